@@ -1,0 +1,168 @@
+// The small-block allocator: pages of equal blocks, one size class per
+// multiple of 8 bytes up to 504, under one lock. Also the scope lock that many
+// engine components use.
+#pragma once
+#include <atomic>
+
+#include "common/qlr_memory.h"
+
+namespace qlr {
+
+// Holds a critical section for the length of a scope when `*enabled` is true.
+class QLR_API ScopedLock {
+public:
+    static const bool ALWAYS;
+
+    explicit ScopedLock(CriticalSection* section, const bool* enabled = &ALWAYS)
+        : m_pSection(section), m_pEnabled(enabled)
+    {
+        if (*m_pEnabled)
+            m_pSection->Enter();
+    }
+    ~ScopedLock()
+    {
+        if (*m_pEnabled)
+            m_pSection->Leave();
+    }
+    ScopedLock(const ScopedLock&) = delete;
+    ScopedLock& operator=(const ScopedLock&) = delete;
+
+private:
+    CriticalSection* m_pSection;
+    const bool* m_pEnabled;
+};
+
+struct MemoryStats {
+    uint bytesInUse;
+    int overhead;
+    uint blocksInUse;
+    uint pages;
+};
+
+class QLR_API SmallBlockAllocator {
+public:
+    static constexpr uint QUANTIZE = 8;
+    static constexpr uint MAX_SIZE = 512;
+    static constexpr uint MAX_BLOCKS = 64;
+
+    virtual ~SmallBlockAllocator() = default;
+    virtual void* Alloc(uint size, const char* file, int line) = 0;
+    virtual bool CheckPointer(const void* p) = 0;
+    virtual bool Free(void* p) = 0;
+    virtual void FreeAll() = 0;
+    virtual void GetStats(MemoryStats& stats) const = 0;
+    virtual void Dump(const char* text, uint flags) const = 0;
+    virtual void Flush() = 0;
+
+    void* Alloc(uint size) { return Alloc(size, nullptr, 0); }
+};
+
+class QLR_API ISmallBlockAllocator : public SmallBlockAllocator {
+public:
+    // Bytes in front of the blocks of a page.
+    static constexpr uint PAGE_HEADER = 48;
+
+    ISmallBlockAllocator() = default;
+    ~ISmallBlockAllocator() override;
+
+    using SmallBlockAllocator::Alloc;
+    void* Alloc(uint size, const char* file, int line) override;
+    bool CheckPointer(const void* p) override;
+    bool Free(void* p) override;
+    void FreeAll() override;
+    void GetStats(MemoryStats& stats) const override;
+    void Dump(const char*, uint) const override {}
+    void Flush() override;
+
+    bool Register(uint size);
+    bool UnRegister(uint size);
+
+    // The page layout of a size class: payload bytes and blocks per page.
+    static void GetPageLayout(uint classSize, uint* payload, uint* blocksPerPage);
+
+    // Lets a test hold the lock to see that Flush gives way.
+    CriticalSection* GetLock() { return &m_Lock; }
+
+private:
+    struct Page;
+    struct SizeClass;
+
+    static uint FixSize(uint size) { return (size + QUANTIZE - 1) & ~(QUANTIZE - 1); }
+    SizeClass* CreateClass(uint classSize);
+    Page* CreatePage(SizeClass* sizeClass);
+    void ReleasePage(Page* page);
+    void FreePageMemory(Page* page);
+    int FindPage(const void* p) const;
+    bool InsertPageIndex(Page* page);
+    void RemovePageIndex(Page* page);
+
+    CriticalSection m_Lock;
+    SizeClass* m_Classes[MAX_BLOCKS] = {};
+    Page** m_PageIndex = nullptr;
+    uint m_PageCapacity = 0;
+    std::atomic<uint> m_PageCount{0};
+    std::atomic<int> m_BytesInUse{0};
+    std::atomic<int> m_BlocksInUse{0};
+    std::atomic<int> m_PageBytes{0};
+};
+
+QLR_API extern SmallBlockAllocator* const g_pSmallBlockAllocator;
+
+// Helpers of the class-level operators below.
+inline void* SmallBlockNew(size_t n, const char* file, int line)
+{
+    constexpr size_t largest = SmallBlockAllocator::MAX_SIZE - SmallBlockAllocator::QUANTIZE;
+    return n <= largest ? g_pSmallBlockAllocator->Alloc(static_cast<uint>(n), file, line)
+                        : MemoryManager::Alloc(static_cast<uint>(n), file, line);
+}
+inline void SmallBlockDelete(void* p, size_t n)
+{
+    constexpr size_t largest = SmallBlockAllocator::MAX_SIZE - SmallBlockAllocator::QUANTIZE;
+    if (!p)
+        return;
+    if (n <= largest)
+        g_pSmallBlockAllocator->Free(p);
+    else
+        MemoryManager::Free(p);
+}
+// Release without the size: the block's address tells which allocator owns it.
+inline void SmallBlockDelete(void* p)
+{
+    if (!p)
+        return;
+    if (g_pSmallBlockAllocator->CheckPointer(p))
+        g_pSmallBlockAllocator->Free(p);
+    else
+        MemoryManager::Free(p);
+}
+
+} // namespace qlr
+
+// Class-level allocation on the small-block allocator (array forms on the
+// memory manager). Meant for classes of at most 504 bytes; a larger derived
+// class falls back to the memory manager, told apart on release by its size.
+#define QLR_SMALLBLOCK_OPERATORS                                                                               \
+    static void* operator new(size_t n) noexcept { return ::qlr::SmallBlockNew(n, nullptr, 0); }             \
+    static void* operator new(size_t n, const char* file, int line) noexcept                                  \
+    {                                                                                                          \
+        return ::qlr::SmallBlockNew(n, file, line);                                                            \
+    }                                                                                                          \
+    static void* operator new[](size_t n) noexcept { return ::qlr::MemoryManager::Alloc(static_cast<::qlr::uint>(n)); } \
+    static void* operator new[](size_t n, const char* file, int line) noexcept                                \
+    {                                                                                                          \
+        return ::qlr::MemoryManager::Alloc(static_cast<::qlr::uint>(n), file, line);                          \
+    }                                                                                                          \
+    static void* operator new(size_t, void* where) noexcept { return where; }                                 \
+    static void operator delete(void* p, size_t n) noexcept { ::qlr::SmallBlockDelete(p, n); }                \
+    static void operator delete(void* p, const char*, int) noexcept { ::qlr::SmallBlockDelete(p); }           \
+    static void operator delete[](void* p) noexcept                                                            \
+    {                                                                                                          \
+        if (p)                                                                                                 \
+            ::qlr::MemoryManager::Free(p);                                                                     \
+    }                                                                                                          \
+    static void operator delete[](void* p, const char*, int) noexcept                                          \
+    {                                                                                                          \
+        if (p)                                                                                                 \
+            ::qlr::MemoryManager::Free(p);                                                                     \
+    }                                                                                                          \
+    static void operator delete(void*, void*) noexcept {}

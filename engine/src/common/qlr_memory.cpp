@@ -1,0 +1,344 @@
+#include "common/qlr_memory.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "common/qlr_memoryallocator.h"
+#include "common/qlr_refcount.h"
+#include "core/qlr_thread.h"
+#include "plat_debug.h"
+#include "plat_heap.h"
+#include "plat_time.h"
+
+namespace qlr {
+
+constinit CriticalSection MemoryManager::m_Mutex;
+std::atomic<bool> MemoryManager::m_bInitialized{false};
+FlushableObject* MemoryManager::m_pFlushableObjects = nullptr;
+std::atomic<int> MemoryManager::m_iTotalAllocatedBytes{0};
+std::atomic<int> MemoryManager::m_iTotalAllocations{0};
+int MemoryManager::m_iTotalPhysicalAllocatedBytes = 0;
+int MemoryManager::m_iTotalPhysicalAllocations = 0;
+std::atomic<int> MemoryManager::m_iFlushRecursion{0};
+uint MemoryManager::m_iAllocationLimit = 64;
+std::atomic<bool> MemoryManager::m_bValidate{false};
+std::atomic<uint64> MemoryManager::m_iReleasedBytes{0};
+std::atomic<MemoryReclaimer*> MemoryManager::m_pReclaimer{nullptr};
+std::atomic<int> MemoryManager::m_UsageTable[MEMUSAGE_COUNT] = {};
+
+namespace {
+
+// Line numbers the out-of-memory report gives for the allocation paths.
+constexpr int kAllocLine = 1255;
+constexpr int kReAllocLine = 1325;
+
+constexpr int64 kMiB = 1024 * 1024;
+
+struct RecursionGuard {
+    std::atomic<int>& depth;
+    ~RecursionGuard() { depth.fetch_sub(1, std::memory_order_relaxed); }
+};
+
+void DebugLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void DebugLine(const char* format, ...)
+{
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    plat::OutputDebugString(line);
+}
+
+} // namespace
+
+MemoryManager::MemoryManager()
+{
+    m_iTotalAllocatedBytes = 0;
+    m_iTotalAllocations = 0;
+    m_iTotalPhysicalAllocatedBytes = 0;
+    m_iTotalPhysicalAllocations = 0;
+}
+
+void MemoryManager::Init()
+{
+    // The critical section is constant-initialised; the flag records that the
+    // manager has been set up.
+    m_bInitialized.store(true, std::memory_order_release);
+}
+
+void MemoryManager::Destroy()
+{
+    Flush(100);
+}
+
+void MemoryManager::Lock()
+{
+    if (!m_bInitialized.load(std::memory_order_acquire))
+        Init();
+    m_Mutex.Enter();
+}
+
+void MemoryManager::ValidateIfEnabled()
+{
+    if (m_bValidate.load(std::memory_order_relaxed))
+        plat::HeapValidate(nullptr);
+}
+
+bool MemoryManager::RecoveryPass(const char* file, int line, uint size, int pass, bool& freedNothing)
+{
+    // A request the recovery step cannot satisfy (a size read from a corrupt
+    // file, say) must not loop for ever: give up after a pass that released
+    // nothing was followed by another refusal, or after a bounded number of
+    // passes.
+    if (freedNothing || pass >= MAX_RECOVERY_PASSES) {
+        DebugLine("%s(%d) Out of memory: gave up on a request of %u bytes after %d passes\n", file, line, size, pass);
+        return false;
+    }
+    uint64 releasedBefore = m_iReleasedBytes.load(std::memory_order_relaxed);
+    Unlock();
+    bool retry = OutOfMemory(file, line, OOM_GENERAL, size);
+    Lock();
+    freedNothing = m_iReleasedBytes.load(std::memory_order_relaxed) == releasedBefore;
+    return retry;
+}
+
+void* MemoryManager::Alloc(uint size)
+{
+    Lock();
+    ValidateIfEnabled();
+    void* block = nullptr;
+    bool freedNothing = false;
+    for (int pass = 0;; ++pass) {
+        block = plat::HeapAlloc(size);
+        if (block || !RecoveryPass(__FILE__, kAllocLine, size, pass, freedNothing))
+            break;
+    }
+    if (block) {
+        m_iTotalAllocatedBytes.fetch_add(static_cast<int>(size), std::memory_order_relaxed);
+        m_iTotalAllocations.fetch_add(1, std::memory_order_relaxed);
+    }
+    Unlock();
+    return block;
+}
+
+void* MemoryManager::Alloc(uint size, const char*, int)
+{
+    return Alloc(size);
+}
+
+void* MemoryManager::ReAlloc(void* block, uint size)
+{
+    if (!block)
+        return Alloc(size);
+    Lock();
+    ValidateIfEnabled();
+    int oldSize = static_cast<int>(plat::HeapSize(block));
+    m_iTotalAllocatedBytes.fetch_sub(oldSize, std::memory_order_relaxed);
+    void* moved = nullptr;
+    bool freedNothing = false;
+    for (int pass = 0;; ++pass) {
+        moved = plat::HeapReAlloc(block, size);
+        if (moved || !RecoveryPass(__FILE__, kReAllocLine, size, pass, freedNothing))
+            break;
+    }
+    if (moved) {
+        m_iTotalAllocatedBytes.fetch_add(static_cast<int>(size), std::memory_order_relaxed);
+        if (static_cast<int>(size) < oldSize)
+            m_iReleasedBytes.fetch_add(static_cast<uint64>(oldSize - static_cast<int>(size)), std::memory_order_relaxed);
+    } else {
+        // The caller's block stays where it was, with its old size.
+        m_iTotalAllocatedBytes.fetch_add(oldSize, std::memory_order_relaxed);
+    }
+    Unlock();
+    return moved;
+}
+
+void MemoryManager::Free(void* block)
+{
+    Lock();
+    ValidateIfEnabled();
+    size_t size = plat::HeapSize(block);
+    m_iTotalAllocatedBytes.fetch_sub(static_cast<int>(size), std::memory_order_relaxed);
+    m_iReleasedBytes.fetch_add(size, std::memory_order_relaxed);
+    plat::HeapFree(block);
+    m_iTotalAllocations.fetch_sub(1, std::memory_order_relaxed);
+    Unlock();
+}
+
+uint MemoryManager::GetSize(const void* block)
+{
+    if (!block)
+        return 0;
+    Lock();
+    uint size = static_cast<uint>(plat::HeapSize(block));
+    Unlock();
+    return size;
+}
+
+void* MemoryManager::Alloc16(uint size)
+{
+    auto* raw = static_cast<uchar*>(Alloc(size + 16));
+    if (!raw)
+        return nullptr;
+    // The first 16-byte boundary strictly above the raw block; the distance
+    // (1 to 16) sits in the byte just before it.
+    uchar distance = static_cast<uchar>(16 - (reinterpret_cast<uintptr_t>(raw) & 15));
+    uchar* aligned = raw + distance;
+    aligned[-1] = distance;
+    return aligned;
+}
+
+void* MemoryManager::Alloc16(uint size, const char*, int)
+{
+    return Alloc16(size);
+}
+
+void MemoryManager::Free16(void* block)
+{
+    auto* aligned = static_cast<uchar*>(block);
+    Free(aligned - aligned[-1]);
+}
+
+void* MemoryManager::PhysicalAlloc(uint size, uint, uint)
+{
+    return Alloc16(size);
+}
+
+void* MemoryManager::PhysicalAlloc(uint size, uint, uint, const char*, int)
+{
+    return Alloc16(size);
+}
+
+void MemoryManager::PhysicalFree(void* block)
+{
+    // Physical blocks are ordinary aligned blocks on this platform.
+    if (block)
+        Free16(block);
+}
+
+uint MemoryManager::SetAllocationLimit(uint limit)
+{
+    uint previous = m_iAllocationLimit;
+    m_iAllocationLimit = limit;
+    return previous;
+}
+
+int64 MemoryManager::GetFreeMemory()
+{
+    auto clamp = [](int64 v) { return v < 0 ? 0 : (v > 512 * kMiB ? 512 * kMiB : v); };
+    int64 physical = clamp(static_cast<int64>(plat::GetAvailablePhysicalMemory()) - 64 * kMiB);
+    int32_t used = static_cast<int32_t>(static_cast<uint32_t>(GetTotalAllocated()) +
+                                        static_cast<uint32_t>(GetUsage(MEMUSAGE_OBJECTINDICES)) +
+                                        static_cast<uint32_t>(GetUsage(MEMUSAGE_OBJECTVERTICES)) +
+                                        static_cast<uint32_t>(GetUsage(MEMUSAGE_TEXTURES)));
+    int64 addressSpace = clamp(1280 * kMiB - used);
+    return physical < addressSpace ? physical : addressSpace;
+}
+
+bool MemoryManager::OutOfMemory(const char* file, int line, uint type, uint size)
+{
+    int depth = m_iFlushRecursion.fetch_add(1, std::memory_order_relaxed) + 1;
+    RecursionGuard guard{m_iFlushRecursion};
+    if (depth >= 100)
+        return false;
+
+    DebugLine("%s(%d) Out of memory when requested %d Type: %s %s %s\n", file, line, static_cast<int>(size),
+              (type & OOM_GENERAL) ? "General" : "", (type & OOM_VIDEO) ? "Video" : "",
+              (type & OOM_PHYSICAL) ? "Physical" : "");
+    static const struct {
+        const char* format;
+        MemoryUsage counter;
+    } kReport[] = {
+        {"Animations     %8d Kbytes\n", MEMUSAGE_ANIMATIONS},
+        {"TotalIndices   %8d Kbytes\n", MEMUSAGE_TOTALINDICES},
+        {"TotalVertices  %8d Kbytes\n", MEMUSAGE_TOTALVERTICES},
+        {"ObjectIndices  %8d Kbytes\n", MEMUSAGE_OBJECTINDICES},
+        {"ObjectVertices %8d Kbytes\n", MEMUSAGE_OBJECTVERTICES},
+        {"RenderTargets  %8d Kbytes\n", MEMUSAGE_RENDERTARGETS},
+        {"Textures       %8d Kbytes\n", MEMUSAGE_TEXTURES},
+        {"LevelData      %8d Kbytes\n", MEMUSAGE_LEVELDATA},
+        {"Particles      %8d Kbytes\n", MEMUSAGE_PARTICLES},
+        {"Objects        %8d Kbytes\n", MEMUSAGE_OBJECTS},
+    };
+    for (const auto& entry : kReport) {
+        char text[256];
+        snprintf(text, sizeof(text), entry.format, GetUsage(entry.counter) / 1024);
+        plat::OutputDebugString(text);
+    }
+
+    if (MemoryReclaimer* reclaimer = m_pReclaimer.load()) {
+        uint freed = reclaimer->FlushCache();
+        if (freed < size)
+            freed += reclaimer->FreeManagedMemory(size);
+        if (freed == 0)
+            plat::Sleep(5); // another thread may release memory meanwhile
+    }
+
+    Flush(static_cast<uint>(depth - 1));
+    if (depth == 1)
+        plat::HeapCompact();
+    return true;
+}
+
+bool MemoryManager::InnerOutOfMemory(const char* file, int line, uint type, uint size)
+{
+    Unlock();
+    bool result = OutOfMemory(file, line, type, size);
+    Lock();
+    return result;
+}
+
+void MemoryManager::RegisterFlushableObject(FlushableObject* object)
+{
+    Lock();
+    object->SetNextFlushableObject(m_pFlushableObjects);
+    object->SetPreviousFlushableObject(nullptr);
+    if (m_pFlushableObjects)
+        m_pFlushableObjects->SetPreviousFlushableObject(object);
+    m_pFlushableObjects = object;
+    Unlock();
+}
+
+void MemoryManager::UnregisterFlushableObject(FlushableObject* object)
+{
+    Lock();
+    FlushableObject* next = object->GetNextFlushableObject();
+    FlushableObject* previous = object->GetPreviousFlushableObject();
+    if (next)
+        next->SetPreviousFlushableObject(previous);
+    if (previous)
+        previous->SetNextFlushableObject(next);
+    else
+        m_pFlushableObjects = next;
+    Unlock();
+}
+
+void MemoryManager::Flush(uint level)
+{
+    g_pSmallBlockAllocator->Flush();
+    if (!CheckMainThread())
+        return;
+    for (FlushableObject* object = m_pFlushableObjects; object;) {
+        FlushableObject* next = object->GetNextFlushableObject();
+        object->Flush(level);
+        object = next;
+    }
+}
+
+bool MemoryManager::Validate()
+{
+    return plat::HeapValidate(nullptr);
+}
+
+void EnableMemoryValidation()
+{
+    MemoryManager::SetValidation(true);
+}
+
+void DisableMemoryValidation()
+{
+    MemoryManager::SetValidation(false);
+}
+
+} // namespace qlr

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <pthread.h>
+
+#include "core/qlr_thread.h"
+#include "core/qlr_timer.h"
+
+using namespace qlr;
+
+TEST(Sync, EventWaitResults)
+{
+    CEvent manual(true, false);
+    EXPECT_EQ(CThread::WaitForSingle(manual, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(CThread::WaitForSingle(manual, 20), 0xFFFFFFFFu);
+    manual.Set();
+    EXPECT_EQ(CThread::WaitForSingle(manual, 0), 0u);
+    EXPECT_TRUE(manual.IsSet());
+    EXPECT_TRUE(manual.IsSet()); // a manual-reset event stays set
+    manual.Reset();
+    EXPECT_FALSE(manual.IsSet());
+
+    CEvent automatic(false, true);
+    EXPECT_EQ(automatic.GetType(), SYNC_EVENT);
+    EXPECT_TRUE(automatic.IsSet()); // consumes the signal
+    EXPECT_FALSE(automatic.IsSet());
+    automatic.Set();
+    EXPECT_EQ(CThread::WaitForSingle(automatic, plat::INFINITE), 0u);
+    EXPECT_EQ(CThread::WaitForSingle(automatic, 0), 0xFFFFFFFFu);
+}
+
+TEST(Sync, SemaphoreCountsAndLimits)
+{
+    CSemaphore s(1, 3);
+    EXPECT_EQ(s.GetType(), SYNC_SEMAPHORE);
+    EXPECT_EQ(s.Release(1), 1); // previous count
+    EXPECT_EQ(s.Release(1), 2);
+    EXPECT_EQ(s.Release(1), 0); // would pass the maximum: fails
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(CThread::WaitForSingle(s, 0), 0u);
+    EXPECT_EQ(CThread::WaitForSingle(s, 0), 0xFFFFFFFFu);
+}
+
+TEST(Sync, MutexIsRecursive)
+{
+    CMutex m;
+    m.Lock();
+    EXPECT_TRUE(m.TryLock());
+    m.Unlock();
+    std::atomic<int> otherGot{-1};
+    CEvent done(true, false);
+    struct Probe : CThread {
+        CMutex* m;
+        std::atomic<int>* got;
+        void Run() override { *got = m->TryLock() ? 1 : 0; }
+    } probe;
+    probe.m = &m;
+    probe.got = &otherGot;
+    ASSERT_TRUE(probe.Start());
+    probe.WaitForExit();
+    EXPECT_EQ(otherGot.load(), 0);
+    m.Unlock();
+}
+
+namespace {
+struct Worker : CThread {
+    std::atomic<int> runs{0};
+    char name[32] = {};
+    CEvent go{true, false};
+    void Run() override
+    {
+        CThread::WaitForSingle(go, plat::INFINITE);
+        pthread_getname_np(pthread_self(), name, sizeof(name));
+        ++runs;
+    }
+};
+} // namespace
+
+TEST(Thread, StartNamesRunsAndEnds)
+{
+    Worker w;
+    EXPECT_FALSE(w.IsRunning());
+    ASSERT_TRUE(w.Start(0, "JobManager1", 0));
+    EXPECT_TRUE(w.IsRunning());
+    EXPECT_NE(w.GetThreadId(), 0u);
+    w.go.Set();
+    w.WaitForExit();
+    while (w.IsRunning())
+        CThread::Sleep(1);
+    EXPECT_EQ(w.runs.load(), 1);
+    EXPECT_STREQ(w.name, "JobManager1");
+
+    // Long names are cut to what the system keeps.
+    Worker longName;
+    longName.go.Set();
+    ASSERT_TRUE(longName.Start(0, "LoadSaveScreenshot", 0));
+    longName.WaitForExit();
+    EXPECT_STREQ(longName.name, "LoadSaveScreens");
+}
+
+TEST(Thread, ExitEndsTheThread)
+{
+    struct Quitter : CThread {
+        std::atomic<int> after{0};
+        void Run() override
+        {
+            Exit(3);
+            after = 1; // never reached
+        }
+    } q;
+    ASSERT_TRUE(q.Start());
+    q.WaitForExit();
+    while (q.IsRunning())
+        CThread::Sleep(1);
+    EXPECT_EQ(q.after.load(), 0);
+}
+
+TEST(Thread, MainThreadCheck)
+{
+    SetMainThread();
+    EXPECT_TRUE(CheckMainThread());
+    struct Checker : CThread {
+        std::atomic<int> isMain{-1};
+        void Run() override { isMain = CheckMainThread() ? 1 : 0; }
+    } c;
+    ASSERT_TRUE(c.Start());
+    c.WaitForExit();
+    EXPECT_EQ(c.isMain.load(), 0);
+}
+
+TEST(Timer, StackDepthAndEmptyPops)
+{
+    Timer::Init();
+    EXPECT_NE(Timer::GetFrequency(), 0u);
+    EXPECT_EQ(Timer::PopTick(false), 0u);
+    for (int i = 0; i < 33; ++i)
+        Timer::PushTime();
+    EXPECT_EQ(Timer::GetDepth(), 32); // the 33rd push is ignored
+    for (int i = 0; i < 32; ++i)
+        Timer::PopTick(false);
+    EXPECT_EQ(Timer::GetDepth(), 0);
+    EXPECT_EQ(Timer::PopTick(true), 0u);
+    EXPECT_EQ(Timer::PopTime(1000, true), 0.0);
+}
+
+TEST(Timer, ExclusiveMeasurementLeavesOutTheNestedTime)
+{
+    Timer::Init();
+    Timer::PushTime(); // A
+    Timer::PushTime(); // B
+    CThread::Sleep(60);
+    double b = Timer::PopTime(1000, true);
+    double a = Timer::PopTime(1000, false);
+    EXPECT_GE(b, 59.0);
+    EXPECT_LT(a, 30.0);
+
+    // Without the exclusive flag the enclosing measurement includes it.
+    Timer::PushTime();
+    Timer::PushTime();
+    CThread::Sleep(30);
+    Timer::PopTick(false);
+    EXPECT_GE(Timer::PopTime(1000, false), 29.0);
+}
+
+TEST(Timer, LapTimes)
+{
+    Timer::Init();
+    Timer::PushTime();
+    CThread::Sleep(20);
+    EXPECT_GE(Timer::PopAndPushTime(1000), 19.0);
+    EXPECT_EQ(Timer::GetDepth(), 1);
+    EXPECT_LT(Timer::PopAndPushTime(1000), 19.0);
+    Timer::PopTick(false);
+    double t0 = Timer::GetTime(1000);
+    CThread::Sleep(10);
+    EXPECT_GE(Timer::GetTime(1000) - t0, 9.0);
+}
