@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs: one apt-get update, then only
-# the missing packages. Silent when everything is there.
+# Installs the Debian packages the build needs, listed one a line in
+# scripts/packages/*.txt: one apt-get update, then only the missing packages.
+# Silent when everything is there.
 set -euo pipefail
+cd "$(dirname "$0")"
 
-packages=(
-  g++ cmake ninja-build ccache pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-)
+mapfile -t packages < <(cat packages/*.txt | sed 's/#.*//' | tr -s ' \t' '\n' | grep -v '^$' | sort -u)
 
 missing=()
 for p in "${packages[@]}"; do
