@@ -101,8 +101,9 @@ TEST(MemoryManager, Alloc16IsAlignedAndRemembersItsDistance)
         unsigned char* raw = p - distance;
         EXPECT_EQ(MemoryManager::GetSize(raw), size + 16);
         // A 16-aligned raw block puts the result a full 16 bytes above it.
-        if (reinterpret_cast<uintptr_t>(raw) % 16 == 0)
+        if (reinterpret_cast<uintptr_t>(raw) % 16 == 0) {
             EXPECT_EQ(distance, 16u);
+        }
         MemoryManager::Free16(p);
     }
     EXPECT_EQ(MemoryManager::GetTotalAllocated(), bytes);
