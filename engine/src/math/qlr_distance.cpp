@@ -20,7 +20,10 @@ float SegSegSqr(const Vector3& startA, const Vector3& dA, const Vector3& startB,
     if (a00 == 0.0f)
         return Fabs(detail::PointSegmentSqr(startA, startB, dB));
 
-    float det = Fabs(a00 * a11 - a01 * a01);
+    // a00.a11 - a01^2 equals |dA x dB|^2; taken from the cross product it
+    // stays near zero for parallel segments instead of drowning in the
+    // rounding of two large products.
+    float det = Fabs(Vector3::Cross(dA, dB).LengthSquared());
     float q;
     if (det >= 0.00001f) {
         float s = a01 * b1 - a11 * b0;
@@ -93,7 +96,10 @@ float SegmentTriangleSqrDist(const Segment& seg, const Vector3& p0, const Vector
     float b0 = -Vector3::Dot(diff, d), b1 = Vector3::Dot(diff, e0), b2 = Vector3::Dot(diff, e1);
     float c = Vector3::Dot(diff, diff);
     float cof00 = a11 * a22 - a12 * a12, cof01 = a02 * a12 - a01 * a22, cof02 = a01 * a12 - a02 * a11;
-    float det = a00 * cof00 + a01 * cof01 + a02 * cof02;
+    // The Gram determinant of (d, e0, e1) is the squared triple product;
+    // computed that way it vanishes for a segment parallel to the plane.
+    float triple = Vector3::Dot(d, Vector3::Cross(e0, e1));
+    float det = triple * triple;
 
     if (Fabs(det) >= 0.00001f) {
         float cof11 = a00 * a22 - a02 * a02, cof12 = a02 * a01 - a00 * a12, cof22 = a00 * a11 - a01 * a01;
