@@ -24,14 +24,11 @@ public:
     Vector4 planes[MAX_PLANES];
 
     ViewFrustum() : numPlanes(0), reserved(0) {}
-    ViewFrustum(const ViewFrustum& src) : numPlanes(0), reserved(0) { *this = src; }
+    ViewFrustum(const ViewFrustum& src) { CopyFrom(src); }
     // Copies only the planes in use; the rest keep their old contents.
     ViewFrustum& operator=(ViewFrustum src)
     {
-        numPlanes = src.numPlanes;
-        reserved = src.reserved;
-        for (uint i = 0; i < numPlanes; ++i)
-            planes[i] = src.planes[i];
+        CopyFrom(src);
         return *this;
     }
 
@@ -173,6 +170,13 @@ public:
     bool ClipConvex() const { return false; }
 
 private:
+    void CopyFrom(const ViewFrustum& src)
+    {
+        numPlanes = src.numPlanes;
+        reserved = src.reserved;
+        for (uint i = 0; i < numPlanes; ++i)
+            planes[i] = src.planes[i];
+    }
     static void CentreExtents(const AAB& box, Vector3& c, Vector3& e)
     {
         c = (box.min + box.max) * 0.5f;
