@@ -200,8 +200,12 @@ bool _IntersectionLineAABB(const Vector2& start, const Vector2& end, const Vecto
     return LineBoxFaces<Vector2, 2>(start, end, bmin, bmax, outcode, nullptr);
 }
 
-bool IntersectionLineTriangleEdges(const Vector3& origin, const Vector3& dir, const Vector3& p0, const Vector3& e1,
-                                   const Vector3& e2, float* u, float* v)
+namespace {
+
+// Shared body of both line-triangle forms, kept local so neither pays for a
+// call through the library's symbol table.
+inline bool LineTriangle(const Vector3& origin, const Vector3& dir, const Vector3& p0, const Vector3& e1,
+                         const Vector3& e2, float* u, float* v)
 {
     Vector3 h = Vector3::Cross(dir, e2);
     float det = Vector3::Dot(e1, h);
@@ -220,10 +224,18 @@ bool IntersectionLineTriangleEdges(const Vector3& origin, const Vector3& dir, co
     return true;
 }
 
+} // namespace
+
+bool IntersectionLineTriangleEdges(const Vector3& origin, const Vector3& dir, const Vector3& p0, const Vector3& e1,
+                                   const Vector3& e2, float* u, float* v)
+{
+    return LineTriangle(origin, dir, p0, e1, e2, u, v);
+}
+
 bool IntersectionLineTriangle(const Vector3& origin, const Vector3& dir, const Vector3& p0, const Vector3& p1,
                               const Vector3& p2, float* u, float* v)
 {
-    return IntersectionLineTriangleEdges(origin, dir, p0, p1 - p0, p2 - p0, u, v);
+    return LineTriangle(origin, dir, p0, p1 - p0, p2 - p0, u, v);
 }
 
 bool IntersectionSphereRay(const Vector3& origin, const Vector3& dir, const Vector3& centre, float radius, float* t)
