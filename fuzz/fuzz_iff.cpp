@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/qlr_strings.h"
 #include "files/qlr_iff.h"
 #include "files/qlr_stream.h"
 
@@ -24,6 +25,8 @@ void Walk(IFFInput& in, int level)
             in.ReadString(text, sizeof text);
             char one[1];
             in.ReadString(one, 1);
+            BaseString<CStrTraits> owned;
+            in.ReadString(owned);
             break;
         }
         case 2: {

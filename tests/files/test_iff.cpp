@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/qlr_memorybuffer.h"
+#include "common/qlr_strings.h"
 #include "files/qlr_iff.h"
 #include "files/qlr_stream.h"
 
@@ -196,6 +197,35 @@ TEST(IFF, LongStringsAreCutAndTerminated)
     int after = 0;
     in.ReadInt32(after); // the rest of the text was skipped
     EXPECT_EQ(after, 42);
+
+    // Into an owning string: the whole text, the terminator skipped.
+    in.Seek(in.GetCurrentPosition() - 4 - 15);
+    BaseString<CStrTraits> owned("old");
+    EXPECT_EQ(in.ReadString(owned), 10);
+    EXPECT_STREQ(owned.cstr(), "abcdefghij");
+    EXPECT_EQ(owned.Length(), 10u);
+    in.ReadInt32(after);
+    EXPECT_EQ(after, 42);
+}
+
+TEST(IFF, NullStringsReadBackEmpty)
+{
+    MemoryBuffer buffer;
+    CMemoryOutputStream stream(&buffer);
+    IFFOutput out(&stream, "STRS");
+    out.WriteString(nullptr);
+    out.WriteString("");
+    out.Close();
+    CMemoryInputStream source(&buffer);
+    source.Seek(0);
+    HunkID form;
+    IFFInput in(&source, form);
+    BaseString<CStrTraits> text("x");
+    EXPECT_EQ(in.ReadString(text), 0);
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_EQ(in.ReadString(text), 0);
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_EQ(in.GetCurrentPosition(), 12 + 4 + 5);
 }
 
 TEST(IFF, NestingStopsAtSixteenOpenHunks)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/qlr_memorybuffer.h"
+#include "common/qlr_strings.h"
 #include "files/qlr_stream.h"
 #include "files/qlr_vfile.h"
 
@@ -107,7 +108,8 @@ TEST(Streams, MemoryStreamsWriteAndReadBack)
     MemoryBuffer buffer(4);
     CMemoryOutputStream out(&buffer);
     EXPECT_TRUE(out.IsOpen());
-    out << 'a' << "bcd" << "" << static_cast<const char*>(nullptr) << "efghij";
+    out << 'a' << "bcd" << "" << static_cast<const char*>(nullptr) << CStr() << CStr("") << CStr("ef")
+        << BaseString<CStrTraits>() << BaseString<CStrTraits>("ghij");
     EXPECT_EQ(out.GetCurrentPosition(), 10);
     out.Seek(2);
     EXPECT_EQ(out.Write("XY", 2), 2); // overwrites in place

@@ -9,6 +9,8 @@ namespace qlr {
 
 class CInputStream;
 class COutputStream;
+struct CStrTraits;
+template <class Traits> class BaseString;
 
 // Four characters held as one word, in file order.
 class QLR_API HunkID {
@@ -84,6 +86,8 @@ public:
     // Reads a counted string. Copies what fits, always terminated, skips the
     // rest and answers the stored length (0 for a null string).
     int ReadString(char* buffer, int size);
+    // Empties the string, then reads the text into it; answers its length.
+    int ReadString(BaseString<CStrTraits>& text);
 
     void ReadInt32(int& value) { ReadLittle(&value, 4); }
     void ReadUInt32(uint& value) { ReadLittle(&value, 4); }

@@ -10,6 +10,9 @@ namespace qlr {
 
 class MemoryBuffer;
 class VFile;
+class CStr;
+struct CStrTraits;
+template <class Traits> class BaseString;
 
 class QLR_API CStream {
 public:
@@ -31,6 +34,9 @@ public:
     COutputStream& operator<<(char c);
     // The characters without the terminator.
     COutputStream& operator<<(const char* text);
+    COutputStream& operator<<(const BaseString<CStrTraits>& text);
+    // Nothing for a null or empty handle.
+    COutputStream& operator<<(CStr text);
 };
 
 class QLR_API CInputStream : public CStream {

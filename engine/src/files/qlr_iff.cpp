@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "common/qlr_strings.h"
 #include "files/qlr_stream.h"
 
 namespace qlr {
@@ -167,6 +168,29 @@ int IFFInput::ReadString(char* buffer, int size)
     if (rest > 0)
         m_pStream->Skip(rest > INT_MAX ? INT_MAX : static_cast<int>(rest));
     return static_cast<int>(count - 1);
+}
+
+int IFFInput::ReadString(BaseString<CStrTraits>& text)
+{
+    text.Empty();
+    uint count = 0xFFFFFFFFu;
+    ReadUInt32(count);
+    if (count == 0xFFFFFFFFu || count == 0)
+        return 0;
+    // The count comes from the file: reserve no more than the stream holds.
+    uint chars = count - 1;
+    int available = m_pStream->GetSize();
+    uint fits = available <= 0 ? 0 : (chars < static_cast<uint>(available) ? chars : static_cast<uint>(available));
+    if (fits > 0) {
+        text.Reserve(fits);
+        if (text.Capacity() >= fits) {
+            int got = m_pStream->Read(const_cast<char*>(text.cstr()), static_cast<int>(fits));
+            text.SetLength(got > 0 ? static_cast<uint>(got) : 0);
+        }
+    }
+    uint rest = count - fits; // the terminator and whatever was not there
+    m_pStream->Skip(rest > INT_MAX ? INT_MAX : static_cast<int>(rest));
+    return static_cast<int>(chars);
 }
 
 void IFFInput::ReadLittle(void* value, int size)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/qlr_memorybuffer.h"
+#include "common/qlr_strings.h"
 #include "files/qlr_vfile.h"
 
 namespace qlr {
@@ -24,6 +25,20 @@ COutputStream& COutputStream::operator<<(const char* text)
 {
     if (text && *text)
         Write(text, static_cast<int>(std::strlen(text)));
+    return *this;
+}
+
+COutputStream& COutputStream::operator<<(const BaseString<CStrTraits>& text)
+{
+    if (text.Length() > 0)
+        Write(text.cstr(), static_cast<int>(text.Length()));
+    return *this;
+}
+
+COutputStream& COutputStream::operator<<(CStr text)
+{
+    if (!text.IsEmpty())
+        Write(text.cstr(), static_cast<int>(text.Length()));
     return *this;
 }
 
