@@ -116,7 +116,8 @@ public:
     const char* strrchr(int c) const;
 
     // The text interned in the global string pool g_pStatic (null stays
-    // null); equal texts give equal pointers.
+    // null, and so does everything while no pool exists); equal texts give
+    // equal pointers.
     CStr Static() const;
 
     // Reads nothing.

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/qlr_staticbuffer.h"
+
 namespace qlr {
 
 namespace {
@@ -215,6 +217,13 @@ const char* CStr::strstr(CStr pattern) const { return m_str ? std::strstr(m_str,
 const char* CStr::strchr(int c) const { return m_str ? std::strchr(m_str, c) : nullptr; }
 
 const char* CStr::strrchr(int c) const { return m_str ? std::strrchr(m_str, c) : nullptr; }
+
+CStr CStr::Static() const
+{
+    if (!m_str || !g_pStatic)
+        return CStr();
+    return CStr(g_pStatic->AddString(m_str));
+}
 
 int CStr::scanf(const char*, ...) const { return 0; }
 

@@ -1,0 +1,129 @@
+// String-interning pools: every distinct text is stored once, so equal texts
+// get equal pointers and names compare by address. A pool is a bump
+// allocator over one zero-filled block fixed at creation, with a binary tree
+// of its strings keyed by their hash (h * 37 + c, as CStr::GetHashValue).
+#pragma once
+#include "common/qlr_memory.h"
+
+namespace qlr {
+
+class QLR_API StaticBuffer {
+public:
+    QLR_MEMORY_OPERATORS
+
+    virtual bool _IsAllocated(const void* p) = 0;
+    virtual const char* _FindString(const char* text) = 0;
+    virtual const char* _AddString(const char* text) = 0;
+    // The first `length` characters of text, which need not end there.
+    virtual const char* _AddString(const char* text, uint length) = 0;
+    // Bump allocation rounded to 4 bytes; null for size 0 or when the pool
+    // has no room left.
+    virtual void* AllocData(uint size) = 0;
+    virtual void* AllocData(uint size, const void* source) = 0;
+    // Gives back the last `size` bytes allocated, zero-filled again.
+    virtual void FreeData(uint size) = 0;
+    // Frees the block; strings handed out are invalid from then on.
+    virtual void Free() = 0;
+    virtual ~StaticBuffer() = default;
+
+    // A null text answers null. An unlocked pool hands back a text that
+    // already lies in it without a lookup; a thread-safe pool makes that
+    // test under its lock.
+    const char* AddString(const char* text)
+    {
+        if (!text)
+            return nullptr;
+        if (!m_bThreadSafe && IsAllocatedMTSafe(text))
+            return text;
+        return _AddString(text);
+    }
+    const char* AddString(const char* text, uint length)
+    {
+        if (!text)
+            return nullptr;
+        // A pooled text is answered as it is only when it ends at length.
+        if (!m_bThreadSafe && IsAllocatedMTSafe(text) && EndsWithin(text, length))
+            return text;
+        return _AddString(text, length);
+    }
+    const char* FindString(const char* text)
+    {
+        if (!text)
+            return nullptr;
+        if (!m_bThreadSafe && IsAllocatedMTSafe(text))
+            return text;
+        return _FindString(text);
+    }
+    bool IsAllocated(const void* p) { return m_bThreadSafe ? _IsAllocated(p) : IsAllocatedMTSafe(p); }
+    // The unlocked range test [data, top).
+    bool IsAllocatedMTSafe(const void* p) const
+    {
+        auto a = reinterpret_cast<std::uintptr_t>(p);
+        return a >= reinterpret_cast<std::uintptr_t>(m_pData) && a < reinterpret_cast<std::uintptr_t>(m_pTop);
+    }
+
+    uint GetSize() const { return m_iSize; }
+    uchar* GetData() const { return m_pData; }
+    uint Allocated() const { return static_cast<uint>(m_pTop - m_pData); }
+
+    // The decimal text of value interned in g_pStatic.
+    static const char* AddIntString(int value);
+
+protected:
+    // Whether text has a terminator within its first `length` + 1 bytes.
+    static bool EndsWithin(const char* text, uint length)
+    {
+        uint i = 0;
+        while (i < length && text[i])
+            ++i;
+        return text[i] == 0;
+    }
+
+    uchar* m_pTop = nullptr;  // next free byte; [data, top) is allocated
+    uchar* m_pEnd = nullptr;  // data + size
+    uchar* m_pData = nullptr; // start of the block
+    uint m_iSize = 0;
+    bool m_bThreadSafe = false;
+};
+
+class QLR_API IStaticBuffer : public StaticBuffer {
+public:
+    // A pool without a block.
+    IStaticBuffer() = default;
+    IStaticBuffer(uint size, bool threadSafe);
+    ~IStaticBuffer() override;
+    IStaticBuffer(const IStaticBuffer&) = delete;
+    IStaticBuffer& operator=(const IStaticBuffer&) = delete;
+
+    // Allocates and zero-fills the block; false when it cannot be had.
+    bool Init(uint size);
+
+    bool _IsAllocated(const void* p) override;
+    const char* _FindString(const char* text) override;
+    const char* _AddString(const char* text) override;
+    const char* _AddString(const char* text, uint length) override;
+    void* AllocData(uint size) override;
+    void* AllocData(uint size, const void* source) override;
+    void FreeData(uint size) override;
+    void Free() override;
+
+private:
+    struct Node;
+
+    // The bump allocation without the lock; `align` is a power of two.
+    void* Bump(uint size, uint align);
+    // Finds the string of n characters (and, when `add`, stores it).
+    const char* Lookup(const char* text, uint n, bool add);
+    void FreeBlock();
+
+    Node* m_pRoot = nullptr;
+    CriticalSection m_Lock;
+};
+
+// The engine's global pool, thread-safe; the engine object creates it.
+QLR_API extern StaticBuffer* g_pStatic;
+
+// The decimal text ("%d") of value interned in g_pStatic.
+QLR_API const char* AddIntString(int value);
+
+} // namespace qlr

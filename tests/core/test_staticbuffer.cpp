@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/qlr_staticbuffer.h"
+#include "common/qlr_strings.h"
+#include "plat_debug.h"
+
+using namespace qlr;
+
+namespace {
+
+// Collects debugger output while it lives.
+class DebugOutputCapture {
+public:
+    DebugOutputCapture() { m_previous = plat::SetDebugOutputSink(&Sink, this, &m_previousUser); }
+    ~DebugOutputCapture() { plat::SetDebugOutputSink(m_previous, m_previousUser); }
+    const std::string& Text() const { return m_text; }
+
+private:
+    static void Sink(const char* text, void* user) { static_cast<DebugOutputCapture*>(user)->m_text += text; }
+
+    std::string m_text;
+    plat::DebugOutputSink m_previous = nullptr;
+    void* m_previousUser = nullptr;
+};
+
+// Installs a thread-safe pool as g_pStatic for one test.
+class GlobalPool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_saved = g_pStatic;
+        m_pool = new IStaticBuffer(1 << 20, true);
+        g_pStatic = m_pool;
+    }
+    void TearDown() override
+    {
+        g_pStatic = m_saved;
+        delete m_pool;
+    }
+
+    IStaticBuffer* m_pool = nullptr;
+    StaticBuffer* m_saved = nullptr;
+};
+
+} // namespace
+
+// Both kinds of pool, unlocked and thread-safe, answer the same.
+class StaticBufferPools : public ::testing::TestWithParam<bool> {};
+
+TEST_P(StaticBufferPools, EqualTextsGetOnePointer)
+{
+    IStaticBuffer pool(4096, GetParam());
+    std::string a = "texture", b = "texture"; // two separate copies
+    const char* p = pool.AddString(a.c_str());
+    ASSERT_NE(p, nullptr);
+    EXPECT_NE(p, a.c_str());
+    EXPECT_STREQ(p, "texture");
+    EXPECT_EQ(pool.AddString(b.c_str()), p);
+    EXPECT_EQ(pool.AddString(p), p); // a pooled pointer comes back as it is
+    EXPECT_EQ(pool.FindString(b.c_str()), p);
+    EXPECT_TRUE(pool.IsAllocated(p));
+    EXPECT_FALSE(pool.IsAllocated(a.c_str()));
+
+    const char* q = pool.AddString("material");
+    EXPECT_NE(q, p);
+    EXPECT_EQ(pool.FindString("material"), q);
+
+    EXPECT_EQ(pool.AddString(nullptr), nullptr);
+    EXPECT_EQ(pool.AddString(nullptr, 3), nullptr);
+    EXPECT_EQ(pool.FindString(nullptr), nullptr);
+    EXPECT_EQ(pool.FindString("never added"), nullptr);
+
+    // The empty text is stored once like any other.
+    const char* e = pool.AddString("");
+    ASSERT_NE(e, nullptr);
+    EXPECT_STREQ(e, "");
+    EXPECT_EQ(pool.AddString(std::string().c_str()), e);
+}
+
+TEST_P(StaticBufferPools, LengthFormStoresThePrefix)
+{
+    IStaticBuffer pool(4096, GetParam());
+    const char* whole = pool.AddString("abcdef");
+    const char* prefix = pool.AddString("abcxyz", 3);
+    ASSERT_NE(prefix, nullptr);
+    EXPECT_STREQ(prefix, "abc");
+    EXPECT_EQ(pool.AddString("abcqqq", 3), prefix);
+    EXPECT_EQ(pool.AddString("abc"), prefix);
+    EXPECT_EQ(pool.FindString("abc"), prefix);
+
+    // A pooled pointer with a shorter length is a different, shorter text.
+    const char* ab = pool.AddString(whole, 2);
+    EXPECT_STREQ(ab, "ab");
+    EXPECT_EQ(pool.AddString(whole, 6), whole);
+
+    // The text ends at a zero before the length.
+    EXPECT_EQ(pool.AddString("abc", 10), prefix);
+}
+
+TEST_P(StaticBufferPools, EqualHashesKeepTheirTexts)
+{
+    IStaticBuffer pool(4096, GetParam());
+    // "aZ" and "b5" share a hash; "\x01\xDC" has the hash of "\x01".
+    ASSERT_EQ(CStr("aZ").GetHashValue(), CStr("b5").GetHashValue());
+    ASSERT_EQ(CStr("\x01\xDC").GetHashValue(), CStr("\x01").GetHashValue());
+
+    const char* az = pool.AddString("aZ");
+    const char* b5 = pool.AddString("b5");
+    EXPECT_NE(az, b5);
+    EXPECT_STREQ(b5, "b5");
+    EXPECT_EQ(pool.FindString("aZ"), az);
+    EXPECT_EQ(pool.FindString("b5"), b5);
+
+    // A longer stored text with the same hash and the same first characters
+    // must not be answered for the shorter one.
+    const char* longer = pool.AddString("\x01\xDC");
+    const char* shorter = pool.AddString("\x01\xDC", 1);
+    ASSERT_NE(shorter, nullptr);
+    EXPECT_NE(shorter, longer);
+    EXPECT_STREQ(shorter, "\x01");
+    EXPECT_EQ(pool.FindString("\x01"), shorter);
+    EXPECT_EQ(pool.AddString("\x01\xDC"), longer);
+
+    // The same for the empty text against a text of hash 0.
+    ASSERT_EQ(CStr("\x01\xDB").GetHashValue(), 0u);
+    const char* zeroHash = pool.AddString("\x01\xDB");
+    const char* empty = pool.AddString("x", 0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_NE(empty, zeroHash);
+    EXPECT_STREQ(empty, "");
+}
+
+TEST_P(StaticBufferPools, ManyTextsAreFoundAgain)
+{
+    IStaticBuffer pool(1 << 20, GetParam());
+    // Hashes of every size and sign, so the walk goes both ways often.
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = std::to_string(i * 7919);
+        if (i % 3)
+            text += '\xE9';
+        text.append(static_cast<size_t>(i % 11), 'z');
+        texts.push_back(text);
+    }
+    std::vector<const char*> pooled;
+    for (const std::string& t : texts)
+        pooled.push_back(pool.AddString(t.c_str()));
+    std::set<const char*> distinct(pooled.begin(), pooled.end());
+    EXPECT_EQ(distinct.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_STREQ(pooled[i], texts[i].c_str());
+        ASSERT_EQ(pool.FindString(texts[i].c_str()), pooled[i]) << i;
+        ASSERT_EQ(pool.AddString(std::string(texts[i]).c_str()), pooled[i]) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locking, StaticBufferPools, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ThreadSafe" : "Unlocked";
+                         });
+
+TEST(StaticBuffer, AllocDataBumpsInStepsOfFour)
+{
+    IStaticBuffer pool(256, false);
+    EXPECT_EQ(pool.GetSize(), 256u);
+    EXPECT_EQ(pool.Allocated(), 0u);
+    EXPECT_EQ(pool.AllocData(0), nullptr);
+    EXPECT_EQ(pool.Allocated(), 0u);
+
+    auto* a = static_cast<uchar*>(pool.AllocData(1));
+    auto* b = static_cast<uchar*>(pool.AllocData(1));
+    EXPECT_EQ(a, pool.GetData());
+    EXPECT_EQ(b, a + 4);
+    EXPECT_EQ(pool.Allocated(), 5u);
+
+    const char source[] = "0123456789";
+    auto* c = static_cast<char*>(pool.AllocData(10, source));
+    EXPECT_EQ(reinterpret_cast<uchar*>(c), a + 8);
+    EXPECT_EQ(std::memcmp(c, source, 10), 0);
+    EXPECT_EQ(pool.Allocated(), 18u);
+
+    // Given back bytes read as zero again and are handed out again.
+    pool.FreeData(10);
+    EXPECT_EQ(pool.Allocated(), 8u);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(c[i], 0);
+    EXPECT_EQ(pool.AllocData(2), c);
+}
+
+TEST(StaticBuffer, FreeDataNeverReachesBeforeTheBlock)
+{
+    DebugOutputCapture output;
+    IStaticBuffer pool(64, false);
+    pool.AllocData(8);
+    pool.FreeData(9);
+    EXPECT_EQ(pool.Allocated(), 8u);
+    EXPECT_NE(output.Text().find("FreeData"), std::string::npos);
+}
+
+TEST(StaticBuffer, RefusesToRunPastItsEnd)
+{
+    DebugOutputCapture output;
+    IStaticBuffer pool(64, true);
+    ASSERT_NE(pool.AllocData(60), nullptr);
+    EXPECT_TRUE(output.Text().empty());
+    EXPECT_NE(pool.AllocData(4), nullptr); // exactly up to the end still fits
+    EXPECT_EQ(pool.Allocated(), 64u);
+    EXPECT_TRUE(output.Text().empty());
+    EXPECT_EQ(pool.AllocData(1), nullptr);
+    EXPECT_EQ(pool.Allocated(), 64u);
+    EXPECT_NE(output.Text().find("StaticBuffer: out of space"), std::string::npos);
+
+    // A string that does not fit is refused, found nowhere and costs nothing.
+    IStaticBuffer small(64, false);
+    const std::string big(100, 'b');
+    EXPECT_EQ(small.AddString(big.c_str()), nullptr);
+    EXPECT_EQ(small.Allocated(), 0u);
+    EXPECT_EQ(small.FindString(big.c_str()), nullptr);
+    const char* fits = small.AddString("fits");
+    ASSERT_NE(fits, nullptr);
+    EXPECT_STREQ(fits, "fits");
+    EXPECT_LE(small.Allocated(), small.GetSize());
+}
+
+TEST(StaticBuffer, APoolWithoutABlockRefusesEverything)
+{
+    DebugOutputCapture output;
+    IStaticBuffer empty;
+    EXPECT_EQ(empty.GetSize(), 0u);
+    EXPECT_EQ(empty.AllocData(4), nullptr);
+    EXPECT_EQ(empty.AddString("x"), nullptr);
+    EXPECT_EQ(empty.FindString("x"), nullptr);
+
+    IStaticBuffer pool(128, false);
+    ASSERT_NE(pool.AddString("x"), nullptr);
+    pool.Free();
+    EXPECT_EQ(pool.GetSize(), 0u);
+    EXPECT_EQ(pool.GetData(), nullptr);
+    EXPECT_EQ(pool.FindString("x"), nullptr);
+    EXPECT_EQ(pool.AddString("x"), nullptr);
+
+    // Init gives the pool a fresh, empty block.
+    ASSERT_TRUE(pool.Init(128));
+    EXPECT_EQ(pool.Allocated(), 0u);
+    EXPECT_EQ(pool.FindString("x"), nullptr);
+    EXPECT_NE(pool.AddString("x"), nullptr);
+}
+
+TEST_F(GlobalPool, StaticAndIntegerTexts)
+{
+    std::string text = "name";
+    CStr s = CStr(text.c_str()).Static();
+    EXPECT_EQ(s.cstr(), m_pool->FindString("name"));
+    EXPECT_EQ(CStr("name").Static().cstr(), s.cstr());
+    EXPECT_TRUE(CStr().Static().IsNull());
+    // Interned texts compare equal by pointer.
+    EXPECT_TRUE(s == CStr(std::string("name").c_str()).Static());
+
+    const char* minus = AddIntString(-42);
+    EXPECT_STREQ(minus, "-42");
+    EXPECT_EQ(StaticBuffer::AddIntString(-42), minus);
+    EXPECT_EQ(m_pool->FindString("-42"), minus);
+
+    g_pStatic = nullptr;
+    EXPECT_TRUE(CStr("name").Static().IsNull());
+    EXPECT_EQ(AddIntString(1), nullptr);
+}
+
+TEST_F(GlobalPool, ThreadsShareOnePointerPerText)
+{
+    constexpr int kThreads = 8;
+    constexpr int kTexts = 2000;
+    std::vector<std::vector<const char*>> results(kThreads, std::vector<const char*>(kTexts));
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &results, &ready] {
+            ready.fetch_add(1);
+            while (ready.load() < kThreads) {
+            }
+            // Pairs of threads race for the same texts at the same time; half
+            // of the threads go through CStr::Static.
+            for (int k = 0; k < kTexts; ++k) {
+                int i = (k + (t / 2) * 97) % kTexts;
+                std::string text = "shared_" + std::to_string(i);
+                const char* p = (t % 2) ? CStr(text.c_str()).Static().cstr() : g_pStatic->AddString(text.c_str());
+                if (p && g_pStatic->IsAllocated(p))
+                    p = g_pStatic->AddString(p);
+                results[t][i] = p;
+                g_pStatic->AllocData(3); // scratch data between the strings
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    std::set<const char*> distinct;
+    for (int i = 0; i < kTexts; ++i) {
+        const std::string text = "shared_" + std::to_string(i);
+        const char* expected = m_pool->FindString(text.c_str());
+        ASSERT_NE(expected, nullptr) << text;
+        EXPECT_STREQ(expected, text.c_str());
+        for (int t = 0; t < kThreads; ++t)
+            ASSERT_EQ(results[t][i], expected) << text << " thread " << t;
+        distinct.insert(expected);
+    }
+    EXPECT_EQ(distinct.size(), static_cast<size_t>(kTexts));
+}
