@@ -98,7 +98,8 @@ IFileSystemPosix::IFileSystemPosix(const char* profileName, bool log, int cacheP
     t_iLastError = 0;
 }
 
-IFileSystemPosix::~IFileSystemPosix() = default;
+// The mounts go first, while archive files can still reach this back end.
+IFileSystemPosix::~IFileSystemPosix() { RemoveAll(); }
 
 uint IFileSystemPosix::ConvertAttributes(uint system)
 {
