@@ -90,6 +90,8 @@ public:
     bool StartMounts(SFileDescription& description);
     bool GetNext(SFileDescription& description) override;
     void Close() override { delete this; }
+    // The caller's flags, kept with the search.
+    uint GetFlags() const { return m_iFlags; }
 
 private:
     bool Open(const char* directory);
