@@ -4,6 +4,7 @@
 #pragma once
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -195,6 +196,15 @@ inline Bytes Pattern(size_t size, unsigned seed)
         out[i] = static_cast<unsigned char>((i % 7 == 0) ? (x >> 16) : ('a' + (i / 13) % 26));
     }
     return out;
+}
+
+inline void WriteFileBytes(const std::string& path, const Bytes& bytes)
+{
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        if (!bytes.empty())
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
 }
 
 } // namespace pakw
