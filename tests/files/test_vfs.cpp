@@ -12,6 +12,7 @@
 #include "common/qlr_memorybuffer.h"
 #include "files/qlr_osfile.h"
 #include "files/qlr_pak.h"
+#include "files/qlr_xml.h"
 #include "fs_fixture.h"
 #include "pak_writer.h"
 
@@ -394,18 +395,34 @@ TEST_F(VfsTest, SettingsMountPathsWithRunningOrders)
     for (const char* d : {"s1", "s2", "s3"})
         fsfix::Write(root / (std::string(d) + "/f.txt"), d);
     std::string s1 = root / "s1", s2 = root / "s2", s3 = root / "s3", bad = root / "missing";
-    FileSystemPathSetting paths[] = {
-        {s1.c_str(), "first", nullptr}, {"", "empty", "3"}, {s2.c_str(), nullptr, "-7"},
-        {s3.c_str(), "third", ""},      {bad.c_str(), nullptr, nullptr},
-    };
-    EXPECT_TRUE(fs->OnChangeSettings(paths, 5));
+    std::string xml = "<settings><video/><filesystem>"
+                      "<path directory='" + s1 + "' name='first'/>"
+                      "<path directory='' name='empty' order='3'/>"
+                      "<other directory='" + s3 + "'/>"
+                      "<path directory='" + s2 + "' order='-7'/>"
+                      "<path name='nodirectory'/>"
+                      "<path directory='" + s3 + "' name='third' order=''/>"
+                      "<path directory='" + bad + "'/>"
+                      "</filesystem></settings>";
+    TiXmlDocument document;
+    document.Parse(xml.c_str());
+    ASSERT_FALSE(document.Error()) << document.ErrorDesc();
+    EXPECT_TRUE(fs->OnChangeSettings(document.RootElement()));
     // s2 at -7, s1 at 0, s3 at 1 (the missing path would have been 2).
     ASSERT_EQ(fs->GetNumFileSystems(), 4);
     EXPECT_EQ(std::string(fs->GetFileSystemPath(0)), s2);
     EXPECT_EQ(std::string(fs->GetFileSystemPath(1)), s1);
     EXPECT_EQ(std::string(fs->GetFileSystemPath(2)), s3);
+    EXPECT_EQ(std::string(fs->GetFileSystemName(1)), "first");
     EXPECT_EQ(Read("f.txt"), "s2");
     EXPECT_NE(std::find(g_Log.begin(), g_Log.end(), "4 FileSystem: Path '" + bad + "' is not valid"), g_Log.end());
+
+    // A settings element without "filesystem" gets an empty one.
+    TiXmlDocument bare;
+    bare.Parse("<settings/>");
+    EXPECT_TRUE(fs->OnChangeSettings(bare.RootElement()));
+    EXPECT_NE(bare.RootElement()->FirstChildElement("filesystem"), nullptr);
+    EXPECT_EQ(fs->GetNumFileSystems(), 4);
 }
 
 TEST_F(VfsTest, CorruptArchivesAreRefusedAndTheOtherMountsKeepWorking)

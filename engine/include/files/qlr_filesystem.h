@@ -23,6 +23,7 @@ class MemoryBuffer;
 class IArchive;
 class PhysFile;
 class VFindFile;
+class TiXmlElement;
 struct CachePage;
 struct OverlappedRequest;
 
@@ -221,7 +222,10 @@ public:
     // The sign-in status of a user changed: the folder of the saves mount.
     virtual void OnSignStatus(const char*) {}
 
-    // The "filesystem" settings: mounts each path with a directory.
+    // The settings element's "filesystem" child (created when missing):
+    // each "path" child with a "directory" is mounted.
+    bool OnChangeSettings(TiXmlElement* settings);
+    // The same over the "path" elements' attribute texts, in document order.
     bool OnChangeSettings(const FileSystemPathSetting* paths, int count);
 
     // Names from outside the program (data, scripts, saves, network): no

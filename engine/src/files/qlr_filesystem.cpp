@@ -7,6 +7,7 @@
 #include "common/qlr_memorybuffer.h"
 #include "files/qlr_osfile.h"
 #include "files/qlr_pak.h"
+#include "files/qlr_xml.h"
 #include "plat_file.h"
 
 namespace qlr {
@@ -754,6 +755,25 @@ void IFileSystem::SetFileSigns(const char* list)
             break;
         p = end + 1;
     }
+}
+
+bool IFileSystem::OnChangeSettings(TiXmlElement* settings)
+{
+    if (!settings)
+        return true;
+    TiXmlElement* element = settings->FirstChildElement("filesystem");
+    if (!element) {
+        TiXmlElement created("filesystem");
+        element = static_cast<TiXmlElement*>(settings->InsertEndChild(created));
+        if (!element)
+            return true;
+    }
+    Array<FileSystemPathSetting> paths;
+    for (TiXmlElement* path = element->FirstChildElement("path"); path; path = path->NextSiblingElement("path"))
+        paths.Insert(FileSystemPathSetting{path->Attribute("directory", static_cast<const char*>(nullptr)).cstr(),
+                                           path->Attribute("name", static_cast<const char*>(nullptr)).cstr(),
+                                           path->Attribute("order", static_cast<const char*>(nullptr)).cstr()});
+    return OnChangeSettings(paths.GetData(), static_cast<int>(paths.Count()));
 }
 
 bool IFileSystem::OnChangeSettings(const FileSystemPathSetting* paths, int count)
