@@ -191,3 +191,54 @@ TEST_F(CacheTest, SequentialReadsOfAllSizesMatchTheFile)
         file->Close();
     }
 }
+
+TEST_F(CacheTest, ThreadsReadingAtOnceShareASmallCache)
+{
+    // Two plain files and two entries of one archive, each read by its own
+    // thread through a cache too small for all of them: pages are evicted
+    // while others' reads are still running, and every byte must still come
+    // out right.
+    std::vector<unsigned char> other = pakw::Pattern(7 * PAGE + 3, 21);
+    fsfix::WriteBytes(dir / "other.bin", other);
+    pakw::PakWriter writer;
+    writer.Add("stored.bin", data, false);
+    writer.Add("packed.bin", other, true);
+    fsfix::WriteBytes(dir / "a.pak", writer.Finish());
+    CountingFileSystem fs(6);
+    ASSERT_TRUE(fs.Add((dir / "a.pak").c_str(), 1, "pak", 0));
+    ASSERT_TRUE(fs.Add(dir.Path().c_str(), 1, "dir", 1));
+
+    struct Job {
+        const char* name;
+        const std::vector<unsigned char>* expected;
+        int step;
+        bool ok = false;
+    } jobs[] = {
+        {"data.bin", &data, 5000},
+        {"other.bin", &other, PAGE + 17},
+        {"stored.bin", &data, 777},
+        {"packed.bin", &other, 3 * PAGE},
+    };
+    std::vector<std::thread> threads;
+    for (Job& job : jobs) {
+        VFile* file = fs.Open(job.name, FILEMODE_READ);
+        ASSERT_NE(file, nullptr) << job.name;
+        threads.emplace_back([&job, file] {
+            bool ok = true;
+            for (int round = 0; round < 3 && ok; ++round) {
+                file->Seek(0, SEEK_FROM_START);
+                std::vector<unsigned char> all;
+                std::vector<unsigned char> buffer(static_cast<size_t>(job.step));
+                for (int n; (n = file->Read(buffer.data(), job.step)) > 0;)
+                    all.insert(all.end(), buffer.begin(), buffer.begin() + n);
+                ok = all == *job.expected;
+            }
+            job.ok = ok;
+            file->Close();
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (const Job& job : jobs)
+        EXPECT_TRUE(job.ok) << job.name;
+}

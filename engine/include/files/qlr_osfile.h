@@ -4,8 +4,11 @@
 #pragma once
 #include "files/qlr_pagecache.h"
 #include "plat_file.h"
+#include "plat_sync.h"
 
 namespace qlr {
+
+struct OverlappedRequestPosix;
 
 class QLR_API IFileSystemPosix : public IFileSystem {
 public:
@@ -43,7 +46,17 @@ public:
     static void MakeSafeFolderName(char* destination, const char* userName);
 
 private:
+    static uint32_t ReaderThread(void* argument);
+    void StartReader();
+    void StopReader();
+
     char m_ProgramFolder[MAX_NAME] = {};
+    // The reader thread and its queue of page reads.
+    CriticalSection m_ReadLock;
+    Array<OverlappedRequestPosix*> m_ReadQueue;
+    plat::Handle m_hReadSignal = nullptr;
+    plat::Handle m_hReader = nullptr;
+    bool m_bStopReader = false;
 };
 
 class QLR_API PhysFilePosix : public PhysFile {

@@ -94,12 +94,17 @@ bool SDateTime::operator<(const SDateTime& o) const
 IFileSystemPosix::IFileSystemPosix(const char* profileName, bool log, int cachePages)
     : IFileSystem(profileName, log, cachePages)
 {
+    StartReader();
     InitProfile(profileName);
     t_iLastError = 0;
 }
 
 // The mounts go first, while archive files can still reach this back end.
-IFileSystemPosix::~IFileSystemPosix() { RemoveAll(); }
+IFileSystemPosix::~IFileSystemPosix()
+{
+    RemoveAll();
+    StopReader();
+}
 
 uint IFileSystemPosix::ConvertAttributes(uint system)
 {
@@ -228,18 +233,88 @@ PhysFile* IFileSystemPosix::InternalSysOpenFile(FileSystemDef* mount, const char
     return file;
 }
 
+// Page reads run on the file system's reader thread: the caller queues a
+// request and goes on, and waits on the request's event only when it needs
+// the page. The reader touches nothing but the page's data and the request.
+struct OverlappedRequestPosix : OverlappedRequest {
+    OverlappedRequestPosix() : event(plat::CreateEvent(true, false)) {}
+    ~OverlappedRequestPosix() override { plat::CloseHandle(event); }
+
+    plat::Handle event; // set when the read is done
+    int fd = plat::INVALID_FILE_HANDLE;
+    int64 transferred = 0;
+    int error = 0;
+};
+
+uint32_t IFileSystemPosix::ReaderThread(void* argument)
+{
+    auto* fs = static_cast<IFileSystemPosix*>(argument);
+    for (;;) {
+        plat::WaitForSingleObject(fs->m_hReadSignal, plat::INFINITE);
+        OverlappedRequestPosix* request = nullptr;
+        {
+            ScopedLock lock(&fs->m_ReadLock);
+            if (fs->m_bStopReader && fs->m_ReadQueue.Count() == 0)
+                return 0;
+            if (fs->m_ReadQueue.Count() > 0)
+                request = fs->m_ReadQueue.RemoveAt(0);
+        }
+        if (!request)
+            continue;
+        int64 n = plat::ReadFileAt(request->fd, request->page->data, static_cast<size_t>(request->count),
+                                   static_cast<uint64>(request->offset));
+        request->error = n < 0 ? plat::GetLastError() : 0;
+        request->transferred = n < 0 ? 0 : n;
+        plat::SetEvent(request->event);
+    }
+}
+
+void IFileSystemPosix::StartReader()
+{
+    m_hReadSignal = plat::CreateSemaphore(0, 0x7FFFFFFF);
+    if (m_hReadSignal)
+        m_hReader = plat::CreateThread(0, ReaderThread, this, false, nullptr);
+    if (m_hReader)
+        plat::SetThreadName(m_hReader, "FileReader");
+}
+
+void IFileSystemPosix::StopReader()
+{
+    if (m_hReader) {
+        {
+            ScopedLock lock(&m_ReadLock);
+            m_bStopReader = true;
+        }
+        plat::ReleaseSemaphore(m_hReadSignal, 1, nullptr);
+        plat::WaitForSingleObject(m_hReader, plat::INFINITE);
+        plat::CloseHandle(m_hReader);
+        m_hReader = nullptr;
+    }
+    if (m_hReadSignal)
+        plat::CloseHandle(m_hReadSignal);
+    m_hReadSignal = nullptr;
+}
+
 OverlappedRequest* IFileSystemPosix::AllocRequest(CachePage* page, int64 offset, int count)
 {
     ScopedLock lock(&m_CacheLock);
-    OverlappedRequest* request = nullptr;
-    if (m_FreeRequests.Count() > 0)
-        request = m_FreeRequests.RemoveAt(m_FreeRequests.Count() - 1);
-    else
-        request = new OverlappedRequest;
+    OverlappedRequestPosix* request = nullptr;
+    if (m_FreeRequests.Count() > 0) {
+        request = static_cast<OverlappedRequestPosix*>(m_FreeRequests.RemoveAt(m_FreeRequests.Count() - 1));
+        plat::ResetEvent(request->event);
+    } else {
+        request = new OverlappedRequestPosix;
+        if (request && !request->event) {
+            delete request;
+            request = nullptr;
+        }
+    }
     if (request) {
         request->page = page;
         request->offset = offset;
         request->count = count;
+        request->transferred = 0;
+        request->error = 0;
     }
     return request;
 }
@@ -248,21 +323,33 @@ CachePage* IFileSystemPosix::RequestPage(PhysFile* file, int count, int pageOffs
 {
     ScopedLock lock(&m_CacheLock);
     CachePage* page = AllocCachePage(file, pageOffset, index);
+    // Whole sectors, as unbuffered reads of the system want them.
     int rounded = (count + SECTOR - 1) & ~(SECTOR - 1);
-    OverlappedRequest* request = AllocRequest(page, pageOffset, rounded);
-    // The positioned read completes here; the request only carries it.
     auto* posix = static_cast<PhysFilePosix*>(file);
-    int64 n = rounded > 0 ? plat::ReadFileAt(posix->GetSystemHandle(), page->data, static_cast<size_t>(rounded),
-                                             static_cast<uint64>(pageOffset))
-                          : 0;
+    if (rounded == 0)
+        return page; // nothing to read: complete at once
+    auto* request = static_cast<OverlappedRequestPosix*>(AllocRequest(page, pageOffset, rounded));
+    bool queued = false;
+    if (request && m_hReader) {
+        request->fd = posix->GetSystemHandle();
+        ScopedLock queue(&m_ReadLock);
+        queued = m_ReadQueue.Insert(request) >= 0;
+    }
+    if (queued) {
+        page->request = request;
+        file->AddRequest(request);
+        plat::ReleaseSemaphore(m_hReadSignal, 1, nullptr);
+        return page;
+    }
+    // No reader to hand it to: read here.
+    int64 n = plat::ReadFileAt(posix->GetSystemHandle(), page->data, static_cast<size_t>(rounded),
+                               static_cast<uint64>(pageOffset));
     if (n < 0) {
         int error = plat::GetLastError();
         FileSystemLog(4, "IFileSystemWin32::RequestPage->ReadFile failed with >GetLastError %d", error);
-        page->bytes = 0;
         page->error = IsDeviceError(error) ? FILEERROR_DEVICE : 0;
-    } else {
-        page->bytes = static_cast<int>(n);
     }
+    page->bytes = n < 0 ? 0 : static_cast<int>(n);
     if (request)
         FreeRequest(request);
     return page;
@@ -270,16 +357,31 @@ CachePage* IFileSystemPosix::RequestPage(PhysFile* file, int count, int pageOffs
 
 int IFileSystemPosix::WaitForData(PhysFile* file, CachePage* page)
 {
-    ScopedLock lock(&m_CacheLock);
-    if (page->request) {
-        if (file)
-            file->RemoveRequest(page->request);
-        FreeRequest(page->request);
-        page->request = nullptr;
+    OverlappedRequestPosix* request;
+    {
+        ScopedLock lock(&m_CacheLock);
+        request = static_cast<OverlappedRequestPosix*>(page->request);
     }
+    if (request) {
+        plat::WaitForSingleObject(request->event, plat::INFINITE);
+        ScopedLock lock(&m_CacheLock);
+        if (page->request == request) {
+            if (request->error) {
+                FileSystemLog(4, "IFileSystemWin32::WaitForData->GetOverlappedResult failed with GetLastError %d",
+                              request->error);
+                page->error = IsDeviceError(request->error) ? FILEERROR_DEVICE : 0;
+            }
+            page->bytes = static_cast<int>(request->transferred);
+            page->request = nullptr;
+            if (file)
+                file->RemoveRequest(request);
+            FreeRequest(request);
+        }
+    }
+    ScopedLock lock(&m_CacheLock);
     int error = page->error;
     // A failed page is read again by the next reader rather than kept.
-    if (error && file) {
+    if (error && file && page->file == file) {
         file->RemoveCache(page);
         page->file = nullptr;
     }
@@ -292,11 +394,10 @@ void IFileSystemPosix::FreeCaches(PhysFile* file)
     const Set<PhysFile::PageEntry>& pages = file->GetPages();
     while (pages.Count() > 0) {
         CachePage* page = pages[pages.Count() - 1].value;
+        // A read still running fills the page: let it finish first.
+        if (page->request)
+            WaitForData(file, page);
         file->RemoveCache(page);
-        if (page->request) {
-            FreeRequest(page->request);
-            page->request = nullptr;
-        }
         FreeCachePage(page);
     }
 }
