@@ -656,3 +656,59 @@ TEST_F(VfsTest, AbsoluteDotNamesFallBackToTheProgramsFolder)
     EXPECT_EQ(text, "beside");
     EXPECT_EQ(here, "here");
 }
+
+TEST_F(VfsTest, NamesTooLongForTheirBuffersNameNothing)
+{
+    std::string data = root / "data";
+    // A file whose path is exactly what a cut-short longer name would give.
+    std::string fits(254 - data.size(), 'x');
+    fsfix::Write(data + "/" + fits, "cut");
+    ASSERT_TRUE(fs->Add(data.c_str(), 1, "data", 0));
+    EXPECT_EQ(Read(fits.c_str()), "cut");
+    for (const std::string& name : {fits + "yyyy", std::string(300, 'x')}) {
+        EXPECT_EQ(Read(name.c_str()), "<null>") << name.size();
+        EXPECT_FALSE(fs->FileExists(name.c_str()));
+        EXPECT_EQ(fs->Open(name.c_str(), FILEMODE_CREATE), nullptr);
+    }
+    std::string absolute = data + "/" + fits + std::string(10, 'z');
+    EXPECT_EQ(Read(absolute.c_str()), "<null>");
+    char out[256];
+    EXPECT_FALSE(fs->GetAbsoluteName((std::string(300, '/')).c_str(), out, false));
+}
+
+TEST(VfsProfile, ARelativeProfileNameLivesInTheDocumentsFolder)
+{
+    fsfix::TempDir home;
+    std::string keepHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const char* keepConfig = std::getenv("XDG_CONFIG_HOME");
+    std::string keepConfigText = keepConfig ? keepConfig : "";
+    ::setenv("HOME", home.Path().c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    std::filesystem::create_directories(home / "Docs");
+
+    struct Case {
+        const char* userDirs; // null: no user-dirs.dirs
+        const char* expected;
+    } cases[] = {
+        {nullptr, "/Game"},
+        {"XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n", "/Docs/Game"},
+        {"XDG_DOCUMENTS_DIR=\"$HOME/Missing\"\n", "/Game"}, // not there: the home folder
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(home / "config");
+        if (c.userDirs)
+            fsfix::Write(home / "config/user-dirs.dirs", c.userDirs);
+        std::filesystem::remove_all(home / "Game");
+        std::filesystem::remove_all(home / "Docs/Game");
+        IFileSystemPosix fs("Game", false, 4);
+        ASSERT_NE(fs.FindMount("profile"), nullptr) << c.expected;
+        EXPECT_EQ(std::string(fs.FindMount("profile")->m_Path.cstr()), home.Path() + c.expected);
+        EXPECT_TRUE(std::filesystem::is_directory(home.Path() + c.expected));
+        EXPECT_EQ(fs.GetFileSystemName(0), std::string("profile"));
+    }
+    ::setenv("HOME", keepHome.c_str(), 1);
+    if (keepConfig)
+        ::setenv("XDG_CONFIG_HOME", keepConfigText.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+}

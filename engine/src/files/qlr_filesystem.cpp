@@ -24,6 +24,9 @@ constexpr int HANDLE_GROWTH = 256;
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
+// Names hold at most MAX_NAME - 1 characters; longer ones are refused.
+bool FitsName(const char* name) { return std::strlen(name) < FileSystem::MAX_NAME; }
+
 // Copies at most MAX_NAME - 1 characters.
 void CopyName(char* destination, const char* source)
 {
@@ -315,6 +318,8 @@ bool IFileSystem::ResolvePrefix(const char* name, FileSystemDef*& mount, const c
 {
     mount = nullptr;
     rest = name;
+    if (!FitsName(name))
+        return false;
     if (name[0] != '$')
         return true;
     const char* colon = std::strchr(name, ':');
@@ -333,6 +338,12 @@ bool IFileSystem::ResolvePrefix(const char* name, FileSystemDef*& mount, const c
 
 void IFileSystem::BuildSystemPath(char* destination, const FileSystemDef* mount, const char* name)
 {
+    // A path that does not fit names nothing: cutting it short could name
+    // another file.
+    if (mount->m_Path.Length() + 1 + std::strlen(name) >= MAX_NAME) {
+        destination[0] = 0;
+        return;
+    }
     char joined[MAX_NAME];
     ConcatenatePath(joined, mount->m_Path.cstr(), name);
     ConvertToSystemName(destination, joined);
@@ -400,6 +411,8 @@ VFile* IFileSystem::Open(const char* name, uint mode)
         return nullptr;
     ScopedLock lock(&m_OpenLock);
     if (IsAbsoluteFileName(name)) {
+        if (!FitsName(name))
+            return nullptr;
         char system[MAX_NAME];
         CopyName(system, name);
         ConvertToSystemName(system, system);
@@ -573,6 +586,8 @@ bool IFileSystem::FileExists(const char* name)
         return false;
     ScopedLock lock(&m_OpenLock);
     if (IsAbsoluteFileName(name)) {
+        if (!FitsName(name))
+            return false;
         char system[MAX_NAME];
         CopyName(system, name);
         ConvertToSystemName(system, system);
@@ -608,6 +623,8 @@ bool IFileSystem::GetAbsoluteName(const char* name, char* output, bool mustExist
         return false;
     ScopedLock lock(&m_OpenLock);
     if (IsAbsoluteFileName(name)) {
+        if (!FitsName(name))
+            return false;
         CopyName(output, name);
         return true;
     }

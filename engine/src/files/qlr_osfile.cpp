@@ -190,6 +190,8 @@ PhysFile* IFileSystemPosix::InternalSysOpenFile(FileSystemDef* mount, const char
         return plat::CreateFile(resolved, access);
     };
 
+    if (std::strlen(path) >= MAX_NAME)
+        return nullptr;
     char system[MAX_NAME];
     char resolved[MAX_NAME];
     std::snprintf(system, sizeof system, "%s", path);
@@ -404,7 +406,7 @@ void IFileSystemPosix::FreeCaches(PhysFile* file)
 
 bool IFileSystemPosix::Add(const char* path, uint flags, const char* name, int order)
 {
-    if (!path || !*path)
+    if (!path || !*path || std::strlen(path) >= MAX_NAME)
         return false;
     char system[MAX_NAME];
     std::snprintf(system, sizeof system, "%s", path);
@@ -452,6 +454,8 @@ bool IFileSystemPosix::Delete(const char* name)
     ScopedLock lock(&m_OpenLock);
     char path[MAX_NAME];
     if (IsAbsoluteFileName(name)) {
+        if (std::strlen(name) >= MAX_NAME)
+            return false;
         std::snprintf(path, sizeof path, "%s", name);
         ConvertToSystemName(path, path);
     } else {
@@ -492,6 +496,8 @@ bool IFileSystemPosix::MakeDirectory(const char* name)
         return plat::CreateDirectory(resolved) || plat::GetLastError() == EEXIST;
     };
     if (IsAbsoluteFileName(name)) {
+        if (std::strlen(name) >= MAX_NAME)
+            return false;
         std::snprintf(path, sizeof path, "%s", name);
         ConvertToSystemName(path, path);
         return make();
@@ -694,6 +700,8 @@ VFindFile* IFileSystemPosix::FindFile(const char* pattern, SFileDescription& des
         return nullptr;
     char path[MAX_NAME];
     char leaf[MAX_NAME];
+    if (std::strlen(pattern) >= MAX_NAME)
+        return nullptr;
     if (IsAbsoluteFileName(pattern)) {
         std::snprintf(path, sizeof path, "%s", pattern);
         ConvertToSystemName(path, path);

@@ -430,13 +430,17 @@ VFile* PakArchive::OpenEntry(IFileSystem* fs, IFileSystem::FileSystemDef* mount,
     char path[MAX_PATH + 1];
     GetPath(entry, path);
     int handle = fs ? fs->AllocHandle(mount, path, false, index) : -1;
-    if (!entry->m_iPacked)
-        return new PakStoredFile(fs, handle, this, index);
-    auto* file = new PakInflateFile(fs, handle, this, index);
-    if (file && !file->IsReady()) {
-        file->Close();
+    VFile* file = nullptr;
+    if (!entry->m_iPacked) {
+        file = new PakStoredFile(fs, handle, this, index);
+    } else if (auto* inflate = new PakInflateFile(fs, handle, this, index)) {
+        if (inflate->IsReady())
+            return inflate;
+        inflate->Close(); // frees the handle
         return nullptr;
     }
+    if (!file && fs)
+        fs->FreeHandle(handle);
     return file;
 }
 
