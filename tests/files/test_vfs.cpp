@@ -712,3 +712,26 @@ TEST(VfsProfile, ARelativeProfileNameLivesInTheDocumentsFolder)
     else
         ::unsetenv("XDG_CONFIG_HOME");
 }
+
+TEST(VfsLifecycle, OneCurrentFileSystemWithTheFullCache)
+{
+    EXPECT_FALSE(IsFileSystem());
+    FileSystem* fs = CreateFileSystem(nullptr, false);
+    ASSERT_NE(fs, nullptr);
+    EXPECT_EQ(GetFileSystem(), fs);
+    EXPECT_TRUE(IsFileSystem());
+    EXPECT_TRUE(fs->HasType(100013) && fs->HasType(100000) && fs->HasType(0));
+    EXPECT_FALSE(fs->HasType(100001));
+    EXPECT_STREQ(fs->GetTypeName(), "FileSystem");
+    auto* ifs = static_cast<IFileSystem*>(fs);
+    EXPECT_EQ(ifs->GetCachePageCount(), 2048);
+    EXPECT_EQ(IFileSystem::PAGE_SIZE, 32768);
+    EXPECT_EQ(fs->GetNumFileSystems(), 0); // no profile name, no profile mount
+    // A second one becomes current; deleting it leaves none current.
+    auto* other = new IFileSystemPosix(nullptr, false, 4);
+    EXPECT_EQ(GetFileSystem(), other);
+    delete fs;
+    EXPECT_EQ(GetFileSystem(), other);
+    delete other;
+    EXPECT_EQ(GetFileSystem(), nullptr);
+}
