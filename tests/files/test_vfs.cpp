@@ -12,6 +12,7 @@
 #include "common/qlr_memorybuffer.h"
 #include "files/qlr_osfile.h"
 #include "files/qlr_pak.h"
+#include "files/qlr_stream.h"
 #include "files/qlr_xml.h"
 #include "fs_fixture.h"
 #include "pak_writer.h"
@@ -734,4 +735,21 @@ TEST(VfsLifecycle, OneCurrentFileSystemWithTheFullCache)
     EXPECT_EQ(GetFileSystem(), other);
     delete other;
     EXPECT_EQ(GetFileSystem(), nullptr);
+}
+
+TEST_F(VfsTest, StreamsOpenNamesThroughTheCurrentFileSystem)
+{
+    WritePak(root / "p.pak", {{"streamed.txt", "from the archive"}}, true);
+    ASSERT_TRUE(fs->Add((root / "p.pak").c_str(), 1, "pak", 0));
+    CFileInputStream in("STREAMED.TXT");
+    ASSERT_TRUE(in.IsOpen());
+    char text[32] = {};
+    EXPECT_EQ(in.Read(text, sizeof text), 16);
+    EXPECT_STREQ(text, "from the archive");
+    {
+        CFileOutputStream out("$profile:written.txt");
+        ASSERT_TRUE(out.IsOpen());
+        out << "profile text";
+    }
+    EXPECT_EQ(fsfix::ReadFileText(profile + "/written.txt"), "profile text");
 }

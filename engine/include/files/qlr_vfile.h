@@ -126,9 +126,9 @@ private:
     int m_iPosition = 0;
 };
 
-// Opens a file of the operating system by its path (FILEMODE_READ,
-// FILEMODE_UPDATE or FILEMODE_CREATE); null when that fails. Used where a
-// name must be opened before the engine's file system exists.
+// Opens a file by name (FILEMODE_READ, FILEMODE_UPDATE or FILEMODE_CREATE)
+// through the current file system, or as a path of the operating system
+// while there is none; null when that fails.
 QLR_API VFile* OpenPlainFile(const char* path, uint mode);
 
 } // namespace qlr
