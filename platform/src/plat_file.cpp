@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -56,8 +57,17 @@ bool Fill(int dir, const char* path, int flags, const char* name, FileInformatio
 
 // Case-insensitive path resolution --------------------------------------
 
+// A folder's names as last read, with the folder's change time then. A
+// listing is read again when the folder changed since, or when it was read
+// so soon after a change that a coarse clock could hide the next one.
+struct Listing {
+    struct timespec changed = {};
+    struct timespec read = {};
+    std::vector<std::string> names;
+};
+
 std::mutex g_ListingLock;
-std::unordered_map<std::string, std::vector<std::string>> g_Listings;
+std::unordered_map<std::string, Listing> g_Listings;
 constexpr size_t MAX_LISTINGS = 512;
 
 bool SameNoCase(const char* a, const char* b)
@@ -81,35 +91,44 @@ bool Exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-void ReadListing(const std::string& dir, std::vector<std::string>& names)
+bool Trusted(const Listing& listing, const struct stat& st)
 {
-    names.clear();
-    DIR* d = ::opendir(dir.empty() ? "/" : dir.c_str());
+    return listing.changed.tv_sec == st.st_mtim.tv_sec && listing.changed.tv_nsec == st.st_mtim.tv_nsec &&
+           listing.read.tv_sec > st.st_mtim.tv_sec + 1;
+}
+
+void ReadListing(const std::string& dir, Listing& listing, const struct stat& st)
+{
+    listing.names.clear();
+    listing.changed = st.st_mtim;
+    clock_gettime(CLOCK_REALTIME, &listing.read);
+    DIR* d = ::opendir(dir.c_str());
     if (!d)
         return;
     while (dirent* e = ::readdir(d))
-        names.emplace_back(e->d_name);
+        listing.names.emplace_back(e->d_name);
     ::closedir(d);
 }
 
 // The actual name of `component` inside `dir`, or false.
 bool FindComponent(const std::string& dir, const std::string& component, std::string& found)
 {
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
     std::lock_guard<std::mutex> guard(g_ListingLock);
-    for (int pass = 0; pass < 2; ++pass) {
-        auto it = g_Listings.find(dir);
-        if (it == g_Listings.end() || pass == 1) {
-            if (g_Listings.size() >= MAX_LISTINGS)
-                g_Listings.clear();
-            ReadListing(dir, g_Listings[dir]);
-            it = g_Listings.find(dir);
-            pass = 1;
-        }
-        for (const std::string& name : it->second) {
-            if (SameNoCase(name.c_str(), component.c_str()) && Exists(dir + "/" + name)) {
-                found = name;
-                return true;
-            }
+    auto it = g_Listings.find(dir);
+    if (it == g_Listings.end() || !Trusted(it->second, st)) {
+        if (it == g_Listings.end() && g_Listings.size() >= MAX_LISTINGS)
+            g_Listings.clear();
+        Listing& listing = g_Listings[dir];
+        ReadListing(dir, listing, st);
+        it = g_Listings.find(dir);
+    }
+    for (const std::string& name : it->second.names) {
+        if (SameNoCase(name.c_str(), component.c_str()) && Exists(dir + "/" + name)) {
+            found = name;
+            return true;
         }
     }
     return false;
