@@ -230,14 +230,12 @@ void IFileSystem::LogFile(const char* format, ...)
         return;
     ScopedLock lock(&m_OpenLock);
     if (!m_pLogFile) {
-        // The log lives in the profile folder, or beside the program's
-        // working directory while there is none.
-        char path[MAX_NAME];
+        // The log lives in the profile folder; without one nothing is logged.
         FileSystemDef* profile = FindMount("profile");
-        if (profile)
-            ConcatenatePath(path, profile->m_Path.cstr(), "filesystem.log");
-        else
-            std::strcpy(path, "filesystem.log");
+        if (!profile)
+            return;
+        char path[MAX_NAME];
+        ConcatenatePath(path, profile->m_Path.cstr(), "filesystem.log");
         m_pLogFile = std::fopen(path, "w");
         if (!m_pLogFile)
             return;
