@@ -191,7 +191,8 @@ TEST(TParser, IncludesInsertLinesAndReuseModules)
     MemoryParser parser;
     RecordingHandler handler;
     parser.SetErrorHandler(&handler);
-    parser.files["main"] = "a\n#include \"inc\"\nb\n#include \"inc\"\n#include \"gone\"\nc";
+    parser.files["main"] = "a\n#include \"inc\"\nb\n#include \"inc\"\n#include \"gone\"\nc\n#include \"\"";
+    parser.files[""] = "never read";
     parser.files["inc"] = "i1\ni2";
     EXPECT_EQ(parser.Parse(CStr("main"), true), PE_MISSINGFILE);
     EXPECT_EQ(Dump(parser), "1: 5:a | 1: 5:i1 | 2: 5:i2 | 3: 5:b | 1: 5:i1 | 2: 5:i2 | 6: 5:c");
@@ -199,13 +200,30 @@ TEST(TParser, IncludesInsertLinesAndReuseModules)
     // file adds no module.
     EXPECT_EQ(parser.loads, 3);
     EXPECT_EQ(parser.GetNumModules(), 2);
-    ASSERT_EQ(handler.reports.size(), 1u);
+    ASSERT_EQ(handler.reports.size(), 2u);
     EXPECT_EQ(handler.reports[0].message, "Can't found file 'gone'");
+    EXPECT_EQ(handler.reports[1].message, "Can't found file ''");
     EXPECT_EQ(handler.reports[0].module, "main");
     EXPECT_EQ(handler.reports[0].line, 5);
     // The code stays for the parser's life.
     parser.files["fine"] = "x";
     EXPECT_EQ(parser.Parse(CStr("fine"), true), PE_MISSINGFILE);
+}
+
+TEST(TParser, IncludeChainsAreCut)
+{
+    // Each name includes the next: a chain deeper than the limit is cut
+    // with an error instead of recursing without end.
+    MemoryParser parser;
+    RecordingHandler handler;
+    parser.SetErrorHandler(&handler);
+    for (int i = 0; i < 40; ++i)
+        parser.files["f" + std::to_string(i)] = "w" + std::to_string(i) + "\n#include \"f" + std::to_string(i + 1) + "\"";
+    parser.Parse(CStr("f0"), true);
+    EXPECT_EQ(parser.GetNumModules(), CParser::MAX_INCLUDE_DEPTH + 1);
+    EXPECT_EQ(parser.GetNumLines(), CParser::MAX_INCLUDE_DEPTH + 1);
+    ASSERT_EQ(handler.reports.size(), 1u);
+    EXPECT_EQ(handler.reports[0].message, "CParser: Includes nested deeper than 32 on line 2, module f32");
 }
 
 TEST(TParser, MissingFileAndNullName)

@@ -91,6 +91,8 @@ public:
     // How deep conditional blocks may nest.
     static constexpr int MAX_CONDITIONALS = 31;
     static constexpr int MAX_STATIC_DEFS = 32;
+    // How deep included files may nest.
+    static constexpr int MAX_INCLUDE_DEPTH = 32;
 
     CParser();
     // A copy shares the source's module records and token texts without
@@ -212,6 +214,7 @@ protected:
     Array<TModule*> m_Modules;
     bool m_bError = false;
     bool m_bOwnsModules = true;
+    int m_iIncludeDepth = 0;
 
     // The cursor.
     TLine* m_pCurLine = nullptr;

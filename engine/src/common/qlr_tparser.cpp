@@ -636,9 +636,22 @@ ParseError CParser::Parse(CStr name, const char* text, int length)
                 char fileName[MAX_INCLUDE_NAME + 1];
                 ParseError code = PE_MISSINGFILE;
                 int inner = type == TT_QSTRING ? n - 2 : n;
-                if (inner <= MAX_INCLUDE_NAME) {
+                if (m_iIncludeDepth >= MAX_INCLUDE_DEPTH) {
+                    // Files that include each other under different names
+                    // would recurse without end.
+                    Unquote(fileName, p, inner <= MAX_INCLUDE_NAME ? n : MAX_INCLUDE_NAME);
+                    LError("CParser: Includes nested deeper than %d on line %d, module %s", MAX_INCLUDE_DEPTH,
+                           module->lineNumber, module->name);
+                    code = PE_OK;
+                } else if (inner <= MAX_INCLUDE_NAME) {
                     Unquote(fileName, p, n);
-                    code = Parse(CStr(fileName), false);
+                    // An empty name would make a new unnamed module each
+                    // time instead of reusing one.
+                    if (fileName[0]) {
+                        ++m_iIncludeDepth;
+                        code = Parse(CStr(fileName), false);
+                        --m_iIncludeDepth;
+                    }
                 } else {
                     Unquote(fileName, p, MAX_INCLUDE_NAME + (type == TT_QSTRING ? 1 : 0));
                 }
