@@ -30,7 +30,7 @@ struct LogCapture {
 // An integer variable takes numbers; a string variable takes quoted strings.
 class FakeVariable : public Variable {
 public:
-    explicit FakeVariable(int type) : m_type(type) {}
+    FakeVariable(int type, const char* initial) : value(initial), m_type(type) {}
     int GetTypeCode() const override { return m_type; }
     bool Set(const TToken& token, int) override
     {
@@ -47,7 +47,7 @@ public:
     }
     void GetValueText(char* buffer, int size) const override { std::snprintf(buffer, size, "%s", value.c_str()); }
 
-    std::string value = "0";
+    std::string value;
 
 private:
     int m_type;
@@ -119,9 +119,9 @@ protected:
         second.AddFunction("spawn", params);
     }
 
-    FakeVariable speed{8};
-    FakeVariable name{VT_STRING};
-    FakeVariable a{8}, b{VT_STRING};
+    FakeVariable speed{8, "3"};
+    FakeVariable name{VT_STRING, ""};
+    FakeVariable a{8, "0"}, b{VT_STRING, ""};
     std::vector<Variable*> params;
     FakeModule first, second;
     FakeContext context;
@@ -131,7 +131,6 @@ protected:
 
 TEST_F(Console, VariableShownAndSet)
 {
-    speed.value = "3";
     EXPECT_EQ(handler.HandleLine("speed"), 1);
     EXPECT_EQ(handler.HandleLine("speed 12"), 1);
     EXPECT_EQ(speed.value, "12");

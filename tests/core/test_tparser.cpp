@@ -57,10 +57,14 @@ std::string Dump(CParser& parser)
         const TLine* line = parser.GetLine(l);
         if (!out.empty())
             out += " | ";
-        out += std::to_string(line->line) + ":";
+        char text[32];
+        std::snprintf(text, sizeof text, "%d:", line->line);
+        out += text;
         for (int t = 0; t < line->numTokens; ++t) {
             const TToken* token = parser.GetToken(line, t);
-            out += " " + std::to_string(token->type) + ":" + token->text;
+            std::snprintf(text, sizeof text, " %d:", token->type);
+            out += text;
+            out += token->text;
         }
     }
     return out;
@@ -218,7 +222,12 @@ TEST(TParser, IncludeChainsAreCut)
     RecordingHandler handler;
     parser.SetErrorHandler(&handler);
     for (int i = 0; i < 40; ++i)
-        parser.files["f" + std::to_string(i)] = "w" + std::to_string(i) + "\n#include \"f" + std::to_string(i + 1) + "\"";
+    {
+        char name[8], text[32];
+        std::snprintf(name, sizeof name, "f%d", i);
+        std::snprintf(text, sizeof text, "w%d\n#include \"f%d\"", i, i + 1);
+        parser.files[name] = text;
+    }
     parser.Parse(CStr("f0"), true);
     EXPECT_EQ(parser.GetNumModules(), CParser::MAX_INCLUDE_DEPTH + 1);
     EXPECT_EQ(parser.GetNumLines(), CParser::MAX_INCLUDE_DEPTH + 1);
@@ -322,14 +331,20 @@ TEST(TParser, ManyFileTokensGrowTheStoreAndKeepEarlierTexts)
     std::string name(127, 'n');
     std::string text;
     for (int i = 0; i < 200; ++i)
-        text += "__FILE__ w" + std::to_string(i) + "\n";
+    {
+        char line[32];
+        std::snprintf(line, sizeof line, "__FILE__ w%d\n", i);
+        text += line;
+    }
     MemoryParser parser;
     parser.files[name] = text;
     ASSERT_EQ(parser.Parse(CStr(name.c_str()), true), PE_OK);
     ASSERT_EQ(parser.GetNumLines(), 200);
     for (int i = 0; i < 200; ++i) {
         EXPECT_EQ(parser.GetToken(i, 0)->text, name);
-        EXPECT_EQ(parser.GetToken(i, 1)->text, "w" + std::to_string(i));
+        char word[16];
+        std::snprintf(word, sizeof word, "w%d", i);
+        EXPECT_STREQ(parser.GetToken(i, 1)->text, word);
     }
 }
 
