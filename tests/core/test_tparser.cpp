@@ -10,6 +10,7 @@
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_tparser.h"
 #include "core/qlr_logseam.h"
+#include "files/qlr_stream.h"
 
 using namespace qlr;
 
@@ -223,7 +224,7 @@ TEST(TParser, IncludeChainsAreCut)
     parser.SetErrorHandler(&handler);
     for (int i = 0; i < 40; ++i)
     {
-        char name[8], text[32];
+        char name[16], text[32];
         std::snprintf(name, sizeof name, "f%d", i);
         std::snprintf(text, sizeof text, "w%d\n#include \"f%d\"", i, i + 1);
         parser.files[name] = text;
@@ -417,6 +418,38 @@ TEST(TParser, EParserLogsFileAndLineAndStopsAfter141)
 
     EParser missing;
     EXPECT_EQ(missing.Parse(CStr("/nonexistent/qlr.txt"), true), PE_MISSINGFILE);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TParser, StreamsAndClear)
+{
+    const char text[] = "#define K 5\nv = K";
+    CBufferInputStream stream(text, static_cast<int>(sizeof text - 1));
+    MemoryParser parser;
+    ASSERT_EQ(parser.Parse(&stream, true), PE_OK);
+    EXPECT_EQ(Dump(parser), "2: 5:v 3:= 2:5 5:K");
+    EXPECT_STREQ(parser.GetModule(0)->name, "");
+    EXPECT_EQ(parser.GetCurrentTokenPtr(), parser.GetToken(0, 0));
+    // Clearing drops the texts and with them the define bodies; the names
+    // stay known to #ifdef.
+    parser.Clear();
+    EXPECT_EQ(parser.GetNumLines(), 0);
+    parser << BaseString<CStrTraits>("w K\n#ifdef K\nyes\n#endif");
+    EXPECT_EQ(Dump(parser), "1: 5:w 5:K | 3: 5:yes");
+    CBufferInputStream closed;
+    EXPECT_EQ(parser.Parse(&closed, true), PE_MISSINGFILE);
+}
+
+TEST(TParser, CleanupStartsTheTokensAfresh)
+{
+    CParser::Cleanup();
+    MemoryParser parser;
+    parser << CStr("a<=b");
+    EXPECT_EQ(parser.GetToken(0, 1)->text, CParser::TLessEqual);
+    EXPECT_STREQ(CParser::TLessEqual, "<=");
 }
 
 } // namespace

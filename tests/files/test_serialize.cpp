@@ -375,7 +375,8 @@ TEST_F(Serialize, DamagedCountsAndIndicesSetTheReadError)
         EXPECT_FALSE(in.IsValid());
     }
 
-    // A class-name index past the string list: nothing is created for it.
+    // A class-name index past the string list: the owner is asked without a
+    // name (this one creates nothing then).
     bytes = good;
     bytes[toc + 5 + 6] = 9;
     {

@@ -118,6 +118,8 @@ public:
     ParseError Parse(CStr name, const char* text, int length);
     CParser& operator<<(CStr text);
     CParser& operator<<(const BaseString<CStrTraits>& text);
+    // Drops modules, lines and tokens; defines stay known by name, their
+    // bodies go with the tokens.
     void Clear();
 
     TModule* AddModule(CStr name, int sourceLength);

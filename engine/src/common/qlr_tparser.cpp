@@ -251,6 +251,13 @@ void CParser::Clear()
     m_Lines.Clear();
     m_Tokens.Clear();
     ClearCursor();
+    // Define bodies are tokens of the texts just dropped: the names stay
+    // known to #ifdef, the bodies go with their texts.
+    for (TTDef& def : m_Defs) {
+        def.first = 0;
+        def.count = 0;
+    }
+    m_iFirstDef = -1;
 }
 
 ParseResume CParser::Error(ParseError, const char*, const char*, int)

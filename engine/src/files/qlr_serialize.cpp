@@ -568,12 +568,9 @@ bool SerializeInputAdapter::CreateAllObjects()
         if (!item.stored)
             continue;
         const char* className = GetString(item.name);
-        if (item.name != -1 && !className) {
+        // An index past the string list is damage: the owner gets no name.
+        if (item.name != -1 && !className)
             m_bReadError = true;
-            LogSeamF(4, "SerializeInputAdapter::CreateAllObjects - Bad class name index %d. Type '%s'", item.name,
-                     TypeCodeText(item.type));
-            continue;
-        }
         if (className && !SerializeFactory::IsRegistered(className)) {
             m_bReadError = true;
             LogSeamF(4, "SerializeInputAdapter::CreateAllObjects - Unregistered class '%s'. Type '%s'", className,
