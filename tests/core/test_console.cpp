@@ -30,11 +30,10 @@ struct LogCapture {
 // An integer variable takes numbers; a string variable takes quoted strings.
 class FakeVariable : public Variable {
 public:
-    FakeVariable(int type, const char* initial) : value(initial), m_type(type) {}
-    int GetTypeCode() const override { return m_type; }
+    FakeVariable(ushort type, const char* initial) : value(initial) { m_iType = type; }
     bool Set(const TToken& token, int) override
     {
-        if (m_type == VT_STRING) {
+        if (m_iType == VT_STRING) {
             if (token.type != TT_QSTRING)
                 return false;
             value = token.text;
@@ -48,9 +47,6 @@ public:
     void GetValueText(char* buffer, int size) const override { std::snprintf(buffer, size, "%s", value.c_str()); }
 
     std::string value;
-
-private:
-    int m_type;
 };
 
 class FakeModule : public ScriptModule {

@@ -1,29 +1,14 @@
 // What the engine core uses of the script language: modules with global
-// variables and functions, and the script context with its modules. These
-// are interfaces only, kept apart so the script language can put its own
-// classes in their place.
+// variables and functions, and the script context with its modules (the
+// variables themselves stand in qlr_variablekey.h). These are interfaces
+// only, kept apart so the script language can put its own classes in their
+// place.
 #pragma once
-#include "qlr_api.h"
+#include "common/qlr_variablekey.h"
 
 namespace qlr {
 
-struct TToken;
 class Instance;
-
-// Script variable type codes the engine core looks at.
-enum VarTypeCode { VT_STRING = 5 };
-
-class QLR_API Variable {
-public:
-    virtual ~Variable() = default;
-    // The variable's type code (VT_STRING for strings).
-    virtual int GetTypeCode() const = 0;
-    // Assigns the value a parser token spells; false when it cannot be
-    // assigned.
-    virtual bool Set(const TToken& token, int flags) = 0;
-    // Writes the current value as text into buffer (size bytes, terminated).
-    virtual void GetValueText(char* buffer, int size) const = 0;
-};
 
 class QLR_API ScriptModule {
 public:
