@@ -11,9 +11,20 @@
 
 using namespace qlr;
 
+namespace {
+
+// The table reads files by name: each input goes through one scratch file,
+// removed again after the input.
+struct ScratchFile {
+    std::string path = "/tmp/qlr_fuzz_stringtable_" + std::to_string(getpid()) + ".xml";
+};
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = "/tmp/qlr_fuzz_stringtable_" + std::to_string(getpid()) + ".xml";
+    static ScratchFile scratch;
+    const std::string& path = scratch.path;
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return 0;
@@ -39,5 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             table->Save(path.c_str(), "German");
         ReleaseRef(table);
     }
+    unlink(path.c_str());
     return 0;
 }
