@@ -128,7 +128,7 @@ private:
     uint m_iValid = 0;
     uint m_iPosition = N;
     uint m_iPutBack = 0;
-    uchar m_Cache[PUTBACK_ROOM + N];
+    uchar m_Cache[PUTBACK_ROOM + N] = {};
 };
 
 } // namespace qlr

@@ -485,9 +485,16 @@ private:
     // data or for an index outside the colour map.
     bool ReadPixel(TGAStream& in, uchar* out) const
     {
-        uchar raw[4];
+        uchar raw[4] = {};
         if (in.GetStreamSize() < static_cast<int>(m_iBytesPerPixel))
             return false;
+        if (m_iBytesPerPixel == 4 && !m_pMap) {
+            out[0] = in.GetUChar();
+            out[1] = in.GetUChar();
+            out[2] = in.GetUChar();
+            out[3] = in.GetUChar();
+            return true;
+        }
         for (uint i = 0; i < m_iBytesPerPixel; ++i)
             raw[i] = in.GetUChar();
         const uchar* value = raw;
@@ -546,14 +553,22 @@ private:
         }
 
         // Packets run on from one row into the next; the image's end stops them.
-        const uint64 total = static_cast<uint64>(w) * h;
-        uint64 p = 0;
-        auto target = [&](uint64 n) {
-            uint y = static_cast<uint>(n / w);
-            uint x = static_cast<uint>(n % w);
-            return rowAt(y) + static_cast<size_t>(m_bLeftToRight ? x : w - 1 - x) * outBytes;
+        uint y = 0;
+        uint x = 0;
+        uchar* row = rowAt(0);
+        const int step = m_bLeftToRight ? static_cast<int>(outBytes) : -static_cast<int>(outBytes);
+        uchar* out = m_bLeftToRight ? row : row + static_cast<size_t>(w - 1) * outBytes;
+        auto advance = [&] {
+            out += step;
+            if (++x == w) {
+                x = 0;
+                if (++y < h) {
+                    row = rowAt(y);
+                    out = m_bLeftToRight ? row : row + static_cast<size_t>(w - 1) * outBytes;
+                }
+            }
         };
-        while (p < total) {
+        while (y < h) {
             uint count;
             bool run = false;
             if (m_bRLE) {
@@ -565,19 +580,19 @@ private:
             } else {
                 count = w; // a whole row, stored raw
             }
-            if (count > total - p)
-                count = static_cast<uint>(total - p);
             if (run) {
-                uchar pixel[4];
+                uchar pixel[4] = {};
                 if (!ReadPixel(in, pixel))
                     return IMAGE_ERR_UNSUPPORTED;
-                for (uint i = 0; i < count; ++i)
-                    std::memcpy(target(p++), pixel, outBytes);
+                for (uint i = 0; i < count && y < h; ++i) {
+                    std::memcpy(out, pixel, outBytes);
+                    advance();
+                }
             } else {
-                for (uint i = 0; i < count; ++i) {
-                    if (!ReadPixel(in, target(p)))
+                for (uint i = 0; i < count && y < h; ++i) {
+                    if (!ReadPixel(in, out))
                         return IMAGE_ERR_UNSUPPORTED;
-                    ++p;
+                    advance();
                 }
             }
         }
