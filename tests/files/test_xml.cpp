@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -300,15 +301,17 @@ TEST(Xml, ThreadsParseAtTheSameTime)
     std::vector<int> good(4, 0);
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([t, &good] {
-            std::string tag = "t" + std::to_string(t);
-            std::string text = "<" + tag + " v='" + tag + "'>  text   of " + tag + " </" + tag + ">";
+            char tag[4], text[64], body[16], saved[64];
+            std::snprintf(tag, sizeof tag, "t%d", t);
+            std::snprintf(text, sizeof text, "<%s v='%s'>  text   of %s </%s>", tag, tag, tag, tag);
+            std::snprintf(body, sizeof body, "text of %s", tag);
+            std::snprintf(saved, sizeof saved, "<%s v=\"%s\">%s</%s>\n", tag, tag, body, tag);
             for (int i = 0; i < 200; ++i) {
                 TiXmlDocument doc;
                 if (!Load(doc, text))
                     continue;
                 const TiXmlElement* root = doc.RootElement();
-                if (root->GetText() == "text of " + tag && root->Attribute("v", "").cstr() == tag &&
-                    Save(doc) == "<" + tag + " v=\"" + tag + "\">text of " + tag + "</" + tag + ">\n")
+                if (std::string(root->GetText()) == body && root->Attribute("v", "") == tag && Save(doc) == saved)
                     ++good[t];
             }
         });

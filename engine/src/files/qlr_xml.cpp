@@ -278,6 +278,23 @@ const char* GetChar(const char* p, XmlString* out, TiXmlEncoding encoding)
     return p + 1;
 }
 
+// Bytes from p on that are taken one for one: no reference, no marker
+// start, no UTF-8 lead (which may swallow what follows) and, when asked, no
+// white space. Answers where such bytes stop.
+const char* PlainRun(const char* p, char markerStart, bool stopAtWhiteSpace, TiXmlEncoding encoding)
+{
+    while (true) {
+        auto c = static_cast<uchar>(*p);
+        if (c == 0 || c == '&' || c == static_cast<uchar>(markerStart))
+            return p;
+        if (stopAtWhiteSpace && IsWhiteSpace(*p))
+            return p;
+        if (encoding == TIXML_ENCODING_UTF8 && c >= 0xC2 && c <= 0xF4)
+            return p;
+        ++p;
+    }
+}
+
 // Reads up to the end marker into text (through the work buffer), with
 // white space condensed when trimming is asked and condensing is on.
 // Answers the position after the marker, or the end of the text when there
@@ -299,12 +316,24 @@ const char* ReadText(const char* p, XmlString* text, XmlString& work, bool trim,
                     work.Append(' ');
                 continue;
             }
+            const char* run = PlainRun(p, *marker, true, encoding);
+            if (run > p) {
+                work.Append(p, static_cast<uint>(run - p));
+                p = run;
+                continue;
+            }
             p = GetChar(p, &work, encoding);
             if (!p)
                 return nullptr;
         }
     } else {
         while (*p && !StartsWith(p, marker)) {
+            const char* run = PlainRun(p, *marker, false, encoding);
+            if (run > p) {
+                work.Append(p, static_cast<uint>(run - p));
+                p = run;
+                continue;
+            }
             p = GetChar(p, &work, encoding);
             if (!p)
                 return nullptr;
