@@ -26,12 +26,36 @@ public:
         const char* made = mkdtemp(pattern);
         m_Path = made ? made : "/tmp";
     }
-    ~TempFolder() { std::system(("rm -rf '" + m_Path + "'").c_str()); }
+    // A folder shared with the death-test child of this test, which runs the
+    // test body again in a new process: the first run names it in the
+    // environment variable, the child finds it there and leaves it alone.
+    explicit TempFolder(const char* variable)
+    {
+        if (const char* inherited = std::getenv(variable)) {
+            m_Path = inherited;
+            m_bOwned = false;
+            return;
+        }
+        char pattern[] = "/tmp/qlr_test_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        m_Path = made ? made : "/tmp";
+        setenv(variable, m_Path.c_str(), 1);
+        m_Variable = variable;
+    }
+    ~TempFolder()
+    {
+        if (!m_Variable.empty())
+            unsetenv(m_Variable.c_str());
+        if (m_bOwned)
+            std::system(("rm -rf '" + m_Path + "'").c_str());
+    }
     const std::string& Path() const { return m_Path; }
     std::string File(const char* name) const { return m_Path + "/" + name; }
 
 private:
     std::string m_Path;
+    std::string m_Variable;
+    bool m_bOwned = true;
 };
 
 inline std::string ReadWholeFile(const std::string& path)
