@@ -18,8 +18,8 @@ extern "C++" __attribute__((noinline)) void CrashOnPurpose(int depth)
         asm volatile("" ::: "memory"); // keeps the recursion a real call
         return;
     }
-    volatile int* address = reinterpret_cast<volatile int*>(static_cast<uintptr_t>(0x10));
-    *address = 1;
+    volatile uintptr_t where = 0x10; // hidden from the optimiser
+    *reinterpret_cast<volatile int*>(where) = 1;
 }
 
 namespace {
