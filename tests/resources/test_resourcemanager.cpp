@@ -9,6 +9,7 @@
 #include "../files/fs_fixture.h"
 #include "../files/image_fixtures.h"
 #include "core/qlr_thread.h"
+#include "plat_heap.h"
 #include "core/qlr_timer.h"
 #include "files/qlr_filesystem.h"
 #include "files/qlr_xml.h"
@@ -425,4 +426,102 @@ TEST_F(TextureTest, TexturesStillHeldAtShutdownAreReported)
     delete manager;
     manager = nullptr;
     EXPECT_EQ(TakeLog(), (std::vector<std::string>{"4 ==== Resource leaks ====", "4 kept   2"}));
+}
+
+// ---- Records ----
+
+TEST_F(ResourceTest, RecordsTouchAgeAndFileHandles)
+{
+    const int saved = ResourceRef::m_iCurrentFrame.load();
+    ResourceRef record;
+    EXPECT_EQ(record.GetTouchValue(), 100u);
+    EXPECT_EQ(record.GetFileHandle(), -1);
+    EXPECT_EQ(record.GetPriority(), 0);
+    EXPECT_EQ(record.GetManager(), nullptr);
+
+    ResourceRef::m_iCurrentFrame = 10;
+    record._Touch(100);
+    record.Touch(50);
+    EXPECT_EQ(record.GetTouchValue(), 100u);
+    record.Touch(150);
+    EXPECT_EQ(record.GetTouchValue(), 150u);
+    ResourceRef::m_iCurrentFrame = 15;
+    EXPECT_EQ(record.GetAge(), 5u);
+    record.Touch(0);
+    EXPECT_EQ(record.GetTouchValue(), 0u);
+    EXPECT_EQ(record.GetLastTouchFrame(), 15);
+    ResourceRef::m_iCurrentFrame = 3; // a frame counter that wrapped
+    EXPECT_EQ(record.GetAge(), 0xFFFFFFFFu - 15u + 3u);
+
+    // Each record holds one reference to its handle; a new one frees the old.
+    WriteData("h.xob", "x");
+    VFile* file = fs->Open("h.xob", FILEMODE_READ);
+    ASSERT_TRUE(file);
+    int handle = file->GetHandle();
+    file->Close();
+    {
+        ResourceRef holder;
+        holder.SetFileHandle(handle);
+        holder.SetFileHandle(handle); // the same handle: nothing happens
+        EXPECT_NE(fs->GetNameFromHandle(handle), nullptr);
+        OrderRequest request(&holder, 0, 0);
+        ASSERT_GE(fs->GetOrdinalNumberFromHandle(handle), 0);
+        EXPECT_EQ(request.GetOrdinalNumber(), uint(fs->GetOrdinalNumberFromHandle(handle)));
+        EXPECT_EQ(holder.GetPendingRequest(), &request);
+    }
+    ResourceRef none;
+    OrderRequest noFile(&none, 0, 0);
+    EXPECT_EQ(noFile.GetOrdinalNumber(), 0u);
+    ResourceRef::m_iCurrentFrame = saved;
+}
+
+TEST_F(ResourceTest, LowMemoryFreesCacheAndHoldsBackLoadedRequests)
+{
+    WriteData("old.spr", std::string(500, 's'));
+    WriteData("new.spr", "n");
+    auto* manager = new IResourceManager();
+    VObjectResource* old = manager->GetVObject("old.spr", 0);
+    ASSERT_TRUE(old);
+    old->Release();
+    manager->Update(Timer::GetTicks(), 15);
+    manager->Update(Timer::GetTicks(), 15);
+    VObjectResource* pending = manager->GetVObject("new.spr", VOBJ_ASYNC);
+    ASSERT_TRUE(WaitForLoaded(*manager, 1));
+    TakeLog();
+
+    // 10 MiB free: 14 MiB are asked for, and nothing is applied.
+    plat::SetAvailablePhysicalMemoryOverride((64 + 10) << 20);
+    manager->Update(Timer::GetTicks(), 15);
+    plat::SetAvailablePhysicalMemoryOverride(-1);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"1 Flushed 500 bytes", "1 Flushed 0 bytes"}));
+    EXPECT_EQ(Contents(pending), "<none>");
+    ResourceInfo info;
+    manager->GetInfo(info);
+    EXPECT_EQ(info.cached, 0u);
+    EXPECT_EQ(info.loadedQueue, 1u);
+    manager->Update(Timer::GetTicks(), 15);
+    EXPECT_EQ(Contents(pending), "n");
+    pending->Release();
+    delete manager;
+}
+
+TEST_F(ResourceTest, CancellingDropsTheRequestFromEitherQueue)
+{
+    auto* manager = new IResourceManager();
+    ResourceRef queued, loaded;
+    manager->AddLoadResource(new OrderRequest(&loaded, 0, 1));
+    ASSERT_TRUE(WaitForLoaded(*manager, 1));
+    manager->DisableLoad();
+    manager->AddLoadResource(new OrderRequest(&queued, 0, 2));
+    ResourceInfo info;
+    manager->GetInfo(info);
+    EXPECT_EQ(info.loadQueue, 1u);
+    manager->CancelLoading(&queued);
+    manager->CancelLoading(&loaded);
+    EXPECT_FALSE(queued.IsLoading());
+    EXPECT_FALSE(loaded.IsLoading());
+    manager->GetInfo(info);
+    EXPECT_EQ(info.loadQueue + info.loadedQueue, 0u);
+    manager->EnableLoad();
+    delete manager;
 }
