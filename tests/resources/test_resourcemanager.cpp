@@ -130,6 +130,8 @@ TEST_F(ResourceTest, BackgroundObjectLoadsOnTheLoaderThreadAndAppliesInTheFrame)
     auto* standIn = static_cast<StandInVObject*>(object);
     EXPECT_EQ(standIn->GetLoadThread(), manager->GetLoaderThread()->GetThreadId());
     EXPECT_NE(standIn->GetLoadThread(), GetMainThreadId());
+    std::string comm = fsfix::ReadFileText("/proc/self/task/" + std::to_string(standIn->GetLoadThread()) + "/comm");
+    EXPECT_EQ(comm, "ResourceLoader\n");
     EXPECT_EQ(object->RefCount(), 1); // the request's reference is gone
 
     object->Release();
@@ -373,6 +375,14 @@ TEST_F(TextureTest, OtherThreadsSeeThePlaceholderUntilTheFrameApplies)
     EXPECT_TRUE(texture->IsLoading());
     ASSERT_TRUE(WaitForLoaded(*manager, 1));
     EXPECT_EQ(texture->GetPixel(0, 0), 0xFF7F7FFFu);
+    // Loading textures count while the manager waits for them.
+    EXPECT_EQ(manager->GetNumLoadingResources(), 1u);
+    EXPECT_EQ(manager->GetNumRecentLoadingTextures(), 1u);
+    EXPECT_EQ(manager->GetNumLoadingObjects(), 0u);
+    EXPECT_TRUE(manager->WaitForTextures(false));
+    EXPECT_EQ(manager->GetNumLoadingResources(), 0u);
+    EXPECT_EQ(manager->GetNumRecentLoadingTextures(), 0u);
+    manager->WaitForTextures(true);
     manager->Update(Timer::GetTicks(), 15);
     EXPECT_EQ(texture->GetPixel(0, 0), 0x55555555u);
     EXPECT_EQ(texture->GetWidth(), 8u);
@@ -412,8 +422,59 @@ TEST_F(TextureTest, DetailChangeReloadsAllButExemptTextures)
     EXPECT_EQ(big->GetWidth(), 32u);
     EXPECT_EQ(big->GetPixel(0, 0), 0x66666666u);
     EXPECT_EQ(ui->GetWidth(), 64u);
+
+    // A texture that carries the background flag reloads in the background:
+    // its placeholder first, then the image at the new detail.
+    WriteData("sea.dds", ColourDDS(64, 7, 0x88));
+    Texture* sea = manager->CreateTextureFromFile("sea", TEXFLAG_ASYNC, 3, 0);
+    ASSERT_TRUE(sea);
+    ASSERT_TRUE(WaitForLoaded(*manager, 1));
+    manager->Update(Timer::GetTicks(), 15);
+    EXPECT_EQ(sea->GetWidth(), 32u);
+    EXPECT_FALSE(sea->GetFlags() & TEXFLAG_ASYNC); // placeholders drop it
+    sea->SetFlags(sea->GetFlags() | TEXFLAG_ASYNC);
+    config.FirstChildElement("video")->SetAttribute("texturedetail", "2");
+    manager->OnChangeSettings(&config);
+    manager->Update(Timer::GetTicks(), 15);
+    EXPECT_EQ(sea->GetPixel(0, 0), 0x7F007F00u);
+    EXPECT_EQ(big->GetWidth(), 16u); // loaded at once: reloaded at once
+    ASSERT_TRUE(WaitForLoaded(*manager, 1));
+    manager->Update(Timer::GetTicks(), 15);
+    EXPECT_EQ(sea->GetWidth(), 16u);
+    EXPECT_EQ(sea->GetPixel(0, 0), 0x88888888u);
+    sea->Release();
     big->Release();
     ui->Release();
+}
+
+TEST_F(TextureTest, AnyTextureAndDirectLoadsStayOutOfTheTables)
+{
+    WriteData("Loose.dds", ColourDDS(2, 1, 0x99));
+    Texture* loose = manager->LoadAnyTexture("Loose.png", 0, 0, 0);
+    ASSERT_TRUE(loose);
+    EXPECT_EQ(loose->GetName(), CStr("Loose"));
+    EXPECT_EQ(manager->GetTexture("loose"), nullptr);
+    EXPECT_EQ(manager->LoadAnyTexture("", 0, 0, 0), nullptr);
+    loose->Release(); // no manager: flushed at once
+
+    WriteData("direct.tga", fixtures::MakeTGA(1, 1, fixtures::Bytes(4, 0xAB), fixtures::TGAOptions{}));
+    Texture* direct = LoadTexture(&renderer, "Direct.TGA", 0, 0);
+    ASSERT_TRUE(direct);
+    EXPECT_EQ(direct->GetPixel(0, 0), 0xABABABABu);
+    EXPECT_EQ(LoadTexture(&renderer, "direct", 0, 0), nullptr); // no extension search
+    direct->Release();
+
+    // A texture belongs to one manager at a time.
+    Texture* mine = manager->CreatePlaceholderTexture("mine", 0, 0);
+    EXPECT_TRUE(manager->AddTexture(mine));
+    EXPECT_FALSE(manager->AddTexture(mine));
+    EXPECT_EQ(manager->GetTexture("MINE"), mine);
+    EXPECT_TRUE(manager->RemoveTexture(mine));
+    EXPECT_EQ(manager->GetTexture("mine"), nullptr);
+    mine->SetManager(nullptr);
+    EXPECT_FALSE(manager->RemoveTexture(mine));
+    mine->Release();
+    mine->Release();
 }
 
 TEST_F(TextureTest, TexturesStillHeldAtShutdownAreReported)

@@ -51,7 +51,7 @@ public:
 // An image held in memory-manager blocks, one block per face.
 class QLR_API MemoryImageData : public ImageData {
 public:
-    QLR_MEMORY_OPERATORS
+    QLR_SMALLBLOCK_OPERATORS
 
     static constexpr uint MAX_LEVELS = 16;
     static constexpr uint MAX_FACES = 6;
