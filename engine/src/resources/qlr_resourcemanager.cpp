@@ -478,7 +478,9 @@ VObjectResource* IResourceManager::GetVObject(CStr name, uint flags)
     m_CacheLock.Leave();
 
     FileSystem* fs = GetFileSystem();
-    VFile* file = fs ? fs->Open(fixed, (flags & VOBJ_ASYNC) ? 257u : uint(FILEMODE_READ)) : nullptr;
+    // A background load reads the file later: no pre-read of its first page now.
+    uint mode = (flags & VOBJ_ASYNC) ? uint(FILEMODE_READ | FILEMODE_NOPREREAD) : uint(FILEMODE_READ);
+    VFile* file = fs ? fs->Open(fixed, mode) : nullptr;
     if (!file) {
         m_ObjectLock.Leave();
         return fail();

@@ -14,7 +14,6 @@ namespace qlr {
 namespace {
 
 constexpr uint kNameLength = 256;
-constexpr uint kFileModeNoPreRead = 0x100;
 
 // Cuts the name at its last '.'; answers the length kept.
 int CutExtension(char* name)
@@ -108,7 +107,7 @@ Texture* IResourceManager::LoadAnyTextureInternal(char* name, int length, uint f
     VFile* file = nullptr;
     for (const char* extension : s_ImageExtensions) {
         std::strcpy(name + length, extension);
-        file = fs->Open(name, async ? (FILEMODE_READ | kFileModeNoPreRead) : FILEMODE_READ);
+        file = fs->Open(name, async ? uint(FILEMODE_READ | FILEMODE_NOPREREAD) : uint(FILEMODE_READ));
         if (file)
             break;
     }
