@@ -109,9 +109,10 @@ TEST(MemoryManager, Alloc16IsAlignedAndRemembersItsDistance)
     EXPECT_EQ(MemoryManager::GetTotalAllocated(), bytes);
 }
 
-TEST(MemoryManager, FreeMemoryIsTheSmallerOfMachineAndAddressSpace)
+TEST(MemoryManager, FreeMemoryIsTheSmallerOfMachineAndMemoryLimit)
 {
     constexpr int64_t MiB = 1024 * 1024;
+    ASSERT_EQ(MemoryManager::GetMemoryLimit(), 0);
     plat::SetAvailablePhysicalMemoryOverride(2048 * MiB);
     EXPECT_EQ(MemoryManager::GetFreeMemory(), 512 * MiB);
     plat::SetAvailablePhysicalMemoryOverride(50 * MiB);
@@ -119,12 +120,20 @@ TEST(MemoryManager, FreeMemoryIsTheSmallerOfMachineAndAddressSpace)
     plat::SetAvailablePhysicalMemoryOverride(64 * MiB + 1000);
     EXPECT_EQ(MemoryManager::GetFreeMemory(), 1000);
 
-    // Texture memory counts against the address space.
+    // By default only the machine limits: holding more than 1,280 MiB of
+    // textures leaves the machine's figure.
     plat::SetAvailablePhysicalMemoryOverride(2048 * MiB);
-    int64_t before = 1280 * MiB - MemoryManager::GetTotalAllocated() - 1000 * MiB;
-    MemoryManager::AddUsage(MEMUSAGE_TEXTURES, 1000 * MiB);
-    EXPECT_EQ(MemoryManager::GetFreeMemory(), before);
+    MemoryManager::AddUsage(MEMUSAGE_TEXTURES, 1300 * MiB);
+    EXPECT_EQ(MemoryManager::GetFreeMemory(), 512 * MiB);
+
+    // With a limit set, texture memory counts against it.
+    MemoryManager::SetMemoryLimit(1280 * MiB);
+    EXPECT_EQ(MemoryManager::GetFreeMemory(), 0);
+    MemoryManager::AddUsage(MEMUSAGE_TEXTURES, -300 * MiB);
+    int64_t expected = 1280 * MiB - MemoryManager::GetTotalAllocated() - 1000 * MiB;
+    EXPECT_EQ(MemoryManager::GetFreeMemory(), expected);
     MemoryManager::AddUsage(MEMUSAGE_TEXTURES, -1000 * MiB);
+    MemoryManager::SetMemoryLimit(0);
     plat::SetAvailablePhysicalMemoryOverride(-1);
     EXPECT_GE(MemoryManager::GetFreeMemory(), 0);
 }

@@ -71,8 +71,14 @@ public:
     static int GetTotalPhysicalAllocated() { return m_iTotalPhysicalAllocatedBytes; }
     static uint GetAllocOverhead() { return 32u * static_cast<uint>(GetTotalAllocations()); }
 
-    // Memory still considered available, in bytes (at most 512 MiB).
+    // Memory still considered available, in bytes (at most 512 MiB): what the
+    // machine still has, and with a memory limit set, the limit less what
+    // the engine holds, whichever is smaller.
     static int64 GetFreeMemory();
+    // The engine's own memory limit in bytes; 0 (the default) leaves the
+    // machine's available memory as the only limit.
+    static void SetMemoryLimit(int64 bytes) { m_iMemoryLimit.store(bytes < 0 ? 0 : bytes); }
+    static int64 GetMemoryLimit() { return m_iMemoryLimit.load(); }
 
     // The recovery step after a refused request: true asks the caller to try
     // again, false tells it to give up.
@@ -125,6 +131,7 @@ private:
     static std::atomic<bool> m_bValidate;
     static std::atomic<uint64> m_iReleasedBytes; // every byte ever freed or shrunk
     static std::atomic<MemoryReclaimer*> m_pReclaimer;
+    static std::atomic<int64> m_iMemoryLimit;
     static std::atomic<int> m_UsageTable[MEMUSAGE_COUNT];
 };
 

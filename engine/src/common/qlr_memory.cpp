@@ -24,6 +24,7 @@ uint MemoryManager::m_iAllocationLimit = 64;
 std::atomic<bool> MemoryManager::m_bValidate{false};
 std::atomic<uint64> MemoryManager::m_iReleasedBytes{0};
 std::atomic<MemoryReclaimer*> MemoryManager::m_pReclaimer{nullptr};
+std::atomic<int64> MemoryManager::m_iMemoryLimit{0};
 std::atomic<int> MemoryManager::m_UsageTable[MEMUSAGE_COUNT] = {};
 
 namespace {
@@ -228,12 +229,15 @@ int64 MemoryManager::GetFreeMemory()
 {
     auto clamp = [](int64 v) { return v < 0 ? 0 : (v > 512 * kMiB ? 512 * kMiB : v); };
     int64 physical = clamp(static_cast<int64>(plat::GetAvailablePhysicalMemory()) - 64 * kMiB);
-    int32_t used = static_cast<int32_t>(static_cast<uint32_t>(GetTotalAllocated()) +
-                                        static_cast<uint32_t>(GetUsage(MEMUSAGE_OBJECTINDICES)) +
-                                        static_cast<uint32_t>(GetUsage(MEMUSAGE_OBJECTVERTICES)) +
-                                        static_cast<uint32_t>(GetUsage(MEMUSAGE_TEXTURES)));
-    int64 addressSpace = clamp(1280 * kMiB - used);
-    return physical < addressSpace ? physical : addressSpace;
+    int64 limit = m_iMemoryLimit.load();
+    if (limit <= 0)
+        return physical; // the machine's figure already counts what we hold
+    int64 used = static_cast<int64>(static_cast<uint32_t>(GetTotalAllocated())) +
+                 static_cast<uint32_t>(GetUsage(MEMUSAGE_OBJECTINDICES)) +
+                 static_cast<uint32_t>(GetUsage(MEMUSAGE_OBJECTVERTICES)) +
+                 static_cast<uint32_t>(GetUsage(MEMUSAGE_TEXTURES));
+    int64 ours = clamp(limit - used);
+    return physical < ours ? physical : ours;
 }
 
 bool MemoryManager::OutOfMemory(const char* file, int line, uint type, uint size)

@@ -1,0 +1,234 @@
+// The resource manager: shared, file-backed visual objects and textures by
+// name, a cache of unreferenced objects, release under memory pressure, and
+// the "ResourceLoader" thread whose finished requests the main thread
+// applies within a per-frame time budget.
+#pragma once
+#include <atomic>
+
+#include "common/qlr_containers.h"
+#include "common/qlr_hashmap.h"
+#include "common/qlr_memory.h"
+#include "common/qlr_refcount.h"
+#include "core/qlr_services.h"
+#include "core/qlr_thread.h"
+#include "files/qlr_imageloader.h"
+#include "resources/qlr_resource.h"
+
+namespace qlr {
+
+class Renderer;
+class Texture;
+class VObjectResource;
+class IResourceManager;
+
+// Messages of the resource manager go through one function; by default LogF.
+using ResourceLogger = void (*)(int level, const char* text);
+QLR_API void SetResourceLogger(ResourceLogger logger);
+
+struct ResourceInfo {
+    uint loadedBytes;
+    uint loadQueue;
+    uint loadedQueue;
+    uint objects;
+    uint cached;
+    uint textures;
+};
+
+// GetVObject flags.
+enum : uint { VOBJ_ASYNC = 1, VOBJ_QUIET = 2 };
+
+class QLR_API ResourceManager : public ResourceManagerService, public FlushableObject {
+    QLR_TYPE_INFO(ResourceManager, ResourceManagerService, MODULE_RESOURCEMANAGER)
+public:
+    void SetCurrent() override;
+
+    virtual ImageLoader* GetImageLoader() = 0;
+    virtual void RegisterResourceLoader(CStr extension, ResourceLoader* loader) = 0;
+    virtual void UnregisterResourceLoader(ResourceLoader* loader) = 0;
+    virtual uint SetTextureDetail(uint detail) = 0;
+    virtual uint GetTextureDetail() = 0;
+    virtual bool WaitForTextures(bool wait) = 0;
+    virtual bool AddTexture(Texture* texture) = 0;
+    virtual bool RemoveTexture(Texture* texture) = 0;
+    virtual Texture* LoadAnyTexture(CStr name, uint flags, TextureUsage usage, int priority) = 0;
+    virtual Texture* CreateTextureFromFile(CStr name, uint flags, TextureUsage usage, int priority) = 0;
+    virtual bool ReloadTexture(Texture* texture) = 0;
+    virtual Texture* GetTexture(CStr name) = 0;
+    virtual Texture* CreatePlaceholderTexture(const char* name, uint flags, TextureUsage usage) = 0;
+    virtual const Array<VObjectResource*>& GetObjects() = 0;
+    virtual uint GetNumObjects() = 0;
+    virtual VObjectResource* GetVObject(CStr name, uint flags) = 0;
+    virtual bool AddVObject(VObjectResource* object) = 0;
+    virtual void RemoveVObject(VObjectResource* object) = 0;
+    virtual void DisposeVObject(VObjectResource* object) = 0;
+    virtual uint FlushCache() = 0;
+    virtual void AddManagedResource(ResourceRef* record) = 0;
+    virtual void RemoveManagedResource(ResourceRef* record) = 0;
+    virtual uint FreeManagedMemory(uint bytes) = 0;
+    virtual void AddLoadResource(LoadResource* request) = 0;
+    virtual void CancelLoading(ResourceRef* record) = 0;
+    virtual uint GetNumLoadingResources() = 0;
+    virtual uint GetNumRecentLoadingTextures() = 0;
+    virtual uint GetNumLoadingObjects() = 0;
+    virtual void Lock() = 0;
+    virtual void Unlock() = 0;
+    virtual void DisableLoad() = 0;
+    virtual void EnableLoad() = 0;
+    virtual void GetInfo(ResourceInfo& info) = 0;
+
+    // The manager's frame counter.
+    virtual int GetFrame() const = 0;
+
+    // Lower-case copy into buffer (256 characters); answers the extension
+    // after the last '.', or null when there is none.
+    static CStr FixName(CStr name, char* buffer);
+    // The first image file the name has with ".dds" or ".tga"; out empty and
+    // false when there is none.
+    static bool GetPhysicalTextureName(CStr name, char* out);
+};
+
+QLR_API extern ResourceManager* g_pResources;
+
+// Loads one named file (no extension search) straight into a texture that no
+// table holds; null when it cannot be opened or decoded.
+QLR_API Texture* LoadTexture(Renderer* renderer, CStr name, uint flags, TextureUsage usage);
+
+class QLR_API ResourceLoaderThread : public CThread {
+public:
+    static constexpr uint STACK_SIZE = 0x80000;
+    explicit ResourceLoaderThread(IResourceManager* manager) : CThread(STACK_SIZE), m_pManager(manager) {}
+    bool Start(uint processor);
+    // Asks the thread to stop, wakes it and waits for it.
+    void Kill();
+    void Run() override;
+    bool IsStopping() const { return m_iStop.load() != 0; }
+
+private:
+    IResourceManager* m_pManager;
+    std::atomic<int> m_iStop{0};
+};
+
+class QLR_API IResourceManager : public ResourceManager, public MemoryReclaimer {
+public:
+    // With a renderer: the placeholder textures and a semaphore of 65536.
+    explicit IResourceManager(Renderer* renderer);
+    IResourceManager();
+    ~IResourceManager() override;
+    IResourceManager(const IResourceManager&) = delete;
+    IResourceManager& operator=(const IResourceManager&) = delete;
+
+    void OnInsert(TiXmlElement* settings) override;
+    bool OnChangeSettings(TiXmlElement* settings) override;
+    void Update(uint64 start, uint budget) override;
+    void Flush(uint level) override;
+
+    ImageLoader* GetImageLoader() override { return m_pImageLoader; }
+    void RegisterResourceLoader(CStr extension, ResourceLoader* loader) override;
+    void UnregisterResourceLoader(ResourceLoader* loader) override;
+    uint SetTextureDetail(uint detail) override;
+    uint GetTextureDetail() override { return m_iTextureDetail; }
+    bool WaitForTextures(bool wait) override;
+    bool AddTexture(Texture* texture) override;
+    bool RemoveTexture(Texture* texture) override;
+    Texture* LoadAnyTexture(CStr name, uint flags, TextureUsage usage, int priority) override;
+    Texture* CreateTextureFromFile(CStr name, uint flags, TextureUsage usage, int priority) override;
+    bool ReloadTexture(Texture* texture) override;
+    Texture* GetTexture(CStr name) override;
+    Texture* CreatePlaceholderTexture(const char* name, uint flags, TextureUsage usage) override;
+    const Array<VObjectResource*>& GetObjects() override { return m_Objects; }
+    uint GetNumObjects() override { return m_Objects.Count(); }
+    VObjectResource* GetVObject(CStr name, uint flags) override;
+    bool AddVObject(VObjectResource* object) override;
+    void RemoveVObject(VObjectResource* object) override;
+    void DisposeVObject(VObjectResource* object) override;
+    uint FlushCache() override;
+    void AddManagedResource(ResourceRef* record) override;
+    void RemoveManagedResource(ResourceRef* record) override;
+    uint FreeManagedMemory(uint bytes) override;
+    void AddLoadResource(LoadResource* request) override;
+    void CancelLoading(ResourceRef* record) override;
+    uint GetNumLoadingResources() override;
+    uint GetNumRecentLoadingTextures() override;
+    uint GetNumLoadingObjects() override { return static_cast<uint>(m_iLoadingObjects.load()); }
+    void Lock() override { m_LoadedLock.Enter(); }
+    void Unlock() override { m_LoadedLock.Leave(); }
+    void DisableLoad() override { m_iPause.fetch_add(1); }
+    void EnableLoad() override { m_iPause.fetch_sub(1); }
+    void GetInfo(ResourceInfo& info) override;
+    int GetFrame() const override { return m_iFrame.load(); }
+
+    // The loader thread's side.
+    LoadResource* DequeueResource();
+    void EnqueueLoadedResource(LoadResource* request);
+    void TouchResource(LoadResource* request, int, int);
+    bool IsPaused() const { return m_iPause.load() > 0; }
+    void ResetPause() { m_iPause.store(0); }
+    uint GetLoadedBytes() const { return m_iLoadedBytes.load(); }
+    CSemaphore& GetSemaphore() { return *m_pSemaphore; }
+    ResourceLoaderThread* GetLoaderThread() const { return m_pThread; }
+    Renderer* GetRenderer() const { return m_pRenderer; }
+
+    // Extensions tried for image files, in order.
+    static const char* const s_ImageExtensions[2];
+
+private:
+    struct LoaderEntry {
+        const char* extension;
+        ResourceLoader* loader;
+    };
+    struct Queue {
+        LoadResource* head = nullptr;
+        LoadResource* tail = nullptr;
+        uint count = 0;
+        void Append(LoadResource* r);
+        void InsertBefore(LoadResource* at, LoadResource* r);
+        void Unlink(LoadResource* r);
+        bool Contains(const LoadResource* r) const;
+    };
+    using NameMap = HashMap<CStr, VObjectResource*, HashTraitsI>;
+
+    void Construct(Renderer* renderer, int semaphoreMax);
+    void Init();
+    bool AddVObjectInternal(VObjectResource* object);
+    int FindLoader(const char* extension, bool& found) const;
+    Texture* GetTextureInternal(const char* name);
+    Texture* LoadAnyTextureInternal(char* name, int length, uint flags, TextureUsage usage, int priority);
+    void SetReloadFlag();
+    void ReloadTextures();
+    void CountLoading(LoadResource* request, int delta);
+    void ReportLeaks(Set<VObjectResource*>& set, NameMap& map, bool& headerDone);
+
+    Set<VObjectResource*> m_Objects;
+    NameMap m_ObjectMap;
+    Set<VObjectResource*> m_Cache;
+    NameMap m_CacheMap;
+    Renderer* m_pRenderer = nullptr;
+    ImageLoader* m_pImageLoader = nullptr;
+    Set<Texture*> m_Textures;
+    HashMap<CStr, Texture*, HashTraitsI> m_TextureMap;
+    CriticalSection m_GeneralLock;
+    CriticalSection m_ManagedLock;
+    CriticalSection m_ObjectLock;
+    CriticalSection m_CacheLock;
+    CriticalSection m_TextureLock;
+    CriticalSection m_LoadLock;
+    CriticalSection m_LoadedLock;
+    CSemaphore* m_pSemaphore = nullptr;
+    std::atomic<int> m_iPause{0};
+    Queue m_LoadQueue;
+    Queue m_LoadedQueue;
+    Array<LoaderEntry> m_Loaders;
+    std::atomic<int> m_iFrame{0};
+    std::atomic<int> m_iLoadingObjects{0};
+    std::atomic<int> m_iLoadingTextures{0};
+    uint64 m_iFrameStart = 0;
+    ResourceLoaderThread* m_pThread = nullptr;
+    std::atomic<uint> m_iLoadedBytes{0};
+    uint m_iTextureDetail = 0;
+    bool m_bWaitForTextures = true;
+    bool m_bReload = false;
+    Texture* m_pPlaceholders[4] = {};
+    Set<ResourceRef*> m_Managed;
+};
+
+} // namespace qlr

@@ -1,0 +1,588 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../files/fs_fixture.h"
+#include "../files/image_fixtures.h"
+#include "core/qlr_thread.h"
+#include "plat_heap.h"
+#include "core/qlr_timer.h"
+#include "files/qlr_filesystem.h"
+#include "files/qlr_xml.h"
+#include "resources/qlr_resourcemanager.h"
+#include "resources/qlr_texturestandin.h"
+#include "resources/qlr_vobjectstandin.h"
+
+using namespace qlr;
+
+namespace {
+
+std::mutex g_LogLock;
+std::vector<std::string> g_Log;
+
+void CaptureLog(int level, const char* text)
+{
+    std::lock_guard<std::mutex> lock(g_LogLock);
+    g_Log.push_back(std::to_string(level) + " " + text);
+}
+
+std::vector<std::string> TakeLog()
+{
+    std::lock_guard<std::mutex> lock(g_LogLock);
+    std::vector<std::string> out;
+    out.swap(g_Log);
+    return out;
+}
+
+// Waits (bounded) until the loader thread has handed n requests over.
+bool WaitForLoaded(IResourceManager& manager, uint n)
+{
+    for (int i = 0; i < 2000; ++i) {
+        ResourceInfo info;
+        manager.GetInfo(info);
+        if (info.loadedQueue >= n && info.loadQueue == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+struct ResourceTest : ::testing::Test {
+    fsfix::TempDir root;
+    FileSystem* fs = nullptr;
+
+    void SetUp() override
+    {
+        Timer::Init();
+        SetMainThread();
+        TakeLog();
+        SetResourceLogger(CaptureLog);
+        fs = CreateFileSystem((root / "profile").c_str(), false);
+        ASSERT_TRUE(fs);
+        std::filesystem::create_directories(root / "data");
+        ASSERT_TRUE(static_cast<IFileSystem*>(fs)->Add((root / "data").c_str(), 0, "data", 0));
+    }
+    void TearDown() override
+    {
+        delete fs;
+        SetResourceLogger(nullptr);
+        ReleaseColorTextures();
+    }
+    void WriteData(const std::string& name, const std::string& text) { fsfix::Write(root / ("data/" + name), text); }
+    void WriteData(const std::string& name, const fixtures::Bytes& bytes)
+    {
+        fsfix::WriteBytes(root / ("data/" + name), bytes);
+    }
+};
+
+std::string Contents(VObjectResource* object)
+{
+    auto* standIn = static_cast<StandInVObject*>(object);
+    const uchar* data = standIn->GetData();
+    return data ? std::string(reinterpret_cast<const char*>(data), standIn->GetSize()) : std::string("<none>");
+}
+
+// A request that records the order in which the loader thread takes it.
+struct OrderRequest : LoadResource {
+    static std::mutex lock;
+    static std::vector<int> order;
+    int tag;
+    OrderRequest(ResourceRef* record, int priority, int tag_) : LoadResource(record), tag(tag_)
+    {
+        m_iPriority = priority;
+    }
+    ~OrderRequest() override { m_pResource->FinishLoading(this); }
+    CStr GetName() override { return CStr("order"); }
+    bool DoLoad() override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        order.push_back(tag);
+        return true;
+    }
+    void Apply() override {}
+    uint GetDataSize() override { return 0; }
+};
+std::mutex OrderRequest::lock;
+std::vector<int> OrderRequest::order;
+
+} // namespace
+
+TEST_F(ResourceTest, BackgroundObjectLoadsOnTheLoaderThreadAndAppliesInTheFrame)
+{
+    WriteData("models/ship.xob", "hull");
+    auto* manager = new IResourceManager();
+    VObjectResource* object = manager->GetVObject("Models/Ship.XOB", VOBJ_ASYNC);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->GetName(), CStr("models/ship.xob"));
+    EXPECT_EQ(object->GetShortName(), CStr("ship.xob"));
+    EXPECT_EQ(object->GetTypeName(), std::string("MeshObject"));
+    EXPECT_EQ(manager->GetNumLoadingObjects(), 1u);
+
+    ASSERT_TRUE(WaitForLoaded(*manager, 1));
+    EXPECT_EQ(Contents(object), "<none>"); // not applied before the frame
+    manager->Update(Timer::GetTicks(), 15);
+    EXPECT_EQ(Contents(object), "hull");
+    EXPECT_EQ(manager->GetNumLoadingObjects(), 0u);
+    auto* standIn = static_cast<StandInVObject*>(object);
+    EXPECT_EQ(standIn->GetLoadThread(), manager->GetLoaderThread()->GetThreadId());
+    EXPECT_NE(standIn->GetLoadThread(), GetMainThreadId());
+    std::string comm = fsfix::ReadFileText("/proc/self/task/" + std::to_string(standIn->GetLoadThread()) + "/comm");
+    EXPECT_EQ(comm, "ResourceLoader\n");
+    EXPECT_EQ(object->RefCount(), 1); // the request's reference is gone
+
+    object->Release();
+    delete manager;
+    EXPECT_TRUE(TakeLog().empty()); // released objects are no leaks
+}
+
+TEST_F(ResourceTest, ReleasedObjectsComeBackFromTheCacheWithoutRereading)
+{
+    WriteData("a.anm", "frames");
+    auto* manager = new IResourceManager();
+    VObjectResource* first = manager->GetVObject("a.anm", 0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(Contents(first), "frames");
+    EXPECT_EQ(first->Release(), 0);
+    ResourceInfo info;
+    manager->GetInfo(info);
+    EXPECT_EQ(info.objects, 0u);
+    EXPECT_EQ(info.cached, 1u);
+
+    std::filesystem::remove(root / "data/a.anm");
+    VObjectResource* again = manager->GetVObject("A.ANM", 0);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(again->RefCount(), 1);
+    EXPECT_FALSE(again->m_bDestroyOnRelease);
+    EXPECT_EQ(static_cast<StandInVObject*>(again)->GetLoadCount(), 1u);
+    manager->GetInfo(info);
+    EXPECT_EQ(info.objects, 1u);
+    EXPECT_EQ(info.cached, 0u);
+
+    // Releasing with destruction asked for does not cache it.
+    again->Release(true);
+    manager->GetInfo(info);
+    EXPECT_EQ(info.cached, 0u);
+    EXPECT_EQ(info.objects, 0u);
+    delete manager;
+}
+
+TEST_F(ResourceTest, FailuresAreLoggedUnlessQuiet)
+{
+    WriteData("thing.unknown", "x");
+    auto* manager = new IResourceManager();
+    EXPECT_EQ(manager->GetVObject("noextension", 0), nullptr);
+    EXPECT_EQ(manager->GetVObject("missing.xob", 0), nullptr);
+    EXPECT_EQ(manager->GetVObject("Thing.Unknown", 0), nullptr);
+    EXPECT_EQ(manager->GetVObject("thing.unknown", VOBJ_QUIET), nullptr);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"4 Failed to open object noextension",
+                                                   "4 Failed to open object missing.xob",
+                                                   "4 Unknown object type thing.unknown"}));
+
+    // A second loader for an extension is ignored.
+    WriteData("m.xob", "mesh");
+    auto* other = new StandInVObjectLoader("Other", 2001);
+    manager->RegisterResourceLoader("xob", other);
+    VObjectResource* mesh = manager->GetVObject("m.xob", 0);
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->GetTypeName(), std::string("MeshObject"));
+    mesh->Release();
+    other->Release();
+    delete manager;
+}
+
+TEST_F(ResourceTest, LoadQueueOrdersByTouchAgeThenPriority)
+{
+    ResourceRef a, b, c;
+    OrderRequest low(&a, 5, 5);
+    OrderRequest high(&b, 10, 10);
+    EXPECT_LT(high.GetSortValue(7), low.GetSortValue(7));
+    // A request whose resource was touched longer ago comes first whatever
+    // its priority.
+    OrderRequest old(&c, -50, -50);
+    old.m_iTouchFrame = 1;
+    high.m_iTouchFrame = 6;
+    EXPECT_LT(old.GetSortValue(7), high.GetSortValue(7));
+}
+
+TEST_F(ResourceTest, PriorityTenRunsBeforeFive)
+{
+    auto* manager = new IResourceManager();
+    OrderRequest::order.clear();
+    ResourceRef a, b, c;
+    manager->DisableLoad();
+    manager->AddLoadResource(new OrderRequest(&a, 5, 5));
+    manager->AddLoadResource(new OrderRequest(&b, 10, 10));
+    manager->AddLoadResource(new OrderRequest(&c, 7, 7));
+    manager->EnableLoad();
+    ASSERT_TRUE(WaitForLoaded(*manager, 3));
+    {
+        std::lock_guard<std::mutex> guard(OrderRequest::lock);
+        EXPECT_EQ(OrderRequest::order, (std::vector<int>{10, 7, 5}));
+    }
+
+    // A budget of 0 still applies one request per frame.
+    manager->Update(0, 0);
+    ResourceInfo info;
+    manager->GetInfo(info);
+    EXPECT_EQ(info.loadedQueue, 2u);
+    manager->Update(Timer::GetTicks(), 1000);
+    manager->GetInfo(info);
+    EXPECT_EQ(info.loadedQueue, 0u);
+    delete manager;
+}
+
+TEST_F(ResourceTest, MemoryReleaseSparesRecentAndPendingObjects)
+{
+    WriteData("p.ptc", std::string(1000, 'p'));
+    auto* manager = new IResourceManager();
+    VObjectResource* object = manager->GetVObject("p.ptc", 0);
+    ASSERT_TRUE(object);
+    object->Release(); // cached, touched in this frame
+    EXPECT_EQ(manager->FreeManagedMemory(1 << 20), 0u);
+    manager->Update(Timer::GetTicks(), 15);
+    EXPECT_EQ(manager->FreeManagedMemory(1 << 20), 0u); // touched in the previous frame
+    manager->Update(Timer::GetTicks(), 15);
+    EXPECT_EQ(manager->FreeManagedMemory(1 << 20), 1000u);
+    ResourceInfo info;
+    manager->GetInfo(info);
+    EXPECT_EQ(info.cached, 0u);
+    EXPECT_EQ(TakeLog().back(), "1 Flushed 1000 bytes");
+
+    // FlushCache frees every unreferenced cached object at once.
+    VObjectResource* again = manager->GetVObject("p.ptc", 0);
+    ASSERT_TRUE(again);
+    again->Release();
+    EXPECT_EQ(manager->FlushCache(), 1000u);
+    delete manager;
+}
+
+TEST_F(ResourceTest, LeakReportListsWhatIsStillHeld)
+{
+    WriteData("crew.aset", "set");
+    WriteData("crew.xob", "mesh");
+    auto* manager = new IResourceManager();
+    VObjectResource* mesh = manager->GetVObject("crew.xob", 0);
+    VObjectResource* set = manager->GetVObject("crew.aset", 0);
+    VObjectResource* set2 = manager->GetVObject("Crew.ASET", 0);
+    ASSERT_TRUE(mesh && set);
+    EXPECT_EQ(set, set2);
+    TakeLog();
+    delete manager;
+    // Animation sets come first.
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"4 ==== Resource leaks ====", "4 crew.aset   2", "4 crew.xob   1"}));
+}
+
+TEST_F(ResourceTest, SettingsReadDetailsAndCreateMissingAttributes)
+{
+    auto* manager = new IResourceManager();
+    TiXmlElement config("config");
+    EXPECT_TRUE(manager->OnChangeSettings(&config));
+    TiXmlElement* video = config.FirstChildElement("video");
+    ASSERT_TRUE(video);
+    EXPECT_EQ(video->Attribute("texturedetail", "?"), CStr("0"));
+    EXPECT_EQ(video->Attribute("modeldetail", "?"), CStr("0"));
+    video->SetAttribute("texturedetail", "7");
+    video->SetAttribute("modeldetail", "2");
+    manager->OnChangeSettings(&config);
+    EXPECT_EQ(manager->GetTextureDetail(), 2u);
+    EXPECT_EQ(VObject::m_iMinLoadedLOD, 2u);
+    VObject::m_iMinLoadedLOD = 0;
+    delete manager;
+}
+
+// ---- Textures ----
+
+namespace {
+
+fixtures::Bytes ColourDDS(uint side, uint levels, uint8_t value)
+{
+    const fixtures::DDSFormat argb = {"A8R8G8B8", 0x41, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000,
+                                      TEXFMT_A8R8G8B8, 32};
+    fixtures::Bytes file = fixtures::DDSHeader(side, side, levels, argb, false);
+    uint w = side;
+    for (uint l = 0; l < levels; ++l, w = w > 1 ? w / 2 : 1)
+        file.insert(file.end(), size_t(w) * w * 4, value);
+    return file;
+}
+
+struct TextureTest : ResourceTest {
+    Renderer renderer;
+    IResourceManager* manager = nullptr;
+    void SetUp() override
+    {
+        ResourceTest::SetUp();
+        manager = new IResourceManager(&renderer);
+        manager->SetCurrent();
+    }
+    void TearDown() override
+    {
+        delete manager;
+        ResourceTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(TextureTest, OneTextureForEverySpelling)
+{
+    WriteData("tex/foo.dds", ColourDDS(4, 1, 0x11));
+    Texture* a = manager->CreateTextureFromFile("Tex/Foo.DDS", 0, 0, 0);
+    ASSERT_TRUE(a);
+    Texture* b = manager->CreateTextureFromFile("tex/foo", 0, 0, 0);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->RefCount(), 2);
+    EXPECT_EQ(a->GetName(), CStr("tex/foo"));
+    EXPECT_EQ(a->GetPixel(0, 0), 0x11111111u);
+    EXPECT_EQ(manager->GetTexture("tex/foo.dds"), nullptr);
+    Texture* c = manager->GetTexture("TEX/FOO");
+    EXPECT_EQ(c, a);
+    c->Release();
+    b->Release();
+    a->Release(); // cached, still in the tables
+    EXPECT_EQ(manager->GetTexture("tex/foo"), a);
+    a->Release();
+    EXPECT_GT(manager->FlushCache(), 0u);
+    EXPECT_EQ(manager->GetTexture("tex/foo"), nullptr);
+}
+
+TEST_F(TextureTest, DDSIsPreferredAndMissingFilesGiveNull)
+{
+    WriteData("both.dds", ColourDDS(2, 1, 0x22));
+    fixtures::TGAOptions o;
+    WriteData("both.tga", fixtures::MakeTGA(2, 2, fixtures::Bytes(16, 0x33), o));
+    WriteData("only.tga", fixtures::MakeTGA(2, 2, fixtures::Bytes(16, 0x44), o));
+    Texture* both = manager->CreateTextureFromFile("both", 0, 0, 0);
+    Texture* only = manager->CreateTextureFromFile("only", 0, 0, 0);
+    ASSERT_TRUE(both && only);
+    EXPECT_EQ(both->GetPixel(1, 1), 0x22222222u);
+    EXPECT_EQ(only->GetPixel(1, 1), 0x44444444u);
+    EXPECT_EQ(manager->CreateTextureFromFile("none", 0, 0, 0), nullptr);
+    both->Release();
+    only->Release();
+}
+
+TEST_F(TextureTest, OtherThreadsSeeThePlaceholderUntilTheFrameApplies)
+{
+    WriteData("bump.dds", ColourDDS(8, 4, 0x55));
+    Texture* texture = nullptr;
+    std::thread([&] { texture = manager->CreateTextureFromFile("bump", 0, 2, 0); }).join();
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->GetPixel(0, 0), 0xFF7F7FFFu);
+    EXPECT_TRUE(texture->IsLoading());
+    ASSERT_TRUE(WaitForLoaded(*manager, 1));
+    EXPECT_EQ(texture->GetPixel(0, 0), 0xFF7F7FFFu);
+    // Loading textures count while the manager waits for them.
+    EXPECT_EQ(manager->GetNumLoadingResources(), 1u);
+    EXPECT_EQ(manager->GetNumRecentLoadingTextures(), 1u);
+    EXPECT_EQ(manager->GetNumLoadingObjects(), 0u);
+    EXPECT_TRUE(manager->WaitForTextures(false));
+    EXPECT_EQ(manager->GetNumLoadingResources(), 0u);
+    EXPECT_EQ(manager->GetNumRecentLoadingTextures(), 0u);
+    manager->WaitForTextures(true);
+    manager->Update(Timer::GetTicks(), 15);
+    EXPECT_EQ(texture->GetPixel(0, 0), 0x55555555u);
+    EXPECT_EQ(texture->GetWidth(), 8u);
+    EXPECT_FALSE(texture->IsLoading());
+    EXPECT_TRUE(texture->GetFlags() & TEXFLAG_LOADED);
+    texture->Release();
+
+    // Placeholders by usage.
+    struct {
+        TextureUsage usage;
+        uint colour;
+    } placeholders[] = {{0, 0x007F7F7F}, {2, 0xFF7F7FFF}, {3, 0x7F007F00}, {9, 0}, {5, 0}};
+    for (const auto& p : placeholders) {
+        Texture* t = manager->CreatePlaceholderTexture("p", 0, p.usage);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->GetPixel(0, 0), p.colour) << p.usage;
+        t->Release();
+    }
+    Texture* cube = manager->CreatePlaceholderTexture("c", TEXFLAG_CUBE, 2);
+    ASSERT_TRUE(cube);
+    EXPECT_EQ(cube->GetPixel(0, 0), 0xFFFF8080u);
+    cube->Release();
+}
+
+TEST_F(TextureTest, DetailChangeReloadsAllButExemptTextures)
+{
+    WriteData("big.dds", ColourDDS(64, 7, 0x66));
+    WriteData("ui.dds", ColourDDS(64, 7, 0x77));
+    Texture* big = manager->CreateTextureFromFile("big", 0, 0, 0);
+    Texture* ui = manager->CreateTextureFromFile("ui", TEXFLAG_FIRSTLEVEL, 0, 0);
+    ASSERT_TRUE(big && ui);
+    EXPECT_EQ(big->GetWidth(), 64u);
+    TiXmlElement config("config");
+    config.FindOrCreateChildElement("video")->SetAttribute("texturedetail", "1");
+    manager->OnChangeSettings(&config);
+    manager->Update(Timer::GetTicks(), 15);
+    EXPECT_EQ(big->GetWidth(), 32u);
+    EXPECT_EQ(big->GetPixel(0, 0), 0x66666666u);
+    EXPECT_EQ(ui->GetWidth(), 64u);
+
+    // A texture that carries the background flag reloads in the background:
+    // its placeholder first, then the image at the new detail.
+    WriteData("sea.dds", ColourDDS(64, 7, 0x88));
+    Texture* sea = manager->CreateTextureFromFile("sea", TEXFLAG_ASYNC, 3, 0);
+    ASSERT_TRUE(sea);
+    ASSERT_TRUE(WaitForLoaded(*manager, 1));
+    manager->Update(Timer::GetTicks(), 15);
+    EXPECT_EQ(sea->GetWidth(), 32u);
+    EXPECT_FALSE(sea->GetFlags() & TEXFLAG_ASYNC); // placeholders drop it
+    sea->SetFlags(sea->GetFlags() | TEXFLAG_ASYNC);
+    config.FirstChildElement("video")->SetAttribute("texturedetail", "2");
+    manager->OnChangeSettings(&config);
+    manager->Update(Timer::GetTicks(), 15);
+    EXPECT_EQ(sea->GetPixel(0, 0), 0x7F007F00u);
+    EXPECT_EQ(big->GetWidth(), 16u); // loaded at once: reloaded at once
+    ASSERT_TRUE(WaitForLoaded(*manager, 1));
+    manager->Update(Timer::GetTicks(), 15);
+    EXPECT_EQ(sea->GetWidth(), 16u);
+    EXPECT_EQ(sea->GetPixel(0, 0), 0x88888888u);
+    sea->Release();
+    big->Release();
+    ui->Release();
+}
+
+TEST_F(TextureTest, AnyTextureAndDirectLoadsStayOutOfTheTables)
+{
+    WriteData("Loose.dds", ColourDDS(2, 1, 0x99));
+    Texture* loose = manager->LoadAnyTexture("Loose.png", 0, 0, 0);
+    ASSERT_TRUE(loose);
+    EXPECT_EQ(loose->GetName(), CStr("Loose"));
+    EXPECT_EQ(manager->GetTexture("loose"), nullptr);
+    EXPECT_EQ(manager->LoadAnyTexture("", 0, 0, 0), nullptr);
+    loose->Release(); // no manager: flushed at once
+
+    WriteData("direct.tga", fixtures::MakeTGA(1, 1, fixtures::Bytes(4, 0xAB), fixtures::TGAOptions{}));
+    Texture* direct = LoadTexture(&renderer, "Direct.TGA", 0, 0);
+    ASSERT_TRUE(direct);
+    EXPECT_EQ(direct->GetPixel(0, 0), 0xABABABABu);
+    EXPECT_EQ(LoadTexture(&renderer, "direct", 0, 0), nullptr); // no extension search
+    direct->Release();
+
+    // A texture belongs to one manager at a time.
+    Texture* mine = manager->CreatePlaceholderTexture("mine", 0, 0);
+    EXPECT_TRUE(manager->AddTexture(mine));
+    EXPECT_FALSE(manager->AddTexture(mine));
+    EXPECT_EQ(manager->GetTexture("MINE"), mine);
+    EXPECT_TRUE(manager->RemoveTexture(mine));
+    EXPECT_EQ(manager->GetTexture("mine"), nullptr);
+    mine->SetManager(nullptr);
+    EXPECT_FALSE(manager->RemoveTexture(mine));
+    mine->Release();
+    mine->Release();
+}
+
+TEST_F(TextureTest, TexturesStillHeldAtShutdownAreReported)
+{
+    WriteData("kept.dds", ColourDDS(2, 1, 1));
+    Texture* kept = manager->CreateTextureFromFile("kept", 0, 0, 0);
+    ASSERT_TRUE(kept);
+    kept->AddRef();
+    TakeLog();
+    delete manager;
+    manager = nullptr;
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"4 ==== Resource leaks ====", "4 kept   2"}));
+}
+
+// ---- Records ----
+
+TEST_F(ResourceTest, RecordsTouchAgeAndFileHandles)
+{
+    const int saved = ResourceRef::m_iCurrentFrame.load();
+    ResourceRef record;
+    EXPECT_EQ(record.GetTouchValue(), 100u);
+    EXPECT_EQ(record.GetFileHandle(), -1);
+    EXPECT_EQ(record.GetPriority(), 0);
+    EXPECT_EQ(record.GetManager(), nullptr);
+
+    ResourceRef::m_iCurrentFrame = 10;
+    record._Touch(100);
+    record.Touch(50);
+    EXPECT_EQ(record.GetTouchValue(), 100u);
+    record.Touch(150);
+    EXPECT_EQ(record.GetTouchValue(), 150u);
+    ResourceRef::m_iCurrentFrame = 15;
+    EXPECT_EQ(record.GetAge(), 5u);
+    record.Touch(0);
+    EXPECT_EQ(record.GetTouchValue(), 0u);
+    EXPECT_EQ(record.GetLastTouchFrame(), 15);
+    ResourceRef::m_iCurrentFrame = 3; // a frame counter that wrapped
+    EXPECT_EQ(record.GetAge(), 0xFFFFFFFFu - 15u + 3u);
+
+    // Each record holds one reference to its handle; a new one frees the old.
+    WriteData("h.xob", "x");
+    VFile* file = fs->Open("h.xob", FILEMODE_READ);
+    ASSERT_TRUE(file);
+    int handle = file->GetHandle();
+    file->Close();
+    {
+        ResourceRef holder;
+        holder.SetFileHandle(handle);
+        holder.SetFileHandle(handle); // the same handle: nothing happens
+        EXPECT_NE(fs->GetNameFromHandle(handle), nullptr);
+        OrderRequest request(&holder, 0, 0);
+        ASSERT_GE(fs->GetOrdinalNumberFromHandle(handle), 0);
+        EXPECT_EQ(request.GetOrdinalNumber(), uint(fs->GetOrdinalNumberFromHandle(handle)));
+        EXPECT_EQ(holder.GetPendingRequest(), &request);
+    }
+    ResourceRef none;
+    OrderRequest noFile(&none, 0, 0);
+    EXPECT_EQ(noFile.GetOrdinalNumber(), 0u);
+    ResourceRef::m_iCurrentFrame = saved;
+}
+
+TEST_F(ResourceTest, LowMemoryFreesCacheAndHoldsBackLoadedRequests)
+{
+    WriteData("old.spr", std::string(500, 's'));
+    WriteData("new.spr", "n");
+    auto* manager = new IResourceManager();
+    VObjectResource* old = manager->GetVObject("old.spr", 0);
+    ASSERT_TRUE(old);
+    old->Release();
+    manager->Update(Timer::GetTicks(), 15);
+    manager->Update(Timer::GetTicks(), 15);
+    VObjectResource* pending = manager->GetVObject("new.spr", VOBJ_ASYNC);
+    ASSERT_TRUE(WaitForLoaded(*manager, 1));
+    TakeLog();
+
+    // 10 MiB free: 14 MiB are asked for, and nothing is applied.
+    plat::SetAvailablePhysicalMemoryOverride((64 + 10) << 20);
+    manager->Update(Timer::GetTicks(), 15);
+    plat::SetAvailablePhysicalMemoryOverride(-1);
+    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"1 Flushed 500 bytes", "1 Flushed 0 bytes"}));
+    EXPECT_EQ(Contents(pending), "<none>");
+    ResourceInfo info;
+    manager->GetInfo(info);
+    EXPECT_EQ(info.cached, 0u);
+    EXPECT_EQ(info.loadedQueue, 1u);
+    manager->Update(Timer::GetTicks(), 15);
+    EXPECT_EQ(Contents(pending), "n");
+    pending->Release();
+    delete manager;
+}
+
+TEST_F(ResourceTest, CancellingDropsTheRequestFromEitherQueue)
+{
+    auto* manager = new IResourceManager();
+    ResourceRef queued, loaded;
+    manager->AddLoadResource(new OrderRequest(&loaded, 0, 1));
+    ASSERT_TRUE(WaitForLoaded(*manager, 1));
+    manager->DisableLoad();
+    manager->AddLoadResource(new OrderRequest(&queued, 0, 2));
+    ResourceInfo info;
+    manager->GetInfo(info);
+    EXPECT_EQ(info.loadQueue, 1u);
+    manager->CancelLoading(&queued);
+    manager->CancelLoading(&loaded);
+    EXPECT_FALSE(queued.IsLoading());
+    EXPECT_FALSE(loaded.IsLoading());
+    manager->GetInfo(info);
+    EXPECT_EQ(info.loadQueue + info.loadedQueue, 0u);
+    manager->EnableLoad();
+    delete manager;
+}
