@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# Builds the engine and every test program with AddressSanitizer and
-# UndefinedBehaviorSanitizer, then runs all tests.
+# Builds the libFuzzer programs (clang, build/fuzz), then the engine and every
+# test program with AddressSanitizer and UndefinedBehaviorSanitizer
+# (build/sanitize), and runs all tests; the fuzz programs run there as
+# bounded tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 
 jobs=$(nproc)
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQLR_FUZZ=ON \
+      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
+cmake --build build/fuzz -j "$jobs"
+
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQLR_SANITIZE=ON \
-      -DQLR_BUILD_TESTS=ON -DQLR_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" >/dev/null
+      -DQLR_BUILD_TESTS=ON -DQLR_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+      -DQLR_FUZZ_BIN_DIR="$PWD/build/fuzz/bin" >/dev/null
 cmake --build build/sanitize -j "$jobs"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0

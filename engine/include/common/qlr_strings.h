@@ -141,6 +141,10 @@ QLR_API uint GetHashValueI(CStr text);
 
 // ---------------------------------------------------------------------------
 // Owning strings.
+//
+// The members that only narrow strings have are member templates, so that
+// the explicit instantiation of the wide string leaves them out on every
+// compiler.
 
 struct CStrTraits {
     using Char = char;
@@ -176,8 +180,9 @@ public:
         if (text)
             Assign(text, Traits::Length(text));
     }
+    template <class C = Char>
     BaseString(CStr text)
-        requires std::is_same_v<Char, char>
+        requires std::is_same_v<C, char>
         : m_pRep(&m_null)
     {
         if (!text.IsNull())
@@ -207,8 +212,9 @@ public:
             Assign(text, Traits::Length(text));
         return *this;
     }
+    template <class C = Char>
     BaseString& operator=(CStr text)
-        requires std::is_same_v<Char, char>
+        requires std::is_same_v<C, char>
     {
         return *this = text.cstr();
     }
@@ -246,24 +252,28 @@ public:
     // No bounds check; position Length reads the terminator.
     Char operator[](int i) const { return m_pRep->text[i]; }
 
+    template <class C = Char>
     CStr ToCStr() const
-        requires std::is_same_v<Char, char>
+        requires std::is_same_v<C, char>
     {
         return CStr(m_pRep->text);
     }
 
     // Lower-cases in place as the C library does in the default locale.
+    template <class C = Char>
     void ToLower()
-        requires std::is_same_v<Char, char>;
+        requires std::is_same_v<C, char>;
 
     // qlr::strcmp when caseSensitive, qlr_strcmpi otherwise.
+    template <class C = Char>
     int Compare(const char* text, bool caseSensitive) const
-        requires std::is_same_v<Char, char>
+        requires std::is_same_v<C, char>
     {
         return caseSensitive ? qlr::strcmp(cstr(), text) : qlr_strcmpi(cstr(), text);
     }
+    template <class C = Char>
     bool operator==(const char* text) const
-        requires std::is_same_v<Char, char>
+        requires std::is_same_v<C, char>
     {
         return Compare(text, true) == 0;
     }

@@ -324,8 +324,9 @@ template <class Traits> void BaseString<Traits>::Append(const Char* src, uint co
 }
 
 template <class Traits>
+template <class C>
 void BaseString<Traits>::ToLower()
-    requires std::is_same_v<Char, char>
+    requires std::is_same_v<C, char>
 {
     char* p = m_pRep->Chars();
     for (uint i = 0; i < m_pRep->length; ++i)
@@ -334,5 +335,6 @@ void BaseString<Traits>::ToLower()
 
 template class BaseString<CStrTraits>;
 template class BaseString<WStrTraits>;
+template QLR_API void BaseString<CStrTraits>::ToLower<char>();
 
 } // namespace qlr

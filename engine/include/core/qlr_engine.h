@@ -1,0 +1,275 @@
+// The engine object: the one current engine owns the parameters and the
+// settings document, the string pool, the script context, the job threads,
+// the modules and their shortcuts, the event dispatch and the frame clock.
+#pragma once
+#include <atomic>
+
+#include "common/qlr_containers.h"
+#include "common/qlr_strings.h"
+#include "core/qlr_item.h"
+#include "core/qlr_module.h"
+#include "core/qlr_services.h"
+
+namespace qlr {
+
+class CThreadManager;
+class TiXmlDocument;
+class TiXmlElement;
+class LogFile;
+class ErrorHandler;
+
+// Events the engine sends.
+class QLR_API BeforeResetEvent : public Event {
+    QLR_TYPE_INFO(BeforeResetEvent, Event, 20004)
+};
+class QLR_API AfterResetEvent : public Event {
+    QLR_TYPE_INFO(AfterResetEvent, Event, 20005)
+};
+class QLR_API AfterRenderEvent : public Event {
+    QLR_TYPE_INFO(AfterRenderEvent, Event, 20027)
+};
+class QLR_API CrashLogEvent : public Event {
+    QLR_TYPE_INFO(CrashLogEvent, Event, 20028)
+public:
+    explicit CrashLogEvent(LogFile* log = nullptr) : m_pLog(log) {}
+    LogFile* m_pLog;
+};
+class QLR_API SetPausedEvent : public Event {
+    QLR_TYPE_INFO(SetPausedEvent, Event, 20033)
+public:
+    explicit SetPausedEvent(bool paused = false) : m_bPaused(paused) {}
+    bool m_bPaused;
+};
+
+// The type id of the game's sign-in event, whose text names the signed-in
+// profile. The event class belongs to the game; the engine reads its text
+// through this layout.
+constexpr uint SIGNSTATUSEVENT_ID = 20030;
+class QLR_API SignStatusEventBase : public Event {
+    QLR_TYPE_INFO(SignStatusEventBase, Event, SIGNSTATUSEVENT_ID)
+public:
+    explicit SignStatusEventBase(const char* text = nullptr) : m_pText(text) {}
+    const char* m_pText;
+};
+
+enum SignInStatus : int {};
+enum StorageStatus : int {};
+
+// One command-line parameter; ordered by key, byte by byte.
+struct QLR_API ParamPair {
+    QLR_RELOCATABLE
+    BaseString<CStrTraits> key;
+    BaseString<CStrTraits> value;
+
+    bool operator<(const ParamPair& other) const;
+    bool operator==(const ParamPair& other) const;
+};
+
+class QLR_API Engine : public EventHandler {
+public:
+    QLR_MEMORY_OPERATORS
+
+    static constexpr uint NUM_THREAD_MANAGERS = 8;
+    static constexpr uint KEY_F6 = 64;
+    static constexpr uint KEY_F7 = 65;
+
+    ~Engine() override;
+    int HandleEvent(const Event& event) override;
+    virtual void SaveSettings();
+    virtual void BeforeReset();
+    virtual void AfterReset();
+    virtual int Create(uint adapter, uint width, uint height, bool windowed);
+    virtual uint Create(void* window, CStr settingsFile, CStr profileFolder);
+    virtual bool Resize(uint width, uint height, uint refresh, bool windowed, bool vsync);
+    virtual void Input(uint devices);
+    virtual int UpdateFrame(bool framed);
+    virtual void UpdateServices();
+    virtual void ShowWindow();
+    virtual void* GetWindow();
+    virtual void Destroy();
+    virtual uint OpenVideo(void* surface, CStr name);
+    virtual uint OpenVideo(void* surface, CStr name, CStr codec, uint flags, float frameRate);
+    virtual void CloseVideo();
+    virtual void AppendVideoFrame(double time);
+    virtual bool IsPaused() { return m_bPaused; }
+    virtual SignInStatus GetSignInStatus() { return SignInStatus(2); }
+    virtual uint SignIn(uint) { return 0; }
+    virtual uint GetCurrentSignedUser() { return 0; }
+    virtual uint GetSignedUsers() { return 1; }
+    virtual uint GetOnlineUsers() { return 1; }
+    virtual uint ShowDeviceUI() { return 0; }
+    virtual StorageStatus GetStorageStatus() { return StorageStatus(1); }
+    virtual uint ShowMessageBoxUI(CStr, CStr, uint, CStr*, uint, uint) { return 0xFFFFFFFFu; }
+    virtual void OnBeginScene();
+    virtual void OnRender();
+    virtual void OnEndScene();
+
+    bool IsUserSigned(uint user) { return (GetSignedUsers() >> (user % 32)) & 1; }
+    bool IsUserOnline(uint user) { return (GetOnlineUsers() >> (user % 32)) & 1; }
+
+    // Subsystems.
+    Module* GetPipeline() const { return m_pPipeline; }
+    FileSystemService* GetFileSystem() const { return m_pFileSystem; }
+    InputDeviceService* GetInputDevice() const { return m_pInputDevice; }
+    RendererService* GetRender() const { return m_pRender; }
+    Module* GetDecalManager() const { return m_pDecalManager; }
+    Module* GetSoundSystem() const { return m_pSoundSystem; }
+    Module* GetParticleSystem() const { return m_pParticleSystem; }
+    Module* GetMaterialSystem() const { return m_pMaterialSystem; }
+    ResourceManagerService* GetResourceManager() const { return m_pResourceManager; }
+    WidgetManagerService* GetWidgetManager() const { return m_pWidgetManager; }
+    Module* GetAnimationSystem() const { return m_pAnimationSystem; }
+    Module* GetEntityManager() const { return m_pEntityManager; }
+    Module* GetWorldManager() const { return m_pWorldManager; }
+    Module* GetPhysicsManager() const { return m_pPhysicsManager; }
+    ScriptContextService* GetScriptContext() const { return m_pScriptContext; }
+    StaticBuffer* GetStaticMem() const { return m_pStatic; }
+    CThreadManager* GetThreadManager(uint slot) const { return slot < NUM_THREAD_MANAGERS ? m_pThreadManagers[slot] : nullptr; }
+    TiXmlDocument* GetSettings() const { return m_pSettings; }
+    RenderFont* GetSystemFont() const { return m_pSystemFont; }
+    ConsoleWidgetService* GetConsoleWidget() const { return m_pConsoleWidget; }
+
+    static const char* GetVersion() { return "3.0"; }
+    static uint GetVersionID() { return 0x30000; }
+
+    // Frame.
+    uint RenderFrame(bool framed);
+    uint64 FPS(uint64 ticks);
+    uint GetFrameCount() const { return m_iFrameCount.load(); }
+
+    // Time.
+    void UpdateTime(uint64 ticks);
+    void ClearTime();
+    double GetTime() const { return m_dTime; }
+    double GetTimeSlice() const { return m_dTimeSlice; }
+    double SetTimeScale(double scale);
+    double SetFixedTimeSlice(double slice);
+
+    // State.
+    void SetPaused(bool paused);
+    void DoQuit() { m_bQuit = true; }
+    void CancelQuit() { m_bQuit = false; }
+    bool IsQuitRequested() const { return m_bQuit; }
+    void BeginLoad() { ++m_iLoading; }
+    void EndLoad() { --m_iLoading; }
+    bool IsLoading() const { return m_iLoading != 0; }
+    void SetForceUpdate(bool force) { m_bForceUpdate = force; }
+    bool GetForceUpdate() const { return m_bForceUpdate; }
+    void SetRuntimeMode(bool runtime) { m_bRuntimeMode = runtime; }
+    bool GetRuntimeMode() const { return m_bRuntimeMode; }
+    const char* GetProfileName() const { return m_szProfileName; }
+    const char* GetMachineName() const { return m_szMachineName; }
+    const char* GetName() const { return m_szName; }
+
+    // Streams and errors.
+    COutputStream* SetOutputStream(COutputStream* stream);
+    COutputStream* SetErrorStream(COutputStream* stream);
+    void SetErrorHandler(ErrorHandler* handler) { m_pErrorHandler = handler; }
+    void ConsoleMessage(const char* text);
+    void ErrorMessage(const char* text);
+    // Reports an error; every type but 2 is fatal and ends the process.
+    void Error(int type, const char* text);
+
+    // Modules and events.
+    bool InsertModule(Module* module);
+    bool RemoveModule(Module* module);
+    Module* FindModule(uint typeId) const;
+    void SetCurrent();
+    bool AddEventHandler(EventHandler* handler);
+    bool RemoveEventHandler(EventHandler* handler);
+    void SendEvent(const Event& event);
+    bool IsSendingEvent(uint typeId) const;
+    uint GetNumModules() const { return m_Modules.Count(); }
+    Module* GetModule(uint index) const { return m_Modules[index]; }
+
+    // Parameters and settings.
+    const char* GetParam(CStr key) const;
+    const ParamPair& GetParam(uint index) const { return m_Params[index]; }
+    uint GetNumParams() const { return m_Params.Count(); }
+    void AppendParam(CStr key, CStr value);
+    uint GetUnsavedChanges() const { return m_iSettingsChanges; }
+
+    void ProcessDiagControl() {}
+    void ProcessDiagMenu(uint64) {}
+    void ProcessStatistics(uint64) {}
+
+protected:
+    Engine(CStr name, CStr commandLine);
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    void ParseParams(const char* commandLine);
+    // The shell hands over the script context it created.
+    void SetScriptContext(ScriptContextService* context);
+    void SetMachineName(const char* name);
+
+    CriticalSection m_Lock;
+    BaseString<CStrTraits> m_SettingsFile;
+    TiXmlDocument* m_pSettings = nullptr;
+    uint m_iSettingsChanges = 0;
+    std::atomic<uint> m_iFrameCount{0};
+    int m_iLoading = 0;
+    bool m_bPaused = false;
+    bool m_bForceUpdate = false;
+    CThreadManager* m_pThreadManagers[NUM_THREAD_MANAGERS] = {};
+    StaticBuffer* m_pStatic = nullptr;
+    ScriptContextService* m_pScriptContext = nullptr;
+
+    Module* m_pPipeline = nullptr;
+    FileSystemService* m_pFileSystem = nullptr;
+    InputDeviceService* m_pInputDevice = nullptr;
+    RendererService* m_pRender = nullptr;
+    Module* m_pDecalManager = nullptr;
+    Module* m_pSoundSystem = nullptr;
+    Module* m_pParticleSystem = nullptr;
+    Module* m_pMaterialSystem = nullptr;
+    ResourceManagerService* m_pResourceManager = nullptr;
+    WidgetManagerService* m_pWidgetManager = nullptr;
+    Module* m_pAnimationSystem = nullptr;
+    Module* m_pEntityManager = nullptr;
+    Module* m_pWorldManager = nullptr;
+    Module* m_pPhysicsManager = nullptr;
+
+    Set<ParamPair> m_Params;
+    Array<Module*> m_Modules;
+    Array<uint> m_EventStack;
+    Set<EventHandler*> m_Handlers;
+
+    char m_szName[256] = {};
+    char m_szMachineName[32] = {};
+    char m_szProfileName[64] = {};
+    bool m_bQuit = false;
+    uint64 m_iPrevTicks = 0;
+    double m_dTimeSlice = 0.0;
+    double m_dTime = 0.0;
+    double m_dFixedTimeSlice = -1.0;
+    double m_dTimeScale = 1.0;
+    COutputStream* m_pOutputStream = nullptr;
+    COutputStream* m_pErrorStream = nullptr;
+    ErrorHandler* m_pErrorHandler = nullptr;
+    ConsoleWidgetService* m_pConsoleWidget = nullptr;
+    RenderFont* m_pSystemFont = nullptr;
+    void* m_pVideoRecorder = nullptr;
+    bool m_bRuntimeMode = false;
+
+private:
+    // The settings document's first element child, null without one.
+    TiXmlElement* SettingsRoot() const;
+    void ReleaseOwned();
+    void ForgetShortcutsTo(Module* module);
+    bool m_bDestroyed = false;
+};
+
+QLR_API Engine* GetEngine();
+QLR_API bool IsEngine();
+
+// The process-wide switch for the engine's own keys (screenshot, video);
+// off at start, switched on by the window shell.
+QLR_API void SetEngineKeysEnabled(bool enabled);
+QLR_API bool GetEngineKeysEnabled();
+// The process-wide video recording flag shared with the script functions
+// that start and stop recording.
+QLR_API bool IsRecordingVideo();
+QLR_API void SetRecordingVideo(bool recording);
+
+} // namespace qlr

@@ -1,0 +1,82 @@
+// A headless engine for the core tests: the base engine with the stand-in
+// modules the tests insert themselves.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/qlr_engine.h"
+#include "core/qlr_log.h"
+#include "core/qlr_standins.h"
+
+class TestEngine : public qlr::Engine {
+public:
+    TestEngine(qlr::CStr name = "Test", qlr::CStr commandLine = "") : Engine(name, commandLine) {}
+    using Engine::SetScriptContext;
+    using Engine::SetMachineName;
+};
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        char pattern[] = "/tmp/qlr_test_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        m_Path = made ? made : "/tmp";
+    }
+    // A folder shared with the death-test child of this test, which runs the
+    // test body again in a new process: the first run names it in the
+    // environment variable, the child finds it there and leaves it alone.
+    explicit TempFolder(const char* variable)
+    {
+        if (const char* inherited = std::getenv(variable)) {
+            m_Path = inherited;
+            m_bOwned = false;
+            return;
+        }
+        char pattern[] = "/tmp/qlr_test_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        m_Path = made ? made : "/tmp";
+        setenv(variable, m_Path.c_str(), 1);
+        m_Variable = variable;
+    }
+    ~TempFolder()
+    {
+        if (!m_Variable.empty())
+            unsetenv(m_Variable.c_str());
+        if (m_bOwned)
+            std::system(("rm -rf '" + m_Path + "'").c_str());
+    }
+    const std::string& Path() const { return m_Path; }
+    std::string File(const char* name) const { return m_Path + "/" + name; }
+
+private:
+    std::string m_Path;
+    std::string m_Variable;
+    bool m_bOwned = true;
+};
+
+inline std::string ReadWholeFile(const std::string& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return std::string();
+    std::string text;
+    char block[4096];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof(block), file)) > 0)
+        text.append(block, n);
+    std::fclose(file);
+    return text;
+}
+
+// Deletes an engine after its Destroy.
+struct EngineDeleter {
+    void operator()(TestEngine* engine) const
+    {
+        engine->Destroy();
+        delete engine;
+    }
+};

@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/qlr_item.h"
+#include "core/qlr_module.h"
+#include "engine_fixture.h"
+
+using namespace qlr;
+
+namespace {
+
+class NamedItem : public Item {
+    QLR_TYPE_INFO(NamedItem, Item, 777)
+};
+
+class Factory : public ItemFactory {
+public:
+    Factory(const char* name, uint id, int tag) : ItemFactory(name, id), m_iTag(tag) {}
+    BaseItem* CreateItem() override
+    {
+        auto* item = new NamedItem();
+        item->SetUserData(reinterpret_cast<void*>(static_cast<intptr_t>(m_iTag)));
+        return item;
+    }
+    int m_iTag;
+};
+
+int TagOf(BaseItem* item)
+{
+    int tag = item ? static_cast<int>(reinterpret_cast<intptr_t>(Item::SafeCast(item)->GetUserData())) : -1;
+    if (item)
+        Item::SafeCast(item)->Release();
+    return tag;
+}
+
+// A module that is several things at once, and that logs what it is told.
+class MultiModule : public Module {
+public:
+    MultiModule(std::vector<uint> types, std::string* log = nullptr, const char* name = "m")
+        : m_Types(std::move(types)), m_pLog(log), m_pName(name)
+    {
+    }
+    bool HasType(uint id) const override
+    {
+        for (uint type : m_Types)
+            if (type == id)
+                return true;
+        return Module::HasType(id);
+    }
+    void OnInsert(TiXmlElement*) override { Note("insert"); }
+    void OnModuleInserted(Module* other) override { Note("inserted", other); }
+    void OnModuleRemoved(Module* other) override { Note("removed", other); }
+    void OnEvent(const Event& e) override { Note(e.GetTypeName()); }
+
+    void Note(const char* what, Module* other = nullptr)
+    {
+        if (!m_pLog)
+            return;
+        *m_pLog += std::string(m_pName) + "." + what;
+        if (other)
+            *m_pLog += std::string("(") + static_cast<MultiModule*>(other)->m_pName + ")";
+        *m_pLog += " ";
+    }
+
+    std::vector<uint> m_Types;
+    std::string* m_pLog;
+    const char* m_pName;
+};
+
+// A module of a real module class that also claims a second type id.
+template <class Base> class AlsoTyped : public Base {
+public:
+    template <class... Args> explicit AlsoTyped(uint extra, Args... args) : Base(args...), m_iExtra(extra) {}
+    bool HasType(uint id) const override { return id == m_iExtra || Base::HasType(id); }
+    uint m_iExtra;
+};
+
+class TestInput : public InputDeviceService {
+public:
+    bool KeyState(uint, bool) override { return false; }
+    void KeyClear(uint) override {}
+};
+
+class TestResources : public ResourceManagerService {
+public:
+    void Update(uint64, uint) override {}
+};
+
+Module* MakeModule(uint first, uint second)
+{
+    switch (first) {
+    case MODULE_INPUTDEVICE: return new AlsoTyped<TestInput>(second);
+    case MODULE_RENDERER: return new AlsoTyped<StandInRenderer>(second);
+    case MODULE_RESOURCEMANAGER: return new AlsoTyped<TestResources>(second);
+    case MODULE_FILESYSTEM: return new AlsoTyped<StandInFileSystem>(second, "/tmp");
+    case MODULE_WIDGETMANAGER: return new AlsoTyped<StandInWidgetManager>(second);
+    default: return new MultiModule({first, second});
+    }
+}
+
+} // namespace
+
+TEST(TypeInfo, HasTypeCastAndSafeCast)
+{
+    Item item;
+    Module module;
+    Event event;
+    ReloadShadersEvent reload;
+
+    EXPECT_FALSE(BaseItem().HasType(0));
+    EXPECT_STREQ(BaseItem().GetTypeName(), "BaseItem");
+    EXPECT_TRUE(item.HasType(0));
+    EXPECT_FALSE(item.HasType(100000));
+    EXPECT_STREQ(item.GetTypeName(), "Item");
+    EXPECT_TRUE(module.HasType(100000));
+    EXPECT_TRUE(module.HasType(0));
+    EXPECT_EQ(module.GetTypeID(), 100000u);
+    EXPECT_STREQ(module.GetTypeName(), "Module");
+    EXPECT_TRUE(reload.HasType(20003));
+    EXPECT_TRUE(reload.HasType(20001));
+    EXPECT_FALSE(event.HasType(0));
+    EXPECT_STREQ(reload.GetTypeName(), "ReloadShadersEvent");
+
+    EXPECT_EQ(Module::SafeCast(&item), nullptr);
+    EXPECT_EQ(Item::SafeCast(&module), &module);
+    EXPECT_EQ(Module::SafeCast(static_cast<BaseItem*>(nullptr)), nullptr);
+    EXPECT_EQ(Event::SafeCast(&reload), &reload);
+    EXPECT_EQ(ReloadShadersEvent::SafeCast(&event), nullptr);
+    const BaseItem* constModule = &module;
+    EXPECT_EQ(Module::SafeCast(constModule), &module);
+}
+
+TEST(TypeInfo, ItemNameUserDataSwapAndCopy)
+{
+    Item a;
+    Item b;
+    a.SetName("alpha");
+    a.SetUserData(&b);
+    b.AddRef();
+    a.Swap(b);
+    EXPECT_STREQ(a.GetName().cstr(), "");
+    EXPECT_STREQ(b.GetName().cstr(), "alpha");
+    EXPECT_EQ(b.GetUserData(), &b);
+    EXPECT_EQ(a.RefCount(), 1); // counts stay with their objects
+    EXPECT_EQ(b.RefCount(), 2);
+
+    Item copy(b); // copies count, user data and name
+    EXPECT_EQ(copy.RefCount(), 2);
+    EXPECT_STREQ(copy.GetName().cstr(), "alpha");
+    b.SetName(nullptr);
+    EXPECT_STREQ(b.GetName().cstr(), "");
+    b.Unref();
+
+    // Class-level allocation goes through the memory manager.
+    int before = MemoryManager::GetTotalAllocations();
+    Item* heap = new Item();
+    EXPECT_EQ(MemoryManager::GetTotalAllocations(), before + 1);
+    heap->Release();
+    EXPECT_EQ(MemoryManager::GetTotalAllocations(), before);
+}
+
+TEST(Factories, RegisterUnregisterAndCreate)
+{
+    Factory first("Ship", 1, 1), second("Plane", 2, 2), third("Boat", 3, 3), sameName("Ship", 4, 4);
+    ClassFactoryCollection collection;
+    collection.Register(first);
+    collection.Register(second);
+    collection.Register(first); // twice: one entry
+    collection.Register(third);
+    ASSERT_EQ(collection.GetNumFactories(), 3u);
+
+    collection.Unregister(first); // the last one moves into its place
+    ASSERT_EQ(collection.GetNumFactories(), 2u);
+    EXPECT_EQ(collection.GetFactory(0), &third);
+    EXPECT_EQ(collection.GetFactory(1), &second);
+    EXPECT_EQ(TagOf(collection.Create(CStr("Plane"))), 2);
+    EXPECT_EQ(TagOf(collection.Create(3u)), 3);
+    EXPECT_EQ(collection.Create(CStr("Ship")), nullptr);
+    EXPECT_EQ(collection.Create(1u), nullptr);
+
+    collection.Unregister(third); // the moved factory's index entry is right
+    ASSERT_EQ(collection.GetNumFactories(), 1u);
+    EXPECT_EQ(collection.GetFactory(0), &second);
+    collection.Unregister(third); // absent: nothing happens
+    EXPECT_EQ(collection.GetNumFactories(), 1u);
+
+    collection.Register(first);
+    collection.Register(sameName);
+    EXPECT_EQ(TagOf(collection.Create(CStr("Ship"))), 1); // the first registered wins
+    EXPECT_EQ(TagOf(collection.Create(4u)), 4);
+    EXPECT_EQ(collection.Create(CStr()), nullptr);
+}
+
+// Which shortcut a module lands in, for modules of one or two types. The
+// engine tests the types in a fixed order; the first match wins.
+TEST(Modules, InsertModuleShortcutOrder)
+{
+    struct Case {
+        std::vector<uint> types;
+        const char* shortcut;
+    } cases[] = {
+        {{100009, 100006}, "input"},      {{100006, 8500}, "render"},        {{8500, 100002}, "sound"},
+        {{100002, 100001}, "particles"},  {{100001, 100005}, "resources"},   {{100005, 100013}, "materials"},
+        {{100013, 100003}, "files"},      {{100003, 100019}, "decals"},      {{100019, 100023}, "animation"},
+        {{100023, 100021}, "entities"},   {{100021, 100022}, "worlds"},      {{100022, 100014}, "physics"},
+        {{100014, 100016}, "widgets"},    {{100016}, "pipeline"},            {{12345}, "none"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TestEngine, EngineDeleter> engine(new TestEngine());
+        Module* module = MakeModule(c.types[0], c.types.size() > 1 ? c.types[1] : 0);
+        ASSERT_TRUE(engine->InsertModule(module));
+        EXPECT_EQ(module->GetEngine(), engine.get());
+        std::string found;
+        auto check = [&](const void* shortcut, const char* name) {
+            if (shortcut == module)
+                found += found.empty() ? name : std::string("+") + name;
+        };
+        check(engine->GetInputDevice(), "input");
+        check(engine->GetRender(), "render");
+        check(engine->GetSoundSystem(), "sound");
+        check(engine->GetParticleSystem(), "particles");
+        check(engine->GetResourceManager(), "resources");
+        check(engine->GetMaterialSystem(), "materials");
+        check(engine->GetFileSystem(), "files");
+        check(engine->GetDecalManager(), "decals");
+        check(engine->GetAnimationSystem(), "animation");
+        check(engine->GetEntityManager(), "entities");
+        check(engine->GetWorldManager(), "worlds");
+        check(engine->GetPhysicsManager(), "physics");
+        check(engine->GetWidgetManager(), "widgets");
+        check(engine->GetPipeline(), "pipeline");
+        EXPECT_EQ(found.empty() ? std::string("none") : found, c.shortcut) << "types " << c.types[0];
+        EXPECT_EQ(engine->FindModule(c.types[0]), module);
+    }
+}
+
+TEST(Modules, WidgetManagerGetsConsoleAndFont)
+{
+    std::unique_ptr<TestEngine, EngineDeleter> engine(new TestEngine());
+    auto* render = new StandInRenderer(800, 600);
+    auto* widgets = new StandInWidgetManager();
+    ASSERT_TRUE(engine->InsertModule(render));
+    ASSERT_TRUE(engine->InsertModule(widgets));
+    EXPECT_STREQ(widgets->GetCalls(), "UpdateWidgets;LoadDefaultFont;system;CreateWidget;");
+    ASSERT_NE(widgets->m_pConsole, nullptr);
+    EXPECT_EQ(engine->GetConsoleWidget(), widgets->m_pConsole);
+    EXPECT_NE(engine->GetSystemFont(), nullptr);
+    EXPECT_EQ(widgets->m_ConsoleRect.right, 800);
+    EXPECT_EQ(widgets->m_ConsoleRect.bottom, 300);
+    EXPECT_EQ(widgets->m_iConsoleFlags, 0x14400cu);
+    EXPECT_EQ(widgets->m_iConsoleColour, 0xbf7f7f7fu);
+    EXPECT_EQ(widgets->m_iConsoleSort, 0x7fffffff);
+    EXPECT_STREQ(widgets->m_pConsole->GetCalls(), "LoadImageFile;console01;");
+    EXPECT_STREQ(widgets->m_pConsole->m_LastLine.cstr(), "Quellar engine ver.: 3.0");
+
+    // Removing it forgets the console and the font; the module is the caller's.
+    EXPECT_TRUE(engine->RemoveModule(widgets));
+    EXPECT_EQ(engine->GetWidgetManager(), nullptr);
+    EXPECT_EQ(engine->GetConsoleWidget(), nullptr);
+    EXPECT_EQ(engine->GetSystemFont(), nullptr);
+    EXPECT_EQ(widgets->GetEngine(), nullptr);
+    widgets->Release();
+}
+
+TEST(Modules, InsertRemoveNotificationsAndShortcuts)
+{
+    std::string log;
+    std::unique_ptr<TestEngine, EngineDeleter> engine(new TestEngine());
+    auto* a = new MultiModule({8500}, &log, "a");
+    auto* b = new MultiModule({}, &log, "b");
+    auto* c = new MultiModule({100003}, &log, "c");
+    ASSERT_TRUE(engine->InsertModule(a));
+    ASSERT_TRUE(engine->InsertModule(b));
+    ASSERT_TRUE(engine->InsertModule(c));
+    EXPECT_FALSE(engine->InsertModule(b)); // twice: refused, nothing changes
+    EXPECT_EQ(log, "a.insert b.insert a.inserted(b) c.insert a.inserted(c) b.inserted(c) ");
+    EXPECT_EQ(engine->GetNumModules(), 3u);
+
+    log.clear();
+    EXPECT_TRUE(engine->RemoveModule(a)); // the last module moves into its place
+    EXPECT_EQ(log, "c.removed(a) b.removed(a) ");
+    EXPECT_EQ(engine->GetSoundSystem(), nullptr); // no shortcut keeps pointing at it
+    EXPECT_EQ(engine->GetDecalManager(), c);
+    EXPECT_EQ(engine->FindModule(8500), nullptr);
+    EXPECT_FALSE(engine->RemoveModule(a));
+    a->Release();
+}
+
+namespace {
+
+struct Reentrant : EventHandler {
+    Engine* engine = nullptr;
+    std::string* log = nullptr;
+    const char* name = "";
+    int HandleEvent(const Event& e) override
+    {
+        *log += std::string(name) + ":" + e.GetTypeName();
+        if (engine->IsSendingEvent(20001) && engine->IsSendingEvent(20003))
+            *log += "(both)";
+        *log += " ";
+        if (e.GetTypeID() == 20001)
+            engine->SendEvent(ReloadShadersEvent());
+        return 1;
+    }
+};
+
+} // namespace
+
+TEST(Events, HandlersInPointerOrderAndReentrantDispatch)
+{
+    std::string log;
+    std::unique_ptr<TestEngine, EngineDeleter> engine(new TestEngine());
+    Reentrant handlers[2];
+    handlers[0].name = "low";
+    handlers[1].name = "high";
+    for (Reentrant& h : handlers) {
+        h.engine = engine.get();
+        h.log = &log;
+    }
+    auto* module = new MultiModule({}, &log, "mod");
+    engine->InsertModule(module);
+    log.clear();
+    // Registered out of order: dispatch goes by ascending address.
+    EXPECT_TRUE(engine->AddEventHandler(&handlers[1]));
+    EXPECT_TRUE(engine->AddEventHandler(&handlers[0]));
+    EXPECT_FALSE(engine->AddEventHandler(&handlers[0]));
+
+    engine->SendEvent(Event());
+    // Each inner dispatch completes before the outer one goes on.
+    EXPECT_EQ(log, "low:Event low:ReloadShadersEvent(both) high:ReloadShadersEvent(both) mod.ReloadShadersEvent "
+                   "high:Event low:ReloadShadersEvent(both) high:ReloadShadersEvent(both) mod.ReloadShadersEvent "
+                   "mod.Event ");
+    EXPECT_FALSE(engine->IsSendingEvent(20001));
+
+    EXPECT_TRUE(engine->RemoveEventHandler(&handlers[0]));
+    EXPECT_FALSE(engine->RemoveEventHandler(&handlers[0]));
+    EXPECT_TRUE(engine->RemoveEventHandler(&handlers[1]));
+}
