@@ -1,0 +1,1902 @@
+#include "files/qlr_xml.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/qlr_refcount.h"
+#include "common/qlr_staticbuffer.h"
+#include "files/qlr_stream.h"
+#include "files/qlr_vfile.h"
+
+namespace qlr {
+
+const char* const TiXmlBase::errorString[TIXML_ERROR_STRING_COUNT + 1] = {
+    "No error",
+    "Error",
+    "Failed to open file",
+    "Memory allocation failed.",
+    "Error parsing Element.",
+    "Failed to read Element name",
+    "Error reading Element value.",
+    "Error reading Attributes.",
+    "Error: empty tag.",
+    "Error reading end tag.",
+    "Error parsing Unknown.",
+    "Error parsing Comment.",
+    "Error parsing Declaration.",
+    "Error document empty.",
+    "Error null (0) or unexpected EOF found in input stream.",
+    "Error parsing CDATA.",
+    "",
+};
+
+StaticBuffer* TiXmlDocument::staticBuffer = nullptr;
+
+namespace {
+
+// Shared by every document; atomic because any thread may parse.
+std::atomic<bool> g_CondenseWhiteSpace{true};
+
+// The work buffers of one thread: text and attribute values are collected
+// here and escaped output is built here, so their storage is reused across
+// parses. Each thread has its own, so a loader thread can parse while the
+// main thread does. The storage goes back on a full flush (level 100) or
+// when the thread ends.
+class WorkBuffers : public FlushableObject {
+public:
+    WorkBuffers() { MemoryManager::RegisterFlushableObject(this); }
+    ~WorkBuffers() override { MemoryManager::UnregisterFlushableObject(this); }
+
+    void Flush(uint level) override
+    {
+        if (level < 100)
+            return;
+        // The owner may be parsing right now: wait for it.
+        ScopedLock lock(&m_Lock);
+        text.Empty();
+        attribute.Empty();
+        escape.Empty();
+    }
+
+    CriticalSection m_Lock;
+    XmlString text;
+    XmlString attribute;
+    XmlString escape;
+};
+
+WorkBuffers& Work()
+{
+    static thread_local WorkBuffers buffers;
+    return buffers;
+}
+
+// Holds this thread's work buffers against a flush for a whole parse or
+// print.
+class UseWork {
+public:
+    UseWork() : m_Lock(&Work().m_Lock) {}
+
+private:
+    ScopedLock m_Lock;
+};
+
+void Clear(XmlString& s)
+{
+    s.SetLength(0);
+}
+
+const uchar kUtf8Lead[] = {0xEF, 0xBB, 0xBF};
+
+int Utf8ByteLength(uchar lead)
+{
+    if (lead < 0xC2)
+        return 1;
+    if (lead <= 0xDF)
+        return 2;
+    if (lead <= 0xEF)
+        return 3;
+    if (lead <= 0xF4)
+        return 4;
+    return 1;
+}
+
+bool IsWhiteSpace(char c)
+{
+    return (c >= 9 && c <= 13) || c == ' ';
+}
+
+// The three byte sequences that UTF-8 white-space skipping passes over.
+bool IsSkippedUtf8(const char* p)
+{
+    auto* u = reinterpret_cast<const uchar*>(p);
+    return u[0] == 0xEF && ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)));
+}
+
+// Null when p is null or at the end; else the first byte that is not white
+// space (which may be the end).
+const char* SkipWhiteSpace(const char* p, TiXmlEncoding encoding)
+{
+    if (!p || !*p)
+        return nullptr;
+    while (*p) {
+        if (encoding == TIXML_ENCODING_UTF8 && IsSkippedUtf8(p))
+            p += 3;
+        else if (IsWhiteSpace(*p))
+            ++p;
+        else
+            break;
+    }
+    return p;
+}
+
+bool IsNameStart(uchar c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x7F;
+}
+
+bool IsNameChar(uchar c)
+{
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
+}
+
+// Null when no name starts at p.
+const char* ReadName(const char* p, XmlString* name)
+{
+    name->Empty();
+    if (!p || !IsNameStart(static_cast<uchar>(*p)))
+        return nullptr;
+    const char* start = p;
+    while (*p && IsNameChar(static_cast<uchar>(*p)))
+        ++p;
+    name->Assign(start, static_cast<uint>(p - start));
+    return p;
+}
+
+bool StartsWith(const char* p, const char* tag)
+{
+    if (!p)
+        return false;
+    while (*tag) {
+        if (*p != *tag)
+            return false;
+        ++p;
+        ++tag;
+    }
+    return true;
+}
+
+bool StartsWithNoCase(const char* p, const char* tag)
+{
+    if (!p)
+        return false;
+    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    while (*tag) {
+        if (!*p || fold(*p) != fold(*tag))
+            return false;
+        ++p;
+        ++tag;
+    }
+    return true;
+}
+
+void AppendCodePoint(uint64 code, XmlString* out, TiXmlEncoding encoding)
+{
+    if (encoding != TIXML_ENCODING_UTF8) {
+        out->Append(static_cast<char>(code & 0xFF));
+        return;
+    }
+    char bytes[4];
+    int n;
+    if (code < 0x80) {
+        bytes[0] = static_cast<char>(code);
+        n = 1;
+    } else if (code < 0x800) {
+        bytes[0] = static_cast<char>(0xC0 | (code >> 6));
+        bytes[1] = static_cast<char>(0x80 | (code & 0x3F));
+        n = 2;
+    } else if (code < 0x10000) {
+        bytes[0] = static_cast<char>(0xE0 | (code >> 12));
+        bytes[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | (code & 0x3F));
+        n = 3;
+    } else if (code <= 0x1FFFFF) {
+        bytes[0] = static_cast<char>(0xF0 | (code >> 18));
+        bytes[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        bytes[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        bytes[3] = static_cast<char>(0x80 | (code & 0x3F));
+        n = 4;
+    } else {
+        return;
+    }
+    out->Append(bytes, static_cast<uint>(n));
+}
+
+struct Entity {
+    const char* text;
+    uint length;
+    char value;
+};
+const Entity kEntities[] = {
+    {"&amp;", 5, '&'}, {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''},
+};
+
+// Decodes the reference at p ("&...") into out; null when it is malformed.
+const char* GetEntity(const char* p, XmlString* out, TiXmlEncoding encoding)
+{
+    if (p[1] == '#') {
+        bool hex = p[2] == 'x';
+        const char* digits = p + (hex ? 3 : 2);
+        const char* end = std::strchr(digits, ';');
+        if (!end || end == digits)
+            return nullptr;
+        uint64 code = 0;
+        for (const char* q = digits; q < end; ++q) {
+            int d;
+            if (*q >= '0' && *q <= '9')
+                d = *q - '0';
+            else if (hex && *q >= 'a' && *q <= 'f')
+                d = *q - 'a' + 10;
+            else if (hex && *q >= 'A' && *q <= 'F')
+                d = *q - 'A' + 10;
+            else
+                return nullptr;
+            code = code * (hex ? 16 : 10) + static_cast<uint64>(d);
+            if (code > 0xFFFFFFFFull)
+                code = 0xFFFFFFFFull; // far past any code point; stays there
+        }
+        AppendCodePoint(code, out, encoding);
+        return end + 1;
+    }
+    for (const Entity& e : kEntities) {
+        if (std::strncmp(p, e.text, e.length) == 0) {
+            out->Append(e.value);
+            return p + e.length;
+        }
+    }
+    out->Append('&');
+    return p + 1;
+}
+
+// One character at p into out: a whole UTF-8 sequence, a reference, or a
+// byte. Null for a malformed reference.
+const char* GetChar(const char* p, XmlString* out, TiXmlEncoding encoding)
+{
+    auto lead = static_cast<uchar>(*p);
+    if (encoding == TIXML_ENCODING_UTF8 && lead >= 0xC2 && lead <= 0xF4) {
+        int length = Utf8ByteLength(lead);
+        int n = 0;
+        while (n < length && p[n])
+            ++n;
+        out->Append(p, static_cast<uint>(n));
+        return p + n;
+    }
+    if (*p == '&')
+        return GetEntity(p, out, encoding);
+    out->Append(*p);
+    return p + 1;
+}
+
+// Bytes from p on that are taken one for one: no reference, no marker
+// start, no UTF-8 lead (which may swallow what follows) and, when asked, no
+// white space. Answers where such bytes stop.
+const char* PlainRun(const char* p, char markerStart, bool stopAtWhiteSpace, TiXmlEncoding encoding)
+{
+    while (true) {
+        auto c = static_cast<uchar>(*p);
+        if (c == 0 || c == '&' || c == static_cast<uchar>(markerStart))
+            return p;
+        if (stopAtWhiteSpace && IsWhiteSpace(*p))
+            return p;
+        if (encoding == TIXML_ENCODING_UTF8 && c >= 0xC2 && c <= 0xF4)
+            return p;
+        ++p;
+    }
+}
+
+// Reads up to the end marker into text (through the work buffer), with
+// white space condensed when trimming is asked and condensing is on.
+// Answers the position after the marker, or the end of the text when there
+// is no marker (found then false); null for a malformed reference.
+const char* ReadText(const char* p, XmlString* text, XmlString& work, bool trim, const char* marker,
+                     TiXmlEncoding encoding, bool* found = nullptr)
+{
+    Clear(work);
+    if (found)
+        *found = false;
+    if (trim && g_CondenseWhiteSpace.load(std::memory_order_relaxed)) {
+        while (*p && IsWhiteSpace(*p))
+            ++p;
+        while (*p && !StartsWith(p, marker)) {
+            if (IsWhiteSpace(*p)) {
+                while (*p && IsWhiteSpace(*p))
+                    ++p;
+                if (*p && !StartsWith(p, marker))
+                    work.Append(' ');
+                continue;
+            }
+            const char* run = PlainRun(p, *marker, true, encoding);
+            if (run > p) {
+                work.Append(p, static_cast<uint>(run - p));
+                p = run;
+                continue;
+            }
+            p = GetChar(p, &work, encoding);
+            if (!p)
+                return nullptr;
+        }
+    } else {
+        while (*p && !StartsWith(p, marker)) {
+            const char* run = PlainRun(p, *marker, false, encoding);
+            if (run > p) {
+                work.Append(p, static_cast<uint>(run - p));
+                p = run;
+                continue;
+            }
+            p = GetChar(p, &work, encoding);
+            if (!p)
+                return nullptr;
+        }
+    }
+    *text = work;
+    if (!*p)
+        return p;
+    if (found)
+        *found = true;
+    return p + std::strlen(marker);
+}
+
+void Write(COutputStream& stream, const char* text, size_t length)
+{
+    if (length)
+        stream.Write(text, static_cast<int>(length));
+}
+
+void Write(COutputStream& stream, const char* text)
+{
+    Write(stream, text, std::strlen(text));
+}
+
+void Write(COutputStream& stream, const XmlString& text)
+{
+    Write(stream, text.cstr(), text.Length());
+}
+
+void Indent(COutputStream& stream, int depth)
+{
+    static const char spaces[] = "                                                                ";
+    size_t n = static_cast<size_t>(depth > 0 ? depth : 0) * 4;
+    while (n > 0) {
+        size_t step = n < sizeof spaces - 1 ? n : sizeof spaces - 1;
+        Write(stream, spaces, step);
+        n -= step;
+    }
+}
+
+// Writes text escaped, built in this thread's escape buffer.
+void WriteEscaped(COutputStream& stream, const XmlString& text)
+{
+    XmlString& escaped = Work().escape;
+    Clear(escaped);
+    TiXmlBase::PutString(text, &escaped);
+    Write(stream, escaped);
+}
+
+// Elements above this one, up to the document.
+int Depth(const TiXmlNode* node)
+{
+    int depth = 0;
+    for (const TiXmlNode* p = node->Parent(); p && !p->ToDocument(); p = p->Parent())
+        ++depth;
+    return depth;
+}
+
+} // namespace
+
+// Base.
+
+void TiXmlBase::SetCondenseWhiteSpace(bool condense)
+{
+    g_CondenseWhiteSpace.store(condense, std::memory_order_relaxed);
+}
+
+bool TiXmlBase::IsWhiteSpaceCondensed()
+{
+    return g_CondenseWhiteSpace.load(std::memory_order_relaxed);
+}
+
+void TiXmlBase::PutString(const XmlString& text, XmlString* out)
+{
+    const char* s = text.cstr();
+    uint length = text.Length();
+    for (uint i = 0; i < length;) {
+        auto c = static_cast<uchar>(s[i]);
+        if (c == '&' && i + 2 < length && s[i + 1] == '#' && s[i + 2] == 'x') {
+            // An existing hexadecimal reference is copied as it stands.
+            while (i < length) {
+                out->Append(s[i]);
+                if (s[i++] == ';')
+                    break;
+            }
+            continue;
+        }
+        switch (c) {
+        case '&': *out += "&amp;"; break;
+        case '<': *out += "&lt;"; break;
+        case '>': *out += "&gt;"; break;
+        case '"': *out += "&quot;"; break;
+        case '\'': *out += "&apos;"; break;
+        default:
+            if (c < 0x20) {
+                char ref[8];
+                std::snprintf(ref, sizeof ref, "&#x%02X;", c);
+                *out += ref;
+            } else {
+                out->Append(static_cast<char>(c));
+            }
+        }
+        ++i;
+    }
+}
+
+// Parsing data.
+
+void TiXmlParsingData::Stamp(const char* now, TiXmlEncoding encoding)
+{
+    if (tabsize < 1 || !now)
+        return;
+    int row = cursor.row;
+    int col = cursor.col;
+    const char* p = stamp;
+    while (p < now) {
+        auto c = static_cast<uchar>(*p);
+        if (c == 0)
+            return; // the end: the cursor stays as it was
+        if (c == '\r') {
+            ++row;
+            col = 0;
+            ++p;
+            if (*p == '\n')
+                ++p;
+        } else if (c == '\n') {
+            ++row;
+            col = 0;
+            ++p;
+            if (*p == '\r')
+                ++p;
+        } else if (c == '\t') {
+            ++p;
+            col = (col / tabsize + 1) * tabsize;
+        } else if (encoding == TIXML_ENCODING_UTF8 && c == 0xEF) {
+            if (IsSkippedUtf8(p)) {
+                p += 3;
+            } else if (p[1] && p[2]) {
+                p += 3;
+                ++col;
+            } else {
+                ++p;
+                ++col;
+            }
+        } else if (encoding == TIXML_ENCODING_UTF8) {
+            int step = Utf8ByteLength(c);
+            int n = 1;
+            while (n < step && p[n])
+                ++n;
+            p += n;
+            ++col;
+        } else {
+            ++p;
+            ++col;
+        }
+    }
+    cursor.row = row;
+    cursor.col = col;
+    stamp = p;
+}
+
+// Nodes.
+
+TiXmlNode::~TiXmlNode()
+{
+    Clear();
+}
+
+void TiXmlNode::Clear()
+{
+    TiXmlNode* node = m_pFirstChild;
+    while (node) {
+        TiXmlNode* next = node->m_pNext;
+        delete node;
+        node = next;
+    }
+    m_pFirstChild = m_pLastChild = nullptr;
+}
+
+void TiXmlNode::CopyTo(TiXmlNode* target) const
+{
+    target->SetValue(m_Value.cstr());
+    target->m_pUserData = m_pUserData;
+}
+
+TiXmlDocument* TiXmlNode::GetDocument()
+{
+    for (TiXmlNode* node = this; node; node = node->m_pParent)
+        if (node->ToDocument())
+            return node->ToDocument();
+    return nullptr;
+}
+
+const TiXmlDocument* TiXmlNode::GetDocument() const
+{
+    return const_cast<TiXmlNode*>(this)->GetDocument();
+}
+
+TiXmlNode* TiXmlNode::FirstChild(const char* value)
+{
+    for (TiXmlNode* node = m_pFirstChild; node; node = node->m_pNext)
+        if (qlr::strcmp(node->Value(), value) == 0)
+            return node;
+    return nullptr;
+}
+
+const TiXmlNode* TiXmlNode::FirstChild(const char* value) const
+{
+    return const_cast<TiXmlNode*>(this)->FirstChild(value);
+}
+
+TiXmlNode* TiXmlNode::LastChild(const char* value)
+{
+    for (TiXmlNode* node = m_pLastChild; node; node = node->m_pPrev)
+        if (qlr::strcmp(node->Value(), value) == 0)
+            return node;
+    return nullptr;
+}
+
+const TiXmlNode* TiXmlNode::LastChild(const char* value) const
+{
+    return const_cast<TiXmlNode*>(this)->LastChild(value);
+}
+
+TiXmlNode* TiXmlNode::PreviousSibling(const char* value)
+{
+    for (TiXmlNode* node = m_pPrev; node; node = node->m_pPrev)
+        if (qlr::strcmp(node->Value(), value) == 0)
+            return node;
+    return nullptr;
+}
+
+const TiXmlNode* TiXmlNode::PreviousSibling(const char* value) const
+{
+    return const_cast<TiXmlNode*>(this)->PreviousSibling(value);
+}
+
+TiXmlNode* TiXmlNode::NextSibling(const char* value)
+{
+    for (TiXmlNode* node = m_pNext; node; node = node->m_pNext)
+        if (qlr::strcmp(node->Value(), value) == 0)
+            return node;
+    return nullptr;
+}
+
+const TiXmlNode* TiXmlNode::NextSibling(const char* value) const
+{
+    return const_cast<TiXmlNode*>(this)->NextSibling(value);
+}
+
+TiXmlNode* TiXmlNode::IterateChildren(const TiXmlNode* previous)
+{
+    return previous ? const_cast<TiXmlNode*>(previous)->m_pNext : m_pFirstChild;
+}
+
+const TiXmlNode* TiXmlNode::IterateChildren(const TiXmlNode* previous) const
+{
+    return const_cast<TiXmlNode*>(this)->IterateChildren(previous);
+}
+
+TiXmlNode* TiXmlNode::IterateChildren(const char* value, const TiXmlNode* previous)
+{
+    return previous ? const_cast<TiXmlNode*>(previous)->NextSibling(value) : FirstChild(value);
+}
+
+const TiXmlNode* TiXmlNode::IterateChildren(const char* value, const TiXmlNode* previous) const
+{
+    return const_cast<TiXmlNode*>(this)->IterateChildren(value, previous);
+}
+
+TiXmlElement* TiXmlNode::FirstChildElement()
+{
+    for (TiXmlNode* node = m_pFirstChild; node; node = node->m_pNext)
+        if (node->ToElement())
+            return node->ToElement();
+    return nullptr;
+}
+
+const TiXmlElement* TiXmlNode::FirstChildElement() const
+{
+    return const_cast<TiXmlNode*>(this)->FirstChildElement();
+}
+
+TiXmlElement* TiXmlNode::FirstChildElement(const char* value)
+{
+    for (TiXmlNode* node = FirstChild(value); node; node = node->NextSibling(value))
+        if (node->ToElement())
+            return node->ToElement();
+    return nullptr;
+}
+
+const TiXmlElement* TiXmlNode::FirstChildElement(const char* value) const
+{
+    return const_cast<TiXmlNode*>(this)->FirstChildElement(value);
+}
+
+TiXmlElement* TiXmlNode::NextSiblingElement()
+{
+    for (TiXmlNode* node = m_pNext; node; node = node->m_pNext)
+        if (node->ToElement())
+            return node->ToElement();
+    return nullptr;
+}
+
+const TiXmlElement* TiXmlNode::NextSiblingElement() const
+{
+    return const_cast<TiXmlNode*>(this)->NextSiblingElement();
+}
+
+TiXmlElement* TiXmlNode::NextSiblingElement(const char* value)
+{
+    for (TiXmlNode* node = NextSibling(value); node; node = node->NextSibling(value))
+        if (node->ToElement())
+            return node->ToElement();
+    return nullptr;
+}
+
+const TiXmlElement* TiXmlNode::NextSiblingElement(const char* value) const
+{
+    return const_cast<TiXmlNode*>(this)->NextSiblingElement(value);
+}
+
+TiXmlNode* TiXmlNode::LinkEndChild(TiXmlNode* node)
+{
+    if (!node)
+        return nullptr;
+    node->m_pParent = this;
+    node->m_pPrev = m_pLastChild;
+    node->m_pNext = nullptr;
+    if (m_pLastChild)
+        m_pLastChild->m_pNext = node;
+    else
+        m_pFirstChild = node;
+    m_pLastChild = node;
+    return node;
+}
+
+TiXmlNode* TiXmlNode::InsertEndChild(const TiXmlNode& node)
+{
+    TiXmlNode* copy = node.Clone();
+    return copy ? LinkEndChild(copy) : nullptr;
+}
+
+TiXmlNode* TiXmlNode::InsertBeforeChild(TiXmlNode* before, const TiXmlNode& node)
+{
+    if (!before || before->m_pParent != this)
+        return nullptr;
+    TiXmlNode* copy = node.Clone();
+    if (!copy)
+        return nullptr;
+    copy->m_pParent = this;
+    copy->m_pNext = before;
+    copy->m_pPrev = before->m_pPrev;
+    if (before->m_pPrev)
+        before->m_pPrev->m_pNext = copy;
+    else
+        m_pFirstChild = copy;
+    before->m_pPrev = copy;
+    return copy;
+}
+
+TiXmlNode* TiXmlNode::InsertAfterChild(TiXmlNode* after, const TiXmlNode& node)
+{
+    if (!after || after->m_pParent != this)
+        return nullptr;
+    TiXmlNode* copy = node.Clone();
+    if (!copy)
+        return nullptr;
+    copy->m_pParent = this;
+    copy->m_pPrev = after;
+    copy->m_pNext = after->m_pNext;
+    if (after->m_pNext)
+        after->m_pNext->m_pPrev = copy;
+    else
+        m_pLastChild = copy;
+    after->m_pNext = copy;
+    return copy;
+}
+
+TiXmlNode* TiXmlNode::ReplaceChild(TiXmlNode* old, const TiXmlNode& node)
+{
+    if (!old || old->m_pParent != this)
+        return nullptr;
+    TiXmlNode* copy = node.Clone();
+    if (!copy)
+        return nullptr;
+    copy->m_pParent = this;
+    copy->m_pPrev = old->m_pPrev;
+    copy->m_pNext = old->m_pNext;
+    if (old->m_pPrev)
+        old->m_pPrev->m_pNext = copy;
+    else
+        m_pFirstChild = copy;
+    if (old->m_pNext)
+        old->m_pNext->m_pPrev = copy;
+    else
+        m_pLastChild = copy;
+    delete old;
+    return copy;
+}
+
+bool TiXmlNode::RemoveChild(TiXmlNode* node)
+{
+    if (!node || node->m_pParent != this)
+        return false;
+    if (node->m_pPrev)
+        node->m_pPrev->m_pNext = node->m_pNext;
+    else
+        m_pFirstChild = node->m_pNext;
+    if (node->m_pNext)
+        node->m_pNext->m_pPrev = node->m_pPrev;
+    else
+        m_pLastChild = node->m_pPrev;
+    delete node;
+    return true;
+}
+
+TiXmlElement* TiXmlNode::FindOrCreateChildElement(const char* name)
+{
+    if (TiXmlElement* found = FirstChildElement(name))
+        return found;
+    auto* element = new TiXmlElement(name);
+    if (!element) {
+        if (TiXmlDocument* document = GetDocument())
+            document->SetError(TIXML_ERROR_OUT_OF_MEMORY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return nullptr;
+    }
+    return LinkEndChild(element)->ToElement();
+}
+
+TiXmlNode* TiXmlNode::Identify(const char* p, TiXmlEncoding encoding)
+{
+    p = SkipWhiteSpace(p, encoding);
+    if (!p || *p != '<')
+        return nullptr;
+    TiXmlNode* node;
+    if (StartsWithNoCase(p, "<?xml"))
+        node = new TiXmlDeclaration();
+    else if (StartsWith(p, "<!--"))
+        node = new TiXmlComment();
+    else if (StartsWith(p, "<![CDATA[")) {
+        auto* text = new TiXmlText("");
+        if (text)
+            text->SetCDATA(true);
+        node = text;
+    } else if (StartsWith(p, "<!"))
+        node = new TiXmlUnknown();
+    else if (IsNameStart(static_cast<uchar>(p[1])))
+        node = new TiXmlElement("");
+    else
+        node = new TiXmlUnknown();
+    if (!node) {
+        if (TiXmlDocument* document = GetDocument())
+            document->SetError(TIXML_ERROR_OUT_OF_MEMORY, nullptr, nullptr, encoding);
+        return nullptr;
+    }
+    node->m_pParent = this;
+    return node;
+}
+
+// Attributes.
+
+int TiXmlAttribute::IntValue() const
+{
+    return std::atoi(m_Value.cstr());
+}
+
+double TiXmlAttribute::DoubleValue() const
+{
+    return std::atof(m_Value.cstr());
+}
+
+int TiXmlAttribute::QueryIntValue(int* value) const
+{
+    return std::sscanf(m_Value.cstr(), "%d", value) == 1 ? TIXML_SUCCESS : TIXML_WRONG_TYPE;
+}
+
+int TiXmlAttribute::QueryDoubleValue(double* value) const
+{
+    return std::sscanf(m_Value.cstr(), "%lf", value) == 1 ? TIXML_SUCCESS : TIXML_WRONG_TYPE;
+}
+
+void TiXmlAttribute::SetIntValue(int value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    m_Value = text;
+}
+
+void TiXmlAttribute::SetDoubleValue(double value)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, "%lf", value);
+    m_Value = text;
+}
+
+namespace {
+
+bool IsSentinel(const TiXmlAttribute* a)
+{
+    return a->NameTStr().IsEmpty() && a->ValueStr().IsEmpty();
+}
+
+} // namespace
+
+TiXmlAttribute* TiXmlAttribute::Next()
+{
+    return !m_pNext || IsSentinel(m_pNext) ? nullptr : m_pNext;
+}
+
+const TiXmlAttribute* TiXmlAttribute::Next() const
+{
+    return const_cast<TiXmlAttribute*>(this)->Next();
+}
+
+TiXmlAttribute* TiXmlAttribute::Previous()
+{
+    return !m_pPrev || IsSentinel(m_pPrev) ? nullptr : m_pPrev;
+}
+
+const TiXmlAttribute* TiXmlAttribute::Previous() const
+{
+    return const_cast<TiXmlAttribute*>(this)->Previous();
+}
+
+bool TiXmlAttribute::operator==(const TiXmlAttribute& other) const
+{
+    return qlr::strcmp(Name(), other.Name()) == 0;
+}
+
+bool TiXmlAttribute::operator<(const TiXmlAttribute& other) const
+{
+    return qlr::strcmp(Name(), other.Name()) < 0;
+}
+
+bool TiXmlAttribute::operator>(const TiXmlAttribute& other) const
+{
+    return qlr::strcmp(Name(), other.Name()) > 0;
+}
+
+void TiXmlAttribute::Print(COutputStream& stream, int) const
+{
+    Write(stream, m_Name);
+    Write(stream, "=\"");
+    WriteEscaped(stream, m_Value);
+    Write(stream, "\"");
+}
+
+const char* TiXmlAttribute::Parse(TiXmlDocument* document, const char* p, TiXmlParsingData* data,
+                                  TiXmlEncoding encoding)
+{
+    p = SkipWhiteSpace(p, encoding);
+    if (!p || !*p)
+        return nullptr;
+    if (data) {
+        data->Stamp(p, encoding);
+        m_Location = data->Cursor();
+    }
+    const char* start = p;
+    p = ReadName(p, &m_Name);
+    if (!p || !*p) {
+        if (document)
+            document->SetError(TIXML_ERROR_READING_ATTRIBUTES, start, data, encoding);
+        return nullptr;
+    }
+    p = SkipWhiteSpace(p, encoding);
+    if (!p || !*p || *p != '=') {
+        if (document)
+            document->SetError(TIXML_ERROR_READING_ATTRIBUTES, p, data, encoding);
+        return nullptr;
+    }
+    ++p;
+    p = SkipWhiteSpace(p, encoding);
+    if (!p || !*p) {
+        if (document)
+            document->SetError(TIXML_ERROR_READING_ATTRIBUTES, p, data, encoding);
+        return nullptr;
+    }
+    if (*p == '\'' || *p == '"') {
+        const char quote[2] = {*p, 0};
+        return ReadText(p + 1, &m_Value, Work().attribute, false, quote, encoding);
+    }
+    const char* begin = p;
+    while (*p && !IsWhiteSpace(*p) && *p != '/' && *p != '>')
+        ++p;
+    m_Value.Assign(begin, static_cast<uint>(p - begin));
+    return p;
+}
+
+TiXmlAttributeSet::TiXmlAttributeSet()
+{
+    m_Sentinel.m_pNext = &m_Sentinel;
+    m_Sentinel.m_pPrev = &m_Sentinel;
+}
+
+TiXmlAttributeSet::~TiXmlAttributeSet()
+{
+    Clear();
+}
+
+void TiXmlAttributeSet::Clear()
+{
+    while (m_Sentinel.m_pNext != &m_Sentinel) {
+        TiXmlAttribute* a = m_Sentinel.m_pNext;
+        Remove(a);
+        delete a;
+    }
+}
+
+void TiXmlAttributeSet::Add(TiXmlAttribute* attribute)
+{
+    attribute->m_pNext = &m_Sentinel;
+    attribute->m_pPrev = m_Sentinel.m_pPrev;
+    m_Sentinel.m_pPrev->m_pNext = attribute;
+    m_Sentinel.m_pPrev = attribute;
+}
+
+void TiXmlAttributeSet::Remove(TiXmlAttribute* attribute)
+{
+    attribute->m_pPrev->m_pNext = attribute->m_pNext;
+    attribute->m_pNext->m_pPrev = attribute->m_pPrev;
+    attribute->m_pNext = attribute->m_pPrev = nullptr;
+}
+
+TiXmlAttribute* TiXmlAttributeSet::Find(const char* name) const
+{
+    for (TiXmlAttribute* a = m_Sentinel.m_pNext; a != &m_Sentinel; a = a->m_pNext)
+        if (qlr::strcmp(a->Name(), name) == 0)
+            return a;
+    return nullptr;
+}
+
+// Elements.
+
+TiXmlElement::TiXmlElement(const char* value) : TiXmlNode(TINYXML_ELEMENT)
+{
+    m_Value = value;
+}
+
+TiXmlElement::TiXmlElement(const TiXmlElement& other) : TiXmlNode(TINYXML_ELEMENT)
+{
+    other.CopyTo(this);
+}
+
+TiXmlElement& TiXmlElement::operator=(const TiXmlElement& other)
+{
+    if (this != &other) {
+        ClearThis();
+        other.CopyTo(this);
+    }
+    return *this;
+}
+
+TiXmlElement::~TiXmlElement()
+{
+    ClearThis();
+}
+
+void TiXmlElement::ClearThis()
+{
+    Clear();
+    m_Attributes.Clear();
+}
+
+void TiXmlElement::SetValue(const char* value)
+{
+    if (value)
+        m_Value = value;
+}
+
+void TiXmlElement::CopyTo(TiXmlElement* target) const
+{
+    TiXmlNode::CopyTo(target);
+    for (const TiXmlAttribute* a = m_Attributes.First(); a; a = a->Next())
+        target->SetAttribute(a->Name(), a->Value());
+    for (const TiXmlNode* node = m_pFirstChild; node; node = node->NextSibling())
+        target->LinkEndChild(node->Clone());
+}
+
+TiXmlNode* TiXmlElement::Clone() const
+{
+    auto* copy = new TiXmlElement("");
+    if (copy)
+        CopyTo(copy);
+    return copy;
+}
+
+CStr TiXmlElement::Attribute(const char* name, const char* defaultValue) const
+{
+    const TiXmlAttribute* a = m_Attributes.Find(name);
+    return a ? CStr(a->Value()) : CStr(defaultValue);
+}
+
+CStr TiXmlElement::Attribute(const char* name, int* value) const
+{
+    const TiXmlAttribute* a = m_Attributes.Find(name);
+    if (value)
+        *value = a ? static_cast<int>(std::atol(a->Value())) : 0;
+    return a ? CStr(a->Value()) : CStr();
+}
+
+CStr TiXmlElement::Attribute(const char* name, double* value) const
+{
+    const TiXmlAttribute* a = m_Attributes.Find(name);
+    if (value)
+        *value = a ? std::atof(a->Value()) : 0.0;
+    return a ? CStr(a->Value()) : CStr();
+}
+
+int TiXmlElement::QueryIntAttribute(const char* name, int* value) const
+{
+    const TiXmlAttribute* a = m_Attributes.Find(name);
+    return a ? a->QueryIntValue(value) : TIXML_NO_ATTRIBUTE;
+}
+
+int TiXmlElement::QueryDoubleAttribute(const char* name, double* value) const
+{
+    const TiXmlAttribute* a = m_Attributes.Find(name);
+    return a ? a->QueryDoubleValue(value) : TIXML_NO_ATTRIBUTE;
+}
+
+int TiXmlElement::QueryFloatAttribute(const char* name, float* value) const
+{
+    double d = 0;
+    int result = QueryDoubleAttribute(name, &d);
+    if (result == TIXML_SUCCESS)
+        *value = static_cast<float>(d);
+    return result;
+}
+
+CStr TiXmlElement::SetAttribute(const char* name, const char* value)
+{
+    if (TiXmlAttribute* a = m_Attributes.Find(name)) {
+        a->SetValue(value);
+        return CStr(a->Value());
+    }
+    auto* a = new TiXmlAttribute(name, value);
+    if (!a) {
+        if (TiXmlDocument* document = GetDocument())
+            document->SetError(TIXML_ERROR_OUT_OF_MEMORY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return CStr();
+    }
+    m_Attributes.Add(a);
+    return CStr(a->Value());
+}
+
+CStr TiXmlElement::SetAttribute(const char* name, int value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    return SetAttribute(name, text);
+}
+
+CStr TiXmlElement::SetDoubleAttribute(const char* name, double value)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, "%f", value);
+    return SetAttribute(name, text);
+}
+
+CStr TiXmlElement::SetAttribute(const TiXmlAttribute& attribute)
+{
+    return SetAttribute(attribute.Name(), attribute.Value());
+}
+
+void TiXmlElement::AddAttribute(TiXmlAttribute* attribute)
+{
+    if (attribute)
+        m_Attributes.Add(attribute);
+}
+
+void TiXmlElement::RemoveAttribute(const char* name)
+{
+    if (TiXmlAttribute* a = m_Attributes.Find(name)) {
+        m_Attributes.Remove(a);
+        delete a;
+    }
+}
+
+CStr TiXmlElement::FindOrCreateAttribute(const char* name, const char* defaultValue)
+{
+    if (const TiXmlAttribute* a = m_Attributes.Find(name))
+        return CStr(a->Value());
+    return SetAttribute(name, defaultValue);
+}
+
+const char* TiXmlElement::GetText() const
+{
+    const TiXmlText* text = m_pFirstChild ? m_pFirstChild->ToText() : nullptr;
+    return text ? text->Value() : nullptr;
+}
+
+void TiXmlElement::Print(COutputStream& stream, int depth) const
+{
+    Indent(stream, depth);
+    Write(stream, "<");
+    Write(stream, m_Value);
+    for (const TiXmlAttribute* a = m_Attributes.First(); a; a = a->Next()) {
+        Write(stream, " ");
+        a->Print(stream, depth);
+    }
+    if (!m_pFirstChild) {
+        Write(stream, " />");
+        return;
+    }
+    if (m_pFirstChild == m_pLastChild && m_pFirstChild->ToText()) {
+        Write(stream, ">");
+        m_pFirstChild->Print(stream, depth + 1);
+        Write(stream, "</");
+        Write(stream, m_Value);
+        Write(stream, ">");
+        return;
+    }
+    Write(stream, ">");
+    for (const TiXmlNode* node = m_pFirstChild; node; node = node->NextSibling()) {
+        if (!node->ToText())
+            Write(stream, "\n");
+        node->Print(stream, depth + 1);
+    }
+    Write(stream, "\n");
+    Indent(stream, depth);
+    Write(stream, "</");
+    Write(stream, m_Value);
+    Write(stream, ">");
+}
+
+const char* TiXmlElement::Parse(TiXmlDocument* document, const char* p, TiXmlParsingData* data,
+                                TiXmlEncoding encoding)
+{
+    p = SkipWhiteSpace(p, encoding);
+    if (!p || !*p) {
+        if (document)
+            document->SetError(TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, encoding);
+        return nullptr;
+    }
+    if (data) {
+        data->Stamp(p, encoding);
+        m_Location = data->Cursor();
+    }
+    if (*p != '<') {
+        if (document)
+            document->SetError(TIXML_ERROR_PARSING_ELEMENT, p, data, encoding);
+        return nullptr;
+    }
+    // Parsing recurses once per level: a limit keeps hostile input from
+    // exhausting the stack.
+    if (Depth(this) >= MAX_PARSE_DEPTH) {
+        if (document)
+            document->SetError(TIXML_ERROR_PARSING_ELEMENT, p, data, encoding);
+        return nullptr;
+    }
+    p = SkipWhiteSpace(p + 1, encoding);
+    const char* nameStart = p;
+    p = ReadName(p, &m_Value);
+    if (!p || !*p) {
+        if (document)
+            document->SetError(TIXML_ERROR_FAILED_TO_READ_ELEMENT_NAME, nameStart, data, encoding);
+        return nullptr;
+    }
+
+    while (true) {
+        const char* before = p;
+        p = SkipWhiteSpace(p, encoding);
+        if (!p || !*p) {
+            if (document)
+                document->SetError(TIXML_ERROR_READING_ATTRIBUTES, before, data, encoding);
+            return nullptr;
+        }
+        if (*p == '/') {
+            ++p;
+            if (*p != '>') {
+                if (document)
+                    document->SetError(TIXML_ERROR_PARSING_EMPTY, p, data, encoding);
+                return nullptr;
+            }
+            return p + 1;
+        }
+        if (*p == '>') {
+            p = ReadValue(document, p + 1, data, encoding);
+            if (!p)
+                return nullptr;
+            // Content cut short by the end of the text is an error: the
+            // element and everything after it are missing.
+            if (!*p) {
+                if (document)
+                    document->SetError(TIXML_ERROR_READING_ELEMENT_VALUE, p, data, encoding);
+                return nullptr;
+            }
+            if (p[0] == '<' && p[1] == '/' && std::strncmp(p + 2, m_Value.cstr(), m_Value.Length()) == 0 &&
+                p[2 + m_Value.Length()] == '>')
+                return p + 3 + m_Value.Length();
+            if (document)
+                document->SetError(TIXML_ERROR_READING_END_TAG, p, data, encoding);
+            return nullptr;
+        }
+        auto* attribute = new TiXmlAttribute();
+        if (!attribute) {
+            if (document)
+                document->SetError(TIXML_ERROR_OUT_OF_MEMORY, p, data, encoding);
+            return nullptr;
+        }
+        attribute->SetDocument(document);
+        const char* start = p;
+        p = attribute->Parse(document, p, data, encoding);
+        if (!p || !*p) {
+            if (document)
+                document->SetError(TIXML_ERROR_PARSING_ELEMENT, start, data, encoding);
+            delete attribute;
+            return nullptr;
+        }
+        // A repeated name: the later value wins and parsing goes on.
+        if (TiXmlAttribute* existing = m_Attributes.Find(attribute->Name())) {
+            existing->SetValue(attribute->Value());
+            delete attribute;
+        } else {
+            m_Attributes.Add(attribute);
+        }
+    }
+}
+
+const char* TiXmlElement::ReadValue(TiXmlDocument* document, const char* p, TiXmlParsingData* data,
+                                    TiXmlEncoding encoding)
+{
+    while (true) {
+        const char* withWhiteSpace = p;
+        p = SkipWhiteSpace(p, encoding);
+        if (!p) {
+            if (document)
+                document->SetError(TIXML_ERROR_READING_ELEMENT_VALUE, nullptr, nullptr, encoding);
+            return nullptr;
+        }
+        if (!*p)
+            return p;
+        if (*p == '<') {
+            if (p[1] == '/')
+                return p;
+            TiXmlNode* node = Identify(p, encoding);
+            if (!node)
+                return nullptr;
+            p = node->Parse(document, p, data, encoding);
+            LinkEndChild(node);
+        } else {
+            auto* text = new TiXmlText("");
+            if (!text) {
+                if (document)
+                    document->SetError(TIXML_ERROR_OUT_OF_MEMORY, p, data, encoding);
+                return nullptr;
+            }
+            text->m_pParent = this;
+            p = text->Parse(document, TiXmlBase::IsWhiteSpaceCondensed() ? p : withWhiteSpace, data, encoding);
+            if (text->Blank())
+                delete text;
+            else
+                LinkEndChild(text);
+        }
+    }
+}
+
+// Text.
+
+TiXmlText::TiXmlText(const TiXmlText& other) : TiXmlNode(TINYXML_TEXT)
+{
+    other.CopyTo(this);
+    m_bCData = other.m_bCData;
+}
+
+TiXmlText& TiXmlText::operator=(const TiXmlText& other)
+{
+    if (this != &other) {
+        Clear();
+        other.CopyTo(this);
+        m_bCData = other.m_bCData;
+    }
+    return *this;
+}
+
+TiXmlNode* TiXmlText::Clone() const
+{
+    auto* copy = new TiXmlText("");
+    if (copy) {
+        CopyTo(copy);
+        copy->m_bCData = m_bCData;
+    }
+    return copy;
+}
+
+bool TiXmlText::Blank() const
+{
+    for (uint i = 0; i < m_Value.Length(); ++i)
+        if (!IsWhiteSpace(m_Value[static_cast<int>(i)]))
+            return false;
+    return true;
+}
+
+void TiXmlText::Print(COutputStream& stream, int depth) const
+{
+    if (m_bCData) {
+        Write(stream, "\n");
+        Indent(stream, depth);
+        Write(stream, "<![CDATA[");
+        Write(stream, m_Value);
+        Write(stream, "]]>\n");
+        return;
+    }
+    WriteEscaped(stream, m_Value);
+}
+
+const char* TiXmlText::Parse(TiXmlDocument* document, const char* p, TiXmlParsingData* data,
+                             TiXmlEncoding encoding)
+{
+    m_Value.Empty();
+    if (data) {
+        data->Stamp(p, encoding);
+        m_Location = data->Cursor();
+    }
+    const char* cdataTag = "<![CDATA[";
+    if (m_bCData || StartsWith(p, cdataTag)) {
+        m_bCData = true;
+        if (!StartsWith(p, cdataTag)) {
+            if (document)
+                document->SetError(TIXML_ERROR_PARSING_CDATA, p, data, encoding);
+            return nullptr;
+        }
+        p += std::strlen(cdataTag);
+        const char* end = std::strstr(p, "]]>");
+        size_t length = end ? static_cast<size_t>(end - p) : std::strlen(p);
+        m_Value.Assign(p, static_cast<uint>(length));
+        p += length;
+        return end ? p + 3 : p;
+    }
+    bool found = false;
+    p = ReadText(p, &m_Value, Work().text, true, "<", encoding, &found);
+    if (p && found)
+        return p - 1;
+    return p;
+}
+
+// Comments, unknown nodes, declarations.
+
+TiXmlComment::TiXmlComment(const TiXmlComment& other) : TiXmlNode(TINYXML_COMMENT)
+{
+    other.CopyTo(this);
+}
+
+TiXmlComment& TiXmlComment::operator=(const TiXmlComment& other)
+{
+    if (this != &other) {
+        Clear();
+        other.CopyTo(this);
+    }
+    return *this;
+}
+
+TiXmlNode* TiXmlComment::Clone() const
+{
+    auto* copy = new TiXmlComment();
+    if (copy)
+        CopyTo(copy);
+    return copy;
+}
+
+void TiXmlComment::Print(COutputStream& stream, int depth) const
+{
+    Indent(stream, depth);
+    Write(stream, "<!--");
+    Write(stream, m_Value);
+    Write(stream, "-->");
+}
+
+const char* TiXmlComment::Parse(TiXmlDocument* document, const char* p, TiXmlParsingData* data,
+                                TiXmlEncoding encoding)
+{
+    m_Value.Empty();
+    p = SkipWhiteSpace(p, encoding);
+    if (data) {
+        data->Stamp(p, encoding);
+        m_Location = data->Cursor();
+    }
+    if (!StartsWith(p, "<!--")) {
+        if (document)
+            document->SetError(TIXML_ERROR_PARSING_COMMENT, p, data, encoding);
+        return nullptr;
+    }
+    return ReadText(p + 4, &m_Value, Work().text, false, "-->", encoding);
+}
+
+TiXmlUnknown::TiXmlUnknown(const TiXmlUnknown& other) : TiXmlNode(TINYXML_UNKNOWN)
+{
+    other.CopyTo(this);
+}
+
+TiXmlUnknown& TiXmlUnknown::operator=(const TiXmlUnknown& other)
+{
+    if (this != &other) {
+        Clear();
+        other.CopyTo(this);
+    }
+    return *this;
+}
+
+TiXmlNode* TiXmlUnknown::Clone() const
+{
+    auto* copy = new TiXmlUnknown();
+    if (copy)
+        CopyTo(copy);
+    return copy;
+}
+
+void TiXmlUnknown::Print(COutputStream& stream, int depth) const
+{
+    Indent(stream, depth);
+    Write(stream, "<");
+    Write(stream, m_Value);
+    Write(stream, ">");
+}
+
+const char* TiXmlUnknown::Parse(TiXmlDocument* document, const char* p, TiXmlParsingData* data,
+                                TiXmlEncoding encoding)
+{
+    p = SkipWhiteSpace(p, encoding);
+    if (data) {
+        data->Stamp(p, encoding);
+        m_Location = data->Cursor();
+    }
+    if (!p || *p != '<') {
+        if (document)
+            document->SetError(TIXML_ERROR_PARSING_UNKNOWN, p, data, encoding);
+        return nullptr;
+    }
+    ++p;
+    const char* start = p;
+    while (*p && *p != '>')
+        ++p;
+    m_Value.Assign(start, static_cast<uint>(p - start));
+    return *p == '>' ? p + 1 : p;
+}
+
+TiXmlDeclaration::TiXmlDeclaration(const char* version, const char* encoding, const char* standalone)
+    : TiXmlNode(TINYXML_DECLARATION), m_Version(version), m_Encoding(encoding), m_Standalone(standalone)
+{
+}
+
+TiXmlDeclaration::TiXmlDeclaration(const TiXmlDeclaration& other) : TiXmlNode(TINYXML_DECLARATION)
+{
+    *this = other;
+}
+
+TiXmlDeclaration& TiXmlDeclaration::operator=(const TiXmlDeclaration& other)
+{
+    if (this != &other) {
+        Clear();
+        other.TiXmlNode::CopyTo(this);
+        m_Version = other.m_Version;
+        m_Encoding = other.m_Encoding;
+        m_Standalone = other.m_Standalone;
+    }
+    return *this;
+}
+
+TiXmlNode* TiXmlDeclaration::Clone() const
+{
+    auto* copy = new TiXmlDeclaration();
+    if (copy)
+        *copy = *this;
+    return copy;
+}
+
+void TiXmlDeclaration::Print(COutputStream& stream, int) const
+{
+    Write(stream, "<?xml ");
+    const struct {
+        const char* name;
+        const XmlString& value;
+    } fields[] = {{"version", m_Version}, {"encoding", m_Encoding}, {"standalone", m_Standalone}};
+    for (const auto& field : fields) {
+        if (field.value.IsEmpty())
+            continue;
+        Write(stream, field.name);
+        Write(stream, "=\"");
+        Write(stream, field.value);
+        Write(stream, "\" ");
+    }
+    Write(stream, "?>");
+}
+
+const char* TiXmlDeclaration::Parse(TiXmlDocument* document, const char* p, TiXmlParsingData* data,
+                                    TiXmlEncoding encoding)
+{
+    p = SkipWhiteSpace(p, encoding);
+    if (!StartsWithNoCase(p, "<?xml")) {
+        if (document)
+            document->SetError(TIXML_ERROR_PARSING_DECLARATION, nullptr, nullptr, encoding);
+        return nullptr;
+    }
+    if (data) {
+        data->Stamp(p, encoding);
+        m_Location = data->Cursor();
+    }
+    p += 5;
+    m_Version.Empty();
+    m_Encoding.Empty();
+    m_Standalone.Empty();
+    while (p && *p) {
+        if (*p == '>')
+            return p + 1;
+        p = SkipWhiteSpace(p, encoding);
+        if (!p || !*p)
+            break;
+        XmlString* field = nullptr;
+        if (StartsWithNoCase(p, "version"))
+            field = &m_Version;
+        else if (StartsWithNoCase(p, "encoding"))
+            field = &m_Encoding;
+        else if (StartsWithNoCase(p, "standalone"))
+            field = &m_Standalone;
+        if (field) {
+            TiXmlAttribute attribute;
+            p = attribute.Parse(document, p, data, encoding);
+            if (!p)
+                return nullptr;
+            *field = attribute.Value();
+        } else {
+            while (*p && *p != '>' && !IsWhiteSpace(*p))
+                ++p;
+        }
+    }
+    // Cut off by the end of the text: an error, not a silent success.
+    if (document)
+        document->SetError(TIXML_ERROR_PARSING_DECLARATION, p, data, encoding);
+    return nullptr;
+}
+
+// Documents.
+
+TiXmlDocument::TiXmlDocument() : TiXmlNode(TINYXML_DOCUMENT) {}
+
+TiXmlDocument::TiXmlDocument(const char* name) : TiXmlNode(TINYXML_DOCUMENT)
+{
+    m_Value = name;
+}
+
+TiXmlDocument::TiXmlDocument(const TiXmlDocument& other) : TiXmlNode(TINYXML_DOCUMENT)
+{
+    other.CopyTo(this);
+}
+
+TiXmlDocument& TiXmlDocument::operator=(const TiXmlDocument& other)
+{
+    if (this != &other) {
+        Clear();
+        other.CopyTo(this);
+    }
+    return *this;
+}
+
+void TiXmlDocument::CopyTo(TiXmlDocument* target) const
+{
+    TiXmlNode::CopyTo(target);
+    target->m_bError = m_bError;
+    target->m_iErrorId = 0;
+    target->m_ErrorDesc = m_ErrorDesc;
+    target->m_iTabSize = 4;
+    target->m_bUseBOM = false;
+    for (const TiXmlNode* node = m_pFirstChild; node; node = node->NextSibling())
+        target->LinkEndChild(node->Clone());
+}
+
+TiXmlNode* TiXmlDocument::Clone() const
+{
+    auto* copy = new TiXmlDocument();
+    if (copy)
+        CopyTo(copy);
+    return copy;
+}
+
+void TiXmlDocument::ClearError()
+{
+    m_bError = false;
+    m_iErrorId = 0;
+    m_ErrorDesc.Empty();
+    m_ErrorLocation.Clear();
+}
+
+void TiXmlDocument::SetError(int id, const char* position, TiXmlParsingData* data, TiXmlEncoding encoding)
+{
+    if (m_bError)
+        return;
+    if (id < 0 || id >= TIXML_ERROR_STRING_COUNT)
+        id = TIXML_ERROR;
+    m_bError = true;
+    m_iErrorId = id;
+    m_ErrorDesc = errorString[id];
+    m_ErrorLocation.Clear();
+    if (position && data) {
+        data->Stamp(position, encoding);
+        m_ErrorLocation = data->Cursor();
+    }
+}
+
+const char* TiXmlDocument::Parse(TiXmlDocument*, const char* p, TiXmlParsingData* data, TiXmlEncoding encoding)
+{
+    return Parse(p, data, encoding);
+}
+
+const char* TiXmlDocument::Parse(const char* p, TiXmlParsingData* previous, TiXmlEncoding encoding)
+{
+    UseWork work;
+    ClearError();
+    if (!p || !*p) {
+        SetError(TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return nullptr;
+    }
+    m_Location.row = previous ? previous->cursor.row : 0;
+    m_Location.col = previous ? previous->cursor.col : 0;
+    TiXmlParsingData data(p, TabSize(), m_Location.row, m_Location.col);
+
+    if (encoding == TIXML_ENCODING_UNKNOWN && std::memcmp(p, kUtf8Lead, 3) == 0) {
+        m_bUseBOM = true;
+        encoding = TIXML_ENCODING_UTF8;
+    }
+
+    p = SkipWhiteSpace(p, encoding);
+    while (p && *p) {
+        TiXmlNode* node = Identify(p, encoding);
+        if (!node)
+            break;
+        p = node->Parse(this, p, &data, encoding);
+        LinkEndChild(node);
+        if (encoding == TIXML_ENCODING_UNKNOWN && node->ToDeclaration()) {
+            const char* name = node->ToDeclaration()->Encoding();
+            if (!*name || qlr_strcmpi(name, "UTF-8") == 0 || qlr_strcmpi(name, "UTF8") == 0)
+                encoding = TIXML_ENCODING_UTF8;
+            else
+                encoding = TIXML_ENCODING_LEGACY;
+        }
+        if (!p)
+            break;
+        p = SkipWhiteSpace(p, encoding);
+    }
+
+    if (!m_pFirstChild) {
+        SetError(TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, encoding);
+        return nullptr;
+    }
+    return p;
+}
+
+bool TiXmlDocument::LoadFile(TiXmlEncoding encoding)
+{
+    if (m_Value.IsEmpty())
+        return false;
+    XmlString name(m_Value);
+    return LoadFile(name.cstr(), encoding);
+}
+
+bool TiXmlDocument::LoadFile(const char* name, TiXmlEncoding encoding)
+{
+    if (name != m_Value.cstr())
+        m_Value = name;
+    CFileInputStream stream(name);
+    if (!stream.IsOpen()) {
+        ClearError();
+        SetError(TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return false;
+    }
+    return LoadFile(stream, encoding);
+}
+
+bool TiXmlDocument::LoadFile(VFile* file, TiXmlEncoding encoding)
+{
+    if (!file) {
+        ClearError();
+        SetError(TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return false;
+    }
+    CFileInputStream stream(file, true);
+    return LoadFile(stream, encoding);
+}
+
+bool TiXmlDocument::LoadFile(CInputStream& stream, TiXmlEncoding encoding)
+{
+    Clear();
+    m_Location.Clear();
+    ClearError();
+    int size = stream.GetSize();
+    if (size <= 0) {
+        SetError(TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return false;
+    }
+    auto* buffer = static_cast<char*>(MemoryManager::Alloc(static_cast<uint>(size) + 1));
+    if (!buffer) {
+        SetError(TIXML_ERROR_OUT_OF_MEMORY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return false;
+    }
+    if (stream.Read(buffer, size) != size) {
+        MemoryManager::Free(buffer);
+        SetError(TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return false;
+    }
+    buffer[size] = 0;
+
+    // Line ends become LF: CR LF and a lone CR alike. Stops at a zero byte.
+    XmlString text;
+    text.Reserve(static_cast<uint>(size));
+    const char* p = buffer;
+    const char* run = p;
+    while (*p) {
+        if (*p == '\r') {
+            text.Append(run, static_cast<uint>(p - run));
+            text.Append('\n');
+            ++p;
+            if (*p == '\n')
+                ++p;
+            run = p;
+        } else {
+            ++p;
+        }
+    }
+    text.Append(run, static_cast<uint>(p - run));
+    MemoryManager::Free(buffer);
+
+    Parse(text.cstr(), nullptr, encoding);
+    return !Error();
+}
+
+bool TiXmlDocument::SaveFile() const
+{
+    if (m_Value.IsEmpty())
+        return false;
+    return SaveFile(m_Value.cstr());
+}
+
+bool TiXmlDocument::SaveFile(const char* name) const
+{
+    CFileOutputStream stream(name);
+    if (!stream.IsOpen())
+        return false;
+    return SaveFile(stream);
+}
+
+bool TiXmlDocument::SaveFile(COutputStream& stream) const
+{
+    if (m_bUseBOM)
+        stream.Write(kUtf8Lead, 3);
+    Print(stream, 0);
+    return true;
+}
+
+void TiXmlDocument::Print(COutputStream& stream, int) const
+{
+    UseWork work;
+    for (const TiXmlNode* node = m_pFirstChild; node; node = node->NextSibling()) {
+        node->Print(stream, 0);
+        Write(stream, "\n");
+    }
+}
+
+const char* TiXmlDocument::RegisterTag(const char* tag)
+{
+    if (!staticBuffer || !tag)
+        return nullptr;
+    const char* interned = staticBuffer->AddString(tag);
+    if (interned && !m_RegisteredTags.Find(CStr(interned)))
+        m_RegisteredTags.Insert(CStr(interned), interned);
+    return interned;
+}
+
+bool TiXmlDocument::IsTagRegistered(const char* tag) const
+{
+    return tag && m_RegisteredTags.Find(CStr(tag)) != nullptr;
+}
+
+TiXmlBase* TiXmlDocument::Find(const char* path, int)
+{
+    TiXmlNode* node = RootElement();
+    if (!node || !path)
+        return nullptr;
+    char component[256];
+    while (true) {
+        const char* dot = std::strchr(path, '.');
+        size_t length = dot ? static_cast<size_t>(dot - path) : std::strlen(path);
+        // A component that does not fit names nothing.
+        if (length >= sizeof component)
+            return nullptr;
+        std::memcpy(component, path, length);
+        component[length] = 0;
+        if (!dot) {
+            TiXmlElement* element = node->ToElement();
+            return element ? element->AttributeSet().Find(component) : nullptr;
+        }
+        node = node->FirstChild(component);
+        if (!node)
+            return nullptr;
+        path = dot + 1;
+    }
+}
+
+const char* TiXmlDocument::AttributeValue(const char* path)
+{
+    auto* attribute = static_cast<TiXmlAttribute*>(Find(path, 0));
+    return attribute ? attribute->Value() : nullptr;
+}
+
+// Handles.
+
+TiXmlHandle TiXmlHandle::FirstChild() const
+{
+    return TiXmlHandle(m_pNode ? m_pNode->FirstChild() : nullptr);
+}
+
+TiXmlHandle TiXmlHandle::FirstChild(const char* value) const
+{
+    return TiXmlHandle(m_pNode ? m_pNode->FirstChild(value) : nullptr);
+}
+
+TiXmlHandle TiXmlHandle::FirstChildElement() const
+{
+    return TiXmlHandle(m_pNode ? m_pNode->FirstChildElement() : nullptr);
+}
+
+TiXmlHandle TiXmlHandle::FirstChildElement(const char* value) const
+{
+    return TiXmlHandle(m_pNode ? m_pNode->FirstChildElement(value) : nullptr);
+}
+
+TiXmlHandle TiXmlHandle::Child(int index) const
+{
+    if (!m_pNode)
+        return TiXmlHandle(nullptr);
+    TiXmlNode* node = m_pNode->FirstChild();
+    for (int i = 0; node && i < index; ++i)
+        node = node->NextSibling();
+    return TiXmlHandle(node);
+}
+
+TiXmlHandle TiXmlHandle::Child(const char* value, int index) const
+{
+    if (!m_pNode)
+        return TiXmlHandle(nullptr);
+    TiXmlNode* node = m_pNode->FirstChild(value);
+    for (int i = 0; node && i < index; ++i)
+        node = node->NextSibling(value);
+    return TiXmlHandle(node);
+}
+
+TiXmlHandle TiXmlHandle::ChildElement(int index) const
+{
+    if (!m_pNode)
+        return TiXmlHandle(nullptr);
+    TiXmlElement* node = m_pNode->FirstChildElement();
+    for (int i = 0; node && i < index; ++i)
+        node = node->NextSiblingElement();
+    return TiXmlHandle(node);
+}
+
+TiXmlHandle TiXmlHandle::ChildElement(const char* value, int index) const
+{
+    if (!m_pNode)
+        return TiXmlHandle(nullptr);
+    TiXmlElement* node = m_pNode->FirstChildElement(value);
+    for (int i = 0; node && i < index; ++i)
+        node = node->NextSiblingElement(value);
+    return TiXmlHandle(node);
+}
+
+} // namespace qlr

@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_staticbuffer.h"
+#include "files/qlr_stream.h"
+#include "files/qlr_xml.h"
+
+using namespace qlr;
+
+namespace {
+
+std::string ReadData(const char* name)
+{
+    std::ifstream file(std::string(QLR_TEST_DATA_DIR) + "/files/" + name, std::ios::binary);
+    std::stringstream all;
+    all << file.rdbuf();
+    return all.str();
+}
+
+bool Load(TiXmlDocument& doc, const std::string& text)
+{
+    CBufferInputStream stream(text.data(), static_cast<int>(text.size()));
+    return doc.LoadFile(stream);
+}
+
+std::string Save(const TiXmlDocument& doc)
+{
+    MemoryBuffer buffer;
+    CMemoryOutputStream stream(&buffer);
+    EXPECT_TRUE(doc.SaveFile(stream));
+    return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
+}
+
+std::string Print(const TiXmlNode& node)
+{
+    MemoryBuffer buffer;
+    CMemoryOutputStream stream(&buffer);
+    node.Print(stream, 0);
+    return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
+}
+
+// Restores white-space condensing when a test ends.
+struct CondenseOff {
+    CondenseOff() { TiXmlBase::SetCondenseWhiteSpace(false); }
+    ~CondenseOff() { TiXmlBase::SetCondenseWhiteSpace(true); }
+};
+
+} // namespace
+
+TEST(Xml, PrintingMatchesTheGoldenFile)
+{
+    TiXmlDocument doc;
+    ASSERT_TRUE(Load(doc, ReadData("print_in.xml"))) << doc.ErrorDesc();
+    std::string printed = Save(doc);
+    EXPECT_EQ(printed, ReadData("print_out.xml"));
+
+    // What was printed reads back to the same document, except that a
+    // reference written out unchanged is decoded on the way back.
+    TiXmlDocument again;
+    ASSERT_TRUE(Load(again, printed)) << again.ErrorDesc();
+    std::string expected = printed;
+    expected.replace(expected.find("esc=\"&#x41;\""), 12, "esc=\"A\"");
+    EXPECT_EQ(Save(again), expected);
+}
+
+TEST(Xml, MalformedInputGivesItsErrorAndPlace)
+{
+    struct Case {
+        std::string text;
+        int id;
+        int row, col;
+    };
+    const std::vector<Case> cases = {
+        {"", 13, 0, 0},
+        {"  \n\t ", 13, 0, 0},
+        {"<a></A>", 9, 1, 4},                          // end tag of another case
+        {"<a / >", 8, 1, 5},                           // "/" not followed by ">"
+        {"<a x=\"1\" y>", 7, 1, 11},                   // attribute without "="
+        {"<a>\n\t<b>text</c>\n</a>", 9, 2, 12},        // after a tab: column 5 on
+        {"<a x='&#xZZ;'/>", 4, 1, 4},                  // malformed reference
+        {"<a", 5, 1, 2},                               // end right after the name
+        {"<a b=\"1\"", 4, 1, 4},                       // end inside the start tag
+        {"<a>text", 6, 0, 0},                          // content cut short
+        {"<a><b/>\n  ", 6, 2, 3},                      // ... after white space
+        {"<a><![CDATA[x</a>", 6, 0, 0},                // CDATA never closed
+        {"<?xml version='1.0'", 12, 1, 20},            // declaration cut short
+        {"<a>\r\n<b>\r\n</a>", 9, 3, 1},               // CR LF counts one row
+        {std::string(300 * 3, ' '), 13, 0, 0},         // white space only
+    };
+    for (const Case& c : cases) {
+        TiXmlDocument doc;
+        EXPECT_FALSE(Load(doc, c.text)) << c.text;
+        EXPECT_TRUE(doc.Error());
+        EXPECT_EQ(doc.ErrorId(), c.id) << c.text;
+        EXPECT_STREQ(doc.ErrorDesc(), TiXmlBase::errorString[c.id]);
+        EXPECT_EQ(doc.ErrorRow(), c.row) << c.text;
+        EXPECT_EQ(doc.ErrorCol(), c.col) << c.text;
+    }
+
+    const char* texts[] = {"No error", "Error", "Failed to open file", "Memory allocation failed.",
+                           "Error parsing Element.", "Failed to read Element name", "Error reading Element value.",
+                           "Error reading Attributes.", "Error: empty tag.", "Error reading end tag.",
+                           "Error parsing Unknown.", "Error parsing Comment.", "Error parsing Declaration.",
+                           "Error document empty.", "Error null (0) or unexpected EOF found in input stream.",
+                           "Error parsing CDATA.", ""};
+    for (int id = 0; id <= TiXmlBase::TIXML_ERROR_STRING_COUNT; ++id)
+        EXPECT_STREQ(TiXmlBase::errorString[id], texts[id]);
+}
+
+TEST(Xml, NestingDeeperThanTheLimitIsAnError)
+{
+    std::string deep;
+    for (int i = 0; i < 300; ++i)
+        deep += "<a>";
+    TiXmlDocument doc;
+    EXPECT_FALSE(Load(doc, deep));
+    EXPECT_EQ(doc.ErrorId(), 4);
+    EXPECT_EQ(doc.ErrorCol(), TiXmlBase::MAX_PARSE_DEPTH * 3 + 1);
+
+    std::string fits;
+    for (int i = 0; i < TiXmlBase::MAX_PARSE_DEPTH; ++i)
+        fits += "<a>";
+    for (int i = 0; i < TiXmlBase::MAX_PARSE_DEPTH; ++i)
+        fits += "</a>";
+    EXPECT_TRUE(Load(doc, fits)) << doc.ErrorDesc();
+}
+
+TEST(Xml, RepeatedAttributeKeepsTheLaterValueAndTheRest)
+{
+    TiXmlDocument doc;
+    ASSERT_TRUE(Load(doc, "<a x=\"1\" y='2' x=\"3\"><b/></a><c/>"));
+    TiXmlElement* a = doc.RootElement();
+    EXPECT_STREQ(a->Attribute("x", "").cstr(), "3");
+    EXPECT_EQ(a->FirstAttribute()->Next()->Next(), nullptr); // x and y only
+    EXPECT_NE(a->FirstChildElement("b"), nullptr);
+    EXPECT_NE(doc.FirstChild("c"), nullptr); // parsing went on
+}
+
+TEST(Xml, TextsAndWhiteSpace)
+{
+    TiXmlDocument doc;
+    ASSERT_TRUE(Load(doc, "<t>  \n\tone    two  </t>"));
+    EXPECT_STREQ(doc.RootElement()->GetText(), "one two");
+
+    // References decode; an unknown one stays as it is.
+    ASSERT_TRUE(Load(doc, "<?xml version='1.0'?><t>&lt;&#x41;&#66;&amp;&nope;&#xE9;</t>"));
+    EXPECT_STREQ(doc.RootElement()->GetText(), "<AB&&nope;\xC3\xA9"); // UTF-8
+    ASSERT_TRUE(Load(doc, "<?xml encoding='latin1'?><t>&#xE9;&#x20AC;</t>"));
+    EXPECT_STREQ(doc.RootElement()->GetText(), "\xE9\xAC"); // the low bytes
+
+    // White space between elements never makes a text node.
+    ASSERT_TRUE(Load(doc, "<a>\n  <b/>\n  </a>"));
+    EXPECT_EQ(doc.RootElement()->FirstChild()->ToElement()->Value(), std::string("b"));
+    EXPECT_EQ(doc.RootElement()->FirstChild()->NextSibling(), nullptr);
+
+    // "<" and a digit is an unknown node, not an error.
+    ASSERT_TRUE(Load(doc, "<a><1x></a>"));
+    EXPECT_NE(doc.RootElement()->FirstChild()->ToUnknown(), nullptr);
+
+    CondenseOff off;
+    ASSERT_TRUE(Load(doc, "<t>  \n\tone    two  </t>"));
+    EXPECT_STREQ(doc.RootElement()->GetText(), "  \n\tone    two  ");
+}
+
+TEST(Xml, LineEndsRowsAndColumns)
+{
+    CondenseOff off;
+    TiXmlDocument doc;
+    ASSERT_TRUE(Load(doc, "<a>\r\n\t<b>x\r\ny\rz</b>\r\n</a>"));
+    TiXmlElement* b = doc.RootElement()->FirstChildElement("b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_STREQ(b->GetText(), "x\ny\nz");
+    EXPECT_EQ(b->Row(), 2);
+    EXPECT_EQ(b->Column(), 5); // after one tab of four
+    EXPECT_EQ(doc.RootElement()->Row(), 1);
+    EXPECT_EQ(doc.RootElement()->Column(), 1);
+}
+
+TEST(Xml, ByteOrderMarkSurvivesARoundTrip)
+{
+    TiXmlDocument doc;
+    ASSERT_TRUE(Load(doc, "\xEF\xBB\xBF<a>\xC3\xA9</a>"));
+    EXPECT_TRUE(doc.HasBOM());
+    EXPECT_EQ(Save(doc), "\xEF\xBB\xBF<a>\xC3\xA9</a>\n");
+
+    TiXmlDocument plain;
+    ASSERT_TRUE(Load(plain, "<a/>"));
+    EXPECT_EQ(Save(plain), "<a />\n");
+    plain.SaveBOM();
+    EXPECT_EQ(Save(plain), "\xEF\xBB\xBF<a />\n");
+}
+
+TEST(Xml, DottedPaths)
+{
+    TiXmlDocument doc;
+    ASSERT_TRUE(Load(doc, "<config name=\"main\"><video width=\"800\"><mode depth='32'/></video></config>"));
+    EXPECT_STREQ(doc.AttributeValue("video.width"), "800");
+    EXPECT_EQ(doc.AttributeValue("video.height"), nullptr);
+    EXPECT_EQ(doc.AttributeValue("audio.volume"), nullptr);
+    EXPECT_STREQ(doc.AttributeValue("name"), "main"); // the root's own
+    EXPECT_STREQ(doc.AttributeValue("video.mode.depth"), "32");
+    auto* found = static_cast<TiXmlAttribute*>(doc.Find("video.width"));
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(found->Name(), "width");
+    EXPECT_EQ(doc.AttributeValue((std::string(300, 'v') + ".x").c_str()), nullptr);
+
+    TiXmlDocument empty;
+    EXPECT_EQ(empty.AttributeValue("video.width"), nullptr);
+}
+
+TEST(Xml, AttributeQueries)
+{
+    TiXmlDocument doc;
+    ASSERT_TRUE(Load(doc, "<a n=\"12abc\" w=\"abc\" f=\"1.5\" d=\"-2.25\"/>"));
+    TiXmlElement* a = doc.RootElement();
+    int i = -1;
+    EXPECT_EQ(a->QueryIntAttribute("n", &i), TIXML_SUCCESS);
+    EXPECT_EQ(i, 12);
+    EXPECT_EQ(a->QueryIntAttribute("w", &i), TIXML_WRONG_TYPE);
+    i = 7;
+    EXPECT_EQ(a->QueryIntAttribute("missing", &i), TIXML_NO_ATTRIBUTE);
+    EXPECT_EQ(i, 7);
+    float f = 0;
+    EXPECT_EQ(a->QueryFloatAttribute("f", &f), TIXML_SUCCESS);
+    EXPECT_EQ(f, 1.5f);
+    double d = 0;
+    EXPECT_STREQ(a->Attribute("d", &d).cstr(), "-2.25");
+    EXPECT_EQ(d, -2.25);
+    EXPECT_TRUE(a->Attribute("missing", &i).IsNull());
+    EXPECT_EQ(i, 0);
+    EXPECT_STREQ(a->Attribute("missing", "fallback").cstr(), "fallback");
+
+    EXPECT_STREQ(a->SetAttribute("count", 800).cstr(), "800");
+    EXPECT_STREQ(a->SetDoubleAttribute("scale", 1.5).cstr(), "1.500000");
+    EXPECT_STREQ(a->FindOrCreateAttribute("count", "1").cstr(), "800");
+    EXPECT_STREQ(a->FindOrCreateAttribute("made", "yes").cstr(), "yes");
+    EXPECT_STREQ(a->LastAttribute()->Name(), "made");
+    a->RemoveAttribute("w");
+    a->RemoveAttribute("nothing");
+    EXPECT_EQ(Print(*a), "<a n=\"12abc\" f=\"1.5\" d=\"-2.25\" count=\"800\" scale=\"1.500000\" made=\"yes\" />");
+}
+
+TEST(Xml, BuildingEditingAndCopying)
+{
+    TiXmlDocument doc("settings.xml");
+    TiXmlElement* root = doc.FindOrCreateChildElement("config");
+    EXPECT_EQ(doc.FindOrCreateChildElement("config"), root);
+    EXPECT_EQ(doc.FirstChild()->NextSibling(), nullptr);
+    TiXmlElement* video = root->FindOrCreateChildElement("video");
+    video->SetAttribute("width", 800);
+    root->LinkEndChild(new TiXmlComment("note"));
+    TiXmlElement audio("audio");
+    audio.LinkEndChild(new TiXmlText("loud"));
+    TiXmlNode* copy = root->InsertBeforeChild(video, audio);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(root->FirstChild(), copy);
+    EXPECT_EQ(root->InsertAfterChild(&audio, audio), nullptr); // not a child
+    EXPECT_EQ(Print(doc), "<config>\n"
+                          "    <audio>loud</audio>\n"
+                          "    <video width=\"800\" />\n"
+                          "    <!--note-->\n"
+                          "</config>\n");
+
+    // Small objects come from the small-block allocator.
+    EXPECT_TRUE(g_pSmallBlockAllocator->CheckPointer(video));
+    EXPECT_TRUE(g_pSmallBlockAllocator->CheckPointer(video->FirstAttribute()));
+
+    IStaticBuffer pool(4096, false);
+    TiXmlDocument::SetStaticBuffer(&pool);
+    const char* tag = doc.RegisterTag("entdef");
+    EXPECT_TRUE(pool.IsAllocated(tag));
+    EXPECT_EQ(doc.RegisterTag("entdef"), tag);
+    EXPECT_TRUE(doc.IsTagRegistered("entdef"));
+
+    TiXmlDocument clone(doc);
+    EXPECT_STREQ(clone.Value(), "settings.xml");
+    EXPECT_EQ(Print(clone), Print(doc));
+    EXPECT_FALSE(clone.IsTagRegistered("entdef"));
+    TiXmlDocument::SetStaticBuffer(nullptr);
+
+    EXPECT_TRUE(root->RemoveChild(copy));
+    EXPECT_FALSE(root->RemoveChild(&audio));
+    TiXmlHandle handle(&doc);
+    EXPECT_EQ(handle.FirstChildElement("config").ChildElement(0).Element(), video);
+    EXPECT_EQ(handle.FirstChild("nothing").FirstChild().Child(3).Node(), nullptr);
+    EXPECT_NE(handle.FirstChild("config").Child(1).Node()->ToComment(), nullptr);
+}
+
+TEST(Xml, ThreadsParseAtTheSameTime)
+{
+    // Each thread has its own work buffers, so parses do not mix.
+    std::vector<std::thread> threads;
+    std::vector<int> good(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &good] {
+            char tag[4], text[64], body[16], saved[64];
+            std::snprintf(tag, sizeof tag, "t%d", t);
+            std::snprintf(text, sizeof text, "<%s v='%s'>  text   of %s </%s>", tag, tag, tag, tag);
+            std::snprintf(body, sizeof body, "text of %s", tag);
+            std::snprintf(saved, sizeof saved, "<%s v=\"%s\">%s</%s>\n", tag, tag, body, tag);
+            for (int i = 0; i < 200; ++i) {
+                TiXmlDocument doc;
+                if (!Load(doc, text))
+                    continue;
+                const TiXmlElement* root = doc.RootElement();
+                if (std::string(root->GetText()) == body && root->Attribute("v", "") == tag && Save(doc) == saved)
+                    ++good[t];
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(good, std::vector<int>(4, 200));
+}
+
+TEST(Xml, FilesByName)
+{
+    std::string path = ::testing::TempDir() + "qlr_xml_" + std::to_string(::getpid()) + ".xml";
+    TiXmlDocument doc(path.c_str());
+    doc.FindOrCreateChildElement("config")->SetAttribute("width", 640);
+    ASSERT_TRUE(doc.SaveFile());
+    TiXmlDocument back;
+    ASSERT_TRUE(back.LoadFile(path.c_str()));
+    EXPECT_STREQ(back.AttributeValue("width"), "640");
+    std::remove(path.c_str());
+
+    TiXmlDocument missing;
+    EXPECT_FALSE(missing.LoadFile((path + ".none").c_str()));
+    EXPECT_EQ(missing.ErrorId(), 2);
+    EXPECT_FALSE(missing.LoadFile(static_cast<VFile*>(nullptr)));
+    TiXmlDocument unnamed;
+    EXPECT_FALSE(unnamed.LoadFile());
+    EXPECT_FALSE(unnamed.SaveFile());
+}
