@@ -9,12 +9,37 @@
 #include "core/qlr_engine.h"
 #include "core/qlr_log.h"
 #include "core/qlr_standins.h"
+#include "files/qlr_xml.h"
 
 class TestEngine : public qlr::Engine {
 public:
     TestEngine(qlr::CStr name = "Test", qlr::CStr commandLine = "") : Engine(name, commandLine) {}
     using Engine::SetScriptContext;
     using Engine::SetMachineName;
+
+    // What the window shell does with the settings file: load it into the
+    // document, and write the document back when saving.
+    bool LoadSettings(const std::string& path)
+    {
+        m_SettingsFile = path.c_str();
+        m_pSettings->Clear();
+        return m_pSettings->LoadFile(path.c_str());
+    }
+    void SaveSettings() override
+    {
+        if (!m_SettingsFile.IsEmpty())
+            m_pSettings->SaveFile(m_SettingsFile.cstr());
+        Engine::SaveSettings();
+    }
+
+    // Resize calls, as "width x height windowed vsync".
+    std::string resizes;
+    bool Resize(qlr::uint width, qlr::uint height, qlr::uint, bool windowed, bool vsync) override
+    {
+        resizes += std::to_string(width) + "x" + std::to_string(height) + (windowed ? " w" : " f") +
+                   (vsync ? " v;" : " -;");
+        return true;
+    }
 };
 
 // A fresh folder under the system's temporary folder, removed afterwards.

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <execinfo.h>
+#include <sys/ucontext.h>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "engine_fixture.h"
 #include "plat_shell.h"
@@ -18,8 +21,8 @@ extern "C++" __attribute__((noinline)) void CrashOnPurpose(int depth)
         asm volatile("" ::: "memory"); // keeps the recursion a real call
         return;
     }
-    volatile int* address = reinterpret_cast<volatile int*>(static_cast<uintptr_t>(0x10));
-    *address = 1;
+    volatile uintptr_t where = 0x10; // hidden from the optimiser
+    *reinterpret_cast<volatile int*>(where) = 1;
 }
 
 namespace {
@@ -78,6 +81,26 @@ TEST(CrashDeathTest, ExceptionDialogShownOnce)
         testing::ExitedWithCode(0), "");
 }
 
+TEST(CrashDeathTest, UncaughtExceptionIsReported)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempFolder folder("QLR_TEST_THROW_FOLDER");
+    EXPECT_EXIT(
+        {
+            plat::SetDialogHook(QuietDialog, nullptr);
+            TestEngine* engine = new TestEngine();
+            engine->InsertModule(new StandInFileSystem(folder.Path().c_str()));
+            GetCrashLog().SetName("crash.log");
+            InstallCrashHandler();
+            // Nothing catches an exception that leaves a thread's function.
+            std::thread([] { throw 42; }).join();
+        },
+        testing::KilledBySignal(SIGABRT), "");
+    std::string log = ReadWholeFile(folder.File("crash.log"));
+    EXPECT_NE(log.find("Reason: Unknown C++ exception thrown.\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Dornloft mode\n"), std::string::npos);
+}
+
 TEST(Crash, FaultDescriptions)
 {
     struct Case {
@@ -100,4 +123,58 @@ TEST(Crash, FaultDescriptions)
         DescribeException(c.signal, &info, nullptr, text, sizeof(text));
         EXPECT_STREQ(text, c.text) << c.signal << "/" << c.code;
     }
+
+    // Access violations: read or write by the faulting code, and a fault at
+    // the stack pointer's edge taken as a stack overflow.
+    ucontext_t context = {};
+    context.uc_mcontext.gregs[REG_RIP] = 0x1234;
+    context.uc_mcontext.gregs[REG_RSP] = 0x7fff0000;
+    siginfo_t info = {};
+    info.si_addr = reinterpret_cast<void*>(0x10);
+    char text[256];
+    DescribeException(SIGSEGV, &info, &context, text, sizeof(text));
+    EXPECT_STREQ(text, "Access violation. Illegal read by 1234 at 10");
+    context.uc_mcontext.gregs[REG_ERR] = 2;
+    DescribeException(SIGSEGV, &info, &context, text, sizeof(text));
+    EXPECT_STREQ(text, "Access violation. Illegal write by 1234 at 10");
+    info.si_addr = reinterpret_cast<void*>(0x7fff0000 - 8);
+    DescribeException(SIGSEGV, &info, &context, text, sizeof(text));
+    EXPECT_STREQ(text, "Stack overflow");
+}
+
+// Recurses to the given depth, then dumps the stack and counts the frames
+// the dump walks (its own frame included). Not static: the dump names it.
+__attribute__((noinline)) int DeepDump(int depth, std::string& text)
+{
+    if (depth > 0) {
+        int walked = DeepDump(depth - 1, text);
+        asm volatile("" ::: "memory");
+        return walked;
+    }
+    static char buffer[65536];
+    buffer[0] = 0;
+    DumpStack(buffer, sizeof(buffer), nullptr);
+    text = buffer;
+    void* frames[1001];
+    return backtrace(frames, 1001) + 1;
+}
+
+TEST(Crash, StackDumpShowsSixtyFourFrames)
+{
+    std::string text;
+    int walked = DeepDump(70, text);
+    ASSERT_GT(walked, 64);
+    size_t lines = 0;
+    for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at)
+        ++lines;
+    EXPECT_EQ(lines, 65u); // 64 frames and the count of the rest
+    EXPECT_NE(text.find("[DeepDump(int, std::"), std::string::npos)
+        << text.substr(0, 300);
+    std::string tail = "... not shown " + std::to_string(walked - 64) + " lines\n";
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+
+    // A buffer too small for a line takes no part of it.
+    char tiny[16] = {};
+    DumpStack(tiny, sizeof(tiny), nullptr);
+    EXPECT_STREQ(tiny, "");
 }

@@ -145,7 +145,7 @@ TEST(LogDeathTest, ErrorLevelsReachErrorLog)
             engine->InsertModule(new StandInFileSystem(folder.Path().c_str()));
             LogF(4, "disk %s", "full");
             LogF(0, "console only");
-            std::exit(0);
+            std::_Exit(0); // every log write is flushed already
         },
         testing::ExitedWithCode(0), "");
     std::string text = ReadWholeFile(folder.File("error.log"));

@@ -187,6 +187,10 @@ public:
     const ParamPair& GetParam(uint index) const { return m_Params[index]; }
     uint GetNumParams() const { return m_Params.Count(); }
     void AppendParam(CStr key, CStr value);
+    // The root's child element of that name, created empty when missing.
+    TiXmlElement* GetSettingsElement(CStr name);
+    // Re-applies the video settings (runtime mode only) and tells every module.
+    void ChangeSettings();
     uint GetUnsavedChanges() const { return m_iSettingsChanges; }
 
     void ProcessDiagControl() {}

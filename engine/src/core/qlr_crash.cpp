@@ -240,6 +240,21 @@ const void* FaultFrameAddress(const void* context)
     return nullptr;
 }
 
+// A fault just below the stack pointer is the stack running into its guard.
+bool FaultIsStackOverflow(const siginfo_t* info, const void* context)
+{
+#if defined(__x86_64__)
+    if (info && context) {
+        auto address = reinterpret_cast<uintptr_t>(info->si_addr);
+        auto sp = static_cast<uintptr_t>(static_cast<const ucontext_t*>(context)->uc_mcontext.gregs[REG_RSP]);
+        return address + 65536 >= sp && address <= sp + 256;
+    }
+#endif
+    (void)info;
+    (void)context;
+    return false;
+}
+
 bool FaultWasWrite(const void* context)
 {
 #if defined(__x86_64__)
@@ -339,6 +354,10 @@ void DescribeException(int signal, const void* infoPointer, const void* context,
     const char* text = nullptr;
     switch (signal) {
     case SIGSEGV:
+        if (FaultIsStackOverflow(info, context)) {
+            std::snprintf(buffer, size, "Stack overflow");
+            return;
+        }
         std::snprintf(buffer, size, "Access violation. Illegal %s by %lx at %lx", FaultWasWrite(context) ? "write" : "read",
                       reinterpret_cast<unsigned long>(pc),
                       info ? reinterpret_cast<unsigned long>(info->si_addr) : 0ul);

@@ -10,6 +10,7 @@
 #include "core/qlr_timer.h"
 #include "files/qlr_stream.h"
 #include "files/qlr_vfile.h"
+#include "files/qlr_xml.h"
 #include "plat_shell.h"
 #include "plat_time.h"
 
@@ -84,9 +85,17 @@ Engine::Engine(CStr name, CStr commandLine)
     CopyCut(m_szName, sizeof(m_szName), name.IsNull() ? "Quellar v3.0" : name.cstr());
     ParseParams(commandLine.cstr());
 
+    m_pSettings = new TiXmlDocument();
+    if (m_pSettings) {
+        auto* root = new TiXmlElement("config");
+        root->SetAttribute("version", "1.0");
+        m_pSettings->LinkEndChild(root);
+    }
+
     auto* pool = new IStaticBuffer(0x240000, true);
     m_pStatic = pool;
     g_pStatic = pool;
+    TiXmlDocument::SetStaticBuffer(pool);
 
     SetMainThread();
 
@@ -121,9 +130,13 @@ void Engine::ReleaseOwned()
         delete m_pScriptContext;
         m_pScriptContext = nullptr;
     }
+    delete m_pSettings;
+    m_pSettings = nullptr;
     if (m_pStatic) {
-        if (g_pStatic == m_pStatic)
+        if (g_pStatic == m_pStatic) {
             g_pStatic = nullptr;
+            TiXmlDocument::SetStaticBuffer(nullptr);
+        }
         delete m_pStatic;
         m_pStatic = nullptr;
     }
@@ -374,6 +387,7 @@ void Engine::SetCurrent()
     for (uint i = 0; i < m_Modules.Count(); ++i)
         m_Modules[i]->SetCurrent();
     g_pStatic = m_pStatic;
+    TiXmlDocument::SetStaticBuffer(m_pStatic);
     g_pScript = m_pScriptContext;
 }
 
@@ -411,6 +425,9 @@ void Engine::Destroy()
         m_pStatic = nullptr;
     }
     g_pStatic = nullptr;
+    TiXmlDocument::SetStaticBuffer(nullptr);
+    delete m_pSettings;
+    m_pSettings = nullptr;
 
     for (uint i = 0; i < 3; ++i) {
         delete m_pThreadManagers[i];
@@ -567,7 +584,62 @@ namespace qlr {
 
 TiXmlElement* Engine::SettingsRoot() const
 {
-    return nullptr; // no settings document yet
+    return m_pSettings ? m_pSettings->FirstChildElement() : nullptr;
+}
+
+TiXmlElement* Engine::GetSettingsElement(CStr name)
+{
+    if (!m_pSettings || name.IsEmpty())
+        return nullptr;
+    TiXmlElement* root = m_pSettings->FirstChildElement();
+    if (!root) {
+        // A loaded file without elements: give it the root it must have.
+        root = new TiXmlElement("config");
+        root->SetAttribute("version", "1.0");
+        m_pSettings->LinkEndChild(root);
+    }
+    return root->FindOrCreateChildElement(name.cstr());
+}
+
+void Engine::ChangeSettings()
+{
+    ++m_iSettingsChanges;
+    TiXmlElement* video = GetSettingsElement(CStr("video"));
+    if (m_pRender && m_bRuntimeMode && video) {
+        const RenderSetup& setup = m_pRender->GetRenderSetup();
+        uint width = setup.width;
+        uint height = setup.height;
+        bool windowed = setup.windowed;
+        bool vsync = setup.vsync == 1;
+        bool changed = false;
+
+        bool wantVsync = std::strcmp(video->Attribute("vsync", "").cstr(), "0") != 0;
+        if (wantVsync != vsync) {
+            vsync = wantVsync;
+            changed = true;
+        }
+        const char* fullscreen = video->Attribute("fullscreen", "").cstr();
+        if ((windowed && std::strcmp(fullscreen, "1") == 0) || (!windowed && std::strcmp(fullscreen, "0") == 0)) {
+            windowed = !windowed;
+            changed = true;
+        }
+        uint wantWidth = static_cast<uint>(video->Attribute("screenwidth", "").ToInt(0));
+        uint wantHeight = static_cast<uint>(video->Attribute("screenheight", "").ToInt(0));
+        if (wantWidth != width || wantHeight != height) {
+            width = wantWidth;
+            height = wantHeight;
+            changed = true;
+        }
+        int gamma = video->FindOrCreateAttribute("gamma", "50").ToInt(0);
+        int brightness = gamma / 2 + 50;
+        brightness = brightness < 0 ? 0 : (brightness > 100 ? 100 : brightness);
+        m_pRender->SetBrightness(brightness, 50);
+        if (changed)
+            Resize(width, height, 0, windowed, vsync);
+    }
+    TiXmlElement* root = SettingsRoot();
+    for (uint i = 0; i < m_Modules.Count(); ++i)
+        m_Modules[i]->OnChangeSettings(root);
 }
 
 } // namespace qlr
