@@ -52,6 +52,7 @@ public:
     uint GetFlags() const { return m_iFlags; }
     const char* GetCodec() const { return m_Codec; }
     const char* GetFileName() const { return m_FileName; }
+    plat::GraphicsDevice* GetDevice() const { return m_pDevice; }
 
     // The file that follows `name` when a file is full: the number that ends
     // the name's stem goes up by one ("video007.avi" gives "video008.avi");
