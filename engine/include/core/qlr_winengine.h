@@ -74,6 +74,10 @@ private:
     void* m_pInstance = nullptr;
 };
 
+// Gives back every cached block: flushes the memory manager completely and
+// empties the small-block allocator. Also done when the library is unloaded.
+QLR_API void DumpMemory();
+
 // Creates the engine, which becomes the current one; null when memory is
 // exhausted.
 QLR_API WinEngine* CreateWinEngine(CStr name, CStr commandLine, void* instance, bool materialFlag);

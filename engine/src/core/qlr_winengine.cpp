@@ -1,5 +1,6 @@
 #include "core/qlr_winengine.h"
 
+#include "common/qlr_memoryallocator.h"
 #include "core/qlr_log.h"
 #include "core/qlr_shellmodules.h"
 #include "core/qlr_timer.h"
@@ -90,6 +91,18 @@ WinEngine::WinEngine(CStr name, CStr commandLine, void* instance, bool materialF
     plat::GetComputerName(machine, sizeof(machine));
     SetMachineName(machine[0] ? machine : "Unknown");
 }
+
+void DumpMemory()
+{
+    MemoryManager::Flush(100);
+    g_pSmallBlockAllocator->FreeAll();
+}
+
+namespace {
+// Runs when the library is unloaded, after the program's static objects are
+// gone.
+__attribute__((destructor)) void OnLibraryUnload() { DumpMemory(); }
+} // namespace
 
 WinEngine* CreateWinEngine(CStr name, CStr commandLine, void* instance, bool materialFlag)
 {
