@@ -438,3 +438,29 @@ TEST_F(WinEngineTest, F6RecordsTheBackBuffer)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WinEngineTest, CallersWindowAndDollarNames)
+{
+    // A name starting with '$' is taken as it stands.
+    WriteText(m_Profile.File("custom.xml"), GOOD_SETTINGS);
+    plat::Window* own = plat::Window::Create("caller", plat::WS_WINDOWED, 320, 200, nullptr, nullptr);
+    ASSERT_NE(nullptr, own);
+    Make("-nosound");
+    ASSERT_EQ(1u, m_pEngine->Create(own, CStr("$profile:custom.xml"), CStr(m_Profile.Path().c_str())));
+    EXPECT_EQ(own, m_pEngine->GetWindow());
+    ASSERT_EQ(1, m_pEngine->Create(0, 1280, 720, false));
+    // The caller's window keeps its style and size, and outlives the engine.
+    EXPECT_EQ(plat::WS_WINDOWED, own->GetStyle());
+    EXPECT_EQ(320, own->GetClientRect().Width());
+    m_pEngine->GetSettingsElement(CStr("video"))->SetAttribute("gamma", "77");
+    m_pEngine->SaveSettings();
+    m_pEngine->Destroy();
+    m_pEngine = nullptr;
+    EXPECT_NE(std::string::npos, ReadText(m_Profile.File("custom.xml")).find("gamma=\"77\""));
+    EXPECT_FALSE(Exists(m_Profile.File("vhsettings.xml")));
+    own->Destroy();
+}
+
+} // namespace
