@@ -325,7 +325,8 @@ int WinEngine::Create(uint adapter, uint width, uint height, bool windowed)
 
     // Multisampling: the wanted type or the next lower one the device lists.
     long fsaa = 0;
-    TiXmlElement* video = GetSettingsElement(CStr("video"));
+    TiXmlElement* root = m_pSettings ? m_pSettings->RootElement() : nullptr;
+    TiXmlElement* video = root ? root->FirstChildElement("video") : nullptr;
     if (video && ReadDecimal(video->Attribute("fsaa", static_cast<const char*>(nullptr)), &fsaa) && fsaa > 0) {
         bool chosen = false;
         for (long n = fsaa > 16 ? 16 : fsaa; n >= 0 && !chosen; --n) {
@@ -526,7 +527,8 @@ uint WinEngine::OpenVideo(void* surface, CStr name)
     BaseString<CStrTraits> codec("xvid");
     uint flags = 0;
     float rate = 30.0f;
-    if (TiXmlElement* settings = GetSettingsElement(CStr("videorecorder"))) {
+    TiXmlElement* root = m_pSettings ? m_pSettings->RootElement() : nullptr;
+    if (TiXmlElement* settings = root ? root->FirstChildElement("videorecorder") : nullptr) {
         codec = settings->Attribute("codec", "xvid").cstr();
         if (std::strcmp(settings->Attribute("halfsize", "0").cstr(), "1") == 0)
             flags |= VideoRecorder::FLAG_HALFSIZE;
