@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything with optimisation and runs the main job. The game program
 # does not exist yet, so the main job is the allocator benchmark, then a
-# headless engine run.
+# headless engine run through CreateWinEngine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh

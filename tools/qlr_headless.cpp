@@ -1,5 +1,6 @@
-// Starts the engine without a window or a device: a settings file in a
-// temporary profile folder, the stand-in modules, a few hundred frames, a
+// Starts the engine the way the game does, through CreateWinEngine and both
+// Create steps, without a display: a settings file in a temporary profile
+// folder, a headless window, the stand-in modules, a few hundred frames, a
 // settings change, shutdown. Prints the console log, the error log and the
 // saved settings, and exits 0 when every step worked.
 #include <cstdio>
@@ -10,7 +11,9 @@
 #include "common/qlr_memorybuffer.h"
 #include "core/qlr_engine.h"
 #include "core/qlr_log.h"
+#include "core/qlr_shellmodules.h"
 #include "core/qlr_standins.h"
+#include "core/qlr_winengine.h"
 #include "files/qlr_stream.h"
 #include "files/qlr_xml.h"
 #include "plat_shell.h"
@@ -20,51 +23,6 @@ using namespace qlr;
 namespace {
 
 constexpr int FRAMES = 300;
-
-class HeadlessEngine : public Engine {
-public:
-    explicit HeadlessEngine(const char* commandLine) : Engine(CStr("Quellar headless"), CStr(commandLine)) {}
-
-    // The window shell's first step, without the window: file system over
-    // the profile folder, the settings document, script context, renderer.
-    uint Create(void*, CStr settingsFile, CStr profileFolder) override
-    {
-        auto* files = new StandInFileSystem(profileFolder.cstr());
-        InsertModule(files);
-        char path[256];
-        std::string name = std::string("$profile:") + settingsFile.cstr();
-        if (!files->GetAbsoluteName(name.c_str(), path, true))
-            return 0;
-        m_SettingsFile = path;
-        m_pSettings->Clear();
-        if (!m_pSettings->LoadFile(path))
-            return 0;
-        SetMachineName("headless");
-        GetCrashLog().SetName("crash.log");
-        InstallCrashHandler();
-        SetScriptContext(new StandInScriptContext(GetStaticMem()));
-        m_pRenderer = new StandInRenderer(1280, 720);
-        InsertModule(m_pRenderer);
-        return 1;
-    }
-
-    // The second step: the video mode and the widget manager with its console.
-    int Create(uint, uint, uint, bool) override
-    {
-        InsertModule(new StandInWidgetManager());
-        ChangeSettings();
-        return 1;
-    }
-
-    void SaveSettings() override
-    {
-        if (!m_SettingsFile.IsEmpty())
-            m_pSettings->SaveFile(m_SettingsFile.cstr());
-        Engine::SaveSettings();
-    }
-
-    StandInRenderer* m_pRenderer = nullptr;
-};
 
 std::string ReadFile(const std::string& path)
 {
@@ -108,22 +66,29 @@ int main()
     MemoryBuffer consoleBuffer;
     CMemoryOutputStream console(&consoleBuffer);
     {
-        auto* engine = new HeadlessEngine("-alwaysupdate -password secret");
+        WinEngine* engine = CreateWinEngine(CStr("Quellar headless"), CStr("-alwaysupdate -nosound -password secret"),
+                                            nullptr, false);
+        if (!engine)
+            return Fail("CreateWinEngine");
         engine->SetOutputStream(&console);
         if (engine->Create(nullptr, CStr("vhsettings.xml"), CStr(profile)) != 1)
             result = Fail("Create (settings)");
         else if (engine->Create(0, 1280, 720, true) != 1)
             result = Fail("Create (video)");
         else {
+            // The modules the shell created, in order.
+            LogF(0, "shell modules: %s", GetShellModuleLog());
+            engine->InsertModule(new StandInWidgetManager());
             engine->AppendParam(CStr("start"), engine->GetSettingsElement(CStr("gamemode"))->Attribute("start", ""));
             engine->SetRuntimeMode(true);
             LogF(0, "start parameter: %s", engine->GetParam(CStr("start")));
             for (int frame = 0; frame < FRAMES; ++frame) {
+                engine->PumpMessages();
+                engine->Input(7);
                 engine->UpdateFrame(false);
                 if (frame == FRAMES / 2) {
                     engine->GetSettingsElement(CStr("video"))->SetAttribute("gamma", "100");
                     engine->ChangeSettings();
-                    LogF(0, "brightness after the change: %d", engine->m_pRenderer->m_iBrightness);
                 }
             }
             LogF(0, "%u frames, engine time %.1f ms", engine->GetFrameCount(), engine->GetTime());
@@ -132,8 +97,7 @@ int main()
                 result = Fail("frame count");
         }
         engine->SetOutputStream(nullptr);
-        engine->Destroy();
-        delete engine;
+        engine->Destroy(); // also deletes the engine
     }
 
     // The console stream holds each message followed by its zero byte.

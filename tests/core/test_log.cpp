@@ -323,3 +323,22 @@ TEST(Shell, ClipboardKeepsLastImport)
     _ExportToClipboard("");
     EXPECT_STREQ(_ImportFromClipboard(), "");
 }
+
+TEST(Errors, AssertionReasonCarriesScriptCallStack)
+{
+    std::unique_ptr<TestEngine, EngineDeleter> engine(new TestEngine());
+    auto* script = new StandInScriptContext(engine->GetStaticMem());
+    engine->SetScriptContext(script);
+    std::string text;
+    auto hook = [](int, const char*, const char* shown, void* user) {
+        *static_cast<std::string*>(user) = shown;
+        return static_cast<int>(plat::MB_ANSWER_IGNORE);
+    };
+    plat::DialogHook previous = plat::SetDialogHook(hook, &text);
+    _ShowError("c", "m", "why", "f.cpp", 9);
+    EXPECT_NE(text.find("Reason: why\n\n"), std::string::npos); // no script stack: reason alone
+    script->m_pCallStack = "\nOnUpdate() line 3";
+    _ShowError("c", "m", "why", "f.cpp", 9);
+    EXPECT_NE(text.find("Reason: why\nScript callstack:\nOnUpdate() line 3\n\n"), std::string::npos) << text;
+    plat::SetDialogHook(previous, nullptr);
+}

@@ -1,0 +1,125 @@
+// The small events the input device queues for its handlers: keys (by the
+// codes the backend produces), mouse movement, position, buttons and wheel,
+// characters and bound actions. Each fits a 16-byte queue cell and is
+// allocated, when allocated at all, from the small-block allocator.
+#pragma once
+#include "common/qlr_memoryallocator.h"
+#include "core/qlr_item.h"
+
+namespace qlr {
+
+// The type-information members of an input event; like QLR_TYPE_INFO, but
+// with class-level allocation on the small-block allocator.
+#define QLR_INPUT_EVENT_INFO(Class, Base, Id)                                                  \
+public:                                                                                       \
+    QLR_SMALLBLOCK_OPERATORS                                                                  \
+    static constexpr ::qlr::uint TYPE_ID = (Id);                                              \
+    bool HasType(::qlr::uint id) const override { return id == (Id) || Base::HasType(id); }  \
+    ::qlr::uint GetTypeID() const override { return (Id); }                                   \
+    const char* GetTypeName() const override { return #Class; }                               \
+    static Class* Cast(::qlr::BaseItem* item) { return static_cast<Class*>(item); }           \
+    static const Class* Cast(const ::qlr::BaseItem* item) { return static_cast<const Class*>(item); } \
+    static Class* SafeCast(::qlr::BaseItem* item)                                             \
+    {                                                                                         \
+        return item && item->HasType(Id) ? static_cast<Class*>(item) : nullptr;               \
+    }                                                                                         \
+    static const Class* SafeCast(const ::qlr::BaseItem* item)                                \
+    {                                                                                         \
+        return item && item->HasType(Id) ? static_cast<const Class*>(item) : nullptr;         \
+    }
+
+class QLR_API KeyEvent : public Event {
+    QLR_INPUT_EVENT_INFO(KeyEvent, Event, 20008)
+public:
+    explicit KeyEvent(uint key) : m_iKey(key) {}
+    uint m_iKey;
+};
+
+class QLR_API KeyPressEvent : public KeyEvent {
+    QLR_INPUT_EVENT_INFO(KeyPressEvent, KeyEvent, 20009)
+public:
+    explicit KeyPressEvent(uint key) : KeyEvent(key) {}
+};
+
+class QLR_API KeyReleaseEvent : public KeyEvent {
+    QLR_INPUT_EVENT_INFO(KeyReleaseEvent, KeyEvent, 20010)
+public:
+    explicit KeyReleaseEvent(uint key) : KeyEvent(key) {}
+};
+
+class QLR_API MouseMoveEvent : public Event {
+    QLR_INPUT_EVENT_INFO(MouseMoveEvent, Event, 20011)
+public:
+    MouseMoveEvent(int dx, int dy) : m_iDX(dx), m_iDY(dy) {}
+    int m_iDX;
+    int m_iDY;
+};
+
+class QLR_API MousePositionEvent : public Event {
+    QLR_INPUT_EVENT_INFO(MousePositionEvent, Event, 20012)
+public:
+    MousePositionEvent(int x, int y) : m_iX(x), m_iY(y) {}
+    int m_iX;
+    int m_iY;
+};
+
+class QLR_API MouseButtonEvent : public Event {
+    QLR_INPUT_EVENT_INFO(MouseButtonEvent, Event, 20013)
+public:
+    explicit MouseButtonEvent(uint button) : m_iButton(button) {}
+    uint m_iButton;
+};
+
+class QLR_API MouseButtonPressEvent : public MouseButtonEvent {
+    QLR_INPUT_EVENT_INFO(MouseButtonPressEvent, MouseButtonEvent, 20014)
+public:
+    explicit MouseButtonPressEvent(uint button) : MouseButtonEvent(button) {}
+};
+
+class QLR_API MouseButtonReleaseEvent : public MouseButtonEvent {
+    QLR_INPUT_EVENT_INFO(MouseButtonReleaseEvent, MouseButtonEvent, 20015)
+public:
+    explicit MouseButtonReleaseEvent(uint button) : MouseButtonEvent(button) {}
+};
+
+class QLR_API MouseWheelEvent : public Event {
+    QLR_INPUT_EVENT_INFO(MouseWheelEvent, Event, 20016)
+public:
+    explicit MouseWheelEvent(float wheel) : m_fWheel(wheel) {}
+    float m_fWheel; // accumulated position in notches
+};
+
+class QLR_API CharEvent : public Event {
+    QLR_INPUT_EVENT_INFO(CharEvent, Event, 20017)
+public:
+    explicit CharEvent(uint character) : m_iChar(character) {}
+    uint m_iChar;
+};
+
+class QLR_API ActionEvent : public Event {
+    QLR_INPUT_EVENT_INFO(ActionEvent, Event, 20018)
+public:
+    explicit ActionEvent(uint action) : m_iAction(action) {}
+    uint m_iAction;
+};
+
+class QLR_API ActionPressEvent : public ActionEvent {
+    QLR_INPUT_EVENT_INFO(ActionPressEvent, ActionEvent, 20019)
+public:
+    explicit ActionPressEvent(uint action) : ActionEvent(action) {}
+};
+
+class QLR_API ActionReleaseEvent : public ActionEvent {
+    QLR_INPUT_EVENT_INFO(ActionReleaseEvent, ActionEvent, 20020)
+public:
+    explicit ActionReleaseEvent(uint action) : ActionEvent(action) {}
+};
+
+// Storage for any one input event, constructed in place.
+struct InputEventPlaceholder {
+    alignas(void*) uchar m_Data[16];
+
+    Event* Get() { return reinterpret_cast<Event*>(m_Data); }
+};
+
+} // namespace qlr
