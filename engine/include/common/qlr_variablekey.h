@@ -1,6 +1,6 @@
-// Stand-in for the script variable as a hash-map key: only what the key
-// comparison and hash look at. The script language's own Variable replaces
-// this header.
+// Stand-in for the script variable: what the hash-map key comparison and hash
+// look at, and what the console sets and shows. The script language's own
+// Variable replaces this header.
 #pragma once
 #include <cstring>
 
@@ -8,8 +8,34 @@
 
 namespace qlr {
 
+struct TToken;
+
+// The script type code of strings.
+enum VarTypeCode : ushort { VT_STRING = 5 };
+
 class Variable {
 public:
+    Variable() = default;
+    Variable(const Variable&) = default;
+    Variable& operator=(const Variable&) = default;
+    virtual ~Variable() = default;
+
+    // Assigns the value a parser token spells; false when it cannot be
+    // assigned (this stand-in assigns nothing).
+    virtual bool Set(const TToken& token, int flags)
+    {
+        (void)token;
+        (void)flags;
+        return false;
+    }
+    // Writes the current value as text into buffer (size bytes, terminated).
+    virtual void GetValueText(char* buffer, int size) const
+    {
+        if (buffer && size > 0)
+            buffer[0] = 0;
+    }
+    ushort GetTypeCode() const { return m_iType; }
+
     ushort m_iType = 0;       // the type number
     bool m_bPointer = false;  // holds a pointer (or reference) to its value
     uint m_iCount = 1;        // elements

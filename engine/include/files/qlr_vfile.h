@@ -1,18 +1,79 @@
-// An open file as the streams see it, and the plain operating-system file
-// that stands in for the engine's file system until that exists.
+// An open file as the streams see it, its description, and the plain
+// operating-system file for names opened before a file system exists.
 #pragma once
 #include "common/qlr_memory.h"
 
 namespace qlr {
 
+class FileSystem;
+
+// A calendar time; day of week 0 is Sunday.
+struct QLR_API SDateTime {
+    ushort year = 0;
+    ushort month = 0; // 1 to 12
+    ushort dayOfWeek = 0;
+    ushort day = 0;
+    ushort hour = 0;
+    ushort minute = 0;
+    ushort second = 0;
+    ushort millisecond = 0;
+
+    void Zero() { *this = SDateTime(); }
+    // From the system clock, in local time and in UTC.
+    void SetCurrent();
+    void SetCurrentUTC();
+
+    bool operator==(const SDateTime& other) const;
+    bool operator!=(const SDateTime& other) const { return !(*this == other); }
+    // The day of week takes no part in the order.
+    bool operator<(const SDateTime& other) const;
+    bool operator>(const SDateTime& other) const { return other < *this; }
+};
+
+// Attribute bits of a file description; -1 (all bits) means no such file.
+enum FileAttribute : uint {
+    FILEATTR_DIRECTORY = 0x01,
+    FILEATTR_HIDDEN = 0x02,
+    FILEATTR_READONLY = 0x04,
+    FILEATTR_ARCHIVE = 0x10,
+    FILEATTR_SYSTEM = 0x20,
+    FILEATTR_NOT_INDEXED = 0x40,
+    FILEATTR_ENCRYPTED = 0x80,
+    FILEATTR_INVALID = 0xFFFFFFFFu,
+};
+
+struct SFileDescription {
+    char name[256] = {};
+    uint attributes = 0;
+    SDateTime creationTime;
+    SDateTime lastWriteTime;
+    uint size = 0;
+    uint storedSize = 0; // the packed size of an archive entry
+};
+
 // The mode argument of every open operation (its low byte).
-enum FileMode : uint { FILEMODE_READ = 1, FILEMODE_UPDATE = 2, FILEMODE_CREATE = 3 };
+enum FileMode : uint {
+    FILEMODE_READ = 1,
+    FILEMODE_UPDATE = 2,
+    FILEMODE_CREATE = 3,
+    // With FILEMODE_READ: no pre-read of the first page on open.
+    FILEMODE_NOPREREAD = 0x100,
+};
+
+// The last error of a file operation, kept per thread.
+enum FileError { FILEERROR_NONE = 0, FILEERROR_WRITE = 2, FILEERROR_DEVICE = 4 };
 
 enum SeekMode { SEEK_FROM_START = 0, SEEK_FROM_CURRENT = 1 };
 
 class QLR_API VFile {
 public:
     QLR_MEMORY_OPERATORS
+
+    VFile() = default;
+    // A file of a file system, holding one reference to its handle.
+    VFile(FileSystem* fs, int handle) : m_pFS(fs), m_iHandle(handle) {}
+    VFile(const VFile&) = delete;
+    VFile& operator=(const VFile&) = delete;
 
     // Closes the file and destroys the object.
     virtual void Close() = 0;
@@ -29,8 +90,21 @@ public:
     // fails or no newline came within count characters. The buffer must
     // hold count + 1 characters.
     virtual char* Gets(char* buffer, int count);
+    virtual bool GetDescription(SFileDescription&) { return false; }
+    virtual bool SetDescription(const SFileDescription&) { return true; }
     virtual bool IsEOF() { return GetPos() == GetLength(); }
-    virtual ~VFile() = default;
+    // Frees the handle.
+    virtual ~VFile();
+
+    // The handle with one more reference (free it with FreeHandle).
+    int GetHandle();
+    // The name the handle was registered with; null without a file system.
+    const char* GetName() const;
+    FileSystem* GetFileSystem() const { return m_pFS; }
+
+protected:
+    FileSystem* m_pFS = nullptr;
+    int m_iHandle = -1;
 };
 
 // A read-only file over a caller's block, which it does not own.
@@ -52,9 +126,9 @@ private:
     int m_iPosition = 0;
 };
 
-// Opens a file of the operating system by its path (FILEMODE_READ,
-// FILEMODE_UPDATE or FILEMODE_CREATE); null when that fails. Used where a
-// name must be opened before the engine's file system exists.
+// Opens a file by name (FILEMODE_READ, FILEMODE_UPDATE or FILEMODE_CREATE)
+// through the current file system, or as a path of the operating system
+// while there is none; null when that fails.
 QLR_API VFile* OpenPlainFile(const char* path, uint mode);
 
 } // namespace qlr

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "files/qlr_filesystem.h"
+
 namespace qlr {
 
 char* VFile::Gets(char* buffer, int count)
@@ -103,6 +105,9 @@ VFile* OpenPlainFile(const char* path, uint mode)
 {
     if (!path)
         return nullptr;
+    // Once the engine's file system exists, names are its names.
+    if (FileSystem* fs = GetFileSystem())
+        return fs->Open(path, mode);
     const char* how = nullptr;
     switch (mode & 0xFF) {
     case FILEMODE_READ: how = "rb"; break;

@@ -1,0 +1,180 @@
+// Frustum culling of boxes and line-triangle tests: the engine's routines
+// against the same work written with GLM. After the runs the throughput
+// ratio of each pair is printed.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtx/intersect.hpp>
+
+#include "math/qlr_intersection.h"
+#include "math/qlr_viewfrustum.h"
+
+using namespace qlr;
+
+namespace {
+
+constexpr int kCount = 4096;
+
+struct Scene {
+    ViewFrustum frustum;
+    std::vector<AAB> boxes;
+    std::vector<glm::vec4> glmPlanes;
+    std::vector<glm::vec3> glmMin, glmMax;
+
+    std::vector<Vector3> origin, dir, p0, p1, p2;
+    std::vector<glm::vec3> gOrigin, gDir, g0, g1, g2;
+};
+
+glm::vec3 G(const Vector3& v) { return glm::vec3(v.x, v.y, v.z); }
+
+const Scene& GetScene()
+{
+    static const Scene scene = [] {
+        Scene s;
+        std::mt19937 rng(42);
+        std::uniform_real_distribution<float> pos(-100, 100), size(0.5f, 10), unit(-1, 1);
+        Matrix43 view(Matrix33::FromAngles(10, 35, -20, 1), Vector3(5, -3, 2));
+        s.frustum.InitPerspective(ViewFrustum::PLANES_ALL, view, DegToRad(90), DegToRad(60), 1, 150);
+        for (uint i = 0; i < s.frustum.numPlanes; ++i) {
+            const Vector4& p = s.frustum.planes[i];
+            s.glmPlanes.emplace_back(p.x, p.y, p.z, p.w);
+        }
+        for (int i = 0; i < kCount; ++i) {
+            Vector3 c(pos(rng), pos(rng), pos(rng)), h(size(rng), size(rng), size(rng));
+            s.boxes.emplace_back(c - h, c + h);
+            s.glmMin.push_back(G(c - h));
+            s.glmMax.push_back(G(c + h));
+
+            Vector3 a(unit(rng), unit(rng), unit(rng)), b(unit(rng), unit(rng), unit(rng)),
+                d(unit(rng), unit(rng), unit(rng));
+            Vector3 o = Vector3(unit(rng), unit(rng), unit(rng)) * 3.0f;
+            // Aim about half of the lines at the triangle's centre.
+            Vector3 e(unit(rng), unit(rng), unit(rng));
+            Vector3 target = (i & 1) ? (a + b + d) * (1.0f / 3.0f) : e * 2.0f;
+            Vector3 dirv = (target - o).Normalized();
+            s.origin.push_back(o);
+            s.dir.push_back(dirv);
+            s.p0.push_back(a);
+            s.p1.push_back(b);
+            s.p2.push_back(d);
+            s.gOrigin.push_back(G(o));
+            s.gDir.push_back(G(dirv));
+            s.g0.push_back(G(a));
+            s.g1.push_back(G(b));
+            s.g2.push_back(G(d));
+        }
+        return s;
+    }();
+    return scene;
+}
+
+void BM_FrustumBoxes_Qlr(benchmark::State& state)
+{
+    const Scene& s = GetScene();
+    for (auto _ : state) {
+        int visible = 0;
+        for (const AAB& b : s.boxes)
+            visible += s.frustum.TestAABB(b);
+        benchmark::DoNotOptimize(visible);
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+// The same centre-extents plane test written with GLM vector operations.
+void BM_FrustumBoxes_Glm(benchmark::State& state)
+{
+    const Scene& s = GetScene();
+    const size_t n = s.glmPlanes.size();
+    for (auto _ : state) {
+        int visible = 0;
+        for (int i = 0; i < kCount; ++i) {
+            glm::vec3 c = (s.glmMin[i] + s.glmMax[i]) * 0.5f;
+            glm::vec3 e = s.glmMax[i] - c;
+            bool inside = true;
+            for (size_t k = 0; k < n; ++k) {
+                const glm::vec4& p = s.glmPlanes[k];
+                glm::vec3 nrm(p);
+                float d = glm::dot(nrm, c) - p.w;
+                float r = glm::dot(glm::abs(nrm), e);
+                if (d + r < 0.0f) {
+                    inside = false;
+                    break;
+                }
+            }
+            visible += inside;
+        }
+        benchmark::DoNotOptimize(visible);
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void BM_RayTriangle_Qlr(benchmark::State& state)
+{
+    const Scene& s = GetScene();
+    for (auto _ : state) {
+        int hits = 0;
+        float u, v;
+        for (int i = 0; i < kCount; ++i)
+            hits += IntersectionLineTriangle(s.origin[i], s.dir[i], s.p0[i], s.p1[i], s.p2[i], &u, &v);
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void BM_RayTriangle_Glm(benchmark::State& state)
+{
+    const Scene& s = GetScene();
+    for (auto _ : state) {
+        int hits = 0;
+        glm::vec2 bary;
+        float dist;
+        for (int i = 0; i < kCount; ++i)
+            hits += glm::intersectRayTriangle(s.gOrigin[i], s.gDir[i], s.g0[i], s.g1[i], s.g2[i], bary, dist);
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+BENCHMARK(BM_FrustumBoxes_Qlr);
+BENCHMARK(BM_FrustumBoxes_Glm);
+BENCHMARK(BM_RayTriangle_Qlr);
+BENCHMARK(BM_RayTriangle_Glm);
+
+// Keeps the items per second of every run to compare them at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> rates;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            auto it = r.counters.find("items_per_second");
+            if (it != r.counters.end())
+                rates[r.benchmark_name()] = it->second;
+        }
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* pair : {"FrustumBoxes", "RayTriangle"}) {
+        double ours = reporter.rates["BM_" + std::string(pair) + "_Qlr"];
+        double glm = reporter.rates["BM_" + std::string(pair) + "_Glm"];
+        if (ours > 0 && glm > 0)
+            std::printf("%s: quellar / glm throughput %.2f (%.1f M/s against %.1f M/s)\n", pair, ours / glm,
+                        ours / 1e6, glm / 1e6);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

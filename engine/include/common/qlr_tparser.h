@@ -1,0 +1,258 @@
+// The tokenizer of the engine's C-like text formats (scripts, materials,
+// sound shaders, particle definitions, console lines...), with a small
+// preprocessor: #include, #define, #ifdef, #ifndef, #else, #endif, __LINE__
+// and __FILE__. Every source text is kept as a module and every source line
+// that holds tokens as a line record; consumers walk lines and tokens with a
+// cursor and compare token texts with the predefined token pointers.
+//
+// The predefined tokens, the token pool and the static defines are shared by
+// all parsers and unguarded: one thread at a time parses.
+#pragma once
+#include "common/qlr_containers.h"
+#include "common/qlr_memoryallocator.h"
+#include "common/qlr_strings.h"
+
+namespace qlr {
+
+class StaticBuffer;
+class CInputStream;
+
+enum TokenType {
+    TT_UNTERMINATED = 0, // a quoted string cut by a line end
+    TT_HEXADECIMAL = 1,
+    TT_NUMBER = 2,
+    TT_SYMBOL = 3,
+    TT_QSTRING = 4,
+    TT_STRING = 5, // a bare word
+};
+
+enum ParseError {
+    PE_OK = 0,
+    PE_MISSINGFILE = 1,
+    PE_MISPLACEDCOMMENTEND = 2,
+    PE_MISSINGCOMMENTEND = 3,
+    PE_BADNUMBER = 4,
+    PE_QSTRINGNOTCLOSED = 5,
+    PE_OUTOFMEMORY = 6,
+};
+
+enum ParseResume { PR_CONTINUE = 0, PR_RETRY = 1, PR_IGNORE = 2, PR_STOP = 3 };
+
+struct TToken {
+    const char* text;
+    short type;
+    short spacing; // white space before the token: 1 per space, 3 per tab
+};
+
+struct TLine {
+    int module;
+    int firstToken;
+    ushort line; // 1-based within the module
+    ushort numTokens;
+};
+
+struct TModule {
+    QLR_SMALLBLOCK_OPERATORS
+
+    char name[128];
+    // The current block of copied token texts; its first pointer-sized slot
+    // links the block filled before it, so earlier texts stay in place.
+    char* store;
+    uint position;    // write position in that block
+    uint capacity;    // size of that block
+    int firstLine;
+    int endLine;
+    bool newLine;     // a line record is due before the next token
+    int lineNumber;
+};
+
+// Receives the parser's error reports.
+class QLR_API CParseErrorHandler {
+public:
+    QLR_MEMORY_OPERATORS
+    virtual ~CParseErrorHandler() = default;
+    virtual void Report(const TModule* module, int line, const char* message);
+};
+
+class QLR_API CParser {
+public:
+    QLR_MEMORY_OPERATORS
+
+    struct TTDef {
+        const char* name;
+        int first; // first body token in the token array
+        int count;
+    };
+    struct DToken {
+        const char* text;
+        DToken* next; // next predefined token with the same first byte
+    };
+
+    // How deep conditional blocks may nest.
+    static constexpr int MAX_CONDITIONALS = 31;
+    static constexpr int MAX_STATIC_DEFS = 32;
+    // How deep included files may nest.
+    static constexpr int MAX_INCLUDE_DEPTH = 32;
+
+    CParser();
+    // A copy shares the source's module records and token texts without
+    // owning them: it must not outlive the source's current parse.
+    CParser(const CParser& other);
+    CParser& operator=(const CParser& other);
+    virtual ~CParser();
+
+    virtual bool LoadFile(CStr name, void** data, unsigned* size) = 0;
+    virtual void UnloadFile(void* data) = 0;
+    virtual ParseResume Error(ParseError code, const char* message, const char* module, int line);
+
+    // Process-wide set-up of the predefined tokens and the token pool.
+    static void Init();
+    static const char* AddDefToken(const char* text);
+    static void Cleanup();
+    // Names that every parser constructed afterwards knows as defines. The
+    // text is kept by pointer and must live as long as the process.
+    static TTDef* AddStaticDef(const char* name);
+
+    ParseError Parse(CStr name, bool reset);
+    ParseError Parse(CInputStream* stream, bool reset);
+    ParseError Parse(CStr name, const char* text, int length);
+    CParser& operator<<(CStr text);
+    CParser& operator<<(const BaseString<CStrTraits>& text);
+    // Drops modules, lines and tokens; defines stay known by name, their
+    // bodies go with the tokens.
+    void Clear();
+
+    TModule* AddModule(CStr name, int sourceLength);
+    TModule* FindModule(CStr name);
+    TTDef* AddDef(const char* name);
+    TTDef* FindDef(const char* name, int length);
+    bool IfDef(const char* name, int length);
+    bool AddToken(int type, int spacing, const char* text, int length);
+    void SetErrorHandler(CParseErrorHandler* handler) { m_pErrorHandler = handler; }
+
+    // The cursor.
+    void BeginLine(int index);
+    bool NextLine(bool report);
+    bool NextToken(bool report);
+    int GetCurrentToken() const { return m_iCurToken; }
+    int CurrentToken(int index);
+    TToken* GetToken(int index);
+    const TToken* GetToken(int index) const;
+    TToken* GetToken(int line, int index);
+    const TToken* GetToken(int line, int index) const;
+    TToken* GetToken(const TLine* line, int index);
+    const TToken* GetToken(const TLine* line, int index) const;
+    TToken* GetCurrentTokenPtr() { return m_pCurToken; }
+    TLine* GetCurrentLine() { return m_pCurLine; }
+    bool AssertToken(const char* text);
+    bool AssertType(int type);
+    bool EndOfLine() const;
+    bool AssertEOL();
+    bool Garbage();
+
+    int GetNumLines() const { return static_cast<int>(m_Lines.Count()); }
+    TLine* GetLine(int index) { return &m_Lines[index]; }
+    int GetNumModules() const { return static_cast<int>(m_Modules.Count()); }
+    TModule* GetModule(int index) { return m_Modules[index]; }
+    TLine* FindSourceLine(int module, int line);
+    TLine* Search(const char* text, int flags, TLine* from);
+    int GetNumDefs() const { return static_cast<int>(m_Defs.Count()); }
+    const TTDef& GetDef(int index) const { return m_Defs[index]; }
+    ParseError GetError() const { return m_Error; }
+    bool HasErrors() const { return m_bError; }
+
+    static int Unparse(const TToken* first, int count, char* buffer, int size);
+    // No size check: the buffer must hold the text.
+    bool Unparse(const TLine* first, const TLine* last, char* buffer, int size) const;
+
+    void LError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    ParseResume InternalError(ParseError code, const char* module, int line);
+
+    static const char* SkipSpaces(const char* text);
+    static const char* SkipSpaces(const char* text, const char* end, int* width);
+    static const char* FindToken(const char* text, const char* end, int* length);
+    static const char* FindToken(const char* text, int* length);
+    static const char* ParseNumber(const char* text, const char* end, int* type);
+    static const char* ParseNumber(const char* text, int* type);
+    static const char* ParseString(const char* text, const char* end, int* type);
+    static const char* ParseString(const char* text, int* type);
+
+    static const char* const TokenTypeNames[6];
+    static bool m_bInitialized;
+    static StaticBuffer* m_pStatic;
+    static DToken* m_pDTokens[256];
+    static TTDef* m_pCDef;
+    static SArray<TTDef, MAX_STATIC_DEFS> m_StaticDefs;
+
+    static const char *TInclude, *TDefine, *TIfDef, *TIfNDef, *TElse, *TEndif, *TComment, *TLComment, *TRComment,
+        *TPlusPlus, *TMinusMinus, *TLShiftAssign, *TRShiftAssign, *TLShift, *TRShift, *TMinusAssign, *TPlusAssign,
+        *TAsteriskAssign, *TSlashAssign, *TOrAssign, *TPowerAssign, *TLessEqual, *TGreaterEqual, *TAndAssign,
+        *TNotEqual, *TEqual, *TOrOr, *TAndAnd, *TOr, *TGreater, *TLess, *TAssign, *TAnd, *TPower, *TMinus, *TPlus,
+        *TAsterisk, *TSlash, *TLBracket, *TRBracket, *TLCurly, *TRCurly, *TComma, *TSeparator, *TFourDot, *TDoubleDot,
+        *TLSBracket, *TRSBracket, *TDot, *TExclamation, *TPercent, *TSizeof, *TBackslash, *THash, *TDLine, *TDFile;
+
+    static const char SequenceError[];
+    static const char ParmParseError[];
+    static const char UnexpEolError[];
+    static const char UnexpEofError[];
+    static const char ExpectedError[];
+    static const char GarbageError[];
+    static const char ExpectedTypeError[];
+
+protected:
+    void DeleteModules();
+    // Copies n characters and a terminator into the module's store, chaining
+    // a new block when the current one is full; null when memory runs out.
+    char* StoreText(TModule* module, const char* text, int n);
+    void ClearCursor();
+
+    ParseError m_Error = PE_OK;
+    int m_iModule = -1;
+    Array<TLine> m_Lines;
+    Array<TTDef> m_Defs;
+    int m_iFirstDef = -1;
+    CParseErrorHandler* m_pErrorHandler = nullptr;
+    Array<TToken> m_Tokens;
+    Array<TModule*> m_Modules;
+    bool m_bError = false;
+    bool m_bOwnsModules = true;
+    int m_iIncludeDepth = 0;
+
+    // The cursor.
+    TLine* m_pCurLine = nullptr;
+    TLine* m_pEndLine = nullptr;
+    TToken* m_pCurToken = nullptr;
+    int m_iCurToken = 0;
+};
+
+// Copies text without its first and last character when it starts with a
+// double quote, else length characters; always terminates.
+QLR_API void Unquote(char* out, const char* text, int length);
+
+// The parser for engine files: loads through the file system and writes its
+// reports to the log as "file(line) message", at most 141 of them.
+class QLR_API EParser : public CParser {
+public:
+    class QLR_API Handler : public CParseErrorHandler {
+    public:
+        void Report(const TModule* module, int line, const char* message) override;
+        int m_iCount = 0;
+    };
+
+    static constexpr int MAX_REPORTS = 140;
+
+    EParser();
+    EParser(const EParser& other);
+    EParser& operator=(const EParser& other);
+
+    bool LoadFile(CStr name, void** data, unsigned* size) override;
+    void UnloadFile(void* data) override;
+    ParseResume Error(ParseError code, const char* message, const char* module, int line) override;
+
+    int GetReportCount() const { return m_Handler.m_iCount; }
+
+private:
+    Handler m_Handler;
+};
+
+} // namespace qlr

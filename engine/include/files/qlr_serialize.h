@@ -1,0 +1,286 @@
+// Object-graph serialisation (save games and other persistent graphs).
+//
+// The writer puts objects one after another into a stream: a 152-byte
+// header, the objects' data (an object begun while another is open lies
+// inside the outer one's data), then a table of contents (per object: type
+// code, class-name index, key, data offset and size) and a table of strings.
+// Every typed value carries a one-byte tag. Objects are keyed by a 32-bit id
+// that the writer gives each address the first time it sees it (0 means no
+// object), so keys never collide on 64-bit.
+//
+// The reader checks the header, the table of contents and the string table
+// against what the stream holds, lets its owner create every stored object,
+// then restore each from its data, translating keys back into the new
+// objects. Short or inconsistent reads set the read-error flag; they never
+// read outside the stream's data or the reader's buffers.
+#pragma once
+#include "common/qlr_containers.h"
+#include "common/qlr_strings.h"
+
+namespace qlr {
+
+class CInputStream;
+class COutputStream;
+class StaticBuffer;
+
+// Four characters, the first in the least significant byte.
+constexpr uint MakeTypeCode(char a, char b, char c, char d)
+{
+    return static_cast<uint>(static_cast<uchar>(a)) | static_cast<uint>(static_cast<uchar>(b)) << 8 |
+           static_cast<uint>(static_cast<uchar>(c)) << 16 | static_cast<uint>(static_cast<uchar>(d)) << 24;
+}
+
+// The printable form of a type code, from the least significant byte up
+// (four spaces for 0), in the next of five shared buffers used in turn.
+QLR_API const char* TypeCodeText(uint type);
+
+enum SerializeTag : uchar {
+    ST_STRING = 0,
+    ST_UNICODESTRING = 1,
+    ST_POINTER = 2,
+    ST_BOOL = 3,
+    ST_INT8 = 4,
+    ST_UINT8 = 5,
+    ST_INT16 = 6,
+    ST_UINT16 = 7,
+    ST_INT32 = 8,
+    ST_UINT32 = 9,
+    ST_FLOAT = 10,
+    ST_DOUBLE = 11,
+    ST_VECTOR2 = 12,
+    ST_VECTOR3 = 13,
+    ST_VECTOR4 = 14,
+    ST_MATRIX33 = 15,
+    ST_MATRIX43 = 16,
+    ST_MATRIX44 = 17,
+    ST_AAB = 18,
+    ST_REFERENCE = 19,
+};
+
+// The class names that saves may create objects of. A name read from a file
+// that is not registered here is a read error and creates nothing.
+class QLR_API SerializeFactory {
+public:
+    using CreateFn = void* (*)(uint type, const char* className);
+
+    // The name is copied; registering a name again replaces its function.
+    static bool Register(const char* className, CreateFn create);
+    static void Unregister(const char* className);
+    // Null for an unknown or null name.
+    static CreateFn Find(const char* className);
+    static bool IsRegistered(const char* className) { return Find(className) != nullptr; }
+    // The registered function's object, or null.
+    static void* Create(const char* className, uint type);
+    static void Clear();
+};
+
+class QLR_API SerializeAdapter {
+public:
+    QLR_MEMORY_OPERATORS
+
+    static constexpr uint HEADER_SIZE = 152;
+    static constexpr uint DESCRIPTION_SIZE = 128;
+    static constexpr uint TOC_ITEM_SIZE = 26;
+    static constexpr uint MAX_OBJECTS = 1048576;
+    static constexpr uint MAX_STRING_TABLE = 1048576;
+    static constexpr uint POOLED = 0x80000000u;
+    static constexpr uint NONE = 0xFFFFFFFFu;
+
+    struct TOCItem {
+        uint type;
+        int name; // string index of the class name; -1 for none
+        uint address;
+        uint offset;
+        uint size;
+        uchar stored;
+    };
+
+    struct Header {
+        uint type;
+        uint version;
+        uint stringsOffset;
+        uint stringsSize;
+        uint tocOffset; // 0: the stream was never closed
+        uint tocSize;
+        char description[DESCRIPTION_SIZE];
+    };
+
+    SerializeAdapter() = default;
+    SerializeAdapter(const SerializeAdapter&) = default;
+    SerializeAdapter& operator=(const SerializeAdapter&) = default;
+
+    const char* GetString(int index) const;
+    // "NULL" for -1 (and for an index outside the list).
+    const char* GetTypeName(int index) const;
+    int FindTOCItemIndex(uint address) const;
+    TOCItem* FindTOCItem(uint address);
+    bool IsReferenced(uint address) const { return FindTOCItemIndex(address) >= 0; }
+    bool IsStored(uint address) const;
+    const Array<TOCItem>& GetTOC() const { return m_TOC; }
+
+protected:
+    Array<TOCItem> m_TOC;
+    Set<Pair<uint, int>> m_AddressMap; // key -> table-of-contents index
+    Array<const char*> m_Strings;
+};
+
+class QLR_API SerializeOutputAdapter : public SerializeAdapter {
+public:
+    static constexpr int MAX_OPEN = 32;
+
+    // Writes the header as a placeholder at once.
+    SerializeOutputAdapter(uint type, ushort major, ushort minor, COutputStream* stream);
+    SerializeOutputAdapter(const SerializeOutputAdapter&) = default;
+    SerializeOutputAdapter& operator=(const SerializeOutputAdapter&) = default;
+
+    COutputStream* GetStream() const { return m_pStream; }
+    void SetStaticBuffer(StaticBuffer* pool) { m_pStatic = pool; }
+    // At most 127 characters are kept.
+    void SetDescription(const char* text);
+
+    // The key written for an address: 0 for null, else the id given to it.
+    uint GetKey(const void* address);
+
+    const void* BeginObject(uint type, const char* className, const void* address);
+    void EndObject();
+    int AddObjectReference(uint type, const void* address);
+    // The string index of a text, told apart by address.
+    int AddString(const char* text);
+    void Close();
+
+    void WriteString(CStr text);
+    void WriteDString(const BaseString<CStrTraits>& text);
+    void WriteUnicodeString(const wchar* text);
+    void WritePointer(const void* pointer);
+    void WriteBool(bool value);
+    void WriteInt8(signed char value);
+    void WriteUInt8(uchar value);
+    void WriteInt16(short value);
+    void WriteUInt16(ushort value);
+    void WriteInt32(int value);
+    void WriteUInt32(uint value);
+    void WriteIdentifier(uint value) { WriteUInt32(value); }
+    void WriteFloat(float value);
+    void WriteDouble(double value);
+    // The math types are written in their memory order: any type made of
+    // the right number of floats.
+    template <class V> void WriteVector2(const V& v) { WriteFloats(ST_VECTOR2, &v, sizeof v, 2); }
+    template <class V> void WriteVector3(const V& v) { WriteFloats(ST_VECTOR3, &v, sizeof v, 3); }
+    template <class V> void WriteVector4(const V& v) { WriteFloats(ST_VECTOR4, &v, sizeof v, 4); }
+    template <class M> void WriteMatrix33(const M& m) { WriteFloats(ST_MATRIX33, &m, sizeof m, 9); }
+    template <class M> void WriteMatrix43(const M& m) { WriteFloats(ST_MATRIX43, &m, sizeof m, 12); }
+    template <class M> void WriteMatrix44(const M& m) { WriteFloats(ST_MATRIX44, &m, sizeof m, 16); }
+    // Minimum x, y, z then maximum x, y, z.
+    template <class B> void WriteAAB(const B& b) { WriteFloats(ST_AAB, &b, sizeof b, 6); }
+    void WriteReference(uint type, const void* address);
+    void WriteData(const void* data, uint size);
+    void WriteValidator(uchar value);
+
+private:
+    void Put(const void* data, uint size);
+    void PutTag(uchar tag) { Put(&tag, 1); }
+    void PutUInt32(uint value);
+    void PutUInt32BE(uint value);
+    void PutTaggedUInt32(uint value)
+    {
+        PutTag(ST_UINT32);
+        PutUInt32(value);
+    }
+    void WriteFloats(uchar tag, const void* data, size_t size, uint count);
+    void WriteHeader();
+
+    COutputStream* m_pStream = nullptr;
+    StaticBuffer* m_pStatic = nullptr;
+    Header m_Header{};
+    Set<Pair<const char*, int>> m_StringMap;
+    Set<Pair<const void*, uint>> m_Keys;
+    uint m_iNextKey = 1;
+    Array<int> m_Stored; // table-of-contents indices in begin order
+    int m_Stack[MAX_OPEN] = {};
+    int m_iDepth = 0;
+};
+
+class QLR_API SerializeInputAdapter : public SerializeAdapter {
+public:
+    static constexpr uint STRING_BUFFER = 16384;
+
+    // Reads and checks the header, the table of contents and the string
+    // table; the strings are entered in pool, which must be given.
+    SerializeInputAdapter(uint type, ushort major, ushort minor, CInputStream* stream, StaticBuffer* pool);
+    SerializeInputAdapter(const SerializeInputAdapter&) = default;
+    SerializeInputAdapter& operator=(const SerializeInputAdapter&) = default;
+    virtual ~SerializeInputAdapter() = default;
+
+    virtual void* CreateObject(uint address, uint type, const char* className) = 0;
+    virtual void RestoreObject(void* object, uint type, const char* className) = 0;
+    virtual void* UserPointerCallback(void* object, uint type, const char* className, void* pointer);
+
+    bool IsValid() const { return m_bValid; }
+    bool HasReadError() const { return m_bReadError; }
+    const char* GetDescription() const { return m_Header.description; }
+    CInputStream* GetStream() const { return m_pStream; }
+
+    bool CreateAllObjects();
+    bool RestoreAllObjects();
+    int GetCurrentObject() const { return m_iCurrent; }
+
+    // Moves by a distance from the current position, within the stream.
+    void Seek(int distance);
+    void SetObjectPointer(int index, void* object);
+    void ReplaceInstancePointer(uint address, void* object);
+    void* GetInstancePointer();
+    bool CheckEnd(int index);
+    void* GetObject(int index) const;
+
+    // Null for -1; a pooled index outside the string table, a length past
+    // what remains or a text over 16,383 characters sets the read-error
+    // flag and answers null. Other texts live in a shared buffer until the
+    // next such read.
+    const char* ReadString();
+    const wchar* ReadUnicodeString();
+    uint ReadPointer();
+    bool ReadBool();
+    signed char ReadInt8();
+    uchar ReadUInt8();
+    short ReadInt16();
+    ushort ReadUInt16();
+    int ReadInt32();
+    uint ReadUInt32();
+    uint ReadIdentifier() { return ReadUInt32(); }
+    float ReadFloat();
+    double ReadDouble();
+    template <class V> void ReadVector2(V& v) { ReadFloats(&v, sizeof v, 2); }
+    template <class V> void ReadVector3(V& v) { ReadFloats(&v, sizeof v, 3); }
+    template <class V> void ReadVector4(V& v) { ReadFloats(&v, sizeof v, 4); }
+    template <class M> void ReadMatrix33(M& m) { ReadFloats(&m, sizeof m, 9); }
+    template <class M> void ReadMatrix43(M& m) { ReadFloats(&m, sizeof m, 12); }
+    template <class M> void ReadMatrix44(M& m) { ReadFloats(&m, sizeof m, 16); }
+    template <class B> void ReadAAB(B& b) { ReadFloats(&b, sizeof b, 6); }
+    // The created object for the key, or null (with a log line).
+    void* ReadReference(uint type = 0);
+    void ReadData(void* data, uint size);
+    uchar ReadValidator();
+
+private:
+    // Passes over nested objects' data before a value.
+    void AdjustPosition();
+    // Reads exactly size bytes or zero-fills and sets the read-error flag.
+    bool Get(void* data, uint size);
+    void SkipTag();
+    uint GetUInt32();
+    uint GetTaggedUInt32();
+    void ReadFloats(void* data, size_t size, uint count);
+    bool ReadTableOfContents();
+    bool ReadStringTable(uint offset);
+
+    CInputStream* m_pStream = nullptr;
+    StaticBuffer* m_pStatic = nullptr;
+    Header m_Header{};
+    uint m_iStreamSize = 0; // bytes from the adapter's first byte
+    bool m_bValid = false;
+    bool m_bReadError = false;
+    Array<void*> m_Objects;
+    int m_iCurrent = -1;
+};
+
+} // namespace qlr

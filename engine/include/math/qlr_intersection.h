@@ -1,0 +1,91 @@
+// Whether two primitives meet. Touching counts as meeting unless a function
+// says otherwise.
+#pragma once
+#include "math/qlr_matrix.h"
+
+namespace qlr {
+
+// Out-code bits of a point against a box. Each axis sets at most one bit,
+// and for z the bit for "below min" is the lower one.
+enum : uint {
+    OUTCODE_X_ABOVE = 1,
+    OUTCODE_X_BELOW = 2,
+    OUTCODE_Y_ABOVE = 4,
+    OUTCODE_Y_BELOW = 8,
+    OUTCODE_Z_BELOW = 16,
+    OUTCODE_Z_ABOVE = 32,
+};
+
+inline uint OutCode(const Vector3& p, const Vector3& mn, const Vector3& mx)
+{
+    uint c = 0;
+    if (p.x > mx.x)
+        c |= OUTCODE_X_ABOVE;
+    else if (p.x < mn.x)
+        c |= OUTCODE_X_BELOW;
+    if (p.y > mx.y)
+        c |= OUTCODE_Y_ABOVE;
+    else if (p.y < mn.y)
+        c |= OUTCODE_Y_BELOW;
+    if (p.z < mn.z)
+        c |= OUTCODE_Z_BELOW;
+    else if (p.z > mx.z)
+        c |= OUTCODE_Z_ABOVE;
+    return c;
+}
+
+inline uint OutCode(const Vector2& p, const Vector2& mn, const Vector2& mx)
+{
+    uint c = 0;
+    if (p.x > mx.x)
+        c |= OUTCODE_X_ABOVE;
+    else if (p.x < mn.x)
+        c |= OUTCODE_X_BELOW;
+    if (p.y > mx.y)
+        c |= OUTCODE_Y_ABOVE;
+    else if (p.y < mn.y)
+        c |= OUTCODE_Y_BELOW;
+    return c;
+}
+
+// 1 both ends in front, 2 both behind (a band of 1/32 counts either way),
+// 3 crossing with out = the crossing point.
+QLR_API uint IntersectionLinePlane(const Vector3& a, const Vector3& b, const MPlane& plane, Vector3& out);
+
+// Box b moving by v over t in [0, 1] against the resting box a.
+QLR_API bool IntersectionAABBSweep(const AAB& a, const AAB& b, const Vector3& v, float& tFirst, float& tLast);
+QLR_API bool IntersectionAABBSweep(const AAB& a, const AAB& b, const Vector3& v);
+
+// b turned by rot about its own centre; rot's columns are b's axes in a.
+QLR_API bool IntersectionAABBOBB(const AAB& a, const Matrix33& rot, const AAB& b);
+QLR_API bool IntersectionOBBOBB(const AAB& boxA, const Matrix43& mA, const AAB& boxB, const Matrix43& mB);
+
+// *t receives the entry fraction along start -> end.
+QLR_API bool IntersectionLineAABB(const Vector3& start, const Vector3& end, const Vector3& bmin,
+                                  const Vector3& bmax, float* t);
+// The same with the caller's out-code of start; no fraction.
+QLR_API bool _IntersectionLineAABB(const Vector3& start, const Vector3& end, const Vector3& bmin,
+                                   const Vector3& bmax, uint outcode);
+QLR_API bool _IntersectionLineAABB(const Vector2& start, const Vector2& end, const Vector2& bmin,
+                                   const Vector2& bmax, uint outcode);
+
+// Infinite line against both faces; u runs along p1 - p0, v along p2 - p0.
+QLR_API bool IntersectionLineTriangle(const Vector3& origin, const Vector3& dir, const Vector3& p0,
+                                      const Vector3& p1, const Vector3& p2, float* u, float* v);
+QLR_API bool IntersectionLineTriangleEdges(const Vector3& origin, const Vector3& dir, const Vector3& p0,
+                                           const Vector3& e1, const Vector3& e2, float* u, float* v);
+
+QLR_API bool IntersectionSphereRay(const Vector3& origin, const Vector3& dir, const Vector3& centre, float radius,
+                                   float* t);
+QLR_API bool IntersectionUnitSphereRay(const Vector3& origin, const Vector3& dir, float* t);
+QLR_API bool IntersectionSphereCone(const Vector3& centre, float radius, const Vector3& apex, const Vector3& axis,
+                                    float halfAngle);
+QLR_API bool IntersectionSphereAABB(const Vector3& centre, double radiusSq, const Vector3& bmin,
+                                    const Vector3& bmax);
+QLR_API bool IntersectionSphereTriangle(const Vector3& centre, float radius, const Vector3& p0, const Vector3& p1,
+                                        const Vector3& p2);
+QLR_API bool IntersectionAABBTriangle(const AAB& box, const Vector3& p0, const Vector3& p1, const Vector3& p2);
+QLR_API bool IntersectionOBBTriangle(const AAB& box, const Matrix43& m, const Vector3& p0, const Vector3& p1,
+                                     const Vector3& p2);
+
+} // namespace qlr

@@ -1,0 +1,782 @@
+#include "files/qlr_stringtable.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "common/qlr_memoryallocator.h"
+#include "common/qlr_memorybuffer.h"
+#include "core/qlr_logseam.h"
+#include "files/qlr_stream.h"
+#include "files/qlr_utf8.h"
+#include "files/qlr_xml.h"
+
+namespace qlr {
+
+using WString = BaseString<WStrTraits>;
+using NString = BaseString<CStrTraits>;
+
+namespace {
+
+const wchar kEmptyWide[1] = {0};
+
+char LowerByte(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+template <class T> T* NewValue(const T& v)
+{
+    void* block = SmallBlockNew(sizeof(T), nullptr, 0);
+    return block ? new (block) T(v) : nullptr;
+}
+
+} // namespace
+
+struct StringTableImpl::Container {
+    QLR_SMALLBLOCK_OPERATORS
+    NString name;
+    int firstChild = -1;
+    int nextSibling = -1;
+    int parent = -1;
+    Array<int> strings;
+};
+
+uint StringTable::KeyHash(const char* key)
+{
+    uint h = 0;
+    if (key)
+        for (; *key; ++key)
+            h = h * 37 + static_cast<uint>(static_cast<int>(static_cast<signed char>(LowerByte(*key))));
+    return h;
+}
+
+// ---------------------------------------------------------------------------
+// The shared part.
+
+StringTableImpl::~StringTableImpl()
+{
+    DeleteContainers();
+}
+
+void StringTableImpl::DeleteContainers()
+{
+    for (Container* c : m_Containers)
+        delete c;
+    m_Containers.Clear();
+    m_Containers.SetCapacity(0);
+}
+
+void StringTableImpl::GetContainerName(CStr* out, int container)
+{
+    if (out)
+        *out = ValidContainer(container) ? m_Containers[static_cast<uint>(container)]->name.ToCStr() : CStr();
+}
+
+int StringTableImpl::GetContainerNextSibling(int container)
+{
+    return ValidContainer(container) ? m_Containers[static_cast<uint>(container)]->nextSibling : -1;
+}
+
+int StringTableImpl::GetContainerFirstChild(int container)
+{
+    return ValidContainer(container) ? m_Containers[static_cast<uint>(container)]->firstChild : -1;
+}
+
+int StringTableImpl::GetContainerParent(int container)
+{
+    return ValidContainer(container) ? m_Containers[static_cast<uint>(container)]->parent : -1;
+}
+
+int StringTableImpl::GetContainerNumStrings(int container)
+{
+    return ValidContainer(container) ? static_cast<int>(m_Containers[static_cast<uint>(container)]->strings.Count())
+                                     : 0;
+}
+
+void StringTableImpl::GetContainerStringKey(CStr* out, int container, int position)
+{
+    if (!out)
+        return;
+    *out = CStr();
+    if (!ValidContainer(container))
+        return;
+    const Array<int>& list = m_Containers[static_cast<uint>(container)]->strings;
+    if (position >= 0 && static_cast<uint>(position) < list.Count())
+        *out = CStr(StringKey(list[static_cast<uint>(position)]));
+}
+
+const wchar* StringTableImpl::GetContainerStringText(int container, int position)
+{
+    if (!ValidContainer(container))
+        return nullptr;
+    const Array<int>& list = m_Containers[static_cast<uint>(container)]->strings;
+    if (position < 0 || static_cast<uint>(position) >= list.Count())
+        return nullptr;
+    return StringText(list[static_cast<uint>(position)]);
+}
+
+int StringTableImpl::AddContainer(const char* name, int parent)
+{
+    // Only the first container stands without a parent.
+    if (parent != -1 && !ValidContainer(parent))
+        return -1;
+    auto* c = new Container;
+    if (!c)
+        return -1;
+    c->name = name ? name : "";
+    c->parent = parent;
+    int index = m_Containers.Insert(c);
+    if (index < 0) {
+        delete c;
+        return -1;
+    }
+    if (parent >= 0) {
+        Container* p = m_Containers[static_cast<uint>(parent)];
+        if (p->firstChild < 0) {
+            p->firstChild = index;
+        } else {
+            int last = p->firstChild;
+            while (m_Containers[static_cast<uint>(last)]->nextSibling >= 0)
+                last = m_Containers[static_cast<uint>(last)]->nextSibling;
+            m_Containers[static_cast<uint>(last)]->nextSibling = index;
+        }
+    }
+    return index;
+}
+
+int StringTableImpl::FindString(const char* key)
+{
+    if (!key || GetNumStrings() == 0)
+        return -1;
+    uint hash = KeyHash(key);
+    int node = 0;
+    while (node != NO_LINK) {
+        uint nodeHash = StringHash(node);
+        if (nodeHash == hash && qlr_strcmpi(StringKey(node), key) == 0)
+            return node;
+        ushort* links = StringLinks(node);
+        node = static_cast<int>(hash) < static_cast<int>(nodeHash) ? links[0] : links[1];
+    }
+    return -1;
+}
+
+void StringTableImpl::LinkString(int index)
+{
+    if (index == 0)
+        return;
+    uint hash = StringHash(index);
+    int node = 0;
+    for (;;) {
+        ushort* links = StringLinks(node);
+        ushort& next = static_cast<int>(hash) < static_cast<int>(StringHash(node)) ? links[0] : links[1];
+        if (next == NO_LINK) {
+            next = static_cast<ushort>(index);
+            return;
+        }
+        node = next;
+    }
+}
+
+const wchar* StringTableImpl::GetText(const char* key)
+{
+    int i = FindString(key);
+    return i < 0 ? nullptr : StringText(i);
+}
+
+int StringTableImpl::FindContainerOfString(int index)
+{
+    for (uint c = 0; c < m_Containers.Count(); ++c)
+        if (m_Containers[c]->strings.Find(index) >= 0)
+            return static_cast<int>(c);
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Properties.
+
+int StringTableImpl::AddProperty(const BaseVariableDef& def)
+{
+    BaseVariableDef copy;
+    def.CopyStatic(copy);
+    copy.m_iIndex = static_cast<int>(m_Properties.Count());
+    int index = m_Properties.Insert(copy);
+    if (index >= 0 && copy.m_Name)
+        m_PropertyNames.Insert(copy.m_Name, index);
+    return index;
+}
+
+int StringTableImpl::FindProperty(const char* name)
+{
+    if (!name)
+        return -1;
+    int index;
+    return m_PropertyNames.Find(name, index) ? index : -1;
+}
+
+BaseVariableDef* StringTableImpl::GetPropertyDef(const char* name)
+{
+    int i = FindProperty(name);
+    return i < 0 ? nullptr : &m_Properties[static_cast<uint>(i)];
+}
+
+BaseVariableDef* StringTableImpl::GetPropertyDef(int property)
+{
+    if (property < 0 || static_cast<uint>(property) >= m_Properties.Count())
+        return nullptr;
+    return &m_Properties[static_cast<uint>(property)];
+}
+
+void StringTableImpl::ReleaseValue(int property, void* value)
+{
+    if (!value)
+        return;
+    BaseVariableDef* def = GetPropertyDef(property);
+    int type = def ? def->m_Type : 0;
+    switch (type) {
+    case DVT_UNOWNED_9:
+    case DVT_UNOWNED_13:
+        break;
+    case DVT_FLOAT:
+        SmallBlockDelete(value, sizeof(float));
+        break;
+    case DVT_INT:
+        SmallBlockDelete(value, sizeof(int));
+        break;
+    case DVT_BOOL:
+        SmallBlockDelete(value, sizeof(bool));
+        break;
+    case DVT_STRING:
+        static_cast<NString*>(value)->~NString();
+        SmallBlockDelete(value, sizeof(NString));
+        break;
+    default:
+        SmallBlockDelete(value);
+        break;
+    }
+}
+
+void StringTableImpl::ReleaseValues(Array<PropertyValue>& values)
+{
+    for (PropertyValue& v : values)
+        ReleaseValue(v.property, v.value);
+    values.Clear();
+    values.SetCapacity(0);
+}
+
+void StringTableImpl::SetPropertyValue(int index, int property, void* value)
+{
+    Array<PropertyValue>* values = ValidString(index) ? StringValues(index) : nullptr;
+    if (!values || !GetPropertyDef(property)) {
+        ReleaseValue(property, value);
+        return;
+    }
+    // Binary search by property index.
+    int lo = 0, hi = static_cast<int>(values->Count()) - 1;
+    while (lo <= hi) {
+        int mid = (lo + hi) / 2;
+        PropertyValue& v = (*values)[static_cast<uint>(mid)];
+        if (v.property == property) {
+            if (v.value != value)
+                ReleaseValue(property, v.value);
+            v.value = value;
+            return;
+        }
+        if (v.property < property)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    if (values->Insert(PropertyValue{property, value}) < 0) {
+        ReleaseValue(property, value);
+        return;
+    }
+    // Move the new pair down into its place.
+    for (uint i = values->Count() - 1; i > static_cast<uint>(lo); --i) {
+        PropertyValue t = (*values)[i];
+        (*values)[i] = (*values)[i - 1];
+        (*values)[i - 1] = t;
+    }
+}
+
+void StringTableImpl::SetPropertyText(int index, int property, const char* text)
+{
+    SetPropertyValue(index, property, NewValue(NString(text)));
+}
+
+const char* StringTableImpl::GetPropertyText(int index, int property)
+{
+    // Only string properties hold a text; others would be misread.
+    BaseVariableDef* def = GetPropertyDef(property);
+    if (!def || def->m_Type != DVT_STRING || !ValidString(index))
+        return nullptr;
+    for (const PropertyValue& v : *StringValues(index))
+        if (v.property == property)
+            return v.value ? static_cast<NString*>(v.value)->cstr() : nullptr;
+    return nullptr;
+}
+
+void StringTableImpl::Clear()
+{
+    for (int i = 0; i < GetNumStrings(); ++i)
+        ReleaseValues(*StringValues(i));
+    ClearStrings();
+    DeleteContainers();
+}
+
+void StringTableImpl::ClearAll()
+{
+    Clear();
+    m_Properties.Clear();
+    m_Properties.SetCapacity(0);
+    m_PropertyNames.Clear();
+}
+
+// ---------------------------------------------------------------------------
+// Loading.
+
+namespace {
+
+struct Loader {
+    StringTableImpl* table;
+    const char* language;
+
+    void ReadContainer(const TiXmlElement* element, int parent)
+    {
+        CStr name = element->Attribute("name", static_cast<const char*>(nullptr));
+        if (name.IsEmpty())
+            return;
+        int container = table->AddContainer(name.cstr(), parent);
+        if (container < 0)
+            return;
+        for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+            if (std::strcmp(child->Value(), "Key") == 0)
+                ReadKey(child, container);
+            else if (std::strcmp(child->Value(), "Container") == 0)
+                ReadContainer(child, container);
+        }
+    }
+
+    void ReadKey(const TiXmlElement* key, int container)
+    {
+        CStr id = key->Attribute("ID", static_cast<const char*>(nullptr));
+        if (id.IsEmpty())
+            return;
+        const TiXmlElement* chosen = nullptr;
+        const TiXmlElement* original = nullptr;
+        const TiXmlNode* comment = nullptr;
+        for (const TiXmlNode* node = key->FirstChild(); node; node = node->NextSibling()) {
+            if (node->ToComment())
+                comment = node;
+            const TiXmlElement* e = node->ToElement();
+            if (!e)
+                continue;
+            if (!chosen && language && qlr_strcmpi(e->Value(), language) == 0)
+                chosen = e;
+            if (!original && qlr_strcmpi(e->Value(), "Original") == 0)
+                original = e;
+        }
+        if (!chosen)
+            chosen = original;
+        if (!chosen || !chosen->FirstChild())
+            return;
+        WString text, note;
+        UTF8::ToUnicode(text, chosen->FirstChild()->Value());
+        if (comment)
+            UTF8::ToUnicode(note, comment->Value());
+        int index = table->InsertString(id.cstr(), text.cstr(), note.cstr());
+        if (index < 0)
+            return;
+        table->AddStringToContainer(container, index);
+        for (const TiXmlAttribute* a = key->FirstAttribute(); a; a = a->Next()) {
+            if (!*a->Value())
+                continue;
+            int property = table->FindProperty(a->Name());
+            if (property < 0)
+                continue;
+            void* value = nullptr;
+            switch (table->GetPropertyDef(property)->m_Type) {
+            case DVT_FLOAT:
+                value = NewValue(CStr(a->Value()).ToFloat());
+                break;
+            case DVT_INT:
+                value = NewValue(static_cast<int>(std::atol(a->Value())));
+                break;
+            case DVT_BOOL:
+                value = NewValue(std::strcmp(a->Value(), "true") == 0 || std::strcmp(a->Value(), "1") == 0);
+                break;
+            case DVT_STRING:
+                value = NewValue(NString(a->Value()));
+                break;
+            default:
+                break;
+            }
+            if (value)
+                table->SetPropertyValue(index, property, value);
+        }
+    }
+};
+
+// Texts keep their spaces and line ends while a table is read.
+struct KeepWhiteSpace {
+    bool previous = TiXmlBase::IsWhiteSpaceCondensed();
+    KeepWhiteSpace() { TiXmlBase::SetCondenseWhiteSpace(false); }
+    ~KeepWhiteSpace() { TiXmlBase::SetCondenseWhiteSpace(previous); }
+};
+
+} // namespace
+
+void StringTableImpl::AddStringToContainer(int container, int index)
+{
+    if (ValidContainer(container))
+        m_Containers[static_cast<uint>(container)]->strings.Insert(index);
+}
+
+int StringTableImpl::Load(const char* fileName, const char* language)
+{
+    Clear();
+    if (!fileName)
+        return 0;
+    CFileInputStream stream(fileName);
+    if (!stream.IsOpen())
+        return 0;
+    int size = stream.GetSize();
+    Reserve(size > 0 ? static_cast<uint>(size) : 0);
+    TiXmlDocument document;
+    bool loaded;
+    {
+        KeepWhiteSpace keep;
+        loaded = document.LoadFile(stream, TIXML_ENCODING_UNKNOWN);
+    }
+    if (!loaded)
+        return 0;
+    const TiXmlElement* project = document.FirstChildElement("Project");
+    if (project) {
+        m_Project = project->Attribute("name", "");
+        int root = AddContainer("root", -1);
+        Loader loader{this, language};
+        for (const TiXmlElement* p = project->FirstChildElement("Package"); p; p = p->NextSiblingElement("Package"))
+            loader.ReadContainer(p, root);
+    }
+    return GetNumStrings();
+}
+
+// ---------------------------------------------------------------------------
+// The compact table: keys and texts in one byte store.
+
+namespace {
+
+class CompactStringTable : public StringTableImpl {
+public:
+    struct Record {
+        uint key;  // offset in the store
+        uint text; // offset in the store, 2-aligned
+        uint hash;
+        ushort links[2];
+        Array<PropertyValue> values;
+        QLR_RELOCATABLE
+    };
+
+    CompactStringTable() : m_Store(1024) {}
+    ~CompactStringTable() override { Clear(); }
+
+    int AddString(int, const char*, const wchar*, const wchar*) override { return -1; }
+    int GetNumStrings() override { return static_cast<int>(m_Strings.Count()); }
+    void GetString(int index, CStr* key, const wchar** text) override
+    {
+        if (!ValidString(index)) {
+            if (key)
+                *key = CStr();
+            if (text)
+                *text = nullptr;
+            return;
+        }
+        if (key)
+            *key = CStr(StringKey(index));
+        if (text)
+            *text = StringText(index);
+    }
+    bool ModifyText(int, const wchar*) override { return false; }
+    bool ModifyTextByKey(const char*, const wchar*) override { return false; }
+
+    int InsertString(const char* key, const wchar* text, const wchar*) override
+    {
+        if (!key)
+            return -1;
+        int found = FindString(key);
+        if (found >= 0)
+            return found;
+        if (m_Strings.Count() >= static_cast<uint>(MAX_STRINGS))
+            return -1;
+        if (!text)
+            text = kEmptyWide;
+        uint keyLength = qlr::strlen(key);
+        uint textLength = estrlen(text);
+        uint start = m_Store.GetSize();
+        uint pad = (start + keyLength + 1) & 1;
+        uint total = keyLength + 1 + pad + (textLength + 1) * 2;
+        m_Store.Seek(start);
+        uchar* bytes = m_Store.Append(total);
+        if (!bytes)
+            return -1;
+        for (uint i = 0; i < keyLength; ++i)
+            bytes[i] = static_cast<uchar>(LowerByte(key[i]));
+        bytes[keyLength] = 0;
+        if (pad)
+            bytes[keyLength + 1] = 0;
+        std::memcpy(bytes + keyLength + 1 + pad, text, (textLength + 1) * 2);
+        m_Store.Seek(start + total);
+
+        Record record;
+        record.key = start;
+        record.text = start + keyLength + 1 + pad;
+        record.hash = KeyHash(key);
+        record.links[0] = record.links[1] = NO_LINK;
+        int index = m_Strings.Insert(record);
+        if (index < 0)
+            return -1;
+        LinkString(index);
+        return index;
+    }
+
+    void Reserve(uint bytes) override { m_Store.Reallocate(bytes); }
+
+protected:
+    const char* StringKey(int index) override
+    {
+        return reinterpret_cast<const char*>(m_Store.GetData() + m_Strings[static_cast<uint>(index)].key);
+    }
+    const wchar* StringText(int index) override
+    {
+        return reinterpret_cast<const wchar*>(m_Store.GetData() + m_Strings[static_cast<uint>(index)].text);
+    }
+    uint StringHash(int index) override { return m_Strings[static_cast<uint>(index)].hash; }
+    ushort* StringLinks(int index) override { return m_Strings[static_cast<uint>(index)].links; }
+    Array<PropertyValue>* StringValues(int index) override { return &m_Strings[static_cast<uint>(index)].values; }
+    void ClearStrings() override
+    {
+        m_Strings.Clear();
+    m_Strings.SetCapacity(0);
+        m_Store.Reallocate(1024);
+    }
+
+private:
+    Array<Record> m_Strings;
+    MemoryBuffer m_Store;
+};
+
+// ---------------------------------------------------------------------------
+// The editable table: owning strings per record, and saving.
+
+class EditableStringTable : public StringTableImpl {
+public:
+    struct Record {
+        NString key; // lower-cased
+        WString text;
+        WString comment;
+        uint hash = 0;
+        ushort links[2] = {NO_LINK, NO_LINK};
+        Array<PropertyValue> values;
+        QLR_RELOCATABLE
+    };
+
+    ~EditableStringTable() override { Clear(); }
+
+    int AddString(int container, const char* key, const wchar* text, const wchar* comment) override
+    {
+        int index = InsertString(key, text, comment);
+        if (index >= 0)
+            AddStringToContainer(container, index);
+        return index;
+    }
+    int GetNumStrings() override { return static_cast<int>(m_Strings.Count()); }
+    void GetString(int index, CStr* key, const wchar** text) override
+    {
+        if (!ValidString(index)) {
+            if (key)
+                *key = CStr();
+            if (text)
+                *text = nullptr;
+            return;
+        }
+        if (key)
+            *key = m_Strings[static_cast<uint>(index)].key.ToCStr();
+        if (text)
+            *text = m_Strings[static_cast<uint>(index)].text.cstr();
+    }
+    const wchar* GetStringComment(int index) override
+    {
+        return ValidString(index) ? m_Strings[static_cast<uint>(index)].comment.cstr() : nullptr;
+    }
+    bool ModifyComment(int index, const wchar* comment) override
+    {
+        if (!ValidString(index))
+            return false;
+        m_Strings[static_cast<uint>(index)].comment = comment ? comment : kEmptyWide;
+        return true;
+    }
+    bool ModifyText(int index, const wchar* text) override
+    {
+        if (!ValidString(index))
+            return false;
+        m_Strings[static_cast<uint>(index)].text = text ? text : kEmptyWide;
+        return true;
+    }
+    bool ModifyTextByKey(const char* key, const wchar* text) override { return ModifyText(FindString(key), text); }
+
+    int InsertString(const char* key, const wchar* text, const wchar* comment) override
+    {
+        if (!key)
+            return -1;
+        int found = FindString(key);
+        if (found >= 0)
+            return found;
+        if (m_Strings.Count() >= static_cast<uint>(MAX_STRINGS))
+            return -1;
+        int index = m_Strings.Insert(Record());
+        if (index < 0)
+            return -1;
+        Record& r = m_Strings[static_cast<uint>(index)];
+        r.key = key;
+        r.key.ToLower();
+        r.text = text ? text : kEmptyWide;
+        r.comment = comment ? comment : kEmptyWide;
+        r.hash = KeyHash(key);
+        LinkString(index);
+        return index;
+    }
+
+    void Save(const char* fileName, const char* language) override;
+
+protected:
+    const char* StringKey(int index) override { return m_Strings[static_cast<uint>(index)].key.cstr(); }
+    const wchar* StringText(int index) override { return m_Strings[static_cast<uint>(index)].text.cstr(); }
+    uint StringHash(int index) override { return m_Strings[static_cast<uint>(index)].hash; }
+    ushort* StringLinks(int index) override { return m_Strings[static_cast<uint>(index)].links; }
+    Array<PropertyValue>* StringValues(int index) override { return &m_Strings[static_cast<uint>(index)].values; }
+    void ClearStrings() override { m_Strings.Clear();
+    m_Strings.SetCapacity(0); }
+
+private:
+    void WriteContainer(int container, TiXmlElement* element, const char* language);
+    void WriteString(int index, TiXmlElement* element, const char* language);
+
+    Array<Record> m_Strings;
+};
+
+TiXmlElement* FindChildByAttribute(TiXmlElement* parent, const char* tag, const char* attribute, const char* value)
+{
+    for (TiXmlElement* e = parent->FirstChildElement(tag); e; e = e->NextSiblingElement(tag)) {
+        CStr v = e->Attribute(attribute, static_cast<const char*>(nullptr));
+        if (!v.IsNull() && qlr_strcmpi(v.cstr(), value) == 0)
+            return e;
+    }
+    return nullptr;
+}
+
+void EditableStringTable::WriteString(int index, TiXmlElement* element, const char* language)
+{
+    Record& r = m_Strings[static_cast<uint>(index)];
+    TiXmlElement* key = FindChildByAttribute(element, "Key", "ID", r.key.cstr());
+    TiXmlNode* text = nullptr;
+    if (!key) {
+        key = static_cast<TiXmlElement*>(element->LinkEndChild(new TiXmlElement("Key")));
+        key->SetAttribute("ID", r.key.cstr());
+        TiXmlNode* lang = key->LinkEndChild(new TiXmlElement(language));
+        text = lang->LinkEndChild(new TiXmlText(""));
+    } else {
+        TiXmlElement* lang = key->FirstChildElement(language);
+        if (!lang)
+            lang = static_cast<TiXmlElement*>(key->LinkEndChild(new TiXmlElement(language)));
+        text = lang->FirstChild();
+        if (!text || !text->ToText())
+            text = lang->LinkEndChild(new TiXmlText(""));
+    }
+    NString bytes;
+    UTF8::ToUTF8(bytes, r.text.cstr());
+    text->SetValue(bytes.cstr());
+
+    if (!r.comment.IsEmpty()) {
+        UTF8::ToUTF8(bytes, r.comment.cstr());
+        TiXmlNode* comment = nullptr;
+        for (TiXmlNode* n = key->FirstChild(); n && !comment; n = n->NextSibling())
+            if (n->ToComment())
+                comment = n;
+        if (comment)
+            comment->SetValue(bytes.cstr());
+        else
+            key->LinkEndChild(new TiXmlComment(bytes.cstr()));
+    }
+
+    for (const PropertyValue& v : r.values) {
+        BaseVariableDef* def = GetPropertyDef(v.property);
+        if (!def || def->m_Type != DVT_STRING || !def->m_Name)
+            continue;
+        const NString* value = static_cast<const NString*>(v.value);
+        if (value && !value->IsEmpty())
+            key->SetAttribute(def->m_Name, value->cstr());
+        else
+            key->RemoveAttribute(def->m_Name);
+    }
+}
+
+void EditableStringTable::WriteContainer(int container, TiXmlElement* element, const char* language)
+{
+    Container* c = m_Containers[static_cast<uint>(container)];
+    for (int index : c->strings)
+        if (ValidString(index))
+            WriteString(index, element, language);
+    const char* tag = container == 0 ? "Package" : "Container";
+    for (int child = c->firstChild; child >= 0; child = m_Containers[static_cast<uint>(child)]->nextSibling) {
+        const char* name = m_Containers[static_cast<uint>(child)]->name.cstr();
+        TiXmlElement* e = FindChildByAttribute(element, tag, "name", name);
+        if (!e) {
+            e = static_cast<TiXmlElement*>(element->LinkEndChild(new TiXmlElement(tag)));
+            e->SetAttribute("name", name);
+        }
+        WriteContainer(child, e, language);
+    }
+}
+
+void EditableStringTable::Save(const char* fileName, const char* language)
+{
+    if (!fileName || !language || !*language)
+        return;
+    TiXmlDocument document;
+    bool existed = false;
+    {
+        CFileInputStream in(fileName);
+        // An empty file holds nothing to keep.
+        if (in.IsOpen() && in.GetSize() > 0) {
+            existed = true;
+            if (!document.LoadFile(in, TIXML_ENCODING_UNKNOWN)) {
+                // Writing back only what parsed would lose the rest.
+                LogSeamF(4, "StringTable: %s does not parse, not saved", fileName);
+                return;
+            }
+        }
+    }
+    if (!existed)
+        document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", "yes"));
+    TiXmlElement* project = document.FirstChildElement("Project");
+    if (!project) {
+        project = static_cast<TiXmlElement*>(document.LinkEndChild(new TiXmlElement("Project")));
+        project->SetAttribute("name", m_Project.cstr());
+    }
+    if (m_Containers.Count())
+        WriteContainer(0, project, language);
+    CFileOutputStream out(fileName);
+    if (out.IsOpen())
+        document.SaveFile(out);
+}
+
+} // namespace
+
+StringTable* CreateStringTable(bool compact)
+{
+    if (compact)
+        return new CompactStringTable;
+    return new EditableStringTable;
+}
+
+} // namespace qlr

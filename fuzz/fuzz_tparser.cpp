@@ -1,0 +1,58 @@
+// Tokenises arbitrary bytes with the preprocessor (includes answered from
+// the input itself), then walks every line with the cursor and writes it back.
+#include <cstddef>
+#include <cstdint>
+
+#include "common/qlr_tparser.h"
+
+using namespace qlr;
+
+namespace {
+
+class FuzzParser : public CParser {
+public:
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+
+    // Short names answer the input again; others are missing.
+    bool LoadFile(CStr name, void** out, unsigned* length) override
+    {
+        if (name.Length() > 6)
+            return false;
+        *out = const_cast<uint8_t*>(data);
+        *length = static_cast<unsigned>(size);
+        return true;
+    }
+    void UnloadFile(void*) override {}
+};
+
+class Quiet : public CParseErrorHandler {
+    void Report(const TModule*, int, const char*) override {}
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Quiet quiet;
+    FuzzParser parser;
+    parser.SetErrorHandler(&quiet);
+    parser.data = data;
+    parser.size = size;
+    parser.Parse(CStr("main"), true);
+
+    char buffer[256];
+    for (int l = 0; l < parser.GetNumLines(); ++l) {
+        parser.BeginLine(l);
+        CParser::Unparse(parser.GetToken(parser.GetLine(l), 0), parser.GetLine(l)->numTokens, buffer, sizeof buffer);
+        while (!parser.EndOfLine()) {
+            parser.AssertToken(CParser::TSeparator);
+            if (!parser.EndOfLine())
+                parser.AssertType(TT_STRING);
+            parser.NextToken(false);
+        }
+    }
+    if (parser.GetNumLines())
+        parser.Search("x", 4 | 8, parser.GetLine(0));
+    return 0;
+}

@@ -1,0 +1,414 @@
+#include "plat_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+FileTime FromTimespec(const struct statx_timestamp& t) { return FileTime{t.tv_sec, t.tv_nsec}; }
+
+uint32_t AttributesOf(const char* name, mode_t mode)
+{
+    uint32_t attributes = 0;
+    if (S_ISDIR(mode))
+        attributes |= FILE_ATTRIBUTE_DIRECTORY;
+    else if (!S_ISREG(mode))
+        attributes |= FILE_ATTRIBUTE_SYSTEM; // devices, sockets, pipes
+    if (!(mode & S_IWUSR))
+        attributes |= FILE_ATTRIBUTE_READONLY;
+    const char* leaf = std::strrchr(name, '/');
+    leaf = leaf ? leaf + 1 : name;
+    if (leaf[0] == '.' && std::strcmp(leaf, ".") != 0 && std::strcmp(leaf, "..") != 0)
+        attributes |= FILE_ATTRIBUTE_HIDDEN;
+    if (!attributes)
+        attributes = FILE_ATTRIBUTE_ARCHIVE;
+    return attributes;
+}
+
+bool Fill(int dir, const char* path, int flags, const char* name, FileInformation* info)
+{
+    struct statx sx;
+    if (statx(dir, path, flags, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+        return false;
+    info->attributes = AttributesOf(name, sx.stx_mode);
+    info->lastWriteTime = FromTimespec(sx.stx_mtime);
+    // Not every file system keeps a birth time: the status change is the
+    // nearest substitute.
+    info->creationTime = (sx.stx_mask & STATX_BTIME) ? FromTimespec(sx.stx_btime) : FromTimespec(sx.stx_ctime);
+    info->size = S_ISDIR(sx.stx_mode) ? 0 : sx.stx_size;
+    return true;
+}
+
+// Case-insensitive path resolution --------------------------------------
+
+// A folder's names as last read, with the folder's change time then. A
+// listing is read again when the folder changed since, or when it was read
+// so soon after a change that a coarse clock could hide the next one.
+struct Listing {
+    struct timespec changed = {};
+    struct timespec read = {};
+    std::vector<std::string> names;
+};
+
+std::mutex g_ListingLock;
+std::unordered_map<std::string, Listing> g_Listings;
+constexpr size_t MAX_LISTINGS = 512;
+
+bool SameNoCase(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        char x = *a, y = *b;
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y + 32);
+        if (x != y)
+            return false;
+        if (!x)
+            return true;
+    }
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool Trusted(const Listing& listing, const struct stat& st)
+{
+    return listing.changed.tv_sec == st.st_mtim.tv_sec && listing.changed.tv_nsec == st.st_mtim.tv_nsec &&
+           listing.read.tv_sec > st.st_mtim.tv_sec + 1;
+}
+
+void ReadListing(const std::string& dir, Listing& listing, const struct stat& st)
+{
+    listing.names.clear();
+    listing.changed = st.st_mtim;
+    clock_gettime(CLOCK_REALTIME, &listing.read);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return;
+    while (dirent* e = ::readdir(d))
+        listing.names.emplace_back(e->d_name);
+    ::closedir(d);
+}
+
+// The actual name of `component` inside `dir`, or false.
+bool FindComponent(const std::string& dir, const std::string& component, std::string& found)
+{
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    std::lock_guard<std::mutex> guard(g_ListingLock);
+    auto it = g_Listings.find(dir);
+    if (it == g_Listings.end() || !Trusted(it->second, st)) {
+        if (it == g_Listings.end() && g_Listings.size() >= MAX_LISTINGS)
+            g_Listings.clear();
+        Listing& listing = g_Listings[dir];
+        ReadListing(dir, listing, st);
+        it = g_Listings.find(dir);
+    }
+    for (const std::string& name : it->second.names) {
+        if (SameNoCase(name.c_str(), component.c_str()) && Exists(dir + "/" + name)) {
+            found = name;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+FileHandle CreateFile(const char* path, FileAccess access)
+{
+    int flags = O_CLOEXEC;
+    switch (access) {
+    case FileAccess::Read: flags |= O_RDONLY; break;
+    case FileAccess::Update: flags |= O_WRONLY; break;
+    case FileAccess::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    }
+    int fd;
+    do
+        fd = ::open(path, flags, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return INVALID_FILE_HANDLE;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        return INVALID_FILE_HANDLE;
+    }
+    return fd;
+}
+
+bool CloseFile(FileHandle file) { return file >= 0 && ::close(file) == 0; }
+
+int64_t ReadFileAt(FileHandle file, void* buffer, size_t count, uint64_t offset)
+{
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::pread(file, static_cast<char*>(buffer) + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return done ? static_cast<int64_t>(done) : -1;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(done);
+}
+
+int64_t WriteFileAt(FileHandle file, const void* buffer, size_t count, uint64_t offset)
+{
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::pwrite(file, static_cast<const char*>(buffer) + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return done ? static_cast<int64_t>(done) : -1;
+        }
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(done);
+}
+
+bool GetFileInformationByHandle(FileHandle file, FileInformation* info)
+{
+    // Hidden-ness comes from the name, which a handle does not know.
+    return Fill(file, "", AT_EMPTY_PATH, "", info);
+}
+
+bool SetFileTime(FileHandle file, const FileTime& lastWrite)
+{
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(lastWrite.seconds);
+    times[1].tv_nsec = static_cast<long>(lastWrite.nanoseconds);
+    return ::futimens(file, times) == 0;
+}
+
+uint32_t GetFileAttributes(const char* path)
+{
+    FileInformation info;
+    return GetFileInformation(path, &info) ? info.attributes : INVALID_FILE_ATTRIBUTES;
+}
+
+bool GetFileInformation(const char* path, FileInformation* info)
+{
+    return path && *path && Fill(AT_FDCWD, path, 0, path, info);
+}
+
+bool SetFileAttributes(const char* path, uint32_t attributes)
+{
+    struct stat st;
+    if (::stat(path, &st) != 0)
+        return false;
+    mode_t mode = st.st_mode & 07777;
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        mode &= static_cast<mode_t>(~(S_IWUSR | S_IWGRP | S_IWOTH));
+    else
+        mode |= S_IWUSR;
+    return ::chmod(path, mode) == 0;
+}
+
+bool DeleteFile(const char* path) { return ::unlink(path) == 0; }
+bool RemoveDirectory(const char* path) { return ::rmdir(path) == 0; }
+bool CreateDirectory(const char* path) { return ::mkdir(path, 0777) == 0; }
+
+int GetLastError() { return errno; }
+
+struct FindState {
+    DIR* dir;
+    std::string path;
+};
+
+static bool NextEntry(FindHandle find, FindData* data)
+{
+    while (dirent* e = ::readdir(find->dir)) {
+        size_t n = std::strlen(e->d_name);
+        if (n >= sizeof(data->name))
+            continue; // no name of the engine is that long
+        std::memcpy(data->name, e->d_name, n + 1);
+        std::string full = find->path + "/" + e->d_name;
+        if (!Fill(AT_FDCWD, full.c_str(), AT_SYMLINK_NOFOLLOW, e->d_name, &data->info))
+            continue; // vanished meanwhile
+        return true;
+    }
+    return false;
+}
+
+FindHandle FindFirstFile(const char* directory, FindData* data)
+{
+    DIR* d = ::opendir(directory && *directory ? directory : ".");
+    if (!d)
+        return nullptr;
+    auto* find = new FindState{d, directory && *directory ? directory : "."};
+    if (!NextEntry(find, data)) {
+        FindClose(find);
+        return nullptr;
+    }
+    return find;
+}
+
+bool FindNextFile(FindHandle find, FindData* data) { return find && NextEntry(find, data); }
+
+void FindClose(FindHandle find)
+{
+    if (!find)
+        return;
+    ::closedir(find->dir);
+    delete find;
+}
+
+static bool CopyOut(const std::string& text, char* buffer, size_t size)
+{
+    if (text.size() + 1 > size)
+        return false;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return true;
+}
+
+static std::string HomeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
+    return {};
+}
+
+static bool IsDirectory(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool GetDocumentsFolder(char* buffer, size_t size)
+{
+    std::string home = HomeFolder();
+    std::string config;
+    if (const char* c = std::getenv("XDG_CONFIG_HOME"); c && *c)
+        config = c;
+    else if (!home.empty())
+        config = home + "/.config";
+    // user-dirs.dirs holds lines like XDG_DOCUMENTS_DIR="$HOME/Documents".
+    std::string documents;
+    if (!config.empty()) {
+        if (std::FILE* f = std::fopen((config + "/user-dirs.dirs").c_str(), "r")) {
+            char line[1024];
+            while (std::fgets(line, sizeof line, f)) {
+                const char* key = "XDG_DOCUMENTS_DIR=\"";
+                if (std::strncmp(line, key, std::strlen(key)) != 0)
+                    continue;
+                std::string value(line + std::strlen(key));
+                size_t quote = value.find('"');
+                if (quote == std::string::npos)
+                    break;
+                value.resize(quote);
+                if (value.rfind("$HOME", 0) == 0)
+                    value = home + value.substr(5);
+                if (!value.empty() && value[0] == '/')
+                    documents = value;
+                break;
+            }
+            std::fclose(f);
+        }
+    }
+    if (!IsDirectory(documents))
+        documents = home;
+    while (documents.size() > 1 && documents.back() == '/')
+        documents.pop_back();
+    return !documents.empty() && CopyOut(documents, buffer, size);
+}
+
+bool GetModuleFolder(char* buffer, size_t size)
+{
+    char path[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return false;
+    path[n] = 0;
+    std::string folder(path);
+    folder.resize(folder.rfind('/') + 1);
+    return CopyOut(folder, buffer, size);
+}
+
+bool GetCurrentDirectory(char* buffer, size_t size) { return ::getcwd(buffer, size) != nullptr; }
+
+bool ResolvePath(const char* path, char* resolved, size_t size, bool leafMayBeMissing)
+{
+    std::string given(path ? path : "");
+    auto give = [&](const std::string& text, bool ok) {
+        if (!CopyOut(ok ? text : given, resolved, size))
+            return false;
+        return ok;
+    };
+    if (given.empty())
+        return give(given, false);
+    if (Exists(given))
+        return give(given, true);
+
+    // Walk the components: the exact name first, else a listing's match.
+    std::string done;
+    size_t pos = 0;
+    if (given[0] == '/') {
+        pos = 1;
+    } else {
+        done = ".";
+    }
+    bool first = true;
+    while (pos <= given.size()) {
+        size_t slash = given.find('/', pos);
+        size_t end = slash == std::string::npos ? given.size() : slash;
+        std::string component = given.substr(pos, end - pos);
+        bool last = slash == std::string::npos;
+        pos = end + 1;
+        if (component.empty() || component == ".") {
+            if (last)
+                break;
+            continue;
+        }
+        std::string base = done;
+        std::string candidate = base + "/" + component;
+        std::string found;
+        if (component != ".." && !Exists(candidate)) {
+            if (FindComponent(base.empty() ? std::string("/") : base, component, found))
+                candidate = base + "/" + found;
+            else if (!(last && leafMayBeMissing))
+                return give(given, false);
+        }
+        done = candidate;
+        if (first && given[0] != '/')
+            done = done.substr(2); // drop the "./" used to walk the current folder
+        first = false;
+        if (last)
+            break;
+    }
+    return give(done, true);
+}
+
+} // namespace plat

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "files/qlr_osfile.h"
+#include "fs_fixture.h"
+#include "pak_writer.h"
+
+using namespace qlr;
+
+namespace {
+
+constexpr int PAGE = IFileSystem::PAGE_SIZE;
+
+// Records every page the cache asks the back end for.
+class CountingFileSystem : public IFileSystemPosix {
+public:
+    explicit CountingFileSystem(int pages) : IFileSystemPosix(nullptr, false, pages) {}
+
+    CachePage* RequestPage(PhysFile* file, int count, int pageOffset, int* index) override
+    {
+        requests.emplace_back(pageOffset, count);
+        return IFileSystemPosix::RequestPage(file, count, pageOffset, index);
+    }
+
+    std::vector<std::pair<int, int>> requests; // (page offset, byte count)
+};
+
+struct CacheTest : ::testing::Test {
+    fsfix::TempDir dir;
+    std::vector<unsigned char> data = pakw::Pattern(10 * PAGE + 100, 11);
+    std::string path = dir / "data.bin";
+
+    void SetUp() override { fsfix::WriteBytes(path, data); }
+
+    std::vector<unsigned char> Slice(int offset, int count)
+    {
+        return std::vector<unsigned char>(data.begin() + offset, data.begin() + offset + count);
+    }
+};
+
+} // namespace
+
+TEST_F(CacheTest, ReadAheadHappensExactlyAtPageEnds)
+{
+    const int length = static_cast<int>(data.size());
+    using Requests = std::vector<std::pair<int, int>>;
+    struct Case {
+        const char* what;
+        int offset;
+        int count;
+        Requests expected;
+    } cases[] = {
+        {"inside the first page", 0, 1000, {{0, PAGE}}},
+        {"ending one short of the page end", 10, PAGE - 11, {{0, PAGE}}},
+        {"ending at the page end", 0, PAGE, {{0, PAGE}, {PAGE, PAGE}, {2 * PAGE, PAGE}, {3 * PAGE, PAGE}, {4 * PAGE, PAGE}}},
+        {"across a page end", PAGE - 10, 20, {{0, PAGE}, {PAGE, PAGE}, {2 * PAGE, PAGE}, {3 * PAGE, PAGE}, {4 * PAGE, PAGE}}},
+        {"the short last page", 10 * PAGE, 100, {{10 * PAGE, 100}}},
+        {"nothing", 500, 0, {}},
+        {"at the end", length, 10, {}},
+        {"near the end, to the end", 9 * PAGE + 5, PAGE + 95, {{9 * PAGE, PAGE}, {10 * PAGE, 100}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CountingFileSystem fs(64);
+        VFile* file = fs.GlobalOpen(path.c_str(), FILEMODE_READ | FILEMODE_NOPREREAD);
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(fs.requests.empty());
+        std::vector<unsigned char> buffer(static_cast<size_t>(c.count) + 1);
+        int expectedBytes = std::min(c.count, length - c.offset);
+        EXPECT_EQ(file->Read(buffer.data(), c.offset, c.count), expectedBytes);
+        buffer.resize(static_cast<size_t>(expectedBytes));
+        EXPECT_EQ(buffer, Slice(c.offset, expectedBytes));
+        EXPECT_EQ(fs.requests, c.expected);
+        file->Close();
+    }
+}
+
+TEST_F(CacheTest, OpeningPrereadsTheFirstPageAndCachedPagesAreNotRequestedAgain)
+{
+    CountingFileSystem fs(64);
+    VFile* file = fs.GlobalOpen(path.c_str(), FILEMODE_READ);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(fs.requests, (std::vector<std::pair<int, int>>{{0, PAGE}}));
+    std::vector<unsigned char> buffer(3 * PAGE);
+    ASSERT_EQ(file->Read(buffer.data(), 3 * PAGE), 3 * PAGE);
+    EXPECT_EQ(buffer, Slice(0, 3 * PAGE));
+    // Every page whose end the read reaches reads ahead the 4 after it:
+    // pages 1 to 4 after page 0, 5 after page 1, 6 after page 2.
+    std::vector<int> offsets;
+    for (auto& r : fs.requests)
+        offsets.push_back(r.first / PAGE);
+    EXPECT_EQ(offsets, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+    fs.requests.clear();
+    ASSERT_EQ(file->Read(buffer.data(), PAGE), PAGE);
+    buffer.resize(PAGE);
+    EXPECT_EQ(buffer, Slice(3 * PAGE, PAGE));
+    // Page 3 was cached; reaching its end reads ahead page 7 only.
+    EXPECT_EQ(fs.requests, (std::vector<std::pair<int, int>>{{7 * PAGE, PAGE}}));
+    file->Close();
+}
+
+TEST_F(CacheTest, AReadAheadPageAtTheFileLengthIsRequestedEmpty)
+{
+    std::vector<unsigned char> two = pakw::Pattern(2 * PAGE, 3);
+    fsfix::WriteBytes(dir / "two.bin", two);
+    CountingFileSystem fs(16);
+    VFile* file = fs.GlobalOpen((dir / "two.bin").c_str(), FILEMODE_READ | FILEMODE_NOPREREAD);
+    std::vector<unsigned char> buffer(PAGE);
+    ASSERT_EQ(file->Read(buffer.data(), PAGE, PAGE), PAGE);
+    EXPECT_EQ(fs.requests, (std::vector<std::pair<int, int>>{{PAGE, PAGE}, {2 * PAGE, 0}}));
+    EXPECT_EQ(file->Read(buffer.data(), 2 * PAGE, 1), 0);
+    file->Close();
+}
+
+TEST_F(CacheTest, EvictionTakesTheOldestUnlockedPageAndLeavesItsFile)
+{
+    fsfix::WriteBytes(dir / "other.bin", pakw::Pattern(4 * PAGE, 5));
+    CountingFileSystem fs(4);
+    auto* a = static_cast<PhysFile*>(fs.GlobalOpen(path.c_str(), FILEMODE_READ | FILEMODE_NOPREREAD));
+    auto* b = static_cast<PhysFile*>(fs.GlobalOpen((dir / "other.bin").c_str(), FILEMODE_READ | FILEMODE_NOPREREAD));
+    unsigned char buffer[100];
+    // a takes pages at 0, 1, 2 and 3 (in that order, without read-ahead).
+    for (int page = 0; page < 4; ++page)
+        ASSERT_EQ(a->Read(buffer, page * PAGE, 100), 100);
+    EXPECT_EQ(a->GetPages().Count(), 4u);
+    // b's first page evicts a's oldest (offset 0), the next one a's page 1.
+    ASSERT_EQ(b->Read(buffer, 0, 100), 100);
+    ASSERT_EQ(b->Read(buffer, PAGE, 100), 100);
+    ASSERT_EQ(a->GetPages().Count(), 2u);
+    EXPECT_EQ(a->GetPages()[0].key, 2 * PAGE);
+    EXPECT_EQ(a->GetPages()[1].key, 3 * PAGE);
+    // Re-reading a's first page takes it back and evicts a's page 2.
+    fs.requests.clear();
+    ASSERT_EQ(a->Read(buffer, 0, 100), 100);
+    EXPECT_EQ(std::vector<unsigned char>(buffer, buffer + 100), Slice(0, 100));
+    EXPECT_EQ(fs.requests.size(), 1u);
+    EXPECT_EQ(a->GetPages()[0].key, 0);
+    EXPECT_EQ(a->GetPages()[1].key, 3 * PAGE);
+    // A locked page is passed over: the oldest now is a's page 3, then b's 0.
+    CachePage* held = a->GetPages()[1].value;
+    held->lock.store(1);
+    ASSERT_EQ(a->Read(buffer, 5 * PAGE, 100), 100);
+    EXPECT_EQ(a->GetPages().Count(), 3u);
+    ASSERT_EQ(b->GetPages().Count(), 1u);
+    EXPECT_EQ(b->GetPages()[0].key, PAGE);
+    held->lock.store(0);
+    a->Close();
+    b->Close();
+}
+
+TEST_F(CacheTest, AReaderWaitsWhileEveryPageIsLocked)
+{
+    CountingFileSystem fs(2);
+    auto* a = static_cast<PhysFile*>(fs.GlobalOpen(path.c_str(), FILEMODE_READ | FILEMODE_NOPREREAD));
+    unsigned char buffer[100];
+    ASSERT_EQ(a->Read(buffer, 0, 100), 100);
+    ASSERT_EQ(a->Read(buffer, PAGE, 100), 100);
+    CachePage* first = a->GetPages()[0].value;
+    CachePage* second = a->GetPages()[1].value;
+    first->lock.store(1);
+    second->lock.store(1);
+    auto* b = static_cast<PhysFile*>(fs.GlobalOpen(path.c_str(), FILEMODE_READ | FILEMODE_NOPREREAD));
+    int got = 0;
+    std::thread reader([&] { got = b->Read(buffer, 7 * PAGE, 100); });
+    // The reader spins until a page comes free; whenever that is, it gets it.
+    second->lock.store(0);
+    reader.join();
+    EXPECT_EQ(got, 100);
+    EXPECT_EQ(std::vector<unsigned char>(buffer, buffer + 100), Slice(7 * PAGE, 100));
+    first->lock.store(0);
+    EXPECT_EQ(b->GetPages()[0].value, second);
+    a->Close();
+    b->Close();
+}
+
+TEST_F(CacheTest, SequentialReadsOfAllSizesMatchTheFile)
+{
+    CountingFileSystem fs(8);
+    for (int step : {1, 100, 4095, PAGE - 1, PAGE, PAGE + 1, 3 * PAGE + 7}) {
+        SCOPED_TRACE(step);
+        VFile* file = fs.GlobalOpen(path.c_str(), FILEMODE_READ);
+        std::vector<unsigned char> all;
+        std::vector<unsigned char> buffer(static_cast<size_t>(step));
+        for (int n; (n = file->Read(buffer.data(), step)) > 0;)
+            all.insert(all.end(), buffer.begin(), buffer.begin() + n);
+        EXPECT_TRUE(file->IsEOF());
+        EXPECT_EQ(all, data);
+        file->Close();
+    }
+}
+
+TEST_F(CacheTest, ThreadsReadingAtOnceShareASmallCache)
+{
+    // Two plain files and two entries of one archive, each read by its own
+    // thread through a cache too small for all of them: pages are evicted
+    // while others' reads are still running, and every byte must still come
+    // out right.
+    std::vector<unsigned char> other = pakw::Pattern(7 * PAGE + 3, 21);
+    fsfix::WriteBytes(dir / "other.bin", other);
+    pakw::PakWriter writer;
+    writer.Add("stored.bin", data, false);
+    writer.Add("packed.bin", other, true);
+    fsfix::WriteBytes(dir / "a.pak", writer.Finish());
+    CountingFileSystem fs(6);
+    ASSERT_TRUE(fs.Add((dir / "a.pak").c_str(), 1, "pak", 0));
+    ASSERT_TRUE(fs.Add(dir.Path().c_str(), 1, "dir", 1));
+
+    struct Job {
+        const char* name;
+        const std::vector<unsigned char>* expected;
+        int step;
+        bool ok = false;
+    } jobs[] = {
+        {"data.bin", &data, 5000},
+        {"other.bin", &other, PAGE + 17},
+        {"stored.bin", &data, 777},
+        {"packed.bin", &other, 3 * PAGE},
+    };
+    std::vector<std::thread> threads;
+    for (Job& job : jobs) {
+        VFile* file = fs.Open(job.name, FILEMODE_READ);
+        ASSERT_NE(file, nullptr) << job.name;
+        threads.emplace_back([&job, file] {
+            bool ok = true;
+            for (int round = 0; round < 3 && ok; ++round) {
+                file->Seek(0, SEEK_FROM_START);
+                std::vector<unsigned char> all;
+                std::vector<unsigned char> buffer(static_cast<size_t>(job.step));
+                for (int n; (n = file->Read(buffer.data(), job.step)) > 0;)
+                    all.insert(all.end(), buffer.begin(), buffer.begin() + n);
+                ok = all == *job.expected;
+            }
+            job.ok = ok;
+            file->Close();
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (const Job& job : jobs)
+        EXPECT_TRUE(job.ok) << job.name;
+}

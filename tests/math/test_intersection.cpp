@@ -1,0 +1,471 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "math/qlr_distance.h"
+#include "math/qlr_intersection.h"
+
+using namespace qlr;
+
+namespace {
+
+struct D3 {
+    double x, y, z;
+};
+D3 ToD(const Vector3& v) { return {v.x, v.y, v.z}; }
+double Dot(const D3& a, const D3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+D3 Sub(const D3& a, const D3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+D3 Cross(const D3& a, const D3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double Get(const D3& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
+
+// Clips the triangle against the box inflated by `grow` (Sutherland-Hodgman
+// in double); true when anything is left.
+bool ClipTriangleToBox(const Vector3& p0, const Vector3& p1, const Vector3& p2, const AAB& box, double grow)
+{
+    std::vector<D3> poly = {ToD(p0), ToD(p1), ToD(p2)};
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = 0; side < 2; ++side) {
+            double bound = side ? box.max[axis] + grow : box.min[axis] - grow;
+            auto inside = [&](const D3& v) { return side ? Get(v, axis) <= bound : Get(v, axis) >= bound; };
+            std::vector<D3> out;
+            for (size_t i = 0; i < poly.size(); ++i) {
+                const D3& a = poly[i];
+                const D3& b = poly[(i + 1) % poly.size()];
+                bool ia = inside(a), ib = inside(b);
+                if (ia)
+                    out.push_back(a);
+                if (ia != ib) {
+                    double t = (bound - Get(a, axis)) / (Get(b, axis) - Get(a, axis));
+                    out.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t});
+                }
+            }
+            poly.swap(out);
+            if (poly.empty())
+                return false;
+        }
+    return true;
+}
+
+// Separating-axis reference by brute projection of all corners on the 15
+// axes, in double: answers the largest gap along any axis (> 0 apart).
+double ObbGap(const D3 ca[8], const D3 axA[3], const D3 cb[8], const D3 axB[3])
+{
+    std::vector<D3> axes(axA, axA + 3);
+    axes.insert(axes.end(), axB, axB + 3);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            axes.push_back(Cross(axA[i], axB[j]));
+    double gap = -1e30;
+    for (D3 ax : axes) {
+        double len = std::sqrt(Dot(ax, ax));
+        if (len < 1e-6)
+            continue;
+        ax = {ax.x / len, ax.y / len, ax.z / len};
+        double loA = 1e30, hiA = -1e30, loB = 1e30, hiB = -1e30;
+        for (int k = 0; k < 8; ++k) {
+            loA = std::min(loA, Dot(ca[k], ax));
+            hiA = std::max(hiA, Dot(ca[k], ax));
+            loB = std::min(loB, Dot(cb[k], ax));
+            hiB = std::max(hiB, Dot(cb[k], ax));
+        }
+        gap = std::max(gap, std::max(loB - hiA, loA - hiB));
+    }
+    return gap;
+}
+
+void Corners(const AAB& box, const Matrix43& m, D3 out[8])
+{
+    for (int k = 0; k < 8; ++k)
+        out[k] = ToD(m.TransformPoint(Vector3((k & 1) ? box.max.x : box.min.x, (k & 2) ? box.max.y : box.min.y,
+                                              (k & 4) ? box.max.z : box.min.z)));
+}
+
+Matrix33 RandomRotation(std::mt19937& rng)
+{
+    std::uniform_real_distribution<float> u(-180, 180);
+    return Matrix33::FromAngles(u(rng), u(rng), u(rng), 1);
+}
+
+AAB RandomBox(std::mt19937& rng, float extent, float size)
+{
+    std::uniform_real_distribution<float> c(-extent, extent), s(0.1f, size);
+    Vector3 centre(c(rng), c(rng), c(rng)), half(s(rng), s(rng), s(rng));
+    return AAB(centre - half, centre + half);
+}
+
+const AAB kUnit(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+
+} // namespace
+
+TEST(IntersectionLinePlane, BandAndCrossing)
+{
+    MPlane plane(Vector3(0, 0, 1), 0);
+    Vector3 out(9, 9, 9);
+    EXPECT_EQ(IntersectionLinePlane(Vector3(1, 2, 0), Vector3(1, 2, -0.02f), plane, out), 1u);
+    EXPECT_EQ(out, Vector3(9, 9, 9));
+    EXPECT_EQ(IntersectionLinePlane(Vector3(1, 2, -0.5f), Vector3(1, 2, -0.04f), plane, out), 2u);
+    // An end on the plane lies inside both bands: with the other end behind,
+    // both count as behind.
+    EXPECT_EQ(IntersectionLinePlane(Vector3(1, 2, 0), Vector3(1, 2, -1), plane, out), 2u);
+    EXPECT_EQ(IntersectionLinePlane(Vector3(1, 2, 0.5f), Vector3(1, 2, -1), plane, out), 3u);
+    EXPECT_FLOAT_EQ(out.z, 0.0f);
+    EXPECT_EQ(IntersectionLinePlane(Vector3(0, 0, 3), Vector3(4, 0, -1), plane, out), 3u);
+    EXPECT_EQ(out, Vector3(3, 0, 0));
+}
+
+TEST(IntersectionAABBSweep, Cases)
+{
+    AAB b(9.5f, -0.5f, -0.5f, 10.5f, 0.5f, 0.5f);
+    struct Case {
+        AAB moving;
+        Vector3 v;
+        bool hit;
+        float t0, t1;
+    } cases[] = {
+        {b, Vector3(-20, 0, 0), true, 0.45f, 0.55f},
+        {b, Vector3(20, 0, 0), false, 0, 0},       // apart and moving apart
+        {b, Vector3(0, 0, 0), false, 0, 0},        // apart and resting
+        {b, Vector3(-5, 0, 0), false, 0, 0},       // closing, but not far enough
+        {b, Vector3(-20, 0, 5), false, 0, 0},      // leaves on z before it arrives
+        {kUnit, Vector3(3, 0, 0), true, 0, 0},     // overlapping at the start
+        {AAB(0.5f, 0.5f, 0.5f, 1, 1, 1), Vector3(1, 1, 1), true, 0, 0}, // touching corner
+    };
+    for (const Case& c : cases) {
+        float t0 = -1, t1 = -1;
+        bool hit = IntersectionAABBSweep(kUnit, c.moving, c.v, t0, t1);
+        EXPECT_EQ(hit, c.hit) << c.v.x << " " << c.v.z;
+        EXPECT_EQ(IntersectionAABBSweep(kUnit, c.moving, c.v), c.hit);
+        if (hit && c.hit) {
+            EXPECT_NEAR(t0, c.t0, 1e-6f);
+            EXPECT_NEAR(t1, c.t1, 1e-6f);
+        }
+    }
+}
+
+TEST(IntersectionAABBSweep, AgreesWithPerAxisIntervals)
+{
+    std::mt19937 rng(101);
+    std::uniform_real_distribution<float> vel(-8, 8);
+    int hits = 0;
+    for (int k = 0; k < 3000; ++k) {
+        AAB a = RandomBox(rng, 4, 1.5f), b = RandomBox(rng, 4, 1.5f);
+        Vector3 v(vel(rng), vel(rng), vel(rng));
+        if (k % 5 == 0)
+            v[k % 3] = 0; // resting on one axis
+        // Overlap times per axis in double.
+        double lo = 0, hi = 1;
+        for (int i = 0; i < 3; ++i) {
+            double gapLo = double(a.min[i]) - b.max[i], gapHi = double(a.max[i]) - b.min[i]; // b + v t within
+            if (v[i] == 0) {
+                if (gapLo > 0 || gapHi < 0)
+                    lo = 2;
+                continue;
+            }
+            double ta = gapLo / v[i], tb = gapHi / v[i];
+            lo = std::max(lo, std::min(ta, tb));
+            hi = std::min(hi, std::max(ta, tb));
+        }
+        bool ref = lo <= hi;
+        if (std::fabs(lo - hi) < 1e-4 || std::fabs(lo - 1) < 1e-4)
+            continue; // grazing: float rounding may go either way
+        float t0, t1;
+        bool got = IntersectionAABBSweep(a, b, v, t0, t1);
+        ASSERT_EQ(got, ref) << k;
+        if (got) {
+            ++hits;
+            EXPECT_NEAR(t0, lo, 1e-4);
+            if (!a.Intersects(b)) {
+                EXPECT_NEAR(t1, hi, 1e-4);
+            }
+        }
+    }
+    EXPECT_GT(hits, 100);
+}
+
+TEST(IntersectionLineAABB, CasesAndSlabReference)
+{
+    Vector3 mn(-1, -1, -1), mx(1, 1, 1);
+    float t = -1;
+    EXPECT_TRUE(IntersectionLineAABB(Vector3(0, 0, 0), Vector3(5, 5, 5), mn, mx, &t));
+    EXPECT_EQ(t, 0.0f);
+    // Grazes the edge x = 1, y = 1.
+    EXPECT_TRUE(IntersectionLineAABB(Vector3(2, 0, 0), Vector3(0, 2, 0), mn, mx, &t));
+    EXPECT_EQ(t, 0.5f);
+    EXPECT_FALSE(IntersectionLineAABB(Vector3(2, 0.01f, 0), Vector3(0.01f, 2, 0), mn, mx, &t));
+    EXPECT_TRUE(IntersectionLineAABB(Vector3(-3, 0, 0), Vector3(3, 0, 0), mn, mx, &t));
+    EXPECT_FLOAT_EQ(t, 1.0f / 3.0f);
+    EXPECT_FALSE(IntersectionLineAABB(Vector3(2, 0, 0), Vector3(3, 0, 0), mn, mx, &t)); // shared out-code
+    EXPECT_FALSE(IntersectionLineAABB(Vector3(2, 0, 0), Vector3(0, 3, 0), mn, mx, &t));
+    // Z's bit order: below min is 16, above max is 32.
+    EXPECT_EQ(OutCode(Vector3(0, 0, -2), mn, mx), 16u);
+    EXPECT_EQ(OutCode(Vector3(0, 0, 2), mn, mx), 32u);
+    EXPECT_EQ(OutCode(Vector3(2, -2, 0), mn, mx), 1u | 8u);
+    EXPECT_EQ(OutCode(Vector2(-2, 2), Vector2(-1, -1), Vector2(1, 1)), 2u | 4u);
+    EXPECT_TRUE(_IntersectionLineAABB(Vector2(-2, 0), Vector2(2, 0.5f), Vector2(-1, -1), Vector2(1, 1), 2u));
+    EXPECT_FALSE(_IntersectionLineAABB(Vector2(-2, 0), Vector2(0, 5), Vector2(-1, -1), Vector2(1, 1), 2u));
+    EXPECT_TRUE(_IntersectionLineAABB(Vector3(0, 0, -3), Vector3(0.5f, 0, 3), mn, mx, 16u));
+
+    std::mt19937 rng(202);
+    std::uniform_real_distribution<float> u(-4, 4);
+    int hits = 0;
+    for (int k = 0; k < 5000; ++k) {
+        AAB box = RandomBox(rng, 1.5f, 1.5f);
+        Vector3 a(u(rng), u(rng), u(rng)), b(u(rng), u(rng), u(rng));
+        double lo = 0, hi = 1;
+        for (int i = 0; i < 3; ++i) {
+            double d = double(b[i]) - a[i];
+            if (d == 0) {
+                if (a[i] < box.min[i] || a[i] > box.max[i])
+                    lo = 2;
+                continue;
+            }
+            double t0 = (box.min[i] - a[i]) / d, t1 = (box.max[i] - a[i]) / d;
+            lo = std::max(lo, std::min(t0, t1));
+            hi = std::min(hi, std::max(t0, t1));
+        }
+        if (std::fabs(lo - hi) < 1e-4)
+            continue;
+        bool ref = lo <= hi;
+        ASSERT_EQ(IntersectionLineAABB(a, b, box.min, box.max, &t), ref) << k;
+        if (ref) {
+            ++hits;
+            EXPECT_NEAR(t, lo, 1e-5);
+        }
+    }
+    EXPECT_GT(hits, 500);
+}
+
+TEST(IntersectionLineTriangle, CasesAndBarycentricReference)
+{
+    Vector3 p0(0, 0, 0), p1(1, 0, 0), p2(0, 1, 0);
+    float u = -1, v = -1;
+    EXPECT_FALSE(IntersectionLineTriangle(Vector3(0, 0, 1), Vector3(1, 0, 0.0005f), p0, p1, p2, &u, &v));
+    EXPECT_EQ(u, -1.0f); // untouched on a miss
+    EXPECT_TRUE(IntersectionLineTriangle(Vector3(1, 0, 1), Vector3(0, 0, -1), p0, p1, p2, &u, &v));
+    EXPECT_EQ(u + v, 1.0f);
+    EXPECT_TRUE(IntersectionLineTriangle(Vector3(0, 0, 1), Vector3(0, 0, -1), p0, p1, p2, &u, &v));
+    EXPECT_EQ(u, 0.0f);
+    EXPECT_EQ(v, 0.0f);
+    // Both faces, and behind the origin.
+    EXPECT_TRUE(IntersectionLineTriangle(Vector3(0.2f, 0.2f, -1), Vector3(0, 0, -1), p0, p1, p2, &u, &v));
+    EXPECT_FLOAT_EQ(u, 0.2f);
+    EXPECT_FLOAT_EQ(v, 0.2f);
+    EXPECT_FALSE(IntersectionLineTriangle(Vector3(0.6f, 0.6f, 1), Vector3(0, 0, -1), p0, p1, p2, &u, &v));
+
+    std::mt19937 rng(303);
+    std::uniform_real_distribution<float> r(-3, 3);
+    int hits = 0;
+    for (int k = 0; k < 5000; ++k) {
+        Vector3 q0(r(rng), r(rng), r(rng)), q1(r(rng), r(rng), r(rng)), q2(r(rng), r(rng), r(rng));
+        Vector3 o(r(rng), r(rng), r(rng)), d(r(rng), r(rng), r(rng));
+        // Solve o + s d = q0 + U e1 + V e2 by Cramer's rule in double.
+        D3 e1 = Sub(ToD(q1), ToD(q0)), e2 = Sub(ToD(q2), ToD(q0)), dd = ToD(d), s = Sub(ToD(o), ToD(q0));
+        D3 h = Cross(dd, e2);
+        double det = Dot(e1, h);
+        if (std::fabs(det) < 0.01)
+            continue;
+        double U = Dot(s, h) / det, V = Dot(dd, Cross(s, e1)) / det;
+        double margin = std::min({std::fabs(U), std::fabs(V), std::fabs(1 - U - V)});
+        if (margin < 1e-4)
+            continue;
+        bool ref = U >= 0 && V >= 0 && U + V <= 1;
+        bool got = IntersectionLineTriangle(o, d, q0, q1, q2, &u, &v);
+        ASSERT_EQ(got, ref) << k;
+        if (got) {
+            ++hits;
+            EXPECT_NEAR(u, U, 1e-4);
+            EXPECT_NEAR(v, V, 1e-4);
+            float eu, ev;
+            EXPECT_TRUE(IntersectionLineTriangleEdges(o, d, q0, q1 - q0, q2 - q0, &eu, &ev));
+            EXPECT_EQ(eu, u);
+        }
+    }
+    EXPECT_GT(hits, 300);
+}
+
+TEST(IntersectionSphere, RayBoxAndTriangleCases)
+{
+    float t = 0;
+    EXPECT_TRUE(IntersectionSphereRay(Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0.5f, 0, 0), 2, &t));
+    EXPECT_LT(t, 0.0f);
+    EXPECT_FLOAT_EQ(t, -1.5f);
+    EXPECT_FALSE(IntersectionSphereRay(Vector3(0, 3, 0), Vector3(1, 0, 0), Vector3(5, 0, 0), 2, &t));
+    EXPECT_TRUE(IntersectionSphereRay(Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(5, 0, 0), 2, nullptr));
+    EXPECT_TRUE(IntersectionUnitSphereRay(Vector3(-5, 0, 0), Vector3(1, 0, 0), &t));
+    EXPECT_FLOAT_EQ(t, 4.0f);
+
+    Vector3 mn(0, 0, 0), mx(1, 1, 1);
+    EXPECT_TRUE(IntersectionSphereAABB(Vector3(1, 0.5f, 0.5f), 0.0, mn, mx));
+    EXPECT_TRUE(IntersectionSphereAABB(Vector3(2, 2, 1), 2.0, mn, mx));
+    EXPECT_FALSE(IntersectionSphereAABB(Vector3(2, 2, 1), 1.99, mn, mx));
+
+    Vector3 p0(0, 0, 0), p1(4, 0, 0), p2(0, 4, 0);
+    EXPECT_TRUE(IntersectionSphereTriangle(Vector3(4, 0, 1), 1, p0, p1, p2));    // vertex at distance r
+    EXPECT_FALSE(IntersectionSphereTriangle(Vector3(1, 1, 1), 1, p0, p1, p2));   // interior at distance r
+    EXPECT_TRUE(IntersectionSphereTriangle(Vector3(1, 1, 0.99f), 1, p0, p1, p2));
+    EXPECT_TRUE(IntersectionSphereTriangle(Vector3(2, -0.5f, 0), 0.6f, p0, p1, p2)); // near an edge
+    EXPECT_FALSE(IntersectionSphereTriangle(Vector3(3, 3, 0), 0.7f, p0, p1, p2));
+    // A triangle collapsed to a point answers by its vertex only.
+    EXPECT_FALSE(IntersectionSphereTriangle(Vector3(0, 0, 2), 1, p1, p1, p1));
+    EXPECT_TRUE(IntersectionSphereTriangle(Vector3(4, 0, 0.5f), 1, p1, p1, p1));
+
+    // Against the squared point-triangle distance.
+    std::mt19937 rng(404);
+    std::uniform_real_distribution<float> u(-3, 3), rad(0.1f, 2);
+    for (int k = 0; k < 2000; ++k) {
+        Vector3 q0(u(rng), u(rng), u(rng)), q1(u(rng), u(rng), u(rng)), q2(u(rng), u(rng), u(rng)),
+            c(u(rng), u(rng), u(rng));
+        float r = rad(rng);
+        float d = PointTriangleSqrDist(c, q0, q1, q2);
+        if (std::fabs(d - r * r) < 1e-3f)
+            continue;
+        EXPECT_EQ(IntersectionSphereTriangle(c, r, q0, q1, q2), d < r * r) << k;
+    }
+}
+
+TEST(IntersectionSphereCone, CasesAndDistanceReference)
+{
+    const float half = DegToRad(30);
+    Vector3 apex(0, 0, 0), axis(1, 0, 0);
+    EXPECT_TRUE(IntersectionSphereCone(Vector3(5, 0, 0), 0.5f, apex, axis, half));
+    EXPECT_TRUE(IntersectionSphereCone(Vector3(-0.5f, 0, 0), 1, apex, axis, half)); // holds the apex
+    EXPECT_FALSE(IntersectionSphereCone(Vector3(-2, 0, 0), 1, apex, axis, half));
+    EXPECT_FALSE(IntersectionSphereCone(Vector3(1, 3, 0), 0.5f, apex, axis, half));
+
+    std::mt19937 rng(505);
+    std::uniform_real_distribution<float> u(-5, 5), rad(0.1f, 1.5f), ang(0.1f, 1.3f);
+    int hits = 0;
+    for (int k = 0; k < 5000; ++k) {
+        Vector3 c(u(rng), u(rng), u(rng)), k0(u(rng), u(rng), u(rng));
+        Vector3 ax = Vector3(u(rng), u(rng), u(rng)).Normalized();
+        float r = rad(rng), alpha = ang(rng);
+        // Distance to the one-sided infinite cone in its axial plane.
+        D3 pc = Sub(ToD(c), ToD(k0));
+        double a = Dot(pc, ToD(ax));
+        double b = std::sqrt(std::max(0.0, Dot(pc, pc) - a * a));
+        double ca = std::cos(double(alpha)), sa = std::sin(double(alpha));
+        double dist;
+        if (b * ca <= a * sa)
+            dist = 0; // inside
+        else if (a * ca + b * sa < 0)
+            dist = std::sqrt(a * a + b * b); // nearest to the apex
+        else
+            dist = b * ca - a * sa;
+        if (std::fabs(dist - r) < 1e-3)
+            continue;
+        bool ref = dist <= r;
+        hits += ref;
+        ASSERT_EQ(IntersectionSphereCone(c, r, k0, ax, alpha), ref) << k;
+    }
+    EXPECT_GT(hits, 200);
+}
+
+TEST(IntersectionAABBTriangle, CasesAndClippingReference)
+{
+    AAB box(-1, -1, -1, 1, 1, 1);
+    // Pierces the face x = 1 with every vertex outside.
+    EXPECT_TRUE(IntersectionAABBTriangle(box, Vector3(0.5f, -5, 0), Vector3(0.5f, 5, 5), Vector3(3, 0, -5)));
+    // The plane x + y + z = 3.2 passes beside the corner (1, 1, 1) although
+    // the triangle's bounds overlap the box.
+    EXPECT_FALSE(IntersectionAABBTriangle(box, Vector3(3.2f, 0, 0), Vector3(0, 3.2f, 0), Vector3(0, 0, 3.2f)));
+    EXPECT_TRUE(IntersectionAABBTriangle(box, Vector3(2.9f, 0, 0), Vector3(0, 2.9f, 0), Vector3(0, 0, 2.9f)));
+    EXPECT_TRUE(IntersectionAABBTriangle(box, Vector3(0, 0, 0), Vector3(0.1f, 0, 0), Vector3(0, 0.1f, 0)));
+    EXPECT_FALSE(IntersectionAABBTriangle(box, Vector3(2, 2, 0), Vector3(3, 2, 0), Vector3(2, 3, 0)));
+    // A rotated box: the corner region of the bound is empty.
+    Matrix43 m(Matrix33::RotationZ(45), Vector3(10, 0, 0));
+    EXPECT_FALSE(IntersectionOBBTriangle(box, m, Vector3(11.2f, 1.2f, -5), Vector3(11.2f, 1.2f, 5), Vector3(15, 5, 0)));
+    EXPECT_TRUE(IntersectionOBBTriangle(box, m, Vector3(10, 1.3f, -5), Vector3(10, 1.3f, 5), Vector3(10, 5, 0)));
+
+    std::mt19937 rng(606);
+    std::uniform_real_distribution<float> u(-2.5f, 2.5f);
+    int hits = 0, misses = 0;
+    for (int k = 0; k < 6000; ++k) {
+        AAB b = RandomBox(rng, 1, 1.2f);
+        Vector3 p0(u(rng), u(rng), u(rng)), p1(u(rng), u(rng), u(rng)), p2(u(rng), u(rng), u(rng));
+        bool surely = ClipTriangleToBox(p0, p1, p2, b, -1e-4);
+        bool maybe = ClipTriangleToBox(p0, p1, p2, b, 1e-4);
+        if (surely != maybe)
+            continue;
+        ASSERT_EQ(IntersectionAABBTriangle(b, p0, p1, p2), surely) << k;
+        (surely ? hits : misses)++;
+        // The same triangle in a rotated frame.
+        Matrix43 f(RandomRotation(rng), Vector3(u(rng), u(rng), u(rng)));
+        EXPECT_EQ(IntersectionOBBTriangle(b, f, f.TransformPoint(p0), f.TransformPoint(p1), f.TransformPoint(p2)),
+                  surely);
+    }
+    EXPECT_GT(hits, 500);
+    EXPECT_GT(misses, 500);
+}
+
+TEST(IntersectionOBB, CasesAndProjectionReference)
+{
+    AAB box(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+    Matrix43 a(Matrix33::RotationY(30), Vector3(1, 2, 3));
+    EXPECT_TRUE(IntersectionOBBOBB(box, a, box, a));
+    Matrix43 i0(true), i1(true);
+    i1.m[3] = Vector3(1.0001f, 0, 0);
+    EXPECT_FALSE(IntersectionOBBOBB(box, i0, box, i1));
+    i1.m[3] = Vector3(1, 0, 0);
+    EXPECT_TRUE(IntersectionOBBOBB(box, i0, box, i1));
+    // Edge against edge: only a cross-product axis separates.
+    Matrix43 e0(Matrix33::RotationZ(45), Vector3(0, 0, 0));
+    Matrix43 e1(Matrix33::RotationX(45), Vector3(0, 1.45f, 0));
+    EXPECT_FALSE(IntersectionOBBOBB(box, e0, box, e1));
+    e1.m[3] = Vector3(0, 1.35f, 0);
+    EXPECT_TRUE(IntersectionOBBOBB(box, e0, box, e1));
+
+    std::mt19937 rng(707);
+    std::uniform_real_distribution<float> u(-2, 2);
+    int hits = 0, misses = 0;
+    for (int k = 0; k < 4000; ++k) {
+        AAB ba = RandomBox(rng, 0.5f, 1), bb = RandomBox(rng, 0.5f, 1);
+        Matrix43 ma(RandomRotation(rng), Vector3(u(rng), u(rng), u(rng)));
+        Matrix43 mb(RandomRotation(rng), Vector3(u(rng), u(rng), u(rng)));
+        D3 ca[8], cb[8], axA[3], axB[3];
+        Corners(ba, ma, ca);
+        Corners(bb, mb, cb);
+        for (int i = 0; i < 3; ++i) {
+            axA[i] = ToD(ma[i]);
+            axB[i] = ToD(mb[i]);
+        }
+        double gap = ObbGap(ca, axA, cb, axB);
+        if (std::fabs(gap) < 1e-4)
+            continue;
+        bool ref = gap < 0;
+        ASSERT_EQ(IntersectionOBBOBB(ba, ma, bb, mb), ref) << k;
+        (ref ? hits : misses)++;
+
+        // The same pair seen from box a: b's rotation relative to a, whose
+        // columns are b's axes in a's frame.
+        Matrix33 rel;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                rel[i][j] = Vector3::Dot(ma[i], mb[j]);
+        Vector3 cbInA = ma.InverseTransformPoint(mb.TransformPoint(bb.GetCenter()));
+        Vector3 half = bb.GetHalfSize();
+        AAB bAtCentre(cbInA - half, cbInA + half);
+        Matrix43 id(true);
+        D3 ia[8], ib[8], iaAx[3], ibAx[3];
+        Corners(ba, id, ia);
+        Matrix43 rot(rel.FromRows(Vector3(rel[0][0], rel[1][0], rel[2][0]), Vector3(rel[0][1], rel[1][1], rel[2][1]),
+                                  Vector3(rel[0][2], rel[1][2], rel[2][2])),
+                     Vector3(0.0f));
+        for (int c = 0; c < 8; ++c) {
+            Vector3 local((c & 1) ? half.x : -half.x, (c & 2) ? half.y : -half.y, (c & 4) ? half.z : -half.z);
+            ib[c] = ToD(rot.TransformPoint(local) + cbInA);
+        }
+        for (int i = 0; i < 3; ++i) {
+            iaAx[i] = ToD(id[i]);
+            ibAx[i] = ToD(rot[i]);
+        }
+        double g2 = ObbGap(ia, iaAx, ib, ibAx);
+        if (std::fabs(g2) > 1e-3) {
+            EXPECT_EQ(IntersectionAABBOBB(ba, rel, bAtCentre), g2 < 0) << k;
+        }
+    }
+    EXPECT_GT(hits, 300);
+    EXPECT_GT(misses, 300);
+}
