@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/qlr_staticbuffer.h"
+#include "common/qlr_tparser.h"
 #include "core/qlr_log.h"
 #include "core/qlr_thread.h"
 #include "core/qlr_threadmanager.h"
@@ -428,6 +429,7 @@ void Engine::Destroy()
     TiXmlDocument::SetStaticBuffer(nullptr);
     delete m_pSettings;
     m_pSettings = nullptr;
+    CParser::Cleanup();
 
     for (uint i = 0; i < 3; ++i) {
         delete m_pThreadManagers[i];
