@@ -82,6 +82,7 @@ Engine::Engine(CStr name, CStr commandLine)
     g_pEngine.store(this);
     m_iFrameCount.store(0);
     Timer::Init();
+    InstallLogHooks(true);
     AddEventHandler(this);
     CopyCut(m_szName, sizeof(m_szName), name.IsNull() ? "Quellar v3.0" : name.cstr());
     ParseParams(commandLine.cstr());
@@ -115,7 +116,8 @@ Engine::~Engine()
 {
     ReleaseOwned();
     Engine* self = this;
-    g_pEngine.compare_exchange_strong(self, nullptr);
+    if (g_pEngine.compare_exchange_strong(self, nullptr))
+        InstallLogHooks(false);
 }
 
 // What Destroy would have deleted, for an engine deleted without Destroy.

@@ -8,6 +8,8 @@
 #include "common/qlr_memoryallocator.h"
 #include "common/qlr_strings.h"
 #include "core/qlr_engine.h"
+#include "core/qlr_logseam.h"
+#include "files/qlr_filesystem.h"
 #include "files/qlr_stream.h"
 #include "plat_debug.h"
 #include "plat_shell.h"
@@ -248,6 +250,41 @@ void Engine::ErrorMessage(const char* text)
     const char* line = WithNewline(text, buffer, sizeof(buffer));
     ScopedLock lock(&m_Lock);
     GetErrorLog().Write(line);
+}
+
+// ---------------------------------------------------------------- hooks
+
+namespace {
+
+// Parts written before the log existed report through a seam and through
+// the file system's logger; while an engine exists both lead here.
+void SeamToLog(int level, const char* text, void*)
+{
+    if (level < 0)
+        ErrorF("%s", text);
+    else
+        LogF(level, "%s", text);
+}
+
+void FileSystemToLog(int level, const char* text)
+{
+    LogF(level, "%s", text);
+}
+
+} // namespace
+
+void InstallLogHooks(bool install)
+{
+    if (install) {
+        SetLogSeamSink(SeamToLog, nullptr);
+        SetFileSystemLogger(FileSystemToLog);
+        return;
+    }
+    void* user = nullptr;
+    LogSeamSink current = SetLogSeamSink(nullptr, nullptr, &user);
+    if (current != SeamToLog) // someone else's sink stays
+        SetLogSeamSink(current, user);
+    SetFileSystemLogger(nullptr);
 }
 
 // ---------------------------------------------------------------- errors
