@@ -372,3 +372,21 @@ TEST(LogDeathTest, FatalSeamMessageIsAFatalError)
         },
         testing::ExitedWithCode(1), "");
 }
+
+// Without an engine file system module, log files resolve through the
+// current file system.
+TEST(Log, LogFileThroughCurrentFileSystem)
+{
+    TempFolder folder;
+    FileSystem* files = CreateFileSystem(nullptr, false);
+    ASSERT_NE(files, nullptr);
+    ASSERT_TRUE(files->Add(folder.Path().c_str(), 0, "profile", 0));
+    {
+        LogFile log("real.log", LogFile::FLAG_NEWFILE);
+        log.Write("through the file system\n");
+        log.Close();
+        EXPECT_EQ(std::string(log.GetName()), folder.File("real.log"));
+    }
+    delete files;
+    EXPECT_NE(ReadWholeFile(folder.File("real.log")).find("\n\nthrough the file system\n"), std::string::npos);
+}

@@ -19,6 +19,7 @@
 #include "core/qlr_engine.h"
 #include "core/qlr_log.h"
 #include "plat_shell.h"
+#include "qlr_profilepath.h"
 
 namespace qlr {
 
@@ -270,14 +271,9 @@ bool FaultWasWrite(const void* context)
 // walked stack and the process's memory map, in place of a minidump.
 void WriteDumpFile(int signal, const siginfo_t* info, const void* context)
 {
-    char path[256] = "Quellar.mdmp";
-    Engine* engine = GetEngine();
-    FileSystemService* files = engine ? engine->GetFileSystem() : nullptr;
-    if (files) {
-        char absolute[256] = {};
-        if (files->GetAbsoluteName("$profile:Quellar.mdmp", absolute, false) && absolute[0])
-            std::snprintf(path, sizeof(path), "%s", absolute);
-    }
+    char path[256];
+    if (!ResolveThroughFileSystem("$profile:Quellar.mdmp", path))
+        std::snprintf(path, sizeof(path), "Quellar.mdmp");
     int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
