@@ -331,8 +331,10 @@ void TerminateHandler()
 {
     static char text[] = "Unknown C++ exception thrown.";
     static std::atomic<bool> once{false};
-    if (!once.exchange(true))
+    if (!once.exchange(true)) {
+        WriteDumpFile(SIGABRT, nullptr, nullptr);
         _ShowError("Crash info", "Unhandled exception", text, nullptr, nullptr);
+    }
     struct sigaction fallback = {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
@@ -413,6 +415,11 @@ void InstallCrashHandler()
             sigaltstack(&alt, nullptr);
         }
     }
+    // The first stack walk loads the unwinder, which allocates: do it now,
+    // while the heap is sound, not inside a fault.
+    void* warm[4];
+    backtrace(warm, 4);
+
     struct sigaction action = {};
     action.sa_sigaction = CrashSignalHandler;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
