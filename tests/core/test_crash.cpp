@@ -99,6 +99,7 @@ TEST(CrashDeathTest, UncaughtExceptionIsReported)
     std::string log = ReadWholeFile(folder.File("crash.log"));
     EXPECT_NE(log.find("Reason: Unknown C++ exception thrown.\n"), std::string::npos) << log;
     EXPECT_NE(log.find("Dornloft mode\n"), std::string::npos);
+    EXPECT_EQ(ReadWholeFile(folder.File("Quellar.mdmp")).rfind("QLRDUMP 1\nsignal 6\n", 0), 0u);
 }
 
 TEST(Crash, FaultDescriptions)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/qlr_staticbuffer.h"
+#include "common/qlr_tparser.h"
 #include "core/qlr_threadmanager.h"
 #include "core/qlr_timer.h"
 #include "engine_fixture.h"
@@ -303,7 +304,10 @@ TEST(EngineObject, DestroyReleasesModulesLastFirst)
     render->AddRef(); // kept to look at after Destroy
     engine->InsertModule(render);
     engine->InsertModule(new OrderModule(&order, "third"));
+    CParser::Init();
     engine->Destroy();
+    EXPECT_FALSE(CParser::m_bInitialized); // the parser's shared pool goes too
+    EXPECT_EQ(CParser::m_pStatic, nullptr);
     EXPECT_EQ(order, "~third;~second;~first;");
     EXPECT_EQ(engine->GetRender(), nullptr);
     EXPECT_EQ(engine->GetNumModules(), 0u);

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_staticbuffer.h"
 #include "core/qlr_item.h"
 #include "core/qlr_module.h"
 #include "engine_fixture.h"
+#include "files/qlr_serialize.h"
+#include "files/qlr_stream.h"
 
 using namespace qlr;
 
@@ -338,4 +343,80 @@ TEST(Events, HandlersInPointerOrderAndReentrantDispatch)
     EXPECT_TRUE(engine->RemoveEventHandler(&handlers[0]));
     EXPECT_FALSE(engine->RemoveEventHandler(&handlers[0]));
     EXPECT_TRUE(engine->RemoveEventHandler(&handlers[1]));
+}
+
+namespace {
+
+constexpr uint ITEM_TYPE = 0x4D455449; // "ITEM"
+
+class ItemReader : public SerializeInputAdapter {
+public:
+    using SerializeInputAdapter::SerializeInputAdapter;
+    std::vector<Item*> items;
+    ~ItemReader() override
+    {
+        for (Item* item : items)
+            item->Release();
+    }
+    // A forward reference gives its object the reference's type ("UDTA"
+    // here): the class name decides.
+    void* CreateObject(uint, uint type, const char* className) override
+    {
+        if (!className || std::strcmp(className, "Item") != 0)
+            return nullptr;
+        items.push_back(static_cast<Item*>(SerializeFactory::Create(className, type)));
+        return items.back();
+    }
+    void RestoreObject(void* object, uint, const char*) override
+    {
+        if (object)
+            static_cast<Item*>(object)->Serialize(*this);
+    }
+};
+
+} // namespace
+
+// User data, count and name go out in that order; reading back links the
+// user data to the restored object and names the item, keeping the live count.
+TEST(TypeInfo, ItemSerializeRoundTrip)
+{
+    // Saves name the classes they may create.
+    SerializeFactory::Register("Item", [](uint, const char*) -> void* { return new Item(); });
+    IStaticBuffer pool(4096, false);
+    Item first, second;
+    first.SetName("first");
+    first.SetUserData(&second);
+    first.AddRef();
+    second.SetName("second");
+
+    MemoryBuffer buffer;
+    CMemoryOutputStream stream(&buffer);
+    {
+        SerializeOutputAdapter out(ITEM_TYPE, 1, 0, &stream);
+        out.SetStaticBuffer(&pool);
+        const char* className = pool.AddString("Item");
+        for (Item* item : {&first, &second}) {
+            out.BeginObject(ITEM_TYPE, className, item);
+            item->Serialize(out);
+            out.EndObject();
+        }
+        out.Close();
+    }
+    first.Unref();
+
+    buffer.Seek(0);
+    CMemoryInputStream input(&buffer);
+    IStaticBuffer readPool(4096, false);
+    ItemReader in(ITEM_TYPE, 1, 0, &input, &readPool);
+    ASSERT_TRUE(in.IsValid());
+    ASSERT_TRUE(in.CreateAllObjects());
+    ASSERT_TRUE(in.RestoreAllObjects());
+    EXPECT_FALSE(in.HasReadError());
+    ASSERT_EQ(in.items.size(), 2u);
+    EXPECT_STREQ(in.items[0]->GetName().cstr(), "first");
+    EXPECT_STREQ(in.items[1]->GetName().cstr(), "second");
+    EXPECT_EQ(in.items[0]->GetUserData(), in.items[1]);
+    EXPECT_EQ(in.items[1]->GetUserData(), nullptr);
+    EXPECT_EQ(in.items[0]->RefCount(), 1);
+    SerializeFactory::Unregister("Item");
 }

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "common/qlr_memorybuffer.h"
+#include "core/qlr_logseam.h"
 #include "engine_fixture.h"
+#include "files/qlr_filesystem.h"
 #include "files/qlr_stream.h"
 #include "plat_shell.h"
 
@@ -341,4 +343,50 @@ TEST(Errors, AssertionReasonCarriesScriptCallStack)
     _ShowError("c", "m", "why", "f.cpp", 9);
     EXPECT_NE(text.find("Reason: why\nScript callstack:\nOnUpdate() line 3\n\n"), std::string::npos) << text;
     plat::SetDialogHook(previous, nullptr);
+}
+
+// While an engine exists, the log seam and the file system's messages reach
+// the engine's log; afterwards the hooks are gone again.
+TEST(Log, SeamAndFileSystemMessagesReachTheLog)
+{
+    {
+        Console console;
+        LogSeamF(0, "seam %d", 1);
+        LogSeamText(2, "seam text %d");
+        FileSystemLog(0, "file system %s", "message");
+        EXPECT_EQ(console.Output(), std::string("seam 1\n\0seam text %d\n\0file system message\n\0", 43));
+    }
+    void* user = nullptr;
+    LogSeamSink sink = SetLogSeamSink(nullptr, nullptr, &user);
+    EXPECT_EQ(sink, nullptr);
+}
+
+TEST(LogDeathTest, FatalSeamMessageIsAFatalError)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            plat::SetDialogHook([](int, const char*, const char*, void*) { return 5; }, nullptr);
+            new TestEngine();
+            LogSeamFatal("parser gave up");
+        },
+        testing::ExitedWithCode(1), "");
+}
+
+// Without an engine file system module, log files resolve through the
+// current file system.
+TEST(Log, LogFileThroughCurrentFileSystem)
+{
+    TempFolder folder;
+    FileSystem* files = CreateFileSystem(nullptr, false);
+    ASSERT_NE(files, nullptr);
+    ASSERT_TRUE(files->Add(folder.Path().c_str(), 0, "profile", 0));
+    {
+        LogFile log("real.log", LogFile::FLAG_NEWFILE);
+        log.Write("through the file system\n");
+        log.Close();
+        EXPECT_EQ(std::string(log.GetName()), folder.File("real.log"));
+    }
+    delete files;
+    EXPECT_NE(ReadWholeFile(folder.File("real.log")).find("\n\nthrough the file system\n"), std::string::npos);
 }

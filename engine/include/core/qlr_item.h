@@ -70,7 +70,12 @@ public:
     bool HasType(uint id) const override { return id == 0; }
     uint GetTypeID() const override { return 0; }
     const char* GetTypeName() const override { return "Item"; }
+    // User data (as a reference tagged "UDTA"), reference count, name.
+    void Serialize(SerializeOutputAdapter& out) override;
+    void Serialize(SerializeInputAdapter& in) override;
     virtual void SetName(const char* name);
+
+    static constexpr uint USERDATA_TAG = 0x41544455; // "UDTA"
 
     CStr GetName() const { return CStr(m_Name.cstr()); }
     void* GetUserData() const { return m_pUserData; }

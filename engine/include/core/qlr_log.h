@@ -96,6 +96,11 @@ QLR_API void ErrorTextF(const char* format, ...) __attribute__((format(printf, 1
 
 QLR_API void WriteCrashReport(const char* text);
 
+// Leads the log seam and the file system's messages into LogF (fatal seam
+// messages into ErrorF), or takes them away again. The engine installs them
+// while it exists.
+QLR_API void InstallLogHooks(bool install);
+
 QLR_API ErrorResponse _ShowError(const char* caption, const char* message, const char* reason, const char* file,
                                  int line);
 // The exception form: the stack dump starts at the faulting code address.

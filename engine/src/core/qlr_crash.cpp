@@ -19,6 +19,7 @@
 #include "core/qlr_engine.h"
 #include "core/qlr_log.h"
 #include "plat_shell.h"
+#include "qlr_profilepath.h"
 
 namespace qlr {
 
@@ -270,14 +271,9 @@ bool FaultWasWrite(const void* context)
 // walked stack and the process's memory map, in place of a minidump.
 void WriteDumpFile(int signal, const siginfo_t* info, const void* context)
 {
-    char path[256] = "Quellar.mdmp";
-    Engine* engine = GetEngine();
-    FileSystemService* files = engine ? engine->GetFileSystem() : nullptr;
-    if (files) {
-        char absolute[256] = {};
-        if (files->GetAbsoluteName("$profile:Quellar.mdmp", absolute, false) && absolute[0])
-            std::snprintf(path, sizeof(path), "%s", absolute);
-    }
+    char path[256];
+    if (!ResolveThroughFileSystem("$profile:Quellar.mdmp", path))
+        std::snprintf(path, sizeof(path), "Quellar.mdmp");
     int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
@@ -335,8 +331,10 @@ void TerminateHandler()
 {
     static char text[] = "Unknown C++ exception thrown.";
     static std::atomic<bool> once{false};
-    if (!once.exchange(true))
+    if (!once.exchange(true)) {
+        WriteDumpFile(SIGABRT, nullptr, nullptr);
         _ShowError("Crash info", "Unhandled exception", text, nullptr, nullptr);
+    }
     struct sigaction fallback = {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
@@ -417,6 +415,11 @@ void InstallCrashHandler()
             sigaltstack(&alt, nullptr);
         }
     }
+    // The first stack walk loads the unwinder, which allocates: do it now,
+    // while the heap is sound, not inside a fault.
+    void* warm[4];
+    backtrace(warm, 4);
+
     struct sigaction action = {};
     action.sa_sigaction = CrashSignalHandler;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/qlr_staticbuffer.h"
+#include "common/qlr_tparser.h"
 #include "core/qlr_log.h"
 #include "core/qlr_thread.h"
 #include "core/qlr_threadmanager.h"
@@ -81,6 +82,7 @@ Engine::Engine(CStr name, CStr commandLine)
     g_pEngine.store(this);
     m_iFrameCount.store(0);
     Timer::Init();
+    InstallLogHooks(true);
     AddEventHandler(this);
     CopyCut(m_szName, sizeof(m_szName), name.IsNull() ? "Quellar v3.0" : name.cstr());
     ParseParams(commandLine.cstr());
@@ -114,7 +116,8 @@ Engine::~Engine()
 {
     ReleaseOwned();
     Engine* self = this;
-    g_pEngine.compare_exchange_strong(self, nullptr);
+    if (g_pEngine.compare_exchange_strong(self, nullptr))
+        InstallLogHooks(false);
 }
 
 // What Destroy would have deleted, for an engine deleted without Destroy.
@@ -428,6 +431,7 @@ void Engine::Destroy()
     TiXmlDocument::SetStaticBuffer(nullptr);
     delete m_pSettings;
     m_pSettings = nullptr;
+    CParser::Cleanup();
 
     for (uint i = 0; i < 3; ++i) {
         delete m_pThreadManagers[i];

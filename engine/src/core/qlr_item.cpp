@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "files/qlr_serialize.h"
+
 namespace qlr {
 
 void Item::SetName(const char* name)
@@ -10,6 +12,23 @@ void Item::SetName(const char* name)
         m_Name = name;
     else
         m_Name.Empty();
+}
+
+void Item::Serialize(SerializeOutputAdapter& out)
+{
+    out.WriteReference(USERDATA_TAG, m_pUserData);
+    out.WriteInt32(RefCount());
+    out.WriteString(CStr(m_Name.cstr()));
+}
+
+void Item::Serialize(SerializeInputAdapter& in)
+{
+    m_pUserData = in.ReadReference(USERDATA_TAG);
+    // The stored count is read past, not applied: the references that count
+    // now are the ones held in this process, and a count taken over from a
+    // file would keep the item alive (or free it) against its holders.
+    in.ReadInt32();
+    SetName(in.ReadString());
 }
 
 void Item::Swap(Item& other)

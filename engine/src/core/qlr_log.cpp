@@ -8,6 +8,9 @@
 #include "common/qlr_memoryallocator.h"
 #include "common/qlr_strings.h"
 #include "core/qlr_engine.h"
+#include "core/qlr_logseam.h"
+#include "files/qlr_filesystem.h"
+#include "qlr_profilepath.h"
 #include "files/qlr_stream.h"
 #include "plat_debug.h"
 #include "plat_shell.h"
@@ -40,6 +43,27 @@ const char* WithNewline(const char* text, char* buffer, size_t size)
 
 } // namespace
 
+bool ResolveThroughFileSystem(const char* name, char* out256)
+{
+    out256[0] = 0;
+    Engine* engine = GetEngine();
+    if (FileSystemService* files = engine ? engine->GetFileSystem() : nullptr)
+        return files->GetAbsoluteName(name, out256, false) && out256[0];
+    if (FileSystem* files = GetFileSystem())
+        return files->GetAbsoluteName(name, out256, false) && out256[0];
+    return false;
+}
+
+namespace {
+
+bool HaveFileSystem()
+{
+    Engine* engine = GetEngine();
+    return (engine && engine->GetFileSystem()) || IsFileSystem();
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- LogFile
 
 LogFile::LogFile(const char* name, uint flags) : m_iFlags(flags)
@@ -58,14 +82,12 @@ bool LogFile::Open()
         return true;
     if (!(m_iFlags & FLAG_OPENATTEMPTED)) {
         m_iFlags |= FLAG_OPENATTEMPTED;
-        Engine* engine = GetEngine();
-        FileSystemService* files = engine ? engine->GetFileSystem() : nullptr;
-        if (!files)
+        if (!HaveFileSystem())
             return false; // this write is lost; later ones go to the bare name
         char prefixed[300];
         std::snprintf(prefixed, sizeof(prefixed), "$profile:%s", m_szName);
-        char absolute[256] = {};
-        if (files->GetAbsoluteName(prefixed, absolute, false) && absolute[0])
+        char absolute[256];
+        if (ResolveThroughFileSystem(prefixed, absolute))
             std::snprintf(m_szName, sizeof(m_szName), "%s", absolute);
         m_pFile = std::fopen(m_szName, (m_iFlags & FLAG_NEWFILE) ? "w" : "a+");
         if (m_pFile) {
@@ -248,6 +270,41 @@ void Engine::ErrorMessage(const char* text)
     const char* line = WithNewline(text, buffer, sizeof(buffer));
     ScopedLock lock(&m_Lock);
     GetErrorLog().Write(line);
+}
+
+// ---------------------------------------------------------------- hooks
+
+namespace {
+
+// Parts written before the log existed report through a seam and through
+// the file system's logger; while an engine exists both lead here.
+void SeamToLog(int level, const char* text, void*)
+{
+    if (level < 0)
+        ErrorF("%s", text);
+    else
+        LogF(level, "%s", text);
+}
+
+void FileSystemToLog(int level, const char* text)
+{
+    LogF(level, "%s", text);
+}
+
+} // namespace
+
+void InstallLogHooks(bool install)
+{
+    if (install) {
+        SetLogSeamSink(SeamToLog, nullptr);
+        SetFileSystemLogger(FileSystemToLog);
+        return;
+    }
+    void* user = nullptr;
+    LogSeamSink current = SetLogSeamSink(nullptr, nullptr, &user);
+    if (current != SeamToLog) // someone else's sink stays
+        SetLogSeamSink(current, user);
+    SetFileSystemLogger(nullptr);
 }
 
 // ---------------------------------------------------------------- errors
