@@ -222,13 +222,19 @@ TEST(MemoryManager, RecoveryThatFreesMemoryKeepsTryingButIsBounded)
     SetMainThread();
     // A cache that always has something to give back, yet never enough.
     struct Releasing : FlushableObject {
+        std::vector<void*> held;
         int calls = 0;
         void Flush(uint) override
         {
             ++calls;
-            MemoryManager::Free(MemoryManager::Alloc(100));
+            if (!held.empty()) {
+                MemoryManager::Free(held.back());
+                held.pop_back();
+            }
         }
     } cache;
+    for (int i = 0; i < 2 * MemoryManager::MAX_RECOVERY_PASSES; ++i)
+        cache.held.push_back(MemoryManager::Alloc(100));
     MemoryManager::RegisterFlushableObject(&cache);
     {
         DebugCapture capture;
@@ -237,6 +243,8 @@ TEST(MemoryManager, RecoveryThatFreesMemoryKeepsTryingButIsBounded)
         EXPECT_EQ(cache.calls, MemoryManager::MAX_RECOVERY_PASSES);
     }
     MemoryManager::UnregisterFlushableObject(&cache);
+    for (void* p : cache.held)
+        MemoryManager::Free(p);
 }
 
 TEST(MemoryManager, NestedRecoveryStopsAtTheHundredthLevel)

@@ -129,7 +129,6 @@ private:
     static std::atomic<int> m_iFlushRecursion;
     static uint m_iAllocationLimit;
     static std::atomic<bool> m_bValidate;
-    static std::atomic<uint64> m_iReleasedBytes; // every byte ever freed or shrunk
     static std::atomic<MemoryReclaimer*> m_pReclaimer;
     static std::atomic<int64> m_iMemoryLimit;
     static std::atomic<int> m_UsageTable[MEMUSAGE_COUNT];

@@ -22,7 +22,6 @@ int MemoryManager::m_iTotalPhysicalAllocations = 0;
 std::atomic<int> MemoryManager::m_iFlushRecursion{0};
 uint MemoryManager::m_iAllocationLimit = 64;
 std::atomic<bool> MemoryManager::m_bValidate{false};
-std::atomic<uint64> MemoryManager::m_iReleasedBytes{0};
 std::atomic<MemoryReclaimer*> MemoryManager::m_pReclaimer{nullptr};
 std::atomic<int64> MemoryManager::m_iMemoryLimit{0};
 std::atomic<int> MemoryManager::m_UsageTable[MEMUSAGE_COUNT] = {};
@@ -96,11 +95,13 @@ bool MemoryManager::RecoveryPass(const char* file, int line, uint size, int pass
         DebugLine("%s(%d) Out of memory: gave up on a request of %u bytes after %d passes\n", file, line, size, pass);
         return false;
     }
-    uint64 releasedBefore = m_iReleasedBytes.load(std::memory_order_relaxed);
+    // What counts is the net change: the small-block allocator's flush, for
+    // one, gives an empty page back and takes a fresh one, which frees nothing.
+    int allocatedBefore = GetTotalAllocated();
     Unlock();
     bool retry = OutOfMemory(file, line, OOM_GENERAL, size);
     Lock();
-    freedNothing = m_iReleasedBytes.load(std::memory_order_relaxed) == releasedBefore;
+    freedNothing = GetTotalAllocated() >= allocatedBefore;
     return retry;
 }
 
@@ -145,8 +146,6 @@ void* MemoryManager::ReAlloc(void* block, uint size)
     }
     if (moved) {
         m_iTotalAllocatedBytes.fetch_add(static_cast<int>(size), std::memory_order_relaxed);
-        if (static_cast<int>(size) < oldSize)
-            m_iReleasedBytes.fetch_add(static_cast<uint64>(oldSize - static_cast<int>(size)), std::memory_order_relaxed);
     } else {
         // The caller's block stays where it was, with its old size.
         m_iTotalAllocatedBytes.fetch_add(oldSize, std::memory_order_relaxed);
@@ -161,7 +160,6 @@ void MemoryManager::Free(void* block)
     ValidateIfEnabled();
     size_t size = plat::HeapSize(block);
     m_iTotalAllocatedBytes.fetch_sub(static_cast<int>(size), std::memory_order_relaxed);
-    m_iReleasedBytes.fetch_add(size, std::memory_order_relaxed);
     plat::HeapFree(block);
     m_iTotalAllocations.fetch_sub(1, std::memory_order_relaxed);
     Unlock();
