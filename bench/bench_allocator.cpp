@@ -3,6 +3,8 @@
 // printed for each thread count.
 #include <benchmark/benchmark.h>
 
+#include "bench_common.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -65,27 +67,12 @@ void BM_Malloc(benchmark::State& state)
 BENCHMARK(BM_SmallBlock)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_Malloc)->Threads(1)->Threads(8)->UseRealTime();
 
-// Keeps the items per second of every run to compare them at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> rates;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            auto it = r.counters.find("items_per_second");
-            if (it != r.counters.end())
-                rates[r.benchmark_name()] = it->second;
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter("items_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* threads : {"threads:1", "threads:8"}) {
         double sba = reporter.rates["BM_SmallBlock/real_time/" + std::string(threads)];

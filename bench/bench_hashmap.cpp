@@ -5,6 +5,8 @@
 // items per second is printed for each case.
 #include <benchmark/benchmark.h>
 
+#include "bench_common.h"
+
 #include <cstdio>
 #include <map>
 #include <random>
@@ -136,27 +138,12 @@ QLR_CASES(BM_Find, uint, "int")
 QLR_CASES(BM_Insert, Text, "text_nocase")
 QLR_CASES(BM_Find, Text, "text_nocase")
 
-// Keeps the items per second of every run to compare them at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> rates;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            auto it = r.counters.find("items_per_second");
-            if (it != r.counters.end())
-                rates[r.benchmark_name()] = it->second;
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter("items_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* op : {"BM_Insert", "BM_Find"}) {
         for (const char* keys : {"int", "text_nocase"}) {

@@ -4,6 +4,8 @@
 // blocks. After the runs the throughput ratio of each pair is printed.
 #include <benchmark/benchmark.h>
 
+#include "bench_common.h"
+
 #include <cstdio>
 #include <cstring>
 #include <lzo/lzo1x.h>
@@ -170,26 +172,12 @@ BENCHMARK(BM_StbTGA)->Arg(0)->Arg(1);
 BENCHMARK(BM_LoaderCompressedDDS)->Arg(CDDS_LZO)->Arg(CDDS_ZLIB);
 BENCHMARK(BM_RawDecompress)->Arg(CDDS_LZO)->Arg(CDDS_ZLIB);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> rates;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            auto it = r.counters.find("bytes_per_second");
-            if (it != r.counters.end())
-                rates[r.benchmark_name()] = it->second;
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter("bytes_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* label, const std::string& ours, const std::string& theirs) {
         double a = reporter.rates[ours];

@@ -3,6 +3,8 @@
 // ratio of each pair is printed.
 #include <benchmark/benchmark.h>
 
+#include "bench_common.h"
+
 #include <cstdio>
 #include <map>
 #include <random>
@@ -146,27 +148,12 @@ BENCHMARK(BM_FrustumBoxes_Glm);
 BENCHMARK(BM_RayTriangle_Qlr);
 BENCHMARK(BM_RayTriangle_Glm);
 
-// Keeps the items per second of every run to compare them at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> rates;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            auto it = r.counters.find("items_per_second");
-            if (it != r.counters.end())
-                rates[r.benchmark_name()] = it->second;
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter("items_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* pair : {"FrustumBoxes", "RayTriangle"}) {
         double ours = reporter.rates["BM_" + std::string(pair) + "_Qlr"];

@@ -2,6 +2,8 @@
 // against reading the same bytes with read() and inflating them with zlib's
 // own uncompress. After the runs the MB/s ratios are printed.
 #include <benchmark/benchmark.h>
+
+#include "bench_common.h"
 #include <fcntl.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -119,27 +121,12 @@ BENCHMARK(BM_PosixRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PakPacked)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
 
-// Keeps the bytes per second of every run to compare them at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> rates;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            auto it = r.counters.find("bytes_per_second");
-            if (it != r.counters.end())
-                rates[r.benchmark_name()] = it->second;
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter("bytes_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* what, const char* ours, const char* theirs) {
         double a = reporter.rates[ours];

@@ -3,6 +3,8 @@
 // runs the throughput ratios (MB/s of UTF-8 text) are printed.
 #include <benchmark/benchmark.h>
 
+#include "bench_common.h"
+
 #include <cstdio>
 #include <iconv.h>
 #include <map>
@@ -102,26 +104,12 @@ BENCHMARK(BM_IconvToUnicode);
 BENCHMARK(BM_EngineToUTF8);
 BENCHMARK(BM_IconvToUTF8);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> rates;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            auto it = r.counters.find("bytes_per_second");
-            if (it != r.counters.end())
-                rates[r.benchmark_name()] = it->second;
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter("bytes_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const char* pairs[][3] = {{"UTF-8 to UTF-16", "BM_EngineToUnicode", "BM_IconvToUnicode"},
                               {"UTF-16 to UTF-8", "BM_EngineToUTF8", "BM_IconvToUTF8"}};

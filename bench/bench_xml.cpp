@@ -3,6 +3,8 @@
 // (ours / theirs) are printed.
 #include <benchmark/benchmark.h>
 
+#include "bench_common.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -152,27 +154,12 @@ BENCHMARK(BM_Print_Quellar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Print_Libxml2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Print_Pugixml)->Unit(benchmark::kMillisecond);
 
-// Keeps the bytes per second of every run to compare them at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> rates;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            auto it = r.counters.find("bytes_per_second");
-            if (it != r.counters.end())
-                rates[r.benchmark_name()] = it->second;
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    RatioReporter reporter("bytes_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("input: %.1f MB\n", Source().size() / 1e6);
     for (const char* step : {"Parse", "Print"}) {
