@@ -14,11 +14,9 @@ class SerializeInputAdapter;
 
 // The type-information members every typed engine class carries: its own id
 // and name, HasType true for its id and for every id its base accepts,
-// unchecked Cast, SafeCast (null unless HasType holds) and class-level
-// allocation on the memory manager.
-#define QLR_TYPE_INFO(Class, Base, Id)                                                        \
+// unchecked Cast and SafeCast (null unless HasType holds).
+#define QLR_TYPE_INFO_MEMBERS(Class, Base, Id)                                                \
 public:                                                                                       \
-    QLR_MEMORY_OPERATORS                                                                      \
     static constexpr ::qlr::uint TYPE_ID = (Id);                                              \
     bool HasType(::qlr::uint id) const override { return id == (Id) || Base::HasType(id); }  \
     ::qlr::uint GetTypeID() const override { return (Id); }                                   \
@@ -33,6 +31,12 @@ public:                                                                         
     {                                                                                         \
         return item && item->HasType(Id) ? static_cast<const Class*>(item) : nullptr;         \
     }
+
+// The type-information members with class-level allocation on the memory
+// manager.
+#define QLR_TYPE_INFO(Class, Base, Id)                                                        \
+    QLR_TYPE_INFO_MEMBERS(Class, Base, Id)                                                    \
+    QLR_MEMORY_OPERATORS
 
 class QLR_API BaseItem {
 public:

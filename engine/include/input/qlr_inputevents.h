@@ -11,22 +11,8 @@ namespace qlr {
 // The type-information members of an input event; like QLR_TYPE_INFO, but
 // with class-level allocation on the small-block allocator.
 #define QLR_INPUT_EVENT_INFO(Class, Base, Id)                                                  \
-public:                                                                                       \
-    QLR_SMALLBLOCK_OPERATORS                                                                  \
-    static constexpr ::qlr::uint TYPE_ID = (Id);                                              \
-    bool HasType(::qlr::uint id) const override { return id == (Id) || Base::HasType(id); }  \
-    ::qlr::uint GetTypeID() const override { return (Id); }                                   \
-    const char* GetTypeName() const override { return #Class; }                               \
-    static Class* Cast(::qlr::BaseItem* item) { return static_cast<Class*>(item); }           \
-    static const Class* Cast(const ::qlr::BaseItem* item) { return static_cast<const Class*>(item); } \
-    static Class* SafeCast(::qlr::BaseItem* item)                                             \
-    {                                                                                         \
-        return item && item->HasType(Id) ? static_cast<Class*>(item) : nullptr;               \
-    }                                                                                         \
-    static const Class* SafeCast(const ::qlr::BaseItem* item)                                \
-    {                                                                                         \
-        return item && item->HasType(Id) ? static_cast<const Class*>(item) : nullptr;         \
-    }
+    QLR_TYPE_INFO_MEMBERS(Class, Base, Id)                                                    \
+    QLR_SMALLBLOCK_OPERATORS
 
 class QLR_API KeyEvent : public Event {
     QLR_INPUT_EVENT_INFO(KeyEvent, Event, 20008)
