@@ -4,10 +4,14 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "files/qlr_compresseddds.h"
+#include "files/qlr_imageloader.h"
+#include "files/qlr_stream.h"
 #include "resources/qlr_textureformat.h"
 
 namespace fixtures {
@@ -220,6 +224,42 @@ inline Bytes TGAPixels(uint32_t w, uint32_t h, uint32_t bpp)
         for (uint32_t k = 0; k < bpp; ++k)
             p[size_t(n) * bpp + k] = uint8_t((n / 3) * 17 + k * 5);
     return p;
+}
+
+struct LoaderDeleter {
+    void operator()(qlr::ImageLoader* l) const { delete l; }
+};
+using LoaderPtr = std::unique_ptr<qlr::ImageLoader, LoaderDeleter>;
+
+// The outcome of decoding one file through the engine's image loader.
+struct Loaded {
+    qlr::uint result;
+    qlr::ImageInfo info{};
+    qlr::MemoryImageData image;
+};
+
+inline std::unique_ptr<Loaded> Load(const Bytes& file, qlr::uint skip = 0, qlr::uint flags = 0,
+                                    qlr::uint override_ = 0)
+{
+    LoaderPtr loader(qlr::CreateImageLoader());
+    auto out = std::make_unique<Loaded>();
+    qlr::CBufferInputStream stream(file.data(), int(file.size()));
+    out->result = loader->Load(stream, out->info, skip, override_, flags, &out->image);
+    return out;
+}
+
+inline Bytes LevelBytes(qlr::MemoryImageData& image, qlr::uint face, qlr::uint level)
+{
+    const qlr::uchar* p = image.GetLevelData(face, level);
+    return p ? Bytes(p, p + image.GetLevelSize(level)) : Bytes();
+}
+
+inline const DDSFormat& Format(const char* name)
+{
+    for (const DDSFormat& f : AllDDSFormats())
+        if (std::string(f.name) == name)
+            return f;
+    throw std::runtime_error(name);
 }
 
 } // namespace fixtures

@@ -16,36 +16,6 @@ using namespace fixtures;
 
 namespace {
 
-struct Loaded {
-    uint result;
-    ImageInfo info{};
-    MemoryImageData image;
-};
-
-std::unique_ptr<Loaded> Load(const Bytes& file, uint skip = 0, uint flags = 0)
-{
-    ImageLoader* loader = CreateImageLoader();
-    auto out = std::make_unique<Loaded>();
-    CBufferInputStream stream(file.data(), int(file.size()));
-    out->result = loader->Load(stream, out->info, skip, 0, flags, &out->image);
-    delete loader;
-    return out;
-}
-
-Bytes LevelBytes(MemoryImageData& image, uint face, uint level)
-{
-    const uchar* p = image.GetLevelData(face, level);
-    return p ? Bytes(p, p + image.GetLevelSize(level)) : Bytes();
-}
-
-const DDSFormat& Format(const char* name)
-{
-    for (const DDSFormat& f : AllDDSFormats())
-        if (std::string(f.name) == name)
-            return f;
-    throw std::runtime_error(name);
-}
-
 // A source image with the pattern in every level of every face.
 void FillPattern(MemoryImageData& image)
 {

@@ -10,44 +10,6 @@
 using namespace qlr;
 using namespace fixtures;
 
-namespace {
-
-struct LoaderDeleter {
-    void operator()(ImageLoader* l) const { delete l; }
-};
-using LoaderPtr = std::unique_ptr<ImageLoader, LoaderDeleter>;
-
-struct Loaded {
-    uint result;
-    ImageInfo info{};
-    MemoryImageData image;
-};
-
-std::unique_ptr<Loaded> Load(const Bytes& file, uint skip = 0, uint flags = 0, uint override_ = 0)
-{
-    LoaderPtr loader(CreateImageLoader());
-    auto out = std::make_unique<Loaded>();
-    CBufferInputStream stream(file.data(), int(file.size()));
-    out->result = loader->Load(stream, out->info, skip, override_, flags, &out->image);
-    return out;
-}
-
-Bytes LevelBytes(MemoryImageData& image, uint face, uint level)
-{
-    const uchar* p = image.GetLevelData(face, level);
-    return p ? Bytes(p, p + image.GetLevelSize(level)) : Bytes();
-}
-
-const DDSFormat& Format(const char* name)
-{
-    for (const DDSFormat& f : AllDDSFormats())
-        if (std::string(f.name) == name)
-            return f;
-    throw std::runtime_error(name);
-}
-
-} // namespace
-
 TEST(ImageLoader, EveryDDSFormatDecodesEveryLevelAndFace)
 {
     for (const DDSFormat& f : AllDDSFormats()) {
