@@ -276,8 +276,8 @@ void Engine::ErrorMessage(const char* text)
 
 namespace {
 
-// Parts written before the log existed report through a seam and through
-// the file system's logger; while an engine exists both lead here.
+// Parts that also run without an engine report through a seam; while an
+// engine exists it leads here.
 void SeamToLog(int level, const char* text, void*)
 {
     if (level < 0)
