@@ -281,7 +281,7 @@ TEST(Errors, AssertionDialogTextAndAnswers)
     _ShowError("c", "m", reason.c_str(), "f", 1);
     size_t at = seen.text.find("Reason: ");
     ASSERT_NE(at, std::string::npos);
-    EXPECT_EQ(seen.text.find("..."), 3771u);
+    EXPECT_EQ(seen.text.rfind("..."), 3771u); // a long program path is shortened with "..." too
     EXPECT_LE(seen.text.size(), 3839u);
     plat::SetDialogHook(previous, nullptr);
 }
