@@ -1,7 +1,7 @@
 // Starts the engine the way the game does, through CreateWinEngine and both
 // Create steps, without a display: a settings file in a temporary profile
-// folder, a headless window, the stand-in modules, a few hundred frames, a
-// settings change, shutdown. Prints the console log, the error log and the
+// folder, the engine's file system, a headless window, the stand-in modules
+// for the rest, a few hundred frames, a settings change, shutdown. Prints the console log, the error log and the
 // saved settings, and exits 0 when every step worked.
 #include <cstdio>
 #include <cstdlib>

@@ -9,6 +9,7 @@
 #include "core/qlr_engine.h"
 #include "core/qlr_log.h"
 #include "core/qlr_standins.h"
+#include "files/qlr_osfile.h"
 #include "files/qlr_xml.h"
 
 class TestEngine : public qlr::Engine {
@@ -95,6 +96,13 @@ inline std::string ReadWholeFile(const std::string& path)
         text.append(block, n);
     std::fclose(file);
     return text;
+}
+
+// The engine's file system over a profile folder, with a small page cache:
+// "$profile:" names resolve into that folder.
+inline qlr::IFileSystemPosix* NewFileSystem(const std::string& profileFolder)
+{
+    return new qlr::IFileSystemPosix(profileFolder.c_str(), false, 16);
 }
 
 // Deletes an engine after its Destroy.

@@ -3,28 +3,39 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "common/qlr_memorybuffer.h"
 #include "common/qlr_tparser.h"
-#include "core/qlr_logseam.h"
 #include "core/qlr_scriptconsole.h"
 #include "core/qlr_scriptservices.h"
+#include "engine_fixture.h"
+#include "files/qlr_stream.h"
 
 using namespace qlr;
 
 namespace {
 
+// The engine's console output, one entry per message without its newline.
 struct LogCapture {
-    static void Sink(int level, const char* text, void* user)
+    explicit LogCapture(qlr::Engine* engine) { engine->SetOutputStream(&stream); }
+    std::vector<std::string> Lines() const
     {
-        static_cast<LogCapture*>(user)->lines.push_back(std::to_string(level) + " " + text);
+        std::vector<std::string> lines;
+        std::string text(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
+        size_t at = 0;
+        for (size_t end; (end = text.find('\0', at)) != std::string::npos; at = end + 1) {
+            std::string line = text.substr(at, end - at);
+            if (!line.empty() && line.back() == '\n')
+                line.pop_back();
+            lines.push_back(line);
+        }
+        return lines;
     }
-    LogCapture() { previous = SetLogSeamSink(&Sink, this, &previousUser); }
-    ~LogCapture() { SetLogSeamSink(previous, previousUser); }
-    std::vector<std::string> lines;
-    LogSeamSink previous;
-    void* previousUser;
+    MemoryBuffer buffer;
+    CMemoryOutputStream stream{&buffer};
 };
 
 // An integer variable takes numbers; a string variable takes quoted strings.
@@ -119,10 +130,17 @@ protected:
     FakeVariable name{VT_STRING, ""};
     FakeVariable a{8, "0"}, b{VT_STRING, ""};
     std::vector<Variable*> params;
+    void TearDown() override
+    {
+        engine->RemoveEventHandler(&handler);
+        engine->SetOutputStream(nullptr);
+    }
+
     FakeModule first, second;
     FakeContext context;
-    ScriptConsoleHandler handler{&context};
-    LogCapture log;
+    std::unique_ptr<TestEngine, EngineDeleter> engine{new TestEngine()};
+    ScriptConsoleHandler handler{engine.get(), &context};
+    LogCapture log{engine.get()};
 };
 
 TEST_F(Console, VariableShownAndSet)
@@ -135,8 +153,8 @@ TEST_F(Console, VariableShownAndSet)
     EXPECT_EQ(name.value, "Kestrel");
     EXPECT_EQ(handler.HandleLine("speed fast"), 1);
     EXPECT_EQ(speed.value, "12");
-    const std::vector<std::string> expected = {"0 3", "0 12", "0 Kestrel", "0 Can't set variable"};
-    EXPECT_EQ(log.lines, expected);
+    const std::vector<std::string> expected = {"3", "12", "Kestrel", "Can't set variable"};
+    EXPECT_EQ(log.Lines(), expected);
 }
 
 TEST_F(Console, FunctionOfALaterModuleRunsThere)
@@ -160,9 +178,41 @@ TEST_F(Console, EmptyAndUnknownLinesDoNothing)
     EXPECT_EQ(handler.HandleLine("   // only a comment"), 0);
     EXPECT_EQ(handler.HandleLine("nothing here"), 0);
     EXPECT_TRUE(second.calls.empty());
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.Lines().empty());
     ScriptConsoleHandler idle;
     EXPECT_EQ(idle.HandleLine("speed"), 0);
+    EXPECT_EQ(idle.HandleEvent(ConsoleEvent("speed")), 0);
+}
+
+// The game registers the handler with the engine; the console widget sends
+// each line as a console event, and nothing else reaches the script.
+TEST_F(Console, ConsoleEventsFromTheEngineRunTheLine)
+{
+    EXPECT_EQ(handler.GetEngine(), engine.get());
+    ASSERT_TRUE(engine->AddEventHandler(&handler));
+    engine->SendEvent(ConsoleEvent("spawn 7 Tern"));
+    ASSERT_EQ(second.calls.size(), 1u);
+    EXPECT_EQ(a.value, "7");
+    EXPECT_EQ(b.value, "Tern");
+
+    engine->SendEvent(ConsoleEvent("name Petrel"));
+    EXPECT_EQ(name.value, "Petrel");
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Petrel"});
+
+    // Other events, and a console event without text, are passed over.
+    engine->SendEvent(SetPausedEvent(true));
+    engine->SendEvent(ConsoleEvent(nullptr));
+    EXPECT_EQ(second.calls.size(), 1u);
+
+    // The answer: 1 only when the context's own module took the line.
+    ConsoleEvent own("speed 9");
+    EXPECT_EQ(own.GetTypeID(), 20007u);
+    EXPECT_STREQ(own.GetTypeName(), "ConsoleEvent");
+    EXPECT_TRUE(own.HasType(20001));
+    EXPECT_EQ(handler.HandleEvent(own), 1);
+    EXPECT_EQ(speed.value, "9");
+    EXPECT_EQ(handler.HandleEvent(ConsoleEvent("spawn 1")), 0);
+    EXPECT_EQ(handler.HandleEvent(SetPausedEvent(true)), 0);
 }
 
 } // namespace

@@ -43,7 +43,7 @@ TEST(CrashDeathTest, FaultWritesCrashLogAndDump)
             plat::SetDialogHook(QuietDialog, nullptr);
             TestEngine* engine = new TestEngine("Test", "-user bob -password hunter2 -world island.ent");
             engine->SetRuntimeMode(true);
-            engine->InsertModule(new StandInFileSystem(folder.Path().c_str()));
+            engine->InsertModule(NewFileSystem(folder.Path()));
             GetCrashLog().SetName("crash.log");
             InstallCrashHandler();
             CrashOnPurpose(3);
@@ -89,7 +89,7 @@ TEST(CrashDeathTest, UncaughtExceptionIsReported)
         {
             plat::SetDialogHook(QuietDialog, nullptr);
             TestEngine* engine = new TestEngine();
-            engine->InsertModule(new StandInFileSystem(folder.Path().c_str()));
+            engine->InsertModule(NewFileSystem(folder.Path()));
             GetCrashLog().SetName("crash.log");
             InstallCrashHandler();
             // Nothing catches an exception that leaves a thread's function.

@@ -351,7 +351,7 @@ TEST(EngineObject, EngineKeysScreenshotAndVideo)
     EnginePtr engine(raw);
     auto* input = new KeyInput();
     engine->InsertModule(input);
-    engine->InsertModule(new StandInFileSystem(folder.Path().c_str()));
+    engine->InsertModule(NewFileSystem(folder.Path()));
     auto* render = new StandInRenderer();
     engine->InsertModule(render);
 

@@ -100,7 +100,7 @@ Module* MakeModule(uint first, uint second)
     case MODULE_INPUTDEVICE: return new AlsoTyped<TestInput>(second);
     case MODULE_RENDERER: return new AlsoTyped<StandInRenderer>(second);
     case MODULE_RESOURCEMANAGER: return new AlsoTyped<TestResources>(second);
-    case MODULE_FILESYSTEM: return new AlsoTyped<StandInFileSystem>(second, "/tmp");
+    case MODULE_FILESYSTEM: return new AlsoTyped<IFileSystemPosix>(second, nullptr, false, 4);
     case MODULE_WIDGETMANAGER: return new AlsoTyped<StandInWidgetManager>(second);
     default: return new MultiModule({first, second});
     }

@@ -24,7 +24,7 @@ struct Console {
 
     Console()
     {
-        engine->InsertModule(new StandInFileSystem(folder.Path().c_str()));
+        engine->InsertModule(NewFileSystem(folder.Path()));
         engine->InsertModule(widgets);
         widgets->m_pConsole->m_iLines = 0;
         engine->SetOutputStream(&stream);
@@ -121,7 +121,7 @@ TEST(Log, LogFileFirstOpen)
         EXPECT_EQ(ReadWholeFile(bare), "kept\n");
     }
     std::unique_ptr<TestEngine, EngineDeleter> engine(new TestEngine());
-    engine->InsertModule(new StandInFileSystem(folder.Path().c_str()));
+    engine->InsertModule(NewFileSystem(folder.Path()));
     LogFile log("profile.log", LogFile::FLAG_NEWFILE);
     log.WriteF("value %d\n", 5);
     log.Write(3);
@@ -144,7 +144,7 @@ TEST(LogDeathTest, ErrorLevelsReachErrorLog)
     EXPECT_EXIT(
         {
             TestEngine* engine = new TestEngine();
-            engine->InsertModule(new StandInFileSystem(folder.Path().c_str()));
+            engine->InsertModule(NewFileSystem(folder.Path()));
             LogF(4, "disk %s", "full");
             LogF(0, "console only");
             std::_Exit(0); // every log write is flushed already
@@ -225,7 +225,7 @@ TEST(Errors, CrashReportMasksSecretsAndSendsEvent)
     TempFolder folder;
     std::unique_ptr<TestEngine, EngineDeleter> engine(
         new TestEngine("Test", "-user bob -password hunter2 -token abc -fast"));
-    engine->InsertModule(new StandInFileSystem(folder.Path().c_str()));
+    engine->InsertModule(NewFileSystem(folder.Path()));
     struct Catcher : EventHandler {
         int seen = 0;
         int HandleEvent(const Event& e) override
@@ -281,7 +281,7 @@ TEST(Errors, AssertionDialogTextAndAnswers)
     _ShowError("c", "m", reason.c_str(), "f", 1);
     size_t at = seen.text.find("Reason: ");
     ASSERT_NE(at, std::string::npos);
-    EXPECT_EQ(seen.text.find("..."), 3771u);
+    EXPECT_EQ(seen.text.rfind("..."), 3771u); // a long program path is shortened with "..." too
     EXPECT_LE(seen.text.size(), 3839u);
     plat::SetDialogHook(previous, nullptr);
 }

@@ -10,6 +10,7 @@
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_tparser.h"
 #include "core/qlr_logseam.h"
+#include "engine_fixture.h"
 #include "files/qlr_stream.h"
 
 using namespace qlr;
@@ -418,6 +419,42 @@ TEST(TParser, EParserLogsFileAndLineAndStopsAfter141)
 
     EParser missing;
     EXPECT_EQ(missing.Parse(CStr("/nonexistent/qlr.txt"), true), PE_MISSINGFILE);
+}
+
+// With a file system, EParser names are the file system's names: mounts,
+// prefixes and names in any case; reports carry the file's path on disk.
+TEST(TParser, EParserReadsThroughTheFileSystem)
+{
+    TempFolder folder;
+    std::string data = folder.File("data");
+    ASSERT_EQ(0, std::system(("mkdir -p '" + data + "/Scripts'").c_str()));
+    FILE* file = std::fopen((data + "/Scripts/Main.TXT").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("#include \"scripts/common.h\"\nvalue = LIMIT\n\"open\n", file);
+    std::fclose(file);
+    file = std::fopen((data + "/Scripts/common.h").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("#define LIMIT 7\n", file);
+    std::fclose(file);
+
+    IFileSystemPosix* fs = NewFileSystem(folder.File("profile"));
+    ASSERT_TRUE(fs->Add(data.c_str(), 1, "data", 0));
+    for (const char* name : {"scripts/main.txt", "$data:SCRIPTS/MAIN.txt"}) {
+        LogCapture log;
+        EParser parser;
+        EXPECT_EQ(parser.Parse(CStr(name), true), PE_QSTRINGNOTCLOSED) << name;
+        EXPECT_EQ(Dump(parser), "2: 5:value 3:= 2:7 5:LIMIT | 3: 0:\"open") << name;
+        ASSERT_EQ(log.lines.size(), 1u) << name;
+        std::string expected = "4 " + data + "/Scripts/Main.TXT(3) CParser: quoted string not closed";
+        EXPECT_EQ(log.lines[0].rfind(expected, 0), 0u) << log.lines[0];
+    }
+    EParser outside;
+    EXPECT_EQ(outside.Parse(CStr("$nosuch:scripts/main.txt"), true), PE_MISSINGFILE);
+    delete fs;
+
+    // Without a file system the name is a path of the operating system.
+    EParser plain;
+    EXPECT_EQ(plain.Parse(CStr("scripts/main.txt"), true), PE_MISSINGFILE);
 }
 
 } // namespace

@@ -135,7 +135,7 @@ TEST_F(WinEngineTest, MissingSettingsAreCopiedIntoTheProfile)
     EXPECT_NE(nullptr, m_pEngine->GetWindow());
     EXPECT_NE(nullptr, m_pEngine->GetInputDevice());
     EXPECT_TRUE(m_pEngine->GetInputDevice()->HasType(100010));
-    EXPECT_STREQ("FileSystem;ScriptContext;CompilerOptions(10,0);Renderer;Renderer.Init;", GetShellModuleLog());
+    EXPECT_STREQ("ScriptContext;CompilerOptions(10,0);Renderer;Renderer.Init;", GetShellModuleLog());
     // The window's client area is 640 x 480.
     plat::Rect client = static_cast<plat::Window*>(m_pEngine->GetWindow())->GetClientRect();
     EXPECT_EQ(640, client.Width());
@@ -461,6 +461,92 @@ TEST_F(WinEngineTest, CallersWindowAndDollarNames)
     EXPECT_NE(std::string::npos, ReadText(m_Profile.File("custom.xml")).find("gamma=\"77\""));
     EXPECT_FALSE(Exists(m_Profile.File("vhsettings.xml")));
     own->Destroy();
+}
+
+} // namespace
+
+namespace {
+
+// The order value of a mount, or -1 when no mount has that name.
+int MountOrder(IFileSystem* fs, const char* name)
+{
+    IFileSystem::FileSystemDef* mount = fs->FindMount(name);
+    for (const IFileSystem::MountEntry& entry : fs->GetFilesystems())
+        if (mount && entry.value == mount)
+            return entry.key;
+    return -1;
+}
+
+// The engine's first Create makes the real file system: the profile folder
+// is its "profile" mount, the settings' "filesystem" paths are mounted, and
+// the game's sign-in event points "saves" at the user's folder.
+TEST_F(WinEngineTest, TheFileSystemIsTheEnginesModule)
+{
+    WriteText(m_Work.File("Readme.TXT"), "data folder");
+    std::string settings = "<config version=\"1.0\"><video screenwidth=\"1280\" screenheight=\"720\"/>"
+                           "<filesystem><path directory=\"" + m_Work.Path() + "\" name=\"data\" order=\"5\"/>"
+                           "</filesystem></config>\n";
+    WriteText(m_Work.File("vhsettings.xml"), settings);
+    Make("-nosound");
+    ASSERT_EQ(1u, CreateFirst());
+
+    FileSystem* files = m_pEngine->GetFileSystem();
+    ASSERT_NE(nullptr, files);
+    EXPECT_EQ(files, GetFileSystem());
+    EXPECT_EQ(files, m_pEngine->FindModule(MODULE_FILESYSTEM));
+    EXPECT_EQ(m_pEngine, files->GetEngine());
+    ASSERT_NE(nullptr, FileSystem::SafeCast(static_cast<Module*>(files)));
+    auto* fs = static_cast<IFileSystem*>(files);
+    EXPECT_EQ(IFileSystem::NUM_CACHE_PAGES, fs->GetCachePageCount());
+
+    ASSERT_NE(nullptr, fs->FindMount("profile"));
+    EXPECT_EQ(m_Profile.Path(), fs->FindMount("profile")->m_Path.cstr());
+    EXPECT_EQ(1000, MountOrder(fs, "profile"));
+    char path[FileSystem::MAX_NAME];
+    ASSERT_TRUE(files->GetAbsoluteName("$profile:screen000.tga", path, false));
+    EXPECT_EQ(m_Profile.File("screen000.tga"), path);
+
+    // The settings' data path, searched by relative names in any case.
+    EXPECT_EQ(5, MountOrder(fs, "data"));
+    VFile* readme = files->Open("readme.txt", FILEMODE_READ);
+    ASSERT_NE(nullptr, readme);
+    char text[16] = {};
+    EXPECT_EQ(11, readme->Read(text, sizeof(text)));
+    readme->Close();
+    EXPECT_STREQ("data folder", text);
+
+    // Sign-in: the user's name becomes one safe folder inside the profile.
+    EXPECT_EQ(-1, MountOrder(fs, "saves"));
+    m_pEngine->SendEvent(SignStatusEventBase("Kai/../Lee"));
+    EXPECT_STREQ("Kai/../Lee", m_pEngine->GetProfileName());
+    EXPECT_EQ(1001, MountOrder(fs, "saves"));
+    EXPECT_EQ(m_Profile.File("Kai_.._Lee"), fs->FindMount("saves")->m_Path.cstr());
+    int mounts = files->GetNumFileSystems();
+    m_pEngine->SendEvent(SignStatusEventBase("Ada"));
+    EXPECT_EQ(m_Profile.File("Ada"), fs->FindMount("saves")->m_Path.cstr());
+    EXPECT_EQ(mounts, files->GetNumFileSystems());
+    VFile* save = files->Open("$saves:slot1.sav", FILEMODE_CREATE);
+    ASSERT_NE(nullptr, save);
+    save->Write("s", 1);
+    save->Close();
+    EXPECT_EQ("s", ReadText(m_Profile.File("Ada/slot1.sav")));
+
+    m_pEngine->Destroy();
+    m_pEngine = nullptr;
+    EXPECT_EQ(nullptr, GetFileSystem());
+}
+
+// A file system inserted before the first Create is the one the engine uses.
+TEST_F(WinEngineTest, AFileSystemInsertedBeforehandIsKept)
+{
+    WriteText(m_Work.File("vhsettings.xml"), GOOD_SETTINGS);
+    Make("-nosound");
+    FileSystem* mine = NewFileSystem(m_Profile.Path());
+    ASSERT_TRUE(m_pEngine->InsertModule(mine));
+    ASSERT_EQ(1u, CreateFirst());
+    EXPECT_EQ(mine, m_pEngine->GetFileSystem());
+    EXPECT_EQ(16, static_cast<IFileSystem*>(mine)->GetCachePageCount());
+    EXPECT_EQ(GOOD_SETTINGS, ReadText(m_Profile.File("vhsettings.xml")));
 }
 
 } // namespace

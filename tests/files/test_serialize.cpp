@@ -12,6 +12,7 @@
 #include "core/qlr_logseam.h"
 #include "files/qlr_serialize.h"
 #include "files/qlr_stream.h"
+#include "files/qlr_vfile.h"
 
 using namespace qlr;
 
@@ -523,6 +524,56 @@ TEST(SerializeTypeCode, PrintsFromTheLeastSignificantByte)
     EXPECT_STREQ(c, "GAME");
     EXPECT_STREQ(d, "    ");
     EXPECT_STREQ(e, "SHIP");
+}
+
+} // namespace
+
+namespace {
+
+// A date is eight tagged unsigned 16-bit values in field order, read back
+// in the same order; the day of week travels with it.
+TEST_F(Serialize, DateTimeRoundTrip)
+{
+    SDateTime written;
+    written.year = 2024;
+    written.month = 12;
+    written.dayOfWeek = 2;
+    written.day = 31;
+    written.hour = 23;
+    written.minute = 59;
+    written.second = 58;
+    written.millisecond = 999;
+    SDateTime extreme;
+    extreme.year = 0xFFFF;
+    extreme.millisecond = 0x8001;
+
+    MemoryBuffer buffer;
+    CMemoryOutputStream out(&buffer);
+    SerializeOutputAdapter writer(GAME, 1, 0, &out);
+    written.Serialize(writer);
+    extreme.Serialize(writer);
+    writer.Close();
+    std::vector<uchar> bytes = Bytes(buffer);
+    const uchar first[] = {ST_UINT16, 0xE8, 0x07, ST_UINT16, 12, 0, ST_UINT16, 2, 0, ST_UINT16, 31, 0};
+    ASSERT_GT(bytes.size(), 152u + 48u);
+    EXPECT_EQ(std::vector<uchar>(bytes.begin() + 152, bytes.begin() + 152 + sizeof first),
+              std::vector<uchar>(first, first + sizeof first));
+
+    CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
+    GameReader in(GAME, 1, 0, &stream, &m_ReadPool);
+    ASSERT_TRUE(in.IsValid());
+    SDateTime read, readExtreme;
+    read.Serialize(in);
+    readExtreme.Serialize(in);
+    EXPECT_TRUE(read == written);
+    EXPECT_EQ(read.dayOfWeek, 2);
+    EXPECT_TRUE(readExtreme == extreme);
+    EXPECT_FALSE(in.HasReadError());
+    // A date cut short by the end of the stream sets the read error.
+    in.Seek(static_cast<int>(bytes.size()) - 152 - 4);
+    SDateTime past;
+    past.Serialize(in);
+    EXPECT_TRUE(in.HasReadError());
 }
 
 } // namespace

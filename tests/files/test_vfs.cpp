@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/qlr_memorybuffer.h"
+#include "core/qlr_engine.h"
 #include "files/qlr_osfile.h"
 #include "files/qlr_pak.h"
 #include "files/qlr_stream.h"
@@ -35,13 +36,13 @@ struct VfsTest : ::testing::Test {
     void SetUp() override
     {
         g_Log.clear();
-        SetFileSystemLogger(CaptureLog);
+        SetFileSystemLogObserver(CaptureLog);
         fs = new IFileSystemPosix(profile.c_str(), true, 32);
     }
     void TearDown() override
     {
         delete fs;
-        SetFileSystemLogger(nullptr);
+        SetFileSystemLogObserver(nullptr);
     }
 
     std::string Read(const char* name) { return Slurp(fs->Open(name, FILEMODE_READ)); }
@@ -372,7 +373,7 @@ TEST_F(VfsTest, SignInPointsTheSavesMountAtASafeUserFolder)
         {".hidden.", "_hidden"},
     };
     for (const Case& c : cases) {
-        fs->OnSignStatus(c.user);
+        fs->OnEvent(SignStatusEventBase(c.user));
         IFileSystem::FileSystemDef* saves = fs->FindMount("saves");
         ASSERT_NE(saves, nullptr);
         EXPECT_EQ(std::string(saves->m_Path.cstr()), profile + "/" + c.folder) << c.user;
@@ -385,7 +386,7 @@ TEST_F(VfsTest, SignInPointsTheSavesMountAtASafeUserFolder)
 
     // Without a profile the event changes nothing.
     IFileSystemPosix bare(nullptr, false, 4);
-    bare.OnSignStatus("Player");
+    bare.OnEvent(SignStatusEventBase("Player"));
     EXPECT_EQ(bare.GetNumFileSystems(), 0);
     EXPECT_EQ(bare.FindMount("saves"), nullptr);
     fs->SetCurrent();
@@ -424,6 +425,51 @@ TEST_F(VfsTest, SettingsMountPathsWithRunningOrders)
     EXPECT_TRUE(fs->OnChangeSettings(bare.RootElement()));
     EXPECT_NE(bare.RootElement()->FirstChildElement("filesystem"), nullptr);
     EXPECT_EQ(fs->GetNumFileSystems(), 4);
+}
+
+// The engine's module: its type, the settings it reads when inserted, the
+// sign-in event it answers, and the engine's shortcut to it.
+TEST_F(VfsTest, TheFileSystemIsTheEnginesModule)
+{
+    Module* module = fs;
+    EXPECT_EQ(FileSystem::SafeCast(module), fs);
+    EXPECT_EQ(module->GetTypeID(), 100013u);
+    EXPECT_NE(Module::SafeCast(module), nullptr);
+    EXPECT_EQ(FileSystem::SafeCast(static_cast<BaseItem*>(nullptr)), nullptr);
+
+    fsfix::Write(root / "data/f.txt", "data");
+    std::string xml = "<config><filesystem><path directory='" + (root / "data") + "' name='data'/></filesystem></config>";
+    TiXmlDocument settings;
+    settings.Parse(xml.c_str());
+    fs->OnInsert(settings.RootElement());
+    EXPECT_NE(fs->FindMount("data"), nullptr);
+    EXPECT_EQ(Read("f.txt"), "data");
+
+    // Only the sign-in event moves the saves mount.
+    fs->OnEvent(SetPausedEvent(true));
+    EXPECT_EQ(fs->FindMount("saves"), nullptr);
+    fs->OnEvent(SignStatusEventBase("Mira"));
+    ASSERT_NE(fs->FindMount("saves"), nullptr);
+    EXPECT_EQ(std::string(fs->FindMount("saves")->m_Path.cstr()), profile + "/Mira");
+
+    struct BareEngine : Engine {
+        BareEngine() : Engine(CStr("vfs"), CStr("")) {}
+    };
+    auto* engine = new BareEngine();
+    auto* inserted = new IFileSystemPosix((root / "second").c_str(), false, 4);
+    ASSERT_TRUE(engine->InsertModule(inserted));
+    EXPECT_EQ(engine->GetFileSystem(), inserted);
+    EXPECT_EQ(GetFileSystem(), inserted);
+    // Inserted, it has read the engine's settings: an empty "filesystem" element.
+    EXPECT_NE(engine->GetSettings()->RootElement()->FirstChildElement("filesystem"), nullptr);
+    engine->SendEvent(SignStatusEventBase("Oda"));
+    ASSERT_NE(inserted->FindMount("saves"), nullptr);
+    EXPECT_TRUE(std::filesystem::is_directory(root / "second/Oda"));
+    EXPECT_EQ(fs->FindMount("saves")->m_Path.cstr(), profile + "/Mira"); // the other one is untouched
+    engine->Destroy();
+    delete engine;
+    EXPECT_EQ(GetFileSystem(), nullptr); // the engine released it
+    fs->SetCurrent();
 }
 
 TEST_F(VfsTest, CorruptArchivesAreRefusedAndTheOtherMountsKeepWorking)

@@ -13,6 +13,7 @@
 namespace qlr {
 
 class CThreadManager;
+class FileSystem;
 class TiXmlDocument;
 class TiXmlElement;
 class LogFile;
@@ -109,7 +110,7 @@ public:
 
     // Subsystems.
     Module* GetPipeline() const { return m_pPipeline; }
-    FileSystemService* GetFileSystem() const { return m_pFileSystem; }
+    FileSystem* GetFileSystem() const { return m_pFileSystem; }
     InputDeviceService* GetInputDevice() const { return m_pInputDevice; }
     RendererService* GetRender() const { return m_pRender; }
     Module* GetDecalManager() const { return m_pDecalManager; }
@@ -220,7 +221,7 @@ protected:
     ScriptContextService* m_pScriptContext = nullptr;
 
     Module* m_pPipeline = nullptr;
-    FileSystemService* m_pFileSystem = nullptr;
+    FileSystem* m_pFileSystem = nullptr;
     InputDeviceService* m_pInputDevice = nullptr;
     RendererService* m_pRender = nullptr;
     Module* m_pDecalManager = nullptr;

@@ -96,9 +96,10 @@ QLR_API void ErrorTextF(const char* format, ...) __attribute__((format(printf, 1
 
 QLR_API void WriteCrashReport(const char* text);
 
-// Leads the log seam and the file system's messages into LogF (fatal seam
-// messages into ErrorF), or takes them away again. The engine installs them
-// while it exists.
+// Leads the log seam into LogF (fatal seam messages into ErrorF), or takes it
+// away again. The engine installs it while it exists; the parser, the save
+// reader and the string tables also run without an engine (tools, fuzzing),
+// where the seam keeps their messages non-fatal.
 QLR_API void InstallLogHooks(bool install);
 
 QLR_API ErrorResponse _ShowError(const char* caption, const char* message, const char* reason, const char* file,

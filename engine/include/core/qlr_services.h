@@ -1,7 +1,7 @@
 // What the engine object asks of the modules it creates or drives before
 // those modules exist in this library: the script context, the renderer, the
-// widget manager with its console, the file system, the resource manager and
-// the input device. Each interface holds only what the engine core calls;
+// widget manager with its console, the resource manager and the input
+// device. The file system is the engine's own (files/qlr_filesystem.h). Each interface holds only what the engine core calls;
 // the real modules take these places as they are written.
 #pragma once
 #include <atomic>
@@ -79,6 +79,14 @@ public:
     uint m_iFlags = 0;
 };
 
+// A line entered in the console; the text is the sender's.
+class QLR_API ConsoleEvent : public Event {
+    QLR_TYPE_INFO(ConsoleEvent, Event, 20007)
+public:
+    explicit ConsoleEvent(const char* text = nullptr) : m_pText(text) {}
+    const char* m_pText;
+};
+
 struct WidgetRect {
     int left, top, right, bottom;
 };
@@ -93,18 +101,6 @@ public:
     virtual void RenderWidgets() = 0;
     int m_iWorkspaceWidth = 0;
     int m_iWorkspaceHeight = 0;
-};
-
-class QLR_API FileSystemService : public Module {
-    QLR_TYPE_INFO(FileSystemService, Module, MODULE_FILESYSTEM)
-public:
-    // Writes the system path of name into out (256 characters); false when
-    // nothing fits.
-    virtual bool GetAbsoluteName(const char* name, char* out, bool mustExist) = 0;
-    // The first of the numbers 0..count-1 formatted into buffer that names no
-    // existing file; null when all exist.
-    virtual const char* GetFreeFileName(const char* format, char* buffer, uint count) = 0;
-    virtual VFile* Open(const char* name, uint mode) = 0;
 };
 
 class QLR_API ResourceManagerService : public Module {

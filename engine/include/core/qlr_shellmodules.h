@@ -2,8 +2,9 @@
 // the file system, the script context, the renderer with its display modes,
 // the material system with its material classes, the resource manager, the
 // decal manager, the particle system, the post-process manager and the sound
-// system. Until their subsystems exist the table holds stand-ins that carry
-// the right type ids and record, in one shared log, what they are asked.
+// system. The file system is the engine's own; for the modules whose
+// subsystems do not exist yet the table holds stand-ins that carry the right
+// type ids and record, in one shared log, what they are asked.
 #pragma once
 #include "common/qlr_strings.h"
 #include "core/qlr_services.h"
@@ -13,6 +14,8 @@ class GraphicsDevice;
 }
 
 namespace qlr {
+
+class FileSystem;
 
 // Type ids of the modules only the shell names.
 enum ShellModuleTypeId : uint {
@@ -67,7 +70,8 @@ public:
 };
 
 struct ShellModuleFactory {
-    FileSystemService* (*createFileSystem)(const char* profileFolder, bool log);
+    // Creates the file system and makes it current.
+    FileSystem* (*createFileSystem)(const char* profileFolder, bool log);
     ScriptContextService* (*createScriptContext)(StaticBuffer* pool);
     // The script compiler's setting value and listing output.
     void (*setCompilerOptions)(int setting, bool listing);

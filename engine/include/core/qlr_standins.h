@@ -1,8 +1,7 @@
 // Stand-ins for the modules the engine drives before the real ones are
-// written: a script context, a renderer, a widget manager with its console
-// and a file system over one profile folder. Each records what it is asked,
-// in order, as a text of names separated by ';', so a run without a window
-// or a device can be checked. The real modules replace them.
+// written: a script context, a renderer and a widget manager with its
+// console. Each records what it is asked, in order, as a text of names
+// separated by ';', so a run without a window or a device can be checked. The real modules replace them.
 #pragma once
 #include "common/qlr_strings.h"
 #include "core/qlr_services.h"
@@ -84,19 +83,6 @@ public:
     uint m_iConsoleFlags = 0;
     uint m_iConsoleColour = 0;
     int m_iConsoleSort = 0;
-};
-
-// Stand-in file system: "$profile:" names resolve into one folder, other
-// names are taken as paths of the operating system.
-class QLR_API StandInFileSystem : public FileSystemService {
-public:
-    explicit StandInFileSystem(const char* profileFolder);
-    bool GetAbsoluteName(const char* name, char* out, bool mustExist) override;
-    const char* GetFreeFileName(const char* format, char* buffer, uint count) override;
-    VFile* Open(const char* name, uint mode) override;
-
-private:
-    char m_szProfile[256] = {};
 };
 
 } // namespace qlr

@@ -15,6 +15,7 @@
 #include "common/qlr_memoryallocator.h"
 #include "common/qlr_refcount.h"
 #include "common/qlr_strings.h"
+#include "core/qlr_module.h"
 #include "files/qlr_vfile.h"
 
 namespace qlr {
@@ -39,11 +40,12 @@ struct FileSign {
 
 enum ContentType { CONTENT_DEFAULT = 0 };
 
-// Messages of the file system go through one function, which the engine's
-// log installs; without one they go to the standard error stream.
-using FileSystemLogger = void (*)(int level, const char* text);
-QLR_API void SetFileSystemLogger(FileSystemLogger logger);
-QLR_API void FileSystemLog(int level, const char* format, ...);
+// Messages of the file system go to the engine log (LogF). An observer, when
+// one is set, sees each of them as well: tests read the messages there
+// without an engine.
+using FileSystemLogObserver = void (*)(int level, const char* text);
+QLR_API void SetFileSystemLogObserver(FileSystemLogObserver observer);
+QLR_API void FileSystemLog(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // One "path" element of the "filesystem" settings: directory, name and
 // order as their attribute texts (null when absent).
@@ -53,19 +55,14 @@ struct FileSystemPathSetting {
     const char* order;
 };
 
-class QLR_API FileSystem {
+// The engine's file system module.
+class QLR_API FileSystem : public Module {
+    QLR_TYPE_INFO(FileSystem, Module, MODULE_FILESYSTEM)
 public:
-    QLR_MEMORY_OPERATORS
-
-    static constexpr uint TYPE_ID = 100013;
-    static constexpr uint MODULE_TYPE_ID = 100000;
     static constexpr int MAX_NAME = 256;
 
-    virtual ~FileSystem() = default;
-
-    bool HasType(uint id) const { return id == TYPE_ID || id == MODULE_TYPE_ID || id == 0; }
-    const char* GetTypeName() const { return "FileSystem"; }
-    uint GetTypeID() const { return TYPE_ID; }
+    FileSystem() = default;
+    ~FileSystem() override = default;
 
     static void SetProductID(uint id) { m_iProductID = id; }
 
@@ -179,7 +176,11 @@ public:
     IFileSystem(const char* profileName, bool log, int cachePages = NUM_CACHE_PAGES);
     ~IFileSystem() override;
 
-    void SetCurrent();
+    // Makes this the current file system (also when the engine that holds
+    // it becomes current).
+    void SetCurrent() override;
+    // Reads the "filesystem" settings element, as on every settings change.
+    void OnInsert(TiXmlElement* settings) override;
 
     // An archive file is read as a pak archive and owned from then on.
     bool AddFileSystem(VFile* archiveFile, const char* path, uint flags, const char* name, int order) override;
@@ -224,7 +225,7 @@ public:
 
     // The settings element's "filesystem" child (created when missing):
     // each "path" child with a "directory" is mounted.
-    bool OnChangeSettings(TiXmlElement* settings);
+    bool OnChangeSettings(TiXmlElement* settings) override;
     // The same over the "path" elements' attribute texts, in document order.
     bool OnChangeSettings(const FileSystemPathSetting* paths, int count);
 

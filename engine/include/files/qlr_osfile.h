@@ -30,6 +30,9 @@ public:
     uint SysFileAttributes(const char* systemName) override;
     void InitProfile(const char* profileName) override;
     void OnSignStatus(const char* userName) override;
+    // The game's sign-in status event (20030) points "saves" at the user's
+    // folder inside the profile.
+    void OnEvent(const Event& event) override;
 
     // Returns a file's requests and pages to the free lists.
     void FreeCaches(PhysFile* file);

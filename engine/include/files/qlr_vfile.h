@@ -6,6 +6,8 @@
 namespace qlr {
 
 class FileSystem;
+class SerializeOutputAdapter;
+class SerializeInputAdapter;
 
 // A calendar time; day of week 0 is Sunday.
 struct QLR_API SDateTime {
@@ -28,6 +30,10 @@ struct QLR_API SDateTime {
     // The day of week takes no part in the order.
     bool operator<(const SDateTime& other) const;
     bool operator>(const SDateTime& other) const { return other < *this; }
+
+    // The eight fields in order, as tagged unsigned 16-bit values.
+    void Serialize(SerializeOutputAdapter& out) const;
+    void Serialize(SerializeInputAdapter& in);
 };
 
 // Attribute bits of a file description; -1 (all bits) means no such file.

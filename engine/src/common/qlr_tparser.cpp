@@ -7,6 +7,7 @@
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_logseam.h"
+#include "files/qlr_filesystem.h"
 #include "files/qlr_stream.h"
 #include "files/qlr_vfile.h"
 #include "plat_debug.h"
@@ -1113,12 +1114,22 @@ EParser& EParser::operator=(const EParser& other)
     return *this;
 }
 
-// The engine's file system is not there yet: names are files of the
-// operating system, read whole with a terminator added.
+// Names are the file system's names, read whole with a terminator added.
+// Before a file system exists (tools, fuzzing) they are files of the
+// operating system.
 bool EParser::LoadFile(CStr name, void** data, unsigned* size)
 {
     if (name.IsEmpty())
         return false;
+    if (FileSystem* fs = GetFileSystem()) {
+        void* block = nullptr;
+        int length = 0;
+        if (!fs->Load(name.cstr(), &block, &length, true))
+            return false;
+        *data = block;
+        *size = static_cast<unsigned>(length);
+        return true;
+    }
     VFile* file = OpenPlainFile(name.cstr(), FILEMODE_READ);
     if (!file)
         return false;
@@ -1139,7 +1150,11 @@ bool EParser::LoadFile(CStr name, void** data, unsigned* size)
 
 void EParser::UnloadFile(void* data)
 {
-    if (data)
+    if (!data)
+        return;
+    if (FileSystem* fs = GetFileSystem())
+        fs->UnloadFile(data);
+    else
         MemoryManager::Free(data);
 }
 
@@ -1155,8 +1170,12 @@ void EParser::Handler::Report(const TModule* module, int line, const char* messa
         return;
     const char* name = module ? module->name : "";
     char absolute[2048];
-    if (plat::GetAbsolutePath(name, absolute, sizeof absolute))
+    if (FileSystem* fs = GetFileSystem()) {
+        if (*name && fs->GetAbsoluteName(name, absolute, true))
+            name = absolute;
+    } else if (plat::GetAbsolutePath(name, absolute, sizeof absolute)) {
         name = absolute;
+    }
     char composed[4096];
     std::snprintf(composed, sizeof composed, "%s(%d) %s", name, line, message);
     LogSeamText(4, composed);

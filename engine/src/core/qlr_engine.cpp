@@ -9,6 +9,7 @@
 #include "core/qlr_thread.h"
 #include "core/qlr_threadmanager.h"
 #include "core/qlr_timer.h"
+#include "files/qlr_filesystem.h"
 #include "files/qlr_stream.h"
 #include "files/qlr_vfile.h"
 #include "files/qlr_xml.h"
@@ -462,7 +463,7 @@ bool Engine::InsertModule(Module* module)
     } else if (module->HasType(MODULE_MATERIALSYSTEM)) {
         m_pMaterialSystem = module;
     } else if (module->HasType(MODULE_FILESYSTEM)) {
-        m_pFileSystem = static_cast<FileSystemService*>(module);
+        m_pFileSystem = static_cast<FileSystem*>(module);
     } else if (module->HasType(MODULE_DECALMANAGER)) {
         m_pDecalManager = module;
     } else if (module->HasType(MODULE_ANIMATIONSYSTEM)) {

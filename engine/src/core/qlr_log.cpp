@@ -47,7 +47,7 @@ bool ResolveThroughFileSystem(const char* name, char* out256)
 {
     out256[0] = 0;
     Engine* engine = GetEngine();
-    if (FileSystemService* files = engine ? engine->GetFileSystem() : nullptr)
+    if (FileSystem* files = engine ? engine->GetFileSystem() : nullptr)
         return files->GetAbsoluteName(name, out256, false) && out256[0];
     if (FileSystem* files = GetFileSystem())
         return files->GetAbsoluteName(name, out256, false) && out256[0];
@@ -276,8 +276,8 @@ void Engine::ErrorMessage(const char* text)
 
 namespace {
 
-// Parts written before the log existed report through a seam and through
-// the file system's logger; while an engine exists both lead here.
+// Parts that also run without an engine report through a seam; while an
+// engine exists it leads here.
 void SeamToLog(int level, const char* text, void*)
 {
     if (level < 0)
@@ -286,25 +286,18 @@ void SeamToLog(int level, const char* text, void*)
         LogF(level, "%s", text);
 }
 
-void FileSystemToLog(int level, const char* text)
-{
-    LogF(level, "%s", text);
-}
-
 } // namespace
 
 void InstallLogHooks(bool install)
 {
     if (install) {
         SetLogSeamSink(SeamToLog, nullptr);
-        SetFileSystemLogger(FileSystemToLog);
         return;
     }
     void* user = nullptr;
     LogSeamSink current = SetLogSeamSink(nullptr, nullptr, &user);
     if (current != SeamToLog) // someone else's sink stays
         SetLogSeamSink(current, user);
-    SetFileSystemLogger(nullptr);
 }
 
 // ---------------------------------------------------------------- errors

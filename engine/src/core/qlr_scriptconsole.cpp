@@ -2,8 +2,9 @@
 
 #include "common/qlr_strings.h"
 #include "common/qlr_tparser.h"
-#include "core/qlr_logseam.h"
+#include "core/qlr_log.h"
 #include "core/qlr_scriptservices.h"
+#include "core/qlr_services.h"
 
 namespace qlr {
 
@@ -19,6 +20,13 @@ bool SetFromToken(Variable* variable, const TToken& token)
 }
 
 } // namespace
+
+int ScriptConsoleHandler::HandleEvent(const Event& event)
+{
+    if (event.GetTypeID() != CONSOLE_EVENT)
+        return 0;
+    return HandleLine(static_cast<const ConsoleEvent&>(event).m_pText);
+}
 
 int ScriptConsoleHandler::HandleLine(const char* text)
 {
@@ -50,13 +58,14 @@ bool ScriptConsoleHandler::ProcessCommand(CParser& parser, ScriptModule* module)
 
     if (Variable* variable = module->GetVariable(word->text)) {
         if (parser.NextToken(false) && !SetFromToken(variable, *parser.GetCurrentTokenPtr())) {
-            LogSeamText(0, "Can't set variable");
+            LogF(0, "Can't set variable");
             return true;
         }
         char value[1024];
         value[0] = 0;
         variable->GetValueText(value, sizeof value);
-        LogSeamText(0, value);
+        // The value is shown as it stands: a '%' in it is not a format.
+        LogF(0, "%s", value);
         return true;
     }
 

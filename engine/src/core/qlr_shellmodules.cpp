@@ -1,6 +1,7 @@
 #include "core/qlr_shellmodules.h"
 
 #include "core/qlr_standins.h"
+#include "files/qlr_filesystem.h"
 #include "files/qlr_stream.h"
 #include "plat_surface.h"
 
@@ -182,11 +183,6 @@ private:
     plat::GraphicsDevice* m_pDevice = nullptr;
 };
 
-FileSystemService* CreateStandInFileSystem(const char* profile, bool)
-{
-    Record("FileSystem");
-    return new StandInFileSystem(profile);
-}
 
 ScriptContextService* CreateStandInScriptContext(StaticBuffer* pool)
 {
@@ -232,7 +228,7 @@ bool InitializeStandInSound(Module*, void*, uint a, uint b, uint rate, uint bits
 }
 
 const ShellModuleFactory g_StandIns = {
-    CreateStandInFileSystem,      CreateStandInScriptContext,   SetStandInCompilerOptions,
+    CreateFileSystem,             CreateStandInScriptContext,   SetStandInCompilerOptions,
     CreateStandInRenderer,        CreateStandInMaterialSystem,  RegisterStandInMaterialClass,
     CreateStandInResourceManager, CreateStandInDecalManager,    CreateStandInParticleSystem,
     CreateStandInPostProcessManager, CreateStandInSoundSystem,  InitializeStandInSound,

@@ -2,11 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "core/qlr_engine.h"
 #include "files/qlr_stream.h"
-#include "files/qlr_vfile.h"
 
 namespace qlr {
 
@@ -95,51 +93,6 @@ WidgetService* StandInWidgetManager::CreateWidget(uint type, WidgetService*, con
     m_iConsoleColour = colour;
     m_iConsoleSort = sort;
     return m_pConsole;
-}
-
-StandInFileSystem::StandInFileSystem(const char* profileFolder)
-{
-    std::snprintf(m_szProfile, sizeof(m_szProfile), "%s", profileFolder ? profileFolder : ".");
-}
-
-bool StandInFileSystem::GetAbsoluteName(const char* name, char* out, bool mustExist)
-{
-    out[0] = 0;
-    if (!name)
-        return false;
-    char path[256];
-    int n;
-    if (std::strncmp(name, "$profile:", 9) == 0)
-        n = std::snprintf(path, sizeof(path), "%s/%s", m_szProfile, name + 9);
-    else
-        n = std::snprintf(path, sizeof(path), "%s", name);
-    if (n < 0 || n >= static_cast<int>(sizeof(path)))
-        return false;
-    struct stat info;
-    if (mustExist && stat(path, &info) != 0)
-        return false;
-    std::memcpy(out, path, static_cast<size_t>(n) + 1);
-    return true;
-}
-
-const char* StandInFileSystem::GetFreeFileName(const char* format, char* buffer, uint count)
-{
-    for (uint i = 0; i < count; ++i) {
-        std::snprintf(buffer, 256, format, i);
-        char path[256];
-        struct stat info;
-        if (!GetAbsoluteName(buffer, path, false) || stat(path, &info) != 0)
-            return buffer;
-    }
-    return nullptr;
-}
-
-VFile* StandInFileSystem::Open(const char* name, uint mode)
-{
-    char path[256];
-    if (!GetAbsoluteName(name, path, false))
-        return nullptr;
-    return OpenPlainFile(path, mode);
 }
 
 } // namespace qlr

@@ -5,6 +5,7 @@
 #include "core/qlr_shellmodules.h"
 #include "core/qlr_timer.h"
 #include "core/qlr_videorecorder.h"
+#include "files/qlr_filesystem.h"
 #include "files/qlr_vfile.h"
 #include "files/qlr_xml.h"
 #include "input/qlr_wininputdevice.h"
@@ -50,17 +51,6 @@ intptr_t WindowProcedure(plat::Window* window, uint32_t message, uintptr_t wPara
 {
     auto* engine = static_cast<WinEngine*>(user);
     return engine ? engine->MsgProc(window, message, wParam, lParam) : 0;
-}
-
-// Absolute names of the operating system: "/x", "\x" or a drive "c:/x".
-bool IsAbsoluteFileName(const char* name)
-{
-    if (!name || !*name)
-        return false;
-    if (name[0] == '/' || name[0] == '\\')
-        return true;
-    return ((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z')) && name[1] == ':' &&
-           (name[2] == '/' || name[2] == '\\');
 }
 
 bool CopyFile(VFile* from, VFile* to)
@@ -119,7 +109,7 @@ uint WinEngine::Create(void* window, CStr settingsFile, CStr profileFolder)
 {
     const ShellModuleFactory& factory = GetShellModuleFactory();
     if (!FindModule(MODULE_FILESYSTEM)) {
-        FileSystemService* files = factory.createFileSystem(profileFolder.IsNull() ? "" : profileFolder.cstr(), true);
+        FileSystem* files = factory.createFileSystem(profileFolder.IsNull() ? "" : profileFolder.cstr(), true);
         if (!files)
             return 0;
         InsertModule(files);
@@ -166,11 +156,11 @@ uint WinEngine::Create(void* window, CStr settingsFile, CStr profileFolder)
 bool WinEngine::LoadSettings(CStr settingsFile)
 {
     const char* s = settingsFile.IsNull() ? "" : settingsFile.cstr();
-    FileSystemService* files = m_pFileSystem;
+    FileSystem* files = m_pFileSystem;
     if (!files)
         return false;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!IsAbsoluteFileName(s)) {
+        if (!FileSystem::IsAbsoluteFileName(s)) {
             BaseString<CStrTraits> path;
             if (*s && *s != '$')
                 path = "$profile:";
@@ -230,7 +220,7 @@ bool WinEngine::LoadSettings(CStr settingsFile)
 
 bool WinEngine::BackUpSettings(const char* path)
 {
-    FileSystemService* files = m_pFileSystem;
+    FileSystem* files = m_pFileSystem;
     const char* base = path;
     for (const char* p = path; *p; ++p)
         if (*p == '/' || *p == '\\' || *p == ':')

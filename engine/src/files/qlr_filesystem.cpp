@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/qlr_memorybuffer.h"
+#include "core/qlr_log.h"
 #include "files/qlr_osfile.h"
 #include "files/qlr_pak.h"
 #include "files/qlr_xml.h"
@@ -17,7 +18,7 @@ uint FileSystem::m_iProductID = 0;
 namespace {
 
 std::atomic<FileSystem*> g_pFileSystem{nullptr};
-std::atomic<FileSystemLogger> g_pLogger{nullptr};
+std::atomic<FileSystemLogObserver> g_pLogObserver{nullptr};
 
 constexpr int HANDLE_GROWTH = 256;
 
@@ -39,7 +40,7 @@ void CopyName(char* destination, const char* source)
 
 } // namespace
 
-void SetFileSystemLogger(FileSystemLogger logger) { g_pLogger.store(logger); }
+void SetFileSystemLogObserver(FileSystemLogObserver observer) { g_pLogObserver.store(observer); }
 
 void FileSystemLog(int level, const char* format, ...)
 {
@@ -48,10 +49,10 @@ void FileSystemLog(int level, const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    if (FileSystemLogger logger = g_pLogger.load())
-        logger(level, text);
-    else
-        std::fprintf(stderr, "%s\n", text);
+    // The text is complete: the log must not format it again.
+    LogF(level, "%s", text);
+    if (FileSystemLogObserver observer = g_pLogObserver.load())
+        observer(level, text);
 }
 
 FileSystem* GetFileSystem() { return g_pFileSystem.load(); }
@@ -223,6 +224,8 @@ IFileSystem::~IFileSystem()
 }
 
 void IFileSystem::SetCurrent() { g_pFileSystem.store(this); }
+
+void IFileSystem::OnInsert(TiXmlElement* settings) { OnChangeSettings(settings); }
 
 void IFileSystem::LogFile(const char* format, ...)
 {

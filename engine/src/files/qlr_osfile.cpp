@@ -1,5 +1,8 @@
 #include "files/qlr_osfile.h"
 
+#include "core/qlr_engine.h"
+#include "files/qlr_serialize.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -87,6 +90,18 @@ bool SDateTime::operator<(const SDateTime& o) const
         if (a[i] != b[i])
             return a[i] < b[i];
     return false;
+}
+
+void SDateTime::Serialize(SerializeOutputAdapter& out) const
+{
+    for (ushort value : {year, month, dayOfWeek, day, hour, minute, second, millisecond})
+        out.WriteUInt16(value);
+}
+
+void SDateTime::Serialize(SerializeInputAdapter& in)
+{
+    for (ushort* field : {&year, &month, &dayOfWeek, &day, &hour, &minute, &second, &millisecond})
+        *field = in.ReadUInt16();
 }
 
 // IFileSystemPosix -------------------------------------------------------------------
@@ -577,6 +592,12 @@ void IFileSystemPosix::OnSignStatus(const char* userName)
         saves->m_Path = folder;
     else
         Add(folder, MOUNT_LOG_INVALID, "saves", 1001);
+}
+
+void IFileSystemPosix::OnEvent(const Event& event)
+{
+    if (event.GetTypeID() == SIGNSTATUSEVENT_ID)
+        OnSignStatus(static_cast<const SignStatusEventBase&>(event).m_pText);
 }
 
 // Game start-up ------------------------------------------------------------------------
