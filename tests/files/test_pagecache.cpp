@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -241,4 +242,34 @@ TEST_F(CacheTest, ThreadsReadingAtOnceShareASmallCache)
         t.join();
     for (const Job& job : jobs)
         EXPECT_TRUE(job.ok) << job.name;
+}
+
+TEST_F(CacheTest, LoadOfAFileThatShrankReportsWhatWasRead)
+{
+    // The file loses its tail between the open and the first page read.
+    class Shrinking : public IFileSystemPosix {
+    public:
+        explicit Shrinking(std::string p) : IFileSystemPosix(nullptr, false, 64), path(std::move(p)) {}
+        CachePage* RequestPage(PhysFile* file, int count, int pageOffset, int* index) override
+        {
+            if (!shrunk) {
+                shrunk = true;
+                EXPECT_EQ(::truncate(path.c_str(), 100), 0);
+            }
+            return IFileSystemPosix::RequestPage(file, count, pageOffset, index);
+        }
+        std::string path;
+        bool shrunk = false;
+    } fs(path);
+    ASSERT_TRUE(fs.Add(dir.Path().c_str(), 1, "data", 0));
+
+    void* loaded = nullptr;
+    int size = -1;
+    ASSERT_EQ(fs.Load("data.bin", &loaded, &size, true), 1);
+    EXPECT_TRUE(fs.shrunk);
+    EXPECT_EQ(size, 100);
+    EXPECT_EQ(static_cast<char*>(loaded)[size], 0);
+    EXPECT_EQ(std::vector<unsigned char>(static_cast<unsigned char*>(loaded), static_cast<unsigned char*>(loaded) + size),
+              Slice(0, 100));
+    fs.UnloadFile(loaded);
 }

@@ -534,18 +534,28 @@ int IFileSystem::Load(const char* name, void** data, int* size, bool addTerminat
     if (!file)
         return 0;
     int length = file->GetLength();
+    bool allocated = false;
     if (!*data) {
         *data = MemoryManager::Alloc(static_cast<uint>(length) + (addTerminator ? 1 : 0));
         if (!*data) {
             file->Close();
             return 0;
         }
+        allocated = true;
     }
     int got = file->Read(*data, length);
-    if (addTerminator)
-        static_cast<char*>(*data)[got > 0 ? got : 0] = 0;
     file->Close();
-    *size = length;
+    if (got < 0) {
+        if (allocated) {
+            MemoryManager::Free(*data);
+            *data = nullptr;
+        }
+        return 0;
+    }
+    // A file that came up short reports what was read, never bytes that were not.
+    if (addTerminator)
+        static_cast<char*>(*data)[got] = 0;
+    *size = got;
     return 1;
 }
 
