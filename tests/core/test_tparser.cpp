@@ -457,6 +457,35 @@ TEST(TParser, EParserReadsThroughTheFileSystem)
     EXPECT_EQ(plain.Parse(CStr("scripts/main.txt"), true), PE_MISSINGFILE);
 }
 
+TEST(TParser, IncludesFromTheTextTakeOnlyCheckedNames)
+{
+    TempFolder folder;
+    std::string data = folder.File("data");
+    std::string secret = folder.File("secret.h");
+    ASSERT_EQ(0, std::system(("mkdir -p '" + data + "/scripts'").c_str()));
+    FILE* file = std::fopen(secret.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("#define LEAK 1\n", file);
+    std::fclose(file);
+
+    IFileSystemPosix* fs = NewFileSystem(folder.File("profile"));
+    ASSERT_TRUE(fs->Add(data.c_str(), 1, "data", 0));
+    const std::string refused[] = {"../secret.h", "scripts/../../secret.h", secret, "./../secret.h"};
+    for (const std::string& include : refused) {
+        file = std::fopen((data + "/scripts/main.txt").c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs(("#include \"" + include + "\"\n#ifdef LEAK\nleaked\n#endif\nend\n").c_str(), file);
+        std::fclose(file);
+        LogCapture log;
+        EParser parser;
+        EXPECT_EQ(parser.Parse(CStr("scripts/main.txt"), true), PE_OK) << include;
+        EXPECT_EQ(Dump(parser), "5: 5:end") << include;
+        ASSERT_FALSE(log.lines.empty()) << include;
+        EXPECT_NE(log.lines[0].find("refused"), std::string::npos) << log.lines[0];
+    }
+    delete fs;
+}
+
 } // namespace
 
 namespace {

@@ -104,6 +104,9 @@ public:
     virtual bool LoadFile(CStr name, void** data, unsigned* size) = 0;
     virtual void UnloadFile(void* data) = 0;
     virtual ParseResume Error(ParseError code, const char* message, const char* module, int line);
+    // Whether an #include may load the named file. The name comes from the
+    // text being parsed, that is from data.
+    virtual bool IncludeAllowed(const char*) { return true; }
 
     // Process-wide set-up of the predefined tokens and the token pool.
     static void Init();
@@ -248,6 +251,9 @@ public:
     bool LoadFile(CStr name, void** data, unsigned* size) override;
     void UnloadFile(void* data) override;
     ParseResume Error(ParseError code, const char* message, const char* module, int line) override;
+    // Through a file system, includes take only checked names: no names of
+    // the operating system and nothing that climbs out of a mount.
+    bool IncludeAllowed(const char* name) override;
 
     int GetReportCount() const { return m_Handler.m_iCount; }
 

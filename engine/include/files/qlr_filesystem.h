@@ -100,6 +100,12 @@ public:
     virtual void SetLastError(FileError) {}
     virtual void SetFileSigns(const char* list) = 0;
 
+    // Names from outside the program (data, scripts, saves, network): no
+    // names of the operating system, no "..", and writes (modes 2 and 3)
+    // only into the "profile" and "saves" mounts.
+    virtual bool CheckName(const char* name, uint mode) = 0;
+    virtual VFile* OpenChecked(const char* name, uint mode) = 0;
+
     // Copies the name with every '/' and '\' turned into the system's
     // separator; answers its length.
     static int ConvertToSystemName(char* destination, const char* name);
@@ -229,11 +235,8 @@ public:
     // The same over the "path" elements' attribute texts, in document order.
     bool OnChangeSettings(const FileSystemPathSetting* paths, int count);
 
-    // Names from outside the program (data, scripts, saves, network): no
-    // names of the operating system, no "..", and writes (modes 2 and 3)
-    // only into the "profile" and "saves" mounts.
-    bool CheckName(const char* name, uint mode);
-    VFile* OpenChecked(const char* name, uint mode);
+    bool CheckName(const char* name, uint mode) override;
+    VFile* OpenChecked(const char* name, uint mode) override;
 
     // Handles.
     int AllocHandle(FileSystemDef* mount, const char* name, bool keepName, int value);

@@ -655,7 +655,11 @@ ParseError CParser::Parse(CStr name, const char* text, int length)
                     Unquote(fileName, p, n);
                     // An empty name would make a new unnamed module each
                     // time instead of reusing one.
-                    if (fileName[0]) {
+                    if (fileName[0] && !IncludeAllowed(fileName)) {
+                        LError("CParser: include name '%s' refused on line %d, module %s", fileName,
+                               module->lineNumber, module->name);
+                        code = PE_OK;
+                    } else if (fileName[0]) {
                         ++m_iIncludeDepth;
                         code = Parse(CStr(fileName), false);
                         --m_iIncludeDepth;
@@ -1146,6 +1150,12 @@ bool EParser::LoadFile(CStr name, void** data, unsigned* size)
     *data = block;
     *size = static_cast<unsigned>(length);
     return true;
+}
+
+bool EParser::IncludeAllowed(const char* name)
+{
+    FileSystem* fs = GetFileSystem();
+    return !fs || fs->CheckName(name, FILEMODE_READ);
 }
 
 void EParser::UnloadFile(void* data)
