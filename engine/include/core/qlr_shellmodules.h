@@ -2,8 +2,9 @@
 // the file system, the script context, the renderer with its display modes,
 // the material system with its material classes, the resource manager, the
 // decal manager, the particle system, the post-process manager and the sound
-// system. Until their subsystems exist the table holds stand-ins that carry
-// the right type ids and record, in one shared log, what they are asked.
+// system. The resource manager is the real one; for the others, until their
+// subsystems exist, the table holds stand-ins that carry the right type ids
+// and record, in one shared log, what they are asked.
 #pragma once
 #include "common/qlr_strings.h"
 #include "core/qlr_services.h"
@@ -13,6 +14,8 @@ class GraphicsDevice;
 }
 
 namespace qlr {
+
+class Renderer;
 
 // Type ids of the modules only the shell names.
 enum ShellModuleTypeId : uint {
@@ -64,6 +67,9 @@ public:
     virtual int Reset(const RenderSetup& setup) = 0;
     // The device whose back buffer video recording reads; null before Create.
     virtual plat::GraphicsDevice* GetDevice() = 0;
+    // The texture side the resource manager creates its textures through;
+    // null when the renderer has none.
+    virtual Renderer* GetTextureRenderer() { return nullptr; }
 };
 
 struct ShellModuleFactory {
