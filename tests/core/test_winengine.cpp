@@ -10,12 +10,16 @@
 #include "plat_input.h"
 #include "plat_shell.h"
 #include "plat_window.h"
+#include "resources/qlr_resourcemanager.h"
+#include "resources/qlr_animset.h"
+#include "resources/qlr_texturestandin.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 #include <unistd.h>
 
 using namespace qlr;
@@ -358,17 +362,76 @@ TEST_F(WinEngineTest, MessageProcedure)
     EXPECT_TRUE(m_pEngine->IsQuitRequested());
 }
 
+// The real resource manager, noting the budget of every frame.
+std::vector<uint> g_Budgets;
+class BudgetRecordingManager : public IResourceManager {
+public:
+    explicit BudgetRecordingManager(Renderer* renderer) : IResourceManager(renderer) {}
+    void Update(uint64 start, uint budget) override
+    {
+        g_Budgets.push_back(budget);
+        IResourceManager::Update(start, budget);
+    }
+};
+
 TEST_F(WinEngineTest, FramesGiveResourcesFifteenMilliseconds)
 {
+    ShellModuleFactory table = GetStandInShellModuleFactory();
+    table.createResourceManager = [](DeviceRendererService* renderer) -> Module* {
+        return new BudgetRecordingManager(renderer->GetTextureRenderer());
+    };
+    SetShellModuleFactory(&table);
+    g_Budgets.clear();
     WriteText(m_Profile.File("vhsettings.xml"), GOOD_SETTINGS);
     Make("-nosound");
     ASSERT_EQ(1u, CreateFirst());
     ASSERT_EQ(1, m_pEngine->Create(0, 1280, 720, true));
-    ClearShellModuleLog();
+    SetShellModuleFactory(nullptr);
+
+    auto* manager = static_cast<IResourceManager*>(m_pEngine->GetResourceManager());
+    ASSERT_NE(nullptr, manager);
+    EXPECT_EQ(g_pResources, manager);
+    const int frame = manager->GetFrame();
     m_pEngine->UpdateFrame(false);
     m_pEngine->UpdateFrame(false);
-    EXPECT_STREQ("ResourceManager.Update(15);ResourceManager.Update(15);", GetShellModuleLog());
+    EXPECT_EQ((std::vector<uint>{15, 15}), g_Budgets);
+    EXPECT_EQ(frame + 2, manager->GetFrame());
     EXPECT_EQ(2u, m_pEngine->GetFrameCount());
+}
+
+TEST_F(WinEngineTest, ResourceManagerLivesWithTheEngine)
+{
+    WriteText(m_Profile.File("vhsettings.xml"), GOOD_SETTINGS);
+    Make("-nosound");
+    ASSERT_EQ(1u, CreateFirst());
+    MemoryReclaimer* before = MemoryManager::GetReclaimer();
+    ASSERT_EQ(1, m_pEngine->Create(0, 1280, 720, true));
+    auto* manager = dynamic_cast<IResourceManager*>(m_pEngine->GetResourceManager());
+    ASSERT_NE(nullptr, manager);
+    EXPECT_STREQ("ResourceManager", manager->GetTypeName());
+    // Built over the renderer's texture side: its placeholders exist.
+    EXPECT_EQ(m_pEngine->GetDeviceRenderer()->GetTextureRenderer(), manager->GetRenderer());
+    ASSERT_NE(nullptr, manager->GetRenderer());
+    EXPECT_EQ(manager->GetRenderer()->m_pResources, manager);
+    // It reads its settings when inserted.
+    EXPECT_STREQ("0", m_pEngine->GetSettingsElement(CStr("video"))->Attribute("texturedetail", "?").cstr());
+    // Out-of-memory recovery reaches it while it exists.
+    EXPECT_EQ(static_cast<MemoryReclaimer*>(manager), MemoryManager::GetReclaimer());
+
+    // The leak report comes with the engine's end.
+    auto* held = new Animset();
+    held->SetName("crew.aset");
+    ASSERT_TRUE(manager->AddVObject(held));
+    held->AddRef();
+    // The error log is open by now in a running game; a log first opened
+    // during Destroy no longer finds the profile folder.
+    LogF(3, "before shutdown");
+    m_pEngine->Destroy();
+    m_pEngine = nullptr;
+    EXPECT_EQ(nullptr, g_pResources);
+    EXPECT_EQ(before, MemoryManager::GetReclaimer());
+    std::string log = Console();
+    EXPECT_NE(std::string::npos, log.find("before shutdown\n==== Resource leaks ====\ncrew.aset   2\n")) << log;
 }
 
 TEST_F(WinEngineTest, F7WritesScreenshots)

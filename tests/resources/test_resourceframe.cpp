@@ -9,9 +9,11 @@
 #include "../files/fs_fixture.h"
 #include "core/qlr_thread.h"
 #include "core/qlr_timer.h"
+#include "core/qlr_winengine.h"
 #include "files/qlr_filesystem.h"
 #include "resources/qlr_resourcemanager.h"
 #include "resources/qlr_vobjectstandin.h"
+#include "plat_shell.h"
 
 using namespace qlr;
 
@@ -48,4 +50,50 @@ TEST(ResourceFrame, EngineFrameAppliesBackgroundLoads)
     }
     EXPECT_EQ(g_pResources, nullptr);
     delete fs;
+}
+
+// The same road through the window shell: the engine creates the manager in
+// its second Create step and its frame applies what the loader thread read.
+TEST(ResourceFrame, WindowShellFrameAppliesBackgroundLoads)
+{
+    plat::SetHeadless(true);
+    fsfix::TempDir root;
+    fsfix::Write(root / "profile/vhsettings.xml",
+                 "<config version=\"1.0\"><video screenwidth=\"1280\" screenheight=\"720\"/></config>\n");
+    fsfix::Write(root / "data/boat.xob", "keel");
+    WinEngine* engine = CreateWinEngine(CStr("Quellar test"), CStr("-nosound"), nullptr, false);
+    ASSERT_TRUE(engine);
+    ASSERT_EQ(1u, engine->Create(nullptr, CStr("vhsettings.xml"), CStr((root / "profile").c_str())));
+    ASSERT_EQ(1, engine->Create(0, 1280, 720, true));
+    // Objects are read through the current file system; one is made here
+    // when the engine's own is not it.
+    FileSystem* own = GetFileSystem() ? nullptr : CreateFileSystem((root / "profile").c_str(), false);
+    ASSERT_TRUE(GetFileSystem());
+    ASSERT_TRUE(static_cast<IFileSystem*>(GetFileSystem())->Add((root / "data").c_str(), 0, "data", 0));
+
+    auto* manager = static_cast<IResourceManager*>(engine->GetResourceManager());
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(g_pResources, manager);
+    VObjectResource* boat = g_pResources->GetVObject("boat.xob", VOBJ_ASYNC);
+    ASSERT_TRUE(boat);
+    auto* standIn = static_cast<StandInVObject*>(boat);
+    for (int i = 0; i < 2000 && manager->GetNumLoadingObjects() > 0; ++i) {
+        ResourceInfo info;
+        manager->GetInfo(info);
+        if (!info.loadedQueue) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        EXPECT_EQ(standIn->GetData(), nullptr); // loaded, not yet applied
+        engine->UpdateFrame(false);
+    }
+    EXPECT_EQ(manager->GetNumLoadingObjects(), 0u);
+    ASSERT_TRUE(standIn->GetData());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(standIn->GetData()), standIn->GetSize()), "keel");
+    EXPECT_EQ(standIn->GetLoadThread(), manager->GetLoaderThread()->GetThreadId());
+    EXPECT_NE(standIn->GetLoadThread(), GetMainThreadId());
+    boat->Release();
+    engine->Destroy();
+    EXPECT_EQ(g_pResources, nullptr);
+    delete own;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "core/qlr_timer.h"
 #include "files/qlr_filesystem.h"
 #include "files/qlr_xml.h"
+#include "resources/qlr_animset.h"
 #include "resources/qlr_resourcemanager.h"
 #include "resources/qlr_texturestandin.h"
 #include "resources/qlr_vobjectstandin.h"
@@ -584,5 +586,186 @@ TEST_F(ResourceTest, CancellingDropsTheRequestFromEitherQueue)
     manager->GetInfo(info);
     EXPECT_EQ(info.loadQueue + info.loadedQueue, 0u);
     manager->EnableLoad();
+    delete manager;
+}
+
+// ---- Throttle ----
+
+namespace {
+
+// A request that reports a given amount of decoded data.
+struct SizedRequest : OrderRequest {
+    uint size;
+    SizedRequest(ResourceRef* record, uint size_, int tag_) : OrderRequest(record, 0, tag_), size(size_) {}
+    uint GetDataSize() override { return size; }
+};
+
+// The throttle's clock: counts its steps; while `hold` is set, the first
+// step waits until the test lets it go on.
+struct ThrottleClock {
+    static std::mutex lock;
+    static std::condition_variable changed;
+    static std::vector<uint> steps;
+    static bool hold;
+    static void Step(uint milliseconds)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        steps.push_back(milliseconds);
+        changed.notify_all();
+        changed.wait_for(guard, std::chrono::seconds(10), [] { return !hold; });
+    }
+    static bool WaitForSteps(size_t n)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, std::chrono::seconds(10), [n] { return steps.size() >= n; });
+    }
+    static void Release()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        hold = false;
+        changed.notify_all();
+    }
+    static size_t Count()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return steps.size();
+    }
+};
+std::mutex ThrottleClock::lock;
+std::condition_variable ThrottleClock::changed;
+std::vector<uint> ThrottleClock::steps;
+bool ThrottleClock::hold = false;
+
+} // namespace
+
+TEST_F(ResourceTest, LoaderWaitsWhileTooMuchDecodedDataWaitsForTheFrame)
+{
+    ResourceLoaderThread::SetThrottleSleep(&ThrottleClock::Step);
+    ThrottleClock::steps.clear();
+    ThrottleClock::hold = false;
+    auto* manager = new IResourceManager();
+    ResourceRef big, late, later;
+    manager->AddLoadResource(new SizedRequest(&big, 0x8000001, 1)); // 128 MiB and one byte
+    ASSERT_TRUE(WaitForLoaded(*manager, 1));
+    EXPECT_EQ(ThrottleClock::Count(), 0u);
+
+    // Nobody applies the big one: the thread gives up waiting after 499
+    // steps of 10 ms and loads the next request anyway.
+    manager->AddLoadResource(new SizedRequest(&late, 1, 2));
+    ASSERT_TRUE(WaitForLoaded(*manager, 2));
+    {
+        std::lock_guard<std::mutex> guard(ThrottleClock::lock);
+        EXPECT_EQ(ThrottleClock::steps, std::vector<uint>(499, 10u));
+        ThrottleClock::steps.clear();
+        ThrottleClock::hold = true;
+    }
+
+    // While it waits, the frame applies what is loaded: the wait ends at the
+    // next step.
+    manager->AddLoadResource(new SizedRequest(&later, 1, 3));
+    ASSERT_TRUE(ThrottleClock::WaitForSteps(1));
+    manager->Update(Timer::GetTicks(), 1000);
+    EXPECT_EQ(manager->GetLoadedBytes(), 0u);
+    ThrottleClock::Release();
+    ASSERT_TRUE(WaitForLoaded(*manager, 1));
+    EXPECT_EQ(ThrottleClock::Count(), 1u);
+    delete manager;
+    ResourceLoaderThread::SetThrottleSleep(nullptr);
+}
+
+// ---- Memory manager and item factories ----
+
+TEST_F(ResourceTest, RefusedAllocationEmptiesTheCache)
+{
+    WriteData("c.ptc", std::string(300, 'c'));
+    auto* manager = new IResourceManager();
+    EXPECT_EQ(MemoryManager::GetReclaimer(), static_cast<MemoryReclaimer*>(manager));
+    VObjectResource* object = manager->GetVObject("c.ptc", 0);
+    ASSERT_TRUE(object);
+    object->Release();
+    ResourceInfo info;
+    manager->GetInfo(info);
+    ASSERT_EQ(info.cached, 1u);
+
+    // The heap refuses one request of this size: recovery empties the cache
+    // and the request succeeds on the next try.
+    struct Refusal {
+        static bool Hook(size_t size, void* user)
+        {
+            int& left = *static_cast<int*>(user);
+            if (size != 77773 || left == 0)
+                return false;
+            --left;
+            return true;
+        }
+    };
+    int refusals = 1;
+    plat::SetHeapFaultHook(&Refusal::Hook, &refusals);
+    void* block = MemoryManager::Alloc(77773);
+    plat::SetHeapFaultHook(nullptr, nullptr);
+    EXPECT_EQ(refusals, 0);
+    ASSERT_NE(block, nullptr);
+    MemoryManager::Free(block);
+    manager->GetInfo(info);
+    EXPECT_EQ(info.cached, 0u);
+
+    // A second manager takes the place; the first one's end leaves it there.
+    auto* second = new IResourceManager();
+    delete manager;
+    EXPECT_EQ(MemoryManager::GetReclaimer(), static_cast<MemoryReclaimer*>(second));
+    delete second;
+    EXPECT_EQ(MemoryManager::GetReclaimer(), nullptr);
+}
+
+TEST_F(ResourceTest, ItemFactoriesCreateEmptyInstances)
+{
+    auto* manager = new IResourceManager();
+    ClassFactoryCollection& factories = manager->GetFactories();
+    EXPECT_EQ(factories.GetNumFactories(), 4u);
+    struct {
+        const char* name;
+        uint id;
+    } kinds[] = {{"VSpriteInstance", 1001}, {"ParticleEffectInstance", 1005}, {"VObjectInstance", 1002},
+                 {"MeshObjectInstance", 1003}};
+    for (uint i = 0; i < 4; ++i) {
+        EXPECT_STREQ(factories.GetFactory(i)->GetTypeName(), kinds[i].name); // registration order
+        for (BaseItem* item : {factories.Create(CStr(kinds[i].name)), factories.Create(kinds[i].id)}) {
+            ASSERT_TRUE(item) << kinds[i].name;
+            EXPECT_EQ(item->GetTypeID(), kinds[i].id);
+            EXPECT_STREQ(item->GetTypeName(), kinds[i].name);
+            EXPECT_TRUE(item->HasType(1002)); // every one is a visual-object instance
+            static_cast<Item*>(item)->Release();
+        }
+    }
+    delete manager;
+}
+
+TEST_F(ResourceTest, AnimationSetsAndLipsyncDefinitionsComeFromTheirLoaders)
+{
+    WriteData("crew.aset", "set");
+    WriteData("talk.anno", "lips");
+    auto* manager = new IResourceManager();
+    VObjectResource* lips = manager->GetVObject("Talk.ANNO", 0);
+    ASSERT_TRUE(lips);
+    EXPECT_TRUE(LipsyncDef::SafeCast(lips));
+
+    VObjectResource* set = manager->GetVObject("crew.aset", VOBJ_ASYNC);
+    ASSERT_TRUE(set);
+    EXPECT_TRUE(Animset::SafeCast(set));
+    ASSERT_TRUE(set->IsLoading());
+    LoadResource* request = set->GetPendingRequest();
+    EXPECT_STREQ(request->GetTypeName(), "LoadAnimsetResource");
+    EXPECT_TRUE(request->HasType(LoadVObjectResource::TYPE_ID));
+    EXPECT_EQ(request->GetName(), CStr("crew.aset"));
+    EXPECT_EQ(set->RefCount(), 2); // the request holds the set
+    EXPECT_EQ(manager->GetNumLoadingObjects(), 1u);
+    ASSERT_TRUE(WaitForLoaded(*manager, 1));
+    manager->Update(Timer::GetTicks(), 15);
+    EXPECT_FALSE(set->IsLoading());
+    EXPECT_EQ(set->RefCount(), 1);
+    EXPECT_EQ(manager->GetNumLoadingObjects(), 0u);
+    EXPECT_TRUE(TakeLog().empty());
+    set->Release();
+    lips->Release();
     delete manager;
 }

@@ -104,6 +104,9 @@ public:
 
     // The resource manager registers itself here while it exists.
     static void SetReclaimer(MemoryReclaimer* reclaimer) { m_pReclaimer.store(reclaimer); }
+    // Ends the registration only when it is still this reclaimer's.
+    static void ClearReclaimer(MemoryReclaimer* reclaimer) { m_pReclaimer.compare_exchange_strong(reclaimer, nullptr); }
+    static MemoryReclaimer* GetReclaimer() { return m_pReclaimer.load(); }
 
     // Passes of the recovery step one request may run before it gives up.
     static constexpr int MAX_RECOVERY_PASSES = 16;

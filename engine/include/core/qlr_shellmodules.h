@@ -2,9 +2,9 @@
 // the file system, the script context, the renderer with its display modes,
 // the material system with its material classes, the resource manager, the
 // decal manager, the particle system, the post-process manager and the sound
-// system. The file system is the engine's own; for the modules whose
-// subsystems do not exist yet the table holds stand-ins that carry the right
-// type ids and record, in one shared log, what they are asked.
+// system. The file system and the resource manager are the engine's own; for
+// the modules whose subsystems do not exist yet the table holds stand-ins that
+// carry the right type ids and record, in one shared log, what they are asked.
 #pragma once
 #include "common/qlr_strings.h"
 #include "core/qlr_services.h"
@@ -16,6 +16,7 @@ class GraphicsDevice;
 namespace qlr {
 
 class FileSystem;
+class Renderer;
 
 // Type ids of the modules only the shell names.
 enum ShellModuleTypeId : uint {
@@ -67,6 +68,9 @@ public:
     virtual int Reset(const RenderSetup& setup) = 0;
     // The device whose back buffer video recording reads; null before Create.
     virtual plat::GraphicsDevice* GetDevice() = 0;
+    // The texture side the resource manager creates its textures through;
+    // null when the renderer has none.
+    virtual Renderer* GetTextureRenderer() { return nullptr; }
 };
 
 struct ShellModuleFactory {

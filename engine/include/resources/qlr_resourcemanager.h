@@ -103,6 +103,16 @@ public:
     void Run() override;
     bool IsStopping() const { return m_iStop.load() != 0; }
 
+    // While more than this many decoded bytes wait to be applied, the thread
+    // waits in steps of THROTTLE_STEP_MS, at most THROTTLE_STEPS times.
+    static constexpr uint THROTTLE_BYTES = 0x8000000; // 128 MiB
+    static constexpr uint THROTTLE_STEP_MS = 10;
+    static constexpr int THROTTLE_STEPS = 499;
+    // How the throttle waits one step; null restores CThread::Sleep. Tests
+    // drive the throttle through their own clock.
+    using ThrottleSleep = void (*)(uint milliseconds);
+    static void SetThrottleSleep(ThrottleSleep sleep);
+
 private:
     IResourceManager* m_pManager;
     std::atomic<int> m_iStop{0};

@@ -53,6 +53,7 @@ public:
     int RefCount() const { return m_iRefCount.load(); }
     // False while referenced; otherwise leaves its manager and is destroyed.
     bool Flush();
+    using ResourceRef::Flush;
 
     void FillColor(uint argb, uint x, uint y, uint width, uint height);
     // Exchanges the contents of two texture objects.
@@ -69,6 +70,7 @@ public:
     uint GetWidth() const;
     uint GetHeight() const;
     TextureContents* GetContents() const { return m_pContents; }
+    Renderer* GetRenderer() const { return m_pRenderer; }
 
 private:
     Renderer* m_pRenderer;

@@ -1,8 +1,8 @@
 // The visual-object resource base and stand-ins of the resource classes the
-// resource manager's loaders create ("xob", "anm", "ptc", "aset", "spr",
-// "anno"), until the world, model and particle subsystems provide them. A
-// stand-in keeps its file's bytes, loads them synchronously or through a
-// background request, and reports their size.
+// resource manager's loaders create for "xob", "anm", "ptc" and "spr", until
+// the model and particle subsystems provide them. A stand-in keeps its
+// file's bytes, loads them synchronously or through a background request,
+// and reports their size.
 #pragma once
 #include "common/qlr_memorybuffer.h"
 #include "resources/qlr_resource.h"

@@ -4,6 +4,8 @@
 #include "files/qlr_filesystem.h"
 #include "files/qlr_stream.h"
 #include "plat_surface.h"
+#include "resources/qlr_resourcemanager.h"
+#include "resources/qlr_texturestandin.h"
 
 #include <cstdio>
 #include <cstring>
@@ -41,17 +43,6 @@ public:
 private:
     uint m_iTypeID;
     const char* m_pTypeName;
-};
-
-class StandInResourceManager : public ResourceManagerService {
-public:
-    StandInResourceManager() { Record("ResourceManager"); }
-    void Update(uint64, uint budget) override
-    {
-        char text[48];
-        std::snprintf(text, sizeof(text), "ResourceManager.Update(%u)", budget);
-        Record(text);
-    }
 };
 
 class StandInShellRenderer : public DeviceRendererService {
@@ -137,6 +128,7 @@ public:
         return MakeDevice() ? 0 : OUT_OF_VIDEO_MEMORY;
     }
     plat::GraphicsDevice* GetDevice() override { return m_pDevice; }
+    Renderer* GetTextureRenderer() override { return &m_Textures; }
 
     void Present() override {}
     int BeginScene() override { return 0; }
@@ -181,6 +173,7 @@ private:
 
     RenderSetup m_Setup;
     plat::GraphicsDevice* m_pDevice = nullptr;
+    Renderer m_Textures;
 };
 
 
@@ -210,7 +203,15 @@ bool RegisterStandInMaterialClass(Module*, const char* className)
     return true;
 }
 
-Module* CreateStandInResourceManager(DeviceRendererService*) { return new StandInResourceManager(); }
+// The real manager, over the renderer's texture side when it has one.
+Module* CreateResourceManagerModule(DeviceRendererService* renderer)
+{
+    Record("ResourceManager");
+    Renderer* textures = renderer ? renderer->GetTextureRenderer() : nullptr;
+    if (textures)
+        return new IResourceManager(textures);
+    return new IResourceManager();
+}
 Module* CreateStandInDecalManager() { return new StandInShellModule(MODULE_DECALMANAGER, "DecalManager"); }
 Module* CreateStandInParticleSystem() { return new StandInShellModule(MODULE_PARTICLESYSTEM, "ParticleSystem"); }
 Module* CreateStandInPostProcessManager()
@@ -230,7 +231,7 @@ bool InitializeStandInSound(Module*, void*, uint a, uint b, uint rate, uint bits
 const ShellModuleFactory g_StandIns = {
     CreateFileSystem,             CreateStandInScriptContext,   SetStandInCompilerOptions,
     CreateStandInRenderer,        CreateStandInMaterialSystem,  RegisterStandInMaterialClass,
-    CreateStandInResourceManager, CreateStandInDecalManager,    CreateStandInParticleSystem,
+    CreateResourceManagerModule,  CreateStandInDecalManager,    CreateStandInParticleSystem,
     CreateStandInPostProcessManager, CreateStandInSoundSystem,  InitializeStandInSound,
 };
 

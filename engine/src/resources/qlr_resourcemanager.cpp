@@ -11,6 +11,8 @@
 #include "files/qlr_filesystem.h"
 #include "files/qlr_stream.h"
 #include "files/qlr_xml.h"
+#include "resources/qlr_animset.h"
+#include "resources/qlr_instancestandin.h"
 #include "resources/qlr_texturestandin.h"
 #include "resources/qlr_vobjectstandin.h"
 
@@ -26,9 +28,16 @@ constexpr int kTypeLoadVObject = 9006;
 constexpr int kTypeLoadTexture = 9002;
 constexpr int64 kLowMemory = 0x1200000;    // 18 MiB
 constexpr int64 kFreeTarget = 0x1800000;   // 24 MiB
-constexpr uint kMaxWaitingBytes = 0x8000000; // 128 MiB decoded but not applied
 
 std::atomic<ResourceLogger> g_Logger{nullptr};
+std::atomic<ResourceLoaderThread::ThrottleSleep> g_ThrottleSleep{nullptr};
+
+// The item factories every manager registers; a module's collection owns
+// none of its factories, so one set serves every manager.
+InstanceFactory<VSpriteInstance> g_SpriteInstances("VSpriteInstance");
+InstanceFactory<ParticleEffectInstance> g_EffectInstances("ParticleEffectInstance");
+InstanceFactory<VObjectInstance> g_ObjectInstances("VObjectInstance");
+InstanceFactory<MeshObjectInstance> g_MeshInstances("MeshObjectInstance");
 
 void ResourceLog(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void ResourceLog(int level, const char* format, ...)
@@ -146,6 +155,11 @@ bool IResourceManager::Queue::Contains(const LoadResource* r) const
 
 // ---- Loader thread ------------------------------------------------------------------
 
+void ResourceLoaderThread::SetThrottleSleep(ThrottleSleep sleep)
+{
+    g_ThrottleSleep.store(sleep);
+}
+
 bool ResourceLoaderThread::Start(uint processor)
 {
     return CThread::Start(processor, "ResourceLoader");
@@ -167,8 +181,13 @@ void ResourceLoaderThread::Run()
             CThread::Sleep(1);
         if (IsStopping())
             return;
-        for (int i = 0; i < 499 && m_pManager->GetLoadedBytes() > kMaxWaitingBytes; ++i)
-            CThread::Sleep(10);
+        for (int i = 0; i < THROTTLE_STEPS && m_pManager->GetLoadedBytes() > THROTTLE_BYTES; ++i) {
+            ThrottleSleep sleep = g_ThrottleSleep.load();
+            if (sleep)
+                sleep(THROTTLE_STEP_MS);
+            else
+                CThread::Sleep(THROTTLE_STEP_MS);
+        }
         LoadResource* request = m_pManager->DequeueResource();
         if (!request)
             continue;
@@ -223,17 +242,17 @@ void IResourceManager::Construct(Renderer* renderer, int semaphoreMax)
 void IResourceManager::Init()
 {
     ScopedLock lock(&m_GeneralLock);
-    static const struct {
-        const char* extension;
-        const char* typeName;
-        uint typeId;
-    } kLoaders[] = {
-        {"xob", "MeshObject", VObjectResource::TYPE_ID},  {"anm", "Animation", VObjectResource::TYPE_ID},
-        {"ptc", "ParticleEffect", VObjectResource::TYPE_ID}, {"aset", "Animset", TYPEID_ANIMSET},
-        {"spr", "Sprite", VObjectResource::TYPE_ID},      {"anno", "LipsyncDef", TYPEID_LIPSYNCDEF},
-    };
-    for (const auto& entry : kLoaders)
-        RegisterResourceLoader(entry.extension, new StandInVObjectLoader(entry.typeName, entry.typeId));
+    // Models, animations, particle effects and sprites are stand-ins that
+    // keep their file's bytes until their subsystems exist.
+    RegisterResourceLoader("xob", new StandInVObjectLoader("MeshObject", VObjectResource::TYPE_ID));
+    RegisterResourceLoader("anm", new StandInVObjectLoader("Animation", VObjectResource::TYPE_ID));
+    RegisterResourceLoader("ptc", new StandInVObjectLoader("ParticleEffect", VObjectResource::TYPE_ID));
+    RegisterResourceLoader("aset", new ResourceLoaderOf<Animset>());
+    RegisterResourceLoader("spr", new StandInVObjectLoader("Sprite", VObjectResource::TYPE_ID));
+    RegisterResourceLoader("anno", new ResourceLoaderOf<LipsyncDef>());
+    ItemFactory* const factories[] = {&g_SpriteInstances, &g_EffectInstances, &g_ObjectInstances, &g_MeshInstances};
+    for (ItemFactory* factory : factories)
+        GetFactories().Register(*factory);
     m_pImageLoader = CreateImageLoader();
     m_pThread = new ResourceLoaderThread(this);
     if (m_pThread)
@@ -243,7 +262,7 @@ void IResourceManager::Init()
 IResourceManager::~IResourceManager()
 {
     MemoryManager::UnregisterFlushableObject(this);
-    MemoryManager::SetReclaimer(nullptr);
+    MemoryManager::ClearReclaimer(this);
     FlushCache();
 
     m_GeneralLock.Enter();

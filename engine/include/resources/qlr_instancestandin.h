@@ -1,0 +1,39 @@
+// Stand-ins of the instance classes whose empty objects the resource
+// manager's item factories create: the placed copies of visual objects,
+// meshes, sprites and particle effects. Their real classes belong to the
+// world, model and particle subsystems; until those exist these carry only
+// the type ids and names, so that the factories can be registered and used.
+#pragma once
+#include "core/qlr_item.h"
+
+namespace qlr {
+
+// Stand-in: an instance of a visual object.
+class QLR_API VObjectInstance : public Item {
+    QLR_TYPE_INFO(VObjectInstance, Item, 1002)
+};
+
+// Stand-in: an instance of a mesh object.
+class QLR_API MeshObjectInstance : public VObjectInstance {
+    QLR_TYPE_INFO(MeshObjectInstance, VObjectInstance, 1003)
+};
+
+// Stand-in: an instance of a sprite.
+class QLR_API VSpriteInstance : public VObjectInstance {
+    QLR_TYPE_INFO(VSpriteInstance, VObjectInstance, 1001)
+};
+
+// Stand-in: an instance of a particle effect.
+class QLR_API ParticleEffectInstance : public VObjectInstance {
+    QLR_TYPE_INFO(ParticleEffectInstance, VObjectInstance, 1005)
+};
+
+// Creates empty objects of one class under its name and type id.
+template <class T>
+class InstanceFactory : public ItemFactory {
+public:
+    explicit InstanceFactory(const char* typeName) : ItemFactory(typeName, T::TYPE_ID) {}
+    BaseItem* CreateItem() override { return new T(); }
+};
+
+} // namespace qlr
