@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <memory>
 #include <cstring>
 #include <string>
@@ -105,9 +107,9 @@ TEST(Log, ConsoleLineCutTo255)
     EXPECT_EQ(console.widgets->m_pConsole->m_iLines, 1u);
 }
 
-// The error log opens on its first write: without a file system that write
-// is lost and later ones go to the bare name; with one the name is made
-// absolute in the profile folder.
+// The error log opens on its first write with a file system: the name is
+// made absolute in the profile folder. Before a file system exists writes go
+// to standard error, and no file is made under the bare name.
 TEST(Log, LogFileFirstOpen)
 {
     TempFolder folder;
@@ -115,10 +117,13 @@ TEST(Log, LogFileFirstOpen)
         LogFile early("early.log", LogFile::FLAG_NEWFILE);
         std::string bare = folder.File("bare.log");
         early.SetName(bare.c_str());
-        early.Write("lost\n"); // no engine, no file system
-        early.Write("kept\n");
+        testing::internal::CaptureStderr();
+        early.Write("first\n"); // no engine, no file system
+        early.WriteF("second %d\n", 2);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "first\nsecond 2\n");
         early.Close();
-        EXPECT_EQ(ReadWholeFile(bare), "kept\n");
+        EXPECT_FALSE(std::filesystem::exists(bare));
+        EXPECT_EQ(early.GetFlags() & LogFile::FLAG_OPENATTEMPTED, 0u);
     }
     std::unique_ptr<TestEngine, EngineDeleter> engine(new TestEngine());
     engine->InsertModule(NewFileSystem(folder.Path()));

@@ -72,6 +72,8 @@ TEST(MemoryManager, TotalsFollowRequestedSizes)
     EXPECT_EQ(MemoryManager::GetTotalAllocated(), bytes);
     EXPECT_EQ(MemoryManager::GetTotalAllocations(), blocks);
     EXPECT_EQ(MemoryManager::GetSize(nullptr), 0u);
+    MemoryManager::Free(nullptr);
+    EXPECT_EQ(MemoryManager::GetTotalAllocations(), blocks);
 }
 
 TEST(MemoryManager, ReAllocKeepsContents)

@@ -43,7 +43,10 @@ public:
 private:
     // Under the lock: opens the file when needed; true when it is open.
     bool Open();
-    void WriteDateUnlocked();
+    // Under the lock: where a write goes: the file, standard error while no
+    // file system exists to place it, or nowhere when the file cannot open.
+    FILE* Target();
+    void WriteDateUnlocked(FILE* out);
 
     FILE* m_pFile = nullptr;
     char m_szName[256] = {};

@@ -156,6 +156,9 @@ void* MemoryManager::ReAlloc(void* block, uint size)
 
 void MemoryManager::Free(void* block)
 {
+    // Freeing null would otherwise count one block fewer than there are.
+    if (!block)
+        return;
     Lock();
     ValidateIfEnabled();
     size_t size = plat::HeapSize(block);

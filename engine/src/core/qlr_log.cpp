@@ -81,9 +81,13 @@ bool LogFile::Open()
     if (m_pFile)
         return true;
     if (!(m_iFlags & FLAG_OPENATTEMPTED)) {
-        m_iFlags |= FLAG_OPENATTEMPTED;
+        // Without a file system there is no profile folder to put the log in:
+        // the caller hands the text to standard error and the open is tried
+        // again on the next write, so nothing is lost and no log file lands
+        // in the working folder.
         if (!HaveFileSystem())
-            return false; // this write is lost; later ones go to the bare name
+            return false;
+        m_iFlags |= FLAG_OPENATTEMPTED;
         char prefixed[300];
         std::snprintf(prefixed, sizeof(prefixed), "$profile:%s", m_szName);
         char absolute[256];
@@ -93,7 +97,7 @@ bool LogFile::Open()
         if (m_pFile) {
             std::fputs("---------------------------------------------\n", m_pFile);
             std::fprintf(m_pFile, "Log %s started at ", m_szName);
-            WriteDateUnlocked();
+            WriteDateUnlocked(m_pFile);
             std::fputs("\n\n", m_pFile);
         }
         return m_pFile != nullptr;
@@ -103,58 +107,68 @@ bool LogFile::Open()
     return m_pFile != nullptr;
 }
 
+FILE* LogFile::Target()
+{
+    if (Open())
+        return m_pFile;
+    return (m_iFlags & FLAG_OPENATTEMPTED) ? nullptr : stderr;
+}
+
 void LogFile::Write(const char* text)
 {
     ScopedLock lock(&m_Lock);
-    if (text && Open()) {
-        std::fputs(text, m_pFile);
-        std::fflush(m_pFile);
+    FILE* out = text ? Target() : nullptr;
+    if (out) {
+        std::fputs(text, out);
+        std::fflush(out);
     }
 }
 
 void LogFile::WriteF(const char* format, ...)
 {
     ScopedLock lock(&m_Lock);
-    if (!format || !Open())
+    FILE* out = format ? Target() : nullptr;
+    if (!out)
         return;
     va_list args;
     va_start(args, format);
-    std::vfprintf(m_pFile, format, args);
+    std::vfprintf(out, format, args);
     va_end(args);
-    std::fflush(m_pFile);
+    std::fflush(out);
 }
 
 void LogFile::WriteTimeF(const char* format, ...)
 {
     ScopedLock lock(&m_Lock);
-    if (!format || !Open())
+    FILE* out = format ? Target() : nullptr;
+    if (!out)
         return;
     struct tm local;
     int milliseconds;
     LocalNow(local, milliseconds);
-    std::fprintf(m_pFile, "%02d:%02d:%02d:%04d", local.tm_hour, local.tm_min, local.tm_sec, milliseconds);
+    std::fprintf(out, "%02d:%02d:%02d:%04d", local.tm_hour, local.tm_min, local.tm_sec, milliseconds);
     va_list args;
     va_start(args, format);
-    std::vfprintf(m_pFile, format, args);
+    std::vfprintf(out, format, args);
     va_end(args);
-    std::fflush(m_pFile);
+    std::fflush(out);
 }
 
-void LogFile::WriteDateUnlocked()
+void LogFile::WriteDateUnlocked(FILE* out)
 {
     struct tm local;
     int milliseconds;
     LocalNow(local, milliseconds);
-    std::fprintf(m_pFile, "%02d.%02d. %02d:%02d:%02d", local.tm_mday, local.tm_mon + 1, local.tm_hour, local.tm_min,
+    std::fprintf(out, "%02d.%02d. %02d:%02d:%02d", local.tm_mday, local.tm_mon + 1, local.tm_hour, local.tm_min,
                  local.tm_sec);
 }
 
 void LogFile::WriteDate()
 {
     ScopedLock lock(&m_Lock);
-    if (Open()) {
-        WriteDateUnlocked();
-        std::fflush(m_pFile);
+    if (FILE* out = Target()) {
+        WriteDateUnlocked(out);
+        std::fflush(out);
     }
 }
 
