@@ -90,6 +90,7 @@ private:
     static uint FixSize(uint size) { return (size + QUANTIZE - 1) & ~(QUANTIZE - 1); }
     SizeClass* CreateClass(uint classSize);
     Page* CreatePage(SizeClass* sizeClass);
+    void PickCurrentPage(SizeClass* sizeClass);
     void ReleasePage(Page* page);
     void FreePageMemory(Page* page);
     int FindPage(const void* p) const;

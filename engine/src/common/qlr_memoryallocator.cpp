@@ -160,6 +160,18 @@ void ISmallBlockAllocator::FreePageMemory(Page* page)
     m_PageBytes.fetch_sub(static_cast<int>(pageSize), std::memory_order_relaxed);
 }
 
+void ISmallBlockAllocator::PickCurrentPage(SizeClass* sc)
+{
+    // The first page of the class with a free block, else a new page.
+    for (Page* p = sc->first; p; p = p->next) {
+        if (p->freeHead) {
+            sc->current = p;
+            return;
+        }
+    }
+    sc->current = CreatePage(sc);
+}
+
 void ISmallBlockAllocator::ReleasePage(Page* page)
 {
     SizeClass* sc = page->sizeClass;
@@ -167,15 +179,7 @@ void ISmallBlockAllocator::ReleasePage(Page* page)
     if (page->next)
         page->next->link = page->link;
     if (sc->current == page) {
-        sc->current = nullptr;
-        for (Page* p = sc->first; p; p = p->next) {
-            if (p->freeHead) {
-                sc->current = p;
-                break;
-            }
-        }
-        if (!sc->current)
-            sc->current = CreatePage(sc);
+        PickCurrentPage(sc);
     }
     FreePageMemory(page);
 }
@@ -237,15 +241,7 @@ void* ISmallBlockAllocator::Alloc(uint size, const char*, int)
     m_BlocksInUse.fetch_add(1, std::memory_order_relaxed);
 
     if (!page->freeHead) {
-        sc->current = nullptr;
-        for (Page* p = sc->first; p; p = p->next) {
-            if (p->freeHead) {
-                sc->current = p;
-                break;
-            }
-        }
-        if (!sc->current)
-            sc->current = CreatePage(sc); // null here is retried by the next Alloc
+        PickCurrentPage(sc); // a null page here is retried by the next Alloc
     }
     return block;
 }
