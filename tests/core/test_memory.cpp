@@ -325,6 +325,42 @@ TEST(FlushableObject, ListOrderAndRemoval)
     EXPECT_EQ(MemoryManager::GetFlushableObjects(), head);
 }
 
+TEST(FlushableObject, RemovalFromAnotherThreadWaitsForTheWalk)
+{
+    SetMainThread();
+    struct Node : FlushableObject {
+        void Flush(uint) override {}
+    } other;
+    std::atomic<bool> inFlush{false}, removed{false};
+    struct Blocking : FlushableObject {
+        std::atomic<bool>* inFlush;
+        std::atomic<bool>* removed;
+        bool removedDuringWalk = false;
+        void Flush(uint) override
+        {
+            *inFlush = true;
+            CThread::Sleep(100); // the other thread tries to remove its node now
+            removedDuringWalk = removed->load();
+        }
+    } blocking;
+    blocking.inFlush = &inFlush;
+    blocking.removed = &removed;
+    MemoryManager::RegisterFlushableObject(&other);
+    MemoryManager::RegisterFlushableObject(&blocking); // walked first
+
+    std::thread remover([&] {
+        while (!inFlush)
+            std::this_thread::yield();
+        MemoryManager::UnregisterFlushableObject(&other);
+        removed = true;
+    });
+    MemoryManager::Flush(0);
+    remover.join();
+    EXPECT_FALSE(blocking.removedDuringWalk);
+    EXPECT_TRUE(removed.load());
+    MemoryManager::UnregisterFlushableObject(&blocking);
+}
+
 TEST(RefCountObject, CountsAndReleases)
 {
     static int destroyed = 0;

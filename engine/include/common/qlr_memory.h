@@ -130,6 +130,7 @@ private:
     static int m_iTotalPhysicalAllocatedBytes;
     static int m_iTotalPhysicalAllocations;
     static std::atomic<int> m_iFlushRecursion;
+    static std::atomic<int> m_iFlushWalkers; // flushes walking the list now
     static uint m_iAllocationLimit;
     static std::atomic<bool> m_bValidate;
     static std::atomic<MemoryReclaimer*> m_pReclaimer;

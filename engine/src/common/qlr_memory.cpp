@@ -20,6 +20,7 @@ std::atomic<int> MemoryManager::m_iTotalAllocations{0};
 int MemoryManager::m_iTotalPhysicalAllocatedBytes = 0;
 int MemoryManager::m_iTotalPhysicalAllocations = 0;
 std::atomic<int> MemoryManager::m_iFlushRecursion{0};
+std::atomic<int> MemoryManager::m_iFlushWalkers{0};
 uint MemoryManager::m_iAllocationLimit = 64;
 std::atomic<bool> MemoryManager::m_bValidate{false};
 std::atomic<MemoryReclaimer*> MemoryManager::m_pReclaimer{nullptr};
@@ -308,6 +309,16 @@ void MemoryManager::RegisterFlushableObject(FlushableObject* object)
 void MemoryManager::UnregisterFlushableObject(FlushableObject* object)
 {
     Lock();
+    // Another thread may be walking the list in a flush; removing a node
+    // under its feet would leave it on freed memory, so wait for the walk to
+    // end (objects with a per-thread life, such as the XML parser's work
+    // buffers, leave the list when their thread ends). The main thread does
+    // not wait for its own walk.
+    while (m_iFlushWalkers.load(std::memory_order_acquire) > 0 && !CheckMainThread()) {
+        Unlock();
+        plat::Sleep(1);
+        Lock();
+    }
     FlushableObject* next = object->GetNextFlushableObject();
     FlushableObject* previous = object->GetPreviousFlushableObject();
     if (next)
@@ -324,11 +335,18 @@ void MemoryManager::Flush(uint level)
     g_pSmallBlockAllocator->Flush();
     if (!CheckMainThread())
         return;
-    for (FlushableObject* object = m_pFlushableObjects; object;) {
+    // The walk itself runs without the lock (flush callbacks may wait for
+    // threads that allocate); removals from other threads wait for it.
+    Lock();
+    FlushableObject* object = m_pFlushableObjects;
+    m_iFlushWalkers.fetch_add(1, std::memory_order_acq_rel);
+    Unlock();
+    while (object) {
         FlushableObject* next = object->GetNextFlushableObject();
         object->Flush(level);
         object = next;
     }
+    m_iFlushWalkers.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 bool MemoryManager::Validate()
