@@ -199,6 +199,8 @@ TEST(CompressedDDS, DamagedBlocksFailAndKeepEarlierLevels)
         {"LZO cut short", CDDS_LZO, [](auto& b) { b[2].data.resize(b[2].data.size() / 2); }},
         {"LZO garbage", CDDS_LZO, [](auto& b) { std::fill(b[2].data.begin(), b[2].data.end(), 0xFF); }},
         {"ZLIB garbage", CDDS_ZLIB, [](auto& b) { std::fill(b[2].data.begin() + 2, b[2].data.end(), 0xFF); }},
+        // The inflater runs out of input before the level is full.
+        {"ZLIB cut short", CDDS_ZLIB, [](auto& b) { b[2].data.resize(b[2].data.size() / 2); }},
         {"COPY wrong size", CDDS_COPY, [](auto& b) { b[2].data.pop_back(); }},
         {"unknown method", CDDS_COPY, [](auto& b) { b[2].method = Method("LZMA"); }},
     };

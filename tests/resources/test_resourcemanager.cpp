@@ -459,6 +459,18 @@ TEST_F(TextureTest, AnyTextureAndDirectLoadsStayOutOfTheTables)
     EXPECT_EQ(manager->LoadAnyTexture("", 0, 0, 0), nullptr);
     loose->Release(); // no manager: flushed at once
 
+    // A background load outside the tables takes part in memory release
+    // until it is flushed; afterwards the release must not reach it.
+    Texture* later = manager->LoadAnyTexture("Loose", TEXFLAG_ASYNC, 0, 0);
+    ASSERT_TRUE(later);
+    ASSERT_TRUE(WaitForLoaded(*manager, 1));
+    manager->Update(Timer::GetTicks(), 15);
+    EXPECT_EQ(later->GetPixel(0, 0), 0x99999999u);
+    later->Release();
+    for (int i = 0; i < 3; ++i)
+        manager->Update(Timer::GetTicks(), 15);
+    EXPECT_EQ(manager->FreeManagedMemory(1 << 20), 0u);
+
     WriteData("direct.tga", fixtures::MakeTGA(1, 1, fixtures::Bytes(4, 0xAB), fixtures::TGAOptions{}));
     Texture* direct = LoadTexture(&renderer, "Direct.TGA", 0, 0);
     ASSERT_TRUE(direct);

@@ -317,7 +317,9 @@ private:
         if (locked)
             image->Unlock(face, level);
         inflateEnd(&zs);
-        return ok;
+        // A block whose input ends before every row of every face is filled
+        // leaves part of the level unwritten: that is a damaged block.
+        return ok && face == faces;
     }
 
     bool EnsureBuffer()

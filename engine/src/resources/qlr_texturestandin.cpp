@@ -73,6 +73,11 @@ bool Texture::Flush()
         manager->RemoveManagedResource(this);
         manager->RemoveTexture(this);
         m_pManager = nullptr;
+    } else if (m_pRenderer && m_pRenderer->m_pResources) {
+        // A background load outside the tables (LoadAnyTexture) entered the
+        // record with its renderer's manager without becoming its texture:
+        // the record must leave that list before the texture goes.
+        m_pRenderer->m_pResources->RemoveManagedResource(this);
     }
     delete this;
     return true;
