@@ -128,6 +128,9 @@ TEST(ImageLoader, DamagedAndForeignFilesGiveTheirCodes)
     auto r = Load(cut);
     ASSERT_EQ(r->result, 0u);
     EXPECT_EQ(r->image.GetLockedMask(0), 1u);
+    // The levels the file did not hold are black, not stale heap bytes.
+    for (uint level = 1; level < 3; ++level)
+        EXPECT_EQ(LevelBytes(r->image, 0, level), Bytes(r->image.GetLevelSize(level), 0)) << level;
 }
 
 TEST(ImageLoader, RecognizersAreKeptOnceAndRemovable)

@@ -98,6 +98,9 @@ uint MemoryImageData::Create(uint width, uint height, uint levels, TextureFormat
             Free();
             return IMAGE_ERR_UNSUPPORTED;
         }
+        // A file that ends early leaves levels unread; they stay black
+        // rather than showing whatever the heap held.
+        std::memset(m_pFaces[face], 0, m_iFaceSize);
     }
     return IMAGE_OK;
 }
