@@ -799,3 +799,21 @@ TEST_F(VfsTest, StreamsOpenNamesThroughTheCurrentFileSystem)
     }
     EXPECT_EQ(fsfix::ReadFileText(profile + "/written.txt"), "profile text");
 }
+
+TEST_F(VfsTest, LoadContentCountsOnlyTheBytesThatWereRead)
+{
+    // A packed entry whose body does not inflate: its length is known, its
+    // bytes never arrive.
+    pakw::Bytes body(64, 0xAB);
+    unsigned offset = 12 + 8 + 35 + 8;
+    pakw::Bytes tree;
+    pakw::PutDirectory(tree, "", 1);
+    pakw::PutFile(tree, "broken.bin", offset, 64, 1000, true);
+    fsfix::WriteBytes(root / "broken.pak", pakw::Form({{"HEAD", pakw::Head()}, {"DATA", body}, {"FILE", tree}}));
+    ASSERT_TRUE(fs->Add((root / "broken.pak").c_str(), 1, "pak", 0));
+
+    MemoryBuffer buffer(4);
+    buffer.Write("ab", 2);
+    EXPECT_FALSE(fs->LoadContent(CONTENT_DEFAULT, "broken.bin", buffer));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.GetData()), buffer.GetSize()), "ab");
+}
