@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -816,4 +817,16 @@ TEST_F(VfsTest, LoadContentCountsOnlyTheBytesThatWereRead)
     buffer.Write("ab", 2);
     EXPECT_FALSE(fs->LoadContent(CONTENT_DEFAULT, "broken.bin", buffer));
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.GetData()), buffer.GetSize()), "ab");
+}
+
+TEST_F(VfsTest, SaveContentReportsAWriteThatFailed)
+{
+    // A device that takes no bytes: the file is created, the write fails.
+    if (::access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    std::filesystem::create_directories(profile);
+    std::filesystem::create_symlink("/dev/full", profile + "/full.bin");
+    EXPECT_FALSE(fs->SaveContent(CONTENT_DEFAULT, "$profile:full.bin", nullptr, nullptr, "12345", 5));
+    EXPECT_TRUE(fs->SaveContent(CONTENT_DEFAULT, "$profile:fine.bin", nullptr, nullptr, "12345", 5));
+    EXPECT_EQ(fsfix::ReadFileText(profile + "/fine.bin"), "12345");
 }

@@ -509,9 +509,10 @@ bool IFileSystem::SaveContent(ContentType, const char* name, const wchar* title,
     VFile* file = CreateContent(name, title, size);
     if (!file)
         return false;
-    file->Write(data, size);
+    // A save that did not reach the disk must not pass for one that did.
+    int written = size > 0 ? file->Write(data, size) : 0;
     file->Close();
-    return true;
+    return written == (size > 0 ? size : 0);
 }
 
 bool IFileSystem::LoadContent(ContentType, const char* name, MemoryBuffer& buffer)
