@@ -273,3 +273,33 @@ TEST_F(CacheTest, LoadOfAFileThatShrankReportsWhatWasRead)
               Slice(0, 100));
     fs.UnloadFile(loaded);
 }
+
+TEST(CacheLimits, FilesEndingInTheLastPageOfTheOffsetRangeReadToTheirEnd)
+{
+    // A sparse file of the greatest length a file may have: its last page
+    // ends past the 32-bit offsets, and reading it (with read-ahead) must
+    // neither overflow nor miss its bytes.
+    fsfix::TempDir dir;
+    std::string path = dir / "huge.bin";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.seekp(0x7FFFFFFE);
+        out.put('z');
+    }
+    ASSERT_EQ(std::filesystem::file_size(path), 0x7FFFFFFFu);
+    CountingFileSystem fs(16);
+    VFile* file = fs.GlobalOpen(path.c_str(), FILEMODE_READ | FILEMODE_NOPREREAD);
+    ASSERT_NE(file, nullptr);
+    char buffer[4] = {};
+    const int lastPage = 0x7FFFFFFF / PAGE * PAGE;
+    EXPECT_EQ(file->Read(buffer, 0x7FFFFFFE, 4), 1);
+    EXPECT_EQ(buffer[0], 'z');
+    // Ending exactly at a page end reads ahead, but never past the last page.
+    EXPECT_EQ(file->Read(buffer, lastPage - 2, 2), 2);
+    for (const auto& [offset, count] : fs.requests) {
+        EXPECT_GE(offset, 0);
+        EXPECT_LE(offset, lastPage);
+        EXPECT_EQ(count, offset == lastPage ? 0x7FFFFFFF - lastPage : PAGE);
+    }
+    file->Close();
+}

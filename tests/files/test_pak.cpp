@@ -299,3 +299,22 @@ TEST(Pak, PackedBodiesThatDoNotInflateReadAsNothing)
     }
     EXPECT_EQ(pak.archive->OpenEntry(nullptr, nullptr, pak.archive->Find("method"), FILEMODE_READ), nullptr);
 }
+
+TEST(Pak, BodyOffsetsNearTheTopOfTheRangeDoNotWrapToTheArchivesStart)
+{
+    // A stored body said to lie 256 bytes below 4 GiB: its bytes past the
+    // 32-bit range must not come from the archive's first bytes.
+    unsigned offset = 0xFFFFFF00u;
+    Bytes files;
+    pakw::PutFile(files, "high", offset, 0x200, 0x200, false);
+    MemoryPak pak(pakw::Form({{"HEAD", pakw::Head()}, {"FILE", Tree(1, files)}}));
+    ASSERT_NE(pak.archive, nullptr);
+    VFile* file = pak.archive->OpenEntry(nullptr, nullptr, pak.archive->Find("high"), FILEMODE_READ);
+    ASSERT_NE(file, nullptr);
+    unsigned char buffer[4] = {};
+    EXPECT_EQ(file->Read(buffer, 0x100, 4), 0);
+    file->Seek(0x100, SEEK_FROM_START);
+    EXPECT_EQ(file->Read(buffer, 4), 0);
+    EXPECT_NE(Bytes(buffer, buffer + 4), Bytes({'F', 'O', 'R', 'M'}));
+    file->Close();
+}

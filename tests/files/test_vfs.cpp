@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -798,4 +799,34 @@ TEST_F(VfsTest, StreamsOpenNamesThroughTheCurrentFileSystem)
         out << "profile text";
     }
     EXPECT_EQ(fsfix::ReadFileText(profile + "/written.txt"), "profile text");
+}
+
+TEST_F(VfsTest, LoadContentCountsOnlyTheBytesThatWereRead)
+{
+    // A packed entry whose body does not inflate: its length is known, its
+    // bytes never arrive.
+    pakw::Bytes body(64, 0xAB);
+    unsigned offset = 12 + 8 + 35 + 8;
+    pakw::Bytes tree;
+    pakw::PutDirectory(tree, "", 1);
+    pakw::PutFile(tree, "broken.bin", offset, 64, 1000, true);
+    fsfix::WriteBytes(root / "broken.pak", pakw::Form({{"HEAD", pakw::Head()}, {"DATA", body}, {"FILE", tree}}));
+    ASSERT_TRUE(fs->Add((root / "broken.pak").c_str(), 1, "pak", 0));
+
+    MemoryBuffer buffer(4);
+    buffer.Write("ab", 2);
+    EXPECT_FALSE(fs->LoadContent(CONTENT_DEFAULT, "broken.bin", buffer));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.GetData()), buffer.GetSize()), "ab");
+}
+
+TEST_F(VfsTest, SaveContentReportsAWriteThatFailed)
+{
+    // A device that takes no bytes: the file is created, the write fails.
+    if (::access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    std::filesystem::create_directories(profile);
+    std::filesystem::create_symlink("/dev/full", profile + "/full.bin");
+    EXPECT_FALSE(fs->SaveContent(CONTENT_DEFAULT, "$profile:full.bin", nullptr, nullptr, "12345", 5));
+    EXPECT_TRUE(fs->SaveContent(CONTENT_DEFAULT, "$profile:fine.bin", nullptr, nullptr, "12345", 5));
+    EXPECT_EQ(fsfix::ReadFileText(profile + "/fine.bin"), "12345");
 }

@@ -90,8 +90,10 @@ public:
     const uchar* GetBlock() override { return m_Block; }
     VFile* OpenEntry(IFileSystem* fs, IFileSystem::FileSystemDef* mount, int index, uint mode) override;
 
-    // Reads the archive's file at an absolute offset, serialised.
-    int ReadAt(void* buffer, uint offset, int count);
+    // Reads the archive's file at an absolute offset, serialised. The
+    // offset is wide: a body offset from the file plus a position in the body
+    // must not wrap around to the archive's first bytes.
+    int ReadAt(void* buffer, uint64 offset, int count);
     const SDateTime& GetDate() const { return m_Date; }
     // The entry's path below the root.
     void GetPath(const PakFileEntry* entry, char* path) const;

@@ -509,9 +509,10 @@ bool IFileSystem::SaveContent(ContentType, const char* name, const wchar* title,
     VFile* file = CreateContent(name, title, size);
     if (!file)
         return false;
-    file->Write(data, size);
+    // A save that did not reach the disk must not pass for one that did.
+    int written = size > 0 ? file->Write(data, size) : 0;
     file->Close();
-    return true;
+    return written == (size > 0 ? size : 0);
 }
 
 bool IFileSystem::LoadContent(ContentType, const char* name, MemoryBuffer& buffer)
@@ -520,12 +521,18 @@ bool IFileSystem::LoadContent(ContentType, const char* name, MemoryBuffer& buffe
     if (!file)
         return false;
     int length = file->GetLength();
-    uchar* at = buffer.Append(static_cast<uint>(length > 0 ? length : 0));
-    bool ok = at != nullptr;
-    if (ok && length > 0)
-        file->Read(at, length);
+    uint wanted = static_cast<uint>(length > 0 ? length : 0);
+    // Room first, then the size grows by the bytes that arrived only: a
+    // short read must not hand out bytes that were never read.
+    uint base = buffer.GetSize() > buffer.Tell() ? buffer.GetSize() : buffer.Tell();
+    bool ok = wanted <= 0xFFFFFFFFu - base && buffer.Grow(base + wanted);
+    int got = ok && wanted > 0 ? file->Read(buffer.GetData() + buffer.Tell(), length) : 0;
     file->Close();
-    return ok;
+    if (!ok)
+        return false;
+    if (got > 0)
+        buffer.Append(static_cast<uint>(got));
+    return got == length;
 }
 
 int IFileSystem::Load(const char* name, void** data, int* size, bool addTerminator)

@@ -177,9 +177,12 @@ void PhysFile::Preread(int offset, int index)
     const int size = IFileSystem::PAGE_SIZE;
     int pageOffset = offset - offset % size;
     for (int i = 1; i <= IFileSystem::READ_AHEAD_PAGES; ++i) {
-        int next = pageOffset + i * size;
-        if (next > m_iLength || next < 0)
+        // Wide: the pages after the last one of a file near 2 GiB lie past
+        // the range of an int.
+        int64 wide = static_cast<int64>(pageOffset) + static_cast<int64>(i) * size;
+        if (wide > m_iLength)
             break;
+        int next = static_cast<int>(wide);
         if (FindPage(next, index + i) >= 0)
             continue;
         int rest = m_iLength - next;
@@ -202,7 +205,10 @@ int PhysFile::Read(void* buffer, int offset, int count)
     int copied = 0;
     int end = offset + count;
     int index = -1;
-    for (int pageOffset = offset - offset % size; pageOffset < end; pageOffset += size) {
+    // The page offsets are wide: the page after the last one of a file near
+    // 2 GiB starts past the range of an int.
+    for (int64 wideOffset = offset - offset % size; wideOffset < end; wideOffset += size) {
+        const int pageOffset = static_cast<int>(wideOffset);
         CachePage* page;
         {
             ScopedLock lock(fs->GetCacheLock());
@@ -214,7 +220,7 @@ int PhysFile::Read(void* buffer, int offset, int count)
                 page = m_Pages[static_cast<uint>(index)].value;
                 page->lock.exchange(1);
             }
-            if (end >= pageOffset + size)
+            if (end >= wideOffset + size)
                 Preread(pageOffset, index);
             // Read-ahead may have moved this page's place in the array.
             index = FindPage(pageOffset, index);

@@ -96,7 +96,7 @@ public:
             return 0;
         if (count > m_iSize - offset)
             count = m_iSize - offset;
-        int n = m_pArchive->ReadAt(buffer, m_iOffset + static_cast<uint>(offset), count);
+        int n = m_pArchive->ReadAt(buffer, static_cast<uint64>(m_iOffset) + static_cast<uint>(offset), count);
         return n > 0 ? n : 0;
     }
     int GetPos() override { return m_iPosition; }
@@ -142,7 +142,7 @@ public:
             if (m_Stream.avail_in == 0 && m_iConsumed < m_iStoredSize) {
                 uint left = m_iStoredSize - m_iConsumed;
                 int n = left < INPUT_BLOCK ? static_cast<int>(left) : INPUT_BLOCK;
-                if (m_pArchive->ReadAt(m_Input, m_iOffset + m_iConsumed, n) != n)
+                if (m_pArchive->ReadAt(m_Input, static_cast<uint64>(m_iOffset) + m_iConsumed, n) != n)
                     return 0;
                 m_iConsumed += static_cast<uint>(n);
                 m_Stream.next_in = m_Input;
@@ -412,7 +412,7 @@ bool PakArchive::GetFileDescription(int index, SFileDescription& description)
     return true;
 }
 
-int PakArchive::ReadAt(void* buffer, uint offset, int count)
+int PakArchive::ReadAt(void* buffer, uint64 offset, int count)
 {
     if (offset > 0x7FFFFFFFu)
         return 0;
