@@ -908,6 +908,8 @@ int IFileSystem::FreeHandle(int handle)
 
 const char* IFileSystem::GetNameFromHandle(int handle)
 {
+    // Another thread opening a file may grow (and so move) the table.
+    ScopedLock lock(&m_OpenLock);
     int index = handle & 0xFFFF;
     if (handle == -1 || index >= m_iHandleCount)
         return nullptr;
@@ -916,6 +918,8 @@ const char* IFileSystem::GetNameFromHandle(int handle)
 
 IFileSystem::FileSystemDef* IFileSystem::GetHandleMount(int handle)
 {
+    // Another thread opening a file may grow (and so move) the table.
+    ScopedLock lock(&m_OpenLock);
     int index = handle & 0xFFFF;
     if (handle == -1 || index >= m_iHandleCount)
         return nullptr;
