@@ -577,3 +577,31 @@ TEST_F(Serialize, DateTimeRoundTrip)
 }
 
 } // namespace
+
+TEST_F(Serialize, ARefusedObjectDoesNotCloseTheOneAroundIt)
+{
+    MemoryBuffer buffer;
+    CMemoryOutputStream out(&buffer);
+    SerializeOutputAdapter writer(GAME, 3, 0, &out);
+    // One more nested object than may be open at once: the innermost is
+    // refused, and its EndObject must leave the object around it open.
+    constexpr int N = SerializeOutputAdapter::MAX_OPEN + 1;
+    int objects[N] = {};
+    for (int i = 0; i < N; ++i) {
+        writer.BeginObject(CREW, "Crew", &objects[i]);
+        writer.WriteInt32(i);
+    }
+    uint endAt[N];
+    for (int i = 0; i < N; ++i) {
+        endAt[i] = static_cast<uint>(out.GetCurrentPosition());
+        writer.EndObject();
+        writer.WriteInt32(-i); // belongs to the object now innermost
+    }
+    const auto& toc = writer.GetTOC();
+    ASSERT_EQ(toc.Count(), static_cast<uint>(N - 1));
+    // The first EndObject closes the refused object, so the stored object j
+    // ends at the (N - 1 - j)-th EndObject.
+    for (uint j = 0; j < toc.Count(); ++j)
+        EXPECT_EQ(toc[j].offset + toc[j].size, endAt[N - 1 - j]) << j;
+    writer.Close();
+}

@@ -198,6 +198,11 @@ private:
     Array<int> m_Stored; // table-of-contents indices in begin order
     int m_Stack[MAX_OPEN] = {};
     int m_iDepth = 0;
+    // Every BeginObject counts here, refused ones too, so that each EndObject
+    // closes the object its own BeginObject opened; m_StackLevel holds the
+    // count at which each open object was begun.
+    int m_iBegun = 0;
+    int m_StackLevel[MAX_OPEN] = {};
 };
 
 class QLR_API SerializeInputAdapter : public SerializeAdapter {

@@ -266,6 +266,7 @@ int SerializeOutputAdapter::AddString(const char* text)
 
 const void* SerializeOutputAdapter::BeginObject(uint type, const char* className, const void* address)
 {
+    int level = m_iBegun++;
     if (!address || m_iDepth >= MAX_OPEN)
         return address;
     int i = AddObjectReference(type, address);
@@ -276,6 +277,7 @@ const void* SerializeOutputAdapter::BeginObject(uint type, const char* className
     item.stored = 1;
     item.offset = static_cast<uint>(m_pStream ? m_pStream->GetCurrentPosition() : 0);
     m_Stored.Insert(i);
+    m_StackLevel[m_iDepth] = level;
     m_Stack[m_iDepth++] = i;
     PutTaggedUInt32(SwapBytes(type));
     return address;
@@ -283,7 +285,11 @@ const void* SerializeOutputAdapter::BeginObject(uint type, const char* className
 
 void SerializeOutputAdapter::EndObject()
 {
-    if (m_iDepth <= 0)
+    if (m_iBegun <= 0)
+        return;
+    int level = --m_iBegun;
+    // An object that BeginObject refused has nothing open to close.
+    if (m_iDepth <= 0 || m_StackLevel[m_iDepth - 1] != level)
         return;
     TOCItem& item = m_TOC[static_cast<uint>(m_Stack[--m_iDepth])];
     item.size = static_cast<uint>(m_pStream ? m_pStream->GetCurrentPosition() : 0) - item.offset;
