@@ -267,6 +267,9 @@ public:
     uchar ReadValidator();
 
 private:
+    // Reads the tagged length (or pooled index) in front of a string; false
+    // for a null string or a short read.
+    bool ReadStringHeader(uint& value);
     // Passes over nested objects' data before a value.
     void AdjustPosition();
     // Reads exactly size bytes or zero-fills and sets the read-error flag.

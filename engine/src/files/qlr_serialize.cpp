@@ -714,16 +714,22 @@ bool SerializeInputAdapter::CheckEnd(int index)
     return false;
 }
 
-const char* SerializeInputAdapter::ReadString()
+bool SerializeInputAdapter::ReadStringHeader(uint& value)
 {
     AdjustPosition();
     bool failedBefore = m_bReadError;
     m_bReadError = false;
     SkipTag();
-    uint value = GetTaggedUInt32();
+    value = GetTaggedUInt32();
     bool shortRead = m_bReadError;
     m_bReadError = failedBefore || shortRead;
-    if (shortRead || value == NONE)
+    return !shortRead && value != NONE;
+}
+
+const char* SerializeInputAdapter::ReadString()
+{
+    uint value;
+    if (!ReadStringHeader(value))
         return nullptr;
     if (value & POOLED) {
         const char* text = GetString(static_cast<int>(value & ~POOLED));
@@ -752,14 +758,8 @@ const char* SerializeInputAdapter::ReadString()
 
 const wchar* SerializeInputAdapter::ReadUnicodeString()
 {
-    AdjustPosition();
-    bool failedBefore = m_bReadError;
-    m_bReadError = false;
-    SkipTag();
-    uint value = GetTaggedUInt32();
-    bool shortRead = m_bReadError;
-    m_bReadError = failedBefore || shortRead;
-    if (shortRead || value == NONE)
+    uint value;
+    if (!ReadStringHeader(value))
         return nullptr;
     int remaining = m_pStream->GetSize();
     if (value >= STRING_BUFFER || remaining < 0 || value > static_cast<uint>(remaining) / 2) {
