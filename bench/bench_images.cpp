@@ -14,10 +14,10 @@
 #include <vector>
 #include <zlib.h>
 
-#include "../tests/files/image_fixtures.h"
+#include "support/image_fixtures.h"
 #include "common/qlr_memorybuffer.h"
 #include "files/qlr_compresseddds.h"
-#include "files/qlr_stream.h"
+#include "common/qlr_stream.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_TGA

@@ -2,4 +2,3 @@
 # against zlib's own uncompress.
 find_package(ZLIB REQUIRED)
 target_link_libraries(bench_pak PRIVATE ZLIB::ZLIB)
-target_include_directories(bench_pak PRIVATE ${PROJECT_SOURCE_DIR}/tests/files)

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "files/qlr_osfile.h"
-#include "pak_writer.h"
+#include "support/pak_writer.h"
 
 using namespace qlr;
 

@@ -15,7 +15,7 @@
 #include <pugixml.hpp>
 
 #include "common/qlr_memorybuffer.h"
-#include "files/qlr_stream.h"
+#include "common/qlr_stream.h"
 #include "files/qlr_xml.h"
 
 using namespace qlr;

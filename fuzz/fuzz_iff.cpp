@@ -5,7 +5,7 @@
 
 #include "common/qlr_strings.h"
 #include "files/qlr_iff.h"
-#include "files/qlr_stream.h"
+#include "common/qlr_stream.h"
 
 using namespace qlr;
 

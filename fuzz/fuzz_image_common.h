@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "files/qlr_imageloader.h"
-#include "files/qlr_stream.h"
+#include "common/qlr_stream.h"
 
 namespace fuzzimage {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "common/qlr_staticbuffer.h"
-#include "files/qlr_serialize.h"
-#include "files/qlr_stream.h"
+#include "core/qlr_serialize.h"
+#include "common/qlr_stream.h"
 
 using namespace qlr;
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/qlr_tparser.h"
+#include "files/qlr_tparser.h"
 
 using namespace qlr;
 

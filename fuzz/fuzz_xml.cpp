@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "common/qlr_memorybuffer.h"
-#include "files/qlr_stream.h"
+#include "common/qlr_stream.h"
 #include "files/qlr_xml.h"
 
 using namespace qlr;

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "common/qlr_memorybuffer.h"
-#include "core/qlr_engine.h"
-#include "core/qlr_log.h"
-#include "core/qlr_shellmodules.h"
-#include "core/qlr_standins.h"
-#include "core/qlr_winengine.h"
-#include "files/qlr_stream.h"
+#include "shell/qlr_engine.h"
+#include "shell/qlr_log.h"
+#include "shell/qlr_shellmodules.h"
+#include "standins/qlr_standins.h"
+#include "shell/qlr_winengine.h"
+#include "common/qlr_stream.h"
 #include "files/qlr_xml.h"
 #include "plat_shell.h"
 

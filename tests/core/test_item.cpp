@@ -9,9 +9,9 @@
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_item.h"
 #include "core/qlr_module.h"
-#include "engine_fixture.h"
-#include "files/qlr_serialize.h"
-#include "files/qlr_stream.h"
+#include "support/engine_fixture.h"
+#include "core/qlr_serialize.h"
+#include "common/qlr_stream.h"
 
 using namespace qlr;
 

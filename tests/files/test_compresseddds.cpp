@@ -8,8 +8,8 @@
 #include "common/qlr_memorybuffer.h"
 #include "files/qlr_bytestream.h"
 #include "files/qlr_compresseddds.h"
-#include "files/qlr_stream.h"
-#include "image_fixtures.h"
+#include "common/qlr_stream.h"
+#include "support/image_fixtures.h"
 
 using namespace qlr;
 using namespace fixtures;

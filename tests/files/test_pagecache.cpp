@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "files/qlr_osfile.h"
-#include "fs_fixture.h"
-#include "pak_writer.h"
+#include "support/fs_fixture.h"
+#include "support/pak_writer.h"
 
 using namespace qlr;
 

@@ -5,8 +5,8 @@
 
 #include "files/qlr_osfile.h"
 #include "files/qlr_pak.h"
-#include "fs_fixture.h"
-#include "pak_writer.h"
+#include "support/fs_fixture.h"
+#include "support/pak_writer.h"
 
 using namespace qlr;
 using pakw::Bytes;

@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "common/qlr_memorybuffer.h"
-#include "core/qlr_engine.h"
+#include "shell/qlr_engine.h"
 #include "files/qlr_osfile.h"
 #include "files/qlr_pak.h"
-#include "files/qlr_stream.h"
+#include "common/qlr_stream.h"
+#include "files/qlr_filestream.h"
 #include "files/qlr_xml.h"
-#include "fs_fixture.h"
-#include "pak_writer.h"
+#include "support/fs_fixture.h"
+#include "support/pak_writer.h"
 
 using namespace qlr;
 using fsfix::Slurp;

@@ -10,7 +10,7 @@
 
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
-#include "files/qlr_stream.h"
+#include "common/qlr_stream.h"
 #include "files/qlr_xml.h"
 
 using namespace qlr;

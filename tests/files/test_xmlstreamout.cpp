@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/qlr_memorybuffer.h"
-#include "files/qlr_stream.h"
+#include "common/qlr_stream.h"
 #include "files/qlr_xmlstreamout.h"
 
 using namespace qlr;

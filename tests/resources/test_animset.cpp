@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "resources/qlr_animset.h"
-#include "resources/qlr_vobjectstandin.h"
+#include "standins/qlr_vobjectstandin.h"
 
 using namespace qlr;
 

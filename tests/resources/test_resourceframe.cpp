@@ -5,14 +5,14 @@
 #include <chrono>
 #include <thread>
 
-#include "../core/engine_fixture.h"
-#include "../files/fs_fixture.h"
+#include "support/engine_fixture.h"
+#include "support/fs_fixture.h"
 #include "core/qlr_thread.h"
 #include "core/qlr_timer.h"
-#include "core/qlr_winengine.h"
+#include "shell/qlr_winengine.h"
 #include "files/qlr_filesystem.h"
 #include "resources/qlr_resourcemanager.h"
-#include "resources/qlr_vobjectstandin.h"
+#include "standins/qlr_vobjectstandin.h"
 #include "plat_shell.h"
 
 using namespace qlr;

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "../files/fs_fixture.h"
-#include "../files/image_fixtures.h"
+#include "support/fs_fixture.h"
+#include "support/image_fixtures.h"
 #include "core/qlr_thread.h"
 #include "plat_heap.h"
 #include "core/qlr_timer.h"
@@ -16,8 +16,8 @@
 #include "files/qlr_xml.h"
 #include "resources/qlr_animset.h"
 #include "resources/qlr_resourcemanager.h"
-#include "resources/qlr_texturestandin.h"
-#include "resources/qlr_vobjectstandin.h"
+#include "standins/qlr_texturestandin.h"
+#include "standins/qlr_vobjectstandin.h"
 
 using namespace qlr;
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstring>
 
-#include "files/qlr_stream.h"
+#include "common/qlr_stream.h"
 
 namespace qlr {
 

@@ -3,7 +3,7 @@
 // levels so that a texture stays under a size limit.
 #pragma once
 #include "common/qlr_memoryallocator.h"
-#include "resources/qlr_textureformat.h"
+#include "files/qlr_textureformat.h"
 
 namespace qlr {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "files/qlr_serialize.h"
+#include "core/qlr_serialize.h"
 
 namespace qlr {
 

@@ -6,7 +6,7 @@
 
 #include "common/qlr_memorybuffer.h"
 #include "files/qlr_bytestream.h"
-#include "files/qlr_stream.h"
+#include "common/qlr_stream.h"
 
 namespace qlr {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "common/qlr_memorybuffer.h"
-#include "core/qlr_log.h"
+#include "shell/qlr_log.h"
 #include "files/qlr_osfile.h"
 #include "files/qlr_pak.h"
 #include "files/qlr_xml.h"

@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "common/qlr_strings.h"
-#include "files/qlr_stream.h"
+#include "common/qlr_stream.h"
 
 namespace qlr {
 

@@ -1,7 +1,7 @@
 #include "files/qlr_osfile.h"
 
-#include "core/qlr_engine.h"
-#include "files/qlr_serialize.h"
+#include "shell/qlr_engine.h"
+#include "core/qlr_serialize.h"
 
 #include <cerrno>
 #include <climits>

@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "files/qlr_iff.h"
-#include "files/qlr_stream.h"
+#include "common/qlr_stream.h"
+#include "files/qlr_filestream.h"
 
 namespace qlr {
 

@@ -7,7 +7,8 @@
 #include "common/qlr_memoryallocator.h"
 #include "common/qlr_memorybuffer.h"
 #include "core/qlr_logseam.h"
-#include "files/qlr_stream.h"
+#include "common/qlr_stream.h"
+#include "files/qlr_filestream.h"
 #include "files/qlr_utf8.h"
 #include "files/qlr_xml.h"
 

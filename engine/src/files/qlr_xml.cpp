@@ -7,7 +7,8 @@
 
 #include "common/qlr_refcount.h"
 #include "common/qlr_staticbuffer.h"
-#include "files/qlr_stream.h"
+#include "common/qlr_stream.h"
+#include "files/qlr_filestream.h"
 #include "files/qlr_vfile.h"
 
 namespace qlr {

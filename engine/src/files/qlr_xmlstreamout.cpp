@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "files/qlr_stream.h"
+#include "common/qlr_stream.h"
 
 namespace qlr {
 

@@ -1,7 +1,7 @@
 #include "input/qlr_wininputdevice.h"
 
-#include "core/qlr_engine.h"
-#include "core/qlr_log.h"
+#include "shell/qlr_engine.h"
+#include "shell/qlr_log.h"
 #include "core/qlr_timer.h"
 #include "plat_input.h"
 #include "plat_window.h"

@@ -3,7 +3,8 @@
 #include <utility>
 
 #include "files/qlr_filesystem.h"
-#include "files/qlr_stream.h"
+#include "common/qlr_stream.h"
+#include "files/qlr_filestream.h"
 
 namespace qlr {
 

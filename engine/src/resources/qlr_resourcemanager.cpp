@@ -6,15 +6,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/qlr_log.h"
+#include "shell/qlr_log.h"
 #include "core/qlr_timer.h"
 #include "files/qlr_filesystem.h"
-#include "files/qlr_stream.h"
+#include "common/qlr_stream.h"
+#include "files/qlr_filestream.h"
 #include "files/qlr_xml.h"
 #include "resources/qlr_animset.h"
-#include "resources/qlr_instancestandin.h"
-#include "resources/qlr_texturestandin.h"
-#include "resources/qlr_vobjectstandin.h"
+#include "standins/qlr_instancestandin.h"
+#include "standins/qlr_texturestandin.h"
+#include "standins/qlr_vobjectstandin.h"
 
 namespace qlr {
 

@@ -5,9 +5,10 @@
 
 #include "core/qlr_thread.h"
 #include "files/qlr_filesystem.h"
-#include "files/qlr_stream.h"
+#include "common/qlr_stream.h"
+#include "files/qlr_filestream.h"
 #include "resources/qlr_resourcemanager.h"
-#include "resources/qlr_texturestandin.h"
+#include "standins/qlr_texturestandin.h"
 
 namespace qlr {
 

@@ -1,0 +1,913 @@
+#include "core/qlr_serialize.h"
+
+#include <cstring>
+
+#include "common/qlr_memoryallocator.h"
+#include "common/qlr_staticbuffer.h"
+#include "core/qlr_logseam.h"
+#include "common/qlr_stream.h"
+
+namespace qlr {
+
+namespace {
+
+char g_TypeTexts[5][5];
+int g_iTypeText = 0;
+
+char g_StringBuffer[SerializeInputAdapter::STRING_BUFFER];
+wchar g_UnicodeBuffer[SerializeInputAdapter::STRING_BUFFER];
+
+uint LoadLE(const uchar* p)
+{
+    return static_cast<uint>(p[0]) | static_cast<uint>(p[1]) << 8 | static_cast<uint>(p[2]) << 16 |
+           static_cast<uint>(p[3]) << 24;
+}
+
+void StoreLE(uchar* p, uint v)
+{
+    p[0] = static_cast<uchar>(v);
+    p[1] = static_cast<uchar>(v >> 8);
+    p[2] = static_cast<uchar>(v >> 16);
+    p[3] = static_cast<uchar>(v >> 24);
+}
+
+uint SwapBytes(uint v)
+{
+    return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
+}
+
+void EncodeHeader(const SerializeAdapter::Header& h, uchar* out)
+{
+    StoreLE(out + 0, SwapBytes(h.type));
+    StoreLE(out + 4, h.version);
+    StoreLE(out + 8, h.stringsOffset);
+    StoreLE(out + 12, h.stringsSize);
+    StoreLE(out + 16, h.tocOffset);
+    StoreLE(out + 20, h.tocSize);
+    std::memcpy(out + 24, h.description, SerializeAdapter::DESCRIPTION_SIZE);
+}
+
+void DecodeHeader(const uchar* in, SerializeAdapter::Header& h)
+{
+    h.type = SwapBytes(LoadLE(in + 0));
+    h.version = LoadLE(in + 4);
+    h.stringsOffset = LoadLE(in + 8);
+    h.stringsSize = LoadLE(in + 12);
+    h.tocOffset = LoadLE(in + 16);
+    h.tocSize = LoadLE(in + 20);
+    std::memcpy(h.description, in + 24, SerializeAdapter::DESCRIPTION_SIZE);
+    h.description[SerializeAdapter::DESCRIPTION_SIZE - 1] = 0;
+}
+
+// The registered class names; guarded, since registration may happen from
+// any module's start-up.
+struct FactoryEntry {
+    BaseString<CStrTraits> name;
+    SerializeFactory::CreateFn create;
+    QLR_RELOCATABLE
+};
+constinit CriticalSection g_FactoryLock;
+Array<FactoryEntry>* g_pFactory = nullptr;
+
+int FindFactoryEntry(const char* name)
+{
+    if (!g_pFactory || !name)
+        return -1;
+    for (uint i = 0; i < g_pFactory->Count(); ++i)
+        if ((*g_pFactory)[i].name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+} // namespace
+
+const char* TypeCodeText(uint type)
+{
+    char* text = g_TypeTexts[g_iTypeText];
+    g_iTypeText = (g_iTypeText + 1) % 5;
+    for (int i = 0; i < 4; ++i) {
+        char c = static_cast<char>(type >> (8 * i));
+        text[i] = c ? c : ' ';
+    }
+    text[4] = 0;
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+
+bool SerializeFactory::Register(const char* className, CreateFn create)
+{
+    if (!className || !*className || !create)
+        return false;
+    ScopedLock lock(&g_FactoryLock);
+    if (!g_pFactory) {
+        g_pFactory = new (MemoryManager::Alloc(sizeof(Array<FactoryEntry>))) Array<FactoryEntry>();
+        if (!g_pFactory)
+            return false;
+    }
+    int i = FindFactoryEntry(className);
+    if (i >= 0) {
+        (*g_pFactory)[static_cast<uint>(i)].create = create;
+        return true;
+    }
+    FactoryEntry entry;
+    entry.name = className;
+    entry.create = create;
+    return g_pFactory->Insert(entry) >= 0;
+}
+
+void SerializeFactory::Unregister(const char* className)
+{
+    ScopedLock lock(&g_FactoryLock);
+    int i = FindFactoryEntry(className);
+    if (i >= 0)
+        g_pFactory->RemoveAt(static_cast<uint>(i));
+}
+
+SerializeFactory::CreateFn SerializeFactory::Find(const char* className)
+{
+    ScopedLock lock(&g_FactoryLock);
+    int i = FindFactoryEntry(className);
+    return i >= 0 ? (*g_pFactory)[static_cast<uint>(i)].create : nullptr;
+}
+
+void* SerializeFactory::Create(const char* className, uint type)
+{
+    CreateFn create = Find(className);
+    return create ? create(type, className) : nullptr;
+}
+
+void SerializeFactory::Clear()
+{
+    ScopedLock lock(&g_FactoryLock);
+    if (g_pFactory) {
+        g_pFactory->~Array<FactoryEntry>();
+        MemoryManager::Free(g_pFactory);
+        g_pFactory = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+const char* SerializeAdapter::GetString(int index) const
+{
+    if (index < 0 || static_cast<uint>(index) >= m_Strings.Count())
+        return nullptr;
+    return m_Strings[static_cast<uint>(index)];
+}
+
+const char* SerializeAdapter::GetTypeName(int index) const
+{
+    const char* name = GetString(index);
+    return name ? name : "NULL";
+}
+
+int SerializeAdapter::FindTOCItemIndex(uint address) const
+{
+    int i = m_AddressMap.Find(Pair<uint, int>(address, 0));
+    return i < 0 ? -1 : m_AddressMap[static_cast<uint>(i)].value;
+}
+
+SerializeAdapter::TOCItem* SerializeAdapter::FindTOCItem(uint address)
+{
+    int i = FindTOCItemIndex(address);
+    return i < 0 ? nullptr : &m_TOC[static_cast<uint>(i)];
+}
+
+bool SerializeAdapter::IsStored(uint address) const
+{
+    int i = FindTOCItemIndex(address);
+    return i >= 0 && m_TOC[static_cast<uint>(i)].stored;
+}
+
+// ---------------------------------------------------------------------------
+// Writing.
+
+SerializeOutputAdapter::SerializeOutputAdapter(uint type, ushort major, ushort minor, COutputStream* stream)
+    : m_pStream(stream)
+{
+    m_Header.type = type;
+    m_Header.version = static_cast<uint>(major) << 16 | minor;
+    WriteHeader();
+}
+
+void SerializeOutputAdapter::WriteHeader()
+{
+    uchar bytes[HEADER_SIZE];
+    EncodeHeader(m_Header, bytes);
+    Put(bytes, HEADER_SIZE);
+}
+
+void SerializeOutputAdapter::SetDescription(const char* text)
+{
+    std::memset(m_Header.description, 0, sizeof m_Header.description);
+    if (text)
+        std::strncpy(m_Header.description, text, DESCRIPTION_SIZE - 1);
+}
+
+void SerializeOutputAdapter::Put(const void* data, uint size)
+{
+    if (m_pStream && size)
+        m_pStream->Write(data, static_cast<int>(size));
+}
+
+void SerializeOutputAdapter::PutUInt32(uint value)
+{
+    uchar bytes[4];
+    StoreLE(bytes, value);
+    Put(bytes, 4);
+}
+
+void SerializeOutputAdapter::PutUInt32BE(uint value)
+{
+    PutUInt32(SwapBytes(value));
+}
+
+uint SerializeOutputAdapter::GetKey(const void* address)
+{
+    if (!address)
+        return 0;
+    Pair<const void*, uint> probe(address, 0);
+    int i = m_Keys.Find(probe);
+    if (i >= 0)
+        return m_Keys[static_cast<uint>(i)].value;
+    probe.value = m_iNextKey++;
+    m_Keys.Insert(probe);
+    return probe.value;
+}
+
+int SerializeOutputAdapter::AddObjectReference(uint type, const void* address)
+{
+    uint key = GetKey(address);
+    int i = FindTOCItemIndex(key);
+    if (i >= 0)
+        return i;
+    TOCItem item{type, -1, key, 0, 0, 0};
+    i = m_TOC.Insert(item);
+    if (i >= 0)
+        m_AddressMap.Insert(Pair<uint, int>(key, i));
+    return i;
+}
+
+int SerializeOutputAdapter::AddString(const char* text)
+{
+    if (!text)
+        return -1;
+    Pair<const char*, int> probe(text, 0);
+    int i = m_StringMap.Find(probe);
+    if (i >= 0)
+        return m_StringMap[static_cast<uint>(i)].value;
+    probe.value = static_cast<int>(m_Strings.Count());
+    if (m_Strings.Insert(text) < 0)
+        return -1;
+    m_StringMap.Insert(probe);
+    return probe.value;
+}
+
+const void* SerializeOutputAdapter::BeginObject(uint type, const char* className, const void* address)
+{
+    int level = m_iBegun++;
+    if (!address || m_iDepth >= MAX_OPEN)
+        return address;
+    int i = AddObjectReference(type, address);
+    if (i < 0)
+        return address;
+    TOCItem& item = m_TOC[static_cast<uint>(i)];
+    item.name = AddString(className);
+    item.stored = 1;
+    item.offset = static_cast<uint>(m_pStream ? m_pStream->GetCurrentPosition() : 0);
+    m_Stored.Insert(i);
+    m_StackLevel[m_iDepth] = level;
+    m_Stack[m_iDepth++] = i;
+    PutTaggedUInt32(SwapBytes(type));
+    return address;
+}
+
+void SerializeOutputAdapter::EndObject()
+{
+    if (m_iBegun <= 0)
+        return;
+    int level = --m_iBegun;
+    // An object that BeginObject refused has nothing open to close.
+    if (m_iDepth <= 0 || m_StackLevel[m_iDepth - 1] != level)
+        return;
+    TOCItem& item = m_TOC[static_cast<uint>(m_Stack[--m_iDepth])];
+    item.size = static_cast<uint>(m_pStream ? m_pStream->GetCurrentPosition() : 0) - item.offset;
+}
+
+void SerializeOutputAdapter::Close()
+{
+    for (const TOCItem& item : m_TOC)
+        if (!item.stored)
+            LogSeamF(0, "Object is not stored. Pointer %x, type '%s', class %s", item.address,
+                     TypeCodeText(item.type), GetTypeName(item.name));
+    if (!m_pStream)
+        return;
+
+    m_Header.tocOffset = static_cast<uint>(m_pStream->GetCurrentPosition());
+    PutTaggedUInt32(m_Stored.Count());
+    for (int index : m_Stored) {
+        const TOCItem& item = m_TOC[static_cast<uint>(index)];
+        PutTaggedUInt32(SwapBytes(item.type));
+        PutTaggedUInt32(static_cast<uint>(item.name));
+        PutTag(ST_POINTER);
+        PutTaggedUInt32(item.address);
+        PutTaggedUInt32(item.offset);
+        PutTaggedUInt32(item.size);
+    }
+    m_Header.stringsOffset = static_cast<uint>(m_pStream->GetCurrentPosition());
+    m_Header.tocSize = m_Header.stringsOffset - m_Header.tocOffset;
+    for (const char* text : m_Strings)
+        Put(text, qlr::strlen(text) + 1);
+    uint end = static_cast<uint>(m_pStream->GetCurrentPosition());
+    m_Header.stringsSize = end - m_Header.stringsOffset;
+    m_pStream->Seek(0);
+    WriteHeader();
+    m_pStream->Seek(static_cast<int>(end));
+}
+
+void SerializeOutputAdapter::WriteString(CStr text)
+{
+    PutTag(ST_STRING);
+    if (text.IsNull()) {
+        PutTaggedUInt32(NONE);
+        return;
+    }
+    if (m_pStatic) {
+        const char* pooled = m_pStatic->IsAllocated(text.cstr()) ? text.cstr() : m_pStatic->FindString(text.cstr());
+        if (pooled) {
+            int index = AddString(pooled);
+            if (index >= 0) {
+                PutTaggedUInt32(static_cast<uint>(index) | POOLED);
+                return;
+            }
+        }
+    }
+    uint n = text.Length();
+    PutTaggedUInt32(n);
+    Put(text.cstr(), n);
+}
+
+void SerializeOutputAdapter::WriteDString(const BaseString<CStrTraits>& text)
+{
+    PutTag(ST_STRING);
+    PutTaggedUInt32(text.Length());
+    Put(text.cstr(), text.Length());
+}
+
+void SerializeOutputAdapter::WriteUnicodeString(const wchar* text)
+{
+    PutTag(ST_UNICODESTRING);
+    if (!text) {
+        PutTaggedUInt32(NONE);
+        return;
+    }
+    uint n = estrlen(text);
+    PutTaggedUInt32(n);
+    for (uint i = 0; i < n; ++i) {
+        uchar unit[2] = {static_cast<uchar>(text[i]), static_cast<uchar>(text[i] >> 8)};
+        Put(unit, 2);
+    }
+}
+
+void SerializeOutputAdapter::WritePointer(const void* pointer)
+{
+    PutTag(ST_POINTER);
+    PutTaggedUInt32(GetKey(pointer));
+}
+
+void SerializeOutputAdapter::WriteBool(bool value)
+{
+    PutTag(ST_BOOL);
+    uchar b = value ? 1 : 0;
+    Put(&b, 1);
+}
+
+void SerializeOutputAdapter::WriteInt8(signed char value)
+{
+    PutTag(ST_INT8);
+    Put(&value, 1);
+}
+
+void SerializeOutputAdapter::WriteUInt8(uchar value)
+{
+    PutTag(ST_UINT8);
+    Put(&value, 1);
+}
+
+void SerializeOutputAdapter::WriteInt16(short value)
+{
+    PutTag(ST_INT16);
+    uchar bytes[2] = {static_cast<uchar>(value), static_cast<uchar>(static_cast<ushort>(value) >> 8)};
+    Put(bytes, 2);
+}
+
+void SerializeOutputAdapter::WriteUInt16(ushort value)
+{
+    PutTag(ST_UINT16);
+    uchar bytes[2] = {static_cast<uchar>(value), static_cast<uchar>(value >> 8)};
+    Put(bytes, 2);
+}
+
+void SerializeOutputAdapter::WriteInt32(int value)
+{
+    PutTag(ST_INT32);
+    PutUInt32(static_cast<uint>(value));
+}
+
+void SerializeOutputAdapter::WriteUInt32(uint value)
+{
+    PutTaggedUInt32(value);
+}
+
+void SerializeOutputAdapter::WriteFloat(float value)
+{
+    PutTag(ST_FLOAT);
+    uint bits;
+    std::memcpy(&bits, &value, 4);
+    PutUInt32(bits);
+}
+
+void SerializeOutputAdapter::WriteDouble(double value)
+{
+    PutTag(ST_DOUBLE);
+    uint64 bits;
+    std::memcpy(&bits, &value, 8);
+    PutUInt32(static_cast<uint>(bits));
+    PutUInt32(static_cast<uint>(bits >> 32));
+}
+
+void SerializeOutputAdapter::WriteFloats(uchar tag, const void* data, size_t size, uint count)
+{
+    PutTag(tag);
+    const auto* floats = static_cast<const uchar*>(data);
+    for (uint i = 0; i < count; ++i) {
+        uint bits = 0;
+        if ((i + 1) * 4 <= size)
+            std::memcpy(&bits, floats + i * 4, 4);
+        PutUInt32(bits);
+    }
+}
+
+void SerializeOutputAdapter::WriteReference(uint type, const void* address)
+{
+    PutTag(ST_REFERENCE);
+    uint key = GetKey(address);
+    PutTaggedUInt32(key);
+    if (!address)
+        return;
+    TOCItem* item = FindTOCItem(key);
+    if (!item)
+        AddObjectReference(type, address);
+    else if (item->type == 0)
+        item->type = type;
+}
+
+void SerializeOutputAdapter::WriteData(const void* data, uint size)
+{
+    Put(data, size);
+}
+
+void SerializeOutputAdapter::WriteValidator(uchar value)
+{
+    Put(&value, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Reading.
+
+SerializeInputAdapter::SerializeInputAdapter(uint type, ushort major, ushort minor, CInputStream* stream,
+                                             StaticBuffer* pool)
+    : m_pStream(stream), m_pStatic(pool)
+{
+    if (!stream || !stream->IsOpen() || !pool)
+        return;
+    int size = stream->GetSize();
+    m_iStreamSize = size > 0 ? static_cast<uint>(size) : 0;
+    uchar bytes[HEADER_SIZE];
+    if (m_iStreamSize < HEADER_SIZE || stream->Read(bytes, HEADER_SIZE) != static_cast<int>(HEADER_SIZE))
+        return;
+    Header header;
+    DecodeHeader(bytes, header);
+    uint version = static_cast<uint>(major) << 16 | minor;
+    if (header.type != type || header.version != version || header.tocOffset == 0)
+        return;
+    m_Header = header;
+    if (!ReadTableOfContents())
+        return;
+    uint afterTOC = static_cast<uint>(m_pStream->GetCurrentPosition());
+    if (!ReadStringTable(afterTOC))
+        return;
+    m_bValid = true;
+    m_bReadError = false;
+    m_pStream->Seek(static_cast<int>(HEADER_SIZE));
+}
+
+bool SerializeInputAdapter::ReadTableOfContents()
+{
+    uint tocOffset = m_Header.tocOffset;
+    if (tocOffset < HEADER_SIZE || tocOffset >= m_iStreamSize)
+        return false;
+    m_pStream->Seek(static_cast<int>(tocOffset));
+    uint count = GetTaggedUInt32();
+    // Every item takes 26 bytes: a count that the stream cannot hold is a
+    // damaged file, not an allocation request.
+    uint remaining = m_iStreamSize - tocOffset - 5;
+    if (m_bReadError || count > MAX_OBJECTS || count > remaining / TOC_ITEM_SIZE)
+        return false;
+    if (!m_TOC.SetCapacity(count) || !m_Objects.SetCapacity(count))
+        return false;
+    for (uint i = 0; i < count; ++i) {
+        TOCItem item{};
+        item.type = SwapBytes(GetTaggedUInt32());
+        item.name = static_cast<int>(GetTaggedUInt32());
+        SkipTag();
+        item.address = GetTaggedUInt32();
+        item.offset = GetTaggedUInt32();
+        item.size = GetTaggedUInt32();
+        item.stored = 1;
+        if (m_bReadError || item.offset >= m_iStreamSize || item.size >= m_iStreamSize ||
+            item.size > m_iStreamSize - item.offset || item.offset < HEADER_SIZE)
+            return false;
+        m_TOC.Insert(item);
+        m_Objects.Insert(nullptr);
+        m_AddressMap.Insert(Pair<uint, int>(item.address, static_cast<int>(i)));
+    }
+    return true;
+}
+
+bool SerializeInputAdapter::ReadStringTable(uint offset)
+{
+    uint size = m_Header.stringsSize;
+    if (size > MAX_STRING_TABLE || offset > m_iStreamSize || size > m_iStreamSize - offset)
+        return false;
+    if (size == 0)
+        return true;
+    char* block = static_cast<char*>(MemoryManager::Alloc(size));
+    if (!block)
+        return false;
+    bool ok = Get(block, size);
+    for (uint start = 0; ok && start < size;) {
+        uint end = start;
+        while (end < size && block[end])
+            ++end;
+        const char* pooled = m_pStatic->AddString(block + start, end - start);
+        if (!pooled || m_Strings.Insert(pooled) < 0)
+            ok = false;
+        start = end + 1;
+    }
+    MemoryManager::Free(block);
+    return ok;
+}
+
+void* SerializeInputAdapter::UserPointerCallback(void*, uint, const char*, void* pointer)
+{
+    return pointer;
+}
+
+bool SerializeInputAdapter::CreateAllObjects()
+{
+    if (!m_bValid)
+        return false;
+    for (uint i = 0; i < m_TOC.Count(); ++i) {
+        const TOCItem& item = m_TOC[i];
+        if (!item.stored)
+            continue;
+        const char* className = GetString(item.name);
+        // An index past the string list is damage: the owner gets no name.
+        if (item.name != -1 && !className)
+            m_bReadError = true;
+        if (className && !SerializeFactory::IsRegistered(className)) {
+            m_bReadError = true;
+            LogSeamF(4, "SerializeInputAdapter::CreateAllObjects - Unregistered class '%s'. Type '%s'", className,
+                     TypeCodeText(item.type));
+            continue;
+        }
+        if (void* object = CreateObject(item.address, item.type, className))
+            m_Objects[i] = object;
+    }
+    return true;
+}
+
+bool SerializeInputAdapter::RestoreAllObjects()
+{
+    if (!m_bValid)
+        return false;
+    m_pStream->Seek(static_cast<int>(HEADER_SIZE));
+    for (uint i = 0; i < m_TOC.Count(); ++i) {
+        const TOCItem& item = m_TOC[i];
+        if (!item.stored)
+            continue;
+        m_pStream->Seek(static_cast<int>(item.offset));
+        m_iCurrent = static_cast<int>(i);
+        SkipTag();
+        GetUInt32();
+        RestoreObject(m_Objects[i], item.type, GetString(item.name));
+    }
+    return true;
+}
+
+void SerializeInputAdapter::AdjustPosition()
+{
+    uint n = m_TOC.Count();
+    if (m_iCurrent < 0 || n == 0 || static_cast<uint>(m_iCurrent) >= n - 1)
+        return;
+    uint c = static_cast<uint>(m_iCurrent);
+    uint start = static_cast<uint>(m_pStream->GetCurrentPosition());
+    uint position = start;
+    while (c < n - 1 && position >= m_TOC[c + 1].offset) {
+        ++c;
+        position += m_TOC[c].size;
+        while (c < n - 1 && position >= m_TOC[c + 1].offset + m_TOC[c + 1].size)
+            ++c;
+    }
+    m_iCurrent = static_cast<int>(c);
+    if (position != start)
+        m_pStream->Seek(static_cast<int>(position));
+}
+
+bool SerializeInputAdapter::Get(void* data, uint size)
+{
+    if (!size)
+        return true;
+    int got = m_pStream ? m_pStream->Read(data, static_cast<int>(size)) : 0;
+    if (got == static_cast<int>(size))
+        return true;
+    std::memset(data, 0, size);
+    m_bReadError = true;
+    return false;
+}
+
+void SerializeInputAdapter::SkipTag()
+{
+    uchar tag;
+    Get(&tag, 1);
+}
+
+uint SerializeInputAdapter::GetUInt32()
+{
+    uchar bytes[4];
+    Get(bytes, 4);
+    return LoadLE(bytes);
+}
+
+uint SerializeInputAdapter::GetTaggedUInt32()
+{
+    SkipTag();
+    return GetUInt32();
+}
+
+void SerializeInputAdapter::Seek(int distance)
+{
+    int position = m_pStream->GetCurrentPosition() + distance;
+    if (position < 0 || static_cast<uint>(position) > m_iStreamSize) {
+        m_bReadError = true;
+        position = position < 0 ? 0 : static_cast<int>(m_iStreamSize);
+    }
+    m_pStream->Seek(position);
+}
+
+void* SerializeInputAdapter::GetObject(int index) const
+{
+    if (index < 0 || static_cast<uint>(index) >= m_Objects.Count())
+        return nullptr;
+    return m_Objects[static_cast<uint>(index)];
+}
+
+void SerializeInputAdapter::SetObjectPointer(int index, void* object)
+{
+    if (index >= 0 && static_cast<uint>(index) < m_Objects.Count())
+        m_Objects[static_cast<uint>(index)] = object;
+}
+
+void SerializeInputAdapter::ReplaceInstancePointer(uint address, void* object)
+{
+    SetObjectPointer(FindTOCItemIndex(address), object);
+}
+
+void* SerializeInputAdapter::GetInstancePointer()
+{
+    AdjustPosition();
+    uint address = GetTaggedUInt32();
+    if (!address)
+        return nullptr;
+    return GetObject(FindTOCItemIndex(address));
+}
+
+bool SerializeInputAdapter::CheckEnd(int index)
+{
+    uint n = m_TOC.Count();
+    if (index < 0 || static_cast<uint>(index) >= n)
+        return false;
+    uint c = static_cast<uint>(index);
+    uint position = static_cast<uint>(m_pStream->GetCurrentPosition());
+    while (c < n - 1 && position > m_TOC[c + 1].offset) {
+        ++c;
+        position += m_TOC[c].size;
+        while (c < n - 1 && position >= m_TOC[c + 1].offset + m_TOC[c + 1].size)
+            ++c;
+    }
+    const TOCItem& item = m_TOC[static_cast<uint>(index)];
+    if (position == item.offset + item.size)
+        return true;
+    LogSeamF(0, "Object is not read completely. Type '%s', Class %s", TypeCodeText(item.type), GetTypeName(item.name));
+    return false;
+}
+
+bool SerializeInputAdapter::ReadStringHeader(uint& value)
+{
+    AdjustPosition();
+    bool failedBefore = m_bReadError;
+    m_bReadError = false;
+    SkipTag();
+    value = GetTaggedUInt32();
+    bool shortRead = m_bReadError;
+    m_bReadError = failedBefore || shortRead;
+    return !shortRead && value != NONE;
+}
+
+const char* SerializeInputAdapter::ReadString()
+{
+    uint value;
+    if (!ReadStringHeader(value))
+        return nullptr;
+    if (value & POOLED) {
+        const char* text = GetString(static_cast<int>(value & ~POOLED));
+        if (!text)
+            m_bReadError = true;
+        return text;
+    }
+    if (value == 0) {
+        g_StringBuffer[0] = 0;
+        return g_StringBuffer;
+    }
+    int remaining = m_pStream->GetSize();
+    if (value >= STRING_BUFFER || remaining < 0 || value > static_cast<uint>(remaining)) {
+        // No room in the shared buffer, or more than the stream holds: pass
+        // over what there is.
+        m_bReadError = true;
+        if (remaining > 0)
+            m_pStream->Skip(value < static_cast<uint>(remaining) ? static_cast<int>(value) : remaining);
+        return nullptr;
+    }
+    if (!Get(g_StringBuffer, value))
+        return nullptr;
+    g_StringBuffer[value] = 0;
+    return g_StringBuffer;
+}
+
+const wchar* SerializeInputAdapter::ReadUnicodeString()
+{
+    uint value;
+    if (!ReadStringHeader(value))
+        return nullptr;
+    int remaining = m_pStream->GetSize();
+    if (value >= STRING_BUFFER || remaining < 0 || value > static_cast<uint>(remaining) / 2) {
+        m_bReadError = true;
+        if (remaining > 0) {
+            uint skip = value < static_cast<uint>(remaining) / 2 ? value * 2 : static_cast<uint>(remaining);
+            m_pStream->Skip(static_cast<int>(skip));
+        }
+        return nullptr;
+    }
+    for (uint i = 0; i < value; ++i) {
+        uchar unit[2];
+        if (!Get(unit, 2))
+            return nullptr;
+        g_UnicodeBuffer[i] = static_cast<wchar>(unit[0] | unit[1] << 8);
+    }
+    g_UnicodeBuffer[value] = 0;
+    return g_UnicodeBuffer;
+}
+
+uint SerializeInputAdapter::ReadPointer()
+{
+    AdjustPosition();
+    SkipTag();
+    return GetTaggedUInt32();
+}
+
+bool SerializeInputAdapter::ReadBool()
+{
+    AdjustPosition();
+    SkipTag();
+    uchar b = 0;
+    Get(&b, 1);
+    return b == 1;
+}
+
+signed char SerializeInputAdapter::ReadInt8()
+{
+    return static_cast<signed char>(ReadUInt8());
+}
+
+uchar SerializeInputAdapter::ReadUInt8()
+{
+    AdjustPosition();
+    SkipTag();
+    uchar b = 0;
+    Get(&b, 1);
+    return b;
+}
+
+short SerializeInputAdapter::ReadInt16()
+{
+    return static_cast<short>(ReadUInt16());
+}
+
+ushort SerializeInputAdapter::ReadUInt16()
+{
+    AdjustPosition();
+    SkipTag();
+    uchar bytes[2];
+    Get(bytes, 2);
+    return static_cast<ushort>(bytes[0] | bytes[1] << 8);
+}
+
+int SerializeInputAdapter::ReadInt32()
+{
+    return static_cast<int>(ReadUInt32());
+}
+
+uint SerializeInputAdapter::ReadUInt32()
+{
+    AdjustPosition();
+    return GetTaggedUInt32();
+}
+
+float SerializeInputAdapter::ReadFloat()
+{
+    uint bits = ReadUInt32();
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+double SerializeInputAdapter::ReadDouble()
+{
+    AdjustPosition();
+    SkipTag();
+    uint64 low = GetUInt32();
+    uint64 high = GetUInt32();
+    uint64 bits = low | high << 32;
+    double value;
+    std::memcpy(&value, &bits, 8);
+    return value;
+}
+
+void SerializeInputAdapter::ReadFloats(void* data, size_t size, uint count)
+{
+    AdjustPosition();
+    SkipTag();
+    auto* out = static_cast<uchar*>(data);
+    for (uint i = 0; i < count; ++i) {
+        uint bits = GetUInt32();
+        if ((i + 1) * 4 <= size)
+            std::memcpy(out + i * 4, &bits, 4);
+    }
+}
+
+void* SerializeInputAdapter::ReadReference(uint type)
+{
+    AdjustPosition();
+    SkipTag();
+    uint address = GetTaggedUInt32();
+    if (!address)
+        return nullptr;
+    int index = FindTOCItemIndex(address);
+    if (index < 0) {
+        LogSeamF(4, "SerializeInputAdapter::ReadReference - Object not presented in TOC. Type '%s'",
+                 TypeCodeText(type));
+        return nullptr;
+    }
+    const TOCItem& item = m_TOC[static_cast<uint>(index)];
+    if (type && type != item.type)
+        LogSeamF(0, "Referencing object as different type. Stored type '%s', referenced as '%s'",
+                 TypeCodeText(item.type), TypeCodeText(type));
+    if (!item.stored) {
+        LogSeamF(0, "SerializeInputAdapter::ReadReference - Not stored object. Type '%s', Class '%s'",
+                 TypeCodeText(type), GetTypeName(item.name));
+        return nullptr;
+    }
+    void* object = m_Objects[static_cast<uint>(index)];
+    if (!object)
+        LogSeamF(4, "SerializeInputAdapter::ReadReference - Not created object. Type '%s', Class '%s'",
+                 TypeCodeText(type), GetTypeName(item.name));
+    return object;
+}
+
+void SerializeInputAdapter::ReadData(void* data, uint size)
+{
+    AdjustPosition();
+    Get(data, size);
+}
+
+uchar SerializeInputAdapter::ReadValidator()
+{
+    AdjustPosition();
+    uchar b = 0;
+    Get(&b, 1);
+    return b;
+}
+
+} // namespace qlr

@@ -1,0 +1,1195 @@
+#include "files/qlr_tparser.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_staticbuffer.h"
+#include "core/qlr_logseam.h"
+#include "files/qlr_filesystem.h"
+#include "common/qlr_stream.h"
+#include "files/qlr_vfile.h"
+#include "plat_debug.h"
+#include "plat_path.h"
+
+namespace qlr {
+
+namespace {
+
+constexpr uint TOKEN_POOL_SIZE = 8192;
+constexpr uint MIN_STORE = 4000;
+constexpr int MAX_INCLUDE_NAME = 255;
+constexpr uint BLOCK_LINK = sizeof(void*);
+
+char g_LErrorBuffer[4096];
+
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+char* NewStoreBlock(uint capacity, char* previous)
+{
+    char* block = static_cast<char*>(MemoryManager::Alloc(capacity));
+    if (block)
+        std::memcpy(block, &previous, BLOCK_LINK);
+    return block;
+}
+
+void FreeStoreBlocks(char* block)
+{
+    while (block) {
+        char* previous;
+        std::memcpy(&previous, block, BLOCK_LINK);
+        MemoryManager::Free(block);
+        block = previous;
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Statics.
+
+const char* const CParser::TokenTypeNames[6] = {"", "hexadecimal", "number", "symbol", "quoted string", "string"};
+bool CParser::m_bInitialized = false;
+StaticBuffer* CParser::m_pStatic = nullptr;
+CParser::DToken* CParser::m_pDTokens[256] = {};
+CParser::TTDef* CParser::m_pCDef = nullptr;
+SArray<CParser::TTDef, CParser::MAX_STATIC_DEFS> CParser::m_StaticDefs;
+
+const char *CParser::TInclude, *CParser::TDefine, *CParser::TIfDef, *CParser::TIfNDef, *CParser::TElse,
+    *CParser::TEndif, *CParser::TComment, *CParser::TLComment, *CParser::TRComment, *CParser::TPlusPlus,
+    *CParser::TMinusMinus, *CParser::TLShiftAssign, *CParser::TRShiftAssign, *CParser::TLShift, *CParser::TRShift,
+    *CParser::TMinusAssign, *CParser::TPlusAssign, *CParser::TAsteriskAssign, *CParser::TSlashAssign,
+    *CParser::TOrAssign, *CParser::TPowerAssign, *CParser::TLessEqual, *CParser::TGreaterEqual, *CParser::TAndAssign,
+    *CParser::TNotEqual, *CParser::TEqual, *CParser::TOrOr, *CParser::TAndAnd, *CParser::TOr, *CParser::TGreater,
+    *CParser::TLess, *CParser::TAssign, *CParser::TAnd, *CParser::TPower, *CParser::TMinus, *CParser::TPlus,
+    *CParser::TAsterisk, *CParser::TSlash, *CParser::TLBracket, *CParser::TRBracket, *CParser::TLCurly,
+    *CParser::TRCurly, *CParser::TComma, *CParser::TSeparator, *CParser::TFourDot, *CParser::TDoubleDot,
+    *CParser::TLSBracket, *CParser::TRSBracket, *CParser::TDot, *CParser::TExclamation, *CParser::TPercent,
+    *CParser::TSizeof, *CParser::TBackslash, *CParser::THash, *CParser::TDLine, *CParser::TDFile;
+
+const char CParser::SequenceError[] = "Out of sequence";
+const char CParser::ParmParseError[] = "Error in parameters";
+const char CParser::UnexpEolError[] = "Unexpected end of line";
+const char CParser::UnexpEofError[] = "Unexpected end of file";
+const char CParser::ExpectedError[] = "Expected '%s' ,got '%s'";
+const char CParser::GarbageError[] = "Unexpected '%s'";
+const char CParser::ExpectedTypeError[] = "Expected %s type, got '%s'";
+
+void CParseErrorHandler::Report(const TModule*, int, const char*) {}
+
+void CParser::Init()
+{
+    if (m_bInitialized)
+        return;
+    std::memset(m_pDTokens, 0, sizeof m_pDTokens);
+    m_pStatic = new IStaticBuffer(TOKEN_POOL_SIZE, false);
+    m_bInitialized = true;
+
+    // Longer tokens come before their prefixes within each first byte.
+    TInclude = AddDefToken("#include");
+    TDefine = AddDefToken("#define");
+    TIfDef = AddDefToken("#ifdef");
+    TIfNDef = AddDefToken("#ifndef");
+    TElse = AddDefToken("#else");
+    TEndif = AddDefToken("#endif");
+    TComment = AddDefToken("//");
+    TLComment = AddDefToken("/*");
+    TRComment = AddDefToken("*/");
+    TPlusPlus = AddDefToken("++");
+    TMinusMinus = AddDefToken("--");
+    TLShiftAssign = AddDefToken("<<=");
+    TRShiftAssign = AddDefToken(">>=");
+    TLShift = AddDefToken("<<");
+    TRShift = AddDefToken(">>");
+    TMinusAssign = AddDefToken("-=");
+    TPlusAssign = AddDefToken("+=");
+    TAsteriskAssign = AddDefToken("*=");
+    TSlashAssign = AddDefToken("/=");
+    TOrAssign = AddDefToken("|=");
+    TPowerAssign = AddDefToken("^=");
+    TLessEqual = AddDefToken("<=");
+    TGreaterEqual = AddDefToken(">=");
+    TAndAssign = AddDefToken("&=");
+    TNotEqual = AddDefToken("!=");
+    TEqual = AddDefToken("==");
+    TOrOr = AddDefToken("||");
+    TAndAnd = AddDefToken("&&");
+    TOr = AddDefToken("|");
+    TGreater = AddDefToken(">");
+    TLess = AddDefToken("<");
+    TAssign = AddDefToken("=");
+    TAnd = AddDefToken("&");
+    TPower = AddDefToken("^");
+    TMinus = AddDefToken("-");
+    TPlus = AddDefToken("+");
+    TAsterisk = AddDefToken("*");
+    TSlash = AddDefToken("/");
+    TLBracket = AddDefToken("(");
+    TRBracket = AddDefToken(")");
+    TLCurly = AddDefToken("{");
+    TRCurly = AddDefToken("}");
+    TComma = AddDefToken(",");
+    TSeparator = AddDefToken(";");
+    TFourDot = AddDefToken("::");
+    TDoubleDot = AddDefToken(":");
+    TLSBracket = AddDefToken("[");
+    TRSBracket = AddDefToken("]");
+    TDot = AddDefToken(".");
+    TExclamation = AddDefToken("!");
+    TPercent = AddDefToken("%");
+    TSizeof = AddDefToken("sizeof");
+    TBackslash = AddDefToken("\\");
+    THash = AddDefToken("#");
+    TDLine = AddDefToken("__LINE__");
+    TDFile = AddDefToken("__FILE__");
+}
+
+const char* CParser::AddDefToken(const char* text)
+{
+    const char* pooled = m_pStatic->AddString(text);
+    // The pool aligns to 4 bytes; the record holds pointers.
+    auto raw = reinterpret_cast<std::uintptr_t>(m_pStatic->AllocData(sizeof(DToken) + alignof(DToken)));
+    auto* token = raw ? reinterpret_cast<DToken*>((raw + alignof(DToken) - 1) & ~(std::uintptr_t(alignof(DToken)) - 1))
+                      : nullptr;
+    if (!pooled || !token)
+        return pooled;
+    token->text = pooled;
+    token->next = nullptr;
+    DToken** link = &m_pDTokens[static_cast<uchar>(pooled[0])];
+    while (*link)
+        link = &(*link)->next;
+    *link = token;
+    return pooled;
+}
+
+void CParser::Cleanup()
+{
+    delete m_pStatic;
+    m_pStatic = nullptr;
+    std::memset(m_pDTokens, 0, sizeof m_pDTokens);
+    m_pCDef = nullptr;
+    m_bInitialized = false;
+}
+
+CParser::TTDef* CParser::AddStaticDef(const char* name)
+{
+    for (uint i = 0; i < m_StaticDefs.Count(); ++i)
+        if (qlr::strcmp(m_StaticDefs[i].name, name) == 0)
+            return &m_StaticDefs[i];
+    if (m_StaticDefs.Count() >= MAX_STATIC_DEFS)
+        return nullptr;
+    uint i = m_StaticDefs.Add(TTDef{name, 0, 0});
+    return &m_StaticDefs[i];
+}
+
+// ---------------------------------------------------------------------------
+// Construction.
+
+CParser::CParser()
+{
+    Init();
+    for (uint i = 0; i < m_StaticDefs.Count(); ++i)
+        AddDef(m_StaticDefs[i].name);
+}
+
+CParser::CParser(const CParser& other)
+    : m_Error(other.m_Error), m_iModule(other.m_iModule), m_Lines(other.m_Lines), m_Defs(other.m_Defs),
+      m_iFirstDef(other.m_iFirstDef), m_pErrorHandler(other.m_pErrorHandler), m_Tokens(other.m_Tokens),
+      m_Modules(other.m_Modules), m_bError(other.m_bError), m_bOwnsModules(false)
+{
+    Init();
+}
+
+CParser& CParser::operator=(const CParser& other)
+{
+    if (this == &other)
+        return *this;
+    DeleteModules();
+    m_Error = other.m_Error;
+    m_iModule = other.m_iModule;
+    m_Lines = other.m_Lines;
+    m_Defs = other.m_Defs;
+    m_iFirstDef = other.m_iFirstDef;
+    m_pErrorHandler = other.m_pErrorHandler;
+    m_Tokens = other.m_Tokens;
+    m_Modules = other.m_Modules;
+    m_bError = other.m_bError;
+    m_bOwnsModules = false;
+    ClearCursor();
+    return *this;
+}
+
+CParser::~CParser()
+{
+    DeleteModules();
+}
+
+void CParser::DeleteModules()
+{
+    if (m_bOwnsModules) {
+        for (TModule* module : m_Modules) {
+            FreeStoreBlocks(module->store);
+            delete module;
+        }
+    }
+    m_Modules.Clear();
+    m_bOwnsModules = true;
+    m_iModule = -1;
+}
+
+void CParser::ClearCursor()
+{
+    m_pCurLine = m_pEndLine = nullptr;
+    m_pCurToken = nullptr;
+    m_iCurToken = 0;
+}
+
+void CParser::Clear()
+{
+    DeleteModules();
+    m_Lines.Clear();
+    m_Tokens.Clear();
+    ClearCursor();
+    // Define bodies are tokens of the texts just dropped: the names stay
+    // known to #ifdef, the bodies go with their texts.
+    for (TTDef& def : m_Defs) {
+        def.first = 0;
+        def.count = 0;
+    }
+    m_iFirstDef = -1;
+}
+
+ParseResume CParser::Error(ParseError, const char*, const char*, int)
+{
+    return PR_STOP;
+}
+
+// ---------------------------------------------------------------------------
+// Parsing entry points.
+
+ParseError CParser::Parse(CStr name, bool reset)
+{
+    if (name.IsNull())
+        return PE_MISSINGFILE;
+    ClearCursor();
+    if (reset)
+        Clear();
+    void* data = nullptr;
+    unsigned size = 0;
+    if (!LoadFile(name, &data, &size))
+        return PE_MISSINGFILE;
+    ParseError result = Parse(name, static_cast<const char*>(data), static_cast<int>(size));
+    UnloadFile(data);
+    if (result != PE_OK)
+        return result;
+    if (m_Lines.Count())
+        BeginLine(0);
+    return PE_OK;
+}
+
+ParseError CParser::Parse(CInputStream* stream, bool reset)
+{
+    if (!stream || !stream->IsOpen())
+        return PE_MISSINGFILE;
+    ClearCursor();
+    if (reset)
+        Clear();
+    int size = stream->GetSize();
+    if (size < 0)
+        size = 0;
+    MemoryBuffer buffer(static_cast<uint>(size) + 1);
+    uchar* data = buffer.Append(static_cast<uint>(size));
+    if (!data && size > 0)
+        return PE_OUTOFMEMORY;
+    int got = size > 0 ? stream->Read(data, size) : 0;
+    if (got < 0)
+        got = 0;
+    ParseError result = Parse(CStr(""), reinterpret_cast<const char*>(data), got);
+    if (result == PE_OK && m_Lines.Count())
+        BeginLine(0);
+    return result;
+}
+
+CParser& CParser::operator<<(CStr text)
+{
+    Clear();
+    Parse(CStr("_memory_"), text.IsNull() ? "" : text.cstr(), static_cast<int>(text.Length()));
+    return *this;
+}
+
+CParser& CParser::operator<<(const BaseString<CStrTraits>& text)
+{
+    return *this << text.ToCStr();
+}
+
+TModule* CParser::AddModule(CStr name, int sourceLength)
+{
+    auto* module = new TModule;
+    if (!module)
+        return nullptr;
+    std::memset(module, 0, sizeof *module);
+    const char* text = name.IsNull() ? "" : name.cstr();
+    std::strncpy(module->name, text, sizeof module->name - 1);
+    uint want = sourceLength > 0 ? static_cast<uint>(sourceLength) + static_cast<uint>(sourceLength) / 2 : 0;
+    if (want < MIN_STORE)
+        want = MIN_STORE;
+    module->store = NewStoreBlock(want + BLOCK_LINK, nullptr);
+    if (!module->store) {
+        delete module;
+        return nullptr;
+    }
+    module->capacity = want + BLOCK_LINK;
+    module->position = BLOCK_LINK;
+    if (m_Modules.Insert(module) < 0) {
+        FreeStoreBlocks(module->store);
+        delete module;
+        return nullptr;
+    }
+    m_iModule = static_cast<int>(m_Modules.Count()) - 1;
+    module->firstLine = module->endLine = static_cast<int>(m_Lines.Count());
+    return module;
+}
+
+TModule* CParser::FindModule(CStr name)
+{
+    if (name.IsNull())
+        return nullptr;
+    for (TModule* module : m_Modules)
+        if (qlr_strcmpi(module->name, name.cstr()) == 0)
+            return module;
+    return nullptr;
+}
+
+char* CParser::StoreText(TModule* module, const char* text, int n)
+{
+    uint need = static_cast<uint>(n) + 1;
+    if (module->position + need > module->capacity) {
+        // A new block is chained in front; texts already handed out stay.
+        uint size = module->capacity - BLOCK_LINK;
+        if (size < need)
+            size = need;
+        char* block = NewStoreBlock(size + BLOCK_LINK, module->store);
+        if (!block)
+            return nullptr;
+        module->store = block;
+        module->capacity = size + BLOCK_LINK;
+        module->position = BLOCK_LINK;
+    }
+    char* out = module->store + module->position;
+    std::memcpy(out, text, static_cast<size_t>(n));
+    out[n] = 0;
+    module->position += need;
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Defines.
+
+CParser::TTDef* CParser::AddDef(const char* name)
+{
+    for (TTDef& def : m_Defs)
+        if (qlr::strcmp(def.name, name) == 0)
+            return &def;
+    int i = m_Defs.Insert(TTDef{name, static_cast<int>(m_Tokens.Count()), 0});
+    return i < 0 ? nullptr : &m_Defs[static_cast<uint>(i)];
+}
+
+CParser::TTDef* CParser::FindDef(const char* name, int length)
+{
+    if (m_iFirstDef < 0)
+        return nullptr;
+    for (uint i = static_cast<uint>(m_iFirstDef); i < m_Defs.Count(); ++i) {
+        TTDef& def = m_Defs[i];
+        if (def.count > 0 && std::strncmp(def.name, name, static_cast<size_t>(length)) == 0 &&
+            def.name[length] == 0)
+            return &def;
+    }
+    return nullptr;
+}
+
+bool CParser::IfDef(const char* name, int length)
+{
+    for (const TTDef& def : m_Defs)
+        if (std::strncmp(def.name, name, static_cast<size_t>(length)) == 0)
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Tokens.
+
+bool CParser::AddToken(int type, int spacing, const char* text, int length)
+{
+    if (m_iModule < 0)
+        return false;
+    TModule* module = m_Modules[static_cast<uint>(m_iModule)];
+
+    // Body tokens of a define belong to no line, so they start none.
+    if (module->newLine && !m_pCDef) {
+        TLine line{m_iModule, static_cast<int>(m_Tokens.Count()), static_cast<ushort>(module->lineNumber), 0};
+        if (m_Lines.Insert(line) < 0)
+            return false;
+        module->endLine = static_cast<int>(m_Lines.Count());
+        module->newLine = false;
+    }
+
+    if (type == TT_STRING && length >= 0) {
+        if (TTDef* def = FindDef(text, length)) {
+            int first = def->first;
+            int count = def->count;
+            for (int i = 0; i < count; ++i) {
+                TToken body = m_Tokens[static_cast<uint>(first + i)];
+                if (body.text == TBackslash) {
+                    module->newLine = true;
+                    continue;
+                }
+                AddToken(body.type, body.spacing, body.text, -1);
+            }
+        }
+    }
+
+    const char* stored = text;
+    if (length >= 0) {
+        if (m_pStatic->IsAllocated(text) && text[length] == 0) {
+            stored = text;
+        } else {
+            const char* from = text;
+            int n = length;
+            if (type == TT_QSTRING && n >= 2 && text[0] == '"') {
+                from = text + 1;
+                n -= 2;
+            }
+            stored = StoreText(module, from, n);
+            if (!stored)
+                return false;
+        }
+    }
+
+    if (m_Tokens.Insert(TToken{stored, static_cast<short>(type), static_cast<short>(spacing)}) < 0)
+        return false;
+    if (m_pCDef) {
+        if (m_pCDef->count == 0 && (m_iFirstDef < 0 || m_pCDef - m_Defs.GetData() < m_iFirstDef))
+            m_iFirstDef = static_cast<int>(m_pCDef - m_Defs.GetData());
+        ++m_pCDef->count;
+    } else if (m_Lines.Count()) {
+        ++m_Lines[m_Lines.Count() - 1].numTokens;
+    }
+    return true;
+}
+
+// The tokeniser.
+ParseError CParser::Parse(CStr name, const char* text, int length)
+{
+    if (!name.IsEmpty()) {
+        if (TModule* known = FindModule(name)) {
+            // Included again: its lines count once more, without a new scan.
+            for (int i = known->firstLine; i < known->endLine; ++i) {
+                TLine line = m_Lines[static_cast<uint>(i)];
+                m_Lines.Insert(line);
+            }
+            return PE_OK;
+        }
+    }
+
+    int previousModule = m_iModule;
+    const char* moduleName = name.IsNull() ? "" : name.cstr();
+    TModule* module = AddModule(name, length);
+    if (!module) {
+        m_Error = PE_OUTOFMEMORY;
+        char message[512];
+        std::snprintf(message, sizeof message, "CParser: Out of memory on line %d, module %s", 1, moduleName);
+        Error(PE_OUTOFMEMORY, message, moduleName, 1);
+        return PE_OUTOFMEMORY;
+    }
+    int moduleIndex = m_iModule;
+
+    m_pCDef = nullptr;
+    module->lineNumber = 1;
+    module->newLine = true;
+    bool conditions[MAX_CONDITIONALS] = {};
+    int depth = 0;
+    bool overflowed = false; // an inactive level past the deepest one
+    int spacing = 0;
+    bool include = false, define = false, blockComment = false, lineComment = false;
+
+    const char* p = text ? text : "";
+    const char* end = p + (length > 0 ? length : 0);
+    while (p < end) {
+        char c = *p;
+        if (IsSpace(c)) {
+            spacing += c == ' ' ? 1 : 3;
+            ++p;
+            continue;
+        }
+        if (c == '\r') {
+            ++p;
+            continue;
+        }
+        if (c == '\n') {
+            ++module->lineNumber;
+            lineComment = false;
+            include = false;
+            define = false;
+            spacing = 0;
+            if (m_pCDef) {
+                bool continued = m_pCDef->count > 0 &&
+                                 m_Tokens[static_cast<uint>(m_pCDef->first + m_pCDef->count - 1)].text == TBackslash;
+                if (!continued) {
+                    m_pCDef = nullptr;
+                    module->newLine = true;
+                }
+            } else {
+                module->newLine = true;
+            }
+            ++p;
+            continue;
+        }
+        if (lineComment) {
+            ++p;
+            continue;
+        }
+        if (blockComment) {
+            if (end - p >= 2 && p[0] == '*' && p[1] == '/') {
+                blockComment = false;
+                p += 2;
+            } else {
+                ++p;
+            }
+            continue;
+        }
+        if (depth > 0 || overflowed) {
+            if (end - p >= 4 && std::strncmp(p, "#els", 4) == 0) {
+                if (!overflowed)
+                    conditions[depth - 1] = !conditions[depth - 1];
+                p += end - p >= 5 ? 5 : end - p;
+                continue;
+            }
+            if (end - p >= 5 && std::strncmp(p, "#endi", 5) == 0) {
+                if (overflowed)
+                    overflowed = false;
+                else
+                    --depth;
+                p += end - p >= 6 ? 6 : end - p;
+                continue;
+            }
+            if (overflowed || !conditions[depth - 1]) {
+                ++p;
+                continue;
+            }
+        }
+
+        int type = 0;
+        int tokenLength = 0;
+        if (const char* after = ParseNumber(p, end, &type)) {
+            AddToken(type, spacing, p, static_cast<int>(after - p));
+            p = after;
+        } else if (const char* token = FindToken(p, end, &tokenLength)) {
+            include = false;
+            p += tokenLength;
+            if (token == TComment) {
+                lineComment = true;
+            } else if (token == TLComment) {
+                blockComment = true;
+            } else if (token == TInclude) {
+                include = true;
+            } else if (token == TDefine) {
+                define = true;
+            } else if (token == TDLine) {
+                char number[16];
+                int n = std::snprintf(number, sizeof number, "%d", module->lineNumber);
+                AddToken(TT_QSTRING, spacing, number, n);
+            } else if (token == TDFile) {
+                AddToken(TT_QSTRING, spacing, module->name, static_cast<int>(std::strlen(module->name)));
+            } else if (token == TIfDef || token == TIfNDef) {
+                const char* word = p;
+                while (word < end && IsSpace(*word))
+                    ++word;
+                const char* wordEnd = word;
+                while (wordEnd < end && !IsSpace(*wordEnd) && *wordEnd != '\r' && *wordEnd != '\n' &&
+                       !FindToken(wordEnd, end, &tokenLength))
+                    ++wordEnd;
+                if (wordEnd > word) {
+                    p = wordEnd;
+                    bool condition = IfDef(word, static_cast<int>(wordEnd - word));
+                    if (token == TIfNDef)
+                        condition = !condition;
+                    if (depth >= MAX_CONDITIONALS) {
+                        LError("CParser: Conditionals nested deeper than %d on line %d, module %s", MAX_CONDITIONALS,
+                               module->lineNumber, module->name);
+                        overflowed = true;
+                    } else {
+                        conditions[depth++] = condition;
+                    }
+                }
+            } else {
+                AddToken(TT_SYMBOL, spacing, token, tokenLength);
+            }
+        } else {
+            const char* after = ParseString(p, end, &type);
+            if (!after) {
+                // A quote that is never closed before the end of the text.
+                AddToken(TT_STRING, spacing, p, 1);
+                ++p;
+            } else if (type == TT_UNTERMINATED) {
+                LError("CParser: quoted string not closed on line %d, module %s", module->lineNumber, module->name);
+                m_Error = PE_QSTRINGNOTCLOSED;
+                include = false;
+                AddToken(TT_UNTERMINATED, spacing, p, static_cast<int>(after - p));
+                p = after;
+            } else if (include) {
+                include = false;
+                int n = static_cast<int>(after - p);
+                char fileName[MAX_INCLUDE_NAME + 1];
+                ParseError code = PE_MISSINGFILE;
+                int inner = type == TT_QSTRING ? n - 2 : n;
+                if (m_iIncludeDepth >= MAX_INCLUDE_DEPTH) {
+                    // Files that include each other under different names
+                    // would recurse without end.
+                    Unquote(fileName, p, inner <= MAX_INCLUDE_NAME ? n : MAX_INCLUDE_NAME);
+                    LError("CParser: Includes nested deeper than %d on line %d, module %s", MAX_INCLUDE_DEPTH,
+                           module->lineNumber, module->name);
+                    code = PE_OK;
+                } else if (inner <= MAX_INCLUDE_NAME) {
+                    Unquote(fileName, p, n);
+                    // An empty name would make a new unnamed module each
+                    // time instead of reusing one.
+                    if (fileName[0] && !IncludeAllowed(fileName)) {
+                        LError("CParser: include name '%s' refused on line %d, module %s", fileName,
+                               module->lineNumber, module->name);
+                        code = PE_OK;
+                    } else if (fileName[0]) {
+                        ++m_iIncludeDepth;
+                        code = Parse(CStr(fileName), false);
+                        --m_iIncludeDepth;
+                    }
+                } else {
+                    Unquote(fileName, p, MAX_INCLUDE_NAME + (type == TT_QSTRING ? 1 : 0));
+                }
+                if (code != PE_OK) {
+                    LError("Can't found file '%s'", fileName);
+                    m_Error = code;
+                }
+                // The include leaves its own module current; come back.
+                m_iModule = moduleIndex;
+                m_pCDef = nullptr;
+                p = after;
+            } else if (define && !m_pCDef) {
+                define = false;
+                const char* pooled = m_pStatic->AddString(p, static_cast<uint>(after - p));
+                if (pooled) {
+                    m_pCDef = AddDef(pooled);
+                    if (m_pCDef) {
+                        // A define given again is recorded afresh.
+                        m_pCDef->first = static_cast<int>(m_Tokens.Count());
+                        m_pCDef->count = 0;
+                    }
+                }
+                p = after;
+            } else {
+                AddToken(type, spacing, p, static_cast<int>(after - p));
+                p = after;
+            }
+        }
+        spacing = 0;
+    }
+    m_pCDef = nullptr;
+
+    m_iModule = previousModule;
+    if (m_Lines.Count() == 0)
+        return m_Error;
+    BeginLine(0);
+    return m_Error;
+}
+
+// ---------------------------------------------------------------------------
+// Lexical helpers.
+
+const char* CParser::SkipSpaces(const char* text)
+{
+    while (IsSpace(*text))
+        ++text;
+    return text;
+}
+
+const char* CParser::SkipSpaces(const char* text, const char* end, int* width)
+{
+    int w = 0;
+    while (text < end && IsSpace(*text)) {
+        w += *text == ' ' ? 1 : 3;
+        ++text;
+    }
+    if (width)
+        *width = w;
+    return text;
+}
+
+const char* CParser::FindToken(const char* text, const char* end, int* length)
+{
+    if (text >= end)
+        return nullptr;
+    for (DToken* token = m_pDTokens[static_cast<uchar>(*text)]; token; token = token->next) {
+        const char* t = token->text;
+        int i = 0;
+        while (t[i] && text + i < end && text[i] == t[i])
+            ++i;
+        if (t[i] == 0) {
+            if (length)
+                *length = i;
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+const char* CParser::FindToken(const char* text, int* length)
+{
+    return FindToken(text, text + std::strlen(text), length);
+}
+
+namespace {
+
+const char* ScanNumber(const char* text, const char* end, int* type, bool full)
+{
+    const char* p = text;
+    if (p >= end || (*p != '-' && !IsDigit(*p)))
+        return nullptr;
+    bool leadingZero = *p == '0';
+    bool hex = false, minus = false, dot = false, exponent = false;
+    int intDigits = 0, fracDigits = 0, hexDigits = 0;
+    while (p < end) {
+        char c = *p;
+        if (c == 'x' && leadingZero && !hex) {
+            hex = true;
+        } else if (c == '-' && !minus) {
+            minus = true;
+        } else if (c == '.' && !dot) {
+            dot = true;
+        } else if (IsDigit(c) || (hex && c >= 'a' && c <= 'f')) {
+            if (hex)
+                ++hexDigits;
+            else if (!dot)
+                ++intDigits;
+            else
+                ++fracDigits;
+        } else if (full && c == 'e' && !exponent) {
+            exponent = true;
+            if (p + 1 < end && p[1] == '-')
+                ++p;
+        } else if (full && c == '_') {
+            return nullptr;
+        } else {
+            break;
+        }
+        ++p;
+    }
+    if (intDigits < 1 || (dot && fracDigits < 1) || (hex && hexDigits < 1))
+        return nullptr;
+    if (type)
+        *type = hex ? TT_HEXADECIMAL : TT_NUMBER;
+    return p;
+}
+
+} // namespace
+
+const char* CParser::ParseNumber(const char* text, const char* end, int* type)
+{
+    return ScanNumber(text, end, type, true);
+}
+
+const char* CParser::ParseNumber(const char* text, int* type)
+{
+    return ScanNumber(text, text + std::strlen(text), type, false);
+}
+
+const char* CParser::ParseString(const char* text, const char* end, int* type)
+{
+    const char* p = text;
+    if (p >= end)
+        return nullptr;
+    if (*p == '"') {
+        ++p;
+        while (p < end) {
+            if (*p == '"') {
+                if (type)
+                    *type = TT_QSTRING;
+                return p + 1;
+            }
+            if (*p == '\r' || *p == '\n') {
+                if (type)
+                    *type = TT_UNTERMINATED;
+                return p;
+            }
+            ++p;
+        }
+        return nullptr;
+    }
+    int length;
+    while (p < end && !IsSpace(*p) && *p != '\r' && *p != '\n' && (p == text || !FindToken(p, end, &length)))
+        ++p;
+    if (type)
+        *type = TT_STRING;
+    return p;
+}
+
+const char* CParser::ParseString(const char* text, int* type)
+{
+    return ParseString(text, text + std::strlen(text), type);
+}
+
+void Unquote(char* out, const char* text, int length)
+{
+    if (length > 0 && text[0] == '"') {
+        int n = length >= 2 ? length - 2 : 0;
+        std::memcpy(out, text + 1, static_cast<size_t>(n));
+        out[n] = 0;
+        return;
+    }
+    if (length < 0)
+        length = 0;
+    std::memcpy(out, text, static_cast<size_t>(length));
+    out[length] = 0;
+}
+
+// ---------------------------------------------------------------------------
+// The cursor.
+
+void CParser::BeginLine(int index)
+{
+    m_pEndLine = m_Lines.GetData() + m_Lines.Count();
+    m_pCurLine = m_Lines.GetData() + index;
+    m_iCurToken = 0;
+    m_pCurToken = m_pCurLine < m_pEndLine && m_pCurLine->numTokens ? &m_Tokens[static_cast<uint>(m_pCurLine->firstToken)]
+                                                                   : nullptr;
+}
+
+bool CParser::NextLine(bool report)
+{
+    if (!m_pCurLine || m_pCurLine + 1 >= m_pEndLine) {
+        if (m_pCurLine && m_pCurLine < m_pEndLine)
+            m_pCurLine = m_pEndLine;
+        m_pCurToken = nullptr;
+        m_iCurToken = 0;
+        if (report)
+            LError("%s", UnexpEofError);
+        return false;
+    }
+    BeginLine(static_cast<int>(m_pCurLine + 1 - m_Lines.GetData()));
+    return true;
+}
+
+bool CParser::NextToken(bool report)
+{
+    if (!m_pCurLine || m_pCurLine >= m_pEndLine || m_iCurToken >= m_pCurLine->numTokens) {
+        if (report)
+            LError("%s", UnexpEolError);
+        return false;
+    }
+    ++m_iCurToken;
+    if (m_iCurToken >= m_pCurLine->numTokens) {
+        m_pCurToken = nullptr;
+        if (report)
+            LError("%s", UnexpEolError);
+        return false;
+    }
+    m_pCurToken = &m_Tokens[static_cast<uint>(m_pCurLine->firstToken + m_iCurToken)];
+    return true;
+}
+
+int CParser::CurrentToken(int index)
+{
+    if (m_pCurLine && m_pCurLine < m_pEndLine && index >= 0 && index <= m_pCurLine->numTokens) {
+        m_iCurToken = index;
+        m_pCurToken = index < m_pCurLine->numTokens ? &m_Tokens[static_cast<uint>(m_pCurLine->firstToken + index)]
+                                                    : nullptr;
+    }
+    return m_iCurToken;
+}
+
+TToken* CParser::GetToken(int index)
+{
+    return &m_Tokens[static_cast<uint>(m_pCurLine->firstToken + index)];
+}
+const TToken* CParser::GetToken(int index) const
+{
+    return &m_Tokens[static_cast<uint>(m_pCurLine->firstToken + index)];
+}
+TToken* CParser::GetToken(int line, int index)
+{
+    return &m_Tokens[static_cast<uint>(m_Lines[static_cast<uint>(line)].firstToken + index)];
+}
+const TToken* CParser::GetToken(int line, int index) const
+{
+    return &m_Tokens[static_cast<uint>(m_Lines[static_cast<uint>(line)].firstToken + index)];
+}
+TToken* CParser::GetToken(const TLine* line, int index)
+{
+    return &m_Tokens[static_cast<uint>(line->firstToken + index)];
+}
+const TToken* CParser::GetToken(const TLine* line, int index) const
+{
+    return &m_Tokens[static_cast<uint>(line->firstToken + index)];
+}
+
+bool CParser::AssertToken(const char* text)
+{
+    if (EndOfLine()) {
+        LError("%s", UnexpEolError);
+        return false;
+    }
+    if (m_pCurToken->text != text) {
+        LError(ExpectedError, text, m_pCurToken->text);
+        return false;
+    }
+    NextToken(false);
+    return true;
+}
+
+bool CParser::AssertType(int type)
+{
+    if (m_pCurToken && m_pCurToken->type == type)
+        return true;
+    const char* name = type >= 0 && type < 6 ? TokenTypeNames[type] : "";
+    LError(ExpectedTypeError, name, m_pCurToken ? m_pCurToken->text : "");
+    return false;
+}
+
+bool CParser::EndOfLine() const
+{
+    return !m_pCurLine || m_pCurLine >= m_pEndLine || m_iCurToken >= m_pCurLine->numTokens;
+}
+
+bool CParser::AssertEOL()
+{
+    if (!EndOfLine())
+        return true;
+    LError("%s", UnexpEolError);
+    return false;
+}
+
+bool CParser::Garbage()
+{
+    if (EndOfLine())
+        return true;
+    LError(GarbageError, m_pCurToken->text);
+    return false;
+}
+
+TLine* CParser::FindSourceLine(int module, int line)
+{
+    for (TLine& record : m_Lines)
+        if (record.module == module && record.line == line)
+            return &record;
+    return nullptr;
+}
+
+TLine* CParser::Search(const char* text, int flags, TLine* from)
+{
+    if (!from || !m_Lines.Count())
+        return nullptr;
+    for (TLine& line : m_Lines) {
+        if (!(flags & 4) && line.module != from->module)
+            continue;
+        if (!(flags & 8) && line.line <= from->line)
+            continue;
+        for (int i = 0; i < line.numTokens; ++i) {
+            const char* token = m_Tokens[static_cast<uint>(line.firstToken + i)].text;
+            bool match;
+            if (flags & 2)
+                match = (flags & 1) ? qlr::strcmp(token, text) == 0 : qlr_strcmpi(token, text) == 0;
+            else
+                match = std::strstr(text, token) != nullptr;
+            if (match)
+                return &line;
+        }
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Writing tokens back.
+
+int CParser::Unparse(const TToken* first, int count, char* buffer, int size)
+{
+    if (!buffer || size <= 0)
+        return 0;
+    int out = 0;
+    for (int i = 0; i < count; ++i) {
+        const TToken& token = first[i];
+        if (out + token.spacing + 1 >= size)
+            break;
+        for (int s = 0; s < token.spacing; ++s)
+            buffer[out++] = ' ';
+        bool quoted = token.type == TT_QSTRING;
+        if (quoted && out < size - 1)
+            buffer[out++] = '"';
+        for (const char* t = token.text; *t && out < size - 1; ++t)
+            buffer[out++] = *t;
+        if (quoted && out < size - 1)
+            buffer[out++] = '"';
+    }
+    buffer[out] = 0;
+    return out;
+}
+
+bool CParser::Unparse(const TLine* first, const TLine* last, char* buffer, int) const
+{
+    char* out = buffer;
+    int previous = -1;
+    for (const TLine* line = first; line <= last; ++line) {
+        for (int i = 0; i < line->numTokens; ++i) {
+            const TToken& token = m_Tokens[static_cast<uint>(line->firstToken + i)];
+            for (int s = 0; s < token.spacing; ++s)
+                *out++ = ' ';
+            for (const char* t = token.text; *t; ++t)
+                *out++ = *t;
+        }
+        int feeds = previous < 0 ? 1 : line->line - previous;
+        for (int f = 0; f < feeds; ++f)
+            *out++ = '\n';
+        previous = line->line;
+    }
+    *out = 0;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Errors.
+
+void CParser::LError(const char* format, ...)
+{
+    m_bError = true;
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(g_LErrorBuffer, sizeof g_LErrorBuffer, format, args);
+    va_end(args);
+    if (!m_pErrorHandler) {
+        plat::OutputDebugString(g_LErrorBuffer);
+        plat::OutputDebugString("\n");
+        return;
+    }
+    if (m_pCurLine && m_pCurLine < m_pEndLine && m_pCurLine >= m_Lines.GetData()) {
+        m_pErrorHandler->Report(m_Modules[static_cast<uint>(m_pCurLine->module)], m_pCurLine->line, g_LErrorBuffer);
+    } else if (m_Modules.Count()) {
+        m_pErrorHandler->Report(m_Modules[0], m_Modules[0]->lineNumber, g_LErrorBuffer);
+    } else {
+        TModule empty;
+        std::memset(&empty, 0, sizeof empty);
+        m_pErrorHandler->Report(&empty, 0, g_LErrorBuffer);
+    }
+}
+
+ParseResume CParser::InternalError(ParseError code, const char* module, int line)
+{
+    static const char* const formats[] = {
+        "CParser: Missing file on line %d, module %s",
+        "CParser: Missplaced end of comment on line %d, module %s",
+        "CParser: Missing end of comment on line %d, module %s",
+        "CParser: Can't parse number on line %d, module %s",
+        "CParser: quoted string not closed on line %d, module %s",
+        "CParser: Out of memory on line %d, module %s",
+    };
+    if (code < 1 || code > 6)
+        return PR_STOP;
+    char message[512];
+    std::snprintf(message, sizeof message, formats[code - 1], line, module ? module : "");
+    return Error(code, message, module, line);
+}
+
+// ---------------------------------------------------------------------------
+// EParser.
+
+EParser::EParser()
+{
+    SetErrorHandler(&m_Handler);
+}
+
+EParser::EParser(const EParser& other) : CParser(other), m_Handler(other.m_Handler)
+{
+    SetErrorHandler(&m_Handler);
+}
+
+EParser& EParser::operator=(const EParser& other)
+{
+    CParser::operator=(other);
+    m_Handler = other.m_Handler;
+    SetErrorHandler(&m_Handler);
+    return *this;
+}
+
+// Names are the file system's names, read whole with a terminator added.
+// Before a file system exists (tools, fuzzing) they are files of the
+// operating system.
+bool EParser::LoadFile(CStr name, void** data, unsigned* size)
+{
+    if (name.IsEmpty())
+        return false;
+    if (FileSystem* fs = GetFileSystem()) {
+        void* block = nullptr;
+        int length = 0;
+        if (!fs->Load(name.cstr(), &block, &length, true))
+            return false;
+        *data = block;
+        *size = static_cast<unsigned>(length);
+        return true;
+    }
+    VFile* file = OpenPlainFile(name.cstr(), FILEMODE_READ);
+    if (!file)
+        return false;
+    int length = file->GetLength();
+    char* block = length >= 0 ? static_cast<char*>(MemoryManager::Alloc(static_cast<uint>(length) + 1)) : nullptr;
+    bool ok = block && file->Read(block, length) == length;
+    file->Close();
+    if (!ok) {
+        if (block)
+            MemoryManager::Free(block);
+        return false;
+    }
+    block[length] = 0;
+    *data = block;
+    *size = static_cast<unsigned>(length);
+    return true;
+}
+
+bool EParser::IncludeAllowed(const char* name)
+{
+    FileSystem* fs = GetFileSystem();
+    return !fs || fs->CheckName(name, FILEMODE_READ);
+}
+
+void EParser::UnloadFile(void* data)
+{
+    if (!data)
+        return;
+    if (FileSystem* fs = GetFileSystem())
+        fs->UnloadFile(data);
+    else
+        MemoryManager::Free(data);
+}
+
+ParseResume EParser::Error(ParseError, const char* message, const char*, int)
+{
+    LogSeamFatal(message);
+    return PR_STOP;
+}
+
+void EParser::Handler::Report(const TModule* module, int line, const char* message)
+{
+    if (m_iCount > MAX_REPORTS)
+        return;
+    const char* name = module ? module->name : "";
+    char absolute[2048];
+    if (FileSystem* fs = GetFileSystem()) {
+        if (*name && fs->GetAbsoluteName(name, absolute, true))
+            name = absolute;
+    } else if (plat::GetAbsolutePath(name, absolute, sizeof absolute)) {
+        name = absolute;
+    }
+    char composed[4096];
+    std::snprintf(composed, sizeof composed, "%s(%d) %s", name, line, message);
+    LogSeamText(4, composed);
+    ++m_iCount;
+}
+
+} // namespace qlr

@@ -1,0 +1,90 @@
+#include "shell/qlr_scriptconsole.h"
+
+#include "common/qlr_strings.h"
+#include "files/qlr_tparser.h"
+#include "shell/qlr_log.h"
+#include "standins/qlr_scriptservices.h"
+#include "core/qlr_services.h"
+
+namespace qlr {
+
+namespace {
+
+// Bare words given to string variables count as quoted strings.
+bool SetFromToken(Variable* variable, const TToken& token)
+{
+    TToken value = token;
+    if (variable->GetTypeCode() == VT_STRING)
+        value.type = TT_QSTRING;
+    return variable->Set(value, 0);
+}
+
+} // namespace
+
+int ScriptConsoleHandler::HandleEvent(const Event& event)
+{
+    if (event.GetTypeID() != CONSOLE_EVENT)
+        return 0;
+    return HandleLine(static_cast<const ConsoleEvent&>(event).m_pText);
+}
+
+int ScriptConsoleHandler::HandleLine(const char* text)
+{
+    if (!m_pScript || !text)
+        return 0;
+    EParser parser;
+    parser.Parse(CStr("console"), text, static_cast<int>(qlr::strlen(text)));
+    if (parser.GetNumLines() == 0 || parser.GetLine(0)->numTokens == 0)
+        return 0;
+    parser.BeginLine(0);
+    if (ProcessCommand(parser, m_pScript))
+        return 1;
+    for (int i = 0; i < m_pScript->GetNumModules(); ++i) {
+        ScriptModule* module = m_pScript->GetModule(i);
+        if (!module)
+            continue;
+        parser.BeginLine(0);
+        if (ProcessCommand(parser, module))
+            break;
+    }
+    return 0;
+}
+
+bool ScriptConsoleHandler::ProcessCommand(CParser& parser, ScriptModule* module)
+{
+    const TToken* word = parser.GetCurrentTokenPtr();
+    if (!word || !module)
+        return false;
+
+    if (Variable* variable = module->GetVariable(word->text)) {
+        if (parser.NextToken(false) && !SetFromToken(variable, *parser.GetCurrentTokenPtr())) {
+            LogF(0, "Can't set variable");
+            return true;
+        }
+        char value[1024];
+        value[0] = 0;
+        variable->GetValueText(value, sizeof value);
+        // The value is shown as it stands: a '%' in it is not a format.
+        LogF(0, "%s", value);
+        return true;
+    }
+
+    const char* pooled = module->FindString(word->text);
+    if (!pooled)
+        return false;
+    int index = module->FindFunction(pooled);
+    if (index < 0)
+        return false;
+    if (ScriptModule::Function* function = module->GetFunction(index)) {
+        for (int i = 0; i < function->numParams; ++i) {
+            if (!parser.NextToken(false))
+                break;
+            if (function->params[i])
+                SetFromToken(function->params[i], *parser.GetCurrentTokenPtr());
+        }
+    }
+    module->TCall(index + 1, nullptr);
+    return true;
+}
+
+} // namespace qlr

@@ -1,0 +1,98 @@
+#include "standins/qlr_standins.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "shell/qlr_engine.h"
+#include "common/qlr_stream.h"
+
+namespace qlr {
+
+void StandInScriptContext::Frame(void*)
+{
+    Record("Frame");
+    Engine* engine = GetEngine();
+    double slice = engine ? engine->GetTimeSlice() : 0.0;
+    m_dLastTimeSlice = slice > 0.0 ? slice : 1.0;
+}
+
+bool StandInScriptContext::GetCallStack(char* buffer, uint size)
+{
+    if (!m_pCallStack || !buffer || !size)
+        return false;
+    std::snprintf(buffer, size, "%s", m_pCallStack);
+    return true;
+}
+
+StandInRenderer::StandInRenderer(uint width, uint height)
+{
+    m_Setup.width = width;
+    m_Setup.height = height;
+}
+
+void StandInRenderer::SetBrightness(int brightness, int)
+{
+    Record("SetBrightness");
+    m_iBrightness = brightness;
+}
+
+void StandInRenderer::MakeScreenshot(void*, COutputStream& out)
+{
+    Record("MakeScreenshot");
+    out << "screenshot";
+}
+
+bool StandInConsoleWidget::LoadImageFile(int, const char* image, bool)
+{
+    Record("LoadImageFile");
+    Record(image ? image : "");
+    return true;
+}
+
+void StandInConsoleWidget::AddString(const char* line)
+{
+    m_LastLine = line ? line : "";
+    ++m_iLines;
+}
+
+StandInWidgetManager::StandInWidgetManager()
+{
+    m_iWorkspaceWidth = 1024;
+    m_iWorkspaceHeight = 768;
+}
+
+StandInWidgetManager::~StandInWidgetManager()
+{
+    delete m_pConsole;
+}
+
+void StandInWidgetManager::UpdateWidgets(uint width, uint height)
+{
+    Record("UpdateWidgets");
+    m_iWorkspaceWidth = static_cast<int>(width);
+    m_iWorkspaceHeight = static_cast<int>(height);
+}
+
+RenderFont* StandInWidgetManager::LoadDefaultFont(const char* name)
+{
+    Record("LoadDefaultFont");
+    Record(name ? name : "");
+    // Any non-null token stands for the font.
+    return reinterpret_cast<RenderFont*>(this);
+}
+
+WidgetService* StandInWidgetManager::CreateWidget(uint type, WidgetService*, const WidgetRect& rect, uint flags,
+                                                  uint colour, int sort)
+{
+    Record("CreateWidget");
+    if (type != ConsoleWidgetService::WIDGET_TYPE || m_pConsole)
+        return nullptr;
+    m_pConsole = new StandInConsoleWidget();
+    m_ConsoleRect = rect;
+    m_iConsoleFlags = flags;
+    m_iConsoleColour = colour;
+    m_iConsoleSort = sort;
+    return m_pConsole;
+}
+
+} // namespace qlr

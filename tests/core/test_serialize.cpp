@@ -1,0 +1,607 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_staticbuffer.h"
+#include "core/qlr_logseam.h"
+#include "core/qlr_serialize.h"
+#include "common/qlr_stream.h"
+#include "files/qlr_vfile.h"
+
+using namespace qlr;
+
+namespace {
+
+constexpr uint GAME = MakeTypeCode('G', 'A', 'M', 'E');
+constexpr uint SHIP = MakeTypeCode('S', 'H', 'I', 'P');
+constexpr uint CREW = MakeTypeCode('C', 'R', 'E', 'W');
+
+struct Crew {
+    int count = 0;
+    std::string captain;
+};
+
+struct Ship {
+    int hp = 0;
+    std::string name;
+    Crew* crew = nullptr;
+    Ship* target = nullptr;
+    float position[3] = {};
+};
+
+struct LogCapture {
+    static void Sink(int level, const char* text, void* user)
+    {
+        static_cast<LogCapture*>(user)->lines.push_back(std::to_string(level) + " " + text);
+    }
+    LogCapture() { previous = SetLogSeamSink(&Sink, this, &previousUser); }
+    ~LogCapture() { SetLogSeamSink(previous, previousUser); }
+    std::vector<std::string> lines;
+    LogSeamSink previous;
+    void* previousUser;
+};
+
+std::vector<uchar> Bytes(MemoryBuffer& buffer)
+{
+    return std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
+// Writes a game with a leading header block, a ship holding a nested crew
+// and a forward reference to a second ship, which refers back to the first.
+std::vector<uchar> WriteGame(StaticBuffer* pool)
+{
+    Crew crew{12, "Ilse"};
+    Ship first{100, "Aurora", &crew, nullptr, {1.0f, 2.0f, 3.0f}};
+    Ship second{55, "Borealis", nullptr, &first, {-1.0f, 0.5f, 0.0f}};
+    first.target = &second;
+
+    MemoryBuffer buffer;
+    CMemoryOutputStream stream(&buffer);
+    SerializeOutputAdapter out(GAME, 1, 2, &stream);
+    out.SetStaticBuffer(pool);
+    out.SetDescription("slot 1");
+
+    // The leading block: its size first, so readers may pass over it.
+    out.WriteUInt32(10 + 5);
+    out.WriteInt32(42);
+    out.WriteBool(true);
+    out.WriteInt16(-2);
+    out.WriteUInt8(7);
+
+    const char* shipName = pool->AddString("Ship");
+    out.BeginObject(SHIP, shipName, &first);
+    out.WriteInt32(first.hp);
+    out.WriteString(CStr(first.name.c_str()));
+    out.WriteReference(CREW, first.crew);
+    out.BeginObject(CREW, pool->AddString("Crew"), &crew);
+    out.WriteInt32(crew.count);
+    out.WriteString(CStr(crew.captain.c_str()));
+    out.EndObject();
+    out.WriteReference(SHIP, first.target);
+    out.WriteVector3(first.position);
+    out.EndObject();
+
+    out.BeginObject(SHIP, shipName, &second);
+    out.WriteInt32(second.hp);
+    out.WriteString(CStr(second.name.c_str()));
+    out.WriteReference(CREW, second.crew);
+    out.WriteReference(SHIP, second.target);
+    out.WriteVector3(second.position);
+    out.EndObject();
+    out.Close();
+    return Bytes(buffer);
+}
+
+class GameReader : public SerializeInputAdapter {
+public:
+    using SerializeInputAdapter::SerializeInputAdapter;
+
+    std::vector<Ship*> ships; // in restore order
+    std::vector<Crew*> crews;
+
+    ~GameReader() override
+    {
+        for (Ship* s : m_ownShips)
+            delete s;
+        for (Crew* c : m_ownCrews)
+            delete c;
+    }
+
+    // The type code decides what the data hold; the class name must agree.
+    void* CreateObject(uint, uint type, const char* className) override
+    {
+        if (!className)
+            return nullptr;
+        if (type == SHIP && std::strcmp(className, "Ship") == 0) {
+            m_ownShips.push_back(static_cast<Ship*>(SerializeFactory::Create(className, type)));
+            return m_ownShips.back();
+        }
+        if (type == CREW && std::strcmp(className, "Crew") == 0) {
+            m_ownCrews.push_back(static_cast<Crew*>(SerializeFactory::Create(className, type)));
+            return m_ownCrews.back();
+        }
+        return nullptr;
+    }
+
+    void RestoreObject(void* object, uint type, const char*) override
+    {
+        if (!object)
+            return;
+        if (type == SHIP) {
+            auto* ship = static_cast<Ship*>(object);
+            ships.push_back(ship);
+            ship->hp = ReadInt32();
+            const char* name = ReadString();
+            ship->name = name ? name : "?";
+            ship->crew = static_cast<Crew*>(ReadReference(CREW));
+            ship->target = static_cast<Ship*>(ReadReference(SHIP));
+            ReadVector3(ship->position);
+        } else if (type == CREW) {
+            auto* crew = static_cast<Crew*>(object);
+            crews.push_back(crew);
+            crew->count = ReadInt32();
+            const char* captain = ReadString();
+            crew->captain = captain ? captain : "?";
+        }
+    }
+
+private:
+    std::vector<Ship*> m_ownShips;
+    std::vector<Crew*> m_ownCrews;
+};
+
+void* CreateShip(uint, const char*) { return new Ship; }
+void* CreateCrew(uint, const char*) { return new Crew; }
+
+class Serialize : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SerializeFactory::Register("Ship", &CreateShip);
+        SerializeFactory::Register("Crew", &CreateCrew);
+    }
+    void TearDown() override { SerializeFactory::Clear(); }
+
+    IStaticBuffer m_WritePool{1 << 16, false};
+    IStaticBuffer m_ReadPool{1 << 16, false};
+};
+
+std::vector<uchar> LoadHex(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<uchar> bytes;
+    std::string line;
+    while (std::getline(in, line)) {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string word;
+        while (words >> word)
+            bytes.push_back(static_cast<uchar>(std::strtoul(word.c_str(), nullptr, 16)));
+    }
+    return bytes;
+}
+
+void SaveHex(const std::string& path, const std::vector<uchar>& bytes)
+{
+    std::ofstream out(path);
+    out << "# A saved game: leading block, ship with nested crew, forward and backward references\n";
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02x", bytes[i]);
+        out << hex << ((i % 16 == 15 || i + 1 == bytes.size()) ? "\n" : " ");
+    }
+}
+
+uint LE(const std::vector<uchar>& b, size_t at)
+{
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint>(b[at + 3]) << 24;
+}
+
+TEST_F(Serialize, RoundTripMatchesGoldenBytes)
+{
+    std::vector<uchar> bytes = WriteGame(&m_WritePool);
+    const std::string golden = std::string(QLR_TEST_DATA_DIR) + "/files/save_nested.hex";
+    if (std::getenv("QLR_UPDATE_GOLDEN"))
+        SaveHex(golden, bytes);
+    EXPECT_EQ(bytes, LoadHex(golden));
+
+    // The type code is stored most significant byte first: "EMAG".
+    ASSERT_GE(bytes.size(), 160u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "EMAG");
+    EXPECT_EQ(LE(bytes, 4), 0x00010002u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[24])), "slot 1");
+    uint toc = LE(bytes, 16);
+    EXPECT_EQ(bytes[toc], ST_UINT32);
+    EXPECT_EQ(LE(bytes, toc + 1), 3u); // first ship, crew, second ship
+    EXPECT_EQ(std::string(bytes.begin() + toc + 6, bytes.begin() + toc + 10), "PIHS");
+    EXPECT_EQ(LE(bytes, 20), 5 + 3 * SerializeAdapter::TOC_ITEM_SIZE);
+    // Pooled class names: "Ship" once for both ships, then "Crew".
+    uint strings = LE(bytes, 8);
+    EXPECT_EQ(strings, toc + LE(bytes, 20));
+    EXPECT_EQ(std::string(bytes.begin() + strings, bytes.end()), std::string("Ship\0Crew\0", 10));
+
+    MemoryBuffer buffer;
+    buffer.Write(bytes.data(), static_cast<uint>(bytes.size()));
+    buffer.Seek(0);
+    CMemoryInputStream stream(&buffer);
+    GameReader in(GAME, 1, 2, &stream, &m_ReadPool);
+    ASSERT_TRUE(in.IsValid());
+    EXPECT_STREQ(in.GetDescription(), "slot 1");
+    // The leading block comes first, before any object.
+    EXPECT_EQ(in.ReadUInt32(), 15u);
+    EXPECT_EQ(in.ReadInt32(), 42);
+    EXPECT_TRUE(in.ReadBool());
+    EXPECT_EQ(in.ReadInt16(), -2);
+    EXPECT_EQ(in.ReadUInt8(), 7);
+    ASSERT_TRUE(in.CreateAllObjects());
+    ASSERT_TRUE(in.RestoreAllObjects());
+    EXPECT_FALSE(in.HasReadError());
+
+    ASSERT_EQ(in.ships.size(), 2u);
+    ASSERT_EQ(in.crews.size(), 1u);
+    Ship* first = in.ships[0];
+    Ship* second = in.ships[1];
+    EXPECT_EQ(first->hp, 100);
+    EXPECT_EQ(first->name, "Aurora");
+    EXPECT_EQ(first->crew, in.crews[0]);
+    EXPECT_EQ(first->target, second); // forward reference
+    EXPECT_EQ(first->position[2], 3.0f);
+    EXPECT_EQ(in.crews[0]->count, 12);
+    EXPECT_EQ(in.crews[0]->captain, "Ilse");
+    EXPECT_EQ(second->name, "Borealis");
+    EXPECT_EQ(second->crew, nullptr);
+    EXPECT_EQ(second->target, first); // backward reference
+    EXPECT_EQ(second->position[0], -1.0f);
+    // Class names now live in the reader's pool.
+    EXPECT_TRUE(m_ReadPool.IsAllocated(in.GetString(0)));
+}
+
+TEST_F(Serialize, LeadingBlockCanBePassedOver)
+{
+    std::vector<uchar> bytes = WriteGame(&m_WritePool);
+    CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
+    GameReader in(GAME, 1, 2, &stream, &m_ReadPool);
+    ASSERT_TRUE(in.IsValid());
+    in.Seek(static_cast<int>(in.ReadUInt32()));
+    in.CreateAllObjects();
+    in.RestoreAllObjects();
+    ASSERT_EQ(in.ships.size(), 2u);
+    EXPECT_EQ(in.ships[1]->target, in.ships[0]);
+}
+
+TEST_F(Serialize, EmptySaveIsValid)
+{
+    MemoryBuffer buffer;
+    CMemoryOutputStream out(&buffer);
+    SerializeOutputAdapter writer(GAME, 3, 0, &out);
+    writer.Close();
+    std::vector<uchar> bytes = Bytes(buffer);
+    EXPECT_EQ(bytes.size(), 152u + 5u);
+    CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
+    GameReader in(GAME, 3, 0, &stream, &m_ReadPool);
+    EXPECT_TRUE(in.IsValid());
+    EXPECT_EQ(in.GetTOC().Count(), 0u);
+}
+
+TEST_F(Serialize, HeadersThatDoNotMatchAreRefused)
+{
+    std::vector<uchar> good = WriteGame(&m_WritePool);
+    struct Case {
+        const char* what;
+        uint type;
+        ushort major, minor;
+        size_t patchAt; // patch one word of the header with 0
+    };
+    const Case cases[] = {
+        {"other type", MakeTypeCode('S', 'A', 'V', 'E'), 1, 2, 0},
+        {"other major", GAME, 2, 2, 0},
+        {"other minor", GAME, 1, 3, 0},
+        {"never closed", GAME, 1, 2, 16},
+    };
+    for (const Case& c : cases) {
+        std::vector<uchar> bytes = good;
+        if (c.patchAt)
+            std::memset(&bytes[c.patchAt], 0, 4);
+        CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
+        GameReader in(c.type, c.major, c.minor, &stream, &m_ReadPool);
+        EXPECT_FALSE(in.IsValid()) << c.what;
+        EXPECT_FALSE(in.CreateAllObjects()) << c.what;
+    }
+}
+
+TEST_F(Serialize, TruncatedSavesAreInvalid)
+{
+    std::vector<uchar> bytes = WriteGame(&m_WritePool);
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        CBufferInputStream stream(bytes.data(), static_cast<int>(n));
+        GameReader in(GAME, 1, 2, &stream, &m_ReadPool);
+        EXPECT_FALSE(in.IsValid()) << n;
+    }
+}
+
+// Reads whatever the adapter accepts, the way a careless owner would.
+void ReadEverything(std::vector<uchar>& bytes, StaticBuffer* pool)
+{
+    CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
+    GameReader in(GAME, 1, 2, &stream, pool);
+    if (!in.IsValid())
+        return;
+    in.ReadUInt32();
+    in.CreateAllObjects();
+    in.RestoreAllObjects();
+}
+
+TEST_F(Serialize, CorruptedBytesNeverCrash)
+{
+    LogCapture quiet;
+    std::vector<uchar> good = WriteGame(&m_WritePool);
+    IStaticBuffer pool(1 << 20, false);
+    for (size_t i = 0; i < good.size(); ++i) {
+        for (uchar value : {uchar(0x00), uchar(0x7F), uchar(0x80), uchar(0xFF)}) {
+            std::vector<uchar> bytes = good;
+            bytes[i] = value;
+            ReadEverything(bytes, &pool);
+        }
+    }
+}
+
+TEST_F(Serialize, DamagedCountsAndIndicesSetTheReadError)
+{
+    LogCapture log;
+    std::vector<uchar> good = WriteGame(&m_WritePool);
+    uint toc = LE(good, 16);
+
+    // An object count that the stream cannot hold.
+    std::vector<uchar> bytes = good;
+    bytes[toc + 1] = 0xFF;
+    bytes[toc + 2] = 0xFF;
+    {
+        CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
+        GameReader in(GAME, 1, 2, &stream, &m_ReadPool);
+        EXPECT_FALSE(in.IsValid());
+    }
+
+    // A string-table size past the end.
+    bytes = good;
+    bytes[13] = 0x10;
+    {
+        CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
+        GameReader in(GAME, 1, 2, &stream, &m_ReadPool);
+        EXPECT_FALSE(in.IsValid());
+    }
+
+    // A class-name index past the string list: the owner is asked without a
+    // name (this one creates nothing then).
+    bytes = good;
+    bytes[toc + 5 + 6] = 9;
+    {
+        CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
+        GameReader in(GAME, 1, 2, &stream, &m_ReadPool);
+        ASSERT_TRUE(in.IsValid());
+        in.CreateAllObjects();
+        EXPECT_TRUE(in.HasReadError());
+        in.RestoreAllObjects();
+        EXPECT_EQ(in.ships.size(), 1u);
+    }
+}
+
+TEST_F(Serialize, StringsPastTheirLimitsSetTheReadError)
+{
+    LogCapture log;
+    MemoryBuffer buffer;
+    CMemoryOutputStream out(&buffer);
+    SerializeOutputAdapter writer(GAME, 1, 0, &out);
+    std::string longText(20000, 'x');
+    std::u16string longWide(20000, u'y');
+    writer.WriteString(CStr(longText.c_str()));
+    writer.WriteUnicodeString(longWide.c_str());
+    writer.WriteInt32(77);
+    // A pooled index the writer never produced: bit 31 and index 5.
+    writer.WriteUInt8(0);
+    writer.WriteInt32(99);
+    writer.Close();
+    std::vector<uchar> bytes = Bytes(buffer);
+    // Turn the UInt8 and the Int32 after it into a string with index 5.
+    size_t at = 152 + 6 + 20000 + 6 + 40000 + 5;
+    ASSERT_EQ(bytes[at], ST_UINT8);
+    const uchar pooled[] = {ST_STRING, ST_UINT32, 5, 0, 0, 0x80};
+    std::memcpy(&bytes[at], pooled, sizeof pooled);
+
+    CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
+    GameReader in(GAME, 1, 0, &stream, &m_ReadPool);
+    ASSERT_TRUE(in.IsValid());
+    EXPECT_EQ(in.ReadString(), nullptr);
+    EXPECT_TRUE(in.HasReadError());
+    EXPECT_EQ(in.ReadUnicodeString(), nullptr);
+    EXPECT_EQ(in.ReadInt32(), 77); // the long texts were passed over
+    EXPECT_EQ(in.ReadString(), nullptr);
+    EXPECT_TRUE(in.HasReadError());
+}
+
+TEST_F(Serialize, UnregisteredClassNamesAreNotCreated)
+{
+    LogCapture log;
+    std::vector<uchar> bytes = WriteGame(&m_WritePool);
+    SerializeFactory::Unregister("Crew");
+    CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
+    GameReader in(GAME, 1, 2, &stream, &m_ReadPool);
+    ASSERT_TRUE(in.IsValid());
+    in.ReadUInt32();
+    in.CreateAllObjects();
+    EXPECT_TRUE(in.HasReadError());
+    in.RestoreAllObjects();
+    ASSERT_EQ(in.ships.size(), 2u);
+    EXPECT_TRUE(in.crews.empty());
+    EXPECT_EQ(in.ships[0]->crew, nullptr);
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines[0], "4 SerializeInputAdapter::CreateAllObjects - Unregistered class 'Crew'. Type 'CREW'");
+    EXPECT_EQ(log.lines.back(),
+              "4 SerializeInputAdapter::ReadReference - Not created object. Type 'CREW', Class 'Crew'");
+}
+
+TEST_F(Serialize, ReferencesToObjectsNeverStored)
+{
+    LogCapture log;
+    int lost = 0, late = 0;
+    MemoryBuffer buffer;
+    CMemoryOutputStream out(&buffer);
+    SerializeOutputAdapter writer(GAME, 1, 0, &out);
+    writer.WriteReference(SHIP, &lost);
+    writer.WriteReference(0, &late);
+    writer.BeginObject(CREW, nullptr, &late);
+    writer.EndObject();
+    writer.Close();
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "0 Object is not stored. Pointer 1, type 'SHIP', class NULL");
+    // First referenced with the code 0: the table keeps 0, the object header
+    // holds the code given when it was begun.
+    std::vector<uchar> bytes = Bytes(buffer);
+    uint toc = LE(bytes, 16);
+    EXPECT_EQ(LE(bytes, toc + 6), 0u);
+    EXPECT_EQ(std::string(bytes.begin() + 152 + 13, bytes.begin() + 152 + 17), "WERC");
+
+    CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
+    GameReader in(GAME, 1, 0, &stream, &m_ReadPool);
+    ASSERT_TRUE(in.IsValid());
+    EXPECT_EQ(in.ReadReference(SHIP), nullptr);
+    EXPECT_EQ(log.lines.back(), "4 SerializeInputAdapter::ReadReference - Object not presented in TOC. Type 'SHIP'");
+}
+
+TEST_F(Serialize, NullAndEmptyStrings)
+{
+    MemoryBuffer buffer;
+    CMemoryOutputStream out(&buffer);
+    SerializeOutputAdapter writer(GAME, 1, 0, &out);
+    writer.WriteString(CStr());
+    writer.WriteString(CStr(""));
+    writer.WriteUnicodeString(nullptr);
+    writer.WriteUnicodeString(u"h\u00E9");
+    writer.WriteDouble(-0.25);
+    writer.Close();
+    std::vector<uchar> bytes = Bytes(buffer);
+    CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
+    GameReader in(GAME, 1, 0, &stream, &m_ReadPool);
+    ASSERT_TRUE(in.IsValid());
+    EXPECT_EQ(in.ReadString(), nullptr);
+    const char* empty = in.ReadString();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_STREQ(empty, "");
+    EXPECT_EQ(in.ReadUnicodeString(), nullptr);
+    EXPECT_EQ(std::u16string(in.ReadUnicodeString()), u"h\u00E9");
+    EXPECT_EQ(in.ReadDouble(), -0.25);
+    EXPECT_FALSE(in.HasReadError());
+}
+
+TEST_F(Serialize, ShortReadSetsTheFlag)
+{
+    std::vector<uchar> bytes = WriteGame(&m_WritePool);
+    CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
+    GameReader in(GAME, 1, 2, &stream, &m_ReadPool);
+    ASSERT_TRUE(in.IsValid());
+    in.Seek(static_cast<int>(bytes.size()) - 152 - 3);
+    EXPECT_EQ(in.ReadInt32(), 0);
+    EXPECT_TRUE(in.HasReadError());
+}
+
+TEST(SerializeTypeCode, PrintsFromTheLeastSignificantByte)
+{
+    EXPECT_STREQ(TypeCodeText(GAME), "GAME");
+    EXPECT_STREQ(TypeCodeText(0), "    ");
+    // Five buffers in turn: five codes can go into one message.
+    const char* a = TypeCodeText(SHIP);
+    const char* b = TypeCodeText(CREW);
+    const char* c = TypeCodeText(GAME);
+    const char* d = TypeCodeText(0);
+    const char* e = TypeCodeText(SHIP);
+    EXPECT_STREQ(a, "SHIP");
+    EXPECT_STREQ(b, "CREW");
+    EXPECT_STREQ(c, "GAME");
+    EXPECT_STREQ(d, "    ");
+    EXPECT_STREQ(e, "SHIP");
+}
+
+} // namespace
+
+namespace {
+
+// A date is eight tagged unsigned 16-bit values in field order, read back
+// in the same order; the day of week travels with it.
+TEST_F(Serialize, DateTimeRoundTrip)
+{
+    SDateTime written;
+    written.year = 2024;
+    written.month = 12;
+    written.dayOfWeek = 2;
+    written.day = 31;
+    written.hour = 23;
+    written.minute = 59;
+    written.second = 58;
+    written.millisecond = 999;
+    SDateTime extreme;
+    extreme.year = 0xFFFF;
+    extreme.millisecond = 0x8001;
+
+    MemoryBuffer buffer;
+    CMemoryOutputStream out(&buffer);
+    SerializeOutputAdapter writer(GAME, 1, 0, &out);
+    written.Serialize(writer);
+    extreme.Serialize(writer);
+    writer.Close();
+    std::vector<uchar> bytes = Bytes(buffer);
+    const uchar first[] = {ST_UINT16, 0xE8, 0x07, ST_UINT16, 12, 0, ST_UINT16, 2, 0, ST_UINT16, 31, 0};
+    ASSERT_GT(bytes.size(), 152u + 48u);
+    EXPECT_EQ(std::vector<uchar>(bytes.begin() + 152, bytes.begin() + 152 + sizeof first),
+              std::vector<uchar>(first, first + sizeof first));
+
+    CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
+    GameReader in(GAME, 1, 0, &stream, &m_ReadPool);
+    ASSERT_TRUE(in.IsValid());
+    SDateTime read, readExtreme;
+    read.Serialize(in);
+    readExtreme.Serialize(in);
+    EXPECT_TRUE(read == written);
+    EXPECT_EQ(read.dayOfWeek, 2);
+    EXPECT_TRUE(readExtreme == extreme);
+    EXPECT_FALSE(in.HasReadError());
+    // A date cut short by the end of the stream sets the read error.
+    in.Seek(static_cast<int>(bytes.size()) - 152 - 4);
+    SDateTime past;
+    past.Serialize(in);
+    EXPECT_TRUE(in.HasReadError());
+}
+
+} // namespace
+
+TEST_F(Serialize, ARefusedObjectDoesNotCloseTheOneAroundIt)
+{
+    MemoryBuffer buffer;
+    CMemoryOutputStream out(&buffer);
+    SerializeOutputAdapter writer(GAME, 3, 0, &out);
+    // One more nested object than may be open at once: the innermost is
+    // refused, and its EndObject must leave the object around it open.
+    constexpr int N = SerializeOutputAdapter::MAX_OPEN + 1;
+    int objects[N] = {};
+    for (int i = 0; i < N; ++i) {
+        writer.BeginObject(CREW, "Crew", &objects[i]);
+        writer.WriteInt32(i);
+    }
+    uint endAt[N];
+    for (int i = 0; i < N; ++i) {
+        endAt[i] = static_cast<uint>(out.GetCurrentPosition());
+        writer.EndObject();
+        writer.WriteInt32(-i); // belongs to the object now innermost
+    }
+    const auto& toc = writer.GetTOC();
+    ASSERT_EQ(toc.Count(), static_cast<uint>(N - 1));
+    // The first EndObject closes the refused object, so the stored object j
+    // ends at the (N - 1 - j)-th EndObject.
+    for (uint j = 0; j < toc.Count(); ++j)
+        EXPECT_EQ(toc[j].offset + toc[j].size, endAt[N - 1 - j]) << j;
+    writer.Close();
+}

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/fs_fixture.h"
+#include "plat_file.h"
+
+namespace {
+
+struct Resolved {
+    bool ok;
+    std::string path;
+};
+
+Resolved Resolve(const std::string& path, bool leafMayBeMissing)
+{
+    char out[256];
+    bool ok = plat::ResolvePath(path.c_str(), out, sizeof out, leafMayBeMissing);
+    return {ok, out};
+}
+
+} // namespace
+
+TEST(PlatFile, PathsResolveWithoutCasePreferringExactNames)
+{
+    fsfix::TempDir dir;
+    const std::string r = dir.Path();
+    fsfix::Write(r + "/Data/Maps/Level.ENT", "x");
+    fsfix::Write(r + "/Data/both.txt", "lower");
+    fsfix::Write(r + "/Data/BOTH.txt", "upper");
+    struct Case {
+        std::string path;
+        bool leafMayBeMissing;
+        bool ok;
+        std::string expected;
+    } cases[] = {
+        {r + "/data/maps/level.ent", false, true, r + "/Data/Maps/Level.ENT"},
+        {r + "/DATA/MAPS/LEVEL.ENT", false, true, r + "/Data/Maps/Level.ENT"},
+        {r + "/Data/Maps/Level.ENT", false, true, r + "/Data/Maps/Level.ENT"},
+        {r + "/data/both.txt", false, true, r + "/Data/both.txt"},
+        {r + "/data/BOTH.txt", false, true, r + "/Data/BOTH.txt"},
+        {r + "/data/maps/new.ent", false, false, r + "/data/maps/new.ent"},
+        {r + "/data/maps/New.ent", true, true, r + "/Data/Maps/New.ent"},
+        {r + "/data/none/new.ent", true, false, r + "/data/none/new.ent"},
+        {r + "/data/maps/../both.txt", false, true, r + "/Data/Maps/../both.txt"},
+        {r + "//data//maps/./level.ent", false, true, r + "/Data/Maps/Level.ENT"},
+    };
+    for (const Case& c : cases) {
+        Resolved got = Resolve(c.path, c.leafMayBeMissing);
+        EXPECT_EQ(got.ok, c.ok) << c.path;
+        EXPECT_EQ(got.path, c.expected) << c.path;
+    }
+    // Relative paths resolve from the current folder and stay relative.
+    std::filesystem::path keep = std::filesystem::current_path();
+    std::filesystem::current_path(r);
+    Resolved relative = Resolve("data/MAPS/level.ent", false);
+    std::filesystem::current_path(keep);
+    EXPECT_TRUE(relative.ok);
+    EXPECT_EQ(relative.path, "Data/Maps/Level.ENT");
+    // A result that does not fit is refused.
+    char small[8];
+    EXPECT_FALSE(plat::ResolvePath((r + "/data/maps/level.ent").c_str(), small, sizeof small, false));
+}
+
+TEST(PlatFile, AttributesAndSearches)
+{
+    fsfix::TempDir dir;
+    fsfix::Write(dir / "file.txt", "12345");
+    fsfix::Write(dir / ".hidden", "");
+    std::filesystem::create_directory(dir / "sub");
+    EXPECT_EQ(plat::GetFileAttributes((dir / "missing").c_str()), plat::INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(plat::GetFileAttributes((dir / "file.txt").c_str()), plat::FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_NE(plat::GetFileAttributes((dir / ".hidden").c_str()) & plat::FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_NE(plat::GetFileAttributes((dir / "sub").c_str()) & plat::FILE_ATTRIBUTE_DIRECTORY, 0u);
+    ASSERT_TRUE(plat::SetFileAttributes((dir / "file.txt").c_str(), plat::FILE_ATTRIBUTE_READONLY));
+    EXPECT_NE(plat::GetFileAttributes((dir / "file.txt").c_str()) & plat::FILE_ATTRIBUTE_READONLY, 0u);
+
+    plat::FindData data;
+    plat::FindHandle find = plat::FindFirstFile(dir.Path().c_str(), &data);
+    ASSERT_NE(find, nullptr);
+    std::vector<std::string> names;
+    do {
+        names.push_back(data.name);
+        if (names.back() == "file.txt") {
+            EXPECT_EQ(data.info.size, 5u);
+        }
+    } while (plat::FindNextFile(find, &data));
+    plat::FindClose(find);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", ".hidden", "file.txt", "sub"}));
+    EXPECT_EQ(plat::FindFirstFile((dir / "missing").c_str(), &data), nullptr);
+
+    EXPECT_FALSE(plat::CreateDirectory((dir / "sub").c_str()));
+    EXPECT_EQ(plat::GetLastError(), EEXIST);
+    EXPECT_EQ(plat::CreateFile((dir / "sub").c_str(), plat::FileAccess::Read), plat::INVALID_FILE_HANDLE);
+}

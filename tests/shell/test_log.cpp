@@ -1,0 +1,397 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <memory>
+#include <cstring>
+#include <string>
+
+#include "common/qlr_memorybuffer.h"
+#include "core/qlr_logseam.h"
+#include "support/engine_fixture.h"
+#include "files/qlr_filesystem.h"
+#include "common/qlr_stream.h"
+#include "plat_shell.h"
+
+using namespace qlr;
+
+namespace {
+
+struct Console {
+    TempFolder folder; // error-level messages land in its error.log
+    std::unique_ptr<TestEngine, EngineDeleter> engine{new TestEngine()};
+    MemoryBuffer buffer;
+    CMemoryOutputStream stream{&buffer};
+    StandInWidgetManager* widgets = new StandInWidgetManager();
+
+    Console()
+    {
+        engine->InsertModule(NewFileSystem(folder.Path()));
+        engine->InsertModule(widgets);
+        widgets->m_pConsole->m_iLines = 0;
+        engine->SetOutputStream(&stream);
+    }
+    ~Console() { engine->SetOutputStream(nullptr); }
+    // What reached the output stream: texts each followed by their zero byte.
+    std::string Output() const
+    {
+        return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
+    }
+};
+
+struct ErrorRecorder : ErrorHandler {
+    int calls = 0;
+    int type = -1;
+    std::string text;
+    void HandleError(int t, const char* message) override
+    {
+        ++calls;
+        type = t;
+        text = message;
+    }
+};
+
+} // namespace
+
+// The level rules, newline handling and the unformatted long text, checked
+// on the console channel.
+TEST(Log, LevelsAndNewlines)
+{
+    Console console;
+    struct Case {
+        int level;
+        const char* format;
+        const char* output; // what the stream receives ("" for nothing)
+    } cases[] = {
+        {0, "plain %d", "plain 7\n"},
+        {2, "has newline %d\n", "has newline 7\n"},
+        {1, "formatted only %d", ""},
+        {-1, "dropped %d", ""},
+        {0, "", ""},
+        {3, "to the error log %d", ""},
+    };
+    for (const Case& c : cases) {
+        console.buffer.Seek(0);
+        console.buffer.Reallocate(1024);
+        size_t before = console.Output().size();
+        LogF(c.level, c.format, 7);
+        std::string got = console.Output().substr(before);
+        std::string expected = *c.output ? std::string(c.output) + '\0' : std::string();
+        EXPECT_EQ(got, expected) << "level " << c.level << " " << c.format;
+    }
+}
+
+TEST(Log, LongFormatIsTakenUnformatted)
+{
+    Console console;
+    std::string format(20000, 'x');
+    format[5] = '%';
+    format[6] = 'd'; // would need an argument if it were formatted
+    LogF(0, "%s", ""); // nothing
+    LogF(0, format.c_str(), 0);
+    std::string out = console.Output();
+    ASSERT_EQ(out.size(), 16002u);
+    EXPECT_EQ(out.substr(0, 16000), format.substr(0, 16000));
+    EXPECT_EQ(out[16000], '\n');
+    EXPECT_EQ(out[16001], '\0');
+}
+
+TEST(Log, ConsoleLineCutTo255)
+{
+    Console console;
+    std::string line(300, 'c');
+    console.engine->ConsoleMessage(line.c_str());
+    EXPECT_EQ(std::string(console.widgets->m_pConsole->m_LastLine.cstr()), line.substr(0, 255));
+    console.engine->ConsoleMessage("");
+    console.engine->ConsoleMessage(nullptr);
+    EXPECT_EQ(console.widgets->m_pConsole->m_iLines, 1u);
+}
+
+// The error log opens on its first write with a file system: the name is
+// made absolute in the profile folder. Before a file system exists writes go
+// to standard error, and no file is made under the bare name.
+TEST(Log, LogFileFirstOpen)
+{
+    TempFolder folder;
+    {
+        LogFile early("early.log", LogFile::FLAG_NEWFILE);
+        std::string bare = folder.File("bare.log");
+        early.SetName(bare.c_str());
+        testing::internal::CaptureStderr();
+        early.Write("first\n"); // no engine, no file system
+        early.WriteF("second %d\n", 2);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "first\nsecond 2\n");
+        early.Close();
+        EXPECT_FALSE(std::filesystem::exists(bare));
+        EXPECT_EQ(early.GetFlags() & LogFile::FLAG_OPENATTEMPTED, 0u);
+    }
+    std::unique_ptr<TestEngine, EngineDeleter> engine(new TestEngine());
+    engine->InsertModule(NewFileSystem(folder.Path()));
+    LogFile log("profile.log", LogFile::FLAG_NEWFILE);
+    log.WriteF("value %d\n", 5);
+    log.Write(3);
+    log.Write('!');
+    log.Close();
+    EXPECT_EQ(std::string(log.GetName()), folder.File("profile.log"));
+    std::string text = ReadWholeFile(folder.File("profile.log"));
+    EXPECT_EQ(text.rfind("---------------------------------------------\nLog " + folder.File("profile.log") +
+                             " started at ",
+                         0),
+              0u);
+    EXPECT_NE(text.find("\n\nvalue 5\n3!"), std::string::npos);
+}
+
+// The error log opens once per process: checked in a fresh one.
+TEST(LogDeathTest, ErrorLevelsReachErrorLog)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempFolder folder("QLR_TEST_ERRORLOG_FOLDER");
+    EXPECT_EXIT(
+        {
+            TestEngine* engine = new TestEngine();
+            engine->InsertModule(NewFileSystem(folder.Path()));
+            LogF(4, "disk %s", "full");
+            LogF(0, "console only");
+            std::_Exit(0); // every log write is flushed already
+        },
+        testing::ExitedWithCode(0), "");
+    std::string text = ReadWholeFile(folder.File("error.log"));
+    EXPECT_NE(text.find("disk full\n"), std::string::npos);
+    EXPECT_EQ(text.find("console only"), std::string::npos);
+}
+
+TEST(Errors, ContinueReturnsAndHandlerSeesIt)
+{
+    std::unique_ptr<TestEngine, EngineDeleter> engine(new TestEngine());
+    ErrorRecorder recorder;
+    engine->SetErrorHandler(&recorder);
+    engine->Error(2, "go on");
+    EXPECT_EQ(recorder.calls, 1);
+    EXPECT_EQ(recorder.type, 2);
+    EXPECT_EQ(recorder.text, "go on");
+}
+
+TEST(ErrorsDeathTest, FatalErrorExitsNonZero)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto quiet = [](int, const char*, const char*, void*) { return static_cast<int>(plat::MB_ANSWER_OK); };
+    EXPECT_EXIT(
+        {
+            plat::SetDialogHook(quiet, nullptr);
+            TestEngine* engine = new TestEngine();
+            engine->Error(0, "fatal");
+        },
+        testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(
+        {
+            plat::SetDialogHook(quiet, nullptr);
+            new TestEngine();
+            ErrorF("bad %s", "state");
+        },
+        testing::ExitedWithCode(1), "");
+}
+
+// ErrorF passes a fatal type; its handler sees the prefixed text, cut to
+// the 32,768-character buffer. The handler reports what it saw as an exit code.
+TEST(ErrorsDeathTest, ErrorFFormatsBoundedWithPrefix)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Check : ErrorHandler {
+        void HandleError(int type, const char* text) override
+        {
+            bool ok = type == 0 && std::string(text).rfind("ERROR: hhh", 0) == 0 && std::strlen(text) == 32767;
+            std::_Exit(ok ? 7 : 8);
+        }
+    };
+    EXPECT_EXIT(
+        {
+            TestEngine* engine = new TestEngine();
+            static Check check;
+            engine->SetErrorHandler(&check);
+            std::string huge(40000, 'h');
+            ErrorF("%s", huge.c_str());
+        },
+        testing::ExitedWithCode(7), "");
+}
+
+TEST(Errors, SecretParameterKeys)
+{
+    struct Case {
+        const char* key;
+        bool secret;
+    } cases[] = {{"password", true}, {"DbPassword", true}, {"apikey", true},   {"token", true},
+                 {"client_secret", true}, {"user", false},   {"width", false}, {"server", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSecretParamKey(c.key), c.secret) << c.key;
+}
+
+TEST(Errors, CrashReportMasksSecretsAndSendsEvent)
+{
+    TempFolder folder;
+    std::unique_ptr<TestEngine, EngineDeleter> engine(
+        new TestEngine("Test", "-user bob -password hunter2 -token abc -fast"));
+    engine->InsertModule(NewFileSystem(folder.Path()));
+    struct Catcher : EventHandler {
+        int seen = 0;
+        int HandleEvent(const Event& e) override
+        {
+            if (e.GetTypeID() == CrashLogEvent::TYPE_ID && static_cast<const CrashLogEvent&>(e).m_pLog == &GetCrashLog())
+                ++seen;
+            return 0;
+        }
+    } catcher;
+    engine->AddEventHandler(&catcher);
+    GetCrashLog().SetName("crash.log");
+    WriteCrashReport("something broke");
+    GetCrashLog().Close();
+    engine->RemoveEventHandler(&catcher);
+    EXPECT_EQ(catcher.seen, 1);
+    std::string text = ReadWholeFile(folder.File("crash.log"));
+    EXPECT_NE(text.find("\n\n------------------------------------\n"), std::string::npos);
+    EXPECT_NE(text.find("something broke\n\nDornloft mode\nCLI params: fast  password *** token *** user bob \n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("hunter2"), std::string::npos);
+}
+
+TEST(Errors, AssertionDialogTextAndAnswers)
+{
+    struct Seen {
+        std::string caption, text;
+        int answer;
+    } seen{{}, {}, plat::MB_ANSWER_IGNORE};
+    auto hook = [](int kind, const char* caption, const char* text, void* user) {
+        auto* s = static_cast<Seen*>(user);
+        EXPECT_EQ(kind, plat::MB_KIND_ABORTRETRYIGNORE);
+        s->caption = caption;
+        s->text = text;
+        return s->answer;
+    };
+    plat::DialogHook previous = plat::SetDialogHook(hook, &seen);
+    _qlr_assert("x > 0", "thing.cpp", 42); // ignore returns
+    EXPECT_EQ(seen.caption, "Quellar engine");
+    EXPECT_EQ(seen.text.rfind("Assertion failed\n\nProgram: ", 0), 0u);
+    EXPECT_NE(seen.text.find("\nFile: thing.cpp\nLine: 42\n\nReason: x > 0\n\n"), std::string::npos);
+    EXPECT_NE(seen.text.find("(Press Retry to debug the application - JIT must be enabled)"), std::string::npos);
+    EXPECT_NE(seen.text.find("[qlr::_ShowError("), std::string::npos); // the stack dump names frames
+
+    seen.answer = plat::MB_ANSWER_RETRY; // no debugger: returns
+    EXPECT_EQ(_ShowError("c", "m", "r", "f", 1), ERRORRESPONSE_RETRY);
+    seen.answer = plat::MB_ANSWER_YES; // anything unlisted is abort
+    EXPECT_EQ(_ShowError("c", "m", "r", "f", 1), ERRORRESPONSE_ABORT);
+
+    // A reason too long for the dialog is cut with "...".
+    seen.answer = plat::MB_ANSWER_IGNORE;
+    std::string reason(5000, 'r');
+    _ShowError("c", "m", reason.c_str(), "f", 1);
+    size_t at = seen.text.find("Reason: ");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(seen.text.rfind("..."), 3771u); // a long program path is shortened with "..." too
+    EXPECT_LE(seen.text.size(), 3839u);
+    plat::SetDialogHook(previous, nullptr);
+}
+
+TEST(ErrorsDeathTest, AssertionAbortEndsWithCode3)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            plat::SetDialogHook([](int, const char*, const char*, void*) { return 0; }, nullptr);
+            QLR_ASSERT(1 + 1 == 3);
+        },
+        testing::ExitedWithCode(3), "");
+}
+
+TEST(Shell, OpenURLAcceptsOnlyWebAddresses)
+{
+    plat::SetHeadless(false);
+    plat::SetURLOpener("true"); // an opener that accepts anything and exits 0
+    EXPECT_TRUE(_OpenURL("https://example.com/a?b=c", nullptr));
+    EXPECT_TRUE(_OpenURL("HTTP://example.com", nullptr));
+    EXPECT_FALSE(_OpenURL("file:///etc/passwd", nullptr));
+    EXPECT_FALSE(_OpenURL("-e http://x", nullptr));
+    EXPECT_FALSE(_OpenURL("javascript:alert(1)", nullptr));
+    EXPECT_FALSE(_OpenURL("http://x\nrm -rf /", nullptr));
+    EXPECT_FALSE(_OpenURL(nullptr, nullptr));
+    // The address is one argument, never shell text: "false" as an opener
+    // fails whatever the address says.
+    plat::SetURLOpener("false");
+    EXPECT_FALSE(_OpenURL("http://example.com/;true", nullptr));
+    plat::SetURLOpener("true");
+    plat::SetHeadless(true);
+    EXPECT_FALSE(_OpenURL("https://example.com", nullptr));
+    plat::SetURLOpener(nullptr);
+}
+
+TEST(Shell, ClipboardKeepsLastImport)
+{
+    _ExportToClipboard("copied text");
+    EXPECT_STREQ(_ImportFromClipboard(), "copied text");
+    _ExportToClipboard("");
+    EXPECT_STREQ(_ImportFromClipboard(), "");
+}
+
+TEST(Errors, AssertionReasonCarriesScriptCallStack)
+{
+    std::unique_ptr<TestEngine, EngineDeleter> engine(new TestEngine());
+    auto* script = new StandInScriptContext(engine->GetStaticMem());
+    engine->SetScriptContext(script);
+    std::string text;
+    auto hook = [](int, const char*, const char* shown, void* user) {
+        *static_cast<std::string*>(user) = shown;
+        return static_cast<int>(plat::MB_ANSWER_IGNORE);
+    };
+    plat::DialogHook previous = plat::SetDialogHook(hook, &text);
+    _ShowError("c", "m", "why", "f.cpp", 9);
+    EXPECT_NE(text.find("Reason: why\n\n"), std::string::npos); // no script stack: reason alone
+    script->m_pCallStack = "\nOnUpdate() line 3";
+    _ShowError("c", "m", "why", "f.cpp", 9);
+    EXPECT_NE(text.find("Reason: why\nScript callstack:\nOnUpdate() line 3\n\n"), std::string::npos) << text;
+    plat::SetDialogHook(previous, nullptr);
+}
+
+// While an engine exists, the log seam and the file system's messages reach
+// the engine's log; afterwards the hooks are gone again.
+TEST(Log, SeamAndFileSystemMessagesReachTheLog)
+{
+    {
+        Console console;
+        LogSeamF(0, "seam %d", 1);
+        LogSeamText(2, "seam text %d");
+        FileSystemLog(0, "file system %s", "message");
+        EXPECT_EQ(console.Output(), std::string("seam 1\n\0seam text %d\n\0file system message\n\0", 43));
+    }
+    void* user = nullptr;
+    LogSeamSink sink = SetLogSeamSink(nullptr, nullptr, &user);
+    EXPECT_EQ(sink, nullptr);
+}
+
+TEST(LogDeathTest, FatalSeamMessageIsAFatalError)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            plat::SetDialogHook([](int, const char*, const char*, void*) { return 5; }, nullptr);
+            new TestEngine();
+            LogSeamFatal("parser gave up");
+        },
+        testing::ExitedWithCode(1), "");
+}
+
+// Without an engine file system module, log files resolve through the
+// current file system.
+TEST(Log, LogFileThroughCurrentFileSystem)
+{
+    TempFolder folder;
+    FileSystem* files = CreateFileSystem(nullptr, false);
+    ASSERT_NE(files, nullptr);
+    ASSERT_TRUE(files->Add(folder.Path().c_str(), 0, "profile", 0));
+    {
+        LogFile log("real.log", LogFile::FLAG_NEWFILE);
+        log.Write("through the file system\n");
+        log.Close();
+        EXPECT_EQ(std::string(log.GetName()), folder.File("real.log"));
+    }
+    delete files;
+    EXPECT_NE(ReadWholeFile(folder.File("real.log")).find("\n\nthrough the file system\n"), std::string::npos);
+}

@@ -1,0 +1,615 @@
+#include "shell/qlr_winengine.h"
+
+#include "support/avi_reader.h"
+#include "common/qlr_memorybuffer.h"
+#include "shell/qlr_shellmodules.h"
+#include "shell/qlr_videorecorder.h"
+#include "support/engine_fixture.h"
+#include "common/qlr_stream.h"
+#include "files/qlr_xml.h"
+#include "plat_input.h"
+#include "plat_shell.h"
+#include "plat_window.h"
+#include "resources/qlr_resourcemanager.h"
+#include "resources/qlr_animset.h"
+#include "standins/qlr_texturestandin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+#include <unistd.h>
+
+using namespace qlr;
+
+namespace {
+
+const char GOOD_SETTINGS[] = "<config version=\"1.0\"><video screenwidth=\"1280\" screenheight=\"720\"/></config>\n";
+
+std::string ReadText(const std::string& path)
+{
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char block[4096];
+        size_t n;
+        while ((n = std::fread(block, 1, sizeof(block), f)) > 0)
+            text.append(block, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+// A profile folder and a working folder (the current directory while the
+// test runs), the engine's console captured.
+class WinEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        plat::SetHeadless(true);
+        ResetStandInAdapter();
+        ClearShellModuleLog();
+        char saved[512];
+        m_SavedDir = getcwd(saved, sizeof(saved)) ? saved : "/";
+        ASSERT_EQ(0, chdir(m_Work.Path().c_str()));
+        plat::SetInputSource(&m_Source);
+        GetErrorLog().Close();
+        // Before its first opening the log resolves the name in the profile;
+        // afterwards it takes the name as it stands.
+        if (GetErrorLog().GetFlags() & LogFile::FLAG_OPENATTEMPTED)
+            GetErrorLog().SetName(m_Profile.File("error.log").c_str());
+        else
+            GetErrorLog().SetName("error.log");
+    }
+    void TearDown() override
+    {
+        if (m_pEngine) {
+            m_pEngine->SetOutputStream(nullptr);
+            m_pEngine->Destroy();
+        }
+        plat::SetInputSource(nullptr);
+        GetErrorLog().Close();
+        chdir(m_SavedDir.c_str());
+        SetRecordingVideo(false);
+    }
+    void Make(const char* commandLine = "")
+    {
+        m_pEngine = CreateWinEngine(CStr("Quellar test"), CStr(commandLine), nullptr, false);
+        ASSERT_NE(nullptr, m_pEngine);
+        m_pEngine->SetOutputStream(&m_Console);
+    }
+    uint CreateFirst(const char* settings = "vhsettings.xml")
+    {
+        uint result = m_pEngine->Create(nullptr, CStr(settings), CStr(m_Profile.Path().c_str()));
+        if (result)
+            m_Source.AttachWindow(static_cast<plat::Window*>(m_pEngine->GetWindow()));
+        return result;
+    }
+    // The console and the error log.
+    std::string Console() const
+    {
+        GetErrorLog().Close();
+        std::string text = ReadText(m_Profile.File("error.log"));
+        text.append(reinterpret_cast<const char*>(m_ConsoleBuffer.GetData()), m_ConsoleBuffer.GetSize());
+        for (char& c : text)
+            if (c == '\0')
+                c = '\n';
+        return text;
+    }
+    // One pass of the main loop: messages, input, frame.
+    void Frame()
+    {
+        m_pEngine->PumpMessages();
+        m_pEngine->Input(7);
+        m_pEngine->UpdateFrame(false);
+    }
+
+    TempFolder m_Profile;
+    TempFolder m_Work;
+    std::string m_SavedDir;
+    plat::ScriptedInputSource m_Source;
+    WinEngine* m_pEngine = nullptr;
+    MemoryBuffer m_ConsoleBuffer;
+    CMemoryOutputStream m_Console{&m_ConsoleBuffer};
+};
+
+TEST_F(WinEngineTest, MissingSettingsAreCopiedIntoTheProfile)
+{
+    WriteText(m_Work.File("vhsettings.xml"), GOOD_SETTINGS);
+    Make();
+    ASSERT_EQ(1u, CreateFirst());
+    EXPECT_EQ(GOOD_SETTINGS, ReadText(m_Profile.File("vhsettings.xml")));
+    EXPECT_STREQ("1280", m_pEngine->GetSettingsElement(CStr("video"))->Attribute("screenwidth", "").cstr());
+    EXPECT_EQ(0u, m_pEngine->GetUnsavedChanges());
+    EXPECT_NE(nullptr, m_pEngine->GetWindow());
+    EXPECT_NE(nullptr, m_pEngine->GetInputDevice());
+    EXPECT_TRUE(m_pEngine->GetInputDevice()->HasType(100010));
+    EXPECT_STREQ("ScriptContext;CompilerOptions(10,0);Renderer;Renderer.Init;", GetShellModuleLog());
+    // The window's client area is 640 x 480.
+    plat::Rect client = static_cast<plat::Window*>(m_pEngine->GetWindow())->GetClientRect();
+    EXPECT_EQ(640, client.Width());
+    EXPECT_EQ(480, client.Height());
+}
+
+TEST_F(WinEngineTest, BrokenSettingsAreKeptAsBackupAndRecoveredOnce)
+{
+    WriteText(m_Work.File("vhsettings.xml"), GOOD_SETTINGS);
+    WriteText(m_Profile.File("vhsettings.xml"), "<config version=\"1.0\"><video");
+    Make();
+    ASSERT_EQ(1u, CreateFirst());
+    EXPECT_EQ("<config version=\"1.0\"><video", ReadText(m_Profile.File("vhsettings.xml.000.bak")));
+    EXPECT_EQ(GOOD_SETTINGS, ReadText(m_Profile.File("vhsettings.xml")));
+    EXPECT_NE(std::string::npos, Console().find("Can't load config 'vhsettings.xml' because of")) << "[" << Console() << "]";
+}
+
+TEST_F(WinEngineTest, SecondFailureIsReportedAndNothingIsDeleted)
+{
+    WriteText(m_Work.File("vhsettings.xml"), "");
+    WriteText(m_Profile.File("vhsettings.xml"), "<config");
+    WriteText(m_Profile.File("vhsettings.xml.000.bak"), "older backup");
+    Make();
+    EXPECT_EQ(0u, CreateFirst());
+    EXPECT_EQ("older backup", ReadText(m_Profile.File("vhsettings.xml.000.bak")));
+    EXPECT_EQ("<config", ReadText(m_Profile.File("vhsettings.xml.001.bak")));
+    EXPECT_TRUE(Exists(m_Work.File("vhsettings.xml")));
+    EXPECT_TRUE(Exists(m_Profile.File("vhsettings.xml")));
+    EXPECT_NE(std::string::npos, Console().find("because of it's empty")) << "[" << Console() << "]";
+}
+
+TEST_F(WinEngineTest, SettingsNamedAnywhereAreMovedAsideNotDeleted)
+{
+    // An absolute name from the command line: the broken file goes into the
+    // profile folder, and the second attempt reports the file gone.
+    const std::string outside = m_Work.File("important.txt");
+    WriteText(outside, "not settings at all");
+    Make();
+    EXPECT_EQ(0u, CreateFirst(outside.c_str()));
+    EXPECT_EQ("not settings at all", ReadText(m_Profile.File("important.txt.000.bak")));
+    EXPECT_NE(std::string::npos, Console().find("Config file deleted")) << Console();
+
+    // Neither in the profile nor in the working folder.
+    TearDown();
+    m_pEngine = nullptr;
+    SetUp();
+    Make();
+    EXPECT_EQ(0u, CreateFirst("missing.xml"));
+    EXPECT_NE(std::string::npos, Console().find("Can't load settings ./missing.xml")) << Console();
+}
+
+std::string ExpectedModules(bool sound)
+{
+    std::string log = "Renderer.SetMode(1280x720,22,1);Renderer.Create;MaterialSystem(0);ResourceManager;"
+                      "BeginShaderCompile;";
+    for (const char* name : WinEngine::MATERIAL_CLASSES)
+        log += std::string(name) + ";";
+    log += "EndShaderCompile;DecalManager;ParticleSystem;PostProcessManager;XAudio2System;";
+    if (sound)
+        log += "XAudio2System.Initialize(0,0,44100,16,1);";
+    return log;
+}
+
+TEST_F(WinEngineTest, SecondCreateMakesTheModulesInOrder)
+{
+    for (bool sound : {true, false}) {
+        if (m_pEngine) {
+            m_pEngine->Destroy();
+            m_pEngine = nullptr;
+        }
+        WriteText(m_Work.File("vhsettings.xml"), GOOD_SETTINGS);
+        Make(sound ? "" : "-nosound");
+        ASSERT_EQ(1u, CreateFirst());
+        ClearShellModuleLog();
+        ASSERT_EQ(1, m_pEngine->Create(0, 1280, 720, true));
+        EXPECT_EQ(ExpectedModules(sound), GetShellModuleLog());
+        struct Kind {
+            uint id;
+            Module* shortcut;
+        } kinds[] = {
+            {100005, m_pEngine->GetMaterialSystem()}, {100001, m_pEngine->GetResourceManager()},
+            {100003, m_pEngine->GetDecalManager()},   {100002, m_pEngine->GetParticleSystem()},
+            {8500, m_pEngine->GetSoundSystem()},      {100006, m_pEngine->GetRender()},
+            {100013, m_pEngine->GetFileSystem()},
+        };
+        for (const Kind& k : kinds) {
+            ASSERT_NE(nullptr, k.shortcut) << k.id;
+            EXPECT_EQ(k.id, k.shortcut->GetTypeID());
+        }
+        EXPECT_NE(nullptr, m_pEngine->FindModule(MODULE_POSTPROCESSMANAGER));
+        EXPECT_EQ(38u, WinEngine::NUM_MATERIAL_CLASSES);
+    }
+}
+
+TEST_F(WinEngineTest, FsaaTakesTheWantedTypeOrTheNextLower)
+{
+    struct Case {
+        const char* fsaa;
+        const char* chosen; // the SetFSAA call, or "" for none
+    } cases[] = {
+        {"4", "Renderer.SetFSAA(1,2);"}, {"2", "Renderer.SetFSAA(1,2);"}, {"1", "Renderer.SetFSAA(0,0);"},
+        {"0", ""},                       {"4x", ""},                      {"40", "Renderer.SetFSAA(1,2);"},
+    };
+    for (const Case& c : cases) {
+        if (m_pEngine) {
+            m_pEngine->Destroy();
+            m_pEngine = nullptr;
+        }
+        WriteText(m_Profile.File("vhsettings.xml"),
+                  std::string("<config version=\"1.0\"><video fsaa=\"") + c.fsaa + "\"/></config>");
+        ResetStandInAdapter();
+        StandInAdapter& adapter = GetStandInAdapter();
+        adapter.numFSAA = 0;
+        adapter.fsaa[adapter.numFSAA++] = {0, 1};
+        adapter.fsaa[adapter.numFSAA++] = {2, 3};
+        Make("-nosound");
+        ASSERT_EQ(1u, CreateFirst());
+        ClearShellModuleLog();
+        ASSERT_EQ(1, m_pEngine->Create(0, 1280, 720, true));
+        std::string log = GetShellModuleLog();
+        size_t at = log.find("Renderer.SetFSAA");
+        std::string chosen = at == std::string::npos ? "" : log.substr(at, log.find(';', at) - at + 1);
+        EXPECT_EQ(c.chosen, chosen) << c.fsaa;
+    }
+}
+
+TEST_F(WinEngineTest, ModeSelection)
+{
+    WriteText(m_Profile.File("vhsettings.xml"), GOOD_SETTINGS);
+    StandInAdapter& adapter = GetStandInAdapter();
+    adapter.numModes = 0;
+    const DisplayMode modes[] = {{800, 600, 60, 22}, {800, 600, 60, 35}, {800, 600, 60, 21},
+                                 {800, 600, 60, 35}, {800, 600, 60, 23}, {1024, 768, 60, 22}};
+    for (const DisplayMode& m : modes)
+        adapter.modes[adapter.numModes++] = m;
+    adapter.desktop = {1024, 768, 60, 22};
+    Make("-nosound");
+    ASSERT_EQ(1u, CreateFirst());
+    EXPECT_EQ(2, m_pEngine->FindBestMode(0, 800, 600, true));   // the last 24/32-bit mode
+    EXPECT_EQ(3, m_pEngine->FindBestMode(0, 800, 600, false));  // the last 10-bit mode
+    EXPECT_EQ(5, m_pEngine->FindBestMode(0, 1024, 768, false));
+    EXPECT_EQ(-1, m_pEngine->FindBestMode(0, 640, 480, true));
+
+    // Windowed at a size the adapter lacks: a custom mode of that size.
+    ClearShellModuleLog();
+    ASSERT_EQ(1, m_pEngine->Create(0, 700, 500, true));
+    EXPECT_EQ(0u, std::string(GetShellModuleLog()).find("Renderer.AddMode;Renderer.SetMode(700x500,22,1);"))
+        << GetShellModuleLog();
+    plat::Rect client = static_cast<plat::Window*>(m_pEngine->GetWindow())->GetClientRect();
+    EXPECT_EQ(700, client.Width());
+    EXPECT_EQ(500, client.Height());
+}
+
+TEST_F(WinEngineTest, FullScreenFallsBackToTheDesktopSize)
+{
+    WriteText(m_Profile.File("vhsettings.xml"), GOOD_SETTINGS);
+    GetStandInAdapter().desktop = {1366, 768, 60, 22};
+    Make("-nosound");
+    ASSERT_EQ(1u, CreateFirst());
+    ClearShellModuleLog();
+    ASSERT_EQ(1, m_pEngine->Create(0, 700, 500, false));
+    EXPECT_EQ(0u, std::string(GetShellModuleLog()).find("Renderer.SetMode(1366x768,22,0);")) << GetShellModuleLog();
+    EXPECT_NE(std::string::npos,
+              Console().find("Device warning: cannot set wanted resolution (700x500), using system resolution (1366x768)"))
+        << Console();
+    EXPECT_FALSE(m_pEngine->IsWindowed());
+}
+
+TEST_F(WinEngineTest, MessageProcedure)
+{
+    WriteText(m_Profile.File("vhsettings.xml"), GOOD_SETTINGS);
+    Make("-nosound");
+    ASSERT_EQ(1u, CreateFirst());
+    ASSERT_EQ(1, m_pEngine->Create(0, 1280, 720, true));
+    auto* window = static_cast<plat::Window*>(m_pEngine->GetWindow());
+    struct Case {
+        uint message;
+        uintptr_t wParam;
+        intptr_t result;
+    } cases[] = {
+        {plat::WM_PAINT, 0, 0},
+        {plat::WM_SETCURSOR, 0, 1},
+        {plat::WM_MOUSEMOVE, 0, 1},
+        {plat::WM_NCHITTEST, 0, 0}, // windowed
+        {plat::WM_SYSKEYDOWN, plat::VK_RETURN, 0}, // not in runtime mode
+        {plat::WM_SYSKEYDOWN, 'A', 0},
+        {plat::WM_SYSCOMMAND, plat::SC_SIZE, 1},
+        {plat::WM_SYSCOMMAND, plat::SC_MOVE, 1},
+        {plat::WM_SYSCOMMAND, plat::SC_MAXIMIZE, 1},
+        {plat::WM_SYSCOMMAND, plat::SC_KEYMENU, 1},
+        {plat::WM_SYSCOMMAND, plat::SC_TASKLIST, 1},
+        {plat::WM_SYSCOMMAND, plat::SC_MONITORPOWER, 1},
+        {plat::WM_SYSCOMMAND, plat::SC_SCREENSAVE, 0},
+        {plat::WM_SYSCOMMAND, plat::SC_SIZE + 1, 0},
+        {plat::WM_KEYDOWN, 'A', 0},
+        {plat::WM_ACTIVATEAPP, 1, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, m_pEngine->MsgProc(window, c.message, c.wParam, 0)) << std::hex << c.message << " " << c.wParam;
+    EXPECT_TRUE(m_pEngine->IsWindowed());
+    EXPECT_FALSE(m_pEngine->IsQuitRequested());
+
+    // Deactivation pauses, activation resumes.
+    EXPECT_EQ(0, m_pEngine->MsgProc(window, plat::WM_ACTIVATEAPP, 0, 0));
+    EXPECT_TRUE(m_pEngine->IsPaused());
+    EXPECT_FALSE(m_Source.PadsEnabled());
+    EXPECT_EQ(0, m_pEngine->MsgProc(window, plat::WM_ACTIVATEAPP, 1, 0));
+    EXPECT_FALSE(m_pEngine->IsPaused());
+    EXPECT_TRUE(m_Source.KeyboardAcquired());
+
+    // Alt+Enter in runtime mode switches to full screen, where the whole
+    // window is client area.
+    m_pEngine->SetRuntimeMode(true);
+    EXPECT_EQ(1, m_pEngine->MsgProc(window, plat::WM_SYSKEYDOWN, plat::VK_RETURN, 0));
+    EXPECT_FALSE(m_pEngine->IsWindowed());
+    EXPECT_EQ(plat::HTCLIENT, m_pEngine->MsgProc(window, plat::WM_NCHITTEST, 0, 0));
+    EXPECT_EQ(plat::WS_FULLSCREEN, window->GetStyle());
+
+    EXPECT_EQ(1, m_pEngine->MsgProc(window, plat::WM_CLOSE, 0, 0));
+    EXPECT_TRUE(m_pEngine->IsQuitRequested());
+}
+
+// The real resource manager, noting the budget of every frame.
+std::vector<uint> g_Budgets;
+class BudgetRecordingManager : public IResourceManager {
+public:
+    explicit BudgetRecordingManager(Renderer* renderer) : IResourceManager(renderer) {}
+    void Update(uint64 start, uint budget) override
+    {
+        g_Budgets.push_back(budget);
+        IResourceManager::Update(start, budget);
+    }
+};
+
+TEST_F(WinEngineTest, FramesGiveResourcesFifteenMilliseconds)
+{
+    ShellModuleFactory table = GetStandInShellModuleFactory();
+    table.createResourceManager = [](DeviceRendererService* renderer) -> Module* {
+        return new BudgetRecordingManager(renderer->GetTextureRenderer());
+    };
+    SetShellModuleFactory(&table);
+    g_Budgets.clear();
+    WriteText(m_Profile.File("vhsettings.xml"), GOOD_SETTINGS);
+    Make("-nosound");
+    ASSERT_EQ(1u, CreateFirst());
+    ASSERT_EQ(1, m_pEngine->Create(0, 1280, 720, true));
+    SetShellModuleFactory(nullptr);
+
+    auto* manager = static_cast<IResourceManager*>(m_pEngine->GetResourceManager());
+    ASSERT_NE(nullptr, manager);
+    EXPECT_EQ(g_pResources, manager);
+    const int frame = manager->GetFrame();
+    m_pEngine->UpdateFrame(false);
+    m_pEngine->UpdateFrame(false);
+    EXPECT_EQ((std::vector<uint>{15, 15}), g_Budgets);
+    EXPECT_EQ(frame + 2, manager->GetFrame());
+    EXPECT_EQ(2u, m_pEngine->GetFrameCount());
+}
+
+TEST_F(WinEngineTest, ResourceManagerLivesWithTheEngine)
+{
+    WriteText(m_Profile.File("vhsettings.xml"), GOOD_SETTINGS);
+    Make("-nosound");
+    ASSERT_EQ(1u, CreateFirst());
+    MemoryReclaimer* before = MemoryManager::GetReclaimer();
+    ASSERT_EQ(1, m_pEngine->Create(0, 1280, 720, true));
+    auto* manager = dynamic_cast<IResourceManager*>(m_pEngine->GetResourceManager());
+    ASSERT_NE(nullptr, manager);
+    EXPECT_STREQ("ResourceManager", manager->GetTypeName());
+    // Built over the renderer's texture side: its placeholders exist.
+    EXPECT_EQ(m_pEngine->GetDeviceRenderer()->GetTextureRenderer(), manager->GetRenderer());
+    ASSERT_NE(nullptr, manager->GetRenderer());
+    EXPECT_EQ(manager->GetRenderer()->m_pResources, manager);
+    // It reads its settings when inserted.
+    EXPECT_STREQ("0", m_pEngine->GetSettingsElement(CStr("video"))->Attribute("texturedetail", "?").cstr());
+    // Out-of-memory recovery reaches it while it exists.
+    EXPECT_EQ(static_cast<MemoryReclaimer*>(manager), MemoryManager::GetReclaimer());
+
+    // The leak report comes with the engine's end.
+    auto* held = new Animset();
+    held->SetName("crew.aset");
+    ASSERT_TRUE(manager->AddVObject(held));
+    held->AddRef();
+    // The error log is open by now in a running game; a log first opened
+    // during Destroy no longer finds the profile folder.
+    LogF(3, "before shutdown");
+    m_pEngine->Destroy();
+    m_pEngine = nullptr;
+    EXPECT_EQ(nullptr, g_pResources);
+    EXPECT_EQ(before, MemoryManager::GetReclaimer());
+    std::string log = Console();
+    EXPECT_NE(std::string::npos, log.find("before shutdown\n==== Resource leaks ====\ncrew.aset   2\n")) << log;
+}
+
+TEST_F(WinEngineTest, F7WritesScreenshots)
+{
+    WriteText(m_Profile.File("vhsettings.xml"), GOOD_SETTINGS);
+    Make("-nosound");
+    ASSERT_EQ(1u, CreateFirst());
+    ASSERT_EQ(1, m_pEngine->Create(0, 1280, 720, true));
+    for (int shot = 0; shot < 2; ++shot) {
+        m_Source.KeyDown(plat::VK_F1 + 6);
+        Frame();
+        m_Source.KeyUp(plat::VK_F1 + 6);
+        Frame();
+    }
+    std::string tga = ReadText(m_Profile.File("screen000.tga"));
+    ASSERT_EQ(18u + 1280u * 720u * 4u, tga.size());
+    EXPECT_EQ(2, tga[2]);
+    EXPECT_EQ(1280, uint8_t(tga[12]) | uint8_t(tga[13]) << 8);
+    EXPECT_EQ(720, uint8_t(tga[14]) | uint8_t(tga[15]) << 8);
+    EXPECT_TRUE(Exists(m_Profile.File("screen001.tga")));
+    EXPECT_FALSE(Exists(m_Profile.File("screen002.tga")));
+}
+
+TEST_F(WinEngineTest, F6RecordsTheBackBuffer)
+{
+    struct Case {
+        const char* recorder;
+        uint width, height;
+        double slice;
+    } cases[] = {
+        {"", 1360, 768, 1000.0 / 30},
+        {"<videorecorder halfsize=\"1\" framerate=\"120\"/>", 672, 384, 1000.0 / 60},
+        {"<videorecorder framerate=\"0\"/>", 1360, 768, 1000.0 / 30},
+    };
+    int file = 0;
+    for (const Case& c : cases) {
+        if (m_pEngine) {
+            m_pEngine->Destroy();
+            m_pEngine = nullptr;
+        }
+        WriteText(m_Profile.File("vhsettings.xml"), std::string("<config version=\"1.0\">") + c.recorder + "</config>");
+        Make("-nosound");
+        ASSERT_EQ(1u, CreateFirst());
+        ASSERT_EQ(1, m_pEngine->Create(0, 1366, 768, true));
+        m_Source.KeyDown(plat::VK_F1 + 5);
+        Frame(); // opens and records the first frame
+        m_Source.KeyUp(plat::VK_F1 + 5);
+        Frame();
+        Frame();
+        EXPECT_TRUE(IsRecordingVideo());
+        EXPECT_DOUBLE_EQ(c.slice, m_pEngine->GetTimeSlice());
+        m_Source.KeyDown(plat::VK_F1 + 5);
+        Frame(); // closes
+        EXPECT_FALSE(IsRecordingVideo());
+        m_Source.KeyUp(plat::VK_F1 + 5);
+        Frame();
+        EXPECT_NE(c.slice, m_pEngine->GetTimeSlice());
+
+        char name[32];
+        std::snprintf(name, sizeof(name), "video%03d.avi", file++);
+        avitest::AviFile avi = avitest::ReadAvi(m_Profile.File(name));
+        ASSERT_EQ("", avi.error) << name;
+        EXPECT_EQ(c.width, avi.width);
+        EXPECT_EQ(c.height, avi.height);
+        EXPECT_EQ(3u, avi.frames.size());
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WinEngineTest, CallersWindowAndDollarNames)
+{
+    // A name starting with '$' is taken as it stands.
+    WriteText(m_Profile.File("custom.xml"), GOOD_SETTINGS);
+    plat::Window* own = plat::Window::Create("caller", plat::WS_WINDOWED, 320, 200, nullptr, nullptr);
+    ASSERT_NE(nullptr, own);
+    Make("-nosound");
+    ASSERT_EQ(1u, m_pEngine->Create(own, CStr("$profile:custom.xml"), CStr(m_Profile.Path().c_str())));
+    EXPECT_EQ(own, m_pEngine->GetWindow());
+    ASSERT_EQ(1, m_pEngine->Create(0, 1280, 720, false));
+    // The caller's window keeps its style and size, and outlives the engine.
+    EXPECT_EQ(plat::WS_WINDOWED, own->GetStyle());
+    EXPECT_EQ(320, own->GetClientRect().Width());
+    m_pEngine->GetSettingsElement(CStr("video"))->SetAttribute("gamma", "77");
+    m_pEngine->SaveSettings();
+    m_pEngine->Destroy();
+    m_pEngine = nullptr;
+    EXPECT_NE(std::string::npos, ReadText(m_Profile.File("custom.xml")).find("gamma=\"77\""));
+    EXPECT_FALSE(Exists(m_Profile.File("vhsettings.xml")));
+    own->Destroy();
+}
+
+} // namespace
+
+namespace {
+
+// The order value of a mount, or -1 when no mount has that name.
+int MountOrder(IFileSystem* fs, const char* name)
+{
+    IFileSystem::FileSystemDef* mount = fs->FindMount(name);
+    for (const IFileSystem::MountEntry& entry : fs->GetFilesystems())
+        if (mount && entry.value == mount)
+            return entry.key;
+    return -1;
+}
+
+// The engine's first Create makes the real file system: the profile folder
+// is its "profile" mount, the settings' "filesystem" paths are mounted, and
+// the game's sign-in event points "saves" at the user's folder.
+TEST_F(WinEngineTest, TheFileSystemIsTheEnginesModule)
+{
+    WriteText(m_Work.File("Readme.TXT"), "data folder");
+    std::string settings = "<config version=\"1.0\"><video screenwidth=\"1280\" screenheight=\"720\"/>"
+                           "<filesystem><path directory=\"" + m_Work.Path() + "\" name=\"data\" order=\"5\"/>"
+                           "</filesystem></config>\n";
+    WriteText(m_Work.File("vhsettings.xml"), settings);
+    Make("-nosound");
+    ASSERT_EQ(1u, CreateFirst());
+
+    FileSystem* files = m_pEngine->GetFileSystem();
+    ASSERT_NE(nullptr, files);
+    EXPECT_EQ(files, GetFileSystem());
+    EXPECT_EQ(files, m_pEngine->FindModule(MODULE_FILESYSTEM));
+    EXPECT_EQ(m_pEngine, files->GetEngine());
+    ASSERT_NE(nullptr, FileSystem::SafeCast(static_cast<Module*>(files)));
+    auto* fs = static_cast<IFileSystem*>(files);
+    EXPECT_EQ(IFileSystem::NUM_CACHE_PAGES, fs->GetCachePageCount());
+
+    ASSERT_NE(nullptr, fs->FindMount("profile"));
+    EXPECT_EQ(m_Profile.Path(), fs->FindMount("profile")->m_Path.cstr());
+    EXPECT_EQ(1000, MountOrder(fs, "profile"));
+    char path[FileSystem::MAX_NAME];
+    ASSERT_TRUE(files->GetAbsoluteName("$profile:screen000.tga", path, false));
+    EXPECT_EQ(m_Profile.File("screen000.tga"), path);
+
+    // The settings' data path, searched by relative names in any case.
+    EXPECT_EQ(5, MountOrder(fs, "data"));
+    VFile* readme = files->Open("readme.txt", FILEMODE_READ);
+    ASSERT_NE(nullptr, readme);
+    char text[16] = {};
+    EXPECT_EQ(11, readme->Read(text, sizeof(text)));
+    readme->Close();
+    EXPECT_STREQ("data folder", text);
+
+    // Sign-in: the user's name becomes one safe folder inside the profile.
+    EXPECT_EQ(-1, MountOrder(fs, "saves"));
+    m_pEngine->SendEvent(SignStatusEventBase("Kai/../Lee"));
+    EXPECT_STREQ("Kai/../Lee", m_pEngine->GetProfileName());
+    EXPECT_EQ(1001, MountOrder(fs, "saves"));
+    EXPECT_EQ(m_Profile.File("Kai_.._Lee"), fs->FindMount("saves")->m_Path.cstr());
+    int mounts = files->GetNumFileSystems();
+    m_pEngine->SendEvent(SignStatusEventBase("Ada"));
+    EXPECT_EQ(m_Profile.File("Ada"), fs->FindMount("saves")->m_Path.cstr());
+    EXPECT_EQ(mounts, files->GetNumFileSystems());
+    VFile* save = files->Open("$saves:slot1.sav", FILEMODE_CREATE);
+    ASSERT_NE(nullptr, save);
+    save->Write("s", 1);
+    save->Close();
+    EXPECT_EQ("s", ReadText(m_Profile.File("Ada/slot1.sav")));
+
+    m_pEngine->Destroy();
+    m_pEngine = nullptr;
+    EXPECT_EQ(nullptr, GetFileSystem());
+}
+
+// A file system inserted before the first Create is the one the engine uses.
+TEST_F(WinEngineTest, AFileSystemInsertedBeforehandIsKept)
+{
+    WriteText(m_Work.File("vhsettings.xml"), GOOD_SETTINGS);
+    Make("-nosound");
+    FileSystem* mine = NewFileSystem(m_Profile.Path());
+    ASSERT_TRUE(m_pEngine->InsertModule(mine));
+    ASSERT_EQ(1u, CreateFirst());
+    EXPECT_EQ(mine, m_pEngine->GetFileSystem());
+    EXPECT_EQ(16, static_cast<IFileSystem*>(mine)->GetCachePageCount());
+    EXPECT_EQ(GOOD_SETTINGS, ReadText(m_Profile.File("vhsettings.xml")));
+}
+
+} // namespace
