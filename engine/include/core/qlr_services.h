@@ -70,10 +70,10 @@ public:
     virtual ~WidgetService() = default;
 };
 
-// The console widget (widget type 4006); flag bit 0 means it is shown.
+// The console widget; flag bit 0 means it is shown.
 class QLR_API ConsoleWidgetService : public WidgetService {
 public:
-    static constexpr uint WIDGET_TYPE = 4006;
+    static constexpr uint WIDGET_TYPE = TYPEID_CONSOLEWIDGET;
     virtual bool LoadImageFile(int index, const char* image, bool flag) = 0;
     virtual void AddString(const char* line) = 0;
     uint m_iFlags = 0;
@@ -81,7 +81,7 @@ public:
 
 // A line entered in the console; the text is the sender's.
 class QLR_API ConsoleEvent : public Event {
-    QLR_TYPE_INFO(ConsoleEvent, Event, 20007)
+    QLR_TYPE_INFO(ConsoleEvent, Event, TYPEID_CONSOLEEVENT)
 public:
     explicit ConsoleEvent(const char* text = nullptr) : m_pText(text) {}
     const char* m_pText;

@@ -18,11 +18,6 @@ namespace qlr {
 class FileSystem;
 class Renderer;
 
-// Type ids of the modules only the shell names.
-enum ShellModuleTypeId : uint {
-    MODULE_POSTPROCESSMANAGER = 100018,
-};
-
 // One display mode of an adapter.
 struct DisplayMode {
     uint width;

@@ -108,7 +108,7 @@ QLR_API void ReleaseColorTextures();
 
 class QLR_API LoadTextureResource : public LoadResource {
 public:
-    static constexpr uint TYPE_ID = 9002;
+    static constexpr uint TYPE_ID = TYPEID_LOADTEXTURERESOURCE;
     bool HasType(uint id) const override { return id == TYPE_ID || LoadResource::HasType(id); }
     uint GetTypeID() const override { return TYPE_ID; }
     const char* GetTypeName() const override { return "LoadTextureResource"; }

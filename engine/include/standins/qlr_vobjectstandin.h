@@ -12,7 +12,7 @@ namespace qlr {
 class CInputStream;
 
 class QLR_API VObjectResource : public Item, public ResourceRef {
-    QLR_TYPE_INFO(VObjectResource, Item, 2001)
+    QLR_TYPE_INFO(VObjectResource, Item, TYPEID_VOBJECTRESOURCE)
 public:
     VObjectResource() = default;
     ~VObjectResource() override = default;
@@ -94,8 +94,5 @@ private:
 struct QLR_API VObject {
     static uint m_iMinLoadedLOD;
 };
-
-constexpr uint TYPEID_ANIMSET = 2008;
-constexpr uint TYPEID_LIPSYNCDEF = 2011;
 
 } // namespace qlr

@@ -25,8 +25,6 @@ uint VObject::m_iMinLoadedLOD = 0;
 namespace {
 
 constexpr uint kNameLength = 256;
-constexpr int kTypeLoadVObject = 9006;
-constexpr int kTypeLoadTexture = 9002;
 constexpr int64 kLowMemory = 0x1200000;    // 18 MiB
 constexpr int64 kFreeTarget = 0x1800000;   // 24 MiB
 
@@ -719,9 +717,9 @@ uint IResourceManager::FreeManagedMemory(uint bytes)
 
 void IResourceManager::CountLoading(LoadResource* request, int delta)
 {
-    if (request->HasType(kTypeLoadVObject))
+    if (request->HasType(TYPEID_LOADVOBJECTRESOURCE))
         m_iLoadingObjects.fetch_add(delta);
-    else if (request->HasType(kTypeLoadTexture))
+    else if (request->HasType(TYPEID_LOADTEXTURERESOURCE))
         m_iLoadingTextures.fetch_add(delta);
 }
 
@@ -812,11 +810,11 @@ uint IResourceManager::GetNumRecentLoadingTextures()
     {
         ScopedLock load(&m_LoadLock);
         for (LoadResource* r = m_LoadQueue.head; r; r = r->m_pNext)
-            count += r->HasType(kTypeLoadTexture) ? 1 : 0;
+            count += r->HasType(TYPEID_LOADTEXTURERESOURCE) ? 1 : 0;
     }
     ScopedLock loaded(&m_LoadedLock);
     for (LoadResource* r = m_LoadedQueue.head; r; r = r->m_pNext)
-        count += r->HasType(kTypeLoadTexture) ? 1 : 0;
+        count += r->HasType(TYPEID_LOADTEXTURERESOURCE) ? 1 : 0;
     return count;
 }
 
