@@ -9,6 +9,7 @@
 
 #include "support/fs_fixture.h"
 #include "support/image_fixtures.h"
+#include "core/qlr_logseam.h"
 #include "core/qlr_thread.h"
 #include "plat_heap.h"
 #include "core/qlr_timer.h"
@@ -26,7 +27,7 @@ namespace {
 std::mutex g_LogLock;
 std::vector<std::string> g_Log;
 
-void CaptureLog(int level, const char* text)
+void CaptureLog(int level, const char* text, void*)
 {
     std::lock_guard<std::mutex> lock(g_LogLock);
     g_Log.push_back(std::to_string(level) + " " + text);
@@ -62,7 +63,7 @@ struct ResourceTest : ::testing::Test {
         Timer::Init();
         SetMainThread();
         TakeLog();
-        SetResourceLogger(CaptureLog);
+        SetLogSeamSink(CaptureLog, nullptr);
         fs = CreateFileSystem((root / "profile").c_str(), false);
         ASSERT_TRUE(fs);
         std::filesystem::create_directories(root / "data");
@@ -71,7 +72,7 @@ struct ResourceTest : ::testing::Test {
     void TearDown() override
     {
         delete fs;
-        SetResourceLogger(nullptr);
+        SetLogSeamSink(nullptr, nullptr);
         ReleaseColorTextures();
     }
     void WriteData(const std::string& name, const std::string& text) { fsfix::Write(root / ("data/" + name), text); }

@@ -9,7 +9,7 @@
 #include "common/qlr_containers.h"
 #include "common/qlr_memoryallocator.h"
 #include "common/qlr_refcount.h"
-#include "standins/qlr_vobjectstandin.h"
+#include "resources/qlr_vobjectresource.h"
 
 namespace qlr {
 

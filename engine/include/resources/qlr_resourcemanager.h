@@ -21,10 +21,6 @@ class Texture;
 class VObjectResource;
 class IResourceManager;
 
-// Messages of the resource manager go through one function; by default LogF.
-using ResourceLogger = void (*)(int level, const char* text);
-QLR_API void SetResourceLogger(ResourceLogger logger);
-
 struct ResourceInfo {
     uint loadedBytes;
     uint loadQueue;
@@ -88,6 +84,15 @@ public:
 };
 
 QLR_API extern ResourceManager* g_pResources;
+
+// The resource classes of the subsystems above this layer (models,
+// animations, particle effects, sprites and their instances) reach the
+// manager through registrars: each subsystem enters one function once, and
+// every manager's Init calls them all, in the order entered, after
+// registering its own loaders. False when the function was entered before or
+// the table (16 entries) is full.
+using ResourceClassRegistrar = void (*)(ResourceManager& manager);
+QLR_API bool AddResourceClassRegistrar(ResourceClassRegistrar registrar);
 
 // Loads one named file (no extension search) straight into a texture that no
 // table holds; null when it cannot be opened or decoded.

@@ -1,26 +1,21 @@
 #include "resources/qlr_resourcemanager.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/qlr_log.h"
+#include "core/qlr_logseam.h"
 #include "core/qlr_timer.h"
 #include "files/qlr_filesystem.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_filestream.h"
 #include "files/qlr_xml.h"
 #include "resources/qlr_animset.h"
-#include "standins/qlr_instancestandin.h"
 #include "standins/qlr_texturestandin.h"
-#include "standins/qlr_vobjectstandin.h"
 
 namespace qlr {
 
 ResourceManager* g_pResources = nullptr;
-uint VObject::m_iMinLoadedLOD = 0;
 
 namespace {
 
@@ -28,29 +23,13 @@ constexpr uint kNameLength = 256;
 constexpr int64 kLowMemory = 0x1200000;    // 18 MiB
 constexpr int64 kFreeTarget = 0x1800000;   // 24 MiB
 
-std::atomic<ResourceLogger> g_Logger{nullptr};
 std::atomic<ResourceLoaderThread::ThrottleSleep> g_ThrottleSleep{nullptr};
 
-// The item factories every manager registers; a module's collection owns
-// none of its factories, so one set serves every manager.
-InstanceFactory<VSpriteInstance> g_SpriteInstances("VSpriteInstance");
-InstanceFactory<ParticleEffectInstance> g_EffectInstances("ParticleEffectInstance");
-InstanceFactory<VObjectInstance> g_ObjectInstances("VObjectInstance");
-InstanceFactory<MeshObjectInstance> g_MeshInstances("MeshObjectInstance");
-
-void ResourceLog(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void ResourceLog(int level, const char* format, ...)
-{
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
-    if (ResourceLogger logger = g_Logger.load())
-        logger(level, text);
-    else
-        LogF(level, "%s", text);
-}
+// Filled while the library loads, read by every manager's Init.
+constexpr uint kMaxRegistrars = 16;
+constinit CriticalSection g_RegistrarLock;
+ResourceClassRegistrar g_Registrars[kMaxRegistrars] = {};
+uint g_iRegistrars = 0;
 
 int CompareExtension(const char* a, const char* b)
 {
@@ -61,9 +40,16 @@ int CompareExtension(const char* a, const char* b)
 
 } // namespace
 
-void SetResourceLogger(ResourceLogger logger)
+bool AddResourceClassRegistrar(ResourceClassRegistrar registrar)
 {
-    g_Logger.store(logger);
+    ScopedLock lock(&g_RegistrarLock);
+    if (!registrar || g_iRegistrars == kMaxRegistrars)
+        return false;
+    for (uint i = 0; i < g_iRegistrars; ++i)
+        if (g_Registrars[i] == registrar)
+            return false;
+    g_Registrars[g_iRegistrars++] = registrar;
+    return true;
 }
 
 // ---- ResourceManager ----------------------------------------------------------------
@@ -192,7 +178,7 @@ void ResourceLoaderThread::Run()
             continue;
         if (!request->DoLoad()) {
             CStr name = request->GetName();
-            ResourceLog(4, "Failed to load '%s'", name.cstr() ? name.cstr() : "");
+            LogSeamF(4, "Failed to load '%s'", name.cstr() ? name.cstr() : "");
         }
         m_pManager->EnqueueLoadedResource(request);
         if (IsStopping())
@@ -241,17 +227,13 @@ void IResourceManager::Construct(Renderer* renderer, int semaphoreMax)
 void IResourceManager::Init()
 {
     ScopedLock lock(&m_GeneralLock);
-    // Models, animations, particle effects and sprites are stand-ins that
-    // keep their file's bytes until their subsystems exist.
-    RegisterResourceLoader("xob", new StandInVObjectLoader("MeshObject", VObjectResource::TYPE_ID));
-    RegisterResourceLoader("anm", new StandInVObjectLoader("Animation", VObjectResource::TYPE_ID));
-    RegisterResourceLoader("ptc", new StandInVObjectLoader("ParticleEffect", VObjectResource::TYPE_ID));
     RegisterResourceLoader("aset", new ResourceLoaderOf<Animset>());
-    RegisterResourceLoader("spr", new StandInVObjectLoader("Sprite", VObjectResource::TYPE_ID));
     RegisterResourceLoader("anno", new ResourceLoaderOf<LipsyncDef>());
-    ItemFactory* const factories[] = {&g_SpriteInstances, &g_EffectInstances, &g_ObjectInstances, &g_MeshInstances};
-    for (ItemFactory* factory : factories)
-        GetFactories().Register(*factory);
+    {
+        ScopedLock registrars(&g_RegistrarLock);
+        for (uint i = 0; i < g_iRegistrars; ++i)
+            g_Registrars[i](*this);
+    }
     m_pImageLoader = CreateImageLoader();
     m_pThread = new ResourceLoaderThread(this);
     if (m_pThread)
@@ -304,11 +286,11 @@ IResourceManager::~IResourceManager()
             Texture* texture = m_Textures[count - 1];
             if (texture->RefCount() > 0) {
                 if (!header) {
-                    ResourceLog(4, "==== Resource leaks ====");
+                    LogSeamText(4, "==== Resource leaks ====");
                     header = true;
                 }
                 CStr name = texture->GetName();
-                ResourceLog(4, "%s   %d", name.cstr() ? name.cstr() : "", texture->RefCount());
+                LogSeamF(4, "%s   %d", name.cstr() ? name.cstr() : "", texture->RefCount());
                 while (texture->RefCount() > 1)
                     texture->Release();
                 texture->Release(); // an unnamed texture flushes itself here
@@ -342,7 +324,7 @@ void IResourceManager::ReportLeaks(Set<VObjectResource*>& set, NameMap& map, boo
     if (!set.Count())
         return;
     if (!header) {
-        ResourceLog(4, "==== Resource leaks ====");
+        LogSeamText(4, "==== Resource leaks ====");
         header = true;
     }
     // Animation sets first: their animations are listed after them.
@@ -353,7 +335,7 @@ void IResourceManager::ReportLeaks(Set<VObjectResource*>& set, NameMap& map, boo
             if (animset != (pass == 0))
                 continue;
             CStr name = object->GetName();
-            ResourceLog(4, "%s   %d", name.cstr() ? name.cstr() : "", object->RefCount());
+            LogSeamF(4, "%s   %d", name.cstr() ? name.cstr() : "", object->RefCount());
         }
     }
     Array<VObjectResource*> doomed;
@@ -466,7 +448,7 @@ VObjectResource* IResourceManager::GetVObject(CStr name, uint flags)
     const bool quiet = (flags & VOBJ_QUIET) != 0;
     auto fail = [&]() -> VObjectResource* {
         if (!quiet)
-            ResourceLog(4, "Failed to open object %s", fixed);
+            LogSeamF(4, "Failed to open object %s", fixed);
         return nullptr;
     };
     if (extension.IsEmpty())
@@ -509,7 +491,7 @@ VObjectResource* IResourceManager::GetVObject(CStr name, uint flags)
     if (!object) {
         file->Close();
         if (!quiet)
-            ResourceLog(4, "Unknown object type %s", fixed);
+            LogSeamF(4, "Unknown object type %s", fixed);
         m_ObjectLock.Leave();
         return nullptr;
     }
@@ -709,7 +691,7 @@ uint IResourceManager::FreeManagedMemory(uint bytes)
         m_ObjectLock.Leave();
     if (managed)
         m_ManagedLock.Leave();
-    ResourceLog(1, "Flushed %d bytes", static_cast<int>(freed));
+    LogSeamF(1, "Flushed %d bytes", static_cast<int>(freed));
     return freed;
 }
 
