@@ -17,7 +17,9 @@
 #include "files/qlr_xml.h"
 #include "resources/qlr_animset.h"
 #include "resources/qlr_resourcemanager.h"
-#include "standins/qlr_texturestandin.h"
+#include "resources/qlr_colortextures.h"
+#include "resources/qlr_texture.h"
+#include "standins/qlr_rendererstandin.h"
 #include "standins/qlr_vobjectstandin.h"
 
 using namespace qlr;
@@ -313,7 +315,7 @@ fixtures::Bytes ColourDDS(uint side, uint levels, uint8_t value)
 }
 
 struct TextureTest : ResourceTest {
-    Renderer renderer;
+    StandInRenderer renderer;
     IResourceManager* manager = nullptr;
     void SetUp() override
     {

@@ -16,7 +16,7 @@
 
 namespace qlr {
 
-class Renderer;
+class RendererService;
 class Texture;
 class VObjectResource;
 class IResourceManager;
@@ -96,7 +96,7 @@ QLR_API bool AddResourceClassRegistrar(ResourceClassRegistrar registrar);
 
 // Loads one named file (no extension search) straight into a texture that no
 // table holds; null when it cannot be opened or decoded.
-QLR_API Texture* LoadTexture(Renderer* renderer, CStr name, uint flags, TextureUsage usage);
+QLR_API Texture* LoadTexture(RendererService* renderer, CStr name, uint flags, TextureUsage usage);
 
 class QLR_API ResourceLoaderThread : public CThread {
 public:
@@ -126,7 +126,7 @@ private:
 class QLR_API IResourceManager : public ResourceManager, public MemoryReclaimer {
 public:
     // With a renderer: the placeholder textures and a semaphore of 65536.
-    explicit IResourceManager(Renderer* renderer);
+    explicit IResourceManager(RendererService* renderer);
     IResourceManager();
     ~IResourceManager() override;
     IResourceManager(const IResourceManager&) = delete;
@@ -181,7 +181,7 @@ public:
     uint GetLoadedBytes() const { return m_iLoadedBytes.load(); }
     CSemaphore& GetSemaphore() { return *m_pSemaphore; }
     ResourceLoaderThread* GetLoaderThread() const { return m_pThread; }
-    Renderer* GetRenderer() const { return m_pRenderer; }
+    RendererService* GetRenderer() const { return m_pRenderer; }
 
     // Extensions tried for image files, in order.
     static const char* const s_ImageExtensions[2];
@@ -202,7 +202,7 @@ private:
     };
     using NameMap = HashMap<CStr, VObjectResource*, HashTraitsI>;
 
-    void Construct(Renderer* renderer, int semaphoreMax);
+    void Construct(RendererService* renderer, int semaphoreMax);
     void Init();
     bool AddVObjectInternal(VObjectResource* object);
     int FindLoader(const char* extension, bool& found) const;
@@ -217,7 +217,7 @@ private:
     NameMap m_ObjectMap;
     Set<VObjectResource*> m_Cache;
     NameMap m_CacheMap;
-    Renderer* m_pRenderer = nullptr;
+    RendererService* m_pRenderer = nullptr;
     ImageLoader* m_pImageLoader = nullptr;
     Set<Texture*> m_Textures;
     HashMap<CStr, Texture*, HashTraitsI> m_TextureMap;

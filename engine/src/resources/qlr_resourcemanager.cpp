@@ -11,7 +11,7 @@
 #include "files/qlr_filestream.h"
 #include "files/qlr_xml.h"
 #include "resources/qlr_animset.h"
-#include "standins/qlr_texturestandin.h"
+#include "resources/qlr_texture.h"
 
 namespace qlr {
 
@@ -188,7 +188,7 @@ void ResourceLoaderThread::Run()
 
 // ---- Construction -------------------------------------------------------------------
 
-IResourceManager::IResourceManager(Renderer* renderer)
+IResourceManager::IResourceManager(RendererService* renderer)
 {
     Construct(renderer, 0x10000);
     if (renderer) {
@@ -210,7 +210,7 @@ IResourceManager::IResourceManager()
     Construct(nullptr, 0x1000);
 }
 
-void IResourceManager::Construct(Renderer* renderer, int semaphoreMax)
+void IResourceManager::Construct(RendererService* renderer, int semaphoreMax)
 {
     m_pRenderer = renderer;
     // Records measure their age against the process-wide frame.

@@ -7,8 +7,9 @@
 #include "files/qlr_filesystem.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_filestream.h"
+#include "resources/qlr_colortextures.h"
 #include "resources/qlr_resourcemanager.h"
-#include "standins/qlr_texturestandin.h"
+#include "resources/qlr_texture.h"
 
 namespace qlr {
 
@@ -240,7 +241,7 @@ void IResourceManager::ReloadTextures()
     }
 }
 
-Texture* LoadTexture(Renderer* renderer, CStr name, uint flags, TextureUsage)
+Texture* LoadTexture(RendererService* renderer, CStr name, uint flags, TextureUsage)
 {
     char fixed[kNameLength];
     ResourceManager::FixName(name, fixed);
