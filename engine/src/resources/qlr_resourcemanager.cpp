@@ -11,7 +11,6 @@
 #include "files/qlr_filestream.h"
 #include "files/qlr_xml.h"
 #include "resources/qlr_animset.h"
-#include "resources/qlr_texture.h"
 
 namespace qlr {
 
@@ -22,8 +21,6 @@ namespace {
 constexpr uint kNameLength = 256;
 constexpr int64 kLowMemory = 0x1200000;    // 18 MiB
 constexpr int64 kFreeTarget = 0x1800000;   // 24 MiB
-
-std::atomic<ResourceLoaderThread::ThrottleSleep> g_ThrottleSleep{nullptr};
 
 // Filled while the library loads, read by every manager's Init.
 constexpr uint kMaxRegistrars = 16;
@@ -72,14 +69,12 @@ CStr ResourceManager::FixName(CStr name, char* buffer)
     return dot ? CStr(dot + 1) : CStr();
 }
 
-const char* const IResourceManager::s_ImageExtensions[2] = {".dds", ".tga"};
-
 bool ResourceManager::GetPhysicalTextureName(CStr name, char* out)
 {
     FileSystem* fs = GetFileSystem();
     size_t length = name.cstr() ? std::strlen(name.cstr()) : 0;
     if (fs && length + 5 < kNameLength) {
-        for (const char* extension : IResourceManager::s_ImageExtensions) {
+        for (const char* extension : TextureCache::s_ImageExtensions) {
             std::memcpy(out, name.cstr(), length);
             std::strcpy(out + length, extension);
             if (fs->FileExists(out))
@@ -138,71 +133,12 @@ bool IResourceManager::Queue::Contains(const LoadResource* r) const
     return false;
 }
 
-// ---- Loader thread ------------------------------------------------------------------
-
-void ResourceLoaderThread::SetThrottleSleep(ThrottleSleep sleep)
-{
-    g_ThrottleSleep.store(sleep);
-}
-
-bool ResourceLoaderThread::Start(uint processor)
-{
-    return CThread::Start(processor, "ResourceLoader");
-}
-
-void ResourceLoaderThread::Kill()
-{
-    m_iStop.exchange(1);
-    m_pManager->ResetPause();
-    m_pManager->GetSemaphore().Release(1);
-    WaitForExit();
-}
-
-void ResourceLoaderThread::Run()
-{
-    for (;;) {
-        CThread::WaitForSingle(m_pManager->GetSemaphore(), plat::INFINITE);
-        while (m_pManager->IsPaused())
-            CThread::Sleep(1);
-        if (IsStopping())
-            return;
-        for (int i = 0; i < THROTTLE_STEPS && m_pManager->GetLoadedBytes() > THROTTLE_BYTES; ++i) {
-            ThrottleSleep sleep = g_ThrottleSleep.load();
-            if (sleep)
-                sleep(THROTTLE_STEP_MS);
-            else
-                CThread::Sleep(THROTTLE_STEP_MS);
-        }
-        LoadResource* request = m_pManager->DequeueResource();
-        if (!request)
-            continue;
-        if (!request->DoLoad()) {
-            CStr name = request->GetName();
-            LogSeamF(4, "Failed to load '%s'", name.cstr() ? name.cstr() : "");
-        }
-        m_pManager->EnqueueLoadedResource(request);
-        if (IsStopping())
-            return;
-    }
-}
-
 // ---- Construction -------------------------------------------------------------------
 
 IResourceManager::IResourceManager(RendererService* renderer)
 {
     Construct(renderer, 0x10000);
-    if (renderer) {
-        static const struct {
-            TextureUsage usage;
-            uint colour;
-        } kPlaceholders[4] = {{0, 0x007F7F7F}, {2, 0xFF7F7FFF}, {3, 0x7F007F00}, {9, 0x00000000}};
-        for (int i = 0; i < 4; ++i) {
-            m_pPlaceholders[i] =
-                renderer->CreateTextureWithFormat(CStr(), 1, 1, TEXFMT_A8R8G8B8, 5, kPlaceholders[i].usage);
-            if (m_pPlaceholders[i])
-                m_pPlaceholders[i]->FillColor(kPlaceholders[i].colour, 0, 0, 1, 1);
-        }
-    }
+    m_TextureCache.CreatePlaceholders();
 }
 
 IResourceManager::IResourceManager()
@@ -212,7 +148,7 @@ IResourceManager::IResourceManager()
 
 void IResourceManager::Construct(RendererService* renderer, int semaphoreMax)
 {
-    m_pRenderer = renderer;
+    m_TextureCache.SetRenderer(renderer);
     // Records measure their age against the process-wide frame.
     m_iFrame.store(ResourceRef::m_iCurrentFrame.load());
     if (renderer && !renderer->m_pResources)
@@ -279,26 +215,7 @@ IResourceManager::~IResourceManager()
         ScopedLock cache(&m_CacheLock);
         ReportLeaks(m_Cache, m_CacheMap, header);
     }
-    {
-        ScopedLock textures(&m_TextureLock);
-        while (m_Textures.Count()) {
-            uint count = m_Textures.Count();
-            Texture* texture = m_Textures[count - 1];
-            if (texture->RefCount() > 0) {
-                if (!header) {
-                    LogSeamText(4, "==== Resource leaks ====");
-                    header = true;
-                }
-                CStr name = texture->GetName();
-                LogSeamF(4, "%s   %d", name.cstr() ? name.cstr() : "", texture->RefCount());
-                while (texture->RefCount() > 1)
-                    texture->Release();
-                texture->Release(); // an unnamed texture flushes itself here
-            }
-            if (m_Textures.Count() == count && !texture->Flush())
-                m_Textures.RemoveAt(count - 1);
-        }
-    }
+    m_TextureCache.ReleaseAll(header);
 
     for (LoaderEntry& entry : m_Loaders)
         entry.loader->Release();
@@ -307,14 +224,10 @@ IResourceManager::~IResourceManager()
     m_pImageLoader = nullptr;
     if (g_pResources == this)
         g_pResources = nullptr;
-    if (m_pRenderer && m_pRenderer->m_pResources == this)
-        m_pRenderer->m_pResources = nullptr;
+    if (RendererService* renderer = GetRenderer(); renderer && renderer->m_pResources == this)
+        renderer->m_pResources = nullptr;
     m_GeneralLock.Leave();
-    for (Texture*& placeholder : m_pPlaceholders) {
-        if (placeholder)
-            placeholder->Release();
-        placeholder = nullptr;
-    }
+    m_TextureCache.ReleasePlaceholders();
     delete m_pSemaphore;
     m_pSemaphore = nullptr;
 }
@@ -368,7 +281,7 @@ bool IResourceManager::OnChangeSettings(TiXmlElement* settings)
     long detail = std::atol(detailText.cstr() ? detailText.cstr() : "0");
     detail = detail < 0 ? 0 : (detail > 2 ? 2 : detail);
     if (SetTextureDetail(static_cast<uint>(detail)) != static_cast<uint>(detail))
-        SetReloadFlag();
+        m_TextureCache.MarkForReload();
     CStr modelText = video->FindOrCreateAttribute("modeldetail", "0");
     if (!modelText.IsEmpty()) {
         long model = std::atol(modelText.cstr());
@@ -598,17 +511,7 @@ uint IResourceManager::FlushCache()
             }
         }
     }
-    if (m_TextureLock.TryEnter()) {
-        for (uint i = 0; i < m_Textures.Count();) {
-            Texture* texture = m_Textures[i];
-            uint size = texture->GetMemorySize();
-            if (texture->Flush())
-                total += size; // it left the set
-            else
-                ++i;
-        }
-        m_TextureLock.Leave();
-    }
+    total += m_TextureCache.Flush();
     return total;
 }
 
@@ -807,7 +710,7 @@ void IResourceManager::GetInfo(ResourceInfo& info)
     info.loadedQueue = m_LoadedQueue.count;
     info.objects = m_Objects.Count();
     info.cached = m_Cache.Count();
-    info.textures = m_Textures.Count();
+    info.textures = m_TextureCache.Count();
 }
 
 void IResourceManager::Update(uint64 start, uint budget)
@@ -817,10 +720,7 @@ void IResourceManager::Update(uint64 start, uint budget)
         FreeManagedMemory(static_cast<uint>(kFreeTarget - free));
 
     ScopedLock lock(&m_LoadedLock);
-    if (m_bReload) {
-        m_bReload = false;
-        ReloadTextures();
-    }
+    m_TextureCache.ReloadMarked();
     int frame = m_iFrame.fetch_add(1) + 1;
     ResourceRef::m_iCurrentFrame.store(frame);
     m_iFrameStart = start;
