@@ -136,6 +136,14 @@ private:
     uint m_iTypeID;
 };
 
+// Creates empty objects of one class under its name and type id.
+template <class T>
+class InstanceFactory : public ItemFactory {
+public:
+    explicit InstanceFactory(const char* typeName) : ItemFactory(typeName, T::TYPE_ID) {}
+    BaseItem* CreateItem() override { return new T(); }
+};
+
 // Factories in registration order, with an index sorted by factory address.
 // The collection owns none of them.
 class QLR_API ClassFactoryCollection {

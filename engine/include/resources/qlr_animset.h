@@ -186,11 +186,4 @@ private:
     uint m_iTimeLength = 0;
 };
 
-// Creates empty objects of one resource class.
-template <class T>
-class ResourceLoaderOf : public ResourceLoader {
-public:
-    VObjectResource* CreateResource() override { return new T(); }
-};
-
 } // namespace qlr

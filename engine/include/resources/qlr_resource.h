@@ -118,4 +118,11 @@ public:
     virtual VObjectResource* CreateResource() = 0;
 };
 
+// Creates empty objects of one resource class.
+template <class T>
+class ResourceLoaderOf : public ResourceLoader {
+public:
+    VObjectResource* CreateResource() override { return new T(); }
+};
+
 } // namespace qlr

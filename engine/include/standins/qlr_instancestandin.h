@@ -28,12 +28,4 @@ class QLR_API ParticleEffectInstance : public VObjectInstance {
     QLR_TYPE_INFO(ParticleEffectInstance, VObjectInstance, TYPEID_PARTICLEEFFECTINSTANCE)
 };
 
-// Creates empty objects of one class under its name and type id.
-template <class T>
-class InstanceFactory : public ItemFactory {
-public:
-    explicit InstanceFactory(const char* typeName) : ItemFactory(typeName, T::TYPE_ID) {}
-    BaseItem* CreateItem() override { return new T(); }
-};
-
 } // namespace qlr
