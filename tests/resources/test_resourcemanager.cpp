@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -730,6 +731,38 @@ TEST_F(ResourceTest, RefusedAllocationEmptiesTheCache)
     EXPECT_EQ(MemoryManager::GetReclaimer(), static_cast<MemoryReclaimer*>(second));
     delete second;
     EXPECT_EQ(MemoryManager::GetReclaimer(), nullptr);
+}
+
+namespace {
+
+std::atomic<int> g_ProbeRegistrations{0};
+
+void RegisterProbeClass(ResourceManager& manager)
+{
+    g_ProbeRegistrations.fetch_add(1);
+    manager.RegisterResourceLoader("probe", new StandInVObjectLoader("Probe", VObjectResource::TYPE_ID));
+}
+
+} // namespace
+
+TEST_F(ResourceTest, EveryNewManagerCallsTheEnteredRegistrarsOnce)
+{
+    EXPECT_FALSE(AddResourceClassRegistrar(nullptr));
+    EXPECT_FALSE(AddResourceClassRegistrar(RegisterStandInResourceClasses)); // entered when the library loaded
+    ASSERT_TRUE(AddResourceClassRegistrar(RegisterProbeClass));
+    EXPECT_FALSE(AddResourceClassRegistrar(RegisterProbeClass));
+
+    WriteData("thing.probe", "bytes");
+    for (int i = 1; i <= 2; ++i) {
+        auto* manager = new IResourceManager();
+        EXPECT_EQ(g_ProbeRegistrations.load(), i);
+        VObjectResource* thing = manager->GetVObject("thing.probe", 0);
+        ASSERT_TRUE(thing);
+        EXPECT_STREQ(thing->GetTypeName(), "Probe");
+        EXPECT_EQ(Contents(thing), "bytes");
+        thing->Release();
+        delete manager;
+    }
 }
 
 TEST_F(ResourceTest, ItemFactoriesCreateEmptyInstances)
