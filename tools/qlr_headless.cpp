@@ -11,7 +11,7 @@
 #include "common/qlr_memorybuffer.h"
 #include "shell/qlr_engine.h"
 #include "shell/qlr_log.h"
-#include "shell/qlr_shellmodules.h"
+#include "standins/qlr_shellstandins.h"
 #include "standins/qlr_standins.h"
 #include "shell/qlr_winengine.h"
 #include "common/qlr_stream.h"

@@ -10,6 +10,7 @@
 #include "core/qlr_item.h"
 #include "core/qlr_module.h"
 #include "support/engine_fixture.h"
+#include "standins/qlr_rendererstandin.h"
 #include "core/qlr_serialize.h"
 #include "common/qlr_stream.h"
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -9,6 +10,7 @@
 
 #include "support/fs_fixture.h"
 #include "support/image_fixtures.h"
+#include "core/qlr_logseam.h"
 #include "core/qlr_thread.h"
 #include "plat_heap.h"
 #include "core/qlr_timer.h"
@@ -16,7 +18,9 @@
 #include "files/qlr_xml.h"
 #include "resources/qlr_animset.h"
 #include "resources/qlr_resourcemanager.h"
-#include "standins/qlr_texturestandin.h"
+#include "resources/qlr_colortextures.h"
+#include "resources/qlr_texture.h"
+#include "standins/qlr_rendererstandin.h"
 #include "standins/qlr_vobjectstandin.h"
 
 using namespace qlr;
@@ -26,7 +30,7 @@ namespace {
 std::mutex g_LogLock;
 std::vector<std::string> g_Log;
 
-void CaptureLog(int level, const char* text)
+void CaptureLog(int level, const char* text, void*)
 {
     std::lock_guard<std::mutex> lock(g_LogLock);
     g_Log.push_back(std::to_string(level) + " " + text);
@@ -62,7 +66,7 @@ struct ResourceTest : ::testing::Test {
         Timer::Init();
         SetMainThread();
         TakeLog();
-        SetResourceLogger(CaptureLog);
+        SetLogSeamSink(CaptureLog, nullptr);
         fs = CreateFileSystem((root / "profile").c_str(), false);
         ASSERT_TRUE(fs);
         std::filesystem::create_directories(root / "data");
@@ -71,7 +75,7 @@ struct ResourceTest : ::testing::Test {
     void TearDown() override
     {
         delete fs;
-        SetResourceLogger(nullptr);
+        SetLogSeamSink(nullptr, nullptr);
         ReleaseColorTextures();
     }
     void WriteData(const std::string& name, const std::string& text) { fsfix::Write(root / ("data/" + name), text); }
@@ -312,7 +316,7 @@ fixtures::Bytes ColourDDS(uint side, uint levels, uint8_t value)
 }
 
 struct TextureTest : ResourceTest {
-    Renderer renderer;
+    StandInRenderer renderer;
     IResourceManager* manager = nullptr;
     void SetUp() override
     {
@@ -727,6 +731,38 @@ TEST_F(ResourceTest, RefusedAllocationEmptiesTheCache)
     EXPECT_EQ(MemoryManager::GetReclaimer(), static_cast<MemoryReclaimer*>(second));
     delete second;
     EXPECT_EQ(MemoryManager::GetReclaimer(), nullptr);
+}
+
+namespace {
+
+std::atomic<int> g_ProbeRegistrations{0};
+
+void RegisterProbeClass(ResourceManager& manager)
+{
+    g_ProbeRegistrations.fetch_add(1);
+    manager.RegisterResourceLoader("probe", new StandInVObjectLoader("Probe", VObjectResource::TYPE_ID));
+}
+
+} // namespace
+
+TEST_F(ResourceTest, EveryNewManagerCallsTheEnteredRegistrarsOnce)
+{
+    EXPECT_FALSE(AddResourceClassRegistrar(nullptr));
+    EXPECT_FALSE(AddResourceClassRegistrar(RegisterStandInResourceClasses)); // entered when the library loaded
+    ASSERT_TRUE(AddResourceClassRegistrar(RegisterProbeClass));
+    EXPECT_FALSE(AddResourceClassRegistrar(RegisterProbeClass));
+
+    WriteData("thing.probe", "bytes");
+    for (int i = 1; i <= 2; ++i) {
+        auto* manager = new IResourceManager();
+        EXPECT_EQ(g_ProbeRegistrations.load(), i);
+        VObjectResource* thing = manager->GetVObject("thing.probe", 0);
+        ASSERT_TRUE(thing);
+        EXPECT_STREQ(thing->GetTypeName(), "Probe");
+        EXPECT_EQ(Contents(thing), "bytes");
+        thing->Release();
+        delete manager;
+    }
 }
 
 TEST_F(ResourceTest, ItemFactoriesCreateEmptyInstances)

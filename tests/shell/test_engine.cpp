@@ -9,6 +9,7 @@
 #include "core/qlr_threadmanager.h"
 #include "core/qlr_timer.h"
 #include "support/engine_fixture.h"
+#include "standins/qlr_rendererstandin.h"
 
 using namespace qlr;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/engine_fixture.h"
+#include "standins/qlr_rendererstandin.h"
 
 using namespace qlr;
 

@@ -12,7 +12,8 @@
 #include "plat_window.h"
 #include "resources/qlr_resourcemanager.h"
 #include "resources/qlr_animset.h"
-#include "standins/qlr_texturestandin.h"
+#include "standins/qlr_rendererstandin.h"
+#include "standins/qlr_shellstandins.h"
 
 #include <gtest/gtest.h>
 
@@ -366,7 +367,7 @@ TEST_F(WinEngineTest, MessageProcedure)
 std::vector<uint> g_Budgets;
 class BudgetRecordingManager : public IResourceManager {
 public:
-    explicit BudgetRecordingManager(Renderer* renderer) : IResourceManager(renderer) {}
+    explicit BudgetRecordingManager(RendererService* renderer) : IResourceManager(renderer) {}
     void Update(uint64 start, uint budget) override
     {
         g_Budgets.push_back(budget);
@@ -377,8 +378,8 @@ public:
 TEST_F(WinEngineTest, FramesGiveResourcesFifteenMilliseconds)
 {
     ShellModuleFactory table = GetStandInShellModuleFactory();
-    table.createResourceManager = [](DeviceRendererService* renderer) -> Module* {
-        return new BudgetRecordingManager(renderer->GetTextureRenderer());
+    table.createResourceManager = [](RendererService* renderer) -> Module* {
+        return new BudgetRecordingManager(renderer);
     };
     SetShellModuleFactory(&table);
     g_Budgets.clear();
@@ -410,7 +411,7 @@ TEST_F(WinEngineTest, ResourceManagerLivesWithTheEngine)
     ASSERT_NE(nullptr, manager);
     EXPECT_STREQ("ResourceManager", manager->GetTypeName());
     // Built over the renderer's texture side: its placeholders exist.
-    EXPECT_EQ(m_pEngine->GetDeviceRenderer()->GetTextureRenderer(), manager->GetRenderer());
+    EXPECT_EQ(m_pEngine->GetRender(), manager->GetRenderer());
     ASSERT_NE(nullptr, manager->GetRenderer());
     EXPECT_EQ(manager->GetRenderer()->m_pResources, manager);
     // It reads its settings when inserted.

@@ -6,6 +6,7 @@
 #include "common/qlr_memory.h"
 #include "common/qlr_refcount.h"
 #include "common/qlr_strings.h"
+#include "core/qlr_typeids.h"
 
 namespace qlr {
 
@@ -101,14 +102,14 @@ private:
 };
 
 class QLR_API Event : public BaseItem {
-    QLR_TYPE_INFO(Event, BaseItem, 20001)
+    QLR_TYPE_INFO(Event, BaseItem, TYPEID_EVENT)
 public:
     Event() = default;
 };
 
 // Sent around a shader reload; carries no data.
 class QLR_API ReloadShadersEvent : public Event {
-    QLR_TYPE_INFO(ReloadShadersEvent, Event, 20003)
+    QLR_TYPE_INFO(ReloadShadersEvent, Event, TYPEID_RELOADSHADERSEVENT)
 };
 
 class QLR_API EventHandler {
@@ -133,6 +134,14 @@ protected:
 private:
     const char* m_pTypeName;
     uint m_iTypeID;
+};
+
+// Creates empty objects of one class under its name and type id.
+template <class T>
+class InstanceFactory : public ItemFactory {
+public:
+    explicit InstanceFactory(const char* typeName) : ItemFactory(typeName, T::TYPE_ID) {}
+    BaseItem* CreateItem() override { return new T(); }
 };
 
 // Factories in registration order, with an index sorted by factory address.

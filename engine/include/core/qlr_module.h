@@ -9,26 +9,8 @@ namespace qlr {
 class Engine;
 class TiXmlElement;
 
-// Type ids of the modules the engine keeps shortcuts to.
-enum ModuleTypeId : uint {
-    MODULE_RESOURCEMANAGER = 100001,
-    MODULE_PARTICLESYSTEM = 100002,
-    MODULE_DECALMANAGER = 100003,
-    MODULE_MATERIALSYSTEM = 100005,
-    MODULE_RENDERER = 100006,
-    MODULE_INPUTDEVICE = 100009,
-    MODULE_FILESYSTEM = 100013,
-    MODULE_WIDGETMANAGER = 100014,
-    MODULE_PIPELINE = 100016,
-    MODULE_ANIMATIONSYSTEM = 100019,
-    MODULE_WORLDMANAGER = 100021,
-    MODULE_PHYSICSMANAGER = 100022,
-    MODULE_ENTITYMANAGER = 100023,
-    MODULE_SOUNDSYSTEM = 8500,
-};
-
 class QLR_API Module : public Item {
-    QLR_TYPE_INFO(Module, Item, 100000)
+    QLR_TYPE_INFO(Module, Item, TYPEID_MODULE)
 public:
     Module() = default;
     Module(const Module&) = default;

@@ -1,19 +1,29 @@
-// What the engine object asks of the modules it creates or drives before
-// those modules exist in this library: the script context, the renderer, the
-// widget manager with its console, the resource manager and the input
-// device. The file system is the engine's own (files/qlr_filesystem.h). Each interface holds only what the engine core calls;
-// the real modules take these places as they are written.
+// What the engine object, its shell and the lower layers ask of the modules
+// the shell creates or drives before those modules exist in this library:
+// the script context, the renderer, the widget manager with its console, the
+// resource manager and the input device, and the table of functions that
+// create them. The file system is the engine's own (files/qlr_filesystem.h).
+// Each interface holds only what its callers use; the real modules take these
+// places as they are written, and stand-ins (standins/) fill them until then.
 #pragma once
 #include <atomic>
 
+#include "common/qlr_strings.h"
 #include "core/qlr_module.h"
+
+namespace plat {
+class GraphicsDevice;
+}
 
 namespace qlr {
 
+class CInputStream;
 class COutputStream;
+class FileSystem;
 class StaticBuffer;
 class RenderFont;
-class VFile;
+class ResourceManager;
+class Texture;
 
 // The script context the engine owns and publishes as g_pScript.
 class QLR_API ScriptContextService {
@@ -41,9 +51,56 @@ struct RenderSetup {
     bool windowed = true;
 };
 
+// One display mode of an adapter.
+struct DisplayMode {
+    uint width;
+    uint height;
+    uint refresh;
+    uint format;
+};
+// Mode formats: 24- and 32-bit colour, and 10 bits a channel.
+enum : uint { FORMAT_R8G8B8 = 20, FORMAT_A8R8G8B8 = 21, FORMAT_X8R8G8B8 = 22, FORMAT_A2R10G10B10 = 35,
+              FORMAT_ANY = 0xFFFFFFFFu };
+struct AdapterInfo {
+    uint width;
+    uint height;
+    uint refresh;
+    uint format; // the desktop's current format
+};
+struct FSAADef {
+    uint type;   // multisample type
+    uint levels; // quality levels
+};
+
+// The renderer: what the shell (window, adapter, modes, multisampling,
+// device, shader compilation), the engine's frame and the resource manager's
+// textures call of it.
 class QLR_API RendererService : public Module {
     QLR_TYPE_INFO(RendererService, Module, MODULE_RENDERER)
 public:
+    static constexpr int DEVICE_INTERNAL_ERROR = int(0x88760827u);
+    static constexpr int OUT_OF_VIDEO_MEMORY = int(0x8876017Cu);
+
+    // The window and the device.
+    virtual bool Init(void* window) = 0;
+    // 0 or a negative code.
+    virtual int Create() = 0;
+    virtual bool GetAdapter(uint adapter, AdapterInfo* info) = 0;
+    virtual uint AddMode(uint adapter, uint format, uint width, uint height) = 0;
+    virtual bool GetMode(uint adapter, uint format, uint index, DisplayMode* mode) = 0;
+    virtual bool SetMode(uint adapter, uint format, uint index, bool windowed) = 0;
+    virtual uint GetNumFSAADefs() = 0;
+    virtual bool GetFSAADef(uint index, FSAADef* def) = 0;
+    virtual void SetFSAA(uint index, uint quality) = 0;
+    virtual void BeginShaderCompile() = 0;
+    virtual void EndShaderCompile() = 0;
+    virtual bool IsCursorVisible() = 0;
+    // 0 on success.
+    virtual int Reset(const RenderSetup& setup) = 0;
+    // The device whose back buffer video recording reads; null before Create.
+    virtual plat::GraphicsDevice* GetDevice() = 0;
+
+    // The frame.
     virtual void Present() = 0;
     // 0 or an error code.
     virtual int BeginScene() = 0;
@@ -55,6 +112,17 @@ public:
     virtual const RenderSetup& GetRenderSetup() const = 0;
     virtual void ShowCursor(int show, int force) = 0;
 
+    // Textures, each returned with one reference for the caller, or null.
+    // The format is a TextureFormat and the usage a TextureUsage
+    // (files/qlr_textureformat.h).
+    virtual Texture* CreateTextureWithFormat(CStr name, uint width, uint height, uint format, uint flags,
+                                             uint usage) = 0;
+    // A new texture object sharing the source's contents.
+    virtual Texture* CreateTexture(CStr name, Texture* source, uint flags) = 0;
+    // Decodes the stream with the resource manager's image loader; null when
+    // nothing recognises it or decoding fails.
+    virtual Texture* CreateTextureFromImage(CStr name, CInputStream& stream, uint flags) = 0;
+
     // Non-zero while the device cannot render.
     bool IsDeviceBusy()
     {
@@ -62,6 +130,9 @@ public:
         return !m_iDeviceBusy.compare_exchange_strong(expected, 0);
     }
     std::atomic<int> m_iDeviceBusy{0};
+    // The resource manager made over this renderer (the first one, until it
+    // ends): its image loader and texture detail decode image textures.
+    ResourceManager* m_pResources = nullptr;
 };
 
 class QLR_API WidgetService {
@@ -70,10 +141,10 @@ public:
     virtual ~WidgetService() = default;
 };
 
-// The console widget (widget type 4006); flag bit 0 means it is shown.
+// The console widget; flag bit 0 means it is shown.
 class QLR_API ConsoleWidgetService : public WidgetService {
 public:
-    static constexpr uint WIDGET_TYPE = 4006;
+    static constexpr uint WIDGET_TYPE = TYPEID_CONSOLEWIDGET;
     virtual bool LoadImageFile(int index, const char* image, bool flag) = 0;
     virtual void AddString(const char* line) = 0;
     uint m_iFlags = 0;
@@ -81,7 +152,7 @@ public:
 
 // A line entered in the console; the text is the sender's.
 class QLR_API ConsoleEvent : public Event {
-    QLR_TYPE_INFO(ConsoleEvent, Event, 20007)
+    QLR_TYPE_INFO(ConsoleEvent, Event, TYPEID_CONSOLEEVENT)
 public:
     explicit ConsoleEvent(const char* text = nullptr) : m_pText(text) {}
     const char* m_pText;
@@ -115,6 +186,26 @@ class QLR_API InputDeviceService : public Module {
 public:
     virtual bool KeyState(uint key, bool clear) = 0;
     virtual void KeyClear(uint key) = 0;
+};
+
+// The functions the shell creates its modules with, in the order it calls
+// them. The shell's table in use is chosen in shell/qlr_shellmodules.h.
+struct ShellModuleFactory {
+    // Creates the file system and makes it current.
+    FileSystem* (*createFileSystem)(const char* profileFolder, bool log);
+    ScriptContextService* (*createScriptContext)(StaticBuffer* pool);
+    // The script compiler's setting value and listing output.
+    void (*setCompilerOptions)(int setting, bool listing);
+    RendererService* (*createRenderer)();
+    Module* (*createMaterialSystem)(RendererService* renderer, ScriptContextService* script, bool flag);
+    // Creates the named material class and registers it; false when refused.
+    bool (*registerMaterialClass)(Module* materialSystem, const char* className);
+    Module* (*createResourceManager)(RendererService* renderer);
+    Module* (*createDecalManager)();
+    Module* (*createParticleSystem)();
+    Module* (*createPostProcessManager)();
+    Module* (*createSoundSystem)();
+    bool (*initializeSound)(Module* soundSystem, void* window, uint a, uint b, uint rate, uint bits, bool flag);
 };
 
 } // namespace qlr

@@ -28,7 +28,7 @@ public:
 };
 
 class QLR_API InputDevice : public InputDeviceService {
-    QLR_TYPE_INFO(InputDevice, InputDeviceService, 100009)
+    QLR_TYPE_INFO(InputDevice, InputDeviceService, MODULE_INPUTDEVICE)
 public:
     static constexpr uint MAX_EVENTS = 64;
     // The empty set of pads.

@@ -15,26 +15,26 @@ namespace qlr {
     QLR_SMALLBLOCK_OPERATORS
 
 class QLR_API KeyEvent : public Event {
-    QLR_INPUT_EVENT_INFO(KeyEvent, Event, 20008)
+    QLR_INPUT_EVENT_INFO(KeyEvent, Event, TYPEID_KEYEVENT)
 public:
     explicit KeyEvent(uint key) : m_iKey(key) {}
     uint m_iKey;
 };
 
 class QLR_API KeyPressEvent : public KeyEvent {
-    QLR_INPUT_EVENT_INFO(KeyPressEvent, KeyEvent, 20009)
+    QLR_INPUT_EVENT_INFO(KeyPressEvent, KeyEvent, TYPEID_KEYPRESSEVENT)
 public:
     explicit KeyPressEvent(uint key) : KeyEvent(key) {}
 };
 
 class QLR_API KeyReleaseEvent : public KeyEvent {
-    QLR_INPUT_EVENT_INFO(KeyReleaseEvent, KeyEvent, 20010)
+    QLR_INPUT_EVENT_INFO(KeyReleaseEvent, KeyEvent, TYPEID_KEYRELEASEEVENT)
 public:
     explicit KeyReleaseEvent(uint key) : KeyEvent(key) {}
 };
 
 class QLR_API MouseMoveEvent : public Event {
-    QLR_INPUT_EVENT_INFO(MouseMoveEvent, Event, 20011)
+    QLR_INPUT_EVENT_INFO(MouseMoveEvent, Event, TYPEID_MOUSEMOVEEVENT)
 public:
     MouseMoveEvent(int dx, int dy) : m_iDX(dx), m_iDY(dy) {}
     int m_iDX;
@@ -42,7 +42,7 @@ public:
 };
 
 class QLR_API MousePositionEvent : public Event {
-    QLR_INPUT_EVENT_INFO(MousePositionEvent, Event, 20012)
+    QLR_INPUT_EVENT_INFO(MousePositionEvent, Event, TYPEID_MOUSEPOSITIONEVENT)
 public:
     MousePositionEvent(int x, int y) : m_iX(x), m_iY(y) {}
     int m_iX;
@@ -50,53 +50,53 @@ public:
 };
 
 class QLR_API MouseButtonEvent : public Event {
-    QLR_INPUT_EVENT_INFO(MouseButtonEvent, Event, 20013)
+    QLR_INPUT_EVENT_INFO(MouseButtonEvent, Event, TYPEID_MOUSEBUTTONEVENT)
 public:
     explicit MouseButtonEvent(uint button) : m_iButton(button) {}
     uint m_iButton;
 };
 
 class QLR_API MouseButtonPressEvent : public MouseButtonEvent {
-    QLR_INPUT_EVENT_INFO(MouseButtonPressEvent, MouseButtonEvent, 20014)
+    QLR_INPUT_EVENT_INFO(MouseButtonPressEvent, MouseButtonEvent, TYPEID_MOUSEBUTTONPRESSEVENT)
 public:
     explicit MouseButtonPressEvent(uint button) : MouseButtonEvent(button) {}
 };
 
 class QLR_API MouseButtonReleaseEvent : public MouseButtonEvent {
-    QLR_INPUT_EVENT_INFO(MouseButtonReleaseEvent, MouseButtonEvent, 20015)
+    QLR_INPUT_EVENT_INFO(MouseButtonReleaseEvent, MouseButtonEvent, TYPEID_MOUSEBUTTONRELEASEEVENT)
 public:
     explicit MouseButtonReleaseEvent(uint button) : MouseButtonEvent(button) {}
 };
 
 class QLR_API MouseWheelEvent : public Event {
-    QLR_INPUT_EVENT_INFO(MouseWheelEvent, Event, 20016)
+    QLR_INPUT_EVENT_INFO(MouseWheelEvent, Event, TYPEID_MOUSEWHEELEVENT)
 public:
     explicit MouseWheelEvent(float wheel) : m_fWheel(wheel) {}
     float m_fWheel; // accumulated position in notches
 };
 
 class QLR_API CharEvent : public Event {
-    QLR_INPUT_EVENT_INFO(CharEvent, Event, 20017)
+    QLR_INPUT_EVENT_INFO(CharEvent, Event, TYPEID_CHAREVENT)
 public:
     explicit CharEvent(uint character) : m_iChar(character) {}
     uint m_iChar;
 };
 
 class QLR_API ActionEvent : public Event {
-    QLR_INPUT_EVENT_INFO(ActionEvent, Event, 20018)
+    QLR_INPUT_EVENT_INFO(ActionEvent, Event, TYPEID_ACTIONEVENT)
 public:
     explicit ActionEvent(uint action) : m_iAction(action) {}
     uint m_iAction;
 };
 
 class QLR_API ActionPressEvent : public ActionEvent {
-    QLR_INPUT_EVENT_INFO(ActionPressEvent, ActionEvent, 20019)
+    QLR_INPUT_EVENT_INFO(ActionPressEvent, ActionEvent, TYPEID_ACTIONPRESSEVENT)
 public:
     explicit ActionPressEvent(uint action) : ActionEvent(action) {}
 };
 
 class QLR_API ActionReleaseEvent : public ActionEvent {
-    QLR_INPUT_EVENT_INFO(ActionReleaseEvent, ActionEvent, 20020)
+    QLR_INPUT_EVENT_INFO(ActionReleaseEvent, ActionEvent, TYPEID_ACTIONRELEASEEVENT)
 public:
     explicit ActionReleaseEvent(uint action) : ActionEvent(action) {}
 };

@@ -14,7 +14,7 @@ struct JoystickInfo;
 namespace qlr {
 
 class QLR_API WinInputDevice : public InputDevice {
-    QLR_TYPE_INFO(WinInputDevice, InputDevice, 100010)
+    QLR_TYPE_INFO(WinInputDevice, InputDevice, TYPEID_WININPUTDEVICE)
 public:
     static constexpr uint MAX_JOYSTICKS = 4;
     static constexpr uint MAX_X360_JOYSTICKS = 4;

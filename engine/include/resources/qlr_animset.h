@@ -9,7 +9,7 @@
 #include "common/qlr_containers.h"
 #include "common/qlr_memoryallocator.h"
 #include "common/qlr_refcount.h"
-#include "standins/qlr_vobjectstandin.h"
+#include "resources/qlr_vobjectresource.h"
 
 namespace qlr {
 
@@ -184,13 +184,6 @@ private:
     uint m_iNumChannels = 0;
     Record m_Record;
     uint m_iTimeLength = 0;
-};
-
-// Creates empty objects of one resource class.
-template <class T>
-class ResourceLoaderOf : public ResourceLoader {
-public:
-    VObjectResource* CreateResource() override { return new T(); }
 };
 
 } // namespace qlr

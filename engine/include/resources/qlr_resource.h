@@ -68,7 +68,7 @@ protected:
 class QLR_API LoadResource : public BaseItem {
 public:
     QLR_SMALLBLOCK_OPERATORS
-    static constexpr uint TYPE_ID = 9001;
+    static constexpr uint TYPE_ID = TYPEID_LOADRESOURCE;
     bool HasType(uint id) const override { return id == TYPE_ID; }
     uint GetTypeID() const override { return TYPE_ID; }
     const char* GetTypeName() const override { return "LoadResource"; }
@@ -103,7 +103,7 @@ protected:
 
 class QLR_API LoadVObjectResource : public LoadResource {
 public:
-    static constexpr uint TYPE_ID = 9006;
+    static constexpr uint TYPE_ID = TYPEID_LOADVOBJECTRESOURCE;
     bool HasType(uint id) const override { return id == TYPE_ID || LoadResource::HasType(id); }
     uint GetTypeID() const override { return TYPE_ID; }
     const char* GetTypeName() const override { return "LoadVObjectResource"; }
@@ -116,6 +116,13 @@ public:
     QLR_SMALLBLOCK_OPERATORS
     // A new, empty, unnamed resource.
     virtual VObjectResource* CreateResource() = 0;
+};
+
+// Creates empty objects of one resource class.
+template <class T>
+class ResourceLoaderOf : public ResourceLoader {
+public:
+    VObjectResource* CreateResource() override { return new T(); }
 };
 
 } // namespace qlr

@@ -13,17 +13,15 @@
 #include "core/qlr_thread.h"
 #include "files/qlr_imageloader.h"
 #include "resources/qlr_resource.h"
+#include "resources/qlr_resourceloaderthread.h"
+#include "resources/qlr_texturecache.h"
 
 namespace qlr {
 
-class Renderer;
+class RendererService;
 class Texture;
 class VObjectResource;
 class IResourceManager;
-
-// Messages of the resource manager go through one function; by default LogF.
-using ResourceLogger = void (*)(int level, const char* text);
-QLR_API void SetResourceLogger(ResourceLogger logger);
 
 struct ResourceInfo {
     uint loadedBytes;
@@ -89,39 +87,19 @@ public:
 
 QLR_API extern ResourceManager* g_pResources;
 
-// Loads one named file (no extension search) straight into a texture that no
-// table holds; null when it cannot be opened or decoded.
-QLR_API Texture* LoadTexture(Renderer* renderer, CStr name, uint flags, TextureUsage usage);
-
-class QLR_API ResourceLoaderThread : public CThread {
-public:
-    static constexpr uint STACK_SIZE = 0x80000;
-    explicit ResourceLoaderThread(IResourceManager* manager) : CThread(STACK_SIZE), m_pManager(manager) {}
-    bool Start(uint processor);
-    // Asks the thread to stop, wakes it and waits for it.
-    void Kill();
-    void Run() override;
-    bool IsStopping() const { return m_iStop.load() != 0; }
-
-    // While more than this many decoded bytes wait to be applied, the thread
-    // waits in steps of THROTTLE_STEP_MS, at most THROTTLE_STEPS times.
-    static constexpr uint THROTTLE_BYTES = 0x8000000; // 128 MiB
-    static constexpr uint THROTTLE_STEP_MS = 10;
-    static constexpr int THROTTLE_STEPS = 499;
-    // How the throttle waits one step; null restores CThread::Sleep. Tests
-    // drive the throttle through their own clock.
-    using ThrottleSleep = void (*)(uint milliseconds);
-    static void SetThrottleSleep(ThrottleSleep sleep);
-
-private:
-    IResourceManager* m_pManager;
-    std::atomic<int> m_iStop{0};
-};
+// The resource classes of the subsystems above this layer (models,
+// animations, particle effects, sprites and their instances) reach the
+// manager through registrars: each subsystem enters one function once, and
+// every manager's Init calls them all, in the order entered, after
+// registering its own loaders. False when the function was entered before or
+// the table (16 entries) is full.
+using ResourceClassRegistrar = void (*)(ResourceManager& manager);
+QLR_API bool AddResourceClassRegistrar(ResourceClassRegistrar registrar);
 
 class QLR_API IResourceManager : public ResourceManager, public MemoryReclaimer {
 public:
     // With a renderer: the placeholder textures and a semaphore of 65536.
-    explicit IResourceManager(Renderer* renderer);
+    explicit IResourceManager(RendererService* renderer);
     IResourceManager();
     ~IResourceManager() override;
     IResourceManager(const IResourceManager&) = delete;
@@ -138,13 +116,22 @@ public:
     uint SetTextureDetail(uint detail) override;
     uint GetTextureDetail() override { return m_iTextureDetail; }
     bool WaitForTextures(bool wait) override;
-    bool AddTexture(Texture* texture) override;
-    bool RemoveTexture(Texture* texture) override;
-    Texture* LoadAnyTexture(CStr name, uint flags, TextureUsage usage, int priority) override;
-    Texture* CreateTextureFromFile(CStr name, uint flags, TextureUsage usage, int priority) override;
-    bool ReloadTexture(Texture* texture) override;
-    Texture* GetTexture(CStr name) override;
-    Texture* CreatePlaceholderTexture(const char* name, uint flags, TextureUsage usage) override;
+    bool AddTexture(Texture* texture) override { return m_TextureCache.Add(texture); }
+    bool RemoveTexture(Texture* texture) override { return m_TextureCache.Remove(texture); }
+    Texture* LoadAnyTexture(CStr name, uint flags, TextureUsage usage, int priority) override
+    {
+        return m_TextureCache.LoadAny(name, flags, usage, priority);
+    }
+    Texture* CreateTextureFromFile(CStr name, uint flags, TextureUsage usage, int priority) override
+    {
+        return m_TextureCache.CreateFromFile(name, flags, usage, priority);
+    }
+    bool ReloadTexture(Texture* texture) override { return m_TextureCache.Reload(texture); }
+    Texture* GetTexture(CStr name) override { return m_TextureCache.Get(name); }
+    Texture* CreatePlaceholderTexture(const char* name, uint flags, TextureUsage usage) override
+    {
+        return m_TextureCache.CreatePlaceholder(name, flags, usage);
+    }
     const Array<VObjectResource*>& GetObjects() override { return m_Objects; }
     uint GetNumObjects() override { return m_Objects.Count(); }
     VObjectResource* GetVObject(CStr name, uint flags) override;
@@ -176,10 +163,7 @@ public:
     uint GetLoadedBytes() const { return m_iLoadedBytes.load(); }
     CSemaphore& GetSemaphore() { return *m_pSemaphore; }
     ResourceLoaderThread* GetLoaderThread() const { return m_pThread; }
-    Renderer* GetRenderer() const { return m_pRenderer; }
-
-    // Extensions tried for image files, in order.
-    static const char* const s_ImageExtensions[2];
+    RendererService* GetRenderer() const { return m_TextureCache.GetRenderer(); }
 
 private:
     struct LoaderEntry {
@@ -197,14 +181,10 @@ private:
     };
     using NameMap = HashMap<CStr, VObjectResource*, HashTraitsI>;
 
-    void Construct(Renderer* renderer, int semaphoreMax);
+    void Construct(RendererService* renderer, int semaphoreMax);
     void Init();
     bool AddVObjectInternal(VObjectResource* object);
     int FindLoader(const char* extension, bool& found) const;
-    Texture* GetTextureInternal(const char* name);
-    Texture* LoadAnyTextureInternal(char* name, int length, uint flags, TextureUsage usage, int priority);
-    void SetReloadFlag();
-    void ReloadTextures();
     void CountLoading(LoadResource* request, int delta);
     void ReportLeaks(Set<VObjectResource*>& set, NameMap& map, bool& headerDone);
 
@@ -212,15 +192,12 @@ private:
     NameMap m_ObjectMap;
     Set<VObjectResource*> m_Cache;
     NameMap m_CacheMap;
-    Renderer* m_pRenderer = nullptr;
     ImageLoader* m_pImageLoader = nullptr;
-    Set<Texture*> m_Textures;
-    HashMap<CStr, Texture*, HashTraitsI> m_TextureMap;
+    TextureCache m_TextureCache{*this};
     CriticalSection m_GeneralLock;
     CriticalSection m_ManagedLock;
     CriticalSection m_ObjectLock;
     CriticalSection m_CacheLock;
-    CriticalSection m_TextureLock;
     CriticalSection m_LoadLock;
     CriticalSection m_LoadedLock;
     CSemaphore* m_pSemaphore = nullptr;
@@ -236,8 +213,6 @@ private:
     std::atomic<uint> m_iLoadedBytes{0};
     uint m_iTextureDetail = 0;
     bool m_bWaitForTextures = true;
-    bool m_bReload = false;
-    Texture* m_pPlaceholders[4] = {};
     Set<ResourceRef*> m_Managed;
 };
 

@@ -21,33 +21,32 @@ class ErrorHandler;
 
 // Events the engine sends.
 class QLR_API BeforeResetEvent : public Event {
-    QLR_TYPE_INFO(BeforeResetEvent, Event, 20004)
+    QLR_TYPE_INFO(BeforeResetEvent, Event, TYPEID_BEFORERESETEVENT)
 };
 class QLR_API AfterResetEvent : public Event {
-    QLR_TYPE_INFO(AfterResetEvent, Event, 20005)
+    QLR_TYPE_INFO(AfterResetEvent, Event, TYPEID_AFTERRESETEVENT)
 };
 class QLR_API AfterRenderEvent : public Event {
-    QLR_TYPE_INFO(AfterRenderEvent, Event, 20027)
+    QLR_TYPE_INFO(AfterRenderEvent, Event, TYPEID_AFTERRENDEREVENT)
 };
 class QLR_API CrashLogEvent : public Event {
-    QLR_TYPE_INFO(CrashLogEvent, Event, 20028)
+    QLR_TYPE_INFO(CrashLogEvent, Event, TYPEID_CRASHLOGEVENT)
 public:
     explicit CrashLogEvent(LogFile* log = nullptr) : m_pLog(log) {}
     LogFile* m_pLog;
 };
 class QLR_API SetPausedEvent : public Event {
-    QLR_TYPE_INFO(SetPausedEvent, Event, 20033)
+    QLR_TYPE_INFO(SetPausedEvent, Event, TYPEID_SETPAUSEDEVENT)
 public:
     explicit SetPausedEvent(bool paused = false) : m_bPaused(paused) {}
     bool m_bPaused;
 };
 
-// The type id of the game's sign-in event, whose text names the signed-in
-// profile. The event class belongs to the game; the engine reads its text
-// through this layout.
-constexpr uint SIGNSTATUSEVENT_ID = 20030;
+// The game's sign-in event, whose text names the signed-in profile. The
+// event class belongs to the game; the engine reads its text through this
+// layout.
 class QLR_API SignStatusEventBase : public Event {
-    QLR_TYPE_INFO(SignStatusEventBase, Event, SIGNSTATUSEVENT_ID)
+    QLR_TYPE_INFO(SignStatusEventBase, Event, TYPEID_SIGNSTATUSEVENT)
 public:
     explicit SignStatusEventBase(const char* text = nullptr) : m_pText(text) {}
     const char* m_pText;

@@ -18,7 +18,7 @@ public:
     QLR_MEMORY_OPERATORS
 
     // Event type of the console widget's lines.
-    static constexpr uint CONSOLE_EVENT = 20007;
+    static constexpr uint CONSOLE_EVENT = TYPEID_CONSOLEEVENT;
 
     ScriptConsoleHandler() = default;
     ScriptConsoleHandler(Engine* engine, ScriptContext* context) : m_pEngine(engine), m_pScript(context) {}

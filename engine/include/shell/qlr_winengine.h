@@ -12,7 +12,6 @@ class Window;
 
 namespace qlr {
 
-class DeviceRendererService;
 class VideoRecorder;
 
 // Windows virtual-key codes of the keys the game asks about.
@@ -57,7 +56,6 @@ public:
     bool IsWindowed() const { return m_bWindowed; }
     void* GetInstance() const { return m_pInstance; }
     VideoRecorder* GetVideoRecorder() const { return static_cast<VideoRecorder*>(m_pVideoRecorder); }
-    DeviceRendererService* GetDeviceRenderer() const;
 
 private:
     bool LoadSettings(CStr settingsFile);

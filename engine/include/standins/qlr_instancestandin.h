@@ -10,30 +10,22 @@ namespace qlr {
 
 // Stand-in: an instance of a visual object.
 class QLR_API VObjectInstance : public Item {
-    QLR_TYPE_INFO(VObjectInstance, Item, 1002)
+    QLR_TYPE_INFO(VObjectInstance, Item, TYPEID_VOBJECTINSTANCE)
 };
 
 // Stand-in: an instance of a mesh object.
 class QLR_API MeshObjectInstance : public VObjectInstance {
-    QLR_TYPE_INFO(MeshObjectInstance, VObjectInstance, 1003)
+    QLR_TYPE_INFO(MeshObjectInstance, VObjectInstance, TYPEID_MESHOBJECTINSTANCE)
 };
 
 // Stand-in: an instance of a sprite.
 class QLR_API VSpriteInstance : public VObjectInstance {
-    QLR_TYPE_INFO(VSpriteInstance, VObjectInstance, 1001)
+    QLR_TYPE_INFO(VSpriteInstance, VObjectInstance, TYPEID_VSPRITEINSTANCE)
 };
 
 // Stand-in: an instance of a particle effect.
 class QLR_API ParticleEffectInstance : public VObjectInstance {
-    QLR_TYPE_INFO(ParticleEffectInstance, VObjectInstance, 1005)
-};
-
-// Creates empty objects of one class under its name and type id.
-template <class T>
-class InstanceFactory : public ItemFactory {
-public:
-    explicit InstanceFactory(const char* typeName) : ItemFactory(typeName, T::TYPE_ID) {}
-    BaseItem* CreateItem() override { return new T(); }
+    QLR_TYPE_INFO(ParticleEffectInstance, VObjectInstance, TYPEID_PARTICLEEFFECTINSTANCE)
 };
 
 } // namespace qlr

@@ -1,7 +1,8 @@
 // Stand-ins for the modules the engine drives before the real ones are
-// written: a script context, a renderer and a widget manager with its
-// console. Each records what it is asked, in order, as a text of names
-// separated by ';', so a run without a window or a device can be checked. The real modules replace them.
+// written: a script context and a widget manager with its console (the
+// renderer's stand-in is in qlr_rendererstandin.h). Each records what it is
+// asked, in order, as a text of names separated by ';', so a run without a
+// window or a device can be checked. The real modules replace them.
 #pragma once
 #include "common/qlr_strings.h"
 #include "core/qlr_services.h"
@@ -33,31 +34,6 @@ public:
     StaticBuffer* m_pPool;
     double m_dLastTimeSlice = 0.0; // the slice the last frame published
     const char* m_pCallStack = nullptr; // what GetCallStack answers, when set
-};
-
-// Stand-in renderer: a fixed display set-up, scenes that succeed unless told
-// otherwise.
-class QLR_API StandInRenderer : public RendererService, public CallRecord {
-public:
-    StandInRenderer(uint width = 1280, uint height = 720);
-    void Present() override { Record("Present"); }
-    int BeginScene() override
-    {
-        Record("BeginScene");
-        return m_iBeginSceneResult;
-    }
-    void EndScene() override { Record("EndScene"); }
-    void SetBrightness(int brightness, int second) override;
-    void MakeScreenshot(void* surface, COutputStream& out) override;
-    void CaptureStereoImage() override { Record("CaptureStereoImage"); }
-    bool IsStereo() const override { return false; }
-    const RenderSetup& GetRenderSetup() const override { return m_Setup; }
-    void ShowCursor(int, int) override { Record("ShowCursor"); }
-    void OnBeginFrame() override { Record("OnBeginFrame"); }
-
-    RenderSetup m_Setup;
-    int m_iBeginSceneResult = 0;
-    int m_iBrightness = -1;
 };
 
 class QLR_API StandInConsoleWidget : public ConsoleWidgetService, public CallRecord {

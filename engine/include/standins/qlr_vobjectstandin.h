@@ -1,48 +1,17 @@
-// The visual-object resource base and stand-ins of the resource classes the
-// resource manager's loaders create for "xob", "anm", "ptc" and "spr", until
-// the model and particle subsystems provide them. A stand-in keeps its
-// file's bytes, loads them synchronously or through a background request,
-// and reports their size.
+// Stand-ins of the resource classes the resource manager's loaders create for
+// "xob", "anm", "ptc" and "spr", until the model and particle subsystems
+// provide them. A stand-in keeps its file's bytes, loads them synchronously
+// or through a background request, and reports their size. Every resource
+// manager registers these loaders and the item factories of the instance
+// stand-ins (qlr_instancestandin.h) in its Init.
 #pragma once
-#include "common/qlr_memorybuffer.h"
-#include "resources/qlr_resource.h"
+#include <atomic>
+
+#include "resources/qlr_vobjectresource.h"
 
 namespace qlr {
 
 class CInputStream;
-
-class QLR_API VObjectResource : public Item, public ResourceRef {
-    QLR_TYPE_INFO(VObjectResource, Item, 2001)
-public:
-    VObjectResource() = default;
-    ~VObjectResource() override = default;
-
-    // Keeps, as the short name, what follows the last '/'.
-    void SetName(const char* name) override;
-    CStr GetName() const override { return Item::GetName(); }
-    CStr GetShortName() const;
-
-    virtual bool Load(CInputStream*) { return true; }
-    // A background request for this object, or null for none.
-    virtual LoadResource* CreateResourceLoader() { return nullptr; }
-    virtual void Unload() {}
-    void Destroy()
-    {
-        Unload();
-        delete this;
-    }
-
-    // The last reference destroys the object when asked to, when it has no
-    // name or manager, or when its flag says so; otherwise its manager keeps
-    // it in the cache.
-    int Release() override { return Release(false); }
-    int Release(bool destroy);
-
-    bool m_bDestroyOnRelease = false;
-
-private:
-    uint m_iShortName = 0; // offset of the short name in the name
-};
 
 // A stand-in resource: the bytes of its file.
 class QLR_API StandInVObject : public VObjectResource {
@@ -90,12 +59,11 @@ private:
     uint m_iTypeId;
 };
 
-// The lowest model level of detail loaded (0-2), from "modeldetail".
-struct QLR_API VObject {
-    static uint m_iMinLoadedLOD;
-};
+class ResourceManager;
 
-constexpr uint TYPEID_ANIMSET = 2008;
-constexpr uint TYPEID_LIPSYNCDEF = 2011;
+// Registers the stand-in loaders ("xob", "anm", "ptc", "spr") and instance
+// factories with a manager; entered once as a resource class registrar, so
+// every manager's Init calls it.
+QLR_API void RegisterStandInResourceClasses(ResourceManager& manager);
 
 } // namespace qlr

@@ -596,7 +596,7 @@ void IFileSystemPosix::OnSignStatus(const char* userName)
 
 void IFileSystemPosix::OnEvent(const Event& event)
 {
-    if (event.GetTypeID() == SIGNSTATUSEVENT_ID)
+    if (event.GetTypeID() == TYPEID_SIGNSTATUSEVENT)
         OnSignStatus(static_cast<const SignStatusEventBase&>(event).m_pText);
 }
 

@@ -1,58 +1,32 @@
 #include "resources/qlr_resourcemanager.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/qlr_log.h"
+#include "core/qlr_logseam.h"
 #include "core/qlr_timer.h"
 #include "files/qlr_filesystem.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_filestream.h"
 #include "files/qlr_xml.h"
 #include "resources/qlr_animset.h"
-#include "standins/qlr_instancestandin.h"
-#include "standins/qlr_texturestandin.h"
-#include "standins/qlr_vobjectstandin.h"
 
 namespace qlr {
 
 ResourceManager* g_pResources = nullptr;
-uint VObject::m_iMinLoadedLOD = 0;
 
 namespace {
 
 constexpr uint kNameLength = 256;
-constexpr int kTypeLoadVObject = 9006;
-constexpr int kTypeLoadTexture = 9002;
 constexpr int64 kLowMemory = 0x1200000;    // 18 MiB
 constexpr int64 kFreeTarget = 0x1800000;   // 24 MiB
 
-std::atomic<ResourceLogger> g_Logger{nullptr};
-std::atomic<ResourceLoaderThread::ThrottleSleep> g_ThrottleSleep{nullptr};
-
-// The item factories every manager registers; a module's collection owns
-// none of its factories, so one set serves every manager.
-InstanceFactory<VSpriteInstance> g_SpriteInstances("VSpriteInstance");
-InstanceFactory<ParticleEffectInstance> g_EffectInstances("ParticleEffectInstance");
-InstanceFactory<VObjectInstance> g_ObjectInstances("VObjectInstance");
-InstanceFactory<MeshObjectInstance> g_MeshInstances("MeshObjectInstance");
-
-void ResourceLog(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void ResourceLog(int level, const char* format, ...)
-{
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format, args);
-    va_end(args);
-    if (ResourceLogger logger = g_Logger.load())
-        logger(level, text);
-    else
-        LogF(level, "%s", text);
-}
+// Filled while the library loads, read by every manager's Init.
+constexpr uint kMaxRegistrars = 16;
+constinit CriticalSection g_RegistrarLock;
+ResourceClassRegistrar g_Registrars[kMaxRegistrars] = {};
+uint g_iRegistrars = 0;
 
 int CompareExtension(const char* a, const char* b)
 {
@@ -63,9 +37,16 @@ int CompareExtension(const char* a, const char* b)
 
 } // namespace
 
-void SetResourceLogger(ResourceLogger logger)
+bool AddResourceClassRegistrar(ResourceClassRegistrar registrar)
 {
-    g_Logger.store(logger);
+    ScopedLock lock(&g_RegistrarLock);
+    if (!registrar || g_iRegistrars == kMaxRegistrars)
+        return false;
+    for (uint i = 0; i < g_iRegistrars; ++i)
+        if (g_Registrars[i] == registrar)
+            return false;
+    g_Registrars[g_iRegistrars++] = registrar;
+    return true;
 }
 
 // ---- ResourceManager ----------------------------------------------------------------
@@ -88,14 +69,12 @@ CStr ResourceManager::FixName(CStr name, char* buffer)
     return dot ? CStr(dot + 1) : CStr();
 }
 
-const char* const IResourceManager::s_ImageExtensions[2] = {".dds", ".tga"};
-
 bool ResourceManager::GetPhysicalTextureName(CStr name, char* out)
 {
     FileSystem* fs = GetFileSystem();
     size_t length = name.cstr() ? std::strlen(name.cstr()) : 0;
     if (fs && length + 5 < kNameLength) {
-        for (const char* extension : IResourceManager::s_ImageExtensions) {
+        for (const char* extension : TextureCache::s_ImageExtensions) {
             std::memcpy(out, name.cstr(), length);
             std::strcpy(out + length, extension);
             if (fs->FileExists(out))
@@ -154,71 +133,12 @@ bool IResourceManager::Queue::Contains(const LoadResource* r) const
     return false;
 }
 
-// ---- Loader thread ------------------------------------------------------------------
-
-void ResourceLoaderThread::SetThrottleSleep(ThrottleSleep sleep)
-{
-    g_ThrottleSleep.store(sleep);
-}
-
-bool ResourceLoaderThread::Start(uint processor)
-{
-    return CThread::Start(processor, "ResourceLoader");
-}
-
-void ResourceLoaderThread::Kill()
-{
-    m_iStop.exchange(1);
-    m_pManager->ResetPause();
-    m_pManager->GetSemaphore().Release(1);
-    WaitForExit();
-}
-
-void ResourceLoaderThread::Run()
-{
-    for (;;) {
-        CThread::WaitForSingle(m_pManager->GetSemaphore(), plat::INFINITE);
-        while (m_pManager->IsPaused())
-            CThread::Sleep(1);
-        if (IsStopping())
-            return;
-        for (int i = 0; i < THROTTLE_STEPS && m_pManager->GetLoadedBytes() > THROTTLE_BYTES; ++i) {
-            ThrottleSleep sleep = g_ThrottleSleep.load();
-            if (sleep)
-                sleep(THROTTLE_STEP_MS);
-            else
-                CThread::Sleep(THROTTLE_STEP_MS);
-        }
-        LoadResource* request = m_pManager->DequeueResource();
-        if (!request)
-            continue;
-        if (!request->DoLoad()) {
-            CStr name = request->GetName();
-            ResourceLog(4, "Failed to load '%s'", name.cstr() ? name.cstr() : "");
-        }
-        m_pManager->EnqueueLoadedResource(request);
-        if (IsStopping())
-            return;
-    }
-}
-
 // ---- Construction -------------------------------------------------------------------
 
-IResourceManager::IResourceManager(Renderer* renderer)
+IResourceManager::IResourceManager(RendererService* renderer)
 {
     Construct(renderer, 0x10000);
-    if (renderer) {
-        static const struct {
-            TextureUsage usage;
-            uint colour;
-        } kPlaceholders[4] = {{0, 0x007F7F7F}, {2, 0xFF7F7FFF}, {3, 0x7F007F00}, {9, 0x00000000}};
-        for (int i = 0; i < 4; ++i) {
-            m_pPlaceholders[i] =
-                renderer->CreateTextureWithFormat(CStr(), 1, 1, TEXFMT_A8R8G8B8, 5, kPlaceholders[i].usage);
-            if (m_pPlaceholders[i])
-                m_pPlaceholders[i]->FillColor(kPlaceholders[i].colour, 0, 0, 1, 1);
-        }
-    }
+    m_TextureCache.CreatePlaceholders();
 }
 
 IResourceManager::IResourceManager()
@@ -226,9 +146,9 @@ IResourceManager::IResourceManager()
     Construct(nullptr, 0x1000);
 }
 
-void IResourceManager::Construct(Renderer* renderer, int semaphoreMax)
+void IResourceManager::Construct(RendererService* renderer, int semaphoreMax)
 {
-    m_pRenderer = renderer;
+    m_TextureCache.SetRenderer(renderer);
     // Records measure their age against the process-wide frame.
     m_iFrame.store(ResourceRef::m_iCurrentFrame.load());
     if (renderer && !renderer->m_pResources)
@@ -243,17 +163,13 @@ void IResourceManager::Construct(Renderer* renderer, int semaphoreMax)
 void IResourceManager::Init()
 {
     ScopedLock lock(&m_GeneralLock);
-    // Models, animations, particle effects and sprites are stand-ins that
-    // keep their file's bytes until their subsystems exist.
-    RegisterResourceLoader("xob", new StandInVObjectLoader("MeshObject", VObjectResource::TYPE_ID));
-    RegisterResourceLoader("anm", new StandInVObjectLoader("Animation", VObjectResource::TYPE_ID));
-    RegisterResourceLoader("ptc", new StandInVObjectLoader("ParticleEffect", VObjectResource::TYPE_ID));
     RegisterResourceLoader("aset", new ResourceLoaderOf<Animset>());
-    RegisterResourceLoader("spr", new StandInVObjectLoader("Sprite", VObjectResource::TYPE_ID));
     RegisterResourceLoader("anno", new ResourceLoaderOf<LipsyncDef>());
-    ItemFactory* const factories[] = {&g_SpriteInstances, &g_EffectInstances, &g_ObjectInstances, &g_MeshInstances};
-    for (ItemFactory* factory : factories)
-        GetFactories().Register(*factory);
+    {
+        ScopedLock registrars(&g_RegistrarLock);
+        for (uint i = 0; i < g_iRegistrars; ++i)
+            g_Registrars[i](*this);
+    }
     m_pImageLoader = CreateImageLoader();
     m_pThread = new ResourceLoaderThread(this);
     if (m_pThread)
@@ -299,26 +215,7 @@ IResourceManager::~IResourceManager()
         ScopedLock cache(&m_CacheLock);
         ReportLeaks(m_Cache, m_CacheMap, header);
     }
-    {
-        ScopedLock textures(&m_TextureLock);
-        while (m_Textures.Count()) {
-            uint count = m_Textures.Count();
-            Texture* texture = m_Textures[count - 1];
-            if (texture->RefCount() > 0) {
-                if (!header) {
-                    ResourceLog(4, "==== Resource leaks ====");
-                    header = true;
-                }
-                CStr name = texture->GetName();
-                ResourceLog(4, "%s   %d", name.cstr() ? name.cstr() : "", texture->RefCount());
-                while (texture->RefCount() > 1)
-                    texture->Release();
-                texture->Release(); // an unnamed texture flushes itself here
-            }
-            if (m_Textures.Count() == count && !texture->Flush())
-                m_Textures.RemoveAt(count - 1);
-        }
-    }
+    m_TextureCache.ReleaseAll(header);
 
     for (LoaderEntry& entry : m_Loaders)
         entry.loader->Release();
@@ -327,14 +224,10 @@ IResourceManager::~IResourceManager()
     m_pImageLoader = nullptr;
     if (g_pResources == this)
         g_pResources = nullptr;
-    if (m_pRenderer && m_pRenderer->m_pResources == this)
-        m_pRenderer->m_pResources = nullptr;
+    if (RendererService* renderer = GetRenderer(); renderer && renderer->m_pResources == this)
+        renderer->m_pResources = nullptr;
     m_GeneralLock.Leave();
-    for (Texture*& placeholder : m_pPlaceholders) {
-        if (placeholder)
-            placeholder->Release();
-        placeholder = nullptr;
-    }
+    m_TextureCache.ReleasePlaceholders();
     delete m_pSemaphore;
     m_pSemaphore = nullptr;
 }
@@ -344,7 +237,7 @@ void IResourceManager::ReportLeaks(Set<VObjectResource*>& set, NameMap& map, boo
     if (!set.Count())
         return;
     if (!header) {
-        ResourceLog(4, "==== Resource leaks ====");
+        LogSeamText(4, "==== Resource leaks ====");
         header = true;
     }
     // Animation sets first: their animations are listed after them.
@@ -355,7 +248,7 @@ void IResourceManager::ReportLeaks(Set<VObjectResource*>& set, NameMap& map, boo
             if (animset != (pass == 0))
                 continue;
             CStr name = object->GetName();
-            ResourceLog(4, "%s   %d", name.cstr() ? name.cstr() : "", object->RefCount());
+            LogSeamF(4, "%s   %d", name.cstr() ? name.cstr() : "", object->RefCount());
         }
     }
     Array<VObjectResource*> doomed;
@@ -388,7 +281,7 @@ bool IResourceManager::OnChangeSettings(TiXmlElement* settings)
     long detail = std::atol(detailText.cstr() ? detailText.cstr() : "0");
     detail = detail < 0 ? 0 : (detail > 2 ? 2 : detail);
     if (SetTextureDetail(static_cast<uint>(detail)) != static_cast<uint>(detail))
-        SetReloadFlag();
+        m_TextureCache.MarkForReload();
     CStr modelText = video->FindOrCreateAttribute("modeldetail", "0");
     if (!modelText.IsEmpty()) {
         long model = std::atol(modelText.cstr());
@@ -468,7 +361,7 @@ VObjectResource* IResourceManager::GetVObject(CStr name, uint flags)
     const bool quiet = (flags & VOBJ_QUIET) != 0;
     auto fail = [&]() -> VObjectResource* {
         if (!quiet)
-            ResourceLog(4, "Failed to open object %s", fixed);
+            LogSeamF(4, "Failed to open object %s", fixed);
         return nullptr;
     };
     if (extension.IsEmpty())
@@ -511,7 +404,7 @@ VObjectResource* IResourceManager::GetVObject(CStr name, uint flags)
     if (!object) {
         file->Close();
         if (!quiet)
-            ResourceLog(4, "Unknown object type %s", fixed);
+            LogSeamF(4, "Unknown object type %s", fixed);
         m_ObjectLock.Leave();
         return nullptr;
     }
@@ -618,17 +511,7 @@ uint IResourceManager::FlushCache()
             }
         }
     }
-    if (m_TextureLock.TryEnter()) {
-        for (uint i = 0; i < m_Textures.Count();) {
-            Texture* texture = m_Textures[i];
-            uint size = texture->GetMemorySize();
-            if (texture->Flush())
-                total += size; // it left the set
-            else
-                ++i;
-        }
-        m_TextureLock.Leave();
-    }
+    total += m_TextureCache.Flush();
     return total;
 }
 
@@ -711,7 +594,7 @@ uint IResourceManager::FreeManagedMemory(uint bytes)
         m_ObjectLock.Leave();
     if (managed)
         m_ManagedLock.Leave();
-    ResourceLog(1, "Flushed %d bytes", static_cast<int>(freed));
+    LogSeamF(1, "Flushed %d bytes", static_cast<int>(freed));
     return freed;
 }
 
@@ -719,9 +602,9 @@ uint IResourceManager::FreeManagedMemory(uint bytes)
 
 void IResourceManager::CountLoading(LoadResource* request, int delta)
 {
-    if (request->HasType(kTypeLoadVObject))
+    if (request->HasType(TYPEID_LOADVOBJECTRESOURCE))
         m_iLoadingObjects.fetch_add(delta);
-    else if (request->HasType(kTypeLoadTexture))
+    else if (request->HasType(TYPEID_LOADTEXTURERESOURCE))
         m_iLoadingTextures.fetch_add(delta);
 }
 
@@ -812,11 +695,11 @@ uint IResourceManager::GetNumRecentLoadingTextures()
     {
         ScopedLock load(&m_LoadLock);
         for (LoadResource* r = m_LoadQueue.head; r; r = r->m_pNext)
-            count += r->HasType(kTypeLoadTexture) ? 1 : 0;
+            count += r->HasType(TYPEID_LOADTEXTURERESOURCE) ? 1 : 0;
     }
     ScopedLock loaded(&m_LoadedLock);
     for (LoadResource* r = m_LoadedQueue.head; r; r = r->m_pNext)
-        count += r->HasType(kTypeLoadTexture) ? 1 : 0;
+        count += r->HasType(TYPEID_LOADTEXTURERESOURCE) ? 1 : 0;
     return count;
 }
 
@@ -827,7 +710,7 @@ void IResourceManager::GetInfo(ResourceInfo& info)
     info.loadedQueue = m_LoadedQueue.count;
     info.objects = m_Objects.Count();
     info.cached = m_Cache.Count();
-    info.textures = m_Textures.Count();
+    info.textures = m_TextureCache.Count();
 }
 
 void IResourceManager::Update(uint64 start, uint budget)
@@ -837,10 +720,7 @@ void IResourceManager::Update(uint64 start, uint budget)
         FreeManagedMemory(static_cast<uint>(kFreeTarget - free));
 
     ScopedLock lock(&m_LoadedLock);
-    if (m_bReload) {
-        m_bReload = false;
-        ReloadTextures();
-    }
+    m_TextureCache.ReloadMarked();
     int frame = m_iFrame.fetch_add(1) + 1;
     ResourceRef::m_iCurrentFrame.store(frame);
     m_iFrameStart = start;

@@ -1,14 +1,16 @@
-// The resource manager's textures: shared by lower-case name without
-// extension, loaded at once on the main thread or in the background behind a
-// placeholder, and reloaded when the texture detail changes.
+#include "resources/qlr_texturecache.h"
+
 #include <cstring>
 
+#include "core/qlr_logseam.h"
+#include "core/qlr_services.h"
 #include "core/qlr_thread.h"
 #include "files/qlr_filesystem.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_filestream.h"
+#include "resources/qlr_colortextures.h"
 #include "resources/qlr_resourcemanager.h"
-#include "standins/qlr_texturestandin.h"
+#include "resources/qlr_texture.h"
 
 namespace qlr {
 
@@ -27,24 +29,50 @@ int CutExtension(char* name)
 
 } // namespace
 
-bool IResourceManager::AddTexture(Texture* texture)
+const char* const TextureCache::s_ImageExtensions[2] = {".dds", ".tga"};
+
+void TextureCache::CreatePlaceholders()
+{
+    if (!m_pRenderer)
+        return;
+    static const struct {
+        TextureUsage usage;
+        uint colour;
+    } kPlaceholders[4] = {{0, 0x007F7F7F}, {2, 0xFF7F7FFF}, {3, 0x7F007F00}, {9, 0x00000000}};
+    for (int i = 0; i < 4; ++i) {
+        m_pPlaceholders[i] = m_pRenderer->CreateTextureWithFormat(CStr(), 1, 1, TEXFMT_A8R8G8B8, 5, kPlaceholders[i].usage);
+        if (m_pPlaceholders[i])
+            m_pPlaceholders[i]->FillColor(kPlaceholders[i].colour, 0, 0, 1, 1);
+    }
+}
+
+void TextureCache::ReleasePlaceholders()
+{
+    for (Texture*& placeholder : m_pPlaceholders) {
+        if (placeholder)
+            placeholder->Release();
+        placeholder = nullptr;
+    }
+}
+
+bool TextureCache::Add(Texture* texture)
 {
     ScopedLock lock(&m_TextureLock);
-    if (!texture || texture->GetManager() == this)
+    if (!texture || texture->GetManager() == &m_Manager)
         return false;
     if (ResourceManager* other = texture->GetManager())
         other->RemoveTexture(texture);
     m_Textures.Insert(texture);
-    texture->SetManager(this);
+    texture->SetManager(&m_Manager);
     if (!texture->GetName().IsEmpty())
         m_TextureMap.Insert(texture->GetName(), texture);
     return true;
 }
 
-bool IResourceManager::RemoveTexture(Texture* texture)
+bool TextureCache::Remove(Texture* texture)
 {
     ScopedLock lock(&m_TextureLock);
-    if (!texture || texture->GetManager() != this)
+    if (!texture || texture->GetManager() != &m_Manager)
         return false;
     m_Textures.Remove(texture);
     if (!texture->GetName().IsEmpty())
@@ -52,7 +80,7 @@ bool IResourceManager::RemoveTexture(Texture* texture)
     return true;
 }
 
-Texture* IResourceManager::GetTextureInternal(const char* name)
+Texture* TextureCache::GetInternal(const char* name)
 {
     Texture* texture = m_TextureMap.Find(CStr(name));
     if (texture && texture->AddRef() == 1)
@@ -60,29 +88,29 @@ Texture* IResourceManager::GetTextureInternal(const char* name)
     return texture;
 }
 
-Texture* IResourceManager::GetTexture(CStr name)
+Texture* TextureCache::Get(CStr name)
 {
     char fixed[kNameLength];
-    FixName(name, fixed);
+    ResourceManager::FixName(name, fixed);
     ScopedLock lock(&m_TextureLock);
-    return GetTextureInternal(fixed);
+    return GetInternal(fixed);
 }
 
-Texture* IResourceManager::CreateTextureFromFile(CStr name, uint flags, TextureUsage usage, int priority)
+Texture* TextureCache::CreateFromFile(CStr name, uint flags, TextureUsage usage, int priority)
 {
     char fixed[kNameLength];
-    FixName(name, fixed);
+    ResourceManager::FixName(name, fixed);
     int length = CutExtension(fixed);
     ScopedLock lock(&m_TextureLock);
-    if (Texture* texture = GetTextureInternal(fixed))
+    if (Texture* texture = GetInternal(fixed))
         return texture;
-    Texture* texture = LoadAnyTextureInternal(fixed, length, flags, usage, priority);
+    Texture* texture = LoadAnyInternal(fixed, length, flags, usage, priority);
     if (texture)
-        AddTexture(texture);
+        Add(texture);
     return texture;
 }
 
-Texture* IResourceManager::LoadAnyTexture(CStr name, uint flags, TextureUsage usage, int priority)
+Texture* TextureCache::LoadAny(CStr name, uint flags, TextureUsage usage, int priority)
 {
     if (name.IsEmpty())
         return nullptr;
@@ -93,11 +121,10 @@ Texture* IResourceManager::LoadAnyTexture(CStr name, uint flags, TextureUsage us
     std::memcpy(copy, name.cstr(), n + 1);
     int length = CutExtension(copy);
     ScopedLock lock(&m_TextureLock);
-    return LoadAnyTextureInternal(copy, length, flags, usage, priority);
+    return LoadAnyInternal(copy, length, flags, usage, priority);
 }
 
-Texture* IResourceManager::LoadAnyTextureInternal(char* name, int length, uint flags, TextureUsage usage,
-                                                  int priority)
+Texture* TextureCache::LoadAnyInternal(char* name, int length, uint flags, TextureUsage usage, int priority)
 {
     FileSystem* fs = GetFileSystem();
     if (!fs || !m_pRenderer || length < 0 || static_cast<uint>(length) + 5 >= kNameLength)
@@ -121,7 +148,7 @@ Texture* IResourceManager::LoadAnyTextureInternal(char* name, int length, uint f
         return m_pRenderer->CreateTextureFromImage(CStr(name), stream, flags);
     }
 
-    Texture* texture = CreatePlaceholderTexture(name, flags, usage);
+    Texture* texture = CreatePlaceholder(name, flags, usage);
     if (!texture) {
         file->Close();
         return nullptr;
@@ -135,12 +162,12 @@ Texture* IResourceManager::LoadAnyTextureInternal(char* name, int length, uint f
     file->Close();
     LoadTextureResource* request = new LoadTextureResource(texture, flags, usage, priority, 0);
     if (request)
-        AddLoadResource(request);
-    AddManagedResource(texture);
+        m_Manager.AddLoadResource(request);
+    m_Manager.AddManagedResource(texture);
     return texture;
 }
 
-Texture* IResourceManager::CreatePlaceholderTexture(const char* name, uint flags, TextureUsage usage)
+Texture* TextureCache::CreatePlaceholder(const char* name, uint flags, TextureUsage usage)
 {
     if (!m_pRenderer)
         return nullptr;
@@ -181,10 +208,10 @@ Texture* IResourceManager::CreatePlaceholderTexture(const char* name, uint flags
     return m_pRenderer->CreateTexture(CStr(name), source, (flags & ~TEXFLAG_ASYNC) | 5);
 }
 
-bool IResourceManager::ReloadTexture(Texture* texture)
+bool TextureCache::Reload(Texture* texture)
 {
     ScopedLock lock(&m_TextureLock);
-    if (!texture || texture->GetManager() != this || texture->GetName().IsEmpty())
+    if (!texture || texture->GetManager() != &m_Manager || texture->GetName().IsEmpty())
         return false;
     char name[kNameLength];
     size_t n = std::strlen(texture->GetName().cstr());
@@ -192,7 +219,7 @@ bool IResourceManager::ReloadTexture(Texture* texture)
         return false;
     std::memcpy(name, texture->GetName().cstr(), n + 1);
     Texture* fresh =
-        LoadAnyTextureInternal(name, static_cast<int>(n), texture->GetFlags() & ~TEXFLAG_ASYNC, 9, 0);
+        LoadAnyInternal(name, static_cast<int>(n), texture->GetFlags() & ~TEXFLAG_ASYNC, 9, 0);
     if (!fresh)
         return false;
     texture->Swap(fresh);
@@ -200,7 +227,7 @@ bool IResourceManager::ReloadTexture(Texture* texture)
     return true;
 }
 
-void IResourceManager::SetReloadFlag()
+void TextureCache::MarkForReload()
 {
     ScopedLock lock(&m_TextureLock);
     for (Texture* texture : m_Textures) {
@@ -210,7 +237,15 @@ void IResourceManager::SetReloadFlag()
     m_bReload = true;
 }
 
-void IResourceManager::ReloadTextures()
+void TextureCache::ReloadMarked()
+{
+    if (!m_bReload)
+        return;
+    m_bReload = false;
+    ReloadAll();
+}
+
+void TextureCache::ReloadAll()
 {
     ScopedLock lock(&m_TextureLock);
     for (uint i = 0; i < m_Textures.Count(); ++i) {
@@ -219,7 +254,7 @@ void IResourceManager::ReloadTextures()
             continue;
         texture->SetFlags(texture->GetFlags() & ~TEXFLAG_RELOAD);
         char physical[kNameLength];
-        if (!GetPhysicalTextureName(texture->GetName(), physical))
+        if (!ResourceManager::GetPhysicalTextureName(texture->GetName(), physical))
             continue;
         if (texture->GetFlags() & TEXFLAG_ASYNC) {
             LoadTextureResource* request =
@@ -228,19 +263,58 @@ void IResourceManager::ReloadTextures()
                 continue;
             request->SetName(physical);
             Texture* placeholder =
-                CreatePlaceholderTexture(texture->GetName().cstr(), texture->GetFlags(), texture->GetUsage());
+                CreatePlaceholder(texture->GetName().cstr(), texture->GetFlags(), texture->GetUsage());
             if (placeholder) {
                 texture->Swap(placeholder);
                 placeholder->Release(); // holds the old contents
             }
-            AddLoadResource(request);
+            m_Manager.AddLoadResource(request);
         } else {
-            ReloadTexture(texture);
+            Reload(texture);
         }
     }
 }
 
-Texture* LoadTexture(Renderer* renderer, CStr name, uint flags, TextureUsage)
+uint TextureCache::Flush()
+{
+    uint total = 0;
+    if (m_TextureLock.TryEnter()) {
+        for (uint i = 0; i < m_Textures.Count();) {
+            Texture* texture = m_Textures[i];
+            uint size = texture->GetMemorySize();
+            if (texture->Flush())
+                total += size; // it left the set
+            else
+                ++i;
+        }
+        m_TextureLock.Leave();
+    }
+    return total;
+}
+
+void TextureCache::ReleaseAll(bool& headerDone)
+{
+    ScopedLock textures(&m_TextureLock);
+    while (m_Textures.Count()) {
+        uint count = m_Textures.Count();
+        Texture* texture = m_Textures[count - 1];
+        if (texture->RefCount() > 0) {
+            if (!headerDone) {
+                LogSeamText(4, "==== Resource leaks ====");
+                headerDone = true;
+            }
+            CStr name = texture->GetName();
+            LogSeamF(4, "%s   %d", name.cstr() ? name.cstr() : "", texture->RefCount());
+            while (texture->RefCount() > 1)
+                texture->Release();
+            texture->Release(); // an unnamed texture flushes itself here
+        }
+        if (m_Textures.Count() == count && !texture->Flush())
+            m_Textures.RemoveAt(count - 1);
+    }
+}
+
+Texture* LoadTexture(RendererService* renderer, CStr name, uint flags, TextureUsage)
 {
     char fixed[kNameLength];
     ResourceManager::FixName(name, fixed);

@@ -153,7 +153,7 @@ void Engine::ReleaseOwned()
 
 int Engine::HandleEvent(const Event& event)
 {
-    if (event.GetTypeID() == SIGNSTATUSEVENT_ID) {
+    if (event.GetTypeID() == TYPEID_SIGNSTATUSEVENT) {
         const auto& sign = static_cast<const SignStatusEventBase&>(event);
         CopyCut(m_szProfileName, sizeof(m_szProfileName), sign.m_pText);
     }

@@ -99,12 +99,6 @@ WinEngine* CreateWinEngine(CStr name, CStr commandLine, void* instance, bool mat
     return new WinEngine(name, commandLine, instance, materialFlag);
 }
 
-DeviceRendererService* WinEngine::GetDeviceRenderer() const
-{
-    // Only the shell's renderers carry the device operations.
-    return m_pRender ? static_cast<DeviceRendererService*>(m_pRender) : nullptr;
-}
-
 uint WinEngine::Create(void* window, CStr settingsFile, CStr profileFolder)
 {
     const ShellModuleFactory& factory = GetShellModuleFactory();
@@ -139,7 +133,7 @@ uint WinEngine::Create(void* window, CStr settingsFile, CStr profileFolder)
     SetEngineKeysEnabled(true);
     GetCrashLog().SetName("crash.log");
 
-    DeviceRendererService* renderer = factory.createRenderer();
+    RendererService* renderer = factory.createRenderer();
     if (!renderer)
         return 0;
     InsertModule(renderer);
@@ -260,7 +254,7 @@ void WinEngine::FitClientArea(int width, int height)
 
 int WinEngine::FindBestMode(uint adapter, uint width, uint height, bool windowed)
 {
-    DeviceRendererService* renderer = GetDeviceRenderer();
+    RendererService* renderer = GetRender();
     if (!renderer)
         return -1;
     int windowedMode = -1, firstColour = -1, lastDeep = -1;
@@ -284,7 +278,7 @@ int WinEngine::FindBestMode(uint adapter, uint width, uint height, bool windowed
 
 int WinEngine::Create(uint adapter, uint width, uint height, bool windowed)
 {
-    DeviceRendererService* renderer = GetDeviceRenderer();
+    RendererService* renderer = GetRender();
     if (!renderer) {
         ErrorF("Device error: Can't set resolution");
         return 0;
@@ -348,9 +342,9 @@ int WinEngine::Create(uint adapter, uint width, uint height, bool windowed)
 
     int result = renderer->Create();
     if (result < 0) {
-        if (result == DeviceRendererService::DEVICE_INTERNAL_ERROR)
+        if (result == RendererService::DEVICE_INTERNAL_ERROR)
             ErrorF("Direct3D driver internal error");
-        else if (result == DeviceRendererService::OUT_OF_VIDEO_MEMORY)
+        else if (result == RendererService::OUT_OF_VIDEO_MEMORY)
             ErrorF("Out of video memory!\nPlease close other applications.");
         else
             ErrorF("Device error: %x", uint(result));
@@ -381,7 +375,7 @@ bool WinEngine::Resize(uint width, uint height, uint, bool windowed, bool vsync)
     m_bWindowed = windowed;
     if (IsOwnWindow())
         m_pWindow->SetStyle(windowed ? plat::WS_WINDOWED : plat::WS_FULLSCREEN);
-    DeviceRendererService* renderer = GetDeviceRenderer();
+    RendererService* renderer = GetRender();
     if (!renderer)
         return false;
     // The device's surfaces go with the reset: a recording ends first.
@@ -431,7 +425,7 @@ intptr_t WinEngine::MsgProc(plat::Window* window, uint message, uintptr_t wParam
         return 0;
     case plat::WM_SETCURSOR:
         // No system cursor is drawn here; the renderer's own one is shown.
-        if (DeviceRendererService* renderer = GetDeviceRenderer())
+        if (RendererService* renderer = GetRender())
             if (renderer->IsCursorVisible())
                 renderer->ShowCursor(1, 1);
         return 1;
@@ -541,7 +535,7 @@ uint WinEngine::OpenVideo(void* surface, CStr name)
 
 uint WinEngine::OpenVideo(void* surface, CStr name, CStr codec, uint flags, float frameRate)
 {
-    DeviceRendererService* renderer = GetDeviceRenderer();
+    RendererService* renderer = GetRender();
     plat::GraphicsDevice* device = renderer ? renderer->GetDevice() : nullptr;
     auto* recorder = GetVideoRecorder();
     if (recorder && !recorder->IsOpen() && recorder->GetDevice() != device) {

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "shell/qlr_engine.h"
-#include "common/qlr_stream.h"
 
 namespace qlr {
 
@@ -22,24 +21,6 @@ bool StandInScriptContext::GetCallStack(char* buffer, uint size)
         return false;
     std::snprintf(buffer, size, "%s", m_pCallStack);
     return true;
-}
-
-StandInRenderer::StandInRenderer(uint width, uint height)
-{
-    m_Setup.width = width;
-    m_Setup.height = height;
-}
-
-void StandInRenderer::SetBrightness(int brightness, int)
-{
-    Record("SetBrightness");
-    m_iBrightness = brightness;
-}
-
-void StandInRenderer::MakeScreenshot(void*, COutputStream& out)
-{
-    Record("MakeScreenshot");
-    out << "screenshot";
 }
 
 bool StandInConsoleWidget::LoadImageFile(int, const char* image, bool)

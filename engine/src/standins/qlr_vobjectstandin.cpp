@@ -7,42 +7,11 @@
 #include "files/qlr_filestream.h"
 #include "plat_sync.h"
 #include "resources/qlr_resourcemanager.h"
+#include "standins/qlr_instancestandin.h"
 
 namespace qlr {
 
 std::atomic<bool> StandInVObject::s_bBackground{true};
-
-void VObjectResource::SetName(const char* name)
-{
-    Item::SetName(name);
-    const char* stored = Item::GetName().cstr();
-    const char* slash = stored ? std::strrchr(stored, '/') : nullptr;
-    m_iShortName = slash ? static_cast<uint>(slash + 1 - stored) : 0;
-}
-
-CStr VObjectResource::GetShortName() const
-{
-    const char* stored = Item::GetName().cstr();
-    return stored ? CStr(stored + m_iShortName) : CStr();
-}
-
-int VObjectResource::Release(bool destroy)
-{
-    int count = Unref();
-    if (count != 0)
-        return count;
-    ResourceManager* manager = GetManager();
-    if (destroy || GetName().IsEmpty() || !manager)
-        m_bDestroyOnRelease = true;
-    if (m_bDestroyOnRelease) {
-        if (manager)
-            manager->RemoveVObject(this);
-        Destroy();
-    } else {
-        manager->DisposeVObject(this);
-    }
-    return 0;
-}
 
 namespace {
 
@@ -121,5 +90,36 @@ void StandInVObject::SwapContents(StandInVObject& other)
     m_iLoadCount += other.m_iLoadCount;
     other.m_iLoadCount = 0;
 }
+
+namespace {
+
+// The item factories every manager registers; a module's collection owns
+// none of its factories, so one set serves every manager.
+InstanceFactory<VSpriteInstance> g_SpriteInstances("VSpriteInstance");
+InstanceFactory<ParticleEffectInstance> g_EffectInstances("ParticleEffectInstance");
+InstanceFactory<VObjectInstance> g_ObjectInstances("VObjectInstance");
+InstanceFactory<MeshObjectInstance> g_MeshInstances("MeshObjectInstance");
+
+} // namespace
+
+void RegisterStandInResourceClasses(ResourceManager& manager)
+{
+    // Models, animations, particle effects and sprites keep their file's
+    // bytes until their subsystems exist.
+    manager.RegisterResourceLoader("xob", new StandInVObjectLoader("MeshObject", VObjectResource::TYPE_ID));
+    manager.RegisterResourceLoader("anm", new StandInVObjectLoader("Animation", VObjectResource::TYPE_ID));
+    manager.RegisterResourceLoader("ptc", new StandInVObjectLoader("ParticleEffect", VObjectResource::TYPE_ID));
+    manager.RegisterResourceLoader("spr", new StandInVObjectLoader("Sprite", VObjectResource::TYPE_ID));
+    ItemFactory* const factories[] = {&g_SpriteInstances, &g_EffectInstances, &g_ObjectInstances, &g_MeshInstances};
+    for (ItemFactory* factory : factories)
+        manager.GetFactories().Register(*factory);
+}
+
+namespace {
+
+// Entered when the library loads, before any manager exists.
+[[maybe_unused]] const bool g_bStandInsEntered = AddResourceClassRegistrar(RegisterStandInResourceClasses);
+
+} // namespace
 
 } // namespace qlr

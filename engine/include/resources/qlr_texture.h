@@ -1,9 +1,9 @@
-// Stand-ins of the renderer's textures until the renderer exists: a texture
-// object whose "device contents" are a shared MemoryImageData, the renderer
-// calls the texture cache makes (create by format, copy another texture,
-// decode a stream), the material system's one-pixel colour textures and the
-// texture load request. Identity, reference counting, flags, usage, swapping
-// and flushing behave as the renderer's do.
+// Textures as the resource manager keeps them: the texture flags, the
+// texture object (a resource record with a name, flags, usage and reference
+// count over contents that texture objects can share and swap) and the
+// background request that decodes a texture's file on the loader thread and
+// swaps the result in on the main thread. Textures are made by the renderer
+// (core/qlr_services.h); their contents are images in memory.
 #pragma once
 #include <atomic>
 
@@ -13,8 +13,7 @@
 
 namespace qlr {
 
-class CInputStream;
-class ResourceManager;
+class RendererService;
 
 // Texture flags the cache and the loader use.
 enum : uint {
@@ -28,20 +27,26 @@ enum : uint {
     TEXFLAG_LOADED = 0x10000000,
 };
 
-// Shared device contents of one or more texture objects.
+// The contents of one or more texture objects; the last release deletes
+// them.
 struct TextureContents {
     QLR_MEMORY_OPERATORS
     std::atomic<int> refs{1};
     MemoryImageData image;
-};
 
-class Renderer;
+    void AddRef() { refs.fetch_add(1); }
+    void Release()
+    {
+        if (refs.fetch_sub(1) == 1)
+            delete this;
+    }
+};
 
 class QLR_API Texture : public ResourceRef {
 public:
     QLR_MEMORY_OPERATORS
 
-    Texture(Renderer* renderer, const char* name, TextureContents* contents, uint flags, TextureUsage usage);
+    Texture(RendererService* renderer, const char* name, TextureContents* contents, uint flags, TextureUsage usage);
     ~Texture() override;
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -70,10 +75,10 @@ public:
     uint GetWidth() const;
     uint GetHeight() const;
     TextureContents* GetContents() const { return m_pContents; }
-    Renderer* GetRenderer() const { return m_pRenderer; }
+    RendererService* GetRenderer() const { return m_pRenderer; }
 
 private:
-    Renderer* m_pRenderer;
+    RendererService* m_pRenderer;
     std::atomic<int> m_iRefCount{1};
     BaseString<CStrTraits> m_Name;
     TextureContents* m_pContents;
@@ -81,34 +86,11 @@ private:
     ushort m_iUsage;
 };
 
-// The renderer calls the texture cache makes.
-class QLR_API Renderer {
-public:
-    QLR_MEMORY_OPERATORS
-    virtual ~Renderer() = default;
-
-    Texture* CreateTextureWithFormat(CStr name, uint width, uint height, TextureFormat format, uint flags,
-                                     TextureUsage usage);
-    // A new texture object sharing the source's contents.
-    Texture* CreateTexture(CStr name, Texture* source, uint flags);
-    // Decodes the stream with the resource manager's image loader; null when
-    // nothing recognises it or decoding fails.
-    Texture* CreateTextureFromImage(CStr name, CInputStream& stream, uint flags);
-
-    // The manager whose image loader and texture detail decode images.
-    ResourceManager* m_pResources = nullptr;
-    // Textures created so far (tests count device work with it).
-    std::atomic<int> m_iCreated{0};
-};
-
-// The material system's shared one-pixel colour textures (kept per colour
-// and flags & 0x500 until ReleaseColorTextures).
-QLR_API Texture* GetColorTexture(Renderer* renderer, float r, float g, float b, float a, uint flags);
-QLR_API void ReleaseColorTextures();
-
+// A texture's background load: decodes its file (by the texture record's
+// handle, or by name for a reload) and swaps the result into the texture.
 class QLR_API LoadTextureResource : public LoadResource {
 public:
-    static constexpr uint TYPE_ID = 9002;
+    static constexpr uint TYPE_ID = TYPEID_LOADTEXTURERESOURCE;
     bool HasType(uint id) const override { return id == TYPE_ID || LoadResource::HasType(id); }
     uint GetTypeID() const override { return TYPE_ID; }
     const char* GetTypeName() const override { return "LoadTextureResource"; }

@@ -1,23 +1,15 @@
-#include "standins/qlr_texturestandin.h"
+#include "resources/qlr_texture.h"
 
 #include <cstring>
 
-#include "common/qlr_containers.h"
-#include "core/qlr_thread.h"
+#include "core/qlr_services.h"
 #include "files/qlr_filesystem.h"
-#include "common/qlr_stream.h"
 #include "files/qlr_filestream.h"
 #include "resources/qlr_resourcemanager.h"
 
 namespace qlr {
 
 namespace {
-
-void ReleaseContents(TextureContents* contents)
-{
-    if (contents && contents->refs.fetch_sub(1) == 1)
-        delete contents;
-}
 
 // Copies every level of every face the two images share.
 void CopyImage(MemoryImageData& from, MemoryImageData& to)
@@ -36,7 +28,7 @@ void CopyImage(MemoryImageData& from, MemoryImageData& to)
 
 // ---- Texture ------------------------------------------------------------------------
 
-Texture::Texture(Renderer* renderer, const char* name, TextureContents* contents, uint flags, TextureUsage usage)
+Texture::Texture(RendererService* renderer, const char* name, TextureContents* contents, uint flags, TextureUsage usage)
     : m_pRenderer(renderer), m_pContents(contents), m_iFlags(flags), m_iUsage(static_cast<ushort>(usage))
 {
     if (name && *name)
@@ -45,7 +37,8 @@ Texture::Texture(Renderer* renderer, const char* name, TextureContents* contents
 
 Texture::~Texture()
 {
-    ReleaseContents(m_pContents);
+    if (m_pContents)
+        m_pContents->Release();
 }
 
 int Texture::AddRef()
@@ -131,124 +124,6 @@ uint Texture::GetHeight() const
     return m_pContents ? m_pContents->image.GetHeight() : 0;
 }
 
-// ---- Renderer -----------------------------------------------------------------------
-
-Texture* Renderer::CreateTextureWithFormat(CStr name, uint width, uint height, TextureFormat format, uint flags,
-                                           TextureUsage usage)
-{
-    TextureContents* contents = new TextureContents;
-    if (!contents)
-        return nullptr;
-    uint levels = (flags & TEXFLAG_FIRSTLEVEL) ? 1 : 0;
-    if (!levels) {
-        // A full chain down to one pixel.
-        for (uint side = width > height ? width : height; side; side >>= 1)
-            ++levels;
-    }
-    if (contents->image.Create(width, height, levels, format, flags, usage) != 0) {
-        delete contents;
-        return nullptr;
-    }
-    for (uint face = 0; face < contents->image.GetNumFaces(); ++face)
-        std::memset(contents->image.GetLevelData(face, 0), 0, contents->image.GetDataSize() / contents->image.GetNumFaces());
-    Texture* texture = new Texture(this, name.cstr(), contents, flags, usage);
-    if (!texture) {
-        ReleaseContents(contents);
-        return nullptr;
-    }
-    m_iCreated.fetch_add(1);
-    return texture;
-}
-
-Texture* Renderer::CreateTexture(CStr name, Texture* source, uint flags)
-{
-    if (!source)
-        return nullptr;
-    TextureContents* contents = source->GetContents();
-    if (contents)
-        contents->refs.fetch_add(1);
-    Texture* texture = new Texture(this, name.cstr(), contents, flags, source->GetUsage());
-    if (!texture)
-        ReleaseContents(contents);
-    return texture;
-}
-
-Texture* Renderer::CreateTextureFromImage(CStr name, CInputStream& stream, uint flags)
-{
-    if (!m_pResources || !m_pResources->GetImageLoader())
-        return nullptr;
-    TextureContents* contents = new TextureContents;
-    if (!contents)
-        return nullptr;
-    ImageInfo info{};
-    uint err = m_pResources->GetImageLoader()->Load(stream, info, m_pResources->GetTextureDetail(), (flags >> 6) & 1,
-                                                     flags, &contents->image);
-    if (err) {
-        delete contents;
-        return nullptr;
-    }
-    Texture* texture = new Texture(this, name.cstr(), contents, flags, 9);
-    if (!texture) {
-        ReleaseContents(contents);
-        return nullptr;
-    }
-    m_iCreated.fetch_add(1);
-    return texture;
-}
-
-// ---- Material system colour textures --------------------------------------------------
-
-namespace {
-
-struct ColorTexture {
-    uint flags;
-    uint argb;
-    Texture* texture;
-    bool operator<(const ColorTexture& o) const { return flags != o.flags ? flags < o.flags : argb < o.argb; }
-    bool operator==(const ColorTexture& o) const { return flags == o.flags && argb == o.argb; }
-};
-
-CriticalSection g_ColorLock;
-Set<ColorTexture>* g_pColorTextures = nullptr;
-
-uint ToByte(float v)
-{
-    float scaled = v * 255.0f + 0.5f;
-    return scaled <= 0 ? 0 : (scaled >= 255 ? 255 : static_cast<uint>(scaled));
-}
-
-} // namespace
-
-Texture* GetColorTexture(Renderer* renderer, float r, float g, float b, float a, uint flags)
-{
-    ScopedLock lock(&g_ColorLock);
-    if (!renderer)
-        return nullptr;
-    if (!g_pColorTextures)
-        g_pColorTextures = new Set<ColorTexture>;
-    ColorTexture key{flags & 0x500, (ToByte(a) << 24) | (ToByte(r) << 16) | (ToByte(g) << 8) | ToByte(b), nullptr};
-    int at = g_pColorTextures->Find(key);
-    if (at >= 0)
-        return (*g_pColorTextures)[static_cast<uint>(at)].texture;
-    key.texture = renderer->CreateTextureWithFormat(CStr(), 1, 1, TEXFMT_A8R8G8B8, key.flags | TEXFLAG_FIRSTLEVEL, 0);
-    if (!key.texture)
-        return nullptr;
-    key.texture->FillColor(key.argb, 0, 0, 1, 1);
-    g_pColorTextures->Insert(key);
-    return key.texture;
-}
-
-void ReleaseColorTextures()
-{
-    ScopedLock lock(&g_ColorLock);
-    if (!g_pColorTextures)
-        return;
-    for (ColorTexture& entry : *g_pColorTextures)
-        entry.texture->Release();
-    delete g_pColorTextures;
-    g_pColorTextures = nullptr;
-}
-
 // ---- LoadTextureResource --------------------------------------------------------------
 
 LoadTextureResource::LoadTextureResource(Texture* texture, uint flags, TextureUsage usage, int priority,
@@ -294,7 +169,7 @@ void LoadTextureResource::Apply()
     Texture* target = GetTexture();
     if (!target || m_Image.GetNumLevels() == 0)
         return; // a failed load keeps the placeholder
-    Renderer* renderer = nullptr;
+    RendererService* renderer = nullptr;
     if (auto* manager = dynamic_cast<IResourceManager*>(target->GetManager() ? target->GetManager() : g_pResources))
         renderer = manager->GetRenderer();
     if (!renderer)

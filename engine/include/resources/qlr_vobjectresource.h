@@ -1,0 +1,52 @@
+// The visual-object resource: the base of every resource the resource manager
+// loads by file name (models, animations, animation sets, lip-sync
+// definitions, particle effects, sprites). It is a named item with a resource
+// record; its last reference either destroys it or hands it to its manager's
+// cache.
+#pragma once
+#include "core/qlr_item.h"
+#include "resources/qlr_resource.h"
+
+namespace qlr {
+
+class CInputStream;
+
+class QLR_API VObjectResource : public Item, public ResourceRef {
+    QLR_TYPE_INFO(VObjectResource, Item, TYPEID_VOBJECTRESOURCE)
+public:
+    VObjectResource() = default;
+    ~VObjectResource() override = default;
+
+    // Keeps, as the short name, what follows the last '/'.
+    void SetName(const char* name) override;
+    CStr GetName() const override { return Item::GetName(); }
+    CStr GetShortName() const;
+
+    virtual bool Load(CInputStream*) { return true; }
+    // A background request for this object, or null for none.
+    virtual LoadResource* CreateResourceLoader() { return nullptr; }
+    virtual void Unload() {}
+    void Destroy()
+    {
+        Unload();
+        delete this;
+    }
+
+    // The last reference destroys the object when asked to, when it has no
+    // name or manager, or when its flag says so; otherwise its manager keeps
+    // it in the cache.
+    int Release() override { return Release(false); }
+    int Release(bool destroy);
+
+    bool m_bDestroyOnRelease = false;
+
+private:
+    uint m_iShortName = 0; // offset of the short name in the name
+};
+
+// The lowest model level of detail loaded (0-2), from "modeldetail".
+struct QLR_API VObject {
+    static uint m_iMinLoadedLOD;
+};
+
+} // namespace qlr

@@ -1,0 +1,43 @@
+#include "resources/qlr_vobjectresource.h"
+
+#include <cstring>
+
+#include "resources/qlr_resourcemanager.h"
+
+namespace qlr {
+
+uint VObject::m_iMinLoadedLOD = 0;
+
+void VObjectResource::SetName(const char* name)
+{
+    Item::SetName(name);
+    const char* stored = Item::GetName().cstr();
+    const char* slash = stored ? std::strrchr(stored, '/') : nullptr;
+    m_iShortName = slash ? static_cast<uint>(slash + 1 - stored) : 0;
+}
+
+CStr VObjectResource::GetShortName() const
+{
+    const char* stored = Item::GetName().cstr();
+    return stored ? CStr(stored + m_iShortName) : CStr();
+}
+
+int VObjectResource::Release(bool destroy)
+{
+    int count = Unref();
+    if (count != 0)
+        return count;
+    ResourceManager* manager = GetManager();
+    if (destroy || GetName().IsEmpty() || !manager)
+        m_bDestroyOnRelease = true;
+    if (m_bDestroyOnRelease) {
+        if (manager)
+            manager->RemoveVObject(this);
+        Destroy();
+    } else {
+        manager->DisposeVObject(this);
+    }
+    return 0;
+}
+
+} // namespace qlr
