@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/qlr_memorybuffer.h"
+#include "core/qlr_signstatusevent.h"
 #include "shell/qlr_engine.h"
 #include "files/qlr_osfile.h"
 #include "files/qlr_pak.h"

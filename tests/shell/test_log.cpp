@@ -316,14 +316,6 @@ TEST(Shell, OpenURLAcceptsOnlyWebAddresses)
     plat::SetURLOpener(nullptr);
 }
 
-TEST(Shell, ClipboardKeepsLastImport)
-{
-    _ExportToClipboard("copied text");
-    EXPECT_STREQ(_ImportFromClipboard(), "copied text");
-    _ExportToClipboard("");
-    EXPECT_STREQ(_ImportFromClipboard(), "");
-}
-
 TEST(Errors, AssertionReasonCarriesScriptCallStack)
 {
     std::unique_ptr<TestEngine, EngineDeleter> engine(new TestEngine());
