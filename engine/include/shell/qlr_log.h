@@ -109,7 +109,9 @@ QLR_API void InstallLogHooks(bool install);
 
 QLR_API ErrorResponse _ShowError(const char* caption, const char* message, const char* reason, const char* file,
                                  int line);
-// The exception form: the stack dump starts at the faulting code address.
+// The exception form: the stack dump is walked from the faulting frame and
+// code addresses; without a frame it is the current call chain, from the
+// code address when that is on it.
 QLR_API ErrorResponse _ShowError(const char* caption, const char* message, const char* reason, const void* frame,
                                  const void* code);
 QLR_API void _qlr_assert(const char* expression, const char* file, int line);
@@ -120,16 +122,18 @@ QLR_API MsgBoxResult _MessageBox(MsgBoxType kind, const char* caption, const cha
 QLR_API void DumpStack(char* buffer, uint room, const void* code);
 QLR_API int InitDbgSymbols();
 
-// The crash handler: describes the fault, writes the dump file and the crash
-// report. `info` and `context` are the signal's siginfo_t and ucontext_t.
+// The crash report of a fault: describes it, writes the dump file and shows
+// the exception form of the error dialog, which writes the crash report.
+// `info` and `context` are the signal's siginfo_t and ucontext_t. Not for a
+// signal handler: the platform's crash handler calls the same report outside
+// its handler (plat_crash.h).
 QLR_API int ExceptionHandler(int signal, const void* info, const void* context);
-// Installs the handler for the fault signals and for unhandled C++ exceptions.
+// Installs the platform's handler for the fault signals and for unhandled
+// C++ exceptions, reporting as ExceptionHandler does.
 QLR_API void InstallCrashHandler();
 // The description of a fault, as written into the crash report.
 QLR_API void DescribeException(int signal, const void* info, const void* context, char* buffer, uint size);
 
-QLR_API const char* _ImportFromClipboard();
-QLR_API void _ExportToClipboard(const char* text);
 // Opens an http or https address in the desktop's browser; false otherwise.
 QLR_API bool _OpenURL(const char* address, const char* unused);
 QLR_API void _OutputDebugString(const char* text);
