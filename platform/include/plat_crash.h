@@ -95,9 +95,9 @@ void ReadFault(int signal, const void* info, const void* context, FaultRecord* r
 using FaultReporter = void (*)(const FaultRecord& fault, void* user);
 
 // Installs the handler for the fault signals and for uncaught C++
-// exceptions, with the reporter (a later call only replaces the reporter).
-// False, with nothing installed, when the reporter thread or its pipes cannot
-// be made.
+// exceptions, with the reporter (a later call installs them again and
+// replaces the reporter). False, with nothing installed, when the reporter
+// thread or its pipes cannot be made.
 bool InstallCrashHandler(FaultReporter reporter, void* user);
 
 // The return addresses of the calling thread's stack, innermost first,

@@ -334,11 +334,12 @@ bool InstallCrashHandler(FaultReporter reporter, void* user)
     std::lock_guard<std::mutex> guard(g_installLock);
     g_crash.reporter.store(reporter);
     g_crash.user.store(user);
-    if (g_crash.reporterThread.load() != 0 && g_crash.pid.load() == getpid())
-        return true;
-    if (!StartReporter())
-        return false;
-    g_crash.pid.store(static_cast<int>(getpid()));
+    // A child forked after an installation has no reporter thread yet.
+    if (g_crash.reporterThread.load() == 0 || g_crash.pid.load() != getpid()) {
+        if (!StartReporter())
+            return false;
+        g_crash.pid.store(static_cast<int>(getpid()));
+    }
 
     // Faults from stack overflow need a stack of their own.
     static char* s_pAltStack = nullptr;
