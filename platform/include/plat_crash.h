@@ -86,8 +86,8 @@ struct FaultRecord {
 };
 
 // Fills the record from a signal's siginfo_t and ucontext_t (either may be
-// null; the process and thread are left alone). Touches nothing else, so the
-// signal handler uses it too.
+// null), naming the calling process and thread as the faulting ones. Touches
+// nothing else, so the signal handler uses it too.
 void ReadFault(int signal, const void* info, const void* context, FaultRecord* record);
 
 // Called once per fault, outside any signal handler: on the reporter thread

@@ -179,8 +179,6 @@ void CrashSignalHandler(int signal, siginfo_t* info, void* context)
         long idle = 0;
         if (g_crash.reporting.compare_exchange_strong(idle, self)) {
             ReadFault(signal, info, context, &g_crash.record);
-            g_crash.record.pid = static_cast<int>(getpid());
-            g_crash.record.thread = self;
             std::atomic_thread_fence(std::memory_order_release);
             char byte = 1;
             if (write(g_crash.request[1], &byte, 1) == 1)
@@ -316,6 +314,8 @@ void ReadFault(int signal, const void* infoPointer, const void* contextPointer, 
     const auto* info = static_cast<const siginfo_t*>(infoPointer);
     const auto* context = static_cast<const ucontext_t*>(contextPointer);
     record->signal = signal;
+    record->pid = static_cast<int>(getpid());
+    record->thread = CurrentThread();
     record->code = info ? info->si_code : 0;
     record->address = info ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
     record->pc = record->frame = record->stack = 0;

@@ -1,13 +1,16 @@
-// The one capture of log messages for the tests: everything the engine's
-// parts write through the log seam while the capture lives, one line per
-// message as "<level> <text>" (a fatal message has the level -1). It takes
-// the place of whatever sink was installed (the engine's log while an engine
-// exists) and puts that sink back when it goes.
+// The captures of what the engine writes for its developers, one per
+// channel, for the tests. Each takes the place of whatever sink was installed
+// while it lives and puts that sink back when it goes.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "core/qlr_logseam.h"
+#include "plat_debug.h"
+
+// The log seam: one line per message as "<level> <text>" (a fatal message
+// has the level -1). It stands in for the engine's log while an engine
+// exists.
 
 class LogCapture {
 public:
@@ -25,5 +28,32 @@ private:
     }
 
     qlr::LogSeamSink m_Previous = nullptr;
+    void* m_PreviousUser = nullptr;
+};
+
+// The debugger output of the platform layer (the memory manager's and the
+// pools' reports): one entry per piece of output, as written.
+class DebugOutputCapture {
+public:
+    DebugOutputCapture() { m_Previous = plat::SetDebugOutputSink(&Sink, this, &m_PreviousUser); }
+    ~DebugOutputCapture() { plat::SetDebugOutputSink(m_Previous, m_PreviousUser); }
+    DebugOutputCapture(const DebugOutputCapture&) = delete;
+    DebugOutputCapture& operator=(const DebugOutputCapture&) = delete;
+
+    // Everything, run together.
+    std::string Text() const
+    {
+        std::string text;
+        for (const std::string& piece : lines)
+            text += piece;
+        return text;
+    }
+
+    std::vector<std::string> lines;
+
+private:
+    static void Sink(const char* text, void* user) { static_cast<DebugOutputCapture*>(user)->lines.push_back(text); }
+
+    plat::DebugOutputSink m_Previous = nullptr;
     void* m_PreviousUser = nullptr;
 };

@@ -3,7 +3,6 @@
 // plat_crash.h); here it is described, dumped and shown.
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
