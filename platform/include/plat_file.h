@@ -41,6 +41,7 @@ enum class FileAccess {
     Read,   // an existing file, read only
     Update, // an existing file, written in place
     Create, // created or emptied, read and write
+    Append, // opened or created, written only at its end
 };
 
 using FileHandle = int;
@@ -54,6 +55,11 @@ bool CloseFile(FileHandle file);
 int64_t ReadFileAt(FileHandle file, void* buffer, size_t count, uint64_t offset);
 // Writes at the offset; answers the bytes written or -1.
 int64_t WriteFileAt(FileHandle file, const void* buffer, size_t count, uint64_t offset);
+// Writes at the file's own position, which moves past the bytes (at the
+// end for FileAccess::Append); answers the bytes written or -1.
+int64_t WriteFile(FileHandle file, const void* buffer, size_t count);
+// The process's standard error as a handle; it is never closed.
+FileHandle GetStandardError();
 bool GetFileInformationByHandle(FileHandle file, FileInformation* info);
 // Sets the last-write time of an open file.
 bool SetFileTime(FileHandle file, const FileTime& lastWrite);

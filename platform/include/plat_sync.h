@@ -8,12 +8,42 @@
 namespace plat {
 
 // A recursive lock, usable from static initialisation on (constant-initialised).
-struct CriticalSection {
-    pthread_mutex_t mutex = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+// It frees its system object when it is destroyed; it must not be held then.
+class CriticalSection {
+public:
+    constexpr CriticalSection() = default;
+    ~CriticalSection() { pthread_mutex_destroy(&m_Mutex); }
+    CriticalSection(const CriticalSection&) = delete;
+    CriticalSection& operator=(const CriticalSection&) = delete;
 
-    void Enter() { pthread_mutex_lock(&mutex); }
-    bool TryEnter() { return pthread_mutex_trylock(&mutex) == 0; }
-    void Leave() { pthread_mutex_unlock(&mutex); }
+    void Enter() { pthread_mutex_lock(&m_Mutex); }
+    bool TryEnter() { return pthread_mutex_trylock(&m_Mutex) == 0; }
+    void Leave() { pthread_mutex_unlock(&m_Mutex); }
+
+private:
+    pthread_mutex_t m_Mutex = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+};
+
+// A critical section for the whole life of the process: constant-initialised
+// and never destroyed. For the locks that allocation and logging take, which
+// code running during static destruction, and threads still running at exit,
+// may still need after every destructor of their own file has run.
+class ProcessCriticalSection {
+public:
+    constexpr ProcessCriticalSection() : m_Section() {}
+    ~ProcessCriticalSection() {} // leaves the section alive on purpose
+    ProcessCriticalSection(const ProcessCriticalSection&) = delete;
+    ProcessCriticalSection& operator=(const ProcessCriticalSection&) = delete;
+
+    void Enter() { m_Section.Enter(); }
+    bool TryEnter() { return m_Section.TryEnter(); }
+    void Leave() { m_Section.Leave(); }
+    CriticalSection* Get() { return &m_Section; }
+
+private:
+    union {
+        CriticalSection m_Section;
+    };
 };
 
 constexpr uint32_t INFINITE = 0xFFFFFFFFu;
@@ -53,6 +83,11 @@ bool ResumeThread(Handle thread);
 // Names the thread for debuggers and tools (cut to 15 characters).
 void SetThreadName(Handle thread, const char* name);
 uint32_t GetCurrentThreadId();
+// The engine's main thread: recorded once by the engine, asked by every part
+// that does work only there. No thread is the main thread before the record.
+void SetMainThread();
+bool IsMainThread();
+uint32_t GetMainThreadId();
 // Ends the calling thread, which must have been created by CreateThread.
 [[noreturn]] void ExitThread(uint32_t exitCode);
 

@@ -143,6 +143,7 @@ FileHandle CreateFile(const char* path, FileAccess access)
     case FileAccess::Read: flags |= O_RDONLY; break;
     case FileAccess::Update: flags |= O_WRONLY; break;
     case FileAccess::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case FileAccess::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
     }
     int fd;
     do
@@ -161,11 +162,17 @@ FileHandle CreateFile(const char* path, FileAccess access)
 
 bool CloseFile(FileHandle file) { return file >= 0 && ::close(file) == 0; }
 
-int64_t ReadFileAt(FileHandle file, void* buffer, size_t count, uint64_t offset)
+namespace {
+
+// Repeats a transfer (given the bytes done so far) until count bytes have
+// moved or it moves none, retrying after signals; answers the bytes moved,
+// or -1 when an error came before any byte did.
+template <class Transfer>
+int64_t TransferAll(size_t count, Transfer transfer)
 {
     size_t done = 0;
     while (done < count) {
-        ssize_t n = ::pread(file, static_cast<char*>(buffer) + done, count - done, static_cast<off_t>(offset + done));
+        ssize_t n = transfer(done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -178,22 +185,29 @@ int64_t ReadFileAt(FileHandle file, void* buffer, size_t count, uint64_t offset)
     return static_cast<int64_t>(done);
 }
 
+} // namespace
+
+int64_t ReadFileAt(FileHandle file, void* buffer, size_t count, uint64_t offset)
+{
+    return TransferAll(count, [&](size_t done) {
+        return ::pread(file, static_cast<char*>(buffer) + done, count - done, static_cast<off_t>(offset + done));
+    });
+}
+
 int64_t WriteFileAt(FileHandle file, const void* buffer, size_t count, uint64_t offset)
 {
-    size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::pwrite(file, static_cast<const char*>(buffer) + done, count - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return done ? static_cast<int64_t>(done) : -1;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<int64_t>(done);
+    return TransferAll(count, [&](size_t done) {
+        return ::pwrite(file, static_cast<const char*>(buffer) + done, count - done, static_cast<off_t>(offset + done));
+    });
 }
+
+int64_t WriteFile(FileHandle file, const void* buffer, size_t count)
+{
+    return TransferAll(count,
+                       [&](size_t done) { return ::write(file, static_cast<const char*>(buffer) + done, count - done); });
+}
+
+FileHandle GetStandardError() { return STDERR_FILENO; }
 
 bool GetFileInformationByHandle(FileHandle file, FileInformation* info)
 {

@@ -244,6 +244,25 @@ uint32_t GetCurrentThreadId()
     return id;
 }
 
+namespace {
+std::atomic<uint32_t> g_mainThreadId{0};
+}
+
+void SetMainThread()
+{
+    g_mainThreadId.store(GetCurrentThreadId(), std::memory_order_relaxed);
+}
+
+bool IsMainThread()
+{
+    return g_mainThreadId.load(std::memory_order_relaxed) == GetCurrentThreadId();
+}
+
+uint32_t GetMainThreadId()
+{
+    return g_mainThreadId.load(std::memory_order_relaxed);
+}
+
 void ExitThread(uint32_t)
 {
     if (KernelObject* self = t_currentThread)

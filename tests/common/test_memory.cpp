@@ -7,20 +7,12 @@
 #include "common/qlr_memory.h"
 #include "common/qlr_refcount.h"
 #include "core/qlr_thread.h"
-#include "plat_debug.h"
 #include "plat_heap.h"
+#include "support/log_capture.h"
 
 using namespace qlr;
 
 namespace {
-
-// Captures debugger output for the length of a test.
-struct DebugCapture {
-    std::vector<std::string> lines;
-    DebugCapture() { plat::SetDebugOutputSink(&Sink, this); }
-    ~DebugCapture() { plat::SetDebugOutputSink(nullptr, nullptr); }
-    static void Sink(const char* text, void* user) { static_cast<DebugCapture*>(user)->lines.push_back(text); }
-};
 
 // Refuses requests of one size, either a number of times or for ever.
 struct Refusal {
@@ -147,7 +139,7 @@ TEST(MemoryManager, RefusedRequestReportsFlushesAndRetries)
     MemoryManager::RegisterFlushableObject(&flushable);
     MemoryManager::AddUsage(MEMUSAGE_TEXTURES, 5 * 1024 + 1023);
     {
-        DebugCapture capture;
+        DebugOutputCapture capture;
         Refusal refusal(4096, 1);
         void* p = MemoryManager::Alloc(4096);
         ASSERT_NE(p, nullptr);
@@ -176,7 +168,7 @@ TEST(MemoryManager, RefusedRequestReportsFlushesAndRetries)
     // are left alone.
     flushable.levels.clear();
     {
-        DebugCapture capture;
+        DebugOutputCapture capture;
         Refusal refusal(4096, 1);
         std::thread([] {
             void* p = MemoryManager::Alloc(4096);
@@ -191,7 +183,7 @@ TEST(MemoryManager, RefusedRequestReportsFlushesAndRetries)
 
 TEST(MemoryManager, ReportNamesEveryRequestedType)
 {
-    DebugCapture capture;
+    DebugOutputCapture capture;
     EXPECT_TRUE(MemoryManager::OutOfMemory("dev.cpp", 7, OOM_VIDEO | OOM_PHYSICAL, 12));
     ASSERT_FALSE(capture.lines.empty());
     EXPECT_EQ(capture.lines[0], "dev.cpp(7) Out of memory when requested 12 Type:  Video Physical\n");
@@ -201,7 +193,7 @@ TEST(MemoryManager, UnsatisfiableRequestGivesUp)
 {
     SetMainThread();
     int bytes = MemoryManager::GetTotalAllocated();
-    DebugCapture capture;
+    DebugOutputCapture capture;
     Refusal refusal(123456789, -1);
     EXPECT_EQ(MemoryManager::Alloc(123456789), nullptr);
     EXPECT_EQ(MemoryManager::GetTotalAllocated(), bytes);
@@ -239,7 +231,7 @@ TEST(MemoryManager, RecoveryThatFreesMemoryKeepsTryingButIsBounded)
         cache.held.push_back(MemoryManager::Alloc(100));
     MemoryManager::RegisterFlushableObject(&cache);
     {
-        DebugCapture capture;
+        DebugOutputCapture capture;
         Refusal refusal(98765432, -1);
         EXPECT_EQ(MemoryManager::Alloc(98765432), nullptr);
         EXPECT_EQ(cache.calls, MemoryManager::MAX_RECOVERY_PASSES);
@@ -262,7 +254,7 @@ TEST(MemoryManager, NestedRecoveryStopsAtTheHundredthLevel)
     } greedy;
     MemoryManager::RegisterFlushableObject(&greedy);
     {
-        DebugCapture capture;
+        DebugOutputCapture capture;
         Refusal refusal(55555, -1);
         EXPECT_EQ(MemoryManager::Alloc(55555), nullptr);
     }
@@ -291,7 +283,7 @@ TEST(MemoryManager, ReclaimerIsAskedBeforeFlushables)
     } reclaimer;
     MemoryManager::SetReclaimer(&reclaimer);
     {
-        DebugCapture capture;
+        DebugOutputCapture capture;
         Refusal refusal(4096, 1);
         void* p = MemoryManager::Alloc(4096);
         EXPECT_NE(p, nullptr);

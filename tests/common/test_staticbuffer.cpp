@@ -9,26 +9,11 @@
 
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_strings.h"
-#include "plat_debug.h"
+#include "support/log_capture.h"
 
 using namespace qlr;
 
 namespace {
-
-// Collects debugger output while it lives.
-class DebugOutputCapture {
-public:
-    DebugOutputCapture() { m_previous = plat::SetDebugOutputSink(&Sink, this, &m_previousUser); }
-    ~DebugOutputCapture() { plat::SetDebugOutputSink(m_previous, m_previousUser); }
-    const std::string& Text() const { return m_text; }
-
-private:
-    static void Sink(const char* text, void* user) { static_cast<DebugOutputCapture*>(user)->m_text += text; }
-
-    std::string m_text;
-    plat::DebugOutputSink m_previous = nullptr;
-    void* m_previousUser = nullptr;
-};
 
 // Installs a thread-safe pool as g_pStatic for one test.
 class GlobalPool : public ::testing::Test {

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "common/qlr_memorybuffer.h"
@@ -11,6 +9,7 @@
 #include "common/qlr_stream.h"
 #include "files/qlr_filestream.h"
 #include "files/qlr_vfile.h"
+#include "support/temp_folder.h"
 
 using namespace qlr;
 
@@ -153,9 +152,8 @@ TEST(Streams, KeepOpenLeavesTheFileToItsOwner)
 
 TEST(Streams, PlainFileRoundTrip)
 {
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("qlr_stream_" + std::to_string(getpid()) + ".bin"))
-                           .string();
+    TempFolder folder;
+    std::string path = folder.File("stream.bin");
     {
         CFileOutputStream out(path.c_str());
         ASSERT_TRUE(out.IsOpen());
@@ -180,7 +178,6 @@ TEST(Streams, PlainFileRoundTrip)
     EXPECT_TRUE(later.Open(path.c_str()));
     EXPECT_FALSE(later.Open(path.c_str())); // already holds a file
     later.Close();
-    std::filesystem::remove(path);
 
     CFileInputStream missing((path + ".missing").c_str());
     EXPECT_FALSE(missing.IsOpen());

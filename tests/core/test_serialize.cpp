@@ -9,7 +9,7 @@
 
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
-#include "core/qlr_logseam.h"
+#include "support/log_capture.h"
 #include "core/qlr_serialize.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_vfile.h"
@@ -33,18 +33,6 @@ struct Ship {
     Crew* crew = nullptr;
     Ship* target = nullptr;
     float position[3] = {};
-};
-
-struct LogCapture {
-    static void Sink(int level, const char* text, void* user)
-    {
-        static_cast<LogCapture*>(user)->lines.push_back(std::to_string(level) + " " + text);
-    }
-    LogCapture() { previous = SetLogSeamSink(&Sink, this, &previousUser); }
-    ~LogCapture() { SetLogSeamSink(previous, previousUser); }
-    std::vector<std::string> lines;
-    LogSeamSink previous;
-    void* previousUser;
 };
 
 std::vector<uchar> Bytes(MemoryBuffer& buffer)

@@ -30,7 +30,7 @@ public:
 };
 
 struct CacheTest : ::testing::Test {
-    fsfix::TempDir dir;
+    TempFolder dir;
     std::vector<unsigned char> data = pakw::Pattern(10 * PAGE + 100, 11);
     std::string path = dir / "data.bin";
 
@@ -279,7 +279,7 @@ TEST(CacheLimits, FilesEndingInTheLastPageOfTheOffsetRangeReadToTheirEnd)
     // A sparse file of the greatest length a file may have: its last page
     // ends past the 32-bit offsets, and reading it (with read-ahead) must
     // neither overflow nor miss its bytes.
-    fsfix::TempDir dir;
+    TempFolder dir;
     std::string path = dir / "huge.bin";
     {
         std::ofstream out(path, std::ios::binary);

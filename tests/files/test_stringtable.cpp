@@ -5,11 +5,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "common/qlr_memoryallocator.h"
 #include "files/qlr_stringtable.h"
 #include "files/qlr_xml.h"
+#include "support/temp_folder.h"
 
 using namespace qlr;
 
@@ -30,15 +30,11 @@ std::string ReadFile(const std::string& path)
     return s.str();
 }
 
-std::string TempCopy(const std::string& content)
+// A file in the folder with the content; answers its path.
+std::string TempCopy(const TempFolder& folder, const std::string& content)
 {
-    char path[] = "/tmp/qlr_strings_XXXXXX";
-    int fd = mkstemp(path);
-    EXPECT_GE(fd, 0);
-    if (!content.empty()) {
-        EXPECT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
-    }
-    close(fd);
+    std::string path = folder.File("strings.xml");
+    std::ofstream(path, std::ios::binary) << content;
     return path;
 }
 
@@ -169,15 +165,16 @@ TEST(StringTable, CompactTableDoesNotEdit)
     EXPECT_FALSE(table->ModifyTextByKey("k", u"w"));
     EXPECT_EQ(table->GetStringComment(s), nullptr);
     EXPECT_FALSE(table->ModifyComment(s, u"c"));
-    std::string path = TempCopy("");
+    TempFolder folder;
+    std::string path = TempCopy(folder, "");
     table->Save(path.c_str(), "English");
     EXPECT_EQ(ReadFile(path), "");
-    unlink(path.c_str());
 }
 
 TEST(StringTable, SavingAddsALanguageAndKeepsTheOthers)
 {
-    std::string path = TempCopy(ReadFile(kFixture));
+    TempFolder folder;
+    std::string path = TempCopy(folder, ReadFile(kFixture));
     {
         TableRef table(false);
         AddGameProperties(table.table);
@@ -212,13 +209,12 @@ TEST(StringTable, SavingAddsALanguageAndKeepsTheOthers)
     EXPECT_EQ(Text(original->GetText("menu_start")), u"Start");
     // The package without a name is still in the file.
     EXPECT_NE(ReadFile(path).find("skipped with its package"), std::string::npos);
-    unlink(path.c_str());
 }
 
 TEST(StringTable, SavingCreatesANewFile)
 {
-    std::string path = TempCopy("");
-    unlink(path.c_str());
+    TempFolder folder;
+    std::string path = folder.File("new.xml");
     {
         TableRef table(false);
         int root = table->AddContainer("root", -1);
@@ -231,20 +227,19 @@ TEST(StringTable, SavingCreatesANewFile)
     TableRef table(true);
     EXPECT_EQ(table->Load(path.c_str(), "german"), 1);
     EXPECT_EQ(Text(table->GetText("hello")), u"Hallo");
-    unlink(path.c_str());
 }
 
 TEST(StringTable, SavingOverAFileThatDoesNotParseIsRefused)
 {
     const std::string broken = "<?xml version=\"1.0\"?>\n<Project name=\"x\"><Package name=\"a\"><Key ID=\"k\"><English>t";
-    std::string path = TempCopy(broken);
+    TempFolder folder;
+    std::string path = TempCopy(folder, broken);
     TableRef table(false);
     EXPECT_EQ(table->Load(path.c_str(), "English"), 0);
     int root = table->AddContainer("root", -1);
     table->AddString(table->AddContainer("a", root), "k2", u"v", nullptr);
     table->Save(path.c_str(), "English");
     EXPECT_EQ(ReadFile(path), broken);
-    unlink(path.c_str());
 }
 
 } // namespace

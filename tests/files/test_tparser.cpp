@@ -2,14 +2,15 @@
 
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "common/qlr_staticbuffer.h"
 #include "files/qlr_tparser.h"
-#include "core/qlr_logseam.h"
+#include "support/log_capture.h"
 #include "support/engine_fixture.h"
 #include "common/qlr_stream.h"
 
@@ -381,28 +382,15 @@ TEST(TParser, ConditionalsDeeperThanThirtyOneAreAnError)
     }
 }
 
-struct LogCapture {
-    static void Sink(int level, const char* text, void* user)
-    {
-        static_cast<LogCapture*>(user)->lines.push_back(std::to_string(level) + " " + text);
-    }
-    LogCapture() { previous = SetLogSeamSink(&Sink, this, &previousUser); }
-    ~LogCapture() { SetLogSeamSink(previous, previousUser); }
-    std::vector<std::string> lines;
-    LogSeamSink previous;
-    void* previousUser;
-};
-
 TEST(TParser, EParserLogsFileAndLineAndStopsAfter141)
 {
-    char path[] = "/tmp/qlr_tparser_XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
+    TempFolder folder;
+    std::string file = folder.File("bad.txt");
+    const char* path = file.c_str();
     std::string text = "ok\n";
     for (int i = 0; i < 200; ++i)
         text += "\"bad 100%\n";
-    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    close(fd);
+    std::ofstream(file, std::ios::binary) << text;
 
     LogCapture log;
     {
@@ -415,7 +403,6 @@ TEST(TParser, EParserLogsFileAndLineAndStopsAfter141)
     char first[256];
     std::snprintf(first, sizeof first, "4 %s(2) CParser: quoted string not closed on line 2, module %s", path, path);
     EXPECT_EQ(log.lines[0], first);
-    unlink(path);
 
     EParser missing;
     EXPECT_EQ(missing.Parse(CStr("/nonexistent/qlr.txt"), true), PE_MISSINGFILE);
@@ -427,7 +414,7 @@ TEST(TParser, EParserReadsThroughTheFileSystem)
 {
     TempFolder folder;
     std::string data = folder.File("data");
-    ASSERT_EQ(0, std::system(("mkdir -p '" + data + "/Scripts'").c_str()));
+    ASSERT_TRUE(std::filesystem::create_directories(data + "/Scripts"));
     FILE* file = std::fopen((data + "/Scripts/Main.TXT").c_str(), "w");
     ASSERT_NE(file, nullptr);
     std::fputs("#include \"scripts/common.h\"\nvalue = LIMIT\n\"open\n", file);
@@ -462,7 +449,7 @@ TEST(TParser, IncludesFromTheTextTakeOnlyCheckedNames)
     TempFolder folder;
     std::string data = folder.File("data");
     std::string secret = folder.File("secret.h");
-    ASSERT_EQ(0, std::system(("mkdir -p '" + data + "/scripts'").c_str()));
+    ASSERT_TRUE(std::filesystem::create_directories(data + "/scripts"));
     FILE* file = std::fopen(secret.c_str(), "w");
     ASSERT_NE(file, nullptr);
     std::fputs("#define LEAK 1\n", file);

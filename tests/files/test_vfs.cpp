@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/qlr_memorybuffer.h"
+#include "core/qlr_signstatusevent.h"
 #include "shell/qlr_engine.h"
 #include "files/qlr_osfile.h"
 #include "files/qlr_pak.h"
@@ -31,7 +32,7 @@ void CaptureLog(int level, const char* text) { g_Log.push_back(std::to_string(le
 pakw::Bytes Text(const std::string& text) { return pakw::Bytes(text.begin(), text.end()); }
 
 struct VfsTest : ::testing::Test {
-    fsfix::TempDir root;
+    TempFolder root;
     std::string profile = root / "profile";
     IFileSystemPosix* fs = nullptr;
 
@@ -727,7 +728,7 @@ TEST_F(VfsTest, NamesTooLongForTheirBuffersNameNothing)
 
 TEST(VfsProfile, ARelativeProfileNameLivesInTheDocumentsFolder)
 {
-    fsfix::TempDir home;
+    TempFolder home;
     std::string keepHome = std::getenv("HOME") ? std::getenv("HOME") : "";
     const char* keepConfig = std::getenv("XDG_CONFIG_HOME");
     std::string keepConfigText = keepConfig ? keepConfig : "";

@@ -5,13 +5,13 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_xml.h"
+#include "support/temp_folder.h"
 
 using namespace qlr;
 
@@ -323,14 +323,14 @@ TEST(Xml, ThreadsParseAtTheSameTime)
 
 TEST(Xml, FilesByName)
 {
-    std::string path = ::testing::TempDir() + "qlr_xml_" + std::to_string(::getpid()) + ".xml";
+    TempFolder folder;
+    std::string path = folder.File("settings.xml");
     TiXmlDocument doc(path.c_str());
     doc.FindOrCreateChildElement("config")->SetAttribute("width", 640);
     ASSERT_TRUE(doc.SaveFile());
     TiXmlDocument back;
     ASSERT_TRUE(back.LoadFile(path.c_str()));
     EXPECT_STREQ(back.AttributeValue("width"), "640");
-    std::remove(path.c_str());
 
     TiXmlDocument missing;
     EXPECT_FALSE(missing.LoadFile((path + ".none").c_str()));

@@ -27,7 +27,7 @@ Resolved Resolve(const std::string& path, bool leafMayBeMissing)
 
 TEST(PlatFile, PathsResolveWithoutCasePreferringExactNames)
 {
-    fsfix::TempDir dir;
+    TempFolder dir;
     const std::string r = dir.Path();
     fsfix::Write(r + "/Data/Maps/Level.ENT", "x");
     fsfix::Write(r + "/Data/both.txt", "lower");
@@ -68,7 +68,7 @@ TEST(PlatFile, PathsResolveWithoutCasePreferringExactNames)
 
 TEST(PlatFile, AttributesAndSearches)
 {
-    fsfix::TempDir dir;
+    TempFolder dir;
     fsfix::Write(dir / "file.txt", "12345");
     fsfix::Write(dir / ".hidden", "");
     std::filesystem::create_directory(dir / "sub");

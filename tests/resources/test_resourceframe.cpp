@@ -21,7 +21,7 @@ TEST(ResourceFrame, EngineFrameAppliesBackgroundLoads)
 {
     Timer::Init();
     SetMainThread();
-    fsfix::TempDir root;
+    TempFolder root;
     FileSystem* fs = CreateFileSystem((root / "profile").c_str(), false);
     ASSERT_TRUE(fs);
     fsfix::Write(root / "data/boat.xob", "keel");
@@ -57,7 +57,7 @@ TEST(ResourceFrame, EngineFrameAppliesBackgroundLoads)
 TEST(ResourceFrame, WindowShellFrameAppliesBackgroundLoads)
 {
     plat::SetHeadless(true);
-    fsfix::TempDir root;
+    TempFolder root;
     fsfix::Write(root / "profile/vhsettings.xml",
                  "<config version=\"1.0\"><video screenwidth=\"1280\" screenheight=\"720\"/></config>\n");
     fsfix::Write(root / "data/boat.xob", "keel");

@@ -58,7 +58,7 @@ bool WaitForLoaded(IResourceManager& manager, uint n)
 }
 
 struct ResourceTest : ::testing::Test {
-    fsfix::TempDir root;
+    TempFolder root;
     FileSystem* fs = nullptr;
 
     void SetUp() override

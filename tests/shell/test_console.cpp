@@ -7,36 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "common/qlr_memorybuffer.h"
 #include "files/qlr_tparser.h"
 #include "shell/qlr_scriptconsole.h"
 #include "standins/qlr_scriptservices.h"
 #include "support/engine_fixture.h"
-#include "common/qlr_stream.h"
 
 using namespace qlr;
 
 namespace {
-
-// The engine's console output, one entry per message without its newline.
-struct LogCapture {
-    explicit LogCapture(qlr::Engine* engine) { engine->SetOutputStream(&stream); }
-    std::vector<std::string> Lines() const
-    {
-        std::vector<std::string> lines;
-        std::string text(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
-        size_t at = 0;
-        for (size_t end; (end = text.find('\0', at)) != std::string::npos; at = end + 1) {
-            std::string line = text.substr(at, end - at);
-            if (!line.empty() && line.back() == '\n')
-                line.pop_back();
-            lines.push_back(line);
-        }
-        return lines;
-    }
-    MemoryBuffer buffer;
-    CMemoryOutputStream stream{&buffer};
-};
 
 // An integer variable takes numbers; a string variable takes quoted strings.
 class FakeVariable : public Variable {
@@ -130,17 +108,13 @@ protected:
     FakeVariable name{VT_STRING, ""};
     FakeVariable a{8, "0"}, b{VT_STRING, ""};
     std::vector<Variable*> params;
-    void TearDown() override
-    {
-        engine->RemoveEventHandler(&handler);
-        engine->SetOutputStream(nullptr);
-    }
+    void TearDown() override { engine->RemoveEventHandler(&handler); }
 
     FakeModule first, second;
     FakeContext context;
     std::unique_ptr<TestEngine, EngineDeleter> engine{new TestEngine()};
     ScriptConsoleHandler handler{engine.get(), &context};
-    LogCapture log{engine.get()};
+    ConsoleCapture log{engine.get()};
 };
 
 TEST_F(Console, VariableShownAndSet)

@@ -6,6 +6,7 @@
 
 #include "common/qlr_staticbuffer.h"
 #include "files/qlr_tparser.h"
+#include "core/qlr_signstatusevent.h"
 #include "core/qlr_threadmanager.h"
 #include "core/qlr_timer.h"
 #include "support/engine_fixture.h"

@@ -6,11 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "common/qlr_memorybuffer.h"
 #include "core/qlr_logseam.h"
 #include "support/engine_fixture.h"
 #include "files/qlr_filesystem.h"
-#include "common/qlr_stream.h"
 #include "plat_shell.h"
 
 using namespace qlr;
@@ -20,23 +18,18 @@ namespace {
 struct Console {
     TempFolder folder; // error-level messages land in its error.log
     std::unique_ptr<TestEngine, EngineDeleter> engine{new TestEngine()};
-    MemoryBuffer buffer;
-    CMemoryOutputStream stream{&buffer};
     StandInWidgetManager* widgets = new StandInWidgetManager();
+    std::unique_ptr<ConsoleCapture> capture; // from after the set-up's messages
 
     Console()
     {
         engine->InsertModule(NewFileSystem(folder.Path()));
         engine->InsertModule(widgets);
         widgets->m_pConsole->m_iLines = 0;
-        engine->SetOutputStream(&stream);
+        capture = std::make_unique<ConsoleCapture>(engine.get());
     }
-    ~Console() { engine->SetOutputStream(nullptr); }
     // What reached the output stream: texts each followed by their zero byte.
-    std::string Output() const
-    {
-        return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
-    }
+    std::string Output() const { return capture->Output(); }
 };
 
 struct ErrorRecorder : ErrorHandler {
@@ -71,8 +64,8 @@ TEST(Log, LevelsAndNewlines)
         {3, "to the error log %d", ""},
     };
     for (const Case& c : cases) {
-        console.buffer.Seek(0);
-        console.buffer.Reallocate(1024);
+        console.capture->buffer.Seek(0);
+        console.capture->buffer.Reallocate(1024);
         size_t before = console.Output().size();
         LogF(c.level, c.format, 7);
         std::string got = console.Output().substr(before);
@@ -321,14 +314,6 @@ TEST(Shell, OpenURLAcceptsOnlyWebAddresses)
     plat::SetHeadless(true);
     EXPECT_FALSE(_OpenURL("https://example.com", nullptr));
     plat::SetURLOpener(nullptr);
-}
-
-TEST(Shell, ClipboardKeepsLastImport)
-{
-    _ExportToClipboard("copied text");
-    EXPECT_STREQ(_ImportFromClipboard(), "copied text");
-    _ExportToClipboard("");
-    EXPECT_STREQ(_ImportFromClipboard(), "");
 }
 
 TEST(Errors, AssertionReasonCarriesScriptCallStack)

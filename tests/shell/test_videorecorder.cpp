@@ -1,6 +1,7 @@
 #include "shell/qlr_videorecorder.h"
 
 #include "support/avi_reader.h"
+#include "support/temp_folder.h"
 #include "plat_surface.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 using namespace qlr;
 namespace fs = std::filesystem;
@@ -23,15 +23,6 @@ struct DeviceDeleter {
 
 class VideoRecorderTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_Dir = fs::temp_directory_path() /
-                ("qlr_video_" + std::to_string(getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_Dir);
-        fs::create_directories(m_Dir);
-    }
-    void TearDown() override { fs::remove_all(m_Dir); }
 
     // A device whose back buffer shows a pattern that tells pixels apart.
     void MakeDevice(uint width, uint height)
@@ -49,9 +40,9 @@ protected:
         back->Unlock();
         back->Release();
     }
-    std::string Path(const char* name) const { return (m_Dir / name).string(); }
+    std::string Path(const char* name) const { return m_Dir.File(name); }
 
-    fs::path m_Dir;
+    TempFolder m_Dir;
     std::unique_ptr<plat::GraphicsDevice, DeviceDeleter> m_Device;
 };
 

@@ -2,6 +2,7 @@
 
 #include "support/avi_reader.h"
 #include "common/qlr_memorybuffer.h"
+#include "core/qlr_signstatusevent.h"
 #include "shell/qlr_shellmodules.h"
 #include "shell/qlr_videorecorder.h"
 #include "support/engine_fixture.h"

@@ -3,14 +3,18 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_stream.h"
 #include "shell/qlr_engine.h"
 #include "shell/qlr_log.h"
 #include "standins/qlr_standins.h"
 #include "files/qlr_osfile.h"
 #include "files/qlr_xml.h"
+#include "support/temp_folder.h"
 
 class TestEngine : public qlr::Engine {
 public:
@@ -43,45 +47,45 @@ public:
     }
 };
 
-// A fresh folder under the system's temporary folder, removed afterwards.
-class TempFolder {
+// What the engine writes to its console output stream (LogF at levels 0 and
+// 2, ConsoleMessage) while the capture lives; the engine's previous stream is
+// put back afterwards. The engine must outlive the capture.
+class ConsoleCapture {
 public:
-    TempFolder()
+    explicit ConsoleCapture(qlr::Engine* engine) : m_pEngine(engine)
     {
-        char pattern[] = "/tmp/qlr_test_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        m_Path = made ? made : "/tmp";
+        m_pPrevious = engine->SetOutputStream(&m_Stream);
     }
-    // A folder shared with the death-test child of this test, which runs the
-    // test body again in a new process: the first run names it in the
-    // environment variable, the child finds it there and leaves it alone.
-    explicit TempFolder(const char* variable)
+    ~ConsoleCapture() { m_pEngine->SetOutputStream(m_pPrevious); }
+    ConsoleCapture(const ConsoleCapture&) = delete;
+    ConsoleCapture& operator=(const ConsoleCapture&) = delete;
+
+    // As written: each message with its newline and its terminating zero.
+    std::string Output() const
     {
-        if (const char* inherited = std::getenv(variable)) {
-            m_Path = inherited;
-            m_bOwned = false;
-            return;
+        return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetSize());
+    }
+    // One entry per message, without its newline.
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> lines;
+        std::string text = Output();
+        size_t at = 0;
+        for (size_t end; (end = text.find('\0', at)) != std::string::npos; at = end + 1) {
+            std::string line = text.substr(at, end - at);
+            if (!line.empty() && line.back() == '\n')
+                line.pop_back();
+            lines.push_back(line);
         }
-        char pattern[] = "/tmp/qlr_test_XXXXXX";
-        const char* made = mkdtemp(pattern);
-        m_Path = made ? made : "/tmp";
-        setenv(variable, m_Path.c_str(), 1);
-        m_Variable = variable;
+        return lines;
     }
-    ~TempFolder()
-    {
-        if (!m_Variable.empty())
-            unsetenv(m_Variable.c_str());
-        if (m_bOwned)
-            std::system(("rm -rf '" + m_Path + "'").c_str());
-    }
-    const std::string& Path() const { return m_Path; }
-    std::string File(const char* name) const { return m_Path + "/" + name; }
+
+    qlr::MemoryBuffer buffer;
 
 private:
-    std::string m_Path;
-    std::string m_Variable;
-    bool m_bOwned = true;
+    qlr::Engine* m_pEngine;
+    qlr::CMemoryOutputStream m_Stream{&buffer};
+    qlr::COutputStream* m_pPrevious = nullptr;
 };
 
 inline std::string ReadWholeFile(const std::string& path)

@@ -1,40 +1,14 @@
-// Scratch folders and small file helpers for the file-system tests.
+// Small file helpers for the file-system tests (scratch folders: TempFolder).
 #pragma once
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "files/qlr_vfile.h"
+#include "support/temp_folder.h"
 
 namespace fsfix {
-
-class TempDir {
-public:
-    TempDir()
-    {
-        char pattern[] = "/tmp/qlr_vfs_XXXXXX";
-        m_Path = ::mkdtemp(pattern);
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        // Read-only files made by tests must not block the clean-up.
-        for (auto& entry : std::filesystem::recursive_directory_iterator(m_Path, ec))
-            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(m_Path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& Path() const { return m_Path; }
-    std::string operator/(const std::string& name) const { return m_Path + "/" + name; }
-
-private:
-    std::string m_Path;
-};
 
 inline void Write(const std::string& path, const std::string& text)
 {

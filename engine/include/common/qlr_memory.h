@@ -122,7 +122,7 @@ private:
     // the heap again; `freedNothing` tells whether the pass released memory.
     static bool RecoveryPass(const char* file, int line, uint size, int pass, bool& freedNothing);
 
-    static CriticalSection m_Mutex;
+    static plat::ProcessCriticalSection m_Mutex;
     static std::atomic<bool> m_bInitialized;
     static FlushableObject* m_pFlushableObjects;
     static std::atomic<int> m_iTotalAllocatedBytes;

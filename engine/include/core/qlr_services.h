@@ -2,9 +2,10 @@
 // the shell creates or drives before those modules exist in this library:
 // the script context, the renderer, the widget manager with its console, the
 // resource manager and the input device, and the table of functions that
-// create them. The file system is the engine's own (files/qlr_filesystem.h).
-// Each interface holds only what its callers use; the real modules take these
-// places as they are written, and stand-ins (standins/) fill them until then.
+// create them; and what those parts ask of the engine object in turn. The
+// file system is the engine's own (files/qlr_filesystem.h). Each interface
+// holds only what its callers use; the real modules take these places as
+// they are written, and stand-ins (standins/) fill them until then.
 #pragma once
 #include <atomic>
 
@@ -24,6 +25,24 @@ class StaticBuffer;
 class RenderFont;
 class ResourceManager;
 class Texture;
+
+// The engine object as the parts below the shell see it: the few questions
+// they ask of it. The engine object implements this face and publishes the
+// current engine through SetEngineService.
+class QLR_API EngineService {
+public:
+    // The scaled length of the current frame in milliseconds.
+    virtual double GetTimeSlice() const = 0;
+    // The signed-in users, one bit per user.
+    virtual uint GetSignedUsers() = 0;
+
+protected:
+    ~EngineService() = default;
+};
+
+// The current engine; null while none exists.
+QLR_API EngineService* GetEngineService();
+QLR_API void SetEngineService(EngineService* engine);
 
 // The script context the engine owns and publishes as g_pScript.
 class QLR_API ScriptContextService {

@@ -7,13 +7,12 @@
 
 namespace qlr {
 
-// A recursive lock.
+// A recursive lock; its critical section frees itself with it.
 class QLR_API CMutex {
 public:
     CMutex() = default;
     CMutex(const CMutex&) = delete;
     CMutex& operator=(const CMutex&) = delete;
-    ~CMutex() { pthread_mutex_destroy(&m_Section.mutex); }
 
     void Lock() const { m_Section.Enter(); }
     bool TryLock() const { return m_Section.TryEnter(); }

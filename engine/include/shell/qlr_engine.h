@@ -42,16 +42,6 @@ public:
     bool m_bPaused;
 };
 
-// The game's sign-in event, whose text names the signed-in profile. The
-// event class belongs to the game; the engine reads its text through this
-// layout.
-class QLR_API SignStatusEventBase : public Event {
-    QLR_TYPE_INFO(SignStatusEventBase, Event, TYPEID_SIGNSTATUSEVENT)
-public:
-    explicit SignStatusEventBase(const char* text = nullptr) : m_pText(text) {}
-    const char* m_pText;
-};
-
 enum SignInStatus : int {};
 enum StorageStatus : int {};
 
@@ -65,7 +55,7 @@ struct QLR_API ParamPair {
     bool operator==(const ParamPair& other) const;
 };
 
-class QLR_API Engine : public EventHandler {
+class QLR_API Engine : public EventHandler, public EngineService {
 public:
     QLR_MEMORY_OPERATORS
 
@@ -95,7 +85,7 @@ public:
     virtual SignInStatus GetSignInStatus() { return SignInStatus(2); }
     virtual uint SignIn(uint) { return 0; }
     virtual uint GetCurrentSignedUser() { return 0; }
-    virtual uint GetSignedUsers() { return 1; }
+    uint GetSignedUsers() override { return 1; }
     virtual uint GetOnlineUsers() { return 1; }
     virtual uint ShowDeviceUI() { return 0; }
     virtual StorageStatus GetStorageStatus() { return StorageStatus(1); }
@@ -141,7 +131,7 @@ public:
     void UpdateTime(uint64 ticks);
     void ClearTime();
     double GetTime() const { return m_dTime; }
-    double GetTimeSlice() const { return m_dTimeSlice; }
+    double GetTimeSlice() const override { return m_dTimeSlice; }
     double SetTimeScale(double scale);
     double SetFixedTimeSlice(double slice);
 

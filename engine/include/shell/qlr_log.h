@@ -2,9 +2,9 @@
 // errors, assertions, the error dialog with its stack dump and the crash
 // report written when the process faults.
 #pragma once
-#include <cstdio>
-
 #include "common/qlr_memory.h"
+#include "plat_file.h"
+#include "plat_shell.h"
 
 namespace qlr {
 
@@ -38,17 +38,18 @@ public:
 
     const char* GetName() const { return m_szName; }
     uint GetFlags() const { return m_iFlags; }
-    bool IsOpen() const { return m_pFile != nullptr; }
+    bool IsOpen() const { return m_hFile != plat::INVALID_FILE_HANDLE; }
 
 private:
     // Under the lock: opens the file when needed; true when it is open.
     bool Open();
     // Under the lock: where a write goes: the file, standard error while no
-    // file system exists to place it, or nowhere when the file cannot open.
-    FILE* Target();
-    void WriteDateUnlocked(FILE* out);
+    // file system exists to place it, or nowhere (an invalid handle) when the
+    // file cannot open.
+    plat::FileHandle Target();
+    void WriteDateUnlocked(plat::FileHandle out);
 
-    FILE* m_pFile = nullptr;
+    plat::FileHandle m_hFile = plat::INVALID_FILE_HANDLE;
     char m_szName[256] = {};
     uint m_iFlags = 0;
     CriticalSection m_Lock;
@@ -68,25 +69,26 @@ public:
 
 enum ErrorResponse : int { ERRORRESPONSE_ABORT = 0, ERRORRESPONSE_RETRY = 1, ERRORRESPONSE_IGNORE = 2 };
 
-enum MsgBoxType : int {
-    MSGBOXTYPE_OK = 0,
-    MSGBOXTYPE_OKCANCEL = 1,
-    MSGBOXTYPE_RETRYCANCEL = 2,
-    MSGBOXTYPE_YESNO = 3,
-    MSGBOXTYPE_YESNOCANCEL = 4,
-    MSGBOXTYPE_ABORTRETRYIGNORE = 5,
-};
-enum MsgBoxResult : int {
-    MSGBOX_ABORT = 0,
-    MSGBOX_CANCEL = 1,
-    MSGBOX_CONTINUE = 2,
-    MSGBOX_IGNORE = 3,
-    MSGBOX_NO = 4,
-    MSGBOX_OK = 5,
-    MSGBOX_RETRY = 6,
-    MSGBOX_TRYAGAIN = 7,
-    MSGBOX_YES = 8,
-};
+// Message-box kinds and answers are the platform's own: one enumeration,
+// spelled with the engine's names.
+using MsgBoxType = plat::MessageBoxKind;
+constexpr MsgBoxType MSGBOXTYPE_OK = plat::MB_KIND_OK;
+constexpr MsgBoxType MSGBOXTYPE_OKCANCEL = plat::MB_KIND_OKCANCEL;
+constexpr MsgBoxType MSGBOXTYPE_RETRYCANCEL = plat::MB_KIND_RETRYCANCEL;
+constexpr MsgBoxType MSGBOXTYPE_YESNO = plat::MB_KIND_YESNO;
+constexpr MsgBoxType MSGBOXTYPE_YESNOCANCEL = plat::MB_KIND_YESNOCANCEL;
+constexpr MsgBoxType MSGBOXTYPE_ABORTRETRYIGNORE = plat::MB_KIND_ABORTRETRYIGNORE;
+
+using MsgBoxResult = plat::MessageBoxAnswer;
+constexpr MsgBoxResult MSGBOX_ABORT = plat::MB_ANSWER_ABORT;
+constexpr MsgBoxResult MSGBOX_CANCEL = plat::MB_ANSWER_CANCEL;
+constexpr MsgBoxResult MSGBOX_CONTINUE = plat::MB_ANSWER_CONTINUE;
+constexpr MsgBoxResult MSGBOX_IGNORE = plat::MB_ANSWER_IGNORE;
+constexpr MsgBoxResult MSGBOX_NO = plat::MB_ANSWER_NO;
+constexpr MsgBoxResult MSGBOX_OK = plat::MB_ANSWER_OK;
+constexpr MsgBoxResult MSGBOX_RETRY = plat::MB_ANSWER_RETRY;
+constexpr MsgBoxResult MSGBOX_TRYAGAIN = plat::MB_ANSWER_TRYAGAIN;
+constexpr MsgBoxResult MSGBOX_YES = plat::MB_ANSWER_YES;
 
 // Longest format taken as a format; longer ones are logged as plain text.
 constexpr uint LOG_MAX_MESSAGE = 16000;
@@ -107,7 +109,9 @@ QLR_API void InstallLogHooks(bool install);
 
 QLR_API ErrorResponse _ShowError(const char* caption, const char* message, const char* reason, const char* file,
                                  int line);
-// The exception form: the stack dump starts at the faulting code address.
+// The exception form: the stack dump is walked from the faulting frame and
+// code addresses; without a frame it is the current call chain, from the
+// code address when that is on it.
 QLR_API ErrorResponse _ShowError(const char* caption, const char* message, const char* reason, const void* frame,
                                  const void* code);
 QLR_API void _qlr_assert(const char* expression, const char* file, int line);
@@ -118,16 +122,18 @@ QLR_API MsgBoxResult _MessageBox(MsgBoxType kind, const char* caption, const cha
 QLR_API void DumpStack(char* buffer, uint room, const void* code);
 QLR_API int InitDbgSymbols();
 
-// The crash handler: describes the fault, writes the dump file and the crash
-// report. `info` and `context` are the signal's siginfo_t and ucontext_t.
+// The crash report of a fault: describes it, writes the dump file and shows
+// the exception form of the error dialog, which writes the crash report.
+// `info` and `context` are the signal's siginfo_t and ucontext_t. Not for a
+// signal handler: the platform's crash handler calls the same report outside
+// its handler (plat_crash.h).
 QLR_API int ExceptionHandler(int signal, const void* info, const void* context);
-// Installs the handler for the fault signals and for unhandled C++ exceptions.
+// Installs the platform's handler for the fault signals and for unhandled
+// C++ exceptions, reporting as ExceptionHandler does.
 QLR_API void InstallCrashHandler();
 // The description of a fault, as written into the crash report.
 QLR_API void DescribeException(int signal, const void* info, const void* context, char* buffer, uint size);
 
-QLR_API const char* _ImportFromClipboard();
-QLR_API void _ExportToClipboard(const char* text);
 // Opens an http or https address in the desktop's browser; false otherwise.
 QLR_API bool _OpenURL(const char* address, const char* unused);
 QLR_API void _OutputDebugString(const char* text);

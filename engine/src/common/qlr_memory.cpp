@@ -5,14 +5,14 @@
 
 #include "common/qlr_memoryallocator.h"
 #include "common/qlr_refcount.h"
-#include "core/qlr_thread.h"
 #include "plat_debug.h"
 #include "plat_heap.h"
+#include "plat_sync.h"
 #include "plat_time.h"
 
 namespace qlr {
 
-constinit CriticalSection MemoryManager::m_Mutex;
+constinit plat::ProcessCriticalSection MemoryManager::m_Mutex;
 std::atomic<bool> MemoryManager::m_bInitialized{false};
 FlushableObject* MemoryManager::m_pFlushableObjects = nullptr;
 std::atomic<int> MemoryManager::m_iTotalAllocatedBytes{0};
@@ -314,7 +314,7 @@ void MemoryManager::UnregisterFlushableObject(FlushableObject* object)
     // end (objects with a per-thread life, such as the XML parser's work
     // buffers, leave the list when their thread ends). The main thread does
     // not wait for its own walk.
-    while (m_iFlushWalkers.load(std::memory_order_acquire) > 0 && !CheckMainThread()) {
+    while (m_iFlushWalkers.load(std::memory_order_acquire) > 0 && !plat::IsMainThread()) {
         Unlock();
         plat::Sleep(1);
         Lock();
@@ -333,7 +333,7 @@ void MemoryManager::UnregisterFlushableObject(FlushableObject* object)
 void MemoryManager::Flush(uint level)
 {
     g_pSmallBlockAllocator->Flush();
-    if (!CheckMainThread())
+    if (!plat::IsMainThread())
         return;
     // The walk itself runs without the lock (flush callbacks may wait for
     // threads that allocate); removals from other threads wait for it.

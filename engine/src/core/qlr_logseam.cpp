@@ -9,13 +9,13 @@
 namespace qlr {
 namespace {
 
-constinit CriticalSection g_seamLock;
+constinit plat::ProcessCriticalSection g_seamLock;
 LogSeamSink g_sink = nullptr;
 void* g_sinkUser = nullptr;
 
 void Emit(int level, const char* text)
 {
-    ScopedLock lock(&g_seamLock);
+    ScopedLock lock(g_seamLock.Get());
     if (g_sink) {
         g_sink(level, text, g_sinkUser);
         return;
@@ -28,7 +28,7 @@ void Emit(int level, const char* text)
 
 LogSeamSink SetLogSeamSink(LogSeamSink sink, void* user, void** previousUser)
 {
-    ScopedLock lock(&g_seamLock);
+    ScopedLock lock(g_seamLock.Get());
     LogSeamSink previous = g_sink;
     if (previousUser)
         *previousUser = g_sinkUser;

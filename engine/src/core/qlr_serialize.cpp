@@ -66,7 +66,7 @@ struct FactoryEntry {
     SerializeFactory::CreateFn create;
     QLR_RELOCATABLE
 };
-constinit CriticalSection g_FactoryLock;
+constinit plat::ProcessCriticalSection g_FactoryLock;
 Array<FactoryEntry>* g_pFactory = nullptr;
 
 int FindFactoryEntry(const char* name)
@@ -99,7 +99,7 @@ bool SerializeFactory::Register(const char* className, CreateFn create)
 {
     if (!className || !*className || !create)
         return false;
-    ScopedLock lock(&g_FactoryLock);
+    ScopedLock lock(g_FactoryLock.Get());
     if (!g_pFactory) {
         g_pFactory = new (MemoryManager::Alloc(sizeof(Array<FactoryEntry>))) Array<FactoryEntry>();
         if (!g_pFactory)
@@ -118,7 +118,7 @@ bool SerializeFactory::Register(const char* className, CreateFn create)
 
 void SerializeFactory::Unregister(const char* className)
 {
-    ScopedLock lock(&g_FactoryLock);
+    ScopedLock lock(g_FactoryLock.Get());
     int i = FindFactoryEntry(className);
     if (i >= 0)
         g_pFactory->RemoveAt(static_cast<uint>(i));
@@ -126,7 +126,7 @@ void SerializeFactory::Unregister(const char* className)
 
 SerializeFactory::CreateFn SerializeFactory::Find(const char* className)
 {
-    ScopedLock lock(&g_FactoryLock);
+    ScopedLock lock(g_FactoryLock.Get());
     int i = FindFactoryEntry(className);
     return i >= 0 ? (*g_pFactory)[static_cast<uint>(i)].create : nullptr;
 }
@@ -139,7 +139,7 @@ void* SerializeFactory::Create(const char* className, uint type)
 
 void SerializeFactory::Clear()
 {
-    ScopedLock lock(&g_FactoryLock);
+    ScopedLock lock(g_FactoryLock.Get());
     if (g_pFactory) {
         g_pFactory->~Array<FactoryEntry>();
         MemoryManager::Free(g_pFactory);

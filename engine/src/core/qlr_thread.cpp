@@ -4,23 +4,19 @@
 
 namespace qlr {
 
-namespace {
-std::atomic<uint> g_MainThreadId{0};
-}
-
 void SetMainThread()
 {
-    g_MainThreadId.store(plat::GetCurrentThreadId(), std::memory_order_relaxed);
+    plat::SetMainThread();
 }
 
 bool CheckMainThread()
 {
-    return g_MainThreadId.load(std::memory_order_relaxed) == plat::GetCurrentThreadId();
+    return plat::IsMainThread();
 }
 
 uint GetMainThreadId()
 {
-    return g_MainThreadId.load(std::memory_order_relaxed);
+    return plat::GetMainThreadId();
 }
 
 CSynchronize::~CSynchronize()

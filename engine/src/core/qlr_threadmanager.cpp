@@ -17,7 +17,6 @@ CThreadManager::~CThreadManager()
         while (IsRunning())
             CThread::Sleep(0);
     }
-    pthread_mutex_destroy(&m_Lock.mutex);
 }
 
 uint CThreadManager::Enqueue(CThreadJob* job)

@@ -1,6 +1,6 @@
 #include "files/qlr_osfile.h"
 
-#include "shell/qlr_engine.h"
+#include "core/qlr_signstatusevent.h"
 #include "core/qlr_serialize.h"
 
 #include <cerrno>

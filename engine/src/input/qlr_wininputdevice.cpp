@@ -1,7 +1,7 @@
 #include "input/qlr_wininputdevice.h"
 
-#include "shell/qlr_engine.h"
-#include "shell/qlr_log.h"
+#include "core/qlr_clipboard.h"
+#include "core/qlr_services.h"
 #include "core/qlr_timer.h"
 #include "plat_input.h"
 #include "plat_window.h"
@@ -652,7 +652,7 @@ bool WinInputDevice::GetJoystickInfo(int joystick, char* name, char* product)
 
 int WinInputDevice::GetPreferredJoystick()
 {
-    if (Engine* engine = GetEngine())
+    if (EngineService* engine = GetEngineService())
         engine->GetSignedUsers();
     uint set = m_iPlayerMask & m_iX360Connected;
     return set ? X360_SELECTOR | int(set) : -1;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/qlr_staticbuffer.h"
+#include "core/qlr_signstatusevent.h"
 #include "files/qlr_tparser.h"
 #include "shell/qlr_log.h"
 #include "core/qlr_thread.h"
@@ -15,6 +16,7 @@
 #include "files/qlr_vfile.h"
 #include "files/qlr_xml.h"
 #include "plat_shell.h"
+#include "qlr_errorbox.h"
 #include "plat_time.h"
 
 namespace qlr {
@@ -35,6 +37,41 @@ uint64 g_iFPSRate = 0;
 void CopyCut(char* to, uint size, const char* from)
 {
     std::snprintf(to, size, "%s", from ? from : "");
+}
+
+// Copies text with a newline added when it lacks one, cut to fit the buffer.
+const char* WithNewline(const char* text, char* buffer, size_t size)
+{
+    size_t length = std::strlen(text);
+    if (length && text[length - 1] == '\n')
+        return text;
+    std::snprintf(buffer, size, "%s\n", text);
+    size_t written = std::strlen(buffer);
+    if (written && buffer[written - 1] != '\n')
+        buffer[written - 1] = '\n'; // cut: keep the line ending
+    return buffer;
+}
+
+// One token: skips spaces and tabs, then runs to the next space. A token
+// that starts with a quote loses its first and last characters; quotes do
+// not protect spaces. `text` moves past the token.
+BaseString<CStrTraits> NextToken(const char*& text)
+{
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    const char* start = text;
+    while (*text && *text != ' ')
+        ++text;
+    uint length = static_cast<uint>(text - start);
+    BaseString<CStrTraits> token;
+    if (length && *start == '"') {
+        // A lone quote leaves nothing.
+        if (length >= 2)
+            token.Assign(start + 1, length - 2);
+    } else {
+        token.Assign(start, length);
+    }
+    return token;
 }
 
 } // namespace
@@ -82,6 +119,7 @@ bool ParamPair::operator==(const ParamPair& other) const
 Engine::Engine(CStr name, CStr commandLine)
 {
     g_pEngine.store(this);
+    SetEngineService(this);
     m_iFrameCount.store(0);
     Timer::Init();
     InstallLogHooks(true);
@@ -118,8 +156,10 @@ Engine::~Engine()
 {
     ReleaseOwned();
     Engine* self = this;
-    if (g_pEngine.compare_exchange_strong(self, nullptr))
+    if (g_pEngine.compare_exchange_strong(self, nullptr)) {
+        SetEngineService(nullptr);
         InstallLogHooks(false);
+    }
 }
 
 // What Destroy would have deleted, for an engine deleted without Destroy.
@@ -374,6 +414,50 @@ COutputStream* Engine::SetErrorStream(COutputStream* stream)
     return previous;
 }
 
+void Engine::ConsoleMessage(const char* text)
+{
+    if (!text || !*text)
+        return;
+    char buffer[LOG_MAX_MESSAGE + 2];
+    const char* line = WithNewline(text, buffer, sizeof(buffer));
+    ScopedLock lock(&m_Lock);
+    size_t length = std::strlen(line);
+    if (m_pOutputStream)
+        m_pOutputStream->Write(line, static_cast<int>(length + 1));
+    if (m_pConsoleWidget) {
+        char shown[256];
+        size_t n = length - 1; // without the final newline
+        if (n > 255)
+            n = 255;
+        std::memcpy(shown, line, n);
+        shown[n] = 0;
+        m_pConsoleWidget->AddString(shown);
+    }
+}
+
+void Engine::ErrorMessage(const char* text)
+{
+    if (!text || !*text)
+        return;
+    char buffer[LOG_MAX_MESSAGE + 2];
+    const char* line = WithNewline(text, buffer, sizeof(buffer));
+    ScopedLock lock(&m_Lock);
+    GetErrorLog().Write(line);
+}
+
+void Engine::Error(int type, const char* text)
+{
+    if (m_pErrorHandler)
+        m_pErrorHandler->HandleError(type, text);
+    else
+        ShowEngineErrorBox(text);
+    if (type != 2) {
+        Destroy();
+        // A fatal error is a failure: the process must not report success.
+        plat::ExitProcess(1);
+    }
+}
+
 void Engine::SetScriptContext(ScriptContextService* context)
 {
     m_pScriptContext = context;
@@ -389,6 +473,7 @@ void Engine::SetMachineName(const char* name)
 void Engine::SetCurrent()
 {
     g_pEngine.store(this);
+    SetEngineService(this);
     for (uint i = 0; i < m_Modules.Count(); ++i)
         m_Modules[i]->SetCurrent();
     g_pStatic = m_pStatic;
@@ -584,9 +669,55 @@ bool Engine::IsSendingEvent(uint typeId) const
     return m_EventStack.Find(typeId) >= 0;
 }
 
-} // namespace qlr
+// Parameters.
 
-namespace qlr {
+void Engine::ParseParams(const char* commandLine)
+{
+    const char* text = commandLine ? commandLine : "";
+    BaseString<CStrTraits> token = NextToken(text);
+    while (!token.IsEmpty()) {
+        ParamPair pair;
+        BaseString<CStrTraits> next;
+        bool haveNext = false;
+        if (token[0] == '-') {
+            pair.key.Assign(token.cstr() + 1, token.Length() - 1);
+            next = NextToken(text);
+            if (!next.IsEmpty() && next[0] != '-')
+                pair.value = next;
+            else
+                haveNext = true;
+        } else {
+            pair.key = token;
+        }
+        m_Params.Insert(pair); // a key given twice keeps its first value
+        token = haveNext ? next : NextToken(text);
+    }
+    if (GetParam(CStr("alwaysupdate")))
+        m_bForceUpdate = true;
+}
+
+const char* Engine::GetParam(CStr key) const
+{
+    if (key.IsNull())
+        return nullptr;
+    ParamPair probe;
+    probe.key = key.cstr();
+    int at = m_Params.Find(probe);
+    if (at < 0)
+        return nullptr;
+    const ParamPair& pair = m_Params[static_cast<uint>(at)];
+    return pair.value.IsEmpty() ? pair.key.cstr() : pair.value.cstr();
+}
+
+void Engine::AppendParam(CStr key, CStr value)
+{
+    ParamPair pair;
+    pair.key = key.cstr() ? key.cstr() : "";
+    pair.value = value.cstr() ? value.cstr() : "";
+    m_Params.Insert(pair);
+}
+
+// Settings.
 
 TiXmlElement* Engine::SettingsRoot() const
 {

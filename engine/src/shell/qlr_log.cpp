@@ -1,47 +1,23 @@
 #include "shell/qlr_log.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <sys/time.h>
 
 #include "common/qlr_memoryallocator.h"
 #include "common/qlr_strings.h"
 #include "shell/qlr_engine.h"
 #include "core/qlr_logseam.h"
 #include "files/qlr_filesystem.h"
+#include "qlr_errorbox.h"
 #include "qlr_profilepath.h"
 #include "common/qlr_stream.h"
 #include "plat_debug.h"
+#include "plat_file.h"
 #include "plat_shell.h"
+#include "plat_time.h"
 
 namespace qlr {
-
-namespace {
-
-void LocalNow(struct tm& local, int& milliseconds)
-{
-    struct timeval now;
-    gettimeofday(&now, nullptr);
-    time_t seconds = now.tv_sec;
-    localtime_r(&seconds, &local);
-    milliseconds = static_cast<int>(now.tv_usec / 1000);
-}
-
-// Copies text with a newline added when it lacks one, cut to fit the buffer.
-const char* WithNewline(const char* text, char* buffer, size_t size)
-{
-    size_t length = std::strlen(text);
-    if (length && text[length - 1] == '\n')
-        return text;
-    std::snprintf(buffer, size, "%s\n", text);
-    size_t written = std::strlen(buffer);
-    if (written && buffer[written - 1] != '\n')
-        buffer[written - 1] = '\n'; // cut: keep the line ending
-    return buffer;
-}
-
-} // namespace
 
 bool ResolveThroughFileSystem(const char* name, char* out256)
 {
@@ -66,6 +42,47 @@ bool HaveFileSystem()
 
 // ---------------------------------------------------------------- LogFile
 
+namespace {
+
+void WriteText(plat::FileHandle out, const char* text)
+{
+    plat::WriteFile(out, text, std::strlen(text));
+}
+
+// Formats on the stack, or on the heap for a longer text, and writes the
+// result; a text that finds no memory is written cut to the stack buffer.
+void FormatAndWrite(plat::FileHandle out, const char* format, va_list args)
+{
+    char local[1024];
+    va_list again;
+    va_copy(again, args);
+    int n = std::vsnprintf(local, sizeof(local), format, args);
+    if (n >= 0 && static_cast<size_t>(n) < sizeof(local)) {
+        plat::WriteFile(out, local, static_cast<size_t>(n));
+    } else if (n >= 0) {
+        auto* text = static_cast<char*>(MemoryManager::Alloc(static_cast<uint>(n) + 1));
+        if (text) {
+            std::vsnprintf(text, static_cast<size_t>(n) + 1, format, again);
+            plat::WriteFile(out, text, static_cast<size_t>(n));
+            MemoryManager::Free(text);
+        } else {
+            plat::WriteFile(out, local, sizeof(local) - 1);
+        }
+    }
+    va_end(again);
+}
+
+void PrintTo(plat::FileHandle out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void PrintTo(plat::FileHandle out, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FormatAndWrite(out, format, args);
+    va_end(args);
+}
+
+} // namespace
+
 LogFile::LogFile(const char* name, uint flags) : m_iFlags(flags)
 {
     SetName(name);
@@ -78,7 +95,7 @@ LogFile::~LogFile()
 
 bool LogFile::Open()
 {
-    if (m_pFile)
+    if (IsOpen())
         return true;
     if (!(m_iFlags & FLAG_OPENATTEMPTED)) {
         // Without a file system there is no profile folder to put the log in:
@@ -93,83 +110,74 @@ bool LogFile::Open()
         char absolute[256];
         if (ResolveThroughFileSystem(prefixed, absolute))
             std::snprintf(m_szName, sizeof(m_szName), "%s", absolute);
-        m_pFile = std::fopen(m_szName, (m_iFlags & FLAG_NEWFILE) ? "w" : "a+");
-        if (m_pFile) {
-            std::fputs("---------------------------------------------\n", m_pFile);
-            std::fprintf(m_pFile, "Log %s started at ", m_szName);
-            WriteDateUnlocked(m_pFile);
-            std::fputs("\n\n", m_pFile);
+        m_hFile = plat::CreateFile(m_szName, (m_iFlags & FLAG_NEWFILE) ? plat::FileAccess::Create
+                                                                      : plat::FileAccess::Append);
+        if (IsOpen()) {
+            WriteText(m_hFile, "---------------------------------------------\n");
+            PrintTo(m_hFile, "Log %s started at ", m_szName);
+            WriteDateUnlocked(m_hFile);
+            WriteText(m_hFile, "\n\n");
         }
-        return m_pFile != nullptr;
+        return IsOpen();
     }
     if (m_szName[0])
-        m_pFile = std::fopen(m_szName, "a");
-    return m_pFile != nullptr;
+        m_hFile = plat::CreateFile(m_szName, plat::FileAccess::Append);
+    return IsOpen();
 }
 
-FILE* LogFile::Target()
+plat::FileHandle LogFile::Target()
 {
     if (Open())
-        return m_pFile;
-    return (m_iFlags & FLAG_OPENATTEMPTED) ? nullptr : stderr;
+        return m_hFile;
+    return (m_iFlags & FLAG_OPENATTEMPTED) ? plat::INVALID_FILE_HANDLE : plat::GetStandardError();
 }
 
 void LogFile::Write(const char* text)
 {
     ScopedLock lock(&m_Lock);
-    FILE* out = text ? Target() : nullptr;
-    if (out) {
-        std::fputs(text, out);
-        std::fflush(out);
-    }
+    plat::FileHandle out = text ? Target() : plat::INVALID_FILE_HANDLE;
+    if (out != plat::INVALID_FILE_HANDLE)
+        WriteText(out, text);
 }
 
 void LogFile::WriteF(const char* format, ...)
 {
     ScopedLock lock(&m_Lock);
-    FILE* out = format ? Target() : nullptr;
-    if (!out)
+    plat::FileHandle out = format ? Target() : plat::INVALID_FILE_HANDLE;
+    if (out == plat::INVALID_FILE_HANDLE)
         return;
     va_list args;
     va_start(args, format);
-    std::vfprintf(out, format, args);
+    FormatAndWrite(out, format, args);
     va_end(args);
-    std::fflush(out);
 }
 
 void LogFile::WriteTimeF(const char* format, ...)
 {
     ScopedLock lock(&m_Lock);
-    FILE* out = format ? Target() : nullptr;
-    if (!out)
+    plat::FileHandle out = format ? Target() : plat::INVALID_FILE_HANDLE;
+    if (out == plat::INVALID_FILE_HANDLE)
         return;
-    struct tm local;
-    int milliseconds;
-    LocalNow(local, milliseconds);
-    std::fprintf(out, "%02d:%02d:%02d:%04d", local.tm_hour, local.tm_min, local.tm_sec, milliseconds);
+    plat::LocalTime now = plat::GetLocalTime();
+    PrintTo(out, "%02d:%02d:%02d:%04d", now.hour, now.minute, now.second, now.millisecond);
     va_list args;
     va_start(args, format);
-    std::vfprintf(out, format, args);
+    FormatAndWrite(out, format, args);
     va_end(args);
-    std::fflush(out);
 }
 
-void LogFile::WriteDateUnlocked(FILE* out)
+void LogFile::WriteDateUnlocked(plat::FileHandle out)
 {
-    struct tm local;
-    int milliseconds;
-    LocalNow(local, milliseconds);
-    std::fprintf(out, "%02d.%02d. %02d:%02d:%02d", local.tm_mday, local.tm_mon + 1, local.tm_hour, local.tm_min,
-                 local.tm_sec);
+    plat::LocalTime now = plat::GetLocalTime();
+    PrintTo(out, "%02d.%02d. %02d:%02d:%02d", now.day, now.month, now.hour, now.minute, now.second);
 }
 
 void LogFile::WriteDate()
 {
     ScopedLock lock(&m_Lock);
-    if (FILE* out = Target()) {
+    plat::FileHandle out = Target();
+    if (out != plat::INVALID_FILE_HANDLE)
         WriteDateUnlocked(out);
-        std::fflush(out);
-    }
 }
 
 void LogFile::Write(int value)
@@ -202,9 +210,9 @@ void LogFile::AddFlags(uint flags)
 void LogFile::Close()
 {
     ScopedLock lock(&m_Lock);
-    if (m_pFile) {
-        std::fclose(m_pFile);
-        m_pFile = nullptr;
+    if (IsOpen()) {
+        plat::CloseFile(m_hFile);
+        m_hFile = plat::INVALID_FILE_HANDLE;
     }
 }
 
@@ -255,37 +263,6 @@ void LogF(int level, const char* format, ...)
         engine->ErrorMessage(message);
 }
 
-void Engine::ConsoleMessage(const char* text)
-{
-    if (!text || !*text)
-        return;
-    char buffer[LOG_MAX_MESSAGE + 2];
-    const char* line = WithNewline(text, buffer, sizeof(buffer));
-    ScopedLock lock(&m_Lock);
-    size_t length = std::strlen(line);
-    if (m_pOutputStream)
-        m_pOutputStream->Write(line, static_cast<int>(length + 1));
-    if (m_pConsoleWidget) {
-        char shown[256];
-        size_t n = length - 1; // without the final newline
-        if (n > 255)
-            n = 255;
-        std::memcpy(shown, line, n);
-        shown[n] = 0;
-        m_pConsoleWidget->AddString(shown);
-    }
-}
-
-void Engine::ErrorMessage(const char* text)
-{
-    if (!text || !*text)
-        return;
-    char buffer[LOG_MAX_MESSAGE + 2];
-    const char* line = WithNewline(text, buffer, sizeof(buffer));
-    ScopedLock lock(&m_Lock);
-    GetErrorLog().Write(line);
-}
-
 // ---------------------------------------------------------------- hooks
 
 namespace {
@@ -316,28 +293,11 @@ void InstallLogHooks(bool install)
 
 // ---------------------------------------------------------------- errors
 
-namespace {
-
 void ShowEngineErrorBox(const char* text)
 {
     plat::ShowCursor(true);
     plat::MessageBox(plat::MB_KIND_OK, "Engine error", text);
     plat::ShowCursor(false);
-}
-
-} // namespace
-
-void Engine::Error(int type, const char* text)
-{
-    if (m_pErrorHandler)
-        m_pErrorHandler->HandleError(type, text);
-    else
-        ShowEngineErrorBox(text);
-    if (type != 2) {
-        Destroy();
-        // A fatal error is a failure: the process must not report success.
-        plat::ExitProcess(1);
-    }
 }
 
 void ErrorF(const char* format, ...)
@@ -405,11 +365,9 @@ void WriteCrashReport(const char* text)
     LogFile& log = GetCrashLog();
     char machine[64];
     plat::GetComputerName(machine, sizeof(machine));
-    struct tm local;
-    int milliseconds;
-    LocalNow(local, milliseconds);
-    log.WriteF("\n\n------------------------------------\n%s, %02d.%02d %04d %02d:%02d:%02d\n", machine, local.tm_mday,
-               local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+    plat::LocalTime now = plat::GetLocalTime();
+    log.WriteF("\n\n------------------------------------\n%s, %02d.%02d %04d %02d:%02d:%02d\n", machine, now.day,
+               now.month, now.year, now.hour, now.minute, now.second);
     log.Write(text ? text : "");
     log.Write("\n\n");
     Engine* engine = GetEngine();
@@ -445,30 +403,6 @@ void _qlr_assert(const char* expression, const char* file, int line)
 }
 
 // ---------------------------------------------------------------- small wrappers
-
-const char* _ImportFromClipboard()
-{
-    static BaseString<CStrTraits>* s_pClipboard = nullptr;
-    static char s_Empty[1] = {0};
-    static constexpr size_t SIZE = 65536;
-    char* buffer = static_cast<char*>(MemoryManager::Alloc(SIZE));
-    if (!buffer)
-        return s_pClipboard ? s_pClipboard->cstr() : s_Empty;
-    bool hasText = false;
-    if (plat::GetClipboardText(buffer, SIZE, &hasText) && hasText) {
-        if (!s_pClipboard)
-            s_pClipboard = new BaseString<CStrTraits>();
-        if (s_pClipboard)
-            *s_pClipboard = buffer;
-    }
-    MemoryManager::Free(buffer);
-    return s_pClipboard ? s_pClipboard->cstr() : s_Empty;
-}
-
-void _ExportToClipboard(const char* text)
-{
-    plat::SetClipboardText(text ? text : "");
-}
 
 bool _OpenURL(const char* address, const char*)
 {

@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/qlr_engine.h"
+#include "common/qlr_stream.h"
 
 namespace qlr {
 
 void StandInScriptContext::Frame(void*)
 {
     Record("Frame");
-    Engine* engine = GetEngine();
+    EngineService* engine = GetEngineService();
     double slice = engine ? engine->GetTimeSlice() : 0.0;
     m_dLastTimeSlice = slice > 0.0 ? slice : 1.0;
 }
