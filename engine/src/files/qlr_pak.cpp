@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "common/qlr_endian.h"
 #include "files/qlr_iff.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_filestream.h"
@@ -15,9 +16,6 @@ namespace {
 constexpr int INPUT_BLOCK = 16384;
 constexpr int SKIP_BLOCK = 8192;
 constexpr int FILE_RECORD = 20;
-
-uint Little32(const uchar* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint>(p[3]) << 24); }
-ushort Little16(const uchar* p) { return static_cast<ushort>(p[0] | (p[1] << 8)); }
 
 // zlib allocates through the engine's memory manager.
 voidpf ZAlloc(voidpf, uInt items, uInt size)
@@ -248,8 +246,8 @@ PakArchive* PakArchive::Open(VFile* file)
             IFFInput::UnloadHunk(body);
             return nullptr;
         }
-        archive->m_iHeaderValue = Little32(head + 24);
-        archive->m_Date.year = Little16(head + 28);
+        archive->m_iHeaderValue = LoadLE32(head + 24);
+        archive->m_Date.year = LoadLE16(head + 28);
         archive->m_Date.month = head[30];
         archive->m_Date.day = head[31];
         archive->m_Date.hour = head[32];
@@ -289,11 +287,11 @@ bool PakArchive::ReadDirectory(Reader& reader, int count, PakDirectory* parent, 
             auto* entry = new PakFileEntry(name, length, parent);
             if (!entry)
                 return false;
-            entry->m_iOffset = Little32(record);
-            entry->m_iStoredSize = Little32(record + 4);
-            entry->m_iSize = Little32(record + 8);
-            entry->m_iReserved = Little32(record + 12);
-            entry->m_iReserved2 = Little16(record + 16);
+            entry->m_iOffset = LoadLE32(record);
+            entry->m_iStoredSize = LoadLE32(record + 4);
+            entry->m_iSize = LoadLE32(record + 8);
+            entry->m_iReserved = LoadLE32(record + 12);
+            entry->m_iReserved2 = LoadLE16(record + 16);
             entry->m_iMethod = record[18];
             entry->m_iPacked = record[19];
             entry->m_iIndex = static_cast<int>(m_Files.Count());
@@ -309,7 +307,7 @@ bool PakArchive::ReadDirectory(Reader& reader, int count, PakDirectory* parent, 
             const uchar* field = reader.Take(4);
             if (!field)
                 return false;
-            uint children = Little32(field);
+            uint children = LoadLE32(field);
             // Every child needs at least two bytes; the tree may not pass
             // what the file system's names can carry.
             if (children > reader.Left() / 2 || depth >= MAX_DEPTH || path > MAX_PATH)
