@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "common/qlr_memorybuffer.h"
+#include "core/qlr_logseam.h"
 #include "shell/qlr_engine.h"
-#include "files/qlr_osfile.h"
+#include "files/qlr_ifilesystemposix.h"
 #include "files/qlr_pak.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_filestream.h"
@@ -25,8 +26,9 @@ using fsfix::Slurp;
 
 namespace {
 
+// What the file system writes through the log seam, as "level text".
 std::vector<std::string> g_Log;
-void CaptureLog(int level, const char* text) { g_Log.push_back(std::to_string(level) + " " + text); }
+void CaptureLog(int level, const char* text, void*) { g_Log.push_back(std::to_string(level) + " " + text); }
 
 pakw::Bytes Text(const std::string& text) { return pakw::Bytes(text.begin(), text.end()); }
 
@@ -34,17 +36,19 @@ struct VfsTest : ::testing::Test {
     fsfix::TempDir root;
     std::string profile = root / "profile";
     IFileSystemPosix* fs = nullptr;
+    LogSeamSink previousSink = nullptr;
+    void* previousUser = nullptr;
 
     void SetUp() override
     {
         g_Log.clear();
-        SetFileSystemLogObserver(CaptureLog);
+        previousSink = SetLogSeamSink(CaptureLog, nullptr, &previousUser);
         fs = new IFileSystemPosix(profile.c_str(), true, 32);
     }
     void TearDown() override
     {
         delete fs;
-        SetFileSystemLogObserver(nullptr);
+        SetLogSeamSink(previousSink, previousUser);
     }
 
     std::string Read(const char* name) { return Slurp(fs->Open(name, FILEMODE_READ)); }
@@ -774,7 +778,7 @@ TEST(VfsLifecycle, OneCurrentFileSystemWithTheFullCache)
     EXPECT_STREQ(fs->GetTypeName(), "FileSystem");
     auto* ifs = static_cast<IFileSystem*>(fs);
     EXPECT_EQ(ifs->GetCachePageCount(), 2048);
-    EXPECT_EQ(IFileSystem::PAGE_SIZE, 32768);
+    EXPECT_EQ(PageCache::PAGE_SIZE, 32768);
     EXPECT_EQ(fs->GetNumFileSystems(), 0); // no profile name, no profile mount
     // A second one becomes current; deleting it leaves none current.
     auto* other = new IFileSystemPosix(nullptr, false, 4);

@@ -9,7 +9,7 @@
 #include "shell/qlr_engine.h"
 #include "shell/qlr_log.h"
 #include "standins/qlr_standins.h"
-#include "files/qlr_osfile.h"
+#include "files/qlr_ifilesystemposix.h"
 #include "files/qlr_xml.h"
 
 class TestEngine : public qlr::Engine {

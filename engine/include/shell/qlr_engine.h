@@ -9,6 +9,7 @@
 #include "core/qlr_item.h"
 #include "core/qlr_module.h"
 #include "core/qlr_services.h"
+#include "core/qlr_signstatus.h"
 
 namespace qlr {
 
@@ -40,17 +41,6 @@ class QLR_API SetPausedEvent : public Event {
 public:
     explicit SetPausedEvent(bool paused = false) : m_bPaused(paused) {}
     bool m_bPaused;
-};
-
-// The type id of the game's sign-in event, whose text names the signed-in
-// profile. The event class belongs to the game; the engine reads its text
-// through this layout.
-constexpr uint SIGNSTATUSEVENT_ID = 20030;
-class QLR_API SignStatusEventBase : public Event {
-    QLR_TYPE_INFO(SignStatusEventBase, Event, SIGNSTATUSEVENT_ID)
-public:
-    explicit SignStatusEventBase(const char* text = nullptr) : m_pText(text) {}
-    const char* m_pText;
 };
 
 enum SignInStatus : int {};

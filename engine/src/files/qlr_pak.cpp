@@ -5,9 +5,10 @@
 #include <cstring>
 
 #include "common/qlr_endian.h"
-#include "files/qlr_iff.h"
+#include "common/qlr_hashmap.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_filestream.h"
+#include "files/qlr_iff.h"
 
 namespace qlr {
 
@@ -26,6 +27,47 @@ voidpf ZAlloc(voidpf, uInt items, uInt size)
 void ZFree(voidpf, voidpf block) { MemoryManager::Free(block); }
 
 } // namespace
+
+class PakDirectory;
+
+// The directory tree: nodes own their names, directories their children.
+class PakNode {
+public:
+    QLR_SMALLBLOCK_OPERATORS
+    PakNode(const char* name, uint length, PakDirectory* parent) : m_pParent(parent) { m_Name.Append(name, length); }
+    virtual ~PakNode() = default;
+    virtual bool IsFile() const { return false; }
+    virtual bool IsDirectory() const { return false; }
+
+    BaseString<CStrTraits> m_Name;
+    PakDirectory* m_pParent;
+};
+
+class PakFileEntry : public PakNode {
+public:
+    using PakNode::PakNode;
+    bool IsFile() const override { return true; }
+
+    uint m_iOffset = 0;
+    uint m_iStoredSize = 0;
+    uint m_iSize = 0;
+    uint m_iReserved = 0;
+    ushort m_iReserved2 = 0;
+    uchar m_iMethod = 0;
+    uchar m_iPacked = 0;
+    int m_iIndex = 0;
+};
+
+class PakDirectory : public PakNode {
+public:
+    using PakNode::PakNode;
+    ~PakDirectory() override;
+    bool IsDirectory() const override { return true; }
+
+    // Children in file order; entries of unknown kinds take no place.
+    Array<PakNode*> m_Children;
+    HashMap<CStr, PakNode*, HashTraitsI> m_Names;
+};
 
 // The body of the "FILE" hunk, read with every length checked against the
 // bytes that remain.
@@ -55,9 +97,9 @@ PakDirectory::~PakDirectory()
 
 class PakEntryFile : public VFile {
 public:
-    PakEntryFile(IFileSystem* fs, int handle, PakArchive* archive, int index)
-        : VFile(fs, handle), m_pArchive(archive), m_iIndex(index), m_iOffset(archive->GetEntry(index)->m_iOffset),
-          m_iSize(static_cast<int>(archive->GetEntry(index)->m_iSize))
+    PakEntryFile(FileHandleTable* fs, int handle, PakArchive* archive, int index, const PakFileEntry& entry)
+        : VFile(fs, handle), m_pArchive(archive), m_iIndex(index), m_iOffset(entry.m_iOffset),
+          m_iSize(static_cast<int>(entry.m_iSize))
     {
     }
 
@@ -113,8 +155,8 @@ private:
 
 class PakInflateFile : public PakEntryFile {
 public:
-    PakInflateFile(IFileSystem* fs, int handle, PakArchive* archive, int index)
-        : PakEntryFile(fs, handle, archive, index), m_iStoredSize(archive->GetEntry(index)->m_iStoredSize)
+    PakInflateFile(FileHandleTable* fs, int handle, PakArchive* archive, int index, const PakFileEntry& entry)
+        : PakEntryFile(fs, handle, archive, index, entry), m_iStoredSize(entry.m_iStoredSize)
     {
         Start();
     }
@@ -340,6 +382,12 @@ bool PakArchive::ReadDirectory(Reader& reader, int count, PakDirectory* parent, 
 
 PakArchive::~PakArchive() { delete m_pRoot; }
 
+const PakFileEntry* PakArchive::GetEntry(int index) const
+{
+    const PakFileEntry* entry = m_Files[static_cast<uint>(index)];
+    return entry;
+}
+
 void PakArchive::Close()
 {
     if (m_pFile)
@@ -360,7 +408,8 @@ int PakArchive::Find(const char* path)
             PakNode* node = nullptr;
             if (!*p || !directory->m_Names.Find(CStr(p), node) || !node->IsFile())
                 return -1;
-            return static_cast<PakFileEntry*>(node)->m_iIndex;
+            const auto* entry = static_cast<PakFileEntry*>(node);
+            return entry->m_iIndex;
         }
         size_t n = static_cast<size_t>(slash - p);
         char component[MAX_PATH + 1];
@@ -386,7 +435,7 @@ void PakArchive::GetPath(const PakFileEntry* entry, char* path) const
         chain[levels++] = node;
     int at = 0;
     for (int i = levels - 1; i >= 0; --i) {
-        const String& name = chain[i]->m_Name;
+        const BaseString<CStrTraits>& name = chain[i]->m_Name;
         if (at + static_cast<int>(name.Length()) + (i < levels - 1 ? 1 : 0) > MAX_PATH)
             break;
         if (i < levels - 1)
@@ -401,7 +450,7 @@ bool PakArchive::GetFileDescription(int index, SFileDescription& description)
 {
     if (index < 0 || index >= GetNumFiles())
         return false;
-    const PakFileEntry* entry = m_Files[static_cast<uint>(index)];
+    const PakFileEntry* entry = GetEntry(index);
     GetPath(entry, description.name);
     description.attributes = FILEATTR_ARCHIVE | FILEATTR_READONLY;
     description.creationTime = m_Date;
@@ -419,11 +468,11 @@ int PakArchive::ReadAt(void* buffer, uint64 offset, int count)
     return m_pFile->Read(buffer, static_cast<int>(offset), count);
 }
 
-VFile* PakArchive::OpenEntry(IFileSystem* fs, IFileSystem::FileSystemDef* mount, int index, uint)
+VFile* PakArchive::OpenEntry(FileHandleTable* fs, FileSystemDef* mount, int index, uint)
 {
     if (index < 0 || index >= GetNumFiles())
         return nullptr;
-    const PakFileEntry* entry = m_Files[static_cast<uint>(index)];
+    const PakFileEntry* entry = GetEntry(index);
     if (entry->m_iPacked && entry->m_iMethod != 1)
         return nullptr;
     char path[MAX_PATH + 1];
@@ -431,8 +480,8 @@ VFile* PakArchive::OpenEntry(IFileSystem* fs, IFileSystem::FileSystemDef* mount,
     int handle = fs ? fs->AllocHandle(mount, path, false, index) : -1;
     VFile* file = nullptr;
     if (!entry->m_iPacked) {
-        file = new PakStoredFile(fs, handle, this, index);
-    } else if (auto* inflate = new PakInflateFile(fs, handle, this, index)) {
+        file = new PakStoredFile(fs, handle, this, index, *entry);
+    } else if (auto* inflate = new PakInflateFile(fs, handle, this, index, *entry)) {
         if (inflate->IsReady())
             return inflate;
         inflate->Close(); // frees the handle
