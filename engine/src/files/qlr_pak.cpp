@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "common/qlr_assert.h"
 #include "common/qlr_endian.h"
 #include "common/qlr_hashmap.h"
 #include "common/qlr_stream.h"
@@ -384,7 +385,9 @@ PakArchive::~PakArchive() { delete m_pRoot; }
 
 const PakFileEntry* PakArchive::GetEntry(int index) const
 {
+    QLR_DEBUG_ASSERT(index >= 0 && index < static_cast<int>(m_Files.Count()));
     const PakFileEntry* entry = m_Files[static_cast<uint>(index)];
+    QLR_DEBUG_ASSERT(entry->m_iIndex == index);
     return entry;
 }
 
@@ -409,6 +412,7 @@ int PakArchive::Find(const char* path)
             if (!*p || !directory->m_Names.Find(CStr(p), node) || !node->IsFile())
                 return -1;
             const auto* entry = static_cast<PakFileEntry*>(node);
+            QLR_DEBUG_ASSERT(GetEntry(entry->m_iIndex) == entry);
             return entry->m_iIndex;
         }
         size_t n = static_cast<size_t>(slash - p);
