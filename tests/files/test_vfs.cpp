@@ -117,10 +117,17 @@ TEST_F(VfsTest, MountOrderDecidesWhichFileIsRead)
     fs->FreeHandle(handle);
     file->Close();
 
+    // A mount name far longer than a usual log line is written whole.
+    std::string longName(1500, 'm');
+    WritePak(root / "long.pak", {{"z.txt", "long-z"}});
+    ASSERT_TRUE(fs->Add((root / "long.pak").c_str(), IFileSystem::MOUNT_GAME, longName.c_str(), 9));
+    EXPECT_EQ(Read("z.txt"), "long-z");
+
     // The log names each opened file.
     std::string log = fsfix::ReadFileText(profile + "/filesystem.log");
     EXPECT_NE(log.find(" R 1000001 :b.txt"), std::string::npos) << log;
     EXPECT_NE(log.find("data/d.txt"), std::string::npos) << log;
+    EXPECT_NE(log.find(" R 4000000 " + longName + ":z.txt\n"), std::string::npos);
 }
 
 TEST_F(VfsTest, PrefixesAndTwoMountsWithOneOrder)
