@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "files/qlr_osfile.h"
+#include "files/qlr_ifilesystemposix.h"
 #include "support/pak_writer.h"
 
 using namespace qlr;

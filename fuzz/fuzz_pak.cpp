@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "files/qlr_filesystem.h"
 #include "files/qlr_pak.h"
 
 using namespace qlr;

@@ -1,6 +1,7 @@
 // Files, directories and folders of the operating system, in the shape the
 // engine's file back end expects: handles, positioned reads and writes,
-// attribute words, find-first/next and the user's documents folder.
+// attribute words, find-first/next, the user's documents folder and the
+// absolute names of files.
 //
 // Linux names are case-sensitive while the engine's data names are not:
 // ResolvePath finds an existing path whatever the case of its components.
@@ -40,6 +41,7 @@ struct FileInformation {
 enum class FileAccess {
     Read,   // an existing file, read only
     Update, // an existing file, written in place
+    ReadWrite, // an existing file, read and written in place
     Create, // created or emptied, read and write
     Append, // opened or created, written only at its end
 };
@@ -105,5 +107,10 @@ bool GetCurrentDirectory(char* buffer, size_t size);
 // `path` unchanged when it fits. Directory listings are cached and read
 // again whenever they miss, so files created later are found.
 bool ResolvePath(const char* path, char* resolved, size_t size, bool leafMayBeMissing);
+
+// The absolute name of an existing file, links and "." and ".." resolved,
+// into out (size bytes, always terminated); false when the file does not
+// exist or the name does not fit.
+bool GetAbsolutePath(const char* path, char* out, size_t size);
 
 } // namespace plat

@@ -142,6 +142,7 @@ FileHandle CreateFile(const char* path, FileAccess access)
     switch (access) {
     case FileAccess::Read: flags |= O_RDONLY; break;
     case FileAccess::Update: flags |= O_WRONLY; break;
+    case FileAccess::ReadWrite: flags |= O_RDWR; break;
     case FileAccess::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case FileAccess::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
     }
@@ -423,6 +424,23 @@ bool ResolvePath(const char* path, char* resolved, size_t size, bool leafMayBeMi
             break;
     }
     return give(done, true);
+}
+
+bool GetAbsolutePath(const char* path, char* out, size_t size)
+{
+    if (!out || size == 0)
+        return false;
+    out[0] = 0;
+    if (!path || !*path)
+        return false;
+    char resolved[PATH_MAX];
+    if (!realpath(path, resolved))
+        return false;
+    size_t n = std::strlen(resolved);
+    if (n >= size)
+        return false;
+    std::memcpy(out, resolved, n + 1);
+    return true;
 }
 
 } // namespace plat

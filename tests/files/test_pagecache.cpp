@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "files/qlr_osfile.h"
+#include "files/qlr_ifilesystemposix.h"
+#include "files/qlr_physfile.h"
+#include "qlr_cachepage.h" // the pages' locks, from inside the library
 #include "support/fs_fixture.h"
 #include "support/pak_writer.h"
 
@@ -13,7 +15,7 @@ using namespace qlr;
 
 namespace {
 
-constexpr int PAGE = IFileSystem::PAGE_SIZE;
+constexpr int PAGE = PageCache::PAGE_SIZE;
 
 // Records every page the cache asks the back end for.
 class CountingFileSystem : public IFileSystemPosix {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "files/qlr_osfile.h"
+#include "files/qlr_ifilesystemposix.h"
 #include "files/qlr_pak.h"
 #include "support/fs_fixture.h"
 #include "support/pak_writer.h"

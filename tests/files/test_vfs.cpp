@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "common/qlr_memorybuffer.h"
+#include "core/qlr_logseam.h"
 #include "core/qlr_signstatusevent.h"
 #include "shell/qlr_engine.h"
-#include "files/qlr_osfile.h"
+#include "files/qlr_ifilesystemposix.h"
 #include "files/qlr_pak.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_filestream.h"
@@ -26,8 +27,9 @@ using fsfix::Slurp;
 
 namespace {
 
+// What the file system writes through the log seam, as "level text".
 std::vector<std::string> g_Log;
-void CaptureLog(int level, const char* text) { g_Log.push_back(std::to_string(level) + " " + text); }
+void CaptureLog(int level, const char* text, void*) { g_Log.push_back(std::to_string(level) + " " + text); }
 
 pakw::Bytes Text(const std::string& text) { return pakw::Bytes(text.begin(), text.end()); }
 
@@ -35,17 +37,19 @@ struct VfsTest : ::testing::Test {
     TempFolder root;
     std::string profile = root / "profile";
     IFileSystemPosix* fs = nullptr;
+    LogSeamSink previousSink = nullptr;
+    void* previousUser = nullptr;
 
     void SetUp() override
     {
         g_Log.clear();
-        SetFileSystemLogObserver(CaptureLog);
+        previousSink = SetLogSeamSink(CaptureLog, nullptr, &previousUser);
         fs = new IFileSystemPosix(profile.c_str(), true, 32);
     }
     void TearDown() override
     {
         delete fs;
-        SetFileSystemLogObserver(nullptr);
+        SetLogSeamSink(previousSink, previousUser);
     }
 
     std::string Read(const char* name) { return Slurp(fs->Open(name, FILEMODE_READ)); }
@@ -114,10 +118,17 @@ TEST_F(VfsTest, MountOrderDecidesWhichFileIsRead)
     fs->FreeHandle(handle);
     file->Close();
 
+    // A mount name far longer than a usual log line is written whole.
+    std::string longName(1500, 'm');
+    WritePak(root / "long.pak", {{"z.txt", "long-z"}});
+    ASSERT_TRUE(fs->Add((root / "long.pak").c_str(), IFileSystem::MOUNT_GAME, longName.c_str(), 9));
+    EXPECT_EQ(Read("z.txt"), "long-z");
+
     // The log names each opened file.
     std::string log = fsfix::ReadFileText(profile + "/filesystem.log");
     EXPECT_NE(log.find(" R 1000001 :b.txt"), std::string::npos) << log;
     EXPECT_NE(log.find("data/d.txt"), std::string::npos) << log;
+    EXPECT_NE(log.find(" R 4000000 " + longName + ":z.txt\n"), std::string::npos);
 }
 
 TEST_F(VfsTest, PrefixesAndTwoMountsWithOneOrder)
@@ -775,7 +786,7 @@ TEST(VfsLifecycle, OneCurrentFileSystemWithTheFullCache)
     EXPECT_STREQ(fs->GetTypeName(), "FileSystem");
     auto* ifs = static_cast<IFileSystem*>(fs);
     EXPECT_EQ(ifs->GetCachePageCount(), 2048);
-    EXPECT_EQ(IFileSystem::PAGE_SIZE, 32768);
+    EXPECT_EQ(PageCache::PAGE_SIZE, 32768);
     EXPECT_EQ(fs->GetNumFileSystems(), 0); // no profile name, no profile mount
     // A second one becomes current; deleting it leaves none current.
     auto* other = new IFileSystemPosix(nullptr, false, 4);

@@ -98,3 +98,43 @@ TEST(PlatFile, AttributesAndSearches)
     EXPECT_EQ(plat::GetLastError(), EEXIST);
     EXPECT_EQ(plat::CreateFile((dir / "sub").c_str(), plat::FileAccess::Read), plat::INVALID_FILE_HANDLE);
 }
+
+TEST(PlatFile, AbsolutePathsOfExistingFiles)
+{
+    TempFolder dir;
+    fsfix::Write(dir / "sub/file.txt", "x");
+    std::string real = std::filesystem::canonical(dir / "sub/file.txt").string();
+    char out[512];
+    ASSERT_TRUE(plat::GetAbsolutePath((dir / "sub/../sub/./file.txt").c_str(), out, sizeof out));
+    EXPECT_EQ(std::string(out), real);
+    // Relative names resolve from the current folder.
+    std::filesystem::path keep = std::filesystem::current_path();
+    std::filesystem::current_path(dir / "sub");
+    bool relative = plat::GetAbsolutePath("file.txt", out, sizeof out);
+    std::filesystem::current_path(keep);
+    EXPECT_TRUE(relative);
+    EXPECT_EQ(std::string(out), real);
+    // Missing files, empty names and results that do not fit answer false
+    // with an empty text.
+    char small[4] = "abc";
+    EXPECT_FALSE(plat::GetAbsolutePath((dir / "missing").c_str(), out, sizeof out));
+    EXPECT_STREQ(out, "");
+    EXPECT_FALSE(plat::GetAbsolutePath("", out, sizeof out));
+    EXPECT_FALSE(plat::GetAbsolutePath((dir / "sub/file.txt").c_str(), small, sizeof small));
+    EXPECT_STREQ(small, "");
+}
+
+TEST(PlatFile, ReadWriteAccessNeedsAnExistingFile)
+{
+    TempFolder dir;
+    fsfix::Write(dir / "data.bin", "abcdef");
+    EXPECT_EQ(plat::CreateFile((dir / "missing.bin").c_str(), plat::FileAccess::ReadWrite), plat::INVALID_FILE_HANDLE);
+    EXPECT_FALSE(std::filesystem::exists(dir / "missing.bin"));
+    plat::FileHandle file = plat::CreateFile((dir / "data.bin").c_str(), plat::FileAccess::ReadWrite);
+    ASSERT_NE(file, plat::INVALID_FILE_HANDLE);
+    EXPECT_EQ(plat::WriteFileAt(file, "XY", 2, 2), 2);
+    char buffer[8] = {};
+    EXPECT_EQ(plat::ReadFileAt(file, buffer, sizeof buffer, 0), 6);
+    EXPECT_EQ(std::string(buffer), "abXYef");
+    plat::CloseFile(file);
+}

@@ -15,6 +15,7 @@
 #include "plat_heap.h"
 #include "core/qlr_timer.h"
 #include "files/qlr_filesystem.h"
+#include "files/qlr_ifilesystem.h"
 #include "files/qlr_xml.h"
 #include "resources/qlr_animset.h"
 #include "resources/qlr_resourcemanager.h"

@@ -142,15 +142,19 @@ TEST(LogDeathTest, ErrorLevelsReachErrorLog)
     EXPECT_EXIT(
         {
             TestEngine* engine = new TestEngine();
-            engine->InsertModule(NewFileSystem(folder.Path()));
+            IFileSystemPosix* files = NewFileSystem(folder.Path());
+            engine->InsertModule(files);
             LogF(4, "disk %s", "full");
             LogF(0, "console only");
+            // The file system's messages come through the log seam.
+            files->Add(folder.File("missing").c_str(), IFileSystem::MOUNT_LOG_INVALID, nullptr, 7);
             std::_Exit(0); // every log write is flushed already
         },
         testing::ExitedWithCode(0), "");
     std::string text = ReadWholeFile(folder.File("error.log"));
     EXPECT_NE(text.find("disk full\n"), std::string::npos);
     EXPECT_EQ(text.find("console only"), std::string::npos);
+    EXPECT_NE(text.find("FileSystem: Path '" + folder.File("missing") + "' is not valid\n"), std::string::npos);
 }
 
 TEST(Errors, ContinueReturnsAndHandlerSeesIt)
@@ -335,16 +339,15 @@ TEST(Errors, AssertionReasonCarriesScriptCallStack)
     plat::SetDialogHook(previous, nullptr);
 }
 
-// While an engine exists, the log seam and the file system's messages reach
-// the engine's log; afterwards the hooks are gone again.
-TEST(Log, SeamAndFileSystemMessagesReachTheLog)
+// While an engine exists, the log seam (which the file system writes
+// through) reaches the engine's log; afterwards the hook is gone again.
+TEST(Log, SeamMessagesReachTheLog)
 {
     {
         Console console;
         LogSeamF(0, "seam %d", 1);
         LogSeamText(2, "seam text %d");
-        FileSystemLog(0, "file system %s", "message");
-        EXPECT_EQ(console.Output(), std::string("seam 1\n\0seam text %d\n\0file system message\n\0", 43));
+        EXPECT_EQ(console.Output(), std::string("seam 1\n\0seam text %d\n\0", 22));
     }
     void* user = nullptr;
     LogSeamSink sink = SetLogSeamSink(nullptr, nullptr, &user);

@@ -12,7 +12,7 @@
 #include "shell/qlr_engine.h"
 #include "shell/qlr_log.h"
 #include "standins/qlr_standins.h"
-#include "files/qlr_osfile.h"
+#include "files/qlr_ifilesystemposix.h"
 #include "files/qlr_xml.h"
 #include "support/temp_folder.h"
 

@@ -15,6 +15,7 @@
 // read outside the stream's data or the reader's buffers.
 #pragma once
 #include "common/qlr_containers.h"
+#include "common/qlr_endian.h"
 #include "common/qlr_strings.h"
 
 namespace qlr {
@@ -26,8 +27,7 @@ class StaticBuffer;
 // Four characters, the first in the least significant byte.
 constexpr uint MakeTypeCode(char a, char b, char c, char d)
 {
-    return static_cast<uint>(static_cast<uchar>(a)) | static_cast<uint>(static_cast<uchar>(b)) << 8 |
-           static_cast<uint>(static_cast<uchar>(c)) << 16 | static_cast<uint>(static_cast<uchar>(d)) << 24;
+    return CharsLE32(a, b, c, d);
 }
 
 // The printable form of a type code, from the least significant byte up

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstring>
 
+#include "common/qlr_endian.h"
 #include "common/qlr_stream.h"
 
 namespace qlr {
@@ -59,11 +60,8 @@ public:
 
     uint GetUInt()
     {
-        uint b0 = GetUChar();
-        uint b1 = GetUChar();
-        uint b2 = GetUChar();
-        uint b3 = GetUChar();
-        return b0 | (b1 << 8) | (b2 << 16) | (b3 << 24);
+        const uchar bytes[4] = {GetUChar(), GetUChar(), GetUChar(), GetUChar()}; // in this order
+        return LoadLE32(bytes);
     }
 
     // Answers the bytes delivered (fewer only at the limit or the stream's end).

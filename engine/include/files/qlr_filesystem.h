@@ -7,13 +7,10 @@
 // every other name is searched in the mounts by ascending order value.
 // Names that come from data, scripts, saves or the network go through
 // CheckName / OpenChecked, which refuse the direct forms and "..".
+//
+// IFileSystem (files/qlr_ifilesystem.h) implements this interface over
+// mounts; its back end over the operating system is IFileSystemPosix.
 #pragma once
-#include <atomic>
-
-#include "common/qlr_containers.h"
-#include "common/qlr_hashmap.h"
-#include "common/qlr_memoryallocator.h"
-#include "common/qlr_refcount.h"
 #include "common/qlr_strings.h"
 #include "core/qlr_module.h"
 #include "files/qlr_vfile.h"
@@ -21,39 +18,11 @@
 namespace qlr {
 
 class MemoryBuffer;
-class IArchive;
-class PhysFile;
 class VFindFile;
-class TiXmlElement;
-struct CachePage;
-struct OverlappedRequest;
 
 using String = BaseString<CStrTraits>;
 
-// One entry of the set of file signs, ordered byte by byte.
-struct FileSign {
-    using QlrRelocatable = void;
-    String text;
-    bool operator<(const FileSign& other) const { return qlr::strcmp(text.cstr(), other.text.cstr()) < 0; }
-    bool operator==(const FileSign& other) const { return qlr::strcmp(text.cstr(), other.text.cstr()) == 0; }
-};
-
 enum ContentType { CONTENT_DEFAULT = 0 };
-
-// Messages of the file system go to the engine log (LogF). An observer, when
-// one is set, sees each of them as well: tests read the messages there
-// without an engine.
-using FileSystemLogObserver = void (*)(int level, const char* text);
-QLR_API void SetFileSystemLogObserver(FileSystemLogObserver observer);
-QLR_API void FileSystemLog(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-// One "path" element of the "filesystem" settings: directory, name and
-// order as their attribute texts (null when absent).
-struct FileSystemPathSetting {
-    const char* directory;
-    const char* name;
-    const char* order;
-};
 
 // The engine's file system module.
 class QLR_API FileSystem : public Module {
@@ -62,7 +31,12 @@ public:
     static constexpr int MAX_NAME = 256;
 
     FileSystem() = default;
-    ~FileSystem() override = default;
+    // No longer the current file system, if it was.
+    ~FileSystem() override;
+
+    // Makes this the current file system (also when the engine that holds
+    // it becomes current).
+    void SetCurrent() override;
 
     static void SetProductID(uint id) { m_iProductID = id; }
 
@@ -140,166 +114,12 @@ public:
     virtual ~VFindFile() = default;
 };
 
-// Everything of the file system that does not touch the operating system.
-class QLR_API IFileSystem : public FileSystem {
-public:
-    static constexpr int NUM_CACHE_PAGES = 2048;
-    static constexpr int CACHE_SIZE = 67108864;
-    static constexpr int PAGE_SIZE = CACHE_SIZE / NUM_CACHE_PAGES;
-    static constexpr int READ_AHEAD_PAGES = 4;
-
-    enum MountFlags : uint { MOUNT_LOG_INVALID = 1, MOUNT_GAME = 2 };
-    enum MountKind { MOUNT_DIRECTORY = 0, MOUNT_ARCHIVE = 1 };
-
-    // One mount. The mount list holds one reference, every handle of one of
-    // its files another; the last release closes the archive.
-    class QLR_API FileSystemDef : public RefCountObject {
-    public:
-        QLR_SMALLBLOCK_OPERATORS
-        FileSystemDef(IArchive* archive, const char* path, const char* name, uint flags);
-        ~FileSystemDef() override;
-
-        IArchive* m_pArchive;
-        String m_Path;
-        String m_Name;
-        int m_iKind;
-        uint m_iFlags;
-    };
-
-    struct FileHandleRef {
-        int refCount;
-        const char* name;
-        ushort generation;
-        int value; // an archive entry's index
-        bool keepName; // the name is the caller's, not a copy
-        FileSystemDef* mount;
-        int nextFree;
-    };
-
-    using MountEntry = Pair<int, FileSystemDef*>;
-
-    // The page count is fixed for the engine; tests may build smaller caches.
-    IFileSystem(const char* profileName, bool log, int cachePages = NUM_CACHE_PAGES);
-    ~IFileSystem() override;
-
-    // Makes this the current file system (also when the engine that holds
-    // it becomes current).
-    void SetCurrent() override;
-    // Reads the "filesystem" settings element, as on every settings change.
-    void OnInsert(TiXmlElement* settings) override;
-
-    // An archive file is read as a pak archive and owned from then on.
-    bool AddFileSystem(VFile* archiveFile, const char* path, uint flags, const char* name, int order) override;
-    bool Remove(const char*) override { return true; }
-    void RemoveAll() override;
-    int GetNumFileSystems() override;
-    const char* GetFileSystemName(int index) override;
-    const char* GetFileSystemPath(int index) override;
-    int Load(const char* name, void** data, int* size, bool addTerminator) override;
-    void UnloadFile(void* data) override;
-    VFile* GlobalOpen(const char* path, uint mode) override;
-    VFile* Open(int handle, uint mode) override;
-    VFile* Open(const char* name, uint mode) override;
-    VFile* CreateContent(const char* name, const wchar* title, int size) override;
-    bool SaveContent(ContentType type, const char* name, const wchar* title, const wchar* description,
-                     const void* data, int size) override;
-    bool LoadContent(ContentType type, const char* name, MemoryBuffer& buffer) override;
-    bool GetAbsoluteName(const char* name, char* output, bool mustExist) override;
-    bool FileExists(const char* name) override;
-    bool GetFileDescription(const char* name, SFileDescription& description) override;
-    bool SetFileDescription(const char* name, const SFileDescription& description) override;
-    bool GetDirectoryOfFile(const char* name, char* output) override;
-    bool GetRelativeName(const char* systemName, char* output) override;
-    bool CopyFileA(const char* destination, const char* source) override;
-    char* GetFreeFileName(const char* format, char* buffer, int count) override;
-    int FreeHandle(int handle) override;
-    const char* GetNameFromHandle(int handle) override;
-    int GetOrdinalNumberFromHandle(int handle) override;
-    void SetFileSigns(const char* list) override;
-
-    // The back end's operations.
-    virtual PhysFile* InternalSysOpenFile(FileSystemDef* mount, const char* name, const char* path, uint mode,
-                                          bool prefixed, const wchar* title = nullptr, int size = 0) = 0;
-    // A locked page of the file at the page offset, its read started.
-    virtual CachePage* RequestPage(PhysFile* file, int count, int pageOffset, int* index) = 0;
-    // Waits until the page's data are in; answers a FileError.
-    virtual int WaitForData(PhysFile* file, CachePage* page) = 0;
-    virtual uint SysFileAttributes(const char* systemName) = 0;
-    virtual void InitProfile(const char*) {}
-    // The sign-in status of a user changed: the folder of the saves mount.
-    virtual void OnSignStatus(const char*) {}
-
-    // The settings element's "filesystem" child (created when missing):
-    // each "path" child with a "directory" is mounted.
-    bool OnChangeSettings(TiXmlElement* settings) override;
-    // The same over the "path" elements' attribute texts, in document order.
-    bool OnChangeSettings(const FileSystemPathSetting* paths, int count);
-
-    bool CheckName(const char* name, uint mode) override;
-    VFile* OpenChecked(const char* name, uint mode) override;
-
-    // Handles.
-    int AllocHandle(FileSystemDef* mount, const char* name, bool keepName, int value);
-    int AddRefHandle(int handle);
-    FileSystemDef* GetHandleMount(int handle);
-
-    const Set<MountEntry>& GetFilesystems() const { return m_Mounts; }
-    const Set<FileSign>& GetFileSigns() const { return m_FileSigns; }
-    FileSystemDef* FindMount(const char* name);
-
-    // Page cache (all under the cache lock).
-    CachePage* AllocCachePage(PhysFile* file, int pageOffset, int* index);
-    void FreeCachePage(CachePage* page);
-    void FreeRequest(OverlappedRequest* request);
-    CriticalSection* GetCacheLock() { return &m_CacheLock; }
-    CriticalSection* GetOpenLock() { return &m_OpenLock; }
-    int GetCachePageCount() const { return m_iCachePages; }
-
-    // Writes one line to "filesystem.log" when logging is on.
-    void LogFile(const char* format, ...);
-    bool IsLogging() const { return m_bLog; }
-
-protected:
-    // Splits a name: the mount it names (null for a relative or absolute
-    // name) and the rest. False for an unknown mount.
-    bool ResolvePrefix(const char* name, FileSystemDef*& mount, const char*& rest);
-    // mount path + '/' + name, as a system name.
-    static void BuildSystemPath(char* destination, const FileSystemDef* mount, const char* name);
-    VFile* OpenInMounts(FileSystemDef* only, const char* name, uint mode, bool prefixed);
-    VFile* OpenInMount(FileSystemDef* mount, const char* name, uint mode, bool prefixed);
-    void InitCache();
-    void FreeCache();
-
-    CriticalSection m_CacheLock;
-    CriticalSection m_OpenLock;
-    Set<MountEntry> m_Mounts;
-    // Mounts whose order was taken: reachable through their names only.
-    Array<FileSystemDef*> m_Orphans;
-    Set<FileSign> m_FileSigns;
-    HashMap<CStr, FileSystemDef*, HashTraitsI> m_Names;
-    bool m_bLog;
-    void* m_pLogFile = nullptr;
-
-    FileHandleRef* m_pHandles = nullptr;
-    int m_iHandleCount = 0;
-    int m_iFreeHandle = -1;
-
-    // Page cache: descriptors, free list (first taken, last appended) and
-    // in-use list (newest first, oldest last).
-    int m_iCachePages;
-    CachePage* m_pPages = nullptr;
-    int m_iFreeCount = 0;
-    CachePage* m_pFreeFirst = nullptr;
-    CachePage* m_pFreeLast = nullptr;
-    int m_iUsedCount = 0;
-    CachePage* m_pNewest = nullptr;
-    CachePage* m_pOldest = nullptr;
-    Array<OverlappedRequest*> m_FreeRequests;
-
-private:
-    void GrowHandles();
-    void LinkNewest(CachePage* page);
-    void Unlink(CachePage* page);
-};
+// What the game program does at start: without file signs (a marker that
+// still begins with '$') it mounts "patch00.pak" to "patch31.pak" from the
+// program's folder, at orders -1 to -32, up to the first missing one;
+// otherwise it hands the marker to SetFileSigns.
+QLR_API void SignFiles(FileSystem* fs, const char* marker);
+// The command line's mod path, searched before everything else (order -100).
+QLR_API bool MountModPath(FileSystem* fs, const char* path);
 
 } // namespace qlr

@@ -1,76 +1,83 @@
-// Files of the operating system and the page cache they read through:
-// pages of 32 KiB shared by all files and threads, filled by the back end,
-// with read-ahead of 4 pages and eviction of the page taken longest ago.
+// The page cache the files of the operating system read through: pages of
+// 32 KiB shared by all files and threads, filled by the file system's back
+// end, handed out from a free list first and then by evicting the page taken
+// longest ago that nobody holds.
 #pragma once
-#include <atomic>
-
 #include "common/qlr_containers.h"
 #include "common/qlr_memoryallocator.h"
-#include "files/qlr_filesystem.h"
+#include "files/qlr_archive.h"
 
 namespace qlr {
 
-// One read or write of one page; the back end keeps its own data with it.
-struct OverlappedRequest {
-    QLR_SMALLBLOCK_OPERATORS
-    virtual ~OverlappedRequest() = default;
-    CachePage* page = nullptr;
-    int64 offset = 0;
-    int count = 0;
-};
+class PageCache;
+class PhysFile;
+struct CachePage;
+struct OverlappedRequest;
 
-struct CachePage {
-    CachePage* next = nullptr; // toward the list's last page (the oldest in use)
-    CachePage* prev = nullptr;
-    void* raw = nullptr;
-    uchar* data = nullptr; // 4096-aligned inside raw
-    PhysFile* file = nullptr; // null while free
-    int offset = 0;
-    int bytes = 0; // transferred into the page
-    OverlappedRequest* request = nullptr; // pending read, or null
-    int error = 0; // the FileError of a read that failed
-    std::atomic<int> lock{0}; // 1 while read from or filled
-};
-
-class QLR_API PhysFile : public VFile {
+// What physical files and the page cache ask of the file system that opens
+// them: its handles, the back end's page reads, the cache and the calling
+// thread's last error.
+class QLR_API PageReader : public FileHandleTable {
 public:
-    QLR_SMALLBLOCK_OPERATORS
-
-    using PageEntry = Pair<int, CachePage*>;
-
-    // Registers a handle for the name (value 0) in the mount.
-    PhysFile(IFileSystem* fs, IFileSystem::FileSystemDef* mount, const char* name, uint mode);
-    ~PhysFile() override;
-
-    int Read(void* buffer, int count) override;
-    int Read(void* buffer, int offset, int count) override;
-    int GetPos() override { return m_iPosition; }
-    int GetLength() override { return m_iLength; }
-    bool Seek(int position, SeekMode mode) override;
-    bool IsEOF() override { return m_iPosition == m_iLength; }
-
-    // Reads ahead the pages after the one at `offset` (at `index` in the
-    // page array); under the cache lock.
-    void Preread(int offset, int index);
-    void AddCache(int offset, CachePage* page, int* index);
-    void RemoveCache(CachePage* page);
-    void AddRequest(OverlappedRequest* request);
-    void RemoveRequest(OverlappedRequest* request);
-
-    const Set<PageEntry>& GetPages() const { return m_Pages; }
-    IFileSystem::FileSystemDef* GetMount() const { return m_pMount; }
-    uint GetMode() const { return m_iMode; }
-    IFileSystem* GetFS() const { return static_cast<IFileSystem*>(m_pFS); }
+    // A locked page of the file at the page offset, its read of count bytes
+    // started.
+    virtual CachePage* RequestPage(PhysFile* file, int count, int pageOffset, int* index) = 0;
+    // Waits until the page's data are in; answers a FileError.
+    virtual int WaitForData(PhysFile* file, CachePage* page) = 0;
+    virtual PageCache& GetPageCache() = 0;
+    virtual void SetLastError(FileError error) = 0;
 
 protected:
-    int FindPage(int offset, int hint) const;
+    ~PageReader() = default;
+};
 
-    uint m_iMode;
-    int m_iLength = 0;
-    int m_iPosition = 0;
-    Set<PageEntry> m_Pages;
-    Array<OverlappedRequest*> m_Requests;
-    IFileSystem::FileSystemDef* m_pMount;
+class QLR_API PageCache {
+public:
+    static constexpr int PAGE_SIZE = 32768;
+    static constexpr int READ_AHEAD_PAGES = 4;
+
+    // Allocates the page descriptors and their buffers (a page whose buffer
+    // cannot be had is left out: the cache works with the others). The
+    // reader finishes the reads of pages taken back from their files.
+    PageCache(PageReader& reader, int pages);
+    ~PageCache();
+    PageCache(const PageCache&) = delete;
+    PageCache& operator=(const PageCache&) = delete;
+
+    // Everything below runs under the cache lock, which also guards the
+    // files' page sets.
+    CriticalSection* GetLock() { return &m_Lock; }
+
+    // A locked page for the file at the page offset, entered in the file's
+    // page set (*index: its place there). While every page is held the
+    // caller waits for one to come free.
+    CachePage* AllocPage(PhysFile* file, int pageOffset, int* index);
+    // Unlocked, back on the free list.
+    void FreePage(CachePage* page);
+    // Keeps a request whose read is over for reuse.
+    void FreeRequest(OverlappedRequest* request);
+    // A request kept for reuse, or null.
+    OverlappedRequest* TakeRequest();
+
+    int GetPageCount() const { return m_iPages; }
+
+private:
+    void LinkNewest(CachePage* page);
+    void Unlink(CachePage* page);
+
+    PageReader& m_Reader;
+    CriticalSection m_Lock;
+    int m_iPages;
+    CachePage* m_pPages = nullptr;
+    // The free list (first taken, last appended) and the in-use list (newest
+    // first, oldest last).
+    int m_iFreeCount = 0;
+    CachePage* m_pFreeFirst = nullptr;
+    CachePage* m_pFreeLast = nullptr;
+    int m_iUsedCount = 0;
+    CachePage* m_pNewest = nullptr;
+    CachePage* m_pOldest = nullptr;
+    Array<OverlappedRequest*> m_FreeRequests;
 };
 
 } // namespace qlr

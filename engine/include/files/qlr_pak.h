@@ -4,68 +4,13 @@
 // straight from the archive and packed bodies through zlib.
 #pragma once
 #include "common/qlr_containers.h"
-#include "common/qlr_hashmap.h"
 #include "common/qlr_memoryallocator.h"
-#include "common/qlr_strings.h"
-#include "files/qlr_filesystem.h"
+#include "files/qlr_archive.h"
 
 namespace qlr {
 
-class QLR_API IArchive {
-public:
-    QLR_MEMORY_OPERATORS
-    virtual ~IArchive() = default;
-    // Closes the archive's file and destroys the archive.
-    virtual void Close() = 0;
-    // The file index of a path, or -1.
-    virtual int Find(const char* path) = 0;
-    virtual bool Exists(const char* path) = 0;
-    virtual int GetNumFiles() = 0;
-    virtual bool GetFileDescription(int index, SFileDescription& description) = 0;
-    virtual uint GetHeaderValue() = 0;
-    virtual const uchar* GetBlock() = 0;
-    virtual VFile* OpenEntry(IFileSystem* fs, IFileSystem::FileSystemDef* mount, int index, uint mode) = 0;
-};
-
 class PakDirectory;
-
-class PakNode {
-public:
-    QLR_SMALLBLOCK_OPERATORS
-    PakNode(const char* name, uint length, PakDirectory* parent) : m_pParent(parent) { m_Name.Append(name, length); }
-    virtual ~PakNode() = default;
-    virtual bool IsFile() const { return false; }
-    virtual bool IsDirectory() const { return false; }
-
-    String m_Name;
-    PakDirectory* m_pParent;
-};
-
-class PakFileEntry : public PakNode {
-public:
-    using PakNode::PakNode;
-    bool IsFile() const override { return true; }
-
-    uint m_iOffset = 0;
-    uint m_iStoredSize = 0;
-    uint m_iSize = 0;
-    uint m_iReserved = 0;
-    ushort m_iReserved2 = 0;
-    uchar m_iMethod = 0;
-    uchar m_iPacked = 0;
-    int m_iIndex = 0;
-};
-
-class PakDirectory : public PakNode {
-public:
-    using PakNode::PakNode;
-    ~PakDirectory() override;
-    bool IsDirectory() const override { return true; }
-
-    // Children in file order; entries of unknown kinds take no place.
-    Array<PakNode*> m_Children;
-    HashMap<CStr, PakNode*, HashTraitsI> m_Names;
-};
+class PakFileEntry;
 
 class QLR_API PakArchive : public IArchive {
 public:
@@ -88,21 +33,22 @@ public:
     bool GetFileDescription(int index, SFileDescription& description) override;
     uint GetHeaderValue() override { return m_iHeaderValue; }
     const uchar* GetBlock() override { return m_Block; }
-    VFile* OpenEntry(IFileSystem* fs, IFileSystem::FileSystemDef* mount, int index, uint mode) override;
+    VFile* OpenEntry(FileHandleTable* handles, FileSystemDef* mount, int index, uint mode) override;
 
     // Reads the archive's file at an absolute offset, serialised. The
     // offset is wide: a body offset from the file plus a position in the body
     // must not wrap around to the archive's first bytes.
     int ReadAt(void* buffer, uint64 offset, int count);
     const SDateTime& GetDate() const { return m_Date; }
-    // The entry's path below the root.
-    void GetPath(const PakFileEntry* entry, char* path) const;
-    const PakFileEntry* GetEntry(int index) const { return m_Files[static_cast<uint>(index)]; }
 
 private:
     PakArchive() = default;
     struct Reader;
     bool ReadDirectory(Reader& reader, int count, PakDirectory* parent, int depth, int pathLength);
+    // The entry of a file index the archive itself handed out.
+    const PakFileEntry* GetEntry(int index) const;
+    // The entry's path below the root.
+    void GetPath(const PakFileEntry* entry, char* path) const;
 
     Array<PakFileEntry*> m_Files;
     PakDirectory* m_pRoot = nullptr;

@@ -2,7 +2,7 @@
 // image loader and the texture writer rely on. A stand-in for the renderer's
 // own definitions until the renderer is built; values and sizes are theirs.
 #pragma once
-#include "qlr_api.h"
+#include "common/qlr_endian.h"
 
 namespace qlr {
 
@@ -11,8 +11,7 @@ using TextureUsage = uint;
 
 constexpr uint MakeFourCC(char a, char b, char c, char d)
 {
-    return static_cast<uint>(static_cast<uchar>(a)) | (static_cast<uint>(static_cast<uchar>(b)) << 8) |
-           (static_cast<uint>(static_cast<uchar>(c)) << 16) | (static_cast<uint>(static_cast<uchar>(d)) << 24);
+    return CharsLE32(a, b, c, d);
 }
 
 enum : TextureFormat {

@@ -2,39 +2,11 @@
 // operating-system file for names opened before a file system exists.
 #pragma once
 #include "common/qlr_memory.h"
+#include "files/qlr_datetime.h"
 
 namespace qlr {
 
-class FileSystem;
-class SerializeOutputAdapter;
-class SerializeInputAdapter;
-
-// A calendar time; day of week 0 is Sunday.
-struct QLR_API SDateTime {
-    ushort year = 0;
-    ushort month = 0; // 1 to 12
-    ushort dayOfWeek = 0;
-    ushort day = 0;
-    ushort hour = 0;
-    ushort minute = 0;
-    ushort second = 0;
-    ushort millisecond = 0;
-
-    void Zero() { *this = SDateTime(); }
-    // From the system clock, in local time and in UTC.
-    void SetCurrent();
-    void SetCurrentUTC();
-
-    bool operator==(const SDateTime& other) const;
-    bool operator!=(const SDateTime& other) const { return !(*this == other); }
-    // The day of week takes no part in the order.
-    bool operator<(const SDateTime& other) const;
-    bool operator>(const SDateTime& other) const { return other < *this; }
-
-    // The eight fields in order, as tagged unsigned 16-bit values.
-    void Serialize(SerializeOutputAdapter& out) const;
-    void Serialize(SerializeInputAdapter& in);
-};
+class FileHandleTable;
 
 // Attribute bits of a file description; -1 (all bits) means no such file.
 enum FileAttribute : uint {
@@ -76,8 +48,9 @@ public:
     QLR_MEMORY_OPERATORS
 
     VFile() = default;
-    // A file of a file system, holding one reference to its handle.
-    VFile(FileSystem* fs, int handle) : m_pFS(fs), m_iHandle(handle) {}
+    // A file of a file system (seen as its handle table), holding one
+    // reference to its handle.
+    VFile(FileHandleTable* fs, int handle) : m_pFS(fs), m_iHandle(handle) {}
     VFile(const VFile&) = delete;
     VFile& operator=(const VFile&) = delete;
 
@@ -106,10 +79,9 @@ public:
     int GetHandle();
     // The name the handle was registered with; null without a file system.
     const char* GetName() const;
-    FileSystem* GetFileSystem() const { return m_pFS; }
 
 protected:
-    FileSystem* m_pFS = nullptr;
+    FileHandleTable* m_pFS = nullptr;
     int m_iHandle = -1;
 };
 

@@ -2,6 +2,7 @@
 // errors, assertions, the error dialog with its stack dump and the crash
 // report written when the process faults.
 #pragma once
+#include "common/qlr_assert.h"
 #include "common/qlr_memory.h"
 #include "plat_file.h"
 #include "plat_shell.h"
@@ -114,7 +115,6 @@ QLR_API ErrorResponse _ShowError(const char* caption, const char* message, const
 // code address when that is on it.
 QLR_API ErrorResponse _ShowError(const char* caption, const char* message, const char* reason, const void* frame,
                                  const void* code);
-QLR_API void _qlr_assert(const char* expression, const char* file, int line);
 QLR_API MsgBoxResult _MessageBox(MsgBoxType kind, const char* caption, const char* text);
 
 // Appends the stack dump of the current call chain, starting at the frame
@@ -144,5 +144,3 @@ QLR_API short _GetAsyncKeyState(int virtualKey);
 QLR_API bool IsSecretParamKey(const char* key);
 
 } // namespace qlr
-
-#define QLR_ASSERT(expr) ((expr) ? (void)0 : ::qlr::_qlr_assert(#expr, __FILE__, __LINE__))

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/qlr_endian.h"
 #include "common/qlr_memoryallocator.h"
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_logseam.h"
@@ -17,20 +18,6 @@ int g_iTypeText = 0;
 char g_StringBuffer[SerializeInputAdapter::STRING_BUFFER];
 wchar g_UnicodeBuffer[SerializeInputAdapter::STRING_BUFFER];
 
-uint LoadLE(const uchar* p)
-{
-    return static_cast<uint>(p[0]) | static_cast<uint>(p[1]) << 8 | static_cast<uint>(p[2]) << 16 |
-           static_cast<uint>(p[3]) << 24;
-}
-
-void StoreLE(uchar* p, uint v)
-{
-    p[0] = static_cast<uchar>(v);
-    p[1] = static_cast<uchar>(v >> 8);
-    p[2] = static_cast<uchar>(v >> 16);
-    p[3] = static_cast<uchar>(v >> 24);
-}
-
 uint SwapBytes(uint v)
 {
     return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
@@ -38,23 +25,23 @@ uint SwapBytes(uint v)
 
 void EncodeHeader(const SerializeAdapter::Header& h, uchar* out)
 {
-    StoreLE(out + 0, SwapBytes(h.type));
-    StoreLE(out + 4, h.version);
-    StoreLE(out + 8, h.stringsOffset);
-    StoreLE(out + 12, h.stringsSize);
-    StoreLE(out + 16, h.tocOffset);
-    StoreLE(out + 20, h.tocSize);
+    StoreLE32(out + 0, SwapBytes(h.type));
+    StoreLE32(out + 4, h.version);
+    StoreLE32(out + 8, h.stringsOffset);
+    StoreLE32(out + 12, h.stringsSize);
+    StoreLE32(out + 16, h.tocOffset);
+    StoreLE32(out + 20, h.tocSize);
     std::memcpy(out + 24, h.description, SerializeAdapter::DESCRIPTION_SIZE);
 }
 
 void DecodeHeader(const uchar* in, SerializeAdapter::Header& h)
 {
-    h.type = SwapBytes(LoadLE(in + 0));
-    h.version = LoadLE(in + 4);
-    h.stringsOffset = LoadLE(in + 8);
-    h.stringsSize = LoadLE(in + 12);
-    h.tocOffset = LoadLE(in + 16);
-    h.tocSize = LoadLE(in + 20);
+    h.type = SwapBytes(LoadLE32(in + 0));
+    h.version = LoadLE32(in + 4);
+    h.stringsOffset = LoadLE32(in + 8);
+    h.stringsSize = LoadLE32(in + 12);
+    h.tocOffset = LoadLE32(in + 16);
+    h.tocSize = LoadLE32(in + 20);
     std::memcpy(h.description, in + 24, SerializeAdapter::DESCRIPTION_SIZE);
     h.description[SerializeAdapter::DESCRIPTION_SIZE - 1] = 0;
 }
@@ -214,7 +201,7 @@ void SerializeOutputAdapter::Put(const void* data, uint size)
 void SerializeOutputAdapter::PutUInt32(uint value)
 {
     uchar bytes[4];
-    StoreLE(bytes, value);
+    StoreLE32(bytes, value);
     Put(bytes, 4);
 }
 
@@ -365,7 +352,8 @@ void SerializeOutputAdapter::WriteUnicodeString(const wchar* text)
     uint n = estrlen(text);
     PutTaggedUInt32(n);
     for (uint i = 0; i < n; ++i) {
-        uchar unit[2] = {static_cast<uchar>(text[i]), static_cast<uchar>(text[i] >> 8)};
+        uchar unit[2];
+        StoreLE16(unit, static_cast<ushort>(text[i]));
         Put(unit, 2);
     }
 }
@@ -398,14 +386,16 @@ void SerializeOutputAdapter::WriteUInt8(uchar value)
 void SerializeOutputAdapter::WriteInt16(short value)
 {
     PutTag(ST_INT16);
-    uchar bytes[2] = {static_cast<uchar>(value), static_cast<uchar>(static_cast<ushort>(value) >> 8)};
+    uchar bytes[2];
+    StoreLE16(bytes, static_cast<ushort>(value));
     Put(bytes, 2);
 }
 
 void SerializeOutputAdapter::WriteUInt16(ushort value)
 {
     PutTag(ST_UINT16);
-    uchar bytes[2] = {static_cast<uchar>(value), static_cast<uchar>(value >> 8)};
+    uchar bytes[2];
+    StoreLE16(bytes, value);
     Put(bytes, 2);
 }
 
@@ -648,7 +638,7 @@ uint SerializeInputAdapter::GetUInt32()
 {
     uchar bytes[4];
     Get(bytes, 4);
-    return LoadLE(bytes);
+    return LoadLE32(bytes);
 }
 
 uint SerializeInputAdapter::GetTaggedUInt32()
@@ -774,7 +764,7 @@ const wchar* SerializeInputAdapter::ReadUnicodeString()
         uchar unit[2];
         if (!Get(unit, 2))
             return nullptr;
-        g_UnicodeBuffer[i] = static_cast<wchar>(unit[0] | unit[1] << 8);
+        g_UnicodeBuffer[i] = static_cast<wchar>(LoadLE16(unit));
     }
     g_UnicodeBuffer[value] = 0;
     return g_UnicodeBuffer;
@@ -821,7 +811,7 @@ ushort SerializeInputAdapter::ReadUInt16()
     SkipTag();
     uchar bytes[2];
     Get(bytes, 2);
-    return static_cast<ushort>(bytes[0] | bytes[1] << 8);
+    return LoadLE16(bytes);
 }
 
 int SerializeInputAdapter::ReadInt32()

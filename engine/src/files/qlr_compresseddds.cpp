@@ -14,20 +14,6 @@ namespace {
 
 using ByteStream = CByteInputStream<8192>;
 
-uint ReadLE32(const uchar* p)
-{
-    return static_cast<uint>(p[0]) | (static_cast<uint>(p[1]) << 8) | (static_cast<uint>(p[2]) << 16) |
-           (static_cast<uint>(p[3]) << 24);
-}
-
-void WriteLE32(uchar* p, uint v)
-{
-    p[0] = static_cast<uchar>(v);
-    p[1] = static_cast<uchar>(v >> 8);
-    p[2] = static_cast<uchar>(v >> 16);
-    p[3] = static_cast<uchar>(v >> 24);
-}
-
 uint AtLeast1(uint v)
 {
     return v ? v : 1;
@@ -89,7 +75,7 @@ public:
 
         uint64 skip = 0;
         for (uint k = 0; k < available - wanted; ++k)
-            skip += ReadLE32(table + k * 8 + 4);
+            skip += LoadLE32(table + k * 8 + 4);
         if (skip > static_cast<uint64>(stream.GetSize()))
             return IMAGE_ERR_UNSUPPORTED;
         stream.Skip(static_cast<int>(skip));
@@ -98,8 +84,8 @@ public:
         uint result = IMAGE_OK;
         for (uint k = available - wanted; k < available; ++k) {
             uint level = available - 1 - k;
-            uint method = ReadLE32(table + k * 8);
-            uint stored = ReadLE32(table + k * 8 + 4);
+            uint method = LoadLE32(table + k * 8);
+            uint stored = LoadLE32(table + k * 8 + 4);
             if (stored > static_cast<uint>(stream.GetSize())) {
                 result = IMAGE_ERR_UNSUPPORTED;
                 break;
@@ -351,7 +337,7 @@ public:
         if (err)
             return err;
         // The tag sits in the second reserved word, file offset 36.
-        if (ReadLE32(header + 32) != CDDS_TAG) {
+        if (LoadLE32(header + 32) != CDDS_TAG) {
             stream.Seek(0);
             return IMAGE_ERR_NOTMINE;
         }
@@ -456,18 +442,18 @@ int SaveCompressedDDS(ImageData& image, COutputStream& stream, const CompressedD
     uchar header[128] = {};
     std::memcpy(header, "DDS ", 4);
     uchar* hd = header + 4;
-    WriteLE32(hd + 0, 124);
-    WriteLE32(hd + 4, 0x1 | 0x2 | 0x4 | 0x1000 | 0x20000);
-    WriteLE32(hd + 8, height);
-    WriteLE32(hd + 12, width);
-    WriteLE32(hd + 24, keep);
-    WriteLE32(hd + 32, CDDS_TAG);
-    WriteLE32(hd + 72, 32);
+    StoreLE32(hd + 0, 124);
+    StoreLE32(hd + 4, 0x1 | 0x2 | 0x4 | 0x1000 | 0x20000);
+    StoreLE32(hd + 8, height);
+    StoreLE32(hd + 12, width);
+    StoreLE32(hd + 24, keep);
+    StoreLE32(hd + 32, CDDS_TAG);
+    StoreLE32(hd + 72, 32);
     for (int i = 0; i < 7; ++i)
-        WriteLE32(hd + 76 + 4 * i, pf[i]);
+        StoreLE32(hd + 76 + 4 * i, pf[i]);
     uint caps = 0x1000 | (keep > 1 ? 0x400008 : 0) | (faces == 6 ? 0x8 : 0);
-    WriteLE32(hd + 104, caps);
-    WriteLE32(hd + 108, faces == 6 ? 0xFE00 : 0);
+    StoreLE32(hd + 104, caps);
+    StoreLE32(hd + 108, faces == 6 ? 0xFE00 : 0);
 
     MemoryBuffer table(keep * 8);
     MemoryBuffer blocks(1024);
@@ -510,8 +496,8 @@ int SaveCompressedDDS(ImageData& image, COutputStream& stream, const CompressedD
             outSize = static_cast<uint>(length);
         }
         uchar entry[8];
-        WriteLE32(entry, method);
-        WriteLE32(entry + 4, outSize);
+        StoreLE32(entry, method);
+        StoreLE32(entry + 4, outSize);
         table.Write(entry, 8);
         blocks.Write(out, outSize);
     }

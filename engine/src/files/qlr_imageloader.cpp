@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/qlr_containers.h"
+#include "common/qlr_endian.h"
 #include "common/qlr_memorybuffer.h"
 #include "files/qlr_bytestream.h"
 #include "files/qlr_compresseddds.h"
@@ -11,12 +12,6 @@
 namespace qlr {
 
 namespace {
-
-uint ReadLE32(const uchar* p)
-{
-    return static_cast<uint>(p[0]) | (static_cast<uint>(p[1]) << 8) | (static_cast<uint>(p[2]) << 16) |
-           (static_cast<uint>(p[3]) << 24);
-}
 
 uint Half(uint v)
 {
@@ -254,7 +249,7 @@ uint ReadDDSHeader(CInputStream& stream, uchar header[124])
         stream.Seek(0);
         return IMAGE_ERR_NOTMINE;
     }
-    if (stream.GetSize() < 124 || stream.Read(header, 124) != 124 || ReadLE32(header) != 124) {
+    if (stream.GetSize() < 124 || stream.Read(header, 124) != 124 || LoadLE32(header) != 124) {
         stream.Seek(0);
         return IMAGE_ERR_NOTMINE;
     }
@@ -264,21 +259,21 @@ uint ReadDDSHeader(CInputStream& stream, uchar header[124])
 uint ParseDDSHeader(const uchar header[124], ImageInfo& info)
 {
     // Offsets in the header are file offsets less the four-byte magic.
-    uint flags = ReadLE32(header + 4);
+    uint flags = LoadLE32(header + 4);
     if ((flags & 0x6) != 0x6)
         return IMAGE_ERR_UNSUPPORTED;
-    uint height = ReadLE32(header + 8);
-    uint width = ReadLE32(header + 12);
-    uint mips = ReadLE32(header + 24);
-    uint pfFlags = ReadLE32(header + 76);
-    uint fourCC = ReadLE32(header + 80);
-    uint bitCount = ReadLE32(header + 84);
-    uint rMask = ReadLE32(header + 88);
-    uint gMask = ReadLE32(header + 92);
-    uint bMask = ReadLE32(header + 96);
-    uint aMask = ReadLE32(header + 100);
-    uint caps = ReadLE32(header + 104);
-    uint caps2 = ReadLE32(header + 108);
+    uint height = LoadLE32(header + 8);
+    uint width = LoadLE32(header + 12);
+    uint mips = LoadLE32(header + 24);
+    uint pfFlags = LoadLE32(header + 76);
+    uint fourCC = LoadLE32(header + 80);
+    uint bitCount = LoadLE32(header + 84);
+    uint rMask = LoadLE32(header + 88);
+    uint gMask = LoadLE32(header + 92);
+    uint bMask = LoadLE32(header + 96);
+    uint aMask = LoadLE32(header + 100);
+    uint caps = LoadLE32(header + 104);
+    uint caps2 = LoadLE32(header + 108);
 
     // Images are held with 16-bit sizes.
     if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF)
@@ -648,11 +643,11 @@ private:
         uint idLength = hd[0];
         uint mapType = hd[1];
         uint type = hd[2];
-        uint mapFirst = hd[3] | (hd[4] << 8);
-        uint mapLength = hd[5] | (hd[6] << 8);
+        uint mapFirst = LoadLE16(hd + 3);
+        uint mapLength = LoadLE16(hd + 5);
         uint entrySize = hd[7];
-        uint width = hd[12] | (hd[13] << 8);
-        uint height = hd[14] | (hd[15] << 8);
+        uint width = LoadLE16(hd + 12);
+        uint height = LoadLE16(hd + 14);
         uint depth = hd[16];
         uint descriptor = hd[17];
         if (mapType > 1 || (type & 0xF4) || width == 0 || height == 0)

@@ -1,27 +1,26 @@
 #include "files/qlr_pagecache.h"
 
 #include <cstdint>
-#include <cstring>
 
+#include "files/qlr_physfile.h"
 #include "plat_time.h"
+#include "qlr_cachepage.h"
 
 namespace qlr {
 
 namespace {
 constexpr uint PAGE_ALIGN = 4096;
-constexpr uint PAGE_ALLOC = IFileSystem::PAGE_SIZE + PAGE_ALIGN - 1;
+constexpr uint PAGE_ALLOC = PageCache::PAGE_SIZE + PAGE_ALIGN - 1;
 } // namespace
 
-// The cache -----------------------------------------------------------------------
-
-void IFileSystem::InitCache()
+PageCache::PageCache(PageReader& reader, int pages) : m_Reader(reader), m_iPages(pages)
 {
-    m_pPages = new CachePage[static_cast<size_t>(m_iCachePages)];
+    m_pPages = new CachePage[static_cast<size_t>(m_iPages)];
     if (!m_pPages) {
-        m_iCachePages = 0;
+        m_iPages = 0;
         return;
     }
-    for (int i = 0; i < m_iCachePages; ++i) {
+    for (int i = 0; i < m_iPages; ++i) {
         CachePage& page = m_pPages[i];
         page.raw = MemoryManager::Alloc(PAGE_ALLOC);
         if (!page.raw)
@@ -38,17 +37,20 @@ void IFileSystem::InitCache()
     }
 }
 
-void IFileSystem::FreeCache()
+PageCache::~PageCache()
 {
-    for (int i = 0; i < m_iCachePages; ++i)
+    {
+        ScopedLock lock(&m_Lock);
+        for (OverlappedRequest* request : m_FreeRequests)
+            delete request;
+        m_FreeRequests.Clear();
+    }
+    for (int i = 0; i < m_iPages; ++i)
         MemoryManager::Free(m_pPages[i].raw);
     delete[] m_pPages;
-    m_pPages = nullptr;
-    m_pFreeFirst = m_pFreeLast = m_pNewest = m_pOldest = nullptr;
-    m_iFreeCount = m_iUsedCount = 0;
 }
 
-void IFileSystem::LinkNewest(CachePage* page)
+void PageCache::LinkNewest(CachePage* page)
 {
     page->prev = nullptr;
     page->next = m_pNewest;
@@ -60,7 +62,7 @@ void IFileSystem::LinkNewest(CachePage* page)
     ++m_iUsedCount;
 }
 
-void IFileSystem::Unlink(CachePage* page)
+void PageCache::Unlink(CachePage* page)
 {
     if (page->prev)
         page->prev->next = page->next;
@@ -74,9 +76,9 @@ void IFileSystem::Unlink(CachePage* page)
     --m_iUsedCount;
 }
 
-CachePage* IFileSystem::AllocCachePage(PhysFile* file, int pageOffset, int* index)
+CachePage* PageCache::AllocPage(PhysFile* file, int pageOffset, int* index)
 {
-    ScopedLock lock(&m_CacheLock);
+    ScopedLock lock(&m_Lock);
     CachePage* page = m_pFreeFirst;
     if (page) {
         m_pFreeFirst = page->next;
@@ -105,7 +107,7 @@ CachePage* IFileSystem::AllocCachePage(PhysFile* file, int pageOffset, int* inde
         if (page->file)
             page->file->RemoveCache(page);
         if (page->request)
-            WaitForData(page->file, page);
+            m_Reader.WaitForData(page->file, page);
     }
     page->lock.store(1);
     LinkNewest(page);
@@ -118,9 +120,9 @@ CachePage* IFileSystem::AllocCachePage(PhysFile* file, int pageOffset, int* inde
     return page;
 }
 
-void IFileSystem::FreeCachePage(CachePage* page)
+void PageCache::FreePage(CachePage* page)
 {
-    ScopedLock lock(&m_CacheLock);
+    ScopedLock lock(&m_Lock);
     Unlink(page);
     page->prev = m_pFreeLast;
     page->next = nullptr;
@@ -134,155 +136,18 @@ void IFileSystem::FreeCachePage(CachePage* page)
     page->lock.store(0);
 }
 
-void IFileSystem::FreeRequest(OverlappedRequest* request)
+void PageCache::FreeRequest(OverlappedRequest* request)
 {
-    ScopedLock lock(&m_CacheLock);
+    ScopedLock lock(&m_Lock);
     request->page = nullptr;
     if (m_FreeRequests.Insert(request) < 0)
         delete request;
 }
 
-// Physical files ---------------------------------------------------------------------
-
-PhysFile::PhysFile(IFileSystem* fs, IFileSystem::FileSystemDef* mount, const char* name, uint mode)
-    : VFile(fs, fs->AllocHandle(mount, name, false, 0)), m_iMode(mode), m_pMount(mount)
+OverlappedRequest* PageCache::TakeRequest()
 {
-}
-
-PhysFile::~PhysFile() = default;
-
-bool PhysFile::Seek(int position, SeekMode mode)
-{
-    m_iPosition = mode == SEEK_FROM_CURRENT ? m_iPosition + position : position;
-    return true;
-}
-
-int PhysFile::Read(void* buffer, int count)
-{
-    int n = Read(buffer, m_iPosition, count);
-    m_iPosition += n;
-    return n;
-}
-
-int PhysFile::FindPage(int offset, int hint) const
-{
-    if (hint >= 0 && static_cast<uint>(hint) < m_Pages.Count() && m_Pages[static_cast<uint>(hint)].key == offset)
-        return hint;
-    return m_Pages.Find(PageEntry(offset, nullptr));
-}
-
-void PhysFile::Preread(int offset, int index)
-{
-    IFileSystem* fs = GetFS();
-    const int size = IFileSystem::PAGE_SIZE;
-    int pageOffset = offset - offset % size;
-    for (int i = 1; i <= IFileSystem::READ_AHEAD_PAGES; ++i) {
-        // Wide: the pages after the last one of a file near 2 GiB lie past
-        // the range of an int.
-        int64 wide = static_cast<int64>(pageOffset) + static_cast<int64>(i) * size;
-        if (wide > m_iLength)
-            break;
-        int next = static_cast<int>(wide);
-        if (FindPage(next, index + i) >= 0)
-            continue;
-        int rest = m_iLength - next;
-        int at;
-        CachePage* page = fs->RequestPage(this, rest < size ? rest : size, next, &at);
-        if (page)
-            page->lock.store(0);
-    }
-}
-
-int PhysFile::Read(void* buffer, int offset, int count)
-{
-    if (offset < 0 || count <= 0 || offset >= m_iLength)
-        return 0;
-    if (count > m_iLength - offset)
-        count = m_iLength - offset;
-    IFileSystem* fs = GetFS();
-    const int size = IFileSystem::PAGE_SIZE;
-    auto* out = static_cast<uchar*>(buffer);
-    int copied = 0;
-    int end = offset + count;
-    int index = -1;
-    // The page offsets are wide: the page after the last one of a file near
-    // 2 GiB starts past the range of an int.
-    for (int64 wideOffset = offset - offset % size; wideOffset < end; wideOffset += size) {
-        const int pageOffset = static_cast<int>(wideOffset);
-        CachePage* page;
-        {
-            ScopedLock lock(fs->GetCacheLock());
-            index = FindPage(pageOffset, index + 1);
-            if (index < 0) {
-                int rest = m_iLength - pageOffset;
-                page = fs->RequestPage(this, rest < size ? rest : size, pageOffset, &index);
-            } else {
-                page = m_Pages[static_cast<uint>(index)].value;
-                page->lock.exchange(1);
-            }
-            if (end >= wideOffset + size)
-                Preread(pageOffset, index);
-            // Read-ahead may have moved this page's place in the array.
-            index = FindPage(pageOffset, index);
-        }
-        if (!page)
-            break;
-        if (page->request || page->error) {
-            int error = fs->WaitForData(this, page);
-            if (error) {
-                fs->SetLastError(static_cast<FileError>(error));
-                page->lock.store(0);
-                break;
-            }
-        }
-        int from = offset + copied - pageOffset;
-        int take = end - (pageOffset + from);
-        if (take > size - from)
-            take = size - from;
-        // Only the bytes that arrived: a short page ends the read.
-        int available = page->bytes - from;
-        if (available < take)
-            take = available > 0 ? available : 0;
-        std::memcpy(out + copied, page->data + from, static_cast<size_t>(take));
-        copied += take;
-        int expected = m_iLength - pageOffset < size ? m_iLength - pageOffset : size;
-        bool shortPage = page->bytes < expected;
-        page->lock.store(0);
-        if (shortPage)
-            break; // the file shrank or a read failed: what follows is not there
-    }
-    return copied;
-}
-
-void PhysFile::AddCache(int offset, CachePage* page, int* index)
-{
-    m_Pages.Insert(PageEntry(offset, page));
-    if (index)
-        *index = m_Pages.Find(PageEntry(offset, nullptr));
-}
-
-void PhysFile::RemoveCache(CachePage* page)
-{
-    int i = m_Pages.Find(PageEntry(page->offset, nullptr));
-    if (i >= 0 && m_Pages[static_cast<uint>(i)].value == page)
-        m_Pages.RemoveAt(static_cast<uint>(i));
-}
-
-void PhysFile::AddRequest(OverlappedRequest* request)
-{
-    for (OverlappedRequest* r : m_Requests)
-        if (r == request)
-            return;
-    m_Requests.Insert(request);
-}
-
-void PhysFile::RemoveRequest(OverlappedRequest* request)
-{
-    for (uint i = 0; i < m_Requests.Count(); ++i)
-        if (m_Requests[i] == request) {
-            m_Requests.RemoveAt(i);
-            return;
-        }
+    ScopedLock lock(&m_Lock);
+    return m_FreeRequests.Count() > 0 ? m_FreeRequests.RemoveAt(m_FreeRequests.Count() - 1) : nullptr;
 }
 
 } // namespace qlr

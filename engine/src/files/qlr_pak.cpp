@@ -4,9 +4,12 @@
 
 #include <cstring>
 
-#include "files/qlr_iff.h"
+#include "common/qlr_assert.h"
+#include "common/qlr_endian.h"
+#include "common/qlr_hashmap.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_filestream.h"
+#include "files/qlr_iff.h"
 
 namespace qlr {
 
@@ -15,9 +18,6 @@ namespace {
 constexpr int INPUT_BLOCK = 16384;
 constexpr int SKIP_BLOCK = 8192;
 constexpr int FILE_RECORD = 20;
-
-uint Little32(const uchar* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint>(p[3]) << 24); }
-ushort Little16(const uchar* p) { return static_cast<ushort>(p[0] | (p[1] << 8)); }
 
 // zlib allocates through the engine's memory manager.
 voidpf ZAlloc(voidpf, uInt items, uInt size)
@@ -28,6 +28,47 @@ voidpf ZAlloc(voidpf, uInt items, uInt size)
 void ZFree(voidpf, voidpf block) { MemoryManager::Free(block); }
 
 } // namespace
+
+class PakDirectory;
+
+// The directory tree: nodes own their names, directories their children.
+class PakNode {
+public:
+    QLR_SMALLBLOCK_OPERATORS
+    PakNode(const char* name, uint length, PakDirectory* parent) : m_pParent(parent) { m_Name.Append(name, length); }
+    virtual ~PakNode() = default;
+    virtual bool IsFile() const { return false; }
+    virtual bool IsDirectory() const { return false; }
+
+    BaseString<CStrTraits> m_Name;
+    PakDirectory* m_pParent;
+};
+
+class PakFileEntry : public PakNode {
+public:
+    using PakNode::PakNode;
+    bool IsFile() const override { return true; }
+
+    uint m_iOffset = 0;
+    uint m_iStoredSize = 0;
+    uint m_iSize = 0;
+    uint m_iReserved = 0;
+    ushort m_iReserved2 = 0;
+    uchar m_iMethod = 0;
+    uchar m_iPacked = 0;
+    int m_iIndex = 0;
+};
+
+class PakDirectory : public PakNode {
+public:
+    using PakNode::PakNode;
+    ~PakDirectory() override;
+    bool IsDirectory() const override { return true; }
+
+    // Children in file order; entries of unknown kinds take no place.
+    Array<PakNode*> m_Children;
+    HashMap<CStr, PakNode*, HashTraitsI> m_Names;
+};
 
 // The body of the "FILE" hunk, read with every length checked against the
 // bytes that remain.
@@ -57,9 +98,9 @@ PakDirectory::~PakDirectory()
 
 class PakEntryFile : public VFile {
 public:
-    PakEntryFile(IFileSystem* fs, int handle, PakArchive* archive, int index)
-        : VFile(fs, handle), m_pArchive(archive), m_iIndex(index), m_iOffset(archive->GetEntry(index)->m_iOffset),
-          m_iSize(static_cast<int>(archive->GetEntry(index)->m_iSize))
+    PakEntryFile(FileHandleTable* fs, int handle, PakArchive* archive, int index, const PakFileEntry& entry)
+        : VFile(fs, handle), m_pArchive(archive), m_iIndex(index), m_iOffset(entry.m_iOffset),
+          m_iSize(static_cast<int>(entry.m_iSize))
     {
     }
 
@@ -115,8 +156,8 @@ private:
 
 class PakInflateFile : public PakEntryFile {
 public:
-    PakInflateFile(IFileSystem* fs, int handle, PakArchive* archive, int index)
-        : PakEntryFile(fs, handle, archive, index), m_iStoredSize(archive->GetEntry(index)->m_iStoredSize)
+    PakInflateFile(FileHandleTable* fs, int handle, PakArchive* archive, int index, const PakFileEntry& entry)
+        : PakEntryFile(fs, handle, archive, index, entry), m_iStoredSize(entry.m_iStoredSize)
     {
         Start();
     }
@@ -248,8 +289,8 @@ PakArchive* PakArchive::Open(VFile* file)
             IFFInput::UnloadHunk(body);
             return nullptr;
         }
-        archive->m_iHeaderValue = Little32(head + 24);
-        archive->m_Date.year = Little16(head + 28);
+        archive->m_iHeaderValue = LoadLE32(head + 24);
+        archive->m_Date.year = LoadLE16(head + 28);
         archive->m_Date.month = head[30];
         archive->m_Date.day = head[31];
         archive->m_Date.hour = head[32];
@@ -289,11 +330,11 @@ bool PakArchive::ReadDirectory(Reader& reader, int count, PakDirectory* parent, 
             auto* entry = new PakFileEntry(name, length, parent);
             if (!entry)
                 return false;
-            entry->m_iOffset = Little32(record);
-            entry->m_iStoredSize = Little32(record + 4);
-            entry->m_iSize = Little32(record + 8);
-            entry->m_iReserved = Little32(record + 12);
-            entry->m_iReserved2 = Little16(record + 16);
+            entry->m_iOffset = LoadLE32(record);
+            entry->m_iStoredSize = LoadLE32(record + 4);
+            entry->m_iSize = LoadLE32(record + 8);
+            entry->m_iReserved = LoadLE32(record + 12);
+            entry->m_iReserved2 = LoadLE16(record + 16);
             entry->m_iMethod = record[18];
             entry->m_iPacked = record[19];
             entry->m_iIndex = static_cast<int>(m_Files.Count());
@@ -309,7 +350,7 @@ bool PakArchive::ReadDirectory(Reader& reader, int count, PakDirectory* parent, 
             const uchar* field = reader.Take(4);
             if (!field)
                 return false;
-            uint children = Little32(field);
+            uint children = LoadLE32(field);
             // Every child needs at least two bytes; the tree may not pass
             // what the file system's names can carry.
             if (children > reader.Left() / 2 || depth >= MAX_DEPTH || path > MAX_PATH)
@@ -342,6 +383,14 @@ bool PakArchive::ReadDirectory(Reader& reader, int count, PakDirectory* parent, 
 
 PakArchive::~PakArchive() { delete m_pRoot; }
 
+const PakFileEntry* PakArchive::GetEntry(int index) const
+{
+    QLR_DEBUG_ASSERT(index >= 0 && index < static_cast<int>(m_Files.Count()));
+    const PakFileEntry* entry = m_Files[static_cast<uint>(index)];
+    QLR_DEBUG_ASSERT(entry->m_iIndex == index);
+    return entry;
+}
+
 void PakArchive::Close()
 {
     if (m_pFile)
@@ -362,7 +411,9 @@ int PakArchive::Find(const char* path)
             PakNode* node = nullptr;
             if (!*p || !directory->m_Names.Find(CStr(p), node) || !node->IsFile())
                 return -1;
-            return static_cast<PakFileEntry*>(node)->m_iIndex;
+            const auto* entry = static_cast<PakFileEntry*>(node);
+            QLR_DEBUG_ASSERT(GetEntry(entry->m_iIndex) == entry);
+            return entry->m_iIndex;
         }
         size_t n = static_cast<size_t>(slash - p);
         char component[MAX_PATH + 1];
@@ -388,7 +439,7 @@ void PakArchive::GetPath(const PakFileEntry* entry, char* path) const
         chain[levels++] = node;
     int at = 0;
     for (int i = levels - 1; i >= 0; --i) {
-        const String& name = chain[i]->m_Name;
+        const BaseString<CStrTraits>& name = chain[i]->m_Name;
         if (at + static_cast<int>(name.Length()) + (i < levels - 1 ? 1 : 0) > MAX_PATH)
             break;
         if (i < levels - 1)
@@ -403,7 +454,7 @@ bool PakArchive::GetFileDescription(int index, SFileDescription& description)
 {
     if (index < 0 || index >= GetNumFiles())
         return false;
-    const PakFileEntry* entry = m_Files[static_cast<uint>(index)];
+    const PakFileEntry* entry = GetEntry(index);
     GetPath(entry, description.name);
     description.attributes = FILEATTR_ARCHIVE | FILEATTR_READONLY;
     description.creationTime = m_Date;
@@ -421,11 +472,11 @@ int PakArchive::ReadAt(void* buffer, uint64 offset, int count)
     return m_pFile->Read(buffer, static_cast<int>(offset), count);
 }
 
-VFile* PakArchive::OpenEntry(IFileSystem* fs, IFileSystem::FileSystemDef* mount, int index, uint)
+VFile* PakArchive::OpenEntry(FileHandleTable* fs, FileSystemDef* mount, int index, uint)
 {
     if (index < 0 || index >= GetNumFiles())
         return nullptr;
-    const PakFileEntry* entry = m_Files[static_cast<uint>(index)];
+    const PakFileEntry* entry = GetEntry(index);
     if (entry->m_iPacked && entry->m_iMethod != 1)
         return nullptr;
     char path[MAX_PATH + 1];
@@ -433,8 +484,8 @@ VFile* PakArchive::OpenEntry(IFileSystem* fs, IFileSystem::FileSystemDef* mount,
     int handle = fs ? fs->AllocHandle(mount, path, false, index) : -1;
     VFile* file = nullptr;
     if (!entry->m_iPacked) {
-        file = new PakStoredFile(fs, handle, this, index);
-    } else if (auto* inflate = new PakInflateFile(fs, handle, this, index)) {
+        file = new PakStoredFile(fs, handle, this, index, *entry);
+    } else if (auto* inflate = new PakInflateFile(fs, handle, this, index, *entry)) {
         if (inflate->IsReady())
             return inflate;
         inflate->Close(); // frees the handle

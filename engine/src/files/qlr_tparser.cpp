@@ -11,7 +11,7 @@
 #include "common/qlr_stream.h"
 #include "files/qlr_vfile.h"
 #include "plat_debug.h"
-#include "plat_path.h"
+#include "plat_file.h"
 
 namespace qlr {
 

@@ -1,11 +1,29 @@
 #include "files/qlr_vfile.h"
 
-#include <cstdio>
+#include <climits>
 #include <cstring>
 
+#include "files/qlr_archive.h"
 #include "files/qlr_filesystem.h"
+#include "plat_file.h"
 
 namespace qlr {
+
+VFile::~VFile()
+{
+    if (m_pFS && m_iHandle != -1)
+        m_pFS->FreeHandle(m_iHandle);
+    m_iHandle = -1;
+}
+
+int VFile::GetHandle()
+{
+    if (m_pFS && m_iHandle != -1)
+        m_pFS->AddRefHandle(m_iHandle);
+    return m_iHandle;
+}
+
+const char* VFile::GetName() const { return m_pFS ? m_pFS->GetNameFromHandle(m_iHandle) : nullptr; }
 
 char* VFile::Gets(char* buffer, int count)
 {
@@ -54,49 +72,55 @@ bool VFileInMemory::Seek(int position, SeekMode mode)
 
 namespace {
 
+// A file of the operating system read and written in place, without the
+// file system's page cache.
 class PlainFile : public VFile {
 public:
-    explicit PlainFile(std::FILE* file) : m_pFile(file) {}
-    ~PlainFile() override
-    {
-        if (m_pFile)
-            std::fclose(m_pFile);
-    }
+    explicit PlainFile(plat::FileHandle file) : m_hFile(file) {}
+    ~PlainFile() override { plat::CloseFile(m_hFile); }
 
     void Close() override { delete this; }
     int Read(void* buffer, int count) override
     {
-        return count > 0 ? static_cast<int>(std::fread(buffer, 1, static_cast<size_t>(count), m_pFile)) : 0;
+        int n = Read(buffer, m_iPosition, count);
+        m_iPosition += n;
+        return n;
     }
     int Read(void* buffer, int offset, int count) override
     {
-        long keep = std::ftell(m_pFile);
-        if (std::fseek(m_pFile, offset, SEEK_SET) != 0)
+        if (offset < 0 || count <= 0)
             return 0;
-        int n = Read(buffer, count);
-        std::fseek(m_pFile, keep, SEEK_SET);
-        return n;
+        int64 n = plat::ReadFileAt(m_hFile, buffer, static_cast<size_t>(count), static_cast<uint64>(offset));
+        return n > 0 ? static_cast<int>(n) : 0;
     }
     int Write(const void* buffer, int count) override
     {
-        return count > 0 ? static_cast<int>(std::fwrite(buffer, 1, static_cast<size_t>(count), m_pFile)) : 0;
+        if (count <= 0)
+            return 0;
+        int64 n = plat::WriteFileAt(m_hFile, buffer, static_cast<size_t>(count), static_cast<uint64>(m_iPosition));
+        if (n <= 0)
+            return 0;
+        m_iPosition += static_cast<int>(n);
+        return static_cast<int>(n);
     }
-    int GetPos() override { return static_cast<int>(std::ftell(m_pFile)); }
+    int GetPos() override { return m_iPosition; }
     int GetLength() override
     {
-        long keep = std::ftell(m_pFile);
-        std::fseek(m_pFile, 0, SEEK_END);
-        long length = std::ftell(m_pFile);
-        std::fseek(m_pFile, keep, SEEK_SET);
-        return static_cast<int>(length);
+        plat::FileInformation info;
+        return plat::GetFileInformationByHandle(m_hFile, &info) ? static_cast<int>(info.size) : -1;
     }
     bool Seek(int position, SeekMode mode) override
     {
-        return std::fseek(m_pFile, position, mode == SEEK_FROM_CURRENT ? SEEK_CUR : SEEK_SET) == 0;
+        int64 target = mode == SEEK_FROM_CURRENT ? static_cast<int64>(m_iPosition) + position : position;
+        if (target < 0 || target > INT_MAX)
+            return false;
+        m_iPosition = static_cast<int>(target);
+        return true;
     }
 
 private:
-    std::FILE* m_pFile;
+    plat::FileHandle m_hFile;
+    int m_iPosition = 0;
 };
 
 } // namespace
@@ -108,19 +132,19 @@ VFile* OpenPlainFile(const char* path, uint mode)
     // Once the engine's file system exists, names are its names.
     if (FileSystem* fs = GetFileSystem())
         return fs->Open(path, mode);
-    const char* how = nullptr;
+    plat::FileAccess access;
     switch (mode & 0xFF) {
-    case FILEMODE_READ: how = "rb"; break;
-    case FILEMODE_UPDATE: how = "r+b"; break;
-    case FILEMODE_CREATE: how = "w+b"; break;
+    case FILEMODE_READ: access = plat::FileAccess::Read; break;
+    case FILEMODE_UPDATE: access = plat::FileAccess::ReadWrite; break;
+    case FILEMODE_CREATE: access = plat::FileAccess::Create; break;
     default: return nullptr;
     }
-    std::FILE* file = std::fopen(path, how);
-    if (!file)
+    plat::FileHandle file = plat::CreateFile(path, access);
+    if (file == plat::INVALID_FILE_HANDLE)
         return nullptr;
     auto* result = new PlainFile(file);
     if (!result)
-        std::fclose(file);
+        plat::CloseFile(file);
     return result;
 }
 

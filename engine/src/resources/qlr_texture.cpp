@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "core/qlr_services.h"
+#include "common/qlr_containers.h"
+#include "common/qlr_endian.h"
+#include "core/qlr_thread.h"
 #include "files/qlr_filesystem.h"
 #include "files/qlr_filestream.h"
 #include "resources/qlr_resourcemanager.h"
@@ -87,7 +90,7 @@ void Texture::FillColor(uint argb, uint x, uint y, uint width, uint height)
         return;
     for (uint row = y; row < y + height && row < image.GetHeight(); ++row)
         for (uint col = x; col < x + width && col < image.GetWidth(); ++col)
-            std::memcpy(top + (static_cast<size_t>(row) * image.GetWidth() + col) * 4, &argb, 4);
+            StoreLE32(top + (static_cast<size_t>(row) * image.GetWidth() + col) * 4, argb);
 }
 
 void Texture::Swap(Texture* other)
@@ -109,9 +112,7 @@ uint Texture::GetPixel(uint x, uint y) const
     const uchar* top = image.GetLevelData(0, 0);
     if (!top || x >= image.GetWidth() || y >= image.GetHeight())
         return 0;
-    uint value;
-    std::memcpy(&value, top + (static_cast<size_t>(y) * image.GetWidth() + x) * 4, 4);
-    return value;
+    return LoadLE32(top + (static_cast<size_t>(y) * image.GetWidth() + x) * 4);
 }
 
 uint Texture::GetWidth() const

@@ -158,7 +158,7 @@ void LogFile::WriteTimeF(const char* format, ...)
     plat::FileHandle out = format ? Target() : plat::INVALID_FILE_HANDLE;
     if (out == plat::INVALID_FILE_HANDLE)
         return;
-    plat::LocalTime now = plat::GetLocalTime();
+    plat::CalendarTime now = plat::GetLocalTime();
     PrintTo(out, "%02d:%02d:%02d:%04d", now.hour, now.minute, now.second, now.millisecond);
     va_list args;
     va_start(args, format);
@@ -168,7 +168,7 @@ void LogFile::WriteTimeF(const char* format, ...)
 
 void LogFile::WriteDateUnlocked(plat::FileHandle out)
 {
-    plat::LocalTime now = plat::GetLocalTime();
+    plat::CalendarTime now = plat::GetLocalTime();
     PrintTo(out, "%02d.%02d. %02d:%02d:%02d", now.day, now.month, now.hour, now.minute, now.second);
 }
 
@@ -365,7 +365,7 @@ void WriteCrashReport(const char* text)
     LogFile& log = GetCrashLog();
     char machine[64];
     plat::GetComputerName(machine, sizeof(machine));
-    plat::LocalTime now = plat::GetLocalTime();
+    plat::CalendarTime now = plat::GetLocalTime();
     log.WriteF("\n\n------------------------------------\n%s, %02d.%02d %04d %02d:%02d:%02d\n", machine, now.day,
                now.month, now.year, now.hour, now.minute, now.second);
     log.Write(text ? text : "");

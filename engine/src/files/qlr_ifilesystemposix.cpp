@@ -1,15 +1,16 @@
-#include "files/qlr_osfile.h"
-
-#include "core/qlr_signstatusevent.h"
-#include "core/qlr_serialize.h"
+#include "files/qlr_ifilesystemposix.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
+#include "core/qlr_logseam.h"
+#include "core/qlr_signstatusevent.h"
+#include "files/qlr_physfileposix.h"
+#include "files/qlr_vfindfileposix.h"
 #include "plat_file.h"
+#include "qlr_cachepage.h"
 
 namespace qlr {
 
@@ -20,32 +21,20 @@ thread_local int t_iLastError = 0;
 
 constexpr int SECTOR = 512;
 
-bool IsDeviceError(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
-
-void ToDateTime(const plat::FileTime& time, SDateTime& out, bool local)
-{
-    time_t seconds = static_cast<time_t>(time.seconds);
-    struct tm parts;
-    if (!(local ? localtime_r(&seconds, &parts) : gmtime_r(&seconds, &parts))) {
-        out.Zero();
-        return;
-    }
-    out.year = static_cast<ushort>(parts.tm_year + 1900);
-    out.month = static_cast<ushort>(parts.tm_mon + 1);
-    out.dayOfWeek = static_cast<ushort>(parts.tm_wday);
-    out.day = static_cast<ushort>(parts.tm_mday);
-    out.hour = static_cast<ushort>(parts.tm_hour);
-    out.minute = static_cast<ushort>(parts.tm_min);
-    out.second = static_cast<ushort>(parts.tm_sec);
-    out.millisecond = static_cast<ushort>(time.nanoseconds / 1000000);
-}
-
-void NowToDateTime(SDateTime& out, bool local)
-{
-    struct timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    ToDateTime(plat::FileTime{now.tv_sec, static_cast<uint32_t>(now.tv_nsec)}, out, local);
-}
+// The attribute bits of the system and their file-system counterparts.
+struct AttributeBit {
+    uint system;
+    uint ours;
+};
+constexpr AttributeBit ATTRIBUTE_BITS[] = {
+    {plat::FILE_ATTRIBUTE_READONLY, FILEATTR_READONLY},
+    {plat::FILE_ATTRIBUTE_HIDDEN, FILEATTR_HIDDEN},
+    {plat::FILE_ATTRIBUTE_SYSTEM, FILEATTR_SYSTEM},
+    {plat::FILE_ATTRIBUTE_DIRECTORY, FILEATTR_DIRECTORY},
+    {plat::FILE_ATTRIBUTE_ARCHIVE, FILEATTR_ARCHIVE},
+    {plat::FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, FILEATTR_NOT_INDEXED},
+    {plat::FILE_ATTRIBUTE_ENCRYPTED, FILEATTR_ENCRYPTED},
+};
 
 bool IsDirectory(uint attributes) { return attributes != FILEATTR_INVALID && (attributes & FILEATTR_DIRECTORY); }
 
@@ -73,37 +62,6 @@ bool CreateFolders(const char* path)
 
 } // namespace
 
-void SDateTime::SetCurrent() { NowToDateTime(*this, true); }
-void SDateTime::SetCurrentUTC() { NowToDateTime(*this, false); }
-
-bool SDateTime::operator==(const SDateTime& o) const
-{
-    return year == o.year && month == o.month && dayOfWeek == o.dayOfWeek && day == o.day && hour == o.hour &&
-           minute == o.minute && second == o.second && millisecond == o.millisecond;
-}
-
-bool SDateTime::operator<(const SDateTime& o) const
-{
-    const ushort a[] = {year, month, day, hour, minute, second, millisecond};
-    const ushort b[] = {o.year, o.month, o.day, o.hour, o.minute, o.second, o.millisecond};
-    for (int i = 0; i < 7; ++i)
-        if (a[i] != b[i])
-            return a[i] < b[i];
-    return false;
-}
-
-void SDateTime::Serialize(SerializeOutputAdapter& out) const
-{
-    for (ushort value : {year, month, dayOfWeek, day, hour, minute, second, millisecond})
-        out.WriteUInt16(value);
-}
-
-void SDateTime::Serialize(SerializeInputAdapter& in)
-{
-    for (ushort* field : {&year, &month, &dayOfWeek, &day, &hour, &minute, &second, &millisecond})
-        *field = in.ReadUInt16();
-}
-
 // IFileSystemPosix -------------------------------------------------------------------
 
 IFileSystemPosix::IFileSystemPosix(const char* profileName, bool log, int cachePages)
@@ -126,20 +84,9 @@ uint IFileSystemPosix::ConvertAttributes(uint system)
     if (system == plat::INVALID_FILE_ATTRIBUTES)
         return FILEATTR_INVALID;
     uint result = 0;
-    if (system & plat::FILE_ATTRIBUTE_READONLY)
-        result |= FILEATTR_READONLY;
-    if (system & plat::FILE_ATTRIBUTE_HIDDEN)
-        result |= FILEATTR_HIDDEN;
-    if (system & plat::FILE_ATTRIBUTE_SYSTEM)
-        result |= FILEATTR_SYSTEM;
-    if (system & plat::FILE_ATTRIBUTE_DIRECTORY)
-        result |= FILEATTR_DIRECTORY;
-    if (system & plat::FILE_ATTRIBUTE_ARCHIVE)
-        result |= FILEATTR_ARCHIVE;
-    if (system & plat::FILE_ATTRIBUTE_NOT_CONTENT_INDEXED)
-        result |= FILEATTR_NOT_INDEXED;
-    if (system & plat::FILE_ATTRIBUTE_ENCRYPTED)
-        result |= FILEATTR_ENCRYPTED;
+    for (const AttributeBit& bit : ATTRIBUTE_BITS)
+        if (system & bit.system)
+            result |= bit.ours;
     return result;
 }
 
@@ -148,21 +95,15 @@ uint IFileSystemPosix::ConvertAttributesBack(uint attributes)
     if (attributes == FILEATTR_INVALID)
         return plat::INVALID_FILE_ATTRIBUTES;
     uint result = 0;
-    if (attributes & FILEATTR_READONLY)
-        result |= plat::FILE_ATTRIBUTE_READONLY;
-    if (attributes & FILEATTR_HIDDEN)
-        result |= plat::FILE_ATTRIBUTE_HIDDEN;
-    if (attributes & FILEATTR_SYSTEM)
-        result |= plat::FILE_ATTRIBUTE_SYSTEM;
-    if (attributes & FILEATTR_DIRECTORY)
-        result |= plat::FILE_ATTRIBUTE_DIRECTORY;
-    if (attributes & FILEATTR_ARCHIVE)
-        result |= plat::FILE_ATTRIBUTE_ARCHIVE;
-    if (attributes & FILEATTR_NOT_INDEXED)
-        result |= plat::FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    if (attributes & FILEATTR_ENCRYPTED)
-        result |= plat::FILE_ATTRIBUTE_ENCRYPTED;
+    for (const AttributeBit& bit : ATTRIBUTE_BITS)
+        if (attributes & bit.ours)
+            result |= bit.system;
     return result;
+}
+
+bool IFileSystemPosix::IsDeviceError(int systemError)
+{
+    return systemError == EIO || systemError == ENXIO || systemError == ENODEV;
 }
 
 int IFileSystemPosix::GetLastError()
@@ -239,9 +180,10 @@ PhysFile* IFileSystemPosix::InternalSysOpenFile(FileSystemDef* mount, const char
     if (low != FILEMODE_CREATE)
         file->SetLength(static_cast<int>(length));
     if (low == FILEMODE_READ && !(mode & FILEMODE_NOPREREAD)) {
-        ScopedLock lock(&m_CacheLock);
+        ScopedLock lock(m_Cache.GetLock());
+        const int size = PageCache::PAGE_SIZE;
         int index;
-        CachePage* page = RequestPage(file, length < PAGE_SIZE ? static_cast<int>(length) : PAGE_SIZE, 0, &index);
+        CachePage* page = RequestPage(file, length < size ? static_cast<int>(length) : size, 0, &index);
         if (page)
             page->lock.store(0);
     }
@@ -314,10 +256,9 @@ void IFileSystemPosix::StopReader()
 
 OverlappedRequest* IFileSystemPosix::AllocRequest(CachePage* page, int64 offset, int count)
 {
-    ScopedLock lock(&m_CacheLock);
-    OverlappedRequestPosix* request = nullptr;
-    if (m_FreeRequests.Count() > 0) {
-        request = static_cast<OverlappedRequestPosix*>(m_FreeRequests.RemoveAt(m_FreeRequests.Count() - 1));
+    ScopedLock lock(m_Cache.GetLock());
+    auto* request = static_cast<OverlappedRequestPosix*>(m_Cache.TakeRequest());
+    if (request) {
         plat::ResetEvent(request->event);
     } else {
         request = new OverlappedRequestPosix;
@@ -338,8 +279,8 @@ OverlappedRequest* IFileSystemPosix::AllocRequest(CachePage* page, int64 offset,
 
 CachePage* IFileSystemPosix::RequestPage(PhysFile* file, int count, int pageOffset, int* index)
 {
-    ScopedLock lock(&m_CacheLock);
-    CachePage* page = AllocCachePage(file, pageOffset, index);
+    ScopedLock lock(m_Cache.GetLock());
+    CachePage* page = m_Cache.AllocPage(file, pageOffset, index);
     // Whole sectors, as unbuffered reads of the system want them.
     int rounded = (count + SECTOR - 1) & ~(SECTOR - 1);
     auto* posix = static_cast<PhysFilePosix*>(file);
@@ -363,12 +304,12 @@ CachePage* IFileSystemPosix::RequestPage(PhysFile* file, int count, int pageOffs
                                static_cast<uint64>(pageOffset));
     if (n < 0) {
         int error = plat::GetLastError();
-        FileSystemLog(4, "IFileSystemWin32::RequestPage->ReadFile failed with >GetLastError %d", error);
+        LogSeamF(4, "IFileSystemWin32::RequestPage->ReadFile failed with >GetLastError %d", error);
         page->error = IsDeviceError(error) ? FILEERROR_DEVICE : 0;
     }
     page->bytes = n < 0 ? 0 : static_cast<int>(n);
     if (request)
-        FreeRequest(request);
+        m_Cache.FreeRequest(request);
     return page;
 }
 
@@ -376,26 +317,26 @@ int IFileSystemPosix::WaitForData(PhysFile* file, CachePage* page)
 {
     OverlappedRequestPosix* request;
     {
-        ScopedLock lock(&m_CacheLock);
+        ScopedLock lock(m_Cache.GetLock());
         request = static_cast<OverlappedRequestPosix*>(page->request);
     }
     if (request) {
         plat::WaitForSingleObject(request->event, plat::INFINITE);
-        ScopedLock lock(&m_CacheLock);
+        ScopedLock lock(m_Cache.GetLock());
         if (page->request == request) {
             if (request->error) {
-                FileSystemLog(4, "IFileSystemWin32::WaitForData->GetOverlappedResult failed with GetLastError %d",
-                              request->error);
+                LogSeamF(4, "IFileSystemWin32::WaitForData->GetOverlappedResult failed with GetLastError %d",
+                         request->error);
                 page->error = IsDeviceError(request->error) ? FILEERROR_DEVICE : 0;
             }
             page->bytes = static_cast<int>(request->transferred);
             page->request = nullptr;
             if (file)
                 file->RemoveRequest(request);
-            FreeRequest(request);
+            m_Cache.FreeRequest(request);
         }
     }
-    ScopedLock lock(&m_CacheLock);
+    ScopedLock lock(m_Cache.GetLock());
     int error = page->error;
     // A failed page is read again by the next reader rather than kept.
     if (error && file && page->file == file) {
@@ -407,7 +348,7 @@ int IFileSystemPosix::WaitForData(PhysFile* file, CachePage* page)
 
 void IFileSystemPosix::FreeCaches(PhysFile* file)
 {
-    ScopedLock lock(&m_CacheLock);
+    ScopedLock lock(m_Cache.GetLock());
     const Set<PhysFile::PageEntry>& pages = file->GetPages();
     while (pages.Count() > 0) {
         CachePage* page = pages[pages.Count() - 1].value;
@@ -415,7 +356,7 @@ void IFileSystemPosix::FreeCaches(PhysFile* file)
         if (page->request)
             WaitForData(file, page);
         file->RemoveCache(page);
-        FreeCachePage(page);
+        m_Cache.FreePage(page);
     }
 }
 
@@ -444,14 +385,14 @@ bool IFileSystemPosix::Add(const char* path, uint flags, const char* name, int o
 
     {
         ScopedLock lock(&m_OpenLock);
-        for (uint i = 0; i < m_Mounts.Count(); ++i)
-            if (qlr_strcmpi(m_Mounts[i].value->m_Path.cstr(), resolved) == 0)
-                return true;
+        // Mounted already.
+        if (ForMounts(nullptr, [&](FileSystemDef* mount) { return qlr_strcmpi(mount->m_Path.cstr(), resolved) == 0; }))
+            return true;
     }
     uint attributes = ConvertAttributes(plat::GetFileAttributes(resolved));
     if (attributes == FILEATTR_INVALID) {
         if (flags & MOUNT_LOG_INVALID)
-            FileSystemLog(4, "FileSystem: Path '%s' is not valid", resolved);
+            LogSeamF(4, "FileSystem: Path '%s' is not valid", resolved);
         return false;
     }
     if (attributes & FILEATTR_DIRECTORY)
@@ -478,14 +419,12 @@ bool IFileSystemPosix::Delete(const char* name)
         const char* rest;
         if (!ResolvePrefix(name, only, rest))
             return false;
-        bool found = false;
-        for (uint i = 0; !found && (only ? i == 0 : i < m_Mounts.Count()); ++i) {
-            FileSystemDef* mount = only ? only : m_Mounts[i].value;
+        bool found = ForMounts(only, [&](FileSystemDef* mount) {
             if (mount->m_iKind != MOUNT_DIRECTORY)
-                continue;
+                return false;
             BuildSystemPath(path, mount, rest);
-            found = SysFileAttributes(path) != FILEATTR_INVALID;
-        }
+            return SysFileAttributes(path) != FILEATTR_INVALID;
+        });
         if (!found)
             return false;
     }
@@ -522,17 +461,16 @@ bool IFileSystemPosix::MakeDirectory(const char* name)
     const char* rest;
     if (!ResolvePrefix(name, only, rest))
         return false;
-    for (uint i = 0; only ? i == 0 : i < m_Mounts.Count(); ++i) {
-        FileSystemDef* mount = only ? only : m_Mounts[i].value;
+    bool made = false;
+    // A last error of 3 ends the search.
+    ForMounts(only, [&](FileSystemDef* mount) {
         if (mount->m_iKind != MOUNT_DIRECTORY)
-            continue;
+            return false;
         BuildSystemPath(path, mount, rest);
-        if (make())
-            return true;
-        if (GetLastError() == 3)
-            break;
-    }
-    return false;
+        made = make();
+        return made || GetLastError() == 3;
+    });
+    return made;
 }
 
 void IFileSystemPosix::InitProfile(const char* profileName)
@@ -600,119 +538,6 @@ void IFileSystemPosix::OnEvent(const Event& event)
         OnSignStatus(static_cast<const SignStatusEventBase&>(event).m_pText);
 }
 
-// Game start-up ------------------------------------------------------------------------
-
-void SignFiles(FileSystem* fs, const char* marker)
-{
-    if (!fs)
-        return;
-    if (marker && marker[0] != '$') {
-        fs->SetFileSigns(marker);
-        return;
-    }
-    // Patch archives lie beside the program, whatever the current folder.
-    char folder[FileSystem::MAX_NAME] = {};
-    plat::GetModuleFolder(folder, sizeof folder);
-    for (int i = 0; i < 32; ++i) {
-        char path[2 * FileSystem::MAX_NAME];
-        std::snprintf(path, sizeof path, "%spatch%02d.pak", folder, i);
-        if (!fs->Add(path, IFileSystem::MOUNT_GAME, nullptr, -1 - i))
-            break;
-    }
-}
-
-bool MountModPath(FileSystem* fs, const char* path)
-{
-    return fs && path && *path && fs->Add(path, IFileSystem::MOUNT_GAME, nullptr, -100);
-}
-
-// Physical files of the system ----------------------------------------------------------
-
-PhysFilePosix::PhysFilePosix(IFileSystemPosix* fs, IFileSystem::FileSystemDef* mount, const char* name, uint mode,
-                             int handle)
-    : PhysFile(fs, mount, name, mode), m_hFile(handle)
-{
-}
-
-PhysFilePosix::~PhysFilePosix()
-{
-    if (m_hFile != plat::INVALID_FILE_HANDLE)
-        plat::CloseFile(m_hFile);
-}
-
-void PhysFilePosix::Close()
-{
-    static_cast<IFileSystemPosix*>(GetFS())->FreeCaches(this);
-    plat::CloseFile(m_hFile);
-    m_hFile = plat::INVALID_FILE_HANDLE;
-    delete this;
-}
-
-int PhysFilePosix::Write(const void* buffer, int count)
-{
-    auto* fs = static_cast<IFileSystemPosix*>(GetFS());
-    // Cached pages would go stale under the new bytes.
-    if (GetPages().Count() > 0)
-        fs->FreeCaches(this);
-    constexpr int PIECE = 32768;
-    int written = 0;
-    while (written < count) {
-        int piece = count - written < PIECE ? count - written : PIECE;
-        int64 n = plat::WriteFileAt(m_hFile, static_cast<const char*>(buffer) + written, static_cast<size_t>(piece),
-                                    static_cast<uint64>(m_iPosition));
-        if (n > 0) {
-            m_iPosition += static_cast<int>(n);
-            written += static_cast<int>(n);
-        }
-        if (n != piece) {
-            int error = n < 0 ? plat::GetLastError() : ENOSPC;
-            FileSystemLog(4, "WriteFile failed with %d", error);
-            if (IsDeviceError(error)) {
-                fs->SetLastError(FILEERROR_DEVICE);
-            } else if (n <= 0) {
-                fs->SetLastError(FILEERROR_WRITE);
-                FileSystemLog(4, "WriteFile failed with %d when trying to write %d bytes", error, piece);
-            }
-            break;
-        }
-    }
-    if (m_iPosition > m_iLength)
-        m_iLength = m_iPosition;
-    return written;
-}
-
-bool PhysFilePosix::GetDescription(SFileDescription& description)
-{
-    plat::FileInformation info;
-    if (!plat::GetFileInformationByHandle(m_hFile, &info))
-        return false;
-    std::snprintf(description.name, sizeof description.name, "%s", GetName() ? GetName() : "");
-    description.attributes = IFileSystemPosix::ConvertAttributes(info.attributes);
-    ToDateTime(info.creationTime, description.creationTime, true);
-    ToDateTime(info.lastWriteTime, description.lastWriteTime, true);
-    description.size = static_cast<uint>(info.size);
-    description.storedSize = description.size;
-    return true;
-}
-
-bool PhysFilePosix::SetDescription(const SFileDescription& description)
-{
-    bool attributes = plat::SetFileAttributes(m_Path, IFileSystemPosix::ConvertAttributesBack(description.attributes));
-    const SDateTime& t = description.lastWriteTime;
-    struct tm parts = {};
-    parts.tm_year = t.year - 1900;
-    parts.tm_mon = t.month - 1;
-    parts.tm_mday = t.day;
-    parts.tm_hour = t.hour;
-    parts.tm_min = t.minute;
-    parts.tm_sec = t.second;
-    parts.tm_isdst = -1;
-    time_t seconds = mktime(&parts);
-    bool time = seconds != static_cast<time_t>(-1) &&
-                plat::SetFileTime(m_hFile, plat::FileTime{seconds, static_cast<uint32_t>(t.millisecond) * 1000000u});
-    return attributes && time;
-}
-
 // Searches -------------------------------------------------------------------------------
 
 VFindFile* IFileSystemPosix::FindFile(const char* pattern, SFileDescription& description, uint flags)
@@ -760,96 +585,6 @@ VFindFile* IFileSystemPosix::FindFile(const char* pattern, SFileDescription& des
         return find;
     delete find;
     return nullptr;
-}
-
-VFindFilePosix::VFindFilePosix(IFileSystemPosix* fs, const char* pattern, int mountIndex, uint flags)
-    : m_pFS(fs), m_Pattern(pattern), m_iMount(mountIndex), m_iFlags(flags)
-{
-}
-
-VFindFilePosix::~VFindFilePosix()
-{
-    plat::FindClose(static_cast<plat::FindHandle>(m_hFind));
-}
-
-bool VFindFilePosix::NextInDirectory(SFileDescription& description, bool* sawEntry)
-{
-    plat::FindData data;
-    while (m_hFind) {
-        bool got = m_bFresh ? true : plat::FindNextFile(static_cast<plat::FindHandle>(m_hFind), &data);
-        if (m_bFresh) {
-            data = m_First;
-            m_bFresh = false;
-        }
-        if (!got) {
-            plat::FindClose(static_cast<plat::FindHandle>(m_hFind));
-            m_hFind = nullptr;
-            break;
-        }
-        if (!FileSystem::MatchPattern(data.name, m_Pattern.cstr()))
-            continue;
-        if (sawEntry)
-            *sawEntry = true;
-        if (std::strcmp(data.name, ".") == 0 || std::strcmp(data.name, "..") == 0)
-            continue;
-        std::snprintf(description.name, sizeof description.name, "%s", data.name);
-        description.attributes = IFileSystemPosix::ConvertAttributes(data.info.attributes);
-        ToDateTime(data.info.creationTime, description.creationTime, false);
-        ToDateTime(data.info.lastWriteTime, description.lastWriteTime, false);
-        description.size = static_cast<uint>(data.info.size);
-        description.storedSize = description.size;
-        return true;
-    }
-    return false;
-}
-
-bool VFindFilePosix::Open(const char* directory)
-{
-    plat::FindClose(static_cast<plat::FindHandle>(m_hFind));
-    m_hFind = nullptr;
-    char resolved[FileSystem::MAX_NAME];
-    if (!plat::ResolvePath(directory, resolved, sizeof resolved, false))
-        return false;
-    m_hFind = plat::FindFirstFile(resolved, &m_First);
-    m_bFresh = m_hFind != nullptr;
-    return m_hFind != nullptr;
-}
-
-bool VFindFilePosix::Start(const char* directory, SFileDescription& description)
-{
-    return Open(directory) && NextInDirectory(description, nullptr);
-}
-
-bool VFindFilePosix::StartMounts(SFileDescription& description)
-{
-    ScopedLock lock(m_pFS->GetOpenLock());
-    const Set<IFileSystem::MountEntry>& mounts = m_pFS->GetFilesystems();
-    for (; m_iMount < static_cast<int>(mounts.Count()); ++m_iMount) {
-        IFileSystem::FileSystemDef* mount = mounts[static_cast<uint>(m_iMount)].value;
-        if (mount->m_iKind != IFileSystem::MOUNT_DIRECTORY)
-            continue;
-        char directory[FileSystem::MAX_NAME];
-        FileSystem::ConcatenatePath(directory, mount->m_Path.cstr(), m_Rest.cstr());
-        if (!Open(directory))
-            continue;
-        bool saw = false;
-        if (NextInDirectory(description, &saw))
-            return true;
-        // Only "." and ".." matched: the search settles here, empty.
-        if (saw)
-            return false;
-    }
-    return false;
-}
-
-bool VFindFilePosix::GetNext(SFileDescription& description)
-{
-    if (NextInDirectory(description, nullptr))
-        return true;
-    if (m_iMount < 0)
-        return false;
-    ++m_iMount;
-    return StartMounts(description);
 }
 
 } // namespace qlr

@@ -1,0 +1,42 @@
+// A file of the operating system opened by IFileSystemPosix: reads through
+// the page cache (PhysFile), writes straight to the system in chunks of
+// 32 KiB, and its attributes and times.
+#pragma once
+#include "files/qlr_filesystem.h"
+#include "files/qlr_physfile.h"
+
+namespace qlr {
+
+class IFileSystemPosix;
+
+class QLR_API PhysFilePosix : public PhysFile {
+public:
+    PhysFilePosix(IFileSystemPosix* fs, FileSystemDef* mount, const char* name, uint mode, int handle);
+    ~PhysFilePosix() override;
+
+    void Close() override;
+    int Write(const void* buffer, int count) override;
+    bool GetDescription(SFileDescription& description) override;
+    bool SetDescription(const SFileDescription& description) override;
+
+    void SetLength(int length) { m_iLength = length; }
+    int GetSystemHandle() const { return m_hFile; }
+    // The path on disk the file was found under.
+    void SetPath(const char* path) { CopyPath(path); }
+    const char* GetPath() const { return m_Path; }
+
+private:
+    void CopyPath(const char* path)
+    {
+        uint n = 0;
+        for (; path[n] && n < sizeof m_Path - 1; ++n)
+            m_Path[n] = path[n];
+        m_Path[n] = 0;
+    }
+
+    IFileSystemPosix* m_pFileSystem;
+    int m_hFile;
+    char m_Path[FileSystem::MAX_NAME] = {};
+};
+
+} // namespace qlr

@@ -1,0 +1,96 @@
+#include "files/qlr_physfileposix.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "core/qlr_logseam.h"
+#include "files/qlr_ifilesystemposix.h"
+#include "plat_file.h"
+#include "plat_time.h"
+
+namespace qlr {
+
+PhysFilePosix::PhysFilePosix(IFileSystemPosix* fs, FileSystemDef* mount, const char* name, uint mode, int handle)
+    : PhysFile(fs, mount, name, mode), m_pFileSystem(fs), m_hFile(handle)
+{
+}
+
+PhysFilePosix::~PhysFilePosix()
+{
+    if (m_hFile != plat::INVALID_FILE_HANDLE)
+        plat::CloseFile(m_hFile);
+}
+
+void PhysFilePosix::Close()
+{
+    m_pFileSystem->FreeCaches(this);
+    plat::CloseFile(m_hFile);
+    m_hFile = plat::INVALID_FILE_HANDLE;
+    delete this;
+}
+
+int PhysFilePosix::Write(const void* buffer, int count)
+{
+    IFileSystemPosix* fs = m_pFileSystem;
+    // Cached pages would go stale under the new bytes.
+    if (GetPages().Count() > 0)
+        fs->FreeCaches(this);
+    constexpr int CHUNK = 32768;
+    int written = 0;
+    while (written < count) {
+        int chunk = count - written < CHUNK ? count - written : CHUNK;
+        int64 n = plat::WriteFileAt(m_hFile, static_cast<const char*>(buffer) + written, static_cast<size_t>(chunk),
+                                    static_cast<uint64>(m_iPosition));
+        if (n > 0) {
+            m_iPosition += static_cast<int>(n);
+            written += static_cast<int>(n);
+        }
+        if (n != chunk) {
+            int error = n < 0 ? plat::GetLastError() : ENOSPC;
+            LogSeamF(4, "WriteFile failed with %d", error);
+            if (IFileSystemPosix::IsDeviceError(error)) {
+                fs->SetLastError(FILEERROR_DEVICE);
+            } else if (n <= 0) {
+                fs->SetLastError(FILEERROR_WRITE);
+                LogSeamF(4, "WriteFile failed with %d when trying to write %d bytes", error, chunk);
+            }
+            break;
+        }
+    }
+    if (m_iPosition > m_iLength)
+        m_iLength = m_iPosition;
+    return written;
+}
+
+bool PhysFilePosix::GetDescription(SFileDescription& description)
+{
+    plat::FileInformation info;
+    if (!plat::GetFileInformationByHandle(m_hFile, &info))
+        return false;
+    std::snprintf(description.name, sizeof description.name, "%s", GetName() ? GetName() : "");
+    description.attributes = IFileSystemPosix::ConvertAttributes(info.attributes);
+    description.creationTime.SetFromSeconds(info.creationTime.seconds, info.creationTime.nanoseconds, true);
+    description.lastWriteTime.SetFromSeconds(info.lastWriteTime.seconds, info.lastWriteTime.nanoseconds, true);
+    description.size = static_cast<uint>(info.size);
+    description.storedSize = description.size;
+    return true;
+}
+
+bool PhysFilePosix::SetDescription(const SFileDescription& description)
+{
+    bool attributes = plat::SetFileAttributes(m_Path, IFileSystemPosix::ConvertAttributesBack(description.attributes));
+    const SDateTime& t = description.lastWriteTime;
+    plat::CalendarTime parts;
+    parts.year = t.year;
+    parts.month = t.month;
+    parts.day = t.day;
+    parts.hour = t.hour;
+    parts.minute = t.minute;
+    parts.second = t.second;
+    int64_t seconds = 0;
+    bool time = plat::LocalCalendarToSeconds(parts, &seconds) &&
+                plat::SetFileTime(m_hFile, plat::FileTime{seconds, static_cast<uint32_t>(t.millisecond) * 1000000u});
+    return attributes && time;
+}
+
+} // namespace qlr
