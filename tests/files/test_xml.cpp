@@ -111,7 +111,7 @@ TEST(Xml, MalformedInputGivesItsErrorAndPlace)
                            "Error parsing Unknown.", "Error parsing Comment.", "Error parsing Declaration.",
                            "Error document empty.", "Error null (0) or unexpected EOF found in input stream.",
                            "Error parsing CDATA.", ""};
-    for (int id = 0; id <= TiXmlBase::TIXML_ERROR_STRING_COUNT; ++id)
+    for (int id = 0; id <= TiXmlBase::XML_ERROR_STRING_COUNT; ++id)
         EXPECT_STREQ(TiXmlBase::errorString[id], texts[id]);
 }
 
@@ -222,14 +222,14 @@ TEST(Xml, AttributeQueries)
     ASSERT_TRUE(Load(doc, "<a n=\"12abc\" w=\"abc\" f=\"1.5\" d=\"-2.25\"/>"));
     TiXmlElement* a = doc.RootElement();
     int i = -1;
-    EXPECT_EQ(a->QueryIntAttribute("n", &i), TIXML_SUCCESS);
+    EXPECT_EQ(a->QueryIntAttribute("n", &i), XML_SUCCESS);
     EXPECT_EQ(i, 12);
-    EXPECT_EQ(a->QueryIntAttribute("w", &i), TIXML_WRONG_TYPE);
+    EXPECT_EQ(a->QueryIntAttribute("w", &i), XML_WRONG_TYPE);
     i = 7;
-    EXPECT_EQ(a->QueryIntAttribute("missing", &i), TIXML_NO_ATTRIBUTE);
+    EXPECT_EQ(a->QueryIntAttribute("missing", &i), XML_NO_ATTRIBUTE);
     EXPECT_EQ(i, 7);
     float f = 0;
-    EXPECT_EQ(a->QueryFloatAttribute("f", &f), TIXML_SUCCESS);
+    EXPECT_EQ(a->QueryFloatAttribute("f", &f), XML_SUCCESS);
     EXPECT_EQ(f, 1.5f);
     double d = 0;
     EXPECT_STREQ(a->Attribute("d", &d).cstr(), "-2.25");

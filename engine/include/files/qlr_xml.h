@@ -25,10 +25,10 @@ struct TiXmlParsingData;
 
 using XmlString = BaseString<CStrTraits>;
 
-enum TiXmlEncoding { TIXML_ENCODING_UNKNOWN = 0, TIXML_ENCODING_UTF8 = 1, TIXML_ENCODING_LEGACY = 2 };
+enum TiXmlEncoding { XML_ENCODING_UNKNOWN = 0, XML_ENCODING_UTF8 = 1, XML_ENCODING_LEGACY = 2 };
 
 // Results of the attribute queries.
-enum { TIXML_SUCCESS = 0, TIXML_NO_ATTRIBUTE = 1, TIXML_WRONG_TYPE = 2 };
+enum { XML_SUCCESS = 0, XML_NO_ATTRIBUTE = 1, XML_WRONG_TYPE = 2 };
 
 // A zero-based position in the text; -1 while unknown.
 struct TiXmlCursor {
@@ -42,23 +42,23 @@ public:
     QLR_SMALLBLOCK_OPERATORS
 
     enum {
-        TIXML_NO_ERROR = 0,
-        TIXML_ERROR,
-        TIXML_ERROR_OPENING_FILE,
-        TIXML_ERROR_OUT_OF_MEMORY,
-        TIXML_ERROR_PARSING_ELEMENT,
-        TIXML_ERROR_FAILED_TO_READ_ELEMENT_NAME,
-        TIXML_ERROR_READING_ELEMENT_VALUE,
-        TIXML_ERROR_READING_ATTRIBUTES,
-        TIXML_ERROR_PARSING_EMPTY,
-        TIXML_ERROR_READING_END_TAG,
-        TIXML_ERROR_PARSING_UNKNOWN,
-        TIXML_ERROR_PARSING_COMMENT,
-        TIXML_ERROR_PARSING_DECLARATION,
-        TIXML_ERROR_DOCUMENT_EMPTY,
-        TIXML_ERROR_EMBEDDED_NULL,
-        TIXML_ERROR_PARSING_CDATA,
-        TIXML_ERROR_STRING_COUNT
+        XML_NO_ERROR = 0,
+        XML_ERROR,
+        XML_ERROR_OPENING_FILE,
+        XML_ERROR_OUT_OF_MEMORY,
+        XML_ERROR_PARSING_ELEMENT,
+        XML_ERROR_FAILED_TO_READ_ELEMENT_NAME,
+        XML_ERROR_READING_ELEMENT_VALUE,
+        XML_ERROR_READING_ATTRIBUTES,
+        XML_ERROR_PARSING_EMPTY,
+        XML_ERROR_READING_END_TAG,
+        XML_ERROR_PARSING_UNKNOWN,
+        XML_ERROR_PARSING_COMMENT,
+        XML_ERROR_PARSING_DECLARATION,
+        XML_ERROR_DOCUMENT_EMPTY,
+        XML_ERROR_EMBEDDED_NULL,
+        XML_ERROR_PARSING_CDATA,
+        XML_ERROR_STRING_COUNT
     };
 
     // Elements nest at most this deep in parsed text; deeper ones are an
@@ -88,7 +88,7 @@ public:
     // Appends text to out with the markup characters escaped.
     static void PutString(const XmlString& text, XmlString* out);
 
-    static const char* const errorString[TIXML_ERROR_STRING_COUNT + 1];
+    static const char* const errorString[XML_ERROR_STRING_COUNT + 1];
 
 protected:
     TiXmlCursor m_Location;
@@ -101,13 +101,13 @@ class QLR_API TiXmlNode : public TiXmlBase {
 
 public:
     enum NodeType {
-        TINYXML_DOCUMENT = 0,
-        TINYXML_ELEMENT,
-        TINYXML_COMMENT,
-        TINYXML_UNKNOWN,
-        TINYXML_TEXT,
-        TINYXML_DECLARATION,
-        TINYXML_TYPECOUNT
+        XMLNODE_DOCUMENT = 0,
+        XMLNODE_ELEMENT,
+        XMLNODE_COMMENT,
+        XMLNODE_UNKNOWN,
+        XMLNODE_TEXT,
+        XMLNODE_DECLARATION,
+        XMLNODE_TYPECOUNT
     };
 
     ~TiXmlNode() override;
@@ -340,7 +340,7 @@ private:
 
 class QLR_API TiXmlText : public TiXmlNode {
 public:
-    explicit TiXmlText(const char* value) : TiXmlNode(TINYXML_TEXT) { SetValue(value); }
+    explicit TiXmlText(const char* value) : TiXmlNode(XMLNODE_TEXT) { SetValue(value); }
     TiXmlText(const TiXmlText& other);
     TiXmlText& operator=(const TiXmlText& other);
 
@@ -362,8 +362,8 @@ private:
 
 class QLR_API TiXmlComment : public TiXmlNode {
 public:
-    TiXmlComment() : TiXmlNode(TINYXML_COMMENT) {}
-    explicit TiXmlComment(const char* value) : TiXmlNode(TINYXML_COMMENT) { SetValue(value); }
+    TiXmlComment() : TiXmlNode(XMLNODE_COMMENT) {}
+    explicit TiXmlComment(const char* value) : TiXmlNode(XMLNODE_COMMENT) { SetValue(value); }
     TiXmlComment(const TiXmlComment& other);
     TiXmlComment& operator=(const TiXmlComment& other);
 
@@ -377,7 +377,7 @@ public:
 
 class QLR_API TiXmlUnknown : public TiXmlNode {
 public:
-    TiXmlUnknown() : TiXmlNode(TINYXML_UNKNOWN) {}
+    TiXmlUnknown() : TiXmlNode(XMLNODE_UNKNOWN) {}
     TiXmlUnknown(const TiXmlUnknown& other);
     TiXmlUnknown& operator=(const TiXmlUnknown& other);
 
@@ -391,7 +391,7 @@ public:
 
 class QLR_API TiXmlDeclaration : public TiXmlNode {
 public:
-    TiXmlDeclaration() : TiXmlNode(TINYXML_DECLARATION) {}
+    TiXmlDeclaration() : TiXmlNode(XMLNODE_DECLARATION) {}
     // A null argument stores an empty string.
     TiXmlDeclaration(const char* version, const char* encoding, const char* standalone);
     TiXmlDeclaration(const TiXmlDeclaration& other);
@@ -422,11 +422,11 @@ public:
     TiXmlDocument(const TiXmlDocument& other);
     TiXmlDocument& operator=(const TiXmlDocument& other);
 
-    bool LoadFile(TiXmlEncoding encoding = TIXML_ENCODING_UNKNOWN);
-    bool LoadFile(const char* name, TiXmlEncoding encoding = TIXML_ENCODING_UNKNOWN);
+    bool LoadFile(TiXmlEncoding encoding = XML_ENCODING_UNKNOWN);
+    bool LoadFile(const char* name, TiXmlEncoding encoding = XML_ENCODING_UNKNOWN);
     // Leaves the file open.
-    bool LoadFile(VFile* file, TiXmlEncoding encoding = TIXML_ENCODING_UNKNOWN);
-    bool LoadFile(CInputStream& stream, TiXmlEncoding encoding = TIXML_ENCODING_UNKNOWN);
+    bool LoadFile(VFile* file, TiXmlEncoding encoding = XML_ENCODING_UNKNOWN);
+    bool LoadFile(CInputStream& stream, TiXmlEncoding encoding = XML_ENCODING_UNKNOWN);
     bool SaveFile() const;
     bool SaveFile(const char* name) const;
     bool SaveFile(COutputStream& stream) const;
@@ -434,7 +434,7 @@ public:
     // Parses a zero-terminated text, appending to what the document holds;
     // answers the position after the last node, or null.
     const char* Parse(const char* text, TiXmlParsingData* data = nullptr,
-                      TiXmlEncoding encoding = TIXML_ENCODING_UNKNOWN);
+                      TiXmlEncoding encoding = XML_ENCODING_UNKNOWN);
     const char* Parse(TiXmlDocument* document, const char* p, TiXmlParsingData* data,
                       TiXmlEncoding encoding) override;
 

@@ -654,10 +654,11 @@ int PhysFilePosix::Write(const void* buffer, int count)
     // Cached pages would go stale under the new bytes.
     if (GetPages().Count() > 0)
         fs->FreeCaches(this);
-    constexpr int PIECE = 32768;
+    // Large writes go out in chunks of at most this many bytes.
+    constexpr int WRITE_CHUNK_SIZE = 32768;
     int written = 0;
     while (written < count) {
-        int piece = count - written < PIECE ? count - written : PIECE;
+        int piece = count - written < WRITE_CHUNK_SIZE ? count - written : WRITE_CHUNK_SIZE;
         int64 n = plat::WriteFileAt(m_hFile, static_cast<const char*>(buffer) + written, static_cast<size_t>(piece),
                                     static_cast<uint64>(m_iPosition));
         if (n > 0) {

@@ -447,7 +447,7 @@ int StringTableImpl::Load(const char* fileName, const char* language)
     bool loaded;
     {
         KeepWhiteSpace keep;
-        loaded = document.LoadFile(stream, TIXML_ENCODING_UNKNOWN);
+        loaded = document.LoadFile(stream, XML_ENCODING_UNKNOWN);
     }
     if (!loaded)
         return 0;
@@ -750,7 +750,7 @@ void EditableStringTable::Save(const char* fileName, const char* language)
         // An empty file holds nothing to keep.
         if (in.IsOpen() && in.GetSize() > 0) {
             existed = true;
-            if (!document.LoadFile(in, TIXML_ENCODING_UNKNOWN)) {
+            if (!document.LoadFile(in, XML_ENCODING_UNKNOWN)) {
                 // Writing back only what parsed would lose the rest.
                 LogSeamF(4, "StringTable: %s does not parse, not saved", fileName);
                 return;

@@ -13,7 +13,7 @@
 
 namespace qlr {
 
-const char* const TiXmlBase::errorString[TIXML_ERROR_STRING_COUNT + 1] = {
+const char* const TiXmlBase::errorString[XML_ERROR_STRING_COUNT + 1] = {
     "No error",
     "Error",
     "Failed to open file",
@@ -122,7 +122,7 @@ const char* SkipWhiteSpace(const char* p, TiXmlEncoding encoding)
     if (!p || !*p)
         return nullptr;
     while (*p) {
-        if (encoding == TIXML_ENCODING_UTF8 && IsSkippedUtf8(p))
+        if (encoding == XML_ENCODING_UTF8 && IsSkippedUtf8(p))
             p += 3;
         else if (IsWhiteSpace(*p))
             ++p;
@@ -184,7 +184,7 @@ bool StartsWithNoCase(const char* p, const char* tag)
 
 void AppendCodePoint(uint64 code, XmlString* out, TiXmlEncoding encoding)
 {
-    if (encoding != TIXML_ENCODING_UTF8) {
+    if (encoding != XML_ENCODING_UTF8) {
         out->Append(static_cast<char>(code & 0xFF));
         return;
     }
@@ -265,7 +265,7 @@ const char* GetEntity(const char* p, XmlString* out, TiXmlEncoding encoding)
 const char* GetChar(const char* p, XmlString* out, TiXmlEncoding encoding)
 {
     auto lead = static_cast<uchar>(*p);
-    if (encoding == TIXML_ENCODING_UTF8 && lead >= 0xC2 && lead <= 0xF4) {
+    if (encoding == XML_ENCODING_UTF8 && lead >= 0xC2 && lead <= 0xF4) {
         int length = Utf8ByteLength(lead);
         int n = 0;
         while (n < length && p[n])
@@ -290,7 +290,7 @@ const char* PlainRun(const char* p, char markerStart, bool stopAtWhiteSpace, TiX
             return p;
         if (stopAtWhiteSpace && IsWhiteSpace(*p))
             return p;
-        if (encoding == TIXML_ENCODING_UTF8 && c >= 0xC2 && c <= 0xF4)
+        if (encoding == XML_ENCODING_UTF8 && c >= 0xC2 && c <= 0xF4)
             return p;
         ++p;
     }
@@ -469,7 +469,7 @@ void TiXmlParsingData::Stamp(const char* now, TiXmlEncoding encoding)
         } else if (c == '\t') {
             ++p;
             col = (col / tabsize + 1) * tabsize;
-        } else if (encoding == TIXML_ENCODING_UTF8 && c == 0xEF) {
+        } else if (encoding == XML_ENCODING_UTF8 && c == 0xEF) {
             if (IsSkippedUtf8(p)) {
                 p += 3;
             } else if (p[1] && p[2]) {
@@ -479,7 +479,7 @@ void TiXmlParsingData::Stamp(const char* now, TiXmlEncoding encoding)
                 ++p;
                 ++col;
             }
-        } else if (encoding == TIXML_ENCODING_UTF8) {
+        } else if (encoding == XML_ENCODING_UTF8) {
             int step = Utf8ByteLength(c);
             int n = 1;
             while (n < step && p[n])
@@ -759,7 +759,7 @@ TiXmlElement* TiXmlNode::FindOrCreateChildElement(const char* name)
     auto* element = new TiXmlElement(name);
     if (!element) {
         if (TiXmlDocument* document = GetDocument())
-            document->SetError(TIXML_ERROR_OUT_OF_MEMORY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+            document->SetError(XML_ERROR_OUT_OF_MEMORY, nullptr, nullptr, XML_ENCODING_UNKNOWN);
         return nullptr;
     }
     return LinkEndChild(element)->ToElement();
@@ -788,7 +788,7 @@ TiXmlNode* TiXmlNode::Identify(const char* p, TiXmlEncoding encoding)
         node = new TiXmlUnknown();
     if (!node) {
         if (TiXmlDocument* document = GetDocument())
-            document->SetError(TIXML_ERROR_OUT_OF_MEMORY, nullptr, nullptr, encoding);
+            document->SetError(XML_ERROR_OUT_OF_MEMORY, nullptr, nullptr, encoding);
         return nullptr;
     }
     node->m_pParent = this;
@@ -809,12 +809,12 @@ double TiXmlAttribute::DoubleValue() const
 
 int TiXmlAttribute::QueryIntValue(int* value) const
 {
-    return std::sscanf(m_Value.cstr(), "%d", value) == 1 ? TIXML_SUCCESS : TIXML_WRONG_TYPE;
+    return std::sscanf(m_Value.cstr(), "%d", value) == 1 ? XML_SUCCESS : XML_WRONG_TYPE;
 }
 
 int TiXmlAttribute::QueryDoubleValue(double* value) const
 {
-    return std::sscanf(m_Value.cstr(), "%lf", value) == 1 ? TIXML_SUCCESS : TIXML_WRONG_TYPE;
+    return std::sscanf(m_Value.cstr(), "%lf", value) == 1 ? XML_SUCCESS : XML_WRONG_TYPE;
 }
 
 void TiXmlAttribute::SetIntValue(int value)
@@ -897,20 +897,20 @@ const char* TiXmlAttribute::Parse(TiXmlDocument* document, const char* p, TiXmlP
     p = ReadName(p, &m_Name);
     if (!p || !*p) {
         if (document)
-            document->SetError(TIXML_ERROR_READING_ATTRIBUTES, start, data, encoding);
+            document->SetError(XML_ERROR_READING_ATTRIBUTES, start, data, encoding);
         return nullptr;
     }
     p = SkipWhiteSpace(p, encoding);
     if (!p || !*p || *p != '=') {
         if (document)
-            document->SetError(TIXML_ERROR_READING_ATTRIBUTES, p, data, encoding);
+            document->SetError(XML_ERROR_READING_ATTRIBUTES, p, data, encoding);
         return nullptr;
     }
     ++p;
     p = SkipWhiteSpace(p, encoding);
     if (!p || !*p) {
         if (document)
-            document->SetError(TIXML_ERROR_READING_ATTRIBUTES, p, data, encoding);
+            document->SetError(XML_ERROR_READING_ATTRIBUTES, p, data, encoding);
         return nullptr;
     }
     if (*p == '\'' || *p == '"') {
@@ -969,12 +969,12 @@ TiXmlAttribute* TiXmlAttributeSet::Find(const char* name) const
 
 // Elements.
 
-TiXmlElement::TiXmlElement(const char* value) : TiXmlNode(TINYXML_ELEMENT)
+TiXmlElement::TiXmlElement(const char* value) : TiXmlNode(XMLNODE_ELEMENT)
 {
     m_Value = value;
 }
 
-TiXmlElement::TiXmlElement(const TiXmlElement& other) : TiXmlNode(TINYXML_ELEMENT)
+TiXmlElement::TiXmlElement(const TiXmlElement& other) : TiXmlNode(XMLNODE_ELEMENT)
 {
     other.CopyTo(this);
 }
@@ -1047,20 +1047,20 @@ CStr TiXmlElement::Attribute(const char* name, double* value) const
 int TiXmlElement::QueryIntAttribute(const char* name, int* value) const
 {
     const TiXmlAttribute* a = m_Attributes.Find(name);
-    return a ? a->QueryIntValue(value) : TIXML_NO_ATTRIBUTE;
+    return a ? a->QueryIntValue(value) : XML_NO_ATTRIBUTE;
 }
 
 int TiXmlElement::QueryDoubleAttribute(const char* name, double* value) const
 {
     const TiXmlAttribute* a = m_Attributes.Find(name);
-    return a ? a->QueryDoubleValue(value) : TIXML_NO_ATTRIBUTE;
+    return a ? a->QueryDoubleValue(value) : XML_NO_ATTRIBUTE;
 }
 
 int TiXmlElement::QueryFloatAttribute(const char* name, float* value) const
 {
     double d = 0;
     int result = QueryDoubleAttribute(name, &d);
-    if (result == TIXML_SUCCESS)
+    if (result == XML_SUCCESS)
         *value = static_cast<float>(d);
     return result;
 }
@@ -1074,7 +1074,7 @@ CStr TiXmlElement::SetAttribute(const char* name, const char* value)
     auto* a = new TiXmlAttribute(name, value);
     if (!a) {
         if (TiXmlDocument* document = GetDocument())
-            document->SetError(TIXML_ERROR_OUT_OF_MEMORY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+            document->SetError(XML_ERROR_OUT_OF_MEMORY, nullptr, nullptr, XML_ENCODING_UNKNOWN);
         return CStr();
     }
     m_Attributes.Add(a);
@@ -1167,7 +1167,7 @@ const char* TiXmlElement::Parse(TiXmlDocument* document, const char* p, TiXmlPar
     p = SkipWhiteSpace(p, encoding);
     if (!p || !*p) {
         if (document)
-            document->SetError(TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, encoding);
+            document->SetError(XML_ERROR_PARSING_ELEMENT, nullptr, nullptr, encoding);
         return nullptr;
     }
     if (data) {
@@ -1176,14 +1176,14 @@ const char* TiXmlElement::Parse(TiXmlDocument* document, const char* p, TiXmlPar
     }
     if (*p != '<') {
         if (document)
-            document->SetError(TIXML_ERROR_PARSING_ELEMENT, p, data, encoding);
+            document->SetError(XML_ERROR_PARSING_ELEMENT, p, data, encoding);
         return nullptr;
     }
     // Parsing recurses once per level: a limit keeps hostile input from
     // exhausting the stack.
     if (Depth(this) >= MAX_PARSE_DEPTH) {
         if (document)
-            document->SetError(TIXML_ERROR_PARSING_ELEMENT, p, data, encoding);
+            document->SetError(XML_ERROR_PARSING_ELEMENT, p, data, encoding);
         return nullptr;
     }
     p = SkipWhiteSpace(p + 1, encoding);
@@ -1191,7 +1191,7 @@ const char* TiXmlElement::Parse(TiXmlDocument* document, const char* p, TiXmlPar
     p = ReadName(p, &m_Value);
     if (!p || !*p) {
         if (document)
-            document->SetError(TIXML_ERROR_FAILED_TO_READ_ELEMENT_NAME, nameStart, data, encoding);
+            document->SetError(XML_ERROR_FAILED_TO_READ_ELEMENT_NAME, nameStart, data, encoding);
         return nullptr;
     }
 
@@ -1200,14 +1200,14 @@ const char* TiXmlElement::Parse(TiXmlDocument* document, const char* p, TiXmlPar
         p = SkipWhiteSpace(p, encoding);
         if (!p || !*p) {
             if (document)
-                document->SetError(TIXML_ERROR_READING_ATTRIBUTES, before, data, encoding);
+                document->SetError(XML_ERROR_READING_ATTRIBUTES, before, data, encoding);
             return nullptr;
         }
         if (*p == '/') {
             ++p;
             if (*p != '>') {
                 if (document)
-                    document->SetError(TIXML_ERROR_PARSING_EMPTY, p, data, encoding);
+                    document->SetError(XML_ERROR_PARSING_EMPTY, p, data, encoding);
                 return nullptr;
             }
             return p + 1;
@@ -1220,20 +1220,20 @@ const char* TiXmlElement::Parse(TiXmlDocument* document, const char* p, TiXmlPar
             // element and everything after it are missing.
             if (!*p) {
                 if (document)
-                    document->SetError(TIXML_ERROR_READING_ELEMENT_VALUE, p, data, encoding);
+                    document->SetError(XML_ERROR_READING_ELEMENT_VALUE, p, data, encoding);
                 return nullptr;
             }
             if (p[0] == '<' && p[1] == '/' && std::strncmp(p + 2, m_Value.cstr(), m_Value.Length()) == 0 &&
                 p[2 + m_Value.Length()] == '>')
                 return p + 3 + m_Value.Length();
             if (document)
-                document->SetError(TIXML_ERROR_READING_END_TAG, p, data, encoding);
+                document->SetError(XML_ERROR_READING_END_TAG, p, data, encoding);
             return nullptr;
         }
         auto* attribute = new TiXmlAttribute();
         if (!attribute) {
             if (document)
-                document->SetError(TIXML_ERROR_OUT_OF_MEMORY, p, data, encoding);
+                document->SetError(XML_ERROR_OUT_OF_MEMORY, p, data, encoding);
             return nullptr;
         }
         attribute->SetDocument(document);
@@ -1241,7 +1241,7 @@ const char* TiXmlElement::Parse(TiXmlDocument* document, const char* p, TiXmlPar
         p = attribute->Parse(document, p, data, encoding);
         if (!p || !*p) {
             if (document)
-                document->SetError(TIXML_ERROR_PARSING_ELEMENT, start, data, encoding);
+                document->SetError(XML_ERROR_PARSING_ELEMENT, start, data, encoding);
             delete attribute;
             return nullptr;
         }
@@ -1263,7 +1263,7 @@ const char* TiXmlElement::ReadValue(TiXmlDocument* document, const char* p, TiXm
         p = SkipWhiteSpace(p, encoding);
         if (!p) {
             if (document)
-                document->SetError(TIXML_ERROR_READING_ELEMENT_VALUE, nullptr, nullptr, encoding);
+                document->SetError(XML_ERROR_READING_ELEMENT_VALUE, nullptr, nullptr, encoding);
             return nullptr;
         }
         if (!*p)
@@ -1280,7 +1280,7 @@ const char* TiXmlElement::ReadValue(TiXmlDocument* document, const char* p, TiXm
             auto* text = new TiXmlText("");
             if (!text) {
                 if (document)
-                    document->SetError(TIXML_ERROR_OUT_OF_MEMORY, p, data, encoding);
+                    document->SetError(XML_ERROR_OUT_OF_MEMORY, p, data, encoding);
                 return nullptr;
             }
             text->m_pParent = this;
@@ -1295,7 +1295,7 @@ const char* TiXmlElement::ReadValue(TiXmlDocument* document, const char* p, TiXm
 
 // Text.
 
-TiXmlText::TiXmlText(const TiXmlText& other) : TiXmlNode(TINYXML_TEXT)
+TiXmlText::TiXmlText(const TiXmlText& other) : TiXmlNode(XMLNODE_TEXT)
 {
     other.CopyTo(this);
     m_bCData = other.m_bCData;
@@ -1355,7 +1355,7 @@ const char* TiXmlText::Parse(TiXmlDocument* document, const char* p, TiXmlParsin
         m_bCData = true;
         if (!StartsWith(p, cdataTag)) {
             if (document)
-                document->SetError(TIXML_ERROR_PARSING_CDATA, p, data, encoding);
+                document->SetError(XML_ERROR_PARSING_CDATA, p, data, encoding);
             return nullptr;
         }
         p += std::strlen(cdataTag);
@@ -1374,7 +1374,7 @@ const char* TiXmlText::Parse(TiXmlDocument* document, const char* p, TiXmlParsin
 
 // Comments, unknown nodes, declarations.
 
-TiXmlComment::TiXmlComment(const TiXmlComment& other) : TiXmlNode(TINYXML_COMMENT)
+TiXmlComment::TiXmlComment(const TiXmlComment& other) : TiXmlNode(XMLNODE_COMMENT)
 {
     other.CopyTo(this);
 }
@@ -1415,13 +1415,13 @@ const char* TiXmlComment::Parse(TiXmlDocument* document, const char* p, TiXmlPar
     }
     if (!StartsWith(p, "<!--")) {
         if (document)
-            document->SetError(TIXML_ERROR_PARSING_COMMENT, p, data, encoding);
+            document->SetError(XML_ERROR_PARSING_COMMENT, p, data, encoding);
         return nullptr;
     }
     return ReadText(p + 4, &m_Value, Work().text, false, "-->", encoding);
 }
 
-TiXmlUnknown::TiXmlUnknown(const TiXmlUnknown& other) : TiXmlNode(TINYXML_UNKNOWN)
+TiXmlUnknown::TiXmlUnknown(const TiXmlUnknown& other) : TiXmlNode(XMLNODE_UNKNOWN)
 {
     other.CopyTo(this);
 }
@@ -1461,7 +1461,7 @@ const char* TiXmlUnknown::Parse(TiXmlDocument* document, const char* p, TiXmlPar
     }
     if (!p || *p != '<') {
         if (document)
-            document->SetError(TIXML_ERROR_PARSING_UNKNOWN, p, data, encoding);
+            document->SetError(XML_ERROR_PARSING_UNKNOWN, p, data, encoding);
         return nullptr;
     }
     ++p;
@@ -1473,11 +1473,11 @@ const char* TiXmlUnknown::Parse(TiXmlDocument* document, const char* p, TiXmlPar
 }
 
 TiXmlDeclaration::TiXmlDeclaration(const char* version, const char* encoding, const char* standalone)
-    : TiXmlNode(TINYXML_DECLARATION), m_Version(version), m_Encoding(encoding), m_Standalone(standalone)
+    : TiXmlNode(XMLNODE_DECLARATION), m_Version(version), m_Encoding(encoding), m_Standalone(standalone)
 {
 }
 
-TiXmlDeclaration::TiXmlDeclaration(const TiXmlDeclaration& other) : TiXmlNode(TINYXML_DECLARATION)
+TiXmlDeclaration::TiXmlDeclaration(const TiXmlDeclaration& other) : TiXmlNode(XMLNODE_DECLARATION)
 {
     *this = other;
 }
@@ -1526,7 +1526,7 @@ const char* TiXmlDeclaration::Parse(TiXmlDocument* document, const char* p, TiXm
     p = SkipWhiteSpace(p, encoding);
     if (!StartsWithNoCase(p, "<?xml")) {
         if (document)
-            document->SetError(TIXML_ERROR_PARSING_DECLARATION, nullptr, nullptr, encoding);
+            document->SetError(XML_ERROR_PARSING_DECLARATION, nullptr, nullptr, encoding);
         return nullptr;
     }
     if (data) {
@@ -1563,20 +1563,20 @@ const char* TiXmlDeclaration::Parse(TiXmlDocument* document, const char* p, TiXm
     }
     // Cut off by the end of the text: an error, not a silent success.
     if (document)
-        document->SetError(TIXML_ERROR_PARSING_DECLARATION, p, data, encoding);
+        document->SetError(XML_ERROR_PARSING_DECLARATION, p, data, encoding);
     return nullptr;
 }
 
 // Documents.
 
-TiXmlDocument::TiXmlDocument() : TiXmlNode(TINYXML_DOCUMENT) {}
+TiXmlDocument::TiXmlDocument() : TiXmlNode(XMLNODE_DOCUMENT) {}
 
-TiXmlDocument::TiXmlDocument(const char* name) : TiXmlNode(TINYXML_DOCUMENT)
+TiXmlDocument::TiXmlDocument(const char* name) : TiXmlNode(XMLNODE_DOCUMENT)
 {
     m_Value = name;
 }
 
-TiXmlDocument::TiXmlDocument(const TiXmlDocument& other) : TiXmlNode(TINYXML_DOCUMENT)
+TiXmlDocument::TiXmlDocument(const TiXmlDocument& other) : TiXmlNode(XMLNODE_DOCUMENT)
 {
     other.CopyTo(this);
 }
@@ -1622,8 +1622,8 @@ void TiXmlDocument::SetError(int id, const char* position, TiXmlParsingData* dat
 {
     if (m_bError)
         return;
-    if (id < 0 || id >= TIXML_ERROR_STRING_COUNT)
-        id = TIXML_ERROR;
+    if (id < 0 || id >= XML_ERROR_STRING_COUNT)
+        id = XML_ERROR;
     m_bError = true;
     m_iErrorId = id;
     m_ErrorDesc = errorString[id];
@@ -1644,16 +1644,16 @@ const char* TiXmlDocument::Parse(const char* p, TiXmlParsingData* previous, TiXm
     UseWork work;
     ClearError();
     if (!p || !*p) {
-        SetError(TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        SetError(XML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, XML_ENCODING_UNKNOWN);
         return nullptr;
     }
     m_Location.row = previous ? previous->cursor.row : 0;
     m_Location.col = previous ? previous->cursor.col : 0;
     TiXmlParsingData data(p, TabSize(), m_Location.row, m_Location.col);
 
-    if (encoding == TIXML_ENCODING_UNKNOWN && std::memcmp(p, kUtf8Lead, 3) == 0) {
+    if (encoding == XML_ENCODING_UNKNOWN && std::memcmp(p, kUtf8Lead, 3) == 0) {
         m_bUseBOM = true;
-        encoding = TIXML_ENCODING_UTF8;
+        encoding = XML_ENCODING_UTF8;
     }
 
     p = SkipWhiteSpace(p, encoding);
@@ -1663,12 +1663,12 @@ const char* TiXmlDocument::Parse(const char* p, TiXmlParsingData* previous, TiXm
             break;
         p = node->Parse(this, p, &data, encoding);
         LinkEndChild(node);
-        if (encoding == TIXML_ENCODING_UNKNOWN && node->ToDeclaration()) {
+        if (encoding == XML_ENCODING_UNKNOWN && node->ToDeclaration()) {
             const char* name = node->ToDeclaration()->Encoding();
             if (!*name || qlr_strcmpi(name, "UTF-8") == 0 || qlr_strcmpi(name, "UTF8") == 0)
-                encoding = TIXML_ENCODING_UTF8;
+                encoding = XML_ENCODING_UTF8;
             else
-                encoding = TIXML_ENCODING_LEGACY;
+                encoding = XML_ENCODING_LEGACY;
         }
         if (!p)
             break;
@@ -1676,7 +1676,7 @@ const char* TiXmlDocument::Parse(const char* p, TiXmlParsingData* previous, TiXm
     }
 
     if (!m_pFirstChild) {
-        SetError(TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, encoding);
+        SetError(XML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, encoding);
         return nullptr;
     }
     return p;
@@ -1697,7 +1697,7 @@ bool TiXmlDocument::LoadFile(const char* name, TiXmlEncoding encoding)
     CFileInputStream stream(name);
     if (!stream.IsOpen()) {
         ClearError();
-        SetError(TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        SetError(XML_ERROR_OPENING_FILE, nullptr, nullptr, XML_ENCODING_UNKNOWN);
         return false;
     }
     return LoadFile(stream, encoding);
@@ -1707,7 +1707,7 @@ bool TiXmlDocument::LoadFile(VFile* file, TiXmlEncoding encoding)
 {
     if (!file) {
         ClearError();
-        SetError(TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        SetError(XML_ERROR_OPENING_FILE, nullptr, nullptr, XML_ENCODING_UNKNOWN);
         return false;
     }
     CFileInputStream stream(file, true);
@@ -1721,17 +1721,17 @@ bool TiXmlDocument::LoadFile(CInputStream& stream, TiXmlEncoding encoding)
     ClearError();
     int size = stream.GetSize();
     if (size <= 0) {
-        SetError(TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        SetError(XML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, XML_ENCODING_UNKNOWN);
         return false;
     }
     auto* buffer = static_cast<char*>(MemoryManager::Alloc(static_cast<uint>(size) + 1));
     if (!buffer) {
-        SetError(TIXML_ERROR_OUT_OF_MEMORY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        SetError(XML_ERROR_OUT_OF_MEMORY, nullptr, nullptr, XML_ENCODING_UNKNOWN);
         return false;
     }
     if (stream.Read(buffer, size) != size) {
         MemoryManager::Free(buffer);
-        SetError(TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        SetError(XML_ERROR_OPENING_FILE, nullptr, nullptr, XML_ENCODING_UNKNOWN);
         return false;
     }
     buffer[size] = 0;
