@@ -22,7 +22,6 @@ std::atomic<FileSystemLogObserver> g_pLogObserver{nullptr};
 
 constexpr int HANDLE_GROWTH = 256;
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 // Names hold at most MAX_NAME - 1 characters; longer ones are refused.
@@ -81,7 +80,7 @@ void FileSystem::ConvertToInternalName(char* destination, const char* name)
 {
     int n = 0;
     for (; name[n]; ++n)
-        destination[n] = name[n] == '\\' ? '/' : Lower(name[n]);
+        destination[n] = name[n] == '\\' ? '/' : FoldAscii(name[n]);
     destination[n] = 0;
 }
 
@@ -158,7 +157,7 @@ bool FileSystem::MatchPattern(const char* name, const char* pattern)
         if (p == '?') {
             if (*name == '.')
                 return false;
-        } else if (Lower(p) != Lower(*name)) {
+        } else if (FoldAscii(p) != FoldAscii(*name)) {
             return false;
         }
         ++pattern;

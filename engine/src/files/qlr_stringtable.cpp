@@ -21,11 +21,6 @@ namespace {
 
 const wchar kEmptyWide[1] = {0};
 
-char LowerByte(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 template <class T> T* NewValue(const T& v)
 {
     void* block = SmallBlockNew(sizeof(T), nullptr, 0);
@@ -43,14 +38,7 @@ struct StringTableImpl::Container {
     Array<int> strings;
 };
 
-uint StringTable::KeyHash(const char* key)
-{
-    uint h = 0;
-    if (key)
-        for (; *key; ++key)
-            h = h * 37 + static_cast<uint>(static_cast<int>(static_cast<signed char>(LowerByte(*key))));
-    return h;
-}
+uint StringTable::KeyHash(const char* key) { return GetHashValueI(CStr(key)); }
 
 // ---------------------------------------------------------------------------
 // The shared part.
@@ -521,7 +509,7 @@ public:
         if (!bytes)
             return -1;
         for (uint i = 0; i < keyLength; ++i)
-            bytes[i] = static_cast<uchar>(LowerByte(key[i]));
+            bytes[i] = static_cast<uchar>(FoldAscii(key[i]));
         bytes[keyLength] = 0;
         if (pad)
             bytes[keyLength + 1] = 0;

@@ -172,9 +172,8 @@ bool StartsWithNoCase(const char* p, const char* tag)
 {
     if (!p)
         return false;
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
     while (*tag) {
-        if (!*p || fold(*p) != fold(*tag))
+        if (!*p || FoldAscii(*p) != FoldAscii(*tag))
             return false;
         ++p;
         ++tag;
