@@ -300,4 +300,8 @@ private:
 extern template class QLR_API BaseString<CStrTraits>;
 extern template class QLR_API BaseString<WStrTraits>;
 
+// The narrow and the wide owning string.
+using String = BaseString<CStrTraits>;
+using WString = BaseString<WStrTraits>;
+
 } // namespace qlr

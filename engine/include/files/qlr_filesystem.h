@@ -28,8 +28,6 @@ class TiXmlElement;
 struct CachePage;
 struct OverlappedRequest;
 
-using String = BaseString<CStrTraits>;
-
 // One entry of the set of file signs, ordered byte by byte.
 struct FileSign {
     using QlrRelocatable = void;

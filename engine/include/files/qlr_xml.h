@@ -23,8 +23,6 @@ class TiXmlText;
 class TiXmlDeclaration;
 struct TiXmlParsingData;
 
-using XmlString = BaseString<CStrTraits>;
-
 enum TiXmlEncoding { XML_ENCODING_UNKNOWN = 0, XML_ENCODING_UTF8 = 1, XML_ENCODING_LEGACY = 2 };
 
 // Results of the attribute queries.
@@ -86,7 +84,7 @@ public:
     static bool IsWhiteSpaceCondensed();
 
     // Appends text to out with the markup characters escaped.
-    static void PutString(const XmlString& text, XmlString* out);
+    static void PutString(const String& text, String* out);
 
     static const char* const errorString[XML_ERROR_STRING_COUNT + 1];
 
@@ -113,7 +111,7 @@ public:
     ~TiXmlNode() override;
 
     const char* Value() const { return m_Value.cstr(); }
-    const XmlString& ValueTStr() const { return m_Value; }
+    const String& ValueTStr() const { return m_Value; }
     // A null value empties it.
     virtual void SetValue(const char* value) { m_Value = value; }
 
@@ -195,7 +193,7 @@ protected:
     NodeType m_Type;
     TiXmlNode* m_pFirstChild = nullptr;
     TiXmlNode* m_pLastChild = nullptr;
-    XmlString m_Value;
+    String m_Value;
     TiXmlNode* m_pPrev = nullptr;
     TiXmlNode* m_pNext = nullptr;
 
@@ -213,8 +211,8 @@ public:
 
     const char* Name() const { return m_Name.cstr(); }
     const char* Value() const { return m_Value.cstr(); }
-    const XmlString& NameTStr() const { return m_Name; }
-    const XmlString& ValueStr() const { return m_Value; }
+    const String& NameTStr() const { return m_Name; }
+    const String& ValueStr() const { return m_Value; }
     int IntValue() const;
     double DoubleValue() const;
     int QueryIntValue(int* value) const;
@@ -246,8 +244,8 @@ private:
     TiXmlAttribute& operator=(const TiXmlAttribute&) = delete;
 
     TiXmlDocument* m_pDocument = nullptr;
-    XmlString m_Name;
-    XmlString m_Value;
+    String m_Name;
+    String m_Value;
     TiXmlAttribute* m_pPrev = nullptr;
     TiXmlAttribute* m_pNext = nullptr;
 };
@@ -409,9 +407,9 @@ public:
                       TiXmlEncoding encoding) override;
 
 private:
-    XmlString m_Version;
-    XmlString m_Encoding;
-    XmlString m_Standalone;
+    String m_Version;
+    String m_Encoding;
+    String m_Standalone;
 };
 
 class QLR_API TiXmlDocument : public TiXmlNode {
@@ -479,7 +477,7 @@ private:
     HashMap<CStr, const char*> m_RegisteredTags;
     bool m_bError = false;
     int m_iErrorId = 0;
-    XmlString m_ErrorDesc;
+    String m_ErrorDesc;
     int m_iTabSize = 4;
     TiXmlCursor m_ErrorLocation;
     bool m_bUseBOM = false;
@@ -531,14 +529,14 @@ struct QLR_API TiXmlParsingData {
 };
 
 // An owning string used as an output buffer.
-class QLR_API TiXmlOutStream : public XmlString {
+class QLR_API TiXmlOutStream : public String {
 public:
     TiXmlOutStream& operator<<(const char* text)
     {
         *this += text;
         return *this;
     }
-    TiXmlOutStream& operator<<(const XmlString& text)
+    TiXmlOutStream& operator<<(const String& text)
     {
         Append(text.cstr(), text.Length());
         return *this;

@@ -14,9 +14,6 @@
 
 namespace qlr {
 
-using WString = BaseString<WStrTraits>;
-using NString = BaseString<CStrTraits>;
-
 namespace {
 
 const wchar kEmptyWide[1] = {0};
@@ -31,7 +28,7 @@ template <class T> T* NewValue(const T& v)
 
 struct StringTableImpl::Container {
     QLR_SMALLBLOCK_OPERATORS
-    NString name;
+    String name;
     int firstChild = -1;
     int nextSibling = -1;
     int parent = -1;
@@ -236,8 +233,8 @@ void StringTableImpl::ReleaseValue(int property, void* value)
         SmallBlockDelete(value, sizeof(bool));
         break;
     case DVT_STRING:
-        static_cast<NString*>(value)->~NString();
-        SmallBlockDelete(value, sizeof(NString));
+        static_cast<String*>(value)->~String();
+        SmallBlockDelete(value, sizeof(String));
         break;
     default:
         SmallBlockDelete(value);
@@ -290,7 +287,7 @@ void StringTableImpl::SetPropertyValue(int index, int property, void* value)
 
 void StringTableImpl::SetPropertyText(int index, int property, const char* text)
 {
-    SetPropertyValue(index, property, NewValue(NString(text)));
+    SetPropertyValue(index, property, NewValue(String(text)));
 }
 
 const char* StringTableImpl::GetPropertyText(int index, int property)
@@ -301,7 +298,7 @@ const char* StringTableImpl::GetPropertyText(int index, int property)
         return nullptr;
     for (const PropertyValue& v : *StringValues(index))
         if (v.property == property)
-            return v.value ? static_cast<NString*>(v.value)->cstr() : nullptr;
+            return v.value ? static_cast<String*>(v.value)->cstr() : nullptr;
     return nullptr;
 }
 
@@ -395,7 +392,7 @@ struct Loader {
                 value = NewValue(std::strcmp(a->Value(), "true") == 0 || std::strcmp(a->Value(), "1") == 0);
                 break;
             case DVT_STRING:
-                value = NewValue(NString(a->Value()));
+                value = NewValue(String(a->Value()));
                 break;
             default:
                 break;
@@ -560,7 +557,7 @@ private:
 class EditableStringTable : public StringTableImpl {
 public:
     struct Record {
-        NString key; // lower-cased
+        String key; // lower-cased
         WString text;
         WString comment;
         uint hash = 0;
@@ -681,7 +678,7 @@ void EditableStringTable::WriteString(int index, TiXmlElement* element, const ch
         if (!text || !text->ToText())
             text = lang->LinkEndChild(new TiXmlText(""));
     }
-    NString bytes;
+    String bytes;
     UTF8::ToUTF8(bytes, r.text.cstr());
     text->SetValue(bytes.cstr());
 
@@ -701,7 +698,7 @@ void EditableStringTable::WriteString(int index, TiXmlElement* element, const ch
         BaseVariableDef* def = GetPropertyDef(v.property);
         if (!def || def->m_Type != DVT_STRING || !def->m_Name)
             continue;
-        const NString* value = static_cast<const NString*>(v.value);
+        const String* value = static_cast<const String*>(v.value);
         if (value && !value->IsEmpty())
             key->SetAttribute(def->m_Name, value->cstr());
         else

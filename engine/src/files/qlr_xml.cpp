@@ -62,9 +62,9 @@ public:
     }
 
     CriticalSection m_Lock;
-    XmlString text;
-    XmlString attribute;
-    XmlString escape;
+    String text;
+    String attribute;
+    String escape;
 };
 
 WorkBuffers& Work()
@@ -83,7 +83,7 @@ private:
     ScopedLock m_Lock;
 };
 
-void Clear(XmlString& s)
+void Clear(String& s)
 {
     s.SetLength(0);
 }
@@ -143,7 +143,7 @@ bool IsNameChar(uchar c)
 }
 
 // Null when no name starts at p.
-const char* ReadName(const char* p, XmlString* name)
+const char* ReadName(const char* p, String* name)
 {
     name->Empty();
     if (!p || !IsNameStart(static_cast<uchar>(*p)))
@@ -181,7 +181,7 @@ bool StartsWithNoCase(const char* p, const char* tag)
     return true;
 }
 
-void AppendCodePoint(uint64 code, XmlString* out, TiXmlEncoding encoding)
+void AppendCodePoint(uint64 code, String* out, TiXmlEncoding encoding)
 {
     if (encoding != XML_ENCODING_UTF8) {
         out->Append(static_cast<char>(code & 0xFF));
@@ -223,7 +223,7 @@ const Entity kEntities[] = {
 };
 
 // Decodes the reference at p ("&...") into out; null when it is malformed.
-const char* GetEntity(const char* p, XmlString* out, TiXmlEncoding encoding)
+const char* GetEntity(const char* p, String* out, TiXmlEncoding encoding)
 {
     if (p[1] == '#') {
         bool hex = p[2] == 'x';
@@ -261,7 +261,7 @@ const char* GetEntity(const char* p, XmlString* out, TiXmlEncoding encoding)
 
 // One character at p into out: a whole UTF-8 sequence, a reference, or a
 // byte. Null for a malformed reference.
-const char* GetChar(const char* p, XmlString* out, TiXmlEncoding encoding)
+const char* GetChar(const char* p, String* out, TiXmlEncoding encoding)
 {
     auto lead = static_cast<uchar>(*p);
     if (encoding == XML_ENCODING_UTF8 && lead >= 0xC2 && lead <= 0xF4) {
@@ -299,7 +299,7 @@ const char* PlainRun(const char* p, char markerStart, bool stopAtWhiteSpace, TiX
 // white space condensed when trimming is asked and condensing is on.
 // Answers the position after the marker, or the end of the text when there
 // is no marker (found then false); null for a malformed reference.
-const char* ReadText(const char* p, XmlString* text, XmlString& work, bool trim, const char* marker,
+const char* ReadText(const char* p, String* text, String& work, bool trim, const char* marker,
                      TiXmlEncoding encoding, bool* found = nullptr)
 {
     Clear(work);
@@ -358,7 +358,7 @@ void Write(COutputStream& stream, const char* text)
     Write(stream, text, std::strlen(text));
 }
 
-void Write(COutputStream& stream, const XmlString& text)
+void Write(COutputStream& stream, const String& text)
 {
     Write(stream, text.cstr(), text.Length());
 }
@@ -375,9 +375,9 @@ void Indent(COutputStream& stream, int depth)
 }
 
 // Writes text escaped, built in this thread's escape buffer.
-void WriteEscaped(COutputStream& stream, const XmlString& text)
+void WriteEscaped(COutputStream& stream, const String& text)
 {
-    XmlString& escaped = Work().escape;
+    String& escaped = Work().escape;
     Clear(escaped);
     TiXmlBase::PutString(text, &escaped);
     Write(stream, escaped);
@@ -406,7 +406,7 @@ bool TiXmlBase::IsWhiteSpaceCondensed()
     return g_CondenseWhiteSpace.load(std::memory_order_relaxed);
 }
 
-void TiXmlBase::PutString(const XmlString& text, XmlString* out)
+void TiXmlBase::PutString(const String& text, String* out)
 {
     const char* s = text.cstr();
     uint length = text.Length();
@@ -1506,7 +1506,7 @@ void TiXmlDeclaration::Print(COutputStream& stream, int) const
     Write(stream, "<?xml ");
     const struct {
         const char* name;
-        const XmlString& value;
+        const String& value;
     } fields[] = {{"version", m_Version}, {"encoding", m_Encoding}, {"standalone", m_Standalone}};
     for (const auto& field : fields) {
         if (field.value.IsEmpty())
@@ -1542,7 +1542,7 @@ const char* TiXmlDeclaration::Parse(TiXmlDocument* document, const char* p, TiXm
         p = SkipWhiteSpace(p, encoding);
         if (!p || !*p)
             break;
-        XmlString* field = nullptr;
+        String* field = nullptr;
         if (StartsWithNoCase(p, "version"))
             field = &m_Version;
         else if (StartsWithNoCase(p, "encoding"))
@@ -1685,7 +1685,7 @@ bool TiXmlDocument::LoadFile(TiXmlEncoding encoding)
 {
     if (m_Value.IsEmpty())
         return false;
-    XmlString name(m_Value);
+    String name(m_Value);
     return LoadFile(name.cstr(), encoding);
 }
 
@@ -1736,7 +1736,7 @@ bool TiXmlDocument::LoadFile(CInputStream& stream, TiXmlEncoding encoding)
     buffer[size] = 0;
 
     // Line ends become LF: CR LF and a lone CR alike. Stops at a zero byte.
-    XmlString text;
+    String text;
     text.Reserve(static_cast<uint>(size));
     const char* p = buffer;
     const char* run = p;
