@@ -392,6 +392,32 @@ int Depth(const TiXmlNode* node)
     return depth;
 }
 
+enum class Walk { Forward, Backward };
+
+// The one sibling search of the model: walks from `from` (included) through
+// its siblings in one direction and answers the node after `skip` earlier
+// matches (the first match when skip is 0 or less), or null. A node matches
+// when its value equals the name (every node when the name is null) and,
+// with elementsOnly, when it is an element.
+TiXmlNode* FindSibling(TiXmlNode* from, Walk walk, const char* name, bool elementsOnly, int skip = 0)
+{
+    for (TiXmlNode* node = from; node; node = walk == Walk::Forward ? node->NextSibling() : node->PreviousSibling()) {
+        if (name && qlr::strcmp(node->Value(), name) != 0)
+            continue;
+        if (elementsOnly && !node->ToElement())
+            continue;
+        if (skip-- <= 0)
+            return node;
+    }
+    return nullptr;
+}
+
+TiXmlElement* FindSiblingElement(TiXmlNode* from, const char* name, int skip = 0)
+{
+    TiXmlNode* node = FindSibling(from, Walk::Forward, name, true, skip);
+    return node ? node->ToElement() : nullptr;
+}
+
 } // namespace
 
 // Base.
@@ -534,10 +560,7 @@ const TiXmlDocument* TiXmlNode::GetDocument() const
 
 TiXmlNode* TiXmlNode::FirstChild(const char* value)
 {
-    for (TiXmlNode* node = m_pFirstChild; node; node = node->m_pNext)
-        if (qlr::strcmp(node->Value(), value) == 0)
-            return node;
-    return nullptr;
+    return FindSibling(m_pFirstChild, Walk::Forward, value, false);
 }
 
 const TiXmlNode* TiXmlNode::FirstChild(const char* value) const
@@ -547,10 +570,7 @@ const TiXmlNode* TiXmlNode::FirstChild(const char* value) const
 
 TiXmlNode* TiXmlNode::LastChild(const char* value)
 {
-    for (TiXmlNode* node = m_pLastChild; node; node = node->m_pPrev)
-        if (qlr::strcmp(node->Value(), value) == 0)
-            return node;
-    return nullptr;
+    return FindSibling(m_pLastChild, Walk::Backward, value, false);
 }
 
 const TiXmlNode* TiXmlNode::LastChild(const char* value) const
@@ -560,10 +580,7 @@ const TiXmlNode* TiXmlNode::LastChild(const char* value) const
 
 TiXmlNode* TiXmlNode::PreviousSibling(const char* value)
 {
-    for (TiXmlNode* node = m_pPrev; node; node = node->m_pPrev)
-        if (qlr::strcmp(node->Value(), value) == 0)
-            return node;
-    return nullptr;
+    return FindSibling(m_pPrev, Walk::Backward, value, false);
 }
 
 const TiXmlNode* TiXmlNode::PreviousSibling(const char* value) const
@@ -573,10 +590,7 @@ const TiXmlNode* TiXmlNode::PreviousSibling(const char* value) const
 
 TiXmlNode* TiXmlNode::NextSibling(const char* value)
 {
-    for (TiXmlNode* node = m_pNext; node; node = node->m_pNext)
-        if (qlr::strcmp(node->Value(), value) == 0)
-            return node;
-    return nullptr;
+    return FindSibling(m_pNext, Walk::Forward, value, false);
 }
 
 const TiXmlNode* TiXmlNode::NextSibling(const char* value) const
@@ -606,10 +620,7 @@ const TiXmlNode* TiXmlNode::IterateChildren(const char* value, const TiXmlNode* 
 
 TiXmlElement* TiXmlNode::FirstChildElement()
 {
-    for (TiXmlNode* node = m_pFirstChild; node; node = node->m_pNext)
-        if (node->ToElement())
-            return node->ToElement();
-    return nullptr;
+    return FindSiblingElement(m_pFirstChild, nullptr);
 }
 
 const TiXmlElement* TiXmlNode::FirstChildElement() const
@@ -619,10 +630,7 @@ const TiXmlElement* TiXmlNode::FirstChildElement() const
 
 TiXmlElement* TiXmlNode::FirstChildElement(const char* value)
 {
-    for (TiXmlNode* node = FirstChild(value); node; node = node->NextSibling(value))
-        if (node->ToElement())
-            return node->ToElement();
-    return nullptr;
+    return FindSiblingElement(m_pFirstChild, value);
 }
 
 const TiXmlElement* TiXmlNode::FirstChildElement(const char* value) const
@@ -632,10 +640,7 @@ const TiXmlElement* TiXmlNode::FirstChildElement(const char* value) const
 
 TiXmlElement* TiXmlNode::NextSiblingElement()
 {
-    for (TiXmlNode* node = m_pNext; node; node = node->m_pNext)
-        if (node->ToElement())
-            return node->ToElement();
-    return nullptr;
+    return FindSiblingElement(m_pNext, nullptr);
 }
 
 const TiXmlElement* TiXmlNode::NextSiblingElement() const
@@ -645,10 +650,7 @@ const TiXmlElement* TiXmlNode::NextSiblingElement() const
 
 TiXmlElement* TiXmlNode::NextSiblingElement(const char* value)
 {
-    for (TiXmlNode* node = NextSibling(value); node; node = node->NextSibling(value))
-        if (node->ToElement())
-            return node->ToElement();
-    return nullptr;
+    return FindSiblingElement(m_pNext, value);
 }
 
 const TiXmlElement* TiXmlNode::NextSiblingElement(const char* value) const
@@ -1861,42 +1863,22 @@ TiXmlHandle TiXmlHandle::FirstChildElement(const char* value) const
 
 TiXmlHandle TiXmlHandle::Child(int index) const
 {
-    if (!m_pNode)
-        return TiXmlHandle(nullptr);
-    TiXmlNode* node = m_pNode->FirstChild();
-    for (int i = 0; node && i < index; ++i)
-        node = node->NextSibling();
-    return TiXmlHandle(node);
+    return TiXmlHandle(m_pNode ? FindSibling(m_pNode->FirstChild(), Walk::Forward, nullptr, false, index) : nullptr);
 }
 
 TiXmlHandle TiXmlHandle::Child(const char* value, int index) const
 {
-    if (!m_pNode)
-        return TiXmlHandle(nullptr);
-    TiXmlNode* node = m_pNode->FirstChild(value);
-    for (int i = 0; node && i < index; ++i)
-        node = node->NextSibling(value);
-    return TiXmlHandle(node);
+    return TiXmlHandle(m_pNode ? FindSibling(m_pNode->FirstChild(), Walk::Forward, value, false, index) : nullptr);
 }
 
 TiXmlHandle TiXmlHandle::ChildElement(int index) const
 {
-    if (!m_pNode)
-        return TiXmlHandle(nullptr);
-    TiXmlElement* node = m_pNode->FirstChildElement();
-    for (int i = 0; node && i < index; ++i)
-        node = node->NextSiblingElement();
-    return TiXmlHandle(node);
+    return TiXmlHandle(m_pNode ? FindSiblingElement(m_pNode->FirstChild(), nullptr, index) : nullptr);
 }
 
 TiXmlHandle TiXmlHandle::ChildElement(const char* value, int index) const
 {
-    if (!m_pNode)
-        return TiXmlHandle(nullptr);
-    TiXmlElement* node = m_pNode->FirstChildElement(value);
-    for (int i = 0; node && i < index; ++i)
-        node = node->NextSiblingElement(value);
-    return TiXmlHandle(node);
+    return TiXmlHandle(m_pNode ? FindSiblingElement(m_pNode->FirstChild(), value, index) : nullptr);
 }
 
 } // namespace qlr
