@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdio>
 
+#include "common/qlr_assert.h"
 #include "common/qlr_memory.h"
 
 namespace qlr {
@@ -110,7 +111,6 @@ QLR_API ErrorResponse _ShowError(const char* caption, const char* message, const
 // The exception form: the stack dump starts at the faulting code address.
 QLR_API ErrorResponse _ShowError(const char* caption, const char* message, const char* reason, const void* frame,
                                  const void* code);
-QLR_API void _qlr_assert(const char* expression, const char* file, int line);
 QLR_API MsgBoxResult _MessageBox(MsgBoxType kind, const char* caption, const char* text);
 
 // Appends the stack dump of the current call chain, starting at the frame
@@ -138,5 +138,3 @@ QLR_API short _GetAsyncKeyState(int virtualKey);
 QLR_API bool IsSecretParamKey(const char* key);
 
 } // namespace qlr
-
-#define QLR_ASSERT(expr) ((expr) ? (void)0 : ::qlr::_qlr_assert(#expr, __FILE__, __LINE__))
