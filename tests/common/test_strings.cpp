@@ -10,9 +10,6 @@ using namespace qlr;
 
 namespace {
 
-using NString = BaseString<CStrTraits>;
-using WString = BaseString<WStrTraits>;
-
 // The memory manager's size of the block behind a string (head of 8 bytes).
 template <class S> uint BlockBytes(const S& s)
 {
@@ -296,9 +293,9 @@ TEST(BaseString, EmptyStringsShareTheStaticRepresentation)
 {
     const int before = MemoryManager::GetTotalAllocations();
     {
-        NString a, b(static_cast<const char*>(nullptr)), c(""), d{CStr()}, e(a);
+        String a, b(static_cast<const char*>(nullptr)), c(""), d{CStr()}, e(a);
         WString w, x(u"");
-        for (const NString* s : {&a, &b, &c, &d, &e}) {
+        for (const String* s : {&a, &b, &c, &d, &e}) {
             EXPECT_EQ(s->cstr(), a.cstr());
             EXPECT_EQ(s->Capacity(), 0u);
             EXPECT_TRUE(s->IsEmpty());
@@ -319,7 +316,7 @@ TEST(BaseString, EmptyStringsShareTheStaticRepresentation)
 
 TEST(BaseString, ConstructionTakesTheExactLength)
 {
-    NString a("hello"), b(CStr("hey")), c(a);
+    String a("hello"), b(CStr("hey")), c(a);
     EXPECT_STREQ(a.cstr(), "hello");
     EXPECT_EQ(a.Length(), 5u);
     EXPECT_EQ(a.Capacity(), 5u);
@@ -356,7 +353,7 @@ TEST(BaseString, AssignShrinksOnlyBelowAThird)
     };
     const std::string source(200, 'q');
     for (const Row& r : rows) {
-        NString s;
+        String s;
         s.Reserve(92);
         ASSERT_EQ(s.Capacity(), 100u);
         s = std::string(40, 's').c_str(); // 3 * 40 + 24 >= 100: stays
@@ -372,7 +369,7 @@ TEST(BaseString, AssignShrinksOnlyBelowAThird)
 
 TEST(BaseString, EmptyKeepsTheBlockButNullFreesIt)
 {
-    NString s("some text");
+    String s("some text");
     const int allocations = MemoryManager::GetTotalAllocations();
     s = "";
     EXPECT_EQ(s.Capacity(), 9u);
@@ -395,7 +392,7 @@ TEST(BaseString, EmptyKeepsTheBlockButNullFreesIt)
 
 TEST(BaseString, AssignFromItsOwnText)
 {
-    NString s("hello world");
+    String s("hello world");
     s = s; // same text again
     EXPECT_STREQ(s.cstr(), "hello world");
     s.Assign(s.cstr() + 6, 5); // in place, overlapping move
@@ -403,21 +400,21 @@ TEST(BaseString, AssignFromItsOwnText)
     EXPECT_EQ(s.Capacity(), 11u);
 
     // A shrink to a new block reads the old block before freeing it.
-    NString big("0123456789abcdef");
+    String big("0123456789abcdef");
     big.Reserve(200);
     ASSERT_EQ(big.Capacity(), 208u);
     big.Assign(big.cstr() + 10, 6);
     EXPECT_EQ(big.Capacity(), 6u);
     EXPECT_STREQ(big.cstr(), "abcdef");
 
-    NString other("xyz");
+    String other("xyz");
     other = other.cstr() + 1;
     EXPECT_STREQ(other.cstr(), "yz");
 }
 
 TEST(BaseString, ReserveAddsASlackOfEight)
 {
-    NString s("abc");
+    String s("abc");
     const char* block = s.cstr();
     s.Reserve(0);
     s.Reserve(3);
@@ -437,7 +434,7 @@ TEST(BaseString, ReserveAddsASlackOfEight)
 
 TEST(BaseString, AppendGrowsByTheNeedPlusEight)
 {
-    NString s;
+    String s;
     s.Append("abc", 3);
     EXPECT_EQ(s.Capacity(), 11u); // from m_null: count + 8
     EXPECT_STREQ(s.cstr(), "abc");
@@ -454,7 +451,7 @@ TEST(BaseString, AppendGrowsByTheNeedPlusEight)
     }
     EXPECT_EQ(std::string(s.cstr()), "abc" + std::string(18, 'x'));
 
-    NString t("ab");
+    String t("ab");
     t += "cd";
     t += "";
     t.Append('e');
@@ -470,7 +467,7 @@ TEST(BaseString, AppendGrowsByTheNeedPlusEight)
 
 TEST(BaseString, AppendOfItsOwnTextSurvivesTheMove)
 {
-    NString s("abc");
+    String s("abc");
     s += s.cstr(); // the block is replaced while the source lies in it
     EXPECT_STREQ(s.cstr(), "abcabc");
     s.Append(s.cstr() + 1, 2);
@@ -483,7 +480,7 @@ TEST(BaseString, AppendOfItsOwnTextSurvivesTheMove)
 
 TEST(BaseString, SetLengthCutsTheText)
 {
-    NString s("abcdef");
+    String s("abcdef");
     s.SetLength(2);
     EXPECT_EQ(s.Length(), 2u);
     EXPECT_STREQ(s.cstr(), "ab");
@@ -495,11 +492,11 @@ TEST(BaseString, SetLengthCutsTheText)
 
 TEST(BaseString, LowerCaseAndComparison)
 {
-    NString s("MiXeD \xC9[Z]");
+    String s("MiXeD \xC9[Z]");
     s.ToLower();
     EXPECT_STREQ(s.cstr(), "mixed \xC9[z]"); // only A..Z change in the default locale
 
-    NString t("Name");
+    String t("Name");
     EXPECT_EQ(t.Compare("Name", true), 0);
     EXPECT_EQ(t.Compare("name", true), -1);
     EXPECT_EQ(t.Compare("NAME", false), 0);

@@ -111,7 +111,7 @@ TEST(Xml, MalformedInputGivesItsErrorAndPlace)
                            "Error parsing Unknown.", "Error parsing Comment.", "Error parsing Declaration.",
                            "Error document empty.", "Error null (0) or unexpected EOF found in input stream.",
                            "Error parsing CDATA.", ""};
-    for (int id = 0; id <= TiXmlBase::TIXML_ERROR_STRING_COUNT; ++id)
+    for (int id = 0; id <= TiXmlBase::XML_ERROR_STRING_COUNT; ++id)
         EXPECT_STREQ(TiXmlBase::errorString[id], texts[id]);
 }
 
@@ -222,14 +222,14 @@ TEST(Xml, AttributeQueries)
     ASSERT_TRUE(Load(doc, "<a n=\"12abc\" w=\"abc\" f=\"1.5\" d=\"-2.25\"/>"));
     TiXmlElement* a = doc.RootElement();
     int i = -1;
-    EXPECT_EQ(a->QueryIntAttribute("n", &i), TIXML_SUCCESS);
+    EXPECT_EQ(a->QueryIntAttribute("n", &i), XML_SUCCESS);
     EXPECT_EQ(i, 12);
-    EXPECT_EQ(a->QueryIntAttribute("w", &i), TIXML_WRONG_TYPE);
+    EXPECT_EQ(a->QueryIntAttribute("w", &i), XML_WRONG_TYPE);
     i = 7;
-    EXPECT_EQ(a->QueryIntAttribute("missing", &i), TIXML_NO_ATTRIBUTE);
+    EXPECT_EQ(a->QueryIntAttribute("missing", &i), XML_NO_ATTRIBUTE);
     EXPECT_EQ(i, 7);
     float f = 0;
-    EXPECT_EQ(a->QueryFloatAttribute("f", &f), TIXML_SUCCESS);
+    EXPECT_EQ(a->QueryFloatAttribute("f", &f), XML_SUCCESS);
     EXPECT_EQ(f, 1.5f);
     double d = 0;
     EXPECT_STREQ(a->Attribute("d", &d).cstr(), "-2.25");
@@ -292,6 +292,56 @@ TEST(Xml, BuildingEditingAndCopying)
     EXPECT_EQ(handle.FirstChildElement("config").ChildElement(0).Element(), video);
     EXPECT_EQ(handle.FirstChild("nothing").FirstChild().Child(3).Node(), nullptr);
     EXPECT_NE(handle.FirstChild("config").Child(1).Node()->ToComment(), nullptr);
+}
+
+TEST(Xml, SiblingSearchesMatchByValueAndKind)
+{
+    // Children, by index: 0 <x>, 1 comment "x", 2 <y>, 3 text, 4 <x>, 5 <y>, 6 <x>.
+    TiXmlDocument doc;
+    ASSERT_TRUE(Load(doc, "<r><x/><!--x--><y/>text<x/><y/><x/></r>"));
+    TiXmlElement* r = doc.RootElement();
+    std::vector<const TiXmlNode*> child;
+    for (TiXmlNode* node = r->FirstChild(); node; node = node->NextSibling())
+        child.push_back(node);
+    ASSERT_EQ(child.size(), 7u);
+    TiXmlHandle handle(r);
+
+    struct Row {
+        const char* search;
+        const TiXmlNode* found;
+        int expected; // index into child, -1 for none
+    } rows[] = {
+        {"FirstChild(x)", r->FirstChild("x"), 0},
+        {"FirstChild(z)", r->FirstChild("z"), -1},
+        {"LastChild(x)", r->LastChild("x"), 6},
+        {"LastChild(y)", r->LastChild("y"), 5},
+        {"LastChild(z)", r->LastChild("z"), -1},
+        {"4.PreviousSibling(x)", child[4]->PreviousSibling("x"), 1},
+        {"0.PreviousSibling(x)", child[0]->PreviousSibling("x"), -1},
+        {"0.NextSibling(x)", child[0]->NextSibling("x"), 1},
+        {"4.NextSibling(x)", child[4]->NextSibling("x"), 6},
+        {"6.NextSibling(x)", child[6]->NextSibling("x"), -1},
+        {"IterateChildren(x, 1)", r->IterateChildren("x", child[1]), 4},
+        {"FirstChildElement()", r->FirstChildElement(), 0},
+        {"FirstChildElement(y)", r->FirstChildElement("y"), 2},
+        {"FirstChildElement(z)", r->FirstChildElement("z"), -1},
+        {"2.NextSiblingElement()", child[2]->NextSiblingElement(), 4},
+        {"6.NextSiblingElement()", child[6]->NextSiblingElement(), -1},
+        {"0.NextSiblingElement(x)", child[0]->NextSiblingElement("x"), 4},
+        {"4.NextSiblingElement(y)", child[4]->NextSiblingElement("y"), 5},
+        {"Child(3)", handle.Child(3).Node(), 3},
+        {"Child(7)", handle.Child(7).Node(), -1},
+        {"Child(x, 1)", handle.Child("x", 1).Node(), 1},
+        {"Child(x, 3)", handle.Child("x", 3).Node(), 6},
+        {"Child(x, 4)", handle.Child("x", 4).Node(), -1},
+        {"ChildElement(3)", handle.ChildElement(3).Node(), 5},
+        {"ChildElement(5)", handle.ChildElement(5).Node(), -1},
+        {"ChildElement(x, 1)", handle.ChildElement("x", 1).Node(), 4},
+        {"ChildElement(x, 2)", handle.ChildElement("x", 2).Node(), 6},
+        {"ChildElement(y, 2)", handle.ChildElement("y", 2).Node(), -1},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(row.found, row.expected < 0 ? nullptr : child[row.expected]) << row.search;
 }
 
 TEST(Xml, ThreadsParseAtTheSameTime)

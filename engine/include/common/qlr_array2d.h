@@ -7,6 +7,7 @@
 #include <new>
 #include <type_traits>
 
+#include "common/qlr_assert.h"
 #include "common/qlr_memory.h"
 
 namespace qlr {
@@ -119,23 +120,36 @@ public:
     bool IsEmpty() const { return m_iSizeX == 0; }
     T* GetData() { return m_pData; }
     const T* GetData() const { return m_pData; }
-    T* GetRow(int y) { return m_pData + y * static_cast<int>(m_iSizeX); }
-    const T* GetRow(int y) const { return m_pData + y * static_cast<int>(m_iSizeX); }
+    // Coordinates and indices are not clamped; only debug builds check them.
+    T* GetRow(int y)
+    {
+        QLR_DEBUG_ASSERT(y >= 0 && y < static_cast<int>(m_iSizeY));
+        return m_pData + y * static_cast<int>(m_iSizeX);
+    }
+    const T* GetRow(int y) const { return const_cast<Array2D*>(this)->GetRow(y); }
     T* operator[](int y) { return GetRow(y); }
     const T* operator[](int y) const { return GetRow(y); }
 
     int GetLinearIndex(int x, int y) const { return x + y * static_cast<int>(m_iSizeX); }
 
-    T& GetItem(int x, int y) { return m_pData[GetLinearIndex(x, y)]; }
-    const T& GetItem(int x, int y) const { return m_pData[GetLinearIndex(x, y)]; }
-    T& GetItem(int index) { return m_pData[index]; }
-    const T& GetItem(int index) const { return m_pData[index]; }
+    T& GetItem(int x, int y)
+    {
+        QLR_DEBUG_ASSERT(ValidIndex(x, y));
+        return m_pData[GetLinearIndex(x, y)];
+    }
+    const T& GetItem(int x, int y) const { return const_cast<Array2D*>(this)->GetItem(x, y); }
+    T& GetItem(int index)
+    {
+        QLR_DEBUG_ASSERT(index >= 0 && index < static_cast<int>(GetItemsCount()));
+        return m_pData[index];
+    }
+    const T& GetItem(int index) const { return const_cast<Array2D*>(this)->GetItem(index); }
     T& operator()(int x, int y) { return GetItem(x, y); }
     const T& operator()(int x, int y) const { return GetItem(x, y); }
     T* GetItemPointer(int x, int y) { return &GetItem(x, y); }
-    T* GetItemPointer(int index) { return &m_pData[index]; }
+    T* GetItemPointer(int index) { return &GetItem(index); }
     void SetItem(const T& value, int x, int y) { GetItem(x, y) = value; }
-    void SetItem(const T& value, int index) { m_pData[index] = value; }
+    void SetItem(const T& value, int index) { GetItem(index) = value; }
 
     T& GetItemUp(int x, int y) { return GetItem(x, y + 1); }
     T& GetItemUpLeft(int x, int y) { return GetItem(x - 1, y + 1); }

@@ -1,16 +1,16 @@
-// Assertions. QLR_ASSERT checks in every build; QLR_DEBUG_ASSERT checks
-// internal invariants (indices the code itself computed) in debug builds
-// only, so that misuse fails loudly there and costs nothing in release
-// builds. A failed check shows the engine's assertion dialog with the
-// expression, file and line; without an answer that ignores it the program
-// ends.
+// Assertions. QLR_ASSERT checks in every build; QLR_DEBUG_ASSERT only in
+// debug builds (NDEBUG not defined), for invariants on paths too hot to check
+// in a release build, such as the indices of container element access.
+//
+// A failed check goes to _qlr_assert: the engine's assertion dialog with its
+// stack dump and crash report (defined with the log, shell/qlr_log.cpp).
+// Aborting there ends the process with code 3; a headless run without a
+// dialog hook takes that answer, so a broken invariant stops a test run.
 #pragma once
 #include "qlr_api.h"
 
 namespace qlr {
 
-// Defined with the engine's error dialogs (shell/qlr_log.cpp), in the same
-// library.
 QLR_API void _qlr_assert(const char* expression, const char* file, int line);
 
 } // namespace qlr

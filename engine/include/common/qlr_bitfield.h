@@ -1,5 +1,6 @@
 // Compact containers of bits and the incremental CRC-32.
 #pragma once
+#include "common/qlr_assert.h"
 #include "common/qlr_memory.h"
 
 namespace qlr {
@@ -66,8 +67,16 @@ public:
     bool Init(uint count);
     void Release();
 
-    void Set(uint i) { m_pData[i >> 5] |= 1u << (i & 31); }
-    void Clear(uint i) { m_pData[i >> 5] &= ~(1u << (i & 31)); }
+    void Set(uint i)
+    {
+        QLR_DEBUG_ASSERT(i < m_iCount);
+        m_pData[i >> 5] |= 1u << (i & 31);
+    }
+    void Clear(uint i)
+    {
+        QLR_DEBUG_ASSERT(i < m_iCount);
+        m_pData[i >> 5] &= ~(1u << (i & 31));
+    }
     void Set(bool flag, uint i)
     {
         if (flag)
@@ -76,7 +85,11 @@ public:
             Clear(i);
     }
     // The bit in its word position: non-zero when set.
-    uint Get(uint i) const { return m_pData[i >> 5] & (1u << (i & 31)); }
+    uint Get(uint i) const
+    {
+        QLR_DEBUG_ASSERT(i < m_iCount);
+        return m_pData[i >> 5] & (1u << (i & 31));
+    }
     uint operator[](uint i) const { return Get(i); }
     bool IsSet(uint i) const { return Get(i) != 0; }
     void Set();

@@ -8,6 +8,7 @@
 #include <new>
 #include <type_traits>
 
+#include "common/qlr_assert.h"
 #include "common/qlr_memory.h"
 
 namespace qlr {
@@ -95,10 +96,17 @@ template <class T> inline void MoveSlots(T* to, const T* from, uint n)
         std::memmove(static_cast<void*>(to), static_cast<const void*>(from), sizeof(T) * n);
 }
 
+// Element i of the first count elements; debug builds check the index.
+template <class T> inline T& At(T* data, uint i, uint count)
+{
+    QLR_DEBUG_ASSERT(i < count);
+    return data[i];
+}
+
 } // namespace detail
 
-// The growable array: grows to 2n + 1 elements when full. Indices are not
-// checked; callers keep them below Count().
+// The growable array: grows to 2n + 1 elements when full. Callers keep
+// indices below Count(); only debug builds check them.
 template <class T, class A = DefaultAllocator> class Array {
     static_assert(IsRelocatableV<T>, "Array elements are moved as raw memory: use a relocatable type");
 
@@ -156,6 +164,7 @@ public:
 
     T RemoveAt(uint i)
     {
+        QLR_DEBUG_ASSERT(i < m_iCount);
         T item(m_pData[i]);
         if constexpr (detail::kConstructSlots<T>)
             m_pData[i].~T();
@@ -167,6 +176,7 @@ public:
 
     T RemoveAtSwap(uint i)
     {
+        QLR_DEBUG_ASSERT(i < m_iCount);
         T item(m_pData[i]);
         if constexpr (detail::kConstructSlots<T>)
             m_pData[i].~T();
@@ -209,8 +219,8 @@ public:
     T* GetData() { return m_pData; }
     const T* GetData() const { return m_pData; }
 
-    T& operator[](uint i) { return m_pData[i]; }
-    const T& operator[](uint i) const { return m_pData[i]; }
+    T& operator[](uint i) { return detail::At(m_pData, i, m_iCount); }
+    const T& operator[](uint i) const { return detail::At<const T>(m_pData, i, m_iCount); }
 
     int Find(const T& item) const
     {
@@ -338,12 +348,14 @@ public:
     // The caller keeps the count below N.
     uint Add(const T& item)
     {
+        QLR_DEBUG_ASSERT(m_iCount < N);
         m_Items[m_iCount] = item;
         return m_iCount++;
     }
 
     T RemoveAtSwap(uint i)
     {
+        QLR_DEBUG_ASSERT(i < m_iCount);
         T item(m_Items[i]);
         --m_iCount;
         if (i != m_iCount)
@@ -354,8 +366,8 @@ public:
     void Clear() { m_iCount = 0; }
     uint Count() const { return m_iCount; }
     static constexpr uint Capacity() { return N; }
-    T& operator[](uint i) { return m_Items[i]; }
-    const T& operator[](uint i) const { return m_Items[i]; }
+    T& operator[](uint i) { return detail::At(m_Items, i, m_iCount); }
+    const T& operator[](uint i) const { return detail::At<const T>(m_Items, i, m_iCount); }
 
 private:
     uint m_iCount;
@@ -415,8 +427,8 @@ public:
     uint Count() const { return m_iCount; }
     T* GetData() { return m_pData; }
     const T* GetData() const { return m_pData; }
-    T& operator[](uint i) { return m_pData[i]; }
-    const T& operator[](uint i) const { return m_pData[i]; }
+    T& operator[](uint i) { return detail::At(m_pData, i, m_iCount); }
+    const T& operator[](uint i) const { return detail::At<const T>(m_pData, i, m_iCount); }
 
 private:
     T* m_pData = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 #include <type_traits>
 
+#include "common/qlr_assert.h"
 #include "common/qlr_memory.h"
 #include "common/qlr_strings.h"
 
@@ -157,8 +158,16 @@ public:
     uint GetDeleted() const { return m_iDeleted; }
 
     // Walking: entries 0 .. capacity - 1, the used ones hold the keys.
-    const Entry& GetEntry(uint i) const { return m_pEntries[i]; }
-    Entry& GetEntry(uint i) { return m_pEntries[i]; }
+    const Entry& GetEntry(uint i) const
+    {
+        QLR_DEBUG_ASSERT(i < m_iCapacity);
+        return m_pEntries[i];
+    }
+    Entry& GetEntry(uint i)
+    {
+        QLR_DEBUG_ASSERT(i < m_iCapacity);
+        return m_pEntries[i];
+    }
 
 private:
     const Entry* Lookup(const K& key) const

@@ -18,6 +18,11 @@ using wchar = char16_t;
 // ---------------------------------------------------------------------------
 // Free functions on 8-bit strings. Arguments must not be null.
 
+// The engine's one case fold: 'A'..'Z' become 'a'..'z', every other byte
+// stays. No locale: the C library's tolower depends on it and is undefined
+// for negative char values.
+constexpr char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 // Byte by byte as unsigned values; -1, 0 or 1.
 QLR_API int strcmp(const char* a, const char* b);
 // Folds only 'A'..'Z' (no locale) and answers the difference of the folded
@@ -294,5 +299,9 @@ private:
 
 extern template class QLR_API BaseString<CStrTraits>;
 extern template class QLR_API BaseString<WStrTraits>;
+
+// The narrow and the wide owning string.
+using String = BaseString<CStrTraits>;
+using WString = BaseString<WStrTraits>;
 
 } // namespace qlr

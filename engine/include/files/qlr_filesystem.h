@@ -20,8 +20,6 @@ namespace qlr {
 class MemoryBuffer;
 class VFindFile;
 
-using String = BaseString<CStrTraits>;
-
 enum ContentType { CONTENT_DEFAULT = 0 };
 
 // The engine's file system module.

@@ -23,12 +23,10 @@ class TiXmlText;
 class TiXmlDeclaration;
 struct TiXmlParsingData;
 
-using XmlString = BaseString<CStrTraits>;
-
-enum TiXmlEncoding { TIXML_ENCODING_UNKNOWN = 0, TIXML_ENCODING_UTF8 = 1, TIXML_ENCODING_LEGACY = 2 };
+enum TiXmlEncoding { XML_ENCODING_UNKNOWN = 0, XML_ENCODING_UTF8 = 1, XML_ENCODING_LEGACY = 2 };
 
 // Results of the attribute queries.
-enum { TIXML_SUCCESS = 0, TIXML_NO_ATTRIBUTE = 1, TIXML_WRONG_TYPE = 2 };
+enum { XML_SUCCESS = 0, XML_NO_ATTRIBUTE = 1, XML_WRONG_TYPE = 2 };
 
 // A zero-based position in the text; -1 while unknown.
 struct TiXmlCursor {
@@ -42,23 +40,23 @@ public:
     QLR_SMALLBLOCK_OPERATORS
 
     enum {
-        TIXML_NO_ERROR = 0,
-        TIXML_ERROR,
-        TIXML_ERROR_OPENING_FILE,
-        TIXML_ERROR_OUT_OF_MEMORY,
-        TIXML_ERROR_PARSING_ELEMENT,
-        TIXML_ERROR_FAILED_TO_READ_ELEMENT_NAME,
-        TIXML_ERROR_READING_ELEMENT_VALUE,
-        TIXML_ERROR_READING_ATTRIBUTES,
-        TIXML_ERROR_PARSING_EMPTY,
-        TIXML_ERROR_READING_END_TAG,
-        TIXML_ERROR_PARSING_UNKNOWN,
-        TIXML_ERROR_PARSING_COMMENT,
-        TIXML_ERROR_PARSING_DECLARATION,
-        TIXML_ERROR_DOCUMENT_EMPTY,
-        TIXML_ERROR_EMBEDDED_NULL,
-        TIXML_ERROR_PARSING_CDATA,
-        TIXML_ERROR_STRING_COUNT
+        XML_NO_ERROR = 0,
+        XML_ERROR,
+        XML_ERROR_OPENING_FILE,
+        XML_ERROR_OUT_OF_MEMORY,
+        XML_ERROR_PARSING_ELEMENT,
+        XML_ERROR_FAILED_TO_READ_ELEMENT_NAME,
+        XML_ERROR_READING_ELEMENT_VALUE,
+        XML_ERROR_READING_ATTRIBUTES,
+        XML_ERROR_PARSING_EMPTY,
+        XML_ERROR_READING_END_TAG,
+        XML_ERROR_PARSING_UNKNOWN,
+        XML_ERROR_PARSING_COMMENT,
+        XML_ERROR_PARSING_DECLARATION,
+        XML_ERROR_DOCUMENT_EMPTY,
+        XML_ERROR_EMBEDDED_NULL,
+        XML_ERROR_PARSING_CDATA,
+        XML_ERROR_STRING_COUNT
     };
 
     // Elements nest at most this deep in parsed text; deeper ones are an
@@ -86,9 +84,9 @@ public:
     static bool IsWhiteSpaceCondensed();
 
     // Appends text to out with the markup characters escaped.
-    static void PutString(const XmlString& text, XmlString* out);
+    static void PutString(const String& text, String* out);
 
-    static const char* const errorString[TIXML_ERROR_STRING_COUNT + 1];
+    static const char* const errorString[XML_ERROR_STRING_COUNT + 1];
 
 protected:
     TiXmlCursor m_Location;
@@ -101,19 +99,19 @@ class QLR_API TiXmlNode : public TiXmlBase {
 
 public:
     enum NodeType {
-        TINYXML_DOCUMENT = 0,
-        TINYXML_ELEMENT,
-        TINYXML_COMMENT,
-        TINYXML_UNKNOWN,
-        TINYXML_TEXT,
-        TINYXML_DECLARATION,
-        TINYXML_TYPECOUNT
+        XMLNODE_DOCUMENT = 0,
+        XMLNODE_ELEMENT,
+        XMLNODE_COMMENT,
+        XMLNODE_UNKNOWN,
+        XMLNODE_TEXT,
+        XMLNODE_DECLARATION,
+        XMLNODE_TYPECOUNT
     };
 
     ~TiXmlNode() override;
 
     const char* Value() const { return m_Value.cstr(); }
-    const XmlString& ValueTStr() const { return m_Value; }
+    const String& ValueTStr() const { return m_Value; }
     // A null value empties it.
     virtual void SetValue(const char* value) { m_Value = value; }
 
@@ -195,7 +193,7 @@ protected:
     NodeType m_Type;
     TiXmlNode* m_pFirstChild = nullptr;
     TiXmlNode* m_pLastChild = nullptr;
-    XmlString m_Value;
+    String m_Value;
     TiXmlNode* m_pPrev = nullptr;
     TiXmlNode* m_pNext = nullptr;
 
@@ -213,8 +211,8 @@ public:
 
     const char* Name() const { return m_Name.cstr(); }
     const char* Value() const { return m_Value.cstr(); }
-    const XmlString& NameTStr() const { return m_Name; }
-    const XmlString& ValueStr() const { return m_Value; }
+    const String& NameTStr() const { return m_Name; }
+    const String& ValueStr() const { return m_Value; }
     int IntValue() const;
     double DoubleValue() const;
     int QueryIntValue(int* value) const;
@@ -246,8 +244,8 @@ private:
     TiXmlAttribute& operator=(const TiXmlAttribute&) = delete;
 
     TiXmlDocument* m_pDocument = nullptr;
-    XmlString m_Name;
-    XmlString m_Value;
+    String m_Name;
+    String m_Value;
     TiXmlAttribute* m_pPrev = nullptr;
     TiXmlAttribute* m_pNext = nullptr;
 };
@@ -340,7 +338,7 @@ private:
 
 class QLR_API TiXmlText : public TiXmlNode {
 public:
-    explicit TiXmlText(const char* value) : TiXmlNode(TINYXML_TEXT) { SetValue(value); }
+    explicit TiXmlText(const char* value) : TiXmlNode(XMLNODE_TEXT) { SetValue(value); }
     TiXmlText(const TiXmlText& other);
     TiXmlText& operator=(const TiXmlText& other);
 
@@ -362,8 +360,8 @@ private:
 
 class QLR_API TiXmlComment : public TiXmlNode {
 public:
-    TiXmlComment() : TiXmlNode(TINYXML_COMMENT) {}
-    explicit TiXmlComment(const char* value) : TiXmlNode(TINYXML_COMMENT) { SetValue(value); }
+    TiXmlComment() : TiXmlNode(XMLNODE_COMMENT) {}
+    explicit TiXmlComment(const char* value) : TiXmlNode(XMLNODE_COMMENT) { SetValue(value); }
     TiXmlComment(const TiXmlComment& other);
     TiXmlComment& operator=(const TiXmlComment& other);
 
@@ -377,7 +375,7 @@ public:
 
 class QLR_API TiXmlUnknown : public TiXmlNode {
 public:
-    TiXmlUnknown() : TiXmlNode(TINYXML_UNKNOWN) {}
+    TiXmlUnknown() : TiXmlNode(XMLNODE_UNKNOWN) {}
     TiXmlUnknown(const TiXmlUnknown& other);
     TiXmlUnknown& operator=(const TiXmlUnknown& other);
 
@@ -391,7 +389,7 @@ public:
 
 class QLR_API TiXmlDeclaration : public TiXmlNode {
 public:
-    TiXmlDeclaration() : TiXmlNode(TINYXML_DECLARATION) {}
+    TiXmlDeclaration() : TiXmlNode(XMLNODE_DECLARATION) {}
     // A null argument stores an empty string.
     TiXmlDeclaration(const char* version, const char* encoding, const char* standalone);
     TiXmlDeclaration(const TiXmlDeclaration& other);
@@ -409,9 +407,9 @@ public:
                       TiXmlEncoding encoding) override;
 
 private:
-    XmlString m_Version;
-    XmlString m_Encoding;
-    XmlString m_Standalone;
+    String m_Version;
+    String m_Encoding;
+    String m_Standalone;
 };
 
 class QLR_API TiXmlDocument : public TiXmlNode {
@@ -422,11 +420,11 @@ public:
     TiXmlDocument(const TiXmlDocument& other);
     TiXmlDocument& operator=(const TiXmlDocument& other);
 
-    bool LoadFile(TiXmlEncoding encoding = TIXML_ENCODING_UNKNOWN);
-    bool LoadFile(const char* name, TiXmlEncoding encoding = TIXML_ENCODING_UNKNOWN);
+    bool LoadFile(TiXmlEncoding encoding = XML_ENCODING_UNKNOWN);
+    bool LoadFile(const char* name, TiXmlEncoding encoding = XML_ENCODING_UNKNOWN);
     // Leaves the file open.
-    bool LoadFile(VFile* file, TiXmlEncoding encoding = TIXML_ENCODING_UNKNOWN);
-    bool LoadFile(CInputStream& stream, TiXmlEncoding encoding = TIXML_ENCODING_UNKNOWN);
+    bool LoadFile(VFile* file, TiXmlEncoding encoding = XML_ENCODING_UNKNOWN);
+    bool LoadFile(CInputStream& stream, TiXmlEncoding encoding = XML_ENCODING_UNKNOWN);
     bool SaveFile() const;
     bool SaveFile(const char* name) const;
     bool SaveFile(COutputStream& stream) const;
@@ -434,7 +432,7 @@ public:
     // Parses a zero-terminated text, appending to what the document holds;
     // answers the position after the last node, or null.
     const char* Parse(const char* text, TiXmlParsingData* data = nullptr,
-                      TiXmlEncoding encoding = TIXML_ENCODING_UNKNOWN);
+                      TiXmlEncoding encoding = XML_ENCODING_UNKNOWN);
     const char* Parse(TiXmlDocument* document, const char* p, TiXmlParsingData* data,
                       TiXmlEncoding encoding) override;
 
@@ -479,7 +477,7 @@ private:
     HashMap<CStr, const char*> m_RegisteredTags;
     bool m_bError = false;
     int m_iErrorId = 0;
-    XmlString m_ErrorDesc;
+    String m_ErrorDesc;
     int m_iTabSize = 4;
     TiXmlCursor m_ErrorLocation;
     bool m_bUseBOM = false;
@@ -531,14 +529,14 @@ struct QLR_API TiXmlParsingData {
 };
 
 // An owning string used as an output buffer.
-class QLR_API TiXmlOutStream : public XmlString {
+class QLR_API TiXmlOutStream : public String {
 public:
     TiXmlOutStream& operator<<(const char* text)
     {
         *this += text;
         return *this;
     }
-    TiXmlOutStream& operator<<(const XmlString& text)
+    TiXmlOutStream& operator<<(const String& text)
     {
         Append(text.cstr(), text.Length());
         return *this;

@@ -99,6 +99,7 @@ void DynBitField::Release()
 
 uint DynBitField::Get(uint i) const
 {
+    QLR_DEBUG_ASSERT(i < m_iCount);
     uint p = i * m_iItemBitSize;
     uint w = p >> 5;
     uint s = p & 31;
@@ -111,6 +112,7 @@ uint DynBitField::Get(uint i) const
 
 void DynBitField::Set(uint value, uint i)
 {
+    QLR_DEBUG_ASSERT(i < m_iCount);
     uint p = i * m_iItemBitSize;
     uint w = p >> 5;
     uint s = p & 31;

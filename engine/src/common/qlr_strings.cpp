@@ -11,10 +11,6 @@ namespace qlr {
 
 namespace {
 
-// Folds 'A'..'Z' only: the C library's tolower is locale-dependent and is
-// undefined for negative char values.
-inline int FoldByte(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 0x20 : c; }
-
 // Whether p lies within [begin, end). Addresses of unrelated objects are
 // compared as integers.
 template <class T> bool Within(const T* p, const T* begin, const T* end)
@@ -41,12 +37,10 @@ int strcmp(const char* a, const char* b)
 
 int qlr_strcmpi(const char* a, const char* b)
 {
-    const auto* x = reinterpret_cast<const unsigned char*>(a);
-    const auto* y = reinterpret_cast<const unsigned char*>(b);
     int ca, cb;
     do {
-        ca = FoldByte(*x++);
-        cb = FoldByte(*y++);
+        ca = static_cast<unsigned char>(FoldAscii(*a++));
+        cb = static_cast<unsigned char>(FoldAscii(*b++));
     } while (ca != 0 && ca == cb);
     return ca - cb;
 }
@@ -233,12 +227,8 @@ uint GetHashValueI(CStr text)
     if (!p)
         return 0;
     uint h = 0;
-    for (; *p; ++p) {
-        int c = static_cast<signed char>(*p);
-        if (c >= 'A' && c <= 'Z')
-            c += 0x20;
-        h = h * 37u + static_cast<uint>(c);
-    }
+    for (; *p; ++p)
+        h = h * 37u + static_cast<uint>(static_cast<signed char>(FoldAscii(*p)));
     return h;
 }
 

@@ -15,7 +15,6 @@ namespace {
 
 std::atomic<FileSystem*> g_pFileSystem{nullptr};
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
 } // namespace
@@ -54,7 +53,7 @@ void FileSystem::ConvertToInternalName(char* destination, const char* name)
 {
     int n = 0;
     for (; name[n]; ++n)
-        destination[n] = name[n] == '\\' ? '/' : Lower(name[n]);
+        destination[n] = name[n] == '\\' ? '/' : FoldAscii(name[n]);
     destination[n] = 0;
 }
 
@@ -131,7 +130,7 @@ bool FileSystem::MatchPattern(const char* name, const char* pattern)
         if (p == '?') {
             if (*name == '.')
                 return false;
-        } else if (Lower(p) != Lower(*name)) {
+        } else if (FoldAscii(p) != FoldAscii(*name)) {
             return false;
         }
         ++pattern;

@@ -35,10 +35,10 @@ int PhysFilePosix::Write(const void* buffer, int count)
     // Cached pages would go stale under the new bytes.
     if (GetPages().Count() > 0)
         fs->FreeCaches(this);
-    constexpr int CHUNK = 32768;
+    constexpr int WRITE_CHUNK_SIZE = 32768;
     int written = 0;
     while (written < count) {
-        int chunk = count - written < CHUNK ? count - written : CHUNK;
+        int chunk = count - written < WRITE_CHUNK_SIZE ? count - written : WRITE_CHUNK_SIZE;
         int64 n = plat::WriteFileAt(m_hFile, static_cast<const char*>(buffer) + written, static_cast<size_t>(chunk),
                                     static_cast<uint64>(m_iPosition));
         if (n > 0) {

@@ -14,17 +14,9 @@
 
 namespace qlr {
 
-using WString = BaseString<WStrTraits>;
-using NString = BaseString<CStrTraits>;
-
 namespace {
 
 const wchar kEmptyWide[1] = {0};
-
-char LowerByte(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 template <class T> T* NewValue(const T& v)
 {
@@ -36,21 +28,14 @@ template <class T> T* NewValue(const T& v)
 
 struct StringTableImpl::Container {
     QLR_SMALLBLOCK_OPERATORS
-    NString name;
+    String name;
     int firstChild = -1;
     int nextSibling = -1;
     int parent = -1;
     Array<int> strings;
 };
 
-uint StringTable::KeyHash(const char* key)
-{
-    uint h = 0;
-    if (key)
-        for (; *key; ++key)
-            h = h * 37 + static_cast<uint>(static_cast<int>(static_cast<signed char>(LowerByte(*key))));
-    return h;
-}
+uint StringTable::KeyHash(const char* key) { return GetHashValueI(CStr(key)); }
 
 // ---------------------------------------------------------------------------
 // The shared part.
@@ -248,8 +233,8 @@ void StringTableImpl::ReleaseValue(int property, void* value)
         SmallBlockDelete(value, sizeof(bool));
         break;
     case DVT_STRING:
-        static_cast<NString*>(value)->~NString();
-        SmallBlockDelete(value, sizeof(NString));
+        static_cast<String*>(value)->~String();
+        SmallBlockDelete(value, sizeof(String));
         break;
     default:
         SmallBlockDelete(value);
@@ -302,7 +287,7 @@ void StringTableImpl::SetPropertyValue(int index, int property, void* value)
 
 void StringTableImpl::SetPropertyText(int index, int property, const char* text)
 {
-    SetPropertyValue(index, property, NewValue(NString(text)));
+    SetPropertyValue(index, property, NewValue(String(text)));
 }
 
 const char* StringTableImpl::GetPropertyText(int index, int property)
@@ -313,7 +298,7 @@ const char* StringTableImpl::GetPropertyText(int index, int property)
         return nullptr;
     for (const PropertyValue& v : *StringValues(index))
         if (v.property == property)
-            return v.value ? static_cast<NString*>(v.value)->cstr() : nullptr;
+            return v.value ? static_cast<String*>(v.value)->cstr() : nullptr;
     return nullptr;
 }
 
@@ -407,7 +392,7 @@ struct Loader {
                 value = NewValue(std::strcmp(a->Value(), "true") == 0 || std::strcmp(a->Value(), "1") == 0);
                 break;
             case DVT_STRING:
-                value = NewValue(NString(a->Value()));
+                value = NewValue(String(a->Value()));
                 break;
             default:
                 break;
@@ -447,7 +432,7 @@ int StringTableImpl::Load(const char* fileName, const char* language)
     bool loaded;
     {
         KeepWhiteSpace keep;
-        loaded = document.LoadFile(stream, TIXML_ENCODING_UNKNOWN);
+        loaded = document.LoadFile(stream, XML_ENCODING_UNKNOWN);
     }
     if (!loaded)
         return 0;
@@ -521,7 +506,7 @@ public:
         if (!bytes)
             return -1;
         for (uint i = 0; i < keyLength; ++i)
-            bytes[i] = static_cast<uchar>(LowerByte(key[i]));
+            bytes[i] = static_cast<uchar>(FoldAscii(key[i]));
         bytes[keyLength] = 0;
         if (pad)
             bytes[keyLength + 1] = 0;
@@ -572,7 +557,7 @@ private:
 class EditableStringTable : public StringTableImpl {
 public:
     struct Record {
-        NString key; // lower-cased
+        String key; // lower-cased
         WString text;
         WString comment;
         uint hash = 0;
@@ -693,7 +678,7 @@ void EditableStringTable::WriteString(int index, TiXmlElement* element, const ch
         if (!text || !text->ToText())
             text = lang->LinkEndChild(new TiXmlText(""));
     }
-    NString bytes;
+    String bytes;
     UTF8::ToUTF8(bytes, r.text.cstr());
     text->SetValue(bytes.cstr());
 
@@ -713,7 +698,7 @@ void EditableStringTable::WriteString(int index, TiXmlElement* element, const ch
         BaseVariableDef* def = GetPropertyDef(v.property);
         if (!def || def->m_Type != DVT_STRING || !def->m_Name)
             continue;
-        const NString* value = static_cast<const NString*>(v.value);
+        const String* value = static_cast<const String*>(v.value);
         if (value && !value->IsEmpty())
             key->SetAttribute(def->m_Name, value->cstr());
         else
@@ -750,7 +735,7 @@ void EditableStringTable::Save(const char* fileName, const char* language)
         // An empty file holds nothing to keep.
         if (in.IsOpen() && in.GetSize() > 0) {
             existed = true;
-            if (!document.LoadFile(in, TIXML_ENCODING_UNKNOWN)) {
+            if (!document.LoadFile(in, XML_ENCODING_UNKNOWN)) {
                 // Writing back only what parsed would lose the rest.
                 LogSeamF(4, "StringTable: %s does not parse, not saved", fileName);
                 return;

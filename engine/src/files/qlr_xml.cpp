@@ -13,7 +13,7 @@
 
 namespace qlr {
 
-const char* const TiXmlBase::errorString[TIXML_ERROR_STRING_COUNT + 1] = {
+const char* const TiXmlBase::errorString[XML_ERROR_STRING_COUNT + 1] = {
     "No error",
     "Error",
     "Failed to open file",
@@ -62,9 +62,9 @@ public:
     }
 
     CriticalSection m_Lock;
-    XmlString text;
-    XmlString attribute;
-    XmlString escape;
+    String text;
+    String attribute;
+    String escape;
 };
 
 WorkBuffers& Work()
@@ -83,7 +83,7 @@ private:
     ScopedLock m_Lock;
 };
 
-void Clear(XmlString& s)
+void Clear(String& s)
 {
     s.SetLength(0);
 }
@@ -122,7 +122,7 @@ const char* SkipWhiteSpace(const char* p, TiXmlEncoding encoding)
     if (!p || !*p)
         return nullptr;
     while (*p) {
-        if (encoding == TIXML_ENCODING_UTF8 && IsSkippedUtf8(p))
+        if (encoding == XML_ENCODING_UTF8 && IsSkippedUtf8(p))
             p += 3;
         else if (IsWhiteSpace(*p))
             ++p;
@@ -143,7 +143,7 @@ bool IsNameChar(uchar c)
 }
 
 // Null when no name starts at p.
-const char* ReadName(const char* p, XmlString* name)
+const char* ReadName(const char* p, String* name)
 {
     name->Empty();
     if (!p || !IsNameStart(static_cast<uchar>(*p)))
@@ -172,9 +172,8 @@ bool StartsWithNoCase(const char* p, const char* tag)
 {
     if (!p)
         return false;
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
     while (*tag) {
-        if (!*p || fold(*p) != fold(*tag))
+        if (!*p || FoldAscii(*p) != FoldAscii(*tag))
             return false;
         ++p;
         ++tag;
@@ -182,9 +181,9 @@ bool StartsWithNoCase(const char* p, const char* tag)
     return true;
 }
 
-void AppendCodePoint(uint64 code, XmlString* out, TiXmlEncoding encoding)
+void AppendCodePoint(uint64 code, String* out, TiXmlEncoding encoding)
 {
-    if (encoding != TIXML_ENCODING_UTF8) {
+    if (encoding != XML_ENCODING_UTF8) {
         out->Append(static_cast<char>(code & 0xFF));
         return;
     }
@@ -224,7 +223,7 @@ const Entity kEntities[] = {
 };
 
 // Decodes the reference at p ("&...") into out; null when it is malformed.
-const char* GetEntity(const char* p, XmlString* out, TiXmlEncoding encoding)
+const char* GetEntity(const char* p, String* out, TiXmlEncoding encoding)
 {
     if (p[1] == '#') {
         bool hex = p[2] == 'x';
@@ -262,10 +261,10 @@ const char* GetEntity(const char* p, XmlString* out, TiXmlEncoding encoding)
 
 // One character at p into out: a whole UTF-8 sequence, a reference, or a
 // byte. Null for a malformed reference.
-const char* GetChar(const char* p, XmlString* out, TiXmlEncoding encoding)
+const char* GetChar(const char* p, String* out, TiXmlEncoding encoding)
 {
     auto lead = static_cast<uchar>(*p);
-    if (encoding == TIXML_ENCODING_UTF8 && lead >= 0xC2 && lead <= 0xF4) {
+    if (encoding == XML_ENCODING_UTF8 && lead >= 0xC2 && lead <= 0xF4) {
         int length = Utf8ByteLength(lead);
         int n = 0;
         while (n < length && p[n])
@@ -290,7 +289,7 @@ const char* PlainRun(const char* p, char markerStart, bool stopAtWhiteSpace, TiX
             return p;
         if (stopAtWhiteSpace && IsWhiteSpace(*p))
             return p;
-        if (encoding == TIXML_ENCODING_UTF8 && c >= 0xC2 && c <= 0xF4)
+        if (encoding == XML_ENCODING_UTF8 && c >= 0xC2 && c <= 0xF4)
             return p;
         ++p;
     }
@@ -300,7 +299,7 @@ const char* PlainRun(const char* p, char markerStart, bool stopAtWhiteSpace, TiX
 // white space condensed when trimming is asked and condensing is on.
 // Answers the position after the marker, or the end of the text when there
 // is no marker (found then false); null for a malformed reference.
-const char* ReadText(const char* p, XmlString* text, XmlString& work, bool trim, const char* marker,
+const char* ReadText(const char* p, String* text, String& work, bool trim, const char* marker,
                      TiXmlEncoding encoding, bool* found = nullptr)
 {
     Clear(work);
@@ -359,7 +358,7 @@ void Write(COutputStream& stream, const char* text)
     Write(stream, text, std::strlen(text));
 }
 
-void Write(COutputStream& stream, const XmlString& text)
+void Write(COutputStream& stream, const String& text)
 {
     Write(stream, text.cstr(), text.Length());
 }
@@ -376,9 +375,9 @@ void Indent(COutputStream& stream, int depth)
 }
 
 // Writes text escaped, built in this thread's escape buffer.
-void WriteEscaped(COutputStream& stream, const XmlString& text)
+void WriteEscaped(COutputStream& stream, const String& text)
 {
-    XmlString& escaped = Work().escape;
+    String& escaped = Work().escape;
     Clear(escaped);
     TiXmlBase::PutString(text, &escaped);
     Write(stream, escaped);
@@ -391,6 +390,32 @@ int Depth(const TiXmlNode* node)
     for (const TiXmlNode* p = node->Parent(); p && !p->ToDocument(); p = p->Parent())
         ++depth;
     return depth;
+}
+
+enum class Walk { Forward, Backward };
+
+// The one sibling search of the model: walks from `from` (included) through
+// its siblings in one direction and answers the node after `skip` earlier
+// matches (the first match when skip is 0 or less), or null. A node matches
+// when its value equals the name (every node when the name is null) and,
+// with elementsOnly, when it is an element.
+TiXmlNode* FindSibling(TiXmlNode* from, Walk walk, const char* name, bool elementsOnly, int skip = 0)
+{
+    for (TiXmlNode* node = from; node; node = walk == Walk::Forward ? node->NextSibling() : node->PreviousSibling()) {
+        if (name && qlr::strcmp(node->Value(), name) != 0)
+            continue;
+        if (elementsOnly && !node->ToElement())
+            continue;
+        if (skip-- <= 0)
+            return node;
+    }
+    return nullptr;
+}
+
+TiXmlElement* FindSiblingElement(TiXmlNode* from, const char* name, int skip = 0)
+{
+    TiXmlNode* node = FindSibling(from, Walk::Forward, name, true, skip);
+    return node ? node->ToElement() : nullptr;
 }
 
 } // namespace
@@ -407,7 +432,7 @@ bool TiXmlBase::IsWhiteSpaceCondensed()
     return g_CondenseWhiteSpace.load(std::memory_order_relaxed);
 }
 
-void TiXmlBase::PutString(const XmlString& text, XmlString* out)
+void TiXmlBase::PutString(const String& text, String* out)
 {
     const char* s = text.cstr();
     uint length = text.Length();
@@ -469,7 +494,7 @@ void TiXmlParsingData::Stamp(const char* now, TiXmlEncoding encoding)
         } else if (c == '\t') {
             ++p;
             col = (col / tabsize + 1) * tabsize;
-        } else if (encoding == TIXML_ENCODING_UTF8 && c == 0xEF) {
+        } else if (encoding == XML_ENCODING_UTF8 && c == 0xEF) {
             if (IsSkippedUtf8(p)) {
                 p += 3;
             } else if (p[1] && p[2]) {
@@ -479,7 +504,7 @@ void TiXmlParsingData::Stamp(const char* now, TiXmlEncoding encoding)
                 ++p;
                 ++col;
             }
-        } else if (encoding == TIXML_ENCODING_UTF8) {
+        } else if (encoding == XML_ENCODING_UTF8) {
             int step = Utf8ByteLength(c);
             int n = 1;
             while (n < step && p[n])
@@ -535,10 +560,7 @@ const TiXmlDocument* TiXmlNode::GetDocument() const
 
 TiXmlNode* TiXmlNode::FirstChild(const char* value)
 {
-    for (TiXmlNode* node = m_pFirstChild; node; node = node->m_pNext)
-        if (qlr::strcmp(node->Value(), value) == 0)
-            return node;
-    return nullptr;
+    return FindSibling(m_pFirstChild, Walk::Forward, value, false);
 }
 
 const TiXmlNode* TiXmlNode::FirstChild(const char* value) const
@@ -548,10 +570,7 @@ const TiXmlNode* TiXmlNode::FirstChild(const char* value) const
 
 TiXmlNode* TiXmlNode::LastChild(const char* value)
 {
-    for (TiXmlNode* node = m_pLastChild; node; node = node->m_pPrev)
-        if (qlr::strcmp(node->Value(), value) == 0)
-            return node;
-    return nullptr;
+    return FindSibling(m_pLastChild, Walk::Backward, value, false);
 }
 
 const TiXmlNode* TiXmlNode::LastChild(const char* value) const
@@ -561,10 +580,7 @@ const TiXmlNode* TiXmlNode::LastChild(const char* value) const
 
 TiXmlNode* TiXmlNode::PreviousSibling(const char* value)
 {
-    for (TiXmlNode* node = m_pPrev; node; node = node->m_pPrev)
-        if (qlr::strcmp(node->Value(), value) == 0)
-            return node;
-    return nullptr;
+    return FindSibling(m_pPrev, Walk::Backward, value, false);
 }
 
 const TiXmlNode* TiXmlNode::PreviousSibling(const char* value) const
@@ -574,10 +590,7 @@ const TiXmlNode* TiXmlNode::PreviousSibling(const char* value) const
 
 TiXmlNode* TiXmlNode::NextSibling(const char* value)
 {
-    for (TiXmlNode* node = m_pNext; node; node = node->m_pNext)
-        if (qlr::strcmp(node->Value(), value) == 0)
-            return node;
-    return nullptr;
+    return FindSibling(m_pNext, Walk::Forward, value, false);
 }
 
 const TiXmlNode* TiXmlNode::NextSibling(const char* value) const
@@ -607,10 +620,7 @@ const TiXmlNode* TiXmlNode::IterateChildren(const char* value, const TiXmlNode* 
 
 TiXmlElement* TiXmlNode::FirstChildElement()
 {
-    for (TiXmlNode* node = m_pFirstChild; node; node = node->m_pNext)
-        if (node->ToElement())
-            return node->ToElement();
-    return nullptr;
+    return FindSiblingElement(m_pFirstChild, nullptr);
 }
 
 const TiXmlElement* TiXmlNode::FirstChildElement() const
@@ -620,10 +630,7 @@ const TiXmlElement* TiXmlNode::FirstChildElement() const
 
 TiXmlElement* TiXmlNode::FirstChildElement(const char* value)
 {
-    for (TiXmlNode* node = FirstChild(value); node; node = node->NextSibling(value))
-        if (node->ToElement())
-            return node->ToElement();
-    return nullptr;
+    return FindSiblingElement(m_pFirstChild, value);
 }
 
 const TiXmlElement* TiXmlNode::FirstChildElement(const char* value) const
@@ -633,10 +640,7 @@ const TiXmlElement* TiXmlNode::FirstChildElement(const char* value) const
 
 TiXmlElement* TiXmlNode::NextSiblingElement()
 {
-    for (TiXmlNode* node = m_pNext; node; node = node->m_pNext)
-        if (node->ToElement())
-            return node->ToElement();
-    return nullptr;
+    return FindSiblingElement(m_pNext, nullptr);
 }
 
 const TiXmlElement* TiXmlNode::NextSiblingElement() const
@@ -646,10 +650,7 @@ const TiXmlElement* TiXmlNode::NextSiblingElement() const
 
 TiXmlElement* TiXmlNode::NextSiblingElement(const char* value)
 {
-    for (TiXmlNode* node = NextSibling(value); node; node = node->NextSibling(value))
-        if (node->ToElement())
-            return node->ToElement();
-    return nullptr;
+    return FindSiblingElement(m_pNext, value);
 }
 
 const TiXmlElement* TiXmlNode::NextSiblingElement(const char* value) const
@@ -759,7 +760,7 @@ TiXmlElement* TiXmlNode::FindOrCreateChildElement(const char* name)
     auto* element = new TiXmlElement(name);
     if (!element) {
         if (TiXmlDocument* document = GetDocument())
-            document->SetError(TIXML_ERROR_OUT_OF_MEMORY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+            document->SetError(XML_ERROR_OUT_OF_MEMORY, nullptr, nullptr, XML_ENCODING_UNKNOWN);
         return nullptr;
     }
     return LinkEndChild(element)->ToElement();
@@ -788,7 +789,7 @@ TiXmlNode* TiXmlNode::Identify(const char* p, TiXmlEncoding encoding)
         node = new TiXmlUnknown();
     if (!node) {
         if (TiXmlDocument* document = GetDocument())
-            document->SetError(TIXML_ERROR_OUT_OF_MEMORY, nullptr, nullptr, encoding);
+            document->SetError(XML_ERROR_OUT_OF_MEMORY, nullptr, nullptr, encoding);
         return nullptr;
     }
     node->m_pParent = this;
@@ -809,12 +810,12 @@ double TiXmlAttribute::DoubleValue() const
 
 int TiXmlAttribute::QueryIntValue(int* value) const
 {
-    return std::sscanf(m_Value.cstr(), "%d", value) == 1 ? TIXML_SUCCESS : TIXML_WRONG_TYPE;
+    return std::sscanf(m_Value.cstr(), "%d", value) == 1 ? XML_SUCCESS : XML_WRONG_TYPE;
 }
 
 int TiXmlAttribute::QueryDoubleValue(double* value) const
 {
-    return std::sscanf(m_Value.cstr(), "%lf", value) == 1 ? TIXML_SUCCESS : TIXML_WRONG_TYPE;
+    return std::sscanf(m_Value.cstr(), "%lf", value) == 1 ? XML_SUCCESS : XML_WRONG_TYPE;
 }
 
 void TiXmlAttribute::SetIntValue(int value)
@@ -897,20 +898,20 @@ const char* TiXmlAttribute::Parse(TiXmlDocument* document, const char* p, TiXmlP
     p = ReadName(p, &m_Name);
     if (!p || !*p) {
         if (document)
-            document->SetError(TIXML_ERROR_READING_ATTRIBUTES, start, data, encoding);
+            document->SetError(XML_ERROR_READING_ATTRIBUTES, start, data, encoding);
         return nullptr;
     }
     p = SkipWhiteSpace(p, encoding);
     if (!p || !*p || *p != '=') {
         if (document)
-            document->SetError(TIXML_ERROR_READING_ATTRIBUTES, p, data, encoding);
+            document->SetError(XML_ERROR_READING_ATTRIBUTES, p, data, encoding);
         return nullptr;
     }
     ++p;
     p = SkipWhiteSpace(p, encoding);
     if (!p || !*p) {
         if (document)
-            document->SetError(TIXML_ERROR_READING_ATTRIBUTES, p, data, encoding);
+            document->SetError(XML_ERROR_READING_ATTRIBUTES, p, data, encoding);
         return nullptr;
     }
     if (*p == '\'' || *p == '"') {
@@ -969,12 +970,12 @@ TiXmlAttribute* TiXmlAttributeSet::Find(const char* name) const
 
 // Elements.
 
-TiXmlElement::TiXmlElement(const char* value) : TiXmlNode(TINYXML_ELEMENT)
+TiXmlElement::TiXmlElement(const char* value) : TiXmlNode(XMLNODE_ELEMENT)
 {
     m_Value = value;
 }
 
-TiXmlElement::TiXmlElement(const TiXmlElement& other) : TiXmlNode(TINYXML_ELEMENT)
+TiXmlElement::TiXmlElement(const TiXmlElement& other) : TiXmlNode(XMLNODE_ELEMENT)
 {
     other.CopyTo(this);
 }
@@ -1047,20 +1048,20 @@ CStr TiXmlElement::Attribute(const char* name, double* value) const
 int TiXmlElement::QueryIntAttribute(const char* name, int* value) const
 {
     const TiXmlAttribute* a = m_Attributes.Find(name);
-    return a ? a->QueryIntValue(value) : TIXML_NO_ATTRIBUTE;
+    return a ? a->QueryIntValue(value) : XML_NO_ATTRIBUTE;
 }
 
 int TiXmlElement::QueryDoubleAttribute(const char* name, double* value) const
 {
     const TiXmlAttribute* a = m_Attributes.Find(name);
-    return a ? a->QueryDoubleValue(value) : TIXML_NO_ATTRIBUTE;
+    return a ? a->QueryDoubleValue(value) : XML_NO_ATTRIBUTE;
 }
 
 int TiXmlElement::QueryFloatAttribute(const char* name, float* value) const
 {
     double d = 0;
     int result = QueryDoubleAttribute(name, &d);
-    if (result == TIXML_SUCCESS)
+    if (result == XML_SUCCESS)
         *value = static_cast<float>(d);
     return result;
 }
@@ -1074,7 +1075,7 @@ CStr TiXmlElement::SetAttribute(const char* name, const char* value)
     auto* a = new TiXmlAttribute(name, value);
     if (!a) {
         if (TiXmlDocument* document = GetDocument())
-            document->SetError(TIXML_ERROR_OUT_OF_MEMORY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+            document->SetError(XML_ERROR_OUT_OF_MEMORY, nullptr, nullptr, XML_ENCODING_UNKNOWN);
         return CStr();
     }
     m_Attributes.Add(a);
@@ -1167,7 +1168,7 @@ const char* TiXmlElement::Parse(TiXmlDocument* document, const char* p, TiXmlPar
     p = SkipWhiteSpace(p, encoding);
     if (!p || !*p) {
         if (document)
-            document->SetError(TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, encoding);
+            document->SetError(XML_ERROR_PARSING_ELEMENT, nullptr, nullptr, encoding);
         return nullptr;
     }
     if (data) {
@@ -1176,14 +1177,14 @@ const char* TiXmlElement::Parse(TiXmlDocument* document, const char* p, TiXmlPar
     }
     if (*p != '<') {
         if (document)
-            document->SetError(TIXML_ERROR_PARSING_ELEMENT, p, data, encoding);
+            document->SetError(XML_ERROR_PARSING_ELEMENT, p, data, encoding);
         return nullptr;
     }
     // Parsing recurses once per level: a limit keeps hostile input from
     // exhausting the stack.
     if (Depth(this) >= MAX_PARSE_DEPTH) {
         if (document)
-            document->SetError(TIXML_ERROR_PARSING_ELEMENT, p, data, encoding);
+            document->SetError(XML_ERROR_PARSING_ELEMENT, p, data, encoding);
         return nullptr;
     }
     p = SkipWhiteSpace(p + 1, encoding);
@@ -1191,7 +1192,7 @@ const char* TiXmlElement::Parse(TiXmlDocument* document, const char* p, TiXmlPar
     p = ReadName(p, &m_Value);
     if (!p || !*p) {
         if (document)
-            document->SetError(TIXML_ERROR_FAILED_TO_READ_ELEMENT_NAME, nameStart, data, encoding);
+            document->SetError(XML_ERROR_FAILED_TO_READ_ELEMENT_NAME, nameStart, data, encoding);
         return nullptr;
     }
 
@@ -1200,14 +1201,14 @@ const char* TiXmlElement::Parse(TiXmlDocument* document, const char* p, TiXmlPar
         p = SkipWhiteSpace(p, encoding);
         if (!p || !*p) {
             if (document)
-                document->SetError(TIXML_ERROR_READING_ATTRIBUTES, before, data, encoding);
+                document->SetError(XML_ERROR_READING_ATTRIBUTES, before, data, encoding);
             return nullptr;
         }
         if (*p == '/') {
             ++p;
             if (*p != '>') {
                 if (document)
-                    document->SetError(TIXML_ERROR_PARSING_EMPTY, p, data, encoding);
+                    document->SetError(XML_ERROR_PARSING_EMPTY, p, data, encoding);
                 return nullptr;
             }
             return p + 1;
@@ -1220,20 +1221,20 @@ const char* TiXmlElement::Parse(TiXmlDocument* document, const char* p, TiXmlPar
             // element and everything after it are missing.
             if (!*p) {
                 if (document)
-                    document->SetError(TIXML_ERROR_READING_ELEMENT_VALUE, p, data, encoding);
+                    document->SetError(XML_ERROR_READING_ELEMENT_VALUE, p, data, encoding);
                 return nullptr;
             }
             if (p[0] == '<' && p[1] == '/' && std::strncmp(p + 2, m_Value.cstr(), m_Value.Length()) == 0 &&
                 p[2 + m_Value.Length()] == '>')
                 return p + 3 + m_Value.Length();
             if (document)
-                document->SetError(TIXML_ERROR_READING_END_TAG, p, data, encoding);
+                document->SetError(XML_ERROR_READING_END_TAG, p, data, encoding);
             return nullptr;
         }
         auto* attribute = new TiXmlAttribute();
         if (!attribute) {
             if (document)
-                document->SetError(TIXML_ERROR_OUT_OF_MEMORY, p, data, encoding);
+                document->SetError(XML_ERROR_OUT_OF_MEMORY, p, data, encoding);
             return nullptr;
         }
         attribute->SetDocument(document);
@@ -1241,7 +1242,7 @@ const char* TiXmlElement::Parse(TiXmlDocument* document, const char* p, TiXmlPar
         p = attribute->Parse(document, p, data, encoding);
         if (!p || !*p) {
             if (document)
-                document->SetError(TIXML_ERROR_PARSING_ELEMENT, start, data, encoding);
+                document->SetError(XML_ERROR_PARSING_ELEMENT, start, data, encoding);
             delete attribute;
             return nullptr;
         }
@@ -1263,7 +1264,7 @@ const char* TiXmlElement::ReadValue(TiXmlDocument* document, const char* p, TiXm
         p = SkipWhiteSpace(p, encoding);
         if (!p) {
             if (document)
-                document->SetError(TIXML_ERROR_READING_ELEMENT_VALUE, nullptr, nullptr, encoding);
+                document->SetError(XML_ERROR_READING_ELEMENT_VALUE, nullptr, nullptr, encoding);
             return nullptr;
         }
         if (!*p)
@@ -1280,7 +1281,7 @@ const char* TiXmlElement::ReadValue(TiXmlDocument* document, const char* p, TiXm
             auto* text = new TiXmlText("");
             if (!text) {
                 if (document)
-                    document->SetError(TIXML_ERROR_OUT_OF_MEMORY, p, data, encoding);
+                    document->SetError(XML_ERROR_OUT_OF_MEMORY, p, data, encoding);
                 return nullptr;
             }
             text->m_pParent = this;
@@ -1295,7 +1296,7 @@ const char* TiXmlElement::ReadValue(TiXmlDocument* document, const char* p, TiXm
 
 // Text.
 
-TiXmlText::TiXmlText(const TiXmlText& other) : TiXmlNode(TINYXML_TEXT)
+TiXmlText::TiXmlText(const TiXmlText& other) : TiXmlNode(XMLNODE_TEXT)
 {
     other.CopyTo(this);
     m_bCData = other.m_bCData;
@@ -1355,7 +1356,7 @@ const char* TiXmlText::Parse(TiXmlDocument* document, const char* p, TiXmlParsin
         m_bCData = true;
         if (!StartsWith(p, cdataTag)) {
             if (document)
-                document->SetError(TIXML_ERROR_PARSING_CDATA, p, data, encoding);
+                document->SetError(XML_ERROR_PARSING_CDATA, p, data, encoding);
             return nullptr;
         }
         p += std::strlen(cdataTag);
@@ -1374,7 +1375,7 @@ const char* TiXmlText::Parse(TiXmlDocument* document, const char* p, TiXmlParsin
 
 // Comments, unknown nodes, declarations.
 
-TiXmlComment::TiXmlComment(const TiXmlComment& other) : TiXmlNode(TINYXML_COMMENT)
+TiXmlComment::TiXmlComment(const TiXmlComment& other) : TiXmlNode(XMLNODE_COMMENT)
 {
     other.CopyTo(this);
 }
@@ -1415,13 +1416,13 @@ const char* TiXmlComment::Parse(TiXmlDocument* document, const char* p, TiXmlPar
     }
     if (!StartsWith(p, "<!--")) {
         if (document)
-            document->SetError(TIXML_ERROR_PARSING_COMMENT, p, data, encoding);
+            document->SetError(XML_ERROR_PARSING_COMMENT, p, data, encoding);
         return nullptr;
     }
     return ReadText(p + 4, &m_Value, Work().text, false, "-->", encoding);
 }
 
-TiXmlUnknown::TiXmlUnknown(const TiXmlUnknown& other) : TiXmlNode(TINYXML_UNKNOWN)
+TiXmlUnknown::TiXmlUnknown(const TiXmlUnknown& other) : TiXmlNode(XMLNODE_UNKNOWN)
 {
     other.CopyTo(this);
 }
@@ -1461,7 +1462,7 @@ const char* TiXmlUnknown::Parse(TiXmlDocument* document, const char* p, TiXmlPar
     }
     if (!p || *p != '<') {
         if (document)
-            document->SetError(TIXML_ERROR_PARSING_UNKNOWN, p, data, encoding);
+            document->SetError(XML_ERROR_PARSING_UNKNOWN, p, data, encoding);
         return nullptr;
     }
     ++p;
@@ -1473,11 +1474,11 @@ const char* TiXmlUnknown::Parse(TiXmlDocument* document, const char* p, TiXmlPar
 }
 
 TiXmlDeclaration::TiXmlDeclaration(const char* version, const char* encoding, const char* standalone)
-    : TiXmlNode(TINYXML_DECLARATION), m_Version(version), m_Encoding(encoding), m_Standalone(standalone)
+    : TiXmlNode(XMLNODE_DECLARATION), m_Version(version), m_Encoding(encoding), m_Standalone(standalone)
 {
 }
 
-TiXmlDeclaration::TiXmlDeclaration(const TiXmlDeclaration& other) : TiXmlNode(TINYXML_DECLARATION)
+TiXmlDeclaration::TiXmlDeclaration(const TiXmlDeclaration& other) : TiXmlNode(XMLNODE_DECLARATION)
 {
     *this = other;
 }
@@ -1507,7 +1508,7 @@ void TiXmlDeclaration::Print(COutputStream& stream, int) const
     Write(stream, "<?xml ");
     const struct {
         const char* name;
-        const XmlString& value;
+        const String& value;
     } fields[] = {{"version", m_Version}, {"encoding", m_Encoding}, {"standalone", m_Standalone}};
     for (const auto& field : fields) {
         if (field.value.IsEmpty())
@@ -1526,7 +1527,7 @@ const char* TiXmlDeclaration::Parse(TiXmlDocument* document, const char* p, TiXm
     p = SkipWhiteSpace(p, encoding);
     if (!StartsWithNoCase(p, "<?xml")) {
         if (document)
-            document->SetError(TIXML_ERROR_PARSING_DECLARATION, nullptr, nullptr, encoding);
+            document->SetError(XML_ERROR_PARSING_DECLARATION, nullptr, nullptr, encoding);
         return nullptr;
     }
     if (data) {
@@ -1543,7 +1544,7 @@ const char* TiXmlDeclaration::Parse(TiXmlDocument* document, const char* p, TiXm
         p = SkipWhiteSpace(p, encoding);
         if (!p || !*p)
             break;
-        XmlString* field = nullptr;
+        String* field = nullptr;
         if (StartsWithNoCase(p, "version"))
             field = &m_Version;
         else if (StartsWithNoCase(p, "encoding"))
@@ -1563,20 +1564,20 @@ const char* TiXmlDeclaration::Parse(TiXmlDocument* document, const char* p, TiXm
     }
     // Cut off by the end of the text: an error, not a silent success.
     if (document)
-        document->SetError(TIXML_ERROR_PARSING_DECLARATION, p, data, encoding);
+        document->SetError(XML_ERROR_PARSING_DECLARATION, p, data, encoding);
     return nullptr;
 }
 
 // Documents.
 
-TiXmlDocument::TiXmlDocument() : TiXmlNode(TINYXML_DOCUMENT) {}
+TiXmlDocument::TiXmlDocument() : TiXmlNode(XMLNODE_DOCUMENT) {}
 
-TiXmlDocument::TiXmlDocument(const char* name) : TiXmlNode(TINYXML_DOCUMENT)
+TiXmlDocument::TiXmlDocument(const char* name) : TiXmlNode(XMLNODE_DOCUMENT)
 {
     m_Value = name;
 }
 
-TiXmlDocument::TiXmlDocument(const TiXmlDocument& other) : TiXmlNode(TINYXML_DOCUMENT)
+TiXmlDocument::TiXmlDocument(const TiXmlDocument& other) : TiXmlNode(XMLNODE_DOCUMENT)
 {
     other.CopyTo(this);
 }
@@ -1622,8 +1623,8 @@ void TiXmlDocument::SetError(int id, const char* position, TiXmlParsingData* dat
 {
     if (m_bError)
         return;
-    if (id < 0 || id >= TIXML_ERROR_STRING_COUNT)
-        id = TIXML_ERROR;
+    if (id < 0 || id >= XML_ERROR_STRING_COUNT)
+        id = XML_ERROR;
     m_bError = true;
     m_iErrorId = id;
     m_ErrorDesc = errorString[id];
@@ -1644,16 +1645,16 @@ const char* TiXmlDocument::Parse(const char* p, TiXmlParsingData* previous, TiXm
     UseWork work;
     ClearError();
     if (!p || !*p) {
-        SetError(TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        SetError(XML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, XML_ENCODING_UNKNOWN);
         return nullptr;
     }
     m_Location.row = previous ? previous->cursor.row : 0;
     m_Location.col = previous ? previous->cursor.col : 0;
     TiXmlParsingData data(p, TabSize(), m_Location.row, m_Location.col);
 
-    if (encoding == TIXML_ENCODING_UNKNOWN && std::memcmp(p, kUtf8Lead, 3) == 0) {
+    if (encoding == XML_ENCODING_UNKNOWN && std::memcmp(p, kUtf8Lead, 3) == 0) {
         m_bUseBOM = true;
-        encoding = TIXML_ENCODING_UTF8;
+        encoding = XML_ENCODING_UTF8;
     }
 
     p = SkipWhiteSpace(p, encoding);
@@ -1663,12 +1664,12 @@ const char* TiXmlDocument::Parse(const char* p, TiXmlParsingData* previous, TiXm
             break;
         p = node->Parse(this, p, &data, encoding);
         LinkEndChild(node);
-        if (encoding == TIXML_ENCODING_UNKNOWN && node->ToDeclaration()) {
+        if (encoding == XML_ENCODING_UNKNOWN && node->ToDeclaration()) {
             const char* name = node->ToDeclaration()->Encoding();
             if (!*name || qlr_strcmpi(name, "UTF-8") == 0 || qlr_strcmpi(name, "UTF8") == 0)
-                encoding = TIXML_ENCODING_UTF8;
+                encoding = XML_ENCODING_UTF8;
             else
-                encoding = TIXML_ENCODING_LEGACY;
+                encoding = XML_ENCODING_LEGACY;
         }
         if (!p)
             break;
@@ -1676,7 +1677,7 @@ const char* TiXmlDocument::Parse(const char* p, TiXmlParsingData* previous, TiXm
     }
 
     if (!m_pFirstChild) {
-        SetError(TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, encoding);
+        SetError(XML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, encoding);
         return nullptr;
     }
     return p;
@@ -1686,7 +1687,7 @@ bool TiXmlDocument::LoadFile(TiXmlEncoding encoding)
 {
     if (m_Value.IsEmpty())
         return false;
-    XmlString name(m_Value);
+    String name(m_Value);
     return LoadFile(name.cstr(), encoding);
 }
 
@@ -1697,7 +1698,7 @@ bool TiXmlDocument::LoadFile(const char* name, TiXmlEncoding encoding)
     CFileInputStream stream(name);
     if (!stream.IsOpen()) {
         ClearError();
-        SetError(TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        SetError(XML_ERROR_OPENING_FILE, nullptr, nullptr, XML_ENCODING_UNKNOWN);
         return false;
     }
     return LoadFile(stream, encoding);
@@ -1707,7 +1708,7 @@ bool TiXmlDocument::LoadFile(VFile* file, TiXmlEncoding encoding)
 {
     if (!file) {
         ClearError();
-        SetError(TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        SetError(XML_ERROR_OPENING_FILE, nullptr, nullptr, XML_ENCODING_UNKNOWN);
         return false;
     }
     CFileInputStream stream(file, true);
@@ -1721,23 +1722,23 @@ bool TiXmlDocument::LoadFile(CInputStream& stream, TiXmlEncoding encoding)
     ClearError();
     int size = stream.GetSize();
     if (size <= 0) {
-        SetError(TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        SetError(XML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, XML_ENCODING_UNKNOWN);
         return false;
     }
     auto* buffer = static_cast<char*>(MemoryManager::Alloc(static_cast<uint>(size) + 1));
     if (!buffer) {
-        SetError(TIXML_ERROR_OUT_OF_MEMORY, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        SetError(XML_ERROR_OUT_OF_MEMORY, nullptr, nullptr, XML_ENCODING_UNKNOWN);
         return false;
     }
     if (stream.Read(buffer, size) != size) {
         MemoryManager::Free(buffer);
-        SetError(TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        SetError(XML_ERROR_OPENING_FILE, nullptr, nullptr, XML_ENCODING_UNKNOWN);
         return false;
     }
     buffer[size] = 0;
 
     // Line ends become LF: CR LF and a lone CR alike. Stops at a zero byte.
-    XmlString text;
+    String text;
     text.Reserve(static_cast<uint>(size));
     const char* p = buffer;
     const char* run = p;
@@ -1862,42 +1863,22 @@ TiXmlHandle TiXmlHandle::FirstChildElement(const char* value) const
 
 TiXmlHandle TiXmlHandle::Child(int index) const
 {
-    if (!m_pNode)
-        return TiXmlHandle(nullptr);
-    TiXmlNode* node = m_pNode->FirstChild();
-    for (int i = 0; node && i < index; ++i)
-        node = node->NextSibling();
-    return TiXmlHandle(node);
+    return TiXmlHandle(m_pNode ? FindSibling(m_pNode->FirstChild(), Walk::Forward, nullptr, false, index) : nullptr);
 }
 
 TiXmlHandle TiXmlHandle::Child(const char* value, int index) const
 {
-    if (!m_pNode)
-        return TiXmlHandle(nullptr);
-    TiXmlNode* node = m_pNode->FirstChild(value);
-    for (int i = 0; node && i < index; ++i)
-        node = node->NextSibling(value);
-    return TiXmlHandle(node);
+    return TiXmlHandle(m_pNode ? FindSibling(m_pNode->FirstChild(), Walk::Forward, value, false, index) : nullptr);
 }
 
 TiXmlHandle TiXmlHandle::ChildElement(int index) const
 {
-    if (!m_pNode)
-        return TiXmlHandle(nullptr);
-    TiXmlElement* node = m_pNode->FirstChildElement();
-    for (int i = 0; node && i < index; ++i)
-        node = node->NextSiblingElement();
-    return TiXmlHandle(node);
+    return TiXmlHandle(m_pNode ? FindSiblingElement(m_pNode->FirstChild(), nullptr, index) : nullptr);
 }
 
 TiXmlHandle TiXmlHandle::ChildElement(const char* value, int index) const
 {
-    if (!m_pNode)
-        return TiXmlHandle(nullptr);
-    TiXmlElement* node = m_pNode->FirstChildElement(value);
-    for (int i = 0; node && i < index; ++i)
-        node = node->NextSiblingElement(value);
-    return TiXmlHandle(node);
+    return TiXmlHandle(m_pNode ? FindSiblingElement(m_pNode->FirstChild(), value, index) : nullptr);
 }
 
 } // namespace qlr

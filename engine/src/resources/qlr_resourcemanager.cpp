@@ -60,10 +60,8 @@ CStr ResourceManager::FixName(CStr name, char* buffer)
 {
     const char* in = name.cstr() ? name.cstr() : "";
     uint i = 0;
-    for (; in[i] && i + 1 < kNameLength; ++i) {
-        char c = in[i];
-        buffer[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
+    for (; in[i] && i + 1 < kNameLength; ++i)
+        buffer[i] = FoldAscii(in[i]);
     buffer[i] = 0;
     char* dot = std::strrchr(buffer, '.');
     return dot ? CStr(dot + 1) : CStr();

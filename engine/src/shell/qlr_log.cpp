@@ -351,7 +351,7 @@ bool IsSecretParamKey(const char* key)
     char lower[256];
     size_t n = 0;
     for (; key[n] && n < sizeof(lower) - 1; ++n)
-        lower[n] = (key[n] >= 'A' && key[n] <= 'Z') ? static_cast<char>(key[n] - 'A' + 'a') : key[n];
+        lower[n] = FoldAscii(key[n]);
     lower[n] = 0;
     for (const char* secret : secrets) {
         if (std::strstr(lower, secret))
