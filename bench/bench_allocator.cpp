@@ -55,13 +55,15 @@ template <class Alloc, class Free> void Pairs(benchmark::State& state, Alloc all
 
 void BM_SmallBlock(benchmark::State& state)
 {
-    Pairs(state, [](uint n) { return g_pSmallBlockAllocator->Alloc(n); },
-          [](void* p) { g_pSmallBlockAllocator->Free(p); });
+    Pairs(
+        state, [](uint n) { return g_pSmallBlockAllocator->Alloc(n); },
+        [](void* p) { g_pSmallBlockAllocator->Free(p); });
 }
 
 void BM_Malloc(benchmark::State& state)
 {
-    Pairs(state, [](uint n) { return std::malloc(n); }, [](void* p) { std::free(p); });
+    Pairs(
+        state, [](uint n) { return std::malloc(n); }, [](void* p) { std::free(p); });
 }
 
 BENCHMARK(BM_SmallBlock)->Threads(1)->Threads(8)->UseRealTime();

@@ -71,8 +71,9 @@ template <class K> const std::vector<K>& Keys(size_t n)
 
 template <class K> using EngineMap =
     std::conditional_t<std::is_same_v<K, uint>, HashMap<uint, void*>, HashMap<const char*, void*, HashTraitsI>>;
-template <class K> using StdMap = std::conditional_t<std::is_same_v<K, uint>, std::unordered_map<uint, void*>,
-                                                     std::unordered_map<const char*, void*, NoCaseHash, NoCaseEqual>>;
+template <class K> using StdMap =
+    std::conditional_t<std::is_same_v<K, uint>, std::unordered_map<uint, void*>,
+                       std::unordered_map<const char*, void*, NoCaseHash, NoCaseEqual>>;
 
 template <class M, class K> void Put(M& map, const K& key, void* value)
 {
@@ -129,8 +130,8 @@ template <class M, class K> void BM_Find(benchmark::State& state)
 
 using Text = const char*;
 
-#define QLR_CASES(fn, K, tag)                                                                                  \
-    BENCHMARK_TEMPLATE(fn, EngineMap<K>, K)->Name(#fn "/" tag "/engine")->Arg(2000)->Arg(500000);           \
+#define QLR_CASES(fn, K, tag)                                                                                       \
+    BENCHMARK_TEMPLATE(fn, EngineMap<K>, K)->Name(#fn "/" tag "/engine")->Arg(2000)->Arg(500000);                   \
     BENCHMARK_TEMPLATE(fn, StdMap<K>, K)->Name(#fn "/" tag "/std")->Arg(2000)->Arg(500000);
 
 QLR_CASES(BM_Insert, uint, "int")
@@ -152,8 +153,8 @@ int main(int argc, char** argv)
                 double engine = reporter.rates[base + "engine/" + n];
                 double stl = reporter.rates[base + "std/" + n];
                 if (engine > 0 && stl > 0)
-                    std::printf("engine / std::unordered_map throughput, %s %s keys, %s keys: %.2f\n", op + 3, keys, n,
-                                engine / stl);
+                    std::printf("engine / std::unordered_map throughput, %s %s keys, %s keys: %.2f\n", op + 3, keys,
+                                n, engine / stl);
             }
         }
     }

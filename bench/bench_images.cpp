@@ -71,7 +71,7 @@ const Bytes& CompressedFile(uint method)
         MemoryImageData image;
         image.Create(kSide, kSide, 11, TEXFMT_A8R8G8B8, 0, 0);
         uint w = kSide;
-        for (uint l = 0; l < image.GetNumLevels(); ++l, w = w > 1 ? w / 2 : 1) {
+        for (uint l = 0; l<image.GetNumLevels(); ++l, w = w> 1 ? w / 2 : 1) {
             Bytes p = Picture(w, w, 4);
             std::memcpy(image.GetLevelData(0, l), p.data(), p.size());
         }
@@ -188,10 +188,8 @@ int main(int argc, char** argv)
     ratio("TGA raw 32-bit, loader / stb_image", "BM_LoaderTGA/0", "BM_StbTGA/0");
     ratio("TGA run-length 24-bit, loader / stb_image", "BM_LoaderTGA/1", "BM_StbTGA/1");
     std::string lzo = std::to_string(CDDS_LZO), zlib = std::to_string(CDDS_ZLIB);
-    ratio("compressed DDS LZO, loader / bare lzo1x", "BM_LoaderCompressedDDS/" + lzo,
-          "BM_RawDecompress/" + lzo);
-    ratio("compressed DDS zlib, loader / bare zlib", "BM_LoaderCompressedDDS/" + zlib,
-          "BM_RawDecompress/" + zlib);
+    ratio("compressed DDS LZO, loader / bare lzo1x", "BM_LoaderCompressedDDS/" + lzo, "BM_RawDecompress/" + lzo);
+    ratio("compressed DDS zlib, loader / bare zlib", "BM_LoaderCompressedDDS/" + zlib, "BM_RawDecompress/" + zlib);
     benchmark::Shutdown();
     return 0;
 }

@@ -33,7 +33,10 @@ struct Scene {
     std::vector<glm::vec3> gOrigin, gDir, g0, g1, g2;
 };
 
-glm::vec3 G(const Vector3& v) { return glm::vec3(v.x, v.y, v.z); }
+glm::vec3 G(const Vector3& v)
+{
+    return glm::vec3(v.x, v.y, v.z);
+}
 
 const Scene& GetScene()
 {

@@ -87,8 +87,14 @@ void ReadEntry(benchmark::State& state, const char* name)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * ENTRY_SIZE);
 }
 
-void BM_PakStored(benchmark::State& state) { ReadEntry(state, "stored.bin"); }
-void BM_PakPacked(benchmark::State& state) { ReadEntry(state, "packed.bin"); }
+void BM_PakStored(benchmark::State& state)
+{
+    ReadEntry(state, "stored.bin");
+}
+void BM_PakPacked(benchmark::State& state)
+{
+    ReadEntry(state, "packed.bin");
+}
 
 void BM_PosixRead(benchmark::State& state)
 {
@@ -96,8 +102,7 @@ void BM_PosixRead(benchmark::State& state)
     std::vector<char> buffer(CHUNK);
     for (auto _ : state) {
         int fd = ::open(data.raw.c_str(), O_RDONLY);
-        while (::read(fd, buffer.data(), CHUNK) > 0) {
-        }
+        while (::read(fd, buffer.data(), CHUNK) > 0) {}
         benchmark::DoNotOptimize(buffer.data());
         ::close(fd);
     }

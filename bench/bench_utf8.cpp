@@ -95,8 +95,7 @@ void BM_IconvToUnicode(benchmark::State& state)
 void BM_IconvToUTF8(benchmark::State& state)
 {
     const std::u16string& in = Utf16Text();
-    IconvRun(state, "UTF-8", "UTF-16LE", reinterpret_cast<const char*>(in.data()), in.size() * 2,
-             in.size() * 3 + 1);
+    IconvRun(state, "UTF-8", "UTF-16LE", reinterpret_cast<const char*>(in.data()), in.size() * 2, in.size() * 3 + 1);
 }
 
 BENCHMARK(BM_EngineToUnicode);

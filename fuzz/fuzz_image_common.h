@@ -12,8 +12,8 @@ namespace fuzzimage {
 
 class BoundedImage : public qlr::MemoryImageData {
 public:
-    qlr::uint Create(qlr::uint width, qlr::uint height, qlr::uint levels, qlr::TextureFormat format,
-                     qlr::uint flags, qlr::TextureUsage usage) override
+    qlr::uint Create(qlr::uint width, qlr::uint height, qlr::uint levels, qlr::TextureFormat format, qlr::uint flags,
+                     qlr::TextureUsage usage) override
     {
         // At most 16 bytes a pixel, a third more for the smaller levels.
         qlr::uint64 faces = (flags & qlr::IMAGE_CUBE) ? 6 : 1;
@@ -40,8 +40,7 @@ inline void DecodeWith(qlr::ImageRecognizer* (*make)(), const uint8_t* data, siz
         qlr::ImageInfo info{};
         BoundedImage image;
         if (recognizer->Recognize(stream, codec, info) == 0) {
-            codec->Decode(stream, info, override_ ? override_ : info.Levels, flags, (pick & 32) ? 4 : 4096,
-                          &image);
+            codec->Decode(stream, info, override_ ? override_ : info.Levels, flags, (pick & 32) ? 4 : 4096, &image);
             delete codec;
         }
     }

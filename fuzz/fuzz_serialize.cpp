@@ -12,16 +12,16 @@ using namespace qlr;
 namespace {
 
 int g_object;
-void* CreateAny(uint, const char*) { return &g_object; }
+void* CreateAny(uint, const char*)
+{
+    return &g_object;
+}
 
 class Reader : public SerializeInputAdapter {
 public:
     using SerializeInputAdapter::SerializeInputAdapter;
 
-    void* CreateObject(uint, uint, const char* className) override
-    {
-        return SerializeFactory::Create(className, 0);
-    }
+    void* CreateObject(uint, uint, const char* className) override { return SerializeFactory::Create(className, 0); }
 
     void RestoreObject(void*, uint type, const char*) override
     {
@@ -61,7 +61,8 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool registered = SerializeFactory::Register("Ship", &CreateAny) && SerializeFactory::Register("Crew", &CreateAny);
+    static bool registered =
+        SerializeFactory::Register("Ship", &CreateAny) && SerializeFactory::Register("Crew", &CreateAny);
     (void)registered;
     IStaticBuffer pool(1 << 16, false);
     CBufferInputStream stream(data, static_cast<int>(size));

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (bool compact : {true, false}) {
         StringTable* table = CreateStringTable(compact);
-        table->AddProperty(BaseVariableDef(DVT_STRING, "sound", nullptr, "editbox", nullptr, "Sound shader", nullptr));
+        table->AddProperty(
+            BaseVariableDef(DVT_STRING, "sound", nullptr, "editbox", nullptr, "Sound shader", nullptr));
         table->AddProperty(BaseVariableDef(DVT_INT, "count", nullptr, nullptr, nullptr, nullptr, nullptr));
         table->AddProperty(BaseVariableDef(DVT_FLOAT, "ratio", nullptr, nullptr, nullptr, nullptr, nullptr));
         table->AddProperty(BaseVariableDef(DVT_BOOL, "visible", nullptr, nullptr, nullptr, nullptr, nullptr));

@@ -66,8 +66,8 @@ int main()
     MemoryBuffer consoleBuffer;
     CMemoryOutputStream console(&consoleBuffer);
     {
-        WinEngine* engine = CreateWinEngine(CStr("Quellar headless"), CStr("-alwaysupdate -nosound -password secret"),
-                                            nullptr, false);
+        WinEngine* engine = CreateWinEngine(CStr("Quellar headless"),
+                                            CStr("-alwaysupdate -nosound -password secret"), nullptr, false);
         if (!engine)
             return Fail("CreateWinEngine");
         engine->SetOutputStream(&console);

@@ -72,14 +72,14 @@ constexpr int CRASH_REPORT_WAIT_MS = 30000;
 // One fault as captured. Addresses are 0 where they are not known.
 struct FaultRecord {
     FaultKind kind = FAULT_OTHER;
-    int signal = 0;         // the signal number (SIGABRT for an uncaught exception)
-    int code = 0;           // the signal's code
-    uintptr_t address = 0;  // the address the fault accessed
-    uintptr_t pc = 0;       // the code address of the fault
-    uintptr_t frame = 0;    // the frame pointer at the fault
-    uintptr_t stack = 0;    // the stack pointer at the fault
-    bool write = false;     // an access violation by a write
-    int pid = 0;            // the process and thread of the fault
+    int signal = 0;        // the signal number (SIGABRT for an uncaught exception)
+    int code = 0;          // the signal's code
+    uintptr_t address = 0; // the address the fault accessed
+    uintptr_t pc = 0;      // the code address of the fault
+    uintptr_t frame = 0;   // the frame pointer at the fault
+    uintptr_t stack = 0;   // the stack pointer at the fault
+    bool write = false;    // an access violation by a write
+    int pid = 0;           // the process and thread of the fault
     long thread = 0;
     int numRegisters = 0; // the general registers at the fault, in the system's order
     uint64_t registers[FAULT_MAX_REGISTERS] = {};

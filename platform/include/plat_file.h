@@ -39,11 +39,11 @@ struct FileInformation {
 };
 
 enum class FileAccess {
-    Read,   // an existing file, read only
-    Update, // an existing file, written in place
+    Read,      // an existing file, read only
+    Update,    // an existing file, written in place
     ReadWrite, // an existing file, read and written in place
-    Create, // created or emptied, read and write
-    Append, // opened or created, written only at its end
+    Create,    // created or emptied, read and write
+    Append,    // opened or created, written only at its end
 };
 
 using FileHandle = int;

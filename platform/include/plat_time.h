@@ -14,7 +14,7 @@ void Sleep(uint32_t milliseconds);
 // A point of the calendar, in local time or in UTC.
 struct CalendarTime {
     int year = 0;
-    int month = 0; // 1 to 12
+    int month = 0;     // 1 to 12
     int dayOfWeek = 0; // 0 is Sunday
     int day = 0;
     int hour = 0;

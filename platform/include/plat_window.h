@@ -67,10 +67,22 @@ struct Rect {
 };
 
 // Builds the parameters of mouse and key messages.
-inline intptr_t MakeLParam(int low, int high) { return intptr_t(uint32_t(uint16_t(low) | uint32_t(uint16_t(high)) << 16)); }
-inline uintptr_t MakeWParam(int low, int high) { return uintptr_t(uint32_t(uint16_t(low) | uint32_t(uint16_t(high)) << 16)); }
-inline int LowWord(uintptr_t v) { return int16_t(uint16_t(v)); }
-inline int HighWord(uintptr_t v) { return int16_t(uint16_t(v >> 16)); }
+inline intptr_t MakeLParam(int low, int high)
+{
+    return intptr_t(uint32_t(uint16_t(low) | uint32_t(uint16_t(high)) << 16));
+}
+inline uintptr_t MakeWParam(int low, int high)
+{
+    return uintptr_t(uint32_t(uint16_t(low) | uint32_t(uint16_t(high)) << 16));
+}
+inline int LowWord(uintptr_t v)
+{
+    return int16_t(uint16_t(v));
+}
+inline int HighWord(uintptr_t v)
+{
+    return int16_t(uint16_t(v >> 16));
+}
 
 class Window;
 using WindowProc = intptr_t (*)(Window* window, uint32_t message, uintptr_t wParam, intptr_t lParam, void* user);
@@ -88,8 +100,8 @@ public:
 
     // A visible window of the style whose client area has the given size,
     // placed at the screen's origin. Null when memory is refused.
-    static Window* Create(const char* title, uint32_t style, int clientWidth, int clientHeight,
-                          WindowProc proc, void* user);
+    static Window* Create(const char* title, uint32_t style, int clientWidth, int clientHeight, WindowProc proc,
+                          void* user);
     void Destroy();
 
     // The outer size a client area needs in a style: windows with a caption

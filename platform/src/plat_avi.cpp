@@ -24,7 +24,10 @@ void Put16(std::vector<uint8_t>& out, uint16_t v)
     out.push_back(uint8_t(v >> 8));
 }
 
-void PutId(std::vector<uint8_t>& out, const char* id) { out.insert(out.end(), id, id + 4); }
+void PutId(std::vector<uint8_t>& out, const char* id)
+{
+    out.insert(out.end(), id, id + 4);
+}
 
 bool Write32At(std::FILE* file, long pos, uint32_t v)
 {
@@ -137,8 +140,8 @@ bool AviWriter::WriteFrame(const void* data, uint32_t size)
     uint64_t after = m_iFileSize + 8 + size + (size & 1) + 8 + 16 * (uint64_t(m_Index.size()) + 1);
     if (after > m_iSizeLimit || after > 0xFFFFFFF0u)
         return false;
-    uint8_t head[8] = {'0', '0', 'd', 'b', uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16),
-                       uint8_t(size >> 24)};
+    uint8_t head[8] = {
+        '0', '0', 'd', 'b', uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
     static const uint8_t pad = 0;
     if (std::fwrite(head, 8, 1, m_pFile) != 1 || std::fwrite(data, size, 1, m_pFile) != 1 ||
         ((size & 1) && std::fwrite(&pad, 1, 1, m_pFile) != 1)) {

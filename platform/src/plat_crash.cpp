@@ -70,14 +70,22 @@ FaultKind KindOf(int signal, int code, bool stackOverflow)
         return (code == ILL_PRVOPC || code == ILL_PRVREG) ? FAULT_PRIVILEGED_INSTRUCTION : FAULT_ILLEGAL_INSTRUCTION;
     case SIGFPE:
         switch (code) {
-        case FPE_INTDIV: return FAULT_INT_DIVIDE_BY_ZERO;
-        case FPE_INTOVF: return FAULT_INT_OVERFLOW;
-        case FPE_FLTDIV: return FAULT_FLT_DIVIDE_BY_ZERO;
-        case FPE_FLTOVF: return FAULT_FLT_OVERFLOW;
-        case FPE_FLTUND: return FAULT_FLT_UNDERFLOW;
-        case FPE_FLTRES: return FAULT_FLT_INEXACT_RESULT;
-        case FPE_FLTSUB: return FAULT_ARRAY_BOUNDS_EXCEEDED;
-        default: return FAULT_FLT_INVALID_OPERATION;
+        case FPE_INTDIV:
+            return FAULT_INT_DIVIDE_BY_ZERO;
+        case FPE_INTOVF:
+            return FAULT_INT_OVERFLOW;
+        case FPE_FLTDIV:
+            return FAULT_FLT_DIVIDE_BY_ZERO;
+        case FPE_FLTOVF:
+            return FAULT_FLT_OVERFLOW;
+        case FPE_FLTUND:
+            return FAULT_FLT_UNDERFLOW;
+        case FPE_FLTRES:
+            return FAULT_FLT_INEXACT_RESULT;
+        case FPE_FLTSUB:
+            return FAULT_ARRAY_BOUNDS_EXCEEDED;
+        default:
+            return FAULT_FLT_INVALID_OPERATION;
         }
     default:
         return FAULT_OTHER;
@@ -324,8 +332,8 @@ void ReadFault(int signal, const void* infoPointer, const void* contextPointer, 
     if (context)
         ReadRegisters(context, record);
     // A fault just below the stack pointer is the stack running into its guard.
-    bool stackOverflow = info && context && record->stack &&
-                         record->address + 65536 >= record->stack && record->address <= record->stack + 256;
+    bool stackOverflow = info && context && record->stack && record->address + 65536 >= record->stack &&
+                         record->address <= record->stack + 256;
     record->kind = KindOf(signal, record->code, stackOverflow);
 }
 

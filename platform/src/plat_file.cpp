@@ -21,7 +21,10 @@ namespace plat {
 
 namespace {
 
-FileTime FromTimespec(const struct statx_timestamp& t) { return FileTime{t.tv_sec, t.tv_nsec}; }
+FileTime FromTimespec(const struct statx_timestamp& t)
+{
+    return FileTime{t.tv_sec, t.tv_nsec};
+}
 
 uint32_t AttributesOf(const char* name, mode_t mode)
 {
@@ -140,11 +143,21 @@ FileHandle CreateFile(const char* path, FileAccess access)
 {
     int flags = O_CLOEXEC;
     switch (access) {
-    case FileAccess::Read: flags |= O_RDONLY; break;
-    case FileAccess::Update: flags |= O_WRONLY; break;
-    case FileAccess::ReadWrite: flags |= O_RDWR; break;
-    case FileAccess::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-    case FileAccess::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+    case FileAccess::Read:
+        flags |= O_RDONLY;
+        break;
+    case FileAccess::Update:
+        flags |= O_WRONLY;
+        break;
+    case FileAccess::ReadWrite:
+        flags |= O_RDWR;
+        break;
+    case FileAccess::Create:
+        flags |= O_RDWR | O_CREAT | O_TRUNC;
+        break;
+    case FileAccess::Append:
+        flags |= O_WRONLY | O_CREAT | O_APPEND;
+        break;
     }
     int fd;
     do
@@ -161,15 +174,17 @@ FileHandle CreateFile(const char* path, FileAccess access)
     return fd;
 }
 
-bool CloseFile(FileHandle file) { return file >= 0 && ::close(file) == 0; }
+bool CloseFile(FileHandle file)
+{
+    return file >= 0 && ::close(file) == 0;
+}
 
 namespace {
 
 // Repeats a transfer (given the bytes done so far) until count bytes have
 // moved or it moves none, retrying after signals; answers the bytes moved,
 // or -1 when an error came before any byte did.
-template <class Transfer>
-int64_t TransferAll(size_t count, Transfer transfer)
+template <class Transfer> int64_t TransferAll(size_t count, Transfer transfer)
 {
     size_t done = 0;
     while (done < count) {
@@ -198,17 +213,22 @@ int64_t ReadFileAt(FileHandle file, void* buffer, size_t count, uint64_t offset)
 int64_t WriteFileAt(FileHandle file, const void* buffer, size_t count, uint64_t offset)
 {
     return TransferAll(count, [&](size_t done) {
-        return ::pwrite(file, static_cast<const char*>(buffer) + done, count - done, static_cast<off_t>(offset + done));
+        return ::pwrite(file, static_cast<const char*>(buffer) + done, count - done,
+                        static_cast<off_t>(offset + done));
     });
 }
 
 int64_t WriteFile(FileHandle file, const void* buffer, size_t count)
 {
-    return TransferAll(count,
-                       [&](size_t done) { return ::write(file, static_cast<const char*>(buffer) + done, count - done); });
+    return TransferAll(count, [&](size_t done) {
+        return ::write(file, static_cast<const char*>(buffer) + done, count - done);
+    });
 }
 
-FileHandle GetStandardError() { return STDERR_FILENO; }
+FileHandle GetStandardError()
+{
+    return STDERR_FILENO;
+}
 
 bool GetFileInformationByHandle(FileHandle file, FileInformation* info)
 {
@@ -250,11 +270,23 @@ bool SetFileAttributes(const char* path, uint32_t attributes)
     return ::chmod(path, mode) == 0;
 }
 
-bool DeleteFile(const char* path) { return ::unlink(path) == 0; }
-bool RemoveDirectory(const char* path) { return ::rmdir(path) == 0; }
-bool CreateDirectory(const char* path) { return ::mkdir(path, 0777) == 0; }
+bool DeleteFile(const char* path)
+{
+    return ::unlink(path) == 0;
+}
+bool RemoveDirectory(const char* path)
+{
+    return ::rmdir(path) == 0;
+}
+bool CreateDirectory(const char* path)
+{
+    return ::mkdir(path, 0777) == 0;
+}
 
-int GetLastError() { return errno; }
+int GetLastError()
+{
+    return errno;
+}
 
 struct FindState {
     DIR* dir;
@@ -289,7 +321,10 @@ FindHandle FindFirstFile(const char* directory, FindData* data)
     return find;
 }
 
-bool FindNextFile(FindHandle find, FindData* data) { return find && NextEntry(find, data); }
+bool FindNextFile(FindHandle find, FindData* data)
+{
+    return find && NextEntry(find, data);
+}
 
 void FindClose(FindHandle find)
 {
@@ -372,7 +407,10 @@ bool GetModuleFolder(char* buffer, size_t size)
     return CopyOut(folder, buffer, size);
 }
 
-bool GetCurrentDirectory(char* buffer, size_t size) { return ::getcwd(buffer, size) != nullptr; }
+bool GetCurrentDirectory(char* buffer, size_t size)
+{
+    return ::getcwd(buffer, size) != nullptr;
+}
 
 bool ResolvePath(const char* path, char* resolved, size_t size, bool leafMayBeMissing)
 {

@@ -8,8 +8,9 @@ namespace plat {
 
 int VirtualKeyToScanCode(int vk)
 {
-    static const uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-                                        0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    static const uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                        0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                        0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
     static const uint8_t keypad[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
     if (vk >= 'A' && vk <= 'Z')
         return letters[vk - 'A'];
@@ -22,43 +23,77 @@ int VirtualKeyToScanCode(int vk)
     if (vk >= VK_NUMPAD0 && vk < VK_NUMPAD0 + 10)
         return keypad[vk - VK_NUMPAD0];
     switch (vk) {
-    case VK_F1 + 10: return 0x57;
-    case VK_F1 + 11: return 0x58;
-    case VK_BACK: return DIK_BACK;
-    case VK_TAB: return DIK_TAB;
-    case VK_RETURN: return DIK_RETURN;
+    case VK_F1 + 10:
+        return 0x57;
+    case VK_F1 + 11:
+        return 0x58;
+    case VK_BACK:
+        return DIK_BACK;
+    case VK_TAB:
+        return DIK_TAB;
+    case VK_RETURN:
+        return DIK_RETURN;
     case VK_SHIFT:
-    case VK_LSHIFT: return DIK_LSHIFT;
-    case VK_RSHIFT: return DIK_RSHIFT;
+    case VK_LSHIFT:
+        return DIK_LSHIFT;
+    case VK_RSHIFT:
+        return DIK_RSHIFT;
     case VK_CONTROL:
-    case VK_LCONTROL: return DIK_LCONTROL;
-    case VK_RCONTROL: return 0x9D;
+    case VK_LCONTROL:
+        return DIK_LCONTROL;
+    case VK_RCONTROL:
+        return 0x9D;
     case VK_MENU:
-    case VK_LMENU: return DIK_LMENU;
-    case VK_RMENU: return 0xB8;
-    case VK_CAPITAL: return 0x3A;
-    case VK_ESCAPE: return DIK_ESCAPE;
-    case VK_SPACE: return DIK_SPACE;
-    case VK_PRIOR: return 0xC9;
-    case VK_NEXT: return 0xD1;
-    case VK_END: return DIK_END;
-    case VK_HOME: return DIK_HOME;
-    case VK_LEFT: return DIK_LEFT;
-    case VK_UP: return DIK_UP;
-    case VK_RIGHT: return DIK_RIGHT;
-    case VK_DOWN: return DIK_DOWN;
-    case VK_INSERT: return 0xD2;
-    case VK_DELETE: return DIK_DELETE;
-    case VK_LWIN: return 0xDB;
-    case VK_RWIN: return 0xDC;
-    case VK_MULTIPLY: return 0x37;
-    case VK_ADD: return 0x4E;
-    case VK_SUBTRACT: return 0x4A;
-    case VK_DECIMAL: return 0x53;
-    case VK_DIVIDE: return 0xB5;
-    case VK_NUMLOCK: return 0x45;
-    case VK_SCROLL: return 0x46;
-    default: return 0;
+    case VK_LMENU:
+        return DIK_LMENU;
+    case VK_RMENU:
+        return 0xB8;
+    case VK_CAPITAL:
+        return 0x3A;
+    case VK_ESCAPE:
+        return DIK_ESCAPE;
+    case VK_SPACE:
+        return DIK_SPACE;
+    case VK_PRIOR:
+        return 0xC9;
+    case VK_NEXT:
+        return 0xD1;
+    case VK_END:
+        return DIK_END;
+    case VK_HOME:
+        return DIK_HOME;
+    case VK_LEFT:
+        return DIK_LEFT;
+    case VK_UP:
+        return DIK_UP;
+    case VK_RIGHT:
+        return DIK_RIGHT;
+    case VK_DOWN:
+        return DIK_DOWN;
+    case VK_INSERT:
+        return 0xD2;
+    case VK_DELETE:
+        return DIK_DELETE;
+    case VK_LWIN:
+        return 0xDB;
+    case VK_RWIN:
+        return 0xDC;
+    case VK_MULTIPLY:
+        return 0x37;
+    case VK_ADD:
+        return 0x4E;
+    case VK_SUBTRACT:
+        return 0x4A;
+    case VK_DECIMAL:
+        return 0x53;
+    case VK_DIVIDE:
+        return 0xB5;
+    case VK_NUMLOCK:
+        return 0x45;
+    case VK_SCROLL:
+        return 0x46;
+    default:
+        return 0;
     }
 }
 
@@ -94,7 +129,10 @@ InputSource* g_pSource = &g_DefaultSource;
 
 } // namespace
 
-InputSource* GetInputSource() { return g_pSource; }
+InputSource* GetInputSource()
+{
+    return g_pSource;
+}
 
 InputSource* SetInputSource(InputSource* source)
 {
@@ -129,7 +167,10 @@ void ScriptedInputSource::KeyUp(int vk)
     Post(alt ? WM_SYSKEYUP : WM_KEYUP, uintptr_t(vk), intptr_t(0xC0000001u));
 }
 
-void ScriptedInputSource::Char(uint32_t character) { Post(WM_CHAR, character, 1); }
+void ScriptedInputSource::Char(uint32_t character)
+{
+    Post(WM_CHAR, character, 1);
+}
 
 void ScriptedInputSource::MouseMove(int x, int y)
 {
@@ -157,9 +198,15 @@ void ScriptedInputSource::MouseButton(int button, bool down)
         m_pWindow->ScreenToClient(&x, &y);
     intptr_t where = MakeLParam(x, y);
     switch (button) {
-    case 0: Post(down ? WM_LBUTTONDOWN : WM_LBUTTONUP, 0, where); break;
-    case 1: Post(down ? WM_MBUTTONDOWN : WM_MBUTTONUP, 0, where); break;
-    case 2: Post(down ? WM_RBUTTONDOWN : WM_RBUTTONUP, 0, where); break;
+    case 0:
+        Post(down ? WM_LBUTTONDOWN : WM_LBUTTONUP, 0, where);
+        break;
+    case 1:
+        Post(down ? WM_MBUTTONDOWN : WM_MBUTTONUP, 0, where);
+        break;
+    case 2:
+        Post(down ? WM_RBUTTONDOWN : WM_RBUTTONUP, 0, where);
+        break;
     case 3:
     case 4: {
         uint32_t flag = button == 3 ? MK_XBUTTON1 : MK_XBUTTON2;
@@ -167,11 +214,15 @@ void ScriptedInputSource::MouseButton(int button, bool down)
         Post(down ? WM_XBUTTONDOWN : WM_XBUTTONUP, MakeWParam(int(m_iButtons), button - 2), where);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
-void ScriptedInputSource::Wheel(int delta) { Post(WM_MOUSEWHEEL, MakeWParam(int(m_iButtons), delta), 0); }
+void ScriptedInputSource::Wheel(int delta)
+{
+    Post(WM_MOUSEWHEEL, MakeWParam(int(m_iButtons), delta), 0);
+}
 
 void ScriptedInputSource::SetPad(uint32_t pad, const PadState& state)
 {
@@ -219,7 +270,10 @@ bool ScriptedInputSource::ReadKeyboard(uint8_t state[256])
     return true;
 }
 
-bool ScriptedInputSource::IsVirtualKeyDown(int vk) { return vk >= 0 && vk < 256 && m_VirtualKeys[vk]; }
+bool ScriptedInputSource::IsVirtualKeyDown(int vk)
+{
+    return vk >= 0 && vk < 256 && m_VirtualKeys[vk];
+}
 
 bool ScriptedInputSource::RegisterRawMouse(Window* window)
 {
@@ -264,7 +318,10 @@ bool ScriptedInputSource::AcquireJoystick(uint32_t index, bool acquire)
     return true;
 }
 
-bool ScriptedInputSource::PollJoystick(uint32_t index) { return index < m_iJoysticks && !(m_iJoystickLost & (1u << index)); }
+bool ScriptedInputSource::PollJoystick(uint32_t index)
+{
+    return index < m_iJoysticks && !(m_iJoystickLost & (1u << index));
+}
 
 bool ScriptedInputSource::ReadJoystick(uint32_t index, JoystickState* out)
 {

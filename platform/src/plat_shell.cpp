@@ -145,8 +145,7 @@ bool OpenURL(const char* address)
     // The opener hands the address on and returns at once; reap it so no
     // zombie is left behind.
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

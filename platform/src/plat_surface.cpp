@@ -24,7 +24,10 @@ Surface* Surface::Create(uint32_t width, uint32_t height, uint32_t format)
     return surface;
 }
 
-Surface::~Surface() { std::free(m_pPixels); }
+Surface::~Surface()
+{
+    std::free(m_pPixels);
+}
 
 void Surface::Release()
 {
@@ -40,7 +43,10 @@ uint8_t* Surface::Lock()
     return m_pPixels;
 }
 
-void Surface::Unlock() { m_bLocked = false; }
+void Surface::Unlock()
+{
+    m_bLocked = false;
+}
 
 GraphicsDevice* GraphicsDevice::CreateHeadless(uint32_t width, uint32_t height)
 {

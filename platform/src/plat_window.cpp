@@ -73,7 +73,10 @@ Rect Window::GetClientRect() const
     return {0, 0, width > 0 ? width : 0, height > 0 ? height : 0};
 }
 
-void Window::MoveWindow(int x, int y, int width, int height) { m_Outer = {x, y, x + width, y + height}; }
+void Window::MoveWindow(int x, int y, int width, int height)
+{
+    m_Outer = {x, y, x + width, y + height};
+}
 
 void Window::ClientToScreen(int* x, int* y) const
 {
@@ -89,10 +92,22 @@ void Window::ScreenToClient(int* x, int* y) const
     *y -= m_Outer.top - frame.top;
 }
 
-void Window::SetForeground() { g_pForeground = this; }
-bool Window::IsForeground() const { return g_pForeground == this; }
-void Window::SetFocus() { g_pFocus = this; }
-bool Window::HasFocus() const { return g_pFocus == this; }
+void Window::SetForeground()
+{
+    g_pForeground = this;
+}
+bool Window::IsForeground() const
+{
+    return g_pForeground == this;
+}
+void Window::SetFocus()
+{
+    g_pFocus = this;
+}
+bool Window::HasFocus() const
+{
+    return g_pFocus == this;
+}
 
 bool Window::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {

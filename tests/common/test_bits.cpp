@@ -15,9 +15,12 @@ TEST(DynBitField, ItemWidthAndWords)
         uint bits, mask, words;
     };
     const Case cases[] = {
-        {0, 10, 1, 1, 1},        {1, 32, 1, 1, 2}, // one spare word even when 32 bits fit exactly
-        {255, 4, 8, 255, 2},     {256, 4, 9, 511, 2},
-        {5, 100, 3, 7, 10},      {31, 7, 5, 31, 2},
+        {0, 10, 1, 1, 1},
+        {1, 32, 1, 1, 2}, // one spare word even when 32 bits fit exactly
+        {255, 4, 8, 255, 2},
+        {256, 4, 9, 511, 2},
+        {5, 100, 3, 7, 10},
+        {31, 7, 5, 31, 2},
         {0x7FFFFFFF, 2, 31, 0x7FFFFFFF, 2},
     };
     for (const Case& c : cases) {

@@ -102,7 +102,8 @@ static_assert(!IsRelocatableV<Pair<int, std::string>>);
 TEST_F(Containers, ArrayGrowsToTwiceCapacityPlusOne)
 {
     // appends -> capacity after them
-    const std::vector<std::pair<int, uint>> cases = {{0, 0}, {1, 1}, {2, 3}, {3, 3}, {4, 7}, {8, 15}, {16, 31}, {32, 63}};
+    const std::vector<std::pair<int, uint>> cases = {{0, 0}, {1, 1},  {2, 3},   {3, 3},
+                                                     {4, 7}, {8, 15}, {16, 31}, {32, 63}};
     for (auto [appends, capacity] : cases) {
         Array<int> a;
         for (int i = 0; i < appends; ++i)
@@ -133,7 +134,8 @@ TEST_F(Containers, InsertingOwnElementIntoFullArray)
     names.Insert(names[0]);
     names.Insert(names[6]);
     EXPECT_EQ(names.Capacity(), 15u);
-    EXPECT_EQ(Texts(names), (std::vector<std::string>{"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "alpha", "eta"}));
+    EXPECT_EQ(Texts(names), (std::vector<std::string>{"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta",
+                                                      "alpha", "eta"}));
 
     Set<Name> set;
     set.Insert("b");

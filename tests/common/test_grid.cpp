@@ -45,7 +45,9 @@ TEST(Array2D, LayoutAndNeighbours)
         int x, y;
         bool up, bottom, left, right;
     };
-    const Case cases[] = {{0, 0, true, false, false, true}, {3, 2, false, true, true, false}, {1, 1, true, true, true, true}};
+    const Case cases[] = {{0, 0, true, false, false, true},
+                          {3, 2, false, true, true, false},
+                          {1, 1, true, true, true, true}};
     for (const Case& c : cases) {
         EXPECT_EQ(g.IsUp(c.y), c.up);
         EXPECT_EQ(g.IsBottom(c.y), c.bottom);

@@ -25,56 +25,67 @@ TEST(IndexChecksDeathTest, AnIndexPastTheCountStopsADebugBuild)
         std::function<void()> misuse;
     } cases[] = {
         // Within the capacity but past the count: no memory error to catch.
-        {"Array", [] {
+        {"Array",
+         [] {
              Array<int> a;
              a.SetCapacity(4);
              a.Insert(1);
              a[1] = 2;
          }},
-        {"Array::RemoveAt", [] {
+        {"Array::RemoveAt",
+         [] {
              Array<int> a;
              a.Insert(1);
              a.RemoveAt(1);
          }},
-        {"Set", [] {
+        {"Set",
+         [] {
              Set<int> s;
              s.Insert(1);
              (void)s[1];
          }},
-        {"SArray", [] {
+        {"SArray",
+         [] {
              SArray<int, 4> a;
              a.Add(1);
              (void)a[2];
          }},
-        {"SArray::Add", [] {
+        {"SArray::Add",
+         [] {
              SArray<int, 1> a;
              a.Add(1);
              a.Add(2);
          }},
-        {"ExactArray", [] {
+        {"ExactArray",
+         [] {
              ExactArray<int> a;
              a.SetCount(2);
              (void)a[2];
          }},
-        {"HashMap", [] {
+        {"HashMap",
+         [] {
              HashMap<int, int> m;
              m.Insert(1, 1);
              (void)m.GetEntry(m.GetCapacity());
          }},
         // (3, 0) lies inside the block, on the next row.
-        {"Array2D", [] {
+        {"Array2D",
+         [] {
              Array2D<int> g(3, 2);
              g.GetItem(3, 0) = 1;
          }},
-        {"Array2D::GetItem(index)", [] {
+        {"Array2D::GetItem(index)",
+         [] {
              Array2D<int> g(3, 2);
              (void)g.GetItem(6);
          }},
-        {"DynBitField32_1Bit", [] {
+        {"DynBitField32_1Bit",
+         [] {
              DynBitField32_1Bit bits(5);
              bits.Set(5u);
          }},
-        {"DynBitField", [] {
+        {"DynBitField",
+         [] {
              DynBitField bits(7, 5, true);
              (void)bits.Get(5);
          }},

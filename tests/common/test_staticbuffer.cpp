@@ -268,8 +268,7 @@ TEST_F(GlobalPool, ThreadsShareOnePointerPerText)
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t, &results, &ready] {
             ready.fetch_add(1);
-            while (ready.load() < kThreads) {
-            }
+            while (ready.load() < kThreads) {}
             // Pairs of threads race for the same texts at the same time; half
             // of the threads go through CStr::Static.
             for (int k = 0; k < kTexts; ++k) {

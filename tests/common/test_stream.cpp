@@ -108,8 +108,9 @@ TEST(Streams, MemoryStreamsWriteAndReadBack)
     MemoryBuffer buffer(4);
     CMemoryOutputStream out(&buffer);
     EXPECT_TRUE(out.IsOpen());
-    out << 'a' << "bcd" << "" << static_cast<const char*>(nullptr) << CStr() << CStr("") << CStr("ef")
-        << BaseString<CStrTraits>() << BaseString<CStrTraits>("ghij");
+    out << 'a' << "bcd"
+        << "" << static_cast<const char*>(nullptr) << CStr() << CStr("") << CStr("ef") << BaseString<CStrTraits>()
+        << BaseString<CStrTraits>("ghij");
     EXPECT_EQ(out.GetCurrentPosition(), 10);
     out.Seek(2);
     EXPECT_EQ(out.Write("XY", 2), 2); // overwrites in place
@@ -157,7 +158,8 @@ TEST(Streams, PlainFileRoundTrip)
     {
         CFileOutputStream out(path.c_str());
         ASSERT_TRUE(out.IsOpen());
-        out << "hello, " << "file";
+        out << "hello, "
+            << "file";
         EXPECT_EQ(out.GetCurrentPosition(), 11);
         out.Seek(0);
         out.Write("J", 1);

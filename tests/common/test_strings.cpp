@@ -62,11 +62,9 @@ TEST(CStr, ComparisonsOfTexts)
         const char *a, *b;
         int cmp, cmpi;
     } rows[] = {
-        {"abc", "abc", 0, 0},
-        {"ABC", "abd", -1, 'c' - 'd'},
-        {"ABC", "abc", -1, 0},
-        {"a", "z", -1, 'a' - 'z'},       // cmp is -1/0/1, cmpi the byte difference
-        {"\xE9", "a", 1, 0xE9 - 'a'},    // unsigned bytes
+        {"abc", "abc", 0, 0},         {"ABC", "abd", -1, 'c' - 'd'},
+        {"ABC", "abc", -1, 0},        {"a", "z", -1, 'a' - 'z'}, // cmp is -1/0/1, cmpi the byte difference
+        {"\xE9", "a", 1, 0xE9 - 'a'},                            // unsigned bytes
         {"a", "ab", -1, -'b'},
     };
     for (const Row& r : rows) {
@@ -127,8 +125,13 @@ TEST(CStr, Conversions)
         int def;
         int value;
     } ints[] = {
-        {nullptr, 7, 7}, {"", 7, 0}, {"12abc", 7, 12}, {"abc", 7, 0}, {"  -5", 7, -5},
-        {"99999999999", 0, INT_MAX}, {"-99999999999", 0, INT_MIN},
+        {nullptr, 7, 7},
+        {"", 7, 0},
+        {"12abc", 7, 12},
+        {"abc", 7, 0},
+        {"  -5", 7, -5},
+        {"99999999999", 0, INT_MAX},
+        {"-99999999999", 0, INT_MIN},
     };
     for (const Row& r : ints)
         EXPECT_EQ(CStr(r.text).ToInt(r.def), r.value) << (r.text ? r.text : "(null)");
@@ -196,8 +199,8 @@ TEST(StringFunctions, StrcmpOrdersUnsignedBytes)
         const char *a, *b;
         int result;
     } rows[] = {
-        {"", "", 0}, {"a", "z", -1}, {"z", "a", 1}, {"a", "ab", -1}, {"ab", "a", 1},
-        {"\xE9", "a", 1}, {"\x80", "\x7F", 1}, {"same", "same", 0},
+        {"", "", 0},    {"a", "z", -1},   {"z", "a", 1},       {"a", "ab", -1},
+        {"ab", "a", 1}, {"\xE9", "a", 1}, {"\x80", "\x7F", 1}, {"same", "same", 0},
     };
     for (const Row& r : rows)
         EXPECT_EQ(qlr::strcmp(r.a, r.b), r.result) << r.a << " " << r.b;
@@ -210,10 +213,10 @@ TEST(StringFunctions, StrcmpiFoldsOnlyAtoZ)
         int result;
     } rows[] = {
         {"abc", "ABC", 0},
-        {"a", "ab", -'b'},        // the first text ends first
+        {"a", "ab", -'b'}, // the first text ends first
         {"ab", "a", 'b'},
-        {"Z[", "z{", '[' - '{'},  // brackets are not folded
-        {"@", "`", '@' - '`'},    // neighbours of A and Z stay apart
+        {"Z[", "z{", '[' - '{'},       // brackets are not folded
+        {"@", "`", '@' - '`'},         // neighbours of A and Z stay apart
         {"\xC9", "\xE9", 0xC9 - 0xE9}, // no folding beyond ASCII
         {"\xE9", "A", 0xE9 - 'a'},
     };
@@ -344,12 +347,10 @@ TEST(BaseString, AssignShrinksOnlyBelowAThird)
         uint capacityAfter;
         bool newBlock;
     } rows[] = {
-        {25, 25, true},    // 100 > 99
-        {26, 100, false},  // 100 <= 102
-        {100, 100, false},
-        {101, 101, true},  // does not fit
-        {1, 1, true},
-        {0, 100, false},   // an empty text keeps the block
+        {25, 25, true},                      // 100 > 99
+        {26, 100, false},                    // 100 <= 102
+        {100, 100, false}, {101, 101, true}, // does not fit
+        {1, 1, true},      {0, 100, false},  // an empty text keeps the block
     };
     const std::string source(200, 'q');
     for (const Row& r : rows) {

@@ -98,12 +98,18 @@ public:
 Module* MakeModule(uint first, uint second)
 {
     switch (first) {
-    case MODULE_INPUTDEVICE: return new AlsoTyped<TestInput>(second);
-    case MODULE_RENDERER: return new AlsoTyped<StandInRenderer>(second);
-    case MODULE_RESOURCEMANAGER: return new AlsoTyped<TestResources>(second);
-    case MODULE_FILESYSTEM: return new AlsoTyped<IFileSystemPosix>(second, nullptr, false, 4);
-    case MODULE_WIDGETMANAGER: return new AlsoTyped<StandInWidgetManager>(second);
-    default: return new MultiModule({first, second});
+    case MODULE_INPUTDEVICE:
+        return new AlsoTyped<TestInput>(second);
+    case MODULE_RENDERER:
+        return new AlsoTyped<StandInRenderer>(second);
+    case MODULE_RESOURCEMANAGER:
+        return new AlsoTyped<TestResources>(second);
+    case MODULE_FILESYSTEM:
+        return new AlsoTyped<IFileSystemPosix>(second, nullptr, false, 4);
+    case MODULE_WIDGETMANAGER:
+        return new AlsoTyped<StandInWidgetManager>(second);
+    default:
+        return new MultiModule({first, second});
     }
 }
 
@@ -208,11 +214,11 @@ TEST(Modules, InsertModuleShortcutOrder)
         std::vector<uint> types;
         const char* shortcut;
     } cases[] = {
-        {{100009, 100006}, "input"},      {{100006, 8500}, "render"},        {{8500, 100002}, "sound"},
-        {{100002, 100001}, "particles"},  {{100001, 100005}, "resources"},   {{100005, 100013}, "materials"},
-        {{100013, 100003}, "files"},      {{100003, 100019}, "decals"},      {{100019, 100023}, "animation"},
-        {{100023, 100021}, "entities"},   {{100021, 100022}, "worlds"},      {{100022, 100014}, "physics"},
-        {{100014, 100016}, "widgets"},    {{100016}, "pipeline"},            {{12345}, "none"},
+        {{100009, 100006}, "input"},     {{100006, 8500}, "render"},      {{8500, 100002}, "sound"},
+        {{100002, 100001}, "particles"}, {{100001, 100005}, "resources"}, {{100005, 100013}, "materials"},
+        {{100013, 100003}, "files"},     {{100003, 100019}, "decals"},    {{100019, 100023}, "animation"},
+        {{100023, 100021}, "entities"},  {{100021, 100022}, "worlds"},    {{100022, 100014}, "physics"},
+        {{100014, 100016}, "widgets"},   {{100016}, "pipeline"},          {{12345}, "none"},
     };
     for (const Case& c : cases) {
         std::unique_ptr<TestEngine, EngineDeleter> engine(new TestEngine());

@@ -144,8 +144,14 @@ private:
     std::vector<Crew*> m_ownCrews;
 };
 
-void* CreateShip(uint, const char*) { return new Ship; }
-void* CreateCrew(uint, const char*) { return new Crew; }
+void* CreateShip(uint, const char*)
+{
+    return new Ship;
+}
+void* CreateCrew(uint, const char*)
+{
+    return new Crew;
+}
 
 class Serialize : public ::testing::Test {
 protected:

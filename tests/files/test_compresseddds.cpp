@@ -77,7 +77,8 @@ TEST(CompressedDDS, WrittenFilesReadBackInEveryMethod)
             const DDSFormat& f = Format(spec.format);
             SCOPED_TRACE(std::string(spec.format) + " " + std::string(reinterpret_cast<const char*>(&method), 4));
             MemoryImageData source;
-            ASSERT_EQ(source.Create(spec.w, spec.h, spec.levels, f.format, spec.cube ? uint(IMAGE_CUBE) : 0u, 0), 0u);
+            ASSERT_EQ(source.Create(spec.w, spec.h, spec.levels, f.format, spec.cube ? uint(IMAGE_CUBE) : 0u, 0),
+                      0u);
             FillPattern(source);
             CompressedDDSDesc desc;
             desc.Method = method;

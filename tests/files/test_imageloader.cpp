@@ -199,8 +199,11 @@ TEST(ImageLoader, TGAFormatsAndPackets)
         uint depth;
         TextureFormat format;
         uint bits;
-    } formats[] = {{15, TEXFMT_X1R5G5B5, 16}, {16, TEXFMT_A1R5G5B5, 16}, {24, TEXFMT_X8R8G8B8, 24},
-                   {32, TEXFMT_A8R8G8B8, 32}, {8, TEXFMT_L8, 8}};
+    } formats[] = {{15, TEXFMT_X1R5G5B5, 16},
+                   {16, TEXFMT_A1R5G5B5, 16},
+                   {24, TEXFMT_X8R8G8B8, 24},
+                   {32, TEXFMT_A8R8G8B8, 32},
+                   {8, TEXFMT_L8, 8}};
     for (const auto& f : formats) {
         TGAOptions o;
         o.depth = f.depth;

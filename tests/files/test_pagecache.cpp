@@ -58,8 +58,14 @@ TEST_F(CacheTest, ReadAheadHappensExactlyAtPageEnds)
     } cases[] = {
         {"inside the first page", 0, 1000, {{0, PAGE}}},
         {"ending one short of the page end", 10, PAGE - 11, {{0, PAGE}}},
-        {"ending at the page end", 0, PAGE, {{0, PAGE}, {PAGE, PAGE}, {2 * PAGE, PAGE}, {3 * PAGE, PAGE}, {4 * PAGE, PAGE}}},
-        {"across a page end", PAGE - 10, 20, {{0, PAGE}, {PAGE, PAGE}, {2 * PAGE, PAGE}, {3 * PAGE, PAGE}, {4 * PAGE, PAGE}}},
+        {"ending at the page end",
+         0,
+         PAGE,
+         {{0, PAGE}, {PAGE, PAGE}, {2 * PAGE, PAGE}, {3 * PAGE, PAGE}, {4 * PAGE, PAGE}}},
+        {"across a page end",
+         PAGE - 10,
+         20,
+         {{0, PAGE}, {PAGE, PAGE}, {2 * PAGE, PAGE}, {3 * PAGE, PAGE}, {4 * PAGE, PAGE}}},
         {"the short last page", 10 * PAGE, 100, {{10 * PAGE, 100}}},
         {"nothing", 500, 0, {}},
         {"at the end", length, 10, {}},
@@ -271,7 +277,8 @@ TEST_F(CacheTest, LoadOfAFileThatShrankReportsWhatWasRead)
     EXPECT_TRUE(fs.shrunk);
     EXPECT_EQ(size, 100);
     EXPECT_EQ(static_cast<char*>(loaded)[size], 0);
-    EXPECT_EQ(std::vector<unsigned char>(static_cast<unsigned char*>(loaded), static_cast<unsigned char*>(loaded) + size),
+    EXPECT_EQ(std::vector<unsigned char>(static_cast<unsigned char*>(loaded),
+                                         static_cast<unsigned char*>(loaded) + size),
               Slice(0, 100));
     fs.UnloadFile(loaded);
 }

@@ -127,8 +127,14 @@ TEST(Pak, FindTakesPathsWithoutCaseAndOnlyFilesAtTheEnd)
         const char* path;
         bool found;
     } cases[] = {
-        {"dir/file.txt", true}, {"DIR/FILE.txt", true}, {"dir", false},       {"dir/", false},
-        {"", false},            {"file.txt", false},    {"dir/file.txt/", false}, {"/dir/file.txt", false},
+        {"dir/file.txt", true},
+        {"DIR/FILE.txt", true},
+        {"dir", false},
+        {"dir/", false},
+        {"", false},
+        {"file.txt", false},
+        {"dir/file.txt/", false},
+        {"/dir/file.txt", false},
         {"dir/file.txt/x", false},
     };
     for (const Case& c : cases)
@@ -150,18 +156,18 @@ TEST(Pak, CompressedEntriesSeekByRestartingOrSkipping)
     auto expectAt = [&](int position) {
         ASSERT_EQ(file->GetPos(), position);
         ASSERT_EQ(file->Read(buffer, 64), 64);
-        EXPECT_EQ(Bytes(buffer, buffer + 64), Bytes(data.begin() + position, data.begin() + position + 64)) << position;
+        EXPECT_EQ(Bytes(buffer, buffer + 64), Bytes(data.begin() + position, data.begin() + position + 64))
+            << position;
     };
     struct Step {
         int position;
         SeekMode mode;
         int expected;
     } steps[] = {
-        {50000, SEEK_FROM_START, 50000}, // forward: inflated and discarded
-        {0, SEEK_FROM_START, 0},         // back to the start: restart
-        {70000, SEEK_FROM_START, 70000},
-        {1234, SEEK_FROM_START, 1234},   // back to a middle: restart and skip
-        {-1000, SEEK_FROM_CURRENT, 298}, // relative, backward
+        {50000, SEEK_FROM_START, 50000},                                  // forward: inflated and discarded
+        {0, SEEK_FROM_START, 0},                                          // back to the start: restart
+        {70000, SEEK_FROM_START, 70000},   {1234, SEEK_FROM_START, 1234}, // back to a middle: restart and skip
+        {-1000, SEEK_FROM_CURRENT, 298},                                  // relative, backward
         {20000, SEEK_FROM_CURRENT, 20362},
     };
     for (const Step& s : steps) {

@@ -48,7 +48,8 @@ struct TableRef {
 void AddGameProperties(StringTableImpl* table)
 {
     table->AddProperty(BaseVariableDef(DVT_STRING, "sound", nullptr, "editbox", nullptr, "Sound shader", nullptr));
-    table->AddProperty(BaseVariableDef(DVT_STRING, "lipsyncFile", nullptr, "editbox", nullptr, "Lipsync file", nullptr));
+    table->AddProperty(
+        BaseVariableDef(DVT_STRING, "lipsyncFile", nullptr, "editbox", nullptr, "Lipsync file", nullptr));
     table->AddProperty(BaseVariableDef(DVT_INT, "count", nullptr, nullptr, nullptr, nullptr, nullptr));
     table->AddProperty(BaseVariableDef(DVT_FLOAT, "ratio", nullptr, nullptr, nullptr, nullptr, nullptr));
     table->AddProperty(BaseVariableDef(DVT_BOOL, "visible", nullptr, nullptr, nullptr, nullptr, nullptr));
@@ -231,7 +232,8 @@ TEST(StringTable, SavingCreatesANewFile)
 
 TEST(StringTable, SavingOverAFileThatDoesNotParseIsRefused)
 {
-    const std::string broken = "<?xml version=\"1.0\"?>\n<Project name=\"x\"><Package name=\"a\"><Key ID=\"k\"><English>t";
+    const std::string broken =
+        "<?xml version=\"1.0\"?>\n<Project name=\"x\"><Package name=\"a\"><Key ID=\"k\"><English>t";
     TempFolder folder;
     std::string path = TempCopy(folder, broken);
     TableRef table(false);

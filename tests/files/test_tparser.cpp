@@ -156,8 +156,12 @@ TEST(TParser, NumberParserOnTerminatedText)
         int length; // -1: no number
         int type;
     };
-    const Case cases[] = {{"0x1f", 4, TT_HEXADECIMAL}, {"12e5", 2, TT_NUMBER}, {"1_0", 1, TT_NUMBER},
-                          {"-", -1, 0},          {"1.", -1, 0},          {"x1", -1, 0}};
+    const Case cases[] = {{"0x1f", 4, TT_HEXADECIMAL},
+                          {"12e5", 2, TT_NUMBER},
+                          {"1_0", 1, TT_NUMBER},
+                          {"-", -1, 0},
+                          {"1.", -1, 0},
+                          {"x1", -1, 0}};
     for (const Case& c : cases) {
         int type = -1;
         const char* end = CParser::ParseNumber(c.text, &type);
@@ -224,8 +228,7 @@ TEST(TParser, IncludeChainsAreCut)
     MemoryParser parser;
     RecordingHandler handler;
     parser.SetErrorHandler(&handler);
-    for (int i = 0; i < 40; ++i)
-    {
+    for (int i = 0; i < 40; ++i) {
         char name[16], text[32];
         std::snprintf(name, sizeof name, "f%d", i);
         std::snprintf(text, sizeof text, "w%d\n#include \"f%d\"", i, i + 1);
@@ -305,9 +308,9 @@ TEST(TParser, CursorAssertions)
     std::vector<std::string> messages;
     for (auto& r : handler.reports)
         messages.push_back(r.message);
-    const std::vector<std::string> expected = {
-        "Expected ';' ,got 'b'", "Expected number type, got 'b'", "Unexpected 'b'",
-        "Unexpected end of line", "Unexpected end of line", "Unexpected end of file"};
+    const std::vector<std::string> expected = {"Expected ';' ,got 'b'",  "Expected number type, got 'b'",
+                                               "Unexpected 'b'",         "Unexpected end of line",
+                                               "Unexpected end of line", "Unexpected end of file"};
     EXPECT_EQ(messages, expected);
     EXPECT_EQ(handler.reports[0].module, "_memory_");
     EXPECT_EQ(handler.reports[0].line, 1);
@@ -333,8 +336,7 @@ TEST(TParser, ManyFileTokensGrowTheStoreAndKeepEarlierTexts)
     // 1.5 times the source fits into the first block.
     std::string name(127, 'n');
     std::string text;
-    for (int i = 0; i < 200; ++i)
-    {
+    for (int i = 0; i < 200; ++i) {
         char line[32];
         std::snprintf(line, sizeof line, "__FILE__ w%d\n", i);
         text += line;
@@ -378,7 +380,8 @@ TEST(TParser, ConditionalsDeeperThanThirtyOneAreAnError)
         // The level past the limit is skipped as inactive and still closed.
         EXPECT_EQ(Dump(parser), "66: 5:after");
         ASSERT_EQ(handler.reports.size(), 1u);
-        EXPECT_EQ(handler.reports[0].message, "CParser: Conditionals nested deeper than 31 on line 32, module _memory_");
+        EXPECT_EQ(handler.reports[0].message,
+                  "CParser: Conditionals nested deeper than 31 on line 32, module _memory_");
     }
 }
 

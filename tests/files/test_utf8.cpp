@@ -28,16 +28,20 @@ TEST(UTF8, DecodingStopsAtTheFirstInvalidSequence)
         {"abc", u"abc"},
         {"\xC3\xA9", u"\u00E9"},
         {"\xE2\x82\xAC!", u"\u20AC!"},
-        {"\xEF\xBB\xBFx", u"\uFEFFx"},        // a byte-order mark is an ordinary character
-        {"ab\xC3", u"ab"},                    // lone lead at the end: stop at the terminator
-        {"a\xC3" "bc", u"a"},                 // lead without continuation: cut there
-        {"a\xE2\x82", u"a"},                  // three-byte sequence cut by the terminator
-        {"a\xE2" "b\x82", u"a"},
-        {"a\xC1\xBF", u"a"},                  // overlong two-byte form
-        {"a\xE0\x9F\xBF", u"a"},              // overlong three-byte form
-        {"a\xED\xA0\x80", u"a"},              // encoded surrogate
-        {"a\xF0\x9F\x98\x80", u"a"},          // four-byte sequences do not fit one unit
-        {"a\x80", u"a"},                      // stray continuation byte
+        {"\xEF\xBB\xBFx", u"\uFEFFx"}, // a byte-order mark is an ordinary character
+        {"ab\xC3", u"ab"},             // lone lead at the end: stop at the terminator
+        {"a\xC3"
+         "bc",
+         u"a"},              // lead without continuation: cut there
+        {"a\xE2\x82", u"a"}, // three-byte sequence cut by the terminator
+        {"a\xE2"
+         "b\x82",
+         u"a"},
+        {"a\xC1\xBF", u"a"},         // overlong two-byte form
+        {"a\xE0\x9F\xBF", u"a"},     // overlong three-byte form
+        {"a\xED\xA0\x80", u"a"},     // encoded surrogate
+        {"a\xF0\x9F\x98\x80", u"a"}, // four-byte sequences do not fit one unit
+        {"a\x80", u"a"},             // stray continuation byte
         {"a\xF8\x80", u"a"},
     };
     for (const Case& c : cases)

@@ -29,9 +29,15 @@ namespace {
 
 // What the file system writes through the log seam, as "level text".
 std::vector<std::string> g_Log;
-void CaptureLog(int level, const char* text, void*) { g_Log.push_back(std::to_string(level) + " " + text); }
+void CaptureLog(int level, const char* text, void*)
+{
+    g_Log.push_back(std::to_string(level) + " " + text);
+}
 
-pakw::Bytes Text(const std::string& text) { return pakw::Bytes(text.begin(), text.end()); }
+pakw::Bytes Text(const std::string& text)
+{
+    return pakw::Bytes(text.begin(), text.end());
+}
 
 struct VfsTest : ::testing::Test {
     TempFolder root;
@@ -144,9 +150,9 @@ TEST_F(VfsTest, PrefixesAndTwoMountsWithOneOrder)
         const char* name;
         const char* expected;
     } cases[] = {
-        {"x.txt", "one-x"},           {"$profile:x.txt", "profile-x"}, {"$PROFILE:x.txt", "profile-x"},
-        {"$two:x.txt", "two-x"},      {"only.txt", "<null>"},          {"$two:only.txt", "two-only"},
-        {"$x.txt", "dollar"},         {"$nosuch:x.txt", "<null>"},
+        {"x.txt", "one-x"},      {"$profile:x.txt", "profile-x"}, {"$PROFILE:x.txt", "profile-x"},
+        {"$two:x.txt", "two-x"}, {"only.txt", "<null>"},          {"$two:only.txt", "two-only"},
+        {"$x.txt", "dollar"},    {"$nosuch:x.txt", "<null>"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Read(c.name), c.expected) << c.name;
@@ -199,7 +205,7 @@ TEST_F(VfsTest, CreationGoesToDirectoriesAndStopsAtReadOnlyFiles)
     file->Write("created", 7);
     file->Close();
     EXPECT_EQ(fsfix::ReadFileText(root / "a/new.txt"), "created"); // not into the archive
-    EXPECT_EQ(Read("new.txt"), "archived");                     // which still wins reads
+    EXPECT_EQ(Read("new.txt"), "archived");                        // which still wins reads
 
     EXPECT_EQ(fs->Open("ro.txt", FILEMODE_CREATE), nullptr);
     EXPECT_FALSE(std::filesystem::exists(root / "b/ro.txt"));
@@ -275,9 +281,9 @@ TEST(VfsNames, HelpersFollowTheNameRules)
         const char* name;
         bool absolute;
     } absolutes[] = {
-        {".\\x", true},  {"./x", true},     {"/x", true},     {"\\x", true},  {"c:/x", true}, {"c:\\x", true},
-        {"ab:/", true},  {"c:x", false},    {"x", false},     {"", false},    {"$a:/x", false}, {"a:", false},
-        {"x:/y/z", true}, {"a/b:c", false},
+        {".\\x", true},   {"./x", true},  {"/x", true},     {"\\x", true},    {"c:/x", true},
+        {"c:\\x", true},  {"ab:/", true}, {"c:x", false},   {"x", false},     {"", false},
+        {"$a:/x", false}, {"a:", false},  {"x:/y/z", true}, {"a/b:c", false},
     };
     for (const Absolute& a : absolutes)
         EXPECT_EQ(FileSystem::IsAbsoluteFileName(a.name), a.absolute) << a.name;
@@ -287,8 +293,8 @@ TEST(VfsNames, HelpersFollowTheNameRules)
         const char* b;
         const char* joined;
     } concats[] = {
-        {"dir", "file", "dir/file"},   {"dir//", "\\\\file", "dir/file"}, {"", "/file", "file"},
-        {"/", "file", "file"},         {"a/b", "", "a/b/"},
+        {"dir", "file", "dir/file"}, {"dir//", "\\\\file", "dir/file"}, {"", "/file", "file"}, {"/", "file", "file"},
+        {"a/b", "", "a/b/"},
     };
     for (const Concat& c : concats) {
         char out[256];
@@ -317,11 +323,20 @@ TEST(VfsNames, HelpersFollowTheNameRules)
         const char* pattern;
         bool match;
     } matches[] = {
-        {"file.txt", "*.txt", true},  {"FILE.TXT", "*.txt", true},   {"file.txt", "f?le.*", true},
-        {"f.le", "f?le", false},      {"file.txt", "*", true},       {"file.txt", "file.txt**", true},
-        {"a.b.c", "*.c", true},       {"abc", "a*c*", true},         {"abc", "a*d", false},
-        {"", "*", true},              {"", "?", false},              {"ab", "a", false},
-        {".", "*", true},             {"x.txt", "*.dds", false},
+        {"file.txt", "*.txt", true},
+        {"FILE.TXT", "*.txt", true},
+        {"file.txt", "f?le.*", true},
+        {"f.le", "f?le", false},
+        {"file.txt", "*", true},
+        {"file.txt", "file.txt**", true},
+        {"a.b.c", "*.c", true},
+        {"abc", "a*c*", true},
+        {"abc", "a*d", false},
+        {"", "*", true},
+        {"", "?", false},
+        {"ab", "a", false},
+        {".", "*", true},
+        {"x.txt", "*.dds", false},
     };
     for (const Match& m : matches)
         EXPECT_EQ(FileSystem::MatchPattern(m.name, m.pattern), m.match) << m.name << " ~ " << m.pattern;
@@ -379,11 +394,7 @@ TEST_F(VfsTest, SignInPointsTheSavesMountAtASafeUserFolder)
         const char* user;
         const char* folder;
     } cases[] = {
-        {"Player One", "Player One"},
-        {"../../etc", "_._.._etc"},
-        {"a/b\\c:d", "a_b_c_d"},
-        {"..", "_"},
-        {"", "_"},
+        {"Player One", "Player One"}, {"../../etc", "_._.._etc"}, {"a/b\\c:d", "a_b_c_d"}, {"..", "_"}, {"", "_"},
         {".hidden.", "_hidden"},
     };
     for (const Case& c : cases) {
@@ -412,13 +423,23 @@ TEST_F(VfsTest, SettingsMountPathsWithRunningOrders)
         fsfix::Write(root / (std::string(d) + "/f.txt"), d);
     std::string s1 = root / "s1", s2 = root / "s2", s3 = root / "s3", bad = root / "missing";
     std::string xml = "<settings><video/><filesystem>"
-                      "<path directory='" + s1 + "' name='first'/>"
+                      "<path directory='" +
+                      s1 +
+                      "' name='first'/>"
                       "<path directory='' name='empty' order='3'/>"
-                      "<other directory='" + s3 + "'/>"
-                      "<path directory='" + s2 + "' order='-7'/>"
+                      "<other directory='" +
+                      s3 +
+                      "'/>"
+                      "<path directory='" +
+                      s2 +
+                      "' order='-7'/>"
                       "<path name='nodirectory'/>"
-                      "<path directory='" + s3 + "' name='third' order=''/>"
-                      "<path directory='" + bad + "'/>"
+                      "<path directory='" +
+                      s3 +
+                      "' name='third' order=''/>"
+                      "<path directory='" +
+                      bad +
+                      "'/>"
                       "</filesystem></settings>";
     TiXmlDocument document;
     document.Parse(xml.c_str());
@@ -452,7 +473,8 @@ TEST_F(VfsTest, TheFileSystemIsTheEnginesModule)
     EXPECT_EQ(FileSystem::SafeCast(static_cast<BaseItem*>(nullptr)), nullptr);
 
     fsfix::Write(root / "data/f.txt", "data");
-    std::string xml = "<config><filesystem><path directory='" + (root / "data") + "' name='data'/></filesystem></config>";
+    std::string xml =
+        "<config><filesystem><path directory='" + (root / "data") + "' name='data'/></filesystem></config>";
     TiXmlDocument settings;
     settings.Parse(xml.c_str());
     fs->OnInsert(settings.RootElement());

@@ -81,19 +81,19 @@ TEST(Xml, MalformedInputGivesItsErrorAndPlace)
     const std::vector<Case> cases = {
         {"", 13, 0, 0},
         {"  \n\t ", 13, 0, 0},
-        {"<a></A>", 9, 1, 4},                          // end tag of another case
-        {"<a / >", 8, 1, 5},                           // "/" not followed by ">"
-        {"<a x=\"1\" y>", 7, 1, 11},                   // attribute without "="
-        {"<a>\n\t<b>text</c>\n</a>", 9, 2, 12},        // after a tab: column 5 on
-        {"<a x='&#xZZ;'/>", 4, 1, 4},                  // malformed reference
-        {"<a", 5, 1, 2},                               // end right after the name
-        {"<a b=\"1\"", 4, 1, 4},                       // end inside the start tag
-        {"<a>text", 6, 0, 0},                          // content cut short
-        {"<a><b/>\n  ", 6, 2, 3},                      // ... after white space
-        {"<a><![CDATA[x</a>", 6, 0, 0},                // CDATA never closed
-        {"<?xml version='1.0'", 12, 1, 20},            // declaration cut short
-        {"<a>\r\n<b>\r\n</a>", 9, 3, 1},               // CR LF counts one row
-        {std::string(300 * 3, ' '), 13, 0, 0},         // white space only
+        {"<a></A>", 9, 1, 4},                   // end tag of another case
+        {"<a / >", 8, 1, 5},                    // "/" not followed by ">"
+        {"<a x=\"1\" y>", 7, 1, 11},            // attribute without "="
+        {"<a>\n\t<b>text</c>\n</a>", 9, 2, 12}, // after a tab: column 5 on
+        {"<a x='&#xZZ;'/>", 4, 1, 4},           // malformed reference
+        {"<a", 5, 1, 2},                        // end right after the name
+        {"<a b=\"1\"", 4, 1, 4},                // end inside the start tag
+        {"<a>text", 6, 0, 0},                   // content cut short
+        {"<a><b/>\n  ", 6, 2, 3},               // ... after white space
+        {"<a><![CDATA[x</a>", 6, 0, 0},         // CDATA never closed
+        {"<?xml version='1.0'", 12, 1, 20},     // declaration cut short
+        {"<a>\r\n<b>\r\n</a>", 9, 3, 1},        // CR LF counts one row
+        {std::string(300 * 3, ' '), 13, 0, 0},  // white space only
     };
     for (const Case& c : cases) {
         TiXmlDocument doc;
@@ -105,12 +105,23 @@ TEST(Xml, MalformedInputGivesItsErrorAndPlace)
         EXPECT_EQ(doc.ErrorCol(), c.col) << c.text;
     }
 
-    const char* texts[] = {"No error", "Error", "Failed to open file", "Memory allocation failed.",
-                           "Error parsing Element.", "Failed to read Element name", "Error reading Element value.",
-                           "Error reading Attributes.", "Error: empty tag.", "Error reading end tag.",
-                           "Error parsing Unknown.", "Error parsing Comment.", "Error parsing Declaration.",
-                           "Error document empty.", "Error null (0) or unexpected EOF found in input stream.",
-                           "Error parsing CDATA.", ""};
+    const char* texts[] = {"No error",
+                           "Error",
+                           "Failed to open file",
+                           "Memory allocation failed.",
+                           "Error parsing Element.",
+                           "Failed to read Element name",
+                           "Error reading Element value.",
+                           "Error reading Attributes.",
+                           "Error: empty tag.",
+                           "Error reading end tag.",
+                           "Error parsing Unknown.",
+                           "Error parsing Comment.",
+                           "Error parsing Declaration.",
+                           "Error document empty.",
+                           "Error null (0) or unexpected EOF found in input stream.",
+                           "Error parsing CDATA.",
+                           ""};
     for (int id = 0; id <= TiXmlBase::XML_ERROR_STRING_COUNT; ++id)
         EXPECT_STREQ(TiXmlBase::errorString[id], texts[id]);
 }

@@ -138,12 +138,9 @@ TEST(InputEvents, TypesNamesAndSize)
     ActionPressEvent action(3);
     MousePositionEvent position(1, 2);
     const Case cases[] = {
-        {&press, 20009, 20008, "KeyPressEvent"},
-        {&release, 20010, 20008, "KeyReleaseEvent"},
-        {&wheel, 20016, 20001, "MouseWheelEvent"},
-        {&button, 20015, 20013, "MouseButtonReleaseEvent"},
-        {&action, 20019, 20018, "ActionPressEvent"},
-        {&position, 20012, 20001, "MousePositionEvent"},
+        {&press, 20009, 20008, "KeyPressEvent"},     {&release, 20010, 20008, "KeyReleaseEvent"},
+        {&wheel, 20016, 20001, "MouseWheelEvent"},   {&button, 20015, 20013, "MouseButtonReleaseEvent"},
+        {&action, 20019, 20018, "ActionPressEvent"}, {&position, 20012, 20001, "MousePositionEvent"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.id, c.event->GetTypeID());
@@ -271,7 +268,11 @@ TEST_F(InputTest, MouseSpeedSettings)
     TiXmlDocument document;
     document.Parse("<config/>");
     m_pDevice->OnChangeSettings(document.RootElement());
-    EXPECT_STREQ("100", document.RootElement()->FirstChildElement("controls")->FirstChildElement("mousespeed")->Attribute("horizontal", static_cast<const char*>(nullptr)).cstr());
+    EXPECT_STREQ("100", document.RootElement()
+                            ->FirstChildElement("controls")
+                            ->FirstChildElement("mousespeed")
+                            ->Attribute("horizontal", static_cast<const char*>(nullptr))
+                            .cstr());
 }
 
 TEST(PadScaling, SticksTriggersAndHats)
@@ -279,9 +280,9 @@ TEST(PadScaling, SticksTriggersAndHats)
     struct Stick {
         int value, deadZone, scaled;
     } sticks[] = {
-        {7848, 7849, 0},      {7849, 7849, 0},       {32767, 7849, 1000}, {-32768, 7849, -1000},
-        {-7849, 7849, 0},     {-7850, 7849, 0},      {20308, 7849, 500},  {8689, 8689, 0},
-        {32767, 8689, 1000},  {-32768, 8689, -1000}, {0, 7849, 0},
+        {7848, 7849, 0},     {7849, 7849, 0},       {32767, 7849, 1000}, {-32768, 7849, -1000},
+        {-7849, 7849, 0},    {-7850, 7849, 0},      {20308, 7849, 500},  {8689, 8689, 0},
+        {32767, 8689, 1000}, {-32768, 8689, -1000}, {0, 7849, 0},
     };
     for (const Stick& s : sticks)
         EXPECT_EQ(s.scaled, WinInputDevice::ScaleStick(s.value, s.deadZone)) << s.value;
@@ -524,9 +525,10 @@ TEST_F(InputTest, KeyMessagesListenerAndPaste)
 
     // Twelve keys arrive as scan codes.
     m_pDevice->SetKeyboardListener(nullptr);
-    const int keys[] = {plat::VK_BACK, plat::VK_RETURN, plat::VK_ESCAPE, plat::VK_END, plat::VK_HOME,
-                        plat::VK_LEFT, plat::VK_UP, plat::VK_RIGHT, plat::VK_DOWN, plat::VK_DELETE,
-                        plat::VK_LSHIFT, plat::VK_RSHIFT, 'A', plat::VK_SPACE};
+    const int keys[] = {plat::VK_BACK, plat::VK_RETURN, plat::VK_ESCAPE, plat::VK_END,
+                        plat::VK_HOME, plat::VK_LEFT,   plat::VK_UP,     plat::VK_RIGHT,
+                        plat::VK_DOWN, plat::VK_DELETE, plat::VK_LSHIFT, plat::VK_RSHIFT,
+                        'A',           plat::VK_SPACE};
     const uint codes[] = {14, 28, 1, 207, 199, 203, 200, 205, 208, 211, 42, 54, 65, 32};
     for (int key : keys)
         m_Source.KeyDown(key);

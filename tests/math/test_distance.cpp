@@ -13,8 +13,14 @@ namespace {
 struct D3 {
     double x, y, z;
 };
-D3 ToD(const Vector3& v) { return {v.x, v.y, v.z}; }
-D3 Lerp(const D3& a, const D3& b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t}; }
+D3 ToD(const Vector3& v)
+{
+    return {v.x, v.y, v.z};
+}
+D3 Lerp(const D3& a, const D3& b, double t)
+{
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+}
 double Dsq(const D3& a, const D3& b)
 {
     double x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
@@ -69,12 +75,12 @@ TEST(SegmentSegmentSqrDist, Cases)
         Segment a, b;
         float expected;
     } cases[] = {
-        {{Vector3(-1, -1, 0), Vector3(1, 1, 0)}, {Vector3(-1, 1, 0), Vector3(1, -1, 0)}, 0},   // X shape
-        {{Vector3(0, 0, 0), Vector3(1, 0, 0)}, {Vector3(3, 0, 0), Vector3(5, 0, 0)}, 4},       // on one line
-        {{Vector3(0, 0, 0), Vector3(1, 0, 0)}, {Vector3(5, 0, 0), Vector3(3, 0, 0)}, 4},       // opposed
-        {{Vector3(0, 0, 0), Vector3(2, 0, 0)}, {Vector3(0, 1, 0), Vector3(2, 1, 0)}, 1},       // side by side
+        {{Vector3(-1, -1, 0), Vector3(1, 1, 0)}, {Vector3(-1, 1, 0), Vector3(1, -1, 0)}, 0}, // X shape
+        {{Vector3(0, 0, 0), Vector3(1, 0, 0)}, {Vector3(3, 0, 0), Vector3(5, 0, 0)}, 4},     // on one line
+        {{Vector3(0, 0, 0), Vector3(1, 0, 0)}, {Vector3(5, 0, 0), Vector3(3, 0, 0)}, 4},     // opposed
+        {{Vector3(0, 0, 0), Vector3(2, 0, 0)}, {Vector3(0, 1, 0), Vector3(2, 1, 0)}, 1},     // side by side
         {{Vector3(0, 0, 0), Vector3(2, 0, 0)}, {Vector3(3, 1, 0), Vector3(1, 1, 0)}, 1},
-        {{Vector3(0, 0, 0), Vector3(1, 0, 0)}, {Vector3(2, 1, 1), Vector3(2, 3, 1)}, 3},       // skew, corner
+        {{Vector3(0, 0, 0), Vector3(1, 0, 0)}, {Vector3(2, 1, 1), Vector3(2, 3, 1)}, 3}, // skew, corner
         // A point as the first segment: the distance to the nearest point of
         // B, not to B's start.
         {{Vector3(1, 2, 0), Vector3(1, 2, 0)}, {Vector3(0, 0, 0), Vector3(4, 0, 0)}, 4},
@@ -107,8 +113,8 @@ TEST(PointTriangleSqrDist, CasesAndReference)
 {
     Vector3 p0(0, 0, 0), p1(2, 0, 0), p2(0, 2, 0);
     EXPECT_NEAR(PointTriangleSqrDist(Vector3(0.5f, 0.5f, 3), p0, p1, p2), 9, 1e-5f);
-    EXPECT_NEAR(PointTriangleSqrDist(Vector3(3, -1, 0), p0, p1, p2), 2, 1e-5f);   // beyond vertex p1
-    EXPECT_NEAR(PointTriangleSqrDist(Vector3(2, 2, 0), p0, p1, p2), 2, 1e-5f);    // beyond edge p1-p2
+    EXPECT_NEAR(PointTriangleSqrDist(Vector3(3, -1, 0), p0, p1, p2), 2, 1e-5f); // beyond vertex p1
+    EXPECT_NEAR(PointTriangleSqrDist(Vector3(2, 2, 0), p0, p1, p2), 2, 1e-5f);  // beyond edge p1-p2
     EXPECT_NEAR(PointTriangleSqrDist(Vector3(-1, -1, 1), p0, p1, p2), 3, 1e-5f);
     EXPECT_EQ(PointTriangleSqrDist(Vector3(5, 5, 5), p1, p1, p1), 3.4028235e38f); // collapsed triangle
 
@@ -128,7 +134,8 @@ TEST(SegmentTriangleSqrDist, CasesAndReference)
     // In the plane, 1 beyond the edge p1-p2 (the edge is x + y = 2).
     float k = 1.0f / std::sqrt(2.0f);
     Vector3 off(k, k, 0);
-    EXPECT_NEAR(SegmentTriangleSqrDist(Segment(Vector3(2, 0, 0) + off, Vector3(0, 2, 0) + off), p0, p1, p2), 1, 1e-5f);
+    EXPECT_NEAR(SegmentTriangleSqrDist(Segment(Vector3(2, 0, 0) + off, Vector3(0, 2, 0) + off), p0, p1, p2), 1,
+                1e-5f);
     EXPECT_NEAR(SegmentTriangleSqrDist(Segment(Vector3(0.5f, 0.5f, -1), Vector3(0.5f, 0.5f, 1)), p0, p1, p2), 0,
                 1e-6f);
     EXPECT_NEAR(SegmentTriangleSqrDist(Segment(Vector3(0.5f, 0.5f, 2), Vector3(0.5f, 0.5f, 5)), p0, p1, p2), 4,

@@ -15,11 +15,26 @@ namespace {
 struct D3 {
     double x, y, z;
 };
-D3 ToD(const Vector3& v) { return {v.x, v.y, v.z}; }
-double Dot(const D3& a, const D3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-D3 Sub(const D3& a, const D3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-D3 Cross(const D3& a, const D3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double Get(const D3& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
+D3 ToD(const Vector3& v)
+{
+    return {v.x, v.y, v.z};
+}
+double Dot(const D3& a, const D3& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+D3 Sub(const D3& a, const D3& b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+D3 Cross(const D3& a, const D3& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+double Get(const D3& v, int i)
+{
+    return i == 0 ? v.x : (i == 1 ? v.y : v.z);
+}
 
 // Clips the triangle against the box inflated by `grow` (Sutherland-Hodgman
 // in double); true when anything is left.
@@ -126,11 +141,11 @@ TEST(IntersectionAABBSweep, Cases)
         float t0, t1;
     } cases[] = {
         {b, Vector3(-20, 0, 0), true, 0.45f, 0.55f},
-        {b, Vector3(20, 0, 0), false, 0, 0},       // apart and moving apart
-        {b, Vector3(0, 0, 0), false, 0, 0},        // apart and resting
-        {b, Vector3(-5, 0, 0), false, 0, 0},       // closing, but not far enough
-        {b, Vector3(-20, 0, 5), false, 0, 0},      // leaves on z before it arrives
-        {kUnit, Vector3(3, 0, 0), true, 0, 0},     // overlapping at the start
+        {b, Vector3(20, 0, 0), false, 0, 0},                            // apart and moving apart
+        {b, Vector3(0, 0, 0), false, 0, 0},                             // apart and resting
+        {b, Vector3(-5, 0, 0), false, 0, 0},                            // closing, but not far enough
+        {b, Vector3(-20, 0, 5), false, 0, 0},                           // leaves on z before it arrives
+        {kUnit, Vector3(3, 0, 0), true, 0, 0},                          // overlapping at the start
         {AAB(0.5f, 0.5f, 0.5f, 1, 1, 1), Vector3(1, 1, 1), true, 0, 0}, // touching corner
     };
     for (const Case& c : cases) {
@@ -303,8 +318,8 @@ TEST(IntersectionSphere, RayBoxAndTriangleCases)
     EXPECT_FALSE(IntersectionSphereAABB(Vector3(2, 2, 1), 1.99, mn, mx));
 
     Vector3 p0(0, 0, 0), p1(4, 0, 0), p2(0, 4, 0);
-    EXPECT_TRUE(IntersectionSphereTriangle(Vector3(4, 0, 1), 1, p0, p1, p2));    // vertex at distance r
-    EXPECT_FALSE(IntersectionSphereTriangle(Vector3(1, 1, 1), 1, p0, p1, p2));   // interior at distance r
+    EXPECT_TRUE(IntersectionSphereTriangle(Vector3(4, 0, 1), 1, p0, p1, p2));  // vertex at distance r
+    EXPECT_FALSE(IntersectionSphereTriangle(Vector3(1, 1, 1), 1, p0, p1, p2)); // interior at distance r
     EXPECT_TRUE(IntersectionSphereTriangle(Vector3(1, 1, 0.99f), 1, p0, p1, p2));
     EXPECT_TRUE(IntersectionSphereTriangle(Vector3(2, -0.5f, 0), 0.6f, p0, p1, p2)); // near an edge
     EXPECT_FALSE(IntersectionSphereTriangle(Vector3(3, 3, 0), 0.7f, p0, p1, p2));
@@ -376,7 +391,8 @@ TEST(IntersectionAABBTriangle, CasesAndClippingReference)
     EXPECT_FALSE(IntersectionAABBTriangle(box, Vector3(2, 2, 0), Vector3(3, 2, 0), Vector3(2, 3, 0)));
     // A rotated box: the corner region of the bound is empty.
     Matrix43 m(Matrix33::RotationZ(45), Vector3(10, 0, 0));
-    EXPECT_FALSE(IntersectionOBBTriangle(box, m, Vector3(11.2f, 1.2f, -5), Vector3(11.2f, 1.2f, 5), Vector3(15, 5, 0)));
+    EXPECT_FALSE(
+        IntersectionOBBTriangle(box, m, Vector3(11.2f, 1.2f, -5), Vector3(11.2f, 1.2f, 5), Vector3(15, 5, 0)));
     EXPECT_TRUE(IntersectionOBBTriangle(box, m, Vector3(10, 1.3f, -5), Vector3(10, 1.3f, 5), Vector3(10, 5, 0)));
 
     std::mt19937 rng(606);

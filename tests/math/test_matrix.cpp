@@ -173,8 +173,8 @@ TEST(Matrix33, DecomposeAndSolve)
     EXPECT_FALSE(Matrix33::SolveLU(twoEqual, Vector3(1, 1, 1), x));
     ExpectVec(x, 42, 42, 42, 0);
     // Ties in the first column keep the lower row.
-    ASSERT_TRUE(Matrix33::DecomposeLU(Matrix33::FromRows(Vector3(2, 1, 0), Vector3(-2, 3, 1), Vector3(1, 0, 4)), lu,
-                                      perm));
+    ASSERT_TRUE(
+        Matrix33::DecomposeLU(Matrix33::FromRows(Vector3(2, 1, 0), Vector3(-2, 3, 1), Vector3(1, 0, 4)), lu, perm));
     EXPECT_EQ(perm[0], 0);
 
     std::mt19937 rng(11);
@@ -347,11 +347,13 @@ TEST(Quaternion, MatrixConversionBothWays)
     EXPECT_EQ(back, id);
 
     // 180 degrees about X: trace -1, and x is the largest component.
-    Quaternion x180 = Quaternion::FromMatrix(Matrix33::FromRows(Vector3(1, 0, 0), Vector3(0, -1, 0), Vector3(0, 0, -1)));
+    Quaternion x180 =
+        Quaternion::FromMatrix(Matrix33::FromRows(Vector3(1, 0, 0), Vector3(0, -1, 0), Vector3(0, 0, -1)));
     EXPECT_EQ(x180.x, 1.0f);
     EXPECT_EQ(x180.w, 0.0f);
     // Diagonal (-1, -1, 1) with ties: z wins since it is the largest.
-    Quaternion z180 = Quaternion::FromMatrix(Matrix33::FromRows(Vector3(-1, 0, 0), Vector3(0, -1, 0), Vector3(0, 0, 1)));
+    Quaternion z180 =
+        Quaternion::FromMatrix(Matrix33::FromRows(Vector3(-1, 0, 0), Vector3(0, -1, 0), Vector3(0, 0, 1)));
     EXPECT_EQ(z180.z, 1.0f);
     // A tie between the first two diagonal elements keeps the lower index.
     Matrix33 tie = Matrix33::FromRows(Vector3(-0.5f, 0, 0), Vector3(0, -0.5f, 0), Vector3(0, 0, -1));
@@ -459,7 +461,8 @@ TEST(Matrix43, ReflectionAndBoxTransforms)
     for (int k = 0; k < 200; ++k) {
         Matrix43 m(u(rng), u(rng), u(rng), u(rng), u(rng), u(rng), u(rng), u(rng), u(rng), u(rng), u(rng), u(rng));
         Vector3 a(u(rng), u(rng), u(rng)), b(u(rng), u(rng), u(rng));
-        AAB box(Vector3(Min(a.x, b.x), Min(a.y, b.y), Min(a.z, b.z)), Vector3(Max(a.x, b.x), Max(a.y, b.y), Max(a.z, b.z)));
+        AAB box(Vector3(Min(a.x, b.x), Min(a.y, b.y), Min(a.z, b.z)),
+                Vector3(Max(a.x, b.x), Max(a.y, b.y), Max(a.z, b.z)));
         AAB t = AAB::Transform(box, m), t34 = AAB::Transform(box, Matrix34(m));
         Vector3 lo(1e30f), hi(-1e30f);
         for (int c = 0; c < 8; ++c) {

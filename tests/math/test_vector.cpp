@@ -25,8 +25,16 @@ TEST(Scalar, FloatToIntTruncatesAndFlagsOutOfRange)
         float in;
         int out;
     } cases[] = {
-        {2.9f, 2}, {-2.9f, -2}, {0.0f, 0}, {-0.5f, 0}, {2147483520.0f, 2147483520},
-        {-2147483648.0f, INT_MIN}, {2147483648.0f, INT_MIN}, {-3e9f, INT_MIN}, {nan, INT_MIN}, {inf, INT_MIN},
+        {2.9f, 2},
+        {-2.9f, -2},
+        {0.0f, 0},
+        {-0.5f, 0},
+        {2147483520.0f, 2147483520},
+        {-2147483648.0f, INT_MIN},
+        {2147483648.0f, INT_MIN},
+        {-3e9f, INT_MIN},
+        {nan, INT_MIN},
+        {inf, INT_MIN},
         {-inf, INT_MIN},
     };
     for (const Case& c : cases)
@@ -55,12 +63,8 @@ TEST(Vector3Parse, Separators)
         const char* text;
         float x, y, z;
     } cases[] = {
-        {"1 2 3", 1, 2, 3},
-        {"1,,2", 1, 2, 0},
-        {"1 2 ", 1, 2, 0},
-        {"", 0, 0, 0},
-        {"1 2 3 4", 1, 2, 3},
-        {"\t-1.5,\t 2e1   abc", -1.5f, 20, 0},
+        {"1 2 3", 1, 2, 3}, {"1,,2", 1, 2, 0},    {"1 2 ", 1, 2, 0},
+        {"", 0, 0, 0},      {"1 2 3 4", 1, 2, 3}, {"\t-1.5,\t 2e1   abc", -1.5f, 20, 0},
         {"7", 7, 0, 0},
     };
     for (const Case& c : cases) {
@@ -189,12 +193,12 @@ TEST(MPlane, DistanceProjectionAndClassification)
         uint side;
     } cases[] = {
         {2.01f, 2.01f, 1}, // both inside the band: front, not back
-        {2.0f, 1.98f, 1},  {1.96f, 1.5f, 2},   {1.0f, 3.0f, 3}, {3.0f, 1.0f, 3},
-        {2.0f - 1.0f / 32.0f, 5.0f, 1},
+        {2.0f, 1.98f, 1},  {1.96f, 1.5f, 2}, {1.0f, 3.0f, 3}, {3.0f, 1.0f, 3}, {2.0f - 1.0f / 32.0f, 5.0f, 1},
     };
     for (const Case& c : cases) {
         float da, db;
-        EXPECT_EQ(p.ClassifySegment(Vector3(0, 0, c.za), Vector3(0, 0, c.zb), da, db), c.side) << c.za << " " << c.zb;
+        EXPECT_EQ(p.ClassifySegment(Vector3(0, 0, c.za), Vector3(0, 0, c.zb), da, db), c.side)
+            << c.za << " " << c.zb;
         EXPECT_FLOAT_EQ(da, c.za - 2.0f);
         EXPECT_FLOAT_EQ(db, c.zb - 2.0f);
     }

@@ -8,7 +8,10 @@ using namespace qlr;
 
 namespace {
 
-Matrix43 View(const Matrix33& axes, const Vector3& eye) { return Matrix43(axes, eye); }
+Matrix43 View(const Matrix33& axes, const Vector3& eye)
+{
+    return Matrix43(axes, eye);
+}
 
 // Brute force: a box is outside a plane when all eight corners are.
 bool BoxVisibleByCorners(const ViewFrustum& f, const AAB& b, uint mask, float* margin)
@@ -47,7 +50,7 @@ TEST(ViewFrustum, EmptyAndTouching)
     EXPECT_TRUE(f.TestPoint(Vector3(1.99f, 0, 0), 0u));
     EXPECT_TRUE(f.TestSphere(Vector3(1, 0, 0), 1));
     EXPECT_FALSE(f.TestSphere(Vector3(0.99f, 0, 0), 1));
-    EXPECT_TRUE(f.TestAABB(AAB(0, 0, 0, 2, 1, 1)));  // dist + reach = 0
+    EXPECT_TRUE(f.TestAABB(AAB(0, 0, 0, 2, 1, 1))); // dist + reach = 0
     EXPECT_FALSE(f.TestAABB(AAB(0, 0, 0, 1.9f, 1, 1)));
     EXPECT_TRUE(f.TestAABB(AAB(0, 0, 0, 1.9f, 1, 1), 0u));
 

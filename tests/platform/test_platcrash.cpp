@@ -76,8 +76,8 @@ TEST(PlatCrashDeathTest, FaultOfTheReporterEndsTheProcess)
 TEST(PlatCrash, StackWalkStopsAtUnreadableFrames)
 {
     long page = sysconf(_SC_PAGESIZE);
-    void* block = mmap(nullptr, static_cast<size_t>(2 * page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                       -1, 0);
+    void* block =
+        mmap(nullptr, static_cast<size_t>(2 * page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(block, MAP_FAILED);
     auto* base = static_cast<uintptr_t*>(block);
     auto guard = reinterpret_cast<uintptr_t>(block) + static_cast<uintptr_t>(page);

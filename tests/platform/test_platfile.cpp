@@ -128,7 +128,8 @@ TEST(PlatFile, ReadWriteAccessNeedsAnExistingFile)
 {
     TempFolder dir;
     fsfix::Write(dir / "data.bin", "abcdef");
-    EXPECT_EQ(plat::CreateFile((dir / "missing.bin").c_str(), plat::FileAccess::ReadWrite), plat::INVALID_FILE_HANDLE);
+    EXPECT_EQ(plat::CreateFile((dir / "missing.bin").c_str(), plat::FileAccess::ReadWrite),
+              plat::INVALID_FILE_HANDLE);
     EXPECT_FALSE(std::filesystem::exists(dir / "missing.bin"));
     plat::FileHandle file = plat::CreateFile((dir / "data.bin").c_str(), plat::FileAccess::ReadWrite);
     ASSERT_NE(file, plat::INVALID_FILE_HANDLE);

@@ -74,7 +74,7 @@ TEST(Animset, CopiesShareDefinitionParentAndListEntries)
     EXPECT_EQ(copy->GetParent(), &parent);
     ASSERT_EQ(copy->GetNumLists(), 2u);
     EXPECT_NE(copy->GetList(1), set->GetList(1)); // its own array ...
-    EXPECT_EQ(copy->GetList(1)->anims, refs);    // ... of the same entries
+    EXPECT_EQ(copy->GetList(1)->anims, refs);     // ... of the same entries
     EXPECT_EQ(copy->GetList(1)->count, 2u);
 
     Animset other;

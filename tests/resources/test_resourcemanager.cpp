@@ -185,9 +185,9 @@ TEST_F(ResourceTest, FailuresAreLoggedUnlessQuiet)
     EXPECT_EQ(manager->GetVObject("missing.xob", 0), nullptr);
     EXPECT_EQ(manager->GetVObject("Thing.Unknown", 0), nullptr);
     EXPECT_EQ(manager->GetVObject("thing.unknown", VOBJ_QUIET), nullptr);
-    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"4 Failed to open object noextension",
-                                                   "4 Failed to open object missing.xob",
-                                                   "4 Unknown object type thing.unknown"}));
+    EXPECT_EQ(TakeLog(),
+              (std::vector<std::string>{"4 Failed to open object noextension", "4 Failed to open object missing.xob",
+                                        "4 Unknown object type thing.unknown"}));
 
     // A second loader for an extension is ignored.
     WriteData("m.xob", "mesh");
@@ -280,7 +280,8 @@ TEST_F(ResourceTest, LeakReportListsWhatIsStillHeld)
     TakeLog();
     delete manager;
     // Animation sets come first.
-    EXPECT_EQ(TakeLog(), (std::vector<std::string>{"4 ==== Resource leaks ====", "4 crew.aset   2", "4 crew.xob   1"}));
+    EXPECT_EQ(TakeLog(),
+              (std::vector<std::string>{"4 ==== Resource leaks ====", "4 crew.aset   2", "4 crew.xob   1"}));
 }
 
 TEST_F(ResourceTest, SettingsReadDetailsAndCreateMissingAttributes)
@@ -307,11 +308,11 @@ namespace {
 
 fixtures::Bytes ColourDDS(uint side, uint levels, uint8_t value)
 {
-    const fixtures::DDSFormat argb = {"A8R8G8B8", 0x41, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000,
+    const fixtures::DDSFormat argb = {"A8R8G8B8",      0x41, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000,
                                       TEXFMT_A8R8G8B8, 32};
     fixtures::Bytes file = fixtures::DDSHeader(side, side, levels, argb, false);
     uint w = side;
-    for (uint l = 0; l < levels; ++l, w = w > 1 ? w / 2 : 1)
+    for (uint l = 0; l<levels; ++l, w = w> 1 ? w / 2 : 1)
         file.insert(file.end(), size_t(w) * w * 4, value);
     return file;
 }
@@ -774,7 +775,9 @@ TEST_F(ResourceTest, ItemFactoriesCreateEmptyInstances)
     struct {
         const char* name;
         uint id;
-    } kinds[] = {{"VSpriteInstance", 1001}, {"ParticleEffectInstance", 1005}, {"VObjectInstance", 1002},
+    } kinds[] = {{"VSpriteInstance", 1001},
+                 {"ParticleEffectInstance", 1005},
+                 {"VObjectInstance", 1002},
                  {"MeshObjectInstance", 1003}};
     for (uint i = 0; i < 4; ++i) {
         EXPECT_STREQ(factories.GetFactory(i)->GetTypeName(), kinds[i].name); // registration order

@@ -109,11 +109,16 @@ TEST(Crash, FaultDescriptions)
         int code;
         const char* text;
     } cases[] = {
-        {SIGFPE, FPE_INTDIV, "Integer divide by zero"},   {SIGFPE, FPE_INTOVF, "Integer overflow"},
-        {SIGFPE, FPE_FLTDIV, "Float divide by zero"},     {SIGFPE, FPE_FLTUND, "Float underflow"},
-        {SIGBUS, BUS_ADRALN, "Datatype misalignment"},    {SIGBUS, BUS_OBJERR, "In page error"},
-        {SIGILL, ILL_PRVOPC, "Private instruction"},      {SIGILL, ILL_ILLOPC, "Illegal instruction"},
-        {SIGTRAP, TRAP_BRKPT, "Breakpoint"},              {SIGTRAP, TRAP_TRACE, "Single step"},
+        {SIGFPE, FPE_INTDIV, "Integer divide by zero"},
+        {SIGFPE, FPE_INTOVF, "Integer overflow"},
+        {SIGFPE, FPE_FLTDIV, "Float divide by zero"},
+        {SIGFPE, FPE_FLTUND, "Float underflow"},
+        {SIGBUS, BUS_ADRALN, "Datatype misalignment"},
+        {SIGBUS, BUS_OBJERR, "In page error"},
+        {SIGILL, ILL_PRVOPC, "Private instruction"},
+        {SIGILL, ILL_ILLOPC, "Illegal instruction"},
+        {SIGTRAP, TRAP_BRKPT, "Breakpoint"},
+        {SIGTRAP, TRAP_TRACE, "Single step"},
         {SIGUSR1, 0, "SEH exception thrown. Exception code: a at 0"},
     };
     for (const Case& c : cases) {
@@ -169,8 +174,7 @@ TEST(Crash, StackDumpShowsSixtyFourFrames)
     for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at)
         ++lines;
     EXPECT_EQ(lines, 65u); // 64 frames and the count of the rest
-    EXPECT_NE(text.find("[DeepDump(int, std::"), std::string::npos)
-        << text.substr(0, 300);
+    EXPECT_NE(text.find("[DeepDump(int, std::"), std::string::npos) << text.substr(0, 300);
     std::string tail = "... not shown " + std::to_string(walked - 64) + " lines\n";
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
 

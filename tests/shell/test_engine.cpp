@@ -145,10 +145,10 @@ TEST(EngineObject, FrameClockRules)
 
     uint64 base = 1000 * f;
     Step steps[] = {
-        {base + f / 100, 10.0},           // 10 ms measured
-        {base + f / 100 + f, 200.0},      // 1 s: clamped to 200
-        {base + f / 100 + f + 1, 0.5},    // a tick: raised to 0.5
-        {base, 200.0},                    // smaller: a wrapped counter
+        {base + f / 100, 10.0},        // 10 ms measured
+        {base + f / 100 + f, 200.0},   // 1 s: clamped to 200
+        {base + f / 100 + f + 1, 0.5}, // a tick: raised to 0.5
+        {base, 200.0},                 // smaller: a wrapped counter
     };
     for (const Step& s : steps) {
         engine->UpdateTime(s.ticks);
@@ -186,13 +186,13 @@ TEST(EngineObjectDeathTest, FPSFirstComputedOnEleventhCall)
             bool ok = true;
             for (int i = 0; i < 10; ++i)
                 ok = ok && engine->FPS(f) == 0;
-            ok = ok && engine->FPS(f / 2) == 20;       // 10 frames in 0.5 s
+            ok = ok && engine->FPS(f / 2) == 20; // 10 frames in 0.5 s
             for (int i = 0; i < 9; ++i)
-                ok = ok && engine->FPS(f) == 20;       // remembered
-            ok = ok && engine->FPS(f / 2 + f) == 10;   // 10 frames in 1 s
+                ok = ok && engine->FPS(f) == 20;     // remembered
+            ok = ok && engine->FPS(f / 2 + f) == 10; // 10 frames in 1 s
             for (int i = 0; i < 9; ++i)
                 engine->FPS(0);
-            ok = ok && engine->FPS(f) == 999;          // not after the reference
+            ok = ok && engine->FPS(f) == 999; // not after the reference
             std::_Exit(ok ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");

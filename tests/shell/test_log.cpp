@@ -79,7 +79,7 @@ TEST(Log, LongFormatIsTakenUnformatted)
     Console console;
     std::string format(20000, 'x');
     format[5] = '%';
-    format[6] = 'd'; // would need an argument if it were formatted
+    format[6] = 'd';   // would need an argument if it were formatted
     LogF(0, "%s", ""); // nothing
     LogF(0, format.c_str(), 0);
     std::string out = console.Output();
@@ -216,8 +216,8 @@ TEST(Errors, SecretParameterKeys)
     struct Case {
         const char* key;
         bool secret;
-    } cases[] = {{"password", true}, {"DbPassword", true}, {"apikey", true},   {"token", true},
-                 {"client_secret", true}, {"user", false},   {"width", false}, {"server", false}};
+    } cases[] = {{"password", true},      {"DbPassword", true}, {"apikey", true}, {"token", true},
+                 {"client_secret", true}, {"user", false},      {"width", false}, {"server", false}};
     for (const Case& c : cases)
         EXPECT_EQ(IsSecretParamKey(c.key), c.secret) << c.key;
 }
@@ -232,7 +232,8 @@ TEST(Errors, CrashReportMasksSecretsAndSendsEvent)
         int seen = 0;
         int HandleEvent(const Event& e) override
         {
-            if (e.GetTypeID() == CrashLogEvent::TYPE_ID && static_cast<const CrashLogEvent&>(e).m_pLog == &GetCrashLog())
+            if (e.GetTypeID() == CrashLogEvent::TYPE_ID &&
+                static_cast<const CrashLogEvent&>(e).m_pLog == &GetCrashLog())
                 ++seen;
             return 0;
         }

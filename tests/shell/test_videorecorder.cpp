@@ -23,7 +23,6 @@ struct DeviceDeleter {
 
 class VideoRecorderTest : public ::testing::Test {
 protected:
-
     // A device whose back buffer shows a pattern that tells pixels apart.
     void MakeDevice(uint width, uint height)
     {
@@ -130,11 +129,11 @@ TEST_F(VideoRecorderTest, TimedFramesSoonerThanOneFrameTimeAreSkipped)
     MakeDevice(32, 32);
     VideoRecorder recorder(m_Device.get());
     ASSERT_TRUE(recorder.Open(nullptr, Path("t.avi").c_str(), nullptr, 0, 30)); // 33.3 ms a frame
-    recorder.AppendFrame(100);  // written
-    recorder.AppendFrame(120);  // skipped
-    recorder.AppendFrame(133);  // skipped: 33 < 33.3
-    recorder.AppendFrame(134);  // written
-    recorder.AppendFrame(-1);   // untimed frames always count
+    recorder.AppendFrame(100);                                                  // written
+    recorder.AppendFrame(120);                                                  // skipped
+    recorder.AppendFrame(133);                                                  // skipped: 33 < 33.3
+    recorder.AppendFrame(134);                                                  // written
+    recorder.AppendFrame(-1);                                                   // untimed frames always count
     recorder.AppendFrame(0);
     EXPECT_EQ(4, recorder.GetFrameCount());
     m_Device->FailNextCopies(1);
@@ -178,9 +177,12 @@ TEST(VideoRecorderNames, NextFileName)
         const char* name;
         const char* next;
     } cases[] = {
-        {"video000.avi", "video001.avi"},   {"/p/video009.avi", "/p/video010.avi"},
-        {"video999.avi", "video1000.avi"},  {"clip.avi", "clip001.avi"},
-        {"take7.avi", "take8.avi"},         {"dir.v2/clip", "dir.v2/clip001"},
+        {"video000.avi", "video001.avi"},
+        {"/p/video009.avi", "/p/video010.avi"},
+        {"video999.avi", "video1000.avi"},
+        {"clip.avi", "clip001.avi"},
+        {"take7.avi", "take8.avi"},
+        {"dir.v2/clip", "dir.v2/clip001"},
         {"noext", "noext001"},
     };
     char out[64];

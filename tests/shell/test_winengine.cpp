@@ -156,7 +156,8 @@ TEST_F(WinEngineTest, BrokenSettingsAreKeptAsBackupAndRecoveredOnce)
     ASSERT_EQ(1u, CreateFirst());
     EXPECT_EQ("<config version=\"1.0\"><video", ReadText(m_Profile.File("vhsettings.xml.000.bak")));
     EXPECT_EQ(GOOD_SETTINGS, ReadText(m_Profile.File("vhsettings.xml")));
-    EXPECT_NE(std::string::npos, Console().find("Can't load config 'vhsettings.xml' because of")) << "[" << Console() << "]";
+    EXPECT_NE(std::string::npos, Console().find("Can't load config 'vhsettings.xml' because of"))
+        << "[" << Console() << "]";
 }
 
 TEST_F(WinEngineTest, SecondFailureIsReportedAndNothingIsDeleted)
@@ -242,8 +243,12 @@ TEST_F(WinEngineTest, FsaaTakesTheWantedTypeOrTheNextLower)
         const char* fsaa;
         const char* chosen; // the SetFSAA call, or "" for none
     } cases[] = {
-        {"4", "Renderer.SetFSAA(1,2);"}, {"2", "Renderer.SetFSAA(1,2);"}, {"1", "Renderer.SetFSAA(0,0);"},
-        {"0", ""},                       {"4x", ""},                      {"40", "Renderer.SetFSAA(1,2);"},
+        {"4", "Renderer.SetFSAA(1,2);"},
+        {"2", "Renderer.SetFSAA(1,2);"},
+        {"1", "Renderer.SetFSAA(0,0);"},
+        {"0", ""},
+        {"4x", ""},
+        {"40", "Renderer.SetFSAA(1,2);"},
     };
     for (const Case& c : cases) {
         if (m_pEngine) {
@@ -280,8 +285,8 @@ TEST_F(WinEngineTest, ModeSelection)
     adapter.desktop = {1024, 768, 60, 22};
     Make("-nosound");
     ASSERT_EQ(1u, CreateFirst());
-    EXPECT_EQ(2, m_pEngine->FindBestMode(0, 800, 600, true));   // the last 24/32-bit mode
-    EXPECT_EQ(3, m_pEngine->FindBestMode(0, 800, 600, false));  // the last 10-bit mode
+    EXPECT_EQ(2, m_pEngine->FindBestMode(0, 800, 600, true));  // the last 24/32-bit mode
+    EXPECT_EQ(3, m_pEngine->FindBestMode(0, 800, 600, false)); // the last 10-bit mode
     EXPECT_EQ(5, m_pEngine->FindBestMode(0, 1024, 768, false));
     EXPECT_EQ(-1, m_pEngine->FindBestMode(0, 640, 480, true));
 
@@ -305,7 +310,8 @@ TEST_F(WinEngineTest, FullScreenFallsBackToTheDesktopSize)
     ASSERT_EQ(1, m_pEngine->Create(0, 700, 500, false));
     EXPECT_EQ(0u, std::string(GetShellModuleLog()).find("Renderer.SetMode(1366x768,22,0);")) << GetShellModuleLog();
     EXPECT_NE(std::string::npos,
-              Console().find("Device warning: cannot set wanted resolution (700x500), using system resolution (1366x768)"))
+              Console().find(
+                  "Device warning: cannot set wanted resolution (700x500), using system resolution (1366x768)"))
         << Console();
     EXPECT_FALSE(m_pEngine->IsWindowed());
 }
@@ -325,7 +331,7 @@ TEST_F(WinEngineTest, MessageProcedure)
         {plat::WM_PAINT, 0, 0},
         {plat::WM_SETCURSOR, 0, 1},
         {plat::WM_MOUSEMOVE, 0, 1},
-        {plat::WM_NCHITTEST, 0, 0}, // windowed
+        {plat::WM_NCHITTEST, 0, 0},                // windowed
         {plat::WM_SYSKEYDOWN, plat::VK_RETURN, 0}, // not in runtime mode
         {plat::WM_SYSKEYDOWN, 'A', 0},
         {plat::WM_SYSCOMMAND, plat::SC_SIZE, 1},
@@ -340,7 +346,8 @@ TEST_F(WinEngineTest, MessageProcedure)
         {plat::WM_ACTIVATEAPP, 1, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.result, m_pEngine->MsgProc(window, c.message, c.wParam, 0)) << std::hex << c.message << " " << c.wParam;
+        EXPECT_EQ(c.result, m_pEngine->MsgProc(window, c.message, c.wParam, 0))
+            << std::hex << c.message << " " << c.wParam;
     EXPECT_TRUE(m_pEngine->IsWindowed());
     EXPECT_FALSE(m_pEngine->IsQuitRequested());
 
@@ -474,7 +481,8 @@ TEST_F(WinEngineTest, F6RecordsTheBackBuffer)
             m_pEngine->Destroy();
             m_pEngine = nullptr;
         }
-        WriteText(m_Profile.File("vhsettings.xml"), std::string("<config version=\"1.0\">") + c.recorder + "</config>");
+        WriteText(m_Profile.File("vhsettings.xml"),
+                  std::string("<config version=\"1.0\">") + c.recorder + "</config>");
         Make("-nosound");
         ASSERT_EQ(1u, CreateFirst());
         ASSERT_EQ(1, m_pEngine->Create(0, 1366, 768, true));
@@ -549,7 +557,9 @@ TEST_F(WinEngineTest, TheFileSystemIsTheEnginesModule)
 {
     WriteText(m_Work.File("Readme.TXT"), "data folder");
     std::string settings = "<config version=\"1.0\"><video screenwidth=\"1280\" screenheight=\"720\"/>"
-                           "<filesystem><path directory=\"" + m_Work.Path() + "\" name=\"data\" order=\"5\"/>"
+                           "<filesystem><path directory=\"" +
+                           m_Work.Path() +
+                           "\" name=\"data\" order=\"5\"/>"
                            "</filesystem></config>\n";
     WriteText(m_Work.File("vhsettings.xml"), settings);
     Make("-nosound");

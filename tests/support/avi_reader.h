@@ -16,11 +16,17 @@ struct AviFile {
     uint32_t compression = 0xFFFFFFFF;
     std::string streamType, handler, streamName;
     std::vector<std::vector<uint8_t>> frames; // by the index, in order
-    std::string error;                         // empty when the file is sound
+    std::string error;                        // empty when the file is sound
 };
 
-inline uint32_t Get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
-inline uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+inline uint32_t Get32(const uint8_t* p)
+{
+    return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24;
+}
+inline uint16_t Get16(const uint8_t* p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
 
 inline AviFile ReadAvi(const std::string& path)
 {
@@ -83,7 +89,8 @@ inline AviFile ReadAvi(const std::string& path)
                 avi.bitCount = Get16(c + 8 + 14);
                 avi.compression = Get32(c + 8 + 16);
             } else if (id == "strn") {
-                avi.streamName.assign(reinterpret_cast<const char*>(c + 8), strnlen(reinterpret_cast<const char*>(c + 8), size));
+                avi.streamName.assign(reinterpret_cast<const char*>(c + 8),
+                                      strnlen(reinterpret_cast<const char*>(c + 8), size));
             } else if (id == "idx1") {
                 idx = c + 8;
                 idxSize = size;

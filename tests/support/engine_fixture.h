@@ -19,8 +19,8 @@
 class TestEngine : public qlr::Engine {
 public:
     TestEngine(qlr::CStr name = "Test", qlr::CStr commandLine = "") : Engine(name, commandLine) {}
-    using Engine::SetScriptContext;
     using Engine::SetMachineName;
+    using Engine::SetScriptContext;
 
     // What the window shell does with the settings file: load it into the
     // document, and write the document back when saving.

@@ -19,8 +19,8 @@ inline void Write(const std::string& path, const std::string& text)
 inline void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 inline std::string ReadFileText(const std::string& path)

@@ -144,7 +144,8 @@ struct CBlock {
 };
 
 // A compressed DDS file from blocks given smallest level first.
-inline Bytes MakeCompressedDDS(uint32_t w, uint32_t h, const DDSFormat& f, bool cube, const std::vector<CBlock>& blocks)
+inline Bytes MakeCompressedDDS(uint32_t w, uint32_t h, const DDSFormat& f, bool cube,
+                               const std::vector<CBlock>& blocks)
 {
     Bytes b = DDSHeader(w, h, uint32_t(blocks.size()), f, cube, qlr::CDDS_TAG);
     for (const CBlock& block : blocks) {

@@ -58,8 +58,7 @@ private:
             root = "/tmp";
         std::string pattern = (root / "qlr_test_XXXXXX").string();
         if (!::mkdtemp(pattern.data())) {
-            throw std::runtime_error("cannot make a temporary folder from " + pattern + ": " +
-                                     std::strerror(errno));
+            throw std::runtime_error("cannot make a temporary folder from " + pattern + ": " + std::strerror(errno));
         }
         return pattern;
     }

@@ -14,8 +14,8 @@ namespace qlr {
 
 // What CopyRect does to the target's size before copying.
 enum CopyRectFlag {
-    COPYRECT_KEEPSIZE = 0,   // copy into the grid as it is
-    COPYRECT_GROWTORECT = 1, // size it to exactly the corner plus the rectangle
+    COPYRECT_KEEPSIZE = 0,    // copy into the grid as it is
+    COPYRECT_GROWTORECT = 1,  // size it to exactly the corner plus the rectangle
     COPYRECT_GROWTOSOURCE = 2 // size it to the source's size
 };
 
@@ -247,9 +247,13 @@ public:
         if (!m_pData)
             return;
         for (int row = rect.y0; row <= rect.y1; ++row)
-            CopyItems(GetItemPointer(dx, dy + row - rect.y0), &source.GetItem(rect.x0, row), static_cast<uint>(width));
+            CopyItems(GetItemPointer(dx, dy + row - rect.y0), &source.GetItem(rect.x0, row),
+                      static_cast<uint>(width));
     }
-    void CopyRect(const Array2D& source, const RectInt& rect, CopyRectFlag mode) { CopyRect(source, rect, 0, 0, mode); }
+    void CopyRect(const Array2D& source, const RectInt& rect, CopyRectFlag mode)
+    {
+        CopyRect(source, rect, 0, 0, mode);
+    }
 
 protected:
     // Frees the block and stores the new size; contents are not kept.

@@ -20,8 +20,10 @@ namespace qlr {
 // QLR_RELOCATABLE in its class body or by specialising IsRelocatable.
 #define QLR_RELOCATABLE using QlrRelocatable = void;
 
-template <class T, class = void> struct IsRelocatable : std::bool_constant<std::is_trivially_copyable_v<T>> {};
-template <class T> struct IsRelocatable<T, std::void_t<typename T::QlrRelocatable>> : std::true_type {};
+template <class T, class = void> struct IsRelocatable : std::bool_constant<std::is_trivially_copyable_v<T>> {
+};
+template <class T> struct IsRelocatable<T, std::void_t<typename T::QlrRelocatable>> : std::true_type {
+};
 
 template <class T> inline constexpr bool IsRelocatableV = IsRelocatable<T>::value;
 
@@ -29,8 +31,10 @@ template <class T> inline constexpr bool IsRelocatableV = IsRelocatable<T>::valu
 // own block.
 class CStr;
 template <class Traits> class BaseString;
-template <> struct IsRelocatable<CStr, void> : std::true_type {};
-template <class Traits> struct IsRelocatable<BaseString<Traits>, void> : std::true_type {};
+template <> struct IsRelocatable<CStr, void> : std::true_type {
+};
+template <class Traits> struct IsRelocatable<BaseString<Traits>, void> : std::true_type {
+};
 
 // The containers' allocator: no state, every request goes to the manager.
 struct DefaultAllocator {
@@ -55,8 +59,9 @@ template <class K, class V> struct Pair {
     bool operator==(const Pair& other) const { return key == other.key; }
 };
 
-template <class K, class V>
-struct IsRelocatable<Pair<K, V>, void> : std::bool_constant<IsRelocatableV<K> && IsRelocatableV<V>> {};
+template <class K, class V> struct IsRelocatable<Pair<K, V>, void>
+    : std::bool_constant<IsRelocatableV<K> && IsRelocatableV<V>> {
+};
 
 namespace detail {
 

@@ -5,7 +5,10 @@
 
 namespace qlr {
 
-constexpr ushort LoadLE16(const uchar* p) { return static_cast<ushort>(p[0] | (p[1] << 8)); }
+constexpr ushort LoadLE16(const uchar* p)
+{
+    return static_cast<ushort>(p[0] | (p[1] << 8));
+}
 
 constexpr uint LoadLE32(const uchar* p)
 {

@@ -105,7 +105,10 @@ public:
     // The resource manager registers itself here while it exists.
     static void SetReclaimer(MemoryReclaimer* reclaimer) { m_pReclaimer.store(reclaimer); }
     // Ends the registration only when it is still this reclaimer's.
-    static void ClearReclaimer(MemoryReclaimer* reclaimer) { m_pReclaimer.compare_exchange_strong(reclaimer, nullptr); }
+    static void ClearReclaimer(MemoryReclaimer* reclaimer)
+    {
+        m_pReclaimer.compare_exchange_strong(reclaimer, nullptr);
+    }
     static MemoryReclaimer* GetReclaimer() { return m_pReclaimer.load(); }
 
     // Passes of the recovery step one request may run before it gives up.
@@ -145,38 +148,50 @@ QLR_API void DisableMemoryValidation();
 
 // Class-level allocation on the memory manager. Allocation never throws: a
 // refused request makes `new` answer null.
-#define QLR_MEMORY_OPERATORS                                                                                   \
-    static void* operator new(size_t n) noexcept { return ::qlr::MemoryManager::Alloc(static_cast<::qlr::uint>(n)); } \
-    static void* operator new[](size_t n) noexcept { return ::qlr::MemoryManager::Alloc(static_cast<::qlr::uint>(n)); } \
-    static void* operator new(size_t n, const char* file, int line) noexcept                                  \
-    {                                                                                                          \
-        return ::qlr::MemoryManager::Alloc(static_cast<::qlr::uint>(n), file, line);                          \
-    }                                                                                                          \
-    static void* operator new[](size_t n, const char* file, int line) noexcept                                \
-    {                                                                                                          \
-        return ::qlr::MemoryManager::Alloc(static_cast<::qlr::uint>(n), file, line);                          \
-    }                                                                                                          \
-    static void* operator new(size_t, void* where) noexcept { return where; }                                 \
-    static void* operator new[](size_t, void* where) noexcept { return where; }                               \
-    static void operator delete(void* p) noexcept                                                              \
-    {                                                                                                          \
-        if (p)                                                                                                 \
-            ::qlr::MemoryManager::Free(p);                                                                     \
-    }                                                                                                          \
-    static void operator delete[](void* p) noexcept                                                            \
-    {                                                                                                          \
-        if (p)                                                                                                 \
-            ::qlr::MemoryManager::Free(p);                                                                     \
-    }                                                                                                          \
-    static void operator delete(void* p, const char*, int) noexcept                                            \
-    {                                                                                                          \
-        if (p)                                                                                                 \
-            ::qlr::MemoryManager::Free(p);                                                                     \
-    }                                                                                                          \
-    static void operator delete[](void* p, const char*, int) noexcept                                          \
-    {                                                                                                          \
-        if (p)                                                                                                 \
-            ::qlr::MemoryManager::Free(p);                                                                     \
-    }                                                                                                          \
-    static void operator delete(void*, void*) noexcept {}                                                      \
+#define QLR_MEMORY_OPERATORS                                                                                        \
+    static void* operator new(size_t n) noexcept                                                                    \
+    {                                                                                                               \
+        return ::qlr::MemoryManager::Alloc(static_cast<::qlr::uint>(n));                                            \
+    }                                                                                                               \
+    static void* operator new[](size_t n) noexcept                                                                  \
+    {                                                                                                               \
+        return ::qlr::MemoryManager::Alloc(static_cast<::qlr::uint>(n));                                            \
+    }                                                                                                               \
+    static void* operator new(size_t n, const char* file, int line) noexcept                                        \
+    {                                                                                                               \
+        return ::qlr::MemoryManager::Alloc(static_cast<::qlr::uint>(n), file, line);                                \
+    }                                                                                                               \
+    static void* operator new[](size_t n, const char* file, int line) noexcept                                      \
+    {                                                                                                               \
+        return ::qlr::MemoryManager::Alloc(static_cast<::qlr::uint>(n), file, line);                                \
+    }                                                                                                               \
+    static void* operator new(size_t, void* where) noexcept                                                         \
+    {                                                                                                               \
+        return where;                                                                                               \
+    }                                                                                                               \
+    static void* operator new[](size_t, void* where) noexcept                                                       \
+    {                                                                                                               \
+        return where;                                                                                               \
+    }                                                                                                               \
+    static void operator delete(void* p) noexcept                                                                   \
+    {                                                                                                               \
+        if (p)                                                                                                      \
+            ::qlr::MemoryManager::Free(p);                                                                          \
+    }                                                                                                               \
+    static void operator delete[](void* p) noexcept                                                                 \
+    {                                                                                                               \
+        if (p)                                                                                                      \
+            ::qlr::MemoryManager::Free(p);                                                                          \
+    }                                                                                                               \
+    static void operator delete(void* p, const char*, int) noexcept                                                 \
+    {                                                                                                               \
+        if (p)                                                                                                      \
+            ::qlr::MemoryManager::Free(p);                                                                          \
+    }                                                                                                               \
+    static void operator delete[](void* p, const char*, int) noexcept                                               \
+    {                                                                                                               \
+        if (p)                                                                                                      \
+            ::qlr::MemoryManager::Free(p);                                                                          \
+    }                                                                                                               \
+    static void operator delete(void*, void*) noexcept {}                                                           \
     static void operator delete[](void*, void*) noexcept {}

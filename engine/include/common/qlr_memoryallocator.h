@@ -142,28 +142,43 @@ inline void SmallBlockDelete(void* p)
 // Class-level allocation on the small-block allocator (array forms on the
 // memory manager). Meant for classes of at most 504 bytes; a larger derived
 // class falls back to the memory manager, told apart on release by its size.
-#define QLR_SMALLBLOCK_OPERATORS                                                                               \
-    static void* operator new(size_t n) noexcept { return ::qlr::SmallBlockNew(n, nullptr, 0); }             \
-    static void* operator new(size_t n, const char* file, int line) noexcept                                  \
-    {                                                                                                          \
-        return ::qlr::SmallBlockNew(n, file, line);                                                            \
-    }                                                                                                          \
-    static void* operator new[](size_t n) noexcept { return ::qlr::MemoryManager::Alloc(static_cast<::qlr::uint>(n)); } \
-    static void* operator new[](size_t n, const char* file, int line) noexcept                                \
-    {                                                                                                          \
-        return ::qlr::MemoryManager::Alloc(static_cast<::qlr::uint>(n), file, line);                          \
-    }                                                                                                          \
-    static void* operator new(size_t, void* where) noexcept { return where; }                                 \
-    static void operator delete(void* p, size_t n) noexcept { ::qlr::SmallBlockDelete(p, n); }                \
-    static void operator delete(void* p, const char*, int) noexcept { ::qlr::SmallBlockDelete(p); }           \
-    static void operator delete[](void* p) noexcept                                                            \
-    {                                                                                                          \
-        if (p)                                                                                                 \
-            ::qlr::MemoryManager::Free(p);                                                                     \
-    }                                                                                                          \
-    static void operator delete[](void* p, const char*, int) noexcept                                          \
-    {                                                                                                          \
-        if (p)                                                                                                 \
-            ::qlr::MemoryManager::Free(p);                                                                     \
-    }                                                                                                          \
+#define QLR_SMALLBLOCK_OPERATORS                                                                                    \
+    static void* operator new(size_t n) noexcept                                                                    \
+    {                                                                                                               \
+        return ::qlr::SmallBlockNew(n, nullptr, 0);                                                                 \
+    }                                                                                                               \
+    static void* operator new(size_t n, const char* file, int line) noexcept                                        \
+    {                                                                                                               \
+        return ::qlr::SmallBlockNew(n, file, line);                                                                 \
+    }                                                                                                               \
+    static void* operator new[](size_t n) noexcept                                                                  \
+    {                                                                                                               \
+        return ::qlr::MemoryManager::Alloc(static_cast<::qlr::uint>(n));                                            \
+    }                                                                                                               \
+    static void* operator new[](size_t n, const char* file, int line) noexcept                                      \
+    {                                                                                                               \
+        return ::qlr::MemoryManager::Alloc(static_cast<::qlr::uint>(n), file, line);                                \
+    }                                                                                                               \
+    static void* operator new(size_t, void* where) noexcept                                                         \
+    {                                                                                                               \
+        return where;                                                                                               \
+    }                                                                                                               \
+    static void operator delete(void* p, size_t n) noexcept                                                         \
+    {                                                                                                               \
+        ::qlr::SmallBlockDelete(p, n);                                                                              \
+    }                                                                                                               \
+    static void operator delete(void* p, const char*, int) noexcept                                                 \
+    {                                                                                                               \
+        ::qlr::SmallBlockDelete(p);                                                                                 \
+    }                                                                                                               \
+    static void operator delete[](void* p) noexcept                                                                 \
+    {                                                                                                               \
+        if (p)                                                                                                      \
+            ::qlr::MemoryManager::Free(p);                                                                          \
+    }                                                                                                               \
+    static void operator delete[](void* p, const char*, int) noexcept                                               \
+    {                                                                                                               \
+        if (p)                                                                                                      \
+            ::qlr::MemoryManager::Free(p);                                                                          \
+    }                                                                                                               \
     static void operator delete(void*, void*) noexcept {}

@@ -21,7 +21,10 @@ using wchar = char16_t;
 // The engine's one case fold: 'A'..'Z' become 'a'..'z', every other byte
 // stays. No locale: the C library's tolower depends on it and is undefined
 // for negative char values.
-constexpr char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char FoldAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Byte by byte as unsigned values; -1, 0 or 1.
 QLR_API int strcmp(const char* a, const char* b);
@@ -36,8 +39,14 @@ QLR_API const char* strchr(const char* s, int c);
 // Last byte that, read as a signed byte, equals c. The terminator is never
 // found, and a byte above 127 only by its negative value.
 QLR_API const char* strrchr(const char* s, int c);
-inline char* strchr(char* s, int c) { return const_cast<char*>(strchr(static_cast<const char*>(s), c)); }
-inline char* strrchr(char* s, int c) { return const_cast<char*>(strrchr(static_cast<const char*>(s), c)); }
+inline char* strchr(char* s, int c)
+{
+    return const_cast<char*>(strchr(static_cast<const char*>(s), c));
+}
+inline char* strrchr(char* s, int c)
+{
+    return const_cast<char*>(strrchr(static_cast<const char*>(s), c));
+}
 
 // Free functions on 16-bit strings. Widening zero-extends each byte.
 QLR_API void estrcnv(wchar* dst, const char* src);
@@ -185,10 +194,7 @@ public:
         if (text)
             Assign(text, Traits::Length(text));
     }
-    template <class C = Char>
-    BaseString(CStr text)
-        requires std::is_same_v<C, char>
-        : m_pRep(&m_null)
+    template <class C = Char> BaseString(CStr text) requires std::is_same_v<C, char> : m_pRep(&m_null)
     {
         if (!text.IsNull())
             Assign(text.cstr(), text.Length());
@@ -217,9 +223,7 @@ public:
             Assign(text, Traits::Length(text));
         return *this;
     }
-    template <class C = Char>
-    BaseString& operator=(CStr text)
-        requires std::is_same_v<C, char>
+    template <class C = Char> BaseString& operator=(CStr text) requires std::is_same_v<C, char>
     {
         return *this = text.cstr();
     }
@@ -257,28 +261,18 @@ public:
     // No bounds check; position Length reads the terminator.
     Char operator[](int i) const { return m_pRep->text[i]; }
 
-    template <class C = Char>
-    CStr ToCStr() const
-        requires std::is_same_v<C, char>
-    {
-        return CStr(m_pRep->text);
-    }
+    template <class C = Char> CStr ToCStr() const requires std::is_same_v<C, char> { return CStr(m_pRep->text); }
 
     // Lower-cases in place as the C library does in the default locale.
-    template <class C = Char>
-    void ToLower()
-        requires std::is_same_v<C, char>;
+    template <class C = Char> void ToLower() requires std::is_same_v<C, char>;
 
     // qlr::strcmp when caseSensitive, qlr_strcmpi otherwise.
     template <class C = Char>
-    int Compare(const char* text, bool caseSensitive) const
-        requires std::is_same_v<C, char>
+    int Compare(const char* text, bool caseSensitive) const requires std::is_same_v<C, char>
     {
         return caseSensitive ? qlr::strcmp(cstr(), text) : qlr_strcmpi(cstr(), text);
     }
-    template <class C = Char>
-    bool operator==(const char* text) const
-        requires std::is_same_v<C, char>
+    template <class C = Char> bool operator==(const char* text) const requires std::is_same_v<C, char>
     {
         return Compare(text, true) == 0;
     }

@@ -16,27 +16,42 @@ class SerializeInputAdapter;
 // The type-information members every typed engine class carries: its own id
 // and name, HasType true for its id and for every id its base accepts,
 // unchecked Cast and SafeCast (null unless HasType holds).
-#define QLR_TYPE_INFO_MEMBERS(Class, Base, Id)                                                \
-public:                                                                                       \
-    static constexpr ::qlr::uint TYPE_ID = (Id);                                              \
-    bool HasType(::qlr::uint id) const override { return id == (Id) || Base::HasType(id); }  \
-    ::qlr::uint GetTypeID() const override { return (Id); }                                   \
-    const char* GetTypeName() const override { return #Class; }                               \
-    static Class* Cast(::qlr::BaseItem* item) { return static_cast<Class*>(item); }           \
-    static const Class* Cast(const ::qlr::BaseItem* item) { return static_cast<const Class*>(item); } \
-    static Class* SafeCast(::qlr::BaseItem* item)                                             \
-    {                                                                                         \
-        return item && item->HasType(Id) ? static_cast<Class*>(item) : nullptr;               \
-    }                                                                                         \
-    static const Class* SafeCast(const ::qlr::BaseItem* item)                                \
-    {                                                                                         \
-        return item && item->HasType(Id) ? static_cast<const Class*>(item) : nullptr;         \
+#define QLR_TYPE_INFO_MEMBERS(Class, Base, Id)                                                                      \
+public:                                                                                                             \
+    static constexpr ::qlr::uint TYPE_ID = (Id);                                                                    \
+    bool HasType(::qlr::uint id) const override                                                                     \
+    {                                                                                                               \
+        return id == (Id) || Base::HasType(id);                                                                     \
+    }                                                                                                               \
+    ::qlr::uint GetTypeID() const override                                                                          \
+    {                                                                                                               \
+        return (Id);                                                                                                \
+    }                                                                                                               \
+    const char* GetTypeName() const override                                                                        \
+    {                                                                                                               \
+        return #Class;                                                                                              \
+    }                                                                                                               \
+    static Class* Cast(::qlr::BaseItem* item)                                                                       \
+    {                                                                                                               \
+        return static_cast<Class*>(item);                                                                           \
+    }                                                                                                               \
+    static const Class* Cast(const ::qlr::BaseItem* item)                                                           \
+    {                                                                                                               \
+        return static_cast<const Class*>(item);                                                                     \
+    }                                                                                                               \
+    static Class* SafeCast(::qlr::BaseItem* item)                                                                   \
+    {                                                                                                               \
+        return item && item->HasType(Id) ? static_cast<Class*>(item) : nullptr;                                     \
+    }                                                                                                               \
+    static const Class* SafeCast(const ::qlr::BaseItem* item)                                                       \
+    {                                                                                                               \
+        return item && item->HasType(Id) ? static_cast<const Class*>(item) : nullptr;                               \
     }
 
 // The type-information members with class-level allocation on the memory
 // manager.
-#define QLR_TYPE_INFO(Class, Base, Id)                                                        \
-    QLR_TYPE_INFO_MEMBERS(Class, Base, Id)                                                    \
+#define QLR_TYPE_INFO(Class, Base, Id)                                                                              \
+    QLR_TYPE_INFO_MEMBERS(Class, Base, Id)                                                                          \
     QLR_MEMORY_OPERATORS
 
 class QLR_API BaseItem {
@@ -137,8 +152,7 @@ private:
 };
 
 // Creates empty objects of one class under its name and type id.
-template <class T>
-class InstanceFactory : public ItemFactory {
+template <class T> class InstanceFactory : public ItemFactory {
 public:
     explicit InstanceFactory(const char* typeName) : ItemFactory(typeName, T::TYPE_ID) {}
     BaseItem* CreateItem() override { return new T(); }

@@ -78,8 +78,13 @@ struct DisplayMode {
     uint format;
 };
 // Mode formats: 24- and 32-bit colour, and 10 bits a channel.
-enum : uint { FORMAT_R8G8B8 = 20, FORMAT_A8R8G8B8 = 21, FORMAT_X8R8G8B8 = 22, FORMAT_A2R10G10B10 = 35,
-              FORMAT_ANY = 0xFFFFFFFFu };
+enum : uint {
+    FORMAT_R8G8B8 = 20,
+    FORMAT_A8R8G8B8 = 21,
+    FORMAT_X8R8G8B8 = 22,
+    FORMAT_A2R10G10B10 = 35,
+    FORMAT_ANY = 0xFFFFFFFFu
+};
 struct AdapterInfo {
     uint width;
     uint height;

@@ -46,7 +46,7 @@ public:
         int refCount;
         const char* name;
         ushort generation;
-        int value; // an archive entry's index
+        int value;     // an archive entry's index
         bool keepName; // the name is the caller's, not a copy
         FileSystemDef* mount;
         int nextFree;

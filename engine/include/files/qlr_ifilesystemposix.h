@@ -24,8 +24,8 @@ public:
     int GetLastError() override;
     void SetLastError(FileError error) override;
 
-    PhysFile* InternalSysOpenFile(FileSystemDef* mount, const char* name, const char* path, uint mode,
-                                  bool prefixed, const wchar* title = nullptr, int size = 0) override;
+    PhysFile* InternalSysOpenFile(FileSystemDef* mount, const char* name, const char* path, uint mode, bool prefixed,
+                                  const wchar* title = nullptr, int size = 0) override;
     CachePage* RequestPage(PhysFile* file, int count, int pageOffset, int* index) override;
     int WaitForData(PhysFile* file, CachePage* page) override;
     uint SysFileAttributes(const char* systemName) override;

@@ -14,7 +14,7 @@ class MemoryBuffer;
 enum : uint {
     IMAGE_FIRSTLEVELONLY = 0x40,
     IMAGE_CUBE = 0x400,
-    IMAGE_ONELEVEL = 0x800,     // the compressed decoder reads the largest level alone
+    IMAGE_ONELEVEL = 0x800, // the compressed decoder reads the largest level alone
     IMAGE_NOSIZELIMIT = 0x2000,
 };
 
@@ -66,8 +66,7 @@ public:
     uint GetNumLevels() override { return m_iLevels; }
     // More than MAX_LEVELS levels are cut to MAX_LEVELS; a size or format
     // that cannot be held answers 3.
-    uint Create(uint width, uint height, uint levels, TextureFormat format, uint flags,
-                TextureUsage usage) override;
+    uint Create(uint width, uint height, uint levels, TextureFormat format, uint flags, TextureUsage usage) override;
     bool Lock(uint face, uint level, LockedRect& rect) override;
     void Unlock(uint, uint) override {}
     void Finnish() override {}

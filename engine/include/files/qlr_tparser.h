@@ -58,11 +58,11 @@ struct TModule {
     // The current block of copied token texts; its first pointer-sized slot
     // links the block filled before it, so earlier texts stay in place.
     char* store;
-    uint position;    // write position in that block
-    uint capacity;    // size of that block
+    uint position; // write position in that block
+    uint capacity; // size of that block
     int firstLine;
     int endLine;
-    bool newLine;     // a line record is due before the next token
+    bool newLine; // a line record is due before the next token
     int lineNumber;
 };
 
@@ -191,8 +191,9 @@ public:
         *TPlusPlus, *TMinusMinus, *TLShiftAssign, *TRShiftAssign, *TLShift, *TRShift, *TMinusAssign, *TPlusAssign,
         *TAsteriskAssign, *TSlashAssign, *TOrAssign, *TPowerAssign, *TLessEqual, *TGreaterEqual, *TAndAssign,
         *TNotEqual, *TEqual, *TOrOr, *TAndAnd, *TOr, *TGreater, *TLess, *TAssign, *TAnd, *TPower, *TMinus, *TPlus,
-        *TAsterisk, *TSlash, *TLBracket, *TRBracket, *TLCurly, *TRCurly, *TComma, *TSeparator, *TFourDot, *TDoubleDot,
-        *TLSBracket, *TRSBracket, *TDot, *TExclamation, *TPercent, *TSizeof, *TBackslash, *THash, *TDLine, *TDFile;
+        *TAsterisk, *TSlash, *TLBracket, *TRBracket, *TLCurly, *TRCurly, *TComma, *TSeparator, *TFourDot,
+        *TDoubleDot, *TLSBracket, *TRSBracket, *TDot, *TExclamation, *TPercent, *TSizeof, *TBackslash, *THash,
+        *TDLine, *TDFile;
 
     static const char SequenceError[];
     static const char ParmParseError[];

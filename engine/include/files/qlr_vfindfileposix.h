@@ -35,7 +35,7 @@ private:
 
     IFileSystemPosix* m_pFS;
     String m_Pattern; // the name part
-    String m_Rest; // the pattern inside each mount
+    String m_Rest;    // the pattern inside each mount
     int m_iMount;
     uint m_iFlags;
     void* m_hFind = nullptr;

@@ -262,15 +262,9 @@ public:
     void Clear();
 
     TiXmlAttribute* First() { return m_Sentinel.m_pNext == &m_Sentinel ? nullptr : m_Sentinel.m_pNext; }
-    const TiXmlAttribute* First() const
-    {
-        return m_Sentinel.m_pNext == &m_Sentinel ? nullptr : m_Sentinel.m_pNext;
-    }
+    const TiXmlAttribute* First() const { return m_Sentinel.m_pNext == &m_Sentinel ? nullptr : m_Sentinel.m_pNext; }
     TiXmlAttribute* Last() { return m_Sentinel.m_pPrev == &m_Sentinel ? nullptr : m_Sentinel.m_pPrev; }
-    const TiXmlAttribute* Last() const
-    {
-        return m_Sentinel.m_pPrev == &m_Sentinel ? nullptr : m_Sentinel.m_pPrev;
-    }
+    const TiXmlAttribute* Last() const { return m_Sentinel.m_pPrev == &m_Sentinel ? nullptr : m_Sentinel.m_pPrev; }
     TiXmlAttribute* Find(const char* name) const;
 
 private:
@@ -330,8 +324,7 @@ public:
 private:
     void CopyTo(TiXmlElement* target) const;
     void ClearThis();
-    const char* ReadValue(TiXmlDocument* document, const char* p, TiXmlParsingData* data,
-                          TiXmlEncoding encoding);
+    const char* ReadValue(TiXmlDocument* document, const char* p, TiXmlParsingData* data, TiXmlEncoding encoding);
 
     TiXmlAttributeSet m_Attributes;
 };

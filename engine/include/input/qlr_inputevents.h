@@ -10,8 +10,8 @@ namespace qlr {
 
 // The type-information members of an input event; like QLR_TYPE_INFO, but
 // with class-level allocation on the small-block allocator.
-#define QLR_INPUT_EVENT_INFO(Class, Base, Id)                                                  \
-    QLR_TYPE_INFO_MEMBERS(Class, Base, Id)                                                    \
+#define QLR_INPUT_EVENT_INFO(Class, Base, Id)                                                                       \
+    QLR_TYPE_INFO_MEMBERS(Class, Base, Id)                                                                          \
     QLR_SMALLBLOCK_OPERATORS
 
 class QLR_API KeyEvent : public Event {

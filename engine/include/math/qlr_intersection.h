@@ -61,8 +61,8 @@ QLR_API bool IntersectionAABBOBB(const AAB& a, const Matrix33& rot, const AAB& b
 QLR_API bool IntersectionOBBOBB(const AAB& boxA, const Matrix43& mA, const AAB& boxB, const Matrix43& mB);
 
 // *t receives the entry fraction along start -> end.
-QLR_API bool IntersectionLineAABB(const Vector3& start, const Vector3& end, const Vector3& bmin,
-                                  const Vector3& bmax, float* t);
+QLR_API bool IntersectionLineAABB(const Vector3& start, const Vector3& end, const Vector3& bmin, const Vector3& bmax,
+                                  float* t);
 // The same with the caller's out-code of start; no fraction.
 QLR_API bool _IntersectionLineAABB(const Vector3& start, const Vector3& end, const Vector3& bmin,
                                    const Vector3& bmax, uint outcode);

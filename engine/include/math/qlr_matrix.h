@@ -379,8 +379,8 @@ public:
     Vector3 m[4];
 
     Matrix43() = default;
-    Matrix43(float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21,
-             float m22, float m30, float m31, float m32)
+    Matrix43(float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21, float m22,
+             float m30, float m31, float m32)
     {
         m[0] = Vector3(m00, m01, m02);
         m[1] = Vector3(m10, m11, m12);
@@ -463,7 +463,7 @@ public:
     // A singular matrix gives the identity with the translation negated.
     Matrix43 Inverse() const
     {
-        const Vector3 *a = m;
+        const Vector3* a = m;
         float det = a[0][0] * a[1][1] * a[2][2] + a[0][1] * a[1][2] * a[2][0] + a[0][2] * a[1][0] * a[2][1] -
                     a[0][2] * a[1][1] * a[2][0] - a[1][0] * a[0][1] * a[2][2] - a[0][0] * a[1][2] * a[2][1];
         Matrix43 r;
@@ -530,8 +530,8 @@ public:
                 m[i][j] = a.m[j][i];
     }
     // Twelve floats in Matrix43 order, stored transposed.
-    Matrix34(float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21,
-             float m22, float m30, float m31, float m32)
+    Matrix34(float m00, float m01, float m02, float m10, float m11, float m12, float m20, float m21, float m22,
+             float m30, float m31, float m32)
         : Matrix34(Matrix43(m00, m01, m02, m10, m11, m12, m20, m21, m22, m30, m31, m32))
     {
     }
@@ -586,8 +586,8 @@ public:
     Vector4 m[4];
 
     Matrix44() = default;
-    Matrix44(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13,
-             float m20, float m21, float m22, float m23, float m30, float m31, float m32, float m33)
+    Matrix44(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13, float m20,
+             float m21, float m22, float m23, float m30, float m31, float m32, float m33)
     {
         m[0] = Vector4(m00, m01, m02, m03);
         m[1] = Vector4(m10, m11, m12, m13);
@@ -670,10 +670,7 @@ public:
     void RotationX(float degrees) { Set33(Matrix33::RotationX(degrees)); }
     void RotationY(float degrees) { Set33(Matrix33::RotationY(degrees)); }
     void RotationZ(float degrees) { Set33(Matrix33::RotationZ(degrees)); }
-    float Determinant3() const
-    {
-        return Vector3::Dot(m[2].XYZ(), Vector3::Cross(m[0].XYZ(), m[1].XYZ()));
-    }
+    float Determinant3() const { return Vector3::Dot(m[2].XYZ(), Vector3::Cross(m[0].XYZ(), m[1].XYZ())); }
 
     // Left-handed perspective; fovY in radians.
     static Matrix44 Perspective(float fovY, float aspect, float zn, float zf)

@@ -16,13 +16,34 @@ namespace qlr {
 
 constexpr float PI = 3.1415927f;
 
-inline float Sqrt(float x) { return static_cast<float>(std::sqrt(static_cast<double>(x))); }
-inline float FastSqrt(float x) { return std::sqrt(x); }
-inline float Exp(float x) { return static_cast<float>(std::exp(static_cast<double>(x))); }
-inline float Sin(float x) { return static_cast<float>(std::sin(static_cast<double>(x))); }
-inline float Cos(float x) { return static_cast<float>(std::cos(static_cast<double>(x))); }
-inline float Tan(float x) { return static_cast<float>(std::tan(static_cast<double>(x))); }
-inline float Acos(float x) { return static_cast<float>(std::acos(static_cast<double>(x))); }
+inline float Sqrt(float x)
+{
+    return static_cast<float>(std::sqrt(static_cast<double>(x)));
+}
+inline float FastSqrt(float x)
+{
+    return std::sqrt(x);
+}
+inline float Exp(float x)
+{
+    return static_cast<float>(std::exp(static_cast<double>(x)));
+}
+inline float Sin(float x)
+{
+    return static_cast<float>(std::sin(static_cast<double>(x)));
+}
+inline float Cos(float x)
+{
+    return static_cast<float>(std::cos(static_cast<double>(x)));
+}
+inline float Tan(float x)
+{
+    return static_cast<float>(std::tan(static_cast<double>(x)));
+}
+inline float Acos(float x)
+{
+    return static_cast<float>(std::acos(static_cast<double>(x)));
+}
 inline float Atan2(float y, float x)
 {
     return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
@@ -31,16 +52,40 @@ inline float Pow(float base, float exponent)
 {
     return static_cast<float>(std::pow(static_cast<double>(base), static_cast<double>(exponent)));
 }
-inline float Fabs(float x) { return std::fabs(x); }
-inline float DegToRad(float x) { return x * PI / 180.0f; }
-inline float RadToDeg(float x) { return x * 180.0f / PI; }
-inline float Min(float a, float b) { return b > a ? a : b; }
-inline float Max(float a, float b) { return a > b ? a : b; }
-inline float RSqrtEstimate(float x) { return _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(x))); }
-inline float RcpEstimate(float x) { return _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(x))); }
+inline float Fabs(float x)
+{
+    return std::fabs(x);
+}
+inline float DegToRad(float x)
+{
+    return x * PI / 180.0f;
+}
+inline float RadToDeg(float x)
+{
+    return x * 180.0f / PI;
+}
+inline float Min(float a, float b)
+{
+    return b > a ? a : b;
+}
+inline float Max(float a, float b)
+{
+    return a > b ? a : b;
+}
+inline float RSqrtEstimate(float x)
+{
+    return _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(x)));
+}
+inline float RcpEstimate(float x)
+{
+    return _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(x)));
+}
 // The processor's truncating conversion: NaN and out-of-range values give
 // INT_MIN instead of the undefined behaviour of a C++ cast.
-inline int FloatToInt(float x) { return _mm_cvtt_ss2si(_mm_set_ss(x)); }
+inline int FloatToInt(float x)
+{
+    return _mm_cvtt_ss2si(_mm_set_ss(x));
+}
 
 // ---------------------------------------------------------------------------
 
@@ -189,10 +234,7 @@ public:
         return along + (p - along) * c + Cross(axis, p) * s;
     }
 
-    bool AllAbsLessThan(float limit) const
-    {
-        return Fabs(x) < limit && Fabs(y) < limit && Fabs(z) < limit;
-    }
+    bool AllAbsLessThan(float limit) const { return Fabs(x) < limit && Fabs(y) < limit && Fabs(z) < limit; }
 
     // True when the path a -> b -> c keeps its direction at b.
     static bool IsStraight(const Vector3& a, const Vector3& b, const Vector3& c)
@@ -246,10 +288,7 @@ public:
     Vector4 operator+(const Vector4& v) const { return Vector4(x + v.x, y + v.y, z + v.z, w + v.w); }
     Vector4 operator*(float s) const { return Vector4(x * s, y * s, z * s, w * s); }
     Vector4 operator-() const { return Vector4(-x, -y, -z, -w); }
-    static float Dot(const Vector4& a, const Vector4& b)
-    {
-        return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-    }
+    static float Dot(const Vector4& a, const Vector4& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
     float Normalize()
     {
         float lsq = Dot(*this, *this);
@@ -294,8 +333,7 @@ public:
 
     bool Contains(const Vector3& p) const
     {
-        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z &&
-               p.z <= max.z;
+        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y && p.z >= min.z && p.z <= max.z;
     }
     bool Intersects(const AAB& b) const
     {

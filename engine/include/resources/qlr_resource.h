@@ -119,8 +119,7 @@ public:
 };
 
 // Creates empty objects of one resource class.
-template <class T>
-class ResourceLoaderOf : public ResourceLoader {
+template <class T> class ResourceLoaderOf : public ResourceLoader {
 public:
     VObjectResource* CreateResource() override { return new T(); }
 };

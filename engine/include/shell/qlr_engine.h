@@ -114,7 +114,10 @@ public:
     Module* GetPhysicsManager() const { return m_pPhysicsManager; }
     ScriptContextService* GetScriptContext() const { return m_pScriptContext; }
     StaticBuffer* GetStaticMem() const { return m_pStatic; }
-    CThreadManager* GetThreadManager(uint slot) const { return slot < NUM_THREAD_MANAGERS ? m_pThreadManagers[slot] : nullptr; }
+    CThreadManager* GetThreadManager(uint slot) const
+    {
+        return slot < NUM_THREAD_MANAGERS ? m_pThreadManagers[slot] : nullptr;
+    }
     TiXmlDocument* GetSettings() const { return m_pSettings; }
     RenderFont* GetSystemFont() const { return m_pSystemFont; }
     ConsoleWidgetService* GetConsoleWidget() const { return m_pConsoleWidget; }

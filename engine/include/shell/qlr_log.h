@@ -15,7 +15,7 @@ class QLR_API LogFile {
 public:
     QLR_MEMORY_OPERATORS
 
-    static constexpr uint FLAG_NEWFILE = 1u;           // truncate instead of appending
+    static constexpr uint FLAG_NEWFILE = 1u; // truncate instead of appending
     static constexpr uint FLAG_OPENATTEMPTED = 1u << 31;
 
     LogFile() = default;

@@ -32,7 +32,7 @@ public:
     bool GetCallStack(char* buffer, uint size) override;
 
     StaticBuffer* m_pPool;
-    double m_dLastTimeSlice = 0.0; // the slice the last frame published
+    double m_dLastTimeSlice = 0.0;      // the slice the last frame published
     const char* m_pCallStack = nullptr; // what GetCallStack answers, when set
 };
 

@@ -36,11 +36,11 @@ public:
     }
     ushort GetTypeCode() const { return m_iType; }
 
-    ushort m_iType = 0;       // the type number
-    bool m_bPointer = false;  // holds a pointer (or reference) to its value
-    uint m_iCount = 1;        // elements
-    uint m_iArrayLength = 0;  // 0 for a variable that is not an array
-    uint m_iTypeSize = 0;     // bytes of one element
+    ushort m_iType = 0;      // the type number
+    bool m_bPointer = false; // holds a pointer (or reference) to its value
+    uint m_iCount = 1;       // elements
+    uint m_iArrayLength = 0; // 0 for a variable that is not an array
+    uint m_iTypeSize = 0;    // bytes of one element
     void* m_pData = nullptr;
 
     bool IsArray() const { return m_iArrayLength != 0; }

@@ -7,7 +7,10 @@ namespace qlr {
 
 namespace {
 
-uint* AllocWords(uint words) { return static_cast<uint*>(MemoryManager::Alloc(words * 4)); }
+uint* AllocWords(uint words)
+{
+    return static_cast<uint*>(MemoryManager::Alloc(words * 4));
+}
 
 void FreeWords(uint*& data)
 {
@@ -32,7 +35,10 @@ bool ResizeWords(uint*& data, uint& size, uint words)
     return true;
 }
 
-uint MaskFor(uint bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1; }
+uint MaskFor(uint bits)
+{
+    return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1;
+}
 
 } // namespace
 
@@ -51,9 +57,15 @@ uint DynBitField::GetMemorySize(uint maxValue, uint count)
     return count * BitsFor(maxValue) / 32 * 4 + 4;
 }
 
-DynBitField::DynBitField(uint maxValue, uint count, bool clear) { Init(maxValue, count, clear); }
+DynBitField::DynBitField(uint maxValue, uint count, bool clear)
+{
+    Init(maxValue, count, clear);
+}
 
-DynBitField::DynBitField(const DynBitField& other) { *this = other; }
+DynBitField::DynBitField(const DynBitField& other)
+{
+    *this = other;
+}
 
 DynBitField& DynBitField::operator=(const DynBitField& other)
 {
@@ -71,7 +83,10 @@ DynBitField& DynBitField::operator=(const DynBitField& other)
     return *this;
 }
 
-DynBitField::~DynBitField() { FreeWords(m_pData); }
+DynBitField::~DynBitField()
+{
+    FreeWords(m_pData);
+}
 
 bool DynBitField::Init(uint maxValue, uint count, bool clear)
 {
@@ -142,9 +157,15 @@ void DynBitField::Clear()
 
 // DynBitField32_1Bit ---------------------------------------------------------
 
-DynBitField32_1Bit::DynBitField32_1Bit(uint count) { Init(count); }
+DynBitField32_1Bit::DynBitField32_1Bit(uint count)
+{
+    Init(count);
+}
 
-DynBitField32_1Bit::DynBitField32_1Bit(const DynBitField32_1Bit& other) { *this = other; }
+DynBitField32_1Bit::DynBitField32_1Bit(const DynBitField32_1Bit& other)
+{
+    *this = other;
+}
 
 DynBitField32_1Bit& DynBitField32_1Bit::operator=(const DynBitField32_1Bit& other)
 {
@@ -160,7 +181,10 @@ DynBitField32_1Bit& DynBitField32_1Bit::operator=(const DynBitField32_1Bit& othe
     return *this;
 }
 
-DynBitField32_1Bit::~DynBitField32_1Bit() { FreeWords(m_pData); }
+DynBitField32_1Bit::~DynBitField32_1Bit()
+{
+    FreeWords(m_pData);
+}
 
 bool DynBitField32_1Bit::Init(uint count)
 {

@@ -93,7 +93,8 @@ bool MemoryManager::RecoveryPass(const char* file, int line, uint size, int pass
     // nothing was followed by another refusal, or after a bounded number of
     // passes.
     if (freedNothing || pass >= MAX_RECOVERY_PASSES) {
-        DebugLine("%s(%d) Out of memory: gave up on a request of %u bytes after %d passes\n", file, line, size, pass);
+        DebugLine("%s(%d) Out of memory: gave up on a request of %u bytes after %d passes\n", file, line, size,
+                  pass);
         return false;
     }
     // What counts is the net change: the small-block allocator's flush, for

@@ -21,9 +21,9 @@ struct ISmallBlockAllocator::SizeClass {
 
 struct ISmallBlockAllocator::Page {
     SizeClass* sizeClass;
-    void* freeHead;  // a free block holds the address of the next one
+    void* freeHead; // a free block holds the address of the next one
     Page* next;
-    Page** link;     // the pointer that points to this page
+    Page** link; // the pointer that points to this page
     uint inUse;
 
     uchar* Blocks() { return reinterpret_cast<uchar*>(this) + PAGE_HEADER; }

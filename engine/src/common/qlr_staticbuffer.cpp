@@ -29,14 +29,23 @@ uint HashOf(const char* text, uint n)
     return h;
 }
 
-uint LengthOf(const char* text) { return static_cast<uint>(std::strlen(text)); }
+uint LengthOf(const char* text)
+{
+    return static_cast<uint>(std::strlen(text));
+}
 
 // The length of text cut at `length` characters.
-uint LengthWithin(const char* text, uint length) { return static_cast<uint>(::strnlen(text, length)); }
+uint LengthWithin(const char* text, uint length)
+{
+    return static_cast<uint>(::strnlen(text, length));
+}
 
 } // namespace
 
-const char* StaticBuffer::AddIntString(int value) { return qlr::AddIntString(value); }
+const char* StaticBuffer::AddIntString(int value)
+{
+    return qlr::AddIntString(value);
+}
 
 const char* AddIntString(int value)
 {
@@ -54,7 +63,10 @@ IStaticBuffer::IStaticBuffer(uint size, bool threadSafe)
     Init(size);
 }
 
-IStaticBuffer::~IStaticBuffer() { FreeBlock(); }
+IStaticBuffer::~IStaticBuffer()
+{
+    FreeBlock();
+}
 
 bool IStaticBuffer::Init(uint size)
 {
@@ -177,7 +189,10 @@ const char* IStaticBuffer::Lookup(const char* text, uint n, bool add)
     return chars;
 }
 
-const char* IStaticBuffer::_AddString(const char* text) { return Lookup(text, LengthOf(text), true); }
+const char* IStaticBuffer::_AddString(const char* text)
+{
+    return Lookup(text, LengthOf(text), true);
+}
 
 const char* IStaticBuffer::_AddString(const char* text, uint length)
 {
@@ -185,6 +200,9 @@ const char* IStaticBuffer::_AddString(const char* text, uint length)
     return Lookup(text, LengthWithin(text, length), true);
 }
 
-const char* IStaticBuffer::_FindString(const char* text) { return Lookup(text, LengthOf(text), false); }
+const char* IStaticBuffer::_FindString(const char* text)
+{
+    return Lookup(text, LengthOf(text), false);
+}
 
 } // namespace qlr

@@ -10,7 +10,10 @@ namespace qlr {
 
 namespace {
 
-int Smaller(int a, int b) { return a < b ? a : b; }
+int Smaller(int a, int b)
+{
+    return a < b ? a : b;
+}
 
 } // namespace
 
@@ -57,7 +60,10 @@ int CMemoryOutputStream::Seek(int position)
     return position;
 }
 
-int CMemoryOutputStream::GetCurrentPosition() { return static_cast<int>(m_pBuffer->Tell()); }
+int CMemoryOutputStream::GetCurrentPosition()
+{
+    return static_cast<int>(m_pBuffer->Tell());
+}
 
 int CMemoryOutputStream::Write(const void* buffer, int count)
 {
@@ -75,7 +81,10 @@ int CMemoryInputStream::Seek(int position)
     return position;
 }
 
-int CMemoryInputStream::GetCurrentPosition() { return static_cast<int>(m_pBuffer->Tell()); }
+int CMemoryInputStream::GetCurrentPosition()
+{
+    return static_cast<int>(m_pBuffer->Tell());
+}
 
 int CMemoryInputStream::Read(void* buffer, int count)
 {
@@ -84,7 +93,10 @@ int CMemoryInputStream::Read(void* buffer, int count)
     return m_pBuffer->Read(buffer, static_cast<uint>(count));
 }
 
-int CMemoryInputStream::GetSize() { return static_cast<int>(m_pBuffer->GetSize() - m_pBuffer->Tell()); }
+int CMemoryInputStream::GetSize()
+{
+    return static_cast<int>(m_pBuffer->GetSize() - m_pBuffer->Tell());
+}
 
 int CMemoryInputStream::Skip(int count)
 {
@@ -130,6 +142,9 @@ int CBufferInputStream::Skip(int count)
     return n;
 }
 
-int __vsprintf(char* buffer, const char* format, va_list args) { return std::vsprintf(buffer, format, args); }
+int __vsprintf(char* buffer, const char* format, va_list args)
+{
+    return std::vsprintf(buffer, format, args);
+}
 
 } // namespace qlr

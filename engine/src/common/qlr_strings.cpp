@@ -45,7 +45,10 @@ int qlr_strcmpi(const char* a, const char* b)
     return ca - cb;
 }
 
-uint strlen(const char* s) { return static_cast<uint>(std::strlen(s)); }
+uint strlen(const char* s)
+{
+    return static_cast<uint>(std::strlen(s));
+}
 
 char* strcpy(char* dst, const char* src)
 {
@@ -85,8 +88,7 @@ const char* strrchr(const char* s, int c)
 void estrcnv(wchar* dst, const char* src)
 {
     const auto* s = reinterpret_cast<const unsigned char*>(src);
-    while ((*dst++ = *s++) != 0) {
-    }
+    while ((*dst++ = *s++) != 0) {}
 }
 
 uint estrlen(const wchar* s)
@@ -99,11 +101,13 @@ uint estrlen(const wchar* s)
 
 void estrcpy(wchar* dst, const wchar* src)
 {
-    while ((*dst++ = *src++) != 0) {
-    }
+    while ((*dst++ = *src++) != 0) {}
 }
 
-void estrcat(wchar* dst, const wchar* src) { estrcpy(dst + estrlen(dst), src); }
+void estrcat(wchar* dst, const wchar* src)
+{
+    estrcpy(dst + estrlen(dst), src);
+}
 
 // ---------------------------------------------------------------------------
 // Packed string blocks
@@ -202,15 +206,30 @@ int CStr::ToInt(int def) const
     return static_cast<int>(value);
 }
 
-float CStr::ToFloat(float def) const { return m_str ? static_cast<float>(std::atof(m_str)) : def; }
+float CStr::ToFloat(float def) const
+{
+    return m_str ? static_cast<float>(std::atof(m_str)) : def;
+}
 
-double CStr::ToDouble(double def) const { return m_str ? std::atof(m_str) : def; }
+double CStr::ToDouble(double def) const
+{
+    return m_str ? std::atof(m_str) : def;
+}
 
-const char* CStr::strstr(CStr pattern) const { return m_str ? std::strstr(m_str, pattern.m_str) : nullptr; }
+const char* CStr::strstr(CStr pattern) const
+{
+    return m_str ? std::strstr(m_str, pattern.m_str) : nullptr;
+}
 
-const char* CStr::strchr(int c) const { return m_str ? std::strchr(m_str, c) : nullptr; }
+const char* CStr::strchr(int c) const
+{
+    return m_str ? std::strchr(m_str, c) : nullptr;
+}
 
-const char* CStr::strrchr(int c) const { return m_str ? std::strrchr(m_str, c) : nullptr; }
+const char* CStr::strrchr(int c) const
+{
+    return m_str ? std::strrchr(m_str, c) : nullptr;
+}
 
 CStr CStr::Static() const
 {
@@ -219,7 +238,10 @@ CStr CStr::Static() const
     return CStr(g_pStatic->AddString(m_str));
 }
 
-int CStr::scanf(const char*, ...) const { return 0; }
+int CStr::scanf(const char*, ...) const
+{
+    return 0;
+}
 
 uint GetHashValueI(CStr text)
 {
@@ -313,10 +335,7 @@ template <class Traits> void BaseString<Traits>::Append(const Char* src, uint co
     m_pRep->Chars()[newLength] = 0;
 }
 
-template <class Traits>
-template <class C>
-void BaseString<Traits>::ToLower()
-    requires std::is_same_v<C, char>
+template <class Traits> template <class C> void BaseString<Traits>::ToLower() requires std::is_same_v<C, char>
 {
     char* p = m_pRep->Chars();
     for (uint i = 0; i < m_pRep->length; ++i)

@@ -700,7 +700,8 @@ bool SerializeInputAdapter::CheckEnd(int index)
     const TOCItem& item = m_TOC[static_cast<uint>(index)];
     if (position == item.offset + item.size)
         return true;
-    LogSeamF(0, "Object is not read completely. Type '%s', Class %s", TypeCodeText(item.type), GetTypeName(item.name));
+    LogSeamF(0, "Object is not read completely. Type '%s', Class %s", TypeCodeText(item.type),
+             GetTypeName(item.name));
     return false;
 }
 

@@ -23,13 +23,13 @@ struct CachePage {
     CachePage* next = nullptr; // toward the list's last page (the oldest in use)
     CachePage* prev = nullptr;
     void* raw = nullptr;
-    uchar* data = nullptr; // 4096-aligned inside raw
+    uchar* data = nullptr;    // 4096-aligned inside raw
     PhysFile* file = nullptr; // null while free
     int offset = 0;
-    int bytes = 0; // transferred into the page
+    int bytes = 0;                        // transferred into the page
     OverlappedRequest* request = nullptr; // pending read, or null
-    int error = 0; // the FileError of a read that failed
-    std::atomic<int> lock{0}; // 1 while read from or filled
+    int error = 0;                        // the FileError of a read that failed
+    std::atomic<int> lock{0};             // 1 while read from or filled
 };
 
 } // namespace qlr

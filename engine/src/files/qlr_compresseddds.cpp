@@ -69,8 +69,8 @@ public:
 
         const uint n = info.Levels;
         uchar table[MemoryImageData::MAX_LEVELS * 8];
-        if (static_cast<uint>(stream.GetSize()) < n * 8 || stream.Read(table, static_cast<int>(n * 8)) !=
-                                                                static_cast<int>(n * 8))
+        if (static_cast<uint>(stream.GetSize()) < n * 8 ||
+            stream.Read(table, static_cast<int>(n * 8)) != static_cast<int>(n * 8))
             return IMAGE_ERR_UNSUPPORTED;
 
         uint64 skip = 0;
@@ -182,8 +182,8 @@ private:
 
     // Copies faces out of the buffer with the level reader; face 0 arrives
     // locked and every face leaves unlocked.
-    bool PlaceFaces(ImageData* image, const ImageInfo& info, uint level, uint w, uint h, uint faces,
-                    uint expected, LockedRect first)
+    bool PlaceFaces(ImageData* image, const ImageInfo& info, uint level, uint w, uint h, uint faces, uint expected,
+                    LockedRect first)
     {
         if (!first.pBits)
             return false;

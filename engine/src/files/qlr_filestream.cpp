@@ -23,7 +23,10 @@ int CFileOutputStream::Seek(int position)
     return position;
 }
 
-int CFileOutputStream::GetCurrentPosition() { return m_pFile->GetPos(); }
+int CFileOutputStream::GetCurrentPosition()
+{
+    return m_pFile->GetPos();
+}
 
 void CFileOutputStream::Close()
 {
@@ -32,7 +35,10 @@ void CFileOutputStream::Close()
     m_pFile = nullptr;
 }
 
-int CFileOutputStream::Write(const void* buffer, int count) { return m_pFile->Write(buffer, count); }
+int CFileOutputStream::Write(const void* buffer, int count)
+{
+    return m_pFile->Write(buffer, count);
+}
 
 CFileInputStream::CFileInputStream(const char* name) : m_pFile(OpenPlainFile(name, FILEMODE_READ)) {}
 
@@ -42,7 +48,10 @@ int CFileInputStream::Seek(int position)
     return position;
 }
 
-int CFileInputStream::GetCurrentPosition() { return m_pFile->GetPos(); }
+int CFileInputStream::GetCurrentPosition()
+{
+    return m_pFile->GetPos();
+}
 
 void CFileInputStream::Close()
 {
@@ -51,9 +60,15 @@ void CFileInputStream::Close()
     m_pFile = nullptr;
 }
 
-int CFileInputStream::Read(void* buffer, int count) { return m_pFile->Read(buffer, count); }
+int CFileInputStream::Read(void* buffer, int count)
+{
+    return m_pFile->Read(buffer, count);
+}
 
-int CFileInputStream::GetSize() { return m_pFile->GetLength() - m_pFile->GetPos(); }
+int CFileInputStream::GetSize()
+{
+    return m_pFile->GetLength() - m_pFile->GetPos();
+}
 
 int CFileInputStream::Skip(int count)
 {

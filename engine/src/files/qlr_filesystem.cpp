@@ -15,12 +15,21 @@ namespace {
 
 std::atomic<FileSystem*> g_pFileSystem{nullptr};
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
 
 } // namespace
 
-FileSystem* GetFileSystem() { return g_pFileSystem.load(); }
-bool IsFileSystem() { return g_pFileSystem.load() != nullptr; }
+FileSystem* GetFileSystem()
+{
+    return g_pFileSystem.load();
+}
+bool IsFileSystem()
+{
+    return g_pFileSystem.load() != nullptr;
+}
 
 FileSystem* CreateFileSystem(const char* profileName, bool log)
 {
@@ -36,7 +45,10 @@ FileSystem::~FileSystem()
     g_pFileSystem.compare_exchange_strong(self, nullptr);
 }
 
-void FileSystem::SetCurrent() { g_pFileSystem.store(this); }
+void FileSystem::SetCurrent()
+{
+    g_pFileSystem.store(this);
+}
 
 // Name helpers ---------------------------------------------------------------
 

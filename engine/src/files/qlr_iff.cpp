@@ -213,13 +213,25 @@ void IFFInput::ReadShort(short& value)
         value = static_cast<short>(FromBigEndian(b, 2));
 }
 
-int IFFInput::Read(void* buffer, int count) { return m_pStream->Read(buffer, count); }
+int IFFInput::Read(void* buffer, int count)
+{
+    return m_pStream->Read(buffer, count);
+}
 
-int IFFInput::Seek(int position) { return m_pStream->Seek(position); }
+int IFFInput::Seek(int position)
+{
+    return m_pStream->Seek(position);
+}
 
-int IFFInput::Skip(int count) { return m_pStream->Skip(count); }
+int IFFInput::Skip(int count)
+{
+    return m_pStream->Skip(count);
+}
 
-int IFFInput::GetCurrentPosition() { return m_pStream->GetCurrentPosition(); }
+int IFFInput::GetCurrentPosition()
+{
+    return m_pStream->GetCurrentPosition();
+}
 
 void IFFInput::Close()
 {
@@ -257,9 +269,15 @@ int IFFOutput::Begin(HunkID id, int kind)
     return ++m_iDepth;
 }
 
-int IFFOutput::BeginHunk(HunkID id) { return Begin(id, HUNK_LONG); }
+int IFFOutput::BeginHunk(HunkID id)
+{
+    return Begin(id, HUNK_LONG);
+}
 
-int IFFOutput::BeginSubHunk(HunkID id) { return Begin(id, HUNK_SHORT); }
+int IFFOutput::BeginSubHunk(HunkID id)
+{
+    return Begin(id, HUNK_SHORT);
+}
 
 bool IFFOutput::EndHunk()
 {
@@ -319,11 +337,20 @@ void IFFOutput::WriteString(const char* text)
     m_pStream->Write(text, static_cast<int>(count));
 }
 
-int IFFOutput::Write(const void* buffer, int count) { return m_pStream->Write(buffer, count); }
+int IFFOutput::Write(const void* buffer, int count)
+{
+    return m_pStream->Write(buffer, count);
+}
 
-int IFFOutput::Seek(int position) { return m_pStream->Seek(position); }
+int IFFOutput::Seek(int position)
+{
+    return m_pStream->Seek(position);
+}
 
-int IFFOutput::GetCurrentPosition() { return m_pStream->GetCurrentPosition(); }
+int IFFOutput::GetCurrentPosition()
+{
+    return m_pStream->GetCurrentPosition();
+}
 
 void IFFOutput::Close()
 {

@@ -16,10 +16,16 @@ namespace {
 
 constexpr int HANDLE_GROWTH = 256;
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
 
 // Names hold at most MAX_NAME - 1 characters; longer ones are refused.
-bool FitsName(const char* name) { return std::strlen(name) < FileSystem::MAX_NAME; }
+bool FitsName(const char* name)
+{
+    return std::strlen(name) < FileSystem::MAX_NAME;
+}
 
 // Copies at most MAX_NAME - 1 characters.
 void CopyName(char* destination, const char* source)
@@ -71,7 +77,10 @@ IFileSystem::~IFileSystem()
         plat::CloseFile(m_hLogFile);
 }
 
-void IFileSystem::OnInsert(TiXmlElement* settings) { OnChangeSettings(settings); }
+void IFileSystem::OnInsert(TiXmlElement* settings)
+{
+    OnChangeSettings(settings);
+}
 
 void IFileSystem::LogFile(const char* format, ...)
 {
@@ -108,8 +117,8 @@ void IFileSystem::LogFile(const char* format, ...)
     va_end(again);
     va_end(args);
     if (text && length > 0) {
-        int64 written = plat::WriteFileAt(m_hLogFile, text, static_cast<size_t>(length),
-                                          static_cast<uint64>(m_iLogLength));
+        int64 written =
+            plat::WriteFileAt(m_hLogFile, text, static_cast<size_t>(length), static_cast<uint64>(m_iLogLength));
         if (written > 0)
             m_iLogLength += written;
     }
@@ -165,7 +174,10 @@ void IFileSystem::RemoveAll()
     m_Orphans.Clear();
 }
 
-int IFileSystem::GetNumFileSystems() { return static_cast<int>(m_Mounts.Count()); }
+int IFileSystem::GetNumFileSystems()
+{
+    return static_cast<int>(m_Mounts.Count());
+}
 
 const char* IFileSystem::GetFileSystemName(int index)
 {
@@ -423,7 +435,10 @@ int IFileSystem::Load(const char* name, void** data, int* size, bool addTerminat
     return 1;
 }
 
-void IFileSystem::UnloadFile(void* data) { MemoryManager::Free(data); }
+void IFileSystem::UnloadFile(void* data)
+{
+    MemoryManager::Free(data);
+}
 
 bool IFileSystem::CopyFileA(const char* destination, const char* source)
 {
@@ -508,14 +523,14 @@ bool IFileSystem::GetAbsoluteName(const char* name, char* output, bool mustExist
         return true;
     }
     return ForMounts(nullptr, [&](FileSystemDef* mount) {
-        if (mount->m_iKind != MOUNT_DIRECTORY)
-            return false;
-        BuildSystemPath(path, mount, rest);
-        if (SysFileAttributes(path) == FILEATTR_INVALID)
-            return false;
-        plat::ResolvePath(path, output, MAX_NAME, false);
-        return true;
-    }) != nullptr;
+               if (mount->m_iKind != MOUNT_DIRECTORY)
+                   return false;
+               BuildSystemPath(path, mount, rest);
+               if (SysFileAttributes(path) == FILEATTR_INVALID)
+                   return false;
+               plat::ResolvePath(path, output, MAX_NAME, false);
+               return true;
+           }) != nullptr;
 }
 
 bool IFileSystem::GetRelativeName(const char* systemName, char* output)
@@ -532,20 +547,20 @@ bool IFileSystem::GetRelativeName(const char* systemName, char* output)
     }
     ScopedLock lock(&m_OpenLock);
     return ForMounts(nullptr, [&](FileSystemDef* mount) {
-        if (mount->m_iKind != MOUNT_DIRECTORY)
-            return false;
-        char base[MAX_NAME];
-        CopyName(base, mount->m_Path.cstr());
-        size_t n = static_cast<size_t>(ConvertToSystemName(base, base));
-        if (n + 1 < MAX_NAME) {
-            base[n++] = '/';
-            base[n] = 0;
-        }
-        if (std::strncmp(system, base, n) != 0)
-            return false;
-        ConvertToInternalName(output, system + n);
-        return true;
-    }) != nullptr;
+               if (mount->m_iKind != MOUNT_DIRECTORY)
+                   return false;
+               char base[MAX_NAME];
+               CopyName(base, mount->m_Path.cstr());
+               size_t n = static_cast<size_t>(ConvertToSystemName(base, base));
+               if (n + 1 < MAX_NAME) {
+                   base[n++] = '/';
+                   base[n] = 0;
+               }
+               if (std::strncmp(system, base, n) != 0)
+                   return false;
+               ConvertToInternalName(output, system + n);
+               return true;
+           }) != nullptr;
 }
 
 bool IFileSystem::GetDirectoryOfFile(const char* name, char* output)

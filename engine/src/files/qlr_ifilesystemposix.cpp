@@ -36,7 +36,10 @@ constexpr AttributeBit ATTRIBUTE_BITS[] = {
     {plat::FILE_ATTRIBUTE_ENCRYPTED, FILEATTR_ENCRYPTED},
 };
 
-bool IsDirectory(uint attributes) { return attributes != FILEATTR_INVALID && (attributes & FILEATTR_DIRECTORY); }
+bool IsDirectory(uint attributes)
+{
+    return attributes != FILEATTR_INVALID && (attributes & FILEATTR_DIRECTORY);
+}
 
 // Creates the folder and any missing folders above it.
 bool CreateFolders(const char* path)
@@ -113,7 +116,10 @@ int IFileSystemPosix::GetLastError()
     return error;
 }
 
-void IFileSystemPosix::SetLastError(FileError error) { t_iLastError = error; }
+void IFileSystemPosix::SetLastError(FileError error)
+{
+    t_iLastError = error;
+}
 
 uint IFileSystemPosix::SysFileAttributes(const char* systemName)
 {
@@ -386,7 +392,8 @@ bool IFileSystemPosix::Add(const char* path, uint flags, const char* name, int o
     {
         ScopedLock lock(&m_OpenLock);
         // Mounted already.
-        if (ForMounts(nullptr, [&](FileSystemDef* mount) { return qlr_strcmpi(mount->m_Path.cstr(), resolved) == 0; }))
+        if (ForMounts(nullptr,
+                      [&](FileSystemDef* mount) { return qlr_strcmpi(mount->m_Path.cstr(), resolved) == 0; }))
             return true;
     }
     uint attributes = ConvertAttributes(plat::GetFileAttributes(resolved));

@@ -316,11 +316,9 @@ uint ParseDDSHeader(const uchar header[124], ImageInfo& info)
             format = TEXFMT_X8R8G8B8;
         } else if (bitCount == 32 && rMask == 0xFF0000 && gMask == 0xFF00 && bMask == 0xFF && aMask == 0) {
             format = TEXFMT_X8R8G8B8;
-        } else if (bitCount == 32 && rMask == 0xFF0000 && gMask == 0xFF00 && bMask == 0xFF &&
-                   aMask == 0xFF000000) {
+        } else if (bitCount == 32 && rMask == 0xFF0000 && gMask == 0xFF00 && bMask == 0xFF && aMask == 0xFF000000) {
             format = TEXFMT_A8R8G8B8;
-        } else if (bitCount == 32 && rMask == 0xFF && gMask == 0xFF00 && bMask == 0xFF0000 &&
-                   aMask == 0xFF000000) {
+        } else if (bitCount == 32 && rMask == 0xFF && gMask == 0xFF00 && bMask == 0xFF0000 && aMask == 0xFF000000) {
             format = TEXFMT_A8R8G8B8; // the bytes stay in file order
         }
         bits = bitCount;
@@ -369,7 +367,8 @@ public:
                 ++skipped;
             }
         }
-        uint err = image->Create(w, h, levels - skipped, info.Format, flags | (info.Cube ? uint(IMAGE_CUBE) : 0u), 9);
+        uint err =
+            image->Create(w, h, levels - skipped, info.Format, flags | (info.Cube ? uint(IMAGE_CUBE) : 0u), 9);
         if (err)
             return err;
         uint imageLevels = image->GetNumLevels();
@@ -699,8 +698,8 @@ private:
             }
             if ((type & 3) == 1) {
                 tga->m_pMap = static_cast<uchar*>(MemoryManager::Alloc(mapBytes));
-                if (!tga->m_pMap || stream.Read(tga->m_pMap, static_cast<int>(mapBytes)) !=
-                                        static_cast<int>(mapBytes)) {
+                if (!tga->m_pMap ||
+                    stream.Read(tga->m_pMap, static_cast<int>(mapBytes)) != static_cast<int>(mapBytes)) {
                     delete tga;
                     return IMAGE_ERR_UNSUPPORTED;
                 }

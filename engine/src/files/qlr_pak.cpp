@@ -25,7 +25,10 @@ voidpf ZAlloc(voidpf, uInt items, uInt size)
     uint64 bytes = static_cast<uint64>(items) * size;
     return bytes > 0xFFFFFFFFu ? Z_NULL : MemoryManager::Alloc(static_cast<uint>(bytes));
 }
-void ZFree(voidpf, voidpf block) { MemoryManager::Free(block); }
+void ZFree(voidpf, voidpf block)
+{
+    MemoryManager::Free(block);
+}
 
 } // namespace
 
@@ -381,7 +384,10 @@ bool PakArchive::ReadDirectory(Reader& reader, int count, PakDirectory* parent, 
     return true;
 }
 
-PakArchive::~PakArchive() { delete m_pRoot; }
+PakArchive::~PakArchive()
+{
+    delete m_pRoot;
+}
 
 const PakFileEntry* PakArchive::GetEntry(int index) const
 {

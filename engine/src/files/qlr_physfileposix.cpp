@@ -78,7 +78,8 @@ bool PhysFilePosix::GetDescription(SFileDescription& description)
 
 bool PhysFilePosix::SetDescription(const SFileDescription& description)
 {
-    bool attributes = plat::SetFileAttributes(m_Path, IFileSystemPosix::ConvertAttributesBack(description.attributes));
+    bool attributes =
+        plat::SetFileAttributes(m_Path, IFileSystemPosix::ConvertAttributesBack(description.attributes));
     const SDateTime& t = description.lastWriteTime;
     plat::CalendarTime parts;
     parts.year = t.year;

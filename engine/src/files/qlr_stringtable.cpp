@@ -35,7 +35,10 @@ struct StringTableImpl::Container {
     Array<int> strings;
 };
 
-uint StringTable::KeyHash(const char* key) { return GetHashValueI(CStr(key)); }
+uint StringTable::KeyHash(const char* key)
+{
+    return GetHashValueI(CStr(key));
+}
 
 // ---------------------------------------------------------------------------
 // The shared part.
@@ -542,7 +545,7 @@ protected:
     void ClearStrings() override
     {
         m_Strings.Clear();
-    m_Strings.SetCapacity(0);
+        m_Strings.SetCapacity(0);
         m_Store.Reallocate(1024);
     }
 
@@ -640,8 +643,11 @@ protected:
     uint StringHash(int index) override { return m_Strings[static_cast<uint>(index)].hash; }
     ushort* StringLinks(int index) override { return m_Strings[static_cast<uint>(index)].links; }
     Array<PropertyValue>* StringValues(int index) override { return &m_Strings[static_cast<uint>(index)].values; }
-    void ClearStrings() override { m_Strings.Clear();
-    m_Strings.SetCapacity(0); }
+    void ClearStrings() override
+    {
+        m_Strings.Clear();
+        m_Strings.SetCapacity(0);
+    }
 
 private:
     void WriteContainer(int container, TiXmlElement* element, const char* language);

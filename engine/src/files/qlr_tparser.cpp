@@ -24,8 +24,14 @@ constexpr uint BLOCK_LINK = sizeof(void*);
 
 char g_LErrorBuffer[4096];
 
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t';
+}
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 char* NewStoreBlock(uint capacity, char* previous)
 {
@@ -151,8 +157,9 @@ const char* CParser::AddDefToken(const char* text)
     const char* pooled = m_pStatic->AddString(text);
     // The pool aligns to 4 bytes; the record holds pointers.
     auto raw = reinterpret_cast<std::uintptr_t>(m_pStatic->AllocData(sizeof(DToken) + alignof(DToken)));
-    auto* token = raw ? reinterpret_cast<DToken*>((raw + alignof(DToken) - 1) & ~(std::uintptr_t(alignof(DToken)) - 1))
-                      : nullptr;
+    auto* token =
+        raw ? reinterpret_cast<DToken*>((raw + alignof(DToken) - 1) & ~(std::uintptr_t(alignof(DToken)) - 1))
+            : nullptr;
     if (!pooled || !token)
         return pooled;
     token->text = pooled;
@@ -402,8 +409,7 @@ CParser::TTDef* CParser::FindDef(const char* name, int length)
         return nullptr;
     for (uint i = static_cast<uint>(m_iFirstDef); i < m_Defs.Count(); ++i) {
         TTDef& def = m_Defs[i];
-        if (def.count > 0 && std::strncmp(def.name, name, static_cast<size_t>(length)) == 0 &&
-            def.name[length] == 0)
+        if (def.count > 0 && std::strncmp(def.name, name, static_cast<size_t>(length)) == 0 && def.name[length] == 0)
             return &def;
     }
     return nullptr;
@@ -860,8 +866,9 @@ void CParser::BeginLine(int index)
     m_pEndLine = m_Lines.GetData() + m_Lines.Count();
     m_pCurLine = m_Lines.GetData() + index;
     m_iCurToken = 0;
-    m_pCurToken = m_pCurLine < m_pEndLine && m_pCurLine->numTokens ? &m_Tokens[static_cast<uint>(m_pCurLine->firstToken)]
-                                                                   : nullptr;
+    m_pCurToken = m_pCurLine < m_pEndLine && m_pCurLine->numTokens
+                      ? &m_Tokens[static_cast<uint>(m_pCurLine->firstToken)]
+                      : nullptr;
 }
 
 bool CParser::NextLine(bool report)
@@ -901,8 +908,8 @@ int CParser::CurrentToken(int index)
 {
     if (m_pCurLine && m_pCurLine < m_pEndLine && index >= 0 && index <= m_pCurLine->numTokens) {
         m_iCurToken = index;
-        m_pCurToken = index < m_pCurLine->numTokens ? &m_Tokens[static_cast<uint>(m_pCurLine->firstToken + index)]
-                                                    : nullptr;
+        m_pCurToken =
+            index < m_pCurLine->numTokens ? &m_Tokens[static_cast<uint>(m_pCurLine->firstToken + index)] : nullptr;
     }
     return m_iCurToken;
 }

@@ -4,7 +4,10 @@ namespace qlr {
 
 namespace {
 
-bool IsContinuation(uchar b) { return (b & 0xC0) == 0x80; }
+bool IsContinuation(uchar b)
+{
+    return (b & 0xC0) == 0x80;
+}
 
 } // namespace
 

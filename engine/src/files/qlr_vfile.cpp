@@ -23,7 +23,10 @@ int VFile::GetHandle()
     return m_iHandle;
 }
 
-const char* VFile::GetName() const { return m_pFS ? m_pFS->GetNameFromHandle(m_iHandle) : nullptr; }
+const char* VFile::GetName() const
+{
+    return m_pFS ? m_pFS->GetNameFromHandle(m_iHandle) : nullptr;
+}
 
 char* VFile::Gets(char* buffer, int count)
 {
@@ -134,10 +137,17 @@ VFile* OpenPlainFile(const char* path, uint mode)
         return fs->Open(path, mode);
     plat::FileAccess access;
     switch (mode & 0xFF) {
-    case FILEMODE_READ: access = plat::FileAccess::Read; break;
-    case FILEMODE_UPDATE: access = plat::FileAccess::ReadWrite; break;
-    case FILEMODE_CREATE: access = plat::FileAccess::Create; break;
-    default: return nullptr;
+    case FILEMODE_READ:
+        access = plat::FileAccess::Read;
+        break;
+    case FILEMODE_UPDATE:
+        access = plat::FileAccess::ReadWrite;
+        break;
+    case FILEMODE_CREATE:
+        access = plat::FileAccess::Create;
+        break;
+    default:
+        return nullptr;
     }
     plat::FileHandle file = plat::CreateFile(path, access);
     if (file == plat::INVALID_FILE_HANDLE)

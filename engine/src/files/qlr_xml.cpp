@@ -401,7 +401,8 @@ enum class Walk { Forward, Backward };
 // with elementsOnly, when it is an element.
 TiXmlNode* FindSibling(TiXmlNode* from, Walk walk, const char* name, bool elementsOnly, int skip = 0)
 {
-    for (TiXmlNode* node = from; node; node = walk == Walk::Forward ? node->NextSibling() : node->PreviousSibling()) {
+    for (TiXmlNode* node = from; node;
+         node = walk == Walk::Forward ? node->NextSibling() : node->PreviousSibling()) {
         if (name && qlr::strcmp(node->Value(), name) != 0)
             continue;
         if (elementsOnly && !node->ToElement())
@@ -448,11 +449,21 @@ void TiXmlBase::PutString(const String& text, String* out)
             continue;
         }
         switch (c) {
-        case '&': *out += "&amp;"; break;
-        case '<': *out += "&lt;"; break;
-        case '>': *out += "&gt;"; break;
-        case '"': *out += "&quot;"; break;
-        case '\'': *out += "&apos;"; break;
+        case '&':
+            *out += "&amp;";
+            break;
+        case '<':
+            *out += "&lt;";
+            break;
+        case '>':
+            *out += "&gt;";
+            break;
+        case '"':
+            *out += "&quot;";
+            break;
+        case '\'':
+            *out += "&apos;";
+            break;
         default:
             if (c < 0x20) {
                 char ref[8];
@@ -1343,8 +1354,7 @@ void TiXmlText::Print(COutputStream& stream, int depth) const
     WriteEscaped(stream, m_Value);
 }
 
-const char* TiXmlText::Parse(TiXmlDocument* document, const char* p, TiXmlParsingData* data,
-                             TiXmlEncoding encoding)
+const char* TiXmlText::Parse(TiXmlDocument* document, const char* p, TiXmlParsingData* data, TiXmlEncoding encoding)
 {
     m_Value.Empty();
     if (data) {

@@ -56,9 +56,15 @@ InputDevice::~InputDevice()
         s_pCurrent = nullptr;
 }
 
-void InputDevice::SetCurrent() { s_pCurrent = this; }
+void InputDevice::SetCurrent()
+{
+    s_pCurrent = this;
+}
 
-void InputDevice::OnInsert(TiXmlElement* settings) { OnChangeSettings(settings); }
+void InputDevice::OnInsert(TiXmlElement* settings)
+{
+    OnChangeSettings(settings);
+}
 
 bool InputDevice::OnChangeSettings(TiXmlElement* settings)
 {
@@ -74,13 +80,25 @@ bool InputDevice::OnChangeSettings(TiXmlElement* settings)
 }
 
 // The platform-neutral answers: no devices.
-bool InputDevice::ActionState(uint, bool) { return false; }
+bool InputDevice::ActionState(uint, bool)
+{
+    return false;
+}
 void InputDevice::ActionClear(uint) {}
 void InputDevice::ActionSet(uint, bool) {}
-bool InputDevice::IsJoystickConnected(int) { return false; }
+bool InputDevice::IsJoystickConnected(int)
+{
+    return false;
+}
 void InputDevice::SetPlayerMask(uint) {}
-int InputDevice::GetPreferredJoystick() { return NO_JOYSTICKS; }
-int InputDevice::GetConnectedJoystics() { return NO_JOYSTICKS; }
+int InputDevice::GetPreferredJoystick()
+{
+    return NO_JOYSTICKS;
+}
+int InputDevice::GetConnectedJoystics()
+{
+    return NO_JOYSTICKS;
+}
 
 uint InputDevice::GetJoyLAxis(int, float* out, uint count)
 {
@@ -89,7 +107,10 @@ uint InputDevice::GetJoyLAxis(int, float* out, uint count)
     return count;
 }
 
-uint InputDevice::GetJoyRAxis(int joystick, float* out, uint count) { return InputDevice::GetJoyLAxis(joystick, out, count); }
+uint InputDevice::GetJoyRAxis(int joystick, float* out, uint count)
+{
+    return InputDevice::GetJoyLAxis(joystick, out, count);
+}
 
 uint InputDevice::GetJoyPOVs(int, int* out, uint count)
 {
@@ -105,11 +126,23 @@ uint InputDevice::GetJoyButtons(int, uchar* out, uint count)
     return count;
 }
 
-uint InputDevice::GetJoySliders(int joystick, float* out, uint count) { return InputDevice::GetJoyLAxis(joystick, out, count); }
-bool InputDevice::GetJoystickInfo(int, char*, char*) { return false; }
-uint InputDevice::GetNumJoysticks() { return 0; }
+uint InputDevice::GetJoySliders(int joystick, float* out, uint count)
+{
+    return InputDevice::GetJoyLAxis(joystick, out, count);
+}
+bool InputDevice::GetJoystickInfo(int, char*, char*)
+{
+    return false;
+}
+uint InputDevice::GetNumJoysticks()
+{
+    return 0;
+}
 void InputDevice::ClearJoystickState() {}
-uint InputDevice::GetMouseButton(uint) { return 0; }
+uint InputDevice::GetMouseButton(uint)
+{
+    return 0;
+}
 
 void InputDevice::GetMouseState(float* x, float* y, float* wheel)
 {
@@ -122,13 +155,28 @@ void InputDevice::GetMouseState(float* x, float* y, float* wheel)
 }
 
 void InputDevice::KeyClear(uint) {}
-bool InputDevice::KeyState(uint, bool) { return false; }
-uint InputDevice::KeySet(uint, bool) { return 0; }
-void* InputDevice::GetEffect(const char*) { return nullptr; }
+bool InputDevice::KeyState(uint, bool)
+{
+    return false;
+}
+uint InputDevice::KeySet(uint, bool)
+{
+    return 0;
+}
+void* InputDevice::GetEffect(const char*)
+{
+    return nullptr;
+}
 void InputDevice::ReleaseEffect(void*) {}
-int InputDevice::PlayEfect(void*, int) { return 0; }
+int InputDevice::PlayEfect(void*, int)
+{
+    return 0;
+}
 void InputDevice::Reset(uint) {}
-bool InputDevice::Init(void*) { return true; }
+bool InputDevice::Init(void*)
+{
+    return true;
+}
 void InputDevice::SetAcquire(bool) {}
 void InputDevice::Update(uint) {}
 
@@ -157,8 +205,14 @@ bool InputDevice::CaptureCursor(bool capture)
     return old;
 }
 
-void InputDevice::AddEventHandler(EventHandler* handler) { m_Handlers.Insert(handler); }
-void InputDevice::RemoveEventHandler(EventHandler* handler) { m_Handlers.Remove(handler); }
+void InputDevice::AddEventHandler(EventHandler* handler)
+{
+    m_Handlers.Insert(handler);
+}
+void InputDevice::RemoveEventHandler(EventHandler* handler)
+{
+    m_Handlers.Remove(handler);
+}
 
 int InputDevice::SetAction(const char* name, uint key1, uint key2)
 {

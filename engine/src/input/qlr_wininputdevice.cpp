@@ -31,9 +31,15 @@ constexpr CurvePoint MOUSE_CURVE[] = {
 };
 constexpr uint CURVE_POINTS = sizeof(MOUSE_CURVE) / sizeof(MOUSE_CURVE[0]);
 
-uint64 MillisecondsToTicks(uint ms) { return Timer::GetFrequency() * ms / 1000; }
+uint64 MillisecondsToTicks(uint ms)
+{
+    return Timer::GetFrequency() * ms / 1000;
+}
 
-plat::InputSource* Source() { return plat::GetInputSource(); }
+plat::InputSource* Source()
+{
+    return plat::GetInputSource();
+}
 
 } // namespace
 
@@ -41,7 +47,8 @@ WinInputDevice::WinInputDevice()
 {
     if (!Timer::IsInitialized())
         Timer::Init();
-    m_pJoystickInfo = static_cast<plat::JoystickInfo*>(MemoryManager::Alloc(sizeof(plat::JoystickInfo) * MAX_JOYSTICKS));
+    m_pJoystickInfo =
+        static_cast<plat::JoystickInfo*>(MemoryManager::Alloc(sizeof(plat::JoystickInfo) * MAX_JOYSTICKS));
     for (X360State& pad : m_X360)
         pad.hat = -1;
 }
@@ -55,24 +62,40 @@ WinInputDevice::~WinInputDevice()
     MemoryManager::Free(m_pJoystickInfo);
 }
 
-uint64 WinInputDevice::GetTicks() { return Timer::GetTicks(); }
+uint64 WinInputDevice::GetTicks()
+{
+    return Timer::GetTicks();
+}
 
 uint WinInputDevice::TranslateKey(uint vk)
 {
     switch (vk) {
-    case 8: return 14;    // Backspace
-    case 13: return 28;   // Enter
-    case 27: return 1;    // Escape
-    case 35: return 207;  // End
-    case 36: return 199;  // Home
-    case 37: return 203;  // Left
-    case 38: return 200;  // Up
-    case 39: return 205;  // Right
-    case 40: return 208;  // Down
-    case 46: return 211;  // Delete
-    case 160: return 42;  // Left Shift
-    case 161: return 54;  // Right Shift
-    default: return vk;
+    case 8:
+        return 14; // Backspace
+    case 13:
+        return 28; // Enter
+    case 27:
+        return 1; // Escape
+    case 35:
+        return 207; // End
+    case 36:
+        return 199; // Home
+    case 37:
+        return 203; // Left
+    case 38:
+        return 200; // Up
+    case 39:
+        return 205; // Right
+    case 40:
+        return 208; // Down
+    case 46:
+        return 211; // Delete
+    case 160:
+        return 42; // Left Shift
+    case 161:
+        return 54; // Right Shift
+    default:
+        return vk;
     }
 }
 
@@ -83,7 +106,10 @@ int WinInputDevice::ScaleStick(int v, int d)
     return v > -d ? 0 : (v + d) * 1000 / (32768 - d);
 }
 
-int WinInputDevice::ScaleTrigger(int t) { return t * 1000 / 255; }
+int WinInputDevice::ScaleTrigger(int t)
+{
+    return t * 1000 / 255;
+}
 
 int WinInputDevice::DPadToHat(uint buttons)
 {
@@ -217,12 +243,24 @@ intptr_t WinInputDevice::Message(void*, uint message, uintptr_t wParam, intptr_t
         if (InputEventPlaceholder* cell = NewEvent())
             new (cell->m_Data) MousePositionEvent(m_iCursorX, m_iCursorY);
         break;
-    case plat::WM_LBUTTONDOWN: ButtonChange(0, true); break;
-    case plat::WM_LBUTTONUP: ButtonChange(0, false); break;
-    case plat::WM_MBUTTONDOWN: ButtonChange(1, true); break;
-    case plat::WM_MBUTTONUP: ButtonChange(1, false); break;
-    case plat::WM_RBUTTONDOWN: ButtonChange(2, true); break;
-    case plat::WM_RBUTTONUP: ButtonChange(2, false); break;
+    case plat::WM_LBUTTONDOWN:
+        ButtonChange(0, true);
+        break;
+    case plat::WM_LBUTTONUP:
+        ButtonChange(0, false);
+        break;
+    case plat::WM_MBUTTONDOWN:
+        ButtonChange(1, true);
+        break;
+    case plat::WM_MBUTTONUP:
+        ButtonChange(1, false);
+        break;
+    case plat::WM_RBUTTONDOWN:
+        ButtonChange(2, true);
+        break;
+    case plat::WM_RBUTTONUP:
+        ButtonChange(2, false);
+        break;
     case plat::WM_MOUSEWHEEL:
         m_fWheelAccumulator += float(plat::HighWord(wParam)) / 120.0f;
         if (InputEventPlaceholder* cell = NewEvent())
@@ -297,9 +335,15 @@ void WinInputDevice::UpdatePads()
         pad.rightY = ScaleStick(state.thumbRY, RIGHT_DEADZONE);
         pad.leftTrigger = ScaleTrigger(state.leftTrigger);
         pad.rightTrigger = ScaleTrigger(state.rightTrigger);
-        static const uint16_t order[10] = {plat::PAD_A,          plat::PAD_B,           plat::PAD_X,
-                                           plat::PAD_Y,          plat::PAD_START,       plat::PAD_BACK,
-                                           plat::PAD_LEFT_THUMB, plat::PAD_RIGHT_THUMB, plat::PAD_LEFT_SHOULDER,
+        static const uint16_t order[10] = {plat::PAD_A,
+                                           plat::PAD_B,
+                                           plat::PAD_X,
+                                           plat::PAD_Y,
+                                           plat::PAD_START,
+                                           plat::PAD_BACK,
+                                           plat::PAD_LEFT_THUMB,
+                                           plat::PAD_RIGHT_THUMB,
+                                           plat::PAD_LEFT_SHOULDER,
                                            plat::PAD_RIGHT_SHOULDER};
         for (uint b = 0; b < 10; ++b)
             pad.buttons[b] = (state.buttons & order[b]) ? 0xFF : 0;
@@ -487,7 +531,10 @@ void WinInputDevice::ActionClear(uint action)
 
 void WinInputDevice::ActionSet(uint, bool) {}
 
-uint WinInputDevice::GetMouseButton(uint button) { return button < MAX_MOUSE_BUTTONS ? m_MouseButtons[button] : 0; }
+uint WinInputDevice::GetMouseButton(uint button)
+{
+    return button < MAX_MOUSE_BUTTONS ? m_MouseButtons[button] : 0;
+}
 
 bool WinInputDevice::GetCursorPosition(int* x, int* y)
 {
@@ -532,9 +579,11 @@ uint WinInputDevice::GetJoyLAxis(int joystick, float* out, uint count)
     if (set >= 0) {
         uint n = count < 2 ? count : 2;
         if (n > 0)
-            out[0] = float(FirstPadValue(uint(set), [](const X360State& s) { return s.leftX; }, 0));
+            out[0] = float(FirstPadValue(
+                uint(set), [](const X360State& s) { return s.leftX; }, 0));
         if (n > 1)
-            out[1] = float(FirstPadValue(uint(set), [](const X360State& s) { return s.leftY; }, 0));
+            out[1] = float(FirstPadValue(
+                uint(set), [](const X360State& s) { return s.leftY; }, 0));
         return n;
     }
     if (uint(joystick) >= MAX_JOYSTICKS)
@@ -551,9 +600,11 @@ uint WinInputDevice::GetJoyRAxis(int joystick, float* out, uint count)
     if (set >= 0) {
         uint n = count < 2 ? count : 2;
         if (n > 0)
-            out[0] = float(FirstPadValue(uint(set), [](const X360State& s) { return s.rightX; }, 0));
+            out[0] = float(FirstPadValue(
+                uint(set), [](const X360State& s) { return s.rightX; }, 0));
         if (n > 1)
-            out[1] = float(FirstPadValue(uint(set), [](const X360State& s) { return s.rightY; }, 0));
+            out[1] = float(FirstPadValue(
+                uint(set), [](const X360State& s) { return s.rightY; }, 0));
         return n;
     }
     if (uint(joystick) >= MAX_JOYSTICKS)
@@ -570,9 +621,11 @@ uint WinInputDevice::GetJoySliders(int joystick, float* out, uint count)
     if (set >= 0) {
         uint n = count < 2 ? count : 2;
         if (n > 0)
-            out[0] = float(FirstPadValue(uint(set), [](const X360State& s) { return s.leftTrigger; }, 0));
+            out[0] = float(FirstPadValue(
+                uint(set), [](const X360State& s) { return s.leftTrigger; }, 0));
         if (n > 1)
-            out[1] = float(FirstPadValue(uint(set), [](const X360State& s) { return s.rightTrigger; }, 0));
+            out[1] = float(FirstPadValue(
+                uint(set), [](const X360State& s) { return s.rightTrigger; }, 0));
         return n;
     }
     if (uint(joystick) >= MAX_JOYSTICKS)
@@ -610,7 +663,8 @@ uint WinInputDevice::GetJoyPOVs(int joystick, int* out, uint count)
     if (set >= 0) {
         if (count == 0)
             return 0;
-        out[0] = FirstPadValue(uint(set), [](const X360State& s) { return s.hat; }, -1);
+        out[0] = FirstPadValue(
+            uint(set), [](const X360State& s) { return s.hat; }, -1);
         return 1;
     }
     if (uint(joystick) >= MAX_JOYSTICKS)

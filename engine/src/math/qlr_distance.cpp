@@ -6,7 +6,10 @@ namespace qlr {
 
 namespace {
 
-inline float Clamp01(float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); }
+inline float Clamp01(float x)
+{
+    return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
+}
 
 // Minimises Q(s, t) = |a0 + s.dA - (b0 + t.dB)|^2 over the unit square.
 float SegSegSqr(const Vector3& startA, const Vector3& dA, const Vector3& startB, const Vector3& dB)

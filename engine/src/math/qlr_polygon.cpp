@@ -4,7 +4,10 @@ namespace qlr {
 
 namespace {
 
-inline float Cross2(const Vector3& a, const Vector3& b) { return a.x * b.y - a.y * b.x; }
+inline float Cross2(const Vector3& a, const Vector3& b)
+{
+    return a.x * b.y - a.y * b.x;
+}
 
 bool ClockwiseOf(const Vector3* points, const int* list, int count)
 {

@@ -21,10 +21,10 @@ template <class T> void FreeBlock(T*& block)
 // The background load of an animation set or a lip-sync definition: reads
 // the file into a private object on the loader thread and hands its contents
 // to the target on the main thread.
-template <class T>
-class LoadSwappedResource : public LoadVObjectResource {
+template <class T> class LoadSwappedResource : public LoadVObjectResource {
 public:
-    LoadSwappedResource(T* target, const char* typeName) : LoadVObjectResource(target), m_pTarget(target), m_pTypeName(typeName)
+    LoadSwappedResource(T* target, const char* typeName)
+        : LoadVObjectResource(target), m_pTarget(target), m_pTypeName(typeName)
     {
         m_pTarget->AddRef();
     }
@@ -124,11 +124,9 @@ const AnimsetDef::AnimAction* AnimsetDef::GetAction(uint index) const
     return index < m_Actions.Count() ? &m_Actions[index] : nullptr;
 }
 
-
 // ---- Animset ------------------------------------------------------------------------
 
-Animset::Animset(const Animset& other)
-    : VObjectResource(other), m_pParent(other.m_pParent), m_pDef(other.m_pDef)
+Animset::Animset(const Animset& other) : VObjectResource(other), m_pParent(other.m_pParent), m_pDef(other.m_pDef)
 {
     if (m_pDef)
         m_pDef->AddRef();
@@ -252,7 +250,8 @@ bool LipsyncDef::CopyChannels(const LipsyncDef& other)
 {
     LipsyncChannel** channels = nullptr;
     if (other.m_iNumChannels) {
-        channels = static_cast<LipsyncChannel**>(MemoryManager::Alloc(other.m_iNumChannels * uint(sizeof(LipsyncChannel*))));
+        channels = static_cast<LipsyncChannel**>(
+            MemoryManager::Alloc(other.m_iNumChannels * uint(sizeof(LipsyncChannel*))));
         if (!channels)
             return false;
         for (uint i = 0; i < other.m_iNumChannels; ++i) {

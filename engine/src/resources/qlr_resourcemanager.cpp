@@ -19,8 +19,8 @@ ResourceManager* g_pResources = nullptr;
 namespace {
 
 constexpr uint kNameLength = 256;
-constexpr int64 kLowMemory = 0x1200000;    // 18 MiB
-constexpr int64 kFreeTarget = 0x1800000;   // 24 MiB
+constexpr int64 kLowMemory = 0x1200000;  // 18 MiB
+constexpr int64 kFreeTarget = 0x1800000; // 24 MiB
 
 // Filled while the library loads, read by every manager's Init.
 constexpr uint kMaxRegistrars = 16;
@@ -557,7 +557,8 @@ uint IResourceManager::FreeManagedMemory(uint bytes)
             if (managed) {
                 for (ResourceRef* record : m_Managed) {
                     if (count < room && !record->IsLoading() && record->GetAge() >= 2)
-                        list[count++] = {record, record->GetPriority(), MANAGED, record->GetSize(), record->GetAge()};
+                        list[count++] = {record, record->GetPriority(), MANAGED, record->GetSize(),
+                                         record->GetAge()};
                 }
             }
             std::sort(list, list + count, [](const Candidate& a, const Candidate& b) {

@@ -22,7 +22,7 @@ void CopyImage(MemoryImageData& from, MemoryImageData& to)
     for (uint face = 0; face < faces; ++face)
         for (uint level = 0; level < levels; ++level) {
             uint n = from.GetLevelSize(level) < to.GetLevelSize(level) ? from.GetLevelSize(level)
-                                                                        : to.GetLevelSize(level);
+                                                                       : to.GetLevelSize(level);
             std::memcpy(to.GetLevelData(face, level), from.GetLevelData(face, level), n);
         }
 }
@@ -31,7 +31,8 @@ void CopyImage(MemoryImageData& from, MemoryImageData& to)
 
 // ---- Texture ------------------------------------------------------------------------
 
-Texture::Texture(RendererService* renderer, const char* name, TextureContents* contents, uint flags, TextureUsage usage)
+Texture::Texture(RendererService* renderer, const char* name, TextureContents* contents, uint flags,
+                 TextureUsage usage)
     : m_pRenderer(renderer), m_pContents(contents), m_iFlags(flags), m_iUsage(static_cast<ushort>(usage))
 {
     if (name && *name)

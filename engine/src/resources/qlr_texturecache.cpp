@@ -40,7 +40,8 @@ void TextureCache::CreatePlaceholders()
         uint colour;
     } kPlaceholders[4] = {{0, 0x007F7F7F}, {2, 0xFF7F7FFF}, {3, 0x7F007F00}, {9, 0x00000000}};
     for (int i = 0; i < 4; ++i) {
-        m_pPlaceholders[i] = m_pRenderer->CreateTextureWithFormat(CStr(), 1, 1, TEXFMT_A8R8G8B8, 5, kPlaceholders[i].usage);
+        m_pPlaceholders[i] =
+            m_pRenderer->CreateTextureWithFormat(CStr(), 1, 1, TEXFMT_A8R8G8B8, 5, kPlaceholders[i].usage);
         if (m_pPlaceholders[i])
             m_pPlaceholders[i]->FillColor(kPlaceholders[i].colour, 0, 0, 1, 1);
     }
@@ -218,8 +219,7 @@ bool TextureCache::Reload(Texture* texture)
     if (n + 5 >= kNameLength)
         return false;
     std::memcpy(name, texture->GetName().cstr(), n + 1);
-    Texture* fresh =
-        LoadAnyInternal(name, static_cast<int>(n), texture->GetFlags() & ~TEXFLAG_ASYNC, 9, 0);
+    Texture* fresh = LoadAnyInternal(name, static_cast<int>(n), texture->GetFlags() & ~TEXFLAG_ASYNC, 9, 0);
     if (!fresh)
         return false;
     texture->Swap(fresh);

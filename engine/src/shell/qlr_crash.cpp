@@ -50,7 +50,8 @@ void FormatFrame(char* line, size_t size, void* address)
     if (error == 0)
         std::snprintf(line, size, "[%s]: ??? addr:0x%08lx\n", name, reinterpret_cast<unsigned long>(address));
     else
-        std::snprintf(line, size, "SymGetSymFromAddr:%i, addr:0x%08lx\n", error, reinterpret_cast<unsigned long>(address));
+        std::snprintf(line, size, "SymGetSymFromAddr:%i, addr:0x%08lx\n", error,
+                      reinterpret_cast<unsigned long>(address));
 }
 
 // False, with the line that says why, when no symbols can be read.
@@ -107,8 +108,8 @@ void ComposeErrorText(char* text, const char* message, const char* reason, const
     }
     int n;
     if (file)
-        n = std::snprintf(text, ERROR_TEXT, "%s\n\nProgram: %s\nFile: %s\nLine: %d\n\nReason: ", message, programText,
-                          file, line);
+        n = std::snprintf(text, ERROR_TEXT, "%s\n\nProgram: %s\nFile: %s\nLine: %d\n\nReason: ", message,
+                          programText, file, line);
     else
         n = std::snprintf(text, ERROR_TEXT, "%s\n\nProgram: %s\n\nReason: ", message, programText);
     size_t used = n < 0 ? 0 : std::min(static_cast<size_t>(n), ERROR_TEXT - 1);
@@ -265,8 +266,8 @@ void DescribeFault(const plat::FaultRecord& fault, char* buffer, uint size)
             return;
         }
     }
-    std::snprintf(buffer, size, "SEH exception thrown. Exception code: %x at %lx", static_cast<unsigned>(fault.signal),
-                  static_cast<unsigned long>(fault.pc));
+    std::snprintf(buffer, size, "SEH exception thrown. Exception code: %x at %lx",
+                  static_cast<unsigned>(fault.signal), static_cast<unsigned long>(fault.pc));
 }
 
 // The dump file in the profile folder, or in the working folder without a

@@ -338,7 +338,8 @@ uint64 Engine::FPS(uint64 ticks)
 {
     if (g_iFPSCalls >= 10) {
         if (ticks > g_iFPSReference) {
-            double seconds = static_cast<double>(ticks - g_iFPSReference) / static_cast<double>(Timer::GetFrequency());
+            double seconds =
+                static_cast<double>(ticks - g_iFPSReference) / static_cast<double>(Timer::GetFrequency());
             g_iFPSRate = static_cast<uint64>(10.0 / seconds);
         } else {
             g_iFPSRate = 999;
@@ -570,8 +571,8 @@ bool Engine::InsertModule(Module* module)
         }
         m_pSystemFont = widgets->LoadDefaultFont("system");
         WidgetRect rect = {0, 0, widgets->m_iWorkspaceWidth, widgets->m_iWorkspaceHeight / 2};
-        WidgetService* console =
-            widgets->CreateWidget(ConsoleWidgetService::WIDGET_TYPE, nullptr, rect, 0x14400c, 0xbf7f7f7f, 0x7fffffff);
+        WidgetService* console = widgets->CreateWidget(ConsoleWidgetService::WIDGET_TYPE, nullptr, rect, 0x14400c,
+                                                       0xbf7f7f7f, 0x7fffffff);
         m_pConsoleWidget = static_cast<ConsoleWidgetService*>(console);
         if (m_pConsoleWidget)
             m_pConsoleWidget->LoadImageFile(0, "console01", false);

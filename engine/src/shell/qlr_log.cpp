@@ -110,8 +110,8 @@ bool LogFile::Open()
         char absolute[256];
         if (ResolveThroughFileSystem(prefixed, absolute))
             std::snprintf(m_szName, sizeof(m_szName), "%s", absolute);
-        m_hFile = plat::CreateFile(m_szName, (m_iFlags & FLAG_NEWFILE) ? plat::FileAccess::Create
-                                                                      : plat::FileAccess::Append);
+        m_hFile = plat::CreateFile(m_szName,
+                                   (m_iFlags & FLAG_NEWFILE) ? plat::FileAccess::Create : plat::FileAccess::Append);
         if (IsOpen()) {
             WriteText(m_hFile, "---------------------------------------------\n");
             PrintTo(m_hFile, "Log %s started at ", m_szName);
@@ -347,7 +347,8 @@ bool IsSecretParamKey(const char* key)
 {
     if (!key)
         return false;
-    static const char* const secrets[] = {"password", "passwd", "pwd", "secret", "token", "key", "auth", "credential"};
+    static const char* const secrets[] = {"password", "passwd", "pwd",  "secret",
+                                          "token",    "key",    "auth", "credential"};
     char lower[256];
     size_t n = 0;
     for (; key[n] && n < sizeof(lower) - 1; ++n)
@@ -380,7 +381,8 @@ void WriteCrashReport(const char* text)
             const ParamPair& pair = engine->GetParam(i);
             // Passwords, keys and tokens given on the command line stay out
             // of reports that users send around.
-            const char* value = IsSecretParamKey(pair.key.cstr()) && !pair.value.IsEmpty() ? "***" : pair.value.cstr();
+            const char* value =
+                IsSecretParamKey(pair.key.cstr()) && !pair.value.IsEmpty() ? "***" : pair.value.cstr();
             log.WriteF("%s %s ", pair.key.cstr(), value);
         }
         log.Write("\n");

@@ -19,9 +19,13 @@ VideoRecorder::VideoRecorder(plat::GraphicsDevice* device) : m_pDevice(device)
     std::memcpy(m_Codec, "xvid", 5);
 }
 
-VideoRecorder::~VideoRecorder() { Close(); }
+VideoRecorder::~VideoRecorder()
+{
+    Close();
+}
 
-bool VideoRecorder::Open(plat::Surface* surface, const char* fileName, const char* codec, uint flags, float frameRate)
+bool VideoRecorder::Open(plat::Surface* surface, const char* fileName, const char* codec, uint flags,
+                         float frameRate)
 {
     if (IsOpen())
         return true;

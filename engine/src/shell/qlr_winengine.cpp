@@ -31,16 +31,44 @@ int SysKey::SPACE = 32, SysKey::ESC = 27, SysKey::Fn = 111, SysKey::UP = 38, Sys
     SysKey::KP_ENTER = 0, SysKey::CAPS_LOCK = 0, SysKey::PAUSE = 0;
 
 const char* const WinEngine::MATERIAL_CLASSES[NUM_MATERIAL_CLASSES] = {
-    "MatGeneric",          "MatVertexLitPerpixDX9", "MatDoubleSideDX9",        "MatVertexLitPerpix2DDX9",
-    "MatGenericSprite",    "MatSprite",             "MatSkinnedPerpixDX9",     "MatDoubleSideSkinnedDX9",
-    "MatHumanSkin",        "MatFresnelDX9",         "MatTreeDX9",              "MatPlantsDX9",
-    "MatRefract",          "MatSimpleRefract",      "TerrainGenMaterial",      "GrassMaterialClass",
-    "MatSkyDome",          "MatSkyDomePlanet",      "MatLensFlare",            "MatDecal",
-    "MatDecalTree",        "MatVolLight",           "OccluderMat",             "MatEngineCommon",
-    "OceanMat",            "OceanMatUnderwater",    "OceanMatDecal",           "MatWaterPool",
-    "MatParticle",         "MatParticleSprite",     "MatParticlePoint",        "MatParticleStreak",
-    "MatFilmGrain",        "MatDepthOfField",       "MatRain",                 "MatFXAA",
-    "MatSmartGamma",       "MatSSAO",
+    "MatGeneric",
+    "MatVertexLitPerpixDX9",
+    "MatDoubleSideDX9",
+    "MatVertexLitPerpix2DDX9",
+    "MatGenericSprite",
+    "MatSprite",
+    "MatSkinnedPerpixDX9",
+    "MatDoubleSideSkinnedDX9",
+    "MatHumanSkin",
+    "MatFresnelDX9",
+    "MatTreeDX9",
+    "MatPlantsDX9",
+    "MatRefract",
+    "MatSimpleRefract",
+    "TerrainGenMaterial",
+    "GrassMaterialClass",
+    "MatSkyDome",
+    "MatSkyDomePlanet",
+    "MatLensFlare",
+    "MatDecal",
+    "MatDecalTree",
+    "MatVolLight",
+    "OccluderMat",
+    "MatEngineCommon",
+    "OceanMat",
+    "OceanMatUnderwater",
+    "OceanMatDecal",
+    "MatWaterPool",
+    "MatParticle",
+    "MatParticleSprite",
+    "MatParticlePoint",
+    "MatParticleStreak",
+    "MatFilmGrain",
+    "MatDepthOfField",
+    "MatRain",
+    "MatFXAA",
+    "MatSmartGamma",
+    "MatSSAO",
 };
 
 const uint WinEngine::FSAA_TYPES[17] = {0, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
@@ -91,7 +119,10 @@ void DumpMemory()
 namespace {
 // Runs when the library is unloaded, after the program's static objects are
 // gone.
-__attribute__((destructor)) void OnLibraryUnload() { DumpMemory(); }
+__attribute__((destructor)) void OnLibraryUnload()
+{
+    DumpMemory();
+}
 } // namespace
 
 WinEngine* CreateWinEngine(CStr name, CStr commandLine, void* instance, bool materialFlag)
@@ -117,7 +148,8 @@ uint WinEngine::Create(void* window, CStr settingsFile, CStr profileFolder)
     if (m_pExternalWindow) {
         m_pWindow = m_pExternalWindow;
     } else {
-        m_pWindow = plat::Window::Create(GetName(), plat::WS_WINDOWED, CLIENT_WIDTH, CLIENT_HEIGHT, WindowProcedure, this);
+        m_pWindow =
+            plat::Window::Create(GetName(), plat::WS_WINDOWED, CLIENT_WIDTH, CLIENT_HEIGHT, WindowProcedure, this);
         if (!m_pWindow)
             return 0;
         FitClientArea(CLIENT_WIDTH, CLIENT_HEIGHT);
@@ -292,7 +324,8 @@ int WinEngine::Create(uint adapter, uint width, uint height, bool windowed)
             mode = int(custom);
     }
     if (mode == -1) {
-        int desktop = renderer->GetAdapter(adapter, &info) ? FindBestMode(adapter, info.width, info.height, windowed) : -1;
+        int desktop =
+            renderer->GetAdapter(adapter, &info) ? FindBestMode(adapter, info.width, info.height, windowed) : -1;
         if (desktop == -1) {
             ErrorF("Device error: Can't set resolution");
             return 0;

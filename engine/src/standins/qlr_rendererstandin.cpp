@@ -195,7 +195,8 @@ Texture* StandInRenderer::CreateTextureWithFormat(CStr name, uint width, uint he
         return nullptr;
     }
     for (uint face = 0; face < contents->image.GetNumFaces(); ++face)
-        std::memset(contents->image.GetLevelData(face, 0), 0, contents->image.GetDataSize() / contents->image.GetNumFaces());
+        std::memset(contents->image.GetLevelData(face, 0), 0,
+                    contents->image.GetDataSize() / contents->image.GetNumFaces());
     Texture* texture = new Texture(this, name.cstr(), contents, flags, usage);
     if (!texture) {
         contents->Release();
@@ -227,7 +228,7 @@ Texture* StandInRenderer::CreateTextureFromImage(CStr name, CInputStream& stream
         return nullptr;
     ImageInfo info{};
     uint err = m_pResources->GetImageLoader()->Load(stream, info, m_pResources->GetTextureDetail(), (flags >> 6) & 1,
-                                                     flags, &contents->image);
+                                                    flags, &contents->image);
     if (err) {
         delete contents;
         return nullptr;

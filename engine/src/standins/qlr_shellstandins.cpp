@@ -72,13 +72,22 @@ Module* CreateResourceManagerModule(RendererService* renderer)
         return new IResourceManager(renderer);
     return new IResourceManager();
 }
-Module* CreateStandInDecalManager() { return new StandInShellModule(MODULE_DECALMANAGER, "DecalManager"); }
-Module* CreateStandInParticleSystem() { return new StandInShellModule(MODULE_PARTICLESYSTEM, "ParticleSystem"); }
+Module* CreateStandInDecalManager()
+{
+    return new StandInShellModule(MODULE_DECALMANAGER, "DecalManager");
+}
+Module* CreateStandInParticleSystem()
+{
+    return new StandInShellModule(MODULE_PARTICLESYSTEM, "ParticleSystem");
+}
 Module* CreateStandInPostProcessManager()
 {
     return new StandInShellModule(MODULE_POSTPROCESSMANAGER, "PostProcessManager");
 }
-Module* CreateStandInSoundSystem() { return new StandInShellModule(MODULE_SOUNDSYSTEM, "XAudio2System"); }
+Module* CreateStandInSoundSystem()
+{
+    return new StandInShellModule(MODULE_SOUNDSYSTEM, "XAudio2System");
+}
 
 bool InitializeStandInSound(Module*, void*, uint a, uint b, uint rate, uint bits, bool flag)
 {
@@ -89,18 +98,35 @@ bool InitializeStandInSound(Module*, void*, uint a, uint b, uint rate, uint bits
 }
 
 const ShellModuleFactory g_StandIns = {
-    CreateFileSystem,             CreateStandInScriptContext,   SetStandInCompilerOptions,
-    CreateStandInRenderer,        CreateStandInMaterialSystem,  RegisterStandInMaterialClass,
-    CreateResourceManagerModule,  CreateStandInDecalManager,    CreateStandInParticleSystem,
-    CreateStandInPostProcessManager, CreateStandInSoundSystem,  InitializeStandInSound,
+    CreateFileSystem,
+    CreateStandInScriptContext,
+    SetStandInCompilerOptions,
+    CreateStandInRenderer,
+    CreateStandInMaterialSystem,
+    RegisterStandInMaterialClass,
+    CreateResourceManagerModule,
+    CreateStandInDecalManager,
+    CreateStandInParticleSystem,
+    CreateStandInPostProcessManager,
+    CreateStandInSoundSystem,
+    InitializeStandInSound,
 };
 
 } // namespace
 
-const ShellModuleFactory& GetStandInShellModuleFactory() { return g_StandIns; }
+const ShellModuleFactory& GetStandInShellModuleFactory()
+{
+    return g_StandIns;
+}
 
-const char* GetShellModuleLog() { return Log().cstr(); }
-void ClearShellModuleLog() { Log().Empty(); }
+const char* GetShellModuleLog()
+{
+    return Log().cstr();
+}
+void ClearShellModuleLog()
+{
+    Log().Empty();
+}
 
 void RecordShellModuleCall(const char* call)
 {
