@@ -1,0 +1,129 @@
+// Allocation-failure sweeps: run an operation again and again, the k-th time
+// with the heap refusing its k-th request (and the memory manager's retries of
+// that same request, so the refusal reaches the caller), for k = 1, 2, ...
+// until a run finishes before its k-th request. Every run must end with the
+// unfailed run's result or with a reported failure, and must give back every
+// block it took from the memory manager.
+//
+//     auto report = RunAllocationSweep([] () -> SweepOutcome {
+//         TiXmlDocument doc;
+//         if (!doc.Parse(text))
+//             return SweepOutcome::Failed();
+//         return SweepOutcome::Result(PrintToString(doc));
+//     });
+//     EXPECT_TRUE(report.ok) << report.problem;
+//
+// The operation creates everything it uses and destroys it before it returns.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "common/qlr_memory.h"
+#include "common/qlr_memoryallocator.h"
+#include "plat_debug.h"
+#include "plat_heap.h"
+
+// What one run answered: a result text that must equal the unfailed run's,
+// or a failure that the operation reported.
+struct SweepOutcome {
+    std::optional<std::string> result;
+    static SweepOutcome Result(std::string text) { return SweepOutcome{std::move(text)}; }
+    static SweepOutcome Failed() { return SweepOutcome{}; }
+};
+
+struct SweepReport {
+    bool ok = true;
+    int runs = 0;        // runs with a refusal (the unfailed run not counted)
+    int failures = 0;    // of those, the runs that reported a failure
+    std::string problem; // the first problem, when !ok
+};
+
+namespace sweep_detail {
+
+struct Refusal {
+    long target = 0; // the request to refuse, counted from 1; 0 refuses none
+    long seen = 0;   // requests so far in this run
+    bool refusing = false;
+    size_t size = 0;  // the refused request's size: its retries ask the same
+    bool hit = false; // the target was reached in this run
+};
+
+inline bool Hook(size_t size, void* user)
+{
+    auto* r = static_cast<Refusal*>(user);
+    if (r->refusing) {
+        if (size == r->size)
+            return true; // the memory manager retrying the refused request
+        r->refusing = false;
+    }
+    if (++r->seen == r->target) {
+        r->refusing = true;
+        r->size = size;
+        r->hit = true;
+        return true;
+    }
+    return false;
+}
+
+// Keeps the out-of-memory reports of the refused runs off the test output.
+inline void QuietSink(const char*, void*) {}
+
+} // namespace sweep_detail
+
+// Runs `operation` unfailed, then once per heap request it made, each time
+// refusing that request. `limit` bounds the number of refused runs.
+template <class Operation> SweepReport RunAllocationSweep(Operation operation, int limit = 200000)
+{
+    using namespace sweep_detail;
+    SweepReport report;
+    auto totals = [] {
+        qlr::g_pSmallBlockAllocator->Flush();
+        return std::make_pair(qlr::MemoryManager::GetTotalAllocations(), qlr::MemoryManager::GetTotalAllocated());
+    };
+
+    auto before = totals();
+    SweepOutcome expected = operation();
+    if (!expected.result) {
+        report.ok = false;
+        report.problem = "the operation fails without any refusal";
+        return report;
+    }
+    if (totals() != before) {
+        report.ok = false;
+        report.problem = "the unfailed run keeps memory";
+        return report;
+    }
+
+    void* previousUser = nullptr;
+    plat::DebugOutputSink previousSink = plat::SetDebugOutputSink(QuietSink, nullptr, &previousUser);
+    for (long k = 1; k <= limit; ++k) {
+        Refusal refusal;
+        refusal.target = k;
+        before = totals();
+        plat::SetHeapFaultHook(Hook, &refusal);
+        SweepOutcome outcome = operation();
+        plat::SetHeapFaultHook(nullptr, nullptr);
+        if (!refusal.hit)
+            break; // the run made fewer than k requests: every request has been refused once
+        ++report.runs;
+        if (!outcome.result) {
+            ++report.failures;
+        } else if (*outcome.result != *expected.result) {
+            report.ok = false;
+            report.problem = "refusing request " + std::to_string(k) + " changed the result: \"" + *outcome.result +
+                             "\" instead of \"" + *expected.result + "\"";
+            break;
+        }
+        auto after = totals();
+        if (after != before) {
+            report.ok = false;
+            report.problem = "refusing request " + std::to_string(k) + " leaked " +
+                             std::to_string(after.first - before.first) + " blocks, " +
+                             std::to_string(after.second - before.second) + " bytes";
+            break;
+        }
+    }
+    plat::SetDebugOutputSink(previousSink, previousUser);
+    return report;
+}
