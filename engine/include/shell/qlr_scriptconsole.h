@@ -1,8 +1,7 @@
 // Turns lines typed into the engine's console into script actions: the first
-// word names a global variable (shown, or set from the next word) or a
-// function (called with the following words as arguments) of the script
-// context's modules. The game registers the handler with the engine, which
-// hands it every console line as a "ConsoleEvent".
+// word names a global variable of the script context's modules, shown as its
+// value text, or set from the next word. The game registers the handler with
+// the engine, which hands it every console line as a "ConsoleEvent".
 #pragma once
 #include "core/qlr_item.h"
 
