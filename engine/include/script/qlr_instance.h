@@ -4,6 +4,8 @@
 // and the game derive their objects from Instance; modules and the script
 // context are instances too.
 #pragma once
+#include <cstdarg>
+
 #include "script/qlr_scriptvariable.h"
 
 namespace qlr {
@@ -44,6 +46,15 @@ public:
     // The slot of the named member, or null.
     IVariable* GetIVariable(const char* name);
 
+    // Runs the method of that name (or the 0-based method index) of the
+    // instance's class in a thread that may wait, with one argument per
+    // parameter as ScriptModule::CallFunction takes them. A method that
+    // waits returns at once; its thread goes to the context's StoreThread
+    // with this instance. The method's return Variable, or null when there
+    // is no such method.
+    const Variable* CallMethod(const char* name, ...);
+    const Variable* CallMethod(unsigned index, ...);
+
     // Whether cls is the instance's class or one of its supers.
     bool InstanceOf(const Class* cls) const;
 
@@ -58,6 +69,8 @@ public:
 protected:
     friend class ScriptContext;
     friend class Class;
+
+    const Variable* _CallMethod(unsigned index, va_list args);
 
     Class* m_pClass;
     uint m_iSizeof;

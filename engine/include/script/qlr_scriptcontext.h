@@ -6,7 +6,10 @@
 // destructors; it owns the script threads; and it reports run-time errors
 // with the script call stack.
 #pragma once
+#include <cstdarg>
+
 #include "core/qlr_thread.h"
+#include "script/qlr_bytecode.h"
 #include "script/qlr_scriptmodule.h"
 #include "script/qlr_scriptthread.h"
 
@@ -33,6 +36,9 @@ public:
 
     // The running context.
     static ScriptContext* m_pCurrent;
+    // The operand words of the native call in progress (GetParmDef reads
+    // them); null outside native calls.
+    static const CodeWord* m_pParms;
 
     static const char* const RTE_NullPointerError;   // "NULL pointer to instance"
     static const char* const RTE_NewClass;           // "Can't create class instance"
@@ -127,12 +133,17 @@ public:
     // --- parameters
     void _CopyParameters(Variable* const* args, Funct* function);
     void ClearParameters(Funct* function);
+    // One parameter as ClearParameters clears it.
+    void ClearParameter(Variable* parameter);
     void SetThis(Instance* instance) { m_pThis->value.SetPtr(instance); }
 
     // --- errors
     // Hands the text with the call stack to the VM error handler; nothing
-    // without one.
+    // without one. Either way the interpreter runs in progress end as soon
+    // as control comes back to them.
     void Error(const char* text);
+    // Errors reported so far (Error counts them, handler or not).
+    uint GetErrorCount() const { return m_iErrors; }
     // The call stack as text, cut to size - 1 bytes; its length.
     uint GetCallStack(char* buffer, uint size);
     void SetVMErrorHandler(VMErrorHandler* handler) { m_pErrorHandler = handler; }
@@ -142,10 +153,25 @@ public:
     // A thread record (reused or new) that becomes the current thread; null
     // when memory is exhausted.
     ScriptThread* CreateThread(bool mayWait);
-    // Gives every thread record back.
+    // Gives every thread record back (the texts their data stacks hold too).
     void CleanupThreads();
+    // One pass over the waiting threads of the key: sleepers lose the time
+    // step and wake when it has run out, waiting threads wake, killed ones
+    // are recycled; threads of other keys are left alone. Threads that stay
+    // are put back at the head of the waiting list (each pass reverses
+    // their order).
+    void ProcessThreads(float timeStep, std::uintptr_t key);
+    // Ends the current thread's turn: true when it was finished and went to
+    // the free list, false when it waits (it stays on the waiting list).
+    // The thread it was started from becomes current again.
+    bool QuitThread();
+    // Puts the current thread at the head of the waiting list.
+    void StopThread();
+    // Moves the finished threads of the waiting list to the free list.
+    void FlushThreads();
     ScriptThread* GetFirstThread() const { return m_pWaitingThreads; }
     ScriptThread* GetCurrThread() const { return m_pCurrentThread; }
+    ScriptThread* GetFirstFreeThread() const { return m_pFreeThreads; }
     // Hands a thread that started to wait to its owner; nothing here.
     virtual void StoreThread(Instance* owner, ScriptThread* thread);
 
@@ -178,9 +204,32 @@ public:
 
     void Cleanup() override;
 
+    // The declaration of argument index of the native call in progress: the
+    // argument's own Variable, or for a member reference the member of the
+    // class of the instance its holder holds (resolved through the module
+    // of the calling script function). Null outside native calls.
+    const Variable* GetParmDef(uint index) const;
+
 protected:
-    // Runs the thread from frame until its depth is back at stopDepth.
+    friend class ScriptModule;
+    friend class Instance;
+
+    // Runs the thread from frame until its depth is back at stopDepth, or
+    // until it waits. A run-time error ends the run: its frames are popped
+    // back to stopDepth.
     void Run(ScriptThread* thread, VMStack* frame, int stopDepth);
+    // A frame for function or method index (1-based) on the thread: a
+    // method of the instance the holder holds (of cls, or of the instance's
+    // own class when cls is null), else a global function of module. Null,
+    // with the error reported, for a null instance, an index past the
+    // methods, or a full frame stack.
+    VMStack* PushCall(ScriptModule* module, ScriptThread* thread, Instance** holder, Class* cls, uint index);
+    // A frame for method index (1-based) of cls on the instance; null with
+    // "Stack overflow" when the frame stack is full.
+    VMStack* IPushCall(ScriptThread* thread, Instance* instance, Class* cls, uint index);
+    // Pops the thread's top frame (restoring the registers its call saved
+    // and cutting the data stack back); the frame now on top.
+    VMStack* PopCall(ScriptThread* thread);
     // Text added to the call stack after the class line for the instance
     // that `this` holds; nothing here (the engine adds entity names).
     virtual void DescribeInstance(const Instance* instance, char* buffer, uint size);
@@ -198,10 +247,55 @@ private:
     // already destroyed), marks its memory as given back (ISizeof all bits
     // set) and hands it to FreeMem.
     void FreeInstanceMemory(Class* cls, Instance* instance);
-    void RunConstructorChain(Class* cls, Instance* instance, Variable* const* args, bool destructors);
+    void RunConstructorChain(Class* cls, Instance* instance, Variable* const* args, uint numArgs, bool destructors);
+    // Runs a frame whose function has no code: a bound native with its
+    // parameters as arguments, then pops it. False (error reported) when
+    // nothing is bound or the native threw.
+    bool RunNativeFrame(ScriptThread* thread, VMStack* frame);
+    // Calls a bound native, reporting a C++ exception that leaves it as
+    // "Unhandled exception"; `this` comes back as it was. False on an
+    // exception or when nothing is bound.
+    bool InvokeNative(Funct* function, Instance* self, IVariable** args, Variable* result);
+    // Register saves of a call (mask as in the call instruction); false
+    // with "Stack overflow" when the data stack is full.
+    bool SaveRegisters(ScriptThread* thread, uint mask);
+    void RestoreRegisters(ScriptThread* thread, uint position, uint mask);
+    // Pushes a block of a Variable's elements (push family); false with
+    // "Stack overflow" when the data stack cannot take it.
+    bool PushBlock(ScriptThread* thread, uint opcode, const Variable* variable, uint count);
+    bool PopBlock(ScriptThread* thread, uint opcode, const Variable* variable, uint count);
+    // Unwinds a failed run: frames pop back to stopDepth.
+    void AbortRun(ScriptThread* thread, int stopDepth);
+    // Reads one argument per parameter of the function from the list, each
+    // as its kind's C type (int; double for float; a pointer for a text, a
+    // vector's floats, an array's elements, an instance or a handle), into
+    // the parameters: arrays share the elements, vectors are copied,
+    // module texts shared and other texts copied.
+    void PassVarArgs(Funct* function, va_list args);
+    // Copies the argument operands into the function's parameters (each
+    // unless it is the parameter itself); resolve: the operands may be
+    // member references. False (error reported) when one does not resolve.
+    bool CopyArguments(ScriptModule* module, Funct* function, const CodeWord* words, bool resolve);
+    // The value slots of count operands; false (error reported) when one
+    // does not resolve.
+    bool ResolveArguments(ScriptModule* module, const CodeWord* words, uint count, IVariable** args);
+    // cfv (toArray false) and ctv (true) of the instruction at ip; false
+    // (error reported) for an index out of range.
+    bool CopyFromArray(ScriptModule* module, const CodeWord* ip, IVariable* a, IVariable* b, uint index, bool toArray);
+    // One string or word element from one place to another; false for an
+    // element of several words (shape decides), which the caller copies.
+    bool CopyElement(const Variable* from, const IVariable* fromValue, uint fromIndex, const Variable* to,
+                     IVariable* toValue, uint toIndex, const Variable* shape);
+    // C = A followed by B.
+    void Concatenate(IVariable* a, IVariable* b, IVariable* c);
+    void ErrorF(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // A copy of an allocated text for the data stack (the empty string when
+    // none can be had); static texts as they are.
+    char* SaveText(const char* text);
     void UnlinkFreeThreads(ScriptThread*& list, Set<ScriptThread*>& seen);
 
     bool m_bInitialized = false;
+    uint m_iErrors = 0;
     Variable* m_pRegisters[REG_KINDS] = {};
     Variable* m_pThis = nullptr;
     Variable* m_pConstInt[10] = {};

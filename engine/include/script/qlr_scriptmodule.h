@@ -6,6 +6,8 @@
 // interned. A module is an Instance (scripts hold modules as values) and is
 // reference counted; the script context is the root module.
 #pragma once
+#include <cstdarg>
+
 #include "common/qlr_containers.h"
 #include "common/qlr_hashmap.h"
 #include "common/qlr_refcount.h"
@@ -19,6 +21,7 @@ namespace qlr {
 class CParser;
 class DebugInfo;
 class ScriptContext;
+class ScriptThread;
 
 // Counters of a module (the context keeps the run-time ones).
 struct ScriptStats {
@@ -222,6 +225,34 @@ public:
     // class of its name in this module; script subclasses are made again
     // through its NewInheritedClass.
     bool BindClass(Class* nativeClass, uint flags);
+
+    // --- calls from native code
+    // Runs the module's own global function of that name (a name no module
+    // of the chain interned, or a function of a parent, runs nothing and
+    // gives null) in a thread that may not wait. The arguments follow, one
+    // per parameter, each as its kind's C type: int, double for a float, a
+    // pointer for a text, a vector's three floats, an array's elements, an
+    // instance or a handle. Runs under the context's lock; the result is
+    // the function's return Variable.
+    Variable* CallFunction(const char* name, ...);
+    // The same in a thread that may wait: a thread that waits stays on the
+    // context's waiting list, owned by nobody.
+    Variable* CallTFunction(const char* name, ...);
+    Variable* _CallVarArgs(const char* name, bool mayWait, va_list args);
+    // Runs function index (1-based) of the module, or method index of the
+    // instance the holder holds, with the parameters as they stand, in a
+    // new thread that may not wait. True when the thread finished.
+    bool TCall(int index, Instance** holder);
+    // Pushes function or method index (1-based) on the thread and runs it.
+    void Execute(ScriptThread* thread, int index, Instance** holder, Class* cls);
+    // Pushes method index (1-based) of the class on the instance and runs
+    // it.
+    void IExecute(ScriptThread* thread, int index, Instance* instance, Class* cls);
+    // The native of a module's script method "Call": args are the instance
+    // value (null for a global function), the name and one value, which
+    // goes to the first parameter when its kind matches. The result is
+    // true when a function or method of that name ran.
+    void _Call(IVariable** args, Variable* result);
 
     // Empties the module so that it can be compiled into again.
     virtual void Cleanup();

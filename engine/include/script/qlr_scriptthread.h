@@ -49,11 +49,49 @@ public:
     Instance* GetOwner() const { return m_pOwner; }
     std::uintptr_t GetOwnerKey() const { return m_OwnerKey; }
     int GetDataCount() const { return m_iDataCount; }
+    float GetSleepTime() const { return m_fSleepTime; }
+    int GetResumeDepth() const { return m_iResumeDepth; }
+    // Whether an interpreter run is in progress on the thread.
+    bool IsRunning() const { return m_iRuns > 0; }
+
+    // Gives the thread to an owner: the key of the passes that resume it,
+    // the owner instance, and the head of the owner's thread list, into
+    // which it is linked first (it leaves any list it was in). A null head
+    // links it nowhere.
+    void SetOwner(std::uintptr_t key, Instance* owner, ScriptThread** listHead);
+    // The next thread in the owner's list.
+    ScriptThread* GetOwnerNext() const { return m_pOwnerNext; }
+
+    // Marks the thread finished, gives back the allocated texts its data
+    // stack holds and unlinks it from its owner's list. A thread killed
+    // while it runs keeps its data until its run is over; its texts go back
+    // when the context recycles it.
+    void Kill();
 
 protected:
     friend class ScriptContext;
 
     ScriptThread() = default;
+
+    // One word onto or off the data stack; false when it is full or empty.
+    bool PushData(std::uintptr_t word)
+    {
+        if (m_iDataCount >= DATA_WORDS)
+            return false;
+        m_Data[m_iDataCount++] = word;
+        return true;
+    }
+    bool PopData(std::uintptr_t& word)
+    {
+        if (m_iDataCount <= 0)
+            return false;
+        word = m_Data[--m_iDataCount];
+        return true;
+    }
+    // The allocated texts of string blocks and string register saves go
+    // back to the context; the data stack is then empty.
+    void ReleaseData();
+    void Unlink();
 
     std::uintptr_t m_OwnerKey = 0;            // a pass handles only threads of its key
     Instance* m_pOwner = nullptr;
@@ -67,6 +105,7 @@ protected:
     ScriptContext* m_pContext = nullptr;
     int m_iDepth = 0;
     int m_iDataCount = 0;
+    int m_iRuns = 0;                          // interpreter runs in progress
     std::uintptr_t m_Data[DATA_WORDS];
     VMStack m_Frames[MAX_FRAMES];
 };

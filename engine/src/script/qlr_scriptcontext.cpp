@@ -11,6 +11,7 @@
 namespace qlr {
 
 ScriptContext* ScriptContext::m_pCurrent = nullptr;
+const CodeWord* ScriptContext::m_pParms = nullptr;
 
 const char* const ScriptContext::RTE_NullPointerError = "NULL pointer to instance";
 const char* const ScriptContext::RTE_NewClass = "Can't create class instance";
@@ -530,7 +531,8 @@ void ScriptContext::FreePooledInstances(Class* cls)
     cls->m_iPoolCount = 0;
 }
 
-void ScriptContext::RunConstructorChain(Class* cls, Instance* instance, Variable* const* args, bool destructors)
+void ScriptContext::RunConstructorChain(Class* cls, Instance* instance, Variable* const* args, uint numArgs,
+                                        bool destructors)
 {
     if (!cls || !instance)
         return;
@@ -543,18 +545,23 @@ void ScriptContext::RunConstructorChain(Class* cls, Instance* instance, Variable
     if (chain.Count() == 0)
         return;
     m_Mutex.Lock();
-    for (uint i = chain.Count(); i-- > 0;) {
+    const uint errors = m_iErrors;
+    for (uint i = chain.Count(); i-- > 0 && m_iErrors == errors;) {
         Funct* function = chain[i];
         if (!destructors && function->GetNumParameters()) {
-            if (args) {
-                const uint n = function->GetNumParameters() < kMaxArguments ? function->GetNumParameters() : kMaxArguments;
-                for (uint p = 0; p < n; ++p) {
-                    Variable* parameter = function->GetVariable(p);
+            // Every constructor gets the same list; parameters it does not
+            // reach are cleared.
+            const uint n = function->GetNumParameters();
+            for (uint p = 0; p < n; ++p) {
+                Variable* parameter = function->GetVariable(p);
+                if (!parameter)
+                    continue;
+                if (args && p < numArgs) {
                     if (args[p] && args[p] != parameter)
                         Copy(args[p], parameter);
+                } else {
+                    ClearParameter(parameter);
                 }
-            } else {
-                ClearParameters(function);
             }
         }
         ScriptThread* thread = m_pCurrentThread;
@@ -573,10 +580,19 @@ void ScriptContext::RunConstructorChain(Class* cls, Instance* instance, Variable
 
 void ScriptContext::CallConstructors(Class* cls, Instance* instance, Variable* const* args)
 {
-    RunConstructorChain(cls, instance, args, false);
+    // The list is the arguments of the first constructor found.
+    uint numArgs = 0;
+    for (Class* c = cls; c && args; c = c->GetSuper()) {
+        const uint index = c->GetConstructor();
+        if (index && index - 1 < c->GetNumMethods() && c->GetMethod(index - 1)) {
+            numArgs = c->GetMethod(index - 1)->GetNumParameters();
+            break;
+        }
+    }
+    RunConstructorChain(cls, instance, args, numArgs, false);
 }
 
-void ScriptContext::CallDestructors(Class* cls, Instance* instance) { RunConstructorChain(cls, instance, nullptr, true); }
+void ScriptContext::CallDestructors(Class* cls, Instance* instance) { RunConstructorChain(cls, instance, nullptr, 0, true); }
 
 // ---------------------------------------------------------------------------
 // Parameters
@@ -592,26 +608,29 @@ void ScriptContext::_CopyParameters(Variable* const* args, Funct* function)
     }
 }
 
+void ScriptContext::ClearParameter(Variable* parameter)
+{
+    if (parameter->kind == VT_VECTOR && parameter->IsPtr()) {
+        if (parameter->value.p && parameter->arrayLength == 0)
+            std::memset(parameter->value.p, 0, 3 * sizeof(float));
+        else if (parameter->arrayLength != 0)
+            parameter->value.w = 0;
+    } else if (parameter->kind == VT_STRING && !parameter->IsPtr()) {
+        // An allocated text the parameter held goes back to the lists.
+        FreeString(parameter->value.GetString());
+        parameter->value.SetPtr(m_pEmptyString);
+    } else {
+        parameter->value.w = 0;
+    }
+}
+
 void ScriptContext::ClearParameters(Funct* function)
 {
     if (!function)
         return;
     for (uint i = 0; i < function->GetNumParameters(); ++i) {
-        Variable* parameter = function->GetVariable(i);
-        if (!parameter)
-            continue;
-        if (parameter->kind == VT_VECTOR && parameter->IsPtr()) {
-            if (parameter->value.p && parameter->arrayLength == 0)
-                std::memset(parameter->value.p, 0, 3 * sizeof(float));
-            else if (parameter->arrayLength != 0)
-                parameter->value.w = 0;
-        } else if (parameter->kind == VT_STRING && !parameter->IsPtr()) {
-            // An allocated text the parameter held goes back to the lists.
-            FreeString(parameter->value.GetString());
-            parameter->value.SetPtr(m_pEmptyString);
-        } else {
-            parameter->value.w = 0;
-        }
+        if (Variable* parameter = function->GetVariable(i))
+            ClearParameter(parameter);
     }
 }
 
@@ -620,6 +639,7 @@ void ScriptContext::ClearParameters(Funct* function)
 
 void ScriptContext::Error(const char* text)
 {
+    ++m_iErrors;
     if (!m_pErrorHandler)
         return;
     if (!text)
