@@ -267,7 +267,7 @@ TEST_F(Classes, ConstructorArgumentsResolveMemberReferences)
     from->Delete();
 }
 
-TEST_F(Classes, ScriptBodiesNeedTheInterpreter)
+TEST_F(Classes, AConstructorWithoutCodeIsReported)
 {
     Class* cls = AddClass(context, "Scripted");
     AddMethod(context, cls, "Scripted", FF_BODY);
@@ -275,7 +275,7 @@ TEST_F(Classes, ScriptBodiesNeedTheInterpreter)
     Instance* object = context->New(cls, true, nullptr);
     ASSERT_NE(object, nullptr);
     ASSERT_EQ(errors.reports.size(), 1u);
-    EXPECT_EQ(errors.reports[0].rfind("Script code cannot run: no interpreter", 0), 0u);
+    EXPECT_EQ(errors.reports[0].rfind("Function 'Scripted' has no code", 0), 0u);
     EXPECT_EQ(context->GetCurrThread()->GetStackPos(), 0);
     object->Delete();
 }

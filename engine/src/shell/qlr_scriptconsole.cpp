@@ -59,7 +59,7 @@ bool ScriptConsoleHandler::ProcessCommand(CParser& parser, ScriptModule* module)
 
     Variable* variable = module->GetVariable(word->text);
     if (!variable)
-        return false;
+        return CallFunction(parser, module, word->text);
     if (parser.NextToken(false) && !SetFromToken(variable, *parser.GetCurrentTokenPtr())) {
         LogF(0, "Can't set variable");
         return true;
@@ -68,6 +68,26 @@ bool ScriptConsoleHandler::ProcessCommand(CParser& parser, ScriptModule* module)
     FormatScriptValue(variable, value, sizeof value, false);
     // The value is shown as it stands: a '%' in it is not a format.
     LogF(0, "%s", value);
+    return true;
+}
+
+bool ScriptConsoleHandler::CallFunction(CParser& parser, ScriptModule* module, const char* name)
+{
+    const int index = module->GetFunctionIndex(name);
+    if (index < 0)
+        return false;
+    Funct* function = module->GetGlobalFunctions()[static_cast<uint>(index)];
+    if (!function)
+        return false;
+    // The following words set the parameters in order.
+    for (uint i = 0; i < function->GetNumParameters() && parser.NextToken(false); ++i) {
+        Variable* parameter = function->GetVariable(i);
+        if (!parameter || !SetFromToken(parameter, *parser.GetCurrentTokenPtr())) {
+            LogF(0, "Can't set variable");
+            return true;
+        }
+    }
+    module->TCall(index + 1, nullptr);
     return true;
 }
 
