@@ -146,7 +146,8 @@ public:
             return nullptr;
         auto at = reinterpret_cast<std::uintptr_t>(raw);
         at = (at + sizeof(W) - 1) & ~(std::uintptr_t(sizeof(W)) - 1);
-        std::memcpy(reinterpret_cast<void*>(at), m_code.data(), bytes);
+        if (bytes)
+            std::memcpy(reinterpret_cast<void*>(at), m_code.data(), bytes);
         auto* code = reinterpret_cast<const qlr::Stat*>(at);
         if (function) {
             function->SetCode(code, static_cast<uint>(bytes));

@@ -142,6 +142,15 @@ bool ScriptContext::InitCommonConstants()
 
 ScriptContext::~ScriptContext()
 {
+    // Registers may hold literals of the modules about to go: they are
+    // emptied while every buffer is still known, or the cleanup below would
+    // take a dead literal for an allocated text.
+    if (m_pRegisters[REG_STRING]) {
+        for (int i = 0; i < NUM_REGISTERS; ++i) {
+            m_pRegisters[REG_STRING][i].Cleanup();
+            m_pRegisters[REG_STRING][i].Clear(nullptr);
+        }
+    }
     ReleaseModules();
     Cleanup();
     m_Modules.Clear();

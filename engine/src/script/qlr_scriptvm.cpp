@@ -905,11 +905,13 @@ L_NEW : {
         (void)check;
     }
     Instance* instance = module->New(static_cast<Class*>(type), reinterpret_cast<const void* const*>(ip + 3));
-    if (ERRORS_CHANGED())
-        goto fault;
     // The constructors may have changed what a member reference reaches.
+    // An instance whose constructor failed is stored all the same, so that
+    // it can be deleted.
     RESOLVE(destination, 2);
     destination->SetPtr(instance);
+    if (ERRORS_CHANGED())
+        goto fault;
     STEP(LENGTH());
 }
 
