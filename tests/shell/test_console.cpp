@@ -12,6 +12,7 @@
 #include "common/qlr_staticbuffer.h"
 #include "script/qlr_scriptcontext.h"
 #include "support/engine_fixture.h"
+#include "support/script_assembler.h"
 #include "common/qlr_stream.h"
 
 using namespace qlr;
@@ -96,6 +97,30 @@ TEST_F(Console, VariableOfALaterModuleIsSetThere)
     EXPECT_EQ(depth->value.GetFloat(), 2.5f);
     EXPECT_EQ(handler.HandleLine("depth"), 0);
     const std::vector<std::string> expected = {"depth = 2.5", "depth = 2.5"};
+    EXPECT_EQ(log.Lines(), expected);
+}
+
+TEST_F(Console, AFunctionRunsWithItsArgumentsFromTheLine)
+{
+    // Greet (int count, string who): count goes to "speed", who to "name".
+    qlr_test::ScriptAssembler a(first);
+    Funct* greet = qlr_test::AddScriptFunction(first, "Greet", {context->GetIntType(), context->GetStringType()},
+                                               nullptr);
+    a.Op3(OP_MOVE, a.V(greet->GetVariable(0u)), a.V(speed));
+    a.Op3(OP_MOVES, a.V(greet->GetVariable(1u)), a.V(name));
+    a.Rts();
+    ASSERT_NE(a.Place(greet), nullptr);
+    EXPECT_EQ(handler.HandleLine("Greet 41 Tern"), 0); // taken by the module "first"
+    EXPECT_EQ(speed->value.GetInt(), 41);
+    EXPECT_STREQ(name->value.GetString(), "Tern");
+    // Missing words leave the parameters as they are; a word that does not
+    // fit stops the call.
+    EXPECT_EQ(handler.HandleLine("Greet 5"), 0);
+    EXPECT_EQ(speed->value.GetInt(), 5);
+    EXPECT_STREQ(name->value.GetString(), "Tern");
+    EXPECT_EQ(handler.HandleLine("Greet many Owl"), 0);
+    EXPECT_EQ(speed->value.GetInt(), 5);
+    const std::vector<std::string> expected = {"Can't set variable"};
     EXPECT_EQ(log.Lines(), expected);
 }
 
