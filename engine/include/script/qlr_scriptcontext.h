@@ -248,24 +248,32 @@ private:
     // set) and hands it to FreeMem.
     void FreeInstanceMemory(Class* cls, Instance* instance);
     void RunConstructorChain(Class* cls, Instance* instance, Variable* const* args, uint numArgs, bool destructors);
+    // The interpreter's own frame operations (not exported, so that its
+    // calls stay direct).
+#define QLR_VM_LOCAL __attribute__((visibility("hidden")))
+    QLR_VM_LOCAL static VMStack* PushFrame(ScriptThread* thread, Funct* function, Instance* instance);
+    QLR_VM_LOCAL VMStack* PushCallLocal(ScriptModule* module, ScriptThread* thread, Instance** holder, Class* cls,
+                                        uint index);
+    QLR_VM_LOCAL VMStack* PopCallLocal(ScriptThread* thread);
+#undef QLR_VM_LOCAL
     // Runs a frame whose function has no code: a bound native with its
     // parameters as arguments, then pops it. False (error reported) when
     // nothing is bound or the native threw.
-    bool RunNativeFrame(ScriptThread* thread, VMStack* frame);
+    __attribute__((visibility("hidden"))) bool RunNativeFrame(ScriptThread* thread, VMStack* frame);
     // Calls a bound native, reporting a C++ exception that leaves it as
     // "Unhandled exception"; `this` comes back as it was. False on an
     // exception or when nothing is bound.
-    bool InvokeNative(Funct* function, Instance* self, IVariable** args, Variable* result);
+    __attribute__((visibility("hidden"))) bool InvokeNative(Funct* function, Instance* self, IVariable** args, Variable* result);
     // Register saves of a call (mask as in the call instruction); false
     // with "Stack overflow" when the data stack is full.
-    bool SaveRegisters(ScriptThread* thread, uint mask);
-    void RestoreRegisters(ScriptThread* thread, uint position, uint mask);
+    __attribute__((visibility("hidden"))) bool SaveRegisters(ScriptThread* thread, uint mask);
+    __attribute__((visibility("hidden"))) void RestoreRegisters(ScriptThread* thread, uint position, uint mask);
     // Pushes a block of a Variable's elements (push family); false with
     // "Stack overflow" when the data stack cannot take it.
-    bool PushBlock(ScriptThread* thread, uint opcode, const Variable* variable, uint count);
-    bool PopBlock(ScriptThread* thread, uint opcode, const Variable* variable, uint count);
+    __attribute__((visibility("hidden"))) bool PushBlock(ScriptThread* thread, uint opcode, const Variable* variable, uint count);
+    __attribute__((visibility("hidden"))) bool PopBlock(ScriptThread* thread, uint opcode, const Variable* variable, uint count);
     // Unwinds a failed run: frames pop back to stopDepth.
-    void AbortRun(ScriptThread* thread, int stopDepth);
+    __attribute__((visibility("hidden"))) void AbortRun(ScriptThread* thread, int stopDepth);
     // Reads one argument per parameter of the function from the list, each
     // as its kind's C type (int; double for float; a pointer for a text, a
     // vector's floats, an array's elements, an instance or a handle), into
@@ -275,23 +283,23 @@ private:
     // Copies the argument operands into the function's parameters (each
     // unless it is the parameter itself); resolve: the operands may be
     // member references. False (error reported) when one does not resolve.
-    bool CopyArguments(ScriptModule* module, Funct* function, const CodeWord* words, bool resolve);
+    __attribute__((visibility("hidden"))) bool CopyArguments(ScriptModule* module, Funct* function, const CodeWord* words, bool resolve);
     // The value slots of count operands; false (error reported) when one
     // does not resolve.
-    bool ResolveArguments(ScriptModule* module, const CodeWord* words, uint count, IVariable** args);
+    __attribute__((visibility("hidden"))) bool ResolveArguments(ScriptModule* module, const CodeWord* words, uint count, IVariable** args);
     // cfv (toArray false) and ctv (true) of the instruction at ip; false
     // (error reported) for an index out of range.
-    bool CopyFromArray(ScriptModule* module, const CodeWord* ip, IVariable* a, IVariable* b, uint index, bool toArray);
+    __attribute__((visibility("hidden"))) bool CopyFromArray(ScriptModule* module, const CodeWord* ip, IVariable* a, IVariable* b, uint index, bool toArray);
     // One string or word element from one place to another; false for an
     // element of several words (shape decides), which the caller copies.
-    bool CopyElement(const Variable* from, const IVariable* fromValue, uint fromIndex, const Variable* to,
+    __attribute__((visibility("hidden"))) bool CopyElement(const Variable* from, const IVariable* fromValue, uint fromIndex, const Variable* to,
                      IVariable* toValue, uint toIndex, const Variable* shape);
     // C = A followed by B.
-    void Concatenate(IVariable* a, IVariable* b, IVariable* c);
+    __attribute__((visibility("hidden"))) void Concatenate(IVariable* a, IVariable* b, IVariable* c);
     void ErrorF(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // A copy of an allocated text for the data stack (the empty string when
     // none can be had); static texts as they are.
-    char* SaveText(const char* text);
+    __attribute__((visibility("hidden"))) char* SaveText(const char* text);
     void UnlinkFreeThreads(ScriptThread*& list, Set<ScriptThread*>& seen);
 
     bool m_bInitialized = false;

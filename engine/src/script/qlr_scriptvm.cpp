@@ -5,6 +5,12 @@
 // fixed-size instructions (opcodes 29 and up) resolve their operands first
 // (a member reference becomes the value slot of the instance its holder
 // holds) and then do their work.
+#if defined(__GNUC__) && !defined(__clang__)
+// Each instruction keeps its own dispatch jump, so that the processor
+// predicts every jump from where it is made.
+#pragma GCC optimize("no-crossjumping", "no-gcse")
+#endif
+
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -59,6 +65,24 @@ inline void PutFloat(IVariable* v, float value)
 inline int WrapAdd(int a, int b) { return static_cast<int>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 inline int WrapSub(int a, int b) { return static_cast<int>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 inline int WrapMul(int a, int b) { return static_cast<int>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+// Whether branch opcode (bge to bne) jumps on the flags.
+inline bool BranchTaken(uint opcode, uint flags)
+{
+    switch (opcode) {
+    case OP_BGE:
+        return !(flags & CMP_LESS);
+    case OP_BGT:
+        return flags == CMP_GREATER;
+    case OP_BLE:
+        return (flags & (CMP_LESS | CMP_EQUAL)) != 0;
+    case OP_BLT:
+        return flags == CMP_LESS;
+    case OP_BEQ:
+        return flags == CMP_EQUAL;
+    default:
+        return !(flags & CMP_EQUAL);
+    }
+}
 inline uint FlagsOf(int value) { return value == 0 ? CMP_EQUAL : value < 0 ? CMP_LESS : CMP_GREATER; }
 inline uint FlagsOf(float value) { return value == 0.0f ? CMP_EQUAL : value < 0.0f ? CMP_LESS : CMP_GREATER; }
 
@@ -68,6 +92,48 @@ inline int TruncateToInt(float f)
     if (!(f > -2147483904.0f && f < 2147483648.0f))
         return INT_MIN;
     return static_cast<int>(f);
+}
+
+// Division of magnitudes that keeps the last divisor's reciprocal: a loop
+// that divides by the same value again and again multiplies instead
+// (exact for all 32-bit dividends and divisors from 2 up).
+struct DivisorCache {
+    uint32_t divisor = 0;
+    uint64_t magic = 0;
+    bool ready = false;
+
+    void Divide(uint32_t n, uint32_t d, uint32_t& q, uint32_t& r)
+    {
+        if (d == divisor) {
+            if (!ready) {
+                magic = ~uint64_t(0) / d + 1;
+                ready = true;
+            }
+            q = static_cast<uint32_t>((static_cast<unsigned __int128>(magic) * n) >> 64);
+            r = n - q * d;
+            return;
+        }
+        divisor = d;
+        ready = false;
+        q = n / d;
+        r = n % d;
+    }
+};
+
+// Truncating signed division and remainder (divisor not 0 or -1).
+inline void DivideSigned(DivisorCache& cache, int n, int d, int& quotient, int& remainder)
+{
+    const uint32_t an = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+    const uint32_t ad = d < 0 ? 0u - static_cast<uint32_t>(d) : static_cast<uint32_t>(d);
+    uint32_t q, r;
+    if (ad == 1) {
+        q = an;
+        r = 0;
+    } else {
+        cache.Divide(an, ad, q, r);
+    }
+    quotient = static_cast<int>((n < 0) != (d < 0) ? 0u - q : q);
+    remainder = static_cast<int>(n < 0 ? 0u - r : r);
 }
 
 // The Variable an operand names (after it resolved).
@@ -120,6 +186,27 @@ inline void WriteElement(const Variable* v, IVariable* value, uint index, CodeWo
 
 VMStack* ScriptContext::PushCall(ScriptModule* module, ScriptThread* thread, Instance** holder, Class* cls, uint index)
 {
+    return PushCallLocal(module, thread, holder, cls, index);
+}
+
+VMStack* ScriptContext::PopCall(ScriptThread* thread) { return PopCallLocal(thread); }
+
+inline VMStack* ScriptContext::PushFrame(ScriptThread* thread, Funct* function, Instance* instance)
+{
+    if (thread->m_iDepth >= ScriptThread::MAX_FRAMES - 1) [[unlikely]]
+        return nullptr;
+    VMStack& frame = thread->m_Frames[++thread->m_iDepth];
+    frame.ip = function ? function->GetCode() : nullptr;
+    frame.function = function;
+    frame.instance = instance;
+    frame.mask = 0;
+    frame.dataPosition = static_cast<uint>(thread->m_iDataCount);
+    return &frame;
+}
+
+inline VMStack* ScriptContext::PushCallLocal(ScriptModule* module, ScriptThread* thread, Instance** holder, Class* cls,
+                                             uint index)
+{
     if (!thread)
         return nullptr;
     Instance* instance = nullptr;
@@ -146,8 +233,8 @@ VMStack* ScriptContext::PushCall(ScriptModule* module, ScriptThread* thread, Ins
             return nullptr;
         }
     }
-    VMStack* frame = thread->PushStack(function, instance);
-    if (!frame)
+    VMStack* frame = PushFrame(thread, function, instance);
+    if (!frame) [[unlikely]]
         Error(kStackOverflow);
     return frame;
 }
@@ -162,7 +249,7 @@ VMStack* ScriptContext::IPushCall(ScriptThread* thread, Instance* instance, Clas
     return frame;
 }
 
-VMStack* ScriptContext::PopCall(ScriptThread* thread)
+inline VMStack* ScriptContext::PopCallLocal(ScriptThread* thread)
 {
     VMStack* frame = &thread->m_Frames[thread->m_iDepth];
     if (frame->mask)
@@ -177,7 +264,7 @@ VMStack* ScriptContext::PopCall(ScriptThread* thread)
 void ScriptContext::AbortRun(ScriptThread* thread, int stopDepth)
 {
     while (thread->m_iDepth > stopDepth && thread->m_iDepth > 0)
-        PopCall(thread);
+        PopCallLocal(thread);
 }
 
 // ---------------------------------------------------------------------------
@@ -194,6 +281,30 @@ char* ScriptContext::SaveText(const char* text)
 
 bool ScriptContext::SaveRegisters(ScriptThread* thread, uint mask)
 {
+    if ((mask & ~0xFFFu) == 0) {
+        // Only ints, floats and classes: kind word and value each.
+        const uint ni = mask & 0xF, nf = (mask >> 4) & 0xF, nc = (mask >> 8) & 0xF;
+        const uint words = 2 * (ni + nf + nc);
+        if (static_cast<uint>(thread->m_iDataCount) + words > static_cast<uint>(ScriptThread::DATA_WORDS)) {
+            Error(kStackOverflow);
+            return false;
+        }
+        std::uintptr_t* data = thread->m_Data + thread->m_iDataCount;
+        for (uint r = 0; r < ni; ++r, data += 2) {
+            data[0] = VT_INT;
+            data[1] = m_pRegisters[REG_INT][r].value.w;
+        }
+        for (uint r = 0; r < nf; ++r, data += 2) {
+            data[0] = VT_FLOAT;
+            data[1] = m_pRegisters[REG_FLOAT][r].value.w;
+        }
+        for (uint r = 0; r < nc; ++r, data += 2) {
+            data[0] = VT_CLASS;
+            data[1] = m_pRegisters[REG_CLASS][r].value.w;
+        }
+        thread->m_iDataCount += static_cast<int>(words);
+        return true;
+    }
     uint words = 0;
     for (const SaveKind& k : kSaveOrder)
         words += ((mask >> k.shift) & 0xF) * (k.kind == VT_VECTOR ? 4u : 2u);
@@ -228,6 +339,19 @@ void ScriptContext::RestoreRegisters(ScriptThread* thread, uint position, uint m
 {
     const uint end = static_cast<uint>(thread->m_iDataCount);
     const std::uintptr_t* data = thread->m_Data;
+    if ((mask & ~0xFFFu) == 0) {
+        const uint ni = mask & 0xF, nf = (mask >> 4) & 0xF, nc = (mask >> 8) & 0xF;
+        if (position + 2 * (ni + nf + nc) <= end) {
+            const std::uintptr_t* at = data + position;
+            for (uint r = 0; r < ni; ++r, at += 2)
+                m_pRegisters[REG_INT][r].value.w = at[1];
+            for (uint r = 0; r < nf; ++r, at += 2)
+                m_pRegisters[REG_FLOAT][r].value.w = at[1];
+            for (uint r = 0; r < nc; ++r, at += 2)
+                m_pRegisters[REG_CLASS][r].value.w = at[1];
+            return;
+        }
+    }
     uint at = position;
     for (const SaveKind& k : kSaveOrder) {
         const uint n = (mask >> k.shift) & 0xF;
@@ -368,7 +492,7 @@ bool ScriptContext::RunNativeFrame(ScriptThread* thread, VMStack* frame)
         args[i] = &function->GetVariable(i)->value;
     if (!InvokeNative(function, frame->instance, args, function->GetReturnVariable()))
         return false;
-    PopCall(thread);
+    PopCallLocal(thread);
     return true;
 }
 
@@ -608,6 +732,7 @@ void ScriptContext::Run(ScriptThread* thread, VMStack* frame, int stopDepth)
     ScriptModule* module = nullptr;
     const Array<MemberRef>* refs = nullptr;
     uint flags = CMP_GREATER;
+    DivisorCache divisors;
     const uint errors = m_iErrors;
     ++thread->m_iRuns;
 
@@ -653,6 +778,20 @@ void ScriptContext::Run(ScriptThread* thread, VMStack* frame, int stopDepth)
     RESOLVE(c, 3)
 #define VAR(i) OperandVariable(module, ip[i], *refs)
 #define ERRORS_CHANGED() (m_iErrors != errors)
+// After a compare: a branch that follows is taken here, without a dispatch
+// of its own (its effect is the same).
+#define STEP_COMPARE(words)                                                                                            \
+    do {                                                                                                               \
+        ip += (words);                                                                                                 \
+        const uint next_ = static_cast<uint>(*ip) & 0xFF;                                                              \
+        if (next_ >= OP_BGE && next_ <= OP_BNE) {                                                                      \
+            if (BranchTaken(next_, flags))                                                                             \
+                ip += IMM();                                                                                           \
+            else                                                                                                       \
+                ip += LENGTH();                                                                                        \
+        }                                                                                                              \
+        DISPATCH();                                                                                                    \
+    } while (0)
 #define CALL_REF(out)                                                                                                  \
     const CallRef* out;                                                                                                \
     do {                                                                                                               \
@@ -754,7 +893,7 @@ L_TCALL : {
     ScriptThread* fresh = CreateThread(true);
     if (!fresh)
         FAIL("%s", "Cannot create script thread");
-    VMStack* callee = PushCall(ref->module, fresh, HOLDER(ref), nullptr, ref->index);
+    VMStack* callee = PushCallLocal(ref->module, fresh, HOLDER(ref), nullptr, ref->index);
     if (callee) {
         Instance* owner = callee->instance;
         if (CopyArguments(module, callee->function, ip + 2, true))
@@ -811,7 +950,7 @@ L_CALL : {
     SAVE_IP();
     const uint imm = UIMM();
     CALL_REF(ref);
-    VMStack* callee = PushCall(ref->module, thread, HOLDER(ref), nullptr, ref->index);
+    VMStack* callee = PushCallLocal(ref->module, thread, HOLDER(ref), nullptr, ref->index);
     if (!callee)
         goto fault;
     const CodeWord mask = ip[1];
@@ -828,7 +967,12 @@ L_CALL : {
             for (uint i = 0; i < n; ++i) {
                 auto* argument = reinterpret_cast<Variable*>(ip[2 + i]);
                 Variable* parameter = function->GetVariable(i);
-                if (argument != parameter)
+                if (argument == parameter)
+                    continue;
+                // Plain words go straight across.
+                if (!parameter->IsPtr() && parameter->kind != VT_STRING && parameter->kind != VT_VECTOR)
+                    parameter->value = argument->value;
+                else
                     Copy(argument, parameter);
             }
         }
@@ -865,7 +1009,7 @@ L_ICALL : {
             goto fault;
         STEP(LENGTH());
     }
-    VMStack* callee = PushCall(ref->module, thread, HOLDER(ref), nullptr, ref->index);
+    VMStack* callee = PushCallLocal(ref->module, thread, HOLDER(ref), nullptr, ref->index);
     if (!callee)
         goto fault;
     Funct* function = callee->function;
@@ -883,13 +1027,13 @@ L_ICALL : {
     m_pParms = parms;
     if (!ok || ERRORS_CHANGED())
         goto fault;
-    PopCall(thread);
+    PopCallLocal(thread);
     m_pThis->value.SetPtr(self);
     STEP(LENGTH());
 }
 
 L_RTS:
-    PopCall(thread);
+    PopCallLocal(thread);
     if (thread->m_iDepth <= stopDepth)
         goto done;
     goto returned;
@@ -939,7 +1083,7 @@ L_DELETE : {
     bool left = false;
     while (thread->m_iDepth >= 1 &&
            reinterpret_cast<std::uintptr_t>(thread->m_Frames[thread->m_iDepth].instance) == address) {
-        PopCall(thread);
+        PopCallLocal(thread);
         left = true;
         if (thread->m_iDepth <= stopDepth)
             goto done;
@@ -1105,13 +1249,13 @@ L_ITV : {
 L_CMPI : {
     OPERANDS2();
     flags = FlagsOf(WrapSub(b->i, a->i));
-    STEP(3);
+    STEP_COMPARE(3);
 }
 
 L_CMPF : {
     OPERANDS2();
     flags = FlagsOf(b->f - a->f);
-    STEP(3);
+    STEP_COMPARE(3);
 }
 
 L_CMPV : {
@@ -1215,7 +1359,10 @@ L_MODI : {
     const int divisor = b->i;
     if (divisor == 0)
         FAIL("%s", kDivision);
-    PutInt(c, divisor == -1 ? 0 : a->i % divisor);
+    int quotient = 0, remainder = 0;
+    if (divisor != -1)
+        DivideSigned(divisors, a->i, divisor, quotient, remainder);
+    PutInt(c, remainder);
     STEP(4);
 }
 
@@ -1373,7 +1520,10 @@ L_DIVI : {
     const int divisor = b->i;
     if (divisor == 0)
         FAIL("%s", kDivision);
-    PutInt(c, divisor == -1 ? WrapSub(0, a->i) : a->i / divisor);
+    int quotient = WrapSub(0, a->i), remainder = 0;
+    if (divisor != -1)
+        DivideSigned(divisors, a->i, divisor, quotient, remainder);
+    PutInt(c, quotient);
     STEP(4);
 }
 
@@ -1403,6 +1553,7 @@ done:
 #undef OPERANDS3
 #undef VAR
 #undef ERRORS_CHANGED
+#undef STEP_COMPARE
 #undef CALL_REF
 #undef HOLDER
 }
