@@ -128,6 +128,35 @@ void Check(benchmark::State& state, double ours, double lua)
     }
 }
 
+// Times a program of ours after its checksum matched Lua's.
+template <class V> void Ours(benchmark::State& state, V& vm, double luaChecksum)
+{
+    Check(state, vm.Run(), luaChecksum);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vm.Run());
+}
+
+// Times the global Lua function run after the chunk is loaded.
+void LuaRun(benchmark::State& state, const char* chunk, void (*prepare)(Lua&) = nullptr)
+{
+    Lua lua;
+    if (prepare)
+        prepare(lua);
+    lua.Load(chunk);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lua.Call("run"));
+}
+
+// The checksum of the Lua program.
+double LuaChecksum(const char* chunk, void (*prepare)(Lua&) = nullptr)
+{
+    Lua lua;
+    if (prepare)
+        prepare(lua);
+    lua.Load(chunk);
+    return lua.Call("run");
+}
+
 // --- fib(27): register saves around the second call, the parameter pushed
 // as a "local" around both.
 
@@ -183,19 +212,9 @@ const char* kLuaFib = "local function fib(n) if n < 2 then return n end return f
 void BM_Fib_Quellar(benchmark::State& state)
 {
     FibVm vm;
-    Lua lua;
-    lua.Load(kLuaFib);
-    Check(state, vm.Run(), lua.Call("run"));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(vm.Run());
+    Ours(state, vm, LuaChecksum(kLuaFib));
 }
-void BM_Fib_Lua(benchmark::State& state)
-{
-    Lua lua;
-    lua.Load(kLuaFib);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(lua.Call("run"));
-}
+void BM_Fib_Lua(benchmark::State& state) { LuaRun(state, kLuaFib); }
 
 // --- loops of 10^7: an int remainder sum and a float recurrence. The loop
 // test sits at the bottom, as a compiler that rotates loops emits it.
@@ -363,19 +382,9 @@ const char* kLuaMethods = "local Base = {} Base.__index = Base\n"
 void BM_Methods_Quellar(benchmark::State& state)
 {
     MethodVm vm;
-    Lua lua;
-    lua.Load(kLuaMethods);
-    Check(state, vm.Run(), lua.Call("run"));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(vm.Run());
+    Ours(state, vm, LuaChecksum(kLuaMethods));
 }
-void BM_Methods_Lua(benchmark::State& state)
-{
-    Lua lua;
-    lua.Load(kLuaMethods);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(lua.Call("run"));
-}
+void BM_Methods_Lua(benchmark::State& state) { LuaRun(state, kLuaMethods); }
 
 // --- native calls: s = add1(s), with argument values (ncall) and with an
 // argument array (icall without a frame), against a lua_register'ed one.
@@ -429,30 +438,19 @@ struct NativeVm : Vm {
 const char* kLuaNatives = "function run() local add1 = add1 local s = 0\n"
                           "  for i = 1, 10000000 do s = add1(s) end return s end";
 
-void LoadNatives(Lua& lua)
-{
-    lua_register(lua.L, "add1", &LuaAdd1);
-    lua.Load(kLuaNatives);
-}
+void RegisterAdd1(Lua& lua) { lua_register(lua.L, "add1", &LuaAdd1); }
 
-void NativeBench(benchmark::State& state, bool values)
+void BM_NativeValues_Quellar(benchmark::State& state)
 {
-    NativeVm vm(values);
-    Lua lua;
-    LoadNatives(lua);
-    Check(state, vm.Run(), lua.Call("run"));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(vm.Run());
+    NativeVm vm(true);
+    Ours(state, vm, LuaChecksum(kLuaNatives, RegisterAdd1));
 }
-void BM_NativeValues_Quellar(benchmark::State& state) { NativeBench(state, true); }
-void BM_NativeArray_Quellar(benchmark::State& state) { NativeBench(state, false); }
-void BM_Natives_Lua(benchmark::State& state)
+void BM_NativeArray_Quellar(benchmark::State& state)
 {
-    Lua lua;
-    LoadNatives(lua);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(lua.Call("run"));
+    NativeVm vm(false);
+    Ours(state, vm, LuaChecksum(kLuaNatives, RegisterAdd1));
 }
+void BM_Natives_Lua(benchmark::State& state) { LuaRun(state, kLuaNatives, RegisterAdd1); }
 
 // --- calls from native code: 10^6 CallFunction against lua_pcall.
 
@@ -542,31 +540,30 @@ const char* kLuaThreads = "ticks = 0 local cos = {}\n"
 
 void BM_Threads_Quellar(benchmark::State& state)
 {
-    int expected = kThreads;
     {
         ThreadVm vm;
-        Lua lua;
-        lua.Load(kLuaThreads);
-        Check(state, vm.Run(), lua.Call("run"));
+        Check(state, vm.Run(), LuaChecksum(kLuaThreads));
     }
+    // Each repetition starts with fresh threads; making them is not timed.
+    std::unique_ptr<ThreadVm> vm;
     for (auto _ : state) {
         state.PauseTiming();
-        ThreadVm vm;
+        vm.reset();
+        vm = std::make_unique<ThreadVm>();
         state.ResumeTiming();
-        expected = vm.Run();
-        state.PauseTiming();
+        benchmark::DoNotOptimize(vm->Run());
     }
-    benchmark::DoNotOptimize(expected);
 }
 void BM_Threads_Lua(benchmark::State& state)
 {
+    std::unique_ptr<Lua> lua;
     for (auto _ : state) {
         state.PauseTiming();
-        Lua lua;
-        lua.Load(kLuaThreads);
+        lua.reset();
+        lua = std::make_unique<Lua>();
+        lua->Load(kLuaThreads);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(lua.Call("run"));
-        state.PauseTiming();
+        benchmark::DoNotOptimize(lua->Call("run"));
     }
 }
 
@@ -612,19 +609,9 @@ const char* kLuaObjects = "local Probe = {} Probe.__index = Probe\n"
 void BM_NewDelete_Quellar(benchmark::State& state)
 {
     ObjectVm vm;
-    Lua lua;
-    lua.Load(kLuaObjects);
-    Check(state, vm.Run(), lua.Call("run"));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(vm.Run());
+    Ours(state, vm, LuaChecksum(kLuaObjects));
 }
-void BM_NewDelete_Lua(benchmark::State& state)
-{
-    Lua lua;
-    lua.Load(kLuaObjects);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(lua.Call("run"));
-}
+void BM_NewDelete_Lua(benchmark::State& state) { LuaRun(state, kLuaObjects); }
 
 // Keeps the median real time of every benchmark's repetitions.
 class MedianReporter : public benchmark::ConsoleReporter {

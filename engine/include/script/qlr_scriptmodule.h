@@ -264,6 +264,9 @@ protected:
     ~ScriptModule() override;
 
     const char* FindString(const char* text);
+    // The module's own global function of a name interned in the chain, and
+    // its 0-based index; null when there is none.
+    Funct* OwnFunction(const char* name, int* index);
     VarType* r_FindTypeInChildren(const char* name);
     void r_BindInheritedClasses(Array<VarType*>& types, Class* oldClass, Class* newClass);
     IVariable* __GetVariable(uint index);

@@ -50,6 +50,18 @@ void ScriptContext::PassVarArgs(Funct* function, va_list args)
 // ---------------------------------------------------------------------------
 // ScriptModule
 
+Funct* ScriptModule::OwnFunction(const char* name, int* index)
+{
+    // One lookup of the interned name serves the function map too.
+    const char* interned = FindString(name);
+    int at = -1;
+    if (!interned || !m_FunctionNames.Find(interned, at) || at < 0 || static_cast<uint>(at) >= m_Functions.Count())
+        return nullptr;
+    if (index)
+        *index = at;
+    return m_Functions[static_cast<uint>(at)];
+}
+
 Variable* ScriptModule::CallFunction(const char* name, ...)
 {
     va_list args;
@@ -71,10 +83,7 @@ Variable* ScriptModule::CallTFunction(const char* name, ...)
 Variable* ScriptModule::_CallVarArgs(const char* name, bool mayWait, va_list args)
 {
     ScriptContext* context = m_pContext;
-    if (!context || !FindString(name))
-        return nullptr;
-    const int index = GetFunctionIndex(name);
-    Funct* function = index >= 0 ? m_Functions[static_cast<uint>(index)] : nullptr;
+    Funct* function = context ? OwnFunction(name, nullptr) : nullptr;
     if (!function)
         return nullptr;
     context->GetMutex().Lock();
@@ -148,12 +157,7 @@ void ScriptModule::_Call(IVariable** args, Variable* result)
             return;
         function = cls->GetMethod(static_cast<uint>(index));
     } else {
-        if (!FindString(name))
-            return;
-        index = GetFunctionIndex(name);
-        if (index < 0)
-            return;
-        function = m_Functions[static_cast<uint>(index)];
+        function = OwnFunction(name, &index);
     }
     if (!function)
         return;

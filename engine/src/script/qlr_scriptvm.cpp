@@ -56,11 +56,16 @@ constexpr SaveKind kSaveOrder[] = {
 // Ints live in the low half of a value word; setting one clears the rest so
 // equal values keep equal words.
 inline void PutInt(IVariable* v, int value) { v->w = static_cast<uint32_t>(value); }
+// A float is stored as a float (so that the next read of it is forwarded
+// from this store without a trip through an integer register), the upper
+// half of the word cleared apart.
 inline void PutFloat(IVariable* v, float value)
 {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    v->w = bits;
+    if constexpr (sizeof(IVariable) > sizeof(float)) {
+        const uint32_t zero = 0;
+        std::memcpy(reinterpret_cast<char*>(v) + sizeof(float), &zero, sizeof zero);
+    }
+    v->f = value;
 }
 inline int WrapAdd(int a, int b) { return static_cast<int>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 inline int WrapSub(int a, int b) { return static_cast<int>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
@@ -595,25 +600,11 @@ bool ScriptContext::CopyElement(const Variable* from, const IVariable* fromValue
     // shape decides: a string, a word, or a block of several words.
     if (shape->kind == VT_STRING) {
         const char* text = reinterpret_cast<const char*>(ReadElement(from, fromValue, fromIndex));
-        char* current = reinterpret_cast<char*>(ReadElement(to, toValue, toIndex));
-        if (!text)
-            text = m_pEmptyString;
-        if (!IsAllocatedText(text)) {
-            if (text != current)
-                FreeString(current);
-            WriteElement(to, toValue, toIndex, reinterpret_cast<CodeWord>(text));
-            return true;
-        }
-        const uint length = qlr::strlen(text) + 1;
-        if (IsAllocatedText(current) && MemSize(current) >= length) {
-            std::memmove(current, text, length);
-            return true;
-        }
-        char* copy = AllocString(length, text);
-        if (!copy)
-            return true; // the element keeps its text
-        FreeString(current);
-        WriteElement(to, toValue, toIndex, reinterpret_cast<CodeWord>(copy));
+        char** slot = to->IsPtr() ? reinterpret_cast<char**>(static_cast<char*>(toValue->p) +
+                                                             sizeof(char*) * static_cast<std::size_t>(toIndex))
+                                  : reinterpret_cast<char**>(&toValue->p);
+        // A text that cannot be copied leaves the element as it was.
+        CopyString(text, slot, false);
         return true;
     }
     if (shape->ArraySize() <= 1) {
