@@ -37,6 +37,14 @@ void Inspect(IVariable** args, Variable*)
     g_argument = args[0]->GetInt();
 }
 void Meddle() { g_context->SetThis(nullptr); }
+ScriptModule* g_module = nullptr;
+// Calls back into script, which makes a native call of its own, and then
+// asks for its own argument's declaration.
+void Nest(IVariable**, Variable*)
+{
+    g_module->CallFunction("Inner");
+    g_parmDef = g_context->GetParmDef(0);
+}
 
 class Calls : public VMTest {
 protected:
@@ -165,6 +173,19 @@ TEST_F(Calls, PushAndPopRestoreLocals)
     EXPECT_EQ(Floats(vectors)[3], 0.0f);
     EXPECT_EQ(context->GetCurrThread()->GetDataCount(), 0);
     EXPECT_TRUE(errors.reports.empty());
+
+    // Pops need what they take; blocks stay inside their Variables.
+    EXPECT_TRUE(Run([&](A& a) {
+        a.Stack(OP_POP, number);
+        a.Rts();
+    }));
+    EXPECT_EQ(LastError(), "Stack underflow");
+    EXPECT_TRUE(Run([&](A& a) {
+        a.Stack(OP_PUSH, number, 2);
+        a.Rts();
+    }));
+    EXPECT_EQ(LastError(), "Index out of range (2 >= 1)");
+    EXPECT_EQ(context->GetCurrThread()->GetDataCount(), 0);
 }
 
 TEST_F(Calls, AHolderOfASubclassRunsTheOverride)
@@ -455,6 +476,23 @@ TEST_F(Calls, ParameterDeclarationsOfTheCallInProgress)
     EXPECT_EQ(g_parmDef, direct);
     EXPECT_EQ(g_argument, 8);
     EXPECT_EQ(ScriptContext::m_pParms, nullptr);
+
+    // A native that calls back into script still sees its own arguments.
+    g_module = module;
+    Function("Inner", [&](A& a) {
+        a.ICall(ref, CALL_DIRECT, {A::V(Int(99))});
+        a.Rts();
+    });
+    Funct* nest = AddScriptFunction(module, "Nest", {IntT()}, nullptr, FF_PROTO);
+    ASSERT_EQ(module->LinkFunction("Nest", &Nest), nest);
+    Variable* own = Int(5);
+    const int nestRef = FunctionRef(module, module, module->GetFunctionIndex("Nest") + 1);
+    EXPECT_TRUE(Run([&](A& a) {
+        a.ICall(nestRef, 0, {A::V(own)});
+        a.Rts();
+    }));
+    EXPECT_EQ(g_argument, 99);
+    EXPECT_EQ(g_parmDef, own);
     object->Delete();
     EXPECT_TRUE(errors.reports.empty());
 }
