@@ -574,7 +574,6 @@ struct ObjectVm : Vm {
     ObjectVm()
     {
         auto* cls = static_cast<Class*>(module->AddType("Probe", VT_CLASS, 0));
-        module->CreateClassVariable("n", "int", 1);
         cls->AddVariable(module->CreateClassVariable("n", "int", 1));
         cls->SetPoolLimit(1024);
         Variable* holder = module->AddVariable("probe", cls, 1, 0);

@@ -142,9 +142,8 @@ inline void DivideSigned(DivisorCache& cache, int n, int d, int& quotient, int& 
 }
 
 // The Variable an operand names (after it resolved).
-inline Variable* OperandVariable(ScriptModule* module, CodeWord word, const Array<MemberRef>& refs)
+inline Variable* OperandVariable(CodeWord word, const Array<MemberRef>& refs)
 {
-    (void)module;
     return word >= kOperandLimit ? reinterpret_cast<Variable*>(word) : refs[static_cast<uint>(word)].member;
 }
 
@@ -618,8 +617,8 @@ bool ScriptContext::CopyFromArray(ScriptModule* module, const CodeWord* ip, IVar
                                   bool toArray)
 {
     const Array<MemberRef>& refs = module->m_MemberRefs;
-    Variable* va = OperandVariable(module, ip[1], refs);
-    Variable* vb = OperandVariable(module, ip[2], refs);
+    Variable* va = OperandVariable(ip[1], refs);
+    Variable* vb = OperandVariable(ip[2], refs);
     // The array and the single value; the value's Variable gives the shape.
     Variable* array = toArray ? vb : va;
     IVariable* arrayValue = toArray ? b : a;
@@ -767,7 +766,7 @@ void ScriptContext::Run(ScriptThread* thread, VMStack* frame, int stopDepth)
     RESOLVE(a, 1);                                                                                                     \
     RESOLVE(b, 2);                                                                                                     \
     RESOLVE(c, 3)
-#define VAR(i) OperandVariable(module, ip[i], *refs)
+#define VAR(i) OperandVariable(ip[i], *refs)
 #define ERRORS_CHANGED() (m_iErrors != errors)
 // After a compare: a branch that follows is taken here, without a dispatch
 // of its own (its effect is the same).
