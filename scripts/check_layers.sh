@@ -13,7 +13,7 @@ declare -A rung=(
   [common]=1
   [core]=2
   [math]=3 [files]=3
-  [resources]=4 [input]=4
+  [resources]=4 [input]=4 [script]=4
   [standins]=5
   [shell]=6
   [game]=7
