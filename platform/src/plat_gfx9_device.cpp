@@ -525,16 +525,6 @@ void Device::ReleaseImplicit()
     SafeRelease(m_pSwapChain);
 }
 
-template <class T> void Device::Bind(T*& slot, T* object)
-{
-    if (object)
-        object->AddRef();
-    T* old = slot;
-    slot = object;
-    if (old)
-        old->Release();
-}
-
 void Device::DropBindings()
 {
     for (BaseTexture*& t : m_Textures)

@@ -26,4 +26,15 @@ private:
     bool m_bOwner = false;
 };
 
+// Binds an object to a state slot, holding a reference while bound.
+template <class T> void Device::Bind(T*& slot, T* object)
+{
+    if (object)
+        object->AddRef();
+    T* old = slot;
+    slot = object;
+    if (old)
+        old->Release();
+}
+
 } // namespace plat::gfx9
