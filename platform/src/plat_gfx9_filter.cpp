@@ -199,6 +199,36 @@ void Resample(const Image& src, uint8_t* dst, int32_t dstPitch, uint32_t dw, uin
     const bool mirrorV = filter != FILTER_DEFAULT && (filter & FILTER_MIRROR_V);
     const double sx = double(src.width) / dw, sy = double(src.height) / dh;
     const bool convert = std::memcmp(&src.layout, &out, sizeof(Layout)) != 0;
+    if (mode == Mode::Box && !convert && out.kind == Layout::Packed && src.width == 2 * dw && src.height == 2 * dh) {
+        // Exact halves: each channel is (a + b + c + d + 2) / 4, the same as
+        // the area average rounded to nearest.
+        for (uint32_t y = 0; y < dh; ++y) {
+            const uint8_t* row0 = src.bits + size_t(2 * y) * src.pitch;
+            const uint8_t* row1 = row0 + src.pitch;
+            uint8_t* o = dst + size_t(y) * dstPitch;
+            for (uint32_t x = 0; x < dw; ++x, o += out.bytes) {
+                uint32_t p[4] = {};
+                std::memcpy(&p[0], row0 + size_t(2 * x) * out.bytes, out.bytes);
+                std::memcpy(&p[1], row0 + size_t(2 * x + 1) * out.bytes, out.bytes);
+                std::memcpy(&p[2], row1 + size_t(2 * x) * out.bytes, out.bytes);
+                std::memcpy(&p[3], row1 + size_t(2 * x + 1) * out.bytes, out.bytes);
+                uint32_t word = 0;
+                for (int c = 0; c < 4; ++c) {
+                    if (!out.bits[c])
+                        continue;
+                    const uint32_t mask = uint32_t((uint64_t(1) << out.bits[c]) - 1);
+                    uint32_t sum = 2;
+                    for (uint32_t v : p)
+                        sum += (v >> out.shift[c]) & mask;
+                    word |= (sum >> 2) << out.shift[c];
+                }
+                if (!out.bits[3] && out.shift[3])
+                    word |= ((out.bytes == 4 ? 0xFFFFFFFFu : 0xFFFFu) >> out.shift[3]) << out.shift[3];
+                std::memcpy(o, &word, out.bytes);
+            }
+        }
+        return;
+    }
     for (uint32_t y = 0; y < dh; ++y)
         for (uint32_t x = 0; x < dw; ++x) {
             double v[4] = {0, 0, 0, 0}, t[4];
