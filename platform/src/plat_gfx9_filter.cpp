@@ -1,5 +1,6 @@
 // Mip filtering and surface-to-surface copies for gfx9 textures.
 #include "plat_gfx9_filter.h"
+#include "plat_gfx9_internal.h"
 
 #include <cmath>
 #include <cstring>
@@ -69,25 +70,6 @@ float FloatFromHalf(uint16_t h)
     float v;
     std::memcpy(&v, &f, 4);
     return v;
-}
-
-uint16_t HalfFromFloat(float value)
-{
-    uint32_t f;
-    std::memcpy(&f, &value, 4);
-    const uint32_t sign = (f >> 16) & 0x8000;
-    const int32_t exponent = int32_t((f >> 23) & 0xFF) - 127 + 15;
-    const uint32_t mantissa = f & 0x7FFFFF;
-    if (((f >> 23) & 0xFF) == 0xFF)
-        return uint16_t(sign | 0x7C00 | (mantissa ? 0x200 : 0));
-    if (exponent >= 31)
-        return uint16_t(sign | 0x7C00);
-    if (exponent <= 0) {
-        if (exponent < -10)
-            return uint16_t(sign);
-        return uint16_t(sign | (((mantissa | 0x800000) >> (1 - exponent)) + 0x1000) >> 13);
-    }
-    return uint16_t(sign | uint32_t(exponent) << 10 | ((mantissa + 0x1000) >> 13));
 }
 
 // The largest raw value of a channel (1 for float channels).

@@ -10,26 +10,6 @@ namespace plat::gfx9 {
 
 namespace {
 
-uint16_t HalfFromFloat(float value)
-{
-    uint32_t f;
-    std::memcpy(&f, &value, 4);
-    const uint32_t sign = (f >> 16) & 0x8000;
-    const int32_t exponent = int32_t((f >> 23) & 0xFF) - 127 + 15;
-    const uint32_t mantissa = f & 0x7FFFFF;
-    if (((f >> 23) & 0xFF) == 0xFF)
-        return uint16_t(sign | 0x7C00 | (mantissa ? 0x200 : 0));
-    if (exponent >= 31)
-        return uint16_t(sign | 0x7C00);
-    if (exponent <= 0) {
-        if (exponent < -10)
-            return uint16_t(sign);
-        const uint32_t m = (mantissa | 0x800000) >> (1 - exponent);
-        return uint16_t(sign | ((m + 0x1000) >> 13));
-    }
-    return uint16_t(sign | uint32_t(exponent) << 10 | ((mantissa + 0x1000) >> 13));
-}
-
 // Packs an A8R8G8B8 colour into a pixel of `format`; false for a format
 // the device cannot express a colour in.
 bool PackColor(uint32_t format, uint32_t argb, uint8_t* out, uint32_t* size)

@@ -414,29 +414,38 @@ Result CheckTexture(const Caps& caps, uint32_t width, uint32_t height, uint32_t*
 
 } // namespace
 
+// The checks and steps 2D and cube textures share.
+template <class T>
+Result Device::MakeTexture(T* texture, uint32_t width, uint32_t height, uint32_t* levels, uint32_t faces,
+                           uint32_t usage, uint32_t format, uint32_t pool, void* shared)
+{
+    Result r = OK;
+    if (shared)
+        r = ERR_INVALIDCALL;
+    else if ((r = CheckTexture(m_Caps, width, height, levels, usage, pool)) != OK)
+        ;
+    else if (pool != POOL_SCRATCH && CheckFormat(usage, faces == 6 ? RTYPE_CUBETEXTURE : RTYPE_TEXTURE, format) != OK)
+        r = ERR_INVALIDCALL;
+    else if (ScriptedFailure(faces == 6 ? CreateKind::CubeTexture : CreateKind::Texture, &r))
+        ;
+    else if (!texture->Allocate(width, height, *levels, faces, usage, format, pool, m_iPitchPadding))
+        r = ERR_OUTOFVIDEOMEMORY;
+    else if ((r = ChargeMemory(pool, texture->GetMemorySize())) == OK)
+        texture->m_iCharged = texture->GetMemorySize();
+    return r;
+}
+
 Result Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, uint32_t format,
                              uint32_t pool, Texture** out, void* shared)
 {
     CallScope scope(this, Call::CreateTexture);
-    Result r = OK;
-    if (out)
-        *out = nullptr;
-    if (!out || shared)
-        r = ERR_INVALIDCALL;
-    else if ((r = CheckTexture(m_Caps, width, height, &levels, usage, pool)) != OK)
-        ;
-    else if (pool != POOL_SCRATCH && CheckFormat(usage, RTYPE_TEXTURE, format) != OK)
-        r = ERR_INVALIDCALL;
-    else if (!ScriptedFailure(CreateKind::Texture, &r)) {
+    Result r = ERR_INVALIDCALL;
+    if (out) {
         Texture* texture = new Texture(this);
-        if (!texture->Allocate(width, height, levels, 1, usage, format, pool, m_iPitchPadding))
-            r = ERR_OUTOFVIDEOMEMORY;
-        else if ((r = ChargeMemory(pool, texture->GetMemorySize())) == OK)
-            texture->m_iCharged = texture->GetMemorySize();
-        if (r == OK)
-            *out = texture;
-        else
-            texture->Release();
+        r = MakeTexture(texture, width, height, &levels, 1, usage, format, pool, shared);
+        if (r != OK)
+            SafeRelease(texture);
+        *out = texture;
     }
     Record(Call::CreateTexture, r, width, height, levels, usage, format, pool);
     return r;
@@ -446,25 +455,13 @@ Result Device::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage,
                                  CubeTexture** out, void* shared)
 {
     CallScope scope(this, Call::CreateCubeTexture);
-    Result r = OK;
-    if (out)
-        *out = nullptr;
-    if (!out || shared)
-        r = ERR_INVALIDCALL;
-    else if ((r = CheckTexture(m_Caps, edge, edge, &levels, usage, pool)) != OK)
-        ;
-    else if (pool != POOL_SCRATCH && CheckFormat(usage, RTYPE_CUBETEXTURE, format) != OK)
-        r = ERR_INVALIDCALL;
-    else if (!ScriptedFailure(CreateKind::CubeTexture, &r)) {
+    Result r = ERR_INVALIDCALL;
+    if (out) {
         CubeTexture* texture = new CubeTexture(this);
-        if (!texture->Allocate(edge, edge, levels, 6, usage, format, pool, m_iPitchPadding))
-            r = ERR_OUTOFVIDEOMEMORY;
-        else if ((r = ChargeMemory(pool, texture->GetMemorySize())) == OK)
-            texture->m_iCharged = texture->GetMemorySize();
-        if (r == OK)
-            *out = texture;
-        else
-            texture->Release();
+        r = MakeTexture(texture, edge, edge, &levels, 6, usage, format, pool, shared);
+        if (r != OK)
+            SafeRelease(texture);
+        *out = texture;
     }
     Record(Call::CreateCubeTexture, r, edge, levels, usage, format, pool);
     return r;
@@ -532,10 +529,11 @@ void Buffer::Describe(char* out, size_t size) const
                   uint32_t(m_Bytes.size()), m_Desc.pool, m_Desc.usage);
 }
 
-Result Device::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t, uint32_t pool, VertexBuffer** out,
-                                  void* shared)
+// The checks and steps vertex and index buffers share.
+template <class T>
+Result Device::MakeBuffer(T** out, CreateKind kind, uint32_t length, uint32_t usage, uint32_t format, uint32_t pool,
+                          void* shared)
 {
-    CallScope scope(this, Call::CreateVertexBuffer);
     Result r = OK;
     if (out)
         *out = nullptr;
@@ -543,9 +541,10 @@ Result Device::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t, uin
         (usage & (USAGE_RENDERTARGET | USAGE_DEPTHSTENCIL | USAGE_AUTOGENMIPMAP)) ||
         ((usage & USAGE_DYNAMIC) && pool == POOL_MANAGED))
         r = ERR_INVALIDCALL;
-    else if (!ScriptedFailure(CreateKind::VertexBuffer, &r)) {
-        VertexBuffer* buffer = new VertexBuffer(this);
-        buffer->m_Desc = {FMT_VERTEXDATA, RTYPE_VERTEXBUFFER, usage, pool, length};
+    else if (!ScriptedFailure(kind, &r)) {
+        T* buffer = new T(this);
+        buffer->m_Desc = {format, kind == CreateKind::VertexBuffer ? RTYPE_VERTEXBUFFER : RTYPE_INDEXBUFFER, usage,
+                          pool, length};
         buffer->m_Bytes.assign(length, 0);
         if ((r = ChargeMemory(pool, length)) == OK) {
             buffer->m_iCharged = length;
@@ -554,6 +553,14 @@ Result Device::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t, uin
             buffer->Release();
         }
     }
+    return r;
+}
+
+Result Device::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t, uint32_t pool, VertexBuffer** out,
+                                  void* shared)
+{
+    CallScope scope(this, Call::CreateVertexBuffer);
+    Result r = MakeBuffer(out, CreateKind::VertexBuffer, length, usage, FMT_VERTEXDATA, pool, shared);
     Record(Call::CreateVertexBuffer, r, length, usage, pool);
     return r;
 }
@@ -562,25 +569,11 @@ Result Device::CreateIndexBuffer(uint32_t length, uint32_t usage, uint32_t forma
                                  void* shared)
 {
     CallScope scope(this, Call::CreateIndexBuffer);
-    Result r = OK;
-    if (out)
+    Result r = format == FMT_INDEX16 || format == FMT_INDEX32
+                   ? MakeBuffer(out, CreateKind::IndexBuffer, length, usage, format, pool, shared)
+                   : ERR_INVALIDCALL;
+    if (r != OK && out)
         *out = nullptr;
-    if (!out || shared || length == 0 || length > (256u << 20) || pool > POOL_SCRATCH ||
-        (format != FMT_INDEX16 && format != FMT_INDEX32) ||
-        (usage & (USAGE_RENDERTARGET | USAGE_DEPTHSTENCIL | USAGE_AUTOGENMIPMAP)) ||
-        ((usage & USAGE_DYNAMIC) && pool == POOL_MANAGED))
-        r = ERR_INVALIDCALL;
-    else if (!ScriptedFailure(CreateKind::IndexBuffer, &r)) {
-        IndexBuffer* buffer = new IndexBuffer(this);
-        buffer->m_Desc = {format, RTYPE_INDEXBUFFER, usage, pool, length};
-        buffer->m_Bytes.assign(length, 0);
-        if ((r = ChargeMemory(pool, length)) == OK) {
-            buffer->m_iCharged = length;
-            *out = buffer;
-        } else {
-            buffer->Release();
-        }
-    }
     Record(Call::CreateIndexBuffer, r, length, usage, format, pool);
     return r;
 }
@@ -653,10 +646,9 @@ uint32_t ReadToken(const uint8_t* p)
 }
 
 // Checks a blob and reads the names its comments carry.
-bool ParseBlob(const uint8_t* code, uint32_t size, bool pixel, Shader* into, std::string* name, std::string* macros,
+bool ParseBlob(const uint8_t* code, uint32_t size, bool pixel, std::string* name, std::string* macros,
                uint64_t* hash, uint32_t* version)
 {
-    (void)into;
     if (!code || size < 8 || size % 4)
         return false;
     const uint32_t tokens = size / 4;
@@ -714,29 +706,37 @@ void Shader::Describe(char* out, size_t size) const
     std::snprintf(out, size, "%s #%u %s", ObjectKindName(GetKind()), GetId(), m_Label.c_str());
 }
 
-Result Device::CreateVertexShader(const void* code, uint32_t size, VertexShader** out)
+// The checks and steps both kinds of shader share.
+template <class T> Result Device::MakeShader(T** out, bool pixel, const void* code, uint32_t size)
 {
-    CallScope scope(this, Call::CreateVertexShader);
-    Result r = OK;
     std::string name, macros;
     uint64_t hash = 0;
     uint32_t version = 0;
+    const uint32_t supported = pixel ? m_Caps.pixelShaderVersion : m_Caps.vertexShaderVersion;
     if (out)
         *out = nullptr;
-    if (!out || !ParseBlob(static_cast<const uint8_t*>(code), size, false, nullptr, &name, &macros, &hash, &version) ||
-        version > m_Caps.vertexShaderVersion)
-        r = ERR_INVALIDCALL;
-    else if (!ScriptedFailure(CreateKind::VertexShader, &r)) {
-        VertexShader* shader = new VertexShader(this);
-        const uint8_t* bytes = static_cast<const uint8_t*>(code);
-        shader->m_Code.assign(bytes, bytes + size);
-        shader->m_Name = name;
-        shader->m_Macros = macros;
-        shader->m_iHash = hash;
-        shader->m_iVersion = version;
-        shader->m_Label = name.empty() ? "#" + std::to_string(shader->GetId()) : name + "[" + macros + "]";
-        *out = shader;
-    }
+    if (!out || !ParseBlob(static_cast<const uint8_t*>(code), size, pixel, &name, &macros, &hash, &version) ||
+        (version & 0xFFFF) > (supported & 0xFFFF))
+        return ERR_INVALIDCALL;
+    Result r = OK;
+    if (ScriptedFailure(pixel ? CreateKind::PixelShader : CreateKind::VertexShader, &r))
+        return r;
+    T* shader = new T(this);
+    const uint8_t* bytes = static_cast<const uint8_t*>(code);
+    shader->m_Code.assign(bytes, bytes + size);
+    shader->m_Name = name;
+    shader->m_Macros = macros;
+    shader->m_iHash = hash;
+    shader->m_iVersion = version;
+    shader->m_Label = name.empty() ? "#" + std::to_string(shader->GetId()) : name + "[" + macros + "]";
+    *out = shader;
+    return OK;
+}
+
+Result Device::CreateVertexShader(const void* code, uint32_t size, VertexShader** out)
+{
+    CallScope scope(this, Call::CreateVertexShader);
+    Result r = MakeShader(out, false, code, size);
     Record(Call::CreateVertexShader, r, size);
     return r;
 }
@@ -744,26 +744,7 @@ Result Device::CreateVertexShader(const void* code, uint32_t size, VertexShader*
 Result Device::CreatePixelShader(const void* code, uint32_t size, PixelShader** out)
 {
     CallScope scope(this, Call::CreatePixelShader);
-    Result r = OK;
-    std::string name, macros;
-    uint64_t hash = 0;
-    uint32_t version = 0;
-    if (out)
-        *out = nullptr;
-    if (!out || !ParseBlob(static_cast<const uint8_t*>(code), size, true, nullptr, &name, &macros, &hash, &version) ||
-        (version & 0xFFFF) > (m_Caps.pixelShaderVersion & 0xFFFF))
-        r = ERR_INVALIDCALL;
-    else if (!ScriptedFailure(CreateKind::PixelShader, &r)) {
-        PixelShader* shader = new PixelShader(this);
-        const uint8_t* bytes = static_cast<const uint8_t*>(code);
-        shader->m_Code.assign(bytes, bytes + size);
-        shader->m_Name = name;
-        shader->m_Macros = macros;
-        shader->m_iHash = hash;
-        shader->m_iVersion = version;
-        shader->m_Label = name.empty() ? "#" + std::to_string(shader->GetId()) : name + "[" + macros + "]";
-        *out = shader;
-    }
+    Result r = MakeShader(out, true, code, size);
     Record(Call::CreatePixelShader, r, size);
     return r;
 }
