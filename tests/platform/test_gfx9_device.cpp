@@ -589,6 +589,60 @@ TEST_F(Gfx9Drawing, RecordsStayBoundedOverManyFrames)
     EXPECT_EQ(1500u, m_pDevice->GetCallCount(Call::DrawIndexedPrimitive));
 }
 
+TEST_F(Gfx9Device, StateSettersKeepWhatTheyAreSent)
+{
+    // Render states read back as sent; the defaults are the device's own.
+    uint32_t value = 0;
+    EXPECT_EQ(OK, m_pDevice->GetRenderState(RS_COLORWRITEENABLE, &value));
+    EXPECT_EQ(0xFu, value);
+    EXPECT_EQ(1u, m_pDevice->PeekRenderState(RS_ZENABLE)); // there is an automatic depth buffer
+    m_pDevice->SetRenderState(RS_POINTSPRITEENABLE, 1);
+    EXPECT_EQ(OK, m_pDevice->GetRenderState(RS_POINTSPRITEENABLE, &value));
+    EXPECT_EQ(1u, value);
+    EXPECT_EQ(ERR_INVALIDCALL, m_pDevice->GetRenderState(200, &value));
+    // Vertex textures go to samplers 257 to 260; system-memory textures are refused.
+    Texture* managed = nullptr;
+    Texture* system = nullptr;
+    ASSERT_EQ(OK, m_pDevice->CreateTexture(4, 4, 1, 0, FMT_R32F, POOL_MANAGED, &managed, nullptr));
+    ASSERT_EQ(OK, m_pDevice->CreateTexture(4, 4, 1, 0, FMT_R32F, POOL_SYSTEMMEM, &system, nullptr));
+    EXPECT_EQ(OK, m_pDevice->SetTexture(VERTEXTEXTURESAMPLER0 + 3, managed));
+    EXPECT_EQ(managed, m_pDevice->PeekTexture(260));
+    EXPECT_EQ(ERR_INVALIDCALL, m_pDevice->SetTexture(261, managed));
+    EXPECT_EQ(ERR_INVALIDCALL, m_pDevice->SetTexture(0, system));
+    const uint32_t references = managed->GetRefCount();
+    m_pDevice->SetTexture(VERTEXTEXTURESAMPLER0 + 3, nullptr); // the binding held a reference
+    EXPECT_EQ(references - 1, managed->GetRefCount());
+    managed->Release();
+    system->Release();
+    // Clip planes, the scissor rectangle, targets.
+    const float plane[4] = {0, 0, 1, -2};
+    EXPECT_EQ(OK, m_pDevice->SetClipPlane(5, plane));
+    EXPECT_EQ(-2.0f, m_pDevice->PeekClipPlane(5)[3]);
+    EXPECT_EQ(ERR_INVALIDCALL, m_pDevice->SetClipPlane(6, plane));
+    const Rect scissor = {1, 2, 3, 4};
+    m_pDevice->SetScissorRect(&scissor);
+    Rect back = {};
+    m_pDevice->GetScissorRect(&back);
+    EXPECT_EQ(4, back.bottom);
+    Surface* target = nullptr;
+    ASSERT_EQ(OK, m_pDevice->GetRenderTarget(0, &target));
+    EXPECT_EQ(m_pDevice->PeekBackBuffer(), target);
+    target->Release();
+    EXPECT_EQ(ERR_NOTFOUND, m_pDevice->GetRenderTarget(1, &target));
+    Surface* depth = nullptr;
+    ASSERT_EQ(OK, m_pDevice->GetDepthStencilSurface(&depth));
+    SurfaceDesc desc;
+    depth->GetDesc(&desc);
+    EXPECT_EQ(FMT_D24S8, desc.format);
+    EXPECT_EQ(USAGE_DEPTHSTENCIL, desc.usage);
+    depth->Release();
+    // Modes enumerate per format.
+    DisplayMode mode;
+    ASSERT_EQ(OK, m_pDevice->GetSystem()->EnumAdapterModes(0, FMT_X8R8G8B8, 11, &mode));
+    EXPECT_EQ(1920u, mode.width);
+    EXPECT_EQ(ERR_INVALIDCALL, m_pDevice->GetSystem()->EnumAdapterModes(0, FMT_X8R8G8B8, 12, &mode));
+}
+
 TEST_F(Gfx9Device, CallsFromTwoThreadsAtOnceAreFlagged)
 {
     bool once = true;
