@@ -424,8 +424,17 @@ Result Device::MakeTexture(T* texture, uint32_t width, uint32_t height, uint32_t
         r = ERR_INVALIDCALL;
     else if ((r = CheckTexture(m_Caps, width, height, levels, usage, pool)) != OK)
         ;
-    else if (pool != POOL_SCRATCH && CheckFormat(usage, faces == 6 ? RTYPE_CUBETEXTURE : RTYPE_TEXTURE, format) != OK)
-        r = ERR_INVALIDCALL;
+    else if (pool != POOL_SCRATCH && CheckFormat(usage, faces == 6 ? RTYPE_CUBETEXTURE : RTYPE_TEXTURE, format) != OK) {
+        // A format that cannot generate mipmaps still makes the texture,
+        // without them (the original interface answered a success code).
+        if ((usage & USAGE_AUTOGENMIPMAP) &&
+            CheckFormat(usage & ~USAGE_AUTOGENMIPMAP, faces == 6 ? RTYPE_CUBETEXTURE : RTYPE_TEXTURE, format) == OK)
+            usage &= ~USAGE_AUTOGENMIPMAP;
+        else
+            r = ERR_INVALIDCALL;
+    }
+    if (r != OK)
+        ;
     else if (ScriptedFailure(faces == 6 ? CreateKind::CubeTexture : CreateKind::Texture, &r))
         ;
     else if (!texture->Allocate(width, height, *levels, faces, usage, format, pool, m_iPitchPadding))

@@ -1,6 +1,7 @@
 // The headless gfx9 device: adapters, resources and their bytes, the memory
 // operations, reset, recording, the scripts, and the vendor GPU stand-ins.
 #include "plat_gfx9_device.h"
+#include "plat_gfx9_shader.h"
 #include "plat_gfx9_vendor.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +94,7 @@ protected:
 };
 
 // A minimal blob of the kind the shader compiler emits, without a name.
-std::vector<uint32_t> Blob(uint32_t version)
+std::vector<uint32_t> BareBlob(uint32_t version)
 {
     return {version, 0x0000FFFF};
 }
@@ -172,6 +173,11 @@ TEST_F(Gfx9Device, TwoAdaptersAndEveryResourceKindKeepTheirBytes)
     for (uint32_t face = 0; face < 6; ++face)
         lockWriteRead(cube->PeekLevel(face, 0), uint8_t(face * 40));
 
+    Texture* noAutoMips = nullptr; // R32F cannot generate mipmaps: made without them
+    ASSERT_EQ(OK, device->CreateTexture(8, 8, 0, USAGE_AUTOGENMIPMAP, FMT_R32F, POOL_MANAGED, &noAutoMips, nullptr));
+    EXPECT_EQ(1u, noAutoMips->GetLevelCount());
+    EXPECT_EQ(0u, noAutoMips->GetUsage());
+    noAutoMips->Release();
     Texture* autoMips = nullptr;
     ASSERT_EQ(OK, device->CreateTexture(64, 64, 0, USAGE_AUTOGENMIPMAP, FMT_A8R8G8B8, POOL_MANAGED, &autoMips, nullptr));
     EXPECT_EQ(1u, autoMips->GetLevelCount());
@@ -222,7 +228,7 @@ TEST_F(Gfx9Device, TwoAdaptersAndEveryResourceKindKeepTheirBytes)
     uint32_t count = 0;
     declaration->GetDeclaration(nullptr, &count);
     EXPECT_EQ(2u, count);
-    std::vector<uint32_t> vsBlob = Blob(0xFFFE0300), psBlob = Blob(0xFFFF0300);
+    std::vector<uint32_t> vsBlob = BareBlob(0xFFFE0300), psBlob = BareBlob(0xFFFF0300);
     VertexShader* vs = nullptr;
     PixelShader* ps = nullptr;
     ASSERT_EQ(OK, device->CreateVertexShader(vsBlob.data(), 8, &vs));
@@ -425,9 +431,17 @@ protected:
         const uint16_t indices[] = {0, 1, 2, 2, 1, 3};
         std::memcpy(data, indices, sizeof(indices));
         m_pIndices->Unlock();
-        std::vector<uint32_t> vs = Blob(0xFFFE0300), ps = Blob(0xFFFF0300);
-        ASSERT_EQ(OK, m_pDevice->CreateVertexShader(vs.data(), 8, &m_pVS));
-        ASSERT_EQ(OK, m_pDevice->CreatePixelShader(ps.data(), 8, &m_pPS));
+        // Shaders from the compiler stand-in, named by their blobs.
+        const ShaderMacro macros[] = {{"SKIN", "1"}, {nullptr, nullptr}};
+        const char source[] = "main\n";
+        plat::gfx9::Blob* vs = nullptr;
+        plat::gfx9::Blob* ps = nullptr;
+        ASSERT_EQ(OK, CompileShader(source, 5, macros, nullptr, "main", "vs_3_0", 0, &vs, nullptr, "vs_draw"));
+        ASSERT_EQ(OK, CompileShader(source, 5, nullptr, nullptr, "main", "ps_3_0", 0, &ps, nullptr, "ps_draw"));
+        ASSERT_EQ(OK, m_pDevice->CreateVertexShader(vs->GetBufferPointer(), vs->GetBufferSize(), &m_pVS));
+        ASSERT_EQ(OK, m_pDevice->CreatePixelShader(ps->GetBufferPointer(), ps->GetBufferSize(), &m_pPS));
+        vs->Release();
+        ps->Release();
         m_pDevice->SetVertexDeclaration(m_pDeclaration);
         m_pDevice->SetStreamSource(0, m_pVertices, 0, 12);
         m_pDevice->SetStreamSource(1, m_pInstances, 0, 16);
@@ -483,7 +497,8 @@ TEST_F(Gfx9Drawing, EveryCallIsLoggedAndDrawsKeepSnapshots)
     const DrawSnapshot& s = *snaps[0];
     EXPECT_EQ(m_pVS->GetId(), s.vertexShader);
     EXPECT_EQ(m_pPS->GetId(), s.pixelShader);
-    EXPECT_EQ(m_pVS->Label(), s.vertexShaderLabel);
+    EXPECT_EQ("vs_draw[SKIN=1]", s.vertexShaderLabel);
+    EXPECT_EQ("ps_draw[]", s.pixelShaderLabel);
     EXPECT_EQ(5.0f, s.vsFloat[33][0]);
     EXPECT_EQ(9.0f, s.psFloat[223][3]);
     EXPECT_EQ(1, s.vsBool[15]);
