@@ -66,9 +66,9 @@ void BM_StbBoxChain(benchmark::State& state)
     for (auto _ : state) {
         uint32_t side = kSide;
         for (size_t i = 1; i < levels.size(); ++i, side /= 2)
-            stbir_resize_uint8_generic(levels[i - 1].data(), int(side), int(side), 0, levels[i].data(), int(side / 2),
-                                       int(side / 2), 0, 4, STBIR_ALPHA_CHANNEL_NONE, 0, STBIR_EDGE_CLAMP,
-                                       STBIR_FILTER_BOX, STBIR_COLORSPACE_LINEAR, nullptr);
+            stbir_resize_uint8_generic(levels[i - 1].data(), int(side), int(side), 0, levels[i].data(),
+                                       int(side / 2), int(side / 2), 0, 4, STBIR_ALPHA_CHANNEL_NONE, 0,
+                                       STBIR_EDGE_CLAMP, STBIR_FILTER_BOX, STBIR_COLORSPACE_LINEAR, nullptr);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kSide * kSide * 4);
@@ -86,7 +86,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double ours = reporter.rates["BM_Gfx9BoxChain"], theirs = reporter.rates["BM_StbBoxChain"];
     if (ours > 0 && theirs > 0)
-        std::printf("box mip chain 2048x2048 A8R8G8B8, gfx9 FilterTexture / stb_image_resize: %.2f\n", ours / theirs);
+        std::printf("box mip chain 2048x2048 A8R8G8B8, gfx9 FilterTexture / stb_image_resize: %.2f\n",
+                    ours / theirs);
     benchmark::Shutdown();
     return 0;
 }

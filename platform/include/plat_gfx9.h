@@ -39,7 +39,8 @@ inline bool Failed(Result r)
 
 constexpr uint32_t MakeFourCC(char a, char b, char c, char d)
 {
-    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 | uint32_t(uint8_t(d)) << 24;
+    return uint32_t(uint8_t(a)) | uint32_t(uint8_t(b)) << 8 | uint32_t(uint8_t(c)) << 16 |
+           uint32_t(uint8_t(d)) << 24;
 }
 
 enum Format : uint32_t {
@@ -92,10 +93,10 @@ enum Format : uint32_t {
 };
 
 struct FormatInfo {
-    const char* name;   // "A8R8G8B8"; null for a format the device does not know
-    uint32_t bytes;     // per pixel, or per 4x4 block for block formats
-    bool block;         // stored per 4x4 block
-    bool depth;         // a depth-stencil format
+    const char* name; // "A8R8G8B8"; null for a format the device does not know
+    uint32_t bytes;   // per pixel, or per 4x4 block for block formats
+    bool block;       // stored per 4x4 block
+    bool depth;       // a depth-stencil format
     uint32_t stencilBits;
 };
 // The description of a format; a zeroed record (null name) when unknown.
@@ -385,7 +386,8 @@ struct Caps {
     uint32_t deviceType = DEVTYPE_HAL;
     uint32_t adapterOrdinal = 0;
     uint32_t caps = 0;
-    uint32_t caps2 = CAPS2_CANAUTOGENMIPMAP | CAPS2_DYNAMICTEXTURES | CAPS2_FULLSCREENGAMMA | CAPS2_CANCALIBRATEGAMMA;
+    uint32_t caps2 =
+        CAPS2_CANAUTOGENMIPMAP | CAPS2_DYNAMICTEXTURES | CAPS2_FULLSCREENGAMMA | CAPS2_CANCALIBRATEGAMMA;
     uint32_t caps3 = 0;
     uint32_t presentationIntervals = PRESENT_INTERVAL_ONE | PRESENT_INTERVAL_IMMEDIATE;
     uint32_t devCaps = DEVCAPS_HWTRANSFORMANDLIGHT;

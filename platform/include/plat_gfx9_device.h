@@ -41,7 +41,7 @@ struct AdapterConfig {
     std::vector<DepthStencilMatch> depthStencilMatches;
     Caps caps;
     uint64_t textureMemory = 512ull << 20;
-    bool windowed = true;     // the desktop format can be rendered in a window
+    bool windowed = true; // the desktop format can be rendered in a window
     bool referenceDevice = false;
 };
 
@@ -343,12 +343,11 @@ private:
     void RefundMemory(uint32_t pool, uint64_t bytes);
     Result MakeSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t pool, uint32_t usage,
                        uint32_t multiSample, uint32_t quality, bool lockable, Surface** out);
-    template <class T>
-    Result MakeTexture(T* texture, uint32_t width, uint32_t height, uint32_t* levels, uint32_t faces, uint32_t usage,
-                       uint32_t format, uint32_t pool, void* shared);
-    template <class T>
-    Result MakeBuffer(T** out, CreateKind kind, uint32_t length, uint32_t usage, uint32_t format, uint32_t pool,
-                      void* shared);
+    template <class T> Result MakeTexture(T* texture, uint32_t width, uint32_t height, uint32_t* levels,
+                                          uint32_t faces, uint32_t usage, uint32_t format, uint32_t pool,
+                                          void* shared);
+    template <class T> Result MakeBuffer(T** out, CreateKind kind, uint32_t length, uint32_t usage, uint32_t format,
+                                         uint32_t pool, void* shared);
     template <class T> Result MakeShader(T** out, bool pixel, const void* code, uint32_t size);
     Result BuildSwapChain(SwapChain* chain, const PresentParameters& params);
     Result MakeImplicit(const PresentParameters& params);

@@ -92,13 +92,13 @@ struct CallRecord {
 // Misuses the device flags (besides answering ERR_INVALIDCALL where the
 // interface it stands for would).
 enum class Flag : uint32_t {
-    ConstantRange,   // a shader constant write past the register file
-    ConcurrentCall,  // two threads inside device calls at once
-    InstancedDraw,   // instancing frequencies set for a draw that is not indexed
-    OutsideScene,    // a draw outside BeginScene/EndScene, or a scene call out of order
-    UnboundInput,    // a draw without a declaration, stream 0 or indices
-    DrawRange,       // a draw reading past a buffer
-    BadArgument,     // an unknown state, sampler, register or argument
+    ConstantRange,  // a shader constant write past the register file
+    ConcurrentCall, // two threads inside device calls at once
+    InstancedDraw,  // instancing frequencies set for a draw that is not indexed
+    OutsideScene,   // a draw outside BeginScene/EndScene, or a scene call out of order
+    UnboundInput,   // a draw without a declaration, stream 0 or indices
+    DrawRange,      // a draw reading past a buffer
+    BadArgument,    // an unknown state, sampler, register or argument
     Count
 };
 constexpr uint32_t FLAG_COUNT = uint32_t(Flag::Count);

@@ -145,7 +145,10 @@ private:
 class CubeTexture : public BaseTexture {
 public:
     Result GetLevelDesc(uint32_t level, SurfaceDesc* out) const;
-    Result GetCubeMapSurface(uint32_t face, uint32_t level, Surface** out) { return GetLevelSurface(face, level, out); }
+    Result GetCubeMapSurface(uint32_t face, uint32_t level, Surface** out)
+    {
+        return GetLevelSurface(face, level, out);
+    }
     Result LockRect(uint32_t face, uint32_t level, LockedRect* out, const Rect* rect, uint32_t flags)
     {
         return LockLevel(face, level, out, rect, flags);

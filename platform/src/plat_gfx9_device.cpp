@@ -372,7 +372,9 @@ Result Device::TestCooperativeLevel()
     CallScope scope(this, Call::TestCooperativeLevel);
     if (m_iCooperativeNext < m_CooperativeScript.size()) {
         Result answer = m_CooperativeScript[m_iCooperativeNext++];
-        m_Life = answer == ERR_DEVICELOST ? Life::Lost : answer == ERR_DEVICENOTRESET ? Life::NotReset : Life::Working;
+        m_Life = answer == ERR_DEVICELOST       ? Life::Lost
+                 : answer == ERR_DEVICENOTRESET ? Life::NotReset
+                                                : Life::Working;
     }
     Result r = m_Life == Life::Working ? OK : m_Life == Life::Lost ? ERR_DEVICELOST : ERR_DEVICENOTRESET;
     Record(Call::TestCooperativeLevel, r);
@@ -444,7 +446,8 @@ Result Device::ValidatePresentParameters(PresentParameters* p) const
     if (p->windowed) {
         if (p->backBufferFormat == FMT_UNKNOWN)
             p->backBufferFormat = a->desktop.format;
-        if (m_pSystem->CheckDeviceType(m_iAdapter, m_iDeviceType, a->desktop.format, p->backBufferFormat, true) != OK)
+        if (m_pSystem->CheckDeviceType(m_iAdapter, m_iDeviceType, a->desktop.format, p->backBufferFormat, true) !=
+            OK)
             return ERR_INVALIDCALL;
     } else {
         uint32_t display = p->backBufferFormat == FMT_A8R8G8B8 ? uint32_t(FMT_X8R8G8B8) : p->backBufferFormat;

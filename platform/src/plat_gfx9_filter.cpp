@@ -22,28 +22,71 @@ struct Layout {
 bool GetLayout(uint32_t format, Layout* l)
 {
     switch (format) {
-    case FMT_A8R8G8B8: *l = {Layout::Packed, 4, {16, 8, 0, 24}, {8, 8, 8, 8}, false}; return true;
-    case FMT_X8R8G8B8: *l = {Layout::Packed, 4, {16, 8, 0, 24}, {8, 8, 8, 0}, false}; return true;
-    case FMT_A8B8G8R8: *l = {Layout::Packed, 4, {0, 8, 16, 24}, {8, 8, 8, 8}, false}; return true;
-    case FMT_X8B8G8R8: *l = {Layout::Packed, 4, {0, 8, 16, 24}, {8, 8, 8, 0}, false}; return true;
-    case FMT_R5G6B5: *l = {Layout::Packed, 2, {11, 5, 0, 0}, {5, 6, 5, 0}, false}; return true;
-    case FMT_X1R5G5B5: *l = {Layout::Packed, 2, {10, 5, 0, 15}, {5, 5, 5, 0}, false}; return true;
-    case FMT_A1R5G5B5: *l = {Layout::Packed, 2, {10, 5, 0, 15}, {5, 5, 5, 1}, false}; return true;
-    case FMT_A4R4G4B4: *l = {Layout::Packed, 2, {8, 4, 0, 12}, {4, 4, 4, 4}, false}; return true;
-    case FMT_X4R4G4B4: *l = {Layout::Packed, 2, {8, 4, 0, 12}, {4, 4, 4, 0}, false}; return true;
-    case FMT_A2R10G10B10: *l = {Layout::Packed, 4, {20, 10, 0, 30}, {10, 10, 10, 2}, false}; return true;
-    case FMT_G16R16: *l = {Layout::Packed, 4, {0, 16, 0, 0}, {16, 16, 0, 0}, false}; return true;
-    case FMT_A8: *l = {Layout::Packed, 1, {0, 0, 0, 0}, {0, 0, 0, 8}, false}; return true;
-    case FMT_L8: *l = {Layout::Packed, 1, {0, 0, 0, 0}, {8, 0, 0, 0}, true}; return true;
-    case FMT_A8L8: *l = {Layout::Packed, 2, {0, 0, 0, 8}, {8, 0, 0, 8}, true}; return true;
-    case FMT_L16: *l = {Layout::Packed, 2, {0, 0, 0, 0}, {16, 0, 0, 0}, true}; return true;
-    case FMT_R16F: *l = {Layout::Half, 2, {}, {16, 0, 0, 0}, false}; return true;
-    case FMT_G16R16F: *l = {Layout::Half, 4, {}, {16, 16, 0, 0}, false}; return true;
-    case FMT_A16B16G16R16F: *l = {Layout::Half, 8, {}, {16, 16, 16, 16}, false}; return true;
-    case FMT_R32F: *l = {Layout::Float, 4, {}, {32, 0, 0, 0}, false}; return true;
-    case FMT_G32R32F: *l = {Layout::Float, 8, {}, {32, 32, 0, 0}, false}; return true;
-    case FMT_A32B32G32R32F: *l = {Layout::Float, 16, {}, {32, 32, 32, 32}, false}; return true;
-    default: return false;
+    case FMT_A8R8G8B8:
+        *l = {Layout::Packed, 4, {16, 8, 0, 24}, {8, 8, 8, 8}, false};
+        return true;
+    case FMT_X8R8G8B8:
+        *l = {Layout::Packed, 4, {16, 8, 0, 24}, {8, 8, 8, 0}, false};
+        return true;
+    case FMT_A8B8G8R8:
+        *l = {Layout::Packed, 4, {0, 8, 16, 24}, {8, 8, 8, 8}, false};
+        return true;
+    case FMT_X8B8G8R8:
+        *l = {Layout::Packed, 4, {0, 8, 16, 24}, {8, 8, 8, 0}, false};
+        return true;
+    case FMT_R5G6B5:
+        *l = {Layout::Packed, 2, {11, 5, 0, 0}, {5, 6, 5, 0}, false};
+        return true;
+    case FMT_X1R5G5B5:
+        *l = {Layout::Packed, 2, {10, 5, 0, 15}, {5, 5, 5, 0}, false};
+        return true;
+    case FMT_A1R5G5B5:
+        *l = {Layout::Packed, 2, {10, 5, 0, 15}, {5, 5, 5, 1}, false};
+        return true;
+    case FMT_A4R4G4B4:
+        *l = {Layout::Packed, 2, {8, 4, 0, 12}, {4, 4, 4, 4}, false};
+        return true;
+    case FMT_X4R4G4B4:
+        *l = {Layout::Packed, 2, {8, 4, 0, 12}, {4, 4, 4, 0}, false};
+        return true;
+    case FMT_A2R10G10B10:
+        *l = {Layout::Packed, 4, {20, 10, 0, 30}, {10, 10, 10, 2}, false};
+        return true;
+    case FMT_G16R16:
+        *l = {Layout::Packed, 4, {0, 16, 0, 0}, {16, 16, 0, 0}, false};
+        return true;
+    case FMT_A8:
+        *l = {Layout::Packed, 1, {0, 0, 0, 0}, {0, 0, 0, 8}, false};
+        return true;
+    case FMT_L8:
+        *l = {Layout::Packed, 1, {0, 0, 0, 0}, {8, 0, 0, 0}, true};
+        return true;
+    case FMT_A8L8:
+        *l = {Layout::Packed, 2, {0, 0, 0, 8}, {8, 0, 0, 8}, true};
+        return true;
+    case FMT_L16:
+        *l = {Layout::Packed, 2, {0, 0, 0, 0}, {16, 0, 0, 0}, true};
+        return true;
+    case FMT_R16F:
+        *l = {Layout::Half, 2, {}, {16, 0, 0, 0}, false};
+        return true;
+    case FMT_G16R16F:
+        *l = {Layout::Half, 4, {}, {16, 16, 0, 0}, false};
+        return true;
+    case FMT_A16B16G16R16F:
+        *l = {Layout::Half, 8, {}, {16, 16, 16, 16}, false};
+        return true;
+    case FMT_R32F:
+        *l = {Layout::Float, 4, {}, {32, 0, 0, 0}, false};
+        return true;
+    case FMT_G32R32F:
+        *l = {Layout::Float, 8, {}, {32, 32, 0, 0}, false};
+        return true;
+    case FMT_A32B32G32R32F:
+        *l = {Layout::Float, 16, {}, {32, 32, 32, 32}, false};
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -216,7 +259,8 @@ void Resample(const Image& src, uint8_t* dst, int32_t dstPitch, uint32_t dw, uin
             double v[4] = {0, 0, 0, 0}, t[4];
             if (mode == Mode::Point) {
                 int64_t ix = int64_t((x + 0.5) * sx), iy = int64_t((y + 0.5) * sy);
-                src.Get(ix < int64_t(src.width) ? ix : src.width - 1, iy < int64_t(src.height) ? iy : src.height - 1, v);
+                src.Get(ix < int64_t(src.width) ? ix : src.width - 1, iy < int64_t(src.height) ? iy : src.height - 1,
+                        v);
             } else if (mode == Mode::Linear) {
                 const double u = (x + 0.5) * sx - 0.5, w = (y + 0.5) * sy - 0.5;
                 const int64_t x0 = int64_t(std::floor(u)), y0 = int64_t(std::floor(w));
@@ -261,9 +305,12 @@ Mode ModeOf(uint32_t filter)
         return Mode::Box;
     switch (filter & 0xFF) {
     case FILTER_NONE:
-    case FILTER_POINT: return Mode::Point;
-    case FILTER_LINEAR: return Mode::Linear;
-    default: return Mode::Box;
+    case FILTER_POINT:
+        return Mode::Point;
+    case FILTER_LINEAR:
+        return Mode::Linear;
+    default:
+        return Mode::Box;
     }
 }
 
@@ -341,7 +388,8 @@ Result LoadSurfaceFromSurface(Surface* dest, const void*, const Rect* destRect, 
 {
     if (!dest || !source || colorKey || !ValidFilter(filter) || dest == source)
         return ERR_INVALIDCALL;
-    const Rect from = sourceRect ? *sourceRect : Rect{0, 0, int32_t(source->GetWidth()), int32_t(source->GetHeight())};
+    const Rect from =
+        sourceRect ? *sourceRect : Rect{0, 0, int32_t(source->GetWidth()), int32_t(source->GetHeight())};
     const Rect to = destRect ? *destRect : Rect{0, 0, int32_t(dest->GetWidth()), int32_t(dest->GetHeight())};
     const uint32_t sw = uint32_t(from.right - from.left), sh = uint32_t(from.bottom - from.top);
     const uint32_t dw = uint32_t(to.right - to.left), dh = uint32_t(to.bottom - to.top);

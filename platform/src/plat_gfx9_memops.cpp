@@ -40,30 +40,69 @@ bool PackColor(uint32_t format, uint32_t argb, uint8_t* out, uint32_t* size)
     };
     switch (format) {
     case FMT_A8R8G8B8:
-    case FMT_X8R8G8B8: put32(argb); return true;
+    case FMT_X8R8G8B8:
+        put32(argb);
+        return true;
     case FMT_A8B8G8R8:
-    case FMT_X8B8G8R8: put32(a << 24 | b << 16 | g << 8 | r); return true;
-    case FMT_R5G6B5: put16((r >> 3) << 11 | (g >> 2) << 5 | b >> 3); return true;
-    case FMT_X1R5G5B5: put16((r >> 3) << 10 | (g >> 3) << 5 | b >> 3); return true;
-    case FMT_A1R5G5B5: put16((a >> 7) << 15 | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3); return true;
-    case FMT_A4R4G4B4: put16((a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4); return true;
-    case FMT_X4R4G4B4: put16((r >> 4) << 8 | (g >> 4) << 4 | b >> 4); return true;
-    case FMT_A8: out[0] = uint8_t(a); *size = 1; return true;
-    case FMT_L8: out[0] = uint8_t(r); *size = 1; return true;
-    case FMT_A8L8: put16(a << 8 | r); return true;
-    case FMT_L16: put16(r * 257); return true;
-    case FMT_G16R16: put32((g * 257) << 16 | r * 257); return true;
+    case FMT_X8B8G8R8:
+        put32(a << 24 | b << 16 | g << 8 | r);
+        return true;
+    case FMT_R5G6B5:
+        put16((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
+        return true;
+    case FMT_X1R5G5B5:
+        put16((r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+        return true;
+    case FMT_A1R5G5B5:
+        put16((a >> 7) << 15 | (r >> 3) << 10 | (g >> 3) << 5 | b >> 3);
+        return true;
+    case FMT_A4R4G4B4:
+        put16((a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4);
+        return true;
+    case FMT_X4R4G4B4:
+        put16((r >> 4) << 8 | (g >> 4) << 4 | b >> 4);
+        return true;
+    case FMT_A8:
+        out[0] = uint8_t(a);
+        *size = 1;
+        return true;
+    case FMT_L8:
+        out[0] = uint8_t(r);
+        *size = 1;
+        return true;
+    case FMT_A8L8:
+        put16(a << 8 | r);
+        return true;
+    case FMT_L16:
+        put16(r * 257);
+        return true;
+    case FMT_G16R16:
+        put32((g * 257) << 16 | r * 257);
+        return true;
     case FMT_A2R10G10B10:
         word = (a >> 6) << 30 | (r * 1023 / 255) << 20 | (g * 1023 / 255) << 10 | b * 1023 / 255;
         put32(word);
         return true;
-    case FMT_R16F: putHalfs(1); return true;
-    case FMT_G16R16F: putHalfs(2); return true;
-    case FMT_A16B16G16R16F: putHalfs(4); return true;
-    case FMT_R32F: putFloats(1); return true;
-    case FMT_G32R32F: putFloats(2); return true;
-    case FMT_A32B32G32R32F: putFloats(4); return true;
-    default: return false;
+    case FMT_R16F:
+        putHalfs(1);
+        return true;
+    case FMT_G16R16F:
+        putHalfs(2);
+        return true;
+    case FMT_A16B16G16R16F:
+        putHalfs(4);
+        return true;
+    case FMT_R32F:
+        putFloats(1);
+        return true;
+    case FMT_G32R32F:
+        putFloats(2);
+        return true;
+    case FMT_A32B32G32R32F:
+        putFloats(4);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -179,11 +218,14 @@ Result Device::Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t
             }
         }
     }
-    Record(Call::Clear, r, count, flags, color, [z] {
-        uint32_t u;
-        std::memcpy(&u, &z, 4);
-        return u;
-    }(), stencil);
+    Record(
+        Call::Clear, r, count, flags, color,
+        [z] {
+            uint32_t u;
+            std::memcpy(&u, &z, 4);
+            return u;
+        }(),
+        stencil);
     return r;
 }
 
@@ -308,8 +350,8 @@ Result Device::GetRenderTargetData(Surface* renderTarget, Surface* dest)
         r = ERR_INVALIDCALL;
     } else {
         for (uint32_t y = 0; y < renderTarget->Rows(); ++y)
-            std::memcpy(dest->Bits() + size_t(y) * dest->Pitch(), renderTarget->Bits() + size_t(y) * renderTarget->Pitch(),
-                        renderTarget->RowBytes());
+            std::memcpy(dest->Bits() + size_t(y) * dest->Pitch(),
+                        renderTarget->Bits() + size_t(y) * renderTarget->Pitch(), renderTarget->RowBytes());
     }
     Record(Call::GetRenderTargetData, r, renderTarget ? renderTarget->GetId() : 0, dest ? dest->GetId() : 0);
     return r;

@@ -192,8 +192,7 @@ Result Device::MakeSurface(uint32_t width, uint32_t height, uint32_t format, uin
 {
     Surface* surface = new Surface(this, nullptr);
     SurfaceDesc desc = {format, RTYPE_SURFACE, usage, pool, multiSample, quality, width, height};
-    if (!surface->Allocate(desc, m_iPitchPadding,
-                           Lockable(format, pool, usage, multiSample, true, lockable))) {
+    if (!surface->Allocate(desc, m_iPitchPadding, Lockable(format, pool, usage, multiSample, true, lockable))) {
         surface->Release();
         return ERR_OUTOFVIDEOMEMORY;
     }
@@ -223,7 +222,8 @@ Result Device::CreateRenderTarget(uint32_t width, uint32_t height, uint32_t form
               quality >= qualities))
         r = ERR_INVALIDCALL;
     else if (!ScriptedFailure(CreateKind::RenderTarget, &r))
-        r = MakeSurface(width, height, format, POOL_DEFAULT, USAGE_RENDERTARGET, multiSample, quality, lockable, out);
+        r = MakeSurface(width, height, format, POOL_DEFAULT, USAGE_RENDERTARGET, multiSample, quality, lockable,
+                        out);
     if (r != OK && out)
         *out = nullptr;
     Record(Call::CreateRenderTarget, r, width, height, format, multiSample, lockable);
@@ -254,7 +254,7 @@ Result Device::CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32
 }
 
 Result Device::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, uint32_t format, uint32_t pool,
-                                          Surface** out, void* shared)
+                                           Surface** out, void* shared)
 {
     CallScope scope(this, Call::CreateOffscreenPlainSurface);
     Result r = OK;
@@ -415,16 +415,17 @@ Result CheckTexture(const Caps& caps, uint32_t width, uint32_t height, uint32_t*
 } // namespace
 
 // The checks and steps 2D and cube textures share.
-template <class T>
-Result Device::MakeTexture(T* texture, uint32_t width, uint32_t height, uint32_t* levels, uint32_t faces,
-                           uint32_t usage, uint32_t format, uint32_t pool, void* shared)
+template <class T> Result Device::MakeTexture(T* texture, uint32_t width, uint32_t height, uint32_t* levels,
+                                              uint32_t faces, uint32_t usage, uint32_t format, uint32_t pool,
+                                              void* shared)
 {
     Result r = OK;
     if (shared)
         r = ERR_INVALIDCALL;
     else if ((r = CheckTexture(m_Caps, width, height, levels, usage, pool)) != OK)
         ;
-    else if (pool != POOL_SCRATCH && CheckFormat(usage, faces == 6 ? RTYPE_CUBETEXTURE : RTYPE_TEXTURE, format) != OK) {
+    else if (pool != POOL_SCRATCH &&
+             CheckFormat(usage, faces == 6 ? RTYPE_CUBETEXTURE : RTYPE_TEXTURE, format) != OK) {
         // A format that cannot generate mipmaps still makes the texture,
         // without them (the original interface answered a success code).
         if ((usage & USAGE_AUTOGENMIPMAP) &&
@@ -539,9 +540,8 @@ void Buffer::Describe(char* out, size_t size) const
 }
 
 // The checks and steps vertex and index buffers share.
-template <class T>
-Result Device::MakeBuffer(T** out, CreateKind kind, uint32_t length, uint32_t usage, uint32_t format, uint32_t pool,
-                          void* shared)
+template <class T> Result Device::MakeBuffer(T** out, CreateKind kind, uint32_t length, uint32_t usage,
+                                             uint32_t format, uint32_t pool, void* shared)
 {
     Result r = OK;
     if (out)

@@ -178,8 +178,8 @@ private:
                     quote = 0;
                 continue;
             }
-            if (c == '\\' && i + 1 < length && (text[i + 1] == '\n' || (text[i + 1] == '\r' && i + 2 < length &&
-                                                                          text[i + 2] == '\n'))) {
+            if (c == '\\' && i + 1 < length &&
+                (text[i + 1] == '\n' || (text[i + 1] == '\r' && i + 2 < length && text[i + 2] == '\n'))) {
                 i += text[i + 1] == '\r' ? 2 : 1;
                 continue;
             }
@@ -332,7 +332,8 @@ private:
             size_t start = 0;
             while (!Trim(params).empty()) {
                 size_t comma = params.find(',', start);
-                std::string p = Trim(params.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+                std::string p =
+                    Trim(params.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
                 if (p.empty() || !IsIdentStart(p[0]))
                     Fail(f, "bad parameter of " + name);
                 for (char c : p)
@@ -598,8 +599,9 @@ private:
 
     int64_t Binary(int level)
     {
-        static const char* const ops[][4] = {{"||"}, {"&&"}, {"|"}, {"^"}, {"&"}, {"==", "!="},
-                                             {"<=", ">=", "<", ">"}, {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"}};
+        static const char* const ops[][4] = {
+            {"||"},       {"&&"},     {"|"},          {"^"}, {"&"}, {"==", "!="}, {"<=", ">=", "<", ">"},
+            {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"}};
         constexpr int LEVELS = 10;
         if (level == LEVELS)
             return Unary();
@@ -615,22 +617,38 @@ private:
                 return left;
             int64_t right = Binary(level + 1);
             const std::string o = op;
-            if (o == "||") left = left || right;
-            else if (o == "&&") left = left && right;
-            else if (o == "|") left = int64_t(U(left) | U(right));
-            else if (o == "^") left = int64_t(U(left) ^ U(right));
-            else if (o == "&") left = int64_t(U(left) & U(right));
-            else if (o == "==") left = left == right;
-            else if (o == "!=") left = left != right;
-            else if (o == "<=") left = left <= right;
-            else if (o == ">=") left = left >= right;
-            else if (o == "<") left = left < right;
-            else if (o == ">") left = left > right;
-            else if (o == "<<") left = int64_t(U(left) << (U(right) & 63));
-            else if (o == ">>") left = left >> (U(right) & 63);
-            else if (o == "+") left = int64_t(U(left) + U(right));
-            else if (o == "-") left = int64_t(U(left) - U(right));
-            else if (o == "*") left = int64_t(U(left) * U(right));
+            if (o == "||")
+                left = left || right;
+            else if (o == "&&")
+                left = left && right;
+            else if (o == "|")
+                left = int64_t(U(left) | U(right));
+            else if (o == "^")
+                left = int64_t(U(left) ^ U(right));
+            else if (o == "&")
+                left = int64_t(U(left) & U(right));
+            else if (o == "==")
+                left = left == right;
+            else if (o == "!=")
+                left = left != right;
+            else if (o == "<=")
+                left = left <= right;
+            else if (o == ">=")
+                left = left >= right;
+            else if (o == "<")
+                left = left < right;
+            else if (o == ">")
+                left = left > right;
+            else if (o == "<<")
+                left = int64_t(U(left) << (U(right) & 63));
+            else if (o == ">>")
+                left = left >> (U(right) & 63);
+            else if (o == "+")
+                left = int64_t(U(left) + U(right));
+            else if (o == "-")
+                left = int64_t(U(left) - U(right));
+            else if (o == "*")
+                left = int64_t(U(left) * U(right));
             else {
                 if (right == 0)
                     Fail(*m_pFrame, "division by zero in #if");
@@ -676,8 +694,8 @@ private:
                 ++j;
             std::string number = m_Expr.substr(m_iPos, j - m_iPos);
             m_iPos = j;
-            while (!number.empty() && (number.back() == 'u' || number.back() == 'U' || number.back() == 'l' ||
-                                       number.back() == 'L'))
+            while (!number.empty() &&
+                   (number.back() == 'u' || number.back() == 'U' || number.back() == 'l' || number.back() == 'L'))
                 number.pop_back();
             U value = 0;
             int base = 10;
@@ -693,8 +711,10 @@ private:
                 Fail(*m_pFrame, "bad number in #if");
             for (; k < number.size(); ++k) {
                 char c = number[k];
-                int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                      : c >= 'A' && c <= 'F' ? c - 'A' + 10 : 99;
+                int digit = c >= '0' && c <= '9'   ? c - '0'
+                            : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                            : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                   : 99;
                 if (digit >= base)
                     Fail(*m_pFrame, "bad number '" + number + "' in #if");
                 value = value * U(base) + U(digit);

@@ -19,13 +19,19 @@ uint32_t Bits(float f)
 uint32_t VertexCount(uint32_t type, uint32_t primitives)
 {
     switch (type) {
-    case PT_POINTLIST: return primitives;
-    case PT_LINELIST: return primitives * 2;
-    case PT_LINESTRIP: return primitives + 1;
-    case PT_TRIANGLELIST: return primitives * 3;
+    case PT_POINTLIST:
+        return primitives;
+    case PT_LINELIST:
+        return primitives * 2;
+    case PT_LINESTRIP:
+        return primitives + 1;
+    case PT_TRIANGLELIST:
+        return primitives * 3;
     case PT_TRIANGLESTRIP:
-    case PT_TRIANGLEFAN: return primitives + 2;
-    default: return 0;
+    case PT_TRIANGLEFAN:
+        return primitives + 2;
+    default:
+        return 0;
     }
 }
 
@@ -179,8 +185,9 @@ Result Device::SetClipPlane(uint32_t index, const float* plane)
     Result r = index < MAX_CLIPPLANES && plane ? OK : ERR_INVALIDCALL;
     if (r == OK)
         std::memcpy(m_ClipPlanes[index], plane, sizeof(m_ClipPlanes[index]));
-    Record(Call::SetClipPlane, r, index, plane && r == OK ? Bits(plane[0]) : 0, plane && r == OK ? Bits(plane[1]) : 0,
-           plane && r == OK ? Bits(plane[2]) : 0, plane && r == OK ? Bits(plane[3]) : 0);
+    Record(Call::SetClipPlane, r, index, plane && r == OK ? Bits(plane[0]) : 0,
+           plane && r == OK ? Bits(plane[1]) : 0, plane && r == OK ? Bits(plane[2]) : 0,
+           plane && r == OK ? Bits(plane[3]) : 0);
     return r;
 }
 
@@ -320,7 +327,7 @@ bool WriteRegisters(T* file, uint32_t registers, uint32_t width, uint32_t start,
     {                                                                                                               \
         CallScope scope(this, Call::CALL);                                                                          \
         Result r = OK;                                                                                              \
-        if (!WriteRegisters(reinterpret_cast<TYPE*>(FILE), REGISTERS, WIDTH, start, data, count)) {                      \
+        if (!WriteRegisters(reinterpret_cast<TYPE*>(FILE), REGISTERS, WIDTH, start, data, count)) {                 \
             r = ERR_INVALIDCALL;                                                                                    \
             if (uint64_t(start) + count > REGISTERS)                                                                \
                 RaiseFlag(Flag::ConstantRange, Call::CALL, "%s%u..%s%u past %s%u", LABEL, start, LABEL,             \
@@ -538,7 +545,8 @@ Result Device::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t 
 Result Device::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const void* data, uint32_t stride)
 {
     CallScope scope(this, Call::DrawPrimitiveUP);
-    Result r = !data || !stride ? ERR_INVALIDCALL : CheckDraw(Call::DrawPrimitiveUP, type, primitiveCount, false, true);
+    Result r =
+        !data || !stride ? ERR_INVALIDCALL : CheckDraw(Call::DrawPrimitiveUP, type, primitiveCount, false, true);
     const uint32_t args[6] = {type, primitiveCount, stride, 0, 0, 0};
     if (r == OK) {
         Bind<VertexBuffer>(m_Streams[0], nullptr);

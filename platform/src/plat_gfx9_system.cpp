@@ -23,8 +23,7 @@ bool g_Refused = false;
 
 bool IsDisplayFormat(uint32_t format)
 {
-    return format == FMT_X8R8G8B8 || format == FMT_A2R10G10B10 || format == FMT_R5G6B5 ||
-           format == FMT_X1R5G5B5;
+    return format == FMT_X8R8G8B8 || format == FMT_A2R10G10B10 || format == FMT_R5G6B5 || format == FMT_X1R5G5B5;
 }
 
 // The back-buffer formats that go with an adapter (display) format.
@@ -91,16 +90,16 @@ AdapterConfig DefaultAdapter()
         {FMT_INDEX16, 0, TYPE_BIT(RTYPE_INDEXBUFFER)},
         {FMT_INDEX32, 0, TYPE_BIT(RTYPE_INDEXBUFFER)},
     };
-    for (uint32_t format : {uint32_t(FMT_A8R8G8B8), uint32_t(FMT_X8R8G8B8), uint32_t(FMT_D24S8),
-                            uint32_t(FMT_D24X8), uint32_t(FMT_A16B16G16R16F)}) {
+    for (uint32_t format : {uint32_t(FMT_A8R8G8B8), uint32_t(FMT_X8R8G8B8), uint32_t(FMT_D24S8), uint32_t(FMT_D24X8),
+                            uint32_t(FMT_A16B16G16R16F)}) {
         a.multiSample.push_back({format, MULTISAMPLE_NONMASKABLE, 4});
         for (uint32_t type : {2u, 4u, 8u})
             a.multiSample.push_back({format, type, 1});
     }
-    for (uint32_t color : {uint32_t(FMT_A8R8G8B8), uint32_t(FMT_X8R8G8B8), uint32_t(FMT_R5G6B5),
-                           uint32_t(FMT_A2R10G10B10), uint32_t(FMT_A16B16G16R16F), uint32_t(FMT_R32F),
-                           uint32_t(FMT_R16F), uint32_t(FMT_G16R16F), uint32_t(FMT_G32R32F),
-                           uint32_t(FMT_A32B32G32R32F), uint32_t(FMT_G16R16)})
+    for (uint32_t color :
+         {uint32_t(FMT_A8R8G8B8), uint32_t(FMT_X8R8G8B8), uint32_t(FMT_R5G6B5), uint32_t(FMT_A2R10G10B10),
+          uint32_t(FMT_A16B16G16R16F), uint32_t(FMT_R32F), uint32_t(FMT_R16F), uint32_t(FMT_G16R16F),
+          uint32_t(FMT_G32R32F), uint32_t(FMT_A32B32G32R32F), uint32_t(FMT_G16R16)})
         for (uint32_t depth : {uint32_t(FMT_D24S8), uint32_t(FMT_D24X8), uint32_t(FMT_D16), uint32_t(FMT_D32)})
             a.depthStencilMatches.push_back({color, depth});
     return a;
@@ -297,8 +296,8 @@ Result System::CreateDevice(uint32_t adapter, uint32_t deviceType, void* window,
         return m_iFailDeviceCode;
     if (deviceType != DEVTYPE_HAL && !(deviceType == DEVTYPE_REF && a->referenceDevice))
         return ERR_NOTAVAILABLE;
-    const uint32_t vp =
-        behaviour & (CREATE_SOFTWARE_VERTEXPROCESSING | CREATE_HARDWARE_VERTEXPROCESSING | CREATE_MIXED_VERTEXPROCESSING);
+    const uint32_t vp = behaviour & (CREATE_SOFTWARE_VERTEXPROCESSING | CREATE_HARDWARE_VERTEXPROCESSING |
+                                     CREATE_MIXED_VERTEXPROCESSING);
     if (vp != CREATE_SOFTWARE_VERTEXPROCESSING && vp != CREATE_HARDWARE_VERTEXPROCESSING &&
         vp != CREATE_MIXED_VERTEXPROCESSING)
         return ERR_INVALIDCALL;

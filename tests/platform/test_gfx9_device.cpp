@@ -44,7 +44,8 @@ protected:
         p.enableAutoDepthStencil = true;
         p.autoDepthStencilFormat = FMT_D24S8;
         p.multiSampleType = multiSample;
-        ASSERT_EQ(OK, system->CreateDevice(0, DEVTYPE_HAL, nullptr, CREATE_HARDWARE_VERTEXPROCESSING, &p, &m_pDevice));
+        ASSERT_EQ(OK,
+                  system->CreateDevice(0, DEVTYPE_HAL, nullptr, CREATE_HARDWARE_VERTEXPROCESSING, &p, &m_pDevice));
         system->Release();
     }
 
@@ -68,7 +69,8 @@ protected:
     {
         std::vector<uint8_t> rows;
         for (uint32_t y = 0; y < s->Rows(); ++y)
-            rows.insert(rows.end(), s->Bits() + size_t(y) * s->Pitch(), s->Bits() + size_t(y) * s->Pitch() + s->RowBytes());
+            rows.insert(rows.end(), s->Bits() + size_t(y) * s->Pitch(),
+                        s->Bits() + size_t(y) * s->Pitch() + s->RowBytes());
         return rows;
     }
     static uint32_t Pixel(const Surface* s, uint32_t x, uint32_t y)
@@ -122,12 +124,14 @@ TEST_F(Gfx9Device, TwoAdaptersAndEveryResourceKindKeepTheirBytes)
     EXPECT_EQ(12u, system->GetAdapterModeCount(0, FMT_X8R8G8B8));
     EXPECT_EQ(0u, system->GetAdapterModeCount(0, FMT_A2R10G10B10));
     EXPECT_EQ(OK, system->CheckDepthStencilMatch(0, DEVTYPE_HAL, FMT_X8R8G8B8, FMT_A8R8G8B8, FMT_D24S8));
-    EXPECT_EQ(OK, system->CheckDeviceFormat(0, DEVTYPE_HAL, FMT_X8R8G8B8, USAGE_RENDERTARGET, RTYPE_TEXTURE, FMT_R32F));
+    EXPECT_EQ(OK,
+              system->CheckDeviceFormat(0, DEVTYPE_HAL, FMT_X8R8G8B8, USAGE_RENDERTARGET, RTYPE_TEXTURE, FMT_R32F));
     EXPECT_EQ(ERR_NOTAVAILABLE,
               system->CheckDeviceFormat(0, DEVTYPE_HAL, FMT_X8R8G8B8, USAGE_RENDERTARGET, RTYPE_TEXTURE, FMT_DXT1));
     uint32_t qualities = 0;
     EXPECT_EQ(OK, system->CheckDeviceMultiSampleType(0, DEVTYPE_HAL, FMT_A8R8G8B8, true, 4, &qualities));
-    EXPECT_EQ(ERR_NOTAVAILABLE, system->CheckDeviceMultiSampleType(0, DEVTYPE_HAL, FMT_A8R8G8B8, true, 3, &qualities));
+    EXPECT_EQ(ERR_NOTAVAILABLE,
+              system->CheckDeviceMultiSampleType(0, DEVTYPE_HAL, FMT_A8R8G8B8, true, 3, &qualities));
     Caps caps;
     ASSERT_EQ(OK, system->GetDeviceCaps(1, DEVTYPE_HAL, &caps));
     EXPECT_EQ(256.0f, caps.maxPointSize);
@@ -179,7 +183,8 @@ TEST_F(Gfx9Device, TwoAdaptersAndEveryResourceKindKeepTheirBytes)
     EXPECT_EQ(0u, noAutoMips->GetUsage());
     noAutoMips->Release();
     Texture* autoMips = nullptr;
-    ASSERT_EQ(OK, device->CreateTexture(64, 64, 0, USAGE_AUTOGENMIPMAP, FMT_A8R8G8B8, POOL_MANAGED, &autoMips, nullptr));
+    ASSERT_EQ(OK,
+              device->CreateTexture(64, 64, 0, USAGE_AUTOGENMIPMAP, FMT_A8R8G8B8, POOL_MANAGED, &autoMips, nullptr));
     EXPECT_EQ(1u, autoMips->GetLevelCount());
 
     VertexBuffer* vb = nullptr;
@@ -449,7 +454,8 @@ protected:
     }
     void TearDown() override
     {
-        for (Object* o : std::initializer_list<Object*>{m_pDeclaration, m_pVertices, m_pInstances, m_pIndices, m_pVS, m_pPS})
+        for (Object* o :
+             std::initializer_list<Object*>{m_pDeclaration, m_pVertices, m_pInstances, m_pIndices, m_pVS, m_pPS})
             o->Release();
         Gfx9Device::TearDown();
     }
@@ -537,7 +543,8 @@ TEST_F(Gfx9Drawing, DrawRulesAreEnforced)
     EXPECT_EQ(1u, m_pDevice->CountFlags(Flag::InstancedDraw));
     EXPECT_EQ(OK, m_pDevice->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 0, 4, 0, 2));
     EXPECT_EQ(ERR_INVALIDCALL, m_pDevice->SetStreamSourceFreq(0, STREAMSOURCE_INSTANCEDATA | 1));
-    ASSERT_EQ(OK, m_pDevice->SetStreamSourceFreq(0, STREAMSOURCE_INDEXEDDATA | 9)); // 9 instances of 16 bytes: too many
+    ASSERT_EQ(OK,
+              m_pDevice->SetStreamSourceFreq(0, STREAMSOURCE_INDEXEDDATA | 9)); // 9 instances of 16 bytes: too many
     EXPECT_EQ(ERR_INVALIDCALL, m_pDevice->DrawIndexedPrimitive(PT_TRIANGLELIST, 0, 0, 4, 0, 2));
     EXPECT_EQ(1u, m_pDevice->CountFlags(Flag::DrawRange));
     m_pDevice->SetStreamSourceFreq(0, 1);
@@ -715,7 +722,8 @@ TEST_F(Gfx9Device, ScriptedFailures)
     m_pDevice->FailCreate(CreateKind::Texture, 2, ERR_OUTOFVIDEOMEMORY);
     Texture* t[3] = {};
     EXPECT_EQ(OK, m_pDevice->CreateTexture(4, 4, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, &t[0], nullptr));
-    EXPECT_EQ(ERR_OUTOFVIDEOMEMORY, m_pDevice->CreateTexture(4, 4, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, &t[1], nullptr));
+    EXPECT_EQ(ERR_OUTOFVIDEOMEMORY,
+              m_pDevice->CreateTexture(4, 4, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, &t[1], nullptr));
     EXPECT_EQ(nullptr, t[1]);
     EXPECT_EQ(OK, m_pDevice->CreateTexture(4, 4, 1, 0, FMT_A8R8G8B8, POOL_MANAGED, &t[2], nullptr));
 
@@ -790,9 +798,12 @@ TEST_F(Gfx9Device, GammaRampAndCreationChecks)
     EXPECT_EQ(SGR_CALIBRATE, m_pDevice->GetGammaRampFlags());
 
     Texture* t = nullptr;
-    EXPECT_EQ(ERR_INVALIDCALL, m_pDevice->CreateTexture(4, 4, 4, 0, FMT_A8R8G8B8, POOL_MANAGED, &t, nullptr)); // 3 levels at most
-    EXPECT_EQ(ERR_INVALIDCALL, m_pDevice->CreateTexture(4, 4, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_MANAGED, &t, nullptr));
-    EXPECT_EQ(ERR_INVALIDCALL, m_pDevice->CreateTexture(4, 4, 1, USAGE_DYNAMIC, FMT_A8R8G8B8, POOL_MANAGED, &t, nullptr));
+    EXPECT_EQ(ERR_INVALIDCALL,
+              m_pDevice->CreateTexture(4, 4, 4, 0, FMT_A8R8G8B8, POOL_MANAGED, &t, nullptr)); // 3 levels at most
+    EXPECT_EQ(ERR_INVALIDCALL,
+              m_pDevice->CreateTexture(4, 4, 1, USAGE_RENDERTARGET, FMT_A8R8G8B8, POOL_MANAGED, &t, nullptr));
+    EXPECT_EQ(ERR_INVALIDCALL,
+              m_pDevice->CreateTexture(4, 4, 1, USAGE_DYNAMIC, FMT_A8R8G8B8, POOL_MANAGED, &t, nullptr));
     EXPECT_EQ(ERR_INVALIDCALL, m_pDevice->CreateTexture(4, 4, 1, 0, 12345, POOL_MANAGED, &t, nullptr));
     // A default-pool texture locks only with dynamic usage.
     LockedRect locked;
@@ -808,8 +819,10 @@ TEST_F(Gfx9Device, GammaRampAndCreationChecks)
     plain.caps.caps2 = 0;
     SetAdapterTable({plain});
     Make(16, 16);
-    EXPECT_EQ(ERR_INVALIDCALL, m_pDevice->CreateTexture(4, 4, 0, USAGE_AUTOGENMIPMAP, FMT_A8R8G8B8, POOL_MANAGED, &t, nullptr));
-    EXPECT_EQ(ERR_INVALIDCALL, m_pDevice->CreateTexture(4, 4, 1, USAGE_DYNAMIC, FMT_A8R8G8B8, POOL_DEFAULT, &t, nullptr));
+    EXPECT_EQ(ERR_INVALIDCALL,
+              m_pDevice->CreateTexture(4, 4, 0, USAGE_AUTOGENMIPMAP, FMT_A8R8G8B8, POOL_MANAGED, &t, nullptr));
+    EXPECT_EQ(ERR_INVALIDCALL,
+              m_pDevice->CreateTexture(4, 4, 1, USAGE_DYNAMIC, FMT_A8R8G8B8, POOL_DEFAULT, &t, nullptr));
 }
 
 TEST(Gfx9System, CreationIsRefusedWhenAsked)
@@ -829,10 +842,13 @@ TEST(Gfx9System, CreationIsRefusedWhenAsked)
     p.swapEffect = SWAPEFFECT_FLIP;
     Device* device = nullptr;
     system->FailCreateDevice(1, ERR_NOTAVAILABLE);
-    EXPECT_EQ(ERR_NOTAVAILABLE, system->CreateDevice(0, DEVTYPE_HAL, nullptr, CREATE_HARDWARE_VERTEXPROCESSING, &p, &device));
-    EXPECT_EQ(ERR_INVALIDCALL, system->CreateDevice(0, DEVTYPE_HAL, nullptr, 0, &p, &device)); // no vertex processing
-    p.backBufferWidth = 801; // no such mode
-    EXPECT_EQ(ERR_INVALIDCALL, system->CreateDevice(0, DEVTYPE_HAL, nullptr, CREATE_HARDWARE_VERTEXPROCESSING, &p, &device));
+    EXPECT_EQ(ERR_NOTAVAILABLE,
+              system->CreateDevice(0, DEVTYPE_HAL, nullptr, CREATE_HARDWARE_VERTEXPROCESSING, &p, &device));
+    EXPECT_EQ(ERR_INVALIDCALL,
+              system->CreateDevice(0, DEVTYPE_HAL, nullptr, 0, &p, &device)); // no vertex processing
+    p.backBufferWidth = 801;                                                  // no such mode
+    EXPECT_EQ(ERR_INVALIDCALL,
+              system->CreateDevice(0, DEVTYPE_HAL, nullptr, CREATE_HARDWARE_VERTEXPROCESSING, &p, &device));
     p.backBufferWidth = 800;
     ASSERT_EQ(OK, system->CreateDevice(0, DEVTYPE_HAL, nullptr, CREATE_HARDWARE_VERTEXPROCESSING, &p, &device));
     DisplayMode mode;

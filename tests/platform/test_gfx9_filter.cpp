@@ -70,7 +70,7 @@ TEST_F(Gfx9Filter, BoxAveragesTwoByTwo)
     EXPECT_EQ(255, row->PeekLevel(0, 1)->Bits()[1]);
     ASSERT_EQ(OK, FilterTexture(row, nullptr, 0, FILTER_LINEAR | FILTER_MIRROR));
     EXPECT_EQ(50, row->PeekLevel(0, 1)->Bits()[0]);
-    EXPECT_EQ(228, row->PeekLevel(0, 1)->Bits()[1]); // 227.5
+    EXPECT_EQ(228, row->PeekLevel(0, 1)->Bits()[1]);                        // 227.5
     EXPECT_EQ(ERR_INVALIDCALL, FilterTexture(row, nullptr, 3, FILTER_BOX)); // no level 3
     EXPECT_EQ(ERR_INVALIDCALL, FilterTexture(row, nullptr, 0, 9));
     row->Release();
@@ -117,17 +117,19 @@ TEST_F(Gfx9Filter, LoadSurfaceCopiesAndDownscales)
         EXPECT_EQ(0, std::memcmp(source->Bits() + y * source->Pitch(), same->Bits() + y * same->Pitch(), 16));
     ASSERT_EQ(OK, LoadSurfaceFromSurface(half, nullptr, nullptr, source, nullptr, nullptr, FILTER_BOX, 0));
     // Texel (1,1) of the half surface averages source texels (2..3, 2..3).
-    const uint32_t a = (0x10 * (10 + 11 + 14 + 15) + 2) / 4, r = (32 + 48 + 32 + 48) / 4, g = (32 + 32 + 48 + 48) / 4,
-                   b = (16 + 20 + 20 + 24) / 4;
+    const uint32_t a = (0x10 * (10 + 11 + 14 + 15) + 2) / 4, r = (32 + 48 + 32 + 48) / 4,
+                   g = (32 + 32 + 48 + 48) / 4, b = (16 + 20 + 20 + 24) / 4;
     EXPECT_EQ(a << 24 | r << 16 | g << 8 | b, Get32(half, 1, 1));
     // A conversion sets the unused byte.
     ASSERT_EQ(OK, LoadSurfaceFromSurface(other, nullptr, nullptr, source, nullptr, nullptr, FILTER_NONE, 0));
     EXPECT_EQ((Get32(source, 2, 3) & 0xFFFFFF) | 0xFF000000u, Get32(other, 2, 3));
-    EXPECT_EQ(ERR_INVALIDCALL, LoadSurfaceFromSurface(half, nullptr, nullptr, source, nullptr, nullptr, FILTER_BOX, 1));
+    EXPECT_EQ(ERR_INVALIDCALL,
+              LoadSurfaceFromSurface(half, nullptr, nullptr, source, nullptr, nullptr, FILTER_BOX, 1));
     // A surface that cannot be locked is refused.
     Surface* target = nullptr;
     ASSERT_EQ(OK, m_pDevice->CreateRenderTarget(4, 4, FMT_A8R8G8B8, 0, 0, false, &target, nullptr));
-    EXPECT_EQ(ERR_INVALIDCALL, LoadSurfaceFromSurface(same, nullptr, nullptr, target, nullptr, nullptr, FILTER_NONE, 0));
+    EXPECT_EQ(ERR_INVALIDCALL,
+              LoadSurfaceFromSurface(same, nullptr, nullptr, target, nullptr, nullptr, FILTER_NONE, 0));
     for (Surface* s : {source, same, half, other, target})
         s->Release();
 }

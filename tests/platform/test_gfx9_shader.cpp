@@ -155,9 +155,18 @@ TEST(Gfx9Shader, ErrorsGoToTheErrorBuffer)
     EXPECT_EQ(0, includes.open); // a.h was closed on the way out
 
     const char* bad[] = {
-        "#if\n#endif\n",          "#if 1 / 0\n#endif\n",  "#if 1\n",         "#endif\n",
-        "#else\n",                "#bogus\n",             "#include x\n",    "#define\n",
-        "#define F(a) a\nF(1,2)\n", "#if (1\n#endif\n",    "/* open\n",       "#if 1\n#else\n#else\n#endif\n",
+        "#if\n#endif\n",
+        "#if 1 / 0\n#endif\n",
+        "#if 1\n",
+        "#endif\n",
+        "#else\n",
+        "#bogus\n",
+        "#include x\n",
+        "#define\n",
+        "#define F(a) a\nF(1,2)\n",
+        "#if (1\n#endif\n",
+        "/* open\n",
+        "#if 1\n#else\n#else\n#endif\n",
         "#include \"self.h\"\n",
     };
     includes.files["self.h"] = "#include \"self.h\"\n";
@@ -187,11 +196,11 @@ TEST(Gfx9Shader, TheDeviceChecksBlobs)
     } cases[] = {
         {&ps.code, uint32_t(ps.code.size()), true, true},
         {&vs.code, uint32_t(vs.code.size()), false, true},
-        {&ps.code, uint32_t(ps.code.size()), false, false},     // a pixel shader as vertex shader
-        {&vs.code, uint32_t(vs.code.size()), true, false},      // and the other way
-        {&ps.code, uint32_t(ps.code.size()) - 4, true, false},  // truncated: no end token
-        {&ps.code, uint32_t(ps.code.size()) - 2, true, false},  // not a multiple of 4
-        {&ps.code, 4, true, false},                             // the version alone
+        {&ps.code, uint32_t(ps.code.size()), false, false},    // a pixel shader as vertex shader
+        {&vs.code, uint32_t(vs.code.size()), true, false},     // and the other way
+        {&ps.code, uint32_t(ps.code.size()) - 4, true, false}, // truncated: no end token
+        {&ps.code, uint32_t(ps.code.size()) - 2, true, false}, // not a multiple of 4
+        {&ps.code, 4, true, false},                            // the version alone
         {&ps.code, 0, true, false},
     };
     for (const Case& c : cases) {

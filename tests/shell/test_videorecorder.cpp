@@ -213,8 +213,7 @@ TEST_F(VideoRecorderTest, FailedOpenLeavesTheRecorderClosed)
 
     // A given surface is recorded in place of the back buffer.
     plat::Surface* own = nullptr;
-    ASSERT_EQ(plat::gfx9::OK,
-              m_Device->CreateRenderTarget(48, 32, plat::FMT_A8R8G8B8, 0, 0, false, &own, nullptr));
+    ASSERT_EQ(plat::gfx9::OK, m_Device->CreateRenderTarget(48, 32, plat::FMT_A8R8G8B8, 0, 0, false, &own, nullptr));
     ASSERT_TRUE(other.Open(own, Path("own.avi").c_str(), nullptr, 0, 30));
     EXPECT_TRUE(other.Open(nullptr, Path("ignored.avi").c_str(), nullptr, 0, 30)); // open already
     EXPECT_EQ(48u, other.GetWidth());
