@@ -497,6 +497,52 @@ TEST_F(TextureTest, AnyTextureAndDirectLoadsStayOutOfTheTables)
     mine->Release();
 }
 
+// Texture and model names come from data (materials, models, scripts,
+// saves): they open only by checked names, never outside the mounts.
+TEST_F(TextureTest, NamesFromDataStayInsideTheMounts)
+{
+    std::filesystem::create_directories(root / "data/sub");
+    fsfix::WriteBytes(root / "outside/x.dds", ColourDDS(4, 1, 0x12));
+    fsfix::Write(root / "outside/m.xob", "secret");
+    WriteData("tex/ok.dds", ColourDDS(4, 1, 0x34));
+    WriteData("models/ok.xob", "hull");
+    const std::string climbing = "sub/../../outside/x";
+    const std::string absolute = root / "outside/x";
+
+    for (const std::string& name : {climbing, absolute}) {
+        for (uint flags : {0u, uint(TEXFLAG_ASYNC)}) {
+            EXPECT_EQ(manager->CreateTextureFromFile(name.c_str(), flags, 0, 0), nullptr) << name;
+            EXPECT_EQ(manager->LoadAnyTexture((name + ".dds").c_str(), flags, 0, 0), nullptr) << name;
+        }
+        EXPECT_EQ(LoadTexture(&renderer, (name + ".dds").c_str(), 0, 0), nullptr) << name;
+        char physical[256];
+        EXPECT_FALSE(ResourceManager::GetPhysicalTextureName(name.c_str(), physical)) << name;
+        // A reload request named by such a name reads nothing.
+        Texture* target = manager->CreatePlaceholderTexture("target", 0, 0);
+        ASSERT_TRUE(target);
+        auto* request = new LoadTextureResource(target, 0, 0, 0, 0);
+        request->SetName((name + ".dds").c_str());
+        EXPECT_FALSE(request->DoLoad()) << name;
+        delete request;
+        target->Release();
+    }
+    for (const std::string& name : {std::string("sub/../../outside/m.xob"), root / "outside/m.xob"}) {
+        for (uint flags : {0u, uint(VOBJ_ASYNC)})
+            EXPECT_EQ(manager->GetVObject(name.c_str(), flags), nullptr) << name;
+    }
+    EXPECT_EQ(manager->GetNumLoadingResources(), 0u);
+
+    // Names inside the mounts load as before.
+    Texture* ok = manager->CreateTextureFromFile("tex/ok", 0, 0, 0);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->GetPixel(0, 0), 0x34343434u);
+    ok->Release();
+    VObjectResource* model = manager->GetVObject("$data:models/ok.xob", 0);
+    ASSERT_TRUE(model);
+    EXPECT_EQ(Contents(model), "hull");
+    model->Release();
+}
+
 TEST_F(TextureTest, TexturesStillHeldAtShutdownAreReported)
 {
     WriteData("kept.dds", ColourDDS(2, 1, 1));

@@ -75,7 +75,8 @@ bool ResourceManager::GetPhysicalTextureName(CStr name, char* out)
         for (const char* extension : TextureCache::s_ImageExtensions) {
             std::memcpy(out, name.cstr(), length);
             std::strcpy(out + length, extension);
-            if (fs->FileExists(out))
+            // Texture names come from data: only names inside the mounts.
+            if (fs->CheckName(out, FILEMODE_READ) && fs->FileExists(out))
                 return true;
         }
     }
@@ -389,9 +390,10 @@ VObjectResource* IResourceManager::GetVObject(CStr name, uint flags)
     m_CacheLock.Leave();
 
     FileSystem* fs = GetFileSystem();
-    // A background load reads the file later: no pre-read of its first page now.
+    // A background load reads the file later: no pre-read of its first page
+    // now. Object names come from data: only names inside the mounts.
     uint mode = (flags & VOBJ_ASYNC) ? uint(FILEMODE_READ | FILEMODE_NOPREREAD) : uint(FILEMODE_READ);
-    VFile* file = fs ? fs->Open(fixed, mode) : nullptr;
+    VFile* file = fs ? fs->OpenChecked(fixed, mode) : nullptr;
     if (!file) {
         m_ObjectLock.Leave();
         return fail();

@@ -133,10 +133,12 @@ Texture* TextureCache::LoadAnyInternal(char* name, int length, uint flags, Textu
     if (!(flags & TEXFLAG_ASYNC) && !CheckMainThread())
         flags |= TEXFLAG_ASYNC; // device textures are made on the main thread only
     const bool async = (flags & TEXFLAG_ASYNC) != 0;
+    // Texture names come from data (materials, models, scripts): only names
+    // inside the mounts.
     VFile* file = nullptr;
     for (const char* extension : s_ImageExtensions) {
         std::strcpy(name + length, extension);
-        file = fs->Open(name, async ? uint(FILEMODE_READ | FILEMODE_NOPREREAD) : uint(FILEMODE_READ));
+        file = fs->OpenChecked(name, async ? uint(FILEMODE_READ | FILEMODE_NOPREREAD) : uint(FILEMODE_READ));
         if (file)
             break;
     }
@@ -319,7 +321,7 @@ Texture* LoadTexture(RendererService* renderer, CStr name, uint flags, TextureUs
     char fixed[kNameLength];
     ResourceManager::FixName(name, fixed);
     FileSystem* fs = GetFileSystem();
-    VFile* file = fs && renderer ? fs->Open(fixed, FILEMODE_READ) : nullptr;
+    VFile* file = fs && renderer ? fs->OpenChecked(fixed, FILEMODE_READ) : nullptr;
     if (!file)
         return nullptr;
     CFileInputStream stream(file, false);
