@@ -543,6 +543,67 @@ TEST_F(TextureTest, NamesFromDataStayInsideTheMounts)
     model->Release();
 }
 
+namespace {
+
+// Notes, for each texture request queued, which manager its texture had at
+// that moment: the loader thread may take the request at once and reads it.
+struct WatchingManager : IResourceManager {
+    using IResourceManager::IResourceManager;
+    std::vector<ResourceManager*> managers;
+    void AddLoadResource(LoadResource* request) override
+    {
+        if (request->HasType(TYPEID_LOADTEXTURERESOURCE))
+            managers.push_back(static_cast<LoadTextureResource*>(request)->GetTexture()->GetManager());
+        IResourceManager::AddLoadResource(request);
+    }
+};
+
+} // namespace
+
+TEST_F(TextureTest, ABackgroundTextureBelongsToItsManagerBeforeItsRequestIsQueued)
+{
+    WriteData("later.dds", ColourDDS(4, 1, 0x5A));
+    delete manager;
+    auto* watching = new WatchingManager(&renderer);
+    manager = watching;
+    manager->SetCurrent();
+    Texture* texture = manager->CreateTextureFromFile("later", TEXFLAG_ASYNC, 0, 0);
+    ASSERT_TRUE(texture);
+    ASSERT_EQ(watching->managers.size(), 1u);
+    EXPECT_EQ(watching->managers[0], manager);
+    EXPECT_EQ(texture->GetManager(), manager);
+    EXPECT_EQ(manager->GetTexture("later"), texture);
+    texture->Release(); // the one GetTexture added
+    ASSERT_TRUE(WaitForLoaded(*manager, 1));
+    manager->Update(Timer::GetTicks(), 15);
+    EXPECT_EQ(texture->GetPixel(0, 0), 0x5A5A5A5Au);
+    texture->Release();
+}
+
+// GetInfo reads the queues under their locks: while another thread holds
+// the loaded queue (as the frame does while it applies), GetInfo waits.
+TEST_F(ResourceTest, InfoReadsTheQueuesUnderTheirLocks)
+{
+    auto* manager = new IResourceManager();
+    std::atomic<bool> done{false};
+    ResourceInfo info{};
+    manager->Lock();
+    std::thread reader([&] {
+        manager->GetInfo(info);
+        done = true;
+    });
+    // However long the reader is given, it cannot finish while the lock is held.
+    for (int i = 0; i < 40 && !done; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(done);
+    manager->Unlock();
+    reader.join();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(info.loadQueue, 0u);
+    EXPECT_EQ(info.loadedQueue, 0u);
+    delete manager;
+}
+
 TEST_F(TextureTest, TexturesStillHeldAtShutdownAreReported)
 {
     WriteData("kept.dds", ColourDDS(2, 1, 1));

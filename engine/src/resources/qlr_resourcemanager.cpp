@@ -706,11 +706,23 @@ uint IResourceManager::GetNumRecentLoadingTextures()
 
 void IResourceManager::GetInfo(ResourceInfo& info)
 {
+    // Each count under the lock of what it counts; the loader thread changes
+    // the queues all the time.
     info.loadedBytes = m_iLoadedBytes.load();
-    info.loadQueue = m_LoadQueue.count;
-    info.loadedQueue = m_LoadedQueue.count;
-    info.objects = m_Objects.Count();
-    info.cached = m_Cache.Count();
+    {
+        ScopedLock load(&m_LoadLock);
+        info.loadQueue = m_LoadQueue.count;
+    }
+    {
+        ScopedLock loaded(&m_LoadedLock);
+        info.loadedQueue = m_LoadedQueue.count;
+    }
+    {
+        ScopedLock cache(&m_CacheLock);
+        ScopedLock objects(&m_ObjectLock);
+        info.objects = m_Objects.Count();
+        info.cached = m_Cache.Count();
+    }
     info.textures = m_TextureCache.Count();
 }
 
