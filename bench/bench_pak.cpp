@@ -170,11 +170,13 @@ void BM_ZlibUncompress(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * ENTRY_SIZE);
 }
 
-BENCHMARK(BM_PakStored)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PosixRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PakPacked)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibStream)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
+// Real time: the page cache's reads complete on threads of their own, whose
+// time the reading thread's processor time would leave out.
+BENCHMARK(BM_PakStored)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PosixRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PakPacked)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZlibStream)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -208,9 +210,9 @@ int main(int argc, char** argv)
             std::printf("%s: ours / peer time %.2f\n", what, b / a);
     };
     std::printf("\nRatios (median of the repetitions, time per byte, lower is better):\n");
-    ratio("stored entry / read()", "BM_PakStored", "BM_PosixRead");
-    ratio("packed entry / streaming inflate, same read sizes", "BM_PakPacked", "BM_ZlibStream");
-    ratio("packed entry / whole-buffer uncompress", "BM_PakPacked", "BM_ZlibUncompress");
+    ratio("stored entry / read()", "BM_PakStored/real_time", "BM_PosixRead/real_time");
+    ratio("packed entry / streaming inflate, same read sizes", "BM_PakPacked/real_time", "BM_ZlibStream/real_time");
+    ratio("packed entry / whole-buffer uncompress", "BM_PakPacked/real_time", "BM_ZlibUncompress/real_time");
     benchmark::Shutdown();
     return 0;
 }
