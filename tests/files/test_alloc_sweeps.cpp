@@ -177,11 +177,9 @@ TEST(AllocationSweep, ImageLoads)
         Bytes zl0(z);
         compress2(zl0.data(), &z, l0.data(), uLong(l0.size()), 6);
         zl0.resize(z);
-        cases.push_back({"compressed DDS COPY and ZLIB",
-                         MakeCompressedDDS(16, 16, argb, false,
-                                           {{CDDS_COPY, l2},
-                                            {CDDS_COPY, l1},
-                                            {CDDS_ZLIB, zl0}})});
+        cases.push_back(
+            {"compressed DDS COPY and ZLIB",
+             MakeCompressedDDS(16, 16, argb, false, {{CDDS_COPY, l2}, {CDDS_COPY, l1}, {CDDS_ZLIB, zl0}})});
     }
     {
         // The writer's own output for a cube of 24-bit pixels, in LZO.

@@ -299,7 +299,7 @@ std::vector<uchar> ChildrenPastTheirParents(int levels)
 {
     std::vector<uchar> file = {'F', 'O', 'R', 'M', 0, 0, 0, 0, 'W', 'A', 'L', 'K'};
     for (int i = 0; i < levels; ++i) {
-        file.insert(file.end(), {'P', 'A', 'A', 'A', 0, 0, 0, 8});    // the parent: 8 bytes of body
+        file.insert(file.end(), {'P', 'A', 'A', 'A', 0, 0, 0, 8}); // the parent: 8 bytes of body
         file.insert(file.end(), {'P', 'A', 'A', 'A', 1, 0, 0, 0}); // the child: 16 MiB
     }
     uint length = static_cast<uint>(file.size() - 8);

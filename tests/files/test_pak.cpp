@@ -241,8 +241,16 @@ TEST(Pak, EntriesWithNamesThatLeaveTheArchiveAreRefused)
     unsigned offset = 12 + 8 + 35 + 8;
     Bytes children;
     pakw::PutFile(children, "ok.txt", offset, 5, 5, false);
-    const std::string refused[] = {"..", ".", "a\x01" "b", std::string("nul\0x", 5), "c:x", "a\\b", "a/b",
-                                   ".hidden", "del\x7f"};
+    const std::string refused[] = {"..",
+                                   ".",
+                                   "a\x01"
+                                   "b",
+                                   std::string("nul\0x", 5),
+                                   "c:x",
+                                   "a\\b",
+                                   "a/b",
+                                   ".hidden",
+                                   "del\x7f"};
     for (const std::string& name : refused)
         pakw::PutFile(children, name, offset, 5, 5, false);
     pakw::PutDirectory(children, "..", 1);
@@ -268,8 +276,8 @@ TEST(Pak, EntriesWithNamesThatLeaveTheArchiveAreRefused)
     const char* logged[] = {"..", ".", "a?b", "nul?x", "c:x", "a\\b", "a/b", ".hidden", "del?", ".."};
     ASSERT_EQ(log.lines.size(), std::size(logged));
     for (size_t i = 0; i < std::size(logged); ++i)
-        EXPECT_EQ(log.lines[i], std::string("4 Pak archive : entry '") + logged[i] +
-                                    "' refused, its name is not a plain name");
+        EXPECT_EQ(log.lines[i],
+                  std::string("4 Pak archive : entry '") + logged[i] + "' refused, its name is not a plain name");
 
     // Past sixteen refusals one line gives the count instead.
     Bytes many;

@@ -427,8 +427,7 @@ TEST(TParser, DefineExpansionIsBoundedPerDefineAndPerFile)
         parser.files["deep.txt"] = chain(10) + "D9\n";
         EXPECT_EQ(parser.Parse(CStr("deep.txt"), true), PE_TOOMANYTOKENS);
         ASSERT_EQ(handler.reports.size(), 1u);
-        EXPECT_EQ(handler.reports[0].message,
-                  "CParser: define 'D7' passes 65535 tokens on line 8, module deep.txt");
+        EXPECT_EQ(handler.reports[0].message, "CParser: define 'D7' passes 65535 tokens on line 8, module deep.txt");
         EXPECT_EQ(parser.GetNumLines(), 0);
     }
     {

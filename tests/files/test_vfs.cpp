@@ -415,8 +415,8 @@ TEST_F(VfsTest, WritesNeverLeaveTheirMount)
     EXPECT_EQ(fsfix::ReadFileText(profile + "/Player/one.sav"), "12345");
 
     // Writes through mounts by the plain forms.
-    for (const char* name : {"$profile:../escape.bin", "$data:../escape.bin", "sub/../../escape.bin",
-                             "$profile:x\ty.bin"}) {
+    for (const char* name :
+         {"$profile:../escape.bin", "$data:../escape.bin", "sub/../../escape.bin", "$profile:x\ty.bin"}) {
         EXPECT_EQ(fs->Open(name, FILEMODE_CREATE), nullptr) << name;
         EXPECT_EQ(fs->Open(name, FILEMODE_UPDATE), nullptr) << name;
         EXPECT_FALSE(fs->CopyFileA(name, "a.txt")) << name;
