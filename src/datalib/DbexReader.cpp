@@ -36,55 +36,6 @@ bool DbexStream::Seek(int64_t position)
     return true;
 }
 
-void DbexStream::SetFailed(bool eof)
-{
-    m_Fail = true;
-    if (eof)
-        m_Eof = true;
-}
-
-bool DbexStream::ReadBytes(void* destination, std::size_t count)
-{
-    if (!Good())
-        return false;
-    if (count > Remaining()) {
-        SetFailed(true);
-        return false;
-    }
-    if (count)
-        std::memcpy(destination, m_Data.data() + m_Position, count);
-    m_Position += count;
-    return true;
-}
-
-bool DbexStream::ReadUInt32(uint32_t& value)
-{
-    uint8_t b[4];
-    if (!ReadBytes(b, 4))
-        return false;
-    value = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-            static_cast<uint32_t>(b[3]) << 24;
-    return true;
-}
-
-bool DbexStream::ReadInt32(int32_t& value)
-{
-    uint32_t bits;
-    if (!ReadUInt32(bits))
-        return false;
-    value = static_cast<int32_t>(bits);
-    return true;
-}
-
-bool DbexStream::ReadFloat(float& value)
-{
-    uint32_t bits;
-    if (!ReadUInt32(bits))
-        return false;
-    std::memcpy(&value, &bits, sizeof value);
-    return true;
-}
-
 bool DbexStream::ReadString(std::string& value)
 {
     int32_t length;
@@ -229,55 +180,6 @@ bool DbexReader::SelectTable(const std::string& name, std::string& reason)
         return false;
     }
     return true;
-}
-
-bool DbexReader::HasRow() const
-{
-    if (!CurrentTable || !Stream.Good())
-        return false;
-    int64_t position = static_cast<int64_t>(Stream.Position());
-    int64_t start = CurrentTable->SectionOffset;
-    int64_t end = start + CurrentTable->SectionSize;
-    return position >= start && position < end;
-}
-
-bool DbexReader::CanRead(int column) const
-{
-    return HasRow() && column >= 1 && static_cast<std::size_t>(column) <= CurrentTable->ColumnTypes.size();
-}
-
-bool DbexReader::ColumnHasType(int column, int32_t a, int32_t b) const
-{
-    if (!CanRead(column))
-        return false;
-    int32_t type = CurrentTable->ColumnTypes[static_cast<std::size_t>(column) - 1];
-    return type == a || type == b;
-}
-
-bool DbexReader::ReadInt(int column, int32_t& value)
-{
-    if (!ColumnHasType(column, DBEX_INTEGER, DBEX_BOOLEAN))
-        return false;
-    Stream.ReadInt32(value);
-    return Stream.Good();
-}
-
-bool DbexReader::ReadBool(int column, bool& value)
-{
-    if (!ColumnHasType(column, DBEX_INTEGER, DBEX_BOOLEAN))
-        return false;
-    int32_t raw;
-    if (Stream.ReadInt32(raw))
-        value = raw != 0;
-    return Stream.Good();
-}
-
-bool DbexReader::ReadFloat(int column, float& value)
-{
-    if (!ColumnHasType(column, DBEX_FLOAT, DBEX_FLOAT))
-        return false;
-    Stream.ReadFloat(value);
-    return Stream.Good();
 }
 
 bool DbexReader::ReadString(int column, std::string& value)

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -64,17 +65,56 @@ public:
     std::size_t Size() const { return m_Data.size(); }
     std::size_t Remaining() const { return m_Data.size() - m_Position; }
 
-    bool ReadBytes(void* destination, std::size_t count);
-    bool ReadInt32(int32_t& value);
-    bool ReadUInt32(uint32_t& value);
-    bool ReadFloat(float& value);
+    bool ReadBytes(void* destination, std::size_t count)
+    {
+        if (!Good())
+            return false;
+        if (count > Remaining()) {
+            SetFailed(true);
+            return false;
+        }
+        if (count)
+            std::memcpy(destination, m_Data.data() + m_Position, count);
+        m_Position += count;
+        return true;
+    }
+    bool ReadUInt32(uint32_t& value)
+    {
+        uint8_t b[4];
+        if (!ReadBytes(b, 4))
+            return false;
+        value = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+                static_cast<uint32_t>(b[3]) << 24;
+        return true;
+    }
+    bool ReadInt32(int32_t& value)
+    {
+        uint32_t bits;
+        if (!ReadUInt32(bits))
+            return false;
+        value = static_cast<int32_t>(bits);
+        return true;
+    }
+    bool ReadFloat(float& value)
+    {
+        uint32_t bits;
+        if (!ReadUInt32(bits))
+            return false;
+        std::memcpy(&value, &bits, sizeof value);
+        return true;
+    }
     // A string: a signed length and that many bytes; the text keeps what
     // stands before the first zero byte. A negative length, or one longer
     // than the bytes that remain, reads nothing and sets failure.
     bool ReadString(std::string& value);
 
 private:
-    void SetFailed(bool eof);
+    void SetFailed(bool eof)
+    {
+        m_Fail = true;
+        if (eof)
+            m_Eof = true;
+    }
 
     std::vector<uint8_t> m_Data;
     std::size_t m_Position = 0;
@@ -113,16 +153,46 @@ public:
 
     // The current table is set, the stream is good and the read position
     // lies inside the current section.
-    bool HasRow() const;
+    bool HasRow() const
+    {
+        if (!CurrentTable || !Stream.Good())
+            return false;
+        int64_t position = static_cast<int64_t>(Stream.Position());
+        int64_t start = CurrentTable->SectionOffset;
+        return position >= start && position < start + CurrentTable->SectionSize;
+    }
     // HasRow, and the column number lies between 1 and the column count.
-    bool CanRead(int column) const;
+    bool CanRead(int column) const
+    {
+        return HasRow() && column >= 1 && static_cast<std::size_t>(column) <= CurrentTable->ColumnTypes.size();
+    }
 
     // Typed reads of column `column` (from 1) of the current row: false when
     // the column cannot be read or its type code does not fit the read, and
     // then nothing is read; otherwise true when the stream is still good.
-    bool ReadInt(int column, int32_t& value);
-    bool ReadBool(int column, bool& value);
-    bool ReadFloat(int column, float& value);
+    bool ReadInt(int column, int32_t& value)
+    {
+        if (!ColumnHasType(column, DBEX_INTEGER, DBEX_BOOLEAN))
+            return false;
+        Stream.ReadInt32(value);
+        return Stream.Good();
+    }
+    bool ReadBool(int column, bool& value)
+    {
+        if (!ColumnHasType(column, DBEX_INTEGER, DBEX_BOOLEAN))
+            return false;
+        int32_t raw;
+        if (Stream.ReadInt32(raw))
+            value = raw != 0;
+        return Stream.Good();
+    }
+    bool ReadFloat(int column, float& value)
+    {
+        if (!ColumnHasType(column, DBEX_FLOAT, DBEX_FLOAT))
+            return false;
+        Stream.ReadFloat(value);
+        return Stream.Good();
+    }
     bool ReadString(int column, std::string& value);
 
     // Empties the stream, the directory and the name map, and clears
@@ -138,5 +208,11 @@ public:
 private:
     int ReadHeader(const std::string& expectedIdentifier);
     int ReadDirectory();
-    bool ColumnHasType(int column, int32_t a, int32_t b) const;
+    bool ColumnHasType(int column, int32_t a, int32_t b) const
+    {
+        if (!CanRead(column))
+            return false;
+        int32_t type = CurrentTable->ColumnTypes[static_cast<std::size_t>(column) - 1];
+        return type == a || type == b;
+    }
 };

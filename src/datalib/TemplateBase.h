@@ -34,10 +34,11 @@
 // as long as the store, so pointers to them may be held freely.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class DataTemplateStore;
@@ -152,6 +153,79 @@ void ReportMissingDummy(int id);
 // (counted from 1), or before any row when `row` is 0.
 void ReportTableFailure(const char* table, int row, const std::string& reason, std::size_t kept, bool dummyAdded);
 
+template <class T> class CTemplateBaseList;
+
+// An ordered map from ID to record, kept as one array sorted by ID: a
+// table's rows are appended while it loads and sorted once at the end, then
+// looked up by halving. Iteration yields (ID, record) pairs in ID order.
+template <class T> class RecordIndex {
+public:
+    using value_type = std::pair<int, T*>;
+    using const_iterator = typename std::vector<value_type>::const_iterator;
+
+    const_iterator begin() const { return m_Entries.begin(); }
+    const_iterator end() const { return m_Entries.end(); }
+    std::size_t size() const { return m_Entries.size(); }
+    bool empty() const { return m_Entries.empty(); }
+    const_iterator find(int id) const
+    {
+        auto it = std::lower_bound(m_Entries.begin(), m_Entries.end(), id,
+                                   [](const value_type& entry, int key) { return entry.first < key; });
+        return it != m_Entries.end() && it->first == id ? it : m_Entries.end();
+    }
+    std::size_t count(int id) const { return find(id) != end() ? 1 : 0; }
+    void clear()
+    {
+        std::vector<value_type>().swap(m_Entries);
+        std::vector<T*>().swap(m_Dense);
+    }
+
+    // The record of an ID, or null.
+    T* Lookup(int id) const
+    {
+        if (!m_Dense.empty()) {
+            int64_t slot = static_cast<int64_t>(id) - m_DenseBase;
+            return slot >= 0 && slot < static_cast<int64_t>(m_Dense.size()) ? m_Dense[static_cast<std::size_t>(slot)]
+                                                                            : nullptr;
+        }
+        auto it = find(id);
+        return it != end() ? it->second : nullptr;
+    }
+
+private:
+    friend class CTemplateBaseList<T>;
+
+    void Append(int id, T* record) { m_Entries.emplace_back(id, record); }
+    // Sorts by ID; of several entries with one ID the first appended stays.
+    void Seal()
+    {
+        auto byId = [](const value_type& a, const value_type& b) { return a.first < b.first; };
+        if (!std::is_sorted(m_Entries.begin(), m_Entries.end(), byId))
+            std::stable_sort(m_Entries.begin(), m_Entries.end(), byId);
+        auto same = [](const value_type& a, const value_type& b) { return a.first == b.first; };
+        m_Entries.erase(std::unique(m_Entries.begin(), m_Entries.end(), same), m_Entries.end());
+        m_Entries.shrink_to_fit();
+
+        // IDs that lie close together (the usual case) are also found by
+        // their distance from the smallest one.
+        m_Dense.clear();
+        if (m_Entries.empty())
+            return;
+        int64_t low = m_Entries.front().first;
+        int64_t span = static_cast<int64_t>(m_Entries.back().first) - low + 1;
+        if (span > 4 * static_cast<int64_t>(m_Entries.size()) + 64)
+            return;
+        m_DenseBase = low;
+        m_Dense.assign(static_cast<std::size_t>(span), nullptr);
+        for (const value_type& entry : m_Entries)
+            m_Dense[static_cast<std::size_t>(entry.first - low)] = entry.second;
+    }
+
+    std::vector<value_type> m_Entries;
+    std::vector<T*> m_Dense;
+    int64_t m_DenseBase = 0;
+};
+
 // The list of one table over its record class T.
 template <class T> class CTemplateBaseList {
 public:
@@ -165,9 +239,8 @@ public:
     // the result is then null).
     T* GetById(int id) const
     {
-        auto it = RecordsById.find(id);
-        if (it != RecordsById.end())
-            return it->second;
+        if (T* record = RecordsById.Lookup(id))
+            return record;
         if (!Dummy)
             ReportMissingDummy(id);
         return Dummy;
@@ -179,7 +252,7 @@ public:
     // The rows in the order read, the dummy row excepted.
     std::vector<T*> Records;
     // Every row read, the dummy row too; the first row of an ID wins.
-    std::map<int, T*> RecordsById;
+    RecordIndex<T> RecordsById;
     // The record of ID -1, or null.
     T* Dummy = nullptr;
 
@@ -191,9 +264,8 @@ protected:
     {
         for (T* record : Records)
             delete record;
-        auto first = RecordsById.find(-1);
-        if (first != RecordsById.end() && first->second != Dummy)
-            delete first->second;
+        if (m_FirstDummyRow != Dummy)
+            delete m_FirstDummyRow;
         delete Dummy;
         RecordsById.clear();
     }
@@ -232,6 +304,7 @@ protected:
                 Add(record);
             }
         }
+        RecordsById.Seal();
     }
 
 private:
@@ -264,14 +337,18 @@ private:
     {
         if (record->ID == -1) {
             // A dummy replaced by a later one is unreachable unless it is
-            // the one that lookups of -1 find: then the map keeps it.
-            auto first = RecordsById.find(-1);
-            if (Dummy && (first == RecordsById.end() || first->second != Dummy))
+            // the first row of ID -1, which lookups of -1 keep finding.
+            if (Dummy && Dummy != m_FirstDummyRow)
                 delete Dummy;
             Dummy = record;
+            if (m_FirstDummyRow)
+                return;
+            m_FirstDummyRow = record;
         } else {
             Records.push_back(record);
         }
-        RecordsById.emplace(record->ID, record);
+        RecordsById.Append(record->ID, record);
     }
+
+    T* m_FirstDummyRow = nullptr;
 };
