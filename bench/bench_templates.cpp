@@ -8,6 +8,7 @@
 #include "bench_common.h"
 
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -232,6 +233,10 @@ void Quiet(int, const char*, void*) {}
 
 int main(int argc, char** argv)
 {
+    // Memory freed by one run stays with the process for the next, so that
+    // no run pays for fresh pages from the system and none for returning them.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
     qlr::SetLogSeamSink(&Quiet, nullptr);
     benchmark::Initialize(&argc, argv);
     Data();

@@ -25,6 +25,10 @@ public:
     bool WriteBool(bool value);
     bool WriteFloat(float value);
     bool WriteString(const std::string& value);
+    bool Write(int32_t value) { return WriteInt(value); }
+    bool Write(bool value) { return WriteBool(value); }
+    bool Write(float value) { return WriteFloat(value); }
+    bool Write(const std::string& value) { return WriteString(value); }
 
     // The whole cache: header with the identifier, directory, sections.
     // False (with Error set) when a value did not fit its column, a row is
@@ -56,22 +60,7 @@ private:
 template <class T> bool WriteRecord(DbexWriter& writer, const TableDef<T>& table, const T& record)
 {
     for (int i = 0; i < table.Info.ColumnCount; ++i) {
-        const ColumnDef<T>& column = table.Columns[i];
-        bool written = false;
-        switch (column.Type) {
-        case ColumnType::Int:
-            written = writer.WriteInt(record.*column.Int);
-            break;
-        case ColumnType::Bool:
-            written = writer.WriteBool(record.*column.Bool);
-            break;
-        case ColumnType::Float:
-            written = writer.WriteFloat(record.*column.Float);
-            break;
-        case ColumnType::String:
-            written = writer.WriteString(record.*column.Text);
-            break;
-        }
+        bool written = VisitColumn(table.Columns[i], record, [&](const auto& field) { return writer.Write(field); });
         if (!written)
             return false;
     }

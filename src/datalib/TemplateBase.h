@@ -83,6 +83,23 @@ template <class T> constexpr ColumnDef<T> Column(std::string T::*member)
     return {ColumnType::String, nullptr, nullptr, nullptr, member};
 }
 
+// Calls `use` with the member of `record` (a T or a const T) that the
+// column names, and answers what it answers.
+template <class T, class R, class F> bool VisitColumn(const ColumnDef<T>& column, R& record, F&& use)
+{
+    switch (column.Type) {
+    case ColumnType::Int:
+        return use(record.*column.Int);
+    case ColumnType::Bool:
+        return use(record.*column.Bool);
+    case ColumnType::Float:
+        return use(record.*column.Float);
+    case ColumnType::String:
+        return use(record.*column.Text);
+    }
+    return false;
+}
+
 // A table's column list for its record class; TemplateId is null where the
 // record has none.
 template <class T> struct TableDef {
@@ -106,6 +123,10 @@ public:
     virtual bool ReadBool(int column, bool& value) = 0;
     virtual bool ReadFloat(int column, float& value) = 0;
     virtual bool ReadString(int column, std::string& value) = 0;
+    bool Read(int column, int32_t& value) { return ReadInt(column, value); }
+    bool Read(int column, bool& value) { return ReadBool(column, value); }
+    bool Read(int column, float& value) { return ReadFloat(column, value); }
+    bool Read(int column, std::string& value) { return ReadString(column, value); }
     // After a row's reads: false (and failed) when the row consumed nothing,
     // since a row that does not move the source on would repeat without end.
     virtual bool EndRow() = 0;
@@ -311,22 +332,7 @@ private:
     static bool ReadRow(T& record, const TableDef<T>& table, RowSource& source)
     {
         for (int i = 0; i < table.Info.ColumnCount; ++i) {
-            const ColumnDef<T>& column = table.Columns[i];
-            bool read = false;
-            switch (column.Type) {
-            case ColumnType::Int:
-                read = source.ReadInt(i + 1, record.*column.Int);
-                break;
-            case ColumnType::Bool:
-                read = source.ReadBool(i + 1, record.*column.Bool);
-                break;
-            case ColumnType::Float:
-                read = source.ReadFloat(i + 1, record.*column.Float);
-                break;
-            case ColumnType::String:
-                read = source.ReadString(i + 1, record.*column.Text);
-                break;
-            }
+            bool read = VisitColumn(table.Columns[i], record, [&](auto& field) { return source.Read(i + 1, field); });
             if (!read)
                 return false;
         }

@@ -29,60 +29,24 @@ std::vector<Field> QueryColumns(const TableDesc& table)
     return fields;
 }
 
-const char* CppType(ColumnKind kind)
-{
-    switch (kind) {
-    case ColumnKind::Bool:
-        return "bool";
-    case ColumnKind::Float:
-        return "float";
-    case ColumnKind::String:
-        return "std::string";
-    default:
-        return "int32_t";
-    }
-}
+// How each kind of column appears in the record, the database and the cache.
+struct KindText {
+    const char* Cpp;
+    const char* Initialiser;
+    const char* Sql;
+    const char* Cache;
+};
 
-const char* Initialiser(ColumnKind kind)
+const KindText& Text(ColumnKind kind)
 {
-    switch (kind) {
-    case ColumnKind::Bool:
-        return " = false";
-    case ColumnKind::Float:
-        return " = 0.0f";
-    case ColumnKind::String:
-        return "";
-    default:
-        return " = 0";
-    }
-}
-
-const char* SqlType(ColumnKind kind)
-{
-    switch (kind) {
-    case ColumnKind::Bool:
-        return "SMALLINT";
-    case ColumnKind::Float:
-        return "DOUBLE PRECISION";
-    case ColumnKind::String:
-        return "VARCHAR(1024)";
-    default:
-        return "INTEGER";
-    }
-}
-
-const char* CacheType(ColumnKind kind)
-{
-    switch (kind) {
-    case ColumnKind::Bool:
-        return "DBEX_BOOLEAN";
-    case ColumnKind::Float:
-        return "DBEX_FLOAT";
-    case ColumnKind::String:
-        return "DBEX_STRING";
-    default:
-        return "DBEX_INTEGER";
-    }
+    static const std::map<ColumnKind, KindText> texts = {
+        {ColumnKind::Int, {"int32_t", " = 0", "INTEGER", "DBEX_INTEGER"}},
+        {ColumnKind::Ref, {"int32_t", " = 0", "INTEGER", "DBEX_INTEGER"}},
+        {ColumnKind::Bool, {"bool", " = false", "SMALLINT", "DBEX_BOOLEAN"}},
+        {ColumnKind::Float, {"float", " = 0.0f", "DOUBLE PRECISION", "DBEX_FLOAT"}},
+        {ColumnKind::String, {"std::string", "", "VARCHAR(1024)", "DBEX_STRING"}},
+    };
+    return texts.at(kind);
 }
 
 std::string CppString(const std::string& text)
@@ -134,7 +98,7 @@ std::string Records(const Description& description, const EmitOptions& options)
         for (const BackListDesc& list : table.BackLists)
             out << "    std::vector<C" << list.Element << "Template*> " << list.Member << ";\n";
         for (const ColumnDesc& column : table.Columns)
-            out << "    " << CppType(column.Kind) << " " << column.Name << Initialiser(column.Kind) << ";\n";
+            out << "    " << Text(column.Kind).Cpp << " " << column.Name << Text(column.Kind).Initialiser << ";\n";
         out << "\n    bool IsDummy() const { return ID == -1; }\n};\n";
     }
     out << "\n" << CloseNamespace(options);
@@ -243,7 +207,7 @@ std::string Tables(const Description& description, const EmitOptions& options)
             out << (i ? ", " : "") << CppString(fields[i].Name);
         out << "};\nconst int32_t k" << table.Name << "CacheTypes[] = {";
         for (std::size_t i = 0; i < fields.size(); ++i)
-            out << (i ? ", " : "") << CacheType(fields[i].Kind);
+            out << (i ? ", " : "") << Text(fields[i].Kind).Cache;
         out << "};\nconst ColumnDef<" << table.RecordClass() << "> k" << table.Name << "Columns[] = {\n";
         for (const Field& field : fields)
             out << "    Column(&" << table.RecordClass() << "::" << field.Name << "),\n";
@@ -307,7 +271,7 @@ std::string CreateText(const TableDesc& table)
     std::string text = "CREATE TABLE " + table.Name + " (";
     std::vector<Field> fields = QueryColumns(table);
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        text += (i ? ", " : "") + SqlColumn(fields[i].Name) + " " + SqlType(fields[i].Kind);
+        text += (i ? ", " : "") + SqlColumn(fields[i].Name) + " " + Text(fields[i].Kind).Sql;
         if (i == 0)
             text += " NOT NULL";
     }
