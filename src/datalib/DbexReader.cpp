@@ -133,6 +133,10 @@ int DbexReader::ReadDirectory()
         return DBEX_STREAM_ERROR;
     if (count > DBEX_MAX_TABLES)
         return DBEX_TOO_MANY_TABLES;
+    // Every entry takes at least 16 bytes (name length, offset, size, column
+    // count): a directory the remaining data cannot hold is cut short.
+    if (count > Stream.Remaining() / 16)
+        return DBEX_STREAM_ERROR;
     // Reserved up front: TablesByName points into Tables.
     Tables.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {

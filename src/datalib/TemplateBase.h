@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -284,11 +285,13 @@ protected:
     ~CTemplateBaseList()
     {
         for (T* record : Records)
-            delete record;
+            DeleteRecord(record);
         if (m_FirstDummyRow != Dummy)
-            delete m_FirstDummyRow;
-        delete Dummy;
+            DeleteRecord(m_FirstDummyRow);
+        DeleteRecord(Dummy);
         RecordsById.clear();
+        for (T* block : m_Blocks)
+            ::operator delete(block, std::align_val_t(alignof(T)));
     }
 
     // Reads the whole table from the source given to the list.
@@ -303,9 +306,9 @@ protected:
         int row = 0;
         if (source.Begin()) {
             for (row = 1; source.NextRow(); ++row) {
-                T* record = new T();
+                T* record = NewRecord();
                 if (!ReadRow(*record, table, source)) {
-                    delete record;
+                    DeleteRecord(record);
                     break;
                 }
                 if (table.TemplateId)
@@ -318,7 +321,7 @@ protected:
             bool dummy = source.DummyOnFailure();
             ReportTableFailure(table.Info.Name, row, source.Failure(), Records.size(), dummy);
             if (dummy) {
-                T* record = new T();
+                T* record = NewRecord();
                 record->ID = -1;
                 if (table.TemplateId)
                     record->*table.TemplateId = -1;
@@ -344,8 +347,8 @@ private:
         if (record->ID == -1) {
             // A dummy replaced by a later one is unreachable unless it is
             // the first row of ID -1, which lookups of -1 keep finding.
-            if (Dummy && Dummy != m_FirstDummyRow)
-                delete Dummy;
+            if (Dummy != m_FirstDummyRow)
+                DeleteRecord(Dummy);
             Dummy = record;
             if (m_FirstDummyRow)
                 return;
@@ -356,5 +359,29 @@ private:
         RecordsById.Append(record->ID, record);
     }
 
+    // Records are made in blocks that the list owns, many rows to one
+    // allocation; each record is destroyed exactly once, and the blocks go
+    // with the list.
+    T* NewRecord()
+    {
+        if (m_BlockUsed == m_BlockSize) {
+            std::size_t size = m_BlockSize ? std::min<std::size_t>(m_BlockSize * 2, 4096) : 16;
+            if (m_Blocks.size() == m_Blocks.capacity())
+                m_Blocks.reserve(m_Blocks.size() * 2 + 4); // push_back below cannot throw
+            m_Blocks.push_back(static_cast<T*>(::operator new(sizeof(T) * size, std::align_val_t(alignof(T)))));
+            m_BlockSize = size;
+            m_BlockUsed = 0;
+        }
+        return new (m_Blocks.back() + m_BlockUsed++) T();
+    }
+    static void DeleteRecord(T* record)
+    {
+        if (record)
+            record->~T();
+    }
+
     T* m_FirstDummyRow = nullptr;
+    std::vector<T*> m_Blocks;
+    std::size_t m_BlockSize = 0;
+    std::size_t m_BlockUsed = 0;
 };
