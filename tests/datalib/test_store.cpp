@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <unistd.h>
 
@@ -24,7 +25,9 @@ TEST(TemplateStoreTest, EntityQueryIsExact)
                  "\"CameraWeapon\", \"CameraExterior\", \"MotionNoiseDistance\", \"DummyItem\", \"CameraDeath\" FROM "
                  "Entity;");
     EXPECT_STREQ(TemplateListSet::Tables[0]->Name, "Entity");
-    EXPECT_STREQ(CEntityMountPointTemplateList::Info.Select, "SELECT ID FROM EntityMountPoint;");
+    // An association table: no Name, its first data column follows ID.
+    EXPECT_STREQ(CEntityMountPointTemplateList::Info.Select,
+                 "SELECT ID, \"Entity\", \"MountPoint\" FROM EntityMountPoint;");
 }
 
 std::vector<uint8_t> EmptyCache(const std::string& identifier = kIdentifier)
@@ -175,7 +178,28 @@ TEST(TemplateStoreTest, WithoutDatabaseClientTheLoadFails)
     EXPECT_EQ(store.Result, DataTemplateStore::RESULT_DATABASE_ERROR);
 }
 
-// Entity rows and the rows of the tables its references name.
+// A row of any table with the given ID, every other column zero or empty
+// (Name, where the table has one, is "row <id>").
+void WriteZeroRow(DbexWriter& writer, const TableInfo& table, int id)
+{
+    writer.WriteInt(id);
+    for (int column = 1; column < table.ColumnCount; ++column) {
+        if (std::string(table.ColumnNames[column]) == "Name") {
+            writer.WriteString("row " + std::to_string(id));
+            continue;
+        }
+        switch (table.CacheTypes[column]) {
+        case DBEX_STRING: writer.WriteString(""); break;
+        case DBEX_FLOAT: writer.WriteFloat(0.0f); break;
+        case DBEX_BOOLEAN: writer.WriteBool(false); break;
+        default: writer.WriteInt(0); break;
+        }
+    }
+}
+
+// Entity rows and the rows of the tables its references name. Every other
+// table holds only a dummy row, so that the references of the linked rows
+// of all tables resolve to dummies; CameraZoom alone has no dummy.
 std::vector<uint8_t> EntityCache()
 {
     DbexWriter writer;
@@ -202,18 +226,24 @@ std::vector<uint8_t> EntityCache()
         e.CameraDeath = r.death;
         WriteRecord(writer, CEntityTemplateList::Table, e);
     }
-    auto rows = [&writer](const TableInfo& table, std::initializer_list<int> ids) {
-        writer.BeginTable(table);
-        for (int id : ids) {
-            writer.WriteInt(id);
-            writer.WriteString("row " + std::to_string(id));
-        }
+    WriteZeroRow(writer, CEntityTemplateList::Info, -1);
+
+    const std::map<std::string, std::vector<int>> rows = {
+        {"Entity", {}}, // written above
+        {"EntityStyle", {1, -1}},
+        {"CameraZoom", {1}}, // no dummy
+        {"EntityLand", {-1}},
+        {"Item", {1, 2, -1}},
+        {"Camera", {5, 6, -1}},
     };
-    rows(CEntityStyleTemplateList::Info, {1, -1});
-    rows(CCameraZoomTemplateList::Info, {1}); // no dummy
-    rows(CEntityLandTemplateList::Info, {-1});
-    rows(CItemTemplateList::Info, {1, 2, -1});
-    rows(CCameraTemplateList::Info, {5, 6, -1});
+    for (const TableInfo* table : TemplateListSet::Tables) {
+        auto ids = rows.find(table->Name);
+        if (ids != rows.end() && ids->second.empty())
+            continue;
+        writer.BeginTable(*table);
+        for (int id : ids != rows.end() ? ids->second : std::vector<int>{-1})
+            WriteZeroRow(writer, *table, id);
+    }
     std::vector<uint8_t> cache;
     EXPECT_TRUE(writer.Finish(kIdentifier, cache)) << writer.Error();
     return cache;
@@ -272,8 +302,10 @@ TEST(TemplateStoreTest, EntityLinkFillsReferencesAndBackLists)
     EXPECT_EQ(cam6->EntityByCameraWeapon, (Entities{carrier, roridu}));
     EXPECT_EQ(cam6->EntityByCameraExterior, (Entities{roridu}));
     EXPECT_EQ(cam6->EntityByCameraDeath, (Entities{carrier}));
-    // No table fills the entity's own lists yet.
+    // The style names entity 0, which resolves to the Entity dummy.
     EXPECT_TRUE(carrier->EntityStyleByEntity.empty());
+    EXPECT_EQ(store.GetEntityList()->Dummy->EntityStyleByEntity, (std::vector<CEntityStyleTemplate*>{style}));
+    EXPECT_EQ(style->EntityRef, store.GetEntityList()->Dummy);
     EXPECT_TRUE(carrier->MountPointViaEntityMountPoint.empty());
 }
 
