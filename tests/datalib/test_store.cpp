@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include <unistd.h>
 
@@ -175,6 +176,35 @@ TEST(TemplateStoreTest, WithoutDatabaseClientTheLoadFails)
     EXPECT_EQ(store.Result, DataTemplateStore::RESULT_DATABASE_ERROR);
 }
 
+// A section of rows that set only ID and Name; every other column is written
+// with the record's default, whatever columns the table has.
+template <class T>
+void WriteRows(DbexWriter& writer, const TableDef<T>& table, std::initializer_list<int> ids)
+{
+    writer.BeginTable(table.Info);
+    for (int id : ids) {
+        T record;
+        record.ID = id;
+        record.Name = "row " + std::to_string(id);
+        EXPECT_TRUE(WriteRecord(writer, table, record)) << table.Info.Name;
+    }
+}
+
+// A section holding one dummy row (ID -1) with zero and empty values.
+void WriteDummyRow(DbexWriter& writer, const TableInfo& table)
+{
+    writer.BeginTable(table);
+    writer.WriteInt(-1);
+    for (int i = 1; i < table.ColumnCount; ++i) {
+        switch (table.CacheTypes[i]) {
+        case DBEX_STRING: writer.WriteString(""); break;
+        case DBEX_FLOAT: writer.WriteFloat(0.0f); break;
+        case DBEX_BOOLEAN: writer.WriteBool(false); break;
+        default: writer.WriteInt(0); break;
+        }
+    }
+}
+
 // Entity rows and the rows of the tables its references name.
 std::vector<uint8_t> EntityCache()
 {
@@ -202,18 +232,18 @@ std::vector<uint8_t> EntityCache()
         e.CameraDeath = r.death;
         WriteRecord(writer, CEntityTemplateList::Table, e);
     }
-    auto rows = [&writer](const TableInfo& table, std::initializer_list<int> ids) {
-        writer.BeginTable(table);
-        for (int id : ids) {
-            writer.WriteInt(id);
-            writer.WriteString("row " + std::to_string(id));
-        }
-    };
-    rows(CEntityStyleTemplateList::Info, {1, -1});
-    rows(CCameraZoomTemplateList::Info, {1}); // no dummy
-    rows(CEntityLandTemplateList::Info, {-1});
-    rows(CItemTemplateList::Info, {1, 2, -1});
-    rows(CCameraTemplateList::Info, {5, 6, -1});
+    WriteRows(writer, CEntityStyleTemplateList::Table, {1, -1});
+    WriteRows(writer, CCameraZoomTemplateList::Table, {1}); // no dummy
+    WriteRows(writer, CEntityLandTemplateList::Table, {-1});
+    WriteRows(writer, CItemTemplateList::Table, {1, 2, -1});
+    WriteRows(writer, CCameraTemplateList::Table, {5, 6, -1});
+    // The rows above name rows of further tables: those hold only a dummy, so
+    // that the one lookup without a dummy is the entity's CameraZoom 7.
+    const std::set<std::string> written = {"Entity", "EntityStyle", "CameraZoom", "EntityLand", "Item", "Camera"};
+    for (const TableInfo* table : TemplateListSet::Tables) {
+        if (!written.count(table->Name))
+            WriteDummyRow(writer, *table);
+    }
     std::vector<uint8_t> cache;
     EXPECT_TRUE(writer.Finish(kIdentifier, cache)) << writer.Error();
     return cache;
