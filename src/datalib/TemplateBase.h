@@ -12,7 +12,14 @@
 //   TemplateId            int32_t, a copy of ID, where the table has one
 //   column C              the column's value under the column's own name:
 //                         int32_t, bool, float or std::string (a reference
-//                         column holds the referenced row's ID as int32_t)
+//                         column holds the referenced row's ID as int32_t).
+//                         A column whose name starts with a digit gets a
+//                         leading underscore: Shake's "1stPower" is
+//                         CShakeTemplate::_1stPower (the query and the cache
+//                         keep "1stPower"). Every other column keeps its name
+//                         exactly, misspellings included (Weigth,
+//                         IsExchageable, SupressLoad, Hoovering, Forsage),
+//                         and Item's IsDummy column is CItemTemplate::IsDummy.
 //   reference column C    also CRef: pointer to the referenced record, set
 //                         by the linking pass (the target's dummy when the
 //                         ID is missing; null when the target has no dummy)
@@ -28,7 +35,9 @@
 // Members stand in this order: ID, Name, TemplateId, the reference pointers
 // (column order), the back-reference and pair lists, then the column values
 // in the order of the table's SELECT text. Every member starts out zero,
-// false, empty or null. IsDummy() is true for the record with ID -1.
+// false, empty or null. Records have no member functions, so no column name
+// can clash with one: IsDummyRecord(record) below tells the dummy record
+// (ID -1) from a real one.
 //
 // Lists are filled once at start-up and only read afterwards; records live
 // as long as the store, so pointers to them may be held freely.
@@ -46,6 +55,13 @@ class DataTemplateStore;
 class DbexReader;
 
 enum class ColumnType { Int, Bool, Float, String };
+
+// True for a list's dummy record (ID -1), which lookups of a missing ID and
+// references to "none" yield.
+template <class T> bool IsDummyRecord(const T& record)
+{
+    return record.ID == -1;
+}
 
 // How a table is named and read, whatever its record class.
 struct TableInfo {
@@ -177,6 +193,48 @@ void ReportTableFailure(const char* table, int row, const std::string& reason, s
 
 template <class T> class CTemplateBaseList;
 
+// How the generated TemplateSchema<T> (in the generated lists header) names
+// a record class's reference columns, back-lists and pairs, for code that
+// treats every table alike: member pointers into the record classes and into
+// the set of lists (Set, the generated TemplateListSet).
+
+// Reference column Column of T, naming a record of TargetList.
+template <class Set, class T, class TargetList> struct ReferenceInfo {
+    using Target = typename TargetList::Record;
+    const char* Column;
+    int32_t T::*Id;                    // the column's value
+    Target* T::*Pointer;               // set by the linking pass
+    TargetList* Set::*List;            // where the target is looked up
+    std::vector<T*> Target::*BackList; // the target's list it fills; null for none
+    const char* BackListName;          // null for none
+};
+
+// Back-list Member of T, holding records of ElementList.
+template <class Set, class T, class ElementList> struct BackListInfo {
+    using Element = typename ElementList::Record;
+    const char* Member;
+    std::vector<Element*> T::*List;
+    ElementList* Set::*Elements;
+};
+
+// A pair pass of association table T: for each row, the record that
+// ColumnB names joins InA of the record that ColumnA names, and the other
+// way round.
+template <class Set, class T, class ListA, class ListB> struct PairInfo {
+    using A = typename ListA::Record;
+    using B = typename ListB::Record;
+    const char* ColumnA;
+    int32_t T::*IdA;
+    ListA* Set::*TargetA;
+    std::vector<B*> A::*InA;
+    const char* InAName;
+    const char* ColumnB;
+    int32_t T::*IdB;
+    ListB* Set::*TargetB;
+    std::vector<A*> B::*InB;
+    const char* InBName;
+};
+
 // An ordered map from ID to record, kept as one array sorted by ID: a
 // table's rows are appended while it loads and sorted once at the end, then
 // looked up by halving. Iteration yields (ID, record) pairs in ID order.
@@ -251,6 +309,8 @@ private:
 // The list of one table over its record class T.
 template <class T> class CTemplateBaseList {
 public:
+    using Record = T;
+
     CTemplateBaseList(const CTemplateBaseList&) = delete;
     CTemplateBaseList& operator=(const CTemplateBaseList&) = delete;
 

@@ -102,14 +102,15 @@ TEST(TableDescriptionTest, FilledTwiceIsRefused)
 
 // Two plain tables, one referring to the other, and an association table:
 // 3 tables, 2 with a linking step, 2 with Name, 1 with TemplateId, 1
-// association.
-const char* const kSmallSet = "table A\n  name\n  templateid\n  backlist BByA B\n  backlist BViaAB B\nend\n"
-                              "table B\n  name\n  ref A A BByA\n  backlist AViaAB A\nend\n"
-                              "table AB\n  ref A A -\n  ref B B -\n  pair A BViaAB B AViaAB\nend\n";
+// association, 8 columns, 3 references, 5 back-lists of which 2 pair lists.
+const char* const kSmallSet = "table A\n  name\n  templateid\n  backlist BByA B\n  backlist BViaAB B\n"
+                              "  backlist ABByA AB\nend\n"
+                              "table B\n  name\n  ref A A BByA\n  backlist AViaAB A\n  backlist ABByB AB\nend\n"
+                              "table AB\n  ref A A ABByA\n  ref B B ABByB\n  pair A BViaAB B AViaAB\nend\n";
 
 TEST(TableDescriptionTest, CompleteDescriptionsAreCounted)
 {
-    ExpectedCounts fits{3, 2, 2, 1, 1};
+    const ExpectedCounts fits{3, 2, 2, 1, 1, 8, 3, 5, 2};
     EXPECT_TRUE(Errors(std::string("complete yes\n") + kSmallSet, fits).empty());
     // Incomplete: the counts are not checked.
     EXPECT_TRUE(Errors(std::string("complete no\n") + kSmallSet).empty());
@@ -118,12 +119,24 @@ TEST(TableDescriptionTest, CompleteDescriptionsAreCounted)
         ExpectedCounts expected;
         const char* error;
     };
+    auto with = [&](int ExpectedCounts::*count, int value) {
+        ExpectedCounts expected = fits;
+        expected.*count = value;
+        return expected;
+    };
     const CountCase cases[] = {
-        {{88, 2, 2, 1, 1}, "t.desc:1: a complete description has 88 tables, this one 3"},
-        {{3, 52, 2, 1, 1}, "t.desc:1: a complete description has 52 tables with a linking step, this one 2"},
-        {{3, 2, 83, 1, 1}, "t.desc:1: a complete description has 83 tables with Name, this one 2"},
-        {{3, 2, 2, 70, 1}, "t.desc:1: a complete description has 70 tables with TemplateId, this one 1"},
-        {{3, 2, 2, 1, 5}, "t.desc:1: a complete description has 5 association tables, this one 1"},
+        {with(&ExpectedCounts::Tables, 88), "t.desc:1: a complete description has 88 tables, this one 3"},
+        {with(&ExpectedCounts::LinkSteps, 52),
+         "t.desc:1: a complete description has 52 tables with a linking step, this one 2"},
+        {with(&ExpectedCounts::WithName, 83), "t.desc:1: a complete description has 83 tables with Name, this one 2"},
+        {with(&ExpectedCounts::WithTemplateId, 70),
+         "t.desc:1: a complete description has 70 tables with TemplateId, this one 1"},
+        {with(&ExpectedCounts::Associations, 5), "t.desc:1: a complete description has 5 association tables, this one 1"},
+        {with(&ExpectedCounts::Columns, 912), "t.desc:1: a complete description has 912 columns, this one 8"},
+        {with(&ExpectedCounts::References, 181),
+         "t.desc:1: a complete description has 181 reference columns, this one 3"},
+        {with(&ExpectedCounts::BackLists, 191), "t.desc:1: a complete description has 191 back-lists, this one 5"},
+        {with(&ExpectedCounts::PairLists, 10), "t.desc:1: a complete description has 10 pair lists, this one 2"},
     };
     for (const CountCase& c : cases) {
         SCOPED_TRACE(c.error);
@@ -132,12 +145,56 @@ TEST(TableDescriptionTest, CompleteDescriptionsAreCounted)
         EXPECT_EQ(errors[0], c.error);
     }
 
-    // Complete: no stub, every back-list filled.
+    // Complete: no stub, every back-list filled, every reference filling one.
     std::vector<std::string> errors =
-        Errors("complete yes\ntable A\n  stub\n  backlist BByA B\nend\ntable B\nend\n", {2, 0, 0, 0, 0});
-    ASSERT_EQ(errors.size(), 2u);
+        Errors("complete yes\ntable A\n  stub\n  backlist BByA B\nend\ntable B\n  ref Other A -\nend\n",
+               {2, 1, 0, 0, 0, 3, 1, 1, 0});
+    ASSERT_EQ(errors.size(), 3u);
     EXPECT_EQ(errors[0], "t.desc:2: table A: still a stub in a complete description");
     EXPECT_EQ(errors[1], "t.desc:4: table A: back-list BByA is filled by no reference");
+    EXPECT_EQ(errors[2], "t.desc:7: table B, column Other: fills no back-list of A (in a complete description "
+                         "every reference fills one)");
+}
+
+// Column names that are not C++ names: the query and the cache keep them,
+// the member gets a prefix; a column may take a name that records would
+// otherwise reserve.
+TEST(TableDescriptionTest, ColumnNamesStartingWithADigit)
+{
+    Description description;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(ParseDescription("complete no\ntable Shake\n  name\n  backlist ShakeBy1stNext Shake\n"
+                                 "  float 1stPower\n  ref 1stNext Shake ShakeBy1stNext\n  bool IsDummy\nend\n",
+                                 "t.desc", description, errors))
+        << errors.front();
+    ASSERT_TRUE(CheckDescription(description, ExpectedCounts(), errors)) << errors.front();
+    const TableDesc& shake = description.Tables[0];
+    EXPECT_EQ(shake.Columns[0].Member(), "_1stPower");
+    EXPECT_EQ(shake.Columns[1].RefMember(), "_1stNextRef");
+    EXPECT_EQ(shake.Columns[2].Member(), "IsDummy");
+    EXPECT_EQ(SelectText(shake), "SELECT ID, Name, \"1stPower\", \"1stNext\", \"IsDummy\" FROM Shake;");
+
+    std::vector<GeneratedFile> files = EmitDescription(description, EmitOptions());
+    EXPECT_NE(files[0].Text.find("    float _1stPower = 0.0f;\n"), std::string::npos);
+    EXPECT_NE(files[0].Text.find("    CShakeTemplate* _1stNextRef = nullptr;\n"), std::string::npos);
+    EXPECT_NE(files[0].Text.find("    bool IsDummy = false;\n"), std::string::npos);
+    EXPECT_NE(files[2].Text.find("\"1stPower\""), std::string::npos);
+
+    const ErrorCase cases[] = {
+        {"a digit-first column and its prefixed member",
+         "complete no\ntable Shake\n  float 1stPower\n  float _1stPower\nend\n",
+         "t.desc:4: table Shake, column _1stPower: member _1stPower is already defined (line 3)"},
+        {"a table name must be a C++ name", "complete no\ntable 3rdTable\nend\n",
+         "t.desc:2: \"3rdTable\" is not a name"},
+        {"a back-list name must be a C++ name", "complete no\ntable Shake\n  backlist 1stList Shake\nend\n",
+         "t.desc:3: table Shake: \"1stList\" is not a name"},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> errors = Errors(c.text);
+        ASSERT_FALSE(errors.empty());
+        EXPECT_EQ(errors.front(), c.error);
+    }
 }
 
 TEST(TableDescriptionTest, QueriesAndDdlFollowTheColumns)

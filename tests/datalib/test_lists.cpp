@@ -196,7 +196,7 @@ TEST(TemplateListTest, LoadingAndLookup)
         ASSERT_EQ(list->Dummy != nullptr, c.dummy.has_value());
         if (c.dummy) {
             EXPECT_EQ(list->Dummy->Name, *c.dummy);
-            EXPECT_TRUE(list->Dummy->IsDummy());
+            EXPECT_TRUE(IsDummyRecord(*list->Dummy));
             EXPECT_EQ(list->Dummy->TemplateId, -1);
         }
         for (const Lookup& lookup : c.lookups) {

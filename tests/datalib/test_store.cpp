@@ -275,7 +275,7 @@ TEST(TemplateStoreTest, EntityLinkFillsReferencesAndBackLists)
     EXPECT_EQ(carrier->CameraZoomRef, store.GetCameraZoomList()->GetById(1));
     EXPECT_EQ(carrier->LandRef, noLand); // 99 is missing: the dummy
     EXPECT_EQ(roridu->LandRef, noLand);
-    EXPECT_TRUE(carrier->LandRef->IsDummy());
+    EXPECT_TRUE(IsDummyRecord(*carrier->LandRef));
     EXPECT_EQ(carrier->DefaultArmorRef, item1);
     EXPECT_EQ(carrier->DummyItemRef, item2);
     EXPECT_EQ(carrier->CameraCockpitRef, cam5);

@@ -1,6 +1,8 @@
 #include "Description.h"
 
+#include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <sstream>
@@ -34,6 +36,13 @@ const BackListDesc* TableDesc::FindBackList(const std::string& member) const
             return &list;
     }
     return nullptr;
+}
+
+std::string ColumnDesc::Member() const
+{
+    if (!Name.empty() && std::isdigit(static_cast<unsigned char>(Name[0])))
+        return "_" + Name;
+    return Name;
 }
 
 const TableDesc* Description::FindTable(const std::string& name) const
@@ -71,6 +80,19 @@ private:
 bool IsIdentifier(const std::string& word)
 {
     if (word.empty() || !(std::isalpha(static_cast<unsigned char>(word[0])) || word[0] == '_'))
+        return false;
+    for (char c : word) {
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
+            return false;
+    }
+    return true;
+}
+
+// Column names may also start with a digit ("1stPower"); their members get
+// a prefix (ColumnDesc::Member).
+bool IsColumnName(const std::string& word)
+{
+    if (word.empty())
         return false;
     for (char c : word) {
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
@@ -124,9 +146,12 @@ bool ParseDescription(const std::string& text, const std::string& file, Descript
             error.Add(number, tableName, "", "expected \"" + std::string(form) + "\"");
             return false;
         };
-        auto expectNames = [&](std::size_t from, const std::string& column) {
-            for (std::size_t i = from; i < words.size(); ++i) {
-                if (!IsIdentifier(words[i]) && words[i] != "-") {
+        // Every word after the keyword must be a name or "-"; the words at
+        // `columnWords` are column names.
+        auto expectNames = [&](std::initializer_list<std::size_t> columnWords, const std::string& column) {
+            for (std::size_t i = 1; i < words.size(); ++i) {
+                bool isColumn = std::find(columnWords.begin(), columnWords.end(), i) != columnWords.end();
+                if (!(isColumn ? IsColumnName(words[i]) : IsIdentifier(words[i])) && words[i] != "-") {
                     error.Add(number, tableName, column, "\"" + words[i] + "\" is not a name");
                     return false;
                 }
@@ -146,7 +171,7 @@ bool ParseDescription(const std::string& text, const std::string& file, Descript
                 description.Complete = words[1] == "yes";
                 description.CompleteLine = number;
             } else if (key == "table") {
-                if (!expectWords(2, "table <Name>") || !expectNames(1, ""))
+                if (!expectWords(2, "table <Name>") || !expectNames({}, ""))
                     continue;
                 if (words[1] == "-") {
                     error.Add(number, "", "", "a table needs a name");
@@ -185,20 +210,20 @@ bool ParseDescription(const std::string& text, const std::string& file, Descript
                 error.Add(number, tableName, "", "\"" + key + "\" must come before the columns");
             flag = true;
         } else if (key == "backlist") {
-            if (!expectWords(3, "backlist <Member> <Table>") || !expectNames(1, ""))
+            if (!expectWords(3, "backlist <Member> <Table>") || !expectNames({}, ""))
                 continue;
             table->BackLists.push_back({words[1], words[2], number});
         } else if (kValueKinds.count(key)) {
-            if (!expectWords(2, (key + " <Column>").c_str()) || !expectNames(1, words[1]))
+            if (!expectWords(2, (key + " <Column>").c_str()) || !expectNames({1}, words[1]))
                 continue;
             table->Columns.push_back({words[1], kValueKinds.at(key), "", "", number});
         } else if (key == "ref") {
-            if (!expectWords(4, "ref <Column> <Table> <BackList or ->") || !expectNames(1, words[1]))
+            if (!expectWords(4, "ref <Column> <Table> <BackList or ->") || !expectNames({1}, words[1]))
                 continue;
             table->Columns.push_back(
                 {words[1], ColumnKind::Ref, words[2], words[3] == "-" ? "" : words[3], number});
         } else if (key == "pair") {
-            if (!expectWords(5, "pair <ColumnA> <ListInA> <ColumnB> <ListInB>") || !expectNames(1, ""))
+            if (!expectWords(5, "pair <ColumnA> <ListInA> <ColumnB> <ListInB>") || !expectNames({1, 3}, ""))
                 continue;
             table->Pairs.push_back({words[1], words[2], words[3], words[4], number});
         } else if (key == "complete") {
@@ -219,7 +244,7 @@ namespace {
 // Every member of a record, for the uniqueness check.
 void CheckMembers(const TableDesc& table, ErrorList& error)
 {
-    std::map<std::string, int> members = {{"ID", table.Line}, {"IsDummy", table.Line}};
+    std::map<std::string, int> members = {{"ID", table.Line}};
     if (table.HasName)
         members["Name"] = table.Line;
     if (table.HasTemplateId)
@@ -233,9 +258,9 @@ void CheckMembers(const TableDesc& table, ErrorList& error)
                       "member " + member + " is already defined (line " + std::to_string(members[member]) + ")");
     };
     for (const ColumnDesc& column : table.Columns) {
-        add(column.Name, column.Line, column.Name);
+        add(column.Member(), column.Line, column.Name);
         if (column.Kind == ColumnKind::Ref)
-            add(column.Name + "Ref", column.Line, column.Name);
+            add(column.RefMember(), column.Line, column.Name);
     }
     for (const BackListDesc& list : table.BackLists)
         add(list.Member, list.Line, "");
@@ -325,17 +350,29 @@ bool CheckDescription(const Description& description, const ExpectedCounts& expe
         for (const TableDesc& table : description.Tables) {
             if (table.Stub)
                 error.Add(table.Line, table.Name, "", "still a stub in a complete description");
+            for (const ColumnDesc& column : table.Columns) {
+                if (column.Kind == ColumnKind::Ref && column.BackList.empty())
+                    error.Add(column.Line, table.Name, column.Name,
+                              "fills no back-list of " + column.Target + " (in a complete description every "
+                              "reference fills one)");
+            }
             for (const BackListDesc& list : table.BackLists) {
                 if (!filled.count(table.Name + "." + list.Member))
                     error.Add(list.Line, table.Name, "", "back-list " + list.Member + " is filled by no reference");
             }
         }
-        int links = 0, names = 0, ids = 0, associations = 0;
+        int links = 0, names = 0, ids = 0, associations = 0, columns = 0, references = 0, backLists = 0,
+            pairLists = 0;
         for (const TableDesc& table : description.Tables) {
             links += table.HasLink();
             names += table.HasName;
             ids += table.HasTemplateId;
             associations += table.IsAssociation();
+            columns += 1 + table.HasName + static_cast<int>(table.Columns.size());
+            for (const ColumnDesc& column : table.Columns)
+                references += column.Kind == ColumnKind::Ref;
+            backLists += static_cast<int>(table.BackLists.size());
+            pairLists += 2 * static_cast<int>(table.Pairs.size());
         }
         auto count = [&](int have, int want, const char* what) {
             if (have != want)
@@ -348,6 +385,10 @@ bool CheckDescription(const Description& description, const ExpectedCounts& expe
         count(names, expected.WithName, "tables with Name");
         count(ids, expected.WithTemplateId, "tables with TemplateId");
         count(associations, expected.Associations, "association tables");
+        count(columns, expected.Columns, "columns");
+        count(references, expected.References, "reference columns");
+        count(backLists, expected.BackLists, "back-lists");
+        count(pairLists, expected.PairLists, "pair lists");
     }
     if (description.Tables.empty())
         error.Add(1, "", "", "the description holds no table");

@@ -11,11 +11,17 @@ namespace datagen {
 enum class ColumnKind { Int, Bool, Float, String, Ref };
 
 struct ColumnDesc {
-    std::string Name;
+    std::string Name; // as the database and the cache name it
     ColumnKind Kind = ColumnKind::Int;
     std::string Target;   // Ref: the referenced table
     std::string BackList; // Ref: the target's list this column fills; empty for none
     int Line = 0;
+
+    // The record's member for the column's value: the column name, with a
+    // leading '_' when it starts with a digit ("1stPower" -> _1stPower).
+    std::string Member() const;
+    // The pointer that a reference column's linking pass sets: Member() + "Ref".
+    std::string RefMember() const { return Member() + "Ref"; }
 };
 
 struct BackListDesc {
@@ -68,6 +74,10 @@ struct ExpectedCounts {
     int WithName = 83;
     int WithTemplateId = 70;
     int Associations = 5;
+    int Columns = 912;    // query columns of all tables, ID and Name included
+    int References = 181; // reference columns
+    int BackLists = 191;  // back-reference lists, pair lists included
+    int PairLists = 10;   // lists filled by the pairs of association tables
 };
 
 // Reads a description; every problem is appended to `errors` as
@@ -78,7 +88,8 @@ bool ParseDescription(const std::string& text, const std::string& file, Descript
 // The checks across tables: known targets, back-lists that exist, hold the
 // referring table and are filled once, member names that are unique and
 // follow the naming scheme; once the description is marked complete, every
-// back-list filled, no stub left, and the counts.
+// back-list filled, every reference filling one, no stub left, and the
+// counts.
 bool CheckDescription(const Description& description, const ExpectedCounts& expected,
                       std::vector<std::string>& errors);
 

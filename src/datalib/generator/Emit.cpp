@@ -14,18 +14,19 @@ std::string SqlColumn(const std::string& name)
 }
 
 struct Field {
-    std::string Name;
+    std::string Name;   // the column's name in the query and the cache
+    std::string Member; // the record's member
     ColumnKind Kind;
 };
 
 // The query's columns: ID, Name where the table has one, then the rest.
 std::vector<Field> QueryColumns(const TableDesc& table)
 {
-    std::vector<Field> fields = {{"ID", ColumnKind::Int}};
+    std::vector<Field> fields = {{"ID", "ID", ColumnKind::Int}};
     if (table.HasName)
-        fields.push_back({"Name", ColumnKind::String});
+        fields.push_back({"Name", "Name", ColumnKind::String});
     for (const ColumnDesc& column : table.Columns)
-        fields.push_back({column.Name, column.Kind});
+        fields.push_back({column.Name, column.Member(), column.Kind});
     return fields;
 }
 
@@ -93,16 +94,66 @@ std::string Records(const Description& description, const EmitOptions& options)
             out << "    int32_t TemplateId = 0;\n";
         for (const ColumnDesc& column : table.Columns) {
             if (column.Kind == ColumnKind::Ref)
-                out << "    C" << column.Target << "Template* " << column.Name << "Ref = nullptr;\n";
+                out << "    C" << column.Target << "Template* " << column.RefMember() << " = nullptr;\n";
         }
         for (const BackListDesc& list : table.BackLists)
             out << "    std::vector<C" << list.Element << "Template*> " << list.Member << ";\n";
         for (const ColumnDesc& column : table.Columns)
-            out << "    " << Text(column.Kind).Cpp << " " << column.Name << Text(column.Kind).Initialiser << ";\n";
-        out << "\n    bool IsDummy() const { return ID == -1; }\n};\n";
+            out << "    " << Text(column.Kind).Cpp << " " << column.Member() << Text(column.Kind).Initialiser
+                << ";\n";
+        out << "};\n";
     }
     out << "\n" << CloseNamespace(options);
     return out.str();
+}
+
+// TemplateSchema<R> for every record class R: its list, reference columns,
+// back-lists and pairs, for code that treats every table alike.
+void Schemas(std::ostringstream& out, const Description& description)
+{
+    const std::string set = "TemplateListSet";
+    out << "\n// The shape of each record class (see ReferenceInfo in datalib/TemplateBase.h).\n"
+        << "template <class T> struct TemplateSchema;\n";
+    for (const TableDesc& table : description.Tables) {
+        const std::string record = table.RecordClass();
+        out << "\ntemplate <> struct TemplateSchema<" << record << "> {\n"
+            << "    using List = " << table.ListClass() << ";\n"
+            << "    static constexpr List* " << set << "::*Member = &" << set << "::" << table.Name << "List;\n\n"
+            << "    template <class F> static void ForEachReference([[maybe_unused]] F&& f)\n    {\n";
+        for (const ColumnDesc& column : table.Columns) {
+            if (column.Kind != ColumnKind::Ref)
+                continue;
+            const std::string target = "C" + column.Target + "Template";
+            out << "        f(ReferenceInfo<" << set << ", " << record << ", " << target << "List>{"
+                << CppString(column.Name) << ", &" << record << "::" << column.Member() << ", &" << record
+                << "::" << column.RefMember() << ", &" << set << "::" << column.Target << "List, ";
+            if (column.BackList.empty())
+                out << "nullptr, nullptr});\n";
+            else
+                out << "&" << target << "::" << column.BackList << ", " << CppString(column.BackList) << "});\n";
+        }
+        out << "    }\n    template <class F> static void ForEachBackList([[maybe_unused]] F&& f)\n    {\n";
+        for (const BackListDesc& list : table.BackLists)
+            out << "        f(BackListInfo<" << set << ", " << record << ", C" << list.Element << "TemplateList>{"
+                << CppString(list.Member) << ", &" << record << "::" << list.Member << ", &" << set << "::"
+                << list.Element << "List});\n";
+        out << "    }\n    template <class F> static void ForEachPair([[maybe_unused]] F&& f)\n    {\n";
+        for (const PairDesc& pair : table.Pairs) {
+            const ColumnDesc& a = *table.FindColumn(pair.ColumnA);
+            const ColumnDesc& b = *table.FindColumn(pair.ColumnB);
+            out << "        f(PairInfo<" << set << ", " << record << ", C" << a.Target << "TemplateList, C" << b.Target
+                << "TemplateList>{" << CppString(a.Name) << ", &" << record << "::" << a.Member() << ", &" << set
+                << "::" << a.Target << "List, &C" << a.Target << "Template::" << pair.ListA << ", "
+                << CppString(pair.ListA) << ", " << CppString(b.Name) << ", &" << record << "::" << b.Member()
+                << ", &" << set << "::" << b.Target << "List, &C" << b.Target << "Template::" << pair.ListB << ", "
+                << CppString(pair.ListB) << "});\n";
+        }
+        out << "    }\n};\n";
+    }
+    out << "\ntemplate <class F> void " << set << "::ForEachTable(F&& f)\n{\n";
+    for (const TableDesc& table : description.Tables)
+        out << "    f(TemplateSchema<" << table.RecordClass() << ">());\n";
+    out << "}\n";
 }
 
 std::string Lists(const Description& description, const EmitOptions& options)
@@ -147,14 +198,19 @@ std::string Lists(const Description& description, const EmitOptions& options)
         << "    // Every table's linking step, in order.\n"
         << "    void LinkAll();\n"
         << "    // Deletes the lists in order.\n"
-        << "    void FreeLists();\n\n";
+        << "    void FreeLists();\n"
+        << "    // Calls f(TemplateSchema<R>()) for the record class R of every table, in\n"
+        << "    // the store's order.\n"
+        << "    template <class F> static void ForEachTable(F&& f);\n\n";
     for (const TableDesc& table : description.Tables)
         out << "    " << table.ListClass() << "* Get" << table.Name << "List() const { return " << table.Name
             << "List; }\n";
     out << "\n";
     for (const TableDesc& table : description.Tables)
         out << "    " << table.ListClass() << "* " << table.Name << "List = nullptr;\n";
-    out << "};\n\n" << CloseNamespace(options);
+    out << "};\n";
+    Schemas(out, description);
+    out << "\n" << CloseNamespace(options);
     return out.str();
 }
 
@@ -165,14 +221,14 @@ void EmitLink(std::ostringstream& out, const Description& description, const Tab
     bool first = true;
     auto lookup = [](const ColumnDesc& column, const char* into) {
         return "        C" + column.Target + "Template* " + into + " = lists." + column.Target + "List ? lists." +
-               column.Target + "List->GetById(record->" + column.Name + ") : nullptr;\n";
+               column.Target + "List->GetById(record->" + column.Member() + ") : nullptr;\n";
     };
     for (const ColumnDesc& column : table.Columns) {
         if (column.Kind != ColumnKind::Ref)
             continue;
         out << (first ? "" : "\n") << "    // " << column.Name << " -> " << column.Target << "\n"
             << "    for (" << record << "* record : Records) {\n"
-            << lookup(column, "target") << "        record->" << column.Name << "Ref = target;\n";
+            << lookup(column, "target") << "        record->" << column.RefMember() << " = target;\n";
         if (!column.BackList.empty())
             out << "        if (target)\n            target->" << column.BackList << ".push_back(record);\n";
         out << "    }\n";
@@ -210,7 +266,7 @@ std::string Tables(const Description& description, const EmitOptions& options)
             out << (i ? ", " : "") << Text(fields[i].Kind).Cache;
         out << "};\nconst ColumnDef<" << table.RecordClass() << "> k" << table.Name << "Columns[] = {\n";
         for (const Field& field : fields)
-            out << "    Column(&" << table.RecordClass() << "::" << field.Name << "),\n";
+            out << "    Column(&" << table.RecordClass() << "::" << field.Member << "),\n";
         out << "};\n";
     }
     out << "\n} // namespace\n";
