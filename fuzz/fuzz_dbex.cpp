@@ -1,10 +1,14 @@
 // Opens an arbitrary template cache from memory and loads and links every
-// list from it, the way the game does at start-up, then frees the store.
+// one of the 88 lists from it, the way the game does at start-up, twice:
+// the two stores must compare equal (loading is deterministic, and the deep
+// comparison copes with any rows: repeated IDs, several -1 rows, references
+// left empty). Then frees both.
 #include <cstddef>
 #include <cstdint>
 
 #include "core/qlr_logseam.h"
 #include "datalib/DataTemplateStore.h"
+#include "datalib/StoreCompare.h"
 
 namespace {
 
@@ -17,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool quiet = (qlr::SetLogSeamSink(&Quiet, nullptr), true);
     (void)quiet;
     DataTemplateStore store("", data, size, "1.5.0026");
-    (void)store;
+    DataTemplateStore again("", data, size, "1.5.0026");
+    if (!EqualStores(store, again))
+        __builtin_trap();
     return 0;
 }
