@@ -18,11 +18,12 @@
 #include "core/qlr_logseam.h"
 #include "datalib/DataTemplateStore.h"
 #include "datalib/DbexWriter.h"
+#include "datalib/StoreCompare.h"
 
 namespace {
 
 constexpr const char* kIdentifier = "1.5.0026";
-constexpr int kRowsPerTable = 14600; // the dummy row included: 204,400 rows in all
+constexpr int kRowsPerTable = 2300; // the dummy row included: 202,400 rows in the 88 tables
 
 // The same rows as cache rows and as SQLite rows.
 struct DataSet {
@@ -48,13 +49,18 @@ struct DataSet {
             for (int row = 0; row < kRowsPerTable; ++row) {
                 int id = row == 0 ? -1 : row;
                 for (int c = 0; c < table->ColumnCount; ++c) {
+                    // Integers (references among them) spread over the
+                    // tables' IDs, some missing.
+                    int value = c == 0 ? id : (row * 7 + c * 13) % (kRowsPerTable + 50);
                     if (table->CacheTypes[c] == DBEX_STRING) {
                         std::string text = std::string(table->Name) + "_" + std::to_string(id);
                         writer.WriteString(text);
                         sqlite3_bind_text(statement, c + 1, text.c_str(), -1, SQLITE_TRANSIENT);
+                    } else if (table->CacheTypes[c] == DBEX_FLOAT) {
+                        float number = static_cast<float>(value) / 4.0f;
+                        writer.WriteFloat(number);
+                        sqlite3_bind_double(statement, c + 1, number);
                     } else {
-                        // References spread over the other tables' IDs, some missing.
-                        int value = c == 0 ? id : (row * 7 + c * 13) % (kRowsPerTable + 50);
                         writer.WriteInt(value);
                         sqlite3_bind_int(statement, c + 1, value);
                     }
@@ -66,7 +72,8 @@ struct DataSet {
             sqlite3_finalize(statement);
         }
         Exec("COMMIT");
-        writer.Finish(kIdentifier, Cache);
+        if (!writer.Finish(kIdentifier, Cache))
+            std::fprintf(stderr, "the cache cannot be written: %s\n", writer.Error().c_str());
     }
     ~DataSet() { sqlite3_close(Database); }
 
@@ -239,7 +246,19 @@ int main(int argc, char** argv)
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     qlr::SetLogSeamSink(&Quiet, nullptr);
     benchmark::Initialize(&argc, argv);
-    Data();
+    {
+        // Both sources give the same records.
+        SqliteFactory factory;
+        DataTemplateStore::SetDatabaseFactory(&factory);
+        DataTemplateStore cached("", Data().Cache.data(), Data().Cache.size(), kIdentifier);
+        DataTemplateStore read("", nullptr, 0, "");
+        DataTemplateStore::SetDatabaseFactory(nullptr);
+        std::string difference;
+        if (cached.Result != 0 || read.Result != 0 || !EqualStores(cached, read, &difference)) {
+            std::fprintf(stderr, "the cache and SQLite give different stores: %s\n", difference.c_str());
+            return 1;
+        }
+    }
     RatioReporter reporter("items_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     double ours = Median(reporter, "BM_Load_Cache");
