@@ -66,6 +66,13 @@ TEST(TableDescriptionTest, MistakesNameFileLineTableAndColumn)
          "t.desc:3: table Entity: expected \"ref <Column> <Table> <BackList or ->\""},
         {"not a name", "complete no\ntable Entity\n  int Land-Height\nend\n",
          "t.desc:3: table Entity, column Land-Height: \"Land-Height\" is not a name"},
+        {"a digit-first column and its prefixed member",
+         "complete no\ntable Shake\n  float 1stPower\n  float _1stPower\nend\n",
+         "t.desc:4: table Shake, column _1stPower: member _1stPower is already defined (line 3)"},
+        {"a table name starting with a digit", "complete no\ntable 3rdTable\nend\n",
+         "t.desc:2: \"3rdTable\" is not a name"},
+        {"a back-list name starting with a digit", "complete no\ntable Shake\n  backlist 1stList Shake\nend\n",
+         "t.desc:3: table Shake: \"1stList\" is not a name"},
         {"block not closed", "complete no\ntable Entity\n  int Land\n",
          "t.desc:3: table Entity: block not closed with \"end\" at the end of the file"},
         {"statement outside a block", "complete no\nint Land\n",
@@ -179,22 +186,6 @@ TEST(TableDescriptionTest, ColumnNamesStartingWithADigit)
     EXPECT_NE(files[0].Text.find("    CShakeTemplate* _1stNextRef = nullptr;\n"), std::string::npos);
     EXPECT_NE(files[0].Text.find("    bool IsDummy = false;\n"), std::string::npos);
     EXPECT_NE(files[2].Text.find("\"1stPower\""), std::string::npos);
-
-    const ErrorCase cases[] = {
-        {"a digit-first column and its prefixed member",
-         "complete no\ntable Shake\n  float 1stPower\n  float _1stPower\nend\n",
-         "t.desc:4: table Shake, column _1stPower: member _1stPower is already defined (line 3)"},
-        {"a table name must be a C++ name", "complete no\ntable 3rdTable\nend\n",
-         "t.desc:2: \"3rdTable\" is not a name"},
-        {"a back-list name must be a C++ name", "complete no\ntable Shake\n  backlist 1stList Shake\nend\n",
-         "t.desc:3: table Shake: \"1stList\" is not a name"},
-    };
-    for (const ErrorCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<std::string> errors = Errors(c.text);
-        ASSERT_FALSE(errors.empty());
-        EXPECT_EQ(errors.front(), c.error);
-    }
 }
 
 TEST(TableDescriptionTest, QueriesAndDdlFollowTheColumns)

@@ -268,54 +268,31 @@ TEST_F(FullSchemaTest, LinkingCases)
     EXPECT_EQ(cameras.Dummy->EntityByCameraCockpit, (Entities{entities.Records[1], entities.Records[2]}));
     EXPECT_TRUE(IsDummyRecord(*entities.Records[2]->LandRef));
 
-    // Each association table: its first pair twice, once per row; the -1
-    // and the missing pair each once more between the dummies.
-    struct PairCase {
-        const char* table;
-        std::function<std::pair<std::size_t, std::size_t>(const DataTemplateStore&, bool dummies)> counts;
-    };
-    auto twice = [](const auto& list, const auto* record) {
-        return static_cast<std::size_t>(std::count(list.begin(), list.end(), record));
-    };
-    const PairCase cases[] = {
-        {"EntityMountPoint",
-         [&](const DataTemplateStore& s, bool dummies) {
-             auto* e = dummies ? s.GetEntityList()->Dummy : s.GetEntityList()->Records.back();
-             auto* m = dummies ? s.GetMountPointList()->Dummy : s.GetMountPointList()->Records.back();
-             return std::pair(twice(e->MountPointViaEntityMountPoint, m), twice(m->EntityViaEntityMountPoint, e));
-         }},
-        {"ImpactSurface",
-         [&](const DataTemplateStore& s, bool dummies) {
-             auto* i = dummies ? s.GetImpactList()->Dummy : s.GetImpactList()->Records.back();
-             auto* m = dummies ? s.GetMaterialList()->Dummy : s.GetMaterialList()->Records.back();
-             return std::pair(twice(i->MaterialViaImpactSurface, m), twice(m->ImpactViaImpactSurface, i));
-         }},
-        {"VehicleTrack",
-         [&](const DataTemplateStore& s, bool dummies) {
-             auto* v = dummies ? s.GetVehicleList()->Dummy : s.GetVehicleList()->Records.back();
-             auto* m = dummies ? s.GetMaterialList()->Dummy : s.GetMaterialList()->Records.back();
-             return std::pair(twice(v->MaterialViaVehicleTrack, m), twice(m->VehicleViaVehicleTrack, v));
-         }},
-        {"ItemMountPoint",
-         [&](const DataTemplateStore& s, bool dummies) {
-             auto* i = dummies ? s.GetItemList()->Dummy : s.GetItemList()->Records.back();
-             auto* m = dummies ? s.GetMountPointList()->Dummy : s.GetMountPointList()->Records.back();
-             return std::pair(twice(i->MountPointViaItemMountPoint, m), twice(m->ItemViaItemMountPoint, i));
-         }},
-        {"Dust",
-         [&](const DataTemplateStore& s, bool dummies) {
-             auto* e = dummies ? s.GetEntityList()->Dummy : s.GetEntityList()->Records.back();
-             auto* m = dummies ? s.GetMaterialList()->Dummy : s.GetMaterialList()->Records.back();
-             return std::pair(twice(e->MaterialViaDust, m), twice(m->EntityViaDust, e));
-         }},
-    };
-    for (const PairCase& c : cases) {
-        SCOPED_TRACE(c.table);
-        EXPECT_EQ(c.counts(*store, false), std::make_pair(std::size_t{2}, std::size_t{2}));
-        EXPECT_EQ(c.counts(*store, true), std::make_pair(std::size_t{2}, std::size_t{2}));
-    }
-    EXPECT_EQ(store->GetEntityList()->Records.back()->MountPointViaEntityMountPoint.size(), 2u);
-    EXPECT_EQ(store->GetMaterialList()->Records.back()->EntityViaDust.size(), 2u);
+    // Each association table: its first pair twice, once per row, in both
+    // records' pair lists; the -1 row and the missing pair pair the dummies
+    // twice as well.
+    int associations = 0;
+    const TemplateListSet& lists = *store;
+    TemplateListSet::ForEachTable([&](auto schema) {
+        using Schema = decltype(schema);
+        Schema::ForEachPair([&](const auto& pair) {
+            SCOPED_TRACE(Schema::List::Info.Name);
+            ++associations;
+            const auto* listA = lists.*pair.TargetA;
+            const auto* listB = lists.*pair.TargetB;
+            for (bool dummies : {false, true}) {
+                const auto* a = dummies ? listA->Dummy : listA->Records.back();
+                const auto* b = dummies ? listB->Dummy : listB->Records.back();
+                const auto& inA = a->*pair.InA;
+                const auto& inB = b->*pair.InB;
+                EXPECT_EQ(inA.size(), 2u) << pair.InAName;
+                EXPECT_EQ(std::count(inA.begin(), inA.end(), b), 2) << pair.InAName;
+                EXPECT_EQ(inB.size(), 2u) << pair.InBName;
+                EXPECT_EQ(std::count(inB.begin(), inB.end(), a), 2) << pair.InBName;
+            }
+        });
+    });
+    EXPECT_EQ(associations, 5);
 }
 
 // Without any dummy row, every lookup of -1 or of a missing ID reports. The
