@@ -200,8 +200,9 @@ void Load(benchmark::State& state, bool cache)
     SqliteFactory factory;
     DataTemplateStore::SetDatabaseFactory(&factory);
     for (auto _ : state) {
-        auto store = cache ? std::make_unique<DataTemplateStore>("", data.Cache.data(), data.Cache.size(), kIdentifier)
-                           : std::make_unique<DataTemplateStore>("", nullptr, 0, "");
+        auto store = cache
+                         ? std::make_unique<DataTemplateStore>("", data.Cache.data(), data.Cache.size(), kIdentifier)
+                         : std::make_unique<DataTemplateStore>("", nullptr, 0, "");
         if (store->Result != 0 || store->GetEntityList()->Records.size() != kRowsPerTable - 1)
             state.SkipWithError("the data set did not load");
         state.PauseTiming();

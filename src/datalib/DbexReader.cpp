@@ -51,8 +51,8 @@ bool DbexStream::ReadString(std::string& value)
     }
     const char* text = reinterpret_cast<const char*>(m_Data.data() + m_Position);
     const void* zero = std::memchr(text, 0, static_cast<std::size_t>(length));
-    std::size_t kept = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - text)
-                            : static_cast<std::size_t>(length);
+    std::size_t kept =
+        zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - text) : static_cast<std::size_t>(length);
     value.assign(text, kept);
     m_Position += static_cast<std::size_t>(length);
     return true;

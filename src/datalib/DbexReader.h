@@ -35,14 +35,14 @@ constexpr uint32_t DBEX_MAX_TABLES = 512;
 // Results of opening a cache.
 enum DbexResult : int {
     DBEX_OK = 0,
-    DBEX_CANNOT_OPEN = 1,       // the file cannot be opened
-    DBEX_SHORT_FILE = 2,        // the copy in memory differs in size from the file
-    DBEX_STREAM_ERROR = 3,      // the header or the directory is cut short or malformed
-    DBEX_WRONG_IDENTIFIER = 4,  // the identifier differs from the expected text
-    DBEX_WRONG_MAGIC = 5,       // the file does not start with "DBEX"
-    DBEX_WRONG_VERSION = 6,     // the version is not 1
-    DBEX_TOO_MANY_TABLES = 7,   // the table count exceeds 512
-    DBEX_DUPLICATE_TABLE = 8,   // two directory entries share a name
+    DBEX_CANNOT_OPEN = 1,      // the file cannot be opened
+    DBEX_SHORT_FILE = 2,       // the copy in memory differs in size from the file
+    DBEX_STREAM_ERROR = 3,     // the header or the directory is cut short or malformed
+    DBEX_WRONG_IDENTIFIER = 4, // the identifier differs from the expected text
+    DBEX_WRONG_MAGIC = 5,      // the file does not start with "DBEX"
+    DBEX_WRONG_VERSION = 6,    // the version is not 1
+    DBEX_TOO_MANY_TABLES = 7,  // the table count exceeds 512
+    DBEX_DUPLICATE_TABLE = 8,  // two directory entries share a name
 };
 
 // An in-memory byte stream with end-of-file, failure and error flags. A read

@@ -49,11 +49,16 @@ struct Identity {
     std::string Text() const
     {
         switch (Where) {
-        case Null: return "no record";
-        case Record: return "record " + std::to_string(Index) + " (ID " + std::to_string(Id) + ")";
-        case Dummy: return "the dummy (ID " + std::to_string(Id) + ")";
-        case FirstDummyRow: return "the first row of ID -1";
-        case Foreign: return "a record not in its list (ID " + std::to_string(Id) + ")";
+        case Null:
+            return "no record";
+        case Record:
+            return "record " + std::to_string(Index) + " (ID " + std::to_string(Id) + ")";
+        case Dummy:
+            return "the dummy (ID " + std::to_string(Id) + ")";
+        case FirstDummyRow:
+            return "the first row of ID -1";
+        case Foreign:
+            return "a record not in its list (ID " + std::to_string(Id) + ")";
         }
         return "";
     }
@@ -180,8 +185,8 @@ private:
             });
         }
         if (m_Equal && table.TemplateId && a.*table.TemplateId != b.*table.TemplateId)
-            Fail(which, "TemplateId: " + ValueText(a.*table.TemplateId) + " against " +
-                            ValueText(b.*table.TemplateId));
+            Fail(which,
+                 "TemplateId: " + ValueText(a.*table.TemplateId) + " against " + ValueText(b.*table.TemplateId));
 
         Schema::ForEachReference([&](const auto& reference) {
             if (!m_Equal)

@@ -32,20 +32,29 @@ CTreesTemplate* FindTreeByModelName(const CTreesTemplateList& trees, const std::
 CComponentTemplate* CammoModelComponent(const CCammoModelTemplate& model, int side)
 {
     switch (side) {
-    case 0: return model.PlayerNeutralRef;
-    case 1: return model.Player1Ref;
-    case 2: return model.Player2Ref;
-    case 3: return model.Player3Ref;
-    default: return nullptr;
+    case 0:
+        return model.PlayerNeutralRef;
+    case 1:
+        return model.Player1Ref;
+    case 2:
+        return model.Player2Ref;
+    case 3:
+        return model.Player3Ref;
+    default:
+        return nullptr;
     }
 }
 
 CExquisiteObjectTemplate* ExquisiteObjectForState(const CExquisiteDefTemplate& definition, int state)
 {
     switch (state) {
-    case 0: return definition.EBaseRef;
-    case 1: return definition.EDestroyedRef;
-    case 2: return definition.ECarrierRef;
-    default: return nullptr;
+    case 0:
+        return definition.EBaseRef;
+    case 1:
+        return definition.EDestroyedRef;
+    case 2:
+        return definition.ECarrierRef;
+    default:
+        return nullptr;
     }
 }

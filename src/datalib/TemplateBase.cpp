@@ -23,8 +23,8 @@ void ReportTableFailure(const char* table, int row, const std::string& reason, s
 {
     const char* dummy = dummyAdded ? "; a default dummy record stands in" : "";
     if (row > 0)
-        qlr::LogSeamF(2, "!!! Template table %s: stopped at row %d (%s); %zu rows kept, the rest skipped%s",
-                      table, row, reason.c_str(), kept, dummy);
+        qlr::LogSeamF(2, "!!! Template table %s: stopped at row %d (%s); %zu rows kept, the rest skipped%s", table,
+                      row, reason.c_str(), kept, dummy);
     else
         qlr::LogSeamF(2, "!!! Template table %s not loaded (%s)%s", table, reason.c_str(), dummy);
 }

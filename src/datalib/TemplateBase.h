@@ -65,13 +65,13 @@ template <class T> bool IsDummyRecord(const T& record)
 
 // How a table is named and read, whatever its record class.
 struct TableInfo {
-    const char* Name;                // table and cache section name
-    const char* RecordClass;         // "CEntityTemplate"
-    const char* Select;              // the database query
-    const char* Create;              // the database table's DDL
-    int ColumnCount;                 // columns of the query, ID included
-    const char* const* ColumnNames;  // in query order
-    const int32_t* CacheTypes;       // the cache type code of each column
+    const char* Name;               // table and cache section name
+    const char* RecordClass;        // "CEntityTemplate"
+    const char* Select;             // the database query
+    const char* Create;             // the database table's DDL
+    int ColumnCount;                // columns of the query, ID included
+    const char* const* ColumnNames; // in query order
+    const int32_t* CacheTypes;      // the cache type code of each column
 };
 
 // One column of a table: its type and the record member it is read into.
@@ -395,7 +395,8 @@ private:
     static bool ReadRow(T& record, const TableDef<T>& table, RowSource& source)
     {
         for (int i = 0; i < table.Info.ColumnCount; ++i) {
-            bool read = VisitColumn(table.Columns[i], record, [&](auto& field) { return source.Read(i + 1, field); });
+            bool read =
+                VisitColumn(table.Columns[i], record, [&](auto& field) { return source.Read(i + 1, field); });
             if (!read)
                 return false;
         }

@@ -33,32 +33,28 @@ struct ErrorCase {
 TEST(TableDescriptionTest, MistakesNameFileLineTableAndColumn)
 {
     const ErrorCase cases[] = {
-        {"back-list missing",
-         std::string(kTarget) + "table Entity\n  ref DefaultStyle Style EntityByStyle\nend\n",
+        {"back-list missing", std::string(kTarget) + "table Entity\n  ref DefaultStyle Style EntityByStyle\nend\n",
          "t.desc:7: table Entity, column DefaultStyle: back-list EntityByStyle is missing: declare \"backlist "
          "EntityByStyle Entity\" in table Style"},
         {"back-list filled twice",
-         std::string(kTarget) +
-             "table Entity\n  ref DefaultStyle Style EntityByDefaultStyle\n"
-             "  ref OtherStyle Style EntityByDefaultStyle\nend\n",
+         std::string(kTarget) + "table Entity\n  ref DefaultStyle Style EntityByDefaultStyle\n"
+                                "  ref OtherStyle Style EntityByDefaultStyle\nend\n",
          "t.desc:8: table Entity, column OtherStyle: back-list EntityByDefaultStyle should be named "
          "EntityByOtherStyle"},
         {"back-list of another table's records",
          "complete no\ntable Style\n  backlist EntityByDefaultStyle Style\nend\n"
          "table Entity\n  ref DefaultStyle Style EntityByDefaultStyle\nend\n",
-         "t.desc:6: table Entity, column DefaultStyle: back-list Style.EntityByDefaultStyle holds Style records, not "
+         "t.desc:6: table Entity, column DefaultStyle: back-list Style.EntityByDefaultStyle holds Style records, "
+         "not "
          "Entity"},
-        {"unknown target",
-         "complete no\ntable Entity\n  ref DefaultStyle Styles -\nend\n",
+        {"unknown target", "complete no\ntable Entity\n  ref DefaultStyle Styles -\nend\n",
          "t.desc:3: table Entity, column DefaultStyle: refers to unknown table Styles"},
-        {"column defined twice",
-         "complete no\ntable Entity\n  int Land\n  float Land\nend\n",
+        {"column defined twice", "complete no\ntable Entity\n  int Land\n  float Land\nend\n",
          "t.desc:4: table Entity, column Land: member Land is already defined (line 3)"},
         {"column clashing with a reference pointer",
          "complete no\ntable Entity\n  ref Land Entity -\n  int LandRef\nend\n",
          "t.desc:4: table Entity, column LandRef: member LandRef is already defined (line 3)"},
-        {"table described twice",
-         "complete no\ntable Entity\nend\ntable Entity\nend\n",
+        {"table described twice", "complete no\ntable Entity\nend\ntable Entity\nend\n",
          "t.desc:4: table Entity: the table is described twice (first at line 2)"},
         {"unknown keyword", "complete no\ntable Entity\n  integer Land\nend\n",
          "t.desc:3: table Entity: unknown keyword \"integer\""},
@@ -77,7 +73,8 @@ TEST(TableDescriptionTest, MistakesNameFileLineTableAndColumn)
          "t.desc:3: table Entity: block not closed with \"end\" at the end of the file"},
         {"statement outside a block", "complete no\nint Land\n",
          "t.desc:2: \"int\" outside a table block (expected \"table <Name>\")"},
-        {"no complete marker", "table Entity\nend\n", "t.desc:1: missing \"complete yes|no\" before the first table"},
+        {"no complete marker", "table Entity\nend\n",
+         "t.desc:1: missing \"complete yes|no\" before the first table"},
         {"name after the columns", "complete no\ntable Entity\n  int Land\n  name\nend\n",
          "t.desc:4: table Entity: \"name\" must come before the columns"},
         {"pair over a value column",
@@ -135,10 +132,12 @@ TEST(TableDescriptionTest, CompleteDescriptionsAreCounted)
         {with(&ExpectedCounts::Tables, 88), "t.desc:1: a complete description has 88 tables, this one 3"},
         {with(&ExpectedCounts::LinkSteps, 52),
          "t.desc:1: a complete description has 52 tables with a linking step, this one 2"},
-        {with(&ExpectedCounts::WithName, 83), "t.desc:1: a complete description has 83 tables with Name, this one 2"},
+        {with(&ExpectedCounts::WithName, 83),
+         "t.desc:1: a complete description has 83 tables with Name, this one 2"},
         {with(&ExpectedCounts::WithTemplateId, 70),
          "t.desc:1: a complete description has 70 tables with TemplateId, this one 1"},
-        {with(&ExpectedCounts::Associations, 5), "t.desc:1: a complete description has 5 association tables, this one 1"},
+        {with(&ExpectedCounts::Associations, 5),
+         "t.desc:1: a complete description has 5 association tables, this one 1"},
         {with(&ExpectedCounts::Columns, 912), "t.desc:1: a complete description has 912 columns, this one 8"},
         {with(&ExpectedCounts::References, 181),
          "t.desc:1: a complete description has 181 reference columns, this one 3"},

@@ -61,11 +61,11 @@ struct ListCase {
     const char* what;
     bool database;
     std::vector<ThingRow> rows;
-    std::vector<int> records;                // IDs of Records, in order
-    std::optional<std::string> dummy;        // the dummy's Name, or no dummy
+    std::vector<int> records;         // IDs of Records, in order
+    std::optional<std::string> dummy; // the dummy's Name, or no dummy
     std::vector<Lookup> lookups;
-    std::size_t asserts = 0;                 // reports of a missing dummy
-    const char* log = nullptr;               // a text the log must hold
+    std::size_t asserts = 0;   // reports of a missing dummy
+    const char* log = nullptr; // a text the log must hold
     int failAtFetch = -1;
     int failRow = -1, failColumn = -1;
     bool noSection = false;
@@ -210,8 +210,8 @@ TEST(TemplateListTest, LoadingAndLookup)
         EXPECT_EQ(GetAssertContext().ReportCount(), c.asserts);
         if (c.asserts) {
             AssertContext::Report report = GetAssertContext().LastReport();
-            EXPECT_EQ(report.Text, "Invalid id " + std::to_string(c.lookups.back().id) +
-                                       ", dummy item does not exist!");
+            EXPECT_EQ(report.Text,
+                      "Invalid id " + std::to_string(c.lookups.back().id) + ", dummy item does not exist!");
             EXPECT_EQ(report.File, "datalib\\generated\\../TemplateBase");
             EXPECT_EQ(report.Line, 189);
         }
@@ -281,7 +281,8 @@ std::vector<uint8_t> LinkCache()
         WriteRecord(writer, CThingTemplateList::Table, thing);
     }
     writer.BeginTable(COwnerPartTemplateList::Info);
-    for (auto [id, owner, part] : {std::tuple{1, 1, 10}, std::tuple{2, 1, 10}, std::tuple{3, 2, 11}, std::tuple{4, 2, 13}}) {
+    for (auto [id, owner, part] :
+         {std::tuple{1, 1, 10}, std::tuple{2, 1, 10}, std::tuple{3, 2, 11}, std::tuple{4, 2, 13}}) {
         COwnerPartTemplate pair;
         pair.ID = id;
         pair.Owner = owner;

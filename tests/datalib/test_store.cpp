@@ -20,10 +20,11 @@ namespace {
 
 TEST(TemplateStoreTest, EntityQueryIsExact)
 {
-    EXPECT_STREQ(CEntityTemplateList::Info.Select,
-                 "SELECT ID, Name, \"DefaultStyle\", \"CameraZoom\", \"Land\", \"DefaultArmor\", \"CameraCockpit\", "
-                 "\"CameraWeapon\", \"CameraExterior\", \"MotionNoiseDistance\", \"DummyItem\", \"CameraDeath\" FROM "
-                 "Entity;");
+    EXPECT_STREQ(
+        CEntityTemplateList::Info.Select,
+        "SELECT ID, Name, \"DefaultStyle\", \"CameraZoom\", \"Land\", \"DefaultArmor\", \"CameraCockpit\", "
+        "\"CameraWeapon\", \"CameraExterior\", \"MotionNoiseDistance\", \"DummyItem\", \"CameraDeath\" FROM "
+        "Entity;");
     EXPECT_STREQ(TemplateListSet::Tables[0]->Name, "Entity");
     // An association table: no Name, its first data column follows ID.
     EXPECT_STREQ(CEntityMountPointTemplateList::Info.Select,
@@ -189,10 +190,18 @@ void WriteZeroRow(DbexWriter& writer, const TableInfo& table, int id)
             continue;
         }
         switch (table.CacheTypes[column]) {
-        case DBEX_STRING: writer.WriteString(""); break;
-        case DBEX_FLOAT: writer.WriteFloat(0.0f); break;
-        case DBEX_BOOLEAN: writer.WriteBool(false); break;
-        default: writer.WriteInt(0); break;
+        case DBEX_STRING:
+            writer.WriteString("");
+            break;
+        case DBEX_FLOAT:
+            writer.WriteFloat(0.0f);
+            break;
+        case DBEX_BOOLEAN:
+            writer.WriteBool(false);
+            break;
+        default:
+            writer.WriteInt(0);
+            break;
         }
     }
 }
@@ -209,8 +218,8 @@ std::vector<uint8_t> EntityCache()
         const char* name;
         int style, zoom, land, armor, cockpit, weapon, exterior, noise, dummyItem, death;
     };
-    for (const Row& r : {Row{1, "carrier", 1, 1, 99, 1, 5, 6, 5, 12, 2, 6},
-                         Row{2, "roridu", 1, 7, 1, 2, 6, 6, 6, 0, 2, 5}}) {
+    for (const Row& r :
+         {Row{1, "carrier", 1, 1, 99, 1, 5, 6, 5, 12, 2, 6}, Row{2, "roridu", 1, 7, 1, 2, 6, 6, 6, 0, 2, 5}}) {
         CEntityTemplate e;
         e.ID = r.id;
         e.Name = r.name;
@@ -229,12 +238,9 @@ std::vector<uint8_t> EntityCache()
     WriteZeroRow(writer, CEntityTemplateList::Info, -1);
 
     const std::map<std::string, std::vector<int>> rows = {
-        {"Entity", {}}, // written above
-        {"EntityStyle", {1, -1}},
-        {"CameraZoom", {1}}, // no dummy
-        {"EntityLand", {-1}},
-        {"Item", {1, 2, -1}},
-        {"Camera", {5, 6, -1}},
+        {"Entity", {}},                                // written above
+        {"EntityStyle", {1, -1}}, {"CameraZoom", {1}}, // no dummy
+        {"EntityLand", {-1}},     {"Item", {1, 2, -1}}, {"Camera", {5, 6, -1}},
     };
     for (const TableInfo* table : TemplateListSet::Tables) {
         auto ids = rows.find(table->Name);

@@ -220,8 +220,7 @@ bool ParseDescription(const std::string& text, const std::string& file, Descript
         } else if (key == "ref") {
             if (!expectWords(4, "ref <Column> <Table> <BackList or ->") || !expectNames({1}, words[1]))
                 continue;
-            table->Columns.push_back(
-                {words[1], ColumnKind::Ref, words[2], words[3] == "-" ? "" : words[3], number});
+            table->Columns.push_back({words[1], ColumnKind::Ref, words[2], words[3] == "-" ? "" : words[3], number});
         } else if (key == "pair") {
             if (!expectWords(5, "pair <ColumnA> <ListInA> <ColumnB> <ListInB>") || !expectNames({1, 3}, ""))
                 continue;
@@ -310,7 +309,8 @@ bool CheckDescription(const Description& description, const ExpectedCounts& expe
     for (const TableDesc& table : description.Tables) {
         for (const BackListDesc& list : table.BackLists) {
             if (!tables.count(list.Element))
-                error.Add(list.Line, table.Name, "", "back-list " + list.Member + " holds unknown table " + list.Element);
+                error.Add(list.Line, table.Name, "",
+                          "back-list " + list.Member + " holds unknown table " + list.Element);
         }
         for (const ColumnDesc& column : table.Columns) {
             if (column.Kind != ColumnKind::Ref)
@@ -340,8 +340,10 @@ bool CheckDescription(const Description& description, const ExpectedCounts& expe
                 continue;
             const TableDesc& targetA = *tables[a->Target];
             const TableDesc& targetB = *tables[b->Target];
-            fill(table, pair.ColumnA, pair.Line, targetA, pair.ListA, targetB.Name, targetB.Name + "Via" + table.Name);
-            fill(table, pair.ColumnB, pair.Line, targetB, pair.ListB, targetA.Name, targetA.Name + "Via" + table.Name);
+            fill(table, pair.ColumnA, pair.Line, targetA, pair.ListA, targetB.Name,
+                 targetB.Name + "Via" + table.Name);
+            fill(table, pair.ColumnB, pair.Line, targetB, pair.ListB, targetA.Name,
+                 targetA.Name + "Via" + table.Name);
         }
     }
 
@@ -353,8 +355,9 @@ bool CheckDescription(const Description& description, const ExpectedCounts& expe
             for (const ColumnDesc& column : table.Columns) {
                 if (column.Kind == ColumnKind::Ref && column.BackList.empty())
                     error.Add(column.Line, table.Name, column.Name,
-                              "fills no back-list of " + column.Target + " (in a complete description every "
-                              "reference fills one)");
+                              "fills no back-list of " + column.Target +
+                                  " (in a complete description every "
+                                  "reference fills one)");
             }
             for (const BackListDesc& list : table.BackLists) {
                 if (!filled.count(table.Name + "." + list.Member))

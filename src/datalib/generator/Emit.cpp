@@ -135,15 +135,15 @@ void Schemas(std::ostringstream& out, const Description& description)
         out << "    }\n    template <class F> static void ForEachBackList([[maybe_unused]] F&& f)\n    {\n";
         for (const BackListDesc& list : table.BackLists)
             out << "        f(BackListInfo<" << set << ", " << record << ", C" << list.Element << "TemplateList>{"
-                << CppString(list.Member) << ", &" << record << "::" << list.Member << ", &" << set << "::"
-                << list.Element << "List});\n";
+                << CppString(list.Member) << ", &" << record << "::" << list.Member << ", &" << set
+                << "::" << list.Element << "List});\n";
         out << "    }\n    template <class F> static void ForEachPair([[maybe_unused]] F&& f)\n    {\n";
         for (const PairDesc& pair : table.Pairs) {
             const ColumnDesc& a = *table.FindColumn(pair.ColumnA);
             const ColumnDesc& b = *table.FindColumn(pair.ColumnB);
-            out << "        f(PairInfo<" << set << ", " << record << ", C" << a.Target << "TemplateList, C" << b.Target
-                << "TemplateList>{" << CppString(a.Name) << ", &" << record << "::" << a.Member() << ", &" << set
-                << "::" << a.Target << "List, &C" << a.Target << "Template::" << pair.ListA << ", "
+            out << "        f(PairInfo<" << set << ", " << record << ", C" << a.Target << "TemplateList, C"
+                << b.Target << "TemplateList>{" << CppString(a.Name) << ", &" << record << "::" << a.Member()
+                << ", &" << set << "::" << a.Target << "List, &C" << a.Target << "Template::" << pair.ListA << ", "
                 << CppString(pair.ListA) << ", " << CppString(b.Name) << ", &" << record << "::" << b.Member()
                 << ", &" << set << "::" << b.Target << "List, &C" << b.Target << "Template::" << pair.ListB << ", "
                 << CppString(pair.ListB) << "});\n";
