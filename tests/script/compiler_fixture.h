@@ -13,6 +13,34 @@
 
 namespace qlr_test {
 
+// The compiler's own machinery, opened for the tests that fill its tables
+// directly: a function is made current as a definition would make it.
+class CompilerProbe : public CCompiler {
+public:
+    using CCompiler::AddBreakRef;
+    using CCompiler::AddJump;
+    using CCompiler::AddStat;
+    using CCompiler::ApplyClosingRules;
+    using CCompiler::BeginScope;
+    using CCompiler::FindScope;
+    using CCompiler::FindVariable;
+    using CCompiler::GetScope;
+    using CCompiler::m_iDepth;
+    using CCompiler::m_iWrite;
+    using CCompiler::ParseEndOfFunc;
+    using CCompiler::StatAt;
+
+    void Start(CParser* parser, Funct* function, Class* cls)
+    {
+        m_pParser = parser;
+        parser->ClearErrors();
+        parser->BeginLine(0);
+        m_pCurrentClass = cls;
+        StartFunction(function);
+        BeginFunctionBody();
+    }
+};
+
 class CompilerTest : public ScriptTest {
 protected:
     // A source name that names no file: messages carry it as it is.

@@ -175,24 +175,7 @@ TEST_F(CompileErrors, AnExceptionIsACrashReport)
 }
 
 // The compiler's limits are errors that name them; nothing is written past
-// a table. The code buffer and the member references are filled directly.
-class LimitProbe : public CCompiler {
-public:
-    using CCompiler::AddStat;
-    using CCompiler::FindVariable;
-    using CCompiler::m_iWrite;
-    using CCompiler::ParseEndOfFunc;
-    void Start(CParser* parser, Funct* function, Class* cls)
-    {
-        m_pParser = parser;
-        parser->ClearErrors();
-        parser->BeginLine(0);
-        m_pCurrentClass = cls;
-        StartFunction(function);
-        BeginFunctionBody();
-    }
-};
-
+// a table.
 TEST_F(CompileErrors, LimitsOfOneFunction)
 {
     // Nested scopes: 256 with the file level.
@@ -218,12 +201,13 @@ TEST_F(CompileErrors, LimitsOfOneFunction)
               std::vector<std::string>{Message(259, "Too many labels and gotos: more than 256 in one function")});
 }
 
+// The code buffer and the member references are filled directly.
 TEST_F(CompileErrors, LimitsOfTheCodeBufferAndMemberReferences)
 {
     EParser parser;
     const char text[] = "x\n";
     ASSERT_EQ(parser.Parse(CStr(SOURCE), text, 2), PE_OK);
-    auto probe = std::make_unique<LimitProbe>();
+    auto probe = std::make_unique<CompilerProbe>();
     ASSERT_NE(probe, nullptr);
     probe->SetOptimizationLevel(10);
 

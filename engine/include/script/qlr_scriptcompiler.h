@@ -238,6 +238,10 @@ protected:
     void Error(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // An error reported against another parser line.
     void ErrorOnLine(int line, const char* format, const char* argument);
+    // A limit's error, reported once per function.
+    void LimitError(bool& reported, const char* format, uint limit);
+    // Whether the current token is a name; "Error in parameters" if not.
+    bool ExpectName();
     // Whether an error was reported on the current line.
     bool Failed() const;
     // The text of the current token, or "" at the line end.

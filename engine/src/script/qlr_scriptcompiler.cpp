@@ -479,6 +479,23 @@ void CCompiler::ErrorOnLine(int line, const char* format, const char* argument)
         m_pParser->ClearErrors();
 }
 
+void CCompiler::LimitError(bool& reported, const char* format, uint limit)
+{
+    m_bRes = false;
+    if (reported)
+        return;
+    reported = true;
+    Error(format, limit);
+}
+
+bool CCompiler::ExpectName()
+{
+    if (IsNameToken())
+        return true;
+    Error("%s", CParser::ParmParseError);
+    return false;
+}
+
 bool CCompiler::Failed() const
 {
     return m_pParser && m_pParser->HasErrors();
@@ -621,10 +638,7 @@ Stat* CCompiler::AddStat(uint opcode, uint length)
         bytes = 0xFF & ~(CODE_WORD - 1);
     const uint words = bytes / CODE_WORD;
     if (m_bCodeFull || m_iWrite + words > MAX_STATS) {
-        if (!m_bCodeFull) {
-            m_bCodeFull = true;
-            Error(CodeSizeError, MAX_STATS);
-        }
+        LimitError(m_bCodeFull, CodeSizeError, MAX_STATS);
         std::memset(m_Scratch, 0, sizeof m_Scratch);
         m_Scratch[0] = Stat::MakeHeader(opcode, bytes, 0);
         return reinterpret_cast<Stat*>(m_Scratch);
@@ -652,11 +666,7 @@ void CCompiler::PatchJump(uint position, uint target)
 bool CCompiler::AddLabel(uint kind, uint position, int line, const char* name)
 {
     if (m_iNumLabels >= MAX_LABELS) {
-        if (!m_bLabelsFull) {
-            m_bLabelsFull = true;
-            Error(LabelLimitError, MAX_LABELS);
-        }
-        m_bRes = false;
+        LimitError(m_bLabelsFull, LabelLimitError, MAX_LABELS);
         return false;
     }
     m_Labels[m_iNumLabels++] = Label{kind, position, line, name};

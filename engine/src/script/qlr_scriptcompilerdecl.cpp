@@ -132,10 +132,8 @@ Variable* CCompiler::ParseVarDef(int mode, bool list, VarType* type, uint flags,
 
     Variable* last = nullptr;
     for (;;) {
-        if (!IsNameToken()) {
-            Error("%s", CParser::ParmParseError);
+        if (!ExpectName())
             return nullptr;
-        }
         const char* text = TokenText();
         m_pName = text;
         if (m_pModule->FindType(text, false)) {
@@ -602,10 +600,8 @@ void CCompiler::ParseFunctionDef(VarType* result, uint flags)
         auto* cls = static_cast<Class*>(type);
         m_pParser->NextToken(false);
         m_pParser->NextToken(false);
-        if (!IsNameToken()) {
-            Error("%s", CParser::ParmParseError);
+        if (!ExpectName())
             return;
-        }
         const char* name = TokenText();
         m_pName = name;
         Funct* method = cls->GetMethod(name);
@@ -737,10 +733,8 @@ void CCompiler::ParseProto()
         Error(ProtoError, IsNameToken() ? TokenText() : "");
         return;
     }
-    if (!IsNameToken()) {
-        Error("%s", CParser::ParmParseError);
+    if (!ExpectName())
         return;
-    }
     const char* name = TokenText();
     m_pName = name;
     m_pParser->NextToken(false);
@@ -785,10 +779,8 @@ Class* CCompiler::AddClass(const char* name)
 void CCompiler::ParseClassDef()
 {
     m_pParser->NextToken(false);
-    if (!IsNameToken()) {
-        Error("%s", CParser::ParmParseError);
+    if (!ExpectName())
         return;
-    }
     const char* text = TokenText();
     m_pName = text;
     const char* name = AddString(text);
@@ -808,10 +800,8 @@ void CCompiler::ParseClassDef()
 
     if (IsNameToken() && std::strcmp(TokenText(), "extends") == 0) {
         m_pParser->NextToken(false);
-        if (!IsNameToken()) {
-            Error("%s", CParser::ParmParseError);
+        if (!ExpectName())
             return;
-        }
         // A base declared ahead has no members yet: a class made from it
         // now would lay its members over the ones the base gets later.
         Class* base = m_pModule->FindClass(TokenText());
@@ -923,20 +913,16 @@ bool CCompiler::IsConstructorOrDestructor(Class* cls, Funct* function) const
 void CCompiler::ParseTypeDef()
 {
     m_pParser->NextToken(false);
-    if (!IsNameToken()) {
-        Error("%s", CParser::ParmParseError);
+    if (!ExpectName())
         return;
-    }
     VarType* existing = m_pModule->FindType(TokenText(), false);
     if (!existing) {
         Error(BadVarError, TokenText());
         return;
     }
     m_pParser->NextToken(false);
-    if (!IsNameToken()) {
-        Error("%s", CParser::ParmParseError);
+    if (!ExpectName())
         return;
-    }
     if (!m_pModule->AddType(TokenText(), existing->GetVType(), existing->GetSize())) {
         Error("%s", ModuleFullError);
         return;
@@ -1064,11 +1050,7 @@ Variable* CCompiler::AddRefVar(Variable* member, Variable* holder)
             return &ref.copy;
     }
     if (m_iNumRefVars >= MAX_REFS) {
-        if (!m_bRefsFull) {
-            m_bRefsFull = true;
-            Error(RefLimitError, MAX_REFS);
-        }
-        m_bRes = false;
+        LimitError(m_bRefsFull, RefLimitError, MAX_REFS);
         return nullptr;
     }
     RefVar& ref = m_RefVars[m_iNumRefVars++];
