@@ -35,6 +35,9 @@ public:
     static void Add(const char* text);
 
 private:
+    // Writes the operands of a statement by a pattern (A, B, C: operand
+    // words; I: the immediate).
+    static void Operands(const char* pattern, const Stat* stat);
     static void DumpFunctionCall(const Class* cls, const Funct* function, const CodeWord* args, uint count);
     // The Variable an operand names: a member reference resolves to its
     // member.

@@ -28,7 +28,42 @@ namespace {
 
 constexpr uint kFlushAt = 7168;
 
+// How the operands of the fixed-form opcodes are listed: A, B and C are the
+// operand words, I the immediate, anything else is written as it stands.
+const char* OperandPattern(uint op)
+{
+    if (op == OP_DELETE || (op >= OP_INC && op <= OP_POPV))
+        return "A";
+    if ((op >= OP_MOVE && op <= OP_CFTI) || (op >= OP_CMPI && op <= OP_SIZEOF))
+        return "B, A";
+    if (op == OP_IFV)
+        return "B, A[I]";
+    if (op == OP_ITV)
+        return "B[I], A";
+    if (op == OP_CLAMPF || op == OP_CLAMPI)
+        return "A, B, C";
+    if (op == OP_FFV || op == OP_CFV)
+        return "B, A[C]";
+    if (op == OP_FTV || op == OP_CTV)
+        return "B[C], A";
+    if (op >= OP_MODI && op <= OP_DIVF)
+        return "C, A, B";
+    return nullptr;
+}
+
 } // namespace
+
+void ScriptListing::Operands(const char* pattern, const Stat* stat)
+{
+    for (const char* p = pattern; *p; ++p) {
+        if (*p >= 'A' && *p <= 'C')
+            Add(GetVar(stat->Word(static_cast<uint>(*p - 'A') + 1)));
+        else if (*p == 'I')
+            Add(stat->Imm());
+        else
+            Write("%c", *p);
+    }
+}
 
 bool ScriptListing::Init(const CCompiler* compiler, const char* path)
 {
@@ -274,9 +309,9 @@ void ScriptListing::Add(const Stat* stat)
         const auto* owner = reinterpret_cast<ScriptModule*>(w[1]);
         const VarType* type = owner ? owner->GetVarType(stat->UImm()) : nullptr;
         Write(", %s", type && type->GetName() ? type->GetName() : "");
-    } else if (op == OP_DELETE || (op >= OP_INC && op <= OP_POPV)) {
+    } else if (const char* pattern = OperandPattern(op)) {
         Write("%s\t", mnemonic);
-        Add(GetVar(w[1]));
+        Operands(pattern, stat);
     } else if (op == OP_IMOVE) {
         Write("imove\t");
         const Variable* destination = GetVar(w[2]);
@@ -288,55 +323,6 @@ void ScriptListing::Add(const Stat* stat)
             Add(immediate.f);
         else
             Add(immediate.i);
-    } else if ((op >= OP_MOVE && op <= OP_CFTI) || (op >= OP_CMPI && op <= OP_SIZEOF)) {
-        Write("%s\t", mnemonic);
-        Add(GetVar(w[2]));
-        Write(", ");
-        Add(GetVar(w[1]));
-    } else if (op == OP_IFV) {
-        Write("ifv\t");
-        Add(GetVar(w[2]));
-        Write(", ");
-        Add(GetVar(w[1]));
-        Write("[");
-        Add(stat->Imm());
-        Write("]");
-    } else if (op == OP_ITV) {
-        Write("itv\t");
-        Add(GetVar(w[2]));
-        Write("[");
-        Add(stat->Imm());
-        Write("], ");
-        Add(GetVar(w[1]));
-    } else if (op == OP_CLAMPF || op == OP_CLAMPI) {
-        Write("%s\t", mnemonic);
-        Add(GetVar(w[1]));
-        Write(", ");
-        Add(GetVar(w[2]));
-        Write(", ");
-        Add(GetVar(w[3]));
-    } else if (op == OP_FFV || op == OP_CFV) {
-        Write("%s\t", mnemonic);
-        Add(GetVar(w[2]));
-        Write(", ");
-        Add(GetVar(w[1]));
-        Write("[");
-        Add(GetVar(w[3]));
-        Write("]");
-    } else if (op == OP_FTV || op == OP_CTV) {
-        Write("%s\t", mnemonic);
-        Add(GetVar(w[2]));
-        Write("[");
-        Add(GetVar(w[3]));
-        Write("], ");
-        Add(GetVar(w[1]));
-    } else if (op >= OP_MODI && op <= OP_DIVF) {
-        Write("%s\t", mnemonic);
-        Add(GetVar(w[3]));
-        Write(", ");
-        Add(GetVar(w[1]));
-        Write(", ");
-        Add(GetVar(w[2]));
     } else {
         Write("error\n\n");
         return;
