@@ -175,6 +175,9 @@ public:
     const TTDef& GetDef(int index) const { return m_Defs[index]; }
     ParseError GetError() const { return m_Error; }
     bool HasErrors() const { return m_bError; }
+    // Lowers the error flag, for consumers that report per line and go on
+    // with the next one.
+    void ClearErrors() { m_bError = false; }
 
     static int Unparse(const TToken* first, int count, char* buffer, int size);
     // No size check: the buffer must hold the text.
