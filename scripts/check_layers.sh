@@ -33,8 +33,9 @@ layer_of_include() { # include text -> the layer it names, or nothing
   case "$1" in
     plat_*) echo platform ;;
     qlr_api.h) echo common ;;
-    */*) local first=${1%%/*}; [[ -n ${rung[$first]+x} ]] && echo "$first" ;;
+    */*) local first=${1%%/*}; if [[ -n ${rung[$first]+x} ]]; then echo "$first"; fi ;;
   esac
+  return 0
 }
 
 status=0

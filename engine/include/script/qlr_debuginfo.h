@@ -38,6 +38,12 @@ public:
     // may be null.
     bool GetLineInfo(int index, const char** fileName, uint* line) const;
 
+    // Adds delta to the offsets of the entries from first on: a function's
+    // entries count from its compile buffer until its code has its place.
+    void RebaseLines(uint first, uint delta);
+    // Drops the entries from first on (a function that keeps no code).
+    void RemoveLines(uint first);
+
     uint GetNumLines() const { return m_Lines.Count(); }
     uint GetNumFiles() const { return m_FileNames.Count(); }
     const Line& GetLine(uint index) const { return m_Lines[index]; }

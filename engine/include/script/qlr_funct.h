@@ -93,6 +93,9 @@ public:
     void SetReturnVariable(Variable* variable) { m_pReturn = variable; }
     // Appended; answers its index (-1 when the table cannot grow).
     int AddVariable(Variable* variable) { return m_Variables.Insert(variable); }
+    // Puts another Variable in place of variable index (an override shares
+    // the parameters of the method it overrides).
+    void SetVariable(uint index, Variable* variable) { m_Variables[index] = variable; }
 
     // Compiled code, for a function with a script body.
     const Stat* GetCode() const { return m_pCode; }

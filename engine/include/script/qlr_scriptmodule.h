@@ -130,6 +130,11 @@ public:
     bool IsClass(const Class* cls) const;
     Class* FindClass(const char* name);
     VarType* FindType(const char* name, bool searchChildren);
+    // Puts a type in place of type index of this module (a class declared
+    // ahead giving way to the class that defines it): the new type takes
+    // the index, the old one is destroyed. False for an index the table
+    // does not have.
+    bool ReplaceType(uint index, VarType* type);
 
     // --- functions
     // Appended under its name; the index, or -1 when a table cannot grow.
@@ -156,6 +161,9 @@ public:
     // The interned copy: one of the chain's, or added to this module's
     // buffer. Null when the buffer is full.
     const char* AddString(const char* text);
+    // The chain's interned copy, or null: a name no module of the chain
+    // holds was never declared.
+    const char* FindString(const char* text);
     Variable* AddConstant(const VarType* type, const TToken* token, bool useShared);
     Variable* AddConstantF(float value);
     Variable* AddConstantI(int value);
@@ -266,7 +274,6 @@ protected:
     ScriptModule(const char* name, ScriptModule* parent, StaticBuffer* buffer);
     ~ScriptModule() override;
 
-    const char* FindString(const char* text);
     // The module's own global function of a name interned in the chain, and
     // its 0-based index; null when there is none.
     Funct* OwnFunction(const char* name, int* index);

@@ -25,6 +25,18 @@ int DebugInfo::AddDebugLine(const char* fileName, uint line, uint offset)
     return m_Lines.Insert(entry);
 }
 
+void DebugInfo::RebaseLines(uint first, uint delta)
+{
+    for (uint i = first; i < m_Lines.Count(); ++i)
+        m_Lines[i].offset += delta;
+}
+
+void DebugInfo::RemoveLines(uint first)
+{
+    while (m_Lines.Count() > first)
+        m_Lines.RemoveAt(m_Lines.Count() - 1);
+}
+
 int DebugInfo::GetLineByOffset(uint offset) const
 {
     const int count = static_cast<int>(m_Lines.Count());

@@ -308,6 +308,26 @@ VarType* ScriptModule::FindType(const char* name, bool searchChildren)
     return searchChildren ? r_FindTypeInChildren(interned) : nullptr;
 }
 
+bool ScriptModule::ReplaceType(uint index, VarType* type)
+{
+    if (!type || index >= m_Types.Count())
+        return false;
+    VarType* old = m_Types[index];
+    if (old == type)
+        return true;
+    type->m_iIndex = index;
+    type->m_pModule = this;
+    m_Types[index] = type;
+    if (old && old->GetVType() == VT_CLASS) {
+        auto* cls = static_cast<Class*>(old);
+        if (m_pContext)
+            m_pContext->FreePooledInstances(cls);
+        DestroyClassMethods(cls);
+    }
+    delete old;
+    return true;
+}
+
 VarType* ScriptModule::r_FindTypeInChildren(const char* name)
 {
     for (ScriptModule* child = m_pFirstChild; child; child = child->m_pNextSibling) {
