@@ -304,8 +304,9 @@ TEST_F(WinEngineTest, FsaaTakesTheWantedTypeOrTheNextLower)
         ASSERT_NE(nullptr, device);
         EXPECT_EQ(c.type, device->PeekPresentParameters().multiSampleType) << c.fsaa;
         EXPECT_EQ(c.quality, device->PeekPresentParameters().multiSampleQuality) << c.fsaa;
-        if (c.index >= 0)
+        if (c.index >= 0) {
             EXPECT_EQ(uint(c.index), Renderer()->GetSelectedFSAA()) << c.fsaa;
+        }
     }
 }
 

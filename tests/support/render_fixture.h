@@ -4,7 +4,11 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "core/qlr_services.h"
+#include "files/qlr_xml.h"
 #include "plat_gfx9_device.h"
 #include "render/qlr_irenderer.h"
 
@@ -60,6 +64,37 @@ inline qlr::IRenderer* NewRenderer(qlr::uint width = 1280, qlr::uint height = 72
     }
     return renderer;
 }
+
+// The engine as the renderer sees it: a settings document ("video"
+// attributes as given) and the reset events, noted in a timeline that tests
+// share with their resources. Current while it lives.
+class FakeEngine : public qlr::EngineService {
+public:
+    explicit FakeEngine(const char* videoAttributes = "")
+    {
+        m_Settings.Parse((std::string("<config version=\"1.0\"><video ") + videoAttributes + "/></config>").c_str());
+        m_pPrevious = qlr::GetEngineService();
+        qlr::SetEngineService(this);
+    }
+    ~FakeEngine() { qlr::SetEngineService(m_pPrevious); }
+    FakeEngine(const FakeEngine&) = delete;
+    FakeEngine& operator=(const FakeEngine&) = delete;
+
+    double GetTimeSlice() const override { return 0.0; }
+    qlr::uint GetSignedUsers() override { return 1; }
+    qlr::TiXmlElement* GetSettingsElement(qlr::CStr name) override
+    {
+        return m_Settings.RootElement() ? m_Settings.RootElement()->FindOrCreateChildElement(name.cstr()) : nullptr;
+    }
+    void BeforeReset() override { timeline.push_back("event 20004"); }
+    void AfterReset() override { timeline.push_back("event 20005"); }
+
+    std::vector<std::string> timeline;
+
+private:
+    qlr::TiXmlDocument m_Settings;
+    qlr::EngineService* m_pPrevious = nullptr;
+};
 
 // The brightness (0 to 100) whose gamma ramp the device holds, or -1.
 inline int RampBrightness(plat::gfx9::Device* device)
