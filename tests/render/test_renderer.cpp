@@ -49,6 +49,27 @@ private:
     std::vector<std::string>* m_pTimeline;
 };
 
+// A default-pool resource whose allocation fails a number of times.
+class Stubborn : public DeviceResource {
+public:
+    Stubborn(IRenderer* renderer, int failures) : DeviceResource(renderer), m_iFailures(failures)
+    {
+        SetManaged(false);
+    }
+    const char* GetTypeName() const override { return "Stubborn"; }
+    uint Allocate() override
+    {
+        ++attempts;
+        return m_iFailures-- > 0 ? 3 : 0;
+    }
+    uint GetMemorySize() override { return 0; }
+
+    int attempts = 0;
+
+private:
+    int m_iFailures;
+};
+
 uint64_t TotalCalls(const Device* device)
 {
     uint64_t n = 0;
@@ -398,6 +419,27 @@ TEST_F(RendererTest, FatalResetSkipsAfterResetAndTheNextSceneTriesAgain)
     m_pRenderer->EndScene();
     dynamic->Release();
     probe->Release();
+}
+
+TEST_F(RendererTest, AResourceThatCannotBeRestoredGetsOneMoreTryThenIsFatal)
+{
+    MakeCreated();
+    struct Case {
+        int failures;
+        int attempts;
+        bool fatal;
+    } cases[] = {{0, 1, false}, {1, 2, false}, {2, 2, true}};
+    for (const Case& c : cases) {
+        auto* resource = new Stubborn(m_pRenderer, c.failures);
+        m_pRenderer->AddResource(resource);
+        LogCapture log;
+        EXPECT_EQ(0u, m_pRenderer->Reset(nullptr));
+        EXPECT_EQ(c.attempts, resource->attempts) << c.failures;
+        const bool fatal =
+            std::find(log.lines.begin(), log.lines.end(), "-1 Can't restore resource Stubborn") != log.lines.end();
+        EXPECT_EQ(c.fatal, fatal) << c.failures;
+        resource->Release();
+    }
 }
 
 TEST_F(RendererTest, ResetThatNeverComesBackGivesUpAndIsTriedAgain)
