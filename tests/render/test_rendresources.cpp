@@ -77,6 +77,48 @@ protected:
     gfx9::Device* m_pDevice = nullptr;
 };
 
+TEST(ResourceTypes, IdsNamesBasesAndPools)
+{
+    IRenderer renderer; // no device: nothing is allocated
+    struct Case {
+        DeviceResource* resource;
+        uint id;
+        const char* name;
+        std::vector<uint> also; // further ids it reports besides its own and 1
+        std::vector<uint> not_;
+        bool managed;
+    } cases[] = {
+        {new VertexBuffer(&renderer, 0, 4, 16), 3, "VertexBuffer", {}, {2, 4}, true},
+        {new VertexBuffer(&renderer, BUFFERUSAGE_DYNAMIC, 4, 16), 3, "VertexBuffer", {}, {2}, false},
+        {new IndexBuffer(&renderer, INDEXFORMAT_16, 0, 4), 4, "IndexBuffer", {}, {2, 3}, true},
+        {new IndexBuffer(&renderer, INDEXFORMAT_32, BUFFERUSAGE_DYNAMIC, 4), 4, "IndexBuffer", {}, {2}, false},
+        {new RenderTarget(&renderer, 4, 4, gfx9::FMT_A8R8G8B8, 0, 0, 0, 0), 6, "RenderTarget", {5}, {2}, false},
+        {new SwapChain(&renderer, nullptr, 4, 4), 10, "SwapChain", {}, {11}, false},
+        {new RenderQuery(&renderer, RENDERQUERY_EVENT), 11, "RenderQuery", {}, {10}, false},
+    };
+    for (const Case& c : cases) {
+        DeviceResource* r = c.resource;
+        EXPECT_EQ(c.id, r->GetTypeID()) << c.name;
+        EXPECT_STREQ(c.name, r->GetTypeName());
+        EXPECT_TRUE(r->HasType(c.id)) << c.name;
+        EXPECT_TRUE(r->HasType(TYPEID_DEVICERESOURCE)) << c.name;
+        for (uint id : c.also)
+            EXPECT_TRUE(r->HasType(id)) << c.name << " " << id;
+        for (uint id : c.not_)
+            EXPECT_FALSE(r->HasType(id)) << c.name << " " << id;
+        EXPECT_EQ(c.managed, r->IsManaged()) << c.name;
+        EXPECT_EQ(1u, r->GetID());
+        EXPECT_EQ(nullptr, r->GetName());
+        EXPECT_EQ(0, r->Release());
+    }
+    // The renderer is a module of its own type.
+    EXPECT_STREQ("Renderer", renderer.GetTypeName());
+    EXPECT_EQ(100006u, renderer.GetTypeID());
+    for (uint id : {100006u, 100000u, 0u})
+        EXPECT_TRUE(renderer.HasType(id)) << id;
+    EXPECT_FALSE(renderer.HasType(1));
+}
+
 TEST(ResourceReport, EmptyListGivesTotalsOnly)
 {
     IRenderer renderer;
