@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plat_gfx9_device.h"
+#include "plat_gfx9_vendor.h"
 #include "plat_shell.h"
 #include "plat_window.h"
 #include "render/qlr_irenderer.h"
@@ -507,6 +508,56 @@ TEST(RenderTargets, NoDeviceMipmapsDropTheRequest)
     target->Release();
     renderer->Release();
     gfx9::SetAdapterTable({});
+}
+
+// A renderer whose vendor library reports stereo usable.
+class StereoRenderer : public IRenderer {
+public:
+    void FindGPUInfo() override
+    {
+        IRenderer::FindGPUInfo();
+        m_bStereoAvailable = gfx9::GetVendorGpu()->Initialize() == gfx9::VENDOR_OK;
+    }
+};
+
+TEST(RenderTargets, StereoTargetsGetTheSignatureOnlyWhileStereoIsAvailable)
+{
+    gfx9::ScriptedVendorGpu vendor;
+    vendor.stereoAvailable = true;
+    gfx9::SetVendorGpu(&vendor);
+    for (bool available : {true, false}) {
+        IRenderer* renderer = available ? new StereoRenderer() : new IRenderer();
+        renderer->SetWaitHooks(render_fixture::NoWaits::Hooks());
+        ASSERT_TRUE(renderer->Init(nullptr));
+        ASSERT_EQ(0u, renderer->Create());
+        EXPECT_EQ(available, renderer->IsStereoAvailable());
+        gfx9::Device* device = renderer->GetDXDevice();
+        device->SetCallLogCapacity(64);
+        RenderTarget* target =
+            renderer->CreateRenderTarget(64, 32, gfx9::FMT_A8R8G8B8, 0, 0, 0, 0, RTFLAG_STEREO, "");
+        ASSERT_NE(nullptr, target);
+        EXPECT_TRUE(target->GetFlags() & RTFLAG_STEREO);
+        // A system-memory image twice as wide and one row higher, whose
+        // first width x height go into the target.
+        std::vector<std::vector<uint32_t>> made, copied;
+        for (const gfx9::CallRecord& r : device->GetCallLog()) {
+            if (r.call == gfx9::Call::CreateOffscreenPlainSurface)
+                made.push_back({r.args[0], r.args[1], r.args[2], r.args[3]});
+            if (r.call == gfx9::Call::UpdateSurface && r.result == gfx9::OK)
+                copied.push_back({r.args[1]});
+        }
+        if (available) {
+            EXPECT_EQ((std::vector<std::vector<uint32_t>>{{128, 33, gfx9::FMT_A8R8G8B8, gfx9::POOL_SYSTEMMEM}}),
+                      made);
+            EXPECT_EQ((std::vector<std::vector<uint32_t>>{{target->GetSurface()->GetId()}}), copied);
+        } else {
+            EXPECT_TRUE(made.empty());
+            EXPECT_TRUE(copied.empty());
+        }
+        target->Release();
+        renderer->Release();
+    }
+    gfx9::SetVendorGpu(nullptr);
 }
 
 TEST_F(ResourceTest, RenderTargetStackRestoresTargetDepthAndViewport)
