@@ -353,8 +353,20 @@ TEST_F(StateCacheTest, ViewportsClipPlanesAndStagedConstants)
     Renderer::m_iNumPSConstants = 1;
     m_pRenderer->EndPixelShaderConstant();
     EXPECT_EQ(9.5f, m_pDevice->PeekPixelConstant(0)[2]);
-    m_pRenderer->SetVertexShaderConstant(40, 1.0f, 2.0f, 3.0f, 0.0f);
-    EXPECT_EQ(3.0f, m_pDevice->PeekVertexConstant(40)[2]);
+
+    // One register from a vector or a colour; the components it lacks are 0.
+    for (uint reg = 40; reg < 44; ++reg)
+        m_pRenderer->SetVertexShaderConstant(reg, Vector4(9.0f, 9.0f, 9.0f, 9.0f));
+    m_pRenderer->SetVertexShaderConstant(40, Vector4(1.0f, 2.0f, 3.0f, 4.0f));
+    m_pRenderer->SetVertexShaderConstant(41, FColor{0.5f, 0.25f, 0.125f, 1.0f});
+    m_pRenderer->SetVertexShaderConstant(42, Vector3(1.0f, 2.0f, 3.0f));
+    m_pRenderer->SetVertexShaderConstant(43, Vector2(1.0f, 2.0f));
+    const float expected[4][4] = {{1, 2, 3, 4}, {0.5f, 0.25f, 0.125f, 1}, {1, 2, 3, 0}, {1, 2, 0, 0}};
+    EXPECT_EQ(0, std::memcmp(expected, m_pDevice->PeekVertexConstant(40), sizeof(expected)));
+    m_pRenderer->SetPixelShaderConstant(7, Vector4(1.0f, 2.0f, 3.0f, 4.0f));
+    m_pRenderer->SetPixelShaderConstant(8, Vector3(5.0f, 6.0f, 7.0f));
+    const float pixel[2][4] = {{1, 2, 3, 4}, {5, 6, 7, 0}};
+    EXPECT_EQ(0, std::memcmp(pixel, m_pDevice->PeekPixelConstant(7), sizeof(pixel)));
 }
 
 } // namespace

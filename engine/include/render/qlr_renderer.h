@@ -10,6 +10,7 @@
 
 #include "common/qlr_containers.h"
 #include "core/qlr_services.h"
+#include "math/qlr_vector.h"
 #include "plat_gfx9_device.h"
 #include "render/qlr_rendadapters.h"
 #include "render/qlr_rendindexbuffer.h"
@@ -458,17 +459,21 @@ public:
     {
         m_pDevice->SetPixelShaderConstantB(start, data, count);
     }
-    // One register from four floats (a Vector4 or a colour), three (w = 0)
-    // or two (z = w = 0).
-    void SetVertexShaderConstant(uint reg, float x, float y, float z, float w)
+    // One register: a Vector4 or a colour as it is, a Vector3 with w = 0, a
+    // Vector2 with z = w = 0.
+    void SetVertexShaderConstant(uint reg, const Vector4& v) { SendVertexRegister(reg, v.x, v.y, v.z, v.w); }
+    void SetVertexShaderConstant(uint reg, const FColor& c) { SendVertexRegister(reg, c.r, c.g, c.b, c.a); }
+    void SetVertexShaderConstant(uint reg, const Vector3& v) { SendVertexRegister(reg, v.x, v.y, v.z, 0.0f); }
+    void SetVertexShaderConstant(uint reg, const Vector2& v) { SendVertexRegister(reg, v.x, v.y, 0.0f, 0.0f); }
+    void SetPixelShaderConstant(uint reg, const Vector4& v)
     {
-        const float v[4] = {x, y, z, w};
-        m_pDevice->SetVertexShaderConstantF(reg, v, 1);
+        const float row[4] = {v.x, v.y, v.z, v.w};
+        m_pDevice->SetPixelShaderConstantF(reg, row, 1);
     }
-    void SetPixelShaderConstant(uint reg, float x, float y, float z, float w)
+    void SetPixelShaderConstant(uint reg, const Vector3& v)
     {
-        const float v[4] = {x, y, z, w};
-        m_pDevice->SetPixelShaderConstantF(reg, v, 1);
+        const float row[4] = {v.x, v.y, v.z, 0.0f};
+        m_pDevice->SetPixelShaderConstantF(reg, row, 1);
     }
     // Upload the staged block and mark it empty.
     void EndVertexShaderConstant();
@@ -516,6 +521,11 @@ protected:
         uint reserved;
     };
 
+    void SendVertexRegister(uint reg, float x, float y, float z, float w)
+    {
+        const float row[4] = {x, y, z, w};
+        m_pDevice->SetVertexShaderConstantF(reg, row, 1);
+    }
     void SendSamplerFilter(uint slot, uint sampler, uint id);
     void SendSamplerAddress(uint slot, uint sampler, uint id);
     // The device's present parameters of the current set-up.
