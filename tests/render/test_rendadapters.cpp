@@ -189,6 +189,14 @@ TEST_F(AdapterTest, VertexProcessingAndDepthDecideWhetherADeviceIsUsable)
     }
 }
 
+TEST_F(AdapterTest, ALongAdapterTextIsCutToTheDescription)
+{
+    IRenderer* r = Make({Adapter(std::string(511, 'x').c_str())});
+    ASSERT_NE(nullptr, r);
+    ASSERT_EQ(0u, r->Create());
+    EXPECT_EQ("HAL (hw vp): " + std::string(255 - 13, 'x'), r->GetDescription());
+}
+
 TEST_F(AdapterTest, InitWithoutTheSystemOrWithoutAWindowedDeviceIsFatal)
 {
     LogCapture log;

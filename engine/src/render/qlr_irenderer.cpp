@@ -171,7 +171,12 @@ uint IRenderer::Create()
         processing = " (mixed vp)";
     else if (setting.behaviour & CREATE_SOFTWARE_VERTEXPROCESSING)
         processing = " (sw vp)";
-    std::snprintf(m_szDescription, sizeof(m_szDescription), "HAL%s: %s", processing, adapterText);
+    // The adapter's text is cut to what the description holds.
+    const int head = std::snprintf(m_szDescription, sizeof(m_szDescription), "HAL%s: ", processing);
+    const size_t used = head > 0 ? size_t(head) : 0;
+    const size_t length = strnlen(adapterText, sizeof(m_szDescription) - 1 - used);
+    std::memcpy(m_szDescription + used, adapterText, length);
+    m_szDescription[used + length] = '\0';
 
     ClearScreen();
     for (RenderQuery*& query : m_PacingQueries)
