@@ -24,6 +24,21 @@ template <class T> T* NewValue(const T& v)
     return block ? new (block) T(v) : nullptr;
 }
 
+// A string value holding a copy of the text; null when memory is refused.
+String* NewText(const char* text)
+{
+    void* block = SmallBlockNew(sizeof(String), nullptr, 0);
+    if (!block)
+        return nullptr;
+    auto* value = new (block) String();
+    if (text && !value->Assign(text, qlr::strlen(text))) {
+        value->~String();
+        SmallBlockDelete(block, sizeof(String));
+        return nullptr;
+    }
+    return value;
+}
+
 } // namespace
 
 struct StringTableImpl::Container {
@@ -113,7 +128,10 @@ int StringTableImpl::AddContainer(const char* name, int parent)
     auto* c = new Container;
     if (!c)
         return -1;
-    c->name = name ? name : "";
+    if (name && !c->name.Assign(name, qlr::strlen(name))) {
+        delete c;
+        return -1;
+    }
     c->parent = parent;
     int index = m_Containers.Insert(c);
     if (index < 0) {
@@ -134,37 +152,110 @@ int StringTableImpl::AddContainer(const char* name, int parent)
     return index;
 }
 
+int StringTableImpl::CompareKey(uint hash, const char* key, int index)
+{
+    const int a = static_cast<int>(hash);
+    const int b = static_cast<int>(StringHash(index));
+    if (a != b)
+        return a < b ? -1 : 1;
+    return qlr_strcmpi(key, StringKey(index));
+}
+
 int StringTableImpl::FindString(const char* key)
 {
-    if (!key || GetNumStrings() == 0)
+    if (!key)
         return -1;
-    uint hash = KeyHash(key);
-    int node = 0;
+    const uint hash = KeyHash(key);
+    ushort node = m_Root;
     while (node != NO_LINK) {
-        uint nodeHash = StringHash(node);
-        if (nodeHash == hash && qlr_strcmpi(StringKey(node), key) == 0)
+        int order = CompareKey(hash, key, node);
+        if (order == 0)
             return node;
-        ushort* links = StringLinks(node);
-        node = static_cast<int>(hash) < static_cast<int>(nodeHash) ? links[0] : links[1];
+        node = StringNode(node)->links[order < 0 ? 0 : 1];
     }
     return -1;
 }
 
+// The key tree is an AVL tree: the heights of a node's two subtrees differ
+// by one at most, so a search visits at most about 1.44 log2(n) strings
+// whatever order the keys come in (keys whose hashes rise one after another
+// would make a plain search tree a list). Keys are unique without case, so
+// hash and key together order every string.
+
+int StringTableImpl::Height(ushort node)
+{
+    return node == NO_LINK ? 0 : StringNode(node)->height;
+}
+
+void StringTableImpl::Update(ushort node)
+{
+    TreeNode* t = StringNode(node);
+    int left = Height(t->links[0]);
+    int right = Height(t->links[1]);
+    t->height = static_cast<ushort>(1 + (left > right ? left : right));
+}
+
+// Lifts the child on `side` (0 left, 1 right) into the node's place and
+// answers it.
+ushort StringTableImpl::Rotate(ushort node, int side)
+{
+    TreeNode* t = StringNode(node);
+    ushort child = t->links[side];
+    TreeNode* c = StringNode(child);
+    t->links[side] = c->links[1 - side];
+    c->links[1 - side] = node;
+    Update(node);
+    Update(child);
+    return child;
+}
+
+// Inserts the string into the subtree under node; answers the subtree's new
+// root. Recursion is as deep as the tree is high.
+ushort StringTableImpl::Insert(ushort node, int index)
+{
+    if (node == NO_LINK) {
+        *StringNode(index) = TreeNode();
+        return static_cast<ushort>(index);
+    }
+    const int side = CompareKey(StringHash(index), StringKey(index), node) < 0 ? 0 : 1;
+    ushort child = Insert(StringNode(node)->links[side], index);
+    StringNode(node)->links[side] = child;
+    Update(node);
+    const TreeNode* t = StringNode(node);
+    const int balance = Height(t->links[1]) - Height(t->links[0]);
+    if (balance >= -1 && balance <= 1)
+        return node;
+    const int heavy = balance > 1 ? 1 : 0;
+    const ushort tall = t->links[heavy];
+    const TreeNode* h = StringNode(tall);
+    if (Height(h->links[1 - heavy]) > Height(h->links[heavy]))
+        StringNode(node)->links[heavy] = Rotate(tall, 1 - heavy);
+    return Rotate(node, heavy);
+}
+
 void StringTableImpl::LinkString(int index)
 {
-    if (index == 0)
-        return;
-    uint hash = StringHash(index);
-    int node = 0;
-    for (;;) {
-        ushort* links = StringLinks(node);
-        ushort& next = static_cast<int>(hash) < static_cast<int>(StringHash(node)) ? links[0] : links[1];
-        if (next == NO_LINK) {
-            next = static_cast<ushort>(index);
-            return;
-        }
-        node = next;
+    m_Root = Insert(m_Root, index);
+}
+
+int StringTableImpl::GetTreeHeight()
+{
+    if (m_Root == NO_LINK)
+        return 0;
+    // Walks the links themselves (not the stored heights), depth first with
+    // an explicit stack.
+    Array<Pair<int, int>> stack;
+    stack.Insert(Pair<int, int>(m_Root, 1));
+    int height = 0;
+    while (stack.Count()) {
+        Pair<int, int> top = stack.RemoveAt(stack.Count() - 1);
+        height = top.value > height ? top.value : height;
+        const TreeNode* t = StringNode(top.key);
+        for (int side = 0; side < 2; ++side)
+            if (t->links[side] != NO_LINK)
+                stack.Insert(Pair<int, int>(t->links[side], top.value + 1));
     }
+    return height;
 }
 
 const wchar* StringTableImpl::GetText(const char* key)
@@ -190,8 +281,14 @@ int StringTableImpl::AddProperty(const BaseVariableDef& def)
     def.CopyStatic(copy);
     copy.m_iIndex = static_cast<int>(m_Properties.Count());
     int index = m_Properties.Insert(copy);
-    if (index >= 0 && copy.m_Name)
-        m_PropertyNames.Insert(copy.m_Name, index);
+    if (index < 0 || !copy.m_Name)
+        return index;
+    int known;
+    if (!m_PropertyNames.Find(copy.m_Name, known) && !m_PropertyNames.Insert(copy.m_Name, index)) {
+        // Refused: a property that its name does not find is no property.
+        m_Properties.RemoveAt(static_cast<uint>(index));
+        return -1;
+    }
     return index;
 }
 
@@ -253,12 +350,12 @@ void StringTableImpl::ReleaseValues(Array<PropertyValue>& values)
     values.SetCapacity(0);
 }
 
-void StringTableImpl::SetPropertyValue(int index, int property, void* value)
+bool StringTableImpl::SetPropertyValue(int index, int property, void* value)
 {
     Array<PropertyValue>* values = ValidString(index) ? StringValues(index) : nullptr;
     if (!values || !GetPropertyDef(property)) {
         ReleaseValue(property, value);
-        return;
+        return false;
     }
     // Binary search by property index.
     int lo = 0, hi = static_cast<int>(values->Count()) - 1;
@@ -269,7 +366,7 @@ void StringTableImpl::SetPropertyValue(int index, int property, void* value)
             if (v.value != value)
                 ReleaseValue(property, v.value);
             v.value = value;
-            return;
+            return true;
         }
         if (v.property < property)
             lo = mid + 1;
@@ -278,7 +375,7 @@ void StringTableImpl::SetPropertyValue(int index, int property, void* value)
     }
     if (values->Insert(PropertyValue{property, value}) < 0) {
         ReleaseValue(property, value);
-        return;
+        return false;
     }
     // Move the new pair down into its place.
     for (uint i = values->Count() - 1; i > static_cast<uint>(lo); --i) {
@@ -286,11 +383,13 @@ void StringTableImpl::SetPropertyValue(int index, int property, void* value)
         (*values)[i] = (*values)[i - 1];
         (*values)[i - 1] = t;
     }
+    return true;
 }
 
 void StringTableImpl::SetPropertyText(int index, int property, const char* text)
 {
-    SetPropertyValue(index, property, NewValue(String(text)));
+    if (String* value = NewText(text))
+        SetPropertyValue(index, property, value);
 }
 
 const char* StringTableImpl::GetPropertyText(int index, int property)
@@ -310,6 +409,7 @@ void StringTableImpl::Clear()
     for (int i = 0; i < GetNumStrings(); ++i)
         ReleaseValues(*StringValues(i));
     ClearStrings();
+    m_Root = NO_LINK;
     DeleteContainers();
 }
 
@@ -326,9 +426,13 @@ void StringTableImpl::ClearAll()
 
 namespace {
 
+// Reads the containers and keys of a loaded document into the table. A
+// refused allocation anywhere sets `refused`: the load then fails as a whole
+// rather than leaving a table with keys, texts or values missing.
 struct Loader {
     StringTableImpl* table;
     const char* language;
+    bool refused = false;
 
     void ReadContainer(const TiXmlElement* element, int parent)
     {
@@ -336,9 +440,12 @@ struct Loader {
         if (name.IsEmpty())
             return;
         int container = table->AddContainer(name.cstr(), parent);
-        if (container < 0)
+        if (container < 0) {
+            refused = true; // the parent exists: only memory can be missing
             return;
-        for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        }
+        for (const TiXmlElement* child = element->FirstChildElement(); child && !refused;
+             child = child->NextSiblingElement()) {
             if (std::strcmp(child->Value(), "Key") == 0)
                 ReadKey(child, container);
             else if (std::strcmp(child->Value(), "Container") == 0)
@@ -370,13 +477,22 @@ struct Loader {
         if (!chosen || !chosen->FirstChild())
             return;
         WString text, note;
-        UTF8::ToUnicode(text, chosen->FirstChild()->Value());
-        if (comment)
-            UTF8::ToUnicode(note, comment->Value());
-        int index = table->InsertString(id.cstr(), text.cstr(), note.cstr());
-        if (index < 0)
+        if (UTF8::ToUnicode(text, chosen->FirstChild()->Value()) < 0 ||
+            (comment && UTF8::ToUnicode(note, comment->Value()) < 0)) {
+            refused = true;
             return;
-        table->AddStringToContainer(container, index);
+        }
+        int index = table->InsertString(id.cstr(), text.cstr(), note.cstr());
+        if (index < 0) {
+            // Past the last string the key is left out; short of it, memory
+            // was refused.
+            refused = table->GetNumStrings() < StringTable::MAX_STRINGS;
+            return;
+        }
+        if (!table->AddStringToContainer(container, index)) {
+            refused = true;
+            return;
+        }
         for (const TiXmlAttribute* a = key->FirstAttribute(); a; a = a->Next()) {
             if (!*a->Value())
                 continue;
@@ -384,7 +500,8 @@ struct Loader {
             if (property < 0)
                 continue;
             void* value = nullptr;
-            switch (table->GetPropertyDef(property)->m_Type) {
+            int type = table->GetPropertyDef(property)->m_Type;
+            switch (type) {
             case DVT_FLOAT:
                 value = NewValue(CStr(a->Value()).ToFloat());
                 break;
@@ -395,13 +512,15 @@ struct Loader {
                 value = NewValue(std::strcmp(a->Value(), "true") == 0 || std::strcmp(a->Value(), "1") == 0);
                 break;
             case DVT_STRING:
-                value = NewValue(String(a->Value()));
+                value = NewText(a->Value());
                 break;
             default:
-                break;
+                continue; // other types store no value
             }
-            if (value)
-                table->SetPropertyValue(index, property, value);
+            if (!value || !table->SetPropertyValue(index, property, value)) {
+                refused = true;
+                return;
+            }
         }
     }
 };
@@ -415,10 +534,9 @@ struct KeepWhiteSpace {
 
 } // namespace
 
-void StringTableImpl::AddStringToContainer(int container, int index)
+bool StringTableImpl::AddStringToContainer(int container, int index)
 {
-    if (ValidContainer(container))
-        m_Containers[static_cast<uint>(container)]->strings.Insert(index);
+    return ValidContainer(container) && m_Containers[static_cast<uint>(container)]->strings.Insert(index) >= 0;
 }
 
 int StringTableImpl::Load(const char* fileName, const char* language)
@@ -441,11 +559,18 @@ int StringTableImpl::Load(const char* fileName, const char* language)
         return 0;
     const TiXmlElement* project = document.FirstChildElement("Project");
     if (project) {
-        m_Project = project->Attribute("name", "");
+        CStr name = project->Attribute("name", "");
         int root = AddContainer("root", -1);
         Loader loader{this, language};
-        for (const TiXmlElement* p = project->FirstChildElement("Package"); p; p = p->NextSiblingElement("Package"))
+        loader.refused = root < 0 || !m_Project.Assign(name.cstr(), name.Length());
+        for (const TiXmlElement* p = project->FirstChildElement("Package"); p && !loader.refused;
+             p = p->NextSiblingElement("Package"))
             loader.ReadContainer(p, root);
+        if (loader.refused) {
+            Clear();
+            m_Project.Empty();
+            return 0;
+        }
     }
     return GetNumStrings();
 }
@@ -461,7 +586,7 @@ public:
         uint key;  // offset in the store
         uint text; // offset in the store, 2-aligned
         uint hash;
-        ushort links[2];
+        TreeNode node;
         Array<PropertyValue> values;
         QLR_RELOCATABLE
     };
@@ -520,7 +645,6 @@ public:
         record.key = start;
         record.text = start + keyLength + 1 + pad;
         record.hash = KeyHash(key);
-        record.links[0] = record.links[1] = NO_LINK;
         int index = m_Strings.Insert(record);
         if (index < 0)
             return -1;
@@ -540,7 +664,7 @@ protected:
         return reinterpret_cast<const wchar*>(m_Store.GetData() + m_Strings[static_cast<uint>(index)].text);
     }
     uint StringHash(int index) override { return m_Strings[static_cast<uint>(index)].hash; }
-    ushort* StringLinks(int index) override { return m_Strings[static_cast<uint>(index)].links; }
+    TreeNode* StringNode(int index) override { return &m_Strings[static_cast<uint>(index)].node; }
     Array<PropertyValue>* StringValues(int index) override { return &m_Strings[static_cast<uint>(index)].values; }
     void ClearStrings() override
     {
@@ -564,7 +688,7 @@ public:
         WString text;
         WString comment;
         uint hash = 0;
-        ushort links[2] = {NO_LINK, NO_LINK};
+        TreeNode node;
         Array<PropertyValue> values;
         QLR_RELOCATABLE
     };
@@ -626,10 +750,16 @@ public:
         if (index < 0)
             return -1;
         Record& r = m_Strings[static_cast<uint>(index)];
-        r.key = key;
+        if (!text)
+            text = kEmptyWide;
+        if (!comment)
+            comment = kEmptyWide;
+        if (!r.key.Assign(key, qlr::strlen(key)) || !r.text.Assign(text, estrlen(text)) ||
+            !r.comment.Assign(comment, estrlen(comment))) {
+            m_Strings.RemoveAt(static_cast<uint>(index));
+            return -1; // refused: the table stays as it was
+        }
         r.key.ToLower();
-        r.text = text ? text : kEmptyWide;
-        r.comment = comment ? comment : kEmptyWide;
         r.hash = KeyHash(key);
         LinkString(index);
         return index;
@@ -641,7 +771,7 @@ protected:
     const char* StringKey(int index) override { return m_Strings[static_cast<uint>(index)].key.cstr(); }
     const wchar* StringText(int index) override { return m_Strings[static_cast<uint>(index)].text.cstr(); }
     uint StringHash(int index) override { return m_Strings[static_cast<uint>(index)].hash; }
-    ushort* StringLinks(int index) override { return m_Strings[static_cast<uint>(index)].links; }
+    TreeNode* StringNode(int index) override { return &m_Strings[static_cast<uint>(index)].node; }
     Array<PropertyValue>* StringValues(int index) override { return &m_Strings[static_cast<uint>(index)].values; }
     void ClearStrings() override
     {
