@@ -16,6 +16,7 @@
 // The operation creates everything it uses and destroys it before it returns.
 #pragma once
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -49,14 +50,16 @@ struct Refusal {
     bool hit = false; // the target was reached in this run
 };
 
+// The refusal lasts until the memory manager gives up on the request: its
+// recovery step in between may ask for blocks of other sizes (the
+// small-block allocator takes a fresh page when it flushes), which are
+// granted without ending the refusal, while every retry of the refused size
+// is refused.
 inline bool Hook(size_t size, void* user)
 {
     auto* r = static_cast<Refusal*>(user);
-    if (r->refusing) {
-        if (size == r->size)
-            return true; // the memory manager retrying the refused request
-        r->refusing = false;
-    }
+    if (r->refusing)
+        return size == r->size;
     if (++r->seen == r->target) {
         r->refusing = true;
         r->size = size;
@@ -66,8 +69,14 @@ inline bool Hook(size_t size, void* user)
     return false;
 }
 
-// Keeps the out-of-memory reports of the refused runs off the test output.
-inline void QuietSink(const char*, void*) {}
+// Keeps the out-of-memory reports of the refused runs off the test output,
+// and ends the refusal when the memory manager reports that it gave up.
+inline void QuietSink(const char* text, void* user)
+{
+    auto* r = static_cast<Refusal*>(user);
+    if (r && text && std::strstr(text, "Out of memory: gave up"))
+        r->refusing = false;
+}
 
 } // namespace sweep_detail
 
@@ -101,9 +110,11 @@ template <class Operation> SweepReport RunAllocationSweep(Operation operation, i
         Refusal refusal;
         refusal.target = k;
         before = totals();
+        plat::SetDebugOutputSink(QuietSink, &refusal);
         plat::SetHeapFaultHook(Hook, &refusal);
         SweepOutcome outcome = operation();
         plat::SetHeapFaultHook(nullptr, nullptr);
+        plat::SetDebugOutputSink(QuietSink, nullptr);
         if (!refusal.hit)
             break; // the run made fewer than k requests: every request has been refused once
         ++report.runs;
