@@ -390,17 +390,6 @@ void Write(COutputStream& stream, const String& text)
     Write(stream, text.cstr(), text.Length());
 }
 
-void Indent(COutputStream& stream, int depth)
-{
-    static const char spaces[] = "                                                                ";
-    size_t n = static_cast<size_t>(depth > 0 ? depth : 0) * 4;
-    while (n > 0) {
-        size_t step = n < sizeof spaces - 1 ? n : sizeof spaces - 1;
-        Write(stream, spaces, step);
-        n -= step;
-    }
-}
-
 // The length of the complete hexadecimal reference at s ("&#x", one or more
 // hexadecimal digits, ";"), or 0 when there is none.
 uint HexReferenceLength(const char* s, uint length)
@@ -489,47 +478,66 @@ struct StringSink {
     void Entity(const char* s, uint n) { out.Append(s, n); }
 };
 
-// Writes to a stream, gathering references and short runs in a small buffer
-// so that the stream sees few, long writes; needs no memory of its own.
-class StreamSink {
+// Gathers printed pieces (tags, names, references, short runs) in a small
+// buffer so that the stream sees few, long writes; long runs go straight
+// through. Needs no memory of its own.
+class PrintSink {
 public:
-    explicit StreamSink(COutputStream& stream) : m_Stream(stream) {}
-    ~StreamSink() { Flush(); }
+    explicit PrintSink(COutputStream& stream) : m_Stream(stream) {}
+    ~PrintSink() { Flush(); }
+    PrintSink(const PrintSink&) = delete;
+    PrintSink& operator=(const PrintSink&) = delete;
 
-    void Plain(const char* s, uint n)
+    void Put(const char* s, uint n)
     {
         if (n > sizeof m_Buffer / 2) {
             Flush();
             Write(m_Stream, s, n);
             return;
         }
-        Entity(s, n);
-    }
-    void Entity(const char* s, uint n)
-    {
         if (m_Used + n > sizeof m_Buffer)
             Flush();
         std::memcpy(m_Buffer + m_Used, s, n);
         m_Used += n;
     }
+    void Put(const char* s) { Put(s, static_cast<uint>(std::strlen(s))); }
+    void Put(const String& s) { Put(s.cstr(), s.Length()); }
+    void Indent(int depth)
+    {
+        static const char spaces[] = "                                                                ";
+        uint n = static_cast<uint>(depth > 0 ? depth : 0) * 4;
+        while (n > 0) {
+            uint step = n < sizeof spaces - 1 ? n : sizeof spaces - 1;
+            Put(spaces, step);
+            n -= step;
+        }
+    }
+    void Escaped(const String& s) { Escape(s.cstr(), s.Length(), *this); }
 
-private:
+    // The sink of Escape.
+    void Plain(const char* s, uint n) { Put(s, n); }
+    void Entity(const char* s, uint n) { Put(s, n); }
+
     void Flush()
     {
         Write(m_Stream, m_Buffer, m_Used);
         m_Used = 0;
     }
 
+private:
     COutputStream& m_Stream;
     char m_Buffer[512];
     uint m_Used = 0;
 };
 
-// Writes text escaped, straight to the stream.
-void WriteEscaped(COutputStream& stream, const String& text)
+// An attribute as printed: the name unescaped, "=", and the escaped value in
+// double quotes.
+void PutAttribute(PrintSink& out, const TiXmlAttribute& attribute)
 {
-    StreamSink sink(stream);
-    Escape(text.cstr(), text.Length(), sink);
+    out.Put(attribute.NameTStr());
+    out.Put("=\"", 2);
+    out.Escaped(attribute.ValueStr());
+    out.Put("\"", 1);
 }
 
 // Elements above this one, up to the document.
@@ -1009,10 +1017,8 @@ bool TiXmlAttribute::operator>(const TiXmlAttribute& other) const
 
 void TiXmlAttribute::Print(COutputStream& stream, int) const
 {
-    Write(stream, m_Name);
-    Write(stream, "=\"");
-    WriteEscaped(stream, m_Value);
-    Write(stream, "\"");
+    PrintSink out(stream);
+    PutAttribute(out, *this);
 }
 
 const char* TiXmlAttribute::Parse(TiXmlDocument* document, const char* p, TiXmlParsingData* data,
@@ -1360,38 +1366,58 @@ const char* TiXmlElement::GetText() const
     return text ? text->Value() : nullptr;
 }
 
+namespace {
+
+// The start tag with its attributes, then " />" for an element without
+// children or ">" for one with. The print buffer lives here, out of the
+// frame that recursion into the children keeps.
+__attribute__((noinline)) void PrintStartTag(COutputStream& stream, const TiXmlElement& element, int depth)
+{
+    PrintSink out(stream);
+    out.Indent(depth);
+    out.Put("<", 1);
+    out.Put(element.ValueTStr());
+    for (const TiXmlAttribute* a = element.FirstAttribute(); a; a = a->Next()) {
+        out.Put(" ", 1);
+        PutAttribute(out, *a);
+    }
+    if (element.NoChildren())
+        out.Put(" />", 3);
+    else
+        out.Put(">", 1);
+}
+
+// "</", the name and ">", after a line end and the indentation when asked.
+__attribute__((noinline)) void PrintEndTag(COutputStream& stream, const String& name, int depth, bool ownLine)
+{
+    PrintSink out(stream);
+    if (ownLine) {
+        out.Put("\n", 1);
+        out.Indent(depth);
+    }
+    out.Put("</", 2);
+    out.Put(name);
+    out.Put(">", 1);
+}
+
+} // namespace
+
 void TiXmlElement::Print(COutputStream& stream, int depth) const
 {
-    Indent(stream, depth);
-    Write(stream, "<");
-    Write(stream, m_Value);
-    for (const TiXmlAttribute* a = m_Attributes.First(); a; a = a->Next()) {
-        Write(stream, " ");
-        a->Print(stream, depth);
-    }
-    if (!m_pFirstChild) {
-        Write(stream, " />");
+    PrintStartTag(stream, *this, depth);
+    if (!m_pFirstChild)
         return;
-    }
     if (m_pFirstChild == m_pLastChild && m_pFirstChild->ToText()) {
-        Write(stream, ">");
         m_pFirstChild->Print(stream, depth + 1);
-        Write(stream, "</");
-        Write(stream, m_Value);
-        Write(stream, ">");
+        PrintEndTag(stream, m_Value, depth, false);
         return;
     }
-    Write(stream, ">");
     for (const TiXmlNode* node = m_pFirstChild; node; node = node->NextSibling()) {
         if (!node->ToText())
-            Write(stream, "\n");
+            Write(stream, "\n", 1);
         node->Print(stream, depth + 1);
     }
-    Write(stream, "\n");
-    Indent(stream, depth);
-    Write(stream, "</");
-    Write(stream, m_Value);
-    Write(stream, ">");
+    PrintEndTag(stream, m_Value, depth, true);
 }
 
 const char* TiXmlElement::Parse(TiXmlDocument* document, const char* p, TiXmlParsingData* data,
@@ -1587,15 +1613,16 @@ bool TiXmlText::Blank() const
 
 void TiXmlText::Print(COutputStream& stream, int depth) const
 {
+    PrintSink out(stream);
     if (m_bCData) {
-        Write(stream, "\n");
-        Indent(stream, depth);
-        Write(stream, "<![CDATA[");
-        Write(stream, m_Value);
-        Write(stream, "]]>\n");
+        out.Put("\n", 1);
+        out.Indent(depth);
+        out.Put("<![CDATA[", 9);
+        out.Put(m_Value);
+        out.Put("]]>\n", 4);
         return;
     }
-    WriteEscaped(stream, m_Value);
+    out.Escaped(m_Value);
 }
 
 const char* TiXmlText::Parse(TiXmlDocument* document, const char* p, TiXmlParsingData* data, TiXmlEncoding encoding)
@@ -1654,10 +1681,11 @@ TiXmlNode* TiXmlComment::Clone() const
 
 void TiXmlComment::Print(COutputStream& stream, int depth) const
 {
-    Indent(stream, depth);
-    Write(stream, "<!--");
-    Write(stream, m_Value);
-    Write(stream, "-->");
+    PrintSink out(stream);
+    out.Indent(depth);
+    out.Put("<!--", 4);
+    out.Put(m_Value);
+    out.Put("-->", 3);
 }
 
 const char* TiXmlComment::Parse(TiXmlDocument* document, const char* p, TiXmlParsingData* data,
@@ -1701,10 +1729,11 @@ TiXmlNode* TiXmlUnknown::Clone() const
 
 void TiXmlUnknown::Print(COutputStream& stream, int depth) const
 {
-    Indent(stream, depth);
-    Write(stream, "<");
-    Write(stream, m_Value);
-    Write(stream, ">");
+    PrintSink out(stream);
+    out.Indent(depth);
+    out.Put("<", 1);
+    out.Put(m_Value);
+    out.Put(">", 1);
 }
 
 const char* TiXmlUnknown::Parse(TiXmlDocument* document, const char* p, TiXmlParsingData* data,
