@@ -1306,18 +1306,23 @@ int TiXmlElement::QueryFloatAttribute(const char* name, float* value) const
 
 CStr TiXmlElement::SetAttribute(const char* name, const char* value)
 {
+    const uint length = value ? qlr::strlen(value) : 0;
     if (TiXmlAttribute* a = m_Attributes.Find(name)) {
-        a->SetValue(value);
-        return CStr(a->Value());
+        if (a->m_Value.Assign(value ? value : "", length))
+            return CStr(a->Value());
+    } else {
+        // Name and value are stored before the attribute joins the set: one
+        // whose texts were refused would stand there empty.
+        auto* added = new TiXmlAttribute();
+        if (added && added->m_Name.Assign(name, qlr::strlen(name)) && added->m_Value.Assign(value, length)) {
+            m_Attributes.Add(added);
+            return CStr(added->Value());
+        }
+        delete added;
     }
-    auto* a = new TiXmlAttribute(name, value);
-    if (!a) {
-        if (TiXmlDocument* document = GetDocument())
-            document->SetError(XML_ERROR_OUT_OF_MEMORY, nullptr, nullptr, XML_ENCODING_UNKNOWN);
-        return CStr();
-    }
-    m_Attributes.Add(a);
-    return CStr(a->Value());
+    if (TiXmlDocument* document = GetDocument())
+        document->SetError(XML_ERROR_OUT_OF_MEMORY, nullptr, nullptr, XML_ENCODING_UNKNOWN);
+    return CStr();
 }
 
 CStr TiXmlElement::SetAttribute(const char* name, int value)
