@@ -592,10 +592,10 @@ TEST(Xml, StrayUtf8LeadBytesAreTakenAlone)
 TEST(Xml, ManyAttributesKeepTheLaterValueInTheirPlace)
 {
     std::string text = "<a";
-    const int count = 100000;
+    const int count = 300000; // far too many to check each name against the whole list
     for (int i = 0; i < count; ++i)
         text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
-    text += " a5='later' a99999='last' a7=x/><b/>";
+    text += " a5='later' a299999='last' a7=x/><b/>";
     TiXmlDocument doc;
     ASSERT_TRUE(Load(doc, text)) << doc.ErrorDesc();
     const TiXmlElement* a = doc.RootElement();
