@@ -246,6 +246,8 @@ TEST(StringTable, SavingAddsALanguageAndKeepsTheOthers)
     TableRef original(true);
     original->Load(path.c_str(), "Original");
     EXPECT_EQ(Text(original->GetText("menu_start")), u"Start");
+    // Other languages' texts keep their white space through the save.
+    EXPECT_EQ(Text(original->GetText("only_original")), u"  two\n lines  ");
     // The package without a name is still in the file.
     EXPECT_NE(ReadFile(path).find("skipped with its package"), std::string::npos);
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -14,6 +16,7 @@
 #include "files/qlr_stringtable.h"
 #include "files/qlr_xml.h"
 #include "support/alloc_sweep.h"
+#include "support/temp_folder.h"
 
 using namespace qlr;
 
@@ -215,6 +218,52 @@ TEST(XmlSweep, StringTableLoadFailsOrReadsTheSameTable)
         std::printf("String table load (%s): %d runs, %d failures\n", compact ? "compact" : "editable", report.runs,
                     report.failures);
     }
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+TEST(XmlSweep, StringTableSaveWritesTheWholeFileOrLeavesItAsItWas)
+{
+    const std::string original = ReadAll(std::string(QLR_TEST_DATA_DIR) + "/files/strings_two_languages.xml");
+    TempFolder folder;
+    const std::string path = folder.File("strings.xml");
+    auto report = Sweep([&original, &path] {
+        return OnNewThread([&original, &path] {
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << original;
+            auto* table = static_cast<StringTableImpl*>(CreateStringTable(false));
+            if (!table)
+                return SweepOutcome::Failed();
+            SweepOutcome outcome = SweepOutcome::Failed();
+            if (table->AddProperty(
+                    BaseVariableDef(DVT_STRING, "sound", nullptr, nullptr, nullptr, nullptr, nullptr)) >= 0 &&
+                table->Load(path.c_str(), "English") > 0 &&
+                table->ModifyTextByKey("cafe", u"Caf\u00E9 cr\u00E8me") && table->ModifyComment(0, u"Title") &&
+                table->AddString(0, "New_Key", u"Neu", u"added") >= 0) {
+                int added = table->FindString("new_key");
+                table->SetPropertyText(added, table->FindProperty("sound"), "new.snd");
+                if (!table->GetPropertyText(added, table->FindProperty("sound"))) {
+                    ReleaseRef(table);
+                    return SweepOutcome::Failed(); // the value was refused
+                }
+                table->Save(path.c_str(), "French");
+                // A refused save leaves the file as it was.
+                std::string written = ReadAll(path);
+                if (written != original)
+                    outcome = SweepOutcome::Result(written);
+            }
+            ReleaseRef(table);
+            return outcome;
+        });
+    });
+    EXPECT_TRUE(report.ok) << report.problem;
+    EXPECT_GT(report.runs, 20);
+    std::printf("String table save: %d runs, %d failures\n", report.runs, report.failures);
 }
 
 } // namespace

@@ -9,8 +9,10 @@
 #include "core/qlr_logseam.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_filestream.h"
+#include "files/qlr_filesystem.h"
 #include "files/qlr_utf8.h"
 #include "files/qlr_xml.h"
+#include "plat_file.h"
 
 namespace qlr {
 
@@ -697,6 +699,13 @@ public:
 
     int AddString(int container, const char* key, const wchar* text, const wchar* comment) override
     {
+        // Room in the container's list first: once the string is in, its
+        // place in the list must not be refused.
+        if (ValidContainer(container)) {
+            Array<int>& list = m_Containers[static_cast<uint>(container)]->strings;
+            if (list.Count() == list.Capacity() && !list.SetCapacity(2 * list.Capacity() + 1))
+                return -1;
+        }
         int index = InsertString(key, text, comment);
         if (index >= 0)
             AddStringToContainer(container, index);
@@ -725,15 +734,17 @@ public:
     {
         if (!ValidString(index))
             return false;
-        m_Strings[static_cast<uint>(index)].comment = comment ? comment : kEmptyWide;
-        return true;
+        if (!comment)
+            comment = kEmptyWide;
+        return m_Strings[static_cast<uint>(index)].comment.Assign(comment, estrlen(comment)); // false when refused
     }
     bool ModifyText(int index, const wchar* text) override
     {
         if (!ValidString(index))
             return false;
-        m_Strings[static_cast<uint>(index)].text = text ? text : kEmptyWide;
-        return true;
+        if (!text)
+            text = kEmptyWide;
+        return m_Strings[static_cast<uint>(index)].text.Assign(text, estrlen(text)); // false when refused
     }
     bool ModifyTextByKey(const char* key, const wchar* text) override { return ModifyText(FindString(key), text); }
 
@@ -780,8 +791,9 @@ protected:
     }
 
 private:
-    void WriteContainer(int container, TiXmlElement* element, const char* language);
-    void WriteString(int index, TiXmlElement* element, const char* language);
+    // False when memory was refused on the way.
+    bool WriteContainer(int container, TiXmlElement* element, const char* language);
+    bool WriteString(int index, TiXmlElement* element, const char* language);
 
     Array<Record> m_Strings;
 };
@@ -796,30 +808,80 @@ TiXmlElement* FindChildByAttribute(TiXmlElement* parent, const char* tag, const 
     return nullptr;
 }
 
-void EditableStringTable::WriteString(int index, TiXmlElement* element, const char* language)
+namespace {
+
+// Whether a file of that name is there: an open refused for want of memory
+// must not pass for a missing file, which Save would then replace.
+bool FileIsThere(const char* name)
+{
+    if (FileSystem* fs = GetFileSystem())
+        return fs->FileExists(name);
+    return plat::GetFileAttributes(name) != plat::INVALID_FILE_ATTRIBUTES;
+}
+
+// A node whose text is exactly `value` (a refused text leaves another one).
+bool Holds(const TiXmlNode* node, const char* value)
+{
+    return node && std::strcmp(node->Value(), value) == 0;
+}
+
+// A new element named `name` appended to parent; null when refused.
+TiXmlElement* AppendElement(TiXmlNode* parent, const char* name)
+{
+    auto* element = new TiXmlElement(name);
+    if (element && !Holds(element, name)) {
+        delete element;
+        element = nullptr;
+    }
+    return element ? parent->LinkEndChild(element)->ToElement() : nullptr;
+}
+
+// A new node of type T with that text appended to parent; null when refused.
+template <class T> TiXmlNode* AppendNode(TiXmlNode* parent, const char* text)
+{
+    auto* node = new T(text);
+    if (node && !Holds(node, text)) {
+        delete node;
+        node = nullptr;
+    }
+    return node ? parent->LinkEndChild(node) : nullptr;
+}
+
+} // namespace
+
+bool EditableStringTable::WriteString(int index, TiXmlElement* element, const char* language)
 {
     Record& r = m_Strings[static_cast<uint>(index)];
     TiXmlElement* key = FindChildByAttribute(element, "Key", "ID", r.key.cstr());
     TiXmlNode* text = nullptr;
     if (!key) {
-        key = static_cast<TiXmlElement*>(element->LinkEndChild(new TiXmlElement("Key")));
-        key->SetAttribute("ID", r.key.cstr());
-        TiXmlNode* lang = key->LinkEndChild(new TiXmlElement(language));
-        text = lang->LinkEndChild(new TiXmlText(""));
+        key = AppendElement(element, "Key");
+        if (!key || key->SetAttribute("ID", r.key.cstr()).IsNull())
+            return false;
+        TiXmlNode* lang = AppendElement(key, language);
+        text = lang ? AppendNode<TiXmlText>(lang, "") : nullptr;
     } else {
         TiXmlElement* lang = key->FirstChildElement(language);
         if (!lang)
-            lang = static_cast<TiXmlElement*>(key->LinkEndChild(new TiXmlElement(language)));
+            lang = AppendElement(key, language);
+        if (!lang)
+            return false;
         text = lang->FirstChild();
         if (!text || !text->ToText())
-            text = lang->LinkEndChild(new TiXmlText(""));
+            text = AppendNode<TiXmlText>(lang, "");
     }
+    if (!text)
+        return false;
     String bytes;
-    UTF8::ToUTF8(bytes, r.text.cstr());
+    if (UTF8::ToUTF8(bytes, r.text.cstr()) < 0)
+        return false;
     text->SetValue(bytes.cstr());
+    if (!Holds(text, bytes.cstr()))
+        return false;
 
     if (!r.comment.IsEmpty()) {
-        UTF8::ToUTF8(bytes, r.comment.cstr());
+        if (UTF8::ToUTF8(bytes, r.comment.cstr()) < 0)
+            return false;
         TiXmlNode* comment = nullptr;
         for (TiXmlNode* n = key->FirstChild(); n && !comment; n = n->NextSibling())
             if (n->ToComment())
@@ -827,7 +889,9 @@ void EditableStringTable::WriteString(int index, TiXmlElement* element, const ch
         if (comment)
             comment->SetValue(bytes.cstr());
         else
-            key->LinkEndChild(new TiXmlComment(bytes.cstr()));
+            comment = AppendNode<TiXmlComment>(key, bytes.cstr());
+        if (!Holds(comment, bytes.cstr()))
+            return false;
     }
 
     for (const PropertyValue& v : r.values) {
@@ -835,29 +899,35 @@ void EditableStringTable::WriteString(int index, TiXmlElement* element, const ch
         if (!def || def->m_Type != DVT_STRING || !def->m_Name)
             continue;
         const String* value = static_cast<const String*>(v.value);
-        if (value && !value->IsEmpty())
-            key->SetAttribute(def->m_Name, value->cstr());
-        else
+        if (value && !value->IsEmpty()) {
+            if (key->SetAttribute(def->m_Name, value->cstr()).IsNull())
+                return false;
+        } else {
             key->RemoveAttribute(def->m_Name);
+        }
     }
+    return true;
 }
 
-void EditableStringTable::WriteContainer(int container, TiXmlElement* element, const char* language)
+bool EditableStringTable::WriteContainer(int container, TiXmlElement* element, const char* language)
 {
     Container* c = m_Containers[static_cast<uint>(container)];
     for (int index : c->strings)
-        if (ValidString(index))
-            WriteString(index, element, language);
+        if (ValidString(index) && !WriteString(index, element, language))
+            return false;
     const char* tag = container == 0 ? "Package" : "Container";
     for (int child = c->firstChild; child >= 0; child = m_Containers[static_cast<uint>(child)]->nextSibling) {
         const char* name = m_Containers[static_cast<uint>(child)]->name.cstr();
         TiXmlElement* e = FindChildByAttribute(element, tag, "name", name);
         if (!e) {
-            e = static_cast<TiXmlElement*>(element->LinkEndChild(new TiXmlElement(tag)));
-            e->SetAttribute("name", name);
+            e = AppendElement(element, tag);
+            if (!e || e->SetAttribute("name", name).IsNull())
+                return false;
         }
-        WriteContainer(child, e, language);
+        if (!WriteContainer(child, e, language))
+            return false;
     }
+    return true;
 }
 
 void EditableStringTable::Save(const char* fileName, const char* language)
@@ -868,28 +938,56 @@ void EditableStringTable::Save(const char* fileName, const char* language)
     bool existed = false;
     {
         CFileInputStream in(fileName);
+        if (!in.IsOpen() && FileIsThere(fileName)) {
+            LogSeamF(4, "StringTable: %s cannot be opened, not saved", fileName);
+            return;
+        }
         // An empty file holds nothing to keep.
         if (in.IsOpen() && in.GetSize() > 0) {
             existed = true;
-            if (!document.LoadFile(in, XML_ENCODING_UNKNOWN)) {
+            // The other languages' texts are written back as they were
+            // read: their white space must not be condensed.
+            bool loaded;
+            {
+                KeepWhiteSpace keep;
+                loaded = document.LoadFile(in, XML_ENCODING_UNKNOWN);
+            }
+            if (!loaded) {
                 // Writing back only what parsed would lose the rest.
-                LogSeamF(4, "StringTable: %s does not parse, not saved", fileName);
+                LogSeamF(4, "StringTable: %s %s, not saved", fileName,
+                         document.ErrorId() == TiXmlBase::XML_ERROR_OUT_OF_MEMORY ? "cannot be read (out of memory)"
+                                                                                  : "does not parse");
                 return;
             }
         }
     }
-    if (!existed)
-        document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", "yes"));
-    TiXmlElement* project = document.FirstChildElement("Project");
-    if (!project) {
-        project = static_cast<TiXmlElement*>(document.LinkEndChild(new TiXmlElement("Project")));
-        project->SetAttribute("name", m_Project.cstr());
+    // The whole file is made in memory first: a refusal on the way leaves
+    // the file as it was rather than cut short or with texts missing.
+    bool built = true;
+    if (!existed) {
+        auto* declaration = new TiXmlDeclaration("1.0", "UTF-8", "yes");
+        built = declaration && std::strcmp(declaration->Standalone(), "yes") == 0;
+        if (built)
+            document.LinkEndChild(declaration);
+        else
+            delete declaration;
     }
-    if (m_Containers.Count())
-        WriteContainer(0, project, language);
+    TiXmlElement* project = built ? document.FirstChildElement("Project") : nullptr;
+    if (built && !project) {
+        project = AppendElement(&document, "Project");
+        built = project && !project->SetAttribute("name", m_Project.cstr()).IsNull();
+    }
+    if (built && m_Containers.Count())
+        built = WriteContainer(0, project, language);
+    MemoryBuffer bytes;
+    CMemoryOutputStream memory(&bytes);
+    if (!built || !document.SaveFile(memory)) {
+        LogSeamF(4, "StringTable: out of memory, %s not saved", fileName);
+        return;
+    }
     CFileOutputStream out(fileName);
-    if (out.IsOpen())
-        document.SaveFile(out);
+    if (out.IsOpen() && bytes.GetSize() > 0)
+        out.Write(bytes.GetData(), static_cast<int>(bytes.GetSize()));
 }
 
 } // namespace
