@@ -85,46 +85,63 @@ void Count(benchmark::State& state, size_t bytes)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
-// Parse and print, each library with its own document.
+// One parse and one print of each library, as the benchmarks time them.
 
-void BM_ParsePrint_Quellar(benchmark::State& state)
+bool QuellarParse(TiXmlDocument& doc, const std::string& text)
 {
-    const std::string& text = Source();
-    for (auto _ : state) {
-        CBufferInputStream in(text.data(), static_cast<int>(text.size()));
-        TiXmlDocument doc;
-        if (!doc.LoadFile(in))
-            state.SkipWithError(doc.ErrorDesc());
-        MemoryBuffer buffer;
-        CMemoryOutputStream out(&buffer);
-        doc.SaveFile(out);
-        benchmark::DoNotOptimize(buffer.GetData());
-    }
-    Count(state, Source().size());
+    CBufferInputStream in(text.data(), static_cast<int>(text.size()));
+    return doc.LoadFile(in);
 }
 
-void BM_ParsePrint_Libxml2(benchmark::State& state)
+void QuellarPrint(const TiXmlDocument& doc)
 {
-    const std::string& text = Source();
-    for (auto _ : state) {
-        xmlDocPtr doc =
-            xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_NOBLANKS);
-        if (!doc)
-            state.SkipWithError("libxml2 failed");
-        xmlChar* out = nullptr;
-        int size = 0;
-        xmlDocDumpFormatMemory(doc, &out, &size, 1);
-        benchmark::DoNotOptimize(out);
-        xmlFree(out);
-        xmlFreeDoc(doc);
-    }
-    Count(state, Source().size());
+    MemoryBuffer buffer;
+    CMemoryOutputStream out(&buffer);
+    doc.SaveFile(out);
+    benchmark::DoNotOptimize(buffer.GetData());
+}
+
+xmlDocPtr Libxml2Parse(const std::string& text)
+{
+    return xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_NOBLANKS);
+}
+
+void Libxml2Print(xmlDocPtr doc)
+{
+    xmlChar* out = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemory(doc, &out, &size, 1);
+    benchmark::DoNotOptimize(out);
+    xmlFree(out);
 }
 
 struct StringWriter : pugi::xml_writer {
     std::string text;
     void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
 };
+
+void BM_ParsePrint_Quellar(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TiXmlDocument doc;
+        if (!QuellarParse(doc, Source()))
+            state.SkipWithError(doc.ErrorDesc());
+        QuellarPrint(doc);
+    }
+    Count(state, Source().size());
+}
+
+void BM_ParsePrint_Libxml2(benchmark::State& state)
+{
+    for (auto _ : state) {
+        xmlDocPtr doc = Libxml2Parse(Source());
+        if (!doc)
+            state.SkipWithError("libxml2 failed");
+        Libxml2Print(doc);
+        xmlFreeDoc(doc);
+    }
+    Count(state, Source().size());
+}
 
 void BM_ParsePrint_Pugixml(benchmark::State& state)
 {
@@ -144,11 +161,9 @@ void BM_ParsePrint_Pugixml(benchmark::State& state)
 
 void BM_Parse_Quellar(benchmark::State& state)
 {
-    const std::string& text = Source();
     for (auto _ : state) {
-        CBufferInputStream in(text.data(), static_cast<int>(text.size()));
         TiXmlDocument doc;
-        if (!doc.LoadFile(in))
+        if (!QuellarParse(doc, Source()))
             state.SkipWithError(doc.ErrorDesc());
         benchmark::DoNotOptimize(doc.RootElement());
     }
@@ -157,10 +172,8 @@ void BM_Parse_Quellar(benchmark::State& state)
 
 void BM_Parse_Libxml2(benchmark::State& state)
 {
-    const std::string& text = Source();
     for (auto _ : state) {
-        xmlDocPtr doc =
-            xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_NOBLANKS);
+        xmlDocPtr doc = Libxml2Parse(Source());
         if (!doc)
             state.SkipWithError("libxml2 failed");
         benchmark::DoNotOptimize(doc);
@@ -171,30 +184,18 @@ void BM_Parse_Libxml2(benchmark::State& state)
 
 void BM_Print_Quellar(benchmark::State& state)
 {
-    const std::string& text = Source();
-    CBufferInputStream in(text.data(), static_cast<int>(text.size()));
     TiXmlDocument doc;
-    doc.LoadFile(in);
-    for (auto _ : state) {
-        MemoryBuffer buffer;
-        CMemoryOutputStream out(&buffer);
-        doc.SaveFile(out);
-        benchmark::DoNotOptimize(buffer.GetData());
-    }
+    QuellarParse(doc, Source());
+    for (auto _ : state)
+        QuellarPrint(doc);
     Count(state, Source().size());
 }
 
 void BM_Print_Libxml2(benchmark::State& state)
 {
-    const std::string& text = Source();
-    xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_NOBLANKS);
-    for (auto _ : state) {
-        xmlChar* out = nullptr;
-        int size = 0;
-        xmlDocDumpFormatMemory(doc, &out, &size, 1);
-        benchmark::DoNotOptimize(out);
-        xmlFree(out);
-    }
+    xmlDocPtr doc = Libxml2Parse(Source());
+    for (auto _ : state)
+        Libxml2Print(doc);
     xmlFreeDoc(doc);
     Count(state, Source().size());
 }

@@ -38,6 +38,14 @@ public:
     std::string text;
 };
 
+// The document as printed, the result of a run that read it.
+SweepOutcome Printed(const TiXmlDocument& doc)
+{
+    StringOutput out;
+    doc.Print(out, 0);
+    return SweepOutcome::Result(out.text);
+}
+
 // Runs the operation on a new thread: the XML work buffers of a thread start
 // empty and are given back when it ends, so their growth is swept too.
 template <class Operation> SweepOutcome OnNewThread(Operation operation)
@@ -95,9 +103,7 @@ TEST(XmlSweep, LoadFailsWithItsErrorOrReadsTheSameDocument)
                     return SweepOutcome::Result(std::string("description ") + doc.ErrorDesc());
                 return SweepOutcome::Failed();
             }
-            StringOutput out;
-            doc.Print(out, 0);
-            return SweepOutcome::Result(out.text);
+            return Printed(doc);
         });
     });
     EXPECT_TRUE(report.ok) << report.problem;
@@ -121,9 +127,7 @@ TEST(XmlSweep, ParseOfAnotherTextAddsNothingWhenRefused)
                     return SweepOutcome::Result("a refused parse left nodes behind");
                 return SweepOutcome::Failed();
             }
-            StringOutput out;
-            doc.Print(out, 0);
-            return SweepOutcome::Result(out.text);
+            return Printed(doc);
         });
     });
     EXPECT_TRUE(report.ok) << report.problem;
