@@ -96,6 +96,7 @@ TEST(Xml, MalformedInputGivesItsErrorAndPlace)
         {"<?xml version='1.0'", 12, 1, 20},     // declaration cut short
         {"<a>\r\n<b>\r\n</a>", 9, 3, 1},        // CR LF counts one row
         {std::string(300 * 3, ' '), 13, 0, 0},  // white space only
+        {"x", 13, 0, 0},                        // shorter than a byte-order mark
     };
     for (const Case& c : cases) {
         TiXmlDocument doc;

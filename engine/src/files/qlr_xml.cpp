@@ -1943,7 +1943,10 @@ const char* TiXmlDocument::Parse(const char* p, TiXmlParsingData* previous, TiXm
     m_Location.col = previous ? previous->cursor.col : 0;
     TiXmlParsingData data(p, TabSize(), m_Location.row, m_Location.col);
 
-    if (encoding == XML_ENCODING_UNKNOWN && std::memcmp(p, kUtf8Lead, 3) == 0) {
+    // Byte by byte: the text may end before three bytes.
+    auto* lead = reinterpret_cast<const uchar*>(p);
+    if (encoding == XML_ENCODING_UNKNOWN && lead[0] == kUtf8Lead[0] && lead[1] == kUtf8Lead[1] &&
+        lead[2] == kUtf8Lead[2]) {
         m_bUseBOM = true;
         encoding = XML_ENCODING_UTF8;
     }
