@@ -641,3 +641,31 @@ TEST(Xml, LongTextsAndValuesDoNotGrowPerCharacter)
     printer.join();
     EXPECT_GT(buffer.GetSize(), 3u << 19);
 }
+
+TEST(Xml, CommentsAndDeclarationsPrintToReadBack)
+{
+    // Comments and declaration values are read with references decoded: what
+    // they decode to must not end the comment or the declaration early, nor
+    // the file, when printed.
+    TiXmlDocument doc;
+    ASSERT_TRUE(Load(doc, "<?xml version='1.0' encoding='UTF-8' standalone='&quot;&lt;?&gt;'?>"
+                          "<!-- a &#x2D;&#x2D;&gt; b &amp;amp; c &#x0; d -->"
+                          "<!-- plain < & -- text -->"
+                          "<x/>"))
+        << doc.ErrorDesc();
+    std::string printed = Save(doc);
+    EXPECT_NE(printed.find("<!-- plain < &amp; -- text -->"), std::string::npos) << printed;
+
+    TiXmlDocument back;
+    ASSERT_TRUE(Load(back, printed)) << printed << ": " << back.ErrorDesc();
+    const TiXmlNode* declaration = back.FirstChild();
+    ASSERT_NE(declaration->ToDeclaration(), nullptr);
+    EXPECT_STREQ(declaration->ToDeclaration()->Standalone(), "\"<?>");
+    const TiXmlNode* comment = declaration->NextSibling();
+    ASSERT_NE(comment->ToComment(), nullptr);
+    EXPECT_EQ(comment->ValueTStr().Length(), doc.FirstChild()->NextSibling()->ValueTStr().Length());
+    EXPECT_EQ(std::string(comment->Value(), comment->ValueTStr().Length()),
+              std::string(" a --> b &amp; c \0 d ", 21));
+    EXPECT_STREQ(comment->NextSibling()->Value(), " plain < & -- text ");
+    EXPECT_NE(back.FirstChildElement("x"), nullptr); // nothing after the comments was lost
+}

@@ -385,11 +385,6 @@ void Write(COutputStream& stream, const char* text)
     Write(stream, text, std::strlen(text));
 }
 
-void Write(COutputStream& stream, const String& text)
-{
-    Write(stream, text.cstr(), text.Length());
-}
-
 // The length of the complete hexadecimal reference at s ("&#x", one or more
 // hexadecimal digits, ";"), or 0 when there is none.
 uint HexReferenceLength(const char* s, uint length)
@@ -529,6 +524,48 @@ private:
     char m_Buffer[512];
     uint m_Used = 0;
 };
+
+// A comment's text as printed. Reading a comment decodes references, so
+// what would not read back as it stands is written as one: an "&" that
+// starts no complete hexadecimal reference, the ">" of a "-->" inside the
+// text (which would end the comment early), a zero byte (which would end
+// the file) and CR (which reading turns into LF). Everything else is
+// written as it is.
+void PutComment(PrintSink& out, const String& text)
+{
+    const char* s = text.cstr();
+    const uint length = text.Length();
+    uint run = 0;
+    for (uint i = 0; i < length; ++i) {
+        const char* entity;
+        switch (s[i]) {
+        case '&':
+            if (uint n = HexReferenceLength(s + i, length - i)) {
+                i += n - 1;
+                continue;
+            }
+            entity = "&amp;";
+            break;
+        case '>':
+            if (i < 2 || s[i - 1] != '-' || s[i - 2] != '-')
+                continue;
+            entity = "&gt;";
+            break;
+        case 0:
+            entity = "&#x00;";
+            break;
+        case '\r':
+            entity = "&#x0D;";
+            break;
+        default:
+            continue;
+        }
+        out.Put(s + run, i - run);
+        out.Put(entity);
+        run = i + 1;
+    }
+    out.Put(s + run, length - run);
+}
 
 // An attribute as printed: the name unescaped, "=", and the escaped value in
 // double quotes.
@@ -1689,7 +1726,7 @@ void TiXmlComment::Print(COutputStream& stream, int depth) const
     PrintSink out(stream);
     out.Indent(depth);
     out.Put("<!--", 4);
-    out.Put(m_Value);
+    PutComment(out, m_Value);
     out.Put("-->", 3);
 }
 
@@ -1795,7 +1832,8 @@ TiXmlNode* TiXmlDeclaration::Clone() const
 
 void TiXmlDeclaration::Print(COutputStream& stream, int) const
 {
-    Write(stream, "<?xml ");
+    PrintSink out(stream);
+    out.Put("<?xml ", 6);
     const struct {
         const char* name;
         const String& value;
@@ -1803,12 +1841,14 @@ void TiXmlDeclaration::Print(COutputStream& stream, int) const
     for (const auto& field : fields) {
         if (field.value.IsEmpty())
             continue;
-        Write(stream, field.name);
-        Write(stream, "=\"");
-        Write(stream, field.value);
-        Write(stream, "\" ");
+        out.Put(field.name);
+        out.Put("=\"", 2);
+        // Read as attribute values are (references decoded), so written as
+        // they are: a quote or "<" in a value must not end the declaration.
+        out.Escaped(field.value);
+        out.Put("\" ", 2);
     }
-    Write(stream, "?>");
+    out.Put("?>", 2);
 }
 
 const char* TiXmlDeclaration::Parse(TiXmlDocument* document, const char* p, TiXmlParsingData* data,
