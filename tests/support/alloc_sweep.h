@@ -1,6 +1,7 @@
 // Allocation-failure sweeps: run an operation again and again, the k-th time
-// with the heap refusing its k-th request (and the memory manager's retries of
-// that same request, so the refusal reaches the caller), for k = 1, 2, ...
+// with the heap refusing its k-th request (and every later request of that
+// size in the run, the memory manager's retries among them, so the refusal
+// reaches the caller), for k = 1, 2, ...
 // until a run finishes before its k-th request. Every run must end with the
 // unfailed run's result or with a reported failure, and must give back every
 // block it took from the memory manager.
@@ -16,7 +17,6 @@
 // The operation creates everything it uses and destroys it before it returns.
 #pragma once
 #include <cstddef>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -50,11 +50,11 @@ struct Refusal {
     bool hit = false; // the target was reached in this run
 };
 
-// The refusal lasts until the memory manager gives up on the request: its
-// recovery step in between may ask for blocks of other sizes (the
-// small-block allocator takes a fresh page when it flushes), which are
-// granted without ending the refusal, while every retry of the refused size
-// is refused.
+// The refused size stays refused for the rest of the run: the memory
+// manager retries a refused request after its recovery step, and that step
+// may allocate other sizes in between (the small-block allocator takes a
+// fresh page when it flushes), so its retries cannot be told from later
+// requests of the same size.
 inline bool Hook(size_t size, void* user)
 {
     auto* r = static_cast<Refusal*>(user);
@@ -69,14 +69,8 @@ inline bool Hook(size_t size, void* user)
     return false;
 }
 
-// Keeps the out-of-memory reports of the refused runs off the test output,
-// and ends the refusal when the memory manager reports that it gave up.
-inline void QuietSink(const char* text, void* user)
-{
-    auto* r = static_cast<Refusal*>(user);
-    if (r && text && std::strstr(text, "Out of memory: gave up"))
-        r->refusing = false;
-}
+// Keeps the out-of-memory reports of the refused runs off the test output.
+inline void QuietSink(const char*, void*) {}
 
 } // namespace sweep_detail
 
@@ -110,11 +104,9 @@ template <class Operation> SweepReport RunAllocationSweep(Operation operation, i
         Refusal refusal;
         refusal.target = k;
         before = totals();
-        plat::SetDebugOutputSink(QuietSink, &refusal);
         plat::SetHeapFaultHook(Hook, &refusal);
         SweepOutcome outcome = operation();
         plat::SetHeapFaultHook(nullptr, nullptr);
-        plat::SetDebugOutputSink(QuietSink, nullptr);
         if (!refusal.hit)
             break; // the run made fewer than k requests: every request has been refused once
         ++report.runs;
