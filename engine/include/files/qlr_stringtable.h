@@ -126,9 +126,11 @@ protected:
     // (-1 for none) and the indices of its strings in reading order.
     struct Container;
 
-    // A string's place in the key tree: its left and right child and the
-    // height of the subtree it roots (1 for a leaf).
-    struct TreeNode {
+    // A string's place in the key tree, at the string's index: its key's
+    // hash, its left and right child and the height of the subtree it roots
+    // (1 for a leaf).
+    struct KeyNode {
+        uint hash = 0;
         ushort links[2] = {NO_LINK, NO_LINK};
         ushort height = 1;
     };
@@ -136,15 +138,15 @@ protected:
     // What the tree and the property code need of a string record.
     virtual const char* StringKey(int index) = 0;
     virtual const wchar* StringText(int index) = 0;
-    virtual uint StringHash(int index) = 0;
-    virtual TreeNode* StringNode(int index) = 0;
     virtual Array<PropertyValue>* StringValues(int index) = 0;
     virtual void ClearStrings() = 0;
 
     bool ValidString(int index) { return index >= 0 && index < GetNumStrings(); }
     bool ValidContainer(int c) const { return c >= 0 && static_cast<uint>(c) < m_Containers.Count(); }
-    // Links a new string into the key tree, keeping it balanced.
-    void LinkString(int index);
+    // Links the string just added (its index is the number of strings
+    // before it) into the key tree, keeping the tree balanced; false when
+    // its node was refused (the caller takes the string back).
+    bool LinkString(int index, uint hash);
     void ReleaseValue(int property, void* value);
     void ReleaseValues(Array<PropertyValue>& values);
     void DeleteContainers();
@@ -153,15 +155,16 @@ protected:
     Array<BaseVariableDef> m_Properties;
     HashMap<const char*, int> m_PropertyNames;
     Array<Container*> m_Containers;
+    Array<KeyNode> m_Keys;   // by string index
     ushort m_Root = NO_LINK; // of the key tree
 
 private:
     // Orders a key (with its hash) against a string of the tree.
     int CompareKey(uint hash, const char* key, int index);
-    int Height(ushort node);
+    int Height(ushort node) const;
     void Update(ushort node);
     ushort Rotate(ushort node, int side);
-    ushort Insert(ushort node, int index);
+    ushort Balance(ushort node);
 };
 
 // A new compact (read-only, one byte store) or editable table with the

@@ -157,7 +157,7 @@ int StringTableImpl::AddContainer(const char* name, int parent)
 int StringTableImpl::CompareKey(uint hash, const char* key, int index)
 {
     const int a = static_cast<int>(hash);
-    const int b = static_cast<int>(StringHash(index));
+    const int b = static_cast<int>(m_Keys[static_cast<uint>(index)].hash);
     if (a != b)
         return a < b ? -1 : 1;
     return qlr_strcmpi(key, StringKey(index));
@@ -173,7 +173,7 @@ int StringTableImpl::FindString(const char* key)
         int order = CompareKey(hash, key, node);
         if (order == 0)
             return node;
-        node = StringNode(node)->links[order < 0 ? 0 : 1];
+        node = m_Keys[node].links[order < 0 ? 0 : 1];
     }
     return -1;
 }
@@ -182,62 +182,95 @@ int StringTableImpl::FindString(const char* key)
 // by one at most, so a search visits at most about 1.44 log2(n) strings
 // whatever order the keys come in (keys whose hashes rise one after another
 // would make a plain search tree a list). Keys are unique without case, so
-// hash and key together order every string.
+// hash and key together order every string. The nodes sit in one array of
+// their own, apart from the string records, so that a search touches little
+// memory.
 
-int StringTableImpl::Height(ushort node)
+namespace {
+
+// A tree of 65,535 strings is at most 23 high (an AVL tree of height h
+// holds at least F(h + 2) - 1 nodes); a path never needs more room.
+constexpr int kMaxPath = 32;
+
+} // namespace
+
+int StringTableImpl::Height(ushort node) const
 {
-    return node == NO_LINK ? 0 : StringNode(node)->height;
+    return node == NO_LINK ? 0 : m_Keys[node].height;
 }
 
 void StringTableImpl::Update(ushort node)
 {
-    TreeNode* t = StringNode(node);
-    int left = Height(t->links[0]);
-    int right = Height(t->links[1]);
-    t->height = static_cast<ushort>(1 + (left > right ? left : right));
+    KeyNode& t = m_Keys[node];
+    int left = Height(t.links[0]);
+    int right = Height(t.links[1]);
+    t.height = static_cast<ushort>(1 + (left > right ? left : right));
 }
 
 // Lifts the child on `side` (0 left, 1 right) into the node's place and
 // answers it.
 ushort StringTableImpl::Rotate(ushort node, int side)
 {
-    TreeNode* t = StringNode(node);
-    ushort child = t->links[side];
-    TreeNode* c = StringNode(child);
-    t->links[side] = c->links[1 - side];
-    c->links[1 - side] = node;
+    KeyNode& t = m_Keys[node];
+    ushort child = t.links[side];
+    KeyNode& c = m_Keys[child];
+    t.links[side] = c.links[1 - side];
+    c.links[1 - side] = node;
     Update(node);
     Update(child);
     return child;
 }
 
-// Inserts the string into the subtree under node; answers the subtree's new
-// root. Recursion is as deep as the tree is high.
-ushort StringTableImpl::Insert(ushort node, int index)
+// Rebalances the subtree under node after one insertion below it; answers
+// the subtree's root.
+ushort StringTableImpl::Balance(ushort node)
 {
-    if (node == NO_LINK) {
-        *StringNode(index) = TreeNode();
-        return static_cast<ushort>(index);
-    }
-    const int side = CompareKey(StringHash(index), StringKey(index), node) < 0 ? 0 : 1;
-    ushort child = Insert(StringNode(node)->links[side], index);
-    StringNode(node)->links[side] = child;
     Update(node);
-    const TreeNode* t = StringNode(node);
-    const int balance = Height(t->links[1]) - Height(t->links[0]);
+    const KeyNode& t = m_Keys[node];
+    const int balance = Height(t.links[1]) - Height(t.links[0]);
     if (balance >= -1 && balance <= 1)
         return node;
     const int heavy = balance > 1 ? 1 : 0;
-    const ushort tall = t->links[heavy];
-    const TreeNode* h = StringNode(tall);
-    if (Height(h->links[1 - heavy]) > Height(h->links[heavy]))
-        StringNode(node)->links[heavy] = Rotate(tall, 1 - heavy);
+    const ushort tall = t.links[heavy];
+    const KeyNode& h = m_Keys[tall];
+    if (Height(h.links[1 - heavy]) > Height(h.links[heavy]))
+        m_Keys[node].links[heavy] = Rotate(tall, 1 - heavy);
     return Rotate(node, heavy);
 }
 
-void StringTableImpl::LinkString(int index)
+bool StringTableImpl::LinkString(int index, uint hash)
 {
-    m_Root = Insert(m_Root, index);
+    if (index != static_cast<int>(m_Keys.Count()))
+        return false;
+    KeyNode added;
+    added.hash = hash;
+    if (m_Keys.Insert(added) < 0)
+        return false;
+    // Down the search path, remembering it, then back up rebalancing.
+    ushort path[kMaxPath];
+    int sides[kMaxPath];
+    int depth = 0;
+    const char* key = StringKey(index);
+    for (ushort node = m_Root; node != NO_LINK; node = m_Keys[node].links[sides[depth++]]) {
+        path[depth] = node;
+        sides[depth] = CompareKey(hash, key, node) < 0 ? 0 : 1;
+    }
+    ushort child = static_cast<ushort>(index);
+    while (depth > 0) {
+        --depth;
+        const ushort node = path[depth];
+        const ushort before = m_Keys[node].height;
+        m_Keys[node].links[sides[depth]] = child;
+        child = Balance(node);
+        // A subtree that kept its root and its height changes nothing above.
+        if (child == node && m_Keys[node].height == before) {
+            depth = 0;
+            child = m_Root;
+            break;
+        }
+    }
+    m_Root = child;
+    return true;
 }
 
 int StringTableImpl::GetTreeHeight()
@@ -252,10 +285,10 @@ int StringTableImpl::GetTreeHeight()
     while (stack.Count()) {
         Pair<int, int> top = stack.RemoveAt(stack.Count() - 1);
         height = top.value > height ? top.value : height;
-        const TreeNode* t = StringNode(top.key);
+        const KeyNode& t = m_Keys[static_cast<uint>(top.key)];
         for (int side = 0; side < 2; ++side)
-            if (t->links[side] != NO_LINK)
-                stack.Insert(Pair<int, int>(t->links[side], top.value + 1));
+            if (t.links[side] != NO_LINK)
+                stack.Insert(Pair<int, int>(t.links[side], top.value + 1));
     }
     return height;
 }
@@ -411,6 +444,8 @@ void StringTableImpl::Clear()
     for (int i = 0; i < GetNumStrings(); ++i)
         ReleaseValues(*StringValues(i));
     ClearStrings();
+    m_Keys.Clear();
+    m_Keys.SetCapacity(0);
     m_Root = NO_LINK;
     DeleteContainers();
 }
@@ -587,8 +622,6 @@ public:
     struct Record {
         uint key;  // offset in the store
         uint text; // offset in the store, 2-aligned
-        uint hash;
-        TreeNode node;
         Array<PropertyValue> values;
         QLR_RELOCATABLE
     };
@@ -646,11 +679,13 @@ public:
         Record record;
         record.key = start;
         record.text = start + keyLength + 1 + pad;
-        record.hash = KeyHash(key);
         int index = m_Strings.Insert(record);
         if (index < 0)
             return -1;
-        LinkString(index);
+        if (!LinkString(index, KeyHash(key))) {
+            m_Strings.RemoveAt(static_cast<uint>(index));
+            return -1;
+        }
         return index;
     }
 
@@ -665,8 +700,6 @@ protected:
     {
         return reinterpret_cast<const wchar*>(m_Store.GetData() + m_Strings[static_cast<uint>(index)].text);
     }
-    uint StringHash(int index) override { return m_Strings[static_cast<uint>(index)].hash; }
-    TreeNode* StringNode(int index) override { return &m_Strings[static_cast<uint>(index)].node; }
     Array<PropertyValue>* StringValues(int index) override { return &m_Strings[static_cast<uint>(index)].values; }
     void ClearStrings() override
     {
@@ -689,8 +722,6 @@ public:
         String key; // lower-cased
         WString text;
         WString comment;
-        uint hash = 0;
-        TreeNode node;
         Array<PropertyValue> values;
         QLR_RELOCATABLE
     };
@@ -771,8 +802,10 @@ public:
             return -1; // refused: the table stays as it was
         }
         r.key.ToLower();
-        r.hash = KeyHash(key);
-        LinkString(index);
+        if (!LinkString(index, KeyHash(key))) {
+            m_Strings.RemoveAt(static_cast<uint>(index));
+            return -1;
+        }
         return index;
     }
 
@@ -781,8 +814,6 @@ public:
 protected:
     const char* StringKey(int index) override { return m_Strings[static_cast<uint>(index)].key.cstr(); }
     const wchar* StringText(int index) override { return m_Strings[static_cast<uint>(index)].text.cstr(); }
-    uint StringHash(int index) override { return m_Strings[static_cast<uint>(index)].hash; }
-    TreeNode* StringNode(int index) override { return &m_Strings[static_cast<uint>(index)].node; }
     Array<PropertyValue>* StringValues(int index) override { return &m_Strings[static_cast<uint>(index)].values; }
     void ClearStrings() override
     {
