@@ -155,6 +155,39 @@ TEST(XmlSweep, SaveFailsOrWritesTheSameBytes)
     std::printf("XML save: %d runs, %d failures\n", report.runs, report.failures);
 }
 
+TEST(XmlSweep, SetAttributeAnswersNullOrStoresNameAndValue)
+{
+    // Each set either answers the stored value or answers null with error 3:
+    // a refused attribute never stands in the set half made.
+    auto report = Sweep([] {
+        TiXmlDocument doc;
+        auto* root = new TiXmlElement("settings");
+        if (!root || std::string(root->Value()) != "settings") {
+            delete root;
+            return SweepOutcome::Failed();
+        }
+        doc.LinkEndChild(root);
+        const char* pairs[][2] = {{"width", "1024"},
+                                  {"height", "768"},
+                                  {"title", "Tide &amp; <game>"},
+                                  {"width", "a longer value than the first one"},
+                                  {"mode", ""}};
+        for (const auto& pair : pairs) {
+            CStr stored = root->SetAttribute(pair[0], pair[1]);
+            if (stored.IsNull()) {
+                if (doc.ErrorId() != TiXmlBase::XML_ERROR_OUT_OF_MEMORY)
+                    return SweepOutcome::Result("a refused set without error 3");
+                return SweepOutcome::Failed();
+            }
+            if (std::string(stored.cstr()) != pair[1])
+                return SweepOutcome::Result(std::string("set ") + pair[0] + " answered " + stored.cstr());
+        }
+        return Printed(doc);
+    });
+    EXPECT_TRUE(report.ok) << report.problem;
+    EXPECT_GT(report.runs, 5);
+}
+
 // Everything a loaded table answers, as one text.
 std::string Describe(StringTableImpl* table)
 {
