@@ -1,6 +1,6 @@
 // Frustum culling of boxes and line-triangle tests: the engine's routines
-// against the same work written with GLM. After the runs the throughput
-// ratio of each pair is printed.
+// against the same work written with GLM. After the runs our time / GLM's
+// time of each pair is printed.
 #include <benchmark/benchmark.h>
 
 #include "bench_common.h"
@@ -155,16 +155,11 @@ BENCHMARK(BM_RayTriangle_Glm);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter("items_per_second");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* pair : {"FrustumBoxes", "RayTriangle"}) {
-        double ours = reporter.rates["BM_" + std::string(pair) + "_Qlr"];
-        double glm = reporter.rates["BM_" + std::string(pair) + "_Glm"];
-        if (ours > 0 && glm > 0)
-            std::printf("%s: quellar / glm throughput %.2f (%.1f M/s against %.1f M/s)\n", pair, ours / glm,
-                        ours / 1e6, glm / 1e6);
-    }
+    RunBenchmarks(argc, argv, reporter);
+    RatioReporter::PrintRatioHeader();
+    reporter.PrintRatio("frustum against boxes, quellar / glm", "BM_FrustumBoxes_Qlr", "BM_FrustumBoxes_Glm");
+    reporter.PrintRatio("line-triangle, quellar / glm ray-triangle", "BM_RayTriangle_Qlr", "BM_RayTriangle_Glm", 1.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,6 @@
 // Reading a large pak entry through the file system, stored and packed,
 // against reading the same bytes with read() and inflating them with zlib's
-// own uncompress. After the runs the MB/s ratios are printed.
+// own uncompress. After the runs our time / the peer's time of each pair is printed.
 #include <benchmark/benchmark.h>
 
 #include "bench_common.h"
@@ -130,17 +130,11 @@ BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter("bytes_per_second");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* what, const char* ours, const char* theirs) {
-        double a = reporter.rates[ours];
-        double b = reporter.rates[theirs];
-        if (a > 0 && b > 0)
-            std::printf("%s: %.0f MB/s / %.0f MB/s = %.2f\n", what, a / 1e6, b / 1e6, a / b);
-    };
-    ratio("stored entry / read()", "BM_PakStored", "BM_PosixRead");
-    ratio("packed entry / uncompress", "BM_PakPacked", "BM_ZlibUncompress");
+    RunBenchmarks(argc, argv, reporter);
+    RatioReporter::PrintRatioHeader();
+    reporter.PrintRatio("stored entry / read()", "BM_PakStored", "BM_PosixRead");
+    reporter.PrintRatio("packed entry / uncompress", "BM_PakPacked", "BM_ZlibUncompress");
     benchmark::Shutdown();
     return 0;
 }

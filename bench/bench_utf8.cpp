@@ -1,6 +1,6 @@
 // UTF-8 to UTF-16 and back: the engine's conversions against the C library's
 // iconv, on a mixed text of one-, two- and three-byte sequences. After the
-// runs the throughput ratios (MB/s of UTF-8 text) are printed.
+// runs our time / iconv's time of each direction is printed.
 #include <benchmark/benchmark.h>
 
 #include "bench_common.h"
@@ -107,18 +107,11 @@ BENCHMARK(BM_IconvToUTF8);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter("bytes_per_second");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const char* pairs[][3] = {{"UTF-8 to UTF-16", "BM_EngineToUnicode", "BM_IconvToUnicode"},
-                              {"UTF-16 to UTF-8", "BM_EngineToUTF8", "BM_IconvToUTF8"}};
-    for (auto& p : pairs) {
-        double ours = reporter.rates[p[1]];
-        double theirs = reporter.rates[p[2]];
-        if (ours > 0 && theirs > 0)
-            std::printf("%s: engine %.0f MB/s, iconv %.0f MB/s, engine / iconv %.2f\n", p[0], ours / 1e6,
-                        theirs / 1e6, ours / theirs);
-    }
+    RunBenchmarks(argc, argv, reporter);
+    RatioReporter::PrintRatioHeader();
+    reporter.PrintRatio("UTF-8 to UTF-16, engine / iconv", "BM_EngineToUnicode", "BM_IconvToUnicode");
+    reporter.PrintRatio("UTF-16 to UTF-8, engine / iconv", "BM_EngineToUTF8", "BM_IconvToUTF8", 1.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,6 @@
 // Parsing and printing a few MB of generated XML: the engine's document
-// model against libxml2 and pugixml. After the runs the throughput ratios
-// (ours / theirs) are printed.
+// model against libxml2 and pugixml. After the runs our time / theirs is
+// printed for each pair.
 #include <benchmark/benchmark.h>
 
 #include "bench_common.h"
@@ -158,18 +158,14 @@ BENCHMARK(BM_Print_Pugixml)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter("bytes_per_second");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RunBenchmarks(argc, argv, reporter);
     std::printf("input: %.1f MB\n", Source().size() / 1e6);
+    RatioReporter::PrintRatioHeader();
     for (const char* step : {"Parse", "Print"}) {
-        double ours = reporter.rates["BM_" + std::string(step) + "_Quellar"];
-        for (const char* other : {"Libxml2", "Pugixml"}) {
-            double theirs = reporter.rates["BM_" + std::string(step) + "_" + other];
-            if (ours > 0 && theirs > 0)
-                std::printf("%s: quellar %.0f MB/s, %s %.0f MB/s, ratio %.2f\n", step, ours / 1e6, other,
-                            theirs / 1e6, ours / theirs);
-        }
+        for (const char* other : {"Libxml2", "Pugixml"})
+            reporter.PrintRatio(std::string(step) + ", quellar / " + other, "BM_" + std::string(step) + "_Quellar",
+                                "BM_" + std::string(step) + "_" + other);
     }
     xmlCleanupParser();
     benchmark::Shutdown();
