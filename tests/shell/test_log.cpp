@@ -289,6 +289,46 @@ TEST(Errors, AssertionDialogTextAndAnswers)
     plat::SetDialogHook(previous, nullptr);
 }
 
+TEST(Errors, ErrorTextStaysInItsBufferWhenTheMessageFillsIt)
+{
+    std::string shown;
+    auto hook = [](int, const char*, const char* text, void* user) {
+        *static_cast<std::string*>(user) = text;
+        return static_cast<int>(plat::MB_ANSWER_IGNORE);
+    };
+    plat::DialogHook previous = plat::SetDialogHook(hook, &shown);
+    // Messages (and file names) long enough that the text before the reason
+    // reaches or passes the point where the reason is cut.
+    for (size_t length : {3700u, 3771u, 3790u, 3839u, 4000u, 10000u}) {
+        std::string message(length, 'm');
+        _ShowError("c", message.c_str(), "why", "f.cpp", 1);
+        EXPECT_LE(shown.size(), 3839u) << length;
+        EXPECT_EQ(shown.rfind("mmm", 0), 0u);
+        _ShowError("c", "m", "why", message.c_str(), 1);
+        EXPECT_LE(shown.size(), 3839u) << length;
+    }
+    plat::SetDialogHook(previous, nullptr);
+}
+
+TEST(ErrorsDeathTest, ExceptionErrorTextStaysInItsBuffer)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::string shown;
+            plat::SetDialogHook(
+                [](int, const char*, const char* text, void*) {
+                    shown = text;
+                    return static_cast<int>(plat::MB_ANSWER_OK);
+                },
+                nullptr);
+            std::string message(4000, 'm');
+            _ShowError("Crash info", message.c_str(), "Access violation", nullptr, nullptr);
+            std::_Exit(shown.size() <= 3839 && shown.rfind("mmm", 0) == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST(ErrorsDeathTest, AssertionAbortEndsWithCode3)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
