@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,6 +178,22 @@ TEST(EngineObject, FrameClockRules)
 }
 
 // The frame-rate counter is process-wide: checked in a fresh process.
+TEST(EngineObject, TimeScaleRefusesValuesThatAreNotFinite)
+{
+    EnginePtr engine(new TestEngine());
+    const uint64 f = Timer::GetFrequency();
+    engine->UpdateTime(1000 * f); // the reference
+    double start = engine->GetTime();
+    EXPECT_EQ(engine->SetTimeScale(2.0), 1.0);
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(engine->SetTimeScale(bad), 2.0) << bad << " is refused, the old scale stays";
+    engine->UpdateTime(1000 * f + f / 100); // 10 ms at scale 2
+    EXPECT_NEAR(engine->GetTimeSlice(), 20.0, 1e-6);
+    EXPECT_NEAR(engine->GetTime(), start + 20.0, 1e-6);
+    EXPECT_EQ(engine->SetTimeScale(1.0), 2.0);
+}
+
 TEST(EngineObjectDeathTest, FPSFirstComputedOnEleventhCall)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
