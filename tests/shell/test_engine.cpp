@@ -366,6 +366,19 @@ public:
 
 TEST(EngineObject, EngineKeysScreenshotAndVideo)
 {
+    // The keys switch and the recording state are process-wide: start from
+    // both off, and leave them as they were found.
+    struct KeepShellFlags {
+        bool keys = GetEngineKeysEnabled();
+        bool recording = IsRecordingVideo();
+        ~KeepShellFlags()
+        {
+            SetEngineKeysEnabled(keys);
+            SetRecordingVideo(recording);
+        }
+    } keep;
+    SetEngineKeysEnabled(false);
+    SetRecordingVideo(false);
     TempFolder folder;
     VideoEngine* raw = new VideoEngine();
     EnginePtr engine(raw);

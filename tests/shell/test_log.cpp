@@ -222,12 +222,15 @@ TEST(Errors, SecretParameterKeys)
         EXPECT_EQ(IsSecretParamKey(c.key), c.secret) << c.key;
 }
 
-TEST(Errors, CrashReportMasksSecretsAndSendsEvent)
+namespace {
+
+// Writes a crash report through an engine with secrets among its parameters
+// and answers how many crash-log events its handlers saw.
+int WriteCrashReportThroughAnEngine(const std::string& profile)
 {
-    TempFolder folder;
     std::unique_ptr<TestEngine, EngineDeleter> engine(
         new TestEngine("Test", "-user bob -password hunter2 -token abc -fast"));
-    engine->InsertModule(NewFileSystem(folder.Path()));
+    engine->InsertModule(NewFileSystem(profile));
     struct Catcher : EventHandler {
         int seen = 0;
         int HandleEvent(const Event& e) override
@@ -243,7 +246,22 @@ TEST(Errors, CrashReportMasksSecretsAndSendsEvent)
     WriteCrashReport("something broke");
     GetCrashLog().Close();
     engine->RemoveEventHandler(&catcher);
-    EXPECT_EQ(catcher.seen, 1);
+    return catcher.seen;
+}
+
+} // namespace
+
+// The crash log is one object for the process, and its name is resolved in
+// the profile only at its first opening: the report is written in a process
+// of its own (a fresh one, whatever ran before), which leaves this one's crash
+// log as it was.
+TEST(Errors, CrashReportMasksSecretsAndSendsEvent)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempFolder folder("QLR_TEST_CRASHREPORT_FOLDER");
+    EXPECT_EXIT(std::_Exit(WriteCrashReportThroughAnEngine(folder.Path()) == 1 ? 0 : 1), testing::ExitedWithCode(0),
+                "")
+        << "one crash-log event";
     std::string text = ReadWholeFile(folder.File("crash.log"));
     EXPECT_NE(text.find("\n\n------------------------------------\n"), std::string::npos);
     EXPECT_NE(text.find("something broke\n\nDornloft mode\nCLI params: fast  password *** token *** user bob \n"),

@@ -63,6 +63,9 @@ class WinEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Create switches the engine keys on for the process: put the
+        // switch back as it was found.
+        m_bKeysEnabled = GetEngineKeysEnabled();
         plat::SetHeadless(true);
         ResetStandInAdapter();
         ClearShellModuleLog();
@@ -88,6 +91,7 @@ protected:
         GetErrorLog().Close();
         chdir(m_SavedDir.c_str());
         SetRecordingVideo(false);
+        SetEngineKeysEnabled(m_bKeysEnabled);
     }
     void Make(const char* commandLine = "")
     {
@@ -124,6 +128,7 @@ protected:
     TempFolder m_Profile;
     TempFolder m_Work;
     std::string m_SavedDir;
+    bool m_bKeysEnabled = false;
     plat::ScriptedInputSource m_Source;
     WinEngine* m_pEngine = nullptr;
     MemoryBuffer m_ConsoleBuffer;
