@@ -119,15 +119,25 @@ void BM_FrustumBoxes_Glm(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 
+// Both tests run over the same lines and triangles (half of the lines aimed
+// at their triangle), and both callers use what a hit answers: the
+// barycentric coordinates, summed, so that neither side's work on a hit is
+// thrown away by the compiler.
 void BM_RayTriangle_Qlr(benchmark::State& state)
 {
     const Scene& s = GetScene();
     for (auto _ : state) {
         int hits = 0;
-        float u, v;
-        for (int i = 0; i < kCount; ++i)
-            hits += IntersectionLineTriangle(s.origin[i], s.dir[i], s.p0[i], s.p1[i], s.p2[i], &u, &v);
+        float sum = 0;
+        for (int i = 0; i < kCount; ++i) {
+            float u, v;
+            if (IntersectionLineTriangle(s.origin[i], s.dir[i], s.p0[i], s.p1[i], s.p2[i], &u, &v)) {
+                ++hits;
+                sum += u + v;
+            }
+        }
         benchmark::DoNotOptimize(hits);
+        benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kCount);
 }
@@ -137,11 +147,17 @@ void BM_RayTriangle_Glm(benchmark::State& state)
     const Scene& s = GetScene();
     for (auto _ : state) {
         int hits = 0;
-        glm::vec2 bary;
-        float dist;
-        for (int i = 0; i < kCount; ++i)
-            hits += glm::intersectRayTriangle(s.gOrigin[i], s.gDir[i], s.g0[i], s.g1[i], s.g2[i], bary, dist);
+        float sum = 0;
+        for (int i = 0; i < kCount; ++i) {
+            glm::vec2 bary;
+            float dist;
+            if (glm::intersectRayTriangle(s.gOrigin[i], s.gDir[i], s.g0[i], s.g1[i], s.g2[i], bary, dist)) {
+                ++hits;
+                sum += bary.x + bary.y;
+            }
+        }
         benchmark::DoNotOptimize(hits);
+        benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kCount);
 }
