@@ -180,11 +180,15 @@ QLR_CASES(BM_Find, Text, "text_nocase")
 
 int main(int argc, char** argv)
 {
-    // Both maps give their blocks back at the end of every iteration; keep
+    // Both maps give their blocks back at the end of every iteration. Keep
     // the C library from returning the top of the heap to the system each
-    // time, which would time page faults rather than the maps (and hit
-    // whichever side frees the last large block).
+    // time, and serve blocks up to its largest mapping threshold (32 MiB:
+    // the engine map's 1M-entry table) from the heap: either way the runs
+    // would time fresh pages faulted in rather than the maps, on whichever
+    // side frees or takes the large block. (Setting one threshold turns off
+    // the library's own adjustment of the other, so both are set.)
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     RatioReporter reporter("items_per_second");
     RunBenchmarks(argc, argv, reporter);
     RatioReporter::PrintRatioHeader();
