@@ -1,6 +1,9 @@
 // Reading a large pak entry through the file system, stored and packed,
-// against reading the same bytes with read() and inflating them with zlib's
-// own uncompress. After the runs our time / the peer's time of each pair is printed.
+// against reading the same bytes with read(), against inflating the same
+// zlib stream as it streams from a file with the same read sizes (16 KB of
+// input at a time, 64 KB of output a call), and against zlib's whole-buffer
+// uncompress. After the runs our time / the peer's time of each pair is
+// printed (medians of the repetitions).
 #include <benchmark/benchmark.h>
 
 #include "bench_common.h"
@@ -24,11 +27,14 @@ namespace {
 
 constexpr size_t ENTRY_SIZE = 32 << 20;
 constexpr int CHUNK = 65536;
+// What the packed entry's reader takes from the archive at a time.
+constexpr int INPUT_BLOCK = 16384;
 
 struct Data {
     std::string dir;
     std::string pak;
     std::string raw;
+    std::string stream; // the entry's zlib stream as a file of its own
     pakw::Bytes packed; // the zlib stream of the entry
     IFileSystemPosix* fs = nullptr;
 
@@ -38,6 +44,7 @@ struct Data {
         dir = ::mkdtemp(pattern);
         pak = dir + "/bench.pak";
         raw = dir + "/raw.bin";
+        stream = dir + "/packed.z";
         pakw::Bytes bytes = pakw::Pattern(ENTRY_SIZE, 42);
         pakw::PakWriter writer;
         writer.Add("stored.bin", bytes, false);
@@ -48,6 +55,7 @@ struct Data {
         packed.resize(size);
         compress2(packed.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), 6);
         packed.resize(size);
+        pakw::WriteFileBytes(stream, packed);
         fs = new IFileSystemPosix(nullptr, false);
         fs->Add(pak.c_str(), 0, "bench", 0);
     }
@@ -109,6 +117,47 @@ void BM_PosixRead(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * ENTRY_SIZE);
 }
 
+// zlib inflating the stream as it is read from its file, 16 KB at a time,
+// into 64 KB pieces: what the packed entry's reader does.
+void BM_ZlibStream(benchmark::State& state)
+{
+    Data& data = Shared();
+    std::vector<unsigned char> input(INPUT_BLOCK);
+    std::vector<unsigned char> output(CHUNK);
+    for (auto _ : state) {
+        int fd = ::open(data.stream.c_str(), O_RDONLY);
+        z_stream z{};
+        inflateInit(&z);
+        size_t total = 0;
+        int result = Z_OK;
+        while (result == Z_OK) {
+            z.next_out = output.data();
+            z.avail_out = CHUNK;
+            while (z.avail_out > 0 && result == Z_OK) {
+                if (z.avail_in == 0) {
+                    ssize_t n = ::read(fd, input.data(), INPUT_BLOCK);
+                    if (n <= 0) {
+                        result = Z_DATA_ERROR;
+                        break;
+                    }
+                    z.next_in = input.data();
+                    z.avail_in = static_cast<uInt>(n);
+                }
+                result = inflate(&z, Z_NO_FLUSH);
+            }
+            total += CHUNK - z.avail_out;
+            benchmark::DoNotOptimize(output.data());
+        }
+        inflateEnd(&z);
+        ::close(fd);
+        if (result != Z_STREAM_END || total != ENTRY_SIZE) {
+            state.SkipWithError("stream did not inflate");
+            return;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * ENTRY_SIZE);
+}
+
 void BM_ZlibUncompress(benchmark::State& state)
 {
     Data& data = Shared();
@@ -121,10 +170,13 @@ void BM_ZlibUncompress(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * ENTRY_SIZE);
 }
 
-BENCHMARK(BM_PakStored)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PosixRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PakPacked)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
+// Real time: the page cache's reads complete on threads of their own, whose
+// time the reading thread's processor time would leave out.
+BENCHMARK(BM_PakStored)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PosixRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PakPacked)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZlibStream)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -133,8 +185,11 @@ int main(int argc, char** argv)
     RatioReporter reporter("bytes_per_second");
     RunBenchmarks(argc, argv, reporter);
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("stored entry / read()", "BM_PakStored", "BM_PosixRead");
-    reporter.PrintRatio("packed entry / uncompress", "BM_PakPacked", "BM_ZlibUncompress");
+    reporter.PrintRatio("stored entry / read()", "BM_PakStored/real_time", "BM_PosixRead/real_time");
+    reporter.PrintRatio("packed entry / streaming inflate, same read sizes", "BM_PakPacked/real_time",
+                        "BM_ZlibStream/real_time");
+    reporter.PrintRatio("packed entry / whole-buffer uncompress", "BM_PakPacked/real_time",
+                        "BM_ZlibUncompress/real_time");
     benchmark::Shutdown();
     return 0;
 }

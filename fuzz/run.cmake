@@ -1,5 +1,7 @@
 # Runs one fuzz program a bounded number of times, as a test:
-#   cmake -DPROGRAM=... -DSEEDS=... -DWORK=... -DRUNS=... -P run.cmake
+#   cmake -DPROGRAM=... -DSEEDS=... -DWORK=... -DRUNS=... [-DOPTIONS=...] -P run.cmake
+# OPTIONS: further libFuzzer flags of the program, separated by blanks; they
+# come after the others, and libFuzzer takes the last of a repeated flag.
 # New inputs go to a scratch corpus under WORK, emptied first; the seed
 # directory is only read. Crash inputs land in WORK/artifacts.
 foreach(var PROGRAM WORK RUNS)
@@ -14,14 +16,26 @@ endif()
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/corpus" "${WORK}/artifacts")
 
+# Inputs grow to 4096 bytes, or to the size of the largest seed, which
+# would otherwise be cut (a whole template cache needs some 30 KB).
 set(dirs "${WORK}/corpus")
+set(max_len 4096)
 if(DEFINED SEEDS AND IS_DIRECTORY "${SEEDS}")
   list(APPEND dirs "${SEEDS}")
+  file(GLOB seeds "${SEEDS}/*")
+  foreach(seed ${seeds})
+    file(SIZE "${seed}" size)
+    if(size GREATER max_len)
+      set(max_len ${size})
+    endif()
+  endforeach()
 endif()
 
+separate_arguments(options UNIX_COMMAND "${OPTIONS}")
+
 execute_process(
-  COMMAND "${PROGRAM}" -seed=1 -runs=${RUNS} -max_len=4096 -timeout=10 -rss_limit_mb=2048
-          -print_final_stats=1 "-artifact_prefix=${WORK}/artifacts/" ${dirs}
+  COMMAND "${PROGRAM}" -seed=1 -runs=${RUNS} -max_len=${max_len} -timeout=10 -rss_limit_mb=2048
+          -print_final_stats=1 "-artifact_prefix=${WORK}/artifacts/" ${options} ${dirs}
   WORKING_DIRECTORY "${WORK}"
   RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)

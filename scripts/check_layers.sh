@@ -13,7 +13,7 @@ declare -A rung=(
   [common]=1
   [core]=2
   [math]=3 [files]=3
-  [resources]=4 [input]=4
+  [resources]=4 [input]=4 [script]=4
   [standins]=5
   [shell]=6
   [game]=7
@@ -32,8 +32,9 @@ layer_of_include() { # include text -> the layer it names, or nothing
   case "$1" in
     plat_*) echo platform ;;
     qlr_api.h) echo common ;;
-    */*) local first=${1%%/*}; [[ -n ${rung[$first]+x} ]] && echo "$first" ;;
+    */*) local first=${1%%/*}; if [[ -n ${rung[$first]+x} ]]; then echo "$first"; fi ;;
   esac
+  return 0
 }
 
 status=0

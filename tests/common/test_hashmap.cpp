@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "common/qlr_hashmap.h"
-#include "standins/qlr_variablekey.h"
 
 using namespace qlr;
 
@@ -239,43 +238,4 @@ TEST(HashMap, TextKeysWithoutCase)
     EXPECT_EQ(map.Find("z["), 3);
     EXPECT_TRUE(map.Insert("\xC9", 4));
     EXPECT_EQ(map.Find("\xE9"), 0);
-}
-
-TEST(HashMap, ScriptVariableKeys)
-{
-    int a[2] = {5, 6}, b[2] = {5, 6}, c[2] = {5, 7};
-    auto make = [](ushort type, bool pointer, uint length, int* data) {
-        Variable v;
-        v.m_iType = type;
-        v.m_bPointer = pointer;
-        v.m_iArrayLength = length;
-        v.m_iTypeSize = 4;
-        v.m_pData = data;
-        return v;
-    };
-    // Arrays compare by value, plain variables by identity.
-    Variable arrA = make(3, false, 2, a), arrB = make(3, false, 2, b), arrC = make(3, false, 2, c);
-    Variable plainA = make(3, false, 0, a), plainB = make(3, false, 0, b);
-    Variable otherType = make(4, false, 2, a);
-    Variable pointerA = make(3, true, 0, a), pointerB = make(3, true, 0, b);
-
-    EXPECT_EQ(arrA.Compare(arrB), 0);
-    EXPECT_LT(arrA.Compare(arrC), 0);
-    EXPECT_GT(arrC.Compare(arrA), 0);
-    EXPECT_NE(plainA.Compare(plainB), 0);
-    EXPECT_LT(plainA.Compare(pointerA), 0) << "non-pointers first";
-    EXPECT_LT(arrA.Compare(otherType), 0);
-    EXPECT_EQ(pointerA.Compare(pointerB), 0);
-    EXPECT_EQ(arrA.GetHashValue(), (3u << 24) | 5u);
-
-    HashMap<const Variable*, int, VariableHashTraits> map;
-    EXPECT_TRUE(map.Insert(&arrA, 1));
-    EXPECT_FALSE(map.Insert(&arrB, 2)) << "equal by value";
-    EXPECT_TRUE(map.Insert(&arrC, 3));
-    EXPECT_TRUE(map.Insert(&plainA, 4));
-    EXPECT_TRUE(map.Insert(&plainB, 5));
-    EXPECT_TRUE(map.Insert(&otherType, 6));
-    EXPECT_EQ(map.Find(&arrB), 1);
-    EXPECT_EQ(map.Find(&plainB), 5);
-    EXPECT_EQ(map.Find(&pointerA), 0);
 }

@@ -10,6 +10,8 @@
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_strings.h"
 #include "support/log_capture.h"
+#include "plat_debug.h"
+#include "plat_heap.h"
 
 using namespace qlr;
 
@@ -236,6 +238,31 @@ TEST(StaticBuffer, APoolWithoutABlockRefusesEverything)
     EXPECT_EQ(pool.Allocated(), 0u);
     EXPECT_EQ(pool.FindString("x"), nullptr);
     EXPECT_NE(pool.AddString("x"), nullptr);
+}
+
+TEST(StaticBuffer, CreateStaticBufferGivesAPoolOrNull)
+{
+    StaticBuffer* pool = CreateStaticBuffer(256, 0);
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->GetSize(), 256u);
+    EXPECT_EQ(pool->Allocated(), 0u);
+    const char* text = pool->AddString("pooled");
+    EXPECT_TRUE(pool->IsAllocated(text));
+    delete pool;
+
+    StaticBuffer* locked = CreateStaticBuffer(64, SBF_THREADSAFE);
+    ASSERT_NE(locked, nullptr);
+    EXPECT_NE(locked->AddString("x"), nullptr);
+    delete locked;
+
+    EXPECT_EQ(CreateStaticBuffer(0, 0), nullptr);
+    struct Refusal {
+        static bool Hook(size_t, void*) { return true; }
+        Refusal() { plat::SetHeapFaultHook(&Hook, nullptr); }
+        ~Refusal() { plat::SetHeapFaultHook(nullptr, nullptr); }
+    };
+    Refusal refuse;
+    EXPECT_EQ(CreateStaticBuffer(256, 0), nullptr);
 }
 
 TEST_F(GlobalPool, StaticAndIntegerTexts)

@@ -9,6 +9,8 @@
 
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
+#include "plat_heap.h"
+#include "support/alloc_sweep.h"
 #include "support/log_capture.h"
 #include "core/qlr_serialize.h"
 #include "common/qlr_stream.h"
@@ -598,4 +600,144 @@ TEST_F(Serialize, ARefusedObjectDoesNotCloseTheOneAroundIt)
     for (uint j = 0; j < toc.Count(); ++j)
         EXPECT_EQ(toc[j].offset + toc[j].size, endAt[N - 1 - j]) << j;
     writer.Close();
+}
+
+namespace {
+
+std::string Digest(const std::vector<uchar>& bytes)
+{
+    unsigned long long h = 1469598103934665603ull;
+    for (uchar b : bytes)
+        h = (h ^ b) * 1099511628211ull;
+    return std::to_string(bytes.size()) + ":" + std::to_string(h);
+}
+
+// Every ship, crew and reference of a read game, as text.
+std::string Describe(GameReader& in)
+{
+    std::string text;
+    for (Ship* ship : in.ships) {
+        text += ship->name + " " + std::to_string(ship->hp);
+        text += " crew " + (ship->crew ? ship->crew->captain + " " + std::to_string(ship->crew->count) : "none");
+        text += " target " + (ship->target ? ship->target->name : "none") + "; ";
+    }
+    return text;
+}
+
+// Runs the operation once first: what a first use sets up for good (the
+// small-block allocator's tables of a new size class, say) is no leak.
+template <class Operation> SweepReport Sweep(Operation operation)
+{
+    operation();
+    return RunAllocationSweep(operation);
+}
+
+} // namespace
+
+// A read that memory refuses fails (the save is not valid) and loses
+// nothing silently: its references resolve as in an unfailed read.
+TEST_F(Serialize, AllocationSweepOfReadingASave)
+{
+    std::vector<uchar> bytes = WriteGame(&m_WritePool);
+    // Many objects that refer to each other, so that the reader's tables grow.
+    {
+        MemoryBuffer buffer;
+        CMemoryOutputStream stream(&buffer);
+        SerializeOutputAdapter out(GAME, 1, 2, &stream);
+        out.SetStaticBuffer(&m_WritePool);
+        out.WriteUInt32(0);
+        std::vector<Ship> ships(40);
+        const char* name = m_WritePool.AddString("Ship");
+        for (size_t i = 0; i < ships.size(); ++i) {
+            ships[i].hp = static_cast<int>(i);
+            ships[i].name = "S" + std::to_string(i);
+            ships[i].target = &ships[(i * 7 + 3) % ships.size()];
+        }
+        for (Ship& ship : ships) {
+            out.BeginObject(SHIP, name, &ship);
+            out.WriteInt32(ship.hp);
+            out.WriteString(CStr(ship.name.c_str()));
+            out.WriteReference(CREW, nullptr);
+            out.WriteReference(SHIP, ship.target);
+            out.WriteVector3(ship.position);
+            out.EndObject();
+        }
+        out.Close();
+        bytes = Bytes(buffer);
+    }
+    SweepReport report = Sweep([&]() -> SweepOutcome {
+        CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
+        GameReader in(GAME, 1, 2, &stream, &m_ReadPool);
+        if (!in.IsValid())
+            return SweepOutcome::Failed();
+        in.ReadUInt32();
+        in.CreateAllObjects();
+        in.RestoreAllObjects();
+        return SweepOutcome::Result(Describe(in) + (in.HasReadError() ? " read error" : ""));
+    });
+    EXPECT_TRUE(report.ok) << report.problem;
+    EXPECT_GT(report.failures, 0);
+    std::printf("[ sweep    ] save read: %d runs, %d reported failures\n", report.runs, report.failures);
+}
+
+// A write that memory refuses (its tables or the stream's buffer) is
+// reported by the writer; otherwise its bytes are those of an unfailed write.
+TEST_F(Serialize, AllocationSweepOfWritingASave)
+{
+    SweepReport report = Sweep([&]() -> SweepOutcome {
+        std::vector<Ship> ships(30);
+        std::vector<Crew> crews(10);
+        MemoryBuffer buffer(16);
+        CMemoryOutputStream stream(&buffer);
+        SerializeOutputAdapter out(GAME, 1, 2, &stream);
+        out.SetStaticBuffer(&m_WritePool);
+        out.SetDescription("sweep");
+        out.WriteUInt32(0);
+        const char* shipName = m_WritePool.AddString("Ship");
+        for (size_t i = 0; i < ships.size(); ++i) {
+            Ship& ship = ships[i];
+            ship.hp = static_cast<int>(i);
+            ship.name = "ship " + std::to_string(i);
+            ship.crew = i % 3 == 0 ? &crews[i / 3] : nullptr;
+            ship.target = &ships[(i * 11 + 5) % ships.size()];
+            out.BeginObject(SHIP, shipName, &ship);
+            out.WriteInt32(ship.hp);
+            out.WriteString(CStr(ship.name.c_str()));
+            out.WriteReference(CREW, ship.crew);
+            if (ship.crew) {
+                out.BeginObject(CREW, "Crew", ship.crew); // a name outside the pool
+                out.WriteInt32(static_cast<int>(i));
+                out.WriteString(CStr("captain"));
+                out.EndObject();
+            }
+            out.WriteReference(SHIP, ship.target);
+            out.WriteVector3(ship.position);
+            out.EndObject();
+        }
+        bool closed = out.Close();
+        if (out.HasWriteError() || !closed)
+            return SweepOutcome::Failed();
+        return SweepOutcome::Result(Digest(Bytes(buffer)));
+    });
+    EXPECT_TRUE(report.ok) << report.problem;
+    EXPECT_GT(report.failures, 0);
+    std::printf("[ sweep    ] save write: %d runs, %d reported failures\n", report.runs, report.failures);
+}
+
+// Registration checks the memory manager's answer before it builds the
+// table in it.
+TEST(SerializeFactoryMemory, RegisterSurvivesARefusedTable)
+{
+    SerializeFactory::Clear();
+    struct RefuseAll {
+        static bool Hook(size_t, void*) { return true; }
+    };
+    plat::SetHeapFaultHook(&RefuseAll::Hook, nullptr);
+    bool registered = SerializeFactory::Register("Ship", &CreateShip);
+    plat::SetHeapFaultHook(nullptr, nullptr);
+    EXPECT_FALSE(registered);
+    EXPECT_FALSE(SerializeFactory::IsRegistered("Ship"));
+    EXPECT_TRUE(SerializeFactory::Register("Ship", &CreateShip));
+    EXPECT_TRUE(SerializeFactory::IsRegistered("Ship"));
+    SerializeFactory::Clear();
 }

@@ -287,3 +287,61 @@ TEST(IFF, LoadHunkTakesNoMoreThanTheFileHolds)
     IFFInput::UnloadHunk(body);
     EXPECT_EQ(in.LoadHunk(&body, &size), 0); // nothing left
 }
+
+namespace {
+
+// A chain of levels: each is a hunk whose body is only the header of a child
+// that claims to end far past it, then the next level. The child's end used
+// to win over its parent's, so the parent's end seeked back to the next
+// level, which was walked once inside the child and once more after the
+// parent: the walk doubled with every level.
+std::vector<uchar> ChildrenPastTheirParents(int levels)
+{
+    std::vector<uchar> file = {'F', 'O', 'R', 'M', 0, 0, 0, 0, 'W', 'A', 'L', 'K'};
+    for (int i = 0; i < levels; ++i) {
+        file.insert(file.end(), {'P', 'A', 'A', 'A', 0, 0, 0, 8}); // the parent: 8 bytes of body
+        file.insert(file.end(), {'P', 'A', 'A', 'A', 1, 0, 0, 0}); // the child: 16 MiB
+    }
+    uint length = static_cast<uint>(file.size() - 8);
+    for (int i = 0; i < 4; ++i)
+        file[4 + i] = static_cast<uchar>(length >> (8 * (3 - i)));
+    return file;
+}
+
+// Opens every hunk it meets and walks into it, as a loader of nested hunks
+// does; stops counting at `cap`.
+void WalkAll(IFFInput& in, long& opened, long cap)
+{
+    HunkID id;
+    while (opened < cap && in.BeginHunk(id) != -1) {
+        ++opened;
+        WalkAll(in, opened, cap);
+        in.EndHunk(true);
+    }
+}
+
+} // namespace
+
+TEST(IFF, AChildEndsNoLaterThanItsParent)
+{
+    // 51 levels: 828 bytes.
+    const std::vector<uchar> file = ChildrenPastTheirParents(51);
+    ASSERT_EQ(file.size(), 828u);
+    CBufferInputStream stream(file.data(), static_cast<int>(file.size()));
+    HunkID form;
+    IFFInput in(&stream, form);
+    long opened = 0;
+    WalkAll(in, opened, 1000000);
+    EXPECT_EQ(opened, 2 * 51);
+
+    // The child's length is cut to what its parent holds.
+    CBufferInputStream again(file.data(), static_cast<int>(file.size()));
+    IFFInput reader(&again, form);
+    HunkID id;
+    EXPECT_EQ(reader.BeginHunk(id), 8);
+    EXPECT_EQ(reader.BeginHunk(id), 0);
+    EXPECT_TRUE(reader.EndOfHunk());
+    EXPECT_TRUE(reader.EndHunk(true));
+    EXPECT_TRUE(reader.EndHunk(true));
+    EXPECT_EQ(reader.GetCurrentPosition(), 12 + 16);
+}

@@ -3,8 +3,10 @@
 #include <memory>
 
 #include "common/qlr_memorybuffer.h"
+#include "files/qlr_compresseddds.h"
 #include "files/qlr_imageloader.h"
 #include "common/qlr_stream.h"
+#include "plat_heap.h"
 #include "support/image_fixtures.h"
 
 using namespace qlr;
@@ -149,6 +151,75 @@ TEST(ImageLoader, RecognizersAreKeptOnceAndRemovable)
     delete tga;
     CBufferInputStream s2(file.data(), int(file.size()));
     EXPECT_EQ(loader->Load(s2, info, 0, 0, 0, &image), 0u);
+}
+
+// Refuses the k-th heap request and every later one of its size.
+struct Refuse {
+    long target;
+    long seen = 0;
+    size_t size = 0;
+    static bool Hook(size_t size, void* user)
+    {
+        auto* r = static_cast<Refuse*>(user);
+        if (r->size)
+            return size == r->size;
+        if (++r->seen == r->target)
+            r->size = size;
+        return r->size != 0;
+    }
+};
+
+class CountedRecognizer : public ImageRecognizer {
+public:
+    CountedRecognizer() { ++alive; }
+    ~CountedRecognizer() override { --alive; }
+    uint Recognize(CInputStream&, ImageCodec*&, ImageInfo&) override { return IMAGE_ERR_NOTMINE; }
+    static int alive;
+};
+int CountedRecognizer::alive = 0;
+
+// A recognizer the loader cannot enter is deleted, not lost; a loader that
+// cannot enter one of its own recognizers is not handed out, since it would
+// answer "not mine" for every file of that kind.
+TEST(ImageLoader, RecognizersThatCannotBeEnteredAreNotLost)
+{
+    {
+        LoaderPtr loader(CreateImageLoader());
+        ASSERT_NE(loader, nullptr);
+        // The lists hold three and must grow for a fourth.
+        Refuse all{1};
+        plat::SetHeapFaultHook(&Refuse::Hook, &all);
+        bool added = loader->AddCodec(new CountedRecognizer);
+        plat::SetHeapFaultHook(nullptr, nullptr);
+        EXPECT_FALSE(added);
+        EXPECT_EQ(CountedRecognizer::alive, 0);
+        EXPECT_TRUE(loader->AddCodec(new CountedRecognizer));
+        EXPECT_EQ(CountedRecognizer::alive, 1);
+    }
+    EXPECT_EQ(CountedRecognizer::alive, 0);
+
+    const Bytes files[] = {
+        MakeTGA(2, 2, TGAPixels(2, 2, 4), {}),
+        MakeDDS(4, 4, 1, Format("A8R8G8B8")),
+        MakeCompressedDDS(4, 4, Format("A8R8G8B8"), false, {{CDDS_COPY, LevelPattern(64, 0, 0)}}),
+    };
+    int made = 0;
+    for (long k = 1; k <= 40; ++k) {
+        Refuse refuse{k};
+        plat::SetHeapFaultHook(&Refuse::Hook, &refuse);
+        LoaderPtr loader(CreateImageLoader());
+        plat::SetHeapFaultHook(nullptr, nullptr);
+        if (!loader)
+            continue;
+        ++made;
+        for (const Bytes& file : files) {
+            ImageInfo info{};
+            MemoryImageData image;
+            CBufferInputStream stream(file.data(), int(file.size()));
+            EXPECT_EQ(loader->Load(stream, info, 0, 0, 0, &image), 0u) << "request " << k << " refused";
+        }
+    }
+    EXPECT_GT(made, 0);
 }
 
 // ---- TGA ----

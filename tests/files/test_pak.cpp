@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "files/qlr_ifilesystemposix.h"
 #include "files/qlr_pak.h"
 #include "support/fs_fixture.h"
+#include "support/log_capture.h"
 #include "support/pak_writer.h"
 
 using namespace qlr;
@@ -227,6 +229,67 @@ TEST(Pak, TreeShapesTheReaderAccepts)
     // A header of exactly 35 bytes is enough; unknown hunks are skipped.
     EXPECT_NE(MemoryPak(SmallPak(pakw::Head(35))).archive, nullptr);
     EXPECT_NE(MemoryPak(SmallPak(pakw::Head(40))).archive, nullptr);
+}
+
+// Entry names are plain names: one that climbs out of its directory, holds a
+// separator, a drive, NUL or control characters, or (in the root) starts
+// with '.', is refused with a log line when the archive opens; a refused
+// directory takes its contents with it; every other entry stays readable.
+TEST(Pak, EntriesWithNamesThatLeaveTheArchiveAreRefused)
+{
+    Bytes body = {'h', 'e', 'l', 'l', 'o'};
+    unsigned offset = 12 + 8 + 35 + 8;
+    Bytes children;
+    pakw::PutFile(children, "ok.txt", offset, 5, 5, false);
+    const std::string refused[] = {"..",
+                                   ".",
+                                   "a\x01"
+                                   "b",
+                                   std::string("nul\0x", 5),
+                                   "c:x",
+                                   "a\\b",
+                                   "a/b",
+                                   ".hidden",
+                                   "del\x7f"};
+    for (const std::string& name : refused)
+        pakw::PutFile(children, name, offset, 5, 5, false);
+    pakw::PutDirectory(children, "..", 1);
+    pakw::PutFile(children, "secret.txt", offset, 5, 5, false);
+    pakw::PutDirectory(children, "sub", 2);
+    pakw::PutFile(children, ".keep", offset, 5, 5, false);
+    pakw::PutFile(children, "fine.txt", offset, 5, 5, false);
+    unsigned count = 1 + static_cast<unsigned>(std::size(refused)) + 2;
+
+    LogCapture log;
+    MemoryPak pak(pakw::Form({{"HEAD", pakw::Head()}, {"DATA", body}, {"FILE", Tree(count, children)}}));
+    ASSERT_NE(pak.archive, nullptr);
+    EXPECT_EQ(pak.archive->GetNumFiles(), 3);
+    for (const char* path : {"ok.txt", "sub/.keep", "sub/fine.txt"}) {
+        int index = pak.archive->Find(path);
+        ASSERT_GE(index, 0) << path;
+        VFile* file = pak.archive->OpenEntry(nullptr, nullptr, index, FILEMODE_READ);
+        EXPECT_EQ(ReadWhole(file), body) << path;
+        file->Close();
+    }
+    for (const char* path : {"../secret.txt", "secret.txt", "..", "c:x", "a/b", ".hidden"})
+        EXPECT_EQ(pak.archive->Find(path), -1) << path;
+    const char* logged[] = {"..", ".", "a?b", "nul?x", "c:x", "a\\b", "a/b", ".hidden", "del?", ".."};
+    ASSERT_EQ(log.lines.size(), std::size(logged));
+    for (size_t i = 0; i < std::size(logged); ++i)
+        EXPECT_EQ(log.lines[i],
+                  std::string("4 Pak archive : entry '") + logged[i] + "' refused, its name is not a plain name");
+
+    // Past sixteen refusals one line gives the count instead.
+    Bytes many;
+    for (int i = 0; i < 40; ++i)
+        pakw::PutFile(many, "..", offset, 5, 5, false);
+    pakw::PutFile(many, "last.txt", offset, 5, 5, false);
+    LogCapture manyLog;
+    MemoryPak crowded(pakw::Form({{"HEAD", pakw::Head()}, {"DATA", body}, {"FILE", Tree(41, many)}}));
+    ASSERT_NE(crowded.archive, nullptr);
+    EXPECT_EQ(crowded.archive->GetNumFiles(), 1);
+    ASSERT_EQ(manyLog.lines.size(), 17u);
+    EXPECT_EQ(manyLog.lines[16], "4 Pak archive : 40 entries refused in all");
 }
 
 TEST(Pak, CorruptAndTruncatedArchivesAreRefused)

@@ -385,6 +385,118 @@ TEST(TParser, ConditionalsDeeperThanThirtyOneAreAnError)
     }
 }
 
+// A define is not expanded inside its own body, so a body that names its
+// own define cannot double with every use of the name.
+TEST(TParser, ADefineIsNotExpandedInsideItsOwnBody)
+{
+    EXPECT_EQ(DumpText("#define A x A A\nA"), "2: 5:x 5:A 5:A 5:A");
+    EXPECT_EQ(DumpText("#define A x\n#define B A B\nB"), "3: 5:x 5:A 5:B 5:B");
+    // 30 uses of its own name: without the rule the body alone would hold
+    // 2^30 tokens.
+    std::string bomb = "#define A x";
+    for (int i = 0; i < 30; ++i)
+        bomb += " A";
+    MemoryParser parser;
+    parser.files["bomb"] = bomb + "\nA";
+    EXPECT_EQ(parser.Parse(CStr("bomb"), true), PE_OK);
+    ASSERT_EQ(parser.GetNumLines(), 1);
+    EXPECT_EQ(parser.GetLine(0)->numTokens, 32);
+}
+
+// Defines that use each other still multiply: the tokens a define's body
+// takes and the tokens that expansions add to one file are bounded, and
+// passing either bound fails the parse with the file and the line.
+TEST(TParser, DefineExpansionIsBoundedPerDefineAndPerFile)
+{
+    // Each level names the one before four times: level n takes
+    // 4 * (tokens of level n - 1, plus the name itself).
+    auto chain = [](int levels) {
+        std::string text = "#define D0 x x x x\n";
+        for (int i = 1; i < levels; ++i) {
+            char line[64];
+            std::snprintf(line, sizeof line, "#define D%d D%d D%d D%d D%d\n", i, i - 1, i - 1, i - 1, i - 1);
+            text += line;
+        }
+        return text;
+    };
+    {
+        // D7 would take 87,380 tokens.
+        MemoryParser parser;
+        RecordingHandler handler;
+        parser.SetErrorHandler(&handler);
+        parser.files["deep.txt"] = chain(10) + "D9\n";
+        EXPECT_EQ(parser.Parse(CStr("deep.txt"), true), PE_TOOMANYTOKENS);
+        ASSERT_EQ(handler.reports.size(), 1u);
+        EXPECT_EQ(handler.reports[0].message, "CParser: define 'D7' passes 65535 tokens on line 8, module deep.txt");
+        EXPECT_EQ(parser.GetNumLines(), 0);
+    }
+    {
+        // D6 fits (21,844 tokens); a hundred uses of it do not.
+        std::string text = chain(7);
+        for (int i = 0; i < 100; ++i)
+            text += "D6\n";
+        MemoryParser parser;
+        RecordingHandler handler;
+        parser.SetErrorHandler(&handler);
+        parser.files["wide.txt"] = text;
+        EXPECT_EQ(parser.Parse(CStr("wide.txt"), true), PE_TOOMANYTOKENS);
+        ASSERT_EQ(handler.reports.size(), 1u);
+        EXPECT_EQ(handler.reports[0].message.rfind("CParser: defines expand past 1048576 tokens on line ", 0), 0u)
+            << handler.reports[0].message;
+        EXPECT_NE(handler.reports[0].message.find("module wide.txt"), std::string::npos);
+        EXPECT_LT(parser.GetNumLines(), 100);
+    }
+    {
+        // Below both bounds nothing changes.
+        std::string text = chain(7);
+        for (int i = 0; i < 10; ++i)
+            text += "D6\n";
+        MemoryParser parser;
+        parser.files["fine.txt"] = text;
+        EXPECT_EQ(parser.Parse(CStr("fine.txt"), true), PE_OK);
+        EXPECT_EQ(parser.GetNumLines(), 10);
+        EXPECT_EQ(parser.GetLine(9)->numTokens, 21845); // the body and the name
+    }
+}
+
+// A line record counts its tokens in 16 bits: a line with more is an error,
+// not a count that wraps and hides the rest of the line.
+TEST(TParser, ALineOfMoreThan65535TokensIsAnError)
+{
+    auto line = [](int tokens) {
+        std::string text;
+        for (int i = 0; i < tokens; ++i)
+            text += "a ";
+        return text + "\nnext";
+    };
+    {
+        MemoryParser parser;
+        parser.files["fits"] = line(65535);
+        EXPECT_EQ(parser.Parse(CStr("fits"), true), PE_OK);
+        ASSERT_EQ(parser.GetNumLines(), 2);
+        EXPECT_EQ(parser.GetLine(0)->numTokens, 65535);
+    }
+    {
+        MemoryParser parser;
+        RecordingHandler handler;
+        parser.SetErrorHandler(&handler);
+        parser.files["long"] = line(65536);
+        EXPECT_EQ(parser.Parse(CStr("long"), true), PE_TOOMANYTOKENS);
+        ASSERT_EQ(handler.reports.size(), 1u);
+        EXPECT_EQ(handler.reports[0].message, "CParser: more than 65535 tokens on line 1, module long");
+        // A define's expansion counts on the line where it is used.
+        MemoryParser expanded;
+        expanded.SetErrorHandler(&handler);
+        std::string text = "#define W";
+        for (int i = 0; i < 40000; ++i)
+            text += " w";
+        expanded.files["expanded"] = text + "\nW W\n";
+        EXPECT_EQ(expanded.Parse(CStr("expanded"), true), PE_TOOMANYTOKENS);
+        ASSERT_EQ(handler.reports.size(), 2u);
+        EXPECT_EQ(handler.reports[1].message, "CParser: more than 65535 tokens on line 2, module expanded");
+    }
+}
+
 TEST(TParser, EParserLogsFileAndLineAndStopsAfter141)
 {
     TempFolder folder;

@@ -374,6 +374,13 @@ TEST_F(VfsTest, CheckedNamesStayInsideTheMountsAndWriteOnlyIntoProfileAndSaves)
         {"$saves:save1.sav", FILEMODE_CREATE, true},
         {"$SAVES:save1.sav", FILEMODE_UPDATE, true},
         {"$saves:../escape.sav", FILEMODE_CREATE, false},
+        // control characters
+        {"a\x01.txt", FILEMODE_READ, false},
+        {"a\tb.txt", FILEMODE_READ, false},
+        {"sub\n/a.txt", FILEMODE_READ, false},
+        {"a\x7f.txt", FILEMODE_READ, false},
+        {"$saves:slot\r.sav", FILEMODE_CREATE, false},
+        {"caf\xc3\xa9.txt", FILEMODE_READ, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(fs->CheckName(c.name, c.mode), c.allowed) << c.name << " mode " << c.mode;
@@ -384,6 +391,56 @@ TEST_F(VfsTest, CheckedNamesStayInsideTheMountsAndWriteOnlyIntoProfileAndSaves)
     ASSERT_NE(save, nullptr);
     save->Close();
     EXPECT_TRUE(std::filesystem::exists(profile + "/Player/slot.sav"));
+}
+
+// Every path that writes applies the rules of checked names to names that
+// go through the mounts: nothing climbs out of its mount. The content
+// operations take checked names only.
+TEST_F(VfsTest, WritesNeverLeaveTheirMount)
+{
+    fsfix::Write(root / "data/a.txt", "a");
+    fsfix::Write(root / "victim.txt", "keep");
+    ASSERT_TRUE(fs->Add((root / "data").c_str(), 1, "data", 0));
+    fs->OnSignStatus("Player");
+    const std::string outside = root / "escape.bin";
+
+    for (const char* name : {"$profile:../escape.bin", "$profile:sub/../../escape.bin", "$saves:../../escape.bin",
+                             "$PROFILE:..\\escape.bin", "$data:a.txt", "$profile:bad\x01.bin", "../escape.bin"}) {
+        EXPECT_FALSE(fs->SaveContent(CONTENT_DEFAULT, name, nullptr, nullptr, "12345", 5)) << name;
+        EXPECT_EQ(fs->CreateContent(name, nullptr, 5), nullptr) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_EQ(fsfix::ReadFileText(root / "data/a.txt"), "a");
+    EXPECT_TRUE(fs->SaveContent(CONTENT_DEFAULT, "$saves:one.sav", nullptr, nullptr, "12345", 5));
+    EXPECT_EQ(fsfix::ReadFileText(profile + "/Player/one.sav"), "12345");
+
+    // Writes through mounts by the plain forms.
+    for (const char* name :
+         {"$profile:../escape.bin", "$data:../escape.bin", "sub/../../escape.bin", "$profile:x\ty.bin"}) {
+        EXPECT_EQ(fs->Open(name, FILEMODE_CREATE), nullptr) << name;
+        EXPECT_EQ(fs->Open(name, FILEMODE_UPDATE), nullptr) << name;
+        EXPECT_FALSE(fs->CopyFileA(name, "a.txt")) << name;
+        EXPECT_FALSE(fs->MakeDirectory(name)) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_FALSE(fs->Delete("$data:../victim.txt"));
+    EXPECT_FALSE(fs->Delete("$profile:../../victim.txt"));
+    EXPECT_EQ(fsfix::ReadFileText(root / "victim.txt"), "keep");
+    SFileDescription description;
+    EXPECT_FALSE(fs->SetFileDescription("$data:../victim.txt", description));
+    // The engine's own names of the operating system keep working.
+    VFile* own = fs->Open(outside.c_str(), FILEMODE_CREATE);
+    ASSERT_NE(own, nullptr);
+    own->Close();
+    EXPECT_TRUE(fs->Delete(outside.c_str()));
+    EXPECT_TRUE(fs->MakeDirectory("$profile:shots"));
+
+    // Content is read by checked names too.
+    MemoryBuffer buffer;
+    EXPECT_TRUE(fs->LoadContent(CONTENT_DEFAULT, "$saves:one.sav", buffer));
+    EXPECT_FALSE(fs->LoadContent(CONTENT_DEFAULT, "$saves:../../victim.txt", buffer));
+    EXPECT_FALSE(fs->LoadContent(CONTENT_DEFAULT, (root / "victim.txt").c_str(), buffer));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.GetData()), buffer.GetSize()), "12345");
 }
 
 TEST_F(VfsTest, SignInPointsTheSavesMountAtASafeUserFolder)

@@ -497,6 +497,113 @@ TEST_F(TextureTest, AnyTextureAndDirectLoadsStayOutOfTheTables)
     mine->Release();
 }
 
+// Texture and model names come from data (materials, models, scripts,
+// saves): they open only by checked names, never outside the mounts.
+TEST_F(TextureTest, NamesFromDataStayInsideTheMounts)
+{
+    std::filesystem::create_directories(root / "data/sub");
+    fsfix::WriteBytes(root / "outside/x.dds", ColourDDS(4, 1, 0x12));
+    fsfix::Write(root / "outside/m.xob", "secret");
+    WriteData("tex/ok.dds", ColourDDS(4, 1, 0x34));
+    WriteData("models/ok.xob", "hull");
+    const std::string climbing = "sub/../../outside/x";
+    const std::string absolute = root / "outside/x";
+
+    for (const std::string& name : {climbing, absolute}) {
+        for (uint flags : {0u, uint(TEXFLAG_ASYNC)}) {
+            EXPECT_EQ(manager->CreateTextureFromFile(name.c_str(), flags, 0, 0), nullptr) << name;
+            EXPECT_EQ(manager->LoadAnyTexture((name + ".dds").c_str(), flags, 0, 0), nullptr) << name;
+        }
+        EXPECT_EQ(LoadTexture(&renderer, (name + ".dds").c_str(), 0, 0), nullptr) << name;
+        char physical[256];
+        EXPECT_FALSE(ResourceManager::GetPhysicalTextureName(name.c_str(), physical)) << name;
+        // A reload request named by such a name reads nothing.
+        Texture* target = manager->CreatePlaceholderTexture("target", 0, 0);
+        ASSERT_TRUE(target);
+        auto* request = new LoadTextureResource(target, 0, 0, 0, 0);
+        request->SetName((name + ".dds").c_str());
+        EXPECT_FALSE(request->DoLoad()) << name;
+        delete request;
+        target->Release();
+    }
+    for (const std::string& name : {std::string("sub/../../outside/m.xob"), root / "outside/m.xob"}) {
+        for (uint flags : {0u, uint(VOBJ_ASYNC)})
+            EXPECT_EQ(manager->GetVObject(name.c_str(), flags), nullptr) << name;
+    }
+    EXPECT_EQ(manager->GetNumLoadingResources(), 0u);
+
+    // Names inside the mounts load as before.
+    Texture* ok = manager->CreateTextureFromFile("tex/ok", 0, 0, 0);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->GetPixel(0, 0), 0x34343434u);
+    ok->Release();
+    VObjectResource* model = manager->GetVObject("$data:models/ok.xob", 0);
+    ASSERT_TRUE(model);
+    EXPECT_EQ(Contents(model), "hull");
+    model->Release();
+}
+
+namespace {
+
+// Notes, for each texture request queued, which manager its texture had at
+// that moment: the loader thread may take the request at once and reads it.
+struct WatchingManager : IResourceManager {
+    using IResourceManager::IResourceManager;
+    std::vector<ResourceManager*> managers;
+    void AddLoadResource(LoadResource* request) override
+    {
+        if (request->HasType(TYPEID_LOADTEXTURERESOURCE))
+            managers.push_back(static_cast<LoadTextureResource*>(request)->GetTexture()->GetManager());
+        IResourceManager::AddLoadResource(request);
+    }
+};
+
+} // namespace
+
+TEST_F(TextureTest, ABackgroundTextureBelongsToItsManagerBeforeItsRequestIsQueued)
+{
+    WriteData("later.dds", ColourDDS(4, 1, 0x5A));
+    delete manager;
+    auto* watching = new WatchingManager(&renderer);
+    manager = watching;
+    manager->SetCurrent();
+    Texture* texture = manager->CreateTextureFromFile("later", TEXFLAG_ASYNC, 0, 0);
+    ASSERT_TRUE(texture);
+    ASSERT_EQ(watching->managers.size(), 1u);
+    EXPECT_EQ(watching->managers[0], manager);
+    EXPECT_EQ(texture->GetManager(), manager);
+    EXPECT_EQ(manager->GetTexture("later"), texture);
+    texture->Release(); // the one GetTexture added
+    ASSERT_TRUE(WaitForLoaded(*manager, 1));
+    manager->Update(Timer::GetTicks(), 15);
+    EXPECT_EQ(texture->GetPixel(0, 0), 0x5A5A5A5Au);
+    texture->Release();
+}
+
+// GetInfo reads the queues under their locks: while another thread holds
+// the loaded queue (as the frame does while it applies), GetInfo waits.
+TEST_F(ResourceTest, InfoReadsTheQueuesUnderTheirLocks)
+{
+    auto* manager = new IResourceManager();
+    std::atomic<bool> done{false};
+    ResourceInfo info{};
+    manager->Lock();
+    std::thread reader([&] {
+        manager->GetInfo(info);
+        done = true;
+    });
+    // However long the reader is given, it cannot finish while the lock is held.
+    for (int i = 0; i < 40 && !done; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(done);
+    manager->Unlock();
+    reader.join();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(info.loadQueue, 0u);
+    EXPECT_EQ(info.loadedQueue, 0u);
+    delete manager;
+}
+
 TEST_F(TextureTest, TexturesStillHeldAtShutdownAreReported)
 {
     WriteData("kept.dds", ColourDDS(2, 1, 1));

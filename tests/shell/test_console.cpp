@@ -2,118 +2,58 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/qlr_memorybuffer.h"
 #include "files/qlr_tparser.h"
 #include "shell/qlr_scriptconsole.h"
-#include "standins/qlr_scriptservices.h"
+#include "common/qlr_staticbuffer.h"
+#include "script/qlr_scriptcontext.h"
 #include "support/engine_fixture.h"
+#include "support/script_assembler.h"
+#include "common/qlr_stream.h"
 
 using namespace qlr;
 
 namespace {
 
-// An integer variable takes numbers; a string variable takes quoted strings.
-class FakeVariable : public Variable {
-public:
-    FakeVariable(ushort type, const char* initial) : value(initial) { m_iType = type; }
-    bool Set(const TToken& token, int) override
-    {
-        if (m_iType == VT_STRING) {
-            if (token.type != TT_QSTRING)
-                return false;
-            value = token.text;
-            return true;
-        }
-        if (token.type != TT_NUMBER)
-            return false;
-        value = token.text;
-        return true;
-    }
-    void GetValueText(char* buffer, int size) const override { std::snprintf(buffer, size, "%s", value.c_str()); }
-
-    std::string value;
-};
-
-class FakeModule : public ScriptModule {
-public:
-    std::map<std::string, Variable*> variables;
-    std::vector<std::string> strings; // the pooled texts
-    std::vector<std::pair<const char*, Function>> functions;
-    std::vector<int> calls;
-
-    Variable* GetVariable(const char* name) override
-    {
-        auto it = variables.find(name);
-        return it == variables.end() ? nullptr : it->second;
-    }
-    const char* FindString(const char* text) override
-    {
-        for (const std::string& s : strings)
-            if (s == text)
-                return s.c_str();
-        return nullptr;
-    }
-    int FindFunction(const char* pooled) override
-    {
-        for (size_t i = 0; i < functions.size(); ++i)
-            if (functions[i].first == pooled)
-                return static_cast<int>(i);
-        return -1;
-    }
-    Function* GetFunction(int index) override { return &functions[static_cast<size_t>(index)].second; }
-    void TCall(int index, Instance* instance) override
-    {
-        EXPECT_EQ(instance, nullptr);
-        calls.push_back(index);
-    }
-
-    void AddFunction(const char* name, std::vector<Variable*>& params)
-    {
-        strings.reserve(16);
-        strings.push_back(name);
-        functions.push_back({strings.back().c_str(), Function{static_cast<int>(params.size()), params.data()}});
-    }
-};
-
-class FakeContext : public ScriptContext {
-public:
-    FakeModule own;
-    std::vector<ScriptModule*> modules;
-
-    Variable* GetVariable(const char* name) override { return own.GetVariable(name); }
-    const char* FindString(const char* text) override { return own.FindString(text); }
-    int FindFunction(const char* pooled) override { return own.FindFunction(pooled); }
-    Function* GetFunction(int index) override { return own.GetFunction(index); }
-    void TCall(int index, Instance* instance) override { own.TCall(index, instance); }
-    int GetNumModules() override { return static_cast<int>(modules.size()); }
-    ScriptModule* GetModule(int index) override { return modules[static_cast<size_t>(index)]; }
-};
-
+// A script context with globals of its own and of two modules.
 class Console : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        context.own.variables["speed"] = &speed;
-        context.own.variables["name"] = &name;
-        context.modules = {&first, &second};
-        params = {&a, &b};
-        second.AddFunction("spawn", params);
+        pool = CreateStaticBuffer(1 << 18, 0);
+        ASSERT_NE(pool, nullptr);
+        context = new ScriptContext(pool);
+        ASSERT_TRUE(context->IsInitialized());
+        speed = context->AddVariable("speed", context->GetIntType(), 1, 0);
+        speed->value.SetInt(3);
+        name = context->AddVariable("name", context->GetStringType(), 1, 0);
+        first = context->CreateModule("first", nullptr, 1 << 14);
+        second = context->CreateModule("second", nullptr, 1 << 14);
+        depth = second->AddVariable("depth", context->GetFloatType(), 1, 0);
+        ASSERT_TRUE(speed && name && first && second && depth);
+        handler = ScriptConsoleHandler(engine.get(), context);
+    }
+    void TearDown() override
+    {
+        engine->RemoveEventHandler(&handler);
+        engine->SetOutputStream(nullptr);
+        delete context;
+        delete pool;
     }
 
-    FakeVariable speed{8, "3"};
-    FakeVariable name{VT_STRING, ""};
-    FakeVariable a{8, "0"}, b{VT_STRING, ""};
-    std::vector<Variable*> params;
-    void TearDown() override { engine->RemoveEventHandler(&handler); }
-
-    FakeModule first, second;
-    FakeContext context;
+    StaticBuffer* pool = nullptr;
+    ScriptContext* context = nullptr;
+    Variable* speed = nullptr;
+    Variable* name = nullptr;
+    Variable* depth = nullptr;
+    ScriptModule* first = nullptr;
+    ScriptModule* second = nullptr;
     std::unique_ptr<TestEngine, EngineDeleter> engine{new TestEngine()};
-    ScriptConsoleHandler handler{engine.get(), &context};
+    ScriptConsoleHandler handler{engine.get(), nullptr};
     ConsoleCapture log{engine.get()};
 };
 
@@ -121,29 +61,47 @@ TEST_F(Console, VariableShownAndSet)
 {
     EXPECT_EQ(handler.HandleLine("speed"), 1);
     EXPECT_EQ(handler.HandleLine("speed 12"), 1);
-    EXPECT_EQ(speed.value, "12");
+    EXPECT_EQ(speed->value.GetInt(), 12);
     // A bare word is given to a string variable as a quoted string.
     EXPECT_EQ(handler.HandleLine("name Kestrel extra"), 1);
-    EXPECT_EQ(name.value, "Kestrel");
+    EXPECT_STREQ(name->value.GetString(), "Kestrel");
     EXPECT_EQ(handler.HandleLine("speed fast"), 1);
-    EXPECT_EQ(speed.value, "12");
-    const std::vector<std::string> expected = {"3", "12", "Kestrel", "Can't set variable"};
+    EXPECT_EQ(speed->value.GetInt(), 12);
+    const std::vector<std::string> expected = {"speed = 3", "speed = 12", "name = 'Kestrel'", "Can't set variable"};
     EXPECT_EQ(log.Lines(), expected);
 }
 
-TEST_F(Console, FunctionOfALaterModuleRunsThere)
+TEST_F(Console, VariableOfALaterModuleIsSetThere)
 {
-    EXPECT_EQ(handler.HandleLine("spawn 4 Gull surplus"), 0); // taken by the second module
-    ASSERT_EQ(second.calls.size(), 1u);
-    EXPECT_EQ(second.calls[0], 1); // table index plus one
-    EXPECT_EQ(a.value, "4");
-    EXPECT_EQ(b.value, "Gull");
-    // Missing arguments leave the parameters as they were.
-    EXPECT_EQ(handler.HandleLine("spawn 5"), 0);
-    EXPECT_EQ(a.value, "5");
-    EXPECT_EQ(b.value, "Gull");
-    EXPECT_EQ(second.calls.size(), 2u);
-    EXPECT_TRUE(first.calls.empty());
+    EXPECT_EQ(handler.HandleLine("depth 2.5 surplus"), 0); // taken by the second module
+    EXPECT_EQ(depth->value.GetFloat(), 2.5f);
+    EXPECT_EQ(handler.HandleLine("depth"), 0);
+    const std::vector<std::string> expected = {"depth = 2.5", "depth = 2.5"};
+    EXPECT_EQ(log.Lines(), expected);
+}
+
+TEST_F(Console, AFunctionRunsWithItsArgumentsFromTheLine)
+{
+    // Greet (int count, string who): count goes to "speed", who to "name".
+    qlr_test::ScriptAssembler a(first);
+    Funct* greet =
+        qlr_test::AddScriptFunction(first, "Greet", {context->GetIntType(), context->GetStringType()}, nullptr);
+    a.Op3(OP_MOVE, a.V(greet->GetVariable(0u)), a.V(speed));
+    a.Op3(OP_MOVES, a.V(greet->GetVariable(1u)), a.V(name));
+    a.Rts();
+    ASSERT_NE(a.Place(greet), nullptr);
+    EXPECT_EQ(handler.HandleLine("Greet 41 Tern"), 0); // taken by the module "first"
+    EXPECT_EQ(speed->value.GetInt(), 41);
+    EXPECT_STREQ(name->value.GetString(), "Tern");
+    // Missing words leave the parameters as they are; a word that does not
+    // fit stops the call.
+    EXPECT_EQ(handler.HandleLine("Greet 5"), 0);
+    EXPECT_EQ(speed->value.GetInt(), 5);
+    EXPECT_STREQ(name->value.GetString(), "Tern");
+    EXPECT_EQ(handler.HandleLine("Greet many Owl"), 0);
+    EXPECT_EQ(speed->value.GetInt(), 5);
+    const std::vector<std::string> expected = {"Can't set variable"};
+    EXPECT_EQ(log.Lines(), expected);
 }
 
 TEST_F(Console, EmptyAndUnknownLinesDoNothing)
@@ -151,7 +109,6 @@ TEST_F(Console, EmptyAndUnknownLinesDoNothing)
     EXPECT_EQ(handler.HandleLine(""), 0);
     EXPECT_EQ(handler.HandleLine("   // only a comment"), 0);
     EXPECT_EQ(handler.HandleLine("nothing here"), 0);
-    EXPECT_TRUE(second.calls.empty());
     EXPECT_TRUE(log.Lines().empty());
     ScriptConsoleHandler idle;
     EXPECT_EQ(idle.HandleLine("speed"), 0);
@@ -163,20 +120,20 @@ TEST_F(Console, EmptyAndUnknownLinesDoNothing)
 TEST_F(Console, ConsoleEventsFromTheEngineRunTheLine)
 {
     EXPECT_EQ(handler.GetEngine(), engine.get());
+    EXPECT_EQ(handler.GetScriptContext(), context);
     ASSERT_TRUE(engine->AddEventHandler(&handler));
-    engine->SendEvent(ConsoleEvent("spawn 7 Tern"));
-    ASSERT_EQ(second.calls.size(), 1u);
-    EXPECT_EQ(a.value, "7");
-    EXPECT_EQ(b.value, "Tern");
+    engine->SendEvent(ConsoleEvent("depth 7"));
+    EXPECT_EQ(depth->value.GetFloat(), 7.0f);
 
     engine->SendEvent(ConsoleEvent("name Petrel"));
-    EXPECT_EQ(name.value, "Petrel");
-    EXPECT_EQ(log.Lines(), std::vector<std::string>{"Petrel"});
+    EXPECT_STREQ(name->value.GetString(), "Petrel");
+    const std::vector<std::string> expected = {"depth = 7", "name = 'Petrel'"};
+    EXPECT_EQ(log.Lines(), expected);
 
     // Other events, and a console event without text, are passed over.
     engine->SendEvent(SetPausedEvent(true));
     engine->SendEvent(ConsoleEvent(nullptr));
-    EXPECT_EQ(second.calls.size(), 1u);
+    EXPECT_EQ(log.Lines().size(), 2u);
 
     // The answer: 1 only when the context's own module took the line.
     ConsoleEvent own("speed 9");
@@ -184,8 +141,8 @@ TEST_F(Console, ConsoleEventsFromTheEngineRunTheLine)
     EXPECT_STREQ(own.GetTypeName(), "ConsoleEvent");
     EXPECT_TRUE(own.HasType(20001));
     EXPECT_EQ(handler.HandleEvent(own), 1);
-    EXPECT_EQ(speed.value, "9");
-    EXPECT_EQ(handler.HandleEvent(ConsoleEvent("spawn 1")), 0);
+    EXPECT_EQ(speed->value.GetInt(), 9);
+    EXPECT_EQ(handler.HandleEvent(ConsoleEvent("depth 1")), 0);
     EXPECT_EQ(handler.HandleEvent(SetPausedEvent(true)), 0);
 }
 

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct DeviceDeleter {
-    void operator()(plat::GraphicsDevice* d) const { delete d; }
+    void operator()(plat::GraphicsDevice* d) const { d->Release(); }
 };
 
 class VideoRecorderTest : public ::testing::Test {
@@ -27,16 +27,20 @@ protected:
     void MakeDevice(uint width, uint height)
     {
         m_Device.reset(plat::GraphicsDevice::CreateHeadless(width, height));
-        plat::Surface* back = m_Device->GetBackBuffer();
-        uchar* p = back->Lock();
-        for (uint y = 0; y < height; ++y)
+        plat::Surface* back = nullptr;
+        ASSERT_EQ(plat::gfx9::OK, m_Device->GetBackBuffer(0, 0, plat::gfx9::BACKBUFFER_TYPE_MONO, &back));
+        plat::gfx9::LockedRect locked;
+        ASSERT_EQ(plat::gfx9::OK, back->LockRect(&locked, nullptr, 0));
+        for (uint y = 0; y < height; ++y) {
+            uchar* p = static_cast<uchar*>(locked.bits) + size_t(y) * uint(locked.pitch);
             for (uint x = 0; x < width; ++x, p += 4) {
                 p[0] = uchar(x * 7);
                 p[1] = uchar(y * 3);
                 p[2] = uchar(x + y);
                 p[3] = 0xEE;
             }
-        back->Unlock();
+        }
+        back->UnlockRect();
         back->Release();
     }
     std::string Path(const char* name) const { return m_Dir.File(name); }
@@ -136,7 +140,7 @@ TEST_F(VideoRecorderTest, TimedFramesSoonerThanOneFrameTimeAreSkipped)
     recorder.AppendFrame(-1);                                                   // untimed frames always count
     recorder.AppendFrame(0);
     EXPECT_EQ(4, recorder.GetFrameCount());
-    m_Device->FailNextCopies(1);
+    m_Device->FailGetRenderTargetData(1);
     recorder.AppendFrame(-1); // the copy fails: skipped
     EXPECT_EQ(4, recorder.GetFrameCount());
     recorder.Close();
@@ -208,7 +212,8 @@ TEST_F(VideoRecorderTest, FailedOpenLeavesTheRecorderClosed)
     other.AppendFrame(-1); // nothing to do while closed
 
     // A given surface is recorded in place of the back buffer.
-    plat::Surface* own = plat::Surface::Create(48, 32, plat::FMT_A8R8G8B8);
+    plat::Surface* own = nullptr;
+    ASSERT_EQ(plat::gfx9::OK, m_Device->CreateRenderTarget(48, 32, plat::FMT_A8R8G8B8, 0, 0, false, &own, nullptr));
     ASSERT_TRUE(other.Open(own, Path("own.avi").c_str(), nullptr, 0, 30));
     EXPECT_TRUE(other.Open(nullptr, Path("ignored.avi").c_str(), nullptr, 0, 30)); // open already
     EXPECT_EQ(48u, other.GetWidth());

@@ -1,6 +1,7 @@
 // Allocation-failure sweeps: run an operation again and again, the k-th time
-// with the heap refusing its k-th request (and the memory manager's retries of
-// that same request, so the refusal reaches the caller), for k = 1, 2, ...
+// with the heap refusing its k-th request (and every later request of that
+// size in the run, the memory manager's retries among them, so the refusal
+// reaches the caller), for k = 1, 2, ...
 // until a run finishes before its k-th request. Every run must end with the
 // unfailed run's result or with a reported failure, and must give back every
 // block it took from the memory manager.
@@ -49,14 +50,16 @@ struct Refusal {
     bool hit = false; // the target was reached in this run
 };
 
+// The refused size stays refused for the rest of the run: the memory
+// manager retries a refused request after its recovery step, and that step
+// may allocate other sizes in between (the small-block allocator takes a
+// fresh page when it flushes), so its retries cannot be told from later
+// requests of the same size.
 inline bool Hook(size_t size, void* user)
 {
     auto* r = static_cast<Refusal*>(user);
-    if (r->refusing) {
-        if (size == r->size)
-            return true; // the memory manager retrying the refused request
-        r->refusing = false;
-    }
+    if (r->refusing)
+        return size == r->size;
     if (++r->seen == r->target) {
         r->refusing = true;
         r->size = size;

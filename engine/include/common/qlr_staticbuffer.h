@@ -120,6 +120,13 @@ private:
     CriticalSection m_Lock;
 };
 
+// Flags of CreateStaticBuffer.
+enum StaticBufferFlags : uint { SBF_THREADSAFE = 1 };
+
+// A new pool of `size` bytes (SBF_THREADSAFE: guarded by its own lock); null
+// when the pool object or its block cannot be had.
+QLR_API StaticBuffer* CreateStaticBuffer(uint size, uint flags);
+
 // The engine's global pool, thread-safe; the engine object creates it.
 QLR_API extern StaticBuffer* g_pStatic;
 

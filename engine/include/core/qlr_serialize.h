@@ -146,7 +146,12 @@ public:
     int AddObjectReference(uint type, const void* address);
     // The string index of a text, told apart by address.
     int AddString(const char* text);
-    void Close();
+    // Writes the tables and the header; answers whether the whole save was
+    // written (see HasWriteError).
+    bool Close();
+    // A write the stream did not take whole, or a table of the writer that
+    // memory refused to grow: the save is incomplete.
+    bool HasWriteError() const { return m_bWriteError; }
 
     void WriteString(CStr text);
     void WriteDString(const BaseString<CStrTraits>& text);
@@ -203,6 +208,7 @@ private:
     // count at which each open object was begun.
     int m_iBegun = 0;
     int m_StackLevel[MAX_OPEN] = {};
+    bool m_bWriteError = false;
 };
 
 class QLR_API SerializeInputAdapter : public SerializeAdapter {

@@ -13,8 +13,11 @@
 #include "core/qlr_module.h"
 
 namespace plat {
-class GraphicsDevice;
+namespace gfx9 {
+class Device;
 }
+using GraphicsDevice = gfx9::Device;
+} // namespace plat
 
 namespace qlr {
 

@@ -73,8 +73,11 @@ public:
     virtual void SetFileSigns(const char* list) = 0;
 
     // Names from outside the program (data, scripts, saves, network): no
-    // names of the operating system, no "..", and writes (modes 2 and 3)
-    // only into the "profile" and "saves" mounts.
+    // names of the operating system, no "..", no control characters, and
+    // writes (modes 2 and 3) only into the "profile" and "saves" mounts.
+    // CreateContent, SaveContent and LoadContent take checked names only;
+    // every other write through the mounts refuses ".." and control
+    // characters too.
     virtual bool CheckName(const char* name, uint mode) = 0;
     virtual VFile* OpenChecked(const char* name, uint mode) = 0;
 

@@ -71,7 +71,8 @@ public:
     // reads the header; false when it is not a "FORM" file.
     bool Open(CInputStream* stream, HunkID& formType);
     // Opens the next hunk and answers its body length; -1 at the end of the
-    // enclosing hunk or of the stream, or when no more hunks can be open.
+    // enclosing hunk or of the stream, or when no more hunks can be open. A
+    // hunk that claims to end past the hunk holding it ends with it.
     int BeginHunk(HunkID& id);
     // Closes the current hunk. With seekToEnd, answers false when part of
     // the body was left unread, and skips it.

@@ -108,6 +108,10 @@ public:
 
     bool CheckName(const char* name, uint mode) override;
     VFile* OpenChecked(const char* name, uint mode) override;
+    // The rest of a name after its mount prefix neither climbs out of the
+    // mount ("..") nor holds control characters: what every write through
+    // the mounts asks, whichever form it takes.
+    static bool StaysInMount(const char* rest);
 
     // Handles.
     int AllocHandle(FileSystemDef* mount, const char* name, bool keepName, int value) override;

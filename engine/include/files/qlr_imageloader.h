@@ -144,13 +144,17 @@ class QLR_API ImageLoader {
 public:
     QLR_SMALLBLOCK_OPERATORS
     virtual ~ImageLoader() = default;
-    virtual void AddCodec(ImageRecognizer* recognizer) = 0;
+    // The loader owns what it holds. False when the recognizer could not be
+    // entered: it is deleted then. Adding one that is held already does
+    // nothing and answers true.
+    virtual bool AddCodec(ImageRecognizer* recognizer) = 0;
     virtual void RemoveCodec(ImageRecognizer* recognizer) = 0;
     virtual uint Load(CInputStream& stream, ImageInfo& info, uint levelSkip, uint levelOverride, uint flags,
                       ImageData* image) = 0;
 };
 
-// A loader with the compressed DDS, plain DDS and TGA recognizers, in that order.
+// A loader with the compressed DDS, plain DDS and TGA recognizers, in that
+// order; null when memory for it or for any of them is refused.
 QLR_API ImageLoader* CreateImageLoader();
 
 QLR_API ImageRecognizer* CreateDDSRecognizer();

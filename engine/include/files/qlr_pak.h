@@ -44,7 +44,9 @@ public:
 private:
     PakArchive() = default;
     struct Reader;
-    bool ReadDirectory(Reader& reader, int count, PakDirectory* parent, int depth, int pathLength);
+    // Reads count entries into parent; with keep false they are only read
+    // past (the contents of a refused directory).
+    bool ReadDirectory(Reader& reader, int count, PakDirectory* parent, int depth, int pathLength, bool keep);
     // The entry of a file index the archive itself handed out.
     const PakFileEntry* GetEntry(int index) const;
     // The entry's path below the root.

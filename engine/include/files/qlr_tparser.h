@@ -34,6 +34,9 @@ enum ParseError {
     PE_BADNUMBER = 4,
     PE_QSTRINGNOTCLOSED = 5,
     PE_OUTOFMEMORY = 6,
+    // A bound of the records was passed: more than 65,535 tokens on a line,
+    // or define expansions past their bounds.
+    PE_TOOMANYTOKENS = 7,
 };
 
 enum ParseResume { PR_CONTINUE = 0, PR_RETRY = 1, PR_IGNORE = 2, PR_STOP = 3 };
@@ -64,6 +67,7 @@ struct TModule {
     int endLine;
     bool newLine; // a line record is due before the next token
     int lineNumber;
+    uint expanded; // tokens that define expansions added to this module
 };
 
 // Receives the parser's error reports.
@@ -93,6 +97,12 @@ public:
     static constexpr int MAX_STATIC_DEFS = 32;
     // How deep included files may nest.
     static constexpr int MAX_INCLUDE_DEPTH = 32;
+    // A line record counts its tokens in 16 bits.
+    static constexpr int MAX_LINE_TOKENS = 65535;
+    // Defines that use each other multiply their bodies: the tokens one
+    // define's body may take, and the tokens expansions may add to one file.
+    static constexpr int MAX_DEFINE_TOKENS = 65535;
+    static constexpr uint MAX_EXPANDED_TOKENS = 1048576;
 
     CParser();
     // A copy shares the source's module records and token texts without
@@ -130,6 +140,8 @@ public:
     TTDef* AddDef(const char* name);
     TTDef* FindDef(const char* name, int length);
     bool IfDef(const char* name, int length);
+    // False when the token could not be added (memory refused, or a bound
+    // passed): the error is reported and the parse stops.
     bool AddToken(int type, int spacing, const char* text, int length);
     void SetErrorHandler(CParseErrorHandler* handler) { m_pErrorHandler = handler; }
 
@@ -163,6 +175,9 @@ public:
     const TTDef& GetDef(int index) const { return m_Defs[index]; }
     ParseError GetError() const { return m_Error; }
     bool HasErrors() const { return m_bError; }
+    // Lowers the error flag, for consumers that report per line and go on
+    // with the next one.
+    void ClearErrors() { m_bError = false; }
 
     static int Unparse(const TToken* first, int count, char* buffer, int size);
     // No size check: the buffer must hold the text.
@@ -209,6 +224,10 @@ protected:
     // a new block when the current one is full; null when memory runs out.
     char* StoreText(TModule* module, const char* text, int n);
     void ClearCursor();
+    // Ends the parse in progress with code 6: reported through Error.
+    bool OutOfMemory(const TModule* module);
+    // Ends the parse in progress with code 7: reported through LError.
+    bool TooManyTokens(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     ParseError m_Error = PE_OK;
     int m_iModule = -1;
@@ -221,6 +240,8 @@ protected:
     bool m_bError = false;
     bool m_bOwnsModules = true;
     int m_iIncludeDepth = 0;
+    // Set by an error that ends the whole parse, includes and includers.
+    bool m_bAbort = false;
 
     // The cursor.
     TLine* m_pCurLine = nullptr;

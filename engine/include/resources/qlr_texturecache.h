@@ -59,14 +59,19 @@ public:
     // (after the header line unless headerDone), drops their references and
     // empties the tables.
     void ReleaseAll(bool& headerDone);
-    uint Count() const { return m_Textures.Count(); }
+    // Under the texture lock.
+    uint Count();
 
     // Extensions tried for image files, in order.
     static const char* const s_ImageExtensions[2];
 
 private:
     Texture* GetInternal(const char* name);
-    Texture* LoadAnyInternal(char* name, int length, uint flags, TextureUsage usage, int priority);
+    // With enter, a texture is entered in the tables (and so belongs to the
+    // manager) before its background request is queued: the loader thread
+    // may take the request at once and asks the texture for its manager.
+    Texture* LoadAnyInternal(char* name, int length, uint flags, TextureUsage usage, int priority,
+                             bool enter = false);
     void ReloadAll();
 
     IResourceManager& m_Manager;

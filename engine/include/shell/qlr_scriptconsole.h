@@ -1,8 +1,9 @@
 // Turns lines typed into the engine's console into script actions: the first
-// word names a global variable (shown, or set from the next word) or a
-// function (called with the following words as arguments) of the script
-// context's modules. The game registers the handler with the engine, which
-// hands it every console line as a "ConsoleEvent".
+// word names a global variable of the script context's modules, shown as its
+// value text, or set from the next word; or it names a global function of a
+// module, whose parameters the following words set before it runs in a new
+// script thread. The game registers the handler with
+// the engine, which hands it every console line as a "ConsoleEvent".
 #pragma once
 #include "core/qlr_item.h"
 
@@ -39,6 +40,9 @@ protected:
     // The parser's current token is the command word; true when the module
     // knew it.
     bool ProcessCommand(CParser& parser, ScriptModule* module);
+    // The module's own global function of that name, its parameters set
+    // from the following tokens, runs; false when the module has none.
+    bool CallFunction(CParser& parser, ScriptModule* module, const char* name);
 
     Engine* m_pEngine = nullptr;
     ScriptContext* m_pScript = nullptr;

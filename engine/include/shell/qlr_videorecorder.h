@@ -8,8 +8,12 @@
 
 namespace plat {
 class AviWriter;
-class GraphicsDevice;
+namespace gfx9 {
+class Device;
 class Surface;
+} // namespace gfx9
+using GraphicsDevice = gfx9::Device;
+using Surface = gfx9::Surface;
 } // namespace plat
 
 namespace qlr {

@@ -57,6 +57,18 @@ const char* AddIntString(int value)
     return g_pStatic->_AddString(text);
 }
 
+StaticBuffer* CreateStaticBuffer(uint size, uint flags)
+{
+    if (size == 0)
+        return nullptr;
+    auto* pool = new IStaticBuffer(size, (flags & SBF_THREADSAFE) != 0);
+    if (pool && !pool->GetData()) {
+        delete pool;
+        return nullptr;
+    }
+    return pool;
+}
+
 IStaticBuffer::IStaticBuffer(uint size, bool threadSafe)
 {
     m_bThreadSafe = threadSafe;

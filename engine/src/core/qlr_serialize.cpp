@@ -88,9 +88,11 @@ bool SerializeFactory::Register(const char* className, CreateFn create)
         return false;
     ScopedLock lock(g_FactoryLock.Get());
     if (!g_pFactory) {
-        g_pFactory = new (MemoryManager::Alloc(sizeof(Array<FactoryEntry>))) Array<FactoryEntry>();
-        if (!g_pFactory)
+        // The table is built only in memory the manager gave.
+        void* block = MemoryManager::Alloc(sizeof(Array<FactoryEntry>));
+        if (!block)
             return false;
+        g_pFactory = new (block) Array<FactoryEntry>();
     }
     int i = FindFactoryEntry(className);
     if (i >= 0) {
@@ -194,8 +196,10 @@ void SerializeOutputAdapter::SetDescription(const char* text)
 
 void SerializeOutputAdapter::Put(const void* data, uint size)
 {
-    if (m_pStream && size)
-        m_pStream->Write(data, static_cast<int>(size));
+    if (!size)
+        return;
+    if (!m_pStream || m_pStream->Write(data, static_cast<int>(size)) != static_cast<int>(size))
+        m_bWriteError = true;
 }
 
 void SerializeOutputAdapter::PutUInt32(uint value)
@@ -219,7 +223,9 @@ uint SerializeOutputAdapter::GetKey(const void* address)
     if (i >= 0)
         return m_Keys[static_cast<uint>(i)].value;
     probe.value = m_iNextKey++;
-    m_Keys.Insert(probe);
+    // Without its entry the address would get another key next time.
+    if (!m_Keys.Insert(probe))
+        m_bWriteError = true;
     return probe.value;
 }
 
@@ -231,8 +237,8 @@ int SerializeOutputAdapter::AddObjectReference(uint type, const void* address)
         return i;
     TOCItem item{type, -1, key, 0, 0, 0};
     i = m_TOC.Insert(item);
-    if (i >= 0)
-        m_AddressMap.Insert(Pair<uint, int>(key, i));
+    if (i < 0 || !m_AddressMap.Insert(Pair<uint, int>(key, i)))
+        m_bWriteError = true;
     return i;
 }
 
@@ -245,9 +251,12 @@ int SerializeOutputAdapter::AddString(const char* text)
     if (i >= 0)
         return m_StringMap[static_cast<uint>(i)].value;
     probe.value = static_cast<int>(m_Strings.Count());
-    if (m_Strings.Insert(text) < 0)
+    if (m_Strings.Insert(text) < 0) {
+        m_bWriteError = true;
         return -1;
-    m_StringMap.Insert(probe);
+    }
+    if (!m_StringMap.Insert(probe))
+        m_bWriteError = true;
     return probe.value;
 }
 
@@ -263,7 +272,8 @@ const void* SerializeOutputAdapter::BeginObject(uint type, const char* className
     item.name = AddString(className);
     item.stored = 1;
     item.offset = static_cast<uint>(m_pStream ? m_pStream->GetCurrentPosition() : 0);
-    m_Stored.Insert(i);
+    if (m_Stored.Insert(i) < 0)
+        m_bWriteError = true;
     m_StackLevel[m_iDepth] = level;
     m_Stack[m_iDepth++] = i;
     PutTaggedUInt32(SwapBytes(type));
@@ -282,14 +292,16 @@ void SerializeOutputAdapter::EndObject()
     item.size = static_cast<uint>(m_pStream ? m_pStream->GetCurrentPosition() : 0) - item.offset;
 }
 
-void SerializeOutputAdapter::Close()
+bool SerializeOutputAdapter::Close()
 {
     for (const TOCItem& item : m_TOC)
         if (!item.stored)
             LogSeamF(0, "Object is not stored. Pointer %x, type '%s', class %s", item.address,
                      TypeCodeText(item.type), GetTypeName(item.name));
-    if (!m_pStream)
-        return;
+    if (!m_pStream) {
+        m_bWriteError = true;
+        return false;
+    }
 
     m_Header.tocOffset = static_cast<uint>(m_pStream->GetCurrentPosition());
     PutTaggedUInt32(m_Stored.Count());
@@ -311,6 +323,7 @@ void SerializeOutputAdapter::Close()
     m_pStream->Seek(0);
     WriteHeader();
     m_pStream->Seek(static_cast<int>(end));
+    return !m_bWriteError;
 }
 
 void SerializeOutputAdapter::WriteString(CStr text)
@@ -505,7 +518,9 @@ bool SerializeInputAdapter::ReadTableOfContents()
     uint remaining = m_iStreamSize - tocOffset - 5;
     if (m_bReadError || count > MAX_OBJECTS || count > remaining / TOC_ITEM_SIZE)
         return false;
-    if (!m_TOC.SetCapacity(count) || !m_Objects.SetCapacity(count))
+    // All the room first: a table that could not grow half-way would lose
+    // objects or references without a word.
+    if (!m_TOC.SetCapacity(count) || !m_Objects.SetCapacity(count) || !m_AddressMap.SetCapacity(count))
         return false;
     for (uint i = 0; i < count; ++i) {
         TOCItem item{};
@@ -521,6 +536,7 @@ bool SerializeInputAdapter::ReadTableOfContents()
             return false;
         m_TOC.Insert(item);
         m_Objects.Insert(nullptr);
+        // A duplicate address keeps its first item.
         m_AddressMap.Insert(Pair<uint, int>(item.address, static_cast<int>(i)));
     }
     return true;

@@ -78,10 +78,19 @@ int IFFInput::BeginHunk(HunkID& id)
     uchar field[4] = {};
     m_pStream->Read(field, 4);
     uint length = FromBigEndian(field, 4);
-    long long end = static_cast<long long>(m_pStream->GetCurrentPosition()) + length;
+    long long start = m_pStream->GetCurrentPosition();
+    long long end = start + length;
     // Positions are 32-bit: a hunk that would end past them is refused.
     if (length > INT_MAX || end > INT_MAX)
         return -1;
+    // A hunk ends no later than the one that holds it: a child claiming more
+    // would make its parent's end seek back over bytes already walked, and a
+    // walk of nested hunks would then revisit them again and again.
+    if (m_iDepth > 0 && end > m_Stack[m_iDepth - 1].position) {
+        long long parentEnd = m_Stack[m_iDepth - 1].position;
+        end = parentEnd > start ? parentEnd : start; // a header cut by the end holds nothing
+        length = static_cast<uint>(end - start);
+    }
     id = read;
     m_Stack[m_iDepth++] = {read, HUNK_LONG, static_cast<int>(end)};
     return static_cast<int>(length);

@@ -292,6 +292,10 @@ VFile* IFileSystem::Open(const char* name, uint mode)
     const char* rest;
     if (!ResolvePrefix(name, only, rest))
         return nullptr;
+    // A write through the mounts stays inside them.
+    uint low = mode & 0xFF;
+    if ((low == FILEMODE_UPDATE || low == FILEMODE_CREATE) && !StaysInMount(rest))
+        return nullptr;
     return OpenInMounts(only, rest, mode, only != nullptr);
 }
 
@@ -321,6 +325,25 @@ VFile* IFileSystem::GlobalOpen(const char* path, uint mode)
     return InternalSysOpenFile(nullptr, path, path, mode, false);
 }
 
+bool IFileSystem::StaysInMount(const char* rest)
+{
+    for (const char* p = rest; *p; ++p) {
+        uchar c = static_cast<uchar>(*p);
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    }
+    // No component may climb out of the mount.
+    for (const char* p = rest; *p;) {
+        const char* end = p;
+        while (*end && !IsSeparator(*end))
+            ++end;
+        if (end - p == 2 && p[0] == '.' && p[1] == '.')
+            return false;
+        p = *end ? end + 1 : end;
+    }
+    return true;
+}
+
 bool IFileSystem::CheckName(const char* name, uint mode)
 {
     if (!name || !*name || IsAbsoluteFileName(name) || IsSeparator(name[0]) || name[0] == '.')
@@ -331,17 +354,8 @@ bool IFileSystem::CheckName(const char* name, uint mode)
         if (!ResolvePrefix(name, mount, rest))
             return false;
     }
-    if (!*rest || IsSeparator(rest[0]) || std::strchr(rest, ':'))
+    if (!*rest || IsSeparator(rest[0]) || std::strchr(rest, ':') || !StaysInMount(rest))
         return false;
-    // No component may climb out of the mount.
-    for (const char* p = rest; *p;) {
-        const char* end = p;
-        while (*end && !IsSeparator(*end))
-            ++end;
-        if (end - p == 2 && p[0] == '.' && p[1] == '.')
-            return false;
-        p = *end ? end + 1 : end;
-    }
     uint low = mode & 0xFF;
     if (low == FILEMODE_UPDATE || low == FILEMODE_CREATE) {
         if (!mount)
@@ -363,6 +377,10 @@ VFile* IFileSystem::CreateContent(const char* name, const wchar* title, int size
     if (!name || name[0] != '$')
         return nullptr;
     ScopedLock lock(&m_OpenLock);
+    // Content is written by checked names only: into the profile or the
+    // saves, and never out of them.
+    if (!CheckName(name, FILEMODE_CREATE))
+        return nullptr;
     FileSystemDef* mount;
     const char* rest;
     if (!ResolvePrefix(name, mount, rest) || !mount || mount->m_iKind != MOUNT_DIRECTORY)
@@ -386,7 +404,7 @@ bool IFileSystem::SaveContent(ContentType, const char* name, const wchar* title,
 
 bool IFileSystem::LoadContent(ContentType, const char* name, MemoryBuffer& buffer)
 {
-    VFile* file = Open(name, FILEMODE_READ);
+    VFile* file = OpenChecked(name, FILEMODE_READ);
     if (!file)
         return false;
     int length = file->GetLength();

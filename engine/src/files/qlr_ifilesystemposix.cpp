@@ -424,7 +424,7 @@ bool IFileSystemPosix::Delete(const char* name)
     } else {
         FileSystemDef* only;
         const char* rest;
-        if (!ResolvePrefix(name, only, rest))
+        if (!ResolvePrefix(name, only, rest) || !StaysInMount(rest))
             return false;
         bool found = ForMounts(only, [&](FileSystemDef* mount) {
             if (mount->m_iKind != MOUNT_DIRECTORY)
@@ -466,7 +466,7 @@ bool IFileSystemPosix::MakeDirectory(const char* name)
     ScopedLock lock(&m_OpenLock);
     FileSystemDef* only;
     const char* rest;
-    if (!ResolvePrefix(name, only, rest))
+    if (!ResolvePrefix(name, only, rest) || !StaysInMount(rest))
         return false;
     bool made = false;
     // A last error of 3 ends the search.

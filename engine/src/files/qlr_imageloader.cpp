@@ -28,16 +28,19 @@ uint64 LevelBytes(TextureFormat format, uint width, uint height)
     return size;
 }
 
-// Widens w three-byte pixels to four bytes each, the fourth 255.
-void Widen24(uchar* out, const uchar* in, uint width)
+// Widens w three-byte pixels that fill the front of a row of w four-byte
+// pixels, in place: from the last pixel back, so no pixel is overwritten
+// before it has been moved.
+void Widen24InPlace(uchar* row, uint width)
 {
-    for (uint x = 0; x < width; ++x) {
-        out[0] = in[0];
-        out[1] = in[1];
-        out[2] = in[2];
+    for (uint x = width; x-- > 0;) {
+        const uchar* in = row + static_cast<size_t>(x) * 3;
+        uchar* out = row + static_cast<size_t>(x) * 4;
+        uchar b = in[0], g = in[1], r = in[2];
+        out[0] = b;
+        out[1] = g;
+        out[2] = r;
         out[3] = 255;
-        out += 4;
-        in += 3;
     }
 }
 
@@ -192,18 +195,16 @@ bool ReadImageLevel(CInputStream& stream, const LockedRect& rect, TextureFormat 
         if (bits == 24) {
             if (pitch < rowBytes)
                 return false;
-            uint inBytes = width * 3;
-            uchar* row = static_cast<uchar*>(MemoryManager::Alloc(inBytes));
-            if (!row)
-                return false;
-            bool ok = true;
-            for (uint y = 0; y < height && ok; ++y) {
-                ok = stream.Read(row, static_cast<int>(inBytes)) == static_cast<int>(inBytes);
-                if (ok)
-                    Widen24(out + static_cast<size_t>(y) * pitch, row, width);
+            // Each row is read into its own front and widened there: no
+            // buffer that memory could refuse.
+            int inBytes = static_cast<int>(width * 3);
+            for (uint y = 0; y < height; ++y) {
+                uchar* row = out + static_cast<size_t>(y) * pitch;
+                if (stream.Read(row, inBytes) != inBytes)
+                    return false;
+                Widen24InPlace(row, width);
             }
-            MemoryManager::Free(row);
-            return ok;
+            return true;
         }
         break;
     case TEXFMT_A4R4G4B4:
@@ -527,26 +528,16 @@ private:
         TGAStream in(stream, stream.GetSize());
 
         if (!m_bRLE && m_bLeftToRight && !m_pMap) {
+            // 24-bit rows are read into their own front and widened there.
             uint rowBytes = w * m_iBytesPerPixel;
-            uchar* buffer = nullptr;
-            if (m_iBytesPerPixel == 3) {
-                buffer = static_cast<uchar*>(MemoryManager::Alloc(rowBytes));
-                if (!buffer)
-                    return IMAGE_ERR_UNSUPPORTED;
-            }
-            uint result = IMAGE_OK;
             for (uint y = 0; y < h; ++y) {
                 uchar* row = rowAt(y);
-                if (in.Read(buffer ? buffer : row, rowBytes) != rowBytes) {
-                    result = IMAGE_ERR_UNSUPPORTED;
-                    break;
-                }
-                if (buffer)
-                    Widen24(row, buffer, w);
+                if (in.Read(row, rowBytes) != rowBytes)
+                    return IMAGE_ERR_UNSUPPORTED;
+                if (m_iBytesPerPixel == 3)
+                    Widen24InPlace(row, w);
             }
-            if (buffer)
-                MemoryManager::Free(buffer);
-            return result;
+            return IMAGE_OK;
         }
 
         // Packets run on from one row into the next; the image's end stops them.
@@ -737,12 +728,21 @@ public:
             delete m_Order[i];
     }
 
-    void AddCodec(ImageRecognizer* recognizer) override
+    bool AddCodec(ImageRecognizer* recognizer) override
     {
-        if (!recognizer || m_Known.Find(recognizer) >= 0)
-            return;
-        if (m_Known.Insert(recognizer))
-            m_Order.Insert(recognizer);
+        if (!recognizer)
+            return false;
+        if (m_Known.Find(recognizer) >= 0)
+            return true;
+        // Room in both lists first, so that a recognizer is in both or in
+        // neither: one in the set alone would never be asked nor deleted.
+        if (!HasRoom(m_Order) || !HasRoom(m_Known)) {
+            delete recognizer;
+            return false;
+        }
+        m_Known.Insert(recognizer);
+        m_Order.Insert(recognizer);
+        return true;
     }
 
     void RemoveCodec(ImageRecognizer* recognizer) override
@@ -794,6 +794,11 @@ public:
     }
 
 private:
+    template <class List> static bool HasRoom(List& list)
+    {
+        return list.Count() < list.Capacity() || list.SetCapacity(2 * list.Capacity() + 1);
+    }
+
     Array<ImageRecognizer*> m_Order;
     Set<ImageRecognizer*> m_Known;
 };
@@ -815,9 +820,13 @@ ImageLoader* CreateImageLoader()
     ImageLoader* loader = new ImageLoaderImpl;
     if (!loader)
         return nullptr;
-    loader->AddCodec(CreateCompressedDDSRecognizer());
-    loader->AddCodec(CreateDDSRecognizer());
-    loader->AddCodec(CreateTGARecognizer());
+    // A loader without one of them would answer "not mine" for every file of
+    // that kind: all three, or no loader.
+    if (!loader->AddCodec(CreateCompressedDDSRecognizer()) || !loader->AddCodec(CreateDDSRecognizer()) ||
+        !loader->AddCodec(CreateTGARecognizer())) {
+        delete loader;
+        return nullptr;
+    }
     return loader;
 }
 

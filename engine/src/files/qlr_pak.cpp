@@ -8,6 +8,7 @@
 #include "common/qlr_endian.h"
 #include "common/qlr_hashmap.h"
 #include "common/qlr_stream.h"
+#include "core/qlr_logseam.h"
 #include "files/qlr_filestream.h"
 #include "files/qlr_iff.h"
 
@@ -29,6 +30,46 @@ void ZFree(voidpf, voidpf block)
 {
     MemoryManager::Free(block);
 }
+
+// Entry names are single path components. A name that climbs out of its
+// directory (".." or "."), carries a separator or a drive (so that its path
+// would name something else), or holds NUL or control characters is
+// refused; so is a name in the root directory that starts with '.', whose
+// path the file system would take for a name of the operating system.
+bool IsSafeEntryName(const uchar* name, uint length, bool inRoot)
+{
+    if ((length == 1 && name[0] == '.') || (length == 2 && name[0] == '.' && name[1] == '.'))
+        return false;
+    if (inRoot && length > 0 && name[0] == '.')
+        return false;
+    for (uint i = 0; i < length; ++i) {
+        uchar c = name[i];
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':')
+            return false;
+    }
+    return true;
+}
+
+// The name as a log line can show it: control characters become '?'.
+void PrintableName(char* out, const uchar* name, uint length)
+{
+    for (uint i = 0; i < length; ++i)
+        out[i] = name[i] < 0x20 || name[i] == 0x7F ? '?' : static_cast<char>(name[i]);
+    out[length] = 0;
+}
+
+// Enters a child in its directory's name map. A name present already keeps
+// the entry read first; false only when the map could not grow.
+template <class Map, class Node> bool EnterName(Map& names, Node* node)
+{
+    CStr key(node->m_Name.cstr());
+    if (names.Insert(key, node))
+        return true;
+    Node* first = nullptr;
+    return names.Find(key, first);
+}
+
+constexpr int LOGGED_REFUSALS = 16;
 
 } // namespace
 
@@ -79,6 +120,8 @@ struct PakArchive::Reader {
     const uchar* data;
     uint size;
     uint at = 0;
+    const char* archiveName = nullptr; // for the log
+    int refused = 0;                   // entries refused for their names
 
     uint Left() const { return size - at; }
     const uchar* Take(uint n)
@@ -300,19 +343,23 @@ PakArchive* PakArchive::Open(VFile* file)
         archive->m_Date.minute = head[33];
         archive->m_Date.second = head[34];
         Reader reader{static_cast<const uchar*>(body), static_cast<uint>(size)};
-        bool ok = archive->ReadDirectory(reader, 1, nullptr, 0, 0);
+        reader.archiveName = file->GetName();
+        bool ok = archive->ReadDirectory(reader, 1, nullptr, 0, 0, true);
         IFFInput::UnloadHunk(body);
         if (!ok) {
             delete archive;
             return nullptr;
         }
+        if (reader.refused > LOGGED_REFUSALS)
+            LogSeamF(4, "Pak archive %s: %d entries refused in all", reader.archiveName ? reader.archiveName : "",
+                     reader.refused);
         archive->m_pFile = file;
         return archive;
     }
     return nullptr;
 }
 
-bool PakArchive::ReadDirectory(Reader& reader, int count, PakDirectory* parent, int depth, int pathLength)
+bool PakArchive::ReadDirectory(Reader& reader, int count, PakDirectory* parent, int depth, int pathLength, bool keep)
 {
     for (int i = 0; i < count; ++i) {
         const uchar* head = reader.Take(2);
@@ -320,16 +367,31 @@ bool PakArchive::ReadDirectory(Reader& reader, int count, PakDirectory* parent, 
             return false;
         uchar kind = head[0];
         uint length = head[1];
-        const char* name = reinterpret_cast<const char*>(reader.Take(length));
-        if (!name)
+        const uchar* bytes = reader.Take(length);
+        if (!bytes)
             return false;
+        const char* name = reinterpret_cast<const char*>(bytes);
         // The root's name is no part of paths; below it, each level adds its
         // name and a '/'.
         int path = parent ? pathLength + (parent == m_pRoot ? 0 : 1) + static_cast<int>(length) : 0;
+        // An entry whose name is refused is read past, with everything below
+        // it; the other entries stay.
+        bool take = keep;
+        if (keep && parent && (kind == 0 || kind == 1) && !IsSafeEntryName(bytes, length, parent == m_pRoot)) {
+            take = false;
+            if (reader.refused++ < LOGGED_REFUSALS) {
+                char printable[256];
+                PrintableName(printable, bytes, length);
+                LogSeamF(4, "Pak archive %s: entry '%s' refused, its name is not a plain name",
+                         reader.archiveName ? reader.archiveName : "", printable);
+            }
+        }
         if (kind == 1) {
             const uchar* record = reader.Take(FILE_RECORD);
             if (!record || !parent || path > MAX_PATH)
                 return false;
+            if (!take)
+                continue;
             auto* entry = new PakFileEntry(name, length, parent);
             if (!entry)
                 return false;
@@ -342,12 +404,12 @@ bool PakArchive::ReadDirectory(Reader& reader, int count, PakDirectory* parent, 
             entry->m_iPacked = record[19];
             entry->m_iIndex = static_cast<int>(m_Files.Count());
             // Sizes are 32-bit signed in the readers.
-            if (entry->m_iSize > 0x7FFFFFFFu || parent->m_Children.Insert(entry) < 0) {
+            if (entry->m_Name.Length() != length || entry->m_iSize > 0x7FFFFFFFu ||
+                parent->m_Children.Insert(entry) < 0) {
                 delete entry;
                 return false;
             }
-            parent->m_Names.Insert(CStr(entry->m_Name.cstr()), entry);
-            if (m_Files.Insert(entry) < 0)
+            if (!EnterName(parent->m_Names, static_cast<PakNode*>(entry)) || m_Files.Insert(entry) < 0)
                 return false;
         } else if (kind == 0) {
             const uchar* field = reader.Take(4);
@@ -358,15 +420,27 @@ bool PakArchive::ReadDirectory(Reader& reader, int count, PakDirectory* parent, 
             // what the file system's names can carry.
             if (children > reader.Left() / 2 || depth >= MAX_DEPTH || path > MAX_PATH)
                 return false;
+            if (!take) {
+                if (!parent)
+                    return false; // the root is never refused
+                if (!ReadDirectory(reader, static_cast<int>(children), parent, depth + 1, path, false))
+                    return false;
+                continue;
+            }
             auto* directory = new PakDirectory(name, length, parent);
             if (!directory)
                 return false;
+            if (directory->m_Name.Length() != length) {
+                delete directory;
+                return false;
+            }
             if (parent) {
                 if (parent->m_Children.Insert(directory) < 0) {
                     delete directory;
                     return false;
                 }
-                parent->m_Names.Insert(CStr(directory->m_Name.cstr()), directory);
+                if (!EnterName(parent->m_Names, static_cast<PakNode*>(directory)))
+                    return false;
             } else if (!m_pRoot) {
                 m_pRoot = directory;
             } else {
@@ -375,7 +449,7 @@ bool PakArchive::ReadDirectory(Reader& reader, int count, PakDirectory* parent, 
             }
             if (!directory->m_Children.SetCapacity(children))
                 return false;
-            if (!ReadDirectory(reader, static_cast<int>(children), directory, depth + 1, path))
+            if (!ReadDirectory(reader, static_cast<int>(children), directory, depth + 1, path, true))
                 return false;
         } else if (!parent) {
             return false; // the root must be a directory

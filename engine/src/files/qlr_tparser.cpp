@@ -428,7 +428,7 @@ bool CParser::IfDef(const char* name, int length)
 
 bool CParser::AddToken(int type, int spacing, const char* text, int length)
 {
-    if (m_iModule < 0)
+    if (m_iModule < 0 || m_bAbort)
         return false;
     TModule* module = m_Modules[static_cast<uint>(m_iModule)];
 
@@ -436,13 +436,16 @@ bool CParser::AddToken(int type, int spacing, const char* text, int length)
     if (module->newLine && !m_pCDef) {
         TLine line{m_iModule, static_cast<int>(m_Tokens.Count()), static_cast<ushort>(module->lineNumber), 0};
         if (m_Lines.Insert(line) < 0)
-            return false;
+            return OutOfMemory(module);
         module->endLine = static_cast<int>(m_Lines.Count());
         module->newLine = false;
     }
 
     if (type == TT_STRING && length >= 0) {
-        if (TTDef* def = FindDef(text, length)) {
+        // A define's own name inside its body stays a word: expanding it
+        // there would double the body with every use of the name.
+        TTDef* def = FindDef(text, length);
+        if (def && def != m_pCDef) {
             int first = def->first;
             int count = def->count;
             for (int i = 0; i < count; ++i) {
@@ -451,9 +454,22 @@ bool CParser::AddToken(int type, int spacing, const char* text, int length)
                     module->newLine = true;
                     continue;
                 }
-                AddToken(body.type, body.spacing, body.text, -1);
+                if (++module->expanded > MAX_EXPANDED_TOKENS)
+                    return TooManyTokens("CParser: defines expand past %u tokens on line %d, module %s",
+                                         MAX_EXPANDED_TOKENS, module->lineNumber, module->name);
+                if (!AddToken(body.type, body.spacing, body.text, -1))
+                    return false;
             }
         }
+    }
+
+    if (m_pCDef) {
+        if (m_pCDef->count >= MAX_DEFINE_TOKENS)
+            return TooManyTokens("CParser: define '%s' passes %d tokens on line %d, module %s", m_pCDef->name,
+                                 MAX_DEFINE_TOKENS, module->lineNumber, module->name);
+    } else if (m_Lines.Count() && m_Lines[m_Lines.Count() - 1].numTokens >= MAX_LINE_TOKENS) {
+        return TooManyTokens("CParser: more than %d tokens on line %d, module %s", MAX_LINE_TOKENS,
+                             module->lineNumber, module->name);
     }
 
     const char* stored = text;
@@ -469,12 +485,12 @@ bool CParser::AddToken(int type, int spacing, const char* text, int length)
             }
             stored = StoreText(module, from, n);
             if (!stored)
-                return false;
+                return OutOfMemory(module);
         }
     }
 
     if (m_Tokens.Insert(TToken{stored, static_cast<short>(type), static_cast<short>(spacing)}) < 0)
-        return false;
+        return OutOfMemory(module);
     if (m_pCDef) {
         if (m_pCDef->count == 0 && (m_iFirstDef < 0 || m_pCDef - m_Defs.GetData() < m_iFirstDef))
             m_iFirstDef = static_cast<int>(m_pCDef - m_Defs.GetData());
@@ -485,15 +501,46 @@ bool CParser::AddToken(int type, int spacing, const char* text, int length)
     return true;
 }
 
+bool CParser::OutOfMemory(const TModule* module)
+{
+    m_bAbort = true;
+    m_Error = PE_OUTOFMEMORY;
+    const char* name = module ? module->name : "";
+    int line = module ? module->lineNumber : 0;
+    char message[512];
+    std::snprintf(message, sizeof message, "CParser: Out of memory on line %d, module %s", line, name);
+    Error(PE_OUTOFMEMORY, message, name, line);
+    return false;
+}
+
+bool CParser::TooManyTokens(const char* format, ...)
+{
+    m_bAbort = true;
+    m_Error = PE_TOOMANYTOKENS;
+    char message[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    LError("%s", message);
+    return false;
+}
+
 // The tokeniser.
 ParseError CParser::Parse(CStr name, const char* text, int length)
 {
+    // A top-level parse starts afresh; an include belongs to its includer's.
+    if (m_iIncludeDepth == 0)
+        m_bAbort = false;
     if (!name.IsEmpty()) {
         if (TModule* known = FindModule(name)) {
             // Included again: its lines count once more, without a new scan.
             for (int i = known->firstLine; i < known->endLine; ++i) {
                 TLine line = m_Lines[static_cast<uint>(i)];
-                m_Lines.Insert(line);
+                if (m_Lines.Insert(line) < 0) {
+                    OutOfMemory(known);
+                    return m_Error;
+                }
             }
             return PE_OK;
         }
@@ -503,6 +550,7 @@ ParseError CParser::Parse(CStr name, const char* text, int length)
     const char* moduleName = name.IsNull() ? "" : name.cstr();
     TModule* module = AddModule(name, length);
     if (!module) {
+        m_bAbort = true;
         m_Error = PE_OUTOFMEMORY;
         char message[512];
         std::snprintf(message, sizeof message, "CParser: Out of memory on line %d, module %s", 1, moduleName);
@@ -522,7 +570,7 @@ ParseError CParser::Parse(CStr name, const char* text, int length)
 
     const char* p = text ? text : "";
     const char* end = p + (length > 0 ? length : 0);
-    while (p < end) {
+    while (p < end && !m_bAbort) {
         char c = *p;
         if (IsSpace(c)) {
             spacing += c == ' ' ? 1 : 3;
@@ -589,7 +637,8 @@ ParseError CParser::Parse(CStr name, const char* text, int length)
         int type = 0;
         int tokenLength = 0;
         if (const char* after = ParseNumber(p, end, &type)) {
-            AddToken(type, spacing, p, static_cast<int>(after - p));
+            if (!AddToken(type, spacing, p, static_cast<int>(after - p)))
+                break;
             p = after;
         } else if (const char* token = FindToken(p, end, &tokenLength)) {
             include = false;
@@ -605,9 +654,11 @@ ParseError CParser::Parse(CStr name, const char* text, int length)
             } else if (token == TDLine) {
                 char number[16];
                 int n = std::snprintf(number, sizeof number, "%d", module->lineNumber);
-                AddToken(TT_QSTRING, spacing, number, n);
+                if (!AddToken(TT_QSTRING, spacing, number, n))
+                    break;
             } else if (token == TDFile) {
-                AddToken(TT_QSTRING, spacing, module->name, static_cast<int>(std::strlen(module->name)));
+                if (!AddToken(TT_QSTRING, spacing, module->name, static_cast<int>(std::strlen(module->name))))
+                    break;
             } else if (token == TIfDef || token == TIfNDef) {
                 const char* word = p;
                 while (word < end && IsSpace(*word))
@@ -629,20 +680,22 @@ ParseError CParser::Parse(CStr name, const char* text, int length)
                         conditions[depth++] = condition;
                     }
                 }
-            } else {
-                AddToken(TT_SYMBOL, spacing, token, tokenLength);
+            } else if (!AddToken(TT_SYMBOL, spacing, token, tokenLength)) {
+                break;
             }
         } else {
             const char* after = ParseString(p, end, &type);
             if (!after) {
                 // A quote that is never closed before the end of the text.
-                AddToken(TT_STRING, spacing, p, 1);
+                if (!AddToken(TT_STRING, spacing, p, 1))
+                    break;
                 ++p;
             } else if (type == TT_UNTERMINATED) {
                 LError("CParser: quoted string not closed on line %d, module %s", module->lineNumber, module->name);
                 m_Error = PE_QSTRINGNOTCLOSED;
                 include = false;
-                AddToken(TT_UNTERMINATED, spacing, p, static_cast<int>(after - p));
+                if (!AddToken(TT_UNTERMINATED, spacing, p, static_cast<int>(after - p)))
+                    break;
                 p = after;
             } else if (include) {
                 include = false;
@@ -673,28 +726,35 @@ ParseError CParser::Parse(CStr name, const char* text, int length)
                 } else {
                     Unquote(fileName, p, MAX_INCLUDE_NAME + (type == TT_QSTRING ? 1 : 0));
                 }
+                // The include leaves its own module current; come back.
+                m_iModule = moduleIndex;
+                m_pCDef = nullptr;
+                // Memory or a bound that failed inside the include ends the
+                // includer's parse too; a file that is missing does not.
+                if (m_bAbort)
+                    break;
                 if (code != PE_OK) {
                     LError("Can't found file '%s'", fileName);
                     m_Error = code;
                 }
-                // The include leaves its own module current; come back.
-                m_iModule = moduleIndex;
-                m_pCDef = nullptr;
                 p = after;
             } else if (define && !m_pCDef) {
                 define = false;
                 const char* pooled = m_pStatic->AddString(p, static_cast<uint>(after - p));
                 if (pooled) {
                     m_pCDef = AddDef(pooled);
-                    if (m_pCDef) {
-                        // A define given again is recorded afresh.
-                        m_pCDef->first = static_cast<int>(m_Tokens.Count());
-                        m_pCDef->count = 0;
+                    if (!m_pCDef) {
+                        OutOfMemory(module);
+                        break;
                     }
+                    // A define given again is recorded afresh.
+                    m_pCDef->first = static_cast<int>(m_Tokens.Count());
+                    m_pCDef->count = 0;
                 }
                 p = after;
             } else {
-                AddToken(type, spacing, p, static_cast<int>(after - p));
+                if (!AddToken(type, spacing, p, static_cast<int>(after - p)))
+                    break;
                 p = after;
             }
         }
@@ -1096,8 +1156,9 @@ ParseResume CParser::InternalError(ParseError code, const char* module, int line
         "CParser: Can't parse number on line %d, module %s",
         "CParser: quoted string not closed on line %d, module %s",
         "CParser: Out of memory on line %d, module %s",
+        "CParser: Too many tokens on line %d, module %s",
     };
-    if (code < 1 || code > 6)
+    if (code < 1 || code > 7)
         return PR_STOP;
     char message[512];
     std::snprintf(message, sizeof message, formats[code - 1], line, module ? module : "");

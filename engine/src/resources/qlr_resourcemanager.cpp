@@ -75,7 +75,8 @@ bool ResourceManager::GetPhysicalTextureName(CStr name, char* out)
         for (const char* extension : TextureCache::s_ImageExtensions) {
             std::memcpy(out, name.cstr(), length);
             std::strcpy(out + length, extension);
-            if (fs->FileExists(out))
+            // Texture names come from data: only names inside the mounts.
+            if (fs->CheckName(out, FILEMODE_READ) && fs->FileExists(out))
                 return true;
         }
     }
@@ -389,9 +390,10 @@ VObjectResource* IResourceManager::GetVObject(CStr name, uint flags)
     m_CacheLock.Leave();
 
     FileSystem* fs = GetFileSystem();
-    // A background load reads the file later: no pre-read of its first page now.
+    // A background load reads the file later: no pre-read of its first page
+    // now. Object names come from data: only names inside the mounts.
     uint mode = (flags & VOBJ_ASYNC) ? uint(FILEMODE_READ | FILEMODE_NOPREREAD) : uint(FILEMODE_READ);
-    VFile* file = fs ? fs->Open(fixed, mode) : nullptr;
+    VFile* file = fs ? fs->OpenChecked(fixed, mode) : nullptr;
     if (!file) {
         m_ObjectLock.Leave();
         return fail();
@@ -704,11 +706,23 @@ uint IResourceManager::GetNumRecentLoadingTextures()
 
 void IResourceManager::GetInfo(ResourceInfo& info)
 {
+    // Each count under the lock of what it counts; the loader thread changes
+    // the queues all the time.
     info.loadedBytes = m_iLoadedBytes.load();
-    info.loadQueue = m_LoadQueue.count;
-    info.loadedQueue = m_LoadedQueue.count;
-    info.objects = m_Objects.Count();
-    info.cached = m_Cache.Count();
+    {
+        ScopedLock load(&m_LoadLock);
+        info.loadQueue = m_LoadQueue.count;
+    }
+    {
+        ScopedLock loaded(&m_LoadedLock);
+        info.loadedQueue = m_LoadedQueue.count;
+    }
+    {
+        ScopedLock cache(&m_CacheLock);
+        ScopedLock objects(&m_ObjectLock);
+        info.objects = m_Objects.Count();
+        info.cached = m_Cache.Count();
+    }
     info.textures = m_TextureCache.Count();
 }
 

@@ -154,10 +154,11 @@ bool LoadTextureResource::DoLoad()
     FileSystem* fs = GetFileSystem();
     if (!texture || !manager || !fs || !manager->GetImageLoader())
         return false;
-    // A reload of a texture that was loaded at once has no handle but its file's name.
+    // A reload of a texture that was loaded at once has no handle but its
+    // file's name, which came from data: only a name inside the mounts.
     int handle = texture->GetFileHandle();
     VFile* file = handle != -1 ? fs->Open(handle, FILEMODE_READ)
-                               : (m_Name.IsEmpty() ? nullptr : fs->Open(m_Name.cstr(), FILEMODE_READ));
+                               : (m_Name.IsEmpty() ? nullptr : fs->OpenChecked(m_Name.cstr(), FILEMODE_READ));
     if (!file)
         return false;
     CFileInputStream stream(file, false);

@@ -81,6 +81,12 @@ bool TextureCache::Remove(Texture* texture)
     return true;
 }
 
+uint TextureCache::Count()
+{
+    ScopedLock lock(&m_TextureLock);
+    return m_Textures.Count();
+}
+
 Texture* TextureCache::GetInternal(const char* name)
 {
     Texture* texture = m_TextureMap.Find(CStr(name));
@@ -105,10 +111,7 @@ Texture* TextureCache::CreateFromFile(CStr name, uint flags, TextureUsage usage,
     ScopedLock lock(&m_TextureLock);
     if (Texture* texture = GetInternal(fixed))
         return texture;
-    Texture* texture = LoadAnyInternal(fixed, length, flags, usage, priority);
-    if (texture)
-        Add(texture);
-    return texture;
+    return LoadAnyInternal(fixed, length, flags, usage, priority, true);
 }
 
 Texture* TextureCache::LoadAny(CStr name, uint flags, TextureUsage usage, int priority)
@@ -125,7 +128,8 @@ Texture* TextureCache::LoadAny(CStr name, uint flags, TextureUsage usage, int pr
     return LoadAnyInternal(copy, length, flags, usage, priority);
 }
 
-Texture* TextureCache::LoadAnyInternal(char* name, int length, uint flags, TextureUsage usage, int priority)
+Texture* TextureCache::LoadAnyInternal(char* name, int length, uint flags, TextureUsage usage, int priority,
+                                       bool enter)
 {
     FileSystem* fs = GetFileSystem();
     if (!fs || !m_pRenderer || length < 0 || static_cast<uint>(length) + 5 >= kNameLength)
@@ -133,10 +137,12 @@ Texture* TextureCache::LoadAnyInternal(char* name, int length, uint flags, Textu
     if (!(flags & TEXFLAG_ASYNC) && !CheckMainThread())
         flags |= TEXFLAG_ASYNC; // device textures are made on the main thread only
     const bool async = (flags & TEXFLAG_ASYNC) != 0;
+    // Texture names come from data (materials, models, scripts): only names
+    // inside the mounts.
     VFile* file = nullptr;
     for (const char* extension : s_ImageExtensions) {
         std::strcpy(name + length, extension);
-        file = fs->Open(name, async ? uint(FILEMODE_READ | FILEMODE_NOPREREAD) : uint(FILEMODE_READ));
+        file = fs->OpenChecked(name, async ? uint(FILEMODE_READ | FILEMODE_NOPREREAD) : uint(FILEMODE_READ));
         if (file)
             break;
     }
@@ -146,7 +152,10 @@ Texture* TextureCache::LoadAnyInternal(char* name, int length, uint flags, Textu
 
     if (!async) {
         CFileInputStream stream(file, false);
-        return m_pRenderer->CreateTextureFromImage(CStr(name), stream, flags);
+        Texture* texture = m_pRenderer->CreateTextureFromImage(CStr(name), stream, flags);
+        if (texture && enter)
+            Add(texture);
+        return texture;
     }
 
     Texture* texture = CreatePlaceholder(name, flags, usage);
@@ -154,6 +163,8 @@ Texture* TextureCache::LoadAnyInternal(char* name, int length, uint flags, Textu
         file->Close();
         return nullptr;
     }
+    if (enter)
+        Add(texture);
     texture->SetPriority(priority);
     int handle = file->GetHandle();
     if (handle != texture->GetFileHandle())
@@ -319,7 +330,7 @@ Texture* LoadTexture(RendererService* renderer, CStr name, uint flags, TextureUs
     char fixed[kNameLength];
     ResourceManager::FixName(name, fixed);
     FileSystem* fs = GetFileSystem();
-    VFile* file = fs && renderer ? fs->Open(fixed, FILEMODE_READ) : nullptr;
+    VFile* file = fs && renderer ? fs->OpenChecked(fixed, FILEMODE_READ) : nullptr;
     if (!file)
         return nullptr;
     CFileInputStream stream(file, false);

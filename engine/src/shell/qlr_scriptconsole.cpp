@@ -2,9 +2,10 @@
 
 #include "common/qlr_strings.h"
 #include "files/qlr_tparser.h"
-#include "shell/qlr_log.h"
-#include "standins/qlr_scriptservices.h"
 #include "core/qlr_services.h"
+#include "script/qlr_scriptcontext.h"
+#include "script/qlr_scriptvalue.h"
+#include "shell/qlr_log.h"
 
 namespace qlr {
 
@@ -14,9 +15,9 @@ namespace {
 bool SetFromToken(Variable* variable, const TToken& token)
 {
     TToken value = token;
-    if (variable->GetTypeCode() == VT_STRING)
+    if (variable->GetVType() == VT_STRING)
         value.type = TT_QSTRING;
-    return variable->Set(value, 0);
+    return variable->Set(&value, &variable->value, 0);
 }
 
 } // namespace
@@ -39,7 +40,7 @@ int ScriptConsoleHandler::HandleLine(const char* text)
     parser.BeginLine(0);
     if (ProcessCommand(parser, m_pScript))
         return 1;
-    for (int i = 0; i < m_pScript->GetNumModules(); ++i) {
+    for (uint i = 0; i < m_pScript->GetNumModules(); ++i) {
         ScriptModule* module = m_pScript->GetModule(i);
         if (!module)
             continue;
@@ -56,31 +57,34 @@ bool ScriptConsoleHandler::ProcessCommand(CParser& parser, ScriptModule* module)
     if (!word || !module)
         return false;
 
-    if (Variable* variable = module->GetVariable(word->text)) {
-        if (parser.NextToken(false) && !SetFromToken(variable, *parser.GetCurrentTokenPtr())) {
-            LogF(0, "Can't set variable");
-            return true;
-        }
-        char value[1024];
-        value[0] = 0;
-        variable->GetValueText(value, sizeof value);
-        // The value is shown as it stands: a '%' in it is not a format.
-        LogF(0, "%s", value);
+    Variable* variable = module->GetVariable(word->text);
+    if (!variable)
+        return CallFunction(parser, module, word->text);
+    if (parser.NextToken(false) && !SetFromToken(variable, *parser.GetCurrentTokenPtr())) {
+        LogF(0, "Can't set variable");
         return true;
     }
+    char value[1024];
+    FormatScriptValue(variable, value, sizeof value, false);
+    // The value is shown as it stands: a '%' in it is not a format.
+    LogF(0, "%s", value);
+    return true;
+}
 
-    const char* pooled = module->FindString(word->text);
-    if (!pooled)
-        return false;
-    int index = module->FindFunction(pooled);
+bool ScriptConsoleHandler::CallFunction(CParser& parser, ScriptModule* module, const char* name)
+{
+    const int index = module->GetFunctionIndex(name);
     if (index < 0)
         return false;
-    if (ScriptModule::Function* function = module->GetFunction(index)) {
-        for (int i = 0; i < function->numParams; ++i) {
-            if (!parser.NextToken(false))
-                break;
-            if (function->params[i])
-                SetFromToken(function->params[i], *parser.GetCurrentTokenPtr());
+    Funct* function = module->GetGlobalFunctions()[static_cast<uint>(index)];
+    if (!function)
+        return false;
+    // The following words set the parameters in order.
+    for (uint i = 0; i < function->GetNumParameters() && parser.NextToken(false); ++i) {
+        Variable* parameter = function->GetVariable(i);
+        if (!parameter || !SetFromToken(parameter, *parser.GetCurrentTokenPtr())) {
+            LogF(0, "Can't set variable");
+            return true;
         }
     }
     module->TCall(index + 1, nullptr);

@@ -51,7 +51,7 @@ bool VideoRecorder::Open(plat::Surface* surface, const char* fileName, const cha
         surface->AddRef();
         m_pSource = surface;
     } else if (m_pDevice) {
-        m_pSource = m_pDevice->GetBackBuffer();
+        m_pDevice->GetBackBuffer(0, 0, plat::gfx9::BACKBUFFER_TYPE_MONO, &m_pSource);
     }
     if (!m_pSource) {
         Close();
@@ -59,7 +59,9 @@ bool VideoRecorder::Open(plat::Surface* surface, const char* fileName, const cha
     }
     uint width = m_pSource->GetWidth();
     uint height = m_pSource->GetHeight();
-    m_pCopy = m_pDevice ? m_pDevice->CreateOffscreenPlainSurface(width, height, m_pSource->GetFormat()) : nullptr;
+    if (m_pDevice)
+        m_pDevice->CreateOffscreenPlainSurface(width, height, m_pSource->GetFormat(), plat::gfx9::POOL_SYSTEMMEM,
+                                               &m_pCopy, nullptr);
     if (!m_pCopy) {
         Close();
         return false;
@@ -130,12 +132,13 @@ void VideoRecorder::Close()
 
 bool VideoRecorder::ConvertFrame()
 {
-    if (!m_pDevice->GetRenderTargetData(m_pSource, m_pCopy))
+    if (m_pDevice->GetRenderTargetData(m_pSource, m_pCopy) != plat::gfx9::OK)
         return false;
-    const uchar* pixels = m_pCopy->Lock();
-    if (!pixels)
+    plat::gfx9::LockedRect locked;
+    if (m_pCopy->LockRect(&locked, nullptr, plat::gfx9::LOCK_READONLY) != plat::gfx9::OK)
         return false;
-    const uint pitch = m_pCopy->GetPitch();
+    const uchar* pixels = static_cast<const uchar*>(locked.bits);
+    const uint pitch = uint(locked.pitch);
     uchar* out = m_pFrame;
     // Bitmap rows go from the bottom up; each source pixel is B, G, R, X.
     for (uint row = m_iHeight; row-- > 0;) {
@@ -154,7 +157,7 @@ bool VideoRecorder::ConvertFrame()
             }
         }
     }
-    m_pCopy->Unlock();
+    m_pCopy->UnlockRect();
     return true;
 }
 

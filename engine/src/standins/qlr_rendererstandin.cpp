@@ -26,7 +26,7 @@ StandInRenderer::StandInRenderer(uint width, uint height)
 
 StandInRenderer::~StandInRenderer()
 {
-    delete m_pDevice;
+    plat::gfx9::SafeRelease(m_pDevice);
 }
 
 // ---- The window and the device --------------------------------------------------------
@@ -130,7 +130,7 @@ int StandInRenderer::Reset(const RenderSetup& setup)
 
 bool StandInRenderer::MakeDevice()
 {
-    delete m_pDevice;
+    plat::gfx9::SafeRelease(m_pDevice);
     m_pDevice = plat::GraphicsDevice::CreateHeadless(m_Setup.width ? m_Setup.width : 640,
                                                      m_Setup.height ? m_Setup.height : 480);
     return m_pDevice != nullptr;
@@ -152,7 +152,11 @@ void StandInRenderer::MakeScreenshot(void*, COutputStream& out)
         out << "screenshot";
         return;
     }
-    plat::Surface* back = m_pDevice->GetBackBuffer();
+    plat::Surface* back = nullptr;
+    if (m_pDevice->GetBackBuffer(0, 0, plat::gfx9::BACKBUFFER_TYPE_MONO, &back) != plat::gfx9::OK) {
+        out << "screenshot";
+        return;
+    }
     uint width = back->GetWidth(), height = back->GetHeight();
     uchar header[18] = {};
     header[2] = 2; // uncompressed true colour
@@ -163,9 +167,12 @@ void StandInRenderer::MakeScreenshot(void*, COutputStream& out)
     header[16] = 32;
     header[17] = 0x28; // top-left origin, 8 alpha bits
     out.Write(header, sizeof(header));
-    if (const uchar* pixels = back->Lock()) {
-        out.Write(pixels, int(back->GetPitch() * height));
-        back->Unlock();
+    plat::gfx9::LockedRect locked;
+    if (back->LockRect(&locked, nullptr, plat::gfx9::LOCK_READONLY) == plat::gfx9::OK) {
+        // Row by row: the pitch may be longer than a row.
+        for (uint y = 0; y < height; ++y)
+            out.Write(static_cast<const uchar*>(locked.bits) + size_t(y) * uint(locked.pitch), int(width * 4));
+        back->UnlockRect();
     }
     back->Release();
 }

@@ -1,0 +1,391 @@
+// The script compiler: turns the token lines of a parsed script into the
+// classes, functions, variables and constants of a module in one pass,
+// without a syntax tree. Each statement is compiled when it is read; a
+// function is compiled into the compiler's own code buffer and copied into
+// the module's static buffer at its closing brace.
+//
+// The object holds everything in fixed arrays (well over 200 KB): make it on
+// the heap. The parser being compiled and the result are process-wide, so
+// one compilation runs at a time; CompileFragment holds the context's lock.
+//
+// Errors go through the parser's LError (file and line of the current line)
+// and clear the result; the compilation goes on with the next line.
+#pragma once
+#include "common/qlr_containers.h"
+#include "common/qlr_hashmap.h"
+#include "script/qlr_bytecode.h"
+#include "script/qlr_scriptcontext.h"
+
+namespace qlr {
+
+class CParser;
+struct TLine;
+struct TToken;
+
+class QLR_API CCompiler {
+public:
+    QLR_MEMORY_OPERATORS
+
+    // Statement codes of the keyword map (0: no keyword).
+    enum Command {
+        CMD_NONE = 0,
+        CMD_IF = 1,
+        CMD_ELSE = 2,
+        CMD_BREAK = 4,
+        CMD_CONTINUE = 5,
+        CMD_SWITCH = 6,
+        CMD_CASE = 7,
+        CMD_DEFAULT = 8,
+        CMD_GOTO = 9,
+        CMD_RETURN = 10,
+        CMD_PROTO = 11,
+        CMD_CLASS = 12,
+        CMD_DELETE = 13,
+        CMD_CLAMP = 14,
+        CMD_FOR = 15,
+        CMD_WHILE = 16,
+        CMD_DEBUG = 17,
+        CMD_TYPEDEF = 18,
+        CMD_CACHE = 19,
+        CMD_WAIT = 20,
+        CMD_SLEEP = 21,
+    };
+
+    enum ScopeType {
+        SCOPE_FILE = 0,
+        SCOPE_CLASS = 1,
+        SCOPE_FUNCTION = 3,
+        SCOPE_IF = 4,
+        SCOPE_ELSE = 5,
+        SCOPE_LOOP = 6,
+        SCOPE_SWITCH = 7,
+        SCOPE_BLOCK = 10,
+    };
+
+    // How ParseVarDef declares.
+    enum VarDefMode { VARDEF_MEMBER = 0, VARDEF_VARIABLE = 1, VARDEF_PARAMETER = 2 };
+
+    // Limits. A function that needs more is refused with an error naming
+    // the limit.
+    static constexpr uint MAX_STATS = 16384;       // code words of one function
+    static constexpr uint MAX_CODE_BYTES = 0xFFFF; // a function's code length is 16 bits
+    static constexpr uint MAX_REFS = 1024;         // member references of one function
+    static constexpr uint MAX_LABELS = 256;        // labels and gotos of one function
+    static constexpr uint MAX_SCOPES = 256;        // nested scopes, the file level included
+    static constexpr uint MAX_BREAKS = 256;        // pending breaks
+    static constexpr uint MAX_PENDING_JUMPS = 8;   // per list of a scope
+    static constexpr uint MAX_PARAMETERS = 16;
+    static constexpr uint MAX_CACHE = Class::MAX_POOL_LIMIT;
+    // Elements of one variable (vectors count three): 131,072 bytes of
+    // 4-byte elements.
+    static constexpr uint MAX_ELEMENTS = ScriptModule::MAX_GLOBAL_ELEMENTS;
+
+    // The optimisation level after construction; the engine sets its own.
+    static constexpr int DEFAULT_OPTIMIZATION = 9;
+
+    // A label or a goto of the function being compiled.
+    struct Label {
+        enum Kind : uint { LABEL = 0, GOTO = 1 };
+        uint kind;
+        uint position; // code word of the label, or of the goto's jump
+        int line;      // parser line of the goto
+        const char* name;
+    };
+
+    // One level of the scope stack. Jump lists hold code-word positions:
+    // list 0 jumps to the exit (or the next alternative), list 1 to a body.
+    struct Scope {
+        uint kind;
+        uint firstBreak; // this scope's run of the break stack
+        uint numBreaks;
+        uint jumps[2][MAX_PENDING_JUMPS];
+        uint numJumps[2];
+        uint loopStart; // target of continue and of the jump back
+        uint numStats;  // statements compiled directly in the scope
+        Variable* aux;  // the operand of a switch
+    };
+
+    // A member reference of the function being compiled: a copy of the
+    // member (its member index marks it as a reference) that expressions
+    // use like any variable, the variable that holds the instance, and the
+    // member itself.
+    struct RefVar {
+        Variable copy;
+        Variable* holder;
+        Variable* member;
+    };
+
+    CCompiler();
+    ~CCompiler();
+    CCompiler(const CCompiler& other) = default;
+    CCompiler& operator=(const CCompiler& other) = default;
+
+    // Prepares a compilation into module (into the context itself when
+    // null). With the listing flag set, the listing is opened at
+    // listingName; the flag stays set only when that succeeds.
+    void Begin(ScriptContext* context, ScriptModule* module, const char* listingName);
+    // Compiles every line of the parser; with a class, as if inside that
+    // class. May run several times between Begin and End. The result of the
+    // whole compilation so far.
+    bool CompileFragment(CParser* parser, Class* cls);
+    // Records the statistics and closes the listing.
+    void End();
+    // Begin, CompileFragment without class, End.
+    bool Compile(CParser* parser, ScriptContext* context, ScriptModule* module, const char* listingName);
+
+    ScriptContext* GetContext() const { return m_pContext; }
+    ScriptModule* GetModule() const { return m_pModule; }
+    int GetOptimizationLevel() const { return m_iOptimization; }
+    void SetOptimizationLevel(int level) { m_iOptimization = level; }
+    bool IsListing() const { return m_bListing; }
+    void SetListing(bool on) { m_bListing = on; }
+
+    // The statement length in bytes of the fixed-length opcodes (0 where
+    // the writer gives the length).
+    static uint GetStatLength(uint opcode) { return opcode < OP_COUNT ? m_iSLen[opcode] : 0; }
+
+    // Messages.
+    static const char NotInBlockError[];    // "Unknown type or code outside function"
+    static const char BlockError[];         // "Block { } error"
+    static const char CrashError[];         // "Compiler crashed"
+    static const char BadVarError[];        // "Bad type '%s'"
+    static const char ClassRefError[];      // "Only class ref is supported. Not '%s'"
+    static const char TypeNameError[];      // "Variable name already used as type name"
+    static const char MultVarError[];       // "Multiple declaration of variable '%s'"
+    static const char AddVarError[];        // "Can't create variable '%s'"
+    static const char LocalVarError[];      // "Local variable '%s' outside function"
+    static const char InitVarError[];       // "Can't initialize class variable"
+    static const char TooManyValsError[];   // "Too many values"
+    static const char ArraySizeError[];     // "Wrong array size"
+    static const char TypeMismatchError[];  // "Variable '%s' type mismatch"
+    static const char ClassExistsError[];   // "Class '%s' already exists"
+    static const char ExtendsError[];       // "Can't inherit class '%s'"
+    static const char DestructorError[];    // "Destructor '%s' must not have parameters"
+    static const char FuncNotCompError[];   // "Overloaded function '%s' not compatible"
+    static const char MultDecError[];       // "Multiple declaration of function '%s'"
+    static const char HasBodyError[];       // "Function '%s' already has body"
+    static const char UndefinedFunction[];  // "Undefined function '%s'"
+    static const char NativeBodyError[];    // "Script function cannot be native"
+    static const char DefaultParmError[];   // "Misplaced non-default parameter %s"
+    static const char LocalArrayError[];    // "Cannot declare local[] variable '%s' as function parameter"
+    static const char TooMuchParmError[];   // "Too much parameters"
+    static const char ParmError[];          // "Not enough parameters"
+    static const char ProtoError[];         // "Prototype error '%s'"
+    static const char MethodIsPrivate[];    // "Method '%s' is private"
+    static const char CtorCallError[];      // "Cannot call constructor or destructor '%s' method directly!"
+    static const char ThreadNativeError[];  // "Cannot create thread out of non-script function '%s'"
+    static const char ThreadNameError[];    // "Expected thread function name"
+    static const char NoClassError[];       // "Can't find class %s"
+    static const char NotVarError[];        // "Can't find variable '%s'"
+    static const char NotClassPtrError[];   // "Variable '%s' is not a class pointer"
+    static const char ThisError[];          // "'this' or 'super' outside class is not valid"
+    static const char ThisStaticError[];    // "'this' or 'super' intside static method is not valid"
+    static const char TokenError[];         // "Unexpected token '%s'"
+    static const char OperatorError[];      // "Unknown operator '%s'"
+    static const char IncParmError[];       // "Incompatible parameter '%s'"
+    static const char UnrelatedError[];     // "Types '%s' and '%s' are unrelated"
+    static const char NullAssignError[];    // "Only NULL assignment to class pointer is allowed"
+    static const char TempRefError[];       // "Cannot assign reference to temporal variable to '%s&'"
+    static const char MixedArithmetic[];    // "Mixed value and array"
+    static const char NegArrayError[];      // "TEMP_ERROR: nesmis pouzivat '-' pred polem"
+    static const char IncArrayError[];      // "TEMP_ERROR: nesmis pouzivat '--/++' na poli"
+    static const char CompoundArrayError[]; // "TEMP_ERROR: nepouzivej += atd. na poli"
+    static const char SubscriptError[];     // "Subscript out of range on variable %s"
+    static const char ConstModifyError[];   // "Trying to modify write protected variable '%s'"
+    static const char InternalError[];      // "Internal compiler error %s : %d"
+    static const char ComplexError[];       // "Formula too complex"
+    static const char TooManyBreaksError[]; // "Too much breaks per scope"
+    static const char BreakContError[];     // "Misplaced break/case/continue"
+    static const char ElseError[];          // "Misplaced ELSE"
+    static const char DupLabelError[];      // "Duplicate label '%s'"
+    static const char Reference2Error[];    // "GOTO '%s' without label"
+    static const char NotRetValueError[];   // "Function must return value"
+    static const char VoidConditionError[]; // "Can't condition 'void' type"
+    static const char CompareError[];       // "Expected compare operator but got this '%s'"
+    // The limits, and a module whose buffer ran out.
+    static const char CodeSizeError[];   // the code buffer of one function is full
+    static const char CodeLengthError[]; // a function's code does not fit its 16-bit length
+    static const char LabelLimitError[];
+    static const char ScopeLimitError[];
+    static const char RefLimitError[];
+    static const char ModuleFullError[];
+    // A statement form that this compiler does not turn into code.
+    static const char NotSupportedError[];
+
+protected:
+    friend class ScriptListing;
+
+    // --- the driver
+    void Statement();
+    // Closes at most one if/else and one loop/switch scope that has
+    // compiled a statement.
+    void ApplyClosingRules();
+    void CloseBlock();
+    // The statement forms of a function body.
+    void ParseStatementForm(int code);
+    // The label at the current token ("name" ":"); false when there is none.
+    bool ParseLabel();
+    void ParseGoto();
+    void ParseCache();
+    // The value of a variable declared inside a function that is computed
+    // at run time.
+    void ParseRunTimeValue(Variable* variable, bool list);
+    // Reports the scopes still open at the end of a fragment and drops them.
+    void CloseOpenScopes();
+
+    // --- errors
+    // Formats the message, hands it to the parser and clears the result.
+    void Error(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // An error reported against another parser line.
+    void ErrorOnLine(int line, const char* format, const char* argument);
+    // A limit's error, reported once per function.
+    void LimitError(bool& reported, const char* format, uint limit);
+    // Whether the current token is a name; "Error in parameters" if not.
+    bool ExpectName();
+    // Whether an error was reported on the current line.
+    bool Failed() const;
+    // The text of the current token, or "" at the line end.
+    const char* TokenText() const;
+    const TToken* Token() const;
+    bool IsToken(const char* sign) const;
+    bool IsNameToken() const;
+    // Steps over the sign when it is the current token.
+    bool SkipToken(const char* sign);
+
+    // --- scopes
+    Scope* GetScope() { return &m_Scopes[m_iDepth]; }
+    Scope* BeginScope(uint kind);
+    void EndScope();
+    // The innermost scope of the kind, or for kind 0 the innermost loop or
+    // switch; null when there is none.
+    Scope* FindScope(uint kind);
+    // Adds a pending jump to list 0 or 1 of the scope.
+    bool AddJump(Scope* scope, uint list, uint position);
+    // Patches every jump of the list to target and empties it.
+    void PatchJumps(Scope* scope, uint list, uint target);
+    bool AddBreakRef(Scope* scope, uint position);
+    // Pops the scope, patching its list 0 and its breaks to the current
+    // position and dropping its breaks.
+    void CloseJumpScope();
+
+    // --- code
+    // Writes a statement at the write position (length in bytes; 0 takes
+    // the opcode's). Past the buffer's end the statement goes to a scratch
+    // record and the error is reported once per function.
+    Stat* AddStat(uint opcode, uint length = 0);
+    Stat* StatAt(uint position) { return reinterpret_cast<Stat*>(&m_Code[position]); }
+    // The jump at position gets the distance to target.
+    void PatchJump(uint position, uint target);
+    bool AddLabel(uint kind, uint position, int line, const char* name);
+    // Adds the pending debug line for a statement at the write position.
+    void FlushDebugLine();
+    bool ParseEndOfFunc();
+    // Copies the function's code into the module; null (error reported)
+    // when it does not fit.
+    const Stat* CopyCode(uint bytes);
+    void ListFunction(const Stat* code, uint bytes);
+
+    // --- registers
+    void FreeAllRegisters();
+
+    // --- declarations
+    // 1 with a type (modifiers and type in m_iFunctFlags, m_iVarFlags and
+    // m_pType), 0 when the token is neither a modifier nor a type, -1
+    // after an error.
+    int IsType();
+    Variable* ParseVarDef(int mode, bool list, VarType* type, uint flags, int parameter);
+    bool ParseArraySize(int& size);
+    bool ParseCompileTimeValue(Variable* variable, bool listed, int index);
+    bool ParseFunctParms(VarType* result, Funct* previous);
+    void ParseFunctionDef(VarType* result, uint flags);
+    bool IsFunctionDef() const;
+    // Steps over a parameter list up to and past its ")".
+    bool SkipParameters();
+    // Makes the function current, its code starting at the buffer's start.
+    void StartFunction(Funct* function);
+    // Opens the body of the current function.
+    void BeginFunctionBody();
+    // Copies a value known at compile time into element index of variable.
+    bool SetElement(Variable* variable, uint index, const Variable* source, const char* name);
+    bool ParseValueList(Variable* variable);
+    void ParseClassDef();
+    bool ExtendClass(Class* cls, Class* base);
+    bool CheckClassCompatibility(Class* cls);
+    bool CheckFunctionCompatibility(Funct* function, Funct* previous);
+    bool IsConstructorOrDestructor(Class* cls, Funct* function) const;
+    // Whether the method the last lookup found in the class is the one it
+    // inherited unchanged from its super class.
+    bool IsInheritedMethod(const Class* cls) const;
+    void ParseProto();
+    void ParseTypeDef();
+    Class* AddClass(const char* name);
+    Funct* AddFunction(const char* name, uint flags, Class* cls);
+    Variable* AddVariable(const char* name, VarType* type, Funct* function, Class* cls, int count, uint flags,
+                          int length = 1);
+    const char* FindString(const char* text) const;
+    const char* AddString(const char* text);
+    // Name lookup. FindVariable makes member references; LookupVariable
+    // only looks (no reference, no message).
+    Variable* FindVariable(const char* name, Funct* function, Class* cls, bool classOnly);
+    Variable* LookupVariable(const char* name, Funct* function, Class* cls, bool classOnly, bool& member);
+    Funct* FindFunction(const char* name, Class* cls, bool classOnly);
+    Variable* AddRefVar(Variable* member, Variable* holder);
+    void SetThisType(VarType* type);
+
+    // --- the state
+    static CParser* m_pParser;
+    static bool m_bRes;
+    static uint m_iSLen[OP_COUNT];
+    static bool m_bInitialized;
+
+    ScriptContext* m_pContext = nullptr;
+    ScriptModule* m_pModule = nullptr;
+    HashMap<const char*, int> m_Keywords;
+
+    uint m_iWrite = 0;      // code word where the next statement goes
+    uint m_iStatements = 0; // statements written
+    Label m_Labels[MAX_LABELS];
+    uint m_iNumLabels = 0;
+    uint m_iNumBreaks = 0;
+    uint m_Breaks[MAX_BREAKS];
+    Set<Variable*> m_PendingResults;
+    RefVar m_RefVars[MAX_REFS];
+    uint m_iNumRefVars = 0;
+
+    Funct* m_pCurrentFunction = nullptr;
+    Class* m_pCurrentClass = nullptr;
+    bool m_bClassEntered = false;    // the class was entered by a Class::method body
+    Class* m_pEnteredFrom = nullptr; // the class current before it
+    uint m_iSubscripts = 0;          // subscripts of the last indexed operand
+    const TLine* m_pPendingLine = nullptr;
+    const char* m_pName = nullptr;     // the name being compiled
+    int m_iLastStat = -1;              // the last statement written
+    Variable* m_pLastHolder = nullptr; // the last function lookup's holder
+    uint m_iLastMethod = 0;            // and its method or function index + 1
+
+    uint m_iFunctFlags = 0;
+    uint m_iVarFlags = 0;
+    VarType* m_pType = nullptr;
+
+    CodeWord m_Code[MAX_STATS];
+    CodeWord m_Scratch[256 / sizeof(CodeWord)]; // where statements past the end go
+
+    Scope m_Scopes[MAX_SCOPES];
+    uint m_iDepth = 0;
+    uint m_iScopeOverflow = 0; // blocks opened past the limit, not on the stack
+    Scope m_ScratchScope;
+
+    uint m_iFirstModuleRef = 0; // the module's member references before the function
+    uint16_t m_iRegisters[ScriptContext::REG_KINDS] = {};
+    uint m_iMark = 0; // the module's static buffer at Begin
+    uint m_iCodeBytes = 0;
+    int m_iOptimization = DEFAULT_OPTIMIZATION;
+    bool m_bListing = false;
+
+    // Errors reported once per function.
+    bool m_bCodeFull = false;
+    bool m_bLabelsFull = false;
+    bool m_bRefsFull = false;
+};
+
+} // namespace qlr

@@ -1,0 +1,348 @@
+// The run time of the script language. The context is the root module: it
+// holds the built-in types, the shared constants and the registers compiled
+// code uses; it keeps the list of modules and the map of their static
+// buffers; it owns script memory and the pooled allocator of script strings;
+// it allocates, clears and frees instances and runs their constructors and
+// destructors; it owns the script threads; and it reports run-time errors
+// with the script call stack.
+#pragma once
+#include <cstdarg>
+
+#include "core/qlr_thread.h"
+#include "script/qlr_bytecode.h"
+#include "script/qlr_scriptmodule.h"
+#include "script/qlr_scriptthread.h"
+
+namespace qlr {
+
+// Receives run-time error reports (the text with the script call stack).
+class QLR_API VMErrorHandler {
+public:
+    virtual ~VMErrorHandler() = default;
+    // The engine's handler ends the program; a handler that returns gives
+    // control back to the code that raised the error.
+    virtual int Report(const char* text) = 0;
+};
+
+class QLR_API ScriptContext : public ScriptModule, public SerializeHandler {
+public:
+    static constexpr int NUM_REGISTERS = 16;
+    static constexpr int NUM_STRING_CLASSES = 16;
+    static constexpr uint CALL_STACK_LIMIT = 32768;
+    // Bytes in front of every AllocMem block; the last four hold its size.
+    static constexpr uint MEM_HEADER = 16;
+
+    enum RegisterKind { REG_INT, REG_VECTOR, REG_STRING, REG_CLASS, REG_FLOAT, REG_KINDS };
+
+    // The running context.
+    static ScriptContext* m_pCurrent;
+    // The operand words of the native call in progress (GetParmDef reads
+    // them); null outside native calls.
+    static const CodeWord* m_pParms;
+
+    static const char* const RTE_NullPointerError;    // "NULL pointer to instance"
+    static const char* const RTE_NewClass;            // "Can't create class instance"
+    static const char* const RTE_BadInstancePointer;  // "Bad instance pointer"
+    static const char* const RTE_VIndexOutOfRange;    // "Instance variable index out of range"
+    static const char* const RTE_WrongParameterValue; // "Wrong parameter value"
+
+    // The buffer becomes the context's module buffer; it stays the caller's.
+    explicit ScriptContext(StaticBuffer* buffer);
+    ~ScriptContext() override;
+    ScriptContext(const ScriptContext&) = delete;
+    ScriptContext& operator=(const ScriptContext&) = delete;
+
+    // False when the buffer was too small for the built-in types, registers,
+    // constants or the base thread.
+    bool IsInitialized() const { return m_bInitialized; }
+
+    // --- built-ins
+    VarType* GetIntType() const { return m_pTypeInt; }
+    VarType* GetFloatType() const { return m_pTypeFloat; }
+    VarType* GetVectorType() const { return m_pTypeVector; }
+    VarType* GetStringType() const { return m_pTypeString; }
+    VarType* GetVoidType() const { return m_pTypeVoid; }
+    VarType* GetClassType() const { return m_pTypeClass; }
+    VarType* GetClassRefType() const { return m_pTypeClassRef; }
+    VarType* GetFuncType() const { return m_pTypeFunc; }
+    Variable* GetThis() const { return m_pThis; }
+    Variable* GetVoid() const { return m_pVoid; }
+    Variable* GetRegister(RegisterKind kind, int index) const { return &m_pRegisters[kind][index]; }
+    // The shared empty string: one zero byte in the context's buffer.
+    char* GetEmptyString() const { return m_pEmptyString; }
+    Variable* GetSharedInt(int digit) const { return m_pConstInt[digit]; }
+    Variable* GetSharedFloat(bool one) const { return one ? m_pConstFloat1 : m_pConstFloat0; }
+    Variable* GetSharedEmptyString() const { return m_pConstEmptyString; }
+    Variable* GetSharedZeroVector() const { return m_pConstZeroVector; }
+
+    // --- modules
+    // A new module with a static buffer of the given size under parent (the
+    // context when null). Null when the buffer or the module cannot be had.
+    ScriptModule* CreateModule(const char* name, ScriptModule* parent, uint bufferSize);
+    bool RegisterModule(ScriptModule* module);
+    void UnregisterModule(ScriptModule* module);
+    uint GetNumModules() const { return m_Modules.Count(); }
+    ScriptModule* GetModule(uint index) const { return m_Modules[index]; }
+    // Whether the address lies in the used part of a registered module's
+    // static buffer.
+    bool IsStatic(const void* address) const;
+
+    // --- memory and strings
+    // A block preceded by its size; null when memory is exhausted.
+    virtual void* AllocMem(uint size, const void* source, const char* file, int line);
+    virtual void FreeMem(void* block);
+    static uint MemSize(const void* block);
+    // A string block of at least length bytes (from the free lists, else at
+    // least 8 bytes fresh), with length bytes copied from source when given.
+    char* AllocString(uint length, const char* source);
+    // Allocated texts go back to the free lists (or to FreeMem when their
+    // list is full); static texts and the empty string are left alone.
+    void FreeString(const char* text);
+    // Assigns source to the text word: a static source is shared, any other
+    // (or any, with force) is copied into the word's own buffer when it is
+    // big enough, else into a new one. False when no buffer could be had
+    // (the word keeps its text).
+    bool CopyString(const char* source, char** destination, bool force);
+    uint GetFreeStringCount(uint sizeClass) const { return m_iFreeStringCount[sizeClass]; }
+    static uint StringSizeClass(uint capacity) { return capacity < 240 ? capacity / 16 : 15; }
+
+    // Assigns from to to: shared elements for arrays, copied floats for a
+    // vector, the string rules for strings, the word otherwise.
+    void Copy(const Variable* from, Variable* to);
+
+    // --- instances
+    // From the class's pool (cleared) or fresh (header, inline addresses and
+    // cleared slots). Null, with the error RTE_NewClass, when memory is
+    // exhausted.
+    Instance* AllocInstance(Class* cls);
+    void ZeroInstance(Class* cls, Instance* instance);
+    // Runs the native destructor, then pools the instance or gives its
+    // memory back.
+    void FreeInstance(Instance* instance, bool pool);
+    // Runs the constructors of the chain, the most basic first, each with
+    // the arguments (or cleared parameters when there are none).
+    void CallConstructors(Class* cls, Instance* instance, Variable* const* args);
+    void CallDestructors(Class* cls, Instance* instance);
+    // Gives the memory of the instances waiting in the class's pool back.
+    void FreePooledInstances(Class* cls);
+    // The registry of live instances that value texts consult.
+    static void RegisterInstance(const Instance* instance);
+    static void UnregisterInstance(const Instance* instance);
+    static bool IsRegisteredInstance(const Instance* instance);
+
+    // --- parameters
+    void _CopyParameters(Variable* const* args, Funct* function);
+    void ClearParameters(Funct* function);
+    // One parameter as ClearParameters clears it.
+    void ClearParameter(Variable* parameter);
+    void SetThis(Instance* instance) { m_pThis->value.SetPtr(instance); }
+
+    // --- errors
+    // Hands the text with the call stack to the VM error handler; nothing
+    // without one. Either way the interpreter runs in progress end as soon
+    // as control comes back to them.
+    void Error(const char* text);
+    // Errors reported so far (Error counts them, handler or not).
+    uint GetErrorCount() const { return m_iErrors; }
+    // The call stack as text, cut to size - 1 bytes; its length.
+    uint GetCallStack(char* buffer, uint size);
+    void SetVMErrorHandler(VMErrorHandler* handler) { m_pErrorHandler = handler; }
+    VMErrorHandler* GetVMErrorHandler() const { return m_pErrorHandler; }
+
+    // --- threads
+    // A thread record (reused or new) that becomes the current thread; null
+    // when memory is exhausted.
+    ScriptThread* CreateThread(bool mayWait);
+    // Gives every thread record back (the texts their data stacks hold too).
+    void CleanupThreads();
+    // One pass over the waiting threads of the key: sleepers lose the time
+    // step and wake when it has run out, waiting threads wake, killed ones
+    // are recycled; threads of other keys are left alone. Threads that stay
+    // are put back at the head of the waiting list (each pass reverses
+    // their order).
+    void ProcessThreads(float timeStep, std::uintptr_t key);
+    // Ends the current thread's turn: true when it was finished and went to
+    // the free list, false when it waits (it stays on the waiting list).
+    // The thread it was started from becomes current again.
+    bool QuitThread();
+    // Puts the current thread at the head of the waiting list.
+    void StopThread();
+    // Moves the finished threads of the waiting list to the free list.
+    void FlushThreads();
+    ScriptThread* GetFirstThread() const { return m_pWaitingThreads; }
+    ScriptThread* GetCurrThread() const { return m_pCurrentThread; }
+    ScriptThread* GetFirstFreeThread() const { return m_pFreeThreads; }
+    // Hands a thread that started to wait to its owner; nothing here.
+    virtual void StoreThread(Instance* owner, ScriptThread* thread);
+
+    // The name value texts show for a handle (the engine names its visual
+    // objects); null here and for handles it does not know.
+    virtual const char* GetHandleName(uint kind, const void* handle);
+
+    // --- watches, serialisation, crash state, profiler
+    bool AddWatchVariable(Variable* variable);
+    // Drops the watched variables of a module that goes away.
+    void RemoveWatchVariables(const ScriptModule* module);
+    uint GetNumWatchVariables() const { return m_WatchList.Count(); }
+    Variable* GetWatchVariable(uint index) const { return m_WatchList[index]; }
+    void SetSerializeHandler(SerializeHandler* handler) { m_pSerializeHandler = handler; }
+    bool DoSerializeVariable(const Variable* variable, uint& mode) override;
+    void SetNoCrashMode(bool on)
+    {
+        m_bNoCrash = on;
+        m_bCrashed = false;
+    }
+    void ClearCrashCounter()
+    {
+        m_iNumCrashes = 0;
+        m_bCrashed = false;
+    }
+    uint GetNumCrashes() const { return m_iNumCrashes; }
+    void SetProfiler(bool on) { m_bProfiler = on; }
+    bool IsProfiler() const { return m_bProfiler; }
+    CMutex& GetMutex() { return m_Mutex; }
+
+    void Cleanup() override;
+
+    // The declaration of argument index of the native call in progress: the
+    // argument's own Variable, or for a member reference the member of the
+    // class of the instance its holder holds (resolved through the module
+    // of the calling script function). Null outside native calls.
+    const Variable* GetParmDef(uint index) const;
+
+protected:
+    friend class ScriptModule;
+    friend class Instance;
+
+    // Runs the thread from frame until its depth is back at stopDepth, or
+    // until it waits. A run-time error ends the run: its frames are popped
+    // back to stopDepth.
+    void Run(ScriptThread* thread, VMStack* frame, int stopDepth);
+    // A frame for function or method index (1-based) on the thread: a
+    // method of the instance the holder holds (of cls, or of the instance's
+    // own class when cls is null), else a global function of module. Null,
+    // with the error reported, for a null instance, an index past the
+    // methods, or a full frame stack.
+    VMStack* PushCall(ScriptModule* module, ScriptThread* thread, Instance** holder, Class* cls, uint index);
+    // A frame for method index (1-based) of cls on the instance; null with
+    // "Stack overflow" when the frame stack is full.
+    VMStack* IPushCall(ScriptThread* thread, Instance* instance, Class* cls, uint index);
+    // Pops the thread's top frame (restoring the registers its call saved
+    // and cutting the data stack back); the frame now on top.
+    VMStack* PopCall(ScriptThread* thread);
+    // Text added to the call stack after the class line for the instance
+    // that `this` holds; nothing here (the engine adds entity names).
+    virtual void DescribeInstance(const Instance* instance, char* buffer, uint size);
+
+private:
+    using BufferEntry = Pair<std::uintptr_t, StaticBuffer*>;
+
+    bool InitTypes();
+    bool InitRegisters();
+    bool InitCommonConstants();
+    void ReleaseModules();
+    // Allocated means: not null, not the empty string, not static.
+    bool IsAllocatedText(const char* text) const;
+    // Releases the strings of a dead instance's members (its native part
+    // already destroyed), marks its memory as given back (ISizeof all bits
+    // set) and hands it to FreeMem.
+    void FreeInstanceMemory(Class* cls, Instance* instance);
+    void RunConstructorChain(Class* cls, Instance* instance, Variable* const* args, uint numArgs, bool destructors);
+    // The interpreter's own frame operations (not exported, so that its
+    // calls stay direct).
+#define QLR_VM_LOCAL __attribute__((visibility("hidden")))
+    QLR_VM_LOCAL static VMStack* PushFrame(ScriptThread* thread, Funct* function, Instance* instance);
+    QLR_VM_LOCAL VMStack* PushCallLocal(ScriptModule* module, ScriptThread* thread, Instance** holder, Class* cls,
+                                        uint index);
+    QLR_VM_LOCAL VMStack* PopCallLocal(ScriptThread* thread);
+#undef QLR_VM_LOCAL
+    // Runs a frame whose function has no code: a bound native with its
+    // parameters as arguments, then pops it. False (error reported) when
+    // nothing is bound or the native threw.
+    __attribute__((visibility("hidden"))) bool RunNativeFrame(ScriptThread* thread, VMStack* frame);
+    // Calls a bound native, reporting a C++ exception that leaves it as
+    // "Unhandled exception"; `this` comes back as it was. False on an
+    // exception or when nothing is bound.
+    __attribute__((visibility("hidden"))) bool InvokeNative(Funct* function, Instance* self, IVariable** args,
+                                                            Variable* result);
+    // Register saves of a call (mask as in the call instruction); false
+    // with "Stack overflow" when the data stack is full.
+    __attribute__((visibility("hidden"))) bool SaveRegisters(ScriptThread* thread, uint mask);
+    __attribute__((visibility("hidden"))) void RestoreRegisters(ScriptThread* thread, uint position, uint mask);
+    // Pushes a block of a Variable's elements (push family); false with
+    // "Stack overflow" when the data stack cannot take it.
+    __attribute__((visibility("hidden"))) bool PushBlock(ScriptThread* thread, uint opcode, const Variable* variable,
+                                                         uint count);
+    __attribute__((visibility("hidden"))) bool PopBlock(ScriptThread* thread, uint opcode, const Variable* variable,
+                                                        uint count);
+    // Unwinds a failed run: frames pop back to stopDepth.
+    __attribute__((visibility("hidden"))) void AbortRun(ScriptThread* thread, int stopDepth);
+    // Reads one argument per parameter of the function from the list, each
+    // as its kind's C type (int; double for float; a pointer for a text, a
+    // vector's floats, an array's elements, an instance or a handle), into
+    // the parameters: arrays share the elements, vectors are copied,
+    // module texts shared and other texts copied.
+    void PassVarArgs(Funct* function, va_list args);
+    // Copies the argument operands into the function's parameters (each
+    // unless it is the parameter itself); resolve: the operands may be
+    // member references. False (error reported) when one does not resolve.
+    __attribute__((visibility("hidden"))) bool CopyArguments(ScriptModule* module, Funct* function,
+                                                             const CodeWord* words, bool resolve);
+    // The value slots of count operands; false (error reported) when one
+    // does not resolve.
+    __attribute__((visibility("hidden"))) bool ResolveArguments(ScriptModule* module, const CodeWord* words,
+                                                                uint count, IVariable** args);
+    // cfv (toArray false) and ctv (true) of the instruction at ip; false
+    // (error reported) for an index out of range.
+    __attribute__((visibility("hidden"))) bool CopyFromArray(ScriptModule* module, const CodeWord* ip, IVariable* a,
+                                                             IVariable* b, uint index, bool toArray);
+    // One string or word element from one place to another; false for an
+    // element of several words (shape decides), which the caller copies.
+    __attribute__((visibility("hidden"))) bool CopyElement(const Variable* from, const IVariable* fromValue,
+                                                           uint fromIndex, const Variable* to, IVariable* toValue,
+                                                           uint toIndex, const Variable* shape);
+    // C = A followed by B.
+    __attribute__((visibility("hidden"))) void Concatenate(IVariable* a, IVariable* b, IVariable* c);
+    void ErrorF(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // A copy of an allocated text for the data stack (the empty string when
+    // none can be had); static texts as they are.
+    __attribute__((visibility("hidden"))) char* SaveText(const char* text);
+    void UnlinkFreeThreads(ScriptThread*& list, Set<ScriptThread*>& seen);
+
+    bool m_bInitialized = false;
+    uint m_iErrors = 0;
+    Variable* m_pRegisters[REG_KINDS] = {};
+    Variable* m_pThis = nullptr;
+    Variable* m_pConstInt[10] = {};
+    Variable* m_pConstFloat1 = nullptr;
+    Variable* m_pConstFloat0 = nullptr;
+    Variable* m_pConstZeroVector = nullptr;
+    Variable* m_pConstEmptyString = nullptr;
+    Variable* m_pVoid = nullptr;
+    ScriptThread* m_pFreeThreads = nullptr;
+    ScriptThread* m_pWaitingThreads = nullptr;
+    ScriptThread* m_pCurrentThread = nullptr;
+    bool m_bProfiler = false;
+    VMErrorHandler* m_pErrorHandler = nullptr;
+    char* m_pFreeStrings[NUM_STRING_CLASSES] = {};
+    uint m_iFreeStringCount[NUM_STRING_CLASSES] = {};
+    SerializeHandler* m_pSerializeHandler = nullptr;
+    Set<ScriptModule*> m_Modules; // ordered by address
+    Set<Variable*> m_WatchList;   // ordered by address
+    Set<BufferEntry> m_BufferMap; // ordered by base address
+    CMutex m_Mutex;
+    uint m_iNumCrashes = 0;
+    bool m_bNoCrash = false;
+    bool m_bCrashed = false;
+    VarType* m_pTypeInt = nullptr;
+    VarType* m_pTypeFloat = nullptr;
+    VarType* m_pTypeString = nullptr;
+    VarType* m_pTypeVoid = nullptr;
+    VarType* m_pTypeClass = nullptr;
+    VarType* m_pTypeClassRef = nullptr;
+    VarType* m_pTypeVector = nullptr;
+    VarType* m_pTypeFunc = nullptr;
+    char* m_pEmptyString = nullptr;
+};
+
+} // namespace qlr

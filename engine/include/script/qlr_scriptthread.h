@@ -1,0 +1,113 @@
+// A script thread: a coroutine of the main thread holding the call frames
+// and the data stack of one strand of script execution. The context keeps a
+// free list of records, a waiting list and the current thread; the records
+// come from the context's script memory and are reused, never freed before
+// the context cleans its threads up.
+#pragma once
+#include "script/qlr_funct.h"
+
+namespace qlr {
+
+class ScriptContext;
+
+// One call frame.
+struct VMStack {
+    const Stat* ip; // the current instruction
+    Funct* function;
+    Instance* instance; // null for a global function
+    uint mask;          // register-save mask of the call that made the frame
+    uint dataPosition;  // the data count when the frame was pushed
+};
+
+class QLR_API ScriptThread {
+public:
+    enum Status {
+        ST_MAIN = 1,     // the main thread: may not wait
+        ST_THREAD = 2,   // may wait
+        ST_SLEEPING = 3, // until the sleep time has run out
+        ST_WAITING = 4,  // until the next pass
+        ST_FINISHED = 5, // finished or killed
+    };
+
+    static constexpr int MAX_FRAMES = 64; // frame 0 is never used
+    static constexpr int DATA_WORDS = 1024;
+
+    // The next frame on top, {ip = the function's code, function, instance,
+    // mask 0, the data count}; null when the thread already holds
+    // MAX_FRAMES - 1 frames.
+    VMStack* PushStack(Funct* function, Instance* instance);
+
+    int GetStackPos() const { return m_iDepth; }
+    // Frame i, 1 to GetStackPos().
+    VMStack* GetStack(int frame) { return &m_Frames[frame]; }
+    const VMStack* GetStack(int frame) const { return &m_Frames[frame]; }
+    Status GetState() const { return m_State; }
+    void SetState(Status state) { m_State = state; }
+    ScriptThread* GetNext() { return m_pNext; }
+    const ScriptThread* GetNext() const { return m_pNext; }
+    ScriptContext* GetScriptContext() const { return m_pContext; }
+    Instance* GetOwner() const { return m_pOwner; }
+    std::uintptr_t GetOwnerKey() const { return m_OwnerKey; }
+    int GetDataCount() const { return m_iDataCount; }
+    float GetSleepTime() const { return m_fSleepTime; }
+    int GetResumeDepth() const { return m_iResumeDepth; }
+    // Whether an interpreter run is in progress on the thread.
+    bool IsRunning() const { return m_iRuns > 0; }
+
+    // Gives the thread to an owner: the key of the passes that resume it,
+    // the owner instance, and the head of the owner's thread list, into
+    // which it is linked first (it leaves any list it was in). A null head
+    // links it nowhere.
+    void SetOwner(std::uintptr_t key, Instance* owner, ScriptThread** listHead);
+    // The next thread in the owner's list.
+    ScriptThread* GetOwnerNext() const { return m_pOwnerNext; }
+
+    // Marks the thread finished, gives back the allocated texts its data
+    // stack holds and unlinks it from its owner's list. A thread killed
+    // while it runs keeps its data until its run is over; its texts go back
+    // when the context recycles it.
+    void Kill();
+
+protected:
+    friend class ScriptContext;
+
+    ScriptThread() = default;
+
+    // One word onto or off the data stack; false when it is full or empty.
+    bool PushData(std::uintptr_t word)
+    {
+        if (m_iDataCount >= DATA_WORDS)
+            return false;
+        m_Data[m_iDataCount++] = word;
+        return true;
+    }
+    bool PopData(std::uintptr_t& word)
+    {
+        if (m_iDataCount <= 0)
+            return false;
+        word = m_Data[--m_iDataCount];
+        return true;
+    }
+    // The allocated texts of string blocks and string register saves go
+    // back to the context; the data stack is then empty.
+    void ReleaseData();
+    void Unlink();
+
+    std::uintptr_t m_OwnerKey = 0; // a pass handles only threads of its key
+    Instance* m_pOwner = nullptr;
+    ScriptThread* m_pOwnerNext = nullptr;   // the owner's thread list
+    ScriptThread** m_pOwnerBack = nullptr;  // the word that points here in that list
+    ScriptThread* m_pPrevCurrent = nullptr; // the context's current thread before this one
+    ScriptThread* m_pNext = nullptr;        // waiting list or free list
+    int m_iResumeDepth = 0;
+    float m_fSleepTime = 0.0f;
+    Status m_State = ST_MAIN;
+    ScriptContext* m_pContext = nullptr;
+    int m_iDepth = 0;
+    int m_iDataCount = 0;
+    int m_iRuns = 0; // interpreter runs in progress
+    std::uintptr_t m_Data[DATA_WORDS];
+    VMStack m_Frames[MAX_FRAMES];
+};
+
+} // namespace qlr

@@ -1,0 +1,745 @@
+#include "script/qlr_scriptmodule.h"
+
+#include <new>
+
+#include "files/qlr_tparser.h"
+#include "script/qlr_debuginfo.h"
+#include "script/qlr_scriptcontext.h"
+
+namespace qlr {
+
+Class* ScriptModule::m_pClassPtr = nullptr;
+
+namespace {
+
+constexpr std::uintptr_t kAlign = alignof(void*);
+// Arguments the constructors of a "new" with arguments receive at most.
+constexpr uint kMaxArguments = 16;
+
+// The word of a constant's first element (its value word without inline
+// storage), folded to 32 bits.
+uint FirstWord(const Variable* v)
+{
+    std::uintptr_t word = v->value.w;
+    if (v->IsPtr()) {
+        word = 0;
+        if (v->value.p && v->ArraySize()) {
+            if (ElementWidth(v->kind) == 4)
+                word = *static_cast<const uint*>(v->value.p);
+            else
+                word = *static_cast<const std::uintptr_t*>(v->value.p);
+        }
+    }
+    return static_cast<uint>(static_cast<uint64>(word) ^ (static_cast<uint64>(word) >> 32));
+}
+
+// The table index a name map gives an interned name, or -1 (also for an
+// index the table does not reach).
+int NameIndex(const HashMap<const char*, int>& names, const char* interned, uint count)
+{
+    int index;
+    if (!interned || !names.Find(interned, index) || index < 0 || static_cast<uint>(index) >= count)
+        return -1;
+    return index;
+}
+
+} // namespace
+
+uint ConstantTraits::Hash(const Variable* v)
+{
+    return (static_cast<uint>(v->typeIndex) << 24) | FirstWord(v);
+}
+
+bool ConstantTraits::Equal(const Variable* a, const Variable* b)
+{
+    if (a == b)
+        return true;
+    if (a->typeIndex != b->typeIndex || a->module != b->module || a->IsPtr() != b->IsPtr())
+        return false;
+    if (!a->IsPtr())
+        return a->value.w == b->value.w;
+    if (a->ArraySize() != b->ArraySize())
+        return false;
+    if (a->value.p == b->value.p)
+        return true;
+    if (!a->value.p || !b->value.p)
+        return false;
+    return std::memcmp(a->value.p, b->value.p, a->StorageBytes()) == 0;
+}
+
+// ---------------------------------------------------------------------------
+// Construction and the tree
+
+ScriptModule::ScriptModule(const char* name, ScriptModule* parent, StaticBuffer* buffer)
+    : Instance(m_pClassPtr), m_pName(name), m_pStaticBuffer(buffer), m_pParent(parent)
+{
+    // A module keeps no value slots behind its native part.
+    m_iSizeof = 0;
+    if (parent) {
+        m_pNextSibling = parent->m_pFirstChild;
+        parent->m_pFirstChild = this;
+        parent->AddRef();
+        m_pContext = parent->m_pContext;
+    }
+    ScriptContext::RegisterInstance(this);
+}
+
+ScriptModule::~ScriptModule()
+{
+    ScriptContext* context = m_pContext;
+    if (static_cast<ScriptModule*>(context) != this) {
+        if (context)
+            context->GetMutex().Lock();
+        Cleanup();
+        if (context) {
+            context->UnregisterModule(this);
+            // The watched Variables live in the buffer: they leave the list
+            // before it goes.
+            context->RemoveWatchVariables(this);
+        }
+        delete m_pStaticBuffer;
+        m_pStaticBuffer = nullptr;
+        if (context)
+            context->GetMutex().Unlock();
+    }
+    if (m_pParent) {
+        for (ScriptModule** link = &m_pParent->m_pFirstChild; *link; link = &(*link)->m_pNextSibling) {
+            if (*link == this) {
+                *link = m_pNextSibling;
+                break;
+            }
+        }
+        m_pParent->Release();
+    }
+    ScriptContext::UnregisterInstance(this);
+}
+
+bool ScriptModule::HasModule(const ScriptModule* module) const
+{
+    for (const ScriptModule* m = this; m; m = m->m_pParent) {
+        if (m == module)
+            return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Interning
+
+const char* ScriptModule::FindString(const char* text)
+{
+    if (!text)
+        return nullptr;
+    for (ScriptModule* m = this; m; m = m->m_pParent) {
+        if (!m->m_pStaticBuffer)
+            continue;
+        if (const char* found = m->m_pStaticBuffer->FindString(text))
+            return found;
+    }
+    return nullptr;
+}
+
+const char* ScriptModule::AddString(const char* text)
+{
+    if (const char* found = FindString(text))
+        return found;
+    if (!text || !m_pStaticBuffer)
+        return nullptr;
+    return m_pStaticBuffer->AddString(text);
+}
+
+void* ScriptModule::AllocAligned(uint size)
+{
+    StaticBuffer* buffer = m_pStaticBuffer;
+    if (!buffer || size == 0)
+        return nullptr;
+    // The pool aligns to 4 bytes; Variables and pointer elements need a
+    // pointer's alignment, so a misaligned start is stepped over.
+    const auto top = reinterpret_cast<std::uintptr_t>(buffer->GetData()) + buffer->Allocated();
+    const bool pad = (((top + 3) & ~std::uintptr_t(3)) % kAlign) != 0;
+    auto* block = static_cast<char*>(buffer->AllocData(pad ? size + 4 : size));
+    if (!block)
+        return nullptr;
+    if (reinterpret_cast<std::uintptr_t>(block) % kAlign == 0)
+        return block;
+    if (pad)
+        return block + 4;
+    // Another user of the pool moved its top meanwhile: ask again, padded.
+    block = static_cast<char*>(buffer->AllocData(size + 4));
+    if (!block)
+        return nullptr;
+    return reinterpret_cast<std::uintptr_t>(block) % kAlign == 0 ? block : block + 4;
+}
+
+// ---------------------------------------------------------------------------
+// Variable records
+
+Variable* ScriptModule::AllocVariable()
+{
+    void* memory = AllocAligned(static_cast<uint>(sizeof(Variable)));
+    if (!memory)
+        return nullptr;
+    auto* variable = new (memory) Variable();
+    variable->module = this;
+    return variable;
+}
+
+Variable* ScriptModule::AllocVariable(const VarType* type, int count, bool allocate, ushort flags)
+{
+    if (!type)
+        return nullptr;
+    Variable* variable = AllocVariable();
+    if (!variable)
+        return nullptr;
+    const ushort n = static_cast<ushort>(count < 0 ? 0 : (count > 0xFFFF ? 0xFFFF : count));
+    if (type->GetVType() == VT_VECTOR) {
+        variable->flags = static_cast<ushort>(flags | VF_INLINE);
+        variable->elementCount = 3;
+        variable->arrayLength = n;
+    } else {
+        variable->flags = flags;
+        variable->elementCount = n;
+        variable->arrayLength = 1;
+    }
+    variable->SetType(type);
+    if (allocate) {
+        if (variable->IsPtr() && variable->StorageBytes()) {
+            void* storage = AllocAligned(variable->StorageBytes());
+            if (!storage)
+                return nullptr;
+            variable->value.SetPtr(storage);
+        }
+        variable->Clear(&variable->value);
+    }
+    variable->memberIndex = -1;
+    return variable;
+}
+
+// ---------------------------------------------------------------------------
+// Types
+
+VarType* ScriptModule::OwnType(const char* name) const
+{
+    const int index = NameIndex(m_TypeNames, name, m_Types.Count());
+    return index < 0 ? nullptr : m_Types[static_cast<uint>(index)];
+}
+
+bool ScriptModule::AppendType(VarType* type)
+{
+    const uint index = m_Types.Count();
+    type->m_iIndex = index;
+    Variable* holder = nullptr;
+    if (type->GetVType() == VT_CLASS) {
+        holder = AllocVariable(type, 1, true, 0);
+        if (!holder)
+            return false;
+    }
+    if (m_Types.Insert(type) < 0)
+        return false;
+    if (m_TypeVariables.Insert(holder) < 0) {
+        m_Types.RemoveAt(index);
+        return false;
+    }
+    if (!m_TypeNames.Insert(type->GetName(), static_cast<int>(index))) {
+        m_Types.RemoveAt(index);
+        m_TypeVariables.RemoveAt(index);
+        return false;
+    }
+    return true;
+}
+
+VarType* ScriptModule::AddType(const char* name, VType kind, uint size)
+{
+    const char* interned = AddString(name);
+    if (!interned)
+        return nullptr;
+    if (VarType* existing = OwnType(interned))
+        return existing;
+    VarType* type =
+        kind == VT_CLASS
+            ? static_cast<VarType*>(new Class(this, interned, static_cast<uint>(sizeof(Instance)), nullptr))
+            : new VarType(this, kind, interned);
+    if (!type)
+        return nullptr;
+    type->m_iSize = size < ElementWidth(kind) ? ElementWidth(kind) : size;
+    if (!AppendType(type)) {
+        delete type;
+        return nullptr;
+    }
+    if (kind == VT_CLASS)
+        ++m_Stats.classes;
+    return type;
+}
+
+bool ScriptModule::AddClass(Class* cls, uint flags)
+{
+    if (!cls || !cls->GetName() || OwnType(FindString(cls->GetName())))
+        return false;
+    const uint oldFlags = cls->m_iFlags;
+    cls->m_iFlags |= flags;
+    if (!AppendType(cls)) {
+        cls->m_iFlags = oldFlags;
+        return false;
+    }
+    ++m_Stats.classes;
+    return true;
+}
+
+bool ScriptModule::IsClass(const Class* cls) const
+{
+    for (const ScriptModule* m = this; m; m = m->m_pParent) {
+        for (const VarType* type : m->m_Types) {
+            if (type == cls)
+                return true;
+        }
+    }
+    return false;
+}
+
+VarType* ScriptModule::FindType(const char* name, bool searchChildren)
+{
+    const char* interned = FindString(name);
+    if (!interned)
+        return nullptr;
+    for (ScriptModule* m = this; m; m = m->m_pParent) {
+        if (VarType* type = m->OwnType(interned))
+            return type;
+    }
+    return searchChildren ? r_FindTypeInChildren(interned) : nullptr;
+}
+
+bool ScriptModule::ReplaceType(uint index, VarType* type)
+{
+    if (!type || index >= m_Types.Count())
+        return false;
+    VarType* old = m_Types[index];
+    if (old == type)
+        return true;
+    type->m_iIndex = index;
+    type->m_pModule = this;
+    m_Types[index] = type;
+    if (old && old->GetVType() == VT_CLASS) {
+        auto* cls = static_cast<Class*>(old);
+        if (m_pContext)
+            m_pContext->FreePooledInstances(cls);
+        DestroyClassMethods(cls);
+    }
+    delete old;
+    return true;
+}
+
+VarType* ScriptModule::r_FindTypeInChildren(const char* name)
+{
+    for (ScriptModule* child = m_pFirstChild; child; child = child->m_pNextSibling) {
+        if (VarType* type = child->OwnType(name))
+            return type;
+        if (VarType* type = child->r_FindTypeInChildren(name))
+            return type;
+    }
+    return nullptr;
+}
+
+Class* ScriptModule::FindClass(const char* name)
+{
+    VarType* type = FindType(name, false);
+    return type && type->GetVType() == VT_CLASS ? static_cast<Class*>(type) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Functions and globals
+
+int ScriptModule::AddFunction(Funct* function)
+{
+    const int index = m_Functions.Insert(function);
+    if (index < 0)
+        return -1;
+    // A second function of the same name keeps the first one's entry.
+    if (const char* name = AddString(function->GetName()))
+        m_FunctionNames.Insert(name, index);
+    return index;
+}
+
+Funct* ScriptModule::GetFunction(const char* name)
+{
+    for (ScriptModule* m = this; m; m = m->m_pParent) {
+        const int index = NameIndex(m->m_FunctionNames, m->FindString(name), m->m_Functions.Count());
+        if (index >= 0)
+            return m->m_Functions[static_cast<uint>(index)];
+    }
+    return nullptr;
+}
+
+int ScriptModule::GetFunctionIndex(const char* name)
+{
+    return NameIndex(m_FunctionNames, FindString(name), m_Functions.Count());
+}
+
+bool ScriptModule::AddVariable(Variable* variable)
+{
+    const int index = m_Globals.Insert(variable);
+    if (index < 0)
+        return false;
+    if (variable->name)
+        m_VariableNames.Insert(variable->name, index);
+    return true;
+}
+
+Variable* ScriptModule::AddVariable(const char* name, const VarType* type, int count, short flags)
+{
+    if (!type)
+        return nullptr;
+    const char* interned = AddString(name);
+    if (!interned)
+        return nullptr;
+    const uint64 elements = static_cast<uint64>(count < 0 ? 0 : count) * (type->GetVType() == VT_VECTOR ? 3u : 1u);
+    if (elements > MAX_GLOBAL_ELEMENTS)
+        return nullptr;
+    if (Variable* existing = GetVariable(interned))
+        return existing;
+    Variable* variable =
+        AllocVariable(type, count, true, static_cast<ushort>(static_cast<ushort>(flags) | VF_GLOBAL));
+    if (!variable)
+        return nullptr;
+    variable->name = interned;
+    if (!AddVariable(variable))
+        return nullptr;
+    ++m_Stats.globalVariables;
+    return variable;
+}
+
+Variable* ScriptModule::GetVariable(const char* name)
+{
+    const char* interned = FindString(name);
+    if (!interned)
+        return nullptr;
+    for (ScriptModule* m = this; m; m = m->m_pParent) {
+        const int index = NameIndex(m->m_VariableNames, interned, m->m_Globals.Count());
+        if (index >= 0)
+            return m->m_Globals[static_cast<uint>(index)];
+    }
+    return nullptr;
+}
+
+int ScriptModule::GetVariableIndex(const char* name)
+{
+    return NameIndex(m_VariableNames, FindString(name), m_Globals.Count());
+}
+
+Variable* ScriptModule::CreateClassVariable(const char* name, const char* typeName, int count)
+{
+    VarType* type = FindType(typeName, false);
+    if (!type)
+        return nullptr;
+    const char* interned = AddString(name);
+    if (!interned)
+        return nullptr;
+    const ushort flags = count < 2 ? static_cast<ushort>(VF_MEMBER) : static_cast<ushort>(VF_MEMBER | VF_INLINE);
+    Variable* variable = AllocVariable(type, count, false, flags);
+    if (variable)
+        variable->name = interned;
+    return variable;
+}
+
+// ---------------------------------------------------------------------------
+// Constants
+
+Variable* ScriptModule::NewConstant(const VarType* type, IVariable value)
+{
+    if (!type || !m_pStaticBuffer)
+        return nullptr;
+    const uint mark = m_pStaticBuffer->Allocated();
+    Variable* constant = AllocVariable(type, 0, true, VF_CONST);
+    if (!constant)
+        return nullptr;
+    constant->value = value;
+    return FoldConstant(constant, mark);
+}
+
+Variable* ScriptModule::NewConstant(const VarType* type, const TToken* token)
+{
+    if (!m_pStaticBuffer)
+        return nullptr;
+    const uint mark = m_pStaticBuffer->Allocated();
+    Variable* constant = AllocVariable(type, 0, true, VF_CONST);
+    if (!constant)
+        return nullptr;
+    if (!constant->Set(token, &constant->value, 0)) {
+        // Nothing was interned for a token that does not fit: give the
+        // record back.
+        m_pStaticBuffer->FreeData(m_pStaticBuffer->Allocated() - mark);
+        return nullptr;
+    }
+    return FoldConstant(constant, mark);
+}
+
+Variable* ScriptModule::AddConstantI(int value)
+{
+    if (!m_pContext)
+        return nullptr;
+    if (value >= 0 && value <= 9 && m_pContext->GetSharedInt(value))
+        return m_pContext->GetSharedInt(value);
+    IVariable word;
+    word.SetInt(value);
+    return NewConstant(m_pContext->GetIntType(), word);
+}
+
+Variable* ScriptModule::AddConstantF(float value)
+{
+    if (!m_pContext)
+        return nullptr;
+    if (value == 0.0f && m_pContext->GetSharedFloat(false))
+        return m_pContext->GetSharedFloat(false);
+    if (value == 1.0f && m_pContext->GetSharedFloat(true))
+        return m_pContext->GetSharedFloat(true);
+    IVariable word;
+    word.SetFloat(value);
+    return NewConstant(m_pContext->GetFloatType(), word);
+}
+
+Variable* ScriptModule::AddConstant(const VarType* type, const TToken* token, bool useShared)
+{
+    if (!type || !token || !token->text || !m_pContext)
+        return nullptr;
+    ScriptContext* context = m_pContext;
+    const bool number = token->type == TT_NUMBER || token->type == TT_HEXADECIMAL;
+    const bool literal = token->type == TT_QSTRING;
+    if (type->GetVType() == VT_VECTOR && number) {
+        type = context->GetFloatType();
+    } else if (type->GetVType() == VT_VOID) {
+        if (literal)
+            type = context->GetStringType();
+        else if (number)
+            type = qlr::strchr(token->text, '.') ? context->GetFloatType() : context->GetIntType();
+    }
+    if (useShared) {
+        const char* text = token->text;
+        if (token->type == TT_NUMBER && text[0] && !text[1]) {
+            if (type == context->GetIntType() && text[0] >= '0' && text[0] <= '9' &&
+                context->GetSharedInt(text[0] - '0'))
+                return context->GetSharedInt(text[0] - '0');
+            if (type == context->GetFloatType() && text[0] == '0' && context->GetSharedFloat(false))
+                return context->GetSharedFloat(false);
+        }
+        if (literal && !text[0] && context->GetSharedEmptyString())
+            return context->GetSharedEmptyString();
+    }
+    return NewConstant(type, token);
+}
+
+Variable* ScriptModule::FoldConstant(Variable* constant, uint mark)
+{
+    Variable* existing = nullptr;
+    if (m_Constants.Find(constant, existing) && existing) {
+        ++m_Stats.foldedConstants;
+        if (m_pStaticBuffer && m_pStaticBuffer->Allocated() > mark)
+            m_pStaticBuffer->FreeData(m_pStaticBuffer->Allocated() - mark);
+        return existing;
+    }
+    // A map that cannot grow leaves the constant unfolded, still valid.
+    m_Constants.Insert(constant, constant);
+    return constant;
+}
+
+// ---------------------------------------------------------------------------
+// Operands
+
+IVariable* ScriptModule::_GetVariable(const void* operand)
+{
+    Variable* variable;
+    Instance** holder;
+    return _GetVariable3(operand, variable, holder);
+}
+
+IVariable* ScriptModule::_GetVariable2(const void* operand, Variable*& variable)
+{
+    Instance** holder;
+    return _GetVariable3(operand, variable, holder);
+}
+
+IVariable* ScriptModule::_GetVariable3(const void* operand, Variable*& variable, Instance**& holder)
+{
+    const auto word = reinterpret_cast<std::uintptr_t>(operand);
+    if (word >= OPERAND_LIMIT) {
+        variable = static_cast<Variable*>(const_cast<void*>(operand));
+        holder = nullptr;
+        return &variable->value;
+    }
+    return __GetVariable2(static_cast<uint>(word), variable, holder);
+}
+
+IVariable* ScriptModule::__GetVariable(uint index)
+{
+    Variable* variable;
+    Instance** holder;
+    return __GetVariable2(index, variable, holder);
+}
+
+IVariable* ScriptModule::__GetVariable2(uint index, Variable*& variable, Instance**& holder)
+{
+    variable = nullptr;
+    holder = nullptr;
+    if (index >= m_MemberRefs.Count()) {
+        if (m_pContext)
+            m_pContext->Error(ScriptContext::RTE_VIndexOutOfRange);
+        return nullptr;
+    }
+    const MemberRef& entry = m_MemberRefs[index];
+    variable = entry.member;
+    holder = reinterpret_cast<Instance**>(&entry.holder->p);
+    auto* instance = static_cast<Instance*>(entry.holder->p);
+    if (!instance) {
+        if (m_pContext)
+            m_pContext->Error(ScriptContext::RTE_NullPointerError);
+        return nullptr;
+    }
+    return instance->GetIVariable(static_cast<uint>(entry.member->memberIndex));
+}
+
+int ScriptModule::AddMemberRef(IVariable* holder, Variable* member)
+{
+    const MemberRef ref{holder, member};
+    const int found = m_MemberRefs.Find(ref);
+    if (found >= 0)
+        return found;
+    // Indices must stay below the first Variable address.
+    if (m_MemberRefs.Count() >= OPERAND_LIMIT)
+        return -1;
+    return m_MemberRefs.Insert(ref);
+}
+
+int ScriptModule::AddCallRef(const CallRef& ref)
+{
+    const int found = m_CallRefs.Find(ref);
+    if (found >= 0)
+        return found;
+    // Call instructions name an entry by 13 bits.
+    if (m_CallRefs.Count() >= 0x2000)
+        return -1;
+    return m_CallRefs.Insert(ref);
+}
+
+// ---------------------------------------------------------------------------
+// Instances
+
+Instance* ScriptModule::New(Class* cls, bool construct, const void* arg)
+{
+    if (!cls)
+        return nullptr;
+    Instance* instance = cls->New(arg);
+    if (!instance || !construct || !m_pContext)
+        return instance;
+    for (Class* c = cls; c; c = c->GetSuper()) {
+        if (c->GetConstructor()) {
+            m_pContext->CallConstructors(c, instance, nullptr);
+            break;
+        }
+    }
+    return instance;
+}
+
+Instance* ScriptModule::New(const char* className, bool construct, const void* arg)
+{
+    VarType* type = FindType(className, false);
+    if (!type || type->GetVType() != VT_CLASS)
+        return nullptr;
+    return New(static_cast<Class*>(type), construct, arg);
+}
+
+Instance* ScriptModule::New(Class* cls, const void* const* args)
+{
+    if (!cls)
+        return nullptr;
+    Instance* instance = cls->New(nullptr);
+    if (!instance || !m_pContext)
+        return instance;
+    Class* owner = cls;
+    while (owner && !owner->GetConstructor())
+        owner = owner->GetSuper();
+    if (!owner)
+        return instance;
+    const uint index = owner->GetConstructor() - 1u;
+    Funct* constructor = index < owner->GetNumMethods() ? owner->GetMethod(index) : nullptr;
+    if (!constructor || !constructor->GetNumParameters() || !args) {
+        m_pContext->CallConstructors(owner, instance,
+                                     reinterpret_cast<Variable* const*>(const_cast<void* const*>(args)));
+        return instance;
+    }
+    // Member references among the arguments are read now, into copies of
+    // their member Variables holding the slot's value.
+    Variable resolved[kMaxArguments];
+    Variable* list[kMaxArguments] = {};
+    const uint n = constructor->GetNumParameters() < kMaxArguments ? constructor->GetNumParameters() : kMaxArguments;
+    for (uint i = 0; i < n; ++i) {
+        const auto word = reinterpret_cast<std::uintptr_t>(args[i]);
+        if (word >= OPERAND_LIMIT) {
+            list[i] = static_cast<Variable*>(const_cast<void*>(args[i]));
+            continue;
+        }
+        Variable* member;
+        Instance** holder;
+        IVariable* slot = __GetVariable2(static_cast<uint>(word), member, holder);
+        if (!slot)
+            continue;
+        resolved[i] = *member;
+        resolved[i].value = *slot;
+        list[i] = &resolved[i];
+    }
+    m_pContext->CallConstructors(owner, instance, list);
+    return instance;
+}
+
+// ---------------------------------------------------------------------------
+// Cleanup
+
+void ScriptModule::DestroyClassMethods(Class* cls)
+{
+    const Class* super = cls->GetSuper();
+    for (uint i = 0; i < cls->m_Methods.Count(); ++i) {
+        Funct* method = cls->m_Methods[i];
+        if (!method)
+            continue;
+        // A method inherited unchanged belongs to the class that defined it.
+        if (super && i < super->m_Methods.Count() && super->m_Methods[i] == method)
+            continue;
+        delete method;
+    }
+}
+
+void ScriptModule::Cleanup()
+{
+    delete m_pDebugInfo;
+    m_pDebugInfo = nullptr;
+
+    for (Variable* global : m_Globals) {
+        if (global)
+            global->Cleanup();
+    }
+    m_Globals.Clear();
+
+    for (Funct* function : m_Functions)
+        delete function;
+    m_Functions.Clear();
+
+    for (uint i = m_Types.Count(); i-- > 0;) {
+        VarType* type = m_Types[i];
+        if (!type || type->GetVType() != VT_CLASS)
+            continue;
+        auto* cls = static_cast<Class*>(type);
+        if (m_pContext)
+            m_pContext->FreePooledInstances(cls);
+        DestroyClassMethods(cls);
+    }
+    for (uint i = m_Types.Count(); i-- > 0;)
+        delete m_Types[i];
+
+    m_FunctionNames.Clear();
+    m_VariableNames.Clear();
+    m_TypeNames.Clear();
+    m_Constants.Clear();
+    m_Types.Clear();
+    m_TypeVariables.Clear();
+    m_MemberRefs.Clear();
+    m_CallRefs.Clear();
+}
+
+} // namespace qlr

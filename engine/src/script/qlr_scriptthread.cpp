@@ -1,0 +1,228 @@
+#include "script/qlr_scriptthread.h"
+
+#include <new>
+
+#include "script/qlr_scriptcontext.h"
+
+namespace qlr {
+
+namespace {
+
+// Data-stack words at or above this are push-block headers ((kind << 16) |
+// count); below it they are the kind words of register saves.
+constexpr std::uintptr_t kBlockHeader = 0x10000;
+
+} // namespace
+
+VMStack* ScriptThread::PushStack(Funct* function, Instance* instance)
+{
+    if (m_iDepth >= MAX_FRAMES - 1)
+        return nullptr;
+    VMStack& frame = m_Frames[++m_iDepth];
+    frame.ip = function ? function->GetCode() : nullptr;
+    frame.function = function;
+    frame.instance = instance;
+    frame.mask = 0;
+    frame.dataPosition = static_cast<uint>(m_iDataCount);
+    return &frame;
+}
+
+void ScriptThread::Unlink()
+{
+    if (!m_pOwnerBack)
+        return;
+    if (m_pOwnerNext)
+        m_pOwnerNext->m_pOwnerBack = m_pOwnerBack;
+    *m_pOwnerBack = m_pOwnerNext;
+    m_pOwnerBack = nullptr;
+    m_pOwnerNext = nullptr;
+}
+
+void ScriptThread::SetOwner(std::uintptr_t key, Instance* owner, ScriptThread** listHead)
+{
+    Unlink();
+    m_OwnerKey = key;
+    m_pOwner = owner;
+    if (!listHead)
+        return;
+    m_pOwnerNext = *listHead;
+    if (m_pOwnerNext)
+        m_pOwnerNext->m_pOwnerBack = &m_pOwnerNext;
+    m_pOwnerBack = listHead;
+    *listHead = this;
+}
+
+void ScriptThread::ReleaseData()
+{
+    ScriptContext* context = m_pContext;
+    auto release = [context](std::uintptr_t word) {
+        const auto* text = reinterpret_cast<const char*>(word);
+        if (context && text && text != context->GetEmptyString() && !context->IsStatic(text))
+            context->FreeMem(const_cast<char*>(text));
+    };
+    const int count = m_iDataCount;
+    for (int i = 0; i < count;) {
+        const std::uintptr_t word = m_Data[i++];
+        if (word >= kBlockHeader) {
+            const uint kind = static_cast<uint>(word >> 16);
+            const int n = static_cast<int>(word & 0xFFFF);
+            if (kind == VT_STRING) {
+                for (int j = 0; j < n && i + j < count; ++j)
+                    release(m_Data[i + j]);
+            }
+            i += kind == VT_VECTOR ? 3 * n : n;
+        } else if (word == VT_VECTOR) {
+            i += 3;
+        } else {
+            if (word == VT_STRING && i < count)
+                release(m_Data[i]);
+            i += 1;
+        }
+    }
+    m_iDataCount = 0;
+}
+
+void ScriptThread::Kill()
+{
+    m_State = ST_FINISHED;
+    // A running thread's data is still in use; it goes when the run is over
+    // and the context recycles the thread.
+    if (m_iRuns == 0)
+        ReleaseData();
+    Unlink();
+}
+
+// ---------------------------------------------------------------------------
+// The context's threads
+
+ScriptThread* ScriptContext::CreateThread(bool mayWait)
+{
+    ScriptThread* thread = m_pFreeThreads;
+    if (thread) {
+        m_pFreeThreads = thread->m_pNext;
+    } else {
+        void* block = AllocMem(static_cast<uint>(sizeof(ScriptThread)), nullptr, "qlr_scriptthread", 590);
+        if (!block)
+            return nullptr;
+        thread = new (block) ScriptThread();
+    }
+    thread->m_pNext = nullptr;
+    thread->m_pOwner = nullptr;
+    thread->m_pOwnerNext = nullptr;
+    thread->m_pOwnerBack = nullptr;
+    thread->m_iDepth = 0;
+    thread->m_iDataCount = 0;
+    thread->m_iRuns = 0;
+    thread->m_pContext = this;
+    thread->m_State = mayWait ? ScriptThread::ST_THREAD : ScriptThread::ST_MAIN;
+    thread->m_pPrevCurrent = m_pCurrentThread;
+    m_pCurrentThread = thread;
+    return thread;
+}
+
+bool ScriptContext::QuitThread()
+{
+    ScriptThread* thread = m_pCurrentThread;
+    if (!thread)
+        return true;
+    m_pCurrentThread = thread->m_pPrevCurrent;
+    if (thread->m_State == ScriptThread::ST_SLEEPING || thread->m_State == ScriptThread::ST_WAITING)
+        return false;
+    thread->Kill();
+    thread->m_pNext = m_pFreeThreads;
+    m_pFreeThreads = thread;
+    return true;
+}
+
+void ScriptContext::StopThread()
+{
+    ScriptThread* thread = m_pCurrentThread;
+    if (!thread)
+        return;
+    thread->m_pNext = m_pWaitingThreads;
+    m_pWaitingThreads = thread;
+}
+
+void ScriptContext::FlushThreads()
+{
+    for (ScriptThread** link = &m_pWaitingThreads; *link;) {
+        ScriptThread* thread = *link;
+        if (thread->m_State != ScriptThread::ST_FINISHED) {
+            link = &thread->m_pNext;
+            continue;
+        }
+        *link = thread->m_pNext;
+        thread->ReleaseData();
+        thread->Unlink();
+        thread->m_pNext = m_pFreeThreads;
+        m_pFreeThreads = thread;
+    }
+}
+
+void ScriptContext::ProcessThreads(float timeStep, std::uintptr_t key)
+{
+    ScriptThread* current = m_pCurrentThread;
+    m_Stats.threadsRun = 0;
+    ScriptThread* list = m_pWaitingThreads;
+    m_pWaitingThreads = nullptr;
+    while (ScriptThread* thread = list) {
+        list = thread->m_pNext;
+        if (thread->m_OwnerKey != key) {
+            thread->m_pNext = m_pWaitingThreads;
+            m_pWaitingThreads = thread;
+            continue;
+        }
+        ++m_Stats.threadsRun;
+        switch (thread->m_State) {
+        case ScriptThread::ST_SLEEPING:
+            thread->m_fSleepTime -= timeStep;
+            if (thread->m_fSleepTime > 0.0f) {
+                thread->m_pNext = m_pWaitingThreads;
+                m_pWaitingThreads = thread;
+                continue;
+            }
+            break;
+        case ScriptThread::ST_WAITING:
+            break;
+        case ScriptThread::ST_FINISHED:
+            // Set finished without Kill: its texts and list link go now.
+            thread->ReleaseData();
+            thread->Unlink();
+            thread->m_pNext = m_pFreeThreads;
+            m_pFreeThreads = thread;
+            continue;
+        default:
+            // Running threads are not expected here: dropped.
+            thread->m_pNext = nullptr;
+            continue;
+        }
+        thread->m_pNext = nullptr;
+        thread->m_State = ScriptThread::ST_THREAD;
+        thread->m_pPrevCurrent = current;
+        m_pCurrentThread = thread;
+        if (thread->m_iDepth >= 1)
+            Run(thread, thread->GetStack(thread->m_iDepth), thread->m_iResumeDepth);
+        QuitThread();
+    }
+    m_pCurrentThread = current;
+}
+
+void ScriptContext::CleanupThreads()
+{
+    // Every record once: the free and waiting lists, and the current thread
+    // with the ones it was started from.
+    Set<ScriptThread*> records;
+    for (ScriptThread* t = m_pFreeThreads; t; t = t->m_pNext)
+        records.Insert(t);
+    for (ScriptThread* t = m_pWaitingThreads; t; t = t->m_pNext)
+        records.Insert(t);
+    for (ScriptThread* t = m_pCurrentThread; t && records.Find(t) < 0; t = t->m_pPrevCurrent)
+        records.Insert(t);
+    m_pFreeThreads = m_pWaitingThreads = m_pCurrentThread = nullptr;
+    for (ScriptThread* t : records) {
+        t->ReleaseData();
+        FreeMem(t);
+    }
+}
+
+} // namespace qlr

@@ -1,0 +1,458 @@
+// The instruction set on assembled code: compare flags through the
+// branches, arithmetic with its wrapping and guarded edges, element access
+// with bounds, strings, vectors, and the unnamed opcodes.
+#include <cfloat>
+#include <climits>
+#include <cmath>
+
+#include "vm_fixture.h"
+
+namespace qlr_test {
+namespace {
+
+class Opcodes : public VMTest {
+protected:
+    // Which of bge, bgt, ble, blt, beq, bne jump after the instruction.
+    std::string Jumps(const std::function<void(A&)>& compare)
+    {
+        static const std::pair<uint, const char*> branches[] = {{OP_BGE, "bge"}, {OP_BGT, "bgt"}, {OP_BLE, "ble"},
+                                                                {OP_BLT, "blt"}, {OP_BEQ, "beq"}, {OP_BNE, "bne"}};
+        std::string taken;
+        for (auto [op, name] : branches) {
+            Variable* jumped = Int(0);
+            EXPECT_TRUE(Run([&](A& a) {
+                const int yes = a.NewLabel();
+                compare(a);
+                a.Branch(op, yes);
+                a.Rts();
+                a.Bind(yes);
+                a.Imove(1, A::V(jumped));
+                a.Rts();
+            }));
+            if (jumped->value.GetInt())
+                taken += taken.empty() ? name : std::string(" ") + name;
+        }
+        return taken;
+    }
+    static constexpr const char* kGreater = "bge bgt bne"; // flags 0x00
+    static constexpr const char* kLess = "ble blt bne";    // 0x01
+    static constexpr const char* kEqual = "bge ble beq";   // 0x40
+};
+
+TEST_F(Opcodes, CompareFlagsReachTheBranches)
+{
+    struct Case {
+        const char* what;
+        std::function<void(A&)> compare;
+        const char* jumps;
+    };
+    const float nan = std::nanf("");
+    Variable* same = Str("same", true);
+    Variable* twin = Str("same", true);
+    Variable* bogus = module->AllocVariable(StrT(), 1, true, 0);
+    bogus->value.SetPtr(reinterpret_cast<void*>(std::uintptr_t(0x10))); // never read
+    Variable* scratch = Int(0);
+    const Case cases[] = {
+        // The wrapped difference decides, not the order of the values.
+        {"cmpi 1, INT_MIN", [&](A& a) { a.Op3(OP_CMPI, A::V(Int(1)), A::V(Int(INT_MIN))); }, kGreater},
+        {"cmpi 5, 3", [&](A& a) { a.Op3(OP_CMPI, A::V(Int(5)), A::V(Int(3))); }, kLess},
+        {"cmpi 3, 3", [&](A& a) { a.Op3(OP_CMPI, A::V(Int(3)), A::V(Int(3))); }, kEqual},
+        {"cmpf -0, 0", [&](A& a) { a.Op3(OP_CMPF, A::V(Float(-0.0f)), A::V(Float(0.0f))); }, kEqual},
+        {"cmpf 2, 1", [&](A& a) { a.Op3(OP_CMPF, A::V(Float(2.0f)), A::V(Float(1.0f))); }, kLess},
+        {"cmpf NaN", [&](A& a) { a.Op3(OP_CMPF, A::V(Float(nan)), A::V(Float(1.0f))); }, kGreater},
+        {"cmpf max, -max", [&](A& a) { a.Op3(OP_CMPF, A::V(Float(-FLT_MAX)), A::V(Float(FLT_MAX))); }, kGreater},
+        {"cmpv equal", [&](A& a) { a.Op3(OP_CMPV, A::V(Vec(1, 2, 3)), A::V(Vec(1, 2, 3))); }, kEqual},
+        {"cmpv differ", [&](A& a) { a.Op3(OP_CMPV, A::V(Vec(1, 2, 3)), A::V(Vec(1, 2, 4))); }, kGreater},
+        {"cmps twins", [&](A& a) { a.Op3(OP_CMPS, A::V(same), A::V(twin)); }, kEqual},
+        {"cmps one address", [&](A& a) { a.Op3(OP_CMPS, A::V(bogus), A::V(bogus)); }, kEqual},
+        {"cmps b against a", [&](A& a) { a.Op3(OP_CMPS, A::V(Str("b")), A::V(Str("a"))); }, kLess},
+        {"andi zero", [&](A& a) { a.Op4(OP_ANDI, A::V(Int(0x0F)), A::V(Int(0x30)), A::V(scratch)); }, kEqual},
+        {"andi negative", [&](A& a) { a.Op4(OP_ANDI, A::V(Int(-1)), A::V(Int(INT_MIN)), A::V(scratch)); }, kLess},
+        {"ori positive", [&](A& a) { a.Op4(OP_ORI, A::V(Int(1)), A::V(Int(2)), A::V(scratch)); }, kGreater},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Jumps(c.compare), c.jumps) << c.what;
+    bogus->value.SetPtr(context->GetEmptyString());
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+TEST_F(Opcodes, IntegerArithmeticWrapsAndGuardsItsEdges)
+{
+    struct Case {
+        uint op;
+        int a, b, expected;
+    };
+    const Case cases[] = {
+        {OP_ADDI, INT_MAX, 1, INT_MIN},
+        {OP_SUBI, INT_MIN, 1, INT_MAX},
+        {OP_MULI, 65536, 65536, 0},
+        {OP_MULI, -7, 6, -42},
+        {OP_DIVI, -7, 2, -3},
+        {OP_DIVI, INT_MIN, -1, INT_MIN},
+        {OP_MODI, -7, 3, -1},
+        {OP_MODI, INT_MIN, -1, 0},
+        {OP_LSLI, 1, 33, 2},
+        {OP_LSLI, 1, 31, INT_MIN},
+        {OP_ASRI, -8, 1, -4},
+        {OP_ASRI, INT_MIN, 63, -1},
+        {OP_EORI, 0x0F0F, 0x00FF, 0x0FF0},
+        {OP_ANDI, 6, 3, 2},
+        {OP_ORI, 4, 1, 5},
+    };
+    for (const Case& c : cases) {
+        Variable* out = Int(12345);
+        EXPECT_TRUE(Run([&](A& a) {
+            a.Op4(c.op, A::V(Int(c.a)), A::V(Int(c.b)), A::V(out));
+            a.Rts();
+        }));
+        EXPECT_EQ(out->value.GetInt(), c.expected) << OpcodeMnemonic(c.op) << " " << c.a << ", " << c.b;
+        EXPECT_EQ(out->value.w, static_cast<uint32_t>(c.expected)); // the word's upper half stays clear
+    }
+    Variable* counter = Int(INT_MAX);
+    EXPECT_TRUE(Run([&](A& a) {
+        a.Inc(A::V(counter));
+        a.Rts();
+    }));
+    EXPECT_EQ(counter->value.GetInt(), INT_MIN);
+    Variable* clamped = Int(50);
+    EXPECT_TRUE(Run([&](A& a) {
+        a.Op4(OP_CLAMPI, A::V(Int(-5)), A::V(Int(10)), A::V(clamped));
+        a.Rts();
+    }));
+    EXPECT_EQ(clamped->value.GetInt(), 10);
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+TEST_F(Opcodes, DivisionByZeroEndsTheRun)
+{
+    for (uint op : {OP_DIVI, OP_MODI, OP_DIVF}) {
+        const bool isFloat = op == OP_DIVF;
+        Variable* after = Int(0);
+        Variable* out = Int(99);
+        errors.reports.clear();
+        EXPECT_TRUE(Run([&](A& a) {
+            a.Op4(op, A::V(isFloat ? Float(1.0f) : Int(7)), A::V(isFloat ? Float(0.0f) : Int(0)), A::V(out));
+            a.Imove(1, A::V(after));
+            a.Rts();
+        }));
+        EXPECT_EQ(LastError(), "Division by zero") << OpcodeMnemonic(op);
+        EXPECT_EQ(after->value.GetInt(), 0) << "the run went on after the error";
+        EXPECT_EQ(out->value.GetInt(), 99);
+    }
+    // Without a handler the run ends all the same.
+    context->SetVMErrorHandler(nullptr);
+    Variable* after = Int(0);
+    EXPECT_TRUE(Run([&](A& a) {
+        a.Op4(OP_MODI, A::V(Int(1)), A::V(Int(0)), A::V(Int(0)));
+        a.Imove(1, A::V(after));
+        a.Rts();
+    }));
+    EXPECT_EQ(after->value.GetInt(), 0);
+    EXPECT_EQ(context->GetCurrThread()->GetStackPos(), 0);
+}
+
+TEST_F(Opcodes, FloatArithmeticAndConversions)
+{
+    struct Case {
+        uint op;
+        float a, b, expected;
+    };
+    const Case cases[] = {
+        {OP_ADDF, 0.1f, 0.2f, 0.1f + 0.2f},
+        {OP_SUBF, 1.0f, 1e-8f, 1.0f},
+        {OP_MULF, 3.0f, -0.5f, -1.5f},
+        {OP_DIVF, 1.0f, 3.0f, 1.0f / 3.0f},
+    };
+    for (const Case& c : cases) {
+        Variable* out = Float(0.0f);
+        EXPECT_TRUE(Run([&](A& a) {
+            a.Op4(c.op, A::V(Float(c.a)), A::V(Float(c.b)), A::V(out));
+            a.Rts();
+        }));
+        EXPECT_EQ(out->value.GetFloat(), c.expected) << OpcodeMnemonic(c.op);
+    }
+    // cfti truncates toward zero; NaN and values out of range give INT_MIN.
+    const std::pair<float, int> toInt[] = {
+        {-2.7f, -2},      {2.7f, 2}, {-2147483648.0f, INT_MIN}, {2147483648.0f, INT_MIN}, {std::nanf(""), INT_MIN},
+        {-1e30f, INT_MIN}};
+    for (auto [f, expected] : toInt) {
+        Variable* out = Int(0);
+        EXPECT_TRUE(Run([&](A& a) {
+            a.Op3(OP_CFTI, A::V(Float(f)), A::V(out));
+            a.Rts();
+        }));
+        EXPECT_EQ(out->value.GetInt(), expected) << f;
+    }
+    Variable* real = Float(0.0f);
+    Variable* clamped = Float(-3.0f);
+    EXPECT_TRUE(Run([&](A& a) {
+        a.Op3(OP_CITF, A::V(Int(-16777217)), A::V(real));
+        a.Op4(OP_CLAMPF, A::V(Float(-1.0f)), A::V(Float(1.0f)), A::V(clamped));
+        a.Rts();
+    }));
+    EXPECT_EQ(real->value.GetFloat(), -16777216.0f);
+    EXPECT_EQ(clamped->value.GetFloat(), -1.0f);
+}
+
+TEST_F(Opcodes, VectorOperations)
+{
+    // dotv sums y, x, z in double: 2^24 + 1 - 2^24 is 1, not 0.
+    Variable* dot = Float(0.0f);
+    Variable* cross = Vec(1, 2, 3);
+    Variable* sum = Vec(0, 0, 0);
+    Variable* scaled = Vec(0, 0, 0);
+    Variable* copy = Vec(0, 0, 0);
+    EXPECT_TRUE(Run([&](A& a) {
+        a.Op4(OP_DOTV, A::V(Vec(1, 4096, 4096)), A::V(Vec(1, 4096, -4096)), A::V(dot));
+        a.Op4(OP_CROSSV, A::V(cross), A::V(Vec(4, 5, 6)), A::V(cross)); // C is A
+        a.Op4(OP_ADDV, A::V(Vec(1, 2, 3)), A::V(Vec(10, 20, 30)), A::V(sum));
+        a.Op4(OP_SUBV, A::V(sum), A::V(Vec(1, 1, 1)), A::V(sum));
+        a.Op4(OP_SCALEV, A::V(sum), A::V(Float(0.5f)), A::V(scaled));
+        a.Op3(OP_MOVEV, A::V(scaled), A::V(copy));
+        a.Rts();
+    }));
+    EXPECT_EQ(dot->value.GetFloat(), 1.0f);
+    EXPECT_EQ(std::vector<float>(Floats(cross), Floats(cross) + 3), (std::vector<float>{-3, 6, -3}));
+    EXPECT_EQ(std::vector<float>(Floats(sum), Floats(sum) + 3), (std::vector<float>{10, 21, 32}));
+    EXPECT_EQ(std::vector<float>(Floats(copy), Floats(copy) + 3), (std::vector<float>{5, 10.5f, 16}));
+}
+
+TEST_F(Opcodes, SizeofCountsElements)
+{
+    Variable* one = Int(-1);
+    Variable* four = Int(-1);
+    Variable* ten = Int(-1);
+    EXPECT_TRUE(Run([&](A& a) {
+        a.Op3(OP_SIZEOF, A::V(Vec(0, 0, 0)), A::V(one));
+        a.Op3(OP_SIZEOF, A::V(Array(VecT(), 4)), A::V(four));
+        a.Op3(OP_SIZEOF, A::V(Array(IntT(), 10)), A::V(ten));
+        a.Rts();
+    }));
+    EXPECT_EQ(one->value.GetInt(), 1);
+    EXPECT_EQ(four->value.GetInt(), 4);
+    EXPECT_EQ(ten->value.GetInt(), 10);
+}
+
+TEST_F(Opcodes, ElementsStayInsideTheirArrays)
+{
+    Variable* ints = Array(IntT(), 10);
+    Variable* vectors = Array(VecT(), 4);
+    for (int i = 0; i < 10; ++i)
+        Ints(ints)[i] = i * 11;
+    for (int i = 0; i < 12; ++i)
+        Floats(vectors)[i] = static_cast<float>(i);
+    Variable* got = Int(0);
+    Variable* word = Int(0);
+    Variable* component = Float(0);
+    Variable* element = Vec(0, 0, 0);
+    EXPECT_TRUE(Run([&](A& a) {
+        a.Op3(OP_IFV, A::V(ints), A::V(got), 9);
+        a.Op3(OP_ITV, A::V(Int(-5)), A::V(ints), 0);
+        a.Op4(OP_FFV, A::V(ints), A::V(word), A::V(Int(3)));
+        a.Op4(OP_FTV, A::V(Int(77)), A::V(ints), A::V(Int(4)));
+        a.Op3(OP_IFV, A::V(element), A::V(component), 2); // a vector's components are words
+        a.Op4(OP_CFV, A::V(vectors), A::V(element), A::V(Int(3)));
+        a.Op4(OP_CTV, A::V(Vec(-1, -2, -3)), A::V(vectors), A::V(Int(0)));
+        a.Rts();
+    }));
+    EXPECT_EQ(got->value.GetInt(), 99);
+    EXPECT_EQ(Ints(ints)[0], -5);
+    EXPECT_EQ(word->value.GetInt(), 33);
+    EXPECT_EQ(Ints(ints)[4], 77);
+    EXPECT_EQ(component->value.GetFloat(), 0.0f);
+    EXPECT_EQ(std::vector<float>(Floats(element), Floats(element) + 3), (std::vector<float>{9, 10, 11}));
+    EXPECT_EQ(std::vector<float>(Floats(vectors), Floats(vectors) + 4), (std::vector<float>{-1, -2, -3, 3}));
+    EXPECT_TRUE(errors.reports.empty());
+
+    // One past the end, for constant and variable subscripts alike; the
+    // vector array counts its vectors, not its floats.
+    struct Case {
+        const char* what;
+        std::function<void(A&)> access;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"ifv 10", [&](A& a) { a.Op3(OP_IFV, A::V(ints), A::V(got), 10); }, "Index out of range (10 >= 10)"},
+        {"itv -1", [&](A& a) { a.Op3(OP_ITV, A::V(got), A::V(ints), -1); }, "Index out of range (65535 >= 10)"},
+        {"ffv 10", [&](A& a) { a.Op4(OP_FFV, A::V(ints), A::V(got), A::V(Int(10))); },
+         "Index out of range (10 >= 10)"},
+        {"ftv -1", [&](A& a) { a.Op4(OP_FTV, A::V(got), A::V(ints), A::V(Int(-1))); },
+         "Index out of range (-1 >= 10)"},
+        {"cfv 10", [&](A& a) { a.Op4(OP_CFV, A::V(ints), A::V(got), A::V(Int(10))); },
+         "Index out of range (10 >= 10)"},
+        {"cfv v 4", [&](A& a) { a.Op4(OP_CFV, A::V(vectors), A::V(element), A::V(Int(4))); },
+         "Index out of range (4 >= 4)"},
+        {"ctv v 11", [&](A& a) { a.Op4(OP_CTV, A::V(element), A::V(vectors), A::V(Int(11))); },
+         "Index out of range (11 >= 4)"},
+    };
+    for (const Case& c : cases) {
+        Variable* after = Int(0);
+        EXPECT_TRUE(Run([&](A& a) {
+            c.access(a);
+            a.Imove(1, A::V(after));
+            a.Rts();
+        }));
+        EXPECT_EQ(LastError(), c.error) << c.what;
+        EXPECT_EQ(after->value.GetInt(), 0) << c.what;
+    }
+}
+
+TEST_F(Opcodes, StringsMoveAndConcatenate)
+{
+    Variable* a1 = Str("ab", true);
+    Variable* literal = Str("lit");
+    Variable* target = Str("", false);
+    Variable* owned = Str("own");
+    owned->flags |= VF_OWNED;
+    Variable* forced = Str("", false);
+    Variable* joined = Str("x");
+    Variable* texts = Array(StrT(), 3);
+    static_cast<const char**>(texts->value.p)[1] = module->AddString("second");
+    Variable* picked = Str("old", true);
+    EXPECT_TRUE(Run([&](A& a) {
+        a.Op4(OP_ADDS, A::V(a1), A::V(Str("cd")), A::V(a1)); // C is A
+        a.Op3(OP_MOVES, A::V(literal), A::V(target));
+        a.Op3(OP_MOVES, A::V(owned), A::V(forced)); // an owned source is copied
+        a.Op4(OP_ADDS, A::V(joined), A::V(a1), A::V(joined));
+        a.Op4(OP_CFV, A::V(texts), A::V(picked), A::V(Int(1)));
+        a.Op4(OP_CTV, A::V(a1), A::V(texts), A::V(Int(2)));
+        a.Rts();
+    }));
+    EXPECT_STREQ(a1->value.GetString(), "abcd");
+    EXPECT_EQ(target->value.GetString(), literal->value.GetString()); // shared
+    EXPECT_STREQ(forced->value.GetString(), "own");
+    EXPECT_NE(forced->value.GetString(), owned->value.GetString());
+    EXPECT_STREQ(joined->value.GetString(), "xabcd");
+    EXPECT_EQ(picked->value.GetString(), static_cast<const char**>(texts->value.p)[1]); // a literal is shared
+    const char* stored = static_cast<const char**>(texts->value.p)[2];
+    EXPECT_STREQ(stored, "abcd");
+    EXPECT_NE(stored, a1->value.GetString()); // an allocated text is copied
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+TEST_F(Opcodes, MovesAndReferences)
+{
+    Variable* zero = Int(0);
+    Variable* fromNull = Int(55);
+    Variable* number = Int(1234);
+    Variable* pointer = Int(0);
+    Variable* back = Int(0);
+    Variable* copy = Int(0);
+    Variable* bits = Float(0);
+    EXPECT_TRUE(Run([&](A& a) {
+        a.Op3(OP_MOVEFR, A::V(zero), A::V(fromNull)); // 0 stores 0, address 0 is not read
+        a.Op3(OP_MOVETR, A::V(number), A::V(pointer));
+        a.Op3(OP_MOVEFR, A::V(pointer), A::V(back));
+        a.Op3(OP_MOVEI, A::V(number), A::V(copy));
+        a.Imove(A::FloatBits(2.5f), A::V(bits));
+        a.Rts();
+    }));
+    EXPECT_EQ(fromNull->value.w, 0u);
+    EXPECT_EQ(pointer->value.p, &number->value);
+    EXPECT_EQ(back->value.GetInt(), 1234);
+    EXPECT_EQ(copy->value.GetInt(), 1234);
+    EXPECT_EQ(bits->value.GetFloat(), 2.5f);
+}
+
+TEST_F(Opcodes, ArraysShareAndRefuseResizing)
+{
+    Variable* source = Array(IntT(), 5);
+    Variable* direct = Array(IntT(), 2);
+    EXPECT_TRUE(Run([&](A& a) {
+        a.Op3(OP_MOVEA, A::V(source), A::V(direct));
+        a.Rts();
+    }));
+    EXPECT_EQ(direct->value.p, source->value.p);
+    EXPECT_EQ(direct->ArraySize(), 5u);
+
+    Variable* local = module->AllocVariable(IntT(), 2, true, VF_INLINE | VF_LOCAL);
+    EXPECT_TRUE(Run([&](A& a) {
+        a.Op3(OP_MOVEA, A::V(source), A::V(local));
+        a.Rts();
+    }));
+    EXPECT_EQ(LastError(), "Attempt to resize local array");
+
+    Class* cls = AddClass(module, "Holder");
+    AddMember(module, cls, "items", "int", 3);
+    Variable* holder = module->AddVariable("h", cls, 1, 0);
+    holder->value.SetPtr(module->New(cls, false, nullptr));
+    const int ref = module->AddMemberRef(&holder->value, cls->GetVariable(0u));
+    EXPECT_TRUE(Run([&](A& a) {
+        a.Op3(OP_MOVEA, A::V(source), A::Ref(ref));
+        a.Rts();
+    }));
+    EXPECT_EQ(LastError(), "Attempt to resize instanced array");
+    static_cast<Instance*>(holder->value.p)->Delete();
+}
+
+TEST_F(Opcodes, UnnamedOpcodesAreSteppedOverButResolveTheirOperands)
+{
+    Variable* after = Int(0);
+    EXPECT_TRUE(Run([&](A& a) {
+        a.Op3(OP_NONE3, A::V(Int(1)), A::V(Int(2)));
+        a.Op4(OP_NONE4, A::V(Int(1)), A::V(Int(2)), A::V(Int(3)));
+        for (uint op = OP_COUNT; op <= 255; ++op)
+            a.Op4(op, A::V(Int(1)), A::V(Int(2)), A::V(Int(3)));
+        a.Raw(OP_LINE, 5, {});
+        a.Raw(OP_NOP, 0, {A::V(Int(0)), A::V(Int(0))}); // the length steps over its words
+        a.Imove(1, A::V(after));
+        a.Rts();
+    }));
+    EXPECT_EQ(after->value.GetInt(), 1);
+    EXPECT_TRUE(errors.reports.empty());
+
+    // A member reference whose holder is empty reports, even here.
+    Class* cls = AddClass(module, "Empty");
+    AddMember(module, cls, "n", "int");
+    Variable* holder = module->AddVariable("nobody", cls, 1, 0);
+    const int ref = module->AddMemberRef(&holder->value, cls->GetVariable(0u));
+    for (uint op : {uint(OP_NONE3), uint(OP_NONE4), 200u}) {
+        errors.reports.clear();
+        after->value.SetInt(0);
+        EXPECT_TRUE(Run([&](A& a) {
+            if (op == OP_NONE3)
+                a.Op3(op, A::V(Int(1)), A::Ref(ref));
+            else
+                a.Op4(op, A::V(Int(1)), A::V(Int(2)), A::Ref(ref));
+            a.Imove(1, A::V(after));
+            a.Rts();
+        }));
+        EXPECT_EQ(LastError(), "NULL pointer to instance") << op;
+        EXPECT_EQ(after->value.GetInt(), 0) << op;
+    }
+}
+
+TEST_F(Opcodes, MemberReferencesReachTheHeldInstance)
+{
+    Class* cls = AddClass(module, "Ship");
+    AddMember(module, cls, "speed", "int");
+    AddMember(module, cls, "heading", "vector");
+    Variable* holder = module->AddVariable("ship", cls, 1, 0);
+    Instance* first = module->New(cls, false, nullptr);
+    Instance* second = module->New(cls, false, nullptr);
+    const int speed = module->AddMemberRef(&holder->value, cls->GetVariable(0u));
+    const int heading = module->AddMemberRef(&holder->value, cls->GetVariable(1u));
+    int index = 0;
+    Function(
+        "Tune",
+        [&](A& a) {
+            a.Op4(OP_ADDI, A::Ref(speed), A::V(Int(5)), A::Ref(speed));
+            a.Op3(OP_MOVEV, A::V(Vec(1, 2, 3)), A::Ref(heading));
+            a.Rts();
+        },
+        {}, nullptr, &index);
+    holder->value.SetPtr(first);
+    EXPECT_TRUE(module->TCall(index, nullptr));
+    EXPECT_TRUE(module->TCall(index, nullptr));
+    holder->value.SetPtr(second);
+    EXPECT_TRUE(module->TCall(index, nullptr));
+    EXPECT_EQ(first->GetIVariable(0u)->GetInt(), 10);
+    EXPECT_EQ(second->GetIVariable(0u)->GetInt(), 5);
+    EXPECT_EQ(static_cast<float*>(second->GetIVariable(1u)->p)[2], 3.0f);
+    first->Delete();
+    second->Delete();
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+} // namespace
+} // namespace qlr_test
