@@ -177,7 +177,6 @@ TEST(EngineObject, FrameClockRules)
     EXPECT_EQ(engine->GetTimeSlice(), 0.0);
 }
 
-// The frame-rate counter is process-wide: checked in a fresh process.
 TEST(EngineObject, TimeScaleRefusesValuesThatAreNotFinite)
 {
     EnginePtr engine(new TestEngine());
@@ -194,6 +193,7 @@ TEST(EngineObject, TimeScaleRefusesValuesThatAreNotFinite)
     EXPECT_EQ(engine->SetTimeScale(1.0), 2.0);
 }
 
+// The frame-rate counter is process-wide: checked in a fresh process.
 TEST(EngineObjectDeathTest, FPSFirstComputedOnEleventhCall)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
