@@ -71,41 +71,27 @@ QLR_API bool _IntersectionLineAABB(const Vector2& start, const Vector2& end, con
 
 // Infinite line against both faces (Moeller-Trumbore); u runs along e1 =
 // p1 - p0, v along e2 = p2 - p0, and both are written only on a hit. Inline,
-// for loops over many triangles; the library exports both as well.
+// for loops over many triangles; the library exports both as well. The plain
+// steps are also the fastest form measured: tests on the numerators before
+// dividing (to skip a division for a line that misses) cost more in their
+// extra operations than the division they save.
 QLR_API inline bool IntersectionLineTriangleEdges(const Vector3& origin, const Vector3& dir, const Vector3& p0,
                                                   const Vector3& e1, const Vector3& e2, float* u, float* v)
 {
     Vector3 h = Vector3::Cross(dir, e2);
     float det = Vector3::Dot(e1, h);
-    float scaledDet = Fabs(det);
-    if (scaledDet < 0.001f)
+    if (det > -0.001f && det < 0.001f)
         return false;
-    // Decided on the numerators scaled to a positive determinant, without
-    // dividing: each bound keeps a margin of 2^-20 of the determinant (4 of
-    // them for the sum), well above the rounding of the quotients u = x / det
-    // and v = y / det, so a line clearly outside is turned away and one
-    // clearly inside is taken exactly as the tests on the quotients would
-    // decide; only a line within the margins takes those tests.
-    float sign = std::copysign(1.0f, det);
-    float margin = scaledDet * (1.0f / 1048576.0f);
     Vector3 s = origin - p0;
-    float x = Vector3::Dot(s, h);
-    float sx = x * sign;
-    if (sx < -margin || sx > scaledDet + margin)
+    float uu = Vector3::Dot(s, h) / det;
+    if (uu < 0.0f || uu > 1.0f)
         return false;
     Vector3 q = Vector3::Cross(s, e1);
-    float y = Vector3::Dot(dir, q);
-    float sy = y * sign;
-    if (sy < -margin || sx + sy > scaledDet + 4.0f * margin)
+    float vv = Vector3::Dot(dir, q) / det;
+    if (vv < 0.0f || uu + vv > 1.0f)
         return false;
-    bool inside = sx >= margin && sx <= scaledDet - margin && sy >= margin && sx + sy <= scaledDet - 4.0f * margin;
-    if (!inside) {
-        float uu = x / det, vv = y / det;
-        if (uu < 0.0f || uu > 1.0f || vv < 0.0f || uu + vv > 1.0f)
-            return false;
-    }
-    *u = x / det;
-    *v = y / det;
+    *u = uu;
+    *v = vv;
     return true;
 }
 QLR_API inline bool IntersectionLineTriangle(const Vector3& origin, const Vector3& dir, const Vector3& p0,
