@@ -300,7 +300,13 @@ void ShowEngineErrorBox(const char* text)
     plat::ShowCursor(false);
 }
 
-void ErrorF(const char* format, ...)
+namespace {
+
+// Formats an error text into a 32 KB block from the memory manager (or a
+// small local buffer when that is refused), writes the crash report and
+// hands the text to the engine. Without an engine, a fatal error shows the
+// error box and breaks into the debugger.
+void ReportErrorText(const char* prefix, bool fatal, const char* format, va_list args)
 {
     static constexpr size_t SIZE = 32768;
     char* text = static_cast<char*>(MemoryManager::Alloc(SIZE));
@@ -308,15 +314,12 @@ void ErrorF(const char* format, ...)
     size_t room = text ? SIZE : sizeof(local);
     if (!text)
         text = local;
-    int prefix = std::snprintf(text, room, "ERROR: ");
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text + prefix, room - prefix, format ? format : "", args);
-    va_end(args);
+    int used = std::snprintf(text, room, "%s", prefix);
+    std::vsnprintf(text + used, room - used, format ? format : "", args);
     WriteCrashReport(text);
     if (Engine* engine = GetEngine()) {
         engine->Error(0, text);
-    } else {
+    } else if (fatal) {
         ShowEngineErrorBox(text);
         plat::DebugBreak();
     }
@@ -324,23 +327,22 @@ void ErrorF(const char* format, ...)
         MemoryManager::Free(text);
 }
 
-void ErrorTextF(const char* format, ...)
+} // namespace
+
+void ErrorF(const char* format, ...)
 {
-    static constexpr size_t SIZE = 32768;
-    char* text = static_cast<char*>(MemoryManager::Alloc(SIZE));
-    char local[512];
-    size_t room = text ? SIZE : sizeof(local);
-    if (!text)
-        text = local;
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, room, format ? format : "", args);
+    ReportErrorText("ERROR: ", true, format, args);
     va_end(args);
-    WriteCrashReport(text);
-    if (Engine* engine = GetEngine())
-        engine->Error(0, text);
-    if (text != local)
-        MemoryManager::Free(text);
+}
+
+void ErrorTextF(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    ReportErrorText("", false, format, args);
+    va_end(args);
 }
 
 bool IsSecretParamKey(const char* key)
