@@ -1,13 +1,17 @@
-// Alloc/free pairs of 8 to 504 bytes: the small-block allocator against glibc
-// malloc, on 1 and on 8 threads. After the runs the ratio of the two is
-// printed for each thread count.
+// Alloc/free of 8 to 504 bytes: the small-block allocator against glibc
+// malloc, in two patterns.
+// - Pairs: each thread keeps 64 blocks of mixed sizes live and replaces one
+//   per step (the fast path: pages stay partly used), on 1 and 8 threads.
+// - Ring: for a few size classes, a ring of live blocks several pages long;
+//   each step frees the oldest block of a class and allocates a new one, so
+//   pages fill, empty and are released and created all the time.
+// After the runs our time / malloc's time is printed for each case.
 #include <benchmark/benchmark.h>
 
 #include "bench_common.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -34,54 +38,92 @@ const std::vector<uint>& Sizes()
     return sizes;
 }
 
-template <class Alloc, class Free> void Pairs(benchmark::State& state, Alloc alloc, Free release)
+struct SmallBlock {
+    static void* Alloc(uint n) { return g_pSmallBlockAllocator->Alloc(n); }
+    static void Free(void* p) { g_pSmallBlockAllocator->Free(p); }
+};
+struct Malloc {
+    static void* Alloc(uint n) { return std::malloc(n); }
+    static void Free(void* p) { std::free(p); }
+};
+
+template <class A> void BM_Pairs(benchmark::State& state)
 {
     const auto& sizes = Sizes();
     void* live[kLive];
     for (int i = 0; i < kLive; ++i)
-        live[i] = alloc(sizes[i]);
+        live[i] = A::Alloc(sizes[i]);
     size_t k = static_cast<size_t>(state.thread_index()) * 97;
     for (auto _ : state) {
         size_t slot = k % kLive;
-        release(live[slot]);
-        live[slot] = alloc(sizes[k % sizes.size()]);
+        A::Free(live[slot]);
+        live[slot] = A::Alloc(sizes[k % sizes.size()]);
         benchmark::DoNotOptimize(live[slot]);
         ++k;
     }
     for (int i = 0; i < kLive; ++i)
-        release(live[i]);
+        A::Free(live[i]);
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_SmallBlock(benchmark::State& state)
+// Classes of 16, 64 and 248 bytes (500, 312 and 268 blocks a page); each
+// ring holds about three pages of its class, so every few hundred steps the
+// oldest page of the class empties and a new one fills.
+constexpr uint kRingSizes[] = {16, 64, 248};
+constexpr uint kRingLength[] = {1500, 940, 800};
+
+template <class A> void BM_Ring(benchmark::State& state)
 {
-    Pairs(
-        state, [](uint n) { return g_pSmallBlockAllocator->Alloc(n); },
-        [](void* p) { g_pSmallBlockAllocator->Free(p); });
+    constexpr int classes = sizeof(kRingSizes) / sizeof(kRingSizes[0]);
+    std::vector<void*> rings[classes];
+    size_t head[classes] = {};
+    for (int c = 0; c < classes; ++c) {
+        rings[c].resize(kRingLength[c]);
+        for (void*& p : rings[c])
+            p = A::Alloc(kRingSizes[c]);
+    }
+    int c = 0;
+    for (auto _ : state) {
+        void*& slot = rings[c][head[c]];
+        A::Free(slot); // the oldest block of the class
+        slot = A::Alloc(kRingSizes[c]);
+        benchmark::DoNotOptimize(slot);
+        if (++head[c] == kRingLength[c])
+            head[c] = 0;
+        c = c == classes - 1 ? 0 : c + 1;
+    }
+    for (int k = 0; k < classes; ++k) {
+        for (void* p : rings[k])
+            A::Free(p);
+    }
+    state.SetItemsProcessed(state.iterations());
 }
 
-void BM_Malloc(benchmark::State& state)
-{
-    Pairs(
-        state, [](uint n) { return std::malloc(n); }, [](void* p) { std::free(p); });
-}
-
-BENCHMARK(BM_SmallBlock)->Threads(1)->Threads(8)->UseRealTime();
-BENCHMARK(BM_Malloc)->Threads(1)->Threads(8)->UseRealTime();
+// One thread is timed on its processor time, which a busy machine disturbs
+// less; eight threads on the wall clock. The one-thread cases run first,
+// while the process has no other thread: the C library then takes a mutex
+// (ours included) without an atomic instruction. Once a thread has run, every
+// lock and unlock is one, and our two locked calls per step cost more.
+BENCHMARK_TEMPLATE(BM_Pairs, SmallBlock)->Name("BM_Pairs/smallblock")->Threads(1);
+BENCHMARK_TEMPLATE(BM_Pairs, Malloc)->Name("BM_Pairs/malloc")->Threads(1);
+BENCHMARK_TEMPLATE(BM_Ring, SmallBlock)->Name("BM_Ring/smallblock");
+BENCHMARK_TEMPLATE(BM_Ring, Malloc)->Name("BM_Ring/malloc");
+BENCHMARK_TEMPLATE(BM_Pairs, SmallBlock)->Name("BM_Pairs/smallblock")->Threads(8)->UseRealTime();
+BENCHMARK_TEMPLATE(BM_Pairs, Malloc)->Name("BM_Pairs/malloc")->Threads(8)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter("items_per_second");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* threads : {"threads:1", "threads:8"}) {
-        double sba = reporter.rates["BM_SmallBlock/real_time/" + std::string(threads)];
-        double libc = reporter.rates["BM_Malloc/real_time/" + std::string(threads)];
-        if (sba > 0 && libc > 0)
-            std::printf("small-block / malloc throughput (%s): %.2f\n", threads, sba / libc);
-    }
+    RunBenchmarks(argc, argv, reporter);
+    RatioReporter::PrintRatioHeader();
+    reporter.PrintRatio("pairs, 1 thread, small-block / malloc", "BM_Pairs/smallblock/threads:1",
+                        "BM_Pairs/malloc/threads:1", 3.0);
+    reporter.PrintRatio("pairs, 8 threads, small-block / malloc (one lock, reported as measured)",
+                        "BM_Pairs/smallblock/real_time/threads:8", "BM_Pairs/malloc/real_time/threads:8");
+    reporter.PrintRatio("page fill/empty ring, 1 thread, small-block / malloc", "BM_Ring/smallblock",
+                        "BM_Ring/malloc", 3.0);
     benchmark::Shutdown();
     return 0;
 }

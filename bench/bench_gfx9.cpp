@@ -1,6 +1,6 @@
 // The box-filtered mip chain of a 2048 x 2048 A8R8G8B8 image: the gfx9
 // device's FilterTexture against stb_image_resize's box filter building the
-// same chain level by level. After the runs the throughput ratio is printed.
+// same chain level by level. After the runs our time / the peer's time is printed.
 #include <benchmark/benchmark.h>
 
 #include "bench_common.h"
@@ -81,13 +81,11 @@ BENCHMARK(BM_StbBoxChain)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter("bytes_per_second");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours = reporter.rates["BM_Gfx9BoxChain"], theirs = reporter.rates["BM_StbBoxChain"];
-    if (ours > 0 && theirs > 0)
-        std::printf("box mip chain 2048x2048 A8R8G8B8, gfx9 FilterTexture / stb_image_resize: %.2f\n",
-                    ours / theirs);
+    RunBenchmarks(argc, argv, reporter);
+    RatioReporter::PrintRatioHeader();
+    reporter.PrintRatio("box mip chain 2048x2048 A8R8G8B8, gfx9 FilterTexture / stb_image_resize", "BM_Gfx9BoxChain",
+                        "BM_StbBoxChain");
     benchmark::Shutdown();
     return 0;
 }

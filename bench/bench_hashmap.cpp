@@ -1,13 +1,15 @@
-// The engine hash map against std::unordered_map on 2,000 and 500,000 keys,
-// integer keys and case-insensitive string keys, insertion into an empty map
-// and lookup of every key. Both string maps use the same hash and equality, so
-// the ratio compares the containers. After the runs the engine / std ratio of
-// items per second is printed for each case.
+// The engine hash map against std::unordered_map on 2,000 and 500,000 keys:
+// random integer keys, integer keys on a stride (multiples of 4,096, as
+// addresses and ids often are) and case-insensitive string keys; insertion
+// into an empty map and lookup of every key. Both string maps use the same
+// hash and equality, so the ratio compares the containers. After the runs
+// the engine's time / std's time is printed for each case.
 #include <benchmark/benchmark.h>
 
 #include "bench_common.h"
 
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 #include <random>
 #include <string>
@@ -61,19 +63,52 @@ const std::vector<const char*>& TextKeys(size_t n)
     return keys;
 }
 
+// An integer key on a stride: the same type as a random one, told apart for
+// the key set only.
+enum StrideKey : uint {};
+
+// Multiples of 4,096 in ascending order.
+const std::vector<StrideKey>& StrideKeys(size_t n)
+{
+    static std::map<size_t, std::vector<StrideKey>> cache;
+    auto& keys = cache[n];
+    if (keys.empty()) {
+        for (size_t i = 0; i < n; ++i)
+            keys.push_back(static_cast<StrideKey>((i + 1) * 4096));
+    }
+    return keys;
+}
+
 template <class K> const std::vector<K>& Keys(size_t n)
 {
     if constexpr (std::is_same_v<K, uint>)
         return IntKeys(n);
+    else if constexpr (std::is_same_v<K, StrideKey>)
+        return StrideKeys(n);
     else
         return TextKeys(n);
 }
 
+template <class K> constexpr bool kIntegral = std::is_same_v<K, uint> || std::is_same_v<K, StrideKey>;
+
 template <class K> using EngineMap =
-    std::conditional_t<std::is_same_v<K, uint>, HashMap<uint, void*>, HashMap<const char*, void*, HashTraitsI>>;
-template <class K> using StdMap =
-    std::conditional_t<std::is_same_v<K, uint>, std::unordered_map<uint, void*>,
-                       std::unordered_map<const char*, void*, NoCaseHash, NoCaseEqual>>;
+    std::conditional_t<kIntegral<K>, HashMap<uint, void*>, HashMap<const char*, void*, HashTraitsI>>;
+template <class K> using StdMap = std::conditional_t<kIntegral<K>, std::unordered_map<uint, void*>,
+                                                     std::unordered_map<const char*, void*, NoCaseHash, NoCaseEqual>>;
+
+// The key as the maps take it.
+inline uint Key(StrideKey k)
+{
+    return static_cast<uint>(k);
+}
+inline uint Key(uint k)
+{
+    return k;
+}
+inline const char* Key(const char* k)
+{
+    return k;
+}
 
 template <class M, class K> void Put(M& map, const K& key, void* value)
 {
@@ -99,7 +134,7 @@ template <class M, class K> void BM_Insert(benchmark::State& state)
     for (auto _ : state) {
         M map;
         for (const K& k : keys)
-            Put(map, k, const_cast<void*>(static_cast<const void*>(&k)));
+            Put(map, Key(k), const_cast<void*>(static_cast<const void*>(&k)));
         benchmark::DoNotOptimize(map);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(keys.size()));
@@ -110,12 +145,12 @@ template <class M, class K> void BM_Find(benchmark::State& state)
     const auto& keys = Keys<K>(static_cast<size_t>(state.range(0)));
     M map;
     for (const K& k : keys)
-        Put(map, k, const_cast<void*>(static_cast<const void*>(&k)));
+        Put(map, Key(k), const_cast<void*>(static_cast<const void*>(&k)));
     // Looked up in another order than inserted, and as copies of the text
     // for string keys (so pointer equality never short-cuts the compare).
     std::vector<K> order(keys.begin(), keys.end());
     std::vector<std::string> copies;
-    if constexpr (!std::is_same_v<K, uint>) {
+    if constexpr (!kIntegral<K>) {
         copies.assign(keys.begin(), keys.end());
         for (size_t i = 0; i < copies.size(); ++i)
             order[i] = copies[i].c_str();
@@ -123,7 +158,7 @@ template <class M, class K> void BM_Find(benchmark::State& state)
     std::shuffle(order.begin(), order.end(), std::mt19937(5));
     for (auto _ : state) {
         for (const K& k : order)
-            benchmark::DoNotOptimize(Get(map, k));
+            benchmark::DoNotOptimize(Get(map, Key(k)));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(order.size()));
 }
@@ -136,6 +171,8 @@ using Text = const char*;
 
 QLR_CASES(BM_Insert, uint, "int")
 QLR_CASES(BM_Find, uint, "int")
+QLR_CASES(BM_Insert, StrideKey, "int_stride")
+QLR_CASES(BM_Find, StrideKey, "int_stride")
 QLR_CASES(BM_Insert, Text, "text_nocase")
 QLR_CASES(BM_Find, Text, "text_nocase")
 
@@ -143,18 +180,27 @@ QLR_CASES(BM_Find, Text, "text_nocase")
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    // Both maps give their blocks back at the end of every iteration. Keep
+    // the C library from returning the top of the heap to the system each
+    // time, and serve blocks up to its largest mapping threshold (32 MiB:
+    // the engine map's 1M-entry table) from the heap: either way the runs
+    // would time fresh pages faulted in rather than the maps, on whichever
+    // side frees or takes the large block. (Setting one threshold turns off
+    // the library's own adjustment of the other, so both are set.)
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     RatioReporter reporter("items_per_second");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* op : {"BM_Insert", "BM_Find"}) {
-        for (const char* keys : {"int", "text_nocase"}) {
+    RunBenchmarks(argc, argv, reporter);
+    RatioReporter::PrintRatioHeader();
+    for (const char* keys : {"int", "int_stride", "text_nocase"}) {
+        for (const char* op : {"BM_Insert", "BM_Find"}) {
             for (const char* n : {"2000", "500000"}) {
                 std::string base = std::string(op) + "/" + keys + "/";
-                double engine = reporter.rates[base + "engine/" + n];
-                double stl = reporter.rates[base + "std/" + n];
-                if (engine > 0 && stl > 0)
-                    std::printf("engine / std::unordered_map throughput, %s %s keys, %s keys: %.2f\n", op + 3, keys,
-                                n, engine / stl);
+                // Targets: integer keys insert and find, text keys insert at 2,000.
+                bool integral = std::string(keys) != "text_nocase";
+                double target = integral || (std::string(op) == "BM_Insert" && std::string(n) == "2000") ? 1.0 : 0;
+                reporter.PrintRatio(std::string(op + 3) + ", " + keys + " keys, " + n + ", engine / std::unordered_map",
+                                    base + "engine/" + n, base + "std/" + n, target);
             }
         }
     }

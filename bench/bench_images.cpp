@@ -1,7 +1,7 @@
 // Image decoding: a 1024 x 1024 TGA (raw and run-length) through the engine's
 // loader against stb_image, and a 1024 x 1024 compressed DDS with its whole
 // mip chain (LZO and zlib levels) against the bare decompressors on the same
-// blocks. After the runs the throughput ratio of each pair is printed.
+// blocks. After the runs our time / the peer's time of each pair is printed.
 #include <benchmark/benchmark.h>
 
 #include "bench_common.h"
@@ -176,20 +176,16 @@ BENCHMARK(BM_RawDecompress)->Arg(CDDS_LZO)->Arg(CDDS_ZLIB);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter("bytes_per_second");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* label, const std::string& ours, const std::string& theirs) {
-        double a = reporter.rates[ours];
-        double b = reporter.rates[theirs];
-        if (a > 0 && b > 0)
-            std::printf("%s: %.2f\n", label, a / b);
-    };
-    ratio("TGA raw 32-bit, loader / stb_image", "BM_LoaderTGA/0", "BM_StbTGA/0");
-    ratio("TGA run-length 24-bit, loader / stb_image", "BM_LoaderTGA/1", "BM_StbTGA/1");
+    RunBenchmarks(argc, argv, reporter);
+    RatioReporter::PrintRatioHeader();
+    reporter.PrintRatio("TGA raw 32-bit, loader / stb_image", "BM_LoaderTGA/0", "BM_StbTGA/0");
+    reporter.PrintRatio("TGA run-length 24-bit, loader / stb_image", "BM_LoaderTGA/1", "BM_StbTGA/1");
     std::string lzo = std::to_string(CDDS_LZO), zlib = std::to_string(CDDS_ZLIB);
-    ratio("compressed DDS LZO, loader / bare lzo1x", "BM_LoaderCompressedDDS/" + lzo, "BM_RawDecompress/" + lzo);
-    ratio("compressed DDS zlib, loader / bare zlib", "BM_LoaderCompressedDDS/" + zlib, "BM_RawDecompress/" + zlib);
+    reporter.PrintRatio("compressed DDS LZO, loader / bare lzo1x", "BM_LoaderCompressedDDS/" + lzo,
+                        "BM_RawDecompress/" + lzo);
+    reporter.PrintRatio("compressed DDS zlib, loader / bare zlib", "BM_LoaderCompressedDDS/" + zlib,
+                        "BM_RawDecompress/" + zlib);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,6 @@
 // Frustum culling of boxes and line-triangle tests: the engine's routines
-// against the same work written with GLM. After the runs the throughput
-// ratio of each pair is printed.
+// against the same work written with GLM. After the runs our time / GLM's
+// time of each pair is printed.
 #include <benchmark/benchmark.h>
 
 #include "bench_common.h"
@@ -119,15 +119,25 @@ void BM_FrustumBoxes_Glm(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 
+// Both tests run over the same lines and triangles (half of the lines aimed
+// at their triangle), and both callers use what a hit answers: the
+// barycentric coordinates, summed, so that neither side's work on a hit is
+// thrown away by the compiler.
 void BM_RayTriangle_Qlr(benchmark::State& state)
 {
     const Scene& s = GetScene();
     for (auto _ : state) {
         int hits = 0;
-        float u, v;
-        for (int i = 0; i < kCount; ++i)
-            hits += IntersectionLineTriangle(s.origin[i], s.dir[i], s.p0[i], s.p1[i], s.p2[i], &u, &v);
+        float sum = 0;
+        for (int i = 0; i < kCount; ++i) {
+            float u, v;
+            if (IntersectionLineTriangle(s.origin[i], s.dir[i], s.p0[i], s.p1[i], s.p2[i], &u, &v)) {
+                ++hits;
+                sum += u + v;
+            }
+        }
         benchmark::DoNotOptimize(hits);
+        benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kCount);
 }
@@ -137,11 +147,17 @@ void BM_RayTriangle_Glm(benchmark::State& state)
     const Scene& s = GetScene();
     for (auto _ : state) {
         int hits = 0;
-        glm::vec2 bary;
-        float dist;
-        for (int i = 0; i < kCount; ++i)
-            hits += glm::intersectRayTriangle(s.gOrigin[i], s.gDir[i], s.g0[i], s.g1[i], s.g2[i], bary, dist);
+        float sum = 0;
+        for (int i = 0; i < kCount; ++i) {
+            glm::vec2 bary;
+            float dist;
+            if (glm::intersectRayTriangle(s.gOrigin[i], s.gDir[i], s.g0[i], s.g1[i], s.g2[i], bary, dist)) {
+                ++hits;
+                sum += bary.x + bary.y;
+            }
+        }
         benchmark::DoNotOptimize(hits);
+        benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kCount);
 }
@@ -155,16 +171,11 @@ BENCHMARK(BM_RayTriangle_Glm);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter("items_per_second");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* pair : {"FrustumBoxes", "RayTriangle"}) {
-        double ours = reporter.rates["BM_" + std::string(pair) + "_Qlr"];
-        double glm = reporter.rates["BM_" + std::string(pair) + "_Glm"];
-        if (ours > 0 && glm > 0)
-            std::printf("%s: quellar / glm throughput %.2f (%.1f M/s against %.1f M/s)\n", pair, ours / glm,
-                        ours / 1e6, glm / 1e6);
-    }
+    RunBenchmarks(argc, argv, reporter);
+    RatioReporter::PrintRatioHeader();
+    reporter.PrintRatio("frustum against boxes, quellar / glm", "BM_FrustumBoxes_Qlr", "BM_FrustumBoxes_Glm");
+    reporter.PrintRatio("line-triangle, quellar / glm ray-triangle", "BM_RayTriangle_Qlr", "BM_RayTriangle_Glm", 1.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -182,37 +182,14 @@ BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    // Five repetitions, aggregates only, unless the command line says otherwise.
-    std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=5", aggregates = "--benchmark_report_aggregates_only=true";
-    bool hasRepetitions = false, hasAggregates = false;
-    for (int i = 1; i < argc; ++i) {
-        hasRepetitions |= std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
-        hasAggregates |= std::string(argv[i]).rfind("--benchmark_report_aggregates_only", 0) == 0;
-    }
-    if (!hasRepetitions)
-        args.push_back(repetitions.data());
-    if (!hasAggregates)
-        args.push_back(aggregates.data());
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
     RatioReporter reporter("bytes_per_second");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    // Our time / the peer's time: the peer's rate over ours, of the medians.
-    auto ratio = [&](const char* what, const std::string& ours, const std::string& peer) {
-        auto rate = [&](const std::string& name) {
-            auto median = reporter.rates.find(name + "_median");
-            return median != reporter.rates.end() ? median->second : reporter.rates[name];
-        };
-        double a = rate(ours), b = rate(peer);
-        if (a > 0 && b > 0)
-            std::printf("%s: ours / peer time %.2f\n", what, b / a);
-    };
-    std::printf("\nRatios (median of the repetitions, time per byte, lower is better):\n");
-    ratio("stored entry / read()", "BM_PakStored/real_time", "BM_PosixRead/real_time");
-    ratio("packed entry / streaming inflate, same read sizes", "BM_PakPacked/real_time", "BM_ZlibStream/real_time");
-    ratio("packed entry / whole-buffer uncompress", "BM_PakPacked/real_time", "BM_ZlibUncompress/real_time");
+    RunBenchmarks(argc, argv, reporter);
+    RatioReporter::PrintRatioHeader();
+    reporter.PrintRatio("stored entry / read()", "BM_PakStored/real_time", "BM_PosixRead/real_time");
+    reporter.PrintRatio("packed entry / streaming inflate, same read sizes", "BM_PakPacked/real_time",
+                        "BM_ZlibStream/real_time");
+    reporter.PrintRatio("packed entry / whole-buffer uncompress", "BM_PakPacked/real_time",
+                        "BM_ZlibUncompress/real_time");
     benchmark::Shutdown();
     return 0;
 }

@@ -2,7 +2,8 @@
 # Builds the libFuzzer programs (clang, build/fuzz), then the engine and every
 # test program with AddressSanitizer and UndefinedBehaviorSanitizer
 # (build/sanitize), and runs all tests; the fuzz programs run there as
-# bounded tests.
+# bounded tests. Then builds the libraries and the threaded tests with
+# ThreadSanitizer (build/tsan) and runs those (death tests left out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -21,3 +22,11 @@ cmake --build build/sanitize -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs" --timeout 300
+
+# ThreadSanitizer: known races that another change mends are listed in
+# scripts/tsan.supp; any other report fails the run (exit code 66).
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQLR_TSAN=ON \
+      -DQLR_BUILD_TESTS=ON -DQLR_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
+cmake --build build/tsan -j "$jobs" --target qlr_tsan_tests
+TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:second_deadlock_stack=1" \
+    build/tsan/bin/qlr_tsan_tests --gtest_filter='-*DeathTest*' --gtest_brief=1

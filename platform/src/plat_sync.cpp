@@ -64,13 +64,19 @@ namespace {
 
 thread_local KernelObject* t_currentThread = nullptr;
 
+// Every change that a waiter waits for is notified before the object's lock
+// is left: a woken waiter may close the last handle and delete the object as
+// soon as it has the lock (a thread that ends at once after being resumed, an
+// event deleted by the thread that waited for it), so nothing may touch the
+// object after the lock is released.
+
 void EndThread(KernelObject* self)
 {
     {
         std::lock_guard<std::mutex> lock(self->mutex);
         self->ended = true;
+        self->changed.notify_all();
     }
-    self->changed.notify_all();
     t_currentThread = nullptr;
     CloseHandle(self); // the thread's own reference
 }
@@ -114,8 +120,8 @@ bool ReleaseSemaphore(Handle semaphore, int32_t count, int32_t* previous)
         if (previous)
             *previous = semaphore->count;
         semaphore->count += count;
+        semaphore->changed.notify_all();
     }
-    semaphore->changed.notify_all();
     return true;
 }
 
@@ -134,8 +140,8 @@ bool SetEvent(Handle event)
     {
         std::lock_guard<std::mutex> lock(event->mutex);
         event->signalled = true;
+        event->changed.notify_all();
     }
-    event->changed.notify_all();
     return true;
 }
 
@@ -218,10 +224,8 @@ bool ResumeThread(Handle thread)
 {
     if (!thread || thread->kind != KernelObject::Kind::Thread)
         return false;
-    {
-        std::lock_guard<std::mutex> lock(thread->mutex);
-        thread->resumed = true;
-    }
+    std::lock_guard<std::mutex> lock(thread->mutex);
+    thread->resumed = true;
     thread->changed.notify_all();
     return true;
 }

@@ -22,6 +22,13 @@ template <class M, class K> int SlotOf(const M& map, const K& key)
     return -1;
 }
 
+// Integer keys that hash to their own value, so the probe sequence of the
+// probing rules (start h mod m, step (2h + 1) mod m) can be written down.
+struct IdentityTraits {
+    static uint Hash(uint key) { return key; }
+    static bool Equal(uint a, uint b) { return a == b; }
+};
+
 } // namespace
 
 TEST(HashMap, GrowsFrom8To16AtTheFifthKey)
@@ -42,7 +49,7 @@ TEST(HashMap, GrowsFrom8To16AtTheFifthKey)
 TEST(HashMap, ProbeOrderAndDeletedEntries)
 {
     // In 8 slots, keys 1, 9 and 17 all start at slot 1 with step 3.
-    HashMap<uint, int> map;
+    HashMap<uint, int, IdentityTraits> map;
     map.Insert(1, 10);
     map.Insert(9, 90);
     map.Insert(17, 170);
@@ -128,6 +135,30 @@ TEST(HashMap, AgreesWithAReferenceUnderChurn)
         }
     }
     EXPECT_EQ(walked, reference.size());
+}
+
+TEST(HashMap, IntegerKeysOnAStrideSpreadOverTheTable)
+{
+    // Multiples of 4,096 share their low 12 bits: hashed to themselves they
+    // would all start at slot 0 of any table up to 4,096 entries and probe
+    // with the same step. Mixed, the probe sequences stay short.
+    HashMap<uint, uint> map;
+    for (uint i = 1; i <= 2000; ++i)
+        ASSERT_TRUE(map.Insert(i * 4096, i));
+    uint firstSlotTaken = 0;
+    for (uint i = 0; i < map.GetCapacity(); ++i) {
+        const auto& e = map.GetEntry(i);
+        if (e.state == HASH_USED) {
+            uint h = HashTraits<uint>::Hash(e.key);
+            firstSlotTaken += (h & (map.GetCapacity() - 1)) == i;
+        }
+    }
+    EXPECT_GT(firstSlotTaken, 1000u) << "most keys sit at their start slot";
+    for (uint i = 1; i <= 2000; ++i)
+        EXPECT_EQ(map.Find(i * 4096), i);
+    EXPECT_EQ(map.Find(4096u * 2001), 0u);
+    // 64-bit keys that differ only in their high half hash apart too.
+    EXPECT_NE(HashTraits<uint64>::Hash(1ull << 32), HashTraits<uint64>::Hash(2ull << 32));
 }
 
 TEST(HashMap, CopyClearAndSelfAssignment)

@@ -118,6 +118,31 @@ TEST(CStr, CaseInsensitiveHashFoldsOnlyAtoZ)
     EXPECT_EQ(GetHashValueI("["), static_cast<uint>('['));
 }
 
+TEST(CStr, HashesAgreeWithTheOneCharacterFormulaOnEveryLength)
+{
+    // The hashes run several characters a step; the value must stay that of
+    // h = h * 37 + c, character by character, for every length and byte.
+    std::string text;
+    uint seed = 7;
+    for (int length = 0; length <= 70; ++length) {
+        for (int round = 0; round < 8; ++round) {
+            text.clear();
+            for (int i = 0; i < length; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                text += static_cast<char>(1 + (seed >> 16) % 255); // every byte but 0
+            }
+            uint plain = 0, folded = 0;
+            for (char c : text) {
+                plain = plain * 37u + static_cast<uint>(static_cast<int>(static_cast<signed char>(c)));
+                char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+                folded = folded * 37u + static_cast<uint>(static_cast<int>(static_cast<signed char>(lower)));
+            }
+            ASSERT_EQ(CStr(text.c_str()).GetHashValue(), plain) << "length " << length;
+            ASSERT_EQ(GetHashValueI(text.c_str()), folded) << "length " << length;
+        }
+    }
+}
+
 TEST(CStr, Conversions)
 {
     struct Row {

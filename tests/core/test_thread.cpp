@@ -116,6 +116,41 @@ TEST(Thread, ExitEndsTheThread)
     EXPECT_EQ(q.after.load(), 0);
 }
 
+TEST(Thread, ShortLivedThreadsStartAndEndWithoutRaces)
+{
+    // A thread whose Run returns at once can end, close its handle and have
+    // its object deleted by the starter while Start is still waking it; and
+    // a waiter may delete an event as soon as its wait returns. Run under
+    // the ThreadSanitizer build, any access after the end is a report.
+    struct Quick : CThread {
+        std::atomic<int>* runs;
+        void Run() override { runs->fetch_add(1); }
+    };
+    std::atomic<int> runs{0};
+    for (int i = 0; i < 200; ++i) {
+        auto* t = new Quick;
+        t->runs = &runs;
+        ASSERT_TRUE(t->Start(0, (i & 1) ? "Quick" : nullptr));
+        t->WaitForExit();
+        delete t; // waits for the running flag
+    }
+    EXPECT_EQ(runs.load(), 200);
+
+    struct Signaller : CThread {
+        CEvent* event = nullptr;
+        void Run() override { event->Set(); }
+    };
+    for (int i = 0; i < 200; ++i) {
+        auto* event = new CEvent(false, false);
+        Signaller s;
+        s.event = event;
+        ASSERT_TRUE(s.Start());
+        EXPECT_EQ(CThread::WaitForSingle(*event, plat::INFINITE), 0u);
+        delete event; // the setter may still be inside Set
+        s.WaitForExit();
+    }
+}
+
 TEST(Thread, MainThreadCheck)
 {
     SetMainThread();

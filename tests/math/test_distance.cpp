@@ -67,6 +67,57 @@ double RefSegTri(const D3& s0, const D3& s1, const D3& p0, const D3& p1, const D
     return Ternary([&](double r) { return RefPointTri(Lerp(s0, s1, r), p0, p1, p2); }, 0, 1);
 }
 
+// Closed form in double precision: the free minimum when it lies inside the
+// unit square, else the smallest of the four edge minima, each measured as
+// the distance between two actual points.
+double ExactSegSeg(const D3& a0, const D3& a1, const D3& b0, const D3& b1)
+{
+    D3 da = {a1.x - a0.x, a1.y - a0.y, a1.z - a0.z}, db = {b1.x - b0.x, b1.y - b0.y, b1.z - b0.z};
+    D3 r = {a0.x - b0.x, a0.y - b0.y, a0.z - b0.z};
+    auto dot = [](const D3& p, const D3& q) { return p.x * q.x + p.y * q.y + p.z * q.z; };
+    double best = std::min({RefPointSeg(a0, b0, b1), RefPointSeg(a1, b0, b1), RefPointSeg(b0, a0, a1),
+                            RefPointSeg(b1, a0, a1)});
+    double a = dot(da, da), b = dot(da, db), c = dot(db, db), d = dot(da, r), e = dot(db, r);
+    D3 n = {da.y * db.z - da.z * db.y, da.z * db.x - da.x * db.z, da.x * db.y - da.y * db.x};
+    double det = dot(n, n);
+    if (det > 0) {
+        double s = (b * e - c * d) / det, t = (a * e - b * d) / det;
+        if (s >= 0 && s <= 1 && t >= 0 && t <= 1)
+            best = std::min(best, Dsq(Lerp(a0, a1, s), Lerp(b0, b1, t)));
+    }
+    return best;
+}
+
+// Pairs of segments that are nearly parallel: the second direction is the
+// first turned by 10^-7 to 10^-2 radians (either way along), with lengths
+// and offsets over a few orders of magnitude.
+struct NearlyParallel {
+    std::mt19937 rng;
+    explicit NearlyParallel(unsigned seed) : rng(seed) {}
+    float Uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
+    Vector3 Direction()
+    {
+        Vector3 v;
+        do
+            v = Vector3(Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1));
+        while (v.LengthSquared() < 0.01f || v.LengthSquared() > 1.0f);
+        return v * (1.0f / v.Length());
+    }
+    void Next(Segment& a, Segment& b)
+    {
+        float scale = std::pow(10.0f, Uniform(-1, 2));
+        Vector3 dir = Direction();
+        Vector3 turn = Direction() * std::pow(10.0f, Uniform(-7, -2));
+        a.start = Vector3(Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1)) * scale;
+        a.end = a.start + dir * (scale * Uniform(0.1f, 2.0f));
+        Vector3 bdir = (dir + turn) * (scale * Uniform(0.1f, 2.0f) * (Uniform(0, 1) < 0.5f ? -1.0f : 1.0f));
+        // Offsets from none to the segments' own size, along and across.
+        b.start = a.start + Vector3(Uniform(-1, 1), Uniform(-1, 1), Uniform(-1, 1)) * (scale * Uniform(0, 1)) +
+                  dir * (scale * Uniform(-1, 2));
+        b.end = b.start + bdir;
+    }
+};
+
 } // namespace
 
 TEST(SegmentSegmentSqrDist, Cases)
@@ -107,6 +158,57 @@ TEST(SegmentSegmentSqrDist, AgreesWithMinimisedReference)
         EXPECT_NEAR(got, ref, 1e-4 * (1 + ref)) << k;
         EXPECT_GE(got, 0.0f);
     }
+}
+
+TEST(SegmentSegmentSqrDist, NearlyParallelPairsAgreeWithDoublePrecision)
+{
+    // The squared distance may be off by the rounding of squared coordinates
+    // (relative 1e-6 of the scene's squared size), never by more.
+    NearlyParallel pairs(2024);
+    int worse = 0;
+    double worst = 0;
+    for (int k = 0; k < 40000; ++k) {
+        Segment a, b;
+        pairs.Next(a, b);
+        double ref = ExactSegSeg(ToD(a.start), ToD(a.end), ToD(b.start), ToD(b.end));
+        double size = std::max({a.start.LengthSquared(), a.end.LengthSquared(), b.start.LengthSquared(),
+                                b.end.LengthSquared(), 1.0f});
+        double error = std::fabs(SegmentSegmentSqrDist(a, b) - ref) / size;
+        double errorOrigin = std::fabs(SegmentSegmentSqrDist(a, b.start, b.end - b.start) - ref) / size;
+        worst = std::max({worst, error, errorOrigin});
+        if (error > 1e-6 || errorOrigin > 1e-6) {
+            if (++worse <= 5)
+                ADD_FAILURE() << "pair " << k << ": got " << SegmentSegmentSqrDist(a, b) << ", exact " << ref;
+        }
+    }
+    EXPECT_EQ(worse, 0) << "worst error relative to the squared size: " << worst;
+}
+
+TEST(SegmentTriangleSqrDist, SegmentNearlyParallelToAnEdgeAgreesWithDoublePrecision)
+{
+    // The triangle has the second segment of each pair as an edge, its third
+    // point off to the side; the segment-triangle distance is then at most the
+    // segment-segment one, and at least the exact distance to the triangle.
+    NearlyParallel pairs(77);
+    int worse = 0;
+    for (int k = 0; k < 20000; ++k) {
+        Segment a, b;
+        pairs.Next(a, b);
+        Vector3 e = b.end - b.start;
+        Vector3 side = Vector3::Cross(e, Vector3(0.3f, -0.8f, 0.5f));
+        if (side.LengthSquared() < 1e-6f * e.LengthSquared())
+            side = Vector3::Cross(e, Vector3(1, 0, 0));
+        Vector3 apex = b.start + e * 0.5f + side * (1.0f / std::sqrt(side.LengthSquared())) * (0.5f * e.Length());
+        double edge = ExactSegSeg(ToD(a.start), ToD(a.end), ToD(b.start), ToD(b.end));
+        double size = std::max({a.start.LengthSquared(), a.end.LengthSquared(), b.start.LengthSquared(),
+                                b.end.LengthSquared(), apex.LengthSquared(), 1.0f});
+        float got = SegmentTriangleSqrDist(a, b.start, b.end, apex);
+        if (got > edge + 1e-6 * size) {
+            if (++worse <= 5)
+                ADD_FAILURE() << "pair " << k << ": got " << got << ", the shared edge alone is at " << edge;
+        }
+    }
+    EXPECT_EQ(worse, 0);
 }
 
 TEST(PointTriangleSqrDist, CasesAndReference)

@@ -41,6 +41,23 @@ TEST(Scalar, FloatToIntTruncatesAndFlagsOutOfRange)
         EXPECT_EQ(FloatToInt(c.in), c.out) << c.in;
 }
 
+TEST(Scalar, FloatToIntOfConstantsAgreesWithRunTimeValues)
+{
+    // Written out as constants, which the compiler may fold: the result must
+    // be the one a run-time value gets.
+    EXPECT_EQ(FloatToInt(std::numeric_limits<float>::quiet_NaN()), INT_MIN);
+    EXPECT_EQ(FloatToInt(std::numeric_limits<float>::infinity()), INT_MIN);
+    EXPECT_EQ(FloatToInt(-std::numeric_limits<float>::infinity()), INT_MIN);
+    EXPECT_EQ(FloatToInt(3e9f), INT_MIN);
+    EXPECT_EQ(FloatToInt(2147483648.0f), INT_MIN);
+    EXPECT_EQ(FloatToInt(-3e9f), INT_MIN);
+    EXPECT_EQ(FloatToInt(-2147483648.0f), INT_MIN);
+    EXPECT_EQ(FloatToInt(2147483520.0f), 2147483520);
+    EXPECT_EQ(FloatToInt(-7.9f), -7);
+    constexpr float kBig = 1e20f;
+    EXPECT_EQ(FloatToInt(kBig), INT_MIN);
+}
+
 TEST(Scalar, DoublePrecisionAndDegreeConversions)
 {
     // Rounded from the double result, not computed in float.

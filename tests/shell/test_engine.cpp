@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -174,6 +176,22 @@ TEST(EngineObject, FrameClockRules)
     engine->ClearTime();
     EXPECT_EQ(engine->GetTime(), 0.0);
     EXPECT_EQ(engine->GetTimeSlice(), 0.0);
+}
+
+TEST(EngineObject, TimeScaleRefusesValuesThatAreNotFinite)
+{
+    EnginePtr engine(new TestEngine());
+    const uint64 f = Timer::GetFrequency();
+    engine->UpdateTime(1000 * f); // the reference
+    double start = engine->GetTime();
+    EXPECT_EQ(engine->SetTimeScale(2.0), 1.0);
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                       -std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(engine->SetTimeScale(bad), 2.0) << bad << " is refused, the old scale stays";
+    engine->UpdateTime(1000 * f + f / 100); // 10 ms at scale 2
+    EXPECT_NEAR(engine->GetTimeSlice(), 20.0, 1e-6);
+    EXPECT_NEAR(engine->GetTime(), start + 20.0, 1e-6);
+    EXPECT_EQ(engine->SetTimeScale(1.0), 2.0);
 }
 
 // The frame-rate counter is process-wide: checked in a fresh process.
@@ -366,6 +384,19 @@ public:
 
 TEST(EngineObject, EngineKeysScreenshotAndVideo)
 {
+    // The keys switch and the recording state are process-wide: start from
+    // both off, and leave them as they were found.
+    struct KeepShellFlags {
+        bool keys = GetEngineKeysEnabled();
+        bool recording = IsRecordingVideo();
+        ~KeepShellFlags()
+        {
+            SetEngineKeysEnabled(keys);
+            SetRecordingVideo(recording);
+        }
+    } keep;
+    SetEngineKeysEnabled(false);
+    SetRecordingVideo(false);
     TempFolder folder;
     VideoEngine* raw = new VideoEngine();
     EnginePtr engine(raw);

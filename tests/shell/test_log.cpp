@@ -222,12 +222,15 @@ TEST(Errors, SecretParameterKeys)
         EXPECT_EQ(IsSecretParamKey(c.key), c.secret) << c.key;
 }
 
-TEST(Errors, CrashReportMasksSecretsAndSendsEvent)
+namespace {
+
+// Writes a crash report through an engine with secrets among its parameters
+// and answers how many crash-log events its handlers saw.
+int WriteCrashReportThroughAnEngine(const std::string& profile)
 {
-    TempFolder folder;
     std::unique_ptr<TestEngine, EngineDeleter> engine(
         new TestEngine("Test", "-user bob -password hunter2 -token abc -fast"));
-    engine->InsertModule(NewFileSystem(folder.Path()));
+    engine->InsertModule(NewFileSystem(profile));
     struct Catcher : EventHandler {
         int seen = 0;
         int HandleEvent(const Event& e) override
@@ -243,7 +246,22 @@ TEST(Errors, CrashReportMasksSecretsAndSendsEvent)
     WriteCrashReport("something broke");
     GetCrashLog().Close();
     engine->RemoveEventHandler(&catcher);
-    EXPECT_EQ(catcher.seen, 1);
+    return catcher.seen;
+}
+
+} // namespace
+
+// The crash log is one object for the process, and its name is resolved in
+// the profile only at its first opening: the report is written in a process
+// of its own (a fresh one, whatever ran before), which leaves this one's crash
+// log as it was.
+TEST(Errors, CrashReportMasksSecretsAndSendsEvent)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempFolder folder("QLR_TEST_CRASHREPORT_FOLDER");
+    EXPECT_EXIT(std::_Exit(WriteCrashReportThroughAnEngine(folder.Path()) == 1 ? 0 : 1), testing::ExitedWithCode(0),
+                "")
+        << "one crash-log event";
     std::string text = ReadWholeFile(folder.File("crash.log"));
     EXPECT_NE(text.find("\n\n------------------------------------\n"), std::string::npos);
     EXPECT_NE(text.find("something broke\n\nDornloft mode\nCLI params: fast  password *** token *** user bob \n"),
@@ -287,6 +305,46 @@ TEST(Errors, AssertionDialogTextAndAnswers)
     EXPECT_EQ(seen.text.rfind("..."), 3771u); // a long program path is shortened with "..." too
     EXPECT_LE(seen.text.size(), 3839u);
     plat::SetDialogHook(previous, nullptr);
+}
+
+TEST(Errors, ErrorTextStaysInItsBufferWhenTheMessageFillsIt)
+{
+    std::string shown;
+    auto hook = [](int, const char*, const char* text, void* user) {
+        *static_cast<std::string*>(user) = text;
+        return static_cast<int>(plat::MB_ANSWER_IGNORE);
+    };
+    plat::DialogHook previous = plat::SetDialogHook(hook, &shown);
+    // Messages (and file names) long enough that the text before the reason
+    // reaches or passes the point where the reason is cut.
+    for (size_t length : {3700u, 3771u, 3790u, 3839u, 4000u, 10000u}) {
+        std::string message(length, 'm');
+        _ShowError("c", message.c_str(), "why", "f.cpp", 1);
+        EXPECT_LE(shown.size(), 3839u) << length;
+        EXPECT_EQ(shown.rfind("mmm", 0), 0u);
+        _ShowError("c", "m", "why", message.c_str(), 1);
+        EXPECT_LE(shown.size(), 3839u) << length;
+    }
+    plat::SetDialogHook(previous, nullptr);
+}
+
+TEST(ErrorsDeathTest, ExceptionErrorTextStaysInItsBuffer)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::string shown;
+            plat::SetDialogHook(
+                [](int, const char*, const char* text, void*) {
+                    shown = text;
+                    return static_cast<int>(plat::MB_ANSWER_OK);
+                },
+                nullptr);
+            std::string message(4000, 'm');
+            _ShowError("Crash info", message.c_str(), "Access violation", nullptr, nullptr);
+            std::_Exit(shown.size() <= 3839 && shown.rfind("mmm", 0) == 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(ErrorsDeathTest, AssertionAbortEndsWithCode3)

@@ -64,6 +64,9 @@ class WinEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Create switches the engine keys on for the process: put the
+        // switch back as it was found.
+        m_bKeysEnabled = GetEngineKeysEnabled();
         plat::SetHeadless(true);
         plat::gfx9::SetAdapterTable({});
         ClearShellModuleLog();
@@ -91,6 +94,7 @@ protected:
         GetErrorLog().Close();
         chdir(m_SavedDir.c_str());
         SetRecordingVideo(false);
+        SetEngineKeysEnabled(m_bKeysEnabled);
     }
     void Make(const char* commandLine = "")
     {
@@ -128,6 +132,7 @@ protected:
     TempFolder m_Profile;
     TempFolder m_Work;
     std::string m_SavedDir;
+    bool m_bKeysEnabled = false;
     plat::ScriptedInputSource m_Source;
     WinEngine* m_pEngine = nullptr;
     MemoryBuffer m_ConsoleBuffer;

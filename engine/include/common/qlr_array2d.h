@@ -82,12 +82,14 @@ public:
         return true;
     }
 
+    // False on a static grid, and when the block for x by y items could not
+    // be had (the grid is then empty).
     bool SetSize(uint x, uint y)
     {
         if (m_bStatic)
             return false;
         Grow(x, y);
-        return true;
+        return m_pData || static_cast<uint64>(x) * y == 0;
     }
 
     void Release()
@@ -269,9 +271,16 @@ protected:
     {
         m_iSizeX = x;
         m_iSizeY = y;
-        uint n = x * y;
-        if (n == 0)
+        const uint64 items = static_cast<uint64>(x) * y;
+        if (items == 0)
             return;
+        // A count or a byte size past 32 bits would wrap to a small block
+        // that the indices run past: such a grid stays empty.
+        if (!MemoryManager::SizeFits(items * sizeof(T), "Array2D")) {
+            m_iSizeX = m_iSizeY = 0;
+            return;
+        }
+        const uint n = static_cast<uint>(items);
         m_pData = static_cast<T*>(MemoryManager::Alloc(n * static_cast<uint>(sizeof(T))));
         if (!m_pData) {
             m_iSizeX = m_iSizeY = 0; // a refused block leaves an empty grid

@@ -9,18 +9,22 @@
 
 namespace qlr {
 
-// Hash and equality of a key kind. Integer keys hash to their own value.
+// Hash and equality of a key kind. Integer keys are mixed by a 64-bit
+// multiply folded to 32 bits: the table takes the low bits of the hash, and
+// keys on a stride (multiples of 4,096, addresses, ids) would otherwise all
+// land on a few entries.
 template <class K, class = void> struct HashTraits;
 
 template <class K> struct HashTraits<K, std::enable_if_t<std::is_integral_v<K> || std::is_enum_v<K>>> {
     static uint Hash(K key)
     {
-        if constexpr (sizeof(K) > 4) {
-            auto v = static_cast<uint64>(key);
-            return static_cast<uint>(v ^ (v >> 32));
-        } else {
-            return static_cast<uint>(key);
-        }
+        uint64 v = static_cast<uint64>(key);
+        if constexpr (sizeof(K) > 4)
+            v = (v ^ (v >> 32)) & 0xFFFFFFFFu;
+        else
+            v &= 0xFFFFFFFFu;
+        uint64 p = v * 0x9E3779B97F4A7C15ull;
+        return static_cast<uint>(p >> 32) ^ static_cast<uint>(p);
     }
     static bool Equal(K a, K b) { return a == b; }
 };

@@ -57,6 +57,12 @@ public:
 
     static void* Alloc16(uint size);
     static void* Alloc16(uint size, const char* file, int line);
+
+    // Whether a request of `bytes` fits the 32-bit sizes of the allocation
+    // paths; when it does not, writes a line naming `what` to the debugger
+    // output. Callers that compute a size (items times item size, a count
+    // plus a header) check it here rather than let it wrap to a small block.
+    static bool SizeFits(uint64 bytes, const char* what);
     static void Free16(void* block);
 
     static void* PhysicalAlloc(uint size, uint, uint);

@@ -69,11 +69,36 @@ QLR_API bool _IntersectionLineAABB(const Vector3& start, const Vector3& end, con
 QLR_API bool _IntersectionLineAABB(const Vector2& start, const Vector2& end, const Vector2& bmin,
                                    const Vector2& bmax, uint outcode);
 
-// Infinite line against both faces; u runs along p1 - p0, v along p2 - p0.
-QLR_API bool IntersectionLineTriangle(const Vector3& origin, const Vector3& dir, const Vector3& p0,
-                                      const Vector3& p1, const Vector3& p2, float* u, float* v);
-QLR_API bool IntersectionLineTriangleEdges(const Vector3& origin, const Vector3& dir, const Vector3& p0,
-                                           const Vector3& e1, const Vector3& e2, float* u, float* v);
+// Infinite line against both faces (Moeller-Trumbore); u runs along e1 =
+// p1 - p0, v along e2 = p2 - p0, and both are written only on a hit. Inline,
+// for loops over many triangles; the library exports both as well. The plain
+// steps are also the fastest form measured: tests on the numerators before
+// dividing (to skip a division for a line that misses) cost more in their
+// extra operations than the division they save.
+QLR_API inline bool IntersectionLineTriangleEdges(const Vector3& origin, const Vector3& dir, const Vector3& p0,
+                                                  const Vector3& e1, const Vector3& e2, float* u, float* v)
+{
+    Vector3 h = Vector3::Cross(dir, e2);
+    float det = Vector3::Dot(e1, h);
+    if (det > -0.001f && det < 0.001f)
+        return false;
+    Vector3 s = origin - p0;
+    float uu = Vector3::Dot(s, h) / det;
+    if (uu < 0.0f || uu > 1.0f)
+        return false;
+    Vector3 q = Vector3::Cross(s, e1);
+    float vv = Vector3::Dot(dir, q) / det;
+    if (vv < 0.0f || uu + vv > 1.0f)
+        return false;
+    *u = uu;
+    *v = vv;
+    return true;
+}
+QLR_API inline bool IntersectionLineTriangle(const Vector3& origin, const Vector3& dir, const Vector3& p0,
+                                             const Vector3& p1, const Vector3& p2, float* u, float* v)
+{
+    return IntersectionLineTriangleEdges(origin, dir, p0, p1 - p0, p2 - p0, u, v);
+}
 
 QLR_API bool IntersectionSphereRay(const Vector3& origin, const Vector3& dir, const Vector3& centre, float radius,
                                    float* t);

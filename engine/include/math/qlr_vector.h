@@ -80,11 +80,15 @@ inline float RcpEstimate(float x)
 {
     return _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(x)));
 }
-// The processor's truncating conversion: NaN and out-of-range values give
-// INT_MIN instead of the undefined behaviour of a C++ cast.
+// Truncation toward zero; NaN and values outside the int range give INT_MIN,
+// as the processor's truncating conversion does. Checked before the cast:
+// the compiler folds a conversion of a constant as a plain cast (giving 0 or
+// INT_MAX), so the instruction alone does not decide every build.
 inline int FloatToInt(float x)
 {
-    return _mm_cvtt_ss2si(_mm_set_ss(x));
+    if (x >= -2147483648.0f && x < 2147483648.0f)
+        return static_cast<int>(x);
+    return -2147483647 - 1;
 }
 
 // ---------------------------------------------------------------------------

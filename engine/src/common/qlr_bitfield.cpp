@@ -54,7 +54,8 @@ uint DynBitField::BitsFor(uint maxValue)
 
 uint DynBitField::GetMemorySize(uint maxValue, uint count)
 {
-    return count * BitsFor(maxValue) / 32 * 4 + 4;
+    uint64 bytes = static_cast<uint64>(count) * BitsFor(maxValue) / 32 * 4 + 4;
+    return MemoryManager::SizeFits(bytes, "DynBitField") ? static_cast<uint>(bytes) : 0;
 }
 
 DynBitField::DynBitField(uint maxValue, uint count, bool clear)
@@ -93,8 +94,14 @@ bool DynBitField::Init(uint maxValue, uint count, bool clear)
     m_iItemBitSize = BitsFor(maxValue);
     m_iMaxAvailableNumber = MaskFor(m_iItemBitSize);
     // Always one word beyond the exact floor, so a straddling last item and
-    // the word after it are inside the block.
-    uint words = count * m_iItemBitSize / 32 + 1;
+    // the word after it are inside the block. A block past 32 bits of size
+    // is refused: its word count would wrap to a few words.
+    const uint64 exactWords = static_cast<uint64>(count) * m_iItemBitSize / 32 + 1;
+    if (!MemoryManager::SizeFits(exactWords * 4, "DynBitField")) {
+        Release();
+        return false;
+    }
+    const uint words = static_cast<uint>(exactWords);
     if (!ResizeWords(m_pData, m_iSize, words)) {
         m_iCount = 0;
         return false;

@@ -180,8 +180,19 @@ uint MemoryManager::GetSize(const void* block)
     return size;
 }
 
+bool MemoryManager::SizeFits(uint64 bytes, const char* what)
+{
+    if (bytes <= 0xFFFFFFFFull)
+        return true;
+    DebugLine("%s: request of %llu bytes refused (past 4 GiB)\n", what, static_cast<unsigned long long>(bytes));
+    return false;
+}
+
 void* MemoryManager::Alloc16(uint size)
 {
+    // The 16 bytes of alignment room must not wrap the size.
+    if (!SizeFits(static_cast<uint64>(size) + 16, "MemoryManager::Alloc16"))
+        return nullptr;
     auto* raw = static_cast<uchar*>(Alloc(size + 16));
     if (!raw)
         return nullptr;

@@ -31,7 +31,14 @@ struct ISmallBlockAllocator::Page {
 
 namespace {
 constinit ISmallBlockAllocator g_Allocator;
+
+// A counter that only the lock holder changes: a load and a store, no locked
+// read-modify-write.
+template <class T> inline void AddRelaxed(std::atomic<T>& counter, T delta)
+{
+    counter.store(counter.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
 }
+} // namespace
 
 SmallBlockAllocator* const g_pSmallBlockAllocator = &g_Allocator;
 
@@ -86,7 +93,7 @@ ISmallBlockAllocator::Page* ISmallBlockAllocator::CreatePage(SizeClass* sc)
         MemoryManager::Free16(page);
         return nullptr;
     }
-    m_PageBytes.fetch_add(static_cast<int>(sc->pageSize), std::memory_order_relaxed);
+    AddRelaxed(m_PageBytes, static_cast<int>(sc->pageSize));
     page->sizeClass = sc;
     page->inUse = 0;
     uchar* block = page->Blocks();
@@ -140,16 +147,22 @@ void ISmallBlockAllocator::RemovePageIndex(Page* page)
 
 int ISmallBlockAllocator::FindPage(const void* p) const
 {
-    // The last page whose address is not above p.
-    int lo = 0, hi = static_cast<int>(m_PageCount.load(std::memory_order_relaxed));
-    while (lo < hi) {
-        int mid = (lo + hi) / 2;
-        if (reinterpret_cast<const void*>(m_PageIndex[mid]) <= p)
-            lo = mid + 1;
-        else
-            hi = mid;
+    // The last page whose address is not above p, or -1. Without jumps that
+    // depend on the addresses: the window halves with a conditional add
+    // until 16 pages are left, which are counted with independent compares
+    // (the index is sorted, so the pages not above p come first).
+    uint count = m_PageCount.load(std::memory_order_relaxed);
+    Page* const* base = m_PageIndex;
+    const auto key = reinterpret_cast<uintptr_t>(p);
+    while (count > 16) {
+        uint half = count / 2;
+        base += reinterpret_cast<uintptr_t>(base[half]) <= key ? half : 0;
+        count -= half;
     }
-    return lo - 1;
+    uint below = 0;
+    for (uint i = 0; i < count; ++i)
+        below += reinterpret_cast<uintptr_t>(base[i]) <= key;
+    return static_cast<int>(base - m_PageIndex) + static_cast<int>(below) - 1;
 }
 
 void ISmallBlockAllocator::FreePageMemory(Page* page)
@@ -157,7 +170,7 @@ void ISmallBlockAllocator::FreePageMemory(Page* page)
     uint pageSize = page->sizeClass->pageSize;
     RemovePageIndex(page);
     MemoryManager::Free16(page);
-    m_PageBytes.fetch_sub(static_cast<int>(pageSize), std::memory_order_relaxed);
+    AddRelaxed(m_PageBytes, -static_cast<int>(pageSize));
 }
 
 void ISmallBlockAllocator::PickCurrentPage(SizeClass* sc)
@@ -206,8 +219,8 @@ bool ISmallBlockAllocator::UnRegister(uint size)
         return false;
     for (Page* page = sc->first; page;) {
         Page* next = page->next;
-        m_BlocksInUse.fetch_sub(static_cast<int>(page->inUse), std::memory_order_relaxed);
-        m_BytesInUse.fetch_sub(static_cast<int>(page->inUse * sc->classSize), std::memory_order_relaxed);
+        AddRelaxed(m_BlocksInUse, -static_cast<int>(page->inUse));
+        AddRelaxed(m_BytesInUse, -static_cast<int>(page->inUse * sc->classSize));
         FreePageMemory(page);
         page = next;
     }
@@ -218,12 +231,16 @@ bool ISmallBlockAllocator::UnRegister(uint size)
 
 void* ISmallBlockAllocator::Alloc(uint size, const char*, int)
 {
-    uint classSize = FixSize(size == 0 ? 1 : size);
-    uint index = classSize / QUANTIZE;
-    if (index >= MAX_BLOCKS) {
+    // Sizes above the largest class are refused before rounding: near the
+    // top of the 32-bit range the rounding would wrap to a tiny class.
+    if (size > MAX_SIZE - QUANTIZE) {
         plat::OutputDebugString("SmallBlockAllocator: request above 504 bytes refused\n");
         return nullptr;
     }
+    // The class index without a jump: a request of 0 bytes takes class 1.
+    uint index = (size + QUANTIZE - 1) / QUANTIZE;
+    index += index == 0;
+    const uint classSize = index * QUANTIZE;
     ScopedLock lock(&m_Lock);
     SizeClass* sc = m_Classes[index];
     if (!sc && !(sc = CreateClass(classSize)))
@@ -237,8 +254,10 @@ void* ISmallBlockAllocator::Alloc(uint size, const char*, int)
     void* block = page->freeHead;
     page->freeHead = *static_cast<void**>(block);
     ++page->inUse;
-    m_BytesInUse.fetch_add(static_cast<int>(classSize), std::memory_order_relaxed);
-    m_BlocksInUse.fetch_add(1, std::memory_order_relaxed);
+    // The counters change only under the lock: plain stores (atomic only so
+    // that GetStats may read them without it).
+    AddRelaxed(m_BytesInUse, static_cast<int>(classSize));
+    AddRelaxed(m_BlocksInUse, 1);
 
     if (!page->freeHead) {
         PickCurrentPage(sc); // a null page here is retried by the next Alloc
@@ -254,8 +273,8 @@ bool ISmallBlockAllocator::Free(void* p)
         return false;
     Page* page = m_PageIndex[i];
     SizeClass* sc = page->sizeClass;
-    m_BytesInUse.fetch_sub(static_cast<int>(sc->classSize), std::memory_order_relaxed);
-    m_BlocksInUse.fetch_sub(1, std::memory_order_relaxed);
+    AddRelaxed(m_BytesInUse, -static_cast<int>(sc->classSize));
+    AddRelaxed(m_BlocksInUse, -1);
     *static_cast<void**>(p) = page->freeHead;
     page->freeHead = p;
     --page->inUse;
@@ -284,7 +303,7 @@ void ISmallBlockAllocator::FreeAll()
             continue;
         for (Page* page = sc->first; page;) {
             Page* next = page->next;
-            m_PageBytes.fetch_sub(static_cast<int>(sc->pageSize), std::memory_order_relaxed);
+            AddRelaxed(m_PageBytes, -static_cast<int>(sc->pageSize));
             MemoryManager::Free16(page);
             page = next;
         }

@@ -183,14 +183,38 @@ bool CStr::operator>(const CStr& other) const
     return qlr::strcmp(m_str, other.m_str) > 0;
 }
 
+namespace {
+
+// The string hash h = h * 37 + c over signed bytes, four bytes a step:
+// h * 37^4 + c0 * 37^3 + c1 * 37^2 + c2 * 37 + c3 is the same value modulo
+// 2^32 with a quarter of the multiply chain. Fold maps each byte first.
+template <class Fold> inline uint HashBytes(const char* text, Fold fold)
+{
+    constexpr uint k1 = 37u, k2 = k1 * k1, k3 = k2 * k1, k4 = k2 * k2;
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    size_t n = std::strlen(text);
+    auto c = [&](size_t i) { return static_cast<uint>(static_cast<int>(static_cast<signed char>(fold(s[i])))); };
+    uint h = 0;
+    for (; n >= 4; n -= 4, s += 4)
+        h = h * k4 + c(0) * k3 + c(1) * k2 + c(2) * k1 + c(3);
+    for (; n; --n, ++s)
+        h = h * k1 + c(0);
+    return h;
+}
+
+// 'A'..'Z' to lower case, every other byte unchanged, without a jump.
+inline unsigned char FoldAsciiByte(unsigned char c)
+{
+    return static_cast<unsigned char>(c | (static_cast<unsigned>(static_cast<unsigned>(c - 'A') < 26u) << 5));
+}
+
+} // namespace
+
 uint CStr::GetHashValue() const
 {
     if (!m_str)
         return 0;
-    uint h = 0;
-    for (const char* p = m_str; *p; ++p)
-        h = h * 37u + static_cast<uint>(static_cast<int>(static_cast<signed char>(*p)));
-    return h;
+    return HashBytes(m_str, [](unsigned char c) { return c; });
 }
 
 int CStr::ToInt(int def) const
@@ -248,10 +272,7 @@ uint GetHashValueI(CStr text)
     const char* p = text.cstr();
     if (!p)
         return 0;
-    uint h = 0;
-    for (; *p; ++p)
-        h = h * 37u + static_cast<uint>(static_cast<signed char>(FoldAscii(*p)));
-    return h;
+    return HashBytes(p, [](unsigned char c) { return FoldAsciiByte(c); });
 }
 
 // ---------------------------------------------------------------------------

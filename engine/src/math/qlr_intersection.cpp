@@ -200,43 +200,11 @@ bool _IntersectionLineAABB(const Vector2& start, const Vector2& end, const Vecto
     return LineBoxFaces<Vector2, 2>(start, end, bmin, bmax, outcode, nullptr);
 }
 
-namespace {
-
-// Shared body of both line-triangle forms, kept local so neither pays for a
-// call through the library's symbol table.
-inline bool LineTriangle(const Vector3& origin, const Vector3& dir, const Vector3& p0, const Vector3& e1,
-                         const Vector3& e2, float* u, float* v)
-{
-    Vector3 h = Vector3::Cross(dir, e2);
-    float det = Vector3::Dot(e1, h);
-    if (det > -0.001f && det < 0.001f)
-        return false;
-    Vector3 s = origin - p0;
-    float uu = Vector3::Dot(s, h) / det;
-    if (uu < 0.0f || uu > 1.0f)
-        return false;
-    Vector3 q = Vector3::Cross(s, e1);
-    float vv = Vector3::Dot(dir, q) / det;
-    if (vv < 0.0f || uu + vv > 1.0f)
-        return false;
-    *u = uu;
-    *v = vv;
-    return true;
-}
-
-} // namespace
-
-bool IntersectionLineTriangleEdges(const Vector3& origin, const Vector3& dir, const Vector3& p0, const Vector3& e1,
-                                   const Vector3& e2, float* u, float* v)
-{
-    return LineTriangle(origin, dir, p0, e1, e2, u, v);
-}
-
-bool IntersectionLineTriangle(const Vector3& origin, const Vector3& dir, const Vector3& p0, const Vector3& p1,
-                              const Vector3& p2, float* u, float* v)
-{
-    return LineTriangle(origin, dir, p0, p1 - p0, p2 - p0, u, v);
-}
+// The line-triangle tests are inline in the header, for the loops that run
+// them over many triangles; these copies keep them exported from the library.
+[[gnu::used]] static bool (*const kLineTriangleForms[])(const Vector3&, const Vector3&, const Vector3&,
+                                                     const Vector3&, const Vector3&, float*, float*) = {
+    &IntersectionLineTriangle, &IntersectionLineTriangleEdges};
 
 bool IntersectionSphereRay(const Vector3& origin, const Vector3& dir, const Vector3& centre, float radius, float* t)
 {

@@ -116,7 +116,11 @@ void ComposeErrorText(char* text, const char* message, const char* reason, const
     size_t reasonLength = std::strlen(reason);
     if (used + reasonLength + 2 >= 3775) {
         // Cut the reason so that the text has 3771 characters, then "...".
-        size_t keep = used < 3771 ? 3771 - used : 0;
+        // When the text before the reason is already longer (a long message
+        // or file name), it is cut there instead: the "..." and the
+        // terminator always stay inside the buffer.
+        used = std::min<size_t>(used, 3771);
+        size_t keep = 3771 - used;
         std::memcpy(text + used, reason, keep);
         used += keep;
         std::memcpy(text + used, "...", 3);

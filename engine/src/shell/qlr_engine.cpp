@@ -1,5 +1,7 @@
 #include "shell/qlr_engine.h"
 
+#include <cmath>
+
 #include <cstdio>
 #include <cstring>
 
@@ -378,6 +380,9 @@ void Engine::ClearTime()
 double Engine::SetTimeScale(double scale)
 {
     double previous = m_dTimeScale;
+    // NaN would pass both clamps and make every later time slice NaN.
+    if (!std::isfinite(scale))
+        return previous;
     if (scale < 0.01)
         scale = 0.01;
     if (scale > 10.0)
