@@ -95,7 +95,11 @@ Variable* CCompiler::ParseFunctionCall(Variable* holder, Class* cls, bool thread
     const int reference = EncodeCallRef(function, index, holder);
     if (reference < 0)
         return nullptr;
-    EmitCall(CallOpcode(function, holder != nullptr, thread), reference, flags, function, arguments);
+    const uint opcode = CallOpcode(function, holder != nullptr, thread);
+    // A prototype without holder needs no frame of its own.
+    if (opcode == OP_ICALL && !holder && m_iOptimization > 0)
+        flags |= CALL_DIRECT;
+    EmitCall(opcode, reference, flags, function, arguments);
     Variable* value = result ? result : m_pContext->GetVoid();
     if (pushed) {
         value = GetRegister(result->GetType());
@@ -116,7 +120,7 @@ void CCompiler::EmitCall(uint opcode, int reference, uint flags, Funct* function
     if (opcode == OP_CALL)
         imm |= flags & (CALL_COPY | CALL_RESOLVE);
     else if (opcode == OP_ICALL)
-        imm |= flags & CALL_RESOLVE;
+        imm |= flags & (CALL_DIRECT | CALL_RESOLVE);
     const uint mask = masked ? SaveMask() : 0;
     Stat* stat = AddStat(opcode, (first + count) * CODE_WORD);
     if (!stat)
