@@ -129,8 +129,12 @@ bool CCompiler::ParseConditions(int mode)
             right = ZeroOf(left->kind);
         } else {
             const TToken* token = Token();
-            const char* sign = token ? token->text : "";
-            if (!token || token->type != TT_SYMBOL || !IsCompareSign(sign)) {
+            if (!token) {
+                Error("%s", CParser::UnexpEolError);
+                return false;
+            }
+            const char* sign = token->text;
+            if (token->type != TT_SYMBOL || !IsCompareSign(sign)) {
                 Error(CompareError, sign);
                 return false;
             }
