@@ -136,3 +136,27 @@ TEST_F(CodeRun, FloatResults)
 }
 
 } // namespace
+
+namespace {
+
+// The interpreter's instruction budget (a hook for tests and fuzzing) ends
+// a loop that never would.
+TEST_F(CodeRun, AnInstructionBudgetEndsARunawayLoop)
+{
+    ASSERT_TRUE(Build("int i;\nvoid main()\n{\n    for (;;)\n        i++;\n}\n"));
+    context->SetInstructionBudget(1000);
+    Run();
+    EXPECT_EQ(LastError(), "Instruction budget exhausted");
+    EXPECT_EQ(context->GetInstructionsLeft(), 0u);
+    // An increment and the jump back per pass.
+    EXPECT_EQ(IntOf("i"), 500);
+    context->ClearInstructionBudget();
+    errors.reports.clear();
+    Global("i")->value.SetInt(0);
+    ASSERT_TRUE(Build("int i;\nvoid main() { i = 2; }\n"));
+    Run();
+    EXPECT_TRUE(errors.reports.empty());
+    EXPECT_EQ(IntOf("i"), 2);
+}
+
+} // namespace
