@@ -75,6 +75,40 @@ const ConversionRow kConversions[] = {
     {VT_STRING, VT_INT, false, false, OP_MOVE, false, RULE_NULL_ARRAY},
 };
 
+constexpr uint kNumConversions = sizeof kConversions / sizeof kConversions[0];
+constexpr uint kKinds = VT_HANDLE_LAST + 1;
+
+// The first row a search for the kinds and subscript marks can match; rows
+// before it cannot.
+uint FirstConversion(uint destination, uint source, bool destinationSub, bool sourceSub)
+{
+    struct Table {
+        unsigned char first[kKinds][kKinds][2][2];
+        Table()
+        {
+            for (uint d = 0; d < kKinds; ++d)
+                for (uint s = 0; s < kKinds; ++s)
+                    for (uint ds = 0; ds < 2; ++ds)
+                        for (uint ss = 0; ss < 2; ++ss) {
+                            uint i = 0;
+                            while (i < kNumConversions) {
+                                const ConversionRow& r = kConversions[i];
+                                if ((r.destination == ANY || r.destination == d) &&
+                                    (r.source == ANY || r.source == s) && r.destinationSub == (ds != 0) &&
+                                    r.sourceSub == (ss != 0))
+                                    break;
+                                ++i;
+                            }
+                            first[d][s][ds][ss] = static_cast<unsigned char>(i);
+                        }
+        }
+    };
+    static const Table table;
+    if (destination >= kKinds || source >= kKinds)
+        return 0;
+    return table.first[destination][source][destinationSub][sourceSub];
+}
+
 // The operator table: sign, kind (ANY for every kind) and instruction. The
 // signs are the parser's token constants, read when the table is searched.
 struct SignRow {
@@ -218,8 +252,10 @@ const CCompiler::RefVar* CCompiler::GetRefVar(const Variable* variable) const
 
 bool CCompiler::RegisterSlot(const Variable* variable, int& kind, int& index) const
 {
+    if (variable < m_pRegistersLow || variable >= m_pRegistersHigh)
+        return false;
     for (int k = 0; k < ScriptContext::REG_KINDS; ++k) {
-        const Variable* first = m_pContext->GetRegister(static_cast<ScriptContext::RegisterKind>(k), 0);
+        const Variable* first = m_pRegisterBase[k];
         if (variable >= first && variable < first + ScriptContext::NUM_REGISTERS) {
             kind = k;
             index = static_cast<int>(variable - first);
@@ -352,7 +388,9 @@ Variable* CCompiler::DoConversion(Variable* destination, Variable* destinationSu
         return nullptr;
     }
     const ConversionRow* row = nullptr;
-    for (const ConversionRow& r : kConversions) {
+    const uint first = FirstConversion(dk, sk, destinationSub != nullptr, sourceSub != nullptr);
+    for (uint i = first; i < kNumConversions; ++i) {
+        const ConversionRow& r = kConversions[i];
         if ((r.destination != ANY && r.destination != dk) || (r.source != ANY && r.source != sk) ||
             r.destinationSub != (destinationSub != nullptr) || r.sourceSub != (sourceSub != nullptr))
             continue;
@@ -461,6 +499,11 @@ Variable* CCompiler::ReadAs(VarType* type, Variable* source, bool explicitConver
 {
     if (!source || !type)
         return nullptr;
+    // A value of the kind itself reads as it is (classes need their
+    // relation checked).
+    const uint kind = type->GetVType();
+    if (source->kind == kind && kind != VT_CLASS && kind != VT_CLASSREF && !Failed())
+        return source;
     Variable model = Template(type);
     Variable* result = DoConversion(&model, nullptr, source, nullptr, false, explicitConversion);
     if (!result && !Failed())
@@ -613,7 +656,21 @@ Variable* CCompiler::LiteralConstant(VarType* expected, const TToken* token)
     // null constant.
     if (kind == VT_CLASS || kind == VT_CLASSREF || kind == VT_FUNC)
         type = m_pContext->GetIntType();
-    return m_pModule->AddConstant(type, token, true);
+    // A number met again is the constant made the first time.
+    Literal* entry = nullptr;
+    const size_t length = std::strlen(token->text);
+    if ((token->type == TT_NUMBER || token->type == TT_HEXADECIMAL) && length < sizeof entry->text) {
+        entry = &m_Literals[CStr(token->text).GetHashValue() % NUM_LITERALS];
+        if (entry->type == type && entry->constant && std::strcmp(entry->text, token->text) == 0)
+            return entry->constant;
+    }
+    Variable* constant = m_pModule->AddConstant(type, token, true);
+    if (entry && constant) {
+        entry->type = type;
+        entry->constant = constant;
+        std::memcpy(entry->text, token->text, length + 1);
+    }
+    return constant;
 }
 
 Variable* CCompiler::FunctionReference(Variable* holder, uint index)
@@ -726,14 +783,14 @@ Variable* CCompiler::ParseVariable(VarType* expected, Variable*& subscript, bool
 
     m_pName = text;
     Variable* v = nullptr;
-    if (std::strcmp(text, "thread") == 0 && IsNameTokenAt(1)) {
+    if (text[0] == 't' && std::strcmp(text, "thread") == 0 && IsNameTokenAt(1)) {
         m_pParser->NextToken(false);
         if (!IsNameFollowedBy(1, CParser::TLBracket)) {
             Error("%s", ThreadNameError);
             return nullptr;
         }
         v = ParseFunctionCall(nullptr, nullptr, true);
-    } else if (std::strcmp(text, "new") == 0 && IsNameTokenAt(1)) {
+    } else if (text[0] == 'n' && std::strcmp(text, "new") == 0 && IsNameTokenAt(1)) {
         m_pParser->NextToken(false);
         Class* cls = m_pModule->FindClass(TokenText());
         if (!cls) {
