@@ -162,15 +162,22 @@ double LuaChecksum(const char* chunk, void (*prepare)(Lua&) = nullptr, const cha
 // --- fib(27): the parameter pushed as a "local" around both calls, the
 // first call's value pushed around the second.
 
-const char kFib[] = "int fib(local int n)\n{\n    if (n < 2)\n        return n;\n    return fib(n - 1) + fib(n - 2);\n}\n"
-                    "int result;\nvoid main()\n{\n    result = fib(27);\n}\n";
+const char kFib[] =
+    "int fib(local int n)\n{\n    if (n < 2)\n        return n;\n    return fib(n - 1) + fib(n - 2);\n}\n"
+    "int result;\nvoid main()\n{\n    result = fib(27);\n}\n";
 const char kLuaFib[] = "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
                        "function run() return fib(27) end";
 
 void BM_Fib_Quellar(benchmark::State& state)
 {
     Vm vm(kFib);
-    Ours(state, [&] { vm.Call("main"); return vm.Int("result"); }, LuaChecksum(kLuaFib));
+    Ours(
+        state,
+        [&] {
+            vm.Call("main");
+            return vm.Int("result");
+        },
+        LuaChecksum(kLuaFib));
 }
 void BM_Fib_Lua(benchmark::State& state)
 {
@@ -197,7 +204,13 @@ void LoadLoops(Lua& lua)
 void BM_IntLoop_Quellar(benchmark::State& state)
 {
     Vm vm(kLoops);
-    Ours(state, [&] { vm.Call("ints"); return vm.Int("sum"); }, LuaChecksum(kLuaLoops, LoadLoops, "ints"));
+    Ours(
+        state,
+        [&] {
+            vm.Call("ints");
+            return vm.Int("sum");
+        },
+        LuaChecksum(kLuaLoops, LoadLoops, "ints"));
 }
 void BM_IntLoop_Lua(benchmark::State& state)
 {
@@ -216,7 +229,13 @@ void BM_FloatLoop_Quellar(benchmark::State& state)
         theirs = theirs * static_cast<double>(kFactor) + 0.5;
     }
     Check(state, LuaChecksum(kLuaLoops, LoadLoops, "floats"), theirs);
-    Ours(state, [&] { vm.Call("floats"); return vm.Float("real"); }, ours);
+    Ours(
+        state,
+        [&] {
+            vm.Call("floats");
+            return vm.Float("real");
+        },
+        ours);
 }
 void BM_FloatLoop_Lua(benchmark::State& state)
 {
@@ -226,11 +245,12 @@ void BM_FloatLoop_Lua(benchmark::State& state)
 // --- method dispatch: a base-class holder holds a subclass whose override
 // adds to a member through `this`.
 
-const char kMethods[] = "class Base\n{\n    void Step() { }\n}\n"
-                        "class Derived extends Base\n{\n    int count;\n    void Step()\n    {\n        count++;\n    }\n}\n"
-                        "Base object;\nint count;\nvoid setup()\n{\n    object = new Derived;\n}\n"
-                        "void main()\n{\n    int i;\n    for (i = 0; i < 1000000; i++)\n        object.Step();\n"
-                        "    Derived d = object;\n    count = d.count;\n    d.count = 0;\n}\n";
+const char kMethods[] =
+    "class Base\n{\n    void Step() { }\n}\n"
+    "class Derived extends Base\n{\n    int count;\n    void Step()\n    {\n        count++;\n    }\n}\n"
+    "Base object;\nint count;\nvoid setup()\n{\n    object = new Derived;\n}\n"
+    "void main()\n{\n    int i;\n    for (i = 0; i < 1000000; i++)\n        object.Step();\n"
+    "    Derived d = object;\n    count = d.count;\n    d.count = 0;\n}\n";
 const char kLuaMethods[] = "local Base = {} Base.__index = Base\n"
                            "function Base:step() end\n"
                            "local Derived = setmetatable({}, {__index = Base}) Derived.__index = Derived\n"
@@ -242,7 +262,13 @@ void BM_Methods_Quellar(benchmark::State& state)
 {
     Vm vm(kMethods);
     vm.Call("setup");
-    Ours(state, [&] { vm.Call("main"); return vm.Int("count"); }, LuaChecksum(kLuaMethods));
+    Ours(
+        state,
+        [&] {
+            vm.Call("main");
+            return vm.Int("count");
+        },
+        LuaChecksum(kLuaMethods));
 }
 void BM_Methods_Lua(benchmark::State& state)
 {
@@ -283,12 +309,24 @@ void RegisterAdd1(Lua& lua)
 void BM_NativeValues_Quellar(benchmark::State& state)
 {
     Vm vm(kNativeValues, [](ScriptModule* m) { m->LinkFunction("add1", &Add1); });
-    Ours(state, [&] { vm.Call("main"); return vm.Int("s"); }, LuaChecksum(kLuaNatives, RegisterAdd1));
+    Ours(
+        state,
+        [&] {
+            vm.Call("main");
+            return vm.Int("s");
+        },
+        LuaChecksum(kLuaNatives, RegisterAdd1));
 }
 void BM_NativeArray_Quellar(benchmark::State& state)
 {
     Vm vm(kNativeArray, [](ScriptModule* m) { m->LinkFunction("add1", &Add1Array); });
-    Ours(state, [&] { vm.Call("main"); return vm.Int("s"); }, LuaChecksum(kLuaNatives, RegisterAdd1));
+    Ours(
+        state,
+        [&] {
+            vm.Call("main");
+            return vm.Int("s");
+        },
+        LuaChecksum(kLuaNatives, RegisterAdd1));
 }
 void BM_Natives_Lua(benchmark::State& state)
 {
@@ -339,8 +377,9 @@ void BM_CallFunction_Lua(benchmark::State& state)
 
 // --- 1,000 threads waiting, resumed by 10^4 passes, against coroutines.
 
-const char kThreadsSource[] = "int ticks;\nvoid worker()\n{\n    for (;;)\n    {\n        ticks++;\n        Sleep(0);\n"
-                              "    }\n}\n";
+const char kThreadsSource[] =
+    "int ticks;\nvoid worker()\n{\n    for (;;)\n    {\n        ticks++;\n        Sleep(0);\n"
+    "    }\n}\n";
 const char kLuaThreads[] =
     "ticks = 0 local cos = {}\n"
     "for t = 1, 1000 do\n"
@@ -408,7 +447,13 @@ const char kLuaObjects[] =
 void BM_NewDelete_Quellar(benchmark::State& state)
 {
     Vm vm(kObjects);
-    Ours(state, [&] { vm.Call("main"); return vm.Int("made"); }, LuaChecksum(kLuaObjects));
+    Ours(
+        state,
+        [&] {
+            vm.Call("main");
+            return vm.Int("made");
+        },
+        LuaChecksum(kLuaObjects));
 }
 void BM_NewDelete_Lua(benchmark::State& state)
 {
@@ -455,7 +500,13 @@ void BM_Vectors_Quellar(benchmark::State& state)
         theirs = theirs + (y * 0.25 + x * 0.5 + z * 0.125);
     }
     Check(state, LuaChecksum(kLuaVectors), theirs);
-    Ours(state, [&] { vm.Call("main"); return vm.Float("sum"); }, ours);
+    Ours(
+        state,
+        [&] {
+            vm.Call("main");
+            return vm.Float("sum");
+        },
+        ours);
 }
 void BM_Vectors_Lua(benchmark::State& state)
 {
@@ -477,7 +528,13 @@ const char kLuaArrays[] = "function run() local a = {} local total = 0\n"
 void BM_Arrays_Quellar(benchmark::State& state)
 {
     Vm vm(kArrays);
-    Ours(state, [&] { vm.Call("main"); return vm.Int("total"); }, LuaChecksum(kLuaArrays));
+    Ours(
+        state,
+        [&] {
+            vm.Call("main");
+            return vm.Int("total");
+        },
+        LuaChecksum(kLuaArrays));
 }
 void BM_Arrays_Lua(benchmark::State& state)
 {
@@ -526,7 +583,13 @@ void BM_Strings_Quellar(benchmark::State& state)
         m->LinkFunction("itoa", &Itoa);
         m->LinkFunction("length", &Length);
     });
-    Ours(state, [&] { vm.Call("main"); return vm.Int("total"); }, LuaChecksum(kLuaStrings, RegisterItoa));
+    Ours(
+        state,
+        [&] {
+            vm.Call("main");
+            return vm.Int("total");
+        },
+        LuaChecksum(kLuaStrings, RegisterItoa));
 }
 void BM_Strings_Lua(benchmark::State& state)
 {

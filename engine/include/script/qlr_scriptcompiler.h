@@ -207,10 +207,10 @@ public:
     static const char RefLimitError[];
     static const char ModuleFullError[];
     // Limits of a module's tables and of the instruction fields.
-    static const char ModuleRefLimitError[];  // member references of one module
-    static const char CallRefLimitError[];    // call references of one module
-    static const char BranchLimitError[];     // a branch beyond the 16-bit immediate
-    static const char DebugLineLimitError[];  // a "debug" line index beyond 12 bits
+    static const char ModuleRefLimitError[]; // member references of one module
+    static const char CallRefLimitError[];   // call references of one module
+    static const char BranchLimitError[];    // a branch beyond the 16-bit immediate
+    static const char DebugLineLimitError[]; // a "debug" line index beyond 12 bits
 
 protected:
     friend class ScriptListing;

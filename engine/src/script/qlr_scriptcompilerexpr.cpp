@@ -118,26 +118,46 @@ struct SignRow {
 };
 
 const SignRow kSigns[] = {
-    {&CParser::TAsterisk, VT_INT, OP_MULI},       {&CParser::TAsterisk, VT_FLOAT, OP_MULF},
-    {&CParser::TAsterisk, VT_VECTOR, OP_CROSSV},  {&CParser::TAsteriskAssign, VT_INT, OP_MULI},
-    {&CParser::TAsteriskAssign, VT_FLOAT, OP_MULF}, {&CParser::TSlash, VT_INT, OP_DIVI},
-    {&CParser::TSlash, VT_FLOAT, OP_DIVF},        {&CParser::TSlashAssign, VT_INT, OP_DIVI},
-    {&CParser::TSlashAssign, VT_FLOAT, OP_DIVF},  {&CParser::TPlus, VT_INT, OP_ADDI},
-    {&CParser::TPlus, VT_FLOAT, OP_ADDF},         {&CParser::TPlus, VT_VECTOR, OP_ADDV},
-    {&CParser::TPlus, VT_STRING, OP_ADDS},        {&CParser::TPlusAssign, VT_INT, OP_ADDI},
-    {&CParser::TPlusAssign, VT_FLOAT, OP_ADDF},   {&CParser::TPlusAssign, VT_VECTOR, OP_ADDV},
-    {&CParser::TPlusAssign, VT_STRING, OP_ADDS},  {&CParser::TMinus, VT_INT, OP_SUBI},
-    {&CParser::TMinus, VT_FLOAT, OP_SUBF},        {&CParser::TMinus, VT_VECTOR, OP_SUBV},
-    {&CParser::TMinusAssign, VT_INT, OP_SUBI},    {&CParser::TMinusAssign, VT_FLOAT, OP_SUBF},
-    {&CParser::TMinusAssign, VT_VECTOR, OP_SUBV}, {&CParser::TPercent, VT_INT, OP_MODI},
-    {&CParser::TPower, VT_INT, OP_EORI},          {&CParser::TPowerAssign, VT_INT, OP_EORI},
-    {&CParser::TLShift, VT_INT, OP_LSLI},         {&CParser::TLShiftAssign, VT_INT, OP_LSLI},
-    {&CParser::TRShift, VT_INT, OP_ASRI},         {&CParser::TRShiftAssign, VT_INT, OP_ASRI},
-    {&CParser::TOr, VT_INT, OP_ORI},              {&CParser::TOrAssign, VT_INT, OP_ORI},
-    {&CParser::TAnd, VT_INT, OP_ANDI},            {&CParser::TAndAssign, VT_INT, OP_ANDI},
-    {&CParser::TEqual, ANY, OP_BNE},              {&CParser::TNotEqual, ANY, OP_BEQ},
-    {&CParser::TLess, ANY, OP_BGE},               {&CParser::TLessEqual, ANY, OP_BGT},
-    {&CParser::TGreater, ANY, OP_BLE},            {&CParser::TGreaterEqual, ANY, OP_BLT},
+    {&CParser::TAsterisk, VT_INT, OP_MULI},
+    {&CParser::TAsterisk, VT_FLOAT, OP_MULF},
+    {&CParser::TAsterisk, VT_VECTOR, OP_CROSSV},
+    {&CParser::TAsteriskAssign, VT_INT, OP_MULI},
+    {&CParser::TAsteriskAssign, VT_FLOAT, OP_MULF},
+    {&CParser::TSlash, VT_INT, OP_DIVI},
+    {&CParser::TSlash, VT_FLOAT, OP_DIVF},
+    {&CParser::TSlashAssign, VT_INT, OP_DIVI},
+    {&CParser::TSlashAssign, VT_FLOAT, OP_DIVF},
+    {&CParser::TPlus, VT_INT, OP_ADDI},
+    {&CParser::TPlus, VT_FLOAT, OP_ADDF},
+    {&CParser::TPlus, VT_VECTOR, OP_ADDV},
+    {&CParser::TPlus, VT_STRING, OP_ADDS},
+    {&CParser::TPlusAssign, VT_INT, OP_ADDI},
+    {&CParser::TPlusAssign, VT_FLOAT, OP_ADDF},
+    {&CParser::TPlusAssign, VT_VECTOR, OP_ADDV},
+    {&CParser::TPlusAssign, VT_STRING, OP_ADDS},
+    {&CParser::TMinus, VT_INT, OP_SUBI},
+    {&CParser::TMinus, VT_FLOAT, OP_SUBF},
+    {&CParser::TMinus, VT_VECTOR, OP_SUBV},
+    {&CParser::TMinusAssign, VT_INT, OP_SUBI},
+    {&CParser::TMinusAssign, VT_FLOAT, OP_SUBF},
+    {&CParser::TMinusAssign, VT_VECTOR, OP_SUBV},
+    {&CParser::TPercent, VT_INT, OP_MODI},
+    {&CParser::TPower, VT_INT, OP_EORI},
+    {&CParser::TPowerAssign, VT_INT, OP_EORI},
+    {&CParser::TLShift, VT_INT, OP_LSLI},
+    {&CParser::TLShiftAssign, VT_INT, OP_LSLI},
+    {&CParser::TRShift, VT_INT, OP_ASRI},
+    {&CParser::TRShiftAssign, VT_INT, OP_ASRI},
+    {&CParser::TOr, VT_INT, OP_ORI},
+    {&CParser::TOrAssign, VT_INT, OP_ORI},
+    {&CParser::TAnd, VT_INT, OP_ANDI},
+    {&CParser::TAndAssign, VT_INT, OP_ANDI},
+    {&CParser::TEqual, ANY, OP_BNE},
+    {&CParser::TNotEqual, ANY, OP_BEQ},
+    {&CParser::TLess, ANY, OP_BGE},
+    {&CParser::TLessEqual, ANY, OP_BGT},
+    {&CParser::TGreater, ANY, OP_BLE},
+    {&CParser::TGreaterEqual, ANY, OP_BLT},
 };
 
 // The signs that join the operands of an expression.
@@ -804,8 +824,7 @@ Variable* CCompiler::ParseVariable(VarType* expected, Variable*& subscript, bool
         v = FindVariable(text, m_pCurrentFunction, m_pCurrentClass, false);
         if (Failed())
             return nullptr;
-        if (!v && expected && expected->GetVType() == VT_FUNC &&
-            FindFunction(text, m_pCurrentClass, false))
+        if (!v && expected && expected->GetVType() == VT_FUNC && FindFunction(text, m_pCurrentClass, false))
             v = FunctionReference(m_pLastHolder, m_iLastMethod);
         if (!v) {
             if (!Failed())
