@@ -65,6 +65,7 @@ TEST_F(CodeErrors, EachIsReportedOnItsLine)
         {"if (a", 6, "Unexpected end of line"},
         {"for (a = 0 a < 1; a++) b = 1;", 6, "Unexpected 'a'"},
         {"switch (a) { case s: b = 1; }", 6, "Incompatible parameter ''"},
+        {"int t[2] = {1, a + 1, 3};", 6, "Too many values"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.body);

@@ -410,6 +410,8 @@ protected:
     bool ParseWait();
     bool ParseSleep();
     bool ParseDebug();
+    // The values of a list given at run time, up to and past its "}".
+    void ParseValues(Variable* variable, Variable* index);
     // The compare instruction of a kind.
     static uint CompareOf(uint kind);
     // The zero constant of a kind.
@@ -541,6 +543,8 @@ protected:
     bool m_bCodeFull = false;
     bool m_bLabelsFull = false;
     bool m_bRefsFull = false;
+    // A list of values is being compiled: "}" ends a value too.
+    bool m_bValueList = false;
     // A jump may land on this code word: the peephole leaves the statement
     // before it alone.
     int m_iTarget = -1;

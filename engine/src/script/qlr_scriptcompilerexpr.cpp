@@ -665,7 +665,8 @@ bool CCompiler::EndOfValue() const
     const char* t = token->text;
     return token->type == TT_SYMBOL &&
            (t == CParser::TSeparator || t == CParser::TComma || t == CParser::TRBracket ||
-            t == CParser::TRSBracket || t == CParser::TOrOr || t == CParser::TAndAnd);
+            t == CParser::TRSBracket || t == CParser::TOrOr || t == CParser::TAndAnd ||
+            (m_bValueList && t == CParser::TRCurly));
 }
 
 Variable* CCompiler::LiteralConstant(VarType* expected, const TToken* token)
