@@ -86,7 +86,7 @@ TEST_F(CodeErrors, TheMirroredFormsCompile)
 {
     for (const char* body :
          {"if (b < a + 1) a = 1;", "if (a) a = 1;\nelse a = 2;", "A p = new A;", "A p = 0;", "a = b * (a + 2);",
-          "a = (int)f;", "f = v * v;", "v = v * f;", "n[1] = -a;", "f = -v[1];"}) {
+          "a = (int)f;", "f = v * v;", "v = v * f;", "n[1] = -a;", "f = -v[1];", "func g = F; g = &F;"}) {
         SCOPED_TRACE(body);
         EXPECT_TRUE(Build(Script(body))) << (log.lines.empty() ? "" : log.lines[0]);
     }

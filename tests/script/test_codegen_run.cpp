@@ -2,6 +2,8 @@
 // "main" and reads a global back, at the engine's optimisation level and
 // at level 0 (no folding, no shortcuts), which must agree.
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "code_fixture.h"
 
@@ -95,13 +97,17 @@ const RunCase kIntCases[] = {
      "r", 11},
     {"string building and compare",
      "int r;\nvoid main() { string s = \"ab\"; s = s + \"cd\" + s; if (s == \"abcdab\") r = 1; }\n", "r", 1},
-    {"a list of values given at run time", "int r;\nvoid main() { int t[3] = {4, 5, 6}; r = t[0] + t[2] * 10; }\n", "r",
-     100},
+    {"a list of values given at run time", "int r;\nvoid main() { int t[3] = {4, 5, 6}; r = t[0] + t[2] * 10; }\n",
+     "r", 100},
     {"string and class arrays",
      "class A\n{\n    int v;\n}\nstring names[2];\nA objects[2];\nint r;\nvoid main()\n{\n    names[1] = \"ab\";\n"
      "    string s = names[1] + \"c\";\n    objects[0] = new A;\n    objects[0].v = 4;\n"
      "    if (s == \"abc\")\n        r = objects[0].v;\n}\n",
      "r", 4},
+    {"references to instances",
+     "class A\n{\n    int v;\n}\nA a;\nA& ref;\nint r;\nvoid main() { a = new A; a.v = 3; ref = a; A b = ref; r = "
+     "b.v; }\n",
+     "r", 3},
     {"arguments swapped in a recursive call",
      "int Order(local int a, local int b, int depth)\n{\n    if (depth == 0)\n        return a * 10 + b;\n"
      "    return Order(b, a, depth - 1);\n}\nint r;\nvoid main() { r = Order(1, 2, 1); }\n",
@@ -129,7 +135,9 @@ const RunCase kFloatCases[] = {
     {"scaling and adding",
      "float f;\nvoid main() { vector v = \"2 4 8\"; vector w = \"1 1 1\"; v = v * 0.5 + w; f = v[2]; }\n", "f", 5},
     {"a vector component", "float f;\nvoid main() { vector v; v[1] = 2.5; f = v[1] * 2; }\n", "f", 5},
-    {"vector arrays", "float f;\nvector va[3];\nvoid main() { vector v = \"1 2 3\"; va[2] = v; va[1][2] = 5; f = va[2][1] + va[1][2]; }\n",
+    {"vector arrays",
+     "float f;\nvector va[3];\nvoid main() { vector v = \"1 2 3\"; va[2] = v; va[1][2] = 5; f = va[2][1] + "
+     "va[1][2]; }\n",
      "f", 7},
     {"float increment", "float f;\nvoid main() { f = 1.5; f++; f++; f--; }\n", "f", 2.5},
 };
@@ -169,6 +177,29 @@ TEST_F(CodeRun, AnInstructionBudgetEndsARunawayLoop)
     Run();
     EXPECT_TRUE(errors.reports.empty());
     EXPECT_EQ(IntOf("i"), 2);
+}
+
+} // namespace
+
+namespace {
+
+// A program with most statement forms, also a seed of the compiler's fuzz
+// target.
+TEST_F(CodeRun, AWholeProgram)
+{
+    std::ifstream in(std::string(QLR_TEST_DATA_DIR) + "/scripts/codegen_run.c");
+    std::stringstream text;
+    text << in.rdbuf();
+    for (int level : {10, 0}) {
+        SCOPED_TRACE(level);
+        ASSERT_TRUE(Build(text.str(), level)) << (log.lines.empty() ? "" : log.lines[0]);
+        ASSERT_TRUE(Run());
+        EXPECT_TRUE(errors.reports.empty()) << LastError();
+        EXPECT_EQ(IntOf("check"), 754);
+        Global("waiting")->value.SetInt(1);
+        context->ProcessThreads(1.0f, 0);
+        EXPECT_EQ(IntOf("check"), 755);
+    }
 }
 
 } // namespace
