@@ -372,7 +372,7 @@ protected:
     bool IsParameter(const Variable* variable) const;
     // Whether "(" type ")" starts at the current token.
     bool IsCastAhead() const;
-    // Whether the token offset places ahead is the sign, or a name.
+    // Whether the token offset places ahead is the sign; is a name.
     bool IsNameFollowedBy(int offset, const char* sign) const;
     bool IsNameTokenAt(int offset) const;
     // The subscripts after an array; their combined index.
@@ -394,8 +394,14 @@ protected:
     void MarkTarget(uint position);
 
     // --- statements
+    // The condition of "if", "while", "for" or "Wait" (the command code is
+    // the mode) in a scope of its own; its exits wait in list 0.
     bool ParseConditions(int mode);
+    // The connector at the current token: 0 for ")" (and ";" in a "for"),
+    // 1 for "&&", 2 for "||", -1 for anything else.
     int NextCondition(int mode) const;
+    // An assignment or an expression statement; in a "for" step the
+    // statement ends at the header's ")".
     bool ParseEquation(bool inFor);
     bool ParseFor();
     bool ParseCase();
@@ -419,7 +425,6 @@ protected:
 
     // --- calls
     Variable* ParseFunctionCall(Variable* holder, Class* cls, bool thread);
-    // The arguments of function up to ")", into words; the call flags.
     // The arguments of the function up to and past ")": one operand per
     // parameter (defaults filled in), the call flags.
     bool ParseArguments(Funct* function, Variable** arguments, uint& flags);
