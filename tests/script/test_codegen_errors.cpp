@@ -104,17 +104,18 @@ TEST_F(CodeErrors, CallsAreChecked)
     const char* header =
         "proto void P(int a);\nint S(int a, int b = 2) { return a;\n}\n"
         "class C\n{\n    void C() { }\n    private void Hidden() { }\n    private void ~C() { }\n}\n"
-        "class D\n{\n}\nC c; D d;\nvoid Take(C k) { }\n";
+        "class D\n{\n}\nC c; D d;\nvoid Take(C k) { }\nvoid Rows(int k[]) { }\n";
     const ErrorCase cases[] = {
-        {"thread P(1);", 17, "Cannot create thread out of non-script function 'P'"},
-        {"S();", 17, "Not enough parameters"},
-        {"S(1, 2, 3);", 17, "Too much parameters"},
-        {"S(1 2);", 17, "Unexpected '2'"},
-        {"c.Hidden();", 17, "Method 'Hidden' is private"},
-        {"c.C();", 17, "Cannot call constructor or destructor 'C' method directly!"},
-        {"Take(d);", 17, "Types 'C' and 'D' are unrelated"},
-        {"c = d;", 17, "Types 'C' and 'D' are unrelated"},
-        {"delete c;", 17, "Method '~C' is private"},
+        {"Rows(1);", 18, "Incompatible parameter '1'"},
+        {"thread P(1);", 18, "Cannot create thread out of non-script function 'P'"},
+        {"S();", 18, "Not enough parameters"},
+        {"S(1, 2, 3);", 18, "Too much parameters"},
+        {"S(1 2);", 18, "Unexpected '2'"},
+        {"c.Hidden();", 18, "Method 'Hidden' is private"},
+        {"c.C();", 18, "Cannot call constructor or destructor 'C' method directly!"},
+        {"Take(d);", 18, "Types 'C' and 'D' are unrelated"},
+        {"c = d;", 18, "Types 'C' and 'D' are unrelated"},
+        {"delete c;", 18, "Method '~C' is private"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.body);

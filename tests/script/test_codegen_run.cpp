@@ -108,6 +108,10 @@ const RunCase kIntCases[] = {
      "class A\n{\n    int v;\n}\nA a;\nA& ref;\nint r;\nvoid main() { a = new A; a.v = 3; ref = a; A b = ref; r = "
      "b.v; }\n",
      "r", 3},
+    {"an element read in its own type, then converted",
+     "int r;\nfloat fa[2] = {1.5, 7.9};\nvoid main() { r = fa[1]; }\n", "r", 7},
+    {"a constant parameter is no constant inside",
+     "int F(const int p) { return p * 2;\n}\nint r;\nvoid main() { r = F(5) + F(1); }\n", "r", 12},
     {"arguments swapped in a recursive call",
      "int Order(local int a, local int b, int depth)\n{\n    if (depth == 0)\n        return a * 10 + b;\n"
      "    return Order(b, a, depth - 1);\n}\nint r;\nvoid main() { r = Order(1, 2, 1); }\n",
