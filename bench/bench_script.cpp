@@ -605,7 +605,8 @@ struct Generated {
     int lines = 0;
 };
 
-// 100 functions of 96 statements each, and a main that calls them all.
+// 100 functions of 95 statements each, a main that calls them all, and
+// globals up to 10,000 lines.
 const Generated& Program()
 {
     static Generated g;
@@ -639,6 +640,11 @@ const Generated& Program()
     g.ours += "}\n";
     g.lua += "  return x\nend\n";
     g.lines += 4 + functions;
+    // Globals fill the program up to its exact length.
+    for (int pad = 0; g.lines < kGeneratedLines; ++pad, ++g.lines) {
+        g.ours += "int pad" + std::to_string(pad) + ";\n";
+        g.lua += "pad" + std::to_string(pad) + " = 0\n";
+    }
     return g;
 }
 
