@@ -4,6 +4,7 @@
 #include "script/qlr_scriptcompiler.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -81,7 +82,6 @@ const char CCompiler::LabelLimitError[] = "Too many labels and gotos: more than 
 const char CCompiler::ScopeLimitError[] = "Scopes nested too deep: more than %u";
 const char CCompiler::RefLimitError[] = "Too many member references: more than %u in one function";
 const char CCompiler::ModuleFullError[] = "Script module memory exhausted";
-const char CCompiler::NotSupportedError[] = "Cannot compile code for '%s'";
 
 namespace {
 
@@ -143,6 +143,7 @@ CCompiler::CCompiler()
     std::memset(m_Scratch, 0, sizeof m_Scratch);
     std::memset(m_Scopes, 0, sizeof m_Scopes);
     std::memset(&m_ScratchScope, 0, sizeof m_ScratchScope);
+    std::memset(m_Literals, 0, sizeof m_Literals);
     for (RefVar& ref : m_RefVars) {
         ref.copy = Variable();
         ref.holder = nullptr;
@@ -185,7 +186,18 @@ void CCompiler::Begin(ScriptContext* context, ScriptModule* module, const char* 
     m_pCurrentClass = nullptr;
     m_bClassEntered = false;
     m_pName = nullptr;
+    std::memset(m_Literals, 0, sizeof m_Literals);
     if (m_pContext) {
+        m_pRegistersLow = m_pRegistersHigh = nullptr;
+        for (int kind = 0; kind < ScriptContext::REG_KINDS; ++kind) {
+            const Variable* first = m_pContext->GetRegister(static_cast<ScriptContext::RegisterKind>(kind), 0);
+            const Variable* end = first + ScriptContext::NUM_REGISTERS;
+            m_pRegisterBase[kind] = first;
+            if (!m_pRegistersLow || first < m_pRegistersLow)
+                m_pRegistersLow = first;
+            if (!m_pRegistersHigh || end > m_pRegistersHigh)
+                m_pRegistersHigh = end;
+        }
         FreeAllRegisters();
         SetThisType(nullptr);
     }
@@ -355,24 +367,57 @@ void CCompiler::Statement()
 void CCompiler::ParseStatementForm(int code)
 {
     switch (code) {
+    case CMD_IF:
+    case CMD_WHILE:
+        ParseIf(code);
+        return;
+    case CMD_ELSE:
+        ParseElse();
+        return;
+    case CMD_FOR:
+        ParseFor();
+        return;
+    case CMD_SWITCH:
+        ParseSwitch();
+        return;
+    case CMD_CASE:
+        ParseCase();
+        return;
+    case CMD_DEFAULT:
+        ParseDefault();
+        return;
+    case CMD_BREAK:
+    case CMD_CONTINUE:
+        ParseBreakContinue(code);
+        return;
     case CMD_GOTO:
         ParseGoto();
+        return;
+    case CMD_RETURN:
+        ParseReturn();
+        return;
+    case CMD_DELETE:
+        ParseDelete();
+        return;
+    case CMD_CLAMP:
+        ParseClamp();
+        return;
+    case CMD_DEBUG:
+        ParseDebug();
         return;
     case CMD_CACHE:
         ParseCache();
         return;
+    case CMD_WAIT:
+        ParseWait();
+        return;
+    case CMD_SLEEP:
+        ParseSleep();
+        return;
     default:
-        // Conditions, loops, jumps, calls and assignments are code this
-        // compiler does not generate.
-        Error(NotSupportedError, TokenText());
+        ParseEquation(false);
         return;
     }
-}
-
-void CCompiler::ParseRunTimeValue(Variable*, bool)
-{
-    // A value computed at run time is code this compiler does not generate.
-    Error(NotSupportedError, m_pName ? m_pName : TokenText());
 }
 
 void CCompiler::ApplyClosingRules()
@@ -408,7 +453,9 @@ void CCompiler::CloseBlock()
     const uint statements = scope->numStats;
     EndScope();
     scope = GetScope();
-    scope->numStats += statements;
+    // A block is a statement of the scope around it, an empty one too: an
+    // if or a loop whose body is "{ }" is complete.
+    scope->numStats += statements ? statements : 1;
     if (scope->kind == SCOPE_FUNCTION) {
         ParseEndOfFunc();
     } else if (scope->kind == SCOPE_CLASS) {
@@ -496,40 +543,22 @@ bool CCompiler::ExpectName()
     return false;
 }
 
-bool CCompiler::Failed() const
-{
-    return m_pParser && m_pParser->HasErrors();
-}
-
-const TToken* CCompiler::Token() const
-{
-    return m_pParser && !m_pParser->EndOfLine() ? m_pParser->GetCurrentTokenPtr() : nullptr;
-}
-
-const char* CCompiler::TokenText() const
-{
-    const TToken* token = Token();
-    return token && token->text ? token->text : "";
-}
-
-bool CCompiler::IsToken(const char* sign) const
-{
-    const TToken* token = Token();
-    return token && token->text == sign;
-}
-
-bool CCompiler::IsNameToken() const
-{
-    const TToken* token = Token();
-    return token && token->type == TT_STRING && token->text;
-}
-
 bool CCompiler::SkipToken(const char* sign)
 {
     if (!IsToken(sign))
         return false;
     m_pParser->NextToken(false);
     return true;
+}
+
+bool CCompiler::Expect(const char* sign)
+{
+    if (Failed())
+        return false;
+    if (m_pParser->AssertToken(sign))
+        return true;
+    m_bRes = false;
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -549,6 +578,8 @@ CCompiler::Scope* CCompiler::BeginScope(uint kind)
     std::memset(scope, 0, sizeof *scope);
     scope->kind = kind;
     scope->loopStart = m_iWrite;
+    if (kind == SCOPE_LOOP)
+        MarkTarget(m_iWrite);
     return scope;
 }
 
@@ -656,9 +687,12 @@ void CCompiler::PatchJump(uint position, uint target)
 {
     if (position >= MAX_STATS)
         return;
-    // Both lie in the buffer of MAX_STATS words: the distance fits the
-    // 16-bit immediate.
     const int distance = static_cast<int>(target) - static_cast<int>(position);
+    if (distance < INT16_MIN || distance > INT16_MAX) {
+        Error(BranchLimitError, static_cast<int>(INT16_MAX));
+        return;
+    }
+    MarkTarget(target);
     CodeWord& header = m_Code[position];
     header = (header & 0xFFFF) | (static_cast<CodeWord>(static_cast<uint16_t>(distance)) << 16);
 }
@@ -670,6 +704,8 @@ bool CCompiler::AddLabel(uint kind, uint position, int line, const char* name)
         return false;
     }
     m_Labels[m_iNumLabels++] = Label{kind, position, line, name};
+    if (kind == Label::LABEL)
+        MarkTarget(position);
     return true;
 }
 

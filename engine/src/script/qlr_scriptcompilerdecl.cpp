@@ -38,7 +38,7 @@ const ModifierDef kModifiers[] = {
 const ModifierDef* FindModifier(const char* text)
 {
     for (const ModifierDef& modifier : kModifiers) {
-        if (std::strcmp(modifier.text, text) == 0)
+        if (modifier.text[0] == text[0] && std::strcmp(modifier.text, text) == 0)
             return &modifier;
     }
     return nullptr;
@@ -479,6 +479,7 @@ void CCompiler::StartFunction(Funct* function)
     m_pCurrentFunction = function;
     m_iWrite = 0;
     m_iLastStat = -1;
+    m_iTarget = -1;
     m_iNumLabels = 0;
     m_bCodeFull = false;
     m_bLabelsFull = false;
