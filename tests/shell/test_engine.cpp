@@ -10,6 +10,7 @@
 #include "core/qlr_threadmanager.h"
 #include "core/qlr_timer.h"
 #include "support/engine_fixture.h"
+#include "scriptapi/qlr_quellarscript.h"
 #include "standins/qlr_rendererstandin.h"
 
 using namespace qlr;
@@ -244,15 +245,19 @@ TEST(EngineObject, RenderFrameOrder)
 TEST(EngineObject, UpdateFrameDrivesScriptsAndResources)
 {
     EnginePtr engine(new TestEngine());
-    auto* script = new StandInScriptContext(engine->GetStaticMem());
+    auto* script = new QuellarScriptContext(engine->GetStaticMem());
     engine->SetScriptContext(script);
     EXPECT_EQ(g_pScript, script);
+    script->InitAPI();
+    Variable* ftime = script->GetAPIGlobals().ftime;
+    ASSERT_NE(ftime, nullptr);
     auto* resources = new RecordingResources();
     engine->InsertModule(resources);
     script->m_iFrameValue = 5;
     EXPECT_EQ(engine->UpdateFrame(true), 1);
-    EXPECT_STREQ(script->GetCalls(), "Frame;");
-    EXPECT_GT(script->m_dLastTimeSlice, 0.0);
+    // The frame published the engine's time slice (1.0 for none).
+    const double slice = engine->GetTimeSlice();
+    EXPECT_FLOAT_EQ(ftime->value.f, slice > 0.0 ? static_cast<float>(slice) : 1.0f);
     EXPECT_EQ(script->m_iFrameValue, 0);
     ASSERT_EQ(resources->budgets.size(), 1u);
     EXPECT_EQ(resources->budgets[0], 20u);
@@ -298,7 +303,7 @@ TEST(EngineObject, DestroyReleasesModulesLastFirst)
 {
     std::string order;
     TestEngine* engine = new TestEngine();
-    auto* script = new StandInScriptContext(engine->GetStaticMem());
+    auto* script = new QuellarScriptContext(engine->GetStaticMem());
     engine->SetScriptContext(script);
     engine->InsertModule(new OrderModule(&order, "first"));
     engine->InsertModule(new OrderModule(&order, "second"));

@@ -10,6 +10,8 @@
 #include "support/engine_fixture.h"
 #include "files/qlr_filesystem.h"
 #include "plat_shell.h"
+#include "script/qlr_scriptlibrary.h"
+#include "scriptapi/qlr_quellarscript.h"
 
 using namespace qlr;
 
@@ -324,7 +326,7 @@ TEST(Shell, OpenURLAcceptsOnlyWebAddresses)
 TEST(Errors, AssertionReasonCarriesScriptCallStack)
 {
     std::unique_ptr<TestEngine, EngineDeleter> engine(new TestEngine());
-    auto* script = new StandInScriptContext(engine->GetStaticMem());
+    auto* script = new QuellarScriptContext(engine->GetStaticMem());
     engine->SetScriptContext(script);
     std::string text;
     auto hook = [](int, const char*, const char* shown, void* user) {
@@ -334,9 +336,14 @@ TEST(Errors, AssertionReasonCarriesScriptCallStack)
     plat::DialogHook previous = plat::SetDialogHook(hook, &text);
     _ShowError("c", "m", "why", "f.cpp", 9);
     EXPECT_NE(text.find("Reason: why\n\n"), std::string::npos); // no script stack: reason alone
-    script->m_pCallStack = "\nOnUpdate() line 3";
-    _ShowError("c", "m", "why", "f.cpp", 9);
-    EXPECT_NE(text.find("Reason: why\nScript callstack:\nOnUpdate() line 3\n\n"), std::string::npos) << text;
+    // Inside a native that scripts declared, the stack names it.
+    auto* probe = new Funct(FF_PROTO, script->AddString("OnUpdate"));
+    probe->SetModule(script);
+    ASSERT_GE(script->AddFunction(probe), 0);
+    scriptlib::BindRaw(script, "OnUpdate", [](IVariable**, Variable*) { _ShowError("c", "m", "why", "f.cpp", 9); },
+                       scriptlib::VoidResult, {});
+    script->CallFunction("OnUpdate");
+    EXPECT_NE(text.find("Reason: why\nScript callstack:\nFunction: 'OnUpdate'\n\n"), std::string::npos) << text;
     plat::SetDialogHook(previous, nullptr);
 }
 

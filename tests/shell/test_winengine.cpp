@@ -13,6 +13,7 @@
 #include "plat_window.h"
 #include "resources/qlr_resourcemanager.h"
 #include "resources/qlr_animset.h"
+#include "scriptapi/qlr_quellarscript.h"
 #include "standins/qlr_rendererstandin.h"
 #include "standins/qlr_shellstandins.h"
 
@@ -141,7 +142,13 @@ TEST_F(WinEngineTest, MissingSettingsAreCopiedIntoTheProfile)
     EXPECT_NE(nullptr, m_pEngine->GetWindow());
     EXPECT_NE(nullptr, m_pEngine->GetInputDevice());
     EXPECT_TRUE(m_pEngine->GetInputDevice()->HasType(100010));
-    EXPECT_STREQ("ScriptContext;CompilerOptions(10,0);Renderer;Renderer.Init;", GetShellModuleLog());
+    EXPECT_STREQ("Renderer;Renderer.Init;", GetShellModuleLog());
+    // The engine's own script context, published, compiling at level 10
+    // without listings.
+    ASSERT_NE(nullptr, m_pEngine->GetScriptContext());
+    EXPECT_EQ(g_pScript, m_pEngine->GetScriptContext());
+    EXPECT_EQ(10, QuellarScriptContext::GetOptimizationLevel());
+    EXPECT_FALSE(QuellarScriptContext::IsListing());
     // The window's client area is 640 x 480.
     plat::Rect client = static_cast<plat::Window*>(m_pEngine->GetWindow())->GetClientRect();
     EXPECT_EQ(640, client.Width());

@@ -90,6 +90,8 @@ public:
     virtual uint ShowDeviceUI() { return 0; }
     virtual StorageStatus GetStorageStatus() { return StorageStatus(1); }
     virtual uint ShowMessageBoxUI(CStr, CStr, uint, CStr*, uint, uint) { return 0xFFFFFFFFu; }
+    void WriteErrorLog(const char* text) override;
+    void ReportFatalError(const char* text) override;
     virtual void OnBeginScene();
     virtual void OnRender();
     virtual void OnEndScene();
@@ -112,7 +114,7 @@ public:
     Module* GetEntityManager() const { return m_pEntityManager; }
     Module* GetWorldManager() const { return m_pWorldManager; }
     Module* GetPhysicsManager() const { return m_pPhysicsManager; }
-    ScriptContextService* GetScriptContext() const { return m_pScriptContext; }
+    QuellarScriptContext* GetScriptContext() const { return m_pScriptContext; }
     StaticBuffer* GetStaticMem() const { return m_pStatic; }
     CThreadManager* GetThreadManager(uint slot) const
     {
@@ -197,7 +199,7 @@ protected:
 
     void ParseParams(const char* commandLine);
     // The shell hands over the script context it created.
-    void SetScriptContext(ScriptContextService* context);
+    void SetScriptContext(QuellarScriptContext* context);
     void SetMachineName(const char* name);
 
     CriticalSection m_Lock;
@@ -210,7 +212,7 @@ protected:
     bool m_bForceUpdate = false;
     CThreadManager* m_pThreadManagers[NUM_THREAD_MANAGERS] = {};
     StaticBuffer* m_pStatic = nullptr;
-    ScriptContextService* m_pScriptContext = nullptr;
+    QuellarScriptContext* m_pScriptContext = nullptr;
 
     Module* m_pPipeline = nullptr;
     FileSystem* m_pFileSystem = nullptr;
@@ -264,9 +266,5 @@ QLR_API bool IsEngine();
 // off at start, switched on by the window shell.
 QLR_API void SetEngineKeysEnabled(bool enabled);
 QLR_API bool GetEngineKeysEnabled();
-// The process-wide video recording flag shared with the script functions
-// that start and stop recording.
-QLR_API bool IsRecordingVideo();
-QLR_API void SetRecordingVideo(bool recording);
 
 } // namespace qlr

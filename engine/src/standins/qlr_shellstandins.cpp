@@ -4,6 +4,7 @@
 
 #include "files/qlr_filesystem.h"
 #include "resources/qlr_resourcemanager.h"
+#include "standins/qlr_materialstandin.h"
 #include "standins/qlr_rendererstandin.h"
 #include "standins/qlr_standins.h"
 
@@ -33,19 +34,6 @@ private:
     const char* m_pTypeName;
 };
 
-ScriptContextService* CreateStandInScriptContext(StaticBuffer* pool)
-{
-    RecordShellModuleCall("ScriptContext");
-    return new StandInScriptContext(pool);
-}
-
-void SetStandInCompilerOptions(int setting, bool listing)
-{
-    char text[48];
-    std::snprintf(text, sizeof(text), "CompilerOptions(%d,%d)", setting, listing ? 1 : 0);
-    RecordShellModuleCall(text);
-}
-
 RendererService* CreateStandInRenderer()
 {
     RecordShellModuleCall("Renderer");
@@ -53,9 +41,10 @@ RendererService* CreateStandInRenderer()
     return new StandInRenderer(0, 0);
 }
 
-Module* CreateStandInMaterialSystem(RendererService*, ScriptContextService*, bool flag)
+Module* CreateMaterialSystemStandIn(RendererService*, QuellarScriptContext*, bool flag)
 {
-    return new StandInShellModule(MODULE_MATERIALSYSTEM, flag ? "MaterialSystem(1)" : "MaterialSystem(0)");
+    RecordShellModuleCall(flag ? "MaterialSystem(1)" : "MaterialSystem(0)");
+    return CreateStandInMaterialSystem(flag);
 }
 
 bool RegisterStandInMaterialClass(Module*, const char* className)
@@ -86,7 +75,8 @@ Module* CreateStandInPostProcessManager()
 }
 Module* CreateStandInSoundSystem()
 {
-    return new StandInShellModule(MODULE_SOUNDSYSTEM, "XAudio2System");
+    RecordShellModuleCall("XAudio2System");
+    return new StandInSoundSystem();
 }
 
 bool InitializeStandInSound(Module*, void*, uint a, uint b, uint rate, uint bits, bool flag)
@@ -99,10 +89,10 @@ bool InitializeStandInSound(Module*, void*, uint a, uint b, uint rate, uint bits
 
 const ShellModuleFactory g_StandIns = {
     CreateFileSystem,
-    CreateStandInScriptContext,
-    SetStandInCompilerOptions,
+    nullptr, // the script context is the engine's own (shell/qlr_shellmodules.h)
+    nullptr,
     CreateStandInRenderer,
-    CreateStandInMaterialSystem,
+    CreateMaterialSystemStandIn,
     RegisterStandInMaterialClass,
     CreateResourceManagerModule,
     CreateStandInDecalManager,
@@ -113,6 +103,43 @@ const ShellModuleFactory g_StandIns = {
 };
 
 } // namespace
+
+bool StandInSoundSystem::SetVolume(void* sound, float volume)
+{
+    Record("SetVolume");
+    m_pLastSound = sound;
+    m_fVolume = volume;
+    return m_bAnswer;
+}
+
+bool StandInSoundSystem::SetFrequency(void* sound, int frequency)
+{
+    Record("SetFrequency");
+    m_pLastSound = sound;
+    m_iFrequency = frequency;
+    return m_bAnswer;
+}
+
+float StandInSoundSystem::GetLength(void* sound)
+{
+    Record("GetLength");
+    m_pLastSound = sound;
+    return m_fLength;
+}
+
+float StandInSoundSystem::GetPosition(void* sound)
+{
+    Record("GetPosition");
+    m_pLastSound = sound;
+    return m_fPosition;
+}
+
+bool StandInSoundSystem::EndSound(void* sound)
+{
+    Record("EndSound");
+    m_pLastSound = sound;
+    return m_bAnswer;
+}
 
 const ShellModuleFactory& GetStandInShellModuleFactory()
 {
