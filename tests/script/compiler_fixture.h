@@ -28,6 +28,7 @@ public:
     using CCompiler::m_iDepth;
     using CCompiler::m_iWrite;
     using CCompiler::ParseEndOfFunc;
+    using CCompiler::PatchJump;
     using CCompiler::StatAt;
 
     void Start(CParser* parser, Funct* function, Class* cls)

@@ -209,8 +209,11 @@ public:
     static const char ScopeLimitError[];
     static const char RefLimitError[];
     static const char ModuleFullError[];
-    // A statement form that this compiler does not turn into code.
-    static const char NotSupportedError[];
+    // Limits of a module's tables and of the instruction fields.
+    static const char ModuleRefLimitError[];  // member references of one module
+    static const char CallRefLimitError[];    // call references of one module
+    static const char BranchLimitError[];     // a branch beyond the 16-bit immediate
+    static const char DebugLineLimitError[];  // a "debug" line index beyond 12 bits
 
 protected:
     friend class ScriptListing;
@@ -251,6 +254,9 @@ protected:
     bool IsNameToken() const;
     // Steps over the sign when it is the current token.
     bool SkipToken(const char* sign);
+    // Steps over the sign that must come; "Expected" when it does not (and
+    // nothing more once the line has an error).
+    bool Expect(const char* sign);
 
     // --- scopes
     Scope* GetScope() { return &m_Scopes[m_iDepth]; }
@@ -285,8 +291,135 @@ protected:
     const Stat* CopyCode(uint bytes);
     void ListFunction(const Stat* code, uint bytes);
 
-    // --- registers
+    // --- operands and registers
+    // Stores operand number (1 to 3: words A, B and C) of the statement,
+    // encoded unless raw.
+    void SetParm(Stat* stat, uint operand, const Variable* value, bool raw = false);
+    // The operand word of a variable: a member reference's index in the
+    // module's table, else the Variable's address.
+    CodeWord EncodeParm(const Variable* variable);
+    // The lowest free register of the kind the type needs; when all sixteen
+    // are in use, "Formula too complex" and a placeholder.
+    Variable* GetRegister(VarType* type);
+    // Frees the register the variable is (nothing for other variables).
+    void FreeRegister(const Variable* variable);
     void FreeAllRegisters();
+    bool IsRegister(const Variable* variable) const;
+    // The register's kind and number; false for other variables.
+    bool RegisterSlot(const Variable* variable, int& kind, int& index) const;
+    // Whether the variable is the copy of a member reference.
+    bool IsRefVar(const Variable* variable) const;
+    const RefVar* GetRefVar(const Variable* variable) const;
+    // The register-save mask of a call written now (0 with an error when a
+    // count does not fit its four bits).
+    uint SaveMask();
+
+    // --- expressions
+    // A value known when the code is compiled: a constant that is neither
+    // an array nor a parameter of the current function.
+    bool IsCompileConst(const Variable* variable) const;
+    // The type an element of the operand has: a single vector's component,
+    // or a component of a vector array with two subscripts, is a float.
+    VarType* ElementType(const Variable* variable, const Variable* subscript, uint subscripts) const;
+    // Moves a value from source to destination (store) or makes it readable
+    // in the destination's type (read); the variable holding the result,
+    // or null when no conversion applies.
+    Variable* DoConversion(Variable* destination, Variable* destinationSub, Variable* source, Variable* sourceSub,
+                           bool store, bool explicitConversion);
+    // DoConversion reading into the type; "Incompatible parameter" when it
+    // does not convert.
+    Variable* ReadAs(VarType* type, Variable* source, bool explicitConversion = false);
+    // DoConversion storing; "Incompatible parameter" when it does not
+    // convert.
+    bool Store(Variable* destination, Variable* destinationSub, Variable* source);
+    bool AreTypesRelated(const VarType* a, const VarType* b) const;
+    // The folded constant of the instruction over two constants, or null.
+    Variable* Compute(uint opcode, VarType* type, const Variable* left, const Variable* right);
+    static uint FindSign(const char* sign, uint kind);
+    static uint Negate(uint opcode);
+    // One operand. The subscript of an indexed operand comes back in
+    // subscript (their count in m_iSubscripts); as a value, a postfix
+    // increment yields the old value.
+    Variable* ParseVariable(VarType* expected, Variable*& subscript, bool asValue);
+    // An operand made readable: an indexed element is read into a register
+    // of its own type.
+    Variable* ParseRVariable(VarType* expected);
+    // An expression compiled into the destination (through its subscript);
+    // with keep, a register destination may give way to the operand itself.
+    Variable* ParseRValue(Variable* destination, Variable* destinationSub, uint subscripts, bool keep);
+    // The expression whose first operand has been read.
+    Variable* ParseExpression(Variable* destination, Variable* destinationSub, VarType* type, Variable* left,
+                              bool keep);
+    // A right operand: "(" expression ")", a cast or an operand.
+    Variable* ParseOperand(VarType* type);
+    Variable* ParseSizeof();
+    Variable* ParseNegation(VarType* expected);
+    Variable* ParseCast(bool asValue);
+    // An element of the array read into a register of its own type.
+    Variable* ReadElement(Variable* array, Variable* subscript, uint subscripts);
+    // The name messages give an operand.
+    const char* NameOf(const Variable* variable) const;
+    bool IsParameter(const Variable* variable) const;
+    // Whether "(" type ")" starts at the current token.
+    bool IsCastAhead() const;
+    // Whether the token offset places ahead is the sign, or a name.
+    bool IsNameFollowedBy(int offset, const char* sign) const;
+    bool IsNameTokenAt(int offset) const;
+    // The subscripts after an array; their combined index.
+    Variable* ParseIndex(Variable* array, uint& subscripts);
+    // Increment or decrement; without destination the old value comes back
+    // in a register.
+    Variable* CompileID(Variable* destination, Variable* variable, bool increment);
+    bool EndOfValue() const;
+    // The constant of a literal token in the expected type, or null.
+    Variable* LiteralConstant(VarType* expected, const TToken* token);
+    // A two-word "func" constant: the holder and the 1-based method index.
+    Variable* FunctionReference(Variable* holder, uint index);
+    // Writes the three-operand instruction.
+    void Emit(uint opcode, const Variable* a, const Variable* b, const Variable* c);
+    // The statement written last, when nothing may jump between it and the
+    // write position.
+    Stat* LastStat();
+    // Marks the write position as a jump target.
+    void MarkTarget(uint position);
+
+    // --- statements
+    bool ParseConditions(int mode);
+    int NextCondition(int mode) const;
+    bool ParseEquation(bool inFor);
+    bool ParseFor();
+    bool ParseCase();
+    bool ParseDefault();
+    bool ParseBreakContinue(int code);
+    bool ParseDelete();
+    bool ParseClamp();
+    bool ParseSwitch();
+    bool ParseIf(int code);
+    bool ParseElse();
+    bool ParseReturn();
+    bool ParseWait();
+    bool ParseSleep();
+    bool ParseDebug();
+    // The compare instruction of a kind.
+    static uint CompareOf(uint kind);
+    // The zero constant of a kind.
+    Variable* ZeroOf(uint kind);
+
+    // --- calls
+    Variable* ParseFunctionCall(Variable* holder, Class* cls, bool thread);
+    // The arguments of function up to ")", into words; the call flags.
+    // The arguments of the function up to and past ")": one operand per
+    // parameter (defaults filled in), the call flags.
+    bool ParseArguments(Funct* function, Variable** arguments, uint& flags);
+    bool ParseFuncParm(Funct* function, uint parameter, Variable*& argument, uint& flags);
+    // Writes a call of the function with the arguments.
+    void EmitCall(uint opcode, int reference, uint flags, Funct* function, Variable** arguments);
+    int EncodeCallRef(Funct* function, uint index, Variable* holder);
+    Variable* ParseConstructorCall(Class* cls);
+    void BeforeCall(Funct* callee);
+    void AfterCall(Funct* callee);
+    void Push(Variable* variable);
+    void Pop(Variable* variable);
 
     // --- declarations
     // 1 with a type (modifiers and type in m_iFunctFlags, m_iVarFlags and
@@ -386,6 +519,9 @@ protected:
     bool m_bCodeFull = false;
     bool m_bLabelsFull = false;
     bool m_bRefsFull = false;
+    // A jump may land on this code word: the peephole leaves the statement
+    // before it alone.
+    int m_iTarget = -1;
 };
 
 } // namespace qlr

@@ -206,6 +206,16 @@ public:
     }
     uint GetNumCrashes() const { return m_iNumCrashes; }
     void SetProfiler(bool on) { m_bProfiler = on; }
+    // A hook for tests and fuzzing: from now on the interpreter dispatches
+    // at most count more instructions in all; the instruction past them
+    // ends its run with the error "Instruction budget exhausted".
+    void SetInstructionBudget(uint64 count)
+    {
+        m_bBudget = true;
+        m_iBudgetLeft = count;
+    }
+    void ClearInstructionBudget() { m_bBudget = false; }
+    uint64 GetInstructionsLeft() const { return m_iBudgetLeft; }
     bool IsProfiler() const { return m_bProfiler; }
     CMutex& GetMutex() { return m_Mutex; }
 
@@ -320,6 +330,8 @@ private:
 
     bool m_bInitialized = false;
     uint m_iErrors = 0;
+    bool m_bBudget = false;
+    uint64 m_iBudgetLeft = 0;
     Variable* m_pRegisters[REG_KINDS] = {};
     Variable* m_pThis = nullptr;
     Variable* m_pConstInt[10] = {};

@@ -167,6 +167,10 @@ public:
     Variable* AddConstant(const VarType* type, const TToken* token, bool useShared);
     Variable* AddConstantF(float value);
     Variable* AddConstantI(int value);
+    // A constant holding the value the variable holds now: its word, a
+    // single vector's floats, its text interned, or an array's elements
+    // shared. Null when the buffer is full.
+    Variable* AddConstantCopy(const Variable* source);
     // An equal constant already known replaces the new one, whose bytes go
     // back to the buffer (everything taken after mark).
     Variable* FoldConstant(Variable* constant, uint mark);

@@ -4,6 +4,7 @@
 #include "script/qlr_scriptcompiler.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -81,7 +82,6 @@ const char CCompiler::LabelLimitError[] = "Too many labels and gotos: more than 
 const char CCompiler::ScopeLimitError[] = "Scopes nested too deep: more than %u";
 const char CCompiler::RefLimitError[] = "Too many member references: more than %u in one function";
 const char CCompiler::ModuleFullError[] = "Script module memory exhausted";
-const char CCompiler::NotSupportedError[] = "Cannot compile code for '%s'";
 
 namespace {
 
@@ -355,24 +355,57 @@ void CCompiler::Statement()
 void CCompiler::ParseStatementForm(int code)
 {
     switch (code) {
+    case CMD_IF:
+    case CMD_WHILE:
+        ParseIf(code);
+        return;
+    case CMD_ELSE:
+        ParseElse();
+        return;
+    case CMD_FOR:
+        ParseFor();
+        return;
+    case CMD_SWITCH:
+        ParseSwitch();
+        return;
+    case CMD_CASE:
+        ParseCase();
+        return;
+    case CMD_DEFAULT:
+        ParseDefault();
+        return;
+    case CMD_BREAK:
+    case CMD_CONTINUE:
+        ParseBreakContinue(code);
+        return;
     case CMD_GOTO:
         ParseGoto();
+        return;
+    case CMD_RETURN:
+        ParseReturn();
+        return;
+    case CMD_DELETE:
+        ParseDelete();
+        return;
+    case CMD_CLAMP:
+        ParseClamp();
+        return;
+    case CMD_DEBUG:
+        ParseDebug();
         return;
     case CMD_CACHE:
         ParseCache();
         return;
+    case CMD_WAIT:
+        ParseWait();
+        return;
+    case CMD_SLEEP:
+        ParseSleep();
+        return;
     default:
-        // Conditions, loops, jumps, calls and assignments are code this
-        // compiler does not generate.
-        Error(NotSupportedError, TokenText());
+        ParseEquation(false);
         return;
     }
-}
-
-void CCompiler::ParseRunTimeValue(Variable*, bool)
-{
-    // A value computed at run time is code this compiler does not generate.
-    Error(NotSupportedError, m_pName ? m_pName : TokenText());
 }
 
 void CCompiler::ApplyClosingRules()
@@ -408,7 +441,9 @@ void CCompiler::CloseBlock()
     const uint statements = scope->numStats;
     EndScope();
     scope = GetScope();
-    scope->numStats += statements;
+    // A block is a statement of the scope around it, an empty one too: an
+    // if or a loop whose body is "{ }" is complete.
+    scope->numStats += statements ? statements : 1;
     if (scope->kind == SCOPE_FUNCTION) {
         ParseEndOfFunc();
     } else if (scope->kind == SCOPE_CLASS) {
@@ -532,6 +567,16 @@ bool CCompiler::SkipToken(const char* sign)
     return true;
 }
 
+bool CCompiler::Expect(const char* sign)
+{
+    if (Failed())
+        return false;
+    if (m_pParser->AssertToken(sign))
+        return true;
+    m_bRes = false;
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 // Scopes
 
@@ -549,6 +594,8 @@ CCompiler::Scope* CCompiler::BeginScope(uint kind)
     std::memset(scope, 0, sizeof *scope);
     scope->kind = kind;
     scope->loopStart = m_iWrite;
+    if (kind == SCOPE_LOOP)
+        MarkTarget(m_iWrite);
     return scope;
 }
 
@@ -656,9 +703,12 @@ void CCompiler::PatchJump(uint position, uint target)
 {
     if (position >= MAX_STATS)
         return;
-    // Both lie in the buffer of MAX_STATS words: the distance fits the
-    // 16-bit immediate.
     const int distance = static_cast<int>(target) - static_cast<int>(position);
+    if (distance < INT16_MIN || distance > INT16_MAX) {
+        Error(BranchLimitError, static_cast<int>(INT16_MAX));
+        return;
+    }
+    MarkTarget(target);
     CodeWord& header = m_Code[position];
     header = (header & 0xFFFF) | (static_cast<CodeWord>(static_cast<uint16_t>(distance)) << 16);
 }
@@ -670,6 +720,8 @@ bool CCompiler::AddLabel(uint kind, uint position, int line, const char* name)
         return false;
     }
     m_Labels[m_iNumLabels++] = Label{kind, position, line, name};
+    if (kind == Label::LABEL)
+        MarkTarget(position);
     return true;
 }
 

@@ -479,6 +479,7 @@ void CCompiler::StartFunction(Funct* function)
     m_pCurrentFunction = function;
     m_iWrite = 0;
     m_iLastStat = -1;
+    m_iTarget = -1;
     m_iNumLabels = 0;
     m_bCodeFull = false;
     m_bLabelsFull = false;

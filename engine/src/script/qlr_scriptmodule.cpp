@@ -1,5 +1,6 @@
 #include "script/qlr_scriptmodule.h"
 
+#include <cstring>
 #include <new>
 
 #include "files/qlr_tparser.h"
@@ -525,6 +526,39 @@ Variable* ScriptModule::AddConstant(const VarType* type, const TToken* token, bo
             return context->GetSharedEmptyString();
     }
     return NewConstant(type, token);
+}
+
+Variable* ScriptModule::AddConstantCopy(const Variable* source)
+{
+    const VarType* type = source ? source->GetType() : nullptr;
+    if (!type || !m_pStaticBuffer)
+        return nullptr;
+    const uint mark = m_pStaticBuffer->Allocated();
+    if (source->IsPtr() && !(source->kind == VT_VECTOR && source->arrayLength == 0)) {
+        // An array: a constant sharing the elements, not folded.
+        Variable* constant = AllocVariable(type, 0, false, static_cast<ushort>(VF_CONST | VF_INLINE));
+        if (!constant)
+            return nullptr;
+        constant->elementCount = source->elementCount;
+        constant->arrayLength = source->arrayLength;
+        constant->value = source->value;
+        return constant;
+    }
+    Variable* constant = AllocVariable(type, source->kind == VT_VECTOR ? 0 : 1, true, VF_CONST);
+    if (!constant)
+        return nullptr;
+    if (source->kind == VT_VECTOR) {
+        if (constant->value.p && source->value.p)
+            std::memcpy(constant->value.p, source->value.p, 3 * sizeof(float));
+    } else if (source->kind == VT_STRING) {
+        const char* text = AddString(source->value.GetString() ? source->value.GetString() : "");
+        if (!text)
+            return nullptr;
+        constant->value.SetPtr(text);
+    } else {
+        constant->value = source->value;
+    }
+    return FoldConstant(constant, mark);
 }
 
 Variable* ScriptModule::FoldConstant(Variable* constant, uint mark)

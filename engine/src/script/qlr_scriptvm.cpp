@@ -37,6 +37,7 @@ const char* const kResizeLocal = "Attempt to resize local array";
 const char* const kIndexRange = "Index out of range (%d >= %d)";
 const char* const kDivision = "Division by zero";
 const char* const kException = "Unhandled exception";
+const char* const kBudget = "Instruction budget exhausted";
 
 // Data-stack kind words of register saves, in the order the registers are
 // saved: int, float, class, string, vector.
@@ -814,6 +815,13 @@ void ScriptContext::Run(ScriptThread* thread, VMStack* frame, int stopDepth)
         QLR_R2(&&L_NONE4),
         QLR_R1(&&L_NONE4),
     };
+    // With an instruction budget every dispatch goes through the count
+    // first.
+    static const void* const kCounting[256] = {
+        QLR_R128(&&L_COUNT),
+        QLR_R128(&&L_COUNT),
+    };
+    const void* const* const table = m_bBudget ? kCounting : kTable;
 #undef QLR_R1
 #undef QLR_R2
 #undef QLR_R4
@@ -833,7 +841,7 @@ void ScriptContext::Run(ScriptThread* thread, VMStack* frame, int stopDepth)
     ++thread->m_iRuns;
 
 // Dispatch on the instruction at ip.
-#define DISPATCH() goto* kTable[static_cast<uint>(*ip) & 0xFF]
+#define DISPATCH() goto* table[static_cast<uint>(*ip) & 0xFF]
 #define STEP(words)                                                                                                 \
     do {                                                                                                            \
         ip += (words);                                                                                              \
@@ -930,6 +938,12 @@ returned:
     module = top->function->GetModule();
     refs = &module->m_MemberRefs;
     STEP(LENGTH());
+
+L_COUNT:
+    if (m_iBudgetLeft == 0)
+        FAIL("%s", kBudget);
+    --m_iBudgetLeft;
+    goto* kTable[static_cast<uint>(*ip) & 0xFF];
 
     // --- opcodes 0 to 28
 

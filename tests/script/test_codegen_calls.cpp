@@ -1,0 +1,187 @@
+// Calls in compiled code: what is kept around them ("local" variables,
+// live registers, a shared result still waiting), arguments and defaults,
+// member chains, constructors, and the limits of a module's tables.
+#include "code_fixture.h"
+
+using namespace qlr;
+using namespace qlr_test;
+
+namespace {
+
+class CodeCalls : public CodeTest {
+protected:
+    // Builds and runs main at both levels, answering the int global r each
+    // time (the two must agree).
+    int RunBoth(const std::string& text)
+    {
+        int results[2] = {};
+        const int levels[2] = {10, 0};
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(Build(text, levels[i])) << (log.lines.empty() ? "" : log.lines[0]);
+            EXPECT_TRUE(Run());
+            EXPECT_TRUE(errors.reports.empty()) << LastError();
+            results[i] = IntOf("r");
+        }
+        EXPECT_EQ(results[0], results[1]);
+        return results[0];
+    }
+};
+
+using Ops = std::vector<uint>;
+
+TEST_F(CodeCalls, LocalVariablesArePushedAroundCallsThatMayComeBack)
+{
+    ASSERT_TRUE(Build("proto volatile void V();\nproto void P();\nvoid H(local int a, int b)\n{\n    H(a, b);\n}\n"
+                      "void K(local int a, local float f)\n{\n    V();\n    P();\n}\n"));
+    EXPECT_EQ(Opcodes("H"), (Ops{OP_PUSH, OP_CALL, OP_POP, OP_RTS}));
+    const auto pushes = Stats("H", OP_PUSH);
+    ASSERT_EQ(pushes.size(), 1u);
+    EXPECT_EQ(pushes[0]->Word(1), reinterpret_cast<CodeWord>(Function("H")->GetVariable(0u)));
+    EXPECT_EQ(pushes[0]->Imm(), 1);
+    // A volatile native may call back: pushes in order, pops in reverse.
+    EXPECT_EQ(Opcodes("K"), (Ops{OP_PUSH, OP_PUSH, OP_ICALL, OP_POP, OP_POP, OP_ICALL, OP_RTS}));
+}
+
+TEST_F(CodeCalls, ASharedResultStillWaitingIsPushed)
+{
+    EXPECT_EQ(RunBoth("int f(int a) { return a + 1;\n}\nint r;\nvoid main() { r = f(f(1)) * 10 + f(2); }\n"), 33);
+    // The second call of f while the first one's value waits.
+    EXPECT_EQ(RunBoth("int f(int a) { return a * 3;\n}\nint g(int a, int b) { return a - b;\n}\nint r;\n"
+                      "void main() { r = g(f(10), f(1)); }\n"),
+              27);
+}
+
+// A default is a constant of its own: the parameter keeps what the last
+// call passed.
+TEST_F(CodeCalls, DefaultsAreConstants)
+{
+    EXPECT_EQ(RunBoth("int S(int a, int b = 30) { return a + b;\n}\nint r;\nvoid main() { r = S(1, 2) * 100 + S(1); }\n"),
+              331);
+    EXPECT_EQ(RunBoth("string got;\nvoid T(string s = \"de\") { got = s;\n}\nint r;\n"
+                      "void main() { T(\"ab\"); T(); if (got == \"de\") r = 1; }\n"),
+              1);
+}
+
+// Each step of a member chain keeps its instance: the two sides of the
+// statement do not share one.
+TEST_F(CodeCalls, MemberChainsKeepEachStep)
+{
+    EXPECT_EQ(RunBoth("class C\n{\n    int n;\n    int Get() { return n;\n    }\n    int Add(int k) { return n + k;\n    }\n}\n"
+                      "class B\n{\n    C b;\n}\nB a; B x; int r;\n"
+                      "void main()\n{\n    a = new B; x = new B; a.b = new C; x.b = new C;\n    a.b.n = 1; x.b.n = 20;\n"
+                      "    r = a.b.Add(x.b.Get());\n}\n"),
+              21);
+}
+
+// The constructors run inside "new": live registers and "local" variables
+// come back as they were.
+TEST_F(CodeCalls, NewKeepsLiveRegisters)
+{
+    EXPECT_EQ(RunBoth("class P\n{\n    int v;\n    void P(int a) { v = a * 2 + 1;\n    }\n}\n"
+                      "int Val(P p) { return p.v;\n}\nint r;\nvoid main() { int k = 2; r = k * 3 + Val(new P(5)); }\n"),
+              17);
+}
+
+// A class without a constructor of its own hands the arguments of "new" to
+// its ancestor's, as the run time does.
+TEST_F(CodeCalls, NewPassesArgumentsToAnInheritedConstructor)
+{
+    EXPECT_EQ(RunBoth("class A\n{\n    int v;\n    void A(int a) { v = a;\n    }\n}\nclass B extends A\n{\n}\n"
+                      "int r;\nvoid main() { B b = new B(7); r = b.v; }\n"),
+              7);
+}
+
+// An argument that needs converting goes to the call in a register, so a
+// recursive call does not write the caller's "local" parameter before it is
+// pushed.
+TEST_F(CodeCalls, ConvertedArgumentsLeaveLocalParametersAlone)
+{
+    ASSERT_TRUE(Build("int k = 10; float f;\nfloat Sum(local float p, int d)\n{\n    if (d == 0)\n        return p;\n"
+                      "    return Sum(k, d - 1) + p;\n}\nvoid main() { f = Sum(1.5, 1); }\n"));
+    ASSERT_TRUE(Run());
+    EXPECT_FLOAT_EQ(FloatOf("f"), 11.5f);
+}
+
+TEST_F(CodeCalls, DeletingAnElementClearsIt)
+{
+    EXPECT_EQ(RunBoth("class A\n{\n    int v;\n}\nA list[2];\nint r;\n"
+                      "void main() { list[1] = new A; delete list[1]; if (!list[1]) r = 1; }\n"),
+              1);
+}
+
+// A switch operand read into a register is copied: the statements of a
+// case reuse the register before later cases compare.
+TEST_F(CodeCalls, SwitchOperandsSurviveTheBody)
+{
+    EXPECT_EQ(RunBoth("int r;\nint v[3] = {1, 2, 3};\nvoid main()\n{\n    int i = 2;\n    switch (v[i])\n    {\n"
+                      "    case 3: r = v[0];\n    case 1: r = r + 100;\n    }\n}\n"),
+              1);
+}
+
+TEST_F(CodeCalls, OtherFixesOfTheStatements)
+{
+    // Constants of other kinds compare at run time.
+    EXPECT_EQ(RunBoth("const string A = \"x\";\nconst string B = \"x\";\nint r;\nvoid main() { if (A == B) r = 1; }\n"),
+              1);
+    // A quoted "=" is no assignment.
+    EXPECT_EQ(RunBoth("string got;\nvoid Keep(string s) { got = s;\n}\nint r;\n"
+                      "void main() { Keep(\"=\"); if (got == \"=\") r = 1; }\n"),
+              1);
+    // The step of a for ends at its ")": the body on the same line is not
+    // taken for it.
+    EXPECT_EQ(RunBoth("int r;\nvoid main() { int i; for (i = 0; i < 4; i++) r = r + i; }\n"), 6);
+}
+
+// A module names at most 8,192 call references (13 bits) and 16,384
+// member references (below the first Variable address).
+TEST_F(CodeCalls, ModuleTablesHaveTheirLimits)
+{
+    for (uint i = 0; i < CALL_REF_MASK + 1; ++i)
+        ASSERT_EQ(module->AddCallRef(CallRef{context, static_cast<ushort>(i + 1), 0, nullptr}), static_cast<int>(i));
+    compiler->SetOptimizationLevel(10);
+    EXPECT_FALSE(Compile("void G() { }\nvoid F()\n{\n    G();\n}\n"));
+    EXPECT_EQ(log.lines, std::vector<std::string>{Message(4, "Too many call references: more than 8192 in one module")});
+
+    log.lines.clear();
+    Variable holder;
+    for (uint i = 0; i < ScriptModule::OPERAND_LIMIT; ++i)
+        ASSERT_GE(module->AddMemberRef(&holder.value, reinterpret_cast<Variable*>(0x10000 + 64 * i)), 0);
+    EXPECT_FALSE(Compile("class C\n{\n    int m;\n    void F()\n    {\n        m = 1;\n    }\n}\n"));
+    EXPECT_EQ(log.lines,
+              std::vector<std::string>{Message(6, "Too many member references: more than 16384 in one module")});
+}
+
+// The line index of a "debug" marker has 12 bits.
+TEST_F(CodeCalls, DebugMarkersAndTheirLimit)
+{
+    ASSERT_TRUE(Build("int x;\nvoid F()\n{\n    x = 1;\n    debug\n}\n"));
+    const auto markers = Stats("F", OP_LINE);
+    ASSERT_EQ(markers.size(), 1u);
+    EXPECT_EQ(markers[0]->UImm(), static_cast<uint>(LINE_BREAKPOINT | 1));
+
+    std::string text = "void F()\n{\n";
+    for (int i = 0; i <= 0xFFF + 1; ++i)
+        text += "    debug\n";
+    text += "}\n";
+    EXPECT_FALSE(Build(text));
+    EXPECT_EQ(log.lines, std::vector<std::string>{
+                             Message(0xFFF + 4, "Too many lines for debug: line index above 4095 in one function")});
+}
+
+TEST_F(CodeCalls, ABranchBeyondItsImmediateIsAnError)
+{
+    EParser parser;
+    ASSERT_EQ(parser.Parse(CStr(SOURCE), "x\n", 2), PE_OK);
+    auto probe = std::make_unique<CompilerProbe>();
+    ASSERT_NE(probe, nullptr);
+    probe->Begin(context, module, nullptr);
+    Funct* f = AddFunction(module, "F", {}, nullptr, FF_BODY);
+    probe->Start(&parser, f, nullptr);
+    probe->AddStat(OP_JUMP);
+    probe->PatchJump(0, 40000);
+    EXPECT_EQ(probe->StatAt(0)->Imm(), 0);
+    probe->End();
+    EXPECT_EQ(log.lines, std::vector<std::string>{Message(1, "Branch too far: more than 32767 code words")});
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+// Compiled code that waits: Wait with its mirrored conditions, Sleep, script
+// threads started with "thread", and the "local" variables kept per thread
+// around the wait.
+#include "code_fixture.h"
+
+using namespace qlr;
+using namespace qlr_test;
+
+namespace {
+
+class CodeThreads : public CodeTest {
+protected:
+    void Set(const char* name, int value) { Global(name)->value.SetInt(value); }
+    void Pass(float step = 1.0f) { context->ProcessThreads(step, 0); }
+};
+
+TEST_F(CodeThreads, WaitWithAndResumesWhenBothHold)
+{
+    for (int level : {10, 0}) {
+        ASSERT_TRUE(Build("int a; int b; int done;\nvoid Waiter()\n{\n    Wait(a && b);\n    done = 1;\n}\n", level));
+        ASSERT_NE(module->CallTFunction("Waiter"), nullptr);
+        EXPECT_EQ(IntOf("done"), 0);
+        Set("a", 1);
+        Pass();
+        EXPECT_EQ(IntOf("done"), 0);
+        Set("a", 0);
+        Set("b", 1);
+        Pass();
+        EXPECT_EQ(IntOf("done"), 0);
+        Set("a", 1);
+        Pass();
+        EXPECT_EQ(IntOf("done"), 1);
+        EXPECT_EQ(context->GetFirstThread(), nullptr);
+        EXPECT_TRUE(errors.reports.empty()) << LastError();
+    }
+}
+
+TEST_F(CodeThreads, WaitWithOrResumesWhenEitherHolds)
+{
+    ASSERT_TRUE(Build("int a; int b; int done;\nvoid Waiter()\n{\n    Wait(a == 2 || !b);\n    done = 1;\n}\n"));
+    Set("b", 1);
+    module->CallTFunction("Waiter");
+    Pass();
+    EXPECT_EQ(IntOf("done"), 0);
+    Set("b", 0);
+    Pass();
+    EXPECT_EQ(IntOf("done"), 1);
+
+    Set("done", 0);
+    Set("b", 1);
+    module->CallTFunction("Waiter");
+    Set("a", 2);
+    Pass();
+    EXPECT_EQ(IntOf("done"), 1);
+}
+
+TEST_F(CodeThreads, SleepWaitsForItsTime)
+{
+    ASSERT_TRUE(Build("int done;\nvoid Sleeper(int t)\n{\n    Sleep(t + 1);\n    done = 1;\n}\n"));
+    module->CallTFunction("Sleeper", 2);
+    Pass();
+    Pass();
+    EXPECT_EQ(IntOf("done"), 0);
+    Pass();
+    EXPECT_EQ(IntOf("done"), 1);
+}
+
+// Function variables are shared by every activation; "local" ones are
+// pushed around the wait, so each thread gets its own back.
+TEST_F(CodeThreads, LocalVariablesSurviveAWaitPerThread)
+{
+    ASSERT_TRUE(Build("int res[2]; int shared[2]; int go;\nvoid Count(local int id)\n{\n    local int k = id * 10 + 5;\n"
+                      "    int plain = id * 10 + 5;\n    Wait(go);\n    res[id] = k;\n    shared[id] = plain;\n}\n"))
+        << log.lines[0];
+    module->CallTFunction("Count", 0);
+    module->CallTFunction("Count", 1);
+    Set("go", 1);
+    Pass();
+    const Variable* out = Global("res");
+    const Variable* shared = Global("shared");
+    EXPECT_EQ(Ints(out, 0), 5);
+    EXPECT_EQ(Ints(out, 1), 15);
+    // The plain variable holds the last activation's value for both.
+    EXPECT_EQ(Ints(shared, 0), 15);
+    EXPECT_EQ(Ints(shared, 1), 15);
+    EXPECT_TRUE(errors.reports.empty()) << LastError();
+}
+
+TEST_F(CodeThreads, ThreadStartsAScriptThread)
+{
+    ASSERT_TRUE(Build("int go; int done;\nvoid Worker(local int step)\n{\n    Wait(go);\n    done += step;\n}\n"
+                      "void main()\n{\n    thread Worker(1);\n    thread Worker(10);\n}\n"));
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(IntOf("done"), 0);
+    Set("go", 1);
+    Pass();
+    EXPECT_EQ(IntOf("done"), 11);
+}
+
+TEST_F(CodeThreads, TheMainThreadCannotWait)
+{
+    ASSERT_TRUE(Build("int go;\nvoid main()\n{\n    Wait(go);\n}\n"));
+    Run();
+    EXPECT_EQ(LastError(), "Cannot stop main thread");
+}
+
+} // namespace
