@@ -105,6 +105,16 @@ protected:
         SetEngineService(savedEngine);
     }
 
+    // A fresh context (and API) in place of the one there is.
+    void Recreate()
+    {
+        delete context;
+        delete pool;
+        QuellarScriptContext::ResetAPIDeclared();
+        pool = CreateStaticBuffer(POOL_SIZE, 0);
+        context = new QuellarScriptContext(pool);
+        context->SetVMErrorHandler(&errors);
+    }
     // Writes the script into the data folder under the name and loads it.
     bool Load(const std::string& text, bool link = true, const std::string& name = "scripts/test.c")
     {

@@ -12,19 +12,7 @@ using namespace qlr_test;
 
 namespace {
 
-class ContextTest : public ScriptAPITest {
-protected:
-    // A fresh context (and API) in place of the fixture's.
-    void Recreate()
-    {
-        delete context;
-        delete pool;
-        QuellarScriptContext::ResetAPIDeclared();
-        pool = CreateStaticBuffer(POOL_SIZE, 0);
-        context = new QuellarScriptContext(pool);
-        context->SetVMErrorHandler(&errors);
-    }
-};
+class ContextTest : public ScriptAPITest {};
 
 TEST_F(ContextTest, UnboundNativeLoadsOnlyWithoutTheLinkCheck)
 {
