@@ -433,3 +433,20 @@ TEST_F(EventTest, ErrorInAnEntityMethodNamesTheEntity)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ContextTest, TheStartScriptOfTheGameDataPrintsFib20)
+{
+    ASSERT_TRUE(fs->Add(QLR_GAME_DATA_DIR, 1, "game", 0));
+    ASSERT_TRUE(context->LoadScript("$game:scripts/main.c", true)) << LogText();
+    log.lines.clear();
+    context->CallFunction("Start");
+    EXPECT_EQ(Logged(0), std::vector<std::string>{"line = 'fib(20) = 6765'"});
+    for (int i = 0; i < 3; ++i)
+        context->CallFunction("Frame");
+    EXPECT_EQ(IntOf("frames"), 3);
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+} // namespace
