@@ -297,3 +297,31 @@ TEST_F(NativesTest, LoadScriptMakesAModule)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NativesTest, LongFatalMessagesAreWhole)
+{
+    ASSERT_TRUE(RunMain("proto native void Error2(string a, string b);\nstring a; string b;\n", ""));
+    ASSERT_TRUE(Load("void fail() { Error2(a, b); }\n", true, "scripts/fail.c"));
+    ScriptContext::m_pCurrent = context;
+    const std::string a(300, 'a'), b(400, 'b');
+    ASSERT_TRUE(scriptlib::StoreText(&Global("a")->value, a.c_str()));
+    ASSERT_TRUE(scriptlib::StoreText(&Global("b")->value, b.c_str()));
+    log.lines.clear();
+    Run("fail");
+    EXPECT_EQ(Logged(-1), std::vector<std::string>{a + "\n" + b});
+}
+
+TEST_F(NativesTest, TickCountAndTypeNames)
+{
+    ASSERT_TRUE(RunMain("proto native int TickCount(int start);\nproto string vtoa(vobject v);\n"
+                        "int t0; int t1; string name; vobject none;\n",
+                        "t0 = TickCount(0);\nt1 = TickCount(t0);\nname = vtoa(none);"))
+        << LogText();
+    EXPECT_GE(static_cast<uint>(IntOf("t1")), 0u);
+    EXPECT_LT(static_cast<uint>(IntOf("t1")), 0x40000000u); // the ticks between, not since start
+    EXPECT_EQ(TextOf("name"), "");
+}
+
+} // namespace

@@ -395,3 +395,68 @@ TEST_F(LibraryTest, SpawnMakesInstancesOfClassesOnly)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LibraryTest, IdleKillThreadAndWatch)
+{
+    const char* decl = "class Walker\n{\n    int steps;\n    void Walk()\n    {\n        steps = 1;\n"
+                       "        Sleep(50);\n        steps = 2;\n    }\n}\n"
+                       "proto native void Idle();\nproto native int KillThread(Walker who, string name);\n"
+                       "proto void Watch(int v);\n"
+                       "int woke; int killed; Walker w; Walker none;\n"
+                       "void Nap()\n{\n    Sleep(50);\n    woke = 1;\n}\n";
+    // Idle resumes the sleepers of no world with the frame time in
+    // hundredths of a second: 30 ms, then 30 ms more.
+    engine.slice = 300.0;
+    ASSERT_TRUE(RunMain("thread Nap();\nw = new Walker;\nWatch(woke);", decl)) << LogText();
+    ASSERT_TRUE(Load("void tick() { Idle(); }\n", true, "scripts/tick.c"));
+    ASSERT_TRUE(Run("tick"));
+    EXPECT_EQ(IntOf("woke"), 0);
+    ASSERT_TRUE(Run("tick"));
+    EXPECT_EQ(IntOf("woke"), 1);
+    EXPECT_EQ(context->GetNumWatchVariables(), 1u);
+    EXPECT_EQ(context->GetWatchVariable(0), Global("woke"));
+
+    // KillThread ends the instance's threads of that entry function.
+    auto* walker = static_cast<Instance*>(Global("w")->value.p);
+    ASSERT_NE(walker, nullptr);
+    walker->CallMethod("Walk");
+    ASSERT_NE(walker->GetThreads(), nullptr);
+    ASSERT_TRUE(Load("void kill() { killed = KillThread(w, \"Walk\") * 10 + KillThread(w, \"Walk\"); }\n", true,
+                     "scripts/kill.c"));
+    ASSERT_TRUE(Run("kill"));
+    EXPECT_EQ(IntOf("killed"), 10);
+    EXPECT_EQ(walker->GetThreads(), nullptr);
+    ASSERT_TRUE(Run("tick"));
+    EXPECT_EQ(walker->GetIVariable("steps")->i, 1);
+    ASSERT_TRUE(Load("void killnone() { killed = KillThread(none, \"Walk\"); }\n", true, "scripts/killnone.c"));
+    ASSERT_TRUE(Run("killnone"));
+    EXPECT_EQ(errors.First(), "NULL pointer to instance");
+}
+
+TEST_F(LibraryTest, ClockAndTypes)
+{
+    const char* decl = "proto void GetHourMinuteSecond(int h, int m, int s);\n"
+                       "proto void GetYearMonthDayUTC(int y, int m, int d);\n"
+                       "proto native int Type(string name);\nproto native int IsTypeInherited(int t, int base);\n"
+                       "class Base\n{\n}\nclass Derived extends Base\n{\n}\n"
+                       "int h; int mi; int s; int y; int mo; int d; int yes; int no;\n";
+    ASSERT_TRUE(RunMain("GetHourMinuteSecond(h, mi, s);\nGetYearMonthDayUTC(y, mo, d);\n"
+                        "yes = IsTypeInherited(Type(\"Derived\"), Type(\"Base\"));\n"
+                        "no = IsTypeInherited(Type(\"Base\"), Type(\"Derived\"));",
+                        decl))
+        << LogText();
+    EXPECT_GE(IntOf("h"), 0);
+    EXPECT_LT(IntOf("h"), 24);
+    EXPECT_LT(IntOf("mi"), 60);
+    EXPECT_LT(IntOf("s"), 61);
+    EXPECT_GE(IntOf("y"), 2024);
+    EXPECT_GE(IntOf("mo"), 1);
+    EXPECT_LE(IntOf("mo"), 12);
+    EXPECT_GE(IntOf("d"), 1);
+    EXPECT_EQ(IntOf("yes"), 1);
+    EXPECT_EQ(IntOf("no"), 0);
+}
+
+} // namespace

@@ -391,3 +391,26 @@ TEST(Log, LogFileThroughCurrentFileSystem)
     delete files;
     EXPECT_NE(ReadWholeFile(folder.File("real.log")).find("\n\nthrough the file system\n"), std::string::npos);
 }
+
+// A script run-time error with the engine's own context: the error log gets
+// the report with the date and the mode, the dialog is asked, and its Abort
+// ends the program through the fatal path.
+TEST(ScriptErrorsDeathTest, RunTimeErrorEndsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempFolder folder("QLR_TEST_SCRIPTERROR_FOLDER");
+    EXPECT_EXIT(
+        {
+            plat::SetDialogHook([](int, const char*, const char*, void*) { return int(plat::MB_ANSWER_ABORT); },
+                                nullptr);
+            TestEngine* engine = new TestEngine();
+            engine->InsertModule(NewFileSystem(folder.Path()));
+            auto* script = new QuellarScriptContext(engine->GetStaticMem());
+            engine->SetScriptContext(script);
+            script->Error("Stack overflow");
+            std::_Exit(0); // not reached
+        },
+        testing::ExitedWithCode(1), "");
+    const std::string text = ReadWholeFile(folder.File("error.log"));
+    EXPECT_NE(text.find(" Stack overflow\nDornloft mode\n"), std::string::npos) << text;
+}
