@@ -1,13 +1,16 @@
-// The script interpreter against Lua 5.4 embedded through its C API. Each
-// program is written twice, as assembled bytecode (what the compiler emits
-// for it) and as Lua, and both give the same checksum before they are
-// timed. After the runs the ratio of the median times (ours / Lua's) of
-// each pair is printed with its aim.
+// The script language against Lua 5.4 embedded through its C API. Each
+// program is written twice, as script source (compiled at the engine's
+// optimisation level) and as Lua, and both give the same checksum before
+// they are timed. The compiler itself is timed on a generated 10,000-line
+// program against luaL_loadbuffer of the same program. After the runs the
+// ratio of the median times (ours / Lua's) of each pair is printed with its
+// aim; for the compiler, the ratio of lines per second (ours / Lua's).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,27 +24,32 @@ extern "C" {
 }
 
 #include "common/qlr_staticbuffer.h"
-#include "support/script_assembler.h"
+#include "core/qlr_logseam.h"
+#include "files/qlr_tparser.h"
+#include "script/qlr_scriptcompiler.h"
+#include "script/qlr_scriptcontext.h"
 
 using namespace qlr;
-using qlr_test::ScriptAssembler;
-using A = ScriptAssembler;
 
 namespace {
 
-constexpr int kFib = 27;
 constexpr int kLoop = 10000000;
-constexpr int kMethods = 1000000;
-constexpr int kNatives = 10000000;
 constexpr int kEntries = 1000000;
 constexpr int kThreads = 1000;
 constexpr int kPasses = 10000;
-constexpr int kObjects = 1000000;
+constexpr int kVectorSteps = 1000000;
+constexpr int kGeneratedLines = 10000;
 // The float loop's factor as a float (1.000001 has no exact float); Lua
 // multiplies by the same value in double.
 constexpr float kFactor = 1.000001f;
 
-// A context over its own buffer with one module; run-time errors abort.
+void PrintLog(int level, const char* text, void*)
+{
+    std::fprintf(stderr, "log %d: %s\n", level, text);
+}
+
+// A context over its own buffer with one module compiled from the source;
+// run-time errors and compile errors abort.
 struct Vm {
     struct Abort : VMErrorHandler {
         int Report(const char* text) override
@@ -50,39 +58,34 @@ struct Vm {
             std::abort();
         }
     };
-    Vm()
+    // bind links the natives the source declares.
+    explicit Vm(const char* source, const std::function<void(ScriptModule*)>& bind = {})
     {
+        SetLogSeamSink(&PrintLog, nullptr);
         buffer.reset(CreateStaticBuffer(1 << 20, 0));
         context = std::make_unique<ScriptContext>(buffer.get());
         context->SetVMErrorHandler(&abort);
         module = context->CreateModule("bench", nullptr, 1 << 20);
+        auto compiler = std::make_unique<CCompiler>();
+        compiler->SetOptimizationLevel(10);
+        EParser parser;
+        if (parser.Parse(CStr("bench.c"), source, static_cast<int>(std::strlen(source))) != PE_OK ||
+            !compiler->Compile(&parser, context.get(), module, nullptr))
+            std::abort();
+        if (bind)
+            bind(module);
+        if (!module->CheckLinking(nullptr))
+            std::abort();
     }
     ~Vm() { context.reset(); }
-    Variable* Int(int value, ushort flags = 0)
+    Variable* Global(const char* name) const { return module->GetVariable(name); }
+    int Int(const char* name) const { return Global(name)->value.GetInt(); }
+    float Float(const char* name) const { return Global(name)->value.GetFloat(); }
+    void Call(const char* function) const
     {
-        Variable* v = module->AllocVariable(context->GetIntType(), 1, true, flags);
-        v->value.SetInt(value);
-        return v;
+        if (!module->CallFunction(function))
+            std::abort();
     }
-    Variable* Float(float value)
-    {
-        Variable* v = module->AllocVariable(context->GetFloatType(), 1, true, 0);
-        v->value.SetFloat(value);
-        return v;
-    }
-    Variable* Reg(int i) const { return context->GetRegister(ScriptContext::REG_INT, i); }
-    // A global function assembled by body; its 1-based index.
-    int Function(const char* name, const std::vector<VarType*>& params, VarType* result,
-                 const std::function<void(A&, Funct*, int)>& body)
-    {
-        int index = 0;
-        Funct* f = qlr_test::AddScriptFunction(module, name, params, result, FF_BODY, &index);
-        A a(module);
-        body(a, f, index);
-        a.Place(f);
-        return index;
-    }
-    int Ref(int index) { return qlr_test::FunctionRef(module, module, index); }
 
     Abort abort;
     std::unique_ptr<StaticBuffer> buffer;
@@ -125,183 +128,97 @@ void Check(benchmark::State& state, double ours, double lua)
     }
 }
 
-// Times a program of ours after its checksum matched Lua's.
-template <class V> void Ours(benchmark::State& state, V& vm, double luaChecksum)
+// Times a program of ours (run answers its checksum) after the checksum
+// matched Lua's.
+void Ours(benchmark::State& state, const std::function<double()>& run, double luaChecksum)
 {
-    Check(state, vm.Run(), luaChecksum);
+    Check(state, run(), luaChecksum);
     for (auto _ : state)
-        benchmark::DoNotOptimize(vm.Run());
+        benchmark::DoNotOptimize(run());
 }
 
 // Times the global Lua function run after the chunk is loaded.
-void LuaRun(benchmark::State& state, const char* chunk, void (*prepare)(Lua&) = nullptr)
+void LuaRun(benchmark::State& state, const char* chunk, void (*prepare)(Lua&) = nullptr,
+            const char* function = "run")
 {
     Lua lua;
     if (prepare)
         prepare(lua);
     lua.Load(chunk);
     for (auto _ : state)
-        benchmark::DoNotOptimize(lua.Call("run"));
+        benchmark::DoNotOptimize(lua.Call(function));
 }
 
 // The checksum of the Lua program.
-double LuaChecksum(const char* chunk, void (*prepare)(Lua&) = nullptr)
+double LuaChecksum(const char* chunk, void (*prepare)(Lua&) = nullptr, const char* function = "run")
 {
     Lua lua;
     if (prepare)
         prepare(lua);
     lua.Load(chunk);
-    return lua.Call("run");
+    return lua.Call(function);
 }
 
-// --- fib(27): register saves around the second call, the parameter pushed
-// as a "local" around both.
+// --- fib(27): the parameter pushed as a "local" around both calls, the
+// first call's value pushed around the second.
 
-struct FibVm : Vm {
-    FibVm()
-    {
-        VarType* i = context->GetIntType();
-        Variable* one = Int(1);
-        Variable* two = Int(2);
-        fib = Function("fib", {i}, i, [&](A& a, Funct* f, int index) {
-            Variable* n = f->GetVariable(0u);
-            n->flags |= VF_LOCAL;
-            Variable* ret = f->GetReturnVariable();
-            const int self = Ref(index);
-            const int recurse = a.NewLabel();
-            a.Op3(OP_CMPI, A::V(two), A::V(n));
-            a.Branch(OP_BGE, recurse);
-            a.Op3(OP_MOVE, A::V(n), A::V(ret));
-            a.Rts();
-            a.Bind(recurse);
-            a.Op4(OP_SUBI, A::V(n), A::V(one), A::V(Reg(0)));
-            a.Stack(OP_PUSH, n);
-            a.Call(self, CALL_COPY, 0, {A::V(Reg(0))});
-            a.Stack(OP_POP, n);
-            a.Op3(OP_MOVE, A::V(ret), A::V(Reg(1)));
-            a.Op4(OP_SUBI, A::V(n), A::V(two), A::V(Reg(0)));
-            a.Stack(OP_PUSH, n);
-            a.Call(self, CALL_COPY, 0x2, {A::V(Reg(0))});
-            a.Stack(OP_POP, n);
-            a.Op4(OP_ADDI, A::V(Reg(1)), A::V(ret), A::V(ret));
-            a.Rts();
-        });
-        result = Int(0);
-        Variable* arg = Int(kFib);
-        main = Function("main", {}, nullptr, [&](A& a, Funct*, int) {
-            a.Call(Ref(fib), CALL_COPY, 0, {A::V(arg)});
-            a.Op3(OP_MOVE, A::V(module->GetFunction(static_cast<uint>(fib - 1))->GetReturnVariable()), A::V(result));
-            a.Rts();
-        });
-    }
-    int Run()
-    {
-        module->TCall(main, nullptr);
-        return result->value.GetInt();
-    }
-    int fib = 0, main = 0;
-    Variable* result = nullptr;
-};
-
-const char* kLuaFib = "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
-                      "function run() return fib(27) end";
+const char kFib[] =
+    "int fib(local int n)\n{\n    if (n < 2)\n        return n;\n    return fib(n - 1) + fib(n - 2);\n}\n"
+    "int result;\nvoid main()\n{\n    result = fib(27);\n}\n";
+const char kLuaFib[] = "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
+                       "function run() return fib(27) end";
 
 void BM_Fib_Quellar(benchmark::State& state)
 {
-    FibVm vm;
-    Ours(state, vm, LuaChecksum(kLuaFib));
+    Vm vm(kFib);
+    Ours(
+        state,
+        [&] {
+            vm.Call("main");
+            return vm.Int("result");
+        },
+        LuaChecksum(kLuaFib));
 }
 void BM_Fib_Lua(benchmark::State& state)
 {
     LuaRun(state, kLuaFib);
 }
 
-// --- loops of 10^7: an int remainder sum and a float recurrence. The loop
-// test sits at the bottom, as a compiler that rotates loops emits it.
+// --- loops of 10^7: an int remainder sum and a float recurrence.
 
-struct LoopVm : Vm {
-    LoopVm()
-    {
-        counter = Int(0);
-        sum = Int(0);
-        real = Float(0);
-        Variable* limit = Int(kLoop);
-        Variable* seven = Int(7);
-        Variable* factor = Float(kFactor);
-        Variable* half = Float(0.5f);
-        ints = Function("ints", {}, nullptr, [&](A& a, Funct*, int) {
-            a.Imove(0, A::V(counter));
-            a.Imove(0, A::V(sum));
-            const int loop = a.NewLabel();
-            a.Bind(loop);
-            a.Op4(OP_MODI, A::V(counter), A::V(seven), A::V(Reg(0)));
-            a.Op4(OP_ADDI, A::V(sum), A::V(Reg(0)), A::V(sum));
-            a.Inc(A::V(counter));
-            a.Op3(OP_CMPI, A::V(limit), A::V(counter));
-            a.Branch(OP_BLT, loop);
-            a.Rts();
-        });
-        floats = Function("floats", {}, nullptr, [&](A& a, Funct*, int) {
-            a.Imove(0, A::V(counter));
-            a.Imove(0, A::V(real));
-            const int loop = a.NewLabel();
-            a.Bind(loop);
-            a.Op4(OP_MULF, A::V(real), A::V(factor), A::V(real));
-            a.Op4(OP_ADDF, A::V(real), A::V(half), A::V(real));
-            a.Inc(A::V(counter));
-            a.Op3(OP_CMPI, A::V(limit), A::V(counter));
-            a.Branch(OP_BLT, loop);
-            a.Rts();
-        });
-    }
-    int Ints()
-    {
-        module->TCall(ints, nullptr);
-        return sum->value.GetInt();
-    }
-    float Floats()
-    {
-        module->TCall(floats, nullptr);
-        return real->value.GetFloat();
-    }
-    int ints = 0, floats = 0;
-    Variable* counter = nullptr;
-    Variable* sum = nullptr;
-    Variable* real = nullptr;
-};
-
-const char* kLuaLoops = "function ints() local s = 0 for i = 0, 9999999 do s = s + i % 7 end return s end\n"
-                        "function floats() local f = 0.0 local m = FACTOR\n"
-                        "  for i = 1, 10000000 do f = f * m + 0.5 end return f end";
+const char kLoops[] = "const float FACTOR = 1.000001;\nint sum;\nfloat real;\n"
+                      "void ints()\n{\n    int i;\n    sum = 0;\n    for (i = 0; i < 10000000; i++)\n"
+                      "        sum += i % 7;\n}\n"
+                      "void floats()\n{\n    int i;\n    real = 0;\n    for (i = 0; i < 10000000; i++)\n"
+                      "        real = real * FACTOR + 0.5;\n}\n";
+const char kLuaLoops[] = "function ints() local s = 0 for i = 0, 9999999 do s = s + i % 7 end return s end\n"
+                         "function floats() local f = 0.0 local m = FACTOR\n"
+                         "  for i = 1, 10000000 do f = f * m + 0.5 end return f end";
 
 void LoadLoops(Lua& lua)
 {
     lua_pushnumber(lua.L, static_cast<double>(kFactor));
     lua_setglobal(lua.L, "FACTOR");
-    lua.Load(kLuaLoops);
 }
 
 void BM_IntLoop_Quellar(benchmark::State& state)
 {
-    LoopVm vm;
-    Lua lua;
-    LoadLoops(lua);
-    Check(state, vm.Ints(), lua.Call("ints"));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(vm.Ints());
+    Vm vm(kLoops);
+    Ours(
+        state,
+        [&] {
+            vm.Call("ints");
+            return vm.Int("sum");
+        },
+        LuaChecksum(kLuaLoops, LoadLoops, "ints"));
 }
 void BM_IntLoop_Lua(benchmark::State& state)
 {
-    Lua lua;
-    LoadLoops(lua);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(lua.Call("ints"));
+    LuaRun(state, kLuaLoops, LoadLoops, "ints");
 }
 void BM_FloatLoop_Quellar(benchmark::State& state)
 {
-    LoopVm vm;
-    Lua lua;
-    LoadLoops(lua);
+    Vm vm(kLoops);
     // Our floats round to 32 bits at every step and Lua's to 64, so after
     // 10^7 steps the two sums differ; each must equal the same recurrence
     // computed here in its own precision.
@@ -311,87 +228,47 @@ void BM_FloatLoop_Quellar(benchmark::State& state)
         ours = ours * kFactor + 0.5f;
         theirs = theirs * static_cast<double>(kFactor) + 0.5;
     }
-    Check(state, vm.Floats(), ours);
-    Check(state, lua.Call("floats"), theirs);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(vm.Floats());
+    Check(state, LuaChecksum(kLuaLoops, LoadLoops, "floats"), theirs);
+    Ours(
+        state,
+        [&] {
+            vm.Call("floats");
+            return vm.Float("real");
+        },
+        ours);
 }
 void BM_FloatLoop_Lua(benchmark::State& state)
 {
-    Lua lua;
-    LoadLoops(lua);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(lua.Call("floats"));
+    LuaRun(state, kLuaLoops, LoadLoops, "floats");
 }
 
 // --- method dispatch: a base-class holder holds a subclass whose override
 // adds to a member through `this`.
 
-struct MethodVm : Vm {
-    MethodVm()
-    {
-        auto* base = static_cast<Class*>(module->AddType("Base", VT_CLASS, 0));
-        Funct* step = qlr_test::MakeScriptFunction(module, "Step", {}, nullptr);
-        {
-            A a(module);
-            a.Rts();
-            a.Place(step);
-        }
-        base->AddMethod(step);
-        Class* derived = base->NewInheritedClass(module, module->AddString("Derived"));
-        module->AddClass(derived, 0);
-        Variable* member = module->CreateClassVariable("count", "int", 1);
-        derived->AddVariable(member);
-        const int count = module->AddMemberRef(&context->GetThis()->value, member);
-        Funct* override = qlr_test::MakeScriptFunction(module, "Step", {}, nullptr);
-        {
-            A a(module);
-            a.Inc(A::Ref(count));
-            a.Rts();
-            a.Place(override);
-        }
-        derived->SetMethod(0, override);
-        holder = module->AddVariable("object", base, 1, 0);
-        object = module->New(derived, false, nullptr);
-        holder->value.SetPtr(object);
-        counter = Int(0);
-        Variable* limit = Int(kMethods);
-        const int ref = qlr_test::MethodRef(module, base, 1, holder);
-        main = Function("main", {}, nullptr, [&](A& a, Funct*, int) {
-            a.Imove(0, A::V(counter));
-            const int loop = a.NewLabel();
-            a.Bind(loop);
-            a.Call(ref, 0, 0, {});
-            a.Inc(A::V(counter));
-            a.Op3(OP_CMPI, A::V(limit), A::V(counter));
-            a.Branch(OP_BLT, loop);
-            a.Rts();
-        });
-    }
-    ~MethodVm() { object->Delete(); }
-    int Run()
-    {
-        object->GetIVariable(0u)->SetInt(0);
-        module->TCall(main, nullptr);
-        return object->GetIVariable(0u)->GetInt();
-    }
-    int main = 0;
-    Variable* holder = nullptr;
-    Variable* counter = nullptr;
-    Instance* object = nullptr;
-};
-
-const char* kLuaMethods = "local Base = {} Base.__index = Base\n"
-                          "function Base:step() end\n"
-                          "local Derived = setmetatable({}, {__index = Base}) Derived.__index = Derived\n"
-                          "function Derived:step() self.count = self.count + 1 end\n"
-                          "function run() local o = setmetatable({count = 0}, Derived)\n"
-                          "  for i = 1, 1000000 do o:step() end return o.count end";
+const char kMethods[] =
+    "class Base\n{\n    void Step() { }\n}\n"
+    "class Derived extends Base\n{\n    int count;\n    void Step()\n    {\n        count++;\n    }\n}\n"
+    "Base object;\nint count;\nvoid setup()\n{\n    object = new Derived;\n}\n"
+    "void main()\n{\n    int i;\n    for (i = 0; i < 1000000; i++)\n        object.Step();\n"
+    "    Derived d = object;\n    count = d.count;\n    d.count = 0;\n}\n";
+const char kLuaMethods[] = "local Base = {} Base.__index = Base\n"
+                           "function Base:step() end\n"
+                           "local Derived = setmetatable({}, {__index = Base}) Derived.__index = Derived\n"
+                           "function Derived:step() self.count = self.count + 1 end\n"
+                           "function run() local o = setmetatable({count = 0}, Derived)\n"
+                           "  for i = 1, 1000000 do o:step() end return o.count end";
 
 void BM_Methods_Quellar(benchmark::State& state)
 {
-    MethodVm vm;
-    Ours(state, vm, LuaChecksum(kLuaMethods));
+    Vm vm(kMethods);
+    vm.Call("setup");
+    Ours(
+        state,
+        [&] {
+            vm.Call("main");
+            return vm.Int("count");
+        },
+        LuaChecksum(kLuaMethods));
 }
 void BM_Methods_Lua(benchmark::State& state)
 {
@@ -415,46 +292,14 @@ int LuaAdd1(lua_State* L)
     return 1;
 }
 
-struct NativeVm : Vm {
-    explicit NativeVm(bool values)
-    {
-        VarType* i = context->GetIntType();
-        int index = 0;
-        Funct* add = qlr_test::AddScriptFunction(module, "add1", {i}, i, values ? FF_NATIVE : FF_PROTO, &index);
-        if (values)
-            module->LinkFunction("add1", &Add1);
-        else
-            module->LinkFunction("add1", &Add1Array);
-        sum = Int(0);
-        Variable* counter = Int(0);
-        Variable* limit = Int(kNatives);
-        main = Function("main", {}, nullptr, [&](A& a, Funct*, int) {
-            a.Imove(0, A::V(counter));
-            a.Imove(0, A::V(sum));
-            const int loop = a.NewLabel();
-            a.Bind(loop);
-            if (values)
-                a.NCall(OP_NCALL, Ref(index), {sum});
-            else
-                a.ICall(Ref(index), CALL_DIRECT, {A::V(sum)});
-            a.Op3(OP_MOVE, A::V(add->GetReturnVariable()), A::V(sum));
-            a.Inc(A::V(counter));
-            a.Op3(OP_CMPI, A::V(limit), A::V(counter));
-            a.Branch(OP_BLT, loop);
-            a.Rts();
-        });
-    }
-    int Run()
-    {
-        module->TCall(main, nullptr);
-        return sum->value.GetInt();
-    }
-    int main = 0;
-    Variable* sum = nullptr;
-};
-
-const char* kLuaNatives = "function run() local add1 = add1 local s = 0\n"
-                          "  for i = 1, 10000000 do s = add1(s) end return s end";
+const char kNativeValues[] = "proto native int add1(int x);\nint s;\n"
+                             "void main()\n{\n    int i;\n    s = 0;\n    for (i = 0; i < 10000000; i++)\n"
+                             "        s = add1(s);\n}\n";
+const char kNativeArray[] = "proto int add1(int x);\nint s;\n"
+                            "void main()\n{\n    int i;\n    s = 0;\n    for (i = 0; i < 10000000; i++)\n"
+                            "        s = add1(s);\n}\n";
+const char kLuaNatives[] = "function run() local add1 = add1 local s = 0\n"
+                           "  for i = 1, 10000000 do s = add1(s) end return s end";
 
 void RegisterAdd1(Lua& lua)
 {
@@ -463,13 +308,25 @@ void RegisterAdd1(Lua& lua)
 
 void BM_NativeValues_Quellar(benchmark::State& state)
 {
-    NativeVm vm(true);
-    Ours(state, vm, LuaChecksum(kLuaNatives, RegisterAdd1));
+    Vm vm(kNativeValues, [](ScriptModule* m) { m->LinkFunction("add1", &Add1); });
+    Ours(
+        state,
+        [&] {
+            vm.Call("main");
+            return vm.Int("s");
+        },
+        LuaChecksum(kLuaNatives, RegisterAdd1));
 }
 void BM_NativeArray_Quellar(benchmark::State& state)
 {
-    NativeVm vm(false);
-    Ours(state, vm, LuaChecksum(kLuaNatives, RegisterAdd1));
+    Vm vm(kNativeArray, [](ScriptModule* m) { m->LinkFunction("add1", &Add1Array); });
+    Ours(
+        state,
+        [&] {
+            vm.Call("main");
+            return vm.Int("s");
+        },
+        LuaChecksum(kLuaNatives, RegisterAdd1));
 }
 void BM_Natives_Lua(benchmark::State& state)
 {
@@ -478,26 +335,8 @@ void BM_Natives_Lua(benchmark::State& state)
 
 // --- calls from native code: 10^6 CallFunction against lua_pcall.
 
-struct EntryVm : Vm {
-    EntryVm()
-    {
-        total = Int(0);
-        Function("bump", {context->GetIntType()}, nullptr, [&](A& a, Funct* f, int) {
-            a.Op4(OP_ADDI, A::V(total), A::V(f->GetVariable(0u)), A::V(total));
-            a.Rts();
-        });
-    }
-    int Run()
-    {
-        total->value.SetInt(0);
-        for (int i = 0; i < kEntries; ++i)
-            module->CallFunction("bump", i & 0xFF);
-        return total->value.GetInt();
-    }
-    Variable* total = nullptr;
-};
-
-const char* kLuaEntry = "total = 0 function bump(k) total = total + k end";
+const char kEntry[] = "int total;\nvoid bump(int k)\n{\n    total += k;\n}\n";
+const char kLuaEntry[] = "total = 0 function bump(k) total = total + k end";
 
 double LuaEntries(Lua& lua)
 {
@@ -515,12 +354,18 @@ double LuaEntries(Lua& lua)
 
 void BM_CallFunction_Quellar(benchmark::State& state)
 {
-    EntryVm vm;
+    Vm vm(kEntry);
     Lua lua;
     lua.Load(kLuaEntry);
-    Check(state, vm.Run(), LuaEntries(lua));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(vm.Run());
+    Ours(
+        state,
+        [&] {
+            vm.Global("total")->value.SetInt(0);
+            for (int i = 0; i < kEntries; ++i)
+                vm.module->CallFunction("bump", i & 0xFF);
+            return vm.Int("total");
+        },
+        LuaEntries(lua));
 }
 void BM_CallFunction_Lua(benchmark::State& state)
 {
@@ -532,17 +377,20 @@ void BM_CallFunction_Lua(benchmark::State& state)
 
 // --- 1,000 threads waiting, resumed by 10^4 passes, against coroutines.
 
+const char kThreadsSource[] =
+    "int ticks;\nvoid worker()\n{\n    for (;;)\n    {\n        ticks++;\n        Sleep(0);\n"
+    "    }\n}\n";
+const char kLuaThreads[] =
+    "ticks = 0 local cos = {}\n"
+    "for t = 1, 1000 do\n"
+    "  local co = coroutine.create(function() while true do ticks = ticks + 1 coroutine.yield() end end)\n"
+    "  coroutine.resume(co) cos[t] = co end\n"
+    "function run() local resume = coroutine.resume\n"
+    "  for p = 1, 10000 do for t = 1, 1000 do resume(cos[t]) end end return ticks end";
+
 struct ThreadVm : Vm {
-    ThreadVm()
+    ThreadVm() : Vm(kThreadsSource)
     {
-        ticks = Int(0);
-        Function("worker", {}, nullptr, [&](A& a, Funct*, int) {
-            const int loop = a.NewLabel();
-            a.Bind(loop);
-            a.Inc(A::V(ticks));
-            a.Wait();
-            a.Jump(loop);
-        });
         for (int t = 0; t < kThreads; ++t)
             module->CallTFunction("worker");
     }
@@ -550,18 +398,9 @@ struct ThreadVm : Vm {
     {
         for (int p = 0; p < kPasses; ++p)
             context->ProcessThreads(1.0f, 0);
-        return ticks->value.GetInt();
+        return Int("ticks");
     }
-    Variable* ticks = nullptr;
 };
-
-const char* kLuaThreads =
-    "ticks = 0 local cos = {}\n"
-    "for t = 1, 1000 do\n"
-    "  local co = coroutine.create(function() while true do ticks = ticks + 1 coroutine.yield() end end)\n"
-    "  coroutine.resume(co) cos[t] = co end\n"
-    "function run() local resume = coroutine.resume\n"
-    "  for p = 1, 10000 do for t = 1, 1000 do resume(cos[t]) end end return ticks end";
 
 void BM_Threads_Quellar(benchmark::State& state)
 {
@@ -595,37 +434,11 @@ void BM_Threads_Lua(benchmark::State& state)
 // --- new and delete of an instance of a class that pools 1,024, 10^6 times,
 // against creating as many small objects in Lua.
 
-struct ObjectVm : Vm {
-    ObjectVm()
-    {
-        auto* cls = static_cast<Class*>(module->AddType("Probe", VT_CLASS, 0));
-        cls->AddVariable(module->CreateClassVariable("n", "int", 1));
-        cls->SetPoolLimit(1024);
-        Variable* holder = module->AddVariable("probe", cls, 1, 0);
-        counter = Int(0);
-        Variable* limit = Int(kObjects);
-        main = Function("main", {}, nullptr, [&](A& a, Funct*, int) {
-            a.Imove(0, A::V(counter));
-            const int loop = a.NewLabel();
-            a.Bind(loop);
-            a.New(module, cls->GetIndex(), A::V(holder));
-            a.Delete(A::V(holder));
-            a.Inc(A::V(counter));
-            a.Op3(OP_CMPI, A::V(limit), A::V(counter));
-            a.Branch(OP_BLT, loop);
-            a.Rts();
-        });
-    }
-    int Run()
-    {
-        module->TCall(main, nullptr);
-        return counter->value.GetInt();
-    }
-    int main = 0;
-    Variable* counter = nullptr;
-};
-
-const char* kLuaObjects =
+const char kObjects[] = "class Probe\n{\n    int n;\n    void Pool()\n    {\n        cache 1024\n    }\n}\n"
+                        "Probe probe;\nint made;\nvoid main()\n{\n    int i;\n    made = 0;\n"
+                        "    for (i = 0; i < 1000000; i++)\n    {\n        probe = new Probe;\n"
+                        "        made = made + 1 - probe.n;\n        delete probe;\n    }\n}\n";
+const char kLuaObjects[] =
     "local Probe = {} Probe.__index = Probe\n"
     "function run() local made = 0\n"
     "  for i = 1, 1000000 do local o = setmetatable({n = 0}, Probe) made = made + 1 - o.n end\n"
@@ -633,12 +446,260 @@ const char* kLuaObjects =
 
 void BM_NewDelete_Quellar(benchmark::State& state)
 {
-    ObjectVm vm;
-    Ours(state, vm, LuaChecksum(kLuaObjects));
+    Vm vm(kObjects);
+    Ours(
+        state,
+        [&] {
+            vm.Call("main");
+            return vm.Int("made");
+        },
+        LuaChecksum(kLuaObjects));
 }
 void BM_NewDelete_Lua(benchmark::State& state)
 {
     LuaRun(state, kLuaObjects);
+}
+
+// --- vector math 10^6: v = v * 0.5 + w and d = v * w, the dot products
+// summed.
+
+const char kVectors[] = "vector v;\nvector w = \"0.5 0.25 0.125\";\nfloat d;\nfloat sum;\n"
+                        "void main()\n{\n    int i;\n    v = \"1 2 3\";\n    sum = 0;\n"
+                        "    for (i = 0; i < 1000000; i++)\n    {\n        v = v * 0.5 + w;\n        d = v * w;\n"
+                        "        sum = sum + d;\n    }\n}\n";
+const char kLuaVectors[] =
+    "function run() local vx, vy, vz = 1.0, 2.0, 3.0 local wx, wy, wz = 0.5, 0.25, 0.125 local sum = 0.0\n"
+    "  for i = 1, 1000000 do\n"
+    "    vx = vx * 0.5 + wx vy = vy * 0.5 + wy vz = vz * 0.5 + wz\n"
+    "    local d = vy * wy + vx * wx + vz * wz\n"
+    "    sum = sum + d end\n"
+    "  return sum end";
+
+void BM_Vectors_Quellar(benchmark::State& state)
+{
+    Vm vm(kVectors);
+    // Each side must equal the recurrence in its own precision: ours rounds
+    // every step to 32 bits (a dot product is summed in double first).
+    float v[3] = {1, 2, 3};
+    const float w[3] = {0.5f, 0.25f, 0.125f};
+    float ours = 0.0f;
+    double theirs = 0.0;
+    double x = 1, y = 2, z = 3;
+    for (int i = 0; i < kVectorSteps; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            const float scaled = v[k] * 0.5f;
+            v[k] = scaled + w[k];
+        }
+        double dot = static_cast<double>(v[1]) * w[1];
+        dot += static_cast<double>(v[0]) * w[0];
+        dot += static_cast<double>(v[2]) * w[2];
+        ours = ours + static_cast<float>(dot);
+        x = x * 0.5 + 0.5;
+        y = y * 0.5 + 0.25;
+        z = z * 0.5 + 0.125;
+        theirs = theirs + (y * 0.25 + x * 0.5 + z * 0.125);
+    }
+    Check(state, LuaChecksum(kLuaVectors), theirs);
+    Ours(
+        state,
+        [&] {
+            vm.Call("main");
+            return vm.Float("sum");
+        },
+        ours);
+}
+void BM_Vectors_Lua(benchmark::State& state)
+{
+    LuaRun(state, kLuaVectors);
+}
+
+// --- int a[1000] filled and summed 10^4 times.
+
+const char kArrays[] = "int a[1000];\nint total;\nvoid main()\n{\n    int r;\n    int i;\n    total = 0;\n"
+                       "    for (r = 0; r < 10000; r++)\n    {\n        for (i = 0; i < 1000; i++)\n"
+                       "            a[i] = i + r & 15;\n        for (i = 0; i < 1000; i++)\n"
+                       "            total += a[i];\n    }\n}\n";
+const char kLuaArrays[] = "function run() local a = {} local total = 0\n"
+                          "  for r = 0, 9999 do\n"
+                          "    for i = 1, 1000 do a[i] = (i - 1 + r) & 15 end\n"
+                          "    for i = 1, 1000 do total = total + a[i] end\n"
+                          "  end return total end";
+
+void BM_Arrays_Quellar(benchmark::State& state)
+{
+    Vm vm(kArrays);
+    Ours(
+        state,
+        [&] {
+            vm.Call("main");
+            return vm.Int("total");
+        },
+        LuaChecksum(kLuaArrays));
+}
+void BM_Arrays_Lua(benchmark::State& state)
+{
+    LuaRun(state, kLuaArrays);
+}
+
+// --- 1,000-character texts built 10^4 times with "+" from the pieces of a
+// bench-bound itoa.
+
+char g_Digits[16];
+
+const char* Itoa(int value)
+{
+    std::snprintf(g_Digits, sizeof g_Digits, "%d", value);
+    return g_Digits;
+}
+int Length(const char* text)
+{
+    return static_cast<int>(std::strlen(text));
+}
+int LuaItoa(lua_State* L)
+{
+    lua_pushstring(L, Itoa(static_cast<int>(luaL_checkinteger(L, 1))));
+    return 1;
+}
+
+const char kStrings[] = "proto native string itoa(int i);\nproto native int length(string s);\n"
+                        "string text;\nint total;\nvoid main()\n{\n    int r;\n    int i;\n    total = 0;\n"
+                        "    for (r = 0; r < 10000; r++)\n    {\n        text = \"\";\n"
+                        "        for (i = 0; i < 250; i++)\n            text = text + itoa(1000 + i);\n"
+                        "        total = total + length(text);\n    }\n}\n";
+const char kLuaStrings[] = "function run() local itoa = itoa local total = 0\n"
+                           "  for r = 0, 9999 do local t = \"\"\n"
+                           "    for i = 0, 249 do t = t .. itoa(1000 + i) end\n"
+                           "    total = total + #t end\n"
+                           "  return total end";
+
+void RegisterItoa(Lua& lua)
+{
+    lua_register(lua.L, "itoa", &LuaItoa);
+}
+
+void BM_Strings_Quellar(benchmark::State& state)
+{
+    Vm vm(kStrings, [](ScriptModule* m) {
+        m->LinkFunction("itoa", &Itoa);
+        m->LinkFunction("length", &Length);
+    });
+    Ours(
+        state,
+        [&] {
+            vm.Call("main");
+            return vm.Int("total");
+        },
+        LuaChecksum(kLuaStrings, RegisterItoa));
+}
+void BM_Strings_Lua(benchmark::State& state)
+{
+    LuaRun(state, kLuaStrings, RegisterItoa);
+}
+
+// --- the compiler: a generated program of 10,000 lines compiled into a
+// fresh module, against luaL_loadbuffer of the same program.
+
+struct Generated {
+    std::string ours;
+    std::string lua;
+    int lines = 0;
+};
+
+// 100 functions of 96 statements each, and a main that calls them all.
+const Generated& Program()
+{
+    static Generated g;
+    if (g.lines)
+        return g;
+    g.ours = "int x;\n";
+    g.lua = "x = 0\n";
+    g.lines = 1;
+    const int functions = 100;
+    const int statements = (kGeneratedLines - 1 - 3 * functions - 6 - functions) / functions;
+    for (int f = 0; f < functions; ++f) {
+        g.ours += "void f" + std::to_string(f) + "()\n{\n";
+        g.lua += "function f" + std::to_string(f) + "()\n";
+        g.lines += 2;
+        for (int s = 0; s < statements; ++s) {
+            const std::string k = std::to_string((f * 31 + s * 7) % 97 + 1);
+            g.ours += "    x = x * 3 + " + k + " % 1000003;\n";
+            g.lua += "  x = (x * 3 + " + k + ") % 1000003\n";
+            ++g.lines;
+        }
+        g.ours += "}\n";
+        g.lua += "end\n";
+        ++g.lines;
+    }
+    g.ours += "void main()\n{\n    x = 0;\n";
+    g.lua += "function run()\n  x = 0\n";
+    for (int f = 0; f < functions; ++f) {
+        g.ours += "    f" + std::to_string(f) + "();\n";
+        g.lua += "  f" + std::to_string(f) + "()\n";
+    }
+    g.ours += "}\n";
+    g.lua += "  return x\nend\n";
+    g.lines += 4 + functions;
+    return g;
+}
+
+// Compiles the generated program into a new module of the context; the
+// module, or null when the compile failed.
+ScriptModule* CompileProgram(ScriptContext* context, CCompiler* compiler, uint bufferSize)
+{
+    const Generated& g = Program();
+    ScriptModule* module = context->CreateModule("generated", nullptr, bufferSize);
+    EParser parser;
+    if (!module || parser.Parse(CStr("generated.c"), g.ours.c_str(), static_cast<int>(g.ours.size())) != PE_OK ||
+        !compiler->Compile(&parser, context, module, nullptr)) {
+        if (module)
+            module->Release();
+        return nullptr;
+    }
+    return module;
+}
+
+constexpr uint kProgramBuffer = 1 << 22;
+
+void BM_Compile_Quellar(benchmark::State& state)
+{
+    Vm vm("int unused;\n");
+    auto compiler = std::make_unique<CCompiler>();
+    compiler->SetOptimizationLevel(10);
+    // The program computes the same x as Lua's.
+    ScriptModule* first = CompileProgram(vm.context.get(), compiler.get(), kProgramBuffer);
+    if (!first) {
+        state.SkipWithError("the generated program does not compile");
+        return;
+    }
+    first->CallFunction("main");
+    Check(state, first->GetVariable("x")->value.GetInt(), LuaChecksum(Program().lua.c_str()));
+    // Fresh modules of the size the program needs.
+    const uint size = first->GetStaticBuffer()->Allocated() + (1 << 16);
+    first->Release();
+    for (auto _ : state) {
+        ScriptModule* module = CompileProgram(vm.context.get(), compiler.get(), size);
+        if (!module) {
+            state.SkipWithError("the generated program does not compile");
+            return;
+        }
+        state.PauseTiming();
+        module->Release();
+        state.ResumeTiming();
+    }
+    state.counters["lines/s"] = benchmark::Counter(Program().lines, benchmark::Counter::kIsIterationInvariantRate);
+}
+void BM_Compile_Lua(benchmark::State& state)
+{
+    const Generated& g = Program();
+    Lua lua;
+    for (auto _ : state) {
+        if (luaL_loadbuffer(lua.L, g.lua.c_str(), g.lua.size(), "generated") != LUA_OK) {
+            state.SkipWithError("the generated program does not load");
+            return;
+        }
+        lua_pop(lua.L, 1);
+    }
+    state.counters["lines/s"] = benchmark::Counter(g.lines, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Keeps the median real time of every benchmark's repetitions.
@@ -680,6 +741,14 @@ void Register()
         {"BM_Threads_Lua", BM_Threads_Lua},
         {"BM_NewDelete_Quellar", BM_NewDelete_Quellar},
         {"BM_NewDelete_Lua", BM_NewDelete_Lua},
+        {"BM_Vectors_Quellar", BM_Vectors_Quellar},
+        {"BM_Vectors_Lua", BM_Vectors_Lua},
+        {"BM_Arrays_Quellar", BM_Arrays_Quellar},
+        {"BM_Arrays_Lua", BM_Arrays_Lua},
+        {"BM_Strings_Quellar", BM_Strings_Quellar},
+        {"BM_Strings_Lua", BM_Strings_Lua},
+        {"BM_Compile_Quellar", BM_Compile_Quellar},
+        {"BM_Compile_Lua", BM_Compile_Lua},
     };
     for (const Entry& e : entries) {
         benchmark::RegisterBenchmark(e.name, e.fn)
@@ -709,25 +778,37 @@ int main(int argc, char** argv)
         const char* ours;
         const char* lua;
         double aim;
+        bool rate; // the aim is a floor on ours / Lua's lines per second
     };
     const Pair pairs[] = {
-        {"fib(27)", "BM_Fib_Quellar", "BM_Fib_Lua", 1.0},
-        {"int loop 10^7", "BM_IntLoop_Quellar", "BM_IntLoop_Lua", 0.6},
-        {"float loop 10^7", "BM_FloatLoop_Quellar", "BM_FloatLoop_Lua", 0.6},
-        {"methods 10^6", "BM_Methods_Quellar", "BM_Methods_Lua", 1.0},
-        {"natives, values 10^7", "BM_NativeValues_Quellar", "BM_Natives_Lua", 1.0},
-        {"natives, array 10^7", "BM_NativeArray_Quellar", "BM_Natives_Lua", 1.0},
-        {"CallFunction 10^6", "BM_CallFunction_Quellar", "BM_CallFunction_Lua", 1.0},
-        {"threads 1000 x 10^4", "BM_Threads_Quellar", "BM_Threads_Lua", 1.0},
-        {"new/delete 10^6", "BM_NewDelete_Quellar", "BM_NewDelete_Lua", 1.0},
+        {"fib(27)", "BM_Fib_Quellar", "BM_Fib_Lua", 1.0, false},
+        {"int loop 10^7", "BM_IntLoop_Quellar", "BM_IntLoop_Lua", 0.6, false},
+        {"float loop 10^7", "BM_FloatLoop_Quellar", "BM_FloatLoop_Lua", 0.6, false},
+        {"methods 10^6", "BM_Methods_Quellar", "BM_Methods_Lua", 1.0, false},
+        {"natives, values 10^7", "BM_NativeValues_Quellar", "BM_Natives_Lua", 1.0, false},
+        {"natives, array 10^7", "BM_NativeArray_Quellar", "BM_Natives_Lua", 1.0, false},
+        {"CallFunction 10^6", "BM_CallFunction_Quellar", "BM_CallFunction_Lua", 1.0, false},
+        {"threads 1000 x 10^4", "BM_Threads_Quellar", "BM_Threads_Lua", 1.0, false},
+        {"new/delete 10^6", "BM_NewDelete_Quellar", "BM_NewDelete_Lua", 1.0, false},
+        {"vectors 10^6", "BM_Vectors_Quellar", "BM_Vectors_Lua", 0.7, false},
+        {"arrays 1000 x 10^4", "BM_Arrays_Quellar", "BM_Arrays_Lua", 0.8, false},
+        {"strings 1000 x 10^4", "BM_Strings_Quellar", "BM_Strings_Lua", 1.5, false},
+        {"compile 10^4 lines", "BM_Compile_Quellar", "BM_Compile_Lua", 1.0, true},
     };
-    std::printf("\nmedian time, ours / Lua 5.4 (aim):\n");
+    std::printf("\nmedian time, ours / Lua 5.4 (aim); for the compiler, lines per second, ours / Lua's:\n");
     for (const Pair& p : pairs) {
         const double ours = reporter.medians[p.ours];
         const double lua = reporter.medians[p.lua];
-        if (ours > 0 && lua > 0)
+        if (ours <= 0 || lua <= 0)
+            continue;
+        if (p.rate) {
+            const double ratio = lua / ours;
+            std::printf("  %-22s %8.2f ms / %8.2f ms: %.2f x Lua's lines/s (aim >= %.1f)%s\n", p.what, ours, lua,
+                        ratio, p.aim, ratio >= p.aim ? "" : "  MISSED");
+        } else {
             std::printf("  %-22s %8.2f ms / %8.2f ms = %.2f (aim <= %.1f)%s\n", p.what, ours, lua, ours / lua, p.aim,
                         ours / lua <= p.aim ? "" : "  MISSED");
+        }
     }
     benchmark::Shutdown();
     return 0;

@@ -55,8 +55,9 @@ TEST_F(CodeCalls, ASharedResultStillWaitingIsPushed)
 // call passed.
 TEST_F(CodeCalls, DefaultsAreConstants)
 {
-    EXPECT_EQ(RunBoth("int S(int a, int b = 30) { return a + b;\n}\nint r;\nvoid main() { r = S(1, 2) * 100 + S(1); }\n"),
-              331);
+    EXPECT_EQ(
+        RunBoth("int S(int a, int b = 30) { return a + b;\n}\nint r;\nvoid main() { r = S(1, 2) * 100 + S(1); }\n"),
+        331);
     EXPECT_EQ(RunBoth("string got;\nvoid T(string s = \"de\") { got = s;\n}\nint r;\n"
                       "void main() { T(\"ab\"); T(); if (got == \"de\") r = 1; }\n"),
               1);
@@ -66,10 +67,12 @@ TEST_F(CodeCalls, DefaultsAreConstants)
 // statement do not share one.
 TEST_F(CodeCalls, MemberChainsKeepEachStep)
 {
-    EXPECT_EQ(RunBoth("class C\n{\n    int n;\n    int Get() { return n;\n    }\n    int Add(int k) { return n + k;\n    }\n}\n"
-                      "class B\n{\n    C b;\n}\nB a; B x; int r;\n"
-                      "void main()\n{\n    a = new B; x = new B; a.b = new C; x.b = new C;\n    a.b.n = 1; x.b.n = 20;\n"
-                      "    r = a.b.Add(x.b.Get());\n}\n"),
+    EXPECT_EQ(RunBoth(
+                  "class C\n{\n    int n;\n    int Get() { return n;\n    }\n    int Add(int k) { return n + k;\n   "
+                  " }\n}\n"
+                  "class B\n{\n    C b;\n}\nB a; B x; int r;\n"
+                  "void main()\n{\n    a = new B; x = new B; a.b = new C; x.b = new C;\n    a.b.n = 1; x.b.n = 20;\n"
+                  "    r = a.b.Add(x.b.Get());\n}\n"),
               21);
 }
 
@@ -77,8 +80,9 @@ TEST_F(CodeCalls, MemberChainsKeepEachStep)
 // come back as they were.
 TEST_F(CodeCalls, NewKeepsLiveRegisters)
 {
-    EXPECT_EQ(RunBoth("class P\n{\n    int v;\n    void P(int a) { v = a * 2 + 1;\n    }\n}\n"
-                      "int Val(P p) { return p.v;\n}\nint r;\nvoid main() { int k = 2; r = k * 3 + Val(new P(5)); }\n"),
+    EXPECT_EQ(RunBoth(
+                  "class P\n{\n    int v;\n    void P(int a) { v = a * 2 + 1;\n    }\n}\n"
+                  "int Val(P p) { return p.v;\n}\nint r;\nvoid main() { int k = 2; r = k * 3 + Val(new P(5)); }\n"),
               17);
 }
 
@@ -96,8 +100,9 @@ TEST_F(CodeCalls, NewPassesArgumentsToAnInheritedConstructor)
 // pushed.
 TEST_F(CodeCalls, ConvertedArgumentsLeaveLocalParametersAlone)
 {
-    ASSERT_TRUE(Build("int k = 10; float f;\nfloat Sum(local float p, int d)\n{\n    if (d == 0)\n        return p;\n"
-                      "    return Sum(k, d - 1) + p;\n}\nvoid main() { f = Sum(1.5, 1); }\n"));
+    ASSERT_TRUE(
+        Build("int k = 10; float f;\nfloat Sum(local float p, int d)\n{\n    if (d == 0)\n        return p;\n"
+              "    return Sum(k, d - 1) + p;\n}\nvoid main() { f = Sum(1.5, 1); }\n"));
     ASSERT_TRUE(Run());
     EXPECT_FLOAT_EQ(FloatOf("f"), 11.5f);
 }
@@ -121,7 +126,8 @@ TEST_F(CodeCalls, SwitchOperandsSurviveTheBody)
 TEST_F(CodeCalls, OtherFixesOfTheStatements)
 {
     // Constants of other kinds compare at run time.
-    EXPECT_EQ(RunBoth("const string A = \"x\";\nconst string B = \"x\";\nint r;\nvoid main() { if (A == B) r = 1; }\n"),
+    EXPECT_EQ(RunBoth(
+                  "const string A = \"x\";\nconst string B = \"x\";\nint r;\nvoid main() { if (A == B) r = 1; }\n"),
               1);
     // A quoted "=" is no assignment.
     EXPECT_EQ(RunBoth("string got;\nvoid Keep(string s) { got = s;\n}\nint r;\n"
@@ -140,7 +146,8 @@ TEST_F(CodeCalls, ModuleTablesHaveTheirLimits)
         ASSERT_EQ(module->AddCallRef(CallRef{context, static_cast<ushort>(i + 1), 0, nullptr}), static_cast<int>(i));
     compiler->SetOptimizationLevel(10);
     EXPECT_FALSE(Compile("void G() { }\nvoid F()\n{\n    G();\n}\n"));
-    EXPECT_EQ(log.lines, std::vector<std::string>{Message(4, "Too many call references: more than 8192 in one module")});
+    EXPECT_EQ(log.lines,
+              std::vector<std::string>{Message(4, "Too many call references: more than 8192 in one module")});
 
     log.lines.clear();
     Variable holder;

@@ -65,6 +65,7 @@ TEST_F(CodeErrors, EachIsReportedOnItsLine)
         {"if (a", 6, "Unexpected end of line"},
         {"for (a = 0 a < 1; a++) b = 1;", 6, "Unexpected 'a'"},
         {"switch (a) { case s: b = 1; }", 6, "Incompatible parameter ''"},
+        {"int t[2] = {1, a + 1, 3};", 6, "Too many values"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.body);
@@ -83,9 +84,9 @@ TEST_F(CodeErrors, EachIsReportedOnItsLine)
 
 TEST_F(CodeErrors, TheMirroredFormsCompile)
 {
-    for (const char* body : {"if (b < a + 1) a = 1;", "if (a) a = 1;\nelse a = 2;", "A p = new A;", "A p = 0;",
-                             "a = b * (a + 2);", "a = (int)f;", "f = v * v;", "v = v * f;", "n[1] = -a;",
-                             "f = -v[1];"}) {
+    for (const char* body :
+         {"if (b < a + 1) a = 1;", "if (a) a = 1;\nelse a = 2;", "A p = new A;", "A p = 0;", "a = b * (a + 2);",
+          "a = (int)f;", "f = v * v;", "v = v * f;", "n[1] = -a;", "f = -v[1];", "func g = F; g = &F;"}) {
         SCOPED_TRACE(body);
         EXPECT_TRUE(Build(Script(body))) << (log.lines.empty() ? "" : log.lines[0]);
     }
@@ -94,15 +95,16 @@ TEST_F(CodeErrors, TheMirroredFormsCompile)
 TEST_F(CodeErrors, ReturnsMustFitTheFunction)
 {
     EXPECT_FALSE(Build("int F()\n{\n    return;\n}\nvoid G()\n{\n    return 1;\n}\n"));
-    EXPECT_EQ(log.lines, (std::vector<std::string>{Message(3, "Function must return value"),
-                                                    Message(7, "Unexpected '1'")}));
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{Message(3, "Function must return value"), Message(7, "Unexpected '1'")}));
 }
 
 TEST_F(CodeErrors, CallsAreChecked)
 {
-    const char* header = "proto void P(int a);\nint S(int a, int b = 2) { return a;\n}\n"
-                         "class C\n{\n    void C() { }\n    private void Hidden() { }\n    private void ~C() { }\n}\n"
-                         "class D\n{\n}\nC c; D d;\nvoid Take(C k) { }\n";
+    const char* header =
+        "proto void P(int a);\nint S(int a, int b = 2) { return a;\n}\n"
+        "class C\n{\n    void C() { }\n    private void Hidden() { }\n    private void ~C() { }\n}\n"
+        "class D\n{\n}\nC c; D d;\nvoid Take(C k) { }\n";
     const ErrorCase cases[] = {
         {"thread P(1);", 17, "Cannot create thread out of non-script function 'P'"},
         {"S();", 17, "Not enough parameters"},

@@ -2,6 +2,8 @@
 // "main" and reads a global back, at the engine's optimisation level and
 // at level 0 (no folding, no shortcuts), which must agree.
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "code_fixture.h"
 
@@ -24,8 +26,8 @@ const RunCase kIntCases[] = {
     {"int division folds", "int r;\nvoid main() { r = 10 / 4; }\n", "r", 2},
     {"arithmetic in the destination's type", "int r;\nvoid main() { float f = 2.5; r = f * 3; }\n", "r", 6},
     {"parentheses after an operator", "int r;\nvoid main() { int a = 2; r = a * (a + 3) - 1; }\n", "r", 9},
-    {"nested calls of one function",
-     "int f(int a) { return a * 2 + 1;\n}\nint r;\nvoid main() { r = f(f(1)); }\n", "r", 7},
+    {"nested calls of one function", "int f(int a) { return a * 2 + 1;\n}\nint r;\nvoid main() { r = f(f(1)); }\n",
+     "r", 7},
     {"two calls of one function in one expression",
      "int f(int a) { return a * 2;\n}\nint r;\nvoid main() { r = f(1) + f(10) + f(100); }\n", "r", 222},
     {"fib with a local parameter",
@@ -41,7 +43,8 @@ const RunCase kIntCases[] = {
      "void main() { if (Count(0) == 1 && Count(2) == 2) calls = 100; }\n",
      "calls", 1},
     {"a for step runs after continue",
-     "int s;\nvoid main()\n{\n    int i;\n    for (i = 0; i < 10; i++)\n    {\n        if (i & 1)\n            continue;\n"
+     "int s;\nvoid main()\n{\n    int i;\n    for (i = 0; i < 10; i++)\n    {\n        if (i & 1)\n            "
+     "continue;\n"
      "        s += i;\n    }\n}\n",
      "s", 20},
     {"switch: unmatched cases, a fall into default, break inside a loop",
@@ -54,19 +57,20 @@ const RunCase kIntCases[] = {
      "    n = 100;\ndone: n = n * 10;\n}\n",
      "n", 30},
     {"while with else inside",
-     "int a; int b;\nvoid main()\n{\n    int i = 0;\n    while (i < 6)\n    {\n        if (i < 2)\n            a++;\n"
+     "int a; int b;\nvoid main()\n{\n    int i = 0;\n    while (i < 6)\n    {\n        if (i < 2)\n            "
+     "a++;\n"
      "        else\n            b++;\n        i++;\n    }\n}\n",
      "b", 4},
     {"an empty block is a whole body",
      "int r;\nvoid main()\n{\n    int i = 0;\n    while (i > 0) { }\n    r = 5;\n}\n", "r", 5},
-    {"constant subscript reads the element", "int r;\nint a[5] = {1, 2, 3, 4, 5};\nvoid main() { r = a[3]; }\n",
-     "r", 4},
-    {"two subscripts", "int r;\nint m[3][4];\nvoid main() { m[2][1] = 7; int i = 2; int j = 1; r = m[i][j] + m[0][0]; }\n",
-     "r", 7},
+    {"constant subscript reads the element", "int r;\nint a[5] = {1, 2, 3, 4, 5};\nvoid main() { r = a[3]; }\n", "r",
+     4},
+    {"two subscripts",
+     "int r;\nint m[3][4];\nvoid main() { m[2][1] = 7; int i = 2; int j = 1; r = m[i][j] + m[0][0]; }\n", "r", 7},
     {"array to array shares elements",
      "int r;\nint a[3] = {4, 5, 6};\nint b[];\nvoid main() { b = a; a[1] = 9; r = b[1] + sizeof(b); }\n", "r", 12},
-    {"compound assignments", "int r;\nvoid main() { r = 3; r += 4; r *= 5; r -= 6; r /= 2; r ^= 1; r |= 32; r &= 47; }\n",
-     "r", 47},
+    {"compound assignments",
+     "int r;\nvoid main() { r = 3; r += 4; r *= 5; r -= 6; r /= 2; r ^= 1; r |= 32; r &= 47; }\n", "r", 47},
     {"a member chain on both sides",
      "class C\n{\n    int c;\n    int d;\n}\nclass B\n{\n    C b;\n}\nB a; B x;\nint r;\n"
      "void main()\n{\n    a = new B; x = new B; a.b = new C; x.b = new C;\n    x.b.d = 42;\n    a.b.c = x.b.d;\n"
@@ -81,17 +85,29 @@ const RunCase kIntCases[] = {
     {"negation", "int r;\nvoid main() { int k = 5; r = -k - 2; }\n", "r", -7},
     {"a cast", "int r;\nvoid main() { float f = 7.9; r = (int)f; }\n", "r", 7},
     {"clamp", "int r;\nvoid main()\n{\n    r = 50;\n    clamp r < -5, 10 >;\n}\n", "r", 10},
-    {"default parameters", "int f(int a, int b = 30) { return a + b;\n}\nint r;\nvoid main() { r = f(1) + f(1, 2); }\n",
-     "r", 34},
+    {"default parameters",
+     "int f(int a, int b = 30) { return a + b;\n}\nint r;\nvoid main() { r = f(1) + f(1, 2); }\n", "r", 34},
     {"methods and members through this",
      "class Counter\n{\n    int n;\n    void Add(int k) { n = n + k;\n    }\n    int Get() { return n;\n    }\n}\n"
      "int r;\nvoid main() { Counter c = new Counter; c.Add(3); c.Add(4); r = c.Get(); delete c; }\n",
      "r", 7},
     {"a constructor with arguments",
-     "class P\n{\n    int v;\n    void P(int a) { v = a;\n    }\n}\nint r;\nvoid main() { P p = new P(11); r = p.v; }\n", "r",
-     11},
+     "class P\n{\n    int v;\n    void P(int a) { v = a;\n    }\n}\nint r;\nvoid main() { P p = new P(11); r = p.v; "
+     "}\n",
+     "r", 11},
     {"string building and compare",
      "int r;\nvoid main() { string s = \"ab\"; s = s + \"cd\" + s; if (s == \"abcdab\") r = 1; }\n", "r", 1},
+    {"a list of values given at run time", "int r;\nvoid main() { int t[3] = {4, 5, 6}; r = t[0] + t[2] * 10; }\n",
+     "r", 100},
+    {"string and class arrays",
+     "class A\n{\n    int v;\n}\nstring names[2];\nA objects[2];\nint r;\nvoid main()\n{\n    names[1] = \"ab\";\n"
+     "    string s = names[1] + \"c\";\n    objects[0] = new A;\n    objects[0].v = 4;\n"
+     "    if (s == \"abc\")\n        r = objects[0].v;\n}\n",
+     "r", 4},
+    {"references to instances",
+     "class A\n{\n    int v;\n}\nA a;\nA& ref;\nint r;\nvoid main() { a = new A; a.v = 3; ref = a; A b = ref; r = "
+     "b.v; }\n",
+     "r", 3},
     {"arguments swapped in a recursive call",
      "int Order(local int a, local int b, int depth)\n{\n    if (depth == 0)\n        return a * 10 + b;\n"
      "    return Order(b, a, depth - 1);\n}\nint r;\nvoid main() { r = Order(1, 2, 1); }\n",
@@ -116,9 +132,13 @@ const RunCase kFloatCases[] = {
     {"float division folds", "float f;\nvoid main() { f = 10 / 4; }\n", "f", 2.5},
     {"int operands converted", "float f;\nvoid main() { int i = 3; f = i / 2; }\n", "f", 1.5},
     {"dot product", "float f;\nvoid main() { vector v = \"1 2 3\"; vector w = \"4 5 6\"; f = v * w; }\n", "f", 32},
-    {"scaling and adding", "float f;\nvoid main() { vector v = \"2 4 8\"; vector w = \"1 1 1\"; v = v * 0.5 + w; f = v[2]; }\n",
-     "f", 5},
+    {"scaling and adding",
+     "float f;\nvoid main() { vector v = \"2 4 8\"; vector w = \"1 1 1\"; v = v * 0.5 + w; f = v[2]; }\n", "f", 5},
     {"a vector component", "float f;\nvoid main() { vector v; v[1] = 2.5; f = v[1] * 2; }\n", "f", 5},
+    {"vector arrays",
+     "float f;\nvector va[3];\nvoid main() { vector v = \"1 2 3\"; va[2] = v; va[1][2] = 5; f = va[2][1] + "
+     "va[1][2]; }\n",
+     "f", 7},
     {"float increment", "float f;\nvoid main() { f = 1.5; f++; f++; f--; }\n", "f", 2.5},
 };
 
@@ -157,6 +177,29 @@ TEST_F(CodeRun, AnInstructionBudgetEndsARunawayLoop)
     Run();
     EXPECT_TRUE(errors.reports.empty());
     EXPECT_EQ(IntOf("i"), 2);
+}
+
+} // namespace
+
+namespace {
+
+// A program with most statement forms, also a seed of the compiler's fuzz
+// target.
+TEST_F(CodeRun, AWholeProgram)
+{
+    std::ifstream in(std::string(QLR_TEST_DATA_DIR) + "/scripts/codegen_run.c");
+    std::stringstream text;
+    text << in.rdbuf();
+    for (int level : {10, 0}) {
+        SCOPED_TRACE(level);
+        ASSERT_TRUE(Build(text.str(), level)) << (log.lines.empty() ? "" : log.lines[0]);
+        ASSERT_TRUE(Run());
+        EXPECT_TRUE(errors.reports.empty()) << LastError();
+        EXPECT_EQ(IntOf("check"), 754);
+        Global("waiting")->value.SetInt(1);
+        context->ProcessThreads(1.0f, 0);
+        EXPECT_EQ(IntOf("check"), 755);
+    }
 }
 
 } // namespace

@@ -17,7 +17,8 @@ protected:
 TEST_F(CodeThreads, WaitWithAndResumesWhenBothHold)
 {
     for (int level : {10, 0}) {
-        ASSERT_TRUE(Build("int a; int b; int done;\nvoid Waiter()\n{\n    Wait(a && b);\n    done = 1;\n}\n", level));
+        ASSERT_TRUE(
+            Build("int a; int b; int done;\nvoid Waiter()\n{\n    Wait(a && b);\n    done = 1;\n}\n", level));
         ASSERT_NE(module->CallTFunction("Waiter"), nullptr);
         EXPECT_EQ(IntOf("done"), 0);
         Set("a", 1);
@@ -69,8 +70,9 @@ TEST_F(CodeThreads, SleepWaitsForItsTime)
 // pushed around the wait, so each thread gets its own back.
 TEST_F(CodeThreads, LocalVariablesSurviveAWaitPerThread)
 {
-    ASSERT_TRUE(Build("int res[2]; int shared[2]; int go;\nvoid Count(local int id)\n{\n    local int k = id * 10 + 5;\n"
-                      "    int plain = id * 10 + 5;\n    Wait(go);\n    res[id] = k;\n    shared[id] = plain;\n}\n"))
+    ASSERT_TRUE(
+        Build("int res[2]; int shared[2]; int go;\nvoid Count(local int id)\n{\n    local int k = id * 10 + 5;\n"
+              "    int plain = id * 10 + 5;\n    Wait(go);\n    res[id] = k;\n    shared[id] = plain;\n}\n"))
         << log.lines[0];
     module->CallTFunction("Count", 0);
     module->CallTFunction("Count", 1);

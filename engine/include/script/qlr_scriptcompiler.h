@@ -13,14 +13,11 @@
 #pragma once
 #include "common/qlr_containers.h"
 #include "common/qlr_hashmap.h"
+#include "files/qlr_tparser.h"
 #include "script/qlr_bytecode.h"
 #include "script/qlr_scriptcontext.h"
 
 namespace qlr {
-
-class CParser;
-struct TLine;
-struct TToken;
 
 class QLR_API CCompiler {
 public:
@@ -210,10 +207,10 @@ public:
     static const char RefLimitError[];
     static const char ModuleFullError[];
     // Limits of a module's tables and of the instruction fields.
-    static const char ModuleRefLimitError[];  // member references of one module
-    static const char CallRefLimitError[];    // call references of one module
-    static const char BranchLimitError[];     // a branch beyond the 16-bit immediate
-    static const char DebugLineLimitError[];  // a "debug" line index beyond 12 bits
+    static const char ModuleRefLimitError[]; // member references of one module
+    static const char CallRefLimitError[];   // call references of one module
+    static const char BranchLimitError[];    // a branch beyond the 16-bit immediate
+    static const char DebugLineLimitError[]; // a "debug" line index beyond 12 bits
 
 protected:
     friend class ScriptListing;
@@ -246,12 +243,25 @@ protected:
     // Whether the current token is a name; "Error in parameters" if not.
     bool ExpectName();
     // Whether an error was reported on the current line.
-    bool Failed() const;
+    bool Failed() const { return m_pParser && m_pParser->HasErrors(); }
+    // The current token, null at the line end.
+    const TToken* Token() const { return m_pParser ? m_pParser->GetCurrentTokenPtr() : nullptr; }
     // The text of the current token, or "" at the line end.
-    const char* TokenText() const;
-    const TToken* Token() const;
-    bool IsToken(const char* sign) const;
-    bool IsNameToken() const;
+    const char* TokenText() const
+    {
+        const TToken* token = Token();
+        return token && token->text ? token->text : "";
+    }
+    bool IsToken(const char* sign) const
+    {
+        const TToken* token = Token();
+        return token && token->text == sign;
+    }
+    bool IsNameToken() const
+    {
+        const TToken* token = Token();
+        return token && token->type == TT_STRING && token->text;
+    }
     // Steps over the sign when it is the current token.
     bool SkipToken(const char* sign);
     // Steps over the sign that must come; "Expected" when it does not (and
@@ -400,6 +410,8 @@ protected:
     bool ParseWait();
     bool ParseSleep();
     bool ParseDebug();
+    // The values of a list given at run time, up to and past its "}".
+    void ParseValues(Variable* variable, Variable* index);
     // The compare instruction of a kind.
     static uint CompareOf(uint kind);
     // The zero constant of a kind.
@@ -509,6 +521,18 @@ protected:
     Scope m_ScratchScope;
 
     uint m_iFirstModuleRef = 0; // the module's member references before the function
+    // Number literals already turned into constants of the module.
+    struct Literal {
+        const VarType* type;
+        Variable* constant;
+        char text[24];
+    };
+    static constexpr uint NUM_LITERALS = 256;
+    Literal m_Literals[NUM_LITERALS];
+    // The first register of each kind, and the span all of them take.
+    const Variable* m_pRegisterBase[ScriptContext::REG_KINDS] = {};
+    const Variable* m_pRegistersLow = nullptr;
+    const Variable* m_pRegistersHigh = nullptr;
     uint16_t m_iRegisters[ScriptContext::REG_KINDS] = {};
     uint m_iMark = 0; // the module's static buffer at Begin
     uint m_iCodeBytes = 0;
@@ -519,6 +543,8 @@ protected:
     bool m_bCodeFull = false;
     bool m_bLabelsFull = false;
     bool m_bRefsFull = false;
+    // A list of values is being compiled: "}" ends a value too.
+    bool m_bValueList = false;
     // A jump may land on this code word: the peephole leaves the statement
     // before it alone.
     int m_iTarget = -1;

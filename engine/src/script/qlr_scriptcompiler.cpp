@@ -143,6 +143,7 @@ CCompiler::CCompiler()
     std::memset(m_Scratch, 0, sizeof m_Scratch);
     std::memset(m_Scopes, 0, sizeof m_Scopes);
     std::memset(&m_ScratchScope, 0, sizeof m_ScratchScope);
+    std::memset(m_Literals, 0, sizeof m_Literals);
     for (RefVar& ref : m_RefVars) {
         ref.copy = Variable();
         ref.holder = nullptr;
@@ -185,7 +186,18 @@ void CCompiler::Begin(ScriptContext* context, ScriptModule* module, const char* 
     m_pCurrentClass = nullptr;
     m_bClassEntered = false;
     m_pName = nullptr;
+    std::memset(m_Literals, 0, sizeof m_Literals);
     if (m_pContext) {
+        m_pRegistersLow = m_pRegistersHigh = nullptr;
+        for (int kind = 0; kind < ScriptContext::REG_KINDS; ++kind) {
+            const Variable* first = m_pContext->GetRegister(static_cast<ScriptContext::RegisterKind>(kind), 0);
+            const Variable* end = first + ScriptContext::NUM_REGISTERS;
+            m_pRegisterBase[kind] = first;
+            if (!m_pRegistersLow || first < m_pRegistersLow)
+                m_pRegistersLow = first;
+            if (!m_pRegistersHigh || end > m_pRegistersHigh)
+                m_pRegistersHigh = end;
+        }
         FreeAllRegisters();
         SetThisType(nullptr);
     }
@@ -529,34 +541,6 @@ bool CCompiler::ExpectName()
         return true;
     Error("%s", CParser::ParmParseError);
     return false;
-}
-
-bool CCompiler::Failed() const
-{
-    return m_pParser && m_pParser->HasErrors();
-}
-
-const TToken* CCompiler::Token() const
-{
-    return m_pParser && !m_pParser->EndOfLine() ? m_pParser->GetCurrentTokenPtr() : nullptr;
-}
-
-const char* CCompiler::TokenText() const
-{
-    const TToken* token = Token();
-    return token && token->text ? token->text : "";
-}
-
-bool CCompiler::IsToken(const char* sign) const
-{
-    const TToken* token = Token();
-    return token && token->text == sign;
-}
-
-bool CCompiler::IsNameToken() const
-{
-    const TToken* token = Token();
-    return token && token->type == TT_STRING && token->text;
 }
 
 bool CCompiler::SkipToken(const char* sign)

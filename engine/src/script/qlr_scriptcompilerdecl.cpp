@@ -38,7 +38,7 @@ const ModifierDef kModifiers[] = {
 const ModifierDef* FindModifier(const char* text)
 {
     for (const ModifierDef& modifier : kModifiers) {
-        if (std::strcmp(modifier.text, text) == 0)
+        if (modifier.text[0] == text[0] && std::strcmp(modifier.text, text) == 0)
             return &modifier;
     }
     return nullptr;

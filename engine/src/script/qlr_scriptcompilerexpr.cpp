@@ -75,6 +75,40 @@ const ConversionRow kConversions[] = {
     {VT_STRING, VT_INT, false, false, OP_MOVE, false, RULE_NULL_ARRAY},
 };
 
+constexpr uint kNumConversions = sizeof kConversions / sizeof kConversions[0];
+constexpr uint kKinds = VT_HANDLE_LAST + 1;
+
+// The first row a search for the kinds and subscript marks can match; rows
+// before it cannot.
+uint FirstConversion(uint destination, uint source, bool destinationSub, bool sourceSub)
+{
+    struct Table {
+        unsigned char first[kKinds][kKinds][2][2];
+        Table()
+        {
+            for (uint d = 0; d < kKinds; ++d)
+                for (uint s = 0; s < kKinds; ++s)
+                    for (uint ds = 0; ds < 2; ++ds)
+                        for (uint ss = 0; ss < 2; ++ss) {
+                            uint i = 0;
+                            while (i < kNumConversions) {
+                                const ConversionRow& r = kConversions[i];
+                                if ((r.destination == ANY || r.destination == d) &&
+                                    (r.source == ANY || r.source == s) && r.destinationSub == (ds != 0) &&
+                                    r.sourceSub == (ss != 0))
+                                    break;
+                                ++i;
+                            }
+                            first[d][s][ds][ss] = static_cast<unsigned char>(i);
+                        }
+        }
+    };
+    static const Table table;
+    if (destination >= kKinds || source >= kKinds)
+        return 0;
+    return table.first[destination][source][destinationSub][sourceSub];
+}
+
 // The operator table: sign, kind (ANY for every kind) and instruction. The
 // signs are the parser's token constants, read when the table is searched.
 struct SignRow {
@@ -84,26 +118,46 @@ struct SignRow {
 };
 
 const SignRow kSigns[] = {
-    {&CParser::TAsterisk, VT_INT, OP_MULI},       {&CParser::TAsterisk, VT_FLOAT, OP_MULF},
-    {&CParser::TAsterisk, VT_VECTOR, OP_CROSSV},  {&CParser::TAsteriskAssign, VT_INT, OP_MULI},
-    {&CParser::TAsteriskAssign, VT_FLOAT, OP_MULF}, {&CParser::TSlash, VT_INT, OP_DIVI},
-    {&CParser::TSlash, VT_FLOAT, OP_DIVF},        {&CParser::TSlashAssign, VT_INT, OP_DIVI},
-    {&CParser::TSlashAssign, VT_FLOAT, OP_DIVF},  {&CParser::TPlus, VT_INT, OP_ADDI},
-    {&CParser::TPlus, VT_FLOAT, OP_ADDF},         {&CParser::TPlus, VT_VECTOR, OP_ADDV},
-    {&CParser::TPlus, VT_STRING, OP_ADDS},        {&CParser::TPlusAssign, VT_INT, OP_ADDI},
-    {&CParser::TPlusAssign, VT_FLOAT, OP_ADDF},   {&CParser::TPlusAssign, VT_VECTOR, OP_ADDV},
-    {&CParser::TPlusAssign, VT_STRING, OP_ADDS},  {&CParser::TMinus, VT_INT, OP_SUBI},
-    {&CParser::TMinus, VT_FLOAT, OP_SUBF},        {&CParser::TMinus, VT_VECTOR, OP_SUBV},
-    {&CParser::TMinusAssign, VT_INT, OP_SUBI},    {&CParser::TMinusAssign, VT_FLOAT, OP_SUBF},
-    {&CParser::TMinusAssign, VT_VECTOR, OP_SUBV}, {&CParser::TPercent, VT_INT, OP_MODI},
-    {&CParser::TPower, VT_INT, OP_EORI},          {&CParser::TPowerAssign, VT_INT, OP_EORI},
-    {&CParser::TLShift, VT_INT, OP_LSLI},         {&CParser::TLShiftAssign, VT_INT, OP_LSLI},
-    {&CParser::TRShift, VT_INT, OP_ASRI},         {&CParser::TRShiftAssign, VT_INT, OP_ASRI},
-    {&CParser::TOr, VT_INT, OP_ORI},              {&CParser::TOrAssign, VT_INT, OP_ORI},
-    {&CParser::TAnd, VT_INT, OP_ANDI},            {&CParser::TAndAssign, VT_INT, OP_ANDI},
-    {&CParser::TEqual, ANY, OP_BNE},              {&CParser::TNotEqual, ANY, OP_BEQ},
-    {&CParser::TLess, ANY, OP_BGE},               {&CParser::TLessEqual, ANY, OP_BGT},
-    {&CParser::TGreater, ANY, OP_BLE},            {&CParser::TGreaterEqual, ANY, OP_BLT},
+    {&CParser::TAsterisk, VT_INT, OP_MULI},
+    {&CParser::TAsterisk, VT_FLOAT, OP_MULF},
+    {&CParser::TAsterisk, VT_VECTOR, OP_CROSSV},
+    {&CParser::TAsteriskAssign, VT_INT, OP_MULI},
+    {&CParser::TAsteriskAssign, VT_FLOAT, OP_MULF},
+    {&CParser::TSlash, VT_INT, OP_DIVI},
+    {&CParser::TSlash, VT_FLOAT, OP_DIVF},
+    {&CParser::TSlashAssign, VT_INT, OP_DIVI},
+    {&CParser::TSlashAssign, VT_FLOAT, OP_DIVF},
+    {&CParser::TPlus, VT_INT, OP_ADDI},
+    {&CParser::TPlus, VT_FLOAT, OP_ADDF},
+    {&CParser::TPlus, VT_VECTOR, OP_ADDV},
+    {&CParser::TPlus, VT_STRING, OP_ADDS},
+    {&CParser::TPlusAssign, VT_INT, OP_ADDI},
+    {&CParser::TPlusAssign, VT_FLOAT, OP_ADDF},
+    {&CParser::TPlusAssign, VT_VECTOR, OP_ADDV},
+    {&CParser::TPlusAssign, VT_STRING, OP_ADDS},
+    {&CParser::TMinus, VT_INT, OP_SUBI},
+    {&CParser::TMinus, VT_FLOAT, OP_SUBF},
+    {&CParser::TMinus, VT_VECTOR, OP_SUBV},
+    {&CParser::TMinusAssign, VT_INT, OP_SUBI},
+    {&CParser::TMinusAssign, VT_FLOAT, OP_SUBF},
+    {&CParser::TMinusAssign, VT_VECTOR, OP_SUBV},
+    {&CParser::TPercent, VT_INT, OP_MODI},
+    {&CParser::TPower, VT_INT, OP_EORI},
+    {&CParser::TPowerAssign, VT_INT, OP_EORI},
+    {&CParser::TLShift, VT_INT, OP_LSLI},
+    {&CParser::TLShiftAssign, VT_INT, OP_LSLI},
+    {&CParser::TRShift, VT_INT, OP_ASRI},
+    {&CParser::TRShiftAssign, VT_INT, OP_ASRI},
+    {&CParser::TOr, VT_INT, OP_ORI},
+    {&CParser::TOrAssign, VT_INT, OP_ORI},
+    {&CParser::TAnd, VT_INT, OP_ANDI},
+    {&CParser::TAndAssign, VT_INT, OP_ANDI},
+    {&CParser::TEqual, ANY, OP_BNE},
+    {&CParser::TNotEqual, ANY, OP_BEQ},
+    {&CParser::TLess, ANY, OP_BGE},
+    {&CParser::TLessEqual, ANY, OP_BGT},
+    {&CParser::TGreater, ANY, OP_BLE},
+    {&CParser::TGreaterEqual, ANY, OP_BLT},
 };
 
 // The signs that join the operands of an expression.
@@ -218,8 +272,10 @@ const CCompiler::RefVar* CCompiler::GetRefVar(const Variable* variable) const
 
 bool CCompiler::RegisterSlot(const Variable* variable, int& kind, int& index) const
 {
+    if (variable < m_pRegistersLow || variable >= m_pRegistersHigh)
+        return false;
     for (int k = 0; k < ScriptContext::REG_KINDS; ++k) {
-        const Variable* first = m_pContext->GetRegister(static_cast<ScriptContext::RegisterKind>(k), 0);
+        const Variable* first = m_pRegisterBase[k];
         if (variable >= first && variable < first + ScriptContext::NUM_REGISTERS) {
             kind = k;
             index = static_cast<int>(variable - first);
@@ -352,7 +408,9 @@ Variable* CCompiler::DoConversion(Variable* destination, Variable* destinationSu
         return nullptr;
     }
     const ConversionRow* row = nullptr;
-    for (const ConversionRow& r : kConversions) {
+    const uint first = FirstConversion(dk, sk, destinationSub != nullptr, sourceSub != nullptr);
+    for (uint i = first; i < kNumConversions; ++i) {
+        const ConversionRow& r = kConversions[i];
         if ((r.destination != ANY && r.destination != dk) || (r.source != ANY && r.source != sk) ||
             r.destinationSub != (destinationSub != nullptr) || r.sourceSub != (sourceSub != nullptr))
             continue;
@@ -461,6 +519,11 @@ Variable* CCompiler::ReadAs(VarType* type, Variable* source, bool explicitConver
 {
     if (!source || !type)
         return nullptr;
+    // A value of the kind itself reads as it is (classes need their
+    // relation checked).
+    const uint kind = type->GetVType();
+    if (source->kind == kind && kind != VT_CLASS && kind != VT_CLASSREF && !Failed())
+        return source;
     Variable model = Template(type);
     Variable* result = DoConversion(&model, nullptr, source, nullptr, false, explicitConversion);
     if (!result && !Failed())
@@ -602,7 +665,8 @@ bool CCompiler::EndOfValue() const
     const char* t = token->text;
     return token->type == TT_SYMBOL &&
            (t == CParser::TSeparator || t == CParser::TComma || t == CParser::TRBracket ||
-            t == CParser::TRSBracket || t == CParser::TOrOr || t == CParser::TAndAnd);
+            t == CParser::TRSBracket || t == CParser::TOrOr || t == CParser::TAndAnd ||
+            (m_bValueList && t == CParser::TRCurly));
 }
 
 Variable* CCompiler::LiteralConstant(VarType* expected, const TToken* token)
@@ -613,7 +677,21 @@ Variable* CCompiler::LiteralConstant(VarType* expected, const TToken* token)
     // null constant.
     if (kind == VT_CLASS || kind == VT_CLASSREF || kind == VT_FUNC)
         type = m_pContext->GetIntType();
-    return m_pModule->AddConstant(type, token, true);
+    // A number met again is the constant made the first time.
+    Literal* entry = nullptr;
+    const size_t length = std::strlen(token->text);
+    if ((token->type == TT_NUMBER || token->type == TT_HEXADECIMAL) && length < sizeof entry->text) {
+        entry = &m_Literals[CStr(token->text).GetHashValue() % NUM_LITERALS];
+        if (entry->type == type && entry->constant && std::strcmp(entry->text, token->text) == 0)
+            return entry->constant;
+    }
+    Variable* constant = m_pModule->AddConstant(type, token, true);
+    if (entry && constant) {
+        entry->type = type;
+        entry->constant = constant;
+        std::memcpy(entry->text, token->text, length + 1);
+    }
+    return constant;
 }
 
 Variable* CCompiler::FunctionReference(Variable* holder, uint index)
@@ -726,14 +804,14 @@ Variable* CCompiler::ParseVariable(VarType* expected, Variable*& subscript, bool
 
     m_pName = text;
     Variable* v = nullptr;
-    if (std::strcmp(text, "thread") == 0 && IsNameTokenAt(1)) {
+    if (text[0] == 't' && std::strcmp(text, "thread") == 0 && IsNameTokenAt(1)) {
         m_pParser->NextToken(false);
         if (!IsNameFollowedBy(1, CParser::TLBracket)) {
             Error("%s", ThreadNameError);
             return nullptr;
         }
         v = ParseFunctionCall(nullptr, nullptr, true);
-    } else if (std::strcmp(text, "new") == 0 && IsNameTokenAt(1)) {
+    } else if (text[0] == 'n' && std::strcmp(text, "new") == 0 && IsNameTokenAt(1)) {
         m_pParser->NextToken(false);
         Class* cls = m_pModule->FindClass(TokenText());
         if (!cls) {
@@ -747,8 +825,7 @@ Variable* CCompiler::ParseVariable(VarType* expected, Variable*& subscript, bool
         v = FindVariable(text, m_pCurrentFunction, m_pCurrentClass, false);
         if (Failed())
             return nullptr;
-        if (!v && expected && expected->GetVType() == VT_FUNC &&
-            FindFunction(text, m_pCurrentClass, false))
+        if (!v && expected && expected->GetVType() == VT_FUNC && FindFunction(text, m_pCurrentClass, false))
             v = FunctionReference(m_pLastHolder, m_iLastMethod);
         if (!v) {
             if (!Failed())

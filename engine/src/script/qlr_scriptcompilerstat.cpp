@@ -649,12 +649,17 @@ void CCompiler::ParseRunTimeValue(Variable* variable, bool list)
     // "{" values "}", perhaps over several lines: each value goes to the
     // element an int register counts through.
     m_pParser->NextToken(false);
+    Variable* index = GetRegister(m_pContext->GetIntType());
+    SetParm(AddStat(OP_IMOVE), 2, index);
+    m_bValueList = true;
+    ParseValues(variable, index);
+    m_bValueList = false;
+}
+
+void CCompiler::ParseValues(Variable* variable, Variable* index)
+{
     const bool vector = variable->kind == VT_VECTOR;
     const uint capacity = vector ? variable->ArraySize() / 3 : variable->ArraySize();
-    VarType* intType = m_pContext->GetIntType();
-    Variable* index = GetRegister(intType);
-    Stat* reset = AddStat(OP_IMOVE);
-    SetParm(reset, 2, index);
     uint count = 0;
     bool value = true;
     while (!Failed()) {
