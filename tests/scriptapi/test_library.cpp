@@ -111,8 +111,9 @@ TEST_F(LibraryTest, TrimAndFriends)
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(RunMain(c.body)) << c.body << LogText();
-        if (*c.global)
+        if (*c.global) {
             EXPECT_EQ(TextOf(c.global), c.text) << c.body;
+        }
         EXPECT_EQ(IntOf("n"), c.n) << c.body;
     }
     // The literal the strlower argument held is still the same text.
@@ -338,6 +339,16 @@ TEST_F(LibraryTest, SortTakesAtMostTheArraysElements)
     EXPECT_EQ(std::vector<int>(a, a + 5), (std::vector<int>{1, 2, 3, 4, 5}));
     const int* b = static_cast<const int*>(Global("b")->value.p);
     EXPECT_EQ(std::vector<int>(b, b + 4), (std::vector<int>{3, 4, 2, 1}));
+
+    // Floats with NaNs among them: the numbers in order, the NaNs last.
+    ASSERT_TRUE(RunMain("Sort(f, 6);", "proto void Sort(float a[], int count);\nfloat f[6];\n"));
+    float* f = static_cast<float*>(Global("f")->value.p);
+    const float nan = std::nanf("");
+    const float values[6] = {3, nan, 1, nan, 2, -1};
+    std::copy(values, values + 6, f);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(std::vector<float>(f, f + 4), (std::vector<float>{-1, 1, 2, 3}));
+    EXPECT_TRUE(std::isnan(f[4]) && std::isnan(f[5]));
 
     ASSERT_TRUE(RunMain("Sort(s, 3);", "proto void Sort(string a[], int count);\n"
                                        "string s[3] = {\"beta\", \"Alpha\", \"gamma\"};\n"));

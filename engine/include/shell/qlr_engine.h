@@ -77,9 +77,9 @@ public:
     virtual void ShowWindow();
     virtual void* GetWindow();
     virtual void Destroy();
-    virtual uint OpenVideo(void* surface, CStr name);
+    uint OpenVideo(void* surface, CStr name) override;
     virtual uint OpenVideo(void* surface, CStr name, CStr codec, uint flags, float frameRate);
-    virtual void CloseVideo();
+    void CloseVideo() override;
     virtual void AppendVideoFrame(double time);
     virtual bool IsPaused() { return m_bPaused; }
     virtual SignInStatus GetSignInStatus() { return SignInStatus(2); }
@@ -102,14 +102,14 @@ public:
     // Subsystems.
     Module* GetPipeline() const { return m_pPipeline; }
     FileSystem* GetFileSystem() const { return m_pFileSystem; }
-    InputDeviceService* GetInputDevice() const { return m_pInputDevice; }
-    RendererService* GetRender() const { return m_pRender; }
+    InputDeviceService* GetInputDevice() const override { return m_pInputDevice; }
+    RendererService* GetRender() const override { return m_pRender; }
     Module* GetDecalManager() const { return m_pDecalManager; }
-    Module* GetSoundSystem() const { return m_pSoundSystem; }
+    Module* GetSoundSystem() const override { return m_pSoundSystem; }
     Module* GetParticleSystem() const { return m_pParticleSystem; }
     Module* GetMaterialSystem() const { return m_pMaterialSystem; }
     ResourceManagerService* GetResourceManager() const { return m_pResourceManager; }
-    WidgetManagerService* GetWidgetManager() const { return m_pWidgetManager; }
+    WidgetManagerService* GetWidgetManager() const override { return m_pWidgetManager; }
     Module* GetAnimationSystem() const { return m_pAnimationSystem; }
     Module* GetEntityManager() const { return m_pEntityManager; }
     Module* GetWorldManager() const { return m_pWorldManager; }

@@ -1018,7 +1018,8 @@ void Native_Sort(IVariable** args, Variable*)
     }
     case VT_FLOAT: {
         float* e = static_cast<float*>(args[0]->p);
-        std::sort(e, e + count, [](float a, float b) { return a < b; });
+        // NaNs last: the order must be strict for any elements.
+        std::sort(e, e + count, [](float a, float b) { return !(a != a) && ((b != b) || a < b); });
         break;
     }
     case VT_STRING: {

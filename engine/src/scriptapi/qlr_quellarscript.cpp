@@ -435,8 +435,8 @@ void QuellarScriptContext::DescribeInstance(const Instance* instance, char* buff
     if (!buffer || !size)
         return;
     buffer[0] = 0;
-    VarType* type = FindType("_entity", false);
-    if (!instance || !type || type->GetVType() != VT_CLASS || !instance->InstanceOf(static_cast<Class*>(type)))
+    // Only instances the root entity class built are entities.
+    if (!instance || !m_pRootEntityClass || !instance->InstanceOf(m_pRootEntityClass))
         return;
     const auto* entity = static_cast<const Entity*>(instance);
     if (entity->GetName())
