@@ -126,6 +126,20 @@ TEST_F(APITest, TypesAndRootClasses)
     child->Release();
 }
 
+TEST_F(APITest, DeclaredAgainAfterAResetKeepsTheClasses)
+{
+    Class* root = context->GetRootEntityClass();
+    const Contact& contact = context->GetContact();
+    for (void* p : contact.m_pPointers)
+        EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(contact.m_Words[0] | contact.m_Words[3], 0u);
+    EXPECT_EQ(contact.m_Vectors[3].z, 0.0f);
+    QuellarScriptContext::ResetAPIDeclared();
+    ASSERT_TRUE(Load("int more;\n", true, "scripts/more.c")) << LogText();
+    EXPECT_EQ(context->GetRootEntityClass(), root);
+    EXPECT_EQ(context->FindClass("_entity"), root);
+}
+
 TEST_F(APITest, EntitiesOfScriptClassesAreEntities)
 {
     ASSERT_TRUE(

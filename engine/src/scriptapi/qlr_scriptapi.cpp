@@ -256,21 +256,30 @@ void QuellarScriptContext::InitAPI()
     AddType("hsound", static_cast<VType>(13), 4);
 
     // Root classes, open so that scripts may still give them bodies; their
-    // native sizes are those of the objects their instances are.
-    m_pRootEntityClass = new EntityClass(this, "_entity", static_cast<uint>(sizeof(Entity)), nullptr);
-    if (m_pRootEntityClass && !AddClass(m_pRootEntityClass, CF_OPEN)) {
-        delete m_pRootEntityClass;
-        m_pRootEntityClass = nullptr;
+    // native sizes are those of the objects their instances are. Declared
+    // again (after a reset), the classes there are stay.
+    if (!m_pRootEntityClass && !FindType("_entity", false)) {
+        m_pRootEntityClass = new EntityClass(this, "_entity", static_cast<uint>(sizeof(Entity)), nullptr);
+        if (m_pRootEntityClass && !AddClass(m_pRootEntityClass, CF_OPEN)) {
+            delete m_pRootEntityClass;
+            m_pRootEntityClass = nullptr;
+        }
     }
-    auto* handlerClass = new ScriptedWidgetEventHandlerClass(this, "ScriptedWidgetEventHandler", nullptr);
-    if (handlerClass && !AddClass(handlerClass, CF_OPEN))
-        delete handlerClass;
-    auto* widgetClass = new Class(this, "widget", static_cast<uint>(sizeof(Widget)), nullptr);
-    if (widgetClass && AddClass(widgetClass, CF_OPEN))
-        Widget::m_pClassPtr = widgetClass;
-    else
-        delete widgetClass;
-    auto* moduleClass = new Class(this, "ScriptModule", static_cast<uint>(sizeof(ScriptModule)), nullptr);
+    if (!FindType("ScriptedWidgetEventHandler", false)) {
+        auto* handlerClass = new ScriptedWidgetEventHandlerClass(this, "ScriptedWidgetEventHandler", nullptr);
+        if (handlerClass && !AddClass(handlerClass, CF_OPEN))
+            delete handlerClass;
+    }
+    if (!FindType("widget", false)) {
+        auto* widgetClass = new Class(this, "widget", static_cast<uint>(sizeof(Widget)), nullptr);
+        if (widgetClass && AddClass(widgetClass, CF_OPEN))
+            Widget::m_pClassPtr = widgetClass;
+        else
+            delete widgetClass;
+    }
+    auto* moduleClass = FindType("ScriptModule", false)
+                            ? nullptr
+                            : new Class(this, "ScriptModule", static_cast<uint>(sizeof(ScriptModule)), nullptr);
     if (moduleClass && AddClass(moduleClass, CF_OPEN)) {
         ScriptModule::m_pClassPtr = moduleClass;
         // The context is an instance of "ScriptModule" too: a member a
