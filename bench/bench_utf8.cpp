@@ -1,11 +1,13 @@
 // UTF-8 to UTF-16 and back: the engine's conversions against the C library's
 // iconv, on a mixed text of one-, two- and three-byte sequences. After the
-// runs the throughput ratios (MB/s of UTF-8 text) are printed.
+// runs the time ratios (engine / iconv, medians of the repetitions) are
+// printed.
 #include <benchmark/benchmark.h>
 
-#include "bench_common.h"
+#include "bench_median.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iconv.h>
 #include <map>
 #include <string>
@@ -105,20 +107,17 @@ BENCHMARK(BM_IconvToUTF8);
 
 } // namespace
 
+// Both sides convert the same text, so the ratio of the median rates is the
+// ratio of the times: engine / iconv, lower is better.
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args = MedianArguments(argc, argv);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter("bytes_per_second");
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const char* pairs[][3] = {{"UTF-8 to UTF-16", "BM_EngineToUnicode", "BM_IconvToUnicode"},
-                              {"UTF-16 to UTF-8", "BM_EngineToUTF8", "BM_IconvToUTF8"}};
-    for (auto& p : pairs) {
-        double ours = reporter.rates[p[1]];
-        double theirs = reporter.rates[p[2]];
-        if (ours > 0 && theirs > 0)
-            std::printf("%s: engine %.0f MB/s, iconv %.0f MB/s, engine / iconv %.2f\n", p[0], ours / 1e6,
-                        theirs / 1e6, ours / theirs);
-    }
+    PrintTimeRatio(reporter, "UTF-8 to UTF-16, engine / iconv", "BM_EngineToUnicode", "BM_IconvToUnicode");
+    PrintTimeRatio(reporter, "UTF-16 to UTF-8, engine / iconv (target <= 1.0)", "BM_EngineToUTF8", "BM_IconvToUTF8");
     benchmark::Shutdown();
     return 0;
 }

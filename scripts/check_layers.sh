@@ -14,10 +14,11 @@ declare -A rung=(
   [core]=2
   [math]=3 [files]=3
   [resources]=4 [input]=4 [script]=4
-  [standins]=5
-  [scriptapi]=6
-  [shell]=7
-  [game]=8
+  [render]=5
+  [standins]=6
+  [scriptapi]=7
+  [shell]=8
+  [game]=9
 )
 
 layer_of_file() { # path of a source or header -> its layer

@@ -2,11 +2,12 @@
 // Create steps, without a display: a settings file in a temporary profile
 // folder, the engine's file system with the game data folder mounted (the
 // first argument, else the repository's data/), a headless window, the
-// engine's script context, the stand-in modules for the rest; loads
-// "scripts/main.c" with the link check, runs its "Start" and, every frame of
-// a few hundred, its "Frame"; a settings change, shutdown. Prints the
-// console log, the error log and the saved settings, and exits 0 when every
-// step worked.
+// renderer on the headless gfx9 device, the engine's script context, the
+// stand-in modules for the rest; loads "scripts/main.c" with the link check,
+// runs its "Start" and, every frame of a few hundred, its "Frame"; a
+// settings change, shutdown. Prints the console log, the device's calls of
+// the last frame, the error log and the saved settings, and exits 0 when
+// every step worked.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "shell/qlr_winengine.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_xml.h"
+#include "plat_gfx9_device.h"
 #include "plat_shell.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "files/qlr_filesystem.h"
@@ -70,6 +72,7 @@ int main(int argc, char** argv)
     }
 
     int result = 0;
+    std::string frameCalls;
     MemoryBuffer consoleBuffer;
     CMemoryOutputStream console(&consoleBuffer);
     {
@@ -111,6 +114,23 @@ int main(int argc, char** argv)
                 }
             }
             LogF(0, "%u frames, engine time %.1f ms", engine->GetFrameCount(), engine->GetTime());
+            Renderer* renderer = engine->GetRender();
+            plat::gfx9::Device* device = renderer ? renderer->GetDXDevice() : nullptr;
+            if (!device) {
+                result = Fail("the renderer's device");
+            } else {
+                LogF(0, "renderer: %s, %ux%u, %u presents", renderer->GetDescription(), renderer->GetSetupWidth(),
+                     renderer->GetSetupHeight(), device->GetPresentCount());
+                frameCalls = "device calls of the last frame:";
+                const plat::gfx9::Counters& last = device->GetLastFrameCounters();
+                for (uint32_t c = 0; c < plat::gfx9::CALL_COUNT; ++c)
+                    if (last.calls[c])
+                        frameCalls += " " + std::string(plat::gfx9::CallName(plat::gfx9::Call(c))) + " " +
+                                      std::to_string(last.calls[c]);
+                frameCalls += ", " + std::to_string(last.primitives) + " primitives";
+                if (!last.calls[uint32_t(plat::gfx9::Call::Present)])
+                    result = Fail("presenting the frames");
+            }
             LogF(3, "an error-level message goes to error.log");
             if (engine->GetFrameCount() != FRAMES)
                 result = Fail("frame count");
@@ -134,6 +154,7 @@ int main(int argc, char** argv)
     std::printf("== console ==\n%s", out.c_str());
     if (out.find("fib(20) = 6765") == std::string::npos)
         result = Fail("the script's output");
+    std::printf("== device ==\n%s\n", frameCalls.c_str());
     GetErrorLog().Close();
     std::printf("== error.log ==\n%s", ReadFile(std::string(profile) + "/error.log").c_str());
     std::string saved = ReadFile(settingsPath);

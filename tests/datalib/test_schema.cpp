@@ -274,8 +274,9 @@ TEST_F(FullSchemaTest, EveryListLoadsEveryColumn)
                     return true;
                 });
             }
-            if (List::Table.TemplateId)
+            if (List::Table.TemplateId) {
                 EXPECT_EQ(record.*List::Table.TemplateId, record.ID);
+            }
             EXPECT_EQ(IsDummyRecord(record), &record == list->Dummy);
         }
     });

@@ -47,7 +47,9 @@ class FakeEngine : public EngineService {
 public:
     double GetTimeSlice() const override { return slice; }
     uint GetSignedUsers() override { return 1; }
-    RendererService* GetRender() const override { return renderer; }
+    TiXmlElement* GetSettingsElement(CStr) override { return nullptr; }
+    void BeforeReset() override {}
+    void AfterReset() override {}
     WidgetManagerService* GetWidgetManager() const override { return widgets; }
     InputDeviceService* GetInputDevice() const override { return input; }
     Module* GetSoundSystem() const override { return sound; }
@@ -61,7 +63,6 @@ public:
     void ReportFatalError(const char* text) override { fatal.emplace_back(text); }
 
     double slice = 0.0;
-    RendererService* renderer = nullptr;
     WidgetManagerService* widgets = nullptr;
     InputDeviceService* input = nullptr;
     Module* sound = nullptr;

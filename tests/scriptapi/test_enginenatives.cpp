@@ -8,7 +8,7 @@
 #include "plat_gfx9_device.h"
 #include "plat_gfx9_resources.h"
 #include "scriptapi_fixture.h"
-#include "standins/qlr_rendererstandin.h"
+#include "support/render_fixture.h"
 #include "standins/qlr_shellstandins.h"
 
 using namespace qlr;
@@ -227,14 +227,15 @@ TEST_F(NativesTest, SoundHandles)
 
 TEST_F(NativesTest, ScreenshotIsATgaOfTheBackBuffer)
 {
-    auto* renderer = new StandInRenderer(8, 4);
-    ASSERT_EQ(renderer->Create(), 0);
-    engine.renderer = renderer;
+    render_fixture::FakeEngine renderEngine; // the renderer reads its settings
+    IRenderer* renderer = render_fixture::NewRenderer(800, 600);
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetCurrent();
     plat::gfx9::Surface* back = nullptr;
-    ASSERT_EQ(renderer->GetDevice()->GetBackBuffer(0, 0, plat::gfx9::BACKBUFFER_TYPE_MONO, &back), plat::gfx9::OK);
+    ASSERT_EQ(renderer->GetDXDevice()->GetBackBuffer(0, 0, plat::gfx9::BACKBUFFER_TYPE_MONO, &back), plat::gfx9::OK);
     for (size_t i = 0; i < back->GetMemorySize(); ++i)
         back->Bits()[i] = static_cast<uint8_t>(i * 7);
-    const std::string pixels(reinterpret_cast<const char*>(back->Bits()), size_t(back->Pitch()) * 4);
+    const std::string pixels(reinterpret_cast<const char*>(back->Bits()), size_t(back->Pitch()) * 600);
     back->Release();
 
     ASSERT_TRUE(RunMain("proto native void MakeScreenshot(string file);\n",
@@ -242,12 +243,12 @@ TEST_F(NativesTest, ScreenshotIsATgaOfTheBackBuffer)
         << LogText();
     const std::string tga = ProfileFile("shot.tga");
     ASSERT_EQ(tga.size(), 18u + pixels.size());
-    const unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 8, 0, 4, 0, 32, 32};
+    const unsigned char header[18] = {0, 0, 2, 0,          0,        0,          0,        0,  0,
+                                      0, 0, 0, 800 & 0xFF, 800 >> 8, 600 & 0xFF, 600 >> 8, 32, 32};
     EXPECT_EQ(tga.substr(0, 18), std::string(reinterpret_cast<const char*>(header), 18));
     EXPECT_EQ(tga.substr(18), pixels);
     // A name outside the profile and the saves writes nothing.
     EXPECT_FALSE(std::filesystem::exists(folder.File("data/shot.tga")));
-    engine.renderer = nullptr;
     renderer->Release();
 }
 

@@ -16,6 +16,7 @@
 #include "plat_gfx9_device.h"
 #include "plat_gfx9_resources.h"
 #include "plat_shell.h"
+#include "render/qlr_renderer.h"
 #include "script/qlr_scriptlibrary.h"
 #include "script/qlr_scriptvalue.h"
 #include "scriptapi/qlr_quellarscript.h"
@@ -515,9 +516,8 @@ int Native_TickCount(int start)
 void Native_MakeScreenshot(const char* name)
 {
     FileSystem* fs = GetFileSystem();
-    EngineService* engine = GetEngineService();
-    RendererService* renderer = engine ? engine->GetRender() : nullptr;
-    plat::GraphicsDevice* device = renderer ? renderer->GetDevice() : nullptr;
+    Renderer* renderer = g_pRender;
+    plat::gfx9::Device* device = renderer ? renderer->GetDXDevice() : nullptr;
     if (!fs || !name)
         return;
     // Written into the profile or the saves only.

@@ -4,8 +4,8 @@
 
 #include "files/qlr_filesystem.h"
 #include "resources/qlr_resourcemanager.h"
+#include "render/qlr_irenderer.h"
 #include "standins/qlr_materialstandin.h"
-#include "standins/qlr_rendererstandin.h"
 #include "standins/qlr_standins.h"
 
 namespace qlr {
@@ -33,13 +33,6 @@ private:
     uint m_iTypeID;
     const char* m_pTypeName;
 };
-
-RendererService* CreateStandInRenderer()
-{
-    RecordShellModuleCall("Renderer");
-    // The set-up stays empty until the shell sets a mode.
-    return new StandInRenderer(0, 0);
-}
 
 Module* CreateMaterialSystemStandIn(RendererService*, QuellarScriptContext*, bool flag)
 {
@@ -91,7 +84,7 @@ const ShellModuleFactory g_StandIns = {
     CreateFileSystem,
     nullptr, // the script context is the engine's own (shell/qlr_shellmodules.h)
     nullptr,
-    CreateStandInRenderer,
+    CreateRenderer,
     CreateMaterialSystemStandIn,
     RegisterStandInMaterialClass,
     CreateResourceManagerModule,
