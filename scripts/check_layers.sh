@@ -16,8 +16,9 @@ declare -A rung=(
   [resources]=4 [input]=4 [script]=4
   [render]=5
   [standins]=6
-  [shell]=7
-  [game]=8
+  [scriptapi]=7
+  [shell]=8
+  [game]=9
 )
 
 layer_of_file() { # path of a source or header -> its layer

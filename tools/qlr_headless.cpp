@@ -1,10 +1,13 @@
 // Starts the engine the way the game does, through CreateWinEngine and both
 // Create steps, without a display: a settings file in a temporary profile
-// folder, the engine's file system, a headless window, the renderer on the
-// headless gfx9 device, the stand-in modules for the rest, a few hundred
-// frames, a settings change, shutdown. Prints the console log, the device's
-// calls of the last frame, the error log and the saved settings, and exits 0
-// when every step worked.
+// folder, the engine's file system with the game data folder mounted (the
+// first argument, else the repository's data/), a headless window, the
+// renderer on the headless gfx9 device, the engine's script context, the
+// stand-in modules for the rest; loads "scripts/main.c" with the link check,
+// runs its "Start" and, every frame of a few hundred, its "Frame"; a
+// settings change, shutdown. Prints the console log, the device's calls of
+// the last frame, the error log and the saved settings, and exits 0 when
+// every step worked.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +23,8 @@
 #include "files/qlr_xml.h"
 #include "plat_gfx9_device.h"
 #include "plat_shell.h"
+#include "scriptapi/qlr_quellarscript.h"
+#include "files/qlr_filesystem.h"
 
 using namespace qlr;
 
@@ -48,8 +53,9 @@ int Fail(const char* step)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const char* data = argc > 1 ? argv[1] : QLR_GAME_DATA_DIR;
     plat::SetHeadless(true);
     char pattern[] = "/tmp/qlr_headless_XXXXXX";
     const char* profile = mkdtemp(pattern);
@@ -86,10 +92,22 @@ int main()
             engine->AppendParam(CStr("start"), engine->GetSettingsElement(CStr("gamemode"))->Attribute("start", ""));
             engine->SetRuntimeMode(true);
             LogF(0, "start parameter: %s", engine->GetParam(CStr("start")));
+            QuellarScriptContext* script = engine->GetScriptContext();
+            FileSystem* fs = engine->GetFileSystem();
+            if (!script || !fs || !fs->Add(data, 1, "data", 0))
+                result = Fail("mounting the data folder");
+            else if (!script->LoadScript("scripts/main.c", true))
+                result = Fail("loading scripts/main.c");
+            else if (!script->GetFunction("Start") || !script->GetFunction("Frame"))
+                result = Fail("finding Start and Frame");
+            else
+                script->CallFunction("Start");
             for (int frame = 0; frame < FRAMES; ++frame) {
                 engine->PumpMessages();
                 engine->Input(7);
                 engine->UpdateFrame(false);
+                if (result == 0)
+                    script->CallFunction("Frame");
                 if (frame == FRAMES / 2) {
                     engine->GetSettingsElement(CStr("video"))->SetAttribute("gamma", "100");
                     engine->ChangeSettings();
@@ -116,6 +134,9 @@ int main()
             LogF(3, "an error-level message goes to error.log");
             if (engine->GetFrameCount() != FRAMES)
                 result = Fail("frame count");
+            const Variable* frames = result == 0 ? script->GetVariable("frames") : nullptr;
+            if (result == 0 && (!frames || frames->value.i != FRAMES))
+                result = Fail("the script's frame count");
         }
         engine->SetOutputStream(nullptr);
         engine->Destroy(); // also deletes the engine
@@ -131,6 +152,8 @@ int main()
         if (!(text[i] == '\n' && i > 0 && text[i - 1] == '\n'))
             out += text[i];
     std::printf("== console ==\n%s", out.c_str());
+    if (out.find("fib(20) = 6765") == std::string::npos)
+        result = Fail("the script's output");
     std::printf("== device ==\n%s\n", frameCalls.c_str());
     GetErrorLog().Close();
     std::printf("== error.log ==\n%s", ReadFile(std::string(profile) + "/error.log").c_str());

@@ -13,6 +13,7 @@
 #include "core/qlr_timer.h"
 #include "support/engine_fixture.h"
 #include "plat_gfx9_device.h"
+#include "scriptapi/qlr_quellarscript.h"
 #include "support/render_fixture.h"
 
 using namespace qlr;
@@ -280,15 +281,19 @@ TEST(EngineObject, RenderFrameOrder)
 TEST(EngineObject, UpdateFrameDrivesScriptsAndResources)
 {
     EnginePtr engine(new TestEngine());
-    auto* script = new StandInScriptContext(engine->GetStaticMem());
+    auto* script = new QuellarScriptContext(engine->GetStaticMem());
     engine->SetScriptContext(script);
     EXPECT_EQ(g_pScript, script);
+    script->InitAPI();
+    Variable* ftime = script->GetAPIGlobals().ftime;
+    ASSERT_NE(ftime, nullptr);
     auto* resources = new RecordingResources();
     engine->InsertModule(resources);
     script->m_iFrameValue = 5;
     EXPECT_EQ(engine->UpdateFrame(true), 1);
-    EXPECT_STREQ(script->GetCalls(), "Frame;");
-    EXPECT_GT(script->m_dLastTimeSlice, 0.0);
+    // The frame published the engine's time slice (1.0 for none).
+    const double slice = engine->GetTimeSlice();
+    EXPECT_FLOAT_EQ(ftime->value.f, slice > 0.0 ? static_cast<float>(slice) : 1.0f);
     EXPECT_EQ(script->m_iFrameValue, 0);
     ASSERT_EQ(resources->budgets.size(), 1u);
     EXPECT_EQ(resources->budgets[0], 20u);
@@ -334,7 +339,7 @@ TEST(EngineObject, DestroyReleasesModulesLastFirst)
 {
     std::string order;
     TestEngine* engine = new TestEngine();
-    auto* script = new StandInScriptContext(engine->GetStaticMem());
+    auto* script = new QuellarScriptContext(engine->GetStaticMem());
     engine->SetScriptContext(script);
     engine->InsertModule(new OrderModule(&order, "first"));
     engine->InsertModule(new OrderModule(&order, "second"));

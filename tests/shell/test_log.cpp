@@ -10,6 +10,8 @@
 #include "support/engine_fixture.h"
 #include "files/qlr_filesystem.h"
 #include "plat_shell.h"
+#include "script/qlr_scriptlibrary.h"
+#include "scriptapi/qlr_quellarscript.h"
 
 using namespace qlr;
 
@@ -382,7 +384,7 @@ TEST(Shell, OpenURLAcceptsOnlyWebAddresses)
 TEST(Errors, AssertionReasonCarriesScriptCallStack)
 {
     std::unique_ptr<TestEngine, EngineDeleter> engine(new TestEngine());
-    auto* script = new StandInScriptContext(engine->GetStaticMem());
+    auto* script = new QuellarScriptContext(engine->GetStaticMem());
     engine->SetScriptContext(script);
     std::string text;
     auto hook = [](int, const char*, const char* shown, void* user) {
@@ -392,9 +394,14 @@ TEST(Errors, AssertionReasonCarriesScriptCallStack)
     plat::DialogHook previous = plat::SetDialogHook(hook, &text);
     _ShowError("c", "m", "why", "f.cpp", 9);
     EXPECT_NE(text.find("Reason: why\n\n"), std::string::npos); // no script stack: reason alone
-    script->m_pCallStack = "\nOnUpdate() line 3";
-    _ShowError("c", "m", "why", "f.cpp", 9);
-    EXPECT_NE(text.find("Reason: why\nScript callstack:\nOnUpdate() line 3\n\n"), std::string::npos) << text;
+    // Inside a native that scripts declared, the stack names it.
+    auto* probe = new Funct(FF_PROTO, script->AddString("OnUpdate"));
+    probe->SetModule(script);
+    ASSERT_GE(script->AddFunction(probe), 0);
+    scriptlib::BindRaw(script, "OnUpdate", [](IVariable**, Variable*) { _ShowError("c", "m", "why", "f.cpp", 9); },
+                       scriptlib::VoidResult, {});
+    script->CallFunction("OnUpdate");
+    EXPECT_NE(text.find("Reason: why\nScript callstack:\nFunction: 'OnUpdate'\n\n"), std::string::npos) << text;
     plat::SetDialogHook(previous, nullptr);
 }
 
@@ -441,4 +448,27 @@ TEST(Log, LogFileThroughCurrentFileSystem)
     }
     delete files;
     EXPECT_NE(ReadWholeFile(folder.File("real.log")).find("\n\nthrough the file system\n"), std::string::npos);
+}
+
+// A script run-time error with the engine's own context: the error log gets
+// the report with the date and the mode, the dialog is asked, and its Abort
+// ends the program through the fatal path.
+TEST(ScriptErrorsDeathTest, RunTimeErrorEndsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempFolder folder("QLR_TEST_SCRIPTERROR_FOLDER");
+    EXPECT_EXIT(
+        {
+            plat::SetDialogHook([](int, const char*, const char*, void*) { return int(plat::MB_ANSWER_ABORT); },
+                                nullptr);
+            TestEngine* engine = new TestEngine();
+            engine->InsertModule(NewFileSystem(folder.Path()));
+            auto* script = new QuellarScriptContext(engine->GetStaticMem());
+            engine->SetScriptContext(script);
+            script->Error("Stack overflow");
+            std::_Exit(0); // not reached
+        },
+        testing::ExitedWithCode(1), "");
+    const std::string text = ReadWholeFile(folder.File("error.log"));
+    EXPECT_NE(text.find(" Stack overflow\nDornloft mode\n"), std::string::npos) << text;
 }

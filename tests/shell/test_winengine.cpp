@@ -15,6 +15,7 @@
 #include "resources/qlr_animset.h"
 #include "plat_gfx9_device.h"
 #include "render/qlr_irenderer.h"
+#include "scriptapi/qlr_quellarscript.h"
 #include "standins/qlr_shellstandins.h"
 
 #include <gtest/gtest.h>
@@ -150,7 +151,13 @@ TEST_F(WinEngineTest, MissingSettingsAreCopiedIntoTheProfile)
     EXPECT_NE(nullptr, m_pEngine->GetWindow());
     EXPECT_NE(nullptr, m_pEngine->GetInputDevice());
     EXPECT_TRUE(m_pEngine->GetInputDevice()->HasType(100010));
-    EXPECT_STREQ("ScriptContext;CompilerOptions(10,0);", GetShellModuleLog());
+    EXPECT_STREQ("", GetShellModuleLog());
+    // The engine's own script context, published, compiling at level 10
+    // without listings.
+    ASSERT_NE(nullptr, m_pEngine->GetScriptContext());
+    EXPECT_EQ(g_pScript, m_pEngine->GetScriptContext());
+    EXPECT_EQ(10, QuellarScriptContext::GetOptimizationLevel());
+    EXPECT_FALSE(QuellarScriptContext::IsListing());
     // The renderer is made and initialised on the window; no device yet.
     ASSERT_NE(nullptr, Renderer());
     EXPECT_EQ(m_pEngine->GetWindow(), Renderer()->GetWindow());

@@ -1,12 +1,12 @@
 // What the engine object, its shell and the lower layers ask of the modules
 // the shell creates or drives before those modules exist in this library:
-// the script context, the renderer's texture face, the widget manager with
-// its console, the resource manager and the input device, and the table of
-// functions that create them; and what those parts ask of the engine object
-// in turn. The file system is the engine's own (files/qlr_filesystem.h).
-// Each interface holds only what its callers use; the real modules take
-// these places as they are written, and stand-ins (standins/) fill them
-// until then.
+// the renderer's texture face, the widget manager with its console, the
+// resource manager, the input device and the sound system, and the table of
+// functions that create them (the script context among them); and what
+// those parts ask of the engine object in turn. The file system is the
+// engine's own (files/qlr_filesystem.h). Each interface holds only what its
+// callers use; the real modules take these places as they are written, and
+// stand-ins (standins/) fill them until then.
 #pragma once
 
 #include "common/qlr_strings.h"
@@ -21,6 +21,10 @@ class StaticBuffer;
 class RenderFont;
 class ResourceManager;
 class Texture;
+class QuellarScriptContext;
+class RendererService;
+class WidgetManagerService;
+class InputDeviceService;
 class TiXmlElement;
 
 // The engine object as the parts below the shell see it: the few questions
@@ -39,6 +43,20 @@ public:
     // reset (its device objects must go) and that it was reset.
     virtual void BeforeReset() = 0;
     virtual void AfterReset() = 0;
+    // The modules the engine holds; null for a module it does not have.
+    virtual WidgetManagerService* GetWidgetManager() const { return nullptr; }
+    virtual InputDeviceService* GetInputDevice() const { return nullptr; }
+    virtual Module* GetSoundSystem() const { return nullptr; }
+    // Video capture of the frames into the named file (a new file in the
+    // profile folder without a name); 0 when the recording cannot start.
+    virtual uint OpenVideo(void*, CStr) { return 0; }
+    virtual void CloseVideo() {}
+    // Appends the text, with the date and time and the run-time mode, to
+    // the engine's error log "error.log".
+    virtual void WriteErrorLog(const char*) {}
+    // The fatal error path for a composed report, taken as plain text: the
+    // crash log, the engine's error handling, the end of the process.
+    virtual void ReportFatalError(const char*) {}
 
 protected:
     ~EngineService() = default;
@@ -48,21 +66,10 @@ protected:
 QLR_API EngineService* GetEngineService();
 QLR_API void SetEngineService(EngineService* engine);
 
-// The script context the engine owns and publishes as g_pScript.
-class QLR_API ScriptContextService {
-public:
-    QLR_MEMORY_OPERATORS
-    virtual ~ScriptContextService() = default;
-    // One frame of the script machinery; world may be null.
-    virtual void Frame(void* world) = 0;
-    // Writes the current script call stack; false when there is none.
-    virtual bool GetCallStack(char* buffer, uint size) = 0;
-
-    int m_iFrameValue = 0;     // cleared by the engine after every frame
-    bool m_bProfiling = false; // set by the shell for the parameter "profile"
-};
-
-QLR_API extern ScriptContextService* g_pScript;
+// The process-wide video recording flag, shared by the engine's own video
+// key and the script functions that start and stop recording.
+QLR_API bool IsRecordingVideo();
+QLR_API void SetRecordingVideo(bool recording);
 
 // The renderer as the layers below it see it: the textures the resource
 // manager asks for. The renderer itself is Renderer (render/qlr_renderer.h),
@@ -121,6 +128,8 @@ public:
     virtual WidgetService* CreateWidget(uint type, WidgetService* parent, const WidgetRect& rect, uint flags,
                                         uint colour, int sort) = 0;
     virtual void RenderWidgets() = 0;
+    // The mouse position the widgets saw last.
+    virtual void GetLastMousePos(int* x, int* y) = 0;
     int m_iWorkspaceWidth = 0;
     int m_iWorkspaceHeight = 0;
 };
@@ -130,6 +139,18 @@ class QLR_API ResourceManagerService : public Module {
 public:
     // Applies finished background loads until budget ms after start.
     virtual void Update(uint64 start, uint budget) = 0;
+};
+
+// The sound system: what the script functions that take a sound handle ask
+// of it. Each answers false (or 0) for a sound it does not know.
+class QLR_API SoundSystemService : public Module {
+    QLR_TYPE_INFO(SoundSystemService, Module, MODULE_SOUNDSYSTEM)
+public:
+    virtual bool SetVolume(void* sound, float volume) = 0;
+    virtual bool SetFrequency(void* sound, int frequency) = 0;
+    virtual float GetLength(void* sound) = 0;
+    virtual float GetPosition(void* sound) = 0;
+    virtual bool EndSound(void* sound) = 0;
 };
 
 class QLR_API InputDeviceService : public Module {
@@ -144,11 +165,12 @@ public:
 struct ShellModuleFactory {
     // Creates the file system and makes it current.
     FileSystem* (*createFileSystem)(const char* profileFolder, bool log);
-    ScriptContextService* (*createScriptContext)(StaticBuffer* pool);
-    // The script compiler's setting value and listing output.
-    void (*setCompilerOptions)(int setting, bool listing);
+    // Creates the engine's script context over the pool and publishes it.
+    QuellarScriptContext* (*createScriptContext)(StaticBuffer* pool);
+    // The script compiler's optimisation level and listing output.
+    void (*setCompilerOptions)(int level, bool listing);
     RendererService* (*createRenderer)();
-    Module* (*createMaterialSystem)(RendererService* renderer, ScriptContextService* script, bool flag);
+    Module* (*createMaterialSystem)(RendererService* renderer, QuellarScriptContext* script, bool flag);
     // Creates the named material class and registers it; false when refused.
     bool (*registerMaterialClass)(Module* materialSystem, const char* className);
     Module* (*createResourceManager)(RendererService* renderer);

@@ -33,6 +33,7 @@ enum ModuleTypeId : uint {
 // class belongs to the game.
 enum EventTypeId : uint {
     TYPEID_EVENT = 20001,
+    TYPEID_ENTITYEVENT = 20002,
     TYPEID_RELOADSHADERSEVENT = 20003,
     TYPEID_BEFORERESETEVENT = 20004,
     TYPEID_AFTERRESETEVENT = 20005,
@@ -56,8 +57,8 @@ enum EventTypeId : uint {
     TYPEID_SETPAUSEDEVENT = 20033,
 };
 
-// Other items: instances and resources of visual objects, the console widget
-// and the resource manager's background requests.
+// Other items: instances and resources of visual objects, the console widget,
+// the resource manager's background requests and the world base.
 enum ItemTypeId : uint {
     TYPEID_VSPRITEINSTANCE = 1001,
     TYPEID_VOBJECTINSTANCE = 1002,
@@ -70,6 +71,7 @@ enum ItemTypeId : uint {
     TYPEID_LOADRESOURCE = 9001,
     TYPEID_LOADTEXTURERESOURCE = 9002,
     TYPEID_LOADVOBJECTRESOURCE = 9006,
+    TYPEID_BASEWORLD = 30001,
 };
 
 } // namespace qlr

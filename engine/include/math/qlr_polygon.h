@@ -19,4 +19,14 @@ QLR_API int PolyToTriangles(const Vector3* points, int count, Vector3* out);
 // triples.
 QLR_API int PolyToTriangleIndices(const Vector3* points, int count, const int* indices, int* out);
 
+// Splits a polygon by the plane normal . p = distance into the part in front
+// (normal . p - distance > CLIP_EPSILON) and the part behind; points on the
+// plane belong to both, and each edge that crosses the plane adds its
+// crossing point to both. A polygon with no point behind is the front part
+// whole and has no back part (count 0), and the other way round. Each output
+// must hold 2 * count points.
+constexpr float CLIP_EPSILON = 0.001f;
+QLR_API void ClipPolygon(const Vector3* points, int count, const Vector3& normal, float distance, Vector3* front,
+                         int* frontCount, Vector3* back, int* backCount);
+
 } // namespace qlr

@@ -175,6 +175,13 @@ public:
     // Hands a thread that started to wait to its owner; nothing here.
     virtual void StoreThread(Instance* owner, ScriptThread* thread);
 
+    // Binds the script native library (script/qlr_scriptlibrary.h) to the
+    // functions this context's own module declares; names the scripts do
+    // not declare, and functions with a script body, are left alone. Runs
+    // after every successful compile into the context; a derived context
+    // binds its own natives after these.
+    virtual void AfterCompile();
+
     // The name value texts show for a handle (the engine names its visual
     // objects); null here and for handles it does not know.
     virtual const char* GetHandleName(uint kind, const void* handle);
@@ -217,7 +224,9 @@ public:
     // The declaration of argument index of the native call in progress: the
     // argument's own Variable, or for a member reference the member of the
     // class of the instance its holder holds (resolved through the module
-    // of the calling script function). Null outside native calls.
+    // of the calling script function). A native run as a frame of its own
+    // (called from native code) gets its own parameter. Null outside native
+    // calls.
     const Variable* GetParmDef(uint index) const;
 
 protected:

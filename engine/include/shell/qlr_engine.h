@@ -78,9 +78,9 @@ public:
     virtual void ShowWindow();
     virtual void* GetWindow();
     virtual void Destroy();
-    virtual uint OpenVideo(void* surface, CStr name);
+    uint OpenVideo(void* surface, CStr name) override;
     virtual uint OpenVideo(void* surface, CStr name, CStr codec, uint flags, float frameRate);
-    virtual void CloseVideo();
+    void CloseVideo() override;
     virtual void AppendVideoFrame(double time);
     virtual bool IsPaused() { return m_bPaused; }
     virtual SignInStatus GetSignInStatus() { return SignInStatus(2); }
@@ -91,6 +91,8 @@ public:
     virtual uint ShowDeviceUI() { return 0; }
     virtual StorageStatus GetStorageStatus() { return StorageStatus(1); }
     virtual uint ShowMessageBoxUI(CStr, CStr, uint, CStr*, uint, uint) { return 0xFFFFFFFFu; }
+    void WriteErrorLog(const char* text) override;
+    void ReportFatalError(const char* text) override;
     virtual void OnBeginScene();
     virtual void OnRender();
     virtual void OnEndScene();
@@ -101,19 +103,19 @@ public:
     // Subsystems.
     Module* GetPipeline() const { return m_pPipeline; }
     FileSystem* GetFileSystem() const { return m_pFileSystem; }
-    InputDeviceService* GetInputDevice() const { return m_pInputDevice; }
+    InputDeviceService* GetInputDevice() const override { return m_pInputDevice; }
     Renderer* GetRender() const { return m_pRender; }
     Module* GetDecalManager() const { return m_pDecalManager; }
-    Module* GetSoundSystem() const { return m_pSoundSystem; }
+    Module* GetSoundSystem() const override { return m_pSoundSystem; }
     Module* GetParticleSystem() const { return m_pParticleSystem; }
     Module* GetMaterialSystem() const { return m_pMaterialSystem; }
     ResourceManagerService* GetResourceManager() const { return m_pResourceManager; }
-    WidgetManagerService* GetWidgetManager() const { return m_pWidgetManager; }
+    WidgetManagerService* GetWidgetManager() const override { return m_pWidgetManager; }
     Module* GetAnimationSystem() const { return m_pAnimationSystem; }
     Module* GetEntityManager() const { return m_pEntityManager; }
     Module* GetWorldManager() const { return m_pWorldManager; }
     Module* GetPhysicsManager() const { return m_pPhysicsManager; }
-    ScriptContextService* GetScriptContext() const { return m_pScriptContext; }
+    QuellarScriptContext* GetScriptContext() const { return m_pScriptContext; }
     StaticBuffer* GetStaticMem() const { return m_pStatic; }
     CThreadManager* GetThreadManager(uint slot) const
     {
@@ -198,7 +200,7 @@ protected:
 
     void ParseParams(const char* commandLine);
     // The shell hands over the script context it created.
-    void SetScriptContext(ScriptContextService* context);
+    void SetScriptContext(QuellarScriptContext* context);
     void SetMachineName(const char* name);
 
     CriticalSection m_Lock;
@@ -211,7 +213,7 @@ protected:
     bool m_bForceUpdate = false;
     CThreadManager* m_pThreadManagers[NUM_THREAD_MANAGERS] = {};
     StaticBuffer* m_pStatic = nullptr;
-    ScriptContextService* m_pScriptContext = nullptr;
+    QuellarScriptContext* m_pScriptContext = nullptr;
 
     Module* m_pPipeline = nullptr;
     FileSystem* m_pFileSystem = nullptr;
@@ -265,9 +267,5 @@ QLR_API bool IsEngine();
 // off at start, switched on by the window shell.
 QLR_API void SetEngineKeysEnabled(bool enabled);
 QLR_API bool GetEngineKeysEnabled();
-// The process-wide video recording flag shared with the script functions
-// that start and stop recording.
-QLR_API bool IsRecordingVideo();
-QLR_API void SetRecordingVideo(bool recording);
 
 } // namespace qlr

@@ -2,15 +2,16 @@
 // system, the script context, the renderer, the material system with its
 // material classes, the resource manager, the decal manager, the particle
 // system, the post-process manager and the sound system; its shape is
-// ShellModuleFactory in core/qlr_services.h). Until the subsystems exist the
-// table in use is the stand-ins' (standins/qlr_shellstandins.h).
+// ShellModuleFactory in core/qlr_services.h). By default the script context
+// is the engine's own (scriptapi/qlr_quellarscript.h) and the modules not
+// written yet are the stand-ins' (standins/qlr_shellstandins.h).
 #pragma once
 #include "core/qlr_services.h"
 
 namespace qlr {
 
 // The table in use. SetShellModuleFactory returns the previous table; null
-// restores the stand-ins' table.
+// restores the default table.
 QLR_API const ShellModuleFactory& GetShellModuleFactory();
 QLR_API const ShellModuleFactory* SetShellModuleFactory(const ShellModuleFactory* factory);
 

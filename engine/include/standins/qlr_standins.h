@@ -1,7 +1,7 @@
 // Stand-ins for the modules the engine drives before the real ones are
-// written: a script context and a widget manager with its console. Each
-// records what it is asked, in order, as a text of names separated by ';',
-// so a run without a window can be checked. The real modules replace them.
+// written: a widget manager with its console. Each records what it is
+// asked, in order, as a text of names separated by ';', so a run without a
+// window can be checked. The real modules replace them.
 #pragma once
 #include "common/qlr_strings.h"
 #include "core/qlr_services.h"
@@ -23,18 +23,6 @@ private:
     BaseString<CStrTraits> m_Calls;
 };
 
-// Stand-in script context: publishes nothing, records its frames.
-class QLR_API StandInScriptContext : public ScriptContextService, public CallRecord {
-public:
-    explicit StandInScriptContext(StaticBuffer* pool) : m_pPool(pool) {}
-    void Frame(void* world) override;
-    bool GetCallStack(char* buffer, uint size) override;
-
-    StaticBuffer* m_pPool;
-    double m_dLastTimeSlice = 0.0;      // the slice the last frame published
-    const char* m_pCallStack = nullptr; // what GetCallStack answers, when set
-};
-
 class QLR_API StandInConsoleWidget : public ConsoleWidgetService, public CallRecord {
 public:
     bool LoadImageFile(int index, const char* image, bool flag) override;
@@ -52,6 +40,13 @@ public:
     WidgetService* CreateWidget(uint type, WidgetService* parent, const WidgetRect& rect, uint flags, uint colour,
                                 int sort) override;
     void RenderWidgets() override { Record("RenderWidgets"); }
+    void GetLastMousePos(int* x, int* y) override
+    {
+        *x = m_iMouseX;
+        *y = m_iMouseY;
+    }
+    int m_iMouseX = 0;
+    int m_iMouseY = 0;
 
     StandInConsoleWidget* m_pConsole = nullptr;
     WidgetRect m_ConsoleRect = {};

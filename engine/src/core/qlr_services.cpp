@@ -4,7 +4,8 @@ namespace qlr {
 
 namespace {
 std::atomic<EngineService*> g_pEngineService{nullptr};
-}
+std::atomic<bool> g_bRecordingVideo{false};
+} // namespace
 
 EngineService* GetEngineService()
 {
@@ -14,6 +15,16 @@ EngineService* GetEngineService()
 void SetEngineService(EngineService* engine)
 {
     g_pEngineService.store(engine);
+}
+
+bool IsRecordingVideo()
+{
+    return g_bRecordingVideo.load();
+}
+
+void SetRecordingVideo(bool recording)
+{
+    g_bRecordingVideo.store(recording);
 }
 
 } // namespace qlr

@@ -111,4 +111,49 @@ int PolyToTriangleIndices(const Vector3* points, int count, const int* indices, 
     return written;
 }
 
+void ClipPolygon(const Vector3* points, int count, const Vector3& normal, float distance, Vector3* front,
+                 int* frontCount, Vector3* back, int* backCount)
+{
+    *frontCount = 0;
+    *backCount = 0;
+    if (count <= 0)
+        return;
+    bool anyFront = false, anyBack = false;
+    for (int i = 0; i < count; ++i) {
+        const float d = Vector3::Dot(normal, points[i]) - distance;
+        anyFront = anyFront || d > CLIP_EPSILON;
+        anyBack = anyBack || d < -CLIP_EPSILON;
+    }
+    if (!anyBack) {
+        for (int i = 0; i < count; ++i)
+            front[i] = points[i];
+        *frontCount = count;
+        return;
+    }
+    if (!anyFront) {
+        for (int i = 0; i < count; ++i)
+            back[i] = points[i];
+        *backCount = count;
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const Vector3& p = points[i];
+        const Vector3& q = points[(i + 1) % count];
+        const float dp = Vector3::Dot(normal, p) - distance;
+        const float dq = Vector3::Dot(normal, q) - distance;
+        const int sp = dp > CLIP_EPSILON ? 1 : dp < -CLIP_EPSILON ? -1 : 0;
+        const int sq = dq > CLIP_EPSILON ? 1 : dq < -CLIP_EPSILON ? -1 : 0;
+        if (sp >= 0)
+            front[(*frontCount)++] = p;
+        if (sp <= 0)
+            back[(*backCount)++] = p;
+        if (sp * sq < 0) {
+            const float t = dp / (dp - dq);
+            const Vector3 cut = p + (q - p) * t;
+            front[(*frontCount)++] = cut;
+            back[(*backCount)++] = cut;
+        }
+    }
+}
+
 } // namespace qlr

@@ -74,8 +74,9 @@ bool ConstantTraits::Equal(const Variable* a, const Variable* b)
 ScriptModule::ScriptModule(const char* name, ScriptModule* parent, StaticBuffer* buffer)
     : Instance(m_pClassPtr), m_pName(name), m_pStaticBuffer(buffer), m_pParent(parent)
 {
-    // A module keeps no value slots behind its native part.
-    m_iSizeof = 0;
+    // ISizeof is the class's native size (Instance), so that a member a
+    // script gives the class "ScriptModule" never lands on the module's own
+    // fields.
     if (parent) {
         m_pNextSibling = parent->m_pFirstChild;
         parent->m_pFirstChild = this;

@@ -5,6 +5,7 @@
 
 #include "files/qlr_tparser.h"
 #include "script/qlr_scriptcontext.h"
+#include "script/qlr_scriptlibrary.h"
 
 namespace qlr {
 
@@ -171,13 +172,20 @@ bool Variable::SetVector(const char* text, IVariable* value, int index) const
     const uint vectors = ArraySize() / 3;
     if (!ElementInRange(value, index, vectors ? vectors : 1))
         return false;
-    double x, y, z;
-    if (std::sscanf(text, "%lf %lf %lf", &x, &y, &z) != 3)
-        return false;
+    // Three numbers in the C form, whatever the process's locale.
+    double xyz[3];
+    const char* p = text;
+    for (double& component : xyz) {
+        const char* end = p;
+        component = ScriptStrtod(p, &end);
+        if (end == p)
+            return false;
+        p = end;
+    }
     float* target = static_cast<float*>(value->p) + 3 * index;
-    target[0] = static_cast<float>(x);
-    target[1] = static_cast<float>(y);
-    target[2] = static_cast<float>(z);
+    target[0] = static_cast<float>(xyz[0]);
+    target[1] = static_cast<float>(xyz[1]);
+    target[2] = static_cast<float>(xyz[2]);
     return true;
 }
 
@@ -215,7 +223,7 @@ bool Variable::Set(const char* text, IVariable* value, int index) const
     case VT_FLOAT: {
         if (!ElementInRange(value, index, ArraySize()))
             return false;
-        const float number = text ? static_cast<float>(std::atof(text)) : 0.0f;
+        const float number = text ? static_cast<float>(ScriptAtof(text)) : 0.0f;
         if (IsPtr())
             *static_cast<float*>(ElementAddress(value, static_cast<uint>(index))) = number;
         else
@@ -252,7 +260,7 @@ bool Variable::Set(const TToken* token, IVariable* value, int index) const
     case VT_FLOAT: {
         if (token->type != TT_NUMBER || !ElementInRange(value, index, ArraySize()))
             return false;
-        const float number = CStr(text).ToFloat(0.0f);
+        const float number = static_cast<float>(ScriptAtof(text));
         if (IsPtr())
             *static_cast<float*>(ElementAddress(value, static_cast<uint>(index))) = number;
         else

@@ -520,7 +520,13 @@ bool ScriptContext::RunNativeFrame(ScriptThread* thread, VMStack* frame)
     const uint n = function->GetNumParameters() < kMaxArguments ? function->GetNumParameters() : kMaxArguments;
     for (uint i = 0; i < n; ++i)
         args[i] = &function->GetVariable(i)->value;
-    if (!InvokeNative(function, frame->instance, args, function->GetReturnVariable()))
+    // The arguments are the native's own parameters: GetParmDef answers
+    // them, not the operands of a call instruction further out.
+    const CodeWord* parms = m_pParms;
+    m_pParms = nullptr;
+    const bool ok = InvokeNative(function, frame->instance, args, function->GetReturnVariable());
+    m_pParms = parms;
+    if (!ok)
         return false;
     PopCallLocal(thread);
     return true;
@@ -528,8 +534,16 @@ bool ScriptContext::RunNativeFrame(ScriptThread* thread, VMStack* frame)
 
 const Variable* ScriptContext::GetParmDef(uint index) const
 {
-    if (!m_pParms)
-        return nullptr;
+    if (!m_pParms) {
+        // A native run as a frame of its own takes its parameters as they
+        // stand.
+        const ScriptThread* thread = m_pCurrentThread;
+        const Funct* function =
+            thread && thread->m_iDepth >= 1 ? thread->m_Frames[thread->m_iDepth].function : nullptr;
+        if (!function || function->IsFlagSet(FF_BODY) || index >= function->GetNumParameters())
+            return nullptr;
+        return function->GetVariable(index);
+    }
     const CodeWord word = m_pParms[index];
     if (word >= kOperandLimit)
         return reinterpret_cast<const Variable*>(word);

@@ -12,6 +12,7 @@
 #include "plat_crash.h"
 #include "plat_shell.h"
 #include "qlr_profilepath.h"
+#include "scriptapi/qlr_quellarscript.h"
 
 namespace qlr {
 
@@ -185,7 +186,7 @@ ErrorResponse _ShowError(const char* caption, const char* message, const char* r
         char* stack = static_cast<char*>(MemoryManager::Alloc(STACK));
         if (stack) {
             stack[0] = 0;
-            if (engine->GetScriptContext()->GetCallStack(stack, STACK)) {
+            if (engine->GetScriptContext()->GetCallStack(stack, STACK) > 0) {
                 size_t size = std::strlen(reason ? reason : "") + std::strlen(stack) + 32;
                 combined = static_cast<char*>(MemoryManager::Alloc(static_cast<uint>(size)));
                 if (combined)

@@ -20,16 +20,15 @@
 #include "plat_shell.h"
 #include "qlr_errorbox.h"
 #include "plat_time.h"
+#include "scriptapi/qlr_quellarscript.h"
 
 namespace qlr {
 
-ScriptContextService* g_pScript = nullptr;
 
 namespace {
 
 std::atomic<Engine*> g_pEngine{nullptr};
 std::atomic<bool> g_bEngineKeys{false};
-std::atomic<bool> g_bRecordingVideo{false};
 
 // The frame-rate counter is shared by every engine of the process.
 uint g_iFPSCalls = 0;
@@ -96,16 +95,6 @@ void SetEngineKeysEnabled(bool enabled)
 bool GetEngineKeysEnabled()
 {
     return g_bEngineKeys.load();
-}
-
-bool IsRecordingVideo()
-{
-    return g_bRecordingVideo.load();
-}
-
-void SetRecordingVideo(bool recording)
-{
-    g_bRecordingVideo.store(recording);
 }
 
 bool ParamPair::operator<(const ParamPair& other) const
@@ -303,16 +292,16 @@ uint Engine::RenderFrame(bool framed)
         }
         if (m_pInputDevice->KeyState(KEY_F6, false)) {
             m_pInputDevice->KeyClear(KEY_F6);
-            if (g_bRecordingVideo.load()) {
+            if (IsRecordingVideo()) {
                 CloseVideo();
-                g_bRecordingVideo.store(false);
+                SetRecordingVideo(false);
             } else if (OpenVideo(nullptr, CStr())) {
-                g_bRecordingVideo.store(true);
+                SetRecordingVideo(true);
             } else {
                 keysDone = true;
             }
         }
-        if (!keysDone && g_bRecordingVideo.load())
+        if (!keysDone && IsRecordingVideo())
             AppendVideoFrame(m_dTime);
     }
 
@@ -464,7 +453,24 @@ void Engine::Error(int type, const char* text)
     }
 }
 
-void Engine::SetScriptContext(ScriptContextService* context)
+void Engine::WriteErrorLog(const char* text)
+{
+    ScopedLock lock(&m_Lock);
+    LogFile& log = GetErrorLog();
+    log.WriteDate();
+    log.Write(" ");
+    log.Write(text ? text : "");
+    log.Write("\n");
+    log.Write(m_bRuntimeMode ? "Runtime mode\n" : "Dornloft mode\n");
+}
+
+void Engine::ReportFatalError(const char* text)
+{
+    // The report is shown as it stands: a '%' in it is no format.
+    ErrorTextF("%s", text ? text : "");
+}
+
+void Engine::SetScriptContext(QuellarScriptContext* context)
 {
     m_pScriptContext = context;
     if (g_pEngine.load() == this)

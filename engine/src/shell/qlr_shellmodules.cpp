@@ -1,18 +1,32 @@
 #include "shell/qlr_shellmodules.h"
 
+#include "scriptapi/qlr_quellarscript.h"
 #include "standins/qlr_shellstandins.h"
 
 namespace qlr {
 
 namespace {
 
-const ShellModuleFactory* g_pFactory = nullptr; // null: the stand-ins' table
+const ShellModuleFactory* g_pFactory = nullptr; // null: the default table
+
+// The engine's own script context with the stand-ins for the modules not
+// written yet.
+const ShellModuleFactory& DefaultFactory()
+{
+    static const ShellModuleFactory table = [] {
+        ShellModuleFactory t = GetStandInShellModuleFactory();
+        t.createScriptContext = CreateQuellarScriptContext;
+        t.setCompilerOptions = SetScriptCompilerOptions;
+        return t;
+    }();
+    return table;
+}
 
 } // namespace
 
 const ShellModuleFactory& GetShellModuleFactory()
 {
-    return g_pFactory ? *g_pFactory : GetStandInShellModuleFactory();
+    return g_pFactory ? *g_pFactory : DefaultFactory();
 }
 
 const ShellModuleFactory* SetShellModuleFactory(const ShellModuleFactory* factory)

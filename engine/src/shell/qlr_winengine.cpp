@@ -14,6 +14,7 @@
 #include "plat_surface.h"
 #include "plat_time.h"
 #include "plat_window.h"
+#include "scriptapi/qlr_quellarscript.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -156,11 +157,13 @@ uint WinEngine::Create(void* window, CStr settingsFile, CStr profileFolder)
         m_pWindow->SetForeground();
     }
 
-    ScriptContextService* script = factory.createScriptContext(GetStaticMem());
+    QuellarScriptContext* script =
+        factory.createScriptContext ? factory.createScriptContext(GetStaticMem()) : nullptr;
     SetScriptContext(script);
-    factory.setCompilerOptions(10, false);
+    if (factory.setCompilerOptions)
+        factory.setCompilerOptions(10, false);
     if (script)
-        script->m_bProfiling = GetParam(CStr("profile")) != nullptr;
+        script->SetProfiler(GetParam(CStr("profile")) != nullptr);
 
     SetEngineKeysEnabled(true);
     GetCrashLog().SetName("crash.log");

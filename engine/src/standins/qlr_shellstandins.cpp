@@ -5,6 +5,7 @@
 #include "files/qlr_filesystem.h"
 #include "resources/qlr_resourcemanager.h"
 #include "render/qlr_irenderer.h"
+#include "standins/qlr_materialstandin.h"
 #include "standins/qlr_standins.h"
 
 namespace qlr {
@@ -33,22 +34,10 @@ private:
     const char* m_pTypeName;
 };
 
-ScriptContextService* CreateStandInScriptContext(StaticBuffer* pool)
+Module* CreateMaterialSystemStandIn(RendererService*, QuellarScriptContext*, bool flag)
 {
-    RecordShellModuleCall("ScriptContext");
-    return new StandInScriptContext(pool);
-}
-
-void SetStandInCompilerOptions(int setting, bool listing)
-{
-    char text[48];
-    std::snprintf(text, sizeof(text), "CompilerOptions(%d,%d)", setting, listing ? 1 : 0);
-    RecordShellModuleCall(text);
-}
-
-Module* CreateStandInMaterialSystem(RendererService*, ScriptContextService*, bool flag)
-{
-    return new StandInShellModule(MODULE_MATERIALSYSTEM, flag ? "MaterialSystem(1)" : "MaterialSystem(0)");
+    RecordShellModuleCall(flag ? "MaterialSystem(1)" : "MaterialSystem(0)");
+    return CreateStandInMaterialSystem(flag);
 }
 
 bool RegisterStandInMaterialClass(Module*, const char* className)
@@ -79,7 +68,8 @@ Module* CreateStandInPostProcessManager()
 }
 Module* CreateStandInSoundSystem()
 {
-    return new StandInShellModule(MODULE_SOUNDSYSTEM, "XAudio2System");
+    RecordShellModuleCall("XAudio2System");
+    return new StandInSoundSystem();
 }
 
 bool InitializeStandInSound(Module*, void*, uint a, uint b, uint rate, uint bits, bool flag)
@@ -92,10 +82,10 @@ bool InitializeStandInSound(Module*, void*, uint a, uint b, uint rate, uint bits
 
 const ShellModuleFactory g_StandIns = {
     CreateFileSystem,
-    CreateStandInScriptContext,
-    SetStandInCompilerOptions,
+    nullptr, // the script context is the engine's own (shell/qlr_shellmodules.h)
+    nullptr,
     CreateRenderer,
-    CreateStandInMaterialSystem,
+    CreateMaterialSystemStandIn,
     RegisterStandInMaterialClass,
     CreateResourceManagerModule,
     CreateStandInDecalManager,
@@ -106,6 +96,43 @@ const ShellModuleFactory g_StandIns = {
 };
 
 } // namespace
+
+bool StandInSoundSystem::SetVolume(void* sound, float volume)
+{
+    Record("SetVolume");
+    m_pLastSound = sound;
+    m_fVolume = volume;
+    return m_bAnswer;
+}
+
+bool StandInSoundSystem::SetFrequency(void* sound, int frequency)
+{
+    Record("SetFrequency");
+    m_pLastSound = sound;
+    m_iFrequency = frequency;
+    return m_bAnswer;
+}
+
+float StandInSoundSystem::GetLength(void* sound)
+{
+    Record("GetLength");
+    m_pLastSound = sound;
+    return m_fLength;
+}
+
+float StandInSoundSystem::GetPosition(void* sound)
+{
+    Record("GetPosition");
+    m_pLastSound = sound;
+    return m_fPosition;
+}
+
+bool StandInSoundSystem::EndSound(void* sound)
+{
+    Record("EndSound");
+    m_pLastSound = sound;
+    return m_bAnswer;
+}
 
 const ShellModuleFactory& GetStandInShellModuleFactory()
 {

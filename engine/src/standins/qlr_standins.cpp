@@ -7,22 +7,6 @@
 
 namespace qlr {
 
-void StandInScriptContext::Frame(void*)
-{
-    Record("Frame");
-    EngineService* engine = GetEngineService();
-    double slice = engine ? engine->GetTimeSlice() : 0.0;
-    m_dLastTimeSlice = slice > 0.0 ? slice : 1.0;
-}
-
-bool StandInScriptContext::GetCallStack(char* buffer, uint size)
-{
-    if (!m_pCallStack || !buffer || !size)
-        return false;
-    std::snprintf(buffer, size, "%s", m_pCallStack);
-    return true;
-}
-
 bool StandInConsoleWidget::LoadImageFile(int, const char* image, bool)
 {
     Record("LoadImageFile");

@@ -1,0 +1,177 @@
+// The engine's script API: its types, root classes, globals and constants as
+// scripts see them after the first load.
+#include <cstring>
+
+#include "scriptapi_fixture.h"
+#include "standins/qlr_widgetstandin.h"
+
+using namespace qlr;
+using namespace qlr_test;
+
+namespace {
+
+class APITest : public ScriptAPITest {
+protected:
+    void SetUp() override
+    {
+        ScriptAPITest::SetUp();
+        ASSERT_TRUE(Load("int unused;\n"));
+    }
+    uint Bits(const char* name)
+    {
+        const Variable* v = Global(name);
+        EXPECT_NE(v, nullptr) << name;
+        return v ? static_cast<uint>(v->value.i) : 0u;
+    }
+};
+
+TEST_F(APITest, ConstantsTheEdgesName)
+{
+    const std::pair<const char*, int> ints[] = {
+        {"EV_ALL", -1},
+        {"LMD_ERROR", -1},
+        {"SOUND_NO_SHADER", -1},
+        {"FILEATTR_INVALID", -1},
+        {"EV_CONTACT", INT32_MIN},
+        {"C_LEAF", INT32_MIN},
+        {"SS_NOZWRITE", 2},
+        {"SS_NOZUPDATE", 2},
+        {"EV_TOUCH", 1},
+        {"MS_Y", 5},
+        {"FILEMODE_WRITE", 3},
+        {"true", 1},
+        {"NULL", 0},
+        {"EP_ACTIVE_PARTICLES", 24},
+    };
+    for (const auto& [name, value] : ints) {
+        const Variable* v = Global(name);
+        ASSERT_NE(v, nullptr) << name;
+        EXPECT_EQ(v->value.i, value) << name;
+        EXPECT_EQ(v->kind, VT_INT) << name;
+        EXPECT_TRUE(v->flags & VF_CONST) << name;
+    }
+    EXPECT_EQ(Bits("WF_CENTER"), Bits("WF_BLEND"));
+    EXPECT_EQ(Bits("WF_VCENTER"), Bits("WF_ADDITIVE"));
+    EXPECT_EQ(Bits("WF_RALIGN"), Bits("WF_SOURCEALPHA"));
+    EXPECT_EQ(Bits("SURF_MATERIAL_MASK"), 0xFF000000u);
+    EXPECT_EQ(FloatOf("TICK_PERIOD"), 0.06666667f);
+    EXPECT_EQ(FloatOf("FLT_MAX"), 3.4028235e38f);
+    EXPECT_EQ(FloatOf("FLT_MIN"), 1.1754944e-38f);
+    // The multiline text widget has no constant; neither has EP_ 20.
+    EXPECT_EQ(Global("MultilineTextWidgetTypeID"), nullptr);
+}
+
+TEST_F(APITest, ScriptsReadTheConstants)
+{
+    ASSERT_TRUE(Load("int r;\nvoid main() { r = EV_ALL + C_LEAF; }\n", true, "scripts/read.c"));
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(IntOf("r"), INT32_MAX);
+}
+
+TEST_F(APITest, GlobalsAndTheirFirstValues)
+{
+    EXPECT_EQ(FloatOf("phys_FixedTick"), 0.016666668f);
+    EXPECT_EQ(IntOf("phys_MaxIterations"), 5);
+    for (const char* name : {"r_shape", "r_parallax", "r_normal", "r_display"})
+        EXPECT_EQ(IntOf(name), 1) << name;
+    const Variable* script = Global("g_Script");
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->value.p, static_cast<Instance*>(context));
+    EXPECT_TRUE(script->flags & VF_PROTECTED);
+    for (const char* name : {"ftime", "LMB", "RMB", "MMB", "MouseWheel", "JoyAxis", "JoySliders"})
+        EXPECT_TRUE(Global(name)->flags & VF_PROTECTED) << name;
+    EXPECT_EQ(Global("JoySliders")->ArraySize(), 16u);
+    EXPECT_EQ(Global("JoyButtons")->ArraySize(), 16u);
+    EXPECT_EQ(Global("JoyPOV")->ArraySize(), 4u);
+    EXPECT_EQ(Global("g_strTraceShader")->kind, VT_STRING);
+    // Protected: a script cannot assign them.
+    EXPECT_FALSE(Load("void f() { ftime = 2; }\n", true, "scripts/assign.c"));
+}
+
+TEST_F(APITest, TypesAndRootClasses)
+{
+    VarType* vobject = context->FindType("vobject", false);
+    VarType* hsound = context->FindType("hsound", false);
+    ASSERT_NE(vobject, nullptr);
+    ASSERT_NE(hsound, nullptr);
+    EXPECT_EQ(vobject->GetVType(), 12);
+    EXPECT_EQ(hsound->GetVType(), 13);
+
+    Class* root = context->FindClass("_entity");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root, context->GetRootEntityClass());
+    EXPECT_EQ(root->GetNativeSize(), sizeof(Entity));
+    Class* handler = context->FindClass("ScriptedWidgetEventHandler");
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->GetNativeSize(), sizeof(ScriptedWidgetEventHandler));
+    Class* widget = context->FindClass("widget");
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget, Widget::m_pClassPtr);
+    EXPECT_EQ(widget->GetNativeSize(), sizeof(Widget));
+    Class* module = context->FindClass("ScriptModule");
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module, ScriptModule::m_pClassPtr);
+    for (Class* cls : {root, handler, widget, module})
+        EXPECT_TRUE(cls->GetFlags() & CF_OPEN) << cls->GetName();
+
+    // The context and the modules made after the API are instances of
+    // "ScriptModule" whose value slots lie behind the whole object.
+    EXPECT_EQ(context->GetClass(), module);
+    EXPECT_EQ(context->GetISizeof(), sizeof(QuellarScriptContext));
+    ScriptModule* child = context->CreateModule("child", nullptr, 4096);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->GetClass(), module);
+    EXPECT_EQ(child->GetISizeof(), module->GetNativeSize());
+    EXPECT_GE(child->GetISizeof(), sizeof(ScriptModule));
+    child->Release();
+}
+
+TEST_F(APITest, DeclaredAgainAfterAResetKeepsTheClasses)
+{
+    Class* root = context->GetRootEntityClass();
+    const Contact& contact = context->GetContact();
+    for (void* p : contact.m_pPointers)
+        EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(contact.m_Words[0] | contact.m_Words[3], 0u);
+    EXPECT_EQ(contact.m_Vectors[3].z, 0.0f);
+    QuellarScriptContext::ResetAPIDeclared();
+    ASSERT_TRUE(Load("int more;\n", true, "scripts/more.c")) << LogText();
+    EXPECT_EQ(context->GetRootEntityClass(), root);
+    EXPECT_EQ(context->FindClass("_entity"), root);
+}
+
+TEST_F(APITest, EntitiesOfScriptClassesAreEntities)
+{
+    ASSERT_TRUE(
+        Load("class _entity\n{\n}\nclass Crate extends _entity\n{\n    int health;\n}\n", true, "scripts/crate.c"))
+        << LogText();
+    Instance* crate = context->New("Crate", true, nullptr);
+    ASSERT_NE(crate, nullptr);
+    auto* entity = static_cast<Entity*>(crate);
+    EXPECT_EQ(entity->GetFlags(), 0u);
+    entity->SetID(7);
+    // The member lies behind the entity's native part.
+    IVariable* health = crate->GetIVariable("health");
+    ASSERT_NE(health, nullptr);
+    EXPECT_GE(reinterpret_cast<char*>(health), reinterpret_cast<char*>(crate) + sizeof(Entity));
+    health->SetInt(3);
+    EXPECT_EQ(entity->GetID(), 7);
+    crate->Delete();
+}
+
+TEST_F(APITest, DestroyingTheContextForgetsItsClasses)
+{
+    delete context;
+    context = nullptr;
+    EXPECT_EQ(ScriptModule::m_pClassPtr, nullptr);
+    EXPECT_EQ(Widget::m_pClassPtr, nullptr);
+    EXPECT_FALSE(QuellarScriptContext::IsAPIDeclared());
+    EXPECT_EQ(g_pScript, nullptr);
+    // A new context declares the API again on its first load.
+    context = new QuellarScriptContext(pool = (delete pool, CreateStaticBuffer(POOL_SIZE, 0)));
+    context->SetVMErrorHandler(&errors);
+    ASSERT_TRUE(Load("int again;\n", true, "scripts/again.c"));
+    EXPECT_NE(context->FindClass("_entity"), nullptr);
+}
+
+} // namespace
