@@ -17,6 +17,7 @@
 #include "support/image_fixtures.h"
 #include "common/qlr_memorybuffer.h"
 #include "files/qlr_compresseddds.h"
+#include "render/qlr_texturesave.h"
 #include "common/qlr_stream.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -78,8 +79,8 @@ const Bytes& CompressedFile(uint method)
         MemoryBuffer buffer(1 << 20);
         CMemoryOutputStream out(&buffer);
         CompressedDDSDesc desc;
-        desc.Method = method;
-        desc.Level = method == CDDS_LZO ? 8 : 6;
+        desc.method = method == CDDS_LZO ? CDDS_METHOD_LZO : CDDS_METHOD_ZLIB;
+        desc.level = 6;
         SaveCompressedDDS(image, out, desc);
         file.assign(buffer.GetData(), buffer.GetData() + buffer.GetSize());
     }

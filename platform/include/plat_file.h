@@ -72,6 +72,9 @@ bool GetFileInformation(const char* path, FileInformation* info);
 // Only FILE_ATTRIBUTE_READONLY has a meaning here (the write permissions).
 bool SetFileAttributes(const char* path, uint32_t attributes);
 bool DeleteFile(const char* path);
+// Renames a file, replacing a file of the new name at once (one step: a
+// reader sees the old file or the new one, never a part).
+bool MoveFile(const char* from, const char* to);
 bool RemoveDirectory(const char* path);
 // False with the last error EEXIST when the path already exists.
 bool CreateDirectory(const char* path);

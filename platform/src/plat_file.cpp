@@ -274,6 +274,10 @@ bool DeleteFile(const char* path)
 {
     return ::unlink(path) == 0;
 }
+bool MoveFile(const char* from, const char* to)
+{
+    return ::rename(from, to) == 0;
+}
 bool RemoveDirectory(const char* path)
 {
     return ::rmdir(path) == 0;

@@ -16,6 +16,7 @@
 #include "files/qlr_pak.h"
 #include "files/qlr_tparser.h"
 #include "files/qlr_vfile.h"
+#include "render/qlr_texturesave.h"
 #include "support/alloc_sweep.h"
 #include "support/image_fixtures.h"
 #include "support/pak_writer.h"
@@ -190,14 +191,14 @@ TEST(AllocationSweep, ImageLoads)
                 Bytes p = LevelPattern(source.GetLevelSize(l), face, l);
                 std::memcpy(source.GetLevelData(face, l), p.data(), p.size());
             }
-        for (uint method : {uint(CDDS_LZO), uint(CDDS_ZLIB)}) {
+        for (uint method : {uint(CDDS_METHOD_LZO), uint(CDDS_METHOD_ZLIB)}) {
             MemoryBuffer buffer(1024);
             CMemoryOutputStream out(&buffer);
             CompressedDDSDesc desc;
-            desc.Method = method;
-            desc.Level = 6;
+            desc.method = method;
+            desc.level = 6;
             ASSERT_EQ(SaveCompressedDDS(source, out, desc), 0);
-            cases.push_back({method == CDDS_LZO ? "compressed DDS LZO cube" : "compressed DDS ZLIB cube",
+            cases.push_back({method == CDDS_METHOD_LZO ? "compressed DDS LZO cube" : "compressed DDS ZLIB cube",
                              Bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize())});
         }
     }

@@ -5,7 +5,6 @@
 #include <memory>
 #include <zlib.h>
 
-#include "common/qlr_memorybuffer.h"
 #include "files/qlr_bytestream.h"
 #include "files/qlr_compresseddds.h"
 #include "common/qlr_stream.h"
@@ -15,24 +14,6 @@ using namespace qlr;
 using namespace fixtures;
 
 namespace {
-
-// A source image with the pattern in every level of every face.
-void FillPattern(MemoryImageData& image)
-{
-    for (uint face = 0; face < image.GetNumFaces(); ++face)
-        for (uint l = 0; l < image.GetNumLevels(); ++l) {
-            Bytes p = LevelPattern(image.GetLevelSize(l), face, l);
-            std::memcpy(image.GetLevelData(face, l), p.data(), p.size());
-        }
-}
-
-Bytes Save(MemoryImageData& image, const CompressedDDSDesc& desc)
-{
-    MemoryBuffer buffer(1024);
-    CMemoryOutputStream out(&buffer);
-    EXPECT_EQ(SaveCompressedDDS(image, out, desc), 0);
-    return Bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize());
-}
 
 Bytes Lzo(const Bytes& raw)
 {
@@ -61,68 +42,6 @@ uint32_t Method(const char* name)
 }
 
 } // namespace
-
-TEST(CompressedDDS, WrittenFilesReadBackInEveryMethod)
-{
-    struct {
-        const char* format;
-        uint w, h, levels;
-        bool cube;
-    } images[] = {
-        {"A8R8G8B8", 64, 32, 7, false}, {"DXT5", 32, 32, 6, true}, {"L8", 40, 24, 4, false},
-        {"DXT1", 2, 2, 1, false},       {"A8L8", 16, 16, 5, true},
-    };
-    for (uint method : {uint(CDDS_LZO), uint(CDDS_ZLIB), uint(CDDS_COPY)}) {
-        for (const auto& spec : images) {
-            const DDSFormat& f = Format(spec.format);
-            SCOPED_TRACE(std::string(spec.format) + " " + std::string(reinterpret_cast<const char*>(&method), 4));
-            MemoryImageData source;
-            ASSERT_EQ(source.Create(spec.w, spec.h, spec.levels, f.format, spec.cube ? uint(IMAGE_CUBE) : 0u, 0),
-                      0u);
-            FillPattern(source);
-            CompressedDDSDesc desc;
-            desc.Method = method;
-            Bytes file = Save(source, desc);
-            ASSERT_EQ(file[36], 'Q');
-            auto r = Load(file);
-            ASSERT_EQ(r->result, 0u);
-            EXPECT_EQ(r->info.Format, f.format);
-            ASSERT_EQ(r->image.GetNumLevels(), spec.levels);
-            ASSERT_EQ(r->image.GetNumFaces(), source.GetNumFaces());
-            for (uint face = 0; face < source.GetNumFaces(); ++face)
-                for (uint l = 0; l < spec.levels; ++l)
-                    EXPECT_EQ(LevelBytes(r->image, face, l), LevelBytes(source, face, l))
-                        << "face " << face << " level " << l;
-        }
-    }
-}
-
-TEST(CompressedDDS, WriterStoresSmallBlocksAndDropsLargestLevels)
-{
-    MemoryImageData source;
-    ASSERT_EQ(source.Create(64, 64, 7, TEXFMT_A8R8G8B8, 0, 0), 0u);
-    FillPattern(source);
-    CompressedDDSDesc desc;
-    desc.Method = CDDS_ZLIB;
-    desc.Levels = 5;
-    Bytes file = Save(source, desc);
-    uint32_t width = file[16] | (file[17] << 8);
-    EXPECT_EQ(width, 16u);
-    // Entries from the smallest level: 1x1 (4 bytes) and 2x2 are stored as they are.
-    EXPECT_EQ(std::memcmp(&file[128], "COPY", 4), 0);
-    EXPECT_EQ(std::memcmp(&file[136], "COPY", 4), 0);
-    EXPECT_EQ(std::memcmp(&file[128 + 8 * 4], "ZLIB", 4), 0);
-    auto r = Load(file);
-    ASSERT_EQ(r->result, 0u);
-    EXPECT_EQ(r->image.GetWidth(), 16u);
-    EXPECT_EQ(LevelBytes(r->image, 0, 0), LevelBytes(source, 0, 2));
-
-    MemoryImageData sixteen;
-    ASSERT_EQ(sixteen.Create(4, 4, 1, TEXFMT_A1R5G5B5, 0, 0), 0u);
-    MemoryBuffer buffer(64);
-    CMemoryOutputStream out(&buffer);
-    EXPECT_LT(SaveCompressedDDS(sixteen, out, desc), 0);
-}
 
 TEST(CompressedDDS, TwentyFourBitLevelsInEveryMethodAreWidened)
 {

@@ -443,6 +443,32 @@ TEST_F(VfsTest, WritesNeverLeaveTheirMount)
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer.GetData()), buffer.GetSize()), "12345");
 }
 
+// Rename replaces a file of the new name in the mount that holds the old
+// one, and never leaves that mount.
+TEST_F(VfsTest, RenameReplacesWithinTheMount)
+{
+    fsfix::Write(root / "data/new.txt", "new");
+    fsfix::Write(root / "data/old.txt", "old");
+    fsfix::Write(root / "victim.txt", "keep");
+    ASSERT_TRUE(fs->Add((root / "data").c_str(), 1, "data", 0));
+    EXPECT_TRUE(fs->Rename("new.txt", "old.txt"));
+    EXPECT_EQ(fsfix::ReadFileText(root / "data/old.txt"), "new");
+    EXPECT_FALSE(std::filesystem::exists(root / "data/new.txt"));
+    fsfix::Write(root / "profile/a.txt", "a");
+    EXPECT_TRUE(fs->Rename("$profile:a.txt", "b.txt"));
+    EXPECT_EQ(fsfix::ReadFileText(profile + "/b.txt"), "a");
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"$profile:b.txt", "$profile:../victim.txt"},
+             {"$profile:b.txt", "$data:b.txt"},
+             {"$profile:../victim.txt", "$profile:c.txt"},
+             {"$profile:missing.txt", "$profile:c.txt"},
+             {"$profile:b.txt", (root / "victim.txt")}}) {
+        EXPECT_FALSE(fs->Rename(from.c_str(), to.c_str())) << from << " -> " << to;
+    }
+    EXPECT_EQ(fsfix::ReadFileText(root / "victim.txt"), "keep");
+    EXPECT_EQ(fsfix::ReadFileText(profile + "/b.txt"), "a");
+}
+
 TEST_F(VfsTest, SignInPointsTheSavesMountAtASafeUserFolder)
 {
     ASSERT_NE(fs->FindMount("profile"), nullptr);

@@ -25,6 +25,7 @@ class QuellarScriptContext;
 class RendererService;
 class WidgetManagerService;
 class InputDeviceService;
+class TextureCache;
 class TiXmlElement;
 
 // The engine object as the parts below the shell see it: the few questions
@@ -72,8 +73,9 @@ QLR_API bool IsRecordingVideo();
 QLR_API void SetRecordingVideo(bool recording);
 
 // The renderer as the layers below it see it: the textures the resource
-// manager asks for. The renderer itself is Renderer (render/qlr_renderer.h),
-// which the shell creates through its module table and drives.
+// manager asks for and the cache that keeps them. The renderer itself is
+// Renderer (render/qlr_renderer.h), which the shell creates through its
+// module table and drives.
 class QLR_API RendererService : public Module {
     QLR_TYPE_INFO(RendererService, Module, MODULE_RENDERER)
 public:
@@ -87,6 +89,9 @@ public:
     // Decodes the stream with the resource manager's image loader; null when
     // nothing recognises it or decoding fails.
     virtual Texture* CreateTextureFromImage(CStr name, CInputStream& stream, uint flags) = 0;
+    // The texture cache of a resource manager made over this renderer; the
+    // manager owns and deletes it.
+    virtual TextureCache* CreateTextureCache(ResourceManager& manager) = 0;
 
     // The resource manager made over this renderer (the first one, until it
     // ends): its image loader and texture detail decode image textures.

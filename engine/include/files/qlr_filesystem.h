@@ -62,6 +62,11 @@ public:
     virtual bool GetDirectoryOfFile(const char* name, char* output) = 0;
     virtual bool GetRelativeName(const char* systemName, char* output) = 0;
     virtual bool Delete(const char* name) = 0;
+    // Renames a file within its directory mount (the new name is taken in
+    // the mount that holds the old one), replacing a file of the new name in
+    // one step; false when the old file is not found or either name leaves
+    // the mount.
+    virtual bool Rename(const char* from, const char* to) = 0;
     virtual bool CopyFileA(const char* destination, const char* source) = 0;
     virtual bool MakeDirectory(const char* name) = 0;
     virtual char* GetFreeFileName(const char* format, char* buffer, int count) = 0;

@@ -19,6 +19,7 @@ public:
     bool Add(const char* path, uint flags, const char* name, int order) override;
     VFindFile* FindFile(const char* pattern, SFileDescription& description, uint flags) override;
     bool Delete(const char* name) override;
+    bool Rename(const char* from, const char* to) override;
     bool MakeDirectory(const char* name) override;
     // Answers the calling thread's last error and clears it.
     int GetLastError() override;

@@ -5,11 +5,20 @@
 // through its module table (CreateRenderer).
 #pragma once
 #include "common/qlr_containers.h"
+#include "common/qlr_hashmap.h"
 #include "render/qlr_renderer.h"
 
 namespace qlr {
 
 class DeviceResource;
+class ShaderDef;
+
+// The shader table's key: a shader's own definition, hashed by the
+// addresses of its pooled texts.
+struct QLR_API ShaderDefHashTraits {
+    static uint Hash(const ShaderDef* def);
+    static bool Equal(const ShaderDef* a, const ShaderDef* b);
+};
 
 class QLR_API IRenderer : public Renderer {
 public:
@@ -21,6 +30,12 @@ public:
     ~IRenderer() override;
 
     // ---- Renderer --------------------------------------------------------------------
+    // GPU count and vendor from the current adapter and the vendor library;
+    // stereo is available when the NVIDIA library says its stereo works.
+    void FindGPUInfo() override;
+    // Reads the stereo parameters and, while stereo is active and they
+    // changed (or the target was re-created), writes the stereo-to-mono
+    // parameter texture.
     void FindStereoInfo() override;
     void DisableStereo() override;
     void BeforeReset() override;
@@ -43,12 +58,12 @@ public:
     uint BeginScene() override;
     void EndScene() override;
     void Present() override;
-    void BeginShaderCompile() override { ++m_iShaderCompileDepth; }
-    void EndShaderCompile() override
-    {
-        if (m_iShaderCompileDepth)
-            --m_iShaderCompileDepth;
-    }
+    void BeginShaderCompile() override;
+    void EndShaderCompile() override;
+    RenderShader* GetShader(CStr name, ProfileType profile, const Define* defines, uint count) override;
+    void ReloadShaders(const char* name) override;
+    // Logs that no offline cache is made, and does nothing else.
+    void GenerateOfflineShaders() override;
     RenderTarget* CreateRenderTarget(uint width, uint height, uint format, uint depthFormat, uint fsaaType,
                                      uint usage, uint reserved, uint flags, CStr name) override;
     SwapChain* CreateSwapChain(void* window, uint width, uint height) override;
@@ -62,11 +77,29 @@ public:
     uint CreateVertexDeclaration(const VertexDeclaration& declaration) override;
     void DumpResources() override;
 
-    // ---- Textures (the resource manager's) --------------------------------------------
+    // ---- Textures -----------------------------------------------------------------------
+    // A texture whose format comes from the flags; null when it cannot be
+    // allocated.
+    Texture* CreateTexture(CStr name, uint width, uint height, uint flags);
+    // The same with the given format. The usage is accepted and not stored:
+    // the texture keeps usage 9.
     Texture* CreateTextureWithFormat(CStr name, uint width, uint height, uint format, uint flags,
                                      uint usage) override;
+    // A copy that shares the source's device texture (the copy is flagged
+    // borrowed, the source shared); no allocation takes place.
     Texture* CreateTexture(CStr name, Texture* source, uint flags) override;
+    // Decodes the stream with the resource manager's image loader straight
+    // into a new texture (the manager's texture detail drops top levels);
+    // null when decoding fails.
     Texture* CreateTextureFromImage(CStr name, CInputStream& stream, uint flags) override;
+    TextureCache* CreateTextureCache(ResourceManager& manager) override;
+
+    // ---- Shaders ----------------------------------------------------------------------
+    // A shader leaves the set and the table (its destructor calls this).
+    void ForgetShader(RenderShader* shader);
+    uint GetNumShaders() const { return m_Shaders.Count(); }
+    // Releases the renderer's reference on every shader, last first.
+    void ReleaseShaders();
 
     // ---- Use counts --------------------------------------------------------------------
     bool CanBeUsed() const { return m_iUseCount > 0 || m_iSuspendCount == 0; }
@@ -99,6 +132,16 @@ public:
     uint GetSelectedFSAA() const { return m_iFSAASelected; }
     uint GetSelectedFSAAQuality() const { return m_iFSAAQuality; }
     uint GetRenderTargetDepth(uint slot) const { return slot < RT_SLOTS ? m_RTDepth[slot] : 0; }
+    // The stereo-to-mono parameter texture (null while stereo is off).
+    RenderTarget* GetStereoTarget() const { return m_pStereoTarget; }
+    // The scene's depth range the stereo parameters are scaled by (values
+    // below 1 count as 1).
+    void SetStereoDepthRange(float range) { m_fStereoDepthRange = range; }
+
+protected:
+    // Brings the definition's cache file up to date and loads it into the
+    // shader.
+    bool LoadShader(RenderShader* shader, const ShaderDef& def);
 
 private:
     struct RTStackEntry {
@@ -140,6 +183,9 @@ private:
     CriticalSection m_ResourceLock;
     CriticalSection m_DelayLock;
     Set<DeviceResource*> m_Delayed;
+    float m_fStereoDepthRange = 0.0f;
+    Set<RenderShader*> m_Shaders; // by address; one reference each
+    HashMap<const ShaderDef*, RenderShader*, ShaderDefHashTraits> m_ShaderTable;
 };
 
 // The renderer the shell's module table creates.

@@ -21,7 +21,13 @@
 namespace qlr {
 
 class COutputStream;
+class PixelShader;
+class RenderShader;
 class RenderTarget;
+class Texture;
+class VertexShader;
+struct Define;
+enum ProfileType : uint;
 class RenderQuery;
 class SwapChain;
 
@@ -154,8 +160,19 @@ public:
     virtual uint BeginScene() = 0;
     virtual void EndScene() = 0;
     virtual void Present() = 0;
+    // A nestable bracket around many shader loads: source times and included
+    // files are read once per outermost bracket.
     virtual void BeginShaderCompile() = 0;
     virtual void EndShaderCompile() = 0;
+    // The shared shader of a definition (name, profile, defines) with a
+    // reference for the caller; null when it cannot be loaded.
+    virtual RenderShader* GetShader(CStr name, ProfileType profile, const Define* defines, uint count) = 0;
+    // Reloads every shader of that name (any letter case), or all for null.
+    virtual void ReloadShaders(const char* name) = 0;
+    virtual void GenerateOfflineShaders() = 0;
+    // GetShader for one kind; null too when the profile makes the other kind.
+    VertexShader* GetVShader(CStr name, ProfileType profile, const Define* defines, uint count);
+    PixelShader* GetPShader(CStr name, ProfileType profile, const Define* defines, uint count);
     virtual RenderTarget* CreateRenderTarget(uint width, uint height, uint format, uint depthFormat, uint fsaaType,
                                              uint usage, uint reserved, uint flags, CStr name) = 0;
     virtual SwapChain* CreateSwapChain(void* window, uint width, uint height) = 0;
@@ -193,7 +210,9 @@ public:
     // Sets the gamma ramp: 50 is linear, 100 brighter, 0 darker.
     void SetBrightness(int brightness, int contrast);
     // Writes `surface` (back buffer 0 when null) as a 32-bit TGA; takes over
-    // the caller's reference to the surface.
+    // the caller's reference to the surface. A multisampled surface is
+    // resolved first and A2R10G10B10 converted; other formats, and surfaces
+    // that cannot be read back, write nothing (and are logged).
     void MakeScreenshot(plat::gfx9::Surface* surface, COutputStream& out);
     void SetWaitHooks(const RenderWaitHooks& hooks) { m_WaitHooks = hooks; }
 
@@ -364,6 +383,14 @@ public:
             m_pDevice->SetTexture(plat::gfx9::VERTEXTEXTURESAMPLER0 + slot, texture);
         }
     }
+    // Binds a texture to a pixel sampler (a vertex sampler for the vertex
+    // form); a texture not yet touched in this frame is touched first, so
+    // that one whose data were dropped loads again. Null unbinds.
+    void SetTexture(uint slot, Texture* texture);
+    void SetVertexTexture(uint slot, Texture* texture);
+    // Binds a shader's device shader (null: none).
+    void SetVertexShader(VertexShader* shader);
+    void SetPixelShader(PixelShader* shader);
     plat::gfx9::BaseTexture* GetBoundTexture(uint slot) const
     {
         return slot < SAMPLER_SLOTS ? m_Textures[slot] : nullptr;

@@ -4,11 +4,9 @@
 // surface of its own. Pushed on the renderer's render-target stack
 // (IRenderer::PushRenderTarget).
 #pragma once
-#include "render/qlr_renddeviceresource.h"
+#include "render/qlr_texture.h"
 
 namespace plat::gfx9 {
-class BaseTexture;
-class Surface;
 struct Rect;
 struct Point;
 } // namespace plat::gfx9
@@ -26,7 +24,9 @@ enum : uint {
     RTUSAGE_AUTOGENMIPMAP = 0x400,
 };
 
-class QLR_API RenderTarget : public DeviceResource {
+// A render target is a texture: it uses the texture's size, format, flags
+// and device texture.
+class QLR_API RenderTarget : public Texture {
 public:
     static constexpr uint TYPE_ID = TYPEID_RENDERTARGET;
 
@@ -34,11 +34,7 @@ public:
                  uint usage, uint flags);
     ~RenderTarget() override;
 
-    // A render target is a texture.
-    bool HasType(uint id) const override
-    {
-        return id == TYPE_ID || id == TYPEID_TEXTURE || DeviceResource::HasType(id);
-    }
+    bool HasType(uint id) const override { return id == TYPE_ID || Texture::HasType(id); }
     uint GetTypeID() const override { return TYPE_ID; }
     const char* GetTypeName() const override { return "RenderTarget"; }
 
@@ -53,18 +49,12 @@ public:
     // other targets.
     void Resolve(uint face, const plat::gfx9::Rect* rect, const plat::gfx9::Point* point);
 
-    uint GetWidth() const { return m_iWidth; }
-    uint GetHeight() const { return m_iHeight; }
-    uint GetFormat() const { return m_iFormat; }
-    uint GetFlags() const { return m_iFlags; }
     bool IsCube() const { return m_iFlags & RTFLAG_CUBE; }
     uint GetDepthFormat() const { return m_iDepthFormat; }
     uint GetFSAAType() const { return m_iFSAAType; }
-    uint GetUsage() const { return m_iUsage; }
-    // The device texture (2D or cube); null while not allocated.
-    plat::gfx9::BaseTexture* GetD3DTexture() const { return m_pTexture; }
-    // The level count of the device texture; 0 without one.
-    uint GetNumLevels() const;
+    // The device usage flags of the target (always with the render-target
+    // usage), not the texture usage.
+    uint GetUsage() const { return m_iRTUsage; }
     // The surface drawn into: the multisampled surface, or level 0 of a 2D
     // texture; null for a cube target without multisampling (its faces are
     // bound one at a time).
@@ -74,17 +64,11 @@ public:
     uint GetEDRAMEnd() const { return 0; }
 
 private:
-    uint m_iWidth;
-    uint m_iHeight;
-    uint m_iFormat;
-    uint m_iFlags;
     uint m_iDepthFormat;
     uint m_iFSAAType;
-    uint m_iUsage;
-    plat::gfx9::BaseTexture* m_pTexture = nullptr;
+    uint m_iRTUsage;
     plat::gfx9::Surface* m_pSurface = nullptr;
     plat::gfx9::Surface* m_pDepthSurface = nullptr;
-    uint m_iCountedBytes = 0; // what Allocate added to the memory counter
 };
 
 // Bytes of one surface of a format and size (block formats by 4x4 blocks);

@@ -116,21 +116,23 @@ public:
     uint SetTextureDetail(uint detail) override;
     uint GetTextureDetail() override { return m_iTextureDetail; }
     bool WaitForTextures(bool wait) override;
-    bool AddTexture(Texture* texture) override { return m_TextureCache.Add(texture); }
-    bool RemoveTexture(Texture* texture) override { return m_TextureCache.Remove(texture); }
+    // Without a renderer there is no texture cache: the texture calls answer
+    // null or false.
+    bool AddTexture(Texture* texture) override { return m_pTextureCache && m_pTextureCache->Add(texture); }
+    bool RemoveTexture(Texture* texture) override { return m_pTextureCache && m_pTextureCache->Remove(texture); }
     Texture* LoadAnyTexture(CStr name, uint flags, TextureUsage usage, int priority) override
     {
-        return m_TextureCache.LoadAny(name, flags, usage, priority);
+        return m_pTextureCache ? m_pTextureCache->LoadAny(name, flags, usage, priority) : nullptr;
     }
     Texture* CreateTextureFromFile(CStr name, uint flags, TextureUsage usage, int priority) override
     {
-        return m_TextureCache.CreateFromFile(name, flags, usage, priority);
+        return m_pTextureCache ? m_pTextureCache->CreateFromFile(name, flags, usage, priority) : nullptr;
     }
-    bool ReloadTexture(Texture* texture) override { return m_TextureCache.Reload(texture); }
-    Texture* GetTexture(CStr name) override { return m_TextureCache.Get(name); }
+    bool ReloadTexture(Texture* texture) override { return m_pTextureCache && m_pTextureCache->Reload(texture); }
+    Texture* GetTexture(CStr name) override { return m_pTextureCache ? m_pTextureCache->Get(name) : nullptr; }
     Texture* CreatePlaceholderTexture(const char* name, uint flags, TextureUsage usage) override
     {
-        return m_TextureCache.CreatePlaceholder(name, flags, usage);
+        return m_pTextureCache ? m_pTextureCache->CreatePlaceholder(name, flags, usage) : nullptr;
     }
     const Array<VObjectResource*>& GetObjects() override { return m_Objects; }
     uint GetNumObjects() override { return m_Objects.Count(); }
@@ -163,7 +165,8 @@ public:
     uint GetLoadedBytes() const { return m_iLoadedBytes.load(); }
     CSemaphore& GetSemaphore() { return *m_pSemaphore; }
     ResourceLoaderThread* GetLoaderThread() const { return m_pThread; }
-    RendererService* GetRenderer() const { return m_TextureCache.GetRenderer(); }
+    RendererService* GetRenderer() const { return m_pRenderer; }
+    TextureCache* GetTextureCache() const { return m_pTextureCache; }
 
 private:
     struct LoaderEntry {
@@ -193,7 +196,8 @@ private:
     Set<VObjectResource*> m_Cache;
     NameMap m_CacheMap;
     ImageLoader* m_pImageLoader = nullptr;
-    TextureCache m_TextureCache{*this};
+    RendererService* m_pRenderer = nullptr;
+    TextureCache* m_pTextureCache = nullptr;
     CriticalSection m_GeneralLock;
     CriticalSection m_ManagedLock;
     CriticalSection m_ObjectLock;

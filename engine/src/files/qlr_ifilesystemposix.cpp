@@ -444,6 +444,48 @@ bool IFileSystemPosix::Delete(const char* name)
     return (attributes & FILEATTR_DIRECTORY) ? plat::RemoveDirectory(resolved) : plat::DeleteFile(resolved);
 }
 
+bool IFileSystemPosix::Rename(const char* from, const char* to)
+{
+    if (!from || !to)
+        return false;
+    ScopedLock lock(&m_OpenLock);
+    char source[MAX_NAME];
+    char dest[MAX_NAME];
+    if (IsAbsoluteFileName(from) || IsAbsoluteFileName(to)) {
+        if (!IsAbsoluteFileName(from) || !IsAbsoluteFileName(to) || std::strlen(from) >= MAX_NAME ||
+            std::strlen(to) >= MAX_NAME)
+            return false;
+        ConvertToSystemName(source, from);
+        ConvertToSystemName(dest, to);
+    } else {
+        FileSystemDef* only;
+        const char* rest;
+        FileSystemDef* onlyTo;
+        const char* restTo;
+        if (!ResolvePrefix(from, only, rest) || !StaysInMount(rest) || !ResolvePrefix(to, onlyTo, restTo) ||
+            !StaysInMount(restTo) || (onlyTo && onlyTo != only))
+            return false;
+        FileSystemDef* holder = ForMounts(only, [&](FileSystemDef* mount) {
+            if (mount->m_iKind != MOUNT_DIRECTORY)
+                return false;
+            BuildSystemPath(source, mount, rest);
+            return SysFileAttributes(source) != FILEATTR_INVALID;
+        });
+        if (!holder)
+            return false;
+        BuildSystemPath(dest, holder, restTo);
+    }
+    char resolvedSource[MAX_NAME];
+    char resolvedDest[MAX_NAME];
+    if (!plat::ResolvePath(source, resolvedSource, sizeof resolvedSource, false) ||
+        !plat::ResolvePath(dest, resolvedDest, sizeof resolvedDest, true))
+        return false;
+    uint attributes = ConvertAttributes(plat::GetFileAttributes(resolvedSource));
+    if (attributes == FILEATTR_INVALID || (attributes & (FILEATTR_READONLY | FILEATTR_DIRECTORY)))
+        return false;
+    return plat::MoveFile(resolvedSource, resolvedDest);
+}
+
 bool IFileSystemPosix::MakeDirectory(const char* name)
 {
     if (!name)

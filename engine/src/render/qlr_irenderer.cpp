@@ -7,9 +7,11 @@
 #include "core/qlr_logseam.h"
 #include "files/qlr_xml.h"
 #include "plat_gfx9_vendor.h"
+#include "render/qlr_colortextures.h"
 #include "render/qlr_rendquery.h"
 #include "render/qlr_rendrendertarget.h"
 #include "render/qlr_rendswapchain.h"
+#include "render/qlr_texture.h"
 
 namespace qlr {
 
@@ -43,6 +45,8 @@ IRenderer::~IRenderer()
     ReleaseReferences();
     DisableStereo();
     FlushDelayedResources();
+    ReleaseShaders();
+    ReleaseColorTextures(this);
     for (RenderQuery*& query : m_PacingQueries)
         SafeReleaseDeviceResource(query);
     for (VertexDeclaration* declaration : m_VertexDeclarations)
@@ -66,14 +70,18 @@ IRenderer::~IRenderer()
 
 void IRenderer::ReleaseAllResources()
 {
-    // Each release of the head removes it once its count reaches 0.
+    // Each release of the head removes it once its count reaches 0; a named
+    // texture that its manager still caches without references is flushed.
     for (;;) {
         m_ResourceLock.Enter();
         DeviceResource* head = m_pResourceList;
         m_ResourceLock.Leave();
         if (!head)
             break;
-        head->Release();
+        if (head->RefCount() == 0 && head->HasType(TYPEID_TEXTURE))
+            static_cast<Texture*>(head)->Flush();
+        else
+            head->Release();
     }
 }
 
@@ -273,7 +281,46 @@ void IRenderer::Present()
     m_pDevice->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
-// ---- Stereo -----------------------------------------------------------------------------
+// ---- Vendor GPU support and stereo ---------------------------------------------------------
+
+void IRenderer::FindGPUInfo()
+{
+    m_iGPUCount = 1;
+    m_iGPUVendor = GPUVENDOR_OTHER;
+    if (!m_iNumAdapters || m_iAdapter >= m_iNumAdapters || !m_Adapters[m_iAdapter])
+        return;
+    const uint vendorId = m_Adapters[m_iAdapter]->identifier.vendorId;
+    if (vendorId == GPUVENDOR_AMD || vendorId == GPUVENDOR_NVIDIA || vendorId == GPUVENDOR_INTEL)
+        m_iGPUVendor = vendorId;
+    IVendorGpu* vendor = GetVendorGpu();
+    if (vendorId == GPUVENDOR_AMD) {
+        const uint count = vendor->GetMultiGpuCount();
+        m_iGPUCount = count < 1 ? 1 : (count > 16 ? 16 : count);
+        m_bNoAutoMipmaps = true;
+    } else if (vendorId == GPUVENDOR_NVIDIA) {
+        const int32_t status = vendor->Initialize();
+        if (status != VENDOR_OK) {
+            LogSeamF(4, "NVIDIA HW detected, but unable to work with nvapi.dll (error %d)", int(status));
+            return;
+        }
+        VendorDriverVersion version;
+        const int32_t error = vendor->GetDisplayDriverVersion(&version);
+        if (error == VENDOR_OK) {
+            uint32_t logical = 0;
+            uint32_t physical = 0;
+            if (vendor->EnumLogicalGpus(&logical) == VENDOR_OK && vendor->EnumPhysicalGpus(&physical) == VENDOR_OK &&
+                physical > logical)
+                m_iGPUCount = physical;
+        }
+        bool enabled = false;
+        if (vendor->IsStereoEnabled(&enabled) == VENDOR_OK)
+            m_bStereoAvailable = true;
+        if (!m_bStereoAvailable)
+            vendor->Unload();
+        if (error != VENDOR_OK)
+            LogSeamF(4, "NVIDIA HW detected, but unable to work with nvapi.dll (error %d)", int(error));
+    }
+}
 
 void IRenderer::FindStereoInfo()
 {
@@ -306,6 +353,46 @@ void IRenderer::FindStereoInfo()
     uint8_t active = 0;
     if (vendor->IsStereoActivated(m_StereoInfo.handle, &active) == VENDOR_OK)
         m_bStereoActive = active != 0;
+
+    // A re-created parameter texture (a device reset) is written again.
+    if (m_pStereoTarget && m_pStereoTarget->GetID() != m_StereoInfo.targetID) {
+        m_StereoInfo.targetID = m_pStereoTarget->GetID();
+        m_StereoInfo.changed = true;
+    } else if (!m_StereoInfo.changed) {
+        return;
+    }
+    if (!m_bStereoActive)
+        return;
+    m_StereoInfo.changed = false;
+    if (!m_pStereoTarget) {
+        m_pStereoTarget = CreateRenderTarget(2, 1, FMT_A32B32G32R32F, 0, 0, 0, 0, 0, CStr("StereoToMono"));
+        if (!m_pStereoTarget)
+            return;
+    }
+    Surface* system = nullptr;
+    plat::gfx9::LockedRect locked;
+    if (!m_pDevice ||
+        m_pDevice->CreateOffscreenPlainSurface(4, 2, FMT_A32B32G32R32F, POOL_SYSTEMMEM, &system, nullptr) != OK ||
+        system->LockRect(&locked, nullptr, 0) != OK) {
+        LogSeamText(4, "NVIDIA stereo: Cannot create stereo vision parameter texture ");
+    } else {
+        const float s = m_StereoInfo.separation * 0.01f * m_StereoInfo.eyeSeparation * 0.5f;
+        const float c = m_StereoInfo.convergence;
+        const float depth = m_fStereoDepthRange > 1.0f ? m_fStereoDepthRange : 1.0f;
+        const float texels[2][4] = {{s, c, 1.0f, c * s / depth}, {-s, c, -1.0f, c * s / depth}};
+        auto* bits = static_cast<uchar*>(locked.bits);
+        std::memcpy(bits, texels[0], sizeof(texels[0]));
+        std::memcpy(bits + uint(locked.pitch) / 2, texels[1], sizeof(texels[1]));
+        const uint32_t signature[5] = {0x4433564E, 4, 1, 128, 0}; // "NV3D", width, height, bits, flags
+        std::memcpy(bits + uint(locked.pitch), signature, sizeof(signature));
+        system->UnlockRect();
+        const Rect rect = {0, 0, 2, 1};
+        const Point origin = {0, 0};
+        Surface* target = m_pStereoTarget->GetSurface();
+        if (!target || m_pDevice->UpdateSurface(system, &rect, target, &origin) != OK)
+            LogSeamText(4, "NVIDIA stereo: Cannot update stereo vision parameter texture ");
+    }
+    SafeRelease(system);
 }
 
 void IRenderer::DisableStereo()

@@ -473,32 +473,81 @@ void Renderer::MakeScreenshot(Surface* surface, COutputStream& out)
     if (!surface && (!m_pDevice || m_pDevice->GetBackBuffer(0, 0, BACKBUFFER_TYPE_MONO, &surface) != OK))
         return;
     SurfaceDesc desc;
-    Surface* copy = nullptr;
-    const bool bgra = surface->GetDesc(&desc) == OK && (desc.format == FMT_A8R8G8B8 || desc.format == FMT_X8R8G8B8);
-    if (!bgra || !m_pDevice ||
-        m_pDevice->CreateOffscreenPlainSurface(desc.width, desc.height, desc.format, POOL_SYSTEMMEM, &copy,
-                                               nullptr) != OK) {
+    if (!m_pDevice || surface->GetDesc(&desc) != OK) {
         surface->Release();
         return;
     }
-    Result copied = m_pDevice->GetRenderTargetData(surface, copy);
+    // 32-bit BGRA is written as it is, A2R10G10B10 converted; other formats
+    // are refused.
+    if (desc.format != FMT_A8R8G8B8 && desc.format != FMT_X8R8G8B8 && desc.format != FMT_A2R10G10B10) {
+        LogSeamF(4, "Screenshot: format %s can't be written", FormatName(desc.format));
+        surface->Release();
+        return;
+    }
+    // A multisampled surface is resolved into a plain render target first.
+    if (desc.multiSampleType != MULTISAMPLE_NONE) {
+        Surface* resolved = nullptr;
+        Result r = m_pDevice->CreateRenderTarget(desc.width, desc.height, desc.format, MULTISAMPLE_NONE, 0, false,
+                                                 &resolved, nullptr);
+        if (r == OK)
+            r = m_pDevice->StretchRect(surface, nullptr, resolved, nullptr, 0);
+        surface->Release();
+        if (r != OK) {
+            SafeRelease(resolved);
+            LogSeamF(4, "Screenshot: can't resolve the multisampled surface (%08x)", uint(r));
+            return;
+        }
+        surface = resolved;
+    }
+    Surface* copy = nullptr;
+    Result r = m_pDevice->CreateOffscreenPlainSurface(desc.width, desc.height, desc.format, POOL_SYSTEMMEM, &copy,
+                                                      nullptr);
+    if (r == OK)
+        r = m_pDevice->GetRenderTargetData(surface, copy);
     surface->Release();
     LockedRect locked;
-    if (copied == OK && copy->LockRect(&locked, nullptr, LOCK_READONLY) == OK) {
-        uchar header[18] = {};
-        header[2] = 2; // uncompressed true colour
-        header[12] = uchar(desc.width);
-        header[13] = uchar(desc.width >> 8);
-        header[14] = uchar(desc.height);
-        header[15] = uchar(desc.height >> 8);
-        header[16] = 32;
-        header[17] = 0x20; // top-left origin
-        out.Write(header, sizeof(header));
-        // Row by row: the pitch may be longer than a row.
-        for (uint y = 0; y < desc.height; ++y)
-            out.Write(static_cast<const uchar*>(locked.bits) + size_t(y) * uint(locked.pitch), int(desc.width * 4));
-        copy->UnlockRect();
+    if (r == OK)
+        r = copy->LockRect(&locked, nullptr, LOCK_READONLY);
+    if (r != OK) {
+        SafeRelease(copy);
+        LogSeamF(4, "Screenshot: can't read the surface back (%08x)", uint(r));
+        return;
     }
+    uchar header[18] = {};
+    header[2] = 2; // uncompressed true colour
+    header[12] = uchar(desc.width);
+    header[13] = uchar(desc.width >> 8);
+    header[14] = uchar(desc.height);
+    header[15] = uchar(desc.height >> 8);
+    header[16] = 32;
+    header[17] = 0x20; // top-left origin
+    bool ok = out.Write(header, sizeof(header)) == int(sizeof(header));
+    // Row by row: the pitch may be longer than a row.
+    uchar* row = desc.format == FMT_A2R10G10B10 ? static_cast<uchar*>(MemoryManager::Alloc(desc.width * 4)) : nullptr;
+    for (uint y = 0; ok && y < desc.height; ++y) {
+        const uchar* line = static_cast<const uchar*>(locked.bits) + size_t(y) * uint(locked.pitch);
+        if (desc.format == FMT_A2R10G10B10) {
+            if (!row) {
+                ok = false;
+                break;
+            }
+            for (uint x = 0; x < desc.width; ++x) {
+                uint32_t v;
+                std::memcpy(&v, line + size_t(x) * 4, 4);
+                row[x * 4 + 0] = uchar((v & 0x3FF) >> 2);
+                row[x * 4 + 1] = uchar(((v >> 10) & 0x3FF) >> 2);
+                row[x * 4 + 2] = uchar(((v >> 20) & 0x3FF) >> 2);
+                row[x * 4 + 3] = uchar((v >> 30) * 85);
+            }
+            line = row;
+        }
+        ok = out.Write(line, int(desc.width * 4)) == int(desc.width * 4);
+    }
+    if (row)
+        MemoryManager::Free(row);
+    if (!ok)
+        LogSeamText(4, "Screenshot: writing failed");
+    copy->UnlockRect();
     copy->Release();
 }
 

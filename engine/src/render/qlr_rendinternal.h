@@ -1,9 +1,14 @@
 // Helpers shared by the renderer's sources.
 #pragma once
+#include <functional>
+
 #include "common/qlr_memory.h"
 #include "plat_gfx9.h"
 
 namespace qlr {
+
+class COutputStream;
+class FileSystem;
 
 // Attempts at creating one device object before giving up.
 constexpr int MAX_CREATE_ATTEMPTS = 5;
@@ -28,5 +33,17 @@ plat::gfx9::Result CreateWithRetry(Create create, const char* file, int line, ui
     }
     return r;
 }
+
+// The pooled copy of a text (names and define texts are kept pooled so that
+// tables compare and hash their addresses): in the engine's pool, or, while
+// there is none, in one of the renderer's own. Null for null.
+const char* PoolString(const char* text);
+
+// Writes a file of the engine's file system through a temporary file beside
+// it ("<name>.tmp"): `write` fills the stream and answers whether it wrote
+// everything; only when it did, and every byte went out, does the temporary
+// file take the name in one step. Otherwise the temporary file is deleted
+// and a file of that name stays as it was.
+bool WriteFileSafely(FileSystem* fs, const char* name, const std::function<bool(COutputStream&)>& write);
 
 } // namespace qlr

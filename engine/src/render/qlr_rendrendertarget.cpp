@@ -41,9 +41,13 @@ uint GetRenderSurfaceSize(uint width, uint height, uint format)
 
 RenderTarget::RenderTarget(IRenderer* device, uint width, uint height, uint format, uint depthFormat, uint fsaaType,
                            uint usage, uint flags)
-    : DeviceResource(device), m_iWidth(width), m_iHeight(height), m_iFormat(format), m_iFlags(flags),
-      m_iDepthFormat(depthFormat), m_iFSAAType(fsaaType), m_iUsage(usage | RTUSAGE_RENDERTARGET)
+    : Texture(device), m_iDepthFormat(depthFormat), m_iFSAAType(fsaaType), m_iRTUsage(usage | RTUSAGE_RENDERTARGET)
 {
+    m_iWidth = ushort(width);
+    m_iHeight = ushort(height);
+    m_Format = format;
+    m_iFlags = flags;
+    m_iLevels = 1;
     SetManaged(false);
 }
 
@@ -52,26 +56,9 @@ RenderTarget::~RenderTarget()
     Free();
 }
 
-uint RenderTarget::GetNumLevels() const
-{
-    return m_pTexture ? m_pTexture->GetLevelCount() : 0;
-}
-
 uint RenderTarget::GetMemorySize()
 {
-    uint size = 0;
-    if (m_pTexture) {
-        const bool cube = m_pTexture->GetType() == RTYPE_CUBETEXTURE;
-        for (uint level = 0; level < m_pTexture->GetLevelCount(); ++level) {
-            SurfaceDesc desc;
-            Result r = cube ? static_cast<CubeTexture*>(m_pTexture)->GetLevelDesc(level, &desc)
-                            : static_cast<plat::gfx9::Texture*>(m_pTexture)->GetLevelDesc(level, &desc);
-            if (r == OK)
-                size += GetRenderSurfaceSize(desc.width, desc.height, m_iFormat);
-        }
-        if (cube)
-            size *= 6;
-    }
+    uint size = Texture::GetMemorySize();
     if (m_iDepthFormat)
         size += GetRenderSurfaceSize(m_iWidth, m_iHeight, m_iDepthFormat);
     return size;
@@ -85,26 +72,26 @@ uint RenderTarget::Allocate()
     if (!device)
         return Renderer::RESULT_FAILED;
     const bool cube = IsCube();
-    if (m_iFormat) {
+    if (m_Format) {
         uint levels = 1;
-        if (m_iUsage & RTUSAGE_AUTOGENMIPMAP) {
+        if (m_iRTUsage & RTUSAGE_AUTOGENMIPMAP) {
             if (!(renderer->GetCaps().caps2 & CAPS2_CANAUTOGENMIPMAP) || renderer->HasNoAutoMipmaps())
-                m_iUsage &= ~RTUSAGE_AUTOGENMIPMAP;
+                m_iRTUsage &= ~RTUSAGE_AUTOGENMIPMAP;
             else
                 levels = 0;
         }
-        const uint estimate = GetRenderSurfaceSize(m_iWidth, m_iHeight, m_iFormat) * (cube ? 6 : 1);
+        const uint estimate = GetRenderSurfaceSize(m_iWidth, m_iHeight, m_Format) * (cube ? 6 : 1);
         Result r = CreateWithRetry(
             [&] {
                 if (cube) {
                     CubeTexture* texture = nullptr;
-                    Result result = device->CreateCubeTexture(m_iWidth, levels, m_iUsage, m_iFormat, POOL_DEFAULT,
+                    Result result = device->CreateCubeTexture(m_iWidth, levels, m_iRTUsage, m_Format, POOL_DEFAULT,
                                                               &texture, nullptr);
                     m_pTexture = texture;
                     return result;
                 }
                 plat::gfx9::Texture* texture = nullptr;
-                Result result = device->CreateTexture(m_iWidth, m_iHeight, levels, m_iUsage, m_iFormat, POOL_DEFAULT,
+                Result result = device->CreateTexture(m_iWidth, m_iHeight, levels, m_iRTUsage, m_Format, POOL_DEFAULT,
                                                       &texture, nullptr);
                 m_pTexture = texture;
                 return result;
@@ -115,7 +102,7 @@ uint RenderTarget::Allocate()
             return Renderer::RESULT_FAILED;
         }
         if (m_iFSAAType) {
-            if (device->CreateRenderTarget(m_iWidth, m_iHeight, m_iFormat, m_iFSAAType, 0, false, &m_pSurface,
+            if (device->CreateRenderTarget(m_iWidth, m_iHeight, m_Format, m_iFSAAType, 0, false, &m_pSurface,
                                            nullptr) != OK) {
                 m_pSurface = nullptr;
                 return Renderer::RESULT_FAILED;
@@ -127,12 +114,12 @@ uint RenderTarget::Allocate()
             // The driver finds the stereo signature in the row below a
             // double-width image.
             Surface* system = nullptr;
-            if (device->CreateOffscreenPlainSurface(m_iWidth * 2, m_iHeight + 1, m_iFormat, POOL_SYSTEMMEM, &system,
+            if (device->CreateOffscreenPlainSurface(m_iWidth * 2, m_iHeight + 1, m_Format, POOL_SYSTEMMEM, &system,
                                                     nullptr) == OK) {
-                LockedRect locked;
+                plat::gfx9::LockedRect locked;
                 if (system->LockRect(&locked, nullptr, 0) == OK) {
-                    const uint words[5] = {STEREO_SIGNATURE, m_iWidth * 2, m_iHeight,
-                                           GetFormatInfo(m_iFormat).bytes * 8, 0};
+                    const uint words[5] = {STEREO_SIGNATURE, uint(m_iWidth) * 2, uint(m_iHeight),
+                                           GetFormatInfo(m_Format).bytes * 8, 0};
                     std::memcpy(static_cast<uint8_t*>(locked.bits) + size_t(m_iHeight) * uint(locked.pitch), words,
                                 sizeof(words));
                     system->UnlockRect();

@@ -8,39 +8,13 @@
 #include "core/qlr_logseam.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendrendertarget.h"
+#include "render/qlr_texture.h"
 
 namespace qlr {
 
 using namespace plat::gfx9;
 
 namespace {
-
-// The format names of the resource report.
-const char* ReportFormatName(uint format)
-{
-    static const struct {
-        uint format;
-        const char* name;
-    } names[] = {
-        {21, "A8R8G8B8"},    {22, "X8R8G8B8"},   {23, "R5G6B5"},
-        {24, "X1R5G5B5"},    {25, "A1R5G5B5"},   {26, "A4R4G4B4"},
-        {28, "A8"},          {30, "X4R4G4B4"},   {34, "G16R16"},
-        {35, "A2R10G10B10"}, {50, "L8"},         {51, "A8L8"},
-        {60, "V8U8"},        {61, "L6V5U5"},     {62, "X8L8V8U8"},
-        {63, "Q8W8V8U8"},    {64, "V16U16"},     {67, "A2W10V10U10"},
-        {71, "D32"},         {75, "D24S8"},      {77, "D24X8"},
-        {80, "D16"},         {81, "L16"},        {83, "D24FS8"},
-        {111, "R16F"},       {112, "G16R16F"},   {113, "A16B16G16R16F"},
-        {114, "R32F"},       {115, "G32R32F"},   {116, "A32B32G32R32F"},
-        {FMT_CTX1, "CTX1"},  {FMT_DXT1, "DXT1"}, {FMT_DXT2, "DXT2"},
-        {FMT_DXT3, "DXT3"},  {FMT_DXT4, "DXT4"}, {FMT_DXT5, "DXT5"},
-        {FMT_YUY2, "YUY2"},  {FMT_UYVY, "UYVY"},
-    };
-    for (const auto& n : names)
-        if (n.format == format)
-            return n.name;
-    return "unknown";
-}
 
 struct ReportEntry {
     DeviceResource* resource;
@@ -184,10 +158,11 @@ void IRenderer::DumpResources()
         const char* name = e.name && *e.name ? e.name : "unknown";
         const char* type = r->GetTypeName();
         if (r->HasType(TYPEID_TEXTURE)) {
-            auto* target = static_cast<RenderTarget*>(r);
-            LogSeamF(0, "%08d %s '%s %dx%d %s mips %d %s'", int(e.size), name, type, int(target->GetWidth()),
-                     int(target->GetHeight()), ReportFormatName(target->GetFormat()), int(target->GetNumLevels()),
-                     target->IsCube() ? "cube" : "");
+            // Textures, render targets among them.
+            auto* texture = static_cast<Texture*>(r);
+            LogSeamF(0, "%08d %s '%s %dx%d %s mips %d %s'", int(e.size), name, type, int(texture->GetWidth()),
+                     int(texture->GetHeight()), GetTextureFormatName(texture->GetFormat()),
+                     int(texture->GetNumLevels()), texture->IsCube() ? "cube" : "");
         } else if (r->HasType(TYPEID_VERTEXBUFFER)) {
             auto* buffer = static_cast<VertexBuffer*>(r);
             uint count = buffer->GetNumVerts();

@@ -67,6 +67,8 @@ CStr ResourceManager::FixName(CStr name, char* buffer)
     return dot ? CStr(dot + 1) : CStr();
 }
 
+const char* const TextureCache::s_ImageExtensions[2] = {".dds", ".tga"};
+
 bool ResourceManager::GetPhysicalTextureName(CStr name, char* out)
 {
     FileSystem* fs = GetFileSystem();
@@ -137,7 +139,8 @@ bool IResourceManager::Queue::Contains(const LoadResource* r) const
 IResourceManager::IResourceManager(RendererService* renderer)
 {
     Construct(renderer, 0x10000);
-    m_TextureCache.CreatePlaceholders();
+    if (m_pTextureCache)
+        m_pTextureCache->CreatePlaceholders();
 }
 
 IResourceManager::IResourceManager()
@@ -147,7 +150,8 @@ IResourceManager::IResourceManager()
 
 void IResourceManager::Construct(RendererService* renderer, int semaphoreMax)
 {
-    m_TextureCache.SetRenderer(renderer);
+    m_pRenderer = renderer;
+    m_pTextureCache = renderer ? renderer->CreateTextureCache(*this) : nullptr;
     // Records measure their age against the process-wide frame.
     m_iFrame.store(ResourceRef::m_iCurrentFrame.load());
     if (renderer && !renderer->m_pResources)
@@ -214,7 +218,8 @@ IResourceManager::~IResourceManager()
         ScopedLock cache(&m_CacheLock);
         ReportLeaks(m_Cache, m_CacheMap, header);
     }
-    m_TextureCache.ReleaseAll(header);
+    if (m_pTextureCache)
+        m_pTextureCache->ReleaseAll(header);
 
     for (LoaderEntry& entry : m_Loaders)
         entry.loader->Release();
@@ -226,7 +231,10 @@ IResourceManager::~IResourceManager()
     if (RendererService* renderer = GetRenderer(); renderer && renderer->m_pResources == this)
         renderer->m_pResources = nullptr;
     m_GeneralLock.Leave();
-    m_TextureCache.ReleasePlaceholders();
+    if (m_pTextureCache)
+        m_pTextureCache->ReleasePlaceholders();
+    delete m_pTextureCache;
+    m_pTextureCache = nullptr;
     delete m_pSemaphore;
     m_pSemaphore = nullptr;
 }
@@ -280,7 +288,8 @@ bool IResourceManager::OnChangeSettings(TiXmlElement* settings)
     long detail = std::atol(detailText.cstr() ? detailText.cstr() : "0");
     detail = detail < 0 ? 0 : (detail > 2 ? 2 : detail);
     if (SetTextureDetail(static_cast<uint>(detail)) != static_cast<uint>(detail))
-        m_TextureCache.MarkForReload();
+        if (m_pTextureCache)
+            m_pTextureCache->MarkForReload();
     CStr modelText = video->FindOrCreateAttribute("modeldetail", "0");
     if (!modelText.IsEmpty()) {
         long model = std::atol(modelText.cstr());
@@ -511,7 +520,8 @@ uint IResourceManager::FlushCache()
             }
         }
     }
-    total += m_TextureCache.Flush();
+    if (m_pTextureCache)
+        total += m_pTextureCache->Flush();
     return total;
 }
 
@@ -723,7 +733,7 @@ void IResourceManager::GetInfo(ResourceInfo& info)
         info.objects = m_Objects.Count();
         info.cached = m_Cache.Count();
     }
-    info.textures = m_TextureCache.Count();
+    info.textures = m_pTextureCache ? m_pTextureCache->Count() : 0;
 }
 
 void IResourceManager::Update(uint64 start, uint budget)
@@ -733,7 +743,8 @@ void IResourceManager::Update(uint64 start, uint budget)
         FreeManagedMemory(static_cast<uint>(kFreeTarget - free));
 
     ScopedLock lock(&m_LoadedLock);
-    m_TextureCache.ReloadMarked();
+    if (m_pTextureCache)
+        m_pTextureCache->ReloadMarked();
     int frame = m_iFrame.fetch_add(1) + 1;
     ResourceRef::m_iCurrentFrame.store(frame);
     m_iFrameStart = start;

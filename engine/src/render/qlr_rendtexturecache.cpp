@@ -1,16 +1,17 @@
-#include "resources/qlr_texturecache.h"
+#include "render/qlr_rendtexturecache.h"
 
 #include <cstring>
 
+#include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_services.h"
 #include "core/qlr_thread.h"
-#include "files/qlr_filesystem.h"
-#include "common/qlr_stream.h"
 #include "files/qlr_filestream.h"
-#include "resources/qlr_colortextures.h"
+#include "files/qlr_filesystem.h"
+#include "render/qlr_colortextures.h"
+#include "render/qlr_irenderer.h"
+#include "render/qlr_texture.h"
 #include "resources/qlr_resourcemanager.h"
-#include "resources/qlr_texture.h"
 
 namespace qlr {
 
@@ -29,9 +30,12 @@ int CutExtension(char* name)
 
 } // namespace
 
-const char* const TextureCache::s_ImageExtensions[2] = {".dds", ".tga"};
+RenderTextureCache::~RenderTextureCache()
+{
+    ReleasePlaceholders();
+}
 
-void TextureCache::CreatePlaceholders()
+void RenderTextureCache::CreatePlaceholders()
 {
     if (!m_pRenderer)
         return;
@@ -47,7 +51,7 @@ void TextureCache::CreatePlaceholders()
     }
 }
 
-void TextureCache::ReleasePlaceholders()
+void RenderTextureCache::ReleasePlaceholders()
 {
     for (Texture*& placeholder : m_pPlaceholders) {
         if (placeholder)
@@ -56,7 +60,7 @@ void TextureCache::ReleasePlaceholders()
     }
 }
 
-bool TextureCache::Add(Texture* texture)
+bool RenderTextureCache::Add(Texture* texture)
 {
     ScopedLock lock(&m_TextureLock);
     if (!texture || texture->GetManager() == &m_Manager)
@@ -65,29 +69,29 @@ bool TextureCache::Add(Texture* texture)
         other->RemoveTexture(texture);
     m_Textures.Insert(texture);
     texture->SetManager(&m_Manager);
-    if (!texture->GetName().IsEmpty())
-        m_TextureMap.Insert(texture->GetName(), texture);
+    if (!CStr(texture->GetName()).IsEmpty())
+        m_TextureMap.Insert(CStr(texture->GetName()), texture);
     return true;
 }
 
-bool TextureCache::Remove(Texture* texture)
+bool RenderTextureCache::Remove(Texture* texture)
 {
     ScopedLock lock(&m_TextureLock);
     if (!texture || texture->GetManager() != &m_Manager)
         return false;
     m_Textures.Remove(texture);
-    if (!texture->GetName().IsEmpty())
-        m_TextureMap.Remove(texture->GetName());
+    if (!CStr(texture->GetName()).IsEmpty())
+        m_TextureMap.Remove(CStr(texture->GetName()));
     return true;
 }
 
-uint TextureCache::Count()
+uint RenderTextureCache::Count()
 {
     ScopedLock lock(&m_TextureLock);
     return m_Textures.Count();
 }
 
-Texture* TextureCache::GetInternal(const char* name)
+Texture* RenderTextureCache::GetInternal(const char* name)
 {
     Texture* texture = m_TextureMap.Find(CStr(name));
     if (texture && texture->AddRef() == 1)
@@ -95,7 +99,7 @@ Texture* TextureCache::GetInternal(const char* name)
     return texture;
 }
 
-Texture* TextureCache::Get(CStr name)
+Texture* RenderTextureCache::Get(CStr name)
 {
     char fixed[kNameLength];
     ResourceManager::FixName(name, fixed);
@@ -103,7 +107,7 @@ Texture* TextureCache::Get(CStr name)
     return GetInternal(fixed);
 }
 
-Texture* TextureCache::CreateFromFile(CStr name, uint flags, TextureUsage usage, int priority)
+Texture* RenderTextureCache::CreateFromFile(CStr name, uint flags, TextureUsage usage, int priority)
 {
     char fixed[kNameLength];
     ResourceManager::FixName(name, fixed);
@@ -114,7 +118,7 @@ Texture* TextureCache::CreateFromFile(CStr name, uint flags, TextureUsage usage,
     return LoadAnyInternal(fixed, length, flags, usage, priority, true);
 }
 
-Texture* TextureCache::LoadAny(CStr name, uint flags, TextureUsage usage, int priority)
+Texture* RenderTextureCache::LoadAny(CStr name, uint flags, TextureUsage usage, int priority)
 {
     if (name.IsEmpty())
         return nullptr;
@@ -128,15 +132,15 @@ Texture* TextureCache::LoadAny(CStr name, uint flags, TextureUsage usage, int pr
     return LoadAnyInternal(copy, length, flags, usage, priority);
 }
 
-Texture* TextureCache::LoadAnyInternal(char* name, int length, uint flags, TextureUsage usage, int priority,
+Texture* RenderTextureCache::LoadAnyInternal(char* name, int length, uint flags, TextureUsage usage, int priority,
                                        bool enter)
 {
     FileSystem* fs = GetFileSystem();
     if (!fs || !m_pRenderer || length < 0 || static_cast<uint>(length) + 5 >= kNameLength)
         return nullptr;
-    if (!(flags & TEXFLAG_ASYNC) && !CheckMainThread())
-        flags |= TEXFLAG_ASYNC; // device textures are made on the main thread only
-    const bool async = (flags & TEXFLAG_ASYNC) != 0;
+    if (!(flags & TEXFLAG_ONDEMAND) && !CheckMainThread())
+        flags |= TEXFLAG_ONDEMAND; // device textures are made on the main thread only
+    const bool async = (flags & TEXFLAG_ONDEMAND) != 0;
     // Texture names come from data (materials, models, scripts): only names
     // inside the mounts.
     VFile* file = nullptr;
@@ -179,7 +183,7 @@ Texture* TextureCache::LoadAnyInternal(char* name, int length, uint flags, Textu
     return texture;
 }
 
-Texture* TextureCache::CreatePlaceholder(const char* name, uint flags, TextureUsage usage)
+Texture* RenderTextureCache::CreatePlaceholder(const char* name, uint flags, TextureUsage usage)
 {
     if (!m_pRenderer)
         return nullptr;
@@ -217,20 +221,20 @@ Texture* TextureCache::CreatePlaceholder(const char* name, uint flags, TextureUs
     }
     if (!source)
         return nullptr;
-    return m_pRenderer->CreateTexture(CStr(name), source, (flags & ~TEXFLAG_ASYNC) | 5);
+    return m_pRenderer->CreateTexture(CStr(name), source, (flags & ~TEXFLAG_ONDEMAND) | 5);
 }
 
-bool TextureCache::Reload(Texture* texture)
+bool RenderTextureCache::Reload(Texture* texture)
 {
     ScopedLock lock(&m_TextureLock);
-    if (!texture || texture->GetManager() != &m_Manager || texture->GetName().IsEmpty())
+    if (!texture || texture->GetManager() != &m_Manager || CStr(texture->GetName()).IsEmpty())
         return false;
     char name[kNameLength];
-    size_t n = std::strlen(texture->GetName().cstr());
+    size_t n = std::strlen(texture->GetName());
     if (n + 5 >= kNameLength)
         return false;
-    std::memcpy(name, texture->GetName().cstr(), n + 1);
-    Texture* fresh = LoadAnyInternal(name, static_cast<int>(n), texture->GetFlags() & ~TEXFLAG_ASYNC, 9, 0);
+    std::memcpy(name, texture->GetName(), n + 1);
+    Texture* fresh = LoadAnyInternal(name, static_cast<int>(n), texture->GetFlags() & ~TEXFLAG_ONDEMAND, 9, 0);
     if (!fresh)
         return false;
     texture->Swap(fresh);
@@ -238,17 +242,17 @@ bool TextureCache::Reload(Texture* texture)
     return true;
 }
 
-void TextureCache::MarkForReload()
+void RenderTextureCache::MarkForReload()
 {
     ScopedLock lock(&m_TextureLock);
     for (Texture* texture : m_Textures) {
-        if (!(texture->GetFlags() & (TEXFLAG_FIRSTLEVEL | TEXFLAG_NOSIZELIMIT)))
+        if (!(texture->GetFlags() & (TEXFLAG_NOMIPMAPS | TEXFLAG_NOSIZELIMIT)))
             texture->SetFlags(texture->GetFlags() | TEXFLAG_RELOAD);
     }
     m_bReload = true;
 }
 
-void TextureCache::ReloadMarked()
+void RenderTextureCache::ReloadMarked()
 {
     if (!m_bReload)
         return;
@@ -256,7 +260,7 @@ void TextureCache::ReloadMarked()
     ReloadAll();
 }
 
-void TextureCache::ReloadAll()
+void RenderTextureCache::ReloadAll()
 {
     ScopedLock lock(&m_TextureLock);
     for (uint i = 0; i < m_Textures.Count(); ++i) {
@@ -265,16 +269,16 @@ void TextureCache::ReloadAll()
             continue;
         texture->SetFlags(texture->GetFlags() & ~TEXFLAG_RELOAD);
         char physical[kNameLength];
-        if (!ResourceManager::GetPhysicalTextureName(texture->GetName(), physical))
+        if (!ResourceManager::GetPhysicalTextureName(CStr(texture->GetName()), physical))
             continue;
-        if (texture->GetFlags() & TEXFLAG_ASYNC) {
+        if (texture->GetFlags() & TEXFLAG_ONDEMAND) {
             LoadTextureResource* request =
                 new LoadTextureResource(texture, texture->GetFlags(), texture->GetUsage(), 0, 0);
             if (!request)
                 continue;
             request->SetName(physical);
             Texture* placeholder =
-                CreatePlaceholder(texture->GetName().cstr(), texture->GetFlags(), texture->GetUsage());
+                CreatePlaceholder(texture->GetName(), texture->GetFlags(), texture->GetUsage());
             if (placeholder) {
                 texture->Swap(placeholder);
                 placeholder->Release(); // holds the old contents
@@ -286,7 +290,7 @@ void TextureCache::ReloadAll()
     }
 }
 
-uint TextureCache::Flush()
+uint RenderTextureCache::Flush()
 {
     uint total = 0;
     if (m_TextureLock.TryEnter()) {
@@ -303,7 +307,7 @@ uint TextureCache::Flush()
     return total;
 }
 
-void TextureCache::ReleaseAll(bool& headerDone)
+void RenderTextureCache::ReleaseAll(bool& headerDone)
 {
     ScopedLock textures(&m_TextureLock);
     while (m_Textures.Count()) {
@@ -314,7 +318,7 @@ void TextureCache::ReleaseAll(bool& headerDone)
                 LogSeamText(4, "==== Resource leaks ====");
                 headerDone = true;
             }
-            CStr name = texture->GetName();
+            CStr name(texture->GetName());
             LogSeamF(4, "%s   %d", name.cstr() ? name.cstr() : "", texture->RefCount());
             while (texture->RefCount() > 1)
                 texture->Release();
@@ -335,6 +339,15 @@ Texture* LoadTexture(RendererService* renderer, CStr name, uint flags, TextureUs
         return nullptr;
     CFileInputStream stream(file, false);
     return renderer->CreateTextureFromImage(CStr(fixed), stream, flags);
+}
+
+} // namespace qlr
+
+namespace qlr {
+
+TextureCache* IRenderer::CreateTextureCache(ResourceManager& manager)
+{
+    return new RenderTextureCache(this, manager);
 }
 
 } // namespace qlr
