@@ -39,13 +39,15 @@ public:
     uint Count() const { return m_Defines.Count(); }
     uint Capacity() const { return m_Defines.Capacity(); }
     const Define& operator[](uint index) const { return m_Defines[index]; }
+    const Define* begin() const { return m_Defines.Count() ? &m_Defines[0] : nullptr; }
+    const Define* end() const { return begin() + m_Defines.Count(); }
     // Room for at least n elements.
     bool Reserve(uint n) { return n <= m_Defines.Capacity() || m_Defines.SetCapacity(n); }
-
-private:
     // Inserts keeping the order; false for a pair already present or when
     // the set cannot grow.
     bool Add(const Define& define);
+
+private:
 
     Array<Define> m_Defines;
 };

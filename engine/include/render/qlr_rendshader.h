@@ -6,6 +6,7 @@
 // its source, or the whole cache is out of date by its version file.
 #pragma once
 #include "common/qlr_containers.h"
+#include "common/qlr_defineset.h"
 #include "render/qlr_renddeviceresource.h"
 #include "render/qlr_renderer.h"
 
@@ -38,21 +39,6 @@ inline bool IsPixelProfile(ProfileType profile)
 {
     return profile >= PROFILE_PS_2_0;
 }
-
-// One preprocessor define: a pooled name and a pooled value or null (null
-// and "" both mean defined without a value).
-struct Define {
-    const char* name;
-    const char* value;
-};
-
-// Defines kept sorted by name, then by value (byte-wise, null first), free
-// of exact duplicates; the same name with another value is a second define.
-class QLR_API DefineSet : public Array<Define> {
-public:
-    // False when an equal define was there already.
-    bool Add(const Define& define);
-};
 
 class QLR_API ShaderDef {
 public:

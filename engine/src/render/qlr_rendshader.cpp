@@ -292,27 +292,6 @@ const char* GetProfileSuffix(ProfileType profile)
 
 // ---- Definitions ----------------------------------------------------------------------------
 
-bool DefineSet::Add(const Define& define)
-{
-    uint at = 0;
-    while (at < Count()) {
-        const Define& d = (*this)[at];
-        int c = CompareText(d.name, define.name);
-        if (c == 0)
-            c = CompareText(d.value, define.value);
-        if (c == 0)
-            return false;
-        if (c > 0)
-            break;
-        ++at;
-    }
-    if (Insert(define) < 0)
-        return false;
-    for (uint i = Count() - 1; i > at; --i)
-        std::swap((*this)[i], (*this)[i - 1]);
-    return true;
-}
-
 ShaderDef::ShaderDef(CStr name, ProfileType profile) : m_Profile(profile)
 {
     SetName(name);
@@ -336,7 +315,10 @@ void ShaderDef::SetName(CStr name)
 
 void ShaderDef::Add(const Define& define)
 {
-    m_Defines.Add({PoolString(define.name), PoolString(define.value)});
+    Define pooled;
+    pooled.name = PoolString(define.name);
+    pooled.value = PoolString(define.value);
+    m_Defines.Add(pooled);
 }
 
 uint ShaderDef::Hash() const
