@@ -1,11 +1,13 @@
 // UTF-8 to UTF-16 and back: the engine's conversions against the C library's
 // iconv, on a mixed text of one-, two- and three-byte sequences. After the
-// runs our time / iconv's time of each direction is printed.
+// runs our time / iconv's time of each direction is printed (medians of the
+// repetitions).
 #include <benchmark/benchmark.h>
 
 #include "bench_common.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iconv.h>
 #include <map>
 #include <string>
@@ -105,6 +107,8 @@ BENCHMARK(BM_IconvToUTF8);
 
 } // namespace
 
+// Both sides convert the same text, so the ratio of the median rates is the
+// ratio of the times: engine / iconv, lower is better.
 int main(int argc, char** argv)
 {
     RatioReporter reporter("bytes_per_second");

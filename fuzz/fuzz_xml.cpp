@@ -1,5 +1,5 @@
 // Parses arbitrary bytes as an XML file, then prints, copies and parses
-// again whatever the parser accepted.
+// again whatever the parser accepted: a printed document always reads back.
 #include <cstddef>
 #include <cstdint>
 
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     CBufferInputStream input(data, static_cast<int>(size));
     TiXmlDocument doc;
-    doc.LoadFile(input);
+    bool loaded = doc.LoadFile(input);
     doc.AttributeValue("video.width");
 
     MemoryBuffer printed;
@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     TiXmlDocument copy(doc);
     CBufferInputStream again(printed.GetData(), static_cast<int>(printed.GetSize()));
-    copy.LoadFile(again);
+    if (!copy.LoadFile(again) && loaded)
+        __builtin_trap();
     return 0;
 }

@@ -14,9 +14,10 @@ declare -A rung=(
   [core]=2
   [math]=3 [files]=3
   [resources]=4 [input]=4 [script]=4
-  [standins]=5
-  [shell]=6
-  [game]=7
+  [render]=5
+  [standins]=6
+  [shell]=7
+  [game]=8
 )
 
 layer_of_file() { # path of a source or header -> its layer

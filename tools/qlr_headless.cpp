@@ -1,8 +1,10 @@
 // Starts the engine the way the game does, through CreateWinEngine and both
 // Create steps, without a display: a settings file in a temporary profile
-// folder, the engine's file system, a headless window, the stand-in modules
-// for the rest, a few hundred frames, a settings change, shutdown. Prints the console log, the error log and the
-// saved settings, and exits 0 when every step worked.
+// folder, the engine's file system, a headless window, the renderer on the
+// headless gfx9 device, the stand-in modules for the rest, a few hundred
+// frames, a settings change, shutdown. Prints the console log, the device's
+// calls of the last frame, the error log and the saved settings, and exits 0
+// when every step worked.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "shell/qlr_winengine.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_xml.h"
+#include "plat_gfx9_device.h"
 #include "plat_shell.h"
 
 using namespace qlr;
@@ -63,6 +66,7 @@ int main()
     }
 
     int result = 0;
+    std::string frameCalls;
     MemoryBuffer consoleBuffer;
     CMemoryOutputStream console(&consoleBuffer);
     {
@@ -92,6 +96,23 @@ int main()
                 }
             }
             LogF(0, "%u frames, engine time %.1f ms", engine->GetFrameCount(), engine->GetTime());
+            Renderer* renderer = engine->GetRender();
+            plat::gfx9::Device* device = renderer ? renderer->GetDXDevice() : nullptr;
+            if (!device) {
+                result = Fail("the renderer's device");
+            } else {
+                LogF(0, "renderer: %s, %ux%u, %u presents", renderer->GetDescription(), renderer->GetSetupWidth(),
+                     renderer->GetSetupHeight(), device->GetPresentCount());
+                frameCalls = "device calls of the last frame:";
+                const plat::gfx9::Counters& last = device->GetLastFrameCounters();
+                for (uint32_t c = 0; c < plat::gfx9::CALL_COUNT; ++c)
+                    if (last.calls[c])
+                        frameCalls += " " + std::string(plat::gfx9::CallName(plat::gfx9::Call(c))) + " " +
+                                      std::to_string(last.calls[c]);
+                frameCalls += ", " + std::to_string(last.primitives) + " primitives";
+                if (!last.calls[uint32_t(plat::gfx9::Call::Present)])
+                    result = Fail("presenting the frames");
+            }
             LogF(3, "an error-level message goes to error.log");
             if (engine->GetFrameCount() != FRAMES)
                 result = Fail("frame count");
@@ -110,6 +131,7 @@ int main()
         if (!(text[i] == '\n' && i > 0 && text[i - 1] == '\n'))
             out += text[i];
     std::printf("== console ==\n%s", out.c_str());
+    std::printf("== device ==\n%s\n", frameCalls.c_str());
     GetErrorLog().Close();
     std::printf("== error.log ==\n%s", ReadFile(std::string(profile) + "/error.log").c_str());
     std::string saved = ReadFile(settingsPath);

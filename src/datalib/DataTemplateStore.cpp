@@ -12,6 +12,7 @@ IDatabaseFactory* g_pDatabaseFactory = nullptr;
 
 std::mutex g_CredentialsLock;
 DatabaseCredentials g_Credentials;
+std::string g_RemoteLocation = kRemoteDatabaseLocation;
 
 } // namespace
 
@@ -20,7 +21,7 @@ DataTemplateStore::DataTemplateStore(const std::string& cacheFileName, const voi
 {
     g_pInstance = this;
     LocalDatabasePath = kLocalDatabasePath;
-    RemoteDatabaseLocation = kRemoteDatabaseLocation;
+    RemoteDatabaseLocation = GetRemoteDatabaseLocation();
 
     int code = Connect(expectedIdentifier, cacheFileName, block, length);
     if (code != RESULT_LOADED) {
@@ -75,6 +76,20 @@ DatabaseCredentials DataTemplateStore::GetDatabaseCredentials()
     if (const char* password = std::getenv(kDatabasePasswordVariable); password && *password)
         credentials.Password = password;
     return credentials;
+}
+
+void DataTemplateStore::SetRemoteDatabaseLocation(const std::string& location)
+{
+    std::lock_guard<std::mutex> lock(g_CredentialsLock);
+    g_RemoteLocation = location;
+}
+
+std::string DataTemplateStore::GetRemoteDatabaseLocation()
+{
+    if (const char* location = std::getenv(kDatabaseLocationVariable); location && *location)
+        return location;
+    std::lock_guard<std::mutex> lock(g_CredentialsLock);
+    return g_RemoteLocation;
 }
 
 int DataTemplateStore::Connect(const std::string& expectedIdentifier, const std::string& cacheFileName,

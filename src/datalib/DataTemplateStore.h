@@ -28,10 +28,18 @@ struct DatabaseCredentials {
     std::string Password = kDefaultDatabasePassword;
 };
 
+// The template cache that the game reads at start-up, and the identifier
+// (the game's version text) that it must carry.
+constexpr const char* kTemplateCacheFile = "db/dbexport.bin";
+constexpr const char* kTemplateCacheIdentifier = "1.5.0026";
+
 // The development database: a local file when it exists, else a server on
 // the development network ("server:path").
 constexpr const char* kLocalDatabasePath = "db/VHNew.fdb";
 constexpr const char* kRemoteDatabaseLocation = "vhdb:/var/firebird/VHNew.fdb";
+// The environment variable that names another server location; it takes
+// precedence over the settings (SetRemoteDatabaseLocation).
+constexpr const char* kDatabaseLocationVariable = "TIDEGAME_DB_LOCATION";
 
 class DataTemplateStore : public TemplateListSet {
 public:
@@ -64,6 +72,12 @@ public:
     // The sign-in from the settings; the environment overrides it.
     static void SetDatabaseCredentials(const DatabaseCredentials& credentials);
     static DatabaseCredentials GetDatabaseCredentials();
+
+    // The server location ("server:path") from the settings, which the
+    // environment overrides; kRemoteDatabaseLocation unless set. Each store
+    // takes it as its RemoteDatabaseLocation when it is made.
+    static void SetRemoteDatabaseLocation(const std::string& location);
+    static std::string GetRemoteDatabaseLocation();
 
     // Opens the source and returns a result code (0, 1 to 8, or 9).
     int Connect(const std::string& expectedIdentifier, const std::string& cacheFileName, const void* block,

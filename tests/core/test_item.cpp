@@ -10,7 +10,7 @@
 #include "core/qlr_item.h"
 #include "core/qlr_module.h"
 #include "support/engine_fixture.h"
-#include "standins/qlr_rendererstandin.h"
+#include "support/render_fixture.h"
 #include "core/qlr_serialize.h"
 #include "common/qlr_stream.h"
 
@@ -101,7 +101,7 @@ Module* MakeModule(uint first, uint second)
     case MODULE_INPUTDEVICE:
         return new AlsoTyped<TestInput>(second);
     case MODULE_RENDERER:
-        return new AlsoTyped<StandInRenderer>(second);
+        return new AlsoTyped<IRenderer>(second);
     case MODULE_RESOURCEMANAGER:
         return new AlsoTyped<TestResources>(second);
     case MODULE_FILESYSTEM:
@@ -252,7 +252,8 @@ TEST(Modules, InsertModuleShortcutOrder)
 TEST(Modules, WidgetManagerGetsConsoleAndFont)
 {
     std::unique_ptr<TestEngine, EngineDeleter> engine(new TestEngine());
-    auto* render = new StandInRenderer(800, 600);
+    IRenderer* render = render_fixture::NewRenderer(800, 600);
+    ASSERT_NE(render, nullptr);
     auto* widgets = new StandInWidgetManager();
     ASSERT_TRUE(engine->InsertModule(render));
     ASSERT_TRUE(engine->InsertModule(widgets));

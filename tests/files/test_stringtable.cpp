@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/qlr_memoryallocator.h"
 #include "files/qlr_stringtable.h"
@@ -101,8 +102,7 @@ TEST_P(StringTables, LoadsTwoLanguagesWithFallbackToOriginal)
     EXPECT_EQ(table->GetNumStrings(), 0);
 }
 
-// Keys with well-spread hashes (the tree is not balanced: keys whose
-// hashes come in order would make it a list).
+// Keys with well-spread hashes.
 std::string SpreadKey(int i)
 {
     char key[32];
@@ -124,6 +124,44 @@ TEST_P(StringTables, KeysFoundThroughTheHashTreeUpToTheLimit)
     for (int i = 0; i < StringTable::MAX_STRINGS; i += 997)
         EXPECT_EQ(table->FindString(SpreadKey(i).c_str()), i);
     EXPECT_EQ(table->FindString(SpreadKey(StringTable::MAX_STRINGS).c_str()), -1);
+}
+
+// Keys whose hashes come in order, and keys that all share one hash ("aa"
+// and "b<" hash alike, and so does every key made of such pairs): the tree
+// stays shallow either way, and every key is found.
+TEST_P(StringTables, OrderedAndCollidingHashesKeepTheTreeShallow)
+{
+    TableRef table(GetParam());
+    std::vector<std::string> keys;
+    for (int i = 0; keys.size() < 60000; ++i)
+        keys.push_back("k" + std::to_string(i));
+    for (int bits = 0; bits < 4095; ++bits) {
+        std::string key;
+        for (int b = 0; b < 12; ++b)
+            key += bits & (1 << b) ? "b<" : "AA";
+        keys.push_back(key);
+    }
+    ASSERT_EQ(StringTable::KeyHash(keys[60000].c_str()), StringTable::KeyHash(keys.back().c_str()));
+    for (size_t i = 0; i < keys.size(); ++i)
+        ASSERT_EQ(table->InsertString(keys[i].c_str(), u"t", nullptr), static_cast<int>(i));
+    // A balanced tree of n nodes is at most 1.44 log2(n + 2) high.
+    EXPECT_LE(table->GetTreeHeight(), 24);
+    for (size_t i = 0; i < keys.size(); ++i)
+        ASSERT_EQ(table->FindString(keys[i].c_str()), static_cast<int>(i)) << keys[i];
+    EXPECT_EQ(table->FindString("k60000"), -1);
+    std::string absent;
+    for (int b = 0; b < 12; ++b)
+        absent += "b<";
+    EXPECT_EQ(StringTable::KeyHash(absent.c_str()), StringTable::KeyHash(keys.back().c_str()));
+    EXPECT_EQ(table->FindString(absent.c_str()), -1);
+    EXPECT_EQ(table->FindString("b<aaaaaaaaaaaaaaaaaaaaaa"), 60001); // found without regard to case
+    EXPECT_EQ(table->InsertString("K59999", u"other", nullptr), 59999);
+
+    table->Clear();
+    EXPECT_EQ(table->GetTreeHeight(), 0);
+    EXPECT_EQ(table->FindString("k1"), -1);
+    EXPECT_EQ(table->InsertString("k1", u"t", nullptr), 0);
+    EXPECT_EQ(table->FindString("K1"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(CompactAndEditable, StringTables, ::testing::Values(true, false),
@@ -208,6 +246,8 @@ TEST(StringTable, SavingAddsALanguageAndKeepsTheOthers)
     TableRef original(true);
     original->Load(path.c_str(), "Original");
     EXPECT_EQ(Text(original->GetText("menu_start")), u"Start");
+    // Other languages' texts keep their white space through the save.
+    EXPECT_EQ(Text(original->GetText("only_original")), u"  two\n lines  ");
     // The package without a name is still in the file.
     EXPECT_NE(ReadFile(path).find("skipped with its package"), std::string::npos);
 }

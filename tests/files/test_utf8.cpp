@@ -5,6 +5,7 @@
 
 #include "common/qlr_strings.h"
 #include "files/qlr_utf8.h"
+#include "support/heap_requests.h"
 
 using namespace qlr;
 
@@ -101,6 +102,26 @@ TEST(UTF8, RoundTripOfTheBasicPlane)
     BaseString<CStrTraits> bytes;
     UTF8::ToUTF8(bytes, all.c_str());
     EXPECT_EQ(Decode(bytes.cstr()), all);
+}
+
+TEST(UTF8, LongConversionsGrowTheirStringOnce)
+{
+    std::u16string wide;
+    while (wide.size() < 200000)
+        wide += u"plain text \u00E9\u20AC ";
+    BaseString<CStrTraits> bytes;
+    BaseString<WStrTraits> back;
+    {
+        HeapRequests requests;
+        UTF8::ToUTF8(bytes, wide.c_str());
+        EXPECT_LE(requests.count, 1);
+    }
+    {
+        HeapRequests requests;
+        UTF8::ToUnicode(back, bytes.cstr());
+        EXPECT_LE(requests.count, 1);
+    }
+    EXPECT_EQ(std::u16string(back.cstr(), back.Length()), wide);
 }
 
 } // namespace

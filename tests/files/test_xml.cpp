@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -11,6 +12,7 @@
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_xml.h"
+#include "support/heap_requests.h"
 #include "support/temp_folder.h"
 
 using namespace qlr;
@@ -94,6 +96,7 @@ TEST(Xml, MalformedInputGivesItsErrorAndPlace)
         {"<?xml version='1.0'", 12, 1, 20},     // declaration cut short
         {"<a>\r\n<b>\r\n</a>", 9, 3, 1},        // CR LF counts one row
         {std::string(300 * 3, ' '), 13, 0, 0},  // white space only
+        {"x", 13, 0, 0},                        // shorter than a byte-order mark
     };
     for (const Case& c : cases) {
         TiXmlDocument doc;
@@ -400,4 +403,269 @@ TEST(Xml, FilesByName)
     TiXmlDocument unnamed;
     EXPECT_FALSE(unnamed.LoadFile());
     EXPECT_FALSE(unnamed.SaveFile());
+}
+
+namespace {
+
+// What the reader makes of a printed value: a complete hexadecimal reference
+// ("&#x", hexadecimal digits, ";") is printed as it stands and so reads back
+// as the character it names (UTF-8, or its low byte in other encodings);
+// every other byte reads back as itself. (A reference to character 0 puts a
+// zero byte into the value, which ends it as a C string.)
+std::string Decoded(const std::string& value, bool utf8)
+{
+    auto hex = [](char c) {
+        return (c >= '0' && c <= '9')   ? c - '0'
+               : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+               : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                        : -1;
+    };
+    std::string out;
+    for (size_t i = 0; i < value.size();) {
+        if (value.compare(i, 3, "&#x") == 0) {
+            size_t j = i + 3;
+            unsigned long long code = 0;
+            while (j < value.size() && hex(value[j]) >= 0) {
+                code = code * 16 + static_cast<unsigned>(hex(value[j++]));
+                if (code > 0xFFFFFFFFull)
+                    code = 0xFFFFFFFFull;
+            }
+            if (j > i + 3 && j < value.size() && value[j] == ';') {
+                if (!utf8)
+                    out += static_cast<char>(code & 0xFF);
+                else if (code < 0x80)
+                    out += static_cast<char>(code);
+                else if (code < 0x800)
+                    out += {static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F))};
+                else if (code < 0x10000)
+                    out += {static_cast<char>(0xE0 | (code >> 12)), static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+                            static_cast<char>(0x80 | (code & 0x3F))};
+                else if (code <= 0x1FFFFF)
+                    out += {static_cast<char>(0xF0 | (code >> 18)), static_cast<char>(0x80 | ((code >> 12) & 0x3F)),
+                            static_cast<char>(0x80 | ((code >> 6) & 0x3F)), static_cast<char>(0x80 | (code & 0x3F))};
+                i = j + 1;
+                continue;
+            }
+        }
+        out += value[i++];
+    }
+    return out;
+}
+
+std::string ReadBack(const std::string& value, bool utf8)
+{
+    std::string decoded = Decoded(value, utf8);
+    return decoded.substr(0, decoded.find('\0'));
+}
+
+bool Blank(const std::string& text)
+{
+    for (char c : text)
+        if (!((c >= 9 && c <= 13) || c == ' '))
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(Xml, OnlyCompleteReferencesPrintUnchanged)
+{
+    struct Case {
+        const char* value;
+        const char* printed; // the attribute as printed
+        const char* back;    // the value read back
+    };
+    const Case cases[] = {
+        {"5 &#x < 6", "v=\"5 &amp;#x &lt; 6\"", "5 &#x < 6"},
+        {"&#x\" injected=\"1", "v=\"&amp;#x&quot; injected=&quot;1\"", "&#x\" injected=\"1"},
+        {"&#x41;", "v=\"&#x41;\"", "A"},
+        {"&#x41;&#x42", "v=\"&#x41;&amp;#x42\"", "A&#x42"},
+        {"&#x;", "v=\"&amp;#x;\"", "&#x;"},
+        {"&#xG1;", "v=\"&amp;#xG1;\"", "&#xG1;"},
+        {"&#x4<1;", "v=\"&amp;#x4&lt;1;\"", "&#x4<1;"},
+        {"&#x4 1;", "v=\"&amp;#x4 1;\"", "&#x4 1;"},
+        {"&#65;", "v=\"&amp;#65;\"", "&#65;"},
+        {"a&#x9;b", "v=\"a&#x9;b\"", "a\tb"},
+        {"&", "v=\"&amp;\"", "&"},
+    };
+    for (const Case& c : cases) {
+        TiXmlDocument doc;
+        TiXmlElement* e = static_cast<TiXmlElement*>(doc.LinkEndChild(new TiXmlElement("e")));
+        e->SetAttribute("v", c.value);
+        e->LinkEndChild(new TiXmlText(c.value));
+        std::string printed = Save(doc);
+        EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
+
+        TiXmlDocument back;
+        ASSERT_TRUE(Load(back, printed)) << printed << ": " << back.ErrorDesc();
+        const TiXmlElement* root = back.RootElement();
+        EXPECT_STREQ(root->Attribute("v", "<none>").cstr(), c.back) << printed;
+        EXPECT_EQ(root->FirstAttribute()->Next(), nullptr) << printed; // nothing injected
+        EXPECT_STREQ(root->GetText(), c.back) << printed;
+    }
+}
+
+TEST(Xml, RandomValuesPrintAndReadBackEqual)
+{
+    const char* tokens[] = {
+        "&",    "&#x",  "&#",   ";", "#",  "x",  "&#x41;", "&#x20AC;", "&#x0;", "&amp;",    "&lt;",         "<",
+        ">",    "\"",   "'",    " ", "  ", "\t", "\n",     "\r",       "]]>",   "\xC3\xA9", "\xE2\x82\xAC", "\xC3",
+        "\xE9", "\xF0", "\x80", "A", "f",  "9",  "&#X41;", "&#x1F600;"};
+    std::mt19937 random(20240611);
+    auto pick = [&random](unsigned n) { return static_cast<unsigned>(random() % n); };
+    auto value = [&] {
+        std::string v;
+        for (unsigned n = pick(12); n > 0; --n) {
+            switch (pick(4)) {
+            case 0: // any byte but zero
+                v += static_cast<char>(1 + pick(255));
+                break;
+            case 1: { // a complete reference, often out of range
+                v += "&#x";
+                for (unsigned d = 1 + pick(9); d > 0; --d)
+                    v += "0123456789abcdefABCDEF"[pick(22)];
+                v += ';';
+                break;
+            }
+            default:
+                v += tokens[pick(sizeof tokens / sizeof *tokens)];
+            }
+        }
+        return v;
+    };
+
+    CondenseOff off; // texts keep their white space, so they compare exactly
+    for (bool utf8 : {true, false}) {
+        for (int round = 0; round < 20; ++round) {
+            TiXmlDocument doc;
+            if (utf8)
+                doc.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+            TiXmlElement* root = static_cast<TiXmlElement*>(doc.LinkEndChild(new TiXmlElement("root")));
+            std::vector<std::string> values;
+            for (int i = 0; i < 50; ++i) {
+                TiXmlElement* e = static_cast<TiXmlElement*>(root->LinkEndChild(new TiXmlElement("e")));
+                for (const char* name : {"a", "b"}) {
+                    values.push_back(value());
+                    e->SetAttribute(name, values.back().c_str());
+                }
+                values.push_back(value());
+                if (!values.back().empty())
+                    e->LinkEndChild(new TiXmlText(values.back().c_str()));
+            }
+            std::string printed = Save(doc);
+
+            TiXmlDocument back;
+            ASSERT_TRUE(Load(back, printed))
+                << back.ErrorDesc() << " at " << back.ErrorRow() << ":" << back.ErrorCol() << "\n"
+                << printed;
+            const TiXmlElement* e = back.RootElement()->FirstChildElement("e");
+            for (size_t i = 0; i < values.size(); i += 3, e = e->NextSiblingElement("e")) {
+                ASSERT_NE(e, nullptr);
+                EXPECT_EQ(std::string(e->Attribute("a", "").cstr()), ReadBack(values[i], utf8));
+                EXPECT_EQ(std::string(e->Attribute("b", "").cstr()), ReadBack(values[i + 1], utf8));
+                if (Blank(Decoded(values[i + 2], utf8)))
+                    EXPECT_EQ(e->GetText(), nullptr); // white space alone makes no text node
+                else
+                    EXPECT_EQ(std::string(e->GetText() ? e->GetText() : "<none>"), ReadBack(values[i + 2], utf8));
+            }
+            EXPECT_EQ(e, nullptr);
+        }
+    }
+}
+
+TEST(Xml, StrayUtf8LeadBytesAreTakenAlone)
+{
+    // A lead byte takes only the continuation bytes that follow it: a Latin-1
+    // "é" in a file declared UTF-8 must not swallow the closing quote.
+    TiXmlDocument doc;
+    ASSERT_TRUE(Load(doc, "<?xml version='1.0' encoding='UTF-8'?>"
+                          "<a x=\"caf\xE9\" y='\xC3' z='\xE2\x82'>\xF0<b/>\xC3\xA9\xE2\x82\xAC</a>"))
+        << doc.ErrorDesc();
+    const TiXmlElement* a = doc.RootElement();
+    EXPECT_STREQ(a->Attribute("x", "").cstr(), "caf\xE9");
+    EXPECT_STREQ(a->Attribute("y", "").cstr(), "\xC3");
+    EXPECT_STREQ(a->Attribute("z", "").cstr(), "\xE2\x82");
+    EXPECT_STREQ(a->GetText(), "\xF0");
+    ASSERT_NE(a->FirstChildElement("b"), nullptr);
+    EXPECT_STREQ(a->LastChild()->Value(), "\xC3\xA9\xE2\x82\xAC");
+}
+
+TEST(Xml, ManyAttributesKeepTheLaterValueInTheirPlace)
+{
+    std::string text = "<a";
+    const int count = 300000; // far too many to check each name against the whole list
+    for (int i = 0; i < count; ++i)
+        text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    text += " a5='later' a299999='last' a7=x/><b/>";
+    TiXmlDocument doc;
+    ASSERT_TRUE(Load(doc, text)) << doc.ErrorDesc();
+    const TiXmlElement* a = doc.RootElement();
+    int n = 0;
+    for (const TiXmlAttribute* at = a->FirstAttribute(); at; at = at->Next(), ++n) {
+        const char* expected = n == 5 ? "later" : n == 7 ? "x" : n == count - 1 ? "last" : nullptr;
+        std::string number = std::to_string(n);
+        ASSERT_EQ(std::string(at->Name()), "a" + number);
+        ASSERT_EQ(std::string(at->Value()), expected ? expected : number);
+    }
+    EXPECT_EQ(n, count);
+    EXPECT_NE(doc.FirstChild("b"), nullptr);
+}
+
+TEST(Xml, LongTextsAndValuesDoNotGrowPerCharacter)
+{
+    // Reading and printing grow their buffers geometrically or once: a few
+    // requests, not one per few characters.
+    std::string body;
+    while (body.size() < (1u << 20))
+        body += "a &amp; b &lt; c \xC3\xA9 &#x41; ";
+    std::string text = "<?xml version='1.0'?><r v=\"" + body + "\">" + body + "</r>";
+    {
+        std::thread reader([&] {
+            TiXmlDocument doc;
+            HeapRequests requests;
+            ASSERT_TRUE(Load(doc, text)) << doc.ErrorDesc();
+            EXPECT_LT(requests.count, 100);
+        });
+        reader.join();
+    }
+
+    TiXmlDocument doc;
+    ASSERT_TRUE(Load(doc, text));
+    MemoryBuffer buffer(8u << 20);
+    std::thread printer([&] {
+        CMemoryOutputStream stream(&buffer);
+        HeapRequests requests;
+        EXPECT_TRUE(doc.SaveFile(stream));
+        EXPECT_LT(requests.count, 100);
+    });
+    printer.join();
+    EXPECT_GT(buffer.GetSize(), 3u << 19);
+}
+
+TEST(Xml, CommentsAndDeclarationsPrintToReadBack)
+{
+    // Comments and declaration values are read with references decoded: what
+    // they decode to must not end the comment or the declaration early, nor
+    // the file, when printed.
+    TiXmlDocument doc;
+    ASSERT_TRUE(Load(doc, "<?xml version='1.0' encoding='UTF-8' standalone='&quot;&lt;?&gt;'?>"
+                          "<!-- a &#x2D;&#x2D;&gt; b &amp;amp; c &#x0; d -->"
+                          "<!-- plain < & -- text -->"
+                          "<x/>"))
+        << doc.ErrorDesc();
+    std::string printed = Save(doc);
+    EXPECT_NE(printed.find("<!-- plain < &amp; -- text -->"), std::string::npos) << printed;
+
+    TiXmlDocument back;
+    ASSERT_TRUE(Load(back, printed)) << printed << ": " << back.ErrorDesc();
+    const TiXmlNode* declaration = back.FirstChild();
+    ASSERT_NE(declaration->ToDeclaration(), nullptr);
+    EXPECT_STREQ(declaration->ToDeclaration()->Standalone(), "\"<?>");
+    const TiXmlNode* comment = declaration->NextSibling();
+    ASSERT_NE(comment->ToComment(), nullptr);
+    EXPECT_EQ(comment->ValueTStr().Length(), doc.FirstChild()->NextSibling()->ValueTStr().Length());
+    EXPECT_EQ(std::string(comment->Value(), comment->ValueTStr().Length()),
+              std::string(" a --> b &amp; c \0 d ", 21));
+    EXPECT_STREQ(comment->NextSibling()->Value(), " plain < & -- text ");
+    EXPECT_NE(back.FirstChildElement("x"), nullptr); // nothing after the comments was lost
 }

@@ -21,7 +21,7 @@
 #include "resources/qlr_resourcemanager.h"
 #include "resources/qlr_colortextures.h"
 #include "resources/qlr_texture.h"
-#include "standins/qlr_rendererstandin.h"
+#include "render/qlr_irenderer.h"
 #include "standins/qlr_vobjectstandin.h"
 
 using namespace qlr;
@@ -318,7 +318,7 @@ fixtures::Bytes ColourDDS(uint side, uint levels, uint8_t value)
 }
 
 struct TextureTest : ResourceTest {
-    StandInRenderer renderer;
+    IRenderer renderer;
     IResourceManager* manager = nullptr;
     void SetUp() override
     {

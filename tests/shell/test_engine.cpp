@@ -12,7 +12,8 @@
 #include "core/qlr_threadmanager.h"
 #include "core/qlr_timer.h"
 #include "support/engine_fixture.h"
-#include "standins/qlr_rendererstandin.h"
+#include "plat_gfx9_device.h"
+#include "support/render_fixture.h"
 
 using namespace qlr;
 
@@ -41,18 +42,18 @@ public:
     const char* m_pName;
 };
 
-// An engine whose render hooks report into the renderer stand-in's record.
+// An engine whose render hooks report into a shared order record.
 class HookEngine : public TestEngine {
 public:
     using TestEngine::TestEngine;
-    StandInRenderer* render = nullptr;
-    void OnBeginScene() override { render->Record("Engine.OnBeginScene"); }
+    std::string* order = nullptr;
+    void OnBeginScene() override { *order += "Engine.OnBeginScene;"; }
     void OnRender() override
     {
-        render->Record("Engine.OnRender");
+        *order += "Engine.OnRender;";
         TestEngine::OnRender();
     }
-    void OnEndScene() override { render->Record("Engine.OnEndScene"); }
+    void OnEndScene() override { *order += "Engine.OnEndScene;"; }
 };
 
 class RecordingResources : public ResourceManagerService {
@@ -221,42 +222,59 @@ TEST(EngineObject, RenderFrameOrder)
     std::string order;
     HookEngine* raw = new HookEngine();
     EnginePtr engine(raw);
-    auto* render = new StandInRenderer();
-    raw->render = render;
+    raw->order = &order;
+    IRenderer* render = render_fixture::NewRenderer(800, 600);
+    ASSERT_NE(render, nullptr);
     engine->InsertModule(render);
     auto* widgets = new StandInWidgetManager();
     engine->InsertModule(widgets);
     engine->InsertModule(new OrderModule(&order, "game"));
-    render->ClearCalls();
+    plat::gfx9::Device* device = render->GetDXDevice();
+    // The device's frame calls go into the same record.
+    device->SetCallHook([&order](plat::gfx9::Call call) {
+        if (call == plat::gfx9::Call::Present || call == plat::gfx9::Call::BeginScene ||
+            call == plat::gfx9::Call::EndScene)
+            order += std::string(plat::gfx9::CallName(call)) + ";";
+    });
+    // The first frame presents nothing yet (the renderer skips one present).
+    EXPECT_EQ(engine->RenderFrame(false), 0u);
+    order.clear();
 
     uint frames = engine->GetFrameCount();
     EXPECT_EQ(engine->RenderFrame(false), 0u);
-    EXPECT_STREQ(render->GetCalls(),
-                 "Present;OnBeginFrame;BeginScene;Engine.OnBeginScene;Engine.OnRender;Engine.OnEndScene;EndScene;");
+    EXPECT_EQ(order, "Present;game.OnBeginFrame;BeginScene;Engine.OnBeginScene;Engine.OnRender;"
+                     "game.AfterRenderEvent;Engine.OnEndScene;EndScene;");
     EXPECT_STREQ(widgets->GetCalls() + std::string(widgets->GetCalls()).rfind("RenderWidgets"), "RenderWidgets;");
-    EXPECT_EQ(order, "game.OnBeginFrame;game.AfterRenderEvent;");
     EXPECT_EQ(engine->GetFrameCount(), frames + 1);
 
     // Framed: the caller presents and brackets the scene.
-    render->ClearCalls();
+    order.clear();
     EXPECT_EQ(engine->RenderFrame(true), 0u);
-    EXPECT_STREQ(render->GetCalls(), "OnBeginFrame;Engine.OnBeginScene;Engine.OnRender;Engine.OnEndScene;");
+    EXPECT_EQ(order,
+              "game.OnBeginFrame;Engine.OnBeginScene;Engine.OnRender;game.AfterRenderEvent;Engine.OnEndScene;");
 
-    // A failing BeginScene is returned as it is, before the render hooks.
-    render->ClearCalls();
-    render->m_iBeginSceneResult = -7;
-    EXPECT_EQ(static_cast<int>(engine->RenderFrame(false)), -7);
-    EXPECT_STREQ(render->GetCalls(), "Present;OnBeginFrame;BeginScene;");
-    render->m_iBeginSceneResult = 0;
+    // A failing BeginScene (a device that cannot be reset) is returned as it
+    // is, before the render hooks.
+    order.clear();
+    device->ScriptCooperativeLevel({plat::gfx9::ERR_DEVICENOTRESET});
+    device->FailCreate(plat::gfx9::CreateKind::Reset, 1, plat::gfx9::ERR_DRIVERINTERNALERROR);
+    EXPECT_EQ(engine->RenderFrame(false), uint(plat::gfx9::ERR_DRIVERINTERNALERROR));
+    EXPECT_EQ(order, "Present;game.OnBeginFrame;game.BeforeResetEvent;");
 
     // A busy device: 3 at once, nothing drawn, no frame counted.
-    render->ClearCalls();
-    render->m_iDeviceBusy = 1;
+    order.clear();
+    render->Lock();
     frames = engine->GetFrameCount();
     EXPECT_EQ(engine->RenderFrame(false), 3u);
-    EXPECT_STREQ(render->GetCalls(), "");
+    EXPECT_EQ(order, "");
     EXPECT_EQ(engine->GetFrameCount(), frames);
-    render->m_iDeviceBusy = 0;
+    render->Unlock();
+
+    // The next frame resets the device and draws again.
+    order.clear();
+    EXPECT_EQ(engine->RenderFrame(false), 0u);
+    EXPECT_NE(order.find("BeginScene;Engine.OnBeginScene;"), std::string::npos) << order;
+    device->SetCallHook(nullptr);
 }
 
 TEST(EngineObject, UpdateFrameDrivesScriptsAndResources)
@@ -320,7 +338,7 @@ TEST(EngineObject, DestroyReleasesModulesLastFirst)
     engine->SetScriptContext(script);
     engine->InsertModule(new OrderModule(&order, "first"));
     engine->InsertModule(new OrderModule(&order, "second"));
-    auto* render = new StandInRenderer();
+    auto* render = new IRenderer();
     render->AddRef(); // kept to look at after Destroy
     engine->InsertModule(render);
     engine->InsertModule(new OrderModule(&order, "third"));
@@ -385,7 +403,8 @@ TEST(EngineObject, EngineKeysScreenshotAndVideo)
     auto* input = new KeyInput();
     engine->InsertModule(input);
     engine->InsertModule(NewFileSystem(folder.Path()));
-    auto* render = new StandInRenderer();
+    IRenderer* render = render_fixture::NewRenderer(800, 600);
+    ASSERT_NE(render, nullptr);
     engine->InsertModule(render);
 
     input->down[Engine::KEY_F7] = true;
@@ -398,8 +417,15 @@ TEST(EngineObject, EngineKeysScreenshotAndVideo)
     input->down[Engine::KEY_F7] = true;
     engine->RenderFrame(true);
     EXPECT_FALSE(input->down[Engine::KEY_F7]);
-    EXPECT_EQ(ReadWholeFile(folder.File("screen000.tga")), "screenshot");
-    EXPECT_EQ(ReadWholeFile(folder.File("screen001.tga")), "screenshot"); // the next free name
+    // A 32-bit TGA of the 800 x 600 back buffer, top row first.
+    const std::string shot = ReadWholeFile(folder.File("screen000.tga"));
+    ASSERT_EQ(shot.size(), 18u + 800 * 600 * 4);
+    EXPECT_EQ(shot[2], 2);
+    EXPECT_EQ(uint8_t(shot[12]) | uint8_t(shot[13]) << 8, 800);
+    EXPECT_EQ(uint8_t(shot[14]) | uint8_t(shot[15]) << 8, 600);
+    EXPECT_EQ(shot[16], 32);
+    EXPECT_EQ(shot[17], 0x20);
+    EXPECT_EQ(ReadWholeFile(folder.File("screen001.tga")).size(), shot.size()); // the next free name
 
     input->down[Engine::KEY_F6] = true;
     engine->RenderFrame(true); // OpenVideo fails: recording stays off

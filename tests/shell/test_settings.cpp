@@ -5,7 +5,7 @@
 #include <string>
 
 #include "support/engine_fixture.h"
-#include "standins/qlr_rendererstandin.h"
+#include "support/render_fixture.h"
 
 using namespace qlr;
 
@@ -114,7 +114,8 @@ TEST(Settings, GammaToBrightness)
     for (const Case& c : cases) {
         EnginePtr engine(new TestEngine());
         engine->SetRuntimeMode(true);
-        auto* render = new StandInRenderer(1280, 720);
+        IRenderer* render = render_fixture::NewRenderer(1280, 720, 1);
+        ASSERT_NE(render, nullptr);
         engine->InsertModule(render);
         TiXmlElement* video = engine->GetSettingsElement(CStr("video"));
         video->SetAttribute("screenwidth", "1280");
@@ -122,7 +123,8 @@ TEST(Settings, GammaToBrightness)
         if (c.gamma)
             video->SetAttribute("gamma", c.gamma);
         engine->ChangeSettings();
-        EXPECT_EQ(render->m_iBrightness, c.brightness) << (c.gamma ? c.gamma : "(missing)");
+        EXPECT_EQ(render_fixture::RampBrightness(render->GetDXDevice()), c.brightness)
+            << (c.gamma ? c.gamma : "(missing)");
         EXPECT_STREQ(video->Attribute("gamma", "").cstr(), c.gamma ? c.gamma : "50");
         EXPECT_EQ(engine->resizes, "");
     }
@@ -152,7 +154,8 @@ TEST(Settings, VideoChangesResize)
         EnginePtr engine(new TestEngine());
         ASSERT_TRUE(engine->LoadSettings(path));
         engine->SetRuntimeMode(c.runtime);
-        auto* render = new StandInRenderer(1280, 720);
+        IRenderer* render = render_fixture::NewRenderer(1280, 720, 1);
+        ASSERT_NE(render, nullptr);
         engine->InsertModule(render);
         auto* module = new SettingsModule();
         engine->InsertModule(module);
@@ -160,6 +163,8 @@ TEST(Settings, VideoChangesResize)
         EXPECT_EQ(engine->resizes, c.resizes) << c.attributes;
         EXPECT_EQ(module->calls, 1); // every module, in both modes
         EXPECT_EQ(module->root, engine->GetSettings()->RootElement());
-        EXPECT_EQ(render->m_iBrightness, c.runtime ? 75 : -1);
+        // The renderer starts with a linear ramp (50); only runtime mode
+        // applies the settings' gamma.
+        EXPECT_EQ(render_fixture::RampBrightness(render->GetDXDevice()), c.runtime ? 75 : 50);
     }
 }

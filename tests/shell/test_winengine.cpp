@@ -13,7 +13,8 @@
 #include "plat_window.h"
 #include "resources/qlr_resourcemanager.h"
 #include "resources/qlr_animset.h"
-#include "standins/qlr_rendererstandin.h"
+#include "plat_gfx9_device.h"
+#include "render/qlr_irenderer.h"
 #include "standins/qlr_shellstandins.h"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ protected:
         // switch back as it was found.
         m_bKeysEnabled = GetEngineKeysEnabled();
         plat::SetHeadless(true);
-        ResetStandInAdapter();
+        plat::gfx9::SetAdapterTable({});
         ClearShellModuleLog();
         char saved[512];
         m_SavedDir = getcwd(saved, sizeof(saved)) ? saved : "/";
@@ -88,6 +89,8 @@ protected:
             m_pEngine->Destroy();
         }
         plat::SetInputSource(nullptr);
+        SetShellModuleFactory(nullptr);
+        plat::gfx9::SetAdapterTable({});
         GetErrorLog().Close();
         chdir(m_SavedDir.c_str());
         SetRecordingVideo(false);
@@ -117,6 +120,7 @@ protected:
                 c = '\n';
         return text;
     }
+    IRenderer* Renderer() const { return static_cast<IRenderer*>(m_pEngine->GetRender()); }
     // One pass of the main loop: messages, input, frame.
     void Frame()
     {
@@ -146,7 +150,12 @@ TEST_F(WinEngineTest, MissingSettingsAreCopiedIntoTheProfile)
     EXPECT_NE(nullptr, m_pEngine->GetWindow());
     EXPECT_NE(nullptr, m_pEngine->GetInputDevice());
     EXPECT_TRUE(m_pEngine->GetInputDevice()->HasType(100010));
-    EXPECT_STREQ("ScriptContext;CompilerOptions(10,0);Renderer;Renderer.Init;", GetShellModuleLog());
+    EXPECT_STREQ("ScriptContext;CompilerOptions(10,0);", GetShellModuleLog());
+    // The renderer is made and initialised on the window; no device yet.
+    ASSERT_NE(nullptr, Renderer());
+    EXPECT_EQ(m_pEngine->GetWindow(), Renderer()->GetWindow());
+    EXPECT_EQ(1u, Renderer()->GetNumAdapters());
+    EXPECT_EQ(nullptr, Renderer()->GetDXDevice());
     // The window's client area is 640 x 480.
     plat::Rect client = static_cast<plat::Window*>(m_pEngine->GetWindow())->GetClientRect();
     EXPECT_EQ(640, client.Width());
@@ -201,18 +210,31 @@ TEST_F(WinEngineTest, SettingsNamedAnywhereAreMovedAsideNotDeleted)
 
 std::string ExpectedModules(bool sound)
 {
-    std::string log = "Renderer.SetMode(1280x720,22,1);Renderer.Create;MaterialSystem(0);ResourceManager;"
-                      "BeginShaderCompile;";
+    std::string log = "MaterialSystem(0);ResourceManager;";
     for (const char* name : WinEngine::MATERIAL_CLASSES)
-        log += std::string(name) + ";";
-    log += "EndShaderCompile;DecalManager;ParticleSystem;PostProcessManager;XAudio2System;";
+        log += std::string(name) + "(1);";
+    log += "DecalManager;ParticleSystem;PostProcessManager;XAudio2System;";
     if (sound)
         log += "XAudio2System.Initialize(0,0,44100,16,1);";
     return log;
 }
 
+// Material classes register inside the renderer's shader compile bracket:
+// each notes the bracket's depth.
+bool RegisterInsideBracket(Module*, const char* className)
+{
+    auto* renderer = static_cast<IRenderer*>(g_pRender);
+    RecordShellModuleCall(
+        (std::string(className) + "(" + std::to_string(renderer ? renderer->GetShaderCompileDepth() : 99) + ")")
+            .c_str());
+    return true;
+}
+
 TEST_F(WinEngineTest, SecondCreateMakesTheModulesInOrder)
 {
+    ShellModuleFactory table = GetStandInShellModuleFactory();
+    table.registerMaterialClass = RegisterInsideBracket;
+    SetShellModuleFactory(&table);
     for (bool sound : {true, false}) {
         if (m_pEngine) {
             m_pEngine->Destroy();
@@ -224,6 +246,13 @@ TEST_F(WinEngineTest, SecondCreateMakesTheModulesInOrder)
         ClearShellModuleLog();
         ASSERT_EQ(1, m_pEngine->Create(0, 1280, 720, true));
         EXPECT_EQ(ExpectedModules(sound), GetShellModuleLog());
+        // The renderer's device runs the chosen mode in the window.
+        ASSERT_NE(nullptr, Renderer()->GetDXDevice());
+        EXPECT_TRUE(Renderer()->IsCreated());
+        EXPECT_EQ(0u, Renderer()->GetShaderCompileDepth());
+        EXPECT_EQ(1280u, Renderer()->GetSetup().width);
+        EXPECT_EQ(720u, Renderer()->GetSetup().height);
+        EXPECT_TRUE(Renderer()->GetSetup().windowed);
         struct Kind {
             uint id;
             Module* shortcut;
@@ -240,20 +269,28 @@ TEST_F(WinEngineTest, SecondCreateMakesTheModulesInOrder)
         EXPECT_NE(nullptr, m_pEngine->FindModule(MODULE_POSTPROCESSMANAGER));
         EXPECT_EQ(38u, WinEngine::NUM_MATERIAL_CLASSES);
     }
+    SetShellModuleFactory(nullptr);
+}
+
+// The default adapter with multisampling 2 at three quality levels only.
+plat::gfx9::AdapterConfig TwoSampleAdapter()
+{
+    plat::gfx9::AdapterConfig a = plat::gfx9::DefaultAdapter();
+    a.multiSample.clear();
+    for (uint format : {21u, 22u, 75u})
+        a.multiSample.push_back({format, 2, 3});
+    return a;
 }
 
 TEST_F(WinEngineTest, FsaaTakesTheWantedTypeOrTheNextLower)
 {
     struct Case {
         const char* fsaa;
-        const char* chosen; // the SetFSAA call, or "" for none
+        int index; // the chosen FSAA entry; -1 for none
+        uint type; // the device's multisampling
+        uint quality;
     } cases[] = {
-        {"4", "Renderer.SetFSAA(1,2);"},
-        {"2", "Renderer.SetFSAA(1,2);"},
-        {"1", "Renderer.SetFSAA(0,0);"},
-        {"0", ""},
-        {"4x", ""},
-        {"40", "Renderer.SetFSAA(1,2);"},
+        {"4", 1, 2, 2}, {"2", 1, 2, 2}, {"1", 0, 0, 0}, {"0", -1, 0, 0}, {"4x", -1, 0, 0}, {"40", 1, 2, 2},
     };
     for (const Case& c : cases) {
         if (m_pEngine) {
@@ -262,44 +299,48 @@ TEST_F(WinEngineTest, FsaaTakesTheWantedTypeOrTheNextLower)
         }
         WriteText(m_Profile.File("vhsettings.xml"),
                   std::string("<config version=\"1.0\"><video fsaa=\"") + c.fsaa + "\"/></config>");
-        ResetStandInAdapter();
-        StandInAdapter& adapter = GetStandInAdapter();
-        adapter.numFSAA = 0;
-        adapter.fsaa[adapter.numFSAA++] = {0, 1};
-        adapter.fsaa[adapter.numFSAA++] = {2, 3};
+        plat::gfx9::SetAdapterTable({TwoSampleAdapter()});
         Make("-nosound");
         ASSERT_EQ(1u, CreateFirst());
-        ClearShellModuleLog();
         ASSERT_EQ(1, m_pEngine->Create(0, 1280, 720, true));
-        std::string log = GetShellModuleLog();
-        size_t at = log.find("Renderer.SetFSAA");
-        std::string chosen = at == std::string::npos ? "" : log.substr(at, log.find(';', at) - at + 1);
-        EXPECT_EQ(c.chosen, chosen) << c.fsaa;
+        // The mode's table: none and 2 samples.
+        ASSERT_EQ(2u, Renderer()->GetNumFSAADefs()) << c.fsaa;
+        plat::gfx9::Device* device = Renderer()->GetDXDevice();
+        ASSERT_NE(nullptr, device);
+        EXPECT_EQ(c.type, device->PeekPresentParameters().multiSampleType) << c.fsaa;
+        EXPECT_EQ(c.quality, device->PeekPresentParameters().multiSampleQuality) << c.fsaa;
+        if (c.index >= 0) {
+            EXPECT_EQ(uint(c.index), Renderer()->GetSelectedFSAA()) << c.fsaa;
+        }
     }
 }
 
 TEST_F(WinEngineTest, ModeSelection)
 {
     WriteText(m_Profile.File("vhsettings.xml"), GOOD_SETTINGS);
-    StandInAdapter& adapter = GetStandInAdapter();
-    adapter.numModes = 0;
-    const DisplayMode modes[] = {{800, 600, 60, 22}, {800, 600, 60, 35}, {800, 600, 60, 21},
-                                 {800, 600, 60, 35}, {800, 600, 60, 23}, {1024, 768, 60, 22}};
-    for (const DisplayMode& m : modes)
-        adapter.modes[adapter.numModes++] = m;
+    plat::gfx9::AdapterConfig adapter = plat::gfx9::DefaultAdapter();
+    adapter.modes = {{800, 600, 60, 22},  {800, 600, 60, 35},  {800, 600, 75, 35},
+                     {1024, 768, 60, 22}, {1024, 768, 60, 35}, {640, 480, 60, 22}};
     adapter.desktop = {1024, 768, 60, 22};
+    plat::gfx9::SetAdapterTable({adapter});
     Make("-nosound");
     ASSERT_EQ(1u, CreateFirst());
-    EXPECT_EQ(2, m_pEngine->FindBestMode(0, 800, 600, true));  // the last 24/32-bit mode
-    EXPECT_EQ(3, m_pEngine->FindBestMode(0, 800, 600, false)); // the last 10-bit mode
-    EXPECT_EQ(5, m_pEngine->FindBestMode(0, 1024, 768, false));
+    // Settings by size, 10-bit before 32-bit: 800x600/35, 800x600/22,
+    // 1024x768/35, 1024x768/22.
+    EXPECT_EQ(1, m_pEngine->FindBestMode(0, 800, 600, true));  // the last 24/32-bit mode
+    EXPECT_EQ(0, m_pEngine->FindBestMode(0, 800, 600, false)); // the last 10-bit mode
+    EXPECT_EQ(2, m_pEngine->FindBestMode(0, 1024, 768, false));
     EXPECT_EQ(-1, m_pEngine->FindBestMode(0, 640, 480, true));
 
     // Windowed at a size the adapter lacks: a custom mode of that size.
-    ClearShellModuleLog();
     ASSERT_EQ(1, m_pEngine->Create(0, 700, 500, true));
-    EXPECT_EQ(0u, std::string(GetShellModuleLog()).find("Renderer.AddMode;Renderer.SetMode(700x500,22,1);"))
-        << GetShellModuleLog();
+    RenderModeInfo added;
+    ASSERT_TRUE(Renderer()->GetMode(0, CURRENT_DEVICE, 4, &added));
+    EXPECT_EQ(700u, added.width);
+    EXPECT_EQ(500u, added.height);
+    EXPECT_TRUE(added.added);
+    EXPECT_EQ(700u, Renderer()->GetSetup().width);
+    EXPECT_TRUE(Renderer()->GetSetup().windowed);
     plat::Rect client = static_cast<plat::Window*>(m_pEngine->GetWindow())->GetClientRect();
     EXPECT_EQ(700, client.Width());
     EXPECT_EQ(500, client.Height());
@@ -308,12 +349,17 @@ TEST_F(WinEngineTest, ModeSelection)
 TEST_F(WinEngineTest, FullScreenFallsBackToTheDesktopSize)
 {
     WriteText(m_Profile.File("vhsettings.xml"), GOOD_SETTINGS);
-    GetStandInAdapter().desktop = {1366, 768, 60, 22};
+    plat::gfx9::AdapterConfig adapter = plat::gfx9::DefaultAdapter();
+    adapter.desktop = {1366, 768, 60, 22};
+    adapter.modes.push_back({1366, 768, 60, 22});
+    plat::gfx9::SetAdapterTable({adapter});
     Make("-nosound");
     ASSERT_EQ(1u, CreateFirst());
-    ClearShellModuleLog();
     ASSERT_EQ(1, m_pEngine->Create(0, 700, 500, false));
-    EXPECT_EQ(0u, std::string(GetShellModuleLog()).find("Renderer.SetMode(1366x768,22,0);")) << GetShellModuleLog();
+    EXPECT_EQ(1366u, Renderer()->GetSetup().width);
+    EXPECT_EQ(768u, Renderer()->GetSetup().height);
+    EXPECT_FALSE(Renderer()->GetSetup().windowed);
+    EXPECT_EQ(2u, Renderer()->GetSetup().backBufferCount);
     EXPECT_NE(std::string::npos,
               Console().find(
                   "Device warning: cannot set wanted resolution (700x500), using system resolution (1366x768)"))

@@ -211,8 +211,9 @@ public:
 
     // Sets the text to n characters of src (which may lie inside this
     // string). A new block is made when n does not fit or when a non-empty
-    // text would use less than about a third of the block.
-    void Assign(const Char* src, uint n);
+    // text would use less than about a third of the block. False when that
+    // block was refused: the old text stays.
+    bool Assign(const Char* src, uint n);
 
     // A null pointer frees the block; any other text is assigned.
     BaseString& operator=(const Char* text)
@@ -233,11 +234,15 @@ public:
         return *this;
     }
 
-    // Makes the capacity at least n; a new block gets n + 8.
-    void Reserve(uint n);
+    // Makes the capacity at least n; a new block gets n + 8. Growth is by
+    // what is needed plus that slack, so whoever appends a long text piece
+    // by piece reserves its whole length first. False when the block was
+    // refused (the text stays as it was).
+    bool Reserve(uint n);
 
-    void Append(const Char* src, uint count);
-    void Append(Char c) { Append(&c, 1); }
+    // False when the room was refused: nothing is appended then.
+    bool Append(const Char* src, uint count);
+    bool Append(Char c) { return Append(&c, 1); }
     BaseString& operator+=(const Char* text)
     {
         if (text && *text)

@@ -1,23 +1,16 @@
 // What the engine object, its shell and the lower layers ask of the modules
 // the shell creates or drives before those modules exist in this library:
-// the script context, the renderer, the widget manager with its console, the
-// resource manager and the input device, and the table of functions that
-// create them; and what those parts ask of the engine object in turn. The
-// file system is the engine's own (files/qlr_filesystem.h). Each interface
-// holds only what its callers use; the real modules take these places as
-// they are written, and stand-ins (standins/) fill them until then.
+// the script context, the renderer's texture face, the widget manager with
+// its console, the resource manager and the input device, and the table of
+// functions that create them; and what those parts ask of the engine object
+// in turn. The file system is the engine's own (files/qlr_filesystem.h).
+// Each interface holds only what its callers use; the real modules take
+// these places as they are written, and stand-ins (standins/) fill them
+// until then.
 #pragma once
-#include <atomic>
 
 #include "common/qlr_strings.h"
 #include "core/qlr_module.h"
-
-namespace plat {
-namespace gfx9 {
-class Device;
-}
-using GraphicsDevice = gfx9::Device;
-} // namespace plat
 
 namespace qlr {
 
@@ -28,6 +21,7 @@ class StaticBuffer;
 class RenderFont;
 class ResourceManager;
 class Texture;
+class TiXmlElement;
 
 // The engine object as the parts below the shell see it: the few questions
 // they ask of it. The engine object implements this face and publishes the
@@ -38,6 +32,13 @@ public:
     virtual double GetTimeSlice() const = 0;
     // The signed-in users, one bit per user.
     virtual uint GetSignedUsers() = 0;
+    // The settings document's child element of that name (created empty
+    // when missing).
+    virtual TiXmlElement* GetSettingsElement(CStr name) = 0;
+    // Tell every event handler that the graphics device is about to be
+    // reset (its device objects must go) and that it was reset.
+    virtual void BeforeReset() = 0;
+    virtual void AfterReset() = 0;
 
 protected:
     ~EngineService() = default;
@@ -63,82 +64,12 @@ public:
 
 QLR_API extern ScriptContextService* g_pScript;
 
-// The renderer's display set-up record.
-struct RenderSetup {
-    uint width = 0;
-    uint height = 0;
-    uint refresh = 0;
-    uint format = 0;
-    uint vsync = 1;
-    bool windowed = true;
-};
-
-// One display mode of an adapter.
-struct DisplayMode {
-    uint width;
-    uint height;
-    uint refresh;
-    uint format;
-};
-// Mode formats: 24- and 32-bit colour, and 10 bits a channel.
-enum : uint {
-    FORMAT_R8G8B8 = 20,
-    FORMAT_A8R8G8B8 = 21,
-    FORMAT_X8R8G8B8 = 22,
-    FORMAT_A2R10G10B10 = 35,
-    FORMAT_ANY = 0xFFFFFFFFu
-};
-struct AdapterInfo {
-    uint width;
-    uint height;
-    uint refresh;
-    uint format; // the desktop's current format
-};
-struct FSAADef {
-    uint type;   // multisample type
-    uint levels; // quality levels
-};
-
-// The renderer: what the shell (window, adapter, modes, multisampling,
-// device, shader compilation), the engine's frame and the resource manager's
-// textures call of it.
+// The renderer as the layers below it see it: the textures the resource
+// manager asks for. The renderer itself is Renderer (render/qlr_renderer.h),
+// which the shell creates through its module table and drives.
 class QLR_API RendererService : public Module {
     QLR_TYPE_INFO(RendererService, Module, MODULE_RENDERER)
 public:
-    static constexpr int DEVICE_INTERNAL_ERROR = int(0x88760827u);
-    static constexpr int OUT_OF_VIDEO_MEMORY = int(0x8876017Cu);
-
-    // The window and the device.
-    virtual bool Init(void* window) = 0;
-    // 0 or a negative code.
-    virtual int Create() = 0;
-    virtual bool GetAdapter(uint adapter, AdapterInfo* info) = 0;
-    virtual uint AddMode(uint adapter, uint format, uint width, uint height) = 0;
-    virtual bool GetMode(uint adapter, uint format, uint index, DisplayMode* mode) = 0;
-    virtual bool SetMode(uint adapter, uint format, uint index, bool windowed) = 0;
-    virtual uint GetNumFSAADefs() = 0;
-    virtual bool GetFSAADef(uint index, FSAADef* def) = 0;
-    virtual void SetFSAA(uint index, uint quality) = 0;
-    virtual void BeginShaderCompile() = 0;
-    virtual void EndShaderCompile() = 0;
-    virtual bool IsCursorVisible() = 0;
-    // 0 on success.
-    virtual int Reset(const RenderSetup& setup) = 0;
-    // The device whose back buffer video recording reads; null before Create.
-    virtual plat::GraphicsDevice* GetDevice() = 0;
-
-    // The frame.
-    virtual void Present() = 0;
-    // 0 or an error code.
-    virtual int BeginScene() = 0;
-    virtual void EndScene() = 0;
-    virtual void SetBrightness(int brightness, int second) = 0;
-    virtual void MakeScreenshot(void* surface, COutputStream& out) = 0;
-    virtual void CaptureStereoImage() = 0;
-    virtual bool IsStereo() const = 0;
-    virtual const RenderSetup& GetRenderSetup() const = 0;
-    virtual void ShowCursor(int show, int force) = 0;
-
     // Textures, each returned with one reference for the caller, or null.
     // The format is a TextureFormat and the usage a TextureUsage
     // (files/qlr_textureformat.h).
@@ -150,13 +81,6 @@ public:
     // nothing recognises it or decoding fails.
     virtual Texture* CreateTextureFromImage(CStr name, CInputStream& stream, uint flags) = 0;
 
-    // Non-zero while the device cannot render.
-    bool IsDeviceBusy()
-    {
-        int expected = 0;
-        return !m_iDeviceBusy.compare_exchange_strong(expected, 0);
-    }
-    std::atomic<int> m_iDeviceBusy{0};
     // The resource manager made over this renderer (the first one, until it
     // ends): its image loader and texture detail decode image textures.
     ResourceManager* m_pResources = nullptr;

@@ -4,8 +4,9 @@
 // Tables are read from and written to an XML file that keeps all languages
 // of a key side by side.
 //
-// Strings form a binary search tree over the key's hash (string 0 is the
-// root); links are 16-bit, so a table holds at most 65,535 strings.
+// Strings form a balanced binary search tree ordered by the key's hash (as a
+// signed value) and then by the key without case; links are 16-bit, so a
+// table holds at most 65,535 strings.
 #pragma once
 #include "common/qlr_containers.h"
 #include "common/qlr_hashmap.h"
@@ -105,34 +106,47 @@ public:
     void Save(const char*, const char*) override {}
 
     // The table takes ownership of value, which must come from the
-    // small-block allocator (a BaseString for string properties).
-    virtual void SetPropertyValue(int index, int property, void* value);
+    // small-block allocator (a BaseString for string properties). False
+    // when the value could not be stored (it is released then).
+    virtual bool SetPropertyValue(int index, int property, void* value);
     virtual void Clear();
     virtual void ClearAll();
     virtual int InsertString(const char* key, const wchar* text, const wchar* comment) = 0;
     virtual void Reserve(uint) {}
-    // Appends a string index to a container's list.
-    void AddStringToContainer(int container, int index);
+    // Appends a string index to a container's list; false when refused.
+    bool AddStringToContainer(int container, int index);
 
     const char* GetProjectName() const { return m_Project.cstr(); }
+    // The number of strings on the longest path from the root of the key
+    // tree (0 for an empty table).
+    int GetTreeHeight();
 
 protected:
     // A container record: its name, first child, next sibling and parent
     // (-1 for none) and the indices of its strings in reading order.
     struct Container;
 
+    // A string's place in the key tree, at the string's index: its key's
+    // hash, its left and right child and the height of the subtree it roots
+    // (1 for a leaf).
+    struct KeyNode {
+        uint hash = 0;
+        ushort links[2] = {NO_LINK, NO_LINK};
+        ushort height = 1;
+    };
+
     // What the tree and the property code need of a string record.
     virtual const char* StringKey(int index) = 0;
     virtual const wchar* StringText(int index) = 0;
-    virtual uint StringHash(int index) = 0;
-    virtual ushort* StringLinks(int index) = 0; // left, right
     virtual Array<PropertyValue>* StringValues(int index) = 0;
     virtual void ClearStrings() = 0;
 
     bool ValidString(int index) { return index >= 0 && index < GetNumStrings(); }
     bool ValidContainer(int c) const { return c >= 0 && static_cast<uint>(c) < m_Containers.Count(); }
-    // Links a new string at the end of its search path.
-    void LinkString(int index);
+    // Links the string just added (its index is the number of strings
+    // before it) into the key tree, keeping the tree balanced; false when
+    // its node was refused (the caller takes the string back).
+    bool LinkString(int index, uint hash);
     void ReleaseValue(int property, void* value);
     void ReleaseValues(Array<PropertyValue>& values);
     void DeleteContainers();
@@ -141,6 +155,16 @@ protected:
     Array<BaseVariableDef> m_Properties;
     HashMap<const char*, int> m_PropertyNames;
     Array<Container*> m_Containers;
+    Array<KeyNode> m_Keys;   // by string index
+    ushort m_Root = NO_LINK; // of the key tree
+
+private:
+    // Orders a key (with its hash) against a string of the tree.
+    int CompareKey(uint hash, const char* key, int index);
+    int Height(ushort node) const;
+    void Update(ushort node);
+    ushort Rotate(ushort node, int side);
+    ushort Balance(ushort node);
 };
 
 // A new compact (read-only, one byte store) or editable table with the

@@ -15,13 +15,14 @@ public:
     UTF8& operator=(const UTF8&) { return *this; }
 
     // Empties out and appends one wide character per sequence; answers the
-    // length of out.
+    // length of out, or -1 (out empty) when its memory was refused.
     static int ToUnicode(BaseString<WStrTraits>& out, const char* text);
     // Stores at most size - 1 characters and a terminator that is not
     // counted. An invalid sequence stores a 0, which is counted, and ends
     // the conversion.
     static int ToUnicode(wchar* out, const char* text, unsigned size);
-    // Empties out and appends the encoding of every unit; answers the bytes.
+    // Empties out and appends the encoding of every unit; answers the bytes,
+    // or -1 (out empty) when its memory was refused.
     static int ToUTF8(BaseString<CStrTraits>& out, const wchar* text);
     // out holds size bytes: whole units are written while they fit together
     // with the terminator, which always follows; answers the bytes before it.

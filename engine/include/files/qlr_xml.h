@@ -83,8 +83,10 @@ public:
     static void SetCondenseWhiteSpace(bool condense);
     static bool IsWhiteSpaceCondensed();
 
-    // Appends text to out with the markup characters escaped.
-    static void PutString(const String& text, String* out);
+    // Appends text to out with the markup characters escaped ("&" stays only
+    // where it starts a complete hexadecimal reference); false, with out
+    // unchanged, when out cannot grow.
+    static bool PutString(const String& text, String* out);
 
     static const char* const errorString[XML_ERROR_STRING_COUNT + 1];
 
@@ -204,6 +206,7 @@ private:
 
 class QLR_API TiXmlAttribute : public TiXmlBase {
     friend class TiXmlAttributeSet;
+    friend class TiXmlElement;
 
 public:
     TiXmlAttribute() = default;
@@ -434,7 +437,12 @@ public:
 
     bool Error() const { return m_bError; }
     int ErrorId() const { return m_iErrorId; }
-    const char* ErrorDesc() const { return m_ErrorDesc.cstr(); }
+    // The recorded description; the error's own text when storing it was
+    // refused.
+    const char* ErrorDesc() const
+    {
+        return m_bError && m_ErrorDesc.IsEmpty() ? errorString[m_iErrorId] : m_ErrorDesc.cstr();
+    }
     // One-based; 0 while unknown.
     int ErrorRow() const { return m_ErrorLocation.row + 1; }
     int ErrorCol() const { return m_ErrorLocation.col + 1; }

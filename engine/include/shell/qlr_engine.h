@@ -9,6 +9,7 @@
 #include "core/qlr_item.h"
 #include "core/qlr_module.h"
 #include "core/qlr_services.h"
+#include "render/qlr_renderer.h"
 
 namespace qlr {
 
@@ -66,8 +67,8 @@ public:
     ~Engine() override;
     int HandleEvent(const Event& event) override;
     virtual void SaveSettings();
-    virtual void BeforeReset();
-    virtual void AfterReset();
+    void BeforeReset() override;
+    void AfterReset() override;
     virtual int Create(uint adapter, uint width, uint height, bool windowed);
     virtual uint Create(void* window, CStr settingsFile, CStr profileFolder);
     virtual bool Resize(uint width, uint height, uint refresh, bool windowed, bool vsync);
@@ -101,7 +102,7 @@ public:
     Module* GetPipeline() const { return m_pPipeline; }
     FileSystem* GetFileSystem() const { return m_pFileSystem; }
     InputDeviceService* GetInputDevice() const { return m_pInputDevice; }
-    RendererService* GetRender() const { return m_pRender; }
+    Renderer* GetRender() const { return m_pRender; }
     Module* GetDecalManager() const { return m_pDecalManager; }
     Module* GetSoundSystem() const { return m_pSoundSystem; }
     Module* GetParticleSystem() const { return m_pParticleSystem; }
@@ -181,7 +182,7 @@ public:
     uint GetNumParams() const { return m_Params.Count(); }
     void AppendParam(CStr key, CStr value);
     // The root's child element of that name, created empty when missing.
-    TiXmlElement* GetSettingsElement(CStr name);
+    TiXmlElement* GetSettingsElement(CStr name) override;
     // Re-applies the video settings (runtime mode only) and tells every module.
     void ChangeSettings();
     uint GetUnsavedChanges() const { return m_iSettingsChanges; }
@@ -215,7 +216,7 @@ protected:
     Module* m_pPipeline = nullptr;
     FileSystem* m_pFileSystem = nullptr;
     InputDeviceService* m_pInputDevice = nullptr;
-    RendererService* m_pRender = nullptr;
+    Renderer* m_pRender = nullptr;
     Module* m_pDecalManager = nullptr;
     Module* m_pSoundSystem = nullptr;
     Module* m_pParticleSystem = nullptr;

@@ -1,9 +1,9 @@
 // The stand-ins' table of the modules the window shell creates: the engine's
-// own file system and resource manager, and stand-ins for the script
-// context, the renderer (qlr_rendererstandin.h), the material system with
-// its classes, the decal manager, the particle system, the post-process
-// manager and the sound system. The stand-ins carry the right type ids and
-// record, in one shared log, what they are asked.
+// own file system, renderer and resource manager, and stand-ins for the
+// script context, the material system with its classes, the decal manager,
+// the particle system, the post-process manager and the sound system. The
+// stand-ins carry the right type ids and record, in one shared log, what
+// they are asked.
 #pragma once
 #include "core/qlr_services.h"
 

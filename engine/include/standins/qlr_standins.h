@@ -1,8 +1,7 @@
 // Stand-ins for the modules the engine drives before the real ones are
-// written: a script context and a widget manager with its console (the
-// renderer's stand-in is in qlr_rendererstandin.h). Each records what it is
-// asked, in order, as a text of names separated by ';', so a run without a
-// window or a device can be checked. The real modules replace them.
+// written: a script context and a widget manager with its console. Each
+// records what it is asked, in order, as a text of names separated by ';',
+// so a run without a window can be checked. The real modules replace them.
 #pragma once
 #include "common/qlr_strings.h"
 #include "core/qlr_services.h"

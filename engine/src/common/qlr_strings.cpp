@@ -295,65 +295,67 @@ template <class Traits> typename BaseString<Traits>::Rep* BaseString<Traits>::Ne
     return rep;
 }
 
-template <class Traits> void BaseString<Traits>::Assign(const Char* src, uint n)
+template <class Traits> bool BaseString<Traits>::Assign(const Char* src, uint n)
 {
     if (n == 0 && m_pRep == &m_null)
-        return;
+        return true;
     const uint capacity = m_pRep->capacity;
     if (n > capacity || (n > 0 && capacity > 3ull * n + 24)) {
         Rep* rep = NewRep(n);
         if (!rep)
-            return; // refused: the old text stays
+            return false; // refused: the old text stays
         std::memcpy(rep->Chars(), src, static_cast<size_t>(n) * sizeof(Char));
         rep->Chars()[n] = 0;
         rep->length = n;
         // Freed only now: src may lie in the old block.
         FreeRep(m_pRep);
         m_pRep = rep;
-        return;
+        return true;
     }
     std::memmove(m_pRep->Chars(), src, static_cast<size_t>(n) * sizeof(Char));
     m_pRep->length = n;
     m_pRep->Chars()[n] = 0;
+    return true;
 }
 
-template <class Traits> void BaseString<Traits>::Reserve(uint n)
+template <class Traits> bool BaseString<Traits>::Reserve(uint n)
 {
     if (m_pRep->capacity >= n)
-        return;
+        return true;
     if (n > UINT_MAX - 8)
-        return;
+        return false;
     Rep* rep = NewRep(n + 8);
     if (!rep)
-        return;
+        return false;
     const uint length = m_pRep->length;
     std::memcpy(rep->Chars(), m_pRep->Chars(), (static_cast<size_t>(length) + 1) * sizeof(Char));
     rep->length = length;
     FreeRep(m_pRep);
     m_pRep = rep;
+    return true;
 }
 
-template <class Traits> void BaseString<Traits>::Append(const Char* src, uint count)
+template <class Traits> bool BaseString<Traits>::Append(const Char* src, uint count)
 {
     if (count == 0)
-        return;
+        return true;
     const uint length = m_pRep->length;
     if (count > UINT_MAX - length)
-        return;
+        return false;
     const uint newLength = length + count;
     // Appending a part of this string: Reserve may move the block, so the
     // source is found again by its offset.
     const Char* old = m_pRep->Chars();
     const bool inside = m_pRep->capacity > 0 && Within(src, old, old + m_pRep->capacity + 1);
     const size_t offset = inside ? static_cast<size_t>(src - old) : 0;
-    Reserve(newLength);
-    if (m_pRep->capacity < newLength)
-        return; // refused
+    if (!Reserve(newLength))
+        return false; // refused
     if (inside)
         src = m_pRep->Chars() + offset;
     std::memmove(m_pRep->Chars() + length, src, static_cast<size_t>(count) * sizeof(Char));
     m_pRep->length = newLength;
     m_pRep->Chars()[newLength] = 0;
+    return true;
 }
 
 template <class Traits> template <class C> void BaseString<Traits>::ToLower() requires std::is_same_v<C, char>

@@ -9,8 +9,10 @@
 #include "core/qlr_logseam.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_filestream.h"
+#include "files/qlr_filesystem.h"
 #include "files/qlr_utf8.h"
 #include "files/qlr_xml.h"
+#include "plat_file.h"
 
 namespace qlr {
 
@@ -22,6 +24,21 @@ template <class T> T* NewValue(const T& v)
 {
     void* block = SmallBlockNew(sizeof(T), nullptr, 0);
     return block ? new (block) T(v) : nullptr;
+}
+
+// A string value holding a copy of the text; null when memory is refused.
+String* NewText(const char* text)
+{
+    void* block = SmallBlockNew(sizeof(String), nullptr, 0);
+    if (!block)
+        return nullptr;
+    auto* value = new (block) String();
+    if (text && !value->Assign(text, qlr::strlen(text))) {
+        value->~String();
+        SmallBlockDelete(block, sizeof(String));
+        return nullptr;
+    }
+    return value;
 }
 
 } // namespace
@@ -113,7 +130,10 @@ int StringTableImpl::AddContainer(const char* name, int parent)
     auto* c = new Container;
     if (!c)
         return -1;
-    c->name = name ? name : "";
+    if (name && !c->name.Assign(name, qlr::strlen(name))) {
+        delete c;
+        return -1;
+    }
     c->parent = parent;
     int index = m_Containers.Insert(c);
     if (index < 0) {
@@ -134,37 +154,143 @@ int StringTableImpl::AddContainer(const char* name, int parent)
     return index;
 }
 
+int StringTableImpl::CompareKey(uint hash, const char* key, int index)
+{
+    const int a = static_cast<int>(hash);
+    const int b = static_cast<int>(m_Keys[static_cast<uint>(index)].hash);
+    if (a != b)
+        return a < b ? -1 : 1;
+    return qlr_strcmpi(key, StringKey(index));
+}
+
 int StringTableImpl::FindString(const char* key)
 {
-    if (!key || GetNumStrings() == 0)
+    if (!key)
         return -1;
-    uint hash = KeyHash(key);
-    int node = 0;
+    const uint hash = KeyHash(key);
+    ushort node = m_Root;
     while (node != NO_LINK) {
-        uint nodeHash = StringHash(node);
-        if (nodeHash == hash && qlr_strcmpi(StringKey(node), key) == 0)
+        int order = CompareKey(hash, key, node);
+        if (order == 0)
             return node;
-        ushort* links = StringLinks(node);
-        node = static_cast<int>(hash) < static_cast<int>(nodeHash) ? links[0] : links[1];
+        node = m_Keys[node].links[order < 0 ? 0 : 1];
     }
     return -1;
 }
 
-void StringTableImpl::LinkString(int index)
+// The key tree is an AVL tree: the heights of a node's two subtrees differ
+// by one at most, so a search visits at most about 1.44 log2(n) strings
+// whatever order the keys come in (keys whose hashes rise one after another
+// would make a plain search tree a list). Keys are unique without case, so
+// hash and key together order every string. The nodes sit in one array of
+// their own, apart from the string records, so that a search touches little
+// memory.
+
+namespace {
+
+// A tree of 65,535 strings is at most 23 high (an AVL tree of height h
+// holds at least F(h + 2) - 1 nodes); a path never needs more room.
+constexpr int kMaxPath = 32;
+
+} // namespace
+
+int StringTableImpl::Height(ushort node) const
 {
-    if (index == 0)
-        return;
-    uint hash = StringHash(index);
-    int node = 0;
-    for (;;) {
-        ushort* links = StringLinks(node);
-        ushort& next = static_cast<int>(hash) < static_cast<int>(StringHash(node)) ? links[0] : links[1];
-        if (next == NO_LINK) {
-            next = static_cast<ushort>(index);
-            return;
-        }
-        node = next;
+    return node == NO_LINK ? 0 : m_Keys[node].height;
+}
+
+void StringTableImpl::Update(ushort node)
+{
+    KeyNode& t = m_Keys[node];
+    int left = Height(t.links[0]);
+    int right = Height(t.links[1]);
+    t.height = static_cast<ushort>(1 + (left > right ? left : right));
+}
+
+// Lifts the child on `side` (0 left, 1 right) into the node's place and
+// answers it.
+ushort StringTableImpl::Rotate(ushort node, int side)
+{
+    KeyNode& t = m_Keys[node];
+    ushort child = t.links[side];
+    KeyNode& c = m_Keys[child];
+    t.links[side] = c.links[1 - side];
+    c.links[1 - side] = node;
+    Update(node);
+    Update(child);
+    return child;
+}
+
+// Rebalances the subtree under node after one insertion below it; answers
+// the subtree's root.
+ushort StringTableImpl::Balance(ushort node)
+{
+    Update(node);
+    const KeyNode& t = m_Keys[node];
+    const int balance = Height(t.links[1]) - Height(t.links[0]);
+    if (balance >= -1 && balance <= 1)
+        return node;
+    const int heavy = balance > 1 ? 1 : 0;
+    const ushort tall = t.links[heavy];
+    const KeyNode& h = m_Keys[tall];
+    if (Height(h.links[1 - heavy]) > Height(h.links[heavy]))
+        m_Keys[node].links[heavy] = Rotate(tall, 1 - heavy);
+    return Rotate(node, heavy);
+}
+
+bool StringTableImpl::LinkString(int index, uint hash)
+{
+    if (index != static_cast<int>(m_Keys.Count()))
+        return false;
+    KeyNode added;
+    added.hash = hash;
+    if (m_Keys.Insert(added) < 0)
+        return false;
+    // Down the search path, remembering it, then back up rebalancing.
+    ushort path[kMaxPath];
+    int sides[kMaxPath];
+    int depth = 0;
+    const char* key = StringKey(index);
+    for (ushort node = m_Root; node != NO_LINK; node = m_Keys[node].links[sides[depth++]]) {
+        path[depth] = node;
+        sides[depth] = CompareKey(hash, key, node) < 0 ? 0 : 1;
     }
+    ushort child = static_cast<ushort>(index);
+    while (depth > 0) {
+        --depth;
+        const ushort node = path[depth];
+        const ushort before = m_Keys[node].height;
+        m_Keys[node].links[sides[depth]] = child;
+        child = Balance(node);
+        // A subtree that kept its root and its height changes nothing above.
+        if (child == node && m_Keys[node].height == before) {
+            depth = 0;
+            child = m_Root;
+            break;
+        }
+    }
+    m_Root = child;
+    return true;
+}
+
+int StringTableImpl::GetTreeHeight()
+{
+    if (m_Root == NO_LINK)
+        return 0;
+    // Walks the links themselves (not the stored heights), depth first with
+    // an explicit stack.
+    Array<Pair<int, int>> stack;
+    stack.Insert(Pair<int, int>(m_Root, 1));
+    int height = 0;
+    while (stack.Count()) {
+        Pair<int, int> top = stack.RemoveAt(stack.Count() - 1);
+        height = top.value > height ? top.value : height;
+        const KeyNode& t = m_Keys[static_cast<uint>(top.key)];
+        for (int side = 0; side < 2; ++side)
+            if (t.links[side] != NO_LINK)
+                stack.Insert(Pair<int, int>(t.links[side], top.value + 1));
+    }
+    return height;
 }
 
 const wchar* StringTableImpl::GetText(const char* key)
@@ -190,8 +316,14 @@ int StringTableImpl::AddProperty(const BaseVariableDef& def)
     def.CopyStatic(copy);
     copy.m_iIndex = static_cast<int>(m_Properties.Count());
     int index = m_Properties.Insert(copy);
-    if (index >= 0 && copy.m_Name)
-        m_PropertyNames.Insert(copy.m_Name, index);
+    if (index < 0 || !copy.m_Name)
+        return index;
+    int known;
+    if (!m_PropertyNames.Find(copy.m_Name, known) && !m_PropertyNames.Insert(copy.m_Name, index)) {
+        // Refused: a property that its name does not find is no property.
+        m_Properties.RemoveAt(static_cast<uint>(index));
+        return -1;
+    }
     return index;
 }
 
@@ -253,12 +385,12 @@ void StringTableImpl::ReleaseValues(Array<PropertyValue>& values)
     values.SetCapacity(0);
 }
 
-void StringTableImpl::SetPropertyValue(int index, int property, void* value)
+bool StringTableImpl::SetPropertyValue(int index, int property, void* value)
 {
     Array<PropertyValue>* values = ValidString(index) ? StringValues(index) : nullptr;
     if (!values || !GetPropertyDef(property)) {
         ReleaseValue(property, value);
-        return;
+        return false;
     }
     // Binary search by property index.
     int lo = 0, hi = static_cast<int>(values->Count()) - 1;
@@ -269,7 +401,7 @@ void StringTableImpl::SetPropertyValue(int index, int property, void* value)
             if (v.value != value)
                 ReleaseValue(property, v.value);
             v.value = value;
-            return;
+            return true;
         }
         if (v.property < property)
             lo = mid + 1;
@@ -278,7 +410,7 @@ void StringTableImpl::SetPropertyValue(int index, int property, void* value)
     }
     if (values->Insert(PropertyValue{property, value}) < 0) {
         ReleaseValue(property, value);
-        return;
+        return false;
     }
     // Move the new pair down into its place.
     for (uint i = values->Count() - 1; i > static_cast<uint>(lo); --i) {
@@ -286,11 +418,13 @@ void StringTableImpl::SetPropertyValue(int index, int property, void* value)
         (*values)[i] = (*values)[i - 1];
         (*values)[i - 1] = t;
     }
+    return true;
 }
 
 void StringTableImpl::SetPropertyText(int index, int property, const char* text)
 {
-    SetPropertyValue(index, property, NewValue(String(text)));
+    if (String* value = NewText(text))
+        SetPropertyValue(index, property, value);
 }
 
 const char* StringTableImpl::GetPropertyText(int index, int property)
@@ -310,6 +444,9 @@ void StringTableImpl::Clear()
     for (int i = 0; i < GetNumStrings(); ++i)
         ReleaseValues(*StringValues(i));
     ClearStrings();
+    m_Keys.Clear();
+    m_Keys.SetCapacity(0);
+    m_Root = NO_LINK;
     DeleteContainers();
 }
 
@@ -326,9 +463,13 @@ void StringTableImpl::ClearAll()
 
 namespace {
 
+// Reads the containers and keys of a loaded document into the table. A
+// refused allocation anywhere sets `refused`: the load then fails as a whole
+// rather than leaving a table with keys, texts or values missing.
 struct Loader {
     StringTableImpl* table;
     const char* language;
+    bool refused = false;
 
     void ReadContainer(const TiXmlElement* element, int parent)
     {
@@ -336,9 +477,12 @@ struct Loader {
         if (name.IsEmpty())
             return;
         int container = table->AddContainer(name.cstr(), parent);
-        if (container < 0)
+        if (container < 0) {
+            refused = true; // the parent exists: only memory can be missing
             return;
-        for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        }
+        for (const TiXmlElement* child = element->FirstChildElement(); child && !refused;
+             child = child->NextSiblingElement()) {
             if (std::strcmp(child->Value(), "Key") == 0)
                 ReadKey(child, container);
             else if (std::strcmp(child->Value(), "Container") == 0)
@@ -370,13 +514,22 @@ struct Loader {
         if (!chosen || !chosen->FirstChild())
             return;
         WString text, note;
-        UTF8::ToUnicode(text, chosen->FirstChild()->Value());
-        if (comment)
-            UTF8::ToUnicode(note, comment->Value());
-        int index = table->InsertString(id.cstr(), text.cstr(), note.cstr());
-        if (index < 0)
+        if (UTF8::ToUnicode(text, chosen->FirstChild()->Value()) < 0 ||
+            (comment && UTF8::ToUnicode(note, comment->Value()) < 0)) {
+            refused = true;
             return;
-        table->AddStringToContainer(container, index);
+        }
+        int index = table->InsertString(id.cstr(), text.cstr(), note.cstr());
+        if (index < 0) {
+            // Past the last string the key is left out; short of it, memory
+            // was refused.
+            refused = table->GetNumStrings() < StringTable::MAX_STRINGS;
+            return;
+        }
+        if (!table->AddStringToContainer(container, index)) {
+            refused = true;
+            return;
+        }
         for (const TiXmlAttribute* a = key->FirstAttribute(); a; a = a->Next()) {
             if (!*a->Value())
                 continue;
@@ -384,7 +537,8 @@ struct Loader {
             if (property < 0)
                 continue;
             void* value = nullptr;
-            switch (table->GetPropertyDef(property)->m_Type) {
+            int type = table->GetPropertyDef(property)->m_Type;
+            switch (type) {
             case DVT_FLOAT:
                 value = NewValue(CStr(a->Value()).ToFloat());
                 break;
@@ -395,13 +549,15 @@ struct Loader {
                 value = NewValue(std::strcmp(a->Value(), "true") == 0 || std::strcmp(a->Value(), "1") == 0);
                 break;
             case DVT_STRING:
-                value = NewValue(String(a->Value()));
+                value = NewText(a->Value());
                 break;
             default:
-                break;
+                continue; // other types store no value
             }
-            if (value)
-                table->SetPropertyValue(index, property, value);
+            if (!value || !table->SetPropertyValue(index, property, value)) {
+                refused = true;
+                return;
+            }
         }
     }
 };
@@ -415,10 +571,9 @@ struct KeepWhiteSpace {
 
 } // namespace
 
-void StringTableImpl::AddStringToContainer(int container, int index)
+bool StringTableImpl::AddStringToContainer(int container, int index)
 {
-    if (ValidContainer(container))
-        m_Containers[static_cast<uint>(container)]->strings.Insert(index);
+    return ValidContainer(container) && m_Containers[static_cast<uint>(container)]->strings.Insert(index) >= 0;
 }
 
 int StringTableImpl::Load(const char* fileName, const char* language)
@@ -441,11 +596,18 @@ int StringTableImpl::Load(const char* fileName, const char* language)
         return 0;
     const TiXmlElement* project = document.FirstChildElement("Project");
     if (project) {
-        m_Project = project->Attribute("name", "");
+        CStr name = project->Attribute("name", "");
         int root = AddContainer("root", -1);
         Loader loader{this, language};
-        for (const TiXmlElement* p = project->FirstChildElement("Package"); p; p = p->NextSiblingElement("Package"))
+        loader.refused = root < 0 || !m_Project.Assign(name.cstr(), name.Length());
+        for (const TiXmlElement* p = project->FirstChildElement("Package"); p && !loader.refused;
+             p = p->NextSiblingElement("Package"))
             loader.ReadContainer(p, root);
+        if (loader.refused) {
+            Clear();
+            m_Project.Empty();
+            return 0;
+        }
     }
     return GetNumStrings();
 }
@@ -460,8 +622,6 @@ public:
     struct Record {
         uint key;  // offset in the store
         uint text; // offset in the store, 2-aligned
-        uint hash;
-        ushort links[2];
         Array<PropertyValue> values;
         QLR_RELOCATABLE
     };
@@ -519,12 +679,13 @@ public:
         Record record;
         record.key = start;
         record.text = start + keyLength + 1 + pad;
-        record.hash = KeyHash(key);
-        record.links[0] = record.links[1] = NO_LINK;
         int index = m_Strings.Insert(record);
         if (index < 0)
             return -1;
-        LinkString(index);
+        if (!LinkString(index, KeyHash(key))) {
+            m_Strings.RemoveAt(static_cast<uint>(index));
+            return -1;
+        }
         return index;
     }
 
@@ -539,8 +700,6 @@ protected:
     {
         return reinterpret_cast<const wchar*>(m_Store.GetData() + m_Strings[static_cast<uint>(index)].text);
     }
-    uint StringHash(int index) override { return m_Strings[static_cast<uint>(index)].hash; }
-    ushort* StringLinks(int index) override { return m_Strings[static_cast<uint>(index)].links; }
     Array<PropertyValue>* StringValues(int index) override { return &m_Strings[static_cast<uint>(index)].values; }
     void ClearStrings() override
     {
@@ -563,8 +722,6 @@ public:
         String key; // lower-cased
         WString text;
         WString comment;
-        uint hash = 0;
-        ushort links[2] = {NO_LINK, NO_LINK};
         Array<PropertyValue> values;
         QLR_RELOCATABLE
     };
@@ -573,6 +730,13 @@ public:
 
     int AddString(int container, const char* key, const wchar* text, const wchar* comment) override
     {
+        // Room in the container's list first: once the string is in, its
+        // place in the list must not be refused.
+        if (ValidContainer(container)) {
+            Array<int>& list = m_Containers[static_cast<uint>(container)]->strings;
+            if (list.Count() == list.Capacity() && !list.SetCapacity(2 * list.Capacity() + 1))
+                return -1;
+        }
         int index = InsertString(key, text, comment);
         if (index >= 0)
             AddStringToContainer(container, index);
@@ -601,15 +765,17 @@ public:
     {
         if (!ValidString(index))
             return false;
-        m_Strings[static_cast<uint>(index)].comment = comment ? comment : kEmptyWide;
-        return true;
+        if (!comment)
+            comment = kEmptyWide;
+        return m_Strings[static_cast<uint>(index)].comment.Assign(comment, estrlen(comment)); // false when refused
     }
     bool ModifyText(int index, const wchar* text) override
     {
         if (!ValidString(index))
             return false;
-        m_Strings[static_cast<uint>(index)].text = text ? text : kEmptyWide;
-        return true;
+        if (!text)
+            text = kEmptyWide;
+        return m_Strings[static_cast<uint>(index)].text.Assign(text, estrlen(text)); // false when refused
     }
     bool ModifyTextByKey(const char* key, const wchar* text) override { return ModifyText(FindString(key), text); }
 
@@ -626,12 +792,20 @@ public:
         if (index < 0)
             return -1;
         Record& r = m_Strings[static_cast<uint>(index)];
-        r.key = key;
+        if (!text)
+            text = kEmptyWide;
+        if (!comment)
+            comment = kEmptyWide;
+        if (!r.key.Assign(key, qlr::strlen(key)) || !r.text.Assign(text, estrlen(text)) ||
+            !r.comment.Assign(comment, estrlen(comment))) {
+            m_Strings.RemoveAt(static_cast<uint>(index));
+            return -1; // refused: the table stays as it was
+        }
         r.key.ToLower();
-        r.text = text ? text : kEmptyWide;
-        r.comment = comment ? comment : kEmptyWide;
-        r.hash = KeyHash(key);
-        LinkString(index);
+        if (!LinkString(index, KeyHash(key))) {
+            m_Strings.RemoveAt(static_cast<uint>(index));
+            return -1;
+        }
         return index;
     }
 
@@ -640,8 +814,6 @@ public:
 protected:
     const char* StringKey(int index) override { return m_Strings[static_cast<uint>(index)].key.cstr(); }
     const wchar* StringText(int index) override { return m_Strings[static_cast<uint>(index)].text.cstr(); }
-    uint StringHash(int index) override { return m_Strings[static_cast<uint>(index)].hash; }
-    ushort* StringLinks(int index) override { return m_Strings[static_cast<uint>(index)].links; }
     Array<PropertyValue>* StringValues(int index) override { return &m_Strings[static_cast<uint>(index)].values; }
     void ClearStrings() override
     {
@@ -650,8 +822,9 @@ protected:
     }
 
 private:
-    void WriteContainer(int container, TiXmlElement* element, const char* language);
-    void WriteString(int index, TiXmlElement* element, const char* language);
+    // False when memory was refused on the way.
+    bool WriteContainer(int container, TiXmlElement* element, const char* language);
+    bool WriteString(int index, TiXmlElement* element, const char* language);
 
     Array<Record> m_Strings;
 };
@@ -666,30 +839,80 @@ TiXmlElement* FindChildByAttribute(TiXmlElement* parent, const char* tag, const 
     return nullptr;
 }
 
-void EditableStringTable::WriteString(int index, TiXmlElement* element, const char* language)
+namespace {
+
+// Whether a file of that name is there: an open refused for want of memory
+// must not pass for a missing file, which Save would then replace.
+bool FileIsThere(const char* name)
+{
+    if (FileSystem* fs = GetFileSystem())
+        return fs->FileExists(name);
+    return plat::GetFileAttributes(name) != plat::INVALID_FILE_ATTRIBUTES;
+}
+
+// A node whose text is exactly `value` (a refused text leaves another one).
+bool Holds(const TiXmlNode* node, const char* value)
+{
+    return node && std::strcmp(node->Value(), value) == 0;
+}
+
+// A new element named `name` appended to parent; null when refused.
+TiXmlElement* AppendElement(TiXmlNode* parent, const char* name)
+{
+    auto* element = new TiXmlElement(name);
+    if (element && !Holds(element, name)) {
+        delete element;
+        element = nullptr;
+    }
+    return element ? parent->LinkEndChild(element)->ToElement() : nullptr;
+}
+
+// A new node of type T with that text appended to parent; null when refused.
+template <class T> TiXmlNode* AppendNode(TiXmlNode* parent, const char* text)
+{
+    auto* node = new T(text);
+    if (node && !Holds(node, text)) {
+        delete node;
+        node = nullptr;
+    }
+    return node ? parent->LinkEndChild(node) : nullptr;
+}
+
+} // namespace
+
+bool EditableStringTable::WriteString(int index, TiXmlElement* element, const char* language)
 {
     Record& r = m_Strings[static_cast<uint>(index)];
     TiXmlElement* key = FindChildByAttribute(element, "Key", "ID", r.key.cstr());
     TiXmlNode* text = nullptr;
     if (!key) {
-        key = static_cast<TiXmlElement*>(element->LinkEndChild(new TiXmlElement("Key")));
-        key->SetAttribute("ID", r.key.cstr());
-        TiXmlNode* lang = key->LinkEndChild(new TiXmlElement(language));
-        text = lang->LinkEndChild(new TiXmlText(""));
+        key = AppendElement(element, "Key");
+        if (!key || key->SetAttribute("ID", r.key.cstr()).IsNull())
+            return false;
+        TiXmlNode* lang = AppendElement(key, language);
+        text = lang ? AppendNode<TiXmlText>(lang, "") : nullptr;
     } else {
         TiXmlElement* lang = key->FirstChildElement(language);
         if (!lang)
-            lang = static_cast<TiXmlElement*>(key->LinkEndChild(new TiXmlElement(language)));
+            lang = AppendElement(key, language);
+        if (!lang)
+            return false;
         text = lang->FirstChild();
         if (!text || !text->ToText())
-            text = lang->LinkEndChild(new TiXmlText(""));
+            text = AppendNode<TiXmlText>(lang, "");
     }
+    if (!text)
+        return false;
     String bytes;
-    UTF8::ToUTF8(bytes, r.text.cstr());
+    if (UTF8::ToUTF8(bytes, r.text.cstr()) < 0)
+        return false;
     text->SetValue(bytes.cstr());
+    if (!Holds(text, bytes.cstr()))
+        return false;
 
     if (!r.comment.IsEmpty()) {
-        UTF8::ToUTF8(bytes, r.comment.cstr());
+        if (UTF8::ToUTF8(bytes, r.comment.cstr()) < 0)
+            return false;
         TiXmlNode* comment = nullptr;
         for (TiXmlNode* n = key->FirstChild(); n && !comment; n = n->NextSibling())
             if (n->ToComment())
@@ -697,7 +920,9 @@ void EditableStringTable::WriteString(int index, TiXmlElement* element, const ch
         if (comment)
             comment->SetValue(bytes.cstr());
         else
-            key->LinkEndChild(new TiXmlComment(bytes.cstr()));
+            comment = AppendNode<TiXmlComment>(key, bytes.cstr());
+        if (!Holds(comment, bytes.cstr()))
+            return false;
     }
 
     for (const PropertyValue& v : r.values) {
@@ -705,29 +930,35 @@ void EditableStringTable::WriteString(int index, TiXmlElement* element, const ch
         if (!def || def->m_Type != DVT_STRING || !def->m_Name)
             continue;
         const String* value = static_cast<const String*>(v.value);
-        if (value && !value->IsEmpty())
-            key->SetAttribute(def->m_Name, value->cstr());
-        else
+        if (value && !value->IsEmpty()) {
+            if (key->SetAttribute(def->m_Name, value->cstr()).IsNull())
+                return false;
+        } else {
             key->RemoveAttribute(def->m_Name);
+        }
     }
+    return true;
 }
 
-void EditableStringTable::WriteContainer(int container, TiXmlElement* element, const char* language)
+bool EditableStringTable::WriteContainer(int container, TiXmlElement* element, const char* language)
 {
     Container* c = m_Containers[static_cast<uint>(container)];
     for (int index : c->strings)
-        if (ValidString(index))
-            WriteString(index, element, language);
+        if (ValidString(index) && !WriteString(index, element, language))
+            return false;
     const char* tag = container == 0 ? "Package" : "Container";
     for (int child = c->firstChild; child >= 0; child = m_Containers[static_cast<uint>(child)]->nextSibling) {
         const char* name = m_Containers[static_cast<uint>(child)]->name.cstr();
         TiXmlElement* e = FindChildByAttribute(element, tag, "name", name);
         if (!e) {
-            e = static_cast<TiXmlElement*>(element->LinkEndChild(new TiXmlElement(tag)));
-            e->SetAttribute("name", name);
+            e = AppendElement(element, tag);
+            if (!e || e->SetAttribute("name", name).IsNull())
+                return false;
         }
-        WriteContainer(child, e, language);
+        if (!WriteContainer(child, e, language))
+            return false;
     }
+    return true;
 }
 
 void EditableStringTable::Save(const char* fileName, const char* language)
@@ -738,28 +969,56 @@ void EditableStringTable::Save(const char* fileName, const char* language)
     bool existed = false;
     {
         CFileInputStream in(fileName);
+        if (!in.IsOpen() && FileIsThere(fileName)) {
+            LogSeamF(4, "StringTable: %s cannot be opened, not saved", fileName);
+            return;
+        }
         // An empty file holds nothing to keep.
         if (in.IsOpen() && in.GetSize() > 0) {
             existed = true;
-            if (!document.LoadFile(in, XML_ENCODING_UNKNOWN)) {
+            // The other languages' texts are written back as they were
+            // read: their white space must not be condensed.
+            bool loaded;
+            {
+                KeepWhiteSpace keep;
+                loaded = document.LoadFile(in, XML_ENCODING_UNKNOWN);
+            }
+            if (!loaded) {
                 // Writing back only what parsed would lose the rest.
-                LogSeamF(4, "StringTable: %s does not parse, not saved", fileName);
+                LogSeamF(4, "StringTable: %s %s, not saved", fileName,
+                         document.ErrorId() == TiXmlBase::XML_ERROR_OUT_OF_MEMORY ? "cannot be read (out of memory)"
+                                                                                  : "does not parse");
                 return;
             }
         }
     }
-    if (!existed)
-        document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", "yes"));
-    TiXmlElement* project = document.FirstChildElement("Project");
-    if (!project) {
-        project = static_cast<TiXmlElement*>(document.LinkEndChild(new TiXmlElement("Project")));
-        project->SetAttribute("name", m_Project.cstr());
+    // The whole file is made in memory first: a refusal on the way leaves
+    // the file as it was rather than cut short or with texts missing.
+    bool built = true;
+    if (!existed) {
+        auto* declaration = new TiXmlDeclaration("1.0", "UTF-8", "yes");
+        built = declaration && std::strcmp(declaration->Standalone(), "yes") == 0;
+        if (built)
+            document.LinkEndChild(declaration);
+        else
+            delete declaration;
     }
-    if (m_Containers.Count())
-        WriteContainer(0, project, language);
+    TiXmlElement* project = built ? document.FirstChildElement("Project") : nullptr;
+    if (built && !project) {
+        project = AppendElement(&document, "Project");
+        built = project && !project->SetAttribute("name", m_Project.cstr()).IsNull();
+    }
+    if (built && m_Containers.Count())
+        built = WriteContainer(0, project, language);
+    MemoryBuffer bytes;
+    CMemoryOutputStream memory(&bytes);
+    if (!built || !document.SaveFile(memory)) {
+        LogSeamF(4, "StringTable: out of memory, %s not saved", fileName);
+        return;
+    }
     CFileOutputStream out(fileName);
-    if (out.IsOpen())
-        document.SaveFile(out);
+    if (out.IsOpen() && bytes.GetSize() > 0)
+        out.Write(bytes.GetData(), static_cast<int>(bytes.GetSize()));
 }
 
 } // namespace

@@ -149,13 +149,17 @@ VFile* OpenPlainFile(const char* path, uint mode)
     default:
         return nullptr;
     }
-    plat::FileHandle file = plat::CreateFile(path, access);
-    if (file == plat::INVALID_FILE_HANDLE)
+    // The object first: creating empties the file, and a refusal after that
+    // would leave it lost.
+    void* block = PlainFile::operator new(sizeof(PlainFile));
+    if (!block)
         return nullptr;
-    auto* result = new PlainFile(file);
-    if (!result)
-        plat::CloseFile(file);
-    return result;
+    plat::FileHandle file = plat::CreateFile(path, access);
+    if (file == plat::INVALID_FILE_HANDLE) {
+        PlainFile::operator delete(block);
+        return nullptr;
+    }
+    return new (block) PlainFile(file);
 }
 
 } // namespace qlr

@@ -40,11 +40,11 @@ namespace {
 // Shared by every document; atomic because any thread may parse.
 std::atomic<bool> g_CondenseWhiteSpace{true};
 
-// The work buffers of one thread: text and attribute values are collected
-// here and escaped output is built here, so their storage is reused across
-// parses. Each thread has its own, so a loader thread can parse while the
-// main thread does. The storage goes back on a full flush (level 100) or
-// when the thread ends.
+// The work buffers of one thread: texts and attribute values are collected
+// here, so their storage is reused across parses. Each thread has its own,
+// so a loader thread can parse while the main thread does. The storage goes
+// back on a full flush (level 100) or when the thread ends. (Printing
+// escapes straight into the stream and needs no buffer.)
 class WorkBuffers : public FlushableObject {
 public:
     WorkBuffers() { MemoryManager::RegisterFlushableObject(this); }
@@ -58,13 +58,11 @@ public:
         ScopedLock lock(&m_Lock);
         text.Empty();
         attribute.Empty();
-        escape.Empty();
     }
 
     CriticalSection m_Lock;
     String text;
     String attribute;
-    String escape;
 };
 
 WorkBuffers& Work()
@@ -73,8 +71,11 @@ WorkBuffers& Work()
     return buffers;
 }
 
-// Holds this thread's work buffers against a flush for a whole parse or
-// print.
+// Set when a write to the stream being printed to came up short; SaveFile
+// answers it.
+thread_local bool t_WriteFailed = false;
+
+// Holds this thread's work buffers against a flush for a whole parse.
 class UseWork {
 public:
     UseWork() : m_Lock(&Work().m_Lock) {}
@@ -86,6 +87,35 @@ private:
 void Clear(String& s)
 {
     s.SetLength(0);
+}
+
+// Room for `extra` more characters. The work buffers collect texts piece by
+// piece, so they grow geometrically rather than by the string's fixed slack.
+bool Room(String& s, uint extra)
+{
+    constexpr uint kLimit = 0x7FFFFFF0u;
+    const uint length = s.Length();
+    if (extra > kLimit - length)
+        return false;
+    const uint need = length + extra;
+    if (need <= s.Capacity())
+        return true;
+    const uint doubled = s.Capacity() > kLimit / 2 ? kLimit : s.Capacity() * 2;
+    return s.Reserve(need > doubled ? need : doubled);
+}
+
+bool Put(String& s, const char* text, uint n)
+{
+    return Room(s, n) && s.Append(text, n);
+}
+
+// Records a refused allocation on the document (when there is one); answers
+// null, the failure of every reading step.
+const char* OutOfMemory(TiXmlDocument* document)
+{
+    if (document)
+        document->SetError(TiXmlBase::XML_ERROR_OUT_OF_MEMORY, nullptr, nullptr, XML_ENCODING_UNKNOWN);
+    return nullptr;
 }
 
 const uchar kUtf8Lead[] = {0xEF, 0xBB, 0xBF};
@@ -101,6 +131,11 @@ int Utf8ByteLength(uchar lead)
     if (lead <= 0xF4)
         return 4;
     return 1;
+}
+
+bool IsContinuation(char c)
+{
+    return (static_cast<uchar>(c) & 0xC0) == 0x80;
 }
 
 bool IsWhiteSpace(char c)
@@ -142,16 +177,13 @@ bool IsNameChar(uchar c)
     return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
 }
 
-// Null when no name starts at p.
-const char* ReadName(const char* p, String* name)
+// The end of the name that starts at p; null when none starts there.
+const char* NameEnd(const char* p)
 {
-    name->Empty();
     if (!p || !IsNameStart(static_cast<uchar>(*p)))
         return nullptr;
-    const char* start = p;
     while (*p && IsNameChar(static_cast<uchar>(*p)))
         ++p;
-    name->Assign(start, static_cast<uint>(p - start));
     return p;
 }
 
@@ -181,36 +213,37 @@ bool StartsWithNoCase(const char* p, const char* tag)
     return true;
 }
 
-void AppendCodePoint(uint64 code, String* out, TiXmlEncoding encoding)
+// The bytes of a code point: UTF-8 (nothing above 0x1FFFFF), or its low
+// byte in other encodings. Answers the count.
+int EncodeCodePoint(uint64 code, char* bytes, TiXmlEncoding encoding)
 {
     if (encoding != XML_ENCODING_UTF8) {
-        out->Append(static_cast<char>(code & 0xFF));
-        return;
+        bytes[0] = static_cast<char>(code & 0xFF);
+        return 1;
     }
-    char bytes[4];
-    int n;
     if (code < 0x80) {
         bytes[0] = static_cast<char>(code);
-        n = 1;
-    } else if (code < 0x800) {
+        return 1;
+    }
+    if (code < 0x800) {
         bytes[0] = static_cast<char>(0xC0 | (code >> 6));
         bytes[1] = static_cast<char>(0x80 | (code & 0x3F));
-        n = 2;
-    } else if (code < 0x10000) {
+        return 2;
+    }
+    if (code < 0x10000) {
         bytes[0] = static_cast<char>(0xE0 | (code >> 12));
         bytes[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
         bytes[2] = static_cast<char>(0x80 | (code & 0x3F));
-        n = 3;
-    } else if (code <= 0x1FFFFF) {
+        return 3;
+    }
+    if (code <= 0x1FFFFF) {
         bytes[0] = static_cast<char>(0xF0 | (code >> 18));
         bytes[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
         bytes[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
         bytes[3] = static_cast<char>(0x80 | (code & 0x3F));
-        n = 4;
-    } else {
-        return;
+        return 4;
     }
-    out->Append(bytes, static_cast<uint>(n));
+    return 0;
 }
 
 struct Entity {
@@ -222,9 +255,25 @@ const Entity kEntities[] = {
     {"&amp;", 5, '&'}, {"&lt;", 4, '<'}, {"&gt;", 4, '>'}, {"&quot;", 6, '"'}, {"&apos;", 6, '\''},
 };
 
-// Decodes the reference at p ("&...") into out; null when it is malformed.
-const char* GetEntity(const char* p, String* out, TiXmlEncoding encoding)
+int HexDigit(char c)
 {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Decodes the reference at p ("&...") into out. Answers the position after
+// it; null when it is malformed, or when out cannot grow (*refused is then
+// set).
+const char* GetEntity(const char* p, String& out, TiXmlEncoding encoding, bool* refused)
+{
+    char bytes[4];
+    int n = 1;
+    const char* next;
     if (p[1] == '#') {
         bool hex = p[2] == 'x';
         const char* digits = p + (hex ? 3 : 2);
@@ -233,113 +282,90 @@ const char* GetEntity(const char* p, String* out, TiXmlEncoding encoding)
             return nullptr;
         uint64 code = 0;
         for (const char* q = digits; q < end; ++q) {
-            int d;
-            if (*q >= '0' && *q <= '9')
-                d = *q - '0';
-            else if (hex && *q >= 'a' && *q <= 'f')
-                d = *q - 'a' + 10;
-            else if (hex && *q >= 'A' && *q <= 'F')
-                d = *q - 'A' + 10;
-            else
+            int d = hex ? HexDigit(*q) : (*q >= '0' && *q <= '9' ? *q - '0' : -1);
+            if (d < 0)
                 return nullptr;
             code = code * (hex ? 16 : 10) + static_cast<uint64>(d);
             if (code > 0xFFFFFFFFull)
                 code = 0xFFFFFFFFull; // far past any code point; stays there
         }
-        AppendCodePoint(code, out, encoding);
-        return end + 1;
-    }
-    for (const Entity& e : kEntities) {
-        if (std::strncmp(p, e.text, e.length) == 0) {
-            out->Append(e.value);
-            return p + e.length;
+        n = EncodeCodePoint(code, bytes, encoding);
+        next = end + 1;
+    } else {
+        bytes[0] = '&'; // any other "&" is kept as it stands
+        next = p + 1;
+        for (const Entity& e : kEntities) {
+            if (std::strncmp(p, e.text, e.length) == 0) {
+                bytes[0] = e.value;
+                next = p + e.length;
+                break;
+            }
         }
     }
-    out->Append('&');
-    return p + 1;
-}
-
-// One character at p into out: a whole UTF-8 sequence, a reference, or a
-// byte. Null for a malformed reference.
-const char* GetChar(const char* p, String* out, TiXmlEncoding encoding)
-{
-    auto lead = static_cast<uchar>(*p);
-    if (encoding == XML_ENCODING_UTF8 && lead >= 0xC2 && lead <= 0xF4) {
-        int length = Utf8ByteLength(lead);
-        int n = 0;
-        while (n < length && p[n])
-            ++n;
-        out->Append(p, static_cast<uint>(n));
-        return p + n;
+    if (!Put(out, bytes, static_cast<uint>(n))) {
+        *refused = true;
+        return nullptr;
     }
-    if (*p == '&')
-        return GetEntity(p, out, encoding);
-    out->Append(*p);
-    return p + 1;
-}
-
-// Bytes from p on that are taken one for one: no reference, no marker
-// start, no UTF-8 lead (which may swallow what follows) and, when asked, no
-// white space. Answers where such bytes stop.
-const char* PlainRun(const char* p, char markerStart, bool stopAtWhiteSpace, TiXmlEncoding encoding)
-{
-    while (true) {
-        auto c = static_cast<uchar>(*p);
-        if (c == 0 || c == '&' || c == static_cast<uchar>(markerStart))
-            return p;
-        if (stopAtWhiteSpace && IsWhiteSpace(*p))
-            return p;
-        if (encoding == XML_ENCODING_UTF8 && c >= 0xC2 && c <= 0xF4)
-            return p;
-        ++p;
-    }
+    return next;
 }
 
 // Reads up to the end marker into text (through the work buffer), with
 // white space condensed when trimming is asked and condensing is on.
 // Answers the position after the marker, or the end of the text when there
-// is no marker (found then false); null for a malformed reference.
-const char* ReadText(const char* p, String* text, String& work, bool trim, const char* marker,
-                     TiXmlEncoding encoding, bool* found = nullptr)
+// is no marker (found then false); null for a malformed reference or a
+// refused allocation (recorded on the document as error 3).
+//
+// Bytes are taken one for one: a UTF-8 lead byte and the continuation bytes
+// after it can be neither markup, white space nor a reference, so a sequence
+// is copied whole without being told apart, and a lead byte without its
+// continuation bytes is taken alone rather than swallowing what follows.
+const char* ReadText(TiXmlDocument* document, const char* p, String* text, String& work, bool trim,
+                     const char* marker, TiXmlEncoding encoding, bool* found = nullptr)
 {
     Clear(work);
     if (found)
         *found = false;
-    if (trim && g_CondenseWhiteSpace.load(std::memory_order_relaxed)) {
+    const char first = marker[0];
+    const bool condense = trim && g_CondenseWhiteSpace.load(std::memory_order_relaxed);
+    if (condense)
         while (*p && IsWhiteSpace(*p))
             ++p;
-        while (*p && !StartsWith(p, marker)) {
-            if (IsWhiteSpace(*p)) {
-                while (*p && IsWhiteSpace(*p))
-                    ++p;
-                if (*p && !StartsWith(p, marker))
-                    work.Append(' ');
-                continue;
-            }
-            const char* run = PlainRun(p, *marker, true, encoding);
-            if (run > p) {
-                work.Append(p, static_cast<uint>(run - p));
-                p = run;
-                continue;
-            }
-            p = GetChar(p, &work, encoding);
-            if (!p)
-                return nullptr;
+    while (*p) {
+        if (*p == first && StartsWith(p, marker))
+            break;
+        const char* run = p;
+        if (condense) {
+            while (*p && *p != '&' && *p != first && !IsWhiteSpace(*p))
+                ++p;
+        } else {
+            while (*p && *p != '&' && *p != first)
+                ++p;
         }
-    } else {
-        while (*p && !StartsWith(p, marker)) {
-            const char* run = PlainRun(p, *marker, false, encoding);
-            if (run > p) {
-                work.Append(p, static_cast<uint>(run - p));
-                p = run;
-                continue;
-            }
-            p = GetChar(p, &work, encoding);
+        if (p > run) {
+            if (!Put(work, run, static_cast<uint>(p - run)))
+                return OutOfMemory(document);
+            continue;
+        }
+        if (*p == '&') {
+            bool refused = false;
+            p = GetEntity(p, work, encoding, &refused);
             if (!p)
-                return nullptr;
+                return refused ? OutOfMemory(document) : nullptr;
+        } else if (*p == first) {
+            // The marker's first byte without the rest of the marker.
+            if (!Put(work, p, 1))
+                return OutOfMemory(document);
+            ++p;
+        } else {
+            // A run of white space between two other characters: one space.
+            while (*p && IsWhiteSpace(*p))
+                ++p;
+            if (*p && !StartsWith(p, marker) && !Put(work, " ", 1))
+                return OutOfMemory(document);
         }
     }
-    *text = work;
+    if (!text->Assign(work.cstr(), work.Length()))
+        return OutOfMemory(document);
     if (!*p)
         return p;
     if (found)
@@ -347,10 +373,11 @@ const char* ReadText(const char* p, String* text, String& work, bool trim, const
     return p + std::strlen(marker);
 }
 
+// Writes to the stream being printed to, remembering a short write.
 void Write(COutputStream& stream, const char* text, size_t length)
 {
-    if (length)
-        stream.Write(text, static_cast<int>(length));
+    if (length && stream.Write(text, static_cast<int>(length)) != static_cast<int>(length))
+        t_WriteFailed = true;
 }
 
 void Write(COutputStream& stream, const char* text)
@@ -358,29 +385,196 @@ void Write(COutputStream& stream, const char* text)
     Write(stream, text, std::strlen(text));
 }
 
-void Write(COutputStream& stream, const String& text)
+// The length of the complete hexadecimal reference at s ("&#x", one or more
+// hexadecimal digits, ";"), or 0 when there is none.
+uint HexReferenceLength(const char* s, uint length)
 {
-    Write(stream, text.cstr(), text.Length());
+    if (length < 5 || s[1] != '#' || s[2] != 'x')
+        return 0;
+    uint i = 3;
+    while (i < length && HexDigit(s[i]) >= 0)
+        ++i;
+    return i > 3 && i < length && s[i] == ';' ? i + 1 : 0;
 }
 
-void Indent(COutputStream& stream, int depth)
-{
-    static const char spaces[] = "                                                                ";
-    size_t n = static_cast<size_t>(depth > 0 ? depth : 0) * 4;
-    while (n > 0) {
-        size_t step = n < sizeof spaces - 1 ? n : sizeof spaces - 1;
-        Write(stream, spaces, step);
-        n -= step;
+// Bytes that escaping replaces: the markup characters and control bytes.
+struct EscapeTable {
+    bool special[256] = {};
+    constexpr EscapeTable()
+    {
+        for (int c = 0; c < 0x20; ++c)
+            special[c] = true;
+        for (uchar c : {'&', '<', '>', '"', '\''})
+            special[c] = true;
     }
+};
+constexpr EscapeTable kEscape;
+
+// Escapes text into a sink with Plain (const char*, uint) for runs that stay
+// as they are and Entity (const char*, uint) for replacements: "&" becomes
+// "&amp;" unless it starts a complete hexadecimal reference, which is kept;
+// "<", ">", the quotes become their named references; a byte below 0x20
+// becomes "&#x" two upper-case hexadecimal digits ";". Everything else, 0x80
+// and above included, stays. Plain runs are handed over whole.
+template <class Sink> void Escape(const char* s, uint length, Sink& sink)
+{
+    static const char hexDigits[] = "0123456789ABCDEF";
+    uint run = 0;
+    for (uint i = 0; i < length; ++i) {
+        auto c = static_cast<uchar>(s[i]);
+        if (!kEscape.special[c])
+            continue;
+        if (c == '&') {
+            if (uint n = HexReferenceLength(s + i, length - i)) {
+                i += n - 1; // kept in the run
+                continue;
+            }
+        }
+        if (i > run)
+            sink.Plain(s + run, i - run);
+        run = i + 1;
+        switch (c) {
+        case '&':
+            sink.Entity("&amp;", 5);
+            break;
+        case '<':
+            sink.Entity("&lt;", 4);
+            break;
+        case '>':
+            sink.Entity("&gt;", 4);
+            break;
+        case '"':
+            sink.Entity("&quot;", 6);
+            break;
+        case '\'':
+            sink.Entity("&apos;", 6);
+            break;
+        default: {
+            const char ref[6] = {'&', '#', 'x', hexDigits[c >> 4], hexDigits[c & 15], ';'};
+            sink.Entity(ref, 6);
+        }
+        }
+    }
+    if (length > run)
+        sink.Plain(s + run, length - run);
 }
 
-// Writes text escaped, built in this thread's escape buffer.
-void WriteEscaped(COutputStream& stream, const String& text)
+// Counts the escaped length.
+struct EscapedLength {
+    uint64 length = 0;
+    void Plain(const char*, uint n) { length += n; }
+    void Entity(const char*, uint n) { length += n; }
+};
+
+// Appends to a string whose room was reserved beforehand.
+struct StringSink {
+    String& out;
+    void Plain(const char* s, uint n) { out.Append(s, n); }
+    void Entity(const char* s, uint n) { out.Append(s, n); }
+};
+
+// Gathers printed pieces (tags, names, references, short runs) in a small
+// buffer so that the stream sees few, long writes; long runs go straight
+// through. Needs no memory of its own.
+class PrintSink {
+public:
+    explicit PrintSink(COutputStream& stream) : m_Stream(stream) {}
+    ~PrintSink() { Flush(); }
+    PrintSink(const PrintSink&) = delete;
+    PrintSink& operator=(const PrintSink&) = delete;
+
+    void Put(const char* s, uint n)
+    {
+        if (n > sizeof m_Buffer / 2) {
+            Flush();
+            Write(m_Stream, s, n);
+            return;
+        }
+        if (m_Used + n > sizeof m_Buffer)
+            Flush();
+        std::memcpy(m_Buffer + m_Used, s, n);
+        m_Used += n;
+    }
+    void Put(const char* s) { Put(s, static_cast<uint>(std::strlen(s))); }
+    void Put(const String& s) { Put(s.cstr(), s.Length()); }
+    void Indent(int depth)
+    {
+        static const char spaces[] = "                                                                ";
+        uint n = static_cast<uint>(depth > 0 ? depth : 0) * 4;
+        while (n > 0) {
+            uint step = n < sizeof spaces - 1 ? n : sizeof spaces - 1;
+            Put(spaces, step);
+            n -= step;
+        }
+    }
+    void Escaped(const String& s) { Escape(s.cstr(), s.Length(), *this); }
+
+    // The sink of Escape.
+    void Plain(const char* s, uint n) { Put(s, n); }
+    void Entity(const char* s, uint n) { Put(s, n); }
+
+    void Flush()
+    {
+        Write(m_Stream, m_Buffer, m_Used);
+        m_Used = 0;
+    }
+
+private:
+    COutputStream& m_Stream;
+    char m_Buffer[512];
+    uint m_Used = 0;
+};
+
+// A comment's text as printed. Reading a comment decodes references, so
+// what would not read back as it stands is written as one: an "&" that
+// starts no complete hexadecimal reference, the ">" of a "-->" inside the
+// text (which would end the comment early), a zero byte (which would end
+// the file) and CR (which reading turns into LF). Everything else is
+// written as it is.
+void PutComment(PrintSink& out, const String& text)
 {
-    String& escaped = Work().escape;
-    Clear(escaped);
-    TiXmlBase::PutString(text, &escaped);
-    Write(stream, escaped);
+    const char* s = text.cstr();
+    const uint length = text.Length();
+    uint run = 0;
+    for (uint i = 0; i < length; ++i) {
+        const char* entity;
+        switch (s[i]) {
+        case '&':
+            if (uint n = HexReferenceLength(s + i, length - i)) {
+                i += n - 1;
+                continue;
+            }
+            entity = "&amp;";
+            break;
+        case '>':
+            if (i < 2 || s[i - 1] != '-' || s[i - 2] != '-')
+                continue;
+            entity = "&gt;";
+            break;
+        case 0:
+            entity = "&#x00;";
+            break;
+        case '\r':
+            entity = "&#x0D;";
+            break;
+        default:
+            continue;
+        }
+        out.Put(s + run, i - run);
+        out.Put(entity);
+        run = i + 1;
+    }
+    out.Put(s + run, length - run);
+}
+
+// An attribute as printed: the name unescaped, "=", and the escaped value in
+// double quotes.
+void PutAttribute(PrintSink& out, const TiXmlAttribute& attribute)
+{
+    out.Put(attribute.NameTStr());
+    out.Put("=\"", 2);
+    out.Escaped(attribute.ValueStr());
+    out.Put("\"", 1);
 }
 
 // Elements above this one, up to the document.
@@ -433,48 +627,17 @@ bool TiXmlBase::IsWhiteSpaceCondensed()
     return g_CondenseWhiteSpace.load(std::memory_order_relaxed);
 }
 
-void TiXmlBase::PutString(const String& text, String* out)
+bool TiXmlBase::PutString(const String& text, String* out)
 {
-    const char* s = text.cstr();
-    uint length = text.Length();
-    for (uint i = 0; i < length;) {
-        auto c = static_cast<uchar>(s[i]);
-        if (c == '&' && i + 2 < length && s[i + 1] == '#' && s[i + 2] == 'x') {
-            // An existing hexadecimal reference is copied as it stands.
-            while (i < length) {
-                out->Append(s[i]);
-                if (s[i++] == ';')
-                    break;
-            }
-            continue;
-        }
-        switch (c) {
-        case '&':
-            *out += "&amp;";
-            break;
-        case '<':
-            *out += "&lt;";
-            break;
-        case '>':
-            *out += "&gt;";
-            break;
-        case '"':
-            *out += "&quot;";
-            break;
-        case '\'':
-            *out += "&apos;";
-            break;
-        default:
-            if (c < 0x20) {
-                char ref[8];
-                std::snprintf(ref, sizeof ref, "&#x%02X;", c);
-                *out += ref;
-            } else {
-                out->Append(static_cast<char>(c));
-            }
-        }
-        ++i;
-    }
+    // The escaped length first: the string grows once.
+    EscapedLength counter;
+    Escape(text.cstr(), text.Length(), counter);
+    if (counter.length > 0x7FFFFFF0u - out->Length() ||
+        !out->Reserve(out->Length() + static_cast<uint>(counter.length)))
+        return false;
+    StringSink sink{*out};
+    Escape(text.cstr(), text.Length(), sink);
+    return true;
 }
 
 // Parsing data.
@@ -488,6 +651,11 @@ void TiXmlParsingData::Stamp(const char* now, TiXmlEncoding encoding)
     const char* p = stamp;
     while (p < now) {
         auto c = static_cast<uchar>(*p);
+        if (c >= 0x20 && c < 0x80) { // the common case first
+            ++p;
+            ++col;
+            continue;
+        }
         if (c == 0)
             return; // the end: the cursor stays as it was
         if (c == '\r') {
@@ -505,20 +673,17 @@ void TiXmlParsingData::Stamp(const char* now, TiXmlEncoding encoding)
         } else if (c == '\t') {
             ++p;
             col = (col / tabsize + 1) * tabsize;
-        } else if (encoding == XML_ENCODING_UTF8 && c == 0xEF) {
+        } else if (encoding == XML_ENCODING_UTF8 && c >= 0x80) {
             if (IsSkippedUtf8(p)) {
                 p += 3;
-            } else if (p[1] && p[2]) {
-                p += 3;
-                ++col;
-            } else {
-                ++p;
-                ++col;
+                continue;
             }
-        } else if (encoding == XML_ENCODING_UTF8) {
-            int step = Utf8ByteLength(c);
+            // One column for a lead byte and the continuation bytes it
+            // announces (0xEF announces two); a lead byte without them is
+            // a column of its own.
+            int step = c == 0xEF ? 3 : Utf8ByteLength(c);
             int n = 1;
-            while (n < step && p[n])
+            while (n < step && IsContinuation(p[n]))
                 ++n;
             p += n;
             ++col;
@@ -889,10 +1054,8 @@ bool TiXmlAttribute::operator>(const TiXmlAttribute& other) const
 
 void TiXmlAttribute::Print(COutputStream& stream, int) const
 {
-    Write(stream, m_Name);
-    Write(stream, "=\"");
-    WriteEscaped(stream, m_Value);
-    Write(stream, "\"");
+    PrintSink out(stream);
+    PutAttribute(out, *this);
 }
 
 const char* TiXmlAttribute::Parse(TiXmlDocument* document, const char* p, TiXmlParsingData* data,
@@ -906,12 +1069,15 @@ const char* TiXmlAttribute::Parse(TiXmlDocument* document, const char* p, TiXmlP
         m_Location = data->Cursor();
     }
     const char* start = p;
-    p = ReadName(p, &m_Name);
+    p = NameEnd(p);
     if (!p || !*p) {
+        m_Name.Empty();
         if (document)
             document->SetError(XML_ERROR_READING_ATTRIBUTES, start, data, encoding);
         return nullptr;
     }
+    if (!m_Name.Assign(start, static_cast<uint>(p - start)))
+        return OutOfMemory(document);
     p = SkipWhiteSpace(p, encoding);
     if (!p || !*p || *p != '=') {
         if (document)
@@ -927,12 +1093,13 @@ const char* TiXmlAttribute::Parse(TiXmlDocument* document, const char* p, TiXmlP
     }
     if (*p == '\'' || *p == '"') {
         const char quote[2] = {*p, 0};
-        return ReadText(p + 1, &m_Value, Work().attribute, false, quote, encoding);
+        return ReadText(document, p + 1, &m_Value, Work().attribute, false, quote, encoding);
     }
     const char* begin = p;
     while (*p && !IsWhiteSpace(*p) && *p != '/' && *p != '>')
         ++p;
-    m_Value.Assign(begin, static_cast<uint>(p - begin));
+    if (!m_Value.Assign(begin, static_cast<uint>(p - begin)))
+        return OutOfMemory(document);
     return p;
 }
 
@@ -980,6 +1147,103 @@ TiXmlAttribute* TiXmlAttributeSet::Find(const char* name) const
 }
 
 // Elements.
+
+namespace {
+
+// The names of an element's attributes while its start tag is read, so that
+// a repeated name is found without walking the whole list: open addressing
+// over the attributes, a power of two of slots, at most half of them used.
+class AttributeNames {
+public:
+    // Up to this many attributes the list itself is searched.
+    static constexpr uint kListLimit = 16;
+
+    AttributeNames() = default;
+    AttributeNames(const AttributeNames&) = delete;
+    AttributeNames& operator=(const AttributeNames&) = delete;
+    ~AttributeNames()
+    {
+        if (m_pSlots)
+            MemoryManager::Free(m_pSlots);
+    }
+
+    bool Active() const { return m_pSlots != nullptr; }
+
+    // Indexes every attribute of the set; false when refused.
+    bool Build(const TiXmlAttributeSet& set)
+    {
+        for (const TiXmlAttribute* a = set.First(); a; a = a->Next())
+            if (!Add(const_cast<TiXmlAttribute*>(a)))
+                return false;
+        if (!m_pSlots)
+            return Grow(); // an empty set still activates the index
+        return true;
+    }
+
+    TiXmlAttribute* Find(const String& name) const
+    {
+        for (uint i = Hash(name) & m_Mask;; i = (i + 1) & m_Mask) {
+            TiXmlAttribute* a = m_pSlots[i];
+            if (!a)
+                return nullptr;
+            if (a->NameTStr().Length() == name.Length() && qlr::strcmp(a->Name(), name.cstr()) == 0)
+                return a;
+        }
+    }
+
+    // The name must not be indexed yet; false when refused.
+    bool Add(TiXmlAttribute* attribute)
+    {
+        if ((m_Count + 1) * 2 > m_Mask + 1 && !Grow())
+            return false;
+        Place(m_pSlots, m_Mask, attribute);
+        ++m_Count;
+        return true;
+    }
+
+private:
+    static uint Hash(const String& name)
+    {
+        uint h = 2166136261u; // FNV-1a
+        for (uint i = 0; i < name.Length(); ++i)
+            h = (h ^ static_cast<uchar>(name[static_cast<int>(i)])) * 16777619u;
+        return h;
+    }
+
+    static void Place(TiXmlAttribute** slots, uint mask, TiXmlAttribute* attribute)
+    {
+        uint i = Hash(attribute->NameTStr()) & mask;
+        while (slots[i])
+            i = (i + 1) & mask;
+        slots[i] = attribute;
+    }
+
+    bool Grow()
+    {
+        uint size = m_pSlots ? (m_Mask + 1) * 2 : 64;
+        if (size > (1u << 28))
+            return false;
+        auto** slots = static_cast<TiXmlAttribute**>(MemoryManager::Alloc(size * sizeof(TiXmlAttribute*)));
+        if (!slots)
+            return false;
+        std::memset(slots, 0, size * sizeof(TiXmlAttribute*));
+        if (m_pSlots) {
+            for (uint i = 0; i <= m_Mask; ++i)
+                if (m_pSlots[i])
+                    Place(slots, size - 1, m_pSlots[i]);
+            MemoryManager::Free(m_pSlots);
+        }
+        m_pSlots = slots;
+        m_Mask = size - 1;
+        return true;
+    }
+
+    TiXmlAttribute** m_pSlots = nullptr;
+    uint m_Mask = 0;
+    uint m_Count = 0;
+};
+
+} // namespace
 
 TiXmlElement::TiXmlElement(const char* value) : TiXmlNode(XMLNODE_ELEMENT)
 {
@@ -1079,18 +1343,23 @@ int TiXmlElement::QueryFloatAttribute(const char* name, float* value) const
 
 CStr TiXmlElement::SetAttribute(const char* name, const char* value)
 {
+    const uint length = value ? qlr::strlen(value) : 0;
     if (TiXmlAttribute* a = m_Attributes.Find(name)) {
-        a->SetValue(value);
-        return CStr(a->Value());
+        if (a->m_Value.Assign(value ? value : "", length))
+            return CStr(a->Value());
+    } else {
+        // Name and value are stored before the attribute joins the set: one
+        // whose texts were refused would stand there empty.
+        auto* added = new TiXmlAttribute();
+        if (added && added->m_Name.Assign(name, qlr::strlen(name)) && added->m_Value.Assign(value, length)) {
+            m_Attributes.Add(added);
+            return CStr(added->Value());
+        }
+        delete added;
     }
-    auto* a = new TiXmlAttribute(name, value);
-    if (!a) {
-        if (TiXmlDocument* document = GetDocument())
-            document->SetError(XML_ERROR_OUT_OF_MEMORY, nullptr, nullptr, XML_ENCODING_UNKNOWN);
-        return CStr();
-    }
-    m_Attributes.Add(a);
-    return CStr(a->Value());
+    if (TiXmlDocument* document = GetDocument())
+        document->SetError(XML_ERROR_OUT_OF_MEMORY, nullptr, nullptr, XML_ENCODING_UNKNOWN);
+    return CStr();
 }
 
 CStr TiXmlElement::SetAttribute(const char* name, int value)
@@ -1139,38 +1408,58 @@ const char* TiXmlElement::GetText() const
     return text ? text->Value() : nullptr;
 }
 
+namespace {
+
+// The start tag with its attributes, then " />" for an element without
+// children or ">" for one with. The print buffer lives here, out of the
+// frame that recursion into the children keeps.
+__attribute__((noinline)) void PrintStartTag(COutputStream& stream, const TiXmlElement& element, int depth)
+{
+    PrintSink out(stream);
+    out.Indent(depth);
+    out.Put("<", 1);
+    out.Put(element.ValueTStr());
+    for (const TiXmlAttribute* a = element.FirstAttribute(); a; a = a->Next()) {
+        out.Put(" ", 1);
+        PutAttribute(out, *a);
+    }
+    if (element.NoChildren())
+        out.Put(" />", 3);
+    else
+        out.Put(">", 1);
+}
+
+// "</", the name and ">", after a line end and the indentation when asked.
+__attribute__((noinline)) void PrintEndTag(COutputStream& stream, const String& name, int depth, bool ownLine)
+{
+    PrintSink out(stream);
+    if (ownLine) {
+        out.Put("\n", 1);
+        out.Indent(depth);
+    }
+    out.Put("</", 2);
+    out.Put(name);
+    out.Put(">", 1);
+}
+
+} // namespace
+
 void TiXmlElement::Print(COutputStream& stream, int depth) const
 {
-    Indent(stream, depth);
-    Write(stream, "<");
-    Write(stream, m_Value);
-    for (const TiXmlAttribute* a = m_Attributes.First(); a; a = a->Next()) {
-        Write(stream, " ");
-        a->Print(stream, depth);
-    }
-    if (!m_pFirstChild) {
-        Write(stream, " />");
+    PrintStartTag(stream, *this, depth);
+    if (!m_pFirstChild)
         return;
-    }
     if (m_pFirstChild == m_pLastChild && m_pFirstChild->ToText()) {
-        Write(stream, ">");
         m_pFirstChild->Print(stream, depth + 1);
-        Write(stream, "</");
-        Write(stream, m_Value);
-        Write(stream, ">");
+        PrintEndTag(stream, m_Value, depth, false);
         return;
     }
-    Write(stream, ">");
     for (const TiXmlNode* node = m_pFirstChild; node; node = node->NextSibling()) {
         if (!node->ToText())
-            Write(stream, "\n");
+            Write(stream, "\n", 1);
         node->Print(stream, depth + 1);
     }
-    Write(stream, "\n");
-    Indent(stream, depth);
-    Write(stream, "</");
-    Write(stream, m_Value);
-    Write(stream, ">");
+    PrintEndTag(stream, m_Value, depth, true);
 }
 
 const char* TiXmlElement::Parse(TiXmlDocument* document, const char* p, TiXmlParsingData* data,
@@ -1200,13 +1489,22 @@ const char* TiXmlElement::Parse(TiXmlDocument* document, const char* p, TiXmlPar
     }
     p = SkipWhiteSpace(p + 1, encoding);
     const char* nameStart = p;
-    p = ReadName(p, &m_Value);
+    p = NameEnd(p);
     if (!p || !*p) {
+        m_Value.Empty();
         if (document)
             document->SetError(XML_ERROR_FAILED_TO_READ_ELEMENT_NAME, nameStart, data, encoding);
         return nullptr;
     }
+    if (!m_Value.Assign(nameStart, static_cast<uint>(p - nameStart)))
+        return OutOfMemory(document);
 
+    // A repeated name is looked for in the list while it is short, and
+    // through an index of the names once it is long.
+    AttributeNames names;
+    uint listed = 0;
+    for (const TiXmlAttribute* a = m_Attributes.First(); a; a = a->Next())
+        ++listed;
     while (true) {
         const char* before = p;
         p = SkipWhiteSpace(p, encoding);
@@ -1257,13 +1555,27 @@ const char* TiXmlElement::Parse(TiXmlDocument* document, const char* p, TiXmlPar
             delete attribute;
             return nullptr;
         }
-        // A repeated name: the later value wins and parsing goes on.
-        if (TiXmlAttribute* existing = m_Attributes.Find(attribute->Name())) {
-            existing->SetValue(attribute->Value());
+        if (listed >= AttributeNames::kListLimit && !names.Active() && !names.Build(m_Attributes)) {
             delete attribute;
-        } else {
-            m_Attributes.Add(attribute);
+            return OutOfMemory(document);
         }
+        TiXmlAttribute* existing =
+            names.Active() ? names.Find(attribute->NameTStr()) : m_Attributes.Find(attribute->Name());
+        if (existing) {
+            // A repeated name: the earlier attribute takes the later value,
+            // keeps its place, and parsing goes on.
+            bool stored = existing->m_Value.Assign(attribute->m_Value.cstr(), attribute->m_Value.Length());
+            delete attribute;
+            if (!stored)
+                return OutOfMemory(document);
+            continue;
+        }
+        if (names.Active() && !names.Add(attribute)) {
+            delete attribute;
+            return OutOfMemory(document);
+        }
+        m_Attributes.Add(attribute);
+        ++listed;
     }
 }
 
@@ -1343,15 +1655,16 @@ bool TiXmlText::Blank() const
 
 void TiXmlText::Print(COutputStream& stream, int depth) const
 {
+    PrintSink out(stream);
     if (m_bCData) {
-        Write(stream, "\n");
-        Indent(stream, depth);
-        Write(stream, "<![CDATA[");
-        Write(stream, m_Value);
-        Write(stream, "]]>\n");
+        out.Put("\n", 1);
+        out.Indent(depth);
+        out.Put("<![CDATA[", 9);
+        out.Put(m_Value);
+        out.Put("]]>\n", 4);
         return;
     }
-    WriteEscaped(stream, m_Value);
+    out.Escaped(m_Value);
 }
 
 const char* TiXmlText::Parse(TiXmlDocument* document, const char* p, TiXmlParsingData* data, TiXmlEncoding encoding)
@@ -1372,12 +1685,13 @@ const char* TiXmlText::Parse(TiXmlDocument* document, const char* p, TiXmlParsin
         p += std::strlen(cdataTag);
         const char* end = std::strstr(p, "]]>");
         size_t length = end ? static_cast<size_t>(end - p) : std::strlen(p);
-        m_Value.Assign(p, static_cast<uint>(length));
+        if (!m_Value.Assign(p, static_cast<uint>(length)))
+            return OutOfMemory(document);
         p += length;
         return end ? p + 3 : p;
     }
     bool found = false;
-    p = ReadText(p, &m_Value, Work().text, true, "<", encoding, &found);
+    p = ReadText(document, p, &m_Value, Work().text, true, "<", encoding, &found);
     if (p && found)
         return p - 1;
     return p;
@@ -1409,10 +1723,11 @@ TiXmlNode* TiXmlComment::Clone() const
 
 void TiXmlComment::Print(COutputStream& stream, int depth) const
 {
-    Indent(stream, depth);
-    Write(stream, "<!--");
-    Write(stream, m_Value);
-    Write(stream, "-->");
+    PrintSink out(stream);
+    out.Indent(depth);
+    out.Put("<!--", 4);
+    PutComment(out, m_Value);
+    out.Put("-->", 3);
 }
 
 const char* TiXmlComment::Parse(TiXmlDocument* document, const char* p, TiXmlParsingData* data,
@@ -1429,7 +1744,7 @@ const char* TiXmlComment::Parse(TiXmlDocument* document, const char* p, TiXmlPar
             document->SetError(XML_ERROR_PARSING_COMMENT, p, data, encoding);
         return nullptr;
     }
-    return ReadText(p + 4, &m_Value, Work().text, false, "-->", encoding);
+    return ReadText(document, p + 4, &m_Value, Work().text, false, "-->", encoding);
 }
 
 TiXmlUnknown::TiXmlUnknown(const TiXmlUnknown& other) : TiXmlNode(XMLNODE_UNKNOWN)
@@ -1456,10 +1771,11 @@ TiXmlNode* TiXmlUnknown::Clone() const
 
 void TiXmlUnknown::Print(COutputStream& stream, int depth) const
 {
-    Indent(stream, depth);
-    Write(stream, "<");
-    Write(stream, m_Value);
-    Write(stream, ">");
+    PrintSink out(stream);
+    out.Indent(depth);
+    out.Put("<", 1);
+    out.Put(m_Value);
+    out.Put(">", 1);
 }
 
 const char* TiXmlUnknown::Parse(TiXmlDocument* document, const char* p, TiXmlParsingData* data,
@@ -1479,7 +1795,8 @@ const char* TiXmlUnknown::Parse(TiXmlDocument* document, const char* p, TiXmlPar
     const char* start = p;
     while (*p && *p != '>')
         ++p;
-    m_Value.Assign(start, static_cast<uint>(p - start));
+    if (!m_Value.Assign(start, static_cast<uint>(p - start)))
+        return OutOfMemory(document);
     return *p == '>' ? p + 1 : p;
 }
 
@@ -1515,7 +1832,8 @@ TiXmlNode* TiXmlDeclaration::Clone() const
 
 void TiXmlDeclaration::Print(COutputStream& stream, int) const
 {
-    Write(stream, "<?xml ");
+    PrintSink out(stream);
+    out.Put("<?xml ", 6);
     const struct {
         const char* name;
         const String& value;
@@ -1523,12 +1841,14 @@ void TiXmlDeclaration::Print(COutputStream& stream, int) const
     for (const auto& field : fields) {
         if (field.value.IsEmpty())
             continue;
-        Write(stream, field.name);
-        Write(stream, "=\"");
-        Write(stream, field.value);
-        Write(stream, "\" ");
+        out.Put(field.name);
+        out.Put("=\"", 2);
+        // Read as attribute values are (references decoded), so written as
+        // they are: a quote or "<" in a value must not end the declaration.
+        out.Escaped(field.value);
+        out.Put("\" ", 2);
     }
-    Write(stream, "?>");
+    out.Put("?>", 2);
 }
 
 const char* TiXmlDeclaration::Parse(TiXmlDocument* document, const char* p, TiXmlParsingData* data,
@@ -1566,7 +1886,8 @@ const char* TiXmlDeclaration::Parse(TiXmlDocument* document, const char* p, TiXm
             p = attribute.Parse(document, p, data, encoding);
             if (!p)
                 return nullptr;
-            *field = attribute.Value();
+            if (!field->Assign(attribute.ValueStr().cstr(), attribute.ValueStr().Length()))
+                return OutOfMemory(document);
         } else {
             while (*p && *p != '>' && !IsWhiteSpace(*p))
                 ++p;
@@ -1662,10 +1983,17 @@ const char* TiXmlDocument::Parse(const char* p, TiXmlParsingData* previous, TiXm
     m_Location.col = previous ? previous->cursor.col : 0;
     TiXmlParsingData data(p, TabSize(), m_Location.row, m_Location.col);
 
-    if (encoding == XML_ENCODING_UNKNOWN && std::memcmp(p, kUtf8Lead, 3) == 0) {
+    // Byte by byte: the text may end before three bytes.
+    auto* lead = reinterpret_cast<const uchar*>(p);
+    if (encoding == XML_ENCODING_UNKNOWN && lead[0] == kUtf8Lead[0] && lead[1] == kUtf8Lead[1] &&
+        lead[2] == kUtf8Lead[2]) {
         m_bUseBOM = true;
         encoding = XML_ENCODING_UTF8;
     }
+
+    // What this parse adds goes again when memory is refused on the way:
+    // nothing half-built stays.
+    TiXmlNode* before = m_pLastChild;
 
     p = SkipWhiteSpace(p, encoding);
     while (p && *p) {
@@ -1686,6 +2014,11 @@ const char* TiXmlDocument::Parse(const char* p, TiXmlParsingData* previous, TiXm
         p = SkipWhiteSpace(p, encoding);
     }
 
+    if (m_iErrorId == XML_ERROR_OUT_OF_MEMORY) {
+        while (m_pLastChild != before)
+            RemoveChild(m_pLastChild);
+        return nullptr;
+    }
     if (!m_pFirstChild) {
         SetError(XML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, encoding);
         return nullptr;
@@ -1747,27 +2080,29 @@ bool TiXmlDocument::LoadFile(CInputStream& stream, TiXmlEncoding encoding)
     }
     buffer[size] = 0;
 
-    // Line ends become LF: CR LF and a lone CR alike. Stops at a zero byte.
-    String text;
-    text.Reserve(static_cast<uint>(size));
-    const char* p = buffer;
-    const char* run = p;
-    while (*p) {
-        if (*p == '\r') {
-            text.Append(run, static_cast<uint>(p - run));
-            text.Append('\n');
-            ++p;
-            if (*p == '\n')
-                ++p;
-            run = p;
-        } else {
-            ++p;
+    // Line ends become LF: CR LF and a lone CR alike; the text ends at its
+    // first zero byte. Done in place, as the text only ever gets shorter.
+    char* end = static_cast<char*>(std::memchr(buffer, '\r', static_cast<size_t>(size)));
+    if (end) {
+        const char* p = end;
+        while (*p) {
+            if (*p == '\r') {
+                *end++ = '\n';
+                if (*++p == '\n')
+                    ++p;
+                continue;
+            }
+            const char* cr = std::strchr(p, '\r');
+            size_t run = cr ? static_cast<size_t>(cr - p) : std::strlen(p);
+            std::memmove(end, p, run);
+            end += run;
+            p += run;
         }
+        *end = 0;
     }
-    text.Append(run, static_cast<uint>(p - run));
-    MemoryManager::Free(buffer);
 
-    Parse(text.cstr(), nullptr, encoding);
+    Parse(buffer, nullptr, encoding);
+    MemoryManager::Free(buffer);
     return !Error();
 }
 
@@ -1788,15 +2123,17 @@ bool TiXmlDocument::SaveFile(const char* name) const
 
 bool TiXmlDocument::SaveFile(COutputStream& stream) const
 {
+    // False when the stream took fewer bytes than it was given (a full disk,
+    // a buffer that could not grow).
+    t_WriteFailed = false;
     if (m_bUseBOM)
-        stream.Write(kUtf8Lead, 3);
+        Write(stream, reinterpret_cast<const char*>(kUtf8Lead), 3);
     Print(stream, 0);
-    return true;
+    return !t_WriteFailed;
 }
 
 void TiXmlDocument::Print(COutputStream& stream, int) const
 {
-    UseWork work;
     for (const TiXmlNode* node = m_pFirstChild; node; node = node->NextSibling()) {
         node->Print(stream, 0);
         Write(stream, "\n");

@@ -279,8 +279,8 @@ int Engine::UpdateFrame(bool framed)
 
 uint Engine::RenderFrame(bool framed)
 {
-    RendererService* render = m_pRender;
-    if (render && render->IsDeviceBusy())
+    Renderer* render = m_pRender;
+    if (render && render->IsLocked())
         return 3;
     m_iFrameCount.fetch_add(1);
 
@@ -288,7 +288,7 @@ uint Engine::RenderFrame(bool framed)
         bool keysDone = false;
         if (m_pInputDevice->KeyState(KEY_F7, false)) {
             m_pInputDevice->KeyClear(KEY_F7);
-            if (render && render->IsStereo()) {
+            if (render && render->IsStereoEnabled()) {
                 render->CaptureStereoImage();
             } else if (m_pFileSystem && render) {
                 char name[500];
@@ -321,9 +321,9 @@ uint Engine::RenderFrame(bool framed)
     for (uint i = 0; i < m_Modules.Count(); ++i)
         m_Modules[i]->OnBeginFrame();
     if (!framed && render) {
-        int result = render->BeginScene();
+        uint result = render->BeginScene();
         if (result != 0)
-            return static_cast<uint>(result);
+            return result;
     }
     OnBeginScene();
     OnRender();
@@ -545,7 +545,7 @@ bool Engine::InsertModule(Module* module)
     if (module->HasType(MODULE_INPUTDEVICE)) {
         m_pInputDevice = static_cast<InputDeviceService*>(module);
     } else if (module->HasType(MODULE_RENDERER)) {
-        m_pRender = static_cast<RendererService*>(module);
+        m_pRender = static_cast<Renderer*>(module);
     } else if (module->HasType(MODULE_SOUNDSYSTEM)) {
         m_pSoundSystem = module;
     } else if (module->HasType(MODULE_PARTICLESYSTEM)) {
@@ -571,7 +571,7 @@ bool Engine::InsertModule(Module* module)
         m_pWidgetManager = widgets;
         // The console needs the screen size: the renderer comes first.
         if (m_pRender) {
-            const RenderSetup& setup = m_pRender->GetRenderSetup();
+            const RenderSetup& setup = m_pRender->GetSetup();
             widgets->UpdateWidgets(setup.width, setup.height);
         }
         m_pSystemFont = widgets->LoadDefaultFont("system");
@@ -749,7 +749,7 @@ void Engine::ChangeSettings()
     ++m_iSettingsChanges;
     TiXmlElement* video = GetSettingsElement(CStr("video"));
     if (m_pRender && m_bRuntimeMode && video) {
-        const RenderSetup& setup = m_pRender->GetRenderSetup();
+        const RenderSetup& setup = m_pRender->GetSetup();
         uint width = setup.width;
         uint height = setup.height;
         bool windowed = setup.windowed;

@@ -165,11 +165,12 @@ uint WinEngine::Create(void* window, CStr settingsFile, CStr profileFolder)
     SetEngineKeysEnabled(true);
     GetCrashLog().SetName("crash.log");
 
-    RendererService* renderer = factory.createRenderer();
-    if (!renderer)
+    RendererService* created = factory.createRenderer();
+    if (!created)
         return 0;
-    InsertModule(renderer);
-    if (!renderer->Init(m_pWindow))
+    InsertModule(created);
+    Renderer* renderer = GetRender();
+    if (!renderer || !renderer->Init(m_pWindow))
         return 0;
     auto* input = new WinInputDevice();
     if (!input)
@@ -286,12 +287,12 @@ void WinEngine::FitClientArea(int width, int height)
 
 int WinEngine::FindBestMode(uint adapter, uint width, uint height, bool windowed)
 {
-    RendererService* renderer = GetRender();
+    Renderer* renderer = GetRender();
     if (!renderer)
         return -1;
     int windowedMode = -1, firstColour = -1, lastDeep = -1;
-    DisplayMode mode;
-    for (uint i = 0; i < 999 && renderer->GetMode(adapter, FORMAT_ANY, i, &mode); ++i) {
+    RenderModeInfo mode;
+    for (uint i = 0; i < 999 && renderer->GetMode(adapter, CURRENT_DEVICE, i, &mode); ++i) {
         if (mode.width != width || mode.height != height)
             continue;
         bool colour = mode.format >= FORMAT_R8G8B8 && mode.format <= FORMAT_X8R8G8B8;
@@ -310,33 +311,34 @@ int WinEngine::FindBestMode(uint adapter, uint width, uint height, bool windowed
 
 int WinEngine::Create(uint adapter, uint width, uint height, bool windowed)
 {
-    RendererService* renderer = GetRender();
+    Renderer* renderer = GetRender();
     if (!renderer) {
         ErrorF("Device error: Can't set resolution");
         return 0;
     }
     int mode = FindBestMode(adapter, width, height, windowed);
     bool foundAtOnce = mode != -1;
-    AdapterInfo info = {};
+    RenderAdapterInfo info = {};
     if (mode == -1 && windowed && width && height && renderer->GetAdapter(adapter, &info)) {
-        uint custom = renderer->AddMode(adapter, info.format, width, height);
-        if (custom != 0xFFFFFFFFu && renderer->SetMode(adapter, FORMAT_ANY, custom, true))
+        uint custom = renderer->AddMode(adapter, CURRENT_DEVICE, width, height);
+        if (custom != 0xFFFFFFFFu && renderer->SetMode(adapter, CURRENT_DEVICE, custom, true))
             mode = int(custom);
     }
     if (mode == -1) {
-        int desktop =
-            renderer->GetAdapter(adapter, &info) ? FindBestMode(adapter, info.width, info.height, windowed) : -1;
+        int desktop = renderer->GetAdapter(adapter, &info)
+                          ? FindBestMode(adapter, info.desktop.width, info.desktop.height, windowed)
+                          : -1;
         if (desktop == -1) {
             ErrorF("Device error: Can't set resolution");
             return 0;
         }
-        renderer->SetMode(adapter, FORMAT_ANY, uint(desktop), windowed);
+        renderer->SetMode(adapter, CURRENT_DEVICE, uint(desktop), windowed);
         LogF(0, "Device warning: cannot set wanted resolution (%dx%d), using system resolution (%dx%d) ", int(width),
-             int(height), int(info.width), int(info.height));
-        width = info.width;
-        height = info.height;
+             int(height), int(info.desktop.width), int(info.desktop.height));
+        width = info.desktop.width;
+        height = info.desktop.height;
     } else if (foundAtOnce) {
-        renderer->SetMode(adapter, FORMAT_ANY, uint(mode), windowed);
+        renderer->SetMode(adapter, CURRENT_DEVICE, uint(mode), windowed);
     }
     m_bWindowed = windowed;
 
@@ -373,11 +375,11 @@ int WinEngine::Create(uint adapter, uint width, uint height, bool windowed)
         }
     }
 
-    int result = renderer->Create();
+    int result = int(renderer->Create());
     if (result < 0) {
-        if (result == RendererService::DEVICE_INTERNAL_ERROR)
+        if (result == plat::gfx9::ERR_DRIVERINTERNALERROR)
             ErrorF("Direct3D driver internal error");
-        else if (result == RendererService::OUT_OF_VIDEO_MEMORY)
+        else if (result == plat::gfx9::ERR_OUTOFVIDEOMEMORY)
             ErrorF("Out of video memory!\nPlease close other applications.");
         else
             ErrorF("Device error: %x", uint(result));
@@ -408,7 +410,7 @@ bool WinEngine::Resize(uint width, uint height, uint, bool windowed, bool vsync)
     m_bWindowed = windowed;
     if (IsOwnWindow())
         m_pWindow->SetStyle(windowed ? plat::WS_WINDOWED : plat::WS_FULLSCREEN);
-    RendererService* renderer = GetRender();
+    Renderer* renderer = GetRender();
     if (!renderer)
         return false;
     // The device's surfaces go with the reset: a recording ends first.
@@ -416,18 +418,18 @@ bool WinEngine::Resize(uint width, uint height, uint, bool windowed, bool vsync)
         CloseVideo();
         SetRecordingVideo(false);
     }
-    RenderSetup setup = renderer->GetRenderSetup();
+    RenderSetup setup = renderer->GetSetup();
     setup.width = width;
     setup.height = height;
     setup.windowed = windowed;
     setup.vsync = vsync ? 1 : 0;
     int mode = FindBestMode(0, width, height, windowed);
-    DisplayMode found;
-    if (mode >= 0 && renderer->GetMode(0, FORMAT_ANY, uint(mode), &found))
+    RenderModeInfo found;
+    if (mode >= 0 && renderer->GetMode(0, CURRENT_DEVICE, uint(mode), &found))
         setup.format = found.format;
     else
         LogF(0, "Device resize: cannot find proper mode !");
-    if (renderer->Reset(setup) != 0)
+    if (renderer->Reset(&setup) != 0)
         return false;
     FitClientArea(int(width), int(height));
     for (uint i = 0; i < m_Modules.Count(); ++i)
@@ -458,7 +460,7 @@ intptr_t WinEngine::MsgProc(plat::Window* window, uint message, uintptr_t wParam
         return 0;
     case plat::WM_SETCURSOR:
         // No system cursor is drawn here; the renderer's own one is shown.
-        if (RendererService* renderer = GetRender())
+        if (Renderer* renderer = GetRender())
             if (renderer->IsCursorVisible())
                 renderer->ShowCursor(1, 1);
         return 1;
@@ -468,7 +470,7 @@ intptr_t WinEngine::MsgProc(plat::Window* window, uint message, uintptr_t wParam
         return m_bWindowed ? 0 : intptr_t(plat::HTCLIENT);
     case plat::WM_SYSKEYDOWN:
         if (wParam == uintptr_t(plat::VK_RETURN) && GetRuntimeMode() && m_pRender) {
-            const RenderSetup& setup = m_pRender->GetRenderSetup();
+            const RenderSetup& setup = m_pRender->GetSetup();
             Resize(setup.width, setup.height, 0, !m_bWindowed, setup.vsync != 0);
             return 1;
         }
@@ -568,8 +570,8 @@ uint WinEngine::OpenVideo(void* surface, CStr name)
 
 uint WinEngine::OpenVideo(void* surface, CStr name, CStr codec, uint flags, float frameRate)
 {
-    RendererService* renderer = GetRender();
-    plat::GraphicsDevice* device = renderer ? renderer->GetDevice() : nullptr;
+    Renderer* renderer = GetRender();
+    plat::GraphicsDevice* device = renderer ? renderer->GetDXDevice() : nullptr;
     auto* recorder = GetVideoRecorder();
     if (recorder && !recorder->IsOpen() && recorder->GetDevice() != device) {
         delete recorder;

@@ -4,7 +4,7 @@
 
 #include "files/qlr_filesystem.h"
 #include "resources/qlr_resourcemanager.h"
-#include "standins/qlr_rendererstandin.h"
+#include "render/qlr_irenderer.h"
 #include "standins/qlr_standins.h"
 
 namespace qlr {
@@ -44,13 +44,6 @@ void SetStandInCompilerOptions(int setting, bool listing)
     char text[48];
     std::snprintf(text, sizeof(text), "CompilerOptions(%d,%d)", setting, listing ? 1 : 0);
     RecordShellModuleCall(text);
-}
-
-RendererService* CreateStandInRenderer()
-{
-    RecordShellModuleCall("Renderer");
-    // The set-up stays empty until the shell sets a mode.
-    return new StandInRenderer(0, 0);
 }
 
 Module* CreateStandInMaterialSystem(RendererService*, ScriptContextService*, bool flag)
@@ -101,7 +94,7 @@ const ShellModuleFactory g_StandIns = {
     CreateFileSystem,
     CreateStandInScriptContext,
     SetStandInCompilerOptions,
-    CreateStandInRenderer,
+    CreateRenderer,
     CreateStandInMaterialSystem,
     RegisterStandInMaterialClass,
     CreateResourceManagerModule,

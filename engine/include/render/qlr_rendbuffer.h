@@ -1,0 +1,47 @@
+// The common part of vertex and index buffers: the ring cursor of dynamic
+// buffers. Per-frame geometry is appended with no-overwrite locks and the
+// buffer is discarded only when it is full; a caller keeps the (ID, start)
+// pair of what it wrote and writes it again only when the pair is no longer
+// valid (the ID changes with every discard and every device reset).
+#pragma once
+#include "render/qlr_renddeviceresource.h"
+
+namespace qlr {
+
+class QLR_API RenderBuffer : public DeviceResource {
+public:
+    static constexpr uint TYPE_ID = TYPEID_RENDERBUFFER;
+
+    RenderBuffer(IRenderer* device, uint usage) : DeviceResource(device), m_iUsage(usage) {}
+
+    bool HasType(uint id) const override { return id == TYPE_ID || DeviceResource::HasType(id); }
+    uint GetTypeID() const override { return TYPE_ID; }
+    const char* GetTypeName() const override { return "RenderBuffer"; }
+    const char* GetName() override { return nullptr; }
+
+    // Data written at `start` under generation `id` is still there.
+    bool IsValid(uint start, uint id) const { return id == GetID() && start < m_iWritePos; }
+    uint GetUsage() const { return m_iUsage; }
+    uint GetWritePos() const { return m_iWritePos; }
+    uint GetLastAllocStart() const { return m_iLastAllocStart; }
+
+protected:
+    uint m_iWritePos = 0;       // elements; the next free one of the ring
+    uint m_iLastAllocStart = 0; // elements
+    uint m_iUsage;              // device usage flags; 0x200 dynamic
+    uint m_iCountedBytes = 0;   // what Allocate added to the memory counters
+};
+
+// Usage flags of buffers.
+enum : uint {
+    BUFFERUSAGE_WRITEONLY = 0x8,
+    BUFFERUSAGE_DYNAMIC = 0x200,
+};
+// Lock flags of buffers.
+enum : uint {
+    BUFFERLOCK_READONLY = 0x10,
+    BUFFERLOCK_NOOVERWRITE = 0x1000,
+    BUFFERLOCK_DISCARD = 0x2000,
+};
+
+} // namespace qlr

@@ -1,0 +1,98 @@
+#include "render/qlr_rendvertexbuffer.h"
+
+#include "qlr_rendinternal.h"
+#include "render/qlr_irenderer.h"
+
+namespace qlr {
+
+VertexBuffer::VertexBuffer(IRenderer* device, uint usage, uint vertexCount, uint stride)
+    : RenderBuffer(device, usage), m_iStride(stride), m_iVertexCount(vertexCount)
+{
+    Allocate();
+}
+
+VertexBuffer::~VertexBuffer()
+{
+    Free();
+}
+
+uint VertexBuffer::Allocate()
+{
+    const uint size = GetMemorySize();
+    Free();
+    const bool dynamic = m_iUsage & BUFFERUSAGE_DYNAMIC;
+    SetManaged(!dynamic);
+    plat::gfx9::Device* device = GetDevice() ? GetDevice()->GetDXDevice() : nullptr;
+    if (!device || !size)
+        return Renderer::RESULT_FAILED;
+    uint usage = m_iUsage;
+    if (GetDevice()->GetCaps().vertexShaderVersion < plat::gfx9::VertexShaderVersion(3, 0))
+        usage |= plat::gfx9::USAGE_SOFTWAREPROCESSING;
+    const uint pool = dynamic ? plat::gfx9::POOL_DEFAULT : plat::gfx9::POOL_MANAGED;
+    plat::gfx9::Result r =
+        CreateWithRetry([&] { return device->CreateVertexBuffer(size, usage, 0, pool, &m_pBuffer, nullptr); },
+                        "Render/qlr_rendvertexbuffer", 59, OOM_VIDEO, size);
+    if (r != plat::gfx9::OK) {
+        m_pBuffer = nullptr;
+        return Renderer::RESULT_FAILED;
+    }
+    m_iCountedBytes = size;
+    MemoryManager::AddUsage(MEMUSAGE_TOTALVERTICES, int(size));
+    return 0;
+}
+
+void VertexBuffer::Free()
+{
+    plat::gfx9::SafeRelease(m_pBuffer);
+    if (m_iCountedBytes) {
+        MemoryManager::AddUsage(MEMUSAGE_TOTALVERTICES, -int(m_iCountedBytes));
+        m_iCountedBytes = 0;
+    }
+}
+
+void* VertexBuffer::Lock(uint offset, uint count, uint flags)
+{
+    if (!m_pBuffer)
+        return nullptr;
+    void* data = nullptr;
+    if (m_pBuffer->Lock(offset * m_iStride, count * m_iStride, &data, flags) != plat::gfx9::OK)
+        return nullptr;
+    return data;
+}
+
+void VertexBuffer::Unlock()
+{
+    if (m_pBuffer)
+        m_pBuffer->Unlock();
+}
+
+void* VertexBuffer::BeginAlloc(uint count, uint* id)
+{
+    if (count >= m_iVertexCount)
+        return nullptr;
+    uint flags;
+    if (m_iWritePos + count < m_iVertexCount) {
+        m_iLastAllocStart = m_iWritePos;
+        m_iWritePos += count;
+        flags = BUFFERLOCK_NOOVERWRITE;
+    } else {
+        IncrementID();
+        m_iLastAllocStart = 0;
+        m_iWritePos = count;
+        flags = BUFFERLOCK_DISCARD;
+    }
+    void* data = Lock(m_iLastAllocStart, count, flags);
+    if (!data)
+        return nullptr;
+    if (id)
+        *id = GetID();
+    return data;
+}
+
+uint VertexBuffer::EndAlloc()
+{
+    Unlock();
+    return m_iLastAllocStart;
+}
+
+} // namespace qlr
