@@ -20,15 +20,22 @@ public:
     // that counter is timed per iteration (real time).
     explicit RatioReporter(const char* counter = "") : m_counter(counter) {}
 
-    // The median rate (of the counter) of each benchmark, by its name.
+    // The counter's rate of every run reported, by its full name (an
+    // aggregate's name ends in "_median", "_mean" and so on).
     std::map<std::string, double> rates;
-    // The median time of one unit of work of each benchmark, by its name.
+    // The median rate (of the counter) of each benchmark, by its run name.
+    std::map<std::string, double> medianRates;
+    // The median time of one unit of work of each benchmark, by its run name.
     std::map<std::string, double> times;
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
+            auto it = m_counter.empty() ? r.counters.end() : r.counters.find(m_counter);
+            if (it != r.counters.end())
+                rates[r.benchmark_name()] = it->second.value;
+            const bool counted = it != r.counters.end() && it->second.value > 0;
             // The median aggregate wins; a lone run (one repetition) serves
             // when there is no aggregate.
             bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
@@ -40,9 +47,8 @@ public:
                 continue;
             if (median)
                 m_fromMedian[name] = true;
-            auto it = m_counter.empty() ? r.counters.end() : r.counters.find(m_counter);
-            if (it != r.counters.end() && it->second.value > 0) {
-                rates[name] = it->second.value;
+            if (counted) {
+                medianRates[name] = it->second.value;
                 times[name] = 1.0 / it->second.value;
             } else {
                 times[name] = r.GetAdjustedRealTime();

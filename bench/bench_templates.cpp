@@ -228,10 +228,8 @@ BENCHMARK(BM_Load_Sqlite)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 double Median(const RatioReporter& reporter, const std::string& name)
 {
-    // The reporter keeps only the median of each benchmark's repetitions,
-    // under its run name ("BM_Load_Cache/repeats:5").
     for (const auto& [run, rate] : reporter.rates) {
-        if (run.rfind(name + "/", 0) == 0 || run == name)
+        if (run.rfind(name, 0) == 0 && run.size() >= 7 && run.compare(run.size() - 7, 7, "_median") == 0)
             return rate;
     }
     return 0;

@@ -1,10 +1,10 @@
 // UTF-8 to UTF-16 and back: the engine's conversions against the C library's
 // iconv, on a mixed text of one-, two- and three-byte sequences. After the
-// runs the time ratios (engine / iconv, medians of the repetitions) are
-// printed.
+// runs our time / iconv's time of each direction is printed (medians of the
+// repetitions).
 #include <benchmark/benchmark.h>
 
-#include "bench_median.h"
+#include "bench_common.h"
 
 #include <cstdio>
 #include <cstring>
@@ -111,13 +111,11 @@ BENCHMARK(BM_IconvToUTF8);
 // ratio of the times: engine / iconv, lower is better.
 int main(int argc, char** argv)
 {
-    std::vector<char*> args = MedianArguments(argc, argv);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
     RatioReporter reporter("bytes_per_second");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintTimeRatio(reporter, "UTF-8 to UTF-16, engine / iconv", "BM_EngineToUnicode", "BM_IconvToUnicode");
-    PrintTimeRatio(reporter, "UTF-16 to UTF-8, engine / iconv (target <= 1.0)", "BM_EngineToUTF8", "BM_IconvToUTF8");
+    RunBenchmarks(argc, argv, reporter);
+    RatioReporter::PrintRatioHeader();
+    reporter.PrintRatio("UTF-8 to UTF-16, engine / iconv", "BM_EngineToUnicode", "BM_IconvToUnicode");
+    reporter.PrintRatio("UTF-16 to UTF-8, engine / iconv", "BM_EngineToUTF8", "BM_IconvToUTF8", 1.0);
     benchmark::Shutdown();
     return 0;
 }

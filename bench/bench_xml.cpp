@@ -10,10 +10,11 @@
 // ours / peer, lower is better.
 //
 // Runs with 5 repetitions and the aggregates only unless the command line
-// says otherwise; pin it to one core (taskset -c N) on a shared machine.
+// says otherwise, and prints our time / the peer's time of the medians for
+// each pair; pin it to one core (taskset -c N) on a shared machine.
 #include <benchmark/benchmark.h>
 
-#include "bench_median.h"
+#include "bench_common.h"
 
 #include <cstdio>
 #include <cstring>
@@ -274,20 +275,19 @@ BENCHMARK(BM_StringTableParseOnly)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args = MedianArguments(argc, argv);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
     RatioReporter reporter("bytes_per_second");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RunBenchmarks(argc, argv, reporter);
     std::printf("input: %.1f MB\n", static_cast<double>(Source().size()) / 1e6);
-    PrintTimeRatio(reporter, "XML parse + print, 10 MB, quellar / libxml2 (target <= 0.8)", "BM_ParsePrint_Quellar",
-                   "BM_ParsePrint_Libxml2");
-    PrintTimeRatio(reporter, "XML parse + print, 10 MB, quellar / pugixml", "BM_ParsePrint_Quellar",
-                   "BM_ParsePrint_Pugixml");
-    PrintTimeRatio(reporter, "XML parse alone, quellar / libxml2", "BM_Parse_Quellar", "BM_Parse_Libxml2");
-    PrintTimeRatio(reporter, "XML print alone, quellar / libxml2", "BM_Print_Quellar", "BM_Print_Libxml2");
-    PrintTimeRatio(reporter, "string table, 65,535 keys in order, load / parse alone (target < 2)",
-                   "BM_StringTableLoad", "BM_StringTableParseOnly");
+    RatioReporter::PrintRatioHeader();
+    reporter.PrintRatio("XML parse + print, 10 MB, quellar / libxml2", "BM_ParsePrint_Quellar", "BM_ParsePrint_Libxml2",
+                        0.8);
+    reporter.PrintRatio("XML parse + print, 10 MB, quellar / pugixml", "BM_ParsePrint_Quellar",
+                        "BM_ParsePrint_Pugixml");
+    reporter.PrintRatio("XML parse alone, quellar / libxml2", "BM_Parse_Quellar", "BM_Parse_Libxml2");
+    reporter.PrintRatio("XML print alone, quellar / libxml2", "BM_Print_Quellar", "BM_Print_Libxml2");
+    // Target: under twice the time of parsing the file alone.
+    reporter.PrintRatio("string table, 65,535 keys in order, load / parse alone", "BM_StringTableLoad",
+                        "BM_StringTableParseOnly", 2.0);
     benchmark::Shutdown();
     xmlCleanupParser();
     if (!g_TablePath.empty())

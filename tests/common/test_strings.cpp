@@ -121,7 +121,9 @@ TEST(CStr, CaseInsensitiveHashFoldsOnlyAtoZ)
 TEST(CStr, HashesAgreeWithTheOneCharacterFormulaOnEveryLength)
 {
     // The hashes run several characters a step; the value must stay that of
-    // h = h * 37 + c, character by character, for every length and byte.
+    // h = h * 37 + c, character by character, for every length and byte:
+    // half of the rounds take any byte, half plain ASCII (words without a
+    // byte from 0x80 up take a shorter path), around the letters' edges too.
     std::string text;
     uint seed = 7;
     for (int length = 0; length <= 70; ++length) {
@@ -129,7 +131,10 @@ TEST(CStr, HashesAgreeWithTheOneCharacterFormulaOnEveryLength)
             text.clear();
             for (int i = 0; i < length; ++i) {
                 seed = seed * 1103515245u + 12345u;
-                text += static_cast<char>(1 + (seed >> 16) % 255); // every byte but 0
+                if (round % 2 == 0)
+                    text += static_cast<char>(1 + (seed >> 16) % 255); // every byte but 0
+                else
+                    text += static_cast<char>(0x3F + (seed >> 16) % 0x40); // '?' to DEL: '@', 'A'..'Z', '[', '`', 'a'..'z', '{'
             }
             uint plain = 0, folded = 0;
             for (char c : text) {

@@ -185,27 +185,90 @@ bool CStr::operator>(const CStr& other) const
 
 namespace {
 
-// The string hash h = h * 37 + c over signed bytes, four bytes a step:
-// h * 37^4 + c0 * 37^3 + c1 * 37^2 + c2 * 37 + c3 is the same value modulo
-// 2^32 with a quarter of the multiply chain. Fold maps each byte first.
-template <class Fold> inline uint HashBytes(const char* text, Fold fold)
-{
-    constexpr uint k1 = 37u, k2 = k1 * k1, k3 = k2 * k1, k4 = k2 * k2;
-    const auto* s = reinterpret_cast<const unsigned char*>(text);
-    size_t n = std::strlen(text);
-    auto c = [&](size_t i) { return static_cast<uint>(static_cast<int>(static_cast<signed char>(fold(s[i])))); };
-    uint h = 0;
-    for (; n >= 4; n -= 4, s += 4)
-        h = h * k4 + c(0) * k3 + c(1) * k2 + c(2) * k1 + c(3);
-    for (; n; --n, ++s)
-        h = h * k1 + c(0);
-    return h;
-}
-
 // 'A'..'Z' to lower case, every other byte unchanged, without a jump.
 inline unsigned char FoldAsciiByte(unsigned char c)
 {
     return static_cast<unsigned char>(c | (static_cast<unsigned>(static_cast<unsigned>(c - 'A') < 26u) << 5));
+}
+
+// The same for the eight bytes of a word at once: a byte whose low seven
+// bits reach 'A' (0x41) but not '[' (0x5B), and whose top bit is clear, gets
+// 0x20 added. The additions stay inside their bytes (at most 0x7F + 0x3F).
+inline uint64 FoldAsciiWord(uint64 x)
+{
+    constexpr uint64 ones = 0x0101010101010101ull, tops = 0x8080808080808080ull;
+    const uint64 low7 = x & ~tops;
+    const uint64 fromA = low7 + ones * (0x80 - 'A');
+    const uint64 pastZ = low7 + ones * (0x80 - 'Z' - 1);
+    const uint64 upper = fromA & ~pastZ & ~x & tops;
+    return x | (upper >> 2);
+}
+
+// c0 * 37^7 + c1 * 37^6 + ... + c7 modulo 2^32 for the bytes c0 (lowest) to
+// c7 of a word taken unsigned: pairs in 16-bit lanes, then fours in 32-bit
+// lanes (no lane overflows: 255 * 37 + 255 and 9,690 * 37^2 + 9,690 fit).
+inline uint WeighWord(uint64 x)
+{
+    constexpr uint64 lanes16 = 0x00FF00FF00FF00FFull, lanes32 = 0x0000FFFF0000FFFFull;
+    const uint64 pairs = (x & lanes16) * 37u + ((x >> 8) & lanes16);
+    const uint64 fours = (pairs & lanes32) * (37u * 37u) + ((pairs >> 16) & lanes32);
+    return static_cast<uint>(fours) * (37u * 37u * 37u * 37u) + static_cast<uint>(fours >> 32);
+}
+
+// The weighted sum of the eight bytes of a word as signed chars (after
+// folding to lower case when asked). A byte from 0x80 up counts 256 less as
+// a signed char, so the weighted sum of the top bits, times 256, is taken
+// off (skipped for plain ASCII).
+template <bool Fold> inline uint WeighSignedWord(uint64 x)
+{
+    if constexpr (Fold)
+        x = FoldAsciiWord(x);
+    uint sum = WeighWord(x);
+    if (const uint64 tops = (x >> 7) & 0x0101010101010101ull)
+        sum -= 256u * WeighWord(tops);
+    return sum;
+}
+
+// The string hash h = h * 37 + c over signed bytes (after folding to lower
+// case when asked), eight bytes a step: h * 37^8 plus the weighted sum of
+// the eight bytes is the same value modulo 2^32. The last m < 8 bytes of a
+// text of 8 or more are read as the last word of the text with the bytes
+// already taken cleared: zero bytes in front weigh nothing, so that word
+// adds h * 37^m plus their weighted sum.
+template <bool Fold> inline uint HashBytes(const char* text)
+{
+    static constexpr uint kPowers[9] = {1u,
+                                        37u,
+                                        37u * 37u,
+                                        37u * 37u * 37u,
+                                        37u * 37u * 37u * 37u,
+                                        37u * 37u * 37u * 37u * 37u,
+                                        37u * 37u * 37u * 37u * 37u * 37u,
+                                        37u * 37u * 37u * 37u * 37u * 37u * 37u,
+                                        37u * 37u * 37u * 37u * 37u * 37u * 37u * 37u};
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    const size_t length = std::strlen(text);
+    uint h = 0;
+    if (length < 8) {
+        for (size_t i = 0; i < length; ++i) {
+            const unsigned char c = Fold ? FoldAsciiByte(s[i]) : s[i];
+            h = h * 37u + static_cast<uint>(static_cast<int>(static_cast<signed char>(c)));
+        }
+        return h;
+    }
+    const unsigned char* end = s + length;
+    for (; end - s >= 8; s += 8) {
+        uint64 x;
+        std::memcpy(&x, s, 8);
+        h = h * kPowers[8] + WeighSignedWord<Fold>(x);
+    }
+    if (const size_t m = static_cast<size_t>(end - s)) {
+        uint64 x;
+        std::memcpy(&x, end - 8, 8);
+        x &= ~0ull << (8 * (8 - m));
+        h = h * kPowers[m] + WeighSignedWord<Fold>(x);
+    }
+    return h;
 }
 
 } // namespace
@@ -214,7 +277,7 @@ uint CStr::GetHashValue() const
 {
     if (!m_str)
         return 0;
-    return HashBytes(m_str, [](unsigned char c) { return c; });
+    return HashBytes<false>(m_str);
 }
 
 int CStr::ToInt(int def) const
@@ -272,7 +335,7 @@ uint GetHashValueI(CStr text)
     const char* p = text.cstr();
     if (!p)
         return 0;
-    return HashBytes(p, [](unsigned char c) { return FoldAsciiByte(c); });
+    return HashBytes<true>(p);
 }
 
 // ---------------------------------------------------------------------------
