@@ -278,7 +278,7 @@ public:
     // False, with nothing changed, when an equal element is present.
     bool Insert(const T& item)
     {
-        uint at;
+        uint at = 0;
         if (Search(item, at) >= 0)
             return false;
         if (this->m_iCount == this->m_iCapacity) {
