@@ -55,7 +55,7 @@ public:
     // 1 nothing behind the plane, -1 everything behind, 0 both or empty.
     int Classify(const MPlane& plane) const;
     // This becomes the part of source in front of the plane.
-    void ClipByPlane(const Polyhedron& source, const MPlane& plane);
+    void ClipByPlane(Polyhedron& source, const MPlane& plane);
     // The parts in front of and behind the plane; nothing while out of date.
     void SplitByPlane(const MPlane& plane, Polyhedron& front, Polyhedron& back) const;
     // Clips by every plane of the volume that cuts; true when any did.
