@@ -466,9 +466,12 @@ Shape* Shape::CreateMeshShape(uint vertexCount, uint indexCount, uint color, uin
     if (!renderer || !renderer->GetDXDevice())
         return nullptr;
     const uint usage = BUFFERUSAGE_WRITEONLY | ((flags & SS_ONCE) ? BUFFERUSAGE_DYNAMIC : 0u);
+    // A buffer object whose device buffer could not be made counts as none.
     VertexBuffer* vb = renderer->CreateVertexBuffer(usage, vertexCount, 12, CStr("ShapeMesh"));
-    IndexBuffer* ib = vb ? renderer->CreateIndexBuffer(INDEXFORMAT_16, usage, indexCount, CStr("ShapeMesh")) : nullptr;
-    auto* mesh = ib ? new ShapeMesh{indexCount, vertexCount, vb, ib} : nullptr;
+    IndexBuffer* ib = vb && vb->GetD3DBuffer()
+                          ? renderer->CreateIndexBuffer(INDEXFORMAT_16, usage, indexCount, CStr("ShapeMesh"))
+                          : nullptr;
+    auto* mesh = ib && ib->GetD3DBuffer() ? new ShapeMesh{indexCount, vertexCount, vb, ib} : nullptr;
     Shape* shape = mesh ? Create(flags, collection, true) : nullptr;
     if (!shape) {
         delete mesh;
