@@ -148,6 +148,8 @@ TEST_F(ShapesTest, CreatorsAndColours)
     Shape* line = Shape::CreateLine(Vector2(1, 2), Vector2(3, 4), 0xFFu, 0);
     EXPECT_EQ(line->GetKind(), SHAPEKIND_LINES);
     EXPECT_EQ(line->GetWindings()->points[1], Vector3(3, 4, 0));
+    EXPECT_EQ(line->GetAABB().min, Vector3(1, 2, 0)); // culled by the box of its points
+    EXPECT_EQ(line->GetAABB().max, Vector3(3, 4, 0));
     Shape* pyramid = Shape::CreatePyramid(Vector3(0, 0, 0), Vector3(2, 2, 2), 0, 0);
     EXPECT_EQ(pyramid->GetWindings()->count, 18);
     EXPECT_EQ(pyramid->GetWindings()->points[2], Vector3(1, 1, 2));
