@@ -834,6 +834,9 @@ void ShapeCollection::FlushShapes()
 
 void ShapeCollection::RenderShapes(const ViewFrustum& frustum)
 {
+    // A collection made before the material system looks the class up now.
+    if (!m_pMaterialClass && g_pMaterialSystem)
+        m_pMaterialClass = g_pMaterialSystem->FindMaterialClass(StandInMaterialClass::ENGINE_COMMON);
     if (!m_iCount || !m_pMaterialClass)
         return;
     if (ScriptContext* script = ScriptContext::m_pCurrent)
