@@ -450,3 +450,16 @@ TEST_F(ShapesTest, ScriptSwitchAndClass)
     QuellarScriptContext::ResetAPIDeclared();
     EXPECT_EQ(Shape::m_pcType, nullptr);
 }
+
+TEST_F(ShapesTest, CollectionMadeBeforeTheMaterialSystemStillDraws)
+{
+    StandInMaterialSystem* saved = g_pMaterialSystem;
+    g_pMaterialSystem = nullptr;
+    ShapeCollection early;
+    g_pMaterialSystem = saved;
+    Shape::CreateBox(Vector3(0, 0, 0), Vector3(1, 1, 1), 0xFFFFFFFFu, 0, &early);
+    ShapeCollection* fixture = collection;
+    collection = &early;
+    EXPECT_EQ(Draw().size(), 2u);
+    collection = fixture;
+}
