@@ -153,6 +153,10 @@ public:
     // A thread record (reused or new) that becomes the current thread; null
     // when memory is exhausted.
     ScriptThread* CreateThread(bool mayWait);
+    // A cleared thread record in state 2 that does not become current and
+    // is in no list: what a loader fills with ScriptThread::Serialize. Null
+    // when memory is exhausted.
+    ScriptThread* AllocThread();
     // Gives every thread record back (the texts their data stacks hold too).
     void CleanupThreads();
     // One pass over the waiting threads of the key: sleepers lose the time
@@ -194,6 +198,26 @@ public:
     Variable* GetWatchVariable(uint index) const { return m_WatchList[index]; }
     void SetSerializeHandler(SerializeHandler* handler) { m_pSerializeHandler = handler; }
     bool DoSerializeVariable(const Variable* variable, uint& mode) override;
+    // The number of elements worth storing: the position after the last one
+    // that is not empty (0, 0.0, the zero vector, the shared empty string);
+    // 0 for a func Variable.
+    uint SerializeVariableSize(const Variable* variable, const IVariable* value);
+    // Writes a stored member: name, element count, elements (by value for
+    // mode 0, else as references under the mode).
+    void SerializeVariable(SerializeOutputAdapter& out, const Variable* variable, const IVariable* value, uint mode);
+    void SerializeVariable(SerializeOutputAdapter& out, const Variable* variable, const IVariable* value, uint count,
+                           uint mode);
+    // Reads the count and elements of a stored member (its name already
+    // read) into value. Elements past the Variable's storage, and items of
+    // another kind than the Variable's, are passed over. False when the
+    // stream holds an item it cannot pass over.
+    bool SerializeVariable(SerializeInputAdapter& in, const Variable* variable, IVariable* value, uint mode);
+    // Passes over the count and elements of a stored member; false when an
+    // item cannot be passed over.
+    static bool SkipSerializedVariable(SerializeInputAdapter& in);
+
+    // The module in which loading resolves function and variable names.
+    static ScriptModule* m_pDeserializeModule;
     void SetNoCrashMode(bool on)
     {
         m_bNoCrash = on;
@@ -232,6 +256,7 @@ public:
 protected:
     friend class ScriptModule;
     friend class Instance;
+    friend class ScriptThread;
 
     // Runs the thread from frame until its depth is back at stopDepth, or
     // until it waits. A run-time error ends the run: its frames are popped
