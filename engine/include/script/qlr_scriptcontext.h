@@ -259,6 +259,10 @@ public:
     // Tells the debugger the link closes (when connected), closes it and
     // destroys it.
     void RemoveDebugger();
+    // Gives the context a link over a socket connected by other means (one
+    // end of a socket pair), replacing any link it had; the settings are
+    // not consulted. False when the hello cannot be sent.
+    bool AttachDebugger(int socket);
     bool IsDebuggerConnected() const;
     DebuggerLink* GetDebuggerLink() const { return m_pDebugger; }
     bool IsDebugging() const { return m_DebugMode != DM_NONE; }

@@ -91,6 +91,9 @@ public:
     // the hello (message 1 with the process id). False when all failed.
     bool Connect(const char* host, int port, bool loopbackOnly);
     bool IsConnected() const { return m_bConnected; }
+    // Takes a socket connected by other means (one end of a socket pair)
+    // and sends the hello; the link owns the socket from now on.
+    bool Attach(int socket);
     // Message 2 when connected, then the socket is closed.
     void Close();
 

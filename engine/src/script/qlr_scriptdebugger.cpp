@@ -94,8 +94,16 @@ bool DebuggerLink::Connect(const char* host, int port, bool loopbackOnly)
             break;
         plat::Sleep(CONNECT_PAUSE_MS);
     }
-    if (m_iSocket == plat::INVALID_SOCKET_HANDLE)
+    return Attach(m_iSocket);
+}
+
+bool DebuggerLink::Attach(int socket)
+{
+    if (socket == plat::INVALID_SOCKET_HANDLE)
         return false;
+    if (m_iSocket != socket)
+        plat::SocketClose(m_iSocket);
+    m_iSocket = socket;
     m_bConnected = true;
     uchar pid[4];
     PutLE(pid, static_cast<uint>(plat::GetProcessId()));
@@ -541,6 +549,13 @@ void ScriptContext::RemoveDebugger()
         m_pDebugThread = nullptr;
         m_DebugMode = DM_NONE;
     }
+}
+
+bool ScriptContext::AttachDebugger(int socket)
+{
+    RemoveDebugger();
+    m_pDebugger = new DebuggerLink(this);
+    return m_pDebugger && m_pDebugger->Attach(socket);
 }
 
 bool ScriptContext::IsDebuggerConnected() const
