@@ -525,3 +525,90 @@ TEST_F(SerializeState, DamagedThreadsAreDropped)
 }
 
 } // namespace
+
+namespace {
+
+// A loaded data stack whose blocks fit their counts but not the code that
+// pops them: the pop is a run-time error, never a text made of an int.
+TEST_F(SerializeState, PopOfAnotherKindIsAnError)
+{
+    ASSERT_TRUE(Build("class Walker\n{\n    int res;\n    int Inner(int x)\n    {\n        Sleep(10);\n"
+                      "        return x * 2;\n    }\n    void Outer(local int k)\n    {\n"
+                      "        local string label = \"n\";\n        local int m = k + 1;\n"
+                      "        res = Inner(k);\n        if (label == \"n\")\n            res = res + 1;\n    }\n}\n"));
+    Instance* walker = module->New("Walker", true, nullptr);
+    walker->CallMethod("Outer", 4);
+    Adopt(walker);
+    const ScriptThread* original = walker->GetThreads();
+    ASSERT_NE(original, nullptr);
+    ASSERT_EQ(original->GetStackPos(), 2);
+    uint offsets[3];
+    uint masks[3];
+    uint positions[3];
+    for (int f = 1; f <= 2; ++f) {
+        const VMStack* frame = original->GetStack(f);
+        offsets[f] = static_cast<uint>(reinterpret_cast<const char*>(frame->ip) -
+                                       reinterpret_cast<const char*>(frame->function->GetCode()));
+        masks[f] = frame->mask;
+        positions[f] = frame->dataPosition;
+    }
+    // Every block of the original as an int block: the string among them
+    // becomes the int 777.
+    std::vector<std::pair<uint, uint>> entries; // kind, word
+    const std::uintptr_t* data = original->GetData();
+    for (int i = 0; i < original->GetDataCount();) {
+        if (data[i] >= 0x10000) {
+            entries.push_back({VT_INT, (data[i] >> 16) == VT_STRING ? 777u : static_cast<uint>(data[i + 1])});
+            i += 2;
+        } else {
+            entries.push_back({0, static_cast<uint>(data[i + 1])});
+            i += 2;
+        }
+    }
+    const int count = original->GetDataCount();
+    KillThreads(walker);
+
+    MemoryBuffer buffer;
+    CMemoryOutputStream stream(&buffer);
+    SerializeOutputAdapter out(SAVE, 1, 0, &stream);
+    out.BeginObject(INST, "Walker", walker);
+    out.WriteUInt16(0);
+    out.WriteUInt16(1);
+    static int marker;
+    out.WriteReference(STHR, &marker);
+    out.BeginObject(STHR, nullptr, &marker);
+    out.WriteUInt16(ScriptThread::ST_SLEEPING);
+    out.WriteFloat(1.0f);
+    out.WriteUInt16(2);
+    out.WriteUInt16(0);
+    out.WriteReference(0, walker);
+    const char* names[3] = {nullptr, "Outer", "Inner"};
+    for (int f = 1; f <= 2; ++f) {
+        out.WriteReference(0, walker);
+        out.WriteString(CStr(names[f]));
+        out.WriteInt16(static_cast<short>(masks[f]));
+        out.WriteInt16(static_cast<short>(positions[f]));
+        out.WriteUInt32(offsets[f]);
+    }
+    out.WriteUInt16(static_cast<ushort>(count));
+    for (const auto& e : entries) {
+        out.WriteUInt16(static_cast<ushort>(e.first));
+        out.WriteUInt16(e.first ? 1 : VT_INT);
+        if (e.first)
+            out.WriteUInt32(e.second);
+        else
+            out.WriteInt32(static_cast<int>(e.second));
+    }
+    out.EndObject();
+    out.EndObject();
+    out.Close();
+    ScriptLoader* in = Load(std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize()));
+    ASSERT_EQ(in->threadResults, std::vector<bool>{true});
+    for (int pass = 0; pass < 25; ++pass)
+        context->ProcessThreads(1.0f, 7);
+    ASSERT_FALSE(errors.reports.empty());
+    EXPECT_EQ(LastError(), "Stack underflow");
+    EXPECT_EQ(in->instances[0]->GetThreads(), nullptr);
+}
+
+} // namespace

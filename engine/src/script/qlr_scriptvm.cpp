@@ -465,7 +465,12 @@ bool ScriptContext::PopBlock(ScriptThread* thread, uint opcode, const Variable* 
         return false;
     }
     const uint words = 1 + (vectors ? 3 * count : count);
-    if (static_cast<uint>(thread->m_iDataCount) < words) {
+    const uint kind = strings ? uint(VT_STRING) : vectors ? uint(VT_VECTOR) : uint(variable->kind);
+    // The block must be the one a push of the same Variable left: a data
+    // stack loaded from a save may hold something else there.
+    if (static_cast<uint>(thread->m_iDataCount) < words ||
+        thread->m_Data[static_cast<uint>(thread->m_iDataCount) - words] !=
+            ((static_cast<std::uintptr_t>(kind) << 16) | count)) {
         Error(kStackUnderflow);
         return false;
     }
@@ -1332,7 +1337,9 @@ L_POP : {
     SAVE_IP();
     auto* variable = reinterpret_cast<Variable*>(ip[1]);
     const uint count = UIMM();
-    if (count == 1 && (*ip & 0xFF) <= OP_POPC && !variable->IsPtr() && thread->m_iDataCount >= 2) [[likely]] {
+    if (count == 1 && (*ip & 0xFF) <= OP_POPC && !variable->IsPtr() && thread->m_iDataCount >= 2 &&
+        thread->m_Data[thread->m_iDataCount - 2] == ((static_cast<std::uintptr_t>(variable->kind) << 16) | 1u))
+        [[likely]] {
         thread->m_iDataCount -= 2;
         variable->value.w = thread->m_Data[thread->m_iDataCount + 1];
         STEP(LENGTH());
