@@ -612,3 +612,58 @@ TEST_F(SerializeState, PopOfAnotherKindIsAnError)
 }
 
 } // namespace
+
+namespace {
+
+// A register-save mask with vector saves (bits 16 and up) is kept whole,
+// through a load and another save.
+TEST_F(SerializeState, FullRegisterSaveMaskIsKept)
+{
+    ASSERT_TRUE(Build("class Walker\n{\n    void Walk()\n    {\n        Sleep(5);\n    }\n}\n"));
+    Instance* walker = module->New("Walker", true, nullptr);
+    walker->CallMethod("Walk");
+    Adopt(walker);
+    const VMStack* frame = walker->GetThreads()->GetStack(1);
+    const uint offset = static_cast<uint>(reinterpret_cast<const char*>(frame->ip) -
+                                          reinterpret_cast<const char*>(frame->function->GetCode()));
+    KillThreads(walker);
+
+    MemoryBuffer buffer;
+    CMemoryOutputStream stream(&buffer);
+    SerializeOutputAdapter out(SAVE, 1, 0, &stream);
+    out.BeginObject(INST, "Walker", walker);
+    out.WriteUInt16(0);
+    out.WriteUInt16(1);
+    static int marker;
+    out.WriteReference(STHR, &marker);
+    out.BeginObject(STHR, nullptr, &marker);
+    out.WriteUInt16(ScriptThread::ST_WAITING);
+    out.WriteFloat(0.0f);
+    out.WriteUInt16(1);
+    out.WriteUInt16(0);
+    out.WriteReference(0, walker);
+    out.WriteReference(0, walker);
+    out.WriteString(CStr("Walk"));
+    out.WriteUInt32(0x10003u);
+    out.WriteInt16(0);
+    out.WriteUInt32(offset);
+    out.WriteUInt16(0);
+    out.EndObject();
+    out.EndObject();
+    out.Close();
+    ScriptLoader* in = Load(std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize()));
+    ASSERT_EQ(in->threadResults, std::vector<bool>{true});
+    Instance* loaded = in->instances[0];
+    ASSERT_NE(loaded->GetThreads(), nullptr);
+    EXPECT_EQ(loaded->GetThreads()->GetStack(1)->mask, 0x10003u);
+
+    std::vector<uchar> again = Save({loaded});
+    ScriptLoader* second = Load(again);
+    ASSERT_EQ(second->threadResults, std::vector<bool>{true});
+    ASSERT_NE(second->instances[0]->GetThreads(), nullptr);
+    EXPECT_EQ(second->instances[0]->GetThreads()->GetStack(1)->mask, 0x10003u);
+    KillThreads(loaded);
+    KillThreads(second->instances[0]);
+}
+
+} // namespace
