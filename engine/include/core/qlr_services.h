@@ -58,6 +58,9 @@ public:
     // The fatal error path for a composed report, taken as plain text: the
     // crash log, the engine's error handling, the end of the process.
     virtual void ReportFatalError(const char*) {}
+    // Brings the engine's window to the front (the script debugger stopped
+    // debugging).
+    virtual void ShowEngineWindow() {}
 
 protected:
     ~EngineService() = default;

@@ -12,6 +12,8 @@ namespace qlr {
 
 class Class;
 class ScriptThread;
+class SerializeInputAdapter;
+class SerializeOutputAdapter;
 
 class QLR_API Instance {
 public:
@@ -54,6 +56,15 @@ public:
     // is no such method.
     const Variable* CallMethod(const char* name, ...);
     const Variable* CallMethod(unsigned index, ...);
+
+    // Saves the members the context's serialize handler asks for (each
+    // with its elements up to the last one that is not empty) and the
+    // script threads of the instance as nested objects.
+    virtual void Serialize(SerializeOutputAdapter& out);
+    // Loads what the saving form wrote: members found by name (a name the
+    // class does not know, or one the handler refuses, is logged and passed
+    // over), then links the loaded threads into the instance's list.
+    virtual void Serialize(SerializeInputAdapter& in);
 
     // Whether cls is the instance's class or one of its supers.
     bool InstanceOf(const Class* cls) const;

@@ -10,6 +10,7 @@
 
 #include "core/qlr_thread.h"
 #include "script/qlr_bytecode.h"
+#include "script/qlr_scriptdebugger.h"
 #include "script/qlr_scriptmodule.h"
 #include "script/qlr_scriptthread.h"
 
@@ -153,6 +154,10 @@ public:
     // A thread record (reused or new) that becomes the current thread; null
     // when memory is exhausted.
     ScriptThread* CreateThread(bool mayWait);
+    // A cleared thread record in state 2 that does not become current and
+    // is in no list: what a loader fills with ScriptThread::Serialize. Null
+    // when memory is exhausted.
+    ScriptThread* AllocThread();
     // Gives every thread record back (the texts their data stacks hold too).
     void CleanupThreads();
     // One pass over the waiting threads of the key: sleepers lose the time
@@ -194,6 +199,26 @@ public:
     Variable* GetWatchVariable(uint index) const { return m_WatchList[index]; }
     void SetSerializeHandler(SerializeHandler* handler) { m_pSerializeHandler = handler; }
     bool DoSerializeVariable(const Variable* variable, uint& mode) override;
+    // The number of elements worth storing: the position after the last one
+    // that is not empty (0, 0.0, the zero vector, the shared empty string);
+    // 0 for a func Variable.
+    uint SerializeVariableSize(const Variable* variable, const IVariable* value);
+    // Writes a stored member: name, element count, elements (by value for
+    // mode 0, else as references under the mode).
+    void SerializeVariable(SerializeOutputAdapter& out, const Variable* variable, const IVariable* value, uint mode);
+    void SerializeVariable(SerializeOutputAdapter& out, const Variable* variable, const IVariable* value, uint count,
+                           uint mode);
+    // Reads the count and elements of a stored member (its name already
+    // read) into value. Elements past the Variable's storage, and items of
+    // another kind than the Variable's, are passed over. False when the
+    // stream holds an item it cannot pass over.
+    bool SerializeVariable(SerializeInputAdapter& in, const Variable* variable, IVariable* value, uint mode);
+    // Passes over the count and elements of a stored member; false when an
+    // item cannot be passed over.
+    static bool SkipSerializedVariable(SerializeInputAdapter& in);
+
+    // The module in which loading resolves function and variable names.
+    static ScriptModule* m_pDeserializeModule;
     void SetNoCrashMode(bool on)
     {
         m_bNoCrash = on;
@@ -221,6 +246,45 @@ public:
 
     void Cleanup() override;
 
+    // --- the debugger link
+    // Off by default: InitDebugger does nothing until the settings enable
+    // the link.
+    void SetDebuggerSettings(const DebuggerSettings& settings) { m_DebuggerSettings = settings; }
+    const DebuggerSettings& GetDebuggerSettings() const { return m_DebuggerSettings; }
+    // Creates the link and connects it, when the settings enable it and
+    // the context has no link yet: the debugger program is started first
+    // when the settings name it; a host that is not loopback is refused
+    // unless the settings allow it.
+    void InitDebugger(const char* host, int port);
+    // Tells the debugger the link closes (when connected), closes it and
+    // destroys it.
+    void RemoveDebugger();
+    // Gives the context a link over a socket connected by other means (one
+    // end of a socket pair), replacing any link it had; the settings are
+    // not consulted. False when the hello cannot be sent.
+    bool AttachDebugger(int socket);
+    bool IsDebuggerConnected() const;
+    DebuggerLink* GetDebuggerLink() const { return m_pDebugger; }
+    bool IsDebugging() const { return m_DebugMode != DM_NONE; }
+    // Breakpoints on instructions that are no line markers, ordered by
+    // address: an entry for the instruction gets the new flags.
+    void AddBreakpoint(const Stat* instruction, uint flags);
+    void RemoveBreakpoint(const Stat* instruction);
+    void ClearBreakpoints();
+    // The flags of the instruction's breakpoint; 0 when it has none.
+    uint GetBreakpoint(const Stat* instruction) const;
+    uint GetNumBreakpoints() const { return m_Breakpoints.Count(); }
+    // The registered module of that id, or null.
+    ScriptModule* FindModuleByID(uint id) const;
+
+    static DebugMode m_DebugMode;
+    // The depth of the stepped thread a step is measured against.
+    static int m_iDebugStackPos;
+    static ScriptThread* m_pDebugThread;
+    // Breakpoint flags.
+    static constexpr uint BP_SET = 0x4000;
+    static constexpr uint BP_ONE_SHOT = 0x8000;
+
     // The declaration of argument index of the native call in progress: the
     // argument's own Variable, or for a member reference the member of the
     // class of the instance its holder holds (resolved through the module
@@ -232,6 +296,7 @@ public:
 protected:
     friend class ScriptModule;
     friend class Instance;
+    friend class ScriptThread;
 
     // Runs the thread from frame until its depth is back at stopDepth, or
     // until it waits. A run-time error ends the run: its frames are popped
@@ -252,6 +317,16 @@ protected:
     // Text added to the call stack after the class line for the instance
     // that `this` holds; nothing here (the engine adds entity names).
     virtual void DescribeInstance(const Instance* instance, char* buffer, uint size);
+
+    // The break session for the breaking function: 0 go on without debugging, 1 go on stepping, 3 stop debugging
+    // (the host's window is shown), -1 break into the native debugger.
+    // Without a connected link 0 at once.
+    int StartDebugger(const Funct* function, Variable* variable, uint value);
+    // Marks a watched value written while stepping as changed.
+    void ChangeVar(ScriptThread* thread, ScriptModule* module, const void* operand);
+    // Shows the host's window when the debugger stops debugging; nothing
+    // here.
+    virtual void ShowHostWindow() {}
 
 private:
     using BufferEntry = Pair<std::uintptr_t, StaticBuffer*>;
@@ -327,6 +402,11 @@ private:
     // none can be had); static texts as they are.
     __attribute__((visibility("hidden"))) char* SaveText(const char* text);
     void UnlinkFreeThreads(ScriptThread*& list, Set<ScriptThread*>& seen);
+    // While a debugger is connected, before each instruction: marks what a
+    // stepped instruction writes as changed, and starts a break session at
+    // a line marker with a breakpoint bit, at an instruction in the
+    // breakpoint list, or where a step's line and depth condition holds.
+    __attribute__((visibility("hidden"))) void DebugCheck(ScriptThread* thread, const CodeWord* ip);
 
     bool m_bInitialized = false;
     uint m_iErrors = 0;
@@ -364,6 +444,12 @@ private:
     VarType* m_pTypeVector = nullptr;
     VarType* m_pTypeFunc = nullptr;
     char* m_pEmptyString = nullptr;
+    DebuggerLink* m_pDebugger = nullptr;
+    DebuggerSettings m_DebuggerSettings;
+    Set<Pair<std::uintptr_t, uint>> m_Breakpoints; // instruction address -> flags
+    bool m_bDebugBreak = true;    // 1 after the debugger answered "go on"
+    bool m_bDebugRebuild = false; // the next session rebuilds its watches
+    uint m_iNextModuleID = 0;
 };
 
 } // namespace qlr

@@ -93,6 +93,9 @@ public:
     ScriptModule* GetNextSibling() const { return m_pNextSibling; }
     ScriptContext* GetContext() const { return m_pContext; }
     CStr GetName() const { return CStr(m_pName); }
+    // The 32-bit id the context gave the module when it was registered
+    // (saves and the debugger link name modules by it); 0 before.
+    uint GetModuleID() const { return m_iModuleID; }
     // Whether module is this module or one of its ancestors.
     bool HasModule(const ScriptModule* module) const;
     // Releases one reference (the script method "Release" of a module).
@@ -306,6 +309,7 @@ private:
     void RebindSubtree(Class* oldClass, Class* newClass);
 
     const char* m_pName;
+    uint m_iModuleID = 0;
     Array<Funct*> m_Functions;
     Array<Variable*> m_Globals;
     Array<Variable*> m_TypeVariables; // one per type: a class's holder Variable, else null

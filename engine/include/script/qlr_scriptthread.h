@@ -9,6 +9,8 @@
 namespace qlr {
 
 class ScriptContext;
+class SerializeInputAdapter;
+class SerializeOutputAdapter;
 
 // One call frame.
 struct VMStack {
@@ -31,6 +33,25 @@ public:
 
     static constexpr int MAX_FRAMES = 64; // frame 0 is never used
     static constexpr int DATA_WORDS = 1024;
+    // The reference type of threads in saves: the bytes "STHR" in memory.
+    static constexpr uint THREAD_TYPE = 1380471891u;
+
+    // The owner key loaded threads get (the loader sets it to the world
+    // that takes them).
+    static std::uintptr_t m_iDeserializeID;
+
+    // Saves a suspended thread: state, sleep time, depth, resume depth,
+    // owner, the frames by function name and code offset, and the data
+    // stack (push blocks and register saves).
+    void Serialize(SerializeOutputAdapter& out);
+    // Loads a thread the saving form wrote into this record (one the
+    // context's AllocThread gave). Every frame's function is found again by
+    // name and its position re-aligned onto the call it made (the top
+    // frame back onto its wait, which runs again when the thread resumes);
+    // depth, data and positions are checked against the record. A loaded
+    // thread waits in the context's waiting list; one that fails is logged,
+    // unlinked and goes back to the free list. True when it loaded.
+    bool Serialize(SerializeInputAdapter& in);
 
     // The next frame on top, {ip = the function's code, function, instance,
     // mask 0, the data count}; null when the thread already holds
@@ -49,6 +70,8 @@ public:
     Instance* GetOwner() const { return m_pOwner; }
     std::uintptr_t GetOwnerKey() const { return m_OwnerKey; }
     int GetDataCount() const { return m_iDataCount; }
+    // The data stack's words, bottom first (GetDataCount of them).
+    const std::uintptr_t* GetData() const { return m_Data; }
     float GetSleepTime() const { return m_fSleepTime; }
     int GetResumeDepth() const { return m_iResumeDepth; }
     // Whether an interpreter run is in progress on the thread.

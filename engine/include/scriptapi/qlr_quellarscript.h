@@ -129,6 +129,11 @@ public:
     void Frame(BaseWorld* world);
     // Logs the current script call stack at level 4.
     void DumpStack();
+    // Reads the debugger link's settings from the settings element
+    // "scriptdebugger" (attributes "enabled", "host", "port", "allowremote",
+    // "program"; the link stays off unless "enabled" is 1) and, when the
+    // link is on, connects it.
+    void InitDebuggerFromSettings();
 
     // The entity event handler of the worlds: runs the script methods of
     // the event's index, from the class nearest the root to the entity's.
@@ -178,6 +183,8 @@ public:
 protected:
     // The entity's name or id after the class line of a call stack.
     void DescribeInstance(const Instance* instance, char* buffer, uint size) override;
+    // The engine's window comes to the front.
+    void ShowHostWindow() override;
 
 private:
     // The engine's natives of output, files, parsing, scripts, input, sound

@@ -93,6 +93,7 @@ public:
     virtual uint ShowMessageBoxUI(CStr, CStr, uint, CStr*, uint, uint) { return 0xFFFFFFFFu; }
     void WriteErrorLog(const char* text) override;
     void ReportFatalError(const char* text) override;
+    void ShowEngineWindow() override { ShowWindow(); }
     virtual void OnBeginScene();
     virtual void OnRender();
     virtual void OnEndScene();

@@ -192,6 +192,8 @@ void ScriptContext::Cleanup()
             m_pRegisters[REG_STRING][i].Cleanup();
     }
     CleanupThreads();
+    RemoveDebugger();
+    ClearBreakpoints();
     ScriptModule::Cleanup();
     for (int c = 0; c < NUM_STRING_CLASSES; ++c) {
         while (char* block = m_pFreeStrings[c]) {
@@ -237,6 +239,8 @@ bool ScriptContext::RegisterModule(ScriptModule* module)
         return false;
     if (m_Modules.Find(module) < 0 && !m_Modules.Insert(module))
         return false;
+    if (!module->m_iModuleID)
+        module->m_iModuleID = ++m_iNextModuleID;
     StaticBuffer* buffer = module->m_pStaticBuffer;
     if (buffer && buffer->GetData()) {
         const BufferEntry entry(reinterpret_cast<std::uintptr_t>(buffer->GetData()), buffer);

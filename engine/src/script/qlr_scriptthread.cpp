@@ -97,6 +97,17 @@ void ScriptThread::Kill()
 
 ScriptThread* ScriptContext::CreateThread(bool mayWait)
 {
+    ScriptThread* thread = AllocThread();
+    if (!thread)
+        return nullptr;
+    thread->m_State = mayWait ? ScriptThread::ST_THREAD : ScriptThread::ST_MAIN;
+    thread->m_pPrevCurrent = m_pCurrentThread;
+    m_pCurrentThread = thread;
+    return thread;
+}
+
+ScriptThread* ScriptContext::AllocThread()
+{
     ScriptThread* thread = m_pFreeThreads;
     if (thread) {
         m_pFreeThreads = thread->m_pNext;
@@ -114,9 +125,8 @@ ScriptThread* ScriptContext::CreateThread(bool mayWait)
     thread->m_iDataCount = 0;
     thread->m_iRuns = 0;
     thread->m_pContext = this;
-    thread->m_State = mayWait ? ScriptThread::ST_THREAD : ScriptThread::ST_MAIN;
-    thread->m_pPrevCurrent = m_pCurrentThread;
-    m_pCurrentThread = thread;
+    thread->m_State = ScriptThread::ST_THREAD;
+    thread->m_pPrevCurrent = nullptr;
     return thread;
 }
 

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "common/qlr_strings.h"
+#include "script/qlr_debuginfo.h"
 #include "script/qlr_scriptcontext.h"
 
 namespace qlr {
@@ -464,7 +465,12 @@ bool ScriptContext::PopBlock(ScriptThread* thread, uint opcode, const Variable* 
         return false;
     }
     const uint words = 1 + (vectors ? 3 * count : count);
-    if (static_cast<uint>(thread->m_iDataCount) < words) {
+    const uint kind = strings ? uint(VT_STRING) : vectors ? uint(VT_VECTOR) : uint(variable->kind);
+    // The block must be the one a push of the same Variable left: a data
+    // stack loaded from a save may hold something else there.
+    if (static_cast<uint>(thread->m_iDataCount) < words ||
+        thread->m_Data[static_cast<uint>(thread->m_iDataCount) - words] !=
+            ((static_cast<std::uintptr_t>(kind) << 16) | count)) {
         Error(kStackUnderflow);
         return false;
     }
@@ -718,6 +724,85 @@ void ScriptContext::Concatenate(IVariable* a, IVariable* b, IVariable* c)
 }
 
 // ---------------------------------------------------------------------------
+// Breaks
+
+namespace {
+
+// The operand an instruction writes, or 0 for one that writes none.
+CodeWord DestinationOperand(const CodeWord* ip)
+{
+    const uint op = static_cast<uint>(*ip & 0xFF);
+    switch (op) {
+    case OP_INC:
+    case OP_DEC:
+    case OP_POP:
+    case OP_POPC:
+    case OP_POPS:
+    case OP_POPV:
+        return ip[1];
+    case OP_IMOVE:
+    case OP_NEW:
+        return ip[2];
+    case OP_CMPI:
+    case OP_CMPF:
+    case OP_CMPV:
+    case OP_CMPS:
+    case OP_NONE3:
+    case OP_NONE4:
+        return 0;
+    case OP_FFV:
+    case OP_FTV:
+    case OP_CFV:
+    case OP_CTV:
+        return ip[2];
+    default:
+        if (op > OP_NONE3 && op < OP_NONE4)
+            return ip[2];
+        if (op > OP_NONE4 && op < OP_COUNT)
+            return ip[3];
+        return 0;
+    }
+}
+
+} // namespace
+
+void ScriptContext::DebugCheck(ScriptThread* thread, const CodeWord* ip)
+{
+    const VMStack* top = &thread->m_Frames[thread->m_iDepth];
+    const Funct* function = top->function;
+    ScriptModule* module = function ? function->GetModule() : nullptr;
+    auto* stat = reinterpret_cast<Stat*>(const_cast<CodeWord*>(ip));
+    const bool stepping = m_DebugMode != DM_NONE && thread == m_pDebugThread;
+    if (stepping && module) {
+        if (const CodeWord operand = DestinationOperand(ip))
+            ChangeVar(thread, module, reinterpret_cast<const void*>(operand));
+    }
+    bool stop = false;
+    if (stat->Opcode() == OP_LINE && (stat->UImm() & (LINE_BREAKPOINT | LINE_ONE_SHOT))) {
+        // A one-shot breakpoint is spent when it is reached.
+        stat->header &= ~(static_cast<CodeWord>(LINE_ONE_SHOT) << 16);
+        stop = true;
+    }
+    if (!stop && m_Breakpoints.Count()) {
+        const uint flags = GetBreakpoint(stat);
+        if (flags) {
+            stop = true;
+            if (flags & BP_ONE_SHOT)
+                RemoveBreakpoint(stat);
+        }
+    }
+    if (!stop && stepping && module && module->GetDebugInfo() && module->GetStaticBuffer()) {
+        // Steps stop where a source line begins.
+        const auto at = reinterpret_cast<std::uintptr_t>(ip);
+        const auto base = reinterpret_cast<std::uintptr_t>(module->GetStaticBuffer()->GetData());
+        if (at >= base && module->GetDebugInfo()->GetExactLineByOffset(static_cast<uint>(at - base)) >= 0)
+            stop = m_DebugMode == DM_STEP || thread->m_iDepth <= m_iDebugStackPos;
+    }
+    if (stop)
+        StartDebugger(function, nullptr, 0);
+}
+
+// ---------------------------------------------------------------------------
 // Run
 
 void ScriptContext::Run(ScriptThread* thread, VMStack* frame, int stopDepth)
@@ -821,7 +906,9 @@ void ScriptContext::Run(ScriptThread* thread, VMStack* frame, int stopDepth)
         QLR_R128(&&L_COUNT),
         QLR_R128(&&L_COUNT),
     };
-    const void* const* const table = m_bBudget ? kCounting : kTable;
+    // A connected debugger link takes the same road: every instruction is
+    // looked at for breakpoints and steps before it runs.
+    const void* const* const table = m_bBudget || IsDebuggerConnected() ? kCounting : kTable;
 #undef QLR_R1
 #undef QLR_R2
 #undef QLR_R4
@@ -940,9 +1027,15 @@ returned:
     STEP(LENGTH());
 
 L_COUNT:
-    if (m_iBudgetLeft == 0)
-        FAIL("%s", kBudget);
-    --m_iBudgetLeft;
+    if (m_bBudget) {
+        if (m_iBudgetLeft == 0)
+            FAIL("%s", kBudget);
+        --m_iBudgetLeft;
+    }
+    if (m_pDebugger && m_pDebugger->IsConnected()) {
+        SAVE_IP();
+        DebugCheck(thread, ip);
+    }
     goto* kTable[static_cast<uint>(*ip) & 0xFF];
 
     // --- opcodes 0 to 28
@@ -1244,7 +1337,9 @@ L_POP : {
     SAVE_IP();
     auto* variable = reinterpret_cast<Variable*>(ip[1]);
     const uint count = UIMM();
-    if (count == 1 && (*ip & 0xFF) <= OP_POPC && !variable->IsPtr() && thread->m_iDataCount >= 2) [[likely]] {
+    if (count == 1 && (*ip & 0xFF) <= OP_POPC && !variable->IsPtr() && thread->m_iDataCount >= 2 &&
+        thread->m_Data[thread->m_iDataCount - 2] == ((static_cast<std::uintptr_t>(variable->kind) << 16) | 1u))
+        [[likely]] {
         thread->m_iDataCount -= 2;
         variable->value.w = thread->m_Data[thread->m_iDataCount + 1];
         STEP(LENGTH());

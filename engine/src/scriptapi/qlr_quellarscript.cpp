@@ -7,6 +7,7 @@
 #include "core/qlr_services.h"
 #include "files/qlr_filesystem.h"
 #include "files/qlr_tparser.h"
+#include "files/qlr_xml.h"
 #include "input/qlr_inputdevice.h"
 #include "plat_shell.h"
 #include "script/qlr_debuginfo.h"
@@ -365,6 +366,37 @@ void QuellarScriptContext::StoreThread(Instance* owner, ScriptThread* thread)
     // No world: the thread stays with the context, resumed by the passes of
     // key 0 ("Idle").
     thread->SetOwner(0, owner, owner ? owner->GetThreadListHead() : nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// The debugger link
+
+void QuellarScriptContext::InitDebuggerFromSettings()
+{
+    EngineService* engine = GetEngineService();
+    TiXmlElement* element = engine ? engine->GetSettingsElement(CStr("scriptdebugger")) : nullptr;
+    if (!element)
+        return;
+    DebuggerSettings settings;
+    int number = 0;
+    settings.enabled = element->QueryIntAttribute("enabled", &number) == XML_SUCCESS && number == 1;
+    number = 0;
+    settings.allowRemote = element->QueryIntAttribute("allowremote", &number) == XML_SUCCESS && number == 1;
+    if (element->QueryIntAttribute("port", &number) == XML_SUCCESS && number > 0 && number < 65536)
+        settings.port = number;
+    const CStr host = element->Attribute("host", "localhost");
+    std::snprintf(settings.host, sizeof settings.host, "%s", host.cstr() ? host.cstr() : "localhost");
+    const CStr program = element->Attribute("program", "");
+    std::snprintf(settings.program, sizeof settings.program, "%s", program.cstr() ? program.cstr() : "");
+    SetDebuggerSettings(settings);
+    if (settings.enabled)
+        InitDebugger(settings.host, settings.port);
+}
+
+void QuellarScriptContext::ShowHostWindow()
+{
+    if (EngineService* engine = GetEngineService())
+        engine->ShowEngineWindow();
 }
 
 // ---------------------------------------------------------------------------

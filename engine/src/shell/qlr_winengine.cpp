@@ -162,8 +162,10 @@ uint WinEngine::Create(void* window, CStr settingsFile, CStr profileFolder)
     SetScriptContext(script);
     if (factory.setCompilerOptions)
         factory.setCompilerOptions(10, false);
-    if (script)
+    if (script) {
         script->SetProfiler(GetParam(CStr("profile")) != nullptr);
+        script->InitDebuggerFromSettings();
+    }
 
     SetEngineKeysEnabled(true);
     GetCrashLog().SetName("crash.log");

@@ -1,0 +1,669 @@
+// Script state through the save adapters: instance members stored up to
+// their last element that is not empty, members the handler refuses or the
+// class no longer knows, and suspended threads with their frames and data
+// stacks, loaded back and resumed on their wait; damaged thread data is
+// dropped without harm.
+#include <cstring>
+
+#include "code_fixture.h"
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_stream.h"
+#include "core/qlr_serialize.h"
+
+using namespace qlr;
+using namespace qlr_test;
+
+namespace {
+
+constexpr uint SAVE = MakeTypeCode('S', 'A', 'V', 'E');
+constexpr uint INST = MakeTypeCode('I', 'N', 'S', 'T');
+constexpr uint STHR = ScriptThread::THREAD_TYPE;
+
+void* NoObject(uint, const char*)
+{
+    return nullptr;
+}
+
+// Creates script instances of the stored class names in the module, and
+// thread records from the context; restores both through their own forms.
+class ScriptLoader : public SerializeInputAdapter {
+public:
+    ScriptLoader(CInputStream* stream, StaticBuffer* readPool, ScriptContext* context, ScriptModule* module)
+        : SerializeInputAdapter(SAVE, 1, 0, stream, readPool), m_pContext(context), m_pModule(module)
+    {
+    }
+
+    void* CreateObject(uint, uint type, const char* className) override
+    {
+        if (type == STHR)
+            return m_pContext->AllocThread();
+        if ((type == INST || type == 0) && className) {
+            Instance* instance = m_pModule->New(className, false, nullptr);
+            if (instance)
+                instances.push_back(instance);
+            return instance;
+        }
+        return nullptr;
+    }
+    void RestoreObject(void* object, uint type, const char*) override
+    {
+        if (!object)
+            return;
+        if (type == STHR)
+            threadResults.push_back(static_cast<ScriptThread*>(object)->Serialize(*this));
+        else
+            static_cast<Instance*>(object)->Serialize(*this);
+    }
+
+    std::vector<Instance*> instances;
+    std::vector<bool> threadResults;
+
+private:
+    ScriptContext* m_pContext;
+    ScriptModule* m_pModule;
+};
+
+// Refuses the members named in it.
+struct Refusing : SerializeHandler {
+    bool DoSerializeVariable(const Variable* variable, uint& mode) override
+    {
+        mode = 0;
+        return !variable->name || refused != variable->name;
+    }
+    std::string refused;
+};
+
+class SerializeState : public CodeTest {
+protected:
+    void SetUp() override
+    {
+        CodeTest::SetUp();
+        readPool = CreateStaticBuffer(1 << 16, 0);
+        for (const char* name : {"Holder", "Walker"})
+            SerializeFactory::Register(name, NoObject);
+        ScriptContext::m_pDeserializeModule = module;
+        ScriptThread::m_iDeserializeID = 7;
+    }
+    void TearDown() override
+    {
+        SerializeFactory::Clear();
+        ScriptContext::m_pDeserializeModule = nullptr;
+        ScriptThread::m_iDeserializeID = 0;
+        delete loader;
+        loader = nullptr;
+        CodeTest::TearDown();
+        delete readPool;
+    }
+
+    // Writes the instances as objects of their class names into bytes.
+    std::vector<uchar> Save(std::vector<Instance*> instances)
+    {
+        MemoryBuffer buffer;
+        CMemoryOutputStream stream(&buffer);
+        SerializeOutputAdapter out(SAVE, 1, 0, &stream);
+        for (Instance* instance : instances) {
+            out.BeginObject(INST, instance->GetClass()->GetName(), instance);
+            instance->Serialize(out);
+            out.EndObject();
+        }
+        EXPECT_TRUE(out.Close());
+        return std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    }
+    // Creates and restores every object of the bytes; the loader stays for
+    // the test to look at.
+    ScriptLoader* Load(const std::vector<uchar>& bytes)
+    {
+        loadBuffer.reset(new MemoryBuffer());
+        loadBuffer->Write(bytes.data(), static_cast<uint>(bytes.size()));
+        loadBuffer->Seek(0);
+        loadStream.reset(new CMemoryInputStream(loadBuffer.get()));
+        delete loader;
+        loader = new ScriptLoader(loadStream.get(), readPool, context, module);
+        EXPECT_TRUE(loader->IsValid());
+        loader->CreateAllObjects();
+        loader->RestoreAllObjects();
+        return loader;
+    }
+
+    // The threads of an instance's list, head first.
+    static std::vector<ScriptThread*> ThreadsOf(Instance* instance)
+    {
+        std::vector<ScriptThread*> list;
+        for (ScriptThread* t = instance->GetThreads(); t; t = t->GetOwnerNext())
+            list.push_back(t);
+        return list;
+    }
+    // Gives the thread that just began to wait to the instance, as the
+    // engine's context does.
+    void Adopt(Instance* owner)
+    {
+        ScriptThread* thread = context->GetFirstThread();
+        ASSERT_NE(thread, nullptr);
+        thread->SetOwner(0, owner, owner->GetThreadListHead());
+    }
+    // Ends the original threads so that only loaded ones run.
+    void KillThreads(Instance* owner)
+    {
+        while (ScriptThread* t = owner->GetThreads())
+            t->Kill();
+        context->FlushThreads();
+    }
+    int Member(Instance* instance, const char* name) { return instance->GetIVariable(name)->GetInt(); }
+
+    StaticBuffer* readPool = nullptr;
+    std::unique_ptr<MemoryBuffer> loadBuffer;
+    std::unique_ptr<CMemoryInputStream> loadStream;
+    ScriptLoader* loader = nullptr;
+};
+
+// Reads the stored members of one instance written alone (no object frame)
+// as name -> element count, passing the items over by their tags.
+std::vector<std::pair<std::string, uint>> StoredMembers(const std::vector<uchar>& bytes, StaticBuffer* pool)
+{
+    MemoryBuffer buffer;
+    buffer.Write(bytes.data(), static_cast<uint>(bytes.size()));
+    buffer.Seek(0);
+    CMemoryInputStream stream(&buffer);
+    struct Raw : SerializeInputAdapter {
+        using SerializeInputAdapter::SerializeInputAdapter;
+        void* CreateObject(uint, uint, const char*) override { return nullptr; }
+        void RestoreObject(void*, uint, const char*) override {}
+    } in(SAVE, 1, 0, &stream, pool);
+    std::vector<std::pair<std::string, uint>> members;
+    const uint count = in.ReadUInt16();
+    for (uint i = 0; i < count && !in.HasReadError(); ++i) {
+        const char* name = in.ReadString();
+        std::string text = name ? name : "";
+        members.emplace_back(text, 0);
+        // The count, then the items: the element count is read back from it.
+        const auto position = in.GetStream()->GetCurrentPosition();
+        members.back().second = in.ReadUInt16();
+        in.GetStream()->Seek(position);
+        ScriptContext::SkipSerializedVariable(in);
+    }
+    return members;
+}
+
+// Members of every kind a save stores: values, an instance, a reference to
+// a global, a handle; arrays stored up to their last element that is not
+// empty; empty texts told apart by where they live.
+TEST_F(SerializeState, MembersRoundTripAndStoreOnlyWhatIsNotEmpty)
+{
+    ASSERT_TRUE(Build("int g;\n"));
+    Class* cls = AddClass(module, "Holder");
+    VarType* handleType = module->AddType("hthing", static_cast<VType>(13), 4);
+    ASSERT_NE(handleType, nullptr);
+    AddMember(module, cls, "a", "int");
+    AddMember(module, cls, "f", "float");
+    AddMember(module, cls, "v", "vector", 0);
+    AddMember(module, cls, "s", "string");
+    AddMember(module, cls, "other", "Holder");
+    AddMember(module, cls, "ref", "class&");
+    AddMember(module, cls, "h", "hthing");
+    AddMember(module, cls, "arr", "int", 10);
+    AddMember(module, cls, "zeros", "int", 10);
+    AddMember(module, cls, "empty", "string");
+    AddMember(module, cls, "blank", "string");
+
+    Instance* first = module->New(cls, false, nullptr);
+    Instance* second = module->New(cls, false, nullptr);
+    ASSERT_TRUE(first && second);
+    first->GetIVariable("a")->SetInt(-5);
+    first->GetIVariable("f")->SetFloat(2.5f);
+    auto* v = static_cast<float*>(first->GetIVariable("v")->p);
+    v[0] = 1.0f, v[1] = 0.0f, v[2] = -3.0f;
+    first->GetIVariable("s")->SetPtr(Text("harbour"));
+    first->GetIVariable("other")->SetPtr(second);
+    first->GetIVariable("ref")->SetPtr(module->GetVariable("g"));
+    first->GetIVariable("h")->SetPtr(reinterpret_cast<void*>(0x1234));
+    auto* arr = static_cast<int*>(first->GetIVariable("arr")->p);
+    for (int i = 0; i < 7; ++i)
+        arr[i] = i + 1;
+    first->GetIVariable("blank")->SetPtr(Text(""));
+    second->GetIVariable("a")->SetInt(99);
+
+    // What one instance stores, written alone.
+    MemoryBuffer buffer;
+    {
+        CMemoryOutputStream stream(&buffer);
+        SerializeOutputAdapter out(SAVE, 1, 0, &stream);
+        first->Serialize(out);
+        out.Close();
+    }
+    const std::vector<std::pair<std::string, uint>> expected = {
+        {"a", 1}, {"f", 1}, {"v", 1}, {"s", 1}, {"other", 1}, {"ref", 1}, {"h", 1}, {"arr", 7}, {"blank", 1}};
+    EXPECT_EQ(StoredMembers(std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize()), readPool),
+              expected);
+
+    ScriptLoader* in = Load(Save({first, second}));
+    ASSERT_EQ(in->instances.size(), 2u) << in->GetTOC().Count() << (log.lines.empty() ? "" : log.lines.back());
+    EXPECT_FALSE(in->HasReadError());
+    Instance* a = in->instances[0];
+    Instance* b = in->instances[1];
+    EXPECT_EQ(Member(a, "a"), -5);
+    EXPECT_EQ(a->GetIVariable("f")->GetFloat(), 2.5f);
+    const auto* lv = static_cast<const float*>(a->GetIVariable("v")->p);
+    EXPECT_EQ(lv[0], 1.0f);
+    EXPECT_EQ(lv[2], -3.0f);
+    EXPECT_STREQ(a->GetIVariable("s")->GetString(), "harbour");
+    EXPECT_EQ(a->GetIVariable("other")->GetPtr(), b);
+    EXPECT_EQ(Member(b, "a"), 99);
+    EXPECT_EQ(a->GetIVariable("ref")->GetPtr(), module->GetVariable("g"));
+    // The handle names nothing the loader made: the member keeps its value.
+    EXPECT_EQ(a->GetIVariable("h")->GetPtr(), nullptr);
+    const auto* la = static_cast<const int*>(a->GetIVariable("arr")->p);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(la[i], i < 7 ? i + 1 : 0) << i;
+    EXPECT_EQ(a->GetIVariable("empty")->GetString(), context->GetEmptyString());
+    const char* blank = a->GetIVariable("blank")->GetString();
+    EXPECT_STREQ(blank, "");
+    EXPECT_NE(blank, context->GetEmptyString());
+}
+
+// A member the handler refuses is not stored; a stored name the class no
+// longer has is logged and passed over, the value kept, and the members
+// after it load right.
+TEST_F(SerializeState, RefusedAndUnknownMembers)
+{
+    ASSERT_TRUE(Build("int g;\n"));
+    Class* cls = AddClass(module, "Holder");
+    AddMember(module, cls, "a", "int");
+    AddMember(module, cls, "f", "float");
+    AddMember(module, cls, "names", "string", 2);
+    AddMember(module, cls, "z", "int");
+    Instance* source = module->New(cls, false, nullptr);
+    source->GetIVariable("a")->SetInt(3);
+    source->GetIVariable("f")->SetFloat(4.0f);
+    source->GetIVariable("z")->SetInt(8);
+    static_cast<char**>(source->GetIVariable("names")->p)[1] = Text("second");
+
+    Refusing handler;
+    handler.refused = "f";
+    context->SetSerializeHandler(&handler);
+    {
+        MemoryBuffer buffer;
+        CMemoryOutputStream stream(&buffer);
+        SerializeOutputAdapter out(SAVE, 1, 0, &stream);
+        source->Serialize(out);
+        out.Close();
+        const auto stored =
+            StoredMembers(std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize()), readPool);
+        ASSERT_EQ(stored.size(), 3u);
+        EXPECT_EQ(stored[0].first, "a");
+        EXPECT_EQ(stored[1].first, "names");
+        EXPECT_EQ(stored[1].second, 2u);
+        EXPECT_EQ(stored[2].first, "z");
+    }
+    context->SetSerializeHandler(nullptr);
+    std::vector<uchar> bytes = Save({source});
+
+    // The class loses "a" and "names" is renamed: both are unknown now.
+    Class* changed = AddClass(module, "Walker");
+    AddMember(module, changed, "f", "float");
+    AddMember(module, changed, "z", "int");
+    for (uint i = 0; i + 6 < bytes.size(); ++i)
+        if (std::memcmp(&bytes[i], "Holder", 6) == 0)
+            std::memcpy(&bytes[i], "Walker", 6);
+    ScriptLoader* in = Load(bytes);
+    ASSERT_EQ(in->instances.size(), 1u);
+    Instance* loaded = in->instances[0];
+    EXPECT_EQ(loaded->GetClass(), changed);
+    EXPECT_EQ(loaded->GetIVariable("f")->GetFloat(), 4.0f);
+    EXPECT_EQ(Member(loaded, "z"), 8);
+    std::vector<std::string> messages;
+    for (const std::string& line : log.lines)
+        if (line.rfind("4 Cannot", 0) == 0)
+            messages.push_back(line);
+    EXPECT_EQ(messages, (std::vector<std::string>{"4 Cannot deserialize variable 'a' in class 'Walker'",
+                                                  "4 Cannot deserialize variable 'names' in class 'Walker'"}));
+}
+
+// A thread suspended with 30 units left comes back sleeping 30 units, then
+// runs its wait again before it goes on.
+TEST_F(SerializeState, SleepingThreadResumesOnItsWait)
+{
+    ASSERT_TRUE(Build("class Walker\n{\n    int step;\n    void Walk()\n    {\n        step = 1;\n"
+                      "        Sleep(50);\n        step = 2;\n    }\n}\n"))
+        << (log.lines.empty() ? "" : log.lines[0]);
+    Instance* walker = module->New("Walker", true, nullptr);
+    ASSERT_NE(walker, nullptr);
+    walker->CallMethod("Walk");
+    Adopt(walker);
+    context->ProcessThreads(20.0f, 0);
+    ASSERT_EQ(ThreadsOf(walker).size(), 1u);
+    EXPECT_EQ(ThreadsOf(walker)[0]->GetSleepTime(), 30.0f);
+
+    std::vector<uchar> bytes = Save({walker});
+    KillThreads(walker);
+    ScriptLoader* in = Load(bytes);
+    ASSERT_EQ(in->threadResults, std::vector<bool>{true});
+    Instance* loaded = in->instances[0];
+    std::vector<ScriptThread*> threads = ThreadsOf(loaded);
+    ASSERT_EQ(threads.size(), 1u);
+    ScriptThread* thread = threads[0];
+    EXPECT_EQ(thread->GetOwnerKey(), 7u);
+    EXPECT_EQ(thread->GetOwner(), loaded);
+    EXPECT_EQ(thread->GetState(), ScriptThread::ST_SLEEPING);
+    EXPECT_EQ(thread->GetSleepTime(), 30.0f);
+    EXPECT_EQ(Member(loaded, "step"), 1);
+
+    context->ProcessThreads(29.0f, 7);
+    EXPECT_EQ(thread->GetState(), ScriptThread::ST_SLEEPING);
+    // The thirtieth unit wakes it on its wait, which sleeps once more.
+    context->ProcessThreads(1.0f, 7);
+    EXPECT_EQ(Member(loaded, "step"), 1);
+    EXPECT_EQ(thread->GetState(), ScriptThread::ST_SLEEPING);
+    EXPECT_EQ(thread->GetSleepTime(), 50.0f);
+    context->ProcessThreads(50.0f, 7);
+    EXPECT_EQ(Member(loaded, "step"), 2);
+    EXPECT_TRUE(errors.reports.empty()) << LastError();
+}
+
+// Two suspended threads of one instance: count 2, both nested objects, both
+// back in the instance's list with the loading key.
+TEST_F(SerializeState, TwoThreadsOfOneInstance)
+{
+    ASSERT_TRUE(Build("class Walker\n{\n    int done;\n    void Short()\n    {\n        Sleep(3);\n"
+                      "        done = done + 3;\n    }\n    void Long()\n    {\n        Sleep(5);\n"
+                      "        done = done + 5;\n    }\n}\n"));
+    Instance* walker = module->New("Walker", true, nullptr);
+    walker->CallMethod("Short");
+    Adopt(walker);
+    walker->CallMethod("Long");
+    Adopt(walker);
+    std::vector<uchar> bytes = Save({walker});
+    KillThreads(walker);
+
+    ScriptLoader* in = Load(bytes);
+    EXPECT_EQ(in->threadResults, (std::vector<bool>{true, true}));
+    EXPECT_EQ(in->GetTOC().Count(), 3u);
+    Instance* loaded = in->instances[0];
+    std::vector<ScriptThread*> threads = ThreadsOf(loaded);
+    ASSERT_EQ(threads.size(), 2u);
+    for (ScriptThread* t : threads)
+        EXPECT_EQ(t->GetOwnerKey(), 7u);
+    // Each wait runs again after its time: 3 + 5.
+    for (int pass = 0; pass < 12; ++pass)
+        context->ProcessThreads(1.0f, 7);
+    EXPECT_EQ(Member(loaded, "done"), 8);
+    EXPECT_EQ(loaded->GetThreads(), nullptr);
+}
+
+// A thread suspended inside a call, with registers saved by the call and a
+// "local" variable pushed, comes back whole and finishes the caller.
+TEST_F(SerializeState, ThreadInsideACallKeepsRegistersAndLocals)
+{
+    ASSERT_TRUE(Build("class Walker\n{\n    int res;\n    int Inner(int x)\n    {\n        Sleep(10);\n"
+                      "        return x * 2;\n    }\n    void Outer(local int k)\n    {\n"
+                      "        local string label = \"n\";\n        local int m = k + 1;\n"
+                      "        res = k * 3 + Inner(k) * 1000;\n        res = res + m * 100000;\n"
+                      "        if (label == \"n\")\n            res = res + 1;\n    }\n}\n"))
+        << (log.lines.empty() ? "" : log.lines[0]);
+    // What the same call gives when nothing interrupts it.
+    Instance* plain = module->New("Walker", true, nullptr);
+    plain->CallMethod("Outer", 4);
+    Adopt(plain);
+    for (int pass = 0; pass < 25; ++pass)
+        context->ProcessThreads(1.0f, 0);
+    const int reference = Member(plain, "res");
+    ASSERT_NE(reference, 0);
+
+    Instance* walker = module->New("Walker", true, nullptr);
+    walker->CallMethod("Outer", 4);
+    Adopt(walker);
+    ScriptThread* original = walker->GetThreads();
+    ASSERT_NE(original, nullptr);
+    ASSERT_EQ(original->GetStackPos(), 2);
+    EXPECT_GT(original->GetDataCount(), 0);
+    const std::vector<std::uintptr_t> words(original->GetData(), original->GetData() + original->GetDataCount());
+    const uint mask = original->GetStack(2)->mask;
+    EXPECT_NE(mask, 0u);
+    std::vector<uchar> bytes = Save({walker});
+    KillThreads(walker);
+    // The registers and the local change meanwhile; the thread's copies count.
+    context->GetRegister(ScriptContext::REG_INT, 0)->value.SetInt(-77);
+
+    ScriptLoader* in = Load(bytes);
+    ASSERT_EQ(in->threadResults, std::vector<bool>{true});
+    Instance* loaded = in->instances[0];
+    ScriptThread* thread = loaded->GetThreads();
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(thread->GetStackPos(), 2);
+    EXPECT_EQ(thread->GetDataCount(), original->GetDataCount());
+    EXPECT_EQ(thread->GetStack(2)->mask, mask);
+    // The same words, texts apart: a loaded text is a copy of its own.
+    const std::vector<std::uintptr_t> loadedWords(thread->GetData(), thread->GetData() + thread->GetDataCount());
+    ASSERT_EQ(loadedWords.size(), words.size());
+    for (size_t i = 0; i < words.size(); ++i)
+        if (i == 0 || words[i - 1] != ((std::uintptr_t(VT_STRING) << 16) | 1u))
+            EXPECT_EQ(loadedWords[i], words[i]) << i;
+    for (int pass = 0; pass < 25; ++pass)
+        context->ProcessThreads(1.0f, 7);
+    EXPECT_EQ(Member(loaded, "res"), reference);
+    EXPECT_TRUE(errors.reports.empty()) << LastError();
+}
+
+// Damaged thread data: each case is logged, the thread dropped (unlinked,
+// back on the free list) and nothing else touched.
+TEST_F(SerializeState, DamagedThreadsAreDropped)
+{
+    ASSERT_TRUE(Build("class Walker\n{\n    int step;\n    void Walk()\n    {\n        Sleep(5);\n"
+                      "        step = 1;\n    }\n}\n"));
+    Instance* walker = module->New("Walker", true, nullptr);
+    walker->CallMethod("Walk");
+    Adopt(walker);
+    const Funct* walk = walker->GetClass()->GetMethod("Walk");
+    const uint offset = static_cast<uint>(reinterpret_cast<const char*>(walker->GetThreads()->GetStack(1)->ip) -
+                                          reinterpret_cast<const char*>(walk->GetCode()));
+    KillThreads(walker);
+
+    struct Case {
+        const char* what;
+        uint state, depth, resume;
+        const char* function;
+        uint dataCount;
+        uint blockKind, blockCount; // a data entry, when dataCount > 0
+        bool truncate;
+    };
+    const Case cases[] = {
+        {"depth 64", 3, 64, 0, "Walk", 0, 0, 0, false},
+        {"no depth", 3, 0, 0, "Walk", 0, 0, 0, false},
+        {"running state", 2, 1, 0, "Walk", 0, 0, 0, false},
+        {"resume depth", 3, 1, 1, "Walk", 0, 0, 0, false},
+        {"unknown function", 3, 1, 0, "Gone", 0, 0, 0, false},
+        {"data count", 3, 1, 0, "Walk", 1025, 0, 0, false},
+        {"block past the count", 3, 1, 0, "Walk", 3, VT_INT, 5, false},
+        {"block kind", 3, 1, 0, "Walk", 2, 1, 1, false},
+        {"register save kind", 3, 1, 0, "Walk", 2, 0, 9, false},
+        {"truncated", 3, 1, 0, "Walk", 40, VT_INT, 30, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryBuffer buffer;
+        CMemoryOutputStream stream(&buffer);
+        SerializeOutputAdapter out(SAVE, 1, 0, &stream);
+        out.BeginObject(INST, "Walker", walker);
+        out.WriteUInt16(0);
+        out.WriteUInt16(1);
+        static int marker;
+        out.WriteReference(STHR, &marker);
+        out.BeginObject(STHR, nullptr, &marker);
+        out.WriteUInt16(static_cast<ushort>(c.state));
+        out.WriteFloat(5.0f);
+        out.WriteUInt16(static_cast<ushort>(c.depth));
+        out.WriteUInt16(static_cast<ushort>(c.resume));
+        out.WriteReference(0, walker);
+        for (uint i = 0; i < (c.depth < 64 ? c.depth : 1); ++i) {
+            out.WriteReference(0, walker);
+            out.WriteString(CStr(c.function));
+            out.WriteInt16(0);
+            out.WriteInt16(0);
+            out.WriteUInt32(offset);
+        }
+        out.WriteUInt16(static_cast<ushort>(c.dataCount));
+        if (c.dataCount) {
+            out.WriteUInt16(static_cast<ushort>(c.blockKind));
+            out.WriteUInt16(static_cast<ushort>(c.blockCount));
+            const uint items = c.truncate ? 3 : c.blockCount;
+            for (uint i = 0; i < items; ++i)
+                out.WriteUInt32(i);
+        }
+        out.EndObject();
+        out.EndObject();
+        out.Close();
+        log.lines.clear();
+        ScriptLoader* in = Load(std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize()));
+        ASSERT_EQ(in->instances.size(), 1u);
+        EXPECT_EQ(in->threadResults, std::vector<bool>{false});
+        EXPECT_EQ(in->instances[0]->GetThreads(), nullptr);
+        ASSERT_FALSE(log.lines.empty());
+        EXPECT_EQ(log.lines.back().rfind("4 Cannot load script thread: ", 0), 0u) << log.lines.back();
+        context->ProcessThreads(10.0f, 7);
+        EXPECT_EQ(context->GetFirstThread(), nullptr);
+    }
+    EXPECT_TRUE(errors.reports.empty()) << LastError();
+}
+
+} // namespace
+
+namespace {
+
+// A loaded data stack whose blocks fit their counts but not the code that
+// pops them: the pop is a run-time error, never a text made of an int.
+TEST_F(SerializeState, PopOfAnotherKindIsAnError)
+{
+    ASSERT_TRUE(Build("class Walker\n{\n    int res;\n    int Inner(int x)\n    {\n        Sleep(10);\n"
+                      "        return x * 2;\n    }\n    void Outer(local int k)\n    {\n"
+                      "        local string label = \"n\";\n        local int m = k + 1;\n"
+                      "        res = Inner(k);\n        if (label == \"n\")\n            res = res + 1;\n    }\n}\n"));
+    Instance* walker = module->New("Walker", true, nullptr);
+    walker->CallMethod("Outer", 4);
+    Adopt(walker);
+    const ScriptThread* original = walker->GetThreads();
+    ASSERT_NE(original, nullptr);
+    ASSERT_EQ(original->GetStackPos(), 2);
+    uint offsets[3];
+    uint masks[3];
+    uint positions[3];
+    for (int f = 1; f <= 2; ++f) {
+        const VMStack* frame = original->GetStack(f);
+        offsets[f] = static_cast<uint>(reinterpret_cast<const char*>(frame->ip) -
+                                       reinterpret_cast<const char*>(frame->function->GetCode()));
+        masks[f] = frame->mask;
+        positions[f] = frame->dataPosition;
+    }
+    // Every block of the original as an int block: the string among them
+    // becomes the int 777.
+    std::vector<std::pair<uint, uint>> entries; // kind, word
+    const std::uintptr_t* data = original->GetData();
+    for (int i = 0; i < original->GetDataCount();) {
+        if (data[i] >= 0x10000) {
+            entries.push_back({VT_INT, (data[i] >> 16) == VT_STRING ? 777u : static_cast<uint>(data[i + 1])});
+            i += 2;
+        } else {
+            entries.push_back({0, static_cast<uint>(data[i + 1])});
+            i += 2;
+        }
+    }
+    const int count = original->GetDataCount();
+    KillThreads(walker);
+
+    MemoryBuffer buffer;
+    CMemoryOutputStream stream(&buffer);
+    SerializeOutputAdapter out(SAVE, 1, 0, &stream);
+    out.BeginObject(INST, "Walker", walker);
+    out.WriteUInt16(0);
+    out.WriteUInt16(1);
+    static int marker;
+    out.WriteReference(STHR, &marker);
+    out.BeginObject(STHR, nullptr, &marker);
+    out.WriteUInt16(ScriptThread::ST_SLEEPING);
+    out.WriteFloat(1.0f);
+    out.WriteUInt16(2);
+    out.WriteUInt16(0);
+    out.WriteReference(0, walker);
+    const char* names[3] = {nullptr, "Outer", "Inner"};
+    for (int f = 1; f <= 2; ++f) {
+        out.WriteReference(0, walker);
+        out.WriteString(CStr(names[f]));
+        out.WriteInt16(static_cast<short>(masks[f]));
+        out.WriteInt16(static_cast<short>(positions[f]));
+        out.WriteUInt32(offsets[f]);
+    }
+    out.WriteUInt16(static_cast<ushort>(count));
+    for (const auto& e : entries) {
+        out.WriteUInt16(static_cast<ushort>(e.first));
+        out.WriteUInt16(e.first ? 1 : VT_INT);
+        if (e.first)
+            out.WriteUInt32(e.second);
+        else
+            out.WriteInt32(static_cast<int>(e.second));
+    }
+    out.EndObject();
+    out.EndObject();
+    out.Close();
+    ScriptLoader* in = Load(std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize()));
+    ASSERT_EQ(in->threadResults, std::vector<bool>{true});
+    for (int pass = 0; pass < 25; ++pass)
+        context->ProcessThreads(1.0f, 7);
+    ASSERT_FALSE(errors.reports.empty());
+    EXPECT_EQ(LastError(), "Stack underflow");
+    EXPECT_EQ(in->instances[0]->GetThreads(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A register-save mask with vector saves (bits 16 and up) is kept whole,
+// through a load and another save.
+TEST_F(SerializeState, FullRegisterSaveMaskIsKept)
+{
+    ASSERT_TRUE(Build("class Walker\n{\n    void Walk()\n    {\n        Sleep(5);\n    }\n}\n"));
+    Instance* walker = module->New("Walker", true, nullptr);
+    walker->CallMethod("Walk");
+    Adopt(walker);
+    const VMStack* frame = walker->GetThreads()->GetStack(1);
+    const uint offset = static_cast<uint>(reinterpret_cast<const char*>(frame->ip) -
+                                          reinterpret_cast<const char*>(frame->function->GetCode()));
+    KillThreads(walker);
+
+    MemoryBuffer buffer;
+    CMemoryOutputStream stream(&buffer);
+    SerializeOutputAdapter out(SAVE, 1, 0, &stream);
+    out.BeginObject(INST, "Walker", walker);
+    out.WriteUInt16(0);
+    out.WriteUInt16(1);
+    static int marker;
+    out.WriteReference(STHR, &marker);
+    out.BeginObject(STHR, nullptr, &marker);
+    out.WriteUInt16(ScriptThread::ST_WAITING);
+    out.WriteFloat(0.0f);
+    out.WriteUInt16(1);
+    out.WriteUInt16(0);
+    out.WriteReference(0, walker);
+    out.WriteReference(0, walker);
+    out.WriteString(CStr("Walk"));
+    out.WriteUInt32(0x10003u);
+    out.WriteInt16(0);
+    out.WriteUInt32(offset);
+    out.WriteUInt16(0);
+    out.EndObject();
+    out.EndObject();
+    out.Close();
+    ScriptLoader* in = Load(std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize()));
+    ASSERT_EQ(in->threadResults, std::vector<bool>{true});
+    Instance* loaded = in->instances[0];
+    ASSERT_NE(loaded->GetThreads(), nullptr);
+    EXPECT_EQ(loaded->GetThreads()->GetStack(1)->mask, 0x10003u);
+
+    std::vector<uchar> again = Save({loaded});
+    ScriptLoader* second = Load(again);
+    ASSERT_EQ(second->threadResults, std::vector<bool>{true});
+    ASSERT_NE(second->instances[0]->GetThreads(), nullptr);
+    EXPECT_EQ(second->instances[0]->GetThreads()->GetStack(1)->mask, 0x10003u);
+    KillThreads(loaded);
+    KillThreads(second->instances[0]);
+}
+
+} // namespace
