@@ -1,14 +1,13 @@
 // Loading and linking every template list of a large generated data set:
 // from the template cache in memory, and from an in-memory SQLite database
 // holding the same rows, read with the same prepared SELECTs into the same
-// records through the store's database path. After the runs the ratio of the
-// medians (cache rows per second / SQLite rows per second) is printed.
+// records through the store's database path. After the runs our time / the
+// peer's time (cache / SQLite, medians of the repetitions) is printed.
 #include <benchmark/benchmark.h>
 
 #include "bench_common.h"
 
 #include <cstdio>
-#include <malloc.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -223,17 +222,8 @@ void BM_Load_Sqlite(benchmark::State& state)
     Load(state, false);
 }
 
-BENCHMARK(BM_Load_Cache)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_Load_Sqlite)->Unit(benchmark::kMillisecond)->Repetitions(5);
-
-double Median(const RatioReporter& reporter, const std::string& name)
-{
-    for (const auto& [run, rate] : reporter.rates) {
-        if (run.rfind(name, 0) == 0 && run.size() >= 7 && run.compare(run.size() - 7, 7, "_median") == 0)
-            return rate;
-    }
-    return 0;
-}
+BENCHMARK(BM_Load_Cache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load_Sqlite)->Unit(benchmark::kMillisecond);
 
 void Quiet(int, const char*, void*) {}
 
@@ -241,12 +231,8 @@ void Quiet(int, const char*, void*) {}
 
 int main(int argc, char** argv)
 {
-    // Memory freed by one run stays with the process for the next, so that
-    // no run pays for fresh pages from the system and none for returning them.
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    KeepFreedMemory();
     qlr::SetLogSeamSink(&Quiet, nullptr);
-    benchmark::Initialize(&argc, argv);
     {
         // Both sources give the same records.
         SqliteFactory factory;
@@ -261,14 +247,11 @@ int main(int argc, char** argv)
         }
     }
     RatioReporter reporter("items_per_second");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    double ours = Median(reporter, "BM_Load_Cache");
-    double theirs = Median(reporter, "BM_Load_Sqlite");
+    RunBenchmarks(argc, argv, reporter);
     std::printf("data set: %ld rows in %d tables, cache %.1f MB\n", Data().Rows, TemplateListSet::TableCount,
                 Data().Cache.size() / 1e6);
-    if (ours > 0 && theirs > 0)
-        std::printf("load and link, median of 5: cache %.2f M rows/s, SQLite %.2f M rows/s, ratio %.2f\n",
-                    ours / 1e6, theirs / 1e6, ours / theirs);
+    RatioReporter::PrintRatioHeader();
+    reporter.PrintRatio("load and link, cache / SQLite", "BM_Load_Cache", "BM_Load_Sqlite");
     benchmark::Shutdown();
     return 0;
 }

@@ -3,8 +3,8 @@
 // local "db/VHNew.fdb", attached by its path inside this process), against
 // loading them from the template cache holding the same rows. Our client's
 // fetch loop alone (every row of every table, every column read, no records
-// made) is measured too. After the runs the medians are printed: rows per
-// second of each and the ratio cache / database.
+// made) is measured too. After the runs our time / the peer's time is
+// printed for each pair (medians of the repetitions).
 //
 // The database is made once per run with isql-fb in a folder of its own
 // (memory-backed where the machine has one), with the engine's own
@@ -14,7 +14,6 @@
 #include "bench_common.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -243,18 +242,9 @@ void BM_Fetch_Embedded(benchmark::State& state)
     state.SetItemsProcessed(rows);
 }
 
-BENCHMARK(BM_Load_Cache)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_Load_Embedded)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_Fetch_Embedded)->Unit(benchmark::kMillisecond)->Repetitions(5);
-
-double Median(const RatioReporter& reporter, const std::string& name)
-{
-    for (const auto& [run, rate] : reporter.rates) {
-        if (run.rfind(name, 0) == 0 && run.size() >= 7 && run.compare(run.size() - 7, 7, "_median") == 0)
-            return rate;
-    }
-    return 0;
-}
+BENCHMARK(BM_Load_Cache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load_Embedded)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fetch_Embedded)->Unit(benchmark::kMillisecond);
 
 void Quiet(int, const char*, void*) {}
 
@@ -262,10 +252,8 @@ void Quiet(int, const char*, void*) {}
 
 int main(int argc, char** argv)
 {
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    KeepFreedMemory();
     qlr::SetLogSeamSink(&Quiet, nullptr);
-    benchmark::Initialize(&argc, argv);
     if (!Data().Error.empty()) {
         std::fprintf(stderr, "%s\n", Data().Error.c_str());
         return 1;
@@ -284,16 +272,12 @@ int main(int argc, char** argv)
         }
     }
     RatioReporter reporter("items_per_second");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    double cache = Median(reporter, "BM_Load_Cache");
-    double database = Median(reporter, "BM_Load_Embedded");
-    double fetch = Median(reporter, "BM_Fetch_Embedded");
+    RunBenchmarks(argc, argv, reporter);
     std::printf("data set: %ld rows in %d tables, cache %.1f MB\n", Data().Rows, TemplateListSet::TableCount,
                 Data().Cache.size() / 1e6);
-    if (cache > 0 && database > 0)
-        std::printf("load and link, median of 5: cache %.2f M rows/s, embedded database %.3f M rows/s, "
-                    "ratio %.1f; our fetch loop alone %.3f M rows/s\n",
-                    cache / 1e6, database / 1e6, cache / database, fetch / 1e6);
+    RatioReporter::PrintRatioHeader();
+    reporter.PrintRatio("load and link, cache / embedded database", "BM_Load_Cache", "BM_Load_Embedded");
+    reporter.PrintRatio("our fetch loop alone / embedded database load", "BM_Fetch_Embedded", "BM_Load_Embedded");
     DataTemplateStore::SetDatabaseFactory(nullptr);
     benchmark::Shutdown();
     return 0;
