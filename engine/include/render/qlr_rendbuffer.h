@@ -8,18 +8,6 @@
 
 namespace qlr {
 
-// Usage flags of buffers.
-enum : uint {
-    BUFFERUSAGE_WRITEONLY = 0x8,
-    BUFFERUSAGE_DYNAMIC = 0x200,
-};
-// Lock flags of buffers.
-enum : uint {
-    BUFFERLOCK_READONLY = 0x10,
-    BUFFERLOCK_NOOVERWRITE = 0x1000,
-    BUFFERLOCK_DISCARD = 0x2000,
-};
-
 class QLR_API RenderBuffer : public DeviceResource {
 public:
     static constexpr uint TYPE_ID = TYPEID_RENDERBUFFER;
@@ -43,30 +31,43 @@ protected:
     // else from the start after a discard, under a new ID. The cursor moves
     // by `advance`. Locks through the buffer's own Lock; null when that
     // fails, else the data, with its ID through `id`.
-    template <class Buffer>
-    void* AllocRing(uint count, uint advance, uint capacity, uint* id)
-    {
-        uint flags;
-        if (m_iWritePos + count < capacity) {
-            m_iLastAllocStart = m_iWritePos;
-            m_iWritePos += advance;
-            flags = BUFFERLOCK_NOOVERWRITE;
-        } else {
-            IncrementID();
-            m_iLastAllocStart = 0;
-            m_iWritePos = advance;
-            flags = BUFFERLOCK_DISCARD;
-        }
-        void* data = static_cast<Buffer*>(this)->Lock(m_iLastAllocStart, count, flags);
-        if (data && id)
-            *id = GetID();
-        return data;
-    }
+    template <class Buffer> void* AllocRing(uint count, uint advance, uint capacity, uint* id);
 
     uint m_iWritePos = 0;       // elements; the next free one of the ring
     uint m_iLastAllocStart = 0; // elements
     uint m_iUsage;              // device usage flags; 0x200 dynamic
     uint m_iCountedBytes = 0;   // what Allocate added to the memory counters
 };
+
+// Usage flags of buffers.
+enum : uint {
+    BUFFERUSAGE_WRITEONLY = 0x8,
+    BUFFERUSAGE_DYNAMIC = 0x200,
+};
+// Lock flags of buffers.
+enum : uint {
+    BUFFERLOCK_READONLY = 0x10,
+    BUFFERLOCK_NOOVERWRITE = 0x1000,
+    BUFFERLOCK_DISCARD = 0x2000,
+};
+
+template <class Buffer> void* RenderBuffer::AllocRing(uint count, uint advance, uint capacity, uint* id)
+{
+    uint flags;
+    if (m_iWritePos + count < capacity) {
+        m_iLastAllocStart = m_iWritePos;
+        m_iWritePos += advance;
+        flags = BUFFERLOCK_NOOVERWRITE;
+    } else {
+        IncrementID();
+        m_iLastAllocStart = 0;
+        m_iWritePos = advance;
+        flags = BUFFERLOCK_DISCARD;
+    }
+    void* data = static_cast<Buffer*>(this)->Lock(m_iLastAllocStart, count, flags);
+    if (data && id)
+        *id = GetID();
+    return data;
+}
 
 } // namespace qlr
