@@ -5,7 +5,7 @@
 // peer's time (cache / SQLite, medians of the repetitions) is printed.
 #include <benchmark/benchmark.h>
 
-#include "bench_common.h"
+#include "bench_templatestore.h"
 
 #include <cstdio>
 #include <memory>
@@ -14,10 +14,8 @@
 
 #include <sqlite3.h>
 
-#include "core/qlr_logseam.h"
 #include "datalib/DataTemplateStore.h"
 #include "datalib/DbexWriter.h"
-#include "datalib/StoreCompare.h"
 
 namespace {
 
@@ -195,21 +193,10 @@ public:
 
 void Load(benchmark::State& state, bool cache)
 {
-    const DataSet& data = Data();
     SqliteFactory factory;
     DataTemplateStore::SetDatabaseFactory(&factory);
-    for (auto _ : state) {
-        auto store = cache
-                         ? std::make_unique<DataTemplateStore>("", data.Cache.data(), data.Cache.size(), kIdentifier)
-                         : std::make_unique<DataTemplateStore>("", nullptr, 0, "");
-        if (store->Result != 0 || store->GetEntityList()->Records.size() != kRowsPerTable - 1)
-            state.SkipWithError("the data set did not load");
-        state.PauseTiming();
-        store.reset();
-        state.ResumeTiming();
-    }
+    bench_templates::TimeLoads(state, cache, Data().Cache, kIdentifier, kRowsPerTable - 1, Data().Rows);
     DataTemplateStore::SetDatabaseFactory(nullptr);
-    state.SetItemsProcessed(state.iterations() * data.Rows);
 }
 
 void BM_Load_Cache(benchmark::State& state)
@@ -225,31 +212,20 @@ void BM_Load_Sqlite(benchmark::State& state)
 BENCHMARK(BM_Load_Cache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load_Sqlite)->Unit(benchmark::kMillisecond);
 
-void Quiet(int, const char*, void*) {}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    KeepFreedMemory();
-    qlr::SetLogSeamSink(&Quiet, nullptr);
-    {
-        // Both sources give the same records.
-        SqliteFactory factory;
-        DataTemplateStore::SetDatabaseFactory(&factory);
-        DataTemplateStore cached("", Data().Cache.data(), Data().Cache.size(), kIdentifier);
-        DataTemplateStore read("", nullptr, 0, "");
-        DataTemplateStore::SetDatabaseFactory(nullptr);
-        std::string difference;
-        if (cached.Result != 0 || read.Result != 0 || !EqualStores(cached, read, &difference)) {
-            std::fprintf(stderr, "the cache and SQLite give different stores: %s\n", difference.c_str());
-            return 1;
-        }
-    }
+    bench_templates::Prepare();
+    SqliteFactory factory;
+    DataTemplateStore::SetDatabaseFactory(&factory);
+    const bool same = bench_templates::SameStores(Data().Cache, kIdentifier, "SQLite");
+    DataTemplateStore::SetDatabaseFactory(nullptr);
+    if (!same)
+        return 1;
     RatioReporter reporter("items_per_second");
     RunBenchmarks(argc, argv, reporter);
-    std::printf("data set: %ld rows in %d tables, cache %.1f MB\n", Data().Rows, TemplateListSet::TableCount,
-                Data().Cache.size() / 1e6);
+    bench_templates::PrintDataSet(Data().Rows, Data().Cache.size());
     RatioReporter::PrintRatioHeader();
     reporter.PrintRatio("load and link, cache / SQLite", "BM_Load_Cache", "BM_Load_Sqlite");
     benchmark::Shutdown();

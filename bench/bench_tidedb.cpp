@@ -11,7 +11,7 @@
 // configuration and lock folder there.
 #include <benchmark/benchmark.h>
 
-#include "bench_common.h"
+#include "bench_templatestore.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -26,13 +26,11 @@
 #include <string>
 #include <vector>
 
-#include "core/qlr_logseam.h"
 #include "database/Client.h"
 #include "database/Exceptions.h"
 #include "database/TemplateDatabase.h"
 #include "datalib/DataTemplateStore.h"
 #include "datalib/DbexWriter.h"
-#include "datalib/StoreCompare.h"
 
 extern char** environ;
 
@@ -169,18 +167,7 @@ const DataSet& Data()
 
 void Load(benchmark::State& state, bool cache)
 {
-    const DataSet& data = Data();
-    for (auto _ : state) {
-        auto store = cache ? std::make_unique<DataTemplateStore>("", data.Cache.data(), data.Cache.size(),
-                                                                 kTemplateCacheIdentifier)
-                           : std::make_unique<DataTemplateStore>("", nullptr, 0, "");
-        if (store->Result != 0 || store->GetEntityList()->Records.size() != kRowsPerTable - 1)
-            state.SkipWithError("the data set did not load");
-        state.PauseTiming();
-        store.reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * data.Rows);
+    bench_templates::TimeLoads(state, cache, Data().Cache, kTemplateCacheIdentifier, kRowsPerTable - 1, Data().Rows);
 }
 
 void BM_Load_Cache(benchmark::State& state)
@@ -246,35 +233,22 @@ BENCHMARK(BM_Load_Cache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load_Embedded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fetch_Embedded)->Unit(benchmark::kMillisecond);
 
-void Quiet(int, const char*, void*) {}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    KeepFreedMemory();
-    qlr::SetLogSeamSink(&Quiet, nullptr);
+    bench_templates::Prepare();
     if (!Data().Error.empty()) {
         std::fprintf(stderr, "%s\n", Data().Error.c_str());
         return 1;
     }
     DataTemplateStore::SetDatabaseFactory(&tidedb::GetTemplateDatabaseFactory());
     DataTemplateStore::SetDatabaseCredentials(DatabaseCredentials{});
-    {
-        // Both sources give the same records.
-        DataTemplateStore cached("", Data().Cache.data(), Data().Cache.size(), kTemplateCacheIdentifier);
-        DataTemplateStore read("", nullptr, 0, "");
-        std::string difference;
-        if (cached.Result != 0 || read.Result != 0 || !EqualStores(cached, read, &difference)) {
-            std::fprintf(stderr, "the cache and the database give different stores (results %d, %d): %s\n",
-                         cached.Result, read.Result, difference.c_str());
-            return 1;
-        }
-    }
+    if (!bench_templates::SameStores(Data().Cache, kTemplateCacheIdentifier, "the database"))
+        return 1;
     RatioReporter reporter("items_per_second");
     RunBenchmarks(argc, argv, reporter);
-    std::printf("data set: %ld rows in %d tables, cache %.1f MB\n", Data().Rows, TemplateListSet::TableCount,
-                Data().Cache.size() / 1e6);
+    bench_templates::PrintDataSet(Data().Rows, Data().Cache.size());
     RatioReporter::PrintRatioHeader();
     reporter.PrintRatio("load and link, cache / embedded database", "BM_Load_Cache", "BM_Load_Embedded");
     reporter.PrintRatio("our fetch loop alone / embedded database load", "BM_Fetch_Embedded", "BM_Load_Embedded");
