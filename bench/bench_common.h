@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -114,4 +115,12 @@ inline void RunBenchmarks(int argc, char** argv, RatioReporter& reporter)
     args.push_back(nullptr);
     benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks(&reporter);
+}
+
+// Memory freed by one run stays with the process for the next, so that no
+// run pays for fresh pages from the system and none for returning them.
+inline void KeepFreedMemory()
+{
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
 }

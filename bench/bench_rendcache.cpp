@@ -4,7 +4,8 @@
 //   cache file name, with the name built for each request and prebuilt;
 // - the compressed DDS writer (SaveCompressedDDS, zlib and LZO1X-999) against
 //   raw compress2 and lzo1x_999_compress_level on the same levels.
-// Prints the ratios after the runs.
+// Prints our time / the other's time of each pair after the runs (medians
+// of the repetitions).
 #include <benchmark/benchmark.h>
 
 #include "bench_common.h"
@@ -261,22 +262,13 @@ BENCHMARK(BM_RawLZO999)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter items("items_per_second");
-    benchmark::RunSpecifiedBenchmarks(&items);
-    auto& r = items.rates;
-    if (r["BM_GetShaderHit"] > 0 && r["BM_MapByBuiltName"] > 0 && r["BM_MapByPrebuiltName"] > 0) {
-        std::printf("shader hits per second, GetShader / map by a built name: %.2f\n",
-                    r["BM_GetShaderHit"] / r["BM_MapByBuiltName"]);
-        std::printf("shader hits per second, GetShader / map by a prebuilt name: %.2f\n",
-                    r["BM_GetShaderHit"] / r["BM_MapByPrebuiltName"]);
-    }
-    if (r["BM_SaveCompressedZlib"] > 0 && r["BM_RawCompress2"] > 0)
-        std::printf("images per second, SaveCompressedDDS zlib / raw compress2: %.2f\n",
-                    r["BM_SaveCompressedZlib"] / r["BM_RawCompress2"]);
-    if (r["BM_SaveCompressedLZO"] > 0 && r["BM_RawLZO999"] > 0)
-        std::printf("images per second, SaveCompressedDDS LZO / raw LZO1X-999: %.2f\n",
-                    r["BM_SaveCompressedLZO"] / r["BM_RawLZO999"]);
+    RatioReporter reporter("items_per_second");
+    RunBenchmarks(argc, argv, reporter);
+    RatioReporter::PrintRatioHeader();
+    reporter.PrintRatio("shader hit, GetShader / map by a built name", "BM_GetShaderHit", "BM_MapByBuiltName");
+    reporter.PrintRatio("shader hit, GetShader / map by a prebuilt name", "BM_GetShaderHit", "BM_MapByPrebuiltName");
+    reporter.PrintRatio("image, SaveCompressedDDS zlib / raw compress2", "BM_SaveCompressedZlib", "BM_RawCompress2");
+    reporter.PrintRatio("image, SaveCompressedDDS LZO / raw LZO1X-999", "BM_SaveCompressedLZO", "BM_RawLZO999");
     benchmark::Shutdown();
     return 0;
 }

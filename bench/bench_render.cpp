@@ -370,18 +370,16 @@ BENCHMARK_TEMPLATE(BM_Frame, false)->Name("BM_FrameStraightToDevice")->Unit(benc
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
     RatioReporter reporter("items_per_second");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double cached = reporter.rates["BM_FrameThroughCache"],
-                 direct = reporter.rates["BM_FrameStraightToDevice"];
+    RunBenchmarks(argc, argv, reporter);
     std::printf("frame of %u draws: device calls per frame %.0f through the cache, %.0f straight to the device\n",
                 kMaterials * kObjectsPerMaterial, g_CallsPerFrame[0], g_CallsPerFrame[1]);
-    if (cached > 0 && direct > 0)
-        std::printf("frames per second, through the cache / straight to the device: %.2f\n", cached / direct);
     if (g_CallsPerFrame[0] > 0)
         std::printf("device calls, straight to the device / through the cache: %.2f\n",
                     g_CallsPerFrame[1] / g_CallsPerFrame[0]);
+    RatioReporter::PrintRatioHeader();
+    reporter.PrintRatio("frame, through the cache / straight to the device", "BM_FrameThroughCache",
+                        "BM_FrameStraightToDevice");
     benchmark::Shutdown();
     return 0;
 }

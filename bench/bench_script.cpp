@@ -2,10 +2,12 @@
 // program is written twice, as script source (compiled at the engine's
 // optimisation level) and as Lua, and both give the same checksum before
 // they are timed. The compiler itself is timed on a generated 10,000-line
-// program against luaL_loadbuffer of the same program. After the runs the
-// ratio of the median times (ours / Lua's) of each pair is printed with its
-// aim; for the compiler, the ratio of lines per second (ours / Lua's).
+// program against luaL_loadbuffer of the same program. After the runs our
+// time / Lua's time (medians of the repetitions) of each pair is printed with
+// its aim.
 #include <benchmark/benchmark.h>
+
+#include "bench_common.h"
 
 #include <cmath>
 #include <cstdio>
@@ -708,21 +710,6 @@ void BM_Compile_Lua(benchmark::State& state)
     state.counters["lines/s"] = benchmark::Counter(g.lines, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Keeps the median real time of every benchmark's repetitions.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> medians; // milliseconds per iteration
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                medians[r.run_name.function_name] = r.GetAdjustedRealTime();
-        }
-    }
-};
-
 void Register()
 {
     struct Entry {
@@ -757,11 +744,7 @@ void Register()
         {"BM_Compile_Lua", BM_Compile_Lua},
     };
     for (const Entry& e : entries) {
-        benchmark::RegisterBenchmark(e.name, e.fn)
-            ->Unit(benchmark::kMillisecond)
-            ->Repetitions(5)
-            ->ReportAggregatesOnly(true)
-            ->UseRealTime();
+        benchmark::RegisterBenchmark(e.name, e.fn)->Unit(benchmark::kMillisecond)->UseRealTime();
     }
 }
 
@@ -775,47 +758,36 @@ int main(int argc, char** argv)
     std::vector<char*> args(argv, argv + argc);
     char interleave[] = "--benchmark_enable_random_interleaving=true";
     args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    RatioReporter reporter;
+    RunBenchmarks(static_cast<int>(args.size()), args.data(), reporter);
     struct Pair {
         const char* what;
         const char* ours;
         const char* lua;
-        double aim;
-        bool rate; // the aim is a floor on ours / Lua's lines per second
+        double aim; // on our time / Lua's time
     };
+    // For the compiler, a time ratio of at most 1 is at least Lua's lines
+    // per second.
     const Pair pairs[] = {
-        {"fib(27)", "BM_Fib_Quellar", "BM_Fib_Lua", 1.0, false},
-        {"int loop 10^7", "BM_IntLoop_Quellar", "BM_IntLoop_Lua", 0.6, false},
-        {"float loop 10^7", "BM_FloatLoop_Quellar", "BM_FloatLoop_Lua", 0.6, false},
-        {"methods 10^6", "BM_Methods_Quellar", "BM_Methods_Lua", 1.0, false},
-        {"natives, values 10^7", "BM_NativeValues_Quellar", "BM_Natives_Lua", 1.0, false},
-        {"natives, array 10^7", "BM_NativeArray_Quellar", "BM_Natives_Lua", 1.0, false},
-        {"CallFunction 10^6", "BM_CallFunction_Quellar", "BM_CallFunction_Lua", 1.0, false},
-        {"threads 1000 x 10^4", "BM_Threads_Quellar", "BM_Threads_Lua", 1.0, false},
-        {"new/delete 10^6", "BM_NewDelete_Quellar", "BM_NewDelete_Lua", 1.0, false},
-        {"vectors 10^6", "BM_Vectors_Quellar", "BM_Vectors_Lua", 0.7, false},
-        {"arrays 1000 x 10^4", "BM_Arrays_Quellar", "BM_Arrays_Lua", 0.8, false},
-        {"strings 1000 x 10^4", "BM_Strings_Quellar", "BM_Strings_Lua", 1.5, false},
-        {"compile 10^4 lines", "BM_Compile_Quellar", "BM_Compile_Lua", 1.0, true},
+        {"fib(27)", "BM_Fib_Quellar", "BM_Fib_Lua", 1.0},
+        {"int loop 10^7", "BM_IntLoop_Quellar", "BM_IntLoop_Lua", 0.6},
+        {"float loop 10^7", "BM_FloatLoop_Quellar", "BM_FloatLoop_Lua", 0.6},
+        {"methods 10^6", "BM_Methods_Quellar", "BM_Methods_Lua", 1.0},
+        {"natives, values 10^7", "BM_NativeValues_Quellar", "BM_Natives_Lua", 1.0},
+        {"natives, array 10^7", "BM_NativeArray_Quellar", "BM_Natives_Lua", 1.0},
+        {"CallFunction 10^6", "BM_CallFunction_Quellar", "BM_CallFunction_Lua", 1.0},
+        {"threads 1000 x 10^4", "BM_Threads_Quellar", "BM_Threads_Lua", 1.0},
+        {"new/delete 10^6", "BM_NewDelete_Quellar", "BM_NewDelete_Lua", 1.0},
+        {"vectors 10^6", "BM_Vectors_Quellar", "BM_Vectors_Lua", 0.7},
+        {"arrays 1000 x 10^4", "BM_Arrays_Quellar", "BM_Arrays_Lua", 0.8},
+        {"strings 1000 x 10^4", "BM_Strings_Quellar", "BM_Strings_Lua", 1.5},
+        {"compile 10^4 lines", "BM_Compile_Quellar", "BM_Compile_Lua", 1.0},
     };
-    std::printf("\nmedian time, ours / Lua 5.4 (aim); for the compiler, lines per second, ours / Lua's:\n");
-    for (const Pair& p : pairs) {
-        const double ours = reporter.medians[p.ours];
-        const double lua = reporter.medians[p.lua];
-        if (ours <= 0 || lua <= 0)
-            continue;
-        if (p.rate) {
-            const double ratio = lua / ours;
-            std::printf("  %-22s %8.2f ms / %8.2f ms: %.2f x Lua's lines/s (aim >= %.1f)%s\n", p.what, ours, lua,
-                        ratio, p.aim, ratio >= p.aim ? "" : "  MISSED");
-        } else {
-            std::printf("  %-22s %8.2f ms / %8.2f ms = %.2f (aim <= %.1f)%s\n", p.what, ours, lua, ours / lua, p.aim,
-                        ours / lua <= p.aim ? "" : "  MISSED");
-        }
-    }
+    RatioReporter::PrintRatioHeader();
+    // Benchmarks timed in real time carry that in their run names.
+    const std::string realTime = "/real_time";
+    for (const Pair& p : pairs)
+        reporter.PrintRatio(std::string(p.what) + ", ours / Lua 5.4", p.ours + realTime, p.lua + realTime, p.aim);
     benchmark::Shutdown();
     return 0;
 }

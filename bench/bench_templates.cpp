@@ -1,24 +1,21 @@
 // Loading and linking every template list of a large generated data set:
 // from the template cache in memory, and from an in-memory SQLite database
 // holding the same rows, read with the same prepared SELECTs into the same
-// records through the store's database path. After the runs the ratio of the
-// medians (cache rows per second / SQLite rows per second) is printed.
+// records through the store's database path. After the runs our time / the
+// peer's time (cache / SQLite, medians of the repetitions) is printed.
 #include <benchmark/benchmark.h>
 
-#include "bench_common.h"
+#include "bench_templatestore.h"
 
 #include <cstdio>
-#include <malloc.h>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <sqlite3.h>
 
-#include "core/qlr_logseam.h"
 #include "datalib/DataTemplateStore.h"
 #include "datalib/DbexWriter.h"
-#include "datalib/StoreCompare.h"
 
 namespace {
 
@@ -196,21 +193,10 @@ public:
 
 void Load(benchmark::State& state, bool cache)
 {
-    const DataSet& data = Data();
     SqliteFactory factory;
     DataTemplateStore::SetDatabaseFactory(&factory);
-    for (auto _ : state) {
-        auto store = cache
-                         ? std::make_unique<DataTemplateStore>("", data.Cache.data(), data.Cache.size(), kIdentifier)
-                         : std::make_unique<DataTemplateStore>("", nullptr, 0, "");
-        if (store->Result != 0 || store->GetEntityList()->Records.size() != kRowsPerTable - 1)
-            state.SkipWithError("the data set did not load");
-        state.PauseTiming();
-        store.reset();
-        state.ResumeTiming();
-    }
+    bench_templates::TimeLoads(state, cache, Data().Cache, kIdentifier, kRowsPerTable - 1, Data().Rows);
     DataTemplateStore::SetDatabaseFactory(nullptr);
-    state.SetItemsProcessed(state.iterations() * data.Rows);
 }
 
 void BM_Load_Cache(benchmark::State& state)
@@ -223,52 +209,25 @@ void BM_Load_Sqlite(benchmark::State& state)
     Load(state, false);
 }
 
-BENCHMARK(BM_Load_Cache)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_Load_Sqlite)->Unit(benchmark::kMillisecond)->Repetitions(5);
-
-double Median(const RatioReporter& reporter, const std::string& name)
-{
-    for (const auto& [run, rate] : reporter.rates) {
-        if (run.rfind(name, 0) == 0 && run.size() >= 7 && run.compare(run.size() - 7, 7, "_median") == 0)
-            return rate;
-    }
-    return 0;
-}
-
-void Quiet(int, const char*, void*) {}
+BENCHMARK(BM_Load_Cache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load_Sqlite)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Memory freed by one run stays with the process for the next, so that
-    // no run pays for fresh pages from the system and none for returning them.
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    qlr::SetLogSeamSink(&Quiet, nullptr);
-    benchmark::Initialize(&argc, argv);
-    {
-        // Both sources give the same records.
-        SqliteFactory factory;
-        DataTemplateStore::SetDatabaseFactory(&factory);
-        DataTemplateStore cached("", Data().Cache.data(), Data().Cache.size(), kIdentifier);
-        DataTemplateStore read("", nullptr, 0, "");
-        DataTemplateStore::SetDatabaseFactory(nullptr);
-        std::string difference;
-        if (cached.Result != 0 || read.Result != 0 || !EqualStores(cached, read, &difference)) {
-            std::fprintf(stderr, "the cache and SQLite give different stores: %s\n", difference.c_str());
-            return 1;
-        }
-    }
+    bench_templates::Prepare();
+    SqliteFactory factory;
+    DataTemplateStore::SetDatabaseFactory(&factory);
+    const bool same = bench_templates::SameStores(Data().Cache, kIdentifier, "SQLite");
+    DataTemplateStore::SetDatabaseFactory(nullptr);
+    if (!same)
+        return 1;
     RatioReporter reporter("items_per_second");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    double ours = Median(reporter, "BM_Load_Cache");
-    double theirs = Median(reporter, "BM_Load_Sqlite");
-    std::printf("data set: %ld rows in %d tables, cache %.1f MB\n", Data().Rows, TemplateListSet::TableCount,
-                Data().Cache.size() / 1e6);
-    if (ours > 0 && theirs > 0)
-        std::printf("load and link, median of 5: cache %.2f M rows/s, SQLite %.2f M rows/s, ratio %.2f\n",
-                    ours / 1e6, theirs / 1e6, ours / theirs);
+    RunBenchmarks(argc, argv, reporter);
+    bench_templates::PrintDataSet(Data().Rows, Data().Cache.size());
+    RatioReporter::PrintRatioHeader();
+    reporter.PrintRatio("load and link, cache / SQLite", "BM_Load_Cache", "BM_Load_Sqlite");
     benchmark::Shutdown();
     return 0;
 }

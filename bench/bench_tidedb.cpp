@@ -3,18 +3,17 @@
 // local "db/VHNew.fdb", attached by its path inside this process), against
 // loading them from the template cache holding the same rows. Our client's
 // fetch loop alone (every row of every table, every column read, no records
-// made) is measured too. After the runs the medians are printed: rows per
-// second of each and the ratio cache / database.
+// made) is measured too. After the runs our time / the peer's time is
+// printed for each pair (medians of the repetitions).
 //
 // The database is made once per run with isql-fb in a folder of its own
 // (memory-backed where the machine has one), with the engine's own
 // configuration and lock folder there.
 #include <benchmark/benchmark.h>
 
-#include "bench_common.h"
+#include "bench_templatestore.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,13 +26,11 @@
 #include <string>
 #include <vector>
 
-#include "core/qlr_logseam.h"
 #include "database/Client.h"
 #include "database/Exceptions.h"
 #include "database/TemplateDatabase.h"
 #include "datalib/DataTemplateStore.h"
 #include "datalib/DbexWriter.h"
-#include "datalib/StoreCompare.h"
 
 extern char** environ;
 
@@ -170,18 +167,7 @@ const DataSet& Data()
 
 void Load(benchmark::State& state, bool cache)
 {
-    const DataSet& data = Data();
-    for (auto _ : state) {
-        auto store = cache ? std::make_unique<DataTemplateStore>("", data.Cache.data(), data.Cache.size(),
-                                                                 kTemplateCacheIdentifier)
-                           : std::make_unique<DataTemplateStore>("", nullptr, 0, "");
-        if (store->Result != 0 || store->GetEntityList()->Records.size() != kRowsPerTable - 1)
-            state.SkipWithError("the data set did not load");
-        state.PauseTiming();
-        store.reset();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * data.Rows);
+    bench_templates::TimeLoads(state, cache, Data().Cache, kTemplateCacheIdentifier, kRowsPerTable - 1, Data().Rows);
 }
 
 void BM_Load_Cache(benchmark::State& state)
@@ -243,57 +229,29 @@ void BM_Fetch_Embedded(benchmark::State& state)
     state.SetItemsProcessed(rows);
 }
 
-BENCHMARK(BM_Load_Cache)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_Load_Embedded)->Unit(benchmark::kMillisecond)->Repetitions(5);
-BENCHMARK(BM_Fetch_Embedded)->Unit(benchmark::kMillisecond)->Repetitions(5);
-
-double Median(const RatioReporter& reporter, const std::string& name)
-{
-    for (const auto& [run, rate] : reporter.rates) {
-        if (run.rfind(name, 0) == 0 && run.size() >= 7 && run.compare(run.size() - 7, 7, "_median") == 0)
-            return rate;
-    }
-    return 0;
-}
-
-void Quiet(int, const char*, void*) {}
+BENCHMARK(BM_Load_Cache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load_Embedded)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fetch_Embedded)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    qlr::SetLogSeamSink(&Quiet, nullptr);
-    benchmark::Initialize(&argc, argv);
+    bench_templates::Prepare();
     if (!Data().Error.empty()) {
         std::fprintf(stderr, "%s\n", Data().Error.c_str());
         return 1;
     }
     DataTemplateStore::SetDatabaseFactory(&tidedb::GetTemplateDatabaseFactory());
     DataTemplateStore::SetDatabaseCredentials(DatabaseCredentials{});
-    {
-        // Both sources give the same records.
-        DataTemplateStore cached("", Data().Cache.data(), Data().Cache.size(), kTemplateCacheIdentifier);
-        DataTemplateStore read("", nullptr, 0, "");
-        std::string difference;
-        if (cached.Result != 0 || read.Result != 0 || !EqualStores(cached, read, &difference)) {
-            std::fprintf(stderr, "the cache and the database give different stores (results %d, %d): %s\n",
-                         cached.Result, read.Result, difference.c_str());
-            return 1;
-        }
-    }
+    if (!bench_templates::SameStores(Data().Cache, kTemplateCacheIdentifier, "the database"))
+        return 1;
     RatioReporter reporter("items_per_second");
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    double cache = Median(reporter, "BM_Load_Cache");
-    double database = Median(reporter, "BM_Load_Embedded");
-    double fetch = Median(reporter, "BM_Fetch_Embedded");
-    std::printf("data set: %ld rows in %d tables, cache %.1f MB\n", Data().Rows, TemplateListSet::TableCount,
-                Data().Cache.size() / 1e6);
-    if (cache > 0 && database > 0)
-        std::printf("load and link, median of 5: cache %.2f M rows/s, embedded database %.3f M rows/s, "
-                    "ratio %.1f; our fetch loop alone %.3f M rows/s\n",
-                    cache / 1e6, database / 1e6, cache / database, fetch / 1e6);
+    RunBenchmarks(argc, argv, reporter);
+    bench_templates::PrintDataSet(Data().Rows, Data().Cache.size());
+    RatioReporter::PrintRatioHeader();
+    reporter.PrintRatio("load and link, cache / embedded database", "BM_Load_Cache", "BM_Load_Embedded");
+    reporter.PrintRatio("our fetch loop alone / embedded database load", "BM_Fetch_Embedded", "BM_Load_Embedded");
     DataTemplateStore::SetDatabaseFactory(nullptr);
     benchmark::Shutdown();
     return 0;

@@ -207,3 +207,33 @@ TEST_F(CodeRun, AWholeProgram)
 }
 
 } // namespace
+
+namespace {
+
+// Compiled compares of instances (with each other and with null) see the
+// whole address: the two set here share their low 32 bits, and one of them
+// has a zero low half. Nothing dereferences them.
+TEST_F(CodeRun, InstanceComparesSeeTheWholeAddress)
+{
+    if constexpr (sizeof(void*) < 8)
+        GTEST_SKIP() << "addresses fit 32 bits";
+    const char* script = "class C\n{\n    int c;\n}\nC a; C b;\nint same; int differ; int aNull; int aSet;\n"
+                         "void main()\n{\n    if (a == b)\n        same = 1;\n    if (a != b)\n        differ = 1;\n"
+                         "    if (a == 0)\n        aNull = 1;\n    if (a != 0)\n        aSet = 1;\n}\n";
+    for (int level : {10, 0}) {
+        SCOPED_TRACE(level);
+        ASSERT_TRUE(Build(script, level)) << (log.lines.empty() ? "" : log.lines[0]);
+        Global("a")->value.SetPtr(reinterpret_cast<void*>(std::uintptr_t(0x100000000)));
+        Global("b")->value.SetPtr(reinterpret_cast<void*>(std::uintptr_t(0x200000000)));
+        ASSERT_TRUE(Run());
+        Global("a")->value.SetPtr(nullptr);
+        Global("b")->value.SetPtr(nullptr);
+        EXPECT_TRUE(errors.reports.empty()) << LastError();
+        EXPECT_EQ(IntOf("same"), 0);
+        EXPECT_EQ(IntOf("differ"), 1);
+        EXPECT_EQ(IntOf("aNull"), 0);
+        EXPECT_EQ(IntOf("aSet"), 1);
+    }
+}
+
+} // namespace

@@ -4,6 +4,9 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "vm_fixture.h"
 
@@ -73,6 +76,46 @@ TEST_F(Opcodes, CompareFlagsReachTheBranches)
     for (const Case& c : cases)
         EXPECT_EQ(Jumps(c.compare), c.jumps) << c.what;
     bogus->value.SetPtr(context->GetEmptyString());
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+// Instances, functions and handles are compared as whole 64-bit addresses:
+// two that differ only above bit 31 are different, and one whose low half is
+// zero is not null. The addresses are set straight into the values and never
+// read, so the cases do not depend on where the heap puts anything.
+TEST_F(Opcodes, IntegerCompareOfAddressesTakesTheWholeWord)
+{
+    if constexpr (sizeof(void*) < 8)
+        GTEST_SKIP() << "addresses fit 32 bits";
+    Class* cls = AddClass(module, "Thing");
+    std::vector<Variable*> fakes;
+    auto Address = [&](VarType* type, std::uint64_t address) {
+        Variable* v = module->AllocVariable(type, 1, true, 0);
+        v->value.SetPtr(reinterpret_cast<void*>(static_cast<std::uintptr_t>(address)));
+        fakes.push_back(v);
+        return v;
+    };
+    VarType* func = context->GetFuncType();
+    struct Case {
+        const char* what;
+        Variable* a;
+        Variable* b;
+        const char* jumps;
+    };
+    const Case cases[] = {
+        {"instances, same low half", Address(cls, 0x100000040), Address(cls, 0x200000040), kGreater},
+        {"instances, same low half, other order", Address(cls, 0x200000040), Address(cls, 0x100000040), kLess},
+        {"one instance twice", Address(cls, 0x300000040), Address(cls, 0x300000040), kEqual},
+        {"instance with a zero low half against null", Int(0), Address(cls, 0x100000000), kGreater},
+        {"null against an instance with a zero low half", Address(cls, 0x100000000), Int(0), kLess},
+        {"null against null", Address(cls, 0), Int(0), kEqual},
+        {"functions, same low half", Address(func, 0x500000010), Address(func, 0x600000010), kGreater},
+        {"ints still compare their own 32 bits", Int(7), Int(7), kEqual},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Jumps([&](A& a) { a.Op3(OP_CMPI, A::V(c.a), A::V(c.b)); }), c.jumps) << c.what;
+    for (Variable* v : fakes)
+        v->value.SetPtr(nullptr);
     EXPECT_TRUE(errors.reports.empty());
 }
 
@@ -328,6 +371,54 @@ TEST_F(Opcodes, StringsMoveAndConcatenate)
     EXPECT_STREQ(stored, "abcd");
     EXPECT_NE(stored, a1->value.GetString()); // an allocated text is copied
     EXPECT_TRUE(errors.reports.empty());
+}
+
+// Two texts of 2 GiB each joined would need 4 GiB and a byte: a 32-bit sum of
+// their lengths wraps to 1 and the join writes far past the target. The join
+// is refused instead and the target keeps its text. The long text is one
+// 1 MiB page of 'a' mapped again and again (2 GiB of addresses, 1 MiB of
+// memory), ended by a zero page.
+TEST_F(Opcodes, AJoinTooLongForALengthWordIsRefused)
+{
+    if constexpr (sizeof(void*) < 8)
+        GTEST_SKIP() << "no room for a 2 GiB text";
+    constexpr size_t kChunk = size_t(1) << 20;
+    constexpr size_t kHalf = size_t(1) << 31;
+    const int fd = memfd_create("qlr_long_text", 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, kChunk), 0);
+    void* fill = mmap(nullptr, kChunk, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    ASSERT_NE(fill, MAP_FAILED);
+    std::memset(fill, 'a', kChunk);
+    munmap(fill, kChunk);
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    auto* region = static_cast<char*>(
+        mmap(nullptr, kHalf + page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0));
+    ASSERT_NE(region, MAP_FAILED);
+    bool mapped = true;
+    for (size_t at = 0; at < kHalf && mapped; at += kChunk)
+        mapped = mmap(region + at, kChunk, PROT_READ, MAP_SHARED | MAP_FIXED, fd, 0) != MAP_FAILED;
+    mapped = mapped && mmap(region + kHalf, page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
+                            -1, 0) != MAP_FAILED;
+    close(fd);
+    if (!mapped) {
+        munmap(region, kHalf + page);
+        GTEST_SKIP() << "the long text could not be mapped";
+    }
+
+    Variable* longText = module->AllocVariable(StrT(), 1, true, 0);
+    longText->value.SetPtr(region);
+    Variable* joined = Str("kept", true);
+    Variable* literal = Str("short");
+    EXPECT_TRUE(Run([&](A& a) {
+        a.Op4(OP_ADDS, A::V(longText), A::V(longText), A::V(joined));
+        a.Op4(OP_ADDS, A::V(longText), A::V(longText), A::V(literal));
+        a.Rts();
+    }));
+    EXPECT_STREQ(joined->value.GetString(), "kept");
+    EXPECT_STREQ(literal->value.GetString(), "short");
+    longText->value.SetPtr(nullptr);
+    munmap(region, kHalf + page);
 }
 
 TEST_F(Opcodes, MovesAndReferences)

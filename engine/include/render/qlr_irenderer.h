@@ -162,6 +162,9 @@ private:
     void BindTargetColor(uint slot, RenderTarget* target, uint face);
     // Slot 0: the target's depth surface, viewport and target size.
     void BindTargetDepthAndViewport(RenderTarget* target, uint flags, const RenderViewport& keep);
+    // Opens the next level of a slot's stack and saves there what a pop
+    // restores; null (with a log line) when the slot is full.
+    RTStackEntry* SaveRenderTargetLevel(uint slot);
     void ReleaseAllResources();
 
     DeviceResource* m_pResourceList = nullptr;

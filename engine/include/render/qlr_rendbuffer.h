@@ -26,6 +26,13 @@ public:
     uint GetLastAllocStart() const { return m_iLastAllocStart; }
 
 protected:
+    // One allocation of the ring, for BeginAlloc: `count` elements at the
+    // write position when they fit before `capacity` (a no-overwrite lock),
+    // else from the start after a discard, under a new ID. The cursor moves
+    // by `advance`. Locks through the buffer's own Lock; null when that
+    // fails, else the data, with its ID through `id`.
+    template <class Buffer> void* AllocRing(uint count, uint advance, uint capacity, uint* id);
+
     uint m_iWritePos = 0;       // elements; the next free one of the ring
     uint m_iLastAllocStart = 0; // elements
     uint m_iUsage;              // device usage flags; 0x200 dynamic
@@ -43,5 +50,24 @@ enum : uint {
     BUFFERLOCK_NOOVERWRITE = 0x1000,
     BUFFERLOCK_DISCARD = 0x2000,
 };
+
+template <class Buffer> void* RenderBuffer::AllocRing(uint count, uint advance, uint capacity, uint* id)
+{
+    uint flags;
+    if (m_iWritePos + count < capacity) {
+        m_iLastAllocStart = m_iWritePos;
+        m_iWritePos += advance;
+        flags = BUFFERLOCK_NOOVERWRITE;
+    } else {
+        IncrementID();
+        m_iLastAllocStart = 0;
+        m_iWritePos = advance;
+        flags = BUFFERLOCK_DISCARD;
+    }
+    void* data = static_cast<Buffer*>(this)->Lock(m_iLastAllocStart, count, flags);
+    if (data && id)
+        *id = GetID();
+    return data;
+}
 
 } // namespace qlr

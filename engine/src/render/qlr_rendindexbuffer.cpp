@@ -74,23 +74,7 @@ void* IndexBuffer::BeginAlloc(uint count, uint* id)
     // 16-bit allocations keep every start on a 4-byte boundary; the fit test
     // and the lock take the count itself.
     const uint advance = Is16Bit() ? (count + 1) & ~1u : count;
-    uint flags;
-    if (m_iWritePos + count < capacity) {
-        m_iLastAllocStart = m_iWritePos;
-        m_iWritePos += advance;
-        flags = BUFFERLOCK_NOOVERWRITE;
-    } else {
-        IncrementID();
-        m_iLastAllocStart = 0;
-        m_iWritePos = advance;
-        flags = BUFFERLOCK_DISCARD;
-    }
-    void* data = Lock(m_iLastAllocStart, count, flags);
-    if (!data)
-        return nullptr;
-    if (id)
-        *id = GetID();
-    return data;
+    return AllocRing<IndexBuffer>(count, advance, capacity, id);
 }
 
 uint IndexBuffer::EndAlloc()

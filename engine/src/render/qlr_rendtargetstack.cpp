@@ -36,13 +36,11 @@ void IRenderer::BindTargetDepthAndViewport(RenderTarget* target, uint flags, con
     m_iTargetHeight = target->GetHeight();
 }
 
-bool IRenderer::PushRenderTarget(uint slot, RenderTarget* target, uint face, uint flags)
+IRenderer::RTStackEntry* IRenderer::SaveRenderTargetLevel(uint slot)
 {
-    if (slot >= RT_SLOTS || !target || !m_pDevice)
-        return false;
     if (m_RTDepth[slot] >= RT_LEVELS) {
         LogSeamF(4, "Renderer: render target slot %u is %u levels deep, push refused", slot, RT_LEVELS);
-        return false;
+        return nullptr;
     }
     const uint level = m_RTDepth[slot]++;
     RTStackEntry& e = m_RTStack[slot][level];
@@ -53,14 +51,26 @@ bool IRenderer::PushRenderTarget(uint slot, RenderTarget* target, uint face, uin
     // A slot other than 0 at its first level was unbound: popping unbinds it.
     if ((slot == 0 || level > 0) && m_pDevice->GetRenderTarget(slot, &e.target) != OK)
         e.target = nullptr;
+    if (slot == 0) {
+        e.width = m_iTargetWidth;
+        e.height = m_iTargetHeight;
+    }
+    return &e;
+}
+
+bool IRenderer::PushRenderTarget(uint slot, RenderTarget* target, uint face, uint flags)
+{
+    if (slot >= RT_SLOTS || !target || !m_pDevice)
+        return false;
+    RTStackEntry* e = SaveRenderTargetLevel(slot);
+    if (!e)
+        return false;
     if (!(flags & RT_KEEP_COLOR))
         BindTargetColor(slot, target, face);
     if (slot != 0)
         return true;
-    e.width = m_iTargetWidth;
-    e.height = m_iTargetHeight;
-    const RenderViewport saved = {e.viewport.x,      e.viewport.y,    e.viewport.width,
-                                  e.viewport.height, e.viewport.minZ, e.viewport.maxZ};
+    const RenderViewport saved = {e->viewport.x,      e->viewport.y,    e->viewport.width,
+                                  e->viewport.height, e->viewport.minZ, e->viewport.maxZ};
     BindTargetDepthAndViewport(target, flags, saved);
     return true;
 }
@@ -69,26 +79,14 @@ bool IRenderer::PushRenderTarget(uint slot, SwapChain* chain)
 {
     if (slot >= RT_SLOTS || !chain || !m_pDevice)
         return false;
-    if (m_RTDepth[slot] >= RT_LEVELS) {
-        LogSeamF(4, "Renderer: render target slot %u is %u levels deep, push refused", slot, RT_LEVELS);
+    if (!SaveRenderTargetLevel(slot))
         return false;
-    }
-    const uint level = m_RTDepth[slot]++;
-    RTStackEntry& e = m_RTStack[slot][level];
-    e = {};
-    m_pDevice->GetViewport(&e.viewport);
-    if (slot == 0 && m_pDevice->GetDepthStencilSurface(&e.depth) != OK)
-        e.depth = nullptr;
-    if ((slot == 0 || level > 0) && m_pDevice->GetRenderTarget(slot, &e.target) != OK)
-        e.target = nullptr;
     if (Surface* back = chain->GetBackBuffer()) {
         m_pDevice->SetRenderTarget(slot, back);
         back->Release();
     }
     if (slot != 0)
         return true;
-    e.width = m_iTargetWidth;
-    e.height = m_iTargetHeight;
     m_pDevice->SetDepthStencilSurface(chain->GetDepthSurface());
     // The device's viewport only: the renderer's record stays.
     const Viewport viewport = {0, 0, chain->GetWidth(), chain->GetHeight(), 0.0f, 1.0f};

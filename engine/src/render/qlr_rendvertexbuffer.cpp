@@ -70,23 +70,7 @@ void* VertexBuffer::BeginAlloc(uint count, uint* id)
 {
     if (count >= m_iVertexCount)
         return nullptr;
-    uint flags;
-    if (m_iWritePos + count < m_iVertexCount) {
-        m_iLastAllocStart = m_iWritePos;
-        m_iWritePos += count;
-        flags = BUFFERLOCK_NOOVERWRITE;
-    } else {
-        IncrementID();
-        m_iLastAllocStart = 0;
-        m_iWritePos = count;
-        flags = BUFFERLOCK_DISCARD;
-    }
-    void* data = Lock(m_iLastAllocStart, count, flags);
-    if (!data)
-        return nullptr;
-    if (id)
-        *id = GetID();
-    return data;
+    return AllocRing<VertexBuffer>(count, count, m_iVertexCount, id);
 }
 
 uint VertexBuffer::EndAlloc()

@@ -111,6 +111,13 @@ inline uint FlagsOf(float value)
     return value == 0.0f ? CMP_EQUAL : value < 0.0f ? CMP_LESS : CMP_GREATER;
 }
 
+// Whether a value of the kind is an address compared as a whole word by the
+// integer compare (instances, class references, functions, handles).
+inline bool IsAddressKind(uint kind)
+{
+    return kind == VT_CLASS || kind == VT_CLASSREF || kind == VT_FUNC || IsHandleKind(kind);
+}
+
 // Float to int, truncated; NaN and values outside the int range give INT_MIN.
 inline int TruncateToInt(float f)
 {
@@ -707,12 +714,17 @@ void ScriptContext::Concatenate(IVariable* a, IVariable* b, IVariable* c)
     const char* second = b->GetString() ? b->GetString() : m_pEmptyString;
     const uint la = qlr::strlen(first);
     const uint lb = qlr::strlen(second);
-    const uint length = la + lb + 1;
+    // Summed in 64 bits: a joined text whose length does not fit a length
+    // word is refused as a refused allocation is, never cut short.
+    const uint64_t total = uint64_t(la) + lb + 1;
+    if (total > UINT_MAX)
+        return;
+    const uint length = static_cast<uint>(total);
     char* current = static_cast<char*>(c->p);
     const bool fresh = c == a || c == b || !IsAllocatedText(current) || MemSize(current) < length;
     char* target = fresh ? AllocString(length, nullptr) : current;
     if (!target)
-        return; // no memory: C keeps its text
+        return; // no memory: C keeps its text, as for a text too long
     // A text that overlaps the target (C's own buffer) moves first.
     std::memmove(target + la, second, lb);
     std::memmove(target, first, la);
@@ -1455,7 +1467,13 @@ L_ITV : {
 
 L_CMPI : {
     OPERANDS2();
-    flags = FlagsOf(WrapSub(b->i, a->i));
+    const int difference = WrapSub(b->i, a->i);
+    // Instances, functions and handles are whole addresses: two that share
+    // their low half still differ. Ints are compared in their own 32 bits.
+    if (difference == 0 && a->w != b->w && (IsAddressKind(VAR(1)->kind) || IsAddressKind(VAR(2)->kind)))
+        flags = b->w < a->w ? CMP_LESS : CMP_GREATER;
+    else
+        flags = FlagsOf(difference);
     STEP_COMPARE(3);
 }
 
