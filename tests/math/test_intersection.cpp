@@ -301,6 +301,61 @@ TEST(IntersectionLineTriangle, CasesAndBarycentricReference)
     EXPECT_GT(hits, 300);
 }
 
+TEST(IntersectionLineTriangle, DecidesAsTheQuotientsDoAtTheEdges)
+{
+    // Whatever form the test takes for speed, its answers and coordinates
+    // must be those of the plain steps, bit for bit, also for lines through
+    // the edges and corners, where the quotients sit within a rounding of 0
+    // or 1.
+    auto plain = [](const Vector3& o, const Vector3& d, const Vector3& p0, const Vector3& p1, const Vector3& p2,
+                    float* u, float* v) {
+        Vector3 e1 = p1 - p0, e2 = p2 - p0;
+        Vector3 h = Vector3::Cross(d, e2);
+        float det = Vector3::Dot(e1, h);
+        if (det > -0.001f && det < 0.001f)
+            return false;
+        Vector3 s = o - p0;
+        float uu = Vector3::Dot(s, h) / det;
+        if (uu < 0.0f || uu > 1.0f)
+            return false;
+        Vector3 q = Vector3::Cross(s, e1);
+        float vv = Vector3::Dot(d, q) / det;
+        if (vv < 0.0f || uu + vv > 1.0f)
+            return false;
+        *u = uu;
+        *v = vv;
+        return true;
+    };
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<float> c(-4, 4), w(0, 1), tiny(-1e-6f, 1e-6f);
+    int hits = 0, nearEdge = 0;
+    for (int k = 0; k < 100000; ++k) {
+        Vector3 p0(c(rng), c(rng), c(rng)), p1(c(rng), c(rng), c(rng)), p2(c(rng), c(rng), c(rng));
+        // A target on an edge or a corner (nudged by a rounding or so), or anywhere.
+        float a = w(rng), b = w(rng);
+        Vector3 target;
+        switch (k % 4) {
+        case 0: target = p0 + (p1 - p0) * a; break;
+        case 1: target = p1 + (p2 - p1) * a; break;
+        case 2: target = (k & 4) ? p2 : p0; break;
+        default: target = p0 + (p1 - p0) * a + (p2 - p0) * (b * (1 - a)); break;
+        }
+        target = target + Vector3(tiny(rng), tiny(rng), tiny(rng));
+        Vector3 o(c(rng), c(rng), c(rng));
+        Vector3 d = target - o;
+        float u = -7, v = -7, ru = -7, rv = -7;
+        bool got = IntersectionLineTriangle(o, d, p0, p1, p2, &u, &v);
+        bool want = plain(o, d, p0, p1, p2, &ru, &rv);
+        ASSERT_EQ(got, want) << k;
+        ASSERT_EQ(u, ru) << k;
+        ASSERT_EQ(v, rv) << k;
+        hits += got;
+        nearEdge += got && k % 4 != 3;
+    }
+    EXPECT_GT(hits, 20000);
+    EXPECT_GT(nearEdge, 10000) << "the edges were hit often enough to matter";
+}
+
 TEST(IntersectionSphere, RayBoxAndTriangleCases)
 {
     float t = 0;
