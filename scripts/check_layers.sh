@@ -16,9 +16,10 @@ declare -A rung=(
   [resources]=4 [input]=4 [script]=4
   [render]=5
   [standins]=6
-  [scriptapi]=7
-  [shell]=8
-  [game]=9
+  [world]=7
+  [scriptapi]=8
+  [shell]=9
+  [game]=10
 )
 
 layer_of_file() { # path of a source or header -> its layer

@@ -58,6 +58,10 @@ public:
     // The fatal error path for a composed report, taken as plain text: the
     // crash log, the engine's error handling, the end of the process.
     virtual void ReportFatalError(const char*) {}
+    // Hands the event to every event handler the engine knows, in order.
+    virtual void SendEvent(const Event&) {}
+    // The module of that type id, or null.
+    virtual Module* FindModule(uint) const { return nullptr; }
 
 protected:
     ~EngineService() = default;
