@@ -166,7 +166,7 @@ protected:
 
 // Saves entities, each as one object of the save; reading makes a fresh
 // entity of the given class for each and restores it.
-constexpr uint kEntityType = 0x454E5459; // "ENTY"
+constexpr uint kEntityType = Entity::INSTANCE_TAG; // entities are saved as instances
 
 inline std::vector<uchar> SaveEntities(const std::vector<Entity*>& entities, StaticBuffer* pool)
 {

@@ -224,6 +224,13 @@ public:
     bool RemoveChild(Entity* child, bool keepWorldPlacement);
     void RemoveFromHierarchy();
     bool IsHierarchy(const Entity* other) const;
+    // Forgets the hierarchy record without touching the entities it names:
+    // for entities whose links cannot be trusted, as after a failed load.
+    void DropHierarchyRecord()
+    {
+        delete m_pHierarchy;
+        m_pHierarchy = nullptr;
+    }
 
     // ---- update and bound box
     void DirtyFlags(uint bits);

@@ -465,7 +465,7 @@ bool Entity::AddChild(Entity* child, uint pivot)
         return false;
     child->m_pHierarchy->sibling = nullptr;
     Entity** tail = &m_pHierarchy->children;
-    while (*tail)
+    while (*tail && (*tail)->m_pHierarchy)
         tail = &(*tail)->m_pHierarchy->sibling;
     *tail = child;
     child->m_pHierarchy->pivot = pivot;
@@ -479,8 +479,10 @@ bool Entity::RemoveChild(Entity* child, bool keepWorldPlacement)
     if (!m_pHierarchy || !child || !child->m_pHierarchy)
         return false;
     Entity** link = &m_pHierarchy->children;
-    while (*link && *link != child)
+    while (*link && *link != child && (*link)->m_pHierarchy)
         link = &(*link)->m_pHierarchy->sibling;
+    if (*link != child)
+        return false;
     if (!*link)
         return false;
     const Matrix43 local = child->m_pHierarchy->local;
@@ -499,7 +501,7 @@ void Entity::RemoveFromHierarchy()
     if (!m_pHierarchy)
         return;
     Entity* child = m_pHierarchy->children;
-    while (child) {
+    while (child && child->m_pHierarchy) {
         Entity* next = child->m_pHierarchy->sibling;
         child->m_pHierarchy->parent = nullptr;
         child->m_pHierarchy->sibling = nullptr;
