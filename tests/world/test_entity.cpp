@@ -75,6 +75,20 @@ TEST_F(EntityTest, ScriptClassesExtendingTheRootAreEntityClasses)
     EXPECT_EQ(Text(other, "_name"), "");
 }
 
+TEST_F(EntityTest, PlainNewCountsInScriptMemory)
+{
+    ScriptContext::m_pCurrent = context;
+    const uint before = context->GetStats()->memory;
+    Entity* e = new Entity();
+    EXPECT_EQ(e->GetClass(), context->GetRootEntityClass());
+    EXPECT_EQ(e->GetWorld(), nullptr);
+    EXPECT_EQ(ScriptContext::MemSize(e), static_cast<uint>(sizeof(Entity)));
+    EXPECT_EQ(context->GetStats()->memory, before + sizeof(Entity) + ScriptContext::MEM_HEADER);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(e) % 16, 0u);
+    delete e;
+    EXPECT_EQ(context->GetStats()->memory, before);
+}
+
 TEST_F(EntityTest, WithoutCurrentWorldTheEntityHasNoWorld)
 {
     BaseWorld::m_pCurrent = nullptr;

@@ -60,8 +60,6 @@ public:
     virtual void ReportFatalError(const char*) {}
     // Hands the event to every event handler the engine knows, in order.
     virtual void SendEvent(const Event&) {}
-    // The module of that type id, or null.
-    virtual Module* FindModule(uint) const { return nullptr; }
 
 protected:
     ~EngineService() = default;
