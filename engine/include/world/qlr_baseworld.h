@@ -323,6 +323,8 @@ protected:
     int FindTick(const Entity* entity, uint& at) const;
     int FindIDSlot(uint id, uint& at) const;
     void RemoveIDEntry(Entity* entity);
+    // Enters the entity under its identifier unless another holds it.
+    void InsertIDEntry(Entity* entity);
     // Frees everything Cleanup and the destructor share.
     void ReleaseWorldLight();
 
@@ -341,7 +343,13 @@ protected:
     Set<Entity*> m_NotVisibleSet;
     Set<Entity*> m_ActiveSet;
     Array<TickRecord> m_Ticks;
-    Array<Entity*> m_IDTable;
+    // The entities with an identifier, sorted by it; each entry keeps the
+    // identifier beside the entity so that halving reads one array.
+    struct IDEntry {
+        uint id;
+        Entity* entity;
+    };
+    Array<IDEntry> m_IDTable;
     SkyRenderer* m_pSkyRenderer = nullptr;
     WaterSurfaceRenderer* m_pWaterRenderer = nullptr;
     int m_iLockCount = 0;

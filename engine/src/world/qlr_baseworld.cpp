@@ -125,14 +125,8 @@ void BaseWorld::AddEntity(Entity* entity)
         return;
     entity->m_pWorld = this;
     entity->m_Chain.InsertAfter(&m_EntityList);
-    if (entity->m_iID) {
-        uint at;
-        if (FindIDSlot(entity->m_iID, at) < 0 && m_IDTable.Insert(entity) >= 0) {
-            for (uint i = m_IDTable.Count() - 1; i > at; --i)
-                m_IDTable[i] = m_IDTable[i - 1];
-            m_IDTable[at] = entity;
-        }
-    }
+    if (entity->m_iID)
+        InsertIDEntry(entity);
     if (entity->m_iFlags & TFL_ACTIVE)
         m_ActiveSet.Insert(entity);
     ++m_iNumEntities;
@@ -160,7 +154,7 @@ int BaseWorld::FindIDSlot(uint id, uint& at) const
     int hi = static_cast<int>(m_IDTable.Count()) - 1;
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
-        const uint value = m_IDTable[static_cast<uint>(mid)]->m_iID;
+        const uint value = m_IDTable[static_cast<uint>(mid)].id;
         if (id < value)
             hi = mid - 1;
         else if (id > value)
@@ -176,15 +170,34 @@ void BaseWorld::RemoveIDEntry(Entity* entity)
 {
     uint at;
     const int i = FindIDSlot(entity->m_iID, at);
-    if (i >= 0 && m_IDTable[static_cast<uint>(i)] == entity)
+    if (i >= 0 && m_IDTable[static_cast<uint>(i)].entity == entity)
         m_IDTable.RemoveAt(static_cast<uint>(i));
+}
+
+void BaseWorld::InsertIDEntry(Entity* entity)
+{
+    uint at;
+    if (FindIDSlot(entity->m_iID, at) >= 0 || m_IDTable.Insert(IDEntry{entity->m_iID, entity}) < 0)
+        return;
+    for (uint i = m_IDTable.Count() - 1; i > at; --i)
+        m_IDTable[i] = m_IDTable[i - 1];
+    m_IDTable[at] = IDEntry{entity->m_iID, entity};
 }
 
 Entity* BaseWorld::FindEntityByID(uint id) const
 {
-    uint at;
-    const int i = FindIDSlot(id, at);
-    return i >= 0 ? m_IDTable[static_cast<uint>(i)] : nullptr;
+    // Halving without branches on the comparisons: the last entry whose
+    // identifier is not above the one asked for.
+    uint n = m_IDTable.Count();
+    if (n == 0)
+        return nullptr;
+    const IDEntry* base = m_IDTable.GetData();
+    while (n > 1) {
+        const uint half = n / 2;
+        base = base[half].id <= id ? base + half : base;
+        n -= half;
+    }
+    return base->id == id ? base->entity : nullptr;
 }
 
 Entity* BaseWorld::GetNextEntity(const Entity* after, const Class* cls) const

@@ -779,18 +779,8 @@ void Entity::SetID(uint id)
     if (m_iID)
         m_pWorld->RemoveIDEntry(this);
     m_iID = id;
-    if (id) {
-        uint at;
-        if (m_pWorld->FindIDSlot(id, at) < 0) {
-            // Grows to 2n + 1 and keeps the identifier order.
-            Array<Entity*>& table = m_pWorld->m_IDTable;
-            if (table.Insert(this) >= 0) {
-                for (uint i = table.Count() - 1; i > at; --i)
-                    table[i] = table[i - 1];
-                table[at] = this;
-            }
-        }
-    }
+    if (id)
+        m_pWorld->InsertIDEntry(this);
 }
 
 void Entity::StoreString(Instance* instance, IVariable* slot, const char* text)
