@@ -78,6 +78,26 @@ TEST_F(WorldTest, RenderRunsTheWorldEntityAndRefusesNesting)
     world->SetEntityEventHandler(nullptr);
 }
 
+TEST_F(WorldTest, EachWorldBringsItsShapeCollection)
+{
+    ASSERT_NE(world->GetShapeCollection(), nullptr);
+    EXPECT_EQ(ShapeCollection::m_pCurrent, world->GetShapeCollection());
+    {
+        PlainWorld other;
+        other.SetCurrent();
+        EXPECT_EQ(ShapeCollection::m_pCurrent, other.GetShapeCollection());
+        Pipeline pipeline;
+        world->Render(&pipeline, 0);
+        EXPECT_EQ(BaseWorld::Current(), world);
+        EXPECT_EQ(ShapeCollection::m_pCurrent, world->GetShapeCollection());
+        other.SetCurrent();
+    }
+    EXPECT_EQ(ShapeCollection::m_pCurrent, nullptr); // the collection went with its world
+    world->SetCurrent();
+    world->UnloadEntities();
+    EXPECT_EQ(ShapeCollection::m_pCurrent, world->GetShapeCollection());
+}
+
 TEST_F(WorldTest, PostProcessStagesRunInSlotOrder)
 {
     auto* a = new RecordingEffect(&log, "a");

@@ -10,6 +10,7 @@
 #include "world/qlr_camera.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_fog.h"
+#include "world/qlr_shapes.h"
 #include "world/qlr_worldevents.h"
 #include "world/qlr_worldrenderers.h"
 
@@ -71,7 +72,15 @@ public:
     ~BaseWorld() override;
 
     static BaseWorld* Current() { return m_pCurrent; }
-    void SetCurrent() { m_pCurrent = this; }
+    // This world and its shape collection become current.
+    void SetCurrent()
+    {
+        m_pCurrent = this;
+        ShapeCollection::m_pCurrent = m_pShapes;
+    }
+    // Makes the world current (its shape collection with it), or none.
+    static void MakeCurrent(BaseWorld* world);
+    ShapeCollection* GetShapeCollection() const { return m_pShapes; }
     // The renderer the worlds draw with (viewport, clearing, render
     // targets); null draws nothing of its own.
     static void SetRenderer(Renderer* renderer) { s_pRenderer = renderer; }
@@ -362,6 +371,7 @@ protected:
     uint m_iListenerScene = 0;
     Array<OcclusionQuery*> m_OcclusionQueries;
     Array<Terrain*> m_Terrains;
+    ShapeCollection* m_pShapes = nullptr;
     bool m_bShapes = true;
     bool m_bClearRT = false;
     bool m_bBackgroundPreserve = false;

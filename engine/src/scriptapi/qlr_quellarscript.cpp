@@ -14,6 +14,7 @@
 #include "script/qlr_scriptlibrary.h"
 #include "standins/qlr_widgetstandin.h"
 #include "world/qlr_baseworld.h"
+#include "world/qlr_shapes.h"
 
 namespace qlr {
 
@@ -153,6 +154,8 @@ QuellarScriptContext::~QuellarScriptContext()
         ScriptModule::m_pClassPtr = nullptr;
     if (Widget::m_pClassPtr && Widget::m_pClassPtr->GetModule() == this)
         Widget::m_pClassPtr = nullptr;
+    if (Shape::m_pcType && Shape::m_pcType->GetModule() == this)
+        Shape::m_pcType = nullptr;
     if (g_pScript == this)
         g_pScript = nullptr;
 }

@@ -6,6 +6,7 @@
 #include "scriptapi/qlr_quellarscript.h"
 #include "standins/qlr_widgetstandin.h"
 #include "world/qlr_entity.h"
+#include "world/qlr_shapes.h"
 
 namespace qlr {
 
@@ -276,6 +277,13 @@ void QuellarScriptContext::InitAPI()
             Widget::m_pClassPtr = widgetClass;
         else
             delete widgetClass;
+    }
+    if (!FindType("Shape", false)) {
+        auto* shapeClass = new Class(this, "Shape", static_cast<uint>(sizeof(Shape)), nullptr);
+        if (shapeClass && AddClass(shapeClass, CF_OPEN))
+            Shape::m_pcType = shapeClass;
+        else
+            delete shapeClass;
     }
     auto* moduleClass = FindType("ScriptModule", false)
                             ? nullptr

@@ -51,6 +51,7 @@ BaseWorld::BaseWorld() : m_Fog(this)
 {
     m_Fog.m_Type = FOG_NONE;
     m_EntityList.Init();
+    m_pShapes = new ShapeCollection();
     if (MaterialLibrary* materials = MaterialLibrary::m_pCurrent)
         m_pCommonMaterial = materials->GetMaterial(CStr("__EngineCommon__"));
     const FColor black{0.0f, 0.0f, 0.0f, 1.0f};
@@ -63,6 +64,8 @@ BaseWorld::~BaseWorld()
 {
     if (m_pCurrent == this)
         m_pCurrent = nullptr;
+    delete m_pShapes; // no longer the current collection, if it was
+    m_pShapes = nullptr;
     // Threads still listed here lose their list, not their run.
     while (ScriptThread* thread = m_pScriptThreads)
         thread->SetOwner(thread->GetOwnerKey(), thread->GetOwner(), nullptr);
@@ -85,6 +88,14 @@ BaseWorld::~BaseWorld()
         for (PostProcessRef& slot : cameraSlots)
             ReleaseSlot(slot);
     }
+}
+
+void BaseWorld::MakeCurrent(BaseWorld* world)
+{
+    if (world)
+        world->SetCurrent();
+    else
+        m_pCurrent = nullptr;
 }
 
 void BaseWorld::ReleaseWorldLight()
@@ -346,7 +357,7 @@ void BaseWorld::FreeDeletedEntities()
 void BaseWorld::UnloadEntities()
 {
     BaseWorld* previous = m_pCurrent;
-    m_pCurrent = this;
+    SetCurrent();
     m_NotVisibleSet.Clear();
     m_ActiveSet.Clear();
     m_NamedSet.Clear();
@@ -363,7 +374,7 @@ void BaseWorld::UnloadEntities()
     m_DeleteList.Clear();
     m_pWorldEntity = nullptr;
     m_iNumEntities = 0;
-    m_pCurrent = previous == this ? this : previous;
+    MakeCurrent(previous);
 }
 
 // ---------------------------------------------------------------------------
@@ -393,7 +404,7 @@ bool BaseWorld::Progress(int value, bool force)
         if (EngineService* engine = GetEngineService())
             engine->SendEvent(LoadWorldProgressEvent(this, static_cast<uint>(value), static_cast<uint>(ms)));
         const uint64 handlers = Timer::PopTick(false);
-        m_pCurrent = previous;
+        MakeCurrent(previous);
         g_LastProgress = now + handlers;
     }
     return true;
@@ -440,7 +451,7 @@ bool BaseWorld::Render(Pipeline* pipeline, uint camera)
         return false;
     }
     ++m_iLockCount;
-    m_pCurrent = this;
+    SetCurrent();
 
     Entity* worldEntity = m_pWorldEntity;
     if (worldEntity && (worldEntity->GetEventMask() & EV_WORLDPROCESS) && !worldEntity->IsDeleted()) {
@@ -742,7 +753,7 @@ void BaseWorld::SetWorldFog(const FColor& colour, const FColor& back, float line
 
 void BaseWorld::Cleanup()
 {
-    m_pCurrent = this;
+    SetCurrent();
     for (ViewCamera& camera : m_Cameras) {
         if (camera.m_pRenderTarget) {
             camera.m_pRenderTarget->Release();
