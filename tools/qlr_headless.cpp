@@ -4,7 +4,11 @@
 // first argument, else the repository's data/), a headless window, the
 // renderer on the headless gfx9 device, the engine's script context, the
 // stand-in modules for the rest; loads "scripts/main.c" with the link check,
-// runs its "Start" and, every frame of a few hundred, its "Frame"; a
+// runs its "Start" and, every frame of a few hundred, its "Frame"; loads
+// "scripts/world.c" and creates a world (without spatial structure) whose
+// entities come from its script classes, renders the world every frame
+// (its world entity counts the frames), deletes one entity from the script,
+// unloads the world and checks that every entity was freed exactly once; a
 // settings change, shutdown. Prints the console log, the device's calls of
 // the last frame, the error log and the saved settings, and exits 0 when
 // every step worked.
@@ -25,6 +29,7 @@
 #include "plat_shell.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "files/qlr_filesystem.h"
+#include "world/qlr_plainworld.h"
 
 using namespace qlr;
 
@@ -102,16 +107,58 @@ int main(int argc, char** argv)
                 result = Fail("finding Start and Frame");
             else
                 script->CallFunction("Start");
+            PlainWorld* world = nullptr;
+            Pipeline pipeline;
+            uint instancesBefore = 0;
+            if (result == 0 && !script->LoadScript("scripts/world.c", true)) {
+                result = Fail("loading scripts/world.c");
+            } else if (result == 0) {
+                world = new PlainWorld();
+                world->SetName("worlds/headless.ent");
+                world->SetCurrent();
+                BaseWorld::SetRenderer(engine->GetRender());
+                instancesBefore = script->GetStats()->instances;
+                script->CallFunction("CreateEntities");
+                if (Entity* worldEntity = world->GetWorldEntity())
+                    worldEntity->SetEventMask(EV_WORLDPROCESS);
+                else
+                    result = Fail("the world entity");
+            }
             for (int frame = 0; frame < FRAMES; ++frame) {
                 engine->PumpMessages();
                 engine->Input(7);
                 engine->UpdateFrame(false);
                 if (result == 0)
                     script->CallFunction("Frame");
+                if (world) {
+                    world->UpdateTimer(1.0 / 60.0, frame / 60.0);
+                    if (!world->Render(&pipeline, 0))
+                        result = Fail("rendering the world");
+                }
                 if (frame == FRAMES / 2) {
                     engine->GetSettingsElement(CStr("video"))->SetAttribute("gamma", "100");
                     engine->ChangeSettings();
                 }
+            }
+            if (world) {
+                const uint entities = world->GetNumEntities();
+                script->CallFunction("DeleteOne");
+                const uint queued = world->GetNumDeletedEntities();
+                world->UnloadEntities();
+                const Variable* processed = script->GetVariable("processed");
+                const Variable* destroyed = script->GetVariable("destroyed");
+                const uint left = script->GetStats()->instances - instancesBefore;
+                LogF(0, "world %s: %u entities, %d world-process calls, %u queued by delete, %d crates destroyed, "
+                        "%u instances left",
+                     world->GetName().cstr(), entities, processed ? processed->value.i : -1, queued,
+                     destroyed ? destroyed->value.i : -1, left);
+                if (entities != 4 || queued != 1 || !processed || processed->value.i != FRAMES)
+                    result = Fail("the world's entities and frames");
+                if (!destroyed || destroyed->value.i != 3 || left != 0 || world->GetNumEntities() != 0)
+                    result = Fail("freeing each entity once");
+                BaseWorld::SetRenderer(nullptr);
+                world->Cleanup();
+                world->Release();
             }
             LogF(0, "%u frames, engine time %.1f ms", engine->GetFrameCount(), engine->GetTime());
             Renderer* renderer = engine->GetRender();

@@ -18,6 +18,7 @@
 #include "files/qlr_xml.h"
 #include "resources/qlr_animset.h"
 #include "resources/qlr_resourcemanager.h"
+#include "resources/qlr_vobject.h"
 #include "standins/qlr_vobjectstandin.h"
 
 using namespace qlr;
@@ -565,7 +566,7 @@ TEST_F(ResourceTest, ItemFactoriesCreateEmptyInstances)
             EXPECT_EQ(item->GetTypeID(), kinds[i].id);
             EXPECT_STREQ(item->GetTypeName(), kinds[i].name);
             EXPECT_TRUE(item->HasType(1002)); // every one is a visual-object instance
-            static_cast<Item*>(item)->Release();
+            static_cast<VObjectInstance*>(item)->Destroy();
         }
     }
     delete manager;

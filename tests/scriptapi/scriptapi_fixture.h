@@ -16,11 +16,11 @@
 #include "plat_shell.h"
 #include "script/qlr_scriptlibrary.h"
 #include "scriptapi/qlr_quellarscript.h"
-#include "standins/qlr_worldstandin.h"
 #include "support/engine_fixture.h"
 #include "support/fs_fixture.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
+#include "world/qlr_plainworld.h"
 
 namespace qlr_test {
 

@@ -148,14 +148,14 @@ TEST_F(APITest, EntitiesOfScriptClassesAreEntities)
     Instance* crate = context->New("Crate", true, nullptr);
     ASSERT_NE(crate, nullptr);
     auto* entity = static_cast<Entity*>(crate);
-    EXPECT_EQ(entity->GetFlags(), 0u);
+    EXPECT_EQ(entity->GetFlags(), static_cast<uint>(TFL_UPDATE)); // placed by its first update
     entity->SetID(7);
     // The member lies behind the entity's native part.
     IVariable* health = crate->GetIVariable("health");
     ASSERT_NE(health, nullptr);
     EXPECT_GE(reinterpret_cast<char*>(health), reinterpret_cast<char*>(crate) + sizeof(Entity));
     health->SetInt(3);
-    EXPECT_EQ(entity->GetID(), 7);
+    EXPECT_EQ(entity->GetID(), 7u);
     crate->Delete();
 }
 

@@ -133,7 +133,7 @@ TEST_F(ContextTest, WaitingThreadWithoutWorldStaysWithTheContext)
 TEST_F(ContextTest, WaitingThreadGoesToTheCurrentWorld)
 {
     ASSERT_TRUE(Load(kWaiter));
-    auto* world = new BaseWorld();
+    auto* world = new PlainWorld();
     world->SetCurrent();
     ASSERT_TRUE(Run());
     ScriptThread* thread = world->GetScriptThreads();
@@ -153,7 +153,7 @@ TEST_F(ContextTest, WorldListsThreadsByOwner)
 {
     ASSERT_TRUE(Load("class _entity\n{\n}\nclass Mover extends _entity\n{\n    int step;\n    void Walk()\n    {\n"
                      "        step = 1;\n        Wait(step > 1);\n    }\n}\n"));
-    auto* world = new BaseWorld();
+    auto* world = new PlainWorld();
     world->SetCurrent();
     Instance* mover = context->New("Mover", true, nullptr);
     ASSERT_NE(mover, nullptr);
@@ -166,6 +166,7 @@ TEST_F(ContextTest, WorldListsThreadsByOwner)
     thread->Kill();
     context->ProcessThreads(0.0f, world->GetThreadKey());
     mover->Delete();
+    world->UnloadEntities();
     world->Release();
 }
 
@@ -208,11 +209,11 @@ TEST_F(ContextTest, FrameTime)
                           {-3.0, 0.0, false, 1.0f},
                           {16.5, 0.0, false, 16.5f},
                           {16.5, 0.0, true, 1.0f},
-                          {16.5, 33.0, true, 33.0f}};
-    BaseWorld world;
+                          {16.5, 0.05, true, 0.05f}};
+    PlainWorld world;
     for (const Case& c : cases) {
         engine.slice = c.engineSlice;
-        world.SetTimeSlice(c.worldSlice);
+        world.UpdateTimer(c.worldSlice, 0.0);
         context->Frame(c.world ? &world : nullptr);
         EXPECT_FLOAT_EQ(FloatOf("ftime"), c.ftime) << c.engineSlice << " " << c.worldSlice;
     }
@@ -307,6 +308,7 @@ const char* kEntities =
     "proto string substr(string s, int a, int n);\n"
     "int log;\nstring kept;\n"
     "class _entity\n{\n"
+    "    string _name;\n"
     "    int EOnTouch(_entity other, int extra) { return 0;\n    }\n"
     "    int EOnQuiet() { return 0;\n    }\n"
     "}\n"
@@ -356,8 +358,14 @@ protected:
     }
     void TearDown() override
     {
-        for (Entity* e : spawned)
-            e->Delete();
+        // Entities the script marked deleted are given back directly: their
+        // class refuses to delete them again.
+        for (Entity* e : spawned) {
+            if (e->IsDeleted())
+                context->FreeInstance(e, false);
+            else
+                e->Delete();
+        }
         QuellarScriptContext::RemoveNativeBinder(BindMarkDeleted);
         ContextTest::TearDown();
     }
@@ -418,14 +426,15 @@ TEST_F(EventTest, ParametersOnlyWhereTheMethodHasThem)
 TEST_F(EventTest, ErrorInAnEntityMethodNamesTheEntity)
 {
     Entity* e = Spawn("Faulty");
-    e->SetName("door1");
+    IVariable* name = e->GetIVariable(static_cast<uint>(e->GetClass()->GetVariableIndex("_name")));
+    ASSERT_TRUE(context->CopyString("door1", reinterpret_cast<char**>(&name->p), true));
     Send(e, 1);
     ASSERT_FALSE(errors.reports.empty());
     const std::string& report = errors.reports.front();
     EXPECT_EQ(report.rfind("Wrong parameter value", 0), 0u) << report;
     EXPECT_NE(report.find("\nClass:      'Faulty'\nEntity name:'door1'\n"), std::string::npos) << report;
     errors.reports.clear();
-    e->SetName(nullptr);
+    ASSERT_TRUE(context->CopyString("", reinterpret_cast<char**>(&name->p), true));
     e->SetID(12);
     Send(e, 1);
     ASSERT_FALSE(errors.reports.empty());

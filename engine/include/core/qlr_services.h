@@ -61,6 +61,8 @@ public:
     // Brings the engine's window to the front (the script debugger stopped
     // debugging).
     virtual void ShowEngineWindow() {}
+    // Hands the event to every event handler the engine knows, in order.
+    virtual void SendEvent(const Event&) {}
 
 protected:
     ~EngineService() = default;

@@ -38,15 +38,20 @@ public:
     int Release() override { return Release(false); }
     int Release(bool destroy);
 
+    // The name of the object inside its file, or null.
+    const char* GetObjectName() const { return m_pObjectName; }
+    void SetObjectName(const char* name) { m_pObjectName = name; }
+    bool IsLoaded() const { return m_bLoaded; }
+    void SetLoaded(bool loaded) { m_bLoaded = loaded; }
+    // Exchanges the loaded flag and the object name.
+    void Swap(VObjectResource& other);
+
     bool m_bDestroyOnRelease = false;
 
 private:
     uint m_iShortName = 0; // offset of the short name in the name
-};
-
-// The lowest model level of detail loaded (0-2), from "modeldetail".
-struct QLR_API VObject {
-    static uint m_iMinLoadedLOD;
+    bool m_bLoaded = false;
+    const char* m_pObjectName = nullptr;
 };
 
 } // namespace qlr

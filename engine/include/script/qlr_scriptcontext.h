@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdarg>
 
+#include "core/qlr_item.h"
 #include "core/qlr_thread.h"
 #include "script/qlr_bytecode.h"
 #include "script/qlr_scriptdebugger.h"
@@ -186,6 +187,9 @@ public:
     // after every successful compile into the context; a derived context
     // binds its own natives after these.
     virtual void AfterCompile();
+
+    // The handler worlds hand their entity events to by default; null here.
+    virtual EventHandler* GetEntityEventHandler() { return nullptr; }
 
     // The name value texts show for a handle (the engine names its visual
     // objects); null here and for handles it does not know.

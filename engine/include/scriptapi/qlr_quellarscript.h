@@ -154,6 +154,8 @@ public:
 
     Class* GetRootEntityClass() const { return m_pRootEntityClass; }
     EventHandler* GetEventDispatcher() { return &m_EventDispatcher; }
+    // Worlds hand their entity events to the script event dispatcher.
+    EventHandler* GetEntityEventHandler() override { return &m_EventDispatcher; }
     VMErrorHandler* GetErrorReporter() { return &m_ErrorReporter; }
     Contact& GetContact() { return m_Contact; }
     const ScriptAPIGlobals& GetAPIGlobals() const { return m_Globals; }

@@ -1,17 +1,13 @@
 // Stand-ins of the instance classes whose empty objects the resource
-// manager's item factories create: the placed copies of visual objects,
-// meshes, sprites and particle effects. Their real classes belong to the
-// world, model and particle subsystems; until those exist these carry only
-// the type ids and names, so that the factories can be registered and used.
+// manager's item factories create: the placed copies of meshes, sprites and
+// particle effects. Their real classes belong to the model and particle
+// subsystems; until those exist these carry only the type ids and names over
+// the real visual-object instance, so that the factories can be registered
+// and used.
 #pragma once
-#include "core/qlr_item.h"
+#include "resources/qlr_vobject.h"
 
 namespace qlr {
-
-// Stand-in: an instance of a visual object.
-class QLR_API VObjectInstance : public Item {
-    QLR_TYPE_INFO(VObjectInstance, Item, TYPEID_VOBJECTINSTANCE)
-};
 
 // Stand-in: an instance of a mesh object.
 class QLR_API MeshObjectInstance : public VObjectInstance {

@@ -11,6 +11,7 @@
 #include "files/qlr_filestream.h"
 #include "files/qlr_xml.h"
 #include "resources/qlr_animset.h"
+#include "resources/qlr_vobject.h"
 
 namespace qlr {
 

@@ -6,8 +6,6 @@
 
 namespace qlr {
 
-uint VObject::m_iMinLoadedLOD = 0;
-
 void VObjectResource::SetName(const char* name)
 {
     Item::SetName(name);
@@ -20,6 +18,16 @@ CStr VObjectResource::GetShortName() const
 {
     const char* stored = Item::GetName().cstr();
     return stored ? CStr(stored + m_iShortName) : CStr();
+}
+
+void VObjectResource::Swap(VObjectResource& other)
+{
+    const bool loaded = m_bLoaded;
+    m_bLoaded = other.m_bLoaded;
+    other.m_bLoaded = loaded;
+    const char* name = m_pObjectName;
+    m_pObjectName = other.m_pObjectName;
+    other.m_pObjectName = name;
 }
 
 int VObjectResource::Release(bool destroy)

@@ -14,7 +14,7 @@
 #include "script/qlr_scriptcompiler.h"
 #include "script/qlr_scriptlibrary.h"
 #include "standins/qlr_widgetstandin.h"
-#include "standins/qlr_worldstandin.h"
+#include "world/qlr_baseworld.h"
 #include "world/qlr_shapes.h"
 
 namespace qlr {
@@ -474,10 +474,11 @@ void QuellarScriptContext::DescribeInstance(const Instance* instance, char* buff
     if (!instance || !m_pRootEntityClass || !instance->InstanceOf(m_pRootEntityClass))
         return;
     const auto* entity = static_cast<const Entity*>(instance);
-    if (entity->GetName())
-        std::snprintf(buffer, size, "\nEntity name:'%s'\n", entity->GetName());
+    const char* name = entity->GetName();
+    if (name && *name)
+        std::snprintf(buffer, size, "\nEntity name:'%s'\n", name);
     else
-        std::snprintf(buffer, size, "\nEntity id:%d\n", entity->GetID());
+        std::snprintf(buffer, size, "\nEntity id:%d\n", static_cast<int>(entity->GetID()));
 }
 
 void QuellarScriptContext::DumpStack()

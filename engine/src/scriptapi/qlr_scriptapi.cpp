@@ -5,7 +5,7 @@
 
 #include "scriptapi/qlr_quellarscript.h"
 #include "standins/qlr_widgetstandin.h"
-#include "standins/qlr_worldstandin.h"
+#include "world/qlr_entity.h"
 #include "world/qlr_shapes.h"
 
 namespace qlr {

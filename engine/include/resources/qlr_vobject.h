@@ -1,0 +1,272 @@
+// Visual objects: the loadable things an entity can show (mesh models,
+// terrains, sprites, particle effects, the world's brush models), the
+// per-entity instance of one, and the skins that choose the materials an
+// object is drawn with. The base classes hold the fields the engine's shared
+// code reads and answer neutrally where a concrete object does not override.
+#pragma once
+#include "common/qlr_containers.h"
+#include "common/qlr_memoryallocator.h"
+#include "math/qlr_matrix.h"
+#include "resources/qlr_vobjectresource.h"
+
+namespace qlr {
+
+class Entity;
+class VObject;
+class VObjectInstance;
+class VObjectSkin;
+class Material;
+class Texture;
+class RTTextureWidget;
+class DynamicLight;
+class BaseTrace;
+class DecalBase;
+class LightInteraction;
+struct Pipeline;
+struct AnimMovement;
+struct TVisibleEntity;
+struct VisibleGroup;
+struct TraceContact;
+struct MEnvMap;
+
+// The materials a skin names, each with its flags. The texts are not owned.
+class QLR_API VObjectSkinDef {
+public:
+    QLR_SMALLBLOCK_OPERATORS
+    struct Entry {
+        const char* material;
+        uint flags;
+    };
+
+    uint GetNumMaterials() const { return m_Entries.Count(); }
+    const char* GetMaterialName(uint i) const { return m_Entries[i].material; }
+    uint GetMaterialFlags(uint i) const { return m_Entries[i].flags; }
+    bool AddMaterial(const char* name, uint flags) { return m_Entries.Insert(Entry{name, flags}) >= 0; }
+    // Points entry i at another material name.
+    void RemapMaterial(uint i, const char* name) { m_Entries[i].material = name; }
+
+private:
+    Array<Entry> m_Entries;
+};
+
+// The materials of one skin of an object, one per name of its definition.
+class QLR_API VObjectSkin : public RefCountObject {
+public:
+    QLR_SMALLBLOCK_OPERATORS
+
+    VObjectSkin() = default;
+    explicit VObjectSkin(const VObjectSkinDef& def) : m_Def(def) {}
+    virtual ~VObjectSkin() = default;
+
+    const VObjectSkinDef& GetDef() const { return m_Def; }
+    void SetObject(VObject* object) { m_pObject = object; }
+    VObject* GetObject() const { return m_pObject; }
+    Array<Material*>& GetMaterials() { return m_Materials; }
+    Material* GetMaterial(uint i) const { return i < m_Materials.Count() ? m_Materials[i] : nullptr; }
+    bool IsLoaded() const { return m_iLoaded != 0; }
+    void SetLoaded(bool loaded) { m_iLoaded = loaded ? 1 : 0; }
+    int GetIndex() const { return m_iIndex; }
+    void SetIndex(int index) { m_iIndex = index; }
+
+private:
+    VObjectSkinDef m_Def;
+    Array<Material*> m_Materials;
+    VObject* m_pObject = nullptr;
+    int m_iIndex = -1;
+    uint m_iLoaded = 0;
+};
+
+// A visual object: bounds, distance and level-of-detail settings and skins.
+class QLR_API VObject : public VObjectResource {
+    QLR_TYPE_INFO(VObject, VObjectResource, TYPEID_VOBJECT)
+public:
+    static constexpr uint NUM_LOD_FACTORS = 6;
+    // The lowest model level of detail loaded (0-2), from "modeldetail".
+    static uint m_iMinLoadedLOD;
+
+    VObject();
+    VObject(const VObject& other) = default;
+    VObject& operator=(const VObject& other) = default;
+    ~VObject() override = default;
+
+    // Clears the movement (when given) and answers 1.
+    virtual int UpdateAnim(Entity* entity, VObjectInstance* instance, float dt, uint flags, AnimMovement* movement);
+    // Adds a skin and answers its index.
+    virtual uint AddSkin(VObjectSkin* skin);
+    virtual void* GetGeometry() { return nullptr; }
+    virtual const AAB& GetOriginalBoundingBox() const { return m_BoundBox; }
+    // A new instance of this object for the entity (the name picks nothing
+    // here).
+    virtual VObjectInstance* AllocInstance(Entity* entity, CStr name);
+    virtual bool MarkDLight(Entity*, DynamicLight*, uint, uint) { return true; }
+    virtual bool Render(const TVisibleEntity&, Pipeline*) { return true; }
+    virtual bool RenderGroup(TVisibleEntity*, uint, VisibleGroup*, Pipeline*) { return true; }
+    // No pivots here: false, out untouched.
+    virtual bool MultiplyPivot(const Entity*, uint, Matrix43&) const { return false; }
+    virtual int ClipMovement(Entity*, BaseTrace*) { return 0; }
+    virtual int ClipBox(Entity*, BaseTrace*) { return 0; }
+    virtual bool TraceLine(const Entity*, const Vector3&, const Vector3&, TraceContact*) { return false; }
+    virtual void DrawOccluders(Entity*) {}
+    virtual float TraceOccluders(Entity*, const Vector3&, const Vector3&, float) { return 0.0f; }
+    virtual bool LoadTriangleMeshGeometryFromMaterial(uint, void*) { return true; }
+    // The number of material names of skin 0; 0 without skins.
+    virtual uint GetNumMaterials() const;
+    // Material i of skin 0, or of the given skin; null without skins.
+    virtual Material* GetMaterial(uint i) const;
+    virtual Material* GetMaterial(uint skin, uint i) const;
+    virtual void* GetShadowVolumeAdjacency(void*) { return nullptr; }
+    virtual void* GetShadowIndices(void*) { return nullptr; }
+    virtual bool DecalsSupport() const { return false; }
+    virtual void* AddDecal(DecalBase&, Entity*) { return nullptr; }
+
+    const AAB& GetBoundingBox() const { return m_BoundBox; }
+    float GetBoundingSphere() const { return m_fBoundingSphere; }
+    float GetCBoundingSphere() const { return m_fCBoundingSphere; }
+    int GetMaxDistance() const { return m_iMaxDistance; }
+    void SetMaxDistance(int distance) { m_iMaxDistance = distance; }
+    float GetEstimateArea() const { return m_fEstimateArea; }
+    uint GetNumLODs() const { return m_iNumLODs; }
+    uint GetMinLoadedLOD() const { return m_iMinLoaded; }
+    uint GetMaxLoadedLOD() const { return m_iMaxLoaded; }
+    float GetLODFactor(uint i) const { return m_LODFactors[i]; }
+    void SetLODFactor(uint i, float f) { m_LODFactors[i] = f; }
+    uint GetNumSkins() const { return m_Skins.Count(); }
+    VObjectSkin* GetSkin(uint i) { return m_Skins[i]; }
+    const VObjectSkin* GetSkin(uint i) const { return m_Skins[i]; }
+    // Stores the box and sets both sphere radii.
+    void SetBoundingBox(const AAB& box, float radius);
+    // Exchanges bounds, area, radii, distance, the objects' three words and
+    // the skins; LOD settings and the resource part stay.
+    void Swap(VObject& other);
+
+protected:
+    AAB m_BoundBox;
+    float m_fEstimateArea = 0.0f;
+    float m_fBoundingSphere = 0.0f;
+    float m_fCBoundingSphere = 0.0f;
+    int m_iMaxDistance = 0x7FFFFFFF;
+    uint m_Words[3] = {0, 0, 0}; // kept by the concrete objects and their instance lists
+    float m_LODFactors[NUM_LOD_FACTORS] = {0, 0, 0, 0, 0, 0};
+    uint m_iNumLODs = 0;
+    ushort m_iMinLoaded = 0;
+    ushort m_iMaxLoaded = 0;
+    Array<VObjectSkin*> m_Skins;
+};
+
+// Instance flag bits the shared code reads.
+enum VObjectInstanceFlags : uint {
+    VIF_NOLIGHT = 0x00000008,         // vetoes accepting light and ambient light
+    VIF_INTERACTIONSDIRTY = 0x00020000,
+    VIF_SHADOWCASTER = 0x00080000,
+    VIF_SHADOWRECEIVER = 0x00100000,
+    VIF_NEEDENVMAP = 0x00200000,
+    VIF_ACCEPTSLIGHT = 0x00400000,
+    VIF_NEEDSAMBIENT = 0x00800000,
+};
+
+// One entity's instance of a visual object.
+class QLR_API VObjectInstance : public BaseItem {
+    QLR_TYPE_INFO_MEMBERS(VObjectInstance, BaseItem, TYPEID_VOBJECTINSTANCE)
+public:
+    QLR_SMALLBLOCK_OPERATORS
+
+    VObjectInstance() = default;
+    VObjectInstance(VObject* object, Entity* entity);
+    ~VObjectInstance() override = default;
+
+    virtual bool Init() { return true; }
+    virtual void Unload() {}
+    virtual void Destroy() { delete this; }
+    virtual void SetVisible(bool) {}
+    virtual void Update(Entity*) {}
+    virtual Texture* GetRTTexture() { return nullptr; }
+    virtual void SetRTTexture(RTTextureWidget*) {}
+    virtual bool HasDecals() const { return false; }
+    // The object's box under the matrix; a point box at the translation
+    // without an object or with an empty box.
+    virtual AAB ComputeWorldBoundBox(const Matrix43& matrix, uint flags);
+    // The object's box under the matrix, not moved by its translation.
+    virtual AAB ComputeLocalBoundBox(const Matrix43& matrix, uint flags);
+
+    AAB ComputeWorldBoundBox(const Matrix43& matrix) { return ComputeWorldBoundBox(matrix, m_iFlags); }
+    AAB ComputeLocalBoundBox(const Matrix43& matrix) { return ComputeLocalBoundBox(matrix, m_iFlags); }
+
+    VObject* GetVObject() const { return m_pObject; }
+    uint GetFlags() const { return m_iFlags; }
+    bool IsFlagSet(uint bits) const { return (m_iFlags & bits) != 0; }
+    uint SetFlags(uint bits) { return m_iFlags |= bits; }
+    uint ClearFlags(uint bits)
+    {
+        const uint was = m_iFlags & bits;
+        m_iFlags &= ~bits;
+        return was;
+    }
+    uint GetSkinIndex() const { return m_iSkin; }
+    void SetForceLOD(uint lod) { m_iForceLOD = static_cast<uchar>(lod); }
+    uint GetForceLOD() const { return m_iForceLOD; }
+    uint GetLOD() const { return m_iLOD; }
+    uint GetCurrentLOD() const { return m_iCurrentLOD; }
+    uint GetCameraMask() const { return m_iCameraMask; }
+    void SetCameraMask(uint mask) { m_iCameraMask = mask; }
+    bool IsVisibleInCamera(uint camera) const { return (m_iCameraMask & (1u << (camera & 31))) != 0; }
+    uint GetRenderView() const { return m_iRenderView; }
+    uint GetCameraIndex() const { return m_iRenderView; }
+    MEnvMap* GetEnvMap() const { return m_pEnvMap; }
+    void SetEnvMap(MEnvMap* map) { m_pEnvMap = map; }
+    LightInteraction* GetInteractions() const { return m_pInteractions; }
+    float GetEstimateArea() const { return m_pObject ? m_pObject->GetEstimateArea() : 0.0f; }
+
+    bool AcceptsLight() const { return (m_iFlags & (VIF_ACCEPTSLIGHT | VIF_NOLIGHT)) == VIF_ACCEPTSLIGHT; }
+    bool NeedsAmbientLight() const { return (m_iFlags & (VIF_NEEDSAMBIENT | VIF_NOLIGHT)) == VIF_NEEDSAMBIENT; }
+    bool IsShadowCaster() const { return (m_iFlags & VIF_SHADOWCASTER) != 0; }
+    bool IsShadowReceiver() const { return (m_iFlags & VIF_SHADOWRECEIVER) != 0; }
+    bool NeedEnvMap() const { return (m_iFlags & VIF_NEEDENVMAP) != 0; }
+    bool InteractionsAreDirty() const { return (m_iFlags & VIF_INTERACTIONSDIRTY) != 0; }
+    void MakeInteractionsDirty()
+    {
+        m_iFlags |= VIF_INTERACTIONSDIRTY;
+        m_pEnvMap = nullptr;
+    }
+    // Drops the light interactions of the instance; they come back when the
+    // world finds its lights again.
+    void RemoveAllInteractions(bool) { m_pInteractions = nullptr; }
+
+    // The dynamic lights touching the instance in one frame.
+    void SetDLight(uint frame, uint bits)
+    {
+        if (frame == m_iDLightFrame) {
+            m_iDLights |= bits;
+        } else {
+            m_iDLights = bits;
+            m_iDLightFrame = frame;
+        }
+    }
+    uint GetDLights(uint frame) const { return frame == m_iDLightFrame ? m_iDLights : 0; }
+    bool IsDLightSet(uint frame, uint bits) const { return frame == m_iDLightFrame && (m_iDLights & bits) != 0; }
+
+    int UpdateAnim(Entity* entity, float dt, uint flags, AnimMovement* movement)
+    {
+        return m_pObject ? m_pObject->UpdateAnim(entity, this, dt, flags, movement) : 0;
+    }
+    Material* GetMaterial(uint i) const { return m_pObject ? m_pObject->GetMaterial(m_iSkin, i) : nullptr; }
+
+    VObjectInstance* m_pNext = nullptr; // kept by the concrete objects
+    VObjectInstance* m_pPrev = nullptr;
+
+protected:
+    VObject* m_pObject = nullptr;
+    uint m_iFlags = 0;
+    uint m_iCameraMask = 0xFFFFFFFFu;
+    ushort m_iSkin = 0xFFFF;
+    uchar m_iForceLOD = 255;
+    uchar m_iRenderView = 0;
+    short m_iUser[2] = {0, 0};
+    ushort m_iCurrentLOD = 0;
+    ushort m_iLOD = 0;
+    LightInteraction* m_pInteractions = nullptr;
+    uint m_iDLights = 0;
+    uint m_iDLightFrame = 0;
+    MEnvMap* m_pEnvMap = nullptr;
+};
+
+} // namespace qlr

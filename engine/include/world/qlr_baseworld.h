@@ -1,0 +1,416 @@
+// The world base: the entities of one scene with their indexes (by
+// identifier, by name, active, not visible, ticking), 32 cameras, the world
+// light and fog, the sky and water renderers, the per-camera post-process
+// slots, the clock, the script threads bound to the world and the hooks of
+// the spatial structure a derived world supplies. One world at a time is
+// current.
+#pragma once
+#include "common/qlr_hashmap.h"
+#include "core/qlr_thread.h"
+#include "world/qlr_camera.h"
+#include "world/qlr_entity.h"
+#include "world/qlr_fog.h"
+#include "world/qlr_shapes.h"
+#include "world/qlr_worldevents.h"
+#include "world/qlr_worldrenderers.h"
+
+namespace qlr {
+
+class Renderer;
+class ScriptThread;
+class ScriptModule;
+class Terrain;
+class StaticLight;
+class DynamicLight;
+class OcclusionQuery;
+class EntityData;
+class GameEditorAPI;
+class WorldManager;
+class EntityTraceFilter;
+class WorldOccluder;
+class MTrace;
+struct MEnvMap;
+struct BSPCreateObstacleInfo;
+struct WindEmitterDesc;
+struct TVisibleEntity;
+struct _WNode;
+
+// The world light as the world is made with it.
+struct QLR_API WorldLight {
+    FColor ambient;
+    FColor diffuse;
+    FColor specular;
+    Vector3 direction;
+    float hdrMultiplier;
+    bool castShadow;
+};
+
+// One post-process slot: the effect, its material and its handle.
+struct PostProcessRef {
+    PostProcessEffect* effect;
+    Material* material;
+    uint handle;
+};
+
+class QLR_API BaseWorld : public Item {
+    QLR_TYPE_INFO(BaseWorld, Item, TYPEID_BASEWORLD)
+public:
+    static constexpr uint NUM_CAMERAS = 32;
+    static constexpr uint NUM_POSTPROCESS = 8;
+    static constexpr uint NUM_DLIGHTS = 256;
+
+    // The current world; null when none is.
+    static BaseWorld* m_pCurrent;
+    static float m_fTickStart;
+    static float m_fRadiusLODScale;
+    static float m_fUserRadiusLODScale;
+
+    BaseWorld();
+    BaseWorld(const BaseWorld&) = delete;
+    BaseWorld& operator=(const BaseWorld&) = delete;
+    // Does not run Cleanup.
+    ~BaseWorld() override;
+
+    static BaseWorld* Current() { return m_pCurrent; }
+    // This world and its shape collection become current.
+    void SetCurrent()
+    {
+        m_pCurrent = this;
+        ShapeCollection::m_pCurrent = m_pShapes;
+    }
+    // Makes the world current (its shape collection with it), or none.
+    static void MakeCurrent(BaseWorld* world);
+    ShapeCollection* GetShapeCollection() const { return m_pShapes; }
+    // The renderer the worlds draw with (viewport, clearing, render
+    // targets); null draws nothing of its own.
+    static void SetRenderer(Renderer* renderer) { s_pRenderer = renderer; }
+    static Renderer* GetRenderer() { return s_pRenderer; }
+
+    // Name, then time and time slice.
+    void Serialize(SerializeOutputAdapter& out) override;
+    void Serialize(SerializeInputAdapter& in) override;
+
+    // ---- the virtual operations a derived world supplies
+    virtual void MarkWindEmitter(uint, const WindEmitterDesc&) {}
+    virtual void Cleanup();
+    virtual void Unload() {}
+    virtual void InternalUpdateEntities() {}
+    virtual void Link(Entity*, const AAB&) {}
+    virtual void Link(StaticLight*) {}
+    virtual void Unlink(Entity*, bool) {}
+    virtual void Unlink(StaticLight*) {}
+    virtual void PVSChanged() {}
+    virtual void UnlinkEnvMap(uint) {}
+    virtual void LinkEnvMaps() {}
+    virtual void UpdateEntities() {}
+    virtual bool Create(CStr name, const AAB& box, const Vector3& cell, uint flags,
+                        const Array<BSPCreateObstacleInfo>* obstacles, bool edit) = 0;
+    virtual bool Load(CStr, EntityData*, bool) { return false; }
+    virtual bool ReloadEntities(EntityData*) { return false; }
+    virtual bool Play(double, double) { return false; }
+    virtual VObject* GetInternalObject(CStr) { return nullptr; }
+    virtual Terrain* LoadTerrain(uint, CStr) { return nullptr; }
+    virtual void UnloadTerrain(Terrain*) {}
+    virtual void RemoveTerrainFromList(Terrain*) {}
+    virtual void RenderPass(Pipeline*, uint, const ViewFrustum*, RenderType) {}
+    virtual void ApplyWorldLight(SkyRenderer* sky) = 0;
+    virtual bool Render(Pipeline* pipeline, uint camera);
+    // Takes a script thread that started to wait while this world was
+    // current: it goes at the head of its owner's thread list (the world's
+    // own list without an owner), and this world becomes the key of the
+    // thread passes that resume it.
+    virtual void AddThread(Instance* owner, ScriptThread* thread);
+    virtual bool IsPointInSolid(const Vector3&) const { return false; }
+    virtual bool QueryEntitiesByLine(_WNode*, const Vector3&, const Vector3&, EntityIterator*, uint) = 0;
+    virtual bool QueryEntitiesByAABB(_WNode*, const AAB&, EntityIterator*, uint) = 0;
+    virtual bool QueryEntitiesBySphere(_WNode*, const Vector3&, float, EntityIterator*, uint) = 0;
+    virtual bool QueryEntitiesByBeveledLine(_WNode*, const Vector3&, const Vector3&, const Vector3&,
+                                            EntityIterator*, uint) = 0;
+    virtual bool QueryEntitiesByOBB(_WNode*, const AAB&, const Matrix43&, EntityIterator*, uint) = 0;
+    virtual bool QuerySceneByLine(_WNode*, const Vector3&, const Vector3&, SceneIterator*) = 0;
+    virtual bool QuerySceneByAABB(_WNode*, const AAB&, SceneIterator*) = 0;
+    virtual bool QuerySceneBySphere(_WNode*, const Vector3&, float, SceneIterator*) = 0;
+    virtual bool QuerySceneByBeveledLine(_WNode*, const Vector3&, const Vector3&, const Vector3&,
+                                         SceneIterator*) = 0;
+    virtual bool QuerySceneByOBB(_WNode*, const AAB&, const Matrix43&, SceneIterator*) = 0;
+    virtual bool QuerySceneByCone(_WNode*, const Vector3&, const Vector3&, float, float, SceneIterator*) = 0;
+    virtual bool QuerySceneByFrustum(_WNode*, const ViewFrustum&, SceneIterator*) = 0;
+    virtual void FindLightInteractions(Entity*) {}
+    virtual void UpdateEntity(Entity*) {}
+    virtual void UnloadEntities();
+    virtual void FreeSceneLink(Entity*) = 0;
+    virtual void AllocSceneLink(Entity*) = 0;
+    virtual void RemoveEntity(Entity* entity);
+    virtual void AddEntity(Entity* entity);
+    virtual bool IsHearable(const Entity*) const { return true; }
+    virtual bool IsSoundOccluded(const Entity*) const { return false; }
+    virtual uint GetHearabilityVersion() const { return 0; }
+    virtual uint InsertEnvMap(const Vector3&, Texture*) { return 0xFFFFFFFFu; }
+    virtual uint FindEnvMapIndex(const Entity*, const Vector3&) { return 0xFFFFFFFFu; }
+    virtual bool TraceMove(_WNode*, const Vector3&, const Vector3&, MTrace*) = 0;
+    virtual bool TraceLine(_WNode*, const Vector3&, const Vector3&, uint, EntityTraceFilter*, float*, uint) = 0;
+    virtual _WNode* FindBBoxTopNode(_WNode*, const AAB&) = 0;
+    virtual const _WNode* GetRootNode() const = 0;
+    virtual _WNode* GetRootNode() = 0;
+    virtual WorldOccluder* AddOccluder(const Matrix43&, const AAB&) = 0;
+    virtual void RemoveOccluder(WorldOccluder*) = 0;
+
+    // ---- entities and indexes
+    // The entity after `after` (null: the first) in order of addition,
+    // skipping deleted ones and, with cls, entities not of that class.
+    Entity* GetNextEntity(const Entity* after, const Class* cls) const;
+    Entity* FindEntityByID(uint id) const;
+    uint GetNumEntities() const { return m_iNumEntities; }
+    Entity* GetWorldEntity() const { return m_pWorldEntity; }
+    void SetWorldEntity(Entity* entity);
+    void InsertNamedEntity(CStr name, Entity* entity);
+    void RemoveNamedEntity(CStr name, Entity* entity);
+    Entity* FindNamedEntity(CStr name) const;
+    uint GetNumNamedEntities() const { return m_NamedSet.Count(); }
+    Entity* GetNamedEntity(uint i) const { return m_NamedSet[i]; }
+    uint GetNumActiveEntities() const { return m_ActiveSet.Count(); }
+    Entity* GetActiveEntity(uint i) const { return m_ActiveSet[i]; }
+    uint GetNumNotVisibleEntities() const { return m_NotVisibleSet.Count(); }
+    Entity* GetNotVisibleEntity(uint i) const { return m_NotVisibleSet[i]; }
+    void SetEntityTick(Entity* entity, float interval, float elapsed);
+    void RemoveEntityTick(Entity* entity);
+    bool GetEntityTick(Entity* entity, float& interval, float& elapsed) const;
+    uint GetNumEntityTicks() const { return m_Ticks.Count(); }
+
+    // Entities prepared for deletion wait here until they are freed.
+    uint GetNumDeletedEntities() const { return m_DeleteList.Count(); }
+    // Takes every queued entity out of the world and frees it, then empties
+    // the queue.
+    void FreeDeletedEntities();
+
+    // ---- handlers
+    void SetEntityEventHandler(EventHandler* handler) { m_pEntityEventHandler = handler; }
+    EventHandler* GetEntityEventHandler() const { return m_pEntityEventHandler; }
+    void SetWorldEventHandler(EventHandler* handler) { m_pWorldEventHandler = handler; }
+    EventHandler* GetWorldEventHandler() const { return m_pWorldEventHandler; }
+    int HandleEvent(const Event& e) { return m_pWorldEventHandler ? m_pWorldEventHandler->HandleEvent(e) : 0; }
+
+    // ---- clock
+    double UpdateTimer(double slice, double time);
+    double GetTime() const { return m_dTime; }
+    double GetElapsedTime() const { return m_dElapsedTime; }
+    double GetTimeSlice() const { return m_dTimeSlice; }
+    double GetClientTime() const { return m_dClientTime; }
+    void SetClientTime(double t) { m_dClientTime = t; }
+    double GetServerTime() const { return m_dServerTime; }
+    void SetServerTime(double t) { m_dServerTime = t; }
+
+    // ---- counters and locks
+    uint GetTraceCount() const { return m_iTraceCount; }
+    uint GetFrameCount() const { return m_iFrameCount; }
+    uint GetLightCount() const { return m_iLightCount; }
+    uint GetLightInteractionCount() const { return m_iLightInteractionCount; }
+    uint GetCubeCount() const { return m_iCubeCount; }
+    uint GetWindCount() const { return m_iWindCount; }
+    uint GetNextTraceCount() { return ++m_iTraceCount; }
+    uint GetNextFrameCount() { return ++m_iFrameCount; }
+    uint GetNextLightCount() { return ++m_iLightCount; }
+    uint GetNextLightInteractionCount() { return ++m_iLightInteractionCount; }
+    uint GetNextCubeCount() { return ++m_iCubeCount; }
+    uint GetNextWindCount() { return ++m_iWindCount; }
+    void Lock() { ++m_iLockCount; }
+    void Unlock() { --m_iLockCount; }
+    bool IsLocked() const { return m_iLockCount > 0; }
+    void DisableRender() { ++m_iRenderDisable; }
+    void EnableRender() { --m_iRenderDisable; }
+    bool IsRenderDisabled() const { return m_iRenderDisable > 0; }
+    bool IsRendering() const { return m_iRendering > 0; }
+    int GetRecursionLevel() const { return m_iRecursionLevel; }
+    CMutex& GetMutex() { return m_Mutex; }
+
+    // ---- rendering
+    void RenderSkyBox(Pipeline* pipeline, uint camera, RenderType type);
+    void SetSkyBoxEnabled(bool enabled) { m_bSkyBox = enabled; }
+    void SetSkyRenderer(SkyRenderer* sky);
+    SkyRenderer* GetSkyRenderer() const { return m_pSkyRenderer; }
+    void SetWaterSurfaceRenderer(WaterSurfaceRenderer* water);
+    WaterSurfaceRenderer* GetWaterSurfaceRenderer() const { return m_pWaterRenderer; }
+    void SetPostprocessEffect(uint slot, PostProcessEffect* effect, uint cameraMask, Material* material);
+    bool SetCameraPostProcessEffect(uint camera, uint slot, CStr effectName, CStr materialName);
+    PostProcessEffect* GetPostprocessEffect(uint camera, uint slot) const
+    {
+        return m_PostProcess[camera][slot].effect;
+    }
+    Material* GetPostprocessMaterial(uint camera, uint slot) const { return m_PostProcess[camera][slot].material; }
+    bool EnableShapes(bool enable) { return Exchange(m_bShapes, enable); }
+    bool EnableClearRT(bool enable) { return Exchange(m_bClearRT, enable); }
+    bool EnableBackgroundPreserve(bool enable) { return Exchange(m_bBackgroundPreserve, enable); }
+    void SetEditMode(bool edit) { m_bEditMode = edit; }
+    bool IsEditMode() const { return m_bEditMode; }
+    static void SetLODScale(float f) { m_fUserRadiusLODScale = f; }
+    static float GetLODScale() { return m_fRadiusLODScale; }
+
+    // ---- cameras (indices 32 and above change nothing and read a free
+    // camera)
+    const CameraParams& GetCamera(uint i) const;
+    uint GetCurrentCameraID() const { return m_iCurrentCamera; }
+    uint AllocCamera(uint i);
+    void FreeCamera(uint i);
+    void SetCameraType(uint i, ProjType type);
+    void SetCamera(uint i, const Vector3& angles, const Vector3& position);
+    void SetCamera(uint i, const Matrix43& transform);
+    void SetCamera(uint i, const CameraParams& params);
+    void SetCameraVerticalFOV(uint i, float degrees);
+    void SetCameraFarPlane(uint i, float f);
+    void SetCameraNearPlane(uint i, float n);
+    void SetCameraRenderTarget(uint i, uint size);
+    RenderTarget* GetCameraRenderTarget(uint i) const;
+    ViewCamera::Aperture* GetCameraAperture(uint i);
+    const Vector3& GetCurrentCameraPosition() const { return m_CurrentCameraPos; }
+    uint GetListenerCamera() const { return m_iListenerCamera; }
+    void SetListenerCamera(uint c) { m_iListenerCamera = c; }
+    uint GetListenerScene() const { return m_iListenerScene; }
+    void SetListenerScene(uint s) { m_iListenerScene = s; }
+
+    // ---- light and fog
+    void SetWorldLight(const FColor& ambient, const FColor& diffuse, const FColor& specular,
+                       const Vector3& direction, float hdr, bool castShadow);
+    const WorldLight* GetWorldLight() const { return m_pWorldLight; }
+    void SetWorldFog(const FColor& colour, const FColor& back, float linearScale, float linearOffset,
+                     const Vector3& direction, float value, float fallOff, float density, float bias);
+    const AerialFog& GetWorldFog() const { return m_Fog; }
+    float GetFogVisibility(const Vector3& from, const Vector3& to) const { return m_Fog.GetVisibility(from, to); }
+
+    // ---- loading, files and the rest
+    bool Progress(int value, bool force);
+    char* GetWorldDirectory(char* dst) const;
+    uint GetTerrainsCount() const { return m_Terrains.Count(); }
+    Terrain* GetTerrain(uint i) const { return m_Terrains[i]; }
+    const AAB& GetBoundBox() const { return m_BoundBox; }
+    PhysicsWorld* GetPhysics() const { return m_pPhysics; }
+    void SetPhysics(PhysicsWorld* physics) { m_pPhysics = physics; }
+    ScriptThread* GetScriptThreads() const { return m_pScriptThreads; }
+    // The key the world's thread passes use.
+    std::uintptr_t GetThreadKey() const { return reinterpret_cast<std::uintptr_t>(this); }
+    ScriptModule* GetScriptModule() const { return m_pScriptModule; }
+    void SetScriptModule(ScriptModule* module) { m_pScriptModule = module; }
+    GameEditorAPI* GetEditorAPI() const { return m_pEditorAPI; }
+    void SetEditorAPI(GameEditorAPI* api) { m_pEditorAPI = api; }
+    const EntityData* SetLoadingEntityData(const EntityData* data)
+    {
+        const EntityData* old = m_pLoadingEntityData;
+        m_pLoadingEntityData = data;
+        return old;
+    }
+    void AddVisibleGroup(uint a, uint b, uint c);
+    WorldManager* GetManager() const { return m_pManager; }
+
+protected:
+    uint SetCurrentCamera(uint i);
+    // The active post-process slots of the camera in slot order; their
+    // number.
+    uint GetActivePostprocesses(uint camera, const PostProcessRef** out) const;
+    // Removes the entity from the world and hands its memory back to its
+    // script class.
+    void FreeEntity(Entity* entity);
+    void ReleaseSlot(PostProcessRef& slot);
+
+    static bool Exchange(bool& flag, bool value)
+    {
+        const bool old = flag;
+        flag = value;
+        return old;
+    }
+
+    struct TickRecord {
+        Entity* entity;
+        float elapsed;
+        float interval;
+    };
+    struct VisibleGroupRecord {
+        ushort b;
+        ushort a;
+        uint c;
+    };
+
+    friend class Entity;
+    int FindTick(const Entity* entity, uint& at) const;
+    int FindIDSlot(uint id, uint& at) const;
+    void RemoveIDEntry(Entity* entity);
+    // Enters the entity under its identifier unless another holds it.
+    void InsertIDEntry(Entity* entity);
+    // Frees everything Cleanup and the destructor share.
+    void ReleaseWorldLight();
+
+    static Renderer* s_pRenderer;
+
+    Material* m_pCommonMaterial = nullptr;
+    WorldManager* m_pManager = nullptr;
+    AAB m_BoundBox = AAB(0, 0, 0, 0, 0, 0);
+    CMutex m_Mutex;
+    WorldLight* m_pWorldLight = nullptr;
+    AerialFog m_Fog;
+    Array<StaticLight*> m_StaticLights;
+    uint m_iNumDLights = 0;
+    DynamicLight* m_DLights[NUM_DLIGHTS] = {};
+    Array<VisibleGroupRecord> m_VisibleGroups;
+    Set<Entity*> m_NotVisibleSet;
+    Set<Entity*> m_ActiveSet;
+    Array<TickRecord> m_Ticks;
+    // The entities with an identifier, sorted by it; each entry keeps the
+    // identifier beside the entity so that halving reads one array.
+    struct IDEntry {
+        uint id;
+        Entity* entity;
+    };
+    Array<IDEntry> m_IDTable;
+    SkyRenderer* m_pSkyRenderer = nullptr;
+    WaterSurfaceRenderer* m_pWaterRenderer = nullptr;
+    int m_iLockCount = 0;
+    int m_iRenderDisable = 0;
+    int m_iRendering = 0;
+    ViewCamera m_Cameras[NUM_CAMERAS];
+    uint m_iCurrentCamera = 0;
+    uint m_iRenderPassCamera = 0;
+    uint m_iListenerCamera = 0;
+    uint m_iListenerScene = 0;
+    Array<OcclusionQuery*> m_OcclusionQueries;
+    Array<Terrain*> m_Terrains;
+    ShapeCollection* m_pShapes = nullptr;
+    bool m_bShapes = true;
+    bool m_bClearRT = false;
+    bool m_bBackgroundPreserve = false;
+    bool m_bEditMode = false;
+    Vector3 m_CurrentCameraPos = Vector3(0, 0, 0);
+    bool m_bSkyBox = false;
+    uint m_iTraceCount = 0;
+    uint m_iFrameCount = 1;
+    uint m_iLightCount = 0;
+    uint m_iLightInteractionCount = 0;
+    uint m_iCubeCount = 0;
+    uint m_iWindCount = 0;
+    PostProcessRef m_PostProcess[NUM_CAMERAS][NUM_POSTPROCESS] = {};
+    double m_dTime = 0.0;
+    double m_dElapsedTime = 0.0;
+    double m_dTimeSlice = 0.0;
+    double m_dClientTime = 0.0;
+    double m_dServerTime = 0.0;
+    ScriptThread* m_pScriptThreads = nullptr;
+    PhysicsWorld* m_pPhysics = nullptr;
+    EventHandler* m_pEntityEventHandler = nullptr;
+    EventHandler* m_pWorldEventHandler = nullptr;
+    Entity* m_pWorldEntity = nullptr;
+    int m_iRecursionLevel = 0;
+    float m_fWindSecondary = 2.0f;
+    float m_fWindPower = 10.0f;
+    float m_fWindAngle = 0.0f;
+    float m_fWindCos = 1.0f;
+    float m_fWindSin = 0.0f;
+    GameEditorAPI* m_pEditorAPI = nullptr;
+    ScriptModule* m_pScriptModule = nullptr;
+    const EntityData* m_pLoadingEntityData = nullptr;
+    HashMap<const char*, Entity*> m_NameMap;
+    Set<Entity*> m_NamedSet;
+    uint m_iNumEntities = 0;
+    Material* m_pOccluderMaterial = nullptr;
+    CLink m_EntityList;
+    // Entities prepared for deletion, freed by the update pass.
+    Array<Entity*> m_DeleteList;
+};
+
+} // namespace qlr

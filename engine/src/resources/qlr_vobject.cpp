@@ -1,0 +1,107 @@
+#include "resources/qlr_vobject.h"
+
+#include <cstring>
+#include <utility>
+
+namespace qlr {
+
+uint VObject::m_iMinLoadedLOD = 0;
+
+VObject::VObject()
+    : m_BoundBox(9999999.0f, 9999999.0f, 9999999.0f, -9999999.0f, -9999999.0f, -9999999.0f)
+{
+}
+
+int VObject::UpdateAnim(Entity*, VObjectInstance*, float, uint, AnimMovement* movement)
+{
+    // The movement record is two vectors the animation fills; none here.
+    if (movement)
+        std::memset(static_cast<void*>(movement), 0, 2 * sizeof(Vector3));
+    return 1;
+}
+
+uint VObject::AddSkin(VObjectSkin* skin)
+{
+    const int index = m_Skins.Insert(skin);
+    if (index < 0)
+        return 0xFFFFFFFFu;
+    if (skin) {
+        skin->SetObject(this);
+        skin->SetIndex(index);
+    }
+    return static_cast<uint>(index);
+}
+
+VObjectInstance* VObject::AllocInstance(Entity* entity, CStr)
+{
+    return new VObjectInstance(this, entity);
+}
+
+uint VObject::GetNumMaterials() const
+{
+    return m_Skins.Count() && m_Skins[0] ? m_Skins[0]->GetDef().GetNumMaterials() : 0;
+}
+
+Material* VObject::GetMaterial(uint i) const
+{
+    return GetMaterial(0, i);
+}
+
+Material* VObject::GetMaterial(uint skin, uint i) const
+{
+    if (skin >= m_Skins.Count() || !m_Skins[skin])
+        return nullptr;
+    return m_Skins[skin]->GetMaterial(i);
+}
+
+void VObject::SetBoundingBox(const AAB& box, float radius)
+{
+    m_BoundBox = box;
+    m_fBoundingSphere = radius;
+    m_fCBoundingSphere = radius;
+}
+
+void VObject::Swap(VObject& other)
+{
+    std::swap(m_BoundBox, other.m_BoundBox);
+    std::swap(m_fEstimateArea, other.m_fEstimateArea);
+    std::swap(m_fBoundingSphere, other.m_fBoundingSphere);
+    std::swap(m_fCBoundingSphere, other.m_fCBoundingSphere);
+    std::swap(m_iMaxDistance, other.m_iMaxDistance);
+    for (int i = 0; i < 3; ++i)
+        std::swap(m_Words[i], other.m_Words[i]);
+    Array<VObjectSkin*> skins(m_Skins);
+    m_Skins.Clear();
+    for (VObjectSkin* skin : other.m_Skins)
+        m_Skins.Insert(skin);
+    other.m_Skins.Clear();
+    for (VObjectSkin* skin : skins)
+        other.m_Skins.Insert(skin);
+}
+
+VObjectInstance::VObjectInstance(VObject* object, Entity*) : m_pObject(object) {}
+
+namespace {
+
+bool IsEmpty(const AAB& box)
+{
+    return box.min.x > box.max.x || box.min.y > box.max.y || box.min.z > box.max.z;
+}
+
+} // namespace
+
+AAB VObjectInstance::ComputeWorldBoundBox(const Matrix43& matrix, uint)
+{
+    if (!m_pObject || IsEmpty(m_pObject->GetBoundingBox()))
+        return AAB(matrix.m[3], matrix.m[3]);
+    return AAB::Transform(m_pObject->GetBoundingBox(), matrix);
+}
+
+AAB VObjectInstance::ComputeLocalBoundBox(const Matrix43& matrix, uint flags)
+{
+    Matrix43 rotation = matrix;
+    rotation.m[3] = Vector3(0.0f, 0.0f, 0.0f);
+    return ComputeWorldBoundBox(rotation, flags);
+}
+
+} // namespace qlr

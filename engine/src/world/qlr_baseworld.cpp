@@ -1,0 +1,784 @@
+#include "world/qlr_baseworld.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/qlr_serialize.h"
+#include "core/qlr_services.h"
+#include "core/qlr_timer.h"
+#include "render/qlr_renderer.h"
+#include "render/qlr_rendrendertarget.h"
+#include "resources/qlr_vobject.h"
+#include "script/qlr_scriptcontext.h"
+
+namespace qlr {
+
+BaseWorld* BaseWorld::m_pCurrent = nullptr;
+float BaseWorld::m_fTickStart = 0.0f;
+float BaseWorld::m_fRadiusLODScale = 1.0f;
+float BaseWorld::m_fUserRadiusLODScale = 0.0f;
+Renderer* BaseWorld::s_pRenderer = nullptr;
+MaterialLibrary* MaterialLibrary::m_pCurrent = nullptr;
+PostProcessLibrary* PostProcessLibrary::m_pCurrent = nullptr;
+
+namespace {
+
+// The performance-counter time of the last progress report, shared by all
+// worlds.
+uint64 g_LastProgress = 0;
+
+// The camera that indices 32 and above read: free and neutral.
+const ViewCamera& NeutralCamera()
+{
+    static const ViewCamera camera;
+    return camera;
+}
+
+ScriptContext* ContextOf(const Instance* instance)
+{
+    const Class* cls = instance ? instance->GetClass() : nullptr;
+    ScriptModule* module = cls ? cls->GetModule() : nullptr;
+    ScriptContext* context = module ? module->GetContext() : nullptr;
+    return context ? context : ScriptContext::m_pCurrent;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Life
+
+BaseWorld::BaseWorld() : m_Fog(this)
+{
+    m_Fog.m_Type = FOG_NONE;
+    m_EntityList.Init();
+    m_pShapes = new ShapeCollection();
+    if (MaterialLibrary* materials = MaterialLibrary::m_pCurrent)
+        m_pCommonMaterial = materials->GetMaterial(CStr("__EngineCommon__"));
+    const FColor black{0.0f, 0.0f, 0.0f, 1.0f};
+    SetWorldLight(black, black, black, Vector3(0.0f, 0.0f, -1.0f), 1.0f, true);
+    if (ScriptContext* context = ScriptContext::m_pCurrent)
+        m_pEntityEventHandler = context->GetEntityEventHandler();
+}
+
+BaseWorld::~BaseWorld()
+{
+    if (m_pCurrent == this)
+        m_pCurrent = nullptr;
+    delete m_pShapes; // no longer the current collection, if it was
+    m_pShapes = nullptr;
+    // Threads still listed here lose their list, not their run.
+    while (ScriptThread* thread = m_pScriptThreads)
+        thread->SetOwner(thread->GetOwnerKey(), thread->GetOwner(), nullptr);
+    if (m_pOccluderMaterial)
+        m_pOccluderMaterial->Release();
+    if (m_pCommonMaterial)
+        m_pCommonMaterial->Release();
+    // What Cleanup would have given back, when it did not run: the world owns
+    // these and nothing else frees them.
+    ReleaseWorldLight();
+    delete m_pSkyRenderer;
+    m_pSkyRenderer = nullptr;
+    for (ViewCamera& camera : m_Cameras) {
+        if (camera.m_pRenderTarget) {
+            camera.m_pRenderTarget->Release();
+            camera.m_pRenderTarget = nullptr;
+        }
+    }
+    for (auto& cameraSlots : m_PostProcess) {
+        for (PostProcessRef& slot : cameraSlots)
+            ReleaseSlot(slot);
+    }
+}
+
+void BaseWorld::MakeCurrent(BaseWorld* world)
+{
+    if (world)
+        world->SetCurrent();
+    else
+        m_pCurrent = nullptr;
+}
+
+void BaseWorld::ReleaseWorldLight()
+{
+    delete m_pWorldLight;
+    m_pWorldLight = nullptr;
+}
+
+void BaseWorld::Serialize(SerializeOutputAdapter& out)
+{
+    out.WriteString(GetName());
+    out.WriteDouble(m_dTime);
+    out.WriteDouble(m_dTimeSlice);
+}
+
+void BaseWorld::Serialize(SerializeInputAdapter& in)
+{
+    const char* name = in.ReadString();
+    SetName(name ? name : "");
+    m_dTime = in.ReadDouble();
+    m_dTimeSlice = in.ReadDouble();
+}
+
+void BaseWorld::AddThread(Instance* owner, ScriptThread* thread)
+{
+    if (!thread)
+        return;
+    ScriptThread** head = owner ? owner->GetThreadListHead() : &m_pScriptThreads;
+    thread->SetOwner(GetThreadKey(), owner, head);
+}
+
+// ---------------------------------------------------------------------------
+// Entities
+
+void BaseWorld::AddEntity(Entity* entity)
+{
+    if (!entity)
+        return;
+    entity->m_pWorld = this;
+    entity->m_Chain.InsertAfter(&m_EntityList);
+    if (entity->m_iID)
+        InsertIDEntry(entity);
+    if (entity->m_iFlags & TFL_ACTIVE)
+        m_ActiveSet.Insert(entity);
+    ++m_iNumEntities;
+}
+
+void BaseWorld::RemoveEntity(Entity* entity)
+{
+    if (!entity)
+        return;
+    m_NotVisibleSet.Remove(entity);
+    m_ActiveSet.Remove(entity);
+    Unlink(entity, true);
+    entity->m_pWorld = nullptr;
+    entity->m_Chain.Unlink();
+    if (entity->m_iID)
+        RemoveIDEntry(entity);
+    --m_iNumEntities;
+    delete entity->m_pPhysics;
+    entity->m_pPhysics = nullptr;
+}
+
+int BaseWorld::FindIDSlot(uint id, uint& at) const
+{
+    int lo = 0;
+    int hi = static_cast<int>(m_IDTable.Count()) - 1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const uint value = m_IDTable[static_cast<uint>(mid)].id;
+        if (id < value)
+            hi = mid - 1;
+        else if (id > value)
+            lo = mid + 1;
+        else
+            return mid;
+    }
+    at = static_cast<uint>(lo);
+    return -1;
+}
+
+void BaseWorld::RemoveIDEntry(Entity* entity)
+{
+    uint at;
+    const int i = FindIDSlot(entity->m_iID, at);
+    if (i >= 0 && m_IDTable[static_cast<uint>(i)].entity == entity)
+        m_IDTable.RemoveAt(static_cast<uint>(i));
+}
+
+void BaseWorld::InsertIDEntry(Entity* entity)
+{
+    uint at;
+    if (FindIDSlot(entity->m_iID, at) >= 0 || m_IDTable.Insert(IDEntry{entity->m_iID, entity}) < 0)
+        return;
+    for (uint i = m_IDTable.Count() - 1; i > at; --i)
+        m_IDTable[i] = m_IDTable[i - 1];
+    m_IDTable[at] = IDEntry{entity->m_iID, entity};
+}
+
+Entity* BaseWorld::FindEntityByID(uint id) const
+{
+    // Halving without branches on the comparisons: the last entry whose
+    // identifier is not above the one asked for.
+    uint n = m_IDTable.Count();
+    if (n == 0)
+        return nullptr;
+    const IDEntry* base = m_IDTable.GetData();
+    while (n > 1) {
+        const uint half = n / 2;
+        base = base[half].id <= id ? base + half : base;
+        n -= half;
+    }
+    return base->id == id ? base->entity : nullptr;
+}
+
+Entity* BaseWorld::GetNextEntity(const Entity* after, const Class* cls) const
+{
+    // Entities are linked at the head: the backward walk is the order of
+    // addition.
+    const CLink* link = after ? after->m_Chain.prev : m_EntityList.prev;
+    for (; link != &m_EntityList; link = link->prev) {
+        Entity* entity = Entity::FromEntityChain(link);
+        if (entity->IsDeleted())
+            continue;
+        if (cls) {
+            const Class* c = entity->GetClass();
+            while (c && c != cls)
+                c = c->GetSuper();
+            if (!c)
+                continue;
+        }
+        return entity;
+    }
+    return nullptr;
+}
+
+void BaseWorld::SetWorldEntity(Entity* entity)
+{
+    if (entity == m_pWorldEntity)
+        return;
+    m_pWorldEntity = entity;
+    if (!entity)
+        return;
+    entity->SetObject(GetInternalObject(CStr("*0")), nullptr);
+    // A world without an internal object gives its entity no instance to
+    // flag.
+    if (VObjectInstance* instance = entity->GetInstance())
+        instance->SetFlags(VIF_NEEDENVMAP);
+}
+
+void BaseWorld::InsertNamedEntity(CStr name, Entity* entity)
+{
+    if (!name.cstr() || !entity)
+        return;
+    m_NameMap.Insert(name.cstr(), entity);
+    m_NamedSet.Insert(entity);
+}
+
+void BaseWorld::RemoveNamedEntity(CStr name, Entity* entity)
+{
+    if (name.cstr())
+        m_NameMap.Remove(name.cstr());
+    m_NamedSet.Remove(entity);
+}
+
+Entity* BaseWorld::FindNamedEntity(CStr name) const
+{
+    if (!name.cstr())
+        return nullptr;
+    Entity* entity = nullptr;
+    return m_NameMap.Find(name.cstr(), entity) ? entity : nullptr;
+}
+
+int BaseWorld::FindTick(const Entity* entity, uint& at) const
+{
+    int lo = 0;
+    int hi = static_cast<int>(m_Ticks.Count()) - 1;
+    const auto key = reinterpret_cast<std::uintptr_t>(entity);
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const auto value = reinterpret_cast<std::uintptr_t>(m_Ticks[static_cast<uint>(mid)].entity);
+        if (key < value)
+            hi = mid - 1;
+        else if (key > value)
+            lo = mid + 1;
+        else
+            return mid;
+    }
+    at = static_cast<uint>(lo);
+    return -1;
+}
+
+void BaseWorld::SetEntityTick(Entity* entity, float interval, float elapsed)
+{
+    uint at;
+    const int i = FindTick(entity, at);
+    if (i >= 0) {
+        TickRecord& record = m_Ticks[static_cast<uint>(i)];
+        if (elapsed >= 0.0f)
+            record.elapsed = elapsed;
+        record.interval = interval;
+        return;
+    }
+    if (elapsed < 0.0f) {
+        // Spreads the first ticks of new records over the interval.
+        const float sum = m_fTickStart + interval;
+        const double quotient = static_cast<double>(sum) / static_cast<double>(interval);
+        elapsed = static_cast<float>(quotient - std::floor(quotient));
+        m_fTickStart = elapsed;
+    }
+    if (m_Ticks.Insert(TickRecord{entity, elapsed, interval}) < 0)
+        return;
+    for (uint k = m_Ticks.Count() - 1; k > at; --k)
+        m_Ticks[k] = m_Ticks[k - 1];
+    m_Ticks[at] = TickRecord{entity, elapsed, interval};
+}
+
+void BaseWorld::RemoveEntityTick(Entity* entity)
+{
+    uint at;
+    const int i = FindTick(entity, at);
+    if (i >= 0)
+        m_Ticks.RemoveAt(static_cast<uint>(i));
+}
+
+bool BaseWorld::GetEntityTick(Entity* entity, float& interval, float& elapsed) const
+{
+    uint at;
+    const int i = FindTick(entity, at);
+    if (i < 0)
+        return false;
+    interval = m_Ticks[static_cast<uint>(i)].interval;
+    elapsed = m_Ticks[static_cast<uint>(i)].elapsed;
+    return true;
+}
+
+void BaseWorld::FreeEntity(Entity* entity)
+{
+    RemoveEntity(entity);
+    // No record may outlive its entity.
+    RemoveEntityTick(entity);
+    m_NamedSet.Remove(entity);
+    if (m_pWorldEntity == entity)
+        m_pWorldEntity = nullptr;
+    if (ScriptContext* context = ContextOf(entity))
+        context->FreeInstance(entity, true);
+}
+
+void BaseWorld::FreeDeletedEntities()
+{
+    while (m_DeleteList.Count()) {
+        // Taken one at a time: freeing may queue no further entities, but the
+        // list stays consistent either way.
+        Entity* entity = m_DeleteList.RemoveAt(0);
+        FreeEntity(entity);
+    }
+}
+
+void BaseWorld::UnloadEntities()
+{
+    BaseWorld* previous = m_pCurrent;
+    SetCurrent();
+    m_NotVisibleSet.Clear();
+    m_ActiveSet.Clear();
+    m_NamedSet.Clear();
+    m_NameMap.Clear();
+    // Every entity of the list is freed exactly once, queued for deletion or
+    // not (deleted entities stay listed until they are freed).
+    while (!m_EntityList.IsEmpty()) {
+        Entity* entity = Entity::FromEntityChain(m_EntityList.prev);
+        Progress(0, false);
+        if (!entity->IsDeleted())
+            entity->Delete();
+        FreeEntity(entity);
+    }
+    m_DeleteList.Clear();
+    m_pWorldEntity = nullptr;
+    m_iNumEntities = 0;
+    MakeCurrent(previous);
+}
+
+// ---------------------------------------------------------------------------
+// Clock, progress, files
+
+double BaseWorld::UpdateTimer(double slice, double time)
+{
+    if (slice > 0.1)
+        slice = 0.1;
+    m_dTimeSlice = slice;
+    m_dElapsedTime += slice;
+    m_dTime = time;
+    return slice;
+}
+
+bool BaseWorld::Progress(int value, bool force)
+{
+    if (!Timer::IsInitialized())
+        Timer::Init();
+    const uint64 now = Timer::GetTicks();
+    const uint64 frequency = Timer::GetFrequency();
+    const uint64 ticks = now >= g_LastProgress ? now - g_LastProgress : 0;
+    const double ms = frequency ? static_cast<double>(ticks) * 1000.0 / static_cast<double>(frequency) : 0.0;
+    if (force || ms > 30.0) {
+        BaseWorld* previous = m_pCurrent;
+        Timer::PushTime();
+        if (EngineService* engine = GetEngineService())
+            engine->SendEvent(LoadWorldProgressEvent(this, static_cast<uint>(value), static_cast<uint>(ms)));
+        const uint64 handlers = Timer::PopTick(false);
+        MakeCurrent(previous);
+        g_LastProgress = now + handlers;
+    }
+    return true;
+}
+
+char* BaseWorld::GetWorldDirectory(char* dst) const
+{
+    if (!dst)
+        return nullptr;
+    const char* name = GetName().cstr();
+    if (!name) {
+        dst[0] = 0;
+        return nullptr;
+    }
+    std::strcpy(dst, name);
+    char* dot = std::strrchr(dst, '.');
+    if (!dot)
+        return nullptr;
+    *dot = 0;
+    return dst;
+}
+
+void BaseWorld::AddVisibleGroup(uint a, uint b, uint c)
+{
+    m_VisibleGroups.Insert(VisibleGroupRecord{static_cast<ushort>(b), static_cast<ushort>(a), c});
+}
+
+// ---------------------------------------------------------------------------
+// Rendering
+
+bool BaseWorld::Render(Pipeline* pipeline, uint camera)
+{
+    if (camera >= NUM_CAMERAS)
+        return false;
+    ++m_iRendering;
+    if (m_iLockCount >= 1) {
+        --m_iRendering;
+        return false;
+    }
+    const MaterialLibrary* materials = MaterialLibrary::m_pCurrent;
+    m_fRadiusLODScale = m_fUserRadiusLODScale != 0.0f ? m_fUserRadiusLODScale : (materials ? materials->m_fLODScale : 1.0f);
+    if (m_pCurrent && m_pCurrent != this && m_pCurrent->IsRendering()) {
+        --m_iRendering;
+        return false;
+    }
+    ++m_iLockCount;
+    SetCurrent();
+
+    Entity* worldEntity = m_pWorldEntity;
+    if (worldEntity && (worldEntity->GetEventMask() & EV_WORLDPROCESS) && !worldEntity->IsDeleted()) {
+        const int frame = static_cast<int>(m_iFrameCount);
+        worldEntity->EOnWorldProcess(worldEntity, frame);
+        BaseWorld* world = worldEntity->GetWorld();
+        if (world && world->m_pEntityEventHandler)
+            world->m_pEntityEventHandler->HandleEvent(
+                EntityEvent(worldEntity, worldEntity, EV_WORLDPROCESS, static_cast<uint>(frame)));
+    }
+
+    m_iRecursionLevel = 0;
+    ViewCamera& view = m_Cameras[camera];
+    if (s_pRenderer) {
+        const RenderViewport& viewport = s_pRenderer->GetViewport();
+        view.m_fViewportX = static_cast<float>(viewport.x);
+        view.m_fViewportY = static_cast<float>(viewport.y);
+        view.m_fViewportWidth = static_cast<float>(viewport.width);
+        view.m_fViewportHeight = static_cast<float>(viewport.height);
+    }
+    if (materials)
+        view.m_Projection = materials->m_Projection;
+    view.m_bProjectionValid = 1;
+    if (s_pRenderer)
+        s_pRenderer->ClearRenderTarget(m_bClearRT ? 7u : 0u, nullptr, 0, 1.0f, 0);
+
+    RenderPass(pipeline, camera, nullptr, RENDER_NORMAL);
+    if (pipeline && s_pRenderer) {
+        pipeline->targetWidth = s_pRenderer->GetTargetWidth();
+        pipeline->targetHeight = s_pRenderer->GetTargetHeight();
+    }
+
+    const PostProcessRef* active[NUM_POSTPROCESS];
+    const uint count = GetActivePostprocesses(camera, active);
+    for (uint i = 0; i < count; ++i) {
+        const uint stage = count == 1 || i == 0 ? 0u : (i == count - 1 ? 2u : 1u);
+        active[i]->effect->PostProcess(stage, pipeline, camera, this, active[i]->handle, active[i]->material);
+    }
+    if (m_pWorldEventHandler)
+        m_pWorldEventHandler->HandleEvent(WorldAfterPostProcessEvent(this, camera, pipeline));
+    --m_iLockCount;
+    --m_iRendering;
+    return true;
+}
+
+void BaseWorld::RenderSkyBox(Pipeline* pipeline, uint camera, RenderType type)
+{
+    if (!m_bSkyBox || camera >= NUM_CAMERAS)
+        return;
+    const ViewFrustum empty;
+    const ViewFrustum& frustum = pipeline ? pipeline->frustum : empty;
+    if (m_pSkyRenderer && m_pSkyRenderer->IsVisibleInCamera(camera))
+        m_pSkyRenderer->Render(pipeline, m_Cameras[camera], frustum, type);
+    if (m_pWaterRenderer && m_pWaterRenderer->IsVisibleInCamera(camera))
+        m_pWaterRenderer->Render(pipeline, m_Cameras[camera], frustum, type);
+}
+
+void BaseWorld::SetSkyRenderer(SkyRenderer* sky)
+{
+    if (m_pSkyRenderer && m_pSkyRenderer != sky)
+        delete m_pSkyRenderer;
+    m_pSkyRenderer = sky;
+    if (sky)
+        sky->SetWorld(this);
+}
+
+void BaseWorld::SetWaterSurfaceRenderer(WaterSurfaceRenderer* water)
+{
+    if (m_pWaterRenderer && m_pWaterRenderer != water)
+        m_pWaterRenderer->Release();
+    m_pWaterRenderer = water;
+    if (water)
+        water->SetWorld(this);
+}
+
+void BaseWorld::ReleaseSlot(PostProcessRef& slot)
+{
+    if (slot.effect)
+        slot.effect->ReleaseInstance(slot.handle);
+    if (slot.material) {
+        slot.material->Unload();
+        slot.material->Release();
+    }
+    if (slot.effect)
+        slot.effect->Release();
+    slot = PostProcessRef{nullptr, nullptr, 0};
+}
+
+void BaseWorld::SetPostprocessEffect(uint slot, PostProcessEffect* effect, uint cameraMask, Material* material)
+{
+    if (slot >= NUM_POSTPROCESS)
+        return;
+    for (int c = NUM_CAMERAS - 1; c >= 0; --c) {
+        if (!(cameraMask & (1u << c)))
+            continue;
+        PostProcessRef& ref = m_PostProcess[c][slot];
+        uint handle = 0;
+        if (effect) {
+            effect->AddRef();
+            handle = effect->CreateInstance(material);
+        }
+        if (material) {
+            material->AddRef();
+            material->Load();
+        }
+        ReleaseSlot(ref);
+        ref = PostProcessRef{effect, material, handle};
+    }
+}
+
+bool BaseWorld::SetCameraPostProcessEffect(uint camera, uint slot, CStr effectName, CStr materialName)
+{
+    if (camera >= NUM_CAMERAS || slot >= NUM_POSTPROCESS)
+        return false;
+    PostProcessLibrary* effects = PostProcessLibrary::m_pCurrent;
+    MaterialLibrary* materials = MaterialLibrary::m_pCurrent;
+    if (!effects || !materials)
+        return false;
+    Material* material = materials->GetMaterial(materialName);
+    if (!material)
+        return false;
+    PostProcessEffect* effect = effects->FindOrCreate(effectName);
+    if (!effect) {
+        material->Release();
+        return false;
+    }
+    SetPostprocessEffect(slot, effect, 1u << camera, material);
+    material->Release();
+    effect->Release();
+    return true;
+}
+
+uint BaseWorld::GetActivePostprocesses(uint camera, const PostProcessRef** out) const
+{
+    uint count = 0;
+    if (camera >= NUM_CAMERAS)
+        return 0;
+    for (uint slot = 0; slot < NUM_POSTPROCESS; ++slot) {
+        if (m_PostProcess[camera][slot].effect)
+            out[count++] = &m_PostProcess[camera][slot];
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------------------
+// Cameras
+
+const CameraParams& BaseWorld::GetCamera(uint i) const
+{
+    return i < NUM_CAMERAS ? m_Cameras[i] : NeutralCamera();
+}
+
+uint BaseWorld::AllocCamera(uint i)
+{
+    if (i == 0xFFFFFFFFu) {
+        for (uint c = 0; c < NUM_CAMERAS; ++c) {
+            if (m_Cameras[c].m_Type == PROJ_NONE) {
+                m_Cameras[c].m_Type = PROJ_PERSPECTIVE;
+                return c;
+            }
+        }
+        return 0xFFFFFFFFu;
+    }
+    if (i >= NUM_CAMERAS)
+        return 0xFFFFFFFFu;
+    if (m_Cameras[i].m_Type == PROJ_NONE)
+        m_Cameras[i].m_Type = PROJ_PERSPECTIVE;
+    return i;
+}
+
+void BaseWorld::FreeCamera(uint i)
+{
+    if (i < NUM_CAMERAS)
+        m_Cameras[i].m_Type = PROJ_NONE;
+}
+
+void BaseWorld::SetCameraType(uint i, ProjType type)
+{
+    if (i < NUM_CAMERAS)
+        m_Cameras[i].m_Type = type;
+}
+
+void BaseWorld::SetCamera(uint i, const Vector3& angles, const Vector3& position)
+{
+    if (i >= NUM_CAMERAS)
+        return;
+    ViewCamera& camera = m_Cameras[i];
+    camera.m_Camera.SetMatrix33(Matrix33::FromAngles(angles.z, angles.x, angles.y, 1.0f));
+    camera.m_Camera.m[3] = position;
+    camera.UpdateViewMatrix();
+    if (camera.m_Type == PROJ_NONE)
+        camera.m_Type = PROJ_PERSPECTIVE;
+}
+
+void BaseWorld::SetCamera(uint i, const Matrix43& transform)
+{
+    if (AllocCamera(i) >= NUM_CAMERAS)
+        return;
+    m_Cameras[i].m_Camera = transform;
+    m_Cameras[i].UpdateViewMatrix();
+}
+
+void BaseWorld::SetCamera(uint i, const CameraParams& params)
+{
+    if (i < NUM_CAMERAS)
+        static_cast<CameraParams&>(m_Cameras[i]) = params;
+}
+
+void BaseWorld::SetCameraVerticalFOV(uint i, float degrees)
+{
+    if (i >= NUM_CAMERAS)
+        return;
+    m_Cameras[i].m_fFOV = degrees;
+    m_Cameras[i].m_bProjectionValid = 0;
+}
+
+void BaseWorld::SetCameraFarPlane(uint i, float f)
+{
+    if (i >= NUM_CAMERAS)
+        return;
+    m_Cameras[i].m_fFarPlane = f == 0.0f ? 320000.0f : f;
+    m_Cameras[i].m_bProjectionValid = 0;
+}
+
+void BaseWorld::SetCameraNearPlane(uint i, float n)
+{
+    if (i >= NUM_CAMERAS)
+        return;
+    m_Cameras[i].m_fNearPlane = n == 0.0f ? 1.5f : n;
+    m_Cameras[i].m_bProjectionValid = 0;
+}
+
+void BaseWorld::SetCameraRenderTarget(uint i, uint size)
+{
+    if (i >= NUM_CAMERAS)
+        return;
+    if (size == 0)
+        size = 512;
+    else if (size >= 1024)
+        size = 1024;
+    ViewCamera& camera = m_Cameras[i];
+    const uint height = size * 3 / 4;
+    if (camera.m_pRenderTarget && camera.m_pRenderTarget->GetWidth() >= size &&
+        camera.m_pRenderTarget->GetHeight() >= height)
+        return;
+    if (!s_pRenderer)
+        return;
+    if (camera.m_pRenderTarget) {
+        camera.m_pRenderTarget->Release();
+        camera.m_pRenderTarget = nullptr;
+    }
+    camera.m_pRenderTarget =
+        s_pRenderer->CreateRenderTarget(size, height, s_pRenderer->GetSetupFormat(), 75, 0, 0, 0, 0, CStr("CameraRT"));
+}
+
+RenderTarget* BaseWorld::GetCameraRenderTarget(uint i) const
+{
+    if (i >= NUM_CAMERAS || m_Cameras[i].m_Type == PROJ_NONE)
+        return nullptr;
+    return m_Cameras[i].m_pRenderTarget;
+}
+
+ViewCamera::Aperture* BaseWorld::GetCameraAperture(uint i)
+{
+    return i < NUM_CAMERAS ? &m_Cameras[i].GetAperture() : nullptr;
+}
+
+uint BaseWorld::SetCurrentCamera(uint i)
+{
+    const uint previous = m_iCurrentCamera;
+    if (i >= NUM_CAMERAS)
+        return previous;
+    m_iCurrentCamera = i;
+    m_CurrentCameraPos = m_Cameras[i].m_Camera.m[3];
+    return previous;
+}
+
+// ---------------------------------------------------------------------------
+// Light and fog
+
+void BaseWorld::SetWorldLight(const FColor& ambient, const FColor& diffuse, const FColor& specular,
+                              const Vector3& direction, float hdr, bool castShadow)
+{
+    if (!m_pWorldLight)
+        m_pWorldLight = new WorldLight();
+    if (!m_pWorldLight)
+        return;
+    *m_pWorldLight = WorldLight{ambient, diffuse, specular, direction, hdr, castShadow};
+}
+
+void BaseWorld::SetWorldFog(const FColor& colour, const FColor& back, float linearScale, float linearOffset,
+                            const Vector3& direction, float value, float fallOff, float density, float bias)
+{
+    m_Fog.Set(colour, back, linearScale, linearOffset, direction, value, fallOff, density, bias);
+}
+
+// ---------------------------------------------------------------------------
+// Cleanup
+
+void BaseWorld::Cleanup()
+{
+    SetCurrent();
+    for (ViewCamera& camera : m_Cameras) {
+        if (camera.m_pRenderTarget) {
+            camera.m_pRenderTarget->Release();
+            camera.m_pRenderTarget = nullptr;
+        }
+    }
+    UnloadEntities();
+    while (ScriptThread* thread = m_pScriptThreads)
+        thread->Kill();
+    m_OcclusionQueries.Clear();
+    for (auto& cameraSlots : m_PostProcess) {
+        for (PostProcessRef& slot : cameraSlots)
+            ReleaseSlot(slot);
+    }
+    m_StaticLights.Clear();
+    ReleaseWorldLight();
+    if (m_pScriptModule) {
+        m_pScriptModule->Release();
+        m_pScriptModule = nullptr;
+    }
+    m_iLightCount = 0;
+    m_iLightInteractionCount = 0;
+    m_iCubeCount = 0;
+    m_iTraceCount = 1;
+    m_iFrameCount = 1;
+}
+
+} // namespace qlr

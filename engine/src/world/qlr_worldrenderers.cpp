@@ -1,0 +1,25 @@
+#include "world/qlr_worldrenderers.h"
+
+#include "standins/qlr_worldservices.h"
+
+namespace qlr {
+
+Renderable::~Renderable()
+{
+    SetMaterial(nullptr);
+}
+
+void Renderable::SetMaterial(Material* material)
+{
+    if (material) {
+        material->AddRef();
+        material->Load();
+    }
+    if (m_pMaterial) {
+        m_pMaterial->Unload();
+        m_pMaterial->Release();
+    }
+    m_pMaterial = material;
+}
+
+} // namespace qlr

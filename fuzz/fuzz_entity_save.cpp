@@ -1,0 +1,81 @@
+// Reads arbitrary bytes as a save of entities: every stored object of type
+// "INST" becomes an entity of the root entity class and reads its flags,
+// hierarchy references, box, matrix and event mask. The entities are then
+// given back (their hierarchy links are not trusted after such a read).
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "common/qlr_staticbuffer.h"
+#include "common/qlr_stream.h"
+#include "core/qlr_serialize.h"
+#include "script/qlr_scriptcontext.h"
+#include "world/qlr_baseworld.h"
+
+using namespace qlr;
+
+namespace {
+
+struct Setup {
+    StaticBuffer* pool = CreateStaticBuffer(1 << 20, 0);
+    ScriptContext* context = new ScriptContext(pool);
+    EntityClass* cls = new EntityClass(context, "_entity", static_cast<uint>(sizeof(Entity)), nullptr);
+};
+
+class Reader : public SerializeInputAdapter {
+public:
+    Reader(CInputStream* stream, StaticBuffer* pool, Class* cls)
+        : SerializeInputAdapter(MakeTypeCode('S', 'A', 'V', 'E'), 1, 0, stream, pool), m_pClass(cls)
+    {
+    }
+    void* CreateObject(uint, uint type, const char*) override
+    {
+        if (type != Entity::INSTANCE_TAG)
+            return nullptr;
+        auto* entity = static_cast<Entity*>(m_pClass->New(nullptr));
+        if (entity)
+            created.push_back(entity);
+        return entity;
+    }
+    void RestoreObject(void* object, uint, const char*) override
+    {
+        if (object)
+            static_cast<Entity*>(object)->Serialize(static_cast<SerializeInputAdapter*>(this));
+    }
+    std::vector<Entity*> created;
+
+private:
+    Class* m_pClass;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Setup* setup = [] {
+        static const bool registered =
+            SerializeFactory::Register("Entity", [](uint, const char*) -> void* { return nullptr; });
+        (void)registered;
+        return new Setup();
+    }();
+    ScriptContext::m_pCurrent = setup->context;
+    BaseWorld::m_pCurrent = nullptr;
+    IStaticBuffer pool(1 << 16, false);
+    CBufferInputStream stream(data, static_cast<int>(size));
+    Reader in(&stream, &pool, setup->cls);
+    if (!in.IsValid())
+        return 0;
+    in.CreateAllObjects();
+    in.RestoreAllObjects();
+    for (Entity* entity : in.created) {
+        // A read box and matrix are always finite, the translation inside
+        // the world's bounds.
+        const AAB& box = entity->GetBBox();
+        const Vector3& t = entity->GetOrigin();
+        if (!(box.min.x == box.min.x) || !(t.x >= -Entity::MAX_COORD && t.x <= Entity::MAX_COORD))
+            __builtin_trap();
+        entity->DropHierarchyRecord();
+        entity->Delete();
+    }
+    return 0;
+}

@@ -1,0 +1,107 @@
+// Visual objects, their instances and skins: defaults, neutral answers,
+// flag tests and the per-frame dynamic-light set.
+#include <gtest/gtest.h>
+
+#include "resources/qlr_vobject.h"
+
+namespace {
+
+using namespace qlr;
+
+TEST(VObject, FreshObjectsAndInstancesHaveTheirDefaults)
+{
+    VObject object;
+    EXPECT_GT(object.GetBoundingBox().min.x, object.GetBoundingBox().max.x);
+    EXPECT_EQ(object.GetBoundingBox().min, Vector3(9999999.0f, 9999999.0f, 9999999.0f));
+    EXPECT_EQ(object.GetMaxDistance(), 2147483647);
+    EXPECT_EQ(object.GetNumMaterials(), 0u);
+    EXPECT_EQ(object.GetMaterial(0), nullptr);
+    EXPECT_EQ(object.GetMaterial(3, 0), nullptr);
+    EXPECT_TRUE(object.HasType(2002));
+    EXPECT_TRUE(object.HasType(2001));
+    EXPECT_TRUE(object.HasType(0));
+    EXPECT_STREQ(object.GetTypeName(), "VObject");
+    Matrix43 pivot(true);
+    EXPECT_FALSE(object.MultiplyPivot(nullptr, 0, pivot));
+    EXPECT_EQ(object.UpdateAnim(nullptr, nullptr, 0.0f, 0, nullptr), 1);
+
+    VObjectInstance* instance = object.AllocInstance(nullptr, CStr("ignored"));
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->GetVObject(), &object);
+    EXPECT_TRUE(instance->HasType(1002));
+    EXPECT_FALSE(instance->HasType(0));
+    EXPECT_EQ(instance->GetCameraMask(), 0xFFFFFFFFu);
+    EXPECT_EQ(instance->GetSkinIndex(), 0xFFFFu);
+    EXPECT_EQ(instance->GetForceLOD(), 255u);
+    EXPECT_EQ(instance->GetMaterial(0), nullptr);
+    // An object with an empty box gives a point box at the translation.
+    Matrix43 at(true);
+    at.m[3] = Vector3(1.0f, 2.0f, 3.0f);
+    const AAB box = instance->ComputeWorldBoundBox(at);
+    EXPECT_EQ(box.min, at.m[3]);
+    EXPECT_EQ(box.max, at.m[3]);
+    instance->Destroy();
+}
+
+TEST(VObject, InstanceFlagsAndCameraMask)
+{
+    VObjectInstance instance;
+    const struct {
+        uint flags;
+        bool light;
+        bool ambient;
+    } cases[] = {{0x00400000, true, false},
+                 {0x00400008, false, false},
+                 {0x00800000, false, true},
+                 {0x00C00008, false, false},
+                 {0x00C00000, true, true}};
+    for (const auto& c : cases) {
+        instance.ClearFlags(0xFFFFFFFFu);
+        instance.SetFlags(c.flags);
+        EXPECT_EQ(instance.AcceptsLight(), c.light) << std::hex << c.flags;
+        EXPECT_EQ(instance.NeedsAmbientLight(), c.ambient) << std::hex << c.flags;
+    }
+    EXPECT_EQ(instance.ClearFlags(0x00400001), 0x00400000u);
+    instance.SetCameraMask(0x2);
+    EXPECT_TRUE(instance.IsVisibleInCamera(33)); // bit 33 modulo 32
+    EXPECT_FALSE(instance.IsVisibleInCamera(0));
+    instance.MakeInteractionsDirty();
+    EXPECT_TRUE(instance.InteractionsAreDirty());
+}
+
+TEST(VObject, DynamicLightsLastOneFrame)
+{
+    VObjectInstance instance;
+    instance.SetDLight(7, 1);
+    instance.SetDLight(7, 4);
+    EXPECT_EQ(instance.GetDLights(7), 5u);
+    EXPECT_TRUE(instance.IsDLightSet(7, 4));
+    instance.SetDLight(8, 2);
+    EXPECT_EQ(instance.GetDLights(7), 0u);
+    EXPECT_EQ(instance.GetDLights(8), 2u);
+    EXPECT_FALSE(instance.IsDLightSet(8, 1));
+}
+
+TEST(VObject, SkinsAndSwap)
+{
+    VObjectSkinDef def;
+    def.AddMaterial("rock", 1);
+    def.AddMaterial("moss", 2);
+    auto* skin = new VObjectSkin(def);
+    VObject a, b;
+    EXPECT_EQ(a.AddSkin(skin), 0u);
+    EXPECT_EQ(skin->GetObject(), &a);
+    EXPECT_EQ(a.GetNumMaterials(), 2u);
+    EXPECT_STREQ(a.GetSkin(0)->GetDef().GetMaterialName(1), "moss");
+    a.SetBoundingBox(AAB(0, 0, 0, 1, 1, 1), 2.0f);
+    a.SetLODFactor(2, 0.5f);
+    a.Swap(b);
+    EXPECT_EQ(a.GetNumSkins(), 0u);
+    EXPECT_EQ(b.GetNumSkins(), 1u);
+    EXPECT_EQ(b.GetBoundingSphere(), 2.0f);
+    EXPECT_EQ(b.GetCBoundingSphere(), 2.0f);
+    EXPECT_EQ(a.GetLODFactor(2), 0.5f); // level-of-detail settings stay
+    skin->Release();
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+// Set-up of the world tests: the engine's script context (from the script
+// API fixture), a world without spatial structure that records what the
+// entities ask of it, a native entity class whose entities record their
+// hooks, a visual object whose instances record what they are told, and a
+// save round trip for entities.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_stream.h"
+#include "core/qlr_serialize.h"
+#include "resources/qlr_vobject.h"
+#include "scriptapi/scriptapi_fixture.h"
+#include "world/qlr_plainworld.h"
+
+namespace qlr_test {
+
+using namespace qlr;
+
+// Everything the entities and the world report, in order, as "name" or
+// "name:value" entries.
+struct CallLog {
+    std::vector<std::string> calls;
+    void Add(const std::string& call) { calls.push_back(call); }
+    int Count(const std::string& call) const
+    {
+        int n = 0;
+        for (const std::string& c : calls)
+            n += c == call;
+        return n;
+    }
+};
+
+class RecordingInstance : public VObjectInstance {
+public:
+    RecordingInstance(VObject* object, Entity* entity, CallLog* log) : VObjectInstance(object, entity), m_pLog(log)
+    {
+    }
+    void SetVisible(bool visible) override { m_pLog->Add(visible ? "SetVisible:1" : "SetVisible:0"); }
+    void Update(Entity*) override { m_pLog->Add("InstanceUpdate"); }
+
+private:
+    CallLog* m_pLog;
+};
+
+class RecordingObject : public VObject {
+public:
+    explicit RecordingObject(CallLog* log) : m_pLog(log) {}
+    VObjectInstance* AllocInstance(Entity* entity, CStr) override
+    {
+        return new RecordingInstance(this, entity, m_pLog);
+    }
+
+private:
+    CallLog* m_pLog;
+};
+
+class RecordingWorld : public PlainWorld {
+public:
+    explicit RecordingWorld(CallLog* log) : m_pLog(log) {}
+    void Link(Entity*, const AAB&) override { m_pLog->Add("Link"); }
+    void Unlink(Entity*, bool freeLink) override { m_pLog->Add(freeLink ? "Unlink:free" : "Unlink"); }
+    void PVSChanged() override { m_pLog->Add("PVSChanged"); }
+    VObject* GetInternalObject(CStr name) override
+    {
+        return name.cstr() && std::string(name.cstr()) == "*0" ? internal : nullptr;
+    }
+    void RenderPass(Pipeline* pipeline, uint camera, const ViewFrustum*, RenderType) override
+    {
+        m_pLog->Add("RenderPass");
+        if (nested)
+            m_pLog->Add(Render(pipeline, camera) ? "nested:drawn" : "nested:refused");
+    }
+
+    VObject* internal = nullptr;
+    bool nested = false;
+
+private:
+    CallLog* m_pLog;
+};
+
+// A native entity that records its hooks.
+class HookEntity : public Entity {
+public:
+    HookEntity(const Class* cls, const EntitySource* source) : Entity(cls, source) {}
+    void EOnTouch(Entity*, int extra) override { Log("EOnTouch:" + std::to_string(extra)); }
+    void EOnSimulate(Entity*, float value) override { Log("EOnSimulate:" + std::to_string(value)); }
+    void EOnContact(Entity*, const Contact* contact) override
+    {
+        seenContact = contact;
+        Log("EOnContact");
+    }
+    void EOnEvent(Entity*, uint event, int) override { Log("EOnEvent:" + std::to_string(event)); }
+    void EOnWorldProcess(Entity*, int frame) override { Log("EOnWorldProcess:" + std::to_string(frame)); }
+    void Log(const std::string& call)
+    {
+        if (log)
+            log->Add(call);
+    }
+
+    CallLog* log = nullptr;
+    const Contact* seenContact = nullptr;
+};
+
+class HookClass : public EntityClass {
+public:
+    HookClass(ScriptModule* module, const char* name) : EntityClass(module, name, sizeof(HookEntity), nullptr) {}
+    void Initialize(Instance* instance, const void* data) const override
+    {
+        if (!instance)
+            return;
+        auto* entity = ::new (static_cast<void*>(instance)) HookEntity(this, static_cast<const EntitySource*>(data));
+        AfterConstruct(entity, static_cast<const EntitySource*>(data));
+    }
+};
+
+// Hands every entity event on, recording it.
+struct RecordingHandler : EventHandler {
+    explicit RecordingHandler(CallLog* log) : m_pLog(log) {}
+    int HandleEvent(const Event& event) override
+    {
+        const EntityEvent* e = EntityEvent::SafeCast(&event);
+        if (e) {
+            m_pLog->Add("handler:" + std::to_string(e->m_iEvent));
+            lastExtra = e->m_Extra;
+        } else {
+            m_pLog->Add(std::string("handler:") + event.GetTypeName());
+        }
+        return 9;
+    }
+    std::uintptr_t lastExtra = 0;
+    CallLog* m_pLog;
+};
+
+class WorldTest : public ScriptAPITest {
+protected:
+    void SetUp() override
+    {
+        ScriptAPITest::SetUp();
+        hooks = new HookClass(context, "Hook");
+        world = new RecordingWorld(&log);
+        world->SetCurrent();
+    }
+    void TearDown() override
+    {
+        if (world) {
+            world->UnloadEntities();
+            world->Release();
+        }
+        delete hooks;
+        ScriptAPITest::TearDown();
+    }
+    HookEntity* NewHook(const EntitySource* source = nullptr)
+    {
+        auto* e = static_cast<HookEntity*>(hooks->New(source));
+        if (e)
+            e->log = &log;
+        return e;
+    }
+
+    CallLog log;
+    HookClass* hooks = nullptr;
+    RecordingWorld* world = nullptr;
+};
+
+// Saves entities, each as one object of the save; reading makes a fresh
+// entity of the given class for each and restores it.
+constexpr uint kEntityType = Entity::INSTANCE_TAG; // entities are saved as instances
+
+inline std::vector<uchar> SaveEntities(const std::vector<Entity*>& entities, StaticBuffer* pool)
+{
+    MemoryBuffer buffer;
+    CMemoryOutputStream stream(&buffer);
+    SerializeOutputAdapter out(MakeTypeCode('S', 'A', 'V', 'E'), 1, 0, &stream);
+    out.SetStaticBuffer(pool);
+    const char* name = pool->AddString("Entity");
+    for (Entity* e : entities) {
+        out.BeginObject(kEntityType, name, e);
+        e->Serialize(&out);
+        out.EndObject();
+    }
+    out.Close();
+    return std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
+class EntityReader : public SerializeInputAdapter {
+public:
+    EntityReader(CInputStream* stream, StaticBuffer* pool, Class* cls)
+        : SerializeInputAdapter(MakeTypeCode('S', 'A', 'V', 'E'), 1, 0, stream, pool), m_pClass(cls)
+    {
+        static const bool registered =
+            SerializeFactory::Register("Entity", [](uint, const char*) -> void* { return nullptr; });
+        (void)registered;
+    }
+    void* CreateObject(uint, uint type, const char*) override
+    {
+        if (type != kEntityType)
+            return nullptr;
+        Entity* e = static_cast<Entity*>(m_pClass->New(nullptr));
+        if (e)
+            created.push_back(e);
+        return e;
+    }
+    void RestoreObject(void* object, uint, const char*) override
+    {
+        if (object)
+            static_cast<Entity*>(object)->Serialize(static_cast<SerializeInputAdapter*>(this));
+    }
+    std::vector<Entity*> created;
+
+private:
+    Class* m_pClass;
+};
+
+} // namespace qlr_test
