@@ -20,6 +20,10 @@ struct QLR_API Define {
     explicit Define(const char* name);
 };
 
+// The order of define texts: null first, then byte by byte (equal
+// addresses are equal). -1, 0 or +1.
+QLR_API int CompareDefineTexts(const char* a, const char* b);
+
 // The order of defines: by name, then by value; null first, texts byte by
 // byte (equal addresses are equal). -1, 0 or +1.
 QLR_API int CompareDefines(const Define& a, const Define& b);

@@ -11,6 +11,7 @@
 #include "render/qlr_renderer.h"
 
 namespace plat::gfx9 {
+class Device;
 class VertexShader;
 class PixelShader;
 } // namespace plat::gfx9
@@ -102,6 +103,9 @@ public:
 protected:
     // Reads the rest of the stream and checks it; false on any failure.
     bool ReadCode(CInputStream& stream, Array<uchar>& code, uint& size) const;
+    // The device to create the shader on, with the checked code read; null
+    // when there is no device or the code does not pass.
+    plat::gfx9::Device* ReadCodeForDevice(CInputStream& stream, Array<uchar>& code, uint& size) const;
 
     ShaderDef m_Def;
 };

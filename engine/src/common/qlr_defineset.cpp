@@ -14,7 +14,9 @@ const char* Intern(const char* text)
     return text && g_pStatic ? g_pStatic->AddString(text) : text;
 }
 
-int CompareTexts(const char* a, const char* b)
+} // namespace
+
+int CompareDefineTexts(const char* a, const char* b)
 {
     if (a == b)
         return 0;
@@ -26,8 +28,6 @@ int CompareTexts(const char* a, const char* b)
     return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
-} // namespace
-
 Define::Define(const char* n, const char* v) : name(Intern(n)), value(Intern(v)) {}
 
 Define::Define(const char* n, int v) : name(Intern(n)), value(AddIntString(v)) {}
@@ -36,8 +36,8 @@ Define::Define(const char* n) : name(Intern(n)) {}
 
 int CompareDefines(const Define& a, const Define& b)
 {
-    const int r = CompareTexts(a.name, b.name);
-    return r ? r : CompareTexts(a.value, b.value);
+    const int r = CompareDefineTexts(a.name, b.name);
+    return r ? r : CompareDefineTexts(a.value, b.value);
 }
 
 int DefineSet::Find(const Define& define) const

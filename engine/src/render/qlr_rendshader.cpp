@@ -37,21 +37,9 @@ constexpr ProfileInfo kProfiles[PROFILE_COUNT] = {
     {"ps_2_0", "$20"}, {"ps_2_a", "$2a"}, {"ps_3_0", "$30"},
 };
 
-// Byte-wise order with null before any text.
-int CompareText(const char* a, const char* b)
-{
-    if (a == b)
-        return 0;
-    if (!a)
-        return -1;
-    if (!b)
-        return 1;
-    return std::strcmp(a, b);
-}
-
 bool SameText(const char* a, const char* b)
 {
-    return CompareText(a, b) == 0;
+    return CompareDefineTexts(a, b) == 0;
 }
 
 // ---- Module state -----------------------------------------------------------------------
@@ -88,7 +76,7 @@ public:
         uint high = m_Entries.Count();
         while (low < high) {
             const uint mid = (low + high) / 2;
-            const int c = CompareText(m_Entries[mid].name, name);
+            const int c = CompareDefineTexts(m_Entries[mid].name, name);
             if (c == 0) {
                 at = mid;
                 return int(mid);
@@ -171,28 +159,6 @@ void DirectoryOf(const char* path, BaseString<CStrTraits>& out)
         out = path;
 }
 
-// An include name stays inside the shader tree: no "..", no absolute or
-// drive names, no mount prefixes, no control characters.
-bool IsSafeIncludeName(const char* name)
-{
-    if (!name || !*name || *name == '/' || *name == '\\' || *name == '.')
-        return false;
-    for (const char* p = name; *p; ++p) {
-        const uchar c = uchar(*p);
-        if (c < 0x20 || c == 0x7F || c == ':')
-            return false;
-    }
-    for (const char* p = name; *p;) {
-        const char* end = p;
-        while (*end && *end != '/' && *end != '\\')
-            ++end;
-        if (end - p == 2 && p[0] == '.' && p[1] == '.')
-            return false;
-        p = *end ? end + 1 : end;
-    }
-    return true;
-}
-
 // The compiler's include callback for one compilation: a stack of the
 // directories of the files being read. A name is looked for beside the
 // including file first, then at the root of the shader tree; files read
@@ -221,7 +187,7 @@ public:
         void* loaded = nullptr;
         int size = 0;
         BaseString<CStrTraits> path;
-        if (fs && IsSafeIncludeName(name)) {
+        if (fs && IsConfinedRelativeName(name)) { // stays inside the shader tree
             if (fs->Load(combined.cstr(), &loaded, &size, true)) {
                 path = combined;
             } else {
@@ -430,6 +396,14 @@ bool RenderShader::ReadCode(CInputStream& stream, Array<uchar>& code, uint& size
     return CheckCode(code.GetData(), size, m_Def.GetProfile());
 }
 
+gfx::Device* RenderShader::ReadCodeForDevice(CInputStream& stream, Array<uchar>& code, uint& size) const
+{
+    IRenderer* renderer = GetDevice();
+    if (!renderer || !renderer->GetDXDevice() || !ReadCode(stream, code, size))
+        return nullptr;
+    return renderer->GetDXDevice();
+}
+
 VertexShader::~VertexShader()
 {
     VertexShader::Free();
@@ -445,14 +419,8 @@ bool VertexShader::Load(CInputStream& stream)
     Free();
     Array<uchar> code;
     uint size = 0;
-    IRenderer* renderer = GetDevice();
-    if (!renderer || !renderer->GetDXDevice() || !ReadCode(stream, code, size))
-        return false;
-    gfx::VertexShader* shader = nullptr;
-    if (renderer->GetDXDevice()->CreateVertexShader(code.GetData(), size, &shader) != gfx::OK)
-        return false;
-    m_pShader = shader;
-    return true;
+    gfx::Device* device = ReadCodeForDevice(stream, code, size);
+    return device && device->CreateVertexShader(code.GetData(), size, &m_pShader) == gfx::OK;
 }
 
 PixelShader::~PixelShader()
@@ -470,14 +438,8 @@ bool PixelShader::Load(CInputStream& stream)
     Free();
     Array<uchar> code;
     uint size = 0;
-    IRenderer* renderer = GetDevice();
-    if (!renderer || !renderer->GetDXDevice() || !ReadCode(stream, code, size))
-        return false;
-    gfx::PixelShader* shader = nullptr;
-    if (renderer->GetDXDevice()->CreatePixelShader(code.GetData(), size, &shader) != gfx::OK)
-        return false;
-    m_pShader = shader;
-    return true;
+    gfx::Device* device = ReadCodeForDevice(stream, code, size);
+    return device && device->CreatePixelShader(code.GetData(), size, &m_pShader) == gfx::OK;
 }
 
 // ---- The renderer's shaders -----------------------------------------------------------------

@@ -358,21 +358,8 @@ bool ProfileName(const char* name, char* out, uint size)
     if (!name || !*name)
         return false;
     const char* rest = std::strncmp(name, prefix, sizeof(prefix) - 1) == 0 ? name + sizeof(prefix) - 1 : name;
-    if (!*rest || *rest == '/' || *rest == '\\' || *rest == '.' || *rest == '$')
+    if (*rest == '$' || !IsConfinedRelativeName(rest))
         return false;
-    for (const char* p = rest; *p; ++p) {
-        const uchar c = uchar(*p);
-        if (c < 0x20 || c == 0x7F || c == ':')
-            return false;
-    }
-    for (const char* p = rest; *p;) {
-        const char* end = p;
-        while (*end && *end != '/' && *end != '\\')
-            ++end;
-        if (end - p == 2 && p[0] == '.' && p[1] == '.')
-            return false;
-        p = *end ? end + 1 : end;
-    }
     const size_t length = std::strlen(rest);
     if (sizeof(prefix) - 1 + length + 1 > size)
         return false;
