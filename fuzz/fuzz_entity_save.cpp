@@ -1,7 +1,8 @@
 // Reads arbitrary bytes as a save of entities: every stored object of type
-// "INST" becomes an entity of the root entity class and reads its flags,
-// hierarchy references, box, matrix and event mask. The entities are then
-// given back (their hierarchy links are not trusted after such a read).
+// "INST" becomes an entity of the root entity class and reads its script
+// members and threads, flags, hierarchy references, box, matrix and event
+// mask. The entities are then given back (their hierarchy links are not
+// trusted after such a read).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -67,6 +68,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     in.CreateAllObjects();
     in.RestoreAllObjects();
+    // No record read closes a loop: the walks up the parents and along the
+    // siblings end within the number of entities read, and so does the
+    // update down the children.
+    const size_t limit = in.created.size() + 1;
+    for (Entity* entity : in.created) {
+        size_t steps = 0;
+        for (Entity* a = entity->GetParent(); a; a = a->GetParent()) {
+            if (++steps > limit)
+                __builtin_trap();
+        }
+        steps = 0;
+        for (Entity* s = entity->GetSibling(); s; s = s->GetSibling()) {
+            if (++steps > limit)
+                __builtin_trap();
+        }
+        entity->Update();
+    }
     for (Entity* entity : in.created) {
         // A read box and matrix are always finite, the translation inside
         // the world's bounds.

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "common/qlr_memorybuffer.h"
 #include "shell/qlr_engine.h"
 #include "shell/qlr_log.h"
@@ -99,8 +101,14 @@ int main(int argc, char** argv)
             LogF(0, "start parameter: %s", engine->GetParam(CStr("start")));
             QuellarScriptContext* script = engine->GetScriptContext();
             FileSystem* fs = engine->GetFileSystem();
+            // The renderer writes its shader cache into the first mount that
+            // has a "shadercache" folder: the temporary profile folder, so
+            // that the run leaves the data folder as it found it.
+            const std::string cache = std::string(profile) + "/shadercache";
             if (!script || !fs || !fs->Add(data, 1, "data", 0))
                 result = Fail("mounting the data folder");
+            else if (mkdir(cache.c_str(), 0700) != 0 || !fs->Add(profile, 1, "cache", 1))
+                result = Fail("mounting the shader cache");
             else if (!script->LoadScript("scripts/main.c", true))
                 result = Fail("loading scripts/main.c");
             else if (!script->GetFunction("Start") || !script->GetFunction("Frame"))

@@ -78,14 +78,57 @@ TEST_F(EntityTest, ScriptClassesExtendingTheRootAreEntityClasses)
 TEST_F(EntityTest, PlainNewCountsInScriptMemory)
 {
     ScriptContext::m_pCurrent = context;
+    Class* root = context->GetRootEntityClass();
+    ASSERT_NE(root, nullptr);
+    ASSERT_GT(root->GetNumVariables(), 0u); // "_name"
     const uint before = context->GetStats()->memory;
     Entity* e = new Entity();
-    EXPECT_EQ(e->GetClass(), context->GetRootEntityClass());
+    EXPECT_EQ(e->GetClass(), root);
     EXPECT_EQ(e->GetWorld(), nullptr);
-    EXPECT_EQ(ScriptContext::MemSize(e), static_cast<uint>(sizeof(Entity)));
-    EXPECT_EQ(context->GetStats()->memory, before + sizeof(Entity) + ScriptContext::MEM_HEADER);
+    // The block holds the root class's members behind the entity, cleared.
+    EXPECT_EQ(ScriptContext::MemSize(e), root->GetSizeof());
+    EXPECT_EQ(context->GetStats()->memory, before + root->GetSizeof() + ScriptContext::MEM_HEADER);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(e) % 16, 0u);
+    EXPECT_GE(reinterpret_cast<char*>(e->GetIVariable("_name")), reinterpret_cast<char*>(e) + sizeof(Entity));
+    EXPECT_LE(reinterpret_cast<char*>(e->GetIVariable("_name") + 1), reinterpret_cast<char*>(e) + root->GetSizeof());
+    EXPECT_EQ(Text(e, "_name"), "");
     delete e;
+    EXPECT_EQ(context->GetStats()->memory, before);
+}
+
+// Entities built where their class's members cannot lie: plain new with a
+// class that needs more than the root class, or memory the entity did not
+// get from its own allocation. They are left without class.
+TEST_F(EntityTest, PlainEntitiesWithoutRoomForTheirMembersHaveNoClass)
+{
+    ScriptContext::m_pCurrent = context;
+    Class* root = context->GetRootEntityClass();
+    Class* crate = context->FindClass("Crate");
+    ASSERT_NE(crate, nullptr);
+    const uint before = context->GetStats()->memory;
+    const struct {
+        const char* name;
+        Class* cls;
+        bool kept;
+    } cases[] = {
+        {"root class", root, true},
+        {"script class with more members", crate, false},
+        {"native class larger than the entity", hooks, false},
+    };
+    for (const auto& c : cases) {
+        Entity* e = new Entity(c.cls, nullptr);
+        EXPECT_EQ(e->GetClass(), c.kept ? c.cls : nullptr) << c.name;
+        EXPECT_EQ(e->GetTypeName() != nullptr, c.kept) << c.name;
+        if (!c.kept) {
+            EXPECT_EQ(e->GetName(), nullptr) << c.name;
+        }
+        delete e;
+    }
+    alignas(16) unsigned char raw[sizeof(Entity)];
+    Entity* onStack = new (static_cast<void*>(raw)) Entity();
+    EXPECT_EQ(onStack->GetClass(), nullptr);
+    EXPECT_EQ(onStack->GetName(), nullptr);
+    onStack->~Entity();
     EXPECT_EQ(context->GetStats()->memory, before);
 }
 
@@ -172,6 +215,45 @@ TEST_F(EntityTest, NextEntityInOrderOfAdditionSkippingDeleted)
     EXPECT_EQ(world->GetNextEntity(a, context->FindClass("Crate")), c);
     b->Delete();
     EXPECT_EQ(world->GetNextEntity(a, nullptr), c);
+}
+
+// An entity that is no longer in the world, or is in another one, has no
+// successor here: a walk that holds it ends instead of running on.
+TEST_F(EntityTest, NextEntityAfterOneThatLeftTheWorldIsNull)
+{
+    Class* crate = context->FindClass("Crate");
+    Entity* a = Spawn("Crate");
+    Entity* b = Spawn("Crate");
+    Entity* c = Spawn("Crate");
+    auto* other = new RecordingWorld(&log);
+    other->SetCurrent();
+    Entity* elsewhere = Spawn("Crate");
+    world->SetCurrent();
+    ASSERT_EQ(elsewhere->GetWorld(), other);
+
+    world->RemoveEntity(b); // leaves, alive
+    c->Delete();
+    world->RemoveEntity(c); // leaves, deleted
+    const struct {
+        const char* name;
+        Entity* after;
+    } cases[] = {{"removed", b}, {"deleted and removed", c}, {"in another world", elsewhere}};
+    for (const auto& k : cases) {
+        EXPECT_EQ(world->GetNextEntity(k.after, nullptr), nullptr) << k.name;
+        EXPECT_EQ(world->GetNextEntity(k.after, crate), nullptr) << k.name;
+    }
+    EXPECT_EQ(world->GetNextEntity(nullptr, nullptr), a);
+    EXPECT_EQ(world->GetNextEntity(a, nullptr), nullptr);
+    EXPECT_EQ(other->GetNextEntity(elsewhere, nullptr), nullptr);
+
+    // Back in the world, at the end of the order; the unload frees them.
+    world->AddEntity(b);
+    world->AddEntity(c);
+    EXPECT_EQ(world->GetNextEntity(a, nullptr), b);
+    EXPECT_EQ(world->GetNextEntity(b, nullptr), nullptr);
+    other->UnloadEntities();
+    other->Release();
+    world->SetCurrent();
 }
 
 TEST_F(EntityTest, IdentifiersFirstOneKeepsTheSlot)

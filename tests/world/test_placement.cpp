@@ -233,6 +233,8 @@ TEST_F(WorldTest, SavedValuesThatCannotBeStoredAreMended)
                  {AAB(1, 2, 3, 4, 5, 6), Matrix43(1, 0, 0, 0, 1, 0, 0, 0, 1, 9e9f, 0, -9e9f)}};
     for (int i = 0; i < 2; ++i) {
         out.BeginObject(kEntityType, name, &keys[i]);
+        out.WriteUInt16(0); // no script members
+        out.WriteUInt16(0); // no threads
         out.WriteUInt32(0);
         out.WriteBool(true);
         // A parent reference to an object of the save that is no entity.

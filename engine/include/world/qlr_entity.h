@@ -124,8 +124,23 @@ public:
     CLink* GetEntityChain() { return &m_Chain; }
 
     // ---- virtual operations
-    virtual void Serialize(SerializeOutputAdapter* out);
-    virtual void Serialize(SerializeInputAdapter* in);
+    // The save form: the script part (members and threads), then flags,
+    // hierarchy references, box, world matrix and event mask.
+    void Serialize(SerializeOutputAdapter& out) override;
+    // Reads what the saving form wrote. Hierarchy references that name no
+    // entity of the save, or that would close a loop of parents or of
+    // children and siblings, drop the record.
+    void Serialize(SerializeInputAdapter& in) override;
+    void Serialize(SerializeOutputAdapter* out)
+    {
+        if (out)
+            Serialize(*out);
+    }
+    void Serialize(SerializeInputAdapter* in)
+    {
+        if (in)
+            Serialize(*in);
+    }
     // The script class name, or null.
     virtual const char* GetTypeName() const;
     // The script member "_name", or null.
@@ -282,6 +297,10 @@ private:
     };
 
     void InitFields();
+    // Gives an entity built in a block of our own operator new its class's
+    // members behind the object; an entity whose memory cannot hold them
+    // (or, for the root class, whose memory is not known) gets no class.
+    void PlaceScriptMembers(bool rootClass);
     Hierarchy* MakeHierarchy();
     void FreeHierarchyIfLone();
     // The matrix a child's local matrix is relative to.
@@ -290,6 +309,10 @@ private:
     void DeriveWorldMatrix();
     void AfterPlacement();
     static Vector3 AnglesOf(const Matrix43& m);
+    // Whether a hierarchy record with these references would put this
+    // entity among its own ancestors, or among the entities reachable from
+    // its first child and next sibling.
+    bool ClosesLoop(const Entity* parent, const Entity* sibling, const Entity* children) const;
     // Stores text into the string slot by the script string rules.
     static void StoreString(Instance* instance, IVariable* slot, const char* text);
 

@@ -213,6 +213,9 @@ Entity* BaseWorld::FindEntityByID(uint id) const
 
 Entity* BaseWorld::GetNextEntity(const Entity* after, const Class* cls) const
 {
+    // An entity that is no longer in this world has no place in its order.
+    if (after && after->m_pWorld != this)
+        return nullptr;
     // Entities are linked at the head: the backward walk is the order of
     // addition.
     const CLink* link = after ? after->m_Chain.prev : m_EntityList.prev;

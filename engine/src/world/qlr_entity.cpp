@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <vector>
 
+#include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 #include "resources/qlr_vobject.h"
 #include "script/qlr_scriptcontext.h"
@@ -47,17 +49,38 @@ bool SameRotation(const Matrix43& m, const Matrix33& r)
     return m.m[0] == r[0] && m.m[1] == r[1] && m.m[2] == r[2];
 }
 
-void* AllocEntity(size_t size, const char* file, int line)
+// The block that the latest plain allocation of a single entity handed
+// out, until the entity built in it takes it over: the size asked for and
+// the size allocated (room for the root entity class's script members).
+struct PlainBlock {
+    const void* block = nullptr;
+    size_t object = 0;
+    size_t total = 0;
+};
+PlainBlock g_PlainBlock;
+
+void* AllocEntity(size_t size, bool single, const char* file, int line)
 {
     ScriptContext* context = ScriptContext::m_pCurrent;
-    void* block = context && size <= 0xFFFFFFF0u ? context->AllocMem(static_cast<uint>(size), nullptr, file, line)
-                                                   : nullptr;
+    // An entity made with plain new is an instance of the root entity
+    // class: its script members lie behind the object.
+    const Class* root = single && context ? context->FindClass("_entity") : nullptr;
+    const size_t total = size + (root ? root->GetVariablesSize() : 0);
+    void* block = context && total <= 0xFFFFFFF0u ? context->AllocMem(static_cast<uint>(total), nullptr, file, line)
+                                                    : nullptr;
     if (!block) {
         if (context)
             context->Error("Out of memory!");
         throw std::bad_alloc();
     }
+    if (single)
+        g_PlainBlock = PlainBlock{block, size, total};
     return block;
+}
+
+uint RoundToPointer(uint bytes)
+{
+    return (bytes + static_cast<uint>(sizeof(void*)) - 1) & ~static_cast<uint>(sizeof(void*) - 1);
 }
 
 } // namespace
@@ -67,26 +90,28 @@ void* AllocEntity(size_t size, const char* file, int line)
 
 void* Entity::operator new(size_t size)
 {
-    return AllocEntity(size, "qlr_entity", __LINE__);
+    return AllocEntity(size, true, "qlr_entity", __LINE__);
 }
 
 void* Entity::operator new[](size_t size)
 {
-    return AllocEntity(size, "qlr_entity", __LINE__);
+    return AllocEntity(size, false, "qlr_entity", __LINE__);
 }
 
 void* Entity::operator new(size_t size, const char* file, int line)
 {
-    return AllocEntity(size, file, line);
+    return AllocEntity(size, true, file, line);
 }
 
 void* Entity::operator new[](size_t size, const char* file, int line)
 {
-    return AllocEntity(size, file, line);
+    return AllocEntity(size, false, file, line);
 }
 
 void Entity::operator delete(void* block)
 {
+    if (g_PlainBlock.block == block)
+        g_PlainBlock = PlainBlock{};
     if (block && ScriptContext::m_pCurrent)
         ScriptContext::m_pCurrent->FreeMem(block);
 }
@@ -102,6 +127,7 @@ void Entity::operator delete[](void* block)
 Entity::Entity(const Class* cls, const EntitySource* source) : Instance(cls)
 {
     InitFields();
+    PlaceScriptMembers(false);
     InitScriptVariables(source);
 }
 
@@ -109,10 +135,53 @@ Entity::Entity()
     : Instance(ScriptContext::m_pCurrent ? ScriptContext::m_pCurrent->FindClass("_entity") : nullptr)
 {
     InitFields();
+    PlaceScriptMembers(true);
+}
+
+void Entity::PlaceScriptMembers(bool rootClass)
+{
+    const bool plain = g_PlainBlock.block == this;
+    const PlainBlock block = g_PlainBlock;
+    if (plain)
+        g_PlainBlock = PlainBlock{};
+    const Class* cls = m_pClass;
+    if (!cls)
+        return;
+    if (!plain) {
+        // Built over memory the script context prepared for the class, with
+        // the members laid out: nothing to do. Only the root class of a
+        // default-built entity has no such memory behind it.
+        if (!rootClass || cls->GetNumVariables() == 0)
+            return;
+    } else if (block.object >= cls->GetNativeSize() && block.total >= block.object + cls->GetVariablesSize()) {
+        // Our own block: the members go behind the object, laid out and
+        // cleared the way the context lays out a new instance.
+        m_iSizeof = static_cast<uint>(block.object);
+        const uint count = cls->GetNumVariables();
+        char* slots = reinterpret_cast<char*>(GetIVariable(0u));
+        std::memset(slots, 0, cls->GetVariablesSize());
+        char* storage = slots + count * sizeof(IVariable);
+        for (uint i = 0; i < count; ++i) {
+            const Variable* member = cls->GetVariable(i);
+            IVariable* slot = GetIVariable(i);
+            if (member->IsPtr()) {
+                slot->SetPtr(storage);
+                storage += RoundToPointer(member->StorageBytes());
+            }
+            member->Clear(slot);
+        }
+        return;
+    }
+    // No room for what the class needs: the entity stays without class, so
+    // that nothing reads or writes members past its memory.
+    LogSeamF(4, "Entity: no room for the members of class %s", cls->GetName() ? cls->GetName() : "");
+    m_pClass = nullptr;
 }
 
 Entity::Entity(const Entity& other) : Instance(other)
 {
+    if (g_PlainBlock.block == this)
+        g_PlainBlock = PlainBlock{};
     InitFields();
     *this = other;
 }
@@ -882,21 +951,20 @@ void Entity::PrepareForDelete()
 // ---------------------------------------------------------------------------
 // Saves
 
-void Entity::Serialize(SerializeOutputAdapter* out)
+void Entity::Serialize(SerializeOutputAdapter& out)
 {
-    if (!out)
-        return;
-    out->WriteUInt32(m_iFlags);
-    out->WriteBool(m_pHierarchy != nullptr);
+    Instance::Serialize(out);
+    out.WriteUInt32(m_iFlags);
+    out.WriteBool(m_pHierarchy != nullptr);
     if (m_pHierarchy) {
-        out->WriteReference(INSTANCE_TAG, m_pHierarchy->parent);
-        out->WriteUInt32(m_pHierarchy->pivot);
-        out->WriteReference(INSTANCE_TAG, m_pHierarchy->sibling);
-        out->WriteReference(INSTANCE_TAG, m_pHierarchy->children);
+        out.WriteReference(INSTANCE_TAG, m_pHierarchy->parent);
+        out.WriteUInt32(m_pHierarchy->pivot);
+        out.WriteReference(INSTANCE_TAG, m_pHierarchy->sibling);
+        out.WriteReference(INSTANCE_TAG, m_pHierarchy->children);
     }
-    out->WriteAAB(m_BBox);
-    out->WriteMatrix43(m_Matrix);
-    out->WriteUInt32(m_iEventMask);
+    out.WriteAAB(m_BBox);
+    out.WriteMatrix43(m_Matrix);
+    out.WriteUInt32(m_iEventMask);
 }
 
 namespace {
@@ -911,9 +979,9 @@ bool AllFinite(const float* values, int count)
 }
 
 // A reference read from a save: an entity of that save, or null.
-Entity* ReadEntityReference(SerializeInputAdapter* in, bool& valid)
+Entity* ReadEntityReference(SerializeInputAdapter& in, bool& valid)
 {
-    void* object = in->ReadReference(Entity::INSTANCE_TAG);
+    void* object = in.ReadReference(Entity::INSTANCE_TAG);
     if (!object)
         return nullptr;
     auto* instance = static_cast<Instance*>(object);
@@ -926,19 +994,64 @@ Entity* ReadEntityReference(SerializeInputAdapter* in, bool& valid)
 
 } // namespace
 
-void Entity::Serialize(SerializeInputAdapter* in)
+bool Entity::ClosesLoop(const Entity* parent, const Entity* sibling, const Entity* children) const
 {
-    if (!in)
-        return;
-    m_iFlags = in->ReadUInt32();
-    if (in->ReadBool()) {
+    // Entities read earlier form no loop, so a loop made by this record runs
+    // through this entity. The walks keep a visited list all the same, so
+    // that they end whatever the other records hold.
+    std::vector<const Entity*> seen;
+    auto visited = [&seen](const Entity* e) {
+        for (const Entity* s : seen) {
+            if (s == e)
+                return true;
+        }
+        seen.push_back(e);
+        return false;
+    };
+    for (const Entity* a = parent; a; a = a->GetParent()) {
+        if (a == this)
+            return true;
+        if (visited(a))
+            break;
+    }
+    // Children and siblings: every entity reachable from the first child or
+    // the next sibling.
+    seen.clear();
+    std::vector<const Entity*> pending;
+    if (sibling)
+        pending.push_back(sibling);
+    if (children)
+        pending.push_back(children);
+    while (!pending.empty()) {
+        const Entity* e = pending.back();
+        pending.pop_back();
+        if (e == this)
+            return true;
+        if (visited(e))
+            continue;
+        if (e->m_pHierarchy) {
+            if (e->m_pHierarchy->sibling)
+                pending.push_back(e->m_pHierarchy->sibling);
+            if (e->m_pHierarchy->children)
+                pending.push_back(e->m_pHierarchy->children);
+        }
+    }
+    return false;
+}
+
+void Entity::Serialize(SerializeInputAdapter& in)
+{
+    Instance::Serialize(in);
+    m_iFlags = in.ReadUInt32();
+    if (in.ReadBool()) {
         bool valid = true;
         Entity* parent = ReadEntityReference(in, valid);
-        const uint pivot = in->ReadUInt32();
+        const uint pivot = in.ReadUInt32();
         Entity* sibling = ReadEntityReference(in, valid);
         Entity* children = ReadEntityReference(in, valid);
-        // A reference that names no entity of the save drops the record.
-        if (valid && parent != this && sibling != this && children != this) {
+        // A reference that names no entity of the save, or a record that
+        // would let the hierarchy walks run in circles, drops the record.
+        if (valid && !ClosesLoop(parent, sibling, children)) {
             Hierarchy* record = new Hierarchy();
             if (record) {
                 delete m_pHierarchy;
@@ -951,16 +1064,16 @@ void Entity::Serialize(SerializeInputAdapter* in)
         }
     }
     AAB box;
-    in->ReadAAB(box);
+    in.ReadAAB(box);
     m_BBox = AllFinite(&box.min.x, 3) && AllFinite(&box.max.x, 3) ? box : AAB(0, 0, 0, 0, 0, 0);
     Matrix43 matrix;
-    in->ReadMatrix43(matrix);
+    in.ReadMatrix43(matrix);
     // Stored the way every world matrix is: a matrix that is not finite
     // becomes the identity, the translation is clamped.
     if (!AllFinite(&matrix.m[0].x, 12))
         matrix.SetIdentity();
     ISetMatrix(matrix);
-    m_iEventMask = in->ReadUInt32();
+    m_iEventMask = in.ReadUInt32();
     DirtyFlags(TFL_RELINK | TFL_UPDATEINSTANCE);
 }
 

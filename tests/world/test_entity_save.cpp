@@ -1,0 +1,181 @@
+// Entities in saves: the script members travel with the entity's own
+// fields, and damaged hierarchy records that would let the hierarchy walks
+// run in circles are dropped on reading.
+#include <string>
+
+#include "world_fixture.h"
+
+namespace qlr_test {
+namespace {
+
+const char* kCrates = "class _entity\n{\n    string _name;\n}\n"
+                      "class Crate extends _entity\n{\n"
+                      "    int health;\n    float speed;\n    vector dir;\n    string label;\n"
+                      "}\n";
+
+class EntitySaveTest : public WorldTest {
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        ASSERT_TRUE(Load(kCrates)) << LogText();
+        crate = context->FindClass("Crate");
+        ASSERT_NE(crate, nullptr);
+    }
+    // Reads the bytes back, one fresh entity of cls per saved entity.
+    std::vector<Entity*> Reload(const std::vector<uchar>& bytes, Class* cls)
+    {
+        MemoryBuffer buffer;
+        buffer.Write(bytes.data(), static_cast<uint>(bytes.size()));
+        buffer.Seek(0);
+        CMemoryInputStream stream(&buffer);
+        EntityReader in(&stream, &readPool, cls);
+        EXPECT_TRUE(in.IsValid());
+        EXPECT_TRUE(in.CreateAllObjects());
+        EXPECT_TRUE(in.RestoreAllObjects());
+        return in.created;
+    }
+    static std::string Text(Entity* e, const char* member)
+    {
+        const char* text = e->GetIVariable(member)->GetString();
+        return text ? text : "<null>";
+    }
+
+    Class* crate = nullptr;
+    IStaticBuffer readPool{1 << 16, false};
+};
+
+TEST_F(EntitySaveTest, ScriptMembersTravelWithTheEntity)
+{
+    StandInEntitySource source("crate1");
+    source.AddInt("health", 7);
+    source.AddFloat("speed", 2.5f);
+    source.AddVector("dir", Vector3(1.0f, -2.0f, 3.0f));
+    source.AddString("label", "fragile goods");
+    Entity* parent = static_cast<Entity*>(crate->New(&source));
+    Entity* child = static_cast<Entity*>(crate->New(nullptr));
+    ASSERT_NE(parent, nullptr);
+    ASSERT_NE(child, nullptr);
+    child->GetIVariable("health")->SetInt(-3);
+    parent->AddChild(child, 4);
+    parent->SetOrigin(5.0f, 6.0f, 7.0f);
+    parent->Update();
+    parent->SetEventMask(EV_FRAME | EV_CONTACT);
+    parent->SetFlags(TFL_SOLID | TFL_USER1);
+
+    const std::vector<Entity*> read = Reload(SaveEntities({parent, child}, pool), crate);
+    ASSERT_EQ(read.size(), 2u);
+    Entity* p = read[0];
+    Entity* c = read[1];
+    // The members come first in the form; the entity's fields behind them
+    // must still read back in place.
+    EXPECT_EQ(p->GetIVariable("health")->i, 7);
+    EXPECT_FLOAT_EQ(p->GetIVariable("speed")->f, 2.5f);
+    const float* dir = static_cast<const float*>(p->GetIVariable("dir")->p);
+    EXPECT_EQ(Vector3(dir[0], dir[1], dir[2]), Vector3(1.0f, -2.0f, 3.0f));
+    EXPECT_EQ(Text(p, "label"), "fragile goods");
+    EXPECT_STREQ(p->GetName(), "crate1");
+    EXPECT_EQ(c->GetIVariable("health")->i, -3);
+    EXPECT_EQ(Text(c, "label"), "");
+    EXPECT_EQ(p->GetEventMask(), static_cast<uint>(EV_FRAME | EV_CONTACT));
+    EXPECT_TRUE(p->IsFlagSet(TFL_SOLID));
+    EXPECT_TRUE(p->IsFlagSet(TFL_USER1));
+    EXPECT_EQ(p->GetOrigin(), Vector3(5.0f, 6.0f, 7.0f));
+    EXPECT_EQ(p->GetChildren(), c);
+    EXPECT_EQ(c->GetParent(), p);
+    EXPECT_EQ(c->GetParentPivot(), 4u);
+    EXPECT_EQ(c->GetOrigin(), Vector3(5.0f, 6.0f, 7.0f));
+
+    // A class that knows fewer members passes the others over and still
+    // reads the entity's fields.
+    const std::vector<Entity*> plain = Reload(SaveEntities({parent}, pool), hooks);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(plain[0]->GetEventMask(), static_cast<uint>(EV_FRAME | EV_CONTACT));
+    EXPECT_EQ(plain[0]->GetOrigin(), Vector3(5.0f, 6.0f, 7.0f));
+    plain[0]->DropHierarchyRecord(); // its references name the entities of the first read
+}
+
+// Hierarchy records by entity index (-1: none), in the order of the save.
+struct Record {
+    int parent;
+    int sibling;
+    int children;
+};
+
+struct LoopCase {
+    const char* name;
+    std::vector<Record> records;
+    std::vector<bool> kept; // whether each entity keeps its record
+};
+
+TEST_F(EntitySaveTest, RecordsThatCloseALoopAreDropped)
+{
+    const LoopCase cases[] = {
+        {"sibling of itself", {{-1, 0, -1}}, {false}},
+        {"two siblings in a ring", {{-1, 1, -1}, {-1, 0, -1}}, {true, false}},
+        {"three siblings in a ring", {{-1, 1, -1}, {-1, 2, -1}, {-1, 0, -1}}, {true, true, false}},
+        {"child of its child", {{-1, -1, 1}, {-1, -1, 0}}, {true, false}},
+        {"a child's sibling holds the first", {{-1, -1, 1}, {-1, 2, -1}, {-1, -1, 0}}, {true, true, false}},
+        {"parents in a ring", {{1, -1, -1}, {2, -1, -1}, {0, -1, -1}}, {true, true, false}},
+        {"parent of itself", {{0, -1, -1}}, {false}},
+        // No loop: a family, and one child named by two parents.
+        {"family", {{-1, -1, 1}, {0, 2, -1}, {0, -1, -1}}, {true, true, true}},
+        {"shared child", {{-1, -1, 2}, {-1, -1, 2}, {-1, -1, -1}}, {true, true, false}},
+    };
+    for (const LoopCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t n = c.records.size();
+        std::vector<int> keys(n);
+        MemoryBuffer buffer;
+        CMemoryOutputStream ostream(&buffer);
+        SerializeOutputAdapter out(MakeTypeCode('S', 'A', 'V', 'E'), 1, 0, &ostream);
+        out.SetStaticBuffer(pool);
+        const char* name = pool->AddString("Entity");
+        auto ref = [&keys](int i) -> void* { return i < 0 ? nullptr : &keys[static_cast<size_t>(i)]; };
+        for (size_t i = 0; i < n; ++i) {
+            const Record& r = c.records[i];
+            const bool has = r.parent >= 0 || r.sibling >= 0 || r.children >= 0;
+            out.BeginObject(kEntityType, name, &keys[i]);
+            out.WriteUInt16(0); // no script members
+            out.WriteUInt16(0); // no threads
+            out.WriteUInt32(0);
+            out.WriteBool(has);
+            if (has) {
+                out.WriteReference(kEntityType, ref(r.parent));
+                out.WriteUInt32(1);
+                out.WriteReference(kEntityType, ref(r.sibling));
+                out.WriteReference(kEntityType, ref(r.children));
+            }
+            out.WriteAAB(AAB(0, 0, 0, 1, 1, 1));
+            out.WriteMatrix43(Matrix43(true));
+            out.WriteUInt32(0);
+            out.EndObject();
+        }
+        out.Close();
+        const std::vector<uchar> bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+
+        const std::vector<Entity*> read = Reload(bytes, hooks);
+        ASSERT_EQ(read.size(), n);
+        for (size_t i = 0; i < n; ++i)
+            EXPECT_EQ(read[i]->GetParentPivot() != 0xFFFFFFFFu, c.kept[i]) << "entity " << i;
+        // Every walk ends: parents, siblings, the update down the children.
+        for (Entity* e : read) {
+            int steps = 0;
+            for (Entity* a = e->GetParent(); a && steps <= 8; a = a->GetParent())
+                ++steps;
+            for (Entity* s = e->GetSibling(); s && steps <= 8; s = s->GetSibling())
+                ++steps;
+            EXPECT_LE(steps, 8);
+            e->DirtyFlags(0);
+            e->Update();
+            EXPECT_TRUE(e->IsHierarchy(e) || e->GetParentPivot() == 0xFFFFFFFFu);
+        }
+        // The records of a damaged save need not agree with each other:
+        // forget them before the world lets the entities go.
+        for (Entity* e : read)
+            e->DropHierarchyRecord();
+    }
+}
+
+} // namespace
+} // namespace qlr_test
