@@ -99,6 +99,61 @@ TEST_F(CodeThreads, ThreadStartsAScriptThread)
     EXPECT_EQ(IntOf("done"), 11);
 }
 
+// An expression with a call whose callee sleeps: the operand computed
+// before the call sits in a register that the call saves per thread, so two
+// threads waiting in the callee at once each finish their own expression.
+// Expressions have no precedence and go strictly from left to right:
+// "k * 3 + Inner(k) * 1000" is ((k * 3) + Inner(k)) * 1000, and
+// "res + m * 100000" is (res + m) * 100000, so k = 4 gives
+// ((12 + 8) * 1000 + 5) * 100000 = 2000500000, the same as a callee that
+// does not wait.
+TEST_F(CodeThreads, ExpressionAroundASleepingCallIsKeptPerThread)
+{
+    ASSERT_TRUE(Build("class Walker\n{\n    int res;\n"
+                      "    int Inner(local int x)\n    {\n        Sleep(10);\n        return x * 2;\n    }\n"
+                      "    int Quick(int x)\n    {\n        return x * 2;\n    }\n"
+                      "    void Outer(local int k)\n    {\n        local int m = k + 1;\n"
+                      "        res = k * 3 + Inner(k) * 1000;\n        res = res + m * 100000;\n    }\n"
+                      "    void Plain(local int k)\n    {\n        local int m = k + 1;\n"
+                      "        res = k * 3 + Quick(k) * 1000;\n        res = res + m * 100000;\n    }\n}\n"))
+        << (log.lines.empty() ? "" : log.lines[0]);
+    const auto res = [](Instance* walker) { return walker->GetIVariable("res")->GetInt(); };
+
+    Instance* plain = module->New("Walker", true, nullptr);
+    plain->CallMethod("Plain", 4);
+    EXPECT_EQ(res(plain), 2000500000);
+
+    // Both threads wait inside Inner at once; the second overwrites the
+    // registers and the shared variables before the first resumes.
+    Instance* first = module->New("Walker", true, nullptr);
+    Instance* second = module->New("Walker", true, nullptr);
+    first->CallMethod("Outer", 4);
+    second->CallMethod("Outer", 1);
+    context->GetRegister(ScriptContext::REG_INT, 0)->value.SetInt(-77);
+    EXPECT_EQ(res(first), 0);
+    for (int pass = 0; pass < 10; ++pass)
+        Pass();
+    EXPECT_EQ(res(first), 2000500000);
+    EXPECT_EQ(res(second), 500200000); // ((3 + 2) * 1000 + 2) * 100000
+    EXPECT_EQ(context->GetFirstThread(), nullptr);
+    EXPECT_TRUE(errors.reports.empty()) << LastError();
+}
+
+// A parameter that is not "local" is one variable shared by every thread:
+// a thread that waits reads what the last caller passed.
+TEST_F(CodeThreads, PlainParameterIsSharedAcrossAWait)
+{
+    ASSERT_TRUE(Build("int res[2];\nint Inner(int x)\n{\n    Sleep(1);\n    return x * 2;\n}\n"
+                      "void Outer(local int id)\n{\n    res[id] = id * 3 + Inner(id + 10);\n}\n"));
+    module->CallTFunction("Outer", 0);
+    module->CallTFunction("Outer", 1);
+    Pass();
+    const Variable* out = Global("res");
+    EXPECT_EQ(Ints(out, 0), 0 + 22);
+    EXPECT_EQ(Ints(out, 1), 3 + 22);
+    EXPECT_TRUE(errors.reports.empty()) << LastError();
+}
+
 TEST_F(CodeThreads, TheMainThreadCannotWait)
 {
     ASSERT_TRUE(Build("int go;\nvoid main()\n{\n    Wait(go);\n}\n"));

@@ -399,14 +399,15 @@ TEST_F(SerializeState, ThreadInsideACallKeepsRegistersAndLocals)
                       "        res = k * 3 + Inner(k) * 1000;\n        res = res + m * 100000;\n"
                       "        if (label == \"n\")\n            res = res + 1;\n    }\n}\n"))
         << (log.lines.empty() ? "" : log.lines[0]);
-    // What the same call gives when nothing interrupts it.
+    // What the same call gives when nothing interrupts it. Expressions go
+    // strictly from left to right: ((4 * 3 + 8) * 1000 + 5) * 100000 + 1.
     Instance* plain = module->New("Walker", true, nullptr);
     plain->CallMethod("Outer", 4);
     Adopt(plain);
     for (int pass = 0; pass < 25; ++pass)
         context->ProcessThreads(1.0f, 0);
     const int reference = Member(plain, "res");
-    ASSERT_NE(reference, 0);
+    ASSERT_EQ(reference, 2000500001);
 
     Instance* walker = module->New("Walker", true, nullptr);
     walker->CallMethod("Outer", 4);
