@@ -224,6 +224,17 @@ TEST(WorldLights, OnlyMovingOrReshapingRelinks)
     EXPECT_EQ(o.m[1][0], 1.0f);
     EXPECT_EQ(o.m[0][3], 9.0f);
     EXPECT_EQ(o.m[2][3], 7.0f);
+
+    // The kind of a light follows its handle, whatever its flags say.
+    world.ClearLightFlags(dyn, LFL_DYNAMIC);
+    world.SetLightFlags(s, LFL_DYNAMIC);
+    world.calls.clear();
+    world.SetLightRange(dyn, 2.0f);
+    world.SetLightOrientation(dyn, m);
+    EXPECT_TRUE(world.calls.empty());
+    EXPECT_EQ(world.GetLightPosition(dyn), Vector3(5, 5, 5));
+    world.SetLightRange(s, 7.0f);
+    EXPECT_EQ(world.calls, (std::vector<std::string>{"Unlink:7", "Link:7"}));
 }
 
 TEST(WorldLights, HandlesThatNameNoLightDoNothing)

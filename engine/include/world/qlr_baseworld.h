@@ -5,6 +5,8 @@
 // the spatial structure a derived world supplies. One world at a time is
 // current.
 #pragma once
+#include <cstdint>
+
 #include "common/qlr_hashmap.h"
 #include "core/qlr_thread.h"
 #include "world/qlr_camera.h"
@@ -436,7 +438,12 @@ protected:
     void FreeStaticLight(StaticLight* light);
     // Runs a change that moves or reshapes a light: a static light in the
     // static-light array is unlinked before and linked after.
-    template <class F> void Relink(ILight* light, F&& change);
+    template <class F> void Relink(void* handle, F&& change);
+    static bool IsDLightHandle(void* handle)
+    {
+        const std::uintptr_t value = reinterpret_cast<std::uintptr_t>(handle);
+        return value >= 1 && value <= NUM_DLIGHTS;
+    }
 
     static Renderer* s_pRenderer;
 

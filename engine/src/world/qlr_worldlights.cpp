@@ -266,12 +266,15 @@ ILight* BaseWorld::Handle2Light(void* handle) const
     return nullptr;
 }
 
-template <class F> void BaseWorld::Relink(ILight* light, F&& change)
+template <class F> void BaseWorld::Relink(void* handle, F&& change)
 {
+    ILight* light = Handle2Light(handle);
     if (!light)
         return;
+    // The kind follows from the handle, not from the flags a caller may
+    // change; the world light is never linked.
     StaticLight* linked = nullptr;
-    if (!light->IsDynamic() && light != m_pWorldLight)
+    if (!IsDLightHandle(handle) && light != m_pWorldLight)
         linked = static_cast<StaticLight*>(light);
     if (linked)
         Unlink(linked);
@@ -403,7 +406,7 @@ const FColor& BaseWorld::GetLightAmbientColor(void* handle) const
 
 void BaseWorld::SetLightRange(void* handle, float range)
 {
-    Relink(Handle2Light(handle), [&](ILight& l) { l.range = range; });
+    Relink(handle, [&](ILight& l) { l.range = range; });
 }
 
 float BaseWorld::GetLightRange(void* handle) const
@@ -426,7 +429,7 @@ uint BaseWorld::ClearLightFlags(void* handle, uint flags)
 
 void BaseWorld::SetLightPosition(void* handle, const Vector3& position)
 {
-    Relink(Handle2Light(handle), [&](ILight& l) { l.position = position; });
+    Relink(handle, [&](ILight& l) { l.position = position; });
 }
 
 const Vector3& BaseWorld::GetLightPosition(void* handle) const
@@ -437,7 +440,7 @@ const Vector3& BaseWorld::GetLightPosition(void* handle) const
 
 void BaseWorld::SetLightDirection(void* handle, const Vector3& direction)
 {
-    Relink(Handle2Light(handle), [&](ILight& l) { l.direction = direction; });
+    Relink(handle, [&](ILight& l) { l.direction = direction; });
 }
 
 const Vector3& BaseWorld::GetLightDirection(void* handle) const
@@ -448,10 +451,9 @@ const Vector3& BaseWorld::GetLightDirection(void* handle) const
 
 void BaseWorld::SetLightOrientation(void* handle, const Matrix43& m)
 {
-    ILight* light = Handle2Light(handle);
-    if (!light || light->IsDynamic())
+    if (IsDLightHandle(handle))
         return;
-    Relink(light, [&](ILight& l) {
+    Relink(handle, [&](ILight& l) {
         l.position = m[3];
         l.orientation = Matrix34(m);
         l.direction = m[0];
@@ -460,7 +462,7 @@ void BaseWorld::SetLightOrientation(void* handle, const Matrix43& m)
 
 void BaseWorld::SetLightCone(void* handle, float degrees)
 {
-    Relink(Handle2Light(handle), [&](ILight& l) { l.cone = std::cos(degrees * kPi / 180.0f); });
+    Relink(handle, [&](ILight& l) { l.cone = std::cos(degrees * kPi / 180.0f); });
 }
 
 float BaseWorld::GetLightCone(void* handle) const
