@@ -172,7 +172,8 @@ public:
 
     VObjectInstance() = default;
     VObjectInstance(VObject* object, Entity* entity);
-    ~VObjectInstance() override = default;
+    // Removes the instance's light interactions from both their lists.
+    ~VObjectInstance() override;
 
     virtual bool Init() { return true; }
     virtual void Unload() {}
@@ -227,9 +228,12 @@ public:
         m_iFlags |= VIF_INTERACTIONSDIRTY;
         m_pEnvMap = nullptr;
     }
-    // Drops the light interactions of the instance; they come back when the
-    // world finds its lights again.
-    void RemoveAllInteractions(bool) { m_pInteractions = nullptr; }
+    // Removes the light interactions of the instance from its list and from
+    // their lights' lists, and frees them; they come back when the world
+    // finds its lights again.
+    void RemoveAllInteractions(bool);
+    // The head of the instance's interaction list, where the world adds.
+    LightInteraction*& InteractionHead() { return m_pInteractions; }
 
     // The dynamic lights touching the instance in one frame.
     void SetDLight(uint frame, uint bits)

@@ -146,13 +146,40 @@ public:
     static PostProcessLibrary* m_pCurrent;
 };
 
+class ILight;
+
 // Stand-in: the pipeline a world renders with: the camera it draws, its
-// frustum and the target size the world sets.
+// frustum, the target size the world sets, the dynamic lights gathered for
+// the frame and the per-object light set (InsertLight answers the light's
+// index in the set, or -1 when it refuses it).
 struct QLR_API Pipeline {
+    virtual ~Pipeline() = default;
+    virtual int InsertLight(const ILight* light)
+    {
+        if (insertedLights.size() >= lightSetCapacity)
+            return -1;
+        insertedLights.push_back(light);
+        return static_cast<int>(insertedLights.size() - 1);
+    }
+
     uint cameraIndex = 0;
     ViewFrustum frustum;
     uint targetWidth = 0;
     uint targetHeight = 0;
+    std::vector<const ILight*> dynamicLights;
+    std::vector<const ILight*> insertedLights;
+    size_t lightSetCapacity = 1024;
+};
+
+// Stand-in: the per-object context the pipeline fills while it prepares a
+// model; the world marks when the object's lights are set.
+class QLR_API ModelContext {
+public:
+    void MarkLightsSet() { m_bLightsSet = true; }
+    bool AreLightsSet() const { return m_bLightsSet; }
+
+private:
+    bool m_bLightsSet = false;
 };
 
 } // namespace qlr

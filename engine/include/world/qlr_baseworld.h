@@ -5,11 +5,15 @@
 // the spatial structure a derived world supplies. One world at a time is
 // current.
 #pragma once
+#include <cstdint>
+
 #include "common/qlr_hashmap.h"
 #include "core/qlr_thread.h"
 #include "world/qlr_camera.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_fog.h"
+#include "world/qlr_light.h"
+#include "world/qlr_wind.h"
 #include "world/qlr_shapes.h"
 #include "world/qlr_worldevents.h"
 #include "world/qlr_worldrenderers.h"
@@ -20,8 +24,6 @@ class Renderer;
 class ScriptThread;
 class ScriptModule;
 class Terrain;
-class StaticLight;
-class DynamicLight;
 class OcclusionQuery;
 class EntityData;
 class GameEditorAPI;
@@ -31,19 +33,8 @@ class WorldOccluder;
 class MTrace;
 struct MEnvMap;
 struct BSPCreateObstacleInfo;
-struct WindEmitterDesc;
 struct TVisibleEntity;
 struct _WNode;
-
-// The world light as the world is made with it.
-struct QLR_API WorldLight {
-    FColor ambient;
-    FColor diffuse;
-    FColor specular;
-    Vector3 direction;
-    float hdrMultiplier;
-    bool castShadow;
-};
 
 // One post-process slot: the effect, its material and its handle.
 struct PostProcessRef {
@@ -52,12 +43,19 @@ struct PostProcessRef {
     uint handle;
 };
 
+class ModelContext;
+
 class QLR_API BaseWorld : public Item {
     QLR_TYPE_INFO(BaseWorld, Item, TYPEID_BASEWORLD)
 public:
     static constexpr uint NUM_CAMERAS = 32;
     static constexpr uint NUM_POSTPROCESS = 8;
     static constexpr uint NUM_DLIGHTS = 256;
+    static constexpr uint MAX_OBJECT_LIGHTS = 64;
+    static constexpr uint MAX_ACTIVE_WIND = 32;
+    // The highest z of the world light's direction: -sin(15 degrees), so that
+    // the light always falls at least 15 degrees downwards.
+    static const float MIN_DIRECT_LIGHT_ANGLE;
 
     // The current world; null when none is.
     static BaseWorld* m_pCurrent;
@@ -136,6 +134,14 @@ public:
     virtual bool QuerySceneByCone(_WNode*, const Vector3&, const Vector3&, float, float, SceneIterator*) = 0;
     virtual bool QuerySceneByFrustum(_WNode*, const ViewFrustum&, SceneIterator*) = 0;
     virtual void FindLightInteractions(Entity*) {}
+    // The light's camera-mask bit.
+    virtual bool IsLightVisible(const StaticLight* light, uint camera) const
+    {
+        return light->IsVisibleInCamera(camera);
+    }
+    // A dynamic light in the first free slot: its handle 1-256, or null when
+    // all slots are taken.
+    virtual void* CreateDLight(LightType type, Entity* owner, uint flags, float range, const FColor& colour);
     virtual void UpdateEntity(Entity*) {}
     virtual void UnloadEntities();
     virtual void FreeSceneLink(Entity*) = 0;
@@ -268,13 +274,98 @@ public:
     void SetListenerScene(uint s) { m_iListenerScene = s; }
 
     // ---- light and fog
+    // ---- lights. A handle from 1 to 256 names a dynamic-light slot; any
+    // other value names a static light (or the world light) by address. A
+    // handle that names no light changes nothing and reads 0, false or a
+    // zero value.
     void SetWorldLight(const FColor& ambient, const FColor& diffuse, const FColor& specular,
-                       const Vector3& direction, float hdr, bool castShadow);
+                       const Vector3& direction, float hdrMultiplier, bool castShadow);
     const WorldLight* GetWorldLight() const { return m_pWorldLight; }
+    // Brightness values outside [0.25, 4] are ignored.
+    void UpdateWorldLight(float brightness);
+    // The camera aperture's brightness into the world light; 1 without one.
+    float UpdateWorldLightHDR(uint camera);
+
+    void* CreatePointLight(const Vector3& position, uint flags, float range, const FColor& colour);
+    void* CreateSpotLight(const Vector3& position, const Vector3& direction, float coneDegrees, uint flags,
+                          float range, const FColor& colour);
+    void* CreateDirectionalLight(const Vector3& direction, uint flags, const FColor& colour);
+    void* CreateLight(LightType type, const Vector3& position, const Vector3& direction, uint flags, float range,
+                      const FColor& colour);
+    // Takes a light made elsewhere into the static lights and links it.
+    StaticLight* AddLight(StaticLight* light);
+    DynamicLight* GetDLight(uint handle) const
+    {
+        return handle >= 1 && handle <= NUM_DLIGHTS ? m_DLights[handle - 1] : nullptr;
+    }
+    uint GetNumDLights() const { return m_iNumDLights; }
+    uint GetNumStaticLights() const { return m_StaticLights.Count(); }
+    StaticLight* GetStaticLight(uint i) const { return m_StaticLights[i]; }
+
+    bool IsLightValid(void* handle) const { return Handle2Light(handle) != nullptr; }
+    bool GetLightParams(void* handle, LightParams& out) const;
+    void DestroyLight(void* handle);
+    // Loads a cube texture as the light's light cube (an empty name: none).
+    void SetLightLUPTexture(void* handle, CStr name);
+    uint SetLightCameraMask(void* handle, uint mask);
+    uint GetLightCameraMask(void* handle) const;
+    void SetLightLightingLevel(void* handle, uint level);
+    void SetLightDiffuseColor(void* handle, const FColor& colour);
+    void SetLightSpecularColor(void* handle, const FColor& colour);
+    void SetLightAmbientColor(void* handle, const FColor& colour);
+    const FColor& GetLightDiffuseColor(void* handle) const;
+    const FColor& GetLightSpecularColor(void* handle) const;
+    const FColor& GetLightAmbientColor(void* handle) const;
+    void SetLightRange(void* handle, float range);
+    float GetLightRange(void* handle) const;
+    uint SetLightFlags(void* handle, uint flags);
+    uint ClearLightFlags(void* handle, uint flags);
+    void SetLightPosition(void* handle, const Vector3& position);
+    const Vector3& GetLightPosition(void* handle) const;
+    void SetLightDirection(void* handle, const Vector3& direction);
+    const Vector3& GetLightDirection(void* handle) const;
+    // Static lights only: position, orientation and direction from the
+    // matrix.
+    void SetLightOrientation(void* handle, const Matrix43& m);
+    void SetLightCone(void* handle, float degrees);
+    float GetLightCone(void* handle) const;
+
+    // Gathers the lights of one object for the pipeline: its static-light
+    // interactions (rebuilt first when the instance asks), then the dynamic
+    // lights that touched it this frame, at most 64.
+    void SetupLights(Pipeline* pipeline, ModelContext* context, VObjectInstance* instance, Entity* entity,
+                     SArray<const ILight*, MAX_OBJECT_LIGHTS>* lights);
     void SetWorldFog(const FColor& colour, const FColor& back, float linearScale, float linearOffset,
                      const Vector3& direction, float value, float fallOff, float density, float bias);
     const AerialFog& GetWorldFog() const { return m_Fog; }
     float GetFogVisibility(const Vector3& from, const Vector3& to) const { return m_Fog.GetVisibility(from, to); }
+
+    // ---- wind. The registered emitters are kept by address and never
+    // owned; up to 32 of those that blow are prepared once per frame.
+    void AddWindEmitter(WindEmitter* emitter) { m_WindEmitters.Insert(emitter); }
+    void RemoveWindEmitter(WindEmitter* emitter) { m_WindEmitters.Remove(emitter); }
+    uint GetNumWindEmitters() const { return m_WindEmitters.Count(); }
+    // The secondary value is only kept.
+    void SetWindPower(float power, float secondary, float angle);
+    float GetWindPower() const { return m_fWindPower; }
+    float GetWindSecondary() const { return m_fWindSecondary; }
+    Vector3 GetWindDir() const { return Vector3(m_fWindCos, m_fWindSin, 0.0f); }
+    void WindPrepare(WindInfo& info, float amplitude) const;
+    void WindPrepare(WindInfo& info) const;
+    // Bit i: active emitter i reaches the point (strictly inside its radius).
+    uint GetActiveWindEmitters(const Vector3& p) const;
+    // Bit i: active emitter i reaches the box (within its radius, inclusive).
+    uint GetActiveWindEmitters(const AAB& box) const;
+    uint GetNumActiveWindEmitters() const { return m_iNumActiveWind; }
+    // Active slot i; null past the active ones.
+    const WindEmitterData* GetWindEmitter(uint i) const { return i < m_iNumActiveWind ? &m_ActiveWind[i] : nullptr; }
+    // The wind direction at a point (written to out) and its strength, from
+    // the global wind and the active emitters the mask selects.
+    float GetLocalWindDir(uint mask, const Vector3& p, const WindInfo& info, float frequency, Vector3& out,
+                          uint flags) const;
+    // The same for four points at once, lane by lane.
+    SimdVector GetLocalWindDirVec(uint mask, const SimdMatrix34& points, const WindInfo& info, float frequency,
+                                  SimdMatrix34& out, uint flags) const;
 
     // ---- loading, files and the rest
     bool Progress(int value, bool force);
@@ -329,13 +420,30 @@ protected:
     };
 
     friend class Entity;
+    friend class WorldManager;
     int FindTick(const Entity* entity, uint& at) const;
     int FindIDSlot(uint id, uint& at) const;
     void RemoveIDEntry(Entity* entity);
     // Enters the entity under its identifier unless another holds it.
     void InsertIDEntry(Entity* entity);
+    // Rebuilds the table of active wind emitters for the frame.
+    void PrepareActiveWindEmitters();
     // Frees everything Cleanup and the destructor share.
     void ReleaseWorldLight();
+    // The light a handle names, or null.
+    ILight* Handle2Light(void* handle) const;
+    // Frees every dynamic light.
+    void DestroyDLights();
+    // Unlinks a static light, removes its interactions and frees it.
+    void FreeStaticLight(StaticLight* light);
+    // Runs a change that moves or reshapes a light: a static light in the
+    // static-light array is unlinked before and linked after.
+    template <class F> void Relink(void* handle, F&& change);
+    static bool IsDLightHandle(void* handle)
+    {
+        const std::uintptr_t value = reinterpret_cast<std::uintptr_t>(handle);
+        return value >= 1 && value <= NUM_DLIGHTS;
+    }
 
     static Renderer* s_pRenderer;
 
@@ -401,6 +509,9 @@ protected:
     float m_fWindAngle = 0.0f;
     float m_fWindCos = 1.0f;
     float m_fWindSin = 0.0f;
+    Set<WindEmitter*> m_WindEmitters;
+    uint m_iNumActiveWind = 0;
+    WindEmitterData m_ActiveWind[MAX_ACTIVE_WIND] = {};
     GameEditorAPI* m_pEditorAPI = nullptr;
     ScriptModule* m_pScriptModule = nullptr;
     const EntityData* m_pLoadingEntityData = nullptr;

@@ -1,5 +1,7 @@
 #include "resources/qlr_vobject.h"
 
+#include "resources/qlr_lightinteraction.h"
+
 #include <cstring>
 #include <utility>
 
@@ -80,6 +82,17 @@ void VObject::Swap(VObject& other)
 }
 
 VObjectInstance::VObjectInstance(VObject* object, Entity*) : m_pObject(object) {}
+
+VObjectInstance::~VObjectInstance()
+{
+    RemoveAllInteractions(true);
+}
+
+void VObjectInstance::RemoveAllInteractions(bool)
+{
+    while (LightInteraction* node = m_pInteractions)
+        node->Destroy();
+}
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "render/qlr_rendrendertarget.h"
 #include "resources/qlr_vobject.h"
 #include "script/qlr_scriptcontext.h"
+#include "world/qlr_worldmanager.h"
 
 namespace qlr {
 
@@ -62,6 +63,8 @@ BaseWorld::BaseWorld() : m_Fog(this)
 
 BaseWorld::~BaseWorld()
 {
+    if (m_pManager)
+        m_pManager->RemoveWorld(this);
     if (m_pCurrent == this)
         m_pCurrent = nullptr;
     delete m_pShapes; // no longer the current collection, if it was
@@ -74,8 +77,15 @@ BaseWorld::~BaseWorld()
     if (m_pCommonMaterial)
         m_pCommonMaterial->Release();
     // What Cleanup would have given back, when it did not run: the world owns
-    // these and nothing else frees them.
+    // these and nothing else frees them. A derived world has gone already,
+    // so nothing is unlinked here.
+    for (StaticLight* light : m_StaticLights) {
+        light->RemoveInteractions();
+        delete light;
+    }
+    m_StaticLights.Clear();
     ReleaseWorldLight();
+    DestroyDLights();
     delete m_pSkyRenderer;
     m_pSkyRenderer = nullptr;
     for (ViewCamera& camera : m_Cameras) {
@@ -100,8 +110,12 @@ void BaseWorld::MakeCurrent(BaseWorld* world)
 
 void BaseWorld::ReleaseWorldLight()
 {
-    delete m_pWorldLight;
-    m_pWorldLight = nullptr;
+    // Not linked: the world light only loses its interactions.
+    if (m_pWorldLight) {
+        m_pWorldLight->RemoveInteractions();
+        delete m_pWorldLight;
+        m_pWorldLight = nullptr;
+    }
 }
 
 void BaseWorld::Serialize(SerializeOutputAdapter& out)
@@ -735,16 +749,6 @@ uint BaseWorld::SetCurrentCamera(uint i)
 // ---------------------------------------------------------------------------
 // Light and fog
 
-void BaseWorld::SetWorldLight(const FColor& ambient, const FColor& diffuse, const FColor& specular,
-                              const Vector3& direction, float hdr, bool castShadow)
-{
-    if (!m_pWorldLight)
-        m_pWorldLight = new WorldLight();
-    if (!m_pWorldLight)
-        return;
-    *m_pWorldLight = WorldLight{ambient, diffuse, specular, direction, hdr, castShadow};
-}
-
 void BaseWorld::SetWorldFog(const FColor& colour, const FColor& back, float linearScale, float linearOffset,
                             const Vector3& direction, float value, float fallOff, float density, float bias)
 {
@@ -771,7 +775,10 @@ void BaseWorld::Cleanup()
         for (PostProcessRef& slot : cameraSlots)
             ReleaseSlot(slot);
     }
-    m_StaticLights.Clear();
+    while (m_StaticLights.Count()) {
+        StaticLight* light = m_StaticLights.RemoveAtSwap(m_StaticLights.Count() - 1);
+        FreeStaticLight(light);
+    }
     ReleaseWorldLight();
     if (m_pScriptModule) {
         m_pScriptModule->Release();

@@ -1,0 +1,81 @@
+// Stand-ins for the sky and ocean subsystem, carrying only what the world
+// manager asks of it: sky presets read from the "Weather" file (names only),
+// a sky dome renderer that records how presets are applied to it, and an
+// ocean renderer. The real subsystem replaces them.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "common/qlr_containers.h"
+#include "common/qlr_strings.h"
+#include "world/qlr_worldrenderers.h"
+
+namespace qlr {
+
+enum : uint {
+    TYPEID_OCEANRENDERER = 200003,
+    TYPEID_SKYDOMERENDERER = 200004,
+};
+
+// Stand-in: one sky preset, by name.
+struct QLR_API AtmosphereSetting {
+    BaseString<CStrTraits> name;
+};
+
+// Stand-in: the list of sky presets. The first is the default preset.
+class QLR_API SkyPresetManager {
+public:
+    QLR_MEMORY_OPERATORS
+    static constexpr const char* DEFAULT_PRESET = "default weather";
+    enum LoadState : int { LOAD_OK = 0, LOAD_FAILED = 1, LOAD_REPORTED = 2 };
+
+    // Reads the presets of a "Weather" file: each "WeatherEffect" with a
+    // "Name" replaces the preset of that name or is appended. Without
+    // append the list first becomes the default preset alone. False when
+    // the document cannot be read (the list is then left as it was).
+    bool Load(CStr fileName, bool append);
+    void AddDefaultPreset();
+    // The index of the preset with that name, compared without case, or -1.
+    int FindPresetI(CStr name) const;
+    void Clear() { m_Presets.clear(); }
+
+    uint GetNumPresets() const { return static_cast<uint>(m_Presets.size()); }
+    const AtmosphereSetting& GetPreset(uint i) const { return m_Presets[i]; }
+    const char* GetFileName() const { return m_FileName.cstr(); }
+    void ClearFileName() { m_FileName = nullptr; }
+    int GetLoadState() const { return m_iLoadState; }
+    void SetLoadState(int state) { m_iLoadState = state; }
+
+private:
+    std::vector<AtmosphereSetting> m_Presets;
+    BaseString<CStrTraits> m_FileName;
+    int m_iLoadState = LOAD_OK;
+};
+
+// Stand-in: the sky dome renderer; it records each application of presets
+// as "presets" (its own re-read) or "preset:<name>:<day>:<blend1>:<blend2>",
+// and each planet reload as "planets".
+class QLR_API SkyDomeRenderer : public SkyRenderer {
+    QLR_TYPE_INFO(SkyDomeRenderer, SkyRenderer, TYPEID_SKYDOMERENDERER)
+public:
+    SkyDomeRenderer() = default;
+    void Render(Pipeline*, const CameraParams&, const ViewFrustum&, RenderType) override {}
+    const Vector3& GetSunDirection() const override { return m_SunDirection; }
+    void OnPresetsChange() override { calls.push_back("presets"); }
+    void OnPresetsChange(float day, float blend1, float blend2, const AtmosphereSetting* preset, bool);
+    void ReloadPresetPlanets() { calls.push_back("planets"); }
+
+    std::vector<std::string> calls;
+
+private:
+    Vector3 m_SunDirection = Vector3(0.0f, 0.0f, -1.0f);
+};
+
+// Stand-in: the ocean renderer.
+class QLR_API OceanRenderer : public WaterSurfaceRenderer {
+    QLR_TYPE_INFO(OceanRenderer, WaterSurfaceRenderer, TYPEID_OCEANRENDERER)
+public:
+    void Render(Pipeline*, const CameraParams&, const ViewFrustum&, RenderType) override {}
+};
+
+} // namespace qlr

@@ -1,0 +1,174 @@
+#include "world/qlr_worldmanager.h"
+
+#include <cmath>
+
+#include "core/qlr_logseam.h"
+
+namespace qlr {
+
+WorldManager* g_pWorldManager = nullptr;
+
+namespace {
+
+InstanceFactory<SkyDomeRenderer> s_SkyDomeFactory("SkyDomeRenderer");
+InstanceFactory<OceanRenderer> s_OceanFactory("OceanRenderer");
+
+float Clamp01(float x)
+{
+    if (!(x > 0.0f))
+        return 0.0f;
+    return x > 1.0f ? 1.0f : x;
+}
+
+} // namespace
+
+WorldManager::WorldManager()
+{
+    GetFactories().Register(s_SkyDomeFactory);
+    GetFactories().Register(s_OceanFactory);
+}
+
+WorldManager::~WorldManager()
+{
+    while (m_Worlds.Count()) {
+        BaseWorld* world = m_Worlds[m_Worlds.Count() - 1];
+        world->Release();
+        // A world someone else still holds stays alive: it leaves the set
+        // here so that the loop ends and it forgets this manager.
+        if (m_Worlds.Count() && m_Worlds[m_Worlds.Count() - 1] == world)
+            RemoveWorld(world);
+    }
+    if (g_pWorldManager == this)
+        g_pWorldManager = nullptr;
+    if (m_pSkyPresets) {
+        m_pSkyPresets->Clear();
+        m_pSkyPresets->ClearFileName();
+        delete m_pSkyPresets;
+        m_pSkyPresets = nullptr;
+    }
+}
+
+void WorldManager::SetCurrent()
+{
+    g_pWorldManager = this;
+}
+
+BaseWorld* WorldManager::CreateWorld(CStr className, CStr worldName)
+{
+    BaseItem* item = GetFactories().Create(className);
+    if (!item)
+        return nullptr;
+    if (!item->HasType(TYPEID_BASEWORLD)) {
+        delete item;
+        return nullptr;
+    }
+    auto* world = static_cast<BaseWorld*>(item);
+    world->SetName(worldName.cstr() ? worldName.cstr() : "");
+    AddWorld(world);
+    return world;
+}
+
+SkyRenderer* WorldManager::CreateSky(CStr className, Material* material)
+{
+    BaseItem* item = GetFactories().Create(className);
+    if (!item)
+        return nullptr;
+    if (!item->HasType(TYPEID_SKYRENDERER)) {
+        delete item;
+        return nullptr;
+    }
+    auto* sky = static_cast<SkyRenderer*>(item);
+    if (material)
+        sky->SetMaterial(material);
+    return sky;
+}
+
+WaterSurfaceRenderer* WorldManager::CreateWaterRenderer(CStr className, Material* material)
+{
+    BaseItem* item = GetFactories().Create(className);
+    if (!item)
+        return nullptr;
+    if (!item->HasType(TYPEID_WATERSURFACERENDERER)) {
+        delete item;
+        return nullptr;
+    }
+    auto* water = static_cast<WaterSurfaceRenderer*>(item);
+    water->SetMaterial(material);
+    return water;
+}
+
+void WorldManager::AddWorld(BaseWorld* world)
+{
+    if (!world)
+        return;
+    m_Worlds.Insert(world);
+    world->m_pManager = this;
+}
+
+void WorldManager::RemoveWorld(BaseWorld* world)
+{
+    if (!world)
+        return;
+    m_Worlds.Remove(world);
+    if (world->m_pManager == this)
+        world->m_pManager = nullptr;
+}
+
+bool WorldManager::LoadSkyPresets(CStr fileName, bool append)
+{
+    if (!m_pSkyPresets) {
+        m_pSkyPresets = new SkyPresetManager();
+        if (!m_pSkyPresets)
+            return false;
+    }
+    bool result = true;
+    if (!fileName.IsEmpty()) {
+        result = m_pSkyPresets->Load(fileName, append);
+        if (!result)
+            m_pSkyPresets->SetLoadState(SkyPresetManager::LOAD_FAILED);
+    } else {
+        m_pSkyPresets->Clear();
+        m_pSkyPresets->AddDefaultPreset();
+    }
+    OnSkyPresetsChange(-1.0f, 0.0f, 0.0f, CStr());
+    return result;
+}
+
+void WorldManager::OnSkyPresetsChange(float time, float blend1, float blend2, CStr presetName)
+{
+    const AtmosphereSetting* preset = nullptr;
+    if (m_pSkyPresets) {
+        if (m_pSkyPresets->GetLoadState() == SkyPresetManager::LOAD_FAILED) {
+            LogSeamF(0, "%s", PRESETS_FAILED);
+            m_pSkyPresets->SetLoadState(SkyPresetManager::LOAD_REPORTED);
+        }
+        const int at = m_pSkyPresets->FindPresetI(presetName);
+        if (at >= 0 && time != -1.0f)
+            preset = &m_pSkyPresets->GetPreset(static_cast<uint>(at));
+    }
+    float day = time - std::trunc(time);
+    if (time < 0.0f)
+        day += 1.0f;
+    blend1 = Clamp01(blend1);
+    blend2 = Clamp01(blend2);
+    for (BaseWorld* world : m_Worlds) {
+        SkyRenderer* sky = world->GetSkyRenderer();
+        if (!sky)
+            continue;
+        if (preset && sky->GetTypeID() == TYPEID_SKYDOMERENDERER)
+            static_cast<SkyDomeRenderer*>(sky)->OnPresetsChange(day, blend1, blend2, preset, false);
+        else
+            sky->OnPresetsChange();
+    }
+}
+
+void WorldManager::OnSkyPresetsPlanetsChange()
+{
+    for (BaseWorld* world : m_Worlds) {
+        SkyRenderer* sky = world->GetSkyRenderer();
+        if (sky && sky->GetTypeID() == TYPEID_SKYDOMERENDERER)
+            static_cast<SkyDomeRenderer*>(sky)->ReloadPresetPlanets();
+    }
+}
+
+} // namespace qlr

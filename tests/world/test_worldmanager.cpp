@@ -1,0 +1,223 @@
+// The world manager: creation by class name, the set of worlds, the sky
+// presets and their application to every world's sky.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "standins/qlr_worldservices.h"
+#include "support/log_capture.h"
+#include "support/temp_folder.h"
+#include "world/qlr_plainworld.h"
+#include "world/qlr_worldmanager.h"
+
+namespace {
+
+using namespace qlr;
+
+InstanceFactory<PlainWorld> g_PlainWorldFactory("PlainWorld");
+
+// A sky that is not a sky dome.
+class PlainSky : public SkyRenderer {
+public:
+    PlainSky() = default;
+    void Render(Pipeline*, const CameraParams&, const ViewFrustum&, RenderType) override {}
+    const Vector3& GetSunDirection() const override { return sun; }
+    void OnPresetsChange() override { ++reloads; }
+    Vector3 sun = Vector3(0, 0, -1);
+    int reloads = 0;
+};
+
+struct ManagerTest : ::testing::Test {
+    WorldManager* manager = new WorldManager();
+    void SetUp() override { manager->GetFactories().Register(g_PlainWorldFactory); }
+    void TearDown() override { delete manager; }
+
+    BaseWorld* NewWorld(const char* name, SkyRenderer* sky)
+    {
+        BaseWorld* world = manager->CreateWorld("PlainWorld", name);
+        if (world && sky)
+            world->SetSkyRenderer(sky);
+        return world;
+    }
+    SkyDomeRenderer* NewDome()
+    {
+        return static_cast<SkyDomeRenderer*>(manager->CreateSky("SkyDomeRenderer", nullptr));
+    }
+    std::string WritePresets(const std::string& text)
+    {
+        const std::string path = folder / ("presets" + std::to_string(++files) + ".xml");
+        std::ofstream(path) << text;
+        return path;
+    }
+    TempFolder folder;
+    int files = 0;
+};
+
+TEST_F(ManagerTest, TypeAndCurrentManager)
+{
+    EXPECT_STREQ(manager->GetTypeName(), "WorldManager");
+    EXPECT_EQ(manager->GetTypeID(), 100021u);
+    EXPECT_TRUE(manager->HasType(100021));
+    EXPECT_TRUE(manager->HasType(100000));
+    EXPECT_TRUE(manager->HasType(0));
+    EXPECT_FALSE(manager->HasType(30001));
+    auto* other = new WorldManager();
+    other->SetCurrent();
+    EXPECT_EQ(g_pWorldManager, other);
+    delete other;
+    EXPECT_EQ(g_pWorldManager, nullptr);
+}
+
+TEST_F(ManagerTest, CreateWorldKeepsOnlyWorldsAndTheyLeaveWhenDestroyed)
+{
+    EXPECT_EQ(manager->CreateWorld("NoSuchClass", "a"), nullptr);
+    EXPECT_EQ(manager->CreateWorld("SkyDomeRenderer", "a"), nullptr);
+    EXPECT_EQ(manager->CreateWorld("OceanRenderer", "a"), nullptr);
+    EXPECT_EQ(manager->GetNumWorlds(), 0u);
+
+    BaseWorld* a = NewWorld("island", nullptr);
+    BaseWorld* b = NewWorld("bay", nullptr);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_STREQ(a->GetName().cstr(), "island");
+    EXPECT_EQ(a->GetManager(), manager);
+    ASSERT_EQ(manager->GetNumWorlds(), 2u);
+    EXPECT_LT(manager->GetWorld(0), manager->GetWorld(1)); // sorted by address
+    a->Release();
+    ASSERT_EQ(manager->GetNumWorlds(), 1u);
+    EXPECT_EQ(manager->GetWorld(0), b);
+}
+
+TEST_F(ManagerTest, DestroyingTheManagerLetsHeldWorldsGo)
+{
+    NewWorld("gone", nullptr);
+    BaseWorld* held = NewWorld("held", nullptr);
+    held->AddRef();
+    delete manager;
+    manager = new WorldManager();
+    // The held world survived, out of the manager's hands.
+    EXPECT_EQ(held->GetManager(), nullptr);
+    EXPECT_STREQ(held->GetName().cstr(), "held");
+    held->Release();
+}
+
+TEST_F(ManagerTest, CreateRenderersChecksTheirKinds)
+{
+    auto* material = new Material("sky");
+    SkyRenderer* sky = manager->CreateSky("SkyDomeRenderer", material);
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(sky->GetTypeID(), 200004u);
+    EXPECT_EQ(sky->GetMaterial(), material);
+    delete sky;
+    EXPECT_EQ(manager->CreateSky("OceanRenderer", material), nullptr);
+    EXPECT_EQ(manager->CreateSky("PlainWorld", material), nullptr);
+    EXPECT_EQ(manager->CreateSky("nothing", material), nullptr);
+
+    WaterSurfaceRenderer* water = manager->CreateWaterRenderer("OceanRenderer", nullptr);
+    ASSERT_NE(water, nullptr);
+    EXPECT_EQ(water->GetTypeID(), 200003u);
+    EXPECT_EQ(water->GetMaterial(), nullptr);
+    delete water;
+    EXPECT_EQ(manager->CreateWaterRenderer("SkyDomeRenderer", nullptr), nullptr);
+    EXPECT_EQ(material->GetLoadCount(), 0);
+    material->Release();
+}
+
+TEST_F(ManagerTest, EmptyPresetFileLeavesTheDefaultPresetAndAppliesIt)
+{
+    SkyDomeRenderer* dome = NewDome();
+    NewWorld("with sky", dome);
+    NewWorld("without sky", nullptr);
+    EXPECT_EQ(manager->GetSkyPresets(), nullptr);
+    EXPECT_TRUE(manager->LoadSkyPresets(WritePresets(R"(<Weather><WeatherEffect Name="Rain"/></Weather>)").c_str(),
+                                        false));
+    EXPECT_EQ(manager->GetSkyPresets()->GetNumPresets(), 2u);
+    EXPECT_TRUE(manager->LoadSkyPresets("", false));
+    ASSERT_EQ(manager->GetSkyPresets()->GetNumPresets(), 1u);
+    EXPECT_STREQ(manager->GetSkyPresets()->GetPreset(0).name.cstr(), "default weather");
+    EXPECT_TRUE(manager->LoadSkyPresets(nullptr, true));
+    EXPECT_EQ(manager->GetSkyPresets()->GetNumPresets(), 1u);
+    // Each load made the sky re-read the presets itself.
+    EXPECT_EQ(dome->calls, (std::vector<std::string>{"presets", "presets", "presets"}));
+}
+
+TEST_F(ManagerTest, PresetsAreReplacedByNameOrAppended)
+{
+    const std::string first = WritePresets(
+        R"(<Weather><WeatherEffect Name="Rain"/><WeatherEffect/><WeatherEffect Name="Fog"/></Weather>)");
+    const std::string second =
+        WritePresets(R"(<Weather><WeatherEffect Name="rain"/><WeatherEffect Name="Storm"/></Weather>)");
+    ASSERT_TRUE(manager->LoadSkyPresets(first.c_str(), false));
+    const SkyPresetManager* presets = manager->GetSkyPresets();
+    EXPECT_EQ(presets->GetNumPresets(), 3u);
+    ASSERT_TRUE(manager->LoadSkyPresets(second.c_str(), true));
+    ASSERT_EQ(presets->GetNumPresets(), 4u);
+    EXPECT_EQ(presets->FindPresetI("RAIN"), 1);
+    EXPECT_STREQ(presets->GetPreset(1).name.cstr(), "rain");
+    EXPECT_EQ(presets->FindPresetI("storm"), 3);
+    EXPECT_EQ(presets->FindPresetI("nothing"), -1);
+    // Without append the list starts again from the default preset.
+    ASSERT_TRUE(manager->LoadSkyPresets(second.c_str(), false));
+    EXPECT_EQ(presets->GetNumPresets(), 3u);
+    EXPECT_EQ(presets->FindPresetI("Default Weather"), 0);
+}
+
+TEST_F(ManagerTest, DamagedPresetFileFailsAndIsReportedOnce)
+{
+    LogCapture log;
+    const std::string bad = WritePresets("<Weather><WeatherEffect Name=\"Rain\"");
+    EXPECT_FALSE(manager->LoadSkyPresets(bad.c_str(), false));
+    manager->OnSkyPresetsChange(0.5f, 0, 0, "default weather");
+    manager->OnSkyPresetsChange(0.5f, 0, 0, "default weather");
+    int reported = 0;
+    for (const std::string& line : log.lines)
+        reported += line == std::string("0 ") + WorldManager::PRESETS_FAILED;
+    EXPECT_EQ(reported, 1);
+    EXPECT_EQ(manager->GetSkyPresets()->GetLoadState(), 2);
+    // A missing file fails the same way, reported once more.
+    EXPECT_FALSE(manager->LoadSkyPresets((folder / "missing.xml").c_str(), false));
+    reported = 0;
+    for (const std::string& line : log.lines)
+        reported += line == std::string("0 ") + WorldManager::PRESETS_FAILED;
+    EXPECT_EQ(reported, 2);
+}
+
+TEST_F(ManagerTest, PresetChangeWrapsTheTimeAndClampsTheBlends)
+{
+    SkyDomeRenderer* dome = NewDome();
+    auto* plain = new PlainSky();
+    NewWorld("dome", dome);
+    NewWorld("plain", plain);
+    NewWorld("none", nullptr);
+    ASSERT_TRUE(manager->LoadSkyPresets(WritePresets(R"(<Weather><WeatherEffect Name="Rain"/></Weather>)").c_str(),
+                                        false));
+    dome->calls.clear();
+    plain->reloads = 0;
+    const struct {
+        float time, b1, b2;
+        const char* expected;
+    } cases[] = {
+        {1.25f, 0.5f, 0.25f, "preset:Rain:0.25:0.5:0.25"}, {-0.25f, 1.5f, -3.0f, "preset:Rain:0.75:1:0"},
+        {0.5f, NAN, 1.0f, "preset:Rain:0.5:0:1"},          {-1.0f, 0.5f, 0.5f, "presets"},
+    };
+    for (const auto& c : cases) {
+        dome->calls.clear();
+        manager->OnSkyPresetsChange(c.time, c.b1, c.b2, "rain");
+        EXPECT_EQ(dome->calls, std::vector<std::string>{c.expected}) << c.time;
+    }
+    // A sky that is not a dome always re-reads the presets itself.
+    EXPECT_EQ(plain->reloads, 4);
+    dome->calls.clear();
+    manager->OnSkyPresetsChange(0.5f, 0, 0, "Unknown");
+    manager->OnSkyPresetsChange(0.5f, 0, 0, nullptr);
+    EXPECT_EQ(dome->calls, (std::vector<std::string>{"presets", "presets"}));
+
+    dome->calls.clear();
+    manager->OnSkyPresetsPlanetsChange();
+    EXPECT_EQ(dome->calls, std::vector<std::string>{"planets"});
+    EXPECT_EQ(plain->reloads, 6);
+}
+
+} // namespace
