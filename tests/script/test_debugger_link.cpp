@@ -52,11 +52,6 @@ void PutBE(std::vector<uchar>& out, uint v)
     const auto* p = reinterpret_cast<const uchar*>(&v);
     out.insert(out.end(), p, p + 4);
 }
-void PutLE(std::vector<uchar>& out, uint v)
-{
-    const auto* p = reinterpret_cast<const uchar*>(&v);
-    out.insert(out.end(), p, p + 4);
-}
 // A command: header and payload; the header may state another length.
 std::vector<uchar> Command(uint type, const std::vector<uchar>& payload = {}, bool stated = false, uint length = 0)
 {

@@ -436,8 +436,9 @@ TEST_F(SerializeState, ThreadInsideACallKeepsRegistersAndLocals)
     const std::vector<std::uintptr_t> loadedWords(thread->GetData(), thread->GetData() + thread->GetDataCount());
     ASSERT_EQ(loadedWords.size(), words.size());
     for (size_t i = 0; i < words.size(); ++i)
-        if (i == 0 || words[i - 1] != ((std::uintptr_t(VT_STRING) << 16) | 1u))
+        if (i == 0 || words[i - 1] != ((std::uintptr_t(VT_STRING) << 16) | 1u)) {
             EXPECT_EQ(loadedWords[i], words[i]) << i;
+        }
     for (int pass = 0; pass < 25; ++pass)
         context->ProcessThreads(1.0f, 7);
     EXPECT_EQ(Member(loaded, "res"), reference);
@@ -616,11 +617,87 @@ TEST_F(SerializeState, PopOfAnotherKindIsAnError)
 
 namespace {
 
-// A register-save mask with vector saves (bits 16 and up) is kept whole,
-// through a load and another save.
+// A mask above 16 bits (three ints and a vector) is kept through a load and
+// a save; the saves it names must stand at the frame's data position, or
+// the thread is refused.
 TEST_F(SerializeState, FullRegisterSaveMaskIsKept)
 {
     ASSERT_TRUE(Build("class Walker\n{\n    void Walk()\n    {\n        Sleep(5);\n    }\n}\n"));
+    Instance* walker = module->New("Walker", true, nullptr);
+    walker->CallMethod("Walk");
+    Adopt(walker);
+    const VMStack* frame = walker->GetThreads()->GetStack(1);
+    const uint offset = static_cast<uint>(reinterpret_cast<const char*>(frame->ip) -
+                                          reinterpret_cast<const char*>(frame->function->GetCode()));
+    KillThreads(walker);
+
+    auto write = [&](bool withSaves) {
+        MemoryBuffer buffer;
+        CMemoryOutputStream stream(&buffer);
+        SerializeOutputAdapter out(SAVE, 1, 0, &stream);
+        out.BeginObject(INST, "Walker", walker);
+        out.WriteUInt16(0);
+        out.WriteUInt16(1);
+        static int marker;
+        out.WriteReference(STHR, &marker);
+        out.BeginObject(STHR, nullptr, &marker);
+        out.WriteUInt16(ScriptThread::ST_WAITING);
+        out.WriteFloat(0.0f);
+        out.WriteUInt16(1);
+        out.WriteUInt16(0);
+        out.WriteReference(0, walker);
+        out.WriteReference(0, walker);
+        out.WriteString(CStr("Walk"));
+        out.WriteUInt32(0x10003u);
+        out.WriteInt16(0);
+        out.WriteUInt32(offset);
+        if (withSaves) {
+            out.WriteUInt16(10);
+            for (int r = 0; r < 3; ++r) {
+                out.WriteUInt16(0);
+                out.WriteUInt16(VT_INT);
+                out.WriteInt32(r + 1);
+            }
+            out.WriteUInt16(0);
+            out.WriteUInt16(VT_VECTOR);
+            for (int k = 0; k < 3; ++k)
+                out.WriteFloat(0.5f * static_cast<float>(k));
+        } else {
+            out.WriteUInt16(0);
+        }
+        out.EndObject();
+        out.EndObject();
+        out.Close();
+        return std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    };
+    EXPECT_EQ(Load(write(false))->threadResults, std::vector<bool>{false});
+
+    ScriptLoader* in = Load(write(true));
+    ASSERT_EQ(in->threadResults, std::vector<bool>{true});
+    Instance* loaded = in->instances[0];
+    ASSERT_NE(loaded->GetThreads(), nullptr);
+    EXPECT_EQ(loaded->GetThreads()->GetStack(1)->mask, 0x10003u);
+    EXPECT_EQ(loaded->GetThreads()->GetDataCount(), 10);
+
+    std::vector<uchar> again = Save({loaded});
+    ScriptLoader* second = Load(again);
+    ASSERT_EQ(second->threadResults, std::vector<bool>{true});
+    ASSERT_NE(second->instances[0]->GetThreads(), nullptr);
+    EXPECT_EQ(second->instances[0]->GetThreads()->GetStack(1)->mask, 0x10003u);
+    KillThreads(loaded);
+    KillThreads(second->instances[0]);
+}
+
+} // namespace
+
+namespace {
+
+// A data stack from a save may hold blocks the frame's code never pops: a
+// text among them goes back to the context when the frame returns (the
+// sanitizer build would report it lost), and the thread still finishes.
+TEST_F(SerializeState, TextLeftInAFrameIsGivenBackOnReturn)
+{
+    ASSERT_TRUE(Build("class Walker\n{\n    int step;\n    void Walk()\n    {\n        Sleep(5);\n        step = 3;\n    }\n}\n"));
     Instance* walker = module->New("Walker", true, nullptr);
     walker->CallMethod("Walk");
     Adopt(walker);
@@ -638,33 +715,33 @@ TEST_F(SerializeState, FullRegisterSaveMaskIsKept)
     static int marker;
     out.WriteReference(STHR, &marker);
     out.BeginObject(STHR, nullptr, &marker);
-    out.WriteUInt16(ScriptThread::ST_WAITING);
-    out.WriteFloat(0.0f);
+    out.WriteUInt16(ScriptThread::ST_SLEEPING);
+    out.WriteFloat(1.0f);
     out.WriteUInt16(1);
     out.WriteUInt16(0);
     out.WriteReference(0, walker);
     out.WriteReference(0, walker);
     out.WriteString(CStr("Walk"));
-    out.WriteUInt32(0x10003u);
+    out.WriteInt16(0);
     out.WriteInt16(0);
     out.WriteUInt32(offset);
-    out.WriteUInt16(0);
+    out.WriteUInt16(3);
+    out.WriteUInt16(VT_STRING);
+    out.WriteUInt16(2);
+    out.WriteString(CStr("left behind"));
+    out.WriteString(CStr("and another"));
     out.EndObject();
     out.EndObject();
     out.Close();
     ScriptLoader* in = Load(std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize()));
     ASSERT_EQ(in->threadResults, std::vector<bool>{true});
-    Instance* loaded = in->instances[0];
-    ASSERT_NE(loaded->GetThreads(), nullptr);
-    EXPECT_EQ(loaded->GetThreads()->GetStack(1)->mask, 0x10003u);
-
-    std::vector<uchar> again = Save({loaded});
-    ScriptLoader* second = Load(again);
-    ASSERT_EQ(second->threadResults, std::vector<bool>{true});
-    ASSERT_NE(second->instances[0]->GetThreads(), nullptr);
-    EXPECT_EQ(second->instances[0]->GetThreads()->GetStack(1)->mask, 0x10003u);
-    KillThreads(loaded);
-    KillThreads(second->instances[0]);
+    ASSERT_EQ(in->instances[0]->GetThreads()->GetDataCount(), 3);
+    // The wait runs again on waking: 1 + 5 passes.
+    for (int pass = 0; pass < 8; ++pass)
+        context->ProcessThreads(1.0f, 7);
+    EXPECT_EQ(Member(in->instances[0], "step"), 3);
+    EXPECT_EQ(in->instances[0]->GetThreads(), nullptr);
+    EXPECT_TRUE(errors.reports.empty()) << LastError();
 }
 
 } // namespace

@@ -284,8 +284,9 @@ protected:
                 differing += !same;
             }
         }
-        if (!expectEqual)
+        if (!expectEqual) {
             EXPECT_GT(differing, 0);
+        }
     }
     WindSetup w;
 };

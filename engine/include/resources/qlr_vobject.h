@@ -21,7 +21,7 @@ class RTTextureWidget;
 class DynamicLight;
 class BaseTrace;
 class DecalBase;
-class LightInteraction;
+struct LightInteraction;
 struct Pipeline;
 struct AnimMovement;
 struct TVisibleEntity;

@@ -19,6 +19,8 @@ struct VMStack {
     Instance* instance; // null for a global function
     uint mask;          // register-save mask of the call that made the frame
     uint dataPosition;  // the data count when the frame was pushed
+    uint dataFloor;     // above the caller's register saves: the frame's own
+                        // pushes and pops stay at or above it
 };
 
 class QLR_API ScriptThread {
@@ -54,8 +56,8 @@ public:
     bool Serialize(SerializeInputAdapter& in);
 
     // The next frame on top, {ip = the function's code, function, instance,
-    // mask 0, the data count}; null when the thread already holds
-    // MAX_FRAMES - 1 frames.
+    // mask 0, the data count as position and floor}; null when the thread
+    // already holds MAX_FRAMES - 1 frames.
     VMStack* PushStack(Funct* function, Instance* instance);
 
     int GetStackPos() const { return m_iDepth; }
@@ -111,9 +113,13 @@ protected:
         word = m_Data[--m_iDataCount];
         return true;
     }
-    // The allocated texts of string blocks and string register saves go
-    // back to the context; the data stack is then empty.
-    void ReleaseData();
+    // The allocated texts of the string blocks and string register saves
+    // from the entry at `from` up go back to the context; the data stack
+    // then ends at `from`.
+    void ReleaseData(uint from = 0);
+    // The words of the register saves `mask` asks for when the entries at
+    // `position` (below `end`) are exactly those saves; ~0u when they are not.
+    uint MatchSaves(uint position, uint end, uint mask) const;
     void Unlink();
 
     std::uintptr_t m_OwnerKey = 0; // a pass handles only threads of its key

@@ -677,7 +677,7 @@ bool ScriptThread::Serialize(SerializeInputAdapter& in)
             failure = "function not found";
         else if (position > static_cast<uint>(DATA_WORDS) || (i > 1 && position < m_Frames[i - 1].dataPosition))
             failure = "data position";
-        frame = {function ? function->GetCode() : nullptr, function, instance, mask, position};
+        frame = {function ? function->GetCode() : nullptr, function, instance, mask, position, position};
     }
     // The data stack, rebuilt entry by entry; the count always covers whole
     // entries, so that a thread dropped half-way gives its texts back.
@@ -685,7 +685,9 @@ bool ScriptThread::Serialize(SerializeInputAdapter& in)
     if (!failure && (in.HasReadError() || dataCount > static_cast<uint>(DATA_WORDS)))
         failure = "data count";
     uint used = 0;
+    bool entryStart[DATA_WORDS + 1] = {};
     while (!failure && used < dataCount) {
+        entryStart[used] = true;
         const uint kind = in.ReadUInt16();
         const uint count = in.ReadUInt16();
         if (in.HasReadError()) {
@@ -776,10 +778,22 @@ bool ScriptThread::Serialize(SerializeInputAdapter& in)
         if (in.HasReadError())
             failure = "truncated data";
     }
+    // Every frame starts on an entry with the register saves its mask
+    // names; the frame's own pushes and pops stay above them.
     if (!failure) {
-        for (uint i = 1; i <= depth; ++i)
-            if (m_Frames[i].dataPosition > dataCount)
+        entryStart[dataCount] = true;
+        for (uint i = 1; i <= depth && !failure; ++i) {
+            VMStack& frame = m_Frames[i];
+            const uint end = i < depth ? m_Frames[i + 1].dataPosition : dataCount;
+            const uint saves =
+                frame.dataPosition <= dataCount && entryStart[frame.dataPosition]
+                    ? MatchSaves(frame.dataPosition, end, frame.mask)
+                    : ~0u;
+            if (saves == ~0u)
                 failure = "data position";
+            else
+                frame.dataFloor = frame.dataPosition + saves;
+        }
     }
     // Each frame back onto its instruction: a call of the frame above, the
     // top frame its wait.

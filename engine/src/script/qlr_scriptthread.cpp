@@ -24,6 +24,7 @@ VMStack* ScriptThread::PushStack(Funct* function, Instance* instance)
     frame.instance = instance;
     frame.mask = 0;
     frame.dataPosition = static_cast<uint>(m_iDataCount);
+    frame.dataFloor = frame.dataPosition;
     return &frame;
 }
 
@@ -52,7 +53,7 @@ void ScriptThread::SetOwner(std::uintptr_t key, Instance* owner, ScriptThread** 
     *listHead = this;
 }
 
-void ScriptThread::ReleaseData()
+void ScriptThread::ReleaseData(uint from)
 {
     ScriptContext* context = m_pContext;
     auto release = [context](std::uintptr_t word) {
@@ -61,7 +62,7 @@ void ScriptThread::ReleaseData()
             context->FreeMem(const_cast<char*>(text));
     };
     const int count = m_iDataCount;
-    for (int i = 0; i < count;) {
+    for (int i = static_cast<int>(from); i < count;) {
         const std::uintptr_t word = m_Data[i++];
         if (word >= kBlockHeader) {
             const uint kind = static_cast<uint>(word >> 16);
@@ -79,7 +80,28 @@ void ScriptThread::ReleaseData()
             i += 1;
         }
     }
-    m_iDataCount = 0;
+    if (static_cast<int>(from) < m_iDataCount)
+        m_iDataCount = static_cast<int>(from);
+}
+
+uint ScriptThread::MatchSaves(uint position, uint end, uint mask) const
+{
+    // The order the call saves registers in.
+    static constexpr struct {
+        uint kind, shift;
+    } kOrder[] = {{VT_INT, SAVE_INT_SHIFT},
+                  {VT_FLOAT, SAVE_FLOAT_SHIFT},
+                  {VT_CLASS, SAVE_CLASS_SHIFT},
+                  {VT_STRING, SAVE_STRING_SHIFT},
+                  {VT_VECTOR, SAVE_VECTOR_SHIFT}};
+    uint at = position;
+    for (const auto& k : kOrder) {
+        const uint size = k.kind == VT_VECTOR ? 4u : 2u;
+        for (uint n = (mask >> k.shift) & 0xF; n > 0; --n, at += size)
+            if (at + size > end || m_Data[at] != k.kind)
+                return ~0u;
+    }
+    return at - position;
 }
 
 void ScriptThread::Kill()

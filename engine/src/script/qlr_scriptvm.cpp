@@ -239,6 +239,7 @@ inline VMStack* ScriptContext::PushFrame(ScriptThread* thread, Funct* function, 
     frame.instance = instance;
     frame.mask = 0;
     frame.dataPosition = static_cast<uint>(thread->m_iDataCount);
+    frame.dataFloor = frame.dataPosition;
     return &frame;
 }
 
@@ -292,6 +293,10 @@ inline VMStack* ScriptContext::PopCallLocal(ScriptThread* thread)
     VMStack* frame = &thread->m_Frames[thread->m_iDepth];
     if (frame->mask)
         RestoreRegisters(thread, frame->dataPosition, frame->mask);
+    // Blocks the frame left behind (only a data stack loaded from a save
+    // has them) give their texts back before the stack drops below them.
+    if (static_cast<uint>(thread->m_iDataCount) > frame->dataFloor) [[unlikely]]
+        thread->ReleaseData(frame->dataFloor);
     thread->m_iDataCount = static_cast<int>(frame->dataPosition);
     --thread->m_iDepth;
     if (thread->m_iDepth >= 1)
@@ -473,9 +478,9 @@ bool ScriptContext::PopBlock(ScriptThread* thread, uint opcode, const Variable* 
     }
     const uint words = 1 + (vectors ? 3 * count : count);
     const uint kind = strings ? uint(VT_STRING) : vectors ? uint(VT_VECTOR) : uint(variable->kind);
-    // The block must be the one a push of the same Variable left: a data
-    // stack loaded from a save may hold something else there.
-    if (static_cast<uint>(thread->m_iDataCount) < words ||
+    // The block must be the one a push of the same Variable left, within the
+    // frame: a data stack loaded from a save may hold something else there.
+    if (static_cast<uint>(thread->m_iDataCount) < thread->m_Frames[thread->m_iDepth].dataFloor + words ||
         thread->m_Data[static_cast<uint>(thread->m_iDataCount) - words] !=
             ((static_cast<std::uintptr_t>(kind) << 16) | count)) {
         Error(kStackUnderflow);
@@ -1173,6 +1178,7 @@ L_CALL : {
     callee->mask = static_cast<uint>(mask);
     if (mask && !SaveRegisters(thread, static_cast<uint>(mask)))
         goto fault;
+    callee->dataFloor = static_cast<uint>(thread->m_iDataCount);
     if (imm & CALL_COPY) {
         Funct* function = callee->function;
         if (imm & CALL_RESOLVE) {
@@ -1349,7 +1355,8 @@ L_POP : {
     SAVE_IP();
     auto* variable = reinterpret_cast<Variable*>(ip[1]);
     const uint count = UIMM();
-    if (count == 1 && (*ip & 0xFF) <= OP_POPC && !variable->IsPtr() && thread->m_iDataCount >= 2 &&
+    if (count == 1 && (*ip & 0xFF) <= OP_POPC && !variable->IsPtr() &&
+        static_cast<uint>(thread->m_iDataCount) >= top->dataFloor + 2 &&
         thread->m_Data[thread->m_iDataCount - 2] == ((static_cast<std::uintptr_t>(variable->kind) << 16) | 1u))
         [[likely]] {
         thread->m_iDataCount -= 2;
