@@ -1,8 +1,9 @@
 // Reads arbitrary bytes as a save of entities: every stored object of type
 // "INST" becomes an entity of the root entity class and reads its script
 // members and threads, flags, hierarchy references, box, matrix and event
-// mask. The entities are then given back (their hierarchy links are not
-// trusted after such a read).
+// mask, then the links both ends do not agree on are cut, as after the
+// read of a whole save. The entities are then deleted, which walks and
+// unlinks every hierarchy link left.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "core/qlr_serialize.h"
 #include "script/qlr_scriptcontext.h"
 #include "world/qlr_baseworld.h"
+
+#include "../tests/world/entity_reader.h"
 
 using namespace qlr;
 
@@ -23,51 +26,19 @@ struct Setup {
     EntityClass* cls = new EntityClass(context, "_entity", static_cast<uint>(sizeof(Entity)), nullptr);
 };
 
-class Reader : public SerializeInputAdapter {
-public:
-    Reader(CInputStream* stream, StaticBuffer* pool, Class* cls)
-        : SerializeInputAdapter(MakeTypeCode('S', 'A', 'V', 'E'), 1, 0, stream, pool), m_pClass(cls)
-    {
-    }
-    void* CreateObject(uint, uint type, const char*) override
-    {
-        if (type != Entity::INSTANCE_TAG)
-            return nullptr;
-        auto* entity = static_cast<Entity*>(m_pClass->New(nullptr));
-        if (entity)
-            created.push_back(entity);
-        return entity;
-    }
-    void RestoreObject(void* object, uint, const char*) override
-    {
-        if (object)
-            static_cast<Entity*>(object)->Serialize(static_cast<SerializeInputAdapter*>(this));
-    }
-    std::vector<Entity*> created;
-
-private:
-    Class* m_pClass;
-};
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Setup* setup = [] {
-        static const bool registered =
-            SerializeFactory::Register("Entity", [](uint, const char*) -> void* { return nullptr; });
-        (void)registered;
-        return new Setup();
-    }();
+    static Setup* setup = new Setup();
     ScriptContext::m_pCurrent = setup->context;
     BaseWorld::m_pCurrent = nullptr;
     IStaticBuffer pool(1 << 16, false);
     CBufferInputStream stream(data, static_cast<int>(size));
-    Reader in(&stream, &pool, setup->cls);
+    qlr_test::EntityReader in(&stream, &pool, setup->cls);
     if (!in.IsValid())
         return 0;
-    in.CreateAllObjects();
-    in.RestoreAllObjects();
+    in.ReadAll();
     // No record read closes a loop: the walks up the parents and along the
     // siblings end within the number of entities read, and so does the
     // update down the children.
@@ -92,7 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const Vector3& t = entity->GetOrigin();
         if (!(box.min.x == box.min.x) || !(t.x >= -Entity::MAX_COORD && t.x <= Entity::MAX_COORD))
             __builtin_trap();
-        entity->DropHierarchyRecord();
         entity->Delete();
     }
     return 0;

@@ -22,8 +22,9 @@ protected:
         crate = context->FindClass("Crate");
         ASSERT_NE(crate, nullptr);
     }
-    // Reads the bytes back, one fresh entity of cls per saved entity.
-    std::vector<Entity*> Reload(const std::vector<uchar>& bytes, Class* cls)
+    // Reads the bytes back, one fresh entity of cls per saved entity; with
+    // `whole`, as the save of a whole world (the hierarchy pass after it).
+    std::vector<Entity*> Reload(const std::vector<uchar>& bytes, Class* cls, bool whole = true)
     {
         MemoryBuffer buffer;
         buffer.Write(bytes.data(), static_cast<uint>(bytes.size()));
@@ -31,8 +32,12 @@ protected:
         CMemoryInputStream stream(&buffer);
         EntityReader in(&stream, &readPool, cls);
         EXPECT_TRUE(in.IsValid());
-        EXPECT_TRUE(in.CreateAllObjects());
-        EXPECT_TRUE(in.RestoreAllObjects());
+        if (whole) {
+            EXPECT_TRUE(in.ReadAll());
+        } else {
+            EXPECT_TRUE(in.CreateAllObjects());
+            EXPECT_TRUE(in.RestoreAllObjects());
+        }
         return in.created;
     }
     static std::string Text(Entity* e, const char* member)
@@ -102,6 +107,42 @@ struct Record {
     int children;
 };
 
+// A save of entities with no script members and the given hierarchy
+// records, each entity named by its index.
+std::vector<uchar> SaveRecords(const std::vector<Record>& records)
+{
+    IStaticBuffer names(1 << 12, false);
+    const size_t n = records.size();
+    std::vector<int> keys(n);
+    MemoryBuffer buffer;
+    CMemoryOutputStream ostream(&buffer);
+    SerializeOutputAdapter out(MakeTypeCode('S', 'A', 'V', 'E'), 1, 0, &ostream);
+    out.SetStaticBuffer(&names);
+    const char* name = names.AddString("Entity");
+    auto ref = [&keys](int i) -> void* { return i < 0 ? nullptr : &keys[static_cast<size_t>(i)]; };
+    for (size_t i = 0; i < n; ++i) {
+        const Record& r = records[i];
+        const bool has = r.parent >= 0 || r.sibling >= 0 || r.children >= 0;
+        out.BeginObject(kEntityType, name, &keys[i]);
+        out.WriteUInt16(0); // no script members
+        out.WriteUInt16(0); // no threads
+        out.WriteUInt32(0);
+        out.WriteBool(has);
+        if (has) {
+            out.WriteReference(kEntityType, ref(r.parent));
+            out.WriteUInt32(1);
+            out.WriteReference(kEntityType, ref(r.sibling));
+            out.WriteReference(kEntityType, ref(r.children));
+        }
+        out.WriteAAB(AAB(0, 0, 0, 1, 1, 1));
+        out.WriteMatrix43(Matrix43(true));
+        out.WriteUInt32(0);
+        out.EndObject();
+    }
+    out.Close();
+    return std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+}
+
 struct LoopCase {
     const char* name;
     std::vector<Record> records;
@@ -125,36 +166,9 @@ TEST_F(EntitySaveTest, RecordsThatCloseALoopAreDropped)
     for (const LoopCase& c : cases) {
         SCOPED_TRACE(c.name);
         const size_t n = c.records.size();
-        std::vector<int> keys(n);
-        MemoryBuffer buffer;
-        CMemoryOutputStream ostream(&buffer);
-        SerializeOutputAdapter out(MakeTypeCode('S', 'A', 'V', 'E'), 1, 0, &ostream);
-        out.SetStaticBuffer(pool);
-        const char* name = pool->AddString("Entity");
-        auto ref = [&keys](int i) -> void* { return i < 0 ? nullptr : &keys[static_cast<size_t>(i)]; };
-        for (size_t i = 0; i < n; ++i) {
-            const Record& r = c.records[i];
-            const bool has = r.parent >= 0 || r.sibling >= 0 || r.children >= 0;
-            out.BeginObject(kEntityType, name, &keys[i]);
-            out.WriteUInt16(0); // no script members
-            out.WriteUInt16(0); // no threads
-            out.WriteUInt32(0);
-            out.WriteBool(has);
-            if (has) {
-                out.WriteReference(kEntityType, ref(r.parent));
-                out.WriteUInt32(1);
-                out.WriteReference(kEntityType, ref(r.sibling));
-                out.WriteReference(kEntityType, ref(r.children));
-            }
-            out.WriteAAB(AAB(0, 0, 0, 1, 1, 1));
-            out.WriteMatrix43(Matrix43(true));
-            out.WriteUInt32(0);
-            out.EndObject();
-        }
-        out.Close();
-        const std::vector<uchar> bytes(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+        const std::vector<uchar> bytes = SaveRecords(c.records);
 
-        const std::vector<Entity*> read = Reload(bytes, hooks);
+        const std::vector<Entity*> read = Reload(bytes, hooks, false);
         ASSERT_EQ(read.size(), n);
         for (size_t i = 0; i < n; ++i)
             EXPECT_EQ(read[i]->GetParentPivot() != 0xFFFFFFFFu, c.kept[i]) << "entity " << i;
@@ -174,6 +188,53 @@ TEST_F(EntitySaveTest, RecordsThatCloseALoopAreDropped)
         // forget them before the world lets the entities go.
         for (Entity* e : read)
             e->DropHierarchyRecord();
+    }
+}
+
+// A whole save keeps only the links both ends agree on: a parent that lists
+// a child which names no parent, a child naming a parent that does not list
+// it, a chain running on into another parent's children. The entities are
+// then deleted children first and given back with the world: with one-sided
+// links left, the deletes would reach freed entities.
+struct AgreeCase {
+    const char* name;
+    std::vector<Record> records;
+    std::vector<Record> after; // parent, sibling, first child after the pass
+};
+
+TEST_F(EntitySaveTest, WholeSaveKeepsOnlyLinksBothEndsAgreeOn)
+{
+    const AgreeCase cases[] = {
+        {"child that does not name its parent", {{-1, -1, 1}, {-1, -1, -1}}, {{-1, -1, -1}, {-1, -1, -1}}},
+        {"parent that does not list its child", {{-1, -1, -1}, {0, -1, -1}}, {{-1, -1, -1}, {-1, -1, -1}}},
+        {"family", {{-1, -1, 1}, {0, 2, -1}, {0, -1, -1}}, {{-1, -1, 1}, {0, 2, -1}, {0, -1, -1}}},
+        {"chain cut at a stranger",
+         {{-1, -1, 1}, {0, 2, -1}, {-1, 3, -1}, {0, -1, -1}},
+         {{-1, -1, 1}, {0, -1, -1}, {-1, -1, -1}, {-1, -1, -1}}},
+        {"child listed by two parents", {{-1, -1, 2}, {-1, -1, 2}, {0, -1, -1}}, {{-1, -1, 2}, {-1, -1, -1}, {0, -1, -1}}},
+        {"chain running into another parent's",
+         {{-1, -1, 2}, {-1, -1, 3}, {0, 3, -1}, {1, -1, -1}},
+         {{-1, -1, 2}, {-1, -1, 3}, {0, -1, -1}, {1, -1, -1}}},
+    };
+    for (const AgreeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Entity*> read = Reload(SaveRecords(c.records), hooks);
+        ASSERT_EQ(read.size(), c.records.size());
+        auto index = [&read](const Entity* e) {
+            for (size_t i = 0; i < read.size(); ++i) {
+                if (read[i] == e)
+                    return static_cast<int>(i);
+            }
+            return e ? -2 : -1;
+        };
+        for (size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(index(read[i]->GetParent()), c.after[i].parent) << "entity " << i;
+            EXPECT_EQ(index(read[i]->GetSibling()), c.after[i].sibling) << "entity " << i;
+            EXPECT_EQ(index(read[i]->GetChildren()), c.after[i].children) << "entity " << i;
+        }
+        for (size_t i = read.size(); i-- > 0;)
+            read[i]->Delete();
+        world->FreeDeletedEntities();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_serialize.h"
+#include "entity_reader.h"
 #include "resources/qlr_vobject.h"
 #include "scriptapi/scriptapi_fixture.h"
 #include "world/qlr_plainworld.h"
@@ -183,34 +184,5 @@ inline std::vector<uchar> SaveEntities(const std::vector<Entity*>& entities, Sta
     out.Close();
     return std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
 }
-
-class EntityReader : public SerializeInputAdapter {
-public:
-    EntityReader(CInputStream* stream, StaticBuffer* pool, Class* cls)
-        : SerializeInputAdapter(MakeTypeCode('S', 'A', 'V', 'E'), 1, 0, stream, pool), m_pClass(cls)
-    {
-        static const bool registered =
-            SerializeFactory::Register("Entity", [](uint, const char*) -> void* { return nullptr; });
-        (void)registered;
-    }
-    void* CreateObject(uint, uint type, const char*) override
-    {
-        if (type != kEntityType)
-            return nullptr;
-        Entity* e = static_cast<Entity*>(m_pClass->New(nullptr));
-        if (e)
-            created.push_back(e);
-        return e;
-    }
-    void RestoreObject(void* object, uint, const char*) override
-    {
-        if (object)
-            static_cast<Entity*>(object)->Serialize(static_cast<SerializeInputAdapter*>(this));
-    }
-    std::vector<Entity*> created;
-
-private:
-    Class* m_pClass;
-};
 
 } // namespace qlr_test

@@ -239,6 +239,15 @@ public:
     bool RemoveChild(Entity* child, bool keepWorldPlacement);
     void RemoveFromHierarchy();
     bool IsHierarchy(const Entity* other) const;
+    // After the entities of a whole save are read: keeps only the hierarchy
+    // links both ends agree on. A child stays in a parent's chain of
+    // children while it names that parent and no chain took it before; the
+    // chain is cut before the first one that does not. An entity in no chain
+    // keeps neither parent nor next sibling. Links to entities outside the
+    // list are cut the same way. Without this pass, a damaged save could
+    // leave a parent listing a child that does not know it, and deleting
+    // either would leave the other pointing at freed memory.
+    static void CheckLoadedHierarchy(Entity* const* entities, uint count);
     // Forgets the hierarchy record without touching the entities it names:
     // for entities whose links cannot be trusted, as after a failed load.
     void DropHierarchyRecord()

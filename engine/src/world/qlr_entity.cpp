@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 #include "core/qlr_logseam.h"
@@ -1037,6 +1038,37 @@ bool Entity::ClosesLoop(const Entity* parent, const Entity* sibling, const Entit
         }
     }
     return false;
+}
+
+void Entity::CheckLoadedHierarchy(Entity* const* entities, uint count)
+{
+    std::unordered_set<const Entity*> listed(entities, entities + count);
+    std::unordered_set<const Entity*> chained;
+    for (uint i = 0; i < count; ++i) {
+        Entity* parent = entities[i];
+        if (!parent || !parent->m_pHierarchy)
+            continue;
+        Entity** link = &parent->m_pHierarchy->children;
+        while (Entity* child = *link) {
+            if (!listed.count(child) || !child->m_pHierarchy || child->m_pHierarchy->parent != parent ||
+                !chained.insert(child).second) {
+                *link = nullptr;
+                break;
+            }
+            link = &child->m_pHierarchy->sibling;
+        }
+    }
+    for (uint i = 0; i < count; ++i) {
+        Entity* entity = entities[i];
+        if (!entity || !entity->m_pHierarchy || chained.count(entity))
+            continue;
+        entity->m_pHierarchy->parent = nullptr;
+        entity->m_pHierarchy->sibling = nullptr;
+    }
+    for (uint i = 0; i < count; ++i) {
+        if (entities[i])
+            entities[i]->FreeHierarchyIfLone();
+    }
 }
 
 void Entity::Serialize(SerializeInputAdapter& in)
