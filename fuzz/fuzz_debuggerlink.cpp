@@ -13,9 +13,9 @@
 
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_logseam.h"
-#include "files/qlr_tparser.h"
-#include "script/qlr_scriptcompiler.h"
 #include "script/qlr_scriptcontext.h"
+
+#include "script_setup.h"
 
 using namespace qlr;
 
@@ -32,28 +32,16 @@ public:
     using ScriptContext::StartDebugger;
 };
 
-struct Quiet : VMErrorHandler {
-    int Report(const char*) override { return 0; }
-};
-
-void Drop(int, const char*, void*) {}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    LogSeamSink previous = SetLogSeamSink(&Drop, nullptr);
+    LogSeamSink previous = SetLogSeamSink(&fuzz_setup::DropLog, nullptr);
     StaticBuffer* pool = CreateStaticBuffer(1 << 16, 0);
     auto* context = new FuzzContext(pool);
-    ScriptModule* module = context->CreateModule("fuzz", nullptr, 1 << 15);
-    Quiet quiet;
-    context->SetVMErrorHandler(&quiet);
-    static CCompiler* compiler = new CCompiler();
-    EParser parser;
-    if (!context->IsInitialized() || !module || !compiler ||
-        parser.Parse(CStr("link.c"), kScript, static_cast<int>(sizeof kScript - 1)) != PE_OK ||
-        !compiler->Compile(&parser, context, module, nullptr))
-        std::abort();
+    fuzz_setup::QuietVM quiet;
+    ScriptModule* module =
+        fuzz_setup::CompileScript(context, &quiet, "link.c", kScript, static_cast<int>(sizeof kScript - 1));
 
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
@@ -73,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // What the engine sends is read and dropped until it closes its end.
     std::thread drain([fd = ends[1]] {
         char buffer[4096];
-        while (recv(fd, buffer, sizeof buffer, 0) > 0) {
-        }
+        while (recv(fd, buffer, sizeof buffer, 0) > 0) {}
     });
     context->AttachDebugger(ends[0]);
 

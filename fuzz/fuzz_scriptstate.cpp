@@ -11,9 +11,9 @@
 #include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
-#include "files/qlr_tparser.h"
-#include "script/qlr_scriptcompiler.h"
 #include "script/qlr_scriptcontext.h"
+
+#include "script_setup.h"
 
 using namespace qlr;
 
@@ -30,15 +30,10 @@ const char kScript[] = "class Walker\n{\n    int step;\n    int res;\n    float 
                        "        local string label = \"n\";\n        local int m = k + 1;\n"
                        "        res = k * 3 + Inner(k) * 1000;\n        res = res + m * 100000;\n    }\n}\n";
 
-struct Quiet : VMErrorHandler {
-    int Report(const char*) override { return 0; }
-};
-
 void* Nothing(uint, const char*)
 {
     return nullptr;
 }
-void Drop(int, const char*, void*) {}
 
 class Loader : public SerializeInputAdapter {
 public:
@@ -80,19 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static bool registered = SerializeFactory::Register("Walker", &Nothing);
     (void)registered;
-    LogSeamSink previous = SetLogSeamSink(&Drop, nullptr);
+    LogSeamSink previous = SetLogSeamSink(&fuzz_setup::DropLog, nullptr);
     StaticBuffer* pool = CreateStaticBuffer(1 << 16, 0);
     StaticBuffer* readPool = CreateStaticBuffer(1 << 16, 0);
     auto* context = new ScriptContext(pool);
-    ScriptModule* module = context->CreateModule("fuzz", nullptr, 1 << 15);
-    Quiet quiet;
-    context->SetVMErrorHandler(&quiet);
-    static CCompiler* compiler = new CCompiler();
-    EParser parser;
-    if (!context->IsInitialized() || !module || !compiler ||
-        parser.Parse(CStr("state.c"), kScript, static_cast<int>(sizeof kScript - 1)) != PE_OK ||
-        !compiler->Compile(&parser, context, module, nullptr))
-        std::abort();
+    fuzz_setup::QuietVM quiet;
+    ScriptModule* module =
+        fuzz_setup::CompileScript(context, &quiet, "state.c", kScript, static_cast<int>(sizeof kScript - 1));
 
     ScriptContext::m_pDeserializeModule = module;
     ScriptThread::m_iDeserializeID = 1;

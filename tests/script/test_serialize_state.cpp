@@ -4,6 +4,7 @@
 // stacks, loaded back and resumed on their wait; damaged thread data is
 // dropped without harm.
 #include <cstring>
+#include <functional>
 
 #include "code_fixture.h"
 #include "common/qlr_memorybuffer.h"
@@ -108,6 +109,47 @@ protected:
         }
         EXPECT_TRUE(out.Close());
         return std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    }
+    // A save of `walker` with one thread, written by hand: the instance names
+    // the thread, whose record holds state, sleep time, depth, resume depth
+    // and owner, then what `body` writes (the frames and the data stack).
+    static std::vector<uchar> HandWrittenThread(Instance* walker, uint state, float sleep, uint depth, uint resume,
+                                                const std::function<void(SerializeOutputAdapter&)>& body)
+    {
+        MemoryBuffer buffer;
+        CMemoryOutputStream stream(&buffer);
+        SerializeOutputAdapter out(SAVE, 1, 0, &stream);
+        out.BeginObject(INST, "Walker", walker);
+        out.WriteUInt16(0);
+        out.WriteUInt16(1);
+        static int marker;
+        out.WriteReference(STHR, &marker);
+        out.BeginObject(STHR, nullptr, &marker);
+        out.WriteUInt16(static_cast<ushort>(state));
+        out.WriteFloat(sleep);
+        out.WriteUInt16(static_cast<ushort>(depth));
+        out.WriteUInt16(static_cast<ushort>(resume));
+        out.WriteReference(0, walker);
+        body(out);
+        out.EndObject();
+        out.EndObject();
+        out.Close();
+        return std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+    }
+    // One frame of a hand-written thread: instance, function, register-save
+    // mask (16 or 32 bits, as the saving form writes it), data position and
+    // code offset.
+    static void WriteFrame(SerializeOutputAdapter& out, Instance* instance, const char* function, uint mask,
+                           uint position, uint offset)
+    {
+        out.WriteReference(0, instance);
+        out.WriteString(CStr(function));
+        if (mask <= 0xFFFF)
+            out.WriteInt16(static_cast<short>(mask));
+        else
+            out.WriteUInt32(mask);
+        out.WriteInt16(static_cast<short>(position));
+        out.WriteUInt32(offset);
     }
     // Creates and restores every object of the bytes; the loader stays for
     // the test to look at.
@@ -230,8 +272,9 @@ TEST_F(SerializeState, MembersRoundTripAndStoreOnlyWhatIsNotEmpty)
         first->Serialize(out);
         out.Close();
     }
-    const std::vector<std::pair<std::string, uint>> expected = {
-        {"a", 1}, {"f", 1}, {"v", 1}, {"s", 1}, {"other", 1}, {"ref", 1}, {"h", 1}, {"arr", 7}, {"blank", 1}};
+    const std::vector<std::pair<std::string, uint>> expected = {{"a", 1}, {"f", 1},     {"v", 1},
+                                                                {"s", 1}, {"other", 1}, {"ref", 1},
+                                                                {"h", 1}, {"arr", 7},   {"blank", 1}};
     EXPECT_EQ(StoredMembers(std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize()), readPool),
               expected);
 
@@ -481,40 +524,21 @@ TEST_F(SerializeState, DamagedThreadsAreDropped)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MemoryBuffer buffer;
-        CMemoryOutputStream stream(&buffer);
-        SerializeOutputAdapter out(SAVE, 1, 0, &stream);
-        out.BeginObject(INST, "Walker", walker);
-        out.WriteUInt16(0);
-        out.WriteUInt16(1);
-        static int marker;
-        out.WriteReference(STHR, &marker);
-        out.BeginObject(STHR, nullptr, &marker);
-        out.WriteUInt16(static_cast<ushort>(c.state));
-        out.WriteFloat(5.0f);
-        out.WriteUInt16(static_cast<ushort>(c.depth));
-        out.WriteUInt16(static_cast<ushort>(c.resume));
-        out.WriteReference(0, walker);
-        for (uint i = 0; i < (c.depth < 64 ? c.depth : 1); ++i) {
-            out.WriteReference(0, walker);
-            out.WriteString(CStr(c.function));
-            out.WriteInt16(0);
-            out.WriteInt16(0);
-            out.WriteUInt32(offset);
-        }
-        out.WriteUInt16(static_cast<ushort>(c.dataCount));
-        if (c.dataCount) {
-            out.WriteUInt16(static_cast<ushort>(c.blockKind));
-            out.WriteUInt16(static_cast<ushort>(c.blockCount));
-            const uint items = c.truncate ? 3 : c.blockCount;
-            for (uint i = 0; i < items; ++i)
-                out.WriteUInt32(i);
-        }
-        out.EndObject();
-        out.EndObject();
-        out.Close();
+        const std::vector<uchar> bytes =
+            HandWrittenThread(walker, c.state, 5.0f, c.depth, c.resume, [&](SerializeOutputAdapter& out) {
+                for (uint i = 0; i < (c.depth < 64 ? c.depth : 1); ++i)
+                    WriteFrame(out, walker, c.function, 0, 0, offset);
+                out.WriteUInt16(static_cast<ushort>(c.dataCount));
+                if (c.dataCount) {
+                    out.WriteUInt16(static_cast<ushort>(c.blockKind));
+                    out.WriteUInt16(static_cast<ushort>(c.blockCount));
+                    const uint items = c.truncate ? 3 : c.blockCount;
+                    for (uint i = 0; i < items; ++i)
+                        out.WriteUInt32(i);
+                }
+            });
         log.lines.clear();
-        ScriptLoader* in = Load(std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize()));
+        ScriptLoader* in = Load(bytes);
         ASSERT_EQ(in->instances.size(), 1u);
         EXPECT_EQ(in->threadResults, std::vector<bool>{false});
         EXPECT_EQ(in->instances[0]->GetThreads(), nullptr);
@@ -534,10 +558,11 @@ namespace {
 // pops them: the pop is a run-time error, never a text made of an int.
 TEST_F(SerializeState, PopOfAnotherKindIsAnError)
 {
-    ASSERT_TRUE(Build("class Walker\n{\n    int res;\n    int Inner(int x)\n    {\n        Sleep(10);\n"
-                      "        return x * 2;\n    }\n    void Outer(local int k)\n    {\n"
-                      "        local string label = \"n\";\n        local int m = k + 1;\n"
-                      "        res = Inner(k);\n        if (label == \"n\")\n            res = res + 1;\n    }\n}\n"));
+    ASSERT_TRUE(
+        Build("class Walker\n{\n    int res;\n    int Inner(int x)\n    {\n        Sleep(10);\n"
+              "        return x * 2;\n    }\n    void Outer(local int k)\n    {\n"
+              "        local string label = \"n\";\n        local int m = k + 1;\n"
+              "        res = Inner(k);\n        if (label == \"n\")\n            res = res + 1;\n    }\n}\n"));
     Instance* walker = module->New("Walker", true, nullptr);
     walker->CallMethod("Outer", 4);
     Adopt(walker);
@@ -570,41 +595,21 @@ TEST_F(SerializeState, PopOfAnotherKindIsAnError)
     const int count = original->GetDataCount();
     KillThreads(walker);
 
-    MemoryBuffer buffer;
-    CMemoryOutputStream stream(&buffer);
-    SerializeOutputAdapter out(SAVE, 1, 0, &stream);
-    out.BeginObject(INST, "Walker", walker);
-    out.WriteUInt16(0);
-    out.WriteUInt16(1);
-    static int marker;
-    out.WriteReference(STHR, &marker);
-    out.BeginObject(STHR, nullptr, &marker);
-    out.WriteUInt16(ScriptThread::ST_SLEEPING);
-    out.WriteFloat(1.0f);
-    out.WriteUInt16(2);
-    out.WriteUInt16(0);
-    out.WriteReference(0, walker);
     const char* names[3] = {nullptr, "Outer", "Inner"};
-    for (int f = 1; f <= 2; ++f) {
-        out.WriteReference(0, walker);
-        out.WriteString(CStr(names[f]));
-        out.WriteInt16(static_cast<short>(masks[f]));
-        out.WriteInt16(static_cast<short>(positions[f]));
-        out.WriteUInt32(offsets[f]);
-    }
-    out.WriteUInt16(static_cast<ushort>(count));
-    for (const auto& e : entries) {
-        out.WriteUInt16(static_cast<ushort>(e.first));
-        out.WriteUInt16(e.first ? 1 : VT_INT);
-        if (e.first)
-            out.WriteUInt32(e.second);
-        else
-            out.WriteInt32(static_cast<int>(e.second));
-    }
-    out.EndObject();
-    out.EndObject();
-    out.Close();
-    ScriptLoader* in = Load(std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize()));
+    ScriptLoader* in =
+        Load(HandWrittenThread(walker, ScriptThread::ST_SLEEPING, 1.0f, 2, 0, [&](SerializeOutputAdapter& out) {
+            for (int f = 1; f <= 2; ++f)
+                WriteFrame(out, walker, names[f], masks[f], positions[f], offsets[f]);
+            out.WriteUInt16(static_cast<ushort>(count));
+            for (const auto& e : entries) {
+                out.WriteUInt16(static_cast<ushort>(e.first));
+                out.WriteUInt16(e.first ? 1 : VT_INT);
+                if (e.first)
+                    out.WriteUInt32(e.second);
+                else
+                    out.WriteInt32(static_cast<int>(e.second));
+            }
+        }));
     ASSERT_EQ(in->threadResults, std::vector<bool>{true});
     for (int pass = 0; pass < 25; ++pass)
         context->ProcessThreads(1.0f, 7);
@@ -632,43 +637,23 @@ TEST_F(SerializeState, FullRegisterSaveMaskIsKept)
     KillThreads(walker);
 
     auto write = [&](bool withSaves) {
-        MemoryBuffer buffer;
-        CMemoryOutputStream stream(&buffer);
-        SerializeOutputAdapter out(SAVE, 1, 0, &stream);
-        out.BeginObject(INST, "Walker", walker);
-        out.WriteUInt16(0);
-        out.WriteUInt16(1);
-        static int marker;
-        out.WriteReference(STHR, &marker);
-        out.BeginObject(STHR, nullptr, &marker);
-        out.WriteUInt16(ScriptThread::ST_WAITING);
-        out.WriteFloat(0.0f);
-        out.WriteUInt16(1);
-        out.WriteUInt16(0);
-        out.WriteReference(0, walker);
-        out.WriteReference(0, walker);
-        out.WriteString(CStr("Walk"));
-        out.WriteUInt32(0x10003u);
-        out.WriteInt16(0);
-        out.WriteUInt32(offset);
-        if (withSaves) {
-            out.WriteUInt16(10);
-            for (int r = 0; r < 3; ++r) {
+        return HandWrittenThread(walker, ScriptThread::ST_WAITING, 0.0f, 1, 0, [&](SerializeOutputAdapter& out) {
+            WriteFrame(out, walker, "Walk", 0x10003u, 0, offset);
+            if (withSaves) {
+                out.WriteUInt16(10);
+                for (int r = 0; r < 3; ++r) {
+                    out.WriteUInt16(0);
+                    out.WriteUInt16(VT_INT);
+                    out.WriteInt32(r + 1);
+                }
                 out.WriteUInt16(0);
-                out.WriteUInt16(VT_INT);
-                out.WriteInt32(r + 1);
+                out.WriteUInt16(VT_VECTOR);
+                for (int k = 0; k < 3; ++k)
+                    out.WriteFloat(0.5f * static_cast<float>(k));
+            } else {
+                out.WriteUInt16(0);
             }
-            out.WriteUInt16(0);
-            out.WriteUInt16(VT_VECTOR);
-            for (int k = 0; k < 3; ++k)
-                out.WriteFloat(0.5f * static_cast<float>(k));
-        } else {
-            out.WriteUInt16(0);
-        }
-        out.EndObject();
-        out.EndObject();
-        out.Close();
-        return std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
+        });
     };
     EXPECT_EQ(Load(write(false))->threadResults, std::vector<bool>{false});
 
@@ -697,7 +682,8 @@ namespace {
 // sanitizer build would report it lost), and the thread still finishes.
 TEST_F(SerializeState, TextLeftInAFrameIsGivenBackOnReturn)
 {
-    ASSERT_TRUE(Build("class Walker\n{\n    int step;\n    void Walk()\n    {\n        Sleep(5);\n        step = 3;\n    }\n}\n"));
+    ASSERT_TRUE(Build(
+        "class Walker\n{\n    int step;\n    void Walk()\n    {\n        Sleep(5);\n        step = 3;\n    }\n}\n"));
     Instance* walker = module->New("Walker", true, nullptr);
     walker->CallMethod("Walk");
     Adopt(walker);
@@ -706,34 +692,15 @@ TEST_F(SerializeState, TextLeftInAFrameIsGivenBackOnReturn)
                                           reinterpret_cast<const char*>(frame->function->GetCode()));
     KillThreads(walker);
 
-    MemoryBuffer buffer;
-    CMemoryOutputStream stream(&buffer);
-    SerializeOutputAdapter out(SAVE, 1, 0, &stream);
-    out.BeginObject(INST, "Walker", walker);
-    out.WriteUInt16(0);
-    out.WriteUInt16(1);
-    static int marker;
-    out.WriteReference(STHR, &marker);
-    out.BeginObject(STHR, nullptr, &marker);
-    out.WriteUInt16(ScriptThread::ST_SLEEPING);
-    out.WriteFloat(1.0f);
-    out.WriteUInt16(1);
-    out.WriteUInt16(0);
-    out.WriteReference(0, walker);
-    out.WriteReference(0, walker);
-    out.WriteString(CStr("Walk"));
-    out.WriteInt16(0);
-    out.WriteInt16(0);
-    out.WriteUInt32(offset);
-    out.WriteUInt16(3);
-    out.WriteUInt16(VT_STRING);
-    out.WriteUInt16(2);
-    out.WriteString(CStr("left behind"));
-    out.WriteString(CStr("and another"));
-    out.EndObject();
-    out.EndObject();
-    out.Close();
-    ScriptLoader* in = Load(std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize()));
+    ScriptLoader* in =
+        Load(HandWrittenThread(walker, ScriptThread::ST_SLEEPING, 1.0f, 1, 0, [&](SerializeOutputAdapter& out) {
+            WriteFrame(out, walker, "Walk", 0, 0, offset);
+            out.WriteUInt16(3);
+            out.WriteUInt16(VT_STRING);
+            out.WriteUInt16(2);
+            out.WriteString(CStr("left behind"));
+            out.WriteString(CStr("and another"));
+        }));
     ASSERT_EQ(in->threadResults, std::vector<bool>{true});
     ASSERT_EQ(in->instances[0]->GetThreads()->GetDataCount(), 3);
     // The wait runs again on waking: 1 + 5 passes.

@@ -18,7 +18,7 @@ QLR_API void _qlr_assert(const char* expression, const char* file, int line);
 #define QLR_ASSERT(expr) ((expr) ? (void)0 : ::qlr::_qlr_assert(#expr, __FILE__, __LINE__))
 
 #ifdef NDEBUG
-#define QLR_DEBUG_ASSERT(expr) ((void)0)
+#define QLR_DEBUG_ASSERT(expr) ((void)sizeof(expr))
 #else
 #define QLR_DEBUG_ASSERT(expr) QLR_ASSERT(expr)
 #endif

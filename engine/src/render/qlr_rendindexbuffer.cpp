@@ -30,22 +30,12 @@ uint IndexBuffer::Allocate()
     plat::gfx9::Result r =
         CreateWithRetry([&] { return device->CreateIndexBuffer(size, m_iUsage, format, pool, &m_pBuffer, nullptr); },
                         "Render/qlr_rendindexbuffer", 55, OOM_GENERAL | OOM_VIDEO, size);
-    if (r != plat::gfx9::OK) {
-        m_pBuffer = nullptr;
-        return Renderer::RESULT_FAILED;
-    }
-    m_iCountedBytes = size;
-    MemoryManager::AddUsage(MEMUSAGE_TOTALINDICES, int(size));
-    return 0;
+    return CountCreated(r, m_pBuffer, m_iCountedBytes, MEMUSAGE_TOTALINDICES, size) ? 0 : Renderer::RESULT_FAILED;
 }
 
 void IndexBuffer::Free()
 {
-    plat::gfx9::SafeRelease(m_pBuffer);
-    if (m_iCountedBytes) {
-        MemoryManager::AddUsage(MEMUSAGE_TOTALINDICES, -int(m_iCountedBytes));
-        m_iCountedBytes = 0;
-    }
+    FreeCounted(m_pBuffer, m_iCountedBytes, MEMUSAGE_TOTALINDICES);
 }
 
 void* IndexBuffer::Lock(uint offset, uint count, uint flags)

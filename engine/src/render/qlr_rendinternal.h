@@ -34,6 +34,31 @@ plat::gfx9::Result CreateWithRetry(Create create, const char* file, int line, ui
     return r;
 }
 
+// The end of a counted buffer's creation: when the device made it, its
+// `size` bytes are added to the memory counter and kept in `counted` for the
+// release; otherwise the buffer is forgotten. Answers whether it was made.
+template <class DeviceBuffer>
+bool CountCreated(plat::gfx9::Result r, DeviceBuffer*& buffer, uint& counted, MemoryUsage counter, uint size)
+{
+    if (r != plat::gfx9::OK) {
+        buffer = nullptr;
+        return false;
+    }
+    counted = size;
+    MemoryManager::AddUsage(counter, int(size));
+    return true;
+}
+
+// Releases a counted buffer and takes its bytes off the memory counter.
+template <class DeviceBuffer> void FreeCounted(DeviceBuffer*& buffer, uint& counted, MemoryUsage counter)
+{
+    plat::gfx9::SafeRelease(buffer);
+    if (counted) {
+        MemoryManager::AddUsage(counter, -int(counted));
+        counted = 0;
+    }
+}
+
 // The pooled copy of a text (names and define texts are kept pooled so that
 // tables compare and hash their addresses): in the engine's pool, or, while
 // there is none, in one of the renderer's own. Null for null.

@@ -32,22 +32,12 @@ uint VertexBuffer::Allocate()
     plat::gfx9::Result r =
         CreateWithRetry([&] { return device->CreateVertexBuffer(size, usage, 0, pool, &m_pBuffer, nullptr); },
                         "Render/qlr_rendvertexbuffer", 59, OOM_VIDEO, size);
-    if (r != plat::gfx9::OK) {
-        m_pBuffer = nullptr;
-        return Renderer::RESULT_FAILED;
-    }
-    m_iCountedBytes = size;
-    MemoryManager::AddUsage(MEMUSAGE_TOTALVERTICES, int(size));
-    return 0;
+    return CountCreated(r, m_pBuffer, m_iCountedBytes, MEMUSAGE_TOTALVERTICES, size) ? 0 : Renderer::RESULT_FAILED;
 }
 
 void VertexBuffer::Free()
 {
-    plat::gfx9::SafeRelease(m_pBuffer);
-    if (m_iCountedBytes) {
-        MemoryManager::AddUsage(MEMUSAGE_TOTALVERTICES, -int(m_iCountedBytes));
-        m_iCountedBytes = 0;
-    }
+    FreeCounted(m_pBuffer, m_iCountedBytes, MEMUSAGE_TOTALVERTICES);
 }
 
 void* VertexBuffer::Lock(uint offset, uint count, uint flags)
