@@ -246,3 +246,23 @@ TEST_F(AnimsetTest, SetsBuiltInCodeOwnTheirReferences)
 }
 
 } // namespace qlr_test
+
+namespace qlr_test {
+
+TEST_F(AnimsetTest, ParentsNamingEachOtherEndAtAFixedDepth)
+{
+    Write("anm/a.aset", "<animset def='Base' parent='anm/b.aset'/>");
+    Write("anm/b.aset", "<animset def='Base' parent='anm/a.aset'/>");
+    auto* a = Animset::SafeCast(Manager().GetVObject("anm/a.aset", 0));
+    ASSERT_TRUE(a);
+    uint depth = 0;
+    for (Animset* p = a; p; p = p->GetParent())
+        ++depth;
+    EXPECT_EQ(depth, 16u);
+    std::vector<std::string> lines = Logged(4);
+    ASSERT_EQ(lines.size(), 1u) << LogText();
+    EXPECT_NE(lines[0].find("cannot found parent animset"), std::string::npos);
+    a->Release(true);
+}
+
+} // namespace qlr_test
