@@ -1,5 +1,6 @@
 #include "models/qlr_animation.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -107,16 +108,63 @@ namespace {
 
 using Keys = Animation::Keys;
 
+template <uint n> inline void DecodeKey(const Keys& k, uint key, float* out)
+{
+    const double scale = k.scale, base = k.base;
+    const ushort* q = k.values + key * n;
+    for (uint c = 0; c < n; ++c)
+        out[c] = static_cast<float>(static_cast<double>(q[c]) * scale + base);
+}
+
 void DecodeKey(const Keys& k, uint key, uint n, float* out)
 {
     for (uint c = 0; c < n; ++c)
         out[c] = k.Decode(key, n, c);
 }
 
+// The spherical blend of a towards b by u along the shorter arc; nearly
+// equal ends blend linearly; not renormalised. In single precision: sampling
+// runs for every animated bone of every playing slot each frame.
+inline void Slerp(const float* a, const float* b, float u, float* out)
+{
+    if (u <= 0.0f) {
+        std::memcpy(out, a, 4 * sizeof(float));
+        return;
+    }
+    if (u >= 1.0f) {
+        std::memcpy(out, b, 4 * sizeof(float));
+        return;
+    }
+    float c = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+    float sign = 1.0f;
+    if (c < 0.0f) {
+        c = -c;
+        sign = -1.0f;
+    }
+    float wa, wb;
+    if (c < 0.999f) {
+        // sin((1 - u)θ) = sin θ cos uθ - cos θ sin uθ: one sine and cosine
+        // pair serves both weights.
+        const float theta = std::acos(c);
+        const float inv = 1.0f / std::sqrt(1.0f - c * c); // 1 / sin θ
+        float su, cu;
+        ::sincosf(u * theta, &su, &cu);
+        wb = su * inv;
+        wa = cu - c * wb;
+    } else {
+        wa = 1.0f - u;
+        wb = u;
+    }
+    wb *= sign;
+    for (int i = 0; i < 4; ++i)
+        out[i] = a[i] * wa + b[i] * wb;
+}
+
 // Samples one track of n components into out; answers the key index the
 // hint keeps (0 for a constant track).
-uint SampleTrack(const Keys& k, uint n, int frameA, int frameB, float time, uint hint, float* out, bool rotation)
+template <uint n> inline uint SampleTrack(const Keys& k, int frameA, int frameB, float time, uint hint, float* out)
 {
+    constexpr bool rotation = n == 4;
     if (k.count <= 1) {
         for (uint c = 0; c < n; ++c)
             out[c] = k.constant[c];
@@ -124,28 +172,26 @@ uint SampleTrack(const Keys& k, uint n, int frameA, int frameB, float time, uint
     }
     const uint i = k.FindKey(static_cast<uint>(frameA), hint);
     if (frameA == frameB) {
-        DecodeKey(k, i, n, out);
+        DecodeKey<n>(k, i, out);
         return i;
     }
-    uint j = k.FindKey(static_cast<uint>(frameB), hint);
+    // The key of frameB lies at or after i: the search starts there (the
+    // answer is the same from any start).
+    uint j = k.FindKey(static_cast<uint>(frameB), static_cast<uint>(frameB) >= static_cast<uint>(frameA) ? i : hint);
     if (static_cast<int>(k.times[j]) < frameB && j + 1 < k.count)
         ++j;
     if (i == j) {
-        DecodeKey(k, i, n, out);
+        DecodeKey<n>(k, i, out);
         return i;
     }
     const double ti = k.times[i];
     const double tj = k.times[j];
     const float u = static_cast<float>((static_cast<double>(time) - ti) / (tj - ti));
-    if (rotation) {
+    if constexpr (rotation) {
         float a[4], b[4];
-        DecodeKey(k, i, 4, a);
-        DecodeKey(k, j, 4, b);
-        Quaternion q = Quaternion::Slerp(Quaternion(a[0], a[1], a[2], a[3]), Quaternion(b[0], b[1], b[2], b[3]), u);
-        out[0] = q.x;
-        out[1] = q.y;
-        out[2] = q.z;
-        out[3] = q.w;
+        DecodeKey<4>(k, i, a);
+        DecodeKey<4>(k, j, b);
+        Slerp(a, b, u, out);
     } else {
         const float v = 1.0f - u;
         const float su = k.scale * u, bu = k.base * u;
@@ -174,15 +220,15 @@ void TrackEnd(const Keys& k, uint n, bool last, float* out)
 void Animation::Channel::Keyframe(QKey& out, int frameA, int frameB, float time, UnpackInfo& hint) const
 {
     hint.rotationKey = static_cast<ushort>(
-        SampleTrack(quat, 4, frameA, frameB, time, hint.rotationKey, &out.rotation.x, true));
+        SampleTrack<4>(quat, frameA, frameB, time, hint.rotationKey, &out.rotation.x));
     hint.translationKey = static_cast<ushort>(
-        SampleTrack(trans, 3, frameA, frameB, time, hint.translationKey, &out.translation.x, false));
+        SampleTrack<3>(trans, frameA, frameB, time, hint.translationKey, &out.translation.x));
 }
 
 void Animation::Channel::Keyframe(QKey& out, int frameA, int frameB, float time) const
 {
-    SampleTrack(quat, 4, frameA, frameB, time, 0xFFFFFFFFu, &out.rotation.x, true);
-    SampleTrack(trans, 3, frameA, frameB, time, 0xFFFFFFFFu, &out.translation.x, false);
+    SampleTrack<4>(quat, frameA, frameB, time, 0xFFFFFFFFu, &out.rotation.x);
+    SampleTrack<3>(trans, frameA, frameB, time, 0xFFFFFFFFu, &out.translation.x);
 }
 
 void Animation::Channel::FirstKeyframe(QKey& out) const
