@@ -18,8 +18,9 @@ declare -A rung=(
   [standins]=6
   [world]=7
   [scriptapi]=8
-  [shell]=9
-  [game]=10
+  [models]=9
+  [shell]=10
+  [game]=11
 )
 
 layer_of_file() { # path of a source or header -> its layer

@@ -8,8 +8,11 @@
 // "scripts/world.c" and creates a world (without spatial structure) whose
 // entities come from its script classes, renders the world every frame
 // (its world entity counts the frames), deletes one entity from the script,
-// unloads the world and checks that every entity was freed exactly once; a
-// settings change, shutdown. Prints the console log, the device's calls of
+// unloads the world and checks that every entity was freed exactly once;
+// inserts the animation system with a "script" action handler, reads the
+// four animation start-up files of data/anm, loads "anm/crew.aset" in the
+// background and prints each anim-ID's frame count; a settings change,
+// shutdown. Prints the console log, the device's calls of
 // the last frame, the error log and the saved settings, and exits 0 when
 // every step worked.
 #include <cstdio>
@@ -31,6 +34,9 @@
 #include "plat_shell.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "files/qlr_filesystem.h"
+#include "models/qlr_animationsystem.h"
+#include "models/qlr_animset.h"
+#include "resources/qlr_resourcemanager.h"
 #include "world/qlr_plainworld.h"
 
 using namespace qlr;
@@ -115,6 +121,30 @@ int main(int argc, char** argv)
                 result = Fail("finding Start and Frame");
             else
                 script->CallFunction("Start");
+            // The animation system with the game's "script" handler, its four
+            // start-up files, and a set read in the background.
+            AnimationSystem* animations = nullptr;
+            static ScriptAnimHandler* scriptHandler = nullptr;
+            Animset* crew = nullptr;
+            if (result == 0) {
+                animations = new AnimationSystem();
+                scriptHandler = new ScriptAnimHandler(script, "script");
+                if (!engine->InsertModule(animations) || engine->GetAnimationSystem() != animations ||
+                    g_pAnimationSystem != animations)
+                    result = Fail("inserting the animation system");
+                animations->AddActionHandler(scriptHandler);
+                if (!animations->LoadAnimsetDefinitions("anm/animsetdef.xml") ||
+                    !animations->LoadPivots("anm/pivots.xml") || !animations->LoadSkeletons("anm/skeletons.xml") ||
+                    !animations->LoadBoneGroups("anm/bonegroups.xml"))
+                    result = Fail("reading the animation files");
+                LogF(0, "animation system: %u bones, %u skeletons, %u set definitions, %u bone groups",
+                     animations->GetNumBones(), animations->GetNumSkeletons(),
+                     animations->GetAnimsetDefs().Count(), animations->GetBoneGroups().Count());
+                crew = Animset::SafeCast(g_pResources ? g_pResources->GetVObject("anm/crew.aset", VOBJ_ASYNC)
+                                                      : nullptr);
+                if (!crew)
+                    result = Fail("requesting anm/crew.aset");
+            }
             PlainWorld* world = nullptr;
             Pipeline pipeline;
             uint instancesBefore = 0;
@@ -168,6 +198,27 @@ int main(int argc, char** argv)
                 world->Cleanup();
                 world->Release();
             }
+            if (crew) {
+                // Read in the background and applied by the frames' updates.
+                AnimsetDef* def = crew->GetAnimsetDef();
+                if (!def || crew->IsLoading())
+                    result = Fail("loading anm/crew.aset");
+                for (uint i = 0; def && i < def->GetDefs().Count(); ++i) {
+                    const char* id = def->GetDefs()[i].id;
+                    const AnimRef* ref = crew->GetAnimation(CStr(id), 0);
+                    const Animation* animation = ref ? ref->GetAnimation() : nullptr;
+                    if (!animation || !animation->GetNumFrames())
+                        result = Fail("the set's animations");
+                    LogF(0, "anim-ID %s: %u frames, %u channels, %d hooks", id,
+                         animation ? animation->GetNumFrames() : 0, animation ? animation->GetNumChannels() : 0,
+                         ref ? static_cast<int>(ref->GetAnimHooks().Count()) : -1);
+                }
+                crew->Release(true);
+            }
+            if (animations)
+                animations->RemoveActionHandler(scriptHandler);
+            delete scriptHandler;
+            scriptHandler = nullptr;
             LogF(0, "%u frames, engine time %.1f ms", engine->GetFrameCount(), engine->GetTime());
             Renderer* renderer = engine->GetRender();
             plat::gfx9::Device* device = renderer ? renderer->GetDXDevice() : nullptr;

@@ -160,3 +160,70 @@ TEST(CRC32, AgreesWithZlib)
     GetCRC32(crc, data.data() + 1000, 9000);
     EXPECT_EQ(crc ^ 0xFFFFFFFFu, crc32(0L, data.data(), 10000));
 }
+
+// ---- 128-bit masks ---------------------------------------------------------------
+
+namespace {
+
+using Mask = qlr::BitField64<128>;
+
+struct MaskCase {
+    const char* what;
+    Mask mask;
+    qlr::uint q[4];
+};
+
+Mask Bones0To95()
+{
+    Mask m;
+    for (qlr::uint i = 0; i < 96; ++i)
+        m.SetBit(i);
+    return m;
+}
+
+} // namespace
+
+TEST(BoneMask, QuartersOfBuiltMasks)
+{
+    const MaskCase cases[] = {
+        {"empty", Mask(), {0, 0, 0, 0}},
+        {"bit 0", Mask(0u), {1, 0, 0, 0}},
+        {"bit 63", Mask(63u), {0, 0x80000000u, 0, 0}},
+        {"bit 64", Mask(64u), {0, 0, 1, 0}},
+        {"bit 127 safe", Mask().SetBitSafe(127), {0, 0, 0, 0x80000000u}},
+        {"bit 128 safe", Mask().SetBitSafe(128), {0, 0, 0, 0}},
+        {"huge safe", Mask(5u).SetBitSafe(0xFFFFFFFFu), {32, 0, 0, 0}},
+        {"bones 0..95", Bones0To95(), {~0u, ~0u, ~0u, 0}},
+        {"all", Mask().SetAll(), {~0u, ~0u, ~0u, ~0u}},
+        {"cleared", Mask().SetAll().ClearBit(96).ClearBit(0), {~0u - 1, ~0u, ~0u, ~0u - 1}},
+        {"quarters", Mask(1, 2, 3, 4), {1, 2, 3, 4}},
+        {"not all", ~Mask().SetAll(), {0, 0, 0, 0}},
+        {"and", Mask(1, 3, 0xF0, 8) & Mask(3, 1, 0x30, 0), {1, 1, 0x30, 0}},
+        {"xor", Mask(1, 3, 0xF0, 8) ^ Mask(3, 1, 0x30, 0), {2, 2, 0xC0, 8}},
+        {"or", Mask(1u) |= Mask(100u), {2, 0, 0, 16}},
+    };
+    for (const MaskCase& c : cases) {
+        ASSERT_EQ(c.mask.GetUInt32Count(), 4u);
+        for (qlr::uint i = 0; i < 4; ++i)
+            EXPECT_EQ(c.mask.GetUInt32(i), c.q[i]) << c.what << " quarter " << i;
+    }
+}
+
+TEST(BoneMask, TestsAndComparison)
+{
+    Mask m(70u);
+    EXPECT_TRUE(m.IsSetBit(70));
+    EXPECT_FALSE(m.IsSetBit(6));
+    EXPECT_TRUE(m.IsSet(Mask(70u)));
+    EXPECT_FALSE(m.IsSet(Mask(6u)));
+    EXPECT_FALSE(Mask().SetAll().IsSet(Mask()));
+    EXPECT_TRUE((~Mask().SetAll()).IsZero());
+    EXPECT_FALSE(m.IsZero());
+    m.SetUInt32(2, 0);
+    EXPECT_TRUE(m.IsZero());
+    EXPECT_EQ(Mask(1, 2, 3, 4), Mask(1, 2, 3, 4));
+    EXPECT_NE(Mask(1, 2, 3, 4), Mask(1, 2, 3, 5));
+    Mask q(0xAAAAAAAAu, 0, 0, 0);
+    q.SetUInt32(1, 7); // the other half of the word stays
+    EXPECT_EQ(q, Mask(0xAAAAAAAAu, 7, 0, 0));
+}

@@ -16,7 +16,8 @@
 #include "files/qlr_filesystem.h"
 #include "files/qlr_ifilesystem.h"
 #include "files/qlr_xml.h"
-#include "resources/qlr_animset.h"
+#include "models/qlr_animset.h"
+#include "resources/qlr_lipsyncdef.h"
 #include "resources/qlr_resourcemanager.h"
 #include "resources/qlr_vobject.h"
 #include "standins/qlr_vobjectstandin.h"
@@ -91,6 +92,12 @@ TEST_F(ResourceTest, ReleasedObjectsComeBackFromTheCacheWithoutRereading)
 {
     WriteData("a.anm", "frames");
     auto* manager = new IResourceManager();
+    // Bytes, not an animation: the stand-in reads "anm" files here.
+    ResourceLoader* animations = manager->FindResourceLoader("anm");
+    ASSERT_TRUE(animations);
+    manager->UnregisterResourceLoader(animations);
+    EXPECT_EQ(manager->FindResourceLoader("anm"), nullptr);
+    manager->RegisterResourceLoader("anm", new StandInVObjectLoader("Animation", VObjectResource::TYPE_ID));
     VObjectResource* first = manager->GetVObject("a.anm", 0);
     ASSERT_TRUE(first);
     EXPECT_EQ(Contents(first), "frames");
@@ -213,6 +220,9 @@ TEST_F(ResourceTest, LeakReportListsWhatIsStillHeld)
     WriteData("crew.aset", "set");
     WriteData("crew.xob", "mesh");
     auto* manager = new IResourceManager();
+    // Bytes, not a set: the stand-in reads "aset" files here.
+    manager->UnregisterResourceLoader(manager->FindResourceLoader("aset"));
+    manager->RegisterResourceLoader("aset", new StandInVObjectLoader("Animset", TYPEID_ANIMSET));
     VObjectResource* mesh = manager->GetVObject("crew.xob", 0);
     VObjectResource* set = manager->GetVObject("crew.aset", 0);
     VObjectResource* set2 = manager->GetVObject("Crew.ASET", 0);
@@ -596,7 +606,9 @@ TEST_F(ResourceTest, AnimationSetsAndLipsyncDefinitionsComeFromTheirLoaders)
     EXPECT_FALSE(set->IsLoading());
     EXPECT_EQ(set->RefCount(), 1);
     EXPECT_EQ(manager->GetNumLoadingObjects(), 0u);
-    EXPECT_TRUE(TakeLog().empty());
+    // Without an animation system no definition is known: the set stays empty.
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{"4 Failed to load 'crew.aset'"});
+    EXPECT_EQ(Animset::SafeCast(set)->GetAnimsetDef(), nullptr);
     set->Release();
     lips->Release();
     delete manager;

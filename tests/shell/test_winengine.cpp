@@ -12,7 +12,7 @@
 #include "plat_shell.h"
 #include "plat_window.h"
 #include "resources/qlr_resourcemanager.h"
-#include "resources/qlr_animset.h"
+#include "models/qlr_animset.h"
 #include "plat_gfx9_device.h"
 #include "render/qlr_irenderer.h"
 #include "scriptapi/qlr_quellarscript.h"

@@ -113,6 +113,8 @@ public:
     ImageLoader* GetImageLoader() override { return m_pImageLoader; }
     void RegisterResourceLoader(CStr extension, ResourceLoader* loader) override;
     void UnregisterResourceLoader(ResourceLoader* loader) override;
+    // The loader registered for the extension, or null.
+    ResourceLoader* FindResourceLoader(CStr extension);
     uint SetTextureDetail(uint detail) override;
     uint GetTextureDetail() override { return m_iTextureDetail; }
     bool WaitForTextures(bool wait) override;

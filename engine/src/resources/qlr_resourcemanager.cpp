@@ -10,7 +10,7 @@
 #include "common/qlr_stream.h"
 #include "files/qlr_filestream.h"
 #include "files/qlr_xml.h"
-#include "resources/qlr_animset.h"
+#include "resources/qlr_lipsyncdef.h"
 #include "resources/qlr_vobject.h"
 
 namespace qlr {
@@ -167,7 +167,6 @@ void IResourceManager::Construct(RendererService* renderer, int semaphoreMax)
 void IResourceManager::Init()
 {
     ScopedLock lock(&m_GeneralLock);
-    RegisterResourceLoader("aset", new ResourceLoaderOf<Animset>());
     RegisterResourceLoader("anno", new ResourceLoaderOf<LipsyncDef>());
     {
         ScopedLock registrars(&g_RegistrarLock);
@@ -347,6 +346,14 @@ void IResourceManager::RegisterResourceLoader(CStr extension, ResourceLoader* lo
     // Move the new entry to its sorted place.
     for (uint i = m_Loaders.Count() - 1; i > static_cast<uint>(at); --i)
         std::swap(m_Loaders[i], m_Loaders[i - 1]);
+}
+
+ResourceLoader* IResourceManager::FindResourceLoader(CStr extension)
+{
+    ScopedLock lock(&m_GeneralLock);
+    bool found;
+    int at = extension.cstr() ? FindLoader(extension.cstr(), found) : 0;
+    return extension.cstr() && found ? m_Loaders[static_cast<uint>(at)].loader : nullptr;
 }
 
 void IResourceManager::UnregisterResourceLoader(ResourceLoader* loader)

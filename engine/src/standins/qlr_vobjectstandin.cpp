@@ -104,10 +104,9 @@ InstanceFactory<MeshObjectInstance> g_MeshInstances("MeshObjectInstance");
 
 void RegisterStandInResourceClasses(ResourceManager& manager)
 {
-    // Models, animations, particle effects and sprites keep their file's
-    // bytes until their subsystems exist.
+    // Models, particle effects and sprites keep their file's bytes until
+    // their subsystems exist.
     manager.RegisterResourceLoader("xob", new StandInVObjectLoader("MeshObject", VObjectResource::TYPE_ID));
-    manager.RegisterResourceLoader("anm", new StandInVObjectLoader("Animation", VObjectResource::TYPE_ID));
     manager.RegisterResourceLoader("ptc", new StandInVObjectLoader("ParticleEffect", VObjectResource::TYPE_ID));
     manager.RegisterResourceLoader("spr", new StandInVObjectLoader("Sprite", VObjectResource::TYPE_ID));
     ItemFactory* const factories[] = {&g_SpriteInstances, &g_EffectInstances, &g_ObjectInstances, &g_MeshInstances};

@@ -1,4 +1,4 @@
-#include "resources/qlr_animset.h"
+#include "resources/qlr_lipsyncdef.h"
 
 #include <utility>
 
@@ -18,7 +18,7 @@ template <class T> void FreeBlock(T*& block)
     block = nullptr;
 }
 
-// The background load of an animation set or a lip-sync definition: reads
+// The background load of a lip-sync definition: reads
 // the file into a private object on the loader thread and hands its contents
 // to the target on the main thread.
 template <class T> class LoadSwappedResource : public LoadVObjectResource {
@@ -62,165 +62,6 @@ private:
 };
 
 } // namespace
-
-AnimRef::AnimRef(VObjectResource* animation) : m_pAnimation(animation)
-{
-    if (m_pAnimation)
-        m_pAnimation->AddRef();
-}
-
-AnimRef::AnimRef(const AnimRef& other)
-    : AnimInfo(other), m_iValue1(other.m_iValue1), m_iValue2(other.m_iValue2), m_pAnimation(other.m_pAnimation)
-{
-    if (m_pAnimation)
-        m_pAnimation->AddRef();
-}
-
-AnimRef& AnimRef::operator=(const AnimRef& other)
-{
-    AnimInfo::operator=(other);
-    m_iValue1 = other.m_iValue1;
-    m_iValue2 = other.m_iValue2;
-    if (m_pAnimation != other.m_pAnimation) {
-        // The new one first: releasing the old may free what `other` holds.
-        if (other.m_pAnimation)
-            other.m_pAnimation->AddRef();
-        if (m_pAnimation)
-            m_pAnimation->Release();
-        m_pAnimation = other.m_pAnimation;
-    }
-    return *this;
-}
-
-AnimRef::~AnimRef()
-{
-    if (m_pAnimation)
-        m_pAnimation->Release();
-}
-
-int AnimsetDef::GetIndex(const char* name) const
-{
-    return name ? m_Defs.Find(Def{name}) : -1;
-}
-
-int AnimsetDef::GetAttributeIndex(const char* name) const
-{
-    return name ? m_Attributes.Find(AnimAttr{name, 0}) : -1;
-}
-
-const AnimsetDef::AnimAttr* AnimsetDef::GetAttribute(const char* name) const
-{
-    int i = GetAttributeIndex(name);
-    return i >= 0 ? &m_Attributes[static_cast<uint>(i)] : nullptr;
-}
-
-const char* AnimsetDef::GetAttributeName(uint index) const
-{
-    return index < m_Attributes.Count() ? m_Attributes[index].name : nullptr;
-}
-
-const AnimsetDef::AnimAction* AnimsetDef::GetAction(uint index) const
-{
-    return index < m_Actions.Count() ? &m_Actions[index] : nullptr;
-}
-
-// ---- Animset ------------------------------------------------------------------------
-
-Animset::Animset(const Animset& other) : VObjectResource(other), m_pParent(other.m_pParent), m_pDef(other.m_pDef)
-{
-    if (m_pDef)
-        m_pDef->AddRef();
-    CopyLists(other);
-}
-
-Animset& Animset::operator=(const Animset& other)
-{
-    if (this == &other)
-        return *this;
-    VObjectResource::operator=(other);
-    if (other.m_pDef)
-        other.m_pDef->AddRef();
-    ReleaseRef(m_pDef);
-    m_pDef = other.m_pDef;
-    m_pParent = other.m_pParent;
-    CopyLists(other);
-    return *this;
-}
-
-Animset::~Animset()
-{
-    Animset::Unload();
-}
-
-bool Animset::CopyLists(const Animset& other)
-{
-    FreeBlock(m_pLists);
-    m_iNumLists = 0;
-    if (!other.m_iNumLists)
-        return true;
-    m_pLists = static_cast<AnimList*>(MemoryManager::Alloc(other.m_iNumLists * uint(sizeof(AnimList))));
-    if (!m_pLists)
-        return false;
-    for (uint i = 0; i < other.m_iNumLists; ++i)
-        m_pLists[i] = other.m_pLists[i];
-    m_iNumLists = other.m_iNumLists;
-    return true;
-}
-
-bool Animset::SetAnimsetDef(AnimsetDef* def)
-{
-    uint count = def ? def->GetDefs().Count() : 0;
-    AnimList* lists = nullptr;
-    if (count) {
-        lists = static_cast<AnimList*>(MemoryManager::Alloc(count * uint(sizeof(AnimList))));
-        if (!lists)
-            return false;
-        for (uint i = 0; i < count; ++i)
-            lists[i] = AnimList();
-    }
-    if (def)
-        def->AddRef();
-    ReleaseRef(m_pDef);
-    m_pDef = def;
-    FreeBlock(m_pLists);
-    m_pLists = lists;
-    m_iNumLists = count;
-    return true;
-}
-
-bool Animset::Load(CInputStream*)
-{
-    return true;
-}
-
-LoadResource* Animset::CreateResourceLoader()
-{
-    return new LoadSwappedResource<Animset>(this, "LoadAnimsetResource");
-}
-
-void Animset::Unload()
-{
-    ReleaseRef(m_pDef);
-    FreeBlock(m_pLists);
-    m_iNumLists = 0;
-    m_pParent = nullptr;
-}
-
-uint Animset::GetSize()
-{
-    uint size = m_iNumLists * uint(sizeof(AnimList));
-    for (uint i = 0; i < m_iNumLists; ++i)
-        size += m_pLists[i].capacity * uint(sizeof(AnimRef));
-    return size;
-}
-
-void Animset::SwapContents(Animset& other)
-{
-    std::swap(m_pLists, other.m_pLists);
-    std::swap(m_iNumLists, other.m_iNumLists);
-    std::swap(m_pParent, other.m_pParent);
-    std::swap(m_pDef, other.m_pDef);
-}
 
 // ---- LipsyncDef ---------------------------------------------------------------------
 

@@ -1,0 +1,597 @@
+#include "models/qlr_animation.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "common/qlr_memory.h"
+#include "common/qlr_stream.h"
+#include "core/qlr_logseam.h"
+#include "files/qlr_filestream.h"
+#include "files/qlr_filesystem.h"
+
+namespace qlr {
+
+namespace {
+
+constexpr uint SET4_RECORD = 64;
+constexpr uint SET3_RECORD = 68;
+
+uint ReadBE32(const uchar* p)
+{
+    return (uint(p[0]) << 24) | (uint(p[1]) << 16) | (uint(p[2]) << 8) | uint(p[3]);
+}
+ushort ReadLE16(const uchar* p)
+{
+    return static_cast<ushort>(p[0] | (p[1] << 8));
+}
+float ReadLEFloat(const uchar* p)
+{
+    uint bits = uint(p[0]) | (uint(p[1]) << 8) | (uint(p[2]) << 16) | (uint(p[3]) << 24);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+bool IsHunk(const uchar* p, const char* id)
+{
+    return std::memcmp(p, id, 4) == 0;
+}
+
+float ScaleOf(float range)
+{
+    return static_cast<float>(static_cast<double>(range) * ANIM_QUANTUM_SCALE);
+}
+
+// Bytes of a translation or rotation block of c keys of n components.
+uint64 BlockBytes(uint c, uint n)
+{
+    if (c == 0)
+        return 0;
+    if (c == 1)
+        return 2 + 2 * n;
+    return uint64(2) * c + uint64(2) * c * n;
+}
+
+// The whole stream, from where it stands to its end.
+bool ReadAll(CInputStream* stream, Array<uchar>& bytes)
+{
+    if (!stream || !stream->IsOpen())
+        return false;
+    uchar chunk[16384];
+    for (;;) {
+        int n = stream->Read(chunk, static_cast<int>(sizeof(chunk)));
+        if (n <= 0)
+            return true;
+        if (bytes.Count() + static_cast<uint>(n) > 0x7FFFFFFFu)
+            return false;
+        if (!bytes.SetCapacity(bytes.Count() + static_cast<uint>(n)))
+            return false;
+        for (int i = 0; i < n; ++i)
+            bytes.Insert(chunk[i]);
+    }
+}
+
+} // namespace
+
+// ---- tracks and sampling -------------------------------------------------------------
+
+uint Animation::Keys::FindKey(uint f, uint hint) const
+{
+    if (f <= firstTime)
+        return 0;
+    if (f >= lastTime)
+        return count - 1;
+    if (hint < count) {
+        uint k = hint;
+        if (f < times[k]) {
+            while (k > 0 && f < times[k])
+                --k;
+        } else {
+            while (k + 1 < count && f >= times[k + 1])
+                ++k;
+        }
+        return k;
+    }
+    // times[lo] <= f < times[hi]
+    uint lo = 0, hi = count - 1;
+    while (hi - lo > 1) {
+        uint mid = (lo + hi) / 2;
+        if (times[mid] <= f)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+namespace {
+
+using Keys = Animation::Keys;
+
+template <uint n> inline void DecodeKey(const Keys& k, uint key, float* out)
+{
+    const double scale = k.scale, base = k.base;
+    const ushort* q = k.values + key * n;
+    for (uint c = 0; c < n; ++c)
+        out[c] = static_cast<float>(static_cast<double>(q[c]) * scale + base);
+}
+
+void DecodeKey(const Keys& k, uint key, uint n, float* out)
+{
+    for (uint c = 0; c < n; ++c)
+        out[c] = k.Decode(key, n, c);
+}
+
+// The spherical blend of a towards b by u along the shorter arc; nearly
+// equal ends blend linearly; not renormalised. In single precision: sampling
+// runs for every animated bone of every playing slot each frame.
+inline void Slerp(const float* a, const float* b, float u, float* out)
+{
+    if (u <= 0.0f) {
+        std::memcpy(out, a, 4 * sizeof(float));
+        return;
+    }
+    if (u >= 1.0f) {
+        std::memcpy(out, b, 4 * sizeof(float));
+        return;
+    }
+    float c = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+    float sign = 1.0f;
+    if (c < 0.0f) {
+        c = -c;
+        sign = -1.0f;
+    }
+    float wa, wb;
+    if (c < 0.999f) {
+        // sin((1 - u)θ) = sin θ cos uθ - cos θ sin uθ: one sine and cosine
+        // pair serves both weights.
+        const float theta = std::acos(c);
+        const float inv = 1.0f / std::sqrt(1.0f - c * c); // 1 / sin θ
+        float su, cu;
+        ::sincosf(u * theta, &su, &cu);
+        wb = su * inv;
+        wa = cu - c * wb;
+    } else {
+        wa = 1.0f - u;
+        wb = u;
+    }
+    wb *= sign;
+    for (int i = 0; i < 4; ++i)
+        out[i] = a[i] * wa + b[i] * wb;
+}
+
+// Samples one track of n components into out; answers the key index the
+// hint keeps (0 for a constant track).
+template <uint n> inline uint SampleTrack(const Keys& k, int frameA, int frameB, float time, uint hint, float* out)
+{
+    constexpr bool rotation = n == 4;
+    if (k.count <= 1) {
+        for (uint c = 0; c < n; ++c)
+            out[c] = k.constant[c];
+        return 0;
+    }
+    const uint i = k.FindKey(static_cast<uint>(frameA), hint);
+    if (frameA == frameB) {
+        DecodeKey<n>(k, i, out);
+        return i;
+    }
+    // The key of frameB lies at or after i: the search starts there (the
+    // answer is the same from any start).
+    uint j = k.FindKey(static_cast<uint>(frameB), static_cast<uint>(frameB) >= static_cast<uint>(frameA) ? i : hint);
+    if (static_cast<int>(k.times[j]) < frameB && j + 1 < k.count)
+        ++j;
+    if (i == j) {
+        DecodeKey<n>(k, i, out);
+        return i;
+    }
+    const double ti = k.times[i];
+    const double tj = k.times[j];
+    const float u = static_cast<float>((static_cast<double>(time) - ti) / (tj - ti));
+    if constexpr (rotation) {
+        float a[4], b[4];
+        DecodeKey<4>(k, i, a);
+        DecodeKey<4>(k, j, b);
+        Slerp(a, b, u, out);
+    } else {
+        const float v = 1.0f - u;
+        const float su = k.scale * u, bu = k.base * u;
+        const float sv = k.scale * v, bv = k.base * v;
+        for (uint c = 0; c < n; ++c) {
+            const float fromJ = static_cast<float>(k.values[j * n + c]) * su + bu;
+            const float fromI = static_cast<float>(k.values[i * n + c]) * sv + bv;
+            out[c] = fromJ + fromI;
+        }
+    }
+    return i;
+}
+
+void TrackEnd(const Keys& k, uint n, bool last, float* out)
+{
+    if (k.count <= 1) {
+        for (uint c = 0; c < n; ++c)
+            out[c] = k.constant[c];
+        return;
+    }
+    DecodeKey(k, last ? k.count - 1 : 0, n, out);
+}
+
+} // namespace
+
+void Animation::Channel::Keyframe(QKey& out, int frameA, int frameB, float time, UnpackInfo& hint) const
+{
+    hint.rotationKey = static_cast<ushort>(
+        SampleTrack<4>(quat, frameA, frameB, time, hint.rotationKey, &out.rotation.x));
+    hint.translationKey = static_cast<ushort>(
+        SampleTrack<3>(trans, frameA, frameB, time, hint.translationKey, &out.translation.x));
+}
+
+void Animation::Channel::Keyframe(QKey& out, int frameA, int frameB, float time) const
+{
+    SampleTrack<4>(quat, frameA, frameB, time, 0xFFFFFFFFu, &out.rotation.x);
+    SampleTrack<3>(trans, frameA, frameB, time, 0xFFFFFFFFu, &out.translation.x);
+}
+
+void Animation::Channel::FirstKeyframe(QKey& out) const
+{
+    TrackEnd(quat, 4, false, &out.rotation.x);
+    TrackEnd(trans, 3, false, &out.translation.x);
+}
+
+void Animation::Channel::LastKeyframe(QKey& out) const
+{
+    TrackEnd(quat, 4, true, &out.rotation.x);
+    TrackEnd(trans, 3, true, &out.translation.x);
+}
+
+// ---- the animation -------------------------------------------------------------------
+
+Animation::Animation()
+{
+    std::memset(m_BoneMap, 0xFF, sizeof(m_BoneMap));
+}
+
+Animation::~Animation()
+{
+    Animation::Unload();
+}
+
+void Animation::Init()
+{
+    m_pChannels = nullptr;
+    m_iNumChannels = 0;
+    std::memset(m_BoneMap, 0xFF, sizeof(m_BoneMap));
+    m_iDataSize = 0;
+    m_iNumFrames = 0;
+    m_iCounted = 0;
+}
+
+void Animation::FreeChannels(Channel* channels, uint count)
+{
+    if (!channels)
+        return;
+    for (uint i = 0; i < count; ++i) {
+        Keys* tracks[2] = {&channels[i].trans, &channels[i].quat};
+        for (Keys* k : tracks) {
+            if (k->count >= 2) {
+                MemoryManager::Free(k->values);
+                MemoryManager::Free(k->times);
+            }
+        }
+        channels[i].~Channel();
+    }
+    MemoryManager::Free(channels);
+}
+
+void Animation::Unload()
+{
+    FreeChannels(m_pChannels, m_iNumChannels);
+    m_pChannels = nullptr;
+    m_iNumChannels = 0;
+    if (m_iCounted)
+        MemoryManager::AddUsage(MEMUSAGE_ANIMATIONS, -m_iCounted);
+    m_iCounted = 0;
+}
+
+uint Animation::GetSize()
+{
+    return m_iDataSize + static_cast<uint>(sizeof(Animation));
+}
+
+void Animation::Swap(Animation& other)
+{
+    std::swap(m_pChannels, other.m_pChannels);
+    std::swap(m_iNumChannels, other.m_iNumChannels);
+    uchar map[MAX_BONES];
+    std::memcpy(map, m_BoneMap, sizeof(map));
+    std::memcpy(m_BoneMap, other.m_BoneMap, sizeof(map));
+    std::memcpy(other.m_BoneMap, map, sizeof(map));
+    std::swap(m_iDataSize, other.m_iDataSize);
+    std::swap(m_iNumFrames, other.m_iNumFrames);
+    std::swap(m_iCounted, other.m_iCounted);
+}
+
+namespace {
+
+// What one Load builds before it replaces the animation's data.
+struct Parsed {
+    Animation::Channel* channels = nullptr;
+    uint count = 0;
+    uchar map[MAX_BONES];
+    uint dataSize = 0;
+    uint frames = 0;
+};
+
+void ReadTrack(Keys& k, const uchar*& p, uint c, uint n, bool rotation, uint& dataSize)
+{
+    k.count = c;
+    if (c == 0) {
+        k.constant[0] = k.constant[1] = k.constant[2] = 0.0f;
+        k.constant[3] = rotation ? 1.0f : 0.0f;
+        k.base = k.scale = 0.0f;
+        return;
+    }
+    if (c == 1) {
+        p += 2; // the frame number
+        float decoded[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        for (uint i = 0; i < n; ++i)
+            decoded[i] = static_cast<float>(static_cast<double>(ReadLE16(p + 2 * i)) * k.scale + k.base);
+        p += 2 * n;
+        std::memcpy(k.constant, decoded, sizeof(decoded));
+        k.base = k.scale = 0.0f;
+        return;
+    }
+    for (uint i = 0; i < c; ++i)
+        k.times[i] = ReadLE16(p + 2 * i);
+    p += 2 * c;
+    for (uint i = 0; i < c * n; ++i)
+        k.values[i] = ReadLE16(p + 2 * i);
+    p += 2 * c * n;
+    k.firstTime = k.times[0];
+    k.lastTime = k.times[c - 1];
+    dataSize += 2 * c + 2 * c * n;
+}
+
+bool TimesAscend(const Keys& k)
+{
+    for (uint i = 1; i < k.count && k.count >= 2; ++i)
+        if (k.times[i] < k.times[i - 1])
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool Animation::Load(CInputStream* stream)
+{
+    Array<uchar> bytes;
+    if (!ReadAll(stream, bytes))
+        return false;
+    const uchar* data = bytes.GetData();
+    const uint size = bytes.Count();
+    if (size < 12 || !IsHunk(data, "FORM") || !IsHunk(data + 8, "ANIM"))
+        return false;
+    uint64 formEnd = 8 + uint64(ReadBE32(data + 4));
+    if (formEnd > size)
+        formEnd = size;
+
+    // The first SET hunk of the form.
+    uint64 pos = 12;
+    uint64 setStart = 0, setEnd = 0;
+    uint recordSize = 0;
+    for (;;) {
+        if (pos + 8 > formEnd)
+            return false;
+        uint64 end = pos + 8 + ReadBE32(data + pos + 4);
+        if (end > formEnd)
+            end = formEnd;
+        if (IsHunk(data + pos, "SET4") || IsHunk(data + pos, "SET3")) {
+            recordSize = IsHunk(data + pos, "SET4") ? SET4_RECORD : SET3_RECORD;
+            setStart = pos + 8;
+            setEnd = end;
+            break;
+        }
+        pos = end;
+    }
+    const bool set4 = recordSize == SET4_RECORD;
+
+    Parsed parsed;
+    std::memset(parsed.map, 0xFF, sizeof(parsed.map));
+    bool haveHead = false, haveData = false, ok = true;
+    uint largestFrames = 0;
+    const char* name = GetName().cstr() ? GetName().cstr() : "";
+    for (pos = setStart; ok && pos + 8 <= setEnd;) {
+        const uchar* hunk = data + pos;
+        uint64 bodyStart = pos + 8;
+        uint64 end = bodyStart + ReadBE32(hunk + 4);
+        if (end > setEnd)
+            end = setEnd;
+        const uint length = static_cast<uint>(end - bodyStart);
+        const uchar* body = data + bodyStart;
+        pos = end;
+        if (IsHunk(hunk, "HEAD")) {
+            const uint count = length / recordSize;
+            // One HEAD, before DATA, with no more records than the bone map holds.
+            if (haveHead || count > MAX_CHANNELS) {
+                ok = false;
+                break;
+            }
+            haveHead = true;
+            if (count) {
+                parsed.channels = static_cast<Channel*>(MemoryManager::Alloc(count * uint(sizeof(Channel))));
+                if (!parsed.channels) {
+                    ok = false;
+                    break;
+                }
+                for (uint i = 0; i < count; ++i)
+                    new (&parsed.channels[i]) Channel();
+                parsed.count = count;
+                parsed.dataSize += count * uint(sizeof(Channel));
+            }
+            for (uint i = 0; i < count; ++i) {
+                const uchar* r = body + i * recordSize;
+                char boneName[33];
+                std::memcpy(boneName, r, 32);
+                boneName[32] = 0; // a name filling its 32 bytes
+                Channel& ch = parsed.channels[i];
+                ch.bone = g_pAnimationSystem ? g_pAnimationSystem->GetBoneIndex(boneName) : 0xFFFFFFFFu;
+                ch.trans.base = ReadLEFloat(r + 32);
+                ch.trans.scale = ScaleOf(ReadLEFloat(r + 36));
+                ch.quat.base = ReadLEFloat(r + 48);
+                ch.quat.scale = ScaleOf(ReadLEFloat(r + 52));
+                ch.trans.count = ReadLE16(r + (set4 ? 58 : 62));
+                ch.quat.count = ReadLE16(r + (set4 ? 62 : 66));
+                // The scale key count stays in the record: DATA needs it.
+                ch.trans.firstTime = ReadLE16(r + (set4 ? 60 : 64));
+                if (set4) {
+                    uint frames = ReadLE16(r + 56);
+                    if (frames > largestFrames)
+                        largestFrames = frames;
+                }
+                uint e = ch.bone != 0xFFFFFFFFu ? g_pAnimationSystem->GetBoneExternIndex(ch.bone) : 0xFFFFFFFFu;
+                if (e < MAX_BONES)
+                    parsed.map[e] = static_cast<uchar>(i);
+                else
+                    LogSeamF(4, "Animation '%s' has undefined bone '%s'", name, boneName);
+            }
+        } else if (IsHunk(hunk, "DATA")) {
+            if (!haveHead || haveData) {
+                ok = false;
+                break;
+            }
+            haveData = true;
+            uint64 needed = 0;
+            for (uint i = 0; i < parsed.count; ++i) {
+                const Channel& ch = parsed.channels[i];
+                needed += BlockBytes(ch.trans.count, 3) + 8 * uint64(ch.trans.firstTime) + BlockBytes(ch.quat.count, 4);
+            }
+            if (needed != length) {
+                ok = false;
+                break;
+            }
+            // Key arrays first, so that a refused allocation leaves no track
+            // half read.
+            for (uint i = 0; i < parsed.count && ok; ++i) {
+                Keys* tracks[2] = {&parsed.channels[i].trans, &parsed.channels[i].quat};
+                for (uint t = 0; t < 2 && ok; ++t) {
+                    Keys& k = *tracks[t];
+                    if (k.count >= 2) {
+                        const uint n = t ? 4 : 3;
+                        k.times = static_cast<ushort*>(MemoryManager::Alloc(2 * k.count));
+                        k.values = static_cast<ushort*>(MemoryManager::Alloc(2 * k.count * n));
+                        ok = k.times && k.values;
+                    }
+                }
+            }
+            if (!ok)
+                break;
+            const uchar* p = body;
+            for (uint i = 0; i < parsed.count; ++i) {
+                Channel& ch = parsed.channels[i];
+                const uint scaleKeys = ch.trans.firstTime;
+                ch.trans.firstTime = 0;
+                ReadTrack(ch.trans, p, ch.trans.count, 3, false, parsed.dataSize);
+                p += 8 * scaleKeys;
+                ReadTrack(ch.quat, p, ch.quat.count, 4, true, parsed.dataSize);
+                if (!TimesAscend(ch.trans) || !TimesAscend(ch.quat))
+                    ok = false;
+            }
+        } else {
+            ok = false;
+        }
+    }
+    ok = ok && haveHead && haveData;
+    if (!ok) {
+        // Tracks that did not get their arrays hold counts of at least 2 with
+        // null arrays: freeing null is skipped.
+        for (uint i = 0; i < parsed.count; ++i) {
+            Keys* tracks[2] = {&parsed.channels[i].trans, &parsed.channels[i].quat};
+            for (Keys* k : tracks) {
+                if (k->count >= 2) {
+                    if (k->values)
+                        MemoryManager::Free(k->values);
+                    if (k->times)
+                        MemoryManager::Free(k->times);
+                }
+                k->count = 0;
+            }
+        }
+        FreeChannels(parsed.channels, parsed.count);
+        return false;
+    }
+
+    if (set4) {
+        parsed.frames = largestFrames;
+    } else {
+        uint latest = 0;
+        for (uint i = 0; i < parsed.count; ++i) {
+            const Channel& ch = parsed.channels[i];
+            if (ch.trans.count >= 2 && ch.trans.lastTime > latest)
+                latest = ch.trans.lastTime;
+            if (ch.quat.count >= 2 && ch.quat.lastTime > latest)
+                latest = ch.quat.lastTime;
+        }
+        parsed.frames = latest + 1;
+    }
+
+    Unload();
+    m_pChannels = parsed.channels;
+    m_iNumChannels = parsed.count;
+    std::memcpy(m_BoneMap, parsed.map, sizeof(m_BoneMap));
+    m_iDataSize = parsed.dataSize;
+    m_iNumFrames = parsed.frames;
+    m_iCounted = static_cast<int>(GetSize());
+    MemoryManager::AddUsage(MEMUSAGE_ANIMATIONS, m_iCounted);
+    return true;
+}
+
+LoadResource* Animation::CreateResourceLoader()
+{
+    return new LoadAnimationResource(this);
+}
+
+// ---- background load -----------------------------------------------------------------
+
+LoadAnimationResource::LoadAnimationResource(Animation* target) : LoadVObjectResource(target), m_pTarget(target)
+{
+    m_pTarget->AddRef();
+    // Messages of the staging load name the animation.
+    m_Staging.SetName(target->GetName().cstr());
+}
+
+LoadAnimationResource::~LoadAnimationResource()
+{
+    m_pTarget->FinishLoading(this);
+    m_pTarget->Release();
+    m_Staging.Unload();
+}
+
+CStr LoadAnimationResource::GetName()
+{
+    return m_pTarget->GetName();
+}
+
+bool LoadAnimationResource::DoLoad()
+{
+    FileSystem* fs = GetFileSystem();
+    VFile* file = fs ? fs->Open(m_pTarget->GetFileHandle(), FILEMODE_READ) : nullptr;
+    if (!file)
+        return false;
+    CFileInputStream stream(file, false);
+    m_bLoaded = m_Staging.Load(&stream);
+    stream.Close();
+    return m_bLoaded;
+}
+
+void LoadAnimationResource::Apply()
+{
+    // A failed load leaves the target as it was.
+    if (m_bLoaded)
+        m_pTarget->Swap(m_Staging);
+}
+
+uint LoadAnimationResource::GetDataSize()
+{
+    return m_Staging.GetSize();
+}
+
+} // namespace qlr

@@ -1,0 +1,161 @@
+#include "models/qlr_animsetdef.h"
+
+#include "common/qlr_staticbuffer.h"
+#include "files/qlr_xml.h"
+#include "models/qlr_animationsystem.h"
+
+namespace qlr {
+
+namespace {
+
+const char* Intern(const char* text)
+{
+    return text && g_pStatic ? g_pStatic->AddString(text) : text;
+}
+
+CStr Attr(const TiXmlElement* element, const char* name)
+{
+    return element->Attribute(name, static_cast<const char*>(nullptr));
+}
+
+template <class T> uint IndexOf(const Set<T>& set, const T& key)
+{
+    int i = set.Find(key);
+    return i < 0 ? 0xFFFFFFFFu : static_cast<uint>(i);
+}
+
+} // namespace
+
+uint AnimAttrTypeOf(const char* text)
+{
+    if (!text)
+        return ANIMATTR_NONE;
+    static const char* const names[] = {"bool", "int", "float", "vector", "string"};
+    for (uint i = 0; i < 5; ++i)
+        if (qlr::strcmp(text, names[i]) == 0)
+            return i + 1;
+    return ANIMATTR_NONE;
+}
+
+AnimsetDef::AnimsetDef(CStr name, const AnimsetDef* parent) : m_pName(Intern(name.cstr()))
+{
+    if (!parent)
+        return;
+    for (const AnimAction& action : parent->m_Actions)
+        m_Actions.Insert(action);
+    for (const AnimAttr& attribute : parent->m_Attributes)
+        m_Attributes.Insert(attribute);
+    for (const Def& def : parent->m_Defs)
+        m_Defs.Insert(def);
+}
+
+AnimsetDef::AnimsetDef(const AnimsetDef& other)
+    : RefCountObject(), m_pName(other.m_pName), m_Defs(other.m_Defs), m_Attributes(other.m_Attributes),
+      m_Actions(other.m_Actions)
+{
+}
+
+AnimsetDef& AnimsetDef::operator=(const AnimsetDef& other)
+{
+    if (this != &other) {
+        m_pName = other.m_pName;
+        m_Defs = other.m_Defs;
+        m_Attributes = other.m_Attributes;
+        m_Actions = other.m_Actions;
+    }
+    return *this;
+}
+
+bool AnimsetDef::Load(const TiXmlNode* setdef)
+{
+    if (!setdef)
+        return false;
+    const TiXmlElement* collected[MAX_ANIM_IDS];
+    uint count = 0;
+    for (const TiXmlElement* child = setdef->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        const char* kind = child->Value();
+        if (!kind)
+            continue;
+        if (qlr::strcmp(kind, "attributes") == 0) {
+            for (const TiXmlElement* e = child->FirstChildElement("attribute"); e;
+                 e = e->NextSiblingElement("attribute")) {
+                CStr name = Attr(e, "name");
+                if (name.IsEmpty())
+                    continue;
+                AnimAttr attribute;
+                attribute.name = Intern(name.cstr());
+                attribute.type = AnimAttrTypeOf(Attr(e, "type").cstr());
+                m_Attributes.Insert(attribute); // an earlier entry wins
+            }
+        } else if (qlr::strcmp(kind, "actions") == 0) {
+            for (const TiXmlElement* e = child->FirstChildElement("action"); e; e = e->NextSiblingElement("action")) {
+                CStr name = Attr(e, "name");
+                if (name.IsEmpty())
+                    continue;
+                AnimAction action;
+                action.name = Intern(name.cstr());
+                action.handler = Intern(Attr(e, "handler").cstr());
+                action.paramType = AnimAttrTypeOf(Attr(e, "param").cstr());
+                m_Actions.Insert(action);
+            }
+        } else if (qlr::strcmp(kind, "anm") == 0) {
+            if (count < MAX_ANIM_IDS && !Attr(child, "id").IsEmpty())
+                collected[count++] = child;
+        }
+    }
+    m_Defs.SetCapacity(m_Defs.Count() + count);
+    for (uint i = 0; i < count; ++i) {
+        const TiXmlElement* e = collected[i];
+        Def def;
+        def.id = Intern(Attr(e, "id").cstr());
+        const TiXmlNode* first = e->FirstChild();
+        const TiXmlText* text = first ? first->ToText() : nullptr;
+        // A first child that is no text (a comment, an element) gives no value.
+        def.value = text ? Intern(text->Value()) : nullptr;
+        m_Defs.Insert(def); // the first of an id wins
+    }
+    return count > 0;
+}
+
+uint AnimsetDef::GetIndex(CStr id) const
+{
+    Def key;
+    key.id = id.cstr();
+    return id.cstr() ? IndexOf(m_Defs, key) : 0xFFFFFFFFu;
+}
+
+uint AnimsetDef::GetAttributeIndex(CStr name) const
+{
+    AnimAttr key;
+    key.name = name.cstr();
+    return name.cstr() ? IndexOf(m_Attributes, key) : 0xFFFFFFFFu;
+}
+
+const AnimAttr* AnimsetDef::GetAttribute(CStr name) const
+{
+    uint i = GetAttributeIndex(name);
+    return i == 0xFFFFFFFFu ? nullptr : &m_Attributes[i];
+}
+
+uint AnimsetDef::GetActionIndex(CStr name) const
+{
+    AnimAction key;
+    key.name = name.cstr();
+    return name.cstr() ? IndexOf(m_Actions, key) : 0xFFFFFFFFu;
+}
+
+bool AnimsetDef::SetupAnimHook(AnimHook& hook, float frame, uint action, CStr param, bool resolve) const
+{
+    const AnimAction& a = m_Actions[action];
+    hook.frame = frame;
+    hook.action = a.name;
+    hook.param = Intern(param.cstr());
+    hook.method = 0;
+    hook.value = nullptr;
+    hook.scripted = false;
+    if (resolve && g_pAnimationSystem)
+        g_pAnimationSystem->SetActionParam(&a, hook);
+    return true;
+}
+
+} // namespace qlr

@@ -1,0 +1,125 @@
+// The seeds of the animation fuzz programs and the animations of the data
+// folder are made by the writers here: each committed file must equal what
+// its writer makes. With QLR_WRITE_FUZZ_SEEDS set they are written instead.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "models/anim_writer.h"
+#include "support/fs_fixture.h"
+
+namespace {
+
+namespace aw = anim_writer;
+
+aw::Channel Channel(const std::string& name, uint16_t frames, std::initializer_list<std::vector<uint16_t>> trans,
+                    std::initializer_list<std::vector<uint16_t>> rot, uint16_t scaleKeys = 0)
+{
+    aw::Channel c;
+    c.name = name;
+    c.transBase = 1.0f;
+    c.transRange = 4.0f;
+    c.rotBase = -1.0f;
+    c.rotRange = 2.0f;
+    c.frames = frames;
+    c.trans = aw::Keys(trans);
+    c.rot = aw::Keys(rot);
+    c.scaleKeys = scaleKeys;
+    return c;
+}
+
+struct Seed {
+    std::string name;
+    aw::Bytes bytes;
+};
+
+std::vector<Seed> AnimSeeds()
+{
+    const aw::Channel moving = Channel("spine", 9, {{0, 0, 0, 0}, {4, 9, 9, 9}, {8, 65535, 0, 65535}},
+                                       {{0, 32768, 32768, 32768, 65535}, {8, 32768, 32768, 32768, 0}});
+    const aw::Channel single = Channel("head", 3, {{2, 1, 2, 3}}, {{2, 0, 0, 0, 65535}}, 1);
+    const aw::Channel none = Channel("tail", 0, {}, {});
+    return {
+        {"set4.anm", aw::File({moving, single, none})},
+        {"set3.anm", aw::File({moving, single}, false)},
+        {"file_first.anm", aw::File({single}, true, aw::Hunk("FILE", {'x', 'y'}))},
+    };
+}
+
+std::vector<Seed> DefSeeds()
+{
+    // The first byte picks the reader: 0 pivots, 1 skeletons, 2 bone groups,
+    // 3 definitions, 4 a set.
+    auto seed = [](const char* name, char kind, const std::string& text) {
+        aw::Bytes b{static_cast<unsigned char>(kind)};
+        b.insert(b.end(), text.begin(), text.end());
+        return Seed{name, b};
+    };
+    return {
+        seed("pivots.bin", 0, "<pivots><pivot name='Hand' index='3'/><pivot name='x' index='300'/></pivots>"),
+        seed("skeletons.bin", 1,
+             "<skeletons><skeleton name='A'><bone name='Spine' index='5' pivot='Hand'/><bone name='Head'/>"
+             "</skeleton><skeleton name='B'><bone name='spine' index='6'/><bone name='Arm'/></skeleton></skeletons>"),
+        seed("bonegroups.bin", 2,
+             "<groups><bonegroup name='Upper'><bone name='spine' weight='1'/><bone name='head' weight='0.5'/>"
+             "</bonegroup></groups>"),
+        seed("defs.bin", 3,
+             "<defs><setdef name='Base'><attributes><attribute name='speed' type='float'/></attributes>"
+             "<actions><action name='Step' handler='script' param='int'/></actions><anm id='walk'>w</anm>"
+             "</setdef><setdef name='Child' parent='base'><anm id='run'/></setdef></defs>"),
+        seed("set.bin", 4,
+             "<animset def='Base'><anims id='walk'><anim name='a.anm' fps='30'><attr name='speed' value='2'/>"
+             "<hook frame='3' action='Step' param='12'/></anim></anims></animset>"),
+    };
+}
+
+// The animations of the repository's data folder, which the headless run
+// loads through "anm/crew.aset".
+std::vector<Seed> DataAnimations()
+{
+    aw::Channel pelvis = Channel("pelvis", 16, {{0, 0, 0, 0}, {15, 0, 0, 200}},
+                                 {{0, 32768, 32768, 32768, 65535}, {15, 32768, 32768, 33000, 65535}});
+    aw::Channel spine = Channel("spine", 16, {{0, 100, 100, 100}}, {{0, 32768, 32768, 32768, 65535}});
+    aw::Channel head = Channel("head", 31, {{0, 0, 0, 0}, {10, 65535, 0, 0}, {30, 0, 0, 0}},
+                               {{0, 32768, 32768, 32768, 65535}, {30, 33000, 32768, 32768, 65535}});
+    aw::Channel rhand = Channel("rhand", 31, {}, {{0, 32768, 32768, 32768, 65535}, {30, 32768, 40000, 32768, 60000}});
+    return {
+        {"crew_idle.anm", aw::File({pelvis, spine})},
+        {"crew_walk.anm", aw::File({pelvis, spine, head, rhand})},
+    };
+}
+
+void CheckSeeds(const std::string& folder, const std::vector<Seed>& seeds)
+{
+    const std::string dir = std::string(QLR_TEST_DATA_DIR) + "/../" + folder;
+    const bool write = std::getenv("QLR_WRITE_FUZZ_SEEDS") != nullptr;
+    for (const Seed& s : seeds) {
+        const std::string path = dir + "/" + s.name;
+        if (write) {
+            std::filesystem::create_directories(dir);
+            fsfix::WriteBytes(path, s.bytes);
+        }
+        const std::string text = fsfix::ReadFileText(path);
+        EXPECT_EQ(aw::Bytes(text.begin(), text.end()), s.bytes) << path;
+    }
+}
+
+} // namespace
+
+TEST(FuzzSeeds, AnimationSeedsAreTheWritersFiles)
+{
+    CheckSeeds("fuzz/anim", AnimSeeds());
+}
+
+TEST(FuzzSeeds, DefinitionSeedsAreTheWritersFiles)
+{
+    CheckSeeds("fuzz/animdefs", DefSeeds());
+}
+
+TEST(FuzzSeeds, DataAnimationsAreTheWritersFiles)
+{
+    CheckSeeds("../data/anm", DataAnimations());
+}
