@@ -19,6 +19,15 @@ public:
         Log("frame");
         if (deleteOnFrame)
             Delete();
+        if (spawn && !spawned) {
+            spawned = static_cast<BoxEntity*>(spawn->New(nullptr));
+            if (!spawned)
+                return;
+            spawned->log = log;
+            spawned->name = name + "-late";
+            spawned->SetFlags(TFL_ACTIVE);
+            spawned->SetEventMask(EV_FRAME);
+        }
     }
     void EOnPostFrame(Entity*, int) override { Log("postframe"); }
     void EOnTick(Entity*, int) override { Log("tick"); }
@@ -45,6 +54,8 @@ public:
     CallLog* log = nullptr;
     std::string name;
     bool deleteOnFrame = false;
+    const Class* spawn = nullptr; // makes one active entity of it in its frame
+    BoxEntity* spawned = nullptr;
     Entity* flashOther = nullptr;
 };
 

@@ -135,6 +135,8 @@ public:
 
 private:
     void ReleaseEnvMaps();
+    // The index after the entity just visited in the active set.
+    uint NextActive(uint i, Entity* visited) const;
 
     BSPModel m_Model;
     Array<MEnvMap> m_EnvMaps;

@@ -186,9 +186,11 @@ void World::InternalUpdateEntities()
 
     Array<Entity*>& post = PostFrameList();
     post.Clear();
-    // The count is read again each time: entities added here are visited.
-    for (uint i = 0; i < GetNumActiveEntities(); ++i) {
-        Entity* entity = GetActiveEntity(i);
+    // The count is read again each time: entities added here behind the
+    // current one are visited in this pass.
+    Entity* entity = nullptr;
+    for (uint i = 0; i < GetNumActiveEntities(); i = NextActive(i, entity)) {
+        entity = GetActiveEntity(i);
         if (entity->IsDeleted())
             continue;
         if (!entity->GetPhysics()) {
@@ -228,12 +230,30 @@ void World::InternalUpdateEntities()
     FreeDeletedEntities();
 }
 
+uint World::NextActive(uint i, Entity* visited) const
+{
+    // The active set is ordered by address: an entity added or removed
+    // before the visited one shifts it, and the walk goes on from wherever
+    // it now is (so no entity gets its events twice in one pass).
+    if (i < GetNumActiveEntities() && GetActiveEntity(i) == visited)
+        return i + 1;
+    const int at = m_ActiveSet.Find(visited);
+    if (at >= 0)
+        return static_cast<uint>(at) + 1;
+    // The visited entity left the set: whatever followed it moved down.
+    uint next = 0;
+    while (next < GetNumActiveEntities() && GetActiveEntity(next) < visited)
+        ++next;
+    return next;
+}
+
 void World::UpdateEntities()
 {
     FreeDeletedEntities();
     PrepareActiveWindEmitters();
-    for (uint i = 0; i < GetNumActiveEntities(); ++i) {
-        Entity* entity = GetActiveEntity(i);
+    Entity* entity = nullptr;
+    for (uint i = 0; i < GetNumActiveEntities(); i = NextActive(i, entity)) {
+        entity = GetActiveEntity(i);
         if (!entity->IsDeleted())
             UpdateTop(entity);
     }
