@@ -186,6 +186,7 @@ void MModel::Free()
         delete static_cast<BoxBrushBlock*>(m_pBrushBlock);
     m_pBrushBlock = nullptr;
     m_bOwnsBrushes = false;
+    m_Brushes.Clear();
     m_Brushes.SetCapacity(0);
 }
 
@@ -212,6 +213,7 @@ void MModel::CreateFromBox(const Vector3& mins, const Vector3& maxs)
         block->sides[i].shader = 0;
         block->sides[i].flags = 0;
     }
+    m_Shaders.Clear();
     m_Shaders.SetCapacity(0);
     m_Shaders.Insert(MShader{nullptr, 0, C_SOLID});
     block->brush.sides = block->sides;

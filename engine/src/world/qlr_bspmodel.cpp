@@ -361,6 +361,7 @@ void BSPModel::FreeModels()
 {
     for (MModel* model : m_Models)
         delete model;
+    m_Models.Clear();
     m_Models.SetCapacity(0);
 }
 
@@ -449,6 +450,7 @@ void BSPModel::Cleanup()
     m_Area = Area{nullptr, 0};
     for (uint i = 0; i < m_iNumLeaves; ++i) {
         MLeaf& leaf = m_pLeaves[i];
+        leaf.objects.Clear();
         leaf.objects.SetCapacity(0);
         delete leaf.statics;
         leaf.statics = nullptr;

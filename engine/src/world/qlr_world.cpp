@@ -59,6 +59,7 @@ void World::ReleaseEnvMaps()
     for (MEnvMap& map : m_EnvMaps)
         if (map.texture)
             map.texture->Release();
+    m_EnvMaps.Clear();
     m_EnvMaps.SetCapacity(0);
 }
 
