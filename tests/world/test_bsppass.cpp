@@ -180,3 +180,46 @@ TEST_F(PassTest, UpdateEntitiesRelinksWithoutEvents)
 
 } // namespace
 } // namespace qlr_test
+
+namespace qlr_test {
+namespace {
+
+TEST(ScratchArrays, FlushesGiveStorageBack)
+{
+    ScratchArray<uint> scratch;
+    auto fill = [&](uint count, uint capacity) {
+        scratch.items.Clear();
+        scratch.items.SetCapacity(capacity);
+        for (uint i = 0; i < count; ++i)
+            scratch.items.Insert(i);
+    };
+    struct Case {
+        uint count, capacity, level, after;
+    };
+    const Case cases[] = {
+        {10, 74, 0, 74},  // 256 bytes unused: kept at level 0
+        {10, 75, 0, 10},  // 260 bytes unused: shrunk
+        {10, 11, 1, 10},  // any unused tail at other levels
+        {0, 40, 1, 0},    // an empty array lets go
+        {10, 40, 100, 0}, // level 100 releases it all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capacity);
+        fill(c.count, c.capacity);
+        scratch.Flush(c.level);
+        EXPECT_EQ(scratch.items.Capacity(), c.after);
+        EXPECT_EQ(scratch.items.Count(), c.level == 100 ? 0 : c.count);
+    }
+    // In use by a pass: left alone.
+    fill(10, 40);
+    {
+        ScratchUse<uint> use(scratch);
+        scratch.Flush(100);
+        EXPECT_EQ(scratch.items.Capacity(), 40u);
+    }
+    scratch.Flush(100);
+    EXPECT_EQ(scratch.items.Capacity(), 0u);
+}
+
+} // namespace
+} // namespace qlr_test

@@ -8,6 +8,7 @@
 
 #include "common/qlr_containers.h"
 #include "common/qlr_memoryallocator.h"
+#include "common/qlr_refcount.h"
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
 #include "world/qlr_brush.h"
@@ -132,6 +133,54 @@ struct StaticSceneLink : SceneTreeLink {
 struct DynamicSceneLink : SceneTreeLink {
     QLR_SMALLBLOCK_OPERATORS
     ushort leaves[4] = {0, 0, 0, 0};
+};
+
+// A process-wide scratch array of the world's passes (main thread only).
+// The memory manager's flushes give its storage back: all of it at level
+// 100, otherwise an empty array's, or the unused tail (at level 0 only when
+// more than 256 bytes lie unused). While a pass uses it, flushes leave it
+// alone.
+template <class T> class ScratchArray : public FlushableObject {
+public:
+    // Created on first use and kept for the life of the process.
+    static ScratchArray& Get()
+    {
+        static ScratchArray* s_pArray = [] {
+            auto* array = new ScratchArray();
+            MemoryManager::RegisterFlushableObject(array);
+            return array;
+        }();
+        return *s_pArray;
+    }
+    void Flush(uint level) override
+    {
+        if (inUse)
+            return;
+        const uint count = items.Count();
+        if (level == 100 || count == 0) {
+            items.Clear();
+            items.SetCapacity(0);
+            return;
+        }
+        const uint unused = items.Capacity() - count;
+        if (level == 0 ? unused * sizeof(T) > 256 : unused > 0)
+            items.SetCapacity(count);
+    }
+    Array<T> items;
+    bool inUse = false;
+};
+
+// Marks a scratch array in use for a scope.
+template <class T> class ScratchUse {
+public:
+    explicit ScratchUse(ScratchArray<T>& array) : m_Array(array), m_bWas(array.inUse) { array.inUse = true; }
+    ~ScratchUse() { m_Array.inUse = m_bWas; }
+    ScratchUse(const ScratchUse&) = delete;
+    ScratchUse& operator=(const ScratchUse&) = delete;
+
+private:
+    ScratchArray<T>& m_Array;
+    bool m_bWas;
 };
 
 class QLR_API BSPModel {

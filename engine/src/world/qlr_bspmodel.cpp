@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/qlr_memory.h"
 #include "math/qlr_intersection.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entity.h"
@@ -628,7 +629,9 @@ void BSPModel::Link(Entity* entity, const AAB& box, uint)
         return;
     }
     auto* slink = static_cast<StaticSceneLink*>(link);
-    static Array<ushort> s_Indices; // the static-link scratch list: main thread only
+    ScratchArray<ushort>& scratch = ScratchArray<ushort>::Get();
+    ScratchUse<ushort> use(scratch);
+    Array<ushort>& s_Indices = scratch.items;
     s_Indices.Clear();
     r_LinkStaticEntity(GetRootNode(), entity, box, slink, s_Indices);
     MemoryManager::Free(slink->indices);

@@ -17,13 +17,6 @@ uint ParticleSystem::s_iEndCount = 0;
 
 namespace {
 
-// The entities whose post-frame event waits for the physics step; process
-// wide like the pass itself (main thread only).
-Array<Entity*>& PostFrameList()
-{
-    static Array<Entity*> list;
-    return list;
-}
 
 Entity* TopOf(Entity* entity)
 {
@@ -185,7 +178,10 @@ void World::InternalUpdateEntities()
         }
     }
 
-    Array<Entity*>& post = PostFrameList();
+    // The entities whose post-frame event waits for the physics step.
+    ScratchArray<Entity*>& scratch = ScratchArray<Entity*>::Get();
+    ScratchUse<Entity*> use(scratch);
+    Array<Entity*>& post = scratch.items;
     post.Clear();
     // The count is read again each time: entities added here behind the
     // current one are visited in this pass.
