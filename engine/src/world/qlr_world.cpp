@@ -37,14 +37,13 @@ World::World() : m_Model(this) { ClipBrush::Init(); }
 
 World::~World()
 {
-    BaseWorld* previous = m_pCurrent;
     SetCurrent();
     m_Model.Cleanup();
     BaseWorld::Cleanup();
     Unload();
     ReleaseEnvMaps();
     if (m_pCurrent == this)
-        m_pCurrent = previous != this ? previous : nullptr;
+        MakeCurrent(nullptr);
 }
 
 void World::ReleaseEnvMaps()
