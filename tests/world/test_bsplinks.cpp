@@ -205,3 +205,29 @@ TEST_F(LinkTest, DynamicVisibleBounds)
 
 } // namespace
 } // namespace qlr_test
+
+namespace qlr_test {
+namespace {
+
+TEST_F(LinkTest, LinkingAgainMovesTheEntity)
+{
+    Build8();
+    // Without an unlink between, a second link replaces the first: no
+    // leaf keeps the entity from before (a moving link records only four
+    // leaves below its first top node, a static one its latest leaves).
+    for (uint flags : {uint(TFL_VISIBLE), uint(TFL_VISIBLE | TFL_STATIC)}) {
+        SCOPED_TRACE(flags);
+        BoxEntity* e = NewBox("e", flags);
+        world->Link(e, AAB(40, 40, 40, 80, 50, 50));
+        world->Link(e, AAB(140, 140, 140, 240, 200, 150));
+        const std::vector<uint> now = LeavesOf(e);
+        for (uint i : now)
+            EXPECT_GE(world->GetModel().GetLeaf(i)->bounds.max.x, 140.0f);
+        EXPECT_EQ(now.size(), 4u * 3u * 1u);
+        world->Unlink(e, true);
+        EXPECT_TRUE(LeavesOf(e).empty());
+    }
+}
+
+} // namespace
+} // namespace qlr_test

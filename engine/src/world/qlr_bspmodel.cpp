@@ -624,6 +624,11 @@ void BSPModel::Link(Entity* entity, const AAB& box, uint)
     SceneTreeLink* link = entity->GetSceneTreeLink();
     if (!link)
         return;
+    // Linked already: leave the old leaves first. The link records only the
+    // latest leaves (and a moving one only below its first top node), so
+    // the old entries would otherwise stay behind the entity.
+    if (link->top || link->count)
+        Unlink(entity);
     if (!(entity->GetFlags() & TFL_STATIC)) {
         r_LinkDynamicEntity(GetRootNode(), entity, box, static_cast<DynamicSceneLink*>(link));
         return;
