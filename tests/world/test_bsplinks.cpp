@@ -231,3 +231,28 @@ TEST_F(LinkTest, LinkingAgainMovesTheEntity)
 
 } // namespace
 } // namespace qlr_test
+
+namespace qlr_test {
+namespace {
+
+TEST_F(LinkTest, BuildingAgainLeavesNothingInTheOldTree)
+{
+    Build8();
+    BoxEntity* moving = NewBox("moving", TFL_VISIBLE);
+    world->Link(moving, AAB(10, 10, 10, 200, 200, 200));
+    BoxEntity* fixed = NewBox("fixed", TFL_VISIBLE | TFL_STATIC);
+    fixed->Place(AAB(40, 40, 40, 50, 50, 50));
+    world->InsertEnvMap(Vector3(100, 100, 100), nullptr);
+    world->Create(CStr("again"), AAB(0, 0, 0, 128, 128, 128), Vector3(64, 64, 64), 0xFFFFFF, nullptr, 0, false);
+    world->SetCurrent();
+    EXPECT_EQ(moving->GetSceneTreeLink(), nullptr);
+    EXPECT_EQ(fixed->GetSceneTreeLink(), nullptr);
+    EXPECT_TRUE(LeavesOf(fixed).empty());
+    EXPECT_EQ(world->GetEnvMap(0).leaf, world->GetModel().FindPointLeaf(nullptr, Vector3(100, 100, 100)));
+    // The next update links them into the new tree.
+    fixed->Update();
+    EXPECT_EQ(LeavesOf(fixed).size(), 1u);
+}
+
+} // namespace
+} // namespace qlr_test

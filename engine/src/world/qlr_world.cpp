@@ -69,7 +69,21 @@ bool World::Create(CStr name, const AAB& bounds, const Vector3& minCell, uint pa
     BaseWorld* previous = m_pCurrent;
     SetCurrent();
     m_BoundBox = bounds;
+    // Built again: nothing may keep pointing into the old tree. Entities
+    // leave it (and link again at their next update); maps find their leaf
+    // in the new one.
+    for (CLink* at = m_EntityList.next; at != &m_EntityList; at = at->next) {
+        Entity* entity = Entity::FromEntityChain(at);
+        if (entity->GetSceneTreeLink()) {
+            Unlink(entity, true);
+            entity->DirtyFlags(TFL_RELINK);
+        }
+    }
     m_Model.Create(bounds, minCell, params, obstacles, numObstacles);
+    for (MEnvMap& map : m_EnvMaps)
+        map.leaf = m_Model.FindPointLeaf(nullptr, map.position);
+    for (StaticLight* light : m_StaticLights)
+        Link(light);
     if (previous && previous != this)
         MakeCurrent(previous);
     return true;
