@@ -41,8 +41,15 @@ TEST_F(PassTest, PlayClampsTheSliceAndRunsTheThreads)
     EXPECT_EQ(BaseWorld::m_pCurrent, nullptr);
 
     // A clamped slice of 0.1 gives the threads 10: the sleep of 10 ends.
+    // The script frame runs twice, before and after the clock moves.
     world->SetEditMode(false);
+    static std::vector<double> s_FrameSlices;
+    s_FrameSlices.clear();
+    const BaseWorld::ScriptFrameHook hook = BaseWorld::GetScriptFrameHook();
+    BaseWorld::SetScriptFrameHook([](BaseWorld* w) { s_FrameSlices.push_back(w->GetElapsedTime()); });
     world->Play(0.25, 4.0);
+    BaseWorld::SetScriptFrameHook(hook);
+    EXPECT_EQ(s_FrameSlices, (std::vector<double>{0.1, 0.2}));
     EXPECT_EQ(IntOf("n"), 2);
     EXPECT_DOUBLE_EQ(world->GetElapsedTime(), 0.2);
     world->SetCurrent();
