@@ -37,7 +37,7 @@
 #include "models/qlr_animationsystem.h"
 #include "models/qlr_animset.h"
 #include "resources/qlr_resourcemanager.h"
-#include "world/qlr_plainworld.h"
+#include "world/qlr_world.h"
 
 using namespace qlr;
 
@@ -145,22 +145,40 @@ int main(int argc, char** argv)
                 if (!crew)
                     result = Fail("requesting anm/crew.aset");
             }
-            PlainWorld* world = nullptr;
+            World* world = nullptr;
             Pipeline pipeline;
             uint instancesBefore = 0;
             if (result == 0 && !script->LoadScript("scripts/world.c", true)) {
                 result = Fail("loading scripts/world.c");
             } else if (result == 0) {
-                world = new PlainWorld();
-                world->SetName("worlds/headless.ent");
+                // The run gives the world's bounds: 2048 x 2048 x 512 units in
+                // cells of 256.
+                world = new World();
+                world->Create(CStr("worlds/headless.ent"), AAB(-1024, -1024, -256, 1024, 1024, 256),
+                              Vector3(256, 256, 256), 0xFFFFFF, nullptr, 0, false);
                 world->SetCurrent();
                 BaseWorld::SetRenderer(engine->GetRender());
                 instancesBefore = script->GetStats()->instances;
                 script->CallFunction("CreateEntities");
+                script->CallFunction("StartThreads");
                 if (Entity* worldEntity = world->GetWorldEntity())
                     worldEntity->SetEventMask(EV_WORLDPROCESS);
                 else
                     result = Fail("the world entity");
+                // The crates take part in the entity pass; the first ticks
+                // twice a second.
+                bool ticking = false;
+                for (Entity* e = world->GetNextEntity(nullptr, nullptr); e; e = world->GetNextEntity(e, nullptr)) {
+                    if (e == world->GetWorldEntity())
+                        continue;
+                    e->SetFlags(TFL_ACTIVE);
+                    e->SetEventMask(EV_FRAME);
+                    if (!ticking)
+                        e->SetTickEx(0.5f, 0.0f);
+                    ticking = true;
+                }
+                LogF(0, "world %s: %u leaves, %u nodes", world->GetName().cstr(), world->GetModel().GetNumLeafs(),
+                     world->GetModel().GetNumNodes());
             }
             for (int frame = 0; frame < FRAMES; ++frame) {
                 engine->PumpMessages();
@@ -169,7 +187,8 @@ int main(int argc, char** argv)
                 if (result == 0)
                     script->CallFunction("Frame");
                 if (world) {
-                    world->UpdateTimer(1.0 / 60.0, frame / 60.0);
+                    world->Play(1.0 / 60.0, frame / 60.0);
+                    world->SetCurrent();
                     if (!world->Render(&pipeline, 0))
                         result = Fail("rendering the world");
                 }
@@ -179,6 +198,14 @@ int main(int argc, char** argv)
                 }
             }
             if (world) {
+                const Variable* seen = script->GetVariable("frames_seen");
+                const Variable* ticks = script->GetVariable("ticks");
+                const Variable* resumed = script->GetVariable("resumed");
+                LogF(0, "world play: %d crate frame events, %d tick events, %d script thread resumed",
+                     seen ? seen->value.i : -1, ticks ? ticks->value.i : -1, resumed ? resumed->value.i : -1);
+                if (!seen || seen->value.i != 3 * FRAMES || !ticks || ticks->value.i != FRAMES / 30 || !resumed ||
+                    resumed->value.i != 1)
+                    result = Fail("the world's play step");
                 const uint entities = world->GetNumEntities();
                 script->CallFunction("DeleteOne");
                 const uint queued = world->GetNumDeletedEntities();
@@ -190,7 +217,9 @@ int main(int argc, char** argv)
                         "%u instances left",
                      world->GetName().cstr(), entities, processed ? processed->value.i : -1, queued,
                      destroyed ? destroyed->value.i : -1, left);
-                if (entities != 4 || queued != 1 || !processed || processed->value.i != FRAMES)
+                // The world entity's world-process event comes from the play step
+                // and from the render of each frame.
+                if (entities != 4 || queued != 1 || !processed || processed->value.i != 2 * FRAMES)
                     result = Fail("the world's entities and frames");
                 if (!destroyed || destroyed->value.i != 3 || left != 0 || world->GetNumEntities() != 0)
                     result = Fail("freeing each entity once");

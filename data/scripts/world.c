@@ -1,9 +1,13 @@
 // The entities of the headless world. The root entity class gives every
-// event its method in the order of the event bits (bit 0 touch ... bit 9
-// world process); a class overrides the ones it handles. "World" becomes
-// the world entity and counts the frames its world draws.
+// event its method in the order of the event bits (bit 0 touch ... bit 26
+// tick); a class overrides the ones it handles. "World" becomes the world
+// entity and counts its world-process events; crates count their frame and
+// tick events; a script thread sleeps and counts its wake-up.
 int processed;
 int destroyed;
+int frames_seen;
+int ticks;
+int resumed;
 
 class _entity
 {
@@ -28,6 +32,40 @@ class _entity
     }
     int EOnWorldProcess(_entity other, int extra) { return 0;
     }
+    int EOnFlashlight(_entity other, int extra) { return 0;
+    }
+    int EOnBit11(_entity other, int extra) { return 0;
+    }
+    int EOnBit12(_entity other, int extra) { return 0;
+    }
+    int EOnBit13(_entity other, int extra) { return 0;
+    }
+    int EOnAnimEnd(_entity other, int extra) { return 0;
+    }
+    int EOnBit15(_entity other, int extra) { return 0;
+    }
+    int EOnAnimBlend(_entity other, int extra) { return 0;
+    }
+    int EOnBit17(_entity other, int extra) { return 0;
+    }
+    int EOnBit18(_entity other, int extra) { return 0;
+    }
+    int EOnSoundEnd(_entity other, int extra) { return 0;
+    }
+    int EOnBit20(_entity other, int extra) { return 0;
+    }
+    int EOnBit21(_entity other, int extra) { return 0;
+    }
+    int EOnBit22(_entity other, int extra) { return 0;
+    }
+    int EOnBit23(_entity other, int extra) { return 0;
+    }
+    int EOnBit24(_entity other, int extra) { return 0;
+    }
+    int EOnBit25(_entity other, int extra) { return 0;
+    }
+    int EOnTick(_entity other, int extra) { return 0;
+    }
 }
 
 class World extends _entity
@@ -42,6 +80,16 @@ class World extends _entity
 class Crate extends _entity
 {
     int weight;
+    int EOnFrame(_entity other, int extra)
+    {
+        frames_seen = frames_seen + 1;
+        return 0;
+    }
+    int EOnTick(_entity other, int extra)
+    {
+        ticks = ticks + 1;
+        return 0;
+    }
     void ~Crate()
     {
         destroyed = destroyed + 1;
@@ -65,4 +113,16 @@ void CreateEntities()
 void DeleteOne()
 {
     delete first;
+}
+
+// Sleeps half a second of world time (the world's threads count hundredths).
+void Sleeper()
+{
+    Sleep(50);
+    resumed = resumed + 1;
+}
+
+void StartThreads()
+{
+    thread Sleeper();
 }

@@ -130,7 +130,7 @@ TEST(ConvexVolume, SetBoxAndFrustumLayouts)
     EXPECT_EQ(v.GetKind(), VK_Box);
     for (uint i = 0; i < 6; ++i) {
         EXPECT_EQ(v.GetPlane(i).dist, expected[i]);
-        EXPECT_EQ(v.GetPlane(i).reserved, 0u);
+        EXPECT_EQ(v.GetPlane(i).type, 0u);
     }
     EXPECT_TRUE(v.ContainsPoint(Vector3(0, 0, 0)));
     EXPECT_FALSE(v.ContainsPoint(Vector3(4.5f, 0, 0)));

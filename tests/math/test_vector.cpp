@@ -196,7 +196,7 @@ TEST(MPlane, DistanceProjectionAndClassification)
     MPlane p = MPlane::FromPoints(Vector3(0, 0, 2), Vector3(1, 0, 2), Vector3(0, 1, 2));
     ExpectVec(p.normal, 0, 0, 1);
     EXPECT_EQ(p.dist, 2.0f);
-    EXPECT_EQ(p.reserved, 0u);
+    EXPECT_EQ(p.type, 0u);
     EXPECT_EQ(p.Distance(Vector3(5, 5, 5)), 3.0f);
     ExpectVec(p.ProjectPoint(Vector3(5, 6, -1)), 5, 6, 2);
     MPlane u = MPlane::FromPointsUnnormalized(Vector3(0, 0, 0), Vector3(2, 0, 0), Vector3(0, 3, 0));

@@ -68,7 +68,7 @@ QLR_API Vector3 GetNearestCorner(const AAB& box, uint code);
 // Exactly equal: the four floats and the fifth word.
 inline bool SamePlane(const MPlane& a, const MPlane& b)
 {
-    return a.reserved == b.reserved && a.normal.x == b.normal.x && a.normal.y == b.normal.y &&
+    return a.type == b.type && a.normal.x == b.normal.x && a.normal.y == b.normal.y &&
            a.normal.z == b.normal.z && a.dist == b.dist;
 }
 

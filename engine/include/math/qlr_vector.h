@@ -415,14 +415,16 @@ public:
 };
 
 // The plane normal.p = dist; the signed distance normal.p - dist is positive
-// in front.
+// in front. The type word tells collision an axial plane (0x80000000 |
+// axis * 4, the axis's byte offset in a Vector3) from any other (0).
 struct MPlane {
     Vector3 normal;
     float dist;
-    uint reserved;
+    uint type;
 
-    MPlane() : reserved(0) {}
-    MPlane(const Vector3& n, float d) : normal(n), dist(d), reserved(0) {}
+    MPlane() : normal(0.0f, 0.0f, 0.0f), dist(0.0f), type(0) {}
+    MPlane(const Vector3& n, float d) : normal(n), dist(d), type(0) {}
+    MPlane(const Vector3& n, float d, uint t) : normal(n), dist(d), type(t) {}
 
     float Distance(const Vector3& p) const { return Vector3::Dot(normal, p) - dist; }
 

@@ -17,6 +17,7 @@ namespace qlr {
 
 class Entity;
 class BaseWorld;
+class ILight;
 
 // Stand-in: the keys an entity is created from, each a name, a script type
 // code (int 2, float 3, vector 4, string 5) and a value.
@@ -83,10 +84,83 @@ public:
     virtual void UpdateEntityEvents(Entity*, uint, uint) {}
 };
 
-// Stand-in: the physics world of a world.
+// Stand-in: the physics world of a world; its step records how often it
+// ran and the time it was given.
 class QLR_API PhysicsWorld {
 public:
     virtual ~PhysicsWorld() = default;
+    virtual void Advance(float slice)
+    {
+        ++m_iAdvanceCount;
+        m_fAdvanced += slice;
+    }
+    uint GetAdvanceCount() const { return m_iAdvanceCount; }
+    float GetAdvancedTime() const { return m_fAdvanced; }
+
+private:
+    uint m_iAdvanceCount = 0;
+    float m_fAdvanced = 0.0f;
+};
+
+// Stand-in: the process-wide particle system as a world's entity pass uses
+// it: the world simulated now and a record of the ended steps.
+class QLR_API ParticleSystem {
+public:
+    static void SetCurrentWorld(BaseWorld* world) { s_pCurrentWorld = world; }
+    static BaseWorld* GetCurrentWorld() { return s_pCurrentWorld; }
+    static void EndSimulation(BaseWorld* world)
+    {
+        s_pLastEnded = world;
+        ++s_iEndCount;
+    }
+    static BaseWorld* GetLastEnded() { return s_pLastEnded; }
+    static uint GetEndCount() { return s_iEndCount; }
+
+private:
+    static BaseWorld* s_pCurrentWorld;
+    static BaseWorld* s_pLastEnded;
+    static uint s_iEndCount;
+};
+
+// Stand-in: a terrain block as the world's leaves hold it: its static
+// lights, its trace stamp and its dynamic-light marks (a light reaches the
+// block when the block says so).
+class QLR_API TerrainBlock {
+public:
+    virtual ~TerrainBlock() = default;
+    virtual void AddSLight(ILight* light) { m_SLights.push_back(light); }
+    virtual void RemoveSLight(ILight* light)
+    {
+        for (size_t i = 0; i < m_SLights.size(); ++i)
+            if (m_SLights[i] == light) {
+                m_SLights.erase(m_SLights.begin() + static_cast<std::ptrdiff_t>(i));
+                return;
+            }
+    }
+    // False when the block already carries the stamp.
+    bool SetTraceCount(uint stamp)
+    {
+        if (m_iTraceCount == stamp)
+            return false;
+        m_iTraceCount = stamp;
+        return true;
+    }
+    virtual bool MarkDynamicLight(ILight*, uint mask, uint frame)
+    {
+        m_iLightMask = (m_iLightFrame == frame) ? (m_iLightMask | mask) : mask;
+        m_iLightFrame = frame;
+        return m_bLit;
+    }
+    const std::vector<ILight*>& GetSLights() const { return m_SLights; }
+    uint GetLightMask() const { return m_iLightMask; }
+    void SetLit(bool lit) { m_bLit = lit; }
+
+private:
+    std::vector<ILight*> m_SLights;
+    uint m_iTraceCount = 0;
+    uint m_iLightMask = 0;
+    uint m_iLightFrame = 0;
+    bool m_bLit = true;
 };
 
 // Stand-in: a material, reference counted, with a load count.
@@ -162,7 +236,19 @@ struct QLR_API Pipeline {
         return static_cast<int>(insertedLights.size() - 1);
     }
 
+    // Takes a dynamic light for the frame; false when the pipeline is full.
+    virtual bool AddDLight(const ILight* light)
+    {
+        if (dynamicLights.size() >= dynamicLightCapacity)
+            return false;
+        dynamicLights.push_back(light);
+        return true;
+    }
+    // The slot the next dynamic light takes.
+    uint GetLightSlot() const { return static_cast<uint>(dynamicLights.size()); }
+
     uint cameraIndex = 0;
+    size_t dynamicLightCapacity = 32;
     ViewFrustum frustum;
     uint targetWidth = 0;
     uint targetHeight = 0;

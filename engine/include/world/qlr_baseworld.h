@@ -70,6 +70,11 @@ public:
     ~BaseWorld() override;
 
     static BaseWorld* Current() { return m_pCurrent; }
+    // The script context's step for one frame of a world, installed by the
+    // engine's script context; null without one.
+    using ScriptFrameHook = void (*)(BaseWorld*);
+    static void SetScriptFrameHook(ScriptFrameHook hook) { s_pScriptFrame = hook; }
+    static ScriptFrameHook GetScriptFrameHook() { return s_pScriptFrame; }
     // This world and its shape collection become current.
     void SetCurrent()
     {
@@ -446,6 +451,7 @@ protected:
     }
 
     static Renderer* s_pRenderer;
+    static ScriptFrameHook s_pScriptFrame;
 
     Material* m_pCommonMaterial = nullptr;
     WorldManager* m_pManager = nullptr;

@@ -84,6 +84,8 @@ public:
 
     Matrix34 orientation;
     // Kept by the world's spatial structure.
+    // The partitioned world's marks: the leaf that holds a static light, the
+    // top node a dynamic light's last marking reached.
     void* link[2] = {nullptr, nullptr};
     uchar lightingLevel = 0;
 

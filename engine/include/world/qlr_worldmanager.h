@@ -15,7 +15,7 @@ public:
     static constexpr const char* PRESETS_FAILED =
         "WorldManager::LoadSkyPresets failed, probably corrupted XML file with presets definitions";
 
-    // Registers the "SkyDomeRenderer" and "OceanRenderer" factories.
+    // Registers the "World", "SkyDomeRenderer" and "OceanRenderer" factories.
     WorldManager();
     WorldManager(const WorldManager&) = delete;
     WorldManager& operator=(const WorldManager&) = delete;

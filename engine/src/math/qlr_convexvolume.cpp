@@ -128,7 +128,7 @@ MPlane MakePlane(Vector3 normal, const Vector3& through)
 MPlane Negated(const MPlane& p)
 {
     MPlane r(p.normal.Negated(), -p.dist);
-    r.reserved = p.reserved;
+    r.type = p.type;
     return r;
 }
 

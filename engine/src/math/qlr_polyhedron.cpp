@@ -35,7 +35,7 @@ void AddPlaneIndex(PolyVertex& v, uint plane)
 MPlane Negated(const MPlane& p)
 {
     MPlane r(p.normal.Negated(), -p.dist);
-    r.reserved = p.reserved;
+    r.type = p.type;
     return r;
 }
 

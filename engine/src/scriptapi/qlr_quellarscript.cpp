@@ -138,6 +138,11 @@ QuellarScriptContext::QuellarScriptContext(StaticBuffer* pool) : ScriptContext(p
     g_pScript = this;
     g_pStatic = pool;
     SetVMErrorHandler(&m_ErrorReporter);
+    // A world's play step runs the frame of whichever context is current.
+    BaseWorld::SetScriptFrameHook([](BaseWorld* world) {
+        if (g_pScript)
+            g_pScript->Frame(world);
+    });
 }
 
 QuellarScriptContext::~QuellarScriptContext()

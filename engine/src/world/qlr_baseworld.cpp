@@ -21,6 +21,7 @@ float BaseWorld::m_fUserRadiusLODScale = 0.0f;
 Renderer* BaseWorld::s_pRenderer = nullptr;
 MaterialLibrary* MaterialLibrary::m_pCurrent = nullptr;
 PostProcessLibrary* PostProcessLibrary::m_pCurrent = nullptr;
+BaseWorld::ScriptFrameHook BaseWorld::s_pScriptFrame = nullptr;
 
 namespace {
 

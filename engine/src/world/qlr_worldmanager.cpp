@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/qlr_logseam.h"
+#include "world/qlr_world.h"
 
 namespace qlr {
 
@@ -12,6 +13,7 @@ namespace {
 
 InstanceFactory<SkyDomeRenderer> s_SkyDomeFactory("SkyDomeRenderer");
 InstanceFactory<OceanRenderer> s_OceanFactory("OceanRenderer");
+InstanceFactory<World> s_WorldFactory("World");
 
 float Clamp01(float x)
 {
@@ -24,6 +26,7 @@ float Clamp01(float x)
 
 WorldManager::WorldManager()
 {
+    GetFactories().Register(s_WorldFactory);
     GetFactories().Register(s_SkyDomeFactory);
     GetFactories().Register(s_OceanFactory);
 }

@@ -1,0 +1,175 @@
+// Convex brushes for collision: planes, sides, brushes and their surface
+// records, the trace record the clip routines read and write, the brush
+// model (a visual object made of brushes; the world's box model is one),
+// the two shared clip brushes that stand for an entity's box, and the four
+// routines that clip a moving box or point against one brush.
+#pragma once
+#include "common/qlr_containers.h"
+#include "math/qlr_matrix.h"
+#include "math/qlr_vector.h"
+#include "resources/qlr_vobject.h"
+
+namespace qlr {
+
+class Entity;
+class Material;
+
+inline constexpr uint C_SOLID = 0x1;
+inline constexpr uint C_WATER = 0x20;
+inline constexpr uint C_DETAIL = 0x8000000;
+inline constexpr uint C_TRANSLUCENT = 0x20000000;
+inline constexpr uint C_LEAF = 0x80000000;
+
+inline constexpr uint TRACE_POINT = 0x20;  // the box is ignored and bevel sides are skipped
+inline constexpr uint TRACE_WATER = 0x100; // water brushes block too
+
+struct MShader {
+    Material* material = nullptr;
+    uint surfaceFlags = 0;
+    uint contents = 0;
+};
+
+enum : ushort { BSIDE_BEVEL = 1 };
+
+// Sides and brushes count their bytes in the memory manager's level-data
+// figure while they live.
+struct QLR_API MBrushSide {
+    MBrushSide();
+    MBrushSide(const MBrushSide& other);
+    MBrushSide& operator=(const MBrushSide&) = default;
+    ~MBrushSide();
+
+    MPlane* plane = nullptr;
+    ushort shader = 0;
+    ushort flags = 0;
+};
+
+struct QLR_API MBrush {
+    MBrush();
+    MBrush(const MBrush& other);
+    MBrush& operator=(const MBrush&) = default;
+    ~MBrush();
+
+    MBrushSide* sides = nullptr;
+    ushort numSides = 0;
+    ushort flags = 0;
+    MShader* shader = nullptr;
+    uint traceStamp = 0;
+};
+
+// What a trace carries through the clip routines: the moving box relative
+// to the moving point, the flags, the segment and what the nearest hit so
+// far left behind.
+class QLR_API BaseTrace {
+public:
+    virtual ~BaseTrace() = default;
+
+    Vector3 mins = Vector3(0.0f, 0.0f, 0.0f);
+    Vector3 maxs = Vector3(0.0f, 0.0f, 0.0f);
+    uint flags = 0;
+    Vector3 start = Vector3(0.0f, 0.0f, 0.0f);
+    Vector3 end = Vector3(0.0f, 0.0f, 0.0f);
+    float fraction = 1.0f;
+    uint contents = 0;
+    uint surfaceFlags = 0;
+    MPlane plane;
+    Material* material = nullptr;
+    uchar startSolid = 0;
+    uchar allSolid = 0;
+    uint stamp = 0;
+    Entity* entity = nullptr;
+};
+
+// A trace of the world: entities to ignore and a filter a derived trace
+// may replace.
+class QLR_API MTrace : public BaseTrace {
+public:
+    static constexpr uint MAX_IGNORE = 8;
+    // False when the list is full.
+    bool AddIgnore(Entity* entity)
+    {
+        if (m_iNumIgnore >= MAX_IGNORE)
+            return false;
+        m_Ignore[m_iNumIgnore++] = entity;
+        return true;
+    }
+    bool IsIgnored(const Entity* entity) const
+    {
+        for (uint i = 0; i < m_iNumIgnore; ++i)
+            if (m_Ignore[i] == entity)
+                return true;
+        return false;
+    }
+    // May the entity be hit?
+    virtual bool Filter(Entity* entity) { return !IsIgnored(entity); }
+
+private:
+    Entity* m_Ignore[MAX_IGNORE] = {};
+    uint m_iNumIgnore = 0;
+};
+
+inline constexpr uint TYPEID_MMODEL = 2004;
+
+// A visual object made of brushes. The brushes are shared between copies;
+// only a model that made its own brushes frees them.
+class QLR_API MModel : public VObject {
+    QLR_TYPE_INFO(MModel, VObject, TYPEID_MMODEL)
+public:
+    MModel() = default;
+    MModel(const MModel& other);
+    MModel& operator=(const MModel& other);
+    ~MModel() override;
+
+    void Unload() override {}
+    bool Render(const TVisibleEntity&, Pipeline*) override { return false; }
+    bool DecalsSupport() const override { return false; }
+    void* AddDecal(DecalBase&, Entity*) override { return nullptr; }
+
+    // One box brush of six axial planes with one solid shader; brushes
+    // made before are freed first. Bounds and both radii follow the box.
+    void CreateFromBox(const Vector3& mins, const Vector3& maxs);
+    // Frees the brushes the model made itself.
+    void Free();
+    void SetBoundingBox(const AAB& box) { m_BoundBox = box; }
+
+    MBrush* GetBrush(uint i) const { return m_Brushes[i]; }
+    uint GetNumBrushes() const { return m_Brushes.Count(); }
+    const MShader* GetShaders() const { return m_Shaders.GetData(); }
+    uint GetNumShaders() const { return m_Shaders.Count(); }
+    bool OwnsBrushes() const { return m_bOwnsBrushes; }
+
+private:
+    Array<MBrush*> m_Brushes;
+    Array<MShader> m_Shaders;
+    void* m_pBrushBlock = nullptr; // the brushes, sides and planes made here
+    bool m_bOwnsBrushes = false;
+};
+
+// The two shared six-sided brushes that stand for an entity's box, axis
+// aligned or placed by a transform. Process-wide: each Set overwrites the
+// previous one, so use a brush right after setting it, on the main thread.
+class QLR_API ClipBrush {
+public:
+    static void Init();
+    static MBrush* Set(MShader* shader, const AAB& box);
+    static MBrush* Set(MShader* shader, const AAB& box, const Matrix43& transform);
+
+    static MBrush m_mbAABB;
+    static MBrushSide m_bsSides[6];
+    static MPlane m_plPlanes[6];
+    static MBrush m_mbOBB;
+    static MBrushSide m_bsOBBSides[6];
+    static MPlane m_plOBBPlanes[6];
+};
+
+// True when the brush leaves the trace alone; false when it blocks it (the
+// trace then holds the hit).
+QLR_API bool ClipBoxToBrush(BaseTrace* trace, const MBrush* brush, const MShader* shaders);
+QLR_API bool ClipBoxToTransformedBrush(BaseTrace* trace, const Matrix43& transform, const MBrush* brush,
+                                       const MShader* shaders);
+// True when the trace's box at its start lies outside the brush; otherwise
+// the fraction becomes 0.
+QLR_API bool TestBoxInBrush(const MBrush* brush, BaseTrace* trace);
+QLR_API bool TestBoxInTransformedBrush(const Matrix43& transform, const MBrush* brush, BaseTrace* trace);
+
+} // namespace qlr

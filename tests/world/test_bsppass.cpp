@@ -1,0 +1,232 @@
+// The partitioned world's frame: Play's clock and script threads, ticks,
+// the frame and post-frame events around the physics step, and deletion
+// during the pass.
+#include "bsp_fixture.h"
+
+namespace qlr_test {
+namespace {
+
+class PassTest : public BSPWorldTest {
+protected:
+    void SetUp() override
+    {
+        BSPWorldTest::SetUp();
+        Build8();
+    }
+    BoxEntity* Active(const char* name, uint events)
+    {
+        BoxEntity* e = NewBox(name, TFL_ACTIVE);
+        if (e)
+            e->SetEventMask(events);
+        return e;
+    }
+};
+
+TEST_F(PassTest, PlayClampsTheSliceAndRunsTheThreads)
+{
+    ASSERT_TRUE(Load("int n;\nvoid Sleeper()\n{\n    n = 1;\n    Sleep(10);\n    n = 2;\n}\n"
+                     "void main() { thread Sleeper(); }\n"))
+        << LogText();
+    ASSERT_TRUE(Run());
+    ASSERT_NE(world->GetScriptThreads(), nullptr);
+    EXPECT_EQ(IntOf("n"), 1);
+
+    // In edit mode the world's threads wait.
+    world->SetEditMode(true);
+    EXPECT_TRUE(world->Play(0.25, 3.0));
+    EXPECT_EQ(IntOf("n"), 1);
+    EXPECT_DOUBLE_EQ(world->GetElapsedTime(), 0.1);
+    EXPECT_DOUBLE_EQ(world->GetTimeSlice(), 0.1);
+    EXPECT_DOUBLE_EQ(world->GetTime(), 3.0);
+    EXPECT_EQ(BaseWorld::m_pCurrent, nullptr);
+
+    // A clamped slice of 0.1 gives the threads 10: the sleep of 10 ends.
+    // The script frame runs twice, before and after the clock moves.
+    world->SetEditMode(false);
+    static std::vector<double> s_FrameSlices;
+    s_FrameSlices.clear();
+    const BaseWorld::ScriptFrameHook hook = BaseWorld::GetScriptFrameHook();
+    BaseWorld::SetScriptFrameHook([](BaseWorld* w) { s_FrameSlices.push_back(w->GetElapsedTime()); });
+    world->Play(0.25, 4.0);
+    BaseWorld::SetScriptFrameHook(hook);
+    EXPECT_EQ(s_FrameSlices, (std::vector<double>{0.1, 0.2}));
+    EXPECT_EQ(IntOf("n"), 2);
+    EXPECT_DOUBLE_EQ(world->GetElapsedTime(), 0.2);
+    world->SetCurrent();
+}
+
+TEST_F(PassTest, TicksSendOneEventHoweverManyIntervalsPassed)
+{
+    BoxEntity* e = Active("e", 0);
+    e->SetTickEx(0.05f, 0.0f);
+    world->Play(0.07, 0.0);
+    EXPECT_EQ(log.Count("e:tick"), 1);
+    float interval = 0, elapsed = 0;
+    ASSERT_TRUE(e->GetTick(interval, elapsed));
+    EXPECT_NEAR(elapsed, 0.02f, 1e-6f);
+    world->Play(0.01, 0.0);
+    EXPECT_EQ(log.Count("e:tick"), 1);
+    world->Play(0.03, 0.0);
+    EXPECT_EQ(log.Count("e:tick"), 2);
+
+    // Three intervals in one (clamped) slice: one tick, the rest kept.
+    world->SetCurrent(); // Play leaves no world current
+    BoxEntity* fast = Active("fast", 0);
+    fast->SetTickEx(0.03f, 0.0f);
+    world->Play(0.25, 0.0);
+    EXPECT_EQ(log.Count("fast:tick"), 1);
+    ASSERT_TRUE(fast->GetTick(interval, elapsed));
+    EXPECT_NEAR(elapsed, 0.01f, 1e-5f);
+    world->SetCurrent();
+}
+
+TEST_F(PassTest, FrameAndPostFrameAroundThePhysicsStep)
+{
+    auto* physics = new PhysicsWorld();
+    world->SetPhysics(physics);
+    const uint ended = ParticleSystem::GetEndCount();
+    BoxEntity* parent = Active("parent", EV_FRAME | EV_POSTFRAME);
+    BoxEntity* child = Active("child", EV_FRAME | EV_POSTFRAME);
+    Active("plain", EV_FRAME);
+    ASSERT_TRUE(parent->AddChild(child, 0xFFFFFFFFu));
+    world->Play(0.05, 0.0);
+    // The child is listed for the post-frame pass but only tops of
+    // hierarchies receive it.
+    EXPECT_EQ(log.Count("parent:frame"), 1);
+    EXPECT_EQ(log.Count("child:frame"), 1);
+    EXPECT_EQ(log.Count("plain:frame"), 1);
+    EXPECT_EQ(log.Count("parent:postframe"), 1);
+    EXPECT_EQ(log.Count("child:postframe"), 0);
+    EXPECT_EQ(log.Count("plain:postframe"), 0);
+    EXPECT_EQ(physics->GetAdvanceCount(), 1u);
+    EXPECT_FLOAT_EQ(physics->GetAdvancedTime(), 0.05f);
+    EXPECT_EQ(ParticleSystem::GetEndCount(), ended + 1);
+    EXPECT_EQ(ParticleSystem::GetLastEnded(), world);
+    EXPECT_EQ(ParticleSystem::GetCurrentWorld(), world);
+    // The post-frame event follows every frame event.
+    size_t lastFrame = 0, firstPost = log.calls.size();
+    for (size_t i = 0; i < log.calls.size(); ++i) {
+        if (log.calls[i].find(":frame") != std::string::npos)
+            lastFrame = i;
+        if (log.calls[i].find(":postframe") != std::string::npos && i < firstPost)
+            firstPost = i;
+    }
+    EXPECT_LT(lastFrame, firstPost);
+    world->SetPhysics(nullptr);
+    delete physics;
+    world->SetCurrent();
+}
+
+TEST_F(PassTest, EntitiesDeletedInThePassAreFreedOnceAtItsEnd)
+{
+    BoxEntity* doomed = Active("doomed", EV_FRAME | EV_POSTFRAME);
+    doomed->deleteOnFrame = true;
+    Active("other", EV_FRAME);
+    const uint before = world->GetNumEntities();
+    world->Play(0.05, 0.0);
+    EXPECT_EQ(log.Count("doomed:frame"), 1);
+    EXPECT_EQ(log.Count("doomed:postframe"), 0);
+    EXPECT_EQ(log.Count("other:frame"), 1);
+    EXPECT_EQ(world->GetNumDeletedEntities(), 0u);
+    EXPECT_EQ(world->GetNumEntities(), before - 1);
+    world->Play(0.05, 0.0);
+    EXPECT_EQ(log.Count("doomed:frame"), 1);
+    EXPECT_EQ(log.Count("other:frame"), 2);
+    world->SetCurrent();
+}
+
+TEST_F(PassTest, EntitiesAddedDuringThePassAreVisitedOnce)
+{
+    // Each spawner makes one more active entity in its frame event; the
+    // active set is ordered by address, so some land before the spawner
+    // and some after it. Those after it get their frame in this pass,
+    // those before it in the next; nobody gets two.
+    std::vector<BoxEntity*> spawners;
+    for (int i = 0; i < 8; ++i) {
+        BoxEntity* e = Active(("spawner" + std::to_string(i)).c_str(), EV_FRAME);
+        e->spawn = boxes;
+        spawners.push_back(e);
+    }
+    world->Play(0.05, 0.0);
+    int lateFrames = 0;
+    for (BoxEntity* s : spawners) {
+        EXPECT_EQ(log.Count(s->name + ":frame"), 1) << s->name;
+        ASSERT_NE(s->spawned, nullptr);
+        const int seen = log.Count(s->spawned->name + ":frame");
+        EXPECT_LE(seen, 1);
+        if (s->spawned > s) {
+            EXPECT_EQ(seen, 1) << s->name;
+        }
+        lateFrames += seen;
+    }
+    world->Play(0.05, 0.0);
+    for (BoxEntity* s : spawners) {
+        EXPECT_EQ(log.Count(s->name + ":frame"), 2);
+        EXPECT_GE(log.Count(s->spawned->name + ":frame"), 1);
+    }
+    world->SetCurrent();
+}
+
+TEST_F(PassTest, UpdateEntitiesRelinksWithoutEvents)
+{
+    BoxEntity* e = NewBox("s", TFL_ACTIVE | TFL_VISIBLE | TFL_STATIC);
+    e->SetEventMask(EV_FRAME);
+    e->box = AAB(40, 40, 40, 50, 50, 50);
+    e->SetFlags(TFL_USERBBOX | TFL_FORCEBBOX);
+    world->UpdateEntity(e);
+    EXPECT_EQ(LeavesOf(e).size(), 1u);
+    e->box = AAB(200, 200, 200, 210, 210, 210);
+    e->SetFlags(TFL_FORCEBBOX);
+    e->DirtyFlags(TFL_UPDATE);
+    world->UpdateEntities();
+    EXPECT_EQ(log.Count("s:frame"), 0);
+    const std::vector<uint> leaves = LeavesOf(e);
+    ASSERT_EQ(leaves.size(), 1u);
+    EXPECT_EQ(world->GetModel().GetLeaf(leaves[0])->bounds.min.x, 192.0f);
+}
+
+} // namespace
+} // namespace qlr_test
+
+namespace qlr_test {
+namespace {
+
+TEST(ScratchArrays, FlushesGiveStorageBack)
+{
+    ScratchArray<uint> scratch;
+    auto fill = [&](uint count, uint capacity) {
+        scratch.items.Clear();
+        scratch.items.SetCapacity(capacity);
+        for (uint i = 0; i < count; ++i)
+            scratch.items.Insert(i);
+    };
+    struct Case {
+        uint count, capacity, level, after;
+    };
+    const Case cases[] = {
+        {10, 74, 0, 74},  // 256 bytes unused: kept at level 0
+        {10, 75, 0, 10},  // 260 bytes unused: shrunk
+        {10, 11, 1, 10},  // any unused tail at other levels
+        {0, 40, 1, 0},    // an empty array lets go
+        {10, 40, 100, 0}, // level 100 releases it all
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capacity);
+        fill(c.count, c.capacity);
+        scratch.Flush(c.level);
+        EXPECT_EQ(scratch.items.Capacity(), c.after);
+        EXPECT_EQ(scratch.items.Count(), c.level == 100 ? 0 : c.count);
+    }
+    // In use by a pass: left alone.
+    fill(10, 40);
+    {
+        ScratchUse<uint> use(scratch);
+        scratch.Flush(100);
+        EXPECT_EQ(scratch.items.Capacity(), 40u);
+    }
+    scratch.Flush(100);
+    EXPECT_EQ(scratch.items.Capacity(), 0u);
+}
+
+} // namespace
+} // namespace qlr_test
