@@ -10,7 +10,23 @@
 
 namespace qlr {
 
+class Class;
 class EntitySource;
+class Funct;
+
+// The pieces of the generated script text.
+struct QLR_API GameScriptText {
+    // The body of an entity's class: "Main" keys as they stand, and a
+    // declaration of each method of cls that a script key overrides.
+    static String Body(const Class* cls, const EntitySource* source);
+    // The class extending cls with the body and the global of the entity
+    // (only the global for an empty body).
+    static String Declaration(CStr cls, CStr name, CStr generated, const String& body);
+    // The definition of generated's method with the key's text as body.
+    static String Method(const Funct* method, CStr generated, CStr text);
+    // "type name(type a,local type b)" of a method.
+    static void AppendSignature(String& out, const Funct* method, CStr name);
+};
 
 class QLR_API GameScriptContext {
 public:

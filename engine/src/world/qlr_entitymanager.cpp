@@ -215,12 +215,16 @@ EntityData* EntityManager::LoadEntityData(CStr path, int mode, const EntityDataF
 // ---------------------------------------------------------------------------
 // Entities
 
-Entity* EntityManager::CreateEntity(BaseWorld*, const EntitySource* source, CStr className)
+Entity* EntityManager::CreateEntity(BaseWorld* world, const EntitySource* source, CStr className)
 {
     if (className.IsNull())
         className = source && source->GetDefinition() ? source->GetClass() : CStr();
     ScriptContext* context = ScriptContext::m_pCurrent;
     VarType* type = context && !className.IsNull() ? context->FindType(className.cstr(), false) : nullptr;
+    // The classes generated for a world's entities live in the world's
+    // module, below the context.
+    if (!type && world && world->GetScriptModule() && !className.IsNull())
+        type = world->GetScriptModule()->FindType(className.cstr(), false);
     // Only entity classes build entities: any other class would be given an
     // entity's ID over memory that is no entity.
     auto* cls = type && type->GetVType() == VT_CLASS ? static_cast<Class*>(type) : nullptr;

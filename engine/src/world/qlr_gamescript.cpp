@@ -58,6 +58,8 @@ const char* GameScriptContext::FindClass(uint entity) const
 
 void GameScriptContext::Release()
 {
+    m_Pairs.Clear();
+    m_Classes.Clear();
     m_Pairs.SetCapacity(0);
     m_Classes.SetCapacity(0);
 }
@@ -116,8 +118,25 @@ const char* TypeName(const Variable* v)
     }
 }
 
-void AppendParameters(String& out, const Funct* f)
+bool IsScriptKey(const EntitySource* source, uint position)
 {
+    const EntityDef::Key& key = source->GetKeyDef(position);
+    return key.type == VT_STRING && key.gui && CStr(key.gui) == CStr("script");
+}
+
+bool IsClassType(ScriptModule* module, const char* name)
+{
+    const VarType* type = module->FindType(name, false);
+    return type && type->GetVType() == VT_CLASS;
+}
+
+} // namespace
+
+void GameScriptText::AppendSignature(String& out, const Funct* f, CStr name)
+{
+    out += TypeName(f->GetReturnVariable());
+    out += " ";
+    out += name.cstr() ? name.cstr() : "";
     out += "(";
     for (uint i = 0; i < f->GetNumParameters(); ++i) {
         const Variable* p = f->GetVariable(i);
@@ -132,19 +151,63 @@ void AppendParameters(String& out, const Funct* f)
     out += ")";
 }
 
-bool IsScriptKey(const EntitySource* source, uint position)
+String GameScriptText::Body(const Class* cls, const EntitySource* source)
 {
-    const EntityDef::Key& key = source->GetKeyDef(position);
-    return key.type == VT_STRING && key.gui && CStr(key.gui) == CStr("script");
+    String body;
+    for (uint k = 0; k < source->GetNumKeys(); ++k) {
+        if (!IsScriptKey(source, k))
+            continue;
+        const CStr key = source->GetKeyName(k);
+        if (key == CStr("Main")) {
+            body += "\t\t";
+            body += source->GetString(k).cstr();
+            body += "\n";
+            continue;
+        }
+        const int index = key.cstr() ? cls->GetMethodIndex(key.cstr()) : -1;
+        const Funct* method = index >= 0 ? cls->GetMethod(static_cast<uint>(index)) : nullptr;
+        if (!method)
+            continue;
+        body += "\t";
+        AppendSignature(body, method, CStr(method->GetName()));
+        body += ";\n";
+    }
+    return body;
 }
 
-bool IsClassType(ScriptModule* module, const char* name)
+String GameScriptText::Declaration(CStr cls, CStr name, CStr generated, const String& body)
 {
-    const VarType* type = module->FindType(name, false);
-    return type && type->GetVType() == VT_CLASS;
+    String text;
+    if (!body.IsEmpty()) {
+        text += "\nclass ";
+        text += generated.cstr();
+        text += " extends ";
+        text += cls.cstr();
+        text += "\n{\n";
+        text += body.cstr();
+        text += "};\n";
+        text += generated.cstr();
+    } else {
+        text += cls.cstr();
+    }
+    text += " ";
+    text += name.cstr();
+    text += ";\n";
+    return text;
 }
 
-} // namespace
+String GameScriptText::Method(const Funct* method, CStr generated, CStr text)
+{
+    String out("\n");
+    String qualified(generated);
+    qualified += "::";
+    qualified += method->GetName();
+    AppendSignature(out, method, CStr(qualified.cstr()));
+    out += "\n{\n\t";
+    out += text.cstr() ? text.cstr() : "";
+    out += "\n}\n";
+    return out;
+}
 
 bool EntityManager::LoadGameScript(ScriptModule* module, const EntityData& data, GameScriptContext& context,
                                    GameScriptErrorHandler* handler)
@@ -202,28 +265,7 @@ bool EntityManager::LoadGameScript(ScriptModule* module, const EntityData& data,
             continue;
         }
         auto* type = static_cast<Class*>(module->FindType(cls.cstr(), false));
-        String body;
-        for (uint k = 0; k < source->GetNumKeys(); ++k) {
-            if (!IsScriptKey(source, k))
-                continue;
-            const CStr key = source->GetKeyName(k);
-            if (key == CStr("Main")) {
-                body += "\t\t";
-                body += source->GetString(k).cstr();
-                body += "\n";
-            } else {
-                const int index = key.cstr() ? type->GetMethodIndex(key.cstr()) : -1;
-                const Funct* method = index >= 0 ? type->GetMethod(static_cast<uint>(index)) : nullptr;
-                if (!method)
-                    continue;
-                body += "\t";
-                body += TypeName(method->GetReturnVariable());
-                body += " ";
-                body += method->GetName();
-                AppendParameters(body, method);
-                body += ";\n";
-            }
-        }
+        const String body = GameScriptText::Body(type, source);
         String fragment;
         if (!body.IsEmpty()) {
             // C_N, else C1_N, C2_N ... while a class of that name exists.
@@ -241,22 +283,9 @@ bool EntityManager::LoadGameScript(ScriptModule* module, const EntityData& data,
             }
             context.AddPair(j, context.GetNumClasses());
             context.AddClass(CStr(generated.cstr()), const_cast<EntitySource*>(source));
-            fragment += "\nclass ";
-            fragment += generated.cstr();
-            fragment += " extends ";
-            fragment += cls.cstr();
-            fragment += "\n{\n";
-            fragment += body.cstr();
-            fragment += "};\n";
-            fragment += generated.cstr();
-            fragment += " ";
-            fragment += name.cstr();
-            fragment += ";\n";
+            fragment = GameScriptText::Declaration(cls, name, CStr(generated.cstr()), body);
         } else {
-            fragment += cls.cstr();
-            fragment += " ";
-            fragment += name.cstr();
-            fragment += ";\n";
+            fragment = GameScriptText::Declaration(cls, name, CStr(), body);
         }
         relay.Set(name.cstr(), "Main", -3);
         compile(fragment, nullptr);
@@ -284,16 +313,7 @@ bool EntityManager::LoadGameScript(ScriptModule* module, const EntityData& data,
                 const Funct* method = index >= 0 ? generated->GetMethod(static_cast<uint>(index)) : nullptr;
                 if (!method)
                     continue;
-                String fragment("\n");
-                fragment += TypeName(method->GetReturnVariable());
-                fragment += " ";
-                fragment += entry.name.cstr();
-                fragment += "::";
-                fragment += key.cstr();
-                AppendParameters(fragment, method);
-                fragment += "\n{\n\t";
-                fragment += source->GetString(k).cstr();
-                fragment += "\n}\n";
+                const String fragment = GameScriptText::Method(method, CStr(entry.name.cstr()), source->GetString(k));
                 relay.SetScript(key.cstr());
                 compile(fragment, generated);
             }
