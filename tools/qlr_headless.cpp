@@ -8,8 +8,12 @@
 // "scripts/world.c" and creates a world (without spatial structure) whose
 // entities come from its script classes, renders the world every frame
 // (its world entity counts the frames), deletes one entity from the script,
-// unloads the world and checks that every entity was freed exactly once; a
-// settings change, shutdown. Prints the console log, the device's calls of
+// unloads the world and checks that every entity was freed exactly once;
+// then has an entity manager load "scripts/entities.xml" and the world file
+// "worlds/harbour.ent", create that world's entities (with the script
+// classes its script keys call for) through LoadEntities, run a few frames
+// in which the beacon's generated Blink runs, and unload it; a settings
+// change, shutdown. Prints the console log, the device's calls of
 // the last frame, the error log and the saved settings, and exits 0 when
 // every step worked.
 #include <cstdio>
@@ -31,6 +35,7 @@
 #include "plat_shell.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "files/qlr_filesystem.h"
+#include "world/qlr_entitymanager.h"
 #include "world/qlr_plainworld.h"
 
 using namespace qlr;
@@ -56,6 +61,64 @@ int Fail(const char* step)
 {
     std::fprintf(stderr, "qlr_headless: %s failed\n", step);
     return 1;
+}
+
+constexpr int HARBOUR_FRAMES = 5;
+
+// The harbour world from its entity file: definitions, run-time entity
+// data, the world's entities created through the manager, a few frames in
+// which the beacon blinks, unloading.
+int RunHarbour(QuellarScriptContext* script, Pipeline& pipeline)
+{
+    auto* manager = new EntityManager();
+    manager->SetCurrent();
+    int result = 0;
+    EntityData* data = nullptr;
+    if (!manager->LoadEntityDefinitions(CStr("scripts/entities.xml")))
+        result = Fail("loading scripts/entities.xml");
+    else if (!(data = manager->LoadEntityData(CStr("worlds/harbour.ent"), EntityManager::MODE_RUNTIME, nullptr)))
+        result = Fail("loading worlds/harbour.ent");
+    if (result == 0) {
+        auto* world = new PlainWorld();
+        world->SetName("worlds/harbour.ent");
+        world->SetCurrent();
+        world->SetScriptModule(script->CreateModule("harbour", nullptr, 1 << 16));
+        const uint instancesBefore = script->GetStats()->instances;
+        manager->LoadEntities(world, *data);
+        ScriptModule* module = world->GetScriptModule();
+        const Variable* beaconGlobal = module ? module->GetVariable("beacon1") : nullptr;
+        auto* beacon = beaconGlobal ? static_cast<Entity*>(beaconGlobal->value.p) : nullptr;
+        const Variable* crateGlobal = module ? module->GetVariable("crate2") : nullptr;
+        auto* crate = crateGlobal ? static_cast<Entity*>(crateGlobal->value.p) : nullptr;
+        if (!beacon || !crate || !module->GetVariable("harbourLoaded")) {
+            result = Fail("the harbour's entities and globals");
+        } else {
+            for (int frame = 0; frame < HARBOUR_FRAMES; ++frame) {
+                world->UpdateTimer(1.0 / 60.0, frame / 60.0);
+                beacon->CallMethod("Blink");
+                if (!world->Render(&pipeline, 0))
+                    result = Fail("rendering the harbour");
+            }
+            const int flashes = beacon->GetIVariable("flashes") ? beacon->GetIVariable("flashes")->GetInt() : -1;
+            const int weight = crate->GetIVariable("weight") ? crate->GetIVariable("weight")->GetInt() : -1;
+            LogF(0, "harbour %s: %u entities from %u sources, beacon1 is a %s and flashed %d times in %d frames, "
+                    "crate2 weighs %d",
+                 world->GetName().cstr(), world->GetNumEntities(), data->GetNumEntities(), beacon->GetClass()->GetName(),
+                 flashes, HARBOUR_FRAMES, weight);
+            if (world->GetNumEntities() != 4 || flashes != 2 * HARBOUR_FRAMES || weight != 6 ||
+                std::strcmp(beacon->GetClass()->GetName(), "Beacon_beacon1") != 0)
+                result = Fail("the harbour's generated scripts");
+        }
+        world->UnloadEntities();
+        if (script->GetStats()->instances != instancesBefore)
+            result = Fail("freeing the harbour's entities");
+        world->Cleanup();
+        world->Release();
+    }
+    if (data)
+        data->Release();
+    delete manager;
+    return result;
 }
 
 } // namespace
@@ -164,9 +227,11 @@ int main(int argc, char** argv)
                     result = Fail("the world's entities and frames");
                 if (!destroyed || destroyed->value.i != 3 || left != 0 || world->GetNumEntities() != 0)
                     result = Fail("freeing each entity once");
-                BaseWorld::SetRenderer(nullptr);
                 world->Cleanup();
                 world->Release();
+                if (result == 0)
+                    result = RunHarbour(script, pipeline);
+                BaseWorld::SetRenderer(nullptr);
             }
             LogF(0, "%u frames, engine time %.1f ms", engine->GetFrameCount(), engine->GetTime());
             Renderer* renderer = engine->GetRender();
