@@ -128,6 +128,11 @@ TEST(EntitySource, RunTimeKeysLiveInOneBlock)
     source.SetLayerID(4);
     EXPECT_EQ(source.GetInt(CStr("k")), 12);
     EXPECT_EQ(source.GetLayerID(), 0u);
+    // A vector or text without the payload it needs reads as zero / empty.
+    const RTEntitySource::RTValue bare[] = {{d.v, "1 2 3", 0}, {d.s, "text", 0}};
+    source.SetKeys(2, bare, 0);
+    EXPECT_EQ(source.GetVector(0u), Vector3(0.0f, 0.0f, 0.0f));
+    EXPECT_STREQ(source.GetString(1u).cstr(), "");
 }
 
 template <class Data> Data* MakeData();

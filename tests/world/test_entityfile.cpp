@@ -228,3 +228,28 @@ TEST_F(EntityWriteTest, EditableReadLeavesTheCallersTextAlone)
 }
 
 } // namespace
+
+namespace {
+
+using namespace qlr_test;
+
+TEST_F(EntityWriteTest, SaveWritesAFileThatLoadsAgain)
+{
+    EntityData* data = manager->LoadEntityData(CStr(EntityFixture("world.ent").c_str()), 1, nullptr);
+    ASSERT_NE(data, nullptr);
+    EXPECT_FALSE(data->Save(CStr()));
+    ASSERT_TRUE(data->Save(CStr("saved.ent"))) << LogText();
+    EntityData* again = manager->LoadEntityData(CStr("saved.ent"), 1, nullptr);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetNumEntities(), data->GetNumEntities());
+    EXPECT_EQ(Written(static_cast<RWEntityData*>(again)), Written(static_cast<RWEntityData*>(data)));
+    // Run-time data is not written.
+    EntityData* runtime = manager->LoadEntityData(CStr("saved.ent"), 0, nullptr);
+    ASSERT_NE(runtime, nullptr);
+    EXPECT_FALSE(runtime->Save(CStr("other.ent")));
+    runtime->Release();
+    again->Release();
+    data->Release();
+}
+
+} // namespace

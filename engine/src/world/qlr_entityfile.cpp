@@ -569,7 +569,7 @@ void RWEntityData::Write(COutputStream& stream) const
 bool RWEntityData::Save(CStr path)
 {
     FileSystem* fs = GetFileSystem();
-    VFile* file = fs && !path.IsEmpty() ? fs->Open(path.cstr(), 3) : nullptr;
+    VFile* file = fs && !path.IsEmpty() ? fs->Open(path.cstr(), FILEMODE_CREATE) : nullptr;
     if (!file)
         return false;
     CFileOutputStream stream(file, false);

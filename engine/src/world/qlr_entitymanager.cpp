@@ -90,7 +90,7 @@ bool EntityManager::LoadEntityDefinitions(CStr path)
     if (m_pDocument)
         return false;
     FileSystem* fs = GetFileSystem();
-    VFile* file = fs && !path.IsEmpty() ? fs->Open(path.cstr(), 1) : nullptr;
+    VFile* file = fs && !path.IsEmpty() ? fs->Open(path.cstr(), FILEMODE_READ) : nullptr;
     if (!file) {
         LogSeamF(4, "Cannot load entity definitions '%s'", path.cstr() ? path.cstr() : "");
         return false;

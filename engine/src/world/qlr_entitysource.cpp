@@ -144,6 +144,8 @@ void RTEntitySource::SetKeys(uint count, const RTValue* values, uint payloadSize
                 std::memcpy(payload + offset, &vec, sizeof vec);
                 pair.value = offset;
                 offset += v.payloadSize;
+            } else {
+                pair.value = NONE; // no room announced: reads as zero
             }
             break;
         case VT_STRING:
@@ -208,7 +210,7 @@ float RTEntitySource::GetFloat(uint position) const
 
 const Vector3& RTEntitySource::GetVector(uint position) const
 {
-    if (position >= m_iCount || GetKeyType(position) != VT_VECTOR)
+    if (position >= m_iCount || GetKeyType(position) != VT_VECTOR || m_pKeys[position].value == NONE)
         return kZero;
     return *reinterpret_cast<const Vector3*>(Payload() + m_pKeys[position].value);
 }
