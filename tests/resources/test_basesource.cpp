@@ -107,6 +107,9 @@ TEST(BaseSource, SetsFromTextAndReadsTyped)
     EXPECT_STREQ(source.GetString(p.label).cstr(), "");
     EXPECT_TRUE(source.SetVariable(p.dir, CStr("1 2 3 4")));
     EXPECT_EQ(source.GetVector("dir").w, 4.0f);
+    EXPECT_TRUE(source.SetVariable(p.dir, CStr("7 8")));
+    EXPECT_EQ(source.GetVector("dir").x, 7.0f);
+    EXPECT_EQ(source.GetVector("dir").z, 0.0f);
     EXPECT_TRUE(source.SetVariable(p.size, CStr("5 6")));
     EXPECT_EQ(source.GetVector2(p.size).y, 6.0f);
     EXPECT_TRUE(source.SetVariable(p.tint, CStr("0.5 0.25 1 1")));

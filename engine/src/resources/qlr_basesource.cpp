@@ -169,7 +169,9 @@ bool BaseSource::SetVariable(uint index, CStr text)
         return true;
     }
     case DVT_VECTOR2: {
+        // Components the text does not give read 0.
         auto* v = static_cast<Vector2*>(storage);
+        *v = Vector2(0.0f, 0.0f);
         if (t)
             std::sscanf(t, "%f %f", &v->x, &v->y);
         return true;
@@ -177,6 +179,7 @@ bool BaseSource::SetVariable(uint index, CStr text)
     case DVT_VECTOR:
     case DVT_COLOR: {
         auto* v = static_cast<float*>(storage);
+        std::memset(v, 0, 4 * sizeof(float));
         if (t)
             std::sscanf(t, "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]);
         return true;

@@ -107,7 +107,8 @@ bool EntityManager::LoadEntityDefinitions(CStr path)
     }
     TiXmlElement* root = document->RootElement();
     double version = 0.0;
-    if (!root || !root->Attribute("version", &version).cstr() || version != 1.0) {
+    // The version reads as a float, as the files were written.
+    if (!root || !root->Attribute("version", &version).cstr() || static_cast<float>(version) != 1.0f) {
         delete document;
         LogSeamF(4, "Wrong version of '%s'", path.cstr());
         return false;
