@@ -137,6 +137,24 @@ TEST_P(EntityFileTest, ManyKeysInOneEntityAllRead)
     data->Release();
 }
 
+TEST_P(EntityFileTest, NestingBeyondTheLimitFailsTheRead)
+{
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "$ent Crate {\n";
+        for (int i = 0; i < depth; ++i)
+            text += "}\n";
+        return text;
+    };
+    EntityData* deep = Read(nested(1024), GetParam());
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(deep->GetEntity(1023)->GetParentID(), 1023u);
+    deep->Release();
+    EXPECT_EQ(Read(nested(1025), GetParam()), nullptr);
+    EXPECT_EQ(Read(nested(100000), GetParam()), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, EntityFileTest, ::testing::Values(0, 1));
 
 class EntityWriteTest : public EntityDataTest {};

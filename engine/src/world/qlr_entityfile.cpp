@@ -37,6 +37,10 @@ template <> struct KeyBufferOf<RWEntityData> {
 
 template <class Data> class EntityFileParser {
 public:
+    // Entities and groups nest at most this deep: the reader recurses once
+    // per level, and a deeper text fails the read instead of the stack.
+    static constexpr uint MAX_NESTING = 1024;
+
     EntityFileParser(EntityManager* manager, Data* data, char* text, uint length, const EntityDataFilter* filter)
         : m_pManager(manager), m_pData(data), m_pPos(text), m_pEnd(text + length), m_pFilter(filter)
     {
@@ -174,7 +178,27 @@ private:
 
     EntitySource* Create(const EntityDef* def, const char* name, const EntitySource* tmpl);
 
+    // One level deeper for the call of read; fails beyond the limit.
+    template <class F> bool Nested(F read)
+    {
+        if (m_iDepth >= MAX_NESTING)
+            return false;
+        ++m_iDepth;
+        const bool ok = read();
+        --m_iDepth;
+        return ok;
+    }
+
     bool ReadEntity(EntitySource* parent, bool skipped)
+    {
+        return Nested([&] { return ReadEntityAt(parent, skipped); });
+    }
+    bool ReadGroup()
+    {
+        return Nested([&] { return ReadGroupAt(); });
+    }
+
+    bool ReadEntityAt(EntitySource* parent, bool skipped)
     {
         const char* cls = NextToken();
         const bool more = m_bMoreOnLine;
@@ -197,7 +221,7 @@ private:
         return ReadBody(source, skipped);
     }
 
-    bool ReadGroup()
+    bool ReadGroupAt()
     {
         const char* cls = NextToken();
         const EntityDef* def;
@@ -306,6 +330,7 @@ private:
     char* m_pEnd;
     const EntityDataFilter* m_pFilter;
     bool m_bMoreOnLine = false;
+    uint m_iDepth = 0;
     Buffer m_Buffer;
 };
 
@@ -456,9 +481,8 @@ void WriteFloat(COutputStream& stream, float value)
 // The name the header gives: the template's name, else the class.
 CStr HeaderClass(const EntitySource* source)
 {
-    if (const EntitySource* t = source->GetTemplate())
-        return t->GetName();
-    return source->GetClass();
+    CStr name = source->GetTemplate() ? source->GetTemplate()->GetName() : source->GetClass();
+    return name.IsNull() ? CStr("") : name;
 }
 
 } // namespace
