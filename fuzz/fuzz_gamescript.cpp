@@ -51,7 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static fuzz_entity::Setup* setup = new fuzz_entity::Setup();
     auto* entities = static_cast<RWEntityData*>(setup->manager->CreateEntityData(CStr("fuzz.ent"), 1));
-    if (!entities->Parse(reinterpret_cast<const char*>(data), static_cast<uint>(size), nullptr)) {
+    // A read that fails keeps the entities it made: they serve as well.
+    entities->Parse(reinterpret_cast<const char*>(data), static_cast<uint>(size), nullptr);
+    if (!entities->GetNumEntities()) {
         entities->Release();
         return 0;
     }
