@@ -80,6 +80,11 @@ protected:
 
 TEST_F(EntityManagerTest, LoadingFilesAndTemplates)
 {
+    EXPECT_TRUE(manager->HasType(100023) && manager->HasType(100000) && manager->HasType(0));
+    EXPECT_STREQ(manager->GetTypeName(), "EntityManager");
+    manager->SetCurrent();
+    EXPECT_EQ(g_pEntityManager, manager);
+
     EXPECT_EQ(manager->LoadEntityData(CStr("worlds/none.ent"), 0, nullptr), nullptr);
     EXPECT_TRUE(Logged(4).empty());
     EXPECT_EQ(ReadWorld("$ent Crate a {\n label x\n}\n"), nullptr);
