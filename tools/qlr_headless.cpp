@@ -9,8 +9,12 @@
 // entities come from its script classes, renders the world every frame
 // (its world entity counts the frames), deletes one entity from the script,
 // unloads the world and checks that every entity was freed exactly once;
-// inserts the animation system with a "script" action handler, reads the
-// four animation start-up files of data/anm, loads "anm/crew.aset" in the
+// then has an entity manager load "scripts/entities.xml" and the world file
+// "worlds/harbour.ent", create that world's entities (with the script
+// classes its script keys call for) through LoadEntities, run a few frames
+// in which the beacon's generated Blink runs, and unload it; inserts the
+// animation system with a "script" action handler, reads the four
+// animation start-up files of data/anm, loads "anm/crew.aset" in the
 // background and prints each anim-ID's frame count; a settings change,
 // shutdown. Prints the console log, the device's calls of
 // the last frame, the error log and the saved settings, and exits 0 when
@@ -38,6 +42,7 @@
 #include "models/qlr_animset.h"
 #include "resources/qlr_resourcemanager.h"
 #include "world/qlr_world.h"
+#include "world/qlr_entitymanager.h"
 
 using namespace qlr;
 
@@ -62,6 +67,66 @@ int Fail(const char* step)
 {
     std::fprintf(stderr, "qlr_headless: %s failed\n", step);
     return 1;
+}
+
+constexpr int HARBOUR_FRAMES = 5;
+
+// The harbour world from its entity file: definitions, run-time entity
+// data, the world's entities created through the manager, a few frames in
+// which the beacon blinks, unloading.
+int RunHarbour(QuellarScriptContext* script, Pipeline& pipeline)
+{
+    auto* manager = new EntityManager();
+    manager->SetCurrent();
+    int result = 0;
+    EntityData* data = nullptr;
+    if (!manager->LoadEntityDefinitions(CStr("scripts/entities.xml")))
+        result = Fail("loading scripts/entities.xml");
+    else if (!(data = manager->LoadEntityData(CStr("worlds/harbour.ent"), EntityManager::MODE_RUNTIME, nullptr)))
+        result = Fail("loading worlds/harbour.ent");
+    if (result == 0) {
+        auto* world = new World();
+        world->Create(CStr("worlds/harbour.ent"), AAB(-1024, -1024, -256, 1024, 1024, 256), Vector3(256, 256, 256),
+                      0xFFFFFF, nullptr, 0, false);
+        world->SetName("worlds/harbour.ent");
+        world->SetCurrent();
+        world->SetScriptModule(script->CreateModule("harbour", nullptr, 1 << 16));
+        const uint instancesBefore = script->GetStats()->instances;
+        manager->LoadEntities(world, *data);
+        ScriptModule* module = world->GetScriptModule();
+        const Variable* beaconGlobal = module ? module->GetVariable("beacon1") : nullptr;
+        auto* beacon = beaconGlobal ? static_cast<Entity*>(beaconGlobal->value.p) : nullptr;
+        const Variable* crateGlobal = module ? module->GetVariable("crate2") : nullptr;
+        auto* crate = crateGlobal ? static_cast<Entity*>(crateGlobal->value.p) : nullptr;
+        if (!beacon || !crate || !module->GetVariable("harbourLoaded")) {
+            result = Fail("the harbour's entities and globals");
+        } else {
+            for (int frame = 0; frame < HARBOUR_FRAMES; ++frame) {
+                world->UpdateTimer(1.0 / 60.0, frame / 60.0);
+                beacon->CallMethod("Blink");
+                if (!world->Render(&pipeline, 0))
+                    result = Fail("rendering the harbour");
+            }
+            const int flashes = beacon->GetIVariable("flashes") ? beacon->GetIVariable("flashes")->GetInt() : -1;
+            const int weight = crate->GetIVariable("weight") ? crate->GetIVariable("weight")->GetInt() : -1;
+            LogF(0, "harbour %s: %u entities from %u sources, beacon1 is a %s and flashed %d times in %d frames, "
+                    "crate2 weighs %d",
+                 world->GetName().cstr(), world->GetNumEntities(), data->GetNumEntities(), beacon->GetClass()->GetName(),
+                 flashes, HARBOUR_FRAMES, weight);
+            if (world->GetNumEntities() != 4 || flashes != 2 * HARBOUR_FRAMES || weight != 6 ||
+                std::strcmp(beacon->GetClass()->GetName(), "Beacon_beacon1") != 0)
+                result = Fail("the harbour's generated scripts");
+        }
+        world->UnloadEntities();
+        if (script->GetStats()->instances != instancesBefore)
+            result = Fail("freeing the harbour's entities");
+        world->Cleanup();
+        world->Release();
+    }
+    if (data)
+        data->Release();
+    delete manager;
+    return result;
 }
 
 } // namespace
@@ -223,9 +288,11 @@ int main(int argc, char** argv)
                     result = Fail("the world's entities and frames");
                 if (!destroyed || destroyed->value.i != 3 || left != 0 || world->GetNumEntities() != 0)
                     result = Fail("freeing each entity once");
-                BaseWorld::SetRenderer(nullptr);
                 world->Cleanup();
                 world->Release();
+                if (result == 0)
+                    result = RunHarbour(script, pipeline);
+                BaseWorld::SetRenderer(nullptr);
             }
             if (crew) {
                 // Read in the background and applied by the frames' updates.

@@ -96,6 +96,16 @@ class Crate extends _entity
     }
 }
 
+// A beacon of the harbour world: its world file gives it a member and the
+// body of Blink.
+class Beacon extends _entity
+{
+    int period;
+    void Blink()
+    {
+    }
+}
+
 Crate first;
 
 // The world entity and three crates; the world asks the world entity for

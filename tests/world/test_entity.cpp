@@ -45,15 +45,15 @@ TEST_F(EntityTest, ScriptClassesExtendingTheRootAreEntityClasses)
     EXPECT_NE(dynamic_cast<EntityClass*>(crate), nullptr);
     EXPECT_EQ(crate->GetNativeSize(), sizeof(Entity));
 
-    StandInEntitySource source("crate1");
-    source.AddInt("health", 5);
-    source.AddInt("speed", 3);         // an int key into a float member
-    source.AddFloat("broken", 2.75f);  // a float key into an int member: truncated
-    source.AddVector("dir", Vector3(1.0f, 2.0f, 3.0f));
-    source.AddString("label", "fragile");
-    source.AddString("health", "ignored"); // a string key into an int member: skipped
-    source.AddInt("missing", 1);
-    Entity* e = Spawn("Crate", &source);
+    KeyedSource source("crate1");
+    source.Add("health", VT_INT, "5");
+    source.Add("speed", VT_INT, "3");         // an int key into a float member
+    source.Add("broken", VT_FLOAT, "2.75");   // a float key into an int member: truncated
+    source.Add("dir", VT_VECTOR, "1 2 3");
+    source.Add("label", VT_STRING, "fragile");
+    source.Add("health", VT_STRING, "ignored"); // a string key into an int member: skipped
+    source.Add("missing", VT_INT, "1");
+    Entity* e = Spawn("Crate", source.Get());
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(e) % 16, 0u);
     // The script members lie behind the entity's fields.
@@ -70,8 +70,8 @@ TEST_F(EntityTest, ScriptClassesExtendingTheRootAreEntityClasses)
     EXPECT_EQ(e->GetFlags(), static_cast<uint>(TFL_UPDATE));
 
     // Without a name the member keeps what the class gave it.
-    StandInEntitySource unnamed;
-    Entity* other = Spawn("Crate", &unnamed);
+    KeyedSource unnamed;
+    Entity* other = Spawn("Crate", unnamed.Get());
     EXPECT_EQ(Text(other, "_name"), "");
 }
 

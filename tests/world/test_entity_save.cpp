@@ -52,12 +52,12 @@ protected:
 
 TEST_F(EntitySaveTest, ScriptMembersTravelWithTheEntity)
 {
-    StandInEntitySource source("crate1");
-    source.AddInt("health", 7);
-    source.AddFloat("speed", 2.5f);
-    source.AddVector("dir", Vector3(1.0f, -2.0f, 3.0f));
-    source.AddString("label", "fragile goods");
-    Entity* parent = static_cast<Entity*>(crate->New(&source));
+    KeyedSource source("crate1");
+    source.Add("health", VT_INT, "7");
+    source.Add("speed", VT_FLOAT, "2.5");
+    source.Add("dir", VT_VECTOR, "1 -2 3");
+    source.Add("label", VT_STRING, "fragile goods");
+    Entity* parent = static_cast<Entity*>(crate->New(source.Get()));
     Entity* child = static_cast<Entity*>(crate->New(nullptr));
     ASSERT_NE(parent, nullptr);
     ASSERT_NE(child, nullptr);

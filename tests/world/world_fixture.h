@@ -13,6 +13,7 @@
 #include "entity_reader.h"
 #include "resources/qlr_vobject.h"
 #include "scriptapi/scriptapi_fixture.h"
+#include "world/qlr_entitysource.h"
 #include "world/qlr_plainworld.h"
 
 namespace qlr_test {
@@ -31,6 +32,49 @@ struct CallLog {
             n += c == call;
         return n;
     }
+};
+
+// A run-time entity source with the keys given, each declared by a key of
+// its own in a private definition (so a name may come twice, with two
+// types). The keys are set when the source is first asked for.
+class KeyedSource {
+public:
+    explicit KeyedSource(const char* name = "") : m_Def("Keyed", nullptr, false), m_Source(&m_Def, name) {}
+    KeyedSource& Add(const char* key, qlr::VType type, const char* text)
+    {
+        m_Names.push_back(key);
+        m_Texts.push_back(text);
+        m_Types.push_back(type);
+        return *this;
+    }
+    const qlr::EntitySource* Get()
+    {
+        if (!m_bBuilt) {
+            m_bBuilt = true;
+            std::vector<qlr::RTEntitySource::RTValue> values;
+            qlr::uint payload = 0;
+            for (size_t i = 0; i < m_Names.size(); ++i) {
+                qlr::EntityDef::Key key;
+                key.name = m_Names[i].c_str();
+                key.type = m_Types[i];
+                const qlr::uint index = m_Def.AddKey(key);
+                qlr::uint size = m_Types[i] == qlr::VT_VECTOR ? 12u : 0u;
+                if (m_Types[i] == qlr::VT_STRING)
+                    size = (static_cast<qlr::uint>(m_Texts[i].size()) + 4) & ~3u;
+                values.push_back({index, m_Texts[i].c_str(), size});
+                payload += size;
+            }
+            m_Source.SetKeys(static_cast<qlr::uint>(values.size()), values.data(), payload);
+        }
+        return &m_Source;
+    }
+
+private:
+    std::vector<std::string> m_Names, m_Texts;
+    std::vector<qlr::VType> m_Types;
+    qlr::EntityDef m_Def;
+    qlr::RTEntitySource m_Source;
+    bool m_bBuilt = false;
 };
 
 class RecordingInstance : public VObjectInstance {

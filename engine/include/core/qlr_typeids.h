@@ -65,7 +65,8 @@ enum EventTypeId : uint {
 };
 
 // Other items: instances and resources of visual objects, the console widget,
-// the resource manager's background requests and the world base.
+// the resource manager's background requests, the world base and the
+// typed property sources.
 enum ItemTypeId : uint {
     TYPEID_VSPRITEINSTANCE = 1001,
     TYPEID_VOBJECTINSTANCE = 1002,
@@ -88,6 +89,7 @@ enum ItemTypeId : uint {
     TYPEID_RENDERABLE = 200000,
     TYPEID_WATERSURFACERENDERER = 200001,
     TYPEID_SKYRENDERER = 200002,
+    TYPEID_BASESOURCE = 23700,
 };
 
 } // namespace qlr

@@ -10,6 +10,7 @@
 #include "math/qlr_matrix.h"
 #include "script/qlr_scriptclass.h"
 #include "standins/qlr_worldservices.h"
+#include "world/qlr_entitysource.h"
 
 namespace qlr {
 
@@ -20,7 +21,6 @@ class Texture;
 class RTTextureWidget;
 class SceneTreeLink;
 class Contact;
-class EntityDef;
 class ModelContext;
 class WindInfo;
 class SerializeOutputAdapter;

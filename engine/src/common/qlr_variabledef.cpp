@@ -1,5 +1,7 @@
 #include "common/qlr_variabledef.h"
 
+#include <cstring>
+
 #include "common/qlr_staticbuffer.h"
 
 namespace qlr {
@@ -14,17 +16,87 @@ const char* Intern(const char* text)
     return pooled ? pooled : text;
 }
 
+bool SameName(const char* a, const char* b)
+{
+    return a == b || (a && b && std::strcmp(a, b) == 0);
+}
+
 } // namespace
+
+const char* VariableTypeToString(DataVarType type)
+{
+    switch (type) {
+    case DVT_UNKNOWN: return "Unknown";
+    case DVT_FLOAT: return "Float";
+    case DVT_VECTOR2: return "Vector2";
+    case DVT_VECTOR3: return "Vector3";
+    case DVT_VECTOR: return "Vector";
+    case DVT_MATRIX: return "Matrix";
+    case DVT_COLOR: return "Color";
+    case DVT_INT: return "Integer";
+    case DVT_TEXTURE: return "Texture";
+    case DVT_BOOL: return "Boolean";
+    case DVT_STRING: return "String";
+    case DVT_FLAGS: return "Flags";
+    default: return "";
+    }
+}
 
 void BaseVariableDef::CopyStatic(BaseVariableDef& target) const
 {
     target.m_Type = m_Type;
     target.m_Name = Intern(m_Name);
-    target.m_Text1 = Intern(m_Text1);
-    target.m_Text2 = Intern(m_Text2);
-    target.m_Text3 = Intern(m_Text3);
+    target.m_Default = Intern(m_Default);
+    target.m_Editor = Intern(m_Editor);
+    target.m_EditorParams = Intern(m_EditorParams);
     target.m_Label = Intern(m_Label);
-    target.m_pEnumTable = m_pEnumTable;
+    target.m_pEnums = m_pEnums;
+}
+
+const ParmEnum* BaseVariableDef::FindEnum(const char* name) const
+{
+    if (!m_pEnums)
+        return nullptr;
+    for (const ParmEnum* const* e = m_pEnums; *e; ++e)
+        if (SameName((*e)->name, name))
+            return *e;
+    return nullptr;
+}
+
+bool BaseVariableDef::FindEnumInteger(const char* name, int& value) const
+{
+    const ParmEnum* e = FindEnum(name);
+    if (!e)
+        return false;
+    value = e->value.i;
+    return true;
+}
+
+const char* BaseVariableDef::FindEnumInteger(int value) const
+{
+    if (m_pEnums)
+        for (const ParmEnum* const* e = m_pEnums; *e; ++e)
+            if ((*e)->value.i == value)
+                return (*e)->name;
+    return nullptr;
+}
+
+bool BaseVariableDef::FindEnumScalar(const char* name, float& value) const
+{
+    const ParmEnum* e = FindEnum(name);
+    if (!e)
+        return false;
+    value = e->value.f;
+    return true;
+}
+
+const char* BaseVariableDef::FindEnumScalar(float value) const
+{
+    if (m_pEnums)
+        for (const ParmEnum* const* e = m_pEnums; *e; ++e)
+            if ((*e)->value.f == value)
+                return (*e)->name;
+    return nullptr;
 }
 
 } // namespace qlr

@@ -314,7 +314,7 @@ int StringTableImpl::AddProperty(const BaseVariableDef& def)
 {
     BaseVariableDef copy;
     def.CopyStatic(copy);
-    copy.m_iIndex = static_cast<int>(m_Properties.Count());
+    copy.m_iIndex = m_Properties.Count();
     int index = m_Properties.Insert(copy);
     if (index < 0 || !copy.m_Name)
         return index;
@@ -353,7 +353,7 @@ void StringTableImpl::ReleaseValue(int property, void* value)
     if (!value)
         return;
     BaseVariableDef* def = GetPropertyDef(property);
-    int type = def ? def->m_Type : 0;
+    int type = def ? static_cast<int>(def->m_Type) : 0;
     switch (type) {
     case DVT_UNOWNED_9:
     case DVT_UNOWNED_13:

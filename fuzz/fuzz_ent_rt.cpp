@@ -1,0 +1,12 @@
+// Reads arbitrary bytes as an entity file into run-time data.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz_entity_common.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static fuzz_entity::Setup* setup = new fuzz_entity::Setup();
+    fuzz_entity::Run(*setup, data, size, 0);
+    return 0;
+}
