@@ -31,6 +31,9 @@
 #include "plat_shell.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "files/qlr_filesystem.h"
+#include "materials/qlr_materialsystem.h"
+#include "render/qlr_irenderer.h"
+#include "world/qlr_defaultpipeline.h"
 #include "world/qlr_plainworld.h"
 
 using namespace qlr;
@@ -116,7 +119,22 @@ int main(int argc, char** argv)
             else
                 script->CallFunction("Start");
             PlainWorld* world = nullptr;
-            Pipeline pipeline;
+            // The material system and the pipeline, inserted as the game
+            // inserts them; the engine keeps the pipeline for GetPipeline.
+            engine->InsertModule(CreateMaterialSystem(static_cast<IRenderer*>(engine->GetRender())));
+            PipelineDescription description;
+            description.maxObjects = 8192;
+            description.maxMeshes = 1536;
+            description.maxMatrices = 7168;
+            description.instancedMeshes = 2048;
+            description.dynamicVertexBytes = 786432;
+            description.dynamicIndexCount = 131072;
+            description.dynamicPairs = 2;
+            description.staticIndexCount = 131072;
+            description.staticPairs = 2;
+            description.lightLevel = 2;
+            engine->InsertModule(new DefaultPipeline(engine->GetRender(), description));
+            auto* pipeline = static_cast<DefaultPipeline*>(engine->GetPipeline());
             uint instancesBefore = 0;
             if (result == 0 && !script->LoadScript("scripts/world.c", true)) {
                 result = Fail("loading scripts/world.c");
@@ -140,8 +158,11 @@ int main(int argc, char** argv)
                     script->CallFunction("Frame");
                 if (world) {
                     world->UpdateTimer(1.0 / 60.0, frame / 60.0);
-                    if (!world->Render(&pipeline, 0))
+                    pipeline->BeginFrame(world, RENDER_NORMAL, 0, ViewFrustum());
+                    if (!world->Render(pipeline, 0))
                         result = Fail("rendering the world");
+                    pipeline->Render();
+                    pipeline->EndFrame();
                 }
                 if (frame == FRAMES / 2) {
                     engine->GetSettingsElement(CStr("video"))->SetAttribute("gamma", "100");

@@ -118,7 +118,7 @@ public:
     Module* GetPhysicsManager() const { return m_pPhysicsManager; }
     QuellarScriptContext* GetScriptContext() const { return m_pScriptContext; }
     StaticBuffer* GetStaticMem() const { return m_pStatic; }
-    CThreadManager* GetThreadManager(uint slot) const
+    CThreadManager* GetThreadManager(uint slot) const override
     {
         return slot < NUM_THREAD_MANAGERS ? m_pThreadManagers[slot] : nullptr;
     }

@@ -86,6 +86,10 @@ public:
     // Kept by the world's spatial structure.
     void* link[2] = {nullptr, nullptr};
     uchar lightingLevel = 0;
+    // The view the light was last tested for by a pipeline and the slot it
+    // got there (all bits set when refused).
+    mutable uint pipelineStamp = 0xFFFFFFFFu;
+    mutable uint pipelineSlot = 0xFFFFFFFFu;
 
 protected:
     Texture* m_pLightCube = nullptr;
