@@ -35,7 +35,7 @@ public:
     {
         Note("BeginPass", pass);
         parameters.push_back(parameter);
-        if (MaterialSystem* materials = GetMaterialSystem())
+        if (MaterialSystem* materials = qlr::GetMaterialSystem())
             biases.push_back(materials->GetDepthBias());
     }
     void RenderPass(Pipeline*, PassType pass, Material*, IMesh*, void*) override { Note("RenderPass", pass); }

@@ -51,6 +51,10 @@ public:
     uint GetShadowReceivers() const { return m_iShadowReceivers; }
     uint GetCleanFaces() const { return m_iCleanFaces; }
 
+    // The four strip vertices (x, y, u, v) of a texture copy into a pixel
+    // rectangle: texel centres land on pixel centres.
+    static void MakeCopyQuad(const RRect& rect, uint textureWidth, uint textureHeight, float out[4][4]);
+
     // Draws one set in a pass (the walk with its batches); the ambient and
     // ambient-depth passes capture the render view and the ambient-depth
     // pass skips materials without pass 5.

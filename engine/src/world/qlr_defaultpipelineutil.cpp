@@ -42,6 +42,18 @@ struct SavedState {
 
 } // namespace
 
+void DefaultPipeline::MakeCopyQuad(const RRect& rect, uint textureWidth, uint textureHeight, float out[4][4])
+{
+    const float hw = 0.5f / static_cast<float>(textureWidth ? textureWidth : 1);
+    const float hh = 0.5f / static_cast<float>(textureHeight ? textureHeight : 1);
+    const float l = static_cast<float>(rect.left) + 0.5f, t = static_cast<float>(rect.top) + 0.5f;
+    const float r = static_cast<float>(rect.right) + 0.5f, b = static_cast<float>(rect.bottom) + 0.5f;
+    const float quad[4][4] = {{l, b, hw, 1.0f + hh}, {l, t, hw, hh}, {r, b, 1.0f + hw, 1.0f + hh}, {r, t, 1.0f + hw, hh}};
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 4; ++k)
+            out[i][k] = quad[i][k];
+}
+
 void DefaultPipeline::UtilRenderTexture(Texture* texture, const RRect& rect)
 {
     InternRenderTexture(texture, rect, true, -1);
@@ -93,11 +105,8 @@ void DefaultPipeline::InternRenderTexture(Texture* texture, const RRect& rect, b
                 device->SetPixelShaderConstant(5 + static_cast<uint>(i), kCorners[kFaceCorners[f][i]]);
             device->SetPixelShader(m_pCopyCube);
         }
-        const float hw = 0.5f / static_cast<float>(texture->GetWidth() ? texture->GetWidth() : 1);
-        const float hh = 0.5f / static_cast<float>(texture->GetHeight() ? texture->GetHeight() : 1);
-        const float l = static_cast<float>(rect.left) + 0.5f, t = static_cast<float>(rect.top) + 0.5f;
-        const float r = static_cast<float>(rect.right) + 0.5f, b = static_cast<float>(rect.bottom) + 0.5f;
-        const float quad[4][4] = {{l, b, hw, 1.0f + hh}, {l, t, hw, hh}, {r, b, 1.0f + hw, 1.0f + hh}, {r, t, 1.0f + hw, hh}};
+        float quad[4][4];
+        MakeCopyQuad(rect, texture->GetWidth(), texture->GetHeight(), quad);
         device->DrawPrimitiveUP(plat::gfx9::PT_TRIANGLESTRIP, 2, quad, sizeof quad[0]);
         device->SetPixelShader(nullptr);
         device->SetBlendState(0, oldBlend);
