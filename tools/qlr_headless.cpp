@@ -33,6 +33,7 @@
 #include "files/qlr_filesystem.h"
 #include "materials/qlr_materialsystem.h"
 #include "render/qlr_irenderer.h"
+#include "render/qlr_rendrendertarget.h"
 #include "world/qlr_defaultpipeline.h"
 #include "world/qlr_plainworld.h"
 
@@ -134,7 +135,9 @@ int main(int argc, char** argv)
             description.staticPairs = 2;
             description.lightLevel = 2;
             engine->InsertModule(new DefaultPipeline(engine->GetRender(), description));
-            auto* pipeline = static_cast<DefaultPipeline*>(engine->GetPipeline());
+            auto* pipeline = DefaultPipeline::SafeCast(engine->GetPipeline());
+            if (!pipeline)
+                result = Fail("inserting the pipeline");
             uint instancesBefore = 0;
             if (result == 0 && !script->LoadScript("scripts/world.c", true)) {
                 result = Fail("loading scripts/world.c");
@@ -156,7 +159,7 @@ int main(int argc, char** argv)
                 engine->UpdateFrame(false);
                 if (result == 0)
                     script->CallFunction("Frame");
-                if (world) {
+                if (world && pipeline) {
                     world->UpdateTimer(1.0 / 60.0, frame / 60.0);
                     pipeline->BeginFrame(world, RENDER_NORMAL, 0, ViewFrustum());
                     if (!world->Render(pipeline, 0))
@@ -190,6 +193,10 @@ int main(int argc, char** argv)
                 world->Release();
             }
             LogF(0, "%u frames, engine time %.1f ms", engine->GetFrameCount(), engine->GetTime());
+            if (RenderTarget* map = pipeline ? pipeline->GetShadowMapRT() : nullptr)
+                LogF(0, "pipeline: %s, %u views, shadow map %ux%u, depth texture %s", pipeline->GetTypeName(),
+                     pipeline->GetFrameCount(), map->GetWidth(), map->GetHeight(),
+                     pipeline->GetDepthTexture() ? "lent" : "none");
             Renderer* renderer = engine->GetRender();
             plat::gfx9::Device* device = renderer ? renderer->GetDXDevice() : nullptr;
             if (!device) {
