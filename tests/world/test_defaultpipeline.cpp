@@ -260,6 +260,32 @@ TEST_F(FrameOrderTest, ShadowThenPerGroupAmbientDepthAmbientLightEnvironment)
     pipeline.EndFrame();
 }
 
+TEST_F(FrameOrderTest, CascadeMatricesMapTheCastersIntoTheMap)
+{
+    FileFrame(RENDER_NORMAL);
+    pipeline.Render();
+    // Both cascades see the casters' box (the camera has no frustum here):
+    // its centre lands inside the map, in front of the far depth, and the
+    // terrain matrix differs from the object one only by its bias.
+    for (uint cascade = 0; cascade < 2; ++cascade) {
+        const Matrix34& m = materials->GetMatrix34(MV_SHADOWVIEWPROJ_TRANS_MAT, cascade);
+        const Matrix34& t = materials->GetMatrix34(MV_SHADOWVIEWPROJ_TERRAIN_TRANS_MAT, cascade);
+        const float u = m.m[0][3], v = m.m[1][3], z = m.m[2][3];
+        EXPECT_GT(u, 0.0f);
+        EXPECT_LT(u, 1.0f);
+        EXPECT_GT(v, 0.0f);
+        EXPECT_LT(v, 1.0f);
+        EXPECT_GT(z, 0.0f);
+        EXPECT_LT(z, 1.0f);
+        EXPECT_FLOAT_EQ(t.m[0][3], u);
+        EXPECT_NE(t.m[2][3], z);
+    }
+    const Vector4& params = materials->GetVector(MV_SHADOWMAP_PARAMS);
+    EXPECT_FLOAT_EQ(params.x, 4096.0f / (6200.0f - 3500.0f));
+    EXPECT_FLOAT_EQ(params.y, -(3500.0f / 4096.0f) * params.x);
+    pipeline.EndFrame();
+}
+
 TEST_F(FrameOrderTest, EnvironmentCaptureSkipsShadowDepthAndEnvironment)
 {
     FileFrame(RENDER_ENVMAP);

@@ -15,6 +15,7 @@
 #include "render/qlr_rendshader.h"
 #include "render/qlr_rendstate.h"
 #include "render/qlr_vertexdeclaration.h"
+#include "resources/qlr_resourcemanager.h"
 #include "resources/qlr_vobject.h"
 #include "world/qlr_baseworld.h"
 
@@ -92,6 +93,11 @@ DefaultPipeline::DefaultPipeline(Renderer* renderer, const PipelineDescription& 
         m_pWidgetVS = device->GetVShader(CStr("vs_widget"), PROFILE_VS_2_0, &xdepth, 1);
         m_pScreenSpaceVS = device->GetVShader(CStr("vs_screenspace"), PROFILE_VS_2_0, &outTex, 1);
         m_pColorPS = device->GetPShader(CStr("ps_color"), PROFILE_PS_2_0, nullptr, 0);
+
+        if (g_pResources) {
+            m_pRotMatrixTexture = g_pResources->LoadAnyTexture(CStr("shaders/textures/rotmatrix.dds"), 0x2008, 0, 0);
+            m_pShadowRotTexture = g_pResources->LoadAnyTexture(CStr("shaders/textures/noise32x32.dds"), 0x2008, 0, 0);
+        }
 
         // Random rotations for the omni shadow filter from the engine's
         // shared random sequence.
