@@ -120,9 +120,8 @@ int main(int argc, char** argv)
             else
                 script->CallFunction("Start");
             PlainWorld* world = nullptr;
-            // The material system and the pipeline, inserted as the game
-            // inserts them; the engine keeps the pipeline for GetPipeline.
-            engine->InsertModule(CreateMaterialSystem(static_cast<IRenderer*>(engine->GetRender())));
+            // The pipeline, inserted as the game inserts it (the shell made
+            // the material system); the engine keeps it for GetPipeline.
             PipelineDescription description;
             description.maxObjects = 8192;
             description.maxMeshes = 1536;
