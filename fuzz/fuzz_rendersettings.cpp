@@ -1,8 +1,8 @@
 // Reads arbitrary bytes as a settings document: the renderer is created
 // from its "video" element, and the default pipeline reads its shadow,
 // omni shadow, light level and reflection settings from it. Whatever the
-// values, the renderer is made or refuses cleanly and the pipeline's levels
-// stay in their ranges.
+// values, the renderer is made or refuses cleanly, the pipeline's levels
+// stay in their ranges and a frame runs.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -23,7 +23,7 @@ namespace {
 
 // The engine as the renderer and the pipeline see it: the document of the
 // current input.
-class Engine : public EngineService {
+class SettingsEngine : public EngineService {
 public:
     double GetTimeSlice() const override { return 0.0; }
     uint GetSignedUsers() override { return 1; }
@@ -38,9 +38,9 @@ public:
 
 void Sink(int, const char*, void*) {}
 
-Engine* Setup()
+SettingsEngine* Setup()
 {
-    auto* engine = new Engine();
+    auto* engine = new SettingsEngine();
     SetEngineService(engine);
     SetMainThread();
     SetLogSeamSink(Sink, nullptr);
@@ -55,7 +55,7 @@ Engine* Setup()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Engine* engine = Setup();
+    static SettingsEngine* engine = Setup();
     engine->document.Clear();
     const std::string text(reinterpret_cast<const char*>(data), size);
     engine->document.Parse(text.c_str());
@@ -88,10 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const uint size = d.shadowMapSize;
         if (d.lightLevel > 2 || d.reflections > 3 || (size != 0 && size != 1024 && size != 2048 && size != 4096))
             std::abort();
-        if (created && !pipeline.GetShadowMapRT())
-            std::abort();
-        if (created)
+        // A frame with whatever maps the settings gave (a map the device
+        // refuses leaves the pipeline without it).
+        if (created) {
             pipeline.InitReflectionTexture();
+            pipeline.BeginFrame(nullptr, RENDER_NORMAL, 0, ViewFrustum());
+            pipeline.Render();
+            pipeline.EndFrame();
+        }
     }
     renderer->Release();
     return 0;

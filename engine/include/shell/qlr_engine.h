@@ -174,7 +174,7 @@ public:
     void SetCurrent();
     bool AddEventHandler(EventHandler* handler);
     bool RemoveEventHandler(EventHandler* handler);
-    void SendEvent(const Event& event);
+    void SendEvent(const Event& event) override;
     bool IsSendingEvent(uint typeId) const;
     uint GetNumModules() const { return m_Modules.Count(); }
     Module* GetModule(uint index) const { return m_Modules[index]; }

@@ -135,7 +135,6 @@ private:
     int m_iShadowDistance = 0;
     float m_fCrossfade = 0.0f;
     uint m_iLightsSet = 0;
-    uint m_iSpare = 0;
 };
 
 // A mirror of the frame: eye point on the plane, the plane, the frustum

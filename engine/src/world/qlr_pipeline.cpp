@@ -402,7 +402,11 @@ int Pipeline::MakeTranslucentKey(const Material* material, const AAB& box) const
         q[i] = std::trunc(c * (1.0f / 96.0f));
     }
     const Vector3 axis(m_CameraMatrix.m[0].x, m_CameraMatrix.m[0].y, -m_CameraMatrix.m[0].z);
-    const float depth = Vector3::Dot(q - m_QuantizedCamera, axis);
+    float depth = Vector3::Dot(q - m_QuantizedCamera, axis);
+    // Far behind the camera the term only has to stay a number lround can
+    // take.
+    if (!(depth > -1048576.0f))
+        depth = -1048576.0f;
     long z = std::lround(depth);
     if (z > 2047)
         z = 2047;
