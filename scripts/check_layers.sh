@@ -15,7 +15,7 @@ declare -A rung=(
   [math]=3 [files]=3
   [resources]=4 [input]=4 [script]=4
   [render]=5
-  [standins]=6
+  [standins]=6 [materials]=6
   [world]=7
   [scriptapi]=8
   [models]=9

@@ -43,6 +43,10 @@
 #include "resources/qlr_resourcemanager.h"
 #include "world/qlr_world.h"
 #include "world/qlr_entitymanager.h"
+#include "materials/qlr_materialsystem.h"
+#include "render/qlr_irenderer.h"
+#include "render/qlr_rendrendertarget.h"
+#include "world/qlr_defaultpipeline.h"
 
 using namespace qlr;
 
@@ -74,7 +78,18 @@ constexpr int HARBOUR_FRAMES = 5;
 // The harbour world from its entity file: definitions, run-time entity
 // data, the world's entities created through the manager, a few frames in
 // which the beacon blinks, unloading.
-int RunHarbour(QuellarScriptContext* script, Pipeline& pipeline)
+// One pipeline frame of the world: the view filed by the world's render,
+// sorted and drawn. False when the world refused to render.
+bool RenderFrame(BaseWorld* world, DefaultPipeline* pipeline)
+{
+    pipeline->BeginFrame(world, RENDER_NORMAL, 0, ViewFrustum());
+    const bool rendered = world->Render(pipeline, 0);
+    pipeline->Render();
+    pipeline->EndFrame();
+    return rendered;
+}
+
+int RunHarbour(QuellarScriptContext* script, DefaultPipeline* pipeline)
 {
     auto* manager = new EntityManager();
     manager->SetCurrent();
@@ -104,7 +119,7 @@ int RunHarbour(QuellarScriptContext* script, Pipeline& pipeline)
             for (int frame = 0; frame < HARBOUR_FRAMES; ++frame) {
                 world->UpdateTimer(1.0 / 60.0, frame / 60.0);
                 beacon->CallMethod("Blink");
-                if (!world->Render(&pipeline, 0))
+                if (!RenderFrame(world, pipeline))
                     result = Fail("rendering the harbour");
             }
             const int flashes = beacon->GetIVariable("flashes") ? beacon->GetIVariable("flashes")->GetInt() : -1;
@@ -211,7 +226,23 @@ int main(int argc, char** argv)
                     result = Fail("requesting anm/crew.aset");
             }
             World* world = nullptr;
-            Pipeline pipeline;
+            // The pipeline, inserted as the game inserts it (the shell made
+            // the material system); the engine keeps it for GetPipeline.
+            PipelineDescription description;
+            description.maxObjects = 8192;
+            description.maxMeshes = 1536;
+            description.maxMatrices = 7168;
+            description.instancedMeshes = 2048;
+            description.dynamicVertexBytes = 786432;
+            description.dynamicIndexCount = 131072;
+            description.dynamicPairs = 2;
+            description.staticIndexCount = 131072;
+            description.staticPairs = 2;
+            description.lightLevel = 2;
+            engine->InsertModule(new DefaultPipeline(engine->GetRender(), description));
+            auto* pipeline = DefaultPipeline::SafeCast(engine->GetPipeline());
+            if (!pipeline)
+                result = Fail("inserting the pipeline");
             uint instancesBefore = 0;
             if (result == 0 && !script->LoadScript("scripts/world.c", true)) {
                 result = Fail("loading scripts/world.c");
@@ -251,10 +282,10 @@ int main(int argc, char** argv)
                 engine->UpdateFrame(false);
                 if (result == 0)
                     script->CallFunction("Frame");
-                if (world) {
+                if (world && pipeline) {
                     world->Play(1.0 / 60.0, frame / 60.0);
                     world->SetCurrent();
-                    if (!world->Render(&pipeline, 0))
+                    if (!RenderFrame(world, pipeline))
                         result = Fail("rendering the world");
                 }
                 if (frame == FRAMES / 2) {
@@ -316,6 +347,10 @@ int main(int argc, char** argv)
             delete scriptHandler;
             scriptHandler = nullptr;
             LogF(0, "%u frames, engine time %.1f ms", engine->GetFrameCount(), engine->GetTime());
+            if (RenderTarget* map = pipeline ? pipeline->GetShadowMapRT() : nullptr)
+                LogF(0, "pipeline: %s, %u views, shadow map %ux%u, depth texture %s", pipeline->GetTypeName(),
+                     pipeline->GetFrameCount(), map->GetWidth(), map->GetHeight(),
+                     pipeline->GetDepthTexture() ? "lent" : "none");
             Renderer* renderer = engine->GetRender();
             plat::gfx9::Device* device = renderer ? renderer->GetDXDevice() : nullptr;
             if (!device) {

@@ -60,7 +60,7 @@ TEST_F(WorldTest, RenderRunsTheWorldEntityAndRefusesNesting)
     world->SetWorldEntity(e);
     e->SetEventMask(EV_WORLDPROCESS);
     world->nested = true;
-    Pipeline pipeline;
+    Pipeline pipeline(nullptr, PipelineDescription());
     EXPECT_TRUE(world->Render(&pipeline, 0));
     const std::vector<std::string> expected = {"EOnWorldProcess:1", "handler:512", "RenderPass", "nested:refused",
                                                "handler:WorldAfterPostProcessEvent"};
@@ -86,7 +86,7 @@ TEST_F(WorldTest, EachWorldBringsItsShapeCollection)
         PlainWorld other;
         other.SetCurrent();
         EXPECT_EQ(ShapeCollection::m_pCurrent, other.GetShapeCollection());
-        Pipeline pipeline;
+        Pipeline pipeline(nullptr, PipelineDescription());
         world->Render(&pipeline, 0);
         EXPECT_EQ(BaseWorld::Current(), world);
         EXPECT_EQ(ShapeCollection::m_pCurrent, world->GetShapeCollection());
@@ -110,7 +110,7 @@ TEST_F(WorldTest, PostProcessStagesRunInSlotOrder)
     EXPECT_EQ(material.GetLoadCount(), 1);
     EXPECT_EQ(world->GetPostprocessEffect(3, 0), a);
     EXPECT_EQ(world->GetPostprocessMaterial(2, 5), &material);
-    Pipeline pipeline;
+    Pipeline pipeline(nullptr, PipelineDescription());
     log.calls.clear();
     world->Render(&pipeline, 2);
     world->Render(&pipeline, 3);
@@ -157,7 +157,7 @@ TEST_F(WorldTest, SkyAndWaterDrawInTheirCameras)
     world->SetSkyRenderer(sky);
     world->SetWaterSurfaceRenderer(water);
     EXPECT_EQ(sky->GetWorld(), world);
-    Pipeline pipeline;
+    Pipeline pipeline(nullptr, PipelineDescription());
     world->RenderSkyBox(&pipeline, 1, RENDER_NORMAL);
     EXPECT_TRUE(log.calls.empty()); // the sky box flag is clear
     world->SetSkyBoxEnabled(true);

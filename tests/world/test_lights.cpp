@@ -323,9 +323,13 @@ TEST(WorldLights, SetupLightsGathersVisibleInteractionsThenFrameDynamics)
     instance.MakeInteractionsDirty();
 
     DynamicLight d0, d1, d2;
-    Pipeline pipeline;
-    pipeline.cameraIndex = 2;
-    pipeline.dynamicLights = {&d0, &d1, &d2};
+    for (DynamicLight* d : {&d0, &d1, &d2})
+        d->range = 1.0f;
+    Pipeline pipeline(nullptr, PipelineDescription());
+    pipeline.SetTargetExtents(1280.0f, 720.0f);
+    pipeline.BeginFrame(nullptr, RENDER_NORMAL, 2, ViewFrustum());
+    for (DynamicLight* d : {&d0, &d1, &d2})
+        pipeline.AddDLight(d);
     instance.SetDLight(world.GetFrameCount(), 0b101);
     ModelContext context;
     SArray<const ILight*, BaseWorld::MAX_OBJECT_LIGHTS> lights;
@@ -339,13 +343,15 @@ TEST(WorldLights, SetupLightsGathersVisibleInteractionsThenFrameDynamics)
     EXPECT_EQ(lights[1], &d0);
     EXPECT_EQ(lights[2], &d2);
 
-    // A stale frame stamp brings no dynamic lights; a refusing pipeline no
-    // lights at all; no array only marks the context.
+    // A stale frame stamp brings no dynamic lights; in a new view that
+    // refuses the light by its level and has no dynamic lights, nothing;
+    // no array only marks the context.
     instance.SetDLight(world.GetFrameCount() + 7, 0b1);
     SArray<const ILight*, BaseWorld::MAX_OBJECT_LIGHTS> again;
     world.SetupLights(&pipeline, &context, &instance, nullptr, &again);
     EXPECT_EQ(again.Count(), 1u);
-    pipeline.lightSetCapacity = 0;
+    near->lightingLevel = 1;
+    pipeline.BeginFrame(nullptr, RENDER_NORMAL, 2, ViewFrustum());
     SArray<const ILight*, BaseWorld::MAX_OBJECT_LIGHTS> none;
     world.SetupLights(&pipeline, &context, &instance, nullptr, &none);
     EXPECT_EQ(none.Count(), 0u);
@@ -364,14 +370,17 @@ TEST(WorldLights, SetupLightsStopsAtSixtyFour)
         LightInteraction::Create(l, l->interactions, &instance, instance.InteractionHead());
     }
     DynamicLight d;
-    Pipeline pipeline;
-    pipeline.dynamicLights = {&d};
+    d.range = 1.0f;
+    Pipeline pipeline(nullptr, PipelineDescription());
+    pipeline.SetTargetExtents(1280.0f, 720.0f);
+    pipeline.BeginFrame(nullptr, RENDER_NORMAL, 0, ViewFrustum());
+    pipeline.AddDLight(&d);
     instance.SetDLight(world.GetFrameCount(), 1);
     ModelContext context;
     SArray<const ILight*, BaseWorld::MAX_OBJECT_LIGHTS> lights;
     world.SetupLights(&pipeline, &context, &instance, nullptr, &lights);
     EXPECT_EQ(lights.Count(), 64u);
-    EXPECT_EQ(pipeline.insertedLights.size(), 64u);
+    EXPECT_EQ(pipeline.GetNumLights(), 64u);
     EXPECT_TRUE(context.AreLightsSet());
 }
 

@@ -31,6 +31,8 @@ class TiXmlElement;
 // The engine object as the parts below the shell see it: the few questions
 // they ask of it. The engine object implements this face and publishes the
 // current engine through SetEngineService.
+class CThreadManager;
+
 class QLR_API EngineService {
 public:
     // The scaled length of the current frame in milliseconds.
@@ -63,6 +65,9 @@ public:
     virtual void ShowEngineWindow() {}
     // Hands the event to every event handler the engine knows, in order.
     virtual void SendEvent(const Event&) {}
+    // The engine's job threads: 0 "JobManager1", 1 "JobManager2"; null
+    // when the engine has none.
+    virtual CThreadManager* GetThreadManager(uint) const { return nullptr; }
 
 protected:
     ~EngineService() = default;

@@ -22,7 +22,7 @@ class DynamicLight;
 class BaseTrace;
 class DecalBase;
 struct LightInteraction;
-struct Pipeline;
+class Pipeline;
 struct AnimMovement;
 struct TVisibleEntity;
 struct VisibleGroup;

@@ -118,7 +118,7 @@ public:
     Module* GetPhysicsManager() const { return m_pPhysicsManager; }
     QuellarScriptContext* GetScriptContext() const { return m_pScriptContext; }
     StaticBuffer* GetStaticMem() const { return m_pStatic; }
-    CThreadManager* GetThreadManager(uint slot) const
+    CThreadManager* GetThreadManager(uint slot) const override
     {
         return slot < NUM_THREAD_MANAGERS ? m_pThreadManagers[slot] : nullptr;
     }
@@ -174,7 +174,7 @@ public:
     void SetCurrent();
     bool AddEventHandler(EventHandler* handler);
     bool RemoveEventHandler(EventHandler* handler);
-    void SendEvent(const Event& event);
+    void SendEvent(const Event& event) override;
     bool IsSendingEvent(uint typeId) const;
     uint GetNumModules() const { return m_Modules.Count(); }
     Module* GetModule(uint index) const { return m_Modules[index]; }

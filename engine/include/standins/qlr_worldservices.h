@@ -111,20 +111,7 @@ private:
     bool m_bLit = true;
 };
 
-// Stand-in: a material, reference counted, with a load count.
-class QLR_API Material : public RefCountObject {
-public:
-    QLR_MEMORY_OPERATORS
-    explicit Material(const char* name = nullptr) : m_Name(name) {}
-    virtual void Load() { ++m_iLoadCount; }
-    virtual void Unload() { --m_iLoadCount; }
-    int GetLoadCount() const { return m_iLoadCount; }
-    const char* GetName() const { return m_Name.cstr(); }
-
-private:
-    BaseString<CStrTraits> m_Name;
-    int m_iLoadCount = 0;
-};
+class Material;
 
 // Stand-in: the material system's lookup by name (with a reference) and
 // the two values the world reads each render: the LOD-scale setting and
@@ -148,7 +135,7 @@ private:
     }
 };
 
-struct Pipeline;
+class Pipeline;
 
 // Stand-in: a post-process effect, reference counted; it makes a handle per
 // material and runs its pass with stage 0 first, 1 between and 2 last.
@@ -166,54 +153,6 @@ public:
     virtual ~PostProcessLibrary() = default;
     virtual PostProcessEffect* FindOrCreate(CStr name) = 0;
     static PostProcessLibrary* m_pCurrent;
-};
-
-class ILight;
-
-// Stand-in: the pipeline a world renders with: the camera it draws, its
-// frustum, the target size the world sets, the dynamic lights gathered for
-// the frame and the per-object light set (InsertLight answers the light's
-// index in the set, or -1 when it refuses it).
-struct QLR_API Pipeline {
-    virtual ~Pipeline() = default;
-    virtual int InsertLight(const ILight* light)
-    {
-        if (insertedLights.size() >= lightSetCapacity)
-            return -1;
-        insertedLights.push_back(light);
-        return static_cast<int>(insertedLights.size() - 1);
-    }
-
-    // Takes a dynamic light for the frame; false when the pipeline is full.
-    virtual bool AddDLight(const ILight* light)
-    {
-        if (dynamicLights.size() >= dynamicLightCapacity)
-            return false;
-        dynamicLights.push_back(light);
-        return true;
-    }
-    // The slot the next dynamic light takes.
-    uint GetLightSlot() const { return static_cast<uint>(dynamicLights.size()); }
-
-    uint cameraIndex = 0;
-    size_t dynamicLightCapacity = 32;
-    ViewFrustum frustum;
-    uint targetWidth = 0;
-    uint targetHeight = 0;
-    std::vector<const ILight*> dynamicLights;
-    std::vector<const ILight*> insertedLights;
-    size_t lightSetCapacity = 1024;
-};
-
-// Stand-in: the per-object context the pipeline fills while it prepares a
-// model; the world marks when the object's lights are set.
-class QLR_API ModelContext {
-public:
-    void MarkLightsSet() { m_bLightsSet = true; }
-    bool AreLightsSet() const { return m_bLightsSet; }
-
-private:
-    bool m_bLightsSet = false;
 };
 
 } // namespace qlr

@@ -9,6 +9,8 @@
 
 #include "common/qlr_hashmap.h"
 #include "core/qlr_thread.h"
+#include "materials/qlr_material.h"
+#include "world/qlr_pipeline.h"
 #include "world/qlr_camera.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_fog.h"
@@ -118,6 +120,9 @@ public:
     virtual void RenderPass(Pipeline*, uint, const ViewFrustum*, RenderType) {}
     virtual void ApplyWorldLight(SkyRenderer* sky) = 0;
     virtual bool Render(Pipeline* pipeline, uint camera);
+    // Draws the world's occlusion queries; the pipeline calls it after sort
+    // group 1.
+    virtual void RenderOcclusionQueries(Pipeline*) {}
     // Takes a script thread that started to wait while this world was
     // current: it goes at the head of its owner's thread list (the world's
     // own list without an owner), and this world becomes the key of the

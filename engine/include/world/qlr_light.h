@@ -88,6 +88,10 @@ public:
     // top node a dynamic light's last marking reached.
     void* link[2] = {nullptr, nullptr};
     uchar lightingLevel = 0;
+    // The view the light was last tested for by a pipeline and the slot it
+    // got there (all bits set when refused).
+    mutable uint pipelineStamp = 0xFFFFFFFFu;
+    mutable uint pipelineSlot = 0xFFFFFFFFu;
 
 protected:
     Texture* m_pLightCube = nullptr;

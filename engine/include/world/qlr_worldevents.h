@@ -7,9 +7,16 @@
 namespace qlr {
 
 class BaseWorld;
-struct Pipeline;
+class Pipeline;
 
-enum RenderType : int { RENDER_NONE = 0, RENDER_NORMAL = 1 };
+enum RenderType : int {
+    RENDER_NONE = 0,
+    RENDER_NORMAL = 1,
+    RENDER_CAMERA_TARGET = 2,
+    RENDER_REFLECTION = 3,
+    RENDER_ENVMAP = 4,
+    RENDER_WIREFRAME = 101,
+};
 
 class QLR_API WorldEvent : public Event {
     QLR_TYPE_INFO(WorldEvent, Event, TYPEID_WORLDEVENT)

@@ -1,5 +1,7 @@
 #include "shell/qlr_shellmodules.h"
 
+#include "materials/qlr_materialsystem.h"
+#include "render/qlr_irenderer.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "standins/qlr_shellstandins.h"
 
@@ -9,14 +11,22 @@ namespace {
 
 const ShellModuleFactory* g_pFactory = nullptr; // null: the default table
 
-// The engine's own script context with the stand-ins for the modules not
-// written yet.
+// The engine's material system over the renderer the shell created.
+Module* CreateMaterialSystemModule(RendererService* renderer, QuellarScriptContext*, bool flag)
+{
+    RecordShellModuleCall(flag ? "MaterialSystem(1)" : "MaterialSystem(0)");
+    return CreateMaterialSystem(static_cast<IRenderer*>(static_cast<Renderer*>(renderer)));
+}
+
+// The engine's own script context and material system with the stand-ins
+// for the modules not written yet.
 const ShellModuleFactory& DefaultFactory()
 {
     static const ShellModuleFactory table = [] {
         ShellModuleFactory t = GetStandInShellModuleFactory();
         t.createScriptContext = CreateQuellarScriptContext;
         t.setCompilerOptions = SetScriptCompilerOptions;
+        t.createMaterialSystem = CreateMaterialSystemModule;
         return t;
     }();
     return table;

@@ -498,8 +498,8 @@ bool BaseWorld::Render(Pipeline* pipeline, uint camera)
 
     RenderPass(pipeline, camera, nullptr, RENDER_NORMAL);
     if (pipeline && s_pRenderer) {
-        pipeline->targetWidth = s_pRenderer->GetTargetWidth();
-        pipeline->targetHeight = s_pRenderer->GetTargetHeight();
+        pipeline->SetTargetExtents(static_cast<float>(s_pRenderer->GetTargetWidth()),
+                                   static_cast<float>(s_pRenderer->GetTargetHeight()));
     }
 
     const PostProcessRef* active[NUM_POSTPROCESS];
@@ -520,7 +520,7 @@ void BaseWorld::RenderSkyBox(Pipeline* pipeline, uint camera, RenderType type)
     if (!m_bSkyBox || camera >= NUM_CAMERAS)
         return;
     const ViewFrustum empty;
-    const ViewFrustum& frustum = pipeline ? pipeline->frustum : empty;
+    const ViewFrustum& frustum = pipeline ? pipeline->GetViewFrustum() : empty;
     if (m_pSkyRenderer && m_pSkyRenderer->IsVisibleInCamera(camera))
         m_pSkyRenderer->Render(pipeline, m_Cameras[camera], frustum, type);
     if (m_pWaterRenderer && m_pWaterRenderer->IsVisibleInCamera(camera))

@@ -487,7 +487,7 @@ void BaseWorld::SetupLights(Pipeline* pipeline, ModelContext* context, VObjectIn
         return;
     }
     for (LightInteraction* node = instance->GetInteractions(); node; node = node->nextInInstance) {
-        if (IsLightVisible(node->light, pipeline->cameraIndex) && pipeline->InsertLight(node->light) != -1) {
+        if (IsLightVisible(node->light, pipeline->GetCamera()) && pipeline->InsertLight(node->light) != Pipeline::NO_SLOT) {
             lights->Add(node->light);
             if (lights->Count() >= MAX_OBJECT_LIGHTS) {
                 context->MarkLightsSet();
@@ -497,10 +497,10 @@ void BaseWorld::SetupLights(Pipeline* pipeline, ModelContext* context, VObjectIn
     }
     uint mask = instance->GetDLights(m_iFrameCount);
     for (uint i = 0; mask && i < 32 && lights->Count() < MAX_OBJECT_LIGHTS; ++i, mask >>= 1) {
-        if (!(mask & 1u) || i >= pipeline->dynamicLights.size())
+        if (!(mask & 1u) || i >= pipeline->GetNumDLights())
             continue;
-        const ILight* light = pipeline->dynamicLights[i];
-        if (light && pipeline->InsertLight(light) != -1)
+        const ILight* light = pipeline->GetDLight(i);
+        if (light && pipeline->InsertLight(light) != Pipeline::NO_SLOT)
             lights->Add(light);
     }
     context->MarkLightsSet();

@@ -1,3 +1,4 @@
+#include "materials/qlr_material.h"
 #include "world/qlr_worldrenderers.h"
 
 #include "standins/qlr_worldservices.h"

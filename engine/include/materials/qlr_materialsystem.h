@@ -1,0 +1,217 @@
+// The material system: the global shader variables every material class
+// reads (camera, shadow and depth values the pipeline publishes), the view
+// and projection stacks, culling inversion, the depth bias, the per-frame
+// calls into every material class (with sort-ID renumbering of the
+// materials), a cache of render targets lent per frame, the captured render
+// view, the shared colour textures and the mesh draw helpers.
+#pragma once
+#include "common/qlr_containers.h"
+#include "core/qlr_module.h"
+#include "materials/qlr_materialclass.h"
+#include "math/qlr_matrix.h"
+
+namespace qlr {
+
+class IRenderer;
+class Material;
+class RenderTarget;
+class Texture;
+struct FColor;
+
+// Indexes of the global shader variables, in registration order.
+enum MaterialVariable : uint {
+    MV_PROJECTVIEW_MATRIX = 0,
+    MV_PROJECT_MATRIX,
+    MV_PROJECTTRANS_MATRIX,
+    MV_VIEW_MATRIX,
+    MV_VIEWTRANS_MATRIX,
+    MV_BILLBOARD_MATRIX,
+    MV_EYE_POS,
+    MV_ASPECT,
+    MV_NEARPLANE,
+    MV_FARPLANE,
+    MV_IDENTNORMAL_TEXTURE,
+    MV_IDENTNORMALDXT_TEXTURE,
+    MV_BLACK_TEXTURE,
+    MV_WHITE_TEXTURE,
+    MV_GRAY_TEXTURE,
+    MV_DEFAULT_SKY_TEXTURE,
+    MV_WHITE_CUBE_TEXTURE,
+    MV_TIME,
+    MV_SHADOWVIEWPROJ_TRANS_MAT,
+    MV_SHADOWVIEWPROJ_TERRAIN_TRANS_MAT,
+    MV_SHADOW_MIN_DISTANCE,
+    MV_SHADOW_MAX_DISTANCE,
+    MV_SHADOWMAP_PARAMS,
+    MV_CAMERA_MATRIX,
+    MV_INVVIEW_MATRIX,
+    MV_INVVIEWTRANS_MATRIX,
+    MV_DEPTH_RANGE,
+    MV_DEPTH_PARAMS,
+    MV_TERRAIN_SHADOW,
+    MV_TERRAIN_SHADOW_MAP,
+    MV_OBJECT_LOD_SCALE,
+    MV_COUNT
+};
+
+// The kind of value a global variable holds.
+enum MaterialVariableType : uint {
+    MVT_SCALAR = 0,
+    MVT_VECTOR = 1,
+    MVT_MATRIX = 2,
+    MVT_MATRIX34 = 3,
+    MVT_TEXTURE = 4,
+};
+
+class QLR_API MaterialSystem : public Module {
+    QLR_TYPE_INFO(MaterialSystem, Module, MODULE_MATERIALSYSTEM)
+public:
+    static constexpr uint STACK_DEPTH = 16;
+    static constexpr uint MAX_RENDERVIEW_TEXTURES = 6;
+    static constexpr uint NO_RENDER = 0xFFFFFFFFu;
+
+    explicit MaterialSystem(IRenderer* renderer);
+    ~MaterialSystem() override;
+    MaterialSystem(const MaterialSystem&) = delete;
+    MaterialSystem& operator=(const MaterialSystem&) = delete;
+
+    void SetCurrent() override;
+    bool OnChangeSettings(TiXmlElement* settings) override;
+    IRenderer* GetRenderer() const { return m_pRenderer; }
+
+    // ---- Global variables ----------------------------------------------------------
+    static const char* GetVariableName(uint index);
+    static MaterialVariableType GetVariableType(uint index);
+    // The index of the variable of that name, or 0xFFFFFFFF.
+    static uint FindVariable(const char* name);
+    float GetScalar(uint index) const;
+    const Vector4& GetVector(uint index) const;
+    const Matrix44& GetMatrix(uint index) const;
+    // Element `element` (0 or 1) of a 3 x 4 matrix variable.
+    const Matrix34& GetMatrix34(uint index, uint element = 0) const;
+    const Matrix34* GetMatrix34Array(uint index) const;
+    Texture* GetTexture(uint index) const;
+    // Setters ignore a variable of another kind.
+    void SetScalar(uint index, float value);
+    void SetVector(uint index, const Vector4& value);
+    void SetMatrix(uint index, const Matrix44& value);
+    void SetMatrix34(uint index, uint element, const Matrix34& value);
+    // Texture variables hold a reference to their texture (null for none).
+    void SetTexture(uint index, Texture* texture);
+
+    // ---- Frame ------------------------------------------------------------------------
+    // Renumbers the sort IDs when materials changed, publishes the camera
+    // and tells every class.
+    void BeginFrame(const Matrix43& camera, uint renderType);
+    void EndFrame();
+    void BeginSet() {}
+    uint GetSortVersion() const { return m_iSortVersion; }
+    uint GetRenderType() const { return m_iRenderType; }
+
+    // ---- Materials and classes ------------------------------------------------------
+    // Materials the system numbers; a material leaves on deletion.
+    void AddMaterial(Material* material);
+    void RemoveMaterial(Material* material);
+    uint GetNumMaterials() const { return m_Materials.Count(); }
+    // OnInit with the settings root; false (class not taken) when it refuses.
+    bool AddMaterialClass(MaterialClass* cls, TiXmlElement* settings = nullptr);
+    MaterialClass* FindMaterialClass(const char* name) const;
+    uint GetNumMaterialClasses() const { return m_Classes.Count(); }
+
+    // ---- Views ------------------------------------------------------------------------
+    // False when the stack is full.
+    bool PushView(float x, float y, float width, float height, const Matrix44& projection, float nearPlane,
+                  float farPlane);
+    void PopView();
+    bool PushViewMatrix(const Matrix43& camera, const Matrix43& view);
+    void PopViewMatrix();
+    uint GetViewDepth() const { return m_iViews; }
+    uint GetViewMatrixDepth() const { return m_iViewMatrices; }
+    bool ToggleInvertCulling() { return m_bInvertCulling = !m_bInvertCulling; }
+    bool IsCullingInverted() const { return m_bInvertCulling; }
+
+    // ---- Device helpers ---------------------------------------------------------------
+    // Sends depth bias x 0.000001 and a slope bias of +-1 (0 with a 0 bias)
+    // when the bias changes.
+    void SetDepthBias(float bias);
+    float GetDepthBias() const { return m_fDepthBias; }
+    void DirtyCurrentRender() { m_iCurrentRender = NO_RENDER; }
+    uint GetCurrentRender() const { return m_iCurrentRender; }
+    void SetCurrentRender(uint id) { m_iCurrentRender = id; }
+    void DrawIndexedMesh(const IMesh* mesh, bool reset);
+    void DrawMesh(const IMesh* mesh, bool reset);
+    void DrawIndexedInstancedMesh(const IMesh* mesh, uint instances, bool reset);
+    void DrawInstancedMesh(const IMesh* mesh, uint instances, bool reset);
+
+    // A 1 x 1 texture of that colour (flags masked with 0x500), shared; the
+    // caller takes no reference.
+    Texture* GetColorTexture(const FColor& color, uint flags);
+
+    // ---- Render-target cache -------------------------------------------------------
+    // A target of that description that nobody holds, made when none is
+    // free; the handle gives it back. Null (handle 0xFFFFFFFF) when the
+    // renderer cannot make it.
+    RenderTarget* LendRenderTarget(uint width, uint height, uint colorFormat, uint depthFormat, uint multisample,
+                                   uint* handle);
+    void ReturnRenderTarget(uint handle);
+    uint GetNumCachedTargets() const { return m_Targets.Count(); }
+
+    // A copy of the current render target, made once per frame; up to six
+    // sizes are kept, the least recently used one replaced.
+    Texture* GetRenderViewTexture();
+
+private:
+    struct Variable {
+        float data[24];
+        Texture* texture;
+    };
+    struct ViewEntry {
+        float x, y, width, height;
+        Matrix44 projection;
+        float nearPlane, farPlane;
+    };
+    struct ViewMatrixEntry {
+        Matrix43 camera;
+        Matrix43 view;
+    };
+    struct CachedTarget {
+        RenderTarget* target;
+        uint width, height, colorFormat, depthFormat, multisample;
+        bool lent;
+    };
+    struct RenderViewTexture {
+        RenderTarget* target;
+        uint lastUse;
+    };
+    void ApplyView();
+    void ApplyViewMatrix();
+    void RenumberMaterials();
+
+    IRenderer* m_pRenderer;
+    Variable m_Variables[MV_COUNT];
+    Array<Material*> m_Materials;
+    Array<MaterialClass*> m_Classes;
+    bool m_bMaterialsChanged = false;
+    uint m_iSortVersion = 0;
+    uint m_iRenderType = 0;
+    uint m_iFrame = 0;
+    ViewEntry m_Views[STACK_DEPTH];
+    uint m_iViews = 0;
+    ViewMatrixEntry m_ViewMatrices[STACK_DEPTH];
+    uint m_iViewMatrices = 0;
+    bool m_bInvertCulling = false;
+    float m_fDepthBias = 0.0f;
+    uint m_iCurrentRender = NO_RENDER;
+    Array<CachedTarget> m_Targets;
+    RenderViewTexture m_RenderView[MAX_RENDERVIEW_TEXTURES] = {};
+    RenderTarget* m_pFrameRenderView = nullptr;
+    uint m_iRenderViewFrame = 0;
+};
+
+// The engine's material system (null while none exists).
+QLR_API MaterialSystem* GetMaterialSystem();
+
+// The module the shell's factory table makes.
+QLR_API MaterialSystem* CreateMaterialSystem(IRenderer* renderer);
+
+} // namespace qlr

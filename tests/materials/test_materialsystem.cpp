@@ -1,0 +1,274 @@
+// The material system: its global variables, view stacks, culling, depth
+// bias, frame calls with sort-ID renumbering, classes, render-target cache,
+// captured render view and draw helpers (on the headless device).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "materials/qlr_material.h"
+#include "materials/qlr_materialsystem.h"
+#include "plat_gfx9_device.h"
+#include "render/qlr_irenderer.h"
+#include "render/qlr_rendrendertarget.h"
+#include "support/render_fixture.h"
+
+using namespace qlr;
+
+namespace {
+
+uint Bits(float f)
+{
+    uint b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+class NamedClass : public MaterialClass {
+public:
+    NamedClass(const char* name, std::vector<std::string>* log, bool abstract = false, int init = 0)
+        : MaterialClass(nullptr), m_pName(name), m_pLog(log), m_bAbstract(abstract), m_iInit(init)
+    {
+    }
+    const char* GetName() const override { return m_pName; }
+    bool IsAbstract() const override { return m_bAbstract; }
+    int OnInit(TiXmlElement*) override { return m_iInit; }
+    void BeginFrame() override { m_pLog->push_back(std::string("BeginFrame:") + m_pName); }
+    void EndFrame() override { m_pLog->push_back(std::string("EndFrame:") + m_pName); }
+
+private:
+    const char* m_pName;
+    std::vector<std::string>* m_pLog;
+    bool m_bAbstract;
+    int m_iInit;
+};
+
+TEST(MaterialSystemVariables, RegisteredByIndexWithTheirDefaults)
+{
+    MaterialSystem materials(nullptr);
+    EXPECT_EQ(GetMaterialSystem(), &materials);
+    EXPECT_EQ(materials.GetTypeID(), 100005u);
+    EXPECT_TRUE(materials.HasType(100000));
+    EXPECT_STREQ(materials.GetTypeName(), "MaterialSystem");
+    struct Case {
+        uint index;
+        const char* name;
+    } cases[] = {{0, "MV_PROJECTVIEW_MATRIX"}, {16, "MV_WHITE_CUBE_TEXTURE"}, {20, "MV_SHADOW_MIN_DISTANCE"},
+                 {21, "MV_SHADOW_MAX_DISTANCE"}, {22, "MV_SHADOWMAP_PARAMS"}, {26, "MV_DEPTH_RANGE"},
+                 {29, "MV_TERRAIN_SHADOW_MAP"}, {30, "MV_OBJECT_LOD_SCALE"}};
+    for (const Case& c : cases) {
+        EXPECT_STREQ(MaterialSystem::GetVariableName(c.index), c.name);
+        EXPECT_EQ(MaterialSystem::FindVariable(c.name), c.index);
+    }
+    EXPECT_EQ(MaterialSystem::FindVariable("MV_NOTHING"), 0xFFFFFFFFu);
+    EXPECT_EQ(MaterialSystem::GetVariableName(31), nullptr);
+    EXPECT_FLOAT_EQ(materials.GetScalar(MV_SHADOW_MIN_DISTANCE), 3500.0f);
+    EXPECT_FLOAT_EQ(materials.GetScalar(MV_SHADOW_MAX_DISTANCE), 6200.0f);
+    EXPECT_FLOAT_EQ(materials.GetMatrix(MV_VIEW_MATRIX).m[2].z, 1.0f);
+    // A setter of another kind, or an index past the table, changes nothing.
+    materials.SetVector(MV_SHADOW_MIN_DISTANCE, Vector4(1, 2, 3, 4));
+    materials.SetScalar(99, 5.0f);
+    EXPECT_FLOAT_EQ(materials.GetScalar(MV_SHADOW_MIN_DISTANCE), 3500.0f);
+    EXPECT_FLOAT_EQ(materials.GetScalar(99), 0.0f);
+    Matrix34 m(Matrix43(true));
+    m.m[1][3] = 7.0f;
+    materials.SetMatrix34(MV_SHADOWVIEWPROJ_TRANS_MAT, 1, m);
+    EXPECT_FLOAT_EQ(materials.GetMatrix34Array(MV_SHADOWVIEWPROJ_TRANS_MAT)[1].m[1][3], 7.0f);
+    EXPECT_FLOAT_EQ(materials.GetMatrix34(MV_SHADOWVIEWPROJ_TRANS_MAT, 0).m[1][3], 0.0f);
+}
+
+TEST(MaterialSystemViews, StacksHoldSixteenAndPopReappliesThePrevious)
+{
+    MaterialSystem materials(nullptr);
+    Matrix44 p;
+    for (uint i = 0; i < MaterialSystem::STACK_DEPTH; ++i) {
+        p.SetIdentity();
+        p.m[0].x = static_cast<float>(i + 1);
+        ASSERT_TRUE(materials.PushView(0, 0, 100, 50, p, 0.5f, static_cast<float>(100 + i)));
+    }
+    EXPECT_FALSE(materials.PushView(0, 0, 1, 1, p, 0, 1));
+    EXPECT_EQ(materials.GetViewDepth(), 16u);
+    EXPECT_FLOAT_EQ(materials.GetMatrix(MV_PROJECT_MATRIX).m[0].x, 16.0f);
+    EXPECT_FLOAT_EQ(materials.GetScalar(MV_ASPECT), 2.0f);
+    materials.PopView();
+    EXPECT_FLOAT_EQ(materials.GetMatrix(MV_PROJECT_MATRIX).m[0].x, 15.0f);
+    EXPECT_FLOAT_EQ(materials.GetScalar(MV_FARPLANE), 114.0f);
+
+    Matrix43 camera(true);
+    camera.m[3] = Vector3(1, 2, 3);
+    for (uint i = 0; i < 16; ++i)
+        ASSERT_TRUE(materials.PushViewMatrix(camera, camera.Inverse()));
+    EXPECT_FALSE(materials.PushViewMatrix(camera, camera.Inverse()));
+    EXPECT_EQ(materials.GetVector(MV_EYE_POS), Vector4(1, 2, 3, 1));
+    for (uint i = 0; i < 20; ++i)
+        materials.PopViewMatrix();
+    EXPECT_EQ(materials.GetViewMatrixDepth(), 0u);
+
+    EXPECT_FALSE(materials.IsCullingInverted());
+    EXPECT_TRUE(materials.ToggleInvertCulling());
+    EXPECT_FALSE(materials.ToggleInvertCulling());
+}
+
+TEST(MaterialSystemFrame, RenumbersSortIdsByNameWhenMaterialsChange)
+{
+    std::vector<std::string> log;
+    MaterialSystem materials(nullptr);
+    NamedClass concrete("Generic", &log), abstract("Base", &log, true), refusing("Broken", &log, false, 1);
+    EXPECT_TRUE(materials.AddMaterialClass(&concrete));
+    EXPECT_TRUE(materials.AddMaterialClass(&abstract));
+    EXPECT_FALSE(materials.AddMaterialClass(&refusing));
+    EXPECT_EQ(materials.FindMaterialClass("Generic"), &concrete);
+    EXPECT_EQ(materials.FindMaterialClass("generic"), nullptr);
+    EXPECT_EQ(materials.FindMaterialClass("Broken"), nullptr);
+
+    std::vector<Material*> all;
+    for (const char* name : {"water", "rock", "sand", "grass"}) {
+        all.push_back(new Material(name));
+        all.back()->SetMaterialClass(&concrete);
+        materials.AddMaterial(all.back());
+    }
+    all[2]->SetMaterialClass(&abstract);
+    materials.BeginFrame(Matrix43(true), 1);
+    EXPECT_EQ(all[3]->GetSortID(), 1u); // grass
+    EXPECT_EQ(all[1]->GetSortID(), 2u); // rock
+    EXPECT_EQ(all[0]->GetSortID(), 3u); // water
+    EXPECT_EQ(all[2]->GetSortID(), 0u); // sand: abstract class
+    const uint version = materials.GetSortVersion();
+    materials.EndFrame();
+    materials.BeginFrame(Matrix43(true), 1);
+    EXPECT_EQ(materials.GetSortVersion(), version);
+    EXPECT_EQ(log, (std::vector<std::string>{"BeginFrame:Generic", "BeginFrame:Base", "EndFrame:Generic",
+                                             "EndFrame:Base", "BeginFrame:Generic", "BeginFrame:Base"}));
+    // A material that goes leaves the numbering.
+    all[3]->Release();
+    materials.BeginFrame(Matrix43(true), 1);
+    EXPECT_EQ(materials.GetSortVersion(), version + 1);
+    EXPECT_EQ(all[1]->GetSortID(), 1u);
+    EXPECT_EQ(materials.GetNumMaterials(), 3u);
+    for (int i = 0; i < 3; ++i)
+        all[i]->Release();
+    EXPECT_EQ(materials.GetNumMaterials(), 0u);
+}
+
+TEST(MaterialSortFields, BiasIsClampedAndPassesToggle)
+{
+    Material m("m");
+    m.SetSortBias(40);
+    EXPECT_EQ(m.GetSortBias(), 15);
+    m.SetSortBias(-40);
+    EXPECT_EQ(m.GetSortBias(), -16);
+    EXPECT_TRUE(m.IsPassEnabled(PASS_AMBIENTDEPTH));
+    m.DisablePass(PASS_AMBIENTDEPTH);
+    EXPECT_FALSE(m.IsPassEnabled(PASS_AMBIENTDEPTH));
+    EXPECT_TRUE(m.IsPassEnabled(PASS_AMBIENT));
+    EXPECT_EQ(m.ClearFlags(MF_INSTANCED | MF_MIRROR), 0u);
+    m.SetFlags(MF_INSTANCED);
+    EXPECT_EQ(m.ClearFlags(MF_INSTANCED | MF_MIRROR), MF_INSTANCED);
+}
+
+struct DeviceMaterialsTest : ::testing::Test {
+    render_fixture::FakeEngine engine;
+    IRenderer* renderer = render_fixture::NewRenderer();
+    std::unique_ptr<MaterialSystem> materials;
+    void SetUp() override
+    {
+        ASSERT_NE(renderer, nullptr);
+        materials.reset(new MaterialSystem(renderer));
+    }
+    void TearDown() override
+    {
+        materials.reset();
+        if (renderer)
+            renderer->Release();
+    }
+    plat::gfx9::Device* device() const { return renderer->GetDXDevice(); }
+};
+
+TEST_F(DeviceMaterialsTest, DepthBiasIsSentScaledWithASlopeOfItsSign)
+{
+    materials->SetDepthBias(-1.0f);
+    EXPECT_EQ(device()->PeekRenderState(plat::gfx9::RS_DEPTHBIAS), Bits(-0.000001f));
+    EXPECT_EQ(device()->PeekRenderState(plat::gfx9::RS_SLOPESCALEDEPTHBIAS), Bits(-1.0f));
+    const uint64_t sent = device()->GetCallCount(plat::gfx9::Call::SetRenderState);
+    materials->SetDepthBias(-1.0f);
+    EXPECT_EQ(device()->GetCallCount(plat::gfx9::Call::SetRenderState), sent);
+    materials->SetDepthBias(3.0f);
+    EXPECT_EQ(device()->PeekRenderState(plat::gfx9::RS_SLOPESCALEDEPTHBIAS), Bits(1.0f));
+    materials->SetDepthBias(0.0f);
+    EXPECT_EQ(device()->PeekRenderState(plat::gfx9::RS_DEPTHBIAS), 0u);
+    EXPECT_EQ(device()->PeekRenderState(plat::gfx9::RS_SLOPESCALEDEPTHBIAS), 0u);
+}
+
+TEST_F(DeviceMaterialsTest, TextureVariablesHoldTheirTexturesAndColoursAreShared)
+{
+    Texture* black = materials->GetTexture(MV_BLACK_TEXTURE);
+    ASSERT_NE(black, nullptr);
+    Texture* white = materials->GetColorTexture(FColor{1, 1, 1, 1}, 0);
+    EXPECT_EQ(white, materials->GetTexture(MV_WHITE_TEXTURE));
+    // Flags other than 0x500 do not make another texture.
+    EXPECT_EQ(materials->GetColorTexture(FColor{1, 1, 1, 1}, 0x2), white);
+    EXPECT_NE(materials->GetColorTexture(FColor{1, 1, 1, 1}, 0x400), white);
+    const int held = white->RefCount();
+    materials->SetTexture(MV_TERRAIN_SHADOW_MAP, white);
+    EXPECT_EQ(white->RefCount(), held + 1);
+    materials->SetTexture(MV_TERRAIN_SHADOW_MAP, black);
+    EXPECT_EQ(white->RefCount(), held);
+    materials->SetTexture(MV_TIME, white); // not a texture variable
+    EXPECT_EQ(white->RefCount(), held);
+}
+
+TEST_F(DeviceMaterialsTest, RenderTargetsAreLentAndReused)
+{
+    uint first = 0, second = 0, third = 0;
+    RenderTarget* a = materials->LendRenderTarget(128, 64, plat::gfx9::FMT_A8R8G8B8, 0, 0, &first);
+    ASSERT_NE(a, nullptr);
+    RenderTarget* b = materials->LendRenderTarget(128, 64, plat::gfx9::FMT_A8R8G8B8, 0, 0, &second);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    materials->ReturnRenderTarget(first);
+    EXPECT_EQ(materials->LendRenderTarget(128, 64, plat::gfx9::FMT_A8R8G8B8, 0, 0, &third), a);
+    EXPECT_EQ(third, first);
+    EXPECT_EQ(materials->GetNumCachedTargets(), 2u);
+    uint none = 0;
+    EXPECT_EQ(materials->LendRenderTarget(0, 64, plat::gfx9::FMT_A8R8G8B8, 0, 0, &none), nullptr);
+    EXPECT_EQ(none, 0xFFFFFFFFu);
+    materials->ReturnRenderTarget(none); // an unknown handle changes nothing
+}
+
+TEST_F(DeviceMaterialsTest, RenderViewIsCopiedOncePerFrame)
+{
+    renderer->BeginScene();
+    materials->BeginFrame(Matrix43(true), 1);
+    const uint64_t copies = device()->GetCallCount(plat::gfx9::Call::StretchRect);
+    Texture* view = materials->GetRenderViewTexture();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetWidth(), renderer->GetTargetWidth());
+    EXPECT_EQ(materials->GetRenderViewTexture(), view);
+    EXPECT_EQ(device()->GetCallCount(plat::gfx9::Call::StretchRect), copies + 1);
+    materials->EndFrame();
+    materials->BeginFrame(Matrix43(true), 1);
+    EXPECT_EQ(materials->GetRenderViewTexture(), view); // same size: the same texture, copied again
+    EXPECT_EQ(device()->GetCallCount(plat::gfx9::Call::StretchRect), copies + 2);
+    renderer->EndScene();
+}
+
+TEST_F(DeviceMaterialsTest, InstancedDrawsSetTheStreamFrequencyAndResetTheCurrentRender)
+{
+    IMesh mesh = {};
+    mesh.primitiveType = 4;
+    mesh.primitiveCount = 2;
+    mesh.vertexCount = 4;
+    materials->SetCurrentRender(7);
+    materials->DrawIndexedInstancedMesh(&mesh, 12, false);
+    EXPECT_EQ(materials->GetCurrentRender(), 7u);
+    EXPECT_EQ(device()->PeekStream(0).frequency, 0x40000000u | 12u);
+    materials->DrawMesh(&mesh, true);
+    EXPECT_EQ(materials->GetCurrentRender(), MaterialSystem::NO_RENDER);
+    materials->SetCurrentRender(3);
+    materials->DirtyCurrentRender();
+    EXPECT_EQ(materials->GetCurrentRender(), MaterialSystem::NO_RENDER);
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+// Set-up of the pipeline tests: a material class that records every call
+// the pipeline makes of it, materials of that class, and a pipeline with
+// small pools.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "materials/qlr_material.h"
+#include "materials/qlr_materialclass.h"
+#include "materials/qlr_materialsystem.h"
+#include "world/qlr_defaultpipeline.h"
+#include "world/qlr_light.h"
+
+namespace pipeline_fixture {
+
+using namespace qlr;
+
+// Notes "Call:pass" (RenderInstances adds ":count"), and what a test asks
+// for besides (the depth bias at BeginPass, the pass parameter).
+class RecordingClass : public MaterialClass {
+public:
+    RecordingClass(std::vector<std::string>* log, const char* name = "rec")
+        : MaterialClass(nullptr), m_pLog(log), m_pName(name)
+    {
+    }
+    const char* GetName() const override { return m_pName; }
+    void OnSet(Pipeline*, PassType pass) override { Note("OnSet", pass); }
+    void OnUnset(Pipeline*, PassType pass) override { Note("OnUnset", pass); }
+    void SetModel(Pipeline*, PassType pass, ModelContext* object) override
+    {
+        m_pContext = object;
+        Note("SetModel", pass);
+    }
+    void BeginPass(Pipeline*, PassType pass, Material*, void* parameter) override
+    {
+        Note("BeginPass", pass);
+        parameters.push_back(parameter);
+        if (MaterialSystem* materials = qlr::GetMaterialSystem())
+            biases.push_back(materials->GetDepthBias());
+    }
+    void RenderPass(Pipeline*, PassType pass, Material*, IMesh*, void*) override { Note("RenderPass", pass); }
+    void BeginInstanced(Pipeline*, PassType pass, ModelContext*, Material*, IMesh*, void*) override
+    {
+        Note("BeginInstanced", pass);
+    }
+    void RenderInstances(Pipeline*, PassType pass, IMesh*, ModelContext**, uint count) override
+    {
+        m_pLog->push_back("RenderInstances:" + std::to_string(pass) + ":" + std::to_string(count));
+    }
+
+    std::vector<void*> parameters;
+    std::vector<float> biases;
+
+private:
+    void Note(const char* call, PassType pass) { m_pLog->push_back(std::string(call) + ":" + std::to_string(pass)); }
+    std::vector<std::string>* m_pLog;
+    const char* m_pName;
+};
+
+// A material of a class with a sort type, bias and ID.
+inline Material* MakeMaterial(MaterialClass* cls, uint type = SORT_OPAQUE, int bias = 0, uint id = 1)
+{
+    auto* material = new Material("m");
+    material->SetMaterialClass(cls);
+    material->SetSortType(type);
+    material->SetSortBias(bias);
+    material->SetSortID(id);
+    return material;
+}
+
+inline PipelineDescription SmallDescription(uint objects = 16, uint meshes = 16, uint matrices = 16)
+{
+    PipelineDescription d;
+    d.maxObjects = objects;
+    d.maxMeshes = meshes;
+    d.maxMatrices = matrices;
+    d.lightLevel = 2;
+    return d;
+}
+
+// Only the entries of one call kind.
+inline std::vector<std::string> Only(const std::vector<std::string>& log, const std::string& prefix)
+{
+    std::vector<std::string> out;
+    for (const std::string& s : log)
+        if (s.compare(0, prefix.size(), prefix) == 0)
+            out.push_back(s);
+    return out;
+}
+
+} // namespace pipeline_fixture
