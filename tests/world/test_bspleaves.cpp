@@ -193,10 +193,11 @@ TEST_F(LeavesTest, DynamicLightsMarkEntitiesAndFlashThem)
     DynamicLight* light = world->GetDLight(reinterpret_cast<std::uintptr_t>(handle));
     ASSERT_NE(light, nullptr);
     owner->SetOrigin(Vector3(50, 50, 50));
-    Pipeline pipeline;
+    Pipeline pipeline(nullptr, PipelineDescription());
+    pipeline.BeginFrame(nullptr, RENDER_NORMAL, 0, ViewFrustum());
     world->GatherDLights(&pipeline);
-    ASSERT_EQ(pipeline.dynamicLights.size(), 1u);
-    EXPECT_EQ(pipeline.dynamicLights[0], light);
+    ASSERT_EQ(pipeline.GetNumDLights(), 1u);
+    EXPECT_EQ(pipeline.GetDLight(0), light);
     EXPECT_EQ(light->position, Vector3(50, 50, 50));
     EXPECT_EQ(target->GetInstance()->GetDLights(world->GetFrameCount()), 1u);
     EXPECT_EQ(log.Count("target:flashlight"), 1);
@@ -204,9 +205,10 @@ TEST_F(LeavesTest, DynamicLightsMarkEntitiesAndFlashThem)
 
     // Out of the camera's mask, nothing is gathered.
     light->cameraMask = 0;
-    Pipeline other;
+    Pipeline other(nullptr, PipelineDescription());
+    other.BeginFrame(nullptr, RENDER_NORMAL, 0, ViewFrustum());
     world->GatherDLights(&other);
-    EXPECT_TRUE(other.dynamicLights.empty());
+    EXPECT_EQ(other.GetNumDLights(), 0u);
     world->DestroyLight(handle);
     target->SetObject(nullptr, nullptr);
 }

@@ -33,10 +33,24 @@ class WorldManager;
 class EntityTraceFilter;
 class WorldOccluder;
 class MTrace;
-struct MEnvMap;
 struct BSPCreateObstacleInfo;
 struct TVisibleEntity;
 struct _WNode;
+struct MLeaf;
+class Texture;
+
+// One registered environment map: where it was captured, its cube texture
+// (the world holds one reference), the texture version last captured, the
+// leaf that holds the position (null when the world has no nodes), and the
+// frame stamp and slot the pipeline gives it while it files a view.
+struct MEnvMap {
+    Vector3 position = Vector3(0.0f, 0.0f, 0.0f);
+    Texture* texture = nullptr;
+    uint version = 0;
+    MLeaf* leaf = nullptr;
+    uint stamp = 0;
+    uint slot = 0;
+};
 
 // One post-process slot: the effect, its material and its handle.
 struct PostProcessRef {

@@ -24,17 +24,12 @@ class Material;
 class Renderer;
 class Texture;
 class VObjectInstance;
+struct MEnvMap;
 template <class T, uint N> class SArray;
 
 // An environment map a world offers its objects: the cube texture and the
 // point it was captured at; the pipeline keeps the view it was last
 // activated for and its slot there.
-struct MEnvMap {
-    Texture* texture = nullptr;
-    Vector3 position = Vector3(0.0f, 0.0f, 0.0f);
-    uint stamp = 0xFFFFFFFFu;
-    uint slot = 0xFFFFFFFFu;
-};
 
 struct PipelineDescription {
     uint maxObjects = 0;

@@ -23,15 +23,6 @@ public:
     Matrix43 transform;
 };
 
-// One registered environment map.
-struct MEnvMap {
-    Vector3 position;
-    Texture* texture;
-    uint version;
-    MLeaf* leaf;
-    uint words[2];
-};
-
 class QLR_API World : public BaseWorld {
     QLR_TYPE_INFO(World, BaseWorld, TYPEID_WORLD)
 public:

@@ -354,13 +354,13 @@ void World::FindLightInteractions(Entity* entity)
 void World::GatherDLights(Pipeline* pipeline)
 {
     uint seen = 0;
-    const ViewFrustum& frustum = pipeline->frustum;
+    const ViewFrustum& frustum = pipeline->GetViewFrustum();
     for (uint slot = 0; slot < NUM_DLIGHTS && seen < m_iNumDLights; ++slot) {
         DynamicLight* light = m_DLights[slot];
         if (!light)
             continue;
         ++seen;
-        if (light->range <= 0.0f || !light->IsVisibleInCamera(pipeline->cameraIndex))
+        if (light->range <= 0.0f || !light->IsVisibleInCamera(pipeline->GetCamera()))
             continue;
         Entity* owner = light->owner;
         if (owner) {
@@ -379,7 +379,7 @@ void World::GatherDLights(Pipeline* pipeline)
                 light->direction = m.m[2];
             light->orientation = Matrix34(m);
         }
-        const uint mask = 1u << (pipeline->GetLightSlot() & 31);
+        const uint mask = 1u << (pipeline->GetNumDLights() & 31);
         if (m_Model.MarkDLight(light, mask, GetFrameCount(), GetNextTraceCount()) && !pipeline->AddDLight(light))
             return;
     }
@@ -518,7 +518,7 @@ uint World::InsertEnvMap(const Vector3& position, Texture* texture)
 {
     if (texture)
         texture->AddRef();
-    MEnvMap map{position, texture, 0, m_Model.FindPointLeaf(nullptr, position), {0, 0}};
+    MEnvMap map{position, texture, 0, m_Model.FindPointLeaf(nullptr, position), 0, 0};
     const int at = m_EnvMaps.Insert(map);
     if (at < 0) {
         if (texture)
