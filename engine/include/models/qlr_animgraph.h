@@ -134,6 +134,7 @@ public:
     // unreadable file, an unknown definition, or a node or edge naming
     // anim-IDs the definition lacks.
     bool Load();
+    using VObjectResource::Load;
     // Writes the graph to the file of its name; false when it cannot be
     // opened.
     bool Save() const;
