@@ -15,7 +15,10 @@
 // in which the beacon's generated Blink runs, and unload it; inserts the
 // animation system with a "script" action handler, reads the four
 // animation start-up files of data/anm, loads "anm/crew.aset" in the
-// background and prints each anim-ID's frame count; a settings change,
+// background and prints each anim-ID's frame count; loads the lip-sync
+// definition "sounds/hello.anno" in the background and reads the camera
+// animation "anm/flyby.xml", printing their channels, time length and
+// frame count; a settings change,
 // shutdown. Prints the console log, the device's calls of
 // the last frame, the error log and the saved settings, and exits 0 when
 // every step worked.
@@ -40,6 +43,8 @@
 #include "files/qlr_filesystem.h"
 #include "models/qlr_animationsystem.h"
 #include "models/qlr_animset.h"
+#include "models/qlr_cutscene.h"
+#include "resources/qlr_lipsyncdef.h"
 #include "resources/qlr_resourcemanager.h"
 #include "world/qlr_world.h"
 #include "world/qlr_entitymanager.h"
@@ -206,6 +211,7 @@ int main(int argc, char** argv)
             AnimationSystem* animations = nullptr;
             static ScriptAnimHandler* scriptHandler = nullptr;
             Animset* crew = nullptr;
+            LipsyncDef* lips = nullptr;
             if (result == 0) {
                 animations = new AnimationSystem();
                 scriptHandler = new ScriptAnimHandler(script, "script");
@@ -224,6 +230,19 @@ int main(int argc, char** argv)
                                                       : nullptr);
                 if (!crew)
                     result = Fail("requesting anm/crew.aset");
+                lips = LipsyncDef::SafeCast(g_pResources ? g_pResources->GetVObject("sounds/hello.anno", VOBJ_ASYNC)
+                                                         : nullptr);
+                if (!lips)
+                    result = Fail("requesting sounds/hello.anno");
+                if (Animation* flyby = CreateAnimationFromXML("anm/flyby.xml")) {
+                    LogF(0, "camera animation %s: %u frames, %u channels", flyby->GetName().cstr(),
+                         flyby->GetNumFrames(), flyby->GetNumChannels());
+                    if (flyby->GetNumFrames() != 7)
+                        result = Fail("the camera animation's frames");
+                    flyby->Release(true);
+                } else {
+                    result = Fail("reading anm/flyby.xml");
+                }
             }
             World* world = nullptr;
             // The pipeline, inserted as the game inserts it (the shell made
@@ -341,6 +360,14 @@ int main(int argc, char** argv)
                          ref ? static_cast<int>(ref->GetAnimHooks().Count()) : -1);
                 }
                 crew->Release(true);
+            }
+            if (lips) {
+                // Read in the background and swapped in by the frames' updates.
+                LogF(0, "lip-sync %s: %u channels, time length %u ms", lips->GetName().cstr(), lips->GetNumChannels(),
+                     lips->GetTimeLength());
+                if (lips->IsLoading() || lips->GetNumChannels() != 3 || lips->GetTimeLength() != 2600)
+                    result = Fail("loading sounds/hello.anno");
+                lips->Release(true);
             }
             if (animations)
                 animations->RemoveActionHandler(scriptHandler);
