@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "bench_common.h"
-#include "world/qlr_plainworld.h"
+#include "../tests/world/plain_world.h"
 
 using namespace qlr;
 

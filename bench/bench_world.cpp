@@ -14,7 +14,7 @@
 #include "bench_common.h"
 #include "common/qlr_staticbuffer.h"
 #include "script/qlr_scriptcontext.h"
-#include "world/qlr_plainworld.h"
+#include "../tests/world/plain_world.h"
 
 using namespace qlr;
 

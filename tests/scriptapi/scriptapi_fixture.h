@@ -20,7 +20,7 @@
 #include "support/fs_fixture.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
-#include "world/qlr_plainworld.h"
+#include "../world/plain_world.h"
 
 namespace qlr_test {
 

@@ -15,7 +15,7 @@
 #include "resources/qlr_vobject.h"
 #include "support/render_fixture.h"
 #include "world/qlr_entity.h"
-#include "world/qlr_plainworld.h"
+#include "plain_world.h"
 #include "world_fixture.h"
 
 using namespace qlr;

@@ -18,7 +18,7 @@
 #include "standins/qlr_worldservices.h"
 #include "support/render_fixture.h"
 #include "support/resource_fixture.h"
-#include "world/qlr_plainworld.h"
+#include "plain_world.h"
 
 namespace {
 

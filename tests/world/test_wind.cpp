@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "world/qlr_plainworld.h"
+#include "plain_world.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "standins/qlr_worldservices.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
-#include "world/qlr_plainworld.h"
+#include "plain_world.h"
 #include "world/qlr_worldmanager.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "resources/qlr_vobject.h"
 #include "scriptapi/scriptapi_fixture.h"
 #include "world/qlr_entitysource.h"
-#include "world/qlr_plainworld.h"
+#include "plain_world.h"
 
 namespace qlr_test {
 

@@ -1,13 +1,13 @@
-// A world without spatial structure: it keeps every entity the world base
-// keeps and answers every spatial question neutrally (nothing linked,
-// nothing found, traces that hit nothing). Scripts, tests and the headless
-// run use it until the partitioned world exists.
+// A world without spatial structure, for tests and benchmarks of what the
+// world base does on its own: it keeps every entity the world base keeps and
+// answers every spatial question neutrally (nothing linked, nothing found,
+// traces that hit nothing).
 #pragma once
 #include "world/qlr_baseworld.h"
 
 namespace qlr {
 
-class QLR_API PlainWorld : public BaseWorld {
+class PlainWorld : public BaseWorld {
 public:
     PlainWorld() = default;
 
