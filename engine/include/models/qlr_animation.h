@@ -11,6 +11,7 @@
 #include "math/qlr_matrix.h"
 #include "models/qlr_animationsystem.h"
 #include "resources/qlr_resource.h"
+#include "resources/qlr_stagedload.h"
 #include "resources/qlr_vobjectresource.h"
 
 namespace qlr {
@@ -113,26 +114,16 @@ private:
 
 // The background load of an animation: reads into a private animation on
 // the loader thread and swaps it into the target on the main thread.
-class QLR_API LoadAnimationResource : public LoadVObjectResource {
+class QLR_API LoadAnimationResource : public StagedLoadResource<Animation> {
 public:
     static constexpr uint TYPE_ID = TYPEID_LOADANIMATIONRESOURCE;
     bool HasType(uint id) const override { return id == TYPE_ID || LoadVObjectResource::HasType(id); }
     uint GetTypeID() const override { return TYPE_ID; }
     const char* GetTypeName() const override { return "LoadAnimationResource"; }
 
-    explicit LoadAnimationResource(Animation* target);
-    ~LoadAnimationResource() override;
-
-    CStr GetName() override;
-    bool DoLoad() override;
-    void Apply() override;
-    uint GetDataSize() override;
+    using StagedLoadResource::StagedLoadResource;
+    uint GetDataSize() override { return m_Staging.GetSize(); }
     Animation* GetAnimation() const { return m_pTarget; }
-
-private:
-    Animation* m_pTarget;
-    Animation m_Staging;
-    bool m_bLoaded = false;
 };
 
 // The keys of one bone for building an animation in code.

@@ -8,6 +8,7 @@
 #include "common/qlr_memoryallocator.h"
 #include "common/qlr_strings.h"
 #include "resources/qlr_resource.h"
+#include "resources/qlr_stagedload.h"
 #include "resources/qlr_vobjectresource.h"
 
 namespace qlr {
@@ -73,7 +74,7 @@ public:
     uint GetSize() override;
 
 protected:
-    friend class LoadLipsyncDefResource;
+    friend class StagedLoadResource<LipsyncDef>;
     struct Channel {
         QLR_SMALLBLOCK_OPERATORS
         BaseString<CStrTraits> name;
@@ -106,28 +107,16 @@ private:
 
 // The background load of a definition: reads into a private definition on
 // the loader thread and swaps it into the target on the main thread.
-class QLR_API LoadLipsyncDefResource : public LoadVObjectResource {
+class QLR_API LoadLipsyncDefResource : public StagedLoadResource<LipsyncDef> {
 public:
     static constexpr uint TYPE_ID = TYPEID_LOADLIPSYNCDEFRESOURCE;
     bool HasType(uint id) const override { return id == TYPE_ID || LoadVObjectResource::HasType(id); }
     uint GetTypeID() const override { return TYPE_ID; }
     const char* GetTypeName() const override { return "LoadLipsyncDefResource"; }
 
-    explicit LoadLipsyncDefResource(LipsyncDef* target);
-    ~LoadLipsyncDefResource() override;
-    LoadLipsyncDefResource(const LoadLipsyncDefResource&) = delete;
-    LoadLipsyncDefResource& operator=(const LoadLipsyncDefResource&) = delete;
-
-    CStr GetName() override;
-    bool DoLoad() override;
-    void Apply() override;
-    uint GetDataSize() override;
+    using StagedLoadResource::StagedLoadResource;
+    uint GetDataSize() override { return m_pTarget->GetSize(); }
     LipsyncDef* GetLipsync() const { return m_pTarget; }
-
-private:
-    LipsyncDef* m_pTarget; // counted
-    LipsyncDef m_Staging;
-    bool m_bLoaded = false;
 };
 
 } // namespace qlr

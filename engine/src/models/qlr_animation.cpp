@@ -551,47 +551,5 @@ LoadResource* Animation::CreateResourceLoader()
 
 // ---- background load -----------------------------------------------------------------
 
-LoadAnimationResource::LoadAnimationResource(Animation* target) : LoadVObjectResource(target), m_pTarget(target)
-{
-    m_pTarget->AddRef();
-    // Messages of the staging load name the animation.
-    m_Staging.SetName(target->GetName().cstr());
-}
-
-LoadAnimationResource::~LoadAnimationResource()
-{
-    m_pTarget->FinishLoading(this);
-    m_pTarget->Release();
-    m_Staging.Unload();
-}
-
-CStr LoadAnimationResource::GetName()
-{
-    return m_pTarget->GetName();
-}
-
-bool LoadAnimationResource::DoLoad()
-{
-    FileSystem* fs = GetFileSystem();
-    VFile* file = fs ? fs->Open(m_pTarget->GetFileHandle(), FILEMODE_READ) : nullptr;
-    if (!file)
-        return false;
-    CFileInputStream stream(file, false);
-    m_bLoaded = m_Staging.Load(&stream);
-    stream.Close();
-    return m_bLoaded;
-}
-
-void LoadAnimationResource::Apply()
-{
-    // A failed load leaves the target as it was.
-    if (m_bLoaded)
-        m_pTarget->Swap(m_Staging);
-}
-
-uint LoadAnimationResource::GetDataSize()
-{
-    return m_Staging.GetSize();
-}
 
 } // namespace qlr

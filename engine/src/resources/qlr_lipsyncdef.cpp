@@ -531,49 +531,4 @@ LoadResource* LipsyncDef::CreateResourceLoader()
     return new LoadLipsyncDefResource(this);
 }
 
-// ---- LoadLipsyncDefResource ---------------------------------------------------------
-
-LoadLipsyncDefResource::LoadLipsyncDefResource(LipsyncDef* target)
-    : LoadVObjectResource(target), m_pTarget(target)
-{
-    m_pTarget->AddRef();
-    m_Staging.SetName(target->GetName().cstr());
-}
-
-LoadLipsyncDefResource::~LoadLipsyncDefResource()
-{
-    m_pTarget->FinishLoading(this);
-    m_pTarget->Release();
-    m_Staging.Unload();
-}
-
-CStr LoadLipsyncDefResource::GetName()
-{
-    return m_pTarget->GetName();
-}
-
-bool LoadLipsyncDefResource::DoLoad()
-{
-    FileSystem* fs = GetFileSystem();
-    VFile* file = fs ? fs->Open(m_pTarget->GetFileHandle(), FILEMODE_READ) : nullptr;
-    if (!file)
-        return false;
-    CFileInputStream stream(file, false);
-    m_bLoaded = m_Staging.Load(&stream);
-    stream.Close();
-    return m_bLoaded;
-}
-
-void LoadLipsyncDefResource::Apply()
-{
-    // A failed load leaves the target as it was.
-    if (m_bLoaded)
-        m_pTarget->Swap(m_Staging);
-}
-
-uint LoadLipsyncDefResource::GetDataSize()
-{
-    return m_pTarget->GetSize();
-}
-
 } // namespace qlr

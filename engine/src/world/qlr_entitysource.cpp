@@ -442,19 +442,42 @@ uint RWEntitySource::GetLayerID() const
     return m_pTemplate ? m_pTemplate->GetLayerID() : 0;
 }
 
+namespace {
+
+// The XML nodes and attributes that editable sources and entity data keep
+// beside their keys live in an element of their own, made on first use.
+TiXmlNode* FirstChildOf(TiXmlElement* element, const char* name)
+{
+    if (!element)
+        return nullptr;
+    return name ? element->FirstChild(name) : element->FirstChild();
+}
+
+TiXmlNode* AddCloneTo(TiXmlElement*& element, const char* tag, const TiXmlNode& node)
+{
+    if (!element && !(element = new TiXmlElement(tag)))
+        return nullptr;
+    TiXmlNode* clone = node.Clone();
+    return clone ? element->LinkEndChild(clone) : nullptr;
+}
+
+void AddAttributeTo(TiXmlElement*& element, const char* tag, const TiXmlAttribute& attribute)
+{
+    if (!element && !(element = new TiXmlElement(tag)))
+        return;
+    element->SetAttribute(attribute);
+}
+
+} // namespace
+
 TiXmlNode* RWEntitySource::FirstXMLNode(const char* name) const
 {
-    if (!m_pElement)
-        return nullptr;
-    return name ? m_pElement->FirstChild(name) : m_pElement->FirstChild();
+    return FirstChildOf(m_pElement, name);
 }
 
 TiXmlNode* RWEntitySource::AddXMLNode(const TiXmlNode& node)
 {
-    if (!m_pElement && !(m_pElement = new TiXmlElement("ent")))
-        return nullptr;
-    TiXmlNode* clone = node.Clone();
-    return clone ? m_pElement->LinkEndChild(clone) : nullptr;
+    return AddCloneTo(m_pElement, "ent", node);
 }
 
 TiXmlAttribute* RWEntitySource::FirstXMLAttribute() const
@@ -464,9 +487,7 @@ TiXmlAttribute* RWEntitySource::FirstXMLAttribute() const
 
 void RWEntitySource::AddXMLAttribute(const TiXmlAttribute& attribute)
 {
-    if (!m_pElement && !(m_pElement = new TiXmlElement("ent")))
-        return;
-    m_pElement->SetAttribute(attribute);
+    AddAttributeTo(m_pElement, "ent", attribute);
 }
 
 // ---------------------------------------------------------------------------
@@ -483,17 +504,12 @@ EntityData::~EntityData()
 
 TiXmlNode* EntityData::FirstXMLNode(const char* name) const
 {
-    if (!m_pElement)
-        return nullptr;
-    return name ? m_pElement->FirstChild(name) : m_pElement->FirstChild();
+    return FirstChildOf(m_pElement, name);
 }
 
 TiXmlNode* EntityData::AddXMLNode(const TiXmlNode& node)
 {
-    if (!m_pElement && !(m_pElement = new TiXmlElement("data")))
-        return nullptr;
-    TiXmlNode* clone = node.Clone();
-    return clone ? m_pElement->LinkEndChild(clone) : nullptr;
+    return AddCloneTo(m_pElement, "data", node);
 }
 
 TiXmlAttribute* EntityData::FirstXMLAttribute() const
@@ -503,9 +519,7 @@ TiXmlAttribute* EntityData::FirstXMLAttribute() const
 
 void EntityData::AddXMLAttribute(const TiXmlAttribute& attribute)
 {
-    if (!m_pElement && !(m_pElement = new TiXmlElement("data")))
-        return;
-    m_pElement->SetAttribute(attribute);
+    AddAttributeTo(m_pElement, "data", attribute);
 }
 
 bool EntityData::RemoveChild(EntitySource* parent, EntitySource* child)
