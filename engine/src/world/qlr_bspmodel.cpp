@@ -26,6 +26,32 @@ int BoxSide(const MNode* node, const AAB& box)
     return 2 * (node->distance > m) + (M >= node->distance);
 }
 
+// Reaches every leaf a box touches below a node (a node the box straddles
+// sends it down both sides, front first) and hands each to onLeaf. The
+// link's top becomes the first node the box straddles, or the parent of
+// the one leaf it reaches.
+template <class OnLeaf> void ReachBoxLeaves(_WNode* node, const AAB& box, SceneTreeLink* link, OnLeaf& onLeaf)
+{
+    while (node && !node->IsLeaf()) {
+        auto* n = static_cast<MNode*>(node);
+        const int s = BoxSide(n, box);
+        if (s == 3) {
+            if (!link->top)
+                link->top = n;
+            ReachBoxLeaves(n->children[0], box, link, onLeaf);
+            node = n->children[1];
+        } else {
+            node = n->children[s == 1 ? 0 : 1];
+        }
+    }
+    if (!node)
+        return;
+    auto* leaf = static_cast<MLeaf*>(node);
+    if (!link->top)
+        link->top = leaf->parent;
+    onLeaf(leaf);
+}
+
 int SphereSide(const MNode* node, const Vector3& c, float r)
 {
     const float d = c[static_cast<int>(node->axis)] - node->distance;
@@ -659,61 +685,33 @@ void BSPModel::Link(Entity* entity, const AAB& box, uint)
 
 void BSPModel::r_LinkDynamicEntity(_WNode* node, Entity* entity, const AAB& box, DynamicSceneLink* link)
 {
-    while (node && !node->IsLeaf()) {
-        auto* n = static_cast<MNode*>(node);
-        const int s = BoxSide(n, box);
-        if (s == 3) {
-            if (!link->top)
-                link->top = n;
-            r_LinkDynamicEntity(n->children[0], entity, box, link);
-            node = n->children[1];
-        } else {
-            node = n->children[s == 1 ? 0 : 1];
-        }
-    }
-    if (!node)
-        return;
-    auto* leaf = static_cast<MLeaf*>(node);
-    if (!link->top)
-        link->top = leaf->parent;
-    if (!(entity->GetFlags() & TFL_LINKBITS))
-        return;
-    if (link->count < 4)
-        link->leaves[link->count++] = static_cast<ushort>(LeafIndex(leaf));
-    if (!leaf->dynamics)
-        leaf->dynamics = new DynamicEntityList();
-    if (leaf->dynamics && leaf->dynamics->entities.Insert(entity))
-        leaf->dynamics->boundsValid = 0;
+    auto onLeaf = [&](MLeaf* leaf) {
+        if (!(entity->GetFlags() & TFL_LINKBITS))
+            return;
+        if (link->count < 4)
+            link->leaves[link->count++] = static_cast<ushort>(LeafIndex(leaf));
+        if (!leaf->dynamics)
+            leaf->dynamics = new DynamicEntityList();
+        if (leaf->dynamics && leaf->dynamics->entities.Insert(entity))
+            leaf->dynamics->boundsValid = 0;
+    };
+    ReachBoxLeaves(node, box, link, onLeaf);
 }
 
 void BSPModel::r_LinkStaticEntity(_WNode* node, Entity* entity, const AAB& box, StaticSceneLink* link,
                                   Array<ushort>& indices)
 {
-    while (node && !node->IsLeaf()) {
-        auto* n = static_cast<MNode*>(node);
-        const int s = BoxSide(n, box);
-        if (s == 3) {
-            if (!link->top)
-                link->top = n;
-            r_LinkStaticEntity(n->children[0], entity, box, link, indices);
-            node = n->children[1];
-        } else {
-            node = n->children[s == 1 ? 0 : 1];
-        }
-    }
-    if (!node)
-        return;
-    auto* leaf = static_cast<MLeaf*>(node);
-    if (!link->top)
-        link->top = leaf->parent;
-    if (!(entity->GetFlags() & TFL_LINKBITS))
-        return;
-    if (!leaf->statics)
-        leaf->statics = new StaticEntityList();
-    if (!leaf->statics)
-        return;
-    leaf->statics->Append(entity);
-    indices.Insert(static_cast<ushort>(LeafIndex(leaf)));
+    auto onLeaf = [&](MLeaf* leaf) {
+        if (!(entity->GetFlags() & TFL_LINKBITS))
+            return;
+        if (!leaf->statics)
+            leaf->statics = new StaticEntityList();
+        if (!leaf->statics)
+            return;
+        leaf->statics->Append(entity);
+        indices.Insert(static_cast<ushort>(LeafIndex(leaf)));
+    };
+    ReachBoxLeaves(node, box, link, onLeaf);
 }
 
 void BSPModel::RemoveFromDynamicLeaf(MLeaf* leaf, Entity* entity)
