@@ -63,13 +63,20 @@ uint StorageSize(DataVarType type)
         return 0;
     switch (type) {
     case DVT_FLOAT:
-    case DVT_INT: return 4;
-    case DVT_VECTOR2: return sizeof(Vector2);
-    case DVT_VECTOR: return sizeof(Vector4);
-    case DVT_COLOR: return sizeof(FColor);
-    case DVT_BOOL: return 1;
-    case DVT_STRING: return sizeof(String);
-    default: return 0;
+    case DVT_INT:
+        return 4;
+    case DVT_VECTOR2:
+        return sizeof(Vector2);
+    case DVT_VECTOR:
+        return sizeof(Vector4);
+    case DVT_COLOR:
+        return sizeof(FColor);
+    case DVT_BOOL:
+        return 1;
+    case DVT_STRING:
+        return sizeof(String);
+    default:
+        return 0;
     }
 }
 
@@ -197,7 +204,8 @@ bool BaseSource::SetVariable(uint index, CStr text)
     case DVT_STRING:
         *static_cast<String*>(storage) = CStr(t ? t : "");
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -209,13 +217,15 @@ void* BaseSource::Find(const char* name) const
     return index >= 0 ? GetSlot(static_cast<uint>(index)) : nullptr;
 }
 
-#define QLR_SOURCE_GETTERS(Name, Type, Stored, Convert)                                                            \
+// The four getters of one kind: by index or name, with or without a default
+// (passed as DefType).
+#define QLR_SOURCE_GETTERS(Name, Type, DefType, Stored, Convert)                                                    \
     Type BaseSource::Get##Name(uint index) const                                                                    \
     {                                                                                                               \
         const void* slot = GetSlot(index);                                                                          \
         return slot ? Convert(Read<Stored>(slot)) : Type();                                                         \
     }                                                                                                               \
-    Type BaseSource::Get##Name##Def(uint index, Type def) const                                                     \
+    Type BaseSource::Get##Name##Def(uint index, DefType def) const                                                  \
     {                                                                                                               \
         const void* slot = GetSlot(index);                                                                          \
         return slot ? Convert(Read<Stored>(slot)) : def;                                                            \
@@ -225,29 +235,7 @@ void* BaseSource::Find(const char* name) const
         const void* slot = Find(name);                                                                              \
         return slot ? Convert(Read<Stored>(slot)) : Type();                                                         \
     }                                                                                                               \
-    Type BaseSource::Get##Name##Def(const char* name, Type def) const                                               \
-    {                                                                                                               \
-        const void* slot = Find(name);                                                                              \
-        return slot ? Convert(Read<Stored>(slot)) : def;                                                            \
-    }
-
-#define QLR_SOURCE_GETTERS_REF(Name, Type, Stored, Convert)                                                        \
-    Type BaseSource::Get##Name(uint index) const                                                                    \
-    {                                                                                                               \
-        const void* slot = GetSlot(index);                                                                          \
-        return slot ? Convert(Read<Stored>(slot)) : Type();                                                         \
-    }                                                                                                               \
-    Type BaseSource::Get##Name##Def(uint index, const Type& def) const                                              \
-    {                                                                                                               \
-        const void* slot = GetSlot(index);                                                                          \
-        return slot ? Convert(Read<Stored>(slot)) : def;                                                            \
-    }                                                                                                               \
-    Type BaseSource::Get##Name(const char* name) const                                                              \
-    {                                                                                                               \
-        const void* slot = Find(name);                                                                              \
-        return slot ? Convert(Read<Stored>(slot)) : Type();                                                         \
-    }                                                                                                               \
-    Type BaseSource::Get##Name##Def(const char* name, const Type& def) const                                        \
+    Type BaseSource::Get##Name##Def(const char* name, DefType def) const                                            \
     {                                                                                                               \
         const void* slot = Find(name);                                                                              \
         return slot ? Convert(Read<Stored>(slot)) : def;                                                            \
@@ -264,13 +252,13 @@ CStr StringText(const String& s)
 }
 } // namespace
 
-QLR_SOURCE_GETTERS(Scalar, float, float, Same)
-QLR_SOURCE_GETTERS(Integer, int, int, Same)
-QLR_SOURCE_GETTERS(Boolean, bool, bool, Same)
-QLR_SOURCE_GETTERS(String, CStr, String, StringText)
-QLR_SOURCE_GETTERS_REF(Vector, Vector4, Vector4, Same)
-QLR_SOURCE_GETTERS_REF(Vector2, Vector2, Vector2, Same)
-QLR_SOURCE_GETTERS_REF(Color, FColor, FColor, Same)
+QLR_SOURCE_GETTERS(Scalar, float, float, float, Same)
+QLR_SOURCE_GETTERS(Integer, int, int, int, Same)
+QLR_SOURCE_GETTERS(Boolean, bool, bool, bool, Same)
+QLR_SOURCE_GETTERS(String, CStr, CStr, String, StringText)
+QLR_SOURCE_GETTERS(Vector, Vector4, const Vector4&, Vector4, Same)
+QLR_SOURCE_GETTERS(Vector2, Vector2, const Vector2&, Vector2, Same)
+QLR_SOURCE_GETTERS(Color, FColor, const FColor&, FColor, Same)
 
 #undef QLR_SOURCE_GETTERS
 
@@ -294,7 +282,6 @@ BaseSource* BaseSource::GetObjectDef(const char* name, BaseSource* def) const
     const void* slot = Find(name);
     return slot ? Read<BaseSource*>(slot) : def;
 }
-#undef QLR_SOURCE_GETTERS_REF
 
 #define QLR_SOURCE_ARRAY_GETTERS(Name, Record)                                                                      \
     Array<Record>* BaseSource::Get##Name##Array(uint index) const                                                   \
@@ -332,17 +319,26 @@ void BaseSource::CopyData(BaseSource* target) const
         uint bytes = 0;
         switch (type) {
         case DVT_FLOAT:
-        case DVT_INT: bytes = 4; break;
-        case DVT_VECTOR2: bytes = 8; break;
+        case DVT_INT:
+            bytes = 4;
+            break;
+        case DVT_VECTOR2:
+            bytes = 8;
+            break;
         case DVT_VECTOR:
-        case DVT_COLOR: bytes = 16; break;
-        case DVT_BOOL: bytes = 1; break;
+        case DVT_COLOR:
+            bytes = 16;
+            break;
+        case DVT_BOOL:
+            bytes = 1;
+            break;
         case DVT_STRING: {
             if (void* to = target->AllocVariable(i))
                 *static_cast<String*>(to) = *static_cast<const String*>(m_pValues[i]);
             continue;
         }
-        default: continue;
+        default:
+            continue;
         }
         if (void* to = target->AllocVariable(i))
             std::memcpy(to, m_pValues[i], bytes);
