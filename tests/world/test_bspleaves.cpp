@@ -221,8 +221,8 @@ TEST_F(LeavesTest, EnvironmentMapsAnswerTheNearestFirstRegistered)
     EXPECT_EQ(world->InsertEnvMap(Vector3(200, 200, 200), nullptr), 2u);
     EXPECT_EQ(world->FindEnvMapIndex(nullptr, Vector3(100, 100, 100)), 0u); // 10 and 10: the first
     EXPECT_EQ(world->FindEnvMapIndex(nullptr, Vector3(190, 200, 200)), 2u);
-    EXPECT_EQ(world->GetEnvMap(1).leaf, world->GetModel().FindPointLeaf(nullptr, Vector3(90, 100, 100)));
-    EXPECT_EQ(world->GetEnvMap(1).version, 0u);
+    EXPECT_EQ(world->GetEnvMap(1)->leaf, world->GetModel().FindPointLeaf(nullptr, Vector3(90, 100, 100)));
+    EXPECT_EQ(world->GetEnvMap(1)->version, 0u);
 }
 
 TEST_F(LeavesTest, WindMarksCollectWithinOneCount)

@@ -248,7 +248,7 @@ TEST_F(LinkTest, BuildingAgainLeavesNothingInTheOldTree)
     EXPECT_EQ(moving->GetSceneTreeLink(), nullptr);
     EXPECT_EQ(fixed->GetSceneTreeLink(), nullptr);
     EXPECT_TRUE(LeavesOf(fixed).empty());
-    EXPECT_EQ(world->GetEnvMap(0).leaf, world->GetModel().FindPointLeaf(nullptr, Vector3(100, 100, 100)));
+    EXPECT_EQ(world->GetEnvMap(0)->leaf, world->GetModel().FindPointLeaf(nullptr, Vector3(100, 100, 100)));
     // The next update links them into the new tree.
     fixed->Update();
     EXPECT_EQ(LeavesOf(fixed).size(), 1u);

@@ -540,6 +540,50 @@ TEST_F(DevicePipelineTest, LightsWithoutCastersClearTheCubeFacesOnce)
     pipeline->EndFrame();
 }
 
+TEST_F(DevicePipelineTest, CopiesGiveSamplerZeroItsDefaultAddressingAndTheCurrentFilter)
+{
+    using plat::gfx9::Call;
+    using plat::gfx9::SAMP_ADDRESSU;
+    using plat::gfx9::SAMP_ADDRESSV;
+    using plat::gfx9::SAMP_MAGFILTER;
+    using plat::gfx9::SAMP_MINFILTER;
+    using plat::gfx9::SAMP_MIPFILTER;
+    Texture* texture = materials->GetTexture(MV_WHITE_TEXTURE);
+    ASSERT_NE(texture, nullptr);
+    const uint linear = SamplerFilterState(TEXF_LINEAR, TEXF_LINEAR, TEXF_NONE).m_iValue;
+
+    // A scene start leaves sampler 0 unknown: the copy clamps it again and
+    // applies the current (default: point) filter.
+    renderer->SetSamplerAddressState(0, SAMPLERADDRESS_WRAP);
+    renderer->BeginScene();
+    ASSERT_EQ(renderer->GetSamplerAddressState(0), Renderer::INVALID_ID);
+    pipeline->UtilRenderTexture(texture, RRect{0, 0, 16, 16});
+    EXPECT_EQ(renderer->GetSamplerAddressState(0), uint(SAMPLERADDRESS_CLAMP));
+    EXPECT_EQ(device()->PeekSamplerState(0, SAMP_ADDRESSU), uint(TADDRESS_CLAMP));
+    EXPECT_EQ(device()->PeekSamplerState(0, SAMP_ADDRESSV), uint(TADDRESS_CLAMP));
+    EXPECT_EQ(device()->PeekSamplerState(0, SAMP_MINFILTER), uint(TEXF_POINT));
+    EXPECT_EQ(device()->PeekSamplerState(0, SAMP_MAGFILTER), uint(TEXF_POINT));
+    EXPECT_EQ(device()->PeekSamplerState(0, SAMP_MIPFILTER), uint(TEXF_NONE));
+
+    // Within the scene an addressing someone chose stays; a filter that
+    // differs from the current one does not.
+    renderer->SetSamplerAddressState(0, SAMPLERADDRESS_WRAP);
+    renderer->SetTextureFilter(linear);
+    Matrix44 identity;
+    identity.SetIdentity();
+    pipeline->UtilRenderTexture(Vector4(1, 1, 1, 1), identity, texture, RRect{0, 0, 16, 16}, -1);
+    EXPECT_EQ(device()->PeekSamplerState(0, SAMP_ADDRESSU), uint(TADDRESS_WRAP));
+    EXPECT_EQ(renderer->GetSamplerFilterState(0), linear);
+    EXPECT_EQ(device()->PeekSamplerState(0, SAMP_MINFILTER), uint(TEXF_LINEAR));
+    EXPECT_EQ(device()->PeekSamplerState(0, SAMP_MAGFILTER), uint(TEXF_LINEAR));
+
+    // Already in force: nothing is sent for sampler 0.
+    const uint64_t sent = device()->GetCallCount(Call::SetSamplerState);
+    pipeline->UtilRenderTexture(texture, RRect{0, 0, 16, 16});
+    EXPECT_EQ(device()->GetCallCount(Call::SetSamplerState), sent);
+    renderer->EndScene();
+}
+
 TEST_F(DevicePipelineTest, CopiesPutTexelCentresOnPixelCentresAndRestoreStates)
 {
     float quad[4][4];

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "common/qlr_containers.h"
+#include "bsp_fixture.h"
 #include "pipeline_fixture.h"
 #include "world_fixture.h"
 #include "resources/qlr_vobject.h"
@@ -294,6 +295,80 @@ TEST_F(PipelineEntityTest, EnvironmentMapsAndAmbientRecordsStopAtTheirIndexWidth
     EXPECT_EQ(pipeline.SetAmbientLight(), nullptr);
     EXPECT_EQ(object->GetAmbientLightIndex(), 255u);
     EXPECT_FLOAT_EQ(pipeline.GetAmbientLight(object).intensity, 255.0f);
+}
+
+// Objects on a partitioned world of 8 x 8 x 8 cells over [0, 256].
+class PipelineWorldTest : public qlr_test::BSPWorldTest {
+protected:
+    void SetUp() override
+    {
+        BSPWorldTest::SetUp();
+        Build8();
+        pipeline.SetTargetExtents(1280.0f, 720.0f);
+    }
+    void Begin() { pipeline.BeginFrame(world, RENDER_NORMAL, 0, ViewFrustum()); }
+    // A box entity at the point whose instance asks for an environment map.
+    Entity* NeedsMapAt(const char* name, const Vector3& at)
+    {
+        qlr_test::BoxEntity* e = NewBox(name, 0);
+        e->SetOrigin(at);
+        VObjectInstance* instance = e->SetObject(&object3d, "");
+        instance->SetFlags(VIF_NEEDENVMAP);
+        return e;
+    }
+
+    PlainObject object3d;
+    Pipeline pipeline{nullptr, SmallDescription(128, 16, 16)};
+};
+
+TEST_F(PipelineWorldTest, ObjectsWithoutAMapOfTheirOwnTakeTheWorldsNearest)
+{
+    Entity* far = NeedsMapAt("far", Vector3(200, 200, 200));
+    ASSERT_NE(far, nullptr);
+
+    // No map in the world: none, and the instance asks again later.
+    Begin();
+    ModelContext* object = pipeline.BeginObject(far, 0, nullptr, 0, 0);
+    ASSERT_NE(object, nullptr);
+    EXPECT_FALSE(object->IsFlagSet(MCF_ENVMAP));
+    EXPECT_EQ(pipeline.GetEnvMap(object), nullptr);
+    EXPECT_EQ(far->GetInstance()->GetEnvMap(), nullptr);
+    EXPECT_EQ(pipeline.GetActiveEnvMaps().Count(), 0u);
+
+    ASSERT_EQ(world->InsertEnvMap(Vector3(20, 20, 20), nullptr), 0u);
+    ASSERT_EQ(world->InsertEnvMap(Vector3(190, 190, 190), nullptr), 1u);
+    MEnvMap* second = world->GetEnvMap(1);
+    MEnvMap own;
+    Entity* owner = NeedsMapAt("owner", Vector3(190, 190, 190));
+    owner->GetInstance()->SetEnvMap(&own);
+    Entity* near = NeedsMapAt("near", Vector3(10, 10, 10));
+
+    Begin();
+    object = pipeline.BeginObject(far, 0, nullptr, 0, 0);
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(object->IsFlagSet(MCF_ENVMAP));
+    EXPECT_EQ(pipeline.GetEnvMap(object), second);
+    EXPECT_EQ(far->GetInstance()->GetEnvMap(), second);
+    // Its own map is kept, even next to the world's.
+    ModelContext* kept = pipeline.BeginObject(owner, 0, nullptr, 0, 0);
+    EXPECT_EQ(pipeline.GetEnvMap(kept), &own);
+    EXPECT_EQ(owner->GetInstance()->GetEnvMap(), &own);
+    ModelContext* first = pipeline.BeginObject(near, 0, nullptr, 0, 0);
+    EXPECT_EQ(pipeline.GetEnvMap(first), world->GetEnvMap(0));
+    EXPECT_EQ(pipeline.GetActiveEnvMaps().Count(), 3u);
+    // Two objects sharing a map share its slot.
+    ModelContext* again = pipeline.BeginObject(far, 0, nullptr, 0, 0);
+    EXPECT_EQ(again->GetEnvMapIndex(), object->GetEnvMapIndex());
+    EXPECT_EQ(pipeline.GetActiveEnvMaps().Count(), 3u);
+
+    // Maps registered later leave the records the instances hold in place.
+    for (uint i = 0; i < 40; ++i)
+        world->InsertEnvMap(Vector3(0, 0, 255), nullptr);
+    EXPECT_EQ(world->GetEnvMap(1), second);
+    Begin();
+    object = pipeline.BeginObject(far, 0, nullptr, 0, 0);
+    EXPECT_EQ(pipeline.GetEnvMap(object), second);
+    EXPECT_EQ(world->GetEnvMap(world->GetNumEnvMaps()), nullptr);
 }
 
 TEST(PipelineMirror, ThinnestAlongZGivesFivePlanesEndingInTheMovedMirrorPlane)

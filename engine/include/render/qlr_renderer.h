@@ -362,6 +362,11 @@ public:
             SendSamplerAddress(PIXEL_SAMPLERS + sampler, plat::gfx9::VERTEXTEXTURESAMPLER0 + sampler, id);
     }
     uint GetSamplerFilterState(uint slot) const { return slot < SAMPLER_SLOTS ? m_SamplerFilter[slot] : INVALID_ID; }
+    // The texture filter the engine currently draws with (a sampler filter
+    // id); drawing outside the materials applies it to its sampler. Point
+    // minification and magnification without mip filtering until set.
+    void SetTextureFilter(uint id) { m_iTextureFilter = id; }
+    uint GetTextureFilter() const { return m_iTextureFilter; }
     uint GetSamplerAddressState(uint slot) const
     {
         return slot < SAMPLER_SLOTS ? m_SamplerAddress[slot] : INVALID_ID;
@@ -577,6 +582,7 @@ protected:
     uint m_iStencilRef = 0;
     uint m_SamplerFilter[SAMPLER_SLOTS] = {};
     uint m_SamplerAddress[SAMPLER_SLOTS] = {};
+    uint m_iTextureFilter = SamplerFilterState(TEXF_POINT, TEXF_POINT, TEXF_NONE).m_iValue;
     StreamSource m_Streams[MAX_STREAMS] = {};
     uint m_iNumSamplerAddress = 0;
     SamplerAddressState m_SamplerAddressTable[MAX_STATE_TABLE_ENTRIES];

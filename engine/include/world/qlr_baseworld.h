@@ -177,6 +177,10 @@ public:
     virtual uint GetHearabilityVersion() const { return 0; }
     virtual uint InsertEnvMap(const Vector3&, Texture*) { return 0xFFFFFFFFu; }
     virtual uint FindEnvMapIndex(const Entity*, const Vector3&) { return 0xFFFFFFFFu; }
+    virtual uint GetNumEnvMaps() const { return 0; }
+    // The registered map at the index; null past the last one. A record
+    // keeps its address for the world's life, so instances may hold it.
+    virtual MEnvMap* GetEnvMap(uint) { return nullptr; }
     virtual bool TraceMove(_WNode*, const Vector3&, const Vector3&, MTrace*) = 0;
     virtual bool TraceLine(_WNode*, const Vector3&, const Vector3&, uint, EntityTraceFilter*, float*, uint) = 0;
     virtual _WNode* FindBBoxTopNode(_WNode*, const AAB&) = 0;

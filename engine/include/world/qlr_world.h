@@ -67,8 +67,8 @@ public:
     uint InsertEnvMap(const Vector3& position, Texture* texture) override;
     uint FindEnvMapIndex(const Entity* entity, const Vector3& position) override;
     void UnlinkEnvMap(uint) override {}
-    uint GetNumEnvMaps() const { return m_EnvMaps.Count(); }
-    const MEnvMap& GetEnvMap(uint i) const { return m_EnvMaps[i]; }
+    uint GetNumEnvMaps() const override { return m_EnvMaps.Count(); }
+    MEnvMap* GetEnvMap(uint i) override { return i < m_EnvMaps.Count() ? m_EnvMaps[i] : nullptr; }
     void MarkWindEmitter(uint slot, const WindEmitterDesc& desc) override;
 
     // ---- the tree
@@ -130,7 +130,9 @@ private:
     uint NextActive(uint i, Entity* visited) const;
 
     BSPModel m_Model;
-    Array<MEnvMap> m_EnvMaps;
+    // Each record is allocated on its own: instances keep pointers to them,
+    // which a growing array would leave dangling.
+    Array<MEnvMap*> m_EnvMaps;
 };
 
 } // namespace qlr

@@ -88,6 +88,12 @@ void DefaultPipeline::InternRenderTexture(Texture* texture, const RRect& rect, b
         SavedState sprites(device, plat::gfx9::RS_POINTSPRITEENABLE, 0);
         if (materials)
             materials->SetDepthBias(0.0f);
+        // A scene start leaves sampler 0 unknown to the cache: give it the
+        // renderer's default addressing again. The filter follows the
+        // engine's current one (the cache skips it when already in force).
+        if (device->GetSamplerAddressState(0) == Renderer::INVALID_ID)
+            device->SetSamplerAddressState(0, SAMPLERADDRESS_CLAMP);
+        device->SetSamplerFilterState(0, device->GetTextureFilter());
         const BlendState oldBlend = device->GetBlendState(0);
         device->SetBlendState(0, false);
 

@@ -330,6 +330,12 @@ ModelContext* Pipeline::BeginObjectInternal(uint index, Entity* entity, int, SAr
     object->m_fCrossfade = 0.0f;
     if (instance && instance->NeedEnvMap()) {
         MEnvMap* map = instance->GetEnvMap();
+        if (!map && m_pWorld) {
+            // The map nearest to the entity; the instance keeps it (or none,
+            // and asks again next time) for the views that follow.
+            map = m_pWorld->GetEnvMap(m_pWorld->FindEnvMapIndex(entity, entity->GetOrigin()));
+            instance->SetEnvMap(map);
+        }
         if (map) {
             const uint slot = InsertEnvMap(map);
             if (slot != NO_SLOT) {

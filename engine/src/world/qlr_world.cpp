@@ -48,9 +48,11 @@ World::~World()
 
 void World::ReleaseEnvMaps()
 {
-    for (MEnvMap& map : m_EnvMaps)
-        if (map.texture)
-            map.texture->Release();
+    for (MEnvMap* map : m_EnvMaps) {
+        if (map->texture)
+            map->texture->Release();
+        delete map;
+    }
     m_EnvMaps.Clear();
     m_EnvMaps.SetCapacity(0);
 }
@@ -80,8 +82,8 @@ bool World::Create(CStr name, const AAB& bounds, const Vector3& minCell, uint pa
         }
     }
     m_Model.Create(bounds, minCell, params, obstacles, numObstacles);
-    for (MEnvMap& map : m_EnvMaps)
-        map.leaf = m_Model.FindPointLeaf(nullptr, map.position);
+    for (MEnvMap* map : m_EnvMaps)
+        map->leaf = m_Model.FindPointLeaf(nullptr, map->position);
     for (StaticLight* light : m_StaticLights)
         Link(light);
     if (previous && previous != this)
@@ -518,11 +520,12 @@ uint World::InsertEnvMap(const Vector3& position, Texture* texture)
 {
     if (texture)
         texture->AddRef();
-    MEnvMap map{position, texture, 0, m_Model.FindPointLeaf(nullptr, position), 0, 0};
+    auto* map = new MEnvMap{position, texture, 0, m_Model.FindPointLeaf(nullptr, position), 0, 0};
     const int at = m_EnvMaps.Insert(map);
     if (at < 0) {
         if (texture)
             texture->Release();
+        delete map;
         return 0xFFFFFFFFu;
     }
     return static_cast<uint>(at);
@@ -533,7 +536,7 @@ uint World::FindEnvMapIndex(const Entity*, const Vector3& position)
     float best = 1.0737418e13f;
     uint found = 0xFFFFFFFFu;
     for (uint i = 0; i < m_EnvMaps.Count(); ++i) {
-        const float d = Vector3::DistanceSq(m_EnvMaps[i].position, position);
+        const float d = Vector3::DistanceSq(m_EnvMaps[i]->position, position);
         if (d < best) {
             best = d;
             found = i;
