@@ -371,6 +371,36 @@ TEST_F(PipelineWorldTest, ObjectsWithoutAMapOfTheirOwnTakeTheWorldsNearest)
     EXPECT_EQ(world->GetEnvMap(world->GetNumEnvMaps()), nullptr);
 }
 
+TEST_F(PipelineWorldTest, SunRecordTakesTheBrightnessOfTheViewingCamerasAperture)
+{
+    world->SetWorldLight(FColor{0.1f, 0.2f, 0.3f, 0.5f}, FColor{0.5f, 0.25f, 1.0f, 0.75f},
+                         FColor{1.0f, 1.0f, 1.0f, 1.0f}, Vector3(0, 0, -1), 1.0f, true);
+    ViewCamera::Aperture* first = world->GetCameraAperture(0);
+    ViewCamera::Aperture* second = world->GetCameraAperture(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->brightness = 2.0f;
+    second->brightness = 0.5f;
+
+    struct Case {
+        uint camera;
+        float k;
+    };
+    for (const Case& c : {Case{0, 2.0f}, Case{1, 0.5f}}) {
+        pipeline.BeginFrame(world, RENDER_NORMAL, c.camera, ViewFrustum());
+        const AmbientLight& sun = pipeline.GetAmbientLight();
+        EXPECT_FLOAT_EQ(sun.intensity, c.k);
+        EXPECT_FLOAT_EQ(sun.diffuse.r, 0.5f * c.k);
+        EXPECT_FLOAT_EQ(sun.diffuse.b, 1.0f * c.k);
+        EXPECT_FLOAT_EQ(sun.diffuse.a, 1.0f); // the world light is opaque; alpha is not scaled
+        EXPECT_FLOAT_EQ(sun.ambient.g, 0.2f * c.k);
+        EXPECT_FLOAT_EQ(world->GetWorldLight()->GetGlobalHDRBrightness(), c.k);
+        // The sun is inserted first and holds slot 0.
+        ASSERT_EQ(pipeline.GetNumLights(), 1u);
+        EXPECT_EQ(pipeline.GetLight(0), world->GetWorldLight());
+    }
+}
+
 TEST(PipelineMirror, ThinnestAlongZGivesFivePlanesEndingInTheMovedMirrorPlane)
 {
     Mirror mirror;

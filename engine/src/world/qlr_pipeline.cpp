@@ -127,7 +127,9 @@ void Pipeline::BeginFrame(BaseWorld* world, RenderType type, uint camera, const 
     AmbientLight sun = zero;
     const WorldLight* worldLight = world ? world->GetWorldLight() : nullptr;
     if (worldLight) {
-        const float k = worldLight->GetGlobalHDRBrightness();
+        // The sun's brightness follows the aperture of the camera this view
+        // is seen through.
+        const float k = world->UpdateWorldLightHDR(camera);
         auto scale = [k](const FColor& c) { return FColor{c.r * k, c.g * k, c.b * k, c.a}; };
         sun.flags = worldLight->flags;
         sun.direction = worldLight->direction;
