@@ -421,6 +421,9 @@ public:
 
 protected:
     uint SetCurrentCamera(uint i);
+    // Takes a newly made light into the static lights and links it; deletes
+    // it and answers null when it cannot be kept.
+    void* KeepNewLight(StaticLight* light);
     // The active post-process slots of the camera in slot order; their
     // number.
     uint GetActivePostprocesses(uint camera, const PostProcessRef** out) const;

@@ -258,23 +258,25 @@ public:
     EntityData(const EntityData&) = delete;
     EntityData& operator=(const EntityData&) = delete;
 
-    virtual uint GetNumEntities() const = 0;
-    virtual EntitySource* FindEntity(CStr name) = 0;
-    virtual EntitySource* GetEntity(uint index) = 0;
+    // The lookups both forms answer from the sources in creation order and
+    // the name map.
+    virtual uint GetNumEntities() const { return m_Sources.Count(); }
+    virtual EntitySource* FindEntity(CStr name) { return FindByName(name); }
+    virtual EntitySource* GetEntity(uint index) { return index < m_Sources.Count() ? m_Sources[index] : nullptr; }
     // The first position at or after start whose source has the definition
     // (or whose class is the text), or NONE.
-    virtual uint FindEntityByClass(uint start, const EntityDef* def) const = 0;
-    virtual uint FindEntityByClass(uint start, CStr className) const = 0;
+    virtual uint FindEntityByClass(uint start, const EntityDef* def) const { return FindByClass(start, def, CStr()); }
+    virtual uint FindEntityByClass(uint start, CStr className) const { return FindByClass(start, nullptr, className); }
     virtual EntitySource* FindEntityByID(uint id) = 0;
-    virtual uint CreateID() = 0;
+    virtual uint CreateID() { return ++m_iLastID; }
     virtual EntitySource* CreateEntity(const EntityDef* def, CStr name, uint id, const EntitySource* tmpl) = 0;
     virtual bool RenameEntity(EntitySource* source, CStr name) = 0;
     virtual bool DestroyEntity(EntitySource* source) = 0;
     virtual bool CommitEntity(EntitySource*) { return true; }
     virtual void Clear() = 0;
     virtual bool Lock() = 0;
-    virtual void Unlock() = 0;
-    virtual bool IsLocked() const = 0;
+    virtual void Unlock() { --m_iLockCount; }
+    virtual bool IsLocked() const { return m_iLockCount != 0; }
     virtual bool Save(CStr path) = 0;
     TiXmlNode* FirstXMLNode(const char* name) const;
     TiXmlNode* AddXMLNode(const TiXmlNode& node);
@@ -323,23 +325,12 @@ public:
     bool Parse(const EntityDataFilter* filter);
     bool Parse(char* text, uint length, const EntityDataFilter* filter);
 
-    uint GetNumEntities() const override { return m_Sources.Count(); }
-    EntitySource* FindEntity(CStr name) override { return FindByName(name); }
-    EntitySource* GetEntity(uint index) override { return index < m_Sources.Count() ? m_Sources[index] : nullptr; }
-    uint FindEntityByClass(uint start, const EntityDef* def) const override
-    {
-        return FindByClass(start, def, CStr());
-    }
-    uint FindEntityByClass(uint start, CStr className) const override { return FindByClass(start, nullptr, className); }
     EntitySource* FindEntityByID(uint id) override;
-    uint CreateID() override { return ++m_iLastID; }
     EntitySource* CreateEntity(const EntityDef* def, CStr name, uint id, const EntitySource* tmpl) override;
     bool RenameEntity(EntitySource*, CStr) override { return false; }
     bool DestroyEntity(EntitySource* source) override;
     void Clear() override { DeleteSources(); }
     bool Lock() override;
-    void Unlock() override { --m_iLockCount; }
-    bool IsLocked() const override { return m_iLockCount != 0; }
     bool Save(CStr) override { return false; }
 
 private:
@@ -368,17 +359,8 @@ public:
     // Writes all entities and the XML trailer to the stream.
     void Write(COutputStream& stream) const;
 
-    uint GetNumEntities() const override { return m_Sources.Count(); }
-    EntitySource* FindEntity(CStr name) override { return FindByName(name); }
-    EntitySource* GetEntity(uint index) override { return index < m_Sources.Count() ? m_Sources[index] : nullptr; }
-    uint FindEntityByClass(uint start, const EntityDef* def) const override
-    {
-        return FindByClass(start, def, CStr());
-    }
-    uint FindEntityByClass(uint start, CStr className) const override { return FindByClass(start, nullptr, className); }
     EntitySource* FindEntityByID(uint id) override;
     const EntitySource* FindEntityByID(uint id) const { return const_cast<RWEntityData*>(this)->FindEntityByID(id); }
-    uint CreateID() override { return ++m_iLastID; }
     // Null unless locked, and for a name that an entity file cannot hold
     // (a blank, a control byte or a byte above 0x7F, a brace, "_layer").
     EntitySource* CreateEntity(const EntityDef* def, CStr name, uint id, const EntitySource* tmpl) override;
@@ -386,8 +368,6 @@ public:
     bool DestroyEntity(EntitySource* source) override;
     void Clear() override;
     bool Lock() override;
-    void Unlock() override { --m_iLockCount; }
-    bool IsLocked() const override { return m_iLockCount != 0; }
     bool Save(CStr path) override;
 
     // Whether an entity file can hold the name (empty names included).

@@ -162,8 +162,11 @@ float BaseWorld::UpdateWorldLightHDR(uint camera)
 // ---------------------------------------------------------------------------
 // Creation
 
-void* BaseWorld::CreateLight(LightType type, const Vector3& position, const Vector3& direction, uint flags,
-                             float range, const FColor& colour)
+namespace {
+
+// A static light of the given shape with both colours set; not yet linked.
+StaticLight* NewStaticLight(LightType type, const Vector3& position, const Vector3& direction, uint flags,
+                            float range, const FColor& colour)
 {
     StaticLight* light = new StaticLight();
     if (!light)
@@ -174,12 +177,27 @@ void* BaseWorld::CreateLight(LightType type, const Vector3& position, const Vect
     light->flags = flags;
     light->range = range;
     light->diffuse = light->specular = Opaque(colour);
+    return light;
+}
+
+} // namespace
+
+void* BaseWorld::KeepNewLight(StaticLight* light)
+{
+    if (!light)
+        return nullptr;
     if (m_StaticLights.Insert(light) < 0) {
         delete light;
         return nullptr;
     }
     Link(light);
     return light;
+}
+
+void* BaseWorld::CreateLight(LightType type, const Vector3& position, const Vector3& direction, uint flags,
+                             float range, const FColor& colour)
+{
+    return KeepNewLight(NewStaticLight(type, position, direction, flags, range, colour));
 }
 
 void* BaseWorld::CreatePointLight(const Vector3& position, uint flags, float range, const FColor& colour)
@@ -192,22 +210,10 @@ void* BaseWorld::CreateSpotLight(const Vector3& position, const Vector3& directi
 {
     // The cone is set before the light is linked, so the spatial structure
     // sees its final shape.
-    StaticLight* light = new StaticLight();
-    if (!light)
-        return nullptr;
-    light->type = LT_SPOT;
-    light->position = position;
-    light->direction = direction;
-    light->cone = std::cos(coneDegrees * kPi / 180.0f);
-    light->flags = flags;
-    light->range = range;
-    light->diffuse = light->specular = Opaque(colour);
-    if (m_StaticLights.Insert(light) < 0) {
-        delete light;
-        return nullptr;
-    }
-    Link(light);
-    return light;
+    StaticLight* light = NewStaticLight(LT_SPOT, position, direction, flags, range, colour);
+    if (light)
+        light->cone = std::cos(coneDegrees * kPi / 180.0f);
+    return KeepNewLight(light);
 }
 
 void* BaseWorld::CreateDirectionalLight(const Vector3& direction, uint flags, const FColor& colour)
