@@ -12,8 +12,6 @@
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendindexbuffer.h"
 #include "render/qlr_rendvertexbuffer.h"
-#include "support/render_fixture.h"
-#include "world/qlr_defaultpipeline.h"
 
 using namespace qlr;
 using namespace decal_fixture;
@@ -408,50 +406,6 @@ TEST_F(DecalTest, CreateDecalPrefersAChildWhoseBoxTheProjectorMeets)
 
 // ---------------------------------------------------------------------------
 // Drawing on the headless device
-
-struct DecalRenderTest : DecalTest {
-    render_fixture::FakeEngine engine{"shadow=\"0\""};
-    IRenderer* renderer = render_fixture::NewRenderer();
-    std::unique_ptr<MaterialSystem> materials;
-    std::unique_ptr<DefaultPipeline> pipeline;
-    List<Decal>* list = nullptr;
-
-    void SetUp() override
-    {
-        DecalTest::SetUp();
-        ASSERT_NE(renderer, nullptr);
-        renderer->SetCurrent(); // the vertex caches are made on the current renderer
-        materials.reset(new MaterialSystem(renderer));
-        materials->SetCurrent(); // the eye comes from the current material system
-        pipeline.reset(new DefaultPipeline(renderer, pipeline_fixture::SmallDescription(32, 32, 32)));
-        SetEye(Vector3(0, 0, 10));
-    }
-    void TearDown() override
-    {
-        if (list)
-            world->DestroyDecalList(list);
-        DecalTest::TearDown();
-        pipeline.reset();
-        materials.reset();
-        if (renderer)
-            renderer->Release();
-    }
-    // The frame publishes camera 0's position as the material system's eye.
-    void SetEye(const Vector3& eye)
-    {
-        world->AllocCamera(0);
-        world->SetCamera(0, Vector3(0, 0, 0), eye);
-    }
-    void Frame(const ViewFrustum& view = ViewFrustum())
-    {
-        pipeline->BeginFrame(world, RENDER_NORMAL, 0, view);
-        ASSERT_EQ(Vector3(materials->GetVector(MV_EYE_POS).x, materials->GetVector(MV_EYE_POS).y,
-                          materials->GetVector(MV_EYE_POS).z),
-                  world->GetCamera(0).m_Camera.m[3]);
-        world->RenderDecals(pipeline.get(), list, Matrix43(true), nullptr);
-    }
-    uint Filed() { return pipeline->GetAmbientSet(SORT_DECAL).entries.Count(); }
-};
 
 TEST_F(DecalRenderTest, StaticDecalsUploadOnceAndDrawFromTheStaticCaches)
 {
