@@ -518,3 +518,30 @@ TEST_F(DecalRenderTest, DistanceAndViewPlanesCull)
     Frame();
     EXPECT_EQ(pipeline->GetNumMeshes(), 0u);
 }
+
+TEST_F(DecalRenderTest, DynamicDecalsNameModelVerticesAndAreLeftToTheirModel)
+{
+    DecalBase projector;
+    BuildDecalProjector(Vector3(0, 0, 1), 0, projector, Vector3(0, 0, 0), 2.0f, 1.0f);
+    projector.material = variant;
+    projector.lifetime = 5.0f;
+    BuildProjectorPlanes(projector);
+    auto buffer = std::make_unique<DecalBuildBuffer>();
+    EXPECT_EQ(BuildDynamicDecal(*buffer, projector), nullptr); // nothing collected
+    const Vector3 triangle[3] = {Vector3(-0.5f, -0.5f, 0), Vector3(3, -0.5f, 0), Vector3(-0.5f, 0.5f, 0)};
+    const ushort model[3] = {11, 12, 13};
+    ASSERT_TRUE(AddSourceTriangle(triangle, *buffer, projector, model));
+    DynamicDecal* d = BuildDynamicDecal(*buffer, projector);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->GetEntries().Count(), 3u); // the whole triangle, unclipped
+    EXPECT_EQ(d->GetEntries()[1].vertex, 12u);
+    EXPECT_FLOAT_EQ(d->GetEntries()[1].u, projector.GetU(triangle[1]));
+    EXPECT_FLOAT_EQ(d->GetOwnLifeTime(), 5.0f);
+    EXPECT_TRUE(d->IsFinalized());
+    d->Link(world, &list, 8);
+    Frame();
+    EXPECT_EQ(pipeline->GetNumMeshes(), 1u); // asked for and counted
+    EXPECT_EQ(pipeline->GetDecalStats().decals, 1u);
+    EXPECT_EQ(Filed(), 0u); // but drawn by the model
+    EXPECT_EQ(pipeline->GetDecalStats().vertexBytes, 0u);
+}

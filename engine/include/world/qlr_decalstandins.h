@@ -48,7 +48,7 @@ public:
     static constexpr uint MAX_DECALS = 256;
 
     DecalTerrain(uint columns, uint rows, float cellSize, float heightScale);
-    // The decal list must have been destroyed (ReleaseData) by then.
+    // Decals still listed are marked for removal and forget the list.
     ~DecalTerrain() override;
 
     bool HasType(uint id) const override { return id == TYPE_ID || VObject::HasType(id); }

@@ -15,6 +15,19 @@ std::vector<std::pair<const Material*, DecalMaterialInfo>>& MaterialTable()
     return *s_pTable;
 }
 
+// A list whose object goes away before ReleaseData: its decals are marked
+// and forget it, so that the world's release does not reach the freed list.
+void DropDecalList(List<Decal>* list)
+{
+    if (!list)
+        return;
+    for (Decal* decal = list->GetFirst(); decal; decal = decal->GetNext()) {
+        decal->MarkForRemove();
+        decal->SetList(nullptr);
+    }
+    delete list;
+}
+
 } // namespace
 
 void DecalMaterials::Set(const Material* material, const DecalMaterialInfo& info)
@@ -64,7 +77,7 @@ DecalTerrain::DecalTerrain(uint columns, uint rows, float cellSize, float height
 
 DecalTerrain::~DecalTerrain()
 {
-    delete m_pDecals;
+    DropDecalList(m_pDecals);
 }
 
 Vector3 DecalTerrain::GetSamplePosition(int i, int j) const
@@ -125,7 +138,7 @@ DecalMeshObject::DecalMeshObject(const std::vector<Vector3>& triangles, bool dec
 
 DecalMeshObject::~DecalMeshObject()
 {
-    delete m_pDecals;
+    DropDecalList(m_pDecals);
 }
 
 void* DecalMeshObject::AddDecal(DecalBase& projector, Entity* entity)
