@@ -545,3 +545,31 @@ TEST_F(DecalRenderTest, DynamicDecalsNameModelVerticesAndAreLeftToTheirModel)
     EXPECT_EQ(Filed(), 0u); // but drawn by the model
     EXPECT_EQ(pipeline->GetDecalStats().vertexBytes, 0u);
 }
+
+TEST_F(DecalRenderTest, LitMaterialsJoinTheLightSetsOfRegisteredLights)
+{
+    StaticDecal* d = MakeStatic(Vector3(0, 0, 0), 2.0f);
+    d->Link(world, &list, 64);
+    DynamicLight lamp, stranger;
+    for (DynamicLight* light : {&lamp, &stranger}) {
+        light->type = LT_POINT;
+        light->position = Vector3(0, 0, 5);
+        light->range = 100.0f;
+    }
+    SArray<const ILight*, BaseWorld::MAX_OBJECT_LIGHTS> lights;
+    lights.Add(&lamp);
+    lights.Add(&stranger);
+    for (bool lit : {false, true}) {
+        DecalMaterialInfo info = DecalMaterials::Get(variant);
+        info.dynamicLights = lit;
+        DecalMaterials::Set(variant, info);
+        pipeline->BeginFrame(world, RENDER_NORMAL, 0, ViewFrustum());
+        pipeline->SetTargetExtents(1280.0f, 720.0f); // big enough on screen to be lit
+        const uint slot = pipeline->InsertLight(&lamp);
+        ASSERT_NE(slot, Pipeline::NO_SLOT);
+        world->RenderDecals(pipeline.get(), list, Matrix43(true), &lights);
+        ASSERT_EQ(pipeline->GetNumMeshes(), 1u);
+        EXPECT_EQ(pipeline->GetLightSet(SORT_DECAL, slot).entries.Count(), lit ? 1u : 0u);
+        EXPECT_EQ(Filed(), 1u);
+    }
+}
