@@ -3,7 +3,8 @@
 // material classes, the resource manager, the decal manager, the particle
 // system, the post-process manager and the sound system; its shape is
 // ShellModuleFactory in core/qlr_services.h). By default the script context
-// is the engine's own (scriptapi/qlr_quellarscript.h) and the modules not
+// is the engine's own (scriptapi/qlr_quellarscript.h), so is the decal manager,
+// and the modules not
 // written yet are the stand-ins' (standins/qlr_shellstandins.h).
 #pragma once
 #include "core/qlr_services.h"
@@ -14,5 +15,8 @@ namespace qlr {
 // restores the default table.
 QLR_API const ShellModuleFactory& GetShellModuleFactory();
 QLR_API const ShellModuleFactory* SetShellModuleFactory(const ShellModuleFactory* factory);
+// The engine's decal manager (world/qlr_decal.h); the shell makes it with
+// this when a table leaves its entry empty.
+QLR_API Module* CreateDecalManagerModule();
 
 } // namespace qlr

@@ -38,6 +38,8 @@ struct TVisibleEntity;
 struct _WNode;
 struct MLeaf;
 class Texture;
+class Decal;
+class LandMarkDecal;
 
 // One registered environment map: where it was captured, its cube texture
 // (the world holds one reference), the texture version last captured, the
@@ -419,7 +421,49 @@ public:
     void AddVisibleGroup(uint a, uint b, uint c);
     WorldManager* GetManager() const { return m_pManager; }
 
+    // ---- decals (qlr_worlddecals.cpp). Without a decal manager these do
+    // nothing and create nothing.
+    // The fifth argument has no effect.
+    Decal* CreateDecal(Entity* entity, const Vector3& position, const Vector3& direction, float backDepth,
+                       float ignored, float size, Material* material, float lifetime, uint flags);
+    LandMarkDecal* CreateLandMarkDecal(Entity* entity, const Vector3& position, const Vector3& normal, float size,
+                                       float lifetime, Material* material, LandMarkDecal* previous, float value);
+    // Alive decals join the live set (they age), others the permanent set.
+    void AddDecal(Decal* decal);
+    void RemoveDecal(Decal* decal);
+    void DestroyDecal(Decal* decal);
+    // Marks every decal of the list for removal and frees the list.
+    void DestroyDecalList(List<Decal>* list);
+    void RenderDecals(Pipeline* pipeline, const List<Decal>* list, const Matrix43& objectMatrix,
+                      const SArray<const ILight*, MAX_OBJECT_LIGHTS>* lights);
+    uint GetNumLiveDecals() const { return m_LiveDecals.Count(); }
+    uint GetNumPermanentDecals() const { return m_PermanentDecals.Count(); }
+    bool IsLiveDecal(Decal* decal) const { return m_LiveDecals.Find(decal) >= 0; }
+    bool IsPermanentDecal(Decal* decal) const { return m_PermanentDecals.Find(decal) >= 0; }
+
+    // ---- environment-map capture (qlr_worldenvmap.cpp)
+    // Renders the six faces seen from the position into the cube texture.
+    void CaptureEnvMap(Pipeline* pipeline, const Vector3& position, Texture* cube);
+    // Renders into a new cube of the size of the size index, saves it as
+    // "cube_<name>.dds" in the world's directory and registers it. The name
+    // must be one path component. False when nothing was saved.
+    bool CaptureEnvMap(Pipeline* pipeline, const Vector3& position, uint sizeIndex, CStr name);
+    // The face size of a size index (8 and above: 1024).
+    static uint GetEnvMapFaceSize(uint sizeIndex);
+
 protected:
+    // Ages the live decals by dt and releases those marked for removal.
+    void ProcessDecals(float dt);
+    // Releases every decal of both sets.
+    void RemoveDecals();
+    // The six faces of both capture forms (the file form makes its cube
+    // after the render target); false when nothing was drawn.
+    bool CaptureFaces(Pipeline* pipeline, const Vector3& position, RenderTarget*& target, Texture*& cube, uint size,
+                      bool file);
+    // Gives the first environment map without a texture, or with the
+    // texture of that resource name, the captured cube.
+    void RegisterCapturedEnvMap(const Vector3& position, const char* resource);
+
     uint SetCurrentCamera(uint i);
     // Takes a newly made light into the static lights and links it; deletes
     // it and answers null when it cannot be kept.
@@ -554,6 +598,9 @@ protected:
     CLink m_EntityList;
     // Entities prepared for deletion, freed by the update pass.
     Array<Entity*> m_DeleteList;
+    // Decals by address: those that age and those that do not.
+    Set<Decal*> m_LiveDecals;
+    Set<Decal*> m_PermanentDecals;
 };
 
 } // namespace qlr

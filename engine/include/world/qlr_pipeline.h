@@ -284,6 +284,20 @@ public:
     Renderer* GetRender() const { return m_pRenderer; }
     VCache* GetStaticCache() { return &m_StaticCache; }
     VCache* GetDynamicCache() { return &m_DynamicCache; }
+    // Decals: the shared index buffer that keeps the indices of finished
+    // decals across frames, the per-frame one that growing strips write
+    // every frame, the draw distance (world units) and the counters of one
+    // frame (decals drawn, index and vertex bytes written).
+    IndexBuffer* GetDecalIndexBuffer() const { return m_StaticCache.GetIndexBuffer(); }
+    IndexBuffer* GetFrameIndexBuffer() const { return m_DynamicCache.GetIndexBuffer(); }
+    int GetDecalDistance() const { return m_iDecalDistance; }
+    void SetDecalDistance(int distance) { m_iDecalDistance = distance; }
+    struct DecalStats {
+        uint decals = 0;
+        uint indexBytes = 0;
+        uint vertexBytes = 0;
+    };
+    DecalStats& GetDecalStats() { return m_DecalStats; }
     uint GetNumMeshes() const { return m_iMeshes; }
     MeshItem* GetMesh(uint i) { return &m_pMeshes[i]; }
     uint GetNumObjects() const { return m_iObjects; }
@@ -369,6 +383,8 @@ protected:
     Mirror m_Mirrors[MAX_MIRRORS];
     uint m_iLastFrameObjects = 0;
     uint m_iLightStat = 0;
+    int m_iDecalDistance = 1000;
+    DecalStats m_DecalStats;
 };
 
 } // namespace qlr

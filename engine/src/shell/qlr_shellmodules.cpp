@@ -4,6 +4,7 @@
 #include "render/qlr_irenderer.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "standins/qlr_shellstandins.h"
+#include "world/qlr_decal.h"
 
 namespace qlr {
 
@@ -27,12 +28,19 @@ const ShellModuleFactory& DefaultFactory()
         t.createScriptContext = CreateQuellarScriptContext;
         t.setCompilerOptions = SetScriptCompilerOptions;
         t.createMaterialSystem = CreateMaterialSystemModule;
+        t.createDecalManager = CreateDecalManagerModule;
         return t;
     }();
     return table;
 }
 
 } // namespace
+
+Module* CreateDecalManagerModule()
+{
+    RecordShellModuleCall("DecalManager");
+    return new DecalManager();
+}
 
 const ShellModuleFactory& GetShellModuleFactory()
 {

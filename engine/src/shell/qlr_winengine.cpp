@@ -399,7 +399,7 @@ int WinEngine::Create(uint adapter, uint width, uint height, bool windowed)
     for (const char* name : MATERIAL_CLASSES)
         factory.registerMaterialClass(materials, name);
     renderer->EndShaderCompile();
-    InsertModule(factory.createDecalManager());
+    InsertModule(factory.createDecalManager ? factory.createDecalManager() : CreateDecalManagerModule());
     InsertModule(factory.createParticleSystem());
     InsertModule(factory.createPostProcessManager());
     Module* sound = factory.createSoundSystem();

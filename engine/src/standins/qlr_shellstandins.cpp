@@ -54,10 +54,6 @@ Module* CreateResourceManagerModule(RendererService* renderer)
         return new IResourceManager(renderer);
     return new IResourceManager();
 }
-Module* CreateStandInDecalManager()
-{
-    return new StandInShellModule(MODULE_DECALMANAGER, "DecalManager");
-}
 Module* CreateStandInParticleSystem()
 {
     return new StandInShellModule(MODULE_PARTICLESYSTEM, "ParticleSystem");
@@ -88,7 +84,7 @@ const ShellModuleFactory g_StandIns = {
     CreateMaterialSystemStandIn,
     RegisterStandInMaterialClass,
     CreateResourceManagerModule,
-    CreateStandInDecalManager,
+    nullptr, // the decal manager is the engine's own (shell/qlr_shellmodules.h)
     CreateStandInParticleSystem,
     CreateStandInPostProcessManager,
     CreateStandInSoundSystem,

@@ -87,6 +87,7 @@ BaseWorld::~BaseWorld()
     m_StaticLights.Clear();
     ReleaseWorldLight();
     DestroyDLights();
+    RemoveDecals();
     delete m_pSkyRenderer;
     m_pSkyRenderer = nullptr;
     for (ViewCamera& camera : m_Cameras) {
@@ -772,6 +773,7 @@ void BaseWorld::Cleanup()
     while (ScriptThread* thread = m_pScriptThreads)
         thread->Kill();
     m_OcclusionQueries.Clear();
+    RemoveDecals();
     for (auto& cameraSlots : m_PostProcess) {
         for (PostProcessRef& slot : cameraSlots)
             ReleaseSlot(slot);

@@ -91,6 +91,7 @@ Pipeline::~Pipeline()
 void Pipeline::BeginFrame(BaseWorld* world, RenderType type, uint camera, const ViewFrustum& frustum)
 {
     ++m_iFrame;
+    m_DecalStats = DecalStats();
     m_RenderType = type;
     m_pWorld = world;
     m_iCamera = camera;

@@ -290,6 +290,7 @@ bool World::Play(double slice, double time)
         if (ScriptContext* context = ScriptContext::m_pCurrent)
             context->ProcessThreads(static_cast<float>(clamped * 100.0), GetThreadKey());
     }
+    ProcessDecals(static_cast<float>(clamped));
     m_pCurrent = nullptr;
     return true;
 }

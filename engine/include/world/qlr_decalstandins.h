@@ -1,0 +1,120 @@
+// Stand-ins for what decals ask of subsystems not built yet: the material
+// fields decals read (decal variant, maximum draw distance, dynamic-light
+// flag, main texture size) and the material system's variant lookup; a
+// height-grid terrain (type 2009) with its cell bounds and decal list; and
+// a mesh object that offers a fixed set of triangles to decals. The real
+// material system, terrain and mesh objects replace them.
+#pragma once
+#include <vector>
+
+#include "resources/qlr_vobject.h"
+#include "world/qlr_decal.h"
+
+namespace qlr {
+
+class Material;
+
+// The material variant bit of decal materials.
+constexpr uint MATVARIANT_DECAL = 0x80;
+
+// Stand-in: the decal fields of a material, kept beside it by address.
+struct DecalMaterialInfo {
+    uint variantFlags = 0;
+    int maxDistance = 0x7FFFFFFF;
+    bool dynamicLights = false;
+    uint textureWidth = 0;
+    uint textureHeight = 0;
+    // What FindMaterialVariant(material, 0x80) gives (null: no variant).
+    Material* decalVariant = nullptr;
+};
+
+class QLR_API DecalMaterials {
+public:
+    static void Set(const Material* material, const DecalMaterialInfo& info);
+    // The material's fields; defaults for a material never set.
+    static DecalMaterialInfo Get(const Material* material);
+    static void Clear();
+    // The variant with those flags with one more reference, or null.
+    static Material* FindMaterialVariant(const Material* material, uint variantFlags);
+};
+
+// Stand-in: a terrain as decals use it: a grid of 16-bit height samples
+// (columns + 1 by rows + 1), square cells, the valid cell bounds and one
+// decal list of at most 256 decals. Sample (i, j) lies at (i * cell size,
+// j * cell size, height scale * sample - 32768).
+class QLR_API DecalTerrain : public VObject {
+public:
+    static constexpr uint TYPE_ID = 2009;
+    static constexpr uint MAX_DECALS = 256;
+
+    DecalTerrain(uint columns, uint rows, float cellSize, float heightScale);
+    // Decals still listed are marked for removal and forget the list.
+    ~DecalTerrain() override;
+
+    bool HasType(uint id) const override { return id == TYPE_ID || VObject::HasType(id); }
+    uint GetTypeID() const override { return TYPE_ID; }
+    const char* GetTypeName() const override { return "Terrain"; }
+
+    float GetCellsPerUnit() const { return m_fCellsPerUnit; }
+    float GetCellSize() const { return m_fCellSize; }
+    float GetHeightScale() const { return m_fHeightScale; }
+    uint GetStride() const { return m_iColumns + 1; }
+    const ushort* GetSamples() const { return m_Samples.data(); }
+    void SetSample(uint i, uint j, ushort value) { m_Samples[j * GetStride() + i] = value; }
+    Vector3 GetSamplePosition(int i, int j) const;
+    int GetFirstColumn() const { return 0; }
+    int GetLastColumn() const { return static_cast<int>(m_iColumns) - 1; }
+    int GetFirstRow() const { return 0; }
+    int GetLastRow() const { return static_cast<int>(m_iRows) - 1; }
+    List<Decal>** GetDecalList() { return &m_pDecals; }
+    const List<Decal>* GetDecals() const { return m_pDecals; }
+
+    bool DecalsSupport() const override { return true; }
+    // The triangles of the cells under the projector, clipped into one
+    // static decal linked into the decal list.
+    void* AddDecal(DecalBase& projector, Entity* entity) override;
+    uint GetNumAddDecalCalls() const { return m_iAddDecalCalls; }
+    // Destroys the decal list through the entity's world.
+    void ReleaseData(BaseWorld* world);
+
+private:
+    uint m_iColumns;
+    uint m_iRows;
+    float m_fCellSize;
+    float m_fCellsPerUnit;
+    float m_fHeightScale;
+    std::vector<ushort> m_Samples;
+    List<Decal>* m_pDecals = nullptr;
+    uint m_iAddDecalCalls = 0;
+};
+
+// Stand-in: a mesh object with a fixed triangle list (object space) that it
+// offers to every projector, keeping a list of at most 64 static decals.
+class QLR_API DecalMeshObject : public VObject {
+public:
+    static constexpr uint TYPE_ID = 2006;
+    static constexpr uint MAX_STATIC_DECALS = 64;
+
+    explicit DecalMeshObject(const std::vector<Vector3>& triangles, bool decals = true);
+    ~DecalMeshObject() override;
+
+    bool HasType(uint id) const override { return id == TYPE_ID || VObject::HasType(id); }
+    uint GetTypeID() const override { return TYPE_ID; }
+    const char* GetTypeName() const override { return "MeshObject"; }
+
+    bool DecalsSupport() const override { return m_bDecals; }
+    void* AddDecal(DecalBase& projector, Entity* entity) override;
+    uint GetNumAddDecalCalls() const { return m_iAddDecalCalls; }
+    List<Decal>** GetDecalList() { return &m_pDecals; }
+    const List<Decal>* GetDecals() const { return m_pDecals; }
+    void SetBoundBox(const AAB& box) { m_BoundBox = box; }
+    void ReleaseData(BaseWorld* world);
+
+private:
+    std::vector<Vector3> m_Triangles;
+    bool m_bDecals;
+    List<Decal>* m_pDecals = nullptr;
+    uint m_iAddDecalCalls = 0;
+};
+
+} // namespace qlr
