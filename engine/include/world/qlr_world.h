@@ -91,29 +91,39 @@ public:
     bool IsHearable(const Entity*) const override { return true; }
     bool IsSoundOccluded(const Entity*) const override { return false; }
 
-    // The line, beveled-line, cone and frustum walks, the entity queries and
-    // the traces belong to the world's spatial core, which is not built yet:
-    // until then they visit and hit nothing.
-    void ApplyWorldLight(SkyRenderer*) override {}
-    bool QueryEntitiesByLine(_WNode*, const Vector3&, const Vector3&, EntityIterator*, uint) override { return true; }
-    bool QueryEntitiesByAABB(_WNode*, const AAB&, EntityIterator*, uint) override { return true; }
-    bool QueryEntitiesBySphere(_WNode*, const Vector3&, float, EntityIterator*, uint) override { return true; }
-    bool QueryEntitiesByBeveledLine(_WNode*, const Vector3&, const Vector3&, const Vector3&, EntityIterator*,
-                                    uint) override
+    // Line walks treat a segment within EPSILON of a split plane as lying on
+    // that side only.
+    static constexpr float EPSILON = 0.03125f;
+    bool QuerySceneByLine(_WNode* start, const Vector3& a, const Vector3& b, SceneIterator* it) override
     {
-        return true;
+        return m_Model.QueryByLine(start, a, b, it);
     }
-    bool QueryEntitiesByOBB(_WNode*, const AAB&, const Matrix43&, EntityIterator*, uint) override { return true; }
-    bool QuerySceneByLine(_WNode*, const Vector3&, const Vector3&, SceneIterator*) override { return true; }
-    bool QuerySceneByBeveledLine(_WNode*, const Vector3&, const Vector3&, const Vector3&, SceneIterator*) override
-    {
-        return true;
-    }
+    // The segment swept by the box from -extents to extents: pieces near a
+    // split plane go to both sides.
+    bool QuerySceneByBeveledLine(_WNode* start, const Vector3& a, const Vector3& b, const Vector3& extents,
+                                 SceneIterator* it) override;
+    // Not supported: nothing is visited.
     bool QuerySceneByCone(_WNode*, const Vector3&, const Vector3&, float, float, SceneIterator*) override
     {
-        return true;
+        return false;
     }
-    bool QuerySceneByFrustum(_WNode*, const ViewFrustum&, SceneIterator*) override { return true; }
+    bool QuerySceneByFrustum(_WNode*, const ViewFrustum&, SceneIterator*) override { return false; }
+
+    // Entity queries: flags bit 0 visits the leaves' static lists, bit 1 the
+    // moving ones. Each query takes the next trace count, so an entity in
+    // several leaves is reported once; a query started from OnEntity takes a
+    // new count and the outer query may then report an entity again.
+    bool QueryEntitiesByLine(_WNode* start, const Vector3& a, const Vector3& b, EntityIterator* it,
+                             uint flags) override;
+    bool QueryEntitiesByAABB(_WNode* start, const AAB& box, EntityIterator* it, uint flags) override;
+    bool QueryEntitiesBySphere(_WNode* start, const Vector3& centre, float radius, EntityIterator* it,
+                               uint flags) override;
+    bool QueryEntitiesByBeveledLine(_WNode* start, const Vector3& a, const Vector3& b, const Vector3& extents,
+                                    EntityIterator* it, uint flags) override;
+    bool QueryEntitiesByOBB(_WNode* start, const AAB& box, const Matrix43& m, EntityIterator* it,
+                            uint flags) override;
+
+    void ApplyWorldLight(SkyRenderer*) override {}
     bool TraceMove(_WNode*, const Vector3&, const Vector3&, MTrace*) override { return false; }
     bool TraceLine(_WNode*, const Vector3&, const Vector3&, uint, EntityTraceFilter*, float*, uint) override
     {
