@@ -224,6 +224,10 @@ public:
                 uint numObstacles);
     // Frees every leaf's lists and objects; nodes, leaves and models stay.
     void Cleanup();
+    // Frees everything: models, nodes, leaves with their lists, the
+    // visibility and area data. Walks then find no root.
+    void Unload();
+    void AfterEntityLoad() {}
 
     uint GetNumLeafs() const { return m_iNumLeaves; }
     uint GetNumNodes() const { return m_iNumNodes; }
@@ -245,6 +249,10 @@ public:
     bool IsClusterVisible(int cluster) const;
     bool ClusterToClusterVisibility(int a, int b) const;
     bool IsLeafVisible(const MLeaf*) const { return true; }
+    // A world built by Create holds no visibility data.
+    bool HasVisibilityData() const { return m_bHasClusterVis && m_ClusterVis.bytesPerRow != 0; }
+    // True without visibility data.
+    bool P2PVisibility(const Vector3&, const Vector3&) const { return !HasVisibilityData(); }
     uint GetNumAreas() const { return m_iNumAreas; }
 
     // The scene walks: OnNode for each inner node, OnLeaf for each leaf; a

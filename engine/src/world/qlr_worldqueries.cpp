@@ -3,6 +3,7 @@
 
 #include "math/qlr_intersection.h"
 #include "world/qlr_world.h"
+#include "world/qlr_worldspatial.h"
 
 namespace qlr {
 
@@ -59,25 +60,6 @@ bool BeveledWalk(_WNode* node, Vector3 a, const Vector3& b, const Vector3& ext, 
         }
     }
     return node ? it->OnLeaf(node) : true;
-}
-
-// The segment meets the closed box: an end inside, else no shared outside
-// side and a face crossing.
-bool SegmentMeetsBox(const Vector3& a, const Vector3& b, const Vector3& mn, const Vector3& mx)
-{
-    const uint ca = OutCode(a, mn, mx);
-    const uint cb = OutCode(b, mn, mx);
-    if (!ca || !cb)
-        return true;
-    if (ca & cb)
-        return false;
-    return _IntersectionLineAABB(a, b, mn, mx, ca);
-}
-
-bool BoxesTouch(const AAB& p, const AAB& q)
-{
-    return p.min.x <= q.max.x && p.max.x >= q.min.x && p.min.y <= q.max.y && p.max.y >= q.min.y &&
-           p.min.z <= q.max.z && p.max.z >= q.min.z;
 }
 
 // The leaf side of every entity query: the selected lists, each entity once
