@@ -25,7 +25,7 @@ class QLR_API Terrain {
 public:
     static constexpr uint BLOCK_VERTICES = 32;
     // The most vertices on a side the stand-in takes.
-    static constexpr int MAX_SIZE = 16384;
+    static constexpr int MAX_SIZE = 4096;
 
     Terrain(BaseWorld* world, TERRAIN_MODE mode) : m_pWorld(world), m_eMode(mode) {}
     // Leaves the world's tree first.

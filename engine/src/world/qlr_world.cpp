@@ -65,11 +65,13 @@ bool World::Create(CStr name, const AAB& bounds, const Vector3& minCell, uint pa
 }
 
 bool World::Create(CStr name, const AAB& bounds, const Vector3& minCell, uint params,
-                   const BSPCreateObstacleInfo* obstacles, uint numObstacles, bool)
+                   const BSPCreateObstacleInfo* obstacles, uint numObstacles, bool createPhysics)
 {
     SetName(name.cstr() ? name.cstr() : "");
     BaseWorld* previous = m_pCurrent;
     SetCurrent();
+    if (createPhysics && !GetPhysics())
+        SetPhysics(PhysicsManager::Get()->CreatePhysicsWorld(CStr("")));
     m_BoundBox = bounds;
     // Built again: nothing may keep pointing into the old tree. Entities
     // leave it (and link again at their next update); maps find their leaf
