@@ -9,12 +9,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/qlr_memory.h"
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_logseam.h"
+#include "files/qlr_ifilesystemposix.h"
 #include "world/qlr_entitymanager.h"
 #include "world/qlr_entitysource.h"
 #include "world/qlr_world.h"
@@ -42,18 +44,24 @@ struct Setup {
     {
         g_pStatic = pool;
         char name[] = "/tmp/qlr_fuzz_worldkeysXXXXXX";
-        const int fd = mkstemp(name);
-        if (fd < 0)
+        if (!mkdtemp(name))
             std::abort();
-        FILE* f = fdopen(fd, "wb");
+        const std::string folder = name;
+        fs = new IFileSystemPosix((folder + "/profile").c_str(), false, 16);
+        fs->SetCurrent();
+        const std::string path = folder + "/entities.xml";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f)
+            std::abort();
         std::fwrite(kDefinitions, 1, sizeof kDefinitions - 1, f);
         std::fclose(f);
-        const bool loaded = manager->LoadEntityDefinitions(CStr(name));
-        std::remove(name);
+        const bool loaded = manager->LoadEntityDefinitions(CStr(path.c_str()));
+        std::filesystem::remove_all(folder);
         if (!loaded)
             std::abort();
         SetLogSeamSink(&Count, this);
     }
+    IFileSystemPosix* fs = nullptr;
     static void Count(int level, const char* text, void* user)
     {
         auto* self = static_cast<Setup*>(user);

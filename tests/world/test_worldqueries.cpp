@@ -175,6 +175,30 @@ TEST_F(QueryTest, LineWalkKeepsWithinTheMarginOnOneSide)
     EXPECT_GE(cross.leaves.back()->bounds.min[axis], d);
 }
 
+TEST_F(QueryTest, BoxTouchingASplitFromBehindReachesTheFrontToo)
+{
+    Build8();
+    auto* root = static_cast<MNode*>(world->GetRootNode());
+    const int axis = static_cast<int>(root->axis);
+    const float d = root->distance;
+    auto sides = [&](float lo, float hi) {
+        AAB box(16, 16, 16, 24, 24, 24);
+        box.min[axis] = lo;
+        box.max[axis] = hi;
+        LeafRecorder rec;
+        world->QuerySceneByAABB(nullptr, box, &rec);
+        bool front = false, back = false;
+        for (MLeaf* leaf : rec.leaves) {
+            front |= leaf->bounds.min[axis] >= d;
+            back |= leaf->bounds.max[axis] <= d;
+        }
+        return std::make_pair(front, back);
+    };
+    EXPECT_EQ(sides(d - 8, d), std::make_pair(true, true));
+    EXPECT_EQ(sides(d, d + 8), std::make_pair(true, false));
+    EXPECT_EQ(sides(d - 8, d - 0.5f), std::make_pair(false, true));
+}
+
 TEST_F(QueryTest, BevelledWalkReportsASweptBoxNearASplitOnBothSides)
 {
     Build8();

@@ -261,7 +261,10 @@ TEST_F(TraceTest, TraceInsideAFilterKeepsItsOwnLists)
             MTrace inner;
             inner.flags = TRACE_ENTS;
             inner.entityMask = TFL_SOLID;
-            w->TraceBox(nullptr, Vector3(20, 20, 20), AAB(-1, -1, -1, 1, 1, 1), &inner);
+            w->TraceMove(nullptr, Vector3(20, 20, 20), Vector3(30, 20, 20), &inner);
+            MTrace box;
+            box.flags = TRACE_ENTS;
+            w->TraceBox(nullptr, Vector3(20, 20, 20), AAB(-1, -1, -1, 1, 1, 1), &box);
             return MTrace::Filter(e);
         }
         World* w = nullptr;
