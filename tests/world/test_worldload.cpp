@@ -248,8 +248,7 @@ TEST_F(WorldLoadTest, UnloadingTerrainsLeavesOtherLinks)
             n += world->GetModel().GetLeaf(i)->FindObject(occluder) >= 0;
         return n;
     };
-    const uint occluders = occluderLinks();
-    ASSERT_GT(occluders, 0u);
+    ASSERT_GT(occluderLinks(), 0u);
 
     // UnloadTerrain moves the last entry into the hole and unlinks it.
     Terrain* a = world->GetTerrain(0);
@@ -263,6 +262,15 @@ TEST_F(WorldLoadTest, UnloadingTerrainsLeavesOtherLinks)
     Terrain stray(world, TERRAIN_MODE_GAME);
     world->UnloadTerrain(&stray);
     EXPECT_EQ(world->GetTerrainsCount(), 2u);
+
+    // Built again, the tree takes the terrains kept in the list.
+    world->RemoveOccluder(occluder);
+    world->Create(CStr("links"), AAB(-1024, -1024, -64, 1024, 1024, 64), Vector3(64, 64, 64), (2u << 24) | 15u,
+                  nullptr, 0, false);
+    EXPECT_GT(TerrainLinks(), 0u);
+    occluder = world->AddOccluder(m, AAB(-8, -8, -8, 8, 8, 8));
+    const uint occluders = occluderLinks();
+    ASSERT_GT(occluders, 0u);
 
     world->UnloadTerrains();
     EXPECT_EQ(world->GetTerrainsCount(), 0u);

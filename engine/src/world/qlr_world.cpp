@@ -7,6 +7,7 @@
 #include "render/qlr_texture.h"
 #include "resources/qlr_vobject.h"
 #include "script/qlr_scriptcontext.h"
+#include "standins/qlr_terrainstandin.h"
 #include "standins/qlr_worldservices.h"
 
 namespace qlr {
@@ -88,6 +89,9 @@ bool World::Create(CStr name, const AAB& bounds, const Vector3& minCell, uint pa
         map->leaf = m_Model.FindPointLeaf(nullptr, map->position);
     for (StaticLight* light : m_StaticLights)
         Link(light);
+    // Terrains kept from before go into the new leaves.
+    for (Terrain* terrain : m_Terrains)
+        terrain->LinkToBSP();
     if (previous && previous != this)
         MakeCurrent(previous);
     return true;
