@@ -3,6 +3,7 @@
 // with and the two shared values of the material system the world reads.
 // Each carries only what the world calls; the real subsystems replace them.
 #pragma once
+#include <cmath>
 #include <vector>
 
 #include "common/qlr_refcount.h"
@@ -16,6 +17,7 @@ namespace qlr {
 class Entity;
 class BaseWorld;
 class ILight;
+class Terrain;
 
 // Stand-in: the physics body of an entity, with the answers of the base
 // class (active, not dynamic, activation accepted).
@@ -30,6 +32,10 @@ public:
     virtual void SetAngularVelocity(const Vector3&) {}
     virtual void SetVelocity(const Vector3&) {}
     virtual void UpdateEntityEvents(Entity*, uint, uint) {}
+    // True when the body blocks the segment; the stand-in answers what the
+    // test set.
+    virtual bool Intersects(const Vector3&, const Vector3&, uint) { return m_bBlocks; }
+    bool m_bBlocks = false;
 };
 
 // Stand-in: the physics world of a world; its step records how often it
@@ -44,10 +50,39 @@ public:
     }
     uint GetAdvanceCount() const { return m_iAdvanceCount; }
     float GetAdvancedTime() const { return m_fAdvanced; }
+    // False when no collision world can be made for the bounds: the stand-in
+    // refuses non-finite bounds and whatever the test refuses.
+    virtual bool InitWorld(BaseWorld*, bool, const AAB& bounds)
+    {
+        ++m_iInitWorldCount;
+        for (int k = 0; k < 3; ++k)
+            if (!std::isfinite(bounds.min[k]) || !std::isfinite(bounds.max[k]))
+                return false;
+        return !m_bRefuseWorld;
+    }
+    // Takes a terrain's height field into the collision world.
+    virtual void InitTerrain(Terrain* terrain) { m_Terrains.push_back(terrain); }
+    virtual void Destroy() { delete this; }
+    uint GetInitWorldCount() const { return m_iInitWorldCount; }
+    const std::vector<Terrain*>& GetTerrains() const { return m_Terrains; }
+    bool m_bRefuseWorld = false;
 
 private:
     uint m_iAdvanceCount = 0;
     float m_fAdvanced = 0.0f;
+    uint m_iInitWorldCount = 0;
+    std::vector<Terrain*> m_Terrains;
+};
+
+// Stand-in: the engine's physics manager as the world asks it for its
+// physics world; without one set, a default manager makes plain worlds.
+class QLR_API PhysicsManager {
+public:
+    virtual ~PhysicsManager() = default;
+    // A new physics world owned by the caller.
+    virtual PhysicsWorld* CreatePhysicsWorld(CStr) { return new PhysicsWorld(); }
+    static PhysicsManager* Get();
+    static PhysicsManager* m_pCurrent;
 };
 
 // Stand-in: the process-wide particle system as a world's entity pass uses
@@ -70,12 +105,18 @@ private:
     static uint s_iEndCount;
 };
 
-// Stand-in: a terrain block as the world's leaves hold it: its static
-// lights, its trace stamp and its dynamic-light marks (a light reaches the
-// block when the block says so).
+// Stand-in: a terrain block as the world's leaves hold it: its terrain and
+// box, whether it is disabled, its static lights, its trace stamp and its
+// dynamic-light marks (a light reaches the block when the block says so).
 class QLR_API TerrainBlock {
 public:
+    TerrainBlock() = default;
+    TerrainBlock(Terrain* terrain, const AAB& box) : m_pTerrain(terrain), m_Box(box) {}
     virtual ~TerrainBlock() = default;
+    Terrain* GetTerrain() const { return m_pTerrain; }
+    const AAB& GetBoundingBox() const { return m_Box; }
+    bool IsDisabled() const { return m_bDisabled; }
+    void SetDisabled(bool disabled) { m_bDisabled = disabled; }
     virtual void AddSLight(ILight* light) { m_SLights.push_back(light); }
     virtual void RemoveSLight(ILight* light)
     {
@@ -104,6 +145,9 @@ public:
     void SetLit(bool lit) { m_bLit = lit; }
 
 private:
+    Terrain* m_pTerrain = nullptr;
+    AAB m_Box = AAB(0, 0, 0, 0, 0, 0);
+    bool m_bDisabled = false;
     std::vector<ILight*> m_SLights;
     uint m_iTraceCount = 0;
     uint m_iLightMask = 0;

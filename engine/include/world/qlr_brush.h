@@ -20,8 +20,18 @@ inline constexpr uint C_DETAIL = 0x8000000;
 inline constexpr uint C_TRANSLUCENT = 0x20000000;
 inline constexpr uint C_LEAF = 0x80000000;
 
-inline constexpr uint TRACE_POINT = 0x20;  // the box is ignored and bevel sides are skipped
-inline constexpr uint TRACE_WATER = 0x100; // water brushes block too
+inline constexpr uint TRACE_BONES = 0x02;
+inline constexpr uint TRACE_VISTEST = 0x08;
+inline constexpr uint TRACE_ENTS = 0x10;
+inline constexpr uint TRACE_POINT = 0x20; // the box is ignored and bevel sides are skipped
+inline constexpr uint TRACE_LINE = TRACE_POINT;
+inline constexpr uint TRACE_WORLD = 0x40;
+inline constexpr uint TRACE_ONLY_PHYSICS = 0x80;
+inline constexpr uint TRACE_WATER = 0x100; // water brushes and entities flagged 0x100 block too
+inline constexpr uint TRACE_PASSTRANSLUCENT = 0x200;
+inline constexpr uint TRACE_RAGDOLLS = 0x400;
+inline constexpr uint TRACE_NOTRACE = 0x800;
+inline constexpr uint TRACE_TRANSPARENT_OCCLUDERS = 0x1000;
 
 struct MShader {
     Material* material = nullptr;
@@ -31,25 +41,16 @@ struct MShader {
 
 enum : ushort { BSIDE_BEVEL = 1 };
 
-// Sides and brushes count their bytes in the memory manager's level-data
-// figure while they live.
-struct QLR_API MBrushSide {
-    MBrushSide();
-    MBrushSide(const MBrushSide& other);
-    MBrushSide& operator=(const MBrushSide&) = default;
-    ~MBrushSide();
-
+struct MBrushSide {
     MPlane* plane = nullptr;
     ushort shader = 0;
     ushort flags = 0;
 };
 
-struct QLR_API MBrush {
-    MBrush();
-    MBrush(const MBrush& other);
-    MBrush& operator=(const MBrush&) = default;
-    ~MBrush();
-
+// Each brush a brush model makes counts 16 bytes in the memory manager's
+// level-data figure until the model frees it.
+struct MBrush {
+    static constexpr int LEVELDATA_BYTES = 16;
     MBrushSide* sides = nullptr;
     ushort numSides = 0;
     ushort flags = 0;
@@ -60,24 +61,37 @@ struct QLR_API MBrush {
 // What a trace carries through the clip routines: the moving box relative
 // to the moving point, the flags, the segment and what the nearest hit so
 // far left behind.
+//
+// The world's traces also read the tracing entity (never reported as hit)
+// and the entity mask (an entity counts only when its flags share a bit
+// with it), and fill the direction and length, the hit entity (the world
+// entity when nothing else was hit) and the bone (-1 for none). `value` and
+// `planeValue` are carried through unchanged.
 class QLR_API BaseTrace {
 public:
     virtual ~BaseTrace() = default;
 
+    Entity* entity = nullptr;
+    uint entityMask = 0;
     Vector3 mins = Vector3(0.0f, 0.0f, 0.0f);
     Vector3 maxs = Vector3(0.0f, 0.0f, 0.0f);
     uint flags = 0;
+    uint value = 0xFFFFFFFFu;
     Vector3 start = Vector3(0.0f, 0.0f, 0.0f);
+    Vector3 direction = Vector3(0.0f, 0.0f, 0.0f);
+    float length = 0.0f;
     Vector3 end = Vector3(0.0f, 0.0f, 0.0f);
+    Entity* hitEntity = nullptr;
     float fraction = 1.0f;
     uint contents = 0;
     uint surfaceFlags = 0;
+    int bone = 0;
     MPlane plane;
-    Material* material = nullptr;
+    uint planeValue = 0;
+    Material* material = nullptr; // the contact's surface record
     uchar startSolid = 0;
     uchar allSolid = 0;
     uint stamp = 0;
-    Entity* entity = nullptr;
 };
 
 // A trace of the world: entities to ignore and a filter a derived trace
@@ -120,8 +134,19 @@ public:
     MModel& operator=(const MModel& other);
     ~MModel() override;
 
+    // The item part, then the box (brush 0's planes) as one box value.
+    void Serialize(SerializeOutputAdapter& out) override;
+    // A box with a non-finite value or a minimum above its maximum, or a
+    // short read, is refused: the model is left without brushes.
+    void Serialize(SerializeInputAdapter& in) override;
     void Unload() override {}
     bool Render(const TVisibleEntity&, Pipeline*) override { return false; }
+    bool TraceLine(const Entity*, const Vector3&, const Vector3&, TraceContact*) override { return false; }
+    // The trace's box at its start against the brushes, placed by the
+    // entity's matrix: 1 when it is inside one (fraction 0), else 2.
+    int ClipBox(Entity* entity, BaseTrace* trace) override;
+    // The trace's move against the brushes: 1 when one shortened it, else 2.
+    int ClipMovement(Entity* entity, BaseTrace* trace) override;
     bool DecalsSupport() const override { return false; }
     void* AddDecal(DecalBase&, Entity*) override { return nullptr; }
 
@@ -137,8 +162,12 @@ public:
     const MShader* GetShaders() const { return m_Shaders.GetData(); }
     uint GetNumShaders() const { return m_Shaders.Count(); }
     bool OwnsBrushes() const { return m_bOwnsBrushes; }
+    // The box brush 0's planes describe; false without a box brush.
+    bool GetBrushBox(AAB& box) const;
 
 private:
+    template <class Test> int ClipWith(Entity* entity, BaseTrace* trace, Test test, bool positionTest);
+
     Array<MBrush*> m_Brushes;
     Array<MShader> m_Shaders;
     void* m_pBrushBlock = nullptr; // the brushes, sides and planes made here

@@ -183,6 +183,31 @@ private:
     bool m_bWas;
 };
 
+// Where a segment swept by a box of extent `ext` on a split axis is cut:
+// b and e are its ends' distances to the plane. The near child (0 front, 1
+// back) takes the fraction range [0, f1], the other [f2, 1]; the ranges
+// overlap around the plane by the extent and 1/32.
+struct BevelSplit {
+    int nearChild;
+    float f1;
+    float f2;
+};
+inline BevelSplit SplitBeveled(float b, float e, float ext)
+{
+    constexpr float eps = 0.03125f;
+    BevelSplit s{0, 1.0f, 0.0f};
+    if (e > b) {
+        const float k = 1.0f / (b - e);
+        s = BevelSplit{1, (b - ext - eps) * k, (b + ext + eps) * k};
+    } else if (e < b) {
+        const float k = 1.0f / (b - e);
+        s = BevelSplit{0, (b + ext + eps) * k, (b - ext - eps) * k};
+    }
+    s.f1 = s.f1 < 0.0f ? 0.0f : (s.f1 > 1.0f ? 1.0f : s.f1);
+    s.f2 = s.f2 < 0.0f ? 0.0f : (s.f2 > 1.0f ? 1.0f : s.f2);
+    return s;
+}
+
 class QLR_API BSPModel {
 public:
     // Leaf indices are stored in 16 bits: a build never makes more leaves.
@@ -199,6 +224,10 @@ public:
                 uint numObstacles);
     // Frees every leaf's lists and objects; nodes, leaves and models stay.
     void Cleanup();
+    // Frees everything: models, nodes, leaves with their lists, the
+    // visibility and area data. Walks then find no root.
+    void Unload();
+    void AfterEntityLoad() {}
 
     uint GetNumLeafs() const { return m_iNumLeaves; }
     uint GetNumNodes() const { return m_iNumNodes; }
@@ -220,6 +249,10 @@ public:
     bool IsClusterVisible(int cluster) const;
     bool ClusterToClusterVisibility(int a, int b) const;
     bool IsLeafVisible(const MLeaf*) const { return true; }
+    // A world built by Create holds no visibility data.
+    bool HasVisibilityData() const { return m_bHasClusterVis && m_ClusterVis.bytesPerRow != 0; }
+    // True without visibility data.
+    bool P2PVisibility(const Vector3&, const Vector3&) const { return !HasVisibilityData(); }
     uint GetNumAreas() const { return m_iNumAreas; }
 
     // The scene walks: OnNode for each inner node, OnLeaf for each leaf; a
@@ -227,6 +260,12 @@ public:
     bool QueryByAABB(_WNode* start, const AAB& box, SceneIterator* it) const;
     bool QueryBySphere(_WNode* start, const Vector3& centre, float radius, SceneIterator* it) const;
     bool QueryByOBB(_WNode* start, const AAB& box, const Matrix43& m, SceneIterator* it) const;
+    // A segment; within 1/32 of a split plane it stays on that side.
+    bool QueryByLine(_WNode* start, const Vector3& a, const Vector3& b, SceneIterator* it) const;
+    // A segment swept by a box of the given half extents (each at least 0):
+    // the two pieces around a split plane overlap by the extent and 1/32.
+    bool QueryByBeveledLine(_WNode* start, const Vector3& a, const Vector3& b, const Vector3& extents,
+                            SceneIterator* it) const;
 
     // Entities.
     void Link(Entity* entity, const AAB& box, uint stamp);

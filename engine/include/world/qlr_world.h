@@ -9,6 +9,9 @@
 namespace qlr {
 
 class Texture;
+class EntityData;
+class EntityManager;
+class EntitySource;
 
 // An occluder box in its own frame; occluders that touch along an axis are
 // merged into one, the merged ones chained behind it.
@@ -21,6 +24,13 @@ public:
     AAB initialBox;
     WorldOccluder* next = nullptr;
     Matrix43 transform;
+};
+
+// Decides which entities a line trace may gather.
+class QLR_API EntityTraceFilter {
+public:
+    virtual ~EntityTraceFilter() = default;
+    virtual bool Filter(Entity* entity) = 0;
 };
 
 class QLR_API World : public BaseWorld {
@@ -40,6 +50,28 @@ public:
     bool Create(CStr name, const AAB& bounds, const Vector3& minCell, uint params,
                 const BSPCreateObstacleInfo* obstacles, uint numObstacles, bool createPhysics);
     void Cleanup() override;
+
+    // ---- loading. Builds the tree from the entity file's "World" entity
+    // (bounds, block size, one obstacle per terrain), loads the terrains and
+    // creates the entities; a world whose tree exists keeps it and loads
+    // only entities. Without an entity file only the tree is built or kept.
+    bool Load(CStr name, EntityData* data, bool createPhysics) override;
+    // Frees the tree, the sky and water renderers, the terrain list and the
+    // physics world; the entities stay and link again into the next tree.
+    void Unload() override;
+    using BaseWorld::LoadTerrain;
+    // The terrain of the source, in the terrain list; null when its data
+    // cannot be loaded.
+    Terrain* LoadTerrain(const EntitySource* source);
+    // True when the terrain list is not empty afterwards.
+    bool LoadTerrains(EntityManager* manager, const EntitySource* const* sources, uint count);
+    void UnloadTerrain(Terrain* terrain) override;
+    void RemoveTerrainFromList(Terrain* terrain) override;
+    // Empties the terrain list and takes every terrain link out of the
+    // leaves.
+    void UnloadTerrains();
+    // The bounds a world without "_bounds" gets on every axis.
+    static constexpr float DEFAULT_EXTENT = 3276800.0f;
     // "*n": the model number n, null past the model list.
     VObject* GetInternalObject(CStr name) override;
     BSPModel& GetModel() { return m_Model; }
@@ -91,40 +123,85 @@ public:
     bool IsHearable(const Entity*) const override { return true; }
     bool IsSoundOccluded(const Entity*) const override { return false; }
 
-    // The line, beveled-line, cone and frustum walks, the entity queries and
-    // the traces belong to the world's spatial core, which is not built yet:
-    // until then they visit and hit nothing.
-    void ApplyWorldLight(SkyRenderer*) override {}
-    bool QueryEntitiesByLine(_WNode*, const Vector3&, const Vector3&, EntityIterator*, uint) override { return true; }
-    bool QueryEntitiesByAABB(_WNode*, const AAB&, EntityIterator*, uint) override { return true; }
-    bool QueryEntitiesBySphere(_WNode*, const Vector3&, float, EntityIterator*, uint) override { return true; }
-    bool QueryEntitiesByBeveledLine(_WNode*, const Vector3&, const Vector3&, const Vector3&, EntityIterator*,
-                                    uint) override
+    // Line walks treat a segment within EPSILON of a split plane as lying on
+    // that side only.
+    static constexpr float EPSILON = 0.03125f;
+    bool QuerySceneByLine(_WNode* start, const Vector3& a, const Vector3& b, SceneIterator* it) override
     {
-        return true;
+        return m_Model.QueryByLine(start, a, b, it);
     }
-    bool QueryEntitiesByOBB(_WNode*, const AAB&, const Matrix43&, EntityIterator*, uint) override { return true; }
-    bool QuerySceneByLine(_WNode*, const Vector3&, const Vector3&, SceneIterator*) override { return true; }
-    bool QuerySceneByBeveledLine(_WNode*, const Vector3&, const Vector3&, const Vector3&, SceneIterator*) override
-    {
-        return true;
-    }
+    // The segment swept by the box from -extents to extents: pieces near a
+    // split plane go to both sides.
+    bool QuerySceneByBeveledLine(_WNode* start, const Vector3& a, const Vector3& b, const Vector3& extents,
+                                 SceneIterator* it) override;
+    // Not supported: nothing is visited.
     bool QuerySceneByCone(_WNode*, const Vector3&, const Vector3&, float, float, SceneIterator*) override
-    {
-        return true;
-    }
-    bool QuerySceneByFrustum(_WNode*, const ViewFrustum&, SceneIterator*) override { return true; }
-    bool TraceMove(_WNode*, const Vector3&, const Vector3&, MTrace*) override { return false; }
-    bool TraceLine(_WNode*, const Vector3&, const Vector3&, uint, EntityTraceFilter*, float*, uint) override
     {
         return false;
     }
+    bool QuerySceneByFrustum(_WNode*, const ViewFrustum&, SceneIterator*) override { return false; }
+
+    // Entity queries: flags bit 0 visits the leaves' static lists, bit 1 the
+    // moving ones. Each query takes the next trace count, so an entity in
+    // several leaves is reported once; a query started from OnEntity takes a
+    // new count and the outer query may then report an entity again.
+    bool QueryEntitiesByLine(_WNode* start, const Vector3& a, const Vector3& b, EntityIterator* it,
+                             uint flags) override;
+    bool QueryEntitiesByAABB(_WNode* start, const AAB& box, EntityIterator* it, uint flags) override;
+    bool QueryEntitiesBySphere(_WNode* start, const Vector3& centre, float radius, EntityIterator* it,
+                               uint flags) override;
+    bool QueryEntitiesByBeveledLine(_WNode* start, const Vector3& a, const Vector3& b, const Vector3& extents,
+                                    EntityIterator* it, uint flags) override;
+    bool QueryEntitiesByOBB(_WNode* start, const AAB& box, const Matrix43& m, EntityIterator* it,
+                            uint flags) override;
+
+    void ApplyWorldLight(SkyRenderer*) override {}
+
+    // ---- traces. Each takes the next trace count (shared with the entity
+    // queries) and tests every entity and terrain once. The candidate lists
+    // belong to each call, so a trace may run inside another's filter.
+    // Sweeps the trace's box (a point when mins and maxs are zero) from start
+    // to end; true when something was hit. Holds the world's lock.
+    bool TraceMove(_WNode* start, const Vector3& from, const Vector3& to, MTrace* trace) override;
+    // True when the line is clear of terrains and of the physics bodies of
+    // the gathered entities; with TRACE_TRANSPARENT_OCCLUDERS and an out
+    // value, the partial occluders' amounts are summed into it.
+    bool TraceLine(_WNode* start, const Vector3& from, const Vector3& to, uint flags, EntityTraceFilter* filter,
+                   float* occlusion, uint value) override;
+    // True when the box at the position touches no static entity and no
+    // terrain. The start node is ignored.
+    bool TraceBox(_WNode* start, const Vector3& position, const AAB& box, MTrace* trace);
+    // The entity's model box at its position, grown by 4, against the other
+    // entities; false when one blocks it.
+    bool TracePosition(Entity* entity, uint value);
+    bool IsPointInSolid(const Vector3&) const override { return false; }
+    bool P2PTest(const Vector3& a, const Vector3& b, uint flags);
+    // The linked entities with the required flags within the distance and,
+    // for an angle of 0 or more (degrees), inside the cone; their number.
+    uint VisEntities(const Vector3& eye, const Vector3& direction, float angle, float distance, Entity** out,
+                     uint capacity, uint required);
+    static uint GetLineTraceCount() { return s_iLineTraces; }
+    static uint GetMoveTraceCount() { return s_iMoveTraces; }
 
     // Sends an event to the entity unless it or the other is deleted or its
     // mask lacks the bit; the parameter is the frame count.
     void SendEvent(Entity* entity, Entity* other, uint bit);
 
 private:
+    friend struct TraceWalk;
+    bool LoadEntities(EntityData& data);
+    bool AfterEntityLoad(EntityData& data);
+    // False when the trace's box at its position intersects the entity.
+    bool ClipBBoxToEntity(Entity* entity, MTrace* trace);
+    // The default clip of a moving trace against an entity's box: false
+    // when it hit (the trace then holds the contact).
+    bool ClipToEntity(Entity* entity, BaseTrace* trace);
+    // The shader of the clip brushes made for entities.
+    const MShader* GetClipShader() const;
+
+    static uint s_iLineTraces;
+    static uint s_iMoveTraces;
+
     void ReleaseEnvMaps();
     // The index after the entity just visited in the active set.
     uint NextActive(uint i, Entity* visited) const;

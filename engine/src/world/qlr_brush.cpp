@@ -1,8 +1,11 @@
 #include "world/qlr_brush.h"
 
+#include <cmath>
 #include <new>
 
 #include "common/qlr_memory.h"
+#include "core/qlr_serialize.h"
+#include "world/qlr_entity.h"
 
 namespace qlr {
 
@@ -138,25 +141,6 @@ struct BoxBrushBlock {
 } // namespace
 
 // ---------------------------------------------------------------------------
-// Records
-
-MBrushSide::MBrushSide() { MemoryManager::AddUsage(MEMUSAGE_LEVELDATA, static_cast<int>(sizeof(MBrushSide))); }
-MBrushSide::MBrushSide(const MBrushSide& other) : plane(other.plane), shader(other.shader), flags(other.flags)
-{
-    MemoryManager::AddUsage(MEMUSAGE_LEVELDATA, static_cast<int>(sizeof(MBrushSide)));
-}
-MBrushSide::~MBrushSide() { MemoryManager::AddUsage(MEMUSAGE_LEVELDATA, -static_cast<int>(sizeof(MBrushSide))); }
-
-MBrush::MBrush() { MemoryManager::AddUsage(MEMUSAGE_LEVELDATA, static_cast<int>(sizeof(MBrush))); }
-MBrush::MBrush(const MBrush& other)
-    : sides(other.sides), numSides(other.numSides), flags(other.flags), shader(other.shader),
-      traceStamp(other.traceStamp)
-{
-    MemoryManager::AddUsage(MEMUSAGE_LEVELDATA, static_cast<int>(sizeof(MBrush)));
-}
-MBrush::~MBrush() { MemoryManager::AddUsage(MEMUSAGE_LEVELDATA, -static_cast<int>(sizeof(MBrush))); }
-
-// ---------------------------------------------------------------------------
 // Brush model
 
 MModel::MModel(const MModel& other)
@@ -182,8 +166,10 @@ MModel::~MModel() { Free(); }
 
 void MModel::Free()
 {
-    if (m_bOwnsBrushes && m_pBrushBlock)
+    if (m_bOwnsBrushes && m_pBrushBlock) {
         delete static_cast<BoxBrushBlock*>(m_pBrushBlock);
+        MemoryManager::AddUsage(MEMUSAGE_LEVELDATA, -MBrush::LEVELDATA_BYTES);
+    }
     m_pBrushBlock = nullptr;
     m_bOwnsBrushes = false;
     m_Brushes.Clear();
@@ -196,6 +182,7 @@ void MModel::CreateFromBox(const Vector3& mins, const Vector3& maxs)
     auto* block = new BoxBrushBlock();
     if (!block)
         return;
+    MemoryManager::AddUsage(MEMUSAGE_LEVELDATA, MBrush::LEVELDATA_BYTES);
     for (int k = 0; k < 3; ++k) {
         MPlane& front = block->planes[k];
         MPlane& back = block->planes[k + 3];
@@ -225,6 +212,115 @@ void MModel::CreateFromBox(const Vector3& mins, const Vector3& maxs)
     m_bOwnsBrushes = true;
     const float radius = (maxs - mins).Length() * 0.5f;
     VObject::SetBoundingBox(AAB(mins, maxs), radius);
+}
+
+bool MModel::GetBrushBox(AAB& box) const
+{
+    if (!m_Brushes.Count() || !m_Brushes[0] || m_Brushes[0]->numSides < 6)
+        return false;
+    const MBrush* brush = m_Brushes[0];
+    for (int k = 0; k < 3; ++k) {
+        box.max[k] = brush->sides[k].plane->dist;
+        box.min[k] = -brush->sides[k + 3].plane->dist;
+    }
+    return true;
+}
+
+void MModel::Serialize(SerializeOutputAdapter& out)
+{
+    Item::Serialize(out);
+    AAB box(0, 0, 0, 0, 0, 0);
+    GetBrushBox(box);
+    out.WriteAAB(box);
+}
+
+void MModel::Serialize(SerializeInputAdapter& in)
+{
+    Item::Serialize(in);
+    AAB box(0, 0, 0, 0, 0, 0);
+    in.ReadAAB(box);
+    bool valid = !in.HasReadError();
+    for (int k = 0; k < 3 && valid; ++k)
+        valid = std::isfinite(box.min[k]) && std::isfinite(box.max[k]) && box.min[k] <= box.max[k];
+    if (!valid) {
+        Free();
+        return;
+    }
+    CreateFromBox(box.min, box.max);
+}
+
+namespace {
+
+bool IsIdentityRotation(const Matrix43& m)
+{
+    return m.m[0][0] == 1.0f && m.m[0][1] == 0.0f && m.m[0][2] == 0.0f && m.m[1][0] == 0.0f &&
+           m.m[1][1] == 1.0f && m.m[1][2] == 0.0f && m.m[2][0] == 0.0f && m.m[2][1] == 0.0f &&
+           m.m[2][2] == 1.0f;
+}
+
+bool BlocksTrace(const MBrush* brush, const BaseTrace* trace)
+{
+    const uint contents = brush->shader ? brush->shader->contents : C_SOLID;
+    return (contents & C_SOLID) || ((contents & C_WATER) && (trace->flags & TRACE_WATER));
+}
+
+} // namespace
+
+// The loop both clips share. `test` (brush, transform or null) answers
+// false when the brush touched the trace. In the identity case the trace
+// runs in the model's frame and is moved back afterwards.
+template <class Test> int MModel::ClipWith(Entity* entity, BaseTrace* trace, Test test, bool positionTest)
+{
+    if (!m_Brushes.Count())
+        return 2;
+    const Matrix43& m = entity->IGetMatrix();
+    const bool identity = IsIdentityRotation(m);
+    const Vector3 start = trace->start;
+    const Vector3 end = trace->end;
+    if (identity) {
+        trace->start = start - m.m[3];
+        trace->end = end - m.m[3];
+    }
+    bool touched = false;
+    for (uint i = 0; i < m_Brushes.Count() && trace->fraction > 0.0f; ++i) {
+        MBrush* brush = m_Brushes[i];
+        if (!brush || brush->traceStamp == trace->stamp)
+            continue;
+        brush->traceStamp = trace->stamp;
+        if (!BlocksTrace(brush, trace))
+            continue;
+        if (!test(brush, identity ? nullptr : &m))
+            touched = true;
+    }
+    trace->start = start;
+    trace->end = end;
+    const bool hit = positionTest ? trace->fraction == 0.0f : touched;
+    if (!hit)
+        return 2;
+    if (identity)
+        trace->plane.dist += Vector3::Dot(trace->plane.normal, m.m[3]);
+    return 1;
+}
+
+int MModel::ClipBox(Entity* entity, BaseTrace* trace)
+{
+    return ClipWith(
+        entity, trace,
+        [trace](const MBrush* brush, const Matrix43* m) {
+            return m ? TestBoxInTransformedBrush(*m, brush, trace) : TestBoxInBrush(brush, trace);
+        },
+        true);
+}
+
+int MModel::ClipMovement(Entity* entity, BaseTrace* trace)
+{
+    const MShader* shaders = m_Shaders.GetData();
+    return ClipWith(
+        entity, trace,
+        [trace, shaders](const MBrush* brush, const Matrix43* m) {
+            return m ? ClipBoxToTransformedBrush(trace, *m, brush, shaders) : ClipBoxToBrush(trace, brush, shaders);
+        },
+        false);
 }
 
 // ---------------------------------------------------------------------------

@@ -933,3 +933,23 @@ void BSPModel::CreateAreaPortals()
 }
 
 } // namespace qlr
+
+namespace qlr {
+
+void BSPModel::Unload()
+{
+    Cleanup();
+    FreeModels();
+    m_pNodes.reset();
+    m_iNumNodes = 0;
+    m_pLeaves.reset();
+    m_iNumLeaves = 0;
+    m_ClusterVis = ClusterVis{0, 0};
+    m_bHasClusterVis = false;
+    m_bHasClusterBits = false;
+    m_Area = Area{nullptr, 0};
+    m_iNumAreas = 0;
+    m_iPortalsUsed = 0;
+}
+
+} // namespace qlr

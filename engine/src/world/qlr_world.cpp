@@ -7,6 +7,7 @@
 #include "render/qlr_texture.h"
 #include "resources/qlr_vobject.h"
 #include "script/qlr_scriptcontext.h"
+#include "standins/qlr_terrainstandin.h"
 #include "standins/qlr_worldservices.h"
 
 namespace qlr {
@@ -65,11 +66,13 @@ bool World::Create(CStr name, const AAB& bounds, const Vector3& minCell, uint pa
 }
 
 bool World::Create(CStr name, const AAB& bounds, const Vector3& minCell, uint params,
-                   const BSPCreateObstacleInfo* obstacles, uint numObstacles, bool)
+                   const BSPCreateObstacleInfo* obstacles, uint numObstacles, bool createPhysics)
 {
     SetName(name.cstr() ? name.cstr() : "");
     BaseWorld* previous = m_pCurrent;
     SetCurrent();
+    if (createPhysics && !GetPhysics())
+        SetPhysics(PhysicsManager::Get()->CreatePhysicsWorld(CStr("")));
     m_BoundBox = bounds;
     // Built again: nothing may keep pointing into the old tree. Entities
     // leave it (and link again at their next update); maps find their leaf
@@ -86,6 +89,9 @@ bool World::Create(CStr name, const AAB& bounds, const Vector3& minCell, uint pa
         map->leaf = m_Model.FindPointLeaf(nullptr, map->position);
     for (StaticLight* light : m_StaticLights)
         Link(light);
+    // Terrains kept from before go into the new leaves.
+    for (Terrain* terrain : m_Terrains)
+        terrain->LinkToBSP();
     if (previous && previous != this)
         MakeCurrent(previous);
     return true;

@@ -1,0 +1,359 @@
+// Loading a world from an entity file: the world keys and their defaults,
+// the terrains' obstacle boxes and the terrain search, the terrains' links
+// into the tree and their traces, the unloads, and what a failed or refused
+// load leaves behind.
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bsp_fixture.h"
+#include "entity_fixture.h"
+#include "standins/qlr_terrainstandin.h"
+#include "support/log_capture.h"
+#include "world/qlr_entitymanager.h"
+
+namespace qlr_test {
+namespace {
+
+// Records what Load hands to Create.
+class SpyWorld : public World {
+public:
+    bool Create(CStr name, const AAB& bounds, const Vector3& block, uint flags,
+                const Array<BSPCreateObstacleInfo>* obstacles, bool physics) override
+    {
+        ++creates;
+        this->bounds = bounds;
+        this->block = block;
+        this->flags = flags;
+        this->obstacles.clear();
+        for (uint i = 0; obstacles && i < obstacles->Count(); ++i)
+            this->obstacles.push_back((*obstacles)[i]);
+        return World::Create(name, bounds, block, flags, obstacles, physics);
+    }
+    int creates = 0;
+    AAB bounds = AAB(0, 0, 0, 0, 0, 0);
+    Vector3 block = Vector3(0, 0, 0);
+    uint flags = 0;
+    std::vector<BSPCreateObstacleInfo> obstacles;
+};
+
+class WorldLoadTest : public BSPWorldTest {
+protected:
+    void SetUp() override
+    {
+        BSPWorldTest::SetUp();
+        world->Release();
+        spy = new SpyWorld();
+        world = spy;
+        world->SetCurrent();
+        // The terrain sources' script class.
+        ASSERT_TRUE(Load("class _entity\n{\n}\nclass func_terrain extends _entity\n{\n}\n")) << LogText();
+        ScriptContext::m_pCurrent = context;
+        manager = new EntityManager();
+        ASSERT_TRUE(manager->LoadEntityDefinitions(CStr(EntityFixture("worldload.xml").c_str())));
+    }
+    void TearDown() override
+    {
+        for (EntityData* d : datas)
+            d->Release();
+        if (world) {
+            world->Cleanup();
+            world->Release();
+            world = nullptr;
+        }
+        delete manager;
+        BSPWorldTest::TearDown();
+    }
+    EntityData* Read(const std::string& text)
+    {
+        auto* copy = static_cast<char*>(MemoryManager::Alloc(static_cast<uint>(text.size()) + 1));
+        std::memcpy(copy, text.data(), text.size());
+        copy[text.size()] = 0;
+        auto* data = static_cast<RTEntityData*>(manager->CreateEntityData(CStr("load.ent"), 0));
+        EXPECT_TRUE(data->Parse(copy, static_cast<uint>(text.size()), nullptr));
+        datas.push_back(data);
+        return data;
+    }
+    static std::string WorldEntity(const std::string& keys) { return "$ent World\n{\n" + keys + "}\n"; }
+    static std::string TerrainEntity(const char* name, const std::string& keys)
+    {
+        return std::string("$ent func_terrain ") + name + "\n{\n" + keys + "}\n";
+    }
+    static std::string Plain(const char* coords, int size, float scale)
+    {
+        return std::string(" coords \"") + coords + "\"\n width \"" + std::to_string(size) + "\"\n height \"" +
+               std::to_string(size) + "\"\n unitscale \"" + std::to_string(scale) + "\"\n";
+    }
+    uint TerrainLinks() const
+    {
+        uint n = 0;
+        const BSPModel& m = world->GetModel();
+        for (uint i = 0; i < m.GetNumLeafs(); ++i)
+            for (uint k = 0; k < m.GetLeaf(i)->objects.Count(); ++k)
+                n += m.GetLeaf(i)->objects[k].kind == LOBJ_TERRAIN;
+        return n;
+    }
+
+    SpyWorld* spy = nullptr;
+
+    EntityManager* manager = nullptr;
+    std::vector<EntityData*> datas;
+};
+
+TEST_F(WorldLoadTest, WorldKeysAndTheirDefaults)
+{
+    struct Case {
+        const char* what;
+        std::string keys;
+        AAB bounds;
+        Vector3 block;
+    };
+    const float D = World::DEFAULT_EXTENT;
+    const Case cases[] = {
+        {"no bounds", "", AAB(-D, -D, -D, D, D, D), Vector3(204800, 204800, 819200)},
+        {"small world", " _bounds \"0 0 0 100 100 100\"\n", AAB(0, 0, 0, 100, 100, 100), Vector3(64, 64, 64)},
+        {"block size", " _bounds \"0 0 0 6400 6400 800\"\n blocksize \"128 256 100\"\n",
+         AAB(0, 0, 0, 6400, 6400, 800), Vector3(128, 256, 100)},
+        // Unusable values: default bounds; a block below 64 is raised.
+        {"nan bounds", " _bounds \"0 0 nan 100 100 100\"\n", AAB(-D, -D, -D, D, D, D),
+         Vector3(204800, 204800, 819200)},
+        {"five values", " _bounds \"0 0 0 100 100\"\n", AAB(-D, -D, -D, D, D, D), Vector3(204800, 204800, 819200)},
+        {"inverted", " _bounds \"0 0 0 -100 100 100\"\n", AAB(-D, -D, -D, D, D, D), Vector3(204800, 204800, 819200)},
+        {"tiny block", " _bounds \"0 0 0 6400 6400 800\"\n blocksize \"0 -5 1\"\n", AAB(0, 0, 0, 6400, 6400, 800),
+         Vector3(64, 64, 64)},
+    };
+    for (const Case& c : cases) {
+        SpyWorld* w = new SpyWorld();
+        LogCapture log;
+        EXPECT_TRUE(w->Load(CStr("keys"), Read(WorldEntity(c.keys)), false)) << c.what;
+        EXPECT_EQ(w->creates, 1) << c.what;
+        EXPECT_EQ(w->bounds.min, c.bounds.min) << c.what;
+        EXPECT_EQ(w->bounds.max, c.bounds.max) << c.what;
+        EXPECT_EQ(w->block, c.block) << c.what;
+        EXPECT_EQ(w->flags, (3u << 24) | 15u) << c.what;
+        EXPECT_EQ(w->GetBoundBox().max, c.bounds.max) << c.what;
+        const bool badBounds = std::string(c.what).find("bounds") != std::string::npos ||
+                               std::string(c.what) == "five values" || std::string(c.what) == "inverted";
+        bool logged = false;
+        for (const std::string& line : log.lines)
+            logged |= line.rfind("4 World 'keys': \"_bounds\"", 0) == 0;
+        EXPECT_EQ(logged, badBounds && std::string(c.what) != "no bounds") << c.what;
+        EXPECT_FALSE(w->IsLocked());
+        EXPECT_FALSE(w->IsRenderDisabled());
+        w->Cleanup();
+        w->Release();
+    }
+    world->SetCurrent();
+}
+
+TEST_F(WorldLoadTest, TerrainObstaclesAndTheLastTerrainIsFound)
+{
+    const std::string text = WorldEntity(" _bounds \"-1000 -1000 -1000 1000 1000 1000\"\n blocksize \"100 100 100\"\n") +
+                             TerrainEntity("t1", Plain("0 0 5", 256, 2)) +
+                             TerrainEntity("t2", Plain("-3000 -3000 0", 64, 1));
+    ASSERT_TRUE(world->Load(CStr("land"), Read(text), false));
+    // The terrain right at the end, after another, is found too.
+    ASSERT_EQ(spy->obstacles.size(), 2u);
+    const BSPCreateObstacleInfo& o = spy->obstacles[0];
+    EXPECT_EQ(o.innerMin, Vector3(0, 0, -1000));
+    EXPECT_EQ(o.innerMax, Vector3(512, 512, 1000));
+    EXPECT_EQ(o.innerLimit, Vector3(64, 64, 65536));
+    EXPECT_EQ(o.outerMin, Vector3(-32000, -32000, -1000));
+    EXPECT_EQ(o.outerMax, Vector3(32512, 16512, 1000));
+    EXPECT_EQ(o.outerLimit, Vector3(32000, 32000, 65536));
+    // With terrains the block size is fixed and x-y widened, z kept.
+    EXPECT_EQ(spy->block, Vector3(3276800, 3276800, 3276800));
+    EXPECT_EQ(spy->bounds.min, Vector3(-3276800, -3276800, -1000));
+    EXPECT_EQ(spy->bounds.max, Vector3(3276800, 3276800, 1000));
+    EXPECT_EQ(spy->flags, (2u << 24) | 15u);
+
+    ASSERT_EQ(world->GetTerrainsCount(), 2u);
+    Terrain* t1 = world->GetTerrain(0);
+    EXPECT_EQ(t1->GetBoundingBox().max, Vector3(512, 512, 5));
+    EXPECT_EQ(t1->GetBlockCountX(), 8u);
+    ASSERT_NE(t1->GetEntity(), nullptr);
+    EXPECT_STREQ(t1->GetEntity()->GetClass()->GetName(), "func_terrain");
+    EXPECT_GT(TerrainLinks(), 0u);
+    // The terrain entities are made once, by the terrain load.
+    EXPECT_EQ(world->GetNumEntities(), 2u);
+}
+
+TEST_F(WorldLoadTest, BadTerrainSizesAreSkippedWithALine)
+{
+    const std::string text = WorldEntity("") + TerrainEntity("zero", Plain("0 0 0", 0, 2)) +
+                             TerrainEntity("nanscale", " coords \"0 0 0\"\n width \"32\"\n height \"32\"\n"
+                                                       " unitscale \"nan\"\n") +
+                             TerrainEntity("huge", Plain("0 0 0", 1 << 30, 1)) +
+                             TerrainEntity("good", Plain("100 100 0", 32, 1)) + "$ent Box crate\n{\n}\n";
+    LogCapture log;
+    ASSERT_TRUE(world->Load(CStr("bad"), Read(text), false));
+    EXPECT_EQ(spy->obstacles.size(), 1u);
+    EXPECT_EQ(world->GetTerrainsCount(), 1u);
+    uint skipped = 0;
+    for (const std::string& line : log.lines)
+        skipped += line.rfind("4 Terrain '", 0) == 0 && line.find("skipped") != std::string::npos;
+    EXPECT_EQ(skipped, 3u);
+}
+
+TEST_F(WorldLoadTest, FailuresUndoTheLocks)
+{
+    LogCapture log;
+    // No world entity: the name and the level data change, nothing else.
+    EXPECT_FALSE(world->Load(CStr("empty"), Read("$ent Box crate\n{\n}\n"), false));
+    EXPECT_EQ(log.lines.back(), "4 Entity file of World 'empty' do not contain world entity!");
+    EXPECT_EQ(std::string(world->GetName().cstr()), "empty");
+    EXPECT_EQ(world->GetRootNode(), nullptr);
+    EXPECT_FALSE(world->IsLocked());
+    EXPECT_FALSE(world->IsRenderDisabled());
+
+    // No entity file and no tree: the world entity is missing.
+    EXPECT_FALSE(world->Load(CStr("none"), nullptr, false));
+    EXPECT_EQ(log.lines.back(), "4 Can't found world entity");
+    EXPECT_FALSE(world->IsLocked());
+    EXPECT_FALSE(world->IsRenderDisabled());
+}
+
+TEST_F(WorldLoadTest, ReloadKeepsTheTreeAndLoadsNoTerrain)
+{
+    const std::string text = WorldEntity(" _bounds \"-1000 -1000 -1000 1000 1000 1000\"\n") +
+                             TerrainEntity("t1", Plain("0 0 0", 64, 1));
+    ASSERT_TRUE(world->Load(CStr("first"), Read(text), true));
+    ASSERT_NE(world->GetPhysics(), nullptr);
+    EXPECT_EQ(world->GetPhysics()->GetInitWorldCount(), 1u);
+    EXPECT_EQ(world->GetPhysics()->GetTerrains().size(), 1u);
+    const _WNode* root = world->GetRootNode();
+    ASSERT_TRUE(world->Load(CStr("again"), Read(text), true));
+    EXPECT_EQ(spy->creates, 1);
+    EXPECT_EQ(world->GetRootNode(), root);
+    EXPECT_EQ(world->GetTerrainsCount(), 1u);
+    EXPECT_EQ(world->GetPhysics()->GetTerrains().size(), 1u);
+    // Only the tree: no entity file on a built world succeeds.
+    EXPECT_TRUE(world->Load(CStr("tree"), nullptr, false));
+    EXPECT_EQ(spy->creates, 1);
+}
+
+TEST_F(WorldLoadTest, UnloadingTerrainsLeavesOtherLinks)
+{
+    const std::string text = WorldEntity("") + TerrainEntity("a", Plain("0 0 0", 64, 1)) +
+                             TerrainEntity("b", Plain("200 0 0", 64, 1)) +
+                             TerrainEntity("c", Plain("400 0 0", 64, 1));
+    ASSERT_TRUE(world->Load(CStr("links"), Read(text), false));
+    Matrix43 m(true);
+    m.m[3] = Vector3(32, 32, 0);
+    WorldOccluder* occluder = world->AddOccluder(m, AAB(-8, -8, -8, 8, 8, 8));
+    auto occluderLinks = [&] {
+        uint n = 0;
+        for (uint i = 0; i < world->GetModel().GetNumLeafs(); ++i)
+            n += world->GetModel().GetLeaf(i)->FindObject(occluder) >= 0;
+        return n;
+    };
+    ASSERT_GT(occluderLinks(), 0u);
+
+    // UnloadTerrain moves the last entry into the hole and unlinks it.
+    Terrain* a = world->GetTerrain(0);
+    Terrain* c = world->GetTerrain(2);
+    const uint before = TerrainLinks();
+    world->UnloadTerrain(a);
+    EXPECT_EQ(world->GetTerrainsCount(), 2u);
+    EXPECT_EQ(world->GetTerrain(0), c);
+    EXPECT_LT(TerrainLinks(), before);
+    // A terrain not in the list changes nothing.
+    Terrain stray(world, TERRAIN_MODE_GAME);
+    world->UnloadTerrain(&stray);
+    EXPECT_EQ(world->GetTerrainsCount(), 2u);
+
+    // Built again, the tree takes the terrains kept in the list.
+    world->RemoveOccluder(occluder);
+    world->Create(CStr("links"), AAB(-1024, -1024, -64, 1024, 1024, 64), Vector3(64, 64, 64), (2u << 24) | 15u,
+                  nullptr, 0, false);
+    EXPECT_GT(TerrainLinks(), 0u);
+    occluder = world->AddOccluder(m, AAB(-8, -8, -8, 8, 8, 8));
+    const uint occluders = occluderLinks();
+    ASSERT_GT(occluders, 0u);
+
+    world->UnloadTerrains();
+    EXPECT_EQ(world->GetTerrainsCount(), 0u);
+    EXPECT_EQ(TerrainLinks(), 0u);
+    EXPECT_EQ(occluderLinks(), occluders);
+    world->RemoveOccluder(occluder);
+}
+
+TEST_F(WorldLoadTest, TerrainsInTraces)
+{
+    const std::string text = WorldEntity(" _bounds \"-1000 -1000 -1000 1000 1000 1000\"\n") +
+                             TerrainEntity("ground", Plain("0 0 10", 64, 4));
+    ASSERT_TRUE(world->Load(CStr("ground"), Read(text), false));
+    ASSERT_EQ(world->GetTerrainsCount(), 1u);
+    Terrain* ground = world->GetTerrain(0);
+    ground->GetEntity()->SetFlags(TFL_SOLID);
+
+    // A line through the ground is blocked; one above it is clear.
+    EXPECT_FALSE(world->TraceLine(nullptr, Vector3(100, 100, 50), Vector3(100, 100, -50), TRACE_WORLD | TRACE_ENTS,
+                                  nullptr, nullptr, 0));
+    EXPECT_TRUE(world->TraceLine(nullptr, Vector3(100, 100, 50), Vector3(200, 100, 50), TRACE_WORLD, nullptr,
+                                 nullptr, 0));
+    EXPECT_TRUE(world->TraceLine(nullptr, Vector3(100, 100, 50), Vector3(100, 100, -50), TRACE_ENTS, nullptr,
+                                 nullptr, 0));
+
+    // A moving point stops at the ground; the contact takes the terrain's
+    // entity and keeps the bone.
+    MTrace t;
+    t.flags = TRACE_WORLD;
+    EXPECT_TRUE(world->TraceMove(nullptr, Vector3(100, 100, 50), Vector3(100, 100, -30), &t));
+    EXPECT_NEAR(t.fraction, 0.5f, 0.001f);
+    EXPECT_EQ(t.hitEntity, ground->GetEntity());
+    EXPECT_EQ(t.contents, C_SOLID);
+    EXPECT_EQ(t.bone, -1);
+    EXPECT_EQ(t.plane.normal, Vector3(0, 0, 1));
+
+    // A box resting into the ground is not free; above it, it is.
+    MTrace low, high;
+    low.flags = high.flags = TRACE_ENTS;
+    EXPECT_FALSE(world->TraceBox(nullptr, Vector3(100, 100, 12), AAB(-4, -4, -4, 4, 4, 4), &low));
+    EXPECT_EQ(low.fraction, 0.0f);
+    EXPECT_EQ(low.hitEntity, ground->GetEntity());
+    EXPECT_TRUE(world->TraceBox(nullptr, Vector3(100, 100, 30), AAB(-4, -4, -4, 4, 4, 4), &high));
+}
+
+TEST_F(WorldLoadTest, UnloadFreesTheTreeAndTheWorldAnswersWithoutIt)
+{
+    const std::string text = WorldEntity("") + TerrainEntity("t", Plain("0 0 0", 64, 1)) + "$ent Box crate\n{\n}\n";
+    ASSERT_TRUE(world->Load(CStr("gone"), Read(text), true));
+    EXPECT_EQ(MemoryManager::GetUsage(MEMUSAGE_LEVELDATA), 16);
+    world->Unload();
+    EXPECT_EQ(MemoryManager::GetUsage(MEMUSAGE_LEVELDATA), 0);
+    EXPECT_EQ(world->GetRootNode(), nullptr);
+    EXPECT_EQ(world->GetModel().GetNumModels(), 0u);
+    EXPECT_EQ(world->GetTerrainsCount(), 0u);
+    EXPECT_EQ(world->GetPhysics(), nullptr);
+    MTrace t;
+    t.flags = TRACE_ENTS | TRACE_WORLD;
+    EXPECT_FALSE(world->TraceMove(nullptr, Vector3(0, 0, 0), Vector3(10, 10, 10), &t));
+    world->UnloadTerrains();
+    world->Unload();
+}
+
+TEST_F(WorldLoadTest, RefusedCollisionWorldIsFatal)
+{
+    class Refusing : public PhysicsManager {
+    public:
+        PhysicsWorld* CreatePhysicsWorld(CStr) override
+        {
+            auto* w = new PhysicsWorld();
+            w->m_bRefuseWorld = true;
+            return w;
+        }
+    } refusing;
+    PhysicsManager::m_pCurrent = &refusing;
+    LogCapture log;
+    world->Load(CStr("refused"), Read(WorldEntity("")), true);
+    PhysicsManager::m_pCurrent = nullptr;
+    bool fatal = false;
+    for (const std::string& line : log.lines)
+        fatal |= line == "-1 Can't create world collision model";
+    EXPECT_TRUE(fatal);
+}
+
+} // namespace
+} // namespace qlr_test
