@@ -125,7 +125,7 @@ TEST(MaterialSystemFrame, RenumbersSortIdsByNameWhenMaterialsChange)
 
     std::vector<Material*> all;
     for (const char* name : {"water", "rock", "sand", "grass"}) {
-        all.push_back(new Material(name));
+        all.push_back(new Material(&materials, name));
         all.back()->SetMaterialClass(&concrete);
         materials.AddMaterial(all.back());
     }
@@ -154,7 +154,7 @@ TEST(MaterialSystemFrame, RenumbersSortIdsByNameWhenMaterialsChange)
 
 TEST(MaterialSortFields, BiasIsClampedAndPassesToggle)
 {
-    Material m("m");
+    Material m(nullptr, "m");
     m.SetSortBias(40);
     EXPECT_EQ(m.GetSortBias(), 15);
     m.SetSortBias(-40);

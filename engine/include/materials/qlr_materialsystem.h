@@ -7,6 +7,7 @@
 #pragma once
 #include "common/qlr_containers.h"
 #include "core/qlr_module.h"
+#include "core/qlr_thread.h"
 #include "materials/qlr_materialclass.h"
 #include "math/qlr_matrix.h"
 
@@ -69,8 +70,9 @@ public:
     static constexpr uint STACK_DEPTH = 16;
     static constexpr uint MAX_RENDERVIEW_TEXTURES = 6;
     static constexpr uint NO_RENDER = 0xFFFFFFFFu;
+    static constexpr uint NUM_FILTER_SLOTS = 13;
 
-    explicit MaterialSystem(IRenderer* renderer);
+    explicit MaterialSystem(IRenderer* renderer, bool creationFlag = false);
     ~MaterialSystem() override;
     MaterialSystem(const MaterialSystem&) = delete;
     MaterialSystem& operator=(const MaterialSystem&) = delete;
@@ -130,6 +132,27 @@ public:
     bool ToggleInvertCulling() { return m_bInvertCulling = !m_bInvertCulling; }
     bool IsCullingInverted() const { return m_bInvertCulling; }
 
+    // ---- Material support ---------------------------------------------------------------
+    // Guards the material registry, clone creation and material destruction.
+    void Lock() const { m_Lock.Lock(); }
+    void Unlock() const { m_Lock.Unlock(); }
+    // Textures of usage 7 load only when the flag given at creation is set.
+    bool GetCreationFlag() const { return m_bCreationFlag; }
+    // Advanced by every BeginFrame; materials touch their textures once per number.
+    uint GetFrameNumber() const { return m_iFrame; }
+    // The texture filter word of one of the 13 filter slots.
+    uint GetFilterWord(uint slot) const { return slot < NUM_FILTER_SLOTS ? m_FilterWords[slot] : 0; }
+    void SetFilterWord(uint slot, uint word)
+    {
+        if (slot < NUM_FILTER_SLOTS)
+            m_FilterWords[slot] = word;
+    }
+    // The pooled special texture names "$renderview", "$rendertarget" and
+    // "$nearestcube" (null while no string pool exists).
+    const char* GetSpecialName(uint i) const { return i < 3 ? m_SpecialNames[i] : nullptr; }
+    // A copy of the current render target's image.
+    Texture* GetViewTexture() { return GetRenderViewTexture(); }
+
     // ---- Device helpers ---------------------------------------------------------------
     // Sends depth bias x 0.000001 and a slope bias of +-1 (0 with a 0 bias)
     // when the bias changes.
@@ -188,6 +211,10 @@ private:
     void RenumberMaterials();
 
     IRenderer* m_pRenderer;
+    bool m_bCreationFlag;
+    CMutex m_Lock;
+    uint m_FilterWords[NUM_FILTER_SLOTS] = {};
+    const char* m_SpecialNames[3] = {};
     Variable m_Variables[MV_COUNT];
     Array<Material*> m_Materials;
     Array<MaterialClass*> m_Classes;

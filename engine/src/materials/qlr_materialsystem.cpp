@@ -89,8 +89,12 @@ MaterialSystem* CreateMaterialSystem(IRenderer* renderer)
     return new MaterialSystem(renderer);
 }
 
-MaterialSystem::MaterialSystem(IRenderer* renderer) : m_pRenderer(renderer)
+MaterialSystem::MaterialSystem(IRenderer* renderer, bool creationFlag)
+    : m_pRenderer(renderer), m_bCreationFlag(creationFlag)
 {
+    m_SpecialNames[0] = CStr("$renderview").Static().cstr();
+    m_SpecialNames[1] = CStr("$rendertarget").Static().cstr();
+    m_SpecialNames[2] = CStr("$nearestcube").Static().cstr();
     std::memset(m_Variables, 0, sizeof m_Variables);
     for (uint i = 0; i < MV_COUNT; ++i) {
         if (s_Variables[i].type == MVT_MATRIX)
@@ -254,17 +258,13 @@ void MaterialSystem::AddMaterial(Material* material)
 
 void MaterialSystem::RemoveMaterial(Material* material)
 {
+    Lock();
     const int i = m_Materials.Find(material);
-    if (i < 0)
-        return;
-    m_Materials.RemoveAtSwap(static_cast<uint>(i));
-    m_bMaterialsChanged = true;
-}
-
-Material::~Material()
-{
-    if (MaterialSystem* system = GetMaterialSystem())
-        system->RemoveMaterial(this);
+    if (i >= 0) {
+        m_Materials.RemoveAtSwap(static_cast<uint>(i));
+        m_bMaterialsChanged = true;
+    }
+    Unlock();
 }
 
 bool MaterialSystem::AddMaterialClass(MaterialClass* cls, TiXmlElement* settings)
