@@ -8,13 +8,16 @@
 #include "common/qlr_containers.h"
 #include "core/qlr_module.h"
 #include "core/qlr_thread.h"
+#include "common/qlr_hashmap.h"
 #include "materials/qlr_materialclass.h"
 #include "math/qlr_matrix.h"
 
 namespace qlr {
 
 class IRenderer;
+class ISuperShader;
 class Material;
+enum ProfileType : uint;
 class RenderTarget;
 class Texture;
 struct FColor;
@@ -153,6 +156,17 @@ public:
     // A copy of the current render target's image.
     Texture* GetViewTexture() { return GetRenderViewTexture(); }
 
+    // ---- Super shaders ---------------------------------------------------------------------
+    // The shared super shader of that name, profile, options and defines
+    // (null-terminated lists, either may be null), with one reference for
+    // the caller; null (and an error line) for more than seven options or
+    // more than 27 defines and options together.
+    ISuperShader* CreateSuperShader(CStr name, ProfileType profile, const char* const* options,
+                                    const char* const* defines);
+    // Forgets a super shader that goes.
+    void RemoveSuperShader(ISuperShader* shader);
+    uint GetNumSuperShaders() const { return m_SuperShaders.Count(); }
+
     // ---- Device helpers ---------------------------------------------------------------
     // Sends depth bias x 0.000001 and a slope bias of +-1 (0 with a 0 bias)
     // when the bias changes.
@@ -206,6 +220,10 @@ private:
         RenderTarget* target;
         uint lastUse;
     };
+    struct SuperShaderTraits {
+        static uint Hash(const ISuperShader* s);
+        static bool Equal(const ISuperShader* a, const ISuperShader* b);
+    };
     void ApplyView();
     void ApplyViewMatrix();
     void RenumberMaterials();
@@ -215,6 +233,8 @@ private:
     CMutex m_Lock;
     uint m_FilterWords[NUM_FILTER_SLOTS] = {};
     const char* m_SpecialNames[3] = {};
+    Set<ISuperShader*> m_SuperShaders;
+    HashMap<const ISuperShader*, ISuperShader*, SuperShaderTraits> m_SuperShaderSet;
     Variable m_Variables[MV_COUNT];
     Array<Material*> m_Materials;
     Array<MaterialClass*> m_Classes;

@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "files/qlr_xml.h"
+#include "core/qlr_logseam.h"
 #include "materials/qlr_material.h"
+#include "materials/qlr_supershader.h"
 #include "render/qlr_colortextures.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendrendertarget.h"
@@ -123,6 +125,18 @@ MaterialSystem::MaterialSystem(IRenderer* renderer, bool creationFlag)
 
 MaterialSystem::~MaterialSystem()
 {
+    // Super shaders still registered are released once, last address first;
+    // one still held elsewhere is detached so that it never reaches this
+    // registry again.
+    Lock();
+    while (m_SuperShaders.Count()) {
+        ISuperShader* shader = m_SuperShaders[m_SuperShaders.Count() - 1];
+        m_SuperShaders.Remove(shader);
+        m_SuperShaderSet.Remove(shader);
+        shader->SetOwner(nullptr);
+        shader->Release();
+    }
+    Unlock();
     for (uint i = 0; i < MV_COUNT; ++i)
         if (m_Variables[i].texture)
             m_Variables[i].texture->Release();
@@ -320,6 +334,63 @@ void MaterialSystem::EndFrame()
 {
     for (MaterialClass* cls : m_Classes)
         cls->EndFrame();
+}
+
+// ---------------------------------------------------------------------------
+// Super shaders
+
+uint MaterialSystem::SuperShaderTraits::Hash(const ISuperShader* s)
+{
+    return s->GetHashValue();
+}
+
+bool MaterialSystem::SuperShaderTraits::Equal(const ISuperShader* a, const ISuperShader* b)
+{
+    return a == b || a->Compare(b) == 0;
+}
+
+ISuperShader* MaterialSystem::CreateSuperShader(CStr name, ProfileType profile, const char* const* options,
+                                                const char* const* defines)
+{
+    uint numOptions = 0;
+    while (options && options[numOptions])
+        ++numOptions;
+    if (numOptions > ISuperShader::MAX_OPTIONS) {
+        LogSeamF(4, "Super shader '%s': too many options (%u)", name.cstr() ? name.cstr() : "", numOptions);
+        return nullptr;
+    }
+    auto* shader = new ISuperShader(name, profile);
+    if (!shader)
+        return nullptr;
+    shader->AddDefines(defines);
+    if (shader->GetDefines().Count() + numOptions > ISuperShader::MAX_DEFINES) {
+        LogSeamF(4, "Super shader '%s': too many defines (%u)", name.cstr() ? name.cstr() : "",
+                 shader->GetDefines().Count() + numOptions);
+        shader->Release();
+        return nullptr;
+    }
+    shader->SetOptions(options);
+    Lock();
+    ISuperShader* existing = m_SuperShaderSet.Find(shader);
+    if (existing) {
+        existing->AddRef();
+        Unlock();
+        shader->Release();
+        return existing;
+    }
+    shader->SetOwner(this);
+    m_SuperShaders.Insert(shader);
+    m_SuperShaderSet.Insert(shader, shader);
+    Unlock();
+    return shader;
+}
+
+void MaterialSystem::RemoveSuperShader(ISuperShader* shader)
+{
+    Lock();
+    if (m_SuperShaders.Remove(shader))
+        m_SuperShaderSet.Remove(shader);
+    Unlock();
 }
 
 // ---------------------------------------------------------------------------
