@@ -10,6 +10,7 @@
 #include "core/qlr_thread.h"
 #include "common/qlr_hashmap.h"
 #include "materials/qlr_materialclass.h"
+#include "common/qlr_variabledef.h"
 #include "math/qlr_matrix.h"
 
 namespace qlr {
@@ -67,6 +68,16 @@ enum MaterialVariableType : uint {
     MVT_TEXTURE = 4,
 };
 
+class ScriptContext;
+
+// A deform function as the material files name it: the name, a help text
+// (in the entry's second word), the deform type, then the types of its four
+// parameters (float, or 0 for none).
+struct MaterialDeformDesc {
+    ParmEnum parm;
+    DataVarType parms[4];
+};
+
 class QLR_API MaterialSystem : public Module {
     QLR_TYPE_INFO(MaterialSystem, Module, MODULE_MATERIALSYSTEM)
 public:
@@ -75,7 +86,7 @@ public:
     static constexpr uint NO_RENDER = 0xFFFFFFFFu;
     static constexpr uint NUM_FILTER_SLOTS = 13;
 
-    explicit MaterialSystem(IRenderer* renderer, bool creationFlag = false);
+    explicit MaterialSystem(IRenderer* renderer, bool creationFlag = false, ScriptContext* script = nullptr);
     ~MaterialSystem() override;
     MaterialSystem(const MaterialSystem&) = delete;
     MaterialSystem& operator=(const MaterialSystem&) = delete;
@@ -156,6 +167,28 @@ public:
     // A copy of the current render target's image.
     Texture* GetViewTexture() { return GetRenderViewTexture(); }
 
+    // ---- Properties ------------------------------------------------------------------------
+    // The general keywords every material understands ("cull", "sort",
+    // "sortbias", ...), registered at construction. A name added twice keeps
+    // mapping to its first definition.
+    uint AddProperty(const MaterialVarDef& def);
+    const MaterialVarDef* FindProperty(CStr name) const { return GetProperty(uint(GetPropertyIndex(name))); }
+    const MaterialVarDef* GetProperty(uint index) const
+    {
+        return index < m_Properties.Count() ? &m_Properties[index] : nullptr;
+    }
+    int GetPropertyIndex(CStr name) const;
+    uint GetNumProperties() const { return m_Properties.Count(); }
+    // The deform functions, null-terminated.
+    const MaterialDeformDesc* const* GetDeformFuncs() const;
+    // The physical materials read from the script globals "MATERIAL_<name>"
+    // at construction, null-terminated.
+    const ParmEnum* const* GetPhysicalMaterials() const { return m_PhysicalList.GetData(); }
+    // Reads the physical materials from the context's integer globals and
+    // registers the properties (done by the constructor with the context
+    // given then).
+    void RegisterProperties(ScriptContext* script);
+
     // ---- Super shaders ---------------------------------------------------------------------
     // The shared super shader of that name, profile, options and defines
     // (null-terminated lists, either may be null), with one reference for
@@ -233,6 +266,10 @@ private:
     CMutex m_Lock;
     uint m_FilterWords[NUM_FILTER_SLOTS] = {};
     const char* m_SpecialNames[3] = {};
+    Array<MaterialVarDef> m_Properties;
+    HashMap<CStr, uint> m_PropertyMap;
+    Array<ParmEnum> m_Physical;
+    Array<const ParmEnum*> m_PhysicalList;
     Set<ISuperShader*> m_SuperShaders;
     HashMap<const ISuperShader*, ISuperShader*, SuperShaderTraits> m_SuperShaderSet;
     Variable m_Variables[MV_COUNT];

@@ -91,7 +91,7 @@ MaterialSystem* CreateMaterialSystem(IRenderer* renderer)
     return new MaterialSystem(renderer);
 }
 
-MaterialSystem::MaterialSystem(IRenderer* renderer, bool creationFlag)
+MaterialSystem::MaterialSystem(IRenderer* renderer, bool creationFlag, ScriptContext* script)
     : m_pRenderer(renderer), m_bCreationFlag(creationFlag)
 {
     m_SpecialNames[0] = CStr("$renderview").Static().cstr();
@@ -120,6 +120,7 @@ MaterialSystem::MaterialSystem(IRenderer* renderer, bool creationFlag)
         SetTexture(MV_DEFAULT_SKY_TEXTURE, GetColorTexture(FColor{0.5f, 0.5f, 0.5f, 1.0f}, 0x400));
         SetTexture(MV_WHITE_CUBE_TEXTURE, GetColorTexture(FColor{1.0f, 1.0f, 1.0f, 1.0f}, 0x400));
     }
+    RegisterProperties(script);
     SetCurrent();
 }
 
