@@ -125,13 +125,37 @@ public:
     uint GetRenderType() const { return m_iRenderType; }
 
     // ---- Materials and classes ------------------------------------------------------
-    // Materials the system numbers; a material leaves on deletion.
-    void AddMaterial(Material* material);
+    // The root material of that name (any letter case) with one more
+    // reference, created without a class when absent: the reference of a
+    // created material is the registry's, released at shutdown.
+    Material* GetMaterial(CStr name);
+    // Forgets a material that goes (its destructor calls this).
     void RemoveMaterial(Material* material);
+    // The root material of that name with one more reference, or null.
+    Material* FindMaterial(CStr name);
+    // The variant of a named material for a set of creation flags: an
+    // existing one with one more reference, else a new clone whose only
+    // reference is the caller's; null without a name or a class for it.
+    Material* FindMaterialClone(CStr name, uint creationFlags);
+    bool HasMaterial(CStr name);
+    // The root materials, sorted by address.
+    const Set<Material*>& GetMaterialList() const { return m_Materials; }
     uint GetNumMaterials() const { return m_Materials.Count(); }
-    // OnInit with the settings root; false (class not taken) when it refuses.
-    bool AddMaterialClass(MaterialClass* cls, TiXmlElement* settings = nullptr);
-    MaterialClass* FindMaterialClass(const char* name) const;
+    // OnInit with the settings root (the last settings element the system
+    // was given); false (class not taken, the caller keeps it) when it
+    // refuses. The system owns a registered class.
+    bool RegisterMaterialClass(MaterialClass* cls);
+    bool AddMaterialClass(MaterialClass* cls) { return RegisterMaterialClass(cls); }
+    // The first registered class of that name (exact), or null.
+    MaterialClass* FindMaterialClass(CStr name) const;
+    // The first registered class that has the type (any class without a
+    // type name) and accepts the description.
+    MaterialClass* FindCompatibleClass(const MaterialDescription* description, CStr typeName) const;
+    MaterialClass* FindCompatibleMaterialClass(const MaterialDescription* description, CStr typeName) const
+    {
+        return FindCompatibleClass(description, typeName);
+    }
+    const Array<MaterialClass*>& GetMaterialClassList() const { return m_Classes; }
     uint GetNumMaterialClasses() const { return m_Classes.Count(); }
 
     // ---- Views ------------------------------------------------------------------------
@@ -273,8 +297,10 @@ private:
     Set<ISuperShader*> m_SuperShaders;
     HashMap<const ISuperShader*, ISuperShader*, SuperShaderTraits> m_SuperShaderSet;
     Variable m_Variables[MV_COUNT];
-    Array<Material*> m_Materials;
+    Set<Material*> m_Materials;
+    HashMap<CStr, Material*, HashTraitsI> m_MaterialNames;
     Array<MaterialClass*> m_Classes;
+    TiXmlElement* m_pSettings = nullptr;
     bool m_bMaterialsChanged = false;
     uint m_iSortVersion = 0;
     uint m_iRenderType = 0;

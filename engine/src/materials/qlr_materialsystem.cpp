@@ -126,6 +126,39 @@ MaterialSystem::MaterialSystem(IRenderer* renderer, bool creationFlag, ScriptCon
 
 MaterialSystem::~MaterialSystem()
 {
+    Lock();
+    // The registry's own reference of every root.
+    {
+        Array<Material*> roots;
+        for (Material* m : m_Materials)
+            roots.Insert(m);
+        for (Material* m : roots)
+            m->Release();
+    }
+    if (m_Materials.Count()) {
+        LogSeamText(4, "==== Material leaks ====");
+        for (Material* root : m_Materials) {
+            LogSeamF(4, "%s(%x)   %d", root->GetName() ? root->GetName() : "", root->GetCreationFlags(),
+                     root->RefCount());
+            for (Material* c = root->GetNextClone(); c; c = c->GetNextClone())
+                LogSeamF(4, "   %s(%x)   %d", c->GetName() ? c->GetName() : "", c->GetCreationFlags(),
+                         c->RefCount());
+        }
+    }
+    // Leaked clones share their root's table: they go before their root.
+    while (m_Materials.Count()) {
+        Material* root = m_Materials[m_Materials.Count() - 1];
+        while (Material* clone = root->GetNextClone()) {
+            root->AddRef(); // the clone's release of its root must not destroy it
+            delete clone;
+            root->Unref();
+        }
+        delete root;
+    }
+    for (uint i = m_Classes.Count(); i-- > 0;)
+        delete m_Classes[i];
+    m_Classes.Clear();
+    Unlock();
     // Super shaders still registered are released once, last address first;
     // one still held elsewhere is detached so that it never reaches this
     // registry again.
@@ -147,8 +180,6 @@ MaterialSystem::~MaterialSystem()
     for (RenderViewTexture& v : m_RenderView)
         if (v.target)
             v.target->Release();
-    for (Material* m : m_Materials)
-        m->SetSortID(0);
     if (s_pCurrent == this)
         s_pCurrent = nullptr;
 }
@@ -160,6 +191,7 @@ void MaterialSystem::SetCurrent()
 
 bool MaterialSystem::OnChangeSettings(TiXmlElement* settings)
 {
+    m_pSettings = settings;
     for (MaterialClass* cls : m_Classes)
         cls->OnChangeSettings(settings);
     return true;
@@ -263,57 +295,142 @@ void MaterialSystem::SetTexture(uint index, Texture* texture)
 // ---------------------------------------------------------------------------
 // Materials, classes and the frame
 
-void MaterialSystem::AddMaterial(Material* material)
+Material* MaterialSystem::GetMaterial(CStr name)
 {
-    if (!material || m_Materials.Find(material) >= 0)
-        return;
-    m_Materials.Insert(material);
-    m_bMaterialsChanged = true;
+    if (!name.cstr())
+        return nullptr;
+    Lock();
+    Material* material = FindMaterial(name);
+    if (!material) {
+        material = new Material(this, name);
+        if (material) {
+            m_Materials.Insert(material);
+            m_MaterialNames.Insert(CStr(material->GetName()), material);
+            m_bMaterialsChanged = true;
+        }
+    }
+    Unlock();
+    return material;
 }
 
 void MaterialSystem::RemoveMaterial(Material* material)
 {
     Lock();
-    const int i = m_Materials.Find(material);
-    if (i >= 0) {
-        m_Materials.RemoveAtSwap(static_cast<uint>(i));
-        m_bMaterialsChanged = true;
-    }
+    if (m_Materials.Remove(material) && m_MaterialNames.Find(CStr(material->GetName())) == material)
+        m_MaterialNames.Remove(CStr(material->GetName()));
     Unlock();
 }
 
-bool MaterialSystem::AddMaterialClass(MaterialClass* cls, TiXmlElement* settings)
+Material* MaterialSystem::FindMaterial(CStr name)
 {
-    if (!cls || cls->OnInit(settings) != 0)
+    if (!name.cstr())
+        return nullptr;
+    Lock();
+    Material* material = m_MaterialNames.Find(name);
+    if (material)
+        material->AddRef();
+    Unlock();
+    return material;
+}
+
+bool MaterialSystem::HasMaterial(CStr name)
+{
+    if (!name.cstr())
+        return false;
+    Lock();
+    const bool found = m_MaterialNames.Find(name) != nullptr;
+    Unlock();
+    return found;
+}
+
+Material* MaterialSystem::FindMaterialClone(CStr name, uint creationFlags)
+{
+    if (!name.cstr())
+        return nullptr;
+    Lock();
+    Material* root = m_MaterialNames.Find(name);
+    Material* result = nullptr;
+    if (root && !root->GetMaterialClass() && root->GetNumVariables() == 0) {
+        root->AddRef();
+        result = root;
+    } else if (root) {
+        MaterialDescription description;
+        description.creationFlags = creationFlags;
+        for (Material* m = root; m && !result; m = m->GetNextClone()) {
+            MaterialClass* cls = m->GetMaterialClass();
+            if (cls && !cls->IsAbstract() && cls->IsCompatible(description) && m->GetCreationFlags() == creationFlags) {
+                m->AddRef();
+                result = m;
+            }
+        }
+        if (!result) {
+            MaterialClass* rootClass = root->GetMaterialClass();
+            MaterialClass* cls = FindCompatibleClass(&description, CStr(rootClass ? rootClass->GetName() : nullptr));
+            if (cls && (result = root->CreateClone(creationFlags)) != nullptr) {
+                result->SetMaterialClass(cls);
+                result->Finalize();
+            }
+        }
+    }
+    Unlock();
+    return result;
+}
+
+bool MaterialSystem::RegisterMaterialClass(MaterialClass* cls)
+{
+    if (!cls || cls->OnInit(m_pSettings) != 0)
         return false;
     m_Classes.Insert(cls);
     return true;
 }
 
-MaterialClass* MaterialSystem::FindMaterialClass(const char* name) const
+MaterialClass* MaterialSystem::FindMaterialClass(CStr name) const
 {
-    if (name)
+    if (name.cstr())
         for (MaterialClass* cls : m_Classes)
-            if (cls->GetName() && std::strcmp(cls->GetName(), name) == 0)
+            if (cls->GetName() && std::strcmp(cls->GetName(), name.cstr()) == 0)
                 return cls;
+    return nullptr;
+}
+
+MaterialClass* MaterialSystem::FindCompatibleClass(const MaterialDescription* description, CStr typeName) const
+{
+    for (MaterialClass* cls : m_Classes)
+        if ((!typeName.cstr() || cls->HasType(typeName)) && cls->IsCompatible(*description))
+            return cls;
     return nullptr;
 }
 
 void MaterialSystem::RenumberMaterials()
 {
-    Material** first = m_Materials.GetData();
-    Material** last = first + m_Materials.Count();
-    std::sort(first, last, [](const Material* a, const Material* b) {
-        const char* x = a->GetName() ? a->GetName() : "";
-        const char* y = b->GetName() ? b->GetName() : "";
-        const int c = std::strcmp(x, y);
-        return c != 0 ? c < 0 : a < b;
-    });
-    uint next = 1;
-    for (Material* m : m_Materials) {
-        const MaterialClass* cls = m->GetMaterialClass();
-        m->SetSortID(cls && !cls->IsAbstract() ? next++ : 0);
+    Array<Material*> collected;
+    for (Material* root : m_Materials) {
+        if (!root->GetMaterialClass()) {
+            root->SetSortID(0);
+            continue;
+        }
+        for (Material* m = root; m; m = m->GetNextClone()) {
+            const MaterialClass* cls = m->GetMaterialClass();
+            if (!cls || cls->IsAbstract())
+                m->SetSortID(0);
+            else
+                collected.Insert(m);
+        }
     }
+    Material** first = collected.GetData();
+    std::sort(first, first + collected.Count(), [](const Material* a, const Material* b) {
+        const MaterialClass* x = a->GetMaterialClass();
+        const MaterialClass* y = b->GetMaterialClass();
+        if (x != y)
+            return std::less<const MaterialClass*>()(x, y);
+        if (const int c = x->CompareMaterials(a, b))
+            return c < 0;
+        if (!a->GetName() || !b->GetName())
+            return !a->GetName() && b->GetName();
+        return std::strcmp(a->GetName(), b->GetName()) < 0;
+    });
+    for (uint i = 0; i < collected.Count(); ++i)
+        collected[i]->SetSortID(i + 1);
     ++m_iSortVersion;
     m_bMaterialsChanged = false;
 }
