@@ -16,6 +16,7 @@
 namespace qlr {
 
 class IRenderer;
+class Renderer;
 class ISuperShader;
 class Material;
 enum ProfileType : uint;
@@ -92,6 +93,8 @@ public:
     MaterialSystem& operator=(const MaterialSystem&) = delete;
 
     void SetCurrent() override;
+    // Applies the settings the engine inserts the system with.
+    void OnInsert(TiXmlElement* settings) override { OnChangeSettings(settings); }
     bool OnChangeSettings(TiXmlElement* settings) override;
     IRenderer* GetRenderer() const { return m_pRenderer; }
 
@@ -321,7 +324,11 @@ private:
 // The engine's material system (null while none exists).
 QLR_API MaterialSystem* GetMaterialSystem();
 
-// The module the shell's factory table makes.
-QLR_API MaterialSystem* CreateMaterialSystem(IRenderer* renderer);
+// The engine's material system over the renderer (which must be the
+// engine's IRenderer, or null), reading the physical materials from the
+// script context's globals; textures of usage 7 load only with the flag.
+// The result becomes the global material system; null (and no global
+// system) when it cannot be allocated.
+QLR_API MaterialSystem* CreateMaterialSystem(Renderer* renderer, ScriptContext* script, bool flag);
 
 } // namespace qlr

@@ -86,9 +86,12 @@ MaterialSystem* GetMaterialSystem()
     return s_pCurrent;
 }
 
-MaterialSystem* CreateMaterialSystem(IRenderer* renderer)
+MaterialSystem* CreateMaterialSystem(Renderer* renderer, ScriptContext* script, bool flag)
 {
-    return new MaterialSystem(renderer);
+    auto* system = new MaterialSystem(static_cast<IRenderer*>(renderer), flag, script);
+    if (!system)
+        s_pCurrent = nullptr;
+    return system;
 }
 
 MaterialSystem::MaterialSystem(IRenderer* renderer, bool creationFlag, ScriptContext* script)
