@@ -16,6 +16,7 @@
 #include "render/qlr_texture.h"
 #include "resources/qlr_resourcemanager.h"
 #include "script/qlr_scriptvariable.h"
+#include "plat_gfx9_device.h"
 #include "support/render_fixture.h"
 
 using namespace qlr;
@@ -755,6 +756,23 @@ TEST(MaterialSpecialTextures, FallBackToTheClearColourTexture)
         EXPECT_EQ(renderer->GetSamplerFilterState(2), 0x100u);
         MaterialClass::SetFilterMode(2, &m, V_LIGHTMAP);
         EXPECT_EQ(renderer->GetSamplerFilterState(2), 0x103u);
+
+        // The device hears of a sampler's state only when it changes.
+        plat::gfx9::Device* device = renderer->GetDXDevice();
+        const uint64_t sent = device->GetCallCount(plat::gfx9::Call::SetSamplerState);
+        MaterialClass::SetFilterMode(2, &m, V_LIGHTMAP);
+        MaterialClass::SetAddressMode(0, &m, V_LIGHTMAP);
+        EXPECT_EQ(device->GetCallCount(plat::gfx9::Call::SetSamplerState), sent);
+        MaterialClass::SetFilterMode(2, &m, V_DIFFUSE);
+        EXPECT_EQ(device->GetCallCount(plat::gfx9::Call::SetSamplerState), sent + 4);
+
+        // Three instances: stream 0 runs at 0x40000003 before the indexed draw.
+        IMesh mesh = {};
+        mesh.primitiveType = 4;
+        mesh.primitiveCount = 1;
+        mesh.vertexCount = 3;
+        system.DrawIndexedInstancedMesh(&mesh, 3, false);
+        EXPECT_EQ(device->PeekStream(0).frequency, 0x40000003u);
     }
     renderer->Release();
     g_pStatic = saved;
