@@ -104,6 +104,17 @@ TEST_F(ManagerTest, NamesReferencesAndClasses)
     auto* other = new FlagClass(system, "Other", 0xFF, 1);
     EXPECT_TRUE(system->RegisterMaterialClass(other));
     EXPECT_TRUE(system->RegisterMaterialClass(typed));
+    // A shader reload reaches every registered class.
+    struct Reloading : FlagClass {
+        using FlagClass::FlagClass;
+        void OnReloadShaders() override { ++reloads; }
+        int reloads = 0;
+    };
+    auto* reloading = new Reloading(system, "Reloading", 0, 0);
+    system->RegisterMaterialClass(reloading);
+    system->OnEvent(ReloadShadersEvent());
+    system->OnEvent(Event());
+    EXPECT_EQ(reloading->reloads, 1);
     MaterialDescription d{nullptr, 0x10};
     EXPECT_EQ(system->FindCompatibleClass(&d, nullptr), other);
     EXPECT_EQ(system->FindCompatibleClass(&d, "Shader"), nullptr);

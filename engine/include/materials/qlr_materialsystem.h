@@ -96,6 +96,8 @@ public:
     // Applies the settings the engine inserts the system with.
     void OnInsert(TiXmlElement* settings) override { OnChangeSettings(settings); }
     bool OnChangeSettings(TiXmlElement* settings) override;
+    // A shader reload reaches every class; other events are ignored.
+    void OnEvent(const Event& event) override;
     IRenderer* GetRenderer() const { return m_pRenderer; }
 
     // ---- Global variables ----------------------------------------------------------

@@ -200,6 +200,13 @@ bool MaterialSystem::OnChangeSettings(TiXmlElement* settings)
     return true;
 }
 
+void MaterialSystem::OnEvent(const Event& event)
+{
+    if (event.HasType(TYPEID_RELOADSHADERSEVENT))
+        for (MaterialClass* cls : m_Classes)
+            cls->OnReloadShaders();
+}
+
 // ---------------------------------------------------------------------------
 // Global variables
 
