@@ -368,7 +368,7 @@ Material* MaterialSystem::FindMaterialClone(CStr name, uint creationFlags)
         description.creationFlags = creationFlags;
         for (Material* m = root; m && !result; m = m->GetNextClone()) {
             MaterialClass* cls = m->GetMaterialClass();
-            if (cls && !cls->IsAbstract() && cls->IsCompatible(description) && m->GetCreationFlags() == creationFlags) {
+            if (m->GetCreationFlags() == creationFlags && cls && !cls->IsAbstract() && cls->IsCompatible(description)) {
                 m->AddRef();
                 result = m;
             }
