@@ -514,6 +514,20 @@ TEST_F(MaterialTest, LoadUnloadAndTouch)
     for (Texture* t : resources.made)
         EXPECT_EQ(t->RefCount(), 1) << t->GetName();
 
+    // So does a class change that drops the records, and replacing a loaded
+    // texture variable.
+    Material* changed = Make("materials/changed");
+    changed->SetTexture(V_DIFFUSE, light, 1, 0);
+    changed->SetTexture(V_LIGHTMAP, light, 1, 0);
+    changed->Load();
+    changed->SetTexture(V_LIGHTMAP, names, 1, 0);
+    TestClass wide(system, 1, "Wide");
+    changed->SetMaterialClass(&wide);
+    for (Texture* t : resources.made)
+        EXPECT_EQ(t->RefCount(), 1) << t->GetName();
+    changed->Unload();
+    changed->Release();
+
     // With the creation flag, usage 7 loads.
     MaterialSystem flagged(nullptr, true);
     Material* d = new Material(&flagged, "materials/d");
