@@ -79,7 +79,7 @@ struct MaterialDeformDesc {
     DataVarType parms[4];
 };
 
-class QLR_API MaterialSystem : public Module {
+class QLR_API MaterialSystem : public Module, public FlushableObject {
     QLR_TYPE_INFO(MaterialSystem, Module, MODULE_MATERIALSYSTEM)
 public:
     static constexpr uint STACK_DEPTH = 16;
@@ -96,6 +96,8 @@ public:
     // Applies the settings the engine inserts the system with.
     void OnInsert(TiXmlElement* settings) override { OnChangeSettings(settings); }
     bool OnChangeSettings(TiXmlElement* settings) override;
+    // The system keeps nothing the memory manager could have back.
+    void Flush(uint) override {}
     // A shader reload reaches every class; other events are ignored.
     void OnEvent(const Event& event) override;
     IRenderer* GetRenderer() const { return m_pRenderer; }

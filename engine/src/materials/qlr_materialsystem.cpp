@@ -124,12 +124,14 @@ MaterialSystem::MaterialSystem(IRenderer* renderer, bool creationFlag, ScriptCon
         SetTexture(MV_WHITE_CUBE_TEXTURE, GetColorTexture(FColor{1.0f, 1.0f, 1.0f, 1.0f}, 0x400));
     }
     RegisterProperties(script);
+    MemoryManager::RegisterFlushableObject(this);
     SetCurrent();
 }
 
 MaterialSystem::~MaterialSystem()
 {
     Lock();
+    MemoryManager::UnregisterFlushableObject(this);
     // The registry's own reference of every root.
     {
         Array<Material*> roots;
