@@ -111,25 +111,27 @@ TEST(MaterialSystemViews, StacksHoldSixteenAndPopReappliesThePrevious)
     EXPECT_FALSE(materials.ToggleInvertCulling());
 }
 
-TEST(MaterialSystemFrame, RenumbersSortIdsByNameWhenMaterialsChange)
+TEST(MaterialSystemFrame, RenumbersSortIdsWhenMaterialsAreCreated)
 {
     std::vector<std::string> log;
     MaterialSystem materials(nullptr);
-    NamedClass concrete("Generic", &log), abstract("Base", &log, true), refusing("Broken", &log, false, 1);
-    EXPECT_TRUE(materials.AddMaterialClass(&concrete));
-    EXPECT_TRUE(materials.AddMaterialClass(&abstract));
-    EXPECT_FALSE(materials.AddMaterialClass(&refusing));
-    EXPECT_EQ(materials.FindMaterialClass("Generic"), &concrete);
+    auto* concrete = new NamedClass("Generic", &log);
+    auto* abstract = new NamedClass("Base", &log, true);
+    NamedClass refusing("Broken", &log, false, 1);
+    EXPECT_TRUE(materials.RegisterMaterialClass(concrete));
+    EXPECT_TRUE(materials.AddMaterialClass(abstract));
+    EXPECT_FALSE(materials.RegisterMaterialClass(&refusing)); // the caller keeps it
+    EXPECT_EQ(materials.FindMaterialClass("Generic"), concrete);
     EXPECT_EQ(materials.FindMaterialClass("generic"), nullptr);
     EXPECT_EQ(materials.FindMaterialClass("Broken"), nullptr);
+    EXPECT_EQ(materials.GetNumMaterialClasses(), 2u);
 
     std::vector<Material*> all;
     for (const char* name : {"water", "rock", "sand", "grass"}) {
-        all.push_back(new Material(name));
-        all.back()->SetMaterialClass(&concrete);
-        materials.AddMaterial(all.back());
+        all.push_back(materials.GetMaterial(name));
+        all.back()->SetMaterialClass(concrete);
     }
-    all[2]->SetMaterialClass(&abstract);
+    all[2]->SetMaterialClass(abstract);
     materials.BeginFrame(Matrix43(true), 1);
     EXPECT_EQ(all[3]->GetSortID(), 1u); // grass
     EXPECT_EQ(all[1]->GetSortID(), 2u); // rock
@@ -141,20 +143,23 @@ TEST(MaterialSystemFrame, RenumbersSortIdsByNameWhenMaterialsChange)
     EXPECT_EQ(materials.GetSortVersion(), version);
     EXPECT_EQ(log, (std::vector<std::string>{"BeginFrame:Generic", "BeginFrame:Base", "EndFrame:Generic",
                                              "EndFrame:Base", "BeginFrame:Generic", "BeginFrame:Base"}));
-    // A material that goes leaves the numbering.
+    // Only a created material renumbers.
     all[3]->Release();
+    EXPECT_EQ(materials.GetNumMaterials(), 3u);
+    materials.BeginFrame(Matrix43(true), 1);
+    EXPECT_EQ(materials.GetSortVersion(), version);
+    Material* apple = materials.GetMaterial("apple");
+    apple->SetMaterialClass(concrete);
     materials.BeginFrame(Matrix43(true), 1);
     EXPECT_EQ(materials.GetSortVersion(), version + 1);
-    EXPECT_EQ(all[1]->GetSortID(), 1u);
-    EXPECT_EQ(materials.GetNumMaterials(), 3u);
-    for (int i = 0; i < 3; ++i)
-        all[i]->Release();
-    EXPECT_EQ(materials.GetNumMaterials(), 0u);
+    EXPECT_EQ(apple->GetSortID(), 1u);
+    EXPECT_EQ(all[1]->GetSortID(), 2u);
+    // The registry's references go at shutdown, with the classes.
 }
 
 TEST(MaterialSortFields, BiasIsClampedAndPassesToggle)
 {
-    Material m("m");
+    Material m(nullptr, "m");
     m.SetSortBias(40);
     EXPECT_EQ(m.GetSortBias(), 15);
     m.SetSortBias(-40);

@@ -60,7 +60,7 @@ private:
 // A material of a class with a sort type, bias and ID.
 inline Material* MakeMaterial(MaterialClass* cls, uint type = SORT_OPAQUE, int bias = 0, uint id = 1)
 {
-    auto* material = new Material("m");
+    auto* material = new Material(nullptr, "m");
     material->SetMaterialClass(cls);
     material->SetSortType(type);
     material->SetSortBias(bias);

@@ -103,7 +103,7 @@ TEST_F(WorldTest, PostProcessStagesRunInSlotOrder)
     auto* a = new RecordingEffect(&log, "a");
     auto* b = new RecordingEffect(&log, "b");
     auto* c = new RecordingEffect(&log, "c");
-    Material material("mat");
+    Material material(nullptr, "mat");
     world->SetPostprocessEffect(5, c, 1u << 2, &material);
     world->SetPostprocessEffect(0, a, (1u << 2) | (1u << 3), nullptr);
     world->SetPostprocessEffect(3, b, 1u << 2, nullptr);
@@ -181,7 +181,7 @@ TEST(Renderable, MaterialsAreLoadedAndReleased)
 {
     CallLog log;
     TestWater water(&log);
-    Material material("water");
+    Material material(nullptr, "water");
     water.SetMaterial(&material);
     EXPECT_EQ(material.GetLoadCount(), 1);
     EXPECT_EQ(material.RefCount(), 2);

@@ -159,7 +159,7 @@ TEST_F(PipelineTest, SurplusObjectsAndMeshesGiveNullAndTheFrameGoesOn)
     EXPECT_EQ(small.BeginMesh(4, 0, m.get(), 0, 0, nullptr), nullptr);
     EXPECT_EQ(small.GetAmbientSet(0).entries.Count(), 3u);
     // A material without a class cannot be drawn.
-    Material plain("plain");
+    Material plain(nullptr, "plain");
     small.BeginFrame(nullptr, RENDER_NORMAL, 0, ViewFrustum());
     EXPECT_EQ(small.BeginMesh(4, 0, &plain, 0, 0, nullptr), nullptr);
     EXPECT_NE(small.BeginMesh(4, 0, m.get(), 0, 0, nullptr), nullptr);

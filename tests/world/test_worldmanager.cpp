@@ -105,7 +105,7 @@ TEST_F(ManagerTest, DestroyingTheManagerLetsHeldWorldsGo)
 
 TEST_F(ManagerTest, CreateRenderersChecksTheirKinds)
 {
-    auto* material = new Material("sky");
+    auto* material = new Material(nullptr, "sky");
     SkyRenderer* sky = manager->CreateSky("SkyDomeRenderer", material);
     ASSERT_NE(sky, nullptr);
     EXPECT_EQ(sky->GetTypeID(), 200004u);

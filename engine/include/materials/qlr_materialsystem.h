@@ -7,13 +7,19 @@
 #pragma once
 #include "common/qlr_containers.h"
 #include "core/qlr_module.h"
+#include "core/qlr_thread.h"
+#include "common/qlr_hashmap.h"
 #include "materials/qlr_materialclass.h"
+#include "common/qlr_variabledef.h"
 #include "math/qlr_matrix.h"
 
 namespace qlr {
 
 class IRenderer;
+class Renderer;
+class ISuperShader;
 class Material;
+enum ProfileType : uint;
 class RenderTarget;
 class Texture;
 struct FColor;
@@ -63,20 +69,37 @@ enum MaterialVariableType : uint {
     MVT_TEXTURE = 4,
 };
 
-class QLR_API MaterialSystem : public Module {
+class ScriptContext;
+
+// A deform function as the material files name it: the name, a help text
+// (in the entry's second word), the deform type, then the types of its four
+// parameters (float, or 0 for none).
+struct MaterialDeformDesc {
+    ParmEnum parm;
+    DataVarType parms[4];
+};
+
+class QLR_API MaterialSystem : public Module, public FlushableObject {
     QLR_TYPE_INFO(MaterialSystem, Module, MODULE_MATERIALSYSTEM)
 public:
     static constexpr uint STACK_DEPTH = 16;
     static constexpr uint MAX_RENDERVIEW_TEXTURES = 6;
     static constexpr uint NO_RENDER = 0xFFFFFFFFu;
+    static constexpr uint NUM_FILTER_SLOTS = 13;
 
-    explicit MaterialSystem(IRenderer* renderer);
+    explicit MaterialSystem(IRenderer* renderer, bool creationFlag = false, ScriptContext* script = nullptr);
     ~MaterialSystem() override;
     MaterialSystem(const MaterialSystem&) = delete;
     MaterialSystem& operator=(const MaterialSystem&) = delete;
 
     void SetCurrent() override;
+    // Applies the settings the engine inserts the system with.
+    void OnInsert(TiXmlElement* settings) override { OnChangeSettings(settings); }
     bool OnChangeSettings(TiXmlElement* settings) override;
+    // The system keeps nothing the memory manager could have back.
+    void Flush(uint) override {}
+    // A shader reload reaches every class; other events are ignored.
+    void OnEvent(const Event& event) override;
     IRenderer* GetRenderer() const { return m_pRenderer; }
 
     // ---- Global variables ----------------------------------------------------------
@@ -109,13 +132,37 @@ public:
     uint GetRenderType() const { return m_iRenderType; }
 
     // ---- Materials and classes ------------------------------------------------------
-    // Materials the system numbers; a material leaves on deletion.
-    void AddMaterial(Material* material);
+    // The root material of that name (any letter case) with one more
+    // reference, created without a class when absent: the reference of a
+    // created material is the registry's, released at shutdown.
+    Material* GetMaterial(CStr name);
+    // Forgets a material that goes (its destructor calls this).
     void RemoveMaterial(Material* material);
+    // The root material of that name with one more reference, or null.
+    Material* FindMaterial(CStr name);
+    // The variant of a named material for a set of creation flags: an
+    // existing one with one more reference, else a new clone whose only
+    // reference is the caller's; null without a name or a class for it.
+    Material* FindMaterialClone(CStr name, uint creationFlags);
+    bool HasMaterial(CStr name);
+    // The root materials, sorted by address.
+    const Set<Material*>& GetMaterialList() const { return m_Materials; }
     uint GetNumMaterials() const { return m_Materials.Count(); }
-    // OnInit with the settings root; false (class not taken) when it refuses.
-    bool AddMaterialClass(MaterialClass* cls, TiXmlElement* settings = nullptr);
-    MaterialClass* FindMaterialClass(const char* name) const;
+    // OnInit with the settings root (the last settings element the system
+    // was given); false (class not taken, the caller keeps it) when it
+    // refuses. The system owns a registered class.
+    bool RegisterMaterialClass(MaterialClass* cls);
+    bool AddMaterialClass(MaterialClass* cls) { return RegisterMaterialClass(cls); }
+    // The first registered class of that name (exact), or null.
+    MaterialClass* FindMaterialClass(CStr name) const;
+    // The first registered class that has the type (any class without a
+    // type name) and accepts the description.
+    MaterialClass* FindCompatibleClass(const MaterialDescription* description, CStr typeName) const;
+    MaterialClass* FindCompatibleMaterialClass(const MaterialDescription* description, CStr typeName) const
+    {
+        return FindCompatibleClass(description, typeName);
+    }
+    const Array<MaterialClass*>& GetMaterialClassList() const { return m_Classes; }
     uint GetNumMaterialClasses() const { return m_Classes.Count(); }
 
     // ---- Views ------------------------------------------------------------------------
@@ -129,6 +176,60 @@ public:
     uint GetViewMatrixDepth() const { return m_iViewMatrices; }
     bool ToggleInvertCulling() { return m_bInvertCulling = !m_bInvertCulling; }
     bool IsCullingInverted() const { return m_bInvertCulling; }
+
+    // ---- Material support ---------------------------------------------------------------
+    // Guards the material registry, clone creation and material destruction.
+    void Lock() const { m_Lock.Lock(); }
+    void Unlock() const { m_Lock.Unlock(); }
+    // Textures of usage 7 load only when the flag given at creation is set.
+    bool GetCreationFlag() const { return m_bCreationFlag; }
+    // Advanced by every BeginFrame; materials touch their textures once per number.
+    uint GetFrameNumber() const { return m_iFrame; }
+    // The texture filter word of one of the 13 filter slots.
+    uint GetFilterWord(uint slot) const { return slot < NUM_FILTER_SLOTS ? m_FilterWords[slot] : 0; }
+    void SetFilterWord(uint slot, uint word)
+    {
+        if (slot < NUM_FILTER_SLOTS)
+            m_FilterWords[slot] = word;
+    }
+    // The pooled special texture names "$renderview", "$rendertarget" and
+    // "$nearestcube" (null while no string pool exists).
+    const char* GetSpecialName(uint i) const { return i < 3 ? m_SpecialNames[i] : nullptr; }
+    // A copy of the current render target's image.
+    Texture* GetViewTexture() { return GetRenderViewTexture(); }
+
+    // ---- Properties ------------------------------------------------------------------------
+    // The general keywords every material understands ("cull", "sort",
+    // "sortbias", ...), registered at construction. A name added twice keeps
+    // mapping to its first definition.
+    uint AddProperty(const MaterialVarDef& def);
+    const MaterialVarDef* FindProperty(CStr name) const { return GetProperty(uint(GetPropertyIndex(name))); }
+    const MaterialVarDef* GetProperty(uint index) const
+    {
+        return index < m_Properties.Count() ? &m_Properties[index] : nullptr;
+    }
+    int GetPropertyIndex(CStr name) const;
+    uint GetNumProperties() const { return m_Properties.Count(); }
+    // The deform functions, null-terminated.
+    const MaterialDeformDesc* const* GetDeformFuncs() const;
+    // The physical materials read from the script globals "MATERIAL_<name>"
+    // at construction, null-terminated.
+    const ParmEnum* const* GetPhysicalMaterials() const { return m_PhysicalList.GetData(); }
+    // Reads the physical materials from the context's integer globals and
+    // registers the properties (done by the constructor with the context
+    // given then).
+    void RegisterProperties(ScriptContext* script);
+
+    // ---- Super shaders ---------------------------------------------------------------------
+    // The shared super shader of that name, profile, options and defines
+    // (null-terminated lists, either may be null), with one reference for
+    // the caller; null (and an error line) for more than seven options or
+    // more than 27 defines and options together.
+    ISuperShader* CreateSuperShader(CStr name, ProfileType profile, const char* const* options,
+                                    const char* const* defines);
+    // Forgets a super shader that goes.
+    void RemoveSuperShader(ISuperShader* shader);
+    uint GetNumSuperShaders() const { return m_SuperShaders.Count(); }
 
     // ---- Device helpers ---------------------------------------------------------------
     // Sends depth bias x 0.000001 and a slope bias of +-1 (0 with a 0 bias)
@@ -183,14 +284,30 @@ private:
         RenderTarget* target;
         uint lastUse;
     };
+    struct SuperShaderTraits {
+        static uint Hash(const ISuperShader* s);
+        static bool Equal(const ISuperShader* a, const ISuperShader* b);
+    };
     void ApplyView();
     void ApplyViewMatrix();
     void RenumberMaterials();
 
     IRenderer* m_pRenderer;
+    bool m_bCreationFlag;
+    CMutex m_Lock;
+    uint m_FilterWords[NUM_FILTER_SLOTS] = {};
+    const char* m_SpecialNames[3] = {};
+    Array<MaterialVarDef> m_Properties;
+    HashMap<CStr, uint> m_PropertyMap;
+    Array<ParmEnum> m_Physical;
+    Array<const ParmEnum*> m_PhysicalList;
+    Set<ISuperShader*> m_SuperShaders;
+    HashMap<const ISuperShader*, ISuperShader*, SuperShaderTraits> m_SuperShaderSet;
     Variable m_Variables[MV_COUNT];
-    Array<Material*> m_Materials;
+    Set<Material*> m_Materials;
+    HashMap<CStr, Material*, HashTraitsI> m_MaterialNames;
     Array<MaterialClass*> m_Classes;
+    TiXmlElement* m_pSettings = nullptr;
     bool m_bMaterialsChanged = false;
     uint m_iSortVersion = 0;
     uint m_iRenderType = 0;
@@ -211,7 +328,11 @@ private:
 // The engine's material system (null while none exists).
 QLR_API MaterialSystem* GetMaterialSystem();
 
-// The module the shell's factory table makes.
-QLR_API MaterialSystem* CreateMaterialSystem(IRenderer* renderer);
+// The engine's material system over the renderer (which must be the
+// engine's IRenderer, or null), reading the physical materials from the
+// script context's globals; textures of usage 7 load only with the flag.
+// The result becomes the global material system; null (and no global
+// system) when it cannot be allocated.
+QLR_API MaterialSystem* CreateMaterialSystem(Renderer* renderer, ScriptContext* script, bool flag);
 
 } // namespace qlr

@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "files/qlr_xml.h"
+#include "core/qlr_logseam.h"
 #include "materials/qlr_material.h"
+#include "materials/qlr_supershader.h"
 #include "render/qlr_colortextures.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendrendertarget.h"
@@ -84,13 +86,20 @@ MaterialSystem* GetMaterialSystem()
     return s_pCurrent;
 }
 
-MaterialSystem* CreateMaterialSystem(IRenderer* renderer)
+MaterialSystem* CreateMaterialSystem(Renderer* renderer, ScriptContext* script, bool flag)
 {
-    return new MaterialSystem(renderer);
+    auto* system = new MaterialSystem(static_cast<IRenderer*>(renderer), flag, script);
+    if (!system)
+        s_pCurrent = nullptr;
+    return system;
 }
 
-MaterialSystem::MaterialSystem(IRenderer* renderer) : m_pRenderer(renderer)
+MaterialSystem::MaterialSystem(IRenderer* renderer, bool creationFlag, ScriptContext* script)
+    : m_pRenderer(renderer), m_bCreationFlag(creationFlag)
 {
+    m_SpecialNames[0] = CStr("$renderview").Static().cstr();
+    m_SpecialNames[1] = CStr("$rendertarget").Static().cstr();
+    m_SpecialNames[2] = CStr("$nearestcube").Static().cstr();
     std::memset(m_Variables, 0, sizeof m_Variables);
     for (uint i = 0; i < MV_COUNT; ++i) {
         if (s_Variables[i].type == MVT_MATRIX)
@@ -114,11 +123,59 @@ MaterialSystem::MaterialSystem(IRenderer* renderer) : m_pRenderer(renderer)
         SetTexture(MV_DEFAULT_SKY_TEXTURE, GetColorTexture(FColor{0.5f, 0.5f, 0.5f, 1.0f}, 0x400));
         SetTexture(MV_WHITE_CUBE_TEXTURE, GetColorTexture(FColor{1.0f, 1.0f, 1.0f, 1.0f}, 0x400));
     }
+    RegisterProperties(script);
+    MemoryManager::RegisterFlushableObject(this);
     SetCurrent();
 }
 
 MaterialSystem::~MaterialSystem()
 {
+    Lock();
+    MemoryManager::UnregisterFlushableObject(this);
+    // The registry's own reference of every root.
+    {
+        Array<Material*> roots;
+        for (Material* m : m_Materials)
+            roots.Insert(m);
+        for (Material* m : roots)
+            m->Release();
+    }
+    if (m_Materials.Count()) {
+        LogSeamText(4, "==== Material leaks ====");
+        for (Material* root : m_Materials) {
+            LogSeamF(4, "%s(%x)   %d", root->GetName() ? root->GetName() : "", root->GetCreationFlags(),
+                     root->RefCount());
+            for (Material* c = root->GetNextClone(); c; c = c->GetNextClone())
+                LogSeamF(4, "   %s(%x)   %d", c->GetName() ? c->GetName() : "", c->GetCreationFlags(),
+                         c->RefCount());
+        }
+    }
+    // Leaked clones share their root's table: they go before their root.
+    while (m_Materials.Count()) {
+        Material* root = m_Materials[m_Materials.Count() - 1];
+        while (Material* clone = root->GetNextClone()) {
+            root->AddRef(); // the clone's release of its root must not destroy it
+            delete clone;
+            root->Unref();
+        }
+        delete root;
+    }
+    for (uint i = m_Classes.Count(); i-- > 0;)
+        delete m_Classes[i];
+    m_Classes.Clear();
+    Unlock();
+    // Super shaders still registered are released once, last address first;
+    // one still held elsewhere is detached so that it never reaches this
+    // registry again.
+    Lock();
+    while (m_SuperShaders.Count()) {
+        ISuperShader* shader = m_SuperShaders[m_SuperShaders.Count() - 1];
+        m_SuperShaders.Remove(shader);
+        m_SuperShaderSet.Remove(shader);
+        shader->SetOwner(nullptr);
+        shader->Release();
+    }
+    Unlock();
     for (uint i = 0; i < MV_COUNT; ++i)
         if (m_Variables[i].texture)
             m_Variables[i].texture->Release();
@@ -128,8 +185,6 @@ MaterialSystem::~MaterialSystem()
     for (RenderViewTexture& v : m_RenderView)
         if (v.target)
             v.target->Release();
-    for (Material* m : m_Materials)
-        m->SetSortID(0);
     if (s_pCurrent == this)
         s_pCurrent = nullptr;
 }
@@ -141,9 +196,17 @@ void MaterialSystem::SetCurrent()
 
 bool MaterialSystem::OnChangeSettings(TiXmlElement* settings)
 {
+    m_pSettings = settings;
     for (MaterialClass* cls : m_Classes)
         cls->OnChangeSettings(settings);
     return true;
+}
+
+void MaterialSystem::OnEvent(const Event& event)
+{
+    if (event.HasType(TYPEID_RELOADSHADERSEVENT))
+        for (MaterialClass* cls : m_Classes)
+            cls->OnReloadShaders();
 }
 
 // ---------------------------------------------------------------------------
@@ -244,61 +307,142 @@ void MaterialSystem::SetTexture(uint index, Texture* texture)
 // ---------------------------------------------------------------------------
 // Materials, classes and the frame
 
-void MaterialSystem::AddMaterial(Material* material)
+Material* MaterialSystem::GetMaterial(CStr name)
 {
-    if (!material || m_Materials.Find(material) >= 0)
-        return;
-    m_Materials.Insert(material);
-    m_bMaterialsChanged = true;
+    if (!name.cstr())
+        return nullptr;
+    Lock();
+    Material* material = FindMaterial(name);
+    if (!material) {
+        material = new Material(this, name);
+        if (material) {
+            m_Materials.Insert(material);
+            m_MaterialNames.Insert(CStr(material->GetName()), material);
+            m_bMaterialsChanged = true;
+        }
+    }
+    Unlock();
+    return material;
 }
 
 void MaterialSystem::RemoveMaterial(Material* material)
 {
-    const int i = m_Materials.Find(material);
-    if (i < 0)
-        return;
-    m_Materials.RemoveAtSwap(static_cast<uint>(i));
-    m_bMaterialsChanged = true;
+    Lock();
+    if (m_Materials.Remove(material) && m_MaterialNames.Find(CStr(material->GetName())) == material)
+        m_MaterialNames.Remove(CStr(material->GetName()));
+    Unlock();
 }
 
-Material::~Material()
+Material* MaterialSystem::FindMaterial(CStr name)
 {
-    if (MaterialSystem* system = GetMaterialSystem())
-        system->RemoveMaterial(this);
+    if (!name.cstr())
+        return nullptr;
+    Lock();
+    Material* material = m_MaterialNames.Find(name);
+    if (material)
+        material->AddRef();
+    Unlock();
+    return material;
 }
 
-bool MaterialSystem::AddMaterialClass(MaterialClass* cls, TiXmlElement* settings)
+bool MaterialSystem::HasMaterial(CStr name)
 {
-    if (!cls || cls->OnInit(settings) != 0)
+    if (!name.cstr())
+        return false;
+    Lock();
+    const bool found = m_MaterialNames.Find(name) != nullptr;
+    Unlock();
+    return found;
+}
+
+Material* MaterialSystem::FindMaterialClone(CStr name, uint creationFlags)
+{
+    if (!name.cstr())
+        return nullptr;
+    Lock();
+    Material* root = m_MaterialNames.Find(name);
+    Material* result = nullptr;
+    if (root && !root->GetMaterialClass() && root->GetNumVariables() == 0) {
+        root->AddRef();
+        result = root;
+    } else if (root) {
+        MaterialDescription description;
+        description.creationFlags = creationFlags;
+        for (Material* m = root; m && !result; m = m->GetNextClone()) {
+            MaterialClass* cls = m->GetMaterialClass();
+            if (m->GetCreationFlags() == creationFlags && cls && !cls->IsAbstract() && cls->IsCompatible(description)) {
+                m->AddRef();
+                result = m;
+            }
+        }
+        if (!result) {
+            MaterialClass* rootClass = root->GetMaterialClass();
+            MaterialClass* cls = FindCompatibleClass(&description, CStr(rootClass ? rootClass->GetName() : nullptr));
+            if (cls && (result = root->CreateClone(creationFlags)) != nullptr) {
+                result->SetMaterialClass(cls);
+                result->Finalize();
+            }
+        }
+    }
+    Unlock();
+    return result;
+}
+
+bool MaterialSystem::RegisterMaterialClass(MaterialClass* cls)
+{
+    if (!cls || cls->OnInit(m_pSettings) != 0)
         return false;
     m_Classes.Insert(cls);
     return true;
 }
 
-MaterialClass* MaterialSystem::FindMaterialClass(const char* name) const
+MaterialClass* MaterialSystem::FindMaterialClass(CStr name) const
 {
-    if (name)
+    if (name.cstr())
         for (MaterialClass* cls : m_Classes)
-            if (cls->GetName() && std::strcmp(cls->GetName(), name) == 0)
+            if (cls->GetName() && std::strcmp(cls->GetName(), name.cstr()) == 0)
                 return cls;
+    return nullptr;
+}
+
+MaterialClass* MaterialSystem::FindCompatibleClass(const MaterialDescription* description, CStr typeName) const
+{
+    for (MaterialClass* cls : m_Classes)
+        if ((!typeName.cstr() || cls->HasType(typeName)) && cls->IsCompatible(*description))
+            return cls;
     return nullptr;
 }
 
 void MaterialSystem::RenumberMaterials()
 {
-    Material** first = m_Materials.GetData();
-    Material** last = first + m_Materials.Count();
-    std::sort(first, last, [](const Material* a, const Material* b) {
-        const char* x = a->GetName() ? a->GetName() : "";
-        const char* y = b->GetName() ? b->GetName() : "";
-        const int c = std::strcmp(x, y);
-        return c != 0 ? c < 0 : a < b;
-    });
-    uint next = 1;
-    for (Material* m : m_Materials) {
-        const MaterialClass* cls = m->GetMaterialClass();
-        m->SetSortID(cls && !cls->IsAbstract() ? next++ : 0);
+    Array<Material*> collected;
+    for (Material* root : m_Materials) {
+        if (!root->GetMaterialClass()) {
+            root->SetSortID(0);
+            continue;
+        }
+        for (Material* m = root; m; m = m->GetNextClone()) {
+            const MaterialClass* cls = m->GetMaterialClass();
+            if (!cls || cls->IsAbstract())
+                m->SetSortID(0);
+            else
+                collected.Insert(m);
+        }
     }
+    Material** first = collected.GetData();
+    std::sort(first, first + collected.Count(), [](const Material* a, const Material* b) {
+        const MaterialClass* x = a->GetMaterialClass();
+        const MaterialClass* y = b->GetMaterialClass();
+        if (x != y)
+            return std::less<const MaterialClass*>()(x, y);
+        if (const int c = x->CompareMaterials(a, b))
+            return c < 0;
+        if (!a->GetName() || !b->GetName())
+            return !a->GetName() && b->GetName();
+        return std::strcmp(a->GetName(), b->GetName()) < 0;
+    });
+    for (uint i = 0; i < collected.Count(); ++i)
+        collected[i]->SetSortID(i + 1);
     ++m_iSortVersion;
     m_bMaterialsChanged = false;
 }
@@ -320,6 +464,63 @@ void MaterialSystem::EndFrame()
 {
     for (MaterialClass* cls : m_Classes)
         cls->EndFrame();
+}
+
+// ---------------------------------------------------------------------------
+// Super shaders
+
+uint MaterialSystem::SuperShaderTraits::Hash(const ISuperShader* s)
+{
+    return s->GetHashValue();
+}
+
+bool MaterialSystem::SuperShaderTraits::Equal(const ISuperShader* a, const ISuperShader* b)
+{
+    return a == b || a->Compare(b) == 0;
+}
+
+ISuperShader* MaterialSystem::CreateSuperShader(CStr name, ProfileType profile, const char* const* options,
+                                                const char* const* defines)
+{
+    uint numOptions = 0;
+    while (options && options[numOptions])
+        ++numOptions;
+    if (numOptions > ISuperShader::MAX_OPTIONS) {
+        LogSeamF(4, "Super shader '%s': too many options (%u)", name.cstr() ? name.cstr() : "", numOptions);
+        return nullptr;
+    }
+    auto* shader = new ISuperShader(name, profile);
+    if (!shader)
+        return nullptr;
+    shader->AddDefines(defines);
+    if (shader->GetDefines().Count() + numOptions > ISuperShader::MAX_DEFINES) {
+        LogSeamF(4, "Super shader '%s': too many defines (%u)", name.cstr() ? name.cstr() : "",
+                 shader->GetDefines().Count() + numOptions);
+        shader->Release();
+        return nullptr;
+    }
+    shader->SetOptions(options);
+    Lock();
+    ISuperShader* existing = m_SuperShaderSet.Find(shader);
+    if (existing) {
+        existing->AddRef();
+        Unlock();
+        shader->Release();
+        return existing;
+    }
+    shader->SetOwner(this);
+    m_SuperShaders.Insert(shader);
+    m_SuperShaderSet.Insert(shader, shader);
+    Unlock();
+    return shader;
+}
+
+void MaterialSystem::RemoveSuperShader(ISuperShader* shader)
+{
+    Lock();
+    if (m_SuperShaders.Remove(shader))
+        m_SuperShaderSet.Remove(shader);
+    Unlock();
 }
 
 // ---------------------------------------------------------------------------

@@ -13,10 +13,10 @@ namespace {
 const ShellModuleFactory* g_pFactory = nullptr; // null: the default table
 
 // The engine's material system over the renderer the shell created.
-Module* CreateMaterialSystemModule(RendererService* renderer, QuellarScriptContext*, bool flag)
+Module* CreateMaterialSystemModule(RendererService* renderer, QuellarScriptContext* script, bool flag)
 {
     RecordShellModuleCall(flag ? "MaterialSystem(1)" : "MaterialSystem(0)");
-    return CreateMaterialSystem(static_cast<IRenderer*>(static_cast<Renderer*>(renderer)));
+    return CreateMaterialSystem(static_cast<Renderer*>(renderer), script, flag);
 }
 
 // The engine's own script context and material system with the stand-ins

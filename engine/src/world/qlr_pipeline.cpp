@@ -7,6 +7,7 @@
 #include <new>
 
 #include "materials/qlr_material.h"
+#include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsystem.h"
 #include "render/qlr_renderer.h"
 #include "resources/qlr_vobject.h"
@@ -46,9 +47,25 @@ void PublishDepthRange(uint range)
 
 } // namespace
 
+namespace {
+
+// What the materials ask of the drawn object and the pipeline.
+void InstallMaterialDrawHooks()
+{
+    MaterialDrawHooks hooks;
+    hooks.contextInstance = [](const ModelContext* context) -> Instance* { return context->GetEntity(); };
+    hooks.worldTime = [](const Pipeline* pipeline) {
+        return pipeline->GetWorld() ? pipeline->GetWorld()->GetTime() : 0.0;
+    };
+    SetMaterialDrawHooks(hooks);
+}
+
+} // namespace
+
 Pipeline::Pipeline(Renderer* renderer, const PipelineDescription& description)
     : m_pRenderer(renderer), m_Description(description)
 {
+    InstallMaterialDrawHooks();
     m_pObjects = AllocZeroed<ModelContext>(description.maxObjects);
     for (uint i = 0; m_pObjects && i < description.maxObjects; ++i)
         ::new (&m_pObjects[i]) ModelContext();

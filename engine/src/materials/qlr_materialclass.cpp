@@ -1,0 +1,171 @@
+// The material class base: variable definitions, script references of the
+// drawn object, and the sampler modes of texture variables.
+#include "materials/qlr_materialclass.h"
+
+#include "materials/qlr_material.h"
+#include "materials/qlr_materialsystem.h"
+#include "render/qlr_irenderer.h"
+#include "script/qlr_instance.h"
+#include "script/qlr_scriptclass.h"
+#include "script/qlr_scriptvariable.h"
+
+namespace qlr {
+
+uint MaterialClass::m_AddressStates[4] = {};
+const uint MaterialClass::m_TextureUsage2Filter[9] = {1, 0, 2, 2, 4, 3, 4, 4, 0};
+
+namespace {
+
+MaterialDrawHooks s_Hooks;
+
+} // namespace
+
+void SetMaterialDrawHooks(const MaterialDrawHooks& hooks)
+{
+    s_Hooks = hooks;
+}
+
+const MaterialDrawHooks& GetMaterialDrawHooks()
+{
+    return s_Hooks;
+}
+
+MaterialClass::MaterialClass(MaterialSystem* system) : m_pSystem(system)
+{
+    IRenderer* renderer = system ? system->GetRenderer() : nullptr;
+    if (!renderer)
+        return;
+    static const uint words[4] = {0x110, 0x130, 0x310, 0x330};
+    for (uint i = 0; i < 4; ++i) {
+        SamplerAddressState state;
+        state.m_iWord = words[i];
+        state.m_iBorder = 0;
+        m_AddressStates[i] = renderer->CreateSamplerAddressState(state);
+    }
+}
+
+MaterialClass::MaterialClass(const MaterialClass& other)
+    : m_pSystem(other.m_pSystem), m_pContext(other.m_pContext), m_VarDefs(other.m_VarDefs), m_VarMap(other.m_VarMap)
+{
+}
+
+MaterialClass& MaterialClass::operator=(const MaterialClass& other)
+{
+    m_pSystem = other.m_pSystem;
+    m_pContext = other.m_pContext;
+    m_VarDefs = other.m_VarDefs;
+    m_VarMap = other.m_VarMap;
+    return *this;
+}
+
+int MaterialClass::CompareMaterials(const Material* a, const Material* b) const
+{
+    const uint x = a->GetCreationFlags(), y = b->GetCreationFlags();
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+bool MaterialClass::TouchTextures(Material* material)
+{
+    bool ready = true;
+    for (uint i = 0; i < m_VarDefs.Count(); ++i)
+        if (m_VarDefs[i].Type() == DVT_TEXTURE && material->IsVariableSet(i))
+            ready = material->TouchTexture(i) && ready;
+    return ready;
+}
+
+uint MaterialClass::AddVarDef(const MaterialVarDef& def)
+{
+    MaterialVarDef copy;
+    def.CopyStatic(copy);
+    copy.m_iUsage = def.m_iUsage;
+    copy.m_iTextureParam = def.m_iTextureParam;
+    const uint index = m_VarDefs.Count();
+    copy.m_iIndex = index;
+    m_VarDefs.Insert(copy);
+    m_VarMap.Insert(CStr(m_VarDefs[index].m_Name), index);
+    return index;
+}
+
+uint MaterialClass::GetVariableIndex(CStr name) const
+{
+    uint index;
+    return name.cstr() && m_VarMap.Find(name, index) ? index : 0xFFFFFFFFu;
+}
+
+const IVariable* MaterialClass::GetVariable(const Variable* v) const
+{
+    if (v->memberIndex < 0)
+        return &v->value;
+    if (m_pContext && s_Hooks.contextInstance) {
+        Instance* instance = s_Hooks.contextInstance(m_pContext);
+        const Class* cls = instance ? instance->GetClass() : nullptr;
+        const uint member = static_cast<uint>(v->memberIndex);
+        if (cls && cls->GetNumVariables() > member && cls->GetVariable(member) == v)
+            return instance->GetIVariable(member);
+    }
+    // Shared fallbacks, refilled whenever handed out.
+    static float ones[4];
+    static float zeros[4];
+    static IVariable cell;
+    if (v->kind == VT_FLOAT && !v->IsPtr()) {
+        cell.SetFloat(1.0f);
+    } else if (v->kind == VT_FLOAT) {
+        ones[0] = ones[1] = ones[2] = ones[3] = 1.0f;
+        cell.SetPtr(ones);
+    } else if (v->kind == VT_VECTOR || v->IsPtr()) {
+        zeros[0] = zeros[1] = zeros[2] = zeros[3] = 0.0f;
+        cell.SetPtr(zeros);
+    } else {
+        cell.SetInt(-1);
+    }
+    return &cell;
+}
+
+void MaterialClass::SetAddressMode(uint sampler, const Material* material, uint index)
+{
+    MaterialSystem* system = material->GetMaterialSystem();
+    IRenderer* renderer = system ? system->GetRenderer() : nullptr;
+    if (!renderer)
+        return;
+    const MaterialVarTexture* record = material->GetTexture(index);
+    uint state;
+    if (record && record->usage == 5) {
+        state = 3; // the renderer's own clamped state
+    } else {
+        const uint flags = record ? record->loadFlags : 0;
+        state = m_AddressStates[((flags & TLF_CLAMPU) ? 1 : 0) + ((flags & TLF_CLAMPV) ? 2 : 0)];
+    }
+    renderer->SetSamplerAddressState(sampler, state);
+}
+
+namespace {
+
+void ApplyFilterSlot(uint sampler, uint slot)
+{
+    MaterialSystem* system = GetMaterialSystem();
+    IRenderer* renderer = system ? system->GetRenderer() : nullptr;
+    if (!renderer)
+        return;
+    // The renderer sends the word only when the sampler's differs.
+    SamplerFilterState state;
+    state.m_iValue = system->GetFilterWord(slot);
+    renderer->SetSamplerFilterState(sampler, renderer->CreateSamplerFilterState(state));
+}
+
+} // namespace
+
+void MaterialClass::SetFilterMode(uint sampler, uint usage)
+{
+    ApplyFilterSlot(sampler, usage < 9 ? m_TextureUsage2Filter[usage] : 0);
+}
+
+void MaterialClass::SetFilterMode(uint sampler, const Material* material, uint index)
+{
+    const MaterialVarTexture* record = material->GetTexture(index);
+    if (!record || (record->loadFlags & TLF_NOFILTER))
+        ApplyFilterSlot(sampler, 0);
+    else
+        SetFilterMode(sampler, record->usage);
+}
+
+} // namespace qlr

@@ -1,0 +1,237 @@
+// Super shaders: options and strides, the define lists of the permutations
+// as the renderer is asked for them, partial and repeated preloading, the
+// shared registry of the material system and its limits.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/qlr_staticbuffer.h"
+#include "core/qlr_logseam.h"
+#include "materials/qlr_materialsystem.h"
+#include "materials/qlr_supershader.h"
+#include "render/qlr_irenderer.h"
+#include "render/qlr_rendshader.h"
+
+using namespace qlr;
+
+namespace {
+
+// Records every shader request as "name:profile:DEF,DEF=v"; compiles (makes
+// a vertex shader) only while `compile` is set.
+class RecordingRenderer : public IRenderer {
+public:
+    RenderShader* GetShader(CStr name, ProfileType profile, const Define* defines, uint count) override
+    {
+        std::string line = std::string(name.cstr()) + ":" + std::to_string(uint(profile)) + ":";
+        for (uint i = 0; i < count; ++i) {
+            line += (i ? "," : "") + std::string(defines[i].name);
+            if (defines[i].value)
+                line += "=" + std::string(defines[i].value);
+        }
+        calls.push_back(line);
+        if (!compile)
+            return nullptr;
+        auto* shader = new VertexShader(this, ShaderDef(name, profile));
+        made.push_back(shader);
+        shader->AddRef(); // the caller's reference; ours goes at the end
+        return shader;
+    }
+    void BeginShaderCompile() override { calls.push_back("begin"); }
+    void EndShaderCompile() override { calls.push_back("end"); }
+
+    std::vector<std::string> calls;
+    std::vector<RenderShader*> made;
+    bool compile = false;
+};
+
+class SuperShaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = g_pStatic;
+        pool = CreateStaticBuffer(1 << 16, SBF_THREADSAFE);
+        g_pStatic = pool;
+        SetLogSeamSink(
+            [](int level, const char* text, void* user) {
+                static_cast<std::vector<std::string>*>(user)->push_back(std::to_string(level) + ":" + text);
+            },
+            &log);
+        renderer = new RecordingRenderer();
+        system = new MaterialSystem(renderer);
+    }
+    void TearDown() override
+    {
+        delete system;
+        for (RenderShader* s : renderer->made)
+            s->Release();
+        renderer->Release();
+        SetLogSeamSink(nullptr, nullptr);
+        g_pStatic = saved;
+        delete pool;
+    }
+    // The shader requests since the last call, without the batch marks.
+    std::vector<std::string> Requests()
+    {
+        std::vector<std::string> out;
+        for (const std::string& c : renderer->calls)
+            if (c != "begin" && c != "end")
+                out.push_back(c);
+        renderer->calls.clear();
+        return out;
+    }
+
+    StaticBuffer* saved = nullptr;
+    StaticBuffer* pool = nullptr;
+    std::vector<std::string> log;
+    RecordingRenderer* renderer = nullptr;
+    MaterialSystem* system = nullptr;
+};
+
+const ProfileType VS = ProfileType(3);
+const ProfileType PS = ProfileType(6);
+
+TEST_F(SuperShaderTest, PermutationsAndTheirDefines)
+{
+    const char* options[] = {"SHADOW", "VERTALPHA", nullptr};
+    const char* defines[] = {"BASE=2", "ALPHA", "BASE=2", nullptr};
+    ISuperShader* s = system->CreateSuperShader("VS_Decal", VS, options, defines);
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s->GetName(), "vs_decal");
+    EXPECT_EQ(s->GetDefines().Count(), 2u);
+    EXPECT_EQ(s->GetNumPermutations(), 0u);
+    EXPECT_EQ(s->_GetVShader(0), nullptr); // before the first preload
+    s->PreloadAll();
+    EXPECT_EQ(s->GetNumPermutations(), 4u);
+    EXPECT_EQ(renderer->calls.front(), "begin");
+    EXPECT_EQ(renderer->calls.back(), "end");
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"vs_decal:3:ALPHA,BASE=2", "vs_decal:3:ALPHA,BASE=2,SHADOW",
+                                                    "vs_decal:3:ALPHA,BASE=2,VERTALPHA",
+                                                    "vs_decal:3:ALPHA,BASE=2,SHADOW,VERTALPHA"}));
+    // Nothing compiled: the next preload asks again.
+    s->PreloadAll();
+    EXPECT_EQ(Requests().size(), 4u);
+    EXPECT_EQ(s->_GetVShader(4), nullptr);
+    s->Release();
+    EXPECT_EQ(system->GetNumSuperShaders(), 0u);
+}
+
+TEST_F(SuperShaderTest, NumberedOptionsAndPartialPreloads)
+{
+    const char* options[] = {"LTYPE[3]", "CLUP", nullptr};
+    ISuperShader* s = system->CreateSuperShader("ps_light", PS, options, nullptr);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetStride(1), 3u);
+    EXPECT_EQ(s->GetOption(0).kind, 1u);
+    EXPECT_EQ(s->GetOption(0).count, 3u);
+    EXPECT_STREQ(s->GetOption(0).name, "LTYPE");
+    renderer->compile = true;
+    s->Preload(1, 0, 0, 0, 0, 0, 0);
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"ps_light:6:LTYPE=0", "ps_light:6:LTYPE=1"}));
+    EXPECT_NE(s->_GetVShader(0), nullptr);
+    EXPECT_EQ(s->_GetVShader(2), nullptr);
+    EXPECT_EQ(s->_GetPShader(0), nullptr); // the entry is a vertex shader
+    VertexShader* first = s->_GetVShader(0);
+    s->PreloadAll();
+    // Index 4: LTYPE = 1 with CLUP on.
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"ps_light:6:LTYPE=2", "ps_light:6:LTYPE=0,CLUP",
+                                                    "ps_light:6:LTYPE=1,CLUP", "ps_light:6:LTYPE=2,CLUP"}));
+    EXPECT_EQ(s->_GetVShader(0), first);
+    EXPECT_EQ(first->RefCount(), 2); // ours and the super shader's
+    EXPECT_EQ(s->_GetVShader(6), nullptr);
+    s->Release();
+    EXPECT_EQ(first->RefCount(), 1);
+}
+
+TEST_F(SuperShaderTest, OptionTexts)
+{
+    struct Case {
+        const char* text;
+        uint kind;
+        uint count;
+        const char* name;
+    } cases[] = {{"LTYPE[0]", 1, 1, "LTYPE"}, {"A[", 0, 2, "A["}, {"N[12]", 1, 12, "N"}, {"PLAIN", 0, 2, "PLAIN"}};
+    for (const Case& c : cases) {
+        const char* options[] = {c.text, nullptr};
+        ISuperShader* s = system->CreateSuperShader("x", VS, options, nullptr);
+        ASSERT_NE(s, nullptr) << c.text;
+        EXPECT_EQ(s->GetOption(0).kind, c.kind) << c.text;
+        EXPECT_EQ(s->GetOption(0).count, c.count) << c.text;
+        EXPECT_STREQ(s->GetOption(0).name, c.name) << c.text;
+        s->Release();
+    }
+    // A numbered option adds its value even at 0.
+    const char* zero[] = {"LTYPE[0]", nullptr};
+    ISuperShader* s = system->CreateSuperShader("x", VS, zero, nullptr);
+    s->PreloadAll();
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"x:3:LTYPE=0"}));
+    s->Release();
+    // No options: one permutation with the base defines only.
+    const char* defines[] = {"ONE", nullptr};
+    s = system->CreateSuperShader("y", VS, nullptr, defines);
+    s->PreloadAll();
+    EXPECT_EQ(Requests(), (std::vector<std::string>{"y:3:ONE"}));
+    EXPECT_EQ(s->GetNumPermutations(), 1u);
+    s->Release();
+}
+
+TEST_F(SuperShaderTest, SharingAndLimits)
+{
+    const char* options[] = {"SHADOW", nullptr};
+    const char* defines[] = {"A", "B=1", nullptr};
+    const char* reordered[] = {"B=1", "A", nullptr};
+    ISuperShader* a = system->CreateSuperShader("Ps_Water", PS, options, defines);
+    ISuperShader* b = system->CreateSuperShader("ps_water", PS, options, reordered);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->RefCount(), 2);
+    ISuperShader* c = system->CreateSuperShader("ps_water", VS, options, defines);
+    EXPECT_NE(c, a);
+    EXPECT_EQ(a->GetHashValue(), c->GetHashValue()); // the profile is not hashed
+    EXPECT_NE(a->Compare(c), 0);
+    EXPECT_EQ(system->GetNumSuperShaders(), 2u);
+    a->Release();
+    b->Release();
+    EXPECT_EQ(system->GetNumSuperShaders(), 1u);
+    ISuperShader* d = system->CreateSuperShader("ps_water", PS, options, defines);
+    EXPECT_NE(d, nullptr);
+    EXPECT_EQ(d->RefCount(), 1);
+    d->Release();
+    c->Release();
+
+    // An eighth option or a 28th define: null and one error line naming it.
+    const char* eight[] = {"A", "B", "C", "D", "E", "F", "G", "H", nullptr};
+    EXPECT_EQ(system->CreateSuperShader("big", VS, eight, nullptr), nullptr);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("4:Super shader 'big'"), std::string::npos);
+    std::vector<std::string> texts;
+    std::vector<const char*> many;
+    for (int i = 0; i < 27; ++i)
+        texts.push_back("D" + std::to_string(i));
+    for (const std::string& t : texts)
+        many.push_back(t.c_str());
+    many.push_back(nullptr);
+    const char* one[] = {"S", nullptr};
+    EXPECT_EQ(system->CreateSuperShader("wide", VS, one, many.data()), nullptr);
+    EXPECT_EQ(log.size(), 2u);
+    ISuperShader* full = system->CreateSuperShader("wide", VS, nullptr, many.data());
+    ASSERT_NE(full, nullptr);
+    full->PreloadAll();
+    EXPECT_EQ(Requests().size(), 1u);
+    full->Release();
+}
+
+TEST_F(SuperShaderTest, ShutdownDetachesShadersStillHeld)
+{
+    const char* options[] = {"SHADOW", nullptr};
+    ISuperShader* kept = system->CreateSuperShader("kept", VS, options, nullptr);
+    kept->AddRef(); // held by someone outside the system
+    system->CreateSuperShader("left", VS, nullptr, nullptr); // the registry's to release
+    delete system;
+    system = nullptr;
+    EXPECT_EQ(kept->GetOwner(), nullptr);
+    EXPECT_EQ(kept->RefCount(), 1);
+    kept->Release(); // must not reach the freed registry
+    system = new MaterialSystem(renderer);
+}
+
+} // namespace
