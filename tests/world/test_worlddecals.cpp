@@ -14,7 +14,7 @@ namespace {
 
 struct WorldDecalTest : qlr_test::BSPWorldTest {
     DecalManager manager;
-    Material* material = new Material("decal");
+    Material* material = new Material(nullptr, "decal");
 
     ~WorldDecalTest() override { material->Release(); }
 
