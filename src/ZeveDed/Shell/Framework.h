@@ -1,0 +1,55 @@
+// The framework module: the static data, the game script module
+// ("scripts/VHGame.c") and the game object it creates, the game's other
+// modules, and the per-frame step of the controls.
+#pragma once
+
+#include <string>
+
+#include "core/qlr_module.h"
+
+namespace qlr {
+class ScriptModule;
+class Engine;
+} // namespace qlr
+class DataTemplateStore;
+class CGameManager;
+
+class Framework : public qlr::Module {
+public:
+    QLR_MEMORY_OPERATORS
+    static constexpr qlr::uint TYPE_ID = 12345;
+    bool HasType(qlr::uint id) const override { return id == TYPE_ID || qlr::Module::HasType(id); }
+    qlr::uint GetTypeID() const override { return TYPE_ID; }
+    const char* GetTypeName() const override { return "CFramework"; }
+
+    explicit Framework(qlr::Engine* engine);
+    ~Framework() override;
+
+    bool Init();
+    bool InitGameScripts();
+    void Update();
+    bool CreateDatabase();
+
+    bool m_localDatabase = false;
+    bool m_localStrategicData = false;
+    bool m_forcePreload = false;
+    bool m_menuStart = true;
+    bool m_networkStart = false;
+    int m_networkPort = 9234;
+    qlr::ScriptModule* m_gameModule = nullptr;
+    qlr::ScriptModule* m_scriptContext = nullptr;
+
+private:
+    void ReleaseGameScripts();
+
+    qlr::Engine* m_engine;
+    DataTemplateStore* m_store = nullptr;
+    CGameManager* m_gameManager = nullptr;
+};
+
+Framework* GetFramework();
+// Allocates the framework and inserts it into the engine.
+Framework* CreateFramework(qlr::Engine* engine);
+// The framework teardown: removes the game manager and the framework and
+// deletes them. Safe to run again.
+void ShutdownFramework();

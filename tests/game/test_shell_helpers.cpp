@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "ZeveDed/Core/Helpers.h"
+#include "ZeveDed/Shell/Versions.h"
+#include "support/log_capture.h"
+
+TEST(GameHelpers, RoundsHalfwayToEvenAndTruncates)
+{
+    struct Case {
+        double x;
+        int round, trunc;
+    } cases[] = {{2.5, 2, 2}, {3.5, 4, 3}, {-2.5, -2, -2}, {0.49, 0, 0}, {-1.7, -2, -1}, {7.0, 7, 7}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Round(c.x), c.round) << c.x;
+        EXPECT_EQ(TruncateToInt(c.x), c.trunc) << c.x;
+    }
+    EXPECT_FLOAT_EQ(ScaleBy32(1.5f), 48.0f);
+}
+
+TEST(GameHelpers, BitSetReadsBitOfByte)
+{
+    const uint8_t bits[] = {0x00, 0x02, 0x80};
+    EXPECT_TRUE(BitSet::Test(bits, 9));
+    EXPECT_FALSE(BitSet::Test(bits, 8));
+    EXPECT_TRUE(BitSet::Test(bits, 23));
+    EXPECT_FALSE(BitSet::Test(bits, 1));
+}
+
+TEST(GameHelpers, RandomGeneratorFollowsItsRecurrence)
+{
+    SetRandomSeed(1);
+    // seed 1 -> 1 * 214013 + 2531011 = 2745024, bits 16..30 = 41
+    EXPECT_EQ(RandomValue(), 41);
+    SetRandomSeed(1);
+    EXPECT_EQ(RandomInt(32768), 41);
+    SetRandomSeed(0xFFFFFFFFu);
+    const int value = RandomValue();
+    EXPECT_GE(value, 0);
+    EXPECT_LE(value, 32767);
+}
+
+namespace {
+struct Counter {
+    int total = 0;
+    void Add(int a, int b) { total += a + b; }
+};
+} // namespace
+
+TEST(GameHelpers, CallbacksCallTheMemberAndIgnoreANullObject)
+{
+    Counter counter;
+    MemberCallback<Counter, int, int> call(&counter, &Counter::Add);
+    call(2, 3);
+    EXPECT_EQ(counter.total, 5);
+    MemberCallback<Counter, int, int> empty(nullptr, &Counter::Add);
+    empty(1, 1); // nothing happens
+    BoundCall<Counter, int, int> later(&counter, &Counter::Add, 10, 20);
+    ICallback& queued = later;
+    queued.Invoke();
+    EXPECT_EQ(counter.total, 35);
+}
+
+TEST(SaveVersions, AcceptsTheSupportedRangeAndNamesTheLimits)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* message;
+    } cases[] = {
+        {"1.1.0027", true, nullptr},
+        {"1.5.0026", true, nullptr},
+        {"1.3.0100", true, nullptr},
+        {"1.1.0026", false,
+         "4 !!! Save version too old to be loaded (1.1.0026). Oldest supported version is 1.1.0027"},
+        {"1.0.0030", false,
+         "4 !!! Save version too old to be loaded (1.0.0030). Oldest supported version is 1.1.0027"},
+        {"0.9.0050", false,
+         "4 !!! Save version too old to be loaded (0.9.0050). Oldest supported version is 1.1.0027"},
+        {"1.5.0027", false,
+         "4 !!! Save version newer than current executable (1.5.0027). Supported version up to 1.5.0026"},
+        {"1.6.0001", false,
+         "4 !!! Save version newer than current executable (1.6.0001). Supported version up to 1.5.0026"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        SaveVersion version;
+        EXPECT_EQ(SetSaveVersion(c.text, version), c.ok) << c.text;
+        if (c.message) {
+            ASSERT_EQ(log.lines.size(), 1u) << c.text;
+            EXPECT_EQ(log.lines[0], c.message);
+        } else {
+            EXPECT_TRUE(log.lines.empty()) << c.text;
+        }
+    }
+    EXPECT_STREQ(GetVersion(), "1.5.0026");
+}
+
+TEST(SaveVersions, RefusesATextWithoutThreeNumbersAndKeepsTheVersion)
+{
+    for (const char* text : {"", "1.5", "abc", "1..5", "1.5.x"}) {
+        LogCapture log;
+        SaveVersion version{1, 2, 30};
+        EXPECT_FALSE(SetSaveVersion(text, version)) << text;
+        EXPECT_EQ(version.major, 1);
+        EXPECT_EQ(version.minor, 2);
+        EXPECT_EQ(version.build, 30);
+    }
+    SaveVersion version;
+    EXPECT_FALSE(SetSaveVersion(nullptr, version));
+}
