@@ -108,3 +108,55 @@ TEST(SaveVersions, RefusesATextWithoutThreeNumbersAndKeepsTheVersion)
     SaveVersion version;
     EXPECT_FALSE(SetSaveVersion(nullptr, version));
 }
+
+#include "ZeveDed/Core/AssertContext.h"
+
+namespace {
+int g_answer = 2;
+std::string g_shown;
+int AnswerWith(const char* message, const char*, int)
+{
+    g_shown = message;
+    return g_answer;
+}
+
+struct DialogScope {
+    explicit DialogScope(int answer)
+    {
+        g_answer = answer;
+        GetAssertContext().SetDialog(AnswerWith);
+    }
+    ~DialogScope() { GetAssertContext().SetDialog(nullptr); }
+};
+} // namespace
+
+TEST(GameAssert, IgnoreAndDebugReturnToTheCaller)
+{
+    for (int answer : {AssertContext::ANSWER_DEBUG, AssertContext::ANSWER_CONTINUE}) {
+        DialogScope scope(answer);
+        LogCapture log;
+        GetAssertContext().SetLocation("src/ZeveDed/Core/QuellarAPI", 2207);
+        EXPECT_EQ(GetAssertContext().Fail("Engine error: %s", "CPU not compatible"), answer);
+        EXPECT_EQ(g_shown, "Engine error: CPU not compatible\n");
+        EXPECT_EQ(GetAssertContext().LastReport().Line, 2207);
+    }
+}
+
+TEST(GameAssert, AbortEndsTheProcessWithCodeThree)
+{
+    EXPECT_EXIT(
+        {
+            DialogScope scope(AssertContext::ANSWER_END);
+            GetAssertContext().Fail("fatal");
+        },
+        ::testing::ExitedWithCode(3), "");
+}
+
+TEST(GameAssert, AVeryLongMessageIsCut)
+{
+    DialogScope scope(AssertContext::ANSWER_CONTINUE);
+    LogCapture log;
+    const std::string longText(AssertContext::MAX_MESSAGE + 100, 'x');
+    GetAssertContext().Fail("%s", longText.c_str());
+    EXPECT_EQ(GetAssertContext().LastReport().Text.size(), AssertContext::MAX_MESSAGE);
+}

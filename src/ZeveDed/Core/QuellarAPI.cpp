@@ -116,6 +116,32 @@ void GameSeamSink(int level, const char* text, void*)
         PrintError(text);
 }
 
+// The game's assertions show the engine's error box.
+int EngineAssertDialog(const char* message, const char* file, int line)
+{
+    return qlr::_ShowError("ASSERT", "Assert failed", message, file, line);
+}
+
+// Headless there is nobody to ask: an assertion goes on (its report is in
+// the crash log); any other box gets its first button, as the platform's.
+int HeadlessDialog(int kind, const char* caption, const char* text, void*)
+{
+    std::fprintf(stderr, "[%s]\n%s\n", caption ? caption : "", text ? text : "");
+    if (caption && std::strcmp(caption, "ASSERT") == 0)
+        return plat::MB_ANSWER_IGNORE;
+    switch (kind) {
+    case plat::MB_KIND_RETRYCANCEL:
+        return plat::MB_ANSWER_RETRY;
+    case plat::MB_KIND_YESNO:
+    case plat::MB_KIND_YESNOCANCEL:
+        return plat::MB_ANSWER_YES;
+    case plat::MB_KIND_ABORTRETRYIGNORE:
+        return plat::MB_ANSWER_ABORT;
+    default:
+        return plat::MB_ANSWER_OK;
+    }
+}
+
 // An error of the start: logged at level 4 and shown.
 void ReportError(const char* text)
 {
@@ -601,6 +627,9 @@ int RunApplication(const char* commandLine, const char* root, bool headless)
     InitResult result;
     result.Clear();
     int exitCode = 0;
+    GetAssertContext().SetDialog(EngineAssertDialog);
+    if (headless)
+        plat::SetDialogHook(HeadlessDialog, nullptr);
     auto* api = new CQuellarAPI();
     SetBusyJobHost(&g_busyHost);
     StepTimes& times = GetStepTimes();
@@ -669,5 +698,8 @@ int RunApplication(const char* commandLine, const char* root, bool headless)
     qlr::SetLogSeamSink(nullptr, nullptr);
     SetBusyJobHost(nullptr);
     delete api;
+    GetAssertContext().SetDialog(nullptr);
+    if (headless)
+        plat::SetDialogHook(nullptr, nullptr);
     return exitCode;
 }
