@@ -10,6 +10,8 @@
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/Profiles.h"
+#include "ZeveDed/Shell/SettingsReads.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_timer.h"
@@ -303,10 +305,8 @@ bool CQuellarAPI::SetUpEngine(InitResult& result, const char* commandLine)
     if (!Require(result, m_entityManager->LoadEntityDefinitions(qlr::CStr("scripts/entities.xml")),
                  "Cannot load entity definition file ", "scripts/entities.xml"))
         return false;
-    qlr::TiXmlElement* gamemode = m_engine->GetSettingsElement(qlr::CStr("gamemode"));
-    qlr::CStr run = gamemode ? gamemode->Attribute("run", "") : qlr::CStr("");
-    const char* word = run.cstr() && *run.cstr() ? run.cstr() : m_engine->GetParam(qlr::CStr("gamemode"));
-    m_gameMode = word && *word ? word : "full";
+    m_gameMode = ReadGameModeWord(m_engine->GetSettingsElement(qlr::CStr("gamemode")),
+                                  m_engine->GetParam(qlr::CStr("gamemode")));
     if (m_gameMode == "preview")
         qlr::CParser::AddStaticDef("VHPREVIEW");
     else if (m_gameMode == "beta")
@@ -324,9 +324,16 @@ bool CQuellarAPI::SetUpEngine(InitResult& result, const char* commandLine)
             return false;
         }
     }
-    m_screenWidth = 1280;
-    m_screenHeight = 720;
-    if (m_engine->Create(0, m_screenWidth, m_screenHeight, true) != 1) {
+    qlr::TiXmlElement* video = m_engine->GetSettingsElement(qlr::CStr("video"));
+    const VideoSettings size = ReadVideoSettings(video);
+    m_screenWidth = size.width;
+    m_screenHeight = size.height;
+    if (!size.sizeGiven && video) {
+        video->SetAttribute("screenwidth", m_screenWidth);
+        video->SetAttribute("screenheight", m_screenHeight);
+        m_engine->ChangeSettings();
+    }
+    if (m_engine->Create(0, m_screenWidth, m_screenHeight, size.windowed || m_headless) != 1) {
         result.Set(false, "");
         return false;
     }
@@ -436,7 +443,14 @@ void CQuellarAPI::StartGame()
     GameSession* game = GetGame();
     if (!manager)
         return;
+    qlr::FileSystem* fs = m_engine ? m_engine->GetFileSystem() : nullptr;
+    char profileRoot[1024] = {};
+    qlr::TiXmlElement* settings = m_engine && m_engine->GetSettings() ? m_engine->GetSettings()->RootElement() : nullptr;
+    if (fs && fs->GetAbsoluteName("$profile:", profileRoot, false))
+        manager->RequestProfile(SelectStartProfile(profileRoot, settings));
     manager->ApplyProfileChange(false);
+    if (SetSettingsProfile(settings, manager->GetProfile()) && m_engine)
+        m_engine->ChangeSettings();
     if (!m_options.worldName.empty())
         manager->LoadProfileData();
     if (!m_options.campaignName.empty())
@@ -647,12 +661,9 @@ int RunApplication(const char* commandLine, const char* root, bool headless)
             qlr::WinEngine* engine = api->GetWinEngine();
             engine->SetOutputStream(&g_stdout);
             qlr::SetLogSeamSink(GameSeamSink, nullptr);
-            if (qlr::TiXmlElement* gamemode = engine->GetSettingsElement(qlr::CStr("gamemode"))) {
-                qlr::CStr start = gamemode->Attribute("start", "");
-                // The settings may force only the splash skip.
-                if (start.cstr() && std::strcmp(start.cstr(), "nosplash") == 0)
-                    engine->AppendParam(qlr::CStr("nosplash"), qlr::CStr(""));
-            }
+            // The settings may force only the splash skip.
+            if (GameModeForcesNoSplash(engine->GetSettingsElement(qlr::CStr("gamemode"))))
+                engine->AppendParam(qlr::CStr("nosplash"), qlr::CStr(""));
             times.Begin();
             api->InitEngine(result, commandLine, root, headless);
             if (!result.ok) {

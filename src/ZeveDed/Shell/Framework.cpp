@@ -1,11 +1,10 @@
 #include "ZeveDed/Shell/Framework.h"
 
-#include <cstring>
-#include <strings.h>
 
 #include "ZeveDed/Core/QuellarAPI.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SettingsReads.h"
 #include "core/qlr_logseam.h"
 #include "datalib/DataTemplateStore.h"
 #include "files/qlr_filesystem.h"
@@ -17,23 +16,6 @@
 
 namespace {
 Framework* g_framework = nullptr;
-
-// Present and neither "0" nor "false"; `absent` when there is no value.
-bool CountsTrue(const char* value, bool absent)
-{
-    if (!value)
-        return absent;
-    return std::strcmp(value, "0") != 0 && strcasecmp(value, "false") != 0;
-}
-
-const char* DatabaseAttribute(qlr::Engine* engine, const char* name)
-{
-    qlr::TiXmlElement* element = engine ? engine->GetSettingsElement(qlr::CStr("database")) : nullptr;
-    if (!element)
-        return nullptr;
-    qlr::CStr value = element->Attribute(name, static_cast<const char*>(nullptr));
-    return value.IsNull() ? nullptr : value.cstr();
-}
 } // namespace
 
 Framework* GetFramework()
@@ -82,12 +64,13 @@ Framework::~Framework()
 
 bool Framework::Init()
 {
-    const char* param = m_engine ? m_engine->GetParam(qlr::CStr("localdb")) : nullptr;
-    m_localDatabase = (param && CountsTrue(param, true)) || CountsTrue(DatabaseAttribute(m_engine, "localdb"), true);
-    param = m_engine ? m_engine->GetParam(qlr::CStr("localstart")) : nullptr;
-    m_localStrategicData =
-        (param && CountsTrue(param, true)) || CountsTrue(DatabaseAttribute(m_engine, "localstrat"), true);
-    m_forcePreload = CountsTrue(DatabaseAttribute(m_engine, "forcepreload"), true);
+    const DatabaseSettings database =
+        ReadDatabaseSettings(m_engine ? m_engine->GetSettingsElement(qlr::CStr("database")) : nullptr,
+                             m_engine ? m_engine->GetParam(qlr::CStr("localdb")) : nullptr,
+                             m_engine ? m_engine->GetParam(qlr::CStr("localstart")) : nullptr);
+    m_localDatabase = database.localDatabase;
+    m_localStrategicData = database.localStrategicData;
+    m_forcePreload = database.forcePreload;
 
     GetStepTimes().Begin();
     if (!CreateDatabase())
@@ -172,6 +155,18 @@ void Framework::ReleaseGameScripts()
     gamestandins::ReleaseGame();
     gamestandins::DeleteEnvironmentManager();
     m_gameModule = nullptr;
+}
+
+void Framework::OnInsert(qlr::TiXmlElement* root)
+{
+    OnChangeSettings(root);
+}
+
+bool Framework::OnChangeSettings(qlr::TiXmlElement* root)
+{
+    if (root)
+        m_misc = ApplyMiscSettings(root);
+    return false;
 }
 
 void Framework::Update()

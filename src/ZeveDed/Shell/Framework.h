@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ZeveDed/Shell/SettingsReads.h"
 #include "core/qlr_module.h"
 
 namespace qlr {
@@ -25,6 +26,9 @@ public:
     explicit Framework(qlr::Engine* engine);
     ~Framework() override;
 
+    void OnInsert(qlr::TiXmlElement* root) override;
+    bool OnChangeSettings(qlr::TiXmlElement* root) override;
+
     bool Init();
     bool InitGameScripts();
     void Update();
@@ -38,6 +42,7 @@ public:
     int m_networkPort = 9234;
     qlr::ScriptModule* m_gameModule = nullptr;
     qlr::ScriptModule* m_scriptContext = nullptr;
+    MiscSettings m_misc;
 
 private:
     void ReleaseGameScripts();
