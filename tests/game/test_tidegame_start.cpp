@@ -171,3 +171,35 @@ TEST_F(TidegameStart, OptionalFilesMissingStillRun)
     const ProcessRun run = Start(kArgs);
     EXPECT_EQ(run.code, 0) << run.output;
 }
+
+TEST_F(TidegameStart, ACrashNeverEndsWithZero)
+{
+    const ProcessRun run = Start(std::string(kArgs) + " -crash");
+    EXPECT_NE(run.code, 0) << run.output;
+    EXPECT_EQ(run.output.find("LOADING MAP:"), std::string::npos) << run.output;
+}
+
+TEST_F(TidegameStart, TheSettingsForceOnlyTheSplashSkip)
+{
+    // A "start" text that names other parameters adds none of them: the
+    // world still loads and the automatic exit is not armed by it.
+    Write("vhsettings.xml", "<config version=\"1.0\"><gamemode start=\"-load evil -server 1\"/></config>");
+    const ProcessRun run = Start(kArgs);
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("LOADING MAP: \"worlds/Test.ent\""), std::string::npos) << run.output;
+}
+
+TEST_F(TidegameStart, TwoQuitSignalsEndARunningMission)
+{
+    // Without the automatic exit the mission runs until asked: the first
+    // signal is refused during the mission, the second ends the game.
+    const std::string command = "cd '" + root + "' && HOME='" + home + "' TIDEGAME_ROOT='" + root + "' '" +
+                                TIDEGAME_DIR + "/Tidegame' Test.ent -nosplash -campaign none -nowaitres 1 " +
+                                "> '" + home + "/out.txt' 2>&1 & pid=$!; sleep 2; kill -INT $pid; sleep 1; " +
+                                "kill -TERM $pid 2>/dev/null; wait $pid";
+    const int status = std::system(command.c_str());
+    std::ifstream in(home + "/out.txt");
+    const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+}

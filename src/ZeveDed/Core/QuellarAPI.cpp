@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ZeveDed/Core/AssertContext.h"
+#include "ZeveDed/Core/FrameRules.h"
 #include "ZeveDed/Core/Helpers.h"
 #include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/Framework.h"
@@ -18,6 +19,7 @@
 #include "files/qlr_filesystem.h"
 #include "files/qlr_tparser.h"
 #include "files/qlr_xml.h"
+#include "input/qlr_inputdevice.h"
 #include "models/qlr_animationsystem.h"
 #include "models/qlr_animhooks.h"
 #include "plat_shell.h"
@@ -143,6 +145,22 @@ int HeadlessDialog(int kind, const char* caption, const char* text, void*)
         return plat::MB_ANSWER_OK;
     }
 }
+
+// The engine's input device as the press-a-key test reads it.
+class EngineInput : public InputView {
+public:
+    explicit EngineInput(qlr::InputDevice* device) : m_device(device) {}
+    int GetPreferredJoystick() override { return m_device ? m_device->GetPreferredJoystick() : -1; }
+    unsigned GetJoyButtons(int joystick, uint8_t* out, unsigned count) override
+    {
+        return m_device ? m_device->GetJoyButtons(joystick, out, count) : 0;
+    }
+    bool KeyDown(unsigned code) override { return m_device && m_device->KeyState(code, false); }
+    unsigned GetMouseButton(unsigned button) override { return m_device ? m_device->GetMouseButton(button) : 0; }
+
+private:
+    qlr::InputDevice* m_device;
+};
 
 // An error of the start: logged at level 4 and shown.
 void ReportError(const char* text)
@@ -522,12 +540,13 @@ void CQuellarAPI::RunMainLoop()
         if (IsQuitRequested()) {
             GameSession* game = GetGame();
             // A quit during a mission is refused (the game ends it through
-            // its own exit); without a main menu to ask in, the loop ends.
-            if (game && game->IsWorldActive()) {
-                CancelQuit();
-                continue;
-            }
-            break;
+            // its own exit); the main menu would ask (the front end is not
+            // built, so none is open); otherwise the loop ends.
+            const QuitAction action = DecideQuit(game != nullptr, game && game->IsWorldActive(), false);
+            if (action == QuitAction::End)
+                break;
+            CancelQuit();
+            continue;
         }
         UpdateStateMachine();
         RenderFrame();
@@ -550,11 +569,15 @@ void CQuellarAPI::UpdateStateMachine()
             SetState(STATE_RUNNING);
         break;
     case STATE_PRESSKEY:
-        SetState(STATE_RELEASEKEY);
+    case STATE_RELEASEKEY: {
+        m_engine->Input(0xFFFFFFFFu);
+        EngineInput input(dynamic_cast<qlr::InputDevice*>(m_engine->GetInputDevice()));
+        CGameManager* manager = GetGameManager();
+        const int next = StepPressKeyState(m_state, input, manager && manager->HasProfileChange());
+        if (next != m_state)
+            SetState(next);
         break;
-    case STATE_RELEASEKEY:
-        SetState(STATE_RUNNING);
-        break;
+    }
     default:
         break;
     }
@@ -638,6 +661,9 @@ void NoteQuitSignal()
 int RunApplication(const char* commandLine, const char* root, bool headless)
 {
     qlr::Timer::Init();
+    // A fault writes its crash report and ends the process by its signal:
+    // never with the exit code of a normal end.
+    qlr::InstallCrashHandler();
     InitResult result;
     result.Clear();
     int exitCode = 0;
