@@ -1,5 +1,5 @@
 // Writes the game data root's template cache: every table of the store with
-// its dummy row (ID -1), followed by the rows listed in the rows file, one
+// its dummy row (ID -1, named "<table>_NONE"), followed by the rows listed in the rows file, one
 // per line as "<table> <id> <name>" (lines starting with '#' are comments).
 // Usage: tide_dataroot <rows file> <cache file>
 #include <cstdio>
@@ -68,7 +68,8 @@ int main(int argc, char** argv)
     }
     DbexWriter writer;
     for (const TableInfo* table : TemplateListSet::Tables) {
-        if (!writer.BeginTable(*table) || !WriteRow(writer, *table, -1, "")) {
+        // The dummy row is named after its table ("Item_NONE").
+        if (!writer.BeginTable(*table) || !WriteRow(writer, *table, -1, std::string(table->Name) + "_NONE")) {
             std::fprintf(stderr, "tide_dataroot: %s\n", writer.Error().c_str());
             return 1;
         }

@@ -14,11 +14,14 @@ class VHGame extends CGame
 {
     int started;
     int updates;
+    int torpedo;
     float gameTime;
 
     void OnStart()
     {
         started = started + 1;
+        // Template names are script constants holding their IDs.
+        torpedo = ITEM_TORPEDO;
     }
     void OnUpdate(float timeSlice)
     {

@@ -203,3 +203,16 @@ TEST_F(TidegameStart, TwoQuitSignalsEndARunningMission)
     ASSERT_TRUE(WIFEXITED(status)) << output;
     EXPECT_EQ(WEXITSTATUS(status), 0) << output;
 }
+
+TEST_F(TidegameStart, ATemplateNameTakenByTheScriptsKeepsTheScriptsVariable)
+{
+    std::ifstream in(root + "/scripts/script.c");
+    const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Write("scripts/script.c", original + "\nint ITEM_CANNON = 7;\n");
+    const ProcessRun run = Start(kArgs);
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("!!! Attempt to duplicate variable [Item][ITEM_CANNON == 1002], already defined as "
+                              "[ITEM_CANNON == 7]"),
+              std::string::npos)
+        << run.output;
+}

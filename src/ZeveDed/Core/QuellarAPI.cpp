@@ -467,8 +467,9 @@ void CQuellarAPI::StartGame()
     if (fs && fs->GetAbsoluteName("$profile:", profileRoot, false))
         manager->RequestProfile(SelectStartProfile(profileRoot, settings));
     manager->ApplyProfileChange(false);
-    if (SetSettingsProfile(settings, manager->GetProfile()) && m_engine)
-        m_engine->ChangeSettings();
+    // The document keeps the name (saved with the settings); nothing else
+    // reads it at start, so the engine's modules are not told again.
+    SetSettingsProfile(settings, manager->GetProfile());
     if (!m_options.worldName.empty())
         manager->LoadProfileData();
     if (!m_options.campaignName.empty())

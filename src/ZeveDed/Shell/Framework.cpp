@@ -7,6 +7,7 @@
 #include "ZeveDed/Shell/SettingsReads.h"
 #include "core/qlr_logseam.h"
 #include "datalib/DataTemplateStore.h"
+#include "datalib/ScriptConstants.h"
 #include "files/qlr_filesystem.h"
 #include "files/qlr_xml.h"
 #include "resources/qlr_resourcemanager.h"
@@ -129,7 +130,29 @@ bool Framework::CreateDatabase()
     gamestandins::LoadGameConstants();
     if (qlr::g_pResources)
         qlr::g_pResources->EnableLoad();
+    // Every template name of the constant lists becomes a script integer
+    // holding the template's ID (names that are no identifiers are skipped).
+    for (const ScriptConstant& constant : CollectScriptConstants(*m_store))
+        RegisterScriptConstant(constant.Table, constant.Name.c_str(), constant.Value);
     gamestandins::BuildEquipmentTables();
+    return true;
+}
+
+bool Framework::RegisterScriptConstant(const char* category, const char* name, int value)
+{
+    qlr::QuellarScriptContext* context = m_engine ? m_engine->GetScriptContext() : nullptr;
+    if (!context || !name)
+        return false;
+    if (qlr::Variable* existing = context->GetVariable(name)) {
+        qlr::LogSeamF(0, "!!! Attempt to duplicate variable [%s][%s == %d], already defined as [%s == %d]",
+                      category ? category : "", name, value, existing->name ? existing->name : name,
+                      existing->value.i);
+        return false;
+    }
+    qlr::Variable* variable = context->AddVariable(name, context->FindType("int", false), 1, qlr::VF_CONST);
+    if (!variable)
+        return false;
+    variable->value.i = value;
     return true;
 }
 

@@ -33,6 +33,9 @@ public:
     bool InitGameScripts();
     void Update();
     bool CreateDatabase();
+    // Adds a constant integer script variable; false (and a log line) when
+    // the name is taken.
+    bool RegisterScriptConstant(const char* category, const char* name, int value);
 
     bool m_localDatabase = false;
     bool m_localStrategicData = false;
