@@ -160,3 +160,31 @@ TEST(GameAssert, AVeryLongMessageIsCut)
     GetAssertContext().Fail("%s", longText.c_str());
     EXPECT_EQ(GetAssertContext().LastReport().Text.size(), AssertContext::MAX_MESSAGE);
 }
+
+#include "ZeveDed/Core/QuellarAPI.h"
+
+TEST(GameStart, ProcessorCheckNeedsFourFeaturesAndFailsAfterAnIgnoredAssert)
+{
+    EXPECT_TRUE(IsCpuCompatible(0x47));  // TSC, CMOV, PAT, MMX
+    EXPECT_TRUE(IsCpuCompatible(0x7F));
+    EXPECT_FALSE(IsCpuCompatible(0x07)); // no MMX
+    EXPECT_FALSE(IsCpuCompatible(0x7E)); // no time-stamp counter
+
+    DialogScope scope(AssertContext::ANSWER_CONTINUE);
+    LogCapture log;
+    auto* api = new CQuellarAPI();
+    InitResult result;
+    api->SetCpuFeatures(0x38); // SSE, SSE2, 3DNow! only
+    EXPECT_FALSE(api->CheckCPU(result));
+    EXPECT_STREQ(result.Message(), "Engine error: CPU not compatible");
+    EXPECT_EQ(GetAssertContext().LastReport().Line, 2207);
+    EXPECT_EQ(g_shown, "Engine error: CPU not compatible\n");
+    api->SetCpuFeatures(0x47);
+    EXPECT_TRUE(api->CheckCPU(result));
+    EXPECT_STREQ(result.Message(), "");
+    delete api;
+
+    InitResult longText;
+    longText.Set(true, std::string(600, 'm'));
+    EXPECT_EQ(std::string(longText.Message()).size(), 511u);
+}

@@ -236,17 +236,28 @@ CQuellarAPI::CQuellarAPI()
     m_cpuFeatures = gamestandins::GetCpuFeatures();
 }
 
+void CQuellarAPI::SetCpuFeatures(unsigned features)
+{
+    m_cpuFeatures = features;
+}
+
 CQuellarAPI::~CQuellarAPI()
 {
     if (g_api == this)
         g_api = nullptr;
 }
 
+bool IsCpuCompatible(unsigned features)
+{
+    // Time-stamp counter, conditional move, page attribute table and MMX;
+    // SSE, SSE2 and 3DNow! are not required.
+    const unsigned required = 1u << 0 | 1u << 1 | 1u << 2 | 1u << 6;
+    return (features & required) == required;
+}
+
 bool CQuellarAPI::CheckCPU(InitResult& result)
 {
-    // Time-stamp counter, conditional move, page attribute table and MMX.
-    const unsigned required = 1u << 0 | 1u << 1 | 1u << 2 | 1u << 6;
-    if ((m_cpuFeatures & required) != required) {
+    if (!IsCpuCompatible(m_cpuFeatures)) {
         GetAssertContext().SetLocation("src/ZeveDed/Core/QuellarAPI", 2207);
         GetAssertContext().Fail("Engine error: CPU not compatible");
         result.Set(false, "Engine error: CPU not compatible");

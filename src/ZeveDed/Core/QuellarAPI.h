@@ -58,6 +58,8 @@ public:
     ~CQuellarAPI() override;
 
     bool CheckCPU(InitResult& result);
+    // The processor's feature bits as the check sees them.
+    void SetCpuFeatures(unsigned features);
     bool CreateEngine(const char* commandLine, void* parent, const char* title, bool flag);
     // root: the data root (null: the program's folder).
     void InitEngine(InitResult& result, const char* commandLine, const char* root, bool headless);
@@ -110,6 +112,11 @@ private:
 };
 
 CQuellarAPI* GetQuellarAPI();
+
+// Processor features as bits (0 time-stamp counter, 1 conditional move,
+// 2 page attribute table, 3 SSE, 4 SSE2, 5 3DNow!, 6 MMX): the engine needs
+// the first three and MMX.
+bool IsCpuCompatible(unsigned features);
 
 // The program: start-up, main loop, teardown; answers the exit code (0, or
 // -1 after a failed start). `root` as for InitEngine.
