@@ -216,3 +216,16 @@ TEST_F(TidegameStart, ATemplateNameTakenByTheScriptsKeepsTheScriptsVariable)
               std::string::npos)
         << run.output;
 }
+
+TEST_F(TidegameStart, WithoutTheLocalCacheTheDevelopmentDatabaseIsAsked)
+{
+    // No database client is set up in the game program yet: the store
+    // reports that the database could not be reached and the start fails.
+    Write("vhsettings.xml", "<config version=\"1.0\"><database localdb=\"false\"/></config>");
+    ProcessRun run = Start(kArgs);
+    EXPECT_EQ(run.code, -1) << run.output;
+    EXPECT_NE(run.output.find("the development database: store status 9"), std::string::npos) << run.output;
+    // The parameter wins over the settings.
+    run = Start(std::string(kArgs) + " -localdb 1");
+    EXPECT_EQ(run.code, 0) << run.output;
+}
