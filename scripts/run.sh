@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything with optimisation and runs the main job. The game program
-# does not exist yet, so the main job is the allocator benchmark, then a
-# headless engine run through CreateWinEngine that mounts data/, loads
-# data/scripts/main.c and runs its start and per-frame functions.
+# Builds everything with optimisation and runs the main job: the game
+# program, headless, from its data root (the build's tidegame/ folder) with a
+# fresh home folder, into the test world and out again by its automatic exit.
+# Fails unless the game exits 0 after loading the map and the automatic exit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -11,5 +11,17 @@ jobs=$(nproc)
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQLR_BUILD_TESTS=ON -DQLR_BUILD_BENCH=ON >/dev/null
 cmake --build build/release -j "$jobs"
 
-./build/release/bin/bench_allocator --benchmark_min_time=0.2
-./build/release/bin/qlr_headless "$PWD/data"
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+log="$home/run.log"
+status=0
+(cd build/release/tidegame &&
+ HOME="$home" ./Tidegame Test.ent -nosplash -campaign none -nowaitres 1 -autoexit) | tee "$log" || status=$?
+if (( status != 0 )); then
+  echo "run.sh: Tidegame exited with $status" >&2
+  exit 1
+fi
+if ! grep -q '^LOADING MAP:' "$log" || ! grep -q '^EXECUTING AUTOEXIT\.\.\.' "$log"; then
+  echo "run.sh: the game did not load its map and exit by itself" >&2
+  exit 1
+fi

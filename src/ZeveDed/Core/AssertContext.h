@@ -3,9 +3,10 @@
 // answer tells the caller what to do next (end the process, break into a
 // debugger, or go on).
 //
-// This is the report's least form: it records the assertion (message, file,
-// line), writes a warning line to the log and always answers "go on". The
-// game shell replaces the answer with its error box once it exists.
+// Every report is recorded (message, file, line) and written to the log as a
+// warning. Without a dialog the answer is "go on"; the game program installs
+// the engine's error box as the dialog. An answer of "end" ends the process
+// at once with exit code 3; "debug" breaks into an attached debugger.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +27,13 @@ public:
         int Line = 0;
     };
 
+    // Asks the user what to do about the report (message, file, line).
+    using Dialog = int (*)(const char* message, const char* file, int line);
+    void SetDialog(Dialog dialog);
+
+    // The longest message kept; longer ones are cut.
+    static constexpr std::size_t MAX_MESSAGE = 65536;
+
     // Names the source file and line of the next Fail.
     void SetLocation(const char* file, int line);
 
@@ -45,6 +53,7 @@ private:
     int m_Line = 0;
     Report m_Last;
     std::size_t m_Count = 0;
+    Dialog m_Dialog = nullptr;
 };
 
 // The process-wide assertion report.

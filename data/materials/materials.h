@@ -1,0 +1,1 @@
+// The game's material sources (none yet).

@@ -1,0 +1,2 @@
+# The game's settings reads.
+target_link_libraries(fuzz_gamesettings PRIVATE tideshell)

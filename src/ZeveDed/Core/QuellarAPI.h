@@ -1,0 +1,127 @@
+// The game's API module: the process entry's start-up (engine creation,
+// engine set-up with the definition files and the main script, the game's
+// command-line parameters), the frame state machine, the main loop and the
+// end of the program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ZeveDed/Core/StartupParams.h"
+#include "core/qlr_module.h"
+
+namespace qlr {
+class WinEngine;
+class EntityManager;
+class AnimationSystem;
+} // namespace qlr
+
+// The result of a start-up step: a flag and a message of at most 511
+// characters.
+struct InitResult {
+    bool ok = false;
+    char message[512] = {};
+
+    void Clear() { Set(false, nullptr); }
+    void Set(bool flag, const char* text);
+    void Set(bool flag, const std::string& text) { Set(flag, text.c_str()); }
+    const char* Message() const { return message; }
+};
+
+// Labels and times of the start-up steps, printed at the end of the run.
+class StepTimes {
+public:
+    void Begin();
+    void End(const char* label);
+    const std::vector<std::pair<std::string, double>>& Steps() const { return m_steps; }
+
+private:
+    std::vector<double> m_starts;
+    std::vector<std::pair<std::string, double>> m_steps;
+};
+StepTimes& GetStepTimes();
+
+// Build-time field an installer may patch: the profile folder name. A field
+// counts as patched when its first character is not '$'.
+extern char g_profileField[256];
+const char* GetProfileFolderName();
+
+class CQuellarAPI : public qlr::Module {
+    QLR_TYPE_INFO(CQuellarAPI, qlr::Module, 123456)
+public:
+    enum State { STATE_SPLASH = 0, STATE_BEGINLOADING, STATE_LOADING, STATE_PRESSKEY, STATE_RELEASEKEY,
+                 STATE_RUNNING, STATE_QUITSPLASH };
+
+    CQuellarAPI();
+    ~CQuellarAPI() override;
+
+    bool CheckCPU(InitResult& result);
+    // The processor's feature bits as the check sees them.
+    void SetCpuFeatures(unsigned features);
+    bool CreateEngine(const char* commandLine, void* parent, const char* title, bool flag);
+    // root: the data root (null: the program's folder).
+    void InitEngine(InitResult& result, const char* commandLine, const char* root, bool headless);
+    bool RunStartupSequence();
+    void StartGame();
+
+    void RunMainLoop();
+    bool IsActive() const;
+    bool IsQuitRequested() const;
+    void RequestQuit() { m_quitRequested = true; }
+    void CancelQuit();
+    void UpdateStateMachine();
+    void RenderFrame();
+    void SetState(int state)
+    {
+        m_state = state;
+        m_stateTime = 0;
+    }
+    int GetState() const { return m_state; }
+    void Shutdown();
+
+    bool IsHeadless() const { return m_headless; }
+    qlr::WinEngine* GetWinEngine() const { return m_engine; }
+    const StartupOptions& GetOptions() const { return m_options; }
+    const char* GetGameMode() const { return m_gameMode.c_str(); }
+    uint64_t GetFrameCount() const { return m_frames; }
+    bool CallScriptFunction(const char* name);
+
+    // The parameters as the engine parsed them, in its order.
+    std::vector<std::pair<std::string, std::string>> GetParams() const;
+
+private:
+    bool SetUpEngine(InitResult& result, const char* commandLine);
+    void UpdateRunningGame();
+
+    qlr::WinEngine* m_engine = nullptr;
+    qlr::EntityManager* m_entityManager = nullptr;
+    qlr::AnimationSystem* m_animations = nullptr;
+    int m_screenWidth = 0, m_screenHeight = 0;
+    bool m_quitRequested = false;
+    bool m_headless = false;
+    bool m_crashTest = false;
+    bool m_inserted = false;
+    int m_state = STATE_RUNNING;
+    int m_stateTime = 0;
+    std::string m_gameMode = "full";
+    StartupOptions m_options;
+    uint64_t m_frames = 0;
+    unsigned m_cpuFeatures = 0;
+};
+
+CQuellarAPI* GetQuellarAPI();
+
+// Processor features as bits (0 time-stamp counter, 1 conditional move,
+// 2 page attribute table, 3 SSE, 4 SSE2, 5 3DNow!, 6 MMX): the engine needs
+// the first three and MMX.
+bool IsCpuCompatible(unsigned features);
+
+// The program: start-up, main loop, teardown; answers the exit code (0, or
+// -1 after a failed start). `root` as for InitEngine.
+int RunApplication(const char* commandLine, const char* root, bool headless);
+
+// Signals: the first quit signal requests the quit, a second forces the
+// game manager's exit.
+void NoteQuitSignal();

@@ -1,0 +1,24 @@
+#include "ZeveDed/Shell/DebugManager.h"
+
+#include "ZeveDed/Shell/GameManager.h"
+#include "core/qlr_logseam.h"
+
+void DebugManager::Update(Host& host, float timeSlice)
+{
+    if (!host.HasNetHost() && host.GetControlledPlayerId() != 1)
+        host.SetControlledPlayer(1);
+    float pos[3];
+    if (host.GetSetPos(pos) && (pos[0] != 0.0f || pos[1] != 0.0f || pos[2] != 0.0f)) {
+        host.ClearSetPos();
+        host.MoveCurrentCamera(pos);
+    }
+    CGameManager* manager = GetGameManager();
+    if (manager && (manager->GetFlags() & CGameManager::FLAG_AUTOEXIT)) {
+        m_autoExitTime += timeSlice;
+        if (m_autoExitTime >= 5.0f) {
+            m_autoExitTime = 0.0f;
+            qlr::LogSeamF(0, "EXECUTING AUTOEXIT...");
+            manager->ExitGame();
+        }
+    }
+}

@@ -1,0 +1,26 @@
+// The game object's debug manager, stepped once a frame with the action
+// world's time slice: keeps single-player games on player 1, moves the
+// viewed entity to the script global "setpos", and ends the program five
+// seconds after an armed automatic exit.
+#pragma once
+
+class DebugManager {
+public:
+    // What a step acts on; the game object supplies it.
+    struct Host {
+        virtual ~Host() = default;
+        virtual bool HasNetHost() = 0;
+        virtual int GetControlledPlayerId() = 0;
+        virtual void SetControlledPlayer(int id) = 0;
+        // Reads the script global "setpos" (false when there is none).
+        virtual bool GetSetPos(float out[3]) = 0;
+        virtual void ClearSetPos() = 0;
+        virtual void MoveCurrentCamera(const float pos[3]) = 0;
+    };
+
+    void Update(Host& host, float timeSlice);
+    float GetAutoExitTime() const { return m_autoExitTime; }
+
+private:
+    float m_autoExitTime = 0.0f;
+};

@@ -1,0 +1,198 @@
+#include "ZeveDed/Shell/Framework.h"
+
+
+#include "ZeveDed/Core/QuellarAPI.h"
+#include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/SettingsReads.h"
+#include "core/qlr_logseam.h"
+#include "datalib/DataTemplateStore.h"
+#include "datalib/ScriptConstants.h"
+#include "files/qlr_filesystem.h"
+#include "files/qlr_xml.h"
+#include "resources/qlr_resourcemanager.h"
+#include "scriptapi/qlr_quellarscript.h"
+#include "shell/qlr_engine.h"
+#include "standins/GameStandIns.h"
+
+namespace {
+Framework* g_framework = nullptr;
+} // namespace
+
+Framework* GetFramework()
+{
+    return g_framework;
+}
+
+Framework* CreateFramework(qlr::Engine* engine)
+{
+    auto* framework = new Framework(engine);
+    if (engine)
+        engine->InsertModule(framework);
+    return framework;
+}
+
+void ShutdownFramework()
+{
+    Framework* framework = g_framework;
+    if (!framework)
+        return;
+    if (qlr::Engine* engine = framework->GetEngine())
+        engine->RemoveModule(framework);
+    delete framework;
+}
+
+Framework::Framework(qlr::Engine* engine) : m_engine(engine)
+{
+    if (!g_framework)
+        g_framework = this;
+}
+
+Framework::~Framework()
+{
+    ReleaseGameScripts();
+    if (m_gameManager) {
+        if (m_engine)
+            m_engine->RemoveModule(m_gameManager);
+        delete m_gameManager;
+        m_gameManager = nullptr;
+    }
+    delete m_store;
+    m_store = nullptr;
+    if (g_framework == this)
+        g_framework = nullptr;
+}
+
+bool Framework::Init()
+{
+    const DatabaseSettings database =
+        ReadDatabaseSettings(m_engine ? m_engine->GetSettingsElement(qlr::CStr("database")) : nullptr,
+                             m_engine ? m_engine->GetParam(qlr::CStr("localdb")) : nullptr,
+                             m_engine ? m_engine->GetParam(qlr::CStr("localstart")) : nullptr);
+    m_localDatabase = database.localDatabase;
+    m_localStrategicData = database.localStrategicData;
+    m_forcePreload = database.forcePreload;
+
+    GetStepTimes().Begin();
+    if (!CreateDatabase())
+        return false;
+    GetStepTimes().End("Framework::CreateDatabase");
+    GetStepTimes().Begin();
+    gamestandins::CreateControlsModule();
+    GetStepTimes().End("Framework::CreateInputManager");
+    gamestandins::InitAchievements();
+    m_gameManager = new CGameManager();
+    SetGameManager(m_gameManager);
+    m_gameManager->SetQuitHandler([] {
+        if (CQuellarAPI* api = GetQuellarAPI())
+            api->RequestQuit();
+    });
+    m_gameManager->SetMenuStart(m_menuStart);
+    if (m_engine)
+        m_engine->InsertModule(m_gameManager);
+    GetStepTimes().Begin();
+    gamestandins::CreateUIManager();
+    GetStepTimes().End("Framework::CreateUIManager");
+    gamestandins::CreateSaveManagerAndMusic();
+    m_scriptContext = m_engine ? m_engine->GetScriptContext() : nullptr;
+    CQuellarAPI* api = GetQuellarAPI();
+    m_gameManager->SetGameMode(api ? api->GetGameMode() : "full");
+    return true;
+}
+
+bool Framework::CreateDatabase()
+{
+    if (m_store)
+        return false;
+    qlr::FileSystem* fs = m_engine ? m_engine->GetFileSystem() : nullptr;
+    const char* cache = "db/dbexport.bin";
+    if (m_localDatabase) {
+        void* data = nullptr;
+        int size = 0;
+        if (!fs || fs->Load(cache, &data, &size, false) <= 0 || !data || size <= 0) {
+            qlr::LogSeamF(4, "Cannot load static data: %s is missing or empty", cache);
+            if (data)
+                qlr::MemoryManager::Free(data);
+            return false;
+        }
+        m_store = new DataTemplateStore("", data, static_cast<std::size_t>(size), "1.5.0026");
+        qlr::MemoryManager::Free(data);
+    } else {
+        m_store = new DataTemplateStore("", nullptr, 0, "1.5.0026");
+    }
+    if (m_store->Result != DataTemplateStore::RESULT_LOADED) {
+        qlr::LogSeamF(4, "Cannot load static data from %s: store status %d",
+                      m_localDatabase ? cache : "the development database", m_store->Result);
+        return false;
+    }
+    if (qlr::g_pResources)
+        qlr::g_pResources->DisableLoad();
+    gamestandins::LoadGameConstants();
+    if (qlr::g_pResources)
+        qlr::g_pResources->EnableLoad();
+    // Every template name of the constant lists becomes a script integer
+    // holding the template's ID (names that are no identifiers are skipped).
+    for (const ScriptConstant& constant : CollectScriptConstants(*m_store))
+        RegisterScriptConstant(constant.Table, constant.Name.c_str(), constant.Value);
+    gamestandins::BuildEquipmentTables();
+    return true;
+}
+
+bool Framework::RegisterScriptConstant(const char* category, const char* name, int value)
+{
+    qlr::QuellarScriptContext* context = m_engine ? m_engine->GetScriptContext() : nullptr;
+    if (!context || !name)
+        return false;
+    if (qlr::Variable* existing = context->GetVariable(name)) {
+        qlr::LogSeamF(0, "!!! Attempt to duplicate variable [%s][%s == %d], already defined as [%s == %d]",
+                      category ? category : "", name, value, existing->name ? existing->name : name,
+                      existing->value.i);
+        return false;
+    }
+    qlr::Variable* variable = context->AddVariable(name, context->FindType("int", false), 1, qlr::VF_CONST);
+    if (!variable)
+        return false;
+    variable->value.i = value;
+    return true;
+}
+
+bool Framework::InitGameScripts()
+{
+    qlr::QuellarScriptContext* context = m_engine ? m_engine->GetScriptContext() : nullptr;
+    if (context) {
+        m_gameModule = context->CreateModule("scripts/VHGame.c", context, 0xC0000);
+        if (m_gameModule && context->CompileModule("scripts/VHGame.c", m_gameModule, true)) {
+            gamestandins::CreateEnvironmentManager();
+            if (gamestandins::CreateGame(m_gameModule) && gamestandins::SetUpAI(context))
+                return true;
+        } else {
+            qlr::LogSeamF(4, "Failed to load game scripts!");
+        }
+    }
+    ReleaseGameScripts();
+    return false;
+}
+
+void Framework::ReleaseGameScripts()
+{
+    gamestandins::ReleaseGame();
+    gamestandins::DeleteEnvironmentManager();
+    m_gameModule = nullptr;
+}
+
+void Framework::OnInsert(qlr::TiXmlElement* root)
+{
+    OnChangeSettings(root);
+}
+
+bool Framework::OnChangeSettings(qlr::TiXmlElement* root)
+{
+    if (root)
+        m_misc = ApplyMiscSettings(root);
+    return false;
+}
+
+void Framework::Update()
+{
+    gamestandins::UpdateControls();
+}

@@ -1,0 +1,63 @@
+// The framework module: the static data, the game script module
+// ("scripts/VHGame.c") and the game object it creates, the game's other
+// modules, and the per-frame step of the controls.
+#pragma once
+
+#include <string>
+
+#include "ZeveDed/Shell/SettingsReads.h"
+#include "core/qlr_module.h"
+
+namespace qlr {
+class ScriptModule;
+class Engine;
+} // namespace qlr
+class DataTemplateStore;
+class CGameManager;
+
+class Framework : public qlr::Module {
+public:
+    QLR_MEMORY_OPERATORS
+    static constexpr qlr::uint TYPE_ID = 12345;
+    bool HasType(qlr::uint id) const override { return id == TYPE_ID || qlr::Module::HasType(id); }
+    qlr::uint GetTypeID() const override { return TYPE_ID; }
+    const char* GetTypeName() const override { return "CFramework"; }
+
+    explicit Framework(qlr::Engine* engine);
+    ~Framework() override;
+
+    void OnInsert(qlr::TiXmlElement* root) override;
+    bool OnChangeSettings(qlr::TiXmlElement* root) override;
+
+    bool Init();
+    bool InitGameScripts();
+    void Update();
+    bool CreateDatabase();
+    // Adds a constant integer script variable; false (and a log line) when
+    // the name is taken.
+    bool RegisterScriptConstant(const char* category, const char* name, int value);
+
+    bool m_localDatabase = false;
+    bool m_localStrategicData = false;
+    bool m_forcePreload = false;
+    bool m_menuStart = true;
+    bool m_networkStart = false;
+    int m_networkPort = 9234;
+    qlr::ScriptModule* m_gameModule = nullptr;
+    qlr::ScriptModule* m_scriptContext = nullptr;
+    MiscSettings m_misc;
+
+private:
+    void ReleaseGameScripts();
+
+    qlr::Engine* m_engine;
+    DataTemplateStore* m_store = nullptr;
+    CGameManager* m_gameManager = nullptr;
+};
+
+Framework* GetFramework();
+// Allocates the framework and inserts it into the engine.
+Framework* CreateFramework(qlr::Engine* engine);
+// The framework teardown: removes the game manager and the framework and
+// deletes them. Safe to run again.
+void ShutdownFramework();

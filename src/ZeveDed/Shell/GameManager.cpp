@@ -1,0 +1,279 @@
+#include "ZeveDed/Shell/GameManager.h"
+
+#include <cstring>
+
+#include "ZeveDed/Shell/GameSession.h"
+#include "core/qlr_logseam.h"
+
+namespace {
+CGameManager* g_gameManager = nullptr;
+GameSession* g_game = nullptr;
+} // namespace
+
+GameSession* GetGame()
+{
+    return g_game;
+}
+
+void SetGame(GameSession* game)
+{
+    g_game = game;
+}
+
+CGameManager* GetGameManager()
+{
+    return g_gameManager;
+}
+
+void SetGameManager(CGameManager* manager)
+{
+    g_gameManager = manager;
+}
+
+CGameManager::CGameManager()
+{
+    if (!g_gameManager)
+        g_gameManager = this;
+}
+
+CGameManager::~CGameManager()
+{
+    if (g_gameManager == this)
+        g_gameManager = nullptr;
+}
+
+GameSession* CGameManager::Session() const
+{
+    return m_session ? m_session : GetGame();
+}
+
+void CGameManager::Request(unsigned bits)
+{
+    m_requestedFlags |= bits;
+    if (bits & FLAG_CAMPAIGNS)
+        m_flags |= bits & FLAG_CAMPAIGNS;
+}
+
+void CGameManager::Cancel(unsigned bits)
+{
+    m_requestedFlags &= ~bits;
+    if (bits & FLAG_CAMPAIGNS)
+        m_flags &= ~(bits & FLAG_CAMPAIGNS);
+}
+
+bool CGameManager::ApplyFlagChanges()
+{
+    const unsigned leave = m_flags & ~m_requestedFlags;
+    if (leave && !Leave(leave))
+        return false;
+    const unsigned enter = m_requestedFlags & ~m_flags;
+    m_flags = m_requestedFlags;
+    return !enter || Enter(enter);
+}
+
+bool CGameManager::Leave(unsigned bits)
+{
+    GameSession* game = Session();
+    if (!game)
+        return true;
+    if (bits & FLAG_NETWORK)
+        game->StopNetwork();
+    if (bits & FLAG_MAINMENU) {
+        if (game->HasMenuWorld())
+            game->LeaveMainMenu();
+        game->UnloadMenuWorld();
+    }
+    if (bits & FLAG_RUNNING) {
+        game->StopNetwork();
+        game->DestroyWorld();
+        if (!game->ClearSessionState())
+            return false;
+    }
+    if ((bits & FLAG_NEWGAME) && !game->ResetSession())
+        return false;
+    return true;
+}
+
+bool CGameManager::Enter(unsigned bits)
+{
+    GameSession* game = Session();
+    if (!game)
+        return false;
+    if (bits & FLAG_MAINMENU) {
+        if (!game->LoadMenuWorld())
+            return false;
+        game->EnterMainMenu();
+    }
+    if (bits & FLAG_NEWCAMPAIGN) {
+        game->MarkNewGamePending();
+        Cancel(FLAG_NEWCAMPAIGN);
+    }
+    if (bits & FLAG_NEWGAME) {
+        if (!game->StartNewGame() || !game->InitStrategic())
+            return false;
+        if (InCampaign() && !(m_flags & FLAG_LOADING)) {
+            if (!game->EnterCampaign(m_worldName.c_str(), m_menuStart))
+                return false;
+            m_enteredCampaign = true;
+        }
+    }
+    if (bits & FLAG_RUNNING) {
+        if (!game->ActivateStrategic())
+            return false;
+        if (m_flags & FLAG_CLIENT)
+            game->LoadCustomWorld(m_worldName.c_str());
+        if (m_enteredCampaign && !(bits & FLAG_LOADING)) {
+            m_enteredCampaign = false;
+            if (game->HasWorldRequest()) {
+                if (!game->ProcessWorldRequest())
+                    return false;
+                if (!game->ActivateCampaign(m_worldName.c_str(), m_menuStart))
+                    return false;
+            }
+        }
+    }
+    if (bits & FLAG_LOADING) {
+        m_enteredCampaign = false;
+        AfterLoad(game->LoadGame(m_loadName.c_str()));
+    }
+    if ((bits & FLAG_HOST) && !game->HostGame(m_worldName.c_str()))
+        return false;
+    if ((bits & FLAG_CLIENT) && !game->JoinGame())
+        return false;
+    return true;
+}
+
+void CGameManager::ReleaseProfileData()
+{
+    m_loadedProfile.clear();
+}
+
+void CGameManager::ApplyProfileChange(bool startGame)
+{
+    if (!HasProfileChange())
+        return;
+    GameSession* game = Session();
+    const bool worldActive = game && game->IsWorldActive();
+    const bool menuVisible = !worldActive && game && game->IsMainMenuShown();
+    ReleaseProfileData();
+    m_profile = m_requestedProfile;
+    m_language = m_requestedLanguage;
+    if (!startGame || menuVisible)
+        return;
+    if (worldActive) {
+        EnterMainMenu(false);
+    } else if (game) {
+        if (!game->HasMenuWorld())
+            game->LoadMenuWorld();
+        game->EnterMainMenu();
+    }
+}
+
+void CGameManager::LoadProfileData()
+{
+    ReleaseProfileData();
+    m_loadedProfile = m_profile;
+}
+
+void CGameManager::SetGameMode(const char* word)
+{
+    const bool preview = word && std::strcmp(word, "preview") == 0;
+    const bool beta = word && std::strcmp(word, "beta") == 0;
+    preview ? Request(FLAG_PREVIEW) : Cancel(FLAG_PREVIEW);
+    beta ? Request(FLAG_BETA) : Cancel(FLAG_BETA);
+}
+
+void CGameManager::SetCampaign(const char* word)
+{
+    Cancel(FLAG_CAMPAIGNS);
+    if (!word)
+        return;
+    if (std::strcmp(word, "nerith") == 0)
+        Request(FLAG_SECOND);
+    else if (std::strcmp(word, "classic") == 0)
+        Request(FLAG_CLASSIC);
+    m_campaignName = word;
+}
+
+void CGameManager::ArmAutoExit()
+{
+    qlr::LogSeamF(0, "PREPARING FOR AUTOEXIT...");
+    Request(FLAG_AUTOEXIT);
+}
+
+void CGameManager::EnterMainMenu(bool)
+{
+    Cancel(FLAG_NEWGAME | FLAG_RUNNING | FLAG_NETWORK);
+    Request(FLAG_MAINMENU);
+}
+
+void CGameManager::NewGame()
+{
+    Request(FLAG_NEWGAME | FLAG_RUNNING);
+    Cancel(FLAG_MAINMENU);
+    if (GameSession* game = Session()) {
+        game->UnloadMenuWorld();
+        if (game->IsMainMenuShown())
+            game->LeaveMainMenu();
+    }
+}
+
+void CGameManager::LoadGame(const char* name)
+{
+    m_loadName = name ? name : "";
+    Request(FLAG_NEWGAME | FLAG_RUNNING | FLAG_LOADING);
+    GameSession* game = Session();
+    if (game)
+        game->UnloadMenuWorld();
+    Cancel(FLAG_MAINMENU);
+    if (game && game->IsMainMenuShown())
+        game->LeaveMainMenu();
+}
+
+void CGameManager::CancelCampaign()
+{
+    Cancel(FLAG_CAMPAIGNS);
+    m_campaignName.clear();
+}
+
+void CGameManager::HostGame()
+{
+    CancelCampaign();
+    Request(FLAG_HOST);
+    NewGame();
+}
+
+void CGameManager::JoinGame()
+{
+    CancelCampaign();
+    Request(FLAG_CLIENT);
+}
+
+void CGameManager::ResetSwitchesAndStart()
+{
+    Request(FLAG_NEWCAMPAIGN);
+    NewGame();
+}
+
+void CGameManager::ExitGame()
+{
+    Leave(FLAG_ALLSTATES);
+    m_flags = 0;
+    m_requestedFlags = 0;
+    if (GameSession* game = Session())
+        game->m_started = false;
+    if (m_quit)
+        m_quit();
+}
+
+void CGameManager::AfterLoad(bool succeeded)
+{
+    Cancel(FLAG_LOADING);
+    if (succeeded) {
+        Cancel(FLAG_MAINMENU);
+        return;
+    }
+    GameSession* game = Session();
+    if (!game || !game->IsWorldActive())
+        EnterMainMenu(true);
+}

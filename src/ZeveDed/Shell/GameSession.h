@@ -1,0 +1,55 @@
+// What the game manager and the main loop ask of the session object (the
+// game object the game script creates): the steps of entering and leaving
+// the top-level states, and the per-frame work of a running game.
+#pragma once
+
+class GameSession {
+public:
+    virtual ~GameSession() = default;
+
+    // Leaving states.
+    virtual void StopNetwork() = 0;
+    virtual bool HasMenuWorld() = 0;
+    virtual void LeaveMainMenu() = 0;
+    virtual void UnloadMenuWorld() = 0;
+    virtual void DestroyWorld() = 0;
+    virtual bool ClearSessionState() = 0;
+    virtual bool ResetSession() = 0;
+
+    // Entering states.
+    virtual bool LoadMenuWorld() = 0;
+    virtual void EnterMainMenu() = 0;
+    virtual void MarkNewGamePending() = 0;
+    virtual bool StartNewGame() = 0;
+    virtual bool InitStrategic() = 0;
+    // The campaign script object's "OnEnterCampaign" / "OnActivateCampaign"
+    // with the island whose template names the world (none when the world
+    // is no island or the start is into the menus).
+    virtual bool EnterCampaign(const char* world, bool menuStart) = 0;
+    virtual bool ActivateCampaign(const char* world, bool menuStart) = 0;
+    virtual bool ActivateStrategic() = 0;
+    virtual void LoadCustomWorld(const char* world) = 0;
+    virtual bool HasWorldRequest() = 0;
+    virtual bool ProcessWorldRequest() = 0;
+    virtual bool LoadGame(const char* name) = 0;
+    virtual bool HostGame(const char* world) = 0;
+    virtual bool JoinGame() = 0;
+    virtual void RequestWorld(const char* world, bool fromStart) = 0;
+    virtual bool IsMainMenuShown() = 0;
+
+    // The running frame.
+    virtual bool HasActionWorld() = 0;
+    virtual void MakeActionWorldCurrent() = 0;
+    virtual bool IsWorldActive() = 0;
+    // One frame of the shown game: worlds, session update, the debug
+    // manager's step. Answers the game object's time slice (seconds).
+    virtual void UpdateFrame(double engineSliceSeconds, double engineTime) = 0;
+    virtual double GetTimeSlice() = 0;
+
+    // Cleared by the game manager's exit; the first running pass sets it.
+    bool m_started = false;
+};
+
+// The process's session object, null until the game script made it.
+GameSession* GetGame();
+void SetGame(GameSession* game);

@@ -1,0 +1,202 @@
+#include "standins/GameStandIns.h"
+
+#include "ZeveDed/Core/QuellarAPI.h"
+#include "ZeveDed/Shell/BusyJob.h"
+#include "ZeveDed/Shell/GameManager.h"
+#include "core/qlr_logseam.h"
+#include "math/qlr_vector.h"
+#include "scriptapi/qlr_quellarscript.h"
+#include "script/qlr_instance.h"
+#include "script/qlr_scriptmodule.h"
+#include "world/qlr_entitymanager.h"
+#include "world/qlr_world.h"
+
+namespace gamestandins {
+
+namespace {
+StandInGame* g_game = nullptr;
+qlr::EntityManager* g_entityManager = nullptr;
+bool g_environment = false;
+
+// The path finder's start: a busy job that has nothing to build yet.
+class PathfinderJob : public BusyJob {
+public:
+    bool DoWork(void*) override { return true; }
+};
+} // namespace
+
+unsigned GetCpuFeatures()
+{
+    unsigned bits = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    // Every 64-bit x86 processor has the time-stamp counter, conditional
+    // moves, the page attribute table, MMX, SSE and SSE2.
+    bits |= 1u << 0 | 1u << 1 | 1u << 2;
+    if (__builtin_cpu_supports("sse"))
+        bits |= 1u << 3;
+    if (__builtin_cpu_supports("sse2"))
+        bits |= 1u << 4;
+    if (__builtin_cpu_supports("mmx"))
+        bits |= 1u << 6;
+#else
+    bits = 1u << 0 | 1u << 1 | 1u << 2 | 1u << 6;
+#endif
+    return bits;
+}
+
+std::vector<std::string>& StepLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+void CreateControlsModule() { StepLog().push_back("CreateControlsModule"); }
+void UpdateControls() {}
+void CreateUIManager() { StepLog().push_back("CreateUIManager"); }
+void CreateSaveManagerAndMusic() { StepLog().push_back("CreateSaveManagerAndMusic"); }
+void LoadGameConstants() { StepLog().push_back("LoadGameConstants"); }
+void BuildEquipmentTables() { StepLog().push_back("BuildEquipmentTables"); }
+void PreloadFonts() { StepLog().push_back("PreloadFonts"); }
+void ReleasePreloadedFonts() { StepLog().push_back("ReleasePreloadedFonts"); }
+void UpdateAI() {}
+
+void InitAchievements()
+{
+    StepLog().push_back("InitAchievements");
+    if (qlr::g_pScript)
+        qlr::g_pScript->CallFunction("InitAchievements");
+}
+
+void CreateEnvironmentManager()
+{
+    g_environment = true;
+}
+
+void DeleteEnvironmentManager()
+{
+    g_environment = false;
+}
+
+void SetEntityManager(qlr::EntityManager* manager)
+{
+    g_entityManager = manager;
+}
+
+bool CreateGame(qlr::ScriptModule* module)
+{
+    ReleaseGame();
+    qlr::Variable* result = module ? module->CallFunction("CreateGame") : nullptr;
+    auto* script = result ? static_cast<qlr::Instance*>(result->value.p) : nullptr;
+    if (!script)
+        return false;
+    g_game = new StandInGame(script);
+    SetGame(g_game);
+    return true;
+}
+
+void ReleaseGame()
+{
+    if (!g_game)
+        return;
+    g_game->DestroyWorld();
+    if (GetGame() == g_game)
+        SetGame(nullptr);
+    delete g_game;
+    g_game = nullptr;
+}
+
+bool SetUpAI(qlr::QuellarScriptContext* context)
+{
+    qlr::ScriptModule* module = context ? context->CreateModule("scripts/AI.c", context, 1 << 16) : nullptr;
+    if (!module || !context->CompileModule("scripts/AI.c", module, true))
+        return false;
+    PathfinderJob job;
+    job.m_showAnimation = false;
+    return RunBusyJob(job, nullptr);
+}
+
+StandInGame::StandInGame(qlr::Instance* script) : m_script(script) {}
+
+StandInGame::~StandInGame()
+{
+    DestroyWorld();
+}
+
+bool StandInGame::Note(const char* step)
+{
+    StepLog().push_back(step);
+    return true;
+}
+
+void StandInGame::DestroyWorld()
+{
+    if (!m_world)
+        return;
+    qlr::World* world = m_world;
+    m_world = nullptr;
+    world->UnloadEntities();
+    world->Cleanup();
+    world->Release();
+}
+
+bool StandInGame::ProcessWorldRequest()
+{
+    const std::string name = m_request;
+    m_request.clear();
+    qlr::LogSeamF(0, "LOADING MAP: \"%s\"", name.c_str());
+    DestroyWorld();
+    if (!g_entityManager || !qlr::g_pScript)
+        return false;
+    qlr::EntityData* data = g_entityManager->LoadEntityData(qlr::CStr(name.c_str()),
+                                                             qlr::EntityManager::MODE_RUNTIME, nullptr);
+    if (!data) {
+        qlr::LogSeamF(4, "!!! Cannot load world %s", name.c_str());
+        return false;
+    }
+    auto* world = new qlr::World();
+    world->Create(qlr::CStr(name.c_str()), qlr::AAB(-1024, -1024, -256, 1024, 1024, 256),
+                  qlr::Vector3(256, 256, 256), 0xFFFFFF, nullptr, 0, false);
+    world->SetName(name.c_str());
+    world->SetCurrent();
+    world->SetScriptModule(qlr::g_pScript->CreateModule(name.c_str(), nullptr, 1 << 16));
+    const bool loaded = g_entityManager->LoadEntities(world, *data);
+    data->Release();
+    m_world = world;
+    m_worldName = name;
+    if (!loaded) {
+        qlr::LogSeamF(4, "!!! Cannot create the entities of %s", name.c_str());
+        DestroyWorld();
+        return false;
+    }
+    m_script->CallMethod("OnStart");
+    return true;
+}
+
+void StandInGame::MakeActionWorldCurrent()
+{
+    if (m_world)
+        m_world->SetCurrent();
+}
+
+void StandInGame::UpdateFrame(double engineSliceSeconds, double engineTime)
+{
+    if (!m_world)
+        return;
+    ++m_frames;
+    m_world->SetCurrent();
+    m_world->Play(engineSliceSeconds, engineTime);
+    m_timeSlice = engineSliceSeconds;
+    // The debug manager's step may end the game, which destroys the world.
+    m_debug.Update(*this, static_cast<float>(engineSliceSeconds));
+    if (m_world)
+        m_world->SetCurrent();
+}
+
+bool StandInGame::GetSetPos(float[3])
+{
+    return false;
+}
+
+void StandInGame::ClearSetPos() {}
+
+} // namespace gamestandins

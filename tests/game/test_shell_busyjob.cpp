@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "ZeveDed/Shell/BusyJob.h"
+#include "core/qlr_timer.h"
+
+namespace {
+class CountingHost : public BusyJobHost {
+public:
+    int pumps = 0, frames = 0, begins = 0, ends = 0, animations = 0, resourceUpdates = 0;
+    unsigned loading = 0;
+    bool PumpMessages() override { return ++pumps > 0; }
+    void RequestQuit() override {}
+    void BeginLoad() override { ++begins; }
+    void EndLoad() override { ++ends; }
+    void BeginLoadingAnimation() override { ++animations; }
+    void EndLoadingAnimation() override {}
+    void UpdateLoadingAnimation(float) override {}
+    void RenderBusyFrame() override { ++frames; }
+    unsigned GetNumLoadingObjects() override { return loading ? loading-- : 0; }
+    void UpdateResources(uint64_t, unsigned budget) override
+    {
+        EXPECT_EQ(budget, 20u);
+        ++resourceUpdates;
+    }
+};
+
+class QuickJob : public BusyJob {
+public:
+    std::atomic<int> runs{0};
+    bool DoWork(void* argument) override
+    {
+        ++runs;
+        return argument != nullptr;
+    }
+};
+
+class BusyJobTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetBusyJobHost(&host); }
+    void TearDown() override { SetBusyJobHost(nullptr); }
+    CountingHost host;
+};
+} // namespace
+
+TEST_F(BusyJobTest, AMinimumTimeKeepsTheAnimationForTwoSeconds)
+{
+    QuickJob job;
+    job.m_minimumMs = 2000;
+    int argument = 1;
+    const uint64_t start = qlr::Timer::GetTicks();
+    EXPECT_TRUE(RunBusyJob(job, &argument));
+    const double ms = double(qlr::Timer::GetTicks() - start) * 1000.0 / double(qlr::Timer::GetFrequency());
+    EXPECT_EQ(job.runs.load(), 1);
+    EXPECT_GE(job.m_elapsedMs, 2000u);
+    EXPECT_GE(ms, 2000.0);
+    EXPECT_EQ(host.begins, 1);
+    EXPECT_EQ(host.ends, 1);
+    EXPECT_EQ(host.animations, 1);
+    EXPECT_EQ(host.frames, int(job.m_passes));
+    // Each pass takes at least 40 ms: about 25 frames a second at most.
+    EXPECT_LE(job.m_passes, 2000u / 40u + 2u);
+    EXPECT_GE(job.m_passes, 2u);
+    EXPECT_LE(job.m_largestStep, 50.0f);
+}
+
+TEST_F(BusyJobTest, WithoutAnimationNoFramesButResourcesAdvance)
+{
+    QuickJob job;
+    job.m_showAnimation = false;
+    job.m_minimumMs = 100;
+    EXPECT_FALSE(RunBusyJob(job, nullptr));
+    EXPECT_EQ(host.frames, 0);
+    EXPECT_EQ(host.animations, 0);
+
+    struct ResourceJob : ResourceBusyJob {
+        bool DoWork(void*) override { return true; }
+    } resources;
+    resources.m_showAnimation = false;
+    host.loading = 3;
+    EXPECT_TRUE(RunBusyJob(resources, nullptr));
+    EXPECT_GE(host.resourceUpdates, 1);
+    EXPECT_EQ(host.loading, 0u);
+}

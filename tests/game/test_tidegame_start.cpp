@@ -1,0 +1,231 @@
+// The game program's start on copies of its data root: each required file
+// missing ends the start with -1 and its message, a full run with the
+// automatic exit ends with 0.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <sys/wait.h>
+
+#include "support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProcessRun {
+    int code = 0;
+    std::string output;
+};
+
+class TidegameStart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = folder.Path() + "/root";
+        home = folder.Path() + "/home";
+        fs::create_directories(home);
+        fs::copy(TIDEGAME_DIR, root, fs::copy_options::recursive);
+        fs::remove(root + "/Tidegame");
+    }
+
+    ProcessRun Start(const std::string& args)
+    {
+        const std::string command = "cd '" + root + "' && HOME='" + home + "' TIDEGAME_ROOT='" + root + "' '" +
+                                    TIDEGAME_DIR + "/Tidegame' " + args + " 2>&1";
+        ProcessRun run;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe)
+            return run;
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            run.output.append(buffer, n);
+        const int status = pclose(pipe);
+        run.code = WIFEXITED(status) ? static_cast<signed char>(WEXITSTATUS(status)) : 1000;
+        return run;
+    }
+
+    void Write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(root + "/" + name, std::ios::binary) << text;
+    }
+
+    TempFolder folder;
+    std::string root, home;
+};
+
+const char* kArgs = "Test.ent -nosplash -campaign none -nowaitres 1 -autoexit";
+
+} // namespace
+
+TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
+{
+    const ProcessRun run = Start(kArgs);
+    EXPECT_EQ(run.code, 0) << run.output;
+    const size_t loading = run.output.find("LOADING MAP: \"worlds/Test.ent\"");
+    const size_t exiting = run.output.find("EXECUTING AUTOEXIT...");
+    EXPECT_NE(loading, std::string::npos) << run.output;
+    EXPECT_NE(exiting, std::string::npos) << run.output;
+    EXPECT_LT(loading, exiting);
+}
+
+TEST_F(TidegameStart, EachRequiredFileMissingEndsTheStart)
+{
+    struct Case {
+        const char* file;
+        std::string message;
+    } cases[] = {
+        {"scripts/entities.xml", "Cannot load entity definition file scripts/entities.xml"},
+        {"anm/animsetdef.xml", "Cannot load animsets definition file anm/animsetdef.xml"},
+        {"anm/pivots.xml", "Cannot load pivots definition file anm/pivots.xml"},
+        {"anm/skeletons.xml", "Cannot load skeletons definition file anm/skeletons.xml"},
+        {"anm/bonegroups.xml", "Cannot load bone groups definition file anm/bonegroups.xml"},
+        {"materials/materials.h", "Cannot load materials file materials/materials.h"},
+        {"sounds/shaders2.h", "Cannot load sound shaders file sounds/shaders2.h"},
+        {"sounds/xaudio2env.h", "Cannot load sound environments file sounds/xaudio2env.h"},
+        {"physics/materials.xml", "Cannot load physics materials definition file physics/materials.xml"},
+        {"physics/ragdolls.h", "Cannot load physics ragdolls definition file physics/ragdolls.h"},
+        {"scripts/templates.ent", "Cannot load entity templates file scripts/templates.ent"},
+        {"scripts/script.c", "Cannot load scripts\n (Please check if you have unpacked the game data files!)"},
+        {"db/dbexport.bin", "db/dbexport.bin"},
+        {"scripts/VHGame.c", "Failed to load game scripts!"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = root + "/" + c.file;
+        const std::string saved = path + ".saved";
+        fs::rename(path, saved);
+        const ProcessRun run = Start(kArgs);
+        fs::rename(saved, path);
+        EXPECT_EQ(run.code, -1) << c.file << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.file << "\n" << run.output;
+        EXPECT_EQ(run.output.find("LOADING MAP:"), std::string::npos) << c.file;
+    }
+}
+
+TEST_F(TidegameStart, ScriptFailuresAndAnOldCacheEndTheStart)
+{
+    const std::string script = root + "/scripts/script.c";
+    std::string original;
+    {
+        std::ifstream in(script);
+        original.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // An unlinked native.
+    Write("scripts/script.c", original + "\nproto void NoSuchNative();\nvoid CallIt() { NoSuchNative(); }\n");
+    ProcessRun run = Start(kArgs);
+    EXPECT_EQ(run.code, -1) << run.output;
+    EXPECT_NE(run.output.find("Cannot load scripts"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("unpacked"), std::string::npos) << run.output;
+
+    // main answering 1.
+    std::string failing = original;
+    const std::string mainBody = "int main(string commandLine)\n{\n    return 0;";
+    const size_t at = failing.find(mainBody);
+    ASSERT_NE(at, std::string::npos);
+    failing.replace(at + mainBody.size() - 2, 1, "1");
+    Write("scripts/script.c", failing);
+    run = Start(kArgs);
+    EXPECT_EQ(run.code, -1) << run.output;
+    EXPECT_EQ(run.output.find("LOADING MAP:"), std::string::npos) << run.output;
+    Write("scripts/script.c", original);
+
+    // A cache of another version.
+    {
+        std::fstream cache(root + "/db/dbexport.bin", std::ios::in | std::ios::out | std::ios::binary);
+        cache.seekp(8);
+        cache.write("1.1.0001", 8);
+    }
+    run = Start(kArgs);
+    EXPECT_EQ(run.code, -1) << run.output;
+    EXPECT_NE(run.output.find("db/dbexport.bin"), std::string::npos) << run.output;
+}
+
+TEST_F(TidegameStart, NoRootMeansNoFileSystem)
+{
+    const std::string command = "cd '" + root + "' && HOME='" + home + "' TIDEGAME_ROOT='" + root +
+                                "/missing' '" + TIDEGAME_DIR + "/Tidegame' " + kArgs + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(static_cast<signed char>(WEXITSTATUS(status)), -1) << output;
+    EXPECT_NE(output.find("No filesystem loaded. try vhsettings.xml file to setup filesystem paths"),
+              std::string::npos)
+        << output;
+}
+
+TEST_F(TidegameStart, OptionalFilesMissingStillRun)
+{
+    fs::remove(root + "/sounds/hello.anno");
+    fs::remove_all(root + "/shaders");
+    const ProcessRun run = Start(kArgs);
+    EXPECT_EQ(run.code, 0) << run.output;
+}
+
+TEST_F(TidegameStart, ACrashNeverEndsWithZero)
+{
+    const ProcessRun run = Start(std::string(kArgs) + " -crash");
+    EXPECT_NE(run.code, 0) << run.output;
+    EXPECT_EQ(run.output.find("LOADING MAP:"), std::string::npos) << run.output;
+}
+
+TEST_F(TidegameStart, TheSettingsForceOnlyTheSplashSkip)
+{
+    // A "start" text that names other parameters adds none of them: the
+    // world still loads and the automatic exit is not armed by it.
+    Write("vhsettings.xml", "<config version=\"1.0\"><gamemode start=\"-load evil -server 1\"/></config>");
+    const ProcessRun run = Start(kArgs);
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("LOADING MAP: \"worlds/Test.ent\""), std::string::npos) << run.output;
+}
+
+TEST_F(TidegameStart, TwoQuitSignalsEndARunningMission)
+{
+    // Without the automatic exit the mission runs until asked: the first
+    // signal is refused during the mission, the second ends the game.
+    const std::string command = "cd '" + root + "' && HOME='" + home + "' TIDEGAME_ROOT='" + root + "' '" +
+                                TIDEGAME_DIR + "/Tidegame' Test.ent -nosplash -campaign none -nowaitres 1 " +
+                                "> '" + home + "/out.txt' 2>&1 & pid=$!; sleep 2; kill -INT $pid; sleep 1; " +
+                                "kill -TERM $pid 2>/dev/null; wait $pid";
+    const int status = std::system(command.c_str());
+    std::ifstream in(home + "/out.txt");
+    const std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+}
+
+TEST_F(TidegameStart, ATemplateNameTakenByTheScriptsKeepsTheScriptsVariable)
+{
+    std::ifstream in(root + "/scripts/script.c");
+    const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Write("scripts/script.c", original + "\nint ITEM_CANNON = 7;\n");
+    const ProcessRun run = Start(kArgs);
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("!!! Attempt to duplicate variable [Item][ITEM_CANNON == 1002], already defined as "
+                              "[ITEM_CANNON == 7]"),
+              std::string::npos)
+        << run.output;
+}
+
+TEST_F(TidegameStart, WithoutTheLocalCacheTheDevelopmentDatabaseIsAsked)
+{
+    // No database client is set up in the game program yet: the store
+    // reports that the database could not be reached and the start fails.
+    Write("vhsettings.xml", "<config version=\"1.0\"><database localdb=\"false\"/></config>");
+    ProcessRun run = Start(kArgs);
+    EXPECT_EQ(run.code, -1) << run.output;
+    EXPECT_NE(run.output.find("the development database: store status 9"), std::string::npos) << run.output;
+    // The parameter wins over the settings.
+    run = Start(std::string(kArgs) + " -localdb 1");
+    EXPECT_EQ(run.code, 0) << run.output;
+}
