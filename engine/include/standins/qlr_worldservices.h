@@ -1,5 +1,5 @@
 // Stand-ins for what the world and its entities ask of subsystems not built
-// yet: the physics body of an entity, materials, post-process effects, the pipeline a world renders
+// yet: materials, post-process effects, the pipeline a world renders
 // with and the two shared values of the material system the world reads.
 // Each carries only what the world calls; the real subsystems replace them.
 #pragma once
@@ -16,39 +16,6 @@ namespace qlr {
 class Entity;
 class BaseWorld;
 class ILight;
-
-// Stand-in: the physics body of an entity, with the answers of the base
-// class (active, not dynamic, activation accepted).
-class QLR_API PhysicsController {
-public:
-    virtual ~PhysicsController() = default;
-    virtual AAB GetBoundBox() { return AAB(0, 0, 0, 0, 0, 0); }
-    virtual void ForceUpdateFrame(const Matrix43&) {}
-    virtual bool SetActive(int) { return true; }
-    virtual bool IsActive() { return true; }
-    virtual bool IsDynamic() { return false; }
-    virtual void SetAngularVelocity(const Vector3&) {}
-    virtual void SetVelocity(const Vector3&) {}
-    virtual void UpdateEntityEvents(Entity*, uint, uint) {}
-};
-
-// Stand-in: the physics world of a world; its step records how often it
-// ran and the time it was given.
-class QLR_API PhysicsWorld {
-public:
-    virtual ~PhysicsWorld() = default;
-    virtual void Advance(float slice)
-    {
-        ++m_iAdvanceCount;
-        m_fAdvanced += slice;
-    }
-    uint GetAdvanceCount() const { return m_iAdvanceCount; }
-    float GetAdvancedTime() const { return m_fAdvanced; }
-
-private:
-    uint m_iAdvanceCount = 0;
-    float m_fAdvanced = 0.0f;
-};
 
 // Stand-in: the process-wide particle system as a world's entity pass uses
 // it: the world simulated now and a record of the ended steps.
