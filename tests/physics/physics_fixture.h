@@ -99,6 +99,10 @@ protected:
         world->SetPhysics(nullptr);
         physics->Destroy();
         manager->Release();
+        // The entities go with the world, before their class.
+        world->Cleanup();
+        world->Release();
+        world = nullptr;
         delete classes;
         BSPWorldTest::TearDown();
     }
