@@ -44,6 +44,41 @@ TEST_F(WorldTest, ConversionsBetweenEngineAndPhysicsFrames)
     EXPECT_EQ(physics->GetGravity(), Vector3(0, 0, -20));
 }
 
+TEST_F(WorldTest, LibrarySettings)
+{
+    btDiscreteDynamicsWorld* bullet = physics->GetBulletWorld();
+    EXPECT_EQ(bullet->getGravity(), btVector3(0, 0, -9.8f));
+    EXPECT_FALSE(bullet->getLatencyMotionStateInterpolation());
+    EXPECT_FALSE(bullet->getForceUpdateAllAabbs());
+    EXPECT_FALSE(bullet->getSynchronizeAllMotionStates());
+    EXPECT_TRUE(bullet->getSolverInfo().m_splitImpulse);
+    EXPECT_EQ(bullet->getWorldUserInfo(), physics);
+    // The world's collisions need the default material (base material 0).
+    EXPECT_FALSE(physics->InitWorldCollisions(true, AAB(0, 0, 0, 1, 1, 1)));
+    manager->GetBaseMaterials()[0] = material;
+    EXPECT_TRUE(physics->InitWorldCollisions(true, AAB(0, 0, 0, 1, 1, 1)));
+    manager->GetBaseMaterials()[0] = nullptr;
+}
+
+TEST_F(WorldTest, ContinuousCollisionClampsMotionWithoutPredictiveContacts)
+{
+    StaticPlane(New("ground", Vector3(0, 0, 0)));
+    PhysEntity* e = New("ball", Vector3(0, 0, 400));
+    PhysicsGeomDef sphere;
+    sphere.geometry = physics->CreateSphereGeom(16);
+    sphere.material = material;
+    BulletDynamicController* c = physics->CreateDynamicBody(e, Vector3(0, 0, 0), &sphere, 1, 1.0f, ~0u);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(c->EnableCCD(true));
+    c->SetVelocity(Vector3(0, 0, -32 * 1200)); // 20 physics units a step
+    physics->Advance(1.0f / 60.0f);
+    // The swept sphere met the plane within the step: the motion was
+    // clamped; no predictive contact took the speed away in the solver.
+    EXPECT_LT(c->GetVelocity().z, -32.0f * 1190.0f);
+    EXPECT_GT(e->IGetMatrix().m[3].z, 0.0f);
+    EXPECT_LT(e->IGetMatrix().m[3].z, 400.0f);
+}
+
 TEST_F(WorldTest, Geoms)
 {
     auto cylinder = [&](float r, Vector3 axis) {
