@@ -3,6 +3,7 @@
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_serialize.h"
+#include "coll_writer.h"
 #include "physics_fixture.h"
 
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
@@ -307,6 +308,70 @@ TEST_F(WorldTest, LockCountAndSaves)
         return std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
     };
     EXPECT_EQ(save(true), save(false));
+}
+
+} // namespace
+} // namespace qlr_test
+
+namespace qlr_test {
+namespace {
+
+// A visual object that may carry collision geometry of its own.
+class GeomObject : public VObject {
+public:
+    explicit GeomObject(const char* name, ObjectGeometry* own = nullptr) : m_pOwn(own) { SetName(name); }
+    void* GetGeometry() override { return m_pOwn; }
+
+private:
+    ObjectGeometry* m_pOwn;
+};
+
+TEST_F(PhysicsWorldTest, BodiesFromTheGeometryOfTheVisualObject)
+{
+    manager->CloneMaterial(CStr("metal"), 0, nullptr);
+    static const char* const names[] = {"hull", "metal", nullptr};
+    CollWriter crate, other;
+    crate.Box(0, 1, 16, 16, 16);
+    other.Box(0, 1, 8, 8, 8);
+    other.Sphere(0, 1, 8);
+    ObjectGeometry* registered = manager->LoadGeometryData(CStr("models/crate.xob"), crate.bytes.data(),
+                                                           static_cast<uint>(crate.bytes.size()), names,
+                                                           Vector3(0, 0, 0));
+    ObjectGeometry* own = manager->LoadGeometryData(CStr("models/own.xob"), other.bytes.data(),
+                                                    static_cast<uint>(other.bytes.size()), names, Vector3(0, 0, 16));
+    ASSERT_TRUE(registered && own);
+    GeomObject byName("MODELS/CRATE.XOB");
+    GeomObject withOwn("models/crate.xob", own);
+
+    PhysEntity* a = New("a", Vector3(0, 0, 0));
+    a->SetObject(&byName, nullptr);
+    BulletController* s = physics->CreateStaticBody(a, ~0u);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetObjectGeometry(), registered);
+    EXPECT_EQ(registered->RefCount(), 2);
+    EXPECT_EQ(s->GetCollisionObject()->getCollisionShape(), static_cast<BulletObjectGeometry*>(registered)->GetElement(0).shape);
+    EXPECT_EQ(s->FindElement(CStr("hull").Static()), 0u);
+
+    // An object's own geometry wins over the name; the reference point adds
+    // to the centre of mass.
+    PhysEntity* b = New("b", Vector3(0, 0, 100));
+    b->SetObject(&withOwn, nullptr);
+    BulletDynamicController* d = physics->CreateDynamicBody(b, Vector3(0, 0, 0), 1.0f, ~0u);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->GetObjectGeometry(), own);
+    EXPECT_EQ(d->GetCenterOfMass(), Vector3(0, 0, 16));
+    EXPECT_EQ(d->GetNumElements(), 2u);
+    EXPECT_EQ(registered->RefCount(), 2);
+
+    physics->DestroyBody(a);
+    physics->DestroyBody(b);
+    EXPECT_EQ(registered->RefCount(), 1);
+    EXPECT_EQ(own->RefCount(), 1);
+    a->SetObject(nullptr, nullptr);
+    b->SetObject(nullptr, nullptr);
+    registered->Release();
+    own->Release();
+    EXPECT_EQ(manager->GetNumGeometries(), 0u);
 }
 
 } // namespace
