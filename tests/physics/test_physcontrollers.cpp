@@ -260,6 +260,20 @@ TEST_F(ControllerTest, ABoxRestsOnANoResponseBodyAsOnAFixedOne)
     EXPECT_EQ(freeSupport->GetPhysics()->GetVelocity(), Vector3(0, 0, 0));
 }
 
+TEST_F(ControllerTest, ANoResponseBodyOnAStaticOneHasNothingToSolve)
+{
+    StaticPlane(New("ground", Vector3(0, 0, 0)));
+    PhysEntity* e = New("e", Vector3(0, 0, 40));
+    BulletDynamicController* c = DynamicBox(e, Vector3(64, 64, 64), 1);
+    ASSERT_NE(c, nullptr);
+    c->SetCollisionResponse(false);
+    Steps(60);
+    // Both sides fixed: no constraint, so it falls on, with finite values.
+    const float z = e->IGetMatrix().m[3].z;
+    EXPECT_TRUE(std::isfinite(z));
+    EXPECT_LT(z, -32.0f);
+}
+
 TEST_F(ControllerTest, AddGeomsBuildsPlainShapesAndCompounds)
 {
     PhysEntity* e = New("e", Vector3(0, 0, 0));
