@@ -308,6 +308,39 @@ TEST_F(WorldTest, LockCountAndSaves)
         return std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
     };
     EXPECT_EQ(save(true), save(false));
+
+    // Nor does it read anything: what follows in the save is read next.
+    MemoryBuffer buffer;
+    CMemoryOutputStream stream(&buffer);
+    {
+        SerializeOutputAdapter out(MakeTypeCode('S', 'A', 'V', 'E'), 1, 0, &stream);
+        out.SetStaticBuffer(pool);
+        out.BeginObject(1, pool->AddString("World"), physics);
+        physics->Serialize(out);
+        out.WriteUInt32(0xC0FFEEu);
+        out.EndObject();
+        out.Close();
+    }
+    struct Reader : SerializeInputAdapter {
+        Reader(CInputStream* in, StaticBuffer* strings, BulletWorld* w)
+            : SerializeInputAdapter(MakeTypeCode('S', 'A', 'V', 'E'), 1, 0, in, strings), world(w)
+        {
+        }
+        void* CreateObject(uint, uint, const char*) override { return world; }
+        void RestoreObject(void*, uint, const char*) override
+        {
+            world->Serialize(*this);
+            marker = ReadUInt32();
+        }
+        BulletWorld* world;
+        uint marker = 0;
+    };
+    CBufferInputStream input(buffer.GetData(), static_cast<int>(buffer.GetSize()));
+    Reader reader(&input, pool, physics);
+    ASSERT_TRUE(reader.IsValid());
+    ASSERT_TRUE(reader.CreateAllObjects());
+    ASSERT_TRUE(reader.RestoreAllObjects());
+    EXPECT_EQ(reader.marker, 0xC0FFEEu);
 }
 
 } // namespace
