@@ -15,12 +15,13 @@ declare -A rung=(
   [math]=3 [files]=3
   [resources]=4 [input]=4 [script]=4
   [render]=5
-  [standins]=6 [materials]=6
+  [standins]=6 [materials]=6 [physicsapi]=6
   [world]=7
   [scriptapi]=8
   [models]=9
-  [shell]=10
-  [game]=11
+  [physics]=10
+  [shell]=11
+  [game]=12
 )
 
 layer_of_file() { # path of a source or header -> its layer

@@ -53,6 +53,7 @@ public:
     WidgetManagerService* GetWidgetManager() const override { return widgets; }
     InputDeviceService* GetInputDevice() const override { return input; }
     Module* GetSoundSystem() const override { return sound; }
+    Module* GetPhysicsManager() const override { return physics; }
     uint OpenVideo(void*, CStr name) override
     {
         opened.emplace_back(name.cstr() ? name.cstr() : "");
@@ -66,6 +67,7 @@ public:
     WidgetManagerService* widgets = nullptr;
     InputDeviceService* input = nullptr;
     Module* sound = nullptr;
+    Module* physics = nullptr;
     bool videoWorks = true;
     std::vector<std::string> opened;
     int closed = 0;

@@ -130,10 +130,11 @@ TEST_F(APITest, DeclaredAgainAfterAResetKeepsTheClasses)
 {
     Class* root = context->GetRootEntityClass();
     const Contact& contact = context->GetContact();
-    for (void* p : contact.m_pPointers)
-        EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(contact.m_pMaterial1, nullptr);
+    EXPECT_EQ(contact.m_pMaterial2, nullptr);
+    EXPECT_EQ(contact.m_iMaterialType1 | contact.m_iMaterialType2, 0u);
     EXPECT_EQ(contact.m_Words[0] | contact.m_Words[3], 0u);
-    EXPECT_EQ(contact.m_Vectors[3].z, 0.0f);
+    EXPECT_EQ(contact.m_RelVelocityAfter.z, 0.0f);
     QuellarScriptContext::ResetAPIDeclared();
     ASSERT_TRUE(Load("int more;\n", true, "scripts/more.c")) << LogText();
     EXPECT_EQ(context->GetRootEntityClass(), root);

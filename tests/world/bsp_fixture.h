@@ -31,6 +31,7 @@ public:
     }
     void EOnPostFrame(Entity*, int) override { Log("postframe"); }
     void EOnTick(Entity*, int) override { Log("tick"); }
+    void EOnPostSimulate(Entity*, float) override { Log("postsimulate"); }
     void EOnFlashlight(Entity* other, int) override
     {
         Log("flashlight");

@@ -2,6 +2,7 @@
 // the frame and post-frame events around the physics step, and deletion
 // during the pass.
 #include "bsp_fixture.h"
+#include "physics/qlr_bulletmanager.h"
 
 namespace qlr_test {
 namespace {
@@ -82,13 +83,22 @@ TEST_F(PassTest, TicksSendOneEventHoweverManyIntervalsPassed)
 
 TEST_F(PassTest, FrameAndPostFrameAroundThePhysicsStep)
 {
-    auto* physics = new PhysicsWorld();
+    BulletManager manager;
+    manager.SetCurrent();
+    PhysicsWorld* physics = manager.CreatePhysicsWorld(CStr("test"));
+    ASSERT_NE(physics, nullptr);
+    ASSERT_TRUE(physics->InitWorld(world, false, AAB(0, 0, 0, 0, 0, 0)));
     world->SetPhysics(physics);
     const uint ended = ParticleSystem::GetEndCount();
     BoxEntity* parent = Active("parent", EV_FRAME | EV_POSTFRAME);
     BoxEntity* child = Active("child", EV_FRAME | EV_POSTFRAME);
-    Active("plain", EV_FRAME);
+    BoxEntity* plain = Active("plain", EV_FRAME | EV_POSTSIMULATE);
     ASSERT_TRUE(parent->AddChild(child, 0xFFFFFFFFu));
+    // A body for the step to move: a static box.
+    PhysicsGeomDef def;
+    def.geometry = physics->CreateBoxGeom(Vector3(32, 32, 32));
+    def.material = manager.CloneMaterial(CStr("material/pass"), 0, nullptr);
+    ASSERT_NE(physics->CreateStaticBody(plain, &def, 1, 0xFFFFFFFFu), nullptr);
     world->Play(0.05, 0.0);
     // The child is listed for the post-frame pass but only tops of
     // hierarchies receive it.
@@ -98,22 +108,25 @@ TEST_F(PassTest, FrameAndPostFrameAroundThePhysicsStep)
     EXPECT_EQ(log.Count("parent:postframe"), 1);
     EXPECT_EQ(log.Count("child:postframe"), 0);
     EXPECT_EQ(log.Count("plain:postframe"), 0);
-    EXPECT_EQ(physics->GetAdvanceCount(), 1u);
-    EXPECT_FLOAT_EQ(physics->GetAdvancedTime(), 0.05f);
+    // The physics step ran once, between the frame and post-frame events.
+    EXPECT_EQ(log.Count("plain:postsimulate"), 1);
     EXPECT_EQ(ParticleSystem::GetEndCount(), ended + 1);
     EXPECT_EQ(ParticleSystem::GetLastEnded(), world);
     EXPECT_EQ(ParticleSystem::GetCurrentWorld(), world);
-    // The post-frame event follows every frame event.
-    size_t lastFrame = 0, firstPost = log.calls.size();
+    size_t lastFrame = 0, firstPost = log.calls.size(), step = 0;
     for (size_t i = 0; i < log.calls.size(); ++i) {
         if (log.calls[i].find(":frame") != std::string::npos)
             lastFrame = i;
         if (log.calls[i].find(":postframe") != std::string::npos && i < firstPost)
             firstPost = i;
+        if (log.calls[i] == "plain:postsimulate")
+            step = i;
     }
-    EXPECT_LT(lastFrame, firstPost);
+    EXPECT_LT(lastFrame, step);
+    EXPECT_LT(step, firstPost);
+    physics->DestroyBody(plain);
     world->SetPhysics(nullptr);
-    delete physics;
+    physics->Destroy();
     world->SetCurrent();
 }
 

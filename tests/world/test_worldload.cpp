@@ -12,6 +12,7 @@
 #include "standins/qlr_terrainstandin.h"
 #include "support/log_capture.h"
 #include "world/qlr_entitymanager.h"
+#include "world_physics.h"
 
 namespace qlr_test {
 namespace {
@@ -43,6 +44,9 @@ protected:
     void SetUp() override
     {
         BSPWorldTest::SetUp();
+        // The engine's physics manager makes the worlds' physics worlds.
+        physicsManager.SetCurrent();
+        engine.physics = &physicsManager;
         world->Release();
         spy = new SpyWorld();
         world = spy;
@@ -96,6 +100,9 @@ protected:
     }
 
     SpyWorld* spy = nullptr;
+    RecordingPhysicsManager physicsManager;
+
+    RecordingPhysicsWorld* Physics() const { return static_cast<RecordingPhysicsWorld*>(world->GetPhysics()); }
 
     EntityManager* manager = nullptr;
     std::vector<EntityData*> datas;
@@ -220,14 +227,14 @@ TEST_F(WorldLoadTest, ReloadKeepsTheTreeAndLoadsNoTerrain)
                              TerrainEntity("t1", Plain("0 0 0", 64, 1));
     ASSERT_TRUE(world->Load(CStr("first"), Read(text), true));
     ASSERT_NE(world->GetPhysics(), nullptr);
-    EXPECT_EQ(world->GetPhysics()->GetInitWorldCount(), 1u);
-    EXPECT_EQ(world->GetPhysics()->GetTerrains().size(), 1u);
+    EXPECT_EQ(Physics()->initWorldCount, 1u);
+    EXPECT_EQ(Physics()->terrains.size(), 1u);
     const _WNode* root = world->GetRootNode();
     ASSERT_TRUE(world->Load(CStr("again"), Read(text), true));
     EXPECT_EQ(spy->creates, 1);
     EXPECT_EQ(world->GetRootNode(), root);
     EXPECT_EQ(world->GetTerrainsCount(), 1u);
-    EXPECT_EQ(world->GetPhysics()->GetTerrains().size(), 1u);
+    EXPECT_EQ(Physics()->terrains.size(), 1u);
     // Only the tree: no entity file on a built world succeeds.
     EXPECT_TRUE(world->Load(CStr("tree"), nullptr, false));
     EXPECT_EQ(spy->creates, 1);
@@ -336,19 +343,9 @@ TEST_F(WorldLoadTest, UnloadFreesTheTreeAndTheWorldAnswersWithoutIt)
 
 TEST_F(WorldLoadTest, RefusedCollisionWorldIsFatal)
 {
-    class Refusing : public PhysicsManager {
-    public:
-        PhysicsWorld* CreatePhysicsWorld(CStr) override
-        {
-            auto* w = new PhysicsWorld();
-            w->m_bRefuseWorld = true;
-            return w;
-        }
-    } refusing;
-    PhysicsManager::m_pCurrent = &refusing;
+    physicsManager.refuseWorlds = true;
     LogCapture log;
     world->Load(CStr("refused"), Read(WorldEntity("")), true);
-    PhysicsManager::m_pCurrent = nullptr;
     bool fatal = false;
     for (const std::string& line : log.lines)
         fatal |= line == "-1 Can't create world collision model";

@@ -7,6 +7,7 @@
 #include "bsp_fixture.h"
 #include "standins/qlr_clipmodelstandin.h"
 #include "standins/qlr_terrainstandin.h"
+#include "world_physics.h"
 
 namespace qlr_test {
 namespace {
@@ -125,11 +126,11 @@ TEST_F(TraceTest, LineOfSightWithBodiesOccludersAndFilters)
 {
     Build8();
     BoxEntity* body = Put("body", AAB(100, 90, 90, 110, 110, 110));
-    PhysicsController controller;
+    BlockingController controller;
     body->SetPhysicsPointer(&controller);
     const Vector3 a(10, 100, 100), b(250, 100, 100);
     EXPECT_TRUE(world->TraceLine(nullptr, a, b, TRACE_ENTS, nullptr, nullptr, 0));
-    controller.m_bBlocks = true;
+    controller.blocks = true;
     EXPECT_FALSE(world->TraceLine(nullptr, a, b, TRACE_ENTS, nullptr, nullptr, 0));
 
     class SkipAll : public EntityTraceFilter {
@@ -158,7 +159,7 @@ TEST_F(TraceTest, LineOfSightWithBodiesOccludersAndFilters)
     EXPECT_EQ(smoke.m_iOccluderCalls, 1u);
 
     // P2PTest: no visibility data, so the vis-test flag does not fail it.
-    controller.m_bBlocks = true;
+    controller.blocks = true;
     body->SetPhysicsPointer(&controller);
     EXPECT_FALSE(world->P2PTest(a, b, TRACE_ENTS | TRACE_VISTEST));
     EXPECT_TRUE(world->P2PTest(a, b, TRACE_ENTS | TRACE_NOTRACE));

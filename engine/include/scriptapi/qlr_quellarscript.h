@@ -11,6 +11,7 @@
 #include "common/qlr_strings.h"
 #include "core/qlr_item.h"
 #include "math/qlr_vector.h"
+#include "physicsapi/qlr_physics.h"
 #include "script/qlr_scriptcontext.h"
 
 namespace qlr {
@@ -21,18 +22,6 @@ class FileSystem;
 class QuellarScriptContext;
 class VFile;
 class VFindFile;
-
-// The contact record the physics world fills for each contact it reports to
-// scripts; all zero until then.
-class QLR_API Contact : public Instance {
-public:
-    Contact() = default;
-    ~Contact() override = default;
-
-    void* m_pPointers[7] = {};
-    uint m_Words[4] = {};
-    Vector3 m_Vectors[4] = {};
-};
 
 // The script globals the engine fills or reads, found when the API was
 // declared (null when a script had declared the name with another kind).

@@ -115,7 +115,7 @@ public:
     Module* GetAnimationSystem() const { return m_pAnimationSystem; }
     Module* GetEntityManager() const { return m_pEntityManager; }
     Module* GetWorldManager() const { return m_pWorldManager; }
-    Module* GetPhysicsManager() const { return m_pPhysicsManager; }
+    Module* GetPhysicsManager() const override { return m_pPhysicsManager; }
     QuellarScriptContext* GetScriptContext() const { return m_pScriptContext; }
     StaticBuffer* GetStaticMem() const { return m_pStatic; }
     CThreadManager* GetThreadManager(uint slot) const override

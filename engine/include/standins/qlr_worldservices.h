@@ -1,5 +1,5 @@
 // Stand-ins for what the world and its entities ask of subsystems not built
-// yet: the physics body of an entity, materials, post-process effects, the pipeline a world renders
+// yet: materials, post-process effects, the pipeline a world renders
 // with and the two shared values of the material system the world reads.
 // Each carries only what the world calls; the real subsystems replace them.
 #pragma once
@@ -18,72 +18,6 @@ class Entity;
 class BaseWorld;
 class ILight;
 class Terrain;
-
-// Stand-in: the physics body of an entity, with the answers of the base
-// class (active, not dynamic, activation accepted).
-class QLR_API PhysicsController {
-public:
-    virtual ~PhysicsController() = default;
-    virtual AAB GetBoundBox() { return AAB(0, 0, 0, 0, 0, 0); }
-    virtual void ForceUpdateFrame(const Matrix43&) {}
-    virtual bool SetActive(int) { return true; }
-    virtual bool IsActive() { return true; }
-    virtual bool IsDynamic() { return false; }
-    virtual void SetAngularVelocity(const Vector3&) {}
-    virtual void SetVelocity(const Vector3&) {}
-    virtual void UpdateEntityEvents(Entity*, uint, uint) {}
-    // True when the body blocks the segment; the stand-in answers what the
-    // test set.
-    virtual bool Intersects(const Vector3&, const Vector3&, uint) { return m_bBlocks; }
-    bool m_bBlocks = false;
-};
-
-// Stand-in: the physics world of a world; its step records how often it
-// ran and the time it was given.
-class QLR_API PhysicsWorld {
-public:
-    virtual ~PhysicsWorld() = default;
-    virtual void Advance(float slice)
-    {
-        ++m_iAdvanceCount;
-        m_fAdvanced += slice;
-    }
-    uint GetAdvanceCount() const { return m_iAdvanceCount; }
-    float GetAdvancedTime() const { return m_fAdvanced; }
-    // False when no collision world can be made for the bounds: the stand-in
-    // refuses non-finite bounds and whatever the test refuses.
-    virtual bool InitWorld(BaseWorld*, bool, const AAB& bounds)
-    {
-        ++m_iInitWorldCount;
-        for (int k = 0; k < 3; ++k)
-            if (!std::isfinite(bounds.min[k]) || !std::isfinite(bounds.max[k]))
-                return false;
-        return !m_bRefuseWorld;
-    }
-    // Takes a terrain's height field into the collision world.
-    virtual void InitTerrain(Terrain* terrain) { m_Terrains.push_back(terrain); }
-    virtual void Destroy() { delete this; }
-    uint GetInitWorldCount() const { return m_iInitWorldCount; }
-    const std::vector<Terrain*>& GetTerrains() const { return m_Terrains; }
-    bool m_bRefuseWorld = false;
-
-private:
-    uint m_iAdvanceCount = 0;
-    float m_fAdvanced = 0.0f;
-    uint m_iInitWorldCount = 0;
-    std::vector<Terrain*> m_Terrains;
-};
-
-// Stand-in: the engine's physics manager as the world asks it for its
-// physics world; without one set, a default manager makes plain worlds.
-class QLR_API PhysicsManager {
-public:
-    virtual ~PhysicsManager() = default;
-    // A new physics world owned by the caller.
-    virtual PhysicsWorld* CreatePhysicsWorld(CStr) { return new PhysicsWorld(); }
-    static PhysicsManager* Get();
-    static PhysicsManager* m_pCurrent;
-};
 
 // Stand-in: the process-wide particle system as a world's entity pass uses
 // it: the world simulated now and a record of the ended steps.

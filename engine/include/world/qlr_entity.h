@@ -8,6 +8,7 @@
 #pragma once
 #include "core/qlr_item.h"
 #include "math/qlr_matrix.h"
+#include "physicsapi/qlr_physics.h"
 #include "script/qlr_scriptclass.h"
 #include "standins/qlr_worldservices.h"
 #include "world/qlr_entitysource.h"
@@ -20,7 +21,6 @@ class VObjectInstance;
 class Texture;
 class RTTextureWidget;
 class SceneTreeLink;
-class Contact;
 class ModelContext;
 class WindInfo;
 class SerializeOutputAdapter;

@@ -5,14 +5,6 @@
 
 namespace qlr {
 
-PhysicsManager* PhysicsManager::m_pCurrent = nullptr;
-
-PhysicsManager* PhysicsManager::Get()
-{
-    static PhysicsManager s_Default;
-    return m_pCurrent ? m_pCurrent : &s_Default;
-}
-
 Terrain::~Terrain() { UnlinkFromBSP(); }
 
 void Terrain::Build(const Vector3& corner, int width, int height, float unitScale)

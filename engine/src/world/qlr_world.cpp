@@ -72,7 +72,8 @@ bool World::Create(CStr name, const AAB& bounds, const Vector3& minCell, uint pa
     BaseWorld* previous = m_pCurrent;
     SetCurrent();
     if (createPhysics && !GetPhysics())
-        SetPhysics(PhysicsManager::Get()->CreatePhysicsWorld(CStr("")));
+        if (PhysicsManager* physics = PhysicsManager::GetEngineManager())
+            SetPhysics(physics->CreatePhysicsWorld(CStr("")));
     m_BoundBox = bounds;
     // Built again: nothing may keep pointing into the old tree. Entities
     // leave it (and link again at their next update); maps find their leaf

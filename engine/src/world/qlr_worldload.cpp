@@ -118,7 +118,8 @@ bool World::Load(CStr name, EntityData* data, bool createPhysics)
     Progress(0, true);
     DestroyDLights();
     if (createPhysics && !GetPhysics())
-        SetPhysics(PhysicsManager::Get()->CreatePhysicsWorld(CStr("")));
+        if (PhysicsManager* physics = PhysicsManager::GetEngineManager())
+            SetPhysics(physics->CreatePhysicsWorld(CStr("")));
 
     Array<const EntitySource*> terrainSources;
     bool failed = false;

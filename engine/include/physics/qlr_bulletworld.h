@@ -1,0 +1,118 @@
+// The physics world of one engine world over Bullet's discrete dynamics
+// world: unit and matrix conversions (one physics unit is 32 engine units,
+// Z up), geoms, bodies for entities, and the step with its simulate,
+// post-simulate and physics-move events.
+#pragma once
+#include "common/qlr_containers.h"
+#include "physics/qlr_bulletmanager.h"
+
+#include <btBulletDynamicsCommon.h>
+
+namespace qlr {
+
+class BulletController;
+class BulletDynamicController;
+
+class QLR_API BulletWorld : public PhysicsWorld {
+    QLR_TYPE_INFO(BulletWorld, PhysicsWorld, TYPEID_BULLETWORLD)
+public:
+    static constexpr float TO_PHYSICS = 0.03125f;
+    static constexpr float TO_ENGINE = 32.0f;
+
+    BulletWorld();
+    ~BulletWorld() override;
+
+    // Nothing is written or read.
+    void Serialize(SerializeOutputAdapter&) override {}
+    void Serialize(SerializeInputAdapter&) override {}
+    void Destroy() override;
+    PhysicsManager* GetManager() override { return m_pManager; }
+    BulletController* CreateStaticBody(Entity* entity, PhysicsGeomDef* defs, uint count, uint layers) override;
+    BulletController* CreateStaticBody(Entity* entity, uint layers) override;
+    BulletDynamicController* CreateDynamicBody(Entity* entity, const Vector3& centerOfMass, PhysicsGeomDef* defs,
+                                               uint count, float mass, uint layers) override;
+    BulletDynamicController* CreateDynamicBody(Entity* entity, const Vector3& centerOfMass, float mass,
+                                               uint layers) override;
+    uint GetNumDynamicBodies() override;
+    PhysicsController* GetDynamicBody(uint index) override;
+    void DestroyBody(Entity* entity) override;
+    // Joints are made by no operation of this world yet: nothing to destroy.
+    void DestroyJoint(PhysicsJoint) override {}
+    void DestroyGeom(PhysicsGeometry* geometry) override;
+    PhysicsGeometry* CreateSphereGeom(float radius) override;
+    PhysicsGeometry* CreateBoxGeom(Vector3 size) override;
+    PhysicsGeometry* CreatePlaneGeom(Vector3 normal, float distance) override;
+    PhysicsGeometry* CreateCapsuleGeom(float radius, Vector3 axis) override;
+    PhysicsGeometry* CreateCylinderGeom(float radius, Vector3 axis) override;
+    void Advance(float slice) override;
+    void RenderEntity(PhysicsController*, uint, const char*) override {}
+    bool InitWorld(BaseWorld* world, bool createCollisions, const AAB& bounds) override;
+    bool InitTerrain(Terrain*) override { return false; }
+    void WarmUp(float time) override;
+    void SetGravity(const Vector3& gravity) override;
+    Vector3 GetGravity() override;
+    void SetInteractionLayer(uint, uint, bool) override {}
+
+    bool InitWorldCollisions(bool create, const AAB& bounds);
+    BaseWorld* GetWorld() const { return m_pWorld; }
+    btDiscreteDynamicsWorld* GetBulletWorld() const { return m_pDynamicsWorld; }
+    BulletObjectGeometry* GetObjectGeometry(Entity* entity);
+    void Synchronize(btCollisionObject* object);
+    void MoveBulletEntity(Entity* entity) { m_MovedSet.Insert(entity); }
+    bool IsWarmingUp() const { return m_bWarmUp; }
+
+    void InsertSimulate(Entity* entity) { m_SimulateSet.Insert(entity); }
+    void RemoveSimulate(Entity* entity) { m_SimulateSet.Remove(entity); }
+    void InsertPostSimulate(Entity* entity) { m_PostSimulateSet.Insert(entity); }
+    void RemovePostSimulate(Entity* entity) { m_PostSimulateSet.Remove(entity); }
+    const Set<Entity*>& GetSimulateSet() const { return m_SimulateSet; }
+    const Set<Entity*>& GetPostSimulateSet() const { return m_PostSimulateSet; }
+    const Set<Entity*>& GetMovedSet() const { return m_MovedSet; }
+
+    // Bodies whose controller went while the world was locked; they leave
+    // the dynamics world when the step is over.
+    void DeferBodyRemoval(btCollisionObject* object);
+
+    // The step callbacks.
+    void BulletSimulateEvent(float step);
+    void BulletAfterSimulateEvent(float step);
+
+    static float GetWavePhase() { return s_fWavePhase; }
+
+    // Conversions between engine and physics units and frames.
+    static Vector3 btVector2Vector(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
+    static Vector3 btVector2Point(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()) * TO_ENGINE; }
+    static btVector3 Vector2btVector(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
+    static btVector3 Point2btVector(const Vector3& v) { return btVector3(v.x, v.y, v.z) * TO_PHYSICS; }
+    static Matrix43 btTransform2Matrix(const btTransform& t);
+    static Matrix43 btTransform2Matrix(const btTransform& t, const Vector3& centerOfMass);
+    static btTransform Matrix2btTransform(const Matrix43& m);
+    static btTransform Matrix2btTransform(const Matrix43& m, const Vector3& centerOfMass);
+    static btMatrix3x3 Matrix2btMatrix(const Matrix33& m);
+
+protected:
+    static void UpdateTime(float step);
+
+private:
+    // Raises one physics event on an entity whose flags allow it.
+    static void Raise(Entity* entity, Entity* other, uint bit, std::uintptr_t value);
+    void RemoveDeferredBodies();
+
+    BulletManager* m_pManager;
+    BaseWorld* m_pWorld = nullptr;
+    AAB m_Bounds = AAB(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    btCollisionDispatcher* m_pDispatcher = nullptr;
+    btBroadphaseInterface* m_pBroadphase = nullptr;
+    btSequentialImpulseConstraintSolver* m_pSolver = nullptr;
+    btDiscreteDynamicsWorld* m_pDynamicsWorld = nullptr;
+    btIDebugDraw* m_pDebugDrawer = nullptr;
+    Set<Entity*> m_MovedSet;
+    Set<Entity*> m_SimulateSet;
+    Set<Entity*> m_PostSimulateSet;
+    Array<btCollisionObject*> m_Deferred;
+    bool m_bWarmUp = false;
+
+    static float s_fWavePhase;
+};
+
+} // namespace qlr

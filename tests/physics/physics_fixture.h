@@ -1,0 +1,181 @@
+// Set-up of the physics tests: the engine's script context (whose globals
+// hold the material type constants), a physics manager made current, and a
+// partitioned world with a physics world over Bullet whose entities record
+// the physics events they receive.
+#pragma once
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../world/bsp_fixture.h"
+#include "physics/qlr_bulletcontroller.h"
+#include "physics/qlr_bulletmanager.h"
+#include "physics/qlr_bulletworld.h"
+
+namespace qlr_test {
+
+class PhysEntity : public Entity {
+public:
+    PhysEntity(const Class* cls, const EntitySource* source) : Entity(cls, source) {}
+    void EOnSimulate(Entity* other, float step) override
+    {
+        Log("simulate");
+        steps.push_back(step);
+        simulateOther = other;
+        if (onSimulate)
+            onSimulate(this);
+    }
+    void EOnPostSimulate(Entity*, float slice) override
+    {
+        Log("postsimulate");
+        postSlice = slice;
+    }
+    void EOnPhysicsMove(Entity* other, int) override
+    {
+        Log("physicsmove");
+        moveOther = other;
+    }
+    void Log(const std::string& call)
+    {
+        if (log)
+            log->Add(name + ":" + call);
+    }
+
+    CallLog* log = nullptr;
+    std::string name;
+    std::vector<float> steps;
+    float postSlice = -1.0f;
+    Entity* simulateOther = nullptr;
+    Entity* moveOther = nullptr;
+    void (*onSimulate)(PhysEntity*) = nullptr;
+};
+
+class PhysClass : public EntityClass {
+public:
+    PhysClass(ScriptModule* module, const char* name) : EntityClass(module, name, sizeof(PhysEntity), nullptr) {}
+    void Initialize(Instance* instance, const void* data) const override
+    {
+        if (!instance)
+            return;
+        auto* entity = ::new (static_cast<void*>(instance)) PhysEntity(this, static_cast<const EntitySource*>(data));
+        AfterConstruct(entity, static_cast<const EntitySource*>(data));
+    }
+};
+
+// The type constants "MATERIAL_<TYPE>": declared as script ints and given
+// their values.
+#define QLR_TYPE_CONSTANTS_HELPER                                                                                   \
+    void SetTypeConstants(const std::vector<std::pair<std::string, int>>& constants)                               \
+    {                                                                                                              \
+        std::string text;                                                                                          \
+        for (const auto& c : constants)                                                                            \
+            text += "int " + c.first + ";\n";                                                                      \
+        ASSERT_TRUE(Load(text, true, "scripts/materialtypes.c")) << LogText();                                     \
+        for (const auto& c : constants)                                                                            \
+            Global(c.first.c_str())->value.i = c.second;                                                           \
+    }
+
+class PhysicsWorldTest : public BSPWorldTest {
+protected:
+    QLR_TYPE_CONSTANTS_HELPER
+    void SetUp() override
+    {
+        BSPWorldTest::SetUp();
+        Build8();
+        manager = new BulletManager();
+        manager->SetCurrent();
+        physics = static_cast<BulletWorld*>(manager->CreatePhysicsWorld(CStr("test")));
+        ASSERT_NE(physics, nullptr);
+        physics->InitWorld(world, false, AAB(0, 0, 0, 0, 0, 0));
+        world->SetPhysics(physics);
+        classes = new PhysClass(context, "Phys");
+        material = manager->CloneMaterial(CStr("material/test"), 0, nullptr);
+    }
+    void TearDown() override
+    {
+        for (PhysEntity* e : made)
+            if (e->GetPhysics())
+                physics->DestroyBody(e);
+        world->SetPhysics(nullptr);
+        physics->Destroy();
+        manager->Release();
+        // The entities go with the world, before their class.
+        world->Cleanup();
+        world->Release();
+        world = nullptr;
+        delete classes;
+        BSPWorldTest::TearDown();
+    }
+    PhysEntity* New(const char* name, const Vector3& origin, uint events = 0)
+    {
+        auto* e = static_cast<PhysEntity*>(classes->New(nullptr));
+        if (!e)
+            return nullptr;
+        e->log = &log;
+        e->name = name;
+        Matrix43 m(true);
+        m.m[3] = origin;
+        e->ISetMatrix(m);
+        if (events)
+            e->SetEventMask(events);
+        made.push_back(e);
+        return e;
+    }
+    PhysicsGeomDef Box(const Vector3& size, const Vector3& at = Vector3(0, 0, 0))
+    {
+        PhysicsGeomDef def;
+        def.geometry = physics->CreateBoxGeom(size);
+        def.material = material;
+        def.transform.m[3] = at;
+        return def;
+    }
+    BulletDynamicController* DynamicBox(PhysEntity* e, const Vector3& size, float mass,
+                                        const Vector3& center = Vector3(0, 0, 0))
+    {
+        PhysicsGeomDef def = Box(size);
+        return physics->CreateDynamicBody(e, center, &def, 1, mass, 0xFFFFFFFFu);
+    }
+    BulletController* StaticPlane(PhysEntity* e)
+    {
+        PhysicsGeomDef def;
+        def.geometry = physics->CreatePlaneGeom(Vector3(0, 0, 1), 0.0f);
+        def.material = material;
+        return physics->CreateStaticBody(e, &def, 1, 0xFFFFFFFFu);
+    }
+    static btRigidBody* Body(PhysicsController* c) { return static_cast<BulletDynamicController*>(c)->GetRigidBody(); }
+    void Steps(int n, float slice = 1.0f / 60.0f)
+    {
+        for (int i = 0; i < n; ++i)
+            physics->Advance(slice);
+    }
+
+    BulletManager* manager = nullptr;
+    BulletWorld* physics = nullptr;
+    PhysClass* classes = nullptr;
+    BulletPhysicsMaterial* material = nullptr;
+    std::vector<PhysEntity*> made;
+};
+
+class PhysicsManagerTest : public ScriptAPITest {
+protected:
+    QLR_TYPE_CONSTANTS_HELPER
+    void SetUp() override
+    {
+        ScriptAPITest::SetUp();
+        manager = new BulletManager();
+        manager->SetCurrent();
+    }
+    void TearDown() override
+    {
+        manager->Release();
+        ScriptAPITest::TearDown();
+    }
+    bool Materials(const std::string& text)
+    {
+        return manager->LoadMaterialsText("physics/materials.xml", text.c_str(), static_cast<int>(text.size()));
+    }
+
+    BulletManager* manager = nullptr;
+};
+
+} // namespace qlr_test
