@@ -16,6 +16,7 @@
 #include "support/render_fixture.h"
 #include "world/qlr_entity.h"
 #include "plain_world.h"
+#include "standins/qlr_terrainstandin.h"
 #include "world_fixture.h"
 
 using namespace qlr;
@@ -383,6 +384,77 @@ struct DevicePipelineTest : ::testing::Test {
     uint64_t Clears() const { return device()->GetCallCount(plat::gfx9::Call::Clear); }
     TiXmlDocument document;
 };
+
+// A world whose terrains the test lays out.
+class TerrainWorld : public PlainWorld {
+public:
+    ~TerrainWorld() override
+    {
+        for (uint i = 0; i < m_Terrains.Count(); ++i)
+            delete m_Terrains[i];
+        m_Terrains.Clear();
+    }
+    Terrain* AddTerrain(float x0, float y0, float size)
+    {
+        auto* terrain = new Terrain(this, TERRAIN_MODE_GAME);
+        terrain->Build(Vector3(x0, y0, 0.0f), 2, 2, size / 2.0f); // size units a side
+        m_Terrains.Insert(terrain);
+        return terrain;
+    }
+};
+
+TEST_F(DevicePipelineTest, NearestTerrainAcrossTheGroundHandsOverItsShadowMap)
+{
+    TerrainWorld* world = new TerrainWorld();
+    Terrain* a = world->AddTerrain(0, 0, 100);
+    Terrain* b = world->AddTerrain(200, 0, 100);
+    Terrain* c = world->AddTerrain(0, 0, 100); // the same ground as a
+    RenderTarget* map = renderer->CreateRenderTarget(16, 16, plat::gfx9::FMT_A8R8G8B8, 0, 0, 0, 0, 0, "");
+    ASSERT_NE(map, nullptr);
+    b->SetShadowMap(map);
+    c->SetShadowMap(map);
+    Texture* black = materials->GetTexture(MV_BLACK_TEXTURE);
+
+    struct Case {
+        Vector3 eye;
+        Terrain* asked;
+        bool gotMap;
+    };
+    // Inside b's range wins over any other; at equal distances (a and b,
+    // a and c) the first terrain is asked.
+    const Case cases[] = {{Vector3(250, 50, 900), b, true},
+                          {Vector3(150, 50, 0), a, false},
+                          {Vector3(50, 50, 0), a, false},
+                          {Vector3(260, -40, 0), b, true}};
+    for (const Case& k : cases) {
+        const uint before = k.asked->GetShadowMapRequests();
+        world->SetCamera(0, Vector3(0, 0, 0), k.eye);
+        pipeline->BeginFrame(world, RENDER_NORMAL, 0, ViewFrustum());
+        EXPECT_EQ(k.asked->GetShadowMapRequests(), before + 1);
+        const Vector4& v = materials->GetVector(MV_TERRAIN_SHADOW);
+        if (k.gotMap) {
+            EXPECT_EQ(materials->GetTexture(MV_TERRAIN_SHADOW_MAP), map);
+            EXPECT_FLOAT_EQ(v.x, 1.0f / 100.0f);
+            EXPECT_FLOAT_EQ(v.y, 1.0f / 100.0f);
+            EXPECT_FLOAT_EQ(v.z, 200.0f);
+            EXPECT_FLOAT_EQ(v.w, 0.0f);
+        } else {
+            EXPECT_EQ(materials->GetTexture(MV_TERRAIN_SHADOW_MAP), black);
+            EXPECT_EQ(v, Vector4(0, 0, 0, 0));
+        }
+        pipeline->EndFrame();
+    }
+    EXPECT_EQ(c->GetShadowMapRequests(), 0u);
+
+    // The shadow variable holds its own reference: the map outlives the
+    // test's until the variable lets go of it.
+    pipeline->BeginFrame(nullptr, RENDER_NORMAL, 0, ViewFrustum());
+    EXPECT_EQ(materials->GetTexture(MV_TERRAIN_SHADOW_MAP), black);
+    EXPECT_EQ(materials->GetVector(MV_TERRAIN_SHADOW), Vector4(0, 0, 0, 0));
+    pipeline->EndFrame();
+    map->Release();
+    world->Release();
+}
 
 TEST_F(DevicePipelineTest, SettingsSizeTheShadowMapsAndClampLevels)
 {

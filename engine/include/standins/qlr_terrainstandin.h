@@ -18,6 +18,8 @@ class BaseWorld;
 class BaseTrace;
 class Entity;
 class EntitySource;
+class Pipeline;
+class RenderTarget;
 
 enum TERRAIN_MODE { TERRAIN_MODE_EDIT = 0, TERRAIN_MODE_GAME = 1 };
 
@@ -49,6 +51,15 @@ public:
     bool _OBBIntersection(const AAB& box, const Matrix43* matrix, const AAB* other) const;
     // 1 when the ground lies between the points, else 0.
     int IsPointVisibleWC(const Vector3& start, const Vector3& end, void* triangle, uint flags) const;
+    // The terrain's shadow map (the one a test hands it; null without) and
+    // in out (1 / (x1 - x0), 1 / (y1 - y0), x0, y0) of the rectangle it
+    // covers, the terrain's own; zero without a map.
+    RenderTarget* AdvanceShadowMap(Pipeline* pipeline, Vector4& out);
+    void SetShadowMap(RenderTarget* map) { m_pShadowMap = map; }
+    uint GetShadowMapRequests() const { return m_iShadowMapRequests; }
+    // Lays out the ground and its blocks: width x height vertices from the
+    // corner, unitScale apart.
+    void Build(const Vector3& corner, int width, int height, float unitScale);
 
     void SetEntity(Entity* entity) { m_pEntity = entity; }
     Entity* GetEntity() const { return m_pEntity; }
@@ -73,9 +84,6 @@ public:
     uint m_iVisibleBlocks = 0;
 
 private:
-    // Lays out the ground and its blocks.
-    void Build(const Vector3& corner, int width, int height, float unitScale);
-
     BaseWorld* m_pWorld;
     TERRAIN_MODE m_eMode;
     Entity* m_pEntity = nullptr;
@@ -86,6 +94,8 @@ private:
     uint m_iBlocksY = 0;
     std::vector<TerrainBlock> m_Blocks;
     bool m_bLinked = false;
+    RenderTarget* m_pShadowMap = nullptr;
+    uint m_iShadowMapRequests = 0;
 };
 
 } // namespace qlr

@@ -7,6 +7,19 @@ namespace qlr {
 
 Terrain::~Terrain() { UnlinkFromBSP(); }
 
+RenderTarget* Terrain::AdvanceShadowMap(Pipeline*, Vector4& out)
+{
+    ++m_iShadowMapRequests;
+    const float w = m_Box.max.x - m_Box.min.x;
+    const float h = m_Box.max.y - m_Box.min.y;
+    if (!m_pShadowMap || w <= 0.0f || h <= 0.0f) {
+        out = Vector4(0.0f, 0.0f, 0.0f, 0.0f);
+        return nullptr;
+    }
+    out = Vector4(1.0f / w, 1.0f / h, m_Box.min.x, m_Box.min.y);
+    return m_pShadowMap;
+}
+
 void Terrain::Build(const Vector3& corner, int width, int height, float unitScale)
 {
     const float ex = corner.x + unitScale * static_cast<float>(width);

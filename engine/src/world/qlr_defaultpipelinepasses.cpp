@@ -6,6 +6,7 @@
 #include "materials/qlr_materialsystem.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendrendertarget.h"
+#include "standins/qlr_terrainstandin.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_defaultpipeline.h"
 
@@ -221,11 +222,36 @@ void DefaultPipeline::RenderTerrainShadow()
     MaterialSystem* materials = GetMaterialSystem();
     if (!materials)
         return;
-    // The terrain that would hand over its shadow map is chosen from the
-    // world's terrains; until terrains answer for their shadow map the black
-    // texture stands for "no terrain shadow".
-    materials->SetTexture(MV_TERRAIN_SHADOW_MAP, materials->GetTexture(MV_BLACK_TEXTURE));
-    materials->SetVector(MV_TERRAIN_SHADOW, Vector4(0.0f, 0.0f, 0.0f, 0.0f));
+    // The terrain nearest to the camera across the ground (0 inside its x
+    // and y range) hands over its shadow map; the first of equals wins.
+    Vector4 v(0.0f, 0.0f, 0.0f, 0.0f);
+    Texture* map = nullptr;
+    BaseWorld* world = GetWorld();
+    if (world && world->GetTerrainsCount()) {
+        const Vector4& eye = materials->GetVector(MV_EYE_POS);
+        auto outside = [](float p, float lo, float hi) { return p < lo ? lo - p : (p > hi ? p - hi : 0.0f); };
+        Terrain* nearest = nullptr;
+        float best = 1e20f;
+        for (uint i = 0; i < world->GetTerrainsCount(); ++i) {
+            Terrain* terrain = world->GetTerrain(i);
+            if (!terrain)
+                continue;
+            const AAB& box = terrain->GetBoundingBox();
+            const float dx = outside(eye.x, box.min.x, box.max.x);
+            const float dy = outside(eye.y, box.min.y, box.max.y);
+            const float d = dx * dx + dy * dy;
+            if (d < best) {
+                best = d;
+                nearest = terrain;
+            }
+        }
+        if (nearest)
+            map = nearest->AdvanceShadowMap(this, v);
+    }
+    if (!map)
+        map = materials->GetTexture(MV_BLACK_TEXTURE);
+    materials->SetTexture(MV_TERRAIN_SHADOW_MAP, map);
+    materials->SetVector(MV_TERRAIN_SHADOW, v);
 }
 
 void DefaultPipeline::RenderDepthPass()
