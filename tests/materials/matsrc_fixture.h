@@ -100,6 +100,8 @@ protected:
     }
     bool Logged(const std::string& part) const
     {
+        if (part.empty())
+            return true;
         for (const std::string& line : log)
             if (line.find(part) != std::string::npos)
                 return true;

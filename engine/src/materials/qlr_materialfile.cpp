@@ -52,10 +52,10 @@ bool AcceptsReference(DataVarType type, const Variable& v)
     switch (type) {
     case DVT_FLOAT: return v.kind == VT_FLOAT && !array;
     case DVT_INT: return v.kind == VT_INT && !array;
-    case DVT_VECTOR: return (v.kind == VT_VECTOR && v.arrayLength == 0) || (v.kind == VT_FLOAT && array && v.ArraySize() >= 3);
-    case DVT_MATRIX: return v.kind == VT_VECTOR && v.arrayLength > 0;
+    case DVT_VECTOR: return (v.kind == VT_VECTOR && v.arrayLength <= 1) || (v.kind == VT_FLOAT && array && v.ArraySize() >= 3);
+    case DVT_MATRIX: return v.kind == VT_VECTOR && v.arrayLength > 1;
     case DVT_COLOR:
-        return (v.kind == VT_VECTOR && v.arrayLength == 0) || (v.kind == VT_FLOAT && array && v.ArraySize() >= 4) ||
+        return (v.kind == VT_VECTOR && v.arrayLength <= 1) || (v.kind == VT_FLOAT && array && v.ArraySize() >= 4) ||
                (v.kind == VT_INT && !array);
     case DVT_TEXTURE: return false;
     default: return true;
@@ -632,7 +632,8 @@ bool MaterialSourceCollection::LoadMaterialsFromScript(CStr fileName, bool keep)
                             result = false;
                             break;
                         }
-                        if (!parser.NextToken(false)) {
+                        // One token of any kind, then ")".
+                        if (parser.EndOfLine()) {
                             parser.LError("%s", CParser::UnexpEolError);
                             result = false;
                             break;
@@ -871,7 +872,7 @@ void ReadIncludeLines(FileSystem* fs, const char* name, String& out)
     if (!data)
         return;
     const char* text = static_cast<const char*>(data);
-    const int length = got > 0 ? got : size;
+    const int length = got > 0 && size > 0 ? size : 0;
     int start = 0;
     for (int i = 0; i <= length; ++i) {
         if (i < length && text[i] != '\n')
