@@ -228,7 +228,7 @@ TEST_F(FileTest, MaterialLineForms)
         {"}\n", "Out of sequence", false, false},
         {"scale 1\nmaterial \"x\"\n{\n}\n", "Out of sequence", false, true},
         {"material \"x\": Missing\n{\n\tscale 1\n}\n", "Unknown material class Missing", true, true},
-        {"material \"x\"\n{\n", "", false, false},
+        {"material \"x\"\n{\n", "material 'x' is not closed", false, false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -273,6 +273,45 @@ TEST_F(FileTest, ReferenceConsumesOneMoreTokenWhenNotFound)
     EXPECT_TRUE(LoadBlock("material \"s\": Rec\n{\n\tscale ( nope ) )\n}\n", "materials/two.h"));
     ASSERT_NE(Source("s")->GetVariable(CStr("scale")), nullptr);
     EXPECT_FALSE(Source("s")->GetVariable(CStr("scale"))->IsVariableReference());
+}
+
+TEST_F(FileTest, LongLinesAndNamesHaveNoFixedLimits)
+{
+    // 40 texture names and 33 distinct flags: the names all stay, the 33rd
+    // flag is refused.
+    std::string names, flags;
+    for (int i = 0; i < 40; ++i)
+        names += std::string(i ? ", " : "") + "\"t" + std::to_string(i) + "\"";
+    for (int i = 0; i < 33; ++i)
+        flags += " k" + std::to_string(i);
+    EXPECT_FALSE(LoadBlock("material \"long\": Rec\n{\n\tdiffuse " + names + flags + "\n}\n"));
+    EXPECT_TRUE(Logged("Can't set 'diffuse' variable"));
+    auto* tex = dynamic_cast<MaterialSource::MatSrcVarTexture*>(Source("long")->GetVariable(CStr("diffuse")));
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(tex->GetNumTextures(), 40u);
+    EXPECT_EQ(tex->GetNumFlags(), MaterialSource::MAX_FLAGS);
+
+    // A surface word far past 255 characters is looked up whole.
+    const std::string word(300, 'q');
+    Variable* global = script->AddVariable(CStr(("MATERIAL_" + std::string(300, 'Q')).c_str()).Static().cstr(),
+                                           script->GetIntType(), 1, 0);
+    ASSERT_NE(global, nullptr);
+    EXPECT_TRUE(LoadBlock("material \"wide\": Rec\n{\n\tsurfparm " + word + "\n}\n", "materials/wide.h"));
+    EXPECT_STREQ(Source("wide")->GetVariable(CStr("physmaterial"))->GetText(), word.c_str());
+
+    // More than 64 files are all tracked, and a long name finds its file.
+    std::string main;
+    for (int i = 0; i < 70; ++i) {
+        const std::string file = "materials/f" + std::to_string(i) + ".h";
+        Write(file, "material \"" + std::string(280, 'x') + "/m" + std::to_string(i) + "\"\n{\n}\n");
+        main += "#include \"" + file + "\"\n";
+    }
+    Write("materials/many.h", main);
+    ASSERT_TRUE(collection->LoadMaterialsFromScript("materials/many.h", true)) << ::testing::PrintToString(log);
+    EXPECT_EQ(collection->GetNumFiles(), 72u); // one.h, wide.h and the 70
+    auto* late = new MaterialSource((std::string(280, 'y') + "/f5").c_str(), nullptr, nullptr);
+    collection->AddMaterial(late);
+    EXPECT_STREQ(collection->GetFileName(static_cast<uint>(late->GetFileIndex())), "materials/f5.h");
 }
 
 TEST_F(FileTest, BestFileByBaseName)
