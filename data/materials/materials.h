@@ -1,0 +1,2 @@
+// The material files of the headless run: one included file.
+#include "materials/harbour.h"
