@@ -454,6 +454,26 @@ TEST_F(SaveTest, UnwritableFileIsReportedOnceAndNothingIsLost)
     EXPECT_FALSE(collection->SaveMaterialsToScript(0, nullptr, 100));
 }
 
+TEST_F(SaveTest, VariablesWithoutValueAreLeftOut)
+{
+    // Lines without a value would stop the reading of the saved file.
+    MaterialSource* granite = Source("materials/rocks/granite");
+    granite->SetVariable(*system->FindProperty("distance"), CStr(""));
+    granite->SetVariable(*system->FindProperty("mirror"), MaterialSource::VariableRef{});
+    MaterialSource* basalt = Source("materials/rocks/basalt");
+    basalt->SetVariableTexture(*cls->GetVariableDef(V_ENV));
+    basalt->SetVariable(MaterialVarDef(DVT_STRING, "qer_empty", nullptr, nullptr, nullptr, nullptr), CStr(""));
+    ASSERT_TRUE(collection->SaveMaterialsToScript(1, nullptr, 0));
+    const std::string rocks = Read("materials/rocks.h");
+    EXPECT_EQ(rocks.find("distance"), std::string::npos) << rocks;
+    EXPECT_EQ(rocks.find("mirror"), std::string::npos) << rocks;
+    EXPECT_EQ(rocks.find("\tenv"), std::string::npos) << rocks;
+    EXPECT_NE(rocks.find("\tqer_empty \n"), std::string::npos) << rocks;
+    MaterialSourceCollection again(system, script);
+    EXPECT_TRUE(again.LoadMaterialsFromScript("materials/rocks.h", true)) << ::testing::PrintToString(log);
+    EXPECT_EQ(again.GetMaterials().Count(), 2u);
+}
+
 TEST_F(SaveTest, PassMaskOfFourLightFlagsIsWrittenAsNoLight)
 {
     MaterialSource* granite = Source("materials/rocks/granite");

@@ -710,6 +710,18 @@ void WriteVariable(String& out, const MaterialSource::MatSrcVar& var)
     if (var.GetType() == DVT_FLAGS && (!flags || flags->GetNumFlags() == 0))
         return;
     const char* name = var.GetName() ? var.GetName() : "";
+    // A line without a value would stop the reading of the whole file: a
+    // variable that has no value (no reference, no text, no texture names)
+    // is left out, as it sets nothing.
+    if (!IsEditorData(name)) {
+        if (var.GetType() == DVT_TEXTURE) {
+            const auto* tex = dynamic_cast<const MaterialSource::MatSrcVarTexture*>(&var);
+            if (!tex || tex->GetNumTextures() == 0)
+                return;
+        } else if (var.GetType() != DVT_FLAGS && !var.IsVariableReference() && !*var.GetText()) {
+            return;
+        }
+    }
     Put(out, "\t");
     Put(out, std::strcmp(name, "physmaterial") == 0 ? "surfparm" : name);
     Put(out, " ");
