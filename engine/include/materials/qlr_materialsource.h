@@ -173,6 +173,7 @@ public:
     void DeleteVariable(CStr name);
 
     uint GetNumDeformFuncs() const { return m_Deforms.Count(); }
+    const Array<DeformFunc*>& GetDeformFuncs() const { return m_Deforms; }
     DeformFunc* GetDeformFuncs(uint index) const { return index < m_Deforms.Count() ? m_Deforms[index] : nullptr; }
     // Appends a function with one empty parameter per listed type; its index.
     uint AddDeformFunc(const ParmEnumMaterialDeform& desc);
