@@ -10,30 +10,19 @@ namespace {
 
 constexpr float TC_PI = 3.1415927f;
 
-// Rows 0 and 1 of a 3x4 matrix whose row 2 is (0, 0, 1, 0); composed as 4x4
-// matrices with last row (0, 0, 0, 1).
+// Rows 0 and 1 of a texture matrix: the third row is always (0, 0, 1, 0)
+// and the third column of the first two rows stays 0, so a modifier is a
+// 2x2 part and a translation, and M x F (both taken as 4x4 matrices with
+// the last row (0, 0, 0, 1)) reduces to six products and sums per row pair.
 struct TCMatrix {
-    float m[3][4];
-
-    void Identity()
-    {
-        for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 4; ++c)
-                m[r][c] = r == c ? 1.0f : 0.0f;
-    }
+    float a, b, tu; // row 0: (a, b, 0, tu)
+    float c, d, tv; // row 1: (c, d, 0, tv)
 };
 
-// out = a x b
-void Multiply(const TCMatrix& a, const TCMatrix& b, TCMatrix& out)
+inline TCMatrix Multiply(const TCMatrix& m, const TCMatrix& f)
 {
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 4; ++c) {
-            float v = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c];
-            if (c == 3)
-                v += a.m[r][3];
-            out.m[r][c] = v;
-        }
-    }
+    return TCMatrix{m.a * f.a + m.b * f.c, m.a * f.b + m.b * f.d, m.a * f.tu + m.b * f.tv + m.tu,
+                    m.c * f.a + m.d * f.c, m.c * f.b + m.d * f.d, m.c * f.tu + m.d * f.tv + m.tv};
 }
 
 } // namespace
@@ -55,68 +44,45 @@ bool Material::GetTCMatrix(Vector4* out) const
 
 void Material::_GetTCMatrix(Vector4* out) const
 {
-    // Two buffers per set, used alternately.
-    TCMatrix work[2][2];
-    int current[2] = {-1, -1};
+    TCMatrix sets[2];
+    bool used[2] = {false, false};
     for (uint d = 0; d < m_iNumDeforms; ++d) {
         const CFunc& f = m_pDeforms[d];
         if (f.type < 6 || f.type > 13)
             continue;
         const int set = f.type >= 10 ? 1 : 0;
-        const float p0 = DeformParm(f.parms[0]);
-        const float p1 = DeformParm(f.parms[1]);
-        const float p2 = DeformParm(f.parms[2]);
-        const float p3 = DeformParm(f.parms[3]);
+        const int op = f.type - (set ? 10 : 6); // 0 scale about the centre, 1 scale, 2 shift, 3 rotate
         TCMatrix F;
-        F.Identity();
-        const int op = f.type - (set ? 10 : 6); // 0 scale about centre, 1 scale, 2 shift, 3 rotate
         switch (op) {
-        case 0:
-            F.m[0][0] = p2;
-            F.m[0][3] = p0 - p2 * p0;
-            F.m[1][1] = p3;
-            F.m[1][3] = p1 - p3 * p1;
+        case 0: {
+            const float cu = DeformParm(f.parms[0]), cv = DeformParm(f.parms[1]);
+            const float su = DeformParm(f.parms[2]), sv = DeformParm(f.parms[3]);
+            F = TCMatrix{su, 0.0f, cu - su * cu, 0.0f, sv, cv - sv * cv};
             break;
-        case 1:
-            F.m[0][0] = p2;
-            F.m[1][1] = p3;
-            break;
-        case 2:
-            F.m[0][3] = p0;
-            F.m[1][3] = p1;
-            break;
+        }
+        case 1: F = TCMatrix{DeformParm(f.parms[2]), 0.0f, 0.0f, 0.0f, DeformParm(f.parms[3]), 0.0f}; break;
+        case 2: F = TCMatrix{1.0f, 0.0f, DeformParm(f.parms[0]), 0.0f, 1.0f, DeformParm(f.parms[1])}; break;
         default: {
-            const float a = p0 * TC_PI / 180.0f;
-            const float s = std::sin(a);
-            const float c = std::cos(a);
-            F.m[0][0] = c;
-            F.m[0][1] = -s;
-            F.m[0][3] = p1 - c * p1 + s * p2;
-            F.m[1][0] = s;
-            F.m[1][1] = c;
-            F.m[1][3] = p2 - s * p1 - c * p2;
+            const float a = DeformParm(f.parms[0]) * TC_PI / 180.0f;
+            const float cu = DeformParm(f.parms[1]), cv = DeformParm(f.parms[2]);
+            const float s = std::sin(a), c = std::cos(a);
+            F = TCMatrix{c, -s, cu - c * cu + s * cv, s, c, cv - s * cu - c * cv};
             break;
         }
         }
-        if (current[set] < 0) {
-            work[set][0] = F;
-            current[set] = 0;
-        } else {
-            const int next = current[set] ^ 1;
-            Multiply(work[set][current[set]], F, work[set][next]);
-            current[set] = next;
-        }
+        sets[set] = used[set] ? Multiply(sets[set], F) : F;
+        used[set] = true;
     }
     for (int set = 0; set < 2; ++set) {
         Vector4* rows = out + set * 2;
-        if (current[set] < 0) {
+        if (!used[set]) {
             rows[0] = Vector4(1.0f, 0.0f, 0.0f, 0.0f);
             rows[1] = Vector4(0.0f, 1.0f, 0.0f, 0.0f);
             continue;
         }
-        const TCMatrix& m = work[set][current[set]];
-        rows[0] = Vector4(m.m[0][0], m.m[0][1], m.m[0][2], m.m[0][3]);
-        rows[1] = Vector4(m.m[1][0], m.m[1][1], m.m[1][2], m.m[1][3]);
+        const TCMatrix& m = sets[set];
+        rows[0] = Vector4(m.a, m.b, 0.0f, m.tu);
+        rows[1] = Vector4(m.c, m.d, 0.0f, m.tv);
     }
 }
 
