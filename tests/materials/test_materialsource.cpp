@@ -261,6 +261,25 @@ TEST_F(UpdateTest, ClassVariablesByType)
     EXPECT_EQ(env->loadFlags & TLF_STREAMED, 0u); // not streamed by its definition
 }
 
+TEST_F(UpdateTest, ReferencesTakeTheDefaultsAsConstants)
+{
+    source->SetVariable(*cls->GetVariableDef(V_SCALE), MaterialSource::VariableRef{gScale, nullptr});
+    source->SetVariable(*cls->GetVariableDef(V_TINT), MaterialSource::VariableRef{gVec, nullptr});
+    source->SetVariable(*cls->GetVariableDef(V_FLAG), MaterialSource::VariableRef{gCount, nullptr});
+    source->SetVariable(*cls->GetVariableDef(V_LABEL), MaterialSource::VariableRef{gScale, nullptr});
+    source->SetVariable(*cls->GetVariableDef(V_PTR), MaterialSource::VariableRef{gScale, nullptr});
+    source->SetVariable(*cls->GetVariableDef(V_XFORM), MaterialSource::VariableRef{gVec, nullptr});
+    m->Update(source);
+    EXPECT_EQ(m->GetVariable(V_SCALE)->ref, gScale);
+    EXPECT_FLOAT_EQ(m->GetScalarConst(V_SCALE), 0.5f);
+    EXPECT_EQ(m->GetVariable(V_TINT)->ref, gVec);
+    EXPECT_FLOAT_EQ(static_cast<MaterialVarColor*>(m->GetVariable(V_TINT))->value.r, 1.0f);
+    EXPECT_TRUE(static_cast<MaterialVarBoolean*>(m->GetVariable(V_FLAG))->value);
+    EXPECT_STREQ(static_cast<MaterialVarString*>(m->GetVariable(V_LABEL))->value.cstr(), "hello");
+    EXPECT_EQ(m->GetVariable(V_PTR)->ref, gScale);
+    EXPECT_FALSE(m->IsVariableSet(V_XFORM)); // a matrix reference on an empty slot sets nothing
+}
+
 TEST_F(UpdateTest, PropertiesSetTheFieldsDirectly)
 {
     struct Case {
