@@ -18,7 +18,8 @@
 // background and prints each anim-ID's frame count; loads the lip-sync
 // definition "sounds/hello.anno" in the background and reads the camera
 // animation "anm/flyby.xml", printing their channels, time length and
-// frame count; a settings change,
+// frame count; reads "materials/materials.h" (with its include) through a
+// material source collection; a settings change,
 // shutdown. Prints the console log, the device's calls of
 // the last frame, the error log and the saved settings, and exits 0 when
 // every step worked.
@@ -48,6 +49,7 @@
 #include "resources/qlr_resourcemanager.h"
 #include "world/qlr_world.h"
 #include "world/qlr_entitymanager.h"
+#include "materials/qlr_materialfile.h"
 #include "materials/qlr_materialsystem.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendrendertarget.h"
@@ -243,6 +245,13 @@ int main(int argc, char** argv)
                 } else {
                     result = Fail("reading anm/flyby.xml");
                 }
+            }
+            // The material files, read at start-up as the game reads them.
+            if (result == 0) {
+                MaterialSourceCollection materials(MaterialSystem::SafeCast(engine->GetMaterialSystem()), script);
+                if (!materials.LoadMaterialsFromScript("materials/materials.h", true))
+                    result = Fail("Cannot load materials file materials/materials.h");
+                LogF(0, "materials: %u from %u files", materials.GetMaterials().Count(), materials.GetNumFiles());
             }
             World* world = nullptr;
             // The pipeline, inserted as the game inserts it (the shell made

@@ -1,1 +1,2 @@
-// The game's material sources (none yet).
+// The material files of the headless run: one included file.
+#include "materials/harbour.h"

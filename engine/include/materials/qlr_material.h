@@ -12,12 +12,14 @@
 #include "common/qlr_refcount.h"
 #include "common/qlr_strings.h"
 #include "common/qlr_variabledef.h"
+#include "materials/qlr_materialsource.h"
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
 
 namespace qlr {
 
 class MaterialClass;
+struct MaterialVarDef;
 class MaterialSystem;
 class Pipeline;
 class Texture;
@@ -175,6 +177,9 @@ public:
     bool ChangeMaterialClass(MaterialClass* cls);
     // Lets the classes react and packs the records into one block.
     void Finalize();
+    // Rebuilds the material (its root) from a source: variables, properties
+    // and deform functions; a loaded material stays loaded.
+    bool Update(const MaterialSource* source);
     MaterialClass* GetMaterialClass() const { return m_pClass; }
     bool IsRenderable() const { return m_pClass != nullptr; }
 
@@ -228,6 +233,9 @@ public:
     uint GetCreationFlags() const { return m_iCreationFlags; }
     bool IsCreationFlagSet(uint mask) const { return (m_iCreationFlags & mask) != 0; }
     uint GetNumDeformFuncs() const { return m_iNumDeforms; }
+    // The texture-coordinate matrices of the two coordinate sets, two rows
+    // each; false (out untouched) without deform functions.
+    bool GetTCMatrix(Vector4* out) const;
     const CFunc* GetDeformFunc(uint index) const { return index < m_iNumDeforms ? &m_pDeforms[index] : nullptr; }
     // Bytes of the packed block (0 when not packed).
     uint GetBlockSize() const { return m_iBlockSize; }
@@ -314,6 +322,10 @@ public:
 private:
     friend class MaterialSystem;
     void InternalFinalize();
+    void _GetTCMatrix(Vector4* out) const;
+    void SetFromSource(uint index, const MaterialVarDef& def, const MaterialSource::MatSrcVar& var);
+    void SetPropertyFromSource(const MaterialVarDef& property, const MaterialSource::MatSrcVar& var);
+    float DeformParm(const FuncParm* parm) const;
     void AllocVariables(uint n);
     void FreeVariables();
     void FreeRecord(MaterialVar* record, DataVarType type);

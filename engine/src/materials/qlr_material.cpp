@@ -2,6 +2,7 @@
 // textures, clones, class changes and the packed block.
 #include "materials/qlr_material.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "core/qlr_logseam.h"
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_materialsource.h"
 #include "materials/qlr_materialsystem.h"
 #include "render/qlr_texture.h"
 #include "resources/qlr_resourcemanager.h"
@@ -1132,6 +1134,272 @@ bool Material::TouchTexture(uint index)
             ready = false;
     }
     return ready;
+}
+
+// ---- Update from a source -----------------------------------------------------------
+
+namespace {
+
+struct KeywordFlag {
+    const char* name;
+    uint flag;
+};
+const KeywordFlag s_TextureKeywords[] = {{"alpha", TKF_ALPHA},     {"cube", TKF_CUBE},        {"nomipmap", TKF_NOMIPMAP},
+                                         {"clamp", TKF_CLAMP},     {"clampu", TKF_CLAMPU},    {"clampv", TKF_CLAMPV},
+                                         {"nofilter", TKF_NOFILTER}, {"noresize", TKF_NORESIZE}};
+
+uint TextureKeywordFlags(const MaterialSource::MatSrcVarFlags& var)
+{
+    uint flags = 0;
+    for (uint i = 0; i < var.GetNumFlags(); ++i)
+        for (const KeywordFlag& k : s_TextureKeywords)
+            if (std::strcmp(var.GetFlag(i), k.name) == 0)
+                flags |= k.flag;
+    return flags;
+}
+
+// The frame-rate field: frames per second x 100 in 16 bits.
+ushort FrameRateField(float rate)
+{
+    const double v = std::trunc(static_cast<double>(rate) * 100.0);
+    if (!std::isfinite(v) || v < -2147483648.0 || v > 2147483647.0)
+        return 0;
+    return static_cast<ushort>(static_cast<int>(v));
+}
+
+bool IsText(const MaterialSource::MatSrcVar& var, const char* text)
+{
+    return std::strcmp(var.GetText(), text) == 0;
+}
+
+long TextToLong(const MaterialSource::MatSrcVar& var)
+{
+    return *var.GetText() ? std::atol(var.GetText()) : 0;
+}
+
+} // namespace
+
+void Material::SetFromSource(uint index, const MaterialVarDef& def, const MaterialSource::MatSrcVar& var)
+{
+    const Variable* ref = var.GetReference().variable;
+    const CStr deflt(def.m_Default);
+    const ParmEnum* constant = var.GetConstant();
+    float f[4];
+    switch (def.Type()) {
+    case DVT_FLOAT:
+        if (ref) {
+            SetVariable(index, DVT_FLOAT, ref);
+            SetScalar(index, deflt.ToFloat());
+        } else {
+            SetScalar(index, constant ? constant->value.f : var.ToFloat());
+        }
+        break;
+    case DVT_VECTOR:
+        if (ref) {
+            SetVariable(index, DVT_VECTOR, ref);
+            ParseFloats(def.m_Default, f);
+            SetVector(index, Vector4(f[0], f[1], f[2], f[3]));
+        } else {
+            SetVector(index, var.ToVector());
+        }
+        break;
+    case DVT_MATRIX:
+        if (ref)
+            SetVariable(index, DVT_MATRIX, ref);
+        else
+            SetMatrix(index, var.ToMatrix());
+        break;
+    case DVT_COLOR:
+        if (ref) {
+            SetVariable(index, DVT_COLOR, ref);
+            ParseFloats(def.m_Default, f);
+            SetColor(index, FColor{f[0], f[1], f[2], f[3]});
+        } else if (constant) {
+            SetColor(index, FColor{constant->value.color[0], constant->value.color[1], constant->value.color[2],
+                                   constant->value.color[3]});
+        } else {
+            SetColor(index, var.ToColor());
+        }
+        break;
+    case DVT_INT:
+        if (ref) {
+            SetVariable(index, DVT_INT, ref);
+            SetInteger(index, deflt.ToInt());
+        } else {
+            SetInteger(index, constant ? constant->value.i : var.ToInt());
+        }
+        break;
+    case DVT_TEXTURE: {
+        const auto* tex = dynamic_cast<const MaterialSource::MatSrcVarTexture*>(&var);
+        if (!tex || tex->GetNumTextures() == 0)
+            break;
+        const char** names = const_cast<const char**>(tex->m_Textures.GetData());
+        MaterialVarTexture* r = SetTexture(index, names, tex->GetNumTextures(), TextureKeywordFlags(*tex));
+        if (!r)
+            break;
+        if (r->usage != 7 && r->usage != 8 && def.m_iTextureParam != MaterialVarDef::NOT_STREAMED)
+            r->loadFlags |= TLF_STREAMED;
+        r->rate = FrameRateField(tex->m_fAnimRate);
+        r->ref = ref;
+        break;
+    }
+    case DVT_BOOL:
+        if (ref) {
+            SetVariable(index, DVT_BOOL, ref);
+            SetBoolean(index, deflt == "true");
+        } else {
+            SetBoolean(index, var.ToBool());
+        }
+        break;
+    case DVT_STRING:
+        if (ref) {
+            SetVariable(index, DVT_STRING, ref);
+            SetString(index, deflt);
+        } else {
+            SetString(index, CStr(var.GetText()));
+        }
+        break;
+    case DVT_UNNAMED_12:
+        if (ref)
+            SetVariable(index, DVT_UNNAMED_12, ref);
+        break;
+    default: break;
+    }
+}
+
+void Material::SetPropertyFromSource(const MaterialVarDef& property, const MaterialSource::MatSrcVar& var)
+{
+    const CStr name(property.m_Name);
+    if (name == "castshadow" || name == "receiveshadow" || name == "mirror") {
+        const uint bit = name == "castshadow" ? MF_CASTSHADOW : (name == "receiveshadow" ? MF_SHADOWRECEIVER : MF_MIRROR);
+        if (IsText(var, "true"))
+            m_iFlags |= bit;
+        else
+            m_iFlags &= ~bit;
+    } else if (name == "distance") {
+        // A negative distance is the property's "infinity": never hidden.
+        const long d = TextToLong(var);
+        m_iMaxDistance = d < 0 || d > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(d);
+    } else if (name == "sort") {
+        int value = 0;
+        if (!property.FindEnumInteger(var.GetText(), value))
+            value = 0;
+        m_iSortType = static_cast<uint>(value);
+    } else if (name == "sortbias") {
+        // The pipeline's sort keys hold -16..15.
+        const long bias = TextToLong(var);
+        m_iSortBias = static_cast<short>(bias < -16 ? -16 : (bias > 15 ? 15 : bias));
+    } else if (name == "cull") {
+        if (IsText(var, "none"))
+            m_iFlags &= ~MF_CULLING;
+        else if (IsText(var, "ccw"))
+            m_iFlags |= MF_CULLING;
+    } else if (name == "passmask") {
+        const auto* flags = dynamic_cast<const MaterialSource::MatSrcVarFlags*>(&var);
+        const struct {
+            const char* flag;
+            uint bit;
+        } passes[] = {{"noambient", 4}, {"nolight", 6}, {"noenvironment", 7}};
+        for (const auto& p : passes) {
+            if (flags && flags->IsFlagSet(p.flag))
+                m_iPassMask = static_cast<ushort>(m_iPassMask & ~(1u << p.bit));
+            else
+                m_iPassMask = static_cast<ushort>(m_iPassMask | (1u << p.bit));
+        }
+    } else if (name == "surfparm") {
+        const auto* flags = dynamic_cast<const MaterialSource::MatSrcVarFlags*>(&var);
+        for (uint i = 0; flags && i < flags->GetNumFlags(); ++i) {
+            int value = 0;
+            if (property.FindEnumInteger(flags->GetFlag(i), value))
+                m_iSurfParms |= static_cast<uint>(value);
+        }
+    } else if (name == "physmaterial") {
+        // The physical materials are listed in lower case; the text may not be.
+        for (const ParmEnum* const* e = property.m_pEnums; e && *e; ++e) {
+            if ((*e)->name && qlr_strcmpi((*e)->name, var.GetText()) == 0) {
+                m_iSurfParms = (m_iSurfParms & 0x00FFFFFFu) | (static_cast<uint>((*e)->value.i) << 24);
+                break;
+            }
+        }
+    }
+}
+
+bool Material::Update(const MaterialSource* source)
+{
+    MaterialSystem* system = m_pSystem;
+    if (system)
+        system->Lock();
+    Material* root = GetRoot();
+    const int loadCount = root->m_iLoadCount.load();
+    if (loadCount) {
+        root->m_iLoadCount = 1;
+        root->Unload();
+    }
+    root->FreeVariables();
+    root->InitDefaults();
+    if (root->m_pClass)
+        root->AllocVariables(root->m_pClass->GetNumVariables());
+
+    const uint numVars = source ? source->GetNumVariables() : 0;
+    for (uint i = 0; i < numVars; ++i) {
+        const MaterialSource::MatSrcVar* var = source->GetVariable(i);
+        if (!var || !var->GetName())
+            continue;
+        if (root->m_pClass) {
+            const uint index = root->m_pClass->GetVariableIndex(CStr(var->GetName()));
+            const MaterialVarDef* def = index != 0xFFFFFFFFu ? root->m_pClass->GetVariableDef(index) : nullptr;
+            if (def) {
+                root->SetFromSource(index, *def, *var);
+                continue;
+            }
+        }
+        if (system)
+            if (const MaterialVarDef* property = system->FindProperty(CStr(var->GetName())))
+                root->SetPropertyFromSource(*property, *var);
+    }
+
+    const uint numFuncs = source ? source->GetNumDeformFuncs() : 0;
+    if (numFuncs) {
+        const uint bytes = numFuncs * static_cast<uint>(sizeof(CFunc));
+        auto* funcs = static_cast<CFunc*>(MemoryManager::Alloc(bytes));
+        if (funcs) {
+            std::memset(static_cast<void*>(funcs), 0, bytes);
+            root->m_pDeforms = funcs;
+            root->m_iNumDeforms = numFuncs;
+            for (uint d = 0; d < numFuncs; ++d) {
+                const MaterialSource::DeformFunc* src = source->GetDeformFuncs(d);
+                CFunc& f = funcs[d];
+                f.type = src->type;
+                root->m_iFlags |= f.type >= 1 && f.type <= 3 ? MF_VERTEXPROCESSING : MF_NEEDTMAT;
+                const uint n = src->numParms < 4 ? src->numParms : 4;
+                for (uint p = 0; p < n; ++p) {
+                    void* mem = SmallBlockNew(sizeof(FuncParm), nullptr, 0);
+                    if (!mem)
+                        continue;
+                    auto* parm = new (mem) FuncParm();
+                    const MaterialSource::MatSrcVar& sp = src->parms[p];
+                    parm->ref = sp.GetReference().variable;
+                    parm->value = parm->ref ? 0.0f : sp.ToFloat();
+                    f.parms[p] = parm;
+                }
+                // A scale about the centre (0, 0) is a plain scale.
+                if (f.type == 6 || f.type == 10) {
+                    const auto zero = [](const FuncParm* parm) { return !parm || (!parm->ref && parm->value == 0.0f); };
+                    if (zero(f.parms[0]) && zero(f.parms[1]))
+                        f.type += 1;
+                }
+            }
+        }
+    }
+
+    root->Finalize();
+    if (loadCount) {
+        root->Load();
+        root->m_iLoadCount = loadCount;
+    }
+    if (system)
+        system->Unlock();
+    return true;
 }
 
 } // namespace qlr

@@ -1,0 +1,992 @@
+// Material text files: the collection of sources, the reader of material
+// files (with their includes) and the writer that saves changed files.
+#include "materials/qlr_materialfile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/qlr_logseam.h"
+#include "files/qlr_filesystem.h"
+#include "files/qlr_tparser.h"
+#include "materials/qlr_material.h"
+#include "materials/qlr_materialclass.h"
+#include "materials/qlr_materialsystem.h"
+#include "script/qlr_scriptclass.h"
+#include "script/qlr_scriptmodule.h"
+#include "script/qlr_scriptvariable.h"
+
+namespace qlr {
+
+namespace {
+
+constexpr uint MAX_EDITOR_TEXT = 255;
+
+// Appends with geometric growth: saved files are built piece by piece.
+void Put(String& out, const char* text)
+{
+    if (!text || !*text)
+        return;
+    const uint n = static_cast<uint>(std::strlen(text));
+    if (out.Length() + n > out.Capacity())
+        out.Reserve(out.Length() + n > 2 * out.Capacity() ? out.Length() + n : 2 * out.Capacity());
+    out.Append(text, n);
+}
+
+bool StartsWith(const char* text, const char* prefix)
+{
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+bool IsEditorData(const char* name)
+{
+    return name && (StartsWith(name, "emap_") || StartsWith(name, "qer_") || std::strcmp(name, "fogparms") == 0);
+}
+
+// Whether a script variable can feed a material variable of the type.
+bool AcceptsReference(DataVarType type, const Variable& v)
+{
+    const bool array = v.IsPtr();
+    switch (type) {
+    case DVT_FLOAT: return v.kind == VT_FLOAT && !array;
+    case DVT_INT: return v.kind == VT_INT && !array;
+    case DVT_VECTOR: return (v.kind == VT_VECTOR && v.arrayLength <= 1) || (v.kind == VT_FLOAT && array && v.ArraySize() >= 3);
+    case DVT_MATRIX: return v.kind == VT_VECTOR && v.arrayLength > 1;
+    case DVT_COLOR:
+        return (v.kind == VT_VECTOR && v.arrayLength <= 1) || (v.kind == VT_FLOAT && array && v.ArraySize() >= 4) ||
+               (v.kind == VT_INT && !array);
+    case DVT_TEXTURE: return false;
+    default: return true;
+    }
+}
+
+const char* ReferenceName(const MaterialSource::VariableRef& ref)
+{
+    return ref.variable && ref.variable->name ? ref.variable->name : "";
+}
+
+void AppendReference(String& out, const MaterialSource::VariableRef& ref)
+{
+    Put(out, "(");
+    if (ref.cls && ref.cls->GetName()) {
+        Put(out, ref.cls->GetName());
+        Put(out, " ");
+    }
+    Put(out, ReferenceName(ref));
+    Put(out, ")");
+}
+
+void AppendQuoted(String& out, const char* text)
+{
+    Put(out, "\"");
+    Put(out, text ? text : "");
+    Put(out, "\"");
+}
+
+} // namespace
+
+// ---- The collection ----------------------------------------------------------------------
+
+MaterialSourceCollection::MaterialSourceCollection(MaterialSystem* system, ScriptModule* script)
+    : m_pSystem(system), m_pScript(script)
+{
+}
+
+MaterialSourceCollection::MaterialSourceCollection(const MaterialSourceCollection& other)
+{
+    *this = other;
+}
+
+MaterialSourceCollection& MaterialSourceCollection::operator=(const MaterialSourceCollection& other)
+{
+    if (this == &other)
+        return *this;
+    while (m_Materials.Count())
+        DestroyMaterial(m_Materials[0]);
+    m_pSystem = other.m_pSystem;
+    m_pScript = other.m_pScript;
+    m_Files = other.m_Files;
+    m_Changed = other.m_Changed;
+    for (MaterialSource* s : other.m_Materials) {
+        auto* copy = new MaterialSource(*s);
+        if (!copy)
+            continue;
+        copy->m_pCollection = nullptr;
+        AddMaterial(copy);
+    }
+    return *this;
+}
+
+MaterialSourceCollection::~MaterialSourceCollection()
+{
+    for (MaterialSource* s : m_Materials)
+        delete s;
+    m_Materials.Clear();
+    m_Names.Clear();
+}
+
+MaterialSource* MaterialSourceCollection::FindMaterial(CStr name) const
+{
+    MaterialSource* s = nullptr;
+    return name.cstr() && m_Names.Find(name, s) ? s : nullptr;
+}
+
+void MaterialSourceCollection::AddMaterial(MaterialSource* source)
+{
+    if (!source)
+        return;
+    m_Materials.Insert(source);
+    m_Names.Insert(CStr(source->GetName()), source);
+    source->m_pCollection = this;
+    if (source->m_iFileIndex == -1)
+        source->m_iFileIndex = static_cast<int>(FindBestFile(source->GetName()));
+}
+
+void MaterialSourceCollection::RemoveMaterial(MaterialSource* source)
+{
+    if (!source)
+        return;
+    if (source->m_iFileIndex >= 0 && static_cast<uint>(source->m_iFileIndex) < m_Changed.Count())
+        m_Changed[static_cast<uint>(source->m_iFileIndex)] = 1;
+    m_Materials.Remove(source);
+    MaterialSource* mapped = nullptr;
+    if (m_Names.Find(CStr(source->GetName()), mapped) && mapped == source)
+        m_Names.Remove(CStr(source->GetName()));
+    source->m_pCollection = nullptr;
+}
+
+void MaterialSourceCollection::DestroyMaterial(MaterialSource* source)
+{
+    RemoveMaterial(source);
+    delete source;
+}
+
+void MaterialSourceCollection::RenameSource(MaterialSource* source, CStr name)
+{
+    MaterialSource* mapped = nullptr;
+    const bool listed = m_Names.Find(CStr(source->GetName()), mapped) && mapped == source;
+    if (listed)
+        m_Names.Remove(CStr(source->GetName()));
+    source->m_Name = name.cstr() ? name.cstr() : "";
+    if (listed)
+        m_Names.Insert(CStr(source->GetName()), source);
+}
+
+int MaterialSourceCollection::AddFile(const char* name)
+{
+    for (uint i = 0; i < m_Files.Count(); ++i)
+        if (std::strcmp(m_Files[i], name) == 0)
+            return static_cast<int>(i);
+    const char* pooled = CStr(name).Static().cstr();
+    if (!pooled || m_Files.Insert(pooled) < 0)
+        return -1;
+    if (m_Changed.Insert(0) < 0) {
+        m_Files.RemoveAt(m_Files.Count() - 1);
+        return -1;
+    }
+    return static_cast<int>(m_Files.Count() - 1);
+}
+
+uint MaterialSourceCollection::FindBestFile(CStr name) const
+{
+    if (!name.cstr())
+        return 0;
+    String lower(name);
+    lower.ToLower();
+    for (uint i = 0; i < m_Files.Count(); ++i) {
+        String base(m_Files[i]);
+        const char* text = m_Files[i];
+        const char* dot = std::strrchr(text, '.');
+        const uint end = dot ? static_cast<uint>(dot - text) : base.Length();
+        uint start = 0;
+        for (uint c = 0; c < end; ++c)
+            if (text[c] == '/')
+                start = c + 1;
+        String part;
+        part.Assign(text + start, end - start);
+        if (std::strstr(lower.cstr(), part.cstr()))
+            return i;
+    }
+    return 0;
+}
+
+// ---- The reader --------------------------------------------------------------------------
+
+struct MaterialSourceCollection::Reader {
+    MaterialSourceCollection& collection;
+    EParser& parser;
+    bool& result;
+
+    // Reads a script reference from the current token: "(" name ")" or
+    // "(" Class member ")", or the same without parentheses. A name that is
+    // not found takes the token after it along.
+    bool ReadReference(MaterialSource::VariableRef& out)
+    {
+        out = MaterialSource::VariableRef();
+        bool parenthesis = false;
+        const TToken* token = parser.GetCurrentTokenPtr();
+        if (!token)
+            return false;
+        if (token->text == CParser::TLBracket) {
+            parenthesis = true;
+            if (!parser.NextToken(false)) {
+                parser.LError("%s", CParser::UnexpEolError);
+                parser.LError("%s", CParser::ParmParseError);
+                return false;
+            }
+            token = parser.GetCurrentTokenPtr();
+        }
+        if (token->type != TT_STRING) {
+            parser.LError("%s", CParser::ParmParseError);
+            return false;
+        }
+        ScriptModule* script = collection.m_pScript;
+        const char* name = token->text;
+        VarType* type = script ? script->FindType(name, false) : nullptr;
+        if (type && type->GetVType() == VT_CLASS) {
+            auto* cls = static_cast<Class*>(type);
+            if (!parser.NextToken(false)) {
+                parser.LError("%s", CParser::UnexpEolError);
+                parser.LError("%s", CParser::ParmParseError);
+                return false;
+            }
+            token = parser.GetCurrentTokenPtr();
+            if (token->type != TT_STRING) {
+                parser.LError("%s", CParser::ParmParseError);
+                return false;
+            }
+            name = token->text;
+            out.variable = cls->GetVariable(name);
+            out.cls = out.variable ? cls : nullptr;
+        } else {
+            out.variable = script ? script->GetVariable(name) : nullptr;
+        }
+        if (!out.variable) {
+            parser.LError("No variable or constant '%s'", name);
+            if (!parser.NextToken(false))
+                parser.LError("%s", CParser::UnexpEolError);
+        }
+        parser.NextToken(false);
+        if (parenthesis && !parser.AssertToken(CParser::TRBracket))
+            return false;
+        return true;
+    }
+
+    void ReadDeform(MaterialSource& source, const char* keyword, const TToken* t2)
+    {
+        const MaterialDeformDesc* desc = nullptr;
+        for (const MaterialDeformDesc* const* d = collection.m_pSystem->GetDeformFuncs(); d && *d && t2; ++d) {
+            const char* name = (*d)->parm.name;
+            if (name && std::strncmp(name, keyword, 5) == 0 && std::strlen(name) > 6 &&
+                qlr_strcmpi(name + 6, t2->text) == 0) {
+                desc = *d;
+                break;
+            }
+        }
+        if (!desc)
+            return;
+        MaterialSource::DeformFunc func;
+        func.type = desc->parm.value.i;
+        parser.CurrentToken(2);
+        while (!parser.EndOfLine()) {
+            if (func.numParms >= 4) {
+                parser.LError("Too much values for vcmod/tcmod");
+                result = false;
+                break;
+            }
+            MaterialSource::MatSrcVar& parm = func.parms[func.numParms];
+            parm.m_Type = desc->parms[func.numParms];
+            const TToken* token = parser.GetCurrentTokenPtr();
+            if (token->type == TT_NUMBER) {
+                parm.m_Text = token->text;
+                ++func.numParms;
+                parser.NextToken(false);
+                continue;
+            }
+            MaterialSource::VariableRef ref;
+            if (!ReadReference(ref)) {
+                result = false;
+                break;
+            }
+            parm.m_Ref = ref;
+            ++func.numParms;
+        }
+        source.AppendDeformFunc(func);
+    }
+
+    // The texture value: names (or one special name), then keyword flags.
+    bool ReadTexture(MaterialSource& source, const MaterialVarDef& def)
+    {
+        Array<const char*> names;
+        Array<const char*> flags;
+        bool special = false;
+        float rate = 0.0f;
+        MaterialSource::VariableRef ref;
+        parser.CurrentToken(1);
+        while (!parser.EndOfLine()) {
+            const TToken* token = parser.GetCurrentTokenPtr();
+            if (token->type == TT_QSTRING) {
+                names.Insert(token->text);
+            } else if (token->text[0] == '$') {
+                if (!def.FindEnum(token->text)) {
+                    parser.LError("Unknown special texture name %s", token->text);
+                    return false;
+                }
+                names.Clear();
+                names.Insert(token->text);
+                special = true;
+            } else {
+                break;
+            }
+            parser.NextToken(false);
+            if (!parser.EndOfLine() && parser.GetCurrentTokenPtr()->text == CParser::TComma) {
+                if (!parser.NextToken(false)) {
+                    parser.LError("%s", CParser::UnexpEolError);
+                    return false;
+                }
+            }
+        }
+        while (!parser.EndOfLine()) {
+            const TToken* token = parser.GetCurrentTokenPtr();
+            if (!parser.AssertType(TT_STRING))
+                return false;
+            flags.Insert(token->text);
+            if (std::strcmp(token->text, "anim") != 0) {
+                parser.NextToken(false);
+                continue;
+            }
+            if (special) {
+                parser.LError("Can't animate special texture '%s'", names.Count() ? names[0] : "");
+                return false;
+            }
+            parser.NextToken(false);
+            if (!parser.AssertToken(CParser::TLBracket))
+                return false;
+            if (parser.EndOfLine()) {
+                parser.LError("%s", CParser::UnexpEolError);
+                return false;
+            }
+            token = parser.GetCurrentTokenPtr();
+            if (token->type == TT_NUMBER) {
+                const double value = std::trunc(std::atof(token->text));
+                rate = std::isfinite(value) ? static_cast<float>(value) : 0.0f;
+                ref = MaterialSource::VariableRef();
+                parser.NextToken(false);
+            } else {
+                if (!ReadReference(ref))
+                    return false;
+                rate = 0.0f;
+            }
+            if (!parser.AssertToken(CParser::TRBracket))
+                return false;
+        }
+        if (names.Count() == 0)
+            return false;
+        MaterialSource::MatSrcVarTexture* var = source.SetVariableTexture(def);
+        if (!var)
+            return false;
+        var->ClearTextures();
+        var->ClearFlags();
+        for (const char* name : names)
+            var->AddTexture(name);
+        bool fits = true;
+        for (const char* flag : flags)
+            fits = var->SetFlag(flag) && fits;
+        var->m_fAnimRate = rate;
+        var->m_Ref = ref;
+        return fits;
+    }
+
+    void ReadSurfParm(MaterialSource& source, const MaterialVarDef& def, const char* word,
+                      const MaterialVarDef* physical)
+    {
+        String global("MATERIAL_");
+        for (const char* c = word; *c; ++c)
+            global.Append(*c >= 'a' && *c <= 'z' ? static_cast<char>(*c - 'a' + 'A') : *c);
+        if (collection.m_pScript && collection.m_pScript->GetVariable(global.cstr())) {
+            if (physical)
+                source.SetVariable(*physical, CStr(word));
+            return;
+        }
+        MaterialSource::MatSrcVarFlags* flags = source.SetVariableFlags(def);
+        if (!def.FindEnum(word)) {
+            parser.LError("Unknown flag switch '%s'", word);
+            result = false;
+            return;
+        }
+        if (!flags || !flags->SetFlag(word)) {
+            parser.LError("Can't set '%s' variable", def.m_Name);
+            result = false;
+        }
+    }
+
+    void ReadPassMask(MaterialSource& source, const MaterialVarDef& def)
+    {
+        uint mask = 0xFFFFFFFFu;
+        parser.CurrentToken(1);
+        for (; !parser.EndOfLine(); parser.NextToken(false)) {
+            const char* word = parser.GetCurrentTokenPtr()->text;
+            int value = 0;
+            if (def.FindEnumInteger(word, value)) {
+                mask &= ~static_cast<uint>(value);
+            } else {
+                parser.LError("Unknown passmask keyword '%s'", word);
+                result = false;
+            }
+        }
+        MaterialSource::MatSrcVarFlags* flags = source.SetVariableFlags(def);
+        bool fits = flags != nullptr;
+        for (const ParmEnum* const* e = def.m_pEnums; flags && e && *e; ++e)
+            if ((static_cast<uint>((*e)->value.i) & mask) == 0)
+                fits = flags->SetFlag((*e)->name) && fits;
+        if (!fits) {
+            parser.LError("Can't set '%s' variable", def.m_Name);
+            result = false;
+        }
+    }
+
+    // A variable line; false when the reading stops.
+    bool ReadVariable(MaterialSource& source, const TToken* t1, const TToken* t2, const MaterialVarDef* physical)
+    {
+        MaterialClass* cls = source.GetMaterialClass();
+        const MaterialVarDef* def = cls ? cls->GetVariableDef(CStr(t1->text)) : nullptr;
+        if (!def)
+            def = collection.m_pSystem->FindProperty(CStr(t1->text));
+        if (!def) {
+            if (IsEditorData(t1->text)) {
+                char text[MAX_EDITOR_TEXT + 1];
+                text[0] = 0;
+                const TLine* line = parser.GetCurrentLine();
+                if (line->numTokens > 1)
+                    CParser::Unparse(parser.GetToken(1), line->numTokens - 1, text, sizeof text);
+                // The blanks in front of the first token belong to the line, not the value.
+                const char* value = text;
+                while (*value == ' ')
+                    ++value;
+                MaterialVarDef editor(DVT_STRING, t1->text, nullptr, "editbox", nullptr, nullptr);
+                source.SetVariable(editor, CStr(value));
+            } else {
+                parser.LError("Unknown material keyword %s", t1->text);
+            }
+            return true;
+        }
+        if (!t2) {
+            parser.LError("%s", CParser::UnexpEolError);
+            result = false;
+            return false;
+        }
+        if (t2->text == CParser::TLBracket) {
+            parser.CurrentToken(1);
+            MaterialSource::VariableRef ref;
+            const bool parsed = ReadReference(ref);
+            if (parsed && (!ref.variable || AcceptsReference(def->Type(), *ref.variable))) {
+                source.SetVariable(*def, ref);
+            } else {
+                parser.LError("Incompatible parameter '%s'", ref.variable ? ReferenceName(ref) : t2->text);
+                result = false;
+            }
+            return true;
+        }
+        switch (def->Type()) {
+        case DVT_COLOR:
+            if (t2->type == TT_HEXADECIMAL) {
+                const unsigned long v = std::strtoul(t2->text, nullptr, 16);
+                char text[64];
+                std::snprintf(text, sizeof text, "%.4f %.4f %.4f %.4f", static_cast<double>(v & 0xFF) / 255.0,
+                              static_cast<double>((v >> 8) & 0xFF) / 255.0, static_cast<double>((v >> 16) & 0xFF) / 255.0,
+                              static_cast<double>((v >> 24) & 0xFF) / 255.0);
+                source.SetVariable(*def, CStr(text));
+                break;
+            }
+            source.SetVariable(*def, CStr(t2->text));
+            break;
+        case DVT_FLOAT:
+        case DVT_INT:
+        case DVT_VECTOR:
+        case DVT_MATRIX:
+        case DVT_STRING: source.SetVariable(*def, CStr(t2->text)); break;
+        case DVT_TEXTURE:
+            if (!ReadTexture(source, *def)) {
+                parser.LError("Can't set '%s' variable", t1->text);
+                result = false;
+            }
+            break;
+        case DVT_BOOL:
+            if (std::strcmp(t2->text, "true") != 0 && std::strcmp(t2->text, "false") != 0) {
+                parser.LError("Bad boolean value '%s'. Only true/false is allowed!", t2->text);
+                result = false;
+            }
+            source.SetVariable(*def, CStr(t2->text));
+            break;
+        case DVT_FLAGS:
+            if (std::strcmp(def->m_Name, "surfparm") == 0) {
+                ReadSurfParm(source, *def, t2->text, physical);
+                break;
+            }
+            if (std::strcmp(def->m_Name, "passmask") == 0) {
+                ReadPassMask(source, *def);
+                break;
+            }
+            [[fallthrough]];
+        default:
+            parser.LError("Can't set '%s' variable", t1->text);
+            result = false;
+            break;
+        }
+        return true;
+    }
+};
+
+bool MaterialSourceCollection::LoadMaterialsFromScript(CStr fileName, bool keep)
+{
+    if (!m_pSystem || fileName.IsEmpty())
+        return false;
+    EParser parser;
+    if (parser.Parse(fileName, true) != PE_OK)
+        return false;
+    const MaterialVarDef* physical = m_pSystem->FindProperty(CStr("physmaterial"));
+    bool result = true;
+    Reader reader{*this, parser, result};
+    MaterialSource* source = nullptr;
+    bool accept = false;
+    const char* lastFile = nullptr;
+    int fileIndex = -1;
+    bool stopped = false;
+
+    for (int l = 0; l < parser.GetNumLines() && !stopped; ++l) {
+        parser.BeginLine(l);
+        if (parser.EndOfLine())
+            continue;
+        const TLine* line = parser.GetCurrentLine();
+        const TToken* t1 = parser.GetCurrentTokenPtr();
+        const TToken* t2 = line->numTokens > 1 ? parser.GetToken(1) : nullptr;
+
+        if (t1->text == CParser::TLCurly)
+            continue;
+        if (t1->text == CParser::TRCurly) {
+            if (!source) {
+                parser.LError("%s", CParser::SequenceError);
+                result = false;
+                break;
+            }
+            if (source->GetMaterial())
+                source->GetMaterial()->Update(source);
+            source->ClearChanged();
+            if (keep)
+                AddMaterial(source);
+            else
+                delete source;
+            source = nullptr;
+            continue;
+        }
+        if (source && !accept)
+            continue;
+        if (std::strcmp(t1->text, "material") == 0) {
+            if (source) {
+                parser.LError("%s", CParser::SequenceError);
+                result = false;
+                break;
+            }
+            if (!t2) {
+                parser.LError("%s", CParser::UnexpEolError);
+                result = false;
+                break;
+            }
+            if (t2->type != TT_QSTRING) {
+                parser.CurrentToken(1);
+                parser.AssertType(TT_QSTRING);
+                result = false;
+                break;
+            }
+            const char* name = t2->text;
+            if ((!keep && m_pSystem->HasMaterial(CStr(name))) || FindMaterial(CStr(name))) {
+                parser.LError("Material '%s' already exists!", name);
+                result = false;
+                break;
+            }
+            const bool existed = m_pSystem->HasMaterial(CStr(name));
+            Material* material = m_pSystem->GetMaterial(CStr(name));
+            if (material && existed)
+                material->Release(); // the registry keeps its own reference
+            accept = true;
+            MaterialClass* cls = nullptr;
+            if (line->numTokens > 2 && parser.GetToken(2)->text == CParser::TDoubleDot) {
+                if (line->numTokens < 4) {
+                    parser.CurrentToken(3);
+                    parser.LError("%s", CParser::UnexpEolError);
+                    result = false;
+                    break;
+                }
+                const char* className = parser.GetToken(3)->text;
+                if (qlr_strcmpi(className, "Null") != 0) {
+                    cls = m_pSystem->FindMaterialClass(CStr(className));
+                    if (!cls) {
+                        parser.LError("Unknown material class %s", className);
+                        accept = false;
+                    }
+                    if (line->numTokens > 4) {
+                        parser.CurrentToken(4);
+                        if (!parser.AssertToken(CParser::TLBracket)) {
+                            result = false;
+                            break;
+                        }
+                        // One token of any kind, then ")".
+                        if (parser.EndOfLine()) {
+                            parser.LError("%s", CParser::UnexpEolError);
+                            result = false;
+                            break;
+                        }
+                        parser.NextToken(false);
+                        if (!parser.AssertToken(CParser::TRBracket)) {
+                            result = false;
+                            break;
+                        }
+                    }
+                }
+            }
+            if (cls && material && !material->SetMaterialClass(cls)) {
+                parser.LError("Can't set material class %s", cls->GetName() ? cls->GetName() : "");
+                result = false;
+                continue;
+            }
+            source = new MaterialSource(CStr(name), material, material ? material->GetMaterialClass() : nullptr);
+            if (!source) {
+                result = false;
+                break;
+            }
+            const char* file = parser.GetModule(line->module)->name;
+            if (!lastFile || std::strcmp(lastFile, file) != 0) {
+                fileIndex = AddFile(file);
+                lastFile = file;
+            }
+            source->m_iFileIndex = fileIndex;
+            continue;
+        }
+        if (!source) {
+            parser.LError("%s", CParser::SequenceError);
+            result = false;
+            continue;
+        }
+        if (std::strcmp(t1->text, "description") == 0) {
+            source->SetDescription(CStr(t2 ? t2->text : ""));
+            continue;
+        }
+        if (std::strcmp(t1->text, "tcmod") == 0 || std::strcmp(t1->text, "vcmod") == 0) {
+            reader.ReadDeform(*source, t1->text, t2);
+            continue;
+        }
+        if (!reader.ReadVariable(*source, t1, t2, physical))
+            stopped = true;
+    }
+    if (source) {
+        // A block the file leaves open (or the reading stopped inside):
+        // its material keeps what it had, the source goes.
+        if (!stopped && result)
+            LogSeamF(4, "%s: material '%s' is not closed", fileName.cstr(), source->GetName());
+        if (!stopped)
+            result = false;
+        delete source;
+    }
+    return result;
+}
+
+// ---- The writer --------------------------------------------------------------------------
+
+namespace {
+
+bool IsFourLightFlags(const MaterialSource::MatSrcVarFlags& flags)
+{
+    return flags.GetNumFlags() >= 4 && flags.IsFlagSet("noambient") && flags.IsFlagSet("nospecular") &&
+           flags.IsFlagSet("nodiffuse") && flags.IsFlagSet("noenvironment");
+}
+
+void WriteVariable(String& out, const MaterialSource::MatSrcVar& var)
+{
+    const auto* flags = var.GetType() == DVT_FLAGS || var.GetType() == DVT_TEXTURE
+                            ? dynamic_cast<const MaterialSource::MatSrcVarFlags*>(&var)
+                            : nullptr;
+    if (var.GetType() == DVT_FLAGS && (!flags || flags->GetNumFlags() == 0))
+        return;
+    const char* name = var.GetName() ? var.GetName() : "";
+    // A line without a value would stop the reading of the whole file: a
+    // variable that has no value (no reference, no text, no texture names)
+    // is left out, as it sets nothing.
+    if (!IsEditorData(name)) {
+        if (var.GetType() == DVT_TEXTURE) {
+            const auto* tex = dynamic_cast<const MaterialSource::MatSrcVarTexture*>(&var);
+            if (!tex || tex->GetNumTextures() == 0)
+                return;
+        } else if (var.GetType() != DVT_FLAGS && !var.IsVariableReference() && !*var.GetText()) {
+            return;
+        }
+    }
+    Put(out, "\t");
+    Put(out, std::strcmp(name, "physmaterial") == 0 ? "surfparm" : name);
+    Put(out, " ");
+    if (var.IsVariableReference() && var.GetType() != DVT_TEXTURE) {
+        AppendReference(out, var.GetReference());
+        Put(out, "\n");
+        return;
+    }
+    switch (var.GetType()) {
+    case DVT_FLOAT:
+    case DVT_INT:
+    case DVT_BOOL: Put(out, var.GetText()); break;
+    case DVT_STRING:
+        // Editor data is kept as the line had it, quotes included.
+        if (IsEditorData(name))
+            Put(out, var.GetText());
+        else
+            AppendQuoted(out, var.GetText());
+        break;
+    case DVT_VECTOR:
+    case DVT_MATRIX:
+    case DVT_COLOR: AppendQuoted(out, var.GetText()); break;
+    case DVT_TEXTURE: {
+        const auto* tex = dynamic_cast<const MaterialSource::MatSrcVarTexture*>(&var);
+        for (uint i = 0; tex && i < tex->GetNumTextures(); ++i) {
+            if (i)
+                Put(out, ",");
+            const char* t = tex->GetTexture(i);
+            if (t[0] == '$')
+                Put(out, t);
+            else
+                AppendQuoted(out, t);
+        }
+        for (uint i = 0; flags && i < flags->GetNumFlags(); ++i) {
+            Put(out, " ");
+            const char* f = flags->GetFlag(i);
+            if (std::strcmp(f, "anim") != 0) {
+                Put(out, f);
+                continue;
+            }
+            Put(out, "anim(");
+            if (var.IsVariableReference()) {
+                const MaterialSource::VariableRef& ref = var.GetReference();
+                if (ref.cls && ref.cls->GetName()) {
+                    Put(out, ref.cls->GetName());
+                    Put(out, " ");
+                }
+                Put(out, ReferenceName(ref));
+            } else {
+                char rate[64];
+                std::snprintf(rate, sizeof rate, "%.f", static_cast<double>(tex ? tex->m_fAnimRate : 0.0f));
+                Put(out, rate);
+            }
+            Put(out, ")");
+        }
+        break;
+    }
+    case DVT_FLAGS:
+        if (std::strcmp(name, "surfparm") == 0) {
+            for (uint i = 0; i < flags->GetNumFlags(); ++i) {
+                if (i)
+                    Put(out, "\n\tsurfparm ");
+                Put(out, flags->GetFlag(i));
+            }
+        } else if (std::strcmp(name, "passmask") == 0 && IsFourLightFlags(*flags)) {
+            Put(out, "nolight");
+        } else {
+            for (uint i = 0; i < flags->GetNumFlags(); ++i) {
+                if (i)
+                    Put(out, " ");
+                Put(out, flags->GetFlag(i));
+            }
+        }
+        break;
+    default: break;
+    }
+    Put(out, "\n");
+}
+
+void WriteSource(String& out, const MaterialSource& s, const MaterialSystem* system)
+{
+    Put(out, "material \"");
+    Put(out, s.GetName());
+    Put(out, "\": ");
+    if (const MaterialClass* cls = s.GetMaterialClass())
+        Put(out, cls->GetName() ? cls->GetName() : "");
+    else
+        Put(out, "Null");
+    Put(out, "\n{\n");
+    if (*s.GetDescription()) {
+        Put(out, "\tdescription ");
+        AppendQuoted(out, s.GetDescription());
+        Put(out, "\n");
+    }
+    const uint n = s.GetNumVariables();
+    Array<uchar> written;
+    for (uint i = 0; i < n; ++i)
+        written.Insert(0);
+    const auto writeNamed = [&](const char* name) {
+        for (uint i = 0; i < n; ++i) {
+            const MaterialSource::MatSrcVar* v = s.GetVariable(i);
+            if (!written[i] && v->GetName() && name && std::strcmp(v->GetName(), name) == 0) {
+                WriteVariable(out, *v);
+                written[i] = 1;
+                return;
+            }
+        }
+    };
+    for (uint p = 0; system && p < system->GetNumProperties(); ++p)
+        writeNamed(system->GetProperty(p)->m_Name);
+    if (const MaterialClass* cls = s.GetMaterialClass())
+        for (uint d = 0; d < cls->GetNumVariables(); ++d)
+            writeNamed(cls->GetVariableDef(d)->m_Name);
+    for (uint i = 0; i < n; ++i)
+        if (!written[i])
+            WriteVariable(out, *s.GetVariable(i));
+
+    for (uint d = 0; d < s.GetNumDeformFuncs(); ++d) {
+        const MaterialSource::DeformFunc* f = s.GetDeformFuncs(d);
+        const MaterialDeformDesc* desc = nullptr;
+        for (const MaterialDeformDesc* const* e = system ? system->GetDeformFuncs() : nullptr; e && *e; ++e)
+            if ((*e)->parm.value.i == f->type) {
+                desc = *e;
+                break;
+            }
+        if (!desc)
+            continue;
+        Put(out, "\t");
+        Put(out, desc->parm.name);
+        Put(out, " ");
+        for (uint p = 0; p < f->numParms && p < 4; ++p) {
+            const MaterialSource::MatSrcVar& parm = f->parms[p];
+            if (parm.IsVariableReference()) {
+                AppendReference(out, parm.GetReference());
+            } else {
+                switch (parm.GetType()) {
+                case DVT_VECTOR:
+                case DVT_MATRIX:
+                case DVT_COLOR: AppendQuoted(out, parm.GetText()); break;
+                case DVT_FLOAT:
+                case DVT_INT:
+                case DVT_BOOL:
+                case DVT_STRING: Put(out, parm.GetText()); break;
+                default: break;
+                }
+            }
+            Put(out, " ");
+        }
+        Put(out, "\n");
+    }
+    Put(out, "}\n\n");
+}
+
+// The include lines of a file as it stands, each with its line break.
+void ReadIncludeLines(FileSystem* fs, const char* name, String& out)
+{
+    void* data = nullptr;
+    int size = 0;
+    const int got = fs->Load(name, &data, &size, true);
+    if (!data)
+        return;
+    const char* text = static_cast<const char*>(data);
+    const int length = got > 0 && size > 0 ? size : 0;
+    int start = 0;
+    for (int i = 0; i <= length; ++i) {
+        if (i < length && text[i] != '\n')
+            continue;
+        int p = start;
+        while (p < i && (text[p] == ' ' || text[p] == '\t'))
+            ++p;
+        if (i - p >= 8 && std::strncmp(text + p, "#include", 8) == 0) {
+            int e = i;
+            while (e > start && (text[e - 1] == '\r' || text[e - 1] == ' ' || text[e - 1] == '\t'))
+                --e;
+            String line;
+            line.Assign(text + start, static_cast<uint>(e - start));
+            Put(out, line.cstr());
+            Put(out, "\n");
+        }
+        start = i + 1;
+    }
+    fs->UnloadFile(data);
+}
+
+void AppendError(char* errors, uint errorsSize, const char* file)
+{
+    if (!errors || errorsSize == 0)
+        return;
+    char message[1024];
+    std::snprintf(message, sizeof message, "File '%s' cannot be opened.\n", file);
+    const size_t used = strnlen(errors, errorsSize);
+    if (used >= errorsSize)
+        return;
+    const size_t add = std::strlen(message);
+    if (used + add + 1 < errorsSize)
+        std::memcpy(errors + used, message, add + 1);
+}
+
+// Writes the text to name through a temporary file that replaces it.
+bool WriteFileReplacing(FileSystem* fs, const char* name, const String& text)
+{
+    String temporary(name);
+    Put(temporary, ".tmp");
+    VFile* file = fs->Open(temporary.cstr(), FILEMODE_CREATE);
+    if (!file)
+        return false;
+    const int length = static_cast<int>(text.Length());
+    const bool written = file->Write(text.cstr(), length) == length;
+    file->Close();
+    if (!written || !fs->Rename(temporary.cstr(), name)) {
+        fs->Delete(temporary.cstr());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool MaterialSourceCollection::SaveMaterialsToScript(uint flags, char* errors, uint errorsSize)
+{
+    if (!errors)
+        errorsSize = 0;
+    for (MaterialSource* s : m_Materials) {
+        if (s->IsChanged() && s->m_iFileIndex >= 0 && static_cast<uint>(s->m_iFileIndex) < m_Changed.Count())
+            m_Changed[static_cast<uint>(s->m_iFileIndex)] = 1;
+        s->ClearChanged();
+    }
+    Array<MaterialSource*> order;
+    for (MaterialSource* s : m_Materials)
+        order.Insert(s);
+    std::stable_sort(order.begin(), order.end(), [](const MaterialSource* a, const MaterialSource* b) {
+        return std::strcmp(a->GetName(), b->GetName()) < 0;
+    });
+
+    FileSystem* fs = GetFileSystem();
+    bool result = true;
+    const uint numFiles = m_Files.Count();
+    for (uint file = 0; file < numFiles; ++file) {
+        if ((flags & 1) && !m_Changed[file])
+            continue;
+        String text;
+        bool any = false;
+        const char* previous = nullptr;
+        for (MaterialSource* s : order) {
+            const bool repeated = previous && std::strcmp(previous, s->GetName()) == 0;
+            previous = s->GetName();
+            if (repeated || s->m_iFileIndex != static_cast<int>(file))
+                continue;
+            if (!any && fs)
+                ReadIncludeLines(fs, m_Files[file], text);
+            if (!any && text.Length())
+                Put(text, "\n");
+            any = true;
+            WriteSource(text, *s, m_pSystem);
+        }
+        if (!any)
+            continue;
+        if (!fs || !WriteFileReplacing(fs, m_Files[file], text)) {
+            AppendError(errors, errorsSize, m_Files[file]);
+            result = false;
+        }
+    }
+    for (uint file = 0; file < m_Changed.Count(); ++file)
+        m_Changed[file] = 0;
+    return result;
+}
+
+} // namespace qlr

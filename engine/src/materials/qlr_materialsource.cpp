@@ -1,0 +1,535 @@
+// Material sources: source variables, flags and texture variables, deform
+// functions and the editing operations that mark a source changed.
+#include "materials/qlr_materialsource.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "materials/qlr_material.h"
+#include "materials/qlr_materialclass.h"
+#include "materials/qlr_materialfile.h"
+#include "materials/qlr_materialsystem.h"
+#include "math/qlr_matrix.h"
+
+namespace qlr {
+
+namespace {
+
+const char* Intern(CStr text)
+{
+    return text.IsNull() ? nullptr : text.Static().cstr();
+}
+
+void MarkChanged(MaterialSource* owner)
+{
+    if (owner)
+        owner->SetChanged();
+}
+
+} // namespace
+
+// ---- MatSrcVar -------------------------------------------------------------------------
+
+MaterialSource::MatSrcVar& MaterialSource::MatSrcVar::operator=(const MatSrcVar& other)
+{
+    if (this == &other)
+        return *this;
+    m_pName = other.m_pName;
+    m_Type = other.m_Type;
+    m_Text = other.m_Text;
+    m_Ref = other.m_Ref;
+    m_pConstant = other.m_pConstant;
+    return *this;
+}
+
+bool MaterialSource::MatSrcVar::ToBool() const
+{
+    return std::strcmp(m_Text.cstr(), "true") == 0;
+}
+
+float MaterialSource::MatSrcVar::ToFloat() const
+{
+    return m_Text.IsEmpty() ? 0.0f : static_cast<float>(std::atof(m_Text.cstr()));
+}
+
+int MaterialSource::MatSrcVar::ToInt() const
+{
+    return m_Text.IsEmpty() ? 0 : static_cast<int>(std::atol(m_Text.cstr()));
+}
+
+FColor MaterialSource::MatSrcVar::ToColor() const
+{
+    float f[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::sscanf(m_Text.cstr(), "%f %f %f %f", &f[0], &f[1], &f[2], &f[3]);
+    return FColor{f[0], f[1], f[2], f[3]};
+}
+
+Vector4 MaterialSource::MatSrcVar::ToVector() const
+{
+    float f[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::sscanf(m_Text.cstr(), "%f %f %f %f", &f[0], &f[1], &f[2], &f[3]);
+    return Vector4(f[0], f[1], f[2], f[3]);
+}
+
+Matrix44 MaterialSource::MatSrcVar::ToMatrix() const
+{
+    Matrix44 m;
+    m.SetIdentity();
+    float f[16];
+    for (int i = 0; i < 16; ++i)
+        f[i] = m[i / 4][i % 4];
+    std::sscanf(m_Text.cstr(), "%f %f %f %f %f %f %f %f %f %f %f %f %f %f %f %f", &f[0], &f[1], &f[2], &f[3], &f[4],
+                &f[5], &f[6], &f[7], &f[8], &f[9], &f[10], &f[11], &f[12], &f[13], &f[14], &f[15]);
+    for (int i = 0; i < 16; ++i)
+        m[i / 4][i % 4] = f[i];
+    return m;
+}
+
+// ---- MatSrcVarFlags --------------------------------------------------------------------
+
+MaterialSource::MatSrcVarFlags& MaterialSource::MatSrcVarFlags::operator=(const MatSrcVarFlags& other)
+{
+    if (this == &other)
+        return *this;
+    MatSrcVar::operator=(other);
+    m_iNumFlags = other.m_iNumFlags;
+    for (uint i = 0; i < MAX_FLAGS; ++i)
+        m_Flags[i] = i < m_iNumFlags ? other.m_Flags[i] : nullptr;
+    return *this;
+}
+
+bool MaterialSource::MatSrcVarFlags::SetFlag(CStr flag)
+{
+    if (flag.IsEmpty())
+        return false;
+    if (IsFlagSet(flag))
+        return true;
+    if (m_iNumFlags >= MAX_FLAGS)
+        return false;
+    const char* name = Intern(flag);
+    if (!name)
+        return false;
+    m_Flags[m_iNumFlags++] = name;
+    MarkChanged(m_pOwner);
+    return true;
+}
+
+void MaterialSource::MatSrcVarFlags::ClearFlag(CStr flag)
+{
+    for (uint i = 0; i < m_iNumFlags; ++i) {
+        if (flag.cstr() && std::strcmp(m_Flags[i], flag.cstr()) == 0) {
+            m_Flags[i] = m_Flags[--m_iNumFlags];
+            m_Flags[m_iNumFlags] = nullptr;
+            MarkChanged(m_pOwner);
+            return;
+        }
+    }
+}
+
+void MaterialSource::MatSrcVarFlags::ClearFlags()
+{
+    if (m_iNumFlags == 0)
+        return;
+    for (uint i = 0; i < m_iNumFlags; ++i)
+        m_Flags[i] = nullptr;
+    m_iNumFlags = 0;
+    MarkChanged(m_pOwner);
+}
+
+bool MaterialSource::MatSrcVarFlags::IsFlagSet(CStr flag) const
+{
+    if (!flag.cstr())
+        return false;
+    for (uint i = 0; i < m_iNumFlags; ++i)
+        if (std::strcmp(m_Flags[i], flag.cstr()) == 0)
+            return true;
+    return false;
+}
+
+// ---- MatSrcVarTexture ------------------------------------------------------------------
+
+MaterialSource::MatSrcVarTexture& MaterialSource::MatSrcVarTexture::operator=(const MatSrcVarTexture& other)
+{
+    if (this == &other)
+        return *this;
+    MatSrcVarFlags::operator=(other);
+    m_Textures = other.m_Textures;
+    m_fAnimRate = other.m_fAnimRate;
+    return *this;
+}
+
+void MaterialSource::MatSrcVarTexture::AddTexture(CStr name)
+{
+    const char* texture = Intern(name);
+    if (!texture)
+        return;
+    m_Textures.Insert(texture);
+    MarkChanged(m_pOwner);
+}
+
+void MaterialSource::MatSrcVarTexture::ClearTextures()
+{
+    if (m_Textures.Count() == 0)
+        return;
+    m_Textures.Clear();
+    MarkChanged(m_pOwner);
+}
+
+MaterialSource::MatSrcVar* CloneSourceVariable(const MaterialSource::MatSrcVar& var)
+{
+    if (var.m_Type == DVT_TEXTURE) {
+        if (auto* t = dynamic_cast<const MaterialSource::MatSrcVarTexture*>(&var))
+            return new MaterialSource::MatSrcVarTexture(*t);
+    }
+    if (var.m_Type == DVT_FLAGS || var.m_Type == DVT_TEXTURE) {
+        if (auto* f = dynamic_cast<const MaterialSource::MatSrcVarFlags*>(&var))
+            return new MaterialSource::MatSrcVarFlags(*f);
+    }
+    return new MaterialSource::MatSrcVar(var);
+}
+
+// ---- DeformFunc ------------------------------------------------------------------------
+
+MaterialSource::DeformFunc& MaterialSource::DeformFunc::operator=(const DeformFunc& other)
+{
+    if (this == &other)
+        return *this;
+    type = other.type;
+    numParms = other.numParms;
+    for (uint i = 0; i < 4; ++i)
+        parms[i] = other.parms[i];
+    return *this;
+}
+
+// ---- MaterialSource --------------------------------------------------------------------
+
+MaterialSource::MaterialSource() = default;
+
+MaterialSource::MaterialSource(CStr name, Material* material, MaterialClass* cls)
+    : m_Name(name), m_pMaterial(material), m_pClass(cls)
+{
+}
+
+MaterialSource::MaterialSource(const MaterialSource& other)
+{
+    *this = other;
+}
+
+MaterialSource& MaterialSource::operator=(const MaterialSource& other)
+{
+    if (this == &other)
+        return *this;
+    m_pCollection = other.m_pCollection;
+    m_iFileIndex = other.m_iFileIndex;
+    m_Name = other.m_Name;
+    m_pMaterial = other.m_pMaterial;
+    m_pClass = other.m_pClass;
+    m_Description = other.m_Description;
+    CopyLists(other);
+    m_bChanged = other.m_bChanged;
+    return *this;
+}
+
+MaterialSource::~MaterialSource()
+{
+    FreeVariables();
+    FreeDeformFuncs();
+}
+
+void MaterialSource::CopyLists(const MaterialSource& other)
+{
+    FreeVariables();
+    FreeDeformFuncs();
+    for (const MatSrcVar* v : other.m_Variables) {
+        MatSrcVar* copy = CloneSourceVariable(*v);
+        if (!copy)
+            continue;
+        copy->m_pOwner = this;
+        m_Variables.Insert(copy);
+    }
+    for (const DeformFunc* f : other.m_Deforms) {
+        auto* copy = new DeformFunc(*f);
+        if (copy)
+            m_Deforms.Insert(copy);
+    }
+}
+
+void MaterialSource::Init(CStr name, Material* material, MaterialClass* cls)
+{
+    FreeVariables();
+    m_Name = name.cstr() ? name.cstr() : "";
+    m_pMaterial = material;
+    m_pClass = cls;
+    m_bChanged = true;
+}
+
+void MaterialSource::SetName(CStr name)
+{
+    if (m_pCollection)
+        m_pCollection->RenameSource(this, name);
+    else
+        m_Name = name.cstr() ? name.cstr() : "";
+    m_bChanged = true;
+}
+
+void MaterialSource::SetDescription(CStr description)
+{
+    m_Description = description.cstr() ? description.cstr() : "";
+    m_bChanged = true;
+}
+
+int MaterialSource::GetVariableIndex(CStr name) const
+{
+    if (!name.cstr())
+        return -1;
+    for (uint i = 0; i < m_Variables.Count(); ++i)
+        if (m_Variables[i]->m_pName && std::strcmp(m_Variables[i]->m_pName, name.cstr()) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+MaterialSource::MatSrcVar* MaterialSource::FindVariable(CStr name) const
+{
+    const int i = GetVariableIndex(name);
+    return i < 0 ? nullptr : m_Variables[static_cast<uint>(i)];
+}
+
+MaterialSource::MatSrcVar* MaterialSource::GetVariable(const MaterialVarDef& def) const
+{
+    return FindVariable(def.m_Name);
+}
+
+MaterialSource::MatSrcVar* MaterialSource::AddVariable(const MaterialVarDef& def)
+{
+    const char* name = Intern(def.m_Name);
+    if (!name)
+        return nullptr;
+    MatSrcVar* v = nullptr;
+    switch (def.Type()) {
+    case DVT_TEXTURE: v = new MatSrcVarTexture(); break;
+    case DVT_FLAGS: v = new MatSrcVarFlags(); break;
+    default: v = new MatSrcVar(); break;
+    }
+    if (!v)
+        return nullptr;
+    v->m_Type = def.Type();
+    v->m_pName = name;
+    v->m_pOwner = this;
+    if (m_Variables.Insert(v) < 0) {
+        delete v;
+        return nullptr;
+    }
+    m_bChanged = true;
+    return v;
+}
+
+MaterialSource::MatSrcVar* MaterialSource::FindOrAdd(const MaterialVarDef& def)
+{
+    MatSrcVar* v = FindVariable(def.m_Name);
+    return v ? v : AddVariable(def);
+}
+
+MaterialSource::MatSrcVar* MaterialSource::SetVariable(const MaterialVarDef& def, CStr text)
+{
+    MatSrcVar* v = FindOrAdd(def);
+    if (!v)
+        return nullptr;
+    v->m_Ref = VariableRef();
+    if (!text.IsEmpty())
+        v->m_Text = text.cstr();
+    v->m_pConstant = def.FindEnum(v->m_Text.cstr());
+    m_bChanged = true;
+    return v;
+}
+
+MaterialSource::MatSrcVar* MaterialSource::SetVariable(const MaterialVarDef& def, const VariableRef& ref)
+{
+    MatSrcVar* v = FindOrAdd(def);
+    if (!v)
+        return nullptr;
+    v->m_Ref = ref;
+    m_bChanged = true;
+    return v;
+}
+
+MaterialSource::MatSrcVar* MaterialSource::SetVariable(CStr name, CStr text)
+{
+    if (!m_pClass || !m_pMaterial)
+        return nullptr;
+    const MaterialVarDef* def = m_pClass->GetVariableDef(name);
+    return def ? SetVariable(*def, text) : nullptr;
+}
+
+MaterialSource::MatSrcVarTexture* MaterialSource::SetVariableTexture(const MaterialVarDef& def)
+{
+    if (def.Type() != DVT_TEXTURE)
+        return nullptr;
+    MatSrcVar* v = FindOrAdd(def);
+    m_bChanged = true;
+    return v && v->m_Type == DVT_TEXTURE ? static_cast<MatSrcVarTexture*>(v) : nullptr;
+}
+
+MaterialSource::MatSrcVarTexture* MaterialSource::SetVariableTexture(CStr name, CStr texture)
+{
+    if (!m_pClass || !m_pMaterial)
+        return nullptr;
+    const MaterialVarDef* def = m_pClass->GetVariableDef(name);
+    MatSrcVarTexture* v = def ? SetVariableTexture(*def) : nullptr;
+    if (v && !texture.IsEmpty())
+        v->AddTexture(texture);
+    return v;
+}
+
+MaterialSource::MatSrcVarFlags* MaterialSource::SetVariableFlags(const MaterialVarDef& def)
+{
+    if (def.Type() != DVT_FLAGS)
+        return nullptr;
+    MatSrcVar* v = FindOrAdd(def);
+    if (!v || v->m_Type != DVT_FLAGS)
+        return nullptr;
+    v->m_Ref = VariableRef();
+    m_bChanged = true;
+    return static_cast<MatSrcVarFlags*>(v);
+}
+
+void MaterialSource::DeleteVariable(CStr name)
+{
+    const int i = GetVariableIndex(name);
+    if (i >= 0)
+        delete m_Variables.RemoveAtSwap(static_cast<uint>(i));
+    m_bChanged = true;
+}
+
+void MaterialSource::FreeVariables()
+{
+    for (MatSrcVar* v : m_Variables)
+        delete v;
+    m_Variables.Clear();
+    m_bChanged = true;
+}
+
+void MaterialSource::FreeDeformFuncs()
+{
+    for (DeformFunc* f : m_Deforms)
+        delete f;
+    m_Deforms.Clear();
+}
+
+namespace {
+
+MaterialSource::DeformFunc* NewDeformFunc(const ParmEnumMaterialDeform& desc)
+{
+    auto* f = new MaterialSource::DeformFunc();
+    if (!f)
+        return nullptr;
+    f->type = desc.parm.value.i;
+    for (DataVarType t : desc.parms) {
+        if (t == DVT_UNKNOWN)
+            continue;
+        f->parms[f->numParms++].m_Type = t;
+    }
+    return f;
+}
+
+} // namespace
+
+uint MaterialSource::AddDeformFunc(const ParmEnumMaterialDeform& desc)
+{
+    m_bChanged = true;
+    DeformFunc* f = NewDeformFunc(desc);
+    const int index = f ? m_Deforms.Insert(f) : -1;
+    if (index < 0) {
+        delete f;
+        return 0xFFFFFFFFu;
+    }
+    return static_cast<uint>(index);
+}
+
+uint MaterialSource::InsertDeformFunc(const ParmEnumMaterialDeform& desc, uint index)
+{
+    m_bChanged = true;
+    DeformFunc* f = NewDeformFunc(desc);
+    if (!f || m_Deforms.Insert(f) < 0) {
+        delete f;
+        return m_Deforms.Count();
+    }
+    if (index > m_Deforms.Count() - 1)
+        index = m_Deforms.Count() - 1;
+    for (uint i = m_Deforms.Count() - 1; i > index; --i)
+        m_Deforms[i] = m_Deforms[i - 1];
+    m_Deforms[index] = f;
+    return m_Deforms.Count();
+}
+
+void MaterialSource::RemoveDeformFunc(uint index)
+{
+    if (index < m_Deforms.Count())
+        delete m_Deforms.RemoveAt(index);
+    m_bChanged = true;
+}
+
+void MaterialSource::UpdateDeformFunc(uint index, const DeformFunc& func)
+{
+    if (index < m_Deforms.Count())
+        *m_Deforms[index] = func;
+    m_bChanged = true;
+}
+
+void MaterialSource::AppendDeformFunc(const DeformFunc& func)
+{
+    auto* f = new DeformFunc(func);
+    if (f && m_Deforms.Insert(f) < 0)
+        delete f;
+    m_bChanged = true;
+}
+
+MaterialSource::MatSrcVar* MaterialSource::SetDeformFuncVariable(uint func, uint param, const VariableRef& ref)
+{
+    if (func >= m_Deforms.Count() || param >= 4)
+        return nullptr;
+    MatSrcVar& p = m_Deforms[func]->parms[param];
+    p.m_Ref = ref;
+    p.m_Text.Empty();
+    p.m_pConstant = nullptr;
+    m_bChanged = true;
+    return &p;
+}
+
+MaterialSource::MatSrcVar* MaterialSource::SetDeformFuncVariable(uint func, uint param, CStr text)
+{
+    if (func >= m_Deforms.Count() || param >= 4)
+        return nullptr;
+    MatSrcVar& p = m_Deforms[func]->parms[param];
+    p.m_Ref = VariableRef();
+    p.m_Text = text.cstr() ? text.cstr() : "";
+    m_bChanged = true;
+    return &p;
+}
+
+void MaterialSource::ChangeMaterialClass(MaterialClass* cls)
+{
+    m_pClass = cls;
+    if (m_pMaterial) {
+        m_pMaterial->ChangeMaterialClass(cls);
+        m_pMaterial->Update(this);
+    }
+    m_bChanged = true;
+}
+
+void MaterialSource::CopyDefinitions(const MaterialSource& other)
+{
+    if (this == &other)
+        return;
+    m_iFileIndex = other.m_iFileIndex;
+    CopyLists(other);
+    m_bChanged = true;
+}
+
+void MaterialSource::UpdateMaterial()
+{
+    if (m_pMaterial)
+        m_pMaterial->Update(this);
+}
+
+} // namespace qlr

@@ -1,0 +1,492 @@
+// Material text files: reading a material file with its includes into a
+// collection and the material system, the messages of bad lines, file
+// tracking, and saving changed files back (through a temporary file).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "files/qlr_filesystem.h"
+#include "files/qlr_ifilesystem.h"
+#include "files/qlr_tparser.h"
+#include "matsrc_fixture.h"
+#include "support/fs_fixture.h"
+#include "support/temp_folder.h"
+
+using namespace qlr;
+using namespace matsrc;
+
+namespace {
+
+class FileTest : public MatSrcTest {
+protected:
+    void SetUp() override
+    {
+        MatSrcTest::SetUp();
+        CParser::Init();
+        fs = CreateFileSystem((root / "profile").c_str(), false);
+        ASSERT_NE(fs, nullptr);
+        std::filesystem::create_directories(root / "data");
+        ASSERT_TRUE(static_cast<IFileSystem*>(fs)->Add((root / "data").c_str(), 0, "data", 0));
+        collection = new MaterialSourceCollection(system, script);
+    }
+    void TearDown() override
+    {
+        delete collection;
+        delete fs;
+        MatSrcTest::TearDown();
+    }
+    void Write(const std::string& name, const std::string& text) { fsfix::Write(root / ("data/" + name), text); }
+    std::string Read(const std::string& name) { return fsfix::ReadFileText(root / ("data/" + name)); }
+    // Loads one block of lines as a file of its own.
+    bool LoadBlock(const std::string& lines, const std::string& name = "materials/one.h")
+    {
+        Write(name, lines);
+        return collection->LoadMaterialsFromScript(CStr(name.c_str()), true);
+    }
+    MaterialSource* Source(const char* name) { return collection->FindMaterial(CStr(name)); }
+
+    TempFolder root;
+    FileSystem* fs = nullptr;
+    MaterialSourceCollection* collection = nullptr;
+};
+
+const char* const MAIN = "#include \"materials/trees.h\"\n"
+                         "#include \"materials/rocks.h\"\n";
+
+const char* const TREES = "material \"materials/trees/oak\": Rec\n"
+                          "{\n"
+                          "\tdescription \"An oak\"\n"
+                          "\tscale 0.75\n"
+                          "\ttint 0x80ff0000\n"
+                          "\tdiffuse \"textures/oak\", \"textures/oak2\" alpha anim(2.7)\n"
+                          "\tsort translucent\n"
+                          "\tsortbias 200\n"
+                          "\tcull none\n"
+                          "\tpassmask nolight\n"
+                          "\tsurfparm nodraw\n"
+                          "\tsurfparm Metal\n"
+                          "\ttcmod scale 0 0 2 2\n"
+                          "\ttcmod shift (gScale) 0.5\n"
+                          "\tqer_editorimage \"textures/oak.tga\"\n"
+                          "}\n"
+                          "material \"materials/trees/ash\": Other\n"
+                          "{\n"
+                          "\tcount (gCount)\n"
+                          "\tlabel \"bark\"\n"
+                          "\tflag true\n"
+                          "\tdistance -1\n"
+                          "\tenv $renderview\n"
+                          "}\n";
+
+const char* const ROCKS = "material \"materials/rocks/granite\"\n"
+                          "{\n"
+                          "\tcastshadow true\n"
+                          "\tsurfparm dust\n"
+                          "}\n"
+                          "material \"materials/rocks/basalt\": Rec\n"
+                          "{\n"
+                          "\toffset (gVec)\n"
+                          "\tdiffuse \"textures/basalt\" anim(Ship speed)\n"
+                          "\tfogparms 1 \"two\" 3\n"
+                          "\tvcmod sin 0 1 (Ship speed) 0.5\n"
+                          "}\n";
+
+TEST_F(FileTest, FixtureLoadsWithIncludes)
+{
+    Write("materials/materials.h", MAIN);
+    Write("materials/trees.h", TREES);
+    Write("materials/rocks.h", ROCKS);
+    ASSERT_TRUE(collection->LoadMaterialsFromScript("materials/materials.h", true)) << ::testing::PrintToString(log);
+    EXPECT_EQ(collection->GetMaterials().Count(), 4u);
+    ASSERT_EQ(collection->GetNumFiles(), 2u);
+    EXPECT_STREQ(collection->GetFileName(0), "materials/trees.h");
+    EXPECT_STREQ(collection->GetFileName(1), "materials/rocks.h");
+
+    MaterialSource* oak = Source("MATERIALS/TREES/OAK");
+    ASSERT_NE(oak, nullptr);
+    EXPECT_EQ(oak->GetFileIndex(), 0);
+    EXPECT_STREQ(oak->GetDescription(), "An oak");
+    EXPECT_FALSE(oak->IsChanged());
+    Material* m = oak->GetMaterial();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->GetMaterialClass(), cls);
+    EXPECT_FLOAT_EQ(m->GetScalar(V_SCALE), 0.75f);
+    EXPECT_STREQ(oak->GetVariable(CStr("tint"))->GetText(), "0.0000 0.0000 1.0000 0.5020");
+    MaterialVarTexture* diffuse = m->GetTexture(V_DIFFUSE);
+    ASSERT_NE(diffuse, nullptr);
+    EXPECT_EQ(diffuse->count, 2u);
+    EXPECT_EQ(diffuse->rate, 200u);
+    auto* tex = dynamic_cast<MaterialSource::MatSrcVarTexture*>(oak->GetVariable(CStr("diffuse")));
+    ASSERT_NE(tex, nullptr);
+    EXPECT_FLOAT_EQ(tex->m_fAnimRate, 2.0f);
+    EXPECT_TRUE(tex->IsFlagSet("anim"));
+    EXPECT_TRUE(tex->IsFlagSet("alpha"));
+    EXPECT_EQ(m->GetSortType(), SORT_TRANSLUCENT);
+    EXPECT_EQ(m->GetSortBias(), 15);
+    EXPECT_FALSE(m->IsCulling());
+    EXPECT_FALSE(m->IsPassEnabled(6));
+    auto* pass = dynamic_cast<MaterialSource::MatSrcVarFlags*>(oak->GetVariable(CStr("passmask")));
+    ASSERT_NE(pass, nullptr);
+    ASSERT_EQ(pass->GetNumFlags(), 2u);
+    EXPECT_STREQ(pass->GetFlag(0), "nolight");
+    EXPECT_STREQ(pass->GetFlag(1), "solid");
+    EXPECT_EQ(m->GetSurfParms(), 0x80u | (3u << 24));
+    EXPECT_STREQ(oak->GetVariable(CStr("physmaterial"))->GetText(), "Metal");
+    ASSERT_EQ(oak->GetNumDeformFuncs(), 2u);
+    EXPECT_EQ(m->GetDeformFunc(0)->type, 7);
+    EXPECT_EQ(m->GetDeformFunc(1)->parms[0]->ref, gScale);
+    EXPECT_STREQ(oak->GetVariable(CStr("qer_editorimage"))->GetText(), "\"textures/oak.tga\"");
+
+    MaterialSource* ash = Source("materials/trees/ash");
+    ASSERT_NE(ash, nullptr);
+    Material* a = ash->GetMaterial();
+    EXPECT_EQ(a->GetMaterialClass(), other);
+    EXPECT_EQ(a->GetVariable(V_COUNT)->ref, gCount);
+    EXPECT_STREQ(a->GetString(V_LABEL), "bark");
+    EXPECT_TRUE(a->GetBoolean(V_FLAG));
+    EXPECT_EQ(a->GetMaxDistance(), 0x7FFFFFFF);
+    ASSERT_NE(a->GetTexture(V_ENV), nullptr);
+
+    MaterialSource* granite = Source("materials/rocks/granite");
+    ASSERT_NE(granite, nullptr);
+    EXPECT_EQ(granite->GetFileIndex(), 1);
+    EXPECT_EQ(granite->GetMaterialClass(), nullptr);
+    EXPECT_TRUE(granite->GetMaterial()->IsShadowCaster());
+    EXPECT_EQ(granite->GetMaterial()->GetSurfParms(), 0x80000u);
+
+    MaterialSource* basalt = Source("materials/rocks/basalt");
+    ASSERT_NE(basalt, nullptr);
+    const MaterialSource::MatSrcVar* frame = basalt->GetVariable(CStr("diffuse"));
+    EXPECT_EQ(frame->GetReference().variable, speed);
+    EXPECT_EQ(frame->GetReference().cls, ship);
+    EXPECT_STREQ(basalt->GetVariable(CStr("fogparms"))->GetText(), "1 \"two\" 3");
+    ASSERT_EQ(basalt->GetNumDeformFuncs(), 1u);
+    EXPECT_EQ(basalt->GetDeformFuncs(0)->parms[2].GetReference().variable, speed);
+    EXPECT_TRUE(basalt->GetMaterial()->NeedsVertexProcessing());
+}
+
+// One line of a block at a time: its message, the result, and whether the
+// reading went on (a later material was read).
+TEST_F(FileTest, EveryFailureMessageFromOneLine)
+{
+    struct Case {
+        const char* line; // inside a block of class Rec
+        const char* message;
+        bool result;
+        bool goesOn;
+    } cases[] = {
+        {"material \"inner\"", "Out of sequence", false, false},
+        {"nothing 1", "Unknown material keyword nothing", true, true},
+        {"scale", "Unexpected end of line", false, false},
+        {"scale (gCount)", "Incompatible parameter 'gCount'", false, true},
+        {"scale (nope)", "No variable or constant 'nope'", false, true},
+        {"diffuse (gScale)", "Incompatible parameter 'gScale'", false, true},
+        {"flag maybe", "Bad boolean value 'maybe'. Only true/false is allowed!", false, true},
+        {"ptr 3", "Can't set 'ptr' variable", false, true},
+        {"bits a", "Can't set 'bits' variable", false, true},
+        {"diffuse alpha", "Can't set 'diffuse' variable", false, true},
+        {"diffuse \"a\",", "Unexpected end of line", false, true},
+        {"diffuse \"a\" 3", "Expected string type, got '3'", false, true},
+        {"env $nothing", "Unknown special texture name $nothing", false, true},
+        {"env $renderview anim(2)", "Can't animate special texture '$renderview'", false, true},
+        {"surfparm wood", "Unknown flag switch 'wood'", false, true},
+        {"passmask nolight dark", "Unknown passmask keyword 'dark'", false, true},
+        {"tcmod scale 1 2 3 4 5", "Too much values for vcmod/tcmod", false, true},
+        {"tcmod shift (nope) 1", "No variable or constant 'nope'", false, true},
+        {"tcmod wobble 1", "", true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        log.clear();
+        const std::string name = "materials/case" + std::to_string(n++) + ".h";
+        const std::string a = "\"a" + std::to_string(n) + "\"";
+        const std::string b = "\"b" + std::to_string(n) + "\"";
+        const std::string text = "material " + a + ": Rec\n{\n\t" + c.line + "\n}\nmaterial " + b + "\n{\n}\n";
+        EXPECT_EQ(LoadBlock(text, name), c.result) << c.line;
+        EXPECT_TRUE(Logged(c.message)) << c.line << " " << ::testing::PrintToString(log);
+        EXPECT_EQ(Source(b.substr(1, b.size() - 2).c_str()) != nullptr, c.goesOn) << c.line;
+    }
+}
+
+TEST_F(FileTest, MaterialLineForms)
+{
+    struct Case {
+        const char* text;
+        const char* message;
+        bool result;
+        bool kept; // "x" is in the collection afterwards
+    } cases[] = {
+        {"material \"x\": Rec ( )\n{\n}\n", "Unexpected end of line", false, false},
+        {"material \"x\": Rec ( 1 )\n{\n}\n", "", true, true},
+        {"material \"x\": Rec { \n}\n", "Expected '(' ,got '{'", false, false},
+        {"material \"x\" {\n}\n", "", true, true},
+        {"material \"x\": NULL ( anything\n{\n}\n", "", true, true},
+        {"material \"x\":\n{\n}\n", "Unexpected end of line", false, false},
+        {"material x\n{\n}\n", "Expected quoted string type, got 'x'", false, false},
+        {"material\n", "Unexpected end of line", false, false},
+        {"}\n", "Out of sequence", false, false},
+        {"scale 1\nmaterial \"x\"\n{\n}\n", "Out of sequence", false, true},
+        {"material \"x\": Missing\n{\n\tscale 1\n}\n", "Unknown material class Missing", true, true},
+        {"material \"x\"\n{\n", "material 'x' is not closed", false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        log.clear();
+        delete collection;
+        collection = new MaterialSourceCollection(system, script);
+        const std::string name = "materials/form" + std::to_string(n++) + ".h";
+        EXPECT_EQ(LoadBlock(c.text, name), c.result) << c.text;
+        EXPECT_TRUE(Logged(c.message)) << c.text << " " << ::testing::PrintToString(log);
+        EXPECT_EQ(Source("x") != nullptr, c.kept) << c.text;
+    }
+    // The unknown class leaves the material without class or variables.
+    // (The system keeps "x" from the cases above.)
+    EXPECT_TRUE(system->HasMaterial("x"));
+}
+
+TEST_F(FileTest, DuplicatesAndRefusedClasses)
+{
+    EXPECT_FALSE(LoadBlock("material \"x\"\n{\n}\nmaterial \"X\"\n{\n}\n"));
+    EXPECT_TRUE(Logged("Material 'X' already exists!"));
+    // Without keep, a material the system already has is refused too.
+    Write("materials/again.h", "material \"x\"\n{\n}\n");
+    MaterialSourceCollection loose(system, script);
+    EXPECT_FALSE(loose.LoadMaterialsFromScript("materials/again.h", false));
+
+    log.clear();
+    other->accept = false;
+    EXPECT_FALSE(LoadBlock("material \"y\": Other\n{\n\tscale 1\n}\n", "materials/refused.h"));
+    EXPECT_TRUE(Logged("Can't set material class Other"));
+    EXPECT_TRUE(Logged("Out of sequence"));
+    EXPECT_EQ(Source("y"), nullptr);
+}
+
+TEST_F(FileTest, ReferenceConsumesOneMoreTokenWhenNotFound)
+{
+    EXPECT_FALSE(LoadBlock("material \"r\": Rec\n{\n\tscale ( nope )\n}\n"));
+    EXPECT_TRUE(Logged("No variable or constant 'nope'"));
+    EXPECT_EQ(CountLogged("Unexpected end of line"), 1);
+    EXPECT_TRUE(Logged("Incompatible parameter '('"));
+    log.clear();
+    // One more ")" closes it: the variable loses its reference.
+    EXPECT_TRUE(LoadBlock("material \"s\": Rec\n{\n\tscale ( nope ) )\n}\n", "materials/two.h"));
+    ASSERT_NE(Source("s")->GetVariable(CStr("scale")), nullptr);
+    EXPECT_FALSE(Source("s")->GetVariable(CStr("scale"))->IsVariableReference());
+}
+
+TEST_F(FileTest, LongLinesAndNamesHaveNoFixedLimits)
+{
+    // 40 texture names and 33 distinct flags: the names all stay, the 33rd
+    // flag is refused.
+    std::string names, flags;
+    for (int i = 0; i < 40; ++i)
+        names += std::string(i ? ", " : "") + "\"t" + std::to_string(i) + "\"";
+    for (int i = 0; i < 33; ++i)
+        flags += " k" + std::to_string(i);
+    EXPECT_FALSE(LoadBlock("material \"long\": Rec\n{\n\tdiffuse " + names + flags + "\n}\n"));
+    EXPECT_TRUE(Logged("Can't set 'diffuse' variable"));
+    auto* tex = dynamic_cast<MaterialSource::MatSrcVarTexture*>(Source("long")->GetVariable(CStr("diffuse")));
+    ASSERT_NE(tex, nullptr);
+    EXPECT_EQ(tex->GetNumTextures(), 40u);
+    EXPECT_EQ(tex->GetNumFlags(), MaterialSource::MAX_FLAGS);
+
+    // A surface word far past 255 characters is looked up whole.
+    const std::string word(300, 'q');
+    Variable* global = script->AddVariable(CStr(("MATERIAL_" + std::string(300, 'Q')).c_str()).Static().cstr(),
+                                           script->GetIntType(), 1, 0);
+    ASSERT_NE(global, nullptr);
+    EXPECT_TRUE(LoadBlock("material \"wide\": Rec\n{\n\tsurfparm " + word + "\n}\n", "materials/wide.h"));
+    EXPECT_STREQ(Source("wide")->GetVariable(CStr("physmaterial"))->GetText(), word.c_str());
+
+    // More than 64 files are all tracked, and a long name finds its file.
+    std::string main;
+    for (int i = 0; i < 70; ++i) {
+        const std::string file = "materials/f" + std::to_string(i) + ".h";
+        Write(file, "material \"" + std::string(280, 'x') + "/m" + std::to_string(i) + "\"\n{\n}\n");
+        main += "#include \"" + file + "\"\n";
+    }
+    Write("materials/many.h", main);
+    ASSERT_TRUE(collection->LoadMaterialsFromScript("materials/many.h", true)) << ::testing::PrintToString(log);
+    EXPECT_EQ(collection->GetNumFiles(), 72u); // one.h, wide.h and the 70
+    auto* late = new MaterialSource((std::string(280, 'y') + "/f5").c_str(), nullptr, nullptr);
+    collection->AddMaterial(late);
+    EXPECT_STREQ(collection->GetFileName(static_cast<uint>(late->GetFileIndex())), "materials/f5.h");
+}
+
+TEST_F(FileTest, BestFileByBaseName)
+{
+    Write("materials/materials.h", MAIN);
+    Write("materials/trees.h", TREES);
+    Write("materials/rocks.h", ROCKS);
+    ASSERT_TRUE(collection->LoadMaterialsFromScript("materials/materials.h", true));
+    struct Case {
+        const char* name;
+        int file;
+    } cases[] = {{"materials/trees/pine", 0}, {"MATERIALS/ROCKS/SLATE", 1}, {"materials/water", 0}};
+    for (const Case& c : cases) {
+        auto* s = new MaterialSource(c.name, nullptr, nullptr);
+        collection->AddMaterial(s);
+        EXPECT_EQ(s->GetFileIndex(), c.file) << c.name;
+        EXPECT_EQ(collection->FindMaterial(CStr(c.name)), s);
+        collection->DestroyMaterial(s);
+        EXPECT_EQ(collection->FindMaterial(CStr(c.name)), nullptr);
+    }
+    // Renaming moves the name-map entry.
+    MaterialSource* oak = Source("materials/trees/oak");
+    oak->SetName("materials/trees/elm");
+    EXPECT_EQ(Source("materials/trees/oak"), nullptr);
+    EXPECT_EQ(Source("materials/trees/elm"), oak);
+}
+
+// ---- Saving ---------------------------------------------------------------------------------
+
+class SaveTest : public FileTest {
+protected:
+    void SetUp() override
+    {
+        FileTest::SetUp();
+        Write("materials/materials.h", MAIN);
+        Write("materials/extra.h", "// nothing here\n");
+        Write("materials/trees.h", std::string("#include \"materials/extra.h\"\n") + TREES);
+        Write("materials/rocks.h", ROCKS);
+        ASSERT_TRUE(collection->LoadMaterialsFromScript("materials/materials.h", true))
+            << ::testing::PrintToString(log);
+    }
+};
+
+TEST_F(SaveTest, OnlyChangedFilesAreWrittenInNameOrder)
+{
+    const std::string rocks = Read("materials/rocks.h");
+    Source("materials/trees/oak")->SetDescription("An old oak");
+    char errors[256] = "";
+    ASSERT_TRUE(collection->SaveMaterialsToScript(1, errors, sizeof errors));
+    EXPECT_STREQ(errors, "");
+    EXPECT_EQ(Read("materials/rocks.h"), rocks);
+    const std::string trees = Read("materials/trees.h");
+    EXPECT_EQ(trees.rfind("#include \"materials/extra.h\"\n", 0), 0u) << trees;
+    const size_t ash = trees.find("material \"materials/trees/ash\": Other");
+    const size_t oak = trees.find("material \"materials/trees/oak\": Rec");
+    ASSERT_NE(ash, std::string::npos) << trees;
+    ASSERT_NE(oak, std::string::npos) << trees;
+    EXPECT_LT(ash, oak);
+    EXPECT_NE(trees.find("\tdescription \"An old oak\"\n"), std::string::npos);
+    EXPECT_NE(trees.find("\tsurfparm nodraw\n"), std::string::npos) << trees;
+    EXPECT_NE(trees.find("\tsurfparm Metal\n"), std::string::npos) << trees;
+    EXPECT_NE(trees.find("\tpassmask nolight solid\n"), std::string::npos) << trees;
+    EXPECT_NE(trees.find("\tqer_editorimage \"textures/oak.tga\"\n"), std::string::npos) << trees;
+    EXPECT_NE(trees.find("\ttcmod shift (gScale) 0.5 \n"), std::string::npos) << trees;
+    EXPECT_NE(trees.find("\tdiffuse \"textures/oak\",\"textures/oak2\" alpha anim(2)\n"), std::string::npos)
+        << trees;
+    EXPECT_FALSE(std::filesystem::exists(root / "data/materials/trees.h.tmp"));
+    EXPECT_FALSE(collection->IsFileChanged(0));
+    // Properties come first, in registry order.
+    EXPECT_LT(trees.find("\tcull none"), trees.find("\tsort translucent"));
+    EXPECT_LT(trees.find("\tsort translucent"), trees.find("\tscale 0.75"));
+}
+
+TEST_F(SaveTest, SavedCollectionReloadsToEqualSources)
+{
+    char errors[64];
+    errors[0] = 0;
+    ASSERT_TRUE(collection->SaveMaterialsToScript(0, errors, sizeof errors));
+    MaterialSystem second(nullptr, false, script);
+    second.RegisterMaterialClass(new RecordingClass(&second, "Rec"));
+    second.RegisterMaterialClass(new RecordingClass(&second, "Other"));
+    MaterialSourceCollection again(&second, script);
+    ASSERT_TRUE(again.LoadMaterialsFromScript("materials/materials.h", true)) << ::testing::PrintToString(log);
+    ASSERT_EQ(again.GetMaterials().Count(), collection->GetMaterials().Count());
+    for (MaterialSource* a : collection->GetMaterials()) {
+        MaterialSource* b = again.FindMaterial(CStr(a->GetName()));
+        ASSERT_NE(b, nullptr) << a->GetName();
+        EXPECT_STREQ(a->GetDescription(), b->GetDescription());
+        EXPECT_EQ(a->GetMaterialClass() ? std::string(a->GetMaterialClass()->GetName()) : "",
+                  b->GetMaterialClass() ? std::string(b->GetMaterialClass()->GetName()) : "");
+        ASSERT_EQ(a->GetNumVariables(), b->GetNumVariables()) << a->GetName();
+        for (uint i = 0; i < a->GetNumVariables(); ++i) {
+            const MaterialSource::MatSrcVar* va = a->GetVariable(i);
+            const MaterialSource::MatSrcVar* vb = b->GetVariable(CStr(va->GetName()));
+            ASSERT_NE(vb, nullptr) << va->GetName();
+            EXPECT_STREQ(va->GetText(), vb->GetText()) << va->GetName();
+            EXPECT_EQ(va->GetReference().variable, vb->GetReference().variable) << va->GetName();
+            EXPECT_EQ(va->GetReference().cls, vb->GetReference().cls) << va->GetName();
+            auto* fa = dynamic_cast<const MaterialSource::MatSrcVarFlags*>(va);
+            auto* fb = dynamic_cast<const MaterialSource::MatSrcVarFlags*>(vb);
+            ASSERT_EQ(fa != nullptr, fb != nullptr);
+            if (fa) {
+                ASSERT_EQ(fa->GetNumFlags(), fb->GetNumFlags()) << va->GetName();
+                for (uint f = 0; f < fa->GetNumFlags(); ++f)
+                    EXPECT_TRUE(fb->IsFlagSet(fa->GetFlag(f))) << va->GetName();
+            }
+        }
+        ASSERT_EQ(a->GetNumDeformFuncs(), b->GetNumDeformFuncs());
+        for (uint d = 0; d < a->GetNumDeformFuncs(); ++d) {
+            EXPECT_EQ(a->GetDeformFuncs(d)->type, b->GetDeformFuncs(d)->type);
+            ASSERT_EQ(a->GetDeformFuncs(d)->numParms, b->GetDeformFuncs(d)->numParms);
+            for (uint p = 0; p < a->GetDeformFuncs(d)->numParms; ++p) {
+                EXPECT_STREQ(a->GetDeformFuncs(d)->parms[p].GetText(), b->GetDeformFuncs(d)->parms[p].GetText());
+                EXPECT_EQ(a->GetDeformFuncs(d)->parms[p].GetReference().variable,
+                          b->GetDeformFuncs(d)->parms[p].GetReference().variable);
+            }
+        }
+    }
+    // Saving again gives the same text.
+    const std::string rocks = Read("materials/rocks.h");
+    ASSERT_TRUE(again.SaveMaterialsToScript(0, nullptr, 0));
+    EXPECT_EQ(Read("materials/rocks.h"), rocks);
+    EXPECT_NE(rocks.find("anim(Ship speed)"), std::string::npos) << rocks;
+    EXPECT_NE(rocks.find("\tfogparms 1 \"two\" 3\n"), std::string::npos) << rocks;
+}
+
+TEST_F(SaveTest, UnwritableFileIsReportedOnceAndNothingIsLost)
+{
+    const std::string trees = Read("materials/trees.h");
+    // A folder in the way of the temporary file.
+    std::filesystem::create_directories(root / "data/materials/trees.h.tmp/x");
+    char errors[128] = "";
+    EXPECT_FALSE(collection->SaveMaterialsToScript(0, errors, sizeof errors));
+    EXPECT_STREQ(errors, "File 'materials/trees.h' cannot be opened.\n");
+    EXPECT_EQ(Read("materials/trees.h"), trees);
+    // A buffer too small for the message stays as it was, terminated.
+    char small[8] = "";
+    EXPECT_FALSE(collection->SaveMaterialsToScript(0, small, sizeof small));
+    EXPECT_STREQ(small, "");
+    EXPECT_FALSE(collection->SaveMaterialsToScript(0, nullptr, 100));
+}
+
+TEST_F(SaveTest, VariablesWithoutValueAreLeftOut)
+{
+    // Lines without a value would stop the reading of the saved file.
+    MaterialSource* granite = Source("materials/rocks/granite");
+    granite->SetVariable(*system->FindProperty("distance"), CStr(""));
+    granite->SetVariable(*system->FindProperty("mirror"), MaterialSource::VariableRef{});
+    MaterialSource* basalt = Source("materials/rocks/basalt");
+    basalt->SetVariableTexture(*cls->GetVariableDef(V_ENV));
+    basalt->SetVariable(MaterialVarDef(DVT_STRING, "qer_empty", nullptr, nullptr, nullptr, nullptr), CStr(""));
+    ASSERT_TRUE(collection->SaveMaterialsToScript(1, nullptr, 0));
+    const std::string rocks = Read("materials/rocks.h");
+    EXPECT_EQ(rocks.find("distance"), std::string::npos) << rocks;
+    EXPECT_EQ(rocks.find("mirror"), std::string::npos) << rocks;
+    EXPECT_EQ(rocks.find("\tenv"), std::string::npos) << rocks;
+    EXPECT_NE(rocks.find("\tqer_empty \n"), std::string::npos) << rocks;
+    MaterialSourceCollection again(system, script);
+    EXPECT_TRUE(again.LoadMaterialsFromScript("materials/rocks.h", true)) << ::testing::PrintToString(log);
+    EXPECT_EQ(again.GetMaterials().Count(), 2u);
+}
+
+TEST_F(SaveTest, PassMaskOfFourLightFlagsIsWrittenAsNoLight)
+{
+    MaterialSource* granite = Source("materials/rocks/granite");
+    MaterialSource::MatSrcVarFlags* pass = granite->SetVariableFlags(*system->FindProperty("passmask"));
+    for (const char* f : {"noambient", "nospecular", "nodiffuse", "noenvironment"})
+        pass->SetFlag(f);
+    MaterialSource::MatSrcVarFlags* empty = granite->SetVariableFlags(*cls->GetVariableDef(V_BITS));
+    ASSERT_NE(empty, nullptr);
+    ASSERT_TRUE(collection->SaveMaterialsToScript(1, nullptr, 0));
+    const std::string rocks = Read("materials/rocks.h");
+    EXPECT_NE(rocks.find("\tpassmask nolight\n"), std::string::npos) << rocks;
+    EXPECT_EQ(rocks.find("\tbits"), std::string::npos) << rocks; // flags without flags are not written
+    EXPECT_NE(rocks.find("material \"materials/rocks/granite\": Null\n"), std::string::npos) << rocks;
+}
+
+} // namespace

@@ -1,0 +1,523 @@
+// Material sources (editing, flags, copies), a material rebuilt from its
+// source (variables by type, properties, deform functions, load state),
+// the texture-coordinate matrices and the vertex copy.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "materials/qlr_vertexdeform.h"
+#include "matsrc_fixture.h"
+
+using namespace qlr;
+using namespace matsrc;
+
+namespace {
+
+const MaterialDeformDesc* Deform(MaterialSystem* system, const char* name)
+{
+    for (const MaterialDeformDesc* const* d = system->GetDeformFuncs(); *d; ++d)
+        if (std::strcmp((*d)->parm.name, name) == 0)
+            return *d;
+    return nullptr;
+}
+
+// ---- Sources -----------------------------------------------------------------------------
+
+TEST_F(MatSrcTest, SourceVariablesKeepTextAndMarkChanged)
+{
+    Material* m = system->GetMaterial("materials/rock");
+    ASSERT_TRUE(m->SetMaterialClass(cls));
+    MaterialSource source("materials/rock", m, cls);
+    EXPECT_EQ(source.GetFileIndex(), -1);
+    EXPECT_FALSE(source.IsChanged());
+
+    const MaterialVarDef& scale = *cls->GetVariableDef(V_SCALE);
+    MaterialSource::MatSrcVar* v = source.SetVariable(scale, CStr("0.5"));
+    ASSERT_NE(v, nullptr);
+    EXPECT_TRUE(source.IsChanged());
+    source.SetVariable(scale, MaterialSource::VariableRef{gScale, nullptr});
+    EXPECT_TRUE(v->IsVariableReference());
+    // An empty text keeps the old one and drops the reference.
+    EXPECT_EQ(source.SetVariable(scale, CStr("")), v);
+    EXPECT_STREQ(v->GetText(), "0.5");
+    EXPECT_FALSE(v->IsVariableReference());
+    // A text the definition's value list names is a named constant.
+    source.SetVariable(scale, CStr("low"));
+    ASSERT_NE(v->GetConstant(), nullptr);
+    EXPECT_FLOAT_EQ(v->GetConstant()->value.f, 0.25f);
+
+    // By name: only through the class.
+    EXPECT_NE(source.SetVariable(CStr("count"), CStr("3")), nullptr);
+    EXPECT_EQ(source.SetVariable(CStr("nothing"), CStr("3")), nullptr);
+    MaterialSource bare("x", nullptr, cls);
+    EXPECT_EQ(bare.SetVariable(CStr("count"), CStr("3")), nullptr);
+    EXPECT_EQ(bare.GetNumVariables(), 0u);
+
+    // Deleting a missing name still marks the source changed.
+    source.ClearChanged();
+    source.DeleteVariable("nothing");
+    EXPECT_TRUE(source.IsChanged());
+    EXPECT_EQ(source.GetNumVariables(), 2u);
+    source.DeleteVariable("scale");
+    ASSERT_EQ(source.GetNumVariables(), 1u);
+    EXPECT_STREQ(source.GetVariable(0u)->GetName(), "count");
+}
+
+TEST_F(MatSrcTest, ConversionsOfTheText)
+{
+    MaterialSource::MatSrcVar v;
+    struct Case {
+        const char* text;
+        float f;
+        int i;
+        bool b;
+        FColor color;
+    } cases[] = {
+        {"1 0.5", 1.0f, 1, false, {1.0f, 0.5f, 0.0f, 1.0f}},
+        {"", 0.0f, 0, false, {0.0f, 0.0f, 0.0f, 1.0f}},
+        {"true", 0.0f, 0, true, {0.0f, 0.0f, 0.0f, 1.0f}},
+        {"True", 0.0f, 0, false, {0.0f, 0.0f, 0.0f, 1.0f}},
+        {"-3.75 2 3 4 5", -3.75f, -3, false, {-3.75f, 2.0f, 3.0f, 4.0f}},
+    };
+    for (const Case& c : cases) {
+        v.m_Text = c.text;
+        EXPECT_FLOAT_EQ(v.ToFloat(), c.f) << c.text;
+        EXPECT_EQ(v.ToInt(), c.i) << c.text;
+        EXPECT_EQ(v.ToBool(), c.b) << c.text;
+        const FColor col = v.ToColor();
+        EXPECT_FLOAT_EQ(col.r, c.color.r) << c.text;
+        EXPECT_FLOAT_EQ(col.g, c.color.g) << c.text;
+        EXPECT_FLOAT_EQ(col.b, c.color.b) << c.text;
+        EXPECT_FLOAT_EQ(col.a, c.color.a) << c.text;
+    }
+    v.m_Text = "2 0 0 0 0 3";
+    const Matrix44 m = v.ToMatrix();
+    EXPECT_FLOAT_EQ(m[0][0], 2.0f);
+    EXPECT_FLOAT_EQ(m[1][1], 3.0f);
+    EXPECT_FLOAT_EQ(m[2][2], 1.0f); // the rest stays identity
+    EXPECT_FLOAT_EQ(m[3][3], 1.0f);
+}
+
+TEST_F(MatSrcTest, FlagListsHoldDistinctNamesUpToTheirLimit)
+{
+    MaterialSource source("m", nullptr, cls);
+    MaterialSource::MatSrcVarFlags* f = source.SetVariableFlags(*cls->GetVariableDef(V_BITS));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(source.SetVariableFlags(*cls->GetVariableDef(V_SCALE)), nullptr);
+    source.ClearChanged();
+    EXPECT_TRUE(f->SetFlag("alpha"));
+    EXPECT_TRUE(f->SetFlag("alpha"));
+    EXPECT_EQ(f->GetNumFlags(), 1u);
+    EXPECT_TRUE(source.IsChanged());
+    f->SetFlag("beta");
+    f->SetFlag("gamma");
+    f->ClearFlag("alpha");
+    ASSERT_EQ(f->GetNumFlags(), 2u);
+    EXPECT_STREQ(f->GetFlag(0), "gamma");
+    EXPECT_TRUE(f->IsFlagSet("beta"));
+    EXPECT_FALSE(f->IsFlagSet("Beta"));
+
+    f->ClearFlags();
+    for (uint i = 0; i < MaterialSource::MAX_FLAGS; ++i)
+        EXPECT_TRUE(f->SetFlag(CStr(("f" + std::to_string(i)).c_str())));
+    EXPECT_FALSE(f->SetFlag("one-too-many"));
+    EXPECT_EQ(f->GetNumFlags(), MaterialSource::MAX_FLAGS);
+    EXPECT_TRUE(f->SetFlag("f3")); // present already
+}
+
+TEST_F(MatSrcTest, DeformFunctionsAreEditedInPlace)
+{
+    MaterialSource source("m", nullptr, nullptr);
+    const MaterialDeformDesc* shift = Deform(system, "tcmod shift");
+    const MaterialDeformDesc* scale = Deform(system, "tcmod scale");
+    EXPECT_EQ(source.AddDeformFunc(*shift), 0u);
+    EXPECT_EQ(source.AddDeformFunc(*shift), 1u);
+    EXPECT_EQ(source.GetDeformFuncs(0)->numParms, 2u);
+    EXPECT_EQ(source.InsertDeformFunc(*scale, 0), 3u);
+    EXPECT_EQ(source.GetDeformFuncs(0)->type, 6);
+    EXPECT_EQ(source.GetDeformFuncs(0)->numParms, 4u);
+    EXPECT_EQ(source.GetDeformFuncs(1)->type, 8);
+
+    MaterialSource::MatSrcVar* p = source.SetDeformFuncVariable(1, 0, MaterialSource::VariableRef{gScale, nullptr});
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->IsVariableReference());
+    p = source.SetDeformFuncVariable(1, 0, CStr("0.25"));
+    EXPECT_FALSE(p->IsVariableReference());
+    EXPECT_STREQ(p->GetText(), "0.25");
+    EXPECT_EQ(source.SetDeformFuncVariable(7, 0, CStr("1")), nullptr);
+
+    source.RemoveDeformFunc(0);
+    EXPECT_EQ(source.GetNumDeformFuncs(), 2u);
+    EXPECT_STREQ(source.GetDeformFuncs(0)->parms[0].GetText(), "0.25");
+
+    // Copies replace the lists and keep name, material and class.
+    MaterialSource one("one", nullptr, cls);
+    one.AddDeformFunc(*scale);
+    one.SetFileIndex(4);
+    one.SetVariable(*cls->GetVariableDef(V_COUNT), CStr("9"));
+    source.CopyDefinitions(one);
+    EXPECT_EQ(source.GetNumDeformFuncs(), 1u);
+    EXPECT_EQ(source.GetFileIndex(), 4);
+    EXPECT_STREQ(source.GetName(), "m");
+    EXPECT_EQ(source.GetMaterialClass(), nullptr);
+    ASSERT_EQ(source.GetNumVariables(), 1u);
+    EXPECT_STREQ(source.GetVariable(0u)->GetText(), "9");
+    EXPECT_EQ(source.GetVariable(0u)->GetOwner(), &source);
+
+    MaterialSource copy(one);
+    EXPECT_STREQ(copy.GetName(), "one");
+    ASSERT_EQ(copy.GetNumVariables(), 1u);
+    EXPECT_NE(copy.GetVariable(0u), one.GetVariable(0u));
+    EXPECT_EQ(copy.GetVariable(0u)->GetOwner(), &copy);
+}
+
+TEST_F(MatSrcTest, TextureVariablesCopyDeeply)
+{
+    MaterialSource source("m", nullptr, cls);
+    MaterialSource::MatSrcVarTexture* t = source.SetVariableTexture(*cls->GetVariableDef(V_DIFFUSE));
+    ASSERT_NE(t, nullptr);
+    t->AddTexture("a");
+    t->AddTexture("a");
+    t->SetFlag("anim");
+    t->m_fAnimRate = 4.0f;
+    MaterialSource copy;
+    copy = source;
+    auto* c = dynamic_cast<MaterialSource::MatSrcVarTexture*>(copy.GetVariable(0u));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetNumTextures(), 2u);
+    EXPECT_TRUE(c->IsFlagSet("anim"));
+    EXPECT_FLOAT_EQ(c->m_fAnimRate, 4.0f);
+    t->ClearTextures();
+    EXPECT_EQ(c->GetNumTextures(), 2u);
+}
+
+// ---- Update ------------------------------------------------------------------------------
+
+class UpdateTest : public MatSrcTest {
+protected:
+    void SetUp() override
+    {
+        MatSrcTest::SetUp();
+        m = system->GetMaterial("materials/test");
+        ASSERT_TRUE(m->SetMaterialClass(cls));
+        source = new MaterialSource("materials/test", m, cls);
+    }
+    void TearDown() override
+    {
+        delete source;
+        MatSrcTest::TearDown();
+    }
+    void Property(const char* name, const char* text)
+    {
+        source->SetVariable(*system->FindProperty(name), CStr(text));
+    }
+    Material* m = nullptr;
+    MaterialSource* source = nullptr;
+};
+
+TEST_F(UpdateTest, ClassVariablesByType)
+{
+    source->SetVariable(*cls->GetVariableDef(V_SCALE), CStr("low"));
+    source->SetVariable(*cls->GetVariableDef(V_TINT), CStr("0 1 0"));
+    source->SetVariable(*cls->GetVariableDef(V_COUNT), MaterialSource::VariableRef{gCount, nullptr});
+    source->SetVariable(*cls->GetVariableDef(V_FLAG), CStr("false"));
+    source->SetVariable(*cls->GetVariableDef(V_OFFSET), MaterialSource::VariableRef{gVec, nullptr});
+    source->SetVariable(*cls->GetVariableDef(V_LABEL), CStr("deck"));
+    source->SetVariable(*cls->GetVariableDef(V_PTR), CStr("ignored"));
+    MaterialSource::MatSrcVarTexture* t = source->SetVariableTexture(*cls->GetVariableDef(V_DIFFUSE));
+    t->AddTexture("textures/a.dds");
+    t->AddTexture("textures/b");
+    t->SetFlag("clamp");
+    t->SetFlag("alpha");
+    t->SetFlag("anim");
+    t->m_fAnimRate = 2.0f;
+    source->SetVariableTexture(*cls->GetVariableDef(V_ENV))->AddTexture("$renderview");
+    source->SetVariableTexture(*cls->GetVariableDef(V_XFORM)); // not a texture definition: nothing
+
+    ASSERT_TRUE(m->Update(source));
+    EXPECT_TRUE(m->IsFlagSet(MF_PACKED));
+    EXPECT_FLOAT_EQ(m->GetScalar(V_SCALE), 0.25f); // the named constant's value
+    const FColor tint = m->GetColor(V_TINT);
+    EXPECT_FLOAT_EQ(tint.g, 1.0f);
+    EXPECT_FLOAT_EQ(tint.a, 1.0f);
+    // A reference takes the definition's default as its constant.
+    EXPECT_EQ(m->GetVariable(V_COUNT)->ref, gCount);
+    EXPECT_EQ(m->GetIntegerConst(V_COUNT), 7);
+    EXPECT_EQ(m->GetVariable(V_OFFSET)->ref, gVec);
+    EXPECT_FLOAT_EQ(static_cast<MaterialVarVector*>(m->GetVariable(V_OFFSET))->value.w, 4.0f);
+    EXPECT_FALSE(m->GetBoolean(V_FLAG));
+    EXPECT_STREQ(m->GetString(V_LABEL), "deck");
+    EXPECT_FALSE(m->IsVariableSet(V_PTR));
+    EXPECT_FALSE(m->IsVariableSet(V_XFORM));
+    MaterialVarTexture* r = m->GetTexture(V_DIFFUSE);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->count, 2u);
+    EXPECT_EQ(r->rate, 200u);
+    EXPECT_NE(r->loadFlags & TLF_STREAMED, 0u);
+    MaterialVarTexture* env = m->GetTexture(V_ENV);
+    ASSERT_NE(env, nullptr);
+    EXPECT_EQ(env->loadFlags & TLF_STREAMED, 0u); // not streamed by its definition
+}
+
+TEST_F(UpdateTest, ReferencesTakeTheDefaultsAsConstants)
+{
+    source->SetVariable(*cls->GetVariableDef(V_SCALE), MaterialSource::VariableRef{gScale, nullptr});
+    source->SetVariable(*cls->GetVariableDef(V_TINT), MaterialSource::VariableRef{gVec, nullptr});
+    source->SetVariable(*cls->GetVariableDef(V_FLAG), MaterialSource::VariableRef{gCount, nullptr});
+    source->SetVariable(*cls->GetVariableDef(V_LABEL), MaterialSource::VariableRef{gScale, nullptr});
+    source->SetVariable(*cls->GetVariableDef(V_PTR), MaterialSource::VariableRef{gScale, nullptr});
+    source->SetVariable(*cls->GetVariableDef(V_XFORM), MaterialSource::VariableRef{gVec, nullptr});
+    m->Update(source);
+    EXPECT_EQ(m->GetVariable(V_SCALE)->ref, gScale);
+    EXPECT_FLOAT_EQ(m->GetScalarConst(V_SCALE), 0.5f);
+    EXPECT_EQ(m->GetVariable(V_TINT)->ref, gVec);
+    EXPECT_FLOAT_EQ(static_cast<MaterialVarColor*>(m->GetVariable(V_TINT))->value.r, 1.0f);
+    EXPECT_TRUE(static_cast<MaterialVarBoolean*>(m->GetVariable(V_FLAG))->value);
+    EXPECT_STREQ(static_cast<MaterialVarString*>(m->GetVariable(V_LABEL))->value.cstr(), "hello");
+    EXPECT_EQ(m->GetVariable(V_PTR)->ref, gScale);
+    EXPECT_FALSE(m->IsVariableSet(V_XFORM)); // a matrix reference on an empty slot sets nothing
+}
+
+TEST_F(UpdateTest, PropertiesSetTheFieldsDirectly)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        int sortBias;
+        int distance;
+        bool culling;
+    } cases[] = {
+        {"sortbias", "200", 15, 0x7FFFFFFF, true},   {"sortbias", "-300", -16, 0x7FFFFFFF, true},
+        {"sortbias", "", 0, 0x7FFFFFFF, true},       {"sortbias", "-7", -7, 0x7FFFFFFF, true},
+        {"distance", "-1", 0, 0x7FFFFFFF, true},     {"distance", "250", 0, 250, true},
+        {"cull", "none", 0, 0x7FFFFFFF, false},      {"cull", "ccw", 0, 0x7FFFFFFF, true},
+        {"cull", "cw", 0, 0x7FFFFFFF, true},
+    };
+    for (const Case& c : cases) {
+        MaterialSource s("materials/test", m, cls);
+        s.SetVariable(*system->FindProperty(c.name), CStr(c.text));
+        m->Update(&s);
+        EXPECT_EQ(m->GetSortBias(), c.sortBias) << c.name << " " << c.text;
+        EXPECT_EQ(m->GetMaxDistance(), c.distance) << c.name << " " << c.text;
+        EXPECT_EQ(m->IsCulling(), c.culling) << c.name << " " << c.text;
+    }
+}
+
+TEST_F(UpdateTest, FlagsSortPassMaskAndSurfaces)
+{
+    Property("castshadow", "true");
+    Property("mirror", "true");
+    Property("receiveshadow", "yes");
+    Property("sort", "translucent");
+    Property("physmaterial", "Metal");
+    MaterialSource::MatSrcVarFlags* pass = source->SetVariableFlags(*system->FindProperty("passmask"));
+    pass->SetFlag("nolight");
+    pass->SetFlag("solid");
+    MaterialSource::MatSrcVarFlags* surf = source->SetVariableFlags(*system->FindProperty("surfparm"));
+    surf->SetFlag("nodraw");
+    surf->SetFlag("dust");
+    surf->SetFlag("unknown");
+    // A source variable neither the class nor the properties know is ignored.
+    source->SetVariable(MaterialVarDef(DVT_STRING, "qer_editorimage", nullptr, nullptr, nullptr, nullptr),
+                        CStr("x"));
+
+    m->Update(source);
+    EXPECT_TRUE(m->IsShadowCaster());
+    EXPECT_FALSE(m->IsShadowReceiver());
+    EXPECT_TRUE(m->IsMirror());
+    EXPECT_EQ(m->GetSortType(), SORT_NEAR); // a mirror sorts near
+    EXPECT_FALSE(m->IsPassEnabled(6));
+    EXPECT_TRUE(m->IsPassEnabled(4));
+    EXPECT_TRUE(m->IsPassEnabled(7));
+    EXPECT_EQ(m->GetSurfParms() & 0x00FFFFFFu, 0x80u | 0x80000u);
+    // "Metal" names the physical material "metal".
+    EXPECT_EQ(m->GetSurfParms() >> 24, 3u);
+
+    Property("mirror", "false");
+    m->Update(source);
+    EXPECT_EQ(m->GetSortType(), SORT_TRANSLUCENT);
+    Property("sort", "sideways");
+    m->Update(source);
+    EXPECT_EQ(m->GetSortType(), SORT_OPAQUE);
+}
+
+TEST_F(UpdateTest, DeformFunctionsAndTheirFlags)
+{
+    const MaterialDeformDesc* scale = Deform(system, "tcmod scale");
+    const MaterialDeformDesc* scale2 = Deform(system, "tcmod scale2");
+    uint f = source->AddDeformFunc(*scale);
+    source->SetDeformFuncVariable(f, 0, CStr("0"));
+    source->SetDeformFuncVariable(f, 1, CStr("0"));
+    source->SetDeformFuncVariable(f, 2, CStr("2"));
+    f = source->AddDeformFunc(*scale);
+    source->SetDeformFuncVariable(f, 0, MaterialSource::VariableRef{gScale, nullptr});
+    source->SetDeformFuncVariable(f, 1, CStr("0"));
+    f = source->AddDeformFunc(*scale2);
+    source->GetDeformFuncs(f)->numParms = 1; // the missing centre counts as 0
+    m->Update(source);
+    ASSERT_EQ(m->GetNumDeformFuncs(), 3u);
+    EXPECT_EQ(m->GetDeformFunc(0)->type, 7);
+    EXPECT_EQ(m->GetDeformFunc(1)->type, 6);
+    EXPECT_EQ(m->GetDeformFunc(1)->parms[0]->ref, gScale);
+    EXPECT_EQ(m->GetDeformFunc(2)->type, 11);
+    EXPECT_EQ(m->GetDeformFunc(2)->parms[1], nullptr);
+    EXPECT_TRUE(m->NeedsTMat());
+    EXPECT_FALSE(m->NeedsVertexProcessing());
+
+    MaterialSource vc("materials/test", m, cls);
+    vc.AddDeformFunc(*Deform(system, "vcmod sin"));
+    m->Update(&vc);
+    EXPECT_TRUE(m->NeedsVertexProcessing());
+    EXPECT_FALSE(m->NeedsTMat());
+}
+
+TEST_F(UpdateTest, LoadedMaterialStaysLoadedAndFinalizesAgain)
+{
+    source->SetVariable(*cls->GetVariableDef(V_COUNT), CStr("3"));
+    m->Update(source);
+    m->Load();
+    m->Load();
+    ASSERT_EQ(m->GetLoadCount(), 2);
+    const int finalizes = cls->finalizes;
+    m->Update(source);
+    EXPECT_TRUE(m->IsLoaded());
+    EXPECT_EQ(m->GetLoadCount(), 2);
+    EXPECT_GT(cls->finalizes, finalizes);
+    const uint block = m->GetBlockSize();
+    // A new record unpacks the material; the next Finalize packs it bigger.
+    m->SetScalar(V_SCALE, 1.0f);
+    EXPECT_FALSE(m->IsFlagSet(MF_PACKED));
+    m->Finalize();
+    EXPECT_TRUE(m->IsFlagSet(MF_PACKED));
+    EXPECT_GT(m->GetBlockSize(), block);
+    m->Unload();
+    m->Unload();
+}
+
+TEST_F(UpdateTest, ChangingTheClassRebuildsTheMaterial)
+{
+    source->SetVariable(*cls->GetVariableDef(V_COUNT), CStr("3"));
+    m->Update(source);
+    source->ClearChanged();
+    source->ChangeMaterialClass(other);
+    EXPECT_TRUE(source->IsChanged());
+    EXPECT_EQ(m->GetMaterialClass(), other);
+    EXPECT_EQ(m->GetInteger(V_COUNT), 3);
+    source->UpdateMaterial();
+    EXPECT_EQ(m->GetInteger(V_COUNT), 3);
+}
+
+// ---- Texture-coordinate matrices ------------------------------------------------------------
+
+class TCMatrixTest : public UpdateTest {
+protected:
+    void Add(const char* name, std::vector<const char*> parms)
+    {
+        const uint f = source->AddDeformFunc(*Deform(system, name));
+        for (uint i = 0; i < parms.size(); ++i)
+            source->SetDeformFuncVariable(f, i, CStr(parms[i]));
+    }
+    void Expect(uint row, float a, float b, float c, float d)
+    {
+        const float want[4] = {a, b, c, d};
+        const float got[4] = {out[row].x, out[row].y, out[row].z, out[row].w};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(got[i], want[i], 1e-5f) << "row " << row << " column " << i;
+    }
+    bool Run()
+    {
+        m->Update(source);
+        return m->GetTCMatrix(out);
+    }
+    Vector4 out[4];
+};
+
+TEST_F(TCMatrixTest, NoDeformsLeavesTheOutputAlone)
+{
+    out[0] = Vector4(9, 9, 9, 9);
+    EXPECT_FALSE(Run());
+    EXPECT_FLOAT_EQ(out[0].x, 9.0f);
+}
+
+TEST_F(TCMatrixTest, SingleModifiers)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> parms;
+        float row0[4];
+        float row1[4];
+    } cases[] = {
+        {"tcmod shift", {"0.25", "0"}, {1, 0, 0, 0.25f}, {0, 1, 0, 0}},
+        {"tcmod rotate", {"90", "0.5", "0.5"}, {0, -1, 0, 1}, {1, 0, 0, 0}},
+        {"tcmod scale", {"0.5", "0.5", "2", "2"}, {2, 0, 0, -0.5f}, {0, 2, 0, -0.5f}},
+        {"tcmod scale", {"0", "0", "3", "4"}, {3, 0, 0, 0}, {0, 4, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        MaterialSource s("materials/test", m, cls);
+        std::swap(*source, s);
+        Add(c.name, c.parms);
+        ASSERT_TRUE(Run()) << c.name;
+        Expect(0, c.row0[0], c.row0[1], c.row0[2], c.row0[3]);
+        Expect(1, c.row1[0], c.row1[1], c.row1[2], c.row1[3]);
+        Expect(2, 1, 0, 0, 0);
+        Expect(3, 0, 1, 0, 0);
+        std::swap(*source, s);
+    }
+}
+
+TEST_F(TCMatrixTest, TheLastModifierActsFirst)
+{
+    Add("tcmod shift", {"1", "0"});
+    Add("tcmod scale", {"0", "0", "2", "2"});
+    ASSERT_TRUE(Run());
+    Expect(0, 2, 0, 0, 1);
+    Expect(1, 0, 2, 0, 0);
+}
+
+TEST_F(TCMatrixTest, SecondSetAndVertexDeforms)
+{
+    Add("vcmod scale", {"0"});
+    Add("tcmod shift2", {"0", "0.5"});
+    Add("tcmod rotate2", {"0", "0", "0"});
+    ASSERT_TRUE(Run());
+    Expect(0, 1, 0, 0, 0);
+    Expect(1, 0, 1, 0, 0);
+    Expect(2, 1, 0, 0, 0);
+    Expect(3, 0, 1, 0, 0.5f);
+}
+
+TEST_F(TCMatrixTest, ScriptParametersAreReadPerCall)
+{
+    const uint f = source->AddDeformFunc(*Deform(system, "tcmod shift"));
+    source->SetDeformFuncVariable(f, 0, MaterialSource::VariableRef{gScale, nullptr});
+    gScale->value.SetFloat(0.5f);
+    ASSERT_TRUE(Run());
+    Expect(0, 1, 0, 0, 0.5f);
+    gScale->value.SetFloat(-2.0f);
+    ASSERT_TRUE(m->GetTCMatrix(out));
+    Expect(0, 1, 0, 0, -2.0f);
+}
+
+// ---- Vertex deforms -------------------------------------------------------------------------
+
+TEST_F(UpdateTest, VertexDeformsCopyTheVertices)
+{
+    const VertexDeformLayout layout{24, 0, 12, {20, 0, 0}};
+    std::vector<unsigned char> from(24 * 5), to(24 * 5, 0xCD);
+    for (size_t i = 0; i < from.size(); ++i)
+        from[i] = static_cast<unsigned char>(i * 7);
+    ApplyVertexDeforms(m, layout, 5, from.data(), to.data(), nullptr);
+    EXPECT_EQ(from, to);
+
+    const uint f = source->AddDeformFunc(*Deform(system, "vcmod scale"));
+    source->SetDeformFuncVariable(f, 0, CStr("0"));
+    m->Update(source);
+    std::fill(to.begin(), to.end(), 0);
+    ApplyVertexDeforms(m, layout, 4, from.data(), to.data(), nullptr);
+    EXPECT_TRUE(std::equal(from.begin(), from.begin() + 96, to.begin()));
+    EXPECT_EQ(to[96], 0); // only count vertices
+}
+
+} // namespace
