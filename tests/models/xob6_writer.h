@@ -61,6 +61,8 @@ inline uint32_t PackVector(float x, float y, float z)
 constexpr uint32_t PACKED_ZERO = 0x7FEFFDFFu;
 
 struct Node {
+    Node() = default;
+    explicit Node(uint32_t n) : name(n) {}
     uint32_t name = 0;
     float translation[3] = {0, 0, 0};
     float rotation[4] = {0, 0, 0, 1};
@@ -69,6 +71,8 @@ struct Node {
 };
 
 struct TangentSpace {
+    TangentSpace() = default;
+    explicit TangentSpace(uint32_t p) : position(p) {}
     uint32_t position = 0;
     uint32_t tangent = PACKED_ZERO;
     uint32_t binormal = PACKED_ZERO;
@@ -127,6 +131,8 @@ struct Mesh {
 };
 
 struct Bone {
+    Bone() = default;
+    Bone(uint16_t n, uint16_t m) : node(n), material(m) {}
     uint16_t node = 0;
     uint16_t material = 0xFFFF;
     float box[6] = {-1, -1, -1, 1, 1, 1};
@@ -150,6 +156,8 @@ struct Occluder {
 };
 
 struct Pivot {
+    Pivot() = default;
+    Pivot(uint16_t n, uint8_t on) : name(n), node(on) {}
     uint16_t name = 0;
     uint8_t node = 0;
 };
@@ -160,6 +168,8 @@ struct PathPoint {
 };
 
 struct PathMesh {
+    PathMesh() = default;
+    explicit PathMesh(uint32_t n) : name(n) {}
     uint32_t name = 0;
     uint32_t value1 = 0, value2 = 0;
     std::vector<uint16_t> values;

@@ -149,6 +149,7 @@ public:
     const XMesh& GetMesh(uint i) const { return m_pMeshes[i]; }
     uint GetNumBones() const { return m_iNumBones; }
     LODBone& GetBone(uint i) { return m_pBones[i]; }
+    const LODBone& GetBone(uint i) const { return m_pBones[i]; }
     const AAB& GetBoneLocalBounds(uint i) const { return m_pBones[i].box; }
     uint GetBoneNode(uint i) const { return m_pBones[i].node; }
     bool IsLoaded() const { return m_bLoaded; }

@@ -29,7 +29,8 @@ struct VisibleGroup;
 struct TraceContact;
 struct MEnvMap;
 
-// The materials a skin names, each with its flags. The texts are not owned.
+// The materials a skin names, each with its flags. Names are interned in
+// the engine's string pool (when there is one) and compared by content.
 class QLR_API VObjectSkinDef {
 public:
     QLR_SMALLBLOCK_OPERATORS
@@ -37,13 +38,16 @@ public:
         const char* material;
         uint flags;
     };
-
     uint GetNumMaterials() const { return m_Entries.Count(); }
     const char* GetMaterialName(uint i) const { return m_Entries[i].material; }
     uint GetMaterialFlags(uint i) const { return m_Entries[i].flags; }
-    bool AddMaterial(const char* name, uint flags) { return m_Entries.Insert(Entry{name, flags}) >= 0; }
-    // Points entry i at another material name.
-    void RemapMaterial(uint i, const char* name) { m_Entries[i].material = name; }
+    // The first entry of equal name (with case) and flags, else a new one;
+    // answers its index (0xFFFFFFFF when the array cannot grow).
+    uint AddMaterial(CStr name, uint flags);
+    // Renames every entry named from (without case) to; answers whether one
+    // changed.
+    bool RemapMaterial(CStr from, CStr to);
+    bool operator==(const VObjectSkinDef& other) const;
 
 private:
     Array<Entry> m_Entries;
@@ -56,7 +60,12 @@ public:
 
     VObjectSkin() = default;
     explicit VObjectSkin(const VObjectSkinDef& def) : m_Def(def) {}
-    virtual ~VObjectSkin() = default;
+    // Releases the materials and leaves the owner's slot.
+    ~VObjectSkin() override;
+    // One material per entry from the material system; false (and no
+    // materials) when one cannot be created, each failure logged.
+    bool CreateMaterials(CStr objectName);
+    void ReleaseMaterials();
 
     const VObjectSkinDef& GetDef() const { return m_Def; }
     void SetObject(VObject* object) { m_pObject = object; }
@@ -93,6 +102,12 @@ public:
     virtual int UpdateAnim(Entity* entity, VObjectInstance* instance, float dt, uint flags, AnimMovement* movement);
     // Adds a skin and answers its index.
     virtual uint AddSkin(VObjectSkin* skin);
+    // The first skin whose definition equals the given one, else -1.
+    int FindSkin(const VObjectSkinDef& def) const;
+    // Empties the skin's slot and detaches it.
+    void RemoveSkin(VObjectSkin* skin);
+    // The definition of skin 0, or null.
+    const VObjectSkinDef* GetDefaultSkin() const;
     virtual void* GetGeometry() { return nullptr; }
     virtual const AAB& GetOriginalBoundingBox() const { return m_BoundBox; }
     // A new instance of this object for the entity (the name picks nothing
