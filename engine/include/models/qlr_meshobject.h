@@ -8,12 +8,14 @@
 #include "common/qlr_strings.h"
 #include "models/qlr_meshlod.h"
 #include "models/qlr_skeleton.h"
+#include "resources/qlr_stagedload.h"
 #include "resources/qlr_vobject.h"
 
 namespace qlr {
 
 class IFFInput;
 class CInputStream;
+class Entity;
 
 // A pivot of the model: its name as the animation system knows it (null
 // when unknown) and its global pivot index (-1 when unknown).
@@ -88,6 +90,24 @@ public:
     // Levels inflated by every model since the start (statistics).
     static uint GetInflatedLevels() { return m_iInflatedLevels.load(); }
 
+    // A one-level object built from code: mesh i has vertexCounts[i]
+    // vertices (as many tangent-space vertices), indexCounts[i] indices and
+    // material materialNames[i]; the streams start zeroed for the caller to
+    // fill. 1 on success, 0 (and no levels) when a material is missing.
+    int Create(uint meshCount, const uint* vertexCounts, const uint* indexCounts, const char** materialNames,
+               uint flags);
+    LoadResource* CreateResourceLoader() override;
+    // Exchanges the visual data (the skeleton has its own Swap); names,
+    // references and instance lists stay.
+    void Swap(MeshObject& other);
+    // The box of every mesh of every level after a position lock.
+    void UpdateBoundBox(Entity* entity);
+    // The entity's node transform of the pivot's node times its world
+    // matrix; false for a pivot the model does not carry.
+    bool MultiplyPivot(const Entity* entity, uint pivot, Matrix43& out) const override;
+    // Position locks mark the object's bounds stale.
+    XPosition* LockMeshPositionBuffer(uint level, uint mesh, uint first, uint count, bool readOnly);
+
     uint GetSize() override;
     uint Flush(uint) override { return 0; }
 
@@ -146,6 +166,22 @@ private:
     uint m_iKeptFlag = 1;
 
     static std::atomic<uint> m_iInflatedLevels;
+};
+
+// The background load of a model: read into a private object on the loader
+// thread; on the main thread the skeletons and then the visual data are
+// exchanged with the target, whose instances stay as they are.
+class QLR_API LoadMeshObjectResource : public StagedLoadResource<MeshObject> {
+public:
+    static constexpr uint TYPE_ID = TYPEID_LOADMESHOBJECTRESOURCE;
+    bool HasType(uint id) const override { return id == TYPE_ID || LoadVObjectResource::HasType(id); }
+    uint GetTypeID() const override { return TYPE_ID; }
+    const char* GetTypeName() const override { return "LoadMeshObjectResource"; }
+
+    using StagedLoadResource::StagedLoadResource;
+    void Apply() override;
+    uint GetDataSize() override { return m_Staging.GetSize(); }
+    MeshObject* GetObject() const { return m_pTarget; }
 };
 
 } // namespace qlr
