@@ -134,3 +134,100 @@ TEST_F(MeshObjectTest, SwapKeepsSkeletonNameAndInstances)
 }
 
 } // namespace qlr_test
+
+namespace qlr_test {
+
+TEST(VObjectSkinDef, SlotsAndRenames)
+{
+    VObjectSkinDef def;
+    EXPECT_EQ(def.AddMaterial("metal", 0), 0u);
+    EXPECT_EQ(def.AddMaterial("metal", 4), 1u); // other flags: another slot
+    EXPECT_EQ(def.AddMaterial("Metal", 0), 2u); // names compare with case
+    EXPECT_EQ(def.AddMaterial("metal", 0), 0u);
+    EXPECT_TRUE(def.RemapMaterial("METAL", "wood")); // renames without case
+    for (uint i = 0; i < 3; ++i)
+        EXPECT_STREQ(def.GetMaterialName(i), "wood") << i;
+    EXPECT_FALSE(def.RemapMaterial("glass", "wood"));
+    VObjectSkinDef same;
+    same.AddMaterial("wood", 0);
+    same.AddMaterial("wood", 4);
+    EXPECT_FALSE(same == def);
+    same.AddMaterial("wood", 1);
+    EXPECT_FALSE(same == def); // flags differ
+}
+
+TEST_F(MeshObjectTest, InstancesAndRemaps)
+{
+    xob6::Model m = Basic();
+    m.lods[0].meshes.push_back(xob6::Quad(m, "glass"));
+    ASSERT_TRUE(Load(xob6::Write(m))) << LogText();
+
+    // No directive: skin 0, flags from its materials.
+    VObjectInstance* plain = object->AllocInstance(nullptr, "");
+    EXPECT_EQ(plain->GetTypeID(), 1004u); // the model has nodes
+    EXPECT_EQ(plain->GetSkinIndex(), 0u);
+    EXPECT_TRUE(plain->AcceptsLight());
+    auto* animated = static_cast<MeshObjectAnimatedInstance*>(plain);
+    EXPECT_EQ(animated->GetLocalOrientation(1).translation, Vector3(0, 0, 2)); // the rest pose
+
+    // A source the skin lacks: the message, and skin 0 stays.
+    VObjectInstance* missing = object->AllocInstance(nullptr, "$remap 'a' 'b'");
+    EXPECT_EQ(missing->GetSkinIndex(), 0u);
+    EXPECT_EQ(Logged(4), std::vector<std::string>{
+                             "Can't remap 'models/boat.xob' material from 'a' to 'b'. Source material do not exist"});
+
+    // Equal directives share one new skin; foreign directives and broken
+    // ones are passed over.
+    VObjectInstance* a = object->AllocInstance(nullptr, "$paint 'x';$remap 'WOOD' 'metal';$remap 'glass");
+    VObjectInstance* b = object->AllocInstance(nullptr, "$remap 'wood' 'metal'");
+    EXPECT_EQ(a->GetSkinIndex(), 1u);
+    EXPECT_EQ(b->GetSkinIndex(), 1u);
+    ASSERT_EQ(object->GetNumSkins(), 2u);
+    EXPECT_STREQ(object->GetSkin(1)->GetDef().GetMaterialName(0), "metal");
+    EXPECT_STREQ(object->GetSkin(1)->GetDef().GetMaterialName(1), "glass");
+    EXPECT_EQ(object->GetSkin(1)->RefCount(), 3); // the object's and two instances'
+
+    // A name over 255 characters drops its directive with a message.
+    log.lines.clear();
+    const std::string longName(256, 'w');
+    VObjectInstance* tooLong = object->AllocInstance(nullptr, ("$remap '" + longName + "' 'metal'").c_str());
+    EXPECT_EQ(tooLong->GetSkinIndex(), 0u);
+    EXPECT_EQ(Logged(4).size(), 1u) << LogText();
+
+    for (VObjectInstance* i : {plain, missing, a, b, tooLong})
+        i->Destroy();
+    EXPECT_EQ(object->GetSkin(1)->RefCount(), 1);
+    EXPECT_EQ(object->GetSkin(0)->RefCount(), 1);
+}
+
+TEST_F(MeshObjectTest, ModelsWithoutNodesGetPlainInstancesAndSlotsAreReused)
+{
+    xob6::Model m;
+    xob6::Lod lod;
+    lod.meshes.push_back(xob6::Quad(m, "wood"));
+    m.lods.push_back(lod);
+    ASSERT_TRUE(Load(xob6::Write(m))) << LogText();
+    VObjectInstance* instance = object->AllocInstance(nullptr, CStr());
+    EXPECT_EQ(instance->GetTypeID(), 1003u);
+
+    // Three skins; removing skin 1 frees its slot for the next one.
+    VObjectSkinDef metal, glass, other;
+    metal.AddMaterial("metal", 0);
+    glass.AddMaterial("glass", 0);
+    other.AddMaterial("wood", 4);
+    EXPECT_EQ(instance->SetSkin(metal), 1);
+    EXPECT_EQ(instance->SetSkin(glass), 2);
+    VObjectSkin* second = object->GetSkin(1);
+    object->RemoveSkin(second);
+    second->Release(); // the object's reference
+    EXPECT_EQ(instance->SetSkin(other), 1);
+    EXPECT_EQ(object->GetNumSkins(), 3u);
+    EXPECT_EQ(instance->SetSkin(7u), -1);
+    VObjectSkinDef plastic;
+    plastic.AddMaterial("plastic", 0);
+    EXPECT_EQ(instance->SetSkin(plastic), -1); // cannot be made: unchanged
+    EXPECT_EQ(instance->GetSkinIndex(), 1u);
+    instance->Destroy();
+}
+
+} // namespace qlr_test

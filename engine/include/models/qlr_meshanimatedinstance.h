@@ -11,6 +11,7 @@ namespace qlr {
 
 class QLR_API MeshObjectAnimatedInstance : public MeshObjectInstance {
     QLR_TYPE_INFO_MEMBERS(MeshObjectAnimatedInstance, MeshObjectInstance, TYPEID_MESHOBJECTANIMATEDINSTANCE)
+    friend class MeshObject; // sizes the morph weights of new instances
 
 public:
     QLR_SMALLBLOCK_OPERATORS

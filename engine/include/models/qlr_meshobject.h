@@ -97,6 +97,14 @@ public:
     int Create(uint meshCount, const uint* vertexCounts, const uint* indexCounts, const char** materialNames,
                uint flags);
     LoadResource* CreateResourceLoader() override;
+    // An animated instance for a model with nodes or morph targets (its keys
+    // the rest pose), else a plain one, on skin 0; "$remap 'from' 'to'"
+    // directives in the parameters give it a skin with those materials
+    // renamed.
+    VObjectInstance* AllocInstance(Entity* entity, CStr parameters) override;
+    // Applies the "$remap" directives of the parameters to the definition;
+    // answers how many complete directives it found.
+    uint ApplyRemaps(CStr parameters, VObjectSkinDef& def) const;
     // Exchanges the visual data (the skeleton has its own Swap); names,
     // references and instance lists stay.
     void Swap(MeshObject& other);

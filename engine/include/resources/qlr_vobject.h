@@ -66,6 +66,10 @@ public:
     // materials) when one cannot be created, each failure logged.
     bool CreateMaterials(CStr objectName);
     void ReleaseMaterials();
+    // The first load loads every material, the last unload unloads them;
+    // both answer the new load count.
+    uint Load();
+    uint Unload();
 
     const VObjectSkinDef& GetDef() const { return m_Def; }
     void SetObject(VObject* object) { m_pObject = object; }
@@ -170,6 +174,9 @@ protected:
 
 // Instance flag bits the shared code reads.
 enum VObjectInstanceFlags : uint {
+    VIF_SHOWN = 0x80000000,           // holds a load on its skin
+    VIF_CROSSFADE = 0x01000000,
+    VIF_INSTANCEINDEPENDENT = 0x02000000,
     VIF_NOLIGHT = 0x00000008,         // vetoes accepting light and ambient light
     VIF_INTERACTIONSDIRTY = 0x00020000,
     VIF_SHADOWCASTER = 0x00080000,
@@ -182,12 +189,14 @@ enum VObjectInstanceFlags : uint {
 // One entity's instance of a visual object.
 class QLR_API VObjectInstance : public BaseItem {
     QLR_TYPE_INFO_MEMBERS(VObjectInstance, BaseItem, TYPEID_VOBJECTINSTANCE)
+    friend class MeshObject; // gives new instances their first skin
 public:
     QLR_SMALLBLOCK_OPERATORS
 
     VObjectInstance() = default;
     VObjectInstance(VObject* object, Entity* entity);
-    // Removes the instance's light interactions from both their lists.
+    // Removes the instance's light interactions from both their lists and
+    // lets go of its skin.
     ~VObjectInstance() override;
 
     virtual bool Init() { return true; }
@@ -268,6 +277,14 @@ public:
         return m_pObject ? m_pObject->UpdateAnim(entity, this, dt, flags, movement) : 0;
     }
     Material* GetMaterial(uint i) const { return m_pObject ? m_pObject->GetMaterial(m_iSkin, i) : nullptr; }
+    // Shows the skin of that definition, made (with its materials) when the
+    // object has none equal; answers its index, or -1 (instance unchanged)
+    // when its materials cannot be made.
+    int SetSkin(const VObjectSkinDef& def);
+    // Shows an existing skin of the object; -1 for a missing one.
+    int SetSkin(uint index);
+    // The render flags derived from the materials of the current skin.
+    void UpdateFlags();
 
     VObjectInstance* m_pNext = nullptr; // kept by the concrete objects
     VObjectInstance* m_pPrev = nullptr;

@@ -1,10 +1,12 @@
 // Mesh objects built from code, exchanged after a background load, and
 // their bounds and pivots.
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <utility>
 
 #include "common/qlr_memory.h"
+#include "core/qlr_logseam.h"
 #include "materials/qlr_material.h"
 #include "models/qlr_meshanimatedinstance.h"
 #include "models/qlr_meshobject.h"
@@ -180,6 +182,90 @@ bool MeshObject::MultiplyPivot(const Entity* entity, uint pivot, Matrix43& out) 
         return false;
     out = animated->GetNodeTransform(node) * entity->IGetMatrix();
     return true;
+}
+
+} // namespace qlr
+
+namespace qlr {
+
+VObjectInstance* MeshObject::AllocInstance(Entity* entity, CStr parameters)
+{
+    VObjectInstance* instance;
+    const uint nodes = m_Skeleton.GetNumNodes();
+    if (nodes || m_MorphNames.Count()) {
+        auto* animated = new MeshObjectAnimatedInstance(this, entity, nodes);
+        if (nodes)
+            m_Skeleton.GetTPose(animated->GetNodeTargets());
+        if (m_MorphNames.Count())
+            animated->AllocMorphs(m_MorphNames.Count());
+        instance = animated;
+    } else {
+        instance = new MeshObjectInstance(this, entity);
+    }
+    bool remapped = false;
+    if (m_Skins.Count() && m_Skins[0]) {
+        instance->m_iSkin = 0;
+        m_Skins[0]->AddRef();
+        if (!parameters.IsEmpty()) {
+            VObjectSkinDef def = m_Skins[0]->GetDef();
+            if (ApplyRemaps(parameters, def)) {
+                instance->SetSkin(def);
+                remapped = true;
+            }
+        }
+    }
+    if (entity && entity->IsFlagSet(TFL_VISIBLE))
+        instance->SetVisible(true);
+    if (!remapped)
+        instance->UpdateFlags();
+    return instance;
+}
+
+uint MeshObject::ApplyRemaps(CStr parameters, VObjectSkinDef& def) const
+{
+    static constexpr size_t MAX_NAME = 255;
+    const char* objectName = GetName().cstr() ? GetName().cstr() : "";
+    uint complete = 0;
+    const char* p = parameters.cstr();
+    while (p && (p = std::strchr(p, '$')) != nullptr) {
+        if (std::strncmp(p + 1, "remap", 5) != 0) {
+            // Not ours: the directive ends at the next ';'.
+            p = std::strchr(p + 1, ';');
+            continue;
+        }
+        const char* from = p + 6;
+        const char* quote[4];
+        int found = 0;
+        for (const char* q = from; found < 4; ++found) {
+            q = std::strchr(q, '\'');
+            if (!q)
+                break;
+            quote[found] = q++;
+        }
+        if (found < 4) {
+            // Dropped: go on from the last apostrophe, or after "remap".
+            p = found ? quote[found - 1] + 1 : from;
+            continue;
+        }
+        const size_t sourceLength = static_cast<size_t>(quote[1] - quote[0] - 1);
+        const size_t targetLength = static_cast<size_t>(quote[3] - quote[2] - 1);
+        if (sourceLength > MAX_NAME || targetLength > MAX_NAME) {
+            LogSeamF(4, "Can't remap a material of '%s': a name is longer than %u characters", objectName,
+                     static_cast<uint>(MAX_NAME));
+        } else {
+            char source[MAX_NAME + 1], target[MAX_NAME + 1];
+            std::memcpy(source, quote[0] + 1, sourceLength);
+            source[sourceLength] = 0;
+            std::memcpy(target, quote[2] + 1, targetLength);
+            target[targetLength] = 0;
+            ++complete;
+            if (!def.RemapMaterial(source, target))
+                LogSeamF(4, "Can't remap '%s' material from '%s' to '%s'. Source material do not exist", objectName,
+                         source, target);
+        }
+        p = std::strchr(quote[3] + 1, ';');
+    }
+    return complete;
 }
 
 } // namespace qlr

@@ -169,6 +169,13 @@ VObjectInstance::VObjectInstance(VObject* object, Entity*) : m_pObject(object) {
 VObjectInstance::~VObjectInstance()
 {
     RemoveAllInteractions(true);
+    if (m_pObject && m_iSkin != 0xFFFF && m_iSkin < m_pObject->GetNumSkins()) {
+        if (VObjectSkin* skin = m_pObject->GetSkin(m_iSkin)) {
+            if (m_iFlags & VIF_SHOWN)
+                skin->Unload();
+            skin->Release();
+        }
+    }
 }
 
 void VObjectInstance::RemoveAllInteractions(bool)
