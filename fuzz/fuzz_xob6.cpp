@@ -41,7 +41,7 @@ void WorkOver(MeshObject& model)
     for (uint l = model.GetMinLoadedLOD(); l <= model.GetMaxLoadedLOD() && l < model.GetNumLODs(); ++l) {
         MeshLOD* lod = model.GetLOD(l);
         if (!lod->IsLoaded())
-            __builtin_trap();
+            continue; // a file without a LODS chunk loads no level
         for (uint i = 0; i < lod->GetNumMeshes(); ++i) {
             lod->GetMesh(i).flags |= XMF_BOUNDSSTALE;
             lod->UpdateMeshBoundBox(i);
