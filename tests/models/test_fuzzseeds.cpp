@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "models/anim_writer.h"
+#include "models/xob6_writer.h"
 #include "support/fs_fixture.h"
 
 namespace {
@@ -92,6 +93,59 @@ std::vector<Seed> DataAnimations()
     };
 }
 
+// Models for the XOB6 reader's fuzz program: levels, path meshes and a
+// collision chunk; skinning with morph targets, tangent space, bones,
+// pivots and occluders.
+std::vector<Seed> ModelSeeds()
+{
+    xob6::Model plain;
+    plain.nodes.resize(1);
+    plain.nodes[0].name = plain.Name("Spine");
+    for (int l = 0; l < 2; ++l) {
+        xob6::Lod lod;
+        lod.meshes.push_back(xob6::Quad(plain, "wood"));
+        plain.lods.push_back(lod);
+    }
+    xob6::PathMesh path(plain.Name("road"));
+    path.values = {1};
+    path.points.resize(2);
+    path.points[1].p[0] = 3.0f;
+    path.quads = {{0, 1, 1, 0}};
+    path.links.resize(1);
+    plain.paths = {path};
+    plain.coll = xob6::Bytes{'C', 'O', 'L', 'L', 0, 1, 2};
+
+    xob6::Model skinned;
+    skinned.nodes.resize(3);
+    skinned.nodes[0].name = skinned.Name("Spine");
+    skinned.nodes[0].child = 1;
+    skinned.nodes[1].name = skinned.Name("Head");
+    skinned.nodes[1].sibling = 2;
+    skinned.nodes[1].translation[2] = 2.0f;
+    skinned.nodes[2].name = skinned.Name("Layer1");
+    skinned.nodes[2].rotation[2] = 0.7071068f;
+    skinned.nodes[2].rotation[3] = 0.7071068f;
+    skinned.morphNames = {skinned.Name("smile")};
+    xob6::Lod lod;
+    xob6::Mesh mesh = xob6::Quad(skinned, "metal", true, 2);
+    mesh.components |= xob6::C_TANGENTS;
+    for (uint16_t t = 0; t < 4; ++t)
+        mesh.tangents.push_back(xob6::TangentSpace(t));
+    xob6::MorphDelta delta;
+    delta.vertex = 2;
+    delta.delta[2] = 0.5f;
+    mesh.morphs.push_back(xob6::MorphRef{0, {delta}});
+    lod.meshes.push_back(mesh);
+    lod.bones.push_back(xob6::Bone(1, 0));
+    skinned.lods.push_back(lod);
+    skinned.pivots.push_back(xob6::Pivot(static_cast<uint16_t>(skinned.Name("Grip")), 1));
+    skinned.occluders.resize(1);
+    return {
+        {"plain.xob", xob6::Write(plain)},
+        {"skinned.xob", xob6::Write(skinned)},
+    };
+}
+
 void CheckSeeds(const std::string& folder, const std::vector<Seed>& seeds)
 {
     const std::string dir = std::string(QLR_TEST_DATA_DIR) + "/../" + folder;
@@ -117,6 +171,11 @@ TEST(FuzzSeeds, AnimationSeedsAreTheWritersFiles)
 TEST(FuzzSeeds, DefinitionSeedsAreTheWritersFiles)
 {
     CheckSeeds("fuzz/animdefs", DefSeeds());
+}
+
+TEST(FuzzSeeds, ModelSeedsAreTheWritersFiles)
+{
+    CheckSeeds("fuzz/xob6", ModelSeeds());
 }
 
 TEST(FuzzSeeds, DataAnimationsAreTheWritersFiles)

@@ -32,6 +32,9 @@ TEST(ResourceFrame, EngineFrameAppliesBackgroundLoads)
         ASSERT_TRUE(engine->InsertModule(manager));
         EXPECT_EQ(g_pResources, manager);
         EXPECT_EQ(engine->GetResourceManager(), manager);
+        // Bytes, not a model: the stand-in reads "xob" files here.
+        manager->UnregisterResourceLoader(manager->FindResourceLoader("xob"));
+        manager->RegisterResourceLoader("xob", new StandInVObjectLoader("MeshObject", VObjectResource::TYPE_ID));
         VObjectResource* boat = manager->GetVObject("boat.xob", VOBJ_ASYNC);
         ASSERT_TRUE(boat);
         for (int i = 0; i < 2000 && manager->GetNumLoadingObjects() > 0; ++i) {
@@ -74,6 +77,9 @@ TEST(ResourceFrame, WindowShellFrameAppliesBackgroundLoads)
     auto* manager = static_cast<IResourceManager*>(engine->GetResourceManager());
     ASSERT_TRUE(manager);
     EXPECT_EQ(g_pResources, manager);
+    // Bytes, not a model: the stand-in reads "xob" files here.
+    manager->UnregisterResourceLoader(manager->FindResourceLoader("xob"));
+    manager->RegisterResourceLoader("xob", new StandInVObjectLoader("MeshObject", VObjectResource::TYPE_ID));
     VObjectResource* boat = g_pResources->GetVObject("boat.xob", VOBJ_ASYNC);
     ASSERT_TRUE(boat);
     auto* standIn = static_cast<StandInVObject*>(boat);

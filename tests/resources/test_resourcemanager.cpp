@@ -64,6 +64,9 @@ TEST_F(ResourceTest, BackgroundObjectLoadsOnTheLoaderThreadAndAppliesInTheFrame)
 {
     WriteData("models/ship.xob", "hull");
     auto* manager = new IResourceManager();
+    // Bytes, not a model: the stand-in reads "xob" files here.
+    manager->UnregisterResourceLoader(manager->FindResourceLoader("xob"));
+    manager->RegisterResourceLoader("xob", new StandInVObjectLoader("MeshObject", VObjectResource::TYPE_ID));
     VObjectResource* object = manager->GetVObject("Models/Ship.XOB", VOBJ_ASYNC);
     ASSERT_TRUE(object);
     EXPECT_EQ(object->GetName(), CStr("models/ship.xob"));
@@ -137,7 +140,10 @@ TEST_F(ResourceTest, FailuresAreLoggedUnlessQuiet)
               (std::vector<std::string>{"4 Failed to open object noextension", "4 Failed to open object missing.xob",
                                         "4 Unknown object type thing.unknown"}));
 
-    // A second loader for an extension is ignored.
+    // A second loader for an extension is ignored. Bytes, not a model: the
+    // stand-in reads "xob" files here.
+    manager->UnregisterResourceLoader(manager->FindResourceLoader("xob"));
+    manager->RegisterResourceLoader("xob", new StandInVObjectLoader("MeshObject", VObjectResource::TYPE_ID));
     WriteData("m.xob", "mesh");
     auto* other = new StandInVObjectLoader("Other", 2001);
     manager->RegisterResourceLoader("xob", other);
@@ -220,6 +226,9 @@ TEST_F(ResourceTest, LeakReportListsWhatIsStillHeld)
     WriteData("crew.aset", "set");
     WriteData("crew.xob", "mesh");
     auto* manager = new IResourceManager();
+    // Bytes, not a model: the stand-in reads "xob" files here.
+    manager->UnregisterResourceLoader(manager->FindResourceLoader("xob"));
+    manager->RegisterResourceLoader("xob", new StandInVObjectLoader("MeshObject", VObjectResource::TYPE_ID));
     // Bytes, not a set: the stand-in reads "aset" files here.
     manager->UnregisterResourceLoader(manager->FindResourceLoader("aset"));
     manager->RegisterResourceLoader("aset", new StandInVObjectLoader("Animset", TYPEID_ANIMSET));
@@ -261,6 +270,9 @@ TEST_F(ResourceTest, ModelNamesFromDataStayInsideTheMounts)
     fsfix::Write(root / "outside/m.xob", "secret");
     WriteData("models/ok.xob", "hull");
     auto* manager = new IResourceManager();
+    // Bytes, not a model: the stand-in reads "xob" files here.
+    manager->UnregisterResourceLoader(manager->FindResourceLoader("xob"));
+    manager->RegisterResourceLoader("xob", new StandInVObjectLoader("MeshObject", VObjectResource::TYPE_ID));
     manager->SetCurrent();
     for (const std::string& name : {std::string("sub/../../outside/m.xob"), root / "outside/m.xob"}) {
         for (uint flags : {0u, uint(VOBJ_ASYNC)})

@@ -29,7 +29,8 @@ struct VisibleGroup;
 struct TraceContact;
 struct MEnvMap;
 
-// The materials a skin names, each with its flags. The texts are not owned.
+// The materials a skin names, each with its flags. Names are interned in
+// the engine's string pool (when there is one) and compared by content.
 class QLR_API VObjectSkinDef {
 public:
     QLR_SMALLBLOCK_OPERATORS
@@ -37,13 +38,16 @@ public:
         const char* material;
         uint flags;
     };
-
     uint GetNumMaterials() const { return m_Entries.Count(); }
     const char* GetMaterialName(uint i) const { return m_Entries[i].material; }
     uint GetMaterialFlags(uint i) const { return m_Entries[i].flags; }
-    bool AddMaterial(const char* name, uint flags) { return m_Entries.Insert(Entry{name, flags}) >= 0; }
-    // Points entry i at another material name.
-    void RemapMaterial(uint i, const char* name) { m_Entries[i].material = name; }
+    // The first entry of equal name (with case) and flags, else a new one;
+    // answers its index (0xFFFFFFFF when the array cannot grow).
+    uint AddMaterial(CStr name, uint flags);
+    // Renames every entry named from (without case) to; answers whether one
+    // changed.
+    bool RemapMaterial(CStr from, CStr to);
+    bool operator==(const VObjectSkinDef& other) const;
 
 private:
     Array<Entry> m_Entries;
@@ -56,7 +60,16 @@ public:
 
     VObjectSkin() = default;
     explicit VObjectSkin(const VObjectSkinDef& def) : m_Def(def) {}
-    virtual ~VObjectSkin() = default;
+    // Releases the materials and leaves the owner's slot.
+    ~VObjectSkin() override;
+    // One material per entry from the material system; false (and no
+    // materials) when one cannot be created, each failure logged.
+    bool CreateMaterials(CStr objectName);
+    void ReleaseMaterials();
+    // The first load loads every material, the last unload unloads them;
+    // both answer the new load count.
+    uint Load();
+    uint Unload();
 
     const VObjectSkinDef& GetDef() const { return m_Def; }
     void SetObject(VObject* object) { m_pObject = object; }
@@ -93,6 +106,12 @@ public:
     virtual int UpdateAnim(Entity* entity, VObjectInstance* instance, float dt, uint flags, AnimMovement* movement);
     // Adds a skin and answers its index.
     virtual uint AddSkin(VObjectSkin* skin);
+    // The first skin whose definition equals the given one, else -1.
+    int FindSkin(const VObjectSkinDef& def) const;
+    // Empties the skin's slot and detaches it.
+    void RemoveSkin(VObjectSkin* skin);
+    // The definition of skin 0, or null.
+    const VObjectSkinDef* GetDefaultSkin() const;
     virtual void* GetGeometry() { return nullptr; }
     virtual const AAB& GetOriginalBoundingBox() const { return m_BoundBox; }
     // A new instance of this object for the entity (the name picks nothing
@@ -155,6 +174,9 @@ protected:
 
 // Instance flag bits the shared code reads.
 enum VObjectInstanceFlags : uint {
+    VIF_SHOWN = 0x80000000,           // holds a load on its skin
+    VIF_CROSSFADE = 0x01000000,
+    VIF_INSTANCEINDEPENDENT = 0x02000000,
     VIF_NOLIGHT = 0x00000008,         // vetoes accepting light and ambient light
     VIF_INTERACTIONSDIRTY = 0x00020000,
     VIF_SHADOWCASTER = 0x00080000,
@@ -167,12 +189,14 @@ enum VObjectInstanceFlags : uint {
 // One entity's instance of a visual object.
 class QLR_API VObjectInstance : public BaseItem {
     QLR_TYPE_INFO_MEMBERS(VObjectInstance, BaseItem, TYPEID_VOBJECTINSTANCE)
+    friend class MeshObject; // gives new instances their first skin
 public:
     QLR_SMALLBLOCK_OPERATORS
 
     VObjectInstance() = default;
     VObjectInstance(VObject* object, Entity* entity);
-    // Removes the instance's light interactions from both their lists.
+    // Removes the instance's light interactions from both their lists and
+    // lets go of its skin.
     ~VObjectInstance() override;
 
     virtual bool Init() { return true; }
@@ -253,6 +277,14 @@ public:
         return m_pObject ? m_pObject->UpdateAnim(entity, this, dt, flags, movement) : 0;
     }
     Material* GetMaterial(uint i) const { return m_pObject ? m_pObject->GetMaterial(m_iSkin, i) : nullptr; }
+    // Shows the skin of that definition, made (with its materials) when the
+    // object has none equal; answers its index, or -1 (instance unchanged)
+    // when its materials cannot be made.
+    int SetSkin(const VObjectSkinDef& def);
+    // Shows an existing skin of the object; -1 for a missing one.
+    int SetSkin(uint index);
+    // The render flags derived from the materials of the current skin.
+    void UpdateFlags();
 
     VObjectInstance* m_pNext = nullptr; // kept by the concrete objects
     VObjectInstance* m_pPrev = nullptr;

@@ -12,6 +12,10 @@ namespace qlr {
 // Stand-in: an instance of a mesh object.
 class QLR_API MeshObjectInstance : public VObjectInstance {
     QLR_TYPE_INFO(MeshObjectInstance, VObjectInstance, TYPEID_MESHOBJECTINSTANCE)
+
+public:
+    MeshObjectInstance() = default;
+    MeshObjectInstance(VObject* object, Entity* entity) : VObjectInstance(object, entity) {}
 };
 
 // Stand-in: an instance of a sprite.

@@ -1,6 +1,6 @@
 // Stand-ins of the resource classes the resource manager's loaders create for
-// "xob", "ptc" and "spr", until the model and particle subsystems
-// provide them. A stand-in keeps its file's bytes, loads them synchronously
+// "ptc" and "spr", until the particle subsystem provides them (tests that
+// feed plain bytes to other extensions register the stand-in loader too). A stand-in keeps its file's bytes, loads them synchronously
 // or through a background request, and reports their size. Every resource
 // manager registers these loaders and the item factories of the instance
 // stand-ins (qlr_instancestandin.h) in its Init.
@@ -61,7 +61,7 @@ private:
 
 class ResourceManager;
 
-// Registers the stand-in loaders ("xob", "ptc", "spr") and instance
+// Registers the stand-in loaders ("ptc", "spr") and instance
 // factories with a manager; entered once as a resource class registrar, so
 // every manager's Init calls it.
 QLR_API void RegisterStandInResourceClasses(ResourceManager& manager);

@@ -1,8 +1,9 @@
-// The resource classes of the animation code: animations ("anm") and
-// animation sets ("aset"), entered once so that every resource manager
-// registers their loaders in its Init.
+// The resource classes of the model and animation code: models ("xob"),
+// animations ("anm") and animation sets ("aset"), entered once so that every
+// resource manager registers their loaders in its Init.
 #include "models/qlr_animation.h"
 #include "models/qlr_animset.h"
+#include "models/qlr_meshobject.h"
 #include "resources/qlr_resourcemanager.h"
 
 namespace qlr {
@@ -11,6 +12,7 @@ namespace {
 
 void RegisterAnimationResourceClasses(ResourceManager& manager)
 {
+    manager.RegisterResourceLoader("xob", new ResourceLoaderOf<MeshObject>());
     manager.RegisterResourceLoader("anm", new ResourceLoaderOf<Animation>());
     manager.RegisterResourceLoader("aset", new ResourceLoaderOf<Animset>());
 }

@@ -1,5 +1,6 @@
 #include "resources/qlr_vobject.h"
 
+#include "common/qlr_staticbuffer.h"
 #include "resources/qlr_lightinteraction.h"
 
 #include <cstring>
@@ -8,6 +9,56 @@
 namespace qlr {
 
 uint VObject::m_iMinLoadedLOD = 0;
+
+namespace {
+
+bool SameName(const char* a, const char* b)
+{
+    if (!a || !b)
+        return a == b;
+    return a == b || std::strcmp(a, b) == 0;
+}
+
+} // namespace
+
+uint VObjectSkinDef::AddMaterial(CStr name, uint flags)
+{
+    for (uint i = 0; i < m_Entries.Count(); ++i)
+        if (m_Entries[i].flags == flags && SameName(m_Entries[i].material, name.cstr()))
+            return i;
+    const char* text = name.cstr();
+    if (text && g_pStatic)
+        text = g_pStatic->AddString(text);
+    const int index = m_Entries.Insert(Entry{text, flags});
+    return index < 0 ? 0xFFFFFFFFu : static_cast<uint>(index);
+}
+
+bool VObjectSkinDef::RemapMaterial(CStr from, CStr to)
+{
+    const char* target = to.cstr();
+    if (target && g_pStatic)
+        target = g_pStatic->AddString(target);
+    bool changed = false;
+    for (uint i = 0; i < m_Entries.Count(); ++i) {
+        const char* n = m_Entries[i].material;
+        if (n && from.cstr() && qlr_strcmpi(n, from.cstr()) == 0) {
+            m_Entries[i].material = target;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool VObjectSkinDef::operator==(const VObjectSkinDef& other) const
+{
+    if (m_Entries.Count() != other.m_Entries.Count())
+        return false;
+    for (uint i = 0; i < m_Entries.Count(); ++i)
+        if (m_Entries[i].flags != other.m_Entries[i].flags ||
+            !SameName(m_Entries[i].material, other.m_Entries[i].material))
+            return false;
+    return true;
+}
 
 VObject::VObject()
     : m_BoundBox(9999999.0f, 9999999.0f, 9999999.0f, -9999999.0f, -9999999.0f, -9999999.0f)
@@ -24,7 +75,15 @@ int VObject::UpdateAnim(Entity*, VObjectInstance*, float, uint, AnimMovement* mo
 
 uint VObject::AddSkin(VObjectSkin* skin)
 {
-    const int index = m_Skins.Insert(skin);
+    // The first empty slot, else a new one at the end.
+    int index = -1;
+    for (uint i = 0; i < m_Skins.Count() && index < 0; ++i)
+        if (!m_Skins[i])
+            index = static_cast<int>(i);
+    if (index >= 0)
+        m_Skins[static_cast<uint>(index)] = skin;
+    else
+        index = m_Skins.Insert(skin);
     if (index < 0)
         return 0xFFFFFFFFu;
     if (skin) {
@@ -32,6 +91,30 @@ uint VObject::AddSkin(VObjectSkin* skin)
         skin->SetIndex(index);
     }
     return static_cast<uint>(index);
+}
+
+int VObject::FindSkin(const VObjectSkinDef& def) const
+{
+    for (uint i = 0; i < m_Skins.Count(); ++i)
+        if (m_Skins[i] && m_Skins[i]->GetDef() == def)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void VObject::RemoveSkin(VObjectSkin* skin)
+{
+    if (!skin)
+        return;
+    for (uint i = 0; i < m_Skins.Count(); ++i)
+        if (m_Skins[i] == skin)
+            m_Skins[i] = nullptr;
+    skin->SetObject(nullptr);
+    skin->SetIndex(-1);
+}
+
+const VObjectSkinDef* VObject::GetDefaultSkin() const
+{
+    return m_Skins.Count() && m_Skins[0] ? &m_Skins[0]->GetDef() : nullptr;
 }
 
 VObjectInstance* VObject::AllocInstance(Entity* entity, CStr)
@@ -86,6 +169,13 @@ VObjectInstance::VObjectInstance(VObject* object, Entity*) : m_pObject(object) {
 VObjectInstance::~VObjectInstance()
 {
     RemoveAllInteractions(true);
+    if (m_pObject && m_iSkin != 0xFFFF && m_iSkin < m_pObject->GetNumSkins()) {
+        if (VObjectSkin* skin = m_pObject->GetSkin(m_iSkin)) {
+            if (m_iFlags & VIF_SHOWN)
+                skin->Unload();
+            skin->Release();
+        }
+    }
 }
 
 void VObjectInstance::RemoveAllInteractions(bool)

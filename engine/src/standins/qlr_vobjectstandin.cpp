@@ -104,9 +104,8 @@ InstanceFactory<MeshObjectInstance> g_MeshInstances("MeshObjectInstance");
 
 void RegisterStandInResourceClasses(ResourceManager& manager)
 {
-    // Models, particle effects and sprites keep their file's bytes until
-    // their subsystems exist.
-    manager.RegisterResourceLoader("xob", new StandInVObjectLoader("MeshObject", VObjectResource::TYPE_ID));
+    // Particle effects and sprites keep their file's bytes until their
+    // subsystem exists.
     manager.RegisterResourceLoader("ptc", new StandInVObjectLoader("ParticleEffect", VObjectResource::TYPE_ID));
     manager.RegisterResourceLoader("spr", new StandInVObjectLoader("Sprite", VObjectResource::TYPE_ID));
     ItemFactory* const factories[] = {&g_SpriteInstances, &g_EffectInstances, &g_ObjectInstances, &g_MeshInstances};

@@ -1,0 +1,88 @@
+// The per-entity state of a mesh model with a skeleton: per-node keys and
+// model-space transforms, the animator that may take nodes over, additional
+// transforms that game code puts on single nodes, nodes driven from outside,
+// and morph weights.
+#pragma once
+#include "models/qlr_meshanimator.h"
+#include "models/qlr_skeleton.h"
+#include "standins/qlr_instancestandin.h"
+
+namespace qlr {
+
+class QLR_API MeshObjectAnimatedInstance : public MeshObjectInstance {
+    QLR_TYPE_INFO_MEMBERS(MeshObjectAnimatedInstance, MeshObjectInstance, TYPEID_MESHOBJECTANIMATEDINSTANCE)
+    friend class MeshObject; // sizes the morph weights of new instances
+
+public:
+    QLR_SMALLBLOCK_OPERATORS
+
+    MeshObjectAnimatedInstance() = default;
+    MeshObjectAnimatedInstance(VObject* object, Entity* entity, uint nodes);
+    ~MeshObjectAnimatedInstance() override;
+    // The arrays are owned: an instance is not copied.
+    MeshObjectAnimatedInstance(const MeshObjectAnimatedInstance&) = delete;
+    MeshObjectAnimatedInstance& operator=(const MeshObjectAnimatedInstance&) = delete;
+
+    uint GetNumNodes() const { return m_iNumNodes; }
+    NodeTarget* GetNodeTargets() { return m_pKeys; }
+    const NodeTarget* GetNodeTargets() const { return m_pKeys; }
+    const QKey& GetLocalOrientation(uint node) const { return m_pKeys[node].key; }
+    Matrix43& GetNodeTransform(uint node) { return m_pTransforms[node]; }
+    const Matrix43& GetNodeTransform(uint node) const { return m_pTransforms[node]; }
+    Matrix43* GetNodeTransforms() { return m_pTransforms; }
+
+    const BitField64<128>& GetManaged() const { return m_Managed; }
+    void SetManaged(const BitField64<128>& mask) { m_Managed = mask; }
+    // Writes the transform of a node driven from outside; false for a node
+    // that is not.
+    bool SetNodeTransform(Entity* entity, uint node, const Matrix43& matrix);
+
+    void SetAnimator(MeshObjectAnimator* animator, const BitField64<128>& nodes)
+    {
+        m_pAnimator = animator;
+        m_AnimatorNodes = nodes;
+    }
+    MeshObjectAnimator* GetAnimator(BitField64<128>* nodes = nullptr) const
+    {
+        if (nodes)
+            *nodes = m_AnimatorNodes;
+        return m_pAnimator;
+    }
+
+    // The additional transforms, stored by node.
+    const BitField64<128>& GetAdditionalMask() const { return m_Additional; }
+    const BitField64<128>& GetLocalMask() const { return m_Local; }
+    bool HasAdditionalTransform(uint node) const { return m_Additional.IsSetBit(node); }
+    const Matrix43& GetAdditionalNodeTransform(uint node) const { return m_pAdditional[node]; }
+    // Stores the node's additional transform (local: in the node's own
+    // space; global: its rotation only, after the animated one). An exactly
+    // identity matrix removes it. Answers whether anything changed.
+    bool SetAdditionalNodeTransform(Entity* entity, uint node, const Matrix43& matrix, bool local);
+
+    uint GetNumMorphs() const { return m_iNumMorphs; }
+    float GetMorphWeight(uint i) const { return m_pMorphs[i]; }
+
+    // Recomputes the node transforms from the keys when the instance has at
+    // least three nodes.
+    void UpdateNodes(const Skeleton& skeleton);
+
+protected:
+    void AllocNodes(uint n, bool withAdditional);
+    void AllocMorphs(uint n);
+
+    uint m_iNumNodes = 0;
+    NodeTarget* m_pKeys = nullptr;
+    NodeTarget* m_pSnapshot = nullptr;
+    Matrix43* m_pTransforms = nullptr;
+    MeshObjectAnimator* m_pAnimator = nullptr;
+    BitField64<128> m_AnimatorNodes;
+    BitField64<128> m_Additional;
+    BitField64<128> m_Local;
+    BitField64<128> m_Managed;
+    Matrix43* m_pAdditional = nullptr;
+    uint m_iSlotEnable = 0xFFFFFFFFu;
+    uint m_iNumMorphs = 0;
+    float* m_pMorphs = nullptr;
+};
+
+} // namespace qlr

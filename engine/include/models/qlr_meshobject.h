@@ -1,0 +1,195 @@
+// Mesh models: the visual object read from XOB6 model files (or built from
+// code), owning its skeleton, levels of detail, skins, pivots, occluders,
+// path meshes, morph target names and occlusion volumes.
+#pragma once
+#include <atomic>
+
+#include "common/qlr_containers.h"
+#include "common/qlr_strings.h"
+#include "models/qlr_meshlod.h"
+#include "models/qlr_skeleton.h"
+#include "resources/qlr_stagedload.h"
+#include "resources/qlr_vobject.h"
+
+namespace qlr {
+
+class IFFInput;
+class CInputStream;
+class Entity;
+
+// A pivot of the model: its name as the animation system knows it (null
+// when unknown) and its global pivot index (-1 when unknown).
+struct XPivot {
+    const char* name = nullptr;
+    int index = -1;
+};
+
+struct XOccluder {
+    float values[6];
+    Matrix43 transform;
+};
+
+struct XPathPoint {
+    float x, y, z;
+    uint value;
+};
+
+struct XPathLink {
+    ushort a, b;
+    uint value;
+};
+
+// A path mesh for the game's navigation code, carried as the file gives it.
+struct XPathMesh {
+    BaseString<CStrTraits> name;
+    Array<ushort> values;
+    Array<XPathPoint> points;
+    Array<ushort> quads; // four per quad
+    Array<XPathLink> links;
+    uint value1 = 0, value2 = 0;
+    AAB box;
+};
+
+// An ellipsoid through which the AI cannot see: centre and the inverse
+// half-extents of the mesh box it stands for.
+struct XOcclusionVolume {
+    Vector3 centre;
+    Vector3 inverseHalfExtent;
+};
+
+enum MeshObjectFlags : uint {
+    MOF_CREATED = 0x4,
+    MOF_DYNAMIC = 0x8,
+    MOF_DYNAMICVERTICES = 0x10,
+    MOF_BOUNDSSTALE = 0x80,
+};
+
+class QLR_API MeshObject : public VObject {
+    QLR_TYPE_INFO(MeshObject, VObject, TYPEID_MESHOBJECT)
+
+public:
+    static constexpr uint MAX_LODS = 6;
+
+    MeshObject();
+    ~MeshObject() override;
+    MeshObject(const MeshObject&) = delete;
+    MeshObject& operator=(const MeshObject&) = delete;
+
+    void Init();
+    void Unload() override;
+
+    // Reads a "FORM" of type "XOB6"; false (the object empty) when the file
+    // is damaged.
+    bool Load(CInputStream* stream) override;
+    bool LoadXOB3(IFFInput& input, uint version);
+    // Inflates one level's geometry of the given compressed size.
+    bool LoadLOD(IFFInput& input, uint level, uint size, uint version);
+
+    // The finest level that loading keeps, for every model loaded later.
+    static void SetMinLoadedLOD(uint lod) { m_iMinLoadedLOD = lod; }
+    // Levels inflated by every model since the start (statistics).
+    static uint GetInflatedLevels() { return m_iInflatedLevels.load(); }
+
+    // A one-level object built from code: mesh i has vertexCounts[i]
+    // vertices (as many tangent-space vertices), indexCounts[i] indices and
+    // material materialNames[i]; the streams start zeroed for the caller to
+    // fill. 1 on success, 0 (and no levels) when a material is missing.
+    int Create(uint meshCount, const uint* vertexCounts, const uint* indexCounts, const char** materialNames,
+               uint flags);
+    LoadResource* CreateResourceLoader() override;
+    // An animated instance for a model with nodes or morph targets (its keys
+    // the rest pose), else a plain one, on skin 0; "$remap 'from' 'to'"
+    // directives in the parameters give it a skin with those materials
+    // renamed.
+    VObjectInstance* AllocInstance(Entity* entity, CStr parameters) override;
+    // Applies the "$remap" directives of the parameters to the definition;
+    // answers how many complete directives it found.
+    uint ApplyRemaps(CStr parameters, VObjectSkinDef& def) const;
+    // Exchanges the visual data (the skeleton has its own Swap); names,
+    // references and instance lists stay.
+    void Swap(MeshObject& other);
+    // The box of every mesh of every level after a position lock.
+    void UpdateBoundBox(Entity* entity);
+    // The entity's node transform of the pivot's node times its world
+    // matrix; false for a pivot the model does not carry.
+    bool MultiplyPivot(const Entity* entity, uint pivot, Matrix43& out) const override;
+    // Position locks mark the object's bounds stale.
+    XPosition* LockMeshPositionBuffer(uint level, uint mesh, uint first, uint count, bool readOnly);
+
+    uint GetSize() override;
+    uint Flush(uint) override { return 0; }
+
+    Skeleton& GetSkeleton() { return m_Skeleton; }
+    const Skeleton& GetSkeleton() const { return m_Skeleton; }
+    uint GetFlags() const { return m_iFlags; }
+    uint SetFlags(uint flags)
+    {
+        const uint old = m_iFlags;
+        m_iFlags = flags;
+        return old;
+    }
+    MeshLOD* GetLOD(uint i) { return &m_pLODs[i]; }
+    const MeshLOD* GetLOD(uint i) const { return &m_pLODs[i]; }
+    const AAB& GetOriginalBoundingBox() const override { return m_OriginalBox; }
+    uint GetNumPivots() const { return m_Pivots.Count(); }
+    const XPivot& GetPivot(uint i) const { return m_Pivots[i]; }
+    uint GetPivotNodeCount() const { return m_PivotToNode.Count(); }
+    uint GetPivotNode(uint pivot) const { return m_PivotToNode[pivot]; }
+    uint GetNumPathMeshes() const { return m_PathMeshes.Count(); }
+    const XPathMesh* GetPathMesh(uint i) const { return m_PathMeshes[i]; }
+    uint GetMorphCount() const { return m_MorphNames.Count(); }
+    const char* GetMorphName(uint i) const { return m_MorphNames[i]; }
+    uint GetNumOccluders() const { return m_Occluders.Count(); }
+    const XOccluder& GetOccluder(uint i) const { return m_Occluders[i]; }
+    uint GetNumOcclusionVolumes() const { return m_Volumes.Count(); }
+    const XOcclusionVolume& GetOcclusionVolume(uint i) const { return m_Volumes[i]; }
+    void* GetGeometry() override { return m_pGeometry; }
+    uint GetKeptFlag() const { return m_iKeptFlag; }
+
+private:
+    struct LoadState;
+    bool ReadHead(IFFInput& input, LoadState& state);
+    bool ReadLodRecord(IFFInput& input, LoadState& state, uint level);
+    bool ReadPaths(IFFInput& input, LoadState& state, uint length);
+    bool ReadLods(IFFInput& input, LoadState& state);
+    bool CheckHierarchy(LoadState& state);
+    void MapBone(LoadState& state, uint node, const char* name);
+    void EnterPivot(uint pivot, uint node);
+    void GenerateLODFactors(bool anyFactor);
+    void CollectOcclusionVolumes();
+    void FreeLevels();
+    void FreePathMeshes();
+
+    Skeleton m_Skeleton;
+    uint m_iFlags = 0;
+    MeshLOD* m_pLODs = nullptr;
+    Array<uchar> m_PivotToNode;
+    Array<XPivot> m_Pivots;
+    Array<XPathMesh*> m_PathMeshes;
+    AAB m_OriginalBox;
+    Array<const char*> m_MorphNames;
+    Array<XOccluder> m_Occluders;
+    void* m_pGeometry = nullptr;
+    Array<XOcclusionVolume> m_Volumes;
+    uint m_iKeptFlag = 1;
+
+    static std::atomic<uint> m_iInflatedLevels;
+};
+
+// The background load of a model: read into a private object on the loader
+// thread; on the main thread the skeletons and then the visual data are
+// exchanged with the target, whose instances stay as they are.
+class QLR_API LoadMeshObjectResource : public StagedLoadResource<MeshObject> {
+public:
+    static constexpr uint TYPE_ID = TYPEID_LOADMESHOBJECTRESOURCE;
+    bool HasType(uint id) const override { return id == TYPE_ID || LoadVObjectResource::HasType(id); }
+    uint GetTypeID() const override { return TYPE_ID; }
+    const char* GetTypeName() const override { return "LoadMeshObjectResource"; }
+
+    using StagedLoadResource::StagedLoadResource;
+    void Apply() override;
+    uint GetDataSize() override { return m_Staging.GetSize(); }
+    MeshObject* GetObject() const { return m_pTarget; }
+};
+
+} // namespace qlr

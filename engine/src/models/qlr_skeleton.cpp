@@ -1,0 +1,194 @@
+#include "models/qlr_skeleton.h"
+
+#include <cstring>
+#include <new>
+
+#include "common/qlr_memory.h"
+#include "models/qlr_meshanimatedinstance.h"
+
+namespace qlr {
+
+namespace {
+
+template <class T> T* AllocAligned(uint n)
+{
+    return static_cast<T*>(MemoryManager::Alloc16(n * sizeof(T)));
+}
+
+// T = E x T, E acting in the node's own space.
+inline void ApplyLocal(Matrix43& t, const Matrix43& e) { t = e * t; }
+
+// The rotation rows of T turned by E's rotation; T's translation stays.
+inline void ApplyGlobal(Matrix43& t, const Matrix43& e)
+{
+    for (int i = 0; i < 3; ++i)
+        t.m[i] = e.TransformVector(t.m[i]);
+}
+
+} // namespace
+
+void Skeleton::Init()
+{
+    m_iNumNodes = 0;
+    m_pNodes = nullptr;
+    m_pRestKeys = nullptr;
+    m_pInverse = nullptr;
+    m_pBoneToNode = nullptr;
+    m_iLayerNode = -1;
+    m_BoneMask = BitField64<128>();
+    m_vReference = Vector3(0.0f, 0.0f, 0.0f);
+}
+
+void Skeleton::Free()
+{
+    // The memory manager takes no null blocks.
+    if (m_pNodes)
+        MemoryManager::Free(m_pNodes);
+    if (m_pRestKeys)
+        MemoryManager::Free16(m_pRestKeys);
+    if (m_pInverse)
+        MemoryManager::Free16(m_pInverse);
+    if (m_pBoneToNode)
+        MemoryManager::Free(m_pBoneToNode);
+    m_pNodes = nullptr;
+    m_pRestKeys = nullptr;
+    m_pInverse = nullptr;
+    m_pBoneToNode = nullptr;
+}
+
+void Skeleton::AllocHierarchy(uint n)
+{
+    Free();
+    m_iNumNodes = n;
+    if (n == 0)
+        return;
+    m_pNodes = static_cast<Node*>(MemoryManager::Alloc(n * sizeof(Node)));
+    m_pRestKeys = AllocAligned<QKey>(n);
+    m_pInverse = AllocAligned<NInvTransform>(n);
+    m_pBoneToNode = static_cast<int*>(MemoryManager::Alloc(MAX_BONES * sizeof(int)));
+    for (uint i = 0; i < n; ++i) {
+        m_pNodes[i] = Node{-1, -1, nullptr, -1};
+        new (&m_pRestKeys[i]) QKey();
+        m_pRestKeys[i].SetIdentity();
+        m_pInverse[i].SetIdentity();
+    }
+    for (uint i = 0; i < MAX_BONES; ++i)
+        m_pBoneToNode[i] = -1;
+}
+
+void Skeleton::Swap(Skeleton& other)
+{
+    std::swap(m_iNumNodes, other.m_iNumNodes);
+    std::swap(m_pNodes, other.m_pNodes);
+    std::swap(m_pRestKeys, other.m_pRestKeys);
+    std::swap(m_pInverse, other.m_pInverse);
+    std::swap(m_pBoneToNode, other.m_pBoneToNode);
+    std::swap(m_iLayerNode, other.m_iLayerNode);
+    std::swap(m_BoneMask, other.m_BoneMask);
+    std::swap(m_vReference, other.m_vReference);
+}
+
+int Skeleton::FindNode(CStr name) const
+{
+    for (uint i = 0; i < m_iNumNodes; ++i) {
+        const char* n = m_pNodes[i].name;
+        if (n == name.cstr())
+            return static_cast<int>(i);
+        if (n && !name.IsNull() && std::strcmp(n, name.cstr()) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void Skeleton::GetTPose(NodeTarget* targets) const
+{
+    for (uint i = 0; i < m_iNumNodes; ++i)
+        targets[i].key = m_pRestKeys[i];
+}
+
+int Skeleton::MapBone(uint bone, uint node)
+{
+    if (!m_pBoneToNode || bone >= MAX_BONES)
+        return -1;
+    const int old = m_pBoneToNode[bone];
+    m_pBoneToNode[bone] = static_cast<int>(node);
+    m_BoneMask.SetBit(bone);
+    return old;
+}
+
+void Skeleton::ComputeInverseBindPose()
+{
+    if (m_iNumNodes == 0)
+        return;
+    Matrix43* pose = AllocAligned<Matrix43>(m_iNumNodes);
+    Matrix43 identity(true);
+    UpdateNodes(nullptr, nullptr, pose, identity, 0);
+    for (uint i = 0; i < m_iNumNodes; ++i)
+        m_pInverse[i].Set(pose[i].Inverse());
+    MemoryManager::Free16(pose);
+}
+
+void Skeleton::UpdateNodes(const MeshObjectAnimatedInstance* instance, const NodeTarget* keys, Matrix43* transforms,
+                           const Matrix43& parent, uint start) const
+{
+    // Pending (node, parent transform) pairs: each node is pushed at most
+    // once, by its parent, so a skeleton of at most 96 nodes never has more
+    // than 95 pending.
+    struct Pending {
+        uint node;
+        const Matrix43* parent;
+    };
+    Pending stack[MAX_NODES];
+    uint depth = 0;
+
+    static const BitField64<128> none;
+    const BitField64<128>& managed = instance ? instance->GetManaged() : none;
+    const BitField64<128>& additional = instance ? instance->GetAdditionalMask() : none;
+    const BitField64<128>& local = instance ? instance->GetLocalMask() : none;
+    BitField64<128> animatorNodes;
+    MeshObjectAnimator* animator = instance ? instance->GetAnimator(&animatorNodes) : nullptr;
+    const MeshObject* model = instance ? reinterpret_cast<const MeshObject*>(instance->GetVObject()) : nullptr;
+
+    uint node = start;
+    const Matrix43* p = &parent;
+    for (;;) {
+        Matrix43& t = transforms[node];
+        if (managed.IsSetBit(node)) {
+            // Written from outside: kept, and the parent of the children.
+        } else {
+            const QKey& key = keys ? keys[node].key : m_pRestKeys[node];
+            if (animator && animatorNodes.IsSetBit(node)) {
+                animator->TransformNode(model, node, t, key, *p);
+            } else {
+                t = Matrix43::FromQKey(key) * *p;
+                if (additional.IsSetBit(node)) {
+                    const Matrix43& e = instance->GetAdditionalNodeTransform(node);
+                    if (local.IsSetBit(node))
+                        ApplyLocal(t, e);
+                    else
+                        ApplyGlobal(t, e);
+                }
+            }
+        }
+        int child = m_pNodes[node].child;
+        if (child >= 0) {
+            // All children but the last wait on the stack; the last goes now.
+            int next = m_pNodes[child].sibling;
+            while (next >= 0 && depth < MAX_NODES) {
+                stack[depth++] = Pending{static_cast<uint>(child), &t};
+                child = next;
+                next = m_pNodes[child].sibling;
+            }
+            node = static_cast<uint>(child);
+            p = &t;
+            continue;
+        }
+        if (depth == 0)
+            break;
+        --depth;
+        node = stack[depth].node;
+        p = stack[depth].parent;
+    }
+}
+
+} // namespace qlr
