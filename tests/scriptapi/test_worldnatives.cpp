@@ -84,6 +84,8 @@ const char* kDecls = "class _entity\n{\n}\nclass Crate extends _entity\n{\n}\n"
                      "proto native void RemoveDecal(int decal);\n"
                      "proto native int SetCurrentMap(int w);\n"
                      "proto native vector UnprojectVector(int camera, float x, float y, out vector dir);\n"
+                     "proto native int P2PVisibilityEx(vector a, vector b, int flags);\n"
+                     "proto native int VisEntities(vector a, vector b, float c, float d, _entity list[], int maximum, int flags);\n"
                      "vector last; vector origin; vector dir;\n"
                      "vector to; _entity hit; float plane[4]; int content; int surface;\n"
                      "const vector cto = \"9 9 9\"; const int ccontent = 4;\n"
@@ -334,6 +336,17 @@ TEST_F(WorldNativesTest, UnprojectVectorGivesAnUnnormalisedDirection)
     EXPECT_NEAR(dir[1], 1.0f, 1e-5f);
     EXPECT_NEAR(dir[2], 1.0f / p11, 1e-5f);
     EXPECT_EQ(FloatsOf("last", 3), (std::vector<float>{0.0f, 0.0f, 0.0f})); // camera 40 is no slot
+}
+
+TEST_F(WorldNativesTest, VisibilityOnAWorldWithoutPartition)
+{
+    ASSERT_TRUE(RunMain("n = P2PVisibilityEx(\"0 0 0\", \"1 0 0\", TRACE_NOTRACE);\n"
+                        "m = P2PVisibilityEx(\"0 0 0\", \"1 0 0\", 0);\n"
+                        "k = VisEntities(\"0 0 0\", \"1 0 0\", 1, 100, five, 5, 0);"))
+        << LogText();
+    EXPECT_EQ(IntOf("n"), 1);
+    EXPECT_EQ(IntOf("m"), 0); // the plain world's trace reports nothing
+    EXPECT_EQ(IntOf("k"), 0);
 }
 
 TEST_F(WorldNativesTest, LandMarkParametersAndConstantAnswers)

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "math/qlr_vector.h"
 #include "script/qlr_scriptclass.h"
@@ -23,6 +24,7 @@
 #include "world/qlr_entity.h"
 #include "world/qlr_landmarkdecal.h"
 #include "world/qlr_light.h"
+#include "world/qlr_world.h"
 #include "world/qlr_worldmanager.h"
 #include "world/qlr_worldrenderers.h"
 
@@ -238,6 +240,45 @@ void Native_TraceLine(IVariable** args, Variable* result)
     SetIntGlobal(globals.traceBone, trace.bone < -1 ? -1 : trace.bone);
     if (result)
         result->value.SetFloat(trace.fraction);
+}
+
+// The point-to-point test of the current world.
+int Native_P2PVisibilityEx(Vector3& from, Vector3& to, int flags)
+{
+    BaseWorld* world = Current();
+    if (!world)
+        return 0;
+    if (World* partitioned = World::SafeCast(world))
+        return partitioned->P2PTest(from, to, static_cast<uint>(flags)) ? 1 : 0;
+    if (static_cast<uint>(flags) & TRACE_NOTRACE)
+        return 1;
+    return world->TraceLine(nullptr, from, to, static_cast<uint>(flags), nullptr, nullptr, 0xFFFFFFFFu) ? 1 : 0;
+}
+
+// The entities seen from a point of the partitioned world, never more than
+// the list holds.
+void Native_VisEntities(IVariable** args, Variable* result)
+{
+    if (result)
+        result->value.SetInt(0);
+    World* world = World::SafeCast(Current());
+    const auto* eye = static_cast<const Vector3*>(args[0]->p);
+    const auto* direction = static_cast<const Vector3*>(args[1]->p);
+    auto* list = static_cast<IVariable*>(args[4]->p);
+    const Variable* declared = ParmDef(4);
+    const int maximum = args[5]->i;
+    if (!world || !eye || !direction || !list || maximum <= 0 || !declared || declared->kind != VT_CLASS)
+        return;
+    const uint room = std::min(static_cast<uint>(maximum), ArrayLength(4));
+    if (room == 0)
+        return;
+    std::vector<Entity*> found(room, nullptr);
+    const uint stored =
+        world->VisEntities(*eye, *direction, args[2]->f, args[3]->f, found.data(), room, static_cast<uint>(args[6]->i));
+    for (uint i = 0; i < stored && i < room; ++i)
+        list[i].SetPtr(static_cast<Instance*>(found[i]));
+    if (result)
+        result->value.SetInt(static_cast<int>(std::min(stored, room)));
 }
 
 // --- queries
@@ -544,6 +585,9 @@ void QuellarScriptContext::BindWorldNatives()
 
     BindRaw(this, "TraceLine", Native_TraceLine, FloatArg,
             {InstanceArg, VectorArg, VectorArg, InstanceArg, FloatsArg, IntArg, IntArg});
+    BindTyped(this, "P2PVisibilityEx", Native_P2PVisibilityEx);
+    BindRaw(this, "VisEntities", Native_VisEntities, IntArg,
+            {VectorArg, VectorArg, FloatArg, FloatArg, ArrayArg, IntArg, IntArg});
     BindRaw(this, "SphereQuery", Native_SphereQuery, IntArg, {VectorArg, FloatArg, ArrayArg, IntArg, IntArg});
     BindTyped(this, "IsBoxVisible", Native_IsBoxVisible);
 
