@@ -86,6 +86,9 @@ const char* kDecls = "class _entity\n{\n}\nclass Crate extends _entity\n{\n}\n"
                      "proto native vector UnprojectVector(int camera, float x, float y, out vector dir);\n"
                      "proto native int P2PVisibilityEx(vector a, vector b, int flags);\n"
                      "proto native int VisEntities(vector a, vector b, float c, float d, _entity list[], int maximum, int flags);\n"
+                     "proto native _entity GetActiveEntity(_entity e, int index);\n"
+                     "proto native void SetCamera(vector position, vector angles);\n"
+                     "_entity a0; _entity a1; _entity a2;\n"
                      "vector last; vector origin; vector dir;\n"
                      "vector to; _entity hit; float plane[4]; int content; int surface;\n"
                      "const vector cto = \"9 9 9\"; const int ccontent = 4;\n"
@@ -347,6 +350,24 @@ TEST_F(WorldNativesTest, VisibilityOnAWorldWithoutPartition)
     EXPECT_EQ(IntOf("n"), 1);
     EXPECT_EQ(IntOf("m"), 0); // the plain world's trace reports nothing
     EXPECT_EQ(IntOf("k"), 0);
+}
+
+TEST_F(WorldNativesTest, ActiveEntitiesByIndexAndCameraMatrices)
+{
+    ASSERT_TRUE(Load(std::string(kDecls) + "void main()\n{\n a0 = GetActiveEntity(e, 0);\n"
+                     " a1 = GetActiveEntity(e, -1);\n a2 = GetActiveEntity(e, 1);\n"
+                     " SetCamera(\"1 2 3\", \"0 0 0\");\n GetCamera(0, cam);\n cam[9] = 40;\n SetCameraEx(4, cam);\n}\n"));
+    auto* crate = static_cast<Entity*>(context->New("Crate", true, nullptr));
+    Global("e")->value.SetPtr(static_cast<Instance*>(crate));
+    const uint active = world->GetNumActiveEntities();
+    ASSERT_TRUE(Run()) << LogText();
+    EXPECT_EQ(Global("a0")->value.p, active > 0 ? static_cast<Instance*>(world->GetActiveEntity(0)) : nullptr);
+    EXPECT_EQ(Global("a1")->value.p, nullptr); // negative indices name nothing
+    EXPECT_EQ(Global("a2")->value.p, active > 1 ? static_cast<Instance*>(world->GetActiveEntity(1)) : nullptr);
+    const std::vector<float> cam = FloatsOf("cam", 12);
+    EXPECT_EQ(std::vector<float>(cam.begin() + 9, cam.end()), (std::vector<float>{40.0f, 2.0f, 3.0f}));
+    EXPECT_FLOAT_EQ(world->GetCamera(4).m_Camera.m[3].x, 40.0f);
+    EXPECT_FLOAT_EQ(world->GetCamera(4).m_Camera.m[3].z, 3.0f);
 }
 
 TEST_F(WorldNativesTest, LandMarkParametersAndConstantAnswers)
