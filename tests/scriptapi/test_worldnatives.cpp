@@ -88,6 +88,7 @@ const char* kDecls = "class _entity\n{\n}\nclass Crate extends _entity\n{\n}\n"
                      "proto native int VisEntities(vector a, vector b, float c, float d, _entity list[], int maximum, int flags);\n"
                      "proto native _entity GetActiveEntity(_entity e, int index);\n"
                      "proto native void SetCamera(vector position, vector angles);\n"
+                     "proto native int SetCameraPostProcessEffect(int camera, int index, string a, string b);\n"
                      "_entity a0; _entity a1; _entity a2;\n"
                      "vector last; vector origin; vector dir;\n"
                      "vector to; _entity hit; float plane[4]; int content; int surface;\n"
@@ -304,12 +305,16 @@ TEST_F(WorldNativesTest, CameraSlotsAndIndicesOutsideTheTable)
     ASSERT_TRUE(RunMain("SetCameraFarPlane(1, 0);\nSetCameraFarPlane(2, 500);\nSetCameraVerticalFOV(3, 70);\n"
                         "SetCameraFarPlane(32, 0);\nSetCameraFarPlane(-1, 0);\nSetCameraVerticalFOV(99, 1);\n"
                         "SetListenerCamera(40);\nSetListenerCamera(5);\n"
+                        "n = SetCameraPostProcessEffect(40, 0, \"glow\", \"m\");\n"
+                        "m = SetCameraPostProcessEffect(0, -1, \"glow\", \"m\");\n"
                         "short3[0] = 7;\nGetCamera(0, short3);\nGetCamera(-3, cam);\nSetCameraEx(1, short3);"))
         << LogText();
     EXPECT_FLOAT_EQ(world->GetCamera(1).m_fFarPlane, 320000.0f);
     EXPECT_FLOAT_EQ(world->GetCamera(2).m_fFarPlane, 500.0f);
     EXPECT_FLOAT_EQ(world->GetCamera(3).m_fFOV, 70.0f);
     EXPECT_EQ(world->GetListenerCamera(), 5u);
+    EXPECT_EQ(IntOf("n"), 0);
+    EXPECT_EQ(IntOf("m"), 0);
     // A matrix array shorter than twelve floats is neither read nor written.
     EXPECT_EQ(FloatsOf("short3", 3), (std::vector<float>{7.0f, 0.0f, 0.0f}));
 }

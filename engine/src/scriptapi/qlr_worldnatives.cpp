@@ -476,6 +476,16 @@ void Native_SetCameraFarPlane(int camera, float far)
         world->SetCameraFarPlane(static_cast<uint>(camera), far);
 }
 
+int Native_SetCameraPostProcessEffect(int camera, int index, const char* effect, const char* material)
+{
+    BaseWorld* world = Current();
+    if (!world || !CameraIndex(camera) || index < 0)
+        return 0;
+    return world->SetCameraPostProcessEffect(static_cast<uint>(camera), static_cast<uint>(index), effect, material)
+               ? 1
+               : 0;
+}
+
 // The ray through screen point (x, y) of a camera slot: the result is the
 // camera's position, the direction (not normalised) goes to the out
 // argument; zero vectors without a viewport.
@@ -605,6 +615,7 @@ void QuellarScriptContext::BindWorldNatives()
     BindTyped(this, "SetListenerCamera", Native_SetListenerCamera);
     BindTyped(this, "SetCameraVerticalFOV", Native_SetCameraVerticalFOV);
     BindTyped(this, "SetCameraFarPlane", Native_SetCameraFarPlane);
+    BindTyped(this, "SetCameraPostProcessEffect", Native_SetCameraPostProcessEffect);
     BindRaw(this, "UnprojectVector", Native_UnprojectVector, VectorArg, {IntArg, FloatArg, FloatArg, VectorArg});
 
     BindRaw(this, "RemoveDecal", Native_RemoveDecal, VoidResult, {HandleArg});
