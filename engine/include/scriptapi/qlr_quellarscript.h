@@ -182,6 +182,7 @@ private:
     // and diagnostics, and those of vectors, matrices and quaternions.
     void BindEngineNatives();
     void BindMathNatives();
+    void BindWorldNatives();
     void BindDiagnosticNatives();
     // Each string result of the table gets a block of its size to start
     // with (a block it already has stays).

@@ -304,6 +304,7 @@ void QuellarScriptContext::AfterCompile()
         LinkMethod("ScriptModule", "Release", &ScriptModule::_Release);
     BindEngineNatives();
     BindMathNatives();
+    BindWorldNatives();
     for (uint i = 0; i < NativeBinders().Count(); ++i)
         NativeBinders()[i](this);
     AllocateResultStrings();

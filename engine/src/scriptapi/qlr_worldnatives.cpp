@@ -1,0 +1,630 @@
+// The engine's natives of the world around the entities: the current world
+// and its time, entity iteration and named entities, sphere queries, lights,
+// camera slots and the land-mark trail parameters.
+//
+// Scripts name worlds and static lights by address. Every such value is
+// looked up among the live objects of its kind first (worlds among those of
+// the world manager, lights among the current world's); a value that names
+// nothing does nothing and gives the neutral result. Camera indices are
+// checked against the world's table.
+#include <cmath>
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "math/qlr_vector.h"
+#include "script/qlr_scriptclass.h"
+#include "script/qlr_scriptlibrary.h"
+#include "script/qlr_scriptvalue.h"
+#include "scriptapi/qlr_quellarscript.h"
+#include "materials/qlr_material.h"
+#include "world/qlr_baseworld.h"
+#include "world/qlr_brush.h"
+#include "world/qlr_decal.h"
+#include "world/qlr_entity.h"
+#include "world/qlr_landmarkdecal.h"
+#include "world/qlr_light.h"
+#include "world/qlr_world.h"
+#include "world/qlr_worldmanager.h"
+#include "world/qlr_worldrenderers.h"
+
+namespace qlr {
+
+using namespace scriptlib;
+
+namespace {
+
+BaseWorld* Current()
+{
+    return BaseWorld::m_pCurrent;
+}
+
+// The entity check: null and deleted entities raise their errors.
+bool CheckEntity(const Entity* entity)
+{
+    if (!entity) {
+        Error(ScriptContext::RTE_NullPointerError);
+        return false;
+    }
+    if (entity->IsDeleted()) {
+        Error(QuellarScriptContext::RTE_DeletedEntityPointerError);
+        return false;
+    }
+    return true;
+}
+
+// The world a script value names: the current world or one the world
+// manager holds; anything else is no world.
+BaseWorld* LiveWorld(void* value)
+{
+    if (!value)
+        return nullptr;
+    if (value == static_cast<void*>(Current()))
+        return Current();
+    if (g_pWorldManager) {
+        for (uint i = 0; i < g_pWorldManager->GetNumWorlds(); ++i) {
+            if (static_cast<void*>(g_pWorldManager->GetWorld(i)) == value)
+                return g_pWorldManager->GetWorld(i);
+        }
+    }
+    return nullptr;
+}
+
+// The light a script value names in the current world (a dynamic-light slot
+// 1 to 256 or the address of a static light), or null.
+void* LiveLight(const IVariable* word)
+{
+    BaseWorld* world = Current();
+    if (!world)
+        return nullptr;
+    void* handle = word->p;
+    return world->IsLightValid(handle) ? handle : nullptr;
+}
+
+bool CameraIndex(int camera)
+{
+    return camera >= 0 && static_cast<uint>(camera) < BaseWorld::NUM_CAMERAS;
+}
+
+// Whether argument index may be written back.
+bool Writable(uint index)
+{
+    return IsWritable(ParmDef(index));
+}
+
+// The length of the array argument index (0 when it is no array).
+uint ArrayLength(uint index)
+{
+    const Variable* declared = ParmDef(index);
+    return declared && declared->IsPtr() ? declared->ArraySize() : 0u;
+}
+
+// --- world and entity lookup
+
+void Native_SetCurrentMap(IVariable** args, Variable* result)
+{
+    BaseWorld* previous = Current();
+    if (BaseWorld* world = LiveWorld(args[0]->p))
+        world->SetCurrent();
+    if (result)
+        result->value.SetPtr(previous);
+}
+
+float Native_GetWorldTime()
+{
+    BaseWorld* world = Current();
+    return world ? static_cast<float>(world->GetTime()) : 0.0f;
+}
+
+void Native_GetNextEntity(IVariable** args, Variable* result)
+{
+    BaseWorld* world = Current();
+    auto* previous = static_cast<Entity*>(static_cast<Instance*>(args[0]->p));
+    // The class filter is a type value; only a class filters.
+    const Class* cls = nullptr;
+    if (auto* type = static_cast<VarType*>(args[1]->p); type && type->GetVType() == VT_CLASS)
+        cls = static_cast<const Class*>(type);
+    Entity* next = nullptr;
+    if (world && (!previous || previous->GetWorld() == world))
+        next = world->GetNextEntity(previous, cls);
+    if (result)
+        result->value.SetPtr(static_cast<Instance*>(next));
+}
+
+int Native_GetNumActiveEntities(Entity* entity)
+{
+    if (!CheckEntity(entity) || !entity->GetWorld())
+        return 0;
+    return static_cast<int>(entity->GetWorld()->GetNumActiveEntities());
+}
+
+Entity* Native_GetActiveEntity(Entity* entity, int index)
+{
+    if (!entity || !entity->GetWorld())
+        return nullptr;
+    BaseWorld* world = entity->GetWorld();
+    if (index < 0 || static_cast<uint>(index) >= world->GetNumActiveEntities())
+        return nullptr;
+    return world->GetActiveEntity(static_cast<uint>(index));
+}
+
+void Native_AddNamedEntity(IVariable** args, Variable*)
+{
+    auto* entity = static_cast<Entity*>(static_cast<Instance*>(args[0]->p));
+    const char* name = args[1]->GetString();
+    if (!CheckEntity(entity) || !entity->GetWorld() || !name)
+        return;
+    entity->GetWorld()->InsertNamedEntity(name, entity);
+}
+
+int Native_RemoveNamedEntity(Entity* entity, const char* name)
+{
+    if (!CheckEntity(entity) || !entity->GetWorld() || !name)
+        return 0;
+    BaseWorld* world = entity->GetWorld();
+    const bool held = world->FindNamedEntity(name) == entity;
+    world->RemoveNamedEntity(name, entity);
+    return held ? 1 : 0;
+}
+
+void Native_FindNamedEntity(IVariable** args, Variable* result)
+{
+    if (result)
+        result->value.SetPtr(nullptr);
+    auto* entity = static_cast<Entity*>(static_cast<Instance*>(args[0]->p));
+    const char* name = args[1]->GetString();
+    if (!CheckEntity(entity) || !entity->GetWorld() || !name)
+        return;
+    if (result)
+        result->value.SetPtr(static_cast<Instance*>(entity->GetWorld()->FindNamedEntity(name)));
+}
+
+// --- traces
+
+constexpr uint TRACE_ENTS_BIT = 16;
+constexpr uint TRACE_WORLD_BIT = 64;
+
+void SetIntGlobal(Variable* global, int value)
+{
+    if (global)
+        global->value.SetInt(value);
+}
+
+void Native_TraceLine(IVariable** args, Variable* result)
+{
+    if (result)
+        result->value.SetFloat(1.0f);
+    QuellarScriptContext* context = static_cast<QuellarScriptContext*>(ScriptContext::m_pCurrent);
+    BaseWorld* world = Current();
+    const auto* from = static_cast<const Vector3*>(args[1]->p);
+    auto* to = static_cast<Vector3*>(args[2]->p);
+    if (!context || !world || !from || !to)
+        return;
+    MTrace trace;
+    trace.value = 2;
+    trace.flags = TRACE_WORLD_BIT | TRACE_ENTS_BIT;
+    trace.entityMask = 0xFFFFFFFFu;
+    trace.fraction = 1.0f;
+    if (auto* ignore = static_cast<Entity*>(static_cast<Instance*>(args[0]->p)))
+        trace.AddIgnore(ignore);
+    const Vector3 start = *from;
+    const Vector3 end = *to;
+    world->TraceMove(nullptr, start, end, &trace);
+
+    // Outputs declared const or protected keep what they hold.
+    if (Writable(2))
+        *to = trace.end;
+    if (Writable(3))
+        args[3]->SetPtr(static_cast<Instance*>(trace.hitEntity));
+    if (auto* plane = static_cast<float*>(args[4]->p); plane && Writable(4) && ArrayLength(4) >= 4) {
+        plane[0] = trace.plane.normal.x;
+        plane[1] = trace.plane.normal.y;
+        plane[2] = trace.plane.normal.z;
+        plane[3] = trace.plane.dist;
+    }
+    if (Writable(5))
+        args[5]->SetInt(static_cast<int>(trace.contents));
+    if (Writable(6))
+        args[6]->SetInt(static_cast<int>(trace.surfaceFlags));
+
+    const ScriptAPIGlobals& globals = context->GetAPIGlobals();
+    if (globals.traceShader) {
+        const char* name = trace.material ? trace.material->GetName() : nullptr;
+        if (name && *name)
+            StoreText(&globals.traceShader->value, name);
+        else
+            StoreText(&globals.traceShader->value, context->GetEmptyString());
+    }
+    SetIntGlobal(globals.traceSurfparm, static_cast<int>(trace.surfaceFlags));
+    SetIntGlobal(globals.traceContent, static_cast<int>(trace.contents));
+    SetIntGlobal(globals.traceBone, trace.bone < -1 ? -1 : trace.bone);
+    if (result)
+        result->value.SetFloat(trace.fraction);
+}
+
+// The point-to-point test of the current world.
+int Native_P2PVisibilityEx(Vector3& from, Vector3& to, int flags)
+{
+    BaseWorld* world = Current();
+    if (!world)
+        return 0;
+    if (World* partitioned = World::SafeCast(world))
+        return partitioned->P2PTest(from, to, static_cast<uint>(flags)) ? 1 : 0;
+    if (static_cast<uint>(flags) & TRACE_NOTRACE)
+        return 1;
+    return world->TraceLine(nullptr, from, to, static_cast<uint>(flags), nullptr, nullptr, 0xFFFFFFFFu) ? 1 : 0;
+}
+
+// The entities seen from a point of the partitioned world, never more than
+// the list holds.
+void Native_VisEntities(IVariable** args, Variable* result)
+{
+    if (result)
+        result->value.SetInt(0);
+    World* world = World::SafeCast(Current());
+    const auto* eye = static_cast<const Vector3*>(args[0]->p);
+    const auto* direction = static_cast<const Vector3*>(args[1]->p);
+    auto* list = static_cast<IVariable*>(args[4]->p);
+    const Variable* declared = ParmDef(4);
+    const int maximum = args[5]->i;
+    if (!world || !eye || !direction || !list || maximum <= 0 || !declared || declared->kind != VT_CLASS)
+        return;
+    const uint room = std::min(static_cast<uint>(maximum), ArrayLength(4));
+    if (room == 0)
+        return;
+    std::vector<Entity*> found(room, nullptr);
+    const uint stored =
+        world->VisEntities(*eye, *direction, args[2]->f, args[3]->f, found.data(), room, static_cast<uint>(args[6]->i));
+    for (uint i = 0; i < stored && i < room; ++i)
+        list[i].SetPtr(static_cast<Instance*>(found[i]));
+    if (result)
+        result->value.SetInt(static_cast<int>(std::min(stored, room)));
+}
+
+// --- queries
+
+// Keeps the entities that carry every bit of the flags, while the list has
+// room.
+class SphereCollector : public EntityIterator {
+public:
+    SphereCollector(IVariable* list, uint room, uint flags) : m_pList(list), m_iRoom(room), m_iFlags(flags) {}
+    bool OnEntity(Entity* entity) override
+    {
+        if (!entity || (entity->GetFlags() & m_iFlags) != m_iFlags)
+            return true;
+        if (m_iStored < m_iRoom)
+            m_pList[m_iStored++].SetPtr(static_cast<Instance*>(entity));
+        return true;
+    }
+    uint Stored() const { return m_iStored; }
+
+private:
+    IVariable* m_pList;
+    uint m_iRoom;
+    uint m_iFlags;
+    uint m_iStored = 0;
+};
+
+void Native_SphereQuery(IVariable** args, Variable* result)
+{
+    if (result)
+        result->value.SetInt(0);
+    BaseWorld* world = Current();
+    const auto* centre = static_cast<const Vector3*>(args[0]->p);
+    auto* list = static_cast<IVariable*>(args[2]->p);
+    const int maximum = args[3]->i;
+    const Variable* declared = ParmDef(2);
+    // Entities go only into a list of instances.
+    if (!world || !centre || !list || maximum <= 0 || !declared || declared->kind != VT_CLASS)
+        return;
+    // Never more than the list holds.
+    const uint room = std::min(static_cast<uint>(maximum), ArrayLength(2));
+    SphereCollector collector(list, room, static_cast<uint>(args[4]->i));
+    world->QueryEntitiesBySphere(nullptr, *centre, args[1]->f, &collector, 3);
+    if (result)
+        result->value.SetInt(static_cast<int>(collector.Stored()));
+}
+
+int Native_IsBoxVisible(IVariable, IVariable, IVariable)
+{
+    return 1;
+}
+
+// --- lights
+
+void Native_AddLight(IVariable** args, Variable* result)
+{
+    if (result)
+        result->value.SetPtr(nullptr);
+    auto* owner = static_cast<Entity*>(static_cast<Instance*>(args[0]->p));
+    if (!CheckEntity(owner) || !owner->GetWorld())
+        return;
+    BaseWorld* world = owner->GetWorld();
+    const auto type = static_cast<LightType>(args[1]->i);
+    const uint flags = static_cast<uint>(args[2]->i);
+    const float radius = args[3]->f;
+    const auto* rgb = static_cast<const Vector3*>(args[4]->p);
+    if (!rgb)
+        return;
+    // The colour goes to the light as it is, with alpha 1.
+    const FColor colour(rgb->x, rgb->y, rgb->z, 1.0f);
+    void* light = nullptr;
+    if (flags & LFL_DYNAMIC) {
+        light = world->CreateDLight(type, owner, flags, radius, colour);
+    } else {
+        light = world->CreateLight(type, owner->GetOrigin(), Vector3(0.0f, 0.0f, 0.0f), flags, radius, colour);
+        if (light && type == LT_SPOT)
+            world->SetLightDirection(light, owner->IGetMatrix().m[0]);
+    }
+    if (result)
+        result->value.SetPtr(light);
+}
+
+void Native_RemoveLight(IVariable** args, Variable* result)
+{
+    if (void* light = LiveLight(args[0]))
+        Current()->DestroyLight(light);
+    if (result)
+        result->value.SetInt(1);
+}
+
+void Native_SetLightFlags(IVariable** args, Variable* result)
+{
+    int flags = 0;
+    if (void* light = LiveLight(args[0]))
+        flags = static_cast<int>(Current()->SetLightFlags(light, static_cast<uint>(args[1]->i)));
+    if (result)
+        result->value.SetInt(flags);
+}
+
+void Native_ClearLightFlags(IVariable** args, Variable* result)
+{
+    int flags = 0;
+    if (void* light = LiveLight(args[0]))
+        flags = static_cast<int>(Current()->ClearLightFlags(light, static_cast<uint>(args[1]->i)));
+    if (result)
+        result->value.SetInt(flags);
+}
+
+void Native_SetLightEx(IVariable** args, Variable* result)
+{
+    if (result)
+        result->value.SetInt(0);
+    void* light = LiveLight(args[0]);
+    const auto* rgb = static_cast<const Vector3*>(args[2]->p);
+    if (!light || !rgb)
+        return;
+    // Script colours count 0 to 255.
+    const FColor colour(rgb->x / 255.0f, rgb->y / 255.0f, rgb->z / 255.0f, 1.0f);
+    Current()->SetLightDiffuseColor(light, colour);
+    Current()->SetLightSpecularColor(light, colour);
+    Current()->SetLightRange(light, args[1]->f);
+    if (result)
+        result->value.SetInt(1);
+}
+
+void Native_SetLightCone(IVariable** args, Variable* result)
+{
+    if (result)
+        result->value.SetInt(0);
+    void* light = LiveLight(args[0]);
+    if (!light)
+        return;
+    Current()->SetLightCone(light, args[1]->f * 0.5f);
+    if (result)
+        result->value.SetInt(1);
+}
+
+void Native_SetLightTexture(IVariable** args, Variable* result)
+{
+    if (result)
+        result->value.SetInt(0);
+    void* light = LiveLight(args[0]);
+    if (!light)
+        return;
+    const char* name = args[1]->GetString();
+    Current()->SetLightLUPTexture(light, name ? name : "");
+    if (result)
+        result->value.SetInt(1);
+}
+
+// --- cameras
+
+void Native_SetCamera(Vector3& position, Vector3& angles)
+{
+    if (BaseWorld* world = Current())
+        world->SetCamera(0, angles, position);
+}
+
+void Native_SetCameraEx(IVariable** args, Variable*)
+{
+    BaseWorld* world = Current();
+    const int camera = args[0]->i;
+    const auto* m = static_cast<const float*>(args[1]->p);
+    if (!world || !m || !CameraIndex(camera) || ArrayLength(1) < 12)
+        return;
+    Matrix43 transform;
+    std::memcpy(&transform, m, sizeof(float) * 12);
+    world->SetCamera(static_cast<uint>(camera), transform);
+}
+
+void Native_GetCamera(IVariable** args, Variable*)
+{
+    BaseWorld* world = Current();
+    const int camera = args[0]->i;
+    auto* m = static_cast<float*>(args[1]->p);
+    if (!world || !m || !CameraIndex(camera) || !Writable(1) || ArrayLength(1) < 12)
+        return;
+    std::memcpy(m, &world->GetCamera(static_cast<uint>(camera)).m_Camera, sizeof(float) * 12);
+}
+
+void Native_SetListenerCamera(int camera)
+{
+    if (BaseWorld* world = Current(); world && CameraIndex(camera))
+        world->SetListenerCamera(static_cast<uint>(camera));
+}
+
+void Native_SetCameraVerticalFOV(int camera, float fov)
+{
+    if (BaseWorld* world = Current(); world && CameraIndex(camera))
+        world->SetCameraVerticalFOV(static_cast<uint>(camera), fov);
+}
+
+void Native_SetCameraFarPlane(int camera, float far)
+{
+    if (BaseWorld* world = Current(); world && CameraIndex(camera))
+        world->SetCameraFarPlane(static_cast<uint>(camera), far);
+}
+
+int Native_SetCameraPostProcessEffect(int camera, int index, const char* effect, const char* material)
+{
+    BaseWorld* world = Current();
+    if (!world || !CameraIndex(camera) || index < 0)
+        return 0;
+    return world->SetCameraPostProcessEffect(static_cast<uint>(camera), static_cast<uint>(index), effect, material)
+               ? 1
+               : 0;
+}
+
+// The ray through screen point (x, y) of a camera slot: the result is the
+// camera's position, the direction (not normalised) goes to the out
+// argument; zero vectors without a viewport.
+void Native_UnprojectVector(IVariable** args, Variable* result)
+{
+    Vector3 origin(0.0f, 0.0f, 0.0f);
+    Vector3 direction(0.0f, 0.0f, 0.0f);
+    BaseWorld* world = Current();
+    const int camera = args[0]->i;
+    if (world && CameraIndex(camera)) {
+        const CameraParams& slot = world->GetCamera(static_cast<uint>(camera));
+        const float p00 = slot.m_Projection.m[0].x;
+        const float p11 = slot.m_Projection.m[1].y;
+        if (slot.m_fViewportWidth != 0.0f && slot.m_fViewportHeight != 0.0f && p00 != 0.0f && p11 != 0.0f) {
+            const float u = (2.0f * args[1]->f / slot.m_fViewportWidth - 1.0f) / p00;
+            const float v = -(2.0f * args[2]->f / slot.m_fViewportHeight - 1.0f) / p11;
+            origin = slot.m_Camera.m[3];
+            direction = slot.m_Camera.m[0] * u + slot.m_Camera.m[1] * v + slot.m_Camera.m[2];
+        }
+    }
+    if (auto* out = static_cast<Vector3*>(args[3]->p); out && Writable(3))
+        *out = direction;
+    if (result && result->value.p)
+        *static_cast<Vector3*>(result->value.p) = origin;
+}
+
+// --- decals
+
+// The decal a script value names among the current world's decals, or null.
+Decal* LiveDecal(const IVariable* word)
+{
+    BaseWorld* world = Current();
+    auto* decal = static_cast<Decal*>(word->p);
+    if (!world || !decal || !(world->IsLiveDecal(decal) || world->IsPermanentDecal(decal)))
+        return nullptr;
+    return decal;
+}
+
+LandMarkDecal* LiveLandMark(const IVariable* word)
+{
+    Decal* decal = LiveDecal(word);
+    return decal && decal->GetType() == DECAL_LANDMARK ? static_cast<LandMarkDecal*>(decal) : nullptr;
+}
+
+void Native_RemoveDecal(IVariable** args, Variable*)
+{
+    if (Decal* decal = LiveDecal(args[0]))
+        Current()->DestroyDecal(decal);
+}
+
+void Native_AddPointToLandMarkDecal(IVariable** args, Variable* result)
+{
+    int added = 0;
+    const auto* position = static_cast<const Vector3*>(args[1]->p);
+    const auto* direction = static_cast<const Vector3*>(args[2]->p);
+    if (LandMarkDecal* decal = LiveLandMark(args[0]); decal && position && direction)
+        added = decal->AddPoint(*position, *direction, args[3]->f) ? 1 : 0;
+    if (result)
+        result->value.SetInt(added);
+}
+
+void Native_FinalizeLandMarkDecal(IVariable** args, Variable*)
+{
+    if (LandMarkDecal* decal = LiveLandMark(args[0]))
+        decal->Finalize(args[1]->i != 0, args[2]->f);
+}
+
+void Native_GetLastLandMarkPoint(IVariable** args, Variable* result)
+{
+    Vector3 point(-65535.0f, -65535.0f, -65535.0f);
+    if (LandMarkDecal* decal = LiveLandMark(args[0]))
+        point = decal->GetLastPointWC();
+    if (result && result->value.p)
+        *static_cast<Vector3*>(result->value.p) = point;
+}
+
+void Native_IsLandMarkFinalized(IVariable** args, Variable* result)
+{
+    int finalized = 1;
+    if (LandMarkDecal* decal = LiveLandMark(args[0]))
+        finalized = decal->IsFinalized() ? 1 : 0;
+    if (result)
+        result->value.SetInt(finalized);
+}
+
+// --- land-mark trails
+
+void Native_SetGlobalLandMarkParams(float minimumPath, float maximumSegment, float maximumAngle)
+{
+    LandMarkDecal::m_fMinPathRegLengthSQ = minimumPath * minimumPath;
+    LandMarkDecal::m_fMaxSegmentLengthSQ = maximumSegment * maximumSegment;
+    LandMarkDecal::m_fMaxSegmentAngle = std::cos(maximumAngle * 3.14159265358979f / 180.0f);
+}
+
+} // namespace
+
+void QuellarScriptContext::BindWorldNatives()
+{
+    BindRaw(this, "SetCurrentMap", Native_SetCurrentMap, HandleArg, {HandleArg});
+    BindTyped(this, "GetWorldTime", Native_GetWorldTime);
+    BindRaw(this, "GetNextEntity", Native_GetNextEntity, InstanceArg, {InstanceArg, TypeArg});
+    BindTyped(this, "GetNumActiveEntities", Native_GetNumActiveEntities);
+    BindTyped(this, "GetActiveEntity", Native_GetActiveEntity);
+    BindRaw(this, "AddNamedEntity", Native_AddNamedEntity, VoidResult, {InstanceArg, StringArg});
+    BindTyped(this, "RemoveNamedEntity", Native_RemoveNamedEntity);
+    BindRaw(this, "FindNamedEntity", Native_FindNamedEntity, InstanceArg, {InstanceArg, StringArg});
+
+    BindRaw(this, "TraceLine", Native_TraceLine, FloatArg,
+            {InstanceArg, VectorArg, VectorArg, InstanceArg, FloatsArg, IntArg, IntArg});
+    BindTyped(this, "P2PVisibilityEx", Native_P2PVisibilityEx);
+    BindRaw(this, "VisEntities", Native_VisEntities, IntArg,
+            {VectorArg, VectorArg, FloatArg, FloatArg, ArrayArg, IntArg, IntArg});
+    BindRaw(this, "SphereQuery", Native_SphereQuery, IntArg, {VectorArg, FloatArg, ArrayArg, IntArg, IntArg});
+    BindTyped(this, "IsBoxVisible", Native_IsBoxVisible);
+
+    BindRaw(this, "AddLight", Native_AddLight, HandleArg, {InstanceArg, IntArg, IntArg, FloatArg, VectorArg});
+    BindRaw(this, "RemoveLight", Native_RemoveLight, IntArg, {HandleArg});
+    BindRaw(this, "SetLightFlags", Native_SetLightFlags, IntArg, {HandleArg, IntArg});
+    BindRaw(this, "ClearLightFlags", Native_ClearLightFlags, IntArg, {HandleArg, IntArg});
+    BindRaw(this, "SetLightEx", Native_SetLightEx, IntArg, {HandleArg, FloatArg, VectorArg});
+    BindRaw(this, "SetLightCone", Native_SetLightCone, IntArg, {HandleArg, FloatArg});
+    BindRaw(this, "SetLightTexture", Native_SetLightTexture, IntArg, {HandleArg, StringArg});
+
+    BindTyped(this, "SetCamera", Native_SetCamera);
+    BindRaw(this, "SetCameraEx", Native_SetCameraEx, VoidResult, {IntArg, FloatsArg});
+    BindRaw(this, "GetCamera", Native_GetCamera, VoidResult, {IntArg, FloatsArg});
+    BindTyped(this, "SetListenerCamera", Native_SetListenerCamera);
+    BindTyped(this, "SetCameraVerticalFOV", Native_SetCameraVerticalFOV);
+    BindTyped(this, "SetCameraFarPlane", Native_SetCameraFarPlane);
+    BindTyped(this, "SetCameraPostProcessEffect", Native_SetCameraPostProcessEffect);
+    BindRaw(this, "UnprojectVector", Native_UnprojectVector, VectorArg, {IntArg, FloatArg, FloatArg, VectorArg});
+
+    BindRaw(this, "RemoveDecal", Native_RemoveDecal, VoidResult, {HandleArg});
+    BindRaw(this, "AddPointToLandMarkDecal", Native_AddPointToLandMarkDecal, IntArg,
+            {HandleArg, VectorArg, VectorArg, FloatArg});
+    BindRaw(this, "FinalizeLandMarkDecal", Native_FinalizeLandMarkDecal, VoidResult, {HandleArg, IntArg, FloatArg});
+    BindRaw(this, "GetLastLandMarkPoint", Native_GetLastLandMarkPoint, VectorArg, {HandleArg});
+    BindRaw(this, "IsLandMarkFinalized", Native_IsLandMarkFinalized, IntArg, {HandleArg});
+    BindTyped(this, "SetGlobalLandMarkParams", Native_SetGlobalLandMarkParams);
+}
+
+} // namespace qlr
