@@ -3,6 +3,8 @@
 // calls at start and every frame.
 float materialTime;
 int guiReady;
+// A position written here moves the camera entity there once.
+vector setpos;
 
 class _entity
 {

@@ -8,6 +8,7 @@
 #include "scriptapi/qlr_quellarscript.h"
 #include "script/qlr_instance.h"
 #include "script/qlr_scriptmodule.h"
+#include "script/qlr_scriptnative.h"
 #include "world/qlr_entitymanager.h"
 #include "world/qlr_world.h"
 
@@ -115,6 +116,25 @@ bool SetUpAI(qlr::QuellarScriptContext* context)
     return RunBusyJob(job, nullptr);
 }
 
+namespace {
+
+// Reads a world file's entity data on the busy thread.
+class EntityDataJob : public BusyJob {
+public:
+    EntityDataJob(qlr::EntityManager* manager, const std::string& file) : m_manager(manager), m_file(file) {}
+    bool DoWork(void*) override
+    {
+        m_data = m_manager->LoadEntityData(qlr::CStr(m_file.c_str()), qlr::EntityManager::MODE_RUNTIME, nullptr);
+        return m_data != nullptr;
+    }
+
+    qlr::EntityManager* m_manager;
+    std::string m_file;
+    qlr::EntityData* m_data = nullptr;
+};
+
+} // namespace
+
 StandInGame::StandInGame(qlr::Instance* script) : m_script(script) {}
 
 StandInGame::~StandInGame()
@@ -147,24 +167,24 @@ bool StandInGame::ProcessWorldRequest()
     DestroyWorld();
     if (!g_entityManager || !qlr::g_pScript)
         return false;
-    qlr::EntityData* data = g_entityManager->LoadEntityData(qlr::CStr(name.c_str()),
-                                                             qlr::EntityManager::MODE_RUNTIME, nullptr);
+    EntityDataJob job(g_entityManager, name);
+    RunBusyJob(job, nullptr);
+    qlr::EntityData* data = job.m_data;
     if (!data) {
         qlr::LogSeamF(4, "!!! Cannot load world %s", name.c_str());
         return false;
     }
+    // The world's bounds, spatial tree, terrains and physics world come
+    // from its world entity; the entities are created into its module.
     auto* world = new qlr::World();
-    world->Create(qlr::CStr(name.c_str()), qlr::AAB(-1024, -1024, -256, 1024, 1024, 256),
-                  qlr::Vector3(256, 256, 256), 0xFFFFFF, nullptr, 0, false);
-    world->SetName(name.c_str());
-    world->SetCurrent();
     world->SetScriptModule(qlr::g_pScript->CreateModule(name.c_str(), nullptr, 1 << 16));
-    const bool loaded = g_entityManager->LoadEntities(world, *data);
+    world->SetCurrent();
+    const bool loaded = world->Load(qlr::CStr(name.c_str()), data, true);
     data->Release();
     m_world = world;
     m_worldName = name;
     if (!loaded) {
-        qlr::LogSeamF(4, "!!! Cannot create the entities of %s", name.c_str());
+        qlr::LogSeamF(4, "!!! Cannot load world %s", name.c_str());
         DestroyWorld();
         return false;
     }
@@ -192,11 +212,39 @@ void StandInGame::UpdateFrame(double engineSliceSeconds, double engineTime)
         m_world->SetCurrent();
 }
 
-bool StandInGame::GetSetPos(float[3])
+namespace {
+
+// The script global "setpos": three floats when the game script declares it
+// as one vector, else none.
+float* SetPosValue()
 {
-    return false;
+    qlr::Variable* v = qlr::g_pScript ? qlr::g_pScript->GetVariable("setpos") : nullptr;
+    return qlr::native::IsSingleVector(v) ? static_cast<float*>(v->value.p) : nullptr;
 }
 
-void StandInGame::ClearSetPos() {}
+} // namespace
+
+bool StandInGame::GetSetPos(float out[3])
+{
+    const float* value = SetPosValue();
+    if (!value)
+        return false;
+    for (int k = 0; k < 3; ++k)
+        out[k] = value[k];
+    return true;
+}
+
+void StandInGame::ClearSetPos()
+{
+    if (float* value = SetPosValue())
+        value[0] = value[1] = value[2] = 0.0f;
+}
+
+void StandInGame::MoveCurrentCamera(const float pos[3])
+{
+    // No camera entity exists yet: the move is recorded.
+    Note("MoveCurrentCamera");
+    qlr::LogSeamF(0, "Camera moved to %g %g %g", pos[0], pos[1], pos[2]);
+}
 
 } // namespace gamestandins

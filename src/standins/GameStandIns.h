@@ -91,7 +91,7 @@ public:
     void SetControlledPlayer(int id) override { m_player = id; }
     bool GetSetPos(float out[3]) override;
     void ClearSetPos() override;
-    void MoveCurrentCamera(const float[3]) override { Note("MoveCurrentCamera"); }
+    void MoveCurrentCamera(const float pos[3]) override;
 
     qlr::Instance* GetScript() const { return m_script; }
     qlr::World* GetActionWorld() const { return m_world; }

@@ -7,6 +7,7 @@
 #include "ZeveDed/Shell/DebugManager.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/Profiles.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -246,4 +247,17 @@ TEST_F(GameManagerTest, DebugManagerKeepsPlayerOneAndMovesToSetpos)
     network.player = 2;
     debug.Update(network, 0.1f);
     EXPECT_EQ(network.player, 2);
+}
+
+TEST_F(GameManagerTest, ASignInRequestsItsProfileASignOutNone)
+{
+    manager->OnEvent(SignStatusEvent(0, "Anna", true));
+    EXPECT_EQ(manager->GetRequestedProfile(), "Anna");
+    EXPECT_TRUE(manager->HasProfileChange());
+    manager->ApplyProfileChange(false);
+    EXPECT_EQ(manager->GetProfile(), "Anna");
+    EXPECT_FALSE(manager->HasProfileChange());
+    manager->OnEvent(SignStatusEvent(0, "Anna", false));
+    EXPECT_EQ(manager->GetRequestedProfile(), "");
+    EXPECT_TRUE(manager->HasProfileChange());
 }

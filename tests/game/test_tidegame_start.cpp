@@ -11,6 +11,7 @@
 
 #include <sys/wait.h>
 
+#include "ZeveDed/Shell/Profiles.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -72,6 +73,12 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     EXPECT_NE(loading, std::string::npos) << run.output;
     EXPECT_NE(exiting, std::string::npos) << run.output;
     EXPECT_LT(loading, exiting);
+    // The start signed the user in: the profile folder of the user's name
+    // was made below the home folder.
+    bool profileFolder = false;
+    for (const auto& entry : fs::recursive_directory_iterator(home))
+        profileFolder = profileFolder || (entry.is_directory() && entry.path().filename() == GetUserName());
+    EXPECT_TRUE(profileFolder);
 }
 
 TEST_F(TidegameStart, EachRequiredFileMissingEndsTheStart)
@@ -105,6 +112,46 @@ TEST_F(TidegameStart, EachRequiredFileMissingEndsTheStart)
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.file << "\n" << run.output;
         EXPECT_EQ(run.output.find("LOADING MAP:"), std::string::npos) << c.file;
     }
+}
+
+TEST_F(TidegameStart, DamagedPhysicsMaterialsOrWorldEndTheirStep)
+{
+    // An element opened at the end of a line is a damaged materials file.
+    Write("physics/materials.xml", "<meq>\n<rbmaterial name=\"a\" />\n<\n</meq>\n");
+    ProcessRun run = Start(kArgs);
+    EXPECT_EQ(run.code, -1) << run.output;
+    EXPECT_NE(run.output.find("Cannot load physics materials definition file physics/materials.xml"),
+              std::string::npos)
+        << run.output;
+
+    // A world file without its world entity loads no world and runs no
+    // mission script.
+    Write("physics/materials.xml", "<meq>\n<rbmaterial name=\"a\" />\n</meq>\n");
+    Write("worlds/Empty.ent", "");
+    run = Start("Empty.ent -nosplash -campaign none -nowaitres 1 -autoexit");
+    EXPECT_NE(run.output.find("LOADING MAP: \"worlds/Empty.ent\""), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("!!! Cannot load world worlds/Empty.ent"), std::string::npos) << run.output;
+}
+
+TEST_F(TidegameStart, APositionInTheScriptGlobalMovesTheCameraOnce)
+{
+    const std::string game = root + "/scripts/VHGame.c";
+    std::string text;
+    {
+        std::ifstream in(game);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string start = "torpedo = ITEM_TORPEDO;";
+    const size_t at = text.find(start);
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at + start.size(), "\n        setpos = \"10 0 20\";");
+    Write("scripts/VHGame.c", text);
+    const ProcessRun run = Start(kArgs);
+    EXPECT_EQ(run.code, 0) << run.output;
+    const size_t moved = run.output.find("Camera moved to 10 0 20");
+    ASSERT_NE(moved, std::string::npos) << run.output;
+    // The global is reset: later frames move nothing.
+    EXPECT_EQ(run.output.find("Camera moved", moved + 1), std::string::npos) << run.output;
 }
 
 TEST_F(TidegameStart, ScriptFailuresAndAnOldCacheEndTheStart)

@@ -22,6 +22,7 @@
 #include "input/qlr_inputdevice.h"
 #include "models/qlr_animationsystem.h"
 #include "models/qlr_animhooks.h"
+#include "physics/qlr_bulletmanager.h"
 #include "plat_shell.h"
 #include "resources/qlr_resourcemanager.h"
 #include "scriptapi/qlr_quellarscript.h"
@@ -385,17 +386,23 @@ bool CQuellarAPI::SetUpEngine(InitResult& result, const char* commandLine)
                              m_animations->LoadBoneGroups(qlr::CStr("anm/bonegroups.xml")),
                  "Cannot load bone groups definition file ", "anm/bonegroups.xml"))
         return false;
-    // Material sources, sound shaders and environments, physics materials
-    // and ragdolls are stand-ins: they need their files to be there.
+    // Material sources, sound shaders and environments are stand-ins: they
+    // need their files to be there.
     if (!Require(result, FileThere(fs, "materials/materials.h"), "Cannot load materials file ",
                  "materials/materials.h") ||
         !Require(result, FileThere(fs, "sounds/shaders2.h"), "Cannot load sound shaders file ", "sounds/shaders2.h") ||
         !Require(result, FileThere(fs, "sounds/xaudio2env.h"), "Cannot load sound environments file ",
-                 "sounds/xaudio2env.h") ||
-        !Require(result, FileThere(fs, "physics/materials.xml"), "Cannot load physics materials definition file ",
-                 "physics/materials.xml") ||
-        !Require(result, FileThere(fs, "physics/ragdolls.h"), "Cannot load physics ragdolls definition file ",
-                 "physics/ragdolls.h"))
+                 "sounds/xaudio2env.h"))
+        return false;
+    // The physics module: the engine hands its physics manager to the worlds
+    // it loads. The ragdoll reader accepts any name, so the game checks that
+    // its definition file is there.
+    auto* physics = new qlr::BulletManager();
+    m_engine->InsertModule(physics);
+    if (!Require(result, physics->LoadMaterials("physics/materials.xml"),
+                 "Cannot load physics materials definition file ", "physics/materials.xml") ||
+        !Require(result, FileThere(fs, "physics/ragdolls.h") && physics->LoadRagdolls("physics/ragdolls.h"),
+                 "Cannot load physics ragdolls definition file ", "physics/ragdolls.h"))
         return false;
     qlr::EntityData* templates = m_entityManager->LoadEntityData(qlr::CStr("scripts/templates.ent"),
                                                                  qlr::EntityManager::MODE_RUNTIME, nullptr);
@@ -475,8 +482,11 @@ void CQuellarAPI::StartGame()
     qlr::FileSystem* fs = m_engine ? m_engine->GetFileSystem() : nullptr;
     char profileRoot[1024] = {};
     qlr::TiXmlElement* settings = m_engine && m_engine->GetSettings() ? m_engine->GetSettings()->RootElement() : nullptr;
-    if (fs && fs->GetAbsoluteName("$profile:", profileRoot, false))
-        manager->RequestProfile(SelectStartProfile(profileRoot, settings));
+    if (fs && fs->GetAbsoluteName("$profile:", profileRoot, false)) {
+        const std::string profile = SelectStartProfile(profileRoot, settings);
+        SelectProfile(m_engine, profile);
+        manager->RequestProfile(profile);
+    }
     manager->ApplyProfileChange(false);
     // The document keeps the name (saved with the settings); nothing else
     // reads it at start, so the engine's modules are not told again.

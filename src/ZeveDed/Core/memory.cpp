@@ -12,6 +12,10 @@ constexpr const char* kUnit = "src/ZeveDed/Core/memory";
 
 void* Allocate(std::size_t size, int line)
 {
+    // The manager's sizes are 32-bit: a larger request must not wrap to a
+    // small block.
+    if (!qlr::MemoryManager::SizeFits(size, "operator new"))
+        std::abort();
     void* block = qlr::MemoryManager::Alloc(static_cast<qlr::uint>(size ? size : 1), kUnit, line);
     if (!block)
         std::abort();

@@ -17,6 +17,8 @@
 
 namespace {
 Framework* g_framework = nullptr;
+// The language is loaded at the first settings change of the process only.
+bool g_languageLoaded = false;
 } // namespace
 
 Framework* GetFramework()
@@ -187,9 +189,51 @@ void Framework::OnInsert(qlr::TiXmlElement* root)
 
 bool Framework::OnChangeSettings(qlr::TiXmlElement* root)
 {
-    if (root)
-        m_misc = ApplyMiscSettings(root);
+    if (!root)
+        return false;
+    const int loaded = m_misc.loadedLanguage;
+    m_misc = ApplyMiscSettings(root);
+    m_misc.loadedLanguage = loaded;
+    if (!g_languageLoaded) {
+        g_languageLoaded = true;
+        LoadLanguage(GetLanguageName(m_misc.selectedLanguage));
+    }
     return false;
+}
+
+const char* Framework::GetLanguageName(int index) const
+{
+    if (index < 0 || index >= GetLanguageCount())
+        return "English";
+    return m_misc.languages[static_cast<std::size_t>(index)].c_str();
+}
+
+bool Framework::LoadLanguage(const char* name)
+{
+    if (!m_strings || !name)
+        return false;
+    const std::string language = name;
+    const std::string file = GetLanguageFile(language);
+    if (m_strings(file.c_str(), language.c_str()) > 0) {
+        m_misc.loadedLanguage = -1;
+        for (int i = 0; i < GetLanguageCount(); ++i)
+            if (m_misc.languages[static_cast<std::size_t>(i)] == language)
+                m_misc.loadedLanguage = i;
+        return true;
+    }
+    qlr::LogSeamF(4, "Cannot load localized file %s, using default one (English)", file.c_str());
+    m_strings(GetLanguageFile("English").c_str(), "English");
+    return false;
+}
+
+bool Framework::SetLanguage(int index, bool force)
+{
+    if (index < 0 || index >= GetLanguageCount())
+        return LoadLanguage("English");
+    if (!force && index == m_misc.loadedLanguage)
+        return false;
+    m_misc.selectedLanguage = index;
+    return LoadLanguage(GetLanguageName(index));
 }
 
 void Framework::Update()

@@ -3,7 +3,9 @@
 // modules, and the per-frame step of the controls.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "ZeveDed/Shell/SettingsReads.h"
 #include "core/qlr_module.h"
@@ -37,6 +39,21 @@ public:
     // the name is taken.
     bool RegisterScriptConstant(const char* category, const char* name, int value);
 
+    // Loads a string file into the string table under a language name and
+    // answers the strings read (the widget manager's table; none until one
+    // exists, and then no language loads).
+    using StringFileLoader = std::function<int(const char* file, const char* language)>;
+    void SetStringLoader(StringFileLoader loader) { m_strings = std::move(loader); }
+    int GetLanguageCount() const { return static_cast<int>(m_misc.languages.size()); }
+    // The name, or "English" for an index outside the list.
+    const char* GetLanguageName(int index) const;
+    // Loads the language's string file; on failure logs it, loads the
+    // English file instead and answers false.
+    bool LoadLanguage(const char* name);
+    // Selects and loads a language of the list (an index outside it loads
+    // English); nothing happens for the loaded one unless forced.
+    bool SetLanguage(int index, bool force);
+
     bool m_localDatabase = false;
     bool m_localStrategicData = false;
     bool m_forcePreload = false;
@@ -51,6 +68,7 @@ private:
     void ReleaseGameScripts();
 
     qlr::Engine* m_engine;
+    StringFileLoader m_strings;
     DataTemplateStore* m_store = nullptr;
     CGameManager* m_gameManager = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/Profiles.h"
 #include "core/qlr_logseam.h"
 
 namespace {
@@ -276,4 +277,16 @@ void CGameManager::AfterLoad(bool succeeded)
     GameSession* game = Session();
     if (!game || !game->IsWorldActive())
         EnterMainMenu(true);
+}
+
+void CGameManager::OnEvent(const qlr::Event& event)
+{
+    qlr::Module::OnEvent(event);
+    if (event.GetTypeID() != qlr::TYPEID_SIGNSTATUSEVENT)
+        return;
+    const auto& sign = static_cast<const qlr::SignStatusEventBase&>(event);
+    // Events of the engine's own layout carry no sign-out.
+    const auto* game = dynamic_cast<const SignStatusEvent*>(&event);
+    const bool signedIn = !game || game->m_signedIn;
+    m_requestedProfile = signedIn && sign.m_pText ? sign.m_pText : "";
 }

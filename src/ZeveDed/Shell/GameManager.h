@@ -66,6 +66,9 @@ public:
 
     bool HasProfileChange() const { return m_requestedProfile != m_profile; }
     void RequestProfile(const std::string& name) { m_requestedProfile = name; }
+    const std::string& GetRequestedProfile() const { return m_requestedProfile; }
+    // A sign-in names the requested profile; a sign-out empties it.
+    void OnEvent(const qlr::Event& event) override;
     void ApplyProfileChange(bool startGame);
     bool IsProfileLoaded() const { return !m_loadedProfile.empty() && m_loadedProfile == m_profile; }
     void LoadProfileData();

@@ -9,6 +9,7 @@
 
 #include "ZeveDed/Shell/SettingsReads.h"
 #include "files/qlr_xml.h"
+#include "shell/qlr_engine.h"
 
 namespace fs = std::filesystem;
 
@@ -122,6 +123,12 @@ std::string GetUserName()
     else if (const char* user = std::getenv("USER"))
         name = user;
     return IsSafeProfileName(name) ? name : std::string("unknown");
+}
+
+void SelectProfile(qlr::Engine* engine, const std::string& name)
+{
+    if (engine && IsSafeProfileName(name))
+        engine->SendEvent(SignStatusEvent(0, name.c_str(), true));
 }
 
 std::string SelectStartProfile(const std::string& root, const qlr::TiXmlElement* settingsRoot)

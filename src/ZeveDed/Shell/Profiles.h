@@ -7,9 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "core/qlr_signstatusevent.h"
+
 namespace qlr {
 class TiXmlElement;
-}
+class Engine;
+} // namespace qlr
+
+// The game's sign-in event: a user signed in or out under a profile name.
+class SignStatusEvent : public qlr::SignStatusEventBase {
+public:
+    SignStatusEvent(int user, const char* name, bool signedIn)
+        : qlr::SignStatusEventBase(name), m_user(user), m_signedIn(signedIn)
+    {
+    }
+    int m_user;
+    bool m_signedIn;
+};
 
 // The folders directly below the root (links are left out).
 std::vector<std::string> ListProfiles(const std::string& root);
@@ -25,6 +39,9 @@ bool DeleteProfile(const std::string& root, const std::string& path);
 std::string GetUserName();
 // The settings' last profile when its folder exists, else the user's name.
 std::string SelectStartProfile(const std::string& root, const qlr::TiXmlElement* settingsRoot);
+// Signs user 0 in under the profile name: the engine's file system moves the
+// profile's files (and saves) to the folder of that name.
+void SelectProfile(qlr::Engine* engine, const std::string& name);
 // Writes the name into the settings element "misc" (when there is one and
 // the name follows the rule).
 bool SetSettingsProfile(qlr::TiXmlElement* settingsRoot, const std::string& name);

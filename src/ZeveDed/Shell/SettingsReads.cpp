@@ -134,6 +134,11 @@ MiscSettings ApplyMiscSettings(qlr::TiXmlElement* root)
     return settings;
 }
 
+std::string GetLanguageFile(const std::string& name)
+{
+    return "scripts/strings_" + name + ".xml";
+}
+
 bool IsSafeProfileName(const std::string& name)
 {
     if (name.empty() || name.size() > 16)

@@ -46,11 +46,15 @@ struct MiscSettings {
     bool joypadHints = false;
     int controlsPreset = 0;
     int selectedLanguage = -1;
+    int loadedLanguage = -1;
     std::vector<std::string> languages;
 };
 // Reads "misc" (created when missing) and "controls" below the root; adds
 // what is missing (an "English" language, "subtitles" "0", "currlanguage").
 MiscSettings ApplyMiscSettings(qlr::TiXmlElement* root);
+
+// The string file of a language: "scripts/strings_" + name + ".xml".
+std::string GetLanguageFile(const std::string& name);
 
 // A profile or user name the game takes: 1 to 16 letters, digits, '_' or
 // blanks.
