@@ -47,7 +47,7 @@ public:
         types.push_back(type);
         nested.push_back(Render(pipeline, camera));
         MaterialSystem* materials = GetMaterialSystem();
-        views.push_back(materials ? materials->GetViewDepth() : 0);
+        views.push_back(materials ? materials->GetProjectionDepth() : 0);
     }
 
     std::vector<MEnvMap*> maps;
@@ -155,7 +155,7 @@ TEST_F(EnvMapCaptureTest, TheFileFormSavesACubeInTheWorldsDirectoryAndRegistersI
     EXPECT_EQ(world->GetCamera(0).m_Camera, before.m_Camera);
     EXPECT_EQ(world->GetCamera(0).m_fNearPlane, before.m_fNearPlane);
     EXPECT_EQ(world->GetCamera(0).m_fFarPlane, before.m_fFarPlane);
-    EXPECT_EQ(materials->GetViewDepth(), 0u);
+    EXPECT_EQ(materials->GetProjectionDepth(), 0u);
     EXPECT_FALSE(world->IsLocked());
 
     // The file: a 64 x 64 cube in the directory made for it.

@@ -5,11 +5,15 @@
 // materials), a cache of render targets lent per frame, the captured render
 // view, the shared colour textures and the mesh draw helpers.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "common/qlr_containers.h"
 #include "core/qlr_module.h"
 #include "core/qlr_thread.h"
 #include "common/qlr_hashmap.h"
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_materialsystemkeys.h"
 #include "common/qlr_variabledef.h"
 #include "math/qlr_matrix.h"
 
@@ -60,15 +64,6 @@ enum MaterialVariable : uint {
     MV_COUNT
 };
 
-// The kind of value a global variable holds.
-enum MaterialVariableType : uint {
-    MVT_SCALAR = 0,
-    MVT_VECTOR = 1,
-    MVT_MATRIX = 2,
-    MVT_MATRIX34 = 3,
-    MVT_TEXTURE = 4,
-};
-
 class ScriptContext;
 
 // A deform function as the material files name it: the name, a help text
@@ -103,28 +98,52 @@ public:
     IRenderer* GetRenderer() const { return m_pRenderer; }
 
     // ---- Global variables ----------------------------------------------------------
-    static const char* GetVariableName(uint index);
-    static MaterialVariableType GetVariableType(uint index);
+    // The variables the material classes bind to shader constants. Each one
+    // holds `count` elements in the storage of its type: floats (DVT_FLOAT),
+    // vectors (DVT_VECTOR, DVT_COLOR), 4 x 4 matrices (DVT_MATRIX), 3 x 4
+    // matrices (DVT_UNNAMED_6), integers (DVT_INT, DVT_BOOL) and textures
+    // (DVT_TEXTURE). The MV_ variables are registered first, in their order.
+    //
+    // The index of the variable of that name when it exists (whatever its
+    // type); else a new variable with zero, identity or null elements.
+    // 0xFFFFFFFF for a missing name, a zero count or another type.
+    uint AddVariable(CStr name, DataVarType type, uint count);
     // The index of the variable of that name, or 0xFFFFFFFF.
-    static uint FindVariable(const char* name);
+    uint GetVariableIndex(CStr name) const;
+    uint GetNumVariables() const { return static_cast<uint>(m_VariableDescs.size()); }
+    // The pooled name, type and element count of a variable (null, DVT_UNKNOWN
+    // and 0 for an unknown index).
+    const char* GetVariableName(uint index) const;
+    DataVarType GetVariableType(uint index) const;
+    uint GetVariableCount(uint index) const;
+    // Getters read the first element; a variable of another kind (or an
+    // unknown index) reads as zero, identity or null.
     float GetScalar(uint index) const;
+    int GetInteger(uint index) const;
+    bool GetBoolean(uint index) const { return GetInteger(index) != 0; }
     const Vector4& GetVector(uint index) const;
     const Matrix44& GetMatrix(uint index) const;
-    // Element `element` (0 or 1) of a 3 x 4 matrix variable.
-    const Matrix34& GetMatrix34(uint index, uint element = 0) const;
+    const Matrix34& GetMatrix34(uint index) const;
+    // All elements of a 3 x 4 matrix variable.
     const Matrix34* GetMatrix34Array(uint index) const;
     Texture* GetTexture(uint index) const;
-    // Setters ignore a variable of another kind.
+    // Setters write the first element (the matrix setters element number
+    // `element`); they ignore a variable of another kind and an element past
+    // the variable's count.
     void SetScalar(uint index, float value);
+    void SetInteger(uint index, int value);
+    void SetBoolean(uint index, bool value) { SetInteger(index, value ? 1 : 0); }
     void SetVector(uint index, const Vector4& value);
-    void SetMatrix(uint index, const Matrix44& value);
-    void SetMatrix34(uint index, uint element, const Matrix34& value);
+    void SetMatrix(uint index, const Matrix44& value, uint element = 0);
+    void SetMatrix34(uint index, const Matrix34& value, uint element = 0);
     // Texture variables hold a reference to their texture (null for none).
     void SetTexture(uint index, Texture* texture);
 
     // ---- Frame ------------------------------------------------------------------------
-    // Renumbers the sort IDs when materials changed, publishes the camera
-    // and tells every class.
+    // Nothing to prepare: BeginFrame calls it first.
+    void PrepareFrame() {}
+    // Renumbers the sort IDs when materials changed, turns reverse culling
+    // off, publishes the camera and tells every class.
     void BeginFrame(const Matrix43& camera, uint renderType);
     void EndFrame();
     void BeginSet() {}
@@ -148,8 +167,8 @@ public:
     // The root materials, sorted by address.
     const Set<Material*>& GetMaterialList() const { return m_Materials; }
     uint GetNumMaterials() const { return m_Materials.Count(); }
-    // OnInit with the settings root (the last settings element the system
-    // was given); false (class not taken, the caller keeps it) when it
+    // OnInit with the root element of the settings document the system was
+    // last given; false (class not taken, the caller keeps it) when it
     // refuses. The system owns a registered class.
     bool RegisterMaterialClass(MaterialClass* cls);
     bool AddMaterialClass(MaterialClass* cls) { return RegisterMaterialClass(cls); }
@@ -163,19 +182,33 @@ public:
         return FindCompatibleClass(description, typeName);
     }
     const Array<MaterialClass*>& GetMaterialClassList() const { return m_Classes; }
+    // Names other parts of the engine use for the registries and lookups.
+    const Set<Material*>* GetMaterials() const { return &m_Materials; }
+    const Array<MaterialClass*>* GetMaterialClasses() const { return &m_Classes; }
+    Material* GetMaterialForFormat(CStr name, uint format) { return FindMaterialClone(name, format); }
+    // A table of four pointers to the system's records: the screen copies,
+    // the render-target cache, the materials and the classes.
+    void* const* GetStaticTable() const { return m_StaticTable; }
     uint GetNumMaterialClasses() const { return m_Classes.Count(); }
 
-    // ---- Views ------------------------------------------------------------------------
-    // False when the stack is full.
-    bool PushView(float x, float y, float width, float height, const Matrix44& projection, float nearPlane,
-                  float farPlane);
-    void PopView();
-    bool PushViewMatrix(const Matrix43& camera, const Matrix43& view);
-    void PopViewMatrix();
-    uint GetViewDepth() const { return m_iViews; }
-    uint GetViewMatrixDepth() const { return m_iViewMatrices; }
-    bool ToggleInvertCulling() { return m_bInvertCulling = !m_bInvertCulling; }
-    bool IsCullingInverted() const { return m_bInvertCulling; }
+    // ---- Projections and cameras ------------------------------------------------------
+    // False when the stack is full; a pop re-applies the entry below.
+    bool PushProjection(int x, int y, int width, int height, const Matrix44& projection, float nearPlane,
+                        float farPlane);
+    void PopProjection();
+    bool PushCamera(const Matrix43& camera, const Matrix43& view);
+    void PopCamera();
+    uint GetProjectionDepth() const { return m_iViews; }
+    uint GetCameraDepth() const { return m_iViewMatrices; }
+    // Culling of the opposite winding (clockwise faces), for mirrored views.
+    void SetReverseCulling(bool reverse) { m_bInvertCulling = reverse; }
+    // Inverts reverse culling and answers its new state.
+    bool ToggleReverseCulling() { return m_bInvertCulling = !m_bInvertCulling; }
+    bool GetReverseCulling() const { return m_bInvertCulling; }
+    // Names other parts of the engine use for the same operations.
+    void SetInvertCulling(bool invert) { SetReverseCulling(invert); }
+    bool ToggleInvertCulling() { return ToggleReverseCulling(); }
+    void PreRender() { PrepareFrame(); }
 
     // ---- Material support ---------------------------------------------------------------
     // Guards the material registry, clone creation and material destruction.
@@ -195,8 +228,6 @@ public:
     // The pooled special texture names "$renderview", "$rendertarget" and
     // "$nearestcube" (null while no string pool exists).
     const char* GetSpecialName(uint i) const { return i < 3 ? m_SpecialNames[i] : nullptr; }
-    // A copy of the current render target's image.
-    Texture* GetViewTexture() { return GetRenderViewTexture(); }
 
     // ---- Properties ------------------------------------------------------------------------
     // The general keywords every material understands ("cull", "sort",
@@ -227,6 +258,11 @@ public:
     // more than 27 defines and options together.
     ISuperShader* CreateSuperShader(CStr name, ProfileType profile, const char* const* options,
                                     const char* const* defines);
+    ISuperShader* GetSuperShader(CStr name, ProfileType profile, const char* const* options,
+                                 const char* const* defines)
+    {
+        return CreateSuperShader(name, profile, options, defines);
+    }
     // Forgets a super shader that goes.
     void RemoveSuperShader(ISuperShader* shader);
     uint GetNumSuperShaders() const { return m_SuperShaders.Count(); }
@@ -249,23 +285,36 @@ public:
     Texture* GetColorTexture(const FColor& color, uint flags);
 
     // ---- Render-target cache -------------------------------------------------------
-    // A target of that description that nobody holds, made when none is
-    // free; the handle gives it back. Null (handle 0xFFFFFFFF) when the
-    // renderer cannot make it.
-    RenderTarget* LendRenderTarget(uint width, uint height, uint colorFormat, uint depthFormat, uint multisample,
-                                   uint* handle);
-    void ReturnRenderTarget(uint handle);
+    // A target of that description (size, formats, multisampling and the
+    // renderer's two further creation words) that nobody holds, made when
+    // none is free (the flags go to the renderer then); `slot` receives the
+    // number (from 1) that gives it back. Null (slot 0) when the renderer
+    // cannot make it.
+    RenderTarget* GetRenderTarget(uint width, uint height, uint colorFormat, uint depthFormat, uint multisample,
+                                  uint param6, uint param7, uint* slot, uint flags);
+    // Gives back a lent target; other numbers change nothing.
+    void ReleaseRenderTarget(uint slot);
     uint GetNumCachedTargets() const { return m_Targets.Count(); }
 
     // A copy of the current render target, made once per frame; up to six
-    // sizes are kept, the least recently used one replaced.
-    Texture* GetRenderViewTexture();
+    // sizes are kept, the least recently used one replaced. It stands in
+    // for "$renderview" when the camera has no target of its own.
+    Texture* GetViewTexture();
+    Texture* GetRenderViewTexture() { return GetViewTexture(); }
 
 private:
-    struct Variable {
-        float data[24];
-        Texture* texture;
+    struct VariableDesc {
+        const char* pooled = nullptr; // null without a string pool: the copy holds the name
+        std::string copy;
+        const char* Name() const { return pooled ? pooled : copy.c_str(); }
+        DataVarType type;
+        uint count;
     };
+    // The element `element` of a variable of one of the types, or null.
+    template <class T>
+    T* Element(std::vector<T>& storage, uint index, DataVarType a, DataVarType b, uint element);
+    template <class T>
+    const T* Element(const std::vector<T>& storage, uint index, DataVarType a, DataVarType b, uint element) const;
     struct ViewEntry {
         float x, y, width, height;
         Matrix44 projection;
@@ -277,7 +326,7 @@ private:
     };
     struct CachedTarget {
         RenderTarget* target;
-        uint width, height, colorFormat, depthFormat, multisample;
+        RenderTargetKey key;
         bool lent;
     };
     struct RenderViewTexture {
@@ -291,6 +340,7 @@ private:
     void ApplyView();
     void ApplyViewMatrix();
     void RenumberMaterials();
+    TiXmlElement* GetSettingsRoot() const;
 
     IRenderer* m_pRenderer;
     bool m_bCreationFlag;
@@ -303,7 +353,14 @@ private:
     Array<const ParmEnum*> m_PhysicalList;
     Set<ISuperShader*> m_SuperShaders;
     HashMap<const ISuperShader*, ISuperShader*, SuperShaderTraits> m_SuperShaderSet;
-    Variable m_Variables[MV_COUNT];
+    std::vector<VariableDesc> m_VariableDescs;
+    std::vector<uint> m_VariableSlots;
+    std::vector<float> m_Floats;
+    std::vector<int> m_Integers;
+    std::vector<Matrix44> m_Matrices;
+    std::vector<Matrix34> m_Matrices34;
+    std::vector<Vector4> m_Vectors;
+    std::vector<Texture*> m_Textures;
     Set<Material*> m_Materials;
     HashMap<CStr, Material*, HashTraitsI> m_MaterialNames;
     Array<MaterialClass*> m_Classes;
@@ -321,6 +378,7 @@ private:
     uint m_iCurrentRender = NO_RENDER;
     Array<CachedTarget> m_Targets;
     RenderViewTexture m_RenderView[MAX_RENDERVIEW_TEXTURES] = {};
+    void* m_StaticTable[4] = {};
     RenderTarget* m_pFrameRenderView = nullptr;
     uint m_iRenderViewFrame = 0;
 };
