@@ -109,8 +109,8 @@ struct DecalRenderTest : DecalTest {
     {
         if (list)
             world->DestroyDecalList(list);
+        pipeline.reset(); // its copy shader's names live in the script pool
         DecalTest::TearDown();
-        pipeline.reset();
         materials.reset();
         if (renderer)
             renderer->Release();
