@@ -63,7 +63,7 @@ private:
 
 TEST(MaterialSystemVariables, RegisteredByIndexWithTheirDefaults)
 {
-    MaterialSystem materials(nullptr);
+    IMaterialSystem materials(nullptr);
     EXPECT_EQ(GetMaterialSystem(), &materials);
     EXPECT_EQ(materials.GetTypeID(), 100005u);
     EXPECT_TRUE(materials.HasType(100000));
@@ -101,7 +101,7 @@ TEST(MaterialSystemVariables, RegisteredByIndexWithTheirDefaults)
 
 TEST(MaterialSystemVariables, AddedVariablesKeepTheirTypedStorage)
 {
-    MaterialSystem materials(nullptr);
+    IMaterialSystem materials(nullptr);
     // A name added again answers its first index whatever the type.
     const uint x = materials.AddVariable(CStr("x"), DVT_FLOAT, 1);
     EXPECT_EQ(x, uint(MV_COUNT));
@@ -150,9 +150,9 @@ TEST(MaterialSystemVariables, AddedVariablesKeepTheirTypedStorage)
 
 TEST(MaterialSystemViews, StacksHoldSixteenAndPopReappliesThePrevious)
 {
-    MaterialSystem materials(nullptr);
+    IMaterialSystem materials(nullptr);
     Matrix44 p;
-    for (uint i = 0; i < MaterialSystem::STACK_DEPTH; ++i) {
+    for (uint i = 0; i < IMaterialSystem::STACK_DEPTH; ++i) {
         p.SetIdentity();
         p.m[0].x = static_cast<float>(i + 1);
         ASSERT_TRUE(materials.PushProjection(0, 0, 100, 50, p, 0.5f, static_cast<float>(100 + i)));
@@ -186,7 +186,7 @@ TEST(MaterialSystemViews, StacksHoldSixteenAndPopReappliesThePrevious)
 TEST(MaterialSystemFrame, RenumbersSortIdsWhenMaterialsAreCreated)
 {
     std::vector<std::string> log;
-    MaterialSystem materials(nullptr);
+    IMaterialSystem materials(nullptr);
     auto* concrete = new NamedClass("Generic", &log);
     auto* abstract = new NamedClass("Base", &log, true);
     NamedClass refusing("Broken", &log, false, 1);
@@ -245,7 +245,7 @@ TEST(MaterialSystemClasses, InitialiseWithTheRootOfTheSettingsDocument)
         TiXmlElement* expected;
     } cases[] = {{nullptr, nullptr}, {root, root}, {video, root}, {inner, &loose}};
     for (const Case& c : cases) {
-        MaterialSystem materials(nullptr);
+        IMaterialSystem materials(nullptr);
         if (c.given)
             materials.OnInsert(c.given);
         TiXmlElement* seen = reinterpret_cast<TiXmlElement*>(&seen);
@@ -273,11 +273,11 @@ TEST(MaterialSortFields, BiasIsClampedAndPassesToggle)
 struct DeviceMaterialsTest : ::testing::Test {
     render_fixture::FakeEngine engine;
     IRenderer* renderer = render_fixture::NewRenderer();
-    std::unique_ptr<MaterialSystem> materials;
+    std::unique_ptr<IMaterialSystem> materials;
     void SetUp() override
     {
         ASSERT_NE(renderer, nullptr);
-        materials.reset(new MaterialSystem(renderer));
+        materials.reset(new IMaterialSystem(renderer));
     }
     void TearDown() override
     {

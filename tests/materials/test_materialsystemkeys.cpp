@@ -96,9 +96,16 @@ TEST(MaterialKeys, RecordsStartEmptyAndReleaseTheirReference)
 
 TEST(MaterialSystemAccessors, OtherNamesReachTheSameOperations)
 {
-    MaterialSystem* system = CreateMaterialSystem(nullptr, nullptr, true);
+    auto* system = static_cast<IMaterialSystem*>(CreateMaterialSystem(nullptr, nullptr, true));
     ASSERT_NE(system, nullptr);
     EXPECT_EQ(GetMaterialSystem(), system);
+    // The module is the abstract system; the one implementation is also a
+    // flushable object of the memory manager.
+    const MaterialSystem* module = system;
+    EXPECT_EQ(module->GetTypeID(), 100005u);
+    EXPECT_TRUE(module->HasType(100000));
+    EXPECT_STREQ(module->GetTypeName(), "MaterialSystem");
+    EXPECT_NE(dynamic_cast<const FlushableObject*>(module), nullptr);
     EXPECT_TRUE(system->GetCreationFlag());
     EXPECT_TRUE(system->ToggleInvertCulling());
     EXPECT_TRUE(system->GetReverseCulling());

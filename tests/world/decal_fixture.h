@@ -50,7 +50,7 @@ protected:
     {
         qlr_test::WorldTest::SetUp();
         manager = std::make_unique<DecalManager>();
-        decalMaterials = std::make_unique<MaterialSystem>(nullptr);
+        decalMaterials = std::make_unique<IMaterialSystem>(nullptr);
         cls = new DecalClass(&calls);
         ASSERT_TRUE(decalMaterials->RegisterMaterialClass(cls));
         plain = decalMaterials->GetMaterial(CStr("decals/mark"));
@@ -104,7 +104,7 @@ protected:
 
     std::vector<std::string> calls;
     std::unique_ptr<DecalManager> manager;
-    std::unique_ptr<MaterialSystem> decalMaterials;
+    std::unique_ptr<IMaterialSystem> decalMaterials;
     DecalClass* cls = nullptr; // registered: the system owns it
     Material* plain = nullptr;
     Material* variant = nullptr;
@@ -115,7 +115,7 @@ protected:
 struct DecalRenderTest : DecalTest {
     render_fixture::FakeEngine engine{"shadow=\"0\""};
     IRenderer* renderer = render_fixture::NewRenderer();
-    std::unique_ptr<MaterialSystem> materials;
+    std::unique_ptr<IMaterialSystem> materials;
     std::unique_ptr<DefaultPipeline> pipeline;
     List<Decal>* list = nullptr;
 
@@ -124,7 +124,7 @@ struct DecalRenderTest : DecalTest {
         DecalTest::SetUp();
         ASSERT_NE(renderer, nullptr);
         renderer->SetCurrent(); // the vertex caches are made on the current renderer
-        materials.reset(new MaterialSystem(renderer));
+        materials.reset(new IMaterialSystem(renderer));
         materials->SetCurrent(); // the eye comes from the current material system
         pipeline.reset(new DefaultPipeline(renderer, pipeline_fixture::SmallDescription(32, 32, 32)));
         SetEye(Vector3(0, 0, 10));

@@ -184,7 +184,7 @@ private:
 struct FrameOrderTest : qlr_test::WorldTest {
     Strings calls;
     RecordingClass cls{&calls};
-    std::unique_ptr<MaterialSystem> materials{new MaterialSystem(nullptr)};
+    std::unique_ptr<IMaterialSystem> materials{new IMaterialSystem(nullptr)};
     DefaultPipeline pipeline{nullptr, SmallDescription(32, 32, 32)};
     HookWorld* hookWorld = nullptr;
     PlainObject object3d;
@@ -361,7 +361,7 @@ TEST_F(FrameOrderTest, SortJobsOnTheJobThreadsGiveTheSortedOrder)
 struct DevicePipelineTest : ::testing::Test {
     render_fixture::FakeEngine engine{"shadow=\"0\""};
     IRenderer* renderer = render_fixture::NewRenderer();
-    std::unique_ptr<MaterialSystem> materials;
+    std::unique_ptr<IMaterialSystem> materials;
     std::unique_ptr<DefaultPipeline> pipeline;
     Strings calls;
     RecordingClass cls{&calls};
@@ -369,7 +369,7 @@ struct DevicePipelineTest : ::testing::Test {
     void SetUp() override
     {
         ASSERT_NE(renderer, nullptr);
-        materials.reset(new MaterialSystem(renderer));
+        materials.reset(new IMaterialSystem(renderer));
         pipeline.reset(new DefaultPipeline(renderer, SmallDescription(32, 32, 32)));
     }
     void TearDown() override

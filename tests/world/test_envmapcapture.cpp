@@ -46,7 +46,7 @@ public:
         cameras.push_back(GetCamera(camera).m_Camera);
         types.push_back(type);
         nested.push_back(Render(pipeline, camera));
-        MaterialSystem* materials = GetMaterialSystem();
+        auto* materials = static_cast<IMaterialSystem*>(GetMaterialSystem());
         views.push_back(materials ? materials->GetProjectionDepth() : 0);
     }
 
@@ -62,7 +62,7 @@ struct EnvMapCaptureTest : resource_fixture::ResourceTest {
     render_fixture::FakeEngine engine{"shadow=\"0\""};
     IRenderer* renderer = nullptr;
     IResourceManager* resources = nullptr;
-    std::unique_ptr<MaterialSystem> materials;
+    std::unique_ptr<IMaterialSystem> materials;
     std::unique_ptr<DefaultPipeline> pipeline;
     EnvWorld* world = nullptr;
 
@@ -74,7 +74,7 @@ struct EnvMapCaptureTest : resource_fixture::ResourceTest {
         renderer->SetCurrent();
         resources = new IResourceManager(renderer);
         resources->SetCurrent();
-        materials.reset(new MaterialSystem(renderer));
+        materials.reset(new IMaterialSystem(renderer));
         materials->SetCurrent();
         pipeline.reset(new DefaultPipeline(renderer, pipeline_fixture_description()));
         BaseWorld::SetRenderer(renderer);

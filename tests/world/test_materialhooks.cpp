@@ -64,7 +64,7 @@ protected:
         renderer = render_fixture::NewRenderer();
         ASSERT_NE(renderer, nullptr);
         BaseWorld::SetRenderer(renderer);
-        system = std::make_unique<MaterialSystem>(renderer);
+        system = std::make_unique<IMaterialSystem>(renderer);
         cls = std::make_unique<SpecialClass>(system.get());
         material = new Material(system.get(), "screen");
         ASSERT_TRUE(material->SetMaterialClass(cls.get()));
@@ -106,7 +106,7 @@ protected:
 
     render_fixture::FakeEngine engine; // the renderer reads its video settings
     IRenderer* renderer = nullptr;
-    std::unique_ptr<MaterialSystem> system;
+    std::unique_ptr<IMaterialSystem> system;
     std::unique_ptr<SpecialClass> cls;
     Material* material = nullptr;
     ScreenObject object3d;
@@ -193,7 +193,7 @@ public:
 
 TEST_F(WorldTest, WorldsTakeTheirMaterialsAndValuesFromTheMaterialSystem)
 {
-    auto system = std::make_unique<MaterialSystem>(nullptr);
+    auto system = std::make_unique<IMaterialSystem>(nullptr);
     // The common material: made by the first world, which holds a reference
     // of its own beside the registry's.
     Material* common = nullptr;

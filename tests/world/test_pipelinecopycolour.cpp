@@ -50,7 +50,7 @@ TEST(PipelineCopyColour, TakesThePreloadedSuperShaderOfTheMaterialSystem)
     ASSERT_NE(renderer, nullptr);
     auto* recorder = new ShaderRecorder();
     {
-        MaterialSystem materials(recorder);
+        IMaterialSystem materials(recorder);
         auto pipeline = std::make_unique<DefaultPipeline>(renderer, pipeline_fixture::SmallDescription(8, 8, 8));
         // Both variants compiled at once: the plain copy passes through.
         EXPECT_EQ(recorder->calls, (std::vector<std::string>{"ps_copycolor:4:", "ps_copycolor:4:PASSTHRU"}));

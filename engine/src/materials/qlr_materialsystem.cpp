@@ -93,13 +93,13 @@ MaterialSystem* GetMaterialSystem()
 
 MaterialSystem* CreateMaterialSystem(Renderer* renderer, ScriptContext* script, bool flag)
 {
-    void* block = MemoryManager::Alloc(static_cast<uint>(sizeof(MaterialSystem)));
+    void* block = MemoryManager::Alloc(static_cast<uint>(sizeof(IMaterialSystem)));
     if (!block) {
         s_pCurrent = nullptr;
         return nullptr;
     }
     try {
-        return ::new (block) MaterialSystem(static_cast<IRenderer*>(renderer), flag, script);
+        return ::new (block) IMaterialSystem(static_cast<IRenderer*>(renderer), flag, script);
     } catch (...) {
         FreeMaterialSystemBlock(block);
         s_pCurrent = nullptr;
@@ -107,8 +107,60 @@ MaterialSystem* CreateMaterialSystem(Renderer* renderer, ScriptContext* script, 
     }
 }
 
-MaterialSystem::MaterialSystem(IRenderer* renderer, bool creationFlag, ScriptContext* script)
-    : m_pRenderer(renderer), m_bCreationFlag(creationFlag)
+MaterialSystem::MaterialSystem(IRenderer* renderer) : m_pRenderer(renderer) {}
+
+MaterialSystem::~MaterialSystem()
+{
+    for (size_t i = m_Textures.size(); i-- > 0;)
+        if (m_Textures[i])
+            m_Textures[i]->Release();
+    m_Textures.clear();
+    if (s_pCurrent == this)
+        s_pCurrent = nullptr;
+}
+
+void MaterialSystem::SetCurrent()
+{
+    s_pCurrent = this;
+}
+
+void MaterialSystem::Lock() const
+{
+    static_cast<const IMaterialSystem*>(this)->Lock();
+}
+
+void MaterialSystem::Unlock() const
+{
+    static_cast<const IMaterialSystem*>(this)->Unlock();
+}
+
+uint MaterialSystem::GetFrameNumber() const
+{
+    return static_cast<const IMaterialSystem*>(this)->GetFrameNumber();
+}
+
+uint MaterialSystem::GetFilterWord(uint slot) const
+{
+    return static_cast<const IMaterialSystem*>(this)->GetFilterWord(slot);
+}
+
+const char* MaterialSystem::GetSpecialName(uint i) const
+{
+    return static_cast<const IMaterialSystem*>(this)->GetSpecialName(i);
+}
+
+void MaterialSystem::RemoveSuperShader(ISuperShader* shader)
+{
+    static_cast<IMaterialSystem*>(this)->RemoveSuperShader(shader);
+}
+
+float MaterialSystem::GetDepthBias() const
+{
+    return static_cast<const IMaterialSystem*>(this)->GetDepthBias();
+}
+
+IMaterialSystem::IMaterialSystem(IRenderer* renderer, bool creationFlag, ScriptContext* script)
+    : MaterialSystem(renderer), m_bCreationFlag(creationFlag)
 {
     m_SpecialNames[0] = CStr("$renderview").Static().cstr();
     m_SpecialNames[1] = CStr("$rendertarget").Static().cstr();
@@ -138,7 +190,7 @@ MaterialSystem::MaterialSystem(IRenderer* renderer, bool creationFlag, ScriptCon
     SetCurrent();
 }
 
-MaterialSystem::~MaterialSystem()
+IMaterialSystem::~IMaterialSystem()
 {
     Lock();
     MemoryManager::UnregisterFlushableObject(this);
@@ -186,26 +238,15 @@ MaterialSystem::~MaterialSystem()
         shader->Release();
     }
     Unlock();
-    for (size_t i = m_Textures.size(); i-- > 0;)
-        if (m_Textures[i])
-            m_Textures[i]->Release();
-    m_Textures.clear();
     for (CachedTarget& t : m_Targets)
         if (t.target)
             t.target->Release();
     for (RenderViewTexture& v : m_RenderView)
         if (v.target)
             v.target->Release();
-    if (s_pCurrent == this)
-        s_pCurrent = nullptr;
 }
 
-void MaterialSystem::SetCurrent()
-{
-    s_pCurrent = this;
-}
-
-bool MaterialSystem::OnChangeSettings(TiXmlElement* settings)
+bool IMaterialSystem::OnChangeSettings(TiXmlElement* settings)
 {
     m_pSettings = settings;
     for (MaterialClass* cls : m_Classes)
@@ -213,7 +254,7 @@ bool MaterialSystem::OnChangeSettings(TiXmlElement* settings)
     return true;
 }
 
-void MaterialSystem::OnEvent(const Event& event)
+void IMaterialSystem::OnEvent(const Event& event)
 {
     if (event.HasType(TYPEID_RELOADSHADERSEVENT))
         for (MaterialClass* cls : m_Classes)
@@ -404,7 +445,7 @@ void MaterialSystem::SetTexture(uint index, Texture* texture)
 // ---------------------------------------------------------------------------
 // Materials, classes and the frame
 
-Material* MaterialSystem::GetMaterial(CStr name)
+Material* IMaterialSystem::GetMaterial(CStr name)
 {
     if (!name.cstr())
         return nullptr;
@@ -422,7 +463,7 @@ Material* MaterialSystem::GetMaterial(CStr name)
     return material;
 }
 
-void MaterialSystem::RemoveMaterial(Material* material)
+void IMaterialSystem::RemoveMaterial(Material* material)
 {
     Lock();
     if (m_Materials.Remove(material) && m_MaterialNames.Find(CStr(material->GetName())) == material)
@@ -430,7 +471,7 @@ void MaterialSystem::RemoveMaterial(Material* material)
     Unlock();
 }
 
-Material* MaterialSystem::FindMaterial(CStr name)
+Material* IMaterialSystem::FindMaterial(CStr name)
 {
     if (!name.cstr())
         return nullptr;
@@ -442,7 +483,7 @@ Material* MaterialSystem::FindMaterial(CStr name)
     return material;
 }
 
-bool MaterialSystem::HasMaterial(CStr name)
+bool IMaterialSystem::HasMaterial(CStr name)
 {
     if (!name.cstr())
         return false;
@@ -452,7 +493,7 @@ bool MaterialSystem::HasMaterial(CStr name)
     return found;
 }
 
-Material* MaterialSystem::FindMaterialClone(CStr name, uint creationFlags)
+Material* IMaterialSystem::FindMaterialClone(CStr name, uint creationFlags)
 {
     if (!name.cstr())
         return nullptr;
@@ -485,7 +526,7 @@ Material* MaterialSystem::FindMaterialClone(CStr name, uint creationFlags)
     return result;
 }
 
-TiXmlElement* MaterialSystem::GetSettingsRoot() const
+TiXmlElement* IMaterialSystem::GetSettingsRoot() const
 {
     if (!m_pSettings)
         return nullptr;
@@ -500,7 +541,7 @@ TiXmlElement* MaterialSystem::GetSettingsRoot() const
     return root;
 }
 
-bool MaterialSystem::RegisterMaterialClass(MaterialClass* cls)
+bool IMaterialSystem::RegisterMaterialClass(MaterialClass* cls)
 {
     if (!cls || cls->OnInit(GetSettingsRoot()) != 0)
         return false;
@@ -508,7 +549,7 @@ bool MaterialSystem::RegisterMaterialClass(MaterialClass* cls)
     return true;
 }
 
-MaterialClass* MaterialSystem::FindMaterialClass(CStr name) const
+MaterialClass* IMaterialSystem::FindMaterialClass(CStr name) const
 {
     if (name.cstr())
         for (MaterialClass* cls : m_Classes)
@@ -517,7 +558,7 @@ MaterialClass* MaterialSystem::FindMaterialClass(CStr name) const
     return nullptr;
 }
 
-MaterialClass* MaterialSystem::FindCompatibleClass(const MaterialDescription* description, CStr typeName) const
+MaterialClass* IMaterialSystem::FindCompatibleClass(const MaterialDescription* description, CStr typeName) const
 {
     for (MaterialClass* cls : m_Classes)
         if ((!typeName.cstr() || cls->HasType(typeName)) && cls->IsCompatible(*description))
@@ -525,7 +566,7 @@ MaterialClass* MaterialSystem::FindCompatibleClass(const MaterialDescription* de
     return nullptr;
 }
 
-void MaterialSystem::RenumberMaterials()
+void IMaterialSystem::RenumberMaterials()
 {
     Array<Material*> collected;
     for (Material* root : m_Materials) {
@@ -559,7 +600,7 @@ void MaterialSystem::RenumberMaterials()
     m_bMaterialsChanged = false;
 }
 
-void MaterialSystem::BeginFrame(const Matrix43& camera, uint renderType)
+void IMaterialSystem::BeginFrame(const Matrix43& camera, uint renderType)
 {
     PrepareFrame();
     m_bInvertCulling = false;
@@ -574,7 +615,7 @@ void MaterialSystem::BeginFrame(const Matrix43& camera, uint renderType)
         cls->BeginFrame();
 }
 
-void MaterialSystem::EndFrame()
+void IMaterialSystem::EndFrame()
 {
     for (MaterialClass* cls : m_Classes)
         cls->EndFrame();
@@ -583,17 +624,17 @@ void MaterialSystem::EndFrame()
 // ---------------------------------------------------------------------------
 // Super shaders
 
-uint MaterialSystem::SuperShaderTraits::Hash(const ISuperShader* s)
+uint IMaterialSystem::SuperShaderTraits::Hash(const ISuperShader* s)
 {
     return s->GetHashValue();
 }
 
-bool MaterialSystem::SuperShaderTraits::Equal(const ISuperShader* a, const ISuperShader* b)
+bool IMaterialSystem::SuperShaderTraits::Equal(const ISuperShader* a, const ISuperShader* b)
 {
     return a == b || a->Compare(b) == 0;
 }
 
-ISuperShader* MaterialSystem::CreateSuperShader(CStr name, ProfileType profile, const char* const* options,
+ISuperShader* IMaterialSystem::CreateSuperShader(CStr name, ProfileType profile, const char* const* options,
                                                 const char* const* defines)
 {
     uint numOptions = 0;
@@ -629,7 +670,7 @@ ISuperShader* MaterialSystem::CreateSuperShader(CStr name, ProfileType profile, 
     return shader;
 }
 
-void MaterialSystem::RemoveSuperShader(ISuperShader* shader)
+void IMaterialSystem::RemoveSuperShader(ISuperShader* shader)
 {
     Lock();
     if (m_SuperShaders.Remove(shader))
@@ -640,7 +681,7 @@ void MaterialSystem::RemoveSuperShader(ISuperShader* shader)
 // ---------------------------------------------------------------------------
 // View stacks
 
-bool MaterialSystem::PushProjection(int x, int y, int width, int height, const Matrix44& projection,
+bool IMaterialSystem::PushProjection(int x, int y, int width, int height, const Matrix44& projection,
                                     float nearPlane, float farPlane)
 {
     if (m_iViews >= STACK_DEPTH)
@@ -651,7 +692,7 @@ bool MaterialSystem::PushProjection(int x, int y, int width, int height, const M
     return true;
 }
 
-void MaterialSystem::PopProjection()
+void IMaterialSystem::PopProjection()
 {
     if (m_iViews == 0)
         return;
@@ -660,7 +701,7 @@ void MaterialSystem::PopProjection()
         ApplyView();
 }
 
-bool MaterialSystem::PushCamera(const Matrix43& camera, const Matrix43& view)
+bool IMaterialSystem::PushCamera(const Matrix43& camera, const Matrix43& view)
 {
     if (m_iViewMatrices >= STACK_DEPTH)
         return false;
@@ -669,7 +710,7 @@ bool MaterialSystem::PushCamera(const Matrix43& camera, const Matrix43& view)
     return true;
 }
 
-void MaterialSystem::PopCamera()
+void IMaterialSystem::PopCamera()
 {
     if (m_iViewMatrices == 0)
         return;
@@ -678,7 +719,7 @@ void MaterialSystem::PopCamera()
         ApplyViewMatrix();
 }
 
-void MaterialSystem::ApplyView()
+void IMaterialSystem::ApplyView()
 {
     const ViewEntry& v = m_Views[m_iViews - 1];
     SetMatrix(MV_PROJECT_MATRIX, v.projection);
@@ -699,7 +740,7 @@ void MaterialSystem::ApplyView()
     }
 }
 
-void MaterialSystem::ApplyViewMatrix()
+void IMaterialSystem::ApplyViewMatrix()
 {
     const ViewMatrixEntry& e = m_ViewMatrices[m_iViewMatrices - 1];
     const Matrix44 view(e.view);
@@ -715,7 +756,7 @@ void MaterialSystem::ApplyViewMatrix()
 // ---------------------------------------------------------------------------
 // Device helpers
 
-void MaterialSystem::SetDepthBias(float bias)
+void IMaterialSystem::SetDepthBias(float bias)
 {
     if (bias == m_fDepthBias)
         return;
@@ -759,7 +800,7 @@ void MaterialSystem::DrawInstancedMesh(const IMesh* mesh, uint instances, bool r
     DrawMesh(mesh, reset);
 }
 
-Texture* MaterialSystem::GetColorTexture(const FColor& color, uint flags)
+Texture* IMaterialSystem::GetColorTexture(const FColor& color, uint flags)
 {
     return qlr::GetColorTexture(m_pRenderer, color.r, color.g, color.b, color.a, flags & 0x500u);
 }
@@ -767,7 +808,7 @@ Texture* MaterialSystem::GetColorTexture(const FColor& color, uint flags)
 // ---------------------------------------------------------------------------
 // Render targets
 
-RenderTarget* MaterialSystem::GetRenderTarget(uint width, uint height, uint colorFormat, uint depthFormat,
+RenderTarget* IMaterialSystem::GetRenderTarget(uint width, uint height, uint colorFormat, uint depthFormat,
                                               uint multisample, uint param6, uint param7, uint* slot, uint flags)
 {
     *slot = 0;
@@ -799,13 +840,13 @@ RenderTarget* MaterialSystem::GetRenderTarget(uint width, uint height, uint colo
     return target;
 }
 
-void MaterialSystem::ReleaseRenderTarget(uint slot)
+void IMaterialSystem::ReleaseRenderTarget(uint slot)
 {
     if (slot >= 1 && slot <= m_Targets.Count())
         m_Targets[slot - 1].lent = false;
 }
 
-Texture* MaterialSystem::GetViewTexture()
+Texture* IMaterialSystem::GetViewTexture()
 {
     if (!m_pRenderer || !m_pRenderer->GetDXDevice())
         return nullptr;
