@@ -59,14 +59,14 @@ const Names& NameSet(size_t n)
 struct Engine {
     StaticBuffer* pool;
     StaticBuffer* saved;
-    MaterialSystem* system;
+    IMaterialSystem* system;
 
     explicit Engine(size_t n)
     {
         saved = g_pStatic;
         pool = CreateStaticBuffer(16u << 20, SBF_THREADSAFE);
         g_pStatic = pool;
-        system = new MaterialSystem(nullptr);
+        system = new IMaterialSystem(nullptr);
         auto* cls = new AnyClass(system);
         system->RegisterMaterialClass(cls);
         for (const std::string& name : NameSet(n).stored) {

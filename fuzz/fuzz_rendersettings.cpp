@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                   renderer->Create() == 0;
     }
     {
-        MaterialSystem materials(created ? renderer : nullptr);
+        IMaterialSystem materials(created ? renderer : nullptr);
         PipelineDescription description;
         description.maxObjects = 4;
         description.maxMeshes = 4;

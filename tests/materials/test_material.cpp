@@ -162,7 +162,7 @@ protected:
                 static_cast<std::vector<std::string>*>(user)->push_back(std::to_string(level) + ":" + text);
             },
             &log);
-        system = new MaterialSystem(nullptr);
+        system = new IMaterialSystem(nullptr);
         cls = new TestClass(system);
     }
     void TearDown() override
@@ -184,7 +184,7 @@ protected:
     StaticBuffer* saved = nullptr;
     StaticBuffer* pool = nullptr;
     std::vector<std::string> log;
-    MaterialSystem* system = nullptr;
+    IMaterialSystem* system = nullptr;
     TestClass* cls = nullptr;
 };
 
@@ -529,7 +529,7 @@ TEST_F(MaterialTest, LoadUnloadAndTouch)
     changed->Release();
 
     // With the creation flag, usage 7 loads.
-    MaterialSystem flagged(nullptr, true);
+    IMaterialSystem flagged(nullptr, true);
     Material* d = new Material(&flagged, "materials/d");
     TestClass c2(&flagged);
     d->SetMaterialClass(&c2);
@@ -734,7 +734,7 @@ TEST(MaterialSpecialTextures, FallBackToTheClearColourTexture)
     IRenderer* renderer = render_fixture::NewRenderer();
     ASSERT_NE(renderer, nullptr);
     {
-        MaterialSystem system(renderer);
+        IMaterialSystem system(renderer);
         TestClass cls(&system);
         Material m(&system, "m");
         m.SetMaterialClass(&cls);
@@ -761,7 +761,7 @@ TEST(MaterialSpecialTextures, FallBackToTheClearColourTexture)
         EXPECT_EQ(renderer->GetSamplerAddressState(1), MaterialClass::m_AddressStates[3]);
 
         // Filters: "nofilter" takes slot 0 whatever the usage.
-        for (uint slot = 0; slot < MaterialSystem::NUM_FILTER_SLOTS; ++slot)
+        for (uint slot = 0; slot < IMaterialSystem::NUM_FILTER_SLOTS; ++slot)
             system.SetFilterWord(slot, 0x100 + slot);
         MaterialClass::SetFilterMode(2, 0);
         EXPECT_EQ(renderer->GetSamplerFilterState(2), 0x101u);

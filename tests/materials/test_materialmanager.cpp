@@ -59,7 +59,7 @@ protected:
                 static_cast<std::vector<std::string>*>(user)->push_back(std::to_string(level) + ":" + text);
             },
             &log);
-        system = new MaterialSystem(nullptr);
+        system = new IMaterialSystem(nullptr);
     }
     void TearDown() override
     {
@@ -72,7 +72,7 @@ protected:
     StaticBuffer* saved = nullptr;
     StaticBuffer* pool = nullptr;
     std::vector<std::string> log;
-    MaterialSystem* system = nullptr;
+    IMaterialSystem* system = nullptr;
 };
 
 TEST_F(ManagerTest, NamesReferencesAndClasses)
@@ -221,7 +221,7 @@ TEST_F(ManagerTest, ShutdownReportsAndDestroysLeaks)
     delete system;
     system = nullptr;
     EXPECT_EQ(log, (std::vector<std::string>{"4:==== Material leaks ====", "4:held(0)   2", "4:   held(5)   1"}));
-    system = new MaterialSystem(nullptr);
+    system = new IMaterialSystem(nullptr);
 }
 
 TEST_F(ManagerTest, ShutdownWithOneMaterialHeldTwice)
@@ -231,7 +231,7 @@ TEST_F(ManagerTest, ShutdownWithOneMaterialHeldTwice)
     delete system;
     system = nullptr;
     EXPECT_EQ(log, (std::vector<std::string>{"4:==== Material leaks ====", "4:twice(0)   1"}));
-    system = new MaterialSystem(nullptr);
+    system = new IMaterialSystem(nullptr);
 }
 
 TEST_F(ManagerTest, LookupsFromASecondThreadKeepCountsBalanced)
@@ -268,7 +268,7 @@ TEST_F(ManagerTest, LookupsFromASecondThreadKeepCountsBalanced)
     delete system;
     system = nullptr;
     EXPECT_TRUE(log.empty());
-    system = new MaterialSystem(nullptr);
+    system = new IMaterialSystem(nullptr);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ protected:
 
 TEST_F(PropertyTest, RegistryOrderAndLookups)
 {
-    MaterialSystem system(nullptr);
+    IMaterialSystem system(nullptr);
     ASSERT_EQ(system.GetNumProperties(), 10u);
     const char* names[] = {"cull",         "sort",     "sortbias", "castshadow", "receiveshadow",
                            "distance",     "surfparm", "physmaterial", "passmask", "mirror"};
@@ -94,7 +94,7 @@ TEST_F(PropertyTest, PhysicalMaterialsComeFromIntegerGlobals)
         context.GetGlobalVariables().Insert(&vars[i]);
     }
     {
-        MaterialSystem system(nullptr, false, &context);
+        IMaterialSystem system(nullptr, false, &context);
         const ParmEnum* const* list = system.GetPhysicalMaterials();
         ASSERT_NE(list, nullptr);
         std::string seen;
@@ -113,7 +113,7 @@ TEST_F(PropertyTest, PhysicalMaterialsComeFromIntegerGlobals)
 
 TEST_F(PropertyTest, DeformFunctions)
 {
-    MaterialSystem system(nullptr);
+    IMaterialSystem system(nullptr);
     const MaterialDeformDesc* const* list = system.GetDeformFuncs();
     struct Case {
         const char* name;

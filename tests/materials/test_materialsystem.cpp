@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "files/qlr_xml.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "plat_gfx9_device.h"
@@ -25,6 +26,21 @@ uint Bits(float f)
     std::memcpy(&b, &f, sizeof b);
     return b;
 }
+
+// Records the settings element its OnInit receives.
+class SettingsProbe : public MaterialClass {
+public:
+    explicit SettingsProbe(TiXmlElement** seen) : MaterialClass(nullptr), m_pSeen(seen) {}
+    const char* GetName() const override { return "Probe"; }
+    int OnInit(TiXmlElement* settings) override
+    {
+        *m_pSeen = settings;
+        return 0;
+    }
+
+private:
+    TiXmlElement** m_pSeen;
+};
 
 class NamedClass : public MaterialClass {
 public:
@@ -47,7 +63,7 @@ private:
 
 TEST(MaterialSystemVariables, RegisteredByIndexWithTheirDefaults)
 {
-    MaterialSystem materials(nullptr);
+    IMaterialSystem materials(nullptr);
     EXPECT_EQ(GetMaterialSystem(), &materials);
     EXPECT_EQ(materials.GetTypeID(), 100005u);
     EXPECT_TRUE(materials.HasType(100000));
@@ -59,11 +75,13 @@ TEST(MaterialSystemVariables, RegisteredByIndexWithTheirDefaults)
                  {21, "MV_SHADOW_MAX_DISTANCE"}, {22, "MV_SHADOWMAP_PARAMS"}, {26, "MV_DEPTH_RANGE"},
                  {29, "MV_TERRAIN_SHADOW_MAP"}, {30, "MV_OBJECT_LOD_SCALE"}};
     for (const Case& c : cases) {
-        EXPECT_STREQ(MaterialSystem::GetVariableName(c.index), c.name);
-        EXPECT_EQ(MaterialSystem::FindVariable(c.name), c.index);
+        EXPECT_STREQ(materials.GetVariableName(c.index), c.name);
+        EXPECT_EQ(materials.GetVariableIndex(CStr(c.name)), c.index);
     }
-    EXPECT_EQ(MaterialSystem::FindVariable("MV_NOTHING"), 0xFFFFFFFFu);
-    EXPECT_EQ(MaterialSystem::GetVariableName(31), nullptr);
+    EXPECT_EQ(materials.GetNumVariables(), uint(MV_COUNT));
+    EXPECT_EQ(materials.GetVariableCount(MV_SHADOWVIEWPROJ_TRANS_MAT), 2u);
+    EXPECT_EQ(materials.GetVariableIndex(CStr("MV_NOTHING")), 0xFFFFFFFFu);
+    EXPECT_EQ(materials.GetVariableName(MV_COUNT), nullptr);
     EXPECT_FLOAT_EQ(materials.GetScalar(MV_SHADOW_MIN_DISTANCE), 3500.0f);
     EXPECT_FLOAT_EQ(materials.GetScalar(MV_SHADOW_MAX_DISTANCE), 6200.0f);
     EXPECT_FLOAT_EQ(materials.GetMatrix(MV_VIEW_MATRIX).m[2].z, 1.0f);
@@ -74,47 +92,101 @@ TEST(MaterialSystemVariables, RegisteredByIndexWithTheirDefaults)
     EXPECT_FLOAT_EQ(materials.GetScalar(99), 0.0f);
     Matrix34 m(Matrix43(true));
     m.m[1][3] = 7.0f;
-    materials.SetMatrix34(MV_SHADOWVIEWPROJ_TRANS_MAT, 1, m);
+    materials.SetMatrix34(MV_SHADOWVIEWPROJ_TRANS_MAT, m, 1);
+    materials.SetMatrix34(MV_SHADOWVIEWPROJ_TRANS_MAT, m, 2); // past the two elements: ignored
     EXPECT_FLOAT_EQ(materials.GetMatrix34Array(MV_SHADOWVIEWPROJ_TRANS_MAT)[1].m[1][3], 7.0f);
-    EXPECT_FLOAT_EQ(materials.GetMatrix34(MV_SHADOWVIEWPROJ_TRANS_MAT, 0).m[1][3], 0.0f);
+    EXPECT_FLOAT_EQ(materials.GetMatrix34Array(MV_SHADOWVIEWPROJ_TRANS_MAT)[0].m[1][3], 0.0f);
+    EXPECT_FLOAT_EQ(materials.GetMatrix34Array(MV_SHADOWVIEWPROJ_TERRAIN_TRANS_MAT)[0].m[1][3], 0.0f);
+}
+
+TEST(MaterialSystemVariables, AddedVariablesKeepTheirTypedStorage)
+{
+    IMaterialSystem materials(nullptr);
+    // A name added again answers its first index whatever the type.
+    const uint x = materials.AddVariable(CStr("x"), DVT_FLOAT, 1);
+    EXPECT_EQ(x, uint(MV_COUNT));
+    materials.SetScalar(x, 2.5f);
+    EXPECT_EQ(materials.AddVariable(CStr("x"), DVT_FLOAT, 1), x);
+    EXPECT_EQ(materials.AddVariable(CStr("x"), DVT_INT, 1), x);
+    EXPECT_EQ(materials.GetVariableType(x), DVT_FLOAT);
+    EXPECT_FLOAT_EQ(materials.GetScalar(x), 2.5f);
+    materials.SetInteger(x, 9); // not an integer variable
+    EXPECT_EQ(materials.GetInteger(x), 0);
+
+    const uint flag = materials.AddVariable(CStr("flag"), DVT_BOOL, 1);
+    const uint count = materials.AddVariable(CStr("count"), DVT_INT, 1);
+    materials.SetBoolean(flag, true);
+    materials.SetInteger(count, -4);
+    EXPECT_EQ(materials.GetInteger(flag), 1);
+    EXPECT_TRUE(materials.GetBoolean(flag));
+    EXPECT_EQ(materials.GetInteger(count), -4);
+
+    // Element 2 of three matrices; the others stay identity, and the
+    // variables registered before keep their values.
+    const uint bones = materials.AddVariable(CStr("bones"), DVT_MATRIX, 3);
+    Matrix44 m;
+    m.SetIdentity();
+    m.m[3].x = 5.0f;
+    materials.SetMatrix(bones, m, 2);
+    materials.SetMatrix(bones, m, 3);
+    EXPECT_FLOAT_EQ(materials.GetMatrix(bones).m[3].x, 0.0f);
+    EXPECT_FLOAT_EQ(materials.GetMatrix(bones).m[0].x, 1.0f);
+    EXPECT_FLOAT_EQ((&materials.GetMatrix(bones))[1].m[3].x, 0.0f);
+    EXPECT_FLOAT_EQ((&materials.GetMatrix(bones))[2].m[3].x, 5.0f);
+    EXPECT_FLOAT_EQ(materials.GetMatrix(MV_VIEW_MATRIX).m[3].x, 0.0f);
+
+    const uint tint = materials.AddVariable(CStr("tint"), DVT_COLOR, 1);
+    materials.SetVector(tint, Vector4(1, 2, 3, 4));
+    EXPECT_EQ(materials.GetVector(tint), Vector4(1, 2, 3, 4));
+    EXPECT_EQ(materials.GetTexture(materials.AddVariable(CStr("map"), DVT_TEXTURE, 1)), nullptr);
+
+    // Kinds without storage, no name or no elements are refused.
+    EXPECT_EQ(materials.AddVariable(CStr("s"), DVT_STRING, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(materials.AddVariable(CStr("none"), DVT_FLOAT, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(materials.AddVariable(CStr(), DVT_FLOAT, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(materials.GetVariableIndex(CStr("s")), 0xFFFFFFFFu);
+    EXPECT_EQ(materials.GetVariableIndex(CStr("never seen anywhere")), 0xFFFFFFFFu);
 }
 
 TEST(MaterialSystemViews, StacksHoldSixteenAndPopReappliesThePrevious)
 {
-    MaterialSystem materials(nullptr);
+    IMaterialSystem materials(nullptr);
     Matrix44 p;
-    for (uint i = 0; i < MaterialSystem::STACK_DEPTH; ++i) {
+    for (uint i = 0; i < IMaterialSystem::STACK_DEPTH; ++i) {
         p.SetIdentity();
         p.m[0].x = static_cast<float>(i + 1);
-        ASSERT_TRUE(materials.PushView(0, 0, 100, 50, p, 0.5f, static_cast<float>(100 + i)));
+        ASSERT_TRUE(materials.PushProjection(0, 0, 100, 50, p, 0.5f, static_cast<float>(100 + i)));
     }
-    EXPECT_FALSE(materials.PushView(0, 0, 1, 1, p, 0, 1));
-    EXPECT_EQ(materials.GetViewDepth(), 16u);
+    EXPECT_FALSE(materials.PushProjection(0, 0, 1, 1, p, 0, 1));
+    EXPECT_EQ(materials.GetProjectionDepth(), 16u);
     EXPECT_FLOAT_EQ(materials.GetMatrix(MV_PROJECT_MATRIX).m[0].x, 16.0f);
     EXPECT_FLOAT_EQ(materials.GetScalar(MV_ASPECT), 2.0f);
-    materials.PopView();
+    materials.PopProjection();
     EXPECT_FLOAT_EQ(materials.GetMatrix(MV_PROJECT_MATRIX).m[0].x, 15.0f);
     EXPECT_FLOAT_EQ(materials.GetScalar(MV_FARPLANE), 114.0f);
 
     Matrix43 camera(true);
     camera.m[3] = Vector3(1, 2, 3);
     for (uint i = 0; i < 16; ++i)
-        ASSERT_TRUE(materials.PushViewMatrix(camera, camera.Inverse()));
-    EXPECT_FALSE(materials.PushViewMatrix(camera, camera.Inverse()));
+        ASSERT_TRUE(materials.PushCamera(camera, camera.Inverse()));
+    EXPECT_FALSE(materials.PushCamera(camera, camera.Inverse()));
     EXPECT_EQ(materials.GetVector(MV_EYE_POS), Vector4(1, 2, 3, 1));
     for (uint i = 0; i < 20; ++i)
-        materials.PopViewMatrix();
-    EXPECT_EQ(materials.GetViewMatrixDepth(), 0u);
+        materials.PopCamera();
+    EXPECT_EQ(materials.GetCameraDepth(), 0u);
 
-    EXPECT_FALSE(materials.IsCullingInverted());
-    EXPECT_TRUE(materials.ToggleInvertCulling());
+    EXPECT_FALSE(materials.GetReverseCulling());
+    EXPECT_TRUE(materials.ToggleReverseCulling());
     EXPECT_FALSE(materials.ToggleInvertCulling());
+    materials.SetReverseCulling(true);
+    materials.BeginFrame(Matrix43(true), 0); // every frame starts with the normal winding
+    EXPECT_FALSE(materials.GetReverseCulling());
 }
 
 TEST(MaterialSystemFrame, RenumbersSortIdsWhenMaterialsAreCreated)
 {
     std::vector<std::string> log;
-    MaterialSystem materials(nullptr);
+    IMaterialSystem materials(nullptr);
     auto* concrete = new NamedClass("Generic", &log);
     auto* abstract = new NamedClass("Base", &log, true);
     NamedClass refusing("Broken", &log, false, 1);
@@ -157,6 +229,31 @@ TEST(MaterialSystemFrame, RenumbersSortIdsWhenMaterialsAreCreated)
     // The registry's references go at shutdown, with the classes.
 }
 
+TEST(MaterialSystemClasses, InitialiseWithTheRootOfTheSettingsDocument)
+{
+    TiXmlDocument document;
+    auto* root = new TiXmlElement("settings");
+    document.LinkEndChild(root);
+    auto* video = new TiXmlElement("video");
+    root->LinkEndChild(video);
+    TiXmlElement loose("loose");
+    auto* inner = new TiXmlElement("inner");
+    loose.LinkEndChild(inner);
+
+    struct Case {
+        TiXmlElement* given;
+        TiXmlElement* expected;
+    } cases[] = {{nullptr, nullptr}, {root, root}, {video, root}, {inner, &loose}};
+    for (const Case& c : cases) {
+        IMaterialSystem materials(nullptr);
+        if (c.given)
+            materials.OnInsert(c.given);
+        TiXmlElement* seen = reinterpret_cast<TiXmlElement*>(&seen);
+        ASSERT_TRUE(materials.RegisterMaterialClass(new SettingsProbe(&seen)));
+        EXPECT_EQ(seen, c.expected);
+    }
+}
+
 TEST(MaterialSortFields, BiasIsClampedAndPassesToggle)
 {
     Material m(nullptr, "m");
@@ -176,11 +273,11 @@ TEST(MaterialSortFields, BiasIsClampedAndPassesToggle)
 struct DeviceMaterialsTest : ::testing::Test {
     render_fixture::FakeEngine engine;
     IRenderer* renderer = render_fixture::NewRenderer();
-    std::unique_ptr<MaterialSystem> materials;
+    std::unique_ptr<IMaterialSystem> materials;
     void SetUp() override
     {
         ASSERT_NE(renderer, nullptr);
-        materials.reset(new MaterialSystem(renderer));
+        materials.reset(new IMaterialSystem(renderer));
     }
     void TearDown() override
     {
@@ -227,19 +324,23 @@ TEST_F(DeviceMaterialsTest, TextureVariablesHoldTheirTexturesAndColoursAreShared
 TEST_F(DeviceMaterialsTest, RenderTargetsAreLentAndReused)
 {
     uint first = 0, second = 0, third = 0;
-    RenderTarget* a = materials->LendRenderTarget(128, 64, plat::gfx9::FMT_A8R8G8B8, 0, 0, &first);
+    const uint usage = RTUSAGE_RENDERTARGET;
+    RenderTarget* a = materials->GetRenderTarget(128, 64, plat::gfx9::FMT_A8R8G8B8, 0, 0, usage, 0, &first, 0);
     ASSERT_NE(a, nullptr);
-    RenderTarget* b = materials->LendRenderTarget(128, 64, plat::gfx9::FMT_A8R8G8B8, 0, 0, &second);
+    EXPECT_EQ(first, 1u);
+    RenderTarget* b = materials->GetRenderTarget(128, 64, plat::gfx9::FMT_A8R8G8B8, 0, 0, usage, 0, &second, 0);
     ASSERT_NE(b, nullptr);
     EXPECT_NE(a, b);
-    materials->ReturnRenderTarget(first);
-    EXPECT_EQ(materials->LendRenderTarget(128, 64, plat::gfx9::FMT_A8R8G8B8, 0, 0, &third), a);
+    EXPECT_EQ(second, 2u);
+    materials->ReleaseRenderTarget(first);
+    EXPECT_EQ(materials->GetRenderTarget(128, 64, plat::gfx9::FMT_A8R8G8B8, 0, 0, usage, 0, &third, 0), a);
     EXPECT_EQ(third, first);
     EXPECT_EQ(materials->GetNumCachedTargets(), 2u);
-    uint none = 0;
-    EXPECT_EQ(materials->LendRenderTarget(0, 64, plat::gfx9::FMT_A8R8G8B8, 0, 0, &none), nullptr);
-    EXPECT_EQ(none, 0xFFFFFFFFu);
-    materials->ReturnRenderTarget(none); // an unknown handle changes nothing
+    uint none = 7;
+    EXPECT_EQ(materials->GetRenderTarget(0, 64, plat::gfx9::FMT_A8R8G8B8, 0, 0, usage, 0, &none, 0), nullptr);
+    EXPECT_EQ(none, 0u);
+    materials->ReleaseRenderTarget(none); // an unknown number changes nothing
+    materials->ReleaseRenderTarget(99);
 }
 
 TEST_F(DeviceMaterialsTest, RenderViewIsCopiedOncePerFrame)
@@ -247,14 +348,14 @@ TEST_F(DeviceMaterialsTest, RenderViewIsCopiedOncePerFrame)
     renderer->BeginScene();
     materials->BeginFrame(Matrix43(true), 1);
     const uint64_t copies = device()->GetCallCount(plat::gfx9::Call::StretchRect);
-    Texture* view = materials->GetRenderViewTexture();
+    Texture* view = materials->GetViewTexture();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->GetWidth(), renderer->GetTargetWidth());
-    EXPECT_EQ(materials->GetRenderViewTexture(), view);
+    EXPECT_EQ(materials->GetViewTexture(), view);
     EXPECT_EQ(device()->GetCallCount(plat::gfx9::Call::StretchRect), copies + 1);
     materials->EndFrame();
     materials->BeginFrame(Matrix43(true), 1);
-    EXPECT_EQ(materials->GetRenderViewTexture(), view); // same size: the same texture, copied again
+    EXPECT_EQ(materials->GetViewTexture(), view); // same size: the same texture, copied again
     EXPECT_EQ(device()->GetCallCount(plat::gfx9::Call::StretchRect), copies + 2);
     renderer->EndScene();
 }

@@ -58,7 +58,7 @@ protected:
             },
             &log);
         renderer = new RecordingRenderer();
-        system = new MaterialSystem(renderer);
+        system = new IMaterialSystem(renderer);
     }
     void TearDown() override
     {
@@ -85,7 +85,7 @@ protected:
     StaticBuffer* pool = nullptr;
     std::vector<std::string> log;
     RecordingRenderer* renderer = nullptr;
-    MaterialSystem* system = nullptr;
+    IMaterialSystem* system = nullptr;
 };
 
 const ProfileType VS = ProfileType(3);
@@ -231,7 +231,7 @@ TEST_F(SuperShaderTest, ShutdownDetachesShadersStillHeld)
     EXPECT_EQ(kept->GetOwner(), nullptr);
     EXPECT_EQ(kept->RefCount(), 1);
     kept->Release(); // must not reach the freed registry
-    system = new MaterialSystem(renderer);
+    system = new IMaterialSystem(renderer);
 }
 
 } // namespace

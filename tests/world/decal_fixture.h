@@ -1,8 +1,9 @@
-// Set-up of the decal tests: the decal manager, materials of a recording
-// class (a decal variant beside the plain material), a world whose
+// Set-up of the decal tests: the decal manager, a material system with a
+// recording class and a material whose decal variant is its clone, a world whose
 // protected decal operations the tests may call, and a helper that builds a
 // finalized static decal of one small triangle around a point.
 #pragma once
+#include <cstring>
 #include <memory>
 
 #include "materials/qlr_materialsystem.h"
@@ -35,31 +36,53 @@ inline void RemoveDecals(BaseWorld* world)
     (world->*(&WorldDecalSteps::RemoveDecals))();
 }
 
+// A recording class that takes every variant of its own materials.
+class DecalClass : public pipeline_fixture::RecordingClass {
+public:
+    using RecordingClass::RecordingClass;
+    bool HasType(CStr name) const override { return name.cstr() && std::strcmp(name.cstr(), GetName()) == 0; }
+    bool IsCompatible(const MaterialDescription&) override { return true; }
+};
+
 class DecalTest : public qlr_test::WorldTest {
 protected:
     void SetUp() override
     {
         qlr_test::WorldTest::SetUp();
         manager = std::make_unique<DecalManager>();
-        plain = pipeline_fixture::MakeMaterial(&cls, SORT_DECAL);
-        variant = pipeline_fixture::MakeMaterial(&cls, SORT_DECAL);
-        DecalMaterialInfo info;
-        info.decalVariant = variant;
-        DecalMaterials::Set(plain, info);
+        decalMaterials = std::make_unique<IMaterialSystem>(nullptr);
+        cls = new DecalClass(&calls);
+        ASSERT_TRUE(decalMaterials->RegisterMaterialClass(cls));
+        plain = decalMaterials->GetMaterial(CStr("decals/mark"));
+        plain->AddRef(); // the fixture's own; the first is the registry's
+        ASSERT_TRUE(plain->SetMaterialClass(cls));
+        plain->SetSortType(SORT_DECAL);
+        plain->SetSortID(1);
+        variant = decalMaterials->FindMaterialClone(CStr("decals/mark"), MATVARIANT_DECAL);
+        ASSERT_NE(variant, nullptr);
+        variant->SetSortType(SORT_DECAL);
+        variant->SetSortID(1);
         DecalMaterialInfo decalInfo;
-        decalInfo.variantFlags = MATVARIANT_DECAL;
         decalInfo.textureWidth = 64;
         decalInfo.textureHeight = 64;
         DecalMaterials::Set(variant, decalInfo);
+        decalMaterials->SetCurrent();
     }
     void TearDown() override
     {
-        qlr_test::WorldTest::TearDown(); // the world hands its decals back
+        // The world hands its decals back before the materials go, and the
+        // materials before the script pool that holds their names.
+        world->UnloadEntities();
+        world->Release();
         world = nullptr;
         manager.reset();
         DecalMaterials::Clear();
-        plain->Release();
-        variant->Release();
+        if (plain)
+            plain->Release();
+        if (variant)
+            variant->Release();
+        decalMaterials.reset();
+        qlr_test::WorldTest::TearDown();
     }
 
     // A finalized static decal of the variant material, size `size`, with
@@ -80,8 +103,9 @@ protected:
     }
 
     std::vector<std::string> calls;
-    pipeline_fixture::RecordingClass cls{&calls};
     std::unique_ptr<DecalManager> manager;
+    std::unique_ptr<IMaterialSystem> decalMaterials;
+    DecalClass* cls = nullptr; // registered: the system owns it
     Material* plain = nullptr;
     Material* variant = nullptr;
 };
@@ -91,7 +115,7 @@ protected:
 struct DecalRenderTest : DecalTest {
     render_fixture::FakeEngine engine{"shadow=\"0\""};
     IRenderer* renderer = render_fixture::NewRenderer();
-    std::unique_ptr<MaterialSystem> materials;
+    std::unique_ptr<IMaterialSystem> materials;
     std::unique_ptr<DefaultPipeline> pipeline;
     List<Decal>* list = nullptr;
 
@@ -100,7 +124,7 @@ struct DecalRenderTest : DecalTest {
         DecalTest::SetUp();
         ASSERT_NE(renderer, nullptr);
         renderer->SetCurrent(); // the vertex caches are made on the current renderer
-        materials.reset(new MaterialSystem(renderer));
+        materials.reset(new IMaterialSystem(renderer));
         materials->SetCurrent(); // the eye comes from the current material system
         pipeline.reset(new DefaultPipeline(renderer, pipeline_fixture::SmallDescription(32, 32, 32)));
         SetEye(Vector3(0, 0, 10));
@@ -109,8 +133,8 @@ struct DecalRenderTest : DecalTest {
     {
         if (list)
             world->DestroyDecalList(list);
+        pipeline.reset(); // its copy shader's names live in the script pool
         DecalTest::TearDown();
-        pipeline.reset();
         materials.reset();
         if (renderer)
             renderer->Release();

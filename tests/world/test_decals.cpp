@@ -337,7 +337,7 @@ TEST_F(DecalTest, CreateDecalProjectsOntoTheObjectWithTheDecalVariant)
     EXPECT_EQ(world->CreateDecal(other, Vector3(0, 0, 1), Vector3(0, 0, -2), 1, 0, 2, plain, 10, 0), nullptr);
     EXPECT_EQ(bare.GetNumAddDecalCalls(), 0u);
     EXPECT_EQ(world->CreateDecal(empty, Vector3(0, 0, 1), Vector3(0, 0, -2), 1, 0, 2, plain, 10, 0), nullptr);
-    Material* none = pipeline_fixture::MakeMaterial(&cls);
+    Material* none = pipeline_fixture::MakeMaterial(cls);
     EXPECT_EQ(world->CreateDecal(entity, Vector3(0, 0, 1), Vector3(0, 0, -2), 1, 0, 2, none, 10, 0), nullptr);
     none->Release();
 
@@ -490,9 +490,7 @@ TEST_F(DecalRenderTest, DistanceAndViewPlanesCull)
     EXPECT_EQ(pipeline->GetNumMeshes(), 1u);
 
     // The material's own maximum distance.
-    DecalMaterialInfo info = DecalMaterials::Get(variant);
-    info.maxDistance = 5;
-    DecalMaterials::Set(variant, info);
+    variant->SetMaxDistance(5);
     SetEye(Vector3(0, 0, 7.0f + r));
     Frame();
     EXPECT_EQ(pipeline->GetNumMeshes(), 0u);

@@ -185,7 +185,7 @@ private:
 struct FrameOrderTest : qlr_test::WorldTest {
     Strings calls;
     RecordingClass cls{&calls};
-    std::unique_ptr<MaterialSystem> materials{new MaterialSystem(nullptr)};
+    std::unique_ptr<IMaterialSystem> materials{new IMaterialSystem(nullptr)};
     DefaultPipeline pipeline{nullptr, SmallDescription(32, 32, 32)};
     HookWorld* hookWorld = nullptr;
     PlainObject object3d;
@@ -214,6 +214,12 @@ struct FrameOrderTest : qlr_test::WorldTest {
     {
         delete receiver;
         hookWorld->Release();
+        // The worlds hold the common material of the system, whose names
+        // live in the script pool: worlds, then the system, then the pool.
+        world->UnloadEntities();
+        world->Release();
+        world = nullptr;
+        materials.reset();
         qlr_test::WorldTest::TearDown();
     }
     void FileFrame(RenderType type)
@@ -269,8 +275,8 @@ TEST_F(FrameOrderTest, CascadeMatricesMapTheCastersIntoTheMap)
     // its centre lands inside the map, in front of the far depth, and the
     // terrain matrix differs from the object one only by its bias.
     for (uint cascade = 0; cascade < 2; ++cascade) {
-        const Matrix34& m = materials->GetMatrix34(MV_SHADOWVIEWPROJ_TRANS_MAT, cascade);
-        const Matrix34& t = materials->GetMatrix34(MV_SHADOWVIEWPROJ_TERRAIN_TRANS_MAT, cascade);
+        const Matrix34& m = materials->GetMatrix34Array(MV_SHADOWVIEWPROJ_TRANS_MAT)[cascade];
+        const Matrix34& t = materials->GetMatrix34Array(MV_SHADOWVIEWPROJ_TERRAIN_TRANS_MAT)[cascade];
         const float u = m.m[0][3], v = m.m[1][3], z = m.m[2][3];
         EXPECT_GT(u, 0.0f);
         EXPECT_LT(u, 1.0f);
@@ -307,13 +313,13 @@ TEST_F(FrameOrderTest, ReceiverCountIsResetEachFrame)
     pipeline.BeginObject(receiver, 0, nullptr, 0, 0);
     pipeline.InsertToAmbientSet(pipeline.BeginMesh(4, 0, opaque.get(), 0, 0, nullptr));
     pipeline.EndObject();
-    materials->SetMatrix34(MV_SHADOWVIEWPROJ_TRANS_MAT, 0, Matrix34(Matrix43(true)) * Matrix34(Matrix43(true)));
+    materials->SetMatrix34(MV_SHADOWVIEWPROJ_TRANS_MAT, Matrix34(Matrix43(true)) * Matrix34(Matrix43(true)), 0);
     Matrix34 stale(Matrix43(true));
     stale.m[0][3] = 42.0f;
-    materials->SetMatrix34(MV_SHADOWVIEWPROJ_TRANS_MAT, 1, stale);
+    materials->SetMatrix34(MV_SHADOWVIEWPROJ_TRANS_MAT, stale, 1);
     pipeline.Render();
     EXPECT_EQ(pipeline.GetShadowReceivers(), 0u);
-    EXPECT_FLOAT_EQ(materials->GetMatrix34(MV_SHADOWVIEWPROJ_TRANS_MAT, 1).m[0][3], 0.0f);
+    EXPECT_FLOAT_EQ(materials->GetMatrix34Array(MV_SHADOWVIEWPROJ_TRANS_MAT)[1].m[0][3], 0.0f);
     EXPECT_EQ(materials->GetVector(MV_SHADOWMAP_PARAMS), Vector4(0, 1, 1, 1));
     pipeline.EndFrame();
 }
@@ -356,7 +362,7 @@ TEST_F(FrameOrderTest, SortJobsOnTheJobThreadsGiveTheSortedOrder)
 struct DevicePipelineTest : ::testing::Test {
     render_fixture::FakeEngine engine{"shadow=\"0\""};
     IRenderer* renderer = render_fixture::NewRenderer();
-    std::unique_ptr<MaterialSystem> materials;
+    std::unique_ptr<IMaterialSystem> materials;
     std::unique_ptr<DefaultPipeline> pipeline;
     Strings calls;
     RecordingClass cls{&calls};
@@ -364,7 +370,7 @@ struct DevicePipelineTest : ::testing::Test {
     void SetUp() override
     {
         ASSERT_NE(renderer, nullptr);
-        materials.reset(new MaterialSystem(renderer));
+        materials.reset(new IMaterialSystem(renderer));
         pipeline.reset(new DefaultPipeline(renderer, SmallDescription(32, 32, 32)));
     }
     void TearDown() override
@@ -536,7 +542,7 @@ TEST_F(DevicePipelineTest, NoReceiversPublishIdentityAndClearTheMapWhite)
     renderer->EndScene();
     EXPECT_EQ(materials->GetVector(MV_SHADOWMAP_PARAMS), Vector4(0, 1, 1, 1));
     for (uint e = 0; e < 2; ++e)
-        EXPECT_FLOAT_EQ(materials->GetMatrix34(MV_SHADOWVIEWPROJ_TERRAIN_TRANS_MAT, e).m[2][2], 1.0f);
+        EXPECT_FLOAT_EQ(materials->GetMatrix34Array(MV_SHADOWVIEWPROJ_TERRAIN_TRANS_MAT)[e].m[2][2], 1.0f);
     // No receivers: the sun's set is not drawn; the depth pass comes before
     // the groups.
     EXPECT_EQ(Only(calls, "BeginPass"), (Strings{"BeginPass:1", "BeginPass:5", "BeginPass:4"}));

@@ -46,8 +46,8 @@ public:
         cameras.push_back(GetCamera(camera).m_Camera);
         types.push_back(type);
         nested.push_back(Render(pipeline, camera));
-        MaterialSystem* materials = GetMaterialSystem();
-        views.push_back(materials ? materials->GetViewDepth() : 0);
+        auto* materials = static_cast<IMaterialSystem*>(GetMaterialSystem());
+        views.push_back(materials ? materials->GetProjectionDepth() : 0);
     }
 
     std::vector<MEnvMap*> maps;
@@ -62,7 +62,7 @@ struct EnvMapCaptureTest : resource_fixture::ResourceTest {
     render_fixture::FakeEngine engine{"shadow=\"0\""};
     IRenderer* renderer = nullptr;
     IResourceManager* resources = nullptr;
-    std::unique_ptr<MaterialSystem> materials;
+    std::unique_ptr<IMaterialSystem> materials;
     std::unique_ptr<DefaultPipeline> pipeline;
     EnvWorld* world = nullptr;
 
@@ -74,7 +74,7 @@ struct EnvMapCaptureTest : resource_fixture::ResourceTest {
         renderer->SetCurrent();
         resources = new IResourceManager(renderer);
         resources->SetCurrent();
-        materials.reset(new MaterialSystem(renderer));
+        materials.reset(new IMaterialSystem(renderer));
         materials->SetCurrent();
         pipeline.reset(new DefaultPipeline(renderer, pipeline_fixture_description()));
         BaseWorld::SetRenderer(renderer);
@@ -155,7 +155,7 @@ TEST_F(EnvMapCaptureTest, TheFileFormSavesACubeInTheWorldsDirectoryAndRegistersI
     EXPECT_EQ(world->GetCamera(0).m_Camera, before.m_Camera);
     EXPECT_EQ(world->GetCamera(0).m_fNearPlane, before.m_fNearPlane);
     EXPECT_EQ(world->GetCamera(0).m_fFarPlane, before.m_fFarPlane);
-    EXPECT_EQ(materials->GetViewDepth(), 0u);
+    EXPECT_EQ(materials->GetProjectionDepth(), 0u);
     EXPECT_FALSE(world->IsLocked());
 
     // The file: a 64 x 64 cube in the directory made for it.

@@ -309,13 +309,10 @@ TEST_F(LandMarkRenderTest, GrowingStripsAreWrittenEveryFrameFinishedOnesOnce)
     EXPECT_EQ(pipeline->GetDecalStats().vertexBytes, 0u);
 
     // Out of the material's reach, or behind a view plane: not drawn.
-    DecalMaterialInfo info = DecalMaterials::Get(variant);
-    info.maxDistance = 5;
-    DecalMaterials::Set(variant, info);
+    variant->SetMaxDistance(5);
     Frame();
     EXPECT_EQ(pipeline->GetNumMeshes(), 0u);
-    info.maxDistance = 1000;
-    DecalMaterials::Set(variant, info);
+    variant->SetMaxDistance(1000);
     ViewFrustum view;
     view.planes[0] = Vector4(-1, 0, 0, -5); // keeps x <= 5
     view.numPlanes = 1;

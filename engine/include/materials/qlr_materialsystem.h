@@ -1,15 +1,21 @@
-// The material system: the global shader variables every material class
-// reads (camera, shadow and depth values the pipeline publishes), the view
-// and projection stacks, culling inversion, the depth bias, the per-frame
-// calls into every material class (with sort-ID renumbering of the
-// materials), a cache of render targets lent per frame, the captured render
-// view, the shared colour textures and the mesh draw helpers.
+// The material system: the module (MaterialSystem) with the global shader
+// variables every material class reads (camera, shadow and depth values the
+// pipeline publishes) and the mesh draw helpers, and its one implementation
+// (IMaterialSystem): the material, class, property and super-shader
+// registries, the projection and camera stacks, reverse culling, the depth
+// bias, the per-frame calls into every material class (with sort-ID
+// renumbering of the materials), a cache of render targets lent per frame,
+// the captured render view and the shared colour textures.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "common/qlr_containers.h"
 #include "core/qlr_module.h"
 #include "core/qlr_thread.h"
 #include "common/qlr_hashmap.h"
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_materialsystemkeys.h"
 #include "common/qlr_variabledef.h"
 #include "math/qlr_matrix.h"
 
@@ -60,15 +66,6 @@ enum MaterialVariable : uint {
     MV_COUNT
 };
 
-// The kind of value a global variable holds.
-enum MaterialVariableType : uint {
-    MVT_SCALAR = 0,
-    MVT_VECTOR = 1,
-    MVT_MATRIX = 2,
-    MVT_MATRIX34 = 3,
-    MVT_TEXTURE = 4,
-};
-
 class ScriptContext;
 
 // A deform function as the material files name it: the name, a help text
@@ -79,20 +76,191 @@ struct MaterialDeformDesc {
     DataVarType parms[4];
 };
 
-class QLR_API MaterialSystem : public Module, public FlushableObject {
+class IMaterialSystem;
+
+// The material system module: the global shader variables in typed storage,
+// the mesh draw helpers, and the operations the concrete system implements
+// (frame, projection and camera stacks, render targets and screen copies,
+// materials, classes, properties and super shaders).
+class QLR_API MaterialSystem : public Module {
     QLR_TYPE_INFO(MaterialSystem, Module, MODULE_MATERIALSYSTEM)
 public:
-    static constexpr uint STACK_DEPTH = 16;
-    static constexpr uint MAX_RENDERVIEW_TEXTURES = 6;
     static constexpr uint NO_RENDER = 0xFFFFFFFFu;
-    static constexpr uint NUM_FILTER_SLOTS = 13;
 
-    explicit MaterialSystem(IRenderer* renderer, bool creationFlag = false, ScriptContext* script = nullptr);
     ~MaterialSystem() override;
     MaterialSystem(const MaterialSystem&) = delete;
     MaterialSystem& operator=(const MaterialSystem&) = delete;
 
+    // Makes this the engine's material system.
     void SetCurrent() override;
+    void OnInsert(TiXmlElement* settings) override = 0;
+    bool OnChangeSettings(TiXmlElement* settings) override = 0;
+    void OnEvent(const Event& event) override = 0;
+    IRenderer* GetRenderer() const { return m_pRenderer; }
+    uint GetSortVersion() const { return m_iSortVersion; }
+
+    // ---- Global variables ----------------------------------------------------------
+    // The variables the material classes bind to shader constants. Each one
+    // holds `count` elements in the storage of its type: floats (DVT_FLOAT),
+    // vectors (DVT_VECTOR, DVT_COLOR), 4 x 4 matrices (DVT_MATRIX), 3 x 4
+    // matrices (DVT_UNNAMED_6), integers (DVT_INT, DVT_BOOL) and textures
+    // (DVT_TEXTURE). The MV_ variables are registered first, in their order.
+    //
+    // The index of the variable of that name when it exists (whatever its
+    // type); else a new variable with zero, identity or null elements.
+    // 0xFFFFFFFF for a missing name, a zero count or another type.
+    uint AddVariable(CStr name, DataVarType type, uint count);
+    // The index of the variable of that name, or 0xFFFFFFFF.
+    uint GetVariableIndex(CStr name) const;
+    uint GetNumVariables() const { return static_cast<uint>(m_VariableDescs.size()); }
+    // The pooled name, type and element count of a variable (null, DVT_UNKNOWN
+    // and 0 for an unknown index).
+    const char* GetVariableName(uint index) const;
+    DataVarType GetVariableType(uint index) const;
+    uint GetVariableCount(uint index) const;
+    // Getters read the first element; a variable of another kind (or an
+    // unknown index) reads as zero, identity or null.
+    float GetScalar(uint index) const;
+    int GetInteger(uint index) const;
+    bool GetBoolean(uint index) const { return GetInteger(index) != 0; }
+    const Vector4& GetVector(uint index) const;
+    const Matrix44& GetMatrix(uint index) const;
+    const Matrix34& GetMatrix34(uint index) const;
+    // All elements of a 3 x 4 matrix variable.
+    const Matrix34* GetMatrix34Array(uint index) const;
+    Texture* GetTexture(uint index) const;
+    // Setters write the first element (the matrix setters element number
+    // `element`); they ignore a variable of another kind and an element past
+    // the variable's count.
+    void SetScalar(uint index, float value);
+    void SetInteger(uint index, int value);
+    void SetBoolean(uint index, bool value) { SetInteger(index, value ? 1 : 0); }
+    void SetVector(uint index, const Vector4& value);
+    void SetMatrix(uint index, const Matrix44& value, uint element = 0);
+    void SetMatrix34(uint index, const Matrix34& value, uint element = 0);
+    // Texture variables hold a reference to their texture (null for none).
+    void SetTexture(uint index, Texture* texture);
+
+    // ---- Drawing for the material classes -------------------------------------------
+    // Forgets which material state is set, so that the next draw sets it again.
+    void DirtyCurrentRender() { m_iCurrentRender = NO_RENDER; }
+    uint GetCurrentRender() const { return m_iCurrentRender; }
+    void SetCurrentRender(uint id) { m_iCurrentRender = id; }
+    void DrawIndexedMesh(const IMesh* mesh, bool reset);
+    void DrawMesh(const IMesh* mesh, bool reset);
+    void DrawIndexedInstancedMesh(const IMesh* mesh, uint instances, bool reset);
+    void DrawInstancedMesh(const IMesh* mesh, uint instances, bool reset);
+
+
+    // ---- Operations of the concrete system ---------------------------------------------
+    virtual bool GetCreationFlag() const = 0;
+    virtual void SetReverseCulling(bool reverse) = 0;
+    virtual bool ToggleReverseCulling() = 0;
+    virtual void PrepareFrame() = 0;
+    virtual void BeginFrame(const Matrix43& camera, uint renderType) = 0;
+    virtual void EndFrame() = 0;
+    virtual bool PushProjection(int x, int y, int width, int height, const Matrix44& projection, float nearPlane,
+                                float farPlane) = 0;
+    virtual void PopProjection() = 0;
+    virtual bool PushCamera(const Matrix43& camera, const Matrix43& view) = 0;
+    virtual void PopCamera() = 0;
+    virtual Texture* GetViewTexture() = 0;
+    virtual RenderTarget* GetRenderTarget(uint width, uint height, uint colorFormat, uint depthFormat,
+                                          uint multisample, uint param6, uint param7, uint* slot, uint flags) = 0;
+    virtual void ReleaseRenderTarget(uint slot) = 0;
+    virtual Texture* GetColorTexture(const FColor& color, uint flags) = 0;
+    virtual ISuperShader* CreateSuperShader(CStr name, ProfileType profile, const char* const* options,
+                                            const char* const* defines) = 0;
+    virtual void SetDepthBias(float bias) = 0;
+    virtual const MaterialDeformDesc* const* GetDeformFuncs() const = 0;
+    virtual Material* GetMaterial(CStr name) = 0;
+    virtual void RemoveMaterial(Material* material) = 0;
+    virtual Material* FindMaterial(CStr name) = 0;
+    virtual Material* FindMaterialClone(CStr name, uint creationFlags) = 0;
+    virtual bool HasMaterial(CStr name) = 0;
+    virtual const Set<Material*>& GetMaterialList() const = 0;
+    virtual MaterialClass* FindCompatibleClass(const MaterialDescription* description, CStr typeName) const = 0;
+    virtual MaterialClass* FindMaterialClass(CStr name) const = 0;
+    virtual bool RegisterMaterialClass(MaterialClass* cls) = 0;
+    virtual const Array<MaterialClass*>& GetMaterialClassList() const = 0;
+    virtual uint AddProperty(const MaterialVarDef& def) = 0;
+    virtual const MaterialVarDef* FindProperty(CStr name) const = 0;
+    virtual const MaterialVarDef* GetProperty(uint index) const = 0;
+    virtual int GetPropertyIndex(CStr name) const = 0;
+    virtual uint GetNumProperties() const = 0;
+
+    // ---- Names other parts of the engine use for the same operations ----------------
+    bool AddMaterialClass(MaterialClass* cls) { return RegisterMaterialClass(cls); }
+    MaterialClass* FindCompatibleMaterialClass(const MaterialDescription* description, CStr typeName) const
+    {
+        return FindCompatibleClass(description, typeName);
+    }
+    Material* GetMaterialForFormat(CStr name, uint format) { return FindMaterialClone(name, format); }
+    ISuperShader* GetSuperShader(CStr name, ProfileType profile, const char* const* options,
+                                 const char* const* defines)
+    {
+        return CreateSuperShader(name, profile, options, defines);
+    }
+    Texture* GetRenderViewTexture() { return GetViewTexture(); }
+    void SetInvertCulling(bool invert) { SetReverseCulling(invert); }
+    bool ToggleInvertCulling() { return ToggleReverseCulling(); }
+    void PreRender() { PrepareFrame(); }
+    // Called before each set is drawn: nothing to do.
+    void BeginSet() {}
+    const Set<Material*>* GetMaterials() const { return &GetMaterialList(); }
+    const Array<MaterialClass*>* GetMaterialClasses() const { return &GetMaterialClassList(); }
+
+    // ---- What materials, classes and super shaders ask of their system --------------
+    // (answered by the concrete system, the only one there is)
+    void Lock() const;
+    void Unlock() const;
+    uint GetFrameNumber() const;
+    uint GetFilterWord(uint slot) const;
+    const char* GetSpecialName(uint i) const;
+    void RemoveSuperShader(ISuperShader* shader);
+    // The last depth bias sent.
+    float GetDepthBias() const;
+
+protected:
+    explicit MaterialSystem(IRenderer* renderer);
+
+    IRenderer* m_pRenderer;
+    uint m_iCurrentRender = NO_RENDER;
+    uint m_iSortVersion = 0;
+
+private:
+    struct VariableDesc {
+        const char* pooled = nullptr; // null without a string pool: the copy holds the name
+        std::string copy;
+        const char* Name() const { return pooled ? pooled : copy.c_str(); }
+        DataVarType type;
+        uint count;
+    };
+    // The element `element` of a variable of one of the types, or null.
+    template <class T>
+    T* Element(std::vector<T>& storage, uint index, DataVarType a, DataVarType b, uint element);
+    template <class T>
+    const T* Element(const std::vector<T>& storage, uint index, DataVarType a, DataVarType b, uint element) const;
+    std::vector<VariableDesc> m_VariableDescs;
+    std::vector<uint> m_VariableSlots;
+    std::vector<float> m_Floats;
+    std::vector<int> m_Integers;
+    std::vector<Matrix44> m_Matrices;
+    std::vector<Matrix34> m_Matrices34;
+    std::vector<Vector4> m_Vectors;
+    std::vector<Texture*> m_Textures;
+};
+
+// The material system: the one implementation of the module above.
+class QLR_API IMaterialSystem : public MaterialSystem, public FlushableObject {
+public:
+    QLR_MEMORY_OPERATORS
+    static constexpr uint STACK_DEPTH = 16;
+    static constexpr uint MAX_RENDERVIEW_TEXTURES = 6;
+    static constexpr uint NUM_FILTER_SLOTS = 13;
+
+    explicit IMaterialSystem(IRenderer* renderer, bool creationFlag = false, ScriptContext* script = nullptr);
+    ~IMaterialSystem() override;
     // Applies the settings the engine inserts the system with.
     void OnInsert(TiXmlElement* settings) override { OnChangeSettings(settings); }
     bool OnChangeSettings(TiXmlElement* settings) override;
@@ -100,89 +268,72 @@ public:
     void Flush(uint) override {}
     // A shader reload reaches every class; other events are ignored.
     void OnEvent(const Event& event) override;
-    IRenderer* GetRenderer() const { return m_pRenderer; }
-
-    // ---- Global variables ----------------------------------------------------------
-    static const char* GetVariableName(uint index);
-    static MaterialVariableType GetVariableType(uint index);
-    // The index of the variable of that name, or 0xFFFFFFFF.
-    static uint FindVariable(const char* name);
-    float GetScalar(uint index) const;
-    const Vector4& GetVector(uint index) const;
-    const Matrix44& GetMatrix(uint index) const;
-    // Element `element` (0 or 1) of a 3 x 4 matrix variable.
-    const Matrix34& GetMatrix34(uint index, uint element = 0) const;
-    const Matrix34* GetMatrix34Array(uint index) const;
-    Texture* GetTexture(uint index) const;
-    // Setters ignore a variable of another kind.
-    void SetScalar(uint index, float value);
-    void SetVector(uint index, const Vector4& value);
-    void SetMatrix(uint index, const Matrix44& value);
-    void SetMatrix34(uint index, uint element, const Matrix34& value);
-    // Texture variables hold a reference to their texture (null for none).
-    void SetTexture(uint index, Texture* texture);
 
     // ---- Frame ------------------------------------------------------------------------
-    // Renumbers the sort IDs when materials changed, publishes the camera
-    // and tells every class.
-    void BeginFrame(const Matrix43& camera, uint renderType);
-    void EndFrame();
-    void BeginSet() {}
-    uint GetSortVersion() const { return m_iSortVersion; }
+    // Nothing to prepare: BeginFrame calls it first.
+    void PrepareFrame() override {}
+    // Renumbers the sort IDs when materials changed, turns reverse culling
+    // off, publishes the camera and tells every class.
+    void BeginFrame(const Matrix43& camera, uint renderType) override;
+    void EndFrame() override;
     uint GetRenderType() const { return m_iRenderType; }
 
     // ---- Materials and classes ------------------------------------------------------
     // The root material of that name (any letter case) with one more
     // reference, created without a class when absent: the reference of a
     // created material is the registry's, released at shutdown.
-    Material* GetMaterial(CStr name);
+    Material* GetMaterial(CStr name) override;
     // Forgets a material that goes (its destructor calls this).
-    void RemoveMaterial(Material* material);
+    void RemoveMaterial(Material* material) override;
     // The root material of that name with one more reference, or null.
-    Material* FindMaterial(CStr name);
+    Material* FindMaterial(CStr name) override;
     // The variant of a named material for a set of creation flags: an
     // existing one with one more reference, else a new clone whose only
     // reference is the caller's; null without a name or a class for it.
-    Material* FindMaterialClone(CStr name, uint creationFlags);
-    bool HasMaterial(CStr name);
+    Material* FindMaterialClone(CStr name, uint creationFlags) override;
+    bool HasMaterial(CStr name) override;
     // The root materials, sorted by address.
-    const Set<Material*>& GetMaterialList() const { return m_Materials; }
+    const Set<Material*>& GetMaterialList() const override { return m_Materials; }
     uint GetNumMaterials() const { return m_Materials.Count(); }
-    // OnInit with the settings root (the last settings element the system
-    // was given); false (class not taken, the caller keeps it) when it
+    // OnInit with the root element of the settings document the system was
+    // last given; false (class not taken, the caller keeps it) when it
     // refuses. The system owns a registered class.
-    bool RegisterMaterialClass(MaterialClass* cls);
-    bool AddMaterialClass(MaterialClass* cls) { return RegisterMaterialClass(cls); }
+    bool RegisterMaterialClass(MaterialClass* cls) override;
     // The first registered class of that name (exact), or null.
-    MaterialClass* FindMaterialClass(CStr name) const;
+    MaterialClass* FindMaterialClass(CStr name) const override;
     // The first registered class that has the type (any class without a
     // type name) and accepts the description.
-    MaterialClass* FindCompatibleClass(const MaterialDescription* description, CStr typeName) const;
-    MaterialClass* FindCompatibleMaterialClass(const MaterialDescription* description, CStr typeName) const
-    {
-        return FindCompatibleClass(description, typeName);
-    }
-    const Array<MaterialClass*>& GetMaterialClassList() const { return m_Classes; }
+    MaterialClass* FindCompatibleClass(const MaterialDescription* description, CStr typeName) const override;
+    const Array<MaterialClass*>& GetMaterialClassList() const override { return m_Classes; }
+    // Names other parts of the engine use for the registries and lookups.
+    const Set<Material*>* GetMaterials() const { return &m_Materials; }
+    const Array<MaterialClass*>* GetMaterialClasses() const { return &m_Classes; }
+    // A table of four pointers to the system's records: the screen copies,
+    // the render-target cache, the materials and the classes.
+    void* const* GetStaticTable() const { return m_StaticTable; }
     uint GetNumMaterialClasses() const { return m_Classes.Count(); }
 
-    // ---- Views ------------------------------------------------------------------------
-    // False when the stack is full.
-    bool PushView(float x, float y, float width, float height, const Matrix44& projection, float nearPlane,
-                  float farPlane);
-    void PopView();
-    bool PushViewMatrix(const Matrix43& camera, const Matrix43& view);
-    void PopViewMatrix();
-    uint GetViewDepth() const { return m_iViews; }
-    uint GetViewMatrixDepth() const { return m_iViewMatrices; }
-    bool ToggleInvertCulling() { return m_bInvertCulling = !m_bInvertCulling; }
-    bool IsCullingInverted() const { return m_bInvertCulling; }
+    // ---- Projections and cameras ------------------------------------------------------
+    // False when the stack is full; a pop re-applies the entry below.
+    bool PushProjection(int x, int y, int width, int height, const Matrix44& projection, float nearPlane,
+                        float farPlane) override;
+    void PopProjection() override;
+    bool PushCamera(const Matrix43& camera, const Matrix43& view) override;
+    void PopCamera() override;
+    uint GetProjectionDepth() const { return m_iViews; }
+    uint GetCameraDepth() const { return m_iViewMatrices; }
+    // Culling of the opposite winding (clockwise faces), for mirrored views.
+    void SetReverseCulling(bool reverse) override { m_bInvertCulling = reverse; }
+    // Inverts reverse culling and answers its new state.
+    bool ToggleReverseCulling() override { return m_bInvertCulling = !m_bInvertCulling; }
+    bool GetReverseCulling() const { return m_bInvertCulling; }
 
     // ---- Material support ---------------------------------------------------------------
     // Guards the material registry, clone creation and material destruction.
     void Lock() const { m_Lock.Lock(); }
     void Unlock() const { m_Lock.Unlock(); }
     // Textures of usage 7 load only when the flag given at creation is set.
-    bool GetCreationFlag() const { return m_bCreationFlag; }
+    bool GetCreationFlag() const override { return m_bCreationFlag; }
     // Advanced by every BeginFrame; materials touch their textures once per number.
     uint GetFrameNumber() const { return m_iFrame; }
     // The texture filter word of one of the 13 filter slots.
@@ -195,23 +346,21 @@ public:
     // The pooled special texture names "$renderview", "$rendertarget" and
     // "$nearestcube" (null while no string pool exists).
     const char* GetSpecialName(uint i) const { return i < 3 ? m_SpecialNames[i] : nullptr; }
-    // A copy of the current render target's image.
-    Texture* GetViewTexture() { return GetRenderViewTexture(); }
 
     // ---- Properties ------------------------------------------------------------------------
     // The general keywords every material understands ("cull", "sort",
     // "sortbias", ...), registered at construction. A name added twice keeps
     // mapping to its first definition.
-    uint AddProperty(const MaterialVarDef& def);
-    const MaterialVarDef* FindProperty(CStr name) const { return GetProperty(uint(GetPropertyIndex(name))); }
-    const MaterialVarDef* GetProperty(uint index) const
+    uint AddProperty(const MaterialVarDef& def) override;
+    const MaterialVarDef* FindProperty(CStr name) const override { return GetProperty(uint(GetPropertyIndex(name))); }
+    const MaterialVarDef* GetProperty(uint index) const override
     {
         return index < m_Properties.Count() ? &m_Properties[index] : nullptr;
     }
-    int GetPropertyIndex(CStr name) const;
-    uint GetNumProperties() const { return m_Properties.Count(); }
+    int GetPropertyIndex(CStr name) const override;
+    uint GetNumProperties() const override { return m_Properties.Count(); }
     // The deform functions, null-terminated.
-    const MaterialDeformDesc* const* GetDeformFuncs() const;
+    const MaterialDeformDesc* const* GetDeformFuncs() const override;
     // The physical materials read from the script globals "MATERIAL_<name>"
     // at construction, null-terminated.
     const ParmEnum* const* GetPhysicalMaterials() const { return m_PhysicalList.GetData(); }
@@ -226,7 +375,7 @@ public:
     // the caller; null (and an error line) for more than seven options or
     // more than 27 defines and options together.
     ISuperShader* CreateSuperShader(CStr name, ProfileType profile, const char* const* options,
-                                    const char* const* defines);
+                                    const char* const* defines) override;
     // Forgets a super shader that goes.
     void RemoveSuperShader(ISuperShader* shader);
     uint GetNumSuperShaders() const { return m_SuperShaders.Count(); }
@@ -234,38 +383,30 @@ public:
     // ---- Device helpers ---------------------------------------------------------------
     // Sends depth bias x 0.000001 and a slope bias of +-1 (0 with a 0 bias)
     // when the bias changes.
-    void SetDepthBias(float bias);
+    void SetDepthBias(float bias) override;
     float GetDepthBias() const { return m_fDepthBias; }
-    void DirtyCurrentRender() { m_iCurrentRender = NO_RENDER; }
-    uint GetCurrentRender() const { return m_iCurrentRender; }
-    void SetCurrentRender(uint id) { m_iCurrentRender = id; }
-    void DrawIndexedMesh(const IMesh* mesh, bool reset);
-    void DrawMesh(const IMesh* mesh, bool reset);
-    void DrawIndexedInstancedMesh(const IMesh* mesh, uint instances, bool reset);
-    void DrawInstancedMesh(const IMesh* mesh, uint instances, bool reset);
-
     // A 1 x 1 texture of that colour (flags masked with 0x500), shared; the
     // caller takes no reference.
-    Texture* GetColorTexture(const FColor& color, uint flags);
+    Texture* GetColorTexture(const FColor& color, uint flags) override;
 
     // ---- Render-target cache -------------------------------------------------------
-    // A target of that description that nobody holds, made when none is
-    // free; the handle gives it back. Null (handle 0xFFFFFFFF) when the
-    // renderer cannot make it.
-    RenderTarget* LendRenderTarget(uint width, uint height, uint colorFormat, uint depthFormat, uint multisample,
-                                   uint* handle);
-    void ReturnRenderTarget(uint handle);
+    // A target of that description (size, formats, multisampling and the
+    // renderer's two further creation words) that nobody holds, made when
+    // none is free (the flags go to the renderer then); `slot` receives the
+    // number (from 1) that gives it back. Null (slot 0) when the renderer
+    // cannot make it.
+    RenderTarget* GetRenderTarget(uint width, uint height, uint colorFormat, uint depthFormat, uint multisample,
+                                  uint param6, uint param7, uint* slot, uint flags) override;
+    // Gives back a lent target; other numbers change nothing.
+    void ReleaseRenderTarget(uint slot) override;
     uint GetNumCachedTargets() const { return m_Targets.Count(); }
 
     // A copy of the current render target, made once per frame; up to six
-    // sizes are kept, the least recently used one replaced.
-    Texture* GetRenderViewTexture();
+    // sizes are kept, the least recently used one replaced. It stands in
+    // for "$renderview" when the camera has no target of its own.
+    Texture* GetViewTexture() override;
 
 private:
-    struct Variable {
-        float data[24];
-        Texture* texture;
-    };
     struct ViewEntry {
         float x, y, width, height;
         Matrix44 projection;
@@ -277,7 +418,7 @@ private:
     };
     struct CachedTarget {
         RenderTarget* target;
-        uint width, height, colorFormat, depthFormat, multisample;
+        RenderTargetKey key;
         bool lent;
     };
     struct RenderViewTexture {
@@ -291,8 +432,8 @@ private:
     void ApplyView();
     void ApplyViewMatrix();
     void RenumberMaterials();
+    TiXmlElement* GetSettingsRoot() const;
 
-    IRenderer* m_pRenderer;
     bool m_bCreationFlag;
     CMutex m_Lock;
     uint m_FilterWords[NUM_FILTER_SLOTS] = {};
@@ -303,13 +444,11 @@ private:
     Array<const ParmEnum*> m_PhysicalList;
     Set<ISuperShader*> m_SuperShaders;
     HashMap<const ISuperShader*, ISuperShader*, SuperShaderTraits> m_SuperShaderSet;
-    Variable m_Variables[MV_COUNT];
     Set<Material*> m_Materials;
     HashMap<CStr, Material*, HashTraitsI> m_MaterialNames;
     Array<MaterialClass*> m_Classes;
     TiXmlElement* m_pSettings = nullptr;
     bool m_bMaterialsChanged = false;
-    uint m_iSortVersion = 0;
     uint m_iRenderType = 0;
     uint m_iFrame = 0;
     ViewEntry m_Views[STACK_DEPTH];
@@ -318,9 +457,9 @@ private:
     uint m_iViewMatrices = 0;
     bool m_bInvertCulling = false;
     float m_fDepthBias = 0.0f;
-    uint m_iCurrentRender = NO_RENDER;
     Array<CachedTarget> m_Targets;
     RenderViewTexture m_RenderView[MAX_RENDERVIEW_TEXTURES] = {};
+    void* m_StaticTable[4] = {};
     RenderTarget* m_pFrameRenderView = nullptr;
     uint m_iRenderViewFrame = 0;
 };

@@ -1,6 +1,6 @@
 // Stand-ins for what the world and its entities ask of subsystems not built
-// yet: materials, post-process effects, the pipeline a world renders
-// with and the two shared values of the material system the world reads.
+// yet: the particle system, terrain blocks, post-process effects and the
+// pipeline a world renders with.
 // Each carries only what the world calls; the real subsystems replace them.
 #pragma once
 #include <cmath>
@@ -90,28 +90,6 @@ private:
 };
 
 class Material;
-
-// Stand-in: the material system's lookup by name (with a reference) and
-// the two values the world reads each render: the LOD-scale setting and
-// the current projection matrix.
-class QLR_API MaterialLibrary {
-public:
-    virtual ~MaterialLibrary() = default;
-    // The material with one reference for the caller, or null.
-    virtual Material* GetMaterial(CStr name) = 0;
-    float m_fLODScale = 1.0f;
-    Matrix44 m_Projection = IdentityProjection();
-
-    static MaterialLibrary* m_pCurrent;
-
-private:
-    static Matrix44 IdentityProjection()
-    {
-        Matrix44 m;
-        m.SetIdentity();
-        return m;
-    }
-};
 
 class Pipeline;
 

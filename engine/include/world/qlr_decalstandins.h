@@ -1,6 +1,6 @@
 // Stand-ins for what decals ask of subsystems not built yet: the material
-// fields decals read (decal variant, maximum draw distance, dynamic-light
-// flag, main texture size) and the material system's variant lookup; a
+// fields decals read that materials do not carry yet (the dynamic-light
+// flag and the main texture's size); a
 // height-grid terrain (type 2009) with its cell bounds and decal list; and
 // a mesh object that offers a fixed set of triangles to decals. The real
 // material system, terrain and mesh objects replace them.
@@ -14,18 +14,16 @@ namespace qlr {
 
 class Material;
 
-// The material variant bit of decal materials.
+// The creation flag of the decal variant of a material (the mesh format
+// word of decal meshes).
 constexpr uint MATVARIANT_DECAL = 0x80;
 
-// Stand-in: the decal fields of a material, kept beside it by address.
+// Stand-in: the decal fields of a material that its class will give, kept
+// beside it by address.
 struct DecalMaterialInfo {
-    uint variantFlags = 0;
-    int maxDistance = 0x7FFFFFFF;
     bool dynamicLights = false;
     uint textureWidth = 0;
     uint textureHeight = 0;
-    // What FindMaterialVariant(material, 0x80) gives (null: no variant).
-    Material* decalVariant = nullptr;
 };
 
 class QLR_API DecalMaterials {
@@ -34,8 +32,6 @@ public:
     // The material's fields; defaults for a material never set.
     static DecalMaterialInfo Get(const Material* material);
     static void Clear();
-    // The variant with those flags with one more reference, or null.
-    static Material* FindMaterialVariant(const Material* material, uint variantFlags);
 };
 
 // Stand-in: a terrain as decals use it: a grid of 16-bit height samples

@@ -8,6 +8,8 @@
 
 namespace qlr {
 
+class ISuperShader;
+
 class CThreadManager;
 class IRenderer;
 class PixelShader;
@@ -96,7 +98,9 @@ private:
     Texture* m_pRotMatrixTexture = nullptr;
     uint m_iQuadDeclaration = 0;
     uint m_iIndexedDeclaration = 0;
-    PixelShader* m_pCopyColor[2] = {};
+    // The copy-colour super shader: variant 1 copies as it is, variant 0
+    // transforms the colour through pixel constants 0 to 4.
+    ISuperShader* m_pCopyColor = nullptr;
     PixelShader* m_pCopyCube = nullptr;
     VertexShader* m_pWidgetVS = nullptr;
     PixelShader* m_pColorPS = nullptr;

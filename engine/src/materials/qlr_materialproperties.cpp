@@ -83,7 +83,7 @@ constexpr uint MAX_PHYSICAL = 255;
 
 } // namespace
 
-uint MaterialSystem::AddProperty(const MaterialVarDef& def)
+uint IMaterialSystem::AddProperty(const MaterialVarDef& def)
 {
     MaterialVarDef copy;
     def.CopyStatic(copy);
@@ -97,18 +97,18 @@ uint MaterialSystem::AddProperty(const MaterialVarDef& def)
     return index;
 }
 
-int MaterialSystem::GetPropertyIndex(CStr name) const
+int IMaterialSystem::GetPropertyIndex(CStr name) const
 {
     uint index;
     return name.cstr() && m_PropertyMap.Find(name, index) ? static_cast<int>(index) : -1;
 }
 
-const MaterialDeformDesc* const* MaterialSystem::GetDeformFuncs() const
+const MaterialDeformDesc* const* IMaterialSystem::GetDeformFuncs() const
 {
     return s_DeformList;
 }
 
-void MaterialSystem::RegisterProperties(ScriptContext* script)
+void IMaterialSystem::RegisterProperties(ScriptContext* script)
 {
     m_Physical.Clear();
     m_PhysicalList.Clear();

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "files/qlr_xml.h"
 #include "core/qlr_logseam.h"
@@ -21,41 +23,44 @@ MaterialSystem* s_pCurrent = nullptr;
 
 struct VariableDecl {
     const char* name;
-    MaterialVariableType type;
+    DataVarType type;
+    uint count;
 };
 
+// The variables every system has, registered first and in this order, so
+// that their indexes are the MV_ numbers.
 const VariableDecl s_Variables[MV_COUNT] = {
-    {"MV_PROJECTVIEW_MATRIX", MVT_MATRIX},
-    {"MV_PROJECT_MATRIX", MVT_MATRIX},
-    {"MV_PROJECTTRANS_MATRIX", MVT_MATRIX},
-    {"MV_VIEW_MATRIX", MVT_MATRIX},
-    {"MV_VIEWTRANS_MATRIX", MVT_MATRIX},
-    {"MV_BILLBOARD_MATRIX", MVT_MATRIX},
-    {"MV_EYE_POS", MVT_VECTOR},
-    {"MV_ASPECT", MVT_SCALAR},
-    {"MV_NEARPLANE", MVT_SCALAR},
-    {"MV_FARPLANE", MVT_SCALAR},
-    {"MV_IDENTNORMAL_TEXTURE", MVT_TEXTURE},
-    {"MV_IDENTNORMALDXT_TEXTURE", MVT_TEXTURE},
-    {"MV_BLACK_TEXTURE", MVT_TEXTURE},
-    {"MV_WHITE_TEXTURE", MVT_TEXTURE},
-    {"MV_GRAY_TEXTURE", MVT_TEXTURE},
-    {"MV_DEFAULT_SKY_TEXTURE", MVT_TEXTURE},
-    {"MV_WHITE_CUBE_TEXTURE", MVT_TEXTURE},
-    {"MV_TIME", MVT_SCALAR},
-    {"MV_SHADOWVIEWPROJ_TRANS_MAT", MVT_MATRIX34},
-    {"MV_SHADOWVIEWPROJ_TERRAIN_TRANS_MAT", MVT_MATRIX34},
-    {"MV_SHADOW_MIN_DISTANCE", MVT_SCALAR},
-    {"MV_SHADOW_MAX_DISTANCE", MVT_SCALAR},
-    {"MV_SHADOWMAP_PARAMS", MVT_VECTOR},
-    {"MV_CAMERA_MATRIX", MVT_MATRIX},
-    {"MV_INVVIEW_MATRIX", MVT_MATRIX},
-    {"MV_INVVIEWTRANS_MATRIX", MVT_MATRIX},
-    {"MV_DEPTH_RANGE", MVT_SCALAR},
-    {"MV_DEPTH_PARAMS", MVT_VECTOR},
-    {"MV_TERRAIN_SHADOW", MVT_VECTOR},
-    {"MV_TERRAIN_SHADOW_MAP", MVT_TEXTURE},
-    {"MV_OBJECT_LOD_SCALE", MVT_SCALAR},
+    {"MV_PROJECTVIEW_MATRIX", DVT_MATRIX, 1},
+    {"MV_PROJECT_MATRIX", DVT_MATRIX, 1},
+    {"MV_PROJECTTRANS_MATRIX", DVT_MATRIX, 1},
+    {"MV_VIEW_MATRIX", DVT_MATRIX, 1},
+    {"MV_VIEWTRANS_MATRIX", DVT_MATRIX, 1},
+    {"MV_BILLBOARD_MATRIX", DVT_MATRIX, 1},
+    {"MV_EYE_POS", DVT_VECTOR, 1},
+    {"MV_ASPECT", DVT_FLOAT, 1},
+    {"MV_NEARPLANE", DVT_FLOAT, 1},
+    {"MV_FARPLANE", DVT_FLOAT, 1},
+    {"MV_IDENTNORMAL_TEXTURE", DVT_TEXTURE, 1},
+    {"MV_IDENTNORMALDXT_TEXTURE", DVT_TEXTURE, 1},
+    {"MV_BLACK_TEXTURE", DVT_TEXTURE, 1},
+    {"MV_WHITE_TEXTURE", DVT_TEXTURE, 1},
+    {"MV_GRAY_TEXTURE", DVT_TEXTURE, 1},
+    {"MV_DEFAULT_SKY_TEXTURE", DVT_TEXTURE, 1},
+    {"MV_WHITE_CUBE_TEXTURE", DVT_TEXTURE, 1},
+    {"MV_TIME", DVT_FLOAT, 1},
+    {"MV_SHADOWVIEWPROJ_TRANS_MAT", DVT_UNNAMED_6, 2},
+    {"MV_SHADOWVIEWPROJ_TERRAIN_TRANS_MAT", DVT_UNNAMED_6, 2},
+    {"MV_SHADOW_MIN_DISTANCE", DVT_FLOAT, 1},
+    {"MV_SHADOW_MAX_DISTANCE", DVT_FLOAT, 1},
+    {"MV_SHADOWMAP_PARAMS", DVT_VECTOR, 1},
+    {"MV_CAMERA_MATRIX", DVT_MATRIX, 1},
+    {"MV_INVVIEW_MATRIX", DVT_MATRIX, 1},
+    {"MV_INVVIEWTRANS_MATRIX", DVT_MATRIX, 1},
+    {"MV_DEPTH_RANGE", DVT_FLOAT, 1},
+    {"MV_DEPTH_PARAMS", DVT_VECTOR, 1},
+    {"MV_TERRAIN_SHADOW", DVT_VECTOR, 1},
+    {"MV_TERRAIN_SHADOW_MAP", DVT_TEXTURE, 1},
+    {"MV_OBJECT_LOD_SCALE", DVT_FLOAT, 1},
 };
 
 const Vector4 s_ZeroVector(0.0f, 0.0f, 0.0f, 0.0f);
@@ -88,27 +93,80 @@ MaterialSystem* GetMaterialSystem()
 
 MaterialSystem* CreateMaterialSystem(Renderer* renderer, ScriptContext* script, bool flag)
 {
-    auto* system = new MaterialSystem(static_cast<IRenderer*>(renderer), flag, script);
-    if (!system)
+    void* block = MemoryManager::Alloc(static_cast<uint>(sizeof(IMaterialSystem)));
+    if (!block) {
         s_pCurrent = nullptr;
-    return system;
+        return nullptr;
+    }
+    try {
+        return ::new (block) IMaterialSystem(static_cast<IRenderer*>(renderer), flag, script);
+    } catch (...) {
+        FreeMaterialSystemBlock(block);
+        s_pCurrent = nullptr;
+        throw;
+    }
 }
 
-MaterialSystem::MaterialSystem(IRenderer* renderer, bool creationFlag, ScriptContext* script)
-    : m_pRenderer(renderer), m_bCreationFlag(creationFlag)
+MaterialSystem::MaterialSystem(IRenderer* renderer) : m_pRenderer(renderer) {}
+
+MaterialSystem::~MaterialSystem()
+{
+    for (size_t i = m_Textures.size(); i-- > 0;)
+        if (m_Textures[i])
+            m_Textures[i]->Release();
+    m_Textures.clear();
+    if (s_pCurrent == this)
+        s_pCurrent = nullptr;
+}
+
+void MaterialSystem::SetCurrent()
+{
+    s_pCurrent = this;
+}
+
+void MaterialSystem::Lock() const
+{
+    static_cast<const IMaterialSystem*>(this)->Lock();
+}
+
+void MaterialSystem::Unlock() const
+{
+    static_cast<const IMaterialSystem*>(this)->Unlock();
+}
+
+uint MaterialSystem::GetFrameNumber() const
+{
+    return static_cast<const IMaterialSystem*>(this)->GetFrameNumber();
+}
+
+uint MaterialSystem::GetFilterWord(uint slot) const
+{
+    return static_cast<const IMaterialSystem*>(this)->GetFilterWord(slot);
+}
+
+const char* MaterialSystem::GetSpecialName(uint i) const
+{
+    return static_cast<const IMaterialSystem*>(this)->GetSpecialName(i);
+}
+
+void MaterialSystem::RemoveSuperShader(ISuperShader* shader)
+{
+    static_cast<IMaterialSystem*>(this)->RemoveSuperShader(shader);
+}
+
+float MaterialSystem::GetDepthBias() const
+{
+    return static_cast<const IMaterialSystem*>(this)->GetDepthBias();
+}
+
+IMaterialSystem::IMaterialSystem(IRenderer* renderer, bool creationFlag, ScriptContext* script)
+    : MaterialSystem(renderer), m_bCreationFlag(creationFlag)
 {
     m_SpecialNames[0] = CStr("$renderview").Static().cstr();
     m_SpecialNames[1] = CStr("$rendertarget").Static().cstr();
     m_SpecialNames[2] = CStr("$nearestcube").Static().cstr();
-    std::memset(m_Variables, 0, sizeof m_Variables);
-    for (uint i = 0; i < MV_COUNT; ++i) {
-        if (s_Variables[i].type == MVT_MATRIX)
-            SetMatrix(i, Identity44());
-        else if (s_Variables[i].type == MVT_MATRIX34) {
-            SetMatrix34(i, 0, Identity34());
-            SetMatrix34(i, 1, Identity34());
-        }
-    }
+    for (const VariableDecl& v : s_Variables)
+        AddVariable(CStr(v.name), v.type, v.count);
     SetScalar(MV_SHADOW_MIN_DISTANCE, 3500.0f);
     SetScalar(MV_SHADOW_MAX_DISTANCE, 6200.0f);
     SetScalar(MV_DEPTH_RANGE, 6400.0f);
@@ -124,11 +182,15 @@ MaterialSystem::MaterialSystem(IRenderer* renderer, bool creationFlag, ScriptCon
         SetTexture(MV_WHITE_CUBE_TEXTURE, GetColorTexture(FColor{1.0f, 1.0f, 1.0f, 1.0f}, 0x400));
     }
     RegisterProperties(script);
+    m_StaticTable[0] = m_RenderView;
+    m_StaticTable[1] = &m_Targets;
+    m_StaticTable[2] = &m_Materials;
+    m_StaticTable[3] = &m_Classes;
     MemoryManager::RegisterFlushableObject(this);
     SetCurrent();
 }
 
-MaterialSystem::~MaterialSystem()
+IMaterialSystem::~IMaterialSystem()
 {
     Lock();
     MemoryManager::UnregisterFlushableObject(this);
@@ -176,25 +238,15 @@ MaterialSystem::~MaterialSystem()
         shader->Release();
     }
     Unlock();
-    for (uint i = 0; i < MV_COUNT; ++i)
-        if (m_Variables[i].texture)
-            m_Variables[i].texture->Release();
     for (CachedTarget& t : m_Targets)
         if (t.target)
             t.target->Release();
     for (RenderViewTexture& v : m_RenderView)
         if (v.target)
             v.target->Release();
-    if (s_pCurrent == this)
-        s_pCurrent = nullptr;
 }
 
-void MaterialSystem::SetCurrent()
-{
-    s_pCurrent = this;
-}
-
-bool MaterialSystem::OnChangeSettings(TiXmlElement* settings)
+bool IMaterialSystem::OnChangeSettings(TiXmlElement* settings)
 {
     m_pSettings = settings;
     for (MaterialClass* cls : m_Classes)
@@ -202,7 +254,7 @@ bool MaterialSystem::OnChangeSettings(TiXmlElement* settings)
     return true;
 }
 
-void MaterialSystem::OnEvent(const Event& event)
+void IMaterialSystem::OnEvent(const Event& event)
 {
     if (event.HasType(TYPEID_RELOADSHADERSEVENT))
         for (MaterialClass* cls : m_Classes)
@@ -212,102 +264,188 @@ void MaterialSystem::OnEvent(const Event& event)
 // ---------------------------------------------------------------------------
 // Global variables
 
-const char* MaterialSystem::GetVariableName(uint index)
+uint MaterialSystem::AddVariable(CStr name, DataVarType type, uint count)
 {
-    return index < MV_COUNT ? s_Variables[index].name : nullptr;
+    if (!name.cstr() || !*name.cstr())
+        return 0xFFFFFFFFu;
+    const uint existing = GetVariableIndex(name);
+    if (existing != 0xFFFFFFFFu)
+        return existing;
+    if (count == 0)
+        return 0xFFFFFFFFu;
+    uint slot;
+    switch (type) {
+    case DVT_FLOAT:
+        slot = static_cast<uint>(m_Floats.size());
+        m_Floats.resize(m_Floats.size() + count, 0.0f);
+        break;
+    case DVT_VECTOR:
+    case DVT_COLOR:
+        slot = static_cast<uint>(m_Vectors.size());
+        m_Vectors.resize(m_Vectors.size() + count, Vector4(0.0f, 0.0f, 0.0f, 0.0f));
+        break;
+    case DVT_MATRIX:
+        slot = static_cast<uint>(m_Matrices.size());
+        m_Matrices.resize(m_Matrices.size() + count, Identity44());
+        break;
+    case DVT_UNNAMED_6:
+        slot = static_cast<uint>(m_Matrices34.size());
+        m_Matrices34.resize(m_Matrices34.size() + count, Identity34());
+        break;
+    case DVT_INT:
+    case DVT_BOOL:
+        slot = static_cast<uint>(m_Integers.size());
+        m_Integers.resize(m_Integers.size() + count, 0);
+        break;
+    case DVT_TEXTURE:
+        slot = static_cast<uint>(m_Textures.size());
+        m_Textures.resize(m_Textures.size() + count, nullptr);
+        break;
+    default:
+        return 0xFFFFFFFFu;
+    }
+    VariableDesc desc;
+    desc.type = type;
+    desc.count = count;
+    desc.pooled = name.Static().cstr();
+    if (!desc.pooled)
+        desc.copy = name.cstr();
+    m_VariableDescs.push_back(std::move(desc));
+    m_VariableSlots.push_back(slot);
+    return static_cast<uint>(m_VariableDescs.size() - 1);
 }
 
-MaterialVariableType MaterialSystem::GetVariableType(uint index)
+uint MaterialSystem::GetVariableIndex(CStr name) const
 {
-    return index < MV_COUNT ? s_Variables[index].type : MVT_SCALAR;
-}
-
-uint MaterialSystem::FindVariable(const char* name)
-{
-    if (name)
-        for (uint i = 0; i < MV_COUNT; ++i)
-            if (std::strcmp(s_Variables[i].name, name) == 0)
-                return i;
+    if (name.cstr())
+        for (size_t i = 0; i < m_VariableDescs.size(); ++i)
+            if (std::strcmp(m_VariableDescs[i].Name(), name.cstr()) == 0)
+                return static_cast<uint>(i);
     return 0xFFFFFFFFu;
+}
+
+const char* MaterialSystem::GetVariableName(uint index) const
+{
+    return index < m_VariableDescs.size() ? m_VariableDescs[index].Name() : nullptr;
+}
+
+DataVarType MaterialSystem::GetVariableType(uint index) const
+{
+    return index < m_VariableDescs.size() ? m_VariableDescs[index].type : DVT_UNKNOWN;
+}
+
+uint MaterialSystem::GetVariableCount(uint index) const
+{
+    return index < m_VariableDescs.size() ? m_VariableDescs[index].count : 0;
+}
+
+template <class T>
+T* MaterialSystem::Element(std::vector<T>& storage, uint index, DataVarType a, DataVarType b, uint element)
+{
+    return const_cast<T*>(std::as_const(*this).Element(std::as_const(storage), index, a, b, element));
+}
+
+template <class T>
+const T* MaterialSystem::Element(const std::vector<T>& storage, uint index, DataVarType a, DataVarType b,
+                                 uint element) const
+{
+    if (index >= m_VariableDescs.size())
+        return nullptr;
+    const VariableDesc& desc = m_VariableDescs[index];
+    if ((desc.type != a && desc.type != b) || element >= desc.count)
+        return nullptr;
+    return &storage[m_VariableSlots[index] + element];
 }
 
 float MaterialSystem::GetScalar(uint index) const
 {
-    return index < MV_COUNT && s_Variables[index].type == MVT_SCALAR ? m_Variables[index].data[0] : 0.0f;
+    const float* v = Element(m_Floats, index, DVT_FLOAT, DVT_FLOAT, 0);
+    return v ? *v : 0.0f;
+}
+
+int MaterialSystem::GetInteger(uint index) const
+{
+    const int* v = Element(m_Integers, index, DVT_INT, DVT_BOOL, 0);
+    return v ? *v : 0;
 }
 
 const Vector4& MaterialSystem::GetVector(uint index) const
 {
-    if (index < MV_COUNT && s_Variables[index].type == MVT_VECTOR)
-        return *reinterpret_cast<const Vector4*>(m_Variables[index].data);
-    return s_ZeroVector;
+    const Vector4* v = Element(m_Vectors, index, DVT_VECTOR, DVT_COLOR, 0);
+    return v ? *v : s_ZeroVector;
 }
 
 const Matrix44& MaterialSystem::GetMatrix(uint index) const
 {
     static const Matrix44 identity = Identity44();
-    if (index < MV_COUNT && s_Variables[index].type == MVT_MATRIX)
-        return *reinterpret_cast<const Matrix44*>(m_Variables[index].data);
-    return identity;
+    const Matrix44* v = Element(m_Matrices, index, DVT_MATRIX, DVT_MATRIX, 0);
+    return v ? *v : identity;
 }
 
-const Matrix34& MaterialSystem::GetMatrix34(uint index, uint element) const
+const Matrix34& MaterialSystem::GetMatrix34(uint index) const
 {
-    static const Matrix34 identity = Identity34();
-    if (index < MV_COUNT && s_Variables[index].type == MVT_MATRIX34 && element < 2)
-        return reinterpret_cast<const Matrix34*>(m_Variables[index].data)[element];
-    return identity;
+    return *GetMatrix34Array(index);
 }
 
 const Matrix34* MaterialSystem::GetMatrix34Array(uint index) const
 {
-    return &GetMatrix34(index, 0);
+    static const Matrix34 identity = Identity34();
+    const Matrix34* v = Element(m_Matrices34, index, DVT_UNNAMED_6, DVT_UNNAMED_6, 0);
+    return v ? v : &identity;
 }
 
 Texture* MaterialSystem::GetTexture(uint index) const
 {
-    return index < MV_COUNT && s_Variables[index].type == MVT_TEXTURE ? m_Variables[index].texture : nullptr;
+    Texture* const* v = Element(m_Textures, index, DVT_TEXTURE, DVT_TEXTURE, 0);
+    return v ? *v : nullptr;
 }
 
 void MaterialSystem::SetScalar(uint index, float value)
 {
-    if (index < MV_COUNT && s_Variables[index].type == MVT_SCALAR)
-        m_Variables[index].data[0] = value;
+    if (float* v = Element(m_Floats, index, DVT_FLOAT, DVT_FLOAT, 0))
+        *v = value;
+}
+
+void MaterialSystem::SetInteger(uint index, int value)
+{
+    if (int* v = Element(m_Integers, index, DVT_INT, DVT_BOOL, 0))
+        *v = value;
 }
 
 void MaterialSystem::SetVector(uint index, const Vector4& value)
 {
-    if (index < MV_COUNT && s_Variables[index].type == MVT_VECTOR)
-        std::memcpy(m_Variables[index].data, &value, sizeof value);
+    if (Vector4* v = Element(m_Vectors, index, DVT_VECTOR, DVT_COLOR, 0))
+        *v = value;
 }
 
-void MaterialSystem::SetMatrix(uint index, const Matrix44& value)
+void MaterialSystem::SetMatrix(uint index, const Matrix44& value, uint element)
 {
-    if (index < MV_COUNT && s_Variables[index].type == MVT_MATRIX)
-        std::memcpy(m_Variables[index].data, &value, sizeof value);
+    if (Matrix44* v = Element(m_Matrices, index, DVT_MATRIX, DVT_MATRIX, element))
+        *v = value;
 }
 
-void MaterialSystem::SetMatrix34(uint index, uint element, const Matrix34& value)
+void MaterialSystem::SetMatrix34(uint index, const Matrix34& value, uint element)
 {
-    if (index < MV_COUNT && s_Variables[index].type == MVT_MATRIX34 && element < 2)
-        std::memcpy(m_Variables[index].data + 12 * element, &value, sizeof value);
+    if (Matrix34* v = Element(m_Matrices34, index, DVT_UNNAMED_6, DVT_UNNAMED_6, element))
+        *v = value;
 }
 
 void MaterialSystem::SetTexture(uint index, Texture* texture)
 {
-    if (index >= MV_COUNT || s_Variables[index].type != MVT_TEXTURE || m_Variables[index].texture == texture)
+    Texture** v = Element(m_Textures, index, DVT_TEXTURE, DVT_TEXTURE, 0);
+    if (!v || *v == texture)
         return;
     if (texture)
         texture->AddRef();
-    if (m_Variables[index].texture)
-        m_Variables[index].texture->Release();
-    m_Variables[index].texture = texture;
+    if (*v)
+        (*v)->Release();
+    *v = texture;
 }
 
 // ---------------------------------------------------------------------------
 // Materials, classes and the frame
 
-Material* MaterialSystem::GetMaterial(CStr name)
+Material* IMaterialSystem::GetMaterial(CStr name)
 {
     if (!name.cstr())
         return nullptr;
@@ -325,7 +463,7 @@ Material* MaterialSystem::GetMaterial(CStr name)
     return material;
 }
 
-void MaterialSystem::RemoveMaterial(Material* material)
+void IMaterialSystem::RemoveMaterial(Material* material)
 {
     Lock();
     if (m_Materials.Remove(material) && m_MaterialNames.Find(CStr(material->GetName())) == material)
@@ -333,7 +471,7 @@ void MaterialSystem::RemoveMaterial(Material* material)
     Unlock();
 }
 
-Material* MaterialSystem::FindMaterial(CStr name)
+Material* IMaterialSystem::FindMaterial(CStr name)
 {
     if (!name.cstr())
         return nullptr;
@@ -345,7 +483,7 @@ Material* MaterialSystem::FindMaterial(CStr name)
     return material;
 }
 
-bool MaterialSystem::HasMaterial(CStr name)
+bool IMaterialSystem::HasMaterial(CStr name)
 {
     if (!name.cstr())
         return false;
@@ -355,7 +493,7 @@ bool MaterialSystem::HasMaterial(CStr name)
     return found;
 }
 
-Material* MaterialSystem::FindMaterialClone(CStr name, uint creationFlags)
+Material* IMaterialSystem::FindMaterialClone(CStr name, uint creationFlags)
 {
     if (!name.cstr())
         return nullptr;
@@ -388,15 +526,30 @@ Material* MaterialSystem::FindMaterialClone(CStr name, uint creationFlags)
     return result;
 }
 
-bool MaterialSystem::RegisterMaterialClass(MaterialClass* cls)
+TiXmlElement* IMaterialSystem::GetSettingsRoot() const
 {
-    if (!cls || cls->OnInit(m_pSettings) != 0)
+    if (!m_pSettings)
+        return nullptr;
+    if (TiXmlDocument* document = m_pSettings->GetDocument())
+        if (TiXmlElement* root = document->FirstChildElement())
+            return root;
+    // An element outside a document: its topmost element.
+    TiXmlElement* root = m_pSettings;
+    for (TiXmlNode* node = root->Parent(); node; node = node->Parent())
+        if (TiXmlElement* element = node->ToElement())
+            root = element;
+    return root;
+}
+
+bool IMaterialSystem::RegisterMaterialClass(MaterialClass* cls)
+{
+    if (!cls || cls->OnInit(GetSettingsRoot()) != 0)
         return false;
     m_Classes.Insert(cls);
     return true;
 }
 
-MaterialClass* MaterialSystem::FindMaterialClass(CStr name) const
+MaterialClass* IMaterialSystem::FindMaterialClass(CStr name) const
 {
     if (name.cstr())
         for (MaterialClass* cls : m_Classes)
@@ -405,7 +558,7 @@ MaterialClass* MaterialSystem::FindMaterialClass(CStr name) const
     return nullptr;
 }
 
-MaterialClass* MaterialSystem::FindCompatibleClass(const MaterialDescription* description, CStr typeName) const
+MaterialClass* IMaterialSystem::FindCompatibleClass(const MaterialDescription* description, CStr typeName) const
 {
     for (MaterialClass* cls : m_Classes)
         if ((!typeName.cstr() || cls->HasType(typeName)) && cls->IsCompatible(*description))
@@ -413,7 +566,7 @@ MaterialClass* MaterialSystem::FindCompatibleClass(const MaterialDescription* de
     return nullptr;
 }
 
-void MaterialSystem::RenumberMaterials()
+void IMaterialSystem::RenumberMaterials()
 {
     Array<Material*> collected;
     for (Material* root : m_Materials) {
@@ -447,8 +600,10 @@ void MaterialSystem::RenumberMaterials()
     m_bMaterialsChanged = false;
 }
 
-void MaterialSystem::BeginFrame(const Matrix43& camera, uint renderType)
+void IMaterialSystem::BeginFrame(const Matrix43& camera, uint renderType)
 {
+    PrepareFrame();
+    m_bInvertCulling = false;
     ++m_iFrame;
     m_iRenderType = renderType;
     if (m_bMaterialsChanged)
@@ -460,7 +615,7 @@ void MaterialSystem::BeginFrame(const Matrix43& camera, uint renderType)
         cls->BeginFrame();
 }
 
-void MaterialSystem::EndFrame()
+void IMaterialSystem::EndFrame()
 {
     for (MaterialClass* cls : m_Classes)
         cls->EndFrame();
@@ -469,17 +624,17 @@ void MaterialSystem::EndFrame()
 // ---------------------------------------------------------------------------
 // Super shaders
 
-uint MaterialSystem::SuperShaderTraits::Hash(const ISuperShader* s)
+uint IMaterialSystem::SuperShaderTraits::Hash(const ISuperShader* s)
 {
     return s->GetHashValue();
 }
 
-bool MaterialSystem::SuperShaderTraits::Equal(const ISuperShader* a, const ISuperShader* b)
+bool IMaterialSystem::SuperShaderTraits::Equal(const ISuperShader* a, const ISuperShader* b)
 {
     return a == b || a->Compare(b) == 0;
 }
 
-ISuperShader* MaterialSystem::CreateSuperShader(CStr name, ProfileType profile, const char* const* options,
+ISuperShader* IMaterialSystem::CreateSuperShader(CStr name, ProfileType profile, const char* const* options,
                                                 const char* const* defines)
 {
     uint numOptions = 0;
@@ -515,7 +670,7 @@ ISuperShader* MaterialSystem::CreateSuperShader(CStr name, ProfileType profile, 
     return shader;
 }
 
-void MaterialSystem::RemoveSuperShader(ISuperShader* shader)
+void IMaterialSystem::RemoveSuperShader(ISuperShader* shader)
 {
     Lock();
     if (m_SuperShaders.Remove(shader))
@@ -526,17 +681,18 @@ void MaterialSystem::RemoveSuperShader(ISuperShader* shader)
 // ---------------------------------------------------------------------------
 // View stacks
 
-bool MaterialSystem::PushView(float x, float y, float width, float height, const Matrix44& projection,
-                              float nearPlane, float farPlane)
+bool IMaterialSystem::PushProjection(int x, int y, int width, int height, const Matrix44& projection,
+                                    float nearPlane, float farPlane)
 {
     if (m_iViews >= STACK_DEPTH)
         return false;
-    m_Views[m_iViews++] = ViewEntry{x, y, width, height, projection, nearPlane, farPlane};
+    m_Views[m_iViews++] = ViewEntry{static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
+                                    static_cast<float>(height), projection, nearPlane, farPlane};
     ApplyView();
     return true;
 }
 
-void MaterialSystem::PopView()
+void IMaterialSystem::PopProjection()
 {
     if (m_iViews == 0)
         return;
@@ -545,7 +701,7 @@ void MaterialSystem::PopView()
         ApplyView();
 }
 
-bool MaterialSystem::PushViewMatrix(const Matrix43& camera, const Matrix43& view)
+bool IMaterialSystem::PushCamera(const Matrix43& camera, const Matrix43& view)
 {
     if (m_iViewMatrices >= STACK_DEPTH)
         return false;
@@ -554,7 +710,7 @@ bool MaterialSystem::PushViewMatrix(const Matrix43& camera, const Matrix43& view
     return true;
 }
 
-void MaterialSystem::PopViewMatrix()
+void IMaterialSystem::PopCamera()
 {
     if (m_iViewMatrices == 0)
         return;
@@ -563,7 +719,7 @@ void MaterialSystem::PopViewMatrix()
         ApplyViewMatrix();
 }
 
-void MaterialSystem::ApplyView()
+void IMaterialSystem::ApplyView()
 {
     const ViewEntry& v = m_Views[m_iViews - 1];
     SetMatrix(MV_PROJECT_MATRIX, v.projection);
@@ -584,7 +740,7 @@ void MaterialSystem::ApplyView()
     }
 }
 
-void MaterialSystem::ApplyViewMatrix()
+void IMaterialSystem::ApplyViewMatrix()
 {
     const ViewMatrixEntry& e = m_ViewMatrices[m_iViewMatrices - 1];
     const Matrix44 view(e.view);
@@ -600,7 +756,7 @@ void MaterialSystem::ApplyViewMatrix()
 // ---------------------------------------------------------------------------
 // Device helpers
 
-void MaterialSystem::SetDepthBias(float bias)
+void IMaterialSystem::SetDepthBias(float bias)
 {
     if (bias == m_fDepthBias)
         return;
@@ -644,7 +800,7 @@ void MaterialSystem::DrawInstancedMesh(const IMesh* mesh, uint instances, bool r
     DrawMesh(mesh, reset);
 }
 
-Texture* MaterialSystem::GetColorTexture(const FColor& color, uint flags)
+Texture* IMaterialSystem::GetColorTexture(const FColor& color, uint flags)
 {
     return qlr::GetColorTexture(m_pRenderer, color.r, color.g, color.b, color.a, flags & 0x500u);
 }
@@ -652,37 +808,45 @@ Texture* MaterialSystem::GetColorTexture(const FColor& color, uint flags)
 // ---------------------------------------------------------------------------
 // Render targets
 
-RenderTarget* MaterialSystem::LendRenderTarget(uint width, uint height, uint colorFormat, uint depthFormat,
-                                               uint multisample, uint* handle)
+RenderTarget* IMaterialSystem::GetRenderTarget(uint width, uint height, uint colorFormat, uint depthFormat,
+                                              uint multisample, uint param6, uint param7, uint* slot, uint flags)
 {
-    *handle = 0xFFFFFFFFu;
+    *slot = 0;
+    const RenderTargetKey key{width,
+                              height,
+                              static_cast<int>(colorFormat),
+                              static_cast<int>(depthFormat),
+                              static_cast<int>(multisample),
+                              param6,
+                              param7,
+                              0};
     for (uint i = 0; i < m_Targets.Count(); ++i) {
         CachedTarget& t = m_Targets[i];
-        if (!t.lent && t.width == width && t.height == height && t.colorFormat == colorFormat &&
-            t.depthFormat == depthFormat && t.multisample == multisample) {
+        if (!t.lent && CompareRenderTargetDesc(&t.key, &key) == 0) {
             t.lent = true;
-            *handle = i;
+            *slot = i + 1;
             return t.target;
         }
     }
     if (!m_pRenderer || width == 0 || height == 0)
         return nullptr;
     RenderTarget* target = m_pRenderer->CreateRenderTarget(width, height, colorFormat, depthFormat, multisample,
-                                                           RTUSAGE_RENDERTARGET, 0, 0, CStr("RTCache"));
+                                                           param6, param7, flags, CStr("RTCache"));
     if (!target)
         return nullptr;
-    *handle = static_cast<uint>(m_Targets.Insert(CachedTarget{target, width, height, colorFormat, depthFormat,
-                                                              multisample, true}));
+    CachedTarget entry{target, key, true};
+    entry.key.slot = m_Targets.Count();
+    *slot = static_cast<uint>(m_Targets.Insert(entry)) + 1;
     return target;
 }
 
-void MaterialSystem::ReturnRenderTarget(uint handle)
+void IMaterialSystem::ReleaseRenderTarget(uint slot)
 {
-    if (handle < m_Targets.Count())
-        m_Targets[handle].lent = false;
+    if (slot >= 1 && slot <= m_Targets.Count())
+        m_Targets[slot - 1].lent = false;
 }
 
-Texture* MaterialSystem::GetRenderViewTexture()
+Texture* IMaterialSystem::GetViewTexture()
 {
     if (!m_pRenderer || !m_pRenderer->GetDXDevice())
         return nullptr;

@@ -6,6 +6,8 @@
 #include "core/qlr_serialize.h"
 #include "core/qlr_services.h"
 #include "core/qlr_timer.h"
+#include "materials/qlr_material.h"
+#include "materials/qlr_materialsystem.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendrendertarget.h"
 #include "resources/qlr_vobject.h"
@@ -19,7 +21,22 @@ float BaseWorld::m_fTickStart = 0.0f;
 float BaseWorld::m_fRadiusLODScale = 1.0f;
 float BaseWorld::m_fUserRadiusLODScale = 0.0f;
 Renderer* BaseWorld::s_pRenderer = nullptr;
-MaterialLibrary* MaterialLibrary::m_pCurrent = nullptr;
+namespace {
+
+// The named material with a reference the caller owns. A material that the
+// lookup creates comes with the registry's own reference, which stays the
+// registry's: the caller takes one more.
+Material* HoldMaterial(MaterialSystem* materials, CStr name)
+{
+    if (Material* found = materials->FindMaterial(name))
+        return found;
+    Material* created = materials->GetMaterial(name);
+    if (created)
+        created->AddRef();
+    return created;
+}
+
+} // namespace
 PostProcessLibrary* PostProcessLibrary::m_pCurrent = nullptr;
 BaseWorld::ScriptFrameHook BaseWorld::s_pScriptFrame = nullptr;
 
@@ -54,8 +71,8 @@ BaseWorld::BaseWorld() : m_Fog(this)
     m_Fog.m_Type = FOG_NONE;
     m_EntityList.Init();
     m_pShapes = new ShapeCollection();
-    if (MaterialLibrary* materials = MaterialLibrary::m_pCurrent)
-        m_pCommonMaterial = materials->GetMaterial(CStr("__EngineCommon__"));
+    if (MaterialSystem* materials = GetMaterialSystem())
+        m_pCommonMaterial = HoldMaterial(materials, CStr("__EngineCommon__"));
     const FColor black{0.0f, 0.0f, 0.0f, 1.0f};
     SetWorldLight(black, black, black, Vector3(0.0f, 0.0f, -1.0f), 1.0f, true);
     if (ScriptContext* context = ScriptContext::m_pCurrent)
@@ -463,8 +480,9 @@ bool BaseWorld::Render(Pipeline* pipeline, uint camera)
         --m_iRendering;
         return false;
     }
-    const MaterialLibrary* materials = MaterialLibrary::m_pCurrent;
-    m_fRadiusLODScale = m_fUserRadiusLODScale != 0.0f ? m_fUserRadiusLODScale : (materials ? materials->m_fLODScale : 1.0f);
+    const MaterialSystem* materials = GetMaterialSystem();
+    m_fRadiusLODScale = m_fUserRadiusLODScale != 0.0f ? m_fUserRadiusLODScale
+                                                      : (materials ? materials->GetScalar(MV_OBJECT_LOD_SCALE) : 1.0f);
     if (m_pCurrent && m_pCurrent != this && m_pCurrent->IsRendering()) {
         --m_iRendering;
         return false;
@@ -492,7 +510,7 @@ bool BaseWorld::Render(Pipeline* pipeline, uint camera)
         view.m_fViewportHeight = static_cast<float>(viewport.height);
     }
     if (materials)
-        view.m_Projection = materials->m_Projection;
+        view.m_Projection = materials->GetMatrix(MV_PROJECT_MATRIX);
     view.m_bProjectionValid = 1;
     if (s_pRenderer)
         s_pRenderer->ClearRenderTarget(m_bClearRT ? 7u : 0u, nullptr, 0, 1.0f, 0);
@@ -586,10 +604,10 @@ bool BaseWorld::SetCameraPostProcessEffect(uint camera, uint slot, CStr effectNa
     if (camera >= NUM_CAMERAS || slot >= NUM_POSTPROCESS)
         return false;
     PostProcessLibrary* effects = PostProcessLibrary::m_pCurrent;
-    MaterialLibrary* materials = MaterialLibrary::m_pCurrent;
+    MaterialSystem* materials = GetMaterialSystem();
     if (!effects || !materials)
         return false;
-    Material* material = materials->GetMaterial(materialName);
+    Material* material = HoldMaterial(materials, materialName);
     if (!material)
         return false;
     PostProcessEffect* effect = effects->FindOrCreate(effectName);

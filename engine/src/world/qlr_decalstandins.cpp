@@ -54,16 +54,6 @@ void DecalMaterials::Clear()
     MaterialTable().clear();
 }
 
-Material* DecalMaterials::FindMaterialVariant(const Material* material, uint variantFlags)
-{
-    if (!material || variantFlags != MATVARIANT_DECAL)
-        return nullptr;
-    Material* variant = Get(material).decalVariant;
-    if (variant)
-        variant->AddRef();
-    return variant;
-}
-
 // ---------------------------------------------------------------------------
 // DecalTerrain
 

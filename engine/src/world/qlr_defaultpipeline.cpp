@@ -10,6 +10,7 @@
 #include "files/qlr_xml.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
+#include "materials/qlr_supershader.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendrendertarget.h"
 #include "render/qlr_rendshader.h"
@@ -83,12 +84,15 @@ DefaultPipeline::DefaultPipeline(Renderer* renderer, const PipelineDescription& 
 {
     IRenderer* device = Device();
     if (device) {
-        const Define passThru("PASSTHRU", nullptr);
         const Define cube("CUBE", nullptr);
         const Define xdepth("XDEPTH", nullptr);
         const Define outTex("OUT_TEX", "1");
-        m_pCopyColor[0] = device->GetPShader(CStr("ps_copycolor"), PROFILE_PS_2_0, nullptr, 0);
-        m_pCopyColor[1] = device->GetPShader(CStr("ps_copycolor"), PROFILE_PS_2_0, &passThru, 1);
+        if (MaterialSystem* materials = GetMaterialSystem()) {
+            const char* const passThru[] = {"PASSTHRU", nullptr};
+            m_pCopyColor = materials->GetSuperShader(CStr("ps_copycolor"), PROFILE_PS_2_0, passThru, nullptr);
+            if (m_pCopyColor)
+                m_pCopyColor->PreloadAll();
+        }
         m_pCopyCube = device->GetPShader(CStr("ps_copycolor"), PROFILE_PS_2_0, &cube, 1);
         m_pWidgetVS = device->GetVShader(CStr("vs_widget"), PROFILE_VS_2_0, &xdepth, 1);
         m_pScreenSpaceVS = device->GetVShader(CStr("vs_screenspace"), PROFILE_VS_2_0, &outTex, 1);
@@ -150,9 +154,9 @@ DefaultPipeline::~DefaultPipeline()
     MaterialSystem* materials = GetMaterialSystem();
     if (materials) {
         if (m_pDepthTexture)
-            materials->ReturnRenderTarget(m_iDepthHandle);
+            materials->ReleaseRenderTarget(m_iDepthHandle);
         if (m_pReflectionTexture)
-            materials->ReturnRenderTarget(m_iReflectionHandle);
+            materials->ReleaseRenderTarget(m_iReflectionHandle);
     }
     if (m_pShadowMap)
         m_pShadowMap->Release();
@@ -161,8 +165,9 @@ DefaultPipeline::~DefaultPipeline()
     for (Texture* t : {m_pShadowRotTexture, m_pOmniShadowRotTexture, m_pRotMatrixTexture})
         if (t)
             t->Release();
-    for (RenderShader* s : {static_cast<RenderShader*>(m_pCopyColor[0]), static_cast<RenderShader*>(m_pCopyColor[1]),
-                            static_cast<RenderShader*>(m_pCopyCube), static_cast<RenderShader*>(m_pWidgetVS),
+    if (m_pCopyColor)
+        m_pCopyColor->Release();
+    for (RenderShader* s : {static_cast<RenderShader*>(m_pCopyCube), static_cast<RenderShader*>(m_pWidgetVS),
                             static_cast<RenderShader*>(m_pScreenSpaceVS), static_cast<RenderShader*>(m_pColorPS)})
         if (s)
             s->Release();
@@ -228,7 +233,7 @@ RenderTarget* DefaultPipeline::InitReflectionTexture()
     MaterialSystem* materials = GetMaterialSystem();
     if (m_Description.reflections == 0 || !materials || !Device()) {
         if (m_pReflectionTexture && materials)
-            materials->ReturnRenderTarget(m_iReflectionHandle);
+            materials->ReleaseRenderTarget(m_iReflectionHandle);
         m_pReflectionTexture = nullptr;
         return nullptr;
     }
@@ -238,9 +243,9 @@ RenderTarget* DefaultPipeline::InitReflectionTexture()
     if (m_pReflectionTexture && m_pReflectionTexture->GetWidth() == width && m_pReflectionTexture->GetHeight() == height)
         return m_pReflectionTexture;
     if (m_pReflectionTexture)
-        materials->ReturnRenderTarget(m_iReflectionHandle);
-    m_pReflectionTexture = materials->LendRenderTarget(width, height, plat::gfx9::FMT_A8R8G8B8, plat::gfx9::FMT_D24S8,
-                                                       0, &m_iReflectionHandle);
+        materials->ReleaseRenderTarget(m_iReflectionHandle);
+    m_pReflectionTexture = materials->GetRenderTarget(width, height, plat::gfx9::FMT_A8R8G8B8, plat::gfx9::FMT_D24S8,
+                                                      0, RTUSAGE_RENDERTARGET, 0, &m_iReflectionHandle, 0);
     return m_pReflectionTexture;
 }
 
@@ -316,13 +321,14 @@ void DefaultPipeline::Render()
     MaterialSystem* materials = GetMaterialSystem();
     IRenderer* device = Device();
     if (materials && m_pDepthTexture)
-        materials->ReturnRenderTarget(m_iDepthHandle);
+        materials->ReleaseRenderTarget(m_iDepthHandle);
     m_pDepthTexture = nullptr;
     if (materials && device) {
         const uint format = device->GetBestDepthTextureFormat();
         if (format)
-            m_pDepthTexture = materials->LendRenderTarget(device->GetTargetWidth(), device->GetTargetHeight(), format,
-                                                          0, device->GetSetup().multiSampleType, &m_iDepthHandle);
+            m_pDepthTexture = materials->GetRenderTarget(device->GetTargetWidth(), device->GetTargetHeight(), format,
+                                                         0, device->GetSetup().multiSampleType, RTUSAGE_RENDERTARGET,
+                                                         0, &m_iDepthHandle, 0);
     }
     CountShadowReceivers();
 
@@ -422,7 +428,7 @@ void DefaultPipeline::AlwaysBeforeRenderGroup(uint group)
         m_pWorld->GetShapeCollection()->RenderShapes(m_ViewFrustum);
     if (m_iCameraMask & 1u)
         if (MaterialSystem* materials = GetMaterialSystem())
-            materials->GetRenderViewTexture();
+            materials->GetViewTexture();
 }
 
 bool DefaultPipeline::BeforeRenderGroup(uint group)
@@ -495,7 +501,7 @@ void DefaultPipeline::DrawSet(PassType pass, PipelineSet& set, void* parameter)
         MaterialClass* cls = material->GetMaterialClass();
         ModelContext* object = entry.object;
         if (captures && material->IsFlagSet(MF_RENDERVIEWBEFORE | MF_NEEDRENDERVIEW) && materials)
-            materials->GetRenderViewTexture();
+            materials->GetViewTexture();
         if (pass == PASS_AMBIENTDEPTH && !material->IsPassEnabled(PASS_AMBIENTDEPTH))
             continue;
         if (material->IsFlagSet(MF_INSTANCED)) {

@@ -91,8 +91,8 @@ void DefaultPipeline::RenderShadowPass(uint slot)
     const uint mapSize = m_pShadowMap ? m_pShadowMap->GetWidth() : (m_Description.shadowMapSize ? m_Description.shadowMapSize : 64);
     if (m_iShadowReceivers == 0) {
         for (uint e = 0; e < 2; ++e) {
-            materials->SetMatrix34(MV_SHADOWVIEWPROJ_TRANS_MAT, e, Identity34());
-            materials->SetMatrix34(MV_SHADOWVIEWPROJ_TERRAIN_TRANS_MAT, e, Identity34());
+            materials->SetMatrix34(MV_SHADOWVIEWPROJ_TRANS_MAT, Identity34(), e);
+            materials->SetMatrix34(MV_SHADOWVIEWPROJ_TERRAIN_TRANS_MAT, Identity34(), e);
         }
         materials->SetVector(MV_SHADOWMAP_PARAMS, Vector4(0.0f, 1.0f, 1.0f, 1.0f));
         if (bound)
@@ -179,8 +179,8 @@ void DefaultPipeline::RenderShadowPass(uint slot)
                     m.m[r][2] = rows[r].z;
                     m.m[r][3] = offsets[r];
                 }
-                materials->SetMatrix34(terrain ? MV_SHADOWVIEWPROJ_TERRAIN_TRANS_MAT : MV_SHADOWVIEWPROJ_TRANS_MAT,
-                                       cascade, m);
+                materials->SetMatrix34(terrain ? MV_SHADOWVIEWPROJ_TERRAIN_TRANS_MAT : MV_SHADOWVIEWPROJ_TRANS_MAT, m,
+                                       cascade);
             }
             PipelineSet& set = GetShadowSet(slot);
             if (set.entries.Count() != 0) {
@@ -190,10 +190,10 @@ void DefaultPipeline::RenderShadowPass(uint slot)
                 projection.m[1].y = 2.0f / height;
                 projection.m[2].z = 1.0f / R;
                 const Matrix43 shadowCamera(Matrix33::FromRows(X, Y, d), C);
-                const bool pushedView = materials->PushView(0.0f, 0.0f, static_cast<float>(mapSize),
-                                                            static_cast<float>(mapSize), projection, 0.0f, R);
-                const bool pushedMatrix = materials->PushViewMatrix(shadowCamera, shadowCamera.Inverse());
-                materials->ToggleInvertCulling();
+                const bool pushedView = materials->PushProjection(0, 0, static_cast<int>(mapSize), static_cast<int>(mapSize),
+                                                                  projection, 0.0f, R);
+                const bool pushedMatrix = materials->PushCamera(shadowCamera, shadowCamera.Inverse());
+                materials->ToggleReverseCulling();
                 if (bound) {
                     device->SetRenderState(plat::gfx9::RS_COLORWRITEENABLE, cascade == 0 ? kWriteRed : kWriteGreen);
                     if (cascade == 0)
@@ -202,11 +202,11 @@ void DefaultPipeline::RenderShadowPass(uint slot)
                         device->ClearRenderTarget(CLEAR_DEPTH, nullptr, kWhite, 1.0f, 0);
                 }
                 DrawSet(PASS_SHADOW, set, nullptr);
-                materials->ToggleInvertCulling();
+                materials->ToggleReverseCulling();
                 if (pushedView)
-                    materials->PopView();
+                    materials->PopProjection();
                 if (pushedMatrix)
-                    materials->PopViewMatrix();
+                    materials->PopCamera();
             }
         }
     }
@@ -301,7 +301,7 @@ void DefaultPipeline::RenderOneLightPass(uint group, uint slot)
         } else {
             const float size = static_cast<float>(m_pOmniShadowMap->GetWidth());
             const float radius = light->range > 0.5f ? light->range : 1.0f;
-            const bool pushedView = materials->PushView(0.0f, 0.0f, size, size,
+            const bool pushedView = materials->PushProjection(0, 0, static_cast<int>(size), static_cast<int>(size),
                                                         Matrix44::Perspective(1.5707963f, 1.0f, 0.5f, radius), 0.5f, radius);
             bool pushed = false;
             for (uint face = 0; face < 6; ++face) {
@@ -315,16 +315,16 @@ void DefaultPipeline::RenderOneLightPass(uint group, uint slot)
                 }
                 const Matrix43 camera(Matrix33::FromRows(kFaceAxes[face][0], kFaceAxes[face][1], kFaceAxes[face][2]),
                                       light->position);
-                const bool pushedMatrix = materials->PushViewMatrix(camera, camera.Inverse());
+                const bool pushedMatrix = materials->PushCamera(camera, camera.Inverse());
                 DrawSet(PASS_SHADOWOMNI, shadow, const_cast<ILight*>(light));
                 if (pushedMatrix)
-                    materials->PopViewMatrix();
+                    materials->PopCamera();
                 m_iCleanFaces &= ~(1u << face);
             }
             if (pushed)
                 device->PopRenderTarget(0);
             if (pushedView)
-                materials->PopView();
+                materials->PopProjection();
         }
     }
     DrawSet(PASS_DIFFUSESPECULAR, lightSet, const_cast<ILight*>(light));

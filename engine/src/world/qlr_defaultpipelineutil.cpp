@@ -1,6 +1,7 @@
 // The default pipeline's direct drawing: texture and cube-face copies into
 // a pixel rectangle, and the overdraw view of the stencil buffer.
 #include "materials/qlr_materialsystem.h"
+#include "materials/qlr_supershader.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendshader.h"
 #include "render/qlr_rendstate.h"
@@ -104,7 +105,7 @@ void DefaultPipeline::InternRenderTexture(Texture* texture, const RRect& rect, b
         device->SetVertexShader(m_pWidgetVS);
         device->SetVertexDeclaration(m_iQuadDeclaration);
         if (face < 0) {
-            device->SetPixelShader(m_pCopyColor[passThrough ? 1 : 0]);
+            device->SetPixelShader(m_pCopyColor ? m_pCopyColor->_GetPShader(passThrough ? 1 : 0) : nullptr);
         } else {
             const int f = face > 5 ? 0 : face;
             for (int i = 0; i < 4; ++i)

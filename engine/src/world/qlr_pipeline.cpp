@@ -10,6 +10,7 @@
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsystem.h"
 #include "render/qlr_renderer.h"
+#include "render/qlr_rendrendertarget.h"
 #include "resources/qlr_vobject.h"
 #include "world/qlr_baseworld.h"
 
@@ -56,6 +57,21 @@ void InstallMaterialDrawHooks()
     hooks.contextInstance = [](const ModelContext* context) -> Instance* { return context->GetEntity(); };
     hooks.worldTime = [](const Pipeline* pipeline) {
         return pipeline->GetWorld() ? pipeline->GetWorld()->GetTime() : 0.0;
+    };
+    // "$nearestcube": the cube of the environment map the object was given.
+    hooks.environmentCube = [](const Pipeline* pipeline, const ModelContext* context) -> Texture* {
+        const MEnvMap* map = pipeline->GetEnvMap(context);
+        return map ? map->texture : nullptr;
+    };
+    // "$rendertarget": the texture of the render-target widget the object shows.
+    hooks.objectRenderTarget = [](const ModelContext* context) -> Texture* {
+        return context->GetInstance() ? context->GetInstance()->GetRTTexture() : nullptr;
+    };
+    // "$renderview": the target of the world camera the object shows.
+    hooks.cameraRenderTarget = [](const Pipeline* pipeline, const ModelContext* context) -> Texture* {
+        if (!pipeline->GetWorld() || !context->GetInstance())
+            return nullptr;
+        return pipeline->GetWorld()->GetCameraRenderTarget(context->GetInstance()->GetCameraIndex());
     };
     SetMaterialDrawHooks(hooks);
 }

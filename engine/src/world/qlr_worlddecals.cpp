@@ -69,8 +69,9 @@ Decal* BaseWorld::CreateDecal(Entity* entity, const Vector3& position, const Vec
     // Decals draw with the decal variant of the material.
     Material* variant = material;
     bool ownVariant = false;
-    if (!(DecalMaterials::Get(material).variantFlags & MATVARIANT_DECAL)) {
-        variant = DecalMaterials::FindMaterialVariant(material, MATVARIANT_DECAL);
+    if (!(material->GetCreationFlags() & MATVARIANT_DECAL)) {
+        MaterialSystem* materials = material->GetMaterialSystem();
+        variant = materials ? materials->GetMaterialForFormat(CStr(material->GetName()), MATVARIANT_DECAL) : nullptr;
         if (!variant)
             return nullptr;
         ownVariant = true;
@@ -249,6 +250,7 @@ void BaseWorld::RenderDecals(Pipeline* pipeline, const List<Decal>* list, const 
         if (current->IsMarked())
             continue;
         const DecalMaterialInfo info = DecalMaterials::Get(current->GetMaterial());
+        const int maxDistance = current->GetMaterial() ? current->GetMaterial()->GetMaxDistance() : 0x7FFFFFFF;
         const bool landmark = current->GetType() == DECAL_LANDMARK;
 
         if (landmark) {
@@ -258,7 +260,7 @@ void BaseWorld::RenderDecals(Pipeline* pipeline, const List<Decal>* list, const 
                 const float d = eye[a] < box.min[a] ? box.min[a] - eye[a] : (eye[a] > box.max[a] ? eye[a] - box.max[a] : 0.0f);
                 distSq += d * d;
             }
-            if (distSq > rangeSq || FloatToInt(Sqrt(distSq)) > info.maxDistance)
+            if (distSq > rangeSq || FloatToInt(Sqrt(distSq)) > maxDistance)
                 continue;
             const AAB world = AAB::Transform(box, objectMatrix);
             const Vector3 c = world.GetCenter();
@@ -275,7 +277,7 @@ void BaseWorld::RenderDecals(Pipeline* pipeline, const List<Decal>* list, const 
         } else {
             const float radius = current->GetRadius();
             const float q = Vector3::DistanceSq(current->GetLocalPos(), eye) - radius * radius;
-            if (q > rangeSq || (q > 0.0f && FloatToInt(Sqrt(q)) > info.maxDistance))
+            if (q > rangeSq || (q > 0.0f && FloatToInt(Sqrt(q)) > maxDistance))
                 continue;
             const Vector3 c = objectMatrix.TransformPoint(current->GetLocalPos());
             bool outside = false;

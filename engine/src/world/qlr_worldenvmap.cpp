@@ -112,8 +112,7 @@ bool BaseWorld::CaptureFaces(Pipeline* pipeline, const Vector3& position, Render
         if (m_pSkyRenderer)
             savedSkyMask = m_pSkyRenderer->SetCameraMask(m_pSkyRenderer->GetCameraMask() | (1u << (current & 31)));
         MaterialSystem* materials = GetMaterialSystem();
-        const bool view = materials && materials->PushView(0.0f, 0.0f, static_cast<float>(size),
-                                                            static_cast<float>(size),
+        const bool view = materials && materials->PushProjection(0, 0, static_cast<int>(size), static_cast<int>(size),
                                                             CubeProjection(saved.m_fNearPlane, saved.m_fFarPlane),
                                                             saved.m_fNearPlane, saved.m_fFarPlane);
         auto* cubeTexture = static_cast<plat::gfx9::CubeTexture*>(cube->GetD3DTexture());
@@ -135,7 +134,7 @@ bool BaseWorld::CaptureFaces(Pipeline* pipeline, const Vector3& position, Render
         }
         renderer->PopRenderTarget(0);
         if (view)
-            materials->PopView();
+            materials->PopProjection();
         static_cast<CameraParams&>(camera) = saved;
         if (m_pSkyRenderer)
             m_pSkyRenderer->SetCameraMask(savedSkyMask);

@@ -1,0 +1,70 @@
+// Keys and records of the material system's caches: the key of a cached
+// render target and the float key, their orderings and predicates, the
+// initialisers of the screen-copy records and render-target cache slots,
+// and the routine that gives back the block of a system whose construction
+// failed.
+#pragma once
+#include "qlr_api.h"
+
+namespace qlr {
+
+class RefCountObject;
+
+// The key of a render target in the material system's render-target cache:
+// the first seven words are the first seven arguments of the renderer's
+// render-target creation, the eighth the cache slot (0 to 63) holding it.
+struct RenderTargetKey {
+    uint width;
+    uint height;
+    int colorFormat;
+    int depthFormat;
+    int multisample;
+    uint param1;
+    uint param2;
+    uint slot;
+};
+
+// A key of floats: a leading word outside the ordering, an unsigned value
+// and four floats.
+struct FloatKey {
+    uint lead;
+    uint value;
+    float f[4];
+};
+
+// Orderings: -1 when x orders before y, +1 after, 0 equal. Words are
+// compared in order as unsigned or signed (formats and multisampling are
+// signed), the first difference deciding.
+QLR_API int CompareRenderTargetKey(const RenderTargetKey* x, const RenderTargetKey* y);
+// The same over the seven description words (the slot left out).
+QLR_API int CompareRenderTargetDesc(const RenderTargetKey* x, const RenderTargetKey* y);
+QLR_API bool RenderTargetKeyGreater(const RenderTargetKey* x, const RenderTargetKey* y);
+QLR_API bool RenderTargetKeyEqual(const RenderTargetKey* x, const RenderTargetKey* y);
+// The value, then the four floats; a float pair that is neither smaller nor
+// larger (equal, or a NaN on either side) passes to the next.
+QLR_API int CompareFloatKey(const FloatKey* x, const FloatKey* y);
+QLR_API bool FloatKeyGreater(const FloatKey* x, const FloatKey* y);
+QLR_API bool FloatKeyEqual(const FloatKey* x, const FloatKey* y);
+
+// One of the material system's six records: two words and a counted
+// reference that the record's destructor releases.
+struct MaterialSystemRecord {
+    void* first;
+    void* second;
+    RefCountObject* reference;
+    ~MaterialSystemRecord();
+};
+// One of the 64 slots of the render-target cache: the time of its last use
+// as two halves, a use count and a counted reference to the target.
+struct RenderTargetCacheSlot {
+    uint lastUseLow;
+    uint lastUseHigh;
+    uint useCount;
+    RefCountObject* target;
+};
+QLR_API void InitMaterialSystemRecord(MaterialSystemRecord* record);
+QLR_API void InitRenderTargetCacheSlot(RenderTargetCacheSlot* slot);
+// Gives back the block of a material system whose construction failed.
+QLR_API void FreeMaterialSystemBlock(void* block);
+
+} // namespace qlr
