@@ -84,7 +84,7 @@ protected:
         ship = static_cast<Class*>(script->AddType("Ship", VT_CLASS, 0));
         speed = script->CreateClassVariable("speed", "float", 1);
         ship->AddVariable(speed);
-        system = new MaterialSystem(nullptr, false, script);
+        system = new IMaterialSystem(nullptr, false, script);
         cls = new RecordingClass(system, "Rec");
         other = new RecordingClass(system, "Other");
         EXPECT_TRUE(system->RegisterMaterialClass(cls));

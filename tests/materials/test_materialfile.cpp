@@ -390,7 +390,7 @@ TEST_F(SaveTest, SavedCollectionReloadsToEqualSources)
     char errors[64];
     errors[0] = 0;
     ASSERT_TRUE(collection->SaveMaterialsToScript(0, errors, sizeof errors));
-    MaterialSystem second(nullptr, false, script);
+    IMaterialSystem second(nullptr, false, script);
     second.RegisterMaterialClass(new RecordingClass(&second, "Rec"));
     second.RegisterMaterialClass(new RecordingClass(&second, "Other"));
     MaterialSourceCollection again(&second, script);

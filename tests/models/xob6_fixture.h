@@ -22,7 +22,7 @@ protected:
     {
         AnimTest::SetUp();
         objectsBefore = MemoryManager::GetUsage(MEMUSAGE_OBJECTS);
-        materials = new MaterialSystem(nullptr);
+        materials = new IMaterialSystem(nullptr);
         materials->SetCurrent();
         for (const char* name : {"wood", "metal", "glass"})
             materials->GetMaterial(name); // the registry's reference
