@@ -59,7 +59,7 @@ struct World {
         static_cast<IFileSystem*>(fs)->Add((root / "data").c_str(), 0, "data", 0);
         script = new ScriptContext(pool);
         script->AddVariable("gScale", script->GetFloatType(), 1, 0)->value.SetFloat(0.5f);
-        system = new MaterialSystem(nullptr, false, script);
+        system = new IMaterialSystem(nullptr, false, script);
         system->RegisterMaterialClass(new BenchClass(system));
         fsfix::Write(root / "data/materials/materials.h",
                      "#include \"materials/first.h\"\n#include \"materials/second.h\"\n");

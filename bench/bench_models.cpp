@@ -28,7 +28,7 @@ void Setup()
     static const bool done = [] {
         g_pStatic = CreateStaticBuffer(1 << 18, 0);
         SetLogSeamSink([](int, const char*, void*) {}, nullptr);
-        auto* materials = new MaterialSystem(nullptr);
+        auto* materials = new IMaterialSystem(nullptr);
         materials->SetCurrent();
         materials->GetMaterial("wood");
         return true;

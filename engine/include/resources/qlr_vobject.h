@@ -20,7 +20,7 @@ class Texture;
 class RTTextureWidget;
 class DynamicLight;
 class BaseTrace;
-class DecalBase;
+struct DecalBase;
 struct LightInteraction;
 class Pipeline;
 struct AnimMovement;

@@ -347,7 +347,7 @@ void Native_AddLight(IVariable** args, Variable* result)
     if (!rgb)
         return;
     // The colour goes to the light as it is, with alpha 1.
-    const FColor colour(rgb->x, rgb->y, rgb->z, 1.0f);
+    const FColor colour{rgb->x, rgb->y, rgb->z, 1.0f};
     void* light = nullptr;
     if (flags & LFL_DYNAMIC) {
         light = world->CreateDLight(type, owner, flags, radius, colour);
@@ -395,7 +395,7 @@ void Native_SetLightEx(IVariable** args, Variable* result)
     if (!light || !rgb)
         return;
     // Script colours count 0 to 255.
-    const FColor colour(rgb->x / 255.0f, rgb->y / 255.0f, rgb->z / 255.0f, 1.0f);
+    const FColor colour{rgb->x / 255.0f, rgb->y / 255.0f, rgb->z / 255.0f, 1.0f};
     Current()->SetLightDiffuseColor(light, colour);
     Current()->SetLightSpecularColor(light, colour);
     Current()->SetLightRange(light, args[1]->f);

@@ -20,6 +20,8 @@
 #include "files/qlr_tparser.h"
 #include "files/qlr_xml.h"
 #include "input/qlr_inputdevice.h"
+#include "materials/qlr_materialfile.h"
+#include "materials/qlr_materialsystem.h"
 #include "models/qlr_animationsystem.h"
 #include "models/qlr_animhooks.h"
 #include "physics/qlr_bulletmanager.h"
@@ -386,10 +388,12 @@ bool CQuellarAPI::SetUpEngine(InitResult& result, const char* commandLine)
                              m_animations->LoadBoneGroups(qlr::CStr("anm/bonegroups.xml")),
                  "Cannot load bone groups definition file ", "anm/bonegroups.xml"))
         return false;
-    // Material sources, sound shaders and environments are stand-ins: they
-    // need their files to be there.
-    if (!Require(result, FileThere(fs, "materials/materials.h"), "Cannot load materials file ",
-                 "materials/materials.h") ||
+    // The material sources, on the engine's material system. Sound shaders
+    // and environments are stand-ins: they need their files to be there.
+    m_materialSources = new qlr::MaterialSourceCollection(
+        qlr::MaterialSystem::SafeCast(m_engine->GetMaterialSystem()), script);
+    if (!Require(result, m_materialSources->LoadMaterialsFromScript(qlr::CStr("materials/materials.h"), true),
+                 "Cannot load materials file ", "materials/materials.h") ||
         !Require(result, FileThere(fs, "sounds/shaders2.h"), "Cannot load sound shaders file ", "sounds/shaders2.h") ||
         !Require(result, FileThere(fs, "sounds/xaudio2env.h"), "Cannot load sound environments file ",
                  "sounds/xaudio2env.h"))
@@ -664,6 +668,9 @@ void CQuellarAPI::Shutdown()
     gamestandins::ReleasePreloadedFonts();
     if (m_animations && g_scriptAnimHandler)
         m_animations->RemoveActionHandler(g_scriptAnimHandler);
+    // The sources hold materials of the engine's material system.
+    delete m_materialSources;
+    m_materialSources = nullptr;
     if (m_engine) {
         m_engine->Destroy();
         m_engine = nullptr;

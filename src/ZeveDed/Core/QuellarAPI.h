@@ -16,6 +16,7 @@ namespace qlr {
 class WinEngine;
 class EntityManager;
 class AnimationSystem;
+class MaterialSourceCollection;
 } // namespace qlr
 
 // The result of a start-up step: a flag and a message of at most 511
@@ -98,6 +99,8 @@ private:
     qlr::WinEngine* m_engine = nullptr;
     qlr::EntityManager* m_entityManager = nullptr;
     qlr::AnimationSystem* m_animations = nullptr;
+    // The material sources read at start-up, on the engine's material system.
+    qlr::MaterialSourceCollection* m_materialSources = nullptr;
     int m_screenWidth = 0, m_screenHeight = 0;
     bool m_quitRequested = false;
     bool m_headless = false;
