@@ -107,7 +107,7 @@ struct Setup {
 // One load into a fresh system; optionally saved afterwards.
 void LoadInto(Setup& setup, bool save)
 {
-    MaterialSystem system(nullptr, false, setup.script);
+    IMaterialSystem system(nullptr, false, setup.script);
     system.RegisterMaterialClass(new RecordingClass(&system, "Rec"));
     system.RegisterMaterialClass(new RecordingClass(&system, "Other"));
     MaterialSourceCollection collection(&system, setup.script);

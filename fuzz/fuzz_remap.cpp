@@ -19,7 +19,7 @@ void Setup()
     static const bool done = [] {
         g_pStatic = CreateStaticBuffer(1 << 20, 0);
         SetLogSeamSink([](int, const char*, void*) {}, nullptr);
-        auto* materials = new MaterialSystem(nullptr);
+        auto* materials = new IMaterialSystem(nullptr);
         materials->SetCurrent();
         for (const char* name : {"wood", "metal", "glass", "a", "b"})
             materials->GetMaterial(name);

@@ -27,7 +27,7 @@ void Setup()
         animation->SetCurrent();
         for (const char* bone : {"Spine", "Head", "Layer1"})
             animation->FindOrCreateBone(g_pStatic->AddString(bone));
-        auto* materials = new MaterialSystem(nullptr);
+        auto* materials = new IMaterialSystem(nullptr);
         materials->SetCurrent();
         for (const char* name : {"wood", "metal", "glass"})
             materials->GetMaterial(name);

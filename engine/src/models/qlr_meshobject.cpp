@@ -434,7 +434,7 @@ bool MeshObject::ReadHead(IFFInput& input, LoadState& state)
         uchar r[NODE_RECORD_SIZE];
         if (!Get(input, r, NODE_RECORD_SIZE))
             return state.Fail("short node record");
-        const char* name;
+        const char* name = nullptr;
         if (!state.Name(U32(r), "node", name))
             return false;
         QKey& key = m_Skeleton.GetRestKey(n);
@@ -455,7 +455,7 @@ bool MeshObject::ReadHead(IFFInput& input, LoadState& state)
         uchar four[4];
         if (!Get(input, four, 4))
             return state.Fail("short morph names");
-        const char* name;
+        const char* name = nullptr;
         if (!state.Name(U32(four), "morph", name))
             return false;
         m_MorphNames.Insert(Intern(name));
@@ -491,7 +491,7 @@ bool MeshObject::ReadHead(IFFInput& input, LoadState& state)
         uchar r[4];
         if (!Get(input, r, 4))
             return state.Fail("short pivot");
-        const char* name;
+        const char* name = nullptr;
         if (!state.Name(U16(r), "pivot", name))
             return false;
         const uint node = r[2];
@@ -713,7 +713,7 @@ bool MeshObject::ReadPaths(IFFInput& input, LoadState& state, uint length)
         const uint body = 2 * a + 16 * p + 8 * q + 8 * l;
         if (body > left)
             return state.Fail("path record runs past the PATH chunk");
-        const char* name;
+        const char* name = nullptr;
         if (!state.Name(U32(h), "path mesh", name))
             return false;
         uchar* data = AllocItems<uchar>(body, false);
