@@ -89,6 +89,8 @@ private:
     static void SetAllocationHooks();
     void UnloadMaterials();
     void CloneMaterialData(BulletPhysicsMaterial* to, const BulletPhysicsMaterial* from);
+    // Every line of a parsed materials file, then the base materials.
+    bool ReadMaterials(CParser& parser);
     bool ReadMaterialLine(CParser& parser, bool& done);
     bool ReadElement(CParser& parser, bool combiner);
     bool SetTypeFromConstant(BulletPhysicsMaterial* material, const char* type, const char* nameForMessage);

@@ -468,6 +468,9 @@ protected:
     // Takes a newly made light into the static lights and links it; deletes
     // it and answers null when it cannot be kept.
     void* KeepNewLight(StaticLight* light);
+    // The world entity's world-process event (and its script event), when
+    // it listens, with the frame count.
+    void RaiseWorldProcess();
     // The active post-process slots of the camera in slot order; their
     // number.
     uint GetActivePostprocesses(uint camera, const PostProcessRef** out) const;

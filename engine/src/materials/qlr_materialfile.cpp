@@ -229,13 +229,19 @@ struct MaterialSourceCollection::Reader {
         const TToken* token = parser.GetCurrentTokenPtr();
         if (!token)
             return false;
+        // The next token of the reference, or both messages of a line that
+        // ends inside it.
+        auto next = [this]() {
+            if (parser.NextToken(false))
+                return true;
+            parser.LError("%s", CParser::UnexpEolError);
+            parser.LError("%s", CParser::ParmParseError);
+            return false;
+        };
         if (token->text == CParser::TLBracket) {
             parenthesis = true;
-            if (!parser.NextToken(false)) {
-                parser.LError("%s", CParser::UnexpEolError);
-                parser.LError("%s", CParser::ParmParseError);
+            if (!next())
                 return false;
-            }
             token = parser.GetCurrentTokenPtr();
         }
         if (token->type != TT_STRING) {
@@ -247,11 +253,8 @@ struct MaterialSourceCollection::Reader {
         VarType* type = script ? script->FindType(name, false) : nullptr;
         if (type && type->GetVType() == VT_CLASS) {
             auto* cls = static_cast<Class*>(type);
-            if (!parser.NextToken(false)) {
-                parser.LError("%s", CParser::UnexpEolError);
-                parser.LError("%s", CParser::ParmParseError);
+            if (!next())
                 return false;
-            }
             token = parser.GetCurrentTokenPtr();
             if (token->type != TT_STRING) {
                 parser.LError("%s", CParser::ParmParseError);

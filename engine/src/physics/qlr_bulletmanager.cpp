@@ -210,11 +210,8 @@ void BulletManager::FillBaseMaterials()
     }
 }
 
-bool BulletManager::LoadMaterials(const char* file)
+bool BulletManager::ReadMaterials(CParser& parser)
 {
-    EParser parser;
-    if (!file || parser.Parse(CStr(file), true) != PE_OK)
-        return false;
     bool ok = true;
     for (int line = 0; line < parser.GetNumLines() && ok; ++line) {
         parser.BeginLine(line);
@@ -227,21 +224,20 @@ bool BulletManager::LoadMaterials(const char* file)
     return ok;
 }
 
+bool BulletManager::LoadMaterials(const char* file)
+{
+    EParser parser;
+    if (!file || parser.Parse(CStr(file), true) != PE_OK)
+        return false;
+    return ReadMaterials(parser);
+}
+
 bool BulletManager::LoadMaterialsText(const char* name, const char* text, int length)
 {
     EParser parser;
     if (parser.Parse(CStr(name), text, length) != PE_OK)
         return false;
-    bool ok = true;
-    for (int line = 0; line < parser.GetNumLines() && ok; ++line) {
-        parser.BeginLine(line);
-        bool done = false;
-        ok = ReadMaterialLine(parser, done);
-        if (done)
-            break;
-    }
-    FillBaseMaterials();
-    return ok;
+    return ReadMaterials(parser);
 }
 
 // One line: elements begin at "<"; everything else is skipped.

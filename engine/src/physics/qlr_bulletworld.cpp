@@ -332,16 +332,27 @@ BulletObjectGeometry* BulletWorld::GetObjectGeometry(Entity* entity)
     return static_cast<BulletObjectGeometry*>(geometry);
 }
 
+namespace {
+
+// One definition per element of the object geometry, as the geometry gives
+// them.
+void DefaultGeomDefs(BulletObjectGeometry* geometry, Array<PhysicsGeomDef>& defs)
+{
+    defs.SetCapacity(geometry->GetNumElements());
+    for (uint i = 0; i < geometry->GetNumElements(); ++i)
+        defs.Insert(PhysicsGeomDef());
+    geometry->FillGeomDefs(defs.GetData(), defs.Count());
+}
+
+} // namespace
+
 BulletController* BulletWorld::CreateStaticBody(Entity* entity, uint layers)
 {
     BulletObjectGeometry* geometry = GetObjectGeometry(entity);
     if (!geometry)
         return nullptr;
     Array<PhysicsGeomDef> defs;
-    defs.SetCapacity(geometry->GetNumElements());
-    for (uint i = 0; i < geometry->GetNumElements(); ++i)
-        defs.Insert(PhysicsGeomDef());
-    geometry->FillGeomDefs(defs.GetData(), defs.Count());
+    DefaultGeomDefs(geometry, defs);
     BulletController* controller = CreateStaticBody(entity, defs.GetData(), defs.Count(), layers);
     if (controller)
         controller->SetGeometry(geometry);
@@ -398,10 +409,7 @@ BulletDynamicController* BulletWorld::CreateDynamicBody(Entity* entity, const Ve
     if (!geometry)
         return nullptr;
     Array<PhysicsGeomDef> defs;
-    defs.SetCapacity(geometry->GetNumElements());
-    for (uint i = 0; i < geometry->GetNumElements(); ++i)
-        defs.Insert(PhysicsGeomDef());
-    geometry->FillGeomDefs(defs.GetData(), defs.Count());
+    DefaultGeomDefs(geometry, defs);
     BulletDynamicController* controller = CreateDynamicBody(
         entity, centerOfMass + geometry->GetReferencePoint(), defs.GetData(), defs.Count(), mass, layers);
     if (controller)

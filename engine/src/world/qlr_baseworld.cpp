@@ -471,6 +471,19 @@ void BaseWorld::AddVisibleGroup(uint a, uint b, uint c)
 // ---------------------------------------------------------------------------
 // Rendering
 
+void BaseWorld::RaiseWorldProcess()
+{
+    Entity* worldEntity = m_pWorldEntity;
+    if (!worldEntity || !(worldEntity->GetEventMask() & EV_WORLDPROCESS) || worldEntity->IsDeleted())
+        return;
+    const int frame = static_cast<int>(m_iFrameCount);
+    worldEntity->EOnWorldProcess(worldEntity, frame);
+    BaseWorld* world = worldEntity->GetWorld();
+    if (world && world->m_pEntityEventHandler)
+        world->m_pEntityEventHandler->HandleEvent(
+            EntityEvent(worldEntity, worldEntity, EV_WORLDPROCESS, static_cast<uint>(frame)));
+}
+
 bool BaseWorld::Render(Pipeline* pipeline, uint camera)
 {
     if (camera >= NUM_CAMERAS)
@@ -490,15 +503,7 @@ bool BaseWorld::Render(Pipeline* pipeline, uint camera)
     ++m_iLockCount;
     SetCurrent();
 
-    Entity* worldEntity = m_pWorldEntity;
-    if (worldEntity && (worldEntity->GetEventMask() & EV_WORLDPROCESS) && !worldEntity->IsDeleted()) {
-        const int frame = static_cast<int>(m_iFrameCount);
-        worldEntity->EOnWorldProcess(worldEntity, frame);
-        BaseWorld* world = worldEntity->GetWorld();
-        if (world && world->m_pEntityEventHandler)
-            world->m_pEntityEventHandler->HandleEvent(
-                EntityEvent(worldEntity, worldEntity, EV_WORLDPROCESS, static_cast<uint>(frame)));
-    }
+    RaiseWorldProcess();
 
     m_iRecursionLevel = 0;
     ViewCamera& view = m_Cameras[camera];

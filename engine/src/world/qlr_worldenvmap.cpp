@@ -149,15 +149,7 @@ void BaseWorld::CaptureEnvMap(Pipeline* pipeline, const Vector3& position, Textu
 {
     ++m_iLockCount;
     SetCurrent();
-    if (Entity* worldEntity = m_pWorldEntity;
-        worldEntity && (worldEntity->GetEventMask() & EV_WORLDPROCESS) && !worldEntity->IsDeleted()) {
-        const int frame = static_cast<int>(m_iFrameCount);
-        worldEntity->EOnWorldProcess(worldEntity, frame);
-        BaseWorld* world = worldEntity->GetWorld();
-        if (world && world->m_pEntityEventHandler)
-            world->m_pEntityEventHandler->HandleEvent(
-                EntityEvent(worldEntity, worldEntity, EV_WORLDPROCESS, static_cast<uint>(frame)));
-    }
+    RaiseWorldProcess();
     RenderTarget* target = nullptr;
     Texture* into = cube;
     CaptureFaces(pipeline, position, target, into, cube ? cube->GetWidth() : 0, false);
@@ -187,15 +179,7 @@ bool BaseWorld::CaptureEnvMap(Pipeline* pipeline, const Vector3& position, uint 
 
     ++m_iLockCount;
     SetCurrent();
-    if (Entity* worldEntity = m_pWorldEntity;
-        worldEntity && (worldEntity->GetEventMask() & EV_WORLDPROCESS) && !worldEntity->IsDeleted()) {
-        const int frame = static_cast<int>(m_iFrameCount);
-        worldEntity->EOnWorldProcess(worldEntity, frame);
-        BaseWorld* world = worldEntity->GetWorld();
-        if (world && world->m_pEntityEventHandler)
-            world->m_pEntityEventHandler->HandleEvent(
-                EntityEvent(worldEntity, worldEntity, EV_WORLDPROCESS, static_cast<uint>(frame)));
-    }
+    RaiseWorldProcess();
 
     const uint size = GetEnvMapFaceSize(sizeIndex);
     Renderer* renderer = s_pRenderer;
