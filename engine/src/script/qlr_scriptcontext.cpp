@@ -27,9 +27,6 @@ constexpr uint kPointer = static_cast<uint>(sizeof(void*));
 constexpr uint kFreeStringLimit[ScriptContext::NUM_STRING_CLASSES] = {32, 32, 64, 24, 16, 12, 8, 8,
                                                                       8,  6,  5,  4,  4,  4,  0, 0};
 
-// Arguments a constructor receives at most.
-constexpr uint kMaxArguments = 16;
-
 uint RoundToPointer(uint bytes)
 {
     return (bytes + kPointer - 1) & ~(kPointer - 1);
