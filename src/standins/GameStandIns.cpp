@@ -1,5 +1,8 @@
 #include "standins/GameStandIns.h"
 
+#include <cstdio>
+#include <strings.h>
+
 #include "ZeveDed/Core/QuellarAPI.h"
 #include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/GameManager.h"
@@ -52,8 +55,65 @@ std::vector<std::string>& StepLog()
 }
 
 void CreateControlsModule() { StepLog().push_back("CreateControlsModule"); }
-void UpdateControls() {}
+namespace {
+unsigned g_controlSteps = 0;
+float g_controlSlice = 0.0f;
+} // namespace
+
+void UpdateControls(float timeSlice)
+{
+    ++g_controlSteps;
+    g_controlSlice = timeSlice;
+}
+unsigned GetControlSteps() { return g_controlSteps; }
+float GetLastControlSlice() { return g_controlSlice; }
 void CreateUIManager() { StepLog().push_back("CreateUIManager"); }
+
+namespace {
+bool g_waitForKey = false;
+std::string g_achievementsProfile;
+
+void NoteValue(const char* step, double value)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%s %.2f", step, value);
+    StepLog().push_back(text);
+}
+} // namespace
+
+void SetFade(float value) { NoteValue("SetFade", value); }
+void SetLoadingScreenWaitForKey(bool wait)
+{
+    g_waitForKey = wait;
+    StepLog().push_back(wait ? "SetWaitForKey" : "ClearWaitForKey");
+}
+bool LoadingScreenWantsKey() { return g_waitForKey; }
+void SetMainMenuInGame(bool inGame) { StepLog().push_back(inGame ? "SetInGame" : "ClearInGame"); }
+// There is no front end yet: the main menu is never open.
+bool IsMainMenuOpen() { return false; }
+// No splash screen is defined without the widget user interface.
+bool BeginStartSplashes()
+{
+    StepLog().push_back("BeginStartSplashes");
+    return false;
+}
+void BeginLoadingAnimation() { StepLog().push_back("BeginLoadingAnimation"); }
+void UpdateLoadingAnimation(float step) { NoteValue("UpdateLoadingAnimation", step); }
+void EndLoadingAnimation() { StepLog().push_back("EndLoadingAnimation"); }
+void MarkSaveListDirty() { StepLog().push_back("MarkSaveListDirty"); }
+void SelectAchievementsProfile(const std::string& profile)
+{
+    g_achievementsProfile = profile;
+    StepLog().push_back("SelectAchievementsProfile " + profile);
+}
+bool AchievementsBelongTo(const std::string& profile)
+{
+    return !profile.empty() && g_achievementsProfile.size() == profile.size() &&
+           strncasecmp(g_achievementsProfile.c_str(), profile.c_str(), profile.size()) == 0;
+}
+void ReloadAchievementStatistics() { StepLog().push_back("ReloadAchievementStatistics"); }
+void PauseMusic(bool pause) { StepLog().push_back(pause ? "PauseMusic" : "ResumeMusic"); }
+void SetSceneVolumes(float volume) { NoteValue("SetSceneVolumes", volume); }
 void CreateSaveManagerAndMusic() { StepLog().push_back("CreateSaveManagerAndMusic"); }
 void LoadGameConstants() { StepLog().push_back("LoadGameConstants"); }
 void BuildEquipmentTables() { StepLog().push_back("BuildEquipmentTables"); }
@@ -140,6 +200,22 @@ StandInGame::StandInGame(qlr::Instance* script) : m_script(script) {}
 StandInGame::~StandInGame()
 {
     DestroyWorld();
+}
+
+double StandInGame::GetWorldTimeSlice()
+{
+    // The stand-in has no menu world.
+    return m_world ? m_world->GetTimeSlice() : 0.0;
+}
+
+void StandInGame::OnResize(unsigned width, unsigned height)
+{
+    StepLog().push_back("OnResize " + std::to_string(width) + "x" + std::to_string(height));
+}
+
+void StandInGame::FadeIn(float duration)
+{
+    NoteValue("FadeIn", duration);
 }
 
 bool StandInGame::Note(const char* step)

@@ -7,6 +7,7 @@
 // records what it was asked in the step log.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,44 @@ unsigned GetCpuFeatures();
 std::vector<std::string>& StepLog();
 
 void CreateControlsModule();
-void UpdateControls();
+// The local player's control state and the controls module's controller
+// list, advanced by a time slice once a frame.
+void UpdateControls(float timeSlice);
+unsigned GetControlSteps();
+float GetLastControlSlice();
+// The achievements' native record that instances of the script class
+// "VHAchievements" hold: the stand-in keeps whether they are loaded.
+struct AchievementsRecord {
+    int32_t loaded = 0;
+    int32_t reserved = 0;
+};
 void InitAchievements();
 void CreateUIManager();
+// The UI manager: the screen fade (1.0 black), the loading screen's wait for
+// a key after loading, the main menu's in-game flag and whether it is open.
+void SetFade(float value);
+void SetLoadingScreenWaitForKey(bool wait);
+bool LoadingScreenWantsKey();
+void SetMainMenuInGame(bool inGame);
+bool IsMainMenuOpen();
+// The start splash screens; false when there are none to show (the
+// program then goes straight to the game).
+bool BeginStartSplashes();
+// The loading animation of the frame state machine.
+void BeginLoadingAnimation();
+void UpdateLoadingAnimation(float step);
+void EndLoadingAnimation();
+// The save manager's list must be read from its folder again.
+void MarkSaveListDirty();
+// The achievements: the profile they belong to (compared without case) and
+// reading their statistics again.
+void SelectAchievementsProfile(const std::string& profile);
+bool AchievementsBelongTo(const std::string& profile);
+void ReloadAchievementStatistics();
+// The music player: pauses a playing track, or resumes a paused one.
+void PauseMusic(bool pause);
+// The sound scenes' effects and music volume.
+void SetSceneVolumes(float volume);
 void CreateSaveManagerAndMusic();
 void LoadGameConstants();
 void BuildEquipmentTables();
@@ -85,6 +121,10 @@ public:
     bool IsWorldActive() override { return m_world != nullptr; }
     void UpdateFrame(double engineSliceSeconds, double engineTime) override;
     double GetTimeSlice() override { return m_timeSlice; }
+    double GetWorldTimeSlice() override;
+    void OnResize(unsigned width, unsigned height) override;
+    void FadeIn(float duration) override;
+    void PauseCutscenes(bool pause) override { Note(pause ? "PauseCutscenes" : "ResumeCutscenes"); }
 
     bool HasNetHost() override { return false; }
     int GetControlledPlayerId() override { return m_player; }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
+#include "ZeveDed/Core/QuellarAPI.h"
 #include "ZeveDed/Shell/BusyJob.h"
 #include "core/qlr_timer.h"
+#include "support/engine_fixture.h"
 
 namespace {
 class CountingHost : public BusyJobHost {
@@ -82,4 +85,54 @@ TEST_F(BusyJobTest, WithoutAnimationNoFramesButResourcesAdvance)
     EXPECT_TRUE(RunBusyJob(resources, nullptr));
     EXPECT_GE(host.resourceUpdates, 1);
     EXPECT_EQ(host.loading, 0u);
+}
+
+namespace {
+// Counts the frames the engine starts (every inserted module hears each one).
+class FrameModule : public qlr::Module {
+public:
+    int frames = 0;
+    void OnBeginFrame() override { ++frames; }
+};
+
+// The program's way of drawing while a job waits, over a test engine.
+class DrawingHost : public CountingHost {
+public:
+    qlr::Engine* engine = nullptr;
+    bool headless = false;
+    void RenderBusyFrame() override
+    {
+        CountingHost::RenderBusyFrame();
+        DrawBusyFrame(engine, headless);
+    }
+};
+} // namespace
+
+TEST(BusyJobFrames, FramesDrawnWhileAJobWaitsRunNoTimeStepScriptFrameOrWorldUpdate)
+{
+    for (const bool headless : {false, true}) {
+        std::unique_ptr<TestEngine, EngineDeleter> owner(new TestEngine());
+        TestEngine& engine = *owner;
+        auto* module = new FrameModule();
+        ASSERT_TRUE(engine.InsertModule(module));
+        // The engine's own frame advances its time: what a busy frame must
+        // not do.
+        engine.UpdateFrame(true);
+        const double time = engine.GetTime();
+        ASSERT_GT(time, 0.0);
+        const int framesBefore = module->frames;
+
+        DrawingHost host;
+        host.engine = &engine;
+        host.headless = headless;
+        SetBusyJobHost(&host);
+        QuickJob job;
+        job.m_minimumMs = 200;
+        EXPECT_FALSE(RunBusyJob(job, nullptr));
+        SetBusyJobHost(nullptr);
+
+        ASSERT_GE(host.frames, 2) << headless;
+        EXPECT_EQ(module->frames - framesBefore, headless ? 0 : host.frames) << headless;
+        EXPECT_EQ(engine.GetTime(), time) << headless;
+    }
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "ZeveDed/Core/Helpers.h"
 #include "ZeveDed/Shell/Versions.h"
 #include "support/log_capture.h"
@@ -187,4 +191,103 @@ TEST(GameStart, ProcessorCheckNeedsFourFeaturesAndFailsAfterAnIgnoredAssert)
     InitResult longText;
     longText.Set(true, std::string(600, 'm'));
     EXPECT_EQ(std::string(longText.Message()).size(), 511u);
+}
+
+namespace {
+// Records the words of each call in the order of its parameters.
+struct Recorder {
+    std::vector<std::string> calls;
+    void Eight(int a, unsigned b, float c, bool d, const char* e, int* f, int16_t g, char h)
+    {
+        calls.push_back(std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c) + " " +
+                        std::to_string(d) + " " + e + " " + std::to_string(*f) + " " + std::to_string(g) + " " + h);
+    }
+    void None() { calls.push_back("none"); }
+    void WithData(CallWord data, int a, float b)
+    {
+        calls.push_back(std::to_string(data) + " " + std::to_string(a) + " " + std::to_string(b));
+    }
+};
+} // namespace
+
+TEST(GameHelpers, HolderPassesEightWordsOfEveryKindInOrder)
+{
+    Recorder recorder;
+    int target = 42;
+    CallbackHolder holder;
+    EXPECT_TRUE(holder.IsEmpty());
+    holder(1, 2); // an empty holder does nothing
+    holder.Assign(&recorder, &Recorder::Eight);
+    ASSERT_FALSE(holder.IsEmpty());
+    holder(-7, 4000000000u, 2.5f, true, "text", &target, int16_t(-300), 'z');
+    // The same call as raw words: extra words are ignored by a shorter member.
+    holder.Call(CallWords{ToCallWord(-1), ToCallWord(1u), ToCallWord(-0.5f), ToCallWord(false),
+                          ToCallWord<const char*>("w"), ToCallWord(&target), ToCallWord(int16_t(7)), ToCallWord('a')});
+    holder.Assign(&recorder, &Recorder::None); // the earlier delegate is freed
+    holder(9, 9, 9);
+    holder.Call();
+    ASSERT_EQ(recorder.calls.size(), 4u);
+    EXPECT_EQ(recorder.calls[0], "-7 4000000000 2.500000 1 text 42 -300 z");
+    EXPECT_EQ(recorder.calls[1], "-1 1 -0.500000 0 w 42 7 a");
+    EXPECT_EQ(recorder.calls[2], "none");
+    EXPECT_EQ(recorder.calls[3], "none");
+}
+
+TEST(GameHelpers, DataDelegateGivesItsWordFirstAndNullObjectsDoNothing)
+{
+    Recorder recorder;
+    CallbackHolder holder;
+    holder.Assign(&recorder, &Recorder::WithData, CallWord(77));
+    holder(5, 1.5f);
+    holder.Call(); // missing words read as zero
+    ASSERT_EQ(recorder.calls.size(), 2u);
+    EXPECT_EQ(recorder.calls[0], "77 5 1.500000");
+    EXPECT_EQ(recorder.calls[1], "77 0 0.000000");
+
+    CallbackHolder none;
+    none.Assign(static_cast<Recorder*>(nullptr), &Recorder::WithData, CallWord(1));
+    none(1, 2.0f);
+    none.Assign(static_cast<Recorder*>(nullptr), &Recorder::None);
+    none.Call();
+    EXPECT_EQ(recorder.calls.size(), 2u);
+
+    // A moved holder keeps the delegate; the source is empty.
+    CallbackHolder moved(std::move(holder));
+    EXPECT_TRUE(holder.IsEmpty());
+    moved(1, 0.0f);
+    EXPECT_EQ(recorder.calls.back(), "77 1 0.000000");
+}
+
+TEST(GameHelpers, QueuedCallsRunWithTheirSavedWordsThroughTheInterface)
+{
+    Recorder recorder;
+    int target = 3;
+    std::vector<std::unique_ptr<ICallback>> queue;
+    queue.push_back(std::make_unique<BoundCall<Recorder, CallWord, int, float>>(&recorder, &Recorder::WithData, CallWord(8), -6, 0.25f));
+    queue.push_back(std::make_unique<BoundCall<Recorder, int, unsigned, float, bool, const char*, int*, int16_t, char>>(
+        &recorder, &Recorder::Eight, 1, 2u, 3.0f, true, "q", &target, int16_t(4), 'x'));
+    queue.push_back(std::make_unique<BoundCall<Recorder>>(nullptr, &Recorder::None));
+    for (auto& call : queue)
+        call->Invoke(100, 200, 300); // the words given here are not the saved ones
+    queue.clear();
+    ASSERT_EQ(recorder.calls.size(), 2u);
+    EXPECT_EQ(recorder.calls[0], "8 -6 0.250000");
+    EXPECT_EQ(recorder.calls[1], "1 2 3.000000 1 q 3 4 x");
+}
+
+TEST(GameStart, ProductIdFieldReadsAsHexadecimalOnlyOncePatched)
+{
+    const struct {
+        const char* field;
+        bool patched;
+        unsigned id;
+    } cases[] = {{"$$$PRODUCTID$$$", false, 0},  {"", false, 0},        {nullptr, false, 0},
+                 {"1a2B", true, 0x1A2B},         {"0", true, 0},         {"ffffffff", true, 0xFFFFFFFFu},
+                 {"100000000", false, 0},        {"zz", false, 0},       {"$1a", false, 0}};
+    for (const auto& c : cases) {
+        unsigned id = 12345;
+        EXPECT_EQ(ReadProductIdField(c.field, id), c.patched) << (c.field ? c.field : "(null)");
+        EXPECT_EQ(id, c.patched ? c.id : 12345u) << (c.field ? c.field : "(null)");
+    }
+    EXPECT_STREQ(g_productIdField, "$$$PRODUCTID$$$");
 }

@@ -43,6 +43,12 @@ public:
     bool m_bPaused;
 };
 
+// The user's storage changed (a device came or went); the engine's storage
+// status tells what is there now.
+class QLR_API StorageEvent : public Event {
+    QLR_TYPE_INFO(StorageEvent, Event, TYPEID_STORAGEEVENT)
+};
+
 enum SignInStatus : int {};
 enum StorageStatus : int {};
 

@@ -1,7 +1,9 @@
 #include "ZeveDed/Core/QuellarAPI.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "ZeveDed/Core/AssertContext.h"
@@ -28,6 +30,7 @@
 #include "plat_shell.h"
 #include "resources/qlr_resourcemanager.h"
 #include "scriptapi/qlr_quellarscript.h"
+#include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptmodule.h"
 #include "shell/qlr_engine.h"
 #include "shell/qlr_log.h"
@@ -36,6 +39,7 @@
 #include "world/qlr_entitymanager.h"
 
 char g_profileField[256] = "$$$PROFILENAME$$$";
+char g_productIdField[64] = "$$$PRODUCTID$$$";
 
 namespace {
 CQuellarAPI* g_api = nullptr;
@@ -72,9 +76,8 @@ public:
     void UpdateLoadingAnimation(float) override {}
     void RenderBusyFrame() override
     {
-        CQuellarAPI* api = GetQuellarAPI();
-        if (api && api->GetWinEngine() && !api->IsHeadless())
-            api->GetWinEngine()->RenderFrame(false);
+        if (CQuellarAPI* api = GetQuellarAPI())
+            DrawBusyFrame(api->GetWinEngine(), api->IsHeadless());
     }
     unsigned GetNumLoadingObjects() override { return 0; }
 };
@@ -218,6 +221,27 @@ const char* GetProfileFolderName()
     return g_profileField[0] != '$' ? g_profileField : "Varnhold";
 }
 
+void DrawBusyFrame(qlr::Engine* engine, bool headless)
+{
+    // The render step alone: the engine's frame update would also advance
+    // its time, run the script context's frame and the resource queue.
+    if (engine && !headless)
+        engine->RenderFrame(false);
+}
+
+bool ReadProductIdField(const char* field, unsigned& id)
+{
+    if (!field || !*field || field[0] == '$')
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long value = std::strtoul(field, &end, 16);
+    if (end == field || errno == ERANGE || value > 0xFFFFFFFFul)
+        return false;
+    id = static_cast<unsigned>(value);
+    return true;
+}
+
 // Mounts the patch archives, or hands a patched signed-files list to the
 // file system.
 extern "C" __attribute__((visibility("default"))) void __SignFiles__(qlr::Engine* engine)
@@ -279,6 +303,8 @@ bool CQuellarAPI::CreateEngine(const char* commandLine, void* parent, const char
         m_crashTest = true;
     const char* cfg = m_engine->GetParam(qlr::CStr("cfg"));
     const char* settings = cfg && *cfg ? cfg : "vhsettings.xml";
+    if (unsigned productId = 0; ReadProductIdField(g_productIdField, productId))
+        qlr::FileSystem::SetProductID(productId);
     if (!m_engine->Create(parent, qlr::CStr(settings), qlr::CStr(GetProfileFolderName())))
         return false;
     __SignFiles__(m_engine);
@@ -345,6 +371,14 @@ bool CQuellarAPI::SetUpEngine(InitResult& result, const char* commandLine)
         qlr::CParser::AddStaticDef("VHBETA");
     qlr::CParser::AddStaticDef("PC");
     qlr::CParser::AddStaticDef("RELEASE");
+    // The native class of the achievements, which the main script extends;
+    // its instances hold the achievements' native record.
+    if (script && !script->FindType("VHAchievements", false)) {
+        auto* achievements = new qlr::Class(script, "VHAchievements",
+                                            static_cast<qlr::uint>(sizeof(gamestandins::AchievementsRecord)), nullptr);
+        if (!script->AddClass(achievements, qlr::CF_OPEN))
+            delete achievements;
+    }
     if (!script || !script->LoadScript("scripts/script.c", false)) {
         result.Set(false, "Cannot load scripts\n (Please check if you have unpacked the game data files!)");
         return false;
@@ -471,7 +505,15 @@ bool CQuellarAPI::RunStartupSequence()
     if (!framework->InitGameScripts())
         return false;
     GetStepTimes().End("CreateGame");
-    // No splash screens are built yet: every start goes straight to the game.
+    // Without "nosplash" and a world the start splash screens come first;
+    // the state machine starts the game after them.
+    if (!m_options.noSplash && m_options.worldName.empty() && gamestandins::BeginStartSplashes()) {
+        SetState(STATE_SPLASH);
+        return true;
+    }
+    gamestandins::SetFade(1.0f);
+    if (GameSession* game = GetGame())
+        game->FadeIn(200.0f);
     SetState(STATE_RUNNING);
     StartGame();
     return true;
@@ -519,8 +561,12 @@ void CQuellarAPI::StartGame()
     default:
         break;
     }
-    if (!m_options.menuStart && game)
+    if (!m_options.menuStart && game) {
         game->RequestWorld(m_options.worldName.c_str(), true);
+        if (manager->IsIslandWorld(m_options.worldName.c_str()))
+            gamestandins::SetLoadingScreenWaitForKey(true);
+    }
+    gamestandins::SetMainMenuInGame(true);
     if (m_options.loadName.empty())
         manager->NewGame();
     else
@@ -581,18 +627,30 @@ void CQuellarAPI::RunMainLoop()
 
 void CQuellarAPI::UpdateStateMachine()
 {
-    if (m_engine && m_engine->IsPaused())
+    if (!m_engine)
         return;
+    if (m_engine->IsPaused()) {
+        if (GetGame())
+            m_engine->Input(0xFFFFFFFFu);
+        // The sound listeners would follow here; there is no sound system.
+        return;
+    }
+    const double slice = m_engine->GetTimeSlice();
     switch (m_state) {
     case STATE_RUNNING:
         UpdateRunningGame();
         break;
     case STATE_BEGINLOADING:
+        gamestandins::BeginLoadingAnimation();
         SetState(STATE_LOADING);
         break;
     case STATE_LOADING:
-        if (!qlr::g_pResources || qlr::g_pResources->GetNumRecentLoadingTextures() == 0)
-            SetState(STATE_RUNNING);
+        if (qlr::g_pResources && qlr::g_pResources->GetNumRecentLoadingTextures() != 0) {
+            gamestandins::UpdateLoadingAnimation(static_cast<float>(slice * 0.1));
+        } else {
+            gamestandins::EndLoadingAnimation();
+            SetState(gamestandins::LoadingScreenWantsKey() ? STATE_PRESSKEY : STATE_RUNNING);
+        }
         break;
     case STATE_PRESSKEY:
     case STATE_RELEASEKEY: {
@@ -600,10 +658,33 @@ void CQuellarAPI::UpdateStateMachine()
         EngineInput input(dynamic_cast<qlr::InputDevice*>(m_engine->GetInputDevice()));
         CGameManager* manager = GetGameManager();
         const int next = StepPressKeyState(m_state, input, manager && manager->HasProfileChange());
-        if (next != m_state)
+        if (next != m_state) {
+            if (next == STATE_RUNNING) {
+                // The loading screen goes; the game fades in from black.
+                gamestandins::SetLoadingScreenWaitForKey(false);
+                gamestandins::SetFade(1.0f);
+                if (GameSession* game = GetGame())
+                    game->FadeIn(200.0f);
+            }
             SetState(next);
+        }
         break;
     }
+    case STATE_SPLASH:
+    case STATE_QUITSPLASH:
+        // No splash screen is shown without the widget user interface: the
+        // splash step ends at once and the start goes on into the game.
+        m_engine->Input(0xFFFFFFFFu);
+        if (m_state == STATE_SPLASH) {
+            gamestandins::SetFade(1.0f);
+            if (GameSession* game = GetGame())
+                game->FadeIn(200.0f);
+            SetState(STATE_RUNNING);
+            StartGame();
+        } else {
+            RequestQuit();
+        }
+        break;
     default:
         break;
     }
@@ -648,6 +729,39 @@ void CQuellarAPI::UpdateRunningGame()
             script->CallFunction("UpdateMaterialVariables", slice);
     }
     gamestandins::UpdateAI();
+}
+
+void CQuellarAPI::OnActivate(bool active)
+{
+    GameSession* game = GetGame();
+    if (active && game) {
+        // A playing cutscene is resumed by the game manager itself; a
+        // mission under the open main menu stays as it is.
+        if (game->IsCutsceneRunning())
+            return;
+        if (game->IsWorldActive() && gamestandins::IsMainMenuOpen())
+            return;
+    }
+    gamestandins::PauseMusic(!active);
+    if (game)
+        game->PauseCutscenes(!active);
+    SetVolumeFactor(0, active ? 1.0f : 0.0f);
+}
+
+void CQuellarAPI::SetVolumeFactor(int index, float value)
+{
+    if (index < 0 || index >= 2)
+        return;
+    m_volumeFactors[index] = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+    gamestandins::SetSceneVolumes(m_volumeFactors[0] * m_volumeFactors[1]);
+}
+
+void CQuellarAPI::OnResize(qlr::uint width, qlr::uint height, bool)
+{
+    m_screenWidth = static_cast<int>(width);
+    m_screenHeight = static_cast<int>(height);
+    if (GameSession* game = GetGame())
+        game->OnResize(width, height);
 }
 
 void CQuellarAPI::RenderFrame()

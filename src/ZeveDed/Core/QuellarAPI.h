@@ -13,6 +13,7 @@
 #include "core/qlr_module.h"
 
 namespace qlr {
+class Engine;
 class WinEngine;
 class EntityManager;
 class AnimationSystem;
@@ -48,6 +49,11 @@ StepTimes& GetStepTimes();
 // counts as patched when its first character is not '$'.
 extern char g_profileField[256];
 const char* GetProfileFolderName();
+// Build-time field: the product identifier, hexadecimal once patched.
+extern char g_productIdField[64];
+// The identifier of a patched field; false for an unpatched field or one
+// that does not read as hexadecimal.
+bool ReadProductIdField(const char* field, unsigned& id);
 
 class CQuellarAPI : public qlr::Module {
     QLR_TYPE_INFO(CQuellarAPI, qlr::Module, 123456)
@@ -82,6 +88,17 @@ public:
     int GetState() const { return m_state; }
     void Shutdown();
 
+    // The application gained or lost the focus: music, cutscenes and the
+    // volume follow.
+    void OnActivate(bool active);
+    // Stores the factor clamped to 0..1 and sets the product of the factors
+    // as the scenes' volume.
+    void SetVolumeFactor(int index, float value);
+    float GetVolumeFactor(int index) const { return index >= 0 && index < 2 ? m_volumeFactors[index] : 0.0f; }
+    void OnResize(qlr::uint width, qlr::uint height, bool flag) override;
+    int GetScreenWidth() const { return m_screenWidth; }
+    int GetScreenHeight() const { return m_screenHeight; }
+
     bool IsHeadless() const { return m_headless; }
     qlr::WinEngine* GetWinEngine() const { return m_engine; }
     const StartupOptions& GetOptions() const { return m_options; }
@@ -112,6 +129,7 @@ private:
     StartupOptions m_options;
     uint64_t m_frames = 0;
     unsigned m_cpuFeatures = 0;
+    float m_volumeFactors[2] = {1.0f, 1.0f};
 };
 
 CQuellarAPI* GetQuellarAPI();
@@ -120,6 +138,10 @@ CQuellarAPI* GetQuellarAPI();
 // 2 page attribute table, 3 SSE, 4 SSE2, 5 3DNow!, 6 MMX): the engine needs
 // the first three and MMX.
 bool IsCpuCompatible(unsigned features);
+
+// One frame drawn while a busy job waits: the loading animation only, with
+// no time step, script frame or world update; nothing is drawn headless.
+void DrawBusyFrame(qlr::Engine* engine, bool headless);
 
 // The program: start-up, main loop, teardown; answers the exit code (0, or
 // -1 after a failed start). `root` as for InitEngine.

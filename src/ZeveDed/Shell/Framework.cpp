@@ -4,6 +4,7 @@
 #include "ZeveDed/Core/QuellarAPI.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/Profiles.h"
 #include "ZeveDed/Shell/SettingsReads.h"
 #include "core/qlr_logseam.h"
 #include "datalib/DataTemplateStore.h"
@@ -238,5 +239,31 @@ bool Framework::SetLanguage(int index, bool force)
 
 void Framework::Update()
 {
-    gamestandins::UpdateControls();
+    GameSession* game = GetGame();
+    if (!game)
+        return;
+    gamestandins::UpdateControls(static_cast<float>(game->GetWorldTimeSlice()));
+}
+
+void Framework::OnEvent(const qlr::Event& event)
+{
+    switch (event.GetTypeID()) {
+    case qlr::TYPEID_SIGNSTATUSEVENT: {
+        // Events of the engine's own layout carry no sign-out.
+        const auto* sign = dynamic_cast<const SignStatusEvent*>(&event);
+        if ((!sign || sign->m_signedIn) && m_engine && m_engine->GetSettings())
+            OnChangeSettings(m_engine->GetSettings()->RootElement());
+        break;
+    }
+    case qlr::TYPEID_STORAGEEVENT: {
+        gamestandins::MarkSaveListDirty();
+        CGameManager* manager = GetGameManager();
+        if (m_engine && static_cast<int>(m_engine->GetStorageStatus()) == 1 && manager &&
+            !manager->GetProfile().empty() && gamestandins::AchievementsBelongTo(manager->GetProfile()))
+            gamestandins::ReloadAchievementStatistics();
+        break;
+    }
+    default:
+        break;
+    }
 }

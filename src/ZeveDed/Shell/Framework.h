@@ -30,6 +30,10 @@ public:
 
     void OnInsert(qlr::TiXmlElement* root) override;
     bool OnChangeSettings(qlr::TiXmlElement* root) override;
+    // A sign-in applies the settings again (the new profile's); a storage
+    // change marks the save list for a new scan and reloads the statistics
+    // of the current profile's achievements.
+    void OnEvent(const qlr::Event& event) override;
 
     bool Init();
     bool InitGameScripts();

@@ -1,10 +1,15 @@
 #include "ZeveDed/Shell/GameManager.h"
 
 #include <cstring>
+#include <strings.h>
 
+#include "ZeveDed/Core/QuellarAPI.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/Profiles.h"
 #include "core/qlr_logseam.h"
+#include "datalib/DataTemplateStore.h"
+#include "shell/qlr_engine.h"
+#include "standins/GameStandIns.h"
 
 namespace {
 CGameManager* g_gameManager = nullptr;
@@ -173,6 +178,8 @@ void CGameManager::ApplyProfileChange(bool startGame)
 void CGameManager::LoadProfileData()
 {
     ReleaseProfileData();
+    gamestandins::MarkSaveListDirty();
+    gamestandins::SelectAchievementsProfile(m_profile);
     m_loadedProfile = m_profile;
 }
 
@@ -279,9 +286,30 @@ void CGameManager::AfterLoad(bool succeeded)
         EnterMainMenu(true);
 }
 
+bool IslandNamesWorld(const std::vector<CIslandTemplate*>& islands, const char* world)
+{
+    if (!world || !*world)
+        return false;
+    for (const CIslandTemplate* island : islands)
+        if (island && strcasecmp(island->WorldFile.c_str(), world) == 0)
+            return true;
+    return false;
+}
+
+bool CGameManager::IsIslandWorld(const char* world) const
+{
+    const DataTemplateStore* store = DataTemplateStore::GetInstance();
+    const CIslandTemplateList* islands = store ? store->GetIslandList() : nullptr;
+    return islands && IslandNamesWorld(islands->GetRecords(), world);
+}
+
 void CGameManager::OnEvent(const qlr::Event& event)
 {
     qlr::Module::OnEvent(event);
+    if (event.GetTypeID() == qlr::TYPEID_SETPAUSEDEVENT) {
+        OnPaused(static_cast<const qlr::SetPausedEvent&>(event).m_bPaused);
+        return;
+    }
     if (event.GetTypeID() != qlr::TYPEID_SIGNSTATUSEVENT)
         return;
     const auto& sign = static_cast<const qlr::SignStatusEventBase&>(event);
@@ -289,4 +317,17 @@ void CGameManager::OnEvent(const qlr::Event& event)
     const auto* game = dynamic_cast<const SignStatusEvent*>(&event);
     const bool signedIn = !game || game->m_signedIn;
     m_requestedProfile = signedIn && sign.m_pText ? sign.m_pText : "";
+}
+
+void CGameManager::OnPaused(bool paused)
+{
+    CQuellarAPI* api = GetQuellarAPI();
+    if (!api)
+        return;
+    api->OnActivate(!paused);
+    // The current cutscene's video stops with the engine and goes on after
+    // it, unless the main menu is open over it.
+    GameSession* game = Session();
+    if (game && game->IsCutsceneRunning() && !gamestandins::IsMainMenuOpen())
+        game->PauseCutsceneVideo(paused);
 }

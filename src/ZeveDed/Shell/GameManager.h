@@ -6,10 +6,15 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/qlr_module.h"
 
 class GameSession;
+struct CIslandTemplate;
+
+// True when one of the islands names the world file (compared without case).
+bool IslandNamesWorld(const std::vector<CIslandTemplate*>& islands, const char* world);
 
 class CGameManager : public qlr::Module {
     QLR_TYPE_INFO(CGameManager, qlr::Module, 110001)
@@ -68,7 +73,12 @@ public:
     void RequestProfile(const std::string& name) { m_requestedProfile = name; }
     const std::string& GetRequestedProfile() const { return m_requestedProfile; }
     // A sign-in names the requested profile; a sign-out empties it.
+    // The engine's pause: the application counts as inactive while paused.
     void OnEvent(const qlr::Event& event) override;
+    void OnPaused(bool paused);
+    // True when an island template of the static data names the world file
+    // (compared without case).
+    bool IsIslandWorld(const char* world) const;
     void ApplyProfileChange(bool startGame);
     bool IsProfileLoaded() const { return !m_loadedProfile.empty() && m_loadedProfile == m_profile; }
     void LoadProfileData();

@@ -45,6 +45,20 @@ public:
     // manager's step. Answers the game object's time slice (seconds).
     virtual void UpdateFrame(double engineSliceSeconds, double engineTime) = 0;
     virtual double GetTimeSlice() = 0;
+    // The time slice of the action world, else of the menu world; 0 with
+    // neither.
+    virtual double GetWorldTimeSlice() { return 0.0; }
+
+    // The screen's new size.
+    virtual void OnResize(unsigned, unsigned) {}
+    // The fade-in from black over a duration in hundredths of a second.
+    virtual void FadeIn(float) {}
+    // Cutscenes: whether one plays, pausing or resuming them all (the
+    // application losing or regaining the focus), and the current one's
+    // video (the engine's pause).
+    virtual bool IsCutsceneRunning() { return false; }
+    virtual void PauseCutscenes(bool) {}
+    virtual void PauseCutsceneVideo(bool) {}
 
     // Cleared by the game manager's exit; the first running pass sets it.
     bool m_started = false;
