@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "scriptapi_fixture.h"
+#include "resources/qlr_vobject.h"
+#include "world/qlr_decalstandins.h"
 #include "world/qlr_entity.h"
 
 using namespace qlr;
@@ -33,6 +35,11 @@ const char* kDecls =
     "proto native int SetMatrix(_entity e, vector matrix[4]);\n"
     "proto native void SetAngles(_entity e, vector angles);\n"
     "proto native int UpdateEntity(_entity e);\n"
+    "proto native void GetBoundBox(_entity e, out vector mins, out vector maxs);\n"
+    "proto native void GetCBoundBox(_entity e, out vector mins, out vector maxs);\n"
+    "proto native int SetRenderViewMask(_entity e, int mask);\n"
+    "proto native void SetFixedLOD(_entity e, int lod);\n"
+    "vector mins; vector maxs; vector bmins; vector bmaxs; const vector cmins = \"7 7 7\";\n"
     "_entity e; _entity f;\n"
     "vector two[2]; vector seven[7]; vector row; vector origin; vector angles; vector bad; vector mat[4];\n"
     "const vector crows = \"9 9 9\";\n";
@@ -196,6 +203,32 @@ TEST_F(EntityNativesTest, HierarchyAndTheEntityCheck)
         EXPECT_EQ(errors.First(), c.report) << c.function;
     }
     EXPECT_EQ(f->GetParent(), nullptr);
+}
+
+TEST_F(EntityNativesTest, VisualObjectBoundsViewMaskAndFixedLevel)
+{
+    ASSERT_TRUE(LoadMain("GetBoundBox(e, mins, maxs);\nGetBoundBox(f, bmins, bmaxs);\nGetCBoundBox(e, cmins, bmaxs);\n"
+                         "n = SetRenderViewMask(e, 6);\nm = SetRenderViewMask(e, 1);\nk = SetRenderViewMask(f, 6);\n"
+                         "SetFixedLOD(e, -1);\nSetFixedLOD(f, 3);"))
+        << LogText();
+    DecalMeshObject mesh({Vector3(-1, -2, 0), Vector3(3, -2, 0), Vector3(-1, 4, 0)});
+    ASSERT_NE(e->SetObject(&mesh, ""), nullptr);
+    const uint views = e->GetInstance()->GetCameraMask();
+    *static_cast<Vector3*>(Global("bmins")->value.p) = Vector3(5.0f, 5.0f, 5.0f);
+    ASSERT_TRUE(Run()) << LogText();
+    ASSERT_TRUE(errors.reports.empty()) << errors.First();
+    const AAB& loaded = mesh.GetOriginalBoundingBox();
+    EXPECT_EQ(FloatsOf("mins", 3), Vec(loaded.min));
+    EXPECT_EQ(FloatsOf("maxs", 3), Vec(loaded.max));
+    EXPECT_EQ(FloatsOf("bmins", 3), (std::vector<float>{0.0f, 0.0f, 0.0f})); // no object: zeros
+    EXPECT_EQ(FloatsOf("cmins", 3), (std::vector<float>{7.0f, 7.0f, 7.0f})); // a constant stays
+    EXPECT_EQ(FloatsOf("bmaxs", 3), Vec(e->GetBBox().max));
+    EXPECT_EQ(static_cast<uint>(IntOf("n")), views);
+    EXPECT_EQ(IntOf("m"), 6);
+    EXPECT_EQ(IntOf("k"), 0); // no instance
+    EXPECT_EQ(e->GetInstance()->GetCameraMask(), 1u);
+    EXPECT_EQ(e->GetInstance()->GetForceLOD(), 255u);
+    e->SetObject(nullptr, nullptr);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The engine's natives on entities: hierarchy, flags and event masks,
-// events thrown at entities, and placement (origin, angles, matrix rows,
-// whole matrices and the hierarchy update).
+// events thrown at entities, placement (origin, angles, matrix rows,
+// whole matrices and the hierarchy update), and the bounds, view mask and
+// fixed level of detail of their visual objects.
 //
 // Every entity argument passes the entity check (null and deleted entities
 // raise their errors and the native gives its neutral result); matrix rows
@@ -12,6 +13,7 @@
 
 #include "math/qlr_vector.h"
 #include "physicsapi/qlr_physics.h"
+#include "resources/qlr_vobject.h"
 #include "script/qlr_scriptlibrary.h"
 #include "script/qlr_scriptvalue.h"
 #include "scriptapi/qlr_quellarscript.h"
@@ -252,6 +254,55 @@ int Native_UpdateEntity(Entity* entity)
     return static_cast<int>(root->r_Update(nullptr));
 }
 
+// --- visual objects and bounds
+
+// Writes a box into two vector outputs, each only when it may be written.
+void StoreBox(IVariable** args, const AAB& box)
+{
+    if (auto* mins = static_cast<Vector3*>(args[1]->p); mins && IsWritable(ParmDef(1)))
+        *mins = box.min;
+    if (auto* maxs = static_cast<Vector3*>(args[2]->p); maxs && IsWritable(ParmDef(2)))
+        *maxs = box.max;
+}
+
+// The box the entity's object was loaded with; zeros without object.
+void Native_GetBoundBox(IVariable** args, Variable*)
+{
+    Entity* entity = EntityOf(args[0]);
+    if (!CheckEntity(entity))
+        return;
+    AAB box;
+    box.min = box.max = Vector3(0.0f, 0.0f, 0.0f);
+    if (VObject* object = entity->GetInstance() ? entity->GetVObject() : nullptr)
+        box = object->GetOriginalBoundingBox();
+    StoreBox(args, box);
+}
+
+void Native_GetCBoundBox(IVariable** args, Variable*)
+{
+    Entity* entity = EntityOf(args[0]);
+    if (CheckEntity(entity))
+        StoreBox(args, entity->GetBBox());
+}
+
+int Native_SetRenderViewMask(Entity* entity, int mask)
+{
+    if (!CheckEntity(entity) || !entity->GetInstance())
+        return 0;
+    VObjectInstance* instance = entity->GetInstance();
+    const uint old = instance->GetCameraMask();
+    instance->SetCameraMask(static_cast<uint>(mask));
+    return static_cast<int>(old);
+}
+
+// A negative level means none (255).
+void Native_SetFixedLOD(Entity* entity, int lod)
+{
+    if (!CheckEntity(entity) || !entity->GetInstance())
+        return;
+    entity->GetInstance()->SetForceLOD(lod < 0 ? 255u : static_cast<uint>(lod));
+}
+
 } // namespace
 
 void QuellarScriptContext::BindEntityNatives()
@@ -275,6 +326,11 @@ void QuellarScriptContext::BindEntityNatives()
     BindRaw(this, "SetMatrix", Native_SetMatrix, IntArg, {InstanceArg, FloatsArg});
     BindRaw(this, "SetAngles", Native_SetAngles, VoidResult, {InstanceArg, VectorArg});
     BindTyped(this, "UpdateEntity", Native_UpdateEntity);
+
+    BindRaw(this, "GetBoundBox", Native_GetBoundBox, VoidResult, {InstanceArg, VectorArg, VectorArg});
+    BindRaw(this, "GetCBoundBox", Native_GetCBoundBox, VoidResult, {InstanceArg, VectorArg, VectorArg});
+    BindTyped(this, "SetRenderViewMask", Native_SetRenderViewMask);
+    BindTyped(this, "SetFixedLOD", Native_SetFixedLOD);
 }
 
 } // namespace qlr
