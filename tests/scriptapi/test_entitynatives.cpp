@@ -181,7 +181,8 @@ TEST_F(EntityNativesTest, HierarchyAndTheEntityCheck)
                          "void Self()\n{\n n = AddChild(e, e, -1);\n}\n"
                          "void NullParent()\n{\n n = AddChild(NULL, f, -1);\n}\n"
                          "void NullFlags()\n{\n n = GetFlags(NULL);\n}\n"
-                         "void NullThrow()\n{\n Throw(e, NULL, EV_TOUCH, 1);\n}\n"))
+                         "void NullThrow()\n{\n Throw(e, NULL, EV_TOUCH, 1);\n}\n"
+                         "void NullUpdate()\n{\n n = UpdateEntity(NULL);\n}\n"))
         << LogText();
     ASSERT_TRUE(Run()) << LogText();
     ASSERT_TRUE(errors.reports.empty()) << errors.First();
@@ -196,7 +197,8 @@ TEST_F(EntityNativesTest, HierarchyAndTheEntityCheck)
     } cases[] = {{"Self", "AddChild: Child == Parent"},
                  {"NullParent", ScriptContext::RTE_NullPointerError},
                  {"NullFlags", ScriptContext::RTE_NullPointerError},
-                 {"NullThrow", ScriptContext::RTE_NullPointerError}};
+                 {"NullThrow", ScriptContext::RTE_NullPointerError},
+                 {"NullUpdate", ScriptContext::RTE_NullPointerError}};
     for (const auto& c : cases) {
         errors.reports.clear();
         Run(c.function);

@@ -242,11 +242,11 @@ void Native_SetAngles(IVariable** args, Variable*)
 // updates the whole hierarchy it belongs to from its root.
 int Native_UpdateEntity(Entity* entity)
 {
-    if (!entity)
+    if (!CheckEntity(entity))
         return 0;
     if (PhysicsController* physics = entity->GetPhysics())
         physics->Synchronize();
-    if (entity->IsDeleted() || !(entity->GetFlags() & TFL_UPDATE))
+    if (!(entity->GetFlags() & TFL_UPDATE))
         return 0;
     Entity* root = entity;
     while (Entity* parent = root->GetParent())
