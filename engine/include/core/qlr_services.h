@@ -51,6 +51,7 @@ public:
     virtual InputDeviceService* GetInputDevice() const { return nullptr; }
     virtual Module* GetSoundSystem() const { return nullptr; }
     virtual Module* GetPhysicsManager() const { return nullptr; }
+    virtual Module* GetPipeline() const { return nullptr; }
     // Video capture of the frames into the named file (a new file in the
     // profile folder without a name); 0 when the recording cannot start.
     virtual uint OpenVideo(void*, CStr) { return 0; }

@@ -183,6 +183,7 @@ private:
     void BindEngineNatives();
     void BindMathNatives();
     void BindWorldNatives();
+    void BindEntityNatives();
     void BindDiagnosticNatives();
     // Each string result of the table gets a block of its size to start
     // with (a block it already has stays).

@@ -108,7 +108,7 @@ public:
     bool IsUserOnline(uint user) { return (GetOnlineUsers() >> (user % 32)) & 1; }
 
     // Subsystems.
-    Module* GetPipeline() const { return m_pPipeline; }
+    Module* GetPipeline() const override { return m_pPipeline; }
     FileSystem* GetFileSystem() const { return m_pFileSystem; }
     InputDeviceService* GetInputDevice() const override { return m_pInputDevice; }
     Renderer* GetRender() const { return m_pRender; }

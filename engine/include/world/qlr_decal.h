@@ -258,12 +258,16 @@ public:
     // Takes the decal out of its surface list, drops its material and its
     // children, and pools it (deletes it when the pool is full).
     void ReleaseDecal(Decal* decal);
+    // Whether the decal was handed out by AllocDecal and not given back:
+    // what tells a live decal from any other value a script may pass.
+    bool IsHandedOut(Decal* decal) const { return decal && m_HandedOut.Find(decal) >= 0; }
     uint GetPoolCount(DecalType type) const { return type < NUM_POOLS ? m_Pools[type].Count() : 0; }
     Decal* GetPoolHead(DecalType type) const { return type < NUM_POOLS ? m_Pools[type].GetFirst() : nullptr; }
 
 private:
     static DecalManager* s_pCurrent;
     List<Decal> m_Pools[NUM_POOLS];
+    Set<Decal*> m_HandedOut;
 };
 
 } // namespace qlr

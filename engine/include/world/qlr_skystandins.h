@@ -54,10 +54,19 @@ private:
 
 // Stand-in: the sky dome renderer; it records each application of presets
 // as "presets" (its own re-read) or "preset:<name>:<day>:<blend1>:<blend2>",
-// and each planet reload as "planets".
+// each planet reload as "planets", and each preset set through SetPreset as
+// "set:" followed by the preset names and the numbers, ':' between them.
+// It keeps the own-planets switch, a planet table and the star observer
+// as they were set.
 class QLR_API SkyDomeRenderer : public SkyRenderer {
     QLR_TYPE_INFO(SkyDomeRenderer, SkyRenderer, TYPEID_SKYDOMERENDERER)
 public:
+    static constexpr uint MAX_PLANETS = 8;
+    struct Planet {
+        float azimuth = 0.0f;   // radians
+        float elevation = 0.0f; // radians
+    };
+
     SkyDomeRenderer() = default;
     void Render(Pipeline*, const CameraParams&, const ViewFrustum&, RenderType) override {}
     const Vector3& GetSunDirection() const override { return m_SunDirection; }
@@ -65,6 +74,19 @@ public:
     void OnPresetsChange(float day, float blend1, float blend2, const AtmosphereSetting* preset, bool);
     void ReloadPresetPlanets() { calls.push_back("planets"); }
 
+    // The preset of that name among the world manager's presets; false
+    // when there is none.
+    bool SetPreset(CStr name, bool immediately);
+    void SetPreset(const AtmosphereSetting* preset, float a, float b);
+    void SetPreset(const AtmosphereSetting* p1, const AtmosphereSetting* p2, float a, float b, float c, float d);
+    void SetPreset(const AtmosphereSetting* p1, const AtmosphereSetting* p2, const AtmosphereSetting* p3, float a,
+                   float b, float c, float d, float e, float f, float g);
+
+    uchar m_bUseOwnPlanets = 0;
+    uint m_iNumPlanets = 0;
+    Planet m_Planets[MAX_PLANETS];
+    float m_ObserverPosition[2] = {0.0f, 0.0f}; // latitude, longitude
+    uint m_ObserverTime[7] = {};                // year, month, day, hour, minute, second, and one more word
     std::vector<std::string> calls;
 
 private:

@@ -305,6 +305,7 @@ void QuellarScriptContext::AfterCompile()
     BindEngineNatives();
     BindMathNatives();
     BindWorldNatives();
+    BindEntityNatives();
     for (uint i = 0; i < NativeBinders().Count(); ++i)
         NativeBinders()[i](this);
     AllocateResultStrings();

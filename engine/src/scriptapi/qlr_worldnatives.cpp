@@ -12,7 +12,14 @@
 #include <cstring>
 #include <vector>
 
+#include "core/qlr_services.h"
+#include "materials/qlr_materialsystem.h"
 #include "math/qlr_vector.h"
+#include "resources/qlr_vobject.h"
+#include "script/qlr_bytecode.h"
+#include "script/qlr_funct.h"
+#include "script/qlr_scriptnative.h"
+#include "script/qlr_scriptthread.h"
 #include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptlibrary.h"
 #include "script/qlr_scriptvalue.h"
@@ -21,8 +28,11 @@
 #include "world/qlr_baseworld.h"
 #include "world/qlr_brush.h"
 #include "world/qlr_decal.h"
+#include "world/qlr_decalstandins.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_landmarkdecal.h"
+#include "world/qlr_pipeline.h"
+#include "world/qlr_skystandins.h"
 #include "world/qlr_light.h"
 #include "world/qlr_world.h"
 #include "world/qlr_worldmanager.h"
@@ -240,6 +250,169 @@ void Native_TraceLine(IVariable** args, Variable* result)
     SetIntGlobal(globals.traceBone, trace.bone < -1 ? -1 : trace.bone);
     if (result)
         result->value.SetFloat(trace.fraction);
+}
+
+// A trace whose candidates a script function judges. The function is a
+// method of the instance the holder word holds, or (no holder) a global
+// function of the module; index counts from 1, 0 lets every entity be hit.
+class ScriptTraceFilter : public MTrace {
+public:
+    ScriptTraceFilter(ScriptModule* module, Instance** holder, uint index)
+        : m_pModule(module), m_pHolder(holder), m_iIndex(index)
+    {
+    }
+    bool Filter(Entity* entity) override
+    {
+        if (IsIgnored(entity))
+            return false;
+        if (m_iIndex == 0)
+            return true;
+        ScriptContext* context = Context();
+        Funct* function = Function();
+        if (!context || !function)
+            return false;
+        // Arguments: the candidate, then the segment the world is testing.
+        const uint count = function->GetNumParameters();
+        if (count >= 1) {
+            Variable* parameter = function->GetVariable(0);
+            if (parameter && parameter->kind == VT_CLASS && !parameter->IsPtr())
+                parameter->value.SetPtr(static_cast<Instance*>(entity));
+        }
+        const Vector3* points[2] = {&start, &end};
+        for (uint i = 1; i < 3 && i < count; ++i) {
+            Variable* parameter = function->GetVariable(i);
+            if (parameter && parameter->kind == VT_VECTOR && parameter->arrayLength <= 1 && parameter->value.p)
+                std::memcpy(parameter->value.p, points[i - 1], sizeof(float) * 3);
+        }
+        // The call runs at once, on the thread the trace was asked from.
+        const uint errors = context->GetErrorCount();
+        if (ScriptThread* thread = context->GetCurrThread())
+            m_pModule->Execute(thread, static_cast<int>(m_iIndex), m_pHolder, nullptr);
+        else
+            m_pModule->TCall(static_cast<int>(m_iIndex), m_pHolder);
+        if (context->GetErrorCount() != errors)
+            return false;
+        const Variable* answer = function->GetReturnVariable();
+        return answer && answer->kind == VT_INT && answer->value.i != 0;
+    }
+
+private:
+    Funct* Function() const
+    {
+        if (m_pHolder) {
+            Instance* instance = *m_pHolder;
+            Class* cls = instance ? instance->GetClass() : nullptr;
+            return cls && m_iIndex <= cls->GetNumMethods() ? cls->GetMethod(m_iIndex - 1) : nullptr;
+        }
+        return m_pModule ? m_pModule->GetFunction(m_iIndex - 1) : nullptr;
+    }
+
+    ScriptModule* m_pModule;
+    Instance** m_pHolder;
+    uint m_iIndex;
+};
+
+// The module a global function reference of the running script names: that
+// of the calling function, else the context's own.
+ScriptModule* CallingModule(ScriptContext* context)
+{
+    if (ScriptThread* thread = context->GetCurrThread(); thread && thread->GetStackPos() >= 1) {
+        const VMStack* frame = thread->GetStack(thread->GetStackPos());
+        if (frame->function && frame->function->GetModule())
+            return frame->function->GetModule();
+    }
+    return context;
+}
+
+bool FunctionArg(const Variable* v)
+{
+    return native::IsKind(v, VT_FUNC, false);
+}
+
+void Native_TraceLineEx(IVariable** args, Variable* result)
+{
+    if (result)
+        result->value.SetFloat(1.0f);
+    ScriptContext* context = Context();
+    BaseWorld* world = Current();
+    const auto* from = static_cast<const Vector3*>(args[0]->p);
+    auto* to = static_cast<Vector3*>(args[1]->p);
+    const auto* mins = static_cast<const Vector3*>(args[2]->p);
+    const auto* maxs = static_cast<const Vector3*>(args[3]->p);
+    if (!context || !world || !from || !to || !mins || !maxs)
+        return;
+    ScriptModule* module = CallingModule(context);
+    Instance** holder = nullptr;
+    uint index = 0;
+    if (args[9]->i != 0) {
+        // A function reference: the word of its holder (none for a global
+        // function) and its index.
+        if (const auto* reference = static_cast<const CodeWord*>(args[10]->p)) {
+            if (auto* holderVariable = reinterpret_cast<Variable*>(reference[0]))
+                holder = reinterpret_cast<Instance**>(&holderVariable->value.p);
+            index = static_cast<uint>(reference[1]);
+        }
+        if (holder && !*holder) {
+            Error(ScriptContext::RTE_NullPointerError);
+            return;
+        }
+    }
+    ScriptTraceFilter trace(module, holder, index);
+    trace.value = 2;
+    trace.flags = static_cast<uint>(args[8]->i);
+    trace.entityMask = 0xFFFFFFFFu;
+    trace.fraction = 1.0f;
+    trace.mins = *mins;
+    trace.maxs = *maxs;
+    // The filter's script may reuse the words the arguments came in.
+    const Vector3 start = *from;
+    const Vector3 end = *to;
+    const bool writeTo = Writable(1), writeHit = Writable(4), writePlane = Writable(5) && ArrayLength(5) >= 4;
+    const bool writeContent = Writable(6), writeSurface = Writable(7);
+    world->TraceMove(nullptr, start, end, &trace);
+
+    if (writeTo)
+        *to = trace.end;
+    if (writeHit)
+        args[4]->SetPtr(static_cast<Instance*>(trace.hitEntity));
+    if (auto* plane = static_cast<float*>(args[5]->p); plane && writePlane) {
+        plane[0] = trace.plane.normal.x;
+        plane[1] = trace.plane.normal.y;
+        plane[2] = trace.plane.normal.z;
+        plane[3] = trace.plane.dist;
+    }
+    if (writeContent)
+        args[6]->SetInt(static_cast<int>(trace.contents));
+    if (writeSurface)
+        args[7]->SetInt(static_cast<int>(trace.surfaceFlags));
+    if (result)
+        result->value.SetFloat(trace.fraction);
+}
+
+// A line against the visual object of one entity. The contact record is
+// filled only when it is one.
+void Native_TraceLineToEntity(IVariable** args, Variable* result)
+{
+    if (result)
+        result->value.SetInt(0);
+    auto* entity = static_cast<Entity*>(static_cast<Instance*>(args[0]->p));
+    const auto* from = static_cast<const Vector3*>(args[1]->p);
+    const auto* to = static_cast<const Vector3*>(args[2]->p);
+    if (!CheckEntity(entity) || !entity->GetInstance() || !from || !to)
+        return;
+    VObject* object = entity->GetVObject();
+    if (!object)
+        return;
+    // Only an instance of the contact class is written as one.
+    TraceContact* contact = nullptr;
+    if (auto* instance = static_cast<Instance*>(args[3]->p)) {
+        const Class* cls = instance->GetClass();
+        if (cls && cls->GetName() && std::strcmp(cls->GetName(), "TraceContact") == 0)
+            contact = reinterpret_cast<TraceContact*>(instance);
+    }
+    const bool hit = object->TraceLine(entity, *from, *to, contact);
+    if (result)
+        result->value.SetInt(hit ? 1 : 0);
 }
 
 // The point-to-point test of the current world.
@@ -512,14 +685,56 @@ void Native_UnprojectVector(IVariable** args, Variable* result)
         *static_cast<Vector3*>(result->value.p) = origin;
 }
 
-// --- decals
+// A point on the screen of a camera slot: (x, y) in the viewport and the
+// projected depth. Camera 0 takes the point in world space, every other
+// camera in the space of the entity.
+void Native_ProjectVector(IVariable** args, Variable* result)
+{
+    Vector3 projected(0.0f, 0.0f, 0.0f);
+    BaseWorld* world = Current();
+    const int camera = args[0]->i;
+    const auto* point = static_cast<const Vector3*>(args[2]->p);
+    if (world && CameraIndex(camera) && point) {
+        Vector3 p = *point;
+        bool placed = true;
+        if (camera != 0) {
+            auto* entity = static_cast<Entity*>(static_cast<Instance*>(args[1]->p));
+            placed = CheckEntity(entity);
+            if (placed)
+                p = entity->IGetMatrix().TransformPoint(p);
+        }
+        if (placed) {
+            CameraParams slot = world->GetCamera(static_cast<uint>(camera));
+            projected = slot.ProjectVector(p);
+        }
+    }
+    if (result && result->value.p)
+        *static_cast<Vector3*>(result->value.p) = projected;
+}
 
-// The decal a script value names among the current world's decals, or null.
-Decal* LiveDecal(const IVariable* word)
+// Captures the surroundings of the entity into the named cube map, through
+// the engine's pipeline.
+void Native_UpdateCubeMap(Entity* entity, int size, const char* name)
 {
     BaseWorld* world = Current();
+    if (!world || !CheckEntity(entity) || !name)
+        return;
+    EngineService* engine = GetEngineService();
+    Pipeline* pipeline = engine ? Pipeline::SafeCast(engine->GetPipeline()) : nullptr;
+    if (!pipeline)
+        return;
+    world->CaptureEnvMap(pipeline, entity->GetOrigin(), static_cast<uint>(size), CStr(name));
+}
+
+// --- decals
+
+// The decal a script value names among those the decal manager has handed
+// out (a trail's first point is in no world's set yet), or null.
+Decal* LiveDecal(const IVariable* word)
+{
+    DecalManager* manager = DecalManager::GetCurrent();
     auto* decal = static_cast<Decal*>(word->p);
-    if (!world || !decal || !(world->IsLiveDecal(decal) || world->IsPermanentDecal(decal)))
+    if (!Current() || !manager || !manager->IsHandedOut(decal))
         return nullptr;
     return decal;
 }
@@ -530,10 +745,83 @@ LandMarkDecal* LiveLandMark(const IVariable* word)
     return decal && decal->GetType() == DECAL_LANDMARK ? static_cast<LandMarkDecal*>(decal) : nullptr;
 }
 
+// The decal variant of a material by name, with a reference the caller
+// gives back; null when there is none.
+Material* DecalMaterial(const char* name)
+{
+    MaterialSystem* materials = GetMaterialSystem();
+    if (!materials || !name)
+        return nullptr;
+    return materials->GetMaterialForFormat(CStr(name), MATVARIANT_DECAL);
+}
+
+void Native_CreateDecal(IVariable** args, Variable* result)
+{
+    if (result)
+        result->value.SetPtr(nullptr);
+    Material* material = DecalMaterial(args[6]->GetString());
+    if (!material)
+        return;
+    auto* entity = static_cast<Entity*>(static_cast<Instance*>(args[0]->p));
+    const auto* position = static_cast<const Vector3*>(args[1]->p);
+    const auto* direction = static_cast<const Vector3*>(args[2]->p);
+    Decal* decal = nullptr;
+    if (CheckEntity(entity) && entity->GetWorld() && position && direction)
+        decal = entity->GetWorld()->CreateDecal(entity, *position, *direction, args[3]->f, args[4]->f, args[5]->f,
+                                                material, args[7]->f, static_cast<uint>(args[8]->i));
+    // The decal holds its own reference.
+    material->Release();
+    if (result)
+        result->value.SetPtr(decal);
+}
+
+void Native_CreateLandMarkDecal(IVariable** args, Variable* result)
+{
+    if (result)
+        result->value.SetPtr(nullptr);
+    Material* material = DecalMaterial(args[5]->GetString());
+    if (!material)
+        return;
+    auto* entity = static_cast<Entity*>(static_cast<Instance*>(args[0]->p));
+    const auto* position = static_cast<const Vector3*>(args[1]->p);
+    const auto* direction = static_cast<const Vector3*>(args[2]->p);
+    LandMarkDecal* decal = nullptr;
+    if (CheckEntity(entity) && entity->GetWorld() && position && direction) {
+        // A previous trail that names no live land-mark decal starts afresh.
+        LandMarkDecal* previous = LiveLandMark(args[6]);
+        decal = entity->GetWorld()->CreateLandMarkDecal(entity, *position, *direction, args[3]->f, args[4]->f,
+                                                        material, previous, args[7]->f);
+    }
+    material->Release();
+    if (result)
+        result->value.SetPtr(decal);
+}
+
+// LMD_ERROR, LMD_TOO_FAR, LMD_DIFF_ENT or LMD_VALID.
+void Native_CanAddToLandMarkDecal(IVariable** args, Variable* result)
+{
+    int answer = -1;
+    LandMarkDecal* decal = LiveLandMark(args[0]);
+    const auto* point = static_cast<const Vector3*>(args[3]->p);
+    if (decal && point) {
+        if (Material* material = DecalMaterial(args[2]->GetString())) {
+            auto* entity = static_cast<Entity*>(static_cast<Instance*>(args[1]->p));
+            answer = static_cast<int>(decal->IsValidForAdding(entity, material, *point));
+            material->Release();
+        }
+    }
+    if (result)
+        result->value.SetInt(answer);
+}
+
 void Native_RemoveDecal(IVariable** args, Variable*)
 {
-    if (Decal* decal = LiveDecal(args[0]))
-        Current()->DestroyDecal(decal);
+    Decal* decal = LiveDecal(args[0]);
+    if (!decal)
+        return;
+    // The world whose sets hold it is that of the entity it lies on.
+    BaseWorld* world = decal->GetEntity() && decal->GetEntity()->GetWorld() ? decal->GetEntity()->GetWorld() : Current();
+    world->DestroyDecal(decal);
 }
 
 void Native_AddPointToLandMarkDecal(IVariable** args, Variable* result)
@@ -580,6 +868,121 @@ void Native_SetGlobalLandMarkParams(float minimumPath, float maximumSegment, flo
     LandMarkDecal::m_fMaxSegmentAngle = std::cos(maximumAngle * 3.14159265358979f / 180.0f);
 }
 
+// --- sky
+
+// The sky dome of the current world, or null.
+SkyDomeRenderer* Sky()
+{
+    BaseWorld* world = Current();
+    return world ? SkyDomeRenderer::SafeCast(world->GetSkyRenderer()) : nullptr;
+}
+
+// The preset of that name among the world manager's, or null.
+const AtmosphereSetting* FindSkyPreset(const char* name)
+{
+    const SkyPresetManager* presets = g_pWorldManager ? g_pWorldManager->GetSkyPresets() : nullptr;
+    if (!presets || !name)
+        return nullptr;
+    const int index = presets->FindPresetI(CStr(name));
+    return index >= 0 ? &presets->GetPreset(static_cast<uint>(index)) : nullptr;
+}
+
+constexpr float kRadiansPerDegree = 3.14159265358979f / 180.0f;
+
+int Native_SetSkyUserPlanets(int on)
+{
+    SkyDomeRenderer* sky = Sky();
+    if (!sky)
+        return 0;
+    sky->m_bUseOwnPlanets = static_cast<uchar>(on);
+    return 1;
+}
+
+int Native_SetSkyPlanet(int planet, float azimuth, float elevation)
+{
+    SkyDomeRenderer* sky = Sky();
+    // A negative index is a large unsigned one: past the table.
+    if (!sky || !sky->m_bUseOwnPlanets || static_cast<uint>(planet) >= sky->m_iNumPlanets ||
+        static_cast<uint>(planet) >= SkyDomeRenderer::MAX_PLANETS)
+        return 0;
+    sky->m_Planets[planet].azimuth = azimuth * kRadiansPerDegree;
+    sky->m_Planets[planet].elevation = elevation * kRadiansPerDegree;
+    return 1;
+}
+
+int Native_LoadSkyPresets(const char* file)
+{
+    return g_pWorldManager && file && g_pWorldManager->LoadSkyPresets(CStr(file), false) ? 1 : 0;
+}
+
+int Native_InitSky(const char* preset)
+{
+    SkyDomeRenderer* sky = Sky();
+    return sky && preset && sky->SetPreset(CStr(preset), true) ? 1 : 0;
+}
+
+int Native_SetSkyPreset(const char* name, float a, float b)
+{
+    SkyDomeRenderer* sky = Sky();
+    const AtmosphereSetting* preset = sky ? FindSkyPreset(name) : nullptr;
+    if (!preset)
+        return 0;
+    sky->SetPreset(preset, b, a);
+    return 1;
+}
+
+int Native_LerpSkyPreset(const char* name1, const char* name2, float a, float b, float c, float d)
+{
+    SkyDomeRenderer* sky = Sky();
+    const AtmosphereSetting* p1 = sky ? FindSkyPreset(name1) : nullptr;
+    const AtmosphereSetting* p2 = sky ? FindSkyPreset(name2) : nullptr;
+    if (!p1 || !p2)
+        return 0;
+    sky->SetPreset(p1, p2, a, b, c, d);
+    return 1;
+}
+
+void Native_LerpSkyPreset3(IVariable** args, Variable* result)
+{
+    if (result)
+        result->value.SetInt(0);
+    SkyDomeRenderer* sky = Sky();
+    const AtmosphereSetting* p1 = sky ? FindSkyPreset(args[0]->GetString()) : nullptr;
+    const AtmosphereSetting* p2 = sky ? FindSkyPreset(args[1]->GetString()) : nullptr;
+    const AtmosphereSetting* p3 = sky ? FindSkyPreset(args[2]->GetString()) : nullptr;
+    if (!p1 || !p2 || !p3)
+        return;
+    float v[7];
+    for (uint i = 0; i < 7; ++i)
+        v[i] = args[3 + i]->f;
+    sky->SetPreset(p1, p2, p3, v[4], v[5], v[6], v[0], v[1], v[2], v[3]);
+    if (result)
+        result->value.SetInt(1);
+}
+
+int Native_SetStarsObserverPosition(float latitude, float longitude)
+{
+    SkyDomeRenderer* sky = Sky();
+    if (!sky)
+        return 0;
+    sky->m_ObserverPosition[0] = latitude;
+    sky->m_ObserverPosition[1] = longitude;
+    return 1;
+}
+
+void Native_SetStarsObserverTime(IVariable** args, Variable* result)
+{
+    if (result)
+        result->value.SetInt(0);
+    SkyDomeRenderer* sky = Sky();
+    if (!sky)
+        return;
+    for (uint i = 0; i < 7; ++i)
+        sky->m_ObserverTime[i] = static_cast<uint>(args[i]->i);
+    if (result)
+        result->value.SetInt(1);
+}
+
 } // namespace
 
 void QuellarScriptContext::BindWorldNatives()
@@ -595,6 +998,11 @@ void QuellarScriptContext::BindWorldNatives()
 
     BindRaw(this, "TraceLine", Native_TraceLine, FloatArg,
             {InstanceArg, VectorArg, VectorArg, InstanceArg, FloatsArg, IntArg, IntArg});
+    BindRaw(this, "TraceLineEx", Native_TraceLineEx, FloatArg,
+            {VectorArg, VectorArg, VectorArg, VectorArg, InstanceArg, FloatsArg, IntArg, IntArg, IntArg, IntArg,
+             FunctionArg});
+    BindRaw(this, "TraceLineToEntity", Native_TraceLineToEntity, IntArg,
+            {InstanceArg, VectorArg, VectorArg, InstanceArg});
     BindTyped(this, "P2PVisibilityEx", Native_P2PVisibilityEx);
     BindRaw(this, "VisEntities", Native_VisEntities, IntArg,
             {VectorArg, VectorArg, FloatArg, FloatArg, ArrayArg, IntArg, IntArg});
@@ -617,6 +1025,15 @@ void QuellarScriptContext::BindWorldNatives()
     BindTyped(this, "SetCameraFarPlane", Native_SetCameraFarPlane);
     BindTyped(this, "SetCameraPostProcessEffect", Native_SetCameraPostProcessEffect);
     BindRaw(this, "UnprojectVector", Native_UnprojectVector, VectorArg, {IntArg, FloatArg, FloatArg, VectorArg});
+    BindRaw(this, "ProjectVector", Native_ProjectVector, VectorArg, {IntArg, InstanceArg, VectorArg});
+    BindTyped(this, "UpdateCubeMap", Native_UpdateCubeMap);
+
+    BindRaw(this, "CreateDecal", Native_CreateDecal, HandleArg,
+            {InstanceArg, VectorArg, VectorArg, FloatArg, FloatArg, FloatArg, StringArg, FloatArg, IntArg});
+    BindRaw(this, "CreateLandMarkDecal", Native_CreateLandMarkDecal, HandleArg,
+            {InstanceArg, VectorArg, VectorArg, FloatArg, FloatArg, StringArg, HandleArg, FloatArg});
+    BindRaw(this, "CanAddToLandMarkDecal", Native_CanAddToLandMarkDecal, IntArg,
+            {HandleArg, InstanceArg, StringArg, VectorArg});
 
     BindRaw(this, "RemoveDecal", Native_RemoveDecal, VoidResult, {HandleArg});
     BindRaw(this, "AddPointToLandMarkDecal", Native_AddPointToLandMarkDecal, IntArg,
@@ -625,6 +1042,18 @@ void QuellarScriptContext::BindWorldNatives()
     BindRaw(this, "GetLastLandMarkPoint", Native_GetLastLandMarkPoint, VectorArg, {HandleArg});
     BindRaw(this, "IsLandMarkFinalized", Native_IsLandMarkFinalized, IntArg, {HandleArg});
     BindTyped(this, "SetGlobalLandMarkParams", Native_SetGlobalLandMarkParams);
+
+    BindTyped(this, "SetSkyUserPlanets", Native_SetSkyUserPlanets);
+    BindTyped(this, "SetSkyPlanet", Native_SetSkyPlanet);
+    BindTyped(this, "LoadSkyPresets", Native_LoadSkyPresets);
+    BindTyped(this, "InitSky", Native_InitSky);
+    BindTyped(this, "SetSkyPreset", Native_SetSkyPreset);
+    BindTyped(this, "LerpSkyPreset", Native_LerpSkyPreset);
+    BindRaw(this, "LerpSkyPreset3", Native_LerpSkyPreset3, IntArg,
+            {StringArg, StringArg, StringArg, FloatArg, FloatArg, FloatArg, FloatArg, FloatArg, FloatArg, FloatArg});
+    BindTyped(this, "SetStarsObserverPosition", Native_SetStarsObserverPosition);
+    BindRaw(this, "SetStarsObserverTime", Native_SetStarsObserverTime, IntArg,
+            {IntArg, IntArg, IntArg, IntArg, IntArg, IntArg, IntArg});
 }
 
 } // namespace qlr

@@ -484,24 +484,32 @@ Decal* DecalManager::AllocDecal(uint vertices, DecalType type, Material* materia
         if (fits) {
             pool.Remove(decal);
             decal->Init(material, entity, 0);
+            m_HandedOut.Insert(decal);
             return decal;
         }
     }
+    Decal* made = nullptr;
     switch (type) {
     case DECAL_STATIC:
-        return new StaticDecal(material, entity, 0, vertices, indices);
+        made = new StaticDecal(material, entity, 0, vertices, indices);
+        break;
     case DECAL_DYNAMIC:
-        return new DynamicDecal(material, entity, 0, vertices);
+        made = new DynamicDecal(material, entity, 0, vertices);
+        break;
     case DECAL_LANDMARK:
-        return new LandMarkDecal(entity, material, 0);
+        made = new LandMarkDecal(entity, material, 0);
+        break;
     }
-    return nullptr;
+    if (made)
+        m_HandedOut.Insert(made);
+    return made;
 }
 
 void DecalManager::ReleaseDecal(Decal* decal)
 {
     if (!decal)
         return;
+    m_HandedOut.Remove(decal);
     if (decal->m_pList) {
         decal->m_pList->Remove(decal);
         decal->m_pList = nullptr;

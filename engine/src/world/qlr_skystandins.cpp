@@ -1,9 +1,11 @@
 #include "world/qlr_skystandins.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "core/qlr_logseam.h"
 #include "files/qlr_xml.h"
+#include "world/qlr_worldmanager.h"
 
 namespace qlr {
 
@@ -60,6 +62,50 @@ void SkyDomeRenderer::OnPresetsChange(float day, float blend1, float blend2, con
     char text[256];
     std::snprintf(text, sizeof text, "preset:%s:%g:%g:%g", preset ? preset->name.cstr() : "", day, blend1, blend2);
     calls.push_back(text);
+}
+
+bool SkyDomeRenderer::SetPreset(CStr name, bool immediately)
+{
+    const SkyPresetManager* presets = g_pWorldManager ? g_pWorldManager->GetSkyPresets() : nullptr;
+    if (!presets || !name.cstr() || presets->FindPresetI(name) < 0)
+        return false;
+    calls.push_back(std::string("set:") + name.cstr() + (immediately ? ":1" : ":0"));
+    return true;
+}
+
+namespace {
+
+std::string PresetCall(std::initializer_list<const AtmosphereSetting*> presets, std::initializer_list<float> values)
+{
+    std::string text = "set";
+    for (const AtmosphereSetting* preset : presets)
+        text += std::string(":") + (preset && preset->name.cstr() ? preset->name.cstr() : "");
+    for (float value : values) {
+        char number[32];
+        std::snprintf(number, sizeof number, ":%g", value);
+        text += number;
+    }
+    return text;
+}
+
+} // namespace
+
+void SkyDomeRenderer::SetPreset(const AtmosphereSetting* preset, float a, float b)
+{
+    calls.push_back(PresetCall({preset}, {a, b}));
+}
+
+void SkyDomeRenderer::SetPreset(const AtmosphereSetting* p1, const AtmosphereSetting* p2, float a, float b, float c,
+                                float d)
+{
+    calls.push_back(PresetCall({p1, p2}, {a, b, c, d}));
+}
+
+void SkyDomeRenderer::SetPreset(const AtmosphereSetting* p1, const AtmosphereSetting* p2,
+                                const AtmosphereSetting* p3, float a, float b, float c, float d, float e, float f,
+                                float g)
+{
+    calls.push_back(PresetCall({p1, p2, p3}, {a, b, c, d, e, f, g}));
 }
 
 } // namespace qlr
