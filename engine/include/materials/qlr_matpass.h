@@ -1,6 +1,6 @@
 // What the surface classes read of the pipeline's world while they draw:
-// its fog, the shadow textures of the pass, the ambient light of an object
-// and the light of a light pass. The world installs these; every entry may
+// its fog, the shadow textures of the pass and the ambient light of an
+// object. The world installs these; every entry may
 // be null (the answer is then "none": no fog, no texture, no light).
 #pragma once
 #include "math/qlr_vector.h"
@@ -20,14 +20,6 @@ struct MaterialFogParams {
     Vector4 mainDir;  // main direction
 };
 
-// A light of a light pass.
-struct MaterialLightParams {
-    uint type; // 1 ambient, 2 point, 3 spot, 4 directional
-    Vector3 position;
-    float radius;
-    Vector3 direction;
-};
-
 enum MaterialPassTexture : uint {
     MPT_SHADOWMAP = 0,
     MPT_SHADOWROT = 1,
@@ -43,8 +35,6 @@ struct MaterialPassHooks {
     Texture* (*passTexture)(const Pipeline* pipeline, MaterialPassTexture which) = nullptr;
     // The direction of the object's ambient-light record.
     Vector3 (*ambientDirection)(const Pipeline* pipeline, const ModelContext* context) = nullptr;
-    // The light handed to a light pass; false when there is none.
-    bool (*light)(const void* passData, MaterialLightParams* out) = nullptr;
 };
 QLR_API void SetMaterialPassHooks(const MaterialPassHooks& hooks);
 QLR_API const MaterialPassHooks& GetMaterialPassHooks();
