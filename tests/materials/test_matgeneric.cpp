@@ -574,6 +574,46 @@ TEST_F(MatGenericPassTest, BlendingAndFogByMode)
     ExpectRow(PS(10), 0.5f, 0.5f, 0.5f, 0.5f);
 }
 
+TEST_F(MatGenericPassTest, LightRegistersByType)
+{
+    MaterialPassHooks hooks = GetMaterialPassHooks();
+    hooks.light = [](const void* data, MaterialLightParams* out) {
+        *out = *static_cast<const MaterialLightParams*>(data);
+        return true;
+    };
+    SetMaterialPassHooks(hooks);
+    struct Case {
+        uint type;
+        float radius;
+        bool position;  // c11 written
+        bool direction; // c12 written
+        float inverse;
+    } cases[] = {{2, 4.0f, true, false, 0.25f},
+                 {3, 8.0f, true, true, 0.125f},
+                 {4, 4.0f, false, true, 0.0f},
+                 {2, 0.0f, true, false, 0.0f}}; // no radius: no infinity
+    for (const Case& c : cases) {
+        const std::vector<float> marker(8, 9.0f);
+        renderer->GetDXDevice()->SetVertexShaderConstantF(11, marker.data(), 2);
+        MaterialLightParams light;
+        light.type = c.type;
+        light.position = Vector3(1, 2, 3);
+        light.radius = c.radius;
+        light.direction = Vector3(0, 0, -1);
+        cls->SetLightVSConstants(nullptr, &light);
+        if (c.position)
+            ExpectRow(VS(11), 1, 2, 3, c.inverse);
+        else
+            ExpectRow(VS(11), 9, 9, 9, 9);
+        if (c.direction)
+            ExpectRow(VS(12), 0, 0, -1, 1);
+        else
+            ExpectRow(VS(12), 9, 9, 9, 9);
+    }
+    cls->SetLightVSConstants(nullptr, nullptr); // no light: nothing sent
+    ExpectRow(VS(12), 9, 9, 9, 9);
+}
+
 TEST_F(MatGenericPassTest, AmbientDirectionPerObject)
 {
     ModelContext* object = reinterpret_cast<ModelContext*>(&made); // only passed through

@@ -76,6 +76,10 @@ public:
     PixelShader* GetColorPS() const { return m_pColorPS; }
     VertexBuffer* GetInstanceBuffer() const { return m_pInstanceVB; }
 
+    // For a light that is not directional VS c11 = (position, 1 / radius;
+    // 0 for a radius of 0); for one that is not a point light VS c12 =
+    // (direction, 1). Nothing without a light.
+    void SetLightVSConstants(const ModelContext* context, const void* light) const;
     // PS c5 = the material's combined specular times the light colour (w:
     // its exponent), PS c6 = its specular bias (0 when unset); non-finite
     // products are sent as 0.

@@ -476,6 +476,26 @@ void MatGeneric::SendAmbientDirection(const Pipeline* pipeline, const ModelConte
     m_pSystem->GetRenderer()->SetVertexShaderConstantF(12, row, 1);
 }
 
+void MatGeneric::SetLightVSConstants(const ModelContext*, const void* light) const
+{
+    Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    const MaterialPassHooks& hooks = GetMaterialPassHooks();
+    MaterialLightParams params;
+    if (!r || !light || !hooks.light || !hooks.light(light, &params))
+        return;
+    constexpr uint POINT = 2, DIRECTIONAL = 4;
+    if (params.type != DIRECTIONAL) {
+        const float inverse = params.radius != 0.0f ? 1.0f / params.radius : 0.0f;
+        const float row[4] = {params.position.x, params.position.y, params.position.z,
+                              Finite(inverse) ? inverse : 0.0f};
+        r->SetVertexShaderConstantF(11, row, 1);
+    }
+    if (params.type != POINT) {
+        const float row[4] = {params.direction.x, params.direction.y, params.direction.z, 1.0f};
+        r->SetVertexShaderConstantF(12, row, 1);
+    }
+}
+
 void MatGeneric::OnSet(Pipeline* pipeline, PassType pass)
 {
     Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;

@@ -16,6 +16,7 @@
 #include "world/qlr_baseworld.h"
 #include "world/qlr_defaultpipeline.h"
 #include "world/qlr_fog.h"
+#include "world/qlr_light.h"
 
 namespace qlr {
 
@@ -111,6 +112,19 @@ void InstallMaterialDrawHooks()
     };
     pass.ambientDirection = [](const Pipeline* pipeline, const ModelContext* context) {
         return pipeline->GetAmbientLight(context).direction;
+    };
+    pass.light = [](const void* passData, MaterialLightParams* out) {
+        const auto* light = static_cast<const ILight*>(passData);
+        if (!light)
+            return false;
+        out->type = light->type;
+        out->position = light->position;
+        out->radius = light->range;
+        out->direction = light->direction;
+        out->cone = light->cone;
+        out->diffuse = light->diffuse;
+        out->specular = light->specular;
+        return true;
     };
     SetMaterialPassHooks(pass);
 }
