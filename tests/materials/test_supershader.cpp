@@ -235,3 +235,37 @@ TEST_F(SuperShaderTest, ShutdownDetachesShadersStillHeld)
 }
 
 } // namespace
+
+// Picking a permutation by option values: the index a class computes must
+// land on the shader compiled with exactly those defines.
+TEST_F(SuperShaderTest, PickingByOptionValues)
+{
+    const char* options[] = {"LTYPE[3]", "CLUP", "MCMAP", "ASMAP", nullptr};
+    ISuperShader* s = system->CreateSuperShader("vs_light", VS, options, nullptr);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Params2Index(0, 0, 0, 0, 0, 0, 0), 0u);
+    EXPECT_EQ(s->Params2Index(2, 1, 0, 1, 0, 0, 0), 17u);
+    // Values of options the shader lacks are zero and read no stride.
+    EXPECT_EQ(s->Params2Index(1, 1, 1, 1, 0, 0, 0), 1u + 3u + 6u + 12u);
+    renderer->compile = true;
+    s->PreloadAll();
+    EXPECT_EQ(s->GetNumPermutations(), 24u);
+    const std::vector<std::string> requests = Requests();
+    ASSERT_EQ(requests.size(), 24u);
+    for (uint i = 0; i < 24; ++i)
+        EXPECT_EQ(s->_GetVShader(i), renderer->made[i]) << i; // compiled in index order
+    EXPECT_EQ(s->GetVShader(2, 1, 0, 1), s->_GetVShader(17));
+    EXPECT_EQ(requests[17], "vs_light:3:LTYPE=2,CLUP,ASMAP");
+    EXPECT_EQ(s->GetPShader(2, 1, 0, 1), nullptr); // a vertex-shader family
+
+    const char* three[] = {"LTYPE[3]", "CLUP", "TC2", nullptr};
+    ISuperShader* t = system->CreateSuperShader("vs_light", VS, three, nullptr);
+    t->PreloadAll();
+    const std::vector<std::string> second = Requests();
+    ASSERT_EQ(second.size(), 12u);
+    EXPECT_EQ(t->Params2Index(2, 0, 1, 0, 0, 0, 0), 8u);
+    EXPECT_EQ(second[8], "vs_light:3:LTYPE=2,TC2");
+    EXPECT_EQ(t->GetVShader(2, 0, 1), renderer->made[24 + 8]);
+    t->Release();
+    s->Release();
+}

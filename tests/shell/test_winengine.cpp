@@ -12,6 +12,8 @@
 #include "plat_shell.h"
 #include "plat_window.h"
 #include "resources/qlr_resourcemanager.h"
+#include "materials/qlr_materialclass.h"
+#include "materials/qlr_materialsystem.h"
 #include "models/qlr_animset.h"
 #include "plat_gfx9_device.h"
 #include "render/qlr_irenderer.h"
@@ -277,6 +279,26 @@ TEST_F(WinEngineTest, SecondCreateMakesTheModulesInOrder)
         EXPECT_EQ(38u, WinEngine::NUM_MATERIAL_CLASSES);
     }
     SetShellModuleFactory(nullptr);
+}
+
+// The engine's own table registers the classes that are built with its
+// material system, in table order, and notes every name.
+TEST_F(WinEngineTest, DefaultTableRegistersTheBuiltMaterialClasses)
+{
+    WriteText(m_Work.File("vhsettings.xml"), GOOD_SETTINGS);
+    Make("-nosound");
+    ASSERT_EQ(1u, CreateFirst());
+    ClearShellModuleLog();
+    ASSERT_EQ(1, m_pEngine->Create(0, 1280, 720, true));
+    auto* materials = dynamic_cast<MaterialSystem*>(m_pEngine->GetMaterialSystem());
+    ASSERT_NE(nullptr, materials);
+    MaterialClass* generic = materials->FindMaterialClass(CStr("Generic"));
+    ASSERT_NE(nullptr, generic);
+    EXPECT_EQ(generic, materials->GetMaterialClassList()[0]);
+    EXPECT_EQ(nullptr, materials->FindMaterialClass(CStr("generic")));
+    const std::string log = GetShellModuleLog();
+    for (const char* name : WinEngine::MATERIAL_CLASSES)
+        EXPECT_NE(std::string::npos, log.find(std::string(name) + ";")) << name;
 }
 
 // The default adapter with multisampling 2 at three quality levels only.

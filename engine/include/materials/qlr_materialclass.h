@@ -104,6 +104,29 @@ struct MaterialDrawHooks {
 QLR_API void SetMaterialDrawHooks(const MaterialDrawHooks& hooks);
 QLR_API const MaterialDrawHooks& GetMaterialDrawHooks();
 
+// The named-value lists material variables share. Each is built once, the
+// first time a class asks for it, and is null-terminated.
+struct QLR_API MaterialEnums {
+    // "$renderview", "$rendertarget" (diffuse maps).
+    static const ParmEnum* const* RenderTextures();
+    // "$nearestcube", "$current" (environment maps).
+    static const ParmEnum* const* EnvironmentSources();
+    // "colormodulate", "additive_alphamodulate", "alphablend", "additive",
+    // "replace_alphamodulate": packed blend words, colour and alpha alike.
+    static const ParmEnum* const* BlendModes();
+    // "$nmapalpha" = 1.0: specular from the normal map's alpha.
+    static const ParmEnum* const* SpecularFromAlpha();
+    // "$nmapalpha" = -1.0: reflection from the normal map's alpha.
+    static const ParmEnum* const* ReflectionFromAlpha();
+
+    // The blend words of the list, by name.
+    static uint ColorModulate();
+    static uint AdditiveAlphaModulate();
+    static uint AlphaBlend();
+    static uint Additive();
+    static uint ReplaceAlphaModulate();
+};
+
 class QLR_API MaterialClass {
 public:
     QLR_MEMORY_OPERATORS

@@ -22,6 +22,19 @@ enum ProfileType : uint;
 class QLR_API SuperShader : public RefCountObject {
 public:
     QLR_MEMORY_OPERATORS
+    SuperShader()
+    {
+        for (int& s : m_Strides)
+            s = 1;
+    }
+    SuperShader(const SuperShader& other) : RefCountObject() { *this = other; }
+    SuperShader& operator=(const SuperShader& other)
+    {
+        for (uint i = 0; i < 6; ++i)
+            m_Strides[i] = other.m_Strides[i];
+        return *this;
+    }
+
     // The key of the material system's set (the profile takes no part).
     virtual uint GetHashValue() const = 0;
     // 0 when both describe the same shader, else a consistent order.
@@ -33,6 +46,29 @@ public:
     // Compiles the permutations whose option values lie within the maxima.
     virtual void Preload(int max0, int max1, int max2, int max3, int max4, int max5, int max6) = 0;
     virtual void PreloadAll() = 0;
+
+    // The permutation index of seven option values; a value of 0 adds
+    // nothing, so the strides of options a shader lacks are never read.
+    uint Params2Index(int v0, int v1, int v2, int v3, int v4, int v5, int v6) const
+    {
+        const int rest[6] = {v1, v2, v3, v4, v5, v6};
+        int index = v0;
+        for (uint k = 0; k < 6; ++k)
+            if (rest[k])
+                index += rest[k] * m_Strides[k];
+        return static_cast<uint>(index);
+    }
+    VertexShader* GetVShader(int v0 = 0, int v1 = 0, int v2 = 0, int v3 = 0, int v4 = 0, int v5 = 0, int v6 = 0) const
+    {
+        return _GetVShader(Params2Index(v0, v1, v2, v3, v4, v5, v6));
+    }
+    PixelShader* GetPShader(int v0 = 0, int v1 = 0, int v2 = 0, int v3 = 0, int v4 = 0, int v5 = 0, int v6 = 0) const
+    {
+        return _GetPShader(Params2Index(v0, v1, v2, v3, v4, v5, v6));
+    }
+
+    // Strides of options 1 to 6 (option 0 always has stride 1).
+    int m_Strides[6];
 };
 
 class QLR_API ISuperShader : public SuperShader {
@@ -74,13 +110,13 @@ public:
     uint GetNumOptions() const { return m_iNumOptions; }
     const Option& GetOption(uint i) const { return m_Options[i]; }
     // The stride of option k (1 for option 0).
-    uint GetStride(uint option) const { return option == 0 || option > 6 ? 1 : m_Strides[option - 1]; }
+    uint GetStride(uint option) const
+    {
+        return option == 0 || option > 6 ? 1 : static_cast<uint>(m_Strides[option - 1]);
+    }
     const DefineSet& GetDefines() const { return m_Defines; }
     // 0 until the first Preload.
     uint GetNumPermutations() const { return m_Shaders.Count(); }
-
-    // Option strides of options 1 to 6 (material classes read them).
-    uint m_Strides[6];
 
 private:
     RenderShader* GetEntry(uint index) const { return index < m_Shaders.Count() ? m_Shaders[index] : nullptr; }

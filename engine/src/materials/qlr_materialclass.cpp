@@ -5,6 +5,7 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "render/qlr_irenderer.h"
+#include "render/qlr_rendstate.h"
 #include "script/qlr_instance.h"
 #include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptvariable.h"
@@ -28,6 +29,92 @@ void SetMaterialDrawHooks(const MaterialDrawHooks& hooks)
 const MaterialDrawHooks& GetMaterialDrawHooks()
 {
     return s_Hooks;
+}
+
+namespace {
+
+// A blend word: source, ADD, destination, the same 13 bits for alpha.
+constexpr uint BlendWord(uint source, uint dest)
+{
+    const uint half = (source & 31) | (BLENDOP_ADD & 7) << 5 | (dest & 31) << 8;
+    return half | half << 16;
+}
+
+ParmEnum Named(const char* name, int value)
+{
+    ParmEnum e{};
+    e.name = name;
+    e.value.i = value;
+    return e;
+}
+
+ParmEnum NamedScalar(const char* name, float value)
+{
+    ParmEnum e{};
+    e.name = name;
+    e.value.f = value;
+    return e;
+}
+
+} // namespace
+
+uint MaterialEnums::ColorModulate()
+{
+    return BlendWord(BLEND_ZERO, BLEND_SRCCOLOR);
+}
+uint MaterialEnums::AdditiveAlphaModulate()
+{
+    return BlendWord(BLEND_SRCALPHA, BLEND_ONE);
+}
+uint MaterialEnums::AlphaBlend()
+{
+    return BlendWord(BLEND_SRCALPHA, BLEND_INVSRCALPHA);
+}
+uint MaterialEnums::Additive()
+{
+    return BlendWord(BLEND_ONE, BLEND_ONE);
+}
+uint MaterialEnums::ReplaceAlphaModulate()
+{
+    return BlendWord(BLEND_SRCALPHA, BLEND_ZERO);
+}
+
+const ParmEnum* const* MaterialEnums::RenderTextures()
+{
+    static const ParmEnum items[2] = {Named("$renderview", 0), Named("$rendertarget", 0)};
+    static const ParmEnum* const list[3] = {&items[0], &items[1], nullptr};
+    return list;
+}
+
+const ParmEnum* const* MaterialEnums::EnvironmentSources()
+{
+    static const ParmEnum items[2] = {Named("$nearestcube", 0), Named("$current", 0)};
+    static const ParmEnum* const list[3] = {&items[0], &items[1], nullptr};
+    return list;
+}
+
+const ParmEnum* const* MaterialEnums::BlendModes()
+{
+    static const ParmEnum items[5] = {
+        Named("colormodulate", int(ColorModulate())), Named("additive_alphamodulate", int(AdditiveAlphaModulate())),
+        Named("alphablend", int(AlphaBlend())), Named("additive", int(Additive())),
+        Named("replace_alphamodulate", int(ReplaceAlphaModulate()))};
+    static const ParmEnum* const list[6] = {&items[0], &items[1], &items[2], &items[3], &items[4], nullptr};
+    return list;
+}
+
+const ParmEnum* const* MaterialEnums::SpecularFromAlpha()
+{
+    static const ParmEnum item = NamedScalar("$nmapalpha", 1.0f);
+    static const ParmEnum* const list[2] = {&item, nullptr};
+    return list;
+}
+
+const ParmEnum* const* MaterialEnums::ReflectionFromAlpha()
+{
+    static const ParmEnum item = NamedScalar("$nmapalpha", -1.0f);
+    static const ParmEnum* const list[2] = {&item, nullptr};
+    return list;
 }
 
 MaterialClass::MaterialClass(MaterialSystem* system) : m_pSystem(system)

@@ -39,16 +39,10 @@ uint Bits(const void* p)
 
 } // namespace
 
-ISuperShader::ISuperShader(CStr name, ProfileType profile) : m_pName(PooledLower(name)), m_Profile(profile)
-{
-    for (uint& s : m_Strides)
-        s = 1;
-}
+ISuperShader::ISuperShader(CStr name, ProfileType profile) : m_pName(PooledLower(name)), m_Profile(profile) {}
 
 ISuperShader::ISuperShader(const ISuperShader& other) : SuperShader()
 {
-    for (uint& s : m_Strides)
-        s = 1;
     *this = other;
 }
 
@@ -107,7 +101,8 @@ bool ISuperShader::SetOptions(const char* const* options)
             o = Option{1, count <= 0 ? 1u : static_cast<uint>(count), name};
         }
         if (m_iNumOptions > 0)
-            m_Strides[m_iNumOptions - 1] = GetStride(m_iNumOptions - 1) * m_Options[m_iNumOptions - 1].count;
+            m_Strides[m_iNumOptions - 1] =
+                static_cast<int>(GetStride(m_iNumOptions - 1) * m_Options[m_iNumOptions - 1].count);
         ++m_iNumOptions;
     }
     return true;

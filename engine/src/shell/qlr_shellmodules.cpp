@@ -1,5 +1,6 @@
 #include "shell/qlr_shellmodules.h"
 
+#include "materials/qlr_materialclasses.h"
 #include "materials/qlr_materialsystem.h"
 #include "render/qlr_irenderer.h"
 #include "scriptapi/qlr_quellarscript.h"
@@ -19,6 +20,17 @@ Module* CreateMaterialSystemModule(RendererService* renderer, QuellarScriptConte
     return CreateMaterialSystem(static_cast<Renderer*>(renderer), script, flag);
 }
 
+// Registers the engine's class of that type name with the engine's material
+// system; classes not built yet are only noted, as the stand-in table does.
+bool RegisterMaterialClassModule(Module* materials, const char* className)
+{
+    RecordShellModuleCall(className);
+    auto* system = dynamic_cast<MaterialSystem*>(materials);
+    if (!system)
+        return true;
+    return RegisterEngineMaterialClass(system, className) != ClassRegistration::Refused;
+}
+
 // The engine's own script context and material system with the stand-ins
 // for the modules not written yet.
 const ShellModuleFactory& DefaultFactory()
@@ -28,6 +40,7 @@ const ShellModuleFactory& DefaultFactory()
         t.createScriptContext = CreateQuellarScriptContext;
         t.setCompilerOptions = SetScriptCompilerOptions;
         t.createMaterialSystem = CreateMaterialSystemModule;
+        t.registerMaterialClass = RegisterMaterialClassModule;
         t.createDecalManager = CreateDecalManagerModule;
         return t;
     }();

@@ -9,10 +9,14 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsystem.h"
+#include "materials/qlr_matpass.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendrendertarget.h"
 #include "resources/qlr_vobject.h"
 #include "world/qlr_baseworld.h"
+#include "world/qlr_defaultpipeline.h"
+#include "world/qlr_fog.h"
+#include "world/qlr_light.h"
 
 namespace qlr {
 
@@ -74,6 +78,55 @@ void InstallMaterialDrawHooks()
         return pipeline->GetWorld()->GetCameraRenderTarget(context->GetInstance()->GetCameraIndex());
     };
     SetMaterialDrawHooks(hooks);
+
+    MaterialPassHooks pass;
+    pass.fog = [](const Pipeline* pipeline, MaterialFogParams* out) {
+        const BaseWorld* world = pipeline->GetWorld();
+        if (!world)
+            return false;
+        const AerialFog& fog = world->GetWorldFog();
+        out->color = fog.GetColorParams();
+        out->back = fog.GetBackColorParams();
+        out->lerp = fog.GetLERPParams();
+        out->mainDir = fog.GetMainDir();
+        return true;
+    };
+    pass.heightFog = [](const Pipeline* pipeline, float height) {
+        return pipeline->GetWorld() ? pipeline->GetWorld()->GetWorldFog().GetHeightFog(height) : 0.0f;
+    };
+    pass.passTexture = [](const Pipeline* pipeline, MaterialPassTexture which) -> Texture* {
+        const auto* p = dynamic_cast<const DefaultPipeline*>(pipeline);
+        if (!p)
+            return nullptr;
+        switch (which) {
+        case MPT_SHADOWMAP:
+            return p->GetShadowMapRT();
+        case MPT_SHADOWROT:
+            return p->GetShadowRotTexture();
+        case MPT_OMNISHADOWMAP:
+            return p->GetOmniShadowMapRT();
+        case MPT_OMNISHADOWROT:
+            return p->GetOmniShadowRotTexture();
+        }
+        return nullptr;
+    };
+    pass.ambientDirection = [](const Pipeline* pipeline, const ModelContext* context) {
+        return pipeline->GetAmbientLight(context).direction;
+    };
+    pass.light = [](const void* passData, MaterialLightParams* out) {
+        const auto* light = static_cast<const ILight*>(passData);
+        if (!light)
+            return false;
+        out->type = light->type;
+        out->position = light->position;
+        out->radius = light->range;
+        out->direction = light->direction;
+        out->cone = light->cone;
+        out->diffuse = light->diffuse;
+        out->specular = light->specular;
+        return true;
+    };
+    SetMaterialPassHooks(pass);
 }
 
 } // namespace

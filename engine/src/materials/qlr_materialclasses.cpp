@@ -1,0 +1,91 @@
+// The registration table of the engine's material classes.
+#include "materials/qlr_materialclasses.h"
+
+#include <cstring>
+
+#include "materials/qlr_materialclass.h"
+#include "materials/qlr_materialsystem.h"
+#include "materials/qlr_matgeneric.h"
+
+namespace qlr {
+
+namespace {
+
+template <class T> MaterialClass* Make(MaterialSystem* system)
+{
+    return new T(system);
+}
+
+// One row per class, in registration order.
+const MaterialClassRow s_Rows[] = {
+    {"MatGeneric", Make<MatGeneric>},
+    {"MatVertexLitPerpixDX9", nullptr},
+    {"MatDoubleSideDX9", nullptr},
+    {"MatVertexLitPerpix2DDX9", nullptr},
+    {"MatGenericSprite", nullptr},
+    {"MatSprite", nullptr},
+    {"MatSkinnedPerpixDX9", nullptr},
+    {"MatDoubleSideSkinnedDX9", nullptr},
+    {"MatHumanSkin", nullptr},
+    {"MatFresnelDX9", nullptr},
+    {"MatTreeDX9", nullptr},
+    {"MatPlantsDX9", nullptr},
+    {"MatRefract", nullptr},
+    {"MatSimpleRefract", nullptr},
+    {"TerrainGenMaterial", nullptr},
+    {"GrassMaterialClass", nullptr},
+    {"MatSkyDome", nullptr},
+    {"MatSkyDomePlanet", nullptr},
+    {"MatLensFlare", nullptr},
+    {"MatDecal", nullptr},
+    {"MatDecalTree", nullptr},
+    {"MatVolLight", nullptr},
+    {"OccluderMat", nullptr},
+    {"MatEngineCommon", nullptr},
+    {"OceanMat", nullptr},
+    {"OceanMatUnderwater", nullptr},
+    {"OceanMatDecal", nullptr},
+    {"MatWaterPool", nullptr},
+    {"MatParticle", nullptr},
+    {"MatParticleSprite", nullptr},
+    {"MatParticlePoint", nullptr},
+    {"MatParticleStreak", nullptr},
+    {"MatFilmGrain", nullptr},
+    {"MatDepthOfField", nullptr},
+    {"MatRain", nullptr},
+    {"MatFXAA", nullptr},
+    {"MatSmartGamma", nullptr},
+    {"MatSSAO", nullptr},
+};
+
+} // namespace
+
+const MaterialClassRow* FindMaterialClassRow(const char* typeName)
+{
+    if (typeName)
+        for (const MaterialClassRow& row : s_Rows)
+            if (std::strcmp(row.typeName, typeName) == 0)
+                return &row;
+    return nullptr;
+}
+
+bool AddOrDeleteMaterialClass(MaterialSystem* system, MaterialClass* cls)
+{
+    if (!cls)
+        return false;
+    if (system && system->AddMaterialClass(cls))
+        return true;
+    delete cls;
+    return false;
+}
+
+ClassRegistration RegisterEngineMaterialClass(MaterialSystem* system, const char* typeName)
+{
+    const MaterialClassRow* row = FindMaterialClassRow(typeName);
+    if (!row || !row->create)
+        return ClassRegistration::NotBuilt;
+    return AddOrDeleteMaterialClass(system, row->create(system)) ? ClassRegistration::Registered
+                                                                 : ClassRegistration::Refused;
+}
+
+} // namespace qlr

@@ -1,0 +1,675 @@
+// "Generic": variables, flag derivation, layouts and the instance buffer of
+// the lit surface family.
+#include "materials/qlr_matgeneric.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/qlr_logseam.h"
+#include "materials/qlr_material.h"
+#include "materials/qlr_materialsystem.h"
+#include "materials/qlr_matpass.h"
+#include "math/qlr_matrix.h"
+#include "math/qlr_vector.h"
+#include "render/qlr_irenderer.h"
+#include "render/qlr_renderer.h"
+#include "plat_gfx9.h"
+#include "render/qlr_rendshader.h"
+#include "render/qlr_rendvertexbuffer.h"
+#include "render/qlr_texture.h"
+#include "render/qlr_vertexdeclaration.h"
+
+namespace qlr {
+
+uint MatGeneric::MV_DIFFUSE_MAP, MatGeneric::MV_DIFFUSE_MAP2, MatGeneric::MV_LERP_MCMAP, MatGeneric::MV_AS_MAP,
+    MatGeneric::MV_COLOR, MatGeneric::MV_AMBIENT, MatGeneric::MV_EMISSIVE, MatGeneric::MV_NORMAL_MAP,
+    MatGeneric::MV_SPECULAR, MatGeneric::MV_SPECULAR_TINT, MatGeneric::MV_SPECULAR_COMBINED,
+    MatGeneric::MV_SPECULAR_BIAS, MatGeneric::MV_SPECULAR_POWER, MatGeneric::MV_SPECULAR_EXP,
+    MatGeneric::MV_SHADOW_POWER, MatGeneric::MV_NMAP_ATTENUATION, MatGeneric::MV_OVERLAY_MAP,
+    MatGeneric::MV_PARALLAX_SCALE, MatGeneric::MV_ENVIRONMENT_MAP, MatGeneric::MV_REFLECTION,
+    MatGeneric::MV_REFLECTION_TINT, MatGeneric::MV_FRESNEL, MatGeneric::MV_ALPHA_TEST, MatGeneric::MV_BLEND_MODE,
+    MatGeneric::MV_ZENABLE, MatGeneric::MV_ZWRITE;
+
+namespace {
+
+constexpr uint USAGE_NORMALMAP = 2;
+constexpr uint USAGE_ENVCUBE = 5;
+// Load flags a normal map gets when its alpha carries specular or
+// reflection.
+constexpr uint NORMALMAP_ALPHA_LOAD = 1 | 4;
+// Usage of the vertex buffer of instance indices (write-only).
+constexpr uint INSTANCE_VB_USAGE = 8;
+
+float Clamp01(float x)
+{
+    return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
+}
+
+// The i-th blank-separated number of a text, or `fallback`.
+float NumberAt(const char* text, uint i, float fallback)
+{
+    if (!text)
+        return fallback;
+    const char* p = text;
+    for (uint k = 0;; ++k) {
+        char* end = nullptr;
+        const float v = std::strtof(p, &end);
+        if (end == p)
+            return fallback;
+        if (k == i)
+            return v;
+        p = end;
+    }
+}
+
+bool Finite(float v)
+{
+    return std::isfinite(v);
+}
+
+// A non-finite value replaced: NaN by the default, infinities by the end of
+// the range on their side (the default without a range).
+float Repaired(float v, float def, const char* range)
+{
+    if (v != v)
+        return def;
+    if (v > 0)
+        return NumberAt(range, 1, def);
+    return NumberAt(range, 0, def);
+}
+
+} // namespace
+
+MatGeneric::MatGeneric(MaterialSystem* system) : MaterialClass(system)
+{
+    const ParmEnum* const* renderTextures = MaterialEnums::RenderTextures();
+    MV_DIFFUSE_MAP = AddVarDef(MaterialVarDef(DVT_TEXTURE, "diffusemap", "", "texture", nullptr, "Diffuse texture",
+                                              renderTextures));
+    MV_DIFFUSE_MAP2 = AddVarDef(MaterialVarDef(DVT_TEXTURE, "diffusemap2", "", "texture", nullptr,
+                                               "Optional MC texture", renderTextures));
+    MV_LERP_MCMAP = AddVarDef(MaterialVarDef(DVT_BOOL, "lerpmc", "false", "checkbox", nullptr,
+                                             "Lerps MCMap by its alpha. Overlay is used otherwise"));
+    MV_AS_MAP = AddVarDef(MaterialVarDef(DVT_TEXTURE, "asmap", "", "texture", nullptr, "Optional AS texture"));
+    MV_COLOR = AddVarDef(
+        MaterialVarDef(DVT_COLOR, "color", "1 1 1 1", "color", nullptr, "diffuse color tint. White by default"));
+    MV_AMBIENT = AddVarDef(
+        MaterialVarDef(DVT_COLOR, "ambient", "1 1 1 1", "color", nullptr, "ambient color. White by default"));
+    MV_EMISSIVE = AddVarDef(
+        MaterialVarDef(DVT_COLOR, "emissive", "0 0 0 0", "color", nullptr, "emissive color. Black by default"));
+    MV_NORMAL_MAP = AddVarDef(MaterialVarDef(DVT_TEXTURE, "normalmap", "", "texture", nullptr, "Normalmap texture",
+                                             nullptr, USAGE_NORMALMAP));
+    MV_SPECULAR = AddVarDef(MaterialVarDef(
+        DVT_FLOAT, "specular", "0", "slider", "-2 2 0.01",
+        "Specular value. Either constant value or taken from diffusemap/normalmap alpha channel",
+        MaterialEnums::SpecularFromAlpha()));
+    MV_SPECULAR_TINT = AddVarDef(
+        MaterialVarDef(DVT_COLOR, "speculartint", "1 1 1 1", "color", nullptr,
+                       "Color of specular element of material. When not set, its's just white."));
+    MV_SPECULAR_COMBINED =
+        AddVarDef(MaterialVarDef(DVT_COLOR, "specularcombined", "1 1 1 1", "none", nullptr, nullptr));
+    MV_SPECULAR_BIAS = AddVarDef(MaterialVarDef(DVT_FLOAT, "specularbias", "0", "slider", "-1 1 0.01",
+                                                "Bias of specular. When not set, its's just zero."));
+    MV_SPECULAR_POWER = AddVarDef(
+        MaterialVarDef(DVT_FLOAT, "specularpower", "0", "slider", "0 1 0.01",
+                       "Exponent of specular term. Values 0.0-0.33-0.66-1.0 matches to 2-12-50-400"));
+    MV_SPECULAR_EXP = AddVarDef(MaterialVarDef(DVT_FLOAT, "specularexp", "0", "none", "", ""));
+    MV_SHADOW_POWER = AddVarDef(
+        MaterialVarDef(DVT_FLOAT, "shadowpower", "0.8", "slider", "0 1 0.01", "Power of received shadow"));
+    MV_NMAP_ATTENUATION = AddVarDef(MaterialVarDef(DVT_FLOAT, "normal_att", "0.7", "slider", "0 1.0 0.001",
+                                                   "Bias of normal-map attenuation."));
+    MV_OVERLAY_MAP =
+        AddVarDef(MaterialVarDef(DVT_TEXTURE, "overlaymap", "", "texture", nullptr, "Optional overlay texture"));
+    MV_PARALLAX_SCALE = AddVarDef(MaterialVarDef(
+        DVT_FLOAT, "parallaxscale", "0", "slider", "0 0.1 0.0005",
+        "Scale factor for parallax mapping. Only very low values (ie 0.001) are meaningful"));
+    MV_ENVIRONMENT_MAP = AddVarDef(MaterialVarDef(DVT_TEXTURE, "envmap", "", "texture", nullptr,
+                                                  "Environment texture", MaterialEnums::EnvironmentSources(),
+                                                  USAGE_ENVCUBE));
+    MV_REFLECTION = AddVarDef(
+        MaterialVarDef(DVT_FLOAT, "reflection", "0", "slider", "0 1 0.01",
+                       "Reflection. Either constant value or taken from normalmap alpha channel",
+                       MaterialEnums::ReflectionFromAlpha()));
+    MV_REFLECTION_TINT = AddVarDef(
+        MaterialVarDef(DVT_COLOR, "reflectiontint", "1 1 1 1", "color", nullptr,
+                       "Color of reflected element of material. When not set, its's just white."));
+    MV_FRESNEL = AddVarDef(MaterialVarDef(DVT_FLOAT, "fresnel", "0", "slider", "-1 1 0.01",
+                                          "Value of fresnel term. From 0, where there is no fresnel at all, to 1.0 "
+                                          "where there is maximum fresnel, -1 maximum inverse fresnel"));
+    MV_ALPHA_TEST = AddVarDef(MaterialVarDef(DVT_INT, "alphatest", "0", "slider", "0 255 1",
+                                             "Defines value above which pixels are rendered"));
+    MV_BLEND_MODE = AddVarDef(MaterialVarDef(DVT_INT, "blendmode", "", "combobox", nullptr,
+                                             "Defines how the material will be blended", MaterialEnums::BlendModes()));
+    MV_ZENABLE =
+        AddVarDef(MaterialVarDef(DVT_BOOL, "zenable", "true", "checkbox", nullptr, "Enables Z-buffer compare"));
+    MV_ZWRITE = AddVarDef(MaterialVarDef(DVT_BOOL, "zwrite", "true", "checkbox", nullptr, "Enables Z-buffer writes"));
+}
+
+MatGeneric::MatGeneric(const MatGeneric& other) : MaterialClass(other)
+{
+    *this = other;
+}
+
+MatGeneric& MatGeneric::operator=(const MatGeneric& other)
+{
+    if (this == &other)
+        return *this;
+    MaterialClass::operator=(other);
+    if (other.m_pInstanceVB)
+        other.m_pInstanceVB->AddRef();
+    if (other.m_pColorPS)
+        other.m_pColorPS->AddRef();
+    if (other.m_pColorPS2)
+        other.m_pColorPS2->AddRef();
+    ReleaseHandles();
+    std::memcpy(m_Declarations, other.m_Declarations, sizeof m_Declarations);
+    m_pInstanceVB = other.m_pInstanceVB;
+    m_pColorPS = other.m_pColorPS;
+    m_pColorPS2 = other.m_pColorPS2;
+    return *this;
+}
+
+MatGeneric::~MatGeneric()
+{
+    ReleaseHandles();
+}
+
+void MatGeneric::ReleaseHandles()
+{
+    if (m_pInstanceVB)
+        m_pInstanceVB->Release();
+    if (m_pColorPS)
+        m_pColorPS->Release();
+    if (m_pColorPS2)
+        m_pColorPS2->Release();
+    m_pInstanceVB = nullptr;
+    m_pColorPS = m_pColorPS2 = nullptr;
+}
+
+bool MatGeneric::HasType(CStr type) const
+{
+    return type.cstr() && std::strcmp(type.cstr(), "Generic") == 0;
+}
+
+int MatGeneric::CompareMaterials(const Material* a, const Material* b) const
+{
+    const uint fa = a->GetCreationFlags(), fb = b->GetCreationFlags();
+    if (fa != fb)
+        return fa < fb ? -1 : 1;
+    const uint order[] = {MV_ALPHA_TEST, MV_ZWRITE,   MV_NORMAL_MAP, MV_DIFFUSE_MAP, MV_AS_MAP,  MV_DIFFUSE_MAP2,
+                          MV_OVERLAY_MAP, MV_ENVIRONMENT_MAP, MV_BLEND_MODE, MV_FRESNEL, MV_ZENABLE};
+    for (uint index : order)
+        if (const int c = a->CompareVariable(b, index))
+            return c;
+    return 0;
+}
+
+int MatGeneric::OnInit(TiXmlElement*)
+{
+    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    if (!renderer)
+        return 0;
+    ReleaseHandles();
+    m_pColorPS = static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0));
+    m_pColorPS2 = static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0));
+    m_pInstanceVB = renderer->CreateVertexBuffer(INSTANCE_VB_USAGE, 1, MAX_INSTANCES * 4,
+                                                 CStr("MatGeneric_InstanceVB"));
+    if (m_pInstanceVB) {
+        if (auto* bytes = static_cast<unsigned char*>(m_pInstanceVB->Lock(0, 1, 0))) {
+            for (uint i = 0; i < MAX_INSTANCES; ++i)
+                std::memset(bytes + 4 * i, int(i), 4);
+            m_pInstanceVB->Unlock();
+        }
+    }
+    return 0;
+}
+
+bool MatGeneric::TouchTextures(Material* material)
+{
+    bool ready = true;
+    for (uint index : {MV_DIFFUSE_MAP, MV_DIFFUSE_MAP2, MV_NORMAL_MAP, MV_OVERLAY_MAP, MV_ENVIRONMENT_MAP})
+        if (material->IsVariableSet(index) && !material->TouchTexture(index))
+            ready = false;
+    return ready;
+}
+
+Texture* MatGeneric::GetDiffuseTexture(const Material* material)
+{
+    const MaterialVarTexture* slot = material->GetTexture(MV_DIFFUSE_MAP);
+    return slot && slot->count ? slot->Entry(0)->texture : nullptr;
+}
+
+float MatGeneric::SpecularPower(float power)
+{
+    const float a = 0.99999f, b = 1.99998f;
+    const float t = 3.0f * power;
+    const float w0 = Clamp01(Clamp01(t + a) - Clamp01(t));
+    const float w1 = Clamp01(Clamp01(t) - Clamp01(t - a));
+    const float w2 = Clamp01(Clamp01(t - a) - Clamp01(t - b));
+    const float w3 = Clamp01(Clamp01(t - b) - Clamp01(t - 3.0f));
+    return 2.0f * w0 + 12.0f * w1 + 50.0f * w2 + 400.0f * w3;
+}
+
+void MatGeneric::RepairNonFinite(Material* material) const
+{
+    bool repaired = false;
+    for (uint i = 0; i < m_VarDefs.Count(); ++i) {
+        MaterialVar* slot = material->GetVariable(i);
+        if (!slot || slot->ref)
+            continue; // unset, or bound to a script variable
+        const MaterialVarDef& def = m_VarDefs[i];
+        const DataVarType type = def.Type();
+        if (def.IsArray())
+            continue;
+        if (type == DVT_FLOAT) {
+            auto* s = static_cast<MaterialVarScalar*>(slot);
+            if (!Finite(s->value)) {
+                s->value = Repaired(s->value, NumberAt(def.m_Default, 0, 0.0f), def.m_EditorParams);
+                repaired = true;
+            }
+        } else if (type == DVT_COLOR || type == DVT_VECTOR) {
+            float* v = type == DVT_COLOR ? &static_cast<MaterialVarColor*>(slot)->value.r
+                                         : &static_cast<MaterialVarVector*>(slot)->value.x;
+            for (uint k = 0; k < 4; ++k)
+                if (!Finite(v[k])) {
+                    v[k] = Repaired(v[k], NumberAt(def.m_Default, k, 0.0f), nullptr);
+                    repaired = true;
+                }
+        }
+    }
+    if (repaired)
+        LogSeamF(4, "Material '%s' has values that are not numbers or infinite; using limits",
+                 material->GetName() ? material->GetName() : "");
+}
+
+void MatGeneric::OnMaterialFinalize(Material* material)
+{
+    // A NaN reflection means "from the normal map's alpha", as -1 does.
+    if (material->IsVariableSet(MV_REFLECTION) && !material->IsVariableFromScript(MV_REFLECTION) &&
+        IsReflectionFromAlpha(material->GetScalarConst(MV_REFLECTION)))
+        material->SetScalar(MV_REFLECTION, -1.0f);
+    RepairNonFinite(material);
+    const char* name = material->GetName() ? material->GetName() : "";
+    material->SetFlags(FLAG_INSTANCED);
+
+    if (material->IsVariableSet(MV_ZWRITE)) {
+        if (material->GetBoolean(MV_ZWRITE))
+            material->SetFlags(FLAG_ZWRITE);
+        else
+            material->ClearFlags(FLAG_ZWRITE);
+    }
+    if (material->IsVariableSet(MV_ZENABLE)) {
+        if (material->GetBoolean(MV_ZENABLE))
+            material->SetFlags(FLAG_ZENABLE);
+        else
+            material->ClearFlags(FLAG_ZENABLE);
+    }
+
+    // The Fresnel class handles its reflection itself.
+    if (material->IsVariableSet(MV_REFLECTION) && std::strcmp(GetName(), "GenericFresnel") != 0) {
+        if (!material->IsVariableSet(MV_ENVIRONMENT_MAP)) {
+            LogSeamF(4, "Material '%s' has reflection set without envmap. Switching reflection off", name);
+        } else {
+            float r = material->GetScalarConst(MV_REFLECTION);
+            if (IsReflectionFromAlpha(r) && !material->IsVariableSet(MV_NORMAL_MAP)) {
+                LogSeamF(4, "Material '%s' has 'reflection $nmapalpha' without normalmap. Using 'reflection 1.0'",
+                         name);
+                material->SetScalar(MV_REFLECTION, 1.0f);
+                r = 1.0f;
+            }
+            if (r == 1.0f)
+                if (MaterialVarTexture* normal = material->GetTexture(MV_NORMAL_MAP))
+                    normal->loadFlags |= NORMALMAP_ALPHA_LOAD;
+            material->SetFlags(FLAG_ACCEPTREFLECTION);
+            if (!material->IsVariableSet(MV_REFLECTION_TINT))
+                material->SetColor(MV_REFLECTION_TINT, FColor{1, 1, 1, 1});
+            if (!material->IsVariableSet(MV_FRESNEL))
+                material->SetScalar(MV_FRESNEL, 0.0f);
+        }
+    }
+
+    float exponent = 0.0f;
+    if (material->IsVariableSet(MV_SPECULAR)) {
+        if (MaterialVarTexture* normal = material->GetTexture(MV_NORMAL_MAP))
+            normal->loadFlags |= NORMALMAP_ALPHA_LOAD;
+        exponent = material->IsVariableSet(MV_SPECULAR_POWER) ? SpecularPower(material->GetScalar(MV_SPECULAR_POWER))
+                                                              : 32.0f;
+    }
+    material->SetScalar(MV_SPECULAR_EXP, Finite(exponent) ? exponent : 0.0f);
+
+    const float s = material->IsVariableSet(MV_SPECULAR) ? material->GetScalar(MV_SPECULAR) : 0.0f;
+    FColor combined = material->GetColorDef(MV_SPECULAR_TINT, FColor{1, 1, 1, 1});
+    combined.r *= s;
+    combined.g *= s;
+    combined.b *= s;
+    combined.a *= s;
+    if (!Finite(combined.r) || !Finite(combined.g) || !Finite(combined.b) || !Finite(combined.a))
+        combined = FColor{0, 0, 0, 0}; // only a bound, non-finite specular gets here
+    material->SetColor(MV_SPECULAR_COMBINED, combined);
+    if (combined.r != 0 || combined.g != 0 || combined.b != 0 || combined.a != 0)
+        material->SetFlags(FLAG_ACCEPTSPECULARS);
+
+    if (const MaterialVarTexture* env = material->GetTexture(MV_ENVIRONMENT_MAP)) {
+        const char* first = env->count ? env->Entry(0)->name : nullptr;
+        if (first && first[0] != '$')
+            material->SetFlags(FLAG_STATICENVMAP);
+    }
+
+    for (uint index : {MV_COLOR, MV_AMBIENT, MV_EMISSIVE})
+        if (!material->IsVariableSet(index))
+            material->SetDefaultValue(index);
+
+    if (material->IsVariableSet(MV_ALPHA_TEST) &&
+        (material->IsVariableFromScript(MV_ALPHA_TEST) || material->GetIntegerConst(MV_ALPHA_TEST) != 0))
+        material->SetFlags(FLAG_ALPHATEST);
+
+    if (!material->IsVariableSet(MV_NORMAL_MAP)) {
+        const bool dxt = material->IsVariableSet(MV_AS_MAP);
+        Texture* flat = m_pSystem ? m_pSystem->GetTexture(dxt ? MV_IDENTNORMALDXT_TEXTURE : MV_IDENTNORMAL_TEXTURE)
+                                  : nullptr;
+        if (flat)
+            flat->AddRef();
+        if (MaterialVarTexture* slot = material->SetTexture(MV_NORMAL_MAP, flat))
+            slot->usage = dxt ? 3 : USAGE_NORMALMAP;
+    }
+
+    if (material->IsVariableSet(MV_DIFFUSE_MAP2) && !material->IsVariableSet(MV_LERP_MCMAP))
+        material->SetDefaultValue(MV_LERP_MCMAP);
+}
+
+void MatGeneric::SetSpecularLightPSConstants(SpecularParamsPS* out, const Material* material, const FColor& light)
+{
+    const FColor c = material->GetColorDef(MV_SPECULAR_COMBINED, FColor{1, 1, 1, 1});
+    const float e = material->IsVariableSet(MV_SPECULAR_EXP) ? material->GetScalarConst(MV_SPECULAR_EXP) : 0.0f;
+    const float bias = material->GetScalarDef(MV_SPECULAR_BIAS, 0.0f);
+    const float values[8] = {c.r * light.r, c.g * light.g, c.b * light.b, e, bias, bias, bias, bias};
+    float* target = out->combined;
+    for (uint i = 0; i < 4; ++i)
+        target[i] = Finite(values[i]) ? values[i] : 0.0f;
+    for (uint i = 0; i < 4; ++i)
+        out->bias[i] = Finite(values[4 + i]) ? values[4 + i] : 0.0f;
+}
+
+void MatGeneric::SetSpecularLightPSConstants(const Material* material, const FColor& light) const
+{
+    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    if (!renderer)
+        return;
+    SpecularParamsPS params;
+    SetSpecularLightPSConstants(&params, material, light);
+    renderer->SetPixelShaderConstantF(5, params.combined, 1);
+    renderer->SetPixelShaderConstantF(6, params.bias, 1);
+}
+
+void MatGeneric::ClearSpecularLightPSConstants() const
+{
+    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    if (!renderer)
+        return;
+    const float zero[8] = {};
+    renderer->SetPixelShaderConstantF(5, zero, 2);
+}
+
+namespace {
+
+constexpr uint FILTER_POINT = 0x11;
+constexpr uint FILTER_LINEAR = 0x22;
+constexpr uint FORMAT_R32F = 114;
+constexpr uint CMP_GREATEREQUAL = 7;
+constexpr uint CULL_NONE = 1, CULL_CW = 2, CULL_CCW = 3;
+constexpr uint FLAG_CULLING = 1u << 16;
+
+bool IsAmbient(PassType pass)
+{
+    return pass == PASS_AMBIENT || pass == PASS_AMBIENTDEPTH;
+}
+
+void SendRows(Renderer* r, uint start, const Vector4* rows, uint count)
+{
+    float data[8][4];
+    for (uint i = 0; i < count && i < 8; ++i) {
+        data[i][0] = rows[i].x;
+        data[i][1] = rows[i].y;
+        data[i][2] = rows[i].z;
+        data[i][3] = rows[i].w;
+    }
+    r->SetVertexShaderConstantF(start, data[0], count);
+}
+
+// A blend word with the given source, ADD and destination ONE in both halves.
+uint AddToDestination(uint word)
+{
+    const uint half = (word & 31) | (BLENDOP_ADD << 5) | (BLEND_ONE << 8);
+    return half | half << 16;
+}
+
+void Bind(Renderer* r, uint sampler, Texture* texture, uint address, uint filter)
+{
+    r->SetTexture(sampler, texture);
+    r->SetSamplerAddressState(sampler, address);
+    r->SetSamplerFilterState(sampler, filter);
+}
+
+} // namespace
+
+void MatGeneric::SendBlackFog(const Pipeline* pipeline) const
+{
+    Renderer* r = m_pSystem->GetRenderer();
+    const MaterialPassHooks& hooks = GetMaterialPassHooks();
+    MaterialFogParams fog{};
+    const bool hasFog = hooks.fog && hooks.fog(pipeline, &fog);
+    float z = m_pSystem->GetVector(MV_EYE_POS).z;
+    z = z < -64000.0f ? -64000.0f : (z > 64000.0f ? 64000.0f : z);
+    const float height = hasFog && hooks.heightFog ? hooks.heightFog(pipeline, z) : 0.0f;
+    const float block[4][4] = {{0, 0, 0, fog.color.w},
+                               {0, 0, 0, height},
+                               {fog.lerp.x, fog.lerp.y, fog.lerp.z, 0},
+                               {fog.mainDir.x, fog.mainDir.y, fog.mainDir.z, fog.mainDir.w}};
+    r->SetVertexShaderConstantF(0, block[0], 4);
+}
+
+void MatGeneric::SendAmbientDirection(const Pipeline* pipeline, const ModelContext* context) const
+{
+    const MaterialPassHooks& hooks = GetMaterialPassHooks();
+    const Vector3 d = hooks.ambientDirection && context ? hooks.ambientDirection(pipeline, context) : Vector3(0, 0, 0);
+    const float row[4] = {d.x, d.y, d.z, 0.0f};
+    m_pSystem->GetRenderer()->SetVertexShaderConstantF(12, row, 1);
+}
+
+void MatGeneric::SetLightVSConstants(const ModelContext*, const void* light) const
+{
+    Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    const MaterialPassHooks& hooks = GetMaterialPassHooks();
+    MaterialLightParams params;
+    if (!r || !light || !hooks.light || !hooks.light(light, &params))
+        return;
+    constexpr uint POINT = 2, DIRECTIONAL = 4;
+    if (params.type != DIRECTIONAL) {
+        const float inverse = params.radius != 0.0f ? 1.0f / params.radius : 0.0f;
+        const float row[4] = {params.position.x, params.position.y, params.position.z,
+                              Finite(inverse) ? inverse : 0.0f};
+        r->SetVertexShaderConstantF(11, row, 1);
+    }
+    if (params.type != POINT) {
+        const float row[4] = {params.direction.x, params.direction.y, params.direction.z, 1.0f};
+        r->SetVertexShaderConstantF(12, row, 1);
+    }
+}
+
+void MatGeneric::OnSet(Pipeline* pipeline, PassType pass)
+{
+    Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    if (!r)
+        return;
+    const MaterialPassHooks& hooks = GetMaterialPassHooks();
+    r->SetRenderState(plat::gfx9::RS_POINTSPRITEENABLE, 0);
+    SendRows(r, 16, m_pSystem->GetMatrix(MV_PROJECTTRANS_MATRIX).m, 4);
+    r->SetVertexShaderConstantF(20, &m_pSystem->GetMatrix34(MV_VIEWTRANS_MATRIX).m[0][0], 3);
+    if (pass >= PASS_AMBIENT && pass <= PASS_ENVIRONMENT)
+        SendRows(r, 31, &m_pSystem->GetVector(MV_EYE_POS), 1);
+    if (pass != PASS_SHADOW)
+        r->SetRenderState(plat::gfx9::RS_COLORWRITEENABLE, 15);
+    if (pass == PASS_DEPTH || pass == PASS_SHADOW || pass == PASS_SHADOWOMNI)
+        r->SetBlendState(0, BlendState(BlendState::OFF));
+
+    auto texture = [&](MaterialPassTexture which) -> Texture* {
+        return hooks.passTexture ? hooks.passTexture(pipeline, which) : nullptr;
+    };
+    if (IsAmbient(pass)) {
+        Bind(r, 6, texture(MPT_SHADOWMAP), 4, FILTER_POINT);
+        const Vector4& params = m_pSystem->GetVector(MV_SHADOWMAP_PARAMS);
+        r->SetPixelShaderConstant(1, params);
+        Bind(r, 7, texture(MPT_SHADOWROT), 2, FILTER_POINT);
+        SendRows(r, 24, &m_pSystem->GetVector(MV_TERRAIN_SHADOW), 1);
+        r->SetVertexShaderConstantF(25, &m_pSystem->GetMatrix34Array(MV_SHADOWVIEWPROJ_TRANS_MAT)[0].m[0][0], 6);
+        Texture* terrain = m_pSystem->GetTexture(MV_TERRAIN_SHADOW_MAP);
+        r->SetVertexTexture(3, terrain);
+        const bool r32f = terrain && uint(terrain->GetFormat()) == FORMAT_R32F;
+        r->SetVertexSamplerFilterState(3, r32f ? FILTER_POINT : FILTER_LINEAR);
+        r->SetVertexSamplerAddressState(3, r32f ? 0 : 5);
+        return;
+    }
+    if (pass == PASS_DIFFUSESPECULAR) {
+        Bind(r, 6, texture(MPT_OMNISHADOWMAP), 3, FILTER_POINT);
+        Bind(r, 7, texture(MPT_OMNISHADOWROT), 2, FILTER_POINT);
+        SendBlackFog(pipeline);
+        return;
+    }
+    r->SetTexture(6, nullptr);
+    r->SetTexture(7, nullptr);
+    if (pass == PASS_ENVIRONMENT)
+        SendBlackFog(pipeline);
+}
+
+void MatGeneric::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void*)
+{
+    Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    if (!r)
+        return;
+    Vector4 tc[4];
+    if (material->GetNumDeformFuncs() && material->GetTCMatrix(tc)) {
+        SendRows(r, 6, tc, 4);
+        r->SetVertexShaderConstantB(0, true);
+    } else {
+        r->SetVertexShaderConstantB(0, false);
+    }
+
+    if (material->IsFlagSet(FLAG_ALPHATEST)) {
+        r->SetRenderState(plat::gfx9::RS_ALPHATESTENABLE, 1);
+        r->SetRenderState(plat::gfx9::RS_ALPHAREF, uint(material->GetInteger(MV_ALPHA_TEST)));
+        r->SetRenderState(plat::gfx9::RS_ALPHAFUNC, CMP_GREATEREQUAL);
+    } else {
+        r->SetRenderState(plat::gfx9::RS_ALPHATESTENABLE, 0);
+    }
+
+    const uint flags = material->GetFlags();
+    uint depth;
+    if (pass == PASS_DEPTH || pass == PASS_SHADOW || pass == PASS_SHADOWOMNI)
+        depth = 3;
+    else if (pass == PASS_AMBIENT)
+        depth = ((flags >> 17) & 1) + 2 * ((flags >> 18) & 1);
+    else
+        depth = (flags & FLAG_ZENABLE) ? 2 : 0;
+    r->SetDepthStencilState(depth, 0);
+
+    if (pass >= PASS_AMBIENT && pass <= PASS_ENVIRONMENT) {
+        const bool blended = material->IsVariableSet(MV_BLEND_MODE);
+        const uint word = blended ? uint(material->GetInteger(MV_BLEND_MODE)) : 0;
+        if (pass == PASS_DIFFUSESPECULAR) {
+            r->SetBlendState(0, BlendState(blended ? AddToDestination(word) : MaterialEnums::Additive()));
+        } else {
+            const MaterialPassHooks& hooks = GetMaterialPassHooks();
+            MaterialFogParams fog{};
+            const bool hasFog = hooks.fog && hooks.fog(pipeline, &fog);
+            const float h = m_pSystem->GetVector(MV_EYE_POS).z;
+            const float height = hasFog && hooks.heightFog ? hooks.heightFog(pipeline, h) : 0.0f;
+            Vector4 c0 = fog.color;
+            Vector4 c1(fog.back.x, fog.back.y, fog.back.z, height);
+            if (pass == PASS_ENVIRONMENT) {
+                const float r0 = material->GetScalarDef(MV_REFLECTION, 0.0f);
+                r->SetBlendState(0, BlendState(IsReflectionFromAlpha(r0) ? MaterialEnums::AdditiveAlphaModulate()
+                                                                         : MaterialEnums::Additive()));
+                c0 = Vector4(0, 0, 0, fog.color.w);
+                c1 = Vector4(0, 0, 0, height);
+            } else if (blended) {
+                r->SetBlendState(0, BlendState(word));
+                if (word == MaterialEnums::ColorModulate()) {
+                    c0 = Vector4(1, 1, 1, fog.color.w);
+                    c1 = Vector4(1, 1, 1, height);
+                } else if (word == MaterialEnums::AdditiveAlphaModulate() || word == MaterialEnums::Additive()) {
+                    c0 = Vector4(0, 0, 0, fog.color.w);
+                    c1 = Vector4(0, 0, 0, height);
+                }
+            } else {
+                r->SetBlendState(0, BlendState(BlendState::OFF));
+            }
+            const Vector4 rows[4] = {c0, c1, Vector4(fog.lerp.x, fog.lerp.y, fog.lerp.z, 0), fog.mainDir};
+            for (uint i = 0; i < 4; ++i) {
+                Renderer::m_VSConstants[i][0] = rows[i].x;
+                Renderer::m_VSConstants[i][1] = rows[i].y;
+                Renderer::m_VSConstants[i][2] = rows[i].z;
+                Renderer::m_VSConstants[i][3] = rows[i].w;
+            }
+            Renderer::m_iStartVSConstants = 0;
+            Renderer::m_iNumVSConstants = 4;
+            r->EndVertexShaderConstant();
+            if (pass != PASS_ENVIRONMENT) {
+                const float p = material->GetScalarDef(MV_SHADOW_POWER, 0.8f);
+                r->SetPixelShaderConstant(10, Vector4(p, p, p, p));
+            }
+        }
+    }
+
+    uint cull = CULL_NONE;
+    if (flags & FLAG_CULLING) {
+        auto* concrete = dynamic_cast<IMaterialSystem*>(m_pSystem);
+        cull = concrete && concrete->GetReverseCulling() ? CULL_CW : CULL_CCW;
+    }
+    r->SetRenderState(plat::gfx9::RS_CULLMODE, cull);
+}
+
+void MatGeneric::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)
+{
+    MaterialClass::SetModel(pipeline, pass, context);
+    if (IsAmbient(pass) && m_pSystem && m_pSystem->GetRenderer())
+        SendAmbientDirection(pipeline, context);
+}
+
+void MatGeneric::BeginInstanced(Pipeline* pipeline, PassType pass, ModelContext* context, Material*, IMesh*, void*)
+{
+    MaterialClass::SetModel(pipeline, pass, context);
+    if (m_pSystem && m_pSystem->GetRenderer())
+        SendAmbientDirection(pipeline, context);
+}
+
+void MatGeneric::CreateVertexDeclarations(bool skinned)
+{
+    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    if (!renderer)
+        return;
+    for (uint which = 0; which < NUM_DECLARATIONS; ++which) {
+        VertexDeclaration d;
+        d.Append(0, DECLTYPE_FLOAT3, DECLUSAGE_POSITION, 0);
+        if (skinned) {
+            d.Append(0, DECLTYPE_D3DCOLOR, DECLUSAGE_BLENDWEIGHT, 0);
+            d.Append(0, DECLTYPE_D3DCOLOR, DECLUSAGE_BLENDINDICES, 0);
+        }
+        if (which == DECL_FULL || which == DECL_FULL_UV2) {
+            d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_NORMAL, 0);
+            d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_TANGENT, 0);
+            d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_BINORMAL, 0);
+        } else if (which != DECL_POSITION) {
+            d.Seek(0, 12);
+        }
+        if (which != DECL_POSITION)
+            d.Append(0, DECLTYPE_SHORT2, DECLUSAGE_TEXCOORD, 0);
+        if (which == DECL_FULL_UV2 || which == DECL_POSITION_UV2)
+            d.Append(0, DECLTYPE_SHORT2, DECLUSAGE_TEXCOORD, 1);
+        if (!skinned)
+            d.Append(1, DECLTYPE_D3DCOLOR, DECLUSAGE_TEXCOORD, 2);
+        d.End();
+        m_Declarations[which] = renderer->CreateVertexDeclaration(d);
+    }
+}
+
+} // namespace qlr

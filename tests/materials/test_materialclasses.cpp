@@ -1,0 +1,77 @@
+// Registration of the engine's material classes: the table by type name,
+// lookup by registered name, and classes the system refuses.
+#include <gtest/gtest.h>
+
+#include "common/qlr_staticbuffer.h"
+#include "materials/qlr_materialclasses.h"
+#include "materials/qlr_materialsystem.h"
+#include "materials/qlr_matgeneric.h"
+
+using namespace qlr;
+
+namespace {
+
+class NamedClass : public MaterialClass {
+public:
+    NamedClass(MaterialSystem* system, const char* name, int init, int* deaths)
+        : MaterialClass(system), m_pName(name), m_iInit(init), m_pDeaths(deaths)
+    {
+    }
+    ~NamedClass() override { ++*m_pDeaths; }
+    const char* GetName() const override { return m_pName; }
+    int OnInit(TiXmlElement*) override { return m_iInit; }
+
+private:
+    const char* m_pName;
+    int m_iInit;
+    int* m_pDeaths;
+};
+
+class MaterialClassesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = g_pStatic;
+        pool = CreateStaticBuffer(1 << 16, SBF_THREADSAFE);
+        g_pStatic = pool;
+        system = new IMaterialSystem(nullptr);
+    }
+    void TearDown() override
+    {
+        delete system;
+        g_pStatic = saved;
+        delete pool;
+    }
+    StaticBuffer* saved = nullptr;
+    StaticBuffer* pool = nullptr;
+    IMaterialSystem* system = nullptr;
+};
+
+TEST_F(MaterialClassesTest, RefusedClassIsDeletedAndTheOthersKeepTheirOrder)
+{
+    int deaths = 0;
+    EXPECT_TRUE(AddOrDeleteMaterialClass(system, new NamedClass(system, "First", 0, &deaths)));
+    EXPECT_FALSE(AddOrDeleteMaterialClass(system, new NamedClass(system, "Broken", 4, &deaths)));
+    EXPECT_EQ(deaths, 1);
+    EXPECT_TRUE(AddOrDeleteMaterialClass(system, new NamedClass(system, "Second", 0, &deaths)));
+    EXPECT_EQ(system->FindMaterialClass(CStr("Broken")), nullptr);
+    ASSERT_EQ(system->GetNumMaterialClasses(), 2u);
+    EXPECT_STREQ(system->GetMaterialClassList()[0]->GetName(), "First");
+    EXPECT_STREQ(system->GetMaterialClassList()[1]->GetName(), "Second");
+    EXPECT_FALSE(AddOrDeleteMaterialClass(system, nullptr));
+}
+
+TEST_F(MaterialClassesTest, TableByTypeName)
+{
+    EXPECT_EQ(RegisterEngineMaterialClass(system, "MatGeneric"), ClassRegistration::Registered);
+    MaterialClass* generic = system->FindMaterialClass(CStr("Generic"));
+    ASSERT_NE(generic, nullptr);
+    EXPECT_NE(dynamic_cast<MatGeneric*>(generic), nullptr);
+    EXPECT_EQ(system->FindMaterialClass(CStr("generic")), nullptr);
+    for (const char* name : {"MatSSAO", "matgeneric", "Unknown", static_cast<const char*>(nullptr)})
+        EXPECT_EQ(RegisterEngineMaterialClass(system, name), ClassRegistration::NotBuilt) << (name ? name : "null");
+    ASSERT_NE(FindMaterialClassRow("MatEngineCommon"), nullptr);
+    EXPECT_EQ(FindMaterialClassRow("Generic"), nullptr); // type names, not registered names
+}
+
+} // namespace
