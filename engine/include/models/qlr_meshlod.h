@@ -11,6 +11,9 @@ namespace qlr {
 
 class IndexBuffer;
 class VertexBuffer;
+class MeshObject;
+class Pipeline;
+struct IMesh;
 
 // A vector with components in [-1, 1] in 32 bits: x in bits 21-31 and y in
 // bits 10-20 as (v + 1) * 1023, z in bits 0-9 as (v + 1) * 511.
@@ -197,10 +200,25 @@ public:
     void Free();
     void ReleaseHWBuffers();
 
+    // What UpdateTangentHWBuffers refilled.
+    enum : uint { HW_INDICES = 2, HW_VERTICES = 8 };
+    // The card upload of one mesh of this level: creates the level's index
+    // and vertex buffers on first use, refills the mesh's range of each when
+    // its main-memory copy changed (a dynamic-vertex object writes its
+    // vertices into the pipeline's vertex cache every call) and describes
+    // the draw in `out`. Answers HW_INDICES | HW_VERTICES for what it wrote.
+    uint UpdateTangentHWBuffers(MeshObject* object, Pipeline* pipeline, XMesh* mesh, IMesh* out);
+    // The mesh's vertices in the card's tangent-space layout, into `out`
+    // (tangent-space vertices x stride bytes).
+    static void WriteTangentVertices(const XMesh& mesh, uchar* out);
+
     // Bookkeeping of the reader: the level's main-memory size grows with
     // each mesh body it will hold; marking the level loaded counts that size
     // in the engine's statistics, unloading takes it back.
     void AddMemorySize(uint bytes) { m_iMemorySize += bytes; }
+    // Takes freed stream bytes off the level's size and, once the level is
+    // counted, off the engine's statistics.
+    void ReleaseMemorySize(uint bytes);
     void MarkLoaded();
     uint GetMemorySize() const { return m_iMemorySize; }
 

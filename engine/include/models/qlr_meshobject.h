@@ -16,6 +16,8 @@ namespace qlr {
 class IFFInput;
 class CInputStream;
 class Entity;
+class ObjectGeometry;
+class PhysicsManager;
 
 // A pivot of the model: its name as the animation system knows it (null
 // when unknown) and its global pivot index (-1 when unknown).
@@ -116,6 +118,19 @@ public:
     // Position locks mark the object's bounds stale.
     XPosition* LockMeshPositionBuffer(uint level, uint mesh, uint first, uint count, bool readOnly);
 
+    // Called once a mesh is on the card: frees the main-memory streams the
+    // object no longer needs. Created, dynamic and dynamic-vertex objects
+    // keep everything; the finest loaded level keeps what traces, decals
+    // and collision read (unless the mesh asks to keep nothing).
+    void FreeMainMemory(MeshLOD* level, XMesh* mesh);
+    // The index stream of the given mesh (an XMesh of one of the object's
+    // levels), null when it is not in main memory.
+    void* GetShadowIndices(void* mesh) override;
+    bool DecalsSupport() const override { return true; }
+    // The item part and the flags word.
+    void Serialize(SerializeOutputAdapter& out) override;
+    void Serialize(SerializeInputAdapter& in) override;
+
     uint GetSize() override;
     uint Flush(uint) override { return 0; }
 
@@ -143,7 +158,12 @@ public:
     const XOccluder& GetOccluder(uint i) const { return m_Occluders[i]; }
     uint GetNumOcclusionVolumes() const { return m_Volumes.Count(); }
     const XOcclusionVolume& GetOcclusionVolume(uint i) const { return m_Volumes[i]; }
+    // The collision geometry read from the model's "COLL" chunk (an
+    // ObjectGeometry), null when the model has none or was loaded without
+    // a physics manager.
     void* GetGeometry() override { return m_pGeometry; }
+    // HEAD's geometry reference point, kept with the skeleton.
+    const Vector3& GetReferencePoint() const { return m_Skeleton.GetReferencePoint(); }
     uint GetKeptFlag() const { return m_iKeptFlag; }
 
 private:
@@ -151,6 +171,7 @@ private:
     bool ReadHead(IFFInput& input, LoadState& state);
     bool ReadLodRecord(IFFInput& input, LoadState& state, uint level);
     bool ReadPaths(IFFInput& input, LoadState& state, uint length);
+    bool ReadCollision(PhysicsManager* physics, IFFInput& input, LoadState& state);
     bool ReadLods(IFFInput& input, LoadState& state);
     bool CheckHierarchy(LoadState& state);
     void MapBone(LoadState& state, uint node, const char* name);
@@ -169,7 +190,7 @@ private:
     AAB m_OriginalBox;
     Array<const char*> m_MorphNames;
     Array<XOccluder> m_Occluders;
-    void* m_pGeometry = nullptr;
+    ObjectGeometry* m_pGeometry = nullptr;
     Array<XOcclusionVolume> m_Volumes;
     uint m_iKeptFlag = 1;
 

@@ -154,6 +154,13 @@ public:
     const VObjectSkin* GetSkin(uint i) const { return m_Skins[i]; }
     // Stores the box and sets both sphere radii.
     void SetBoundingBox(const AAB& box, float radius);
+    // The level for a size measure (larger: nearer or bigger, a finer
+    // level): the first loaded level whose factor the measure reaches, else
+    // the coarsest loaded one.
+    uint CalculateLOD(float measure) const;
+    // The level for a, and for b the first level from a's on that b
+    // reaches.
+    void CalculateLOD(float a, float b, uint* lodA, uint* lodB) const;
     // Exchanges bounds, area, radii, distance, the objects' three words and
     // the skins; LOD settings and the resource part stay.
     void Swap(VObject& other);
@@ -184,6 +191,15 @@ enum VObjectInstanceFlags : uint {
     VIF_NEEDENVMAP = 0x00200000,
     VIF_ACCEPTSLIGHT = 0x00400000,
     VIF_NEEDSAMBIENT = 0x00800000,
+};
+
+// The levels an entity is drawn with in one frame: the level being left,
+// the level being entered, and how far the blend between them has gone
+// (0 to 1).
+struct VisibleLOD {
+    uint source = 0;
+    uint target = 0;
+    float blend = 0.0f;
 };
 
 // One entity's instance of a visual object.
@@ -286,6 +302,19 @@ public:
     // The render flags derived from the materials of the current skin.
     void UpdateFlags();
 
+    // Level changes blend over LOD_BLEND_TIME units of the caller's clock
+    // (milliseconds); a level stays at least that long after a switch.
+    static constexpr uint LOD_BLEND_TIME = 350;
+    // Asks for a level at `time`: starts, keeps or ends a transition and
+    // fills the levels to draw.
+    void SetLOD(uint lod, VisibleLOD& visible, uint time);
+    // The levels to draw at `time` from the stored state, unchanged.
+    void SetLOD(VisibleLOD& visible, uint time) const;
+
+    // Force LOD, render view, camera mask and flags.
+    void Serialize(SerializeOutputAdapter& out) override;
+    void Serialize(SerializeInputAdapter& in) override;
+
     VObjectInstance* m_pNext = nullptr; // kept by the concrete objects
     VObjectInstance* m_pPrev = nullptr;
 
@@ -296,7 +325,8 @@ protected:
     ushort m_iSkin = 0xFFFF;
     uchar m_iForceLOD = 255;
     uchar m_iRenderView = 0;
-    short m_iUser[2] = {0, 0};
+    short m_iReserved = 0;
+    ushort m_iLODSwitchTime = 0;
     ushort m_iCurrentLOD = 0;
     ushort m_iLOD = 0;
     LightInteraction* m_pInteractions = nullptr;

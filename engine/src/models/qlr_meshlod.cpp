@@ -134,6 +134,15 @@ void MeshLOD::MarkLoaded()
     m_bLoaded = true;
 }
 
+void MeshLOD::ReleaseMemorySize(uint bytes)
+{
+    if (bytes > m_iMemorySize)
+        bytes = m_iMemorySize;
+    m_iMemorySize -= bytes;
+    if (m_bLoaded && bytes)
+        MemoryManager::AddUsage(MEMUSAGE_OBJECTS, -static_cast<int>(bytes));
+}
+
 void MeshLOD::Swap(MeshLOD& other)
 {
     std::swap(m_pMeshes, other.m_pMeshes);

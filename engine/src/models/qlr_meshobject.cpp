@@ -15,6 +15,7 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
 #include "models/qlr_animationsystem.h"
+#include "physicsapi/qlr_physics.h"
 
 namespace qlr {
 
@@ -273,7 +274,10 @@ void MeshObject::Unload()
     m_PivotToNode.Clear();
     m_Occluders.Clear();
     m_Volumes.Clear();
-    // The collision geometry belongs to the physics manager's registry.
+    // The model's reference on its collision geometry; the physics
+    // manager's registry keeps it while bodies use it.
+    if (m_pGeometry)
+        m_pGeometry->Release();
     m_pGeometry = nullptr;
     m_Skeleton.Free();
     m_Skeleton.Init();
@@ -332,10 +336,15 @@ bool MeshObject::LoadXOB3(IFFInput& input, uint version)
                 ok = state.Fail("HEAD chunk not consumed");
             break;
         case 1:
-            // Collision geometry goes to the physics manager's geometry
-            // reader when the engine has one; without it the chunk is
-            // skipped.
-            input.EndHunk(true);
+            // Collision geometry is read by the engine's physics manager;
+            // without one the chunk is skipped whole.
+            if (PhysicsManager* physics = PhysicsManager::GetEngineManager()) {
+                ok = ReadCollision(physics, input, state);
+                if (!input.EndHunk(true) && ok)
+                    ok = state.Fail("COLL chunk not consumed");
+            } else {
+                input.EndHunk(true);
+            }
             break;
         case 2:
             ok = ReadPaths(input, state, static_cast<uint>(length));
@@ -382,6 +391,27 @@ bool MeshObject::LoadXOB3(IFFInput& input, uint version)
     return true;
 }
 
+// The physics manager reads the chunk and registers the geometry under the
+// model's name; the model keeps the reference it answers.
+bool MeshObject::ReadCollision(PhysicsManager* physics, IFFInput& input, LoadState& state)
+{
+    // The geometry reader takes the name table ended by a null entry.
+    Array<const char*> names;
+    if (!names.SetCapacity(state.names.Count() + 1))
+        return state.Fail("no memory for the COLL name table");
+    for (uint i = 0; i < state.names.Count(); ++i)
+        names.Insert(state.names[i]);
+    names.Insert(nullptr);
+    ObjectGeometry* geometry =
+        physics->LoadGeometry(GetName(), &input, names.GetData(), m_Skeleton.GetReferencePoint());
+    if (!geometry)
+        return state.Fail("damaged collision geometry");
+    if (m_pGeometry)
+        m_pGeometry->Release();
+    m_pGeometry = geometry;
+    return true;
+}
+
 bool MeshObject::ReadHead(IFFInput& input, LoadState& state)
 {
     uchar h[HEAD_SIZE];
@@ -403,6 +433,7 @@ bool MeshObject::ReadHead(IFFInput& input, LoadState& state)
     const Vector3 extent = box.max - box.min;
     m_fBoundingSphere = 0.5f * std::sqrt(Vector3::Dot(extent, extent));
     m_fCBoundingSphere = F32(h + 40);
+    m_Skeleton.SetReferencePoint(V3(h + 28));
     m_iKeptFlag = h[50];
 
     // The name table: k zero bytes make k names.

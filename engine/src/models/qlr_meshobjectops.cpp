@@ -7,6 +7,7 @@
 
 #include "common/qlr_memory.h"
 #include "core/qlr_logseam.h"
+#include "core/qlr_serialize.h"
 #include "materials/qlr_material.h"
 #include "models/qlr_meshanimatedinstance.h"
 #include "models/qlr_meshobject.h"
@@ -266,6 +267,74 @@ uint MeshObject::ApplyRemaps(CStr parameters, VObjectSkinDef& def) const
         p = std::strchr(quote[3] + 1, ';');
     }
     return complete;
+}
+
+} // namespace qlr
+
+namespace qlr {
+
+void MeshObject::FreeMainMemory(MeshLOD* level, XMesh* mesh)
+{
+    if (!level || !mesh || (mesh->flags & (XMF_DIRECTINDICES | XMF_MAINMEMORYFREED)) ||
+        (m_iFlags & (MOF_CREATED | MOF_DYNAMIC | MOF_DYNAMICVERTICES)))
+        return;
+    mesh->flags |= XMF_MAINMEMORYFREED;
+    const bool finest = m_pLODs && level == &m_pLODs[m_iMinLoaded];
+    const bool kept = finest && !(mesh->flags & XMF_NOMAINMEMORY);
+    const bool morphed = mesh->numMorphs != 0;
+    uint freed = 0;
+    if (!kept) {
+        if (mesh->indices) {
+            MemoryManager::Free(mesh->indices);
+            mesh->indices = nullptr;
+            freed += 6 * mesh->faces;
+        }
+        if (!morphed && mesh->positions) {
+            MemoryManager::Free16(mesh->positions);
+            mesh->positions = nullptr;
+            freed += 16 * mesh->vertices;
+        }
+    }
+    if (!morphed) {
+        if (mesh->normals) {
+            MemoryManager::Free(mesh->normals);
+            mesh->normals = nullptr;
+            freed += 4 * mesh->vertices;
+        }
+        if (mesh->texCoords) {
+            MemoryManager::Free(mesh->texCoords);
+            mesh->texCoords = nullptr;
+            freed += 4 * mesh->texCoordSets * mesh->vertices;
+        }
+        if (mesh->tangentSpace) {
+            MemoryManager::Free(mesh->tangentSpace);
+            mesh->tangentSpace = nullptr;
+            freed += 12 * mesh->tangents;
+        }
+    }
+    if (mesh->tangentIndices) {
+        MemoryManager::Free(mesh->tangentIndices);
+        mesh->tangentIndices = nullptr;
+        freed += 6 * mesh->faces;
+    }
+    level->ReleaseMemorySize(freed);
+}
+
+void* MeshObject::GetShadowIndices(void* mesh)
+{
+    return mesh ? static_cast<XMesh*>(mesh)->indices : nullptr;
+}
+
+void MeshObject::Serialize(SerializeOutputAdapter& out)
+{
+    Item::Serialize(out);
+    out.WriteUInt32(m_iFlags);
+}
+
+void MeshObject::Serialize(SerializeInputAdapter& in)
+{
+    Item::Serialize(in);
+    m_iFlags = in.ReadUInt32();
 }
 
 } // namespace qlr

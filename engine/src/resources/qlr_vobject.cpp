@@ -1,6 +1,7 @@
 #include "resources/qlr_vobject.h"
 
 #include "common/qlr_staticbuffer.h"
+#include "core/qlr_serialize.h"
 #include "resources/qlr_lightinteraction.h"
 
 #include <cstring>
@@ -162,6 +163,120 @@ void VObject::Swap(VObject& other)
     other.m_Skins.Clear();
     for (VObjectSkin* skin : skins)
         other.m_Skins.Insert(skin);
+}
+
+uint VObject::CalculateLOD(float measure) const
+{
+    if (m_iMaxLoaded == 0 || m_iMinLoaded >= m_iMaxLoaded)
+        return m_iMaxLoaded;
+    for (uint i = m_iMinLoaded; i < m_iMaxLoaded; ++i)
+        if (measure >= m_LODFactors[i])
+            return i;
+    return m_iMaxLoaded;
+}
+
+void VObject::CalculateLOD(float a, float b, uint* lodA, uint* lodB) const
+{
+    const uint la = CalculateLOD(a);
+    uint lb = m_iMaxLoaded;
+    if (m_iMinLoaded < m_iMaxLoaded) {
+        for (uint i = la; i < m_iMaxLoaded; ++i)
+            if (b >= m_LODFactors[i]) {
+                lb = i;
+                break;
+            }
+    }
+    if (lodA)
+        *lodA = la;
+    if (lodB)
+        *lodB = lb;
+}
+
+namespace {
+
+inline uint Elapsed16(uint time, uint since) { return (time - since) & 0xFFFFu; }
+
+inline float BlendAt(uint elapsed)
+{
+    const float f = static_cast<float>(elapsed) / static_cast<float>(VObjectInstance::LOD_BLEND_TIME);
+    return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+}
+
+inline uint ClampLevel(uint lod, uint lo, uint hi) { return lod < lo ? lo : (lod > hi ? hi : lod); }
+
+} // namespace
+
+void VObjectInstance::SetLOD(uint lod, VisibleLOD& visible, uint time)
+{
+    const uint coarsest = m_pObject ? m_pObject->GetMaxLoadedLOD() : 0;
+    const uint finest = m_pObject ? m_pObject->GetMinLoadedLOD() : 0;
+    if (lod >= coarsest) {
+        visible.source = visible.target = coarsest;
+        return;
+    }
+    if (m_iForceLOD != 255)
+        lod = m_iForceLOD;
+    const uint elapsed = Elapsed16(time, m_iLODSwitchTime);
+    if (lod != m_iLOD) {
+        if (elapsed <= LOD_BLEND_TIME) {
+            // The running (or just finished) transition holds.
+            visible.blend = BlendAt(elapsed);
+        } else {
+            m_iLODSwitchTime = static_cast<ushort>(time);
+            m_iCurrentLOD = m_iLOD;
+            m_iLOD = static_cast<ushort>(lod);
+            visible.blend = 0.0f;
+        }
+    } else if (m_iCurrentLOD != m_iLOD) {
+        if (elapsed <= LOD_BLEND_TIME) {
+            visible.blend = BlendAt(elapsed);
+        } else {
+            m_iLODSwitchTime = static_cast<ushort>(time);
+            m_iCurrentLOD = m_iLOD;
+            visible.blend = 0.0f;
+        }
+    }
+    visible.source = ClampLevel(m_iCurrentLOD, finest, coarsest);
+    visible.target = ClampLevel(m_iLOD, finest, coarsest);
+}
+
+void VObjectInstance::SetLOD(VisibleLOD& visible, uint time) const
+{
+    const uint coarsest = m_pObject ? m_pObject->GetMaxLoadedLOD() : 0;
+    const uint finest = m_pObject ? m_pObject->GetMinLoadedLOD() : 0;
+    if (coarsest == 0) {
+        visible.source = visible.target = 0;
+        return;
+    }
+    const uint elapsed = Elapsed16(time, m_iLODSwitchTime);
+    uint source = m_iLOD;
+    visible.blend = 0.0f;
+    if (m_iCurrentLOD != m_iLOD && elapsed <= LOD_BLEND_TIME) {
+        visible.blend = BlendAt(elapsed);
+        source = m_iCurrentLOD;
+    }
+    visible.source = ClampLevel(source, finest, coarsest);
+    visible.target = ClampLevel(m_iLOD, finest, coarsest);
+}
+
+void VObjectInstance::Serialize(SerializeOutputAdapter& out)
+{
+    out.WriteUInt8(m_iForceLOD);
+    out.WriteUInt8(m_iRenderView);
+    out.WriteUInt32(m_iCameraMask);
+    out.WriteUInt32(m_iFlags);
+}
+
+void VObjectInstance::Serialize(SerializeInputAdapter& in)
+{
+    m_iForceLOD = in.ReadUInt8();
+    m_iRenderView = in.ReadUInt8();
+    m_iCameraMask = in.ReadUInt32();
+    // The shown bit records a load this instance holds on its skin: it
+    // stays as it is, or a restored instance would release a load it never
+    // took (or keep one forever).
+    const uint flags = in.ReadUInt32();
+    m_iFlags = (flags & ~VIF_SHOWN) | (m_iFlags & VIF_SHOWN);
 }
 
 VObjectInstance::VObjectInstance(VObject* object, Entity*) : m_pObject(object) {}
