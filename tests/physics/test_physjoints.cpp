@@ -284,13 +284,21 @@ TEST_F(JointTest, RemovingABodyDestroysItsJointsFirst)
     }
 }
 
-TEST_F(JointTest, DestroyingTheWorldDeletesItsJoints)
+TEST_F(JointTest, JointsToTheWorldGoWithTheirBody)
 {
-    // Sanitizer builds see a leak when the world forgets them.
+    // Bullet's fixed body is shared by every world: it must not keep
+    // references to joints that are gone.
+    const int refs = btTypedConstraint::getFixedBody().getNumConstraintRefs();
     BulletDynamicController* a = Box("a", Vector3(0, 0, 0));
-    physics->Create6DOFSpringJoint(a, nullptr, Matrix43(true), Matrix43(true), true);
-    physics->CreateSliderJoint(a, nullptr, Matrix43(true), Matrix43(true), false);
+    PhysicsSliderJoint slider = physics->CreateSliderJoint(a, nullptr, Matrix43(true), Matrix43(true), true);
+    physics->Create6DOFSpringJoint(a, nullptr, Matrix43(true), Matrix43(true), false);
     EXPECT_EQ(physics->GetNumJoints(), 2u);
+    EXPECT_EQ(btTypedConstraint::getFixedBody().getNumConstraintRefs(), refs + 1);
+    physics->DestroyBody(a->GetOwner());
+    EXPECT_EQ(physics->GetNumJoints(), 0u);
+    EXPECT_EQ(Dynamics()->getNumConstraints(), 0);
+    EXPECT_EQ(btTypedConstraint::getFixedBody().getNumConstraintRefs(), refs);
+    EXPECT_FALSE(physics->IsJoint(slider));
 }
 
 TEST_F(JointTest, HingeSetters)
