@@ -115,7 +115,11 @@ private:
         if (!ReadName(name))
             return false;
         auto* def = new RagdollDef(name);
-        m_Defs.Insert(def);
+        if (m_Defs.Insert(def) < 0) {
+            delete def;
+            m_Parser.LError("%s", CParser::ParmParseError);
+            return false;
+        }
         // A later definition of a name already read is kept but not found.
         m_Map.Insert(def->name, def);
         m_pDef = def;
