@@ -9,6 +9,7 @@
 #include "core/qlr_thread.h"
 #include "physics/qlr_bulletgeometry.h"
 #include "physics/qlr_bulletmaterials.h"
+#include "physics/qlr_ragdolldef.h"
 
 static_assert(sizeof(btScalar) == 4, "the physics code is built for Bullet in single precision");
 
@@ -44,6 +45,13 @@ public:
 
     // The reader over text already in memory (the file's name for messages).
     bool LoadMaterialsText(const char* name, const char* text, int length);
+    bool LoadRagdollsText(const char* name, const char* text, int length);
+
+    // The ragdoll definitions in file order, and one by name (without regard
+    // to case; the first of a name wins), or null.
+    const Array<RagdollDef*>& GetRagdolls() const { return m_Ragdolls; }
+    const RagdollDef* FindRagdoll(const char* name) const;
+    void UnloadRagdolls();
     // Reads a "COLL" body given as bytes (the model reader hands the chunk's
     // body); null, with a level-4 line naming the model, on damaged data.
     ObjectGeometry* LoadGeometryData(CStr name, const uchar* data, uint size, const char* const* names,
@@ -93,6 +101,8 @@ private:
     bool ReadMaterials(CParser& parser);
     bool ReadMaterialLine(CParser& parser, bool& done);
     bool ReadElement(CParser& parser, bool combiner);
+    // Every statement of a parsed ragdolls file, until the first error.
+    bool ReadRagdolls(CParser& parser);
     bool SetTypeFromConstant(BulletPhysicsMaterial* material, const char* type, const char* nameForMessage);
     void FillBaseMaterials();
     int AddRecord(BulletMaterialRecord* record);
@@ -107,6 +117,8 @@ private:
     BulletPhysicsMaterial* m_BaseMaterials[NUM_BASE_MATERIALS] = {};
     btDefaultCollisionConfiguration* m_pConfiguration = nullptr;
     Array<CachedShape> m_Cache;
+    Array<RagdollDef*> m_Ragdolls;
+    HashMap<CStr, RagdollDef*, HashTraitsI> m_RagdollMap;
 
     static ScriptModule* s_pConstants;
 };

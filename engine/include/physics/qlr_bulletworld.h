@@ -4,6 +4,7 @@
 // post-simulate and physics-move events.
 #pragma once
 #include "common/qlr_containers.h"
+#include "physics/qlr_bulletjoint.h"
 #include "physics/qlr_bulletmanager.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -36,8 +37,9 @@ public:
     uint GetNumDynamicBodies() override;
     PhysicsController* GetDynamicBody(uint index) override;
     void DestroyBody(Entity* entity) override;
-    // Joints are made by no operation of this world yet: nothing to destroy.
-    void DestroyJoint(PhysicsJoint) override {}
+    // Removes and deletes a joint this world holds; a null joint, or one
+    // already gone (with one of its bodies), is left alone.
+    void DestroyJoint(PhysicsJoint joint) override;
     void DestroyGeom(PhysicsGeometry* geometry) override;
     PhysicsGeometry* CreateSphereGeom(float radius) override;
     PhysicsGeometry* CreateBoxGeom(Vector3 size) override;
@@ -52,6 +54,34 @@ public:
     void SetGravity(const Vector3& gravity) override;
     Vector3 GetGravity() override;
     void SetInteractionLayer(uint, uint, bool) override {}
+
+    // Joints between the bodies of two controllers. Only dynamic-body
+    // controllers take part; when b is not one, a is tied to the fixed
+    // world. Without a dynamic-body controller a the joint is null.
+    PhysicsHingeJoint CreateHingeJoint(PhysicsController* a, PhysicsController* b, const Vector3& pivotA,
+                                       const Vector3& axisA, const Vector3& pivotB, const Vector3& axisB,
+                                       bool disableCollisions);
+    PhysicsHingeJoint CreateHingeJoint(PhysicsController* a, PhysicsController* b, const Matrix43& frameA,
+                                       const Matrix43& frameB, bool disableCollisions);
+    PhysicsBallSocketJoint CreateBallSocketJoint(PhysicsController* a, PhysicsController* b, const Vector3& pivotA,
+                                                 const Vector3& pivotB, bool disableCollisions);
+    BulletPhysicsJoint CreateFixedJoint(PhysicsController* a, PhysicsController* b, const Vector3& pivotA,
+                                        const Vector3& pivotB, bool disableCollisions);
+    BulletPhysicsJoint CreateFixedJoint(PhysicsController* a, PhysicsController* b, const Matrix43& frameA,
+                                        const Matrix43& frameB, bool disableCollisions);
+    PhysicsConeTwistJoint CreateConeTwistJoint(PhysicsController* a, PhysicsController* b, const Matrix43& frameA,
+                                               const Matrix43& frameB, bool disableCollisions);
+    PhysicsSliderJoint CreateSliderJoint(PhysicsController* a, PhysicsController* b, const Matrix43& frameA,
+                                         const Matrix43& frameB, bool disableCollisions);
+    Physics6DofJoint Create6DOFJoint(PhysicsController* a, PhysicsController* b, const Matrix43& frameA,
+                                     const Matrix43& frameB, bool disableCollisions);
+    Physics6DofSpringJoint Create6DOFSpringJoint(PhysicsController* a, PhysicsController* b, const Matrix43& frameA,
+                                                 const Matrix43& frameB, bool disableCollisions);
+    // Whether the handle names a joint this world still holds.
+    bool IsJoint(const PhysicsJoint& joint) const;
+    uint GetNumJoints() const { return m_Joints.Count(); }
+    // Destroys every joint of a body (its controller goes).
+    void DestroyJointsOf(const btRigidBody* body);
 
     bool InitWorldCollisions(bool create, const AAB& bounds);
     BaseWorld* GetWorld() const { return m_pWorld; }
@@ -97,6 +127,9 @@ private:
     // Raises one physics event on an entity whose flags allow it.
     static void Raise(Entity* entity, Entity* other, uint bit, std::uintptr_t value);
     void RemoveDeferredBodies();
+    // Adds a new constraint to the dynamics world and the live set.
+    void AddJoint(btTypedConstraint* constraint, bool disableCollisions);
+    void DestroyAllJoints();
 
     BulletManager* m_pManager;
     BaseWorld* m_pWorld = nullptr;
@@ -110,6 +143,8 @@ private:
     Set<Entity*> m_SimulateSet;
     Set<Entity*> m_PostSimulateSet;
     Array<btCollisionObject*> m_Deferred;
+    // The joints alive in this world.
+    Set<btTypedConstraint*> m_Joints;
     bool m_bWarmUp = false;
 
     static float s_fWavePhase;

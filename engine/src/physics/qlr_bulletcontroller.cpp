@@ -54,6 +54,9 @@ BulletController::~BulletController()
             }
         }
         btRigidBody* body = btRigidBody::upcast(m_pObject);
+        // The body's joints go first: none may be left on a deleted body.
+        if (world && body)
+            world->DestroyJointsOf(body);
         if (world && world->IsLocked()) {
             // Inside a step the body cannot leave the dynamics world: it
             // forgets its owner now and leaves when the step is over.

@@ -63,6 +63,7 @@ BulletManager::BulletManager()
 
 BulletManager::~BulletManager()
 {
+    UnloadRagdolls();
     UnloadMaterials();
     for (CachedShape& cached : m_Cache)
         delete cached.debug;
@@ -83,14 +84,6 @@ PhysicsWorld* BulletManager::CreatePhysicsWorld(CStr)
     if (!g_pBulletManager)
         return nullptr;
     return new BulletWorld();
-}
-
-bool BulletManager::LoadRagdolls(const char* file)
-{
-    // Ragdoll definitions are not read by this build; start-up goes on
-    // without them.
-    LogSeamF(1, "Physics ragdoll definitions '%s' are not read", file ? file : "");
-    return true;
 }
 
 ScriptModule* BulletManager::GetConstantSource()

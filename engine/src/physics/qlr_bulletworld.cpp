@@ -141,6 +141,7 @@ BulletWorld::BulletWorld() : m_pManager(g_pBulletManager)
 
 BulletWorld::~BulletWorld()
 {
+    DestroyAllJoints();
     RemoveDeferredBodies();
     delete m_pDynamicsWorld;
     m_pDynamicsWorld = nullptr;
