@@ -28,6 +28,8 @@
 #include "script/qlr_scriptcontext.h"
 #include "script/qlr_scriptvariable.h"
 
+#include "../tests/materials/pool_log_fixture.h"
+
 using namespace qlr;
 
 namespace {
@@ -151,11 +153,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         setup.Write(names[part], data + start, end - start);
         start = end + 4;
     }
-    StaticBuffer* pool = CreateStaticBuffer(1 << 20, 0);
-    g_pStatic = pool;
+    PoolAndLog input;
+    input.Install(1 << 20, 0);
     LoadInto(setup, true);
     LoadInto(setup, false);
-    g_pStatic = setup.scriptPool;
-    delete pool;
+    input.Remove();
     return 0;
 }

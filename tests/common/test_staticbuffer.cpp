@@ -148,6 +148,44 @@ TEST_P(StaticBufferPools, ManyTextsAreFoundAgain)
     }
 }
 
+// Names that differ only in their last characters have nearly sequential
+// hashes, and families ending in "aZ" / "b5" share one hash each. Added in
+// ascending, descending and interleaved order, every text keeps one pointer,
+// is found again, and a text never added is not found.
+TEST_P(StaticBufferPools, SequentialNamesInAnyOrder)
+{
+    enum Order { ASCENDING, DESCENDING, INTERLEAVED };
+    constexpr int kNames = 4000;
+    for (Order order : {ASCENDING, DESCENDING, INTERLEAVED}) {
+        SCOPED_TRACE(order);
+        IStaticBuffer pool(1 << 20, GetParam());
+        std::vector<std::string> texts;
+        for (int i = 0; i < kNames; ++i) {
+            const int n = order == ASCENDING    ? i
+                          : order == DESCENDING ? kNames - 1 - i
+                                                : (i % 2 ? i / 2 : kNames - 1 - i / 2);
+            const std::string base = "textures/gen/t" + std::to_string(n);
+            texts.push_back(base);
+            texts.push_back(base + "aZ");
+            texts.push_back(base + "b5");
+        }
+        ASSERT_EQ(CStr(texts[1].c_str()).GetHashValue(), CStr(texts[2].c_str()).GetHashValue());
+
+        std::vector<const char*> pooled;
+        for (const std::string& t : texts)
+            pooled.push_back(pool.AddString(t.c_str()));
+        EXPECT_EQ(std::set<const char*>(pooled.begin(), pooled.end()).size(), texts.size());
+        for (size_t i = 0; i < texts.size(); ++i) {
+            ASSERT_STREQ(pooled[i], texts[i].c_str());
+            ASSERT_EQ(pool.FindString(std::string(texts[i]).c_str()), pooled[i]) << texts[i];
+            ASSERT_EQ(pool.AddString(std::string(texts[i]).c_str()), pooled[i]) << texts[i];
+            // A prefix or an extension of a stored name is another text.
+            ASSERT_EQ(pool.FindString((texts[i] + "x").c_str()), nullptr) << texts[i];
+        }
+        EXPECT_EQ(pool.FindString("textures/gen/t"), nullptr);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Locking, StaticBufferPools, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "ThreadSafe" : "Unlocked";

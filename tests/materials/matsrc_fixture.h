@@ -15,6 +15,7 @@
 #include "materials/qlr_materialfile.h"
 #include "materials/qlr_materialsource.h"
 #include "materials/qlr_materialsystem.h"
+#include "pool_log_fixture.h"
 #include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptcontext.h"
 #include "script/qlr_scriptvariable.h"
@@ -63,18 +64,11 @@ public:
 
 enum Slot : uint { V_SCALE, V_TINT, V_DIFFUSE, V_COUNT, V_FLAG, V_OFFSET, V_XFORM, V_LABEL, V_PTR, V_ENV, V_BITS };
 
-class MatSrcTest : public ::testing::Test {
+class MatSrcTest : public ::testing::Test, protected PoolAndLog {
 protected:
     void SetUp() override
     {
-        saved = g_pStatic;
-        pool = CreateStaticBuffer(1 << 18, SBF_THREADSAFE);
-        g_pStatic = pool;
-        SetLogSeamSink(
-            [](int level, const char* text, void* user) {
-                static_cast<std::vector<std::string>*>(user)->push_back(std::to_string(level) + ":" + text);
-            },
-            &log);
+        Install(1 << 18);
         script = new ScriptContext(pool);
         gScale = script->AddVariable("gScale", script->GetFloatType(), 1, 0);
         gCount = script->AddVariable("gCount", script->GetIntType(), 1, 0);
@@ -94,9 +88,7 @@ protected:
     {
         delete system;
         delete script;
-        SetLogSeamSink(nullptr, nullptr);
-        g_pStatic = saved;
-        delete pool;
+        Remove();
     }
     bool Logged(const std::string& part) const
     {
@@ -116,9 +108,6 @@ protected:
         return n;
     }
 
-    StaticBuffer* saved = nullptr;
-    StaticBuffer* pool = nullptr;
-    std::vector<std::string> log;
     ScriptContext* script = nullptr;
     Variable* gScale = nullptr;
     Variable* gCount = nullptr;

@@ -13,6 +13,7 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsystem.h"
+#include "pool_log_fixture.h"
 #include "render/qlr_texture.h"
 #include "resources/qlr_resourcemanager.h"
 #include "script/qlr_scriptvariable.h"
@@ -150,18 +151,11 @@ private:
 };
 
 // A string pool, a material system without a device and the log lines.
-class MaterialTest : public ::testing::Test {
+class MaterialTest : public ::testing::Test, protected PoolAndLog {
 protected:
     void SetUp() override
     {
-        saved = g_pStatic;
-        pool = CreateStaticBuffer(1 << 16, SBF_THREADSAFE);
-        g_pStatic = pool;
-        SetLogSeamSink(
-            [](int level, const char* text, void* user) {
-                static_cast<std::vector<std::string>*>(user)->push_back(std::to_string(level) + ":" + text);
-            },
-            &log);
+        Install(1 << 16);
         system = new IMaterialSystem(nullptr);
         cls = new TestClass(system);
     }
@@ -169,10 +163,8 @@ protected:
     {
         delete cls;
         delete system;
-        SetLogSeamSink(nullptr, nullptr);
         SetMaterialDrawHooks(MaterialDrawHooks());
-        g_pStatic = saved;
-        delete pool;
+        Remove();
     }
     Material* Make(const char* name = "materials/rock")
     {
@@ -181,9 +173,6 @@ protected:
         return m;
     }
 
-    StaticBuffer* saved = nullptr;
-    StaticBuffer* pool = nullptr;
-    std::vector<std::string> log;
     IMaterialSystem* system = nullptr;
     TestClass* cls = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsystem.h"
+#include "pool_log_fixture.h"
 
 using namespace qlr;
 
@@ -47,31 +48,19 @@ private:
     const char* m_pType;
 };
 
-class ManagerTest : public ::testing::Test {
+class ManagerTest : public ::testing::Test, protected PoolAndLog {
 protected:
     void SetUp() override
     {
-        saved = g_pStatic;
-        pool = CreateStaticBuffer(1 << 18, SBF_THREADSAFE);
-        g_pStatic = pool;
-        SetLogSeamSink(
-            [](int level, const char* text, void* user) {
-                static_cast<std::vector<std::string>*>(user)->push_back(std::to_string(level) + ":" + text);
-            },
-            &log);
+        Install(1 << 18);
         system = new IMaterialSystem(nullptr);
     }
     void TearDown() override
     {
         delete system;
-        SetLogSeamSink(nullptr, nullptr);
-        g_pStatic = saved;
-        delete pool;
+        Remove();
     }
 
-    StaticBuffer* saved = nullptr;
-    StaticBuffer* pool = nullptr;
-    std::vector<std::string> log;
     IMaterialSystem* system = nullptr;
 };
 

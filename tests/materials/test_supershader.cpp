@@ -10,6 +10,7 @@
 #include "core/qlr_logseam.h"
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_supershader.h"
+#include "pool_log_fixture.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendshader.h"
 
@@ -45,18 +46,11 @@ public:
     bool compile = false;
 };
 
-class SuperShaderTest : public ::testing::Test {
+class SuperShaderTest : public ::testing::Test, protected PoolAndLog {
 protected:
     void SetUp() override
     {
-        saved = g_pStatic;
-        pool = CreateStaticBuffer(1 << 16, SBF_THREADSAFE);
-        g_pStatic = pool;
-        SetLogSeamSink(
-            [](int level, const char* text, void* user) {
-                static_cast<std::vector<std::string>*>(user)->push_back(std::to_string(level) + ":" + text);
-            },
-            &log);
+        Install(1 << 16);
         renderer = new RecordingRenderer();
         system = new IMaterialSystem(renderer);
     }
@@ -66,9 +60,7 @@ protected:
         for (RenderShader* s : renderer->made)
             s->Release();
         renderer->Release();
-        SetLogSeamSink(nullptr, nullptr);
-        g_pStatic = saved;
-        delete pool;
+        Remove();
     }
     // The shader requests since the last call, without the batch marks.
     std::vector<std::string> Requests()
@@ -81,9 +73,6 @@ protected:
         return out;
     }
 
-    StaticBuffer* saved = nullptr;
-    StaticBuffer* pool = nullptr;
-    std::vector<std::string> log;
     RecordingRenderer* renderer = nullptr;
     IMaterialSystem* system = nullptr;
 };

@@ -1,7 +1,9 @@
 // String-interning pools: every distinct text is stored once, so equal texts
 // get equal pointers and names compare by address. A pool is a bump
 // allocator over one zero-filled block fixed at creation, with a binary tree
-// of its strings keyed by their hash (h * 37 + c, as CStr::GetHashValue).
+// of its strings. Each string keeps its hash (h * 37 + c, as
+// CStr::GetHashValue); the tree is ordered by a mix of that hash, so names
+// that differ only at the end do not line up into a list.
 #pragma once
 #include "common/qlr_memory.h"
 

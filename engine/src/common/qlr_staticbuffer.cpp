@@ -12,9 +12,14 @@ namespace qlr {
 StaticBuffer* g_pStatic = nullptr;
 
 // A pooled string: the head, then the characters and their terminator.
+// The tree is ordered by `key`, a mix of `hash`: the plain h * 37 + c hash
+// of names that differ only in their last characters ("t1", "t2" ...) is
+// nearly sequential, and a tree ordered by it (never rebalanced) would grow
+// into a list. The key fills what was padding, so a head keeps its size.
 struct IStaticBuffer::Node {
     const char* string; // the characters right behind this head
-    uint hash;
+    uint hash;          // h * 37 + c of the string, as CStr::GetHashValue
+    uint key;           // MixOf(hash): the tree's order
     Node* child[2];
 };
 
@@ -26,6 +31,19 @@ uint HashOf(const char* text, uint n)
     uint h = 0;
     for (uint i = 0; i < n; ++i)
         h = h * 37u + static_cast<uint>(static_cast<int>(static_cast<signed char>(text[i])));
+    return h;
+}
+
+// Spreads the bits of a hash over the whole word (the 32-bit finaliser of
+// MurmurHash3): a bijection, so texts of one hash share one key and no
+// others do, and neighbouring hashes land far apart.
+uint MixOf(uint h)
+{
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
     return h;
 }
 
@@ -172,14 +190,14 @@ const char* IStaticBuffer::Lookup(const char* text, uint n, bool add)
         return text;
 
     const uint hash = HashOf(text, n);
+    const uint key = MixOf(hash);
     Node** link = &m_pRoot;
     while (Node* node = *link) {
         // The stored text must end where the wanted one does, or a shorter
         // text would be answered with a longer string that starts like it.
-        if (node->hash == hash && std::strncmp(node->string, text, n) == 0 && node->string[n] == 0)
+        if (node->key == key && std::strncmp(node->string, text, n) == 0 && node->string[n] == 0)
             return node->string;
-        const int32_t difference = static_cast<int32_t>(hash - node->hash);
-        link = &node->child[difference < 0 ? 1 : 0];
+        link = &node->child[key < node->key ? 1 : 0];
     }
     if (!add)
         return nullptr;
@@ -196,6 +214,7 @@ const char* IStaticBuffer::Lookup(const char* text, uint n, bool add)
     chars[n] = 0;
     node->string = chars;
     node->hash = hash;
+    node->key = key;
     node->child[0] = node->child[1] = nullptr;
     *link = node;
     return chars;
