@@ -4,6 +4,7 @@
 // post-simulate and physics-move events.
 #pragma once
 #include "common/qlr_containers.h"
+#include "physics/qlr_bulletlayers.h"
 #include "physics/qlr_bulletmanager.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -51,7 +52,20 @@ public:
     void WarmUp(float time) override;
     void SetGravity(const Vector3& gravity) override;
     Vector3 GetGravity() override;
-    void SetInteractionLayer(uint, uint, bool) override {}
+    void SetInteractionLayer(uint layersA, uint layersB, bool interact) override;
+    // Null unless both entities hold a body of this physics layer (a
+    // ragdoll holds none of its own).
+    btInteractionBlock* CreateInteractionBlock(Entity* e1, Entity* e2) override;
+    // The first shape is that of element `element` of e1's compound body,
+    // or e1's body shape when the body has no such element.
+    btInteractionBlock* CreateInteractionBlock(Entity* e1, uint element, Entity* e2) override;
+    // A record that is no longer live (its body went first) is ignored.
+    void DestroyInteractionBlock(btInteractionBlock* block) override;
+    bool IsInteractionBlock(const btInteractionBlock* block) const override;
+    // Destroys every block that names the body; bodies call it before they
+    // go, so no block outlives its bodies.
+    void DestroyInteractionBlocks(btCollisionObject* object);
+    BulletPairCache* GetPairCache() const { return m_pPairCache; }
 
     bool InitWorldCollisions(bool create, const AAB& bounds);
     BaseWorld* GetWorld() const { return m_pWorld; }
@@ -102,6 +116,7 @@ private:
     BaseWorld* m_pWorld = nullptr;
     AAB m_Bounds = AAB(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
     btCollisionDispatcher* m_pDispatcher = nullptr;
+    BulletPairCache* m_pPairCache = nullptr;
     btBroadphaseInterface* m_pBroadphase = nullptr;
     btSequentialImpulseConstraintSolver* m_pSolver = nullptr;
     btDiscreteDynamicsWorld* m_pDynamicsWorld = nullptr;
@@ -110,6 +125,7 @@ private:
     Set<Entity*> m_SimulateSet;
     Set<Entity*> m_PostSimulateSet;
     Array<btCollisionObject*> m_Deferred;
+    Set<btInteractionBlock*> m_Blocks;
     bool m_bWarmUp = false;
 
     static float s_fWavePhase;
