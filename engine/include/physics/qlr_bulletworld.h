@@ -9,6 +9,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <unordered_map>
+
 namespace qlr {
 
 class BulletController;
@@ -91,6 +93,22 @@ public:
     void BulletSimulateEvent(float step);
     void BulletAfterSimulateEvent(float step);
 
+    // The velocities of a manifold's two bodies before the current step
+    // (physics units): angular of the first and second, linear of the
+    // first and second.
+    struct ManifoldVelocities {
+        btVector3 angular[2];
+        btVector3 linear[2];
+    };
+    // Null when the manifold was not recorded before this step.
+    const ManifoldVelocities* GetManifoldVelocities(const btPersistentManifold* manifold) const;
+    // The dispatcher's manifold pool reuses addresses: a manifold's entry
+    // goes with it.
+    void ForgetManifold(const btPersistentManifold* manifold) { m_ManifoldVelocities.erase(manifold); }
+    // The engine material of one side of a contact point: the touching
+    // child's or the body's record.
+    PhysicsMaterial* GetPointMaterial(const btCollisionObject* object, int partId, int index) const;
+
     static float GetWavePhase() { return s_fWavePhase; }
 
     // Conversions between engine and physics units and frames.
@@ -111,6 +129,10 @@ private:
     // Raises one physics event on an entity whose flags allow it.
     static void Raise(Entity* entity, Entity* other, uint bit, std::uintptr_t value);
     void RemoveDeferredBodies();
+    // The contact events around each internal step.
+    void RecordContactVelocities();
+    void RaiseContactEvents();
+    void RaiseContacts(btPersistentManifold* manifold);
 
     BulletManager* m_pManager;
     BaseWorld* m_pWorld = nullptr;
@@ -126,6 +148,12 @@ private:
     Set<Entity*> m_PostSimulateSet;
     Array<btCollisionObject*> m_Deferred;
     Set<btInteractionBlock*> m_Blocks;
+    std::unordered_map<const btPersistentManifold*, ManifoldVelocities> m_ManifoldVelocities;
+    // Every awake body's velocities before the step: a manifold born
+    // during the step has no record of its own.
+    std::unordered_map<const btCollisionObject*, std::pair<btVector3, btVector3>> m_BodyVelocities;
+    // The record contact events carry when no script context holds one.
+    Contact m_Contact;
     bool m_bWarmUp = false;
 
     static float s_fWavePhase;

@@ -19,6 +19,29 @@ constexpr float TWO_PI = 6.2831855f;
 constexpr float DEFAULT_TICK = 0.016666668f;
 constexpr int DEFAULT_ITERATIONS = 5;
 
+// Keeps the world's per-manifold velocities in step with the manifold pool.
+class EngineDispatcher : public btCollisionDispatcher {
+public:
+    EngineDispatcher(btCollisionConfiguration* configuration, BulletWorld* world)
+        : btCollisionDispatcher(configuration), m_pWorld(world)
+    {
+    }
+    btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override
+    {
+        btPersistentManifold* manifold = btCollisionDispatcher::getNewManifold(b0, b1);
+        m_pWorld->ForgetManifold(manifold);
+        return manifold;
+    }
+    void releaseManifold(btPersistentManifold* manifold) override
+    {
+        m_pWorld->ForgetManifold(manifold);
+        btCollisionDispatcher::releaseManifold(manifold);
+    }
+
+private:
+    BulletWorld* m_pWorld;
+};
+
 // CCD is motion clamping only: no predictive manifolds.
 class EngineDynamicsWorld : public btDiscreteDynamicsWorld {
 public:
@@ -122,7 +145,7 @@ int AxisOf(const Vector3& axis)
 BulletWorld::BulletWorld() : m_pManager(g_pBulletManager)
 {
     btCollisionConfiguration* configuration = m_pManager ? m_pManager->GetCollisionConfiguration() : nullptr;
-    m_pDispatcher = new btCollisionDispatcher(configuration);
+    m_pDispatcher = new EngineDispatcher(configuration, this);
     BulletPairCache::Install(m_pDispatcher);
     m_pPairCache = new BulletPairCache();
     m_pBroadphase = new btDbvtBroadphase(m_pPairCache);
@@ -607,11 +630,14 @@ void BulletWorld::BulletSimulateEvent(float step)
         if (m_SimulateSet.Find(entity) >= 0)
             Raise(entity, entity, EV_SIMULATE, FloatWord(step));
     UpdateTime(step);
+    if (!m_bWarmUp)
+        RecordContactVelocities();
 }
 
 void BulletWorld::BulletAfterSimulateEvent(float)
 {
-    // Contact events come with the contact code.
+    if (!m_bWarmUp)
+        RaiseContactEvents();
 }
 
 void BulletWorld::Advance(float slice)
