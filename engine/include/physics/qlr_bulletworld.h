@@ -71,6 +71,7 @@ public:
 
     bool InitWorldCollisions(bool create, const AAB& bounds);
     BaseWorld* GetWorld() const { return m_pWorld; }
+    BulletManager* GetBulletManager() const { return m_pManager; }
     btDiscreteDynamicsWorld* GetBulletWorld() const { return m_pDynamicsWorld; }
     BulletObjectGeometry* GetObjectGeometry(Entity* entity);
     void Synchronize(btCollisionObject* object);
