@@ -29,6 +29,10 @@ public:
     void Serialize(SerializeOutputAdapter&) override {}
     void Serialize(SerializeInputAdapter&) override {}
     void Destroy() override;
+    void DumpActiveBodies() override;
+    void DumpActiveContacts() override;
+    // One body's line of the dumps.
+    static void ReportBody(const btCollisionObject* object);
     PhysicsManager* GetManager() override { return m_pManager; }
     BulletController* CreateStaticBody(Entity* entity, PhysicsGeomDef* defs, uint count, uint layers) override;
     BulletController* CreateStaticBody(Entity* entity, uint layers) override;

@@ -163,6 +163,8 @@ public:
     virtual void Destroy() = 0;
     virtual PhysicsManager* GetManager() = 0;
     virtual void DumpActiveBodies() {}
+    // Writes the strongest point of each touching pair of awake bodies.
+    virtual void DumpActiveContacts() {}
     virtual BulletController* CreateStaticBody(Entity* entity, PhysicsGeomDef* defs, uint count, uint layers) = 0;
     virtual BulletController* CreateStaticBody(Entity* entity, uint layers) = 0;
     virtual BulletDynamicController* CreateDynamicBody(Entity* entity, const Vector3& centerOfMass,
