@@ -35,6 +35,14 @@ public:
         Log("physicsmove");
         moveOther = other;
     }
+    void EOnContact(Entity* other, const Contact* contact) override
+    {
+        Log("contact");
+        contacts.push_back(*contact);
+        contactOthers.push_back(other);
+        if (onContact)
+            onContact(this, contact);
+    }
     void Log(const std::string& call)
     {
         if (log)
@@ -48,6 +56,9 @@ public:
     Entity* simulateOther = nullptr;
     Entity* moveOther = nullptr;
     void (*onSimulate)(PhysEntity*) = nullptr;
+    std::vector<Contact> contacts;
+    std::vector<Entity*> contactOthers;
+    void (*onContact)(PhysEntity*, const Contact*) = nullptr;
 };
 
 class PhysClass : public EntityClass {

@@ -40,6 +40,11 @@ public:
     void SetInteractionLayer(uint layers, int element) override;
     uint GetInteractionLayer(int element) override;
     bool EnableCCD(bool on) override;
+    // Whether the line (engine units) meets the body under the layers.
+    bool Intersects(const Vector3& from, const Vector3& to, uint layers) override;
+    // The first hit of a line trace on the body; the trace's value word is
+    // its layer mask. A hit overwrites the trace's hit fields.
+    bool TraceMove(BaseTrace* trace) override;
     ObjectGeometry* GetObjectGeometry() override { return m_pGeometry; }
 
     virtual void BeforeSimulate(BulletWorld*) {}

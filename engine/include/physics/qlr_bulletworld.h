@@ -5,9 +5,12 @@
 #pragma once
 #include "common/qlr_containers.h"
 #include "physics/qlr_bulletjoint.h"
+#include "physics/qlr_bulletlayers.h"
 #include "physics/qlr_bulletmanager.h"
 
 #include <btBulletDynamicsCommon.h>
+
+#include <unordered_map>
 
 namespace qlr {
 
@@ -27,6 +30,10 @@ public:
     void Serialize(SerializeOutputAdapter&) override {}
     void Serialize(SerializeInputAdapter&) override {}
     void Destroy() override;
+    void DumpActiveBodies() override;
+    void DumpActiveContacts() override;
+    // One body's line of the dumps.
+    static void ReportBody(const btCollisionObject* object);
     PhysicsManager* GetManager() override { return m_pManager; }
     BulletController* CreateStaticBody(Entity* entity, PhysicsGeomDef* defs, uint count, uint layers) override;
     BulletController* CreateStaticBody(Entity* entity, uint layers) override;
@@ -53,7 +60,20 @@ public:
     void WarmUp(float time) override;
     void SetGravity(const Vector3& gravity) override;
     Vector3 GetGravity() override;
-    void SetInteractionLayer(uint, uint, bool) override {}
+    void SetInteractionLayer(uint layersA, uint layersB, bool interact) override;
+    // Null unless both entities hold a body of this physics layer (a
+    // ragdoll holds none of its own).
+    btInteractionBlock* CreateInteractionBlock(Entity* e1, Entity* e2) override;
+    // The first shape is that of element `element` of e1's compound body,
+    // or e1's body shape when the body has no such element.
+    btInteractionBlock* CreateInteractionBlock(Entity* e1, uint element, Entity* e2) override;
+    // A record that is no longer live (its body went first) is ignored.
+    void DestroyInteractionBlock(btInteractionBlock* block) override;
+    bool IsInteractionBlock(const btInteractionBlock* block) const override;
+    // Destroys every block that names the body; bodies call it before they
+    // go, so no block outlives its bodies.
+    void DestroyInteractionBlocks(btCollisionObject* object);
+    BulletPairCache* GetPairCache() const { return m_pPairCache; }
 
     // Joints between the bodies of two controllers. Only dynamic-body
     // controllers take part; when b is not one, a is tied to the fixed
@@ -85,6 +105,7 @@ public:
 
     bool InitWorldCollisions(bool create, const AAB& bounds);
     BaseWorld* GetWorld() const { return m_pWorld; }
+    BulletManager* GetBulletManager() const { return m_pManager; }
     btDiscreteDynamicsWorld* GetBulletWorld() const { return m_pDynamicsWorld; }
     BulletObjectGeometry* GetObjectGeometry(Entity* entity);
     void Synchronize(btCollisionObject* object);
@@ -106,6 +127,22 @@ public:
     // The step callbacks.
     void BulletSimulateEvent(float step);
     void BulletAfterSimulateEvent(float step);
+
+    // The velocities of a manifold's two bodies before the current step
+    // (physics units): angular of the first and second, linear of the
+    // first and second.
+    struct ManifoldVelocities {
+        btVector3 angular[2];
+        btVector3 linear[2];
+    };
+    // Null when the manifold was not recorded before this step.
+    const ManifoldVelocities* GetManifoldVelocities(const btPersistentManifold* manifold) const;
+    // The dispatcher's manifold pool reuses addresses: a manifold's entry
+    // goes with it.
+    void ForgetManifold(const btPersistentManifold* manifold) { m_ManifoldVelocities.erase(manifold); }
+    // The engine material of one side of a contact point: the touching
+    // child's or the body's record.
+    PhysicsMaterial* GetPointMaterial(const btCollisionObject* object, int partId, int index) const;
 
     static float GetWavePhase() { return s_fWavePhase; }
 
@@ -130,11 +167,16 @@ private:
     // Adds a new constraint to the dynamics world and the live set.
     void AddJoint(btTypedConstraint* constraint, bool disableCollisions);
     void DestroyAllJoints();
+    // The contact events around each internal step.
+    void RecordContactVelocities();
+    void RaiseContactEvents();
+    void RaiseContacts(btPersistentManifold* manifold);
 
     BulletManager* m_pManager;
     BaseWorld* m_pWorld = nullptr;
     AAB m_Bounds = AAB(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
     btCollisionDispatcher* m_pDispatcher = nullptr;
+    BulletPairCache* m_pPairCache = nullptr;
     btBroadphaseInterface* m_pBroadphase = nullptr;
     btSequentialImpulseConstraintSolver* m_pSolver = nullptr;
     btDiscreteDynamicsWorld* m_pDynamicsWorld = nullptr;
@@ -145,6 +187,13 @@ private:
     Array<btCollisionObject*> m_Deferred;
     // The joints alive in this world.
     Set<btTypedConstraint*> m_Joints;
+    Set<btInteractionBlock*> m_Blocks;
+    std::unordered_map<const btPersistentManifold*, ManifoldVelocities> m_ManifoldVelocities;
+    // Every awake body's velocities before the step: a manifold born
+    // during the step has no record of its own.
+    std::unordered_map<const btCollisionObject*, std::pair<btVector3, btVector3>> m_BodyVelocities;
+    // The record contact events carry when no script context holds one.
+    Contact m_Contact;
     bool m_bWarmUp = false;
 
     static float s_fWavePhase;

@@ -13,6 +13,9 @@
 #include "math/qlr_vector.h"
 #include "script/qlr_instance.h"
 
+// The record of an interaction block; only the physics layer knows it.
+struct btInteractionBlock;
+
 namespace qlr {
 
 class Entity;
@@ -160,6 +163,8 @@ public:
     virtual void Destroy() = 0;
     virtual PhysicsManager* GetManager() = 0;
     virtual void DumpActiveBodies() {}
+    // Writes the strongest point of each touching pair of awake bodies.
+    virtual void DumpActiveContacts() {}
     virtual BulletController* CreateStaticBody(Entity* entity, PhysicsGeomDef* defs, uint count, uint layers) = 0;
     virtual BulletController* CreateStaticBody(Entity* entity, uint layers) = 0;
     virtual BulletDynamicController* CreateDynamicBody(Entity* entity, const Vector3& centerOfMass,
@@ -185,6 +190,14 @@ public:
     virtual void SetGravity(const Vector3& gravity) = 0;
     virtual Vector3 GetGravity() = 0;
     virtual void SetInteractionLayer(uint layersA, uint layersB, bool interact) = 0;
+    // Interaction blocks: two bodies (optionally one element of the first)
+    // that must not collide. A world without them answers null.
+    virtual btInteractionBlock* CreateInteractionBlock(Entity*, Entity*) { return nullptr; }
+    virtual btInteractionBlock* CreateInteractionBlock(Entity*, uint, Entity*) { return nullptr; }
+    virtual void DestroyInteractionBlock(btInteractionBlock*) {}
+    // Whether a record is a live block of this world (a block goes with
+    // either of its bodies, and its handle then names nothing).
+    virtual bool IsInteractionBlock(const btInteractionBlock*) const { return false; }
 
     void Lock() { ++m_iLockCount; }
     void Unlock() { --m_iLockCount; }

@@ -266,6 +266,12 @@ public:
     SkyRenderer* GetSkyRenderer() const { return m_pSkyRenderer; }
     void SetWaterSurfaceRenderer(WaterSurfaceRenderer* water);
     WaterSurfaceRenderer* GetWaterSurfaceRenderer() const { return m_pWaterRenderer; }
+    // Clips a trace from start to end against the water plane (the water
+    // surface's level): true when the water is hit closer than the trace's
+    // current fraction, the trace then describing the water hit. A trace
+    // entirely under water is all-solid at fraction 0. No water surface,
+    // no hit.
+    bool TraceWaterSurface(const Vector3& start, const Vector3& end, MTrace* trace) const;
     void SetPostprocessEffect(uint slot, PostProcessEffect* effect, uint cameraMask, Material* material);
     bool SetCameraPostProcessEffect(uint camera, uint slot, CStr effectName, CStr materialName);
     PostProcessEffect* GetPostprocessEffect(uint camera, uint slot) const

@@ -48,6 +48,8 @@ BulletController::~BulletController()
     if (m_pObject) {
         BulletWorld* world = m_pPhysicsWorld;
         if (world) {
+            // Blocks count in the body: they go before it.
+            world->DestroyInteractionBlocks(m_pObject);
             if (Entity* owner = GetOwner()) {
                 world->RemoveSimulate(owner);
                 world->RemovePostSimulate(owner);

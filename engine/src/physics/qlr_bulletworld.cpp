@@ -19,6 +19,29 @@ constexpr float TWO_PI = 6.2831855f;
 constexpr float DEFAULT_TICK = 0.016666668f;
 constexpr int DEFAULT_ITERATIONS = 5;
 
+// Keeps the world's per-manifold velocities in step with the manifold pool.
+class EngineDispatcher : public btCollisionDispatcher {
+public:
+    EngineDispatcher(btCollisionConfiguration* configuration, BulletWorld* world)
+        : btCollisionDispatcher(configuration), m_pWorld(world)
+    {
+    }
+    btPersistentManifold* getNewManifold(const btCollisionObject* b0, const btCollisionObject* b1) override
+    {
+        btPersistentManifold* manifold = btCollisionDispatcher::getNewManifold(b0, b1);
+        m_pWorld->ForgetManifold(manifold);
+        return manifold;
+    }
+    void releaseManifold(btPersistentManifold* manifold) override
+    {
+        m_pWorld->ForgetManifold(manifold);
+        btCollisionDispatcher::releaseManifold(manifold);
+    }
+
+private:
+    BulletWorld* m_pWorld;
+};
+
 // CCD is motion clamping only: no predictive manifolds.
 class EngineDynamicsWorld : public btDiscreteDynamicsWorld {
 public:
@@ -122,8 +145,10 @@ int AxisOf(const Vector3& axis)
 BulletWorld::BulletWorld() : m_pManager(g_pBulletManager)
 {
     btCollisionConfiguration* configuration = m_pManager ? m_pManager->GetCollisionConfiguration() : nullptr;
-    m_pDispatcher = new btCollisionDispatcher(configuration);
-    m_pBroadphase = new btDbvtBroadphase();
+    m_pDispatcher = new EngineDispatcher(configuration, this);
+    BulletPairCache::Install(m_pDispatcher);
+    m_pPairCache = new BulletPairCache();
+    m_pBroadphase = new btDbvtBroadphase(m_pPairCache);
     m_pSolver = new EngineSolver();
     m_pDynamicsWorld = new EngineDynamicsWorld(m_pDispatcher, m_pBroadphase, m_pSolver, configuration);
     m_pDynamicsWorld->setGravity(btVector3(0.0f, 0.0f, -9.8f));
@@ -143,12 +168,18 @@ BulletWorld::~BulletWorld()
 {
     DestroyAllJoints();
     RemoveDeferredBodies();
+    // Blocks whose creators kept them past the world go with it.
+    const Set<btInteractionBlock*> blocks(m_Blocks);
+    for (btInteractionBlock* block : blocks)
+        DestroyInteractionBlock(block);
     delete m_pDynamicsWorld;
     m_pDynamicsWorld = nullptr;
     delete m_pSolver;
     m_pSolver = nullptr;
     delete m_pBroadphase;
     m_pBroadphase = nullptr;
+    delete m_pPairCache;
+    m_pPairCache = nullptr;
     delete m_pDispatcher;
     m_pDispatcher = nullptr;
     delete m_pDebugDrawer;
@@ -479,6 +510,87 @@ void BulletWorld::RemoveDeferredBodies()
     m_Deferred.Clear();
 }
 
+// ---------------------------------------------------------------------------
+// Layers and blocks
+
+void BulletWorld::SetInteractionLayer(uint layersA, uint layersB, bool interact)
+{
+    m_pPairCache->SetInteractionLayer(layersA, layersB, interact);
+}
+
+namespace {
+
+// The body of an entity's controller when it is one of this layer's rigid
+// bodies or static objects (type 3002 and derived, but not a ragdoll).
+btCollisionObject* BlockBody(Entity* entity)
+{
+    PhysicsController* physics = entity ? entity->GetPhysics() : nullptr;
+    if (!physics || !physics->HasType(TYPEID_BULLETCONTROLLER) || physics->HasType(TYPEID_BULLETRAGDOLLCONTROLLER))
+        return nullptr;
+    return static_cast<BulletController*>(physics)->GetCollisionObject();
+}
+
+} // namespace
+
+btInteractionBlock* BulletWorld::CreateInteractionBlock(Entity* e1, Entity* e2)
+{
+    btCollisionObject* a = BlockBody(e1);
+    btCollisionObject* b = BlockBody(e2);
+    if (!a || !b)
+        return nullptr;
+    auto* block = new btInteractionBlock{a, nullptr, b, nullptr};
+    m_pPairCache->InsertBlock(block);
+    BulletPairCache::AddBlockCount(a, 1);
+    BulletPairCache::AddBlockCount(b, 1);
+    m_Blocks.Insert(block);
+    return block;
+}
+
+btInteractionBlock* BulletWorld::CreateInteractionBlock(Entity* e1, uint element, Entity* e2)
+{
+    btCollisionObject* a = BlockBody(e1);
+    btCollisionObject* b = BlockBody(e2);
+    if (!a || !b)
+        return nullptr;
+    btCollisionShape* first = a->getCollisionShape();
+    if (first && first->isCompound()) {
+        auto* compound = static_cast<btCompoundShape*>(first);
+        if (element < static_cast<uint>(compound->getNumChildShapes()))
+            first = compound->getChildShape(static_cast<int>(element));
+    }
+    auto* block = new btInteractionBlock{a, first, b, b->getCollisionShape()};
+    m_pPairCache->InsertBlock(block);
+    BulletPairCache::AddBlockCount(a, 1);
+    BulletPairCache::AddBlockCount(b, 1);
+    m_Blocks.Insert(block);
+    return block;
+}
+
+void BulletWorld::DestroyInteractionBlock(btInteractionBlock* block)
+{
+    if (!block || !m_Blocks.Remove(block))
+        return;
+    m_pPairCache->RemoveBlock(block);
+    BulletPairCache::AddBlockCount(block->body1, -1);
+    BulletPairCache::AddBlockCount(block->body2, -1);
+    delete block;
+}
+
+bool BulletWorld::IsInteractionBlock(const btInteractionBlock* block) const
+{
+    return block && m_Blocks.Find(const_cast<btInteractionBlock*>(block)) >= 0;
+}
+
+void BulletWorld::DestroyInteractionBlocks(btCollisionObject* object)
+{
+    if (!object || BulletPairCache::GetBlockCount(object) <= 0)
+        return;
+    const Set<btInteractionBlock*> blocks(m_Blocks);
+    for (btInteractionBlock* block : blocks)
+        if (block->body1 == object || block->body2 == object)
+            DestroyInteractionBlock(block);
+}
+
 void BulletWorld::SetGravity(const Vector3& gravity)
 {
     m_pDynamicsWorld->setGravity(Vector2btVector(gravity));
@@ -519,11 +631,14 @@ void BulletWorld::BulletSimulateEvent(float step)
         if (m_SimulateSet.Find(entity) >= 0)
             Raise(entity, entity, EV_SIMULATE, FloatWord(step));
     UpdateTime(step);
+    if (!m_bWarmUp)
+        RecordContactVelocities();
 }
 
 void BulletWorld::BulletAfterSimulateEvent(float)
 {
-    // Contact events come with the contact code.
+    if (!m_bWarmUp)
+        RaiseContactEvents();
 }
 
 void BulletWorld::Advance(float slice)

@@ -173,6 +173,17 @@ bool World::ClipToEntity(Entity* entity, BaseTrace* trace)
 {
     const Matrix43& m = entity->IGetMatrix();
     VObjectInstance* instance = entity->GetInstance();
+    trace->allSolid = trace->startSolid = 0;
+    // Water traces meet entities flagged for water through their visual
+    // object; other line traces meet a body through its controller (box
+    // traces never do).
+    const bool visual = (trace->flags & TRACE_WATER) && (entity->GetFlags() & 0x100) && instance;
+    if (PhysicsController* physics = entity->GetPhysics(); physics && (trace->flags & TRACE_LINE) && !visual) {
+        if (physics->TraceMove(trace))
+            return false;
+        trace->fraction = 1.0f;
+        return true;
+    }
     if (!instance || IsIdentityRotation(m)) {
         const BoxBrush box(GetClipShader(), entity->GetBBox(), nullptr);
         return ClipBoxToBrush(trace, &box.brush, nullptr);
