@@ -433,13 +433,12 @@ bool CQuellarAPI::SetUpEngine(InitResult& result, const char* commandLine)
                  "sounds/xaudio2env.h"))
         return false;
     // The physics module: the engine hands its physics manager to the worlds
-    // it loads. The ragdoll reader accepts any name, so the game checks that
-    // its definition file is there.
+    // it loads.
     auto* physics = new qlr::BulletManager();
     m_engine->InsertModule(physics);
     if (!Require(result, physics->LoadMaterials("physics/materials.xml"),
                  "Cannot load physics materials definition file ", "physics/materials.xml") ||
-        !Require(result, FileThere(fs, "physics/ragdolls.h") && physics->LoadRagdolls("physics/ragdolls.h"),
+        !Require(result, physics->LoadRagdolls("physics/ragdolls.h"),
                  "Cannot load physics ragdolls definition file ", "physics/ragdolls.h"))
         return false;
     qlr::EntityData* templates = m_entityManager->LoadEntityData(qlr::CStr("scripts/templates.ent"),
