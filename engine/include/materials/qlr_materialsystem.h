@@ -146,6 +146,7 @@ public:
     // Marks the render target as changed: the screen copy made from it is
     // stale, and the next GetViewTexture copies the image again.
     void DirtyCurrentRender() { m_iCurrentRender = NO_RENDER; }
+    // The screen copy that holds the current image (NO_RENDER: none).
     uint GetCurrentRender() const { return m_iCurrentRender; }
     void SetCurrentRender(uint id) { m_iCurrentRender = id; }
     void DrawIndexedMesh(const IMesh* mesh, bool reset);
