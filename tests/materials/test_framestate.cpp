@@ -187,8 +187,9 @@ TEST_F(FrameStateTest, DefaultTexturesHoldTheirColoursAndTheShadowMapSharesTheBl
         EXPECT_NEAR(double((pixel >> 8) & 0xFF), double(Channel(c.g)), 1.0);
         EXPECT_NEAR(double(pixel & 0xFF), double(Channel(c.b)), 1.0);
         // The variable's reference and the cache's.
-        if (c.variable != MV_BLACK_TEXTURE)
+        if (c.variable != MV_BLACK_TEXTURE) {
             EXPECT_EQ(texture->RefCount(), 2);
+        }
     }
     Texture* black = materials->GetTexture(MV_BLACK_TEXTURE);
     EXPECT_EQ(materials->GetTexture(MV_TERRAIN_SHADOW_MAP), black);

@@ -42,8 +42,9 @@ TEST(MaterialClassRows, BuiltClassesAreRegisteredAndOthersOnlyRecorded)
         const uint before = materials.GetNumMaterialClasses();
         EXPECT_EQ(factory.registerMaterialClass(&materials, c.row), c.result);
         EXPECT_EQ(materials.GetNumMaterialClasses(), before + (c.className ? 1u : 0u));
-        if (c.className)
+        if (c.className) {
             EXPECT_STREQ(materials.GetMaterialClassList()[before]->GetName(), c.className);
+        }
     }
     EXPECT_NE(materials.FindMaterialClass(CStr("TerrainMaterial")), nullptr);
     EXPECT_FALSE(factory.registerMaterialClass(nullptr, "MatSSAO"));
