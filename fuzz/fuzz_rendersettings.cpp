@@ -2,7 +2,9 @@
 // from its "video" element, and the default pipeline reads its shadow,
 // omni shadow, light level and reflection settings from it. Whatever the
 // values, the renderer is made or refuses cleanly, the pipeline's levels
-// stay in their ranges and a frame runs.
+// stay in their ranges and a frame runs; the material system's filter
+// presets keep their fields in range, its object detail scale is one of
+// its five values, and the attributes it reads are written back.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -82,6 +84,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         description.maxMatrices = 4;
         DefaultPipeline pipeline(created ? renderer : nullptr, description);
         TiXmlElement* root = engine->document.RootElement();
+        materials.OnChangeSettings(root);
+        for (uint i = 0; i < IMaterialSystem::NUM_FILTER_SLOTS; ++i) {
+            const uint word = materials.GetFilterWord(i);
+            const uint minFilter = word & 15, magFilter = (word >> 4) & 15, mipFilter = (word >> 8) & 15;
+            if (word >> 16 || minFilter < 1 || minFilter > 3 || magFilter < 1 || magFilter > 3 || mipFilter < 1 ||
+                mipFilter > 2 || ((word >> 12) & 15) > 14)
+                std::abort();
+        }
+        const float scale = materials.GetScalar(MV_OBJECT_LOD_SCALE);
+        if (scale != 0.4f && scale != 0.7f && scale != 1.0f && scale != 1.5f && scale != 2.0f)
+            std::abort();
+        const TiXmlElement* video = root->FirstChildElement("video");
+        const TiXmlElement* render = root->FirstChildElement("render");
+        if (!video || !render || !video->Attribute("texturefilter", static_cast<const char*>(nullptr)).cstr() ||
+            !video->Attribute("maxaniso", static_cast<const char*>(nullptr)).cstr() ||
+            !render->Attribute("geometricdetail", static_cast<const char*>(nullptr)).cstr())
+            std::abort();
         pipeline.OnChangeSettings(root);
         pipeline.OnChangeSettings(root);
         const PipelineDescription& d = pipeline.GetDescription();

@@ -148,29 +148,34 @@ TEST(MaterialSystemVariables, AddedVariablesKeepTheirTypedStorage)
     EXPECT_EQ(materials.GetVariableIndex(CStr("never seen anywhere")), 0xFFFFFFFFu);
 }
 
-TEST(MaterialSystemViews, StacksHoldSixteenAndPopReappliesThePrevious)
+TEST(MaterialSystemViews, StacksHoldABaseAndFifteenPushesAndPopReappliesThePrevious)
 {
     IMaterialSystem materials(nullptr);
     Matrix44 p;
-    for (uint i = 0; i < IMaterialSystem::STACK_DEPTH; ++i) {
+    for (uint i = 0; i < IMaterialSystem::STACK_DEPTH - 1; ++i) {
         p.SetIdentity();
         p.m[0].x = static_cast<float>(i + 1);
         ASSERT_TRUE(materials.PushProjection(0, 0, 100, 50, p, 0.5f, static_cast<float>(100 + i)));
     }
-    EXPECT_FALSE(materials.PushProjection(0, 0, 1, 1, p, 0, 1));
-    EXPECT_EQ(materials.GetProjectionDepth(), 16u);
-    EXPECT_FLOAT_EQ(materials.GetMatrix(MV_PROJECT_MATRIX).m[0].x, 16.0f);
-    EXPECT_FLOAT_EQ(materials.GetScalar(MV_ASPECT), 2.0f);
-    materials.PopProjection();
+    // The sixteenth push is refused and leaves the variables as they were.
+    Matrix44 refused;
+    refused.SetIdentity();
+    refused.m[0].x = 99.0f;
+    EXPECT_FALSE(materials.PushProjection(0, 0, 1, 1, refused, 0, 1));
+    EXPECT_EQ(materials.GetProjectionDepth(), 15u);
     EXPECT_FLOAT_EQ(materials.GetMatrix(MV_PROJECT_MATRIX).m[0].x, 15.0f);
+    EXPECT_FLOAT_EQ(materials.GetScalar(MV_ASPECT), 2.0f);
     EXPECT_FLOAT_EQ(materials.GetScalar(MV_FARPLANE), 114.0f);
+    materials.PopProjection();
+    EXPECT_FLOAT_EQ(materials.GetMatrix(MV_PROJECT_MATRIX).m[0].x, 14.0f);
+    EXPECT_FLOAT_EQ(materials.GetScalar(MV_FARPLANE), 113.0f);
 
     Matrix43 camera(true);
     camera.m[3] = Vector3(1, 2, 3);
-    for (uint i = 0; i < 16; ++i)
+    for (uint i = 0; i < 15; ++i)
         ASSERT_TRUE(materials.PushCamera(camera, camera.Inverse()));
     EXPECT_FALSE(materials.PushCamera(camera, camera.Inverse()));
-    EXPECT_EQ(materials.GetVector(MV_EYE_POS), Vector4(1, 2, 3, 1));
+    EXPECT_EQ(materials.GetVector(MV_EYE_POS), Vector4(1, 2, 3, 0));
     for (uint i = 0; i < 20; ++i)
         materials.PopCamera();
     EXPECT_EQ(materials.GetCameraDepth(), 0u);
@@ -290,11 +295,11 @@ struct DeviceMaterialsTest : ::testing::Test {
 
 TEST_F(DeviceMaterialsTest, DepthBiasIsSentScaledWithASlopeOfItsSign)
 {
-    materials->SetDepthBias(-1.0f);
-    EXPECT_EQ(device()->PeekRenderState(plat::gfx9::RS_DEPTHBIAS), Bits(-0.000001f));
+    materials->SetDepthBias(-3.0f);
+    EXPECT_EQ(device()->PeekRenderState(plat::gfx9::RS_DEPTHBIAS), Bits(-3.0f * 0.000001f));
     EXPECT_EQ(device()->PeekRenderState(plat::gfx9::RS_SLOPESCALEDEPTHBIAS), Bits(-1.0f));
     const uint64_t sent = device()->GetCallCount(plat::gfx9::Call::SetRenderState);
-    materials->SetDepthBias(-1.0f);
+    materials->SetDepthBias(-3.0f);
     EXPECT_EQ(device()->GetCallCount(plat::gfx9::Call::SetRenderState), sent);
     materials->SetDepthBias(3.0f);
     EXPECT_EQ(device()->PeekRenderState(plat::gfx9::RS_SLOPESCALEDEPTHBIAS), Bits(1.0f));

@@ -7,6 +7,7 @@
 // renumbering of the materials), a cache of render targets lent per frame,
 // the captured render view and the shared colour textures.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -142,8 +143,10 @@ public:
     void SetTexture(uint index, Texture* texture);
 
     // ---- Drawing for the material classes -------------------------------------------
-    // Forgets which material state is set, so that the next draw sets it again.
+    // Marks the render target as changed: the screen copy made from it is
+    // stale, and the next GetViewTexture copies the image again.
     void DirtyCurrentRender() { m_iCurrentRender = NO_RENDER; }
+    // The screen copy that holds the current image (NO_RENDER: none).
     uint GetCurrentRender() const { return m_iCurrentRender; }
     void SetCurrentRender(uint id) { m_iCurrentRender = id; }
     void DrawIndexedMesh(const IMesh* mesh, bool reset);
@@ -257,13 +260,22 @@ public:
     QLR_MEMORY_OPERATORS
     static constexpr uint STACK_DEPTH = 16;
     static constexpr uint MAX_RENDERVIEW_TEXTURES = 6;
+    static constexpr uint MAX_CACHED_TARGETS = 64;
     static constexpr uint NUM_FILTER_SLOTS = 13;
+    // Answers the frame time in milliseconds.
+    using FrameClock = std::function<uint64()>;
 
     explicit IMaterialSystem(IRenderer* renderer, bool creationFlag = false, ScriptContext* script = nullptr);
     ~IMaterialSystem() override;
     // Applies the settings the engine inserts the system with.
     void OnInsert(TiXmlElement* settings) override { OnChangeSettings(settings); }
+    // Reads the texture filtering of "video" and the geometric detail of
+    // "render" (writing missing attributes back with their defaults) into
+    // the 13 filter presets and MV_OBJECT_LOD_SCALE, then hands the settings
+    // to every class.
     bool OnChangeSettings(TiXmlElement* settings) override;
+    // MV_TIME: the clock's time in seconds.
+    void OnBeginFrame() override;
     // The system keeps nothing the memory manager could have back.
     void Flush(uint) override {}
     // A shader reload reaches every class; other events are ignored.
@@ -272,11 +284,23 @@ public:
     // ---- Frame ------------------------------------------------------------------------
     // Nothing to prepare: BeginFrame calls it first.
     void PrepareFrame() override {}
-    // Renumbers the sort IDs when materials changed, turns reverse culling
-    // off, publishes the camera and tells every class.
+    // Starts a pipeline frame: takes the frame time, turns reverse culling
+    // off, renumbers the sort IDs when materials changed, publishes the
+    // view of the camera, resets the depth bias and the frame's render
+    // states for the render type (3 mirrored, 101 wireframe), then tells
+    // every class in registration order.
     void BeginFrame(const Matrix43& camera, uint renderType) override;
+    // Tells every class in registration order.
     void EndFrame() override;
     uint GetRenderType() const { return m_iRenderType; }
+    // The clock BeginFrame and OnBeginFrame read (milliseconds); an empty
+    // one brings back the timer.
+    void SetFrameClock(FrameClock clock) { m_Clock = std::move(clock); }
+    // The frame time BeginFrame took, in milliseconds.
+    uint64 GetFrameTime() const { return m_iFrameTime; }
+    // The renderer's view of an engine camera: maps the camera position to
+    // the origin and the camera axes to the view axes.
+    static Matrix43 ViewFromCamera(const Matrix43& camera);
 
     // ---- Materials and classes ------------------------------------------------------
     // The root material of that name (any letter case) with one more
@@ -314,19 +338,29 @@ public:
     uint GetNumMaterialClasses() const { return m_Classes.Count(); }
 
     // ---- Projections and cameras ------------------------------------------------------
-    // False when the stack is full; a pop re-applies the entry below.
+    // Both stacks hold a base entry and up to 15 pushed ones: a push on a
+    // full stack answers false and changes nothing; a pop re-applies the
+    // entry below, and a pop of the base entry does nothing. The projection
+    // leaves MV_PROJECTVIEW_MATRIX alone: only a camera recomputes it.
     bool PushProjection(int x, int y, int width, int height, const Matrix44& projection, float nearPlane,
                         float farPlane) override;
     void PopProjection() override;
     bool PushCamera(const Matrix43& camera, const Matrix43& view) override;
     void PopCamera() override;
     uint GetProjectionDepth() const { return m_iViews; }
-    uint GetCameraDepth() const { return m_iViewMatrices; }
+    uint GetCameraDepth() const { return m_iCameras; }
     // Culling of the opposite winding (clockwise faces), for mirrored views.
     void SetReverseCulling(bool reverse) override { m_bInvertCulling = reverse; }
     // Inverts reverse culling and answers its new state.
     bool ToggleReverseCulling() override { return m_bInvertCulling = !m_bInvertCulling; }
     bool GetReverseCulling() const { return m_bInvertCulling; }
+    // The cull mode a material draws with: none when it does not cull, else
+    // counter-clockwise (clockwise while reverse culling is on).
+    uint GetMaterialCulling(const Material* material) const;
+    uint GetDefaultCulling() const { return m_bInvertCulling ? 2u : 3u; }
+    // Send those cull modes through the renderer's state cache.
+    void SetMaterialCulling(const Material* material);
+    void SetDefaultCulling();
 
     // ---- Material support ---------------------------------------------------------------
     // Guards the material registry, clone creation and material destruction.
@@ -382,57 +416,74 @@ public:
 
     // ---- Device helpers ---------------------------------------------------------------
     // Sends depth bias x 0.000001 and a slope bias of +-1 (0 with a 0 bias)
-    // when the bias changes.
+    // when the bias differs from the last one given; a device without
+    // slope-scaled bias gets only a zero bias (and only with depth-bias
+    // support).
     void SetDepthBias(float bias) override;
+    // The last bias given (-1 before the first).
     float GetDepthBias() const { return m_fDepthBias; }
-    // A 1 x 1 texture of that colour (flags masked with 0x500), shared; the
-    // caller takes no reference.
+    // A 1 x 1 texture of that colour for the flags 0x400 (cube) and 0x100,
+    // shared and kept until shutdown; the caller takes no reference. Null
+    // when the renderer cannot make it (nothing is kept then).
     Texture* GetColorTexture(const FColor& color, uint flags) override;
+    uint GetNumColorTextures() const { return static_cast<uint>(m_ColorTextures.size()); }
 
     // ---- Render-target cache -------------------------------------------------------
     // A target of that description (size, formats, multisampling and the
     // renderer's two further creation words) that nobody holds, made when
     // none is free (the flags go to the renderer then); `slot` receives the
-    // number (from 1) that gives it back. Null (slot 0) when the renderer
-    // cannot make it.
+    // number (1 to 64) that gives it back. With 64 targets cached, the one
+    // given back longest ago (before this frame) is made again for the new
+    // description. Null (slot 0) when the renderer cannot make the target,
+    // or when all 64 are lent or used this frame (logged).
     RenderTarget* GetRenderTarget(uint width, uint height, uint colorFormat, uint depthFormat, uint multisample,
                                   uint param6, uint param7, uint* slot, uint flags) override;
     // Gives back a lent target; other numbers change nothing.
     void ReleaseRenderTarget(uint slot) override;
-    uint GetNumCachedTargets() const { return m_Targets.Count(); }
+    uint GetNumCachedTargets() const { return m_iNumTargetSlots; }
 
-    // A copy of the current render target, made once per frame; up to six
-    // sizes are kept, the least recently used one replaced. It stands in
-    // for "$renderview" when the camera has no target of its own.
+    // A copy of the current render target's image, made at most once per
+    // size until DirtyCurrentRender; up to six sizes are kept, the one used
+    // longest ago replaced. Null when the texture cannot be made.
     Texture* GetViewTexture() override;
+    uint GetNumScreenCopies() const { return m_iNumCopies; }
 
 private:
     struct ViewEntry {
-        float x, y, width, height;
+        int x, y, width, height;
         Matrix44 projection;
         float nearPlane, farPlane;
     };
-    struct ViewMatrixEntry {
+    struct CameraEntry {
         Matrix43 camera;
         Matrix43 view;
     };
-    struct CachedTarget {
+    struct TargetSlot {
+        uint64 lastUse;
+        int useCount;
         RenderTarget* target;
-        RenderTargetKey key;
-        bool lent;
     };
-    struct RenderViewTexture {
-        RenderTarget* target;
-        uint lastUse;
+    struct ScreenCopy {
+        uint64 lastUse;
+        Texture* texture;
+    };
+    struct ColorTextureEntry {
+        Texture* texture;
+        uint flags;
+        float color[4];
     };
     struct SuperShaderTraits {
         static uint Hash(const ISuperShader* s);
         static bool Equal(const ISuperShader* a, const ISuperShader* b);
     };
-    void ApplyView();
-    void ApplyViewMatrix();
+    void ApplyProjection();
+    void ApplyCamera();
     void RenumberMaterials();
     TiXmlElement* GetSettingsRoot() const;
+    uint64 ReadClock() const;
+    RenderTarget* LendSlot(uint slotIndex, uint* slot);
+    void ReadFilterSettings(TiXmlElement* settings);
+    void ReleaseCaches();
 
     bool m_bCreationFlag;
     CMutex m_Lock;
@@ -451,17 +502,23 @@ private:
     bool m_bMaterialsChanged = false;
     uint m_iRenderType = 0;
     uint m_iFrame = 0;
+    FrameClock m_Clock;
+    uint64 m_iFrameTime = 0;
     ViewEntry m_Views[STACK_DEPTH];
     uint m_iViews = 0;
-    ViewMatrixEntry m_ViewMatrices[STACK_DEPTH];
-    uint m_iViewMatrices = 0;
+    CameraEntry m_Cameras[STACK_DEPTH];
+    uint m_iCameras = 0;
     bool m_bInvertCulling = false;
-    float m_fDepthBias = 0.0f;
-    Array<CachedTarget> m_Targets;
-    RenderViewTexture m_RenderView[MAX_RENDERVIEW_TEXTURES] = {};
+    float m_fDepthBias = -1.0f;
+    // The render-target cache: the slots made so far and their keys, sorted.
+    TargetSlot m_TargetSlots[MAX_CACHED_TARGETS] = {};
+    uint m_iNumTargetSlots = 0;
+    std::vector<RenderTargetKey> m_TargetKeys;
+    ScreenCopy m_Copies[MAX_RENDERVIEW_TEXTURES] = {};
+    uint m_iNumCopies = 0;
+    // Sorted by flags, then the colour.
+    std::vector<ColorTextureEntry> m_ColorTextures;
     void* m_StaticTable[4] = {};
-    RenderTarget* m_pFrameRenderView = nullptr;
-    uint m_iRenderViewFrame = 0;
 };
 
 // The engine's material system (null while none exists).

@@ -3,7 +3,8 @@
 // material classes, the resource manager, the decal manager, the particle
 // system, the post-process manager and the sound system; its shape is
 // ShellModuleFactory in core/qlr_services.h). By default the script context
-// is the engine's own (scriptapi/qlr_quellarscript.h), so is the decal manager,
+// is the engine's own (scriptapi/qlr_quellarscript.h), so is the decal manager
+// and the material classes built so far (the others are only recorded),
 // and the modules not
 // written yet are the stand-ins' (standins/qlr_shellstandins.h).
 #pragma once

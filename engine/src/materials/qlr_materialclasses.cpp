@@ -6,6 +6,8 @@
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_matgeneric.h"
+#include "materials/qlr_postprocessclasses.h"
+#include "materials/qlr_terrainskyclasses.h"
 
 namespace qlr {
 
@@ -32,11 +34,11 @@ const MaterialClassRow s_Rows[] = {
     {"MatPlantsDX9", nullptr},
     {"MatRefract", nullptr},
     {"MatSimpleRefract", nullptr},
-    {"TerrainGenMaterial", nullptr},
-    {"GrassMaterialClass", nullptr},
-    {"MatSkyDome", nullptr},
-    {"MatSkyDomePlanet", nullptr},
-    {"MatLensFlare", nullptr},
+    {"TerrainGenMaterial", Make<TerrainGenMaterial>},
+    {"GrassMaterialClass", Make<GrassMaterialClass>},
+    {"MatSkyDome", Make<MatSkyDome>},
+    {"MatSkyDomePlanet", Make<MatSkyDomePlanet>},
+    {"MatLensFlare", Make<MatLensFlare>},
     {"MatDecal", nullptr},
     {"MatDecalTree", nullptr},
     {"MatVolLight", nullptr},
@@ -50,12 +52,12 @@ const MaterialClassRow s_Rows[] = {
     {"MatParticleSprite", nullptr},
     {"MatParticlePoint", nullptr},
     {"MatParticleStreak", nullptr},
-    {"MatFilmGrain", nullptr},
-    {"MatDepthOfField", nullptr},
-    {"MatRain", nullptr},
-    {"MatFXAA", nullptr},
-    {"MatSmartGamma", nullptr},
-    {"MatSSAO", nullptr},
+    {"MatFilmGrain", Make<MatFilmGrain>},
+    {"MatDepthOfField", Make<MatDepthOfField>},
+    {"MatRain", Make<MatRain>},
+    {"MatFXAA", Make<MatFXAA>},
+    {"MatSmartGamma", Make<MatSmartGamma>},
+    {"MatSSAO", Make<MatSSAO>},
 };
 
 } // namespace

@@ -1,8 +1,9 @@
-// The material system's global variables, frame calls, view stacks, device
-// helpers and render-target cache.
+// The material system's global variables, registries, frame calls, view
+// stacks, culling and depth bias.
 #include "materials/qlr_materialsystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -11,9 +12,10 @@
 #include "core/qlr_logseam.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_supershader.h"
-#include "render/qlr_colortextures.h"
+#include "core/qlr_timer.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendrendertarget.h"
+#include "render/qlr_texture.h"
 
 namespace qlr {
 
@@ -34,7 +36,7 @@ const VariableDecl s_Variables[MV_COUNT] = {
     {"MV_PROJECT_MATRIX", DVT_MATRIX, 1},
     {"MV_PROJECTTRANS_MATRIX", DVT_MATRIX, 1},
     {"MV_VIEW_MATRIX", DVT_MATRIX, 1},
-    {"MV_VIEWTRANS_MATRIX", DVT_MATRIX, 1},
+    {"MV_VIEWTRANS_MATRIX", DVT_UNNAMED_6, 1},
     {"MV_BILLBOARD_MATRIX", DVT_MATRIX, 1},
     {"MV_EYE_POS", DVT_VECTOR, 1},
     {"MV_ASPECT", DVT_FLOAT, 1},
@@ -167,23 +169,30 @@ IMaterialSystem::IMaterialSystem(IRenderer* renderer, bool creationFlag, ScriptC
     m_SpecialNames[2] = CStr("$nearestcube").Static().cstr();
     for (const VariableDecl& v : s_Variables)
         AddVariable(CStr(v.name), v.type, v.count);
-    SetScalar(MV_SHADOW_MIN_DISTANCE, 3500.0f);
-    SetScalar(MV_SHADOW_MAX_DISTANCE, 6200.0f);
-    SetScalar(MV_DEPTH_RANGE, 6400.0f);
-    SetScalar(MV_ASPECT, 4.0f / 3.0f);
+    SetTexture(MV_IDENTNORMAL_TEXTURE, GetColorTexture(FColor{0.5f, 0.5f, 1.0f, 1.0f}, 0));
+    SetTexture(MV_IDENTNORMALDXT_TEXTURE, GetColorTexture(FColor{0.0f, 0.5f, 0.0f, 0.5f}, 0));
+    SetTexture(MV_BLACK_TEXTURE, GetColorTexture(FColor{0.0f, 0.0f, 0.0f, 1.0f}, 0));
+    SetTexture(MV_WHITE_TEXTURE, GetColorTexture(FColor{1.0f, 1.0f, 1.0f, 1.0f}, 0));
+    SetTexture(MV_GRAY_TEXTURE, GetColorTexture(FColor{0.5f, 0.5f, 0.5f, 1.0f}, 0));
+    SetTexture(MV_DEFAULT_SKY_TEXTURE, GetColorTexture(FColor{0.13f, 0.64f, 0.7f, 0.0f}, 0x400));
+    SetTexture(MV_WHITE_CUBE_TEXTURE, GetColorTexture(FColor{1.0f, 1.0f, 1.0f, 1.0f}, 0x400));
+    const float minDistance = 3500.0f;
+    const float maxDistance = 6200.0f;
+    SetScalar(MV_SHADOW_MIN_DISTANCE, minDistance);
+    SetScalar(MV_SHADOW_MAX_DISTANCE, maxDistance);
+    const float scale = 1.0f / (maxDistance / 4096.0f - minDistance / 4096.0f);
+    SetVector(MV_SHADOWMAP_PARAMS, Vector4(scale, -(minDistance / 4096.0f) * scale, 0.0f, 0.0f));
+    SetVector(MV_TERRAIN_SHADOW, Vector4(0.0f, 0.0f, 0.0f, 0.0f));
+    // The terrain's shadow map starts as the black texture.
+    SetTexture(MV_TERRAIN_SHADOW_MAP, GetTexture(MV_BLACK_TEXTURE));
     SetScalar(MV_OBJECT_LOD_SCALE, 1.0f);
-    if (m_pRenderer) {
-        SetTexture(MV_BLACK_TEXTURE, GetColorTexture(FColor{0.0f, 0.0f, 0.0f, 0.0f}, 0));
-        SetTexture(MV_WHITE_TEXTURE, GetColorTexture(FColor{1.0f, 1.0f, 1.0f, 1.0f}, 0));
-        SetTexture(MV_GRAY_TEXTURE, GetColorTexture(FColor{0.5f, 0.5f, 0.5f, 0.5f}, 0));
-        SetTexture(MV_IDENTNORMAL_TEXTURE, GetColorTexture(FColor{0.5f, 0.5f, 1.0f, 1.0f}, 0));
-        SetTexture(MV_IDENTNORMALDXT_TEXTURE, GetColorTexture(FColor{1.0f, 0.5f, 0.5f, 1.0f}, 0));
-        SetTexture(MV_DEFAULT_SKY_TEXTURE, GetColorTexture(FColor{0.5f, 0.5f, 0.5f, 1.0f}, 0x400));
-        SetTexture(MV_WHITE_CUBE_TEXTURE, GetColorTexture(FColor{1.0f, 1.0f, 1.0f, 1.0f}, 0x400));
-    }
+    for (ViewEntry& v : m_Views)
+        v = ViewEntry{0, 0, 0, 0, Identity44(), 0.0f, 0.0f};
+    for (CameraEntry& c : m_Cameras)
+        c = CameraEntry{Matrix43(true), Matrix43(true)};
     RegisterProperties(script);
-    m_StaticTable[0] = m_RenderView;
-    m_StaticTable[1] = &m_Targets;
+    m_StaticTable[0] = m_Copies;
+    m_StaticTable[1] = m_TargetSlots;
     m_StaticTable[2] = &m_Materials;
     m_StaticTable[3] = &m_Classes;
     MemoryManager::RegisterFlushableObject(this);
@@ -238,20 +247,7 @@ IMaterialSystem::~IMaterialSystem()
         shader->Release();
     }
     Unlock();
-    for (CachedTarget& t : m_Targets)
-        if (t.target)
-            t.target->Release();
-    for (RenderViewTexture& v : m_RenderView)
-        if (v.target)
-            v.target->Release();
-}
-
-bool IMaterialSystem::OnChangeSettings(TiXmlElement* settings)
-{
-    m_pSettings = settings;
-    for (MaterialClass* cls : m_Classes)
-        cls->OnChangeSettings(settings);
-    return true;
+    ReleaseCaches();
 }
 
 void IMaterialSystem::OnEvent(const Event& event)
@@ -600,17 +596,70 @@ void IMaterialSystem::RenumberMaterials()
     m_bMaterialsChanged = false;
 }
 
+uint64 IMaterialSystem::ReadClock() const
+{
+    if (m_Clock)
+        return m_Clock();
+    return static_cast<uint64>(Timer::GetTime(1000));
+}
+
+void IMaterialSystem::OnBeginFrame()
+{
+    SetScalar(MV_TIME, static_cast<float>(static_cast<double>(ReadClock()) * 0.001));
+}
+
+Matrix43 IMaterialSystem::ViewFromCamera(const Matrix43& camera)
+{
+    const Vector3& a = camera.m[0];
+    const Vector3& b = camera.m[1];
+    const Vector3& c = camera.m[2];
+    const Vector3& p = camera.m[3];
+    const Vector3 a2(a.x, a.y, -a.z);
+    const Vector3 b2(b.x, b.y, -b.z);
+    const Vector3 c2(c.x, c.y, -c.z);
+    auto dot = [](const Vector3& u, const Vector3& v) { return u.x * v.x + u.y * v.y + u.z * v.z; };
+    return Matrix43(-b.x, -c.x, a.x, -b.y, -c.y, a.y, b.z, c.z, -a.z, dot(p, b2), dot(p, c2), -dot(p, a2));
+}
+
 void IMaterialSystem::BeginFrame(const Matrix43& camera, uint renderType)
 {
+    m_iFrameTime = ReadClock();
     PrepareFrame();
     m_bInvertCulling = false;
-    ++m_iFrame;
     m_iRenderType = renderType;
     if (m_bMaterialsChanged)
         RenumberMaterials();
-    SetMatrix(MV_CAMERA_MATRIX, Matrix44(camera));
-    SetVector(MV_EYE_POS, Vector4(camera.m[3], 1.0f));
-    m_iCurrentRender = NO_RENDER;
+    ++m_iFrame;
+    // A new frame draws a new image: the screen copies are stale.
+    DirtyCurrentRender();
+    m_Cameras[m_iCameras].camera = camera;
+    m_Cameras[m_iCameras].view = ViewFromCamera(camera);
+    ApplyCamera();
+    SetDepthBias(0.0f);
+    IRenderer* device = m_pRenderer && m_pRenderer->GetDXDevice() ? m_pRenderer : nullptr;
+    if (device) {
+        if (renderType <= 6) {
+            device->SetDepthStencilState(2, 0);
+            device->SetRenderState(plat::gfx9::RS_FILLMODE, plat::gfx9::FILL_SOLID);
+        }
+        device->SetRenderState(plat::gfx9::RS_COLORWRITEENABLE, 0xF);
+    }
+    if (renderType == 3) {
+        m_bInvertCulling = true;
+    } else if (renderType == 101 && device) {
+        device->SetDepthStencilState(0, 0);
+        device->SetRenderState(plat::gfx9::RS_FILLMODE, plat::gfx9::FILL_WIREFRAME);
+        // Off, and remembered as unknown: the next blend state is sent.
+        device->SetBlendState(0, false);
+        device->SetRenderState(plat::gfx9::RS_ALPHATESTENABLE, 0);
+        device->SetRenderState(plat::gfx9::RS_CULLMODE, plat::gfx9::CULL_NONE);
+    }
+    if (device) {
+        uint bias = 0;
+        device->GetRenderState(plat::gfx9::RS_DEPTHBIAS, &bias);
+        if (bias != 0)
+            device->SetRenderState(plat::gfx9::RS_DEPTHBIAS, 0);
+    }
     for (MaterialClass* cls : m_Classes)
         cls->BeginFrame();
 }
@@ -684,77 +733,103 @@ void IMaterialSystem::RemoveSuperShader(ISuperShader* shader)
 bool IMaterialSystem::PushProjection(int x, int y, int width, int height, const Matrix44& projection,
                                     float nearPlane, float farPlane)
 {
-    if (m_iViews >= STACK_DEPTH)
+    if (m_iViews + 1 >= STACK_DEPTH)
         return false;
-    m_Views[m_iViews++] = ViewEntry{static_cast<float>(x), static_cast<float>(y), static_cast<float>(width),
-                                    static_cast<float>(height), projection, nearPlane, farPlane};
-    ApplyView();
+    ++m_iViews;
+    m_Views[m_iViews] = ViewEntry{x, y, width, height, projection, nearPlane, farPlane};
+    ApplyProjection();
     return true;
 }
 
 void IMaterialSystem::PopProjection()
 {
+    // A pop without a push would read before the stack: nothing to restore.
     if (m_iViews == 0)
         return;
     --m_iViews;
-    if (m_iViews > 0)
-        ApplyView();
+    ApplyProjection();
 }
 
 bool IMaterialSystem::PushCamera(const Matrix43& camera, const Matrix43& view)
 {
-    if (m_iViewMatrices >= STACK_DEPTH)
+    if (m_iCameras + 1 >= STACK_DEPTH)
         return false;
-    m_ViewMatrices[m_iViewMatrices++] = ViewMatrixEntry{camera, view};
-    ApplyViewMatrix();
+    ++m_iCameras;
+    m_Cameras[m_iCameras] = CameraEntry{camera, view};
+    ApplyCamera();
     return true;
 }
 
 void IMaterialSystem::PopCamera()
 {
-    if (m_iViewMatrices == 0)
+    if (m_iCameras == 0)
         return;
-    --m_iViewMatrices;
-    if (m_iViewMatrices > 0)
-        ApplyViewMatrix();
+    --m_iCameras;
+    ApplyCamera();
 }
 
-void IMaterialSystem::ApplyView()
+void IMaterialSystem::ApplyProjection()
 {
-    const ViewEntry& v = m_Views[m_iViews - 1];
-    SetMatrix(MV_PROJECT_MATRIX, v.projection);
-    SetMatrix(MV_PROJECTTRANS_MATRIX, v.projection.Transpose());
+    const ViewEntry& v = m_Views[m_iViews];
+    if (v.width != 0 && v.height != 0) {
+        SetScalar(MV_ASPECT, static_cast<float>(v.width) / static_cast<float>(v.height));
+        if (m_pRenderer && m_pRenderer->GetDXDevice())
+            m_pRenderer->SetViewport(RenderViewport{static_cast<uint>(v.x), static_cast<uint>(v.y),
+                                                    static_cast<uint>(v.width), static_cast<uint>(v.height), 0.0f,
+                                                    1.0f});
+    }
     SetScalar(MV_NEARPLANE, v.nearPlane);
     SetScalar(MV_FARPLANE, v.farPlane);
-    if (v.height > 0.0f)
-        SetScalar(MV_ASPECT, v.width / v.height);
-    const Matrix44 pv = GetMatrix(MV_VIEW_MATRIX) * v.projection;
-    SetMatrix(MV_PROJECTVIEW_MATRIX, pv);
-    if (m_pRenderer && m_pRenderer->GetDXDevice()) {
-        RenderViewport viewport = m_pRenderer->GetViewport();
-        viewport.x = static_cast<uint>(v.x);
-        viewport.y = static_cast<uint>(v.y);
-        viewport.width = static_cast<uint>(v.width);
-        viewport.height = static_cast<uint>(v.height);
-        m_pRenderer->SetViewport(viewport);
-    }
+    // Until the pipeline publishes its depth range (and for planes that
+    // overflow) the divisor is 1 rather than a division by zero.
+    float g = (v.farPlane / GetScalar(MV_DEPTH_RANGE)) * v.nearPlane;
+    if (g == 0.0f || !std::isfinite(g))
+        g = 1.0f;
+    SetVector(MV_DEPTH_PARAMS, Vector4(-(v.farPlane - v.nearPlane) / g, v.farPlane / g, 0.0f, 0.0f));
+    SetMatrix(MV_PROJECT_MATRIX, v.projection);
+    SetMatrix(MV_PROJECTTRANS_MATRIX, v.projection.Transpose());
 }
 
-void IMaterialSystem::ApplyViewMatrix()
+void IMaterialSystem::ApplyCamera()
 {
-    const ViewMatrixEntry& e = m_ViewMatrices[m_iViewMatrices - 1];
+    const CameraEntry& e = m_Cameras[m_iCameras];
     const Matrix44 view(e.view);
-    SetMatrix(MV_CAMERA_MATRIX, Matrix44(e.camera));
+    const Matrix44 camera(e.camera);
     SetMatrix(MV_VIEW_MATRIX, view);
-    SetMatrix(MV_VIEWTRANS_MATRIX, view.Transpose());
-    SetMatrix(MV_INVVIEW_MATRIX, Matrix44(e.camera));
-    SetMatrix(MV_INVVIEWTRANS_MATRIX, Matrix44(e.camera).Transpose());
-    SetVector(MV_EYE_POS, Vector4(e.camera.m[3], 1.0f));
+    SetMatrix34(MV_VIEWTRANS_MATRIX, Matrix34(e.view));
+    SetMatrix(MV_INVVIEW_MATRIX, camera);
+    SetMatrix(MV_INVVIEWTRANS_MATRIX, camera.Transpose());
+    SetMatrix(MV_CAMERA_MATRIX, camera);
+    SetVector(MV_EYE_POS, Vector4(e.camera.m[3], 0.0f));
     SetMatrix(MV_PROJECTVIEW_MATRIX, view * GetMatrix(MV_PROJECT_MATRIX));
+    const Vector3& a = e.camera.m[0];
+    const Vector3& b = e.camera.m[1];
+    const Vector3& c = e.camera.m[2];
+    SetMatrix(MV_BILLBOARD_MATRIX, Matrix44(a.x, a.y, -a.z, 0.0f, b.x, b.y, -b.z, 0.0f, c.x, c.y, -c.z, 0.0f, 0.0f,
+                                            0.0f, 0.0f, 1.0f));
 }
 
 // ---------------------------------------------------------------------------
-// Device helpers
+// Culling and depth bias
+
+uint IMaterialSystem::GetMaterialCulling(const Material* material) const
+{
+    if (!material || !material->IsCulling())
+        return plat::gfx9::CULL_NONE;
+    return GetDefaultCulling();
+}
+
+void IMaterialSystem::SetMaterialCulling(const Material* material)
+{
+    if (m_pRenderer && m_pRenderer->GetDXDevice())
+        m_pRenderer->SetRenderState(plat::gfx9::RS_CULLMODE, GetMaterialCulling(material));
+}
+
+void IMaterialSystem::SetDefaultCulling()
+{
+    if (m_pRenderer && m_pRenderer->GetDXDevice())
+        m_pRenderer->SetRenderState(plat::gfx9::RS_CULLMODE, GetDefaultCulling());
+}
 
 void IMaterialSystem::SetDepthBias(float bias)
 {
@@ -763,9 +838,14 @@ void IMaterialSystem::SetDepthBias(float bias)
     m_fDepthBias = bias;
     if (!m_pRenderer || !m_pRenderer->GetDXDevice())
         return;
-    const float slope = bias == 0.0f ? 0.0f : (bias > 0.0f ? 1.0f : -1.0f);
-    m_pRenderer->SetRenderState(plat::gfx9::RS_DEPTHBIAS, bias == 0.0f ? 0u : FloatBits(bias * 0.000001f));
-    m_pRenderer->SetRenderState(plat::gfx9::RS_SLOPESCALEDEPTHBIAS, FloatBits(slope));
+    const uint caps = m_pRenderer->GetCaps().rasterCaps;
+    if (caps & plat::gfx9::PRASTERCAPS_SLOPESCALEDEPTHBIAS) {
+        const float slope = bias == 0.0f ? 0.0f : (bias > 0.0f ? 1.0f : -1.0f);
+        m_pRenderer->SetRenderState(plat::gfx9::RS_DEPTHBIAS, bias == 0.0f ? 0u : FloatBits(bias * 0.000001f));
+        m_pRenderer->SetRenderState(plat::gfx9::RS_SLOPESCALEDEPTHBIAS, FloatBits(slope));
+    } else if (bias == 0.0f && (caps & plat::gfx9::PRASTERCAPS_DEPTHBIAS)) {
+        m_pRenderer->SetRenderState(plat::gfx9::RS_DEPTHBIAS, 0);
+    }
 }
 
 void MaterialSystem::DrawIndexedMesh(const IMesh* mesh, bool reset)
@@ -798,95 +878,6 @@ void MaterialSystem::DrawInstancedMesh(const IMesh* mesh, uint instances, bool r
     if (m_pRenderer && m_pRenderer->GetDXDevice())
         m_pRenderer->SetStreamSourceFreqOp(0, 0x40000000u, instances);
     DrawMesh(mesh, reset);
-}
-
-Texture* IMaterialSystem::GetColorTexture(const FColor& color, uint flags)
-{
-    return qlr::GetColorTexture(m_pRenderer, color.r, color.g, color.b, color.a, flags & 0x500u);
-}
-
-// ---------------------------------------------------------------------------
-// Render targets
-
-RenderTarget* IMaterialSystem::GetRenderTarget(uint width, uint height, uint colorFormat, uint depthFormat,
-                                              uint multisample, uint param6, uint param7, uint* slot, uint flags)
-{
-    *slot = 0;
-    const RenderTargetKey key{width,
-                              height,
-                              static_cast<int>(colorFormat),
-                              static_cast<int>(depthFormat),
-                              static_cast<int>(multisample),
-                              param6,
-                              param7,
-                              0};
-    for (uint i = 0; i < m_Targets.Count(); ++i) {
-        CachedTarget& t = m_Targets[i];
-        if (!t.lent && CompareRenderTargetDesc(&t.key, &key) == 0) {
-            t.lent = true;
-            *slot = i + 1;
-            return t.target;
-        }
-    }
-    if (!m_pRenderer || width == 0 || height == 0)
-        return nullptr;
-    RenderTarget* target = m_pRenderer->CreateRenderTarget(width, height, colorFormat, depthFormat, multisample,
-                                                           param6, param7, flags, CStr("RTCache"));
-    if (!target)
-        return nullptr;
-    CachedTarget entry{target, key, true};
-    entry.key.slot = m_Targets.Count();
-    *slot = static_cast<uint>(m_Targets.Insert(entry)) + 1;
-    return target;
-}
-
-void IMaterialSystem::ReleaseRenderTarget(uint slot)
-{
-    if (slot >= 1 && slot <= m_Targets.Count())
-        m_Targets[slot - 1].lent = false;
-}
-
-Texture* IMaterialSystem::GetViewTexture()
-{
-    if (!m_pRenderer || !m_pRenderer->GetDXDevice())
-        return nullptr;
-    if (m_iRenderViewFrame == m_iFrame && m_pFrameRenderView)
-        return m_pFrameRenderView;
-    const uint width = m_pRenderer->GetTargetWidth();
-    const uint height = m_pRenderer->GetTargetHeight();
-    if (width == 0 || height == 0)
-        return nullptr;
-    RenderViewTexture* slot = nullptr;
-    for (RenderViewTexture& v : m_RenderView)
-        if (v.target && v.target->GetWidth() == width && v.target->GetHeight() == height)
-            slot = &v;
-    if (!slot) {
-        slot = &m_RenderView[0];
-        for (RenderViewTexture& v : m_RenderView) {
-            if (!v.target) {
-                slot = &v;
-                break;
-            }
-            if (v.lastUse < slot->lastUse)
-                slot = &v;
-        }
-        if (slot->target)
-            slot->target->Release();
-        slot->target = m_pRenderer->CreateRenderTarget(width, height, plat::gfx9::FMT_A8R8G8B8, 0, 0,
-                                                       RTUSAGE_RENDERTARGET, 0, 0, CStr("RenderView"));
-        if (!slot->target)
-            return nullptr;
-    }
-    slot->lastUse = m_iFrame;
-    plat::gfx9::Surface* source = m_pRenderer->GetRenderTargetSurface(0);
-    if (source) {
-        if (plat::gfx9::Surface* dest = slot->target->GetSurface())
-            m_pRenderer->GetDXDevice()->StretchRect(source, nullptr, dest, nullptr, 0);
-        source->Release();
-    }
-    m_pFrameRenderView = slot->target;
-    m_iRenderViewFrame = m_iFrame;
-    return m_pFrameRenderView;
 }
 
 } // namespace qlr

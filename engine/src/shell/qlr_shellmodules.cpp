@@ -21,10 +21,14 @@ Module* CreateMaterialSystemModule(RendererService* renderer, QuellarScriptConte
 }
 
 // Registers the engine's class of that type name with the engine's material
-// system; classes not built yet are only noted, as the stand-in table does.
+// system (a class the system refuses is deleted); classes not built yet are
+// only noted, as the stand-in table does, and names the engine does not have
+// are refused.
 bool RegisterMaterialClassModule(Module* materials, const char* className)
 {
-    RecordShellModuleCall(className);
+    RecordShellModuleCall(className ? className : "");
+    if (!materials || !FindMaterialClassRow(className))
+        return false;
     auto* system = dynamic_cast<MaterialSystem*>(materials);
     if (!system)
         return true;

@@ -1,0 +1,243 @@
+// The material classes the post-process effects draw their full-screen
+// passes with, as the material system sees them: names, abstractness and
+// types (every effect also answers "PostprocessEffect"), and the accessors
+// through which the effects pick their shaders, most of them by a super
+// shader's permutation index. The effects fill the shaders; until they do,
+// the accessors answer null. Accessors add no reference.
+#pragma once
+#include "materials/qlr_materialclass.h"
+#include "materials/qlr_sharedref.h"
+
+namespace qlr {
+
+class ISuperShader;
+class IndexBuffer;
+class PixelShader;
+class Texture;
+class VertexBuffer;
+class VertexShader;
+
+// How a down-size pass combines the samples it reads; the effects give the
+// four modes their meaning.
+enum DownsizeMode : uint {
+    DOWNSIZE_MODE0 = 0,
+    DOWNSIZE_MODE1,
+    DOWNSIZE_MODE2,
+    DOWNSIZE_MODE3,
+    DOWNSIZE_MODES
+};
+
+class QLR_API MatPostprocess : public MaterialClass {
+public:
+    static constexpr uint SCREEN_SPACE_SHADERS = 5;
+    static constexpr uint DOWNSIZE_SIZES = 5;
+    static constexpr uint DOWNSIZE_SHADERS = DOWNSIZE_SIZES * DOWNSIZE_MODES;
+
+    explicit MatPostprocess(MaterialSystem* system);
+    MatPostprocess(const MatPostprocess& other);
+    MatPostprocess& operator=(const MatPostprocess& other);
+    ~MatPostprocess() override;
+
+    const char* GetName() const override { return "PostprocessEffect"; }
+    bool IsAbstract() const override { return true; }
+    bool HasType(CStr type) const override;
+    int OnInit(TiXmlElement*) override { return 0; }
+    void OnSet(Pipeline*, PassType) override {}
+    void RenderPass(Pipeline*, PassType, Material*, IMesh*, void*) override {}
+
+    // Null past the tables.
+    VertexShader* GetScreenSpaceVS(uint i) const;
+    PixelShader* GetDownSizePS(uint size, DownsizeMode mode, bool alternative) const;
+    PixelShader* GetGaussPS(bool alternative) const { return m_GaussPS[alternative ? 1 : 0].Get(); }
+    uint GetVertexDeclaration() const { return m_iVertexDeclaration; }
+
+protected:
+    // The pixel shader of permutation a + b * s1 + c * s2 of a super shader
+    // (s1, s2: the strides of its options 1 and 2); null without one.
+    static PixelShader* PixelAt(const ISuperShader* shader, uint a, uint b, uint c);
+    static VertexShader* VertexAt(const ISuperShader* shader, uint index);
+
+    uint m_iVertexDeclaration = 0;
+    SharedRef<VertexShader> m_ScreenSpaceVS[SCREEN_SPACE_SHADERS];
+    SharedRef<PixelShader> m_DownSizePS[2][DOWNSIZE_SHADERS];
+    SharedRef<PixelShader> m_GaussPS[2];
+};
+
+class QLR_API MatSSAO : public MatPostprocess {
+public:
+    static constexpr uint SSAO_SHADERS = 4;
+
+    explicit MatSSAO(MaterialSystem* system);
+    MatSSAO(const MatSSAO& other);
+    MatSSAO& operator=(const MatSSAO& other);
+    ~MatSSAO() override;
+    const char* GetName() const override { return "SSAOEffect"; }
+    bool IsAbstract() const override { return false; }
+    bool HasType(CStr type) const override;
+
+    PixelShader* GetSSAOBlurPS(uint a, uint b, uint c) const { return PixelAt(m_BlurShader.Get(), a, b, c); }
+    PixelShader* GetSSAOPS(uint i) const { return i < SSAO_SHADERS ? m_SSAOPS[i].Get() : nullptr; }
+    VertexShader* GetSSAOVS() const { return m_SSAOVS.Get(); }
+    VertexShader* GetSSAOVSBlur() const { return m_SSAOVSBlur.Get(); }
+    PixelShader* GetSSAOFinalPS(bool second) const { return m_FinalPS[second ? 1 : 0].Get(); }
+
+protected:
+    SharedRef<ISuperShader> m_BlurShader;
+    SharedRef<PixelShader> m_SSAOPS[SSAO_SHADERS];
+    SharedRef<VertexShader> m_SSAOVS;
+    SharedRef<VertexShader> m_SSAOVSBlur;
+    SharedRef<PixelShader> m_FinalPS[2];
+};
+
+class QLR_API MatDepthOfField : public MatPostprocess {
+public:
+    explicit MatDepthOfField(MaterialSystem* system);
+    MatDepthOfField(const MatDepthOfField& other);
+    MatDepthOfField& operator=(const MatDepthOfField& other);
+    ~MatDepthOfField() override;
+    const char* GetName() const override { return "DepthOfFieldEffect"; }
+    bool IsAbstract() const override { return false; }
+    bool HasType(CStr type) const override;
+
+    PixelShader* GetPixelShader(uint a, uint b, uint c) const { return PixelAt(m_Shader.Get(), a, b, c); }
+
+protected:
+    SharedRef<ISuperShader> m_Shader;
+};
+
+class QLR_API MatSmartGamma : public MatPostprocess {
+public:
+    // The final passes; the effect gives the five modes their meaning.
+    enum FinalMode : uint { FINAL_MODE0 = 0, FINAL_MODE1, FINAL_MODE2, FINAL_MODE3, FINAL_MODE4, FINAL_MODES };
+
+    explicit MatSmartGamma(MaterialSystem* system);
+    MatSmartGamma(const MatSmartGamma& other);
+    MatSmartGamma& operator=(const MatSmartGamma& other);
+    ~MatSmartGamma() override;
+    const char* GetName() const override { return "SmartGammaEffect"; }
+    bool IsAbstract() const override { return false; }
+    bool HasType(CStr type) const override;
+
+    PixelShader* GetNoFXAAShader(FinalMode mode, bool second) const
+    {
+        return mode < FINAL_MODES ? m_NoFXAA[second ? 1 : 0][mode].Get() : nullptr;
+    }
+    // Pair (flag, flag2) of four, entry 0 or 1.
+    PixelShader* GetFXAAShader(bool flag, bool flag2, uint i) const
+    {
+        return i < 2 ? m_FXAA[(flag ? 2 : 0) + (flag2 ? 1 : 0)][i].Get() : nullptr;
+    }
+    PixelShader* GetDownSizeBrightPS(bool second) const { return m_DownSizeBright[second ? 1 : 0].Get(); }
+    PixelShader* GetDiletatePS(bool second) const { return m_Diletate[second ? 1 : 0].Get(); }
+    PixelShader* GetHDRMeasurePS() const { return m_HDRMeasure.Get(); }
+    PixelShader* GetCopyColorPS() const { return m_CopyColor.Get(); }
+    Texture* GetGradTexture() const { return m_GradTexture.Get(); }
+
+protected:
+    SharedRef<PixelShader> m_NoFXAA[2][FINAL_MODES];
+    SharedRef<PixelShader> m_FXAA[4][2];
+    SharedRef<PixelShader> m_DownSizeBright[2];
+    SharedRef<PixelShader> m_Diletate[2];
+    SharedRef<PixelShader> m_HDRMeasure;
+    SharedRef<PixelShader> m_CopyColor;
+    SharedRef<Texture> m_GradTexture;
+};
+
+class QLR_API MatRain : public MatPostprocess {
+public:
+    static constexpr uint RAIN_PIXEL_SHADERS = 3;
+
+    explicit MatRain(MaterialSystem* system);
+    MatRain(const MatRain& other);
+    MatRain& operator=(const MatRain& other);
+    ~MatRain() override;
+    const char* GetName() const override { return "RainEffect2"; }
+    bool IsAbstract() const override { return false; }
+    bool HasType(CStr type) const override;
+
+    // The vertex shader of permutation a (+ s1 with flag2) + b * s2 of the
+    // first or (flag) the second super shader.
+    VertexShader* GetVertexShader(bool flag, uint a, bool flag2, uint b) const;
+    PixelShader* GetPixelShader(bool flag, uint i) const
+    {
+        return i < RAIN_PIXEL_SHADERS ? m_PixelShaders[flag ? 1 : 0][i].Get() : nullptr;
+    }
+    VertexShader* GetVertexShaderDrops(uint i) const { return VertexAt(m_DropsVS.Get(), i); }
+    PixelShader* GetPixelShaderDrops(uint i) const { return PixelAt(m_DropsPS.Get(), i, 0, 0); }
+    // The rain buffers, made first when the rain effect can make them.
+    VertexBuffer* GetVB()
+    {
+        CheckOrCreateBuffers();
+        return m_VB.Get();
+    }
+    IndexBuffer* GetIB()
+    {
+        CheckOrCreateBuffers();
+        return m_IB.Get();
+    }
+    // The rain effect makes the buffers; the class alone has nothing to make.
+    virtual void CheckOrCreateBuffers() {}
+
+protected:
+    SharedRef<ISuperShader> m_Shaders[2];
+    SharedRef<PixelShader> m_PixelShaders[2][RAIN_PIXEL_SHADERS];
+    SharedRef<ISuperShader> m_DropsVS;
+    SharedRef<ISuperShader> m_DropsPS;
+    SharedRef<VertexBuffer> m_VB;
+    SharedRef<IndexBuffer> m_IB;
+};
+
+class QLR_API MatFilmGrain : public MatPostprocess {
+public:
+    explicit MatFilmGrain(MaterialSystem* system);
+    MatFilmGrain(const MatFilmGrain& other);
+    MatFilmGrain& operator=(const MatFilmGrain& other);
+    ~MatFilmGrain() override;
+    const char* GetName() const override { return "FilmGrainEffect"; }
+    bool IsAbstract() const override { return false; }
+    bool HasType(CStr type) const override;
+
+    PixelShader* GetPixelShader(uint a, uint b, uint c) const { return PixelAt(m_Shader.Get(), a, b, c); }
+
+protected:
+    SharedRef<ISuperShader> m_Shader;
+};
+
+// Not registered by the engine: the colour effect makes its own.
+class QLR_API MatColors : public MatPostprocess {
+public:
+    explicit MatColors(MaterialSystem* system);
+    MatColors(const MatColors& other);
+    MatColors& operator=(const MatColors& other);
+    ~MatColors() override;
+    const char* GetName() const override { return "ColorsEffect"; }
+    bool IsAbstract() const override { return false; }
+    bool HasType(CStr type) const override;
+
+    PixelShader* GetPixelShader() const { return m_PixelShader.Get(); }
+    VertexShader* GetVertexShader() const { return m_VertexShader.Get(); }
+    uint GetVertexDeclaration() const { return m_iColorsDeclaration; }
+
+protected:
+    SharedRef<PixelShader> m_PixelShader;
+    SharedRef<VertexShader> m_VertexShader;
+    uint m_iColorsDeclaration = 0;
+};
+
+class QLR_API MatFXAA : public MatPostprocess {
+public:
+    explicit MatFXAA(MaterialSystem* system);
+    MatFXAA(const MatFXAA& other);
+    MatFXAA& operator=(const MatFXAA& other);
+    ~MatFXAA() override;
+    const char* GetName() const override { return "FXAAEffect"; }
+    bool IsAbstract() const override { return false; }
+    bool HasType(CStr type) const override;
+
+    PixelShader* GetPixelShader(uint a, uint b) const { return PixelAt(m_Shader.Get(), a, b, 0); }
+
+protected:
+    SharedRef<ISuperShader> m_Shader;
+};
+
+} // namespace qlr
