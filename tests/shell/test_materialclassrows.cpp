@@ -32,7 +32,7 @@ TEST(MaterialClassRows, BuiltClassesAreRegisteredAndOthersOnlyRecorded)
         {"MatFXAA", "FXAAEffect", true},
         {"MatSmartGamma", "SmartGammaEffect", true},
         {"MatSSAO", "SSAOEffect", true},
-        {"MatGeneric", nullptr, true},
+        {"MatDecal", nullptr, true},
         // The abstract base and the colour effect are never registered.
         {"MatPostprocess", nullptr, false},
         {"MatColors", nullptr, false},
