@@ -103,7 +103,8 @@ public:
     bool CompileModule(const char* file, ScriptModule* module, bool link);
     // Declares the types, root classes, globals and constants of the engine.
     void InitAPI();
-    // Binds the physics natives (the registered physics binders).
+    // Binds the physics natives the scripts declare, the "Contact" methods
+    // and the registered physics binders, and prepares the contact record.
     void InitPhysicsAPI();
     void AfterCompile() override;
 
@@ -184,6 +185,7 @@ private:
     void BindMathNatives();
     void BindWorldNatives();
     void BindEntityNatives();
+    void BindPhysicsNatives();
     void BindDiagnosticNatives();
     // Each string result of the table gets a block of its size to start
     // with (a block it already has stays).

@@ -315,6 +315,7 @@ void QuellarScriptContext::AfterCompile()
 
 void QuellarScriptContext::InitPhysicsAPI()
 {
+    BindPhysicsNatives();
     for (uint i = 0; i < PhysicsBinders().Count(); ++i)
         PhysicsBinders()[i](this);
 }
