@@ -51,6 +51,8 @@ const char* kDecls =
     "proto int dGeomCreateCapsule(float radius, vector axis);\n"
     "proto void dGeomDestroy(int geom);\n"
     "proto int dRagdollCreate(_entity e);\n"
+    "proto int dBodyCollisionBlock(_entity e1, _entity e2);\n"
+    "proto void dBodyRemoveBlock(_entity e, int block);\n"
     "proto native int dMaterialSetType(string name, int type);\n"
     "proto native int dMaterialGetType(string name);\n"
     "_entity a; _entity b; _entity got; _entity none; _entity minus;\n"
@@ -243,6 +245,26 @@ TEST_F(PhysicsNativesTest, WorldNativesReachTheEntitysPhysicsWorld)
     EXPECT_EQ(Global("got")->value.p, static_cast<Instance*>(a));
     EXPECT_EQ(Global("none")->value.p, nullptr);
     EXPECT_EQ(Global("minus")->value.p, nullptr);
+}
+
+// A block ties two bodies of one physics world and goes once: a second
+// removal, or a handle never made, does nothing; an entity without a body
+// gets no block.
+TEST_F(PhysicsNativesTest, BlocksTieTwoBodiesAndGoOnce)
+{
+    ASSERT_NE(DynamicBox(b, Vector3(4, 4, 4), 2.0f), nullptr);
+    ASSERT_TRUE(LoadFunctions("void Make()\n{\n box = dBodyCollisionBlock(a, b); sphere = dBodyCollisionBlock(a, none);\n}\n"
+                              "void Remove()\n{\n dBodyRemoveBlock(a, box); dBodyRemoveBlock(a, box);"
+                              " dBodyRemoveBlock(a, 12345); dBodyRemoveBlock(none, box);\n}\n"))
+        << LogText();
+    ASSERT_TRUE(Call("Make"));
+    auto* block = static_cast<btInteractionBlock*>(Global("box")->value.p);
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(physics->IsInteractionBlock(block));
+    EXPECT_EQ(Global("sphere")->value.p, nullptr);
+    ASSERT_TRUE(Call("Remove"));
+    EXPECT_TRUE(errors.reports.empty()) << errors.First();
+    EXPECT_FALSE(physics->IsInteractionBlock(block));
 }
 
 // Handles that were never handed out, or are already destroyed, do

@@ -1,7 +1,8 @@
 // The engine's physics natives: bodies of entities (state, forces, making
 // and destroying them), the physics world of an entity's world, collision
-// geometry made in the current world, physics materials by name, the
-// ragdoll entries, and the methods of the script class "Contact".
+// geometry made in the current world, interaction blocks between two
+// bodies, physics materials by name, the ragdoll entries, and the methods
+// of the script class "Contact".
 //
 // Natives of the value form that take an entity give their neutral result
 // (0, false, 0.0, the zero vector) when the entity is null or deleted or
@@ -300,6 +301,30 @@ void Native_SetWorldInteractionLayer(Entity* entity, int layersA, int layersB, b
         physics->SetInteractionLayer(static_cast<uint>(layersA), static_cast<uint>(layersB), interact);
 }
 
+// --- interaction blocks between two bodies
+
+// Made in the first entity's physics world when both entities are live and
+// hold bodies; null otherwise.
+void Native_CollisionBlock(IVariable** args, Variable* result)
+{
+    Entity* first = EntityOf(args[0]);
+    Entity* second = EntityOf(args[1]);
+    PhysicsWorld* physics = Body(first) && Body(second) ? PhysicsOf(first) : nullptr;
+    ::btInteractionBlock* block = physics ? physics->CreateInteractionBlock(first, second) : nullptr;
+    if (result)
+        result->value.SetPtr(block);
+}
+
+// Only a block the entity's physics world still holds goes: a stale or
+// made-up handle does nothing.
+void Native_RemoveBlock(IVariable** args, Variable*)
+{
+    auto* block = static_cast<::btInteractionBlock*>(args[1]->p);
+    PhysicsWorld* physics = PhysicsOf(EntityOf(args[0]));
+    if (physics && block && physics->IsInteractionBlock(block))
+        physics->DestroyInteractionBlock(block);
+}
+
 // --- geometry of the current world's physics world
 
 struct MadeGeometry {
@@ -445,6 +470,8 @@ void QuellarScriptContext::BindPhysicsNatives()
     BindTyped(this, "dGetNumDynamicBodies", Native_GetNumDynamicBodies);
     BindTyped(this, "dGetDynamicBody", Native_GetDynamicBody);
     BindTyped(this, "dSetInteractionLayer", Native_SetWorldInteractionLayer);
+    BindRaw(this, "dBodyCollisionBlock", Native_CollisionBlock, HandleArg, {InstanceArg, InstanceArg});
+    BindRaw(this, "dBodyRemoveBlock", Native_RemoveBlock, VoidResult, {InstanceArg, HandleArg});
 
     BindRaw(this, "dGeomCreateBox", Native_GeomCreateBox, HandleArg, {VectorArg});
     BindRaw(this, "dGeomCreateSphere", Native_GeomCreateSphere, HandleArg, {FloatArg});
