@@ -28,8 +28,8 @@ namespace {
 using Steps = std::vector<std::string>;
 
 // Writes the root's template cache from its rows file, with one island whose
-// world file is `islandWorld` (the first text column of a row holds its name,
-// the second the island's world file).
+// world file is `islandWorld` (an island row's text columns: name, title,
+// world file).
 bool WriteCacheWithIsland(const std::string& root, const std::string& islandWorld)
 {
     std::map<std::string, std::vector<std::pair<int32_t, std::string>>> rows;
@@ -65,7 +65,7 @@ bool WriteCacheWithIsland(const std::string& root, const std::string& islandWorl
                     ok = writer.WriteInt(-1);
                 else
                     ok = writer.WriteString(texts++ == 0 ? name
-                                            : id == 9001 && texts == 2 ? islandWorld
+                                            : id == 9001 && texts == 3 ? islandWorld
                                                                        : std::string());
                 if (!ok)
                     return false;
@@ -134,8 +134,9 @@ TEST_F(StartStates, TheSplashesComeFirstOnlyWithoutASkipOrAWorldThenTheGameFades
         ASSERT_NE(fade, std::string::npos);
         ASSERT_NE(fadeIn, std::string::npos);
         EXPECT_LT(fade, fadeIn);
-        if (c.splashesAsked)
+        if (c.splashesAsked) {
             EXPECT_LT(StepAt("BeginStartSplashes"), fade);
+        }
         EXPECT_EQ(game.Api().GetState(), CQuellarAPI::STATE_RUNNING);
         ASSERT_NE(GetGame(), nullptr);
         EXPECT_EQ(GetGame()->HasWorldRequest(), c.worldRequested);
@@ -202,7 +203,7 @@ TEST_F(StartStates, EachStateStepsToItsNextWithItsCalls)
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[0], "SetFade 1.00");
     EXPECT_EQ(log[1], "FadeIn 200.00");
-    EXPECT_NE(StepAt("EnterMainMenu"), std::string::npos);
+    EXPECT_TRUE(manager->GetRequestedFlags() & CGameManager::FLAG_MAINMENU);
     EXPECT_FALSE(api.IsQuitRequested());
 }
 

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <string>
 
 #include "ZeveDed/Core/AssertContext.h"
@@ -39,6 +41,10 @@ public:
             m_api->Shutdown();
         delete m_api;
         plat::SetDialogHook(m_previousHook, nullptr);
+        if (!m_oldFolder.empty()) {
+            std::error_code ec;
+            std::filesystem::current_path(m_oldFolder, ec);
+        }
     }
     InProcessGame(const InProcessGame&) = delete;
     InProcessGame& operator=(const InProcessGame&) = delete;
@@ -48,6 +54,14 @@ public:
     bool Create(const std::string& root, const std::string& commandLine)
     {
         m_result.Clear();
+        // The engine reads its settings file from the working folder, as
+        // the program started in its root does.
+        std::error_code ec;
+        if (m_oldFolder.empty())
+            m_oldFolder = std::filesystem::current_path(ec).string();
+        std::filesystem::current_path(root, ec);
+        if (ec)
+            return false;
         if (!m_api->CreateEngine(commandLine.c_str(), nullptr, "Varnhold", false))
             return false;
         m_api->InitEngine(m_result, commandLine.c_str(), root.c_str(), true);
@@ -86,4 +100,5 @@ private:
     CQuellarAPI* m_api;
     InitResult m_result;
     plat::DialogHook m_previousHook = nullptr;
+    std::string m_oldFolder;
 };
