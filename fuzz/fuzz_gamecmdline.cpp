@@ -1,13 +1,18 @@
 // Parses arbitrary bytes as the game's command line: the engine's parameter
 // parse, then the game's start-up parameters with their world names, ports,
-// sides and flags.
+// sides and flags; then the game starts in this process, headless, on a copy
+// of its data root and runs its start-up sequence with that command line.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ZeveDed/Core/StartupParams.h"
 #include "core/qlr_logseam.h"
 #include "shell/qlr_engine.h"
+#include "support/game_start.h"
 
 using namespace qlr;
 
@@ -19,6 +24,36 @@ class ParamEngine : public Engine {
 public:
     explicit ParamEngine(const char* commandLine) : Engine(CStr("fuzz"), CStr(commandLine)) {}
 };
+
+// The copy of the data root the starts run on, with a home folder of its
+// own for the profiles; made once, removed at the end of the process.
+std::string g_scratch;
+
+void RemoveScratch()
+{
+    std::error_code ec;
+    if (!g_scratch.empty())
+        std::filesystem::remove_all(g_scratch, ec);
+}
+
+const std::string& DataRoot()
+{
+    static const std::string root = [] {
+        namespace fs = std::filesystem;
+        std::string pattern = (fs::temp_directory_path() / "fuzz_gamecmdline.XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        g_scratch = pattern;
+        std::atexit(RemoveScratch);
+        const std::string copy = g_scratch + "/root";
+        fs::copy(TIDEGAME_DIR, copy, fs::copy_options::recursive);
+        fs::remove(copy + "/Tidegame");
+        fs::create_directories(g_scratch + "/home");
+        setenv("HOME", (g_scratch + "/home").c_str(), 1);
+        return copy;
+    }();
+    return root;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -26,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string commandLine(reinterpret_cast<const char*>(data), size);
     if (commandLine.find('\0') != std::string::npos)
         return 0;
+    const std::string& root = DataRoot();
     auto* engine = new ParamEngine(commandLine.c_str());
     SetLogSeamSink(Quiet, nullptr);
     std::vector<std::pair<std::string, std::string>> params;
@@ -43,7 +79,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     if (options.networkMode != 1 && options.menuStart)
         __builtin_trap();
+    // "crash" ends the start by a fault on purpose, and "cfg" names a
+    // settings file outside the root (saved again at the end): those
+    // inputs stop after the parse.
+    const bool start = !engine->GetParam(CStr("crash")) && !engine->GetParam(CStr("cfg"));
     engine->Destroy();
     delete engine;
+    if (start) {
+        InProcessGame game;
+        if (game.Create(root, commandLine)) {
+            game.RunStartupSequence();
+            const StartupOptions& started = game.Api().GetOptions();
+            if (started.networkMode != options.networkMode || started.autoExit != options.autoExit ||
+                started.noSplash != options.noSplash)
+                __builtin_trap();
+        }
+    }
+    SetLogSeamSink(nullptr, nullptr);
     return 0;
 }

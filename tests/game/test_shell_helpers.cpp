@@ -283,7 +283,12 @@ TEST(GameStart, ProductIdFieldReadsAsHexadecimalOnlyOncePatched)
         unsigned id;
     } cases[] = {{"$$$PRODUCTID$$$", false, 0},  {"", false, 0},        {nullptr, false, 0},
                  {"1a2B", true, 0x1A2B},         {"0", true, 0},         {"ffffffff", true, 0xFFFFFFFFu},
-                 {"100000000", false, 0},        {"zz", false, 0},       {"$1a", false, 0}};
+                 {"100000000", false, 0},        {"zz", false, 0},       {"$1a", false, 0},
+                 {"00000000ffffffff", true, 0xFFFFFFFFu},
+                 // Anything but hexadecimal digits refuses the whole field.
+                 {"1a2Bzz", false, 0},           {"12 ", false, 0},      {" 12", false, 0},
+                 {"0x12", false, 0},             {"+12", false, 0},      {"-1", false, 0},
+                 {"12\n", false, 0},             {"1g", false, 0}};
     for (const auto& c : cases) {
         unsigned id = 12345;
         EXPECT_EQ(ReadProductIdField(c.field, id), c.patched) << (c.field ? c.field : "(null)");

@@ -1,6 +1,5 @@
 #include "ZeveDed/Core/QuellarAPI.h"
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -233,11 +232,24 @@ bool ReadProductIdField(const char* field, unsigned& id)
 {
     if (!field || !*field || field[0] == '$')
         return false;
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long value = std::strtoul(field, &end, 16);
-    if (end == field || errno == ERANGE || value > 0xFFFFFFFFul)
-        return false;
+    // The whole field is hexadecimal digits: no sign, prefix, blank or
+    // trailing text; leading zeros aside, at most eight digits.
+    uint64_t value = 0;
+    for (const char* p = field; *p; ++p) {
+        const char c = *p;
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else
+            return false;
+        value = value << 4 | digit;
+        if (value > 0xFFFFFFFFull)
+            return false;
+    }
     id = static_cast<unsigned>(value);
     return true;
 }

@@ -277,11 +277,20 @@ void CGameManager::ExitGame()
 void CGameManager::AfterLoad(bool succeeded)
 {
     Cancel(FLAG_LOADING);
+    GameSession* game = Session();
     if (succeeded) {
         Cancel(FLAG_MAINMENU);
+        // The loaded game takes the screen: the main menu now belongs to a
+        // game, the frame state machine shows the loading animation until
+        // the textures are in, and the game fades in from black.
+        gamestandins::SetMainMenuInGame(true);
+        if (CQuellarAPI* api = GetQuellarAPI())
+            api->SetState(CQuellarAPI::STATE_BEGINLOADING);
+        gamestandins::SetFade(1.0f);
+        if (game)
+            game->FadeIn(200.0f);
         return;
     }
-    GameSession* game = Session();
     if (!game || !game->IsWorldActive())
         EnterMainMenu(true);
 }

@@ -1,0 +1,264 @@
+// The start's splash branch and fade-in, the frame state machine's splash,
+// loading and press-a-key states, and the island world's wait for a key: the
+// game started in this process on a copy of its data root, with the
+// stand-ins recording what they were asked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Shell/GameManager.h"
+#include "datalib/DbexWriter.h"
+#include "datalib/generated/TemplateLists.h"
+#include "standins/GameStandIns.h"
+#include "support/game_start.h"
+#include "support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Steps = std::vector<std::string>;
+
+// Writes the root's template cache from its rows file, with one island whose
+// world file is `islandWorld` (an island row's text columns: name, title,
+// world file).
+bool WriteCacheWithIsland(const std::string& root, const std::string& islandWorld)
+{
+    std::map<std::string, std::vector<std::pair<int32_t, std::string>>> rows;
+    std::ifstream in(root + "/db/rows.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string table, name;
+        int32_t id = 0;
+        if (!line.empty() && line[0] != '#' && fields >> table >> id >> name)
+            rows[table].emplace_back(id, name);
+    }
+    rows["Island"].emplace_back(9001, "ISLAND_TEST");
+    DbexWriter writer;
+    for (const TableInfo* table : TemplateListSet::Tables) {
+        std::vector<std::pair<int32_t, std::string>> tableRows = {{-1, std::string(table->Name) + "_NONE"}};
+        for (const auto& row : rows[table->Name])
+            tableRows.push_back(row);
+        if (!writer.BeginTable(*table))
+            return false;
+        for (const auto& [id, name] : tableRows) {
+            int texts = 0;
+            for (int c = 0; c < table->ColumnCount; ++c) {
+                const int32_t type = table->CacheTypes[c];
+                bool ok;
+                if (c == 0)
+                    ok = writer.WriteInt(id);
+                else if (type == DBEX_FLOAT)
+                    ok = writer.WriteFloat(0.0f);
+                else if (type == DBEX_BOOLEAN)
+                    ok = writer.WriteBool(false);
+                else if (type == DBEX_INTEGER)
+                    ok = writer.WriteInt(-1);
+                else
+                    ok = writer.WriteString(texts++ == 0 ? name
+                                            : id == 9001 && texts == 3 ? islandWorld
+                                                                       : std::string());
+                if (!ok)
+                    return false;
+            }
+        }
+    }
+    return writer.WriteFile(root + "/db/dbexport.bin", "1.5.0026");
+}
+
+// Where `step` stands in the step log; npos when it is not there.
+size_t StepAt(const std::string& step)
+{
+    const Steps& log = gamestandins::StepLog();
+    const auto it = std::find(log.begin(), log.end(), step);
+    return it == log.end() ? std::string::npos : static_cast<size_t>(it - log.begin());
+}
+
+class StartStates : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = folder.Path() + "/root";
+        const std::string home = folder.Path() + "/home";
+        fs::create_directories(home);
+        fs::copy(TIDEGAME_DIR, root, fs::copy_options::recursive);
+        fs::remove(root + "/Tidegame");
+        if (const char* old = std::getenv("HOME"))
+            oldHome = old;
+        setenv("HOME", home.c_str(), 1);
+        gamestandins::SetLoadingScreenWaitForKey(false);
+        gamestandins::StepLog().clear();
+    }
+    void TearDown() override
+    {
+        gamestandins::SetLoadingScreenWaitForKey(false);
+        setenv("HOME", oldHome.c_str(), 1);
+    }
+
+    TempFolder folder;
+    std::string root, oldHome;
+};
+
+} // namespace
+
+TEST_F(StartStates, TheSplashesComeFirstOnlyWithoutASkipOrAWorldThenTheGameFadesIn)
+{
+    const struct {
+        const char* commandLine;
+        bool splashesAsked;
+        bool worldRequested;
+    } cases[] = {{"-campaign none", true, false},
+                 {"-nosplash -campaign none", false, false},
+                 {"Test.ent -campaign none", false, true},
+                 {"Test.ent -nosplash -campaign none", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        gamestandins::StepLog().clear();
+        InProcessGame game;
+        ASSERT_TRUE(game.Create(root, c.commandLine)) << game.Message();
+        ASSERT_TRUE(game.RunStartupSequence());
+        // No splash screen is there to show: the start goes on at once, from
+        // black, into the game.
+        EXPECT_EQ(StepAt("BeginStartSplashes") != std::string::npos, c.splashesAsked);
+        const size_t fade = StepAt("SetFade 1.00");
+        const size_t fadeIn = StepAt("FadeIn 200.00");
+        ASSERT_NE(fade, std::string::npos);
+        ASSERT_NE(fadeIn, std::string::npos);
+        EXPECT_LT(fade, fadeIn);
+        if (c.splashesAsked) {
+            EXPECT_LT(StepAt("BeginStartSplashes"), fade);
+        }
+        EXPECT_EQ(game.Api().GetState(), CQuellarAPI::STATE_RUNNING);
+        ASSERT_NE(GetGame(), nullptr);
+        EXPECT_EQ(GetGame()->HasWorldRequest(), c.worldRequested);
+        // A world that is no island shows no press-a-key screen.
+        EXPECT_FALSE(gamestandins::LoadingScreenWantsKey());
+        EXPECT_FALSE(game.Api().IsQuitRequested());
+    }
+}
+
+TEST_F(StartStates, EachStateStepsToItsNextWithItsCalls)
+{
+    InProcessGame game;
+    ASSERT_TRUE(game.Create(root, "-nosplash -campaign none")) << game.Message();
+    ASSERT_TRUE(game.RunStartupSequence());
+    CQuellarAPI& api = game.Api();
+    CGameManager* manager = GetGameManager();
+    ASSERT_NE(manager, nullptr);
+
+    const struct {
+        int state;
+        bool waitForKey;
+        bool profileChange;
+        int next;
+        Steps steps;
+    } cases[] = {
+        {CQuellarAPI::STATE_BEGINLOADING, false, false, CQuellarAPI::STATE_LOADING, {"BeginLoadingAnimation"}},
+        // Nothing is loading: the animation ends, then the game runs or the
+        // loading screen waits for a key.
+        {CQuellarAPI::STATE_LOADING, false, false, CQuellarAPI::STATE_RUNNING, {"EndLoadingAnimation"}},
+        {CQuellarAPI::STATE_LOADING, true, false, CQuellarAPI::STATE_PRESSKEY, {"EndLoadingAnimation"}},
+        // Nothing pressed: the screen keeps waiting; a profile change counts
+        // as a press.
+        {CQuellarAPI::STATE_PRESSKEY, true, false, CQuellarAPI::STATE_PRESSKEY, {}},
+        {CQuellarAPI::STATE_PRESSKEY, true, true, CQuellarAPI::STATE_RELEASEKEY, {}},
+        // Released: the loading screen goes and the game fades in.
+        {CQuellarAPI::STATE_RELEASEKEY, true, false, CQuellarAPI::STATE_RUNNING,
+         {"ClearWaitForKey", "SetFade 1.00", "FadeIn 200.00"}},
+        // The quit splash ends the program.
+        {CQuellarAPI::STATE_QUITSPLASH, false, false, CQuellarAPI::STATE_QUITSPLASH, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " wait " << c.waitForKey << " profile "
+                                        << c.profileChange);
+        gamestandins::SetLoadingScreenWaitForKey(c.waitForKey);
+        manager->RequestProfile(c.profileChange ? manager->GetProfile() + "x" : manager->GetProfile());
+        api.CancelQuit();
+        api.SetState(c.state);
+        gamestandins::StepLog().clear();
+        api.UpdateStateMachine();
+        EXPECT_EQ(api.GetState(), c.next);
+        EXPECT_EQ(gamestandins::StepLog(), c.steps);
+        EXPECT_EQ(api.IsQuitRequested(), c.state == CQuellarAPI::STATE_QUITSPLASH);
+    }
+    manager->RequestProfile(manager->GetProfile());
+    api.CancelQuit();
+
+    // The splash state ends at once (no splash screen is shown): the game
+    // fades in and starts, here into the main menu.
+    api.SetState(CQuellarAPI::STATE_SPLASH);
+    gamestandins::StepLog().clear();
+    api.UpdateStateMachine();
+    EXPECT_EQ(api.GetState(), CQuellarAPI::STATE_RUNNING);
+    const Steps& log = gamestandins::StepLog();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0], "SetFade 1.00");
+    EXPECT_EQ(log[1], "FadeIn 200.00");
+    EXPECT_TRUE(manager->GetRequestedFlags() & CGameManager::FLAG_MAINMENU);
+    EXPECT_FALSE(api.IsQuitRequested());
+}
+
+TEST_F(StartStates, AnIslandWorldWaitsForAKeyAfterItsLoading)
+{
+    ASSERT_TRUE(WriteCacheWithIsland(root, "WORLDS/test.ent"));
+    InProcessGame game;
+    ASSERT_TRUE(game.Create(root, "Test.ent -nosplash -campaign none")) << game.Message();
+    ASSERT_TRUE(game.RunStartupSequence());
+    EXPECT_NE(StepAt("SetWaitForKey"), std::string::npos);
+    EXPECT_TRUE(gamestandins::LoadingScreenWantsKey());
+
+    // After the loading the screen waits for a press and its release; the
+    // game then fades in.
+    CQuellarAPI& api = game.Api();
+    api.SetState(CQuellarAPI::STATE_LOADING);
+    api.UpdateStateMachine();
+    EXPECT_EQ(api.GetState(), CQuellarAPI::STATE_PRESSKEY);
+    api.UpdateStateMachine();
+    EXPECT_EQ(api.GetState(), CQuellarAPI::STATE_PRESSKEY);
+    api.SetState(CQuellarAPI::STATE_RELEASEKEY);
+    gamestandins::StepLog().clear();
+    api.UpdateStateMachine();
+    EXPECT_EQ(api.GetState(), CQuellarAPI::STATE_RUNNING);
+    EXPECT_EQ(gamestandins::StepLog(), (Steps{"ClearWaitForKey", "SetFade 1.00", "FadeIn 200.00"}));
+    EXPECT_FALSE(gamestandins::LoadingScreenWantsKey());
+}
+
+TEST_F(StartStates, ALoadedGameShowsTheLoadingAnimationThenRuns)
+{
+    InProcessGame game;
+    ASSERT_TRUE(game.Create(root, "-load slot1 -nosplash -campaign none")) << game.Message();
+    ASSERT_TRUE(game.RunStartupSequence());
+    CQuellarAPI& api = game.Api();
+    ASSERT_EQ(api.GetState(), CQuellarAPI::STATE_RUNNING);
+
+    // The first running pass applies the load; its success hands the frame
+    // to the loading animation, which ends when nothing is loading.
+    gamestandins::StepLog().clear();
+    api.UpdateStateMachine();
+    EXPECT_EQ(api.GetState(), CQuellarAPI::STATE_BEGINLOADING);
+    const size_t load = StepAt("LoadGame");
+    ASSERT_NE(load, std::string::npos);
+    EXPECT_LT(load, StepAt("SetInGame"));
+    EXPECT_LT(StepAt("SetInGame"), StepAt("SetFade 1.00"));
+    EXPECT_LT(StepAt("SetFade 1.00"), StepAt("FadeIn 200.00"));
+    EXPECT_FALSE(GetGameManager()->GetRequestedFlags() & CGameManager::FLAG_MAINMENU);
+
+    const int expected[] = {CQuellarAPI::STATE_LOADING, CQuellarAPI::STATE_RUNNING};
+    const char* steps[] = {"BeginLoadingAnimation", "EndLoadingAnimation"};
+    for (int i = 0; i < 2; ++i) {
+        gamestandins::StepLog().clear();
+        api.UpdateStateMachine();
+        EXPECT_EQ(api.GetState(), expected[i]);
+        EXPECT_EQ(gamestandins::StepLog(), Steps{steps[i]});
+    }
+    EXPECT_FALSE(api.IsQuitRequested());
+}
