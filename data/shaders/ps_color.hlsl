@@ -1,9 +1,10 @@
-// A pixel shader that outputs one colour (debug shapes and plain fills).
+// A pixel shader that outputs the colour of c2 (debug shapes, occlusion
+// boxes and plain fills).
 // ALPHATEST discards by the alpha reference; SHADOW=n selects the shadow
 // variant.
 #include "common.hlsl"
 
-float4 g_Color : register(c0);
+float4 g_Color : register(c2);
 
 float4 main() : COLOR0
 {

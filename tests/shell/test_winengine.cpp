@@ -14,6 +14,7 @@
 #include "resources/qlr_resourcemanager.h"
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsystem.h"
+#include "materials/qlr_matenginecommon.h"
 #include "models/qlr_animset.h"
 #include "plat_gfx9_device.h"
 #include "render/qlr_irenderer.h"
@@ -296,9 +297,35 @@ TEST_F(WinEngineTest, DefaultTableRegistersTheBuiltMaterialClasses)
     ASSERT_NE(nullptr, generic);
     EXPECT_EQ(generic, materials->GetMaterialClassList()[0]);
     EXPECT_EQ(nullptr, materials->FindMaterialClass(CStr("generic")));
+    // The holder of the debug-shape shaders comes later in the table.
+    MaterialClass* common = materials->FindMaterialClass(CStr("__EngineCommon__"));
+    ASSERT_NE(nullptr, dynamic_cast<MatEngineCommon*>(common));
+    ASSERT_EQ(2u, materials->GetMaterialClassList().Count());
+    EXPECT_EQ(common, materials->GetMaterialClassList()[1]);
+    EXPECT_EQ(materials, GetMaterialSystem());
     const std::string log = GetShellModuleLog();
     for (const char* name : WinEngine::MATERIAL_CLASSES)
         EXPECT_NE(std::string::npos, log.find(std::string(name) + ";")) << name;
+}
+
+TEST_F(WinEngineTest, TableWithoutMaterialEntriesGetsTheEnginesOwn)
+{
+    ShellModuleFactory table = GetStandInShellModuleFactory();
+    ASSERT_EQ(nullptr, table.createMaterialSystem);
+    ASSERT_EQ(nullptr, table.registerMaterialClass);
+    SetShellModuleFactory(&table);
+    WriteText(m_Work.File("vhsettings.xml"), GOOD_SETTINGS);
+    Make("-nosound");
+    ASSERT_EQ(1u, CreateFirst());
+    ClearShellModuleLog();
+    ASSERT_EQ(1, m_pEngine->Create(0, 1280, 720, true));
+    SetShellModuleFactory(nullptr);
+    auto* materials = dynamic_cast<MaterialSystem*>(m_pEngine->GetMaterialSystem());
+    ASSERT_NE(nullptr, materials);
+    EXPECT_NE(nullptr, materials->FindMaterialClass(CStr("__EngineCommon__")));
+    const std::string log = GetShellModuleLog();
+    EXPECT_NE(std::string::npos, log.find("MaterialSystem(")) << log;
+    EXPECT_NE(std::string::npos, log.find("MatEngineCommon;")) << log;
 }
 
 // The default adapter with multisampling 2 at three quality levels only.

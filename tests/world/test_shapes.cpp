@@ -8,7 +8,8 @@
 #include "plat_heap.h"
 #include "render/qlr_rendvertexbuffer.h"
 #include "scriptapi/qlr_quellarscript.h"
-#include "standins/qlr_materialstandin.h"
+#include "materials/qlr_materialsystem.h"
+#include "materials/qlr_matenginecommon.h"
 #include "support/log_capture.h"
 #include "support/render_fixture.h"
 #include "world/qlr_shapes.h"
@@ -27,8 +28,10 @@ protected:
         renderer = render_fixture::NewRenderer(800, 600);
         ASSERT_NE(renderer, nullptr);
         renderer->SetCurrent();
-        materials = CreateStandInMaterialSystem(false);
+        materials = CreateMaterialSystem(renderer, nullptr, false);
         ASSERT_NE(materials, nullptr);
+        // The shell registers the common class with every material system.
+        ASSERT_TRUE(materials->AddMaterialClass(new MatEngineCommon(materials)));
         collection = new ShapeCollection();
         collection->SetCurrent();
         device = renderer->GetDXDevice();
@@ -57,7 +60,17 @@ protected:
     std::vector<gfx::CallRecord> Calls() const { return device->GetCallLog(); }
 
     IRenderer* renderer = nullptr;
-    StandInMaterialSystem* materials = nullptr;
+    // Publishes a camera the way the material system's projection and
+    // camera stacks do.
+    void SetCamera(const Matrix44& projection, const Matrix44& view)
+    {
+        materials->SetMatrix(MV_PROJECT_MATRIX, projection);
+        materials->SetMatrix(MV_PROJECTTRANS_MATRIX, projection.Transpose());
+        materials->SetMatrix(MV_VIEW_MATRIX, view);
+        materials->SetMatrix(MV_VIEWTRANS_MATRIX, view.Transpose());
+    }
+
+    MaterialSystem* materials = nullptr;
     ShapeCollection* collection = nullptr;
     gfx::Device* device = nullptr;
 };
@@ -318,7 +331,9 @@ TEST_F(ShapesTest, PassesSetStatesConstantsAndDraws)
 {
     Matrix44 projection = Matrix44::Perspective(1.0f, 1.0f, 1.0f, 100.0f);
     ASSERT_EQ(projection[2][3], 1.0f);
-    materials->SetCamera(projection, Matrix34(Matrix43(true)));
+    Matrix44 view;
+    view.SetIdentity();
+    SetCamera(projection, view);
     // Drawn in the order kind, flags, colour: the box, the line, then the
     // transparent double-sided polygon; the line has no outline.
     const Vector3 quad[4] = {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(1, 1, 0), Vector3(0, 1, 0)};
@@ -380,7 +395,7 @@ TEST_F(ShapesTest, PassesSetStatesConstantsAndDraws)
     EXPECT_EQ(outlineBox->renderStates[gfx::RS_FILLMODE], 2u);
     EXPECT_EQ(outlineBox->renderStates[gfx::RS_CULLMODE], 1u);
     EXPECT_EQ(outlineBox->renderStates[gfx::RS_ALPHABLENDENABLE], 0u);
-    EXPECT_EQ(Bits(outlineBox->renderStates[gfx::RS_DEPTHBIAS]), -4.0f);
+    EXPECT_FLOAT_EQ(Bits(outlineBox->renderStates[gfx::RS_DEPTHBIAS]), -4.0f * 0.000001f); // bias units
     EXPECT_NEAR(outlineBox->psFloat[2][0], 127.0f / 255.0f, 1e-6f); // 0x7F
     const gfx::DrawSnapshot* outlinePoly = draws[4];
     EXPECT_EQ(outlinePoly->args[0], uint32_t(gfx::PT_LINESTRIP));
@@ -453,10 +468,11 @@ TEST_F(ShapesTest, ScriptSwitchAndClass)
 
 TEST_F(ShapesTest, CollectionMadeBeforeTheMaterialSystemStillDraws)
 {
-    StandInMaterialSystem* saved = g_pMaterialSystem;
-    g_pMaterialSystem = nullptr;
+    delete materials;
+    ASSERT_EQ(GetMaterialSystem(), nullptr);
     ShapeCollection early;
-    g_pMaterialSystem = saved;
+    materials = CreateMaterialSystem(renderer, nullptr, false);
+    ASSERT_TRUE(materials->AddMaterialClass(new MatEngineCommon(materials)));
     Shape::CreateBox(Vector3(0, 0, 0), Vector3(1, 1, 1), 0xFFFFFFFFu, 0, &early);
     ShapeCollection* fixture = collection;
     collection = &early;

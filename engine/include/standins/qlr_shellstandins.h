@@ -1,9 +1,9 @@
 // The stand-ins' table of the modules the window shell creates: the engine's
 // own file system, renderer and resource manager, and stand-ins for the
-// material system (qlr_materialstandin.h) with its classes, the particle
-// system, the post-process manager and the sound system. The stand-ins carry
-// the right type ids and record, in one shared log, what they are asked. The script context and the decal manager are the
-// engine's own: this table leaves their entries empty.
+// particle system, the post-process manager and the sound system. The
+// stand-ins carry the right type ids and record, in one shared log, what they
+// are asked. The script context, the material system with its classes and the
+// decal manager are the engine's own: this table leaves their entries empty.
 #pragma once
 #include "core/qlr_services.h"
 #include "standins/qlr_standins.h"

@@ -17,7 +17,7 @@ class Class;
 class IndexBuffer;
 class ShapeCollection;
 class VertexBuffer;
-class StandInMaterialClass;
+class MatEngineCommon;
 
 // Shape flags. The named ones are the scripts' "SS_" constants.
 enum ShapeFlags : uint {
@@ -235,7 +235,7 @@ private:
     uint m_iCapacity;
     uint m_iCount;
     std::uintptr_t m_iFreeHead;
-    StandInMaterialClass* m_pMaterialClass;
+    MatEngineCommon* m_pMaterialClass;
 };
 
 } // namespace qlr

@@ -5,6 +5,7 @@
 
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsystem.h"
+#include "materials/qlr_matenginecommon.h"
 #include "materials/qlr_matgeneric.h"
 #include "materials/qlr_postprocessclasses.h"
 #include "materials/qlr_terrainskyclasses.h"
@@ -43,7 +44,7 @@ const MaterialClassRow s_Rows[] = {
     {"MatDecalTree", nullptr},
     {"MatVolLight", nullptr},
     {"OccluderMat", nullptr},
-    {"MatEngineCommon", nullptr},
+    {"MatEngineCommon", Make<MatEngineCommon>},
     {"OceanMat", nullptr},
     {"OceanMatUnderwater", nullptr},
     {"OceanMatDecal", nullptr},

@@ -13,30 +13,8 @@ namespace {
 
 const ShellModuleFactory* g_pFactory = nullptr; // null: the default table
 
-// The engine's material system over the renderer the shell created.
-Module* CreateMaterialSystemModule(RendererService* renderer, QuellarScriptContext* script, bool flag)
-{
-    RecordShellModuleCall(flag ? "MaterialSystem(1)" : "MaterialSystem(0)");
-    return CreateMaterialSystem(static_cast<Renderer*>(renderer), script, flag);
-}
-
-// Registers the engine's class of that type name with the engine's material
-// system (a class the system refuses is deleted); classes not built yet are
-// only noted, as the stand-in table does, and names the engine does not have
-// are refused.
-bool RegisterMaterialClassModule(Module* materials, const char* className)
-{
-    RecordShellModuleCall(className ? className : "");
-    if (!materials || !FindMaterialClassRow(className))
-        return false;
-    auto* system = dynamic_cast<MaterialSystem*>(materials);
-    if (!system)
-        return true;
-    return RegisterEngineMaterialClass(system, className) != ClassRegistration::Refused;
-}
-
-// The engine's own script context and material system with the stand-ins
-// for the modules not written yet.
+// The engine's own script context, material system and decal manager with
+// the stand-ins for the modules not written yet.
 const ShellModuleFactory& DefaultFactory()
 {
     static const ShellModuleFactory table = [] {
@@ -52,6 +30,25 @@ const ShellModuleFactory& DefaultFactory()
 }
 
 } // namespace
+
+Module* CreateMaterialSystemModule(RendererService* renderer, QuellarScriptContext* script, bool flag)
+{
+    RecordShellModuleCall(flag ? "MaterialSystem(1)" : "MaterialSystem(0)");
+    return CreateMaterialSystem(static_cast<Renderer*>(renderer), script, flag);
+}
+
+// A class the system refuses is deleted; classes not built yet are only
+// noted, and names the engine does not have are refused.
+bool RegisterMaterialClassModule(Module* materials, const char* className)
+{
+    RecordShellModuleCall(className ? className : "");
+    if (!materials || !FindMaterialClassRow(className))
+        return false;
+    auto* system = dynamic_cast<MaterialSystem*>(materials);
+    if (!system)
+        return true;
+    return RegisterEngineMaterialClass(system, className) != ClassRegistration::Refused;
+}
 
 Module* CreateDecalManagerModule()
 {

@@ -392,12 +392,14 @@ int WinEngine::Create(uint adapter, uint width, uint height, bool windowed)
     }
 
     const ShellModuleFactory& factory = GetShellModuleFactory();
-    Module* materials = factory.createMaterialSystem(renderer, m_pScriptContext, m_bMaterialFlag);
+    Module* materials = (factory.createMaterialSystem ? factory.createMaterialSystem
+                                                      : CreateMaterialSystemModule)(renderer, m_pScriptContext,
+                                                                                    m_bMaterialFlag);
     InsertModule(materials);
     InsertModule(factory.createResourceManager(renderer));
     renderer->BeginShaderCompile();
     for (const char* name : MATERIAL_CLASSES)
-        factory.registerMaterialClass(materials, name);
+        (factory.registerMaterialClass ? factory.registerMaterialClass : RegisterMaterialClassModule)(materials, name);
     renderer->EndShaderCompile();
     InsertModule(factory.createDecalManager ? factory.createDecalManager() : CreateDecalManagerModule());
     InsertModule(factory.createParticleSystem());

@@ -5,7 +5,6 @@
 #include "files/qlr_filesystem.h"
 #include "resources/qlr_resourcemanager.h"
 #include "render/qlr_irenderer.h"
-#include "standins/qlr_materialstandin.h"
 #include "standins/qlr_standins.h"
 
 namespace qlr {
@@ -33,18 +32,6 @@ private:
     uint m_iTypeID;
     const char* m_pTypeName;
 };
-
-Module* CreateMaterialSystemStandIn(RendererService*, QuellarScriptContext*, bool flag)
-{
-    RecordShellModuleCall(flag ? "MaterialSystem(1)" : "MaterialSystem(0)");
-    return CreateStandInMaterialSystem(flag);
-}
-
-bool RegisterStandInMaterialClass(Module*, const char* className)
-{
-    RecordShellModuleCall(className);
-    return true;
-}
 
 // The real manager, over the renderer when there is one.
 Module* CreateResourceManagerModule(RendererService* renderer)
@@ -81,8 +68,8 @@ const ShellModuleFactory g_StandIns = {
     nullptr, // the script context is the engine's own (shell/qlr_shellmodules.h)
     nullptr,
     CreateRenderer,
-    CreateMaterialSystemStandIn,
-    RegisterStandInMaterialClass,
+    nullptr, // the material system and its classes are the engine's own
+    nullptr,
     CreateResourceManagerModule,
     nullptr, // the decal manager is the engine's own (shell/qlr_shellmodules.h)
     CreateStandInParticleSystem,

@@ -7,7 +7,8 @@
 #include "core/qlr_logseam.h"
 #include "render/qlr_renderer.h"
 #include "script/qlr_scriptcontext.h"
-#include "standins/qlr_materialstandin.h"
+#include "materials/qlr_materialsystem.h"
+#include "materials/qlr_matenginecommon.h"
 
 namespace qlr {
 
@@ -748,14 +749,25 @@ void Shape::Render(bool outline) const
 
 ShapeCollection* ShapeCollection::m_pCurrent = nullptr;
 
+namespace {
+
+// The material system's holder of the debug-shape shaders, or null.
+MatEngineCommon* FindEngineCommon()
+{
+    MaterialSystem* materials = GetMaterialSystem();
+    return materials ? dynamic_cast<MatEngineCommon*>(materials->FindMaterialClass(CStr(MatEngineCommon::NAME)))
+                     : nullptr;
+}
+
+} // namespace
+
 ShapeCollection::ShapeCollection()
     : m_pSlots(nullptr), m_iCapacity(0), m_iCount(0), m_iFreeHead(FREE_END), m_pMaterialClass(nullptr)
 {
     Grow();
     if (ScriptContext* script = ScriptContext::m_pCurrent)
         Shape::m_pcType = script->FindClass("Shape");
-    if (g_pMaterialSystem)
-        m_pMaterialClass = g_pMaterialSystem->FindMaterialClass(StandInMaterialClass::ENGINE_COMMON);
+    m_pMaterialClass = FindEngineCommon();
 }
 
 ShapeCollection::~ShapeCollection()
@@ -835,8 +847,8 @@ void ShapeCollection::FlushShapes()
 void ShapeCollection::RenderShapes(const ViewFrustum& frustum)
 {
     // A collection made before the material system looks the class up now.
-    if (!m_pMaterialClass && g_pMaterialSystem)
-        m_pMaterialClass = g_pMaterialSystem->FindMaterialClass(StandInMaterialClass::ENGINE_COMMON);
+    if (!m_pMaterialClass)
+        m_pMaterialClass = FindEngineCommon();
     if (!m_iCount || !m_pMaterialClass)
         return;
     if (ScriptContext* script = ScriptContext::m_pCurrent)
@@ -852,27 +864,28 @@ void ShapeCollection::RenderShapes(const ViewFrustum& frustum)
     r->GetRenderState(plat::gfx9::RS_ALPHATESTENABLE, &alphaTest);
     r->SetRenderState(plat::gfx9::RS_COLORWRITEENABLE, 0xF);
     r->SetRenderState(plat::gfx9::RS_ALPHATESTENABLE, 0);
-    StandInMaterialSystem* materials = g_pMaterialSystem;
+    MaterialSystem* materials = GetMaterialSystem();
     if (materials)
         materials->SetDepthBias(0.0f);
 
-    Matrix44 projection;
-    Matrix34 view;
+    // The camera as the material system publishes it, transposed for the
+    // shader; identities without a system.
+    Matrix44 projection, view;
+    projection.SetIdentity();
+    view.SetIdentity();
     if (materials) {
-        projection = materials->GetProjection();
-        view = materials->GetView();
-    } else {
-        projection.SetIdentity();
-        view = Matrix34(Matrix43(true));
+        projection = materials->GetMatrix(MV_PROJECTTRANS_MATRIX);
+        view = materials->GetMatrix(MV_VIEWTRANS_MATRIX);
     }
-    const bool perspective = projection[2][3] == 1.0f && projection[3][3] == 0.0f;
+    // A perspective projection's last column ends in 1, 0.
+    const bool perspective = projection[3][2] == 1.0f && projection[3][3] == 0.0f;
     const float fillOffset = perspective ? -2.0f : 0.0001f;
     const float outlineOffset = perspective ? -4.0f : 0.0002f;
     r->SetVertexShaderConstantF(16, &projection[0][0], 4);
-    r->SetVertexShaderConstantF(20, &view.m[0][0], 3);
-    r->SetVertexDeclaration(m_pMaterialClass->GetVertexDeclaration());
-    r->SetVertexShader(m_pMaterialClass->GetVertexShader(perspective));
-    r->SetPixelShader(m_pMaterialClass->GetPixelShader());
+    r->SetVertexShaderConstantF(20, &view[0][0], 3);
+    r->SetVertexDeclaration(m_pMaterialClass->GetShapeDeclaration());
+    r->SetVertexShader(m_pMaterialClass->GetShapesVS(perspective));
+    r->SetPixelShader(m_pMaterialClass->GetColorPS());
 
     Array<Shape*> filled, outlined;
     for (uint i = 0; i < m_iCapacity; ++i) {
@@ -966,8 +979,8 @@ void ShapeCollection::RenderSecondPass(Shape** shapes, uint count, float offset)
     r->SetBlendState(0, false);
     r->SetRenderState(plat::gfx9::RS_FILLMODE, FILLMODE_WIREFRAME);
     r->SetRenderState(plat::gfx9::RS_CULLMODE, CULLMODE_NONE);
-    if (g_pMaterialSystem)
-        g_pMaterialSystem->SetDepthBias(offset);
+    if (MaterialSystem* materials = GetMaterialSystem())
+        materials->SetDepthBias(offset);
     bool identitySent = false;
     for (uint i = 0; i < count; ++i) {
         const Shape* shape = shapes[i];
