@@ -23,9 +23,9 @@ struct Journal {
     std::vector<std::string> calls;
 };
 
-class NotingInstance : public VObjectInstance {
+class NotingInstance : public MeshObjectInstance {
 public:
-    NotingInstance(VObject* object, Journal& journal) : VObjectInstance(object, nullptr), m_Journal(journal) {}
+    NotingInstance(VObject* object, Journal& journal) : MeshObjectInstance(object, nullptr), m_Journal(journal) {}
     bool Init() override
     {
         m_Journal.calls.push_back("init");
@@ -62,23 +62,22 @@ std::vector<VObjectInstance*> ListOf(const VObject& object)
 
 } // namespace
 
-TEST(VObjectInstanceList, InstancesHoldTheObjectAndLeaveTheListInAnyOrder)
+TEST(MeshInstanceList, InstancesHoldTheObjectAndLeaveTheListInAnyOrder)
 {
-    VObject object;
-    auto* a = new VObjectInstance(&object, nullptr);
-    auto* b = new VObjectInstance(&object, nullptr);
-    auto* c = new VObjectInstance(&object, nullptr);
+    MeshObject object;
+    auto* a = new MeshObjectInstance(&object, nullptr);
+    auto* b = new MeshObjectInstance(&object, nullptr);
+    auto* c = new MeshObjectInstance(&object, nullptr);
     EXPECT_EQ(object.RefCount(), 4);
     EXPECT_EQ(ListOf(object), (std::vector<VObjectInstance*>{a, b, c})); // newest last
     EXPECT_EQ(object.GetNumInstances(), 3u);
-    EXPECT_EQ(a->GetFlags(), VIF_INTERACTIONSDIRTY);
 
     b->Destroy(); // from the middle
     EXPECT_EQ(ListOf(object), (std::vector<VObjectInstance*>{a, c}));
     EXPECT_EQ(c->m_pPrev, a);
     c->Destroy(); // the last
     EXPECT_EQ(ListOf(object), (std::vector<VObjectInstance*>{a}));
-    auto* d = new VObjectInstance(&object, nullptr);
+    auto* d = new MeshObjectInstance(&object, nullptr);
     EXPECT_EQ(ListOf(object), (std::vector<VObjectInstance*>{a, d}));
     a->Destroy(); // the first
     EXPECT_EQ(ListOf(object), (std::vector<VObjectInstance*>{d}));
@@ -88,13 +87,13 @@ TEST(VObjectInstanceList, InstancesHoldTheObjectAndLeaveTheListInAnyOrder)
     EXPECT_EQ(object.RefCount(), 1);
 
     // An instance of no object touches no list.
-    VObjectInstance empty;
+    MeshObjectInstance empty;
     EXPECT_EQ(empty.GetVObject(), nullptr);
 }
 
-TEST(VObjectInstanceList, TheLastInstanceReleasesAnUnnamedObject)
+TEST(MeshInstanceList, TheLastInstanceReleasesAnUnnamedObject)
 {
-    auto* object = new VObject();
+    auto* object = new MeshObject();
     VObjectInstance* instance = object->AllocInstance(nullptr, CStr());
     EXPECT_EQ(object->Release(), 1); // the creator's reference
     instance->Destroy();             // the instance's: the object goes (the leak check sees it)

@@ -172,8 +172,8 @@ public:
 
     uint GetNumInstances() const { return m_iNumInstances; }
     VObjectInstance* GetFirstInstance() const { return m_pFirstInstance; }
-    // Joins and leaves the instance list (the instance constructor and
-    // destructor do this).
+    // Joins and leaves the instance list (mesh instances do this as they
+    // are made and destroyed).
     void LinkInstance(VObjectInstance* instance);
     void UnlinkInstance(VObjectInstance* instance);
 
@@ -226,10 +226,9 @@ public:
     QLR_SMALLBLOCK_OPERATORS
 
     VObjectInstance() = default;
-    // Takes a reference on the object and joins its instance list.
     VObjectInstance(VObject* object, Entity* entity);
-    // Removes the instance's light interactions from both their lists, lets
-    // go of its skin, leaves the object's list and releases the object.
+    // Removes the instance's light interactions from both their lists and
+    // lets go of its skin.
     ~VObjectInstance() override;
 
     virtual bool Init() { return true; }

@@ -330,14 +330,7 @@ bool VObject::Reload(CInputStream* stream)
     return true;
 }
 
-VObjectInstance::VObjectInstance(VObject* object, Entity*) : m_pObject(object)
-{
-    m_iFlags = VIF_INTERACTIONSDIRTY;
-    if (m_pObject) {
-        m_pObject->AddRef();
-        m_pObject->LinkInstance(this);
-    }
-}
+VObjectInstance::VObjectInstance(VObject* object, Entity*) : m_pObject(object) {}
 
 VObjectInstance::~VObjectInstance()
 {
@@ -348,10 +341,6 @@ VObjectInstance::~VObjectInstance()
                 skin->Unload();
             skin->Release();
         }
-    }
-    if (m_pObject) {
-        m_pObject->UnlinkInstance(this);
-        m_pObject->Release();
     }
 }
 
