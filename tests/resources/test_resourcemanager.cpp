@@ -577,10 +577,10 @@ TEST_F(ResourceTest, ItemFactoriesCreateEmptyInstances)
     struct {
         const char* name;
         uint id;
-    } kinds[] = {{"VSpriteInstance", 1001},
+    } kinds[] = {{"MeshObjectInstance", 1003}, // the model code's registrar comes first
+                 {"VSpriteInstance", 1001},
                  {"ParticleEffectInstance", 1005},
-                 {"VObjectInstance", 1002},
-                 {"MeshObjectInstance", 1003}};
+                 {"VObjectInstance", 1002}};
     for (uint i = 0; i < 4; ++i) {
         EXPECT_STREQ(factories.GetFactory(i)->GetTypeName(), kinds[i].name); // registration order
         for (BaseItem* item : {factories.Create(CStr(kinds[i].name)), factories.Create(kinds[i].id)}) {

@@ -5,7 +5,7 @@
 #pragma once
 #include "models/qlr_meshanimator.h"
 #include "models/qlr_skeleton.h"
-#include "standins/qlr_instancestandin.h"
+#include "models/qlr_meshobjectinstance.h"
 
 namespace qlr {
 
@@ -59,12 +59,28 @@ public:
     // identity matrix removes it. Answers whether anything changed.
     bool SetAdditionalNodeTransform(Entity* entity, uint node, const Matrix43& matrix, bool local);
 
+    // The same, addressed by bone: false when no node carries the bone.
+    // GetAdditionalTransform answers the identity for a node without one.
+    bool GetAdditionalTransform(uint bone, Matrix43& out) const;
+    bool SetAdditionalLocalTransform(Entity* entity, uint bone, const Matrix43& matrix);
+    bool SetAdditionalGlobalTransform(Entity* entity, uint bone, const Matrix43& matrix);
+    // A local transform from angles in degrees (x: pitch, y: yaw, z: roll),
+    // a position and a uniform scale; no turn, no move and scale 1 remove it.
+    bool SetAdditionalLocalTransform(Entity* entity, uint bone, const Vector3& angles, const Vector3& position,
+                                     float scale);
+
     uint GetNumMorphs() const { return m_iNumMorphs; }
     float GetMorphWeight(uint i) const { return m_pMorphs[i]; }
+    // Weights are kept within [-10, 10]; one that is not a number becomes
+    // -10. The named form answers false for a name the model lacks.
+    void SetMorphState(uint index, float weight);
+    bool SetMorphState(const char* name, float weight);
 
     // Recomputes the node transforms from the keys when the instance has at
     // least three nodes.
     void UpdateNodes(const Skeleton& skeleton);
+    // The same with the model's skeleton.
+    void Update(Entity* entity) override;
 
 protected:
     void AllocNodes(uint n, bool withAdditional);

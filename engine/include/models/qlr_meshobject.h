@@ -154,6 +154,8 @@ public:
     const XPathMesh* GetPathMesh(uint i) const { return m_PathMeshes[i]; }
     uint GetMorphCount() const { return m_MorphNames.Count(); }
     const char* GetMorphName(uint i) const { return m_MorphNames[i]; }
+    // The index of the morph target of that name (with case), or -1.
+    int FindMorphDef(const char* name) const;
     uint GetNumOccluders() const { return m_Occluders.Count(); }
     const XOccluder& GetOccluder(uint i) const { return m_Occluders[i]; }
     uint GetNumOcclusionVolumes() const { return m_Volumes.Count(); }

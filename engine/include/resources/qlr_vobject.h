@@ -161,9 +161,21 @@ public:
     // The level for a, and for b the first level from a's on that b
     // reaches.
     void CalculateLOD(float a, float b, uint* lodA, uint* lodB) const;
-    // Exchanges bounds, area, radii, distance, the objects' three words and
-    // the skins; LOD settings and the resource part stay.
+    // Exchanges bounds, area, radii, distance, the instance lists and the
+    // skins; LOD settings and the resource part stay.
     void Swap(VObject& other);
+
+    // Unloads every instance and the object, loads it again from the stream
+    // (or from its file when none is given) and re-initialises the
+    // instances; false when the file cannot be opened or the load fails.
+    bool Reload(CInputStream* stream) override;
+
+    uint GetNumInstances() const { return m_iNumInstances; }
+    VObjectInstance* GetFirstInstance() const { return m_pFirstInstance; }
+    // Joins and leaves the instance list (mesh instances do this as they
+    // are made and destroyed).
+    void LinkInstance(VObjectInstance* instance);
+    void UnlinkInstance(VObjectInstance* instance);
 
 protected:
     AAB m_BoundBox;
@@ -171,7 +183,11 @@ protected:
     float m_fBoundingSphere = 0.0f;
     float m_fCBoundingSphere = 0.0f;
     int m_iMaxDistance = 0x7FFFFFFF;
-    uint m_Words[3] = {0, 0, 0}; // kept by the concrete objects and their instance lists
+    // Every live instance, linked through their previous/next fields,
+    // newest last.
+    uint m_iNumInstances = 0;
+    VObjectInstance* m_pFirstInstance = nullptr;
+    VObjectInstance* m_pLastInstance = nullptr;
     float m_LODFactors[NUM_LOD_FACTORS] = {0, 0, 0, 0, 0, 0};
     uint m_iNumLODs = 0;
     ushort m_iMinLoaded = 0;
@@ -315,7 +331,7 @@ public:
     void Serialize(SerializeOutputAdapter& out) override;
     void Serialize(SerializeInputAdapter& in) override;
 
-    VObjectInstance* m_pNext = nullptr; // kept by the concrete objects
+    VObjectInstance* m_pNext = nullptr; // the object's instance list
     VObjectInstance* m_pPrev = nullptr;
 
 protected:

@@ -26,6 +26,10 @@ public:
     // A background request for this object, or null for none.
     virtual LoadResource* CreateResourceLoader() { return nullptr; }
     virtual void Unload() {}
+    // Unloads the object and loads it again from the stream, or from a file
+    // opened on its name when none is given; false when that cannot be
+    // opened or the load fails.
+    virtual bool Reload(CInputStream* stream);
     void Destroy()
     {
         Unload();

@@ -1,22 +1,12 @@
 // Stand-ins of the instance classes whose empty objects the resource
-// manager's item factories create: the placed copies of meshes, sprites and
-// particle effects. Their real classes belong to the model and particle
-// subsystems; until those exist these carry only the type ids and names over
-// the real visual-object instance, so that the factories can be registered
-// and used.
+// manager's item factories create: the placed copies of sprites and particle
+// effects. Their real classes belong to the particle subsystem; until it
+// exists these carry only the type ids and names over the real visual-object
+// instance, so that the factories can be registered and used.
 #pragma once
 #include "resources/qlr_vobject.h"
 
 namespace qlr {
-
-// Stand-in: an instance of a mesh object.
-class QLR_API MeshObjectInstance : public VObjectInstance {
-    QLR_TYPE_INFO(MeshObjectInstance, VObjectInstance, TYPEID_MESHOBJECTINSTANCE)
-
-public:
-    MeshObjectInstance() = default;
-    MeshObjectInstance(VObject* object, Entity* entity) : VObjectInstance(object, entity) {}
-};
 
 // Stand-in: an instance of a sprite.
 class QLR_API VSpriteInstance : public VObjectInstance {

@@ -1,8 +1,10 @@
 #include "models/qlr_meshanimatedinstance.h"
 
+#include <cmath>
 #include <new>
 
 #include "common/qlr_memory.h"
+#include "models/qlr_meshobject.h"
 #include "world/qlr_entity.h"
 
 namespace qlr {
@@ -129,6 +131,87 @@ void MeshObjectAnimatedInstance::UpdateNodes(const Skeleton& skeleton)
     if (m_iNumNodes < 3 || skeleton.GetNumNodes() < m_iNumNodes)
         return;
     skeleton.UpdateNodes(this, m_pKeys, m_pTransforms, Matrix43(true), 0);
+}
+
+void MeshObjectAnimatedInstance::Update(Entity*)
+{
+    const MeshObject* object = GetMeshObject();
+    if (object)
+        UpdateNodes(object->GetSkeleton());
+}
+
+namespace {
+
+int NodeOfBone(const VObject* object, uint bone)
+{
+    return object ? static_cast<const MeshObject*>(object)->GetSkeleton().InternNodeIndex(bone) : -1;
+}
+
+} // namespace
+
+bool MeshObjectAnimatedInstance::GetAdditionalTransform(uint bone, Matrix43& out) const
+{
+    const int node = NodeOfBone(m_pObject, bone);
+    if (node < 0 || static_cast<uint>(node) >= m_iNumNodes)
+        return false;
+    if (m_pAdditional && m_Additional.IsSetBit(static_cast<uint>(node)))
+        out = m_pAdditional[node];
+    else
+        out.SetIdentity();
+    return true;
+}
+
+bool MeshObjectAnimatedInstance::SetAdditionalLocalTransform(Entity* entity, uint bone, const Matrix43& matrix)
+{
+    const int node = NodeOfBone(m_pObject, bone);
+    return node >= 0 && SetAdditionalNodeTransform(entity, static_cast<uint>(node), matrix, true);
+}
+
+bool MeshObjectAnimatedInstance::SetAdditionalGlobalTransform(Entity* entity, uint bone, const Matrix43& matrix)
+{
+    const int node = NodeOfBone(m_pObject, bone);
+    return node >= 0 && SetAdditionalNodeTransform(entity, static_cast<uint>(node), matrix, false);
+}
+
+bool MeshObjectAnimatedInstance::SetAdditionalLocalTransform(Entity* entity, uint bone, const Vector3& angles,
+                                                             const Vector3& position, float scale)
+{
+    const int node = NodeOfBone(m_pObject, bone);
+    if (node < 0)
+        return false;
+    Matrix43 m(true);
+    if (angles.x != 0.0f || angles.y != 0.0f || angles.z != 0.0f) {
+        const float toRad = 3.1415927f / 180.0f;
+        const float sx = std::sin(angles.x * toRad), cx = std::cos(angles.x * toRad);
+        const float sy = std::sin(angles.y * toRad), cy = std::cos(angles.y * toRad);
+        const float sz = std::sin(angles.z * toRad), cz = std::cos(angles.z * toRad);
+        m.m[0] = Vector3(cx * cy, cx * sy, -sx);
+        m.m[1] = Vector3(sz * sx * cy - cz * sy, sz * sx * sy + cz * cy, sz * cx);
+        m.m[2] = Vector3(cz * sx * cy + sz * sy, cz * sx * sy - sz * cy, cz * cx);
+    }
+    for (int r = 0; r < 3; ++r)
+        m.m[r] = m.m[r] * scale;
+    m.m[3] = position;
+    return SetAdditionalNodeTransform(entity, static_cast<uint>(node), m, true);
+}
+
+void MeshObjectAnimatedInstance::SetMorphState(uint index, float weight)
+{
+    if (index >= m_iNumMorphs)
+        return;
+    if (std::isnan(weight))
+        weight = -10.0f;
+    m_pMorphs[index] = weight < -10.0f ? -10.0f : (weight > 10.0f ? 10.0f : weight);
+}
+
+bool MeshObjectAnimatedInstance::SetMorphState(const char* name, float weight)
+{
+    const MeshObject* object = GetMeshObject();
+    const int index = object ? object->FindMorphDef(name) : -1;
+    if (index < 0)
+        return false;
+    SetMorphState(static_cast<uint>(index), weight);
+    return true;
 }
 
 } // namespace qlr

@@ -189,6 +189,19 @@ bool MeshObject::MultiplyPivot(const Entity* entity, uint pivot, Matrix43& out) 
 
 namespace qlr {
 
+int MeshObject::FindMorphDef(const char* name) const
+{
+    if (!name)
+        return -1;
+    for (uint i = 0; i < m_MorphNames.Count(); ++i) {
+        // Pooled names match by address; others by their text.
+        const char* morph = m_MorphNames[i];
+        if (morph == name || (morph && std::strcmp(morph, name) == 0))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
 VObjectInstance* MeshObject::AllocInstance(Entity* entity, CStr parameters)
 {
     VObjectInstance* instance;

@@ -2,6 +2,7 @@
 
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_serialize.h"
+#include "files/qlr_filestream.h"
 #include "resources/qlr_lightinteraction.h"
 
 #include <cstring>
@@ -154,8 +155,9 @@ void VObject::Swap(VObject& other)
     std::swap(m_fBoundingSphere, other.m_fBoundingSphere);
     std::swap(m_fCBoundingSphere, other.m_fCBoundingSphere);
     std::swap(m_iMaxDistance, other.m_iMaxDistance);
-    for (int i = 0; i < 3; ++i)
-        std::swap(m_Words[i], other.m_Words[i]);
+    std::swap(m_iNumInstances, other.m_iNumInstances);
+    std::swap(m_pFirstInstance, other.m_pFirstInstance);
+    std::swap(m_pLastInstance, other.m_pLastInstance);
     Array<VObjectSkin*> skins(m_Skins);
     m_Skins.Clear();
     for (VObjectSkin* skin : other.m_Skins)
@@ -277,6 +279,55 @@ void VObjectInstance::Serialize(SerializeInputAdapter& in)
     // took (or keep one forever).
     const uint flags = in.ReadUInt32();
     m_iFlags = (flags & ~VIF_SHOWN) | (m_iFlags & VIF_SHOWN);
+}
+
+void VObject::LinkInstance(VObjectInstance* instance)
+{
+    instance->m_pNext = nullptr;
+    instance->m_pPrev = m_pLastInstance;
+    if (m_pLastInstance)
+        m_pLastInstance->m_pNext = instance;
+    else
+        m_pFirstInstance = instance;
+    m_pLastInstance = instance;
+    ++m_iNumInstances;
+}
+
+void VObject::UnlinkInstance(VObjectInstance* instance)
+{
+    if (instance->m_pPrev)
+        instance->m_pPrev->m_pNext = instance->m_pNext;
+    else if (m_pFirstInstance == instance)
+        m_pFirstInstance = instance->m_pNext;
+    else
+        return; // not in this list
+    if (instance->m_pNext)
+        instance->m_pNext->m_pPrev = instance->m_pPrev;
+    else
+        m_pLastInstance = instance->m_pPrev;
+    instance->m_pNext = instance->m_pPrev = nullptr;
+    --m_iNumInstances;
+}
+
+bool VObject::Reload(CInputStream* stream)
+{
+    for (VObjectInstance* instance = m_pFirstInstance; instance; instance = instance->m_pNext)
+        instance->Unload();
+    Unload();
+    bool loaded;
+    if (stream) {
+        loaded = Load(stream);
+    } else {
+        CFileInputStream file(GetName().cstr() ? GetName().cstr() : "");
+        if (!file.IsOpen())
+            return false;
+        loaded = Load(&file);
+    }
+    if (!loaded)
+        return false;
+    for (VObjectInstance* instance = m_pFirstInstance; instance; instance = instance->m_pNext)
+        instance->Init();
+    return true;
 }
 
 VObjectInstance::VObjectInstance(VObject* object, Entity*) : m_pObject(object) {}

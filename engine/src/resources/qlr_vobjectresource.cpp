@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "files/qlr_filestream.h"
 #include "resources/qlr_resourcemanager.h"
 
 namespace qlr {
@@ -28,6 +29,17 @@ void VObjectResource::Swap(VObjectResource& other)
     const char* name = m_pObjectName;
     m_pObjectName = other.m_pObjectName;
     other.m_pObjectName = name;
+}
+
+bool VObjectResource::Reload(CInputStream* stream)
+{
+    Unload();
+    if (stream)
+        return Load(stream);
+    CFileInputStream file(GetName().cstr() ? GetName().cstr() : "");
+    if (!file.IsOpen())
+        return false;
+    return Load(&file);
 }
 
 int VObjectResource::Release(bool destroy)

@@ -98,7 +98,6 @@ namespace {
 InstanceFactory<VSpriteInstance> g_SpriteInstances("VSpriteInstance");
 InstanceFactory<ParticleEffectInstance> g_EffectInstances("ParticleEffectInstance");
 InstanceFactory<VObjectInstance> g_ObjectInstances("VObjectInstance");
-InstanceFactory<MeshObjectInstance> g_MeshInstances("MeshObjectInstance");
 
 } // namespace
 
@@ -108,7 +107,7 @@ void RegisterStandInResourceClasses(ResourceManager& manager)
     // subsystem exists.
     manager.RegisterResourceLoader("ptc", new StandInVObjectLoader("ParticleEffect", VObjectResource::TYPE_ID));
     manager.RegisterResourceLoader("spr", new StandInVObjectLoader("Sprite", VObjectResource::TYPE_ID));
-    ItemFactory* const factories[] = {&g_SpriteInstances, &g_EffectInstances, &g_ObjectInstances, &g_MeshInstances};
+    ItemFactory* const factories[] = {&g_SpriteInstances, &g_EffectInstances, &g_ObjectInstances};
     for (ItemFactory* factory : factories)
         manager.GetFactories().Register(*factory);
 }

@@ -1,0 +1,67 @@
+// The per-entity state of a mesh model: the shared instance fields, the
+// decal lists the instance received (one per mesh of the model's finest
+// loaded level) and the render-target widget whose texture replaces the
+// model's render-target texture.
+#pragma once
+#include "common/qlr_containers.h"
+#include "resources/qlr_vobject.h"
+
+namespace qlr {
+
+class Decal;
+class MeshObject;
+
+class QLR_API MeshObjectInstance : public VObjectInstance {
+    QLR_TYPE_INFO_MEMBERS(MeshObjectInstance, VObjectInstance, TYPEID_MESHOBJECTINSTANCE)
+
+public:
+    QLR_SMALLBLOCK_OPERATORS
+
+    MeshObjectInstance() = default;
+    // Takes a reference on the model and joins its instance list.
+    MeshObjectInstance(VObject* object, Entity* entity);
+    // The current world destroys the decal lists; the skin is let go of,
+    // then the instance leaves the list and releases the model.
+    ~MeshObjectInstance() override;
+    MeshObjectInstance(const MeshObjectInstance&) = delete;
+    MeshObjectInstance& operator=(const MeshObjectInstance&) = delete;
+
+    MeshObject* GetMeshObject() const;
+
+    // A reload replaces the model's skins: the instance lets go of its skin
+    // before (Unload) and takes the new default skin after (Init), loading
+    // it when the instance is shown.
+    bool Init() override;
+    void Unload() override;
+
+    // Showing the instance loads its skin once; hiding it unloads nothing.
+    void SetVisible(bool visible) override;
+    // The widget's texture, null without a widget.
+    Texture* GetRTTexture() override;
+    void SetRTTexture(RTTextureWidget* widget) override { m_pRTWidget = widget; }
+    RTTextureWidget* GetRTWidget() const { return m_pRTWidget; }
+    // True when some mesh of the finest loaded level holds a decal.
+    bool HasDecals() const override;
+    // Flag 0x80: the model's box moved by the translation only.
+    AAB ComputeWorldBoundBox(const Matrix43& matrix, uint flags) override;
+    // The model's box.
+    AAB ComputeLocalBoundBox(const Matrix43& matrix, uint flags) override;
+    using VObjectInstance::ComputeLocalBoundBox;
+    using VObjectInstance::ComputeWorldBoundBox;
+    // Animation frames live on animated instances; nothing here.
+    virtual void SetFrame(Entity*, uint, float) {}
+
+    // The decal list of each mesh of the finest loaded level, sized on the
+    // first decal; a null entry is a mesh without decals.
+    List<Decal>** GetDecalLists() const { return m_pDecalLists; }
+    // Creates the (empty) array of lists when missing.
+    List<Decal>** AllocDecalLists();
+
+protected:
+    uint DecalListCount() const;
+
+    List<Decal>** m_pDecalLists = nullptr;
+    RTTextureWidget* m_pRTWidget = nullptr;
+};
+
+} // namespace qlr

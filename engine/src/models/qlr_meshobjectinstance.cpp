@@ -1,0 +1,142 @@
+#include "models/qlr_meshobjectinstance.h"
+
+#include "common/qlr_memory.h"
+#include "models/qlr_meshobject.h"
+#include "world/qlr_baseworld.h"
+
+namespace qlr {
+
+MeshObjectInstance::MeshObjectInstance(VObject* object, Entity* entity) : VObjectInstance(object, entity)
+{
+    if (m_pObject) {
+        m_pObject->AddRef();
+        m_pObject->LinkInstance(this);
+    }
+}
+
+MeshObjectInstance::~MeshObjectInstance()
+{
+    if (m_pDecalLists) {
+        const uint n = DecalListCount();
+        BaseWorld* world = BaseWorld::Current();
+        for (uint i = 0; i < n; ++i) {
+            if (!m_pDecalLists[i])
+                continue;
+            if (world)
+                world->DestroyDecalList(m_pDecalLists[i]);
+            else
+                delete m_pDecalLists[i]; // no world holds the decals any more
+        }
+        MemoryManager::Free(m_pDecalLists);
+        m_pDecalLists = nullptr;
+    }
+    if (m_pObject) {
+        // The skin goes first: the last reference may take the model with it.
+        Unload();
+        m_iFlags &= ~VIF_SHOWN;
+        m_pObject->UnlinkInstance(this);
+        VObject* object = m_pObject;
+        m_pObject = nullptr;
+        object->Release();
+    }
+}
+
+MeshObject* MeshObjectInstance::GetMeshObject() const
+{
+    return static_cast<MeshObject*>(m_pObject);
+}
+
+void MeshObjectInstance::Unload()
+{
+    if (!m_pObject || m_iSkin == 0xFFFF)
+        return;
+    if (m_iSkin < m_pObject->GetNumSkins())
+        if (VObjectSkin* skin = m_pObject->GetSkin(m_iSkin)) {
+            if (m_iFlags & VIF_SHOWN)
+                skin->Unload();
+            skin->Release();
+        }
+    m_iSkin = 0xFFFF; // the shown bit stays: Init loads the new skin
+}
+
+bool MeshObjectInstance::Init()
+{
+    if (!m_pObject || m_iSkin != 0xFFFF || m_pObject->GetNumSkins() == 0 || !m_pObject->GetSkin(0))
+        return true;
+    VObjectSkin* skin = m_pObject->GetSkin(0);
+    skin->AddRef();
+    m_iSkin = 0;
+    if (m_iFlags & VIF_SHOWN)
+        skin->Load();
+    UpdateFlags();
+    return true;
+}
+
+uint MeshObjectInstance::DecalListCount() const
+{
+    const MeshObject* object = GetMeshObject();
+    if (!object || object->GetNumLODs() == 0 || object->GetMinLoadedLOD() >= object->GetNumLODs())
+        return 0;
+    return object->GetLOD(object->GetMinLoadedLOD())->GetNumMeshes();
+}
+
+List<Decal>** MeshObjectInstance::AllocDecalLists()
+{
+    if (!m_pDecalLists) {
+        const uint n = DecalListCount();
+        if (n == 0)
+            return nullptr;
+        m_pDecalLists = static_cast<List<Decal>**>(MemoryManager::Alloc(n * sizeof(List<Decal>*)));
+        for (uint i = 0; i < n; ++i)
+            m_pDecalLists[i] = nullptr;
+    }
+    return m_pDecalLists;
+}
+
+void MeshObjectInstance::SetVisible(bool visible)
+{
+    if (!visible || (m_iFlags & VIF_SHOWN) || !m_pObject)
+        return;
+    if (m_pObject->GetNumSkins() == 0 || !m_pObject->GetSkin(0))
+        return;
+    m_iFlags |= VIF_SHOWN;
+    if (m_iSkin < m_pObject->GetNumSkins())
+        if (VObjectSkin* skin = m_pObject->GetSkin(m_iSkin))
+            skin->Load();
+}
+
+Texture* MeshObjectInstance::GetRTTexture()
+{
+    // The widget classes do not exist yet: no widget shows a texture.
+    return nullptr;
+}
+
+bool MeshObjectInstance::HasDecals() const
+{
+    if (!m_pDecalLists)
+        return false;
+    const uint n = DecalListCount();
+    for (uint i = 0; i < n; ++i)
+        if (m_pDecalLists[i] && m_pDecalLists[i]->Count())
+            return true;
+    return false;
+}
+
+AAB MeshObjectInstance::ComputeWorldBoundBox(const Matrix43& matrix, uint flags)
+{
+    if (!m_pObject)
+        return AAB(matrix.m[3], matrix.m[3]);
+    const AAB& box = m_pObject->GetBoundingBox();
+    if (flags & 0x80)
+        return AAB(box.min + matrix.m[3], box.max + matrix.m[3]);
+    return AAB::Transform(box, matrix);
+}
+
+AAB MeshObjectInstance::ComputeLocalBoundBox(const Matrix43& matrix, uint)
+{
+    if (!m_pObject)
+        return AAB(matrix.m[3], matrix.m[3]);
+    return m_pObject->GetBoundingBox();
+}
+
+} // namespace qlr

@@ -1,0 +1,372 @@
+// Mesh instances: the object's instance list and the reference each
+// instance holds, reloading an object under live instances, showing the
+// skin, bounds, and on animated instances the bone-addressed additional
+// transforms, morph weights and the node update.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "models/qlr_meshanimatedinstance.h"
+#include "models/qlr_meshobjectinstance.h"
+#include "models/xob6_fixture.h"
+
+namespace qlr_test {
+
+namespace {
+
+// An object whose loads succeed or fail on demand and whose instances note
+// what the object asks of them, in one shared journal.
+struct Journal {
+    std::vector<std::string> calls;
+};
+
+class NotingInstance : public MeshObjectInstance {
+public:
+    NotingInstance(VObject* object, Journal& journal) : MeshObjectInstance(object, nullptr), m_Journal(journal) {}
+    bool Init() override
+    {
+        m_Journal.calls.push_back("init");
+        return true;
+    }
+    void Unload() override { m_Journal.calls.push_back("unload"); }
+
+private:
+    Journal& m_Journal;
+};
+
+class NotingObject : public VObject {
+public:
+    explicit NotingObject(Journal& journal) : m_Journal(journal) {}
+    bool Load(CInputStream*) override
+    {
+        m_Journal.calls.push_back("load");
+        return loads;
+    }
+    void Unload() override { m_Journal.calls.push_back("object unload"); }
+    bool loads = true;
+
+private:
+    Journal& m_Journal;
+};
+
+std::vector<VObjectInstance*> ListOf(const VObject& object)
+{
+    std::vector<VObjectInstance*> list;
+    for (VObjectInstance* i = object.GetFirstInstance(); i; i = i->m_pNext)
+        list.push_back(i);
+    return list;
+}
+
+} // namespace
+
+TEST(MeshInstanceList, InstancesHoldTheObjectAndLeaveTheListInAnyOrder)
+{
+    MeshObject object;
+    auto* a = new MeshObjectInstance(&object, nullptr);
+    auto* b = new MeshObjectInstance(&object, nullptr);
+    auto* c = new MeshObjectInstance(&object, nullptr);
+    EXPECT_EQ(object.RefCount(), 4);
+    EXPECT_EQ(ListOf(object), (std::vector<VObjectInstance*>{a, b, c})); // newest last
+    EXPECT_EQ(object.GetNumInstances(), 3u);
+
+    b->Destroy(); // from the middle
+    EXPECT_EQ(ListOf(object), (std::vector<VObjectInstance*>{a, c}));
+    EXPECT_EQ(c->m_pPrev, a);
+    c->Destroy(); // the last
+    EXPECT_EQ(ListOf(object), (std::vector<VObjectInstance*>{a}));
+    auto* d = new MeshObjectInstance(&object, nullptr);
+    EXPECT_EQ(ListOf(object), (std::vector<VObjectInstance*>{a, d}));
+    a->Destroy(); // the first
+    EXPECT_EQ(ListOf(object), (std::vector<VObjectInstance*>{d}));
+    d->Destroy();
+    EXPECT_EQ(object.GetNumInstances(), 0u);
+    EXPECT_EQ(object.GetFirstInstance(), nullptr);
+    EXPECT_EQ(object.RefCount(), 1);
+
+    // An instance of no object touches no list.
+    MeshObjectInstance empty;
+    EXPECT_EQ(empty.GetVObject(), nullptr);
+}
+
+TEST(MeshInstanceList, TheLastInstanceReleasesAnUnnamedObject)
+{
+    auto* object = new MeshObject();
+    VObjectInstance* instance = object->AllocInstance(nullptr, CStr());
+    EXPECT_EQ(object->Release(), 1); // the creator's reference
+    instance->Destroy();             // the instance's: the object goes (the leak check sees it)
+}
+
+TEST(VObjectReload, InstancesAreUnloadedBeforeAndInitialisedAfterASuccessfulLoad)
+{
+    struct Case {
+        bool loads;
+        std::vector<std::string> calls;
+        bool result;
+    };
+    const Case cases[] = {
+        {true, {"unload", "unload", "object unload", "load", "init", "init"}, true},
+        {false, {"unload", "unload", "object unload", "load"}, false},
+    };
+    for (const Case& c : cases) {
+        Journal journal;
+        NotingObject object(journal);
+        object.loads = c.loads;
+        auto* first = new NotingInstance(&object, journal);
+        auto* second = new NotingInstance(&object, journal);
+        CBufferInputStream stream("x", 1);
+        EXPECT_EQ(object.Reload(&stream), c.result);
+        EXPECT_EQ(journal.calls, c.calls);
+        first->Destroy();
+        second->Destroy();
+    }
+
+    // Without a stream the object's own file is read; a missing one fails
+    // before anything is loaded.
+    Journal journal;
+    NotingObject object(journal);
+    object.SetName("no/such/model.xob");
+    EXPECT_FALSE(object.Reload(nullptr));
+    EXPECT_EQ(journal.calls, std::vector<std::string>{"object unload"});
+}
+
+using MeshInstanceTest = Xob6Test;
+
+TEST_F(MeshInstanceTest, ReloadKeepsTheInstancesOfAModel)
+{
+    xob6::Model flat;
+    xob6::Lod lod;
+    lod.meshes.push_back(xob6::Quad(flat, "wood"));
+    flat.lods.push_back(lod);
+    const xob6::Bytes bytes = xob6::Write(flat);
+    ASSERT_TRUE(Load(bytes)) << LogText();
+    VObjectInstance* instance = object->AllocInstance(nullptr, CStr());
+    ASSERT_EQ(instance->GetTypeID(), 1003u);
+    EXPECT_EQ(object->RefCount(), 2);
+
+    instance->SetVisible(true);
+    VObjectSkin* before = object->GetSkin(0);
+    before->AddRef(); // kept to watch it
+    CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
+    ASSERT_TRUE(object->Reload(&stream)) << LogText();
+    EXPECT_EQ(ListOf(*object), std::vector<VObjectInstance*>{instance});
+    EXPECT_EQ(object->GetNumLODs(), 1u);
+    // The old skin is let go of, unloaded; the new one is taken and loaded.
+    EXPECT_EQ(before->RefCount(), 1);
+    EXPECT_FALSE(before->IsLoaded());
+    before->Release();
+    EXPECT_EQ(instance->GetSkinIndex(), 0u);
+    EXPECT_EQ(object->GetSkin(0)->RefCount(), 2);
+    EXPECT_TRUE(object->GetSkin(0)->IsLoaded());
+
+    // A damaged file fails the reload; the instance stays listed.
+    const xob6::Bytes cut(bytes.begin(), bytes.begin() + 12);
+    CBufferInputStream broken(cut.data(), static_cast<int>(cut.size()));
+    EXPECT_FALSE(object->Reload(&broken));
+    EXPECT_EQ(ListOf(*object), std::vector<VObjectInstance*>{instance});
+    EXPECT_EQ(instance->GetSkinIndex(), 0xFFFFu); // no skin to show until a load succeeds
+    instance->Destroy();
+    EXPECT_EQ(object->RefCount(), 1);
+}
+
+TEST_F(MeshInstanceTest, TypeShowingBoundsAndTextures)
+{
+    xob6::Model flat;
+    xob6::Lod lod;
+    lod.meshes.push_back(xob6::Quad(flat, "wood"));
+    flat.lods.push_back(lod);
+    ASSERT_TRUE(Load(xob6::Write(flat))) << LogText();
+    auto* instance = static_cast<MeshObjectInstance*>(object->AllocInstance(nullptr, CStr()));
+    EXPECT_TRUE(instance->HasType(1003));
+    EXPECT_TRUE(instance->HasType(1002));
+    EXPECT_FALSE(instance->HasType(1004));
+    EXPECT_STREQ(instance->GetTypeName(), "MeshObjectInstance");
+    EXPECT_EQ(MeshObjectInstance::SafeCast(instance), instance);
+    EXPECT_EQ(instance->GetMeshObject(), object);
+
+    // Showing loads the skin once; hiding unloads nothing.
+    VObjectSkin* skin = object->GetSkin(0);
+    ASSERT_FALSE(skin->IsLoaded());
+    instance->SetVisible(true);
+    EXPECT_TRUE(instance->IsFlagSet(VIF_SHOWN));
+    EXPECT_TRUE(skin->IsLoaded());
+    EXPECT_EQ(skin->Unload(), 0u); // a single load was taken
+    instance->SetVisible(true);
+    EXPECT_FALSE(skin->IsLoaded()); // no second load
+    skin->Load();                   // give back the load the destructor lets go of
+    instance->SetVisible(false);
+    EXPECT_TRUE(skin->IsLoaded());
+
+    // No widget: no texture. No decal lists, and empty ones, mean no decals.
+    EXPECT_EQ(instance->GetRTTexture(), nullptr);
+    EXPECT_FALSE(instance->HasDecals());
+    ASSERT_NE(instance->AllocDecalLists(), nullptr);
+    EXPECT_EQ(instance->GetDecalLists()[0], nullptr);
+    EXPECT_FALSE(instance->HasDecals());
+
+    // Flag 0x80 moves the box without turning it; otherwise it is carried
+    // by the whole transform. The local box is the model's.
+    const AAB box = object->GetBoundingBox();
+    Matrix43 turn(true);
+    turn.m[0] = Vector3(0, 1, 0);
+    turn.m[1] = Vector3(-1, 0, 0);
+    turn.m[3] = Vector3(10, 20, 30);
+    const AAB moved = instance->ComputeWorldBoundBox(turn, 0x80);
+    EXPECT_EQ(moved.min, box.min + Vector3(10, 20, 30));
+    EXPECT_EQ(moved.max, box.max + Vector3(10, 20, 30));
+    const AAB carried = instance->ComputeWorldBoundBox(turn, 0);
+    const AAB expected = AAB::Transform(box, turn);
+    EXPECT_EQ(carried.min, expected.min);
+    EXPECT_EQ(carried.max, expected.max);
+    EXPECT_EQ(instance->ComputeLocalBoundBox(turn, 0).max, box.max);
+    instance->Destroy();
+}
+
+TEST_F(MeshInstanceTest, AdditionalTransformsAreAddressedByBone)
+{
+    ASSERT_TRUE(Load(xob6::Write(Basic()))) << LogText();
+    auto* instance = static_cast<MeshObjectAnimatedInstance*>(object->AllocInstance(nullptr, CStr()));
+    const Skeleton& skeleton = object->GetSkeleton();
+    const int headBone = skeleton.ExternNodeIndex(1);
+    ASSERT_GE(headBone, 0);
+    ASSERT_EQ(skeleton.InternNodeIndex(static_cast<uint>(headBone)), 1);
+    const uint unmapped = 90;
+    ASSERT_EQ(skeleton.InternNodeIndex(unmapped), -1);
+    const uint head = static_cast<uint>(headBone);
+
+    Matrix43 shift(true);
+    shift.m[3] = Vector3(0, 0, 1);
+    Matrix43 out;
+    EXPECT_FALSE(instance->GetAdditionalTransform(unmapped, out));
+    EXPECT_FALSE(instance->SetAdditionalLocalTransform(nullptr, unmapped, shift));
+    EXPECT_FALSE(instance->SetAdditionalGlobalTransform(nullptr, unmapped, shift));
+    out = shift;
+    EXPECT_TRUE(instance->GetAdditionalTransform(head, out));
+    EXPECT_EQ(out, Matrix43(true)); // none yet: the identity
+
+    // Removing what is not there changes nothing.
+    EXPECT_FALSE(instance->SetAdditionalLocalTransform(nullptr, head, Matrix43(true)));
+
+    EXPECT_TRUE(instance->SetAdditionalLocalTransform(nullptr, head, shift));
+    EXPECT_TRUE(instance->HasAdditionalTransform(1));
+    EXPECT_TRUE(instance->GetLocalMask().IsSetBit(1));
+    EXPECT_FALSE(instance->SetAdditionalLocalTransform(nullptr, head, shift)); // the same again
+    EXPECT_TRUE(instance->GetAdditionalTransform(head, out));
+    EXPECT_EQ(out, shift);
+
+    // The same matrix as a global one: nothing new stored, but it now counts
+    // as global.
+    EXPECT_FALSE(instance->SetAdditionalGlobalTransform(nullptr, head, shift));
+    EXPECT_FALSE(instance->GetLocalMask().IsSetBit(1));
+    EXPECT_TRUE(instance->HasAdditionalTransform(1));
+
+    // The identity removes it.
+    EXPECT_TRUE(instance->SetAdditionalGlobalTransform(nullptr, head, Matrix43(true)));
+    EXPECT_FALSE(instance->HasAdditionalTransform(1));
+    EXPECT_EQ(instance->GetAdditionalNodeTransform(1), Matrix43(true));
+    instance->Destroy();
+}
+
+TEST_F(MeshInstanceTest, AdditionalTransformsFromAnglesPositionAndScale)
+{
+    ASSERT_TRUE(Load(xob6::Write(Basic()))) << LogText();
+    auto* instance = static_cast<MeshObjectAnimatedInstance*>(object->AllocInstance(nullptr, CStr()));
+    const uint head = static_cast<uint>(object->GetSkeleton().ExternNodeIndex(1));
+    const Vector3 none(0, 0, 0);
+
+    // No turn, no move, scale 1: nothing to remove, nothing stored.
+    EXPECT_FALSE(instance->SetAdditionalLocalTransform(nullptr, head, none, none, 1.0f));
+    EXPECT_FALSE(instance->SetAdditionalLocalTransform(nullptr, 90, Vector3(0, 90, 0), none, 1.0f));
+
+    // Only a scale: exactly the scaled identity.
+    ASSERT_TRUE(instance->SetAdditionalLocalTransform(nullptr, head, none, Vector3(1, 2, 3), 2.0f));
+    Matrix43 expected(true);
+    for (int r = 0; r < 3; ++r)
+        expected.m[r] = expected.m[r] * 2.0f;
+    expected.m[3] = Vector3(1, 2, 3);
+    EXPECT_EQ(instance->GetAdditionalNodeTransform(1), expected);
+    EXPECT_TRUE(instance->GetLocalMask().IsSetBit(1));
+
+    // Each angle alone turns about its own axis: x tips the first row down,
+    // y turns it towards the second axis, z rolls the second row up.
+    struct Case {
+        Vector3 angles;
+        Vector3 row0, row1, row2;
+    };
+    const Case cases[] = {
+        {Vector3(90, 0, 0), Vector3(0, 0, -1), Vector3(0, 1, 0), Vector3(1, 0, 0)},
+        {Vector3(0, 90, 0), Vector3(0, 1, 0), Vector3(-1, 0, 0), Vector3(0, 0, 1)},
+        {Vector3(0, 0, 90), Vector3(1, 0, 0), Vector3(0, 0, 1), Vector3(0, -1, 0)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(instance->SetAdditionalLocalTransform(nullptr, head, c.angles, none, 1.0f));
+        const Matrix43& m = instance->GetAdditionalNodeTransform(1);
+        const Vector3* want[3] = {&c.row0, &c.row1, &c.row2};
+        for (int r = 0; r < 3; ++r) {
+            EXPECT_NEAR(m.m[r].x, want[r]->x, 1e-6f) << c.angles.x << c.angles.y << c.angles.z << " row " << r;
+            EXPECT_NEAR(m.m[r].y, want[r]->y, 1e-6f) << c.angles.x << c.angles.y << c.angles.z << " row " << r;
+            EXPECT_NEAR(m.m[r].z, want[r]->z, 1e-6f) << c.angles.x << c.angles.y << c.angles.z << " row " << r;
+        }
+    }
+    // And all zero removes it again.
+    EXPECT_TRUE(instance->SetAdditionalLocalTransform(nullptr, head, none, none, 1.0f));
+    EXPECT_FALSE(instance->HasAdditionalTransform(1));
+    instance->Destroy();
+}
+
+TEST_F(MeshInstanceTest, MorphWeightsAreClampedAndFoundByName)
+{
+    xob6::Model m = Basic();
+    m.morphNames.push_back(m.Name("smile"));
+    m.morphNames.push_back(m.Name("frown"));
+    ASSERT_TRUE(Load(xob6::Write(m))) << LogText();
+    auto* instance = static_cast<MeshObjectAnimatedInstance*>(object->AllocInstance(nullptr, CStr()));
+    ASSERT_EQ(instance->GetNumMorphs(), 2u);
+    EXPECT_EQ(object->FindMorphDef("frown"), 1);
+    EXPECT_EQ(object->FindMorphDef(object->GetMorphName(0)), 0); // the pooled name itself
+    EXPECT_EQ(object->FindMorphDef("Smile"), -1);                 // case counts
+    EXPECT_EQ(object->FindMorphDef(nullptr), -1);
+
+    const struct {
+        float weight, stored;
+    } cases[] = {{0.5f, 0.5f}, {25.0f, 10.0f}, {-11.0f, -10.0f}, {std::numeric_limits<float>::quiet_NaN(), -10.0f}};
+    for (const auto& c : cases) {
+        instance->SetMorphState(1u, c.weight);
+        EXPECT_EQ(instance->GetMorphWeight(1), c.stored) << c.weight;
+    }
+    EXPECT_TRUE(instance->SetMorphState("smile", 3.0f));
+    EXPECT_EQ(instance->GetMorphWeight(0), 3.0f);
+    EXPECT_FALSE(instance->SetMorphState("wink", 1.0f));
+    EXPECT_EQ(instance->GetMorphWeight(0), 3.0f);
+    EXPECT_EQ(instance->GetMorphWeight(1), -10.0f);
+    instance->Destroy();
+}
+
+TEST_F(MeshInstanceTest, UpdateRecomputesNodesFromThreeNodesOn)
+{
+    // Two nodes: never recomputed.
+    ASSERT_TRUE(Load(xob6::Write(Basic()))) << LogText();
+    auto* two = static_cast<MeshObjectAnimatedInstance*>(object->AllocInstance(nullptr, CStr()));
+    two->Update(nullptr);
+    EXPECT_EQ(two->GetNodeTransform(1), Matrix43(true));
+    two->Destroy();
+
+    // Three nodes: the child's rest translation reaches its transform.
+    object->Unload();
+    xob6::Model m = Basic();
+    m.nodes.resize(3);
+    m.nodes[1].sibling = 2;
+    m.nodes[2].name = m.Name("Tail");
+    m.nodes[2].translation[0] = 5.0f;
+    ASSERT_TRUE(Load(xob6::Write(m))) << LogText();
+    auto* three = static_cast<MeshObjectAnimatedInstance*>(object->AllocInstance(nullptr, CStr()));
+    ASSERT_EQ(three->GetNumNodes(), 3u);
+    three->Update(nullptr);
+    EXPECT_EQ(three->GetNodeTransform(1).m[3], Vector3(0, 0, 2));
+    EXPECT_EQ(three->GetNodeTransform(2).m[3], Vector3(5, 0, 0));
+    three->Destroy();
+}
+
+} // namespace qlr_test
