@@ -208,5 +208,48 @@ TEST_F(ClipTest, AVisualObjectClipsByItsAnswerOrItsBox)
     e->SetObject(nullptr, nullptr);
 }
 
+// A box hit names the object's first material of the instance's skin as
+// the surface; a hit by the object's own answer and a miss leave it.
+TEST_F(ClipTest, ABoxHitTakesTheObjectsMaterial)
+{
+    class Skinned : public ClipModelStandIn {
+    public:
+        using ClipModelStandIn::ClipModelStandIn;
+        uint GetNumMaterials() const override { return 1; }
+        Material* GetMaterial(uint, uint i) const override { return i == 0 ? surface : nullptr; }
+        Material* surface = nullptr;
+    };
+    Skinned model(AAB(-16, -16, -16, 16, 16, 16));
+    auto* surface = new Material(nullptr, CStr("surfaces/steel"));
+    surface->SetFlags(0x5000000u);
+    model.surface = surface;
+    PhysEntity* e = New("crate", Vector3(64, 64, 64));
+    e->SetObject(&model, "model");
+    struct Case {
+        const char* name;
+        int answer;
+        float y;
+        bool named;
+    };
+    const Case cases[] = {
+        {"box hit", 0, 64, true},
+        {"box missed", 0, 200, false},
+        {"the object's own hit", 1, 64, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.m_iMoveResult = c.answer;
+        MTrace t = Line(Vector3(0, c.y, 64), Vector3(128, c.y, 64));
+        world->ClipToEntity(e, &t);
+        EXPECT_EQ(t.material, c.named ? surface : nullptr);
+        EXPECT_EQ(t.surfaceFlags, c.named ? surface->GetFlags() : 0u);
+        if (c.named) {
+            EXPECT_NEAR(t.fraction, 48.0f / 128.0f, 0.01f);
+        }
+    }
+    e->SetObject(nullptr, nullptr);
+    surface->Release();
+}
+
 } // namespace
 } // namespace qlr_test
