@@ -138,7 +138,7 @@ TEST_F(ControllerTest, MassInertiaAndDynamicState)
     EXPECT_TRUE(Body(c)->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
     EXPECT_TRUE(c->SetDynamic(true));
     EXPECT_TRUE(c->IsDynamic());
-    EXPECT_EQ(Body(c)->getCollisionFlags(), 0);
+    EXPECT_EQ(Body(c)->getCollisionFlags(), btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
 }
 
 TEST_F(ControllerTest, ActivationRequests)
@@ -177,17 +177,20 @@ TEST_F(ControllerTest, EngineFlagsStayOffTheCollisionFlags)
     EXPECT_TRUE(c->EnableGravity(false)); // it was disabled
     EXPECT_TRUE(c->SetCollisionResponse(false));
     EXPECT_TRUE(c->SetSolid(false));
+    // Every body asks for the per-point material callback; beside it only
+    // SetSolid (false) shows.
+    constexpr int MATERIALS = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     const int flags = Body(c)->getCollisionFlags();
     EXPECT_EQ(flags & (128 | 256 | 512), 0);
-    EXPECT_EQ(flags, btCollisionObject::CF_NO_CONTACT_RESPONSE); // from SetSolid (false)
+    EXPECT_EQ(flags, btCollisionObject::CF_NO_CONTACT_RESPONSE | MATERIALS);
     EXPECT_EQ(BulletController::GetBodyFlags(Body(c)), BBF_NORESPONSE | BBF_NOGRAVITY | BBF_NOTSOLID);
     EXPECT_TRUE(Body(c)->getFlags() & BT_DISABLE_WORLD_GRAVITY);
     EXPECT_EQ(Body(c)->getGravity(), btVector3(0, 0, 0));
     // SetDynamic's flag 4 and SetSolid's are kept apart.
     c->SetDynamic(true);
-    EXPECT_EQ(Body(c)->getCollisionFlags(), btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    EXPECT_EQ(Body(c)->getCollisionFlags(), btCollisionObject::CF_NO_CONTACT_RESPONSE | MATERIALS);
     c->SetSolid(true);
-    EXPECT_EQ(Body(c)->getCollisionFlags(), 0);
+    EXPECT_EQ(Body(c)->getCollisionFlags(), MATERIALS);
     c->SetDynamic(false);
     c->SetSolid(true);
     EXPECT_TRUE(Body(c)->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);

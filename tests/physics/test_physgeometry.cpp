@@ -133,6 +133,25 @@ TEST_F(GeometryTest, MeshMaterialTableCoversTrianglesUpToEachValue)
     g->Release();
 }
 
+// The mesh's bounds are its vertices' (a point box would let every body
+// pass through it).
+TEST_F(GeometryTest, AMeshIsBoundedByItsVertices)
+{
+    CollWriter w;
+    w.Mesh(4, 1, 4); // vertices over x 0..32, y 0..64 (engine units)
+    BulletObjectGeometry* g = Load(w);
+    ASSERT_NE(g, nullptr) << LogText();
+    btTransform identity;
+    identity.setIdentity();
+    btVector3 lo, hi;
+    g->GetElement(0).shape->getAabb(identity, lo, hi);
+    EXPECT_LE(lo.x(), 0.0f);
+    EXPECT_LE(lo.y(), 0.0f);
+    EXPECT_GE(hi.x(), 1.0f);
+    EXPECT_GE(hi.y(), 2.0f);
+    g->Release();
+}
+
 TEST_F(GeometryTest, RegisteredByNameAndReadFromTheChunk)
 {
     CollWriter w;

@@ -237,13 +237,15 @@ TEST_F(WorldTest, BodiesAndTheirCount)
     PhysEntity* kinematic = New("kinematic", Vector3(0, 0, 128));
     BulletController* s = StaticPlane(still);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->GetCollisionObject()->getCollisionFlags(), 33);
+    EXPECT_EQ(s->GetCollisionObject()->getCollisionFlags(), 33 | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     EXPECT_FALSE(s->IsActive());
     EXPECT_EQ(s->GetOwner(), still);
     BulletDynamicController* m = DynamicBox(moving, Vector3(32, 32, 32), 2.0f);
     BulletDynamicController* k = DynamicBox(kinematic, Vector3(32, 32, 32), 0.0f);
     ASSERT_TRUE(m && k);
-    EXPECT_EQ(Body(k)->getCollisionFlags(), btCollisionObject::CF_KINEMATIC_OBJECT);
+    EXPECT_EQ(Body(k)->getCollisionFlags(),
+              btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+    EXPECT_EQ(Body(m)->getCollisionFlags(), btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     EXPECT_EQ(Body(k)->getInvInertiaDiagLocal(), btVector3(0, 0, 0));
     EXPECT_EQ(k->GetMass(), 0.0f);
     EXPECT_FLOAT_EQ(m->GetMass(), 2.0f);

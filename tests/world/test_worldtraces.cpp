@@ -3,6 +3,8 @@
 // position tests, the view-cone list, and traces without a tree.
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "bsp_fixture.h"
 #include "standins/qlr_clipmodelstandin.h"
@@ -27,12 +29,33 @@ private:
 
 class TraceTest : public BSPWorldTest {
 protected:
+    void TearDown() override
+    {
+        // The entities let go of their models before the models go.
+        for (BoxEntity* e : withModels)
+            e->SetObject(nullptr, nullptr);
+        BSPWorldTest::TearDown();
+    }
     BoxEntity* Put(const char* name, const AAB& box, uint flags = TFL_VISIBLE | TFL_SOLID | TFL_STATIC)
     {
         BoxEntity* e = NewBox(name, flags);
         e->Place(box);
         return e;
     }
+    // Moving traces clip an entity through its visual object (one without
+    // is never hit): a box with a model of its own size, which leaves the
+    // clipping to its box.
+    BoxEntity* PutModel(const char* name, const AAB& box, uint flags = TFL_VISIBLE | TFL_SOLID | TFL_STATIC)
+    {
+        BoxEntity* e = NewBox(name, flags);
+        models.push_back(std::make_unique<ClipModelStandIn>(box));
+        e->SetObject(models.back().get(), "box");
+        withModels.push_back(e);
+        e->Place(box);
+        return e;
+    }
+    std::vector<std::unique_ptr<ClipModelStandIn>> models;
+    std::vector<BoxEntity*> withModels;
     static MTrace Mover(uint flags, float half = 0.0f)
     {
         MTrace t;
@@ -47,9 +70,11 @@ protected:
 TEST_F(TraceTest, PointTraceHitsTheNearestEntityBox)
 {
     Build8();
-    BoxEntity* near = Put("near", AAB(100, 90, 90, 110, 110, 110));
-    Put("far", AAB(200, 90, 90, 210, 110, 110));
-    Put("notsolid", AAB(50, 90, 90, 60, 110, 110), TFL_VISIBLE | TFL_STATIC);
+    BoxEntity* near = PutModel("near", AAB(100, 90, 90, 110, 110, 110));
+    PutModel("far", AAB(200, 90, 90, 210, 110, 110));
+    PutModel("notsolid", AAB(50, 90, 90, 60, 110, 110), TFL_VISIBLE | TFL_STATIC);
+    // Without a visual object an entity's box does not stop a moving trace.
+    Put("bare", AAB(70, 90, 90, 80, 110, 110));
 
     MTrace t = Mover(TRACE_ENTS);
     EXPECT_TRUE(world->TraceMove(nullptr, Vector3(10, 100, 100), Vector3(250, 100, 100), &t));
@@ -82,8 +107,8 @@ TEST_F(TraceTest, PointTraceHitsTheNearestEntityBox)
 TEST_F(TraceTest, BoxTraceAndExclusions)
 {
     Build8();
-    Put("glass", AAB(100, 90, 90, 110, 110, 110), TFL_VISIBLE | TFL_SOLID | TFL_STATIC | TFL_TRANSLUCENT);
-    Put("wall", AAB(150, 90, 90, 160, 110, 110));
+    PutModel("glass", AAB(100, 90, 90, 110, 110, 110), TFL_VISIBLE | TFL_SOLID | TFL_STATIC | TFL_TRANSLUCENT);
+    PutModel("wall", AAB(150, 90, 90, 160, 110, 110));
     MTrace box = Mover(TRACE_ENTS, 5.0f);
     EXPECT_TRUE(world->TraceMove(nullptr, Vector3(10, 100, 100), Vector3(250, 100, 100), &box));
     EXPECT_FALSE(box.flags & TRACE_POINT);
@@ -254,7 +279,7 @@ TEST_F(TraceTest, TracesWithoutATreeTouchNothing)
 TEST_F(TraceTest, TraceInsideAFilterKeepsItsOwnLists)
 {
     Build8();
-    Put("first", AAB(100, 90, 90, 110, 110, 110));
+    PutModel("first", AAB(100, 90, 90, 110, 110, 110));
     class Nested : public MTrace {
     public:
         bool Filter(Entity* e) override

@@ -140,9 +140,15 @@ public:
     // The dispatcher's manifold pool reuses addresses: a manifold's entry
     // goes with it.
     void ForgetManifold(const btPersistentManifold* manifold) { m_ManifoldVelocities.erase(manifold); }
-    // The engine material of one side of a contact point: the touching
-    // child's or the body's record.
-    PhysicsMaterial* GetPointMaterial(const btCollisionObject* object, int partId, int index) const;
+    // The engine material of one side (0 or 1) of a contact point: the
+    // record the point took when it was added (the touching triangle's,
+    // child's or body's).
+    PhysicsMaterial* GetPointMaterial(const btManifoldPoint& point, int side) const;
+    // The record number a point keeps for one side; 0 when none.
+    static int GetPointRecord(const btManifoldPoint& point, int side);
+    // Hooks the per-point material rule into the library; every collision
+    // object carries CF_CUSTOM_MATERIAL_CALLBACK so that it runs.
+    static void InstallMaterialCallback();
 
     static float GetWavePhase() { return s_fWavePhase; }
 

@@ -187,15 +187,19 @@ public:
     // mask lacks the bit; the parameter is the frame count.
     void SendEvent(Entity* entity, Entity* other, uint bit);
 
+    // Clips a trace against one entity: a line trace against its body,
+    // otherwise through its visual object (the object's own answer, else
+    // its box). False when it clips (the trace then holds the hit); true,
+    // with fraction 1, when it does not. The game's AI tests single
+    // entities with it.
+    bool ClipToEntity(Entity* entity, BaseTrace* trace);
+
 private:
     friend struct TraceWalk;
     bool LoadEntities(EntityData& data);
     bool AfterEntityLoad(EntityData& data);
     // False when the trace's box at its position intersects the entity.
     bool ClipBBoxToEntity(Entity* entity, MTrace* trace);
-    // The default clip of a moving trace against an entity's box: false
-    // when it hit (the trace then holds the contact).
-    bool ClipToEntity(Entity* entity, BaseTrace* trace);
     // The shader of the clip brushes made for entities.
     const MShader* GetClipShader() const;
 

@@ -3,10 +3,16 @@
 // them, a few representative points handed to the entities and to the
 // world's script event handler.
 #include "physics/qlr_bulletcontroller.h"
+#include "physics/qlr_bulletgeometry.h"
 #include "physics/qlr_bulletmaterials.h"
 #include "physics/qlr_bulletworld.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "world/qlr_entity.h"
+
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+
+#include <cstdint>
 
 namespace qlr {
 
@@ -59,19 +65,74 @@ const BulletWorld::ManifoldVelocities* BulletWorld::GetManifoldVelocities(const 
     return at == m_ManifoldVelocities.end() ? nullptr : &at->second;
 }
 
-PhysicsMaterial* BulletWorld::GetPointMaterial(const btCollisionObject* object, int, int index) const
+namespace {
+
+int RecordNumber(const btCollisionShape* shape)
 {
-    const btCollisionShape* shape = object->getCollisionShape();
-    if (!shape || !m_pManager)
-        return nullptr;
-    // A compound's points carry the touching child's index.
-    if (shape->isCompound()) {
-        const auto* compound = static_cast<const btCompoundShape*>(shape);
-        if (index >= 0 && index < compound->getNumChildShapes() &&
-            compound->getChildShape(index)->getUserIndex() > 0)
-            shape = compound->getChildShape(index);
+    return shape && shape->getUserIndex() > 0 ? shape->getUserIndex() : 0;
+}
+
+// The record of the shape a wrapper stands for: a mesh triangle's own
+// entry, else the first shape up the chain (triangle, compound child,
+// body) that carries a number.
+int WrapperRecord(const btCollisionObjectWrapper* wrap)
+{
+    for (const btCollisionObjectWrapper* w = wrap; w; w = w->m_parent) {
+        const btCollisionShape* shape = w->getCollisionShape();
+        if (const int own = RecordNumber(shape))
+            return own;
+        if (shape && shape->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE && w->m_parent) {
+            const auto* mesh = dynamic_cast<const BulletMeshShape*>(w->m_parent->getCollisionShape());
+            if (mesh && g_pBulletManager) {
+                BulletMaterialRecord* meshOwn = g_pBulletManager->GetRecord(RecordNumber(mesh));
+                if (const BulletMaterialRecord* r = mesh->GetTriangleRecord(w->m_index, meshOwn))
+                    return r->number;
+            }
+        }
     }
-    BulletMaterialRecord* record = m_pManager->GetRecord(shape->getUserIndex());
+    return wrap ? RecordNumber(wrap->getCollisionObject()->getCollisionShape()) : 0;
+}
+
+// Runs for every point the library adds or refreshes: the two sides'
+// records give the point its friction and restitution, and their numbers
+// stay with the point (never an address: the records may go first).
+bool MaterialCallback(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int,
+                      const btCollisionObjectWrapper* wrap1, int, int)
+{
+    const int first = WrapperRecord(wrap0);
+    const int second = WrapperRecord(wrap1);
+    point.m_userPersistentData = reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint32_t>(first)) |
+                                                         (static_cast<uintptr_t>(static_cast<uint32_t>(second)) << 32));
+    const BulletMaterialRecord* a = g_pBulletManager ? g_pBulletManager->GetRecord(first) : nullptr;
+    const BulletMaterialRecord* b = g_pBulletManager ? g_pBulletManager->GetRecord(second) : nullptr;
+    // Without both records the library's own combination of the bodies'
+    // friction and restitution stands.
+    if (a && b)
+        CombineMaterialRecords(a, b, point.m_combinedFriction, point.m_combinedRestitution);
+    return true;
+}
+
+} // namespace
+
+static_assert(sizeof(uintptr_t) >= 8, "a point keeps two 32-bit record numbers");
+
+void BulletWorld::InstallMaterialCallback()
+{
+    gContactAddedCallback = MaterialCallback;
+    gContactDestroyedCallback = nullptr;
+}
+
+int BulletWorld::GetPointRecord(const btManifoldPoint& point, int side)
+{
+    const auto packed = reinterpret_cast<uintptr_t>(point.m_userPersistentData);
+    return static_cast<int>(static_cast<uint32_t>(side == 0 ? packed : packed >> 32));
+}
+
+PhysicsMaterial* BulletWorld::GetPointMaterial(const btManifoldPoint& point, int side) const
+{
+    if (!m_pManager)
+        return nullptr;
+    BulletMaterialRecord* record = m_pManager->GetRecord(GetPointRecord(point, side));
     return record ? record->owner : nullptr;
 }
 
@@ -187,8 +248,8 @@ void BulletWorld::RaiseContacts(btPersistentManifold* manifold)
         contact.m_RelVelocityBefore = btVector2Vector(before);
         contact.m_Normal = btVector2Vector(normal);
         contact.m_fNormalVelocityBefore = normal.dot(before);
-        contact.m_pMaterial1 = GetPointMaterial(a, p.m_partId0, p.m_index0);
-        contact.m_pMaterial2 = GetPointMaterial(b, p.m_partId1, p.m_index1);
+        contact.m_pMaterial1 = GetPointMaterial(p, 0);
+        contact.m_pMaterial2 = GetPointMaterial(p, 1);
         contact.m_iMaterialType1 = contact.m_pMaterial1 ? contact.m_pMaterial1->GetTypeIndex() : 0;
         contact.m_iMaterialType2 = contact.m_pMaterial2 ? contact.m_pMaterial2->GetTypeIndex() : 0;
         contact.m_fImpulse = p.getAppliedImpulse();

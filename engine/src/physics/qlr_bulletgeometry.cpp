@@ -121,6 +121,10 @@ BulletMeshShape::BulletMeshShape(btAlignedObjectArray<float>& vertices, btAligne
     mesh.m_vertexType = PHY_FLOAT;
     addIndexedMesh(mesh, PHY_SHORT);
     setPremadeAabb(boxMin, boxMax);
+    // The base measured its box before the mesh was added: without the
+    // vertices' bounds the shape's box is a point and nothing meets it.
+    m_localAabbMin = boxMin;
+    m_localAabbMax = boxMax;
     buildOptimizedBvh();
 }
 

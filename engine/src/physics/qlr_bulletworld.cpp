@@ -145,6 +145,7 @@ int AxisOf(const Vector3& axis)
 BulletWorld::BulletWorld() : m_pManager(g_pBulletManager)
 {
     btCollisionConfiguration* configuration = m_pManager ? m_pManager->GetCollisionConfiguration() : nullptr;
+    InstallMaterialCallback();
     m_pDispatcher = new EngineDispatcher(configuration, this);
     BulletPairCache::Install(m_pDispatcher);
     m_pPairCache = new BulletPairCache();
@@ -333,7 +334,8 @@ BulletController* BulletWorld::CreateStaticBody(Entity* entity, PhysicsGeomDef* 
     if (!entity)
         return nullptr;
     auto* object = new btCollisionObject();
-    object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_DISABLE_VISUALIZE_OBJECT);
+    object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_DISABLE_VISUALIZE_OBJECT |
+                             btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     const int state = object->getActivationState();
     if (state != ISLAND_SLEEPING && state != DISABLE_DEACTIVATION && state != DISABLE_SIMULATION)
         object->setActivationState(ISLAND_SLEEPING);
@@ -402,7 +404,8 @@ BulletDynamicController* BulletWorld::CreateDynamicBody(Entity* entity, const Ve
     info.m_linearDamping = 0.1f;
     info.m_angularDamping = 0.5f;
     auto* body = new btRigidBody(info);
-    body->setCollisionFlags(mass != 0.0f ? 0 : btCollisionObject::CF_KINEMATIC_OBJECT);
+    body->setCollisionFlags((mass != 0.0f ? 0 : btCollisionObject::CF_KINEMATIC_OBJECT) |
+                          btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
     BulletController::SetBodyFlags(body, 0);
     BulletController::SetLayers(body, 0xFFFFFFFFu);
 

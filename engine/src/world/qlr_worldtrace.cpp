@@ -171,25 +171,50 @@ const MShader* World::GetClipShader() const
 
 bool World::ClipToEntity(Entity* entity, BaseTrace* trace)
 {
-    const Matrix43& m = entity->IGetMatrix();
     VObjectInstance* instance = entity->GetInstance();
     trace->allSolid = trace->startSolid = 0;
     // Water traces meet entities flagged for water through their visual
     // object; other line traces meet a body through its controller (box
     // traces never do).
-    const bool visual = (trace->flags & TRACE_WATER) && (entity->GetFlags() & 0x100) && instance;
+    const bool visual = (trace->flags & TRACE_WATER) && (entity->GetFlags() & TFL_WATERENTITY) && instance;
     if (PhysicsController* physics = entity->GetPhysics(); physics && (trace->flags & TRACE_LINE) && !visual) {
         if (physics->TraceMove(trace))
             return false;
         trace->fraction = 1.0f;
         return true;
     }
-    if (!instance || IsIdentityRotation(m)) {
-        const BoxBrush box(GetClipShader(), entity->GetBBox(), nullptr);
-        return ClipBoxToBrush(trace, &box.brush, nullptr);
+    VObject* object = instance ? instance->GetVObject() : nullptr;
+    if (!object) {
+        trace->fraction = 1.0f;
+        return true;
     }
-    const BoxBrush box(GetClipShader(), instance->ComputeLocalBoundBox(m, 0), &m);
-    return ClipBoxToBrush(trace, &box.brush, nullptr);
+    const int clipped = object->ClipMovement(entity, trace);
+    if (clipped == 1) {
+        trace->hitEntity = entity;
+        return false;
+    }
+    if (clipped != 0) {
+        trace->fraction = 1.0f;
+        return true;
+    }
+    // The object leaves clipping to its box: oriented by the entity's
+    // matrix when that rotates, else moved to the entity's position.
+    const Matrix43& m = entity->IGetMatrix();
+    const AAB& local = object->GetBoundingBox();
+    const bool rotated = !IsIdentityRotation(m);
+    const AAB placed = rotated ? local : AAB(local.min + m.m[3], local.max + m.m[3]);
+    const BoxBrush box(GetClipShader(), placed, rotated ? &m : nullptr);
+    if (ClipBoxToBrush(trace, &box.brush, nullptr)) {
+        trace->fraction = 1.0f;
+        return true;
+    }
+    if (object->GetNumMaterials()) {
+        Material* material = object->GetMaterial(instance->GetSkinIndex(), 0);
+        trace->material = material;
+        trace->surfaceFlags = material ? material->GetFlags() : 0;
+    }
+    trace->hitEntity = entity;
+    return false;
 }
 
 bool World::TraceMove(_WNode* node, const Vector3& start, const Vector3& end, MTrace* trace)
@@ -273,6 +298,11 @@ bool World::TraceMove(_WNode* node, const Vector3& start, const Vector3& end, MT
             }
         }
     }
+
+    // The water plane, for traces that ask for it in a world that has one.
+    if (Entity* world = GetWorldEntity();
+        world && (world->GetFlags() & TFL_SOLID) && (trace->flags & TRACE_WATER) && GetWaterSurfaceRenderer())
+        TraceWaterSurface(start, end, trace);
 
     bool hit = true;
     if (trace->fraction >= 1.0f) {
