@@ -297,11 +297,14 @@ TEST_F(WinEngineTest, DefaultTableRegistersTheBuiltMaterialClasses)
     ASSERT_NE(nullptr, generic);
     EXPECT_EQ(generic, materials->GetMaterialClassList()[0]);
     EXPECT_EQ(nullptr, materials->FindMaterialClass(CStr("generic")));
-    // The holder of the debug-shape shaders comes later in the table.
+    // The holder of the debug-shape shaders comes after the terrain, grass
+    // and sky classes, and the six post-process effects after it.
     MaterialClass* common = materials->FindMaterialClass(CStr("__EngineCommon__"));
     ASSERT_NE(nullptr, dynamic_cast<MatEngineCommon*>(common));
-    ASSERT_EQ(2u, materials->GetMaterialClassList().Count());
-    EXPECT_EQ(common, materials->GetMaterialClassList()[1]);
+    ASSERT_EQ(13u, materials->GetMaterialClassList().Count());
+    EXPECT_EQ(common, materials->GetMaterialClassList()[6]);
+    EXPECT_STREQ("TerrainMaterial", materials->GetMaterialClassList()[1]->GetName());
+    EXPECT_STREQ("SSAOEffect", materials->GetMaterialClassList()[12]->GetName());
     EXPECT_EQ(materials, GetMaterialSystem());
     const std::string log = GetShellModuleLog();
     for (const char* name : WinEngine::MATERIAL_CLASSES)
