@@ -158,6 +158,17 @@ TEST_F(ShaderTest, OneShaderPerDefinition)
     v->Release();
 }
 
+// A fresh data root has no cache folder: the first compile makes it.
+TEST_F(ShaderTest, TheFirstCompileMakesAMissingCacheFolder)
+{
+    fs::remove_all(Data("shadercache"));
+    Source("ps_color.hlsl", kPixel);
+    RenderShader* a = Get("ps_color", PROFILE_PS_3_0, {{"SHADOW", "1"}});
+    ASSERT_NE(nullptr, a);
+    EXPECT_TRUE(fs::exists(Data("shadercache/ps_color$30$SHADOW$1.pso")));
+    a->Release();
+}
+
 TEST_F(ShaderTest, AMissingVersionFileRecompilesEveryShaderOfTheRun)
 {
     Source("a.hlsl", kPixel);

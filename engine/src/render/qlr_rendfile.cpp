@@ -76,8 +76,18 @@ bool WriteFileSafely(FileSystem* fs, const char* name, const std::function<bool(
     std::memcpy(temporary, name, length);
     std::memcpy(temporary + length, ".tmp", 5);
     VFile* file = fs->Open(temporary, FILEMODE_CREATE);
-    if (!file)
-        return false;
+    if (!file) {
+        // A fresh data root has no cache folders yet: make the file's folder
+        // and try once more.
+        const char* slash = std::strrchr(name, '/');
+        if (!slash || slash == name)
+            return false;
+        char folder[FileSystem::MAX_NAME];
+        std::memcpy(folder, name, size_t(slash - name));
+        folder[slash - name] = 0;
+        if (!fs->MakeDirectory(folder) || !(file = fs->Open(temporary, FILEMODE_CREATE)))
+            return false;
+    }
     CheckedFileStream stream(file);
     const bool wrote = write(stream) && !stream.Failed();
     file->Close();
