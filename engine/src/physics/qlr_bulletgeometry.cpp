@@ -203,7 +203,7 @@ bool BulletObjectGeometry::Read(const uchar* data, uint size, const char* const*
 
     while (!in.AtEnd()) {
         uint type = 0, flags = 0, nameIndex = 0, materialIndex = 0;
-        float m[12];
+        float m[12] = {};
         if (!in.Has(HEADER_SIZE))
             return fail(nullptr);
         in.U8(type);
@@ -261,7 +261,7 @@ bool BulletObjectGeometry::Read(const uchar* data, uint size, const char* const*
                 return fail(nullptr);
             auto* hull = new btConvexHullShape();
             for (uint i = 0; i < count; ++i) {
-                float v[3];
+                float v[3] = {};
                 in.F32(v[0]);
                 in.F32(v[1]);
                 in.F32(v[2]);
@@ -285,7 +285,7 @@ bool BulletObjectGeometry::Read(const uchar* data, uint size, const char* const*
                 if (!in.U16(numEntries) || !in.U16(unused) || !in.Has(numEntries * 4))
                     return fail(nullptr);
                 for (uint i = 0; i < numEntries; ++i) {
-                    uint nameAt, last;
+                    uint nameAt = 0, last = 0;
                     in.U16(nameAt);
                     in.U16(last);
                     const char* entryName = nullptr;
@@ -304,7 +304,7 @@ bool BulletObjectGeometry::Read(const uchar* data, uint size, const char* const*
             indices.resize(int(numTris * 3));
             btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi(-lo);
             for (uint i = 0; i < numVerts * 3; ++i) {
-                float f;
+                float f = 0.0f;
                 in.F32(f);
                 if (!std::isfinite(f))
                     return fail(nullptr);
@@ -316,7 +316,7 @@ bool BulletObjectGeometry::Read(const uchar* data, uint size, const char* const*
                 hi.setMax(p);
             }
             for (uint i = 0; i < numTris * 3; ++i) {
-                uint index;
+                uint index = 0;
                 in.U16(index);
                 if (index >= numVerts)
                     return fail(nullptr);
