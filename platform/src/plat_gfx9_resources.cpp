@@ -737,7 +737,16 @@ template <class T> Result Device::MakeShader(T** out, bool pixel, const void* co
     shader->m_Macros = macros;
     shader->m_iHash = hash;
     shader->m_iVersion = version;
-    shader->m_Label = name.empty() ? "#" + std::to_string(shader->GetId()) : name + "[" + macros + "]";
+    // Built by appending: g++ 12 warns falsely on prepending to a temporary.
+    std::string label = name.empty() ? std::string("#") : name;
+    if (name.empty()) {
+        label += std::to_string(shader->GetId());
+    } else {
+        label += '[';
+        label += macros;
+        label += ']';
+    }
+    shader->m_Label = std::move(label);
     *out = shader;
     return OK;
 }
