@@ -17,33 +17,18 @@
 #include "script/qlr_scriptlibrary.h"
 #include "script/qlr_scriptvalue.h"
 #include "scriptapi/qlr_quellarscript.h"
+#include "qlr_nativechecks.h"
 #include "world/qlr_entity.h"
 
 namespace qlr {
 
 using namespace scriptlib;
+using natives::CheckEntity;
+using natives::EntityOf;
 
 namespace {
 
 constexpr uint SCRIPT_FLAGS = 0x0FFFFFFFu; // the flags scripts may set and clear
-
-bool CheckEntity(const Entity* entity)
-{
-    if (!entity) {
-        Error(ScriptContext::RTE_NullPointerError);
-        return false;
-    }
-    if (entity->IsDeleted()) {
-        Error(QuellarScriptContext::RTE_DeletedEntityPointerError);
-        return false;
-    }
-    return true;
-}
-
-Entity* EntityOf(const IVariable* word)
-{
-    return static_cast<Entity*>(static_cast<Instance*>(word->p));
-}
 
 bool Finite(const float* values, uint count)
 {

@@ -18,29 +18,19 @@
 #include "script/qlr_scriptlibrary.h"
 #include "script/qlr_scriptvalue.h"
 #include "scriptapi/qlr_quellarscript.h"
+#include "qlr_nativechecks.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entity.h"
 
 namespace qlr {
 
 using namespace scriptlib;
+using natives::CheckEntity;
+using natives::EntityOf;
 
 namespace {
 
 const Vector3 kZero(0.0f, 0.0f, 0.0f);
-
-bool CheckEntity(const Entity* entity)
-{
-    if (!entity) {
-        Error(ScriptContext::RTE_NullPointerError);
-        return false;
-    }
-    if (entity->IsDeleted()) {
-        Error(QuellarScriptContext::RTE_DeletedEntityPointerError);
-        return false;
-    }
-    return true;
-}
 
 bool Live(const Entity* entity)
 {
@@ -57,11 +47,6 @@ PhysicsController* Body(Entity* entity)
 PhysicsWorld* PhysicsOf(Entity* entity)
 {
     return Live(entity) && entity->GetWorld() ? entity->GetWorld()->GetPhysics() : nullptr;
-}
-
-Entity* EntityOf(const IVariable* word)
-{
-    return static_cast<Entity*>(static_cast<Instance*>(word->p));
 }
 
 // --- bodies

@@ -24,6 +24,7 @@
 #include "script/qlr_scriptlibrary.h"
 #include "script/qlr_scriptvalue.h"
 #include "scriptapi/qlr_quellarscript.h"
+#include "qlr_nativechecks.h"
 #include "materials/qlr_material.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_brush.h"
@@ -41,26 +42,13 @@
 namespace qlr {
 
 using namespace scriptlib;
+using natives::CheckEntity;
 
 namespace {
 
 BaseWorld* Current()
 {
     return BaseWorld::m_pCurrent;
-}
-
-// The entity check: null and deleted entities raise their errors.
-bool CheckEntity(const Entity* entity)
-{
-    if (!entity) {
-        Error(ScriptContext::RTE_NullPointerError);
-        return false;
-    }
-    if (entity->IsDeleted()) {
-        Error(QuellarScriptContext::RTE_DeletedEntityPointerError);
-        return false;
-    }
-    return true;
 }
 
 // The world a script value names: the current world or one the world
