@@ -15,6 +15,7 @@
 #include "render/qlr_irenderer.h"
 #include "render/qlr_texture.h"
 #include "support/render_fixture.h"
+#include "device_materials_fixture.h"
 
 using namespace qlr;
 namespace gfx = plat::gfx9;
@@ -133,22 +134,7 @@ TEST(FrameStateVariables, ConstructionRegistersTheThirtyOneInOrderWithTheirFirst
     EXPECT_EQ(materials.GetCameraDepth(), 0u);
 }
 
-struct FrameStateTest : ::testing::Test {
-    render_fixture::FakeEngine engine;
-    IRenderer* renderer = render_fixture::NewRenderer(800, 600);
-    std::unique_ptr<IMaterialSystem> materials;
-    void SetUp() override
-    {
-        ASSERT_NE(renderer, nullptr);
-        materials.reset(new IMaterialSystem(renderer));
-    }
-    void TearDown() override
-    {
-        materials.reset();
-        if (renderer)
-            renderer->Release();
-    }
-    gfx::Device* device() const { return renderer->GetDXDevice(); }
+struct FrameStateTest : DeviceMaterialsFixture<800, 600> {
     // How often each of the states was sent since the log was cleared.
     uint Sent(uint state) const
     {

@@ -15,6 +15,7 @@
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendrendertarget.h"
 #include "support/render_fixture.h"
+#include "device_materials_fixture.h"
 
 using namespace qlr;
 
@@ -275,23 +276,7 @@ TEST(MaterialSortFields, BiasIsClampedAndPassesToggle)
     EXPECT_EQ(m.ClearFlags(MF_INSTANCED | MF_MIRROR), MF_INSTANCED);
 }
 
-struct DeviceMaterialsTest : ::testing::Test {
-    render_fixture::FakeEngine engine;
-    IRenderer* renderer = render_fixture::NewRenderer();
-    std::unique_ptr<IMaterialSystem> materials;
-    void SetUp() override
-    {
-        ASSERT_NE(renderer, nullptr);
-        materials.reset(new IMaterialSystem(renderer));
-    }
-    void TearDown() override
-    {
-        materials.reset();
-        if (renderer)
-            renderer->Release();
-    }
-    plat::gfx9::Device* device() const { return renderer->GetDXDevice(); }
-};
+struct DeviceMaterialsTest : DeviceMaterialsFixture<> {};
 
 TEST_F(DeviceMaterialsTest, DepthBiasIsSentScaledWithASlopeOfItsSign)
 {
