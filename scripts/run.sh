@@ -2,7 +2,8 @@
 # Builds everything with optimisation and runs the main job: the game
 # program, headless, from its data root (the build's tidegame/ folder) with a
 # fresh home folder, into the test world and out again by its automatic exit.
-# Fails unless the game exits 0 after loading the map and the automatic exit.
+# Fails unless the game exits 0 after loading the map and the automatic exit,
+# and reports the material frames it ran.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -23,5 +24,11 @@ if (( status != 0 )); then
 fi
 if ! grep -q '^LOADING MAP:' "$log" || ! grep -q '^EXECUTING AUTOEXIT\.\.\.' "$log"; then
   echo "run.sh: the game did not load its map and exit by itself" >&2
+  exit 1
+fi
+# Every frame ran through the material system's frame calls; the line tells
+# how often the device was sent a depth bias and a cull mode.
+if ! grep -Eq '^material frames [1-9][0-9]* begun, [1-9][0-9]* ended; depth bias sent [0-9]+, cull mode sent [0-9]+$' "$log"; then
+  echo "run.sh: the game did not report its material frames" >&2
   exit 1
 fi

@@ -269,6 +269,11 @@ public:
     const Counters& GetCounters() const { return m_Counters; }
     const Counters& GetLastFrameCounters() const { return m_LastFrame; }
     uint64_t GetCallCount(Call call) const { return m_Counters.calls[uint32_t(call)]; }
+    // How often a render state was set since creation (0 for an unknown one).
+    uint64_t GetRenderStateSetCount(uint32_t state) const
+    {
+        return state < RENDERSTATE_COUNT ? m_Counters.renderStateSets[state] : 0;
+    }
 
     // The call log keeps the newest `capacity` calls (0, the default, keeps
     // none); the snapshot ring the newest `capacity` draws.

@@ -114,6 +114,8 @@ struct Counters {
     uint64_t calls[CALL_COUNT] = {};
     uint64_t primitives = 0;
     uint64_t flags[FLAG_COUNT] = {};
+    // SetRenderState calls that stored a value, per render state.
+    uint64_t renderStateSets[RENDERSTATE_COUNT] = {};
 };
 
 struct StreamSnapshot {

@@ -655,6 +655,8 @@ Result Device::Present(const Rect*, const Rect*, void*, const void*)
         m_LastFrame.calls[i] = m_Counters.calls[i] - m_FrameStart.calls[i];
     for (uint32_t i = 0; i < FLAG_COUNT; ++i)
         m_LastFrame.flags[i] = m_Counters.flags[i] - m_FrameStart.flags[i];
+    for (uint32_t i = 0; i < RENDERSTATE_COUNT; ++i)
+        m_LastFrame.renderStateSets[i] = m_Counters.renderStateSets[i] - m_FrameStart.renderStateSets[i];
     m_LastFrame.primitives = m_Counters.primitives - m_FrameStart.primitives;
     m_FrameStart = m_Counters;
     return OK;

@@ -202,6 +202,8 @@ Result Device::SetRenderState(uint32_t state, uint32_t value)
         r = ERR_INVALIDCALL;
     } else {
         m_RenderStates[state] = value;
+        std::lock_guard<std::mutex> lock(m_RecordMutex);
+        ++m_Counters.renderStateSets[state];
     }
     Record(Call::SetRenderState, r, state, value);
     return r;

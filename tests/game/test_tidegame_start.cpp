@@ -73,6 +73,22 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     EXPECT_NE(loading, std::string::npos) << run.output;
     EXPECT_NE(exiting, std::string::npos) << run.output;
     EXPECT_LT(loading, exiting);
+    // Every frame began and ended a material-system frame; nothing in the
+    // frames changes the depth bias or the cull mode, so the device heard
+    // neither however many frames ran.
+    const size_t line = run.output.find("material frames ");
+    ASSERT_NE(line, std::string::npos) << run.output;
+    unsigned begun = 0, ended = 0;
+    unsigned long long bias = 99, cull = 99;
+    ASSERT_EQ(std::sscanf(run.output.c_str() + line,
+                          "material frames %u begun, %u ended; depth bias sent %llu, cull mode sent %llu", &begun,
+                          &ended, &bias, &cull),
+              4)
+        << run.output;
+    EXPECT_GE(begun, 2u);
+    EXPECT_EQ(begun, ended);
+    EXPECT_EQ(bias, 0u);
+    EXPECT_EQ(cull, 0u);
     // The start signed the user in: the profile folder of the user's name
     // was made below the home folder.
     bool profileFolder = false;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -427,6 +428,44 @@ TEST_F(FrameStateTest, DepthBiasIsSentOnlyOnAChange)
     materials->SetDepthBias(0.0f);
     EXPECT_EQ(device()->PeekRenderState(gfx::RS_DEPTHBIAS), 0u);
     EXPECT_EQ(device()->PeekRenderState(gfx::RS_SLOPESCALEDEPTHBIAS), 0u);
+}
+
+TEST_F(FrameStateTest, OverManyFramesDepthBiasAndCullingAreSentOncePerChange)
+{
+    Material* culled = materials->GetMaterial(CStr("culled"));
+    culled->SetFlags(MF_CULLING);
+    // Each frame draws one culled material with a depth bias, as a pass would;
+    // the device must hear a state only when its value changes.
+    const struct {
+        uint type;
+        float bias;
+        uint biasSends, cullSends;
+    } frames[] = {
+        {1, 0.0f, 0, 1},   // the first culling goes out; a bias of 0 is the device's own
+        {1, 0.0f, 0, 0},
+        {3, 0.0f, 0, 1},   // mirrored: clockwise
+        {3, 0.0f, 0, 0},
+        {1, 4.0f, 1, 1},   // back to counter-clockwise, a bias
+        {1, 4.0f, 2, 0},   // the frame's start resets the bias, the draw sets it again
+        {101, 0.0f, 1, 2}, // wireframe culls nothing, the draw culls again
+        {1, 0.0f, 0, 0},
+    };
+    const uint begun = materials->GetFrameNumber();
+    const uint ended = materials->GetEndedFrames();
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        SCOPED_TRACE(i);
+        const uint64_t bias = device()->GetRenderStateSetCount(gfx::RS_DEPTHBIAS);
+        const uint64_t cull = device()->GetRenderStateSetCount(gfx::RS_CULLMODE);
+        materials->BeginFrame(Matrix43(true), frames[i].type);
+        materials->SetMaterialCulling(culled);
+        materials->SetDepthBias(frames[i].bias);
+        materials->EndFrame();
+        EXPECT_EQ(device()->GetRenderStateSetCount(gfx::RS_DEPTHBIAS) - bias, frames[i].biasSends);
+        EXPECT_EQ(device()->GetRenderStateSetCount(gfx::RS_CULLMODE) - cull, frames[i].cullSends);
+    }
+    EXPECT_EQ(materials->GetFrameNumber() - begun, std::size(frames));
+    EXPECT_EQ(materials->GetEndedFrames() - ended, std::size(frames));
+    culled->Release();
 }
 
 // A device with the given raster caps.

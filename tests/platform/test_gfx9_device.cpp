@@ -665,6 +665,41 @@ TEST_F(Gfx9Device, StateSettersKeepWhatTheyAreSent)
     EXPECT_EQ(ERR_INVALIDCALL, m_pDevice->GetSystem()->EnumAdapterModes(0, FMT_X8R8G8B8, 12, &mode));
 }
 
+TEST_F(Gfx9Device, RenderStateSetsAreCountedPerStateAndPerFrame)
+{
+    const uint64_t cull = m_pDevice->GetRenderStateSetCount(RS_CULLMODE);
+    const uint64_t bias = m_pDevice->GetRenderStateSetCount(RS_DEPTHBIAS);
+    const uint64_t fill = m_pDevice->GetRenderStateSetCount(RS_FILLMODE);
+    const uint64_t calls = m_pDevice->GetCallCount(Call::SetRenderState);
+    // Two frames: the device counts every set, the same value again too; an
+    // unknown state is a call but no set of any state.
+    const struct {
+        uint32_t state, value;
+    } frames[2][4] = {
+        {{RS_CULLMODE, CULL_CW}, {RS_CULLMODE, CULL_CW}, {RS_DEPTHBIAS, 7}, {200, 1}},
+        {{RS_CULLMODE, CULL_NONE},
+         {RS_FILLMODE, FILL_WIREFRAME},
+         {RS_FILLMODE, FILL_SOLID},
+         {RS_FILLMODE, FILL_SOLID}},
+    };
+    for (const auto& frame : frames) {
+        for (const auto& set : frame)
+            m_pDevice->SetRenderState(set.state, set.value);
+        m_pDevice->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+    EXPECT_EQ(cull + 3, m_pDevice->GetRenderStateSetCount(RS_CULLMODE));
+    EXPECT_EQ(bias + 1, m_pDevice->GetRenderStateSetCount(RS_DEPTHBIAS));
+    EXPECT_EQ(fill + 3, m_pDevice->GetRenderStateSetCount(RS_FILLMODE));
+    EXPECT_EQ(0u, m_pDevice->GetRenderStateSetCount(200));
+    EXPECT_EQ(0u, m_pDevice->GetRenderStateSetCount(RENDERSTATE_COUNT));
+    EXPECT_EQ(calls + 8, m_pDevice->GetCallCount(Call::SetRenderState));
+    // The last presented frame holds only its own sets.
+    const Counters& last = m_pDevice->GetLastFrameCounters();
+    EXPECT_EQ(1u, last.renderStateSets[RS_CULLMODE]);
+    EXPECT_EQ(0u, last.renderStateSets[RS_DEPTHBIAS]);
+    EXPECT_EQ(3u, last.renderStateSets[RS_FILLMODE]);
+}
+
 TEST_F(Gfx9Device, CallsFromTwoThreadsAtOnceAreFlagged)
 {
     bool once = true;

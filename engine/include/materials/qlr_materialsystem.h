@@ -292,6 +292,8 @@ public:
     void BeginFrame(const Matrix43& camera, uint renderType) override;
     // Tells every class in registration order.
     void EndFrame() override;
+    // The EndFrame calls so far (GetFrameNumber counts the BeginFrame calls).
+    uint GetEndedFrames() const { return m_iFramesEnded; }
     uint GetRenderType() const { return m_iRenderType; }
     // The clock BeginFrame and OnBeginFrame read (milliseconds); an empty
     // one brings back the timer.
@@ -502,6 +504,7 @@ private:
     bool m_bMaterialsChanged = false;
     uint m_iRenderType = 0;
     uint m_iFrame = 0;
+    uint m_iFramesEnded = 0;
     FrameClock m_Clock;
     uint64 m_iFrameTime = 0;
     ViewEntry m_Views[STACK_DEPTH];

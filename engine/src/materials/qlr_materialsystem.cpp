@@ -666,6 +666,7 @@ void IMaterialSystem::BeginFrame(const Matrix43& camera, uint renderType)
 
 void IMaterialSystem::EndFrame()
 {
+    ++m_iFramesEnded;
     for (MaterialClass* cls : m_Classes)
         cls->EndFrame();
 }

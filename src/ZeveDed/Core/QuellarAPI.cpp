@@ -26,7 +26,9 @@
 #include "models/qlr_animationsystem.h"
 #include "models/qlr_animhooks.h"
 #include "physics/qlr_bulletmanager.h"
+#include "plat_gfx9_device.h"
 #include "plat_shell.h"
+#include "render/qlr_renderer.h"
 #include "resources/qlr_resourcemanager.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "script/qlr_scriptclass.h"
@@ -36,6 +38,7 @@
 #include "shell/qlr_winengine.h"
 #include "standins/GameStandIns.h"
 #include "world/qlr_entitymanager.h"
+#include "world/qlr_worldevents.h"
 
 char g_profileField[256] = "$$$PROFILENAME$$$";
 char g_productIdField[64] = "$$$PRODUCTID$$$";
@@ -218,6 +221,21 @@ StepTimes& GetStepTimes()
 const char* GetProfileFolderName()
 {
     return g_profileField[0] != '$' ? g_profileField : "Varnhold";
+}
+
+// The material system's frames (begun and ended) and how often the device
+// was sent a depth bias and a cull mode: states go out once per change, so
+// the two stay small however long the run.
+static void LogMaterialFrames(qlr::Engine* engine)
+{
+    auto* materials = engine ? dynamic_cast<qlr::IMaterialSystem*>(engine->GetMaterialSystem()) : nullptr;
+    plat::gfx9::Device* device = engine && engine->GetRender() ? engine->GetRender()->GetDXDevice() : nullptr;
+    const auto sets = [device](uint32_t state) {
+        return device ? static_cast<unsigned long long>(device->GetRenderStateSetCount(state)) : 0ull;
+    };
+    qlr::LogF(0, "material frames %u begun, %u ended; depth bias sent %llu, cull mode sent %llu",
+              materials ? materials->GetFrameNumber() : 0u, materials ? materials->GetEndedFrames() : 0u,
+              sets(plat::gfx9::RS_DEPTHBIAS), sets(plat::gfx9::RS_CULLMODE));
 }
 
 void DrawBusyFrame(qlr::Engine* engine, bool headless)
@@ -780,8 +798,16 @@ void CQuellarAPI::RenderFrame()
     if (!m_engine)
         return;
     ++m_frames;
+    // Each frame is a material-system frame: the frame state (view, depth
+    // bias, the render states of the frame's type) is set once at its start,
+    // and every material class hears its start and its end.
+    qlr::MaterialSystem* materials = qlr::MaterialSystem::SafeCast(m_engine->GetMaterialSystem());
+    if (materials)
+        materials->BeginFrame(qlr::Matrix43(true), qlr::RENDER_NORMAL);
     m_engine->UpdateFrame(true);
     m_engine->UpdateServices();
+    if (materials)
+        materials->EndFrame();
 }
 
 void CQuellarAPI::Shutdown()
@@ -882,6 +908,7 @@ int RunApplication(const char* commandLine, const char* root, bool headless)
         auto* stand = dynamic_cast<gamestandins::StandInGame*>(game);
         qlr::LogF(0, "world %s, %u frames, %u busy jobs", stand ? stand->GetWorldName().c_str() : "",
                   stand ? stand->GetFrames() : 0u, GetBusyJobCount());
+        LogMaterialFrames(api->GetWinEngine());
     }
     ShutdownFramework();
     if (api->GetWinEngine())
