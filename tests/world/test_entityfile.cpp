@@ -85,6 +85,9 @@ const EdgeCase kEdgeCases[] = {
     {"byte above 0x7F splits a name", "$ent Crate a\xe9z {\n}", false, 0, nullptr, nullptr, nullptr},
     {"end inside a body", "$ent Crate a {\n health \"4\"\n", true, 1, "a", "health", "<unset>"},
     {"end inside a group", "$grp Crate {\n a {\n }\n", false, 0, nullptr, nullptr, nullptr},
+    // Written back it would read as the body's brace.
+    {"group member named with a leading brace", "$grp Crate {\n {x {\n }\n}\n", false, 0, nullptr, nullptr,
+     nullptr},
     {"text after the trailer", "$ent Crate a {\n}\n<x/>\n$ent Crate b {\n}\n", true, 1, "a", nullptr, nullptr},
     {"broken trailer", "$ent Crate a {\n}\n<x>\n", false, 0, nullptr, nullptr, nullptr},
     {"nested entity applies the keys so far",

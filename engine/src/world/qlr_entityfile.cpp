@@ -244,6 +244,10 @@ private:
             }
             const char* name = "";
             if (std::strcmp(token, "{")) {
+                // A name that begins with a brace could not be told from the
+                // body once written back.
+                if (*token == '{')
+                    return false;
                 name = token;
                 if (std::strcmp(NextToken(), "{"))
                     return false;
