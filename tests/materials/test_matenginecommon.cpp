@@ -21,6 +21,7 @@
 #include "support/fs_fixture.h"
 #include "support/log_capture.h"
 #include "support/render_fixture.h"
+#include "support/shader_root.h"
 
 using namespace qlr;
 namespace fs = std::filesystem;
@@ -29,37 +30,13 @@ namespace {
 
 // A renderer whose file system holds a "shaders/" folder, and a material
 // system over it.
-class MatEngineCommonTest : public ::testing::Test {
+class MatEngineCommonTest : public ::testing::Test, protected ShaderRoot {
 protected:
-    void SetUp() override
-    {
-        // Shader names live in the string pool.
-        savedPool = g_pStatic;
-        pool = CreateStaticBuffer(1 << 16, SBF_THREADSAFE);
-        g_pStatic = pool;
-        ResetShaderCacheState();
-        engine.emplace("");
-        fileSystem = CreateFileSystem((root / "profile").c_str(), false);
-        ASSERT_NE(fileSystem, nullptr);
-        fs::create_directories(root / "data/shaders");
-        fs::create_directories(root / "data/shadercache");
-        ASSERT_TRUE(static_cast<IFileSystem*>(fileSystem)->Add((root / "data").c_str(), 0, "data", 0));
-        renderer = render_fixture::NewRenderer(800, 600);
-        ASSERT_NE(renderer, nullptr);
-    }
+    void SetUp() override { Make(); }
     void TearDown() override
     {
         delete system;
-        if (renderer)
-            renderer->Release();
-        delete fileSystem;
-        engine.reset();
-        g_pStatic = savedPool;
-        delete pool;
-    }
-    void Source(const char* name, const char* text)
-    {
-        fsfix::Write(std::string(root / "data/shaders") + "/" + name, text);
+        Free();
     }
     void WriteAllSources()
     {
@@ -78,12 +55,6 @@ protected:
         return shader && shader->GetD3DShader() ? shader->GetD3DShader()->Label() : "<none>";
     }
 
-    StaticBuffer* savedPool = nullptr;
-    StaticBuffer* pool = nullptr;
-    TempFolder root;
-    std::optional<render_fixture::FakeEngine> engine;
-    FileSystem* fileSystem = nullptr;
-    IRenderer* renderer = nullptr;
     MaterialSystem* system = nullptr;
 };
 

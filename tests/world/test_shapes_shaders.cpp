@@ -15,6 +15,7 @@
 #include "render/qlr_rendshader.h"
 #include "support/fs_fixture.h"
 #include "support/render_fixture.h"
+#include "support/shader_root.h"
 #include "world/qlr_shapes.h"
 
 using namespace qlr;
@@ -22,25 +23,14 @@ namespace gfx = plat::gfx9;
 
 namespace {
 
-class ShapeShadersTest : public ::testing::Test {
+class ShapeShadersTest : public ::testing::Test, protected ShaderRoot {
 protected:
     void SetUp() override
     {
-        // Shader names live in the string pool.
-        savedPool = g_pStatic;
-        pool = CreateStaticBuffer(1 << 16, SBF_THREADSAFE);
-        g_pStatic = pool;
-        ResetShaderCacheState();
-        engine.emplace("");
-        fileSystem = CreateFileSystem((root / "profile").c_str(), false);
-        ASSERT_NE(fileSystem, nullptr);
-        fsfix::Write(root / "data/shaders/vs_shapes.hlsl",
-                     "float4 main(float3 p : POSITION) : POSITION { return float4(p, 1); }\n");
-        fsfix::Write(root / "data/shaders/ps_color.hlsl", "float4 c : register(c2);\nfloat4 main() : COLOR0 { return c; }\n");
-        std::filesystem::create_directories(root / "data/shadercache");
-        ASSERT_TRUE(static_cast<IFileSystem*>(fileSystem)->Add((root / "data").c_str(), 0, "data", 0));
-        renderer = render_fixture::NewRenderer(800, 600);
+        Make();
         ASSERT_NE(renderer, nullptr);
+        Source("vs_shapes.hlsl", "float4 main(float3 p : POSITION) : POSITION { return float4(p, 1); }\n");
+        Source("ps_color.hlsl", "float4 c : register(c2);\nfloat4 main() : COLOR0 { return c; }\n");
         renderer->SetCurrent();
         materials = CreateMaterialSystem(renderer, nullptr, false);
         ASSERT_TRUE(materials->AddMaterialClass(new MatEngineCommon(materials)));
@@ -51,12 +41,7 @@ protected:
     {
         delete collection;
         delete materials;
-        if (renderer)
-            renderer->Release();
-        delete fileSystem;
-        engine.reset();
-        g_pStatic = savedPool;
-        delete pool;
+        Free();
     }
     // The shader labels of the one filled draw of a box under a projection.
     std::string DrawBox(const Matrix44& projection, std::string* pixel)
@@ -79,12 +64,6 @@ protected:
         return draws[0]->vertexShaderLabel;
     }
 
-    StaticBuffer* savedPool = nullptr;
-    StaticBuffer* pool = nullptr;
-    TempFolder root;
-    std::optional<render_fixture::FakeEngine> engine;
-    FileSystem* fileSystem = nullptr;
-    IRenderer* renderer = nullptr;
     MaterialSystem* materials = nullptr;
     ShapeCollection* collection = nullptr;
 };
