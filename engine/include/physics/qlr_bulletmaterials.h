@@ -7,12 +7,19 @@
 #include "common/qlr_containers.h"
 #include "physicsapi/qlr_physics.h"
 
+#include <BulletCollision/CollisionShapes/btCollisionShape.h>
 #include <LinearMath/btAlignedAllocator.h>
 #include <LinearMath/btScalar.h>
 
 namespace qlr {
 
 struct BulletMaterialRecord;
+
+// The material record number a shape carries; 0 for none.
+inline int RecordNumber(const btCollisionShape* shape)
+{
+    return shape && shape->getUserIndex() > 0 ? shape->getUserIndex() : 0;
+}
 
 // One partner of a record and what the two do together.
 struct BulletMaterialPair {

@@ -170,6 +170,8 @@ private:
     // Raises one physics event on an entity whose flags allow it.
     static void Raise(Entity* entity, Entity* other, uint bit, std::uintptr_t value);
     void RemoveDeferredBodies();
+    // Files a new block with the pair cache and counts it in both bodies.
+    btInteractionBlock* AddBlock(btInteractionBlock* block);
     // Adds a new constraint to the dynamics world and the live set.
     void AddJoint(btTypedConstraint* constraint, bool disableCollisions);
     void DestroyAllJoints();

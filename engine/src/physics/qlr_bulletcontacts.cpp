@@ -67,11 +67,6 @@ const BulletWorld::ManifoldVelocities* BulletWorld::GetManifoldVelocities(const 
 
 namespace {
 
-int RecordNumber(const btCollisionShape* shape)
-{
-    return shape && shape->getUserIndex() > 0 ? shape->getUserIndex() : 0;
-}
-
 // The record of the shape a wrapper stands for: a mesh triangle's own
 // entry, else the first shape up the chain (triangle, compound child,
 // body) that carries a number.

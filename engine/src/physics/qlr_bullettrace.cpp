@@ -122,7 +122,7 @@ void RayTestShape(const BulletPairCache* cache, const btCollisionObject* object,
     if (callback.hasHit() && callback.m_closestHitFraction < result.fraction) {
         result.fraction = callback.m_closestHitFraction;
         result.normal = callback.m_hitNormalWorld;
-        result.record = shape->getUserIndex() > 0 ? shape->getUserIndex() : 0;
+        result.record = RecordNumber(shape);
         result.hit = true;
     }
 }
@@ -142,7 +142,7 @@ float RayQueryShape(const btCollisionShape* shape, const btTransform& transform,
         break;
     default: return -2.0f;
     }
-    record = shape->getUserIndex() > 0 ? shape->getUserIndex() : 0;
+    record = RecordNumber(shape);
     return f;
 }
 
@@ -163,8 +163,6 @@ bool BulletController::Intersects(const Vector3& from, const Vector3& to, uint l
 {
     BulletWorld* world = m_pPhysicsWorld;
     const BulletPairCache* cache = world ? world->GetPairCache() : nullptr;
-    if (cache && !cache->LayersInteract(layers, GetLayers(m_pObject)))
-        return false;
     BulletRayHit hit;
     RayTestObject(cache, m_pObject, BulletWorld::Point2btVector(from), BulletWorld::Point2btVector(to), layers, hit);
     return hit.hit;
@@ -178,8 +176,6 @@ bool BulletController::TraceMove(BaseTrace* trace)
     const uint layers = trace->value;
     BulletWorld* world = m_pPhysicsWorld;
     const BulletPairCache* cache = world ? world->GetPairCache() : nullptr;
-    if (cache && !cache->LayersInteract(layers, GetLayers(m_pObject)))
-        return false;
     BulletRayHit hit;
     RayTestObject(cache, m_pObject, BulletWorld::Point2btVector(trace->start), BulletWorld::Point2btVector(trace->end),
                   layers, hit);

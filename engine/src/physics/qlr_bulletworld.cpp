@@ -541,12 +541,7 @@ btInteractionBlock* BulletWorld::CreateInteractionBlock(Entity* e1, Entity* e2)
     btCollisionObject* b = BlockBody(e2);
     if (!a || !b)
         return nullptr;
-    auto* block = new btInteractionBlock{a, nullptr, b, nullptr};
-    m_pPairCache->InsertBlock(block);
-    BulletPairCache::AddBlockCount(a, 1);
-    BulletPairCache::AddBlockCount(b, 1);
-    m_Blocks.Insert(block);
-    return block;
+    return AddBlock(new btInteractionBlock{a, nullptr, b, nullptr});
 }
 
 btInteractionBlock* BulletWorld::CreateInteractionBlock(Entity* e1, uint element, Entity* e2)
@@ -561,10 +556,14 @@ btInteractionBlock* BulletWorld::CreateInteractionBlock(Entity* e1, uint element
         if (element < static_cast<uint>(compound->getNumChildShapes()))
             first = compound->getChildShape(static_cast<int>(element));
     }
-    auto* block = new btInteractionBlock{a, first, b, b->getCollisionShape()};
+    return AddBlock(new btInteractionBlock{a, first, b, b->getCollisionShape()});
+}
+
+btInteractionBlock* BulletWorld::AddBlock(btInteractionBlock* block)
+{
     m_pPairCache->InsertBlock(block);
-    BulletPairCache::AddBlockCount(a, 1);
-    BulletPairCache::AddBlockCount(b, 1);
+    BulletPairCache::AddBlockCount(block->body1, 1);
+    BulletPairCache::AddBlockCount(block->body2, 1);
     m_Blocks.Insert(block);
     return block;
 }

@@ -299,9 +299,9 @@ bool World::TraceMove(_WNode* node, const Vector3& start, const Vector3& end, MT
         }
     }
 
-    // The water plane, for traces that ask for it in a world that has one.
-    if (Entity* world = GetWorldEntity();
-        world && (world->GetFlags() & TFL_SOLID) && (trace->flags & TRACE_WATER) && GetWaterSurfaceRenderer())
+    // The water plane, for traces that ask for it (a world without one
+    // answers no hit).
+    if (Entity* world = GetWorldEntity(); world && (world->GetFlags() & TFL_SOLID) && (trace->flags & TRACE_WATER))
         TraceWaterSurface(start, end, trace);
 
     bool hit = true;
