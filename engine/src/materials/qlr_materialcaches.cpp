@@ -28,13 +28,17 @@ FloatKey ColorKey(uint flags, const float* color)
     return FloatKey{0, flags, {color[0], color[1], color[2], color[3]}};
 }
 
-// The attribute's text; a missing one is written with its default.
-const char* ReadOrWrite(TiXmlElement* element, const char* name, const char* fallback)
+// The attribute read as a number; a missing one is written with its default.
+// The text is read while its string is alive.
+long ReadOrWriteLong(TiXmlElement* element, const char* name, const char* fallback)
 {
-    CStr value = element->Attribute(name, static_cast<const char*>(nullptr));
-    if (!value.cstr())
-        value = element->SetAttribute(name, fallback);
-    return value.cstr() ? value.cstr() : fallback;
+    const CStr value = element->FindOrCreateAttribute(name, fallback);
+    return std::strtol(value.cstr() ? value.cstr() : fallback, nullptr, 10);
+}
+unsigned long ReadOrWriteULong(TiXmlElement* element, const char* name, const char* fallback)
+{
+    const CStr value = element->FindOrCreateAttribute(name, fallback);
+    return std::strtoul(value.cstr() ? value.cstr() : fallback, nullptr, 10);
 }
 
 uint PackFilter(uint minFilter, uint magFilter, uint mipFilter, uint anisotropy)
@@ -247,8 +251,8 @@ void IMaterialSystem::ReadFilterSettings(TiXmlElement* settings)
     TiXmlElement* render = settings->FindOrCreateChildElement("render");
     if (!video || !render)
         return;
-    const long filter = std::clamp(std::strtol(ReadOrWrite(video, "texturefilter", "0"), nullptr, 10), 0L, 2L);
-    unsigned long maxAniso = std::strtoul(ReadOrWrite(video, "maxaniso", "1"), nullptr, 10);
+    const long filter = std::clamp(ReadOrWriteLong(video, "texturefilter", "0"), 0L, 2L);
+    unsigned long maxAniso = ReadOrWriteULong(video, "maxaniso", "1");
     if (maxAniso == 0)
         maxAniso = 1;
     uint caps = 0;
@@ -263,7 +267,7 @@ void IMaterialSystem::ReadFilterSettings(TiXmlElement* settings)
         maxAniso = 1;
 
     static const float LOD_SCALES[5] = {0.4f, 0.7f, 1.0f, 1.5f, 2.0f};
-    const long detail = std::clamp(std::strtol(ReadOrWrite(render, "geometricdetail", "2"), nullptr, 10), 0L, 4L);
+    const long detail = std::clamp(ReadOrWriteLong(render, "geometricdetail", "2"), 0L, 4L);
     SetScalar(MV_OBJECT_LOD_SCALE, LOD_SCALES[detail]);
 
     const uint minLinear = (caps & gfx::PTFILTERCAPS_MINFLINEAR) ? TEXF_LINEAR : TEXF_POINT;
