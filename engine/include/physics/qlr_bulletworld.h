@@ -16,6 +16,9 @@ namespace qlr {
 
 class BulletController;
 class BulletDynamicController;
+class BulletVehicleController;
+class BulletRagdollController;
+class BulletBoneController;
 
 class QLR_API BulletWorld : public PhysicsWorld {
     QLR_TYPE_INFO(BulletWorld, PhysicsWorld, TYPEID_BULLETWORLD)
@@ -97,6 +100,16 @@ public:
                                      const Matrix43& frameB, bool disableCollisions);
     Physics6DofSpringJoint Create6DOFSpringJoint(PhysicsController* a, PhysicsController* b, const Matrix43& frameA,
                                                  const Matrix43& frameB, bool disableCollisions);
+    // A vehicle chassis over the geometry of the entity's visual object;
+    // null without one.
+    BulletVehicleController* CreateVehicle(Entity* entity, const Vector3& centerOfMass, float mass, uint layerMask);
+    // A ragdoll from the named definition over the entity's animated mesh;
+    // null (with a level-4 line) without the definition, an animated mesh
+    // or a bone it names. mass is the whole ragdoll's.
+    BulletRagdollController* CreateRagdoll(Entity* entity, CStr name, float mass, uint layerMask);
+    // Ragdolls are not tested against traces from here.
+    static bool dRagdollIntersect(Entity*, BaseTrace*) { return false; }
+
     // Whether the handle names a joint this world still holds.
     bool IsJoint(const PhysicsJoint& joint) const;
     uint GetNumJoints() const { return m_Joints.Count(); }
@@ -165,6 +178,11 @@ public:
 
 protected:
     static void UpdateTime(float step);
+    // One body of the entity's ragdoll (its physics must be the ragdoll):
+    // a capsule along Z, or a sphere for length 0; mass 0 is kinematic.
+    BulletBoneController* CreateRagdollBone(Entity* entity, const Matrix43& world, const Matrix43& bodyToNode,
+                                            uint node, float radius, float length, PhysicsMaterial* material,
+                                            float mass, uint layerMask);
 
 private:
     // Raises one physics event on an entity whose flags allow it.
