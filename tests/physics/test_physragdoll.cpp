@@ -2,6 +2,9 @@
 // Head 64 above that): bodies and their shapes and masses, joints and their
 // limits, managed nodes written back while the bodies fall, kinematic bones,
 // traces, teardown and the makers' refusals.
+#include "coll_writer.h"
+#include "geometry_model.h"
+#include "physics/qlr_bulletvehicle.h"
 #include "ragdoll_fixture.h"
 
 #include <cmath>
@@ -216,6 +219,59 @@ TEST_F(RagdollTest, MakersRefuseWithoutDefinitionAnimatedMeshOrBone)
     EXPECT_EQ(plain->GetPhysics(), box);
     EXPECT_EQ(man->GetPhysics(), manBox);
     EXPECT_FALSE(Instance(man)->GetManaged().IsSetBit(0));
+}
+
+} // namespace
+} // namespace qlr_test
+
+namespace qlr_test {
+namespace {
+
+std::vector<Entity*> goners;
+
+// A ragdoll and a vehicle whose physics goes from a simulate handler, inside
+// the step: the bodies leave when the step is over and nothing is used after
+// it went.
+TEST_F(RagdollTest, PhysicsGoingInsideAStepLeavesNothingBehind)
+{
+    StaticPlane(New("ground", Vector3(0, 0, 0)));
+    PhysEntity* man = Man(Vector3(0, 0, 64));
+    ASSERT_NE(physics->CreateRagdoll(man, CStr("Human"), 80.0f, ~0u), nullptr);
+
+    static const char* const names[] = {"hull", "material/test", nullptr};
+    CollWriter chassis;
+    chassis.Box(0, 1, 64, 32, 8);
+    ObjectGeometry* geometry = manager->LoadGeometryData(CStr("models/car.xob"), chassis.bytes.data(),
+                                                         static_cast<uint>(chassis.bytes.size()), names,
+                                                         Vector3(0, 0, 0));
+    ASSERT_NE(geometry, nullptr);
+    GeometryModel model("models/car.xob", geometry);
+    PhysEntity* car = New("car", Vector3(200, 0, 40));
+    car->SetObject(&model, nullptr);
+    BulletVehicleController* vehicle = physics->CreateVehicle(car, Vector3(0, 0, 0), 100.0f, ~0u);
+    ASSERT_NE(vehicle, nullptr);
+    vehicle->AddWheel(Vector3(0, 0, 0), Vector3(0, 0, -32), Vector3(0, 1, 0), 16.0f, VehicleWheelParams(), material);
+
+    PhysEntity* killer = New("killer", Vector3(-300, 0, 64), EV_SIMULATE);
+    DynamicBox(killer, Vector3(16, 16, 16), 1.0f);
+    goners = {man, car};
+    killer->onSimulate = [](PhysEntity* self) {
+        if (self->steps.size() == 10)
+            for (Entity* e : goners)
+                e->SetPhysicsController(nullptr);
+    };
+    Steps(30);
+    EXPECT_EQ(man->GetPhysics(), nullptr);
+    EXPECT_EQ(car->GetPhysics(), nullptr);
+    EXPECT_EQ(physics->GetNumJoints(), 0u);
+    // The ground and the killer's box are left.
+    EXPECT_EQ(physics->GetBulletWorld()->getNumCollisionObjects(), 2);
+    EXPECT_EQ(physics->GetBulletWorld()->getNumConstraints(), 0);
+    for (uint node = 0; node < 3; ++node)
+        EXPECT_FALSE(Instance(man)->GetManaged().IsSetBit(node));
+    car->SetObject(nullptr, nullptr);
+    geometry->Release();
+    goners.clear();
 }
 
 } // namespace
