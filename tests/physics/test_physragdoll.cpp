@@ -194,6 +194,23 @@ TEST_F(RagdollTest, TracesAskForRagdollsAndMeetTheBones)
     EXPECT_FALSE(BulletWorld::dRagdollIntersect(man, &trace));
 }
 
+TEST_F(RagdollTest, NoBodyOnAnAddedBoneAndNoJointToABonelessParent)
+{
+    PhysEntity* man = Man(Vector3(0, 0, 64));
+    BulletRagdollController* ragdoll = physics->CreateRagdoll(man, CStr("Added"), 80.0f, ~0u);
+    ASSERT_NE(ragdoll, nullptr) << LogText();
+    ASSERT_EQ(ragdoll->GetNumBones(), 1u);
+    EXPECT_STREQ(ragdoll->GetBone(0)->GetName().cstr(), "Spine");
+    EXPECT_EQ(ragdoll->GetNumJoints(), 0u);
+    EXPECT_TRUE(Has(4, "no body on added bone 'Tip'")) << LogText();
+    EXPECT_TRUE(Has(4, "joint of bone 'Spine' without a body")) << LogText();
+    // The added bone's offset is not a node: only the skeleton's dynamic
+    // bones are managed.
+    EXPECT_TRUE(Instance(man)->GetManaged().IsSetBit(0));
+    EXPECT_TRUE(Instance(man)->GetManaged().IsSetBit(1));
+    EXPECT_FALSE(Instance(man)->GetManaged().IsSetBit(2));
+}
+
 TEST_F(RagdollTest, MakersRefuseWithoutDefinitionAnimatedMeshOrBone)
 {
     PhysEntity* plain = New("plain", Vector3(0, 0, 0));
