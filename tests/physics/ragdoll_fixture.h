@@ -81,7 +81,8 @@ protected:
         animation->SetCurrent();
         for (const char* bone : {"Pelvis", "Spine", "Head", "Tail"})
             ASSERT_NE(animation->FindOrCreateBone(CStr(bone)), nullptr);
-        ASSERT_TRUE(manager->LoadRagdollsText("physics/ragdolls.h", RAGDOLLS, static_cast<int>(std::strlen(RAGDOLLS))))
+        ASSERT_TRUE(
+            manager->LoadRagdollsText("physics/ragdolls.h", RAGDOLLS, static_cast<int>(std::strlen(RAGDOLLS))))
             << LogText();
         mesh = new MeshObject();
         mesh->SetName("models/man.xob");

@@ -73,7 +73,8 @@ TEST_F(RagdollTest, BodiesShapesMassesAndJointsFollowTheDefinition)
     EXPECT_NEAR(cone->getSwingSpan2(), 30.0f * DEG, 1e-5f);
     EXPECT_NEAR(cone->getTwistSpan(), 45.0f * DEG, 1e-5f);
     // The twist axis is the definition's axis: the frames' first axes.
-    const btVector3 twist = cone->getRigidBodyA().getWorldTransform().getBasis() * cone->getAFrame().getBasis().getColumn(0);
+    const btVector3 twist =
+        cone->getRigidBodyA().getWorldTransform().getBasis() * cone->getAFrame().getBasis().getColumn(0);
     EXPECT_NEAR(twist.z(), 1.0f, 1e-5f);
     // The pivot is the spine node, 128 units up.
     const btVector3 pivot = cone->getRigidBodyA().getWorldTransform() * cone->getAFrame().getOrigin();
@@ -258,9 +259,9 @@ TEST_F(RagdollTest, PhysicsGoingInsideAStepLeavesNothingBehind)
     static const char* const names[] = {"hull", "material/test", nullptr};
     CollWriter chassis;
     chassis.Box(0, 1, 64, 32, 8);
-    ObjectGeometry* geometry = manager->LoadGeometryData(CStr("models/car.xob"), chassis.bytes.data(),
-                                                         static_cast<uint>(chassis.bytes.size()), names,
-                                                         Vector3(0, 0, 0));
+    ObjectGeometry* geometry =
+        manager->LoadGeometryData(CStr("models/car.xob"), chassis.bytes.data(),
+                                  static_cast<uint>(chassis.bytes.size()), names, Vector3(0, 0, 0));
     ASSERT_NE(geometry, nullptr);
     GeometryModel model("models/car.xob", geometry);
     PhysEntity* car = New("car", Vector3(200, 0, 40));

@@ -156,7 +156,8 @@ TEST_F(VehicleTest, WheelContactsWithGroundAndWater)
             StaticPlane(ground = New("ground", Vector3(0, 0, 0)));
         BulletVehicleController* car = Car(Vector3(0, 0, 96));
         ASSERT_NE(car, nullptr);
-        car->AddWheel(Vector3(0, 0, 0), Vector3(0, 0, -128), Vector3(0, 1, 0), 16.0f, VehicleWheelParams(), material);
+        car->AddWheel(Vector3(0, 0, 0), Vector3(0, 0, -128), Vector3(0, 1, 0), 16.0f, VehicleWheelParams(),
+                      material);
         if (c.water)
             car->SetWaterLevel(c.waterLevel, water, seaBody);
         Steps(1);
@@ -166,7 +167,9 @@ TEST_F(VehicleTest, WheelContactsWithGroundAndWater)
         const bool touching = car->GetWheelContact(0, info);
         EXPECT_EQ(touching, c.type != WheelContactInfo::NONE);
         EXPECT_EQ(info.type, c.type);
-        Entity* expected = c.type == WheelContactInfo::WATER ? sea : c.type == WheelContactInfo::GROUND ? ground : nullptr;
+        Entity* expected = c.type == WheelContactInfo::WATER    ? sea
+                           : c.type == WheelContactInfo::GROUND ? ground
+                                                                : nullptr;
         EXPECT_EQ(car->HasWheelContact(0), expected);
         if (c.type == WheelContactInfo::NONE) {
             // At rest, the point at the ray's end.

@@ -489,9 +489,10 @@ BulletRagdollController* BulletWorld::CreateRagdoll(Entity* entity, CStr name, f
         const Matrix43 parentFrame = parent->GetWorldTransform();
         BulletPhysicsJoint made;
         if (joint.type == RAGDOLL_JOINT_HINGE) {
-            PhysicsHingeJoint hinge = CreateHingeJoint(
-                child, parent, childFrame.InverseTransformPoint(pivot), RigidInverse(childFrame).TransformVector(axis),
-                parentFrame.InverseTransformPoint(pivot), RigidInverse(parentFrame).TransformVector(axis), true);
+            PhysicsHingeJoint hinge = CreateHingeJoint(child, parent, childFrame.InverseTransformPoint(pivot),
+                                                       RigidInverse(childFrame).TransformVector(axis),
+                                                       parentFrame.InverseTransformPoint(pivot),
+                                                       RigidInverse(parentFrame).TransformVector(axis), true);
             if (!hinge.IsNull())
                 hinge.SetLimit(joint.values[0] * DEG_TO_RAD, joint.values[1] * DEG_TO_RAD, joint.values[2], 0.3f,
                                1.0f);

@@ -45,8 +45,8 @@ btVector3 Column(const btMatrix3x3& m, int axis)
 float RollingFriction(btRigidBody* chassis, btRigidBody* ground, const btVector3& point, const btVector3& direction,
                       float maxImpulse, int wheelsOnGround)
 {
-    const float denominator = chassis->computeImpulseDenominator(point, direction) +
-                              ground->computeImpulseDenominator(point, direction);
+    const float denominator =
+        chassis->computeImpulseDenominator(point, direction) + ground->computeImpulseDenominator(point, direction);
     if (denominator == 0.0f || wheelsOnGround == 0)
         return 0.0f;
     const btVector3 v1 = chassis->getVelocityInLocalPoint(point - chassis->getCenterOfMassPosition());
@@ -320,7 +320,8 @@ void BulletRaycastVehicle::UpdateWheelFriction(float step)
             chassis->applyImpulse(m_Forward[i] * m_ForwardImpulse[i], relative);
         if (m_SideImpulse[i] != 0.0f) {
             auto* ground = static_cast<btRigidBody*>(wheel.m_raycastInfo.m_groundObject);
-            const btVector3 groundRelative = wheel.m_raycastInfo.m_contactPointWS - ground->getCenterOfMassPosition();
+            const btVector3 groundRelative =
+                wheel.m_raycastInfo.m_contactPointWS - ground->getCenterOfMassPosition();
             const btVector3 side = m_Axle[i] * m_SideImpulse[i];
             // The roll influence lowers the point the side impulse acts at
             // towards the centre of mass along the chassis's up axis.
@@ -364,8 +365,8 @@ void BulletRaycastVehicle::updateVehicle(btScalar step)
         updateWheelTransform(i, false);
         const btWheelInfo& wheel = m_wheelInfo[i];
         const btVector3& hard = wheel.m_raycastInfo.m_hardPointWS;
-        const btVector3 end = hard + wheel.m_raycastInfo.m_wheelDirectionWS *
-                                         (wheel.getSuspensionRestLength() + wheel.m_wheelsRadius);
+        const btVector3 end =
+            hard + wheel.m_raycastInfo.m_wheelDirectionWS * (wheel.getSuspensionRestLength() + wheel.m_wheelsRadius);
         lo.setMin(hard);
         lo.setMin(end);
         hi.setMax(hard);
@@ -415,8 +416,8 @@ void BulletRaycastVehicle::updateVehicle(btScalar step)
         if (wheel.m_raycastInfo.m_isInContact) {
             const btVector3& normal = wheel.m_raycastInfo.m_contactNormalWS;
             const btVector3 along = forward - normal * forward.dot(normal);
-            const btVector3 velocity =
-                chassis->getVelocityInLocalPoint(wheel.m_raycastInfo.m_hardPointWS - chassis->getCenterOfMassPosition());
+            const btVector3 velocity = chassis->getVelocityInLocalPoint(wheel.m_raycastInfo.m_hardPointWS -
+                                                                        chassis->getCenterOfMassPosition());
             ground = along.dot(velocity) * step / wheel.m_wheelsRadius;
         }
         const float spin = wheel.m_engineForce * step / wheel.m_wheelsRadius * 0.005f;
@@ -467,9 +468,9 @@ void BulletVehicleController::AddWheel(const Vector3& connectionPoint, const Vec
     // wheel's own travel.
     tuning.m_maxSuspensionTravelCm = travel * 100.0f;
     tuning.m_maxSuspensionForce = MAX_SUSPENSION_FORCE;
-    btWheelInfo& wheel = m_pVehicle->addWheel(BulletWorld::Point2btVector(connectionPoint), unit,
-                                              BulletWorld::Vector2btVector(axle), rest,
-                                              radius * BulletWorld::TO_PHYSICS + 0.0125f, tuning, false);
+    btWheelInfo& wheel =
+        m_pVehicle->addWheel(BulletWorld::Point2btVector(connectionPoint), unit, BulletWorld::Vector2btVector(axle),
+                             rest, radius * BulletWorld::TO_PHYSICS + 0.0125f, tuning, false);
     wheel.m_rollInfluence = params.rollInfluence;
 
     BulletRaycastVehicle::Wheel own;
