@@ -1,17 +1,28 @@
 // The physics world against plain Bullet: 500 boxes dropped onto a plane and
 // 600 steps of 1/60 s, through BulletWorld::Advance (bodies held by entities,
 // motion states writing entity matrices, the step's events) and through a
-// bare btDiscreteDynamicsWorld built with the same shapes and settings.
+// bare btDiscreteDynamicsWorld built with the same shapes and settings; 20
+// four-wheeled vehicles on a mesh ground against Bullet's own raycast vehicle
+// and ray caster; 20 ragdolls of 11 bones against the same bodies and
+// constraints in plain Bullet, writing their nodes back.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "bench_common.h"
 #include "common/qlr_staticbuffer.h"
+#include "core/qlr_logseam.h"
+#include "models/qlr_animationsystem.h"
+#include "models/qlr_meshanimatedinstance.h"
+#include "models/qlr_meshobject.h"
 #include "physics/qlr_bulletcontroller.h"
 #include "physics/qlr_bulletmanager.h"
+#include "physics/qlr_bulletragdoll.h"
+#include "physics/qlr_bulletvehicle.h"
 #include "physics/qlr_bulletworld.h"
 #include "script/qlr_scriptcontext.h"
 #include "world/qlr_world.h"
@@ -30,6 +41,12 @@ Vector3 Start(int i)
     return Vector3(float(i % 10) * 40.0f, float((i / 10) % 10) * 40.0f, 40.0f + float(i / 100) * 40.0f);
 }
 
+void PrintLogLine(int level, const char* text, void*)
+{
+    if (level >= 3)
+        std::fprintf(stderr, "bench_physics: %s\n", text);
+}
+
 struct Scene {
     StaticBuffer* pool = CreateStaticBuffer(1 << 20, 0);
     ScriptContext* context = new ScriptContext(pool);
@@ -40,6 +57,10 @@ struct Scene {
     Scene()
     {
         ScriptContext::m_pCurrent = context;
+        SetLogSeamSink(PrintLogLine, nullptr);
+        // Interned names (materials, bones) live in the engine's string
+        // pool, as the engine's own context sets it.
+        g_pStatic = pool;
         world->Create(CStr("bench"), AAB(-512, -512, -512, 1024, 1024, 1024), Vector3(128, 128, 128), 0xFFFFFF,
                       nullptr, 0, false);
         world->SetCurrent();
@@ -154,8 +175,576 @@ void BM_Boxes_bullet(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSteps);
 }
 
+// ---------------------------------------------------------------------------
+// Vehicles
+
+constexpr int kVehicles = 20;
+constexpr int kGrid = 17; // vertices per side of the ground, 64 units apart
+
+float GroundHeight(int x, int y)
+{
+    return float((x * 7 + y * 3) % 5) * 2.0f;
+}
+
+// The "COLL" body of one element: its 60-byte header and data.
+struct CollBytes {
+    std::vector<unsigned char> bytes;
+    void U16(unsigned v)
+    {
+        bytes.push_back(static_cast<unsigned char>(v & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(v >> 8));
+    }
+    void F32(float f)
+    {
+        unsigned char b[4];
+        std::memcpy(b, &f, 4);
+        bytes.insert(bytes.end(), b, b + 4);
+    }
+    void Header(unsigned type)
+    {
+        bytes.push_back(static_cast<unsigned char>(type));
+        bytes.push_back(0);
+        U16(0);
+        for (float f : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f})
+            F32(f);
+        U16(0);
+        U16(1);
+    }
+};
+
+CollBytes GroundBytes()
+{
+    CollBytes w;
+    w.Header(5);
+    w.U16(kGrid * kGrid);
+    w.U16((kGrid - 1) * (kGrid - 1) * 2);
+    for (int y = 0; y < kGrid; ++y)
+        for (int x = 0; x < kGrid; ++x) {
+            w.F32(float(x) * 64.0f - 512.0f);
+            w.F32(float(y) * 64.0f - 512.0f);
+            w.F32(GroundHeight(x, y));
+        }
+    for (int y = 0; y < kGrid - 1; ++y)
+        for (int x = 0; x < kGrid - 1; ++x) {
+            const unsigned a = unsigned(y * kGrid + x);
+            for (unsigned i : {a, a + 1, a + kGrid + 1, a, a + kGrid + 1, a + kGrid})
+                w.U16(i);
+        }
+    return w;
+}
+
+class GeometryObject : public VObject {
+public:
+    GeometryObject(const char* name, ObjectGeometry* own) : m_pOwn(own) { SetName(name); }
+    void* GetGeometry() override { return m_pOwn; }
+
+private:
+    ObjectGeometry* m_pOwn;
+};
+
+Vector3 VehicleStart(int i)
+{
+    return Vector3(-400.0f + float(i % 5) * 40.0f, -400.0f + float(i / 5) * 200.0f, 48.0f);
+}
+
+const Vector3 kWheelPoints[4] = {Vector3(48, 32, 0), Vector3(48, -32, 0), Vector3(-48, 32, 0), Vector3(-48, -32, 0)};
+
+struct VehicleScene {
+    ObjectGeometry* ground = nullptr;
+    ObjectGeometry* chassis = nullptr;
+    GeometryObject* groundObject = nullptr;
+    GeometryObject* chassisObject = nullptr;
+    explicit VehicleScene(Scene& s)
+    {
+        static const char* const names[] = {"part", "material/bench", nullptr};
+        CollBytes g = GroundBytes();
+        ground = s.manager->LoadGeometryData(CStr("models/benchground.xob"), g.bytes.data(),
+                                             static_cast<uint>(g.bytes.size()), names, Vector3(0, 0, 0));
+        CollBytes c;
+        c.Header(3);
+        for (float f : {64.0f, 32.0f, 8.0f})
+            c.F32(f);
+        chassis = s.manager->LoadGeometryData(CStr("models/benchcar.xob"), c.bytes.data(),
+                                              static_cast<uint>(c.bytes.size()), names, Vector3(0, 0, 0));
+        if (!ground || !chassis)
+            std::fprintf(stderr, "bench_physics: the vehicle geometry did not load\n");
+        groundObject = new GeometryObject("models/benchground.xob", ground);
+        chassisObject = new GeometryObject("models/benchcar.xob", chassis);
+    }
+};
+
+VehicleScene& GetVehicleScene()
+{
+    static VehicleScene scene(GetScene());
+    return scene;
+}
+
+void BM_Vehicles_world(benchmark::State& state)
+{
+    Scene& s = GetScene();
+    VehicleScene& v = GetVehicleScene();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* physics = static_cast<BulletWorld*>(s.manager->CreatePhysicsWorld(CStr("bench")));
+        physics->InitWorld(s.world, false, AAB(0, 0, 0, 0, 0, 0));
+        std::vector<Entity*> entities;
+        auto* ground = static_cast<Entity*>(s.cls->New(nullptr));
+        ground->SetObject(v.groundObject, nullptr);
+        physics->CreateStaticBody(ground, ~0u);
+        entities.push_back(ground);
+        for (int i = 0; i < kVehicles; ++i) {
+            auto* e = static_cast<Entity*>(s.cls->New(nullptr));
+            Matrix43 m(true);
+            m.m[3] = VehicleStart(i);
+            e->ISetMatrix(m);
+            e->SetObject(v.chassisObject, nullptr);
+            BulletVehicleController* car = physics->CreateVehicle(e, Vector3(0, 0, 0), 100.0f, ~0u);
+            if (!car) {
+                state.SkipWithError("no vehicle");
+                break;
+            }
+            for (const Vector3& p : kWheelPoints)
+                car->AddWheel(p, Vector3(0, 0, -32), Vector3(0, 1, 0), 16.0f, VehicleWheelParams(), s.material);
+            for (uint w = 0; w < 4; ++w)
+                car->ApplyEngineForce(w, 40.0f);
+            entities.push_back(e);
+        }
+        state.ResumeTiming();
+        for (int step = 0; step < kSteps; ++step)
+            physics->Advance(kTick);
+        state.PauseTiming();
+        benchmark::DoNotOptimize(entities.back()->IGetMatrix().m[3].z);
+        for (Entity* e : entities) {
+            physics->DestroyBody(e);
+            e->SetObject(nullptr, nullptr);
+        }
+        physics->Destroy();
+        s.world->UnloadEntities();
+        s.world->SetCurrent();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kSteps);
+}
+
+void BM_Vehicles_bullet(benchmark::State& state)
+{
+    Scene& s = GetScene();
+    std::vector<btVector3> vertices;
+    std::vector<int> indices;
+    for (int y = 0; y < kGrid; ++y)
+        for (int x = 0; x < kGrid; ++x)
+            vertices.push_back(btVector3(float(x) * 64.0f - 512.0f, float(y) * 64.0f - 512.0f, GroundHeight(x, y)) *
+                               BulletWorld::TO_PHYSICS);
+    for (int y = 0; y < kGrid - 1; ++y)
+        for (int x = 0; x < kGrid - 1; ++x) {
+            const int a = y * kGrid + x;
+            for (int i : {a, a + 1, a + kGrid + 1, a, a + kGrid + 1, a + kGrid})
+                indices.push_back(i);
+        }
+    for (auto _ : state) {
+        state.PauseTiming();
+        btDispatcher* dispatcher = new btCollisionDispatcher(s.manager->GetCollisionConfiguration());
+        btBroadphaseInterface* broadphase = new btDbvtBroadphase();
+        btConstraintSolver* solver = new btSequentialImpulseConstraintSolver();
+        auto* world = new btDiscreteDynamicsWorld(dispatcher, broadphase, solver, s.manager->GetCollisionConfiguration());
+        world->setGravity(btVector3(0, 0, -9.8f));
+        auto* mesh = new btTriangleIndexVertexArray(static_cast<int>(indices.size() / 3), indices.data(),
+                                                    3 * sizeof(int), static_cast<int>(vertices.size()),
+                                                    &vertices[0][0], sizeof(btVector3));
+        auto* groundShape = new btBvhTriangleMeshShape(mesh, true);
+        auto* ground = new btCollisionObject();
+        ground->setCollisionShape(groundShape);
+        ground->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        world->addCollisionObject(ground, btBroadphaseProxy::StaticFilter,
+                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        auto* raycaster = new btDefaultVehicleRaycaster(world);
+        std::vector<btRigidBody*> bodies;
+        std::vector<btCollisionShape*> shapes;
+        std::vector<btMotionState*> states;
+        std::vector<btRaycastVehicle*> vehicles;
+        for (int i = 0; i < kVehicles; ++i) {
+            btCollisionShape* shape = new btBoxShape(btVector3(2.0f, 1.0f, 0.25f));
+            const Vector3 at = VehicleStart(i) * BulletWorld::TO_PHYSICS;
+            auto* motion = new btDefaultMotionState(btTransform(btMatrix3x3::getIdentity(), btVector3(at.x, at.y, at.z)));
+            btVector3 inertia;
+            shape->calculateLocalInertia(100.0f, inertia);
+            btRigidBody::btRigidBodyConstructionInfo info(100.0f, motion, shape, inertia);
+            info.m_linearDamping = 0.2f;
+            info.m_angularDamping = 0.2f;
+            info.m_linearSleepingThreshold = 1.0f;
+            info.m_angularSleepingThreshold = 1.0f;
+            auto* body = new btRigidBody(info);
+            world->addRigidBody(body);
+            btRaycastVehicle::btVehicleTuning tuning;
+            tuning.m_suspensionStiffness = 20.0f;
+            tuning.m_suspensionCompression = 4.4f;
+            tuning.m_suspensionDamping = 2.3f;
+            tuning.m_maxSuspensionTravelCm = 100.0f;
+            auto* vehicle = new btRaycastVehicle(tuning, body, raycaster);
+            vehicle->setCoordinateSystem(1, 2, 0);
+            world->addAction(vehicle);
+            for (const Vector3& p : kWheelPoints) {
+                btWheelInfo& wheel = vehicle->addWheel(btVector3(p.x, p.y, p.z) * BulletWorld::TO_PHYSICS,
+                                                       btVector3(0, 0, -1), btVector3(0, 1, 0), 1.0f, 0.5125f,
+                                                       tuning, false);
+                wheel.m_rollInfluence = 0.1f;
+            }
+            for (int w = 0; w < 4; ++w)
+                vehicle->applyEngineForce(-40.0f, w);
+            bodies.push_back(body);
+            shapes.push_back(shape);
+            states.push_back(motion);
+            vehicles.push_back(vehicle);
+        }
+        state.ResumeTiming();
+        for (int step = 0; step < kSteps; ++step)
+            world->stepSimulation(kTick, 5, kTick);
+        state.PauseTiming();
+        benchmark::DoNotOptimize(bodies.back()->getWorldTransform().getOrigin().z());
+        for (btRaycastVehicle* vehicle : vehicles) {
+            world->removeAction(vehicle);
+            delete vehicle;
+        }
+        for (btRigidBody* body : bodies) {
+            world->removeRigidBody(body);
+            delete body;
+        }
+        world->removeCollisionObject(ground);
+        delete ground;
+        delete groundShape;
+        delete mesh;
+        delete raycaster;
+        for (btCollisionShape* shape : shapes)
+            delete shape;
+        for (btMotionState* motion : states)
+            delete motion;
+        delete world;
+        delete solver;
+        delete broadphase;
+        delete dispatcher;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kSteps);
+}
+
+// ---------------------------------------------------------------------------
+// Ragdolls
+
+constexpr int kRagdolls = 20;
+constexpr uint kBones = 11;
+
+// Node i: its name, parent and offset from the parent.
+struct BenchNode {
+    const char* name;
+    int parent;
+    Vector3 offset;
+};
+const BenchNode kNodes[kBones] = {
+    {"Pelvis", -1, Vector3(0, 0, 0)},      {"Spine", 0, Vector3(0, 0, 32)},    {"Chest", 1, Vector3(0, 0, 32)},
+    {"Head", 2, Vector3(0, 0, 24)},        {"LArm", 2, Vector3(0, 24, 0)},     {"LForearm", 4, Vector3(0, 24, 0)},
+    {"RArm", 2, Vector3(0, -24, 0)},       {"RForearm", 6, Vector3(0, -24, 0)}, {"LThigh", 0, Vector3(0, 12, -32)},
+    {"LShin", 8, Vector3(0, 0, -32)},      {"RThigh", 0, Vector3(0, -12, -32)},
+};
+
+const char* const kRagdollText = "ragdoll \"Bench\"\n{\n"
+                                 " bone \"Pelvis\", true, 3\n {\n"
+                                 "  bone \"Spine\", true, 2\n  {\n   balljoint \"0 0 1\", 20, 20, 0.5\n"
+                                 "   bone \"Chest\", true, 2\n   {\n    balljoint \"0 0 1\", 20, 20, 0.5\n"
+                                 "    bone \"Head\", true, 1\n    {\n     balljoint \"0 0 1\", 30, 30, 0.5\n    }\n"
+                                 "    bone \"LArm\", true, 1\n    {\n     balljoint \"0 1 0\", 60, 30, 0.5\n"
+                                 "     bone \"LForearm\", true, 1\n     {\n      balljoint \"0 1 0\", 60, 30, 0.5\n     }\n"
+                                 "    }\n"
+                                 "    bone \"RArm\", true, 1\n    {\n     balljoint \"0 -1 0\", 60, 30, 0.5\n"
+                                 "     bone \"RForearm\", true, 1\n     {\n      balljoint \"0 -1 0\", 60, 30, 0.5\n     }\n"
+                                 "    }\n"
+                                 "   }\n  }\n"
+                                 "  bone \"LThigh\", true, 2\n  {\n   balljoint \"0 0 -1\", 45, 20, 0.5\n"
+                                 "   bone \"LShin\", true, 1\n   {\n    balljoint \"0 0 -1\", 45, 20, 0.5\n   }\n  }\n"
+                                 "  bone \"RThigh\", true, 2\n  {\n   balljoint \"0 0 -1\", 45, 20, 0.5\n  }\n"
+                                 " }\n"
+                                 " geometry \"Pelvis\", \"Spine\", 8, \"material/bench\"\n"
+                                 " geometry \"Spine\", \"Chest\", 8, \"material/bench\"\n"
+                                 " geometry \"Chest\", \"Head\", 8, \"material/bench\"\n"
+                                 " geometry \"Head\", \"Head\", 8, \"material/bench\"\n"
+                                 " geometry \"LArm\", \"LForearm\", 6, \"material/bench\"\n"
+                                 " geometry \"LForearm\", \"LForearm\", 6, \"material/bench\"\n"
+                                 " geometry \"RArm\", \"RForearm\", 6, \"material/bench\"\n"
+                                 " geometry \"RForearm\", \"RForearm\", 6, \"material/bench\"\n"
+                                 " geometry \"LThigh\", \"LShin\", 7, \"material/bench\"\n"
+                                 " geometry \"LShin\", \"LShin\", 7, \"material/bench\"\n"
+                                 " geometry \"RThigh\", \"RThigh\", 7, \"material/bench\"\n"
+                                 "}\n";
+
+struct RagdollScene {
+    AnimationSystem* animation = new AnimationSystem();
+    MeshObject* mesh = new MeshObject();
+    explicit RagdollScene(Scene& s)
+    {
+        animation->SetCurrent();
+        for (const BenchNode& n : kNodes)
+            animation->FindOrCreateBone(CStr(n.name));
+        if (!s.manager->LoadRagdollsText("physics/ragdolls.h", kRagdollText, static_cast<int>(std::strlen(kRagdollText))))
+            std::fprintf(stderr, "bench_physics: the ragdoll definition did not load\n");
+        mesh->SetName("models/benchman.xob");
+        Skeleton& skeleton = mesh->GetSkeleton();
+        skeleton.AllocHierarchy(kBones);
+        int last[kBones];
+        for (uint i = 0; i < kBones; ++i) {
+            last[i] = -1;
+            skeleton.GetNode(i).name = kNodes[i].name;
+            skeleton.GetNode(i).child = -1;
+            skeleton.GetNode(i).sibling = -1;
+            skeleton.GetRestKey(i).SetIdentity();
+            skeleton.GetRestKey(i).translation = kNodes[i].offset;
+        }
+        for (uint i = 1; i < kBones; ++i) {
+            const int p = kNodes[i].parent;
+            if (last[p] < 0)
+                skeleton.GetNode(static_cast<uint>(p)).child = static_cast<int>(i);
+            else
+                skeleton.GetNode(static_cast<uint>(last[p])).sibling = static_cast<int>(i);
+            last[p] = static_cast<int>(i);
+        }
+        skeleton.ComputeInverseBindPose();
+    }
+};
+
+RagdollScene& GetRagdollScene()
+{
+    static RagdollScene scene(GetScene());
+    return scene;
+}
+
+Vector3 RagdollStart(int i)
+{
+    return Vector3(float(i % 5) * 128.0f, float(i / 5) * 128.0f, 96.0f);
+}
+
+// A tilted figure, so that it falls over.
+Matrix43 RagdollPlacement(int i)
+{
+    Matrix43 m(true);
+    m.m[1] = Vector3(0, 0.6f, 0.8f);
+    m.m[2] = Vector3(0, -0.8f, 0.6f);
+    m.m[3] = RagdollStart(i);
+    return m;
+}
+
+void BM_Ragdolls_world(benchmark::State& state)
+{
+    Scene& s = GetScene();
+    RagdollScene& r = GetRagdollScene();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* physics = static_cast<BulletWorld*>(s.manager->CreatePhysicsWorld(CStr("bench")));
+        physics->InitWorld(s.world, false, AAB(0, 0, 0, 0, 0, 0));
+        std::vector<Entity*> entities;
+        auto* ground = static_cast<Entity*>(s.cls->New(nullptr));
+        PhysicsGeomDef plane;
+        plane.geometry = physics->CreatePlaneGeom(Vector3(0, 0, 1), 0.0f);
+        plane.material = s.material;
+        physics->CreateStaticBody(ground, &plane, 1, ~0u);
+        entities.push_back(ground);
+        for (int i = 0; i < kRagdolls; ++i) {
+            auto* e = static_cast<Entity*>(s.cls->New(nullptr));
+            e->ISetMatrix(RagdollPlacement(i));
+            e->SetObject(r.mesh, nullptr);
+            physics->CreateRagdoll(e, CStr("Bench"), 80.0f, ~0u);
+            entities.push_back(e);
+        }
+        state.ResumeTiming();
+        for (int step = 0; step < kSteps; ++step)
+            physics->Advance(kTick);
+        state.PauseTiming();
+        auto* last = static_cast<MeshObjectAnimatedInstance*>(entities.back()->GetInstance());
+        benchmark::DoNotOptimize(last->GetNodeTransform(0).m[3].z);
+        for (Entity* e : entities) {
+            physics->DestroyBody(e);
+            e->SetObject(nullptr, nullptr);
+        }
+        physics->Destroy();
+        s.world->UnloadEntities();
+        s.world->SetCurrent();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kSteps);
+}
+
+// Writes a node's model-space matrix from its body, as a bone does.
+class NodeWriter : public btMotionState {
+public:
+    NodeWriter(const btTransform& start, const Matrix43& bodyToNode, const Matrix43& entity, Matrix43* node)
+        : m_Start(start), m_BodyToNode(bodyToNode), m_Entity(entity), m_pNode(node)
+    {
+    }
+    void getWorldTransform(btTransform& out) const override { out = m_Start; }
+    void setWorldTransform(const btTransform& in) override
+    {
+        const Matrix43 body = BulletWorld::btTransform2Matrix(in);
+        Matrix43 inverse;
+        for (int i = 0; i < 3; ++i)
+            inverse.m[i] = Vector3(m_Entity.m[0][i], m_Entity.m[1][i], m_Entity.m[2][i]);
+        inverse.m[3] = inverse.TransformVector(m_Entity.m[3]).Negated();
+        *m_pNode = m_BodyToNode * (body * inverse);
+    }
+
+private:
+    btTransform m_Start;
+    Matrix43 m_BodyToNode;
+    Matrix43 m_Entity;
+    Matrix43* m_pNode;
+};
+
+// The same bodies and cone-twist joints as the world's ragdolls, read off a
+// ragdoll made once, in a bare dynamics world.
+void BM_Ragdolls_bullet(benchmark::State& state)
+{
+    Scene& s = GetScene();
+    RagdollScene& r = GetRagdollScene();
+    struct BodySpec {
+        int shapeType;
+        float radius;
+        float halfHeight;
+        float mass;
+        btTransform local; // relative to the figure's first body
+        Matrix43 bodyToNode;
+    };
+    struct JointSpec {
+        int a, b;
+        btTransform frameA, frameB;
+        float swing1, swing2, twist;
+    };
+    std::vector<BodySpec> bodies;
+    std::vector<JointSpec> joints;
+    {
+        auto* physics = static_cast<BulletWorld*>(s.manager->CreatePhysicsWorld(CStr("bench")));
+        physics->InitWorld(s.world, false, AAB(0, 0, 0, 0, 0, 0));
+        auto* e = static_cast<Entity*>(s.cls->New(nullptr));
+        e->SetObject(r.mesh, nullptr);
+        BulletRagdollController* ragdoll = physics->CreateRagdoll(e, CStr("Bench"), 80.0f, ~0u);
+        for (uint i = 0; ragdoll && i < ragdoll->GetNumBones(); ++i) {
+            BulletBoneController* bone = ragdoll->GetBone(i);
+            const btCollisionShape* shape = bone->GetCollisionObject()->getCollisionShape();
+            BodySpec b;
+            b.shapeType = shape->getShapeType();
+            b.radius = b.shapeType == CAPSULE_SHAPE_PROXYTYPE ? static_cast<const btCapsuleShape*>(shape)->getRadius()
+                                                              : static_cast<const btSphereShape*>(shape)->getRadius();
+            b.halfHeight =
+                b.shapeType == CAPSULE_SHAPE_PROXYTYPE ? static_cast<const btCapsuleShape*>(shape)->getHalfHeight() : 0;
+            b.mass = bone->GetMass();
+            b.local = bone->GetRigidBody()->getWorldTransform();
+            b.bodyToNode = bone->GetBodyToNode();
+            bodies.push_back(b);
+        }
+        for (uint j = 0; ragdoll && j < ragdoll->GetNumJoints(); ++j) {
+            auto* cone = static_cast<btConeTwistConstraint*>(ragdoll->GetJoint(j).constraint());
+            JointSpec spec;
+            spec.a = spec.b = -1;
+            for (uint i = 0; i < ragdoll->GetNumBones(); ++i) {
+                if (&cone->getRigidBodyA() == ragdoll->GetBone(i)->GetRigidBody())
+                    spec.a = static_cast<int>(i);
+                if (&cone->getRigidBodyB() == ragdoll->GetBone(i)->GetRigidBody())
+                    spec.b = static_cast<int>(i);
+            }
+            spec.frameA = cone->getAFrame();
+            spec.frameB = cone->getBFrame();
+            spec.swing1 = cone->getSwingSpan1();
+            spec.swing2 = cone->getSwingSpan2();
+            spec.twist = cone->getTwistSpan();
+            joints.push_back(spec);
+        }
+        physics->DestroyBody(e);
+        e->SetObject(nullptr, nullptr);
+        physics->Destroy();
+        s.world->UnloadEntities();
+        s.world->SetCurrent();
+    }
+    std::vector<Matrix43> nodes(kRagdolls * kBones);
+    for (auto _ : state) {
+        state.PauseTiming();
+        btDispatcher* dispatcher = new btCollisionDispatcher(s.manager->GetCollisionConfiguration());
+        btBroadphaseInterface* broadphase = new btDbvtBroadphase();
+        btConstraintSolver* solver = new btSequentialImpulseConstraintSolver();
+        auto* world = new btDiscreteDynamicsWorld(dispatcher, broadphase, solver, s.manager->GetCollisionConfiguration());
+        world->setGravity(btVector3(0, 0, -9.8f));
+        auto* planeShape = new btStaticPlaneShape(btVector3(0, 0, 1), 0);
+        auto* ground = new btCollisionObject();
+        ground->setCollisionShape(planeShape);
+        world->addCollisionObject(ground, btBroadphaseProxy::StaticFilter,
+                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        std::vector<btRigidBody*> made;
+        std::vector<btCollisionShape*> shapes;
+        std::vector<btMotionState*> states;
+        std::vector<btTypedConstraint*> constraints;
+        for (int f = 0; f < kRagdolls; ++f) {
+            const Matrix43 placement = RagdollPlacement(f);
+            const btTransform figure = BulletWorld::Matrix2btTransform(placement);
+            const size_t first = made.size();
+            for (size_t i = 0; i < bodies.size(); ++i) {
+                const BodySpec& b = bodies[i];
+                btCollisionShape* shape = b.shapeType == CAPSULE_SHAPE_PROXYTYPE
+                                              ? static_cast<btCollisionShape*>(new btCapsuleShapeZ(b.radius, 2 * b.halfHeight))
+                                              : new btSphereShape(b.radius);
+                const btTransform start = figure * b.local;
+                auto* motion = new NodeWriter(start, b.bodyToNode, placement, &nodes[size_t(f) * kBones + i]);
+                btVector3 inertia;
+                shape->calculateLocalInertia(b.mass, inertia);
+                btRigidBody::btRigidBodyConstructionInfo info(b.mass, motion, shape, inertia);
+                info.m_linearDamping = 0.3f;
+                info.m_angularDamping = 0.6f;
+                info.m_linearSleepingThreshold = 0.9f;
+                info.m_angularSleepingThreshold = 1.1f;
+                auto* body = new btRigidBody(info);
+                world->addRigidBody(body);
+                made.push_back(body);
+                shapes.push_back(shape);
+                states.push_back(motion);
+            }
+            for (const JointSpec& j : joints) {
+                if (j.a < 0 || j.b < 0)
+                    continue;
+                auto* cone = new btConeTwistConstraint(*made[first + size_t(j.a)], *made[first + size_t(j.b)],
+                                                       j.frameA, j.frameB);
+                cone->setLimit(j.swing1, j.swing2, j.twist, 0.5f, 0.3f, 1.0f);
+                world->addConstraint(cone, true);
+                constraints.push_back(cone);
+            }
+        }
+        state.ResumeTiming();
+        for (int step = 0; step < kSteps; ++step)
+            world->stepSimulation(kTick, 5, kTick);
+        state.PauseTiming();
+        benchmark::DoNotOptimize(nodes.back().m[3].z);
+        for (btTypedConstraint* c : constraints) {
+            world->removeConstraint(c);
+            delete c;
+        }
+        for (btRigidBody* body : made) {
+            world->removeRigidBody(body);
+            delete body;
+        }
+        world->removeCollisionObject(ground);
+        delete ground;
+        delete planeShape;
+        for (btCollisionShape* shape : shapes)
+            delete shape;
+        for (btMotionState* motion : states)
+            delete motion;
+        delete world;
+        delete solver;
+        delete broadphase;
+        delete dispatcher;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kSteps);
+}
+
 BENCHMARK(BM_Boxes_world)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Boxes_bullet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Vehicles_world)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Vehicles_bullet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ragdolls_world)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ragdolls_bullet)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -166,6 +755,10 @@ int main(int argc, char** argv)
     RatioReporter::PrintRatioHeader();
     reporter.PrintRatio("500 boxes onto a plane, 600 steps, BulletWorld::Advance / plain Bullet", "BM_Boxes_world",
                         "BM_Boxes_bullet", 1.1);
+    reporter.PrintRatio("20 four-wheeled vehicles on a mesh, 600 steps, BulletWorld / btRaycastVehicle",
+                        "BM_Vehicles_world", "BM_Vehicles_bullet", 1.1);
+    reporter.PrintRatio("20 ragdolls of 11 bones onto a plane, 600 steps with write-back, BulletWorld / plain Bullet",
+                        "BM_Ragdolls_world", "BM_Ragdolls_bullet", 1.1);
     benchmark::Shutdown();
     return 0;
 }
