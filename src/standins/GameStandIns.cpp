@@ -82,6 +82,12 @@ void NoteValue(const char* step, double value)
 } // namespace
 
 void SetFade(float value) { NoteValue("SetFade", value); }
+void FadeInFromBlack(GameSession* game)
+{
+    SetFade(1.0f);
+    if (game)
+        game->FadeIn(200.0f);
+}
 void SetLoadingScreenWaitForKey(bool wait)
 {
     g_waitForKey = wait;

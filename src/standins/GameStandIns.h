@@ -48,6 +48,8 @@ void CreateUIManager();
 // The UI manager: the screen fade (1.0 black), the loading screen's wait for
 // a key after loading, the main menu's in-game flag and whether it is open.
 void SetFade(float value);
+// The screen goes black and the game (when there is one) fades in over 200.
+void FadeInFromBlack(GameSession* game);
 void SetLoadingScreenWaitForKey(bool wait);
 bool LoadingScreenWantsKey();
 void SetMainMenuInGame(bool inGame);

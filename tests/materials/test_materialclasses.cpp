@@ -45,11 +45,13 @@ protected:
     StaticBuffer* saved = nullptr;
     StaticBuffer* pool = nullptr;
     IMaterialSystem* system = nullptr;
+    // Counted by the test classes' destructors, the last of which runs in
+    // TearDown: it lives as long as the fixture.
+    int deaths = 0;
 };
 
 TEST_F(MaterialClassesTest, RefusedClassIsDeletedAndTheOthersKeepTheirOrder)
 {
-    int deaths = 0;
     EXPECT_TRUE(AddOrDeleteMaterialClass(system, new NamedClass(system, "First", 0, &deaths)));
     EXPECT_FALSE(AddOrDeleteMaterialClass(system, new NamedClass(system, "Broken", 4, &deaths)));
     EXPECT_EQ(deaths, 1);

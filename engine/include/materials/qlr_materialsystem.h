@@ -227,6 +227,11 @@ public:
 protected:
     explicit MaterialSystem(IRenderer* renderer);
 
+    // The storage of a matrix variable, for setters that fill it in place;
+    // null when the index names no matrix.
+    Matrix44* MatrixSlot(uint index) { return Element(m_Matrices, index, DVT_MATRIX, DVT_MATRIX, 0); }
+    Matrix34* Matrix34Slot(uint index) { return Element(m_Matrices34, index, DVT_UNNAMED_6, DVT_UNNAMED_6, 0); }
+
     IRenderer* m_pRenderer;
     uint m_iCurrentRender = NO_RENDER;
     uint m_iSortVersion = 0;

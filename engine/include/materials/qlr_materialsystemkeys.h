@@ -36,6 +36,19 @@ struct FloatKey {
 // compared in order as unsigned or signed (formats and multisampling are
 // signed), the first difference deciding.
 QLR_API int CompareRenderTargetKey(const RenderTargetKey* x, const RenderTargetKey* y);
+// The ordering itself, inline for the cache's searches; the slot counts
+// only when withSlot is set.
+inline int CompareRenderTargetWords(const RenderTargetKey* x, const RenderTargetKey* y, bool withSlot)
+{
+    auto order = [](auto a, auto b) { return a < b ? -1 : a > b ? 1 : 0; };
+    int r;
+    if ((r = order(x->width, y->width)) || (r = order(x->height, y->height)) ||
+        (r = order(x->colorFormat, y->colorFormat)) || (r = order(x->depthFormat, y->depthFormat)) ||
+        (r = order(x->multisample, y->multisample)) || (r = order(x->param1, y->param1)) ||
+        (r = order(x->param2, y->param2)))
+        return r;
+    return withSlot ? order(x->slot, y->slot) : 0;
+}
 // The same over the seven description words (the slot left out).
 QLR_API int CompareRenderTargetDesc(const RenderTargetKey* x, const RenderTargetKey* y);
 QLR_API bool RenderTargetKeyGreater(const RenderTargetKey* x, const RenderTargetKey* y);

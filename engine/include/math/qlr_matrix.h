@@ -624,12 +624,13 @@ public:
                 r.m[i][j] = m[j][i];
         return r;
     }
+    // Each row of the product is a combination of b's rows: the same sums in
+    // the same order as element by element, in a form the compiler vectorises.
     Matrix44 operator*(const Matrix44& b) const
     {
         Matrix44 r;
         for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j)
-                r.m[i][j] = m[i][0] * b.m[0][j] + m[i][1] * b.m[1][j] + m[i][2] * b.m[2][j] + m[i][3] * b.m[3][j];
+            r.m[i] = b.m[0] * m[i].x + b.m[1] * m[i].y + b.m[2] * m[i].z + b.m[3] * m[i].w;
         return r;
     }
     // The transpose of a * b, for shaders that take columns.

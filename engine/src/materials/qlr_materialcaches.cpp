@@ -95,9 +95,9 @@ RenderTarget* IMaterialSystem::GetRenderTarget(uint width, uint height, uint col
     // The first key of that description, then its equals: the first free one is lent.
     auto first = std::lower_bound(m_TargetKeys.begin(), m_TargetKeys.end(), key,
                                   [](const RenderTargetKey& a, const RenderTargetKey& b) {
-                                      return CompareRenderTargetDesc(&a, &b) < 0;
+                                      return CompareRenderTargetWords(&a, &b, false) < 0;
                                   });
-    for (auto it = first; it != m_TargetKeys.end() && CompareRenderTargetDesc(&*it, &key) == 0; ++it)
+    for (auto it = first; it != m_TargetKeys.end() && CompareRenderTargetWords(&*it, &key, false) == 0; ++it)
         if (m_TargetSlots[it->slot].useCount < 1)
             return LendSlot(it->slot, slot);
 
@@ -142,7 +142,7 @@ RenderTarget* IMaterialSystem::GetRenderTarget(uint width, uint height, uint col
     key.slot = slotIndex;
     auto at = std::lower_bound(m_TargetKeys.begin(), m_TargetKeys.end(), key,
                                [](const RenderTargetKey& a, const RenderTargetKey& b) {
-                                   return CompareRenderTargetKey(&a, &b) < 0;
+                                   return CompareRenderTargetWords(&a, &b, true) < 0;
                                });
     m_TargetKeys.insert(at, key);
     return LendSlot(slotIndex, slot);

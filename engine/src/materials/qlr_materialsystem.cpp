@@ -793,21 +793,41 @@ void IMaterialSystem::ApplyProjection()
 
 void IMaterialSystem::ApplyCamera()
 {
+    // Called on every push and pop: each row is made once, in a register,
+    // and stored straight into the variables that hold it.
     const CameraEntry& e = m_Cameras[m_iCameras];
-    const Matrix44 view(e.view);
-    const Matrix44 camera(e.camera);
-    SetMatrix(MV_VIEW_MATRIX, view);
-    SetMatrix34(MV_VIEWTRANS_MATRIX, Matrix34(e.view));
-    SetMatrix(MV_INVVIEW_MATRIX, camera);
-    SetMatrix(MV_INVVIEWTRANS_MATRIX, camera.Transpose());
-    SetMatrix(MV_CAMERA_MATRIX, camera);
-    SetVector(MV_EYE_POS, Vector4(e.camera.m[3], 0.0f));
-    SetMatrix(MV_PROJECTVIEW_MATRIX, view * GetMatrix(MV_PROJECT_MATRIX));
-    const Vector3& a = e.camera.m[0];
-    const Vector3& b = e.camera.m[1];
-    const Vector3& c = e.camera.m[2];
-    SetMatrix(MV_BILLBOARD_MATRIX, Matrix44(a.x, a.y, -a.z, 0.0f, b.x, b.y, -b.z, 0.0f, c.x, c.y, -c.z, 0.0f, 0.0f,
-                                            0.0f, 0.0f, 1.0f));
+    const Vector3* c = e.camera.m;
+    const Vector3* v = e.view.m;
+    if (Matrix44* view = MatrixSlot(MV_VIEW_MATRIX)) {
+        for (int i = 0; i < 4; ++i)
+            view->m[i] = Vector4(v[i], i == 3 ? 1.0f : 0.0f);
+        if (Matrix44* projectView = MatrixSlot(MV_PROJECTVIEW_MATRIX))
+            *projectView = *view * GetMatrix(MV_PROJECT_MATRIX);
+    }
+    if (Matrix34* t = Matrix34Slot(MV_VIEWTRANS_MATRIX))
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 4; ++k)
+                t->m[j][k] = v[k][j];
+    Matrix44* camera = MatrixSlot(MV_CAMERA_MATRIX);
+    Matrix44* invView = MatrixSlot(MV_INVVIEW_MATRIX);
+    for (int i = 0; i < 4; ++i) {
+        const Vector4 row(c[i], i == 3 ? 1.0f : 0.0f);
+        if (camera)
+            camera->m[i] = row;
+        if (invView)
+            invView->m[i] = row;
+    }
+    if (Matrix44* t = MatrixSlot(MV_INVVIEWTRANS_MATRIX)) {
+        for (int j = 0; j < 3; ++j)
+            t->m[j] = Vector4(c[0][j], c[1][j], c[2][j], c[3][j]);
+        t->m[3] = Vector4(0.0f, 0.0f, 0.0f, 1.0f);
+    }
+    SetVector(MV_EYE_POS, Vector4(c[3], 0.0f));
+    if (Matrix44* b = MatrixSlot(MV_BILLBOARD_MATRIX)) {
+        for (int i = 0; i < 3; ++i)
+            b->m[i] = Vector4(c[i].x, c[i].y, -c[i].z, 0.0f);
+        b->m[3] = Vector4(0.0f, 0.0f, 0.0f, 1.0f);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -5,34 +5,14 @@
 
 namespace qlr {
 
-namespace {
-
-template <class T> int Order(T a, T b)
-{
-    return a < b ? -1 : a > b ? 1 : 0;
-}
-
-int CompareWords(const RenderTargetKey* x, const RenderTargetKey* y, bool withSlot)
-{
-    int r;
-    if ((r = Order(x->width, y->width)) || (r = Order(x->height, y->height)) ||
-        (r = Order(x->colorFormat, y->colorFormat)) || (r = Order(x->depthFormat, y->depthFormat)) ||
-        (r = Order(x->multisample, y->multisample)) || (r = Order(x->param1, y->param1)) ||
-        (r = Order(x->param2, y->param2)))
-        return r;
-    return withSlot ? Order(x->slot, y->slot) : 0;
-}
-
-} // namespace
-
 int CompareRenderTargetKey(const RenderTargetKey* x, const RenderTargetKey* y)
 {
-    return CompareWords(x, y, true);
+    return CompareRenderTargetWords(x, y, true);
 }
 
 int CompareRenderTargetDesc(const RenderTargetKey* x, const RenderTargetKey* y)
 {
-    return CompareWords(x, y, false);
+    return CompareRenderTargetWords(x, y, false);
 }
 
 bool RenderTargetKeyGreater(const RenderTargetKey* x, const RenderTargetKey* y)

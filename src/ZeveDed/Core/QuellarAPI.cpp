@@ -540,9 +540,7 @@ bool CQuellarAPI::RunStartupSequence()
         SetState(STATE_SPLASH);
         return true;
     }
-    gamestandins::SetFade(1.0f);
-    if (GameSession* game = GetGame())
-        game->FadeIn(200.0f);
+    gamestandins::FadeInFromBlack(GetGame());
     SetState(STATE_RUNNING);
     StartGame();
     return true;
@@ -691,9 +689,7 @@ void CQuellarAPI::UpdateStateMachine()
             if (next == STATE_RUNNING) {
                 // The loading screen goes; the game fades in from black.
                 gamestandins::SetLoadingScreenWaitForKey(false);
-                gamestandins::SetFade(1.0f);
-                if (GameSession* game = GetGame())
-                    game->FadeIn(200.0f);
+                gamestandins::FadeInFromBlack(GetGame());
             }
             SetState(next);
         }
@@ -705,9 +701,7 @@ void CQuellarAPI::UpdateStateMachine()
         // splash step ends at once and the start goes on into the game.
         m_engine->Input(0xFFFFFFFFu);
         if (m_state == STATE_SPLASH) {
-            gamestandins::SetFade(1.0f);
-            if (GameSession* game = GetGame())
-                game->FadeIn(200.0f);
+            gamestandins::FadeInFromBlack(GetGame());
             SetState(STATE_RUNNING);
             StartGame();
         } else {

@@ -286,9 +286,7 @@ void CGameManager::AfterLoad(bool succeeded)
         gamestandins::SetMainMenuInGame(true);
         if (CQuellarAPI* api = GetQuellarAPI())
             api->SetState(CQuellarAPI::STATE_BEGINLOADING);
-        gamestandins::SetFade(1.0f);
-        if (game)
-            game->FadeIn(200.0f);
+        gamestandins::FadeInFromBlack(game);
         return;
     }
     if (!game || !game->IsWorldActive())
