@@ -115,7 +115,6 @@ private:
     uint m_Declarations[NUM_DECLARATIONS] = {};
     VertexBuffer* m_pInstanceVB = nullptr;
     PixelShader* m_pColorPS = nullptr;
-    PixelShader* m_pColorPS2 = nullptr;
 };
 
 } // namespace qlr

@@ -159,13 +159,10 @@ MatGeneric& MatGeneric::operator=(const MatGeneric& other)
         other.m_pInstanceVB->AddRef();
     if (other.m_pColorPS)
         other.m_pColorPS->AddRef();
-    if (other.m_pColorPS2)
-        other.m_pColorPS2->AddRef();
     ReleaseHandles();
     std::memcpy(m_Declarations, other.m_Declarations, sizeof m_Declarations);
     m_pInstanceVB = other.m_pInstanceVB;
     m_pColorPS = other.m_pColorPS;
-    m_pColorPS2 = other.m_pColorPS2;
     return *this;
 }
 
@@ -180,10 +177,8 @@ void MatGeneric::ReleaseHandles()
         m_pInstanceVB->Release();
     if (m_pColorPS)
         m_pColorPS->Release();
-    if (m_pColorPS2)
-        m_pColorPS2->Release();
     m_pInstanceVB = nullptr;
-    m_pColorPS = m_pColorPS2 = nullptr;
+    m_pColorPS = nullptr;
 }
 
 bool MatGeneric::HasType(CStr type) const
@@ -211,7 +206,6 @@ int MatGeneric::OnInit(TiXmlElement*)
         return 0;
     ReleaseHandles();
     m_pColorPS = static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0));
-    m_pColorPS2 = static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0));
     m_pInstanceVB = renderer->CreateVertexBuffer(INSTANCE_VB_USAGE, 1, MAX_INSTANCES * 4,
                                                  CStr("MatGeneric_InstanceVB"));
     if (m_pInstanceVB) {
