@@ -408,10 +408,6 @@ namespace {
 
 constexpr uint FILTER_POINT = 0x11;
 constexpr uint FILTER_LINEAR = 0x22;
-constexpr uint FORMAT_R32F = 114;
-constexpr uint CMP_GREATEREQUAL = 7;
-constexpr uint CULL_NONE = 1, CULL_CW = 2, CULL_CCW = 3;
-constexpr uint FLAG_CULLING = 1u << 16;
 
 bool IsAmbient(PassType pass)
 {
@@ -518,7 +514,7 @@ void MatGeneric::OnSet(Pipeline* pipeline, PassType pass)
         r->SetVertexShaderConstantF(25, &m_pSystem->GetMatrix34Array(MV_SHADOWVIEWPROJ_TRANS_MAT)[0].m[0][0], 6);
         Texture* terrain = m_pSystem->GetTexture(MV_TERRAIN_SHADOW_MAP);
         r->SetVertexTexture(3, terrain);
-        const bool r32f = terrain && uint(terrain->GetFormat()) == FORMAT_R32F;
+        const bool r32f = terrain && uint(terrain->GetFormat()) == plat::gfx9::FMT_R32F;
         r->SetVertexSamplerFilterState(3, r32f ? FILTER_POINT : FILTER_LINEAR);
         r->SetVertexSamplerAddressState(3, r32f ? 0 : 5);
         return;
@@ -551,7 +547,7 @@ void MatGeneric::BeginPass(Pipeline* pipeline, PassType pass, Material* material
     if (material->IsFlagSet(FLAG_ALPHATEST)) {
         r->SetRenderState(plat::gfx9::RS_ALPHATESTENABLE, 1);
         r->SetRenderState(plat::gfx9::RS_ALPHAREF, uint(material->GetInteger(MV_ALPHA_TEST)));
-        r->SetRenderState(plat::gfx9::RS_ALPHAFUNC, CMP_GREATEREQUAL);
+        r->SetRenderState(plat::gfx9::RS_ALPHAFUNC, CMPFUNC_GREATEREQUAL);
     } else {
         r->SetRenderState(plat::gfx9::RS_ALPHATESTENABLE, 0);
     }
@@ -614,12 +610,8 @@ void MatGeneric::BeginPass(Pipeline* pipeline, PassType pass, Material* material
         }
     }
 
-    uint cull = CULL_NONE;
-    if (flags & FLAG_CULLING) {
-        auto* concrete = dynamic_cast<IMaterialSystem*>(m_pSystem);
-        cull = concrete && concrete->GetReverseCulling() ? CULL_CW : CULL_CCW;
-    }
-    r->SetRenderState(plat::gfx9::RS_CULLMODE, cull);
+    const auto* system = static_cast<const IMaterialSystem*>(m_pSystem);
+    r->SetRenderState(plat::gfx9::RS_CULLMODE, system->GetMaterialCulling(material));
 }
 
 void MatGeneric::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)
