@@ -594,15 +594,7 @@ void MatGeneric::BeginPass(Pipeline* pipeline, PassType pass, Material* material
                 r->SetBlendState(0, BlendState(BlendState::OFF));
             }
             const Vector4 rows[4] = {c0, c1, Vector4(fog.lerp.x, fog.lerp.y, fog.lerp.z, 0), fog.mainDir};
-            for (uint i = 0; i < 4; ++i) {
-                Renderer::m_VSConstants[i][0] = rows[i].x;
-                Renderer::m_VSConstants[i][1] = rows[i].y;
-                Renderer::m_VSConstants[i][2] = rows[i].z;
-                Renderer::m_VSConstants[i][3] = rows[i].w;
-            }
-            Renderer::m_iStartVSConstants = 0;
-            Renderer::m_iNumVSConstants = 4;
-            r->EndVertexShaderConstant();
+            SendRows(r, 0, rows, 4);
             if (pass != PASS_ENVIRONMENT) {
                 const float p = material->GetScalarDef(MV_SHADOW_POWER, 0.8f);
                 r->SetPixelShaderConstant(10, Vector4(p, p, p, p));
