@@ -109,10 +109,11 @@ protected:
     // material when anything changed.
     void RepairNonFinite(Material* material) const;
 
+    uint m_Declarations[NUM_DECLARATIONS] = {};
+
 private:
     void ReleaseHandles();
 
-    uint m_Declarations[NUM_DECLARATIONS] = {};
     VertexBuffer* m_pInstanceVB = nullptr;
     PixelShader* m_pColorPS = nullptr;
 };
