@@ -14,6 +14,8 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclasses.h"
 #include "materials/qlr_materialsystem.h"
+#include "materials/qlr_matdoubleside.h"
+#include "materials/qlr_matfresnel.h"
 #include "materials/qlr_matobject.h"
 #include "materials/qlr_matpass.h"
 #include "materials/qlr_matvertexlit.h"
@@ -65,12 +67,15 @@ protected:
         fs::copy(sources, root / "data/shaders", fs::copy_options::overwrite_existing | fs::copy_options::recursive);
         system = CreateMaterialSystem(renderer, nullptr, false);
         ASSERT_NE(system, nullptr);
-        for (const char* row : {"MatGeneric", "MatVertexLitPerpixDX9", "MatVertexLitPerpix2DDX9", "MatTreeDX9"})
+        for (const char* row : {"MatGeneric", "MatVertexLitPerpixDX9", "MatDoubleSideDX9", "MatVertexLitPerpix2DDX9",
+                                "MatFresnelDX9", "MatTreeDX9"})
             ASSERT_EQ(RegisterEngineMaterialClass(system, row), ClassRegistration::Registered) << row;
         lit = dynamic_cast<MatVertexLitPerpixDX9*>(system->FindMaterialClass(CStr("GenericVertexlit")));
         tree = dynamic_cast<MatTreeDX9*>(system->FindMaterialClass(CStr("Tree")));
         flat = dynamic_cast<MatVertexLitPerpix2DDX9*>(system->FindMaterialClass(CStr("Generic2D")));
-        ASSERT_TRUE(lit && tree && flat);
+        doubleSide = dynamic_cast<MatDoubleSideDX9*>(system->FindMaterialClass(CStr("DoubleSide")));
+        fresnel = dynamic_cast<MatFresnelDX9*>(system->FindMaterialClass(CStr("GenericFresnel")));
+        ASSERT_TRUE(lit && tree && flat && doubleSide && fresnel);
 
         MaterialPassHooks pass;
         pass.light = [](const void* data, MaterialLightParams* out) {
@@ -180,6 +185,8 @@ protected:
     MatVertexLitPerpixDX9* lit = nullptr;
     MatTreeDX9* tree = nullptr;
     MatVertexLitPerpix2DDX9* flat = nullptr;
+    MatDoubleSideDX9* doubleSide = nullptr;
+    MatFresnelDX9* fresnel = nullptr;
     VertexBuffer* vb = nullptr;
     IndexBuffer* ib = nullptr;
     IMesh mesh{};

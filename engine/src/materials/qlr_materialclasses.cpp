@@ -5,7 +5,9 @@
 
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsystem.h"
+#include "materials/qlr_matdoubleside.h"
 #include "materials/qlr_matenginecommon.h"
+#include "materials/qlr_matfresnel.h"
 #include "materials/qlr_matgeneric.h"
 #include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_postprocessclasses.h"
@@ -24,14 +26,14 @@ template <class T> MaterialClass* Make(MaterialSystem* system)
 const MaterialClassRow s_Rows[] = {
     {"MatGeneric", Make<MatGeneric>},
     {"MatVertexLitPerpixDX9", Make<MatVertexLitPerpixDX9>},
-    {"MatDoubleSideDX9", nullptr},
+    {"MatDoubleSideDX9", Make<MatDoubleSideDX9>},
     {"MatVertexLitPerpix2DDX9", Make<MatVertexLitPerpix2DDX9>},
     {"MatGenericSprite", nullptr},
     {"MatSprite", nullptr},
     {"MatSkinnedPerpixDX9", nullptr},
     {"MatDoubleSideSkinnedDX9", nullptr},
     {"MatHumanSkin", nullptr},
-    {"MatFresnelDX9", nullptr},
+    {"MatFresnelDX9", Make<MatFresnelDX9>},
     {"MatTreeDX9", Make<MatTreeDX9>},
     {"MatPlantsDX9", nullptr},
     {"MatRefract", nullptr},
