@@ -57,6 +57,26 @@ TEST_F(VertexLitTest, TypesCompatibilityAndClassChoice)
     EXPECT_EQ(system->FindCompatibleClass(&plain, CStr("Tree")), tree);
     MaterialDescription skinned{nullptr, 0x04};
     EXPECT_EQ(system->FindCompatibleClass(&skinned, CStr("Generic")), nullptr);
+
+    // A material of the "Generic" class drawn on a mesh becomes a vertex-lit
+    // clone for the mesh's format; the next mesh of that format reuses it.
+    Material* root = system->GetMaterial("materials/wall");
+    ASSERT_NE(root, nullptr);
+    root->SetMaterialClass(system->FindMaterialClass(CStr("Generic")));
+    root->SetScalar(MatGeneric::MV_SHADOW_POWER, 0.5f);
+    root->Finalize();
+    Material* first = system->GetMaterialForFormat(CStr("materials/wall"), 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetMaterialClass(), lit);
+    EXPECT_EQ(first->GetScalar(MatGeneric::MV_SHADOW_POWER), 0.5f);
+    Material* again = system->GetMaterialForFormat(CStr("materials/wall"), 0);
+    EXPECT_EQ(again, first);
+    Material* twoSets = system->GetMaterialForFormat(CStr("materials/wall"), MatVertexLitPerpixDX9::FORMAT_TC2);
+    ASSERT_NE(twoSets, nullptr);
+    EXPECT_NE(twoSets, first);
+    EXPECT_EQ(twoSets->GetMaterialClass(), lit);
+    for (Material* m : {first, again, twoSets, root})
+        m->Release();
 }
 
 TEST_F(VertexLitTest, ShaderSetsCompileFromTheRepositorySources)
