@@ -24,8 +24,9 @@ TEST_F(DoubleSideFresnelTest, TypesCompatibilityAndShaders)
         const char* type;
         bool has;
     } types[] = {
-        {doubleSide, "DoubleSide", true},  {doubleSide, "GenericVertexlit", true}, {doubleSide, "Generic", true},
-        {fresnel, "GenericFresnel", true}, {fresnel, "Generic", true},            {fresnel, "GenericVertexlit", false},
+        {doubleSide, "DoubleSide", true}, {doubleSide, "GenericVertexlit", true},
+        {doubleSide, "Generic", true},    {fresnel, "GenericFresnel", true},
+        {fresnel, "Generic", true},       {fresnel, "GenericVertexlit", false},
     };
     for (const Case& c : types)
         EXPECT_EQ(c.cls->HasType(CStr(c.type)), c.has) << c.cls->GetName() << " " << c.type;
@@ -35,9 +36,12 @@ TEST_F(DoubleSideFresnelTest, TypesCompatibilityAndShaders)
         uint flags;
         bool ok;
     } compat[] = {
-        {doubleSide, nullptr, 0, true},          {doubleSide, nullptr, 0x08, false},
-        {doubleSide, "GenericVertexlit", 0, false}, {fresnel, nullptr, 0x08, true},
-        {fresnel, nullptr, 0x04, false},         {fresnel, "DoubleSide", 0, false},
+        {doubleSide, nullptr, 0, true},
+        {doubleSide, nullptr, 0x08, false},
+        {doubleSide, "GenericVertexlit", 0, false},
+        {fresnel, nullptr, 0x08, true},
+        {fresnel, nullptr, 0x04, false},
+        {fresnel, "DoubleSide", 0, false},
         {fresnel, "GenericFresnel", 0x1000, true},
     };
     for (const Compat& c : compat) {
@@ -142,7 +146,7 @@ TEST_F(DoubleSideFresnelTest, DoubleSideInstancesInChunks)
 TEST_F(DoubleSideFresnelTest, FresnelFinaliseKeepsItOutOfLightAndShadow)
 {
     Material* m = New(fresnel);
-    m->SetFlags(MF_SHADOWRECEIVER); // a file asking for the sun's shadow
+    m->SetFlags(MF_SHADOWRECEIVER);                // a file asking for the sun's shadow
     m->SetScalar(MatGeneric::MV_REFLECTION, 0.5f); // no envmap: still no log, the class keeps it
     fresnel->OnMaterialFinalize(m);
     EXPECT_FALSE(m->IsFlagSet(MF_SHADOWRECEIVER));

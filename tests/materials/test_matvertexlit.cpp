@@ -24,9 +24,15 @@ TEST_F(VertexLitTest, TypesCompatibilityAndClassChoice)
         const char* type;
         bool has;
     } types[] = {
-        {lit, "GenericVertexlit", true}, {lit, "Generic", true},        {lit, "Tree", false},
-        {tree, "Tree", true},            {tree, "GenericVertexlit", true}, {tree, "Generic", true},
-        {flat, "Generic2D", true},       {flat, "Generic", true},       {flat, "GenericVertexlit", false},
+        {lit, "GenericVertexlit", true},
+        {lit, "Generic", true},
+        {lit, "Tree", false},
+        {tree, "Tree", true},
+        {tree, "GenericVertexlit", true},
+        {tree, "Generic", true},
+        {flat, "Generic2D", true},
+        {flat, "Generic", true},
+        {flat, "GenericVertexlit", false},
         {lit, "genericvertexlit", false},
     };
     for (const Case& c : types)
@@ -39,16 +45,18 @@ TEST_F(VertexLitTest, TypesCompatibilityAndClassChoice)
         uint flags;
         bool ok;
     } compat[] = {
-        {lit, nullptr, 0, true},           {lit, nullptr, 0x04, false},      {lit, nullptr, 0x40, false},
-        {lit, nullptr, 0x1080, true},      {lit, "Tree", 0, false},          {lit, "GenericVertexlit", 0, true},
-        {tree, nullptr, 0x20, false},      {tree, "Tree", 0, true},          {flat, nullptr, 0, false},
-        {flat, nullptr, 0x1000, true},     {flat, nullptr, 0x1800, false},   {flat, "Generic2D", 0x1004, false},
+        {lit, nullptr, 0, true},           {lit, nullptr, 0x04, false},
+        {lit, nullptr, 0x40, false},       {lit, nullptr, 0x1080, true},
+        {lit, "Tree", 0, false},           {lit, "GenericVertexlit", 0, true},
+        {tree, nullptr, 0x20, false},      {tree, "Tree", 0, true},
+        {flat, nullptr, 0, false},         {flat, nullptr, 0x1000, true},
+        {flat, nullptr, 0x1800, false},    {flat, "Generic2D", 0x1004, false},
         {flat, "Generic2D", 0x1000, true}, {flat, "GenericVertexlit", 0x1000, false},
     };
     for (const Compat& c : compat) {
         MaterialDescription d{c.name, c.flags};
-        EXPECT_EQ(c.cls->IsCompatible(d), c.ok) << c.cls->GetName() << " " << (c.name ? c.name : "-") << " "
-                                                 << c.flags;
+        EXPECT_EQ(c.cls->IsCompatible(d), c.ok)
+            << c.cls->GetName() << " " << (c.name ? c.name : "-") << " " << c.flags;
     }
     // A material naming "Generic" goes to the first accepting descendant in
     // registration order.
@@ -161,12 +169,12 @@ TEST_F(VertexLitTest, AmbientPassRegistersSamplersAndShaders)
 
     const gfx::DrawSnapshot* s = DrawOne(lit, PASS_AMBIENT, m, nullptr, &objects[3]);
     ASSERT_NE(s, nullptr);
-    ExpectRow(s->psFloat[2], 0.5f, 0.25f, 0.0f, 1.0f);      // colour x ambient light diffuse
-    ExpectRow(s->psFloat[3], 0.25f, 0.25f, 0.5f, 1.0f);     // ambient x ambient light
-    ExpectRow(s->psFloat[4], 0.1f, 0.2f, 0.3f, 0.0f);       // emissive
-    ExpectRow(s->psFloat[5], 1.0f, 1.0f, 1.0f, 32.0f);      // specular x light, exponent
+    ExpectRow(s->psFloat[2], 0.5f, 0.25f, 0.0f, 1.0f);  // colour x ambient light diffuse
+    ExpectRow(s->psFloat[3], 0.25f, 0.25f, 0.5f, 1.0f); // ambient x ambient light
+    ExpectRow(s->psFloat[4], 0.1f, 0.2f, 0.3f, 0.0f);   // emissive
+    ExpectRow(s->psFloat[5], 1.0f, 1.0f, 1.0f, 32.0f);  // specular x light, exponent
     ExpectRow(s->psFloat[6], 0.125f, 0.125f, 0.125f, 0.125f);
-    EXPECT_EQ(s->psBool[0], 1); // lerpmc with a second diffuse map
+    EXPECT_EQ(s->psBool[0], 1);                            // lerpmc with a second diffuse map
     EXPECT_EQ(Renderer::m_iStartPSConstants, 0xFFFFFFFFu); // staging emptied by the upload
     // The object's rows and instance information from c32.
     ExpectRow(s->vsFloat[32], 300, 301, 302, 303);
@@ -222,7 +230,8 @@ TEST_F(VertexLitTest, NormalMapSwitchAndTreeOverlay)
 
     // An overlay map selects the overlay shader; the tree's ambient shader
     // has no such option and takes the plain one.
-    for (MatVertexLitPerpixDX9* cls : {static_cast<MatVertexLitPerpixDX9*>(lit), static_cast<MatVertexLitPerpixDX9*>(tree)}) {
+    for (MatVertexLitPerpixDX9* cls :
+         {static_cast<MatVertexLitPerpixDX9*>(lit), static_cast<MatVertexLitPerpixDX9*>(tree)}) {
         Material* m = New(cls);
         SetTextureName(m, MatGeneric::MV_OVERLAY_MAP, "textures/dirt");
         cls->OnMaterialFinalize(m);
@@ -323,10 +332,8 @@ TEST_F(VertexLitTest, DepthAndShadowPassesByAlphaTest)
         uint format;
         bool linear;
     } cases[] = {
-        {PASS_DEPTH, false, 0, true},
-        {PASS_DEPTH, true, MatVertexLitPerpixDX9::FORMAT_TC2, true},
-        {PASS_SHADOW, true, 0, false},
-        {PASS_SHADOWOMNI, true, 0, false},
+        {PASS_DEPTH, false, 0, true},       {PASS_DEPTH, true, MatVertexLitPerpixDX9::FORMAT_TC2, true},
+        {PASS_SHADOW, true, 0, false},      {PASS_SHADOWOMNI, true, 0, false},
         {PASS_SHADOWOMNI, false, 0, false},
     };
     std::vector<uint> declarations;

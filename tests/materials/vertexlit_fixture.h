@@ -34,7 +34,6 @@ using namespace qlr;
 namespace fs = std::filesystem;
 namespace gfx = plat::gfx9;
 
-
 // An object as the hooks describe it; the tests hand its address over as
 // the model context.
 struct FakeObject {

@@ -24,9 +24,9 @@ struct MaterialAmbientColors {
 
 // What a light pass needs of its light beyond its parameters.
 struct MaterialLightExtras {
-    Texture* projected = nullptr;    // the light's projected texture, or null
-    float projection[3][4] = {};     // its projection (three rows)
-    bool shadowed = false;           // the light's shadow set is not empty
+    Texture* projected = nullptr; // the light's projected texture, or null
+    float projection[3][4] = {};  // its projection (three rows)
+    bool shadowed = false;        // the light's shadow set is not empty
 };
 
 // Object flag: the object receives the sun's shadow.
@@ -37,7 +37,8 @@ struct MaterialObjectHooks {
     void (*worldRows)(const ModelContext* context, float out[3][4]) = nullptr;
     Vector4 (*instanceInfo)(const ModelContext* context) = nullptr;
     uint (*flags)(const ModelContext* context) = nullptr;
-    bool (*ambientColors)(const Pipeline* pipeline, const ModelContext* context, MaterialAmbientColors* out) = nullptr;
+    bool (*ambientColors)(const Pipeline* pipeline, const ModelContext* context,
+                          MaterialAmbientColors* out) = nullptr;
     bool (*lightExtras)(const Pipeline* pipeline, const void* passData, MaterialLightExtras* out) = nullptr;
 };
 QLR_API void SetMaterialObjectHooks(const MaterialObjectHooks& hooks);

@@ -51,8 +51,8 @@ constexpr float DEFAULT_BACKFACE_ATTENUATION = 0.5f;
 
 MatDoubleSideDX9::MatDoubleSideDX9(MaterialSystem* system) : MatVertexLitPerpixDX9(system)
 {
-    MV_BACKFACE_ATTENUATION = AddVarDef(MaterialVarDef(DVT_FLOAT, "backface_att", "0.5", "slider", "0 1.0 0.001",
-                                                       "Attenuation on back-faces"));
+    MV_BACKFACE_ATTENUATION = AddVarDef(
+        MaterialVarDef(DVT_FLOAT, "backface_att", "0.5", "slider", "0 1.0 0.001", "Attenuation on back-faces"));
 }
 
 bool MatDoubleSideDX9::HasType(CStr type) const

@@ -183,8 +183,7 @@ Texture* LitNormalTexture(const MaterialSystem* system, const Material* material
                                                                              : MV_IDENTNORMAL_TEXTURE);
 }
 
-void LitAmbientRows(const Material* material, const Pipeline* pipeline, const ModelContext* context,
-                    float out[5][4])
+void LitAmbientRows(const Material* material, const Pipeline* pipeline, const ModelContext* context, float out[5][4])
 {
     const MaterialObjectHooks& hooks = GetMaterialObjectHooks();
     MaterialAmbientColors light;
@@ -438,10 +437,8 @@ void MatVertexLitPerpixDX9::BeginPass(Pipeline* pipeline, PassType pass, Materia
     case PASS_AMBIENT:
     case PASS_AMBIENTDEPTH: {
         const ModelContext* context = GetContext();
-        const int shadow = material->IsFlagSet(MF_SHADOWRECEIVER) &&
-                                   (ObjectFlags(context) & MATERIAL_OBJECT_SHADOWRECEIVER)
-                               ? 1
-                               : 0;
+        const bool receives = (ObjectFlags(context) & MATERIAL_OBJECT_SHADOWRECEIVER) != 0;
+        const int shadow = material->IsFlagSet(MF_SHADOWRECEIVER) && receives ? 1 : 0;
         LitAmbientRows(material, pipeline, context, &Renderer::m_PSConstants[2]);
         Renderer::m_iStartPSConstants = 2;
         Renderer::m_iNumPSConstants = 5;
@@ -497,10 +494,8 @@ void MatVertexLitPerpixDX9::BeginPass(Pipeline* pipeline, PassType pass, Materia
         const int ltype = light.type == LIGHT_SPOT ? 1 : (light.type == LIGHT_DIRECTIONAL ? 2 : 0);
         // The double-sided light shader has no shadow option.
         const ISuperShader* lightPS = m_Shaders[SS_LIGHT_PS];
-        const int shadow = extras.shadowed && material->IsFlagSet(MF_SHADOWRECEIVER) && lightPS &&
-                                   lightPS->GetNumOptions() > 4
-                               ? 1
-                               : 0;
+        const bool hasShadowOption = lightPS && lightPS->GetNumOptions() > 4;
+        const int shadow = hasShadowOption && extras.shadowed && material->IsFlagSet(MF_SHADOWRECEIVER) ? 1 : 0;
         r->SetVertexShader(VS(m_Shaders[SS_LIGHT_VS], ltype, clup, tc2));
         r->SetPixelShader(PS(lightPS, ltype, clup, mcmap, asmap, shadow));
         return;
@@ -773,8 +768,7 @@ void MatVertexLitPerpix2DDX9::BeginInstanced(Pipeline* pipeline, PassType pass, 
     BeginPass(pipeline, pass, material, passData);
 }
 
-void MatVertexLitPerpix2DDX9::RenderInstances(Pipeline*, PassType, IMesh* mesh, ModelContext** contexts,
-                                              uint count)
+void MatVertexLitPerpix2DDX9::RenderInstances(Pipeline*, PassType, IMesh* mesh, ModelContext** contexts, uint count)
 {
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !mesh || (count && !contexts))
