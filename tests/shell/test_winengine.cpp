@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -297,14 +298,23 @@ TEST_F(WinEngineTest, DefaultTableRegistersTheBuiltMaterialClasses)
     ASSERT_NE(nullptr, generic);
     EXPECT_EQ(generic, materials->GetMaterialClassList()[0]);
     EXPECT_EQ(nullptr, materials->FindMaterialClass(CStr("generic")));
-    // The holder of the debug-shape shaders comes after the terrain, grass
-    // and sky classes, and the six post-process effects after it.
+    // The built classes in table order: the lit surfaces, the terrain, grass
+    // and sky classes, the holder of the debug-shape shaders, the six
+    // post-process effects.
     MaterialClass* common = materials->FindMaterialClass(CStr("__EngineCommon__"));
     ASSERT_NE(nullptr, dynamic_cast<MatEngineCommon*>(common));
-    ASSERT_EQ(13u, materials->GetMaterialClassList().Count());
-    EXPECT_EQ(common, materials->GetMaterialClassList()[6]);
-    EXPECT_STREQ("TerrainMaterial", materials->GetMaterialClassList()[1]->GetName());
-    EXPECT_STREQ("SSAOEffect", materials->GetMaterialClassList()[12]->GetName());
+    const char* const order[] = {"Generic",          "GenericVertexlit",
+                                 "DoubleSide",       "Generic2D",
+                                 "GenericFresnel",   "Tree",
+                                 "TerrainMaterial",  "Grass",
+                                 "SkyDome",          "SkyDomePlanet",
+                                 "SkyDomeLensFlare", "__EngineCommon__",
+                                 "FilmGrainEffect",  "DepthOfFieldEffect",
+                                 "RainEffect2",      "FXAAEffect",
+                                 "SmartGammaEffect", "SSAOEffect"};
+    ASSERT_EQ(std::size(order), size_t(materials->GetMaterialClassList().Count()));
+    for (size_t i = 0; i < std::size(order); ++i)
+        EXPECT_STREQ(order[i], materials->GetMaterialClassList()[uint(i)]->GetName()) << i;
     EXPECT_EQ(materials, GetMaterialSystem());
     const std::string log = GetShellModuleLog();
     for (const char* name : WinEngine::MATERIAL_CLASSES)

@@ -9,12 +9,14 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsystem.h"
+#include "materials/qlr_matobject.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendrendertarget.h"
 #include "render/qlr_texture.h"
 #include "resources/qlr_vobject.h"
 #include "support/render_fixture.h"
 #include "world/qlr_entity.h"
+#include "world/qlr_light.h"
 #include "world/qlr_pipeline.h"
 #include "plain_world.h"
 #include "standins/qlr_worldservices.h"
@@ -177,6 +179,42 @@ TEST_F(MaterialHooksTest, RenderViewIsTheCamerasTargetThenTheCapturedView)
     EXPECT_EQ(Map(V_VIEW), static_cast<Texture*>(target));
     world->FreeCamera(0);
     renderer->EndScene();
+}
+
+// The surface classes read the drawn object's rows, flags and ambient light
+// and a light's projected texture through the world's answers.
+TEST_F(MaterialHooksTest, ObjectAndLightAnswersComeFromTheContextAndTheLight)
+{
+    ModelContext* object = Draw();
+    object->SetFlags(MCF_SHADOWRECEIVER);
+    object->SetInstanceInfo() = Vector4(1.0f, 2.0f, 3.0f, 4.0f);
+    const MaterialObjectHooks& hooks = GetMaterialObjectHooks();
+    ASSERT_TRUE(hooks.worldRows && hooks.instanceInfo && hooks.flags && hooks.ambientColors && hooks.lightExtras);
+    float rows[4][4] = {};
+    GetMaterialObjectRows(object, rows);
+    for (uint r = 0; r < 3; ++r)
+        for (uint c = 0; c < 4; ++c)
+            EXPECT_EQ(rows[r][c], object->GetWorldMatrix().m[r][c]) << r << c;
+    EXPECT_EQ(rows[3][0], 1.0f);
+    EXPECT_EQ(rows[3][3], 4.0f);
+    EXPECT_EQ(hooks.flags(object) & MATERIAL_OBJECT_SHADOWRECEIVER, MATERIAL_OBJECT_SHADOWRECEIVER);
+    MaterialAmbientColors colors;
+    ASSERT_TRUE(hooks.ambientColors(&pipeline, object, &colors));
+    EXPECT_EQ(colors.diffuse.r, pipeline.GetAmbientLight(object).diffuse.r);
+    EXPECT_EQ(colors.specular.g, pipeline.GetAmbientLight(object).specular.g);
+
+    StaticLight light;
+    Texture* cookie = new PlainTexture("cookie");
+    cookie->AddRef();
+    light.SetLightCube(cookie);
+    light.orientation.m[2][3] = 9.0f;
+    MaterialLightExtras extras;
+    ASSERT_TRUE(hooks.lightExtras(&pipeline, &light, &extras));
+    EXPECT_EQ(extras.projected, cookie);
+    EXPECT_EQ(extras.projection[2][3], 9.0f);
+    EXPECT_FALSE(extras.shadowed); // the light has no slot in this pipeline
+    EXPECT_FALSE(hooks.lightExtras(&pipeline, nullptr, &extras));
+    cookie->Release();
 }
 
 // The world reads the material system: its common material, the object

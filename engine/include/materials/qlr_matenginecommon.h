@@ -36,14 +36,14 @@ public:
     VertexShader* GetOcclusionVS() const { return m_pOcclusionVS; }
     // "ps_color": the colour of pixel register c2.
     PixelShader* GetColorPS() const { return m_pColorPS; }
-    uint GetOcclusionDeclaration() const { return m_iOcclusionDeclaration; }
+    // Occlusion boxes share the shapes' position-only layout.
+    uint GetOcclusionDeclaration() const { return m_iShapeDeclaration; }
 
 private:
     uint m_iShapeDeclaration = 0;
     ISuperShader* m_pShapesVS = nullptr;
     VertexShader* m_pOcclusionVS = nullptr;
     PixelShader* m_pColorPS = nullptr;
-    uint m_iOcclusionDeclaration = 0;
 };
 
 } // namespace qlr

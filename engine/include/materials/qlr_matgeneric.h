@@ -109,13 +109,13 @@ protected:
     // material when anything changed.
     void RepairNonFinite(Material* material) const;
 
+    uint m_Declarations[NUM_DECLARATIONS] = {};
+
 private:
     void ReleaseHandles();
 
-    uint m_Declarations[NUM_DECLARATIONS] = {};
     VertexBuffer* m_pInstanceVB = nullptr;
     PixelShader* m_pColorPS = nullptr;
-    PixelShader* m_pColorPS2 = nullptr;
 };
 
 } // namespace qlr

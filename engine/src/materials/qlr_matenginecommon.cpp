@@ -33,7 +33,6 @@ MatEngineCommon::MatEngineCommon(MaterialSystem* system) : MaterialClass(system)
     if (m_pShapesVS)
         m_pShapesVS->PreloadAll();
     m_pOcclusionVS = static_cast<VertexShader*>(renderer->GetShader(CStr("vs_occlusion"), PROFILE_VS_3_0, nullptr, 0));
-    m_iOcclusionDeclaration = PositionOnlyDeclaration(renderer);
 }
 
 MatEngineCommon::~MatEngineCommon()

@@ -5,8 +5,11 @@
 
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsystem.h"
+#include "materials/qlr_matdoubleside.h"
 #include "materials/qlr_matenginecommon.h"
+#include "materials/qlr_matfresnel.h"
 #include "materials/qlr_matgeneric.h"
+#include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_postprocessclasses.h"
 #include "materials/qlr_terrainskyclasses.h"
 
@@ -22,16 +25,16 @@ template <class T> MaterialClass* Make(MaterialSystem* system)
 // One row per class, in registration order.
 const MaterialClassRow s_Rows[] = {
     {"MatGeneric", Make<MatGeneric>},
-    {"MatVertexLitPerpixDX9", nullptr},
-    {"MatDoubleSideDX9", nullptr},
-    {"MatVertexLitPerpix2DDX9", nullptr},
+    {"MatVertexLitPerpixDX9", Make<MatVertexLitPerpixDX9>},
+    {"MatDoubleSideDX9", Make<MatDoubleSideDX9>},
+    {"MatVertexLitPerpix2DDX9", Make<MatVertexLitPerpix2DDX9>},
     {"MatGenericSprite", nullptr},
     {"MatSprite", nullptr},
     {"MatSkinnedPerpixDX9", nullptr},
     {"MatDoubleSideSkinnedDX9", nullptr},
     {"MatHumanSkin", nullptr},
-    {"MatFresnelDX9", nullptr},
-    {"MatTreeDX9", nullptr},
+    {"MatFresnelDX9", Make<MatFresnelDX9>},
+    {"MatTreeDX9", Make<MatTreeDX9>},
     {"MatPlantsDX9", nullptr},
     {"MatRefract", nullptr},
     {"MatSimpleRefract", nullptr},

@@ -159,13 +159,10 @@ MatGeneric& MatGeneric::operator=(const MatGeneric& other)
         other.m_pInstanceVB->AddRef();
     if (other.m_pColorPS)
         other.m_pColorPS->AddRef();
-    if (other.m_pColorPS2)
-        other.m_pColorPS2->AddRef();
     ReleaseHandles();
     std::memcpy(m_Declarations, other.m_Declarations, sizeof m_Declarations);
     m_pInstanceVB = other.m_pInstanceVB;
     m_pColorPS = other.m_pColorPS;
-    m_pColorPS2 = other.m_pColorPS2;
     return *this;
 }
 
@@ -180,10 +177,8 @@ void MatGeneric::ReleaseHandles()
         m_pInstanceVB->Release();
     if (m_pColorPS)
         m_pColorPS->Release();
-    if (m_pColorPS2)
-        m_pColorPS2->Release();
     m_pInstanceVB = nullptr;
-    m_pColorPS = m_pColorPS2 = nullptr;
+    m_pColorPS = nullptr;
 }
 
 bool MatGeneric::HasType(CStr type) const
@@ -211,7 +206,6 @@ int MatGeneric::OnInit(TiXmlElement*)
         return 0;
     ReleaseHandles();
     m_pColorPS = static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0));
-    m_pColorPS2 = static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0));
     m_pInstanceVB = renderer->CreateVertexBuffer(INSTANCE_VB_USAGE, 1, MAX_INSTANCES * 4,
                                                  CStr("MatGeneric_InstanceVB"));
     if (m_pInstanceVB) {
@@ -414,10 +408,6 @@ namespace {
 
 constexpr uint FILTER_POINT = 0x11;
 constexpr uint FILTER_LINEAR = 0x22;
-constexpr uint FORMAT_R32F = 114;
-constexpr uint CMP_GREATEREQUAL = 7;
-constexpr uint CULL_NONE = 1, CULL_CW = 2, CULL_CCW = 3;
-constexpr uint FLAG_CULLING = 1u << 16;
 
 bool IsAmbient(PassType pass)
 {
@@ -524,7 +514,7 @@ void MatGeneric::OnSet(Pipeline* pipeline, PassType pass)
         r->SetVertexShaderConstantF(25, &m_pSystem->GetMatrix34Array(MV_SHADOWVIEWPROJ_TRANS_MAT)[0].m[0][0], 6);
         Texture* terrain = m_pSystem->GetTexture(MV_TERRAIN_SHADOW_MAP);
         r->SetVertexTexture(3, terrain);
-        const bool r32f = terrain && uint(terrain->GetFormat()) == FORMAT_R32F;
+        const bool r32f = terrain && uint(terrain->GetFormat()) == plat::gfx9::FMT_R32F;
         r->SetVertexSamplerFilterState(3, r32f ? FILTER_POINT : FILTER_LINEAR);
         r->SetVertexSamplerAddressState(3, r32f ? 0 : 5);
         return;
@@ -557,7 +547,7 @@ void MatGeneric::BeginPass(Pipeline* pipeline, PassType pass, Material* material
     if (material->IsFlagSet(FLAG_ALPHATEST)) {
         r->SetRenderState(plat::gfx9::RS_ALPHATESTENABLE, 1);
         r->SetRenderState(plat::gfx9::RS_ALPHAREF, uint(material->GetInteger(MV_ALPHA_TEST)));
-        r->SetRenderState(plat::gfx9::RS_ALPHAFUNC, CMP_GREATEREQUAL);
+        r->SetRenderState(plat::gfx9::RS_ALPHAFUNC, CMPFUNC_GREATEREQUAL);
     } else {
         r->SetRenderState(plat::gfx9::RS_ALPHATESTENABLE, 0);
     }
@@ -604,15 +594,7 @@ void MatGeneric::BeginPass(Pipeline* pipeline, PassType pass, Material* material
                 r->SetBlendState(0, BlendState(BlendState::OFF));
             }
             const Vector4 rows[4] = {c0, c1, Vector4(fog.lerp.x, fog.lerp.y, fog.lerp.z, 0), fog.mainDir};
-            for (uint i = 0; i < 4; ++i) {
-                Renderer::m_VSConstants[i][0] = rows[i].x;
-                Renderer::m_VSConstants[i][1] = rows[i].y;
-                Renderer::m_VSConstants[i][2] = rows[i].z;
-                Renderer::m_VSConstants[i][3] = rows[i].w;
-            }
-            Renderer::m_iStartVSConstants = 0;
-            Renderer::m_iNumVSConstants = 4;
-            r->EndVertexShaderConstant();
+            SendRows(r, 0, rows, 4);
             if (pass != PASS_ENVIRONMENT) {
                 const float p = material->GetScalarDef(MV_SHADOW_POWER, 0.8f);
                 r->SetPixelShaderConstant(10, Vector4(p, p, p, p));
@@ -620,12 +602,8 @@ void MatGeneric::BeginPass(Pipeline* pipeline, PassType pass, Material* material
         }
     }
 
-    uint cull = CULL_NONE;
-    if (flags & FLAG_CULLING) {
-        auto* concrete = dynamic_cast<IMaterialSystem*>(m_pSystem);
-        cull = concrete && concrete->GetReverseCulling() ? CULL_CW : CULL_CCW;
-    }
-    r->SetRenderState(plat::gfx9::RS_CULLMODE, cull);
+    const auto* system = static_cast<const IMaterialSystem*>(m_pSystem);
+    r->SetRenderState(plat::gfx9::RS_CULLMODE, system->GetMaterialCulling(material));
 }
 
 void MatGeneric::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)

@@ -9,6 +9,7 @@
 #include "files/qlr_tparser.h"
 #include "files/qlr_xml.h"
 #include "input/qlr_inputdevice.h"
+#include "materials/qlr_matobject.h"
 #include "plat_shell.h"
 #include "script/qlr_debuginfo.h"
 #include "script/qlr_scriptcompiler.h"
@@ -148,6 +149,8 @@ QuellarScriptContext::QuellarScriptContext(StaticBuffer* pool) : ScriptContext(p
 QuellarScriptContext::~QuellarScriptContext()
 {
     m_Handles.Clear();
+    if (m_Globals.rNormal && GetNormalMapsSwitch() == m_Globals.rNormal)
+        SetNormalMapsSwitch(nullptr);
     // The API's class objects go with this module's tables: nothing may
     // reach them afterwards.
     if (g_pDeclared == this) {

@@ -3,6 +3,7 @@
 // own module.
 #include <cstring>
 
+#include "materials/qlr_matobject.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "standins/qlr_widgetstandin.h"
 #include "world/qlr_entity.h"
@@ -349,6 +350,7 @@ void QuellarScriptContext::InitAPI()
     m_Globals.rShape = initialInt("r_shape", 1);
     m_Globals.rParallax = initialInt("r_parallax", 1);
     m_Globals.rNormal = initialInt("r_normal", 1);
+    SetNormalMapsSwitch(m_Globals.rNormal);
     m_Globals.rDisplay = initialInt("r_display", 1);
     m_Globals.physMaxIterations = initialInt("phys_MaxIterations", 5);
     bool created = false;

@@ -9,6 +9,7 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsystem.h"
+#include "materials/qlr_matobject.h"
 #include "materials/qlr_matpass.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendrendertarget.h"
@@ -127,6 +128,36 @@ void InstallMaterialDrawHooks()
         return true;
     };
     SetMaterialPassHooks(pass);
+
+    MaterialObjectHooks object;
+    object.worldRows = [](const ModelContext* context, float out[3][4]) {
+        std::memcpy(out, context->GetWorldMatrix().m, sizeof(float) * 12);
+    };
+    object.instanceInfo = [](const ModelContext* context) { return context->GetInstanceInfo(); };
+    object.flags = [](const ModelContext* context) { return context->GetFlags(); };
+    object.ambientColors = [](const Pipeline* pipeline, const ModelContext* context, MaterialAmbientColors* out) {
+        if (!pipeline)
+            return false;
+        const AmbientLight& light = pipeline->GetAmbientLight(context);
+        out->diffuse = light.diffuse;
+        out->ambient = light.ambient;
+        out->specular = light.specular;
+        return true;
+    };
+    // The light cube is the light's projected texture, its orientation the
+    // projection; the light casts shadows here when its shadow set is filled.
+    object.lightExtras = [](const Pipeline* pipeline, const void* passData, MaterialLightExtras* out) {
+        const auto* light = static_cast<const ILight*>(passData);
+        if (!light)
+            return false;
+        out->projected = light->GetLightCube();
+        std::memcpy(out->projection, light->orientation.m, sizeof out->projection);
+        const uint slot = light->pipelineSlot;
+        out->shadowed = pipeline && slot < Pipeline::MAX_LIGHTS && pipeline->GetLight(slot) == light &&
+                        pipeline->IsShadowCaster(slot);
+        return true;
+    };
+    SetMaterialObjectHooks(object);
 }
 
 } // namespace

@@ -1,0 +1,39 @@
+// Omni-light shadow pass: the distance to the light (c11: position,
+// 1 / radius) per vertex; ALPHATEST passes the UVs. Object rows from c32
+// (INST: per instance).
+#include "common.hlsl"
+
+float4 g_LightPos : register(c11);
+float4x4 g_Projection : register(c16);
+float3x4 g_View : register(c20);
+float4 g_Objects[216] : register(c32);
+
+struct Out {
+    float4 position : POSITION;
+    float4 uvDistance : TEXCOORD0;
+};
+
+Out main(float3 position : POSITION
+#ifdef ALPHATEST
+         , float2 uv0 : TEXCOORD0
+#endif
+#ifdef INST
+         , float4 instance : TEXCOORD2
+#endif
+)
+{
+#ifdef INST
+    const int base = (int)(instance.x * 255.0) * 4;
+#else
+    const int base = 0;
+#endif
+    float3x4 object = float3x4(g_Objects[base], g_Objects[base + 1], g_Objects[base + 2]);
+    float3 world = mul(object, float4(position, 1.0));
+    Out o;
+    o.position = mul(float4(mul(g_View, float4(world, 1.0)), 1.0), g_Projection);
+    o.uvDistance = float4(0, 0, length(world - g_LightPos.xyz) * g_LightPos.w, 1);
+#ifdef ALPHATEST
+    o.uvDistance.xy = uv0;
+#endif
+    return o;
+}
