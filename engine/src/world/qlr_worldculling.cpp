@@ -184,6 +184,11 @@ const CullPass& GetCullPass() { return s_Pass; }
 
 BaseWorld::EntityCull World::IsVisible(Pipeline* pipeline, Entity* entity, uint, uint mask, uint* bits)
 {
+    if (!pipeline || !entity) {
+        if (bits)
+            *bits = 0;
+        return ENTITY_CULLED;
+    }
     const AAB& box = entity->GetBBox();
     const ViewFrustum& view = pipeline->GetViewFrustum();
     const uint all = view.GetMask();
