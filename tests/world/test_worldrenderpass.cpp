@@ -7,6 +7,7 @@
 #include "bsp_fixture.h"
 #include "materials/qlr_material.h"
 #include "pipeline_fixture.h"
+#include "standins/qlr_terrainstandin.h"
 #include "support/render_fixture.h"
 #include "world/qlr_pipeline.h"
 #include "world/qlr_skystandins.h"
@@ -170,6 +171,45 @@ TEST_F(RenderPassTest, VisibleAndNotVisibleEventsFollowTheDrawing)
     EXPECT_EQ(model.drawn, (std::vector<std::string>{"seen"}));
     ASSERT_EQ(world->GetVisibleGroups().Count(), 1u);
     EXPECT_EQ(world->GetVisibleGroups()[0].flags & VGROUP_EVENT, VGROUP_EVENT);
+}
+
+// Terrain blocks the view sees go to their terrain once per pass, with
+// their distance; a terrain without an entity is seen by every camera,
+// one whose entity is hidden or not shown to the camera by none.
+TEST_F(RenderPassTest, TerrainBlocksGoToTheirTerrainOncePerPass)
+{
+    auto terrain = std::make_unique<Terrain>(world, TERRAIN_MODE_GAME);
+    terrain->Build(Vector3(-256, -256, 0), 64, 64, 8.0f); // 2 x 2 blocks over four cells each
+    terrain->LinkToBSP();
+    Look(Vector3(0, -290, 50), Vector3(0, 1, 0));
+
+    world->RenderPass(pipeline.get(), 0, nullptr, RENDER_NORMAL);
+    const std::vector<Terrain::VisibleBlock>& blocks = terrain->GetVisibleBlocks();
+    ASSERT_EQ(blocks.size(), 4u);
+    for (const Terrain::VisibleBlock& b : blocks) {
+        EXPECT_EQ(b.block->m_iVisibleFrame, world->GetFrameCount());
+        EXPECT_FLOAT_EQ(b.distance, DistanceToBox(Vector3(0, -290, 50), b.block->GetBoundingBox()));
+    }
+    EXPECT_EQ(terrain->m_iVisibleFrame, world->GetFrameCount());
+
+    FilingModel model;
+    BoxEntity* owner = NewBox("ground", TFL_VISIBLE);
+    owner->SetObject(&model, nullptr);
+    terrain->SetEntity(owner);
+    owner->GetInstance()->SetCameraMask(2);
+    world->RenderPass(pipeline.get(), 0, nullptr, RENDER_NORMAL);
+    EXPECT_NE(terrain->m_iVisibleFrame, world->GetFrameCount());
+
+    owner->GetInstance()->SetCameraMask(~0u);
+    owner->ClearFlags(TFL_VISIBLE);
+    world->RenderPass(pipeline.get(), 0, nullptr, RENDER_NORMAL);
+    EXPECT_NE(terrain->m_iVisibleFrame, world->GetFrameCount());
+
+    owner->SetFlags(TFL_VISIBLE);
+    world->RenderPass(pipeline.get(), 0, nullptr, RENDER_NORMAL);
+    EXPECT_EQ(terrain->m_iVisibleFrame, world->GetFrameCount());
+    terrain->SetEntity(nullptr);
+    terrain.reset();
 }
 
 class RenderTargetPassTest : public RenderPassTest {
