@@ -85,15 +85,17 @@ constexpr int HARBOUR_FRAMES = 5;
 // The harbour world from its entity file: definitions, run-time entity
 // data, the world's entities created through the manager, a few frames in
 // which the beacon blinks, unloading.
-// One pipeline frame of the world: the view filed by the world's render,
-// sorted and drawn. False when the world refused to render.
+// One pipeline frame of the world: the world's render pass opens, files,
+// draws and closes it. A world that refuses to render still shows an empty
+// frame. False when the world refused.
 bool RenderFrame(BaseWorld* world, DefaultPipeline* pipeline)
 {
+    if (world->Render(pipeline, 0))
+        return true;
     pipeline->BeginFrame(world, RENDER_NORMAL, 0, ViewFrustum());
-    const bool rendered = world->Render(pipeline, 0);
     pipeline->Render();
     pipeline->EndFrame();
-    return rendered;
+    return false;
 }
 
 int RunHarbour(QuellarScriptContext* script, DefaultPipeline* pipeline)

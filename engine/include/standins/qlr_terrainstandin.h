@@ -20,6 +20,8 @@ class Entity;
 class EntitySource;
 class Pipeline;
 class RenderTarget;
+class ViewFrustum;
+class CameraParams;
 
 enum TERRAIN_MODE { TERRAIN_MODE_EDIT = 0, TERRAIN_MODE_GAME = 1 };
 
@@ -80,6 +82,29 @@ public:
         m_iTraceStamp = stamp;
         return true;
     }
+    // One frame's drawing: the render pass hands the visible blocks, then
+    // prepares and renders the terrain. The stand-in keeps the blocks of
+    // the frame (with their distance and wind mask) and counts the calls.
+    struct VisibleBlock {
+        TerrainBlock* block;
+        float distance;
+        uint windMask;
+    };
+    // True: the block is taken (the terrain is marked visible in the frame).
+    bool InsertVisibleBlock(TerrainBlock* block, uint frame, float distance, uint windMask);
+    void Prepare(Pipeline* pipeline, const ViewFrustum& frustum, const CameraParams& camera, uint version,
+                 uint frame);
+    void Render(Pipeline* pipeline, const ViewFrustum& frustum, uint renderType);
+    const std::vector<VisibleBlock>& GetVisibleBlocks() const { return m_Visible; }
+    uint GetPrepareCount() const { return m_iPrepares; }
+    uint GetRenderCount() const { return m_iRenders; }
+    // Empties the frame's blocks (the pass does this before its walk).
+    void ResetVisibleBlocks()
+    {
+        m_iVisibleBlocks = 0;
+        m_Visible.clear();
+    }
+
     uint m_iVisibleFrame = 0;
     uint m_iVisibleBlocks = 0;
 
@@ -96,6 +121,9 @@ private:
     bool m_bLinked = false;
     RenderTarget* m_pShadowMap = nullptr;
     uint m_iShadowMapRequests = 0;
+    std::vector<VisibleBlock> m_Visible;
+    uint m_iPrepares = 0;
+    uint m_iRenders = 0;
 };
 
 } // namespace qlr

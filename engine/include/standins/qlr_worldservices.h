@@ -77,6 +77,8 @@ public:
     const std::vector<ILight*>& GetSLights() const { return m_SLights; }
     uint GetLightMask() const { return m_iLightMask; }
     void SetLit(bool lit) { m_bLit = lit; }
+    // The frame the block was last handed to its terrain as visible.
+    uint m_iVisibleFrame = 0;
 
 private:
     Terrain* m_pTerrain = nullptr;

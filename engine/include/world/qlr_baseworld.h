@@ -17,6 +17,7 @@
 #include "world/qlr_light.h"
 #include "world/qlr_wind.h"
 #include "world/qlr_shapes.h"
+#include "world/qlr_visibleentity.h"
 #include "world/qlr_worldevents.h"
 #include "world/qlr_worldrenderers.h"
 
@@ -34,7 +35,6 @@ class EntityTraceFilter;
 class WorldOccluder;
 class MTrace;
 struct BSPCreateObstacleInfo;
-struct TVisibleEntity;
 struct _WNode;
 struct MLeaf;
 class Texture;
@@ -424,7 +424,12 @@ public:
         m_pLoadingEntityData = data;
         return old;
     }
-    void AddVisibleGroup(uint a, uint b, uint c);
+    // Closes a group of visible entries at the end index.
+    void AddVisibleGroup(uint end, uint flags, uint value);
+    Array<TVisibleEntity>& GetVisibleEntities() { return m_VisibleEntities; }
+    const Array<VisibleGroup>& GetVisibleGroups() const { return m_VisibleGroups; }
+    // What the culling of an entity decided.
+    enum EntityCull : uint { ENTITY_CULLED = 2, ENTITY_VISIBLE = 3, ENTITY_SHADOW_ONLY = 4 };
     WorldManager* GetManager() const { return m_pManager; }
 
     // ---- decals (qlr_worlddecals.cpp). Without a decal manager these do
@@ -497,11 +502,6 @@ protected:
         float elapsed;
         float interval;
     };
-    struct VisibleGroupRecord {
-        ushort b;
-        ushort a;
-        uint c;
-    };
 
     friend class Entity;
     friend class WorldManager;
@@ -541,7 +541,8 @@ protected:
     Array<StaticLight*> m_StaticLights;
     uint m_iNumDLights = 0;
     DynamicLight* m_DLights[NUM_DLIGHTS] = {};
-    Array<VisibleGroupRecord> m_VisibleGroups;
+    Array<TVisibleEntity> m_VisibleEntities;
+    Array<VisibleGroup> m_VisibleGroups;
     Set<Entity*> m_NotVisibleSet;
     Set<Entity*> m_ActiveSet;
     Array<TickRecord> m_Ticks;

@@ -21,6 +21,7 @@ class VObject;
 class StaticLight;
 class DynamicLight;
 class SceneIterator;
+class Pipeline;
 struct MNode;
 
 // One obstacle of the build: the inner box, the size a cell must reach
@@ -276,6 +277,12 @@ public:
     void Unlink(StaticLight* light, uint stamp);
     // True when the light reached an entity or a terrain block.
     bool MarkDLight(DynamicLight* light, uint mask, uint frame, uint stamp);
+
+    // The leaf step of a render pass for its occluder and terrain links:
+    // each occluder once per frame becomes a volume, each terrain block
+    // once per frame that the view sees goes to its terrain.
+    void RenderLeaf(Pipeline* pipeline, MLeaf* leaf, uint mask, const Vector3& eye, const Matrix43& camera,
+                    uint cameraIndex, uint frame);
 
     void FloodAreas(int area, bool* visited) const;
     void CreateAreaPortals();

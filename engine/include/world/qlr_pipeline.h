@@ -272,6 +272,8 @@ public:
     ViewFrustum& GetViewFrustum() { return m_ViewFrustum; }
     const ViewFrustum& GetShadowViewFrustum() const { return m_ShadowFrustum; }
     float GetMaxShadowCasterDistance() const { return m_fMaxShadowCasterDistance; }
+    // The mask of the view-frustum planes that the shadow-caster frustum
+    // moved along the sun (0 without shadow maps).
     uint GetShadowPlanes() const { return m_iShadowPlanes; }
     uint GetNumMirrors() const { return m_iMirrors; }
     const Mirror& GetMirror(uint i) const { return m_Mirrors[i]; }

@@ -82,6 +82,31 @@ public:
     void SetPreset(const AtmosphereSetting* p1, const AtmosphereSetting* p2, const AtmosphereSetting* p3, float a,
                    float b, float c, float d, float e, float f, float g);
 
+    // The light and fog the sky hands the world each outermost pass.
+    FColor GetFinalAmbientColor() const { return ambient; }
+    FColor GetFinalDiffuseColor() const { return diffuse; }
+    FColor GetFinalSpecularColor() const { return specular; }
+    const Vector3& GetSkyLightDirection() const { return lightDirection; }
+    float GetSkyLightIntensity() const { return lightIntensity; }
+    FColor GetFogColor() override { return fogColor; }
+    FColor GetFogBackColor() const { return fogBackColor; }
+    float GetFogLinearScale() const { return fogParams[0]; }
+    float GetFogLinearOffset() const { return fogParams[1]; }
+    float GetFogValue() const { return fogParams[2]; }
+    float GetFogFallOff() const { return fogParams[3]; }
+    float GetFogDensity() const { return fogParams[4]; }
+    float GetFogBias() const { return fogParams[5]; }
+    void SetSunDirection(const Vector3& d) { m_SunDirection = d; }
+    FColor ambient{0.2f, 0.2f, 0.2f, 1.0f};
+    FColor diffuse{1.0f, 1.0f, 1.0f, 1.0f};
+    FColor specular{1.0f, 1.0f, 1.0f, 1.0f};
+    Vector3 lightDirection = Vector3(0.0f, 0.0f, 1.0f);
+    float lightIntensity = 1.0f;
+    FColor fogColor{0.3f, 0.3f, 0.4f, 1.0f};
+    FColor fogBackColor{0.3f, 0.3f, 0.4f, 1.0f};
+    // Linear scale, linear offset, value, fall-off, density, bias.
+    float fogParams[6] = {0.0001f, 0.0f, -1.0f, 0.001f, 0.001f, 0.0f};
+
     uchar m_bUseOwnPlanets = 0;
     uint m_iNumPlanets = 0;
     Planet m_Planets[MAX_PLANETS];

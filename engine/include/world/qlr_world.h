@@ -19,6 +19,7 @@ class QLR_API WorldOccluder {
 public:
     QLR_SMALLBLOCK_OPERATORS
     uint reserved = 0;
+    uint frame = 0; // the render pass that last met it
     _WNode* startNode = nullptr;
     AAB box;
     AAB initialBox;
@@ -155,7 +156,50 @@ public:
     bool QueryEntitiesByOBB(_WNode* start, const AAB& box, const Matrix43& m, EntityIterator* it,
                             uint flags) override;
 
-    void ApplyWorldLight(SkyRenderer*) override {}
+    // A sky dome gives the world its light and fog; other skies change
+    // nothing.
+    void ApplyWorldLight(SkyRenderer* sky) override;
+
+    // ---- visibility (qlr_worldculling.cpp). Classifies the entity's box
+    // against the view and, for shadow casters, the shadow-caster frustum;
+    // bits receives the frustum planes the box still straddles.
+    EntityCull IsVisible(Pipeline* pipeline, Entity* entity, uint camera, uint mask, uint* bits);
+    // Appends an entity the caller has classified (distance, size and
+    // level of detail as the culling jobs decide, no occluder test) and
+    // stamps it with the current frame; true when it was listed. The caller
+    // closes the group.
+    bool AddVisibleEntity(Pipeline* pipeline, Entity* entity, EntityCull cull, uint bits, bool sizeTest,
+                          uint lodTime, float minSize);
+
+    // ---- the render pass (qlr_worldrenderpass.cpp)
+    // The front-to-back walk of one pass from the node (null: the root)
+    // with the mask of the view planes still to test: occluders become
+    // volumes, terrain blocks go to their terrains, the entity lists of the
+    // leaves go to culling jobs. The pass publishes the pipeline and camera
+    // (PublishCullPass) before it.
+    void RenderNode(Pipeline* pipeline, _WNode* node, uint mask);
+    // The visibility of the pipeline's view from the current camera: the
+    // next frame, empty visible lists and terrain blocks, the published
+    // pass and the walk from the root. The jobs may still run afterwards
+    // (FinishCulling waits for them).
+    void CollectVisible(Pipeline* pipeline);
+    // One view of the world into the pipeline's frame: the render-target
+    // cameras and the water reflection first (outermost main view only),
+    // the frame, the walk with the culling jobs, the terrains meanwhile,
+    // the sky, the visible entities group by group, the pipeline's drawing.
+    // A world without tree nodes files the sky and walks nothing.
+    void RenderPass(Pipeline* pipeline, uint camera, const ViewFrustum* frustum, RenderType type) override;
+    // Draws the visible groups (the visible event first) and sends the
+    // not-visible event.
+    void RenderEntities(Pipeline* pipeline, uint camera, int recursion, RenderType type);
+    // The cameras whose render targets the next main pass draws first.
+    uint GetRenderTargetCameraMask() const { return m_iRenderTargetCameras; }
+    void SetRenderTargetCameraMask(uint mask) { m_iRenderTargetCameras = mask; }
+    // How many render-target camera and reflection passes ran.
+    uint GetRenderTargetDraws() const { return m_iRenderTargetDraws; }
+    uint GetReflectionDraws() const { return m_iReflectionDraws; }
+    // The clip plane of the last reflection pass, in its clip space.
+    const Vector4& GetReflectionClipPlane() const { return m_ReflectionClipPlane; }
 
     // ---- traces. Each takes the next trace count (shared with the entity
     // queries) and tests every entity and terrain once. The candidate lists
@@ -207,6 +251,19 @@ private:
     static uint s_iMoveTraces;
 
     void ReleaseEnvMaps();
+    // The pass's far distance: the world fog's when it is aerial fog nearer
+    // than the camera's far plane, else -1 (the camera's own).
+    float PassFarDistance(uint camera) const;
+    float PassAspect() const;
+    void RenderTargetCameras(Pipeline* pipeline, uint camera);
+    void RenderReflection(Pipeline* pipeline, uint camera);
+    // Fog from twice the world's larger ground extent to 1.1 times that.
+    void ApplyDefaultFog();
+
+    uint m_iRenderTargetCameras = 0;
+    uint m_iRenderTargetDraws = 0;
+    uint m_iReflectionDraws = 0;
+    Vector4 m_ReflectionClipPlane = Vector4(0.0f, 0.0f, 0.0f, 0.0f);
     // The index after the entity just visited in the active set.
     uint NextActive(uint i, Entity* visited) const;
 

@@ -60,9 +60,15 @@ public:
     virtual const Vector3& GetSunDirection() const = 0;
     virtual void Update(float) {}
     virtual void OnPresetsChange() {}
+    // Flag 0x200000 marks a reflection pass.
+    uint GetFlags() const { return m_iFlags; }
+    void SetFlags(uint flags) { m_iFlags = flags; }
 
 protected:
     SkyRenderer() = default;
+
+private:
+    uint m_iFlags = 0;
 };
 
 class QLR_API WaterSurfaceRenderer : public Renderable {

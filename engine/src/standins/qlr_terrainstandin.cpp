@@ -60,4 +60,19 @@ int Terrain::IsPointVisibleWC(const Vector3& start, const Vector3& end, void*, u
     return x >= m_Box.min.x && x <= m_Box.max.x && y >= m_Box.min.y && y <= m_Box.max.y ? 1 : 0;
 }
 
+bool Terrain::InsertVisibleBlock(TerrainBlock* block, uint frame, float distance, uint windMask)
+{
+    if (m_iVisibleFrame != frame) {
+        m_iVisibleFrame = frame;
+        ResetVisibleBlocks();
+    }
+    m_Visible.push_back(VisibleBlock{block, distance, windMask});
+    ++m_iVisibleBlocks;
+    return true;
+}
+
+void Terrain::Prepare(Pipeline*, const ViewFrustum&, const CameraParams&, uint, uint) { ++m_iPrepares; }
+
+void Terrain::Render(Pipeline*, const ViewFrustum&, uint) { ++m_iRenders; }
+
 } // namespace qlr

@@ -463,9 +463,9 @@ char* BaseWorld::GetWorldDirectory(char* dst) const
     return dst;
 }
 
-void BaseWorld::AddVisibleGroup(uint a, uint b, uint c)
+void BaseWorld::AddVisibleGroup(uint end, uint flags, uint value)
 {
-    m_VisibleGroups.Insert(VisibleGroupRecord{static_cast<ushort>(b), static_cast<ushort>(a), c});
+    m_VisibleGroups.Insert(VisibleGroup{static_cast<ushort>(flags), static_cast<ushort>(end), value});
 }
 
 // ---------------------------------------------------------------------------

@@ -269,8 +269,9 @@ void Pipeline::BeginFrame(BaseWorld* world, RenderType type, uint camera, const 
     if (m_Description.shadowMapSize != 0) {
         const float D = materials ? materials->GetScalar(MV_SHADOW_MAX_DISTANCE) : 6200.0f;
         const Vector3 sunDir = worldLight ? worldLight->direction : Vector3(0.0f, 0.0f, -1.0f);
-        m_ShadowFrustum.EnlargeByDirectionalLight(sunDir, D);
-        m_iShadowPlanes = m_ShadowFrustum.GetNumClipPlanes();
+        // The planes the light moved: there the shadow-caster frustum
+        // reaches beyond the view.
+        m_iShadowPlanes = m_ShadowFrustum.EnlargeByDirectionalLight(sunDir, D);
         Vector3 n(-m_CameraMatrix.m[0].x, -m_CameraMatrix.m[0].y, 0.0f);
         n.Normalize();
         const float c = std::fmax(0.0f, Vector3::Dot(sunDir, n));

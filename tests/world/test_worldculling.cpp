@@ -1,0 +1,293 @@
+// Entity culling of a pass: the walk of the partitioned world with its
+// occluders, the static and moving culling jobs, shadow casters, draw
+// distance, on-screen size and the visible groups.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "bsp_fixture.h"
+#include "world/qlr_pipeline.h"
+#include "world/qlr_worldculling.h"
+
+namespace qlr_test {
+namespace {
+
+class CullWorld : public World {
+public:
+    using BaseWorld::SetCurrentCamera;
+};
+
+// A model of a given radius and draw distance; its instances take the
+// flags and camera mask set here.
+class CullModel : public VObject {
+public:
+    explicit CullModel(float radius, int maxDistance = 0x7FFFFFFF)
+    {
+        SetBoundingBox(AAB(-radius, -radius, -radius, radius, radius, radius), radius);
+        SetMaxDistance(maxDistance);
+    }
+    VObjectInstance* AllocInstance(Entity* entity, CStr) override
+    {
+        auto* instance = new VObjectInstance(this, entity);
+        instance->SetFlags(flags);
+        instance->SetCameraMask(cameraMask);
+        return instance;
+    }
+    uint flags = 0;
+    uint cameraMask = 0xFFFFFFFFu;
+};
+
+// A world over [-1024, 1024] in cells of 256, seen by camera 0 from
+// (-800, 0, 0) along +x (field of view 60, far 2000) through a pipeline of a
+// 720-line target.
+class CullTest : public BSPWorldTest {
+protected:
+    void SetUp() override
+    {
+        BSPWorldTest::SetUp();
+        BaseWorld::m_fRadiusLODScale = 1.0f;
+        NewWorld();
+    }
+    void TearDown() override
+    {
+        for (WorldOccluder* o : occluders)
+            world->RemoveOccluder(o);
+        occluders.clear();
+        ResetOccluderTables();
+        BSPWorldTest::TearDown();
+    }
+    void NewWorld()
+    {
+        for (WorldOccluder* o : occluders)
+            world->RemoveOccluder(o);
+        occluders.clear();
+        world->Cleanup();
+        world->Release();
+        world = new CullWorld();
+        world->SetCurrent();
+        world->Create(CStr("cull"), AAB(-1024, -1024, -1024, 1024, 1024, 1024), Vector3(256, 256, 256), 0xFFFFFF,
+                      nullptr, 0, false);
+        Matrix43 camera(true);
+        camera.m[3] = Vector3(-800, 0, 0);
+        world->SetCamera(0, camera);
+        static_cast<CullWorld*>(world)->SetCurrentCamera(0);
+    }
+    BoxEntity* Put(const char* name, const AAB& box, VObject* model, bool isStatic = true)
+    {
+        BoxEntity* e = NewBox(name, TFL_VISIBLE | (isStatic ? TFL_STATIC : 0u));
+        if (!e)
+            return nullptr;
+        if (model)
+            e->SetObject(model, nullptr);
+        e->Place(box);
+        return e;
+    }
+    void Occluder(const AAB& box) { occluders.push_back(world->AddOccluder(Matrix43(true), box)); }
+
+    // Culls the view; the names of the listed entities with their flags.
+    std::map<std::string, uint> Cull(uint shadowMapSize = 0)
+    {
+        PipelineDescription d;
+        d.shadowMapSize = shadowMapSize;
+        pipeline = std::make_unique<Pipeline>(nullptr, d);
+        pipeline->SetTargetExtents(1280.0f, 720.0f);
+        pipeline->BeginFrame(world, RENDER_NORMAL, 0, world->GetCamera(0).SetupFrustum(1.0f, 2000.0f));
+        world->CollectVisible(pipeline.get());
+        FinishCulling();
+        std::map<std::string, uint> out;
+        Array<TVisibleEntity>& visible = world->GetVisibleEntities();
+        for (uint i = 0; i < visible.Count(); ++i) {
+            const std::string name = static_cast<BoxEntity*>(visible[i].entity)->name;
+            EXPECT_EQ(out.count(name), 0u) << name << " listed twice";
+            out[name] = visible[i].flags;
+        }
+        return out;
+    }
+    // The groups cover the list in order, each entry once.
+    void ExpectGroupsCoverTheList()
+    {
+        const Array<VisibleGroup>& groups = world->GetVisibleGroups();
+        uint end = 0;
+        for (uint i = 0; i < groups.Count(); ++i) {
+            EXPECT_GT(groups[i].end, end) << "group " << i;
+            end = groups[i].end;
+        }
+        EXPECT_EQ(end, world->GetVisibleEntities().Count());
+    }
+    // The flags of the group holding the named entry.
+    uint GroupFlagsOf(const std::string& name)
+    {
+        Array<TVisibleEntity>& visible = world->GetVisibleEntities();
+        const Array<VisibleGroup>& groups = world->GetVisibleGroups();
+        for (uint i = 0; i < visible.Count(); ++i) {
+            if (static_cast<BoxEntity*>(visible[i].entity)->name != name)
+                continue;
+            for (uint g = 0; g < groups.Count(); ++g)
+                if (i < groups[g].end)
+                    return groups[g].flags;
+        }
+        return 0xFFFFFFFFu;
+    }
+
+    std::vector<WorldOccluder*> occluders;
+    std::unique_ptr<Pipeline> pipeline;
+};
+
+// A wall 200 wide at 300 in front of the camera: what lies wholly in its
+// shadow is dropped, static or moving; what reaches out of it, lies beside
+// it or in front of it is listed; what the view does not see is not.
+TEST_F(CullTest, AnOccluderHidesTheEntitiesInItsShadow)
+{
+    CullModel model(10.0f);
+    Occluder(AAB(-500, -100, -100, -480, 100, 100));
+    BoxEntity* front = Put("front", AAB(-700, -10, -10, -680, 10, 10), &model);
+    front->SetEventMask(EV_VISIBLE);
+    Put("behind", AAB(100, -20, -20, 120, 20, 20), &model);
+    Put("moving-behind", AAB(100, 40, -10, 120, 60, 10), &model, false);
+    Put("aside", AAB(100, 400, -10, 120, 420, 10), &model);
+    Put("across", AAB(100, 250, -10, 120, 350, 10), &model);
+    Put("moving-across", AAB(300, -20, 250, 320, 20, 450), &model, false);
+    Put("outside", AAB(100, -800, -10, 120, -780, 10), &model);
+
+    const std::map<std::string, uint> listed = Cull();
+    EXPECT_EQ(GetNumOccluderVolumes(), 1u);
+    std::vector<std::string> names;
+    for (const auto& [name, flags] : listed) {
+        names.push_back(name);
+        EXPECT_EQ(flags & 0xC000u, VISIBLE_VIEW) << name;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"across", "aside", "front", "moving-across"}));
+    ExpectGroupsCoverTheList();
+    EXPECT_EQ(GroupFlagsOf("front") & VGROUP_EVENT, VGROUP_EVENT);
+    EXPECT_EQ(GroupFlagsOf("aside") & VGROUP_EVENT, 0u);
+
+    // The next pass starts over: the same answer, each entity once.
+    EXPECT_EQ(Cull().size(), 4u);
+}
+
+// Above the view (its top plane at 30 degrees) but within the shadow range
+// of the sun straight overhead, a shadow caster is drawn only into the
+// shadow map; without shadow maps it is not listed. One in the view nearer
+// than the caster distance is drawn in both.
+TEST_F(CullTest, ShadowCastersOutsideTheViewAreListedForTheShadowOnly)
+{
+    struct Case {
+        bool isStatic;
+        uint shadowMapSize;
+        uint above;  // flags of the caster above the view, 0: not listed
+        uint inView; // of the one in the view
+    };
+    const Case cases[] = {
+        {true, 1024, VISIBLE_SHADOW, VISIBLE_VIEW | VISIBLE_SHADOW},
+        {false, 1024, VISIBLE_SHADOW, VISIBLE_VIEW | VISIBLE_SHADOW},
+        {true, 0, 0, VISIBLE_VIEW},
+        {false, 0, 0, VISIBLE_VIEW},
+    };
+    CullModel model(10.0f);
+    model.flags = VIF_SHADOWCASTER;
+    for (const Case& c : cases) {
+        NewWorld();
+        Put("above", AAB(0, -10, 600, 20, 10, 620), &model, c.isStatic);
+        Put("in-view", AAB(-300, -10, -10, -280, 10, 10), &model, c.isStatic);
+        std::map<std::string, uint> listed = Cull(c.shadowMapSize);
+        const std::string what = std::string(c.isStatic ? "static" : "moving") + " size " +
+                                 std::to_string(c.shadowMapSize);
+        EXPECT_EQ(listed.count("above") ? listed["above"] & 0xC000u : 0u, c.above) << what;
+        EXPECT_EQ(listed.count("in-view") ? listed["in-view"] & 0xC000u : 0u, c.inView) << what;
+        ExpectGroupsCoverTheList();
+    }
+}
+
+// Draw distance against the rounded distance, on-screen size against the
+// always-visible flag, the camera mask, and entities that show nothing.
+TEST_F(CullTest, DistanceSizeCameraMaskAndMissingModelsDecideTheListing)
+{
+    // Draw distances are given against the rounded distance of the probe's
+    // own box (moving boxes are widened to a grid); "none" is unlimited.
+    constexpr int none = 1 << 20;
+    struct Case {
+        const char* what;
+        float radius;
+        int maxDistance;
+        uint flags;
+        uint cameraMask;
+        float nearX; // the box's near side; the eye is at x = -800
+        bool hasModel;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"draw distance below the rounded distance (499.6 static)", 5.0f, -1, 0, ~0u, -300.4f, true, false},
+        {"draw distance equal to the rounded distance", 5.0f, 0, 0, ~0u, -300.4f, true, true},
+        {"too small on screen", 1.0f, none, 0, ~0u, 700.0f, true, false},
+        {"too small but always visible", 1.0f, none, 1, ~0u, 700.0f, true, true},
+        {"large enough", 10.0f, none, 0, ~0u, 700.0f, true, true},
+        {"not shown to camera 0", 10.0f, none, 0, 2u, 0.0f, true, false},
+        {"no visual instance", 10.0f, none, 0, ~0u, 0.0f, false, false},
+    };
+    for (const bool isStatic : {true, false}) {
+        for (const Case& c : cases) {
+            // Only static lists read the camera mask.
+            if (!isStatic && c.cameraMask != ~0u)
+                continue;
+            NewWorld();
+            CullModel model(c.radius);
+            model.flags = c.flags;
+            model.cameraMask = c.cameraMask;
+            CullModel other(10.0f);
+            BoxEntity* probe =
+                Put("probe", AAB(c.nearX, -5, -5, c.nearX + 10, 5, 5), c.hasModel ? &model : nullptr, isStatic);
+            const long rounded = std::lround(DistanceToBox(Vector3(-800, 0, 0), probe->GetBBox()));
+            if (c.maxDistance != none)
+                model.SetMaxDistance(static_cast<int>(rounded) + c.maxDistance);
+            // A listed neighbour in the same leaf: one probe does not take
+            // its list down with it.
+            Put("neighbour", AAB(c.nearX, 20, -5, c.nearX + 10, 30, 5), &other, isStatic);
+            const std::map<std::string, uint> listed = Cull();
+            EXPECT_EQ(listed.count("probe") == 1, c.listed) << c.what << (isStatic ? " (static)" : " (moving)");
+            EXPECT_EQ(listed.count("neighbour"), 1u) << c.what << (isStatic ? " (static)" : " (moving)");
+            ExpectGroupsCoverTheList();
+            world->Cleanup();
+        }
+    }
+}
+
+// An entity over a split lies in two leaves and is listed once; its
+// rounded distance is kept.
+TEST_F(CullTest, AnEntityInTwoLeavesIsListedOnce)
+{
+    CullModel model(10.0f);
+    BoxEntity* a = Put("static", AAB(-10, -10, -10, 10, 10, 10), &model, true);
+    BoxEntity* b = Put("moving", AAB(-10, 20, -10, 10, 40, 10), &model, false);
+    ASSERT_GE(LeavesOf(a).size(), 2u);
+    ASSERT_GE(LeavesOf(b).size(), 2u);
+    const std::map<std::string, uint> listed = Cull();
+    EXPECT_EQ(listed.size(), 2u); // Cull checks each is there once
+    Array<TVisibleEntity>& visible = world->GetVisibleEntities();
+    for (uint i = 0; i < visible.Count(); ++i)
+        EXPECT_EQ(visible[i].distance, std::lround(DistanceToBox(Vector3(-800, 0, 0), visible[i].entity->GetBBox())));
+    EXPECT_EQ(static_cast<BoxEntity*>(visible[0].entity)->name == "static" ? visible[0].distance : visible[1].distance,
+              790);
+}
+
+// A direct caller's classification is taken as it is: no occluder test,
+// the size test only when asked for, an entity already stamped listed
+// again.
+TEST_F(CullTest, AddVisibleEntityTakesTheCallersClassification)
+{
+    CullModel tiny(1.0f);
+    Occluder(AAB(-500, -100, -100, -480, 100, 100));
+    BoxEntity* e = Put("hidden-tiny", AAB(700, -1, -1, 702, 1, 1), &tiny);
+    Cull();
+    EXPECT_EQ(world->GetVisibleEntities().Count(), 0u);
+    const float minSize = 3.0f / 720.0f;
+    EXPECT_FALSE(world->AddVisibleEntity(pipeline.get(), e, BaseWorld::ENTITY_VISIBLE, 5, true, 0, minSize));
+    EXPECT_TRUE(world->AddVisibleEntity(pipeline.get(), e, BaseWorld::ENTITY_SHADOW_ONLY, 5, false, 0, minSize));
+    EXPECT_EQ(e->GetRenderFrame(), world->GetFrameCount());
+    ASSERT_EQ(world->GetVisibleEntities().Count(), 1u);
+    EXPECT_EQ(world->GetVisibleEntities()[0].flags, 5u | VISIBLE_SHADOW);
+    EXPECT_EQ(world->GetVisibleEntities()[0].distance, 1500);
+}
+
+} // namespace
+} // namespace qlr_test
