@@ -86,6 +86,7 @@ public:
     float GetSize() const { return m_fSize; }
     BaseWorld* GetWorld() const { return m_pWorld; }
     bool IsDestroyed() const { return m_bDestroyed; }
+    // The slot of the view (slot 0 for a view outside 0 to 31).
     const Slot& GetSlot(uint view) const { return m_Slots[view < NUM_VIEWS ? view : 0]; }
 
     // Position (tag 13), size (tag 10), then for each slot its result (tag
