@@ -176,7 +176,7 @@ public:
 class HookWorld : public PlainWorld {
 public:
     explicit HookWorld(Strings* log) : m_pLog(log) {}
-    void RenderOcclusionQueries(Pipeline*) override { m_pLog->push_back("occlusion"); }
+    void RenderOcclusionQueries(Pipeline*, uint) override { m_pLog->push_back("occlusion"); }
 
 private:
     Strings* m_pLog;

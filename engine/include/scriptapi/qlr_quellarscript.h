@@ -184,6 +184,7 @@ private:
     void BindEngineNatives();
     void BindMathNatives();
     void BindWorldNatives();
+    void BindOcclusionNatives();
     void BindEntityNatives();
     void BindPhysicsNatives();
     void BindDiagnosticNatives();

@@ -136,9 +136,16 @@ public:
     virtual void RenderPass(Pipeline*, uint, const ViewFrustum*, RenderType) {}
     virtual void ApplyWorldLight(SkyRenderer* sky) = 0;
     virtual bool Render(Pipeline* pipeline, uint camera);
-    // Draws the world's occlusion queries; the pipeline calls it after sort
-    // group 1.
-    virtual void RenderOcclusionQueries(Pipeline*) {}
+    // ---- occlusion queries (qlr_occlusionquery.cpp)
+    // A new query of this world with every view idle; null when memory is
+    // refused.
+    OcclusionQuery* CreateOcclusionQuery(const Vector3& position, float size);
+    // Issues every query whose slot for the view is requested, in one batch
+    // drawn with the engine-common class's "vs_occlusion" and "ps_color",
+    // colour writes off; colour writes are on again afterwards. The pipeline
+    // calls it after sort group 1 with the camera index of its frame.
+    virtual void RenderOcclusionQueries(Pipeline* pipeline, uint view);
+    uint GetNumOcclusionQueries() const { return m_OcclusionQueries.Count(); }
     // Takes a script thread that started to wait while this world was
     // current: it goes at the head of its owner's thread list (the world's
     // own list without an owner), and this world becomes the key of the
@@ -505,6 +512,10 @@ protected:
 
     friend class Entity;
     friend class WorldManager;
+    friend class OcclusionQuery;
+
+    // Destroys every query the world still holds.
+    void DestroyOcclusionQueries();
     int FindTick(const Entity* entity, uint& at) const;
     int FindIDSlot(uint id, uint& at) const;
     void RemoveIDEntry(Entity* entity);
@@ -563,7 +574,8 @@ protected:
     uint m_iRenderPassCamera = 0;
     uint m_iListenerCamera = 0;
     uint m_iListenerScene = 0;
-    Array<OcclusionQuery*> m_OcclusionQueries;
+    // Sorted by address; the world destroys those it still holds.
+    Set<OcclusionQuery*> m_OcclusionQueries;
     Array<Terrain*> m_Terrains;
     ShapeCollection* m_pShapes = nullptr;
     bool m_bShapes = true;

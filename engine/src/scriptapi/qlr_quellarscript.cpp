@@ -308,6 +308,7 @@ void QuellarScriptContext::AfterCompile()
     BindEngineNatives();
     BindMathNatives();
     BindWorldNatives();
+    BindOcclusionNatives();
     BindEntityNatives();
     for (uint i = 0; i < NativeBinders().Count(); ++i)
         NativeBinders()[i](this);

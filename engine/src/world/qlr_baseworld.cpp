@@ -104,6 +104,7 @@ BaseWorld::~BaseWorld()
     m_StaticLights.Clear();
     ReleaseWorldLight();
     DestroyDLights();
+    DestroyOcclusionQueries();
     RemoveDecals();
     delete m_pSkyRenderer;
     m_pSkyRenderer = nullptr;
@@ -795,7 +796,7 @@ void BaseWorld::Cleanup()
     UnloadEntities();
     while (ScriptThread* thread = m_pScriptThreads)
         thread->Kill();
-    m_OcclusionQueries.Clear();
+    DestroyOcclusionQueries();
     RemoveDecals();
     for (auto& cameraSlots : m_PostProcess) {
         for (PostProcessRef& slot : cameraSlots)

@@ -444,7 +444,7 @@ bool DefaultPipeline::BeforeRenderGroup(uint group)
 void DefaultPipeline::AlwaysAfterRenderGroup(uint group)
 {
     if (group == 1 && m_pWorld)
-        m_pWorld->RenderOcclusionQueries(this);
+        m_pWorld->RenderOcclusionQueries(this, m_iCamera);
     if (group == SORT_OVERLAY)
         m_iCameraMask &= ~1u;
 }
