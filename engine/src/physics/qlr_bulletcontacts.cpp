@@ -26,11 +26,6 @@ bool Asleep(const btCollisionObject* object)
     return state == ISLAND_SLEEPING || state == DISABLE_SIMULATION;
 }
 
-Entity* OwnerOf(const btCollisionObject* object)
-{
-    return static_cast<Entity*>(object->getUserPointer());
-}
-
 bool WantsContacts(const Entity* entity)
 {
     return (entity->GetEventMask() & EV_CONTACT) != 0;

@@ -101,7 +101,14 @@ void BulletController::DeleteBodyShape(btCollisionShape* shape)
 
 Entity* BulletController::GetOwner()
 {
-    return m_pObject ? static_cast<Entity*>(m_pObject->getUserPointer()) : nullptr;
+    return OwnerOf(m_pObject);
+}
+
+BulletController* BulletController::Of(const btCollisionObject* object)
+{
+    Entity* owner = OwnerOf(object);
+    PhysicsController* physics = owner ? owner->GetPhysics() : nullptr;
+    return physics && physics->HasType(TYPEID_BULLETCONTROLLER) ? static_cast<BulletController*>(physics) : nullptr;
 }
 
 BulletWorld* BulletController::GetWorld() const
@@ -637,7 +644,7 @@ void BulletDynamicController::ForceUpdateOrientation(const Matrix33& r)
 
 void BulletDynamicController::getWorldTransform(btTransform& out) const
 {
-    const auto* owner = m_pObject ? static_cast<const Entity*>(m_pObject->getUserPointer()) : nullptr;
+    const Entity* owner = OwnerOf(m_pObject);
     if (owner)
         out = BulletWorld::Matrix2btTransform(owner->IGetMatrix());
     else
@@ -646,7 +653,7 @@ void BulletDynamicController::getWorldTransform(btTransform& out) const
 
 void BulletDynamicController::setWorldTransform(const btTransform& in)
 {
-    auto* owner = m_pObject ? static_cast<Entity*>(m_pObject->getUserPointer()) : nullptr;
+    Entity* owner = OwnerOf(m_pObject);
     if (!owner)
         return;
     owner->ISetMatrix(BulletWorld::btTransform2Matrix(in));
@@ -675,7 +682,7 @@ void BulletDynamicControllerNC::ForceUpdateFrame(const Matrix43& m)
 
 void BulletDynamicControllerNC::getWorldTransform(btTransform& out) const
 {
-    const auto* owner = m_pObject ? static_cast<const Entity*>(m_pObject->getUserPointer()) : nullptr;
+    const Entity* owner = OwnerOf(m_pObject);
     if (owner)
         out = BulletWorld::Matrix2btTransform(owner->IGetMatrix(), m_CenterOfMass);
     else
@@ -684,7 +691,7 @@ void BulletDynamicControllerNC::getWorldTransform(btTransform& out) const
 
 void BulletDynamicControllerNC::setWorldTransform(const btTransform& in)
 {
-    auto* owner = m_pObject ? static_cast<Entity*>(m_pObject->getUserPointer()) : nullptr;
+    Entity* owner = OwnerOf(m_pObject);
     if (!owner)
         return;
     owner->ISetMatrix(BulletWorld::btTransform2Matrix(in, m_CenterOfMass));

@@ -74,11 +74,8 @@ float RayQueryPlane(const btStaticPlaneShape* plane, const btTransform& transfor
 // The layer word of element i of an object's compound.
 uint ElementLayers(const btCollisionObject* object, int element)
 {
-    auto* owner = static_cast<Entity*>(object->getUserPointer());
-    PhysicsController* physics = owner ? owner->GetPhysics() : nullptr;
-    if (!physics || !physics->HasType(TYPEID_BULLETCONTROLLER))
-        return BulletController::GetLayers(object);
-    return static_cast<BulletController*>(physics)->GetChildLayers(static_cast<uint>(element));
+    const BulletController* controller = BulletController::Of(object);
+    return controller ? controller->GetChildLayers(static_cast<uint>(element)) : BulletController::GetLayers(object);
 }
 
 void RayTestShape(const BulletPairCache* cache, const btCollisionObject* object, const btCollisionShape* shape,

@@ -472,7 +472,7 @@ PhysicsController* BulletWorld::GetDynamicBody(uint index)
     const btAlignedObjectArray<btRigidBody*>& bodies = m_pDynamicsWorld->getNonStaticRigidBodies();
     if (index >= static_cast<uint>(bodies.size()))
         return nullptr;
-    auto* owner = static_cast<Entity*>(bodies[static_cast<int>(index)]->getUserPointer());
+    Entity* owner = OwnerOf(bodies[static_cast<int>(index)]);
     return owner ? owner->GetPhysics() : nullptr;
 }
 
