@@ -219,6 +219,11 @@ void BulletWorld::RaiseContacts(btPersistentManifold* manifold)
         }
     }
 
+    // A handler that destroys a body leaves it without an owner and its
+    // entity marked deleted: the pair raises nothing more.
+    const auto alive = [&] {
+        return OwnerOf(a) && OwnerOf(b) && !(ea->GetFlags() & TFL_DELETED) && !(eb->GetFlags() & TFL_DELETED);
+    };
     Contact& contact = g_pScript ? g_pScript->GetContact() : m_Contact;
     for (int n = 0; n < listed; ++n) {
         const btManifoldPoint& p = manifold->getContactPoint(list[n]);
@@ -247,19 +252,15 @@ void BulletWorld::RaiseContacts(btPersistentManifold* manifold)
         contact.m_RelVelocityAfter = btVector2Vector(after);
         contact.m_fNormalVelocityAfter = normal.dot(after);
 
-        // A handler that destroys a body leaves it without an owner: it
-        // raises nothing more.
-        const bool quiet = (ea->GetFlags() & TFL_DELETED) || (eb->GetFlags() & TFL_DELETED);
-        if (aWanted && WantsContacts(ea) && !quiet && OwnerOf(a) && OwnerOf(b))
+        if (aWanted && WantsContacts(ea) && alive())
             ea->_ThrowEvent(eb, EV_CONTACT, &contact);
         if (bWanted) {
             std::swap(contact.m_pMaterial1, contact.m_pMaterial2);
             contact.m_Normal = contact.m_Normal * -1.0f;
-            const bool still = !(ea->GetFlags() & TFL_DELETED) && !(eb->GetFlags() & TFL_DELETED);
-            if (WantsContacts(eb) && still && OwnerOf(a) && OwnerOf(b))
+            if (WantsContacts(eb) && alive())
                 eb->_ThrowEvent(ea, EV_CONTACT, &contact);
         }
-        if (!OwnerOf(a) || !OwnerOf(b))
+        if (!alive())
             return;
     }
 }
