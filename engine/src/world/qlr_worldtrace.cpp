@@ -45,6 +45,13 @@ bool IsIdentityRotation(const Matrix43& m)
            m.m[2][2] == 1.0f;
 }
 
+// The answer of ClipToEntity when the entity does not clip the trace.
+bool Missed(BaseTrace* trace)
+{
+    trace->fraction = 1.0f;
+    return true;
+}
+
 // A six-sided brush for one entity box, owned by the call that makes it.
 struct BoxBrush {
     MPlane planes[6];
@@ -178,25 +185,18 @@ bool World::ClipToEntity(Entity* entity, BaseTrace* trace)
     // traces never do).
     const bool visual = (trace->flags & TRACE_WATER) && (entity->GetFlags() & TFL_WATERENTITY) && instance;
     if (PhysicsController* physics = entity->GetPhysics(); physics && (trace->flags & TRACE_LINE) && !visual) {
-        if (physics->TraceMove(trace))
-            return false;
-        trace->fraction = 1.0f;
-        return true;
+        return physics->TraceMove(trace) ? false : Missed(trace);
     }
     VObject* object = instance ? instance->GetVObject() : nullptr;
-    if (!object) {
-        trace->fraction = 1.0f;
-        return true;
-    }
+    if (!object)
+        return Missed(trace);
     const int clipped = object->ClipMovement(entity, trace);
     if (clipped == 1) {
         trace->hitEntity = entity;
         return false;
     }
-    if (clipped != 0) {
-        trace->fraction = 1.0f;
-        return true;
-    }
+    if (clipped != 0)
+        return Missed(trace);
     // The object leaves clipping to its box: oriented by the entity's
     // matrix when that rotates, else moved to the entity's position.
     const Matrix43& m = entity->IGetMatrix();
@@ -204,10 +204,8 @@ bool World::ClipToEntity(Entity* entity, BaseTrace* trace)
     const bool rotated = !IsIdentityRotation(m);
     const AAB placed = rotated ? local : AAB(local.min + m.m[3], local.max + m.m[3]);
     const BoxBrush box(GetClipShader(), placed, rotated ? &m : nullptr);
-    if (ClipBoxToBrush(trace, &box.brush, nullptr)) {
-        trace->fraction = 1.0f;
-        return true;
-    }
+    if (ClipBoxToBrush(trace, &box.brush, nullptr))
+        return Missed(trace);
     if (object->GetNumMaterials()) {
         Material* material = object->GetMaterial(instance->GetSkinIndex(), 0);
         trace->material = material;
