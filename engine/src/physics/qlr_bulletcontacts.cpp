@@ -128,6 +128,9 @@ PhysicsMaterial* BulletWorld::GetPointMaterial(const btManifoldPoint& point, int
 
 void BulletWorld::RecordContactVelocities()
 {
+    // Only this step's records count: a manifold passed over now must not
+    // find the velocities of an earlier step.
+    m_ManifoldVelocities.clear();
     m_BodyVelocities.clear();
     const btAlignedObjectArray<btRigidBody*>& bodies = m_pDynamicsWorld->getNonStaticRigidBodies();
     for (int i = 0; i < bodies.size(); ++i)
