@@ -56,7 +56,9 @@ public:
     void Advance(float slice) override;
     void RenderEntity(PhysicsController*, uint, const char*) override {}
     bool InitWorld(BaseWorld* world, bool createCollisions, const AAB& bounds) override;
-    bool InitTerrain(Terrain*) override { return false; }
+    // Gives the terrain's entity a static body over the terrain's own
+    // height-field shape; false before the materials are loaded.
+    bool InitTerrain(Terrain* terrain) override;
     void WarmUp(float time) override;
     void SetGravity(const Vector3& gravity) override;
     Vector3 GetGravity() override;

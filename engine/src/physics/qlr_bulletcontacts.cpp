@@ -5,6 +5,7 @@
 #include "physics/qlr_bulletcontroller.h"
 #include "physics/qlr_bulletgeometry.h"
 #include "physics/qlr_bulletmaterials.h"
+#include "physics/qlr_bulletterrain.h"
 #include "physics/qlr_bulletworld.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "world/qlr_entity.h"
@@ -71,6 +72,13 @@ int WrapperRecord(const btCollisionObjectWrapper* wrap)
         const btCollisionShape* shape = w->getCollisionShape();
         if (const int own = RecordNumber(shape))
             return own;
+        if (shape && shape->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE && w->m_parent &&
+            BulletTerrainShape::Is(w->m_parent->getCollisionShape())) {
+            // A terrain triangle's index is the physics type painted there.
+            const auto* terrain = static_cast<const BulletTerrainShape*>(w->m_parent->getCollisionShape());
+            if (const int typed = terrain->TypeRecord(static_cast<uint>(w->m_index)))
+                return typed;
+        }
         if (shape && shape->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE && w->m_parent) {
             const auto* mesh = dynamic_cast<const BulletMeshShape*>(w->m_parent->getCollisionShape());
             if (mesh && g_pBulletManager) {
