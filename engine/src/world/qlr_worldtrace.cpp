@@ -5,6 +5,7 @@
 
 #include "standins/qlr_clipmodelstandin.h"
 #include "standins/qlr_terrainstandin.h"
+#include "world/qlr_tracebox.h"
 #include "world/qlr_world.h"
 #include "world/qlr_worldspatial.h"
 
@@ -21,28 +22,12 @@ constexpr uint TFL_WATERENTITY = 0x100;
 
 bool IsPoint(const BaseTrace* t) { return (t->flags & TRACE_POINT) != 0; }
 
-// The trace's path meets the box: its segment for a point trace, else its
-// box swept from start to end.
-bool PathMeets(const BaseTrace* t, const AAB& box)
-{
-    if (IsPoint(t))
-        return SegmentMeetsBox(t->start, t->end, box.min, box.max);
-    return IntersectionAABBSweep(box, AAB(t->start + t->mins, t->start + t->maxs), t->end - t->start);
-}
-
 // The trace flags that keep an entity out.
 bool ExcludedByFlags(uint traceFlags, uint entityFlags)
 {
     if ((traceFlags & TRACE_PASSTRANSLUCENT) && (entityFlags & TFL_TRANSLUCENT))
         return true;
     return (entityFlags & TFL_WATERENTITY) && !(traceFlags & TRACE_WATER);
-}
-
-bool IsIdentityRotation(const Matrix43& m)
-{
-    return m.m[0][0] == 1.0f && m.m[0][1] == 0.0f && m.m[0][2] == 0.0f && m.m[1][0] == 0.0f &&
-           m.m[1][1] == 1.0f && m.m[1][2] == 0.0f && m.m[2][0] == 0.0f && m.m[2][1] == 0.0f &&
-           m.m[2][2] == 1.0f;
 }
 
 // The answer of ClipToEntity when the entity does not clip the trace.
@@ -95,7 +80,7 @@ void TestInLeaf(const MLeaf* leaf, const BaseTrace* trace, Array<Terrain*>& terr
         Entity* owner = terrain->GetEntity();
         if (!owner || owner == trace->entity || !(owner->GetFlags() & TFL_SOLID))
             continue;
-        if (PathMeets(trace, terrain->GetBoundingBox()))
+        if (TraceTouchesBox(trace, terrain->GetBoundingBox()))
             terrains.Insert(terrain);
     }
 }
@@ -201,7 +186,7 @@ bool World::ClipToEntity(Entity* entity, BaseTrace* trace)
     // matrix when that rotates, else moved to the entity's position.
     const Matrix43& m = entity->IGetMatrix();
     const AAB& local = object->GetBoundingBox();
-    const bool rotated = !IsIdentityRotation(m);
+    const bool rotated = MatrixRotates(m);
     const AAB placed = rotated ? local : AAB(local.min + m.m[3], local.max + m.m[3]);
     const BoxBrush box(GetClipShader(), placed, rotated ? &m : nullptr);
     if (ClipBoxToBrush(trace, &box.brush, nullptr))
@@ -251,7 +236,7 @@ bool World::TraceMove(_WNode* node, const Vector3& start, const Vector3& end, MT
     }
 
     for (Terrain* terrain : terrains) {
-        if (!PathMeets(trace, terrain->GetBoundingBox()))
+        if (!TraceTouchesBox(trace, terrain->GetBoundingBox()))
             continue;
         BaseTrace copy = *trace;
         if (terrain->Trace(&copy) || copy.fraction >= trace->fraction)
@@ -464,7 +449,7 @@ bool World::ClipBBoxToEntity(Entity* entity, MTrace* trace)
     if (!entity->SetTraceCount(trace->stamp))
         return true;
     VObjectInstance* instance = entity->GetInstance();
-    if (!instance || !PathMeets(trace, entity->GetBBox()))
+    if (!instance || !TraceTouchesBox(trace, entity->GetBBox()))
         return true;
     if (VObject* object = instance->GetVObject()) {
         const int result = object->ClipBox(entity, trace);
@@ -475,7 +460,7 @@ bool World::ClipBBoxToEntity(Entity* entity, MTrace* trace)
     }
     const Matrix43& m = entity->IGetMatrix();
     const AAB local = instance->ComputeLocalBoundBox(m, 0);
-    if (IsIdentityRotation(m)) {
+    if (!MatrixRotates(m)) {
         const BoxBrush box(GetClipShader(), AAB(local.min + m.m[3], local.max + m.m[3]), nullptr);
         return TestBoxInBrush(&box.brush, trace);
     }
@@ -502,7 +487,7 @@ bool World::TraceBox(_WNode*, const Vector3& position, const AAB& box, MTrace* t
     if (!QuerySceneByAABB(nullptr, placed, &it))
         return false;
     for (Terrain* terrain : terrains) {
-        if (!PathMeets(trace, terrain->GetBoundingBox()) || !terrain->_OBBIntersection(placed, nullptr, nullptr))
+        if (!TraceTouchesBox(trace, terrain->GetBoundingBox()) || !terrain->_OBBIntersection(placed, nullptr, nullptr))
             continue;
         trace->fraction = 0.0f;
         trace->contents = C_SOLID;
