@@ -293,6 +293,14 @@ TEST_F(TerrainTest, ARayThatIsNotAllFiniteNumbersMeetsNothing)
         EXPECT_EQ(RayQueryShape(&plane, identity, ray[0], ray[1], normal, record), -1.0f);
         EXPECT_EQ(RayQueryShape(shape, identity, ray[0], ray[1], normal, record, Object()), -1.0f);
     }
+    // Finite but huge: the plane's distances overflow to opposite
+    // infinities, whose quotient is no number.
+    btStaticPlaneShape tilted(btVector3(0.6f, 0.8f, 0), 0);
+    btVector3 normal;
+    int record = 0;
+    EXPECT_EQ(RayQueryShape(&tilted, identity, btVector3(3.4e38f, 3.4e38f, 0), btVector3(-3.4e38f, -3.4e38f, 0),
+                            normal, record),
+              -1.0f);
     // Through a body: no hit, the trace untouched.
     PhysEntity* crate = New("crate", Vector3(0, 0, 0));
     ASSERT_NE(DynamicBox(crate, Vector3(32, 32, 32), 1), nullptr);

@@ -71,10 +71,15 @@ float RayQueryPlane(const btStaticPlaneShape* plane, const btTransform& transfor
     const float b = n.dot(local * to) - c;
     if (a >= 0.0f && b >= 0.0f)
         return 1.0f;
+    // Huge coordinates can leave the distances without a number (infinity
+    // minus infinity): no hit.
+    if (std::isnan(a) || std::isnan(b))
+        return -1.0f;
     normal = n;
     if (a < 0.0f && b < 0.0f)
         return 0.0f;
-    return a / (a - b);
+    const float f = a / (a - b);
+    return f >= 0.0f && f <= 1.0f ? f : -1.0f;
 }
 
 // The layer word of element i of an object's compound.
