@@ -4,6 +4,7 @@
 
 #include "physics/qlr_bulletdebugdraw.h"
 #include "physics_fixture.h"
+#include "support/render_fixture.h"
 #include "world/qlr_shapes.h"
 
 namespace qlr_test {
@@ -142,6 +143,71 @@ TEST_F(DebugDrawTest, RenderEntityDrawsTheShapesItsFlagsAskFor)
     ASSERT_EQ(shapes.size(), 2u) << "one box per element";
     EXPECT_EQ(shapes[0]->GetMatrix().m[3], Vector3(0, 500, 0));
     EXPECT_EQ(shapes[1]->GetMatrix().m[3], Vector3(0, 500, 64));
+}
+
+// Round shapes and meshes are drawn as instances of a debug shape built once
+// per collision shape (meshes need the renderer).
+class CachedDebugDrawTest : public DebugDrawTest {
+protected:
+    void SetUp() override
+    {
+        renderer = render_fixture::NewRenderer(800, 600);
+        ASSERT_NE(renderer, nullptr);
+        renderer->SetCurrent();
+        DebugDrawTest::SetUp();
+    }
+    void TearDown() override
+    {
+        DebugDrawTest::TearDown();
+        renderer->Release();
+    }
+    IRenderer* renderer = nullptr;
+};
+
+TEST_F(CachedDebugDrawTest, ASphereIsBuiltOnceAndForgottenWithItsBody)
+{
+    PhysEntity* ball = New("ball", Vector3(0, 0, 64));
+    PhysicsGeomDef def;
+    def.geometry = physics->CreateSphereGeom(16);
+    def.material = material;
+    BulletDynamicController* c = physics->CreateDynamicBody(ball, Vector3(0, 0, 0), &def, 1, 1, ~0u);
+    ASSERT_NE(c, nullptr);
+    const btCollisionShape* shape = c->GetCollisionObject()->getCollisionShape();
+    physics->RenderEntity(c, 0, nullptr);
+    EXPECT_EQ(manager->GetCached(shape), nullptr) << "spheres only with flag 8";
+    physics->RenderEntity(c, 8, nullptr);
+    Shape* cached = manager->GetCached(shape);
+    ASSERT_NE(cached, nullptr);
+    physics->RenderEntity(c, 8, nullptr);
+    EXPECT_EQ(manager->GetCached(shape), cached);
+    const std::vector<Shape*> shapes = Shapes();
+    ASSERT_EQ(shapes.size(), 2u) << "two instances of the one cached shape";
+    EXPECT_EQ(shapes[1]->GetMatrix().m[3], Vector3(0, 0, 64));
+    physics->DestroyBody(ball);
+    EXPECT_EQ(manager->GetCached(shape), nullptr);
+}
+
+TEST_F(CachedDebugDrawTest, ATriangleMeshIsDrawnWhateverTheFlags)
+{
+    btTriangleMesh triangles;
+    triangles.addTriangle(btVector3(0, 0, 0), btVector3(1, 0, 0), btVector3(0, 1, 0));
+    triangles.addTriangle(btVector3(1, 0, 0), btVector3(1, 1, 0), btVector3(0, 1, 0));
+    PhysEntity* floor = New("floor", Vector3(32, 0, 0));
+    PhysicsGeomDef def;
+    def.geometry = reinterpret_cast<PhysicsGeometry*>(new btBvhTriangleMeshShape(&triangles, true));
+    def.material = material;
+    BulletController* c = physics->CreateStaticBody(floor, &def, 1, ~0u);
+    ASSERT_NE(c, nullptr);
+    physics->RenderEntity(c, 0, nullptr);
+    const std::vector<Shape*> shapes = Shapes();
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0]->GetMatrix().m[3], Vector3(32, 0, 0));
+    const Shape* cached = manager->GetCached(c->GetCollisionObject()->getCollisionShape());
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(cached->GetColor(), 0x4F1F3F7Fu);
+    EXPECT_EQ(cached->GetAABB().max, Vector3(32, 32, 0));
+    // The body's shape goes with the body, before the triangles it reads.
+    physics->DestroyBody(floor);
 }
 
 } // namespace

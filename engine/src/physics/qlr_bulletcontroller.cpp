@@ -85,18 +85,25 @@ void BulletController::DeleteBodyShape(btCollisionShape* shape)
 {
     if (!shape)
         return;
+    // A debug shape cached for a shape that goes must not serve the next
+    // shape made at its address.
+    auto release = [](btCollisionShape* s) {
+        if (g_pBulletManager)
+            g_pBulletManager->RemoveCached(s);
+        delete s;
+    };
     if (shape->isCompound()) {
         auto* compound = static_cast<btCompoundShape*>(shape);
         for (int i = compound->getNumChildShapes() - 1; i >= 0; --i) {
             btCollisionShape* child = compound->getChildShape(i);
             if (!child->getUserPointer())
-                delete child;
+                release(child);
         }
-        delete compound;
+        release(compound);
         return;
     }
     if (!shape->getUserPointer())
-        delete shape;
+        release(shape);
 }
 
 Entity* BulletController::GetOwner()
