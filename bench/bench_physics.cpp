@@ -1,17 +1,27 @@
 // The physics world against plain Bullet: 500 boxes dropped onto a plane and
 // 600 steps of 1/60 s, through BulletWorld::Advance (bodies held by entities,
 // motion states writing entity matrices, the step's events) and through a
-// bare btDiscreteDynamicsWorld built with the same shapes and settings; 20
-// four-wheeled vehicles on a mesh ground against Bullet's own raycast vehicle
-// and ray caster; 20 ragdolls of 11 bones against the same bodies and
-// constraints in plain Bullet, writing their nodes back.
+// bare btDiscreteDynamicsWorld built with the same shapes and settings; the
+// same with every box asking for contact events against plain stepping;
+// 20 four-wheeled vehicles on a mesh ground against Bullet's own raycast
+// vehicle and ray caster; 20 ragdolls of 11 bones against the same bodies
+// and constraints in plain Bullet, writing their nodes back; 100,000 line
+// traces against 1,000 static bodies through the controllers' TraceMove
+// and the box ray query against Bullet's single-object ray test; and the
+// terrain shape's triangle query against Bullet's height field over the
+// same 256 x 256 map.
 #include <benchmark/benchmark.h>
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <btBulletDynamicsCommon.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "physics/qlr_bulletterrain.h"
+#include "physics/qlr_bullettrace.h"
+#include "standins/qlr_terrainstandin.h"
 
 #include "bench_common.h"
 #include "common/qlr_staticbuffer.h"
@@ -75,7 +85,9 @@ Scene& GetScene()
     return scene;
 }
 
-void BM_Boxes_world(benchmark::State& state)
+// 500 boxes through the physics world; with events, every box asks for
+// contact events.
+void Boxes(benchmark::State& state, bool events)
 {
     Scene& s = GetScene();
     for (auto _ : state) {
@@ -94,6 +106,8 @@ void BM_Boxes_world(benchmark::State& state)
             Matrix43 m(true);
             m.m[3] = Start(i);
             e->ISetMatrix(m);
+            if (events)
+                e->SetEventMask(EV_CONTACT);
             PhysicsGeomDef box;
             box.geometry = physics->CreateBoxGeom(Vector3(32, 32, 32));
             box.material = s.material;
@@ -113,6 +127,16 @@ void BM_Boxes_world(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kSteps);
+}
+
+void BM_Boxes_world(benchmark::State& state)
+{
+    Boxes(state, false);
+}
+
+void BM_Boxes_contacts(benchmark::State& state)
+{
+    Boxes(state, true);
 }
 
 void BM_Boxes_bullet(benchmark::State& state)
@@ -739,12 +763,208 @@ void BM_Ragdolls_bullet(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSteps);
 }
 
+// ---------------------------------------------------------------------------
+// Traces against single bodies
+
+constexpr int kBodies = 1000;
+constexpr int kTraces = 100000;
+
+struct TraceScene {
+    BulletWorld* physics = nullptr;
+    std::vector<Entity*> entities;
+    std::vector<BulletController*> controllers;
+    TraceScene()
+    {
+        Scene& s = GetScene();
+        physics = static_cast<BulletWorld*>(s.manager->CreatePhysicsWorld(CStr("traces")));
+        physics->InitWorld(s.world, false, AAB(0, 0, 0, 0, 0, 0));
+        for (int i = 0; i < kBodies; ++i) {
+            auto* e = static_cast<Entity*>(s.cls->New(nullptr));
+            Matrix43 m(true);
+            m.m[3] = Vector3(float(i % 32) * 64.0f, float(i / 32) * 64.0f, 0.0f);
+            e->ISetMatrix(m);
+            PhysicsGeomDef box;
+            box.geometry = physics->CreateBoxGeom(Vector3(32, 32, 32));
+            box.material = s.material;
+            controllers.push_back(physics->CreateStaticBody(e, &box, 1, ~0u));
+            entities.push_back(e);
+        }
+    }
+    // Trace i: down through body i % 1000, a little off its centre.
+    static void Ray(int i, Vector3& from, Vector3& to)
+    {
+        const int b = i % kBodies;
+        const float dx = float(i % 7) * 2.0f - 6.0f;
+        from = Vector3(float(b % 32) * 64.0f + dx, float(b / 32) * 64.0f + dx, 64.0f);
+        to = from - Vector3(0, 0, 128.0f);
+    }
+};
+
+TraceScene& GetTraces()
+{
+    static TraceScene scene;
+    return scene;
+}
+
+void BM_Trace_controller(benchmark::State& state)
+{
+    TraceScene& t = GetTraces();
+    for (auto _ : state) {
+        int hits = 0;
+        for (int i = 0; i < kTraces; ++i) {
+            MTrace trace;
+            TraceScene::Ray(i, trace.start, trace.end);
+            trace.length = 128.0f;
+            trace.value = ~0u;
+            hits += t.controllers[static_cast<size_t>(i % kBodies)]->TraceMove(&trace) ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetItemsProcessed(state.iterations() * kTraces);
+}
+
+void BM_Trace_boxquery(benchmark::State& state)
+{
+    TraceScene& t = GetTraces();
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (int i = 0; i < kTraces; ++i) {
+            Vector3 from, to;
+            TraceScene::Ray(i, from, to);
+            const btCollisionObject* o = t.controllers[static_cast<size_t>(i % kBodies)]->GetCollisionObject();
+            btVector3 normal;
+            int record = 0;
+            sum += RayQueryShape(o->getCollisionShape(), o->getWorldTransform(), BulletWorld::Point2btVector(from),
+                                 BulletWorld::Point2btVector(to), normal, record, o);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kTraces);
+}
+
+void BM_Trace_bullet(benchmark::State& state)
+{
+    TraceScene& t = GetTraces();
+    for (auto _ : state) {
+        int hits = 0;
+        for (int i = 0; i < kTraces; ++i) {
+            Vector3 from, to;
+            TraceScene::Ray(i, from, to);
+            btCollisionObject* o = t.controllers[static_cast<size_t>(i % kBodies)]->GetCollisionObject();
+            const btVector3 a = BulletWorld::Point2btVector(from);
+            const btVector3 b = BulletWorld::Point2btVector(to);
+            btTransform ta(btMatrix3x3::getIdentity(), a);
+            btTransform tb(btMatrix3x3::getIdentity(), b);
+            btCollisionWorld::ClosestRayResultCallback callback(a, b);
+            btCollisionWorld::rayTestSingle(ta, tb, o, o->getCollisionShape(), o->getWorldTransform(), callback);
+            hits += callback.hasHit() ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetItemsProcessed(state.iterations() * kTraces);
+}
+
+// ---------------------------------------------------------------------------
+// The terrain's triangle query
+
+constexpr int kCells = 255; // 256 x 256 vertices
+
+struct CountTriangles : btTriangleCallback {
+    int count = 0;
+    float sum = 0.0f;
+    void processTriangle(btVector3* t, int, int) override
+    {
+        ++count;
+        sum += t[0].z();
+    }
+};
+
+struct TerrainScene {
+    Terrain terrain{nullptr, TERRAIN_MODE_GAME};
+    std::vector<uint16_t> samples;
+    std::vector<float> heights;
+    BulletTerrainShape* ours = nullptr;
+    btHeightfieldTerrainShape* peer = nullptr;
+    TerrainScene()
+    {
+        terrain.Build(Vector3(0, 0, 0), kCells, kCells, 32.0f);
+        const int n = kCells + 1;
+        samples.resize(static_cast<size_t>(n * n));
+        heights.resize(samples.size());
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const int h = (x * 7 + y * 13) % 97 - 48; // engine units
+                samples[static_cast<size_t>(y * n + x)] = static_cast<uint16_t>(32768 + h);
+                heights[static_cast<size_t>(y * n + x)] = float(h) * BulletWorld::TO_PHYSICS;
+            }
+        terrain.SetHeightMap(samples.data());
+        const float lo = terrain.GetMinHeight() * BulletWorld::TO_PHYSICS;
+        const float hi = terrain.GetMaxHeight() * BulletWorld::TO_PHYSICS;
+        ours = new BulletTerrainShape(&terrain, nullptr, lo, hi);
+        peer = new btHeightfieldTerrainShape(n, n, heights.data(), 1.0f, lo, hi, 2, PHY_FLOAT, false);
+    }
+    // Query i: a 3 x 3 cell box somewhere on the map, in each shape's own
+    // frame (Bullet's height field is centred on its box).
+    static void Box(int i, btVector3& lo, btVector3& hi)
+    {
+        const float x = float((i * 37) % (kCells - 4)) + 0.5f;
+        const float y = float((i * 91) % (kCells - 4)) + 0.5f;
+        lo = btVector3(x, y, -1.0f);
+        hi = btVector3(x + 3.0f, y + 3.0f, 1.0f);
+    }
+};
+
+TerrainScene& GetTerrain()
+{
+    static TerrainScene scene;
+    return scene;
+}
+
+constexpr int kQueries = 10000;
+
+void BM_Terrain_ours(benchmark::State& state)
+{
+    TerrainScene& t = GetTerrain();
+    for (auto _ : state) {
+        CountTriangles count;
+        for (int i = 0; i < kQueries; ++i) {
+            btVector3 lo, hi;
+            TerrainScene::Box(i, lo, hi);
+            t.ours->processAllTriangles(&count, lo, hi);
+        }
+        benchmark::DoNotOptimize(count.sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kQueries);
+}
+
+void BM_Terrain_bullet(benchmark::State& state)
+{
+    TerrainScene& t = GetTerrain();
+    const btVector3 centre(kCells * 0.5f, kCells * 0.5f, 0.0f);
+    for (auto _ : state) {
+        CountTriangles count;
+        for (int i = 0; i < kQueries; ++i) {
+            btVector3 lo, hi;
+            TerrainScene::Box(i, lo, hi);
+            t.peer->processAllTriangles(&count, lo - centre, hi - centre);
+        }
+        benchmark::DoNotOptimize(count.sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kQueries);
+}
+
 BENCHMARK(BM_Boxes_world)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Boxes_contacts)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Boxes_bullet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Vehicles_world)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Vehicles_bullet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ragdolls_world)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ragdolls_bullet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Trace_controller)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Trace_boxquery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Trace_bullet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Terrain_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Terrain_bullet)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -759,6 +979,13 @@ int main(int argc, char** argv)
                         "BM_Vehicles_world", "BM_Vehicles_bullet", 1.1);
     reporter.PrintRatio("20 ragdolls of 11 bones onto a plane, 600 steps with write-back, BulletWorld / plain Bullet",
                         "BM_Ragdolls_world", "BM_Ragdolls_bullet", 1.1);
+    reporter.PrintRatio("500 boxes with contact events / without", "BM_Boxes_contacts", "BM_Boxes_world", 1.3);
+    reporter.PrintRatio("100,000 TraceMove on 1,000 static boxes / Bullet rayTestSingle", "BM_Trace_controller",
+                        "BM_Trace_bullet", 1.1);
+    reporter.PrintRatio("100,000 box ray queries / Bullet rayTestSingle", "BM_Trace_boxquery", "BM_Trace_bullet",
+                        0.33);
+    reporter.PrintRatio("terrain triangles under 10,000 boxes, 256 x 256 map / btHeightfieldTerrainShape",
+                        "BM_Terrain_ours", "BM_Terrain_bullet", 1.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -191,5 +191,31 @@ TEST_F(ContactTest, AHandlerThatDestroysItsBodyEndsTheBodysEvents)
     EXPECT_TRUE(left->GetPhysics() == nullptr || right->GetPhysics() == nullptr);
 }
 
+// A manifold passed over before a step (its entity did not want contacts
+// then) and heard after it (another entity's handler turned them back on)
+// must not take the velocities recorded before an earlier step.
+TEST_F(ContactTest, AManifoldSkippedBeforeAStepTakesThatStepsVelocitiesNotOlderOnes)
+{
+    PhysEntity* ground = New("ground", Vector3(0, 0, 0));
+    PhysEntity* box = New("box", Vector3(0, 0, 16), EV_CONTACT);
+    BulletController* plane = StaticPlane(ground);
+    BulletDynamicController* c = DynamicBox(box, Vector3(32, 32, 32), 1);
+    ASSERT_TRUE(plane && c);
+    Steps(30);
+    ASSERT_TRUE(Touches(plane, c));
+    const float step = 1.0f / 60.0f;
+
+    c->SetVelocity(Vector3(0, 0, -5 * 32));
+    physics->BulletSimulateEvent(step); // recorded at -5
+    box->ClearEventMask(EV_CONTACT);
+    c->SetVelocity(Vector3(0, 0, -1 * 32));
+    physics->BulletSimulateEvent(step); // passed over at -1
+    box->SetEventMask(EV_CONTACT);
+    box->contacts.clear();
+    physics->BulletAfterSimulateEvent(step);
+    ASSERT_FALSE(box->contacts.empty());
+    EXPECT_NEAR(std::fabs(box->contacts.front().m_RelVelocityBefore.z), 1.0f, 1e-4f);
+}
+
 } // namespace
 } // namespace qlr_test

@@ -16,6 +16,13 @@ enum BulletBodyFlags : uint {
     BBF_NOTSOLID = 0x200, // no contact constraints; contacts still reported
 };
 
+// The entity that owns a collision object (its user pointer); null once its
+// controller has let go of it.
+inline Entity* OwnerOf(const btCollisionObject* object)
+{
+    return object ? static_cast<Entity*>(object->getUserPointer()) : nullptr;
+}
+
 class QLR_API BulletController : public PhysicsController {
     QLR_TYPE_INFO_MEMBERS(BulletController, PhysicsController, TYPEID_BULLETCONTROLLER)
     QLR_SMALLBLOCK_OPERATORS
@@ -51,6 +58,9 @@ public:
     virtual void AfterSimulate(BulletWorld*) {}
 
     btCollisionObject* GetCollisionObject() const { return m_pObject; }
+    // The Bullet controller of an object's owner; null without an owner or
+    // when the owner's controller is of another kind.
+    static BulletController* Of(const btCollisionObject* object);
     BulletWorld* GetWorld() const;
     // Takes over a reference on the geometry.
     void SetGeometry(ObjectGeometry* geometry);

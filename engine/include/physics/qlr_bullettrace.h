@@ -17,11 +17,13 @@ struct BulletRayHit {
     bool hit = false;
 };
 
-// The ray query of one shape (physics units, world frame of the shape):
-// the fraction, or -1 for no hit and -2 for a shape without a query of its
-// own; the normal in the shape's axes and its record number.
+// The ray query of one shape of an object (physics units, world frame of
+// the shape): the fraction, or -1 for no hit and -2 for a shape without a
+// query of its own; the normal in the shape's axes and its record number.
+// The terrain's query needs the object (it answers -2 without an owner).
 QLR_API float RayQueryShape(const btCollisionShape* shape, const btTransform& transform, const btVector3& from,
-                            const btVector3& to, btVector3& normal, int& record);
+                            const btVector3& to, btVector3& normal, int& record,
+                            const btCollisionObject* object = nullptr);
 
 // Tests a ray against one object with its shape and transform; compound
 // elements whose layers do not meet the mask under the cache's table are

@@ -57,9 +57,14 @@ public:
     PhysicsGeometry* CreateCapsuleGeom(float radius, Vector3 axis) override;
     PhysicsGeometry* CreateCylinderGeom(float radius, Vector3 axis) override;
     void Advance(float slice) override;
-    void RenderEntity(PhysicsController*, uint, const char*) override {}
+    // Draws a controller's bodies as debug shapes: flags 1 hulls, 2 boxes,
+    // 4 capsules and cylinders, 8 spheres, 0x100 a dynamic body's centre
+    // of mass; triangle meshes always.
+    void RenderEntity(PhysicsController* controller, uint flags, const char* text) override;
     bool InitWorld(BaseWorld* world, bool createCollisions, const AAB& bounds) override;
-    bool InitTerrain(Terrain*) override { return false; }
+    // Gives the terrain's entity a static body over the terrain's own
+    // height-field shape; false before the materials are loaded.
+    bool InitTerrain(Terrain* terrain) override;
     void WarmUp(float time) override;
     void SetGravity(const Vector3& gravity) override;
     Vector3 GetGravity() override;

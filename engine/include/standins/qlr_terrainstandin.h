@@ -1,11 +1,17 @@
 // Stand-in: a height-map terrain as the world loads, links, traces and
-// unloads it. The stand-in's ground is flat: it lies at the height of the
-// source's "coords" over the rectangle from "coords" to "coords" +
-// "unitscale" x ("width", "height"), cut into blocks of 32 x 32 vertices.
-// Loading, linking into the world's tree and the trace belong to the world
-// (they read its entity sources and records); the flat-ground answers are
-// here. The terrain subsystem replaces it.
+// unloads it, and as the physics reads it. It covers the rectangle from
+// "coords" to "coords" + "unitscale" x ("width", "height") with a grid of
+// (width + 1) x (height + 1) vertices, cut into blocks of 32 x 32 cells.
+// Loading lays the height map flat at the height of "coords"; tests and the
+// physics fuzzing program set other heights and paint physics types on the
+// cells. The world's own answers (its trace, box and visibility tests) are
+// those of flat ground at the lowest height; the physics reads the height
+// map. Loading, linking into the world's tree and the trace belong to the
+// world (they read its entity sources and records). The terrain subsystem
+// replaces it.
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "common/qlr_strings.h"
@@ -25,9 +31,36 @@ class CameraParams;
 
 enum TERRAIN_MODE { TERRAIN_MODE_EDIT = 0, TERRAIN_MODE_GAME = 1 };
 
+// The physics types painted on one block: one per grid point of the block,
+// the block's origin at (0, 0) and its far edge at 32.
+class QLR_API TerrainQuadMaterial {
+public:
+    static constexpr int SIDE = 33;
+    // The physics type of a grid point in the top 8 bits; points outside
+    // the block take the nearest edge's.
+    uint GetPhysMaterial(int u, int v) const;
+    void SetType(int u, int v, uint type);
+
+private:
+    uint8_t m_Types[SIDE * SIDE] = {};
+};
+
+// The triangle a ray met: its corners and the texture coordinates of the
+// hit (grid coordinates: cells along X and Y, height units along Z) and the
+// fraction of the ray.
+struct TerrainTriangle {
+    Vector3 corners[3];
+    float u = 0.0f;
+    float v = 0.0f;
+    float fraction = 1.0f;
+};
+
 class QLR_API Terrain {
 public:
     static constexpr uint BLOCK_VERTICES = 32;
+    static constexpr uint BLOCK_SHIFT = 5;
+    // A sample of the height map at this value lies at height 0.
+    static constexpr int SAMPLE_ZERO = 32768;
     // The most vertices on a side the stand-in takes.
     static constexpr int MAX_SIZE = 4096;
 
@@ -59,9 +92,52 @@ public:
     RenderTarget* AdvanceShadowMap(Pipeline* pipeline, Vector4& out);
     void SetShadowMap(RenderTarget* map) { m_pShadowMap = map; }
     uint GetShadowMapRequests() const { return m_iShadowMapRequests; }
-    // Lays out the ground and its blocks: width x height vertices from the
-    // corner, unitScale apart.
+    // Lays out the ground and its blocks: width x height cells from the
+    // corner, unitScale wide, flat at the corner's height.
     void Build(const Vector3& corner, int width, int height, float unitScale);
+
+    // The grid as the physics reads it. Grid coordinates: vertex (x, y) lies
+    // at origin + (x, y) x cell size; heights are samples - 32768 engine
+    // units, which the height factor turns into grid height units.
+    int GetSizeX() const { return m_iSizeX; }
+    int GetSizeY() const { return m_iSizeY; }
+    float GetCellSize() const { return m_fCellSize; }
+    float GetInvCellSize() const { return m_fInvCellSize; }
+    float GetHeightFactor() const { return 1.0f; }
+    // The lowest and highest ground (engine units).
+    float GetMinHeight() const { return m_fMinHeight; }
+    float GetMaxHeight() const { return m_fMaxHeight; }
+    const Vector3& GetOrigin() const { return m_Origin; }
+    const uint16_t* GetHeightMap() const { return m_Heights.data(); }
+    uint16_t GetSample(int x, int y) const { return m_Heights[static_cast<size_t>(y) * m_iSizeX + x]; }
+    // Height of a vertex in grid height units.
+    float GetHeight(int x, int y) const { return static_cast<float>(GetSample(x, y) - SAMPLE_ZERO); }
+    // Replaces the height map (size x by size y samples, row by row) and
+    // brings the heights of the blocks and the terrain up to date.
+    void SetHeightMap(const uint16_t* samples);
+    uint GetBlockShift() const { return BLOCK_SHIFT; }
+    uint GetBlockGridWidth() const { return m_iBlocksX; }
+    // The block that holds a grid point (a point on the far edge belongs to
+    // the last block): its index, the grid point at its origin, its highest
+    // ground (engine units) and the physics types painted on it (null:
+    // type 0 everywhere).
+    uint GetBlockIndexOfPoint(int x, int y) const;
+    void GetBlockOrigin(int x, int y, int& originX, int& originY) const;
+    float GetBlockMaxHeight(uint block) const { return m_BlockMaxHeights[block]; }
+    const TerrainQuadMaterial* GetQuadMaterial(uint block) const { return m_QuadMaterials[block].get(); }
+    // Paints a physics type (0-255) on a grid point.
+    void SetPhysType(int x, int y, uint type);
+    // The physics type painted where the texture coordinates (0-1 over the
+    // whole grid) fall, in the top 8 bits.
+    uint GetQuadPhysMaterialTC(float u, float v) const;
+    // The first triangle the segment meets walking the cells along it (grid
+    // coordinates); the flag is not read by the stand-in.
+    bool TestIntersectionTTT(const Vector3& start, const Vector3& end, const Vector3& direction,
+                             TerrainTriangle& out, uint flag) const;
+    // The nearer of the two triangles of one cell that the segment meets,
+    // barycentric coordinates allowed the tolerance beyond the edges.
+    bool TestTerrainQuadSimple(const Vector3& start, const Vector3& end, TerrainTriangle& out, int cellX, int cellY,
+                               float tolerance) const;
 
     void SetEntity(Entity* entity) { m_pEntity = entity; }
     Entity* GetEntity() const { return m_pEntity; }
@@ -118,6 +194,16 @@ private:
     uint m_iBlocksX = 0;
     uint m_iBlocksY = 0;
     std::vector<TerrainBlock> m_Blocks;
+    std::vector<std::unique_ptr<TerrainQuadMaterial>> m_QuadMaterials;
+    std::vector<float> m_BlockMaxHeights;
+    int m_iSizeX = 0;
+    int m_iSizeY = 0;
+    float m_fCellSize = 1.0f;
+    float m_fInvCellSize = 1.0f;
+    float m_fMinHeight = 0.0f;
+    float m_fMaxHeight = 0.0f;
+    Vector3 m_Origin = Vector3(0.0f, 0.0f, 0.0f);
+    std::vector<uint16_t> m_Heights;
     bool m_bLinked = false;
     RenderTarget* m_pShadowMap = nullptr;
     uint m_iShadowMapRequests = 0;

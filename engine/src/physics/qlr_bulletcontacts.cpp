@@ -5,6 +5,7 @@
 #include "physics/qlr_bulletcontroller.h"
 #include "physics/qlr_bulletgeometry.h"
 #include "physics/qlr_bulletmaterials.h"
+#include "physics/qlr_bulletterrain.h"
 #include "physics/qlr_bulletworld.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "world/qlr_entity.h"
@@ -24,11 +25,6 @@ bool Asleep(const btCollisionObject* object)
 {
     const int state = object->getActivationState();
     return state == ISLAND_SLEEPING || state == DISABLE_SIMULATION;
-}
-
-Entity* OwnerOf(const btCollisionObject* object)
-{
-    return static_cast<Entity*>(object->getUserPointer());
 }
 
 bool WantsContacts(const Entity* entity)
@@ -76,6 +72,13 @@ int WrapperRecord(const btCollisionObjectWrapper* wrap)
         const btCollisionShape* shape = w->getCollisionShape();
         if (const int own = RecordNumber(shape))
             return own;
+        if (shape && shape->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE && w->m_parent &&
+            BulletTerrainShape::Is(w->m_parent->getCollisionShape())) {
+            // A terrain triangle's index is the physics type painted there.
+            const auto* terrain = static_cast<const BulletTerrainShape*>(w->m_parent->getCollisionShape());
+            if (const int typed = terrain->TypeRecord(static_cast<uint>(w->m_index)))
+                return typed;
+        }
         if (shape && shape->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE && w->m_parent) {
             const auto* mesh = dynamic_cast<const BulletMeshShape*>(w->m_parent->getCollisionShape());
             if (mesh && g_pBulletManager) {
@@ -133,6 +136,9 @@ PhysicsMaterial* BulletWorld::GetPointMaterial(const btManifoldPoint& point, int
 
 void BulletWorld::RecordContactVelocities()
 {
+    // Only this step's records count: a manifold passed over now must not
+    // find the velocities of an earlier step.
+    m_ManifoldVelocities.clear();
     m_BodyVelocities.clear();
     const btAlignedObjectArray<btRigidBody*>& bodies = m_pDynamicsWorld->getNonStaticRigidBodies();
     for (int i = 0; i < bodies.size(); ++i)
@@ -224,6 +230,11 @@ void BulletWorld::RaiseContacts(btPersistentManifold* manifold)
         }
     }
 
+    // A handler that destroys a body leaves it without an owner and its
+    // entity marked deleted: the pair raises nothing more.
+    const auto alive = [&] {
+        return OwnerOf(a) && OwnerOf(b) && !(ea->GetFlags() & TFL_DELETED) && !(eb->GetFlags() & TFL_DELETED);
+    };
     Contact& contact = g_pScript ? g_pScript->GetContact() : m_Contact;
     for (int n = 0; n < listed; ++n) {
         const btManifoldPoint& p = manifold->getContactPoint(list[n]);
@@ -252,19 +263,15 @@ void BulletWorld::RaiseContacts(btPersistentManifold* manifold)
         contact.m_RelVelocityAfter = btVector2Vector(after);
         contact.m_fNormalVelocityAfter = normal.dot(after);
 
-        // A handler that destroys a body leaves it without an owner: it
-        // raises nothing more.
-        const bool quiet = (ea->GetFlags() & TFL_DELETED) || (eb->GetFlags() & TFL_DELETED);
-        if (aWanted && WantsContacts(ea) && !quiet && OwnerOf(a) && OwnerOf(b))
+        if (aWanted && WantsContacts(ea) && alive())
             ea->_ThrowEvent(eb, EV_CONTACT, &contact);
         if (bWanted) {
             std::swap(contact.m_pMaterial1, contact.m_pMaterial2);
             contact.m_Normal = contact.m_Normal * -1.0f;
-            const bool still = !(ea->GetFlags() & TFL_DELETED) && !(eb->GetFlags() & TFL_DELETED);
-            if (WantsContacts(eb) && still && OwnerOf(a) && OwnerOf(b))
+            if (WantsContacts(eb) && alive())
                 eb->_ThrowEvent(ea, EV_CONTACT, &contact);
         }
-        if (!OwnerOf(a) || !OwnerOf(b))
+        if (!alive())
             return;
     }
 }

@@ -85,23 +85,37 @@ void BulletController::DeleteBodyShape(btCollisionShape* shape)
 {
     if (!shape)
         return;
+    // A debug shape cached for a shape that goes must not serve the next
+    // shape made at its address.
+    auto release = [](btCollisionShape* s) {
+        if (g_pBulletManager)
+            g_pBulletManager->RemoveCached(s);
+        delete s;
+    };
     if (shape->isCompound()) {
         auto* compound = static_cast<btCompoundShape*>(shape);
         for (int i = compound->getNumChildShapes() - 1; i >= 0; --i) {
             btCollisionShape* child = compound->getChildShape(i);
             if (!child->getUserPointer())
-                delete child;
+                release(child);
         }
-        delete compound;
+        release(compound);
         return;
     }
     if (!shape->getUserPointer())
-        delete shape;
+        release(shape);
 }
 
 Entity* BulletController::GetOwner()
 {
-    return m_pObject ? static_cast<Entity*>(m_pObject->getUserPointer()) : nullptr;
+    return OwnerOf(m_pObject);
+}
+
+BulletController* BulletController::Of(const btCollisionObject* object)
+{
+    Entity* owner = OwnerOf(object);
+    PhysicsController* physics = owner ? owner->GetPhysics() : nullptr;
+    return physics && physics->HasType(TYPEID_BULLETCONTROLLER) ? static_cast<BulletController*>(physics) : nullptr;
 }
 
 BulletWorld* BulletController::GetWorld() const
@@ -637,7 +651,7 @@ void BulletDynamicController::ForceUpdateOrientation(const Matrix33& r)
 
 void BulletDynamicController::getWorldTransform(btTransform& out) const
 {
-    const auto* owner = m_pObject ? static_cast<const Entity*>(m_pObject->getUserPointer()) : nullptr;
+    const Entity* owner = OwnerOf(m_pObject);
     if (owner)
         out = BulletWorld::Matrix2btTransform(owner->IGetMatrix());
     else
@@ -646,7 +660,7 @@ void BulletDynamicController::getWorldTransform(btTransform& out) const
 
 void BulletDynamicController::setWorldTransform(const btTransform& in)
 {
-    auto* owner = m_pObject ? static_cast<Entity*>(m_pObject->getUserPointer()) : nullptr;
+    Entity* owner = OwnerOf(m_pObject);
     if (!owner)
         return;
     owner->ISetMatrix(BulletWorld::btTransform2Matrix(in));
@@ -675,7 +689,7 @@ void BulletDynamicControllerNC::ForceUpdateFrame(const Matrix43& m)
 
 void BulletDynamicControllerNC::getWorldTransform(btTransform& out) const
 {
-    const auto* owner = m_pObject ? static_cast<const Entity*>(m_pObject->getUserPointer()) : nullptr;
+    const Entity* owner = OwnerOf(m_pObject);
     if (owner)
         out = BulletWorld::Matrix2btTransform(owner->IGetMatrix(), m_CenterOfMass);
     else
@@ -684,7 +698,7 @@ void BulletDynamicControllerNC::getWorldTransform(btTransform& out) const
 
 void BulletDynamicControllerNC::setWorldTransform(const btTransform& in)
 {
-    auto* owner = m_pObject ? static_cast<Entity*>(m_pObject->getUserPointer()) : nullptr;
+    Entity* owner = OwnerOf(m_pObject);
     if (!owner)
         return;
     owner->ISetMatrix(BulletWorld::btTransform2Matrix(in, m_CenterOfMass));

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "core/qlr_logseam.h"
-#include "physics/qlr_bulletworld.h"
+#include "physics/qlr_bulletcontroller.h"
 #include "resources/qlr_vobject.h"
 #include "script/qlr_scriptclass.h"
 #include "world/qlr_entity.h"
@@ -23,7 +23,7 @@ bool Inactive(const btCollisionObject* object)
 
 void BulletWorld::ReportBody(const btCollisionObject* object)
 {
-    const auto* owner = static_cast<const Entity*>(object->getUserPointer());
+    const Entity* owner = OwnerOf(object);
     const btRigidBody* body = btRigidBody::upcast(object);
     const char* className = owner && owner->GetClass() ? owner->GetClass()->GetName() : nullptr;
     const char* name = owner ? owner->GetName() : nullptr;
@@ -52,7 +52,7 @@ void BulletWorld::DumpActiveBodies()
     const btAlignedObjectArray<btRigidBody*>& bodies = m_pDynamicsWorld->getNonStaticRigidBodies();
     for (int i = 0; i < bodies.size(); ++i) {
         const btRigidBody* body = bodies[i];
-        if (Inactive(body) || !body->getUserPointer())
+        if (Inactive(body) || !OwnerOf(body))
             continue;
         ReportBody(body);
         ++total;
@@ -68,8 +68,7 @@ void BulletWorld::DumpActiveContacts()
         const btPersistentManifold* manifold = m_pDispatcher->getManifoldByIndexInternal(i);
         const btCollisionObject* a = manifold->getBody0();
         const btCollisionObject* b = manifold->getBody1();
-        if (manifold->getNumContacts() <= 0 || (Inactive(a) && Inactive(b)) || !a->getUserPointer() ||
-            !b->getUserPointer())
+        if (manifold->getNumContacts() <= 0 || (Inactive(a) && Inactive(b)) || !OwnerOf(a) || !OwnerOf(b))
             continue;
         int strongest = -1;
         for (int p = 0; p < manifold->getNumContacts(); ++p) {

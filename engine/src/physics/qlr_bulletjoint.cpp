@@ -41,11 +41,6 @@ btTransform WorldFrame(const btRigidBody* a, const btTransform& frameA)
     return a->getCenterOfMassTransform() * frameA;
 }
 
-Entity* OwnerOf(const btRigidBody& body)
-{
-    return static_cast<Entity*>(body.getUserPointer());
-}
-
 } // namespace
 
 float WrapJointAngle(float angle)
@@ -302,12 +297,12 @@ BulletPhysicsJoint::BulletPhysicsJoint(btTypedConstraint* constraint) : PhysicsJ
 
 Entity* BulletPhysicsJoint::GetEntityA() const
 {
-    return constraint() ? OwnerOf(constraint()->getRigidBodyA()) : nullptr;
+    return constraint() ? OwnerOf(&constraint()->getRigidBodyA()) : nullptr;
 }
 
 Entity* BulletPhysicsJoint::GetEntityB() const
 {
-    return constraint() ? OwnerOf(constraint()->getRigidBodyB()) : nullptr;
+    return constraint() ? OwnerOf(&constraint()->getRigidBodyB()) : nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -68,14 +68,13 @@ private:
 uint ChildLayers(const btCollisionObject* object, const btCollisionShape* child)
 {
     const btCollisionShape* shape = object->getCollisionShape();
-    auto* owner = static_cast<Entity*>(object->getUserPointer());
-    PhysicsController* physics = owner ? owner->GetPhysics() : nullptr;
-    if (!shape || !shape->isCompound() || !physics || !physics->HasType(TYPEID_BULLETCONTROLLER))
+    const BulletController* controller = BulletController::Of(object);
+    if (!shape || !shape->isCompound() || !controller)
         return BulletController::GetLayers(object);
     const auto* compound = static_cast<const btCompoundShape*>(shape);
     for (int i = 0; i < compound->getNumChildShapes(); ++i)
         if (compound->getChildShape(i) == child)
-            return static_cast<BulletController*>(physics)->GetChildLayers(static_cast<uint>(i));
+            return controller->GetChildLayers(static_cast<uint>(i));
     return BulletController::GetLayers(object);
 }
 

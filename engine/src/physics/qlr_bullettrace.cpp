@@ -5,12 +5,18 @@
 
 #include "physics/qlr_bulletcontroller.h"
 #include "physics/qlr_bulletmaterials.h"
+#include "physics/qlr_bulletterrain.h"
 #include "world/qlr_brush.h"
 #include "world/qlr_entity.h"
 
 namespace qlr {
 
 namespace {
+
+bool Finite(const btVector3& v)
+{
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
 
 float RayQueryBox(const btBoxShape* box, const btTransform& transform, const btVector3& from, const btVector3& to,
                   btVector3& normal)
@@ -65,20 +71,22 @@ float RayQueryPlane(const btStaticPlaneShape* plane, const btTransform& transfor
     const float b = n.dot(local * to) - c;
     if (a >= 0.0f && b >= 0.0f)
         return 1.0f;
+    // Huge coordinates can leave the distances without a number (infinity
+    // minus infinity): no hit.
+    if (std::isnan(a) || std::isnan(b))
+        return -1.0f;
     normal = n;
     if (a < 0.0f && b < 0.0f)
         return 0.0f;
-    return a / (a - b);
+    const float f = a / (a - b);
+    return f >= 0.0f && f <= 1.0f ? f : -1.0f;
 }
 
 // The layer word of element i of an object's compound.
 uint ElementLayers(const btCollisionObject* object, int element)
 {
-    auto* owner = static_cast<Entity*>(object->getUserPointer());
-    PhysicsController* physics = owner ? owner->GetPhysics() : nullptr;
-    if (!physics || !physics->HasType(TYPEID_BULLETCONTROLLER))
-        return BulletController::GetLayers(object);
-    return static_cast<BulletController*>(physics)->GetChildLayers(static_cast<uint>(element));
+    const BulletController* controller = BulletController::Of(object);
+    return controller ? controller->GetChildLayers(static_cast<uint>(element)) : BulletController::GetLayers(object);
 }
 
 void RayTestShape(const BulletPairCache* cache, const btCollisionObject* object, const btCollisionShape* shape,
@@ -99,7 +107,7 @@ void RayTestShape(const BulletPairCache* cache, const btCollisionObject* object,
     }
     btVector3 normal(0, 0, 0);
     int record = 0;
-    const float f = RayQueryShape(shape, transform, from, to, normal, record);
+    const float f = RayQueryShape(shape, transform, from, to, normal, record, object);
     if (f != -2.0f) {
         if (f < 0.0f || !(f < result.fraction))
             return;
@@ -130,9 +138,20 @@ void RayTestShape(const BulletPairCache* cache, const btCollisionObject* object,
 } // namespace
 
 float RayQueryShape(const btCollisionShape* shape, const btTransform& transform, const btVector3& from,
-                    const btVector3& to, btVector3& normal, int& record)
+                    const btVector3& to, btVector3& normal, int& record, const btCollisionObject* object)
 {
     float f = -2.0f;
+    // A ray that is not all finite numbers meets nothing (the box query
+    // would take a start that is no number for one inside the box).
+    if (!Finite(from) || !Finite(to))
+        return -1.0f;
+    if (BulletTerrainShape::Is(shape)) {
+        int painted = 0;
+        f = static_cast<const BulletTerrainShape*>(shape)->RayQuery(object, from, to, normal, painted);
+        if (f >= 0.0f)
+            record = painted ? painted : RecordNumber(shape);
+        return f;
+    }
     switch (shape->getShapeType()) {
     case BOX_SHAPE_PROXYTYPE:
         f = RayQueryBox(static_cast<const btBoxShape*>(shape), transform, from, to, normal);
@@ -150,7 +169,7 @@ void RayTestObject(const BulletPairCache* cache, const btCollisionObject* object
                    const btVector3& to, uint layers, BulletRayHit& result)
 {
     const btCollisionShape* shape = object->getCollisionShape();
-    if (!shape)
+    if (!shape || !Finite(from) || !Finite(to))
         return;
     RayTestShape(cache, object, shape, object->getWorldTransform(), from, to, layers,
                  BulletController::GetLayers(object), result);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "physics/qlr_bulletcontroller.h"
+#include "physics/qlr_bulletdebugdraw.h"
 #include "resources/qlr_vobject.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "world/qlr_baseworld.h"
@@ -91,21 +92,6 @@ private:
     btCollisionObject m_Fixed;
 };
 
-// Keeps the mode the world sets; the physics library draws nothing with
-// mode 0, and the debug view is not drawn by this build.
-class EngineDebugDrawer : public btIDebugDraw {
-public:
-    void drawLine(const btVector3&, const btVector3&, const btVector3&) override {}
-    void drawContactPoint(const btVector3&, const btVector3&, btScalar, int, const btVector3&) override {}
-    void reportErrorWarning(const char*) override {}
-    void draw3dText(const btVector3&, const char*) override {}
-    void setDebugMode(int mode) override { m_iMode = mode; }
-    int getDebugMode() const override { return m_iMode; }
-
-private:
-    int m_iMode = 0;
-};
-
 void PreTick(btDynamicsWorld* world, btScalar step)
 {
     static_cast<BulletWorld*>(world->getWorldUserInfo())->BulletSimulateEvent(step);
@@ -153,7 +139,7 @@ BulletWorld::BulletWorld() : m_pManager(g_pBulletManager)
     m_pSolver = new EngineSolver();
     m_pDynamicsWorld = new EngineDynamicsWorld(m_pDispatcher, m_pBroadphase, m_pSolver, configuration);
     m_pDynamicsWorld->setGravity(btVector3(0.0f, 0.0f, -9.8f));
-    m_pDebugDrawer = new EngineDebugDrawer();
+    m_pDebugDrawer = new BulletDebugDraw();
     m_pDynamicsWorld->setDebugDrawer(m_pDebugDrawer);
     m_pDynamicsWorld->setWorldUserInfo(this);
     m_pDynamicsWorld->setInternalTickCallback(PreTick, this, true);
@@ -472,7 +458,7 @@ PhysicsController* BulletWorld::GetDynamicBody(uint index)
     const btAlignedObjectArray<btRigidBody*>& bodies = m_pDynamicsWorld->getNonStaticRigidBodies();
     if (index >= static_cast<uint>(bodies.size()))
         return nullptr;
-    auto* owner = static_cast<Entity*>(bodies[static_cast<int>(index)]->getUserPointer());
+    Entity* owner = OwnerOf(bodies[static_cast<int>(index)]);
     return owner ? owner->GetPhysics() : nullptr;
 }
 

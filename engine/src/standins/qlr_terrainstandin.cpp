@@ -29,6 +29,9 @@ void Terrain::Build(const Vector3& corner, int width, int height, float unitScal
     m_iBlocksY = (static_cast<uint>(height) + BLOCK_VERTICES - 1) / BLOCK_VERTICES;
     const float step = unitScale * static_cast<float>(BLOCK_VERTICES);
     m_Blocks.clear();
+    m_QuadMaterials.clear();
+    m_QuadMaterials.resize(static_cast<size_t>(m_iBlocksX) * m_iBlocksY);
+    m_BlockMaxHeights.assign(static_cast<size_t>(m_iBlocksX) * m_iBlocksY, corner.z);
     m_Blocks.reserve(static_cast<size_t>(m_iBlocksX) * m_iBlocksY);
     for (uint y = 0; y < m_iBlocksY; ++y) {
         for (uint x = 0; x < m_iBlocksX; ++x) {
@@ -38,6 +41,212 @@ void Terrain::Build(const Vector3& corner, int width, int height, float unitScal
                                             corner.z));
         }
     }
+    m_iSizeX = width + 1;
+    m_iSizeY = height + 1;
+    m_fCellSize = unitScale;
+    m_fInvCellSize = 1.0f / unitScale;
+    m_Origin = Vector3(corner.x, corner.y, 0.0f);
+    const long level = std::clamp(std::lround(corner.z) + SAMPLE_ZERO, 0L, 65535L);
+    m_Heights.assign(static_cast<size_t>(m_iSizeX) * static_cast<size_t>(m_iSizeY), static_cast<uint16_t>(level));
+    m_fMinHeight = m_fMaxHeight = static_cast<float>(level - SAMPLE_ZERO);
+    std::fill(m_BlockMaxHeights.begin(), m_BlockMaxHeights.end(), m_fMaxHeight);
+}
+
+void Terrain::SetHeightMap(const uint16_t* samples)
+{
+    std::copy(samples, samples + m_Heights.size(), m_Heights.begin());
+    m_fMinHeight = 65535.0f;
+    m_fMaxHeight = -65535.0f;
+    for (uint by = 0; by < m_iBlocksY; ++by) {
+        for (uint bx = 0; bx < m_iBlocksX; ++bx) {
+            // A block's cells and the vertices on its far edges.
+            const int x0 = static_cast<int>(bx << BLOCK_SHIFT);
+            const int y0 = static_cast<int>(by << BLOCK_SHIFT);
+            const int x1 = std::min(x0 + static_cast<int>(BLOCK_VERTICES), m_iSizeX - 1);
+            const int y1 = std::min(y0 + static_cast<int>(BLOCK_VERTICES), m_iSizeY - 1);
+            float lo = 65535.0f;
+            float hi = -65535.0f;
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x) {
+                    lo = std::min(lo, GetHeight(x, y));
+                    hi = std::max(hi, GetHeight(x, y));
+                }
+            m_BlockMaxHeights[by * m_iBlocksX + bx] = hi;
+            m_fMinHeight = std::min(m_fMinHeight, lo);
+            m_fMaxHeight = std::max(m_fMaxHeight, hi);
+        }
+    }
+}
+
+uint Terrain::GetBlockIndexOfPoint(int x, int y) const
+{
+    const uint bx = std::min(static_cast<uint>(std::max(x, 0)) >> BLOCK_SHIFT, m_iBlocksX - 1);
+    const uint by = std::min(static_cast<uint>(std::max(y, 0)) >> BLOCK_SHIFT, m_iBlocksY - 1);
+    return by * m_iBlocksX + bx;
+}
+
+void Terrain::GetBlockOrigin(int x, int y, int& originX, int& originY) const
+{
+    const uint bx = m_iBlocksX ? std::min(static_cast<uint>(std::max(x, 0)) >> BLOCK_SHIFT, m_iBlocksX - 1) : 0;
+    const uint by = m_iBlocksY ? std::min(static_cast<uint>(std::max(y, 0)) >> BLOCK_SHIFT, m_iBlocksY - 1) : 0;
+    originX = static_cast<int>(bx << BLOCK_SHIFT);
+    originY = static_cast<int>(by << BLOCK_SHIFT);
+}
+
+void Terrain::SetPhysType(int x, int y, uint type)
+{
+    if (m_Blocks.empty() || x < 0 || y < 0 || x >= m_iSizeX || y >= m_iSizeY)
+        return;
+    std::unique_ptr<TerrainQuadMaterial>& material = m_QuadMaterials[GetBlockIndexOfPoint(x, y)];
+    if (!material)
+        material = std::make_unique<TerrainQuadMaterial>();
+    int ox = 0;
+    int oy = 0;
+    GetBlockOrigin(x, y, ox, oy);
+    material->SetType(x - ox, y - oy, type);
+}
+
+uint Terrain::GetQuadPhysMaterialTC(float u, float v) const
+{
+    if (m_Blocks.empty())
+        return 0;
+    // The grid point at or below the coordinates; outside the grid the edge.
+    auto point = [](float t, int size) {
+        const float at = t * static_cast<float>(size - 1);
+        if (!(at > 0.0f))
+            return 0;
+        return at >= static_cast<float>(size - 1) ? size - 1 : static_cast<int>(at);
+    };
+    const int x = point(u, m_iSizeX);
+    const int y = point(v, m_iSizeY);
+    const TerrainQuadMaterial* material = GetQuadMaterial(GetBlockIndexOfPoint(x, y));
+    if (!material)
+        return 0;
+    int ox = 0;
+    int oy = 0;
+    GetBlockOrigin(x, y, ox, oy);
+    return material->GetPhysMaterial(x - ox, y - oy);
+}
+
+uint TerrainQuadMaterial::GetPhysMaterial(int u, int v) const
+{
+    u = std::clamp(u, 0, SIDE - 1);
+    v = std::clamp(v, 0, SIDE - 1);
+    return static_cast<uint>(m_Types[v * SIDE + u]) << 24;
+}
+
+void TerrainQuadMaterial::SetType(int u, int v, uint type)
+{
+    if (u >= 0 && v >= 0 && u < SIDE && v < SIDE)
+        m_Types[v * SIDE + u] = static_cast<uint8_t>(type);
+}
+
+namespace {
+
+// The segment from a to b meets the triangle (c0, c1, c2): fraction and
+// barycentric coordinates, edges widened by the tolerance.
+bool SegmentTriangle(const Vector3& a, const Vector3& b, const Vector3& c0, const Vector3& c1, const Vector3& c2,
+                     float tolerance, float& t, float& bu, float& bv)
+{
+    const Vector3 d = b - a;
+    const Vector3 e1 = c1 - c0;
+    const Vector3 e2 = c2 - c0;
+    const Vector3 p = Vector3::Cross(d, e2);
+    const float det = Vector3::Dot(e1, p);
+    if (!(std::fabs(det) > 1e-12f))
+        return false;
+    const float inv = 1.0f / det;
+    const Vector3 s = a - c0;
+    bu = Vector3::Dot(s, p) * inv;
+    if (bu < -tolerance || bu > 1.0f + tolerance)
+        return false;
+    const Vector3 q = Vector3::Cross(s, e1);
+    bv = Vector3::Dot(d, q) * inv;
+    if (bv < -tolerance || bu + bv > 1.0f + tolerance)
+        return false;
+    t = Vector3::Dot(e2, q) * inv;
+    return t >= 0.0f && t <= 1.0f;
+}
+
+} // namespace
+
+bool Terrain::TestTerrainQuadSimple(const Vector3& start, const Vector3& end, TerrainTriangle& out, int cellX,
+                                    int cellY, float tolerance) const
+{
+    if (cellX < 0 || cellY < 0 || cellX >= m_iSizeX - 1 || cellY >= m_iSizeY - 1)
+        return false;
+    const float x0 = static_cast<float>(cellX);
+    const float y0 = static_cast<float>(cellY);
+    const Vector3 p00(x0, y0, GetHeight(cellX, cellY));
+    const Vector3 p10(x0 + 1.0f, y0, GetHeight(cellX + 1, cellY));
+    const Vector3 p01(x0, y0 + 1.0f, GetHeight(cellX, cellY + 1));
+    const Vector3 p11(x0 + 1.0f, y0 + 1.0f, GetHeight(cellX + 1, cellY + 1));
+    // The two triangles as the physics shape makes them.
+    const Vector3 triangles[2][3] = {{p11, p10, p00}, {p00, p11, p01}};
+    bool hit = false;
+    for (const auto& c : triangles) {
+        float t, bu, bv;
+        if (!SegmentTriangle(start, end, c[0], c[1], c[2], tolerance, t, bu, bv) || (hit && !(t < out.fraction)))
+            continue;
+        hit = true;
+        out.corners[0] = c[0];
+        out.corners[1] = c[1];
+        out.corners[2] = c[2];
+        out.fraction = t;
+        const Vector3 at = start + (end - start) * t;
+        out.u = at.x / static_cast<float>(m_iSizeX - 1);
+        out.v = at.y / static_cast<float>(m_iSizeY - 1);
+    }
+    return hit;
+}
+
+bool Terrain::TestIntersectionTTT(const Vector3& start, const Vector3& end, const Vector3&, TerrainTriangle& out,
+                                  uint) const
+{
+    if (m_iSizeX < 2 || m_iSizeY < 2)
+        return false;
+    // Walks the cells the segment's shadow crosses, nearest first; the
+    // walk is bounded by the grid.
+    const float dx = end.x - start.x;
+    const float dy = end.y - start.y;
+    const int lastX = m_iSizeX - 2;
+    const int lastY = m_iSizeY - 2;
+    auto cell = [](float c, int last) {
+        if (!(c > 0.0f))
+            return 0;
+        return c >= static_cast<float>(last) ? last : static_cast<int>(c);
+    };
+    int x = cell(start.x, lastX);
+    int y = cell(start.y, lastY);
+    const int endX = cell(end.x, lastX);
+    const int endY = cell(end.y, lastY);
+    const int stepX = dx > 0.0f ? 1 : -1;
+    const int stepY = dy > 0.0f ? 1 : -1;
+    const float big = 3.0e38f;
+    const float deltaX = dx != 0.0f ? std::fabs(1.0f / dx) : big;
+    const float deltaY = dy != 0.0f ? std::fabs(1.0f / dy) : big;
+    float nextX = dx != 0.0f ? ((stepX > 0 ? static_cast<float>(x + 1) - start.x : start.x - static_cast<float>(x)) *
+                                deltaX)
+                             : big;
+    float nextY = dy != 0.0f ? ((stepY > 0 ? static_cast<float>(y + 1) - start.y : start.y - static_cast<float>(y)) *
+                                deltaY)
+                             : big;
+    for (int guard = m_iSizeX + m_iSizeY; guard > 0; --guard) {
+        if (TestTerrainQuadSimple(start, end, out, x, y, 0.001f))
+            return true;
+        if (x == endX && y == endY)
+            return false;
+        if (x != endX && (y == endY || nextX < nextY)) {
+            x += stepX;
+            nextX += deltaX;
+        } else {
+            y += stepY;
+            nextY += deltaY;
+        }
+        if (x < 0 || y < 0 || x > lastX || y > lastY)
+            return false;
+    }
+    return false;
 }
 
 bool Terrain::_OBBIntersection(const AAB& box, const Matrix43* matrix, const AAB*) const

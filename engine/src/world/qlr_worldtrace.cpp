@@ -5,6 +5,7 @@
 
 #include "standins/qlr_clipmodelstandin.h"
 #include "standins/qlr_terrainstandin.h"
+#include "world/qlr_tracebox.h"
 #include "world/qlr_world.h"
 #include "world/qlr_worldspatial.h"
 
@@ -21,15 +22,6 @@ constexpr uint TFL_WATERENTITY = 0x100;
 
 bool IsPoint(const BaseTrace* t) { return (t->flags & TRACE_POINT) != 0; }
 
-// The trace's path meets the box: its segment for a point trace, else its
-// box swept from start to end.
-bool PathMeets(const BaseTrace* t, const AAB& box)
-{
-    if (IsPoint(t))
-        return SegmentMeetsBox(t->start, t->end, box.min, box.max);
-    return IntersectionAABBSweep(box, AAB(t->start + t->mins, t->start + t->maxs), t->end - t->start);
-}
-
 // The trace flags that keep an entity out.
 bool ExcludedByFlags(uint traceFlags, uint entityFlags)
 {
@@ -38,11 +30,11 @@ bool ExcludedByFlags(uint traceFlags, uint entityFlags)
     return (entityFlags & TFL_WATERENTITY) && !(traceFlags & TRACE_WATER);
 }
 
-bool IsIdentityRotation(const Matrix43& m)
+// The answer of ClipToEntity when the entity does not clip the trace.
+bool Missed(BaseTrace* trace)
 {
-    return m.m[0][0] == 1.0f && m.m[0][1] == 0.0f && m.m[0][2] == 0.0f && m.m[1][0] == 0.0f &&
-           m.m[1][1] == 1.0f && m.m[1][2] == 0.0f && m.m[2][0] == 0.0f && m.m[2][1] == 0.0f &&
-           m.m[2][2] == 1.0f;
+    trace->fraction = 1.0f;
+    return true;
 }
 
 // A six-sided brush for one entity box, owned by the call that makes it.
@@ -88,7 +80,7 @@ void TestInLeaf(const MLeaf* leaf, const BaseTrace* trace, Array<Terrain*>& terr
         Entity* owner = terrain->GetEntity();
         if (!owner || owner == trace->entity || !(owner->GetFlags() & TFL_SOLID))
             continue;
-        if (PathMeets(trace, terrain->GetBoundingBox()))
+        if (TraceTouchesBox(trace, terrain->GetBoundingBox()))
             terrains.Insert(terrain);
     }
 }
@@ -178,36 +170,27 @@ bool World::ClipToEntity(Entity* entity, BaseTrace* trace)
     // traces never do).
     const bool visual = (trace->flags & TRACE_WATER) && (entity->GetFlags() & TFL_WATERENTITY) && instance;
     if (PhysicsController* physics = entity->GetPhysics(); physics && (trace->flags & TRACE_LINE) && !visual) {
-        if (physics->TraceMove(trace))
-            return false;
-        trace->fraction = 1.0f;
-        return true;
+        return physics->TraceMove(trace) ? false : Missed(trace);
     }
     VObject* object = instance ? instance->GetVObject() : nullptr;
-    if (!object) {
-        trace->fraction = 1.0f;
-        return true;
-    }
+    if (!object)
+        return Missed(trace);
     const int clipped = object->ClipMovement(entity, trace);
     if (clipped == 1) {
         trace->hitEntity = entity;
         return false;
     }
-    if (clipped != 0) {
-        trace->fraction = 1.0f;
-        return true;
-    }
+    if (clipped != 0)
+        return Missed(trace);
     // The object leaves clipping to its box: oriented by the entity's
     // matrix when that rotates, else moved to the entity's position.
     const Matrix43& m = entity->IGetMatrix();
     const AAB& local = object->GetBoundingBox();
-    const bool rotated = !IsIdentityRotation(m);
+    const bool rotated = MatrixRotates(m);
     const AAB placed = rotated ? local : AAB(local.min + m.m[3], local.max + m.m[3]);
     const BoxBrush box(GetClipShader(), placed, rotated ? &m : nullptr);
-    if (ClipBoxToBrush(trace, &box.brush, nullptr)) {
-        trace->fraction = 1.0f;
-        return true;
-    }
+    if (ClipBoxToBrush(trace, &box.brush, nullptr))
+        return Missed(trace);
     if (object->GetNumMaterials()) {
         Material* material = object->GetMaterial(instance->GetSkinIndex(), 0);
         trace->material = material;
@@ -253,7 +236,7 @@ bool World::TraceMove(_WNode* node, const Vector3& start, const Vector3& end, MT
     }
 
     for (Terrain* terrain : terrains) {
-        if (!PathMeets(trace, terrain->GetBoundingBox()))
+        if (!TraceTouchesBox(trace, terrain->GetBoundingBox()))
             continue;
         BaseTrace copy = *trace;
         if (terrain->Trace(&copy) || copy.fraction >= trace->fraction)
@@ -466,7 +449,7 @@ bool World::ClipBBoxToEntity(Entity* entity, MTrace* trace)
     if (!entity->SetTraceCount(trace->stamp))
         return true;
     VObjectInstance* instance = entity->GetInstance();
-    if (!instance || !PathMeets(trace, entity->GetBBox()))
+    if (!instance || !TraceTouchesBox(trace, entity->GetBBox()))
         return true;
     if (VObject* object = instance->GetVObject()) {
         const int result = object->ClipBox(entity, trace);
@@ -477,7 +460,7 @@ bool World::ClipBBoxToEntity(Entity* entity, MTrace* trace)
     }
     const Matrix43& m = entity->IGetMatrix();
     const AAB local = instance->ComputeLocalBoundBox(m, 0);
-    if (IsIdentityRotation(m)) {
+    if (!MatrixRotates(m)) {
         const BoxBrush box(GetClipShader(), AAB(local.min + m.m[3], local.max + m.m[3]), nullptr);
         return TestBoxInBrush(&box.brush, trace);
     }
@@ -504,7 +487,7 @@ bool World::TraceBox(_WNode*, const Vector3& position, const AAB& box, MTrace* t
     if (!QuerySceneByAABB(nullptr, placed, &it))
         return false;
     for (Terrain* terrain : terrains) {
-        if (!PathMeets(trace, terrain->GetBoundingBox()) || !terrain->_OBBIntersection(placed, nullptr, nullptr))
+        if (!TraceTouchesBox(trace, terrain->GetBoundingBox()) || !terrain->_OBBIntersection(placed, nullptr, nullptr))
             continue;
         trace->fraction = 0.0f;
         trace->contents = C_SOLID;
