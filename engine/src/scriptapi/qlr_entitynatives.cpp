@@ -7,7 +7,6 @@
 // raise their errors and the native gives its neutral result); matrix rows
 // are checked against the four rows there are, and arrays against their
 // declared lengths.
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -25,25 +24,12 @@ namespace qlr {
 using namespace scriptlib;
 using natives::CheckEntity;
 using natives::EntityOf;
+using natives::Finite;
+using natives::PutVector;
 
 namespace {
 
 constexpr uint SCRIPT_FLAGS = 0x0FFFFFFFu; // the flags scripts may set and clear
-
-bool Finite(const float* values, uint count)
-{
-    for (uint i = 0; i < count; ++i) {
-        if (!std::isfinite(values[i]))
-            return false;
-    }
-    return true;
-}
-
-void SetVectorResult(Variable* result, const Vector3& v)
-{
-    if (result && result->value.p)
-        *static_cast<Vector3*>(result->value.p) = v;
-}
 
 // --- hierarchy, flags and events
 
@@ -125,19 +111,19 @@ void Native_Throw(IVariable** args, Variable*)
 void Native_GetOrigin(IVariable** args, Variable* result)
 {
     Entity* entity = EntityOf(args[0]);
-    SetVectorResult(result, CheckEntity(entity) ? entity->GetOrigin() : Vector3(0.0f, 0.0f, 0.0f));
+    PutVector(result, CheckEntity(entity) ? entity->GetOrigin() : Vector3(0.0f, 0.0f, 0.0f));
 }
 
 void Native_GetAngles(IVariable** args, Variable* result)
 {
     Entity* entity = EntityOf(args[0]);
-    SetVectorResult(result, CheckEntity(entity) ? entity->GetAngles() : Vector3(0.0f, 0.0f, 0.0f));
+    PutVector(result, CheckEntity(entity) ? entity->GetAngles() : Vector3(0.0f, 0.0f, 0.0f));
 }
 
 void Native_GetLocalAngles(IVariable** args, Variable* result)
 {
     Entity* entity = EntityOf(args[0]);
-    SetVectorResult(result, CheckEntity(entity) ? entity->GetLocalAngles() : Vector3(0.0f, 0.0f, 0.0f));
+    PutVector(result, CheckEntity(entity) ? entity->GetLocalAngles() : Vector3(0.0f, 0.0f, 0.0f));
 }
 
 void Native_GetMatrix(IVariable** args, Variable* result)
@@ -151,7 +137,7 @@ void Native_GetMatrix(IVariable** args, Variable* result)
         else
             row = entity->IGetMatrix().m[index];
     }
-    SetVectorResult(result, row);
+    PutVector(result, row);
 }
 
 // The rows go into a writable vector array, as many as it declares (four
