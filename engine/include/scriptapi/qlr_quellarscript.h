@@ -185,6 +185,7 @@ private:
     void BindMathNatives();
     void BindWorldNatives();
     void BindEntityNatives();
+    void BindShapeNatives();
     void BindPhysicsNatives();
     void BindDiagnosticNatives();
     // Each string result of the table gets a block of its size to start

@@ -306,6 +306,7 @@ void QuellarScriptContext::AfterCompile()
     BindMathNatives();
     BindWorldNatives();
     BindEntityNatives();
+    BindShapeNatives();
     for (uint i = 0; i < NativeBinders().Count(); ++i)
         NativeBinders()[i](this);
     AllocateResultStrings();
