@@ -97,7 +97,8 @@ TEST_F(ShapeNativesTest, ShapeKindsFromTwoCorners)
 }
 
 // Counts past the array, or below zero, make nothing; triangles take the
-// colour as outline colour when drawn as wireframe.
+// colour as outline colour when drawn as wireframe; every shape lands in
+// the collection.
 TEST_F(ShapeNativesTest, ListsAreCheckedAgainstTheirArrays)
 {
     ASSERT_TRUE(LoadFunctions("void main()\n{\n"
@@ -108,7 +109,7 @@ TEST_F(ShapeNativesTest, ListsAreCheckedAgainstTheirArrays)
                               " x = AddDTris(255, 0, pts, -1);\n"
                               "}\n"
                               "void Filled()\n{\n u = AddDTris(255, 0, pts, 1);\n"
-                              " w = AddDLines(65280, 0, pts, -2);\n}\n"))
+                              " w = AddDLines(65280, 0, pts, -2);\n x = AddDLines(65280, 1048576, pts, 2);\n}\n"))
         << LogText();
     ASSERT_TRUE(Call("main")) << LogText();
     EXPECT_TRUE(errors.reports.empty()) << errors.First();
@@ -126,6 +127,10 @@ TEST_F(ShapeNativesTest, ListsAreCheckedAgainstTheirArrays)
     ASSERT_NE(ShapeOf("u"), nullptr);
     EXPECT_EQ(ShapeOf("u")->GetColor(), 255u);
     EXPECT_EQ(ShapeOf("w"), nullptr);
+    // Bit 20 would keep the shape out of every collection, where nobody
+    // frees it: scripts cannot ask for it.
+    ASSERT_NE(ShapeOf("x"), nullptr);
+    EXPECT_EQ(ShapeOf("x")->GetCollection(), ShapeCollection::m_pCurrent);
 }
 
 TEST_F(ShapeNativesTest, ShapeMethodsAndNoCollection)

@@ -2,8 +2,9 @@
 // collection from two corners, a centre and radius, a line list or a
 // triangle list, and the methods of the script class "Shape".
 //
-// Without a current collection nothing is made (a shape outside every
-// collection would be drawn by nobody and freed by nobody). Arrays are
+// Without a current collection nothing is made, and the flag that keeps a
+// new shape out of its collection is not taken from scripts: a shape
+// outside every collection would be drawn by nobody and freed by nobody. Arrays are
 // checked against the count the script gives: a count above the declared
 // length, or a negative one, makes nothing.
 #include <cstring>
@@ -53,6 +54,12 @@ const Vector3* PointsAt(IVariable** args, uint index, int count)
     return static_cast<const Vector3*>(args[index]->p);
 }
 
+// The flags of a script's shape.
+uint FlagsAt(IVariable** args, uint index)
+{
+    return static_cast<uint>(args[index]->i) & ~uint(SS_NOCOLLECTION);
+}
+
 bool HaveCollection()
 {
     return ShapeCollection::m_pCurrent != nullptr;
@@ -65,7 +72,7 @@ void Native_AddDShape(IVariable** args, Variable* result)
         return;
     const int type = args[0]->i;
     const uint colour = static_cast<uint>(args[1]->i);
-    const uint flags = static_cast<uint>(args[2]->i);
+    const uint flags = FlagsAt(args, 2);
     const Vector3& a = VectorAt(args, 3);
     const Vector3& b = VectorAt(args, 4);
     Shape* shape = nullptr;
@@ -97,16 +104,14 @@ void Native_AddDShape(IVariable** args, Variable* result)
 void Native_AddDSphere(IVariable** args, Variable* result)
 {
     PutShape(result, HaveCollection() ? Shape::CreateSphere(VectorAt(args, 2), args[3]->f,
-                                                            static_cast<uint>(args[0]->i),
-                                                            static_cast<uint>(args[1]->i))
+                                                            static_cast<uint>(args[0]->i), FlagsAt(args, 1))
                                       : nullptr);
 }
 
 void Native_AddDCylinder(IVariable** args, Variable* result)
 {
     PutShape(result, HaveCollection() ? Shape::CreateCylinder(VectorAt(args, 2), args[3]->f, args[4]->f,
-                                                              static_cast<uint>(args[0]->i),
-                                                              static_cast<uint>(args[1]->i))
+                                                              static_cast<uint>(args[0]->i), FlagsAt(args, 1))
                                       : nullptr);
 }
 
@@ -116,8 +121,8 @@ void Native_AddDLines(IVariable** args, Variable* result)
     const int count = args[3]->i;
     const Vector3* points = PointsAt(args, 2, count);
     if (HaveCollection() && points)
-        PutShape(result, Shape::CreateLines(points, static_cast<uint>(count), static_cast<uint>(args[0]->i),
-                                            static_cast<uint>(args[1]->i)));
+        PutShape(result,
+                 Shape::CreateLines(points, static_cast<uint>(count), static_cast<uint>(args[0]->i), FlagsAt(args, 1)));
 }
 
 // A triangle list: count triangles of three points each. The colour is
@@ -130,7 +135,7 @@ void Native_AddDTris(IVariable** args, Variable* result)
     if (!HaveCollection() || !points)
         return;
     const uint colour = static_cast<uint>(args[0]->i);
-    const uint flags = static_cast<uint>(args[1]->i);
+    const uint flags = FlagsAt(args, 1);
     Shape* shape = Shape::Create(flags);
     if (!shape)
         return;
