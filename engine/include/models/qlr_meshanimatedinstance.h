@@ -3,6 +3,7 @@
 // transforms that game code puts on single nodes, nodes driven from outside,
 // and morph weights.
 #pragma once
+#include "models/qlr_animslotstandin.h"
 #include "models/qlr_meshanimator.h"
 #include "models/qlr_skeleton.h"
 #include "models/qlr_meshobjectinstance.h"
@@ -69,6 +70,19 @@ public:
     bool SetAdditionalLocalTransform(Entity* entity, uint bone, const Vector3& angles, const Vector3& position,
                                      float scale);
 
+    // The slot-enable mask: SetAnimMask adds bits, ClearAnimMask removes
+    // them and answers those of them that were set.
+    uint GetAnimMask() const { return m_iSlotEnable; }
+    void SetAnimMask(uint bits) { m_iSlotEnable |= bits; }
+    uint ClearAnimMask(uint bits)
+    {
+        const uint was = m_iSlotEnable & bits;
+        m_iSlotEnable &= ~bits;
+        return was;
+    }
+    // The slots, on their stand-in (made on first use).
+    AnimSlotsStandIn& GetSlotsStandIn();
+
     uint GetNumMorphs() const { return m_iNumMorphs; }
     float GetMorphWeight(uint i) const { return m_pMorphs[i]; }
     // Weights are kept within [-10, 10]; one that is not a number becomes
@@ -97,6 +111,7 @@ protected:
     BitField64<128> m_Managed;
     Matrix43* m_pAdditional = nullptr;
     uint m_iSlotEnable = 0xFFFFFFFFu;
+    AnimSlotsStandIn* m_pSlots = nullptr;
     uint m_iNumMorphs = 0;
     float* m_pMorphs = nullptr;
 };

@@ -54,6 +54,10 @@ public:
     virtual Texture* GetTexture(CStr name) = 0;
     virtual Texture* CreatePlaceholderTexture(const char* name, uint flags, TextureUsage usage) = 0;
     virtual const Array<VObjectResource*>& GetObjects() = 0;
+    // The object at that address when the manager holds it, in use or in
+    // its cache; null for any other value (so a stale or made-up address
+    // from outside names nothing).
+    virtual VObjectResource* FindHeldVObject(const void* address);
     virtual uint GetNumObjects() = 0;
     virtual VObjectResource* GetVObject(CStr name, uint flags) = 0;
     virtual bool AddVObject(VObjectResource* object) = 0;
@@ -137,6 +141,7 @@ public:
         return m_pTextureCache ? m_pTextureCache->CreatePlaceholder(name, flags, usage) : nullptr;
     }
     const Array<VObjectResource*>& GetObjects() override { return m_Objects; }
+    VObjectResource* FindHeldVObject(const void* address) override;
     uint GetNumObjects() override { return m_Objects.Count(); }
     VObjectResource* GetVObject(CStr name, uint flags) override;
     bool AddVObject(VObjectResource* object) override;

@@ -268,6 +268,8 @@ public:
     bool IsVisibleInCamera(uint camera) const { return (m_iCameraMask & (1u << (camera & 31))) != 0; }
     uint GetRenderView() const { return m_iRenderView; }
     uint GetCameraIndex() const { return m_iRenderView; }
+    // The camera view the instance renders into.
+    void SetRenderView(uint view) { m_iRenderView = static_cast<uchar>(view); }
     MEnvMap* GetEnvMap() const { return m_pEnvMap; }
     void SetEnvMap(MEnvMap* map) { m_pEnvMap = map; }
     LightInteraction* GetInteractions() const { return m_pInteractions; }

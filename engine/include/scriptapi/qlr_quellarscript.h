@@ -186,6 +186,7 @@ private:
     void BindWorldNatives();
     void BindOcclusionNatives();
     void BindEntityNatives();
+    void BindShapeNatives();
     void BindPhysicsNatives();
     void BindDiagnosticNatives();
     // Each string result of the table gets a block of its size to start

@@ -41,11 +41,19 @@ MeshObjectAnimatedInstance::MeshObjectAnimatedInstance(VObject* object, Entity* 
 
 MeshObjectAnimatedInstance::~MeshObjectAnimatedInstance()
 {
+    delete m_pSlots;
     Release(m_pMorphs);
     Release16(m_pKeys);
     Release16(m_pSnapshot);
     Release16(m_pTransforms);
     Release16(m_pAdditional);
+}
+
+AnimSlotsStandIn& MeshObjectAnimatedInstance::GetSlotsStandIn()
+{
+    if (!m_pSlots)
+        m_pSlots = new AnimSlotsStandIn();
+    return *m_pSlots;
 }
 
 namespace {

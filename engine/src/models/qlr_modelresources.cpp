@@ -1,11 +1,15 @@
 // The resource classes of the model and animation code: models ("xob"),
 // animations ("anm") and animation sets ("aset"), entered once so that every
-// resource manager registers their loaders in its Init.
+// resource manager registers their loaders in its Init; and the natives of
+// animated instances, entered once as a binder of the engine's script
+// context.
 #include "models/qlr_animation.h"
+#include "models/qlr_animnatives.h"
 #include "models/qlr_animset.h"
 #include "models/qlr_meshobject.h"
 #include "models/qlr_meshobjectinstance.h"
 #include "resources/qlr_resourcemanager.h"
+#include "scriptapi/qlr_quellarscript.h"
 
 namespace qlr {
 
@@ -23,6 +27,11 @@ void RegisterAnimationResourceClasses(ResourceManager& manager)
 }
 
 [[maybe_unused]] const bool g_bAnimationClassesEntered = AddResourceClassRegistrar(RegisterAnimationResourceClasses);
+
+[[maybe_unused]] const bool g_bAnimationNativesEntered = [] {
+    QuellarScriptContext::AddNativeBinder(BindAnimationNatives);
+    return true;
+}();
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "files/qlr_iff.h"
 #include "files/qlr_tparser.h"
 #include "physics/qlr_bulletworld.h"
+#include "physics/qlr_jointnatives.h"
 #include "resources/qlr_vobject.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "world/qlr_shapes.h"
@@ -59,6 +60,8 @@ BulletManager::BulletManager()
     info.m_defaultMaxCollisionAlgorithmPoolSize = POOL_SIZE;
     info.m_useEpaPenetrationAlgorithm = true;
     m_pConfiguration = new btDefaultCollisionConfiguration(info);
+    // Scripts compiled from now on get the joint natives.
+    QuellarScriptContext::AddPhysicsBinder(BindJointNatives);
 }
 
 BulletManager::~BulletManager()

@@ -456,6 +456,37 @@ VObjectResource* IResourceManager::GetVObject(CStr name, uint flags)
     return object;
 }
 
+VObjectResource* ResourceManager::FindHeldVObject(const void* address)
+{
+    if (!address)
+        return nullptr;
+    VObjectResource* found = nullptr;
+    Lock();
+    const Array<VObjectResource*>& objects = GetObjects();
+    for (uint i = 0; i < objects.Count() && !found; ++i) {
+        if (static_cast<const void*>(objects[i]) == address)
+            found = objects[i];
+    }
+    Unlock();
+    return found;
+}
+
+VObjectResource* IResourceManager::FindHeldVObject(const void* address)
+{
+    if (!address)
+        return nullptr;
+    ScopedLock cache(&m_CacheLock);
+    ScopedLock objects(&m_ObjectLock);
+    for (const Array<VObjectResource*>* list : {static_cast<const Array<VObjectResource*>*>(&m_Objects),
+                                                static_cast<const Array<VObjectResource*>*>(&m_Cache)}) {
+        for (uint i = 0; i < list->Count(); ++i) {
+            if (static_cast<const void*>((*list)[i]) == address)
+                return (*list)[i];
+        }
+    }
+    return nullptr;
+}
+
 bool IResourceManager::AddVObjectInternal(VObjectResource* object)
 {
     if (m_Objects.Find(object) >= 0)

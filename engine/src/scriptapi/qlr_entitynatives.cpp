@@ -1,23 +1,32 @@
 // The engine's natives on entities: hierarchy, flags and event masks,
 // events thrown at entities, placement (origin, angles, matrix rows,
 // whole matrices and the hierarchy update), and the bounds, view mask and
-// fixed level of detail of their visual objects.
+// fixed level of detail of their visual objects; box models made at run
+// time, visual objects of the resource manager and the methods of the
+// root entity class.
 //
 // Every entity argument passes the entity check (null and deleted entities
 // raise their errors and the native gives its neutral result); matrix rows
 // are checked against the four rows there are, and arrays against their
-// declared lengths.
-#include <cmath>
+// declared lengths. Visual-object handles are resolved against the
+// objects the resource manager holds, box models against those made here,
+// so a stale or made-up value does nothing.
 #include <cstdint>
 #include <cstring>
 
+#include "common/qlr_containers.h"
+
 #include "math/qlr_vector.h"
 #include "physicsapi/qlr_physics.h"
+#include "resources/qlr_resourcemanager.h"
 #include "resources/qlr_vobject.h"
+#include "resources/qlr_vobjectresource.h"
 #include "script/qlr_scriptlibrary.h"
 #include "script/qlr_scriptvalue.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "qlr_nativechecks.h"
+#include "world/qlr_baseworld.h"
+#include "world/qlr_brush.h"
 #include "world/qlr_entity.h"
 
 namespace qlr {
@@ -25,25 +34,12 @@ namespace qlr {
 using namespace scriptlib;
 using natives::CheckEntity;
 using natives::EntityOf;
+using natives::Finite;
+using natives::PutVector;
 
 namespace {
 
 constexpr uint SCRIPT_FLAGS = 0x0FFFFFFFu; // the flags scripts may set and clear
-
-bool Finite(const float* values, uint count)
-{
-    for (uint i = 0; i < count; ++i) {
-        if (!std::isfinite(values[i]))
-            return false;
-    }
-    return true;
-}
-
-void SetVectorResult(Variable* result, const Vector3& v)
-{
-    if (result && result->value.p)
-        *static_cast<Vector3*>(result->value.p) = v;
-}
 
 // --- hierarchy, flags and events
 
@@ -125,19 +121,19 @@ void Native_Throw(IVariable** args, Variable*)
 void Native_GetOrigin(IVariable** args, Variable* result)
 {
     Entity* entity = EntityOf(args[0]);
-    SetVectorResult(result, CheckEntity(entity) ? entity->GetOrigin() : Vector3(0.0f, 0.0f, 0.0f));
+    PutVector(result, CheckEntity(entity) ? entity->GetOrigin() : Vector3(0.0f, 0.0f, 0.0f));
 }
 
 void Native_GetAngles(IVariable** args, Variable* result)
 {
     Entity* entity = EntityOf(args[0]);
-    SetVectorResult(result, CheckEntity(entity) ? entity->GetAngles() : Vector3(0.0f, 0.0f, 0.0f));
+    PutVector(result, CheckEntity(entity) ? entity->GetAngles() : Vector3(0.0f, 0.0f, 0.0f));
 }
 
 void Native_GetLocalAngles(IVariable** args, Variable* result)
 {
     Entity* entity = EntityOf(args[0]);
-    SetVectorResult(result, CheckEntity(entity) ? entity->GetLocalAngles() : Vector3(0.0f, 0.0f, 0.0f));
+    PutVector(result, CheckEntity(entity) ? entity->GetLocalAngles() : Vector3(0.0f, 0.0f, 0.0f));
 }
 
 void Native_GetMatrix(IVariable** args, Variable* result)
@@ -151,7 +147,7 @@ void Native_GetMatrix(IVariable** args, Variable* result)
         else
             row = entity->IGetMatrix().m[index];
     }
-    SetVectorResult(result, row);
+    PutVector(result, row);
 }
 
 // The rows go into a writable vector array, as many as it declares (four
@@ -288,6 +284,174 @@ void Native_SetFixedLOD(Entity* entity, int lod)
     entity->GetInstance()->SetForceLOD(lod < 0 ? 255u : static_cast<uint>(lod));
 }
 
+
+// --- box models made at run time and objects of the resource manager
+
+// The box models CreateModel made and RemoveModel has not given back.
+Array<MModel*>& MadeModels()
+{
+    static auto* made = new Array<MModel*>();
+    return *made;
+}
+
+int MadeModelIndex(const VObject* object)
+{
+    Array<MModel*>& made = MadeModels();
+    for (uint i = 0; object && i < made.Count(); ++i) {
+        if (made[i] == object)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// Takes a box model made here off the list and frees it.
+void FreeMadeModel(MModel* model)
+{
+    const int at = MadeModelIndex(model);
+    if (at < 0)
+        return;
+    MadeModels().RemoveAt(static_cast<uint>(at));
+    model->Free();
+    model->Release(true);
+}
+
+// The object of the resource manager a script word names, in use or in
+// its cache; null for anything else.
+VObjectResource* ManagedObject(const void* handle)
+{
+    return g_pResources ? g_pResources->FindHeldVObject(handle) : nullptr;
+}
+
+// A visual object of the manager that someone still holds (one given back
+// to the cache may go at the next flush).
+VObject* UsableObject(const void* handle)
+{
+    VObjectResource* found = ManagedObject(handle);
+    if (!found || !found->HasType(TYPEID_VOBJECT) || found->RefCount() <= 0)
+        return nullptr;
+    return static_cast<VObject*>(found);
+}
+
+// A box model from the two corners; a corner above the other on any axis,
+// or a value that is not finite, leaves the entity as it is. A box model
+// the entity had from here before is given back.
+void Native_CreateModel(IVariable** args, Variable*)
+{
+    Entity* entity = EntityOf(args[0]);
+    const auto* mins = static_cast<const Vector3*>(args[1]->p);
+    const auto* maxs = static_cast<const Vector3*>(args[2]->p);
+    if (!CheckEntity(entity) || !mins || !maxs)
+        return;
+    if (!Finite(*mins) || !Finite(*maxs) || mins->x > maxs->x || mins->y > maxs->y || mins->z > maxs->z)
+        return;
+    auto* model = new MModel();
+    model->CreateFromBox(*mins, *maxs);
+    MadeModels().Insert(model);
+    VObject* before = entity->GetInstance() ? entity->GetVObject() : nullptr;
+    entity->SetObject(model, nullptr);
+    entity->DirtyFlags(0);
+    if (before && MadeModelIndex(before) >= 0)
+        FreeMadeModel(static_cast<MModel*>(before));
+}
+
+// Takes a box model off the entity; one made here is freed as well (a
+// brush model of the world stays with its world).
+void Native_RemoveModel(IVariable** args, Variable*)
+{
+    Entity* entity = EntityOf(args[0]);
+    if (!CheckEntity(entity) || !entity->GetInstance())
+        return;
+    VObject* object = entity->GetVObject();
+    if (!object || !object->HasType(TYPEID_MMODEL))
+        return;
+    entity->SetObject(nullptr, nullptr);
+    FreeMadeModel(static_cast<MModel*>(object));
+    entity->DirtyFlags(0);
+}
+
+void Native_GetObject(IVariable** args, Variable* result)
+{
+    const char* name = args[0]->GetString();
+    VObjectResource* object = nullptr;
+    if (name && *name && g_pResources)
+        object = g_pResources->GetVObject(CStr(name), 0);
+    if (result)
+        result->value.SetPtr(object);
+}
+
+void Native_ReleaseObject(IVariable** args, Variable*)
+{
+    VObjectResource* object = ManagedObject(args[0]->p);
+    if (!object || object->HasType(TYPEID_MMODEL))
+        return;
+    if (object->RefCount() <= 0) {
+        Error("Object is already released");
+        return;
+    }
+    object->Release(args[1]->i != 0);
+}
+
+// Null takes the entity's object away; a handle that names no visual
+// object of the manager changes nothing and gives null.
+void Native_SelectObject(IVariable** args, Variable* result)
+{
+    if (result)
+        result->value.SetPtr(nullptr);
+    Entity* entity = EntityOf(args[0]);
+    if (!CheckEntity(entity))
+        return;
+    VObject* object = nullptr;
+    if (args[1]->p) {
+        object = UsableObject(args[1]->p);
+        if (!object)
+            return;
+    }
+    VObjectInstance* instance = entity->SetObject(object, nullptr);
+    if (result)
+        result->value.SetPtr(instance);
+}
+
+// Cameras outside the world's slots are ignored.
+void Native_SetRenderView(Entity* entity, int camera, int target)
+{
+    if (!CheckEntity(entity) || !entity->GetWorld())
+        return;
+    if (camera < 0 || camera >= static_cast<int>(BaseWorld::NUM_CAMERAS))
+        return;
+    if (VObjectInstance* instance = entity->GetInstance())
+        instance->SetRenderView(static_cast<uint>(camera));
+    entity->GetWorld()->SetCameraRenderTarget(static_cast<uint>(camera), static_cast<uint>(target));
+}
+
+void Native_SetWeight(Entity* entity, float mass)
+{
+    if (!CheckEntity(entity))
+        return;
+    if (PhysicsController* physics = entity->GetPhysics())
+        physics->SetMass(mass);
+}
+
+// --- methods of the root entity class
+
+// Only an object of the resource manager, or none, goes onto the entity.
+void Method_SetObject(const NativeCall&, Instance* self, IVariable** args, Variable* result)
+{
+    if (result)
+        result->value.SetPtr(nullptr);
+    auto* entity = static_cast<Entity*>(self);
+    if (!CheckEntity(entity))
+        return;
+    VObject* object = nullptr;
+    if (args[0]->p) {
+        object = UsableObject(args[0]->p);
+        if (!object)
+            return;
+    }
+    VObjectInstance* instance = entity->SetObject(object, args[1]->GetString());
+    if (result)
+        result->value.SetPtr(instance);
+}
+
 } // namespace
 
 void QuellarScriptContext::BindEntityNatives()
@@ -316,6 +480,28 @@ void QuellarScriptContext::BindEntityNatives()
     BindRaw(this, "GetCBoundBox", Native_GetCBoundBox, VoidResult, {InstanceArg, VectorArg, VectorArg});
     BindTyped(this, "SetRenderViewMask", Native_SetRenderViewMask);
     BindTyped(this, "SetFixedLOD", Native_SetFixedLOD);
+
+    BindRaw(this, "CreateModel", Native_CreateModel, VoidResult, {InstanceArg, VectorArg, VectorArg});
+    BindRaw(this, "RemoveModel", Native_RemoveModel, VoidResult, {InstanceArg});
+    BindRaw(this, "GetObject", Native_GetObject, HandleArg, {StringArg});
+    BindRaw(this, "ReleaseObject", Native_ReleaseObject, VoidResult, {HandleArg, IntArg});
+    BindRaw(this, "SelectObject", Native_SelectObject, HandleArg, {InstanceArg, HandleArg});
+    BindTyped(this, "SetRenderView", Native_SetRenderView);
+    BindTyped(this, "SetWeight", Native_SetWeight);
+
+    if (FindType("_entity", false)) {
+        LinkMethod("_entity", "VectorToParent", &Entity::VectorToParent);
+        LinkMethod("_entity", "CoordToParent", &Entity::CoordToParent);
+        LinkMethod("_entity", "VectorToLocal", &Entity::VectorToLocal);
+        LinkMethod("_entity", "CoordToLocal", &Entity::CoordToLocal);
+        LinkMethod("_entity", "GetParent", &Entity::GetParent);
+        LinkMethod("_entity", "GetChildren", &Entity::GetChildren);
+        LinkMethod("_entity", "GetSibling", &Entity::GetSibling);
+        natives::BindRawMethod(this, "_entity", "SetObject", &Method_SetObject, HandleArg, {HandleArg, StringArg});
+        LinkMethod("_entity", "GetVObject", &Entity::GetVObject);
+        LinkMethod("_entity", "SetTick", &Entity::SetTick);
+        LinkMethod("_entity", "RemoveTick", &Entity::RemoveTick);
+    }
 }
 
 } // namespace qlr

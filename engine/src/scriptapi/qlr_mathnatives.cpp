@@ -12,10 +12,12 @@
 #include "math/qlr_polygon.h"
 #include "script/qlr_scriptlibrary.h"
 #include "scriptapi/qlr_quellarscript.h"
+#include "qlr_nativechecks.h"
 
 namespace qlr {
 
 using namespace scriptlib;
+using natives::PutVector;
 
 namespace {
 
@@ -66,12 +68,6 @@ int* Ints(IVariable** args, uint index, uint count)
 const Vector3& Vec(IVariable** args, uint index)
 {
     return *static_cast<const Vector3*>(args[index]->p);
-}
-
-void PutVector(Variable* result, const Vector3& v)
-{
-    if (result && result->value.p)
-        *static_cast<Vector3*>(result->value.p) = v;
 }
 
 Vector3 Row(const float* m, int i)

@@ -9,7 +9,6 @@
 // lacks what they work on; those of the argument form raise the entity
 // check. Geometry handles are resolved against the geometries these
 // natives handed out, so a stale or made-up value does nothing.
-#include <cmath>
 #include <cstdint>
 
 #include "common/qlr_containers.h"
@@ -27,6 +26,8 @@ namespace qlr {
 using namespace scriptlib;
 using natives::CheckEntity;
 using natives::EntityOf;
+using natives::Finite;
+using natives::PutVector;
 
 namespace {
 
@@ -56,8 +57,7 @@ void Native_SetVelocity(Entity* entity, const Vector3& velocity)
     PhysicsController* body = Body(entity);
     if (!body)
         return;
-    const bool finite = std::isfinite(velocity.x) && std::isfinite(velocity.y) && std::isfinite(velocity.z);
-    body->SetVelocity(finite ? velocity : kZero);
+    body->SetVelocity(Finite(velocity) ? velocity : kZero);
 }
 
 Vector3 Native_GetVelocity(Entity* entity)
@@ -221,8 +221,8 @@ void Native_SetAngularVelocity(Entity* entity, const Vector3& velocity)
 void Native_GetAngularVelocity(IVariable** args, Variable* result)
 {
     PhysicsController* body = CheckedBody(EntityOf(args[0]));
-    if (body && result && result->value.p)
-        *static_cast<Vector3*>(result->value.p) = body->GetAngularVelocity();
+    if (body)
+        PutVector(result, body->GetAngularVelocity());
 }
 
 float Native_GetKineticEnergy(Entity*)

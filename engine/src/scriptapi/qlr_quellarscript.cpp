@@ -310,6 +310,7 @@ void QuellarScriptContext::AfterCompile()
     BindWorldNatives();
     BindOcclusionNatives();
     BindEntityNatives();
+    BindShapeNatives();
     for (uint i = 0; i < NativeBinders().Count(); ++i)
         NativeBinders()[i](this);
     AllocateResultStrings();

@@ -43,6 +43,7 @@ namespace qlr {
 
 using namespace scriptlib;
 using natives::CheckEntity;
+using natives::PutVector;
 
 namespace {
 
@@ -669,8 +670,7 @@ void Native_UnprojectVector(IVariable** args, Variable* result)
     }
     if (auto* out = static_cast<Vector3*>(args[3]->p); out && Writable(3))
         *out = direction;
-    if (result && result->value.p)
-        *static_cast<Vector3*>(result->value.p) = origin;
+    PutVector(result, origin);
 }
 
 // A point on the screen of a camera slot: (x, y) in the viewport and the
@@ -696,8 +696,7 @@ void Native_ProjectVector(IVariable** args, Variable* result)
             projected = slot.ProjectVector(p);
         }
     }
-    if (result && result->value.p)
-        *static_cast<Vector3*>(result->value.p) = projected;
+    PutVector(result, projected);
 }
 
 // Captures the surroundings of the entity into the named cube map, through
@@ -834,8 +833,7 @@ void Native_GetLastLandMarkPoint(IVariable** args, Variable* result)
     Vector3 point(-65535.0f, -65535.0f, -65535.0f);
     if (LandMarkDecal* decal = LiveLandMark(args[0]))
         point = decal->GetLastPointWC();
-    if (result && result->value.p)
-        *static_cast<Vector3*>(result->value.p) = point;
+    PutVector(result, point);
 }
 
 void Native_IsLandMarkFinalized(IVariable** args, Variable* result)

@@ -1,0 +1,377 @@
+// Drives the engine's object natives (entities, visual objects, bodies,
+// joints, geometry, blocks, debug shapes) through a compiled script on a
+// fixture world, with byte-chosen values: ints that are indices, rows,
+// slots, axes and counts, floats that may be NaN or infinite, entities that
+// may be null or without a body, handles the script made, destroyed or
+// the bytes made up, and arrays of several lengths. No call may crash, read
+// or write past an array or use a freed object.
+//
+// Each input is a list of operations: a byte chooses the kind (set an int,
+// a float, a vector, an entity or a handle slot, fill an array, or call one
+// of the script's functions) and the next bytes give its operands.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "common/qlr_staticbuffer.h"
+#include "core/qlr_logseam.h"
+#include "files/qlr_ifilesystemposix.h"
+#include "physics/qlr_bulletmanager.h"
+#include "physics/qlr_bulletworld.h"
+#include "scriptapi/qlr_quellarscript.h"
+#include "world/qlr_entity.h"
+#include "world/qlr_shapes.h"
+
+#include "../tests/world/plain_world.h"
+#include "script_setup.h"
+
+using namespace qlr;
+
+namespace {
+
+// One call of a native per function, its arguments taken from the slots.
+const char* const kCalls[] = {
+    "v0 = GetMatrix(e0, i0);",
+    "GetMatrix4(e0, a2);",
+    "GetMatrix4(e0, a7);",
+    "SetOrigin(e0, v0);",
+    "SetAngles(e0, v1);",
+    "i1 = SetMatrix(e0, a4);",
+    "i1 = SetMatrix(e0, a2);",
+    "i2 = SetFlags(e0, i0);",
+    "i2 = ClearFlags(e0, i0);",
+    "i2 = AddChild(e0, e1, i0);",
+    "i2 = RemoveChild(e0, e1);",
+    "i2 = UpdateEntity(e0);",
+    "Throw(e0, e1, i0, i1);",
+    "GetBoundBox(e0, v0, v1);",
+    "i2 = SetRenderViewMask(e0, i0);",
+    "SetFixedLOD(e0, i0);",
+    "CreateModel(e0, v0, v1);",
+    "RemoveModel(e0);",
+    "i2 = SelectObject(e0, h1);",
+    "ReleaseObject(h1, i0);",
+    "SetRenderView(e0, i0, 0);",
+    "SetWeight(e0, f0);",
+    "v2 = e0.CoordToParent(v0);",
+    "e2 = e0.GetParent();",
+    "i2 = e0.SetObject(h1, \"\");",
+    "SetVelocity(e0, v0);",
+    "dBodyApplyImpulseAt(e0, v0, v1);",
+    "dBodyApplyForceAt(e0, v0, v1);",
+    "i2 = dBodyCreateDynamic(e0, v0, i0);",
+    "i2 = dBodyCreateStatic(e0, i0);",
+    "dBodyDestroy(e0);",
+    "e2 = dGetDynamicBody(e0, i0);",
+    "dBodySetInertiaTensorM(e0, a2);",
+    "h1 = dGeomCreateBox(v0);",
+    "dGeomDestroy(h1);",
+    "h1 = dBodyCollisionBlock(e0, e1);",
+    "dBodyRemoveBlock(e0, h1);",
+    "f1 = dBodyGetKineticEnergy(e0);",
+    "h0 = dJointCreateHinge(e0, e1, v0, v1, v2, v0, i0);",
+    "h0 = dJointCreateBallSocket(e0, e1, v0, v1, i0);",
+    "h0 = dJointCreateConeTwist(e0, e1, a4, a4, i0);",
+    "h0 = dJointCreateSlider(e0, e1, a4, a7, i0);",
+    "h0 = dJointCreate6DOF(e0, e1, a2, a4, i0);",
+    "h0 = dJointCreate6DOFSpring(e0, e1, a4, a4, i0);",
+    "dJointDestroy(h0);",
+    "dJointHingeSetLimits(h0, f0, f1, f2, f0, f1);",
+    "dJointHingeSetMotor(h0, i0, f0, f1);",
+    "dJointHingeSetAxis(h0, v0);",
+    "dJointConeTwistSetLimit(h0, i0, f0);",
+    "dJoint6DOFSetLinearLimits(h0, v0, v1);",
+    "dJoint6DOFSetLimit(h0, i0, f0, f1);",
+    "dJoint6DOFSpringSetSpring(h0, i0, f0, f1);",
+    "dJointSliderSetLinearMotor(h0, f0, f1);",
+    "dJointSliderSetDirAngular(h0, f0, f1, f2);",
+    "s0 = AddDShape(i0, i1, i2, v0, v1);",
+    "s0 = AddDSphere(i1, i2, v0, f0);",
+    "s0 = AddDLines(i1, i2, a7, i0);",
+    "s0 = AddDTris(i1, i2, a7, i0);",
+    "s0 = AddDTris(i1, SS_WIREFRAME, a2, i0); s0.SetMatrix(a4);",
+};
+constexpr uint NUM_CALLS = sizeof kCalls / sizeof kCalls[0];
+
+const char kDeclarations[] =
+    "class _entity\n{\n"
+    " proto native vector CoordToParent(vector v);\n"
+    " proto native _entity GetParent();\n"
+    " proto native int SetObject(vobject object, string name);\n"
+    "}\n"
+    "class Crate extends _entity\n{\n}\n"
+    "class Shape\n{\n proto native void SetMatrix(vector m[4]);\n}\n"
+    "proto native vector GetMatrix(_entity e, int row);\n"
+    "proto native void GetMatrix4(_entity e, out vector rows[]);\n"
+    "proto native void SetOrigin(_entity e, vector origin);\n"
+    "proto native void SetAngles(_entity e, vector angles);\n"
+    "proto native int SetMatrix(_entity e, vector matrix[]);\n"
+    "proto native int SetFlags(_entity e, int flags);\n"
+    "proto native int ClearFlags(_entity e, int flags);\n"
+    "proto native int AddChild(_entity parent, _entity child, int pivot);\n"
+    "proto native int RemoveChild(_entity parent, _entity child);\n"
+    "proto native int UpdateEntity(_entity e);\n"
+    "proto native void Throw(_entity target, _entity sender, int event, int extra);\n"
+    "proto native void GetBoundBox(_entity e, out vector mins, out vector maxs);\n"
+    "proto native int SetRenderViewMask(_entity e, int mask);\n"
+    "proto native void SetFixedLOD(_entity e, int lod);\n"
+    "proto native void CreateModel(_entity e, vector mins, vector maxs);\n"
+    "proto native void RemoveModel(_entity e);\n"
+    "proto native int SelectObject(_entity e, vobject object);\n"
+    "proto native void ReleaseObject(vobject object, int flag);\n"
+    "proto native void SetRenderView(_entity e, int camera, int target);\n"
+    "proto native void SetWeight(_entity e, float mass);\n"
+    "proto native void SetVelocity(_entity e, vector v);\n"
+    "proto void dBodyApplyImpulseAt(_entity e, vector i, vector p);\n"
+    "proto void dBodyApplyForceAt(_entity e, vector p, vector f);\n"
+    "proto native int dBodyCreateDynamic(_entity e, vector c, int mass);\n"
+    "proto native int dBodyCreateStatic(_entity e, int layers);\n"
+    "proto native void dBodyDestroy(_entity e);\n"
+    "proto native _entity dGetDynamicBody(_entity e, int index);\n"
+    "proto native void dBodySetInertiaTensorM(_entity e, vector m[]);\n"
+    "proto native float dBodyGetKineticEnergy(_entity e);\n"
+    "proto vobject dGeomCreateBox(vector size);\n"
+    "proto void dGeomDestroy(vobject geom);\n"
+    "proto vobject dBodyCollisionBlock(_entity e1, _entity e2);\n"
+    "proto void dBodyRemoveBlock(_entity e, vobject block);\n"
+    "proto native int dJointCreateHinge(_entity a, _entity b, vector pa, vector xa, vector pb, vector xb, int nc);\n"
+    "proto native int dJointCreateBallSocket(_entity a, _entity b, vector pa, vector pb, int nc);\n"
+    "proto native int dJointCreateConeTwist(_entity a, _entity b, vector fa[], vector fb[], int nc);\n"
+    "proto native int dJointCreateSlider(_entity a, _entity b, vector fa[], vector fb[], int nc);\n"
+    "proto native int dJointCreate6DOF(_entity a, _entity b, vector fa[], vector fb[], int nc);\n"
+    "proto native int dJointCreate6DOFSpring(_entity a, _entity b, vector fa[], vector fb[], int nc);\n"
+    "proto native void dJointDestroy(int joint);\n"
+    "proto native void dJointHingeSetLimits(int joint, float a, float b, float c, float d, float e);\n"
+    "proto native void dJointHingeSetMotor(int joint, int enable, float velocity, float impulse);\n"
+    "proto native void dJointHingeSetAxis(int joint, vector axis);\n"
+    "proto native void dJointConeTwistSetLimit(int joint, int index, float value);\n"
+    "proto native void dJoint6DOFSetLinearLimits(int joint, vector lower, vector upper);\n"
+    "proto native void dJoint6DOFSetLimit(int joint, int axis, float low, float high);\n"
+    "proto native void dJoint6DOFSpringSetSpring(int joint, int index, float stiffness, float damping);\n"
+    "proto native void dJointSliderSetLinearMotor(int joint, float velocity, float force);\n"
+    "proto native void dJointSliderSetDirAngular(int joint, float a, float b, float c);\n"
+    "proto native Shape AddDShape(int type, int colour, int flags, vector a, vector b);\n"
+    "proto native Shape AddDSphere(int colour, int flags, vector centre, float radius);\n"
+    "proto native Shape AddDLines(int colour, int flags, vector points[], int count);\n"
+    "proto native Shape AddDTris(int colour, int flags, vector points[], int count);\n"
+    "_entity e0; _entity e1; _entity e2; int i0; int i1; int i2; float f0; float f1; float f2;\n"
+    "vector v0; vector v1; vector v2; int h0; vobject h1; Shape s0;\n"
+    "vector a2[2]; vector a4[4]; vector a7[7];\n";
+
+// The script: the declarations, one function per call, and the clean-up
+// that gives back the box models of the three entities.
+std::string Script()
+{
+    std::string text = kDeclarations;
+    for (uint i = 0; i < NUM_CALLS; ++i)
+        text += "void F" + std::to_string(i) + "()\n{\n " + kCalls[i] + "\n}\n";
+    text += "void Done()\n{\n RemoveModel(e0);\n RemoveModel(e1);\n RemoveModel(e2);\n}\n";
+    return text;
+}
+
+struct Setup {
+    std::string folder;
+    StaticBuffer* pool = nullptr;
+    IFileSystemPosix* fs = nullptr;
+    QuellarScriptContext* context = nullptr;
+    fuzz_setup::QuietVM quiet;
+    BulletManager* manager = nullptr;
+    PhysicsMaterial* material = nullptr;
+
+    Setup()
+    {
+        SetLogSeamSink(&fuzz_setup::DropLog, nullptr);
+        char name[] = "/tmp/qlr_fuzz_nativesXXXXXX";
+        if (!mkdtemp(name))
+            std::abort();
+        folder = name;
+        Folder() = folder;
+        std::atexit([] { std::filesystem::remove_all(Folder()); });
+        std::filesystem::create_directories(folder + "/data/scripts");
+        std::ofstream(folder + "/data/scripts/natives.c") << Script();
+        fs = new IFileSystemPosix((folder + "/profile").c_str(), false, 16);
+        fs->SetCurrent();
+        if (!fs->Add((folder + "/data").c_str(), 1, "data", 0))
+            std::abort();
+        // The manager registers the joint natives for the compile below.
+        manager = new BulletManager();
+        manager->SetCurrent();
+        material = manager->CloneMaterial(CStr("material/fuzz"), 0, nullptr);
+        QuellarScriptContext::SetCompilerOptions(10, false);
+        pool = CreateStaticBuffer(1 << 20, 0);
+        context = new QuellarScriptContext(pool);
+        context->SetVMErrorHandler(&quiet);
+        // The script is the program's own: a failed load is its fault.
+        if (!context->LoadScript("scripts/natives.c", true))
+            std::abort();
+        // The context keeps part of its state in its pool, which the leak
+        // check at exit does not read: everything goes before it runs.
+        Current() = this;
+        std::atexit([] {
+            Setup* setup = Current();
+            delete setup->context;
+            delete setup->pool;
+            setup->manager->Release();
+            delete setup->fs;
+        });
+    }
+    static Setup*& Current()
+    {
+        static Setup* current = nullptr;
+        return current;
+    }
+    static std::string& Folder()
+    {
+        static std::string folder;
+        return folder;
+    }
+};
+
+// Reads the input.
+class Bytes {
+public:
+    Bytes(const uint8_t* data, size_t size) : m_pData(data), m_iSize(size) {}
+    bool More() const { return m_iAt < m_iSize; }
+    uint8_t Byte() { return m_iAt < m_iSize ? m_pData[m_iAt++] : 0; }
+    uint32_t Word()
+    {
+        uint32_t w = 0;
+        for (int i = 0; i < 4; ++i)
+            w |= static_cast<uint32_t>(Byte()) << (8 * i);
+        return w;
+    }
+    int Int()
+    {
+        static const int special[] = {0, 1, -1, 2, 3, 4, 5, 6, 7, 8, 31, 32, 95, 96, -5, 255, 256,
+                                      std::numeric_limits<int>::min(), std::numeric_limits<int>::max()};
+        const uint8_t pick = Byte();
+        if (pick < sizeof special / sizeof special[0])
+            return special[pick];
+        return static_cast<int>(Word());
+    }
+    float Float()
+    {
+        static const float special[] = {0.0f, 1.0f, -1.0f, 0.5f, 32.0f, -64.0f, 1e30f, -1e30f,
+                                        std::numeric_limits<float>::quiet_NaN(),
+                                        std::numeric_limits<float>::infinity(),
+                                        -std::numeric_limits<float>::infinity()};
+        const uint8_t pick = Byte();
+        if (pick < sizeof special / sizeof special[0])
+            return special[pick];
+        const uint32_t w = Word();
+        float f;
+        std::memcpy(&f, &w, sizeof f);
+        return f;
+    }
+
+private:
+    const uint8_t* m_pData;
+    size_t m_iSize;
+    size_t m_iAt = 0;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Setup* setup = new Setup();
+    QuellarScriptContext* context = setup->context;
+
+    // The fixture world: three entities of the script's class, the first
+    // with a dynamic box body, the second with none, the third as the
+    // scripts leave it; a shape collection of this input's own.
+    auto* world = new PlainWorld();
+    world->SetCurrent();
+    auto* physics = static_cast<BulletWorld*>(setup->manager->CreatePhysicsWorld(CStr("fuzz")));
+    physics->InitWorld(world, false, AAB(0, 0, 0, 0, 0, 0));
+    world->SetPhysics(physics);
+    ShapeCollection* savedShapes = ShapeCollection::m_pCurrent;
+    auto* shapes = new ShapeCollection();
+    shapes->SetCurrent();
+    Entity* entities[3];
+    for (uint i = 0; i < 3; ++i) {
+        entities[i] = static_cast<Entity*>(context->New("Crate", true, nullptr));
+        if (!entities[i])
+            std::abort(); // made in the current world, which takes it
+        entities[i]->SetOrigin(Vector3(64.0f * static_cast<float>(i + 1), 64.0f, 64.0f));
+    }
+    PhysicsGeomDef def;
+    def.geometry = physics->CreateBoxGeom(Vector3(4, 4, 4));
+    def.material = setup->material;
+    physics->CreateDynamicBody(entities[0], Vector3(0, 0, 0), &def, 1, 2.0f, 0xFFFFFFFFu);
+
+    const char* const entityNames[] = {"e0", "e1", "e2"};
+    const char* const intNames[] = {"i0", "i1", "i2"};
+    const char* const floatNames[] = {"f0", "f1", "f2"};
+    const char* const vectorNames[] = {"v0", "v1", "v2"};
+    const char* const handleNames[] = {"h0", "h1"};
+    const char* const arrayNames[] = {"a2", "a4", "a7"};
+    const uint arrayLengths[] = {2, 4, 7};
+    for (uint i = 0; i < 3; ++i)
+        context->GetVariable(entityNames[i])->value.SetPtr(static_cast<Instance*>(entities[i]));
+
+    Bytes in(data, size);
+    for (int op = 0; op < 64 && in.More(); ++op) {
+        const uint8_t kind = in.Byte();
+        const uint8_t slot = in.Byte();
+        switch (kind % 8) {
+        case 0:
+            context->GetVariable(intNames[slot % 3])->value.i = in.Int();
+            break;
+        case 1:
+            context->GetVariable(floatNames[slot % 3])->value.f = in.Float();
+            break;
+        case 2: {
+            auto* v = static_cast<Vector3*>(context->GetVariable(vectorNames[slot % 3])->value.p);
+            v->x = in.Float();
+            v->y = in.Float();
+            v->z = in.Float();
+            break;
+        }
+        case 3: {
+            const uint8_t pick = in.Byte() % 4;
+            context->GetVariable(entityNames[slot % 3])
+                ->value.SetPtr(pick < 3 ? static_cast<Instance*>(entities[pick]) : nullptr);
+            break;
+        }
+        case 4: {
+            // A made-up handle: small, odd, or near a live object.
+            const uint32_t w = in.Word();
+            const uintptr_t base = (slot & 0x80) ? reinterpret_cast<uintptr_t>(entities[0]) : 0;
+            context->GetVariable(handleNames[slot % 2])->value.SetPtr(reinterpret_cast<void*>(base + w));
+            break;
+        }
+        case 5: {
+            const uint which = slot % 3;
+            auto* values = static_cast<float*>(context->GetVariable(arrayNames[which])->value.p);
+            for (uint i = 0; i < arrayLengths[which] * 3; ++i)
+                values[i] = in.Float();
+            break;
+        }
+        default:
+            context->CallFunction(("F" + std::to_string(slot % NUM_CALLS)).c_str());
+            break;
+        }
+    }
+
+    context->CallFunction("Done");
+    context->GetVariable("s0")->value.SetPtr(nullptr);
+    for (Entity* e : entities) {
+        if (e->GetPhysics())
+            physics->DestroyBody(e);
+    }
+    world->SetPhysics(nullptr);
+    physics->Destroy();
+    delete shapes;
+    ShapeCollection::m_pCurrent = savedShapes;
+    world->UnloadEntities();
+    world->Release();
+    BaseWorld::m_pCurrent = nullptr;
+    return 0;
+}

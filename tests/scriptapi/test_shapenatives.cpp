@@ -1,0 +1,174 @@
+// The debug-shape natives through scripts: the shape kinds of AddDShape
+// with the sphere and cylinder made from two corners, line and triangle
+// lists checked against their arrays, the colour of wireframe triangles,
+// the "Shape" methods, and nothing made without a current collection.
+#include <cmath>
+
+#include "scriptapi_fixture.h"
+#include "support/render_fixture.h"
+#include "world/qlr_shapes.h"
+
+using namespace qlr;
+using namespace qlr_test;
+
+namespace {
+
+const char* kDecls =
+    "class Shape\n{\n"
+    " proto native void Destroy();\n"
+    " proto native void SetColor(int colour);\n"
+    " proto native void SetFlags(int flags);\n"
+    " proto native void SetMatrix(vector m[4]);\n"
+    "}\n"
+    "proto native Shape AddDShape(int type, int colour, int flags, vector a, vector b);\n"
+    "proto native Shape AddDSphere(int colour, int flags, vector centre, float radius);\n"
+    "proto native Shape AddDCylinder(int colour, int flags, vector centre, float radius, float height);\n"
+    "proto native Shape AddDLines(int colour, int flags, vector points[], int count);\n"
+    "proto native Shape AddDTris(int colour, int flags, vector points[], int count);\n"
+    "Shape s; Shape t; Shape u; Shape w; Shape x; vector pts[3] = {\"0 0 0\", \"1 0 0\", \"0 1 0\"};\n"
+    "vector m[4] = {\"1 0 0\", \"0 1 0\", \"0 0 1\", \"4 5 6\"}; vector shortm[2];\n";
+
+class ShapeNativesTest : public ScriptAPITest {
+protected:
+    void SetUp() override
+    {
+        ScriptAPITest::SetUp();
+        // Spheres and cylinders are meshes on the card.
+        renderer = render_fixture::NewRenderer(800, 600);
+        ASSERT_NE(renderer, nullptr);
+        renderer->SetCurrent();
+        world = new PlainWorld();
+        world->SetCurrent();
+        ASSERT_NE(ShapeCollection::m_pCurrent, nullptr);
+    }
+    void TearDown() override
+    {
+        world->Release();
+        renderer->Release();
+        ScriptAPITest::TearDown();
+    }
+    bool LoadFunctions(const std::string& functions)
+    {
+        errors.reports.clear();
+        return Load(std::string(kDecls) + functions);
+    }
+    Shape* ShapeOf(const char* name) { return static_cast<Shape*>(static_cast<Instance*>(Global(name)->value.p)); }
+    bool Call(const char* function)
+    {
+        errors.reports.clear();
+        return Run(function);
+    }
+
+    PlainWorld* world = nullptr;
+    Renderer* renderer = nullptr;
+};
+
+TEST_F(ShapeNativesTest, ShapeKindsFromTwoCorners)
+{
+    ASSERT_TRUE(LoadFunctions("void main()\n{\n"
+                              " s = AddDShape(SHAPE_SPHERE, 255, 0, \"0 0 0\", \"2 0 0\");\n"
+                              " t = AddDShape(3, 255, 0, \"0 0 0\", \"2 0 0\");\n"
+                              " u = AddDShape(SHAPE_BBOX, 255, 0, \"0 0 0\", \"2 3 4\");\n"
+                              " w = AddDShape(SHAPE_CYLINDER, 255, 0, \"0 0 0\", \"4 0 8\");\n"
+                              " x = AddDShape(SHAPE_LINE, 255, 0, \"0 0 0\", \"1 1 1\");\n"
+                              "}\n"))
+        << LogText();
+    const uint before = ShapeCollection::m_pCurrent->GetCount();
+    ASSERT_TRUE(Call("main")) << LogText();
+    EXPECT_TRUE(errors.reports.empty()) << errors.First();
+    EXPECT_EQ(ShapeOf("t"), nullptr); // no such kind, nothing made
+    EXPECT_EQ(ShapeCollection::m_pCurrent->GetCount(), before + 4);
+
+    // The sphere: centre (1, 0, 0), radius 1.
+    ASSERT_NE(ShapeOf("s"), nullptr);
+    EXPECT_EQ(ShapeOf("s")->GetMatrix().m[3], Vector3(1.0f, 0.0f, 0.0f));
+    EXPECT_FLOAT_EQ(ShapeOf("s")->GetAABB().max.x, 1.0f);
+
+    ASSERT_NE(ShapeOf("u"), nullptr);
+    EXPECT_EQ(ShapeOf("u")->GetAABB().max, Vector3(2.0f, 3.0f, 4.0f));
+    // The cylinder: centre (2, 0, 4), radius (4 - 0) / 2.
+    ASSERT_NE(ShapeOf("w"), nullptr);
+    const AAB& cylinder = ShapeOf("w")->GetAABB();
+    EXPECT_FLOAT_EQ(cylinder.min.x, 0.0f);
+    EXPECT_FLOAT_EQ(cylinder.max.x, 4.0f);
+    EXPECT_NEAR((cylinder.min.z + cylinder.max.z) * 0.5f, 4.0f, 1e-4f);
+    ASSERT_NE(ShapeOf("x"), nullptr);
+    EXPECT_EQ(ShapeOf("x")->GetKind(), SHAPEKIND_LINES);
+}
+
+// Counts past the array, or below zero, make nothing; triangles take the
+// colour as outline colour when drawn as wireframe; every shape lands in
+// the collection.
+TEST_F(ShapeNativesTest, ListsAreCheckedAgainstTheirArrays)
+{
+    ASSERT_TRUE(LoadFunctions("void main()\n{\n"
+                              " s = AddDLines(65280, 0, pts, 3);\n"
+                              " t = AddDLines(65280, 0, pts, 4);\n"
+                              " u = AddDTris(255, SS_WIREFRAME, pts, 1);\n"
+                              " w = AddDTris(255, 0, pts, 2);\n"
+                              " x = AddDTris(255, 0, pts, -1);\n"
+                              "}\n"
+                              "void Filled()\n{\n u = AddDTris(255, 0, pts, 1);\n"
+                              " w = AddDLines(65280, 0, pts, -2);\n x = AddDLines(65280, 1048576, pts, 2);\n}\n"))
+        << LogText();
+    ASSERT_TRUE(Call("main")) << LogText();
+    EXPECT_TRUE(errors.reports.empty()) << errors.First();
+    ASSERT_NE(ShapeOf("s"), nullptr);
+    EXPECT_EQ(ShapeOf("s")->GetKind(), SHAPEKIND_LINES);
+    EXPECT_EQ(ShapeOf("t"), nullptr);
+    EXPECT_EQ(ShapeOf("w"), nullptr);
+    EXPECT_EQ(ShapeOf("x"), nullptr);
+    ASSERT_NE(ShapeOf("u"), nullptr);
+    EXPECT_EQ(ShapeOf("u")->GetKind(), SHAPEKIND_TRIANGLES);
+    EXPECT_EQ(ShapeOf("u")->GetOutlineColor(), 255u);
+    EXPECT_EQ(ShapeOf("u")->GetAABB().max, Vector3(1.0f, 1.0f, 0.0f));
+
+    ASSERT_TRUE(Call("Filled")) << LogText();
+    ASSERT_NE(ShapeOf("u"), nullptr);
+    EXPECT_EQ(ShapeOf("u")->GetColor(), 255u);
+    EXPECT_EQ(ShapeOf("w"), nullptr);
+    // Bit 20 would keep the shape out of every collection, where nobody
+    // frees it: scripts cannot ask for it.
+    ASSERT_NE(ShapeOf("x"), nullptr);
+    EXPECT_EQ(ShapeOf("x")->GetCollection(), ShapeCollection::m_pCurrent);
+}
+
+TEST_F(ShapeNativesTest, ShapeMethodsAndNoCollection)
+{
+    ASSERT_TRUE(LoadFunctions("void main()\n{\n"
+                              " s = AddDSphere(255, 0, \"1 2 3\", 2);\n"
+                              " s.SetColor(1122867);\n s.SetFlags(SS_NOZBUFFER);\n s.SetMatrix(m);\n"
+                              " t = AddDCylinder(255, 0, \"1 2 3\", 2, 4);\n"
+                              "}\n"
+                              "void Gone()\n{\n t.Destroy();\n}\n"
+                              "void ShortMatrix()\n{\n s.SetMatrix(shortm);\n}\n"
+                              "void Orphans()\n{\n u = AddDShape(SHAPE_BBOX, 0, 0, \"0 0 0\", \"1 1 1\");\n"
+                              " w = AddDSphere(0, 0, \"0 0 0\", 1);\n"
+                              " x = AddDTris(0, 0, pts, 1);\n}\n"))
+        << LogText();
+    ASSERT_TRUE(Call("main")) << LogText();
+    EXPECT_TRUE(errors.reports.empty()) << errors.First();
+    Shape* s = ShapeOf("s");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetColor(), 1122867u);
+    EXPECT_NE(s->GetFlags() & SS_NOZBUFFER, 0u);
+    EXPECT_EQ(s->GetMatrix().m[3], Vector3(4.0f, 5.0f, 6.0f));
+
+    const uint count = ShapeCollection::m_pCurrent->GetCount();
+    ASSERT_TRUE(Call("Gone")) << LogText();
+    EXPECT_EQ(ShapeCollection::m_pCurrent->GetCount(), count - 1);
+
+    // Only a whole matrix is taken.
+    Call("ShortMatrix");
+    EXPECT_EQ(errors.First(), ScriptContext::RTE_WrongParameterValue);
+    EXPECT_EQ(s->GetMatrix().m[3], Vector3(4.0f, 5.0f, 6.0f));
+
+    ShapeCollection* current = ShapeCollection::m_pCurrent;
+    ShapeCollection::m_pCurrent = nullptr;
+    ASSERT_TRUE(Call("Orphans")) << LogText();
+    ShapeCollection::m_pCurrent = current;
+    for (const char* name : {"u", "w", "x"})
+        EXPECT_EQ(ShapeOf(name), nullptr) << name;
+}
+
+} // namespace
