@@ -317,6 +317,10 @@ public:
     int SetSkin(uint index);
     // The render flags derived from the materials of the current skin.
     void UpdateFlags();
+    // Lets go of the current skin: unloads it when the instance is shown,
+    // drops the instance's reference and leaves the instance without a
+    // skin (the shown bit stays).
+    void ReleaseSkin();
 
     // Level changes blend over LOD_BLEND_TIME units of the caller's clock
     // (milliseconds); a level stays at least that long after a switch.

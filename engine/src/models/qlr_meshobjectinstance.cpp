@@ -48,15 +48,7 @@ MeshObject* MeshObjectInstance::GetMeshObject() const
 
 void MeshObjectInstance::Unload()
 {
-    if (!m_pObject || m_iSkin == 0xFFFF)
-        return;
-    if (m_iSkin < m_pObject->GetNumSkins())
-        if (VObjectSkin* skin = m_pObject->GetSkin(m_iSkin)) {
-            if (m_iFlags & VIF_SHOWN)
-                skin->Unload();
-            skin->Release();
-        }
-    m_iSkin = 0xFFFF; // the shown bit stays: Init loads the new skin
+    ReleaseSkin(); // the shown bit stays: Init loads the new skin
 }
 
 bool MeshObjectInstance::Init()

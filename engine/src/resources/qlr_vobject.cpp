@@ -335,6 +335,11 @@ VObjectInstance::VObjectInstance(VObject* object, Entity*) : m_pObject(object) {
 VObjectInstance::~VObjectInstance()
 {
     RemoveAllInteractions(true);
+    ReleaseSkin();
+}
+
+void VObjectInstance::ReleaseSkin()
+{
     if (m_pObject && m_iSkin != 0xFFFF && m_iSkin < m_pObject->GetNumSkins()) {
         if (VObjectSkin* skin = m_pObject->GetSkin(m_iSkin)) {
             if (m_iFlags & VIF_SHOWN)
@@ -342,6 +347,7 @@ VObjectInstance::~VObjectInstance()
             skin->Release();
         }
     }
+    m_iSkin = 0xFFFF;
 }
 
 void VObjectInstance::RemoveAllInteractions(bool)
