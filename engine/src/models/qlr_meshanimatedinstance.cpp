@@ -180,17 +180,7 @@ bool MeshObjectAnimatedInstance::SetAdditionalLocalTransform(Entity* entity, uin
     if (node < 0)
         return false;
     Matrix43 m(true);
-    if (angles.x != 0.0f || angles.y != 0.0f || angles.z != 0.0f) {
-        const float toRad = 3.1415927f / 180.0f;
-        const float sx = std::sin(angles.x * toRad), cx = std::cos(angles.x * toRad);
-        const float sy = std::sin(angles.y * toRad), cy = std::cos(angles.y * toRad);
-        const float sz = std::sin(angles.z * toRad), cz = std::cos(angles.z * toRad);
-        m.m[0] = Vector3(cx * cy, cx * sy, -sx);
-        m.m[1] = Vector3(sz * sx * cy - cz * sy, sz * sx * sy + cz * cy, sz * cx);
-        m.m[2] = Vector3(cz * sx * cy + sz * sy, cz * sx * sy - sz * cy, cz * cx);
-    }
-    for (int r = 0; r < 3; ++r)
-        m.m[r] = m.m[r] * scale;
+    m.SetAnglesScaled(angles, scale);
     m.m[3] = position;
     return SetAdditionalNodeTransform(entity, static_cast<uint>(node), m, true);
 }
