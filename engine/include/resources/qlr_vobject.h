@@ -178,6 +178,10 @@ public:
     void UnlinkInstance(VObjectInstance* instance);
 
 protected:
+    // The first level from `from` on (below the coarsest loaded one) whose
+    // factor the measure reaches, else the coarsest loaded level.
+    uint FirstLevelReached(float measure, uint from) const;
+
     AAB m_BoundBox;
     float m_fEstimateArea = 0.0f;
     float m_fBoundingSphere = 0.0f;

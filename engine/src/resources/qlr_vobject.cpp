@@ -167,27 +167,25 @@ void VObject::Swap(VObject& other)
         other.m_Skins.Insert(skin);
 }
 
-uint VObject::CalculateLOD(float measure) const
+uint VObject::FirstLevelReached(float measure, uint from) const
 {
-    if (m_iMaxLoaded == 0 || m_iMinLoaded >= m_iMaxLoaded)
-        return m_iMaxLoaded;
-    for (uint i = m_iMinLoaded; i < m_iMaxLoaded; ++i)
+    for (uint i = from; i < m_iMaxLoaded; ++i)
         if (measure >= m_LODFactors[i])
             return i;
     return m_iMaxLoaded;
 }
 
+uint VObject::CalculateLOD(float measure) const
+{
+    if (m_iMaxLoaded == 0 || m_iMinLoaded >= m_iMaxLoaded)
+        return m_iMaxLoaded;
+    return FirstLevelReached(measure, m_iMinLoaded);
+}
+
 void VObject::CalculateLOD(float a, float b, uint* lodA, uint* lodB) const
 {
     const uint la = CalculateLOD(a);
-    uint lb = m_iMaxLoaded;
-    if (m_iMinLoaded < m_iMaxLoaded) {
-        for (uint i = la; i < m_iMaxLoaded; ++i)
-            if (b >= m_LODFactors[i]) {
-                lb = i;
-                break;
-            }
-    }
+    const uint lb = m_iMinLoaded < m_iMaxLoaded ? FirstLevelReached(b, la) : m_iMaxLoaded;
     if (lodA)
         *lodA = la;
     if (lodB)
@@ -219,22 +217,16 @@ void VObjectInstance::SetLOD(uint lod, VisibleLOD& visible, uint time)
     if (m_iForceLOD != 255)
         lod = m_iForceLOD;
     const uint elapsed = Elapsed16(time, m_iLODSwitchTime);
-    if (lod != m_iLOD) {
+    // A new level, or a transition under way: within the blend time the
+    // running (or just finished) transition holds; after it a new one
+    // starts from the old target (for an unchanged level that ends it).
+    if (lod != m_iLOD || m_iCurrentLOD != m_iLOD) {
         if (elapsed <= LOD_BLEND_TIME) {
-            // The running (or just finished) transition holds.
             visible.blend = BlendAt(elapsed);
         } else {
             m_iLODSwitchTime = static_cast<ushort>(time);
             m_iCurrentLOD = m_iLOD;
             m_iLOD = static_cast<ushort>(lod);
-            visible.blend = 0.0f;
-        }
-    } else if (m_iCurrentLOD != m_iLOD) {
-        if (elapsed <= LOD_BLEND_TIME) {
-            visible.blend = BlendAt(elapsed);
-        } else {
-            m_iLODSwitchTime = static_cast<ushort>(time);
-            m_iCurrentLOD = m_iLOD;
             visible.blend = 0.0f;
         }
     }
