@@ -271,6 +271,11 @@ public:
     void SetCameraMask(uint mask) { m_iCameraMask = mask; }
     bool IsVisibleInCamera(uint camera) const { return (m_iCameraMask & (1u << (camera & 31))) != 0; }
     uint GetRenderView() const { return m_iRenderView; }
+    // Shows the instance through camera `view` of the entity's world and
+    // asks that world for a render target of about `size` pixels across for
+    // the camera (0: the default size); without an entity or world only the
+    // view is stored.
+    void SetRenderView(Entity* entity, uint view, uint size);
     uint GetCameraIndex() const { return m_iRenderView; }
     MEnvMap* GetEnvMap() const { return m_pEnvMap; }
     void SetEnvMap(MEnvMap* map) { m_pEnvMap = map; }
