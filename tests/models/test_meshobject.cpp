@@ -138,7 +138,7 @@ TEST_F(MeshObjectTest, HandedInLevelReplacesTheTargetsLevel)
     const MeshLOD* level = object->GetLOD(1);
     EXPECT_TRUE(level->IsLoaded());
     EXPECT_EQ(level->GetNumMeshes(), 2u);
-    EXPECT_EQ(level->GetSize(), 100u);
+    EXPECT_EQ(level->GetMemorySize(), 100u);
     EXPECT_FALSE(request->GetLOD().IsLoaded()); // holds the old, unread level
     EXPECT_EQ(MemoryManager::GetUsage(MEMUSAGE_OBJECTS), counted + 100);
     delete request;
