@@ -6,14 +6,6 @@
 
 namespace qlr {
 
-MeshObjectInstance::MeshObjectInstance(VObject* object, Entity* entity) : VObjectInstance(object, entity)
-{
-    if (m_pObject) {
-        m_pObject->AddRef();
-        m_pObject->LinkInstance(this);
-    }
-}
-
 MeshObjectInstance::~MeshObjectInstance()
 {
     if (m_pDecalLists) {
@@ -29,15 +21,6 @@ MeshObjectInstance::~MeshObjectInstance()
         }
         MemoryManager::Free(m_pDecalLists);
         m_pDecalLists = nullptr;
-    }
-    if (m_pObject) {
-        // The skin goes first: the last reference may take the model with it.
-        Unload();
-        m_iFlags &= ~VIF_SHOWN;
-        m_pObject->UnlinkInstance(this);
-        VObject* object = m_pObject;
-        m_pObject = nullptr;
-        object->Release();
     }
 }
 

@@ -67,6 +67,21 @@ VObject::VObject()
 {
 }
 
+VObject::~VObject()
+{
+    DetachInstances();
+}
+
+void VObject::DetachInstances()
+{
+    while (VObjectInstance* instance = m_Instances.first) {
+        instance->ReleaseSkin();
+        instance->m_iFlags &= ~VIF_SHOWN;
+        UnlinkInstance(instance);
+        instance->m_pObject = nullptr; // its reference goes with the object
+    }
+}
+
 int VObject::UpdateAnim(Entity*, VObjectInstance*, float, uint, AnimMovement* movement)
 {
     // The movement record is two vectors the animation fills; none here.
@@ -155,9 +170,9 @@ void VObject::Swap(VObject& other)
     std::swap(m_fBoundingSphere, other.m_fBoundingSphere);
     std::swap(m_fCBoundingSphere, other.m_fCBoundingSphere);
     std::swap(m_iMaxDistance, other.m_iMaxDistance);
-    std::swap(m_iNumInstances, other.m_iNumInstances);
-    std::swap(m_pFirstInstance, other.m_pFirstInstance);
-    std::swap(m_pLastInstance, other.m_pLastInstance);
+    std::swap(m_Instances.count, other.m_Instances.count);
+    std::swap(m_Instances.first, other.m_Instances.first);
+    std::swap(m_Instances.last, other.m_Instances.last);
     Array<VObjectSkin*> skins(m_Skins);
     m_Skins.Clear();
     for (VObjectSkin* skin : other.m_Skins)
@@ -276,34 +291,34 @@ void VObjectInstance::Serialize(SerializeInputAdapter& in)
 void VObject::LinkInstance(VObjectInstance* instance)
 {
     instance->m_pNext = nullptr;
-    instance->m_pPrev = m_pLastInstance;
-    if (m_pLastInstance)
-        m_pLastInstance->m_pNext = instance;
+    instance->m_pPrev = m_Instances.last;
+    if (m_Instances.last)
+        m_Instances.last->m_pNext = instance;
     else
-        m_pFirstInstance = instance;
-    m_pLastInstance = instance;
-    ++m_iNumInstances;
+        m_Instances.first = instance;
+    m_Instances.last = instance;
+    ++m_Instances.count;
 }
 
 void VObject::UnlinkInstance(VObjectInstance* instance)
 {
     if (instance->m_pPrev)
         instance->m_pPrev->m_pNext = instance->m_pNext;
-    else if (m_pFirstInstance == instance)
-        m_pFirstInstance = instance->m_pNext;
+    else if (m_Instances.first == instance)
+        m_Instances.first = instance->m_pNext;
     else
         return; // not in this list
     if (instance->m_pNext)
         instance->m_pNext->m_pPrev = instance->m_pPrev;
     else
-        m_pLastInstance = instance->m_pPrev;
+        m_Instances.last = instance->m_pPrev;
     instance->m_pNext = instance->m_pPrev = nullptr;
-    --m_iNumInstances;
+    --m_Instances.count;
 }
 
 bool VObject::Reload(CInputStream* stream)
 {
-    for (VObjectInstance* instance = m_pFirstInstance; instance; instance = instance->m_pNext)
+    for (VObjectInstance* instance = m_Instances.first; instance; instance = instance->m_pNext)
         instance->Unload();
     Unload();
     bool loaded;
@@ -317,17 +332,31 @@ bool VObject::Reload(CInputStream* stream)
     }
     if (!loaded)
         return false;
-    for (VObjectInstance* instance = m_pFirstInstance; instance; instance = instance->m_pNext)
+    for (VObjectInstance* instance = m_Instances.first; instance; instance = instance->m_pNext)
         instance->Init();
     return true;
 }
 
-VObjectInstance::VObjectInstance(VObject* object, Entity*) : m_pObject(object) {}
+VObjectInstance::VObjectInstance(VObject* object, Entity*) : m_pObject(object), m_iFlags(VIF_INTERACTIONSDIRTY)
+{
+    if (m_pObject) {
+        m_pObject->AddRef();
+        m_pObject->LinkInstance(this);
+    }
+}
 
 VObjectInstance::~VObjectInstance()
 {
     RemoveAllInteractions(true);
+    if (!m_pObject)
+        return;
+    // The skin goes first: the last reference may take the object with it.
     ReleaseSkin();
+    m_iFlags &= ~VIF_SHOWN;
+    m_pObject->UnlinkInstance(this);
+    VObject* object = m_pObject;
+    m_pObject = nullptr;
+    object->Release();
 }
 
 void VObjectInstance::ReleaseSkin()
