@@ -76,6 +76,23 @@ TEST(VObject, InstancesOutlivingTheirObjectForgetIt)
     second->Destroy();
 }
 
+// Dropping the light interactions forgets the env map; marked dirty, the
+// world looks for the instance's lights again.
+TEST(VObject, RemovingInteractionsMarksThemStaleWhenAsked)
+{
+    VObject object;
+    VObjectInstance* instance = object.AllocInstance(nullptr, CStr());
+    alignas(16) static char map[64];
+    for (bool markDirty : {false, true}) {
+        instance->ClearFlags(VIF_INTERACTIONSDIRTY);
+        instance->SetEnvMap(reinterpret_cast<MEnvMap*>(map));
+        instance->RemoveAllInteractions(markDirty);
+        EXPECT_EQ(instance->InteractionsAreDirty(), markDirty);
+        EXPECT_EQ(instance->GetEnvMap(), nullptr);
+    }
+    instance->Destroy();
+}
+
 TEST(VObject, InstanceFlagsAndCameraMask)
 {
     VObjectInstance instance;

@@ -309,9 +309,9 @@ public:
         m_pEnvMap = nullptr;
     }
     // Removes the light interactions of the instance from its list and from
-    // their lights' lists, and frees them; they come back when the world
-    // finds its lights again.
-    void RemoveAllInteractions(bool);
+    // their lights' lists, and frees them, and forgets the env map; marked
+    // dirty, the world finds the instance's lights again.
+    void RemoveAllInteractions(bool markDirty);
     // The head of the instance's interaction list, where the world adds.
     LightInteraction*& InteractionHead() { return m_pInteractions; }
 

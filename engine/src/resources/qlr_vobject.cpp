@@ -371,10 +371,13 @@ void VObjectInstance::ReleaseSkin()
     m_iSkin = 0xFFFF;
 }
 
-void VObjectInstance::RemoveAllInteractions(bool)
+void VObjectInstance::RemoveAllInteractions(bool markDirty)
 {
     while (LightInteraction* node = m_pInteractions)
         node->Destroy();
+    if (markDirty)
+        m_iFlags |= VIF_INTERACTIONSDIRTY;
+    m_pEnvMap = nullptr;
 }
 
 namespace {
