@@ -182,7 +182,7 @@ TEST(VObjectLOD, InstanceStateRoundTrip)
     EXPECT_EQ(restored.GetForceLOD(), 1u);
     EXPECT_EQ(restored.GetRenderView(), 3u);
     EXPECT_EQ(restored.GetCameraMask(), 0x5u);
-    EXPECT_EQ(restored.GetFlags(), 0x108u);
+    EXPECT_EQ(restored.GetFlags(), VIF_INTERACTIONSDIRTY | 0x108u); // stale light links from the start
 }
 
 } // namespace
