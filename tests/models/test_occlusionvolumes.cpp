@@ -42,6 +42,7 @@ TEST_F(OcclusionVolumeTest, OpaqueMeshesOfTheFinestLevelBecomeEllipsoids)
     for (MaterialClass* cls : {static_cast<MaterialClass*>(seeThrough), static_cast<MaterialClass*>(opaque),
                                static_cast<MaterialClass*>(plain)})
         ASSERT_TRUE(materials->AddMaterialClass(cls));
+    materials->GetMaterial("stone"); // the registry's reference, as the fixture's materials have
     const struct {
         const char* material;
         MaterialClass* cls;
