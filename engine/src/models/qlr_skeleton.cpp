@@ -201,11 +201,17 @@ void Skeleton::UpdateNodes(const MeshObjectAnimatedInstance* instance, const Nod
     MeshObjectAnimator* animator = instance ? instance->GetAnimator(&animatorNodes) : nullptr;
     const MeshObject* model = instance ? reinterpret_cast<const MeshObject*>(instance->GetVObject()) : nullptr;
 
+    // Without managed nodes, additional transforms or an animator every node
+    // is its key times its parent.
+    const bool plain = managed.IsZero() && additional.IsZero() && !animator;
+
     uint node = start;
     const Matrix43* p = &parent;
     for (;;) {
         Matrix43& t = transforms[node];
-        if (managed.IsSetBit(node)) {
+        if (plain) {
+            ComposeKey(keys ? keys[node].key : m_pRestKeys[node], *p, t);
+        } else if (managed.IsSetBit(node)) {
             // Written from outside: kept, and the parent of the children.
         } else {
             const QKey& key = keys ? keys[node].key : m_pRestKeys[node];
