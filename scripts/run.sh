@@ -3,7 +3,8 @@
 # program, headless, from its data root (the build's tidegame/ folder) with a
 # fresh home folder, into the test world and out again by its automatic exit.
 # Fails unless the game exits 0 after loading the map and the automatic exit,
-# and reports the material frames it ran.
+# and reports the material frames it ran; then runs the engine's headless
+# program over the repository's data folder, which must pass as well.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -30,5 +31,13 @@ fi
 # how often the device was sent a depth bias and a cull mode.
 if ! grep -Eq '^material frames [1-9][0-9]* begun, [1-9][0-9]* ended; depth bias sent [0-9]+, cull mode sent [0-9]+$' "$log"; then
   echo "run.sh: the game did not report its material frames" >&2
+  exit 1
+fi
+# The engine's headless run (tools/qlr_headless.cpp) from the repository's
+# data folder: scripts, worlds, animations, materials and a model loaded in
+# the background and shown through a "$remap" instance, all let go again.
+if ! build/release/bin/qlr_headless > "$home/headless.log" 2>&1 || ! grep -q '^model models/buoy.xob: .* shows materials/harbour/water$' "$home/headless.log"; then
+  tail -n 20 "$home/headless.log" >&2
+  echo "run.sh: the engine's headless run failed" >&2
   exit 1
 fi

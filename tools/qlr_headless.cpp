@@ -19,10 +19,13 @@
 // definition "sounds/hello.anno" in the background and reads the camera
 // animation "anm/flyby.xml", printing their channels, time length and
 // frame count; reads "materials/materials.h" (with its include) through a
-// material source collection; a settings change,
+// material source collection; loads the model "models/buoy.xob" in the
+// background and gives an entity an instance of it whose "$remap"
+// parameters show another material; a settings change,
 // shutdown. Prints the console log, the device's calls of
 // the last frame, the error log and the saved settings, and exits 0 when
 // every step worked.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,8 +48,10 @@
 #include "models/qlr_animationsystem.h"
 #include "models/qlr_animset.h"
 #include "models/qlr_cutscene.h"
+#include "models/qlr_meshobject.h"
 #include "resources/qlr_lipsyncdef.h"
 #include "resources/qlr_resourcemanager.h"
+#include "world/qlr_entity.h"
 #include "world/qlr_world.h"
 #include "world/qlr_entitymanager.h"
 #include "materials/qlr_materialfile.h"
@@ -202,7 +207,7 @@ int main(int argc, char** argv)
             const std::string cache = std::string(profile) + "/shadercache";
             if (!script || !fs || !fs->Add(data, 1, "data", 0))
                 result = Fail("mounting the data folder");
-            else if (mkdir(cache.c_str(), 0700) != 0 || !fs->Add(profile, 1, "cache", 1))
+            else if ((mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) || !fs->Add(profile, 1, "cache", 1))
                 result = Fail("mounting the shader cache");
             else if (!script->LoadScript("scripts/main.c", true))
                 result = Fail("loading scripts/main.c");
@@ -216,6 +221,7 @@ int main(int argc, char** argv)
             static ScriptAnimHandler* scriptHandler = nullptr;
             Animset* crew = nullptr;
             LipsyncDef* lips = nullptr;
+            MeshObject* buoy = nullptr;
             if (result == 0) {
                 animations = new AnimationSystem();
                 scriptHandler = new ScriptAnimHandler(script, "script");
@@ -238,6 +244,7 @@ int main(int argc, char** argv)
                                                          : nullptr);
                 if (!lips)
                     result = Fail("requesting sounds/hello.anno");
+
                 if (Animation* flyby = CreateAnimationFromXML("anm/flyby.xml")) {
                     LogF(0, "camera animation %s: %u frames, %u channels", flyby->GetName().cstr(),
                          flyby->GetNumFrames(), flyby->GetNumChannels());
@@ -254,6 +261,14 @@ int main(int argc, char** argv)
                 if (!materials.LoadMaterialsFromScript("materials/materials.h", true))
                     result = Fail("Cannot load materials file materials/materials.h");
                 LogF(0, "materials: %u from %u files", materials.GetMaterials().Count(), materials.GetNumFiles());
+            }
+            // A model whose skin names those materials, read in the
+            // background once they exist.
+            if (result == 0) {
+                buoy = MeshObject::SafeCast(g_pResources ? g_pResources->GetVObject("models/buoy.xob", VOBJ_ASYNC)
+                                                         : nullptr);
+                if (!buoy)
+                    result = Fail("requesting models/buoy.xob");
             }
             World* world = nullptr;
             // The pipeline, inserted as the game inserts it (the shell made
@@ -379,6 +394,28 @@ int main(int argc, char** argv)
                 if (lips->IsLoading() || lips->GetNumChannels() != 3 || lips->GetTimeLength() != 2600)
                     result = Fail("loading sounds/hello.anno");
                 lips->Release(true);
+            }
+            if (buoy) {
+                // Read in the background and swapped in by the frames'
+                // updates (the materials were read before); an entity shows
+                // it with its material remapped and lets it go again.
+                auto* holder = new Entity();
+                VObjectInstance* instance =
+                    buoy->IsLoading()
+                        ? nullptr
+                        : holder->SetObject(buoy, "$remap 'materials/harbour/pier' 'materials/harbour/water'");
+                const Material* shown = instance ? instance->GetMaterial(0) : nullptr;
+                LogF(0, "model %s: %u levels, %u skins, the remapped instance on skin %u shows %s",
+                     buoy->GetName().cstr(), buoy->GetNumLODs(), buoy->GetNumSkins(),
+                     instance ? instance->GetSkinIndex() : 0xFFFFu, shown && shown->GetName() ? shown->GetName() : "");
+                if (!instance || buoy->GetNumLODs() != 1 || buoy->GetNumSkins() != 2 || instance->GetSkinIndex() != 1 ||
+                    !shown || !shown->GetName() || std::strcmp(shown->GetName(), "materials/harbour/water") != 0)
+                    result = Fail("loading models/buoy.xob and remapping its material");
+                holder->SetObject(nullptr, nullptr);
+                delete holder;
+                if (buoy->RefCount() != 1 || buoy->GetNumInstances() != 0)
+                    result = Fail("letting go of the instance of models/buoy.xob");
+                buoy->Release(true);
             }
             if (animations)
                 animations->RemoveActionHandler(scriptHandler);

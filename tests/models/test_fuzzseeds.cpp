@@ -146,6 +146,18 @@ std::vector<Seed> ModelSeeds()
     };
 }
 
+// The model of the repository's data folder, which the headless run loads
+// in the background and shows with its material remapped.
+std::vector<Seed> DataModels()
+{
+    xob6::Model buoy;
+    xob6::Lod lod;
+    lod.meshes.push_back(xob6::Quad(buoy, "materials/harbour/pier"));
+    lod.meshes.back().box[5] = 2.0f;
+    buoy.lods.push_back(lod);
+    return {{"buoy.xob", xob6::Write(buoy)}};
+}
+
 void CheckSeeds(const std::string& folder, const std::vector<Seed>& seeds)
 {
     const std::string dir = std::string(QLR_TEST_DATA_DIR) + "/../" + folder;
@@ -181,4 +193,9 @@ TEST(FuzzSeeds, ModelSeedsAreTheWritersFiles)
 TEST(FuzzSeeds, DataAnimationsAreTheWritersFiles)
 {
     CheckSeeds("../data/anm", DataAnimations());
+}
+
+TEST(FuzzSeeds, DataModelsAreTheWritersFiles)
+{
+    CheckSeeds("../data/models", DataModels());
 }

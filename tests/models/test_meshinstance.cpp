@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_staticbuffer.h"
+#include "core/qlr_serialize.h"
 #include "models/qlr_meshanimatedinstance.h"
 #include "models/qlr_meshobjectinstance.h"
 #include "models/xob6_fixture.h"
@@ -367,6 +370,121 @@ TEST_F(MeshInstanceTest, UpdateRecomputesNodesFromThreeNodesOn)
     EXPECT_EQ(three->GetNodeTransform(1).m[3], Vector3(0, 0, 2));
     EXPECT_EQ(three->GetNodeTransform(2).m[3], Vector3(5, 0, 0));
     three->Destroy();
+}
+
+
+namespace {
+
+class SaveReader : public SerializeInputAdapter {
+public:
+    using SerializeInputAdapter::SerializeInputAdapter;
+    void* CreateObject(uint, uint, const char*) override { return nullptr; }
+    void RestoreObject(void*, uint, const char*) override {}
+};
+
+// Writes with `write` into a buffer and reads it back with `read`;
+// answers whether the read went without error.
+template <class W, class R> bool SaveAndRestore(W write, R read)
+{
+    IStaticBuffer writePool(1 << 12, false), readPool(1 << 12, false);
+    MemoryBuffer buffer;
+    {
+        CMemoryOutputStream stream(&buffer);
+        SerializeOutputAdapter out(7, 1, 0, &stream);
+        out.SetStaticBuffer(&writePool);
+        write(out);
+        if (!out.Close())
+            return false;
+    }
+    buffer.Seek(0);
+    CMemoryInputStream stream(&buffer);
+    SaveReader in(7, 1, 0, &stream, &readPool);
+    if (!in.IsValid())
+        return false;
+    read(in);
+    return !in.HasReadError();
+}
+
+} // namespace
+
+// Masks, additional and node transforms and morph weights come back into
+// an instance of the same model; slot records of a save are read past so
+// that the slot-enable mask after them is found.
+TEST_F(MeshInstanceTest, AnimatedInstanceSaveRoundTrip)
+{
+    xob6::Model m = Basic();
+    m.morphNames.push_back(m.Name("smile"));
+    m.morphNames.push_back(m.Name("frown"));
+    ASSERT_TRUE(Load(xob6::Write(m))) << LogText();
+    auto* saved = static_cast<MeshObjectAnimatedInstance*>(object->AllocInstance(nullptr, CStr()));
+    auto* restored = static_cast<MeshObjectAnimatedInstance*>(object->AllocInstance(nullptr, CStr()));
+    ASSERT_EQ(saved->GetNumNodes(), 2u);
+    Matrix43 turn(true);
+    turn.SetAnglesScaled(Vector3(0, 90, 0), 2.0f);
+    turn.m[3] = Vector3(1, 2, 3);
+    ASSERT_TRUE(saved->SetAdditionalNodeTransform(nullptr, 1, turn, true));
+    BitField64<128> managed;
+    managed.SetBit(0);
+    saved->SetManaged(managed);
+    Matrix43 placed(true);
+    placed.m[3] = Vector3(-4, 5, 6);
+    ASSERT_TRUE(saved->SetNodeTransform(nullptr, 0, placed));
+    saved->SetMorphState(1u, 0.25f);
+    saved->SetForceLOD(2);
+
+    ASSERT_TRUE(SaveAndRestore([&](SerializeOutputAdapter& out) { saved->Serialize(out); },
+                               [&](SerializeInputAdapter& in) { restored->Serialize(in); }));
+    EXPECT_EQ(restored->GetForceLOD(), 2u);
+    EXPECT_TRUE(restored->HasAdditionalTransform(1));
+    EXPECT_FALSE(restored->HasAdditionalTransform(0));
+    EXPECT_TRUE(restored->GetLocalMask().IsSetBit(1));
+    EXPECT_TRUE(restored->GetManaged().IsSetBit(0));
+    EXPECT_FALSE(restored->GetManaged().IsSetBit(1));
+    EXPECT_EQ(restored->GetAdditionalNodeTransform(1), turn);
+    EXPECT_EQ(restored->GetNodeTransform(0), placed);
+    EXPECT_EQ(restored->GetNodeTransform(1), saved->GetNodeTransform(1));
+    EXPECT_EQ(restored->GetMorphWeight(0), 0.0f);
+    EXPECT_EQ(restored->GetMorphWeight(1), 0.25f);
+    EXPECT_EQ(restored->GetSlotEnable(), 0xFFFFFFFFu);
+
+    // A save with a slot record and a mask bit past the instance's nodes.
+    auto* third = static_cast<MeshObjectAnimatedInstance*>(object->AllocInstance(nullptr, CStr()));
+    const Matrix43 identity(true);
+    ASSERT_TRUE(SaveAndRestore(
+        [&](SerializeOutputAdapter& out) {
+            out.WriteUInt8(255);
+            out.WriteUInt8(0);
+            out.WriteUInt32(0xFFFFFFFFu);
+            out.WriteUInt32(0);
+            for (uint q = 0; q < 12; ++q)
+                out.WriteUInt32(q == 2 ? 0x4u : 0u); // additional: node 66
+            out.WriteMatrix43(identity);
+            out.WriteMatrix43(placed);
+            out.WriteFloat(1.5f);
+            out.WriteFloat(-2.0f);
+            out.WriteUInt32(1); // one slot
+            out.WriteUInt32(3);
+            out.WriteFloat(0.2f);
+            for (uint q = 0; q < 4; ++q)
+                out.WriteUInt32(0xFFFFFFFFu);
+            out.WriteString("anm/walk.anm");
+            out.WriteUInt32(2);
+            out.WriteUInt32(11);
+            out.WriteUInt32(12);
+            out.WriteFloat(4.0f);
+            out.WriteFloat(30.0f);
+            out.WriteUInt32(0x10);
+            out.WriteUInt32(0x5); // slot-enable mask
+        },
+        [&](SerializeInputAdapter& in) { third->Serialize(in); }));
+    EXPECT_TRUE(third->GetAdditionalMask().IsZero());
+    EXPECT_EQ(third->GetNodeTransform(1), placed);
+    EXPECT_EQ(third->GetMorphWeight(0), 1.5f);
+    EXPECT_EQ(third->GetMorphWeight(1), -2.0f);
+    EXPECT_EQ(third->GetSlotEnable(), 0x5u);
+    saved->Destroy();
+    restored->Destroy();
+    third->Destroy();
 }
 
 } // namespace qlr_test

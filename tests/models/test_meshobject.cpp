@@ -117,6 +117,42 @@ TEST_F(MeshObjectTest, BackgroundLoadSwapsOnTheMainThread)
     bad->Release(true);
 }
 
+TEST_F(MeshObjectTest, HandedInLevelReplacesTheTargetsLevel)
+{
+    MeshObject::SetMinLoadedLOD(2); // levels 0 and 1 stay unread
+    ASSERT_TRUE(Load(xob6::Write(Basic(3)))) << LogText();
+    ASSERT_FALSE(object->GetLOD(1)->IsLoaded());
+    const int refs = object->RefCount();
+    auto* request = new LoadMeshLODResource(object, 1);
+    EXPECT_EQ(object->RefCount(), refs + 1);
+    EXPECT_TRUE(request->HasType(9003) && request->HasType(9001));
+    EXPECT_FALSE(request->HasType(9006));
+    EXPECT_STREQ(request->GetName().cstr(), "models/boat.xob");
+    EXPECT_FALSE(request->DoLoad()); // nothing to read
+    request->GetLOD().AllocTables(2, 0);
+    request->GetLOD().AddMemorySize(100);
+    EXPECT_EQ(request->GetDataSize(), 100u);
+
+    const int counted = MemoryManager::GetUsage(MEMUSAGE_OBJECTS);
+    request->Apply();
+    const MeshLOD* level = object->GetLOD(1);
+    EXPECT_TRUE(level->IsLoaded());
+    EXPECT_EQ(level->GetNumMeshes(), 2u);
+    EXPECT_EQ(level->GetMemorySize(), 100u);
+    EXPECT_FALSE(request->GetLOD().IsLoaded()); // holds the old, unread level
+    EXPECT_EQ(MemoryManager::GetUsage(MEMUSAGE_OBJECTS), counted + 100);
+    delete request;
+    EXPECT_EQ(object->RefCount(), refs);
+
+    // A level the target does not have: nothing changes, nothing leaks.
+    auto* beyond = new LoadMeshLODResource(object, 3);
+    beyond->GetLOD().AllocTables(1, 0);
+    beyond->Apply();
+    EXPECT_EQ(beyond->GetLOD().GetNumMeshes(), 1u);
+    delete beyond;
+    object->Unload();
+}
+
 TEST_F(MeshObjectTest, SwapKeepsSkeletonNameAndInstances)
 {
     ASSERT_TRUE(Load(xob6::Write(Basic(2))));

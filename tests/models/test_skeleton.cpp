@@ -167,6 +167,33 @@ TEST(Skeleton, UpdateNodesComposesParentFirstLastChildFirst)
     EXPECT_EQ(inst.GetNodeTransform(4), before);
 }
 
+// A full tree of 96 nodes (deep chains and wide fans) with turns about
+// every axis: each node's transform is its key's matrix times its parent's.
+TEST(Skeleton, UpdateNodesEqualsTheKeyProductsOnAFullTree)
+{
+    std::vector<int> parents(96, -1);
+    for (int i = 1; i < 96; ++i)
+        parents[i] = i < 8 ? i - 1 : (i % 3 == 0 ? i / 3 : i - 1);
+    Skeleton s;
+    Build(s, parents);
+    Instance inst(96);
+    for (int i = 0; i < 96; ++i) {
+        Quaternion q(std::sin(0.1f * i), std::cos(0.3f * i), std::sin(0.7f * i + 1.0f), 1.0f + 0.01f * i);
+        const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+        q = Quaternion(q.x / len, q.y / len, q.z / len, q.w / len);
+        inst.GetNodeTargets()[i].key.rotation = q;
+        inst.GetNodeTargets()[i].key.translation = Vector3(0.5f * i, -1.0f, 0.25f * (i % 7));
+    }
+    inst.UpdateNodes(s);
+    for (int i = 0; i < 96; ++i) {
+        const Matrix43 local = Matrix43::FromQKey(inst.GetNodeTargets()[i].key);
+        const Matrix43 expected = parents[i] < 0 ? local : local * inst.GetNodeTransform(parents[i]);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(inst.GetNodeTransform(i)[r][c], expected[r][c], 1e-3f) << "node " << i << " row " << r;
+    }
+}
+
 TEST(Skeleton, ManagedNodesKeepTheirTransformAndParentTheirChildren)
 {
     Skeleton s;

@@ -120,8 +120,12 @@ TEST_F(ResourceTest, ReleasedObjectsComeBackFromTheCacheWithoutRereading)
     EXPECT_EQ(info.objects, 1u);
     EXPECT_EQ(info.cached, 0u);
 
-    // Releasing with destruction asked for does not cache it.
-    again->Release(true);
+    // Destruction asked for by one holder is kept for the last release,
+    // which does not cache the object.
+    EXPECT_EQ(manager->GetVObject("a.anm", 0), again);
+    EXPECT_EQ(again->Release(true), 1);
+    EXPECT_TRUE(again->m_bDestroyOnRelease);
+    EXPECT_EQ(again->Release(), 0);
     manager->GetInfo(info);
     EXPECT_EQ(info.cached, 0u);
     EXPECT_EQ(info.objects, 0u);

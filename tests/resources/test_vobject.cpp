@@ -34,12 +34,62 @@ TEST(VObject, FreshObjectsAndInstancesHaveTheirDefaults)
     EXPECT_EQ(instance->GetSkinIndex(), 0xFFFFu);
     EXPECT_EQ(instance->GetForceLOD(), 255u);
     EXPECT_EQ(instance->GetMaterial(0), nullptr);
+    EXPECT_TRUE(instance->InteractionsAreDirty()); // no light found yet
+    // The instance holds the object and stands in its list until destroyed.
+    EXPECT_EQ(object.RefCount(), 2);
+    EXPECT_EQ(object.GetNumInstances(), 1u);
+    EXPECT_EQ(object.GetFirstInstance(), instance);
     // An object with an empty box gives a point box at the translation.
     Matrix43 at(true);
     at.m[3] = Vector3(1.0f, 2.0f, 3.0f);
     const AAB box = instance->ComputeWorldBoundBox(at);
     EXPECT_EQ(box.min, at.m[3]);
     EXPECT_EQ(box.max, at.m[3]);
+    instance->Destroy();
+    EXPECT_EQ(object.RefCount(), 1);
+    EXPECT_EQ(object.GetNumInstances(), 0u);
+    EXPECT_EQ(object.GetFirstInstance(), nullptr);
+}
+
+// An object that goes before its instances (one on the stack, or one its
+// owner deletes) lets them go; a copy of an object has no instances.
+TEST(VObject, InstancesOutlivingTheirObjectForgetIt)
+{
+    VObjectInstance* first = nullptr;
+    VObjectInstance* second = nullptr;
+    {
+        VObject object;
+        first = object.AllocInstance(nullptr, CStr());
+        second = object.AllocInstance(nullptr, CStr());
+        VObject copy(object);
+        EXPECT_EQ(copy.GetNumInstances(), 0u);
+        EXPECT_EQ(copy.GetFirstInstance(), nullptr);
+        copy = object; // assignment keeps the target's own (empty) list
+        EXPECT_EQ(copy.GetNumInstances(), 0u);
+        EXPECT_EQ(object.GetNumInstances(), 2u);
+    }
+    EXPECT_EQ(first->GetVObject(), nullptr);
+    EXPECT_EQ(second->GetVObject(), nullptr);
+    EXPECT_EQ(first->m_pNext, nullptr);
+    EXPECT_EQ(first->GetMaterial(0), nullptr);
+    first->Destroy();
+    second->Destroy();
+}
+
+// Dropping the light interactions forgets the env map; marked dirty, the
+// world looks for the instance's lights again.
+TEST(VObject, RemovingInteractionsMarksThemStaleWhenAsked)
+{
+    VObject object;
+    VObjectInstance* instance = object.AllocInstance(nullptr, CStr());
+    alignas(16) static char map[64];
+    for (bool markDirty : {false, true}) {
+        instance->ClearFlags(VIF_INTERACTIONSDIRTY);
+        instance->SetEnvMap(reinterpret_cast<MEnvMap*>(map));
+        instance->RemoveAllInteractions(markDirty);
+        EXPECT_EQ(instance->InteractionsAreDirty(), markDirty);
+        EXPECT_EQ(instance->GetEnvMap(), nullptr);
+    }
     instance->Destroy();
 }
 

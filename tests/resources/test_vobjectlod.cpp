@@ -159,6 +159,7 @@ TEST(VObjectLOD, InstanceStateRoundTrip)
     VObject object;
     VObjectInstance saved(&object, nullptr);
     saved.SetForceLOD(1);
+    saved.SetRenderView(nullptr, 3, 0); // no entity: the view only
     saved.SetCameraMask(0x5u);
     saved.SetFlags(0x108u | VIF_SHOWN);
 
@@ -179,9 +180,9 @@ TEST(VObjectLOD, InstanceStateRoundTrip)
     restored.Serialize(in);
     EXPECT_FALSE(in.HasReadError());
     EXPECT_EQ(restored.GetForceLOD(), 1u);
-    EXPECT_EQ(restored.GetRenderView(), 0u);
+    EXPECT_EQ(restored.GetRenderView(), 3u);
     EXPECT_EQ(restored.GetCameraMask(), 0x5u);
-    EXPECT_EQ(restored.GetFlags(), 0x108u);
+    EXPECT_EQ(restored.GetFlags(), VIF_INTERACTIONSDIRTY | 0x108u); // stale light links from the start
 }
 
 } // namespace

@@ -170,12 +170,14 @@ TEST_F(LinkTest, BatchesPutLargerObjectsFirstAndGroupObjectAndSkin)
     ASSERT_EQ(list->batches.Count(), 4u);
     EXPECT_EQ(list->batches[0].object, nullptr);
     EXPECT_EQ(list->batches[0].end, 1u);
+    // Placing marks every instance's light interactions stale.
+    const uint stale = VIF_INTERACTIONSDIRTY;
     EXPECT_EQ(list->batches[1].object, &large);
-    EXPECT_EQ(list->batches[1].flags, 0x20u);
+    EXPECT_EQ(list->batches[1].flags, 0x20u | stale);
     EXPECT_EQ(list->batches[2].end, 4u);
-    EXPECT_EQ(list->batches[2].flags, 0x50u);
+    EXPECT_EQ(list->batches[2].flags, 0x50u | stale);
     EXPECT_EQ(list->batches[3].object, &smallObj);
-    EXPECT_EQ(list->batches[3].flags, 0x3u);
+    EXPECT_EQ(list->batches[3].flags, 0x3u | stale);
     EXPECT_EQ(list->batches[3].end, 6u);
     // Any change asks for a rebuild.
     world->Unlink(entities[0], true);

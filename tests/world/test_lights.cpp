@@ -365,6 +365,7 @@ TEST(WorldLights, SetupLightsStopsAtSixtyFour)
 {
     LightWorld world;
     VObjectInstance instance(nullptr, nullptr);
+    instance.ClearFlags(VIF_INTERACTIONSDIRTY); // its interactions are made by hand below
     for (int i = 0; i < 70; ++i) {
         auto* l = static_cast<StaticLight*>(world.CreatePointLight(Vector3(0, 0, 0), 0, 1.0f, kRed));
         LightInteraction::Create(l, l->interactions, &instance, instance.InteractionHead());

@@ -90,6 +90,15 @@ public:
     void SetMorphState(uint index, float weight);
     bool SetMorphState(const char* name, float weight);
 
+    // The saved form: the base fields, the additional, local and managed
+    // masks, per node its additional transform (when it has one) and its
+    // transform, the morph weights, the animation slots and the slot-enable
+    // mask. Reading fills the nodes and morphs the instance has (the counts
+    // are not saved); mask bits past the nodes are dropped.
+    void Serialize(SerializeOutputAdapter& out) override;
+    void Serialize(SerializeInputAdapter& in) override;
+    uint GetSlotEnable() const { return m_iSlotEnable; }
+
     // Recomputes the node transforms from the keys when the instance has at
     // least three nodes.
     void UpdateNodes(const Skeleton& skeleton);

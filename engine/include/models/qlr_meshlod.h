@@ -146,6 +146,10 @@ public:
     void AllocTables(uint meshes, uint bones);
     // Exchanges everything but the loaded flag, lock count and memory size.
     void Swap(MeshLOD& other);
+    // The source's geometry and size become this level's, marked loaded and
+    // counted in the statistics; the source keeps this level's old
+    // geometry, uncounted, for its owner to free.
+    void TakeOver(MeshLOD& source);
 
     uint GetNumMeshes() const { return m_iNumMeshes; }
     XMesh& GetMesh(uint i) { return m_pMeshes[i]; }

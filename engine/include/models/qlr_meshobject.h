@@ -215,4 +215,39 @@ public:
     MeshObject* GetObject() const { return m_pTarget; }
 };
 
+// One level of a model handed in ready-made: the caller fills the request's
+// level and queues it; on the main thread the level takes the place of the
+// target's level at the index, marked loaded. There is nothing to read on
+// the loader thread, so DoLoad answers false.
+class QLR_API LoadMeshLODResource : public LoadResource {
+public:
+    static constexpr uint TYPE_ID = TYPEID_LOADMESHLODRESOURCE;
+    bool HasType(uint id) const override { return id == TYPE_ID || LoadResource::HasType(id); }
+    uint GetTypeID() const override { return TYPE_ID; }
+    const char* GetTypeName() const override { return "LoadMeshLODResource"; }
+
+    // Holds a reference on the target while the request lives.
+    LoadMeshLODResource(MeshObject* target, uint level);
+    // Releases the target; the level it gave back (the target's old one)
+    // is freed with the request.
+    ~LoadMeshLODResource() override;
+    LoadMeshLODResource(const LoadMeshLODResource&) = delete;
+    LoadMeshLODResource& operator=(const LoadMeshLODResource&) = delete;
+
+    CStr GetName() override;
+    bool DoLoad() override { return false; }
+    // A level index the target does not have changes nothing.
+    void Apply() override;
+    uint GetDataSize() override { return m_LOD.GetSize(); }
+
+    MeshObject* GetObject() const { return m_pTarget; }
+    MeshLOD& GetLOD() { return m_LOD; }
+    uint GetLevel() const { return m_iLevel; }
+
+private:
+    MeshObject* m_pTarget; // counted
+    MeshLOD m_LOD;
+    uint m_iLevel;
+};
+
 } // namespace qlr

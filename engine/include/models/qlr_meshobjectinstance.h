@@ -18,10 +18,9 @@ public:
     QLR_SMALLBLOCK_OPERATORS
 
     MeshObjectInstance() = default;
-    // Takes a reference on the model and joins its instance list.
-    MeshObjectInstance(VObject* object, Entity* entity);
-    // The current world destroys the decal lists; the skin is let go of,
-    // then the instance leaves the list and releases the model.
+    MeshObjectInstance(VObject* object, Entity* entity) : VObjectInstance(object, entity) {}
+    // The current world destroys the decal lists (the base then lets go of
+    // the skin and the model).
     ~MeshObjectInstance() override;
     MeshObjectInstance(const MeshObjectInstance&) = delete;
     MeshObjectInstance& operator=(const MeshObjectInstance&) = delete;

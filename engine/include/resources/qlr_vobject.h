@@ -98,9 +98,13 @@ public:
     static uint m_iMinLoadedLOD;
 
     VObject();
+    // A copy has no instances of its own; assignment keeps the target's.
     VObject(const VObject& other) = default;
     VObject& operator=(const VObject& other) = default;
-    ~VObject() override = default;
+    // Instances still listed let go of their skin and forget the object, so
+    // that an object that goes first (one on the stack, or one its owner
+    // deletes) leaves no instance pointing at it.
+    ~VObject() override;
 
     // Clears the movement (when given) and answers 1.
     virtual int UpdateAnim(Entity* entity, VObjectInstance* instance, float dt, uint flags, AnimMovement* movement);
@@ -170,24 +174,36 @@ public:
     // instances; false when the file cannot be opened or the load fails.
     bool Reload(CInputStream* stream) override;
 
-    uint GetNumInstances() const { return m_iNumInstances; }
-    VObjectInstance* GetFirstInstance() const { return m_pFirstInstance; }
-    // Joins and leaves the instance list (mesh instances do this as they
-    // are made and destroyed).
+    uint GetNumInstances() const { return m_Instances.count; }
+    VObjectInstance* GetFirstInstance() const { return m_Instances.first; }
+    // Joins and leaves the instance list (instances do this as they are
+    // made and destroyed).
     void LinkInstance(VObjectInstance* instance);
     void UnlinkInstance(VObjectInstance* instance);
 
 protected:
+    // The first level from `from` on (below the coarsest loaded one) whose
+    // factor the measure reaches, else the coarsest loaded level.
+    uint FirstLevelReached(float measure, uint from) const;
+
     AAB m_BoundBox;
     float m_fEstimateArea = 0.0f;
     float m_fBoundingSphere = 0.0f;
     float m_fCBoundingSphere = 0.0f;
     int m_iMaxDistance = 0x7FFFFFFF;
+    // Lets every listed instance go (see the destructor).
+    void DetachInstances();
+
     // Every live instance, linked through their previous/next fields,
-    // newest last.
-    uint m_iNumInstances = 0;
-    VObjectInstance* m_pFirstInstance = nullptr;
-    VObjectInstance* m_pLastInstance = nullptr;
+    // newest last. The list is the object's own: copies start empty.
+    struct InstanceList {
+        uint count = 0;
+        VObjectInstance* first = nullptr;
+        VObjectInstance* last = nullptr;
+        InstanceList() = default;
+        InstanceList(const InstanceList&) {}
+        InstanceList& operator=(const InstanceList&) { return *this; }
+    } m_Instances;
     float m_LODFactors[NUM_LOD_FACTORS] = {0, 0, 0, 0, 0, 0};
     uint m_iNumLODs = 0;
     ushort m_iMinLoaded = 0;
@@ -222,13 +238,16 @@ struct VisibleLOD {
 class QLR_API VObjectInstance : public BaseItem {
     QLR_TYPE_INFO_MEMBERS(VObjectInstance, BaseItem, TYPEID_VOBJECTINSTANCE)
     friend class MeshObject; // gives new instances their first skin
+    friend class VObject;    // lets its instances go when it dies first
 public:
     QLR_SMALLBLOCK_OPERATORS
 
     VObjectInstance() = default;
+    // Takes a reference on the object and joins its instance list; light
+    // interactions start stale.
     VObjectInstance(VObject* object, Entity* entity);
-    // Removes the instance's light interactions from both their lists and
-    // lets go of its skin.
+    // Removes the instance's light interactions from both their lists, lets
+    // go of its skin, leaves the object's list and releases the object.
     ~VObjectInstance() override;
 
     virtual bool Init() { return true; }
@@ -267,6 +286,11 @@ public:
     void SetCameraMask(uint mask) { m_iCameraMask = mask; }
     bool IsVisibleInCamera(uint camera) const { return (m_iCameraMask & (1u << (camera & 31))) != 0; }
     uint GetRenderView() const { return m_iRenderView; }
+    // Shows the instance through camera `view` of the entity's world and
+    // asks that world for a render target of about `size` pixels across for
+    // the camera (0: the default size); without an entity or world only the
+    // view is stored.
+    void SetRenderView(Entity* entity, uint view, uint size);
     uint GetCameraIndex() const { return m_iRenderView; }
     // The camera view the instance renders into.
     void SetRenderView(uint view) { m_iRenderView = static_cast<uchar>(view); }
@@ -287,9 +311,9 @@ public:
         m_pEnvMap = nullptr;
     }
     // Removes the light interactions of the instance from its list and from
-    // their lights' lists, and frees them; they come back when the world
-    // finds its lights again.
-    void RemoveAllInteractions(bool);
+    // their lights' lists, and frees them, and forgets the env map; marked
+    // dirty, the world finds the instance's lights again.
+    void RemoveAllInteractions(bool markDirty);
     // The head of the instance's interaction list, where the world adds.
     LightInteraction*& InteractionHead() { return m_pInteractions; }
 
@@ -319,6 +343,10 @@ public:
     int SetSkin(uint index);
     // The render flags derived from the materials of the current skin.
     void UpdateFlags();
+    // Lets go of the current skin: unloads it when the instance is shown,
+    // drops the instance's reference and leaves the instance without a
+    // skin (the shown bit stays).
+    void ReleaseSkin();
 
     // Level changes blend over LOD_BLEND_TIME units of the caller's clock
     // (milliseconds); a level stays at least that long after a switch.

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "common/qlr_memory.h"
+#include "core/qlr_serialize.h"
 #include "models/qlr_meshobject.h"
 #include "world/qlr_entity.h"
 
@@ -188,17 +189,7 @@ bool MeshObjectAnimatedInstance::SetAdditionalLocalTransform(Entity* entity, uin
     if (node < 0)
         return false;
     Matrix43 m(true);
-    if (angles.x != 0.0f || angles.y != 0.0f || angles.z != 0.0f) {
-        const float toRad = 3.1415927f / 180.0f;
-        const float sx = std::sin(angles.x * toRad), cx = std::cos(angles.x * toRad);
-        const float sy = std::sin(angles.y * toRad), cy = std::cos(angles.y * toRad);
-        const float sz = std::sin(angles.z * toRad), cz = std::cos(angles.z * toRad);
-        m.m[0] = Vector3(cx * cy, cx * sy, -sx);
-        m.m[1] = Vector3(sz * sx * cy - cz * sy, sz * sx * sy + cz * cy, sz * cx);
-        m.m[2] = Vector3(cz * sx * cy + sz * sy, cz * sx * sy - sz * cy, cz * cx);
-    }
-    for (int r = 0; r < 3; ++r)
-        m.m[r] = m.m[r] * scale;
+    m.SetAnglesScaled(angles, scale);
     m.m[3] = position;
     return SetAdditionalNodeTransform(entity, static_cast<uint>(node), m, true);
 }
@@ -220,6 +211,80 @@ bool MeshObjectAnimatedInstance::SetMorphState(const char* name, float weight)
         return false;
     SetMorphState(static_cast<uint>(index), weight);
     return true;
+}
+
+namespace {
+
+void WriteMask(SerializeOutputAdapter& out, const BitField64<128>& mask)
+{
+    for (uint q = 0; q < BitField64<128>::GetUInt32Count(); ++q)
+        out.WriteUInt32(mask.GetUInt32(q));
+}
+
+// Bits of nodes the instance does not have would index past its arrays.
+BitField64<128> ReadMask(SerializeInputAdapter& in, uint nodes)
+{
+    BitField64<128> mask;
+    for (uint q = 0; q < BitField64<128>::GetUInt32Count(); ++q)
+        mask.SetUInt32(q, in.ReadUInt32());
+    for (uint node = nodes; node < 128; ++node)
+        mask.ClearBit(node);
+    return mask;
+}
+
+} // namespace
+
+void MeshObjectAnimatedInstance::Serialize(SerializeOutputAdapter& out)
+{
+    VObjectInstance::Serialize(out);
+    WriteMask(out, m_Additional);
+    WriteMask(out, m_Local);
+    WriteMask(out, m_Managed);
+    for (uint node = 0; node < m_iNumNodes; ++node) {
+        if (m_Additional.IsSetBit(node))
+            out.WriteMatrix43(m_pAdditional[node]);
+        out.WriteMatrix43(m_pTransforms[node]);
+    }
+    for (uint i = 0; i < m_iNumMorphs; ++i)
+        out.WriteFloat(m_pMorphs[i]);
+    // No animation slot exists yet: an instance saves none.
+    out.WriteUInt32(0);
+    out.WriteUInt32(m_iSlotEnable);
+}
+
+void MeshObjectAnimatedInstance::Serialize(SerializeInputAdapter& in)
+{
+    VObjectInstance::Serialize(in);
+    m_Additional = ReadMask(in, m_iNumNodes);
+    m_Local = ReadMask(in, m_iNumNodes);
+    m_Managed = ReadMask(in, m_iNumNodes);
+    if (!m_Additional.IsZero() && !m_pAdditional && m_iNumNodes)
+        m_pAdditional = AllocIdentities(m_iNumNodes);
+    for (uint node = 0; node < m_iNumNodes; ++node) {
+        if (m_Additional.IsSetBit(node))
+            in.ReadMatrix43(m_pAdditional[node]);
+        in.ReadMatrix43(m_pTransforms[node]);
+    }
+    for (uint i = 0; i < m_iNumMorphs; ++i)
+        m_pMorphs[i] = in.ReadFloat();
+    // Slot records: index, blend-out time, bone mask, animation name, hook
+    // actions, frame, fps and flags. Until instances play animation slots
+    // the records are read past, so that what follows stays in step.
+    const uint slots = in.ReadUInt32();
+    for (uint s = 0; s < slots && !in.HasReadError(); ++s) {
+        in.ReadUInt32();
+        in.ReadFloat();
+        for (uint q = 0; q < 4; ++q)
+            in.ReadUInt32();
+        in.ReadString();
+        const uint actions = in.ReadUInt32();
+        for (uint a = 0; a < actions && !in.HasReadError(); ++a)
+            in.ReadUInt32();
+        in.ReadFloat();
+        in.ReadFloat();
+        in.ReadUInt32();
+    }
+    m_iSlotEnable = in.ReadUInt32();
 }
 
 } // namespace qlr

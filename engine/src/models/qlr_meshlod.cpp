@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "common/qlr_memory.h"
@@ -160,6 +161,19 @@ void MeshLOD::Swap(MeshLOD& other)
     std::swap(m_iMaxInfluence, other.m_iMaxInfluence);
     std::swap(m_iKept, other.m_iKept);
     std::swap(m_iCompressedSize, other.m_iCompressedSize);
+    std::swap(m_bTablesCounted, other.m_bTablesCounted); // the tables go with their count
+}
+
+void MeshLOD::TakeOver(MeshLOD& source)
+{
+    for (MeshLOD* level : {this, &source}) {
+        if (level->m_bLoaded && level->m_iMemorySize)
+            MemoryManager::AddUsage(MEMUSAGE_OBJECTS, -static_cast<int>(level->m_iMemorySize));
+        level->m_bLoaded = false;
+    }
+    Swap(source);
+    std::swap(m_iMemorySize, source.m_iMemorySize);
+    MarkLoaded();
 }
 
 XTexCoord* MeshLOD::LockMeshTexCoordBuffer(uint i, uint first, uint, bool readOnly)

@@ -212,6 +212,7 @@ MeshObject::MeshObject()
 
 MeshObject::~MeshObject()
 {
+    DetachInstances(); // while the skins they hold are still here
     Unload();
 }
 

@@ -6,14 +6,6 @@
 
 namespace qlr {
 
-MeshObjectInstance::MeshObjectInstance(VObject* object, Entity* entity) : VObjectInstance(object, entity)
-{
-    if (m_pObject) {
-        m_pObject->AddRef();
-        m_pObject->LinkInstance(this);
-    }
-}
-
 MeshObjectInstance::~MeshObjectInstance()
 {
     if (m_pDecalLists) {
@@ -30,15 +22,6 @@ MeshObjectInstance::~MeshObjectInstance()
         MemoryManager::Free(m_pDecalLists);
         m_pDecalLists = nullptr;
     }
-    if (m_pObject) {
-        // The skin goes first: the last reference may take the model with it.
-        Unload();
-        m_iFlags &= ~VIF_SHOWN;
-        m_pObject->UnlinkInstance(this);
-        VObject* object = m_pObject;
-        m_pObject = nullptr;
-        object->Release();
-    }
 }
 
 MeshObject* MeshObjectInstance::GetMeshObject() const
@@ -48,15 +31,7 @@ MeshObject* MeshObjectInstance::GetMeshObject() const
 
 void MeshObjectInstance::Unload()
 {
-    if (!m_pObject || m_iSkin == 0xFFFF)
-        return;
-    if (m_iSkin < m_pObject->GetNumSkins())
-        if (VObjectSkin* skin = m_pObject->GetSkin(m_iSkin)) {
-            if (m_iFlags & VIF_SHOWN)
-                skin->Unload();
-            skin->Release();
-        }
-    m_iSkin = 0xFFFF; // the shown bit stays: Init loads the new skin
+    ReleaseSkin(); // the shown bit stays: Init loads the new skin
 }
 
 bool MeshObjectInstance::Init()

@@ -100,6 +100,31 @@ void LoadMeshObjectResource::Apply()
     m_pTarget->Swap(m_Staging);
 }
 
+LoadMeshLODResource::LoadMeshLODResource(MeshObject* target, uint level)
+    : LoadResource(target), m_pTarget(target), m_iLevel(level)
+{
+    m_pTarget->AddRef();
+}
+
+LoadMeshLODResource::~LoadMeshLODResource()
+{
+    if (m_pTarget->GetPendingRequest() == this)
+        m_pTarget->FinishLoading(this);
+    m_pTarget->Release();
+}
+
+CStr LoadMeshLODResource::GetName()
+{
+    return m_pTarget->GetName();
+}
+
+void LoadMeshLODResource::Apply()
+{
+    if (m_iLevel >= m_pTarget->GetNumLODs())
+        return;
+    m_pTarget->GetLOD(m_iLevel)->TakeOver(m_LOD);
+}
+
 void MeshObject::Swap(MeshObject& other)
 {
     // Not VObject::Swap: that one exchanges the instance lists as well.

@@ -3,6 +3,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/qlr_memory.h"
 #include "models/qlr_meshanimatedinstance.h"
 
@@ -23,6 +27,54 @@ inline void ApplyGlobal(Matrix43& t, const Matrix43& e)
 {
     for (int i = 0; i < 3; ++i)
         t.m[i] = e.TransformVector(t.m[i]);
+}
+
+// T = R(key) x P with the key's translation carried through P: the rows of
+// the key's rotation matrix weigh P's axis rows, and the translation is a
+// point under P. The same as Matrix43::FromQKey(key) * p without the
+// intermediate matrix.
+inline void ComposeKey(const QKey& key, const Matrix43& p, Matrix43& t)
+{
+    const float x = key.rotation.x, y = key.rotation.y, z = key.rotation.z, w = key.rotation.w;
+    const float x2 = x + x, y2 = y + y, z2 = z + z;
+    const float xx = x * x2, yy = y * y2, zz = z * z2;
+    const float xy = x * y2, xz = x * z2, yz = y * z2;
+    const float wx = w * x2, wy = w * y2, wz = w * z2;
+    const float r[3][3] = {{1.0f - (yy + zz), xy + wz, xz - wy},
+                           {xy - wz, 1.0f - (xx + zz), yz + wx},
+                           {xz + wy, yz - wx, 1.0f - (xx + yy)}};
+    const Vector3& o = key.translation;
+#if defined(__SSE2__)
+    // Rows of P as four-float vectors (the fourth lane is the next row's
+    // first float and is never used); the last row is read from the three
+    // floats before it, so nothing past the matrix is touched.
+    const float* src = &p.m[0].x;
+    const __m128 p0 = _mm_loadu_ps(src);
+    const __m128 p1 = _mm_loadu_ps(src + 3);
+    const __m128 p2 = _mm_loadu_ps(src + 6);
+    const __m128 tail = _mm_loadu_ps(src + 8); // p2.z, p3.x, p3.y, p3.z
+    const __m128 p3 = _mm_shuffle_ps(tail, tail, _MM_SHUFFLE(0, 3, 2, 1));
+    __m128 row[4];
+    for (int i = 0; i < 3; ++i)
+        row[i] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(r[i][0]), p0), _mm_mul_ps(_mm_set1_ps(r[i][1]), p1)),
+                            _mm_mul_ps(_mm_set1_ps(r[i][2]), p2));
+    row[3] = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(o.x), p0), _mm_mul_ps(_mm_set1_ps(o.y), p1)),
+                                   _mm_mul_ps(_mm_set1_ps(o.z), p2)),
+                        p3);
+    // Stored in order, each store's fourth lane overwritten by the next;
+    // the last one writes row 2's z with row 3, ending at the matrix's end.
+    float* dst = &t.m[0].x;
+    _mm_storeu_ps(dst, row[0]);
+    _mm_storeu_ps(dst + 3, row[1]);
+    _mm_storeu_ps(dst + 6, row[2]);
+    const __m128 z2w = _mm_shuffle_ps(row[2], row[2], _MM_SHUFFLE(2, 2, 2, 2)); // row 2's z in every lane
+    const __m128 last = _mm_shuffle_ps(_mm_unpacklo_ps(z2w, row[3]), row[3], _MM_SHUFFLE(2, 1, 1, 0));
+    _mm_storeu_ps(dst + 8, last);
+#else
+    for (int i = 0; i < 3; ++i)
+        t.m[i] = p.m[0] * r[i][0] + p.m[1] * r[i][1] + p.m[2] * r[i][2];
+    t.m[3] = p.m[0] * o.x + p.m[1] * o.y + p.m[2] * o.z + p.m[3];
+#endif
 }
 
 } // namespace
@@ -149,18 +201,24 @@ void Skeleton::UpdateNodes(const MeshObjectAnimatedInstance* instance, const Nod
     MeshObjectAnimator* animator = instance ? instance->GetAnimator(&animatorNodes) : nullptr;
     const MeshObject* model = instance ? reinterpret_cast<const MeshObject*>(instance->GetVObject()) : nullptr;
 
+    // Without managed nodes, additional transforms or an animator every node
+    // is its key times its parent.
+    const bool plain = managed.IsZero() && additional.IsZero() && !animator;
+
     uint node = start;
     const Matrix43* p = &parent;
     for (;;) {
         Matrix43& t = transforms[node];
-        if (managed.IsSetBit(node)) {
+        if (plain) {
+            ComposeKey(keys ? keys[node].key : m_pRestKeys[node], *p, t);
+        } else if (managed.IsSetBit(node)) {
             // Written from outside: kept, and the parent of the children.
         } else {
             const QKey& key = keys ? keys[node].key : m_pRestKeys[node];
             if (animator && animatorNodes.IsSetBit(node)) {
                 animator->TransformNode(model, node, t, key, *p);
             } else {
-                t = Matrix43::FromQKey(key) * *p;
+                ComposeKey(key, *p, t);
                 if (additional.IsSetBit(node)) {
                     const Matrix43& e = instance->GetAdditionalNodeTransform(node);
                     if (local.IsSetBit(node))

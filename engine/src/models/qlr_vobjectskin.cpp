@@ -93,13 +93,7 @@ int VObjectInstance::SetSkin(const VObjectSkinDef& def)
     skin->AddRef(); // the instance's
     if (m_iFlags & VIF_SHOWN)
         skin->Load();
-    if (m_iSkin != 0xFFFF && m_iSkin < m_pObject->GetNumSkins()) {
-        if (VObjectSkin* old = m_pObject->GetSkin(m_iSkin)) {
-            if (m_iFlags & VIF_SHOWN)
-                old->Unload();
-            old->Release();
-        }
-    }
+    ReleaseSkin();
     m_iSkin = static_cast<ushort>(index);
     UpdateFlags();
     return index;

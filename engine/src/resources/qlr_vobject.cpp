@@ -67,6 +67,21 @@ VObject::VObject()
 {
 }
 
+VObject::~VObject()
+{
+    DetachInstances();
+}
+
+void VObject::DetachInstances()
+{
+    while (VObjectInstance* instance = m_Instances.first) {
+        instance->ReleaseSkin();
+        instance->m_iFlags &= ~VIF_SHOWN;
+        UnlinkInstance(instance);
+        instance->m_pObject = nullptr; // its reference goes with the object
+    }
+}
+
 int VObject::UpdateAnim(Entity*, VObjectInstance*, float, uint, AnimMovement* movement)
 {
     // The movement record is two vectors the animation fills; none here.
@@ -155,9 +170,9 @@ void VObject::Swap(VObject& other)
     std::swap(m_fBoundingSphere, other.m_fBoundingSphere);
     std::swap(m_fCBoundingSphere, other.m_fCBoundingSphere);
     std::swap(m_iMaxDistance, other.m_iMaxDistance);
-    std::swap(m_iNumInstances, other.m_iNumInstances);
-    std::swap(m_pFirstInstance, other.m_pFirstInstance);
-    std::swap(m_pLastInstance, other.m_pLastInstance);
+    std::swap(m_Instances.count, other.m_Instances.count);
+    std::swap(m_Instances.first, other.m_Instances.first);
+    std::swap(m_Instances.last, other.m_Instances.last);
     Array<VObjectSkin*> skins(m_Skins);
     m_Skins.Clear();
     for (VObjectSkin* skin : other.m_Skins)
@@ -167,27 +182,25 @@ void VObject::Swap(VObject& other)
         other.m_Skins.Insert(skin);
 }
 
-uint VObject::CalculateLOD(float measure) const
+uint VObject::FirstLevelReached(float measure, uint from) const
 {
-    if (m_iMaxLoaded == 0 || m_iMinLoaded >= m_iMaxLoaded)
-        return m_iMaxLoaded;
-    for (uint i = m_iMinLoaded; i < m_iMaxLoaded; ++i)
+    for (uint i = from; i < m_iMaxLoaded; ++i)
         if (measure >= m_LODFactors[i])
             return i;
     return m_iMaxLoaded;
 }
 
+uint VObject::CalculateLOD(float measure) const
+{
+    if (m_iMaxLoaded == 0 || m_iMinLoaded >= m_iMaxLoaded)
+        return m_iMaxLoaded;
+    return FirstLevelReached(measure, m_iMinLoaded);
+}
+
 void VObject::CalculateLOD(float a, float b, uint* lodA, uint* lodB) const
 {
     const uint la = CalculateLOD(a);
-    uint lb = m_iMaxLoaded;
-    if (m_iMinLoaded < m_iMaxLoaded) {
-        for (uint i = la; i < m_iMaxLoaded; ++i)
-            if (b >= m_LODFactors[i]) {
-                lb = i;
-                break;
-            }
-    }
+    const uint lb = m_iMinLoaded < m_iMaxLoaded ? FirstLevelReached(b, la) : m_iMaxLoaded;
     if (lodA)
         *lodA = la;
     if (lodB)
@@ -219,22 +232,16 @@ void VObjectInstance::SetLOD(uint lod, VisibleLOD& visible, uint time)
     if (m_iForceLOD != 255)
         lod = m_iForceLOD;
     const uint elapsed = Elapsed16(time, m_iLODSwitchTime);
-    if (lod != m_iLOD) {
+    // A new level, or a transition under way: within the blend time the
+    // running (or just finished) transition holds; after it a new one
+    // starts from the old target (for an unchanged level that ends it).
+    if (lod != m_iLOD || m_iCurrentLOD != m_iLOD) {
         if (elapsed <= LOD_BLEND_TIME) {
-            // The running (or just finished) transition holds.
             visible.blend = BlendAt(elapsed);
         } else {
             m_iLODSwitchTime = static_cast<ushort>(time);
             m_iCurrentLOD = m_iLOD;
             m_iLOD = static_cast<ushort>(lod);
-            visible.blend = 0.0f;
-        }
-    } else if (m_iCurrentLOD != m_iLOD) {
-        if (elapsed <= LOD_BLEND_TIME) {
-            visible.blend = BlendAt(elapsed);
-        } else {
-            m_iLODSwitchTime = static_cast<ushort>(time);
-            m_iCurrentLOD = m_iLOD;
             visible.blend = 0.0f;
         }
     }
@@ -284,34 +291,34 @@ void VObjectInstance::Serialize(SerializeInputAdapter& in)
 void VObject::LinkInstance(VObjectInstance* instance)
 {
     instance->m_pNext = nullptr;
-    instance->m_pPrev = m_pLastInstance;
-    if (m_pLastInstance)
-        m_pLastInstance->m_pNext = instance;
+    instance->m_pPrev = m_Instances.last;
+    if (m_Instances.last)
+        m_Instances.last->m_pNext = instance;
     else
-        m_pFirstInstance = instance;
-    m_pLastInstance = instance;
-    ++m_iNumInstances;
+        m_Instances.first = instance;
+    m_Instances.last = instance;
+    ++m_Instances.count;
 }
 
 void VObject::UnlinkInstance(VObjectInstance* instance)
 {
     if (instance->m_pPrev)
         instance->m_pPrev->m_pNext = instance->m_pNext;
-    else if (m_pFirstInstance == instance)
-        m_pFirstInstance = instance->m_pNext;
+    else if (m_Instances.first == instance)
+        m_Instances.first = instance->m_pNext;
     else
         return; // not in this list
     if (instance->m_pNext)
         instance->m_pNext->m_pPrev = instance->m_pPrev;
     else
-        m_pLastInstance = instance->m_pPrev;
+        m_Instances.last = instance->m_pPrev;
     instance->m_pNext = instance->m_pPrev = nullptr;
-    --m_iNumInstances;
+    --m_Instances.count;
 }
 
 bool VObject::Reload(CInputStream* stream)
 {
-    for (VObjectInstance* instance = m_pFirstInstance; instance; instance = instance->m_pNext)
+    for (VObjectInstance* instance = m_Instances.first; instance; instance = instance->m_pNext)
         instance->Unload();
     Unload();
     bool loaded;
@@ -325,16 +332,35 @@ bool VObject::Reload(CInputStream* stream)
     }
     if (!loaded)
         return false;
-    for (VObjectInstance* instance = m_pFirstInstance; instance; instance = instance->m_pNext)
+    for (VObjectInstance* instance = m_Instances.first; instance; instance = instance->m_pNext)
         instance->Init();
     return true;
 }
 
-VObjectInstance::VObjectInstance(VObject* object, Entity*) : m_pObject(object) {}
+VObjectInstance::VObjectInstance(VObject* object, Entity*) : m_pObject(object), m_iFlags(VIF_INTERACTIONSDIRTY)
+{
+    if (m_pObject) {
+        m_pObject->AddRef();
+        m_pObject->LinkInstance(this);
+    }
+}
 
 VObjectInstance::~VObjectInstance()
 {
     RemoveAllInteractions(true);
+    if (!m_pObject)
+        return;
+    // The skin goes first: the last reference may take the object with it.
+    ReleaseSkin();
+    m_iFlags &= ~VIF_SHOWN;
+    m_pObject->UnlinkInstance(this);
+    VObject* object = m_pObject;
+    m_pObject = nullptr;
+    object->Release();
+}
+
+void VObjectInstance::ReleaseSkin()
+{
     if (m_pObject && m_iSkin != 0xFFFF && m_iSkin < m_pObject->GetNumSkins()) {
         if (VObjectSkin* skin = m_pObject->GetSkin(m_iSkin)) {
             if (m_iFlags & VIF_SHOWN)
@@ -342,12 +368,16 @@ VObjectInstance::~VObjectInstance()
             skin->Release();
         }
     }
+    m_iSkin = 0xFFFF;
 }
 
-void VObjectInstance::RemoveAllInteractions(bool)
+void VObjectInstance::RemoveAllInteractions(bool markDirty)
 {
     while (LightInteraction* node = m_pInteractions)
         node->Destroy();
+    if (markDirty)
+        m_iFlags |= VIF_INTERACTIONSDIRTY;
+    m_pEnvMap = nullptr;
 }
 
 namespace {

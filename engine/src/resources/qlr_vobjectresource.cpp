@@ -44,12 +44,14 @@ bool VObjectResource::Reload(CInputStream* stream)
 
 int VObjectResource::Release(bool destroy)
 {
-    int count = Unref();
-    if (count != 0)
-        return count;
+    // A destruction asked for while others still hold the object is kept
+    // for the last release.
     ResourceManager* manager = GetManager();
     if (destroy || GetName().IsEmpty() || !manager)
         m_bDestroyOnRelease = true;
+    int count = Unref();
+    if (count != 0)
+        return count;
     if (m_bDestroyOnRelease) {
         if (manager)
             manager->RemoveVObject(this);
