@@ -292,8 +292,6 @@ public:
     // view is stored.
     void SetRenderView(Entity* entity, uint view, uint size);
     uint GetCameraIndex() const { return m_iRenderView; }
-    // The camera view the instance renders into.
-    void SetRenderView(uint view) { m_iRenderView = static_cast<uchar>(view); }
     MEnvMap* GetEnvMap() const { return m_pEnvMap; }
     void SetEnvMap(MEnvMap* map) { m_pEnvMap = map; }
     LightInteraction* GetInteractions() const { return m_pInteractions; }

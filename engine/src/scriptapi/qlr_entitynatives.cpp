@@ -419,8 +419,9 @@ void Native_SetRenderView(Entity* entity, int camera, int target)
     if (camera < 0 || camera >= static_cast<int>(BaseWorld::NUM_CAMERAS))
         return;
     if (VObjectInstance* instance = entity->GetInstance())
-        instance->SetRenderView(static_cast<uint>(camera));
-    entity->GetWorld()->SetCameraRenderTarget(static_cast<uint>(camera), static_cast<uint>(target));
+        instance->SetRenderView(entity, static_cast<uint>(camera), static_cast<uint>(target));
+    else
+        entity->GetWorld()->SetCameraRenderTarget(static_cast<uint>(camera), static_cast<uint>(target));
 }
 
 void Native_SetWeight(Entity* entity, float mass)
