@@ -1,8 +1,8 @@
 // Entity culling of a pass: the walk of the partitioned world with its
 // occluders, the static and moving culling jobs, shadow casters, draw
 // distance, on-screen size and the visible groups.
-#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -287,6 +287,115 @@ TEST_F(CullTest, AddVisibleEntityTakesTheCallersClassification)
     ASSERT_EQ(world->GetVisibleEntities().Count(), 1u);
     EXPECT_EQ(world->GetVisibleEntities()[0].flags, 5u | VISIBLE_SHADOW);
     EXPECT_EQ(world->GetVisibleEntities()[0].distance, 1500);
+}
+
+// A model with levels 0 .. levels - 1 loaded and the coarsest level
+// `levels` beyond the last factor.
+class LevelModel : public CullModel {
+public:
+    LevelModel(float radius, std::initializer_list<float> factors) : CullModel(radius)
+    {
+        uint i = 0;
+        for (float f : factors)
+            SetLODFactor(i++, f);
+        m_iMinLoaded = 0;
+        m_iMaxLoaded = static_cast<ushort>(i);
+    }
+};
+
+// The level follows the on-screen size (radius over distance + 1) through
+// the factors; a child showing its parent's model takes the parent's level
+// however near it is, a child of another model its own.
+TEST_F(CullTest, LevelOfDetailFollowsTheSizeOrTheParent)
+{
+    // Radius 10: level 0 up to distance 99, 1 up to 249, 2 up to 999.
+    LevelModel model(10.0f, {0.1f, 0.04f, 0.01f});
+    LevelModel other(10.0f, {0.1f, 0.04f, 0.01f});
+    // A clock well past the blend time: a new level is taken at once.
+    const uint time = 5000;
+    struct Case {
+        const char* what;
+        float distance;
+        uint level;
+    };
+    const Case cases[] = {
+        {"near", 40.0f, 0}, {"middle", 150.0f, 1}, {"far", 500.0f, 2}, {"beyond the last factor", 1500.0f, 3}};
+    for (const Case& c : cases) {
+        const float x = -800.0f + c.distance;
+        BoxEntity* e = Put(c.what, AAB(x, -5, -5, x + 10, 5, 5), &model);
+        ASSERT_TRUE(world->AddVisibleEntity(nullptr, e, BaseWorld::ENTITY_VISIBLE, 0, false, time, 0.0f)) << c.what;
+        const TVisibleEntity& v = world->GetVisibleEntities()[world->GetVisibleEntities().Count() - 1];
+        EXPECT_EQ(v.lod.target, c.level) << c.what;
+        // The coarsest level is drawn but not kept as the instance's level.
+        if (c.level < 3) {
+            EXPECT_EQ(e->GetInstance()->GetLOD(), c.level) << c.what;
+        }
+    }
+
+    BoxEntity* parent = Put("parent", AAB(600, -5, -5, 610, 5, 5), &model);
+    VisibleLOD ignored;
+    parent->GetInstance()->SetLOD(2, ignored, time);
+    ASSERT_EQ(parent->GetInstance()->GetLOD(), 2u);
+    BoxEntity* child = Put("child", AAB(-760, -5, -5, -750, 5, 5), &model);
+    BoxEntity* stranger = Put("child of another model", AAB(-760, 20, -5, -750, 30, 5), &other);
+    ASSERT_TRUE(parent->AddChild(child, 0));
+    ASSERT_TRUE(parent->AddChild(stranger, 0));
+    child->Place(AAB(-760, -5, -5, -750, 5, 5));
+    stranger->Place(AAB(-760, 20, -5, -750, 30, 5));
+    ASSERT_TRUE(world->AddVisibleEntity(nullptr, child, BaseWorld::ENTITY_VISIBLE, 0, false, time, 0.0f));
+    EXPECT_EQ(world->GetVisibleEntities()[world->GetVisibleEntities().Count() - 1].lod.target, 2u);
+    ASSERT_TRUE(world->AddVisibleEntity(nullptr, stranger, BaseWorld::ENTITY_VISIBLE, 0, false, time, 0.0f));
+    EXPECT_EQ(world->GetVisibleEntities()[world->GetVisibleEntities().Count() - 1].lod.target, 0u);
+}
+
+// Entries of one leaf list are grouped so that one model call draws one
+// model at one level: near and far entities of one model in one leaf,
+// listed alternately, make two groups, each holding only its level; a
+// static list also parts a second model at the same level.
+TEST_F(CullTest, LevelsOfDetailPartTheGroupsOfALeaf)
+{
+    for (const bool isStatic : {true, false}) {
+        NewWorld();
+        // Radius 10: level 0 up to distance 199, beyond it the coarsest, 1.
+        LevelModel model(10.0f, {0.05f});
+        LevelModel second(10.0f, {0.05f});
+        // One leaf: x in [-768, -512], y and z in [0, 256]; the eye is at
+        // x = -800.
+        Put("near-a", AAB(-700, 20, 20, -690, 30, 30), &model, isStatic);
+        Put("far-a", AAB(-560, 20, 20, -550, 30, 30), &model, isStatic);
+        Put("near-b", AAB(-690, 20, 20, -680, 30, 30), &model, isStatic);
+        Put("far-b", AAB(-550, 20, 20, -540, 30, 30), &model, isStatic);
+        if (isStatic)
+            Put("near-second", AAB(-695, 20, 20, -685, 30, 30), &second, isStatic);
+        const std::map<std::string, uint> listed = Cull();
+        const std::string what = isStatic ? "static" : "moving";
+        ASSERT_EQ(listed.size(), isStatic ? 5u : 4u) << what;
+        ExpectGroupsCoverTheList();
+
+        const Array<TVisibleEntity>& visible = world->GetVisibleEntities();
+        const Array<VisibleGroup>& groups = world->GetVisibleGroups();
+        std::map<std::string, uint> groupOf;
+        uint start = 0;
+        for (uint g = 0; g < groups.Count(); ++g) {
+            for (uint i = start; i < groups[g].end; ++i) {
+                const std::string name = static_cast<BoxEntity*>(visible[i].entity)->name;
+                groupOf[name] = g;
+                EXPECT_EQ(visible[i].lod.target, visible[start].lod.target) << what << " " << name;
+                EXPECT_EQ(visible[i].lod.target, name.rfind("far", 0) == 0 ? 1u : 0u) << what << " " << name;
+                if (isStatic) {
+                    EXPECT_EQ(visible[i].entity->GetInstance()->GetVObject(),
+                              visible[start].entity->GetInstance()->GetVObject())
+                        << what << " " << name;
+                }
+            }
+            start = groups[g].end;
+        }
+        EXPECT_EQ(groupOf["near-a"], groupOf["near-b"]) << what;
+        EXPECT_EQ(groupOf["far-a"], groupOf["far-b"]) << what;
+        EXPECT_NE(groupOf["near-a"], groupOf["far-a"]) << what;
+        EXPECT_EQ(groups.Count(), isStatic ? 3u : 2u) << what;
+        world->Cleanup();
+    }
 }
 
 } // namespace
