@@ -9,6 +9,7 @@
 #include "files/qlr_tparser.h"
 #include "files/qlr_xml.h"
 #include "input/qlr_inputdevice.h"
+#include "materials/qlr_matobject.h"
 #include "plat_shell.h"
 #include "script/qlr_debuginfo.h"
 #include "script/qlr_scriptcompiler.h"
@@ -142,6 +143,11 @@ QuellarScriptContext::QuellarScriptContext(StaticBuffer* pool) : ScriptContext(p
     BaseWorld::SetScriptFrameHook([](BaseWorld* world) {
         if (g_pScript)
             g_pScript->Frame(world);
+    });
+    // "r_normal" 0 draws the surfaces with flat normal textures.
+    SetMaterialNormalMapSwitch([] {
+        const Variable* v = g_pScript ? g_pScript->GetAPIGlobals().rNormal : nullptr;
+        return !v || v->value.i != 0;
     });
 }
 

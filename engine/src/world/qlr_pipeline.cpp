@@ -9,6 +9,7 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsystem.h"
+#include "materials/qlr_matobject.h"
 #include "materials/qlr_matpass.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendrendertarget.h"
@@ -127,6 +128,46 @@ void InstallMaterialDrawHooks()
         return true;
     };
     SetMaterialPassHooks(pass);
+
+    MaterialObjectHooks objects;
+    objects.constants = [](const ModelContext* context, float out[16]) {
+        std::memcpy(out, &context->GetWorldMatrix().m[0][0], 12 * sizeof(float));
+        const Vector4& info = context->GetInstanceInfo();
+        out[12] = info.x;
+        out[13] = info.y;
+        out[14] = info.z;
+        out[15] = info.w;
+    };
+    objects.flags = [](const ModelContext* context) { return context->GetFlags(); };
+    objects.crossfade = [](const ModelContext* context) { return context->GetCrossfadeWeight(); };
+    objects.bones = [](const Pipeline* pipeline, const ModelContext* context, const IMesh* mesh,
+                       uint count) -> const float* {
+        const uint first = context->GetFirstMatrix() + mesh->firstMatrix;
+        if (!pipeline || first + count > pipeline->GetDescription().maxMatrices)
+            return nullptr;
+        const Matrix34* m = pipeline->GetMatrix(context, mesh);
+        return m ? &m->m[0][0] : nullptr;
+    };
+    objects.ambient = [](const Pipeline* pipeline, const ModelContext* context, MaterialAmbientParams* out) {
+        if (!pipeline)
+            return false;
+        const AmbientLight& light = pipeline->GetAmbientLight(context);
+        out->diffuse = light.diffuse;
+        out->ambient = light.ambient;
+        out->specular = light.specular;
+        return true;
+    };
+    objects.lightExtras = [](const Pipeline* pipeline, const void* data, MaterialLightExtras* out) {
+        const auto* light = static_cast<const ILight*>(data);
+        if (!light)
+            return false;
+        out->projected = light->GetLightCube();
+        std::memcpy(out->projection, light->orientation.m, sizeof out->projection);
+        out->shadowed = pipeline && light->pipelineSlot < Pipeline::MAX_LIGHTS &&
+                        pipeline->IsShadowCaster(light->pipelineSlot);
+        return true;
+    };
+    SetMaterialObjectHooks(objects);
 }
 
 } // namespace
