@@ -5,7 +5,9 @@
 #include "common/qlr_staticbuffer.h"
 #include "materials/qlr_materialclasses.h"
 #include "materials/qlr_materialsystem.h"
+#include "materials/qlr_material.h"
 #include "materials/qlr_matgeneric.h"
+#include "materials/qlr_matskinned.h"
 
 using namespace qlr;
 
@@ -72,6 +74,32 @@ TEST_F(MaterialClassesTest, TableByTypeName)
         EXPECT_EQ(RegisterEngineMaterialClass(system, name), ClassRegistration::NotBuilt) << (name ? name : "null");
     ASSERT_NE(FindMaterialClassRow("MatEngineCommon"), nullptr);
     EXPECT_EQ(FindMaterialClassRow("Generic"), nullptr); // type names, not registered names
+}
+
+TEST_F(MaterialClassesTest, SkinnedMeshesCloneGenericOntoTheSkinnedClass)
+{
+    const char* rows[] = {"MatGeneric", "MatSkinnedPerpixDX9", "MatDoubleSideSkinnedDX9", "MatHumanSkin",
+                          "MatPlantsDX9"};
+    for (const char* row : rows)
+        ASSERT_EQ(RegisterEngineMaterialClass(system, row), ClassRegistration::Registered) << row;
+    const char* names[] = {"Generic", "GenericSkinned", "DoubleSideSkinned", "HumanSkin", "Plants"};
+    ASSERT_EQ(system->GetNumMaterialClasses(), 5u);
+    for (uint i = 0; i < 5; ++i)
+        EXPECT_STREQ(system->GetMaterialClassList()[i]->GetName(), names[i]);
+    // The skin's variables exist once it is registered.
+    EXPECT_NE(system->FindMaterialClass(CStr("HumanSkin"))->GetVariableIndex(CStr("subdermal")), 0xFFFFFFFFu);
+
+    Material* root = system->GetMaterial(CStr("characters/body"));
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(root->SetMaterialClass(system->FindMaterialClass(CStr("Generic"))));
+    const uint skinnedFormat = 0x4;
+    Material* clone = system->GetMaterialForFormat(CStr("characters/body"), skinnedFormat);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_STREQ(clone->GetMaterialClass()->GetName(), "GenericSkinned");
+    Material* again = system->GetMaterialForFormat(CStr("characters/body"), skinnedFormat);
+    EXPECT_EQ(again, clone);
+    again->Release();
+    clone->Release();
 }
 
 } // namespace

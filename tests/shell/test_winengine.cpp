@@ -297,14 +297,18 @@ TEST_F(WinEngineTest, DefaultTableRegistersTheBuiltMaterialClasses)
     ASSERT_NE(nullptr, generic);
     EXPECT_EQ(generic, materials->GetMaterialClassList()[0]);
     EXPECT_EQ(nullptr, materials->FindMaterialClass(CStr("generic")));
-    // The holder of the debug-shape shaders comes after the terrain, grass
-    // and sky classes, and the six post-process effects after it.
+    // The skinned classes and the plants follow "Generic"; the holder of the
+    // debug-shape shaders comes after the terrain, grass and sky classes,
+    // and the six post-process effects after it.
     MaterialClass* common = materials->FindMaterialClass(CStr("__EngineCommon__"));
     ASSERT_NE(nullptr, dynamic_cast<MatEngineCommon*>(common));
-    ASSERT_EQ(13u, materials->GetMaterialClassList().Count());
-    EXPECT_EQ(common, materials->GetMaterialClassList()[6]);
-    EXPECT_STREQ("TerrainMaterial", materials->GetMaterialClassList()[1]->GetName());
-    EXPECT_STREQ("SSAOEffect", materials->GetMaterialClassList()[12]->GetName());
+    ASSERT_EQ(17u, materials->GetMaterialClassList().Count());
+    const char* surfaces[] = {"GenericSkinned", "DoubleSideSkinned", "HumanSkin", "Plants"};
+    for (uint i = 0; i < 4; ++i)
+        EXPECT_STREQ(surfaces[i], materials->GetMaterialClassList()[1 + i]->GetName());
+    EXPECT_EQ(common, materials->GetMaterialClassList()[10]);
+    EXPECT_STREQ("TerrainMaterial", materials->GetMaterialClassList()[5]->GetName());
+    EXPECT_STREQ("SSAOEffect", materials->GetMaterialClassList()[16]->GetName());
     EXPECT_EQ(materials, GetMaterialSystem());
     const std::string log = GetShellModuleLog();
     for (const char* name : WinEngine::MATERIAL_CLASSES)

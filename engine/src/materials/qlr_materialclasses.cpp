@@ -7,6 +7,8 @@
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_matenginecommon.h"
 #include "materials/qlr_matgeneric.h"
+#include "materials/qlr_matplants.h"
+#include "materials/qlr_matskinned.h"
 #include "materials/qlr_postprocessclasses.h"
 #include "materials/qlr_terrainskyclasses.h"
 
@@ -27,12 +29,12 @@ const MaterialClassRow s_Rows[] = {
     {"MatVertexLitPerpix2DDX9", nullptr},
     {"MatGenericSprite", nullptr},
     {"MatSprite", nullptr},
-    {"MatSkinnedPerpixDX9", nullptr},
-    {"MatDoubleSideSkinnedDX9", nullptr},
-    {"MatHumanSkin", nullptr},
+    {"MatSkinnedPerpixDX9", Make<MatSkinnedPerpixDX9>},
+    {"MatDoubleSideSkinnedDX9", Make<MatDoubleSideSkinnedDX9>},
+    {"MatHumanSkin", Make<MatHumanSkin>},
     {"MatFresnelDX9", nullptr},
     {"MatTreeDX9", nullptr},
-    {"MatPlantsDX9", nullptr},
+    {"MatPlantsDX9", Make<MatPlantsDX9>},
     {"MatRefract", nullptr},
     {"MatSimpleRefract", nullptr},
     {"TerrainGenMaterial", Make<TerrainGenMaterial>},
