@@ -3,8 +3,9 @@
 // texture s4 (CLUP, rows c13-c15), omni shadow s6/s7 (SHADOW). c2 colour x
 // light, c5 specular (w exponent), c6 bias; spot lights (LTYPE 1) the
 // direction in c11 and the cone scale and offset in c12. DSIDE: back faces
-// attenuated by c17, PLANTS by the back-face terms of c7. DERM adds the
-// skin's scattering (c20, c21, subdermal texture s8).
+// attenuated by c17. PLANTS is the foliage's set (its own permutations, no
+// shadow option). DERM adds the skin's scattering (c20, c21, subdermal
+// texture s8).
 #include "common.hlsl"
 
 float4 g_Diffuse : register(c2);
@@ -15,9 +16,6 @@ float4 g_SpotCone : register(c12);
 float4 g_Projection[3] : register(c13);
 float4 g_BackFace : register(c17);
 bool g_LerpMC : register(b0);
-#ifdef PLANTS
-float4 g_PlantBackFace : register(c7);
-#endif
 #ifdef DERM
 float4 g_Rim : register(c20);
 float4 g_Translucency : register(c21);
@@ -54,9 +52,6 @@ float4 main(float4 uv : TEXCOORD0, float4 toLight : TEXCOORD1, float3 world : TE
     float ndotl = saturate(dot(n, l));
 #ifdef DSIDE
     ndotl = ndotl * g_BackFace.x + g_BackFace.y;
-#endif
-#ifdef PLANTS
-    ndotl = ndotl * g_PlantBackFace.x + g_PlantBackFace.y;
 #endif
 #ifdef DERM
     albedo.rgb += tex2D(s_Subdermal, uv.xy).rgb * g_Translucency.y * saturate(-dot(n, l) + g_Rim.w);
