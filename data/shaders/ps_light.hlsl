@@ -3,7 +3,9 @@
 // texture s4 (CLUP, rows c13-c15), omni shadow s6/s7 (SHADOW). c2 colour x
 // light, c5 specular (w exponent), c6 bias; spot lights (LTYPE 1) the
 // direction in c11 and the cone scale and offset in c12. DSIDE: back faces
-// attenuated by c17.
+// attenuated by c17. PLANTS is the foliage's set (its own permutations, no
+// shadow option). DERM adds the skin's scattering (c20, c21, subdermal
+// texture s8).
 #include "common.hlsl"
 
 float4 g_Diffuse : register(c2);
@@ -14,6 +16,11 @@ float4 g_SpotCone : register(c12);
 float4 g_Projection[3] : register(c13);
 float4 g_BackFace : register(c17);
 bool g_LerpMC : register(b0);
+#ifdef DERM
+float4 g_Rim : register(c20);
+float4 g_Translucency : register(c21);
+sampler2D s_Subdermal : register(s8);
+#endif
 sampler2D s_Diffuse : register(s0);
 sampler2D s_Normal : register(s1);
 sampler2D s_Diffuse2 : register(s2);
@@ -45,6 +52,9 @@ float4 main(float4 uv : TEXCOORD0, float4 toLight : TEXCOORD1, float3 world : TE
     float ndotl = saturate(dot(n, l));
 #ifdef DSIDE
     ndotl = ndotl * g_BackFace.x + g_BackFace.y;
+#endif
+#ifdef DERM
+    albedo.rgb += tex2D(s_Subdermal, uv.xy).rgb * g_Translucency.y * saturate(-dot(n, l) + g_Rim.w);
 #endif
     float specular = pow(ndotl, g_Specular.w) + g_SpecularBias.x;
 #ifdef ASMAP

@@ -5,7 +5,9 @@
 // shadow-map coordinates (c25-c30); TC2 a second UV set; TREE sways the
 // vertices; NOTANGENT/EXTR/NOTCCOMPRESS are the flat form (float UVs,
 // extrusion by c13).
+// SKIN: skinned vertices, weighted bones from c36 (mask c4-c5).
 #include "common.hlsl"
+#include "skinning.hlsl"
 
 float4 g_Fog[4] : register(c0);
 float4 g_TCMatrix[4] : register(c6);
@@ -28,6 +30,9 @@ Out main(float3 position : POSITION, float3 normal : NORMAL, float2 uv0 : TEXCOO
 #ifdef TC2
          , float2 uv1 : TEXCOORD1
 #endif
+#ifdef SKIN
+         , float4 weights : BLENDWEIGHT, float4 indices : BLENDINDICES
+#endif
 #ifdef INST
          , float4 instance : TEXCOORD2
 #endif
@@ -39,6 +44,9 @@ Out main(float3 position : POSITION, float3 normal : NORMAL, float2 uv0 : TEXCOO
     const int base = 0;
 #endif
     float3x4 object = float3x4(g_Objects[base], g_Objects[base + 1], g_Objects[base + 2]);
+#ifdef SKIN
+    object = SkinMatrix(weights, indices);
+#endif
 #ifdef EXTR
     position += normal * g_Extrude.x;
 #endif

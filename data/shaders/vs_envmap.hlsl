@@ -1,7 +1,9 @@
 // Environment (reflection) pass: the reflected eye vector for the cube of
 // sampler 4. Eye c31, object rows from c32 (INST: per instance); TC2 a
 // second UV set.
+// SKIN: skinned vertices, weighted bones from c36 (mask c4-c5).
 #include "common.hlsl"
+#include "skinning.hlsl"
 
 float4x4 g_Projection : register(c16);
 float3x4 g_View : register(c20);
@@ -15,6 +17,9 @@ struct Out {
 };
 
 Out main(float3 position : POSITION, float2 uv0 : TEXCOORD0
+#ifdef SKIN
+         , float4 weights : BLENDWEIGHT, float4 indices : BLENDINDICES
+#endif
 #ifdef INST
          , float4 instance : TEXCOORD2
 #endif
@@ -26,6 +31,9 @@ Out main(float3 position : POSITION, float2 uv0 : TEXCOORD0
     const int base = 0;
 #endif
     float3x4 object = float3x4(g_Objects[base], g_Objects[base + 1], g_Objects[base + 2]);
+#ifdef SKIN
+    object = SkinMatrix(weights, indices);
+#endif
     float3 world = mul(object, float4(position, 1.0));
     Out o;
     o.position = mul(float4(mul(g_View, float4(world, 1.0)), 1.0), g_Projection);

@@ -1,8 +1,11 @@
 // Light pass of the lit surfaces: light position and 1 / radius in c11,
 // light direction in c12 (LTYPE 0 point, 1 spot, 2 directional), object
 // rows from c32 (INST: per instance). CLUP projects the light's texture;
-// TC2 a second UV set; TREE sways the vertices.
+// TC2 a second UV set; TREE sways the vertices; PLANTS (with TREE) the
+// plants' foliage.
+// SKIN: skinned vertices, weighted bones from c36 (mask c4-c5).
 #include "common.hlsl"
+#include "skinning.hlsl"
 
 float4 g_LightPos : register(c11);
 float4 g_LightDir : register(c12);
@@ -18,6 +21,9 @@ struct Out {
 };
 
 Out main(float3 position : POSITION, float3 normal : NORMAL, float2 uv0 : TEXCOORD0
+#ifdef SKIN
+         , float4 weights : BLENDWEIGHT, float4 indices : BLENDINDICES
+#endif
 #ifdef INST
          , float4 instance : TEXCOORD2
 #endif
@@ -29,6 +35,9 @@ Out main(float3 position : POSITION, float3 normal : NORMAL, float2 uv0 : TEXCOO
     const int base = 0;
 #endif
     float3x4 object = float3x4(g_Objects[base], g_Objects[base + 1], g_Objects[base + 2]);
+#ifdef SKIN
+    object = SkinMatrix(weights, indices);
+#endif
     float3 world = mul(object, float4(position, 1.0));
     Out o;
     o.position = mul(float4(mul(g_View, float4(world, 1.0)), 1.0), g_Projection);

@@ -1,7 +1,9 @@
 // Omni-light shadow pass: the distance to the light (c11: position,
 // 1 / radius) per vertex; ALPHATEST passes the UVs. Object rows from c32
 // (INST: per instance).
+// SKIN: skinned vertices, weighted bones from c36 (mask c4-c5).
 #include "common.hlsl"
+#include "skinning.hlsl"
 
 float4 g_LightPos : register(c11);
 float4x4 g_Projection : register(c16);
@@ -17,6 +19,9 @@ Out main(float3 position : POSITION
 #ifdef ALPHATEST
          , float2 uv0 : TEXCOORD0
 #endif
+#ifdef SKIN
+         , float4 weights : BLENDWEIGHT, float4 indices : BLENDINDICES
+#endif
 #ifdef INST
          , float4 instance : TEXCOORD2
 #endif
@@ -28,6 +33,9 @@ Out main(float3 position : POSITION
     const int base = 0;
 #endif
     float3x4 object = float3x4(g_Objects[base], g_Objects[base + 1], g_Objects[base + 2]);
+#ifdef SKIN
+    object = SkinMatrix(weights, indices);
+#endif
     float3 world = mul(object, float4(position, 1.0));
     Out o;
     o.position = mul(float4(mul(g_View, float4(world, 1.0)), 1.0), g_Projection);

@@ -404,6 +404,56 @@ TEST_F(VertexLitTest, InstancedDrawingInChunks)
     }
 }
 
+// Instancing needs indices: a mesh without them draws object by object,
+// plainly, with both streams at frequency 1; object values that are no
+// finite number reach the registers as 0.
+TEST_F(VertexLitTest, MeshWithoutIndicesDrawsObjectByObject)
+{
+    mesh.indexBuffer = nullptr;
+    mesh.primitiveCount = 16; // 48 of the 64 vertices
+    objects[1].rows[0][2] = std::numeric_limits<float>::quiet_NaN();
+    objects[1].info.w = std::numeric_limits<float>::infinity();
+    ModelContext* contexts[3] = {AsContext(&objects[0]), AsContext(&objects[1]), AsContext(&objects[2])};
+    struct Case {
+        MaterialClass* cls;
+        bool info; // the instance information reaches VS c35
+    } cases[] = {{lit, true}, {tree, true}, {doubleSide, true}, {fresnel, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cls->GetName());
+        Material* m = New(c.cls);
+        c.cls->OnMaterialFinalize(m);
+        device()->ClearRecords();
+        c.cls->OnSet(nullptr, PASS_AMBIENT);
+        c.cls->BeginInstanced(nullptr, PASS_AMBIENT, contexts[0], m, &mesh, nullptr);
+        c.cls->RenderInstances(nullptr, PASS_AMBIENT, &mesh, contexts, 3);
+        const auto batch = device()->GetSnapshots();
+        for (const auto& f : device()->GetFlags())
+            ADD_FAILURE() << f.text;
+        ASSERT_EQ(batch.size(), 3u);
+        for (uint k = 0; k < 3; ++k) {
+            const gfx::DrawSnapshot* s = batch[k];
+            EXPECT_EQ(s->call, gfx::Call::DrawPrimitive) << k;
+            EXPECT_EQ(s->streams[0].frequency, 1u) << k;
+            EXPECT_EQ(s->streams[1].frequency, 1u) << k;
+            const float z = k == 1 ? 0.0f : float(k * 100 + 2);
+            ExpectRow(s->vsFloat[32], float(k * 100), float(k * 100 + 1), z, float(k * 100 + 3));
+            if (c.info)
+                ExpectRow(s->vsFloat[35], float(k), 0.5f, 0.25f, k == 1 ? 0.0f : 1.0f);
+            else
+                ExpectRow(s->vsFloat[35], 0, 0, 0, 0);
+        }
+
+        const gfx::DrawSnapshot* single = DrawOne(c.cls, PASS_AMBIENT, m, nullptr, &objects[1]);
+        ASSERT_NE(single, nullptr);
+        EXPECT_EQ(single->call, gfx::Call::DrawPrimitive);
+        EXPECT_EQ(single->streams[0].frequency, 1u);
+        EXPECT_EQ(single->streams[1].frequency, 1u);
+        ExpectRow(single->vsFloat[32], 100.0f, 101.0f, 0.0f, 103.0f);
+        EXPECT_EQ(device()->PeekStream(0).frequency, 1u);
+        EXPECT_EQ(device()->PeekStream(1).frequency, 1u);
+    }
+}
+
 TEST_F(VertexLitTest, FlatFormDrawsDepthAndAmbientOnlyOncePerObject)
 {
     Material* m = New(flat);

@@ -298,20 +298,20 @@ TEST_F(WinEngineTest, DefaultTableRegistersTheBuiltMaterialClasses)
     ASSERT_NE(nullptr, generic);
     EXPECT_EQ(generic, materials->GetMaterialClassList()[0]);
     EXPECT_EQ(nullptr, materials->FindMaterialClass(CStr("generic")));
-    // The built classes in table order: the lit surfaces, the terrain, grass
-    // and sky classes, the holder of the debug-shape shaders, the six
-    // post-process effects.
+    // The built classes in table order: the lit surfaces (vertex-lit,
+    // skinned, Fresnel, tree and plants), the terrain, grass and sky
+    // classes, the holder of the debug-shape shaders, the six post-process
+    // effects.
     MaterialClass* common = materials->FindMaterialClass(CStr("__EngineCommon__"));
     ASSERT_NE(nullptr, dynamic_cast<MatEngineCommon*>(common));
-    const char* const order[] = {"Generic",          "GenericVertexlit",
-                                 "DoubleSide",       "Generic2D",
-                                 "GenericFresnel",   "Tree",
-                                 "TerrainMaterial",  "Grass",
-                                 "SkyDome",          "SkyDomePlanet",
-                                 "SkyDomeLensFlare", "__EngineCommon__",
-                                 "FilmGrainEffect",  "DepthOfFieldEffect",
-                                 "RainEffect2",      "FXAAEffect",
-                                 "SmartGammaEffect", "SSAOEffect"};
+    const char* const order[] = {"Generic",          "GenericVertexlit", "DoubleSide",
+                                 "Generic2D",        "GenericSkinned",   "DoubleSideSkinned",
+                                 "HumanSkin",        "GenericFresnel",   "Tree",
+                                 "Plants",           "TerrainMaterial",  "Grass",
+                                 "SkyDome",          "SkyDomePlanet",    "SkyDomeLensFlare",
+                                 "__EngineCommon__", "FilmGrainEffect",  "DepthOfFieldEffect",
+                                 "RainEffect2",      "FXAAEffect",       "SmartGammaEffect",
+                                 "SSAOEffect"};
     ASSERT_EQ(std::size(order), size_t(materials->GetMaterialClassList().Count()));
     for (size_t i = 0; i < std::size(order); ++i)
         EXPECT_STREQ(order[i], materials->GetMaterialClassList()[uint(i)]->GetName()) << i;

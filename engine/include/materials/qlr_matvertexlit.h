@@ -24,26 +24,38 @@ struct SuperShaderKey {
 };
 
 // Requests each shader of `keys` (replacing and releasing what `shaders`
-// held) and compiles every permutation of it.
+// held) and compiles every permutation of it. A key without a name leaves
+// its slot empty.
 QLR_API void RequestSuperShaders(MaterialSystem* system, ISuperShader** shaders, const SuperShaderKey* keys,
                                  uint count);
 // Releases the shaders and clears their slots.
 QLR_API void ReleaseSuperShaders(ISuperShader** shaders, uint count);
 
+// The last float of an object's four registers in an instanced draw, given
+// what the object's instance information holds there.
+using InstanceLastFloat = float (*)(const ModelContext* context, float w, const void* user);
+
 // Draws `count` objects of one mesh with the instanced shaders in chunks of
 // at most MatGeneric::MAX_INSTANCES: for each chunk the objects' world rows
-// and instance information (zeros instead when `withInfo` is false) go to
-// VS c32 on (four registers per object) in one upload, stream 0 takes the
-// chunk size as its indexed-data frequency and one indexed draw follows.
-// Both stream frequencies return to 1 at the end.
+// and instance information (zeros instead when `withInfo` is false; its
+// last float from `last` when given) go to VS c32 on (four registers per
+// object) in one upload, stream 0 takes the chunk size as its indexed-data
+// frequency and one indexed draw follows. Instancing needs indices: a mesh
+// without them draws object by object. Both stream frequencies return to 1
+// at the end.
 QLR_API void DrawInstanceChunks(MaterialSystem* system, IMesh* mesh, ModelContext** contexts, uint count,
-                                bool withInfo);
-// One draw of a mesh as a single instance through the instance stream.
+                                bool withInfo, InstanceLastFloat last = nullptr, const void* user = nullptr);
+// One draw of a mesh as a single instance through the instance stream (a
+// mesh without indices draws plainly: instancing needs indices).
 QLR_API void DrawSingleInstance(MaterialSystem* system, VertexBuffer* instances, IMesh* mesh);
+// One draw of a mesh from the streams and indices already bound (indexed
+// when it has indices).
+QLR_API void DrawPlainMesh(Renderer* renderer, const IMesh* mesh);
 // The normal texture of a lit-surface material for this draw: its normal
 // map while normal maps are on ("r_normal"), else the flat identity map
-// (the compressed one with an "asmap").
-QLR_API Texture* LitNormalTexture(const MaterialSystem* system, const Material* material, const Pipeline* pipeline);
+// (the compressed one with an "asmap" when `dxtForAsmap`).
+QLR_API Texture* LitNormalTexture(const MaterialSystem* system, const Material* material, const Pipeline* pipeline,
+                                  bool dxtForAsmap = true);
 // PS c2-c6 of the ambient passes of a lit-surface material: colour and
 // ambient times the object's ambient light, emissive, and the specular
 // terms (zeros without speculars). Non-finite products are sent as 0.
@@ -91,10 +103,32 @@ public:
 
     ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which] : nullptr; }
 
+    // What a light pass sent for its light: the LTYPE option (0 point, 1
+    // spot, 2 directional), a projected texture (CLUP) and a filled shadow
+    // set.
+    struct LightOptions {
+        int type = 0;
+        bool projected = false;
+        bool shadowed = false;
+    };
+
 protected:
     // Requests the class's shader set (replacing and releasing an earlier
     // one) and compiles every permutation.
     void RequestShaders(const SuperShaderKey (&keys)[NUM_SHADERS]);
+    // The generic set-up, then (with a renderer) the layouts (skinned or
+    // not) and the shader set. Answers 4 when the generic set-up fails.
+    int InitLit(TiXmlElement* settings, const SuperShaderKey (&keys)[NUM_SHADERS], bool skinned);
+    // A light pass's material and light constants: PS c5/c6 (zeros without
+    // speculars), VS c11/c12, PS c2 = colour x light, for a spot PS c11 and
+    // c12, for a projected texture sampler 4 and PS c13-c15.
+    LightOptions SendLightConstants(const Pipeline* pipeline, const Material* material, const void* passData);
+    // PS c7 = reflectiontint x the reflection (1 when it is taken from the
+    // normal map's alpha), PS c10 = the fresnel when above 0. Answers
+    // whether it is.
+    bool SendEnvironmentConstants(const Material* material);
+    // An unset "diffusemap" becomes the white texture.
+    void GiveWhiteDiffuse(Material* material) const;
     // Binds the texture of a material variable to a sampler with the
     // variable's address mode.
     void BindMap(uint sampler, const Material* material, uint index, const Pipeline* pipeline) const;

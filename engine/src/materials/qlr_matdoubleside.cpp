@@ -62,13 +62,7 @@ bool MatDoubleSideDX9::HasType(CStr type) const
 
 int MatDoubleSideDX9::OnInit(TiXmlElement* settings)
 {
-    if (MatGeneric::OnInit(settings) != 0)
-        return 4;
-    if (!m_pSystem || !m_pSystem->GetRenderer())
-        return 0;
-    CreateVertexDeclarations(false);
-    RequestShaders(DOUBLESIDE_SHADERS);
-    return 0;
+    return InitLit(settings, DOUBLESIDE_SHADERS, false);
 }
 
 bool MatDoubleSideDX9::IsCompatible(const MaterialDescription& description)
@@ -80,13 +74,7 @@ bool MatDoubleSideDX9::IsCompatible(const MaterialDescription& description)
 
 void MatDoubleSideDX9::OnMaterialFinalize(Material* material)
 {
-    MatGeneric::OnMaterialFinalize(material);
-    if (!material->IsVariableSet(MV_DIFFUSE_MAP) && m_pSystem) {
-        Texture* white = m_pSystem->GetTexture(MV_WHITE_TEXTURE);
-        if (white)
-            white->AddRef();
-        material->SetTexture(MV_DIFFUSE_MAP, white);
-    }
+    MatVertexLitPerpixDX9::OnMaterialFinalize(material);
     if (!material->IsVariableSet(MV_BACKFACE_ATTENUATION))
         material->SetScalar(MV_BACKFACE_ATTENUATION, DEFAULT_BACKFACE_ATTENUATION);
     material->ClearFlags(MF_CULLING);

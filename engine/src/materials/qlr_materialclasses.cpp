@@ -9,6 +9,8 @@
 #include "materials/qlr_matenginecommon.h"
 #include "materials/qlr_matfresnel.h"
 #include "materials/qlr_matgeneric.h"
+#include "materials/qlr_matplants.h"
+#include "materials/qlr_matskinned.h"
 #include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_postprocessclasses.h"
 #include "materials/qlr_terrainskyclasses.h"
@@ -30,12 +32,12 @@ const MaterialClassRow s_Rows[] = {
     {"MatVertexLitPerpix2DDX9", Make<MatVertexLitPerpix2DDX9>},
     {"MatGenericSprite", nullptr},
     {"MatSprite", nullptr},
-    {"MatSkinnedPerpixDX9", nullptr},
-    {"MatDoubleSideSkinnedDX9", nullptr},
-    {"MatHumanSkin", nullptr},
+    {"MatSkinnedPerpixDX9", Make<MatSkinnedPerpixDX9>},
+    {"MatDoubleSideSkinnedDX9", Make<MatDoubleSideSkinnedDX9>},
+    {"MatHumanSkin", Make<MatHumanSkin>},
     {"MatFresnelDX9", Make<MatFresnelDX9>},
     {"MatTreeDX9", Make<MatTreeDX9>},
-    {"MatPlantsDX9", nullptr},
+    {"MatPlantsDX9", Make<MatPlantsDX9>},
     {"MatRefract", nullptr},
     {"MatSimpleRefract", nullptr},
     {"TerrainGenMaterial", Make<TerrainGenMaterial>},

@@ -213,7 +213,10 @@ void MatFresnelDX9::BeginInstanced(Pipeline* pipeline, PassType pass, ModelConte
         return;
     r->SetStreamSource(0, mesh->vertexBuffer, mesh->streamOffset, mesh->vertexStride);
     r->SetStreamSource(1, GetInstanceBuffer(), 0, 4);
-    r->SetStreamSourceFreqOp(1, plat::gfx9::STREAMSOURCE_INSTANCEDATA, 1);
+    // Instancing needs indices: a mesh without them is drawn object by
+    // object with both frequencies at 1.
+    if (mesh->indexBuffer)
+        r->SetStreamSourceFreqOp(1, plat::gfx9::STREAMSOURCE_INSTANCEDATA, 1);
     r->SetIndices(mesh->indexBuffer);
     BeginPass(pipeline, pass, material, passData);
 }

@@ -1,7 +1,8 @@
-// The world's answers about drawn objects and lights to the vertex-lit
-// surface classes.
+// The world's answers about drawn objects and lights to the lit surface
+// classes.
 #include "materials/qlr_matobject.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "script/qlr_scriptvariable.h"
@@ -55,6 +56,10 @@ void GetMaterialObjectRows(const ModelContext* context, float out[4][4])
         out[3][2] = info.z;
         out[3][3] = info.w;
     }
+    for (uint row = 0; row < 4; ++row)
+        for (float& v : out[row])
+            if (!std::isfinite(v))
+                v = 0.0f;
 }
 
 } // namespace qlr

@@ -121,6 +121,10 @@ void ReleaseSuperShaders(ISuperShader** shaders, uint count)
 void RequestSuperShaders(MaterialSystem* system, ISuperShader** shaders, const SuperShaderKey* keys, uint count)
 {
     for (uint i = 0; i < count; ++i) {
+        if (!keys[i].name) {
+            ReleaseSuperShaders(&shaders[i], 1);
+            continue;
+        }
         ISuperShader* s = system->GetSuperShader(CStr(keys[i].name), keys[i].profile, keys[i].options,
                                                  keys[i].defines ? keys[i].defines : NO_DEFINES);
         if (shaders[i])
@@ -131,27 +135,36 @@ void RequestSuperShaders(MaterialSystem* system, ISuperShader** shaders, const S
     }
 }
 
-void DrawInstanceChunks(MaterialSystem* system, IMesh* mesh, ModelContext** contexts, uint count, bool withInfo)
+void DrawInstanceChunks(MaterialSystem* system, IMesh* mesh, ModelContext** contexts, uint count, bool withInfo,
+                        InstanceLastFloat last, const void* user)
 {
     Renderer* r = RendererOf(system);
     if (!r || !mesh || (count && !contexts))
         return;
-    for (uint first = 0; first < count; first += MatGeneric::MAX_INSTANCES) {
-        const uint chunk = count - first < MatGeneric::MAX_INSTANCES ? count - first : MatGeneric::MAX_INSTANCES;
+    // Instancing needs indices: a mesh without them draws object by object.
+    const bool instanced = mesh->indexBuffer != nullptr;
+    const uint most = instanced ? MatGeneric::MAX_INSTANCES : 1;
+    if (!instanced)
+        ResetFrequencies(r);
+    for (uint first = 0; first < count; first += most) {
+        const uint chunk = count - first < most ? count - first : most;
         float(*rows)[4] = &Renderer::m_VSConstants[32];
         for (uint i = 0; i < chunk; ++i) {
+            const ModelContext* context = contexts[first + i];
             float object[4][4];
-            GetMaterialObjectRows(contexts[first + i], object);
+            GetMaterialObjectRows(context, object);
             if (!withInfo)
                 std::memset(object[3], 0, sizeof object[3]);
+            if (last)
+                object[3][3] = Finite(last(context, object[3][3], user));
             std::memcpy(rows[4 * i], object, sizeof object);
         }
         Renderer::m_iStartVSConstants = 32;
         Renderer::m_iNumVSConstants = 4 * chunk;
         r->EndVertexShaderConstant();
-        r->SetStreamSourceFreqOp(0, plat::gfx9::STREAMSOURCE_INDEXEDDATA, chunk);
-        r->DrawIndexedPrimitive(mesh->primitiveType, mesh->baseVertex, 0, uint(mesh->vertexCount),
-                                uint(mesh->startIndex), uint(mesh->primitiveCount));
+        if (instanced)
+            r->SetStreamSourceFreqOp(0, plat::gfx9::STREAMSOURCE_INDEXEDDATA, chunk);
+        DrawMesh(r, mesh);
         system->DirtyCurrentRender();
     }
     ResetFrequencies(r);
@@ -164,14 +177,24 @@ void DrawSingleInstance(MaterialSystem* system, VertexBuffer* instances, IMesh* 
         return;
     BindMesh(r, mesh);
     r->SetStreamSource(1, instances, 0, 4);
-    r->SetStreamSourceFreqOp(0, plat::gfx9::STREAMSOURCE_INDEXEDDATA, 1);
-    r->SetStreamSourceFreqOp(1, plat::gfx9::STREAMSOURCE_INSTANCEDATA, 1);
+    // Instancing frequencies only count for indexed draws.
+    if (mesh->indexBuffer) {
+        r->SetStreamSourceFreqOp(0, plat::gfx9::STREAMSOURCE_INDEXEDDATA, 1);
+        r->SetStreamSourceFreqOp(1, plat::gfx9::STREAMSOURCE_INSTANCEDATA, 1);
+    }
     DrawMesh(r, mesh);
     system->DirtyCurrentRender();
     ResetFrequencies(r);
 }
 
-Texture* LitNormalTexture(const MaterialSystem* system, const Material* material, const Pipeline* pipeline)
+void DrawPlainMesh(Renderer* renderer, const IMesh* mesh)
+{
+    if (renderer && mesh)
+        DrawMesh(renderer, mesh);
+}
+
+Texture* LitNormalTexture(const MaterialSystem* system, const Material* material, const Pipeline* pipeline,
+                          bool dxtForAsmap)
 {
     if (NormalMapsEnabled()) {
         const TextureMap* map = material->GetTextureMap(MatGeneric::MV_NORMAL_MAP, pipeline, nullptr);
@@ -179,8 +202,8 @@ Texture* LitNormalTexture(const MaterialSystem* system, const Material* material
     }
     if (!system)
         return nullptr;
-    return system->GetTexture(material->IsVariableSet(MatGeneric::MV_AS_MAP) ? MV_IDENTNORMALDXT_TEXTURE
-                                                                             : MV_IDENTNORMAL_TEXTURE);
+    const bool dxt = dxtForAsmap && material->IsVariableSet(MatGeneric::MV_AS_MAP);
+    return system->GetTexture(dxt ? MV_IDENTNORMALDXT_TEXTURE : MV_IDENTNORMAL_TEXTURE);
 }
 
 void LitAmbientRows(const Material* material, const Pipeline* pipeline, const ModelContext* context, float out[5][4])
@@ -289,15 +312,20 @@ bool NamesOtherClass(const MaterialDescription& d, const char* own)
 
 } // namespace
 
-int MatVertexLitPerpixDX9::OnInit(TiXmlElement* settings)
+int MatVertexLitPerpixDX9::InitLit(TiXmlElement* settings, const SuperShaderKey (&keys)[NUM_SHADERS], bool skinned)
 {
     if (MatGeneric::OnInit(settings) != 0)
         return 4;
     if (!RendererOf(m_pSystem))
         return 0;
-    CreateVertexDeclarations(false);
-    RequestShaders(VERTEXLIT_SHADERS);
+    CreateVertexDeclarations(skinned);
+    RequestShaders(keys);
     return 0;
+}
+
+int MatVertexLitPerpixDX9::OnInit(TiXmlElement* settings)
+{
+    return InitLit(settings, VERTEXLIT_SHADERS, false);
 }
 
 bool MatVertexLitPerpixDX9::IsCompatible(const MaterialDescription& description)
@@ -307,15 +335,20 @@ bool MatVertexLitPerpixDX9::IsCompatible(const MaterialDescription& description)
     return (description.creationFlags & INCOMPATIBLE_3D) == 0;
 }
 
+void MatVertexLitPerpixDX9::GiveWhiteDiffuse(Material* material) const
+{
+    if (material->IsVariableSet(MV_DIFFUSE_MAP) || !m_pSystem)
+        return;
+    Texture* white = m_pSystem->GetTexture(MV_WHITE_TEXTURE);
+    if (white)
+        white->AddRef();
+    material->SetTexture(MV_DIFFUSE_MAP, white);
+}
+
 void MatVertexLitPerpixDX9::OnMaterialFinalize(Material* material)
 {
     MatGeneric::OnMaterialFinalize(material);
-    if (!material->IsVariableSet(MV_DIFFUSE_MAP) && m_pSystem) {
-        Texture* white = m_pSystem->GetTexture(MV_WHITE_TEXTURE);
-        if (white)
-            white->AddRef();
-        material->SetTexture(MV_DIFFUSE_MAP, white);
-    }
+    GiveWhiteDiffuse(material);
 }
 
 void MatVertexLitPerpixDX9::OnSet(Pipeline* pipeline, PassType pass)
@@ -452,52 +485,14 @@ void MatVertexLitPerpixDX9::BeginPass(Pipeline* pipeline, PassType pass, Materia
         break;
     }
     case PASS_DIFFUSESPECULAR: {
-        MaterialLightParams light;
-        const bool hasLight = passHooks.light && passData && passHooks.light(passData, &light);
-        if (!hasLight)
-            light = MaterialLightParams();
-        if (material->IsFlagSet(FLAG_ACCEPTSPECULARS))
-            SetSpecularLightPSConstants(material, light.specular);
-        else
-            ClearSpecularLightPSConstants();
-        SetLightVSConstants(GetContext(), hasLight ? passData : nullptr);
-        const FColor color = material->GetColorDef(MV_COLOR, FColor{1, 1, 1, 1});
-        float row[4];
-        Row(row, color.r * light.diffuse.r, color.g * light.diffuse.g, color.b * light.diffuse.b,
-            color.a * light.diffuse.a);
-        r->SetPixelShaderConstantF(2, row, 1);
-        if (light.type == LIGHT_SPOT) {
-            Row(row, light.direction.x, light.direction.y, light.direction.z, 0.0f);
-            r->SetPixelShaderConstantF(11, row, 1);
-            // A cone of cosine 1 has no width: 0 rather than an infinity.
-            const float c = light.cone, k = 1.0f - c;
-            Row(row, k != 0.0f ? 1.0f / k : 0.0f, k != 0.0f ? -c / k : 0.0f, 0.0f, 0.0f);
-            r->SetPixelShaderConstantF(12, row, 1);
-        }
-        MaterialLightExtras extras;
-        const MaterialObjectHooks& objectHooks = GetMaterialObjectHooks();
-        if (!(hasLight && objectHooks.lightExtras && objectHooks.lightExtras(pipeline, passData, &extras)))
-            extras = MaterialLightExtras();
-        const int clup = extras.projected ? 1 : 0;
-        if (clup) {
-            r->SetTexture(4, extras.projected);
-            r->SetSamplerAddressState(4, ADDRESS_WRAP_UVW);
-            SamplerFilterState filter;
-            filter.m_iValue = m_pSystem->GetFilterWord(FILTER_SLOT_PROJECTED);
-            r->SetSamplerFilterState(4, r->CreateSamplerFilterState(filter));
-            float rows[3][4];
-            for (uint i = 0; i < 3; ++i)
-                Row(rows[i], extras.projection[i][0], extras.projection[i][1], extras.projection[i][2],
-                    extras.projection[i][3]);
-            r->SetPixelShaderConstantF(13, rows[0], 3);
-        }
-        const int ltype = light.type == LIGHT_SPOT ? 1 : (light.type == LIGHT_DIRECTIONAL ? 2 : 0);
+        const LightOptions light = SendLightConstants(pipeline, material, passData);
+        const int clup = light.projected ? 1 : 0;
         // The double-sided light shader has no shadow option.
         const ISuperShader* lightPS = m_Shaders[SS_LIGHT_PS];
         const bool hasShadowOption = lightPS && lightPS->GetNumOptions() > 4;
-        const int shadow = hasShadowOption && extras.shadowed && material->IsFlagSet(MF_SHADOWRECEIVER) ? 1 : 0;
-        r->SetVertexShader(VS(m_Shaders[SS_LIGHT_VS], ltype, clup, tc2));
-        r->SetPixelShader(PS(lightPS, ltype, clup, mcmap, asmap, shadow));
+        const int shadow = hasShadowOption && light.shadowed && material->IsFlagSet(MF_SHADOWRECEIVER) ? 1 : 0;
+        r->SetVertexShader(VS(m_Shaders[SS_LIGHT_VS], light.type, clup, tc2));
+        r->SetPixelShader(PS(lightPS, light.type, clup, mcmap, asmap, shadow));
         return;
     }
     case PASS_ENVIRONMENT: {
@@ -505,24 +500,85 @@ void MatVertexLitPerpixDX9::BeginPass(Pipeline* pipeline, PassType pass, Materia
         SetAddressMode(1, material, MV_NORMAL_MAP);
         const TextureMap* env = material->GetTextureMap(MV_ENVIRONMENT_MAP, pipeline, passData);
         r->SetTexture(4, env ? env->texture : nullptr);
-        const float fresnel = material->GetScalarDef(MV_FRESNEL, 0.0f);
+        const int fresnel = SendEnvironmentConstants(material) ? 1 : 0;
         r->SetVertexShader(VS(m_Shaders[SS_ENV_VS], tc2));
-        r->SetPixelShader(PS(m_Shaders[SS_ENV_PS], fresnel > 0.0f ? 1 : 0, asmap));
-        float reflection = material->GetScalarDef(MV_REFLECTION, 0.0f);
-        if (IsReflectionFromAlpha(reflection))
-            reflection = 1.0f;
-        const FColor tint = material->GetColorDef(MV_REFLECTION_TINT, FColor{1, 1, 1, 1});
-        float row[4];
-        Row(row, tint.r * reflection, tint.g * reflection, tint.b * reflection, tint.a * reflection);
-        r->SetPixelShaderConstantF(7, row, 1);
-        if (fresnel > 0.0f) {
-            Row(row, fresnel, fresnel, fresnel, fresnel);
-            r->SetPixelShaderConstantF(10, row, 1);
-        }
+        r->SetPixelShader(PS(m_Shaders[SS_ENV_PS], fresnel, asmap));
         return;
     }
     }
     r->SetVertexShader(vs);
+}
+
+MatVertexLitPerpixDX9::LightOptions
+MatVertexLitPerpixDX9::SendLightConstants(const Pipeline* pipeline, const Material* material, const void* passData)
+{
+    LightOptions options;
+    Renderer* r = RendererOf(m_pSystem);
+    if (!r)
+        return options;
+    const MaterialPassHooks& passHooks = GetMaterialPassHooks();
+    MaterialLightParams light;
+    const bool hasLight = passHooks.light && passData && passHooks.light(passData, &light);
+    if (!hasLight)
+        light = MaterialLightParams();
+    if (material->IsFlagSet(FLAG_ACCEPTSPECULARS))
+        SetSpecularLightPSConstants(material, light.specular);
+    else
+        ClearSpecularLightPSConstants();
+    SetLightVSConstants(GetContext(), hasLight ? passData : nullptr);
+    const FColor color = material->GetColorDef(MV_COLOR, FColor{1, 1, 1, 1});
+    float row[4];
+    Row(row, color.r * light.diffuse.r, color.g * light.diffuse.g, color.b * light.diffuse.b,
+        color.a * light.diffuse.a);
+    r->SetPixelShaderConstantF(2, row, 1);
+    if (light.type == LIGHT_SPOT) {
+        Row(row, light.direction.x, light.direction.y, light.direction.z, 0.0f);
+        r->SetPixelShaderConstantF(11, row, 1);
+        // A cone of cosine 1 has no width: 0 rather than an infinity.
+        const float c = light.cone, k = 1.0f - c;
+        Row(row, k != 0.0f ? 1.0f / k : 0.0f, k != 0.0f ? -c / k : 0.0f, 0.0f, 0.0f);
+        r->SetPixelShaderConstantF(12, row, 1);
+    }
+    MaterialLightExtras extras;
+    const MaterialObjectHooks& objectHooks = GetMaterialObjectHooks();
+    if (!(hasLight && objectHooks.lightExtras && objectHooks.lightExtras(pipeline, passData, &extras)))
+        extras = MaterialLightExtras();
+    if (extras.projected) {
+        r->SetTexture(4, extras.projected);
+        r->SetSamplerAddressState(4, ADDRESS_WRAP_UVW);
+        SamplerFilterState filter;
+        filter.m_iValue = m_pSystem->GetFilterWord(FILTER_SLOT_PROJECTED);
+        r->SetSamplerFilterState(4, r->CreateSamplerFilterState(filter));
+        float rows[3][4];
+        for (uint i = 0; i < 3; ++i)
+            Row(rows[i], extras.projection[i][0], extras.projection[i][1], extras.projection[i][2],
+                extras.projection[i][3]);
+        r->SetPixelShaderConstantF(13, rows[0], 3);
+    }
+    options.type = light.type == LIGHT_SPOT ? 1 : (light.type == LIGHT_DIRECTIONAL ? 2 : 0);
+    options.projected = extras.projected != nullptr;
+    options.shadowed = extras.shadowed;
+    return options;
+}
+
+bool MatVertexLitPerpixDX9::SendEnvironmentConstants(const Material* material)
+{
+    Renderer* r = RendererOf(m_pSystem);
+    if (!r)
+        return false;
+    float reflection = material->GetScalarDef(MV_REFLECTION, 0.0f);
+    if (IsReflectionFromAlpha(reflection))
+        reflection = 1.0f;
+    const FColor tint = material->GetColorDef(MV_REFLECTION_TINT, FColor{1, 1, 1, 1});
+    float row[4];
+    Row(row, tint.r * reflection, tint.g * reflection, tint.b * reflection, tint.a * reflection);
+    r->SetPixelShaderConstantF(7, row, 1);
+    const float fresnel = material->GetScalarDef(MV_FRESNEL, 0.0f);
+    if (!(fresnel > 0.0f))
+        return false;
+    Row(row, fresnel, fresnel, fresnel, fresnel);
+    r->SetPixelShaderConstantF(10, row, 1);
+    return true;
 }
 
 void MatVertexLitPerpixDX9::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)
@@ -550,7 +606,10 @@ void MatVertexLitPerpixDX9::BeginInstanced(Pipeline* pipeline, PassType pass, Mo
         return;
     r->SetStreamSource(0, mesh->vertexBuffer, mesh->streamOffset, mesh->vertexStride);
     r->SetStreamSource(1, GetInstanceBuffer(), 0, 4);
-    r->SetStreamSourceFreqOp(1, plat::gfx9::STREAMSOURCE_INSTANCEDATA, 1);
+    // Instancing needs indices: a mesh without them is drawn object by
+    // object with both frequencies at 1.
+    if (mesh->indexBuffer)
+        r->SetStreamSourceFreqOp(1, plat::gfx9::STREAMSOURCE_INSTANCEDATA, 1);
     r->SetIndices(mesh->indexBuffer);
     BeginPass(pipeline, pass, material, passData);
 }
@@ -569,13 +628,7 @@ bool MatTreeDX9::HasType(CStr type) const
 
 int MatTreeDX9::OnInit(TiXmlElement* settings)
 {
-    if (MatGeneric::OnInit(settings) != 0)
-        return 4;
-    if (!RendererOf(m_pSystem))
-        return 0;
-    CreateVertexDeclarations(false);
-    RequestShaders(TREE_SHADERS);
-    return 0;
+    return InitLit(settings, TREE_SHADERS, false);
 }
 
 bool MatTreeDX9::IsCompatible(const MaterialDescription& description)

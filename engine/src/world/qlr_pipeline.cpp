@@ -3,6 +3,7 @@
 #include "world/qlr_pipeline.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -135,6 +136,17 @@ void InstallMaterialDrawHooks()
     };
     object.instanceInfo = [](const ModelContext* context) { return context->GetInstanceInfo(); };
     object.flags = [](const ModelContext* context) { return context->GetFlags(); };
+    object.crossfade = [](const ModelContext* context) { return context->GetCrossfadeWeight(); };
+    // A mesh's bones start at the object's first matrix plus the mesh's
+    // own; none when the frame's pool does not hold them all.
+    object.bones = [](const Pipeline* pipeline, const ModelContext* context, const IMesh* mesh,
+                      uint count) -> const float* {
+        const uint64_t first = uint64_t(context->GetFirstMatrix()) + mesh->firstMatrix;
+        if (!pipeline || first + count > pipeline->GetDescription().maxMatrices)
+            return nullptr;
+        const Matrix34* m = pipeline->GetMatrix(context, mesh);
+        return m ? &m->m[0][0] : nullptr;
+    };
     object.ambientColors = [](const Pipeline* pipeline, const ModelContext* context, MaterialAmbientColors* out) {
         if (!pipeline)
             return false;

@@ -1,0 +1,297 @@
+// Gives every variable of the lit surface classes (vertex-lit, tree, 2D,
+// double-sided, Fresnel, skinned, skin, plants) values read from the
+// input (not-a-number and infinities among them), finalises the material
+// and runs each pass's set-up and draws on the headless device with lights,
+// their projected textures and shadow state, and objects read from the
+// input too. No operation may crash, and no
+// shader constant the classes upload may be infinite or not a number.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "common/qlr_staticbuffer.h"
+#include "core/qlr_logseam.h"
+#include "materials/qlr_material.h"
+#include "materials/qlr_materialsystem.h"
+#include "materials/qlr_matdoubleside.h"
+#include "materials/qlr_matfresnel.h"
+#include "materials/qlr_matgeneric.h"
+#include "materials/qlr_matobject.h"
+#include "materials/qlr_matpass.h"
+#include "materials/qlr_matplants.h"
+#include "materials/qlr_matskinned.h"
+#include "materials/qlr_matvertexlit.h"
+#include "plat_gfx9.h"
+#include "plat_gfx9_device.h"
+#include "render/qlr_irenderer.h"
+#include "render/qlr_texture.h"
+
+#include "../tests/support/render_fixture.h"
+
+using namespace qlr;
+
+namespace {
+
+class Reader {
+public:
+    Reader(const uint8_t* data, size_t size) : m_pData(data), m_iSize(size) {}
+    uint8_t Byte() { return m_iPos < m_iSize ? m_pData[m_iPos++] : 0; }
+    uint32_t Word()
+    {
+        uint32_t w = 0;
+        for (int i = 0; i < 4; ++i)
+            w = w << 8 | Byte();
+        return w;
+    }
+    // A float: one of the awkward values, or any bit pattern.
+    float Value()
+    {
+        static const float special[] = {std::numeric_limits<float>::quiet_NaN(),
+                                        std::numeric_limits<float>::infinity(),
+                                        -std::numeric_limits<float>::infinity(),
+                                        0.0f,
+                                        1.0f,
+                                        -1.0f,
+                                        0.5f,
+                                        3.4e38f,
+                                        -3.4e38f,
+                                        1e-45f};
+        const uint8_t kind = Byte();
+        if (kind < 160)
+            return special[kind % 10];
+        float f;
+        const uint32_t bits = Word();
+        std::memcpy(&f, &bits, sizeof f);
+        return f;
+    }
+    // A finite value of the world (lights, objects).
+    float Finite()
+    {
+        const float f = Value();
+        return std::isfinite(f) ? f : 0.5f;
+    }
+
+private:
+    const uint8_t* m_pData;
+    size_t m_iSize;
+    size_t m_iPos = 0;
+};
+
+struct Object {
+    float constants[16];
+    uint flags;
+    float crossfade;
+};
+
+float g_Bones[256][12];
+MaterialAmbientColors g_Ambient;
+MaterialLightExtras g_Extras;
+
+struct Setup {
+    render_fixture::FakeEngine engine;
+    StaticBuffer* pool = CreateStaticBuffer(1 << 20, SBF_THREADSAFE);
+    IRenderer* renderer = nullptr;
+    IMaterialSystem* system = nullptr;
+    std::vector<MaterialClass*> classes;
+    VertexBuffer* vertices = nullptr;
+    IndexBuffer* indices = nullptr;
+
+    Setup()
+    {
+        g_pStatic = pool;
+        SetLogSeamSink([](int, const char*, void*) {}, nullptr);
+        renderer = render_fixture::NewRenderer();
+        if (!renderer)
+            std::abort();
+        system = new IMaterialSystem(renderer);
+        // New classes go at the end: the first input byte picks the class,
+        // and the seeds keep theirs.
+        classes = {new MatGeneric(system),
+                   new MatSkinnedPerpixDX9(system),
+                   new MatDoubleSideSkinnedDX9(system),
+                   new MatHumanSkin(system),
+                   new MatPlantsDX9(system),
+                   new MatVertexLitPerpixDX9(system),
+                   new MatDoubleSideDX9(system),
+                   new MatVertexLitPerpix2DDX9(system),
+                   new MatFresnelDX9(system),
+                   new MatTreeDX9(system)};
+        for (MaterialClass* c : classes)
+            if (c->OnInit(nullptr) != 0)
+                std::abort();
+        vertices = renderer->CreateVertexBuffer(0, 64, 32, CStr("fuzz_vertices"));
+        indices = renderer->CreateIndexBuffer(101, 0, 96, CStr("fuzz_indices"));
+        for (uint i = 0; i < 256; ++i)
+            for (float& v : g_Bones[i])
+                v = float(i);
+        MaterialObjectHooks objects;
+        objects.worldRows = [](const ModelContext* c, float out[3][4]) {
+            std::memcpy(out, reinterpret_cast<const Object*>(c)->constants, sizeof(float) * 12);
+        };
+        objects.instanceInfo = [](const ModelContext* c) {
+            const float* info = reinterpret_cast<const Object*>(c)->constants + 12;
+            return Vector4(info[0], info[1], info[2], info[3]);
+        };
+        objects.flags = [](const ModelContext* c) { return reinterpret_cast<const Object*>(c)->flags; };
+        objects.crossfade = [](const ModelContext* c) { return reinterpret_cast<const Object*>(c)->crossfade; };
+        objects.bones = [](const Pipeline*, const ModelContext*, const IMesh* mesh, uint count) -> const float* {
+            return mesh->firstMatrix + count <= 256 ? g_Bones[mesh->firstMatrix] : nullptr;
+        };
+        objects.ambientColors = [](const Pipeline*, const ModelContext*, MaterialAmbientColors* out) {
+            *out = g_Ambient;
+            return true;
+        };
+        objects.lightExtras = [](const Pipeline*, const void*, MaterialLightExtras* out) {
+            *out = g_Extras;
+            return true;
+        };
+        SetMaterialObjectHooks(objects);
+        MaterialPassHooks pass;
+        pass.light = [](const void* data, MaterialLightParams* out) {
+            *out = *static_cast<const MaterialLightParams*>(data);
+            return true;
+        };
+        SetMaterialPassHooks(pass);
+    }
+};
+
+Setup& Get()
+{
+    static Setup* setup = new Setup();
+    return *setup;
+}
+
+void SetValue(Setup& s, Reader& in, Material* m, const MaterialVarDef& def, uint index)
+{
+    switch (def.Type()) {
+    case DVT_FLOAT:
+        m->SetScalar(index, in.Value());
+        break;
+    case DVT_INT:
+        m->SetInteger(index, int(in.Word()));
+        break;
+    case DVT_BOOL:
+        m->SetBoolean(index, in.Byte() & 1);
+        break;
+    case DVT_COLOR:
+        m->SetColor(index, FColor{in.Value(), in.Value(), in.Value(), in.Value()});
+        break;
+    case DVT_TEXTURE: {
+        Texture* t = s.system->GetTexture(MV_GRAY_TEXTURE);
+        if (t)
+            t->AddRef();
+        m->SetTexture(index, t);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Every float register of both shader stages is finite.
+void CheckConstants(Setup& s)
+{
+    float vs[plat::gfx9::VS_FLOAT_REGISTERS][4];
+    float ps[plat::gfx9::PS_FLOAT_REGISTERS][4];
+    s.renderer->GetDXDevice()->GetVertexShaderConstantF(0, vs[0], plat::gfx9::VS_FLOAT_REGISTERS);
+    s.renderer->GetDXDevice()->GetPixelShaderConstantF(0, ps[0], plat::gfx9::PS_FLOAT_REGISTERS);
+    for (auto& row : vs)
+        for (float v : row)
+            if (!std::isfinite(v))
+                std::abort();
+    for (auto& row : ps)
+        for (float v : row)
+            if (!std::isfinite(v))
+                std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Setup& s = Get();
+    Reader in(data, size);
+    MaterialClass* cls = s.classes[in.Byte() % s.classes.size()];
+    auto* material = new Material(s.system, "fuzz");
+    if (!material->SetMaterialClass(cls)) {
+        material->Release();
+        return 0;
+    }
+    const uint format = in.Byte() & 1 ? 0x100u : 0u;
+    Material* drawn = format ? material->CreateClone(format) : material;
+    if (!drawn)
+        drawn = material;
+    for (uint i = 0; i < cls->GetNumVariables(); ++i)
+        if (in.Byte() & 1)
+            SetValue(s, in, drawn, *cls->GetVariableDef(i), i);
+    drawn->SetFlags(in.Word() & (MF_SHADOWRECEIVER | MF_CASTSHADOW | MF_CULLING));
+    cls->OnMaterialFinalize(drawn);
+    CheckConstants(s);
+
+    g_Ambient.diffuse = FColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
+    g_Ambient.ambient = FColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
+    g_Ambient.specular = FColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
+    Object objects[3];
+    for (Object& o : objects) {
+        for (float& v : o.constants)
+            v = in.Finite();
+        o.flags = in.Byte();
+        o.crossfade = in.Finite();
+    }
+    ModelContext* contexts[3] = {reinterpret_cast<ModelContext*>(&objects[0]),
+                                 reinterpret_cast<ModelContext*>(&objects[1]),
+                                 reinterpret_cast<ModelContext*>(&objects[2])};
+    IMesh mesh;
+    std::memset(&mesh, 0, sizeof mesh);
+    mesh.primitiveType = plat::gfx9::PT_TRIANGLELIST;
+    mesh.vertexStride = 32;
+    mesh.vertexBuffer = s.vertices;
+    mesh.indexBuffer = in.Byte() & 1 ? s.indices : nullptr;
+    mesh.vertexCount = 64;
+    mesh.primitiveCount = 20;
+    mesh.firstMatrix = in.Byte();
+    mesh.matrixCount = in.Byte();
+    mesh.weightsPerVertex = in.Byte();
+
+    MaterialLightParams light;
+    light.type = in.Byte() % 5;
+    light.position = Vector3(in.Finite(), in.Finite(), in.Finite());
+    light.radius = in.Finite();
+    light.direction = Vector3(in.Finite(), in.Finite(), in.Finite());
+    light.cone = in.Byte() & 1 ? 1.0f : in.Finite();
+    light.diffuse = FColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
+    light.specular = FColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
+    // The light's projected texture, its projection (any values) and shadow.
+    g_Extras = MaterialLightExtras();
+    const uint8_t extras = in.Byte();
+    g_Extras.projected = extras & 1 ? s.system->GetTexture(MV_GRAY_TEXTURE) : nullptr;
+    g_Extras.shadowed = (extras & 2) != 0;
+    for (auto& row : g_Extras.projection)
+        for (float& v : row)
+            v = in.Value();
+
+    for (uint p = PASS_DEPTH; p <= PASS_ENVIRONMENT; ++p) {
+        const auto pass = static_cast<PassType>(p);
+        void* passData = pass == PASS_DIFFUSESPECULAR || pass == PASS_SHADOWOMNI ? &light : nullptr;
+        cls->OnSet(nullptr, pass);
+        CheckConstants(s);
+        cls->SetModel(nullptr, pass, contexts[0]);
+        cls->BeginPass(nullptr, pass, drawn, passData);
+        CheckConstants(s);
+        cls->RenderPass(nullptr, pass, drawn, &mesh, passData);
+        CheckConstants(s);
+        cls->BeginInstanced(nullptr, pass, contexts[0], drawn, &mesh, passData);
+        cls->RenderInstances(nullptr, pass, &mesh, contexts, 1 + in.Byte() % 3);
+        CheckConstants(s);
+        cls->OnUnset(nullptr, pass);
+    }
+    cls->EndFrame();
+    if (drawn != material)
+        drawn->Release();
+    material->Release();
+    return 0;
+}
