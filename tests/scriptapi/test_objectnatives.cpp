@@ -141,7 +141,8 @@ TEST_F(ObjectNativesTest, ObjectHandlesAreResolvedAgainstTheManager)
     ASSERT_TRUE(errors.reports.empty()) << errors.First();
     EXPECT_EQ(Global("h")->value.p, static_cast<void*>(static_cast<VObjectResource*>(mesh)));
     EXPECT_EQ(Global("none")->value.p, nullptr);
-    EXPECT_EQ(mesh->RefCount(), 2);
+    // The script's hold, the fixture's and the instance's.
+    EXPECT_EQ(mesh->RefCount(), 3);
     ASSERT_NE(e->GetInstance(), nullptr);
     EXPECT_EQ(Global("inst")->value.p, static_cast<void*>(e->GetInstance()));
     EXPECT_EQ(e->GetVObject(), mesh);
@@ -153,6 +154,11 @@ TEST_F(ObjectNativesTest, ObjectHandlesAreResolvedAgainstTheManager)
     EXPECT_TRUE(errors.reports.empty()) << errors.First();
     EXPECT_EQ(Global("inst2")->value.p, nullptr);
     EXPECT_EQ(e->GetInstance(), instance);
+
+    // Selecting nothing lets the instance go with its hold on the object.
+    RunOnly("Clear");
+    EXPECT_EQ(e->GetInstance(), nullptr);
+    EXPECT_EQ(mesh->RefCount(), 2);
 
     // Two releases bring the count to 0 (the object waits in the cache);
     // a third is reported and changes nothing, and an object nobody holds
@@ -166,9 +172,6 @@ TEST_F(ObjectNativesTest, ObjectHandlesAreResolvedAgainstTheManager)
     EXPECT_EQ(mesh->RefCount(), 0);
     RunOnly("SelectF");
     EXPECT_EQ(f->GetInstance(), nullptr);
-
-    RunOnly("Clear");
-    EXPECT_EQ(e->GetInstance(), nullptr);
 }
 
 TEST_F(ObjectNativesTest, RenderViewsTakeOnlyTheWorldsCameras)
