@@ -45,6 +45,11 @@ using InstanceLastFloat = float (*)(const ModelContext* context, float w, const 
 // at the end.
 QLR_API void DrawInstanceChunks(MaterialSystem* system, IMesh* mesh, ModelContext** contexts, uint count,
                                 bool withInfo, InstanceLastFloat last = nullptr, const void* user = nullptr);
+// Binds a mesh's vertices to stream 0, the instance buffer to stream 1 and
+// the mesh's indices, ready for DrawInstanceChunks. Instancing needs
+// indices: for a mesh without them stream 1 keeps frequency 1 and the
+// objects are drawn one by one.
+QLR_API void BindInstanceStreams(Renderer* renderer, const IMesh* mesh, VertexBuffer* instances);
 // One draw of a mesh as a single instance through the instance stream (a
 // mesh without indices draws plainly: instancing needs indices).
 QLR_API void DrawSingleInstance(MaterialSystem* system, VertexBuffer* instances, IMesh* mesh);

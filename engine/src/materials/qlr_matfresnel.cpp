@@ -211,13 +211,7 @@ void MatFresnelDX9::BeginInstanced(Pipeline* pipeline, PassType pass, ModelConte
     Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
     if (!r || !mesh)
         return;
-    r->SetStreamSource(0, mesh->vertexBuffer, mesh->streamOffset, mesh->vertexStride);
-    r->SetStreamSource(1, GetInstanceBuffer(), 0, 4);
-    // Instancing needs indices: a mesh without them is drawn object by
-    // object with both frequencies at 1.
-    if (mesh->indexBuffer)
-        r->SetStreamSourceFreqOp(1, plat::gfx9::STREAMSOURCE_INSTANCEDATA, 1);
-    r->SetIndices(mesh->indexBuffer);
+    BindInstanceStreams(r, mesh, GetInstanceBuffer());
     BeginPass(pipeline, pass, material, passData);
 }
 

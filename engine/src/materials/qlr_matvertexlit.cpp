@@ -135,6 +135,15 @@ void RequestSuperShaders(MaterialSystem* system, ISuperShader** shaders, const S
     }
 }
 
+void BindInstanceStreams(Renderer* r, const IMesh* mesh, VertexBuffer* instances)
+{
+    r->SetStreamSource(0, mesh->vertexBuffer, mesh->streamOffset, mesh->vertexStride);
+    r->SetStreamSource(1, instances, 0, 4);
+    if (mesh->indexBuffer)
+        r->SetStreamSourceFreqOp(1, plat::gfx9::STREAMSOURCE_INSTANCEDATA, 1);
+    r->SetIndices(mesh->indexBuffer);
+}
+
 void DrawInstanceChunks(MaterialSystem* system, IMesh* mesh, ModelContext** contexts, uint count, bool withInfo,
                         InstanceLastFloat last, const void* user)
 {
@@ -604,13 +613,7 @@ void MatVertexLitPerpixDX9::BeginInstanced(Pipeline* pipeline, PassType pass, Mo
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !mesh)
         return;
-    r->SetStreamSource(0, mesh->vertexBuffer, mesh->streamOffset, mesh->vertexStride);
-    r->SetStreamSource(1, GetInstanceBuffer(), 0, 4);
-    // Instancing needs indices: a mesh without them is drawn object by
-    // object with both frequencies at 1.
-    if (mesh->indexBuffer)
-        r->SetStreamSourceFreqOp(1, plat::gfx9::STREAMSOURCE_INSTANCEDATA, 1);
-    r->SetIndices(mesh->indexBuffer);
+    BindInstanceStreams(r, mesh, GetInstanceBuffer());
     BeginPass(pipeline, pass, material, passData);
 }
 
