@@ -324,6 +324,65 @@ TEST_F(MeshRenderTest, IdenticalEntitiesShareOneInstancingBatch)
     }
 }
 
+// A mesh with morph data and a non-zero weight is drawn from the frame's
+// vertex cache with the weighted deltas added to positions and normals;
+// with every weight 0 it is drawn from the level's own buffer.
+TEST_F(MeshRenderTest, MorphedVerticesGoThroughTheVertexCache)
+{
+    xob6::Model m = Basic(1);
+    xob6::Mesh& mesh = m.lods[0].meshes[0];
+    mesh.components |= xob6::C_TANGENTS;
+    for (uint32_t t = 0; t < 4; ++t)
+        mesh.tangents.push_back(xob6::TangentSpace(t));
+    m.morphNames.push_back(m.Name("smile"));
+    xob6::MorphDelta delta;
+    delta.vertex = 2;
+    delta.delta[2] = 3.0f;
+    delta.normal = xob6::PackVector(1, 0, 0); // exactly (1, 0, 0) unpacked
+    mesh.morphs.push_back(xob6::MorphRef{0, {delta}});
+    MeshObject* model = Model(m);
+    HookEntity* e = Spawn(model);
+    auto* instance = static_cast<MeshObjectAnimatedInstance*>(e->GetInstance());
+    ASSERT_TRUE(instance->HasType(TYPEID_MESHOBJECTANIMATEDINSTANCE));
+    ASSERT_EQ(instance->GetNumMorphs(), 1u);
+
+    for (float weight : {0.0f, 0.5f}) {
+        SCOPED_TRACE(weight);
+        instance->SetMorphState(0u, weight);
+        Frame();
+        EXPECT_TRUE(Draw(model, {Visible(e)}));
+        ASSERT_EQ(pipeline->GetNumMeshes(), 1u);
+        MeshItem* item = pipeline->GetMesh(0);
+        if (weight == 0.0f) {
+            EXPECT_EQ(item->vertexBuffer, model->GetLOD(0)->m_pVertexBuffer);
+            pipeline->EndFrame();
+            continue;
+        }
+        ASSERT_EQ(item->vertexBuffer, pipeline->GetDynamicCache()->GetVertexBuffer());
+        ASSERT_NE(item->vertexBuffer, nullptr);
+        auto* bytes = static_cast<const uchar*>(item->vertexBuffer->Lock(item->streamOffset, 4 * 28, BUFFERLOCK_READONLY));
+        ASSERT_NE(bytes, nullptr);
+        struct Expected {
+            Vector3 position;
+            uchar normal[4];
+        } expected[4] = {
+            {Vector3(-1, -1, 0), {127, 127, 254, 0}},
+            {Vector3(1, -1, 0), {127, 127, 254, 0}},
+            {Vector3(1, 1, 1.5f), {190, 127, 254, 0}}, // (0.5, 0, 1)
+            {Vector3(-1, 1, 0), {127, 127, 254, 0}},
+        };
+        for (uint t = 0; t < 4; ++t) {
+            SCOPED_TRACE(t);
+            Vector3 p;
+            std::memcpy(&p, bytes + 28 * t, 12);
+            EXPECT_EQ(p, expected[t].position);
+            EXPECT_EQ(std::memcmp(bytes + 28 * t + 12, expected[t].normal, 4), 0);
+        }
+        item->vertexBuffer->Unlock();
+        pipeline->EndFrame();
+    }
+}
+
 // The depth key: nearer gives larger; every depth from 2047 on gives the
 // depth part 0; far behind the camera the depth part stays in its 16 bits.
 TEST(MeshDepthSortKeyTest, NearerLargerAndClamped)
