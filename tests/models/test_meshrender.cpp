@@ -251,6 +251,37 @@ TEST_F(MeshRenderTest, MirrorsUpToThePipelinesLimit)
     EXPECT_FLOAT_EQ(pipeline->GetMirror(0).dist, 1.0f); // the record keeps the plane one unit out
 }
 
+// A planar mesh that culls back faces and shows a view is not drawn while
+// the camera is behind its plane; without the view it is left to the card.
+TEST_F(MeshRenderTest, PlanarViewMeshesFacingTheCamera)
+{
+    xob6::Model planar = Quads(1);
+    planar.lods[0].meshes[0].flags = 0x1; // the plane z = 0, facing +z
+    MeshObject* model = Model(planar);
+    Material* material = model->GetMaterial(0);
+    HookEntity* e = Spawn(model);
+    struct Case {
+        uint flags;
+        float eyeZ;
+        size_t filed;
+    } cases[] = {
+        {MF_CULLING | MF_NEEDRENDERVIEW, 10.0f, 1},
+        {MF_CULLING | MF_NEEDRENDERVIEW, -10.0f, 0},
+        {MF_CULLING | MF_NEEDGUI, -10.0f, 0},
+        {MF_NEEDRENDERVIEW, -10.0f, 1}, // draws both faces
+        {MF_CULLING, -10.0f, 1},        // shows no view
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags << ", eye z " << c.eyeZ);
+        material->ClearFlags(MF_CULLING | MF_NEEDRENDERVIEW | MF_NEEDGUI);
+        material->SetFlags(c.flags);
+        Frame(RENDER_NORMAL, ViewFrustum(), Vector3(0, 0, c.eyeZ));
+        EXPECT_TRUE(Draw(model, {Visible(e)}));
+        EXPECT_EQ(Filed().size(), c.filed);
+        pipeline->EndFrame();
+    }
+}
+
 // Level blending opens a context of mode 2 for the level left and one of
 // mode 4 for the level entered, which draws only materials that cross-fade.
 TEST_F(MeshRenderTest, CrossFadeContexts)
