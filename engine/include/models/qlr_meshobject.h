@@ -18,6 +18,14 @@ class CInputStream;
 class Entity;
 class ObjectGeometry;
 class PhysicsManager;
+class MeshObjectInstance;
+class ModelContext;
+class ILight;
+class Decal;
+class DynamicDecal;
+struct MeshItem;
+struct InstancedMesh;
+template <class T> class List;
 
 // A pivot of the model: its name as the animation system knows it (null
 // when unknown) and its global pivot index (-1 when unknown).
@@ -167,6 +175,35 @@ public:
     // HEAD's geometry reference point, kept with the skeleton.
     const Vector3& GetReferencePoint() const { return m_Skeleton.GetReferencePoint(); }
     uint GetKeptFlag() const { return m_iKeptFlag; }
+
+    // ---- Drawing and decals (qlr_meshrender.cpp) ----------------------------------------
+    // One entity: a group of one.
+    bool Render(const TVisibleEntity& visible, Pipeline* pipeline) override;
+    // Draws the visible entities from `first` to the group's end with the
+    // levels the render pass chose for the first of them; false when
+    // nothing can be drawn or the pipeline refuses an object.
+    bool RenderGroup(TVisibleEntity* visibles, uint first, VisibleGroup* group, Pipeline* pipeline) override;
+    // Projects the decal onto the entity's meshes of the finest loaded
+    // level; answers the first decal made (the others are its children).
+    void* AddDecal(DecalBase& decal, Entity* entity) override;
+
+protected:
+    // Files the meshes of one level of one entity into the pipeline.
+    bool RenderLOD(Pipeline* pipeline, ModelContext* context, const SArray<const ILight*, 64>* lights, MeshLOD* lod,
+                   uint skin, const Entity* entity, MeshObjectInstance* instance, const Matrix43* nodes, int distance,
+                   uint passFlags, InstancedMesh* instanced);
+    // Registers the mesh's plane as a mirror of the frame (while the frame
+    // has room for one); always true.
+    bool RenderMirror(Pipeline* pipeline, ModelContext* context, const Material* material, MeshLOD* lod, uint mesh);
+    // Runs the material's vertex deformation from the level's card copy
+    // into the frame's vertex cache and points the draw record there.
+    void ApplyVertexProcessing(Pipeline* pipeline, const Entity* entity, MeshItem* item, MeshLOD* lod, uint mesh,
+                               const Material* material);
+    // The dynamic decals of one skinned mesh, skinned with its palette.
+    void RenderDecals(Pipeline* pipeline, const Matrix43& matrix, const XMesh* mesh, const List<Decal>* list,
+                      const Matrix34* palette, const SArray<const ILight*, 64>* lights);
+    void RenderDecal(DynamicDecal* decal, Pipeline* pipeline, const Matrix43& matrix, const XMesh* mesh,
+                     const Matrix34* palette, const SArray<const ILight*, 64>* lights);
 
 private:
     struct LoadState;
