@@ -1,5 +1,5 @@
 // Drives the engine's object natives (entities, visual objects, bodies,
-// joints, geometry, blocks, debug shapes) through a compiled script on a
+// vehicles, ragdolls, joints, geometry, blocks, debug shapes) through a compiled script on a
 // fixture world, with byte-chosen values: ints that are indices, rows,
 // slots, axes and counts, floats that may be NaN or infinite, entities that
 // may be null or without a body, handles the script made, destroyed or
@@ -28,6 +28,8 @@
 #include "world/qlr_entity.h"
 #include "world/qlr_shapes.h"
 
+#include "../tests/physics/coll_writer.h"
+#include "../tests/physics/geometry_model.h"
 #include "../tests/world/plain_world.h"
 #include "script_setup.h"
 
@@ -96,6 +98,18 @@ const char* const kCalls[] = {
     "s0 = AddDLines(i1, i2, a7, i0);",
     "s0 = AddDTris(i1, i2, a7, i0);",
     "s0 = AddDTris(i1, SS_WIREFRAME, a2, i0); s0.SetMatrix(a4);",
+    "dJointBreak();",
+    "i2 = dBodyCreateVehicle(e0, v0, f0, i0);",
+    "i2 = dVehicleAddWheel(e0, v0, v1, v2, f0, wp, \"material/fuzz\");",
+    "i2 = dVehicleAddWheel(e0, v0, v1, v2, f0, wq, \"material/fuzz\");",
+    "dVehicleApplyEngineForce(e0, i0, f0); dVehicleSetBrake(e0, i1, f1); dVehicleSetSteering(e0, i2, f2);",
+    "f1 = dVehicleGetSteering(e0, i0); f2 = dVehicleGetWheelAngle(e0, i1);",
+    "f1 = dVehicleGetWheelAngularVelocity(e0, i0); f2 = dVehicleGetWheelSuspensionLength(e0, i1);",
+    "v2 = dVehicleGetWheelEndPosition(e0, i0);",
+    "i2 = dVehicleHasWheelContact(e0, i0);",
+    "i2 = dVehicleGetWheelContact(e0, i0, wc);",
+    "h0 = dRagdollCreate(e0, \"Human\", f0, i0);",
+    "dRagdollDestroy(e0, h0);",
 };
 constexpr uint NUM_CALLS = sizeof kCalls / sizeof kCalls[0];
 
@@ -107,6 +121,9 @@ const char kDeclarations[] =
     "}\n"
     "class Crate extends _entity\n{\n}\n"
     "class Shape\n{\n proto native void SetMatrix(vector m[4]);\n}\n"
+    "class WheelParams\n{\n float stiffness; float compression; float damping; float travel; float roll;\n}\n"
+    "class WheelContact\n{\n int type; int one; float length; float fraction; int four; string material;"
+    " _entity entity;\n float px; float py; float pz; float nx; float ny; float nz;\n}\n"
     "proto native vector GetMatrix(_entity e, int row);\n"
     "proto native void GetMatrix4(_entity e, out vector rows[]);\n"
     "proto native void SetOrigin(_entity e, vector origin);\n"
@@ -156,13 +173,29 @@ const char kDeclarations[] =
     "proto native void dJoint6DOFSpringSetSpring(int joint, int index, float stiffness, float damping);\n"
     "proto native void dJointSliderSetLinearMotor(int joint, float velocity, float force);\n"
     "proto native void dJointSliderSetDirAngular(int joint, float a, float b, float c);\n"
+    "proto native void dJointBreak();\n"
+    "proto native int dBodyCreateVehicle(_entity e, vector c, float mass, int layers);\n"
+    "proto native int dVehicleAddWheel(_entity e, vector at, vector dir, vector axle, float radius,"
+    " WheelParams p, string material);\n"
+    "proto native void dVehicleApplyEngineForce(_entity e, int wheel, float force);\n"
+    "proto native void dVehicleSetBrake(_entity e, int wheel, float brake);\n"
+    "proto native void dVehicleSetSteering(_entity e, int wheel, float angle);\n"
+    "proto native float dVehicleGetSteering(_entity e, int wheel);\n"
+    "proto native float dVehicleGetWheelAngle(_entity e, int wheel);\n"
+    "proto native float dVehicleGetWheelAngularVelocity(_entity e, int wheel);\n"
+    "proto native float dVehicleGetWheelSuspensionLength(_entity e, int wheel);\n"
+    "proto native vector dVehicleGetWheelEndPosition(_entity e, int wheel);\n"
+    "proto native int dVehicleHasWheelContact(_entity e, int wheel);\n"
+    "proto native int dVehicleGetWheelContact(_entity e, int wheel, WheelContact c);\n"
+    "proto int dRagdollCreate(_entity e, string name, float mass, int layers);\n"
+    "proto void dRagdollDestroy(_entity e, int ragdoll);\n"
     "proto native Shape AddDShape(int type, int colour, int flags, vector a, vector b);\n"
     "proto native Shape AddDSphere(int colour, int flags, vector centre, float radius);\n"
     "proto native Shape AddDLines(int colour, int flags, vector points[], int count);\n"
     "proto native Shape AddDTris(int colour, int flags, vector points[], int count);\n"
     "_entity e0; _entity e1; _entity e2; int i0; int i1; int i2; float f0; float f1; float f2;\n"
     "vector v0; vector v1; vector v2; int h0; vobject h1; Shape s0;\n"
-    "vector a2[2]; vector a4[4]; vector a7[7];\n";
+    "vector a2[2]; vector a4[4]; vector a7[7]; WheelParams wp; WheelParams wq; WheelContact wc;\n";
 
 // The script: the declarations, one function per call, and the clean-up
 // that gives back the box models of the three entities.
@@ -183,6 +216,12 @@ struct Setup {
     fuzz_setup::QuietVM quiet;
     BulletManager* manager = nullptr;
     PhysicsMaterial* material = nullptr;
+    // The collision geometry of the model a vehicle is built from, and the
+    // script objects of the wheel parameters and the wheel contact.
+    ObjectGeometry* geometry = nullptr;
+    qlr_test::GeometryModel* model = nullptr;
+    Instance* params = nullptr;
+    Instance* contact = nullptr;
 
     Setup()
     {
@@ -210,11 +249,34 @@ struct Setup {
         // The script is the program's own: a failed load is its fault.
         if (!context->LoadScript("scripts/natives.c", true))
             std::abort();
+        static const char* const names[] = {"hull", "material/fuzz", nullptr};
+        qlr_test::CollWriter chassis;
+        chassis.Box(0, 1, 64, 32, 8);
+        geometry = manager->LoadGeometryData(CStr("models/car.xob"), chassis.bytes.data(),
+                                             static_cast<uint>(chassis.bytes.size()), names, Vector3(0, 0, 0));
+        if (!geometry)
+            std::abort();
+        model = new qlr_test::GeometryModel("models/car.xob", geometry);
+        params = context->New("WheelParams", true, nullptr);
+        contact = context->New("WheelContact", true, nullptr);
+        if (!params || !contact)
+            std::abort();
+        const float wheel[] = {20.0f, 4.4f, 2.3f, 32.0f, 0.1f};
+        for (uint i = 0; i < 5; ++i)
+            params->GetIVariable(i)->SetFloat(wheel[i]);
+        context->GetVariable("wp")->value.SetPtr(params);
+        context->GetVariable("wc")->value.SetPtr(contact);
         // The context keeps part of its state in its pool, which the leak
         // check at exit does not read: everything goes before it runs.
         Current() = this;
         std::atexit([] {
             Setup* setup = Current();
+            setup->context->GetVariable("wp")->value.SetPtr(nullptr);
+            setup->context->GetVariable("wc")->value.SetPtr(nullptr);
+            setup->params->Delete();
+            setup->contact->Delete();
+            delete setup->model;
+            setup->geometry->Release();
             delete setup->context;
             delete setup->pool;
             setup->manager->Release();
@@ -284,8 +346,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QuellarScriptContext* context = setup->context;
 
     // The fixture world: three entities of the script's class, the first
-    // with a dynamic box body, the second with none, the third as the
-    // scripts leave it; a shape collection of this input's own.
+    // with a dynamic box body, the second with none, the third with a model
+    // a vehicle can be built from; a shape collection of this input's own.
     auto* world = new PlainWorld();
     world->SetCurrent();
     auto* physics = static_cast<BulletWorld*>(setup->manager->CreatePhysicsWorld(CStr("fuzz")));
@@ -305,6 +367,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     def.geometry = physics->CreateBoxGeom(Vector3(4, 4, 4));
     def.material = setup->material;
     physics->CreateDynamicBody(entities[0], Vector3(0, 0, 0), &def, 1, 2.0f, 0xFFFFFFFFu);
+    entities[2]->SetObject(setup->model, nullptr);
 
     const char* const entityNames[] = {"e0", "e1", "e2"};
     const char* const intNames[] = {"i0", "i1", "i2"};
@@ -365,6 +428,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (Entity* e : entities) {
         if (e->GetPhysics())
             physics->DestroyBody(e);
+        if (e->GetVObject() == setup->model)
+            e->SetObject(nullptr, nullptr);
     }
     world->SetPhysics(nullptr);
     physics->Destroy();

@@ -193,7 +193,7 @@ TEST_F(PhysicsNativesTest, EntityWithoutBodyGivesNeutralResults)
     for (size_t n = 0; n < std::size(vectors); ++n)
         functions += "void V" + std::to_string(n) + "()\n{\n v = \"7 7 7\"; v = " + vectors[n] + ";\n}\n";
     functions += "void Angular()\n{\n w = \"7 7 7\"; w = dBodyGetAngularVelocity(b); f = 7;"
-                 " f = dBodyGetKineticEnergy(a);\n}\n";
+                 " f = dBodyGetKineticEnergy(b);\n}\n";
     ASSERT_TRUE(LoadFunctions(functions)) << LogText();
     for (size_t n = 0; n < std::size(ints); ++n) {
         SCOPED_TRACE(ints[n]);
@@ -206,9 +206,8 @@ TEST_F(PhysicsNativesTest, EntityWithoutBodyGivesNeutralResults)
         ASSERT_TRUE(Call(("V" + std::to_string(n)).c_str()));
         ExpectNear(VecOf("v"), Vector3(0, 0, 0));
     }
-    // Without a body the angular velocity result is left as it was; the
-    // kinetic energy is 0 even for a moving body.
-    a->GetPhysics()->SetVelocity(Vector3(3, 0, 0));
+    // Without a body the angular velocity result is left as it was and
+    // the kinetic energy is 0.
     ASSERT_TRUE(Call("Angular"));
     EXPECT_TRUE(errors.reports.empty()) << errors.First();
     EXPECT_EQ(FloatOf("f"), 0.0f);

@@ -11,8 +11,10 @@
 #include "entity_fixture.h"
 #include "standins/qlr_terrainstandin.h"
 #include "support/log_capture.h"
+#include "physics/qlr_bulletcontroller.h"
+#include "physics/qlr_bulletmanager.h"
+#include "physics/qlr_bulletworld.h"
 #include "world/qlr_entitymanager.h"
-#include "world_physics.h"
 
 namespace qlr_test {
 namespace {
@@ -39,13 +41,29 @@ public:
     std::vector<BSPCreateObstacleInfo> obstacles;
 };
 
+// A physics manager whose worlds refuse the world's collision model, as no
+// Bullet world does: the world's answer to a refusal.
+class RefusingPhysicsManager : public BulletManager {
+public:
+    PhysicsWorld* CreatePhysicsWorld(CStr) override
+    {
+        class Refusing : public BulletWorld {
+        public:
+            bool InitWorld(BaseWorld*, bool, const AAB&) override { return false; }
+        };
+        return new Refusing();
+    }
+};
+
 class WorldLoadTest : public BSPWorldTest {
 protected:
     void SetUp() override
     {
         BSPWorldTest::SetUp();
-        // The engine's physics manager makes the worlds' physics worlds.
+        // The engine's physics manager makes the worlds' physics worlds;
+        // terrain bodies take its base material.
         physicsManager.SetCurrent();
+        physicsManager.GetBaseMaterials()[0] = physicsManager.CloneMaterial(CStr("material/default"), 0, nullptr);
         engine.physics = &physicsManager;
         world->Release();
         spy = new SpyWorld();
@@ -67,6 +85,7 @@ protected:
             world = nullptr;
         }
         delete manager;
+        physicsManager.GetBaseMaterials()[0] = nullptr;
         BSPWorldTest::TearDown();
     }
     EntityData* Read(const std::string& text)
@@ -100,9 +119,23 @@ protected:
     }
 
     SpyWorld* spy = nullptr;
-    RecordingPhysicsManager physicsManager;
+    BulletManager physicsManager;
+    RefusingPhysicsManager refusingManager;
 
-    RecordingPhysicsWorld* Physics() const { return static_cast<RecordingPhysicsWorld*>(world->GetPhysics()); }
+    BulletWorld* Physics() const { return static_cast<BulletWorld*>(world->GetPhysics()); }
+    // The Bullet bodies of the world's terrains.
+    uint TerrainBodies() const
+    {
+        uint n = 0;
+        for (uint i = 0; i < world->GetTerrainsCount(); ++i) {
+            Entity* e = world->GetTerrain(i)->GetEntity();
+            PhysicsController* body = e ? e->GetPhysics() : nullptr;
+            const btCollisionObjectArray& objects = Physics()->GetBulletWorld()->getCollisionObjectArray();
+            for (int k = 0; body && k < objects.size(); ++k)
+                n += objects[k] == static_cast<BulletController*>(body)->GetCollisionObject();
+        }
+        return n;
+    }
 
     EntityManager* manager = nullptr;
     std::vector<EntityData*> datas;
@@ -227,14 +260,18 @@ TEST_F(WorldLoadTest, ReloadKeepsTheTreeAndLoadsNoTerrain)
                              TerrainEntity("t1", Plain("0 0 0", 64, 1));
     ASSERT_TRUE(world->Load(CStr("first"), Read(text), true));
     ASSERT_NE(world->GetPhysics(), nullptr);
-    EXPECT_EQ(Physics()->initWorldCount, 1u);
-    EXPECT_EQ(Physics()->terrains.size(), 1u);
+    EXPECT_EQ(Physics()->GetWorld(), world);
+    EXPECT_EQ(TerrainBodies(), 1u);
+    EXPECT_EQ(Physics()->GetBulletWorld()->getNumCollisionObjects(), 1);
+    const PhysicsWorld* physics = world->GetPhysics();
     const _WNode* root = world->GetRootNode();
     ASSERT_TRUE(world->Load(CStr("again"), Read(text), true));
     EXPECT_EQ(spy->creates, 1);
     EXPECT_EQ(world->GetRootNode(), root);
+    EXPECT_EQ(world->GetPhysics(), physics);
     EXPECT_EQ(world->GetTerrainsCount(), 1u);
-    EXPECT_EQ(Physics()->terrains.size(), 1u);
+    EXPECT_EQ(TerrainBodies(), 1u);
+    EXPECT_EQ(Physics()->GetBulletWorld()->getNumCollisionObjects(), 1);
     // Only the tree: no entity file on a built world succeeds.
     EXPECT_TRUE(world->Load(CStr("tree"), nullptr, false));
     EXPECT_EQ(spy->creates, 1);
@@ -328,7 +365,13 @@ TEST_F(WorldLoadTest, UnloadFreesTheTreeAndTheWorldAnswersWithoutIt)
     const std::string text = WorldEntity("") + TerrainEntity("t", Plain("0 0 0", 64, 1)) + "$ent Box crate\n{\n}\n";
     ASSERT_TRUE(world->Load(CStr("gone"), Read(text), true));
     EXPECT_EQ(MemoryManager::GetUsage(MEMUSAGE_LEVELDATA), 16);
+    // The terrain's body lives in the physics world and goes with it.
+    ASSERT_EQ(world->GetTerrainsCount(), 1u);
+    Entity* ground = world->GetTerrain(0)->GetEntity();
+    ASSERT_NE(ground, nullptr);
+    ASSERT_NE(ground->GetPhysics(), nullptr);
     world->Unload();
+    EXPECT_EQ(ground->GetPhysics(), nullptr);
     EXPECT_EQ(MemoryManager::GetUsage(MEMUSAGE_LEVELDATA), 0);
     EXPECT_EQ(world->GetRootNode(), nullptr);
     EXPECT_EQ(world->GetModel().GetNumModels(), 0u);
@@ -343,7 +386,7 @@ TEST_F(WorldLoadTest, UnloadFreesTheTreeAndTheWorldAnswersWithoutIt)
 
 TEST_F(WorldLoadTest, RefusedCollisionWorldIsFatal)
 {
-    physicsManager.refuseWorlds = true;
+    engine.physics = &refusingManager;
     LogCapture log;
     world->Load(CStr("refused"), Read(WorldEntity("")), true);
     bool fatal = false;

@@ -1,5 +1,5 @@
 // World traces: the moving trace against entity boxes and models, the line
-// of sight with physics bodies, partial occluders and terrains, the box and
+// of sight with bodies over Bullet, partial occluders and terrains, the box and
 // position tests, the view-cone list, and traces without a tree.
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,9 @@
 #include "bsp_fixture.h"
 #include "standins/qlr_clipmodelstandin.h"
 #include "standins/qlr_terrainstandin.h"
-#include "world_physics.h"
+#include "physics/qlr_bulletcontroller.h"
+#include "physics/qlr_bulletmanager.h"
+#include "physics/qlr_bulletworld.h"
 
 namespace qlr_test {
 namespace {
@@ -147,16 +149,36 @@ TEST_F(TraceTest, ModelsClipThemselvesOncePerTrace)
     EXPECT_EQ(model.m_iMoveCalls, 2u);
 }
 
+// The line of sight asks each entity's body whether the line meets it,
+// under the trace's layer word; the body here is a Bullet box that the test
+// moves onto the line and away from it.
 TEST_F(TraceTest, LineOfSightWithBodiesOccludersAndFilters)
 {
     Build8();
+    auto* physicsManager = new BulletManager();
+    physicsManager->SetCurrent();
+    auto* physics = static_cast<BulletWorld*>(physicsManager->CreatePhysicsWorld(CStr("traces")));
+    ASSERT_NE(physics, nullptr);
+    physics->InitWorld(world, false, AAB(0, 0, 0, 0, 0, 0));
     BoxEntity* body = Put("body", AAB(100, 90, 90, 110, 110, 110));
-    BlockingController controller;
-    body->SetPhysicsPointer(&controller);
+    PhysicsGeomDef def;
+    def.geometry = physics->CreateBoxGeom(Vector3(10, 10, 10));
+    def.material = physicsManager->CloneMaterial(CStr("material/test"), 0, nullptr);
+    BulletController* controller = physics->CreateStaticBody(body, &def, 1, 0xFFFFFFFFu);
+    ASSERT_NE(controller, nullptr);
+    auto place = [&](const Vector3& at) {
+        Matrix43 m(true);
+        m.m[3] = at;
+        controller->SetMatrix(m);
+    };
+    const uint all = 0xFFFFFFFFu;
     const Vector3 a(10, 100, 100), b(250, 100, 100);
+    place(Vector3(105, 100, 400));
+    EXPECT_TRUE(world->TraceLine(nullptr, a, b, TRACE_ENTS, nullptr, nullptr, all));
+    place(Vector3(105, 100, 100));
+    EXPECT_FALSE(world->TraceLine(nullptr, a, b, TRACE_ENTS, nullptr, nullptr, all));
+    // A trace of no layers meets no body.
     EXPECT_TRUE(world->TraceLine(nullptr, a, b, TRACE_ENTS, nullptr, nullptr, 0));
-    controller.blocks = true;
-    EXPECT_FALSE(world->TraceLine(nullptr, a, b, TRACE_ENTS, nullptr, nullptr, 0));
 
     class SkipAll : public EntityTraceFilter {
     public:
@@ -167,9 +189,9 @@ TEST_F(TraceTest, LineOfSightWithBodiesOccludersAndFilters)
         }
         uint calls = 0;
     } skip;
-    EXPECT_TRUE(world->TraceLine(nullptr, a, b, TRACE_ENTS, &skip, nullptr, 0));
+    EXPECT_TRUE(world->TraceLine(nullptr, a, b, TRACE_ENTS, &skip, nullptr, all));
     EXPECT_EQ(skip.calls, 1u);
-    body->SetPhysicsPointer(nullptr);
+    place(Vector3(105, 100, 400));
 
     // Partial occluders are summed only with the flag and an out value.
     ClipModelStandIn smoke(AAB(-5, -5, -5, 5, 5, 5));
@@ -183,13 +205,16 @@ TEST_F(TraceTest, LineOfSightWithBodiesOccludersAndFilters)
     EXPECT_TRUE(world->TraceLine(nullptr, a, b, TRACE_ENTS | TRACE_TRANSPARENT_OCCLUDERS, nullptr, nullptr, 0));
     EXPECT_EQ(smoke.m_iOccluderCalls, 1u);
 
-    // P2PTest: no visibility data, so the vis-test flag does not fail it.
-    controller.blocks = true;
-    body->SetPhysicsPointer(&controller);
+    // P2PTest (all layers): no visibility data, so the vis-test flag does
+    // not fail it.
+    place(Vector3(105, 100, 100));
     EXPECT_FALSE(world->P2PTest(a, b, TRACE_ENTS | TRACE_VISTEST));
     EXPECT_TRUE(world->P2PTest(a, b, TRACE_ENTS | TRACE_NOTRACE));
     EXPECT_TRUE(world->GetModel().P2PVisibility(a, b));
-    body->SetPhysicsPointer(nullptr);
+
+    physics->DestroyBody(body);
+    physics->Destroy();
+    physicsManager->Release();
 }
 
 TEST_F(TraceTest, BoxAndPositionTests)

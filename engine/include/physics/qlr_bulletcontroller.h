@@ -53,6 +53,9 @@ public:
     // its layer mask. A hit overwrites the trace's hit fields.
     bool TraceMove(BaseTrace* trace) override;
     ObjectGeometry* GetObjectGeometry() override { return m_pGeometry; }
+    // Moves the held geometry's elements that are bound to a node to where
+    // the animator puts them.
+    void AnimateElements(AnimatorInterface* animator) override;
 
     virtual void BeforeSimulate(BulletWorld*) {}
     virtual void AfterSimulate(BulletWorld*) {}
@@ -64,6 +67,9 @@ public:
     BulletWorld* GetWorld() const;
     // Takes over a reference on the geometry.
     void SetGeometry(ObjectGeometry* geometry);
+    // Keeps the child index AddGeoms gave each of the held geometry's
+    // elements (definitions in element order; -1 for one it skipped).
+    void SetElementChildren(const PhysicsGeomDef* defs, uint count);
     void SetCCDThreshold(float motionThreshold, float sweptSphereRadius);
     // The layer word of a compound child (element), or the body's.
     uint GetChildLayers(uint element) const;
@@ -100,6 +106,8 @@ protected:
     BulletWorld* m_pPhysicsWorld = nullptr;
     // The layer word of each compound child.
     Array<uint> m_ChildLayers;
+    // The compound child of each element of the held geometry, or -1.
+    Array<int> m_ElementChildren;
     // SetDynamic (false) asked for no contact response.
     bool m_bStaticNoResponse = false;
 };
@@ -140,6 +148,10 @@ public:
     void setWorldTransform(const btTransform& in) override;
 
     btRigidBody* GetRigidBody() const { return static_cast<btRigidBody*>(m_pObject); }
+    // The energy of the body's motion, linear and rotational, in physics
+    // units (mass times units per second squared); 0 for a body without
+    // mass.
+    float GetKineticEnergy() const;
 
 protected:
     friend class BulletWorld;

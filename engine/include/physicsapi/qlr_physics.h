@@ -207,6 +207,19 @@ private:
     int m_iLockCount = 0;
 };
 
+// Poses the elements of a body that follow the nodes of an animated model:
+// gives the current matrix (engine units) of an element placed at element
+// in the model's frame and bound to a node.
+class QLR_API AnimatorInterface {
+public:
+    AnimatorInterface() = default;
+    AnimatorInterface(const AnimatorInterface&) = default;
+    AnimatorInterface& operator=(const AnimatorInterface&) = default;
+    virtual ~AnimatorInterface() = default;
+
+    virtual void Animate(Matrix43& result, uint node, const Matrix43& element) = 0;
+};
+
 // The body an entity holds. The defaults answer as a body that never moves
 // and has no tests of its own.
 class QLR_API PhysicsController : public BaseItem {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "physics/qlr_bulletgeometry.h"
 #include "world/qlr_baseworld.h"
 
 namespace qlr {
@@ -132,6 +133,39 @@ void BulletController::SetGeometry(ObjectGeometry* geometry)
     }
     ReleaseRef(m_pGeometry);
     m_pGeometry = geometry;
+    m_ElementChildren.Clear();
+}
+
+void BulletController::SetElementChildren(const PhysicsGeomDef* defs, uint count)
+{
+    m_ElementChildren.Clear();
+    for (uint i = 0; defs && i < count; ++i)
+        m_ElementChildren.Insert(defs[i].childIndex);
+}
+
+// Elements are walked in the geometry's order, but AddGeoms skips those it
+// cannot use: each moves the compound child it became, and one that became
+// none is passed over.
+void BulletController::AnimateElements(AnimatorInterface* animator)
+{
+    BulletObjectGeometry* geometry = BulletObjectGeometry::SafeCast(m_pGeometry);
+    if (!animator || !geometry)
+        return;
+    bool moved = false;
+    for (uint i = 0; i < geometry->GetNumElements() && i < m_ElementChildren.Count(); ++i) {
+        const BulletGeomElement& element = geometry->GetElement(i);
+        const uint node = element.flags;
+        const int child = m_ElementChildren[i];
+        if (node == 0 || node == 0xFFFFFFFFu || child < 0)
+            continue;
+        Matrix43 pose = element.transform;
+        animator->Animate(pose, node, element.transform);
+        SetElementTransform(static_cast<uint>(child), pose);
+        moved = true;
+    }
+    // A sleeping or static body's bounds are not refreshed by the step.
+    if (moved && !IsActive() && m_pPhysicsWorld && m_pObject->getBroadphaseHandle())
+        m_pPhysicsWorld->GetBulletWorld()->updateSingleAabb(m_pObject);
 }
 
 bool BulletController::IsActive()
@@ -539,6 +573,23 @@ void BulletDynamicController::SetMass(float mass)
     if (body->getCollisionShape())
         body->getCollisionShape()->calculateLocalInertia(mass, inertia);
     body->setMassProps(mass, inertia);
+}
+
+float BulletDynamicController::GetKineticEnergy() const
+{
+    const btRigidBody* body = GetRigidBody();
+    const btScalar inverseMass = body->getInvMass();
+    if (inverseMass == 0.0f)
+        return 0.0f;
+    // The rotational part in the body's axes, where the inertia is diagonal.
+    const btVector3 spin = body->getAngularVelocity() * body->getWorldTransform().getBasis();
+    const btVector3& inverseInertia = body->getInvInertiaDiagLocal();
+    btScalar rotational = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        if (inverseInertia[i] != 0.0f)
+            rotational += spin[i] * spin[i] / inverseInertia[i];
+    }
+    return 0.5f * (body->getLinearVelocity().length2() / inverseMass + rotational);
 }
 
 float BulletDynamicController::GetMass()

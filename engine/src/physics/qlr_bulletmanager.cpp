@@ -9,6 +9,7 @@
 #include "core/qlr_logseam.h"
 #include "files/qlr_iff.h"
 #include "files/qlr_tparser.h"
+#include "physics/qlr_bodynatives.h"
 #include "physics/qlr_bulletworld.h"
 #include "physics/qlr_jointnatives.h"
 #include "resources/qlr_vobject.h"
@@ -60,8 +61,9 @@ BulletManager::BulletManager()
     info.m_defaultMaxCollisionAlgorithmPoolSize = POOL_SIZE;
     info.m_useEpaPenetrationAlgorithm = true;
     m_pConfiguration = new btDefaultCollisionConfiguration(info);
-    // Scripts compiled from now on get the joint natives.
+    // Scripts compiled from now on get the joint and body natives.
     QuellarScriptContext::AddPhysicsBinder(BindJointNatives);
+    QuellarScriptContext::AddPhysicsBinder(BindBodyNatives);
 }
 
 BulletManager::~BulletManager()

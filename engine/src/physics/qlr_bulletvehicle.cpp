@@ -635,6 +635,7 @@ BulletVehicleController* BulletWorld::CreateVehicle(Entity* entity, const Vector
         defs.Insert(PhysicsGeomDef());
     geometry->FillGeomDefs(defs.GetData(), defs.Count());
     controller->AddGeoms(defs.GetData(), defs.Count(), layerMask);
+    controller->SetElementChildren(defs.GetData(), defs.Count());
     btCollisionShape* shape = body->getCollisionShape();
     if (shape) {
         btVector3 inertia(0.0f, 0.0f, 0.0f);

@@ -374,9 +374,10 @@ BulletController* BulletWorld::CreateStaticBody(Entity* entity, uint layers)
     Array<PhysicsGeomDef> defs;
     DefaultGeomDefs(geometry, defs);
     BulletController* controller = CreateStaticBody(entity, defs.GetData(), defs.Count(), layers);
-    if (controller)
+    if (controller) {
         controller->SetGeometry(geometry);
-    else
+        controller->SetElementChildren(defs.GetData(), defs.Count());
+    } else
         geometry->Release();
     return controller;
 }
@@ -433,9 +434,10 @@ BulletDynamicController* BulletWorld::CreateDynamicBody(Entity* entity, const Ve
     DefaultGeomDefs(geometry, defs);
     BulletDynamicController* controller = CreateDynamicBody(
         entity, centerOfMass + geometry->GetReferencePoint(), defs.GetData(), defs.Count(), mass, layers);
-    if (controller)
+    if (controller) {
         controller->SetGeometry(geometry);
-    else
+        controller->SetElementChildren(defs.GetData(), defs.Count());
+    } else
         geometry->Release();
     return controller;
 }

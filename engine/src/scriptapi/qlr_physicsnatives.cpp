@@ -1,8 +1,9 @@
 // The engine's physics natives: bodies of entities (state, forces, making
 // and destroying them), the physics world of an entity's world, collision
 // geometry made in the current world, interaction blocks between two
-// bodies, physics materials by name, the ragdoll entries, and the methods
-// of the script class "Contact".
+// bodies, physics materials by name, and the methods of the script class
+// "Contact". Vehicles, ragdolls and what else needs the Bullet layer are
+// bound by the physics layer's own binders, which run after these.
 //
 // Natives of the value form that take an entity give their neutral result
 // (0, false, 0.0, the zero vector) when the entity is null or deleted or
@@ -225,11 +226,6 @@ void Native_GetAngularVelocity(IVariable** args, Variable* result)
         PutVector(result, body->GetAngularVelocity());
 }
 
-float Native_GetKineticEnergy(Entity*)
-{
-    return 0.0f;
-}
-
 void Native_Destroy(Entity* entity)
 {
     PhysicsWorld* physics = PhysicsOf(entity);
@@ -376,18 +372,6 @@ void Native_GeomDestroy(IVariable** args, Variable*)
     }
 }
 
-// --- ragdolls and joints without a maker
-
-int Native_RagdollCreate(Entity* entity)
-{
-    CheckEntity(entity);
-    return 0;
-}
-
-void Native_RagdollDestroy(int, int) {}
-
-void Native_JointBreak() {}
-
 // --- physics materials
 
 // The Bullet material the manager finds derives from PhysicsMaterial
@@ -445,7 +429,6 @@ void QuellarScriptContext::BindPhysicsNatives()
     BindTyped(this, "dBodyApplyImpulseAt", Native_ApplyImpulseAt);
     BindTyped(this, "dBodySetAngularVelocity", Native_SetAngularVelocity);
     BindRaw(this, "dBodyGetAngularVelocity", Native_GetAngularVelocity, VectorArg, {InstanceArg});
-    BindTyped(this, "dBodyGetKineticEnergy", Native_GetKineticEnergy);
     BindTyped(this, "dBodyDestroy", Native_Destroy);
 
     BindTyped(this, "dBodyCreateStatic", Native_CreateStatic);
@@ -462,10 +445,6 @@ void QuellarScriptContext::BindPhysicsNatives()
     BindRaw(this, "dGeomCreateSphere", Native_GeomCreateSphere, HandleArg, {FloatArg});
     BindRaw(this, "dGeomCreateCapsule", Native_GeomCreateCapsule, HandleArg, {FloatArg, VectorArg});
     BindRaw(this, "dGeomDestroy", Native_GeomDestroy, VoidResult, {HandleArg});
-
-    BindTyped(this, "dRagdollCreate", Native_RagdollCreate);
-    BindTyped(this, "dRagdollDestroy", Native_RagdollDestroy);
-    BindTyped(this, "dJointBreak", Native_JointBreak);
 
     BindTyped(this, "dMaterialSetType", Native_MaterialSetType);
     BindTyped(this, "dMaterialGetType", Native_MaterialGetType);

@@ -321,6 +321,14 @@ void World::Unload()
     SetWaterSurfaceRenderer(nullptr);
     UnloadTerrains();
     if (PhysicsWorld* physics = GetPhysics()) {
+        // The entities' bodies (the terrains' among them) live in the
+        // physics world: they go before it, so that none is left on a
+        // deleted world.
+        for (CLink* at = m_EntityList.next; at != &m_EntityList; at = at->next) {
+            Entity* entity = Entity::FromEntityChain(at);
+            if (entity->GetPhysics())
+                physics->DestroyBody(entity);
+        }
         physics->Destroy();
         SetPhysics(nullptr);
     }
