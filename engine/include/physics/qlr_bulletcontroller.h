@@ -148,10 +148,6 @@ public:
     void setWorldTransform(const btTransform& in) override;
 
     btRigidBody* GetRigidBody() const { return static_cast<btRigidBody*>(m_pObject); }
-    // The energy of the body's motion, linear and rotational, in physics
-    // units (mass times units per second squared); 0 for a body without
-    // mass.
-    float GetKineticEnergy() const;
 
 protected:
     friend class BulletWorld;

@@ -302,21 +302,11 @@ void Native_RagdollDestroy(IVariable** args, Variable*)
 
 // --- bodies
 
-// The energy of the entity's body in motion; a ragdoll sums its bones.
-float Native_GetKineticEnergy(Entity* entity)
+// Scripts read no energy from physics: the answer is 0 for every entity,
+// moving or not (scripts written against it expect that).
+float Native_GetKineticEnergy(Entity*)
 {
-    PhysicsController* body = Live(entity) ? entity->GetPhysics() : nullptr;
-    if (!body)
-        return 0.0f;
-    if (body->HasType(TYPEID_BULLETDYNAMICCONTROLLER))
-        return static_cast<BulletDynamicController*>(body)->GetKineticEnergy();
-    float energy = 0.0f;
-    if (body->HasType(TYPEID_BULLETRAGDOLLCONTROLLER)) {
-        auto* ragdoll = static_cast<BulletRagdollController*>(body);
-        for (uint i = 0; i < ragdoll->GetNumBones(); ++i)
-            energy += ragdoll->GetBone(i)->GetKineticEnergy();
-    }
-    return energy;
+    return 0.0f;
 }
 
 // The script form names no joint: there is nothing to break.

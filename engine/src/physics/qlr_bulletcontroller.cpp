@@ -575,23 +575,6 @@ void BulletDynamicController::SetMass(float mass)
     body->setMassProps(mass, inertia);
 }
 
-float BulletDynamicController::GetKineticEnergy() const
-{
-    const btRigidBody* body = GetRigidBody();
-    const btScalar inverseMass = body->getInvMass();
-    if (inverseMass == 0.0f)
-        return 0.0f;
-    // The rotational part in the body's axes, where the inertia is diagonal.
-    const btVector3 spin = body->getAngularVelocity() * body->getWorldTransform().getBasis();
-    const btVector3& inverseInertia = body->getInvInertiaDiagLocal();
-    btScalar rotational = 0.0f;
-    for (int i = 0; i < 3; ++i) {
-        if (inverseInertia[i] != 0.0f)
-            rotational += spin[i] * spin[i] / inverseInertia[i];
-    }
-    return 0.5f * (body->getLinearVelocity().length2() / inverseMass + rotational);
-}
-
 float BulletDynamicController::GetMass()
 {
     const float inverse = GetRigidBody()->getInvMass();
