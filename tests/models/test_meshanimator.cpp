@@ -1,6 +1,7 @@
 // Mesh animators: the base animator's key-times-parent product, the
-// default animator's local and global extra transforms on top of it, and
-// its transforms addressed by bone through the owner's skeleton.
+// default animator's local and global extra transforms on top of it, its
+// transforms addressed by bone through the owner's skeleton, and the nodes
+// it takes over in an instance's update.
 #include <gtest/gtest.h>
 
 #include <type_traits>
@@ -18,6 +19,8 @@ void ExpectMatrixNear(const Matrix43& a, const Matrix43& b, const std::string& w
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(a.m[r][c], b.m[r][c], 1e-5f) << what << " row " << r << " column " << c;
 }
+
+Matrix43 Translation(float x, float y, float z) { return Matrix43(1, 0, 0, 0, 1, 0, 0, 0, 1, x, y, z); }
 
 QKey Key(const Quaternion& rotation, const Vector3& translation)
 {
@@ -142,6 +145,39 @@ TEST_F(AnimatorTest, TransformsByBoneFollowTheInstanceRules)
     DefaultMeshObjectAnimator lone;
     EXPECT_FALSE(lone.GetAdditionalTransform(head, got));
     EXPECT_FALSE(lone.SetAdditionalLocalTransform(nullptr, head, m));
+}
+
+using AnimatorWalkTest = MeshEntityTest;
+
+TEST_F(AnimatorWalkTest, TheDefaultAnimatorTakesItsNodesInTheInstanceWalk)
+{
+    // Spine, Head at (0, 0, 2) above it, Layer1 at (0, 0, 1) above Head.
+    xob6::Model m = Basic();
+    m.nodes[1].child = 2;
+    m.nodes.emplace_back(m.Name("Layer1"));
+    m.nodes[2].translation[2] = 1.0f;
+    ASSERT_TRUE(Load(xob6::Write(m))) << LogText();
+    Entity* e = Show();
+    ASSERT_NE(e, nullptr);
+    auto* instance = MeshObjectAnimatedInstance::SafeCast(e->GetInstance());
+    ASSERT_NE(instance, nullptr);
+    const uint head = static_cast<uint>(object->GetSkeleton().ExternNodeIndex(1));
+
+    DefaultMeshObjectAnimator animator;
+    animator.SetOwner(instance);
+    ASSERT_TRUE(animator.SetAdditionalLocalTransform(nullptr, head, Translation(1, 0, 0)));
+    // The instance's own transform of the node is not applied once the
+    // animator computes it.
+    ASSERT_TRUE(instance->SetAdditionalLocalTransform(nullptr, head, Translation(0, 5, 0)));
+    BitField64<128> nodes;
+    nodes.SetBit(1);
+    instance->SetAnimator(&animator, nodes);
+    instance->Update(e);
+    EXPECT_EQ(instance->GetNodeTransform(1).m[3], Vector3(1, 0, 2));
+    EXPECT_EQ(instance->GetNodeTransform(2).m[3], Vector3(1, 0, 3)); // the child follows
+    instance->SetAnimator(nullptr, BitField64<128>());
+    instance->Update(e);
+    EXPECT_EQ(instance->GetNodeTransform(1).m[3], Vector3(0, 5, 2));
 }
 
 TEST(MeshAnimatorTypes, OwnedArraysAreNotCopied)
