@@ -16,6 +16,7 @@ namespace qlr {
 class IFFInput;
 class CInputStream;
 class Entity;
+class ModelContext;
 class ObjectGeometry;
 class PhysicsManager;
 class MeshObjectInstance;
@@ -135,6 +136,37 @@ public:
     // levels), null when it is not in main memory.
     void* GetShadowIndices(void* mesh) override;
     bool DecalsSupport() const override { return true; }
+
+    // ---- Skinning and traces --------------------------------------------------------
+    // The skinning palette of a mesh: per bone-palette entry, the node's
+    // inverse bind transform followed by its transform in `nodes` (nodeCount
+    // entries; the short form takes the skeleton's count). An entry naming
+    // a node past either count gets the identity; an empty palette writes
+    // nothing.
+    void PrepareMatrices(const MeshLOD* level, const XMesh* mesh, const Matrix43* nodes, uint nodeCount,
+                         Matrix34* out) const;
+    void PrepareMatrices(const MeshLOD* level, const XMesh* mesh, const Matrix43* nodes, Matrix34* out) const;
+    // The skinned positions (w = 0) of one mesh of one level, one per
+    // vertex. 1 on success; 0, with the level's lock count as it was, for a
+    // mesh without positions or skin infos or with influences outside 1..4.
+    int GetSkinnedMesh(uint level, uint mesh, const Matrix34* palette, Vector4* out);
+    // The same for mesh `mesh` of level 0 with the palette the pipeline
+    // holds for the draw: each position twice into `paired` (w = 0, then
+    // w = 1) and once into `plain` (w = 0). The paired stream bypasses the
+    // cache where the processor can.
+    int GetShadowSkinnedMesh(Pipeline* pipeline, const ModelContext* context, const IMesh* draw, uint mesh,
+                             Vector4* paired, Vector4* plain);
+    // The first triangle of the finest loaded level that the segment
+    // crosses between its ends, skinned meshes posed by the instance.
+    bool TraceLine(const Entity* entity, const Vector3& start, const Vector3& end, TraceContact* contact) override;
+    // The bone boxes of level 0 against the trace: 0 not handled, 1 hit
+    // (the trace filled), 2 no box hit.
+    int ClipMovement(Entity* entity, BaseTrace* trace) override;
+    // How much of the segment runs through the occlusion volumes, times
+    // the weight per volume.
+    float TraceOccluders(Entity* entity, const Vector3& start, const Vector3& end, float weight) override;
+    // One debug sphere per occlusion volume.
+    void DrawOccluders(Entity* entity) override;
     // The item part and the flags word.
     void Serialize(SerializeOutputAdapter& out) override;
     void Serialize(SerializeInputAdapter& in) override;

@@ -2,8 +2,9 @@
 // the results of ClipMovement and ClipBox (0 not handled, 1 hit, 2 no hit;
 // a hit writes the set fraction into the trace) and the partial occlusion
 // TraceOccluders answers. It counts the calls. The two clips fill a world
-// trace record, so the world defines them. The models subsystem's meshes
-// replace it.
+// trace record, so the world defines them. Mesh models answer for real
+// (their bone boxes and occlusion volumes); this stays for tests that need
+// a box model with scripted answers, ClipBox among them.
 #pragma once
 #include "resources/qlr_vobject.h"
 

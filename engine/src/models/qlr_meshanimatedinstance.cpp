@@ -28,12 +28,6 @@ template <class T> void Release16(T*& p)
 
 } // namespace
 
-void MeshObjectAnimator::TransformNode(const MeshObject*, uint, Matrix43& out, const QKey& key,
-                                       const Matrix43& parent)
-{
-    out = Matrix43::FromQKey(key) * parent;
-}
-
 MeshObjectAnimatedInstance::MeshObjectAnimatedInstance(VObject* object, Entity* entity, uint nodes)
     : MeshObjectInstance(object, entity)
 {

@@ -34,6 +34,7 @@
 #include "world/qlr_landmarkdecal.h"
 #include "world/qlr_pipeline.h"
 #include "world/qlr_skystandins.h"
+#include "world/qlr_tracecontact.h"
 #include "world/qlr_light.h"
 #include "world/qlr_world.h"
 #include "world/qlr_worldmanager.h"
@@ -396,8 +397,11 @@ void Native_TraceLineToEntity(IVariable** args, Variable* result)
     TraceContact* contact = nullptr;
     if (auto* instance = static_cast<Instance*>(args[3]->p)) {
         const Class* cls = instance->GetClass();
-        if (cls && cls->GetName() && std::strcmp(cls->GetName(), "TraceContact") == 0)
-            contact = reinterpret_cast<TraceContact*>(instance);
+        // Only a native record is written: a class declared in script
+        // alone keeps its members where the record's fields would be.
+        if (cls && cls->GetName() && std::strcmp(cls->GetName(), "TraceContact") == 0 &&
+            cls->GetNativeSize() >= sizeof(TraceContact))
+            contact = static_cast<TraceContact*>(instance);
     }
     const bool hit = object->TraceLine(entity, *from, *to, contact);
     if (result)
