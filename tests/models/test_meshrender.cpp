@@ -78,6 +78,7 @@ protected:
     std::unique_ptr<DefaultPipeline> pipeline;
     std::unique_ptr<DecalManager> decals;
     std::vector<MeshObject*> models;
+    MeshSkinning saved;
 
     void SetUp() override
     {
@@ -89,6 +90,7 @@ protected:
         world->SetCurrent();
         pipeline.reset(new DefaultPipeline(renderer, pipeline_fixture::SmallDescription(80, 200, 256)));
         decals = std::make_unique<DecalManager>();
+        saved = GetMeshSkinning();
         MeshSkinning skinning;
         skinning.prepareMatrices = IdentityPalette;
         skinning.skinnedMesh = RestPositions;
@@ -97,7 +99,7 @@ protected:
     }
     void TearDown() override
     {
-        SetMeshSkinning(MeshSkinning());
+        SetMeshSkinning(saved);
         pipeline.reset();
         if (world) {
             world->UnloadEntities();

@@ -9,10 +9,11 @@ namespace qlr {
 
 class MeshObject;
 
-// The processor skinning that drawing and decals use, reached through this
-// table so that the skinning code plugs in where it lives. A missing entry
-// leaves what needs it undone: bone palettes stay the identity, skinned
-// meshes take no decals, dynamic decals are not drawn.
+// The processor skinning that drawing and decals use: by default the
+// models layer's own (MeshObject::PrepareMatrices, GetSkinnedMesh,
+// SkinDecalVertices); tests may put others in. A missing entry leaves what
+// needs it undone: bone palettes stay the identity, skinned meshes take no
+// decals, dynamic decals are not drawn.
 struct MeshSkinning {
     // One palette entry per bone-palette entry of the mesh, from the
     // instance's node transforms.

@@ -17,6 +17,7 @@
 #include "models/qlr_meshanimatedinstance.h"
 #include "models/qlr_meshobject.h"
 #include "models/qlr_meshobjectinstance.h"
+#include "models/qlr_meshskinning.h"
 #include "render/qlr_rendbuffer.h"
 #include "render/qlr_rendvertexbuffer.h"
 #include "render/qlr_vcache.h"
@@ -32,7 +33,38 @@ namespace qlr {
 
 namespace {
 
-MeshSkinning g_Skinning;
+// The processor skinning of the models layer, as the table's entries.
+void PreparePalette(const MeshObject* object, const MeshLOD* level, uint mesh, const Matrix43* nodes, Matrix34* out)
+{
+    object->PrepareMatrices(level, &level->GetMesh(mesh), nodes, out);
+}
+
+int SkinnedPositions(MeshObject* object, uint level, uint mesh, const Matrix34* palette, Vector4* out)
+{
+    return object->GetSkinnedMesh(level, mesh, palette, out);
+}
+
+bool DecalPositions(const XMesh& mesh, const Matrix34* palette, const ushort* vertices, uint count, Vector3* out)
+{
+    thread_local std::vector<SkinnedDecalVertex> posed;
+    posed.resize(count);
+    if (SkinDecalVertices(mesh, palette, vertices, count, posed.data()) != count)
+        return false;
+    for (uint i = 0; i < count; ++i)
+        out[i] = posed[i].position;
+    return true;
+}
+
+MeshSkinning DefaultSkinning()
+{
+    MeshSkinning skinning;
+    skinning.prepareMatrices = PreparePalette;
+    skinning.skinnedMesh = SkinnedPositions;
+    skinning.decalVertices = DecalPositions;
+    return skinning;
+}
+
+MeshSkinning g_Skinning = DefaultSkinning();
 
 constexpr uint TRIANGLE_LIST = 4;
 constexpr ushort VISIBLE_CLIPBITS = 0x3F;
