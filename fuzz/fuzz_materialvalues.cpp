@@ -103,7 +103,7 @@ struct Records {
     AAB box;
     Matrix43 placement;
 };
-struct Item {
+struct MeshRecord {
     IMesh mesh;
     uint flags;
     void* user;
@@ -184,8 +184,8 @@ struct Setup {
         };
         SetMaterialPassHooks(pass);
         MaterialMeshHooks mesh;
-        mesh.meshFlags = [](const IMesh* m) { return reinterpret_cast<const Item*>(m)->flags; };
-        mesh.userData = [](const IMesh* m) { return reinterpret_cast<const Item*>(m)->user; };
+        mesh.meshFlags = [](const IMesh* m) { return reinterpret_cast<const MeshRecord*>(m)->flags; };
+        mesh.userData = [](const IMesh* m) { return reinterpret_cast<const MeshRecord*>(m)->user; };
         mesh.depthTextureDistance = [](const Pipeline*, uint* out) {
             *out = g_DepthTextureDistance;
             return true;
@@ -291,7 +291,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ModelContext* contexts[3] = {reinterpret_cast<ModelContext*>(&objects[0]),
                                  reinterpret_cast<ModelContext*>(&objects[1]),
                                  reinterpret_cast<ModelContext*>(&objects[2])};
-    Item item;
+    MeshRecord item;
     std::memset(&item, 0, sizeof item);
     IMesh& mesh = item.mesh;
     mesh.primitiveType = plat::gfx9::PT_TRIANGLELIST;
