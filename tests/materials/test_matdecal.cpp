@@ -52,8 +52,8 @@ TEST_F(DecalTest, TypesDescriptionsAndBlendList)
         uint flags;
         bool ok;
     } cases[] = {
-        {decal, nullptr, 0, true},   {decal, "Decal", 0x40, true},     {decal, nullptr, 0x400, false},
-        {decal, nullptr, 0x4, false}, {decal, "DecalTree", 0, false},   {tree, "DecalTree", 0x400, true},
+        {decal, nullptr, 0, true},    {decal, "Decal", 0x40, true},   {decal, nullptr, 0x400, false},
+        {decal, nullptr, 0x4, false}, {decal, "DecalTree", 0, false}, {tree, "DecalTree", 0x400, true},
         {tree, nullptr, 0x20, false}, {tree, "Decal", 0, false},
     };
     for (const auto& c : cases)
@@ -83,8 +83,8 @@ TEST_F(DecalTest, ShaderFamiliesCarryTheirFixedDefines)
             RenderShader* first = vertex ? static_cast<RenderShader*>(s->_GetVShader(0))
                                          : static_cast<RenderShader*>(s->_GetPShader(0));
             ASSERT_NE(first, nullptr) << s->GetName();
-            const std::string label = vertex ? s->_GetVShader(0)->GetD3DShader()->Label()
-                                             : s->_GetPShader(0)->GetD3DShader()->Label();
+            const std::string label =
+                vertex ? s->_GetVShader(0)->GetD3DShader()->Label() : s->_GetPShader(0)->GetD3DShader()->Label();
             EXPECT_EQ(Has(label, "TREE"), vertex && cls == tree) << label;
             EXPECT_EQ(Has(label, "LOD"), which == MatDecal::SS_AMBIENT_PS) << label;
         }
@@ -101,9 +101,9 @@ TEST_F(DecalTest, FinalizeDerivesBlendingDepthAndDefaults)
     const uint alphablend = MaterialEnums::AlphaBlend(), additive = MaterialEnums::Additive();
     const struct {
         const char* what;
-        int zwrite;    // -1 unset
+        int zwrite;      // -1 unset
         int vertexAlpha; // -1 unset
-        int blend;     // -1 unset
+        int blend;       // -1 unset
         bool zwriteFlag;
         long long blendAfter; // -1: unset after finalising
     } cases[] = {
@@ -171,9 +171,12 @@ TEST_F(DecalTest, DistanceFadeOfTheDepthTexture)
     const struct {
         uint distance;
         float b, w;
-    } cases[] = {{3072, 2048, 1.0f / 1024}, {500, 1, 1.0f / 499}, {1025, 1, 1.0f / 1024},
+    } cases[] = {{3072, 2048, 1.0f / 1024},
+                 {500, 1, 1.0f / 499},
+                 {1025, 1, 1.0f / 1024},
                  // Distances that leave no span fade at once instead of dividing by 0.
-                 {1, 1, 1}, {0, 1, 1}};
+                 {1, 1, 1},
+                 {0, 1, 1}};
     Material* m = Finalized();
     for (const auto& c : cases) {
         g_World.depthTextureDistance = c.distance;

@@ -72,8 +72,11 @@ TEST_F(VolLightTest, NamesAndDescriptions)
         const char* name;
         uint flags;
         bool ok;
-    } cases[] = {{nullptr, 0, true},        {"MatVolLight", 0x1000, true}, {"VolumetricLight", 0, false},
-                 {"MatVolLight", 0x04, false}, {nullptr, 0x40, false}};
+    } cases[] = {{nullptr, 0, true},
+                 {"MatVolLight", 0x1000, true},
+                 {"VolumetricLight", 0, false},
+                 {"MatVolLight", 0x04, false},
+                 {nullptr, 0x40, false}};
     for (const auto& c : cases)
         EXPECT_EQ(vol->IsCompatible(MaterialDescription{c.name, c.flags}), c.ok) << (c.name ? c.name : "-");
 }
@@ -234,12 +237,9 @@ TEST_F(VolLightTest, DividingValuesAreClampedOnce)
         float value;
         float kept;
     } cases[] = {
-        {"fov", 0.0f, 1.0f},
-        {"fov", 90.0f, 85.0f},
-        {"fov", nan, 30.0f},
-        {"angleatt", 0.8660254f, 1.0f}, // the cosine of the default cone
-        {"biassoft", 0.0f, 1.0f},
-        {"distatt", 0.0f, 1.0f},
+        {"fov", 0.0f, 1.0f},           {"fov", 90.0f, 85.0f},
+        {"fov", nan, 30.0f},           {"angleatt", 0.8660254f, 1.0f}, // the cosine of the default cone
+        {"biassoft", 0.0f, 1.0f},      {"distatt", 0.0f, 1.0f},
         {"softdistance", -1.0f, 0.0f},
     };
     for (const auto& c : cases) {
@@ -247,7 +247,8 @@ TEST_F(VolLightTest, DividingValuesAreClampedOnce)
         g_World.log.clear();
         Material* m = Finalized({{c.name, c.value}});
         const uint index = vol->GetVariableIndex(CStr(c.name));
-        const float kept = vol->GetVariableType(index) == DVT_INT ? float(m->GetInteger(index)) : m->GetScalar(index);
+        const float kept =
+            vol->GetVariableType(index) == DVT_INT ? float(m->GetInteger(index)) : m->GetScalar(index);
         EXPECT_FLOAT_EQ(kept, c.kept);
         EXPECT_EQ(g_World.log.size(), 1u);
         const gfx::DrawSnapshot* s = DrawOne(vol, PASS_AMBIENT, m);

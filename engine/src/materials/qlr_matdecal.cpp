@@ -110,7 +110,8 @@ void Bind(Renderer* r, uint sampler, Texture* texture, uint address, uint filter
 // "blendmode") means no blending.
 uint BlendWord(const Material* material)
 {
-    return material->IsVariableSet(MatDecal::MV_BLEND_MODE) ? uint(material->GetInteger(MatDecal::MV_BLEND_MODE)) : 0;
+    return material->IsVariableSet(MatDecal::MV_BLEND_MODE) ? uint(material->GetInteger(MatDecal::MV_BLEND_MODE))
+                                                            : 0;
 }
 
 // A blend word's source factor, ADD and destination ONE in both halves.
@@ -170,20 +171,20 @@ MatDecal::MatDecal(MaterialSystem* system) : MaterialClass(system)
         MaterialVarDef(DVT_COLOR, "emissive", "0 0 0 0", "color", nullptr, "emissive color. Black by default"));
     MV_NORMAL_MAP = AddVarDef(MaterialVarDef(DVT_TEXTURE, "normalmap", "", "texture", nullptr, "Normalmap texture",
                                              nullptr, USAGE_NORMALMAP));
-    MV_SPECULAR_TINT = AddVarDef(
-        MaterialVarDef(DVT_COLOR, "speculartint", "1 1 1 1", "color", nullptr,
-                       "Color of specular element of material. When not set, its's just white."));
+    MV_SPECULAR_TINT =
+        AddVarDef(MaterialVarDef(DVT_COLOR, "speculartint", "1 1 1 1", "color", nullptr,
+                                 "Color of specular element of material. When not set, its's just white."));
     MV_SPECULAR_BIAS = AddVarDef(MaterialVarDef(DVT_FLOAT, "specularbias", "0", "slider", "0 1 0.01",
                                                 "Bias of specular. When not set, its's just zero."));
-    MV_SPECULAR_POWER = AddVarDef(
-        MaterialVarDef(DVT_FLOAT, "specularpower", "0", "slider", "0 1 0.01",
-                       "Exponent of specular term. Values 0.0-0.33-0.66-1.0 matches to 2-12-50-400"));
+    MV_SPECULAR_POWER =
+        AddVarDef(MaterialVarDef(DVT_FLOAT, "specularpower", "0", "slider", "0 1 0.01",
+                                 "Exponent of specular term. Values 0.0-0.33-0.66-1.0 matches to 2-12-50-400"));
     MV_SPECULAR_EXP = AddVarDef(MaterialVarDef(DVT_FLOAT, "specularexp", "0", "none", "", ""));
-    MV_SHADOW_POWER = AddVarDef(
-        MaterialVarDef(DVT_FLOAT, "shadowpower", "0.8", "slider", "0 1 0.01", "Power of received shadow"));
-    MV_PARALLAX_SCALE = AddVarDef(MaterialVarDef(
-        DVT_FLOAT, "parallaxscale", "0", "slider", "0 0.04 0.0001",
-        "Scale factor for parallax mapping. Only very low values (ie 0.001) are meaningful"));
+    MV_SHADOW_POWER =
+        AddVarDef(MaterialVarDef(DVT_FLOAT, "shadowpower", "0.8", "slider", "0 1 0.01", "Power of received shadow"));
+    MV_PARALLAX_SCALE = AddVarDef(
+        MaterialVarDef(DVT_FLOAT, "parallaxscale", "0", "slider", "0 0.04 0.0001",
+                       "Scale factor for parallax mapping. Only very low values (ie 0.001) are meaningful"));
     MV_PARALLAX_OFFSET = AddVarDef(MaterialVarDef(DVT_FLOAT, "parallaxoffset", "0", "slider", "0 1.0 0.0001",
                                                   "Offset factor for parallax mapping."));
     MV_ALPHA_TEST = AddVarDef(MaterialVarDef(DVT_INT, "alphatest", "0", "slider", "0 255 1",
@@ -195,7 +196,8 @@ MatDecal::MatDecal(MaterialSystem* system) : MaterialClass(system)
                                  "Use alpha information from vertices to simulate various effects"));
     MV_ZENABLE =
         AddVarDef(MaterialVarDef(DVT_BOOL, "zenable", "true", "checkbox", nullptr, "Enables Z-buffer compare"));
-    MV_ZWRITE = AddVarDef(MaterialVarDef(DVT_BOOL, "zwrite", "true", "checkbox", nullptr, "Enables Z-buffer writes"));
+    MV_ZWRITE =
+        AddVarDef(MaterialVarDef(DVT_BOOL, "zwrite", "true", "checkbox", nullptr, "Enables Z-buffer writes"));
 }
 
 MatDecal::MatDecal(const MatDecal& other) : MaterialClass(other)
@@ -243,7 +245,8 @@ int MatDecal::CompareMaterials(const Material* a, const Material* b) const
     const uint fa = a->GetCreationFlags(), fb = b->GetCreationFlags();
     if (fa != fb)
         return fa < fb ? -1 : 1;
-    for (uint index : {MV_ALPHA_TEST, MV_ZWRITE, MV_NORMAL_MAP, MV_DIFFUSE_MAP, MV_AHS_MAP, MV_BLEND_MODE, MV_ZENABLE})
+    for (uint index :
+         {MV_ALPHA_TEST, MV_ZWRITE, MV_NORMAL_MAP, MV_DIFFUSE_MAP, MV_AHS_MAP, MV_BLEND_MODE, MV_ZENABLE})
         if (const int c = a->CompareVariable(b, index))
             return c;
     return 0;
@@ -351,8 +354,8 @@ void MatDecal::OnMaterialFinalize(Material* material)
 
     if (!material->IsVariableSet(MV_NORMAL_MAP)) {
         const bool dxt = material->IsVariableSet(MV_AHS_MAP);
-        Texture* flat = m_pSystem ? m_pSystem->GetTexture(dxt ? MV_IDENTNORMALDXT_TEXTURE : MV_IDENTNORMAL_TEXTURE)
-                                  : nullptr;
+        Texture* flat =
+            m_pSystem ? m_pSystem->GetTexture(dxt ? MV_IDENTNORMALDXT_TEXTURE : MV_IDENTNORMAL_TEXTURE) : nullptr;
         if (flat)
             flat->AddRef();
         if (MaterialVarTexture* slot = material->SetTexture(MV_NORMAL_MAP, flat))

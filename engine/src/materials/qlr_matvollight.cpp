@@ -119,9 +119,9 @@ bool ClampInto(float& v, float low, float high)
 MatVolLight::MatVolLight(MaterialSystem* system) : MaterialClass(system)
 {
     MV_LIGHT_MAP = AddVarDef(MaterialVarDef(DVT_TEXTURE, "diffusemap", "", "texture", nullptr, "Diffuse texture"));
-    MV_EMISSIVE = AddVarDef(
-        MaterialVarDef(DVT_COLOR, "emissive", "1 1 1 1", "color", nullptr,
-                       "Color of reflected element of material. When not set, its's just white."));
+    MV_EMISSIVE =
+        AddVarDef(MaterialVarDef(DVT_COLOR, "emissive", "1 1 1 1", "color", nullptr,
+                                 "Color of reflected element of material. When not set, its's just white."));
     MV_INTENSITY = AddVarDef(MaterialVarDef(DVT_FLOAT, "intensity", "1", "slider", "0.0 20 0.01",
                                             "Light intensity - multiplicator of color."));
     MV_FOV = AddVarDef(MaterialVarDef(DVT_FLOAT, "fov", "30", "slider", "1 85 0.1", "Fov"));
@@ -129,8 +129,8 @@ MatVolLight::MatVolLight(MaterialSystem* system) : MaterialClass(system)
         AddVarDef(MaterialVarDef(DVT_FLOAT, "distatt", "320", "slider", "1 3200 1", "Distance of spot light"));
     MV_ANGLE_ATT = AddVarDef(MaterialVarDef(DVT_FLOAT, "angleatt", "1", "slider", "1 10 0.01",
                                             "Angle attenuation, 1 = linear attenuation"));
-    MV_DIST_BIAS = AddVarDef(MaterialVarDef(DVT_FLOAT, "distbias", "0", "slider", "0 3200 1",
-                                            "Distance bias, the bias from cone start"));
+    MV_DIST_BIAS = AddVarDef(
+        MaterialVarDef(DVT_FLOAT, "distbias", "0", "slider", "0 3200 1", "Distance bias, the bias from cone start"));
     MV_DIST_BIAS_SOFT =
         AddVarDef(MaterialVarDef(DVT_FLOAT, "biassoft", "1", "slider", "1 3200 1", "Distance bias softness"));
     MV_SOFT_DIST = AddVarDef(MaterialVarDef(DVT_INT, "softdistance", "0", "slider", "0 128 1",
