@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "materials/qlr_matvollight.h"
+#include "plat_gfx9_vendor.h"
+#include "render/qlr_rendrendertarget.h"
 #include "special_fixture.h"
 
 using namespace special_fixture;
@@ -255,6 +257,45 @@ TEST_F(VolLightTest, DividingValuesAreClampedOnce)
         ASSERT_NE(s, nullptr);
         EXPECT_TRUE(AllFinite(s));
     }
+}
+
+// With the vendor library's stereo on, the slices read the stereo
+// parameters: the STEREO shader, the parameter texture on sampler 2 and
+// the viewport's share of the target in PS c16.
+class VolLightStereoTest : public VolLightTest {
+protected:
+    void SetUp() override
+    {
+        vendor.stereoAvailable = true;
+        vendor.stereoActive = true;
+        vendor.eyeSeparation = 6.0f;
+        vendor.separation = 50.0f;
+        vendor.convergence = 2.0f;
+        gfx::AdapterConfig adapter = gfx::DefaultAdapter();
+        adapter.identifier.vendorId = 0x10DE;
+        gfx::SetAdapterTable({adapter});
+        gfx::SetVendorGpu(&vendor);
+        VolLightTest::SetUp();
+    }
+    void TearDown() override
+    {
+        VolLightTest::TearDown();
+        gfx::SetVendorGpu(nullptr);
+        gfx::SetAdapterTable({});
+    }
+    gfx::ScriptedVendorGpu vendor;
+};
+
+TEST_F(VolLightStereoTest, StereoTakesTheStereoShader)
+{
+    ASSERT_TRUE(renderer->IsStereoEnabled());
+    ASSERT_NE(renderer->GetStereoTarget(), nullptr);
+    const gfx::DrawSnapshot* s = DrawOne(vol, PASS_AMBIENT, Finalized());
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(Has(s->pixelShaderLabel, "STEREO")) << s->pixelShaderLabel;
+    EXPECT_EQ(s->textures[2], TextureId(renderer->GetStereoTarget()));
+    const float share = float(renderer->GetViewport().width) / float(renderer->GetTargetWidth());
+    ExpectRow(s->psFloat[16], share, share, share, share);
 }
 
 } // namespace
