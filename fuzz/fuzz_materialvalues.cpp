@@ -1,10 +1,13 @@
 // Gives every variable of the lit surface classes (vertex-lit, tree, 2D,
-// double-sided, Fresnel, skinned, skin, plants) values read from the
-// input (not-a-number and infinities among them), finalises the material
-// and runs each pass's set-up and draws on the headless device with lights,
-// their projected textures and shadow state, and objects read from the
-// input too. No operation may crash, and no
-// shader constant the classes upload may be infinite or not a number.
+// double-sided, Fresnel, skinned, skin, plants) and of the decal,
+// volumetric-light and occluder classes values read from the input
+// (not-a-number and infinities among them), finalises the material and
+// runs each pass's set-up and draws on the headless device with lights,
+// their projected textures and shadow state, objects, and the mesh items'
+// records (decal life, light transform, occluder box), the camera and the
+// pipeline's depth-texture distance read from the input too. No operation
+// may crash, and no shader constant the classes upload may be infinite or
+// not a number.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -17,14 +20,18 @@
 #include "core/qlr_logseam.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
+#include "materials/qlr_matdecal.h"
 #include "materials/qlr_matdoubleside.h"
 #include "materials/qlr_matfresnel.h"
 #include "materials/qlr_matgeneric.h"
+#include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_matobject.h"
+#include "materials/qlr_matoccluder.h"
 #include "materials/qlr_matpass.h"
 #include "materials/qlr_matplants.h"
 #include "materials/qlr_matskinned.h"
 #include "materials/qlr_matvertexlit.h"
+#include "materials/qlr_matvollight.h"
 #include "plat_gfx9.h"
 #include "plat_gfx9_device.h"
 #include "render/qlr_irenderer.h"
@@ -87,7 +94,23 @@ struct Object {
     float crossfade;
 };
 
+// A mesh item as the mesh hooks read it, and the records it may carry:
+// the light's transform first (the volumetric light reads the record as
+// one), then a decal's fade and life and an occluder's box and placement.
+struct Records {
+    Matrix43 transform;
+    float fade, life;
+    AAB box;
+    Matrix43 placement;
+};
+struct MeshRecord {
+    IMesh mesh;
+    uint flags;
+    void* user;
+};
+
 float g_Bones[256][12];
+uint g_DepthTextureDistance = 3072;
 MaterialAmbientColors g_Ambient;
 MaterialLightExtras g_Extras;
 
@@ -119,7 +142,11 @@ struct Setup {
                    new MatDoubleSideDX9(system),
                    new MatVertexLitPerpix2DDX9(system),
                    new MatFresnelDX9(system),
-                   new MatTreeDX9(system)};
+                   new MatTreeDX9(system),
+                   new MatDecal(system),
+                   new MatDecalTree(system),
+                   new MatVolLight(system),
+                   new OccluderMat(system)};
         for (MaterialClass* c : classes)
             if (c->OnInit(nullptr) != 0)
                 std::abort();
@@ -156,6 +183,25 @@ struct Setup {
             return true;
         };
         SetMaterialPassHooks(pass);
+        MaterialMeshHooks mesh;
+        mesh.meshFlags = [](const IMesh* m) { return reinterpret_cast<const MeshRecord*>(m)->flags; };
+        mesh.userData = [](const IMesh* m) { return reinterpret_cast<const MeshRecord*>(m)->user; };
+        mesh.depthTextureDistance = [](const Pipeline*, uint* out) {
+            *out = g_DepthTextureDistance;
+            return true;
+        };
+        mesh.renderType = [](const Pipeline*) { return g_DepthTextureDistance & 1 ? 101u : 1u; };
+        mesh.decalFade = [](const void* record, float* fade, float* life) {
+            *fade = static_cast<const Records*>(record)->fade;
+            *life = static_cast<const Records*>(record)->life;
+            return true;
+        };
+        mesh.occluder = [](const void* record, AAB* box, Matrix43* placement) {
+            *box = static_cast<const Records*>(record)->box;
+            *placement = static_cast<const Records*>(record)->placement;
+            return true;
+        };
+        SetMaterialMeshHooks(mesh);
     }
 };
 
@@ -245,8 +291,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ModelContext* contexts[3] = {reinterpret_cast<ModelContext*>(&objects[0]),
                                  reinterpret_cast<ModelContext*>(&objects[1]),
                                  reinterpret_cast<ModelContext*>(&objects[2])};
-    IMesh mesh;
-    std::memset(&mesh, 0, sizeof mesh);
+    MeshRecord item;
+    std::memset(&item, 0, sizeof item);
+    IMesh& mesh = item.mesh;
     mesh.primitiveType = plat::gfx9::PT_TRIANGLELIST;
     mesh.vertexStride = 32;
     mesh.vertexBuffer = s.vertices;
@@ -273,6 +320,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (auto& row : g_Extras.projection)
         for (float& v : row)
             v = in.Value();
+
+    // The mesh item's record, the pipeline and the camera (read last, so
+    // that older inputs keep their meaning).
+    Records records;
+    for (int r = 0; r < 4; ++r)
+        records.transform.m[r] = Vector3(in.Value(), in.Value(), in.Value());
+    records.fade = in.Value();
+    records.life = in.Value();
+    records.box = AAB(in.Value(), in.Value(), in.Value(), in.Value(), in.Value(), in.Value());
+    for (int r = 0; r < 4; ++r)
+        records.placement.m[r] = Vector3(in.Value(), in.Value(), in.Value());
+    const uint8_t itemBits = in.Byte();
+    item.flags = itemBits & 1 ? MatDecal::MESH_HAS_DECAL : 0;
+    item.user = itemBits & 2 ? &records : nullptr;
+    g_DepthTextureDistance = in.Word();
+    s.system->SetVector(MV_EYE_POS, Vector4(in.Finite(), in.Finite(), in.Finite(), 0.0f));
+    s.system->SetScalar(MV_NEARPLANE, in.Finite());
+    s.system->SetScalar(MV_DEPTH_RANGE, in.Finite());
 
     for (uint p = PASS_DEPTH; p <= PASS_ENVIRONMENT; ++p) {
         const auto pass = static_cast<PassType>(p);

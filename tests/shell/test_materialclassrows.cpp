@@ -1,7 +1,7 @@
 // The shell's material-class rows: the default table constructs the
-// terrain, grass, sky and effect classes and registers them with the
-// material system, records the classes not built yet, and refuses names
-// it does not have.
+// terrain, grass, sky, decal, volumetric-light, occluder and effect
+// classes and registers them with the material system, records the
+// classes not built yet, and refuses names it does not have.
 #include <gtest/gtest.h>
 
 #include "materials/qlr_materialsystem.h"
@@ -32,7 +32,11 @@ TEST(MaterialClassRows, BuiltClassesAreRegisteredAndOthersOnlyRecorded)
         {"MatFXAA", "FXAAEffect", true},
         {"MatSmartGamma", "SmartGammaEffect", true},
         {"MatSSAO", "SSAOEffect", true},
-        {"MatDecal", nullptr, true},
+        {"MatDecal", "Decal", true},
+        {"MatDecalTree", "DecalTree", true},
+        {"MatVolLight", "VolumetricLight", true},
+        {"OccluderMat", "OccluderMat", true},
+        {"MatSprite", nullptr, true},
         // The abstract base and the colour effect are never registered.
         {"MatPostprocess", nullptr, false},
         {"MatColors", nullptr, false},

@@ -300,8 +300,8 @@ TEST_F(WinEngineTest, DefaultTableRegistersTheBuiltMaterialClasses)
     EXPECT_EQ(nullptr, materials->FindMaterialClass(CStr("generic")));
     // The built classes in table order: the lit surfaces (vertex-lit,
     // skinned, Fresnel, tree and plants), the terrain, grass and sky
-    // classes, the holder of the debug-shape shaders, the six post-process
-    // effects.
+    // classes, the decals, the volumetric light and the occluders, the
+    // holder of the debug-shape shaders, the six post-process effects.
     MaterialClass* common = materials->FindMaterialClass(CStr("__EngineCommon__"));
     ASSERT_NE(nullptr, dynamic_cast<MatEngineCommon*>(common));
     const char* const order[] = {"Generic",          "GenericVertexlit", "DoubleSide",
@@ -309,6 +309,8 @@ TEST_F(WinEngineTest, DefaultTableRegistersTheBuiltMaterialClasses)
                                  "HumanSkin",        "GenericFresnel",   "Tree",
                                  "Plants",           "TerrainMaterial",  "Grass",
                                  "SkyDome",          "SkyDomePlanet",    "SkyDomeLensFlare",
+                                 "Decal",            "DecalTree",        "VolumetricLight",
+                                 "OccluderMat",
                                  "__EngineCommon__", "FilmGrainEffect",  "DepthOfFieldEffect",
                                  "RainEffect2",      "FXAAEffect",       "SmartGammaEffect",
                                  "SSAOEffect"};

@@ -271,6 +271,9 @@ public:
     void SetSkyBoxEnabled(bool enabled) { m_bSkyBox = enabled; }
     void SetSkyRenderer(SkyRenderer* sky);
     SkyRenderer* GetSkyRenderer() const { return m_pSkyRenderer; }
+    // The material occluders draw with: made on first use, of the class
+    // "OccluderMat" and finalised; null while that class is not registered.
+    Material* GetOccluderMat();
     void SetWaterSurfaceRenderer(WaterSurfaceRenderer* water);
     WaterSurfaceRenderer* GetWaterSurfaceRenderer() const { return m_pWaterRenderer; }
     // Clips a trace from start to end against the water plane (the water

@@ -5,13 +5,16 @@
 
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsystem.h"
+#include "materials/qlr_matdecal.h"
 #include "materials/qlr_matdoubleside.h"
 #include "materials/qlr_matenginecommon.h"
 #include "materials/qlr_matfresnel.h"
 #include "materials/qlr_matgeneric.h"
+#include "materials/qlr_matoccluder.h"
 #include "materials/qlr_matplants.h"
 #include "materials/qlr_matskinned.h"
 #include "materials/qlr_matvertexlit.h"
+#include "materials/qlr_matvollight.h"
 #include "materials/qlr_postprocessclasses.h"
 #include "materials/qlr_terrainskyclasses.h"
 
@@ -45,10 +48,10 @@ const MaterialClassRow s_Rows[] = {
     {"MatSkyDome", Make<MatSkyDome>},
     {"MatSkyDomePlanet", Make<MatSkyDomePlanet>},
     {"MatLensFlare", Make<MatLensFlare>},
-    {"MatDecal", nullptr},
-    {"MatDecalTree", nullptr},
-    {"MatVolLight", nullptr},
-    {"OccluderMat", nullptr},
+    {"MatDecal", Make<MatDecal>},
+    {"MatDecalTree", Make<MatDecalTree>},
+    {"MatVolLight", Make<MatVolLight>},
+    {"OccluderMat", Make<OccluderMat>},
     {"MatEngineCommon", Make<MatEngineCommon>},
     {"OceanMat", nullptr},
     {"OceanMatUnderwater", nullptr},

@@ -79,6 +79,26 @@ BaseWorld::BaseWorld() : m_Fog(this)
         m_pEntityEventHandler = context->GetEntityEventHandler();
 }
 
+Material* BaseWorld::GetOccluderMat()
+{
+    if (m_pOccluderMaterial)
+        return m_pOccluderMaterial;
+    MaterialSystem* materials = GetMaterialSystem();
+    MaterialClass* cls = materials ? materials->FindMaterialClass(CStr("OccluderMat")) : nullptr;
+    if (!cls)
+        return nullptr;
+    Material* material = HoldMaterial(materials, CStr("__OccluderInternal"));
+    if (!material)
+        return nullptr;
+    if (material->GetMaterialClass() != cls && !material->SetMaterialClass(cls)) {
+        material->Release();
+        return nullptr;
+    }
+    material->Finalize();
+    m_pOccluderMaterial = material;
+    return material;
+}
+
 BaseWorld::~BaseWorld()
 {
     if (m_pManager)

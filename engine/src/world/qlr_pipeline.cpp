@@ -10,15 +10,19 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsystem.h"
+#include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_matobject.h"
 #include "materials/qlr_matpass.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendrendertarget.h"
 #include "resources/qlr_vobject.h"
+#include "core/qlr_services.h"
 #include "world/qlr_baseworld.h"
+#include "world/qlr_decal.h"
 #include "world/qlr_defaultpipeline.h"
 #include "world/qlr_fog.h"
 #include "world/qlr_light.h"
+#include "world/qlr_world.h"
 
 namespace qlr {
 
@@ -170,6 +174,40 @@ void InstallMaterialDrawHooks()
         return true;
     };
     SetMaterialObjectHooks(object);
+
+    // The pipeline hands its classes mesh items; the decal, volumetric
+    // light and occluder classes read their flags and records.
+    MaterialMeshHooks mesh;
+    mesh.meshFlags = [](const IMesh* m) { return static_cast<const MeshItem*>(m)->meshFlags; };
+    mesh.userData = [](const IMesh* m) { return static_cast<const MeshItem*>(m)->userData; };
+    mesh.depthTextureDistance = [](const Pipeline* pipeline, uint* out) {
+        if (!pipeline) {
+            EngineService* engine = GetEngineService();
+            pipeline = engine ? dynamic_cast<const Pipeline*>(engine->GetPipeline()) : nullptr;
+        }
+        if (!pipeline)
+            return false;
+        *out = pipeline->GetDescription().depthTextureDistance;
+        return true;
+    };
+    mesh.depthTexture = [](const Pipeline* pipeline) -> Texture* {
+        const auto* p = dynamic_cast<const DefaultPipeline*>(pipeline);
+        return p ? p->GetDepthTexture() : nullptr;
+    };
+    mesh.renderType = [](const Pipeline* pipeline) { return pipeline ? uint(pipeline->GetRenderType()) : 0u; };
+    mesh.decalFade = [](const void* record, float* fade, float* lifeTime) {
+        const auto* decal = static_cast<const Decal*>(record);
+        *fade = decal->GetFadeTime();
+        *lifeTime = decal->GetOwnLifeTime();
+        return true;
+    };
+    mesh.occluder = [](const void* record, AAB* box, Matrix43* placement) {
+        const auto* occluder = static_cast<const WorldOccluder*>(record);
+        *box = occluder->box;
+        *placement = occluder->transform;
+        return true;
+    };
+    SetMaterialMeshHooks(mesh);
 }
 
 } // namespace

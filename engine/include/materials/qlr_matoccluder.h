@@ -1,0 +1,55 @@
+// "OccluderMat": draws occluder boxes into the depth buffer only. Each
+// occluder reaches the class as a mesh item whose record is the world's
+// occluder; the class draws one fixed cube from -1 to 1 for it, which the
+// vertex shader stretches to the occluder's box and placement, with colour
+// writes off, in the depth and shadow passes only. The world's occluder
+// material is a material of this class.
+#pragma once
+#include "materials/qlr_materialclass.h"
+
+namespace qlr {
+
+class PixelShader;
+class VertexShader;
+
+class QLR_API OccluderMat : public MaterialClass {
+public:
+    static constexpr uint BOX_VERTICES = 36;
+    static constexpr uint VERTEX_STRIDE = 12;
+    static constexpr int SORT_BIAS = -16;
+
+    explicit OccluderMat(MaterialSystem* system) : MaterialClass(system) {}
+    OccluderMat(const OccluderMat& other);
+    OccluderMat& operator=(const OccluderMat& other);
+    ~OccluderMat() override;
+
+    const char* GetName() const override { return "OccluderMat"; }
+    bool IsAbstract() const override { return false; }
+    bool HasType(CStr type) const override;
+    int OnInit(TiXmlElement* settings) override;
+    void OnMaterialFinalize(Material* material) override;
+    void OnSet(Pipeline* pipeline, PassType pass) override;
+    void BeginPass(Pipeline*, PassType, Material*, void*) override {}
+    void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
+    using MaterialClass::IsCompatible;
+    bool IsCompatible(const MaterialDescription& description) override;
+
+    VertexBuffer* GetBoxBuffer() const { return m_pBox; }
+    VertexShader* GetVertexShader() const { return m_pVS; }
+    uint GetDeclaration() const { return m_iDeclaration; }
+
+    // The twelve triangles of the cube from -1 to 1 (size times the unit
+    // box), three floats a vertex, each triangle wound the same way seen
+    // from outside.
+    static void BuildBox(float size, float out[BOX_VERTICES][3]);
+
+private:
+    void ReleaseHandles();
+
+    VertexShader* m_pVS = nullptr;
+    PixelShader* m_pPS = nullptr;
+    VertexBuffer* m_pBox = nullptr;
+    uint m_iDeclaration = 0;
+};
+
+} // namespace qlr
