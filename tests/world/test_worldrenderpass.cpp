@@ -385,12 +385,14 @@ TEST_F(RenderTargetPassTest, TheReflectionCameraIsMirroredAtTheWaterLevel)
 }
 
 // A world with a sky, water at 50 and world fog. Camera 0 stands at
-// (-400, 0, 100) looking along +x and 10 degrees down (camera rows keep their
-// z components negated: the forward row holds +sin 10), so its mirror
-// stands at height 0 looking 10 degrees up. "near" lies about 200 units
-// along both views, "far" about 590. Fog nearer than the camera's far plane
-// limits both passes; the sky carries the reflection mark only while the
-// reflection pass files it.
+// (-400, 0, 250) looking along +x and 40 degrees down (camera rows keep their
+// z components negated: the forward row holds +sin 40 in z, the up row
+// -cos 40), so its mirror stands at -150 looking 40 degrees up; a camera
+// set up the other way round looks up and its mirror down, and neither
+// sees anything here. "near" lies about 200 units along the view and 310
+// from the mirror, "far" about 540 from both. Fog nearer than the camera's
+// far plane limits both passes; the sky carries the reflection mark only
+// while the reflection pass files it.
 TEST_F(RenderTargetPassTest, SkyAndFogOfTheReflectionAndTheMainPass)
 {
     struct Case {
@@ -408,20 +410,20 @@ TEST_F(RenderTargetPassTest, SkyAndFogOfTheReflectionAndTheMainPass)
     pipeline->SetTargetExtents(800.0f, 600.0f);
     std::vector<std::string> drawn;
     LoggingModel model(&drawn);
-    Put("near", AAB(-213, -10, 55, -193, 10, 75), &model);
-    Put("far", AAB(181, -10, 94, 201, 10, 114), &model);
+    Put("near", AAB(-257, -10, 111, -237, 10, 131), &model);
+    Put("far", AAB(90, -10, 40, 110, 10, 60), &model);
     auto* water = new OceanRenderer();
     water->SetWaterLevel(50.0f);
     world->SetWaterSurfaceRenderer(water);
     auto* sky = new WatchingSky();
     world->SetSkyRenderer(sky);
     world->SetWorldEntity(NewBox("world", 0)); // its object carries the sky
-    const float c = std::cos(10.0f * 3.14159265f / 180.0f), s = std::sin(10.0f * 3.14159265f / 180.0f);
+    const float c = std::cos(40.0f * 3.14159265f / 180.0f), s = std::sin(40.0f * 3.14159265f / 180.0f);
     Matrix43 m(true);
     m.m[0] = Vector3(c, 0, s);
     m.m[1] = Vector3(0, 1, 0);
     m.m[2] = Vector3(s, 0, -c);
-    m.m[3] = Vector3(-400, 0, 100);
+    m.m[3] = Vector3(-400, 0, 250);
     world->SetCamera(0, m);
 
     for (const Case& k : cases) {
@@ -438,14 +440,14 @@ TEST_F(RenderTargetPassTest, SkyAndFogOfTheReflectionAndTheMainPass)
         ASSERT_EQ(sky->seen.size(), 2u);
         EXPECT_EQ(sky->seen[0].type, RENDER_REFLECTION);
         EXPECT_EQ(sky->seen[0].flags, 0x10u | 0x200000u);
-        EXPECT_FLOAT_EQ(sky->seen[0].eyeZ, 0.0f);
+        EXPECT_FLOAT_EQ(sky->seen[0].eyeZ, -150.0f);
         EXPECT_NEAR(sky->seen[0].far, k.far, k.far * 1e-4f);
         EXPECT_EQ(sky->seen[1].type, RENDER_NORMAL);
         EXPECT_EQ(sky->seen[1].flags, 0x10u);
-        EXPECT_FLOAT_EQ(sky->seen[1].eyeZ, 100.0f);
+        EXPECT_FLOAT_EQ(sky->seen[1].eyeZ, 250.0f);
         EXPECT_NEAR(sky->seen[1].far, k.far, k.far * 1e-4f);
         EXPECT_EQ(sky->GetFlags(), 0x10u);
-        EXPECT_EQ(world->GetCurrentCameraPosition().z, 100.0f);
+        EXPECT_EQ(world->GetCurrentCameraPosition().z, 250.0f);
     }
 }
 

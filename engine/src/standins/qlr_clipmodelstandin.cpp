@@ -48,7 +48,7 @@ void FillBox(const AAB& box, BoxVertex* vertices, ushort* indices)
         const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         for (uint c = 0; c < 4; ++c) {
             BoxVertex& vx = vertices[f * 4 + c];
-            float p[3];
+            float p[3] = {0, 0, 0};
             p[face.normal] = face.sign > 0 ? box.max[face.normal] : box.min[face.normal];
             p[face.u] = corners[c][0] ? box.max[face.u] : box.min[face.u];
             p[face.v] = corners[c][1] ? box.max[face.v] : box.min[face.v];
