@@ -36,7 +36,10 @@ fi
 # The engine's headless run (tools/qlr_headless.cpp) from the repository's
 # data folder: scripts, worlds, animations, materials and a model loaded in
 # the background and shown through a "$remap" instance, all let go again.
-if ! build/release/bin/qlr_headless > "$home/headless.log" 2>&1 || ! grep -q '^model models/buoy.xob: .* shows materials/harbour/water$' "$home/headless.log"; then
+# It also draws the quay world through the world's render pass: its props
+# with the vertex-lit material class, and a screenshot of the cleared frame.
+if ! build/release/bin/qlr_headless > "$home/headless.log" 2>&1 || ! grep -q '^model models/buoy.xob: .* shows materials/harbour/water$' "$home/headless.log" ||
+   ! grep -q '^quay world: [0-9]* frames drew [0-9]* props with GenericVertexlit, screen000.tga checked: ok$' "$home/headless.log"; then
   tail -n 20 "$home/headless.log" >&2
   echo "run.sh: the engine's headless run failed" >&2
   exit 1

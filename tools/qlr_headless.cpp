@@ -21,7 +21,12 @@
 // frame count; reads "materials/materials.h" (with its include) through a
 // material source collection; loads the model "models/buoy.xob" in the
 // background and gives an entity an instance of it whose "$remap"
-// parameters show another material; a settings change,
+// parameters show another material; loads the quay world
+// "worlds/quay.ent" through World::Load and draws it through the world's
+// render pass and the default pipeline for a few hundred frames (or the
+// count after "-worldframes"), printing the device's counts and checking the
+// vertex-lit draws of its props and the screenshot "screen000.tga" of the
+// cleared back buffer; a settings change,
 // shutdown. Prints the console log, the device's calls of
 // the last frame, the error log and the saved settings, and exits 0 when
 // every step worked.
@@ -30,6 +35,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -45,6 +52,8 @@
 #include "plat_shell.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "files/qlr_filesystem.h"
+#include "files/qlr_filestream.h"
+#include "files/qlr_vfile.h"
 #include "models/qlr_animationsystem.h"
 #include "models/qlr_animset.h"
 #include "models/qlr_cutscene.h"
@@ -59,6 +68,12 @@
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendrendertarget.h"
 #include "world/qlr_defaultpipeline.h"
+#include "world/qlr_entitysource.h"
+#include "world/qlr_occlusionquery.h"
+#include "standins/qlr_clipmodelstandin.h"
+#include "materials/qlr_material.h"
+#include "materials/qlr_materialclass.h"
+#include "plat_gfx9_record.h"
 
 using namespace qlr;
 
@@ -158,11 +173,304 @@ int RunHarbour(QuellarScriptContext* script, DefaultPipeline* pipeline)
     return result;
 }
 
+// The quay world: loaded from "worlds/quay.ent" by World::Load, its props
+// shown with the box stand-in in their "GenericVertexlit" material, its
+// occluder wall and occlusion probe placed from their keys; then drawn
+// through the world's render pass into the default pipeline for a number of
+// frames, each cleared to QUAY_CLEAR and presented. Prints a few frames' and
+// the run's device counts, keeps the probe's answers, checks that every
+// frame drew the visible props as instances with the vertex-lit shaders and
+// writes the last frame's back buffer as "screen000.tga" into the profile
+// folder, which must hold the clear colour throughout.
+constexpr uint QUAY_CLEAR = 0xFF3A6EA5u;
+// The props the camera sees (the fourth stands behind the wall).
+constexpr uint QUAY_VISIBLE_PROPS = 3;
+
+struct FrameCounts {
+    uint64_t draws = 0;
+    uint64_t states = 0;
+    uint64_t targets = 0;
+    uint64_t litInstances = 0;
+};
+
+FrameCounts CountFrame(const plat::gfx9::Counters& c)
+{
+    using plat::gfx9::Call;
+    FrameCounts f;
+    for (Call call : {Call::DrawPrimitive, Call::DrawIndexedPrimitive, Call::DrawPrimitiveUP,
+                      Call::DrawIndexedPrimitiveUP})
+        f.draws += c.calls[uint32_t(call)];
+    f.states = c.calls[uint32_t(Call::SetRenderState)];
+    f.targets = c.calls[uint32_t(Call::SetRenderTarget)];
+    return f;
+}
+
+// Instances drawn with the vertex-lit ambient shaders among the recorded
+// draws: the instanced vertex shader of the ambient pass, stream 0 repeated
+// per instance.
+uint64_t VertexLitInstances(const plat::gfx9::Device* device)
+{
+    uint64_t instances = 0;
+    for (const plat::gfx9::DrawSnapshot* shot : device->GetSnapshots()) {
+        const std::string& vs = shot->vertexShaderLabel;
+        if (shot->call != plat::gfx9::Call::DrawIndexedPrimitive || vs.rfind("vs_ambient[", 0) != 0 ||
+            vs.find("INST") == std::string::npos || shot->pixelShaderLabel.rfind("ps_ambient", 0) != 0)
+            continue;
+        const uint32_t frequency = shot->streams[0].frequency;
+        instances += (frequency & plat::gfx9::STREAMSOURCE_INDEXEDDATA) ? (frequency & 0xFFFFu) : 1u;
+    }
+    return instances;
+}
+
+// True when the file is a 32-bit TGA of the size whose every pixel is the
+// colour.
+bool CheckScreenshot(const std::string& path, uint width, uint height, uint colour, uint64_t* size)
+{
+    const std::string bytes = ReadFile(path);
+    *size = bytes.size();
+    if (bytes.size() != 18 + uint64_t(width) * height * 4)
+        return false;
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (b[2] != 2 || b[12] + 256u * b[13] != width || b[14] + 256u * b[15] != height || b[16] != 32)
+        return false;
+    const unsigned char pixel[4] = {uchar(colour), uchar(colour >> 8), uchar(colour >> 16), uchar(colour >> 24)};
+    for (size_t i = 18; i < bytes.size(); i += 4)
+        if (std::memcmp(b + i, pixel, 4) != 0)
+            return false;
+    return true;
+}
+
+int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std::string& profile)
+{
+    Renderer* renderer = engine->GetRender();
+    plat::gfx9::Device* device = renderer ? renderer->GetDXDevice() : nullptr;
+    MaterialSystem* materials = MaterialSystem::SafeCast(engine->GetMaterialSystem());
+    if (!renderer || !device || !materials || !pipeline)
+        return Fail("the quay world's renderer, materials and pipeline");
+    LogF(0, "quay world: %u material classes registered, pipeline %s", materials->GetMaterialClassList().Count(),
+         pipeline->GetTypeName());
+
+    auto* manager = new EntityManager();
+    manager->SetCurrent();
+    int result = 0;
+    EntityData* data = nullptr;
+    World* world = nullptr;
+    std::vector<std::pair<std::string, ClipModelStandIn*>> models;
+    std::vector<Material*> held;
+    OcclusionQuery* probe = nullptr;
+    WorldOccluder* wall = nullptr;
+    uint props = 0;
+    if (!manager->LoadEntityDefinitions(CStr("scripts/entities.xml")))
+        result = Fail("loading scripts/entities.xml");
+    else if (!(data = manager->LoadEntityData(CStr("worlds/quay.ent"), EntityManager::MODE_RUNTIME, nullptr)))
+        result = Fail("loading worlds/quay.ent");
+    if (result == 0) {
+        world = new World();
+        world->SetCurrent();
+        BaseWorld::SetRenderer(renderer);
+        if (!world->Load(CStr("worlds/quay.ent"), data, false) || !world->GetWorldEntity())
+            result = Fail("World::Load of worlds/quay.ent");
+    }
+    // The sources place what the entities stand for.
+    for (uint i = 0; result == 0 && i < data->GetNumEntities(); ++i) {
+        const EntitySource* source = data->GetEntity(i);
+        const char* cls = source ? source->GetClass().cstr() : nullptr;
+        if (!cls)
+            continue;
+        const Vector3 at = source->GetVectorDef(CStr("coords"), Vector3(0, 0, 0));
+        if (std::strcmp(cls, "Prop") == 0) {
+            const std::string name = source->GetName().cstr() ? source->GetName().cstr() : "";
+            Entity* entity = nullptr;
+            for (Entity* e = world->GetNextEntity(nullptr, nullptr); e && !entity; e = world->GetNextEntity(e, nullptr))
+                if (e->GetName() && name == e->GetName())
+                    entity = e;
+            const CStr lookKey = source->GetStringDef(CStr("material"), CStr(""));
+            const std::string look = lookKey.cstr() ? lookKey.cstr() : "";
+            ClipModelStandIn* model = nullptr;
+            for (auto& m : models)
+                if (m.first == look)
+                    model = m.second;
+            if (!model) {
+                Material* material = materials->GetMaterialForFormat(CStr(look.c_str()), 0);
+                const MaterialClass* lit = material ? material->GetMaterialClass() : nullptr;
+                if (material)
+                    held.push_back(material);
+                model = new ClipModelStandIn(AAB(-16, -16, -16, 16, 16, 16));
+                models.emplace_back(look, model);
+                if (!lit || std::strcmp(lit->GetName(), "GenericVertexlit") != 0 ||
+                    !model->CreateMesh(renderer, material)) {
+                    result = Fail("the props' GenericVertexlit material and box mesh");
+                    break;
+                }
+            }
+            if (!entity) {
+                result = Fail("finding a prop's entity");
+                break;
+            }
+            entity->SetFlags(TFL_VISIBLE | TFL_STATIC);
+            entity->SetObject(model, nullptr);
+            entity->SetOrigin(at);
+            entity->DirtyFlags(TFL_RELINK);
+            entity->Update(); // linked into the tree at its place
+            ++props;
+        } else if (std::strcmp(cls, "Occluder") == 0) {
+            const Vector3 size = source->GetVectorDef(CStr("size"), Vector3(0, 0, 0)) * 0.5f;
+            Matrix43 placement(true);
+            placement.m[3] = at;
+            wall = world->AddOccluder(placement, AAB(-size.x, -size.y, -size.z, size.x, size.y, size.z));
+        } else if (std::strcmp(cls, "OcclusionProbe") == 0) {
+            probe = world->CreateOcclusionQuery(at, source->GetFloatDef(CStr("size"), 1.0f));
+        }
+    }
+    if (result == 0 && (!wall || !probe || props != QUAY_VISIBLE_PROPS + 1))
+        result = Fail("the quay's props, occluder and probe");
+
+    FrameCounts total;
+    uint64_t framesDrawn = 0;
+    int firstAnswer = 0, lastAnswer = -1;
+    uint visibleFirst = 0, visibleLast = 0;
+    if (result == 0) {
+        // Camera 0 at the water's edge looking along +x (camera rows keep
+        // their z components negated).
+        Matrix43 camera(true);
+        camera.m[2] = Vector3(0, 0, -1);
+        camera.m[3] = Vector3(0, 0, 40);
+        world->SetCamera(0, camera);
+        device->SetSnapshotCapacity(64);
+        const uint64_t misusesBefore = device->GetCounters().flags[uint32_t(plat::gfx9::Flag::UnboundInput)] +
+                                       device->GetCounters().flags[uint32_t(plat::gfx9::Flag::DrawRange)] +
+                                       device->GetCounters().flags[uint32_t(plat::gfx9::Flag::OutsideScene)] +
+                                       device->GetCounters().flags[uint32_t(plat::gfx9::Flag::InstancedDraw)];
+        for (int frame = 0; frame < frames; ++frame) {
+            world->UpdateTimer(1.0 / 60.0, frame / 60.0);
+            device->ClearRecords();
+            if (renderer->BeginScene() != 0) {
+                result = Fail("beginning a quay frame");
+                break;
+            }
+            renderer->ClearRenderTarget(CLEAR_COLOR | CLEAR_DEPTH | CLEAR_STENCIL, nullptr, QUAY_CLEAR, 1.0f, 0);
+            const int answer = probe->GetResult(0);
+            if (frame == 0)
+                firstAnswer = answer;
+            lastAnswer = answer;
+            if (!world->Render(pipeline, 0))
+                result = Fail("rendering the quay");
+            const uint64_t lit = VertexLitInstances(device);
+            const uint visible = world->GetVisibleEntities().Count();
+            if (frame == 0)
+                visibleFirst = visible;
+            visibleLast = visible;
+            renderer->EndScene();
+            if (frame == frames - 1) {
+                // The back buffer as the frame left it, before it is shown.
+                FileSystem* fs = engine->GetFileSystem();
+                char name[500];
+                const char* free = fs ? fs->GetFreeFileName("$profile:screen%03d.tga", name, 1000) : nullptr;
+                VFile* file = free ? fs->Open(free, FILEMODE_CREATE) : nullptr;
+                if (file) {
+                    CFileOutputStream out(file, false);
+                    renderer->MakeScreenshot(nullptr, out);
+                    out.Close();
+                }
+            }
+            renderer->Present();
+            FrameCounts f = CountFrame(device->GetLastFrameCounters());
+            f.litInstances = lit;
+            if (frame < 3 || frame == frames - 1)
+                LogF(0, "quay frame %d: %llu draws, %llu state sets, %llu render-target sets, %llu vertex-lit "
+                        "instances, %u visible entities, probe %d",
+                     frame, (unsigned long long)f.draws, (unsigned long long)f.states,
+                     (unsigned long long)f.targets, (unsigned long long)f.litInstances, visible, answer);
+            total.draws += f.draws;
+            total.states += f.states;
+            total.targets += f.targets;
+            total.litInstances += f.litInstances;
+            if (lit == QUAY_VISIBLE_PROPS)
+                ++framesDrawn;
+        }
+        const uint64_t misuses = device->GetCounters().flags[uint32_t(plat::gfx9::Flag::UnboundInput)] +
+                                 device->GetCounters().flags[uint32_t(plat::gfx9::Flag::DrawRange)] +
+                                 device->GetCounters().flags[uint32_t(plat::gfx9::Flag::OutsideScene)] +
+                                 device->GetCounters().flags[uint32_t(plat::gfx9::Flag::InstancedDraw)] -
+                                 misusesBefore;
+        device->SetSnapshotCapacity(0);
+        LogF(0, "quay frames: %d, %llu draws, %llu state sets, %llu render-target sets, %llu vertex-lit "
+                "instances; %llu frames drew the %u visible props; %llu device misuses",
+             frames, (unsigned long long)total.draws, (unsigned long long)total.states,
+             (unsigned long long)total.targets, (unsigned long long)total.litInstances,
+             (unsigned long long)framesDrawn, QUAY_VISIBLE_PROPS, (unsigned long long)misuses);
+        if (result == 0 && (framesDrawn != uint64_t(frames) || misuses != 0 || visibleFirst != QUAY_VISIBLE_PROPS ||
+                            visibleLast != QUAY_VISIBLE_PROPS))
+            result = Fail("drawing the quay's props with the vertex-lit shaders");
+        if (result == 0 && (firstAnswer != -1 || (frames > 2 && lastAnswer < 0)))
+            result = Fail("the quay's occlusion probe");
+    }
+    if (result == 0) {
+        uint64_t size = 0;
+        const uint width = renderer->GetSetupWidth(), height = renderer->GetSetupHeight();
+        const bool shot = CheckScreenshot(profile + "/screen000.tga", width, height, QUAY_CLEAR, &size);
+        LogF(0, "quay screenshot screen000.tga: %llu bytes (%ux%u)%s", (unsigned long long)size, width, height,
+             shot ? ", the clear colour" : "");
+        if (!shot)
+            result = Fail("the quay's screenshot");
+    }
+    if (result == 0)
+        LogF(0, "quay world: %d frames drew %u props with GenericVertexlit, screen000.tga checked: ok", frames,
+             QUAY_VISIBLE_PROPS);
+
+    if (probe)
+        probe->Destroy();
+    if (wall)
+        world->RemoveOccluder(wall);
+    if (world) {
+        world->UnloadEntities();
+        world->Cleanup();
+        world->Release();
+    }
+    BaseWorld::SetRenderer(nullptr);
+    for (auto& m : models)
+        m.second->Release(true);
+    for (Material* m : held)
+        m->Release();
+    if (data)
+        data->Release();
+    delete manager;
+    return result;
+}
+
+// Mounts the data folder and, for the shader cache, the profile folder on
+// the engine's file system. The renderer writes its shader cache into the
+// first mount that has a "shadercache" folder: the temporary profile folder,
+// so that the run leaves the data folder as it found it. Done before the
+// video start-up, whose material classes build their shaders from the
+// data's sources.
+bool MountData(WinEngine* engine, const char* data, const char* profile)
+{
+    FileSystem* fs = engine->GetFileSystem();
+    const std::string cache = std::string(profile) + "/shadercache";
+    return fs && fs->Add(data, 1, "data", 0) && (mkdir(cache.c_str(), 0700) == 0 || errno == EEXIST) &&
+           fs->Add(profile, 1, "cache", 1);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const char* data = argc > 1 ? argv[1] : QLR_GAME_DATA_DIR;
+    // [data folder] [-worldframes n]: the quay world's frame count, 300
+    // unless given (1 to 100000).
+    const char* data = QLR_GAME_DATA_DIR;
+    int quayFrames = 300;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-worldframes") == 0) {
+            const long n = i + 1 < argc ? std::strtol(argv[i + 1], nullptr, 10) : 0;
+            if (n < 1 || n > 100000)
+                return Fail("reading -worldframes (1 to 100000)");
+            quayFrames = int(n);
+            ++i;
+        } else {
+            data = argv[i];
+        }
+    }
     plat::SetHeadless(true);
     char pattern[] = "/tmp/qlr_headless_XXXXXX";
     const char* profile = mkdtemp(pattern);
@@ -190,6 +498,8 @@ int main(int argc, char** argv)
         engine->SetOutputStream(&console);
         if (engine->Create(nullptr, CStr("vhsettings.xml"), CStr(profile)) != 1)
             result = Fail("Create (settings)");
+        else if (!MountData(engine, data, profile))
+            result = Fail("mounting the data folder and the shader cache");
         else if (engine->Create(0, 1280, 720, true) != 1)
             result = Fail("Create (video)");
         else {
@@ -200,15 +510,8 @@ int main(int argc, char** argv)
             engine->SetRuntimeMode(true);
             LogF(0, "start parameter: %s", engine->GetParam(CStr("start")));
             QuellarScriptContext* script = engine->GetScriptContext();
-            FileSystem* fs = engine->GetFileSystem();
-            // The renderer writes its shader cache into the first mount that
-            // has a "shadercache" folder: the temporary profile folder, so
-            // that the run leaves the data folder as it found it.
-            const std::string cache = std::string(profile) + "/shadercache";
-            if (!script || !fs || !fs->Add(data, 1, "data", 0))
-                result = Fail("mounting the data folder");
-            else if ((mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) || !fs->Add(profile, 1, "cache", 1))
-                result = Fail("mounting the shader cache");
+            if (!script)
+                result = Fail("the script context");
             else if (!script->LoadScript("scripts/main.c", true))
                 result = Fail("loading scripts/main.c");
             else if (!script->GetFunction("Start") || !script->GetFunction("Frame"))
@@ -368,6 +671,8 @@ int main(int argc, char** argv)
                 world->Release();
                 if (result == 0)
                     result = RunHarbour(script, pipeline);
+                if (result == 0)
+                    result = RunQuay(engine, pipeline, quayFrames, profile);
                 BaseWorld::SetRenderer(nullptr);
             }
             if (crew) {

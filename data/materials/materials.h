@@ -1,2 +1,3 @@
-// The material files of the headless run: one included file.
+// The material files of the headless run: the included files.
 #include "materials/harbour.h"
+#include "materials/quay.h"

@@ -48,6 +48,20 @@ class Beacon extends _entity
     }
 }
 
+// The quay world: boxes shown with a vertex-lit material, an occluder wall
+// and an occlusion probe, placed by the headless program from their keys.
+class Prop extends _entity
+{
+}
+
+class Occluder extends _entity
+{
+}
+
+class OcclusionProbe extends _entity
+{
+}
+
 Crate first;
 
 // The world entity and three crates; the world asks the world entity for

@@ -1,13 +1,21 @@
 // The world's render pass: the front-to-back walk, the default fog, the
 // render-target cameras a frame used, the water reflection camera with its
-// clip plane, and the visible and not-visible events of the drawing.
+// clip plane, sky and fog, the particles, and the visible and not-visible
+// events of the drawing.
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "bsp_fixture.h"
 #include "materials/qlr_material.h"
+#include "plat_gfx9.h"
+#include "render/qlr_rendindexbuffer.h"
+#include "render/qlr_rendvertexbuffer.h"
+#include "standins/qlr_clipmodelstandin.h"
 #include "pipeline_fixture.h"
 #include "standins/qlr_terrainstandin.h"
+#include "standins/qlr_worldservices.h"
 #include "support/render_fixture.h"
 #include "world/qlr_pipeline.h"
 #include "world/qlr_skystandins.h"
@@ -31,6 +39,70 @@ public:
         return true;
     }
     std::vector<std::string> drawn;
+};
+
+// Notes each entity it draws as "<render type>:<name>" into a shared log.
+class LoggingModel : public VObject {
+public:
+    explicit LoggingModel(std::vector<std::string>* log) : m_pLog(log)
+    {
+        SetBoundingBox(AAB(-10, -10, -10, 10, 10, 10), 10.0f);
+    }
+    bool RenderGroup(TVisibleEntity* entries, uint first, VisibleGroup* group, Pipeline* pipeline) override
+    {
+        for (uint i = first; i < group->end; ++i)
+            m_pLog->push_back(std::to_string(pipeline->GetRenderType()) + ":" +
+                              static_cast<BoxEntity*>(entries[i].entity)->name);
+        return true;
+    }
+
+private:
+    std::vector<std::string>* m_pLog;
+};
+
+// A sky dome that notes, each time a pass files it, the pass's type, its
+// own flags, the camera's height and the far distance of the view.
+class WatchingSky : public SkyDomeRenderer {
+public:
+    struct Seen {
+        RenderType type;
+        uint flags;
+        float eyeZ;
+        float far;
+    };
+    void Render(Pipeline*, const CameraParams& camera, const ViewFrustum& frustum, RenderType type) override
+    {
+        const Vector3& eye = camera.m_Camera.m[3];
+        seen.push_back(Seen{type, GetFlags(), eye.z, ViewFrustum::Distance(frustum.GetClipPlane(1), eye)});
+    }
+    std::vector<Seen> seen;
+};
+
+// A post-process effect that notes when it is told of a frame and when it
+// runs, into a shared log.
+class NotingEffect : public PostProcessEffect {
+public:
+    explicit NotingEffect(std::vector<std::string>* log) : m_pLog(log) {}
+    uint CreateInstance(Material*) override { return 7; }
+    void BeforeRender(Pipeline* pipeline, uint camera, BaseWorld*, uint handle, Material*) override
+    {
+        m_pLog->push_back("before " + std::to_string(pipeline->GetRenderType()) + " " + std::to_string(camera) +
+                          " " + std::to_string(handle));
+    }
+    void PostProcess(uint stage, Pipeline*, uint camera, BaseWorld*, uint handle, Material*) override
+    {
+        m_pLog->push_back("post " + std::to_string(stage) + " " + std::to_string(camera) + " " +
+                          std::to_string(handle));
+    }
+
+private:
+    std::vector<std::string>* m_pLog;
+};
+
+// Makes a particle system current for a scope.
+struct CurrentParticles {
+    explicit CurrentParticles(ParticleSystem* system) { ParticleSystem::SetCurrent(system); }
+    ~CurrentParticles() { ParticleSystem::SetCurrent(nullptr); }
 };
 
 // An instance showing a camera's render target.
@@ -276,7 +348,7 @@ TEST_F(RenderTargetPassTest, TheReflectionCameraIsMirroredAtTheWaterLevel)
     world->SetWaterSurfaceRenderer(water);
     Matrix43 m(true);
     const float h = std::sqrt(0.5f);
-    m.m[0] = Vector3(h, 0, -h); // looking down at 45 degrees
+    m.m[0] = Vector3(h, 0, -h); // looking up at 45 degrees (the rows keep z negated)
     m.m[2] = Vector3(h, 0, h);
     m.m[3] = Vector3(10, 20, 200);
     world->SetCamera(0, m);
@@ -310,6 +382,210 @@ TEST_F(RenderTargetPassTest, TheReflectionCameraIsMirroredAtTheWaterLevel)
     EXPECT_NEAR(clipSide(Vector3(100, 20, 46)) / scale, 0.0f, 1e-3f);
     EXPECT_NEAR(clipSide(Vector3(300, -50, 46)) / scale, 0.0f, 1e-3f);
     EXPECT_GT(clipSide(Vector3(100, 20, 60)), 0.0f);
+}
+
+// A world with a sky, water at 50 and world fog. Camera 0 stands at
+// (-400, 0, 250) looking along +x and 40 degrees down (camera rows keep their
+// z components negated: the forward row holds +sin 40 in z, the up row
+// -cos 40), so its mirror stands at -150 looking 40 degrees up; a camera
+// set up the other way round looks up and its mirror down, and neither
+// sees anything here. "near" lies about 200 units along the view and 310
+// from the mirror, "far" about 540 from both. Fog nearer than the camera's
+// far plane limits both passes; the sky carries the reflection mark only
+// while the reflection pass files it.
+TEST_F(RenderTargetPassTest, SkyAndFogOfTheReflectionAndTheMainPass)
+{
+    struct Case {
+        float fog;
+        float far;
+        std::vector<std::string> drawn;
+    };
+    const Case cases[] = {
+        {400.0f, 400.0f, {"3:near", "1:near"}},
+        {-1.0f, 160000.0f, {"3:near", "3:far", "1:near", "1:far"}},
+    };
+    PipelineDescription d = Description();
+    d.reflections = 1;
+    pipeline = std::make_unique<Pipeline>(renderer, d);
+    pipeline->SetTargetExtents(800.0f, 600.0f);
+    std::vector<std::string> drawn;
+    LoggingModel model(&drawn);
+    Put("near", AAB(-257, -10, 111, -237, 10, 131), &model);
+    Put("far", AAB(90, -10, 40, 110, 10, 60), &model);
+    auto* water = new OceanRenderer();
+    water->SetWaterLevel(50.0f);
+    world->SetWaterSurfaceRenderer(water);
+    auto* sky = new WatchingSky();
+    world->SetSkyRenderer(sky);
+    world->SetWorldEntity(NewBox("world", 0)); // its object carries the sky
+    const float c = std::cos(40.0f * 3.14159265f / 180.0f), s = std::sin(40.0f * 3.14159265f / 180.0f);
+    Matrix43 m(true);
+    m.m[0] = Vector3(c, 0, s);
+    m.m[1] = Vector3(0, 1, 0);
+    m.m[2] = Vector3(s, 0, -c);
+    m.m[3] = Vector3(-400, 0, 250);
+    world->SetCamera(0, m);
+
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.fog);
+        const FColor grey{0.5f, 0.5f, 0.5f, 1.0f};
+        world->SetWorldFog(grey, grey, 0.001f, 0.0f, Vector3(0, 0, 1), k.fog, 0.001f, 0.001f, 0.0f);
+        sky->fogParams[2] = k.fog; // the sky hands the same fog to the main pass
+        sky->SetFlags(0x10);
+        sky->seen.clear();
+        drawn.clear();
+        world->RenderPass(pipeline.get(), 0, nullptr, RENDER_NORMAL);
+
+        EXPECT_EQ(drawn, k.drawn);
+        ASSERT_EQ(sky->seen.size(), 2u);
+        EXPECT_EQ(sky->seen[0].type, RENDER_REFLECTION);
+        EXPECT_EQ(sky->seen[0].flags, 0x10u | 0x200000u);
+        EXPECT_FLOAT_EQ(sky->seen[0].eyeZ, -150.0f);
+        EXPECT_NEAR(sky->seen[0].far, k.far, k.far * 1e-4f);
+        EXPECT_EQ(sky->seen[1].type, RENDER_NORMAL);
+        EXPECT_EQ(sky->seen[1].flags, 0x10u);
+        EXPECT_FLOAT_EQ(sky->seen[1].eyeZ, 250.0f);
+        EXPECT_NEAR(sky->seen[1].far, k.far, k.far * 1e-4f);
+        EXPECT_EQ(sky->GetFlags(), 0x10u);
+        EXPECT_EQ(world->GetCurrentCameraPosition().z, 250.0f);
+    }
+}
+
+// A current particle system gets a pipeline object at the start of each
+// frame (-1 when the object table is full) with its batches reset; after the
+// entities are drawn its simulation ends for the world and it draws its
+// particles into the pass's pipeline.
+TEST_F(RenderPassTest, TheCurrentParticleSystemFollowsTheEntities)
+{
+    ParticleSystem particles;
+    CurrentParticles current(&particles);
+    LoggingModel model(&particles.calls);
+    Put("a", AAB(90, 90, -10, 110, 110, 10), &model);
+    Look(Vector3(0, -200, 5), Vector3(0, 1, 0));
+    for (uint objects : {16u, 0u}) {
+        PipelineDescription d = Description();
+        d.maxObjects = objects;
+        pipeline = std::make_unique<Pipeline>(nullptr, d);
+        pipeline->SetTargetExtents(1280.0f, 720.0f);
+        particles.calls.clear();
+        particles.SetNumBatches(5);
+        const uint ended = ParticleSystem::GetEndCount();
+        world->RenderPass(pipeline.get(), 0, nullptr, RENDER_NORMAL);
+        EXPECT_EQ(particles.calls,
+                  (std::vector<std::string>{objects ? "object 0" : "object -1", "1:a", "end", "render"}));
+        EXPECT_EQ(particles.GetNumBatches(), 0u);
+        EXPECT_EQ(particles.GetLastPipeline(), pipeline.get());
+        EXPECT_EQ(ParticleSystem::GetEndCount(), ended + 1);
+        EXPECT_EQ(ParticleSystem::GetLastEnded(), world);
+        EXPECT_EQ(ParticleSystem::GetCurrentWorld(), world);
+    }
+}
+
+// The box stand-in's mesh: 24 vertices on the faces of its box in the lit
+// surface layout, every triangle wound so that its edges' cross product
+// points along the stored normal, which points out of the box. A pass files
+// the entities it sees as instances of one mesh item in the ambient set;
+// without a mesh nothing is filed.
+TEST_F(RenderTargetPassTest, TheBoxStandInFilesTheSeenEntitiesAsInstancesOfOneMesh)
+{
+    std::vector<std::string> calls;
+    pipeline_fixture::RecordingClass cls(&calls);
+    Material* material = pipeline_fixture::MakeMaterial(&cls);
+    const AAB bounds(-10, -8, -6, 10, 8, 6);
+    ClipModelStandIn box(bounds);
+    EXPECT_FALSE(box.CreateMesh(renderer, nullptr));
+    ASSERT_TRUE(box.CreateMesh(renderer, material));
+    ASSERT_EQ(box.GetVertexBuffer()->GetStride(), 28u);
+    ASSERT_EQ(box.GetVertexBuffer()->GetNumVerts(), 24u);
+
+    struct Vertex {
+        float p[3];
+        uchar n[4], t[4], b[4];
+        short uv[2];
+    };
+    const auto* v = static_cast<const Vertex*>(box.GetVertexBuffer()->Lock(0, 24, plat::gfx9::LOCK_READONLY));
+    const auto* idx = static_cast<const ushort*>(box.GetIndexBuffer()->Lock(0, 36, plat::gfx9::LOCK_READONLY));
+    ASSERT_TRUE(v && idx);
+    auto unpack = [](const uchar* b) { return Vector3(b[0] / 127.5f - 1, b[1] / 127.5f - 1, b[2] / 127.5f - 1); };
+    for (uint i = 0; i < 24; ++i) {
+        const Vector3 p(v[i].p[0], v[i].p[1], v[i].p[2]);
+        const Vector3 n = unpack(v[i].n);
+        // On the face the normal names, and the normal points outwards.
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_TRUE(p[k] == bounds.min[k] || p[k] == bounds.max[k]) << i;
+            if (std::fabs(n[k]) > 0.9f)
+                EXPECT_EQ(p[k], n[k] > 0 ? bounds.max[k] : bounds.min[k]) << i;
+        }
+    }
+    for (uint t = 0; t < 12; ++t) {
+        const ushort* tri = idx + 3 * t;
+        ASSERT_TRUE(tri[0] < 24 && tri[1] < 24 && tri[2] < 24);
+        const Vector3 a(v[tri[0]].p[0], v[tri[0]].p[1], v[tri[0]].p[2]);
+        const Vector3 b(v[tri[1]].p[0], v[tri[1]].p[1], v[tri[1]].p[2]);
+        const Vector3 c(v[tri[2]].p[0], v[tri[2]].p[1], v[tri[2]].p[2]);
+        const Vector3 cross = Vector3::Cross(b - a, c - a);
+        EXPECT_GT(Vector3::Dot(cross, unpack(v[tri[0]].n)), 0.0f) << t;
+    }
+    box.GetVertexBuffer()->Unlock();
+    box.GetIndexBuffer()->Unlock();
+
+    // Two entities of one leaf: one job lists them, one group draws them.
+    BoxEntity* a = Put("a", AAB(90, 90, -10, 110, 110, 10), &box);
+    BoxEntity* b = Put("b", AAB(92, 92, -8, 108, 108, 8), &box);
+    Put("behind", AAB(-10, -290, -10, 10, -270, 10), &box);
+    Look(Vector3(0, -200, 5), Vector3(0, 1, 0));
+    world->RenderPass(pipeline.get(), 0, nullptr, RENDER_NORMAL);
+    ASSERT_EQ(world->GetVisibleGroups().Count(), 1u);
+    const PipelineSet& set = pipeline->GetAmbientSet(SORT_OPAQUE);
+    ASSERT_EQ(set.entries.Count(), 2u);
+    const MeshItem* mesh = set.entries[0].mesh;
+    EXPECT_EQ(set.entries[1].mesh, mesh);
+    EXPECT_EQ(mesh->material, material);
+    EXPECT_EQ(mesh->primitiveType, plat::gfx9::PT_TRIANGLELIST);
+    EXPECT_EQ(mesh->vertexBuffer, box.GetVertexBuffer());
+    EXPECT_EQ(mesh->indexBuffer, box.GetIndexBuffer());
+    EXPECT_EQ(mesh->vertexStride, 28u);
+    EXPECT_EQ(mesh->vertexCount, 24);
+    EXPECT_EQ(mesh->primitiveCount, 12);
+    EXPECT_EQ(mesh->startIndex, 0);
+    EXPECT_EQ(mesh->instanceLimit, 1024u);
+    std::vector<Entity*> filed{set.entries[0].object->GetEntity(), set.entries[1].object->GetEntity()};
+    std::sort(filed.begin(), filed.end());
+    std::vector<Entity*> seen{a, b};
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(filed, seen);
+    EXPECT_EQ(box.m_iFiled, 2u);
+
+    box.ReleaseMesh();
+    world->RenderPass(pipeline.get(), 0, nullptr, RENDER_NORMAL);
+    EXPECT_EQ(pipeline->GetAmbientSet(SORT_OPAQUE).entries.Count(), 0u);
+    EXPECT_EQ(box.m_iFiled, 2u);
+    material->Release();
+}
+
+// The camera's post-processes are told of the frame while the outermost
+// pass files it (after the reflection, before the entities are drawn), not
+// by the nested reflection pass, and run after the frame.
+TEST_F(RenderTargetPassTest, PostProcessesAreToldOnlyByTheOutermostPass)
+{
+    PipelineDescription d = Description();
+    d.reflections = 1;
+    pipeline = std::make_unique<Pipeline>(renderer, d);
+    pipeline->SetTargetExtents(800.0f, 600.0f);
+    auto* water = new OceanRenderer();
+    water->SetWaterLevel(5.0f); // the mirror sees what the camera sees
+    world->SetWaterSurfaceRenderer(water);
+    world->SetWorldEntity(NewBox("world", 0));
+    std::vector<std::string> log;
+    LoggingModel model(&log);
+    Put("seen", AAB(90, 90, -10, 110, 110, 10), &model);
+    Look(Vector3(0, -200, 5), Vector3(0, 1, 0));
+    auto* effect = new NotingEffect(&log);
+    world->SetPostprocessEffect(0, effect, 1u << 0, nullptr);
+    ASSERT_TRUE(world->Render(pipeline.get(), 0));
+    EXPECT_EQ(log, (std::vector<std::string>{"3:seen", "before 1 0 7", "1:seen", "post 0 0 7"}));
+    world->SetPostprocessEffect(0, nullptr, 1u << 0, nullptr);
+    effect->Release();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // Each carries only what the world calls; the real subsystems replace them.
 #pragma once
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "common/qlr_refcount.h"
@@ -19,8 +20,15 @@ class BaseWorld;
 class ILight;
 class Terrain;
 
-// Stand-in: the process-wide particle system as a world's entity pass uses
-// it: the world simulated now and a record of the ended steps.
+class Pipeline;
+
+// Stand-in: the process-wide particle system as a world uses it. The
+// world's entity pass names the world simulated now and ends its step (both
+// recorded). A render pass meets the current system, when one is set: it
+// reserves a pipeline object for it and resets its batch count at the start
+// of the frame, ends its simulation for the world after the entities and
+// has it draw its particles before the pipeline draws; the system records
+// these as "object <index>", "end" and "render" in order.
 class QLR_API ParticleSystem {
 public:
     static void SetCurrentWorld(BaseWorld* world) { s_pCurrentWorld = world; }
@@ -29,14 +37,43 @@ public:
     {
         s_pLastEnded = world;
         ++s_iEndCount;
+        if (s_pCurrent)
+            s_pCurrent->calls.push_back("end");
     }
     static BaseWorld* GetLastEnded() { return s_pLastEnded; }
     static uint GetEndCount() { return s_iEndCount; }
 
+    // The current system (null: none); the caller keeps it.
+    static ParticleSystem* GetCurrent() { return s_pCurrent; }
+    static void SetCurrent(ParticleSystem* system) { s_pCurrent = system; }
+
+    // The pipeline object of this frame's particles (-1: the table was full).
+    void SetPipelineObject(int index)
+    {
+        m_iPipelineObject = index;
+        calls.push_back("object " + std::to_string(index));
+    }
+    int GetPipelineObject() const { return m_iPipelineObject; }
+    void ResetBatches() { m_iBatches = 0; }
+    uint GetNumBatches() const { return m_iBatches; }
+    void SetNumBatches(uint count) { m_iBatches = count; }
+    void RenderParticles(Pipeline* pipeline)
+    {
+        m_pLastPipeline = pipeline;
+        calls.push_back("render");
+    }
+    Pipeline* GetLastPipeline() const { return m_pLastPipeline; }
+
+    std::vector<std::string> calls;
+
 private:
+    static ParticleSystem* s_pCurrent;
     static BaseWorld* s_pCurrentWorld;
     static BaseWorld* s_pLastEnded;
     static uint s_iEndCount;
+    int m_iPipelineObject = -1;
+    uint m_iBatches = 0;
+    Pipeline* m_pLastPipeline = nullptr;
 };
 
 // Stand-in: a terrain block as the world's leaves hold it: its terrain and
@@ -93,16 +130,18 @@ private:
 
 class Material;
 
-class Pipeline;
-
 // Stand-in: a post-process effect, reference counted; it makes a handle per
-// material and runs its pass with stage 0 first, 1 between and 2 last.
+// material, is told before the frame is drawn and runs its pass with stage 0
+// first, 1 between and 2 last.
 class QLR_API PostProcessEffect : public RefCountObject {
 public:
     QLR_MEMORY_OPERATORS
     virtual uint CreateInstance(Material*) { return 0; }
     virtual void ReleaseInstance(uint) {}
     virtual void PostProcess(uint stage, Pipeline*, uint camera, BaseWorld*, uint handle, Material*) = 0;
+    // Called by the world's outermost pass of the camera while it files the
+    // frame, before the frame is drawn and post-processed.
+    virtual void BeforeRender(Pipeline*, uint /*camera*/, BaseWorld*, uint /*handle*/, Material*) {}
 };
 
 // Stand-in: the post-process manager's lookup by name (with a reference).

@@ -2,8 +2,11 @@
 #include <cstdint>
 
 #include "materials/qlr_materialsystem.h"
+#include "plat_gfx9.h"
 #include "render/qlr_rendrendertarget.h"
+#include "standins/qlr_clipmodelstandin.h"
 #include "standins/qlr_terrainstandin.h"
+#include "standins/qlr_worldservices.h"
 #include "world/qlr_defaultpipeline.h"
 #include "world/qlr_skystandins.h"
 #include "world/qlr_occluders.h"
@@ -12,6 +15,8 @@
 #include "world/qlr_worldculling.h"
 
 namespace qlr {
+
+ParticleSystem* ParticleSystem::s_pCurrent = nullptr;
 
 namespace {
 
@@ -35,6 +40,44 @@ struct WalkEntry {
 };
 
 } // namespace
+
+// The box stand-in files the entities of a group as instances of one mesh
+// item; entries drawn only into the shadow map are left out (it casts no
+// shadow).
+bool ClipModelStandIn::RenderGroup(TVisibleEntity* entries, uint first, VisibleGroup* group, Pipeline* pipeline)
+{
+    if (!m_pMaterial || !m_pVertices || !m_pIndices || !pipeline || !entries || !group)
+        return false;
+    MeshItem* mesh = nullptr;
+    for (uint i = first; i < group->end; ++i) {
+        const TVisibleEntity& entry = entries[i];
+        if (!(entry.flags & VISIBLE_VIEW))
+            continue;
+        if (!pipeline->BeginObject(entry.entity, 0, nullptr, 0, 0))
+            return false;
+        if (!mesh) {
+            mesh = pipeline->BeginMesh(plat::gfx9::PT_TRIANGLELIST, 0, m_pMaterial, 0, 0, nullptr);
+            if (!mesh) {
+                pipeline->EndObject();
+                return false;
+            }
+            mesh->vertexStride = static_cast<ushort>(VERTEX_STRIDE);
+            mesh->vertexBuffer = m_pVertices;
+            mesh->indexBuffer = m_pIndices;
+            mesh->baseVertex = 0;
+            mesh->startIndex = 0;
+            mesh->vertexCount = static_cast<int>(NUM_VERTICES);
+            mesh->primitiveCount = static_cast<int>(NUM_INDICES / 3);
+            mesh->weightsPerVertex = 0;
+            mesh->userData = nullptr;
+            mesh->instanceLimit = 1024;
+        }
+        pipeline->InsertToAmbientSet(mesh);
+        pipeline->EndObject();
+        ++m_iFiled;
+    }
+    return true;
+}
 
 void BSPModel::RenderLeaf(Pipeline* pipeline, MLeaf* leaf, uint mask, const Vector3& eye, const Matrix43& camera,
                           uint cameraIndex, uint frame)
@@ -376,6 +419,13 @@ void World::RenderPass(Pipeline* pipeline, uint camera, const ViewFrustum* frust
     const ViewFrustum view = frustum ? *frustum : m_Cameras[camera].SetupFrustum(PassAspect(), PassFarDistance(camera));
     pipeline->BeginFrame(this, type, camera, view);
 
+    // 6. the particles' object of this frame
+    if (ParticleSystem* particles = ParticleSystem::GetCurrent()) {
+        const uint object = pipeline->AllocObject();
+        particles->SetPipelineObject(object == Pipeline::NO_SLOT ? -1 : static_cast<int>(object));
+        particles->ResetBatches();
+    }
+
     // 7. visibility bookkeeping
     GetNextFrameCount();
     m_bSkyBox = false;
@@ -403,20 +453,32 @@ void World::RenderPass(Pipeline* pipeline, uint camera, const ViewFrustum* frust
         terrain->Render(pipeline, pipeline->GetViewFrustum(), static_cast<uint>(type));
     }
 
-    // 10. the sky in the world entity's object
+    // 10. the sky and the camera's post-processes in the world entity's
+    // object
     if (m_pWorldEntity && pipeline->BeginObject(m_pWorldEntity, 0, nullptr, 0, 0)) {
         if (type <= 6 || type == RENDER_WIREFRAME)
             RenderSkyBox(pipeline, camera, type);
+        if (outermost) {
+            const PostProcessRef* active[NUM_POSTPROCESS];
+            const uint count = GetActivePostprocesses(camera, active);
+            for (uint i = 0; i < count; ++i)
+                active[i]->effect->BeforeRender(pipeline, camera, this, active[i]->handle, active[i]->material);
+        }
         pipeline->EndObject();
     }
 
     // 11. the jobs drain
     FinishCulling();
 
-    // 12, 13. the visible entities
+    // 12, 13. the visible entities, then the particles
     if (outermost && m_pWorldEventHandler)
         m_pWorldEventHandler->HandleEvent(WorldAfterVisibilityEvent(this, camera, type, pipeline));
+    ParticleSystem::SetCurrentWorld(this);
     RenderEntities(pipeline, camera, m_iRecursionLevel, type);
+    if (ParticleSystem* particles = ParticleSystem::GetCurrent()) {
+        ParticleSystem::EndSimulation(this);
+        particles->RenderParticles(pipeline);
+    }
 
     // 14. the frame closes
     pipeline->Render();
