@@ -4,7 +4,9 @@
 // slots, axes and counts, floats that may be NaN or infinite, entities that
 // may be null or without a body, handles and widgets the script made,
 // destroyed or the bytes made up, and arrays of several lengths. No call
-// may crash, read or write past an array or use a freed object.
+// may crash, read or write past an array or use a freed object. (Widget
+// methods are called on the focused widget only: the interpreter itself
+// reads the class of the instance a method is called on.)
 //
 // Each input is a list of operations: a byte chooses the kind (set an int,
 // a float, a vector, an entity or a handle slot, fill an array, or call one
@@ -117,8 +119,8 @@ const char* const kCalls[] = {
     "SetFocus(w1); w0 = GetFocus(); SetCursorWidget(w0); i2 = SetActiveWindow(w1, i0);",
     "i2 = CreateFont(\"font\", i0, i1); SetFont(w0, i2); SetFont(w1, i0);",
     "SetWidgetColor(w0, i0); ShowWidget(w1, i1); SetWidgetPos(w0, i0, i1, i2, i0);",
-    "w0.SetPos(f0, f1); w0.GetScreenPos(f2, f1); i2 = w0.SetFlags(i0); w0.Show(i1);",
-    "i2 = SetWidgetEventHandler(w0, hnull); i1 = w1.IsVisibleHierarchy();",
+    "w2 = GetFocus(); w2.SetPos(f0, f1); w2.GetScreenPos(f2, f1); i2 = w2.SetFlags(i0); w2.Show(i1);",
+    "i2 = SetWidgetEventHandler(w0, hnull); w2 = GetFocus(); i1 = w2.IsVisibleHierarchy();",
 };
 constexpr uint NUM_CALLS = sizeof kCalls / sizeof kCalls[0];
 
@@ -195,7 +197,7 @@ const char kDeclarations[] =
     "proto native widget FindWidget(widget parent, string name);\n"
     "proto native void SetWidgetImage(widget w, int index);\n"
     "proto native int LoadWidgetImage(widget w, int index, string file);\n"
-    "proto native void SetWidgetUV(widget w, float uv[]);\n"
+    "proto native void SetWidgetUV(widget w, vector uv[]);\n"
     "proto native int AddListboxItem(widget w, string text, int column);\n"
     "proto native void SelectListboxRow(widget w, int row);\n"
     "proto native int GetSelectedListboxRow(widget w);\n"
@@ -217,7 +219,7 @@ const char kDeclarations[] =
     "proto native void SetWidgetPos(widget w, int x, int y, int width, int height);\n"
     "proto native int SetWidgetEventHandler(widget w, ScriptedWidgetEventHandler handler);\n"
     "_entity e0; _entity e1; _entity e2; int i0; int i1; int i2; float f0; float f1; float f2;\n"
-    "vector v0; vector v1; vector v2; int h0; vobject h1; Shape s0; widget w0; widget w1;\n"
+    "vector v0; vector v1; vector v2; int h0; vobject h1; Shape s0; widget w0; widget w1; widget w2;\n"
     "ScriptedWidgetEventHandler hnull;\n"
     "vector a2[2]; vector a4[4]; vector a7[7];\n";
 
