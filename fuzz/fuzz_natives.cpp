@@ -1,10 +1,12 @@
 // Drives the engine's object natives (entities, visual objects, bodies,
-// vehicles, ragdolls, joints, geometry, blocks, debug shapes) through a compiled script on a
-// fixture world, with byte-chosen values: ints that are indices, rows,
-// slots, axes and counts, floats that may be NaN or infinite, entities that
-// may be null or without a body, handles the script made, destroyed or
-// the bytes made up, and arrays of several lengths. No call may crash, read
-// or write past an array or use a freed object.
+// vehicles, ragdolls, joints, geometry, blocks, debug shapes, widgets)
+// through a compiled script on a fixture world, with byte-chosen values: ints
+// that are indices, rows, slots, axes and counts, floats that may be NaN or infinite, entities that
+// may be null or without a body, handles and widgets the script made,
+// destroyed or the bytes made up, and arrays of several lengths. No call
+// may crash, read or write past an array or use a freed object. (Widget
+// methods are called on the focused widget only: the interpreter itself
+// reads the class of the instance a method is called on.)
 //
 // Each input is a list of operations: a byte chooses the kind (set an int,
 // a float, a vector, an entity or a handle slot, fill an array, or call one
@@ -25,6 +27,7 @@
 #include "physics/qlr_bulletmanager.h"
 #include "physics/qlr_bulletworld.h"
 #include "scriptapi/qlr_quellarscript.h"
+#include "standins/qlr_standins.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_shapes.h"
 
@@ -110,6 +113,28 @@ const char* const kCalls[] = {
     "i2 = dVehicleGetWheelContact(e0, i0, wc);",
     "h0 = dRagdollCreate(e0, \"Human\", f0, i0);",
     "dRagdollDestroy(e0, h0);",
+    "w0 = CreateWidget(i0, i1, i2, 4, 4, i1, i2, 0);",
+    "w1 = CreateWidgetEx(w0, i0, 0, 0, i1, i2, 1, 0, 0);",
+    "w1 = CreateWidgets(\"ui/fuzz.layout\", w0);",
+    "w1 = CreateWidgets(\"../fuzz.layout\", w1);",
+    "DestroyWidget(w0);",
+    "w0 = FindAnyWidget(w1, \"picture\");",
+    "w0 = FindWidget(w1, \"list\");",
+    "SetWidgetImage(w0, i0);",
+    "i2 = LoadWidgetImage(w0, i0, \"image\");",
+    "SetWidgetUV(w0, a2); SetWidgetUV(w1, a4);",
+    "i2 = AddListboxItem(w0, \"item\", i0);",
+    "SelectListboxRow(w0, i0); i2 = GetSelectedListboxRow(w1); i1 = GetListboxItemsCount(w0);",
+    "ClearListboxItems(w0);",
+    "i2 = SetWidgetText(w0, i0, \"text\"); i2 = SetWidgetTextEx(w1, i0, i1, \"text\");",
+    "SetWidgetWorld(w0, e0, i0);",
+    "i2 = SetGUIWidget(e0, i1, w1);",
+    "i2 = PlayVideo(w0, i0);",
+    "SetFocus(w1); w0 = GetFocus(); SetCursorWidget(w0); i2 = SetActiveWindow(w1, i0);",
+    "i2 = CreateFont(\"font\", i0, i1); SetFont(w0, i2); SetFont(w1, i0);",
+    "SetWidgetColor(w0, i0); ShowWidget(w1, i1); SetWidgetPos(w0, i0, i1, i2, i0);",
+    "w2 = GetFocus(); w2.SetPos(f0, f1); w2.GetScreenPos(f2, f1); i2 = w2.SetFlags(i0); w2.Show(i1);",
+    "i2 = SetWidgetEventHandler(w0, hnull); w2 = GetFocus(); i1 = w2.IsVisibleHierarchy();",
 };
 constexpr uint NUM_CALLS = sizeof kCalls / sizeof kCalls[0];
 
@@ -124,6 +149,9 @@ const char kDeclarations[] =
     "class WheelParams\n{\n float stiffness; float compression; float damping; float travel; float roll;\n}\n"
     "class WheelContact\n{\n int type; int one; float length; float fraction; int four; string material;"
     " _entity entity;\n float px; float py; float pz; float nx; float ny; float nz;\n}\n"
+    "class widget\n{\n proto native void SetPos(float x, float y);\n"
+    " proto void GetScreenPos(out float x, out float y);\n proto native int SetFlags(int flags);\n"
+    " proto native void Show(int show);\n proto native int IsVisibleHierarchy();\n}\n"
     "proto native vector GetMatrix(_entity e, int row);\n"
     "proto native void GetMatrix4(_entity e, out vector rows[]);\n"
     "proto native void SetOrigin(_entity e, vector origin);\n"
@@ -193,8 +221,39 @@ const char kDeclarations[] =
     "proto native Shape AddDSphere(int colour, int flags, vector centre, float radius);\n"
     "proto native Shape AddDLines(int colour, int flags, vector points[], int count);\n"
     "proto native Shape AddDTris(int colour, int flags, vector points[], int count);\n"
+    "proto native widget CreateWidget(int type, int x, int y, int w, int h, int flags, int colour, int sort);\n"
+    "proto native widget CreateWidgetEx(widget parent, int type, int x, int y, int w, int h, int flags,"
+    " int colour, int sort);\n"
+    "proto native widget CreateWidgets(string file, widget parent);\n"
+    "proto native void DestroyWidget(widget w);\n"
+    "proto native widget FindAnyWidget(widget root, string name);\n"
+    "proto native widget FindWidget(widget parent, string name);\n"
+    "proto native void SetWidgetImage(widget w, int index);\n"
+    "proto native int LoadWidgetImage(widget w, int index, string file);\n"
+    "proto native void SetWidgetUV(widget w, vector uv[]);\n"
+    "proto native int AddListboxItem(widget w, string text, int column);\n"
+    "proto native void SelectListboxRow(widget w, int row);\n"
+    "proto native int GetSelectedListboxRow(widget w);\n"
+    "proto native int GetListboxItemsCount(widget w);\n"
+    "proto native void ClearListboxItems(widget w);\n"
+    "proto native int SetWidgetText(widget w, int line, string text);\n"
+    "proto native int SetWidgetTextEx(widget w, int line, int mode, string text);\n"
+    "proto native void SetWidgetWorld(widget w, _entity e, int camera);\n"
+    "proto native int SetGUIWidget(_entity e, int unused, widget w);\n"
+    "proto native int PlayVideo(widget w, int command);\n"
+    "proto native void SetFocus(widget w);\n"
+    "proto native widget GetFocus();\n"
+    "proto native void SetCursorWidget(widget w);\n"
+    "proto native int SetActiveWindow(widget w, int flag);\n"
+    "proto native int CreateFont(string name, int a, int b);\n"
+    "proto native void SetFont(widget w, int font);\n"
+    "proto native void SetWidgetColor(widget w, int colour);\n"
+    "proto native void ShowWidget(widget w, int show);\n"
+    "proto native void SetWidgetPos(widget w, int x, int y, int width, int height);\n"
+    "proto native int SetWidgetEventHandler(widget w, ScriptedWidgetEventHandler handler);\n"
     "_entity e0; _entity e1; _entity e2; int i0; int i1; int i2; float f0; float f1; float f2;\n"
-    "vector v0; vector v1; vector v2; int h0; vobject h1; Shape s0;\n"
+    "vector v0; vector v1; vector v2; int h0; vobject h1; Shape s0; widget w0; widget w1; widget w2;\n"
+    "ScriptedWidgetEventHandler hnull;\n"
     "vector a2[2]; vector a4[4]; vector a7[7]; WheelParams wp; WheelParams wq; WheelContact wc;\n";
 
 // The script: the declarations, one function per call, and the clean-up
@@ -208,8 +267,22 @@ std::string Script()
     return text;
 }
 
+// The engine as the widget natives see it: a widget manager that stands in
+// for the widget library.
+class WidgetEngine : public EngineService {
+public:
+    double GetTimeSlice() const override { return 0.0; }
+    uint GetSignedUsers() override { return 1; }
+    TiXmlElement* GetSettingsElement(CStr) override { return nullptr; }
+    void BeforeReset() override {}
+    void AfterReset() override {}
+    WidgetManagerService* GetWidgetManager() const override { return widgets; }
+    StandInWidgetManager* widgets = nullptr;
+};
+
 struct Setup {
     std::string folder;
+    WidgetEngine engine;
     StaticBuffer* pool = nullptr;
     IFileSystemPosix* fs = nullptr;
     QuellarScriptContext* context = nullptr;
@@ -234,6 +307,11 @@ struct Setup {
         std::atexit([] { std::filesystem::remove_all(Folder()); });
         std::filesystem::create_directories(folder + "/data/scripts");
         std::ofstream(folder + "/data/scripts/natives.c") << Script();
+        std::filesystem::create_directories(folder + "/data/ui");
+        std::ofstream(folder + "/data/ui/fuzz.layout") << "269 list\n4005 picture\n4002 lines\n4008 screen\n";
+        std::ofstream(folder + "/fuzz.layout") << "4001 outside\n";
+        engine.widgets = new StandInWidgetManager();
+        SetEngineService(&engine);
         fs = new IFileSystemPosix((folder + "/profile").c_str(), false, 16);
         fs->SetCurrent();
         if (!fs->Add((folder + "/data").c_str(), 1, "data", 0))
@@ -279,6 +357,8 @@ struct Setup {
             setup->geometry->Release();
             delete setup->context;
             delete setup->pool;
+            SetEngineService(nullptr);
+            delete setup->engine.widgets;
             setup->manager->Release();
             delete setup->fs;
         });
@@ -373,7 +453,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* const intNames[] = {"i0", "i1", "i2"};
     const char* const floatNames[] = {"f0", "f1", "f2"};
     const char* const vectorNames[] = {"v0", "v1", "v2"};
-    const char* const handleNames[] = {"h0", "h1"};
+    const char* const handleNames[] = {"h0", "h1", "w0", "w1"};
     const char* const arrayNames[] = {"a2", "a4", "a7"};
     const uint arrayLengths[] = {2, 4, 7};
     for (uint i = 0; i < 3; ++i)
@@ -407,7 +487,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             // A made-up handle: small, odd, or near a live object.
             const uint32_t w = in.Word();
             const uintptr_t base = (slot & 0x80) ? reinterpret_cast<uintptr_t>(entities[0]) : 0;
-            context->GetVariable(handleNames[slot % 2])->value.SetPtr(reinterpret_cast<void*>(base + w));
+            context->GetVariable(handleNames[slot % 4])->value.SetPtr(reinterpret_cast<void*>(base + w));
             break;
         }
         case 5: {
@@ -425,6 +505,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     context->CallFunction("Done");
     context->GetVariable("s0")->value.SetPtr(nullptr);
+    // The widgets go with the input; the script's words stay, and name
+    // nothing in the next one.
+    setup->engine.widgets->DestroyWidgets();
     for (Entity* e : entities) {
         if (e->GetPhysics())
             physics->DestroyBody(e);

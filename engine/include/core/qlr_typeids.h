@@ -25,6 +25,7 @@ enum ModuleTypeId : uint {
     MODULE_WORLDMANAGER = 100021,
     MODULE_PHYSICSMANAGER = 100022,
     MODULE_ENTITYMANAGER = 100023,
+    TYPEID_STANDINWIDGETMANAGER = 100041, // the widget manager that stands in for the widget library
     MODULE_SOUNDSYSTEM = 8500,
 };
 

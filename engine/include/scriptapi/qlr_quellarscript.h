@@ -187,6 +187,7 @@ private:
     void BindOcclusionNatives();
     void BindEntityNatives();
     void BindShapeNatives();
+    void BindWidgetNatives();
     void BindPhysicsNatives();
     void BindDiagnosticNatives();
     // Each string result of the table gets a block of its size to start

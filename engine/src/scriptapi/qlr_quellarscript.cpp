@@ -311,6 +311,7 @@ void QuellarScriptContext::AfterCompile()
     BindOcclusionNatives();
     BindEntityNatives();
     BindShapeNatives();
+    BindWidgetNatives();
     for (uint i = 0; i < NativeBinders().Count(); ++i)
         NativeBinders()[i](this);
     AllocateResultStrings();

@@ -28,6 +28,7 @@ StandInWidgetManager::StandInWidgetManager()
 
 StandInWidgetManager::~StandInWidgetManager()
 {
+    DestroyWidgets();
     delete m_pConsole;
 }
 

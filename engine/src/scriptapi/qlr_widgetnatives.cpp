@@ -1,0 +1,637 @@
+// The engine's widget natives: widgets made one by one or from layout
+// files, the mouse pointer and cursor, focus and active window, position,
+// colour, visibility, texts, fonts, images, videos, render targets and list
+// boxes; the methods of the script widget classes; and the widget an
+// entity's visual object renders into.
+//
+// A widget word from a script is looked up among the widget manager's live
+// widgets before anything is done with it: a destroyed or made-up widget
+// does nothing and gives the neutral result, as a widget of the wrong kind
+// does. Where a widget must be given, null raises "NULL pointer to widget".
+// Image indices are checked against the widget's images and texture
+// coordinates against the array's declared length. Layout file names are
+// taken through the file system's checked entry, so a script cannot leave
+// the mounts.
+#include <mutex>
+#include <type_traits>
+#include <utility>
+
+#include "core/qlr_logseam.h"
+#include "core/qlr_services.h"
+#include "files/qlr_filestream.h"
+#include "files/qlr_filesystem.h"
+#include "files/qlr_vfile.h"
+#include "input/qlr_inputdevice.h"
+#include "script/qlr_scriptlibrary.h"
+#include "script/qlr_scriptvalue.h"
+#include "scriptapi/qlr_quellarscript.h"
+#include "qlr_nativechecks.h"
+#include "standins/qlr_standins.h"
+#include "standins/qlr_widgetstandin.h"
+#include "world/qlr_baseworld.h"
+#include "world/qlr_entity.h"
+
+namespace qlr {
+
+using namespace scriptlib;
+using natives::CheckEntity;
+
+namespace {
+
+const char* const RTE_NullWidgetError = "NULL pointer to widget";
+
+StandInWidgetManager* Manager()
+{
+    EngineService* engine = GetEngineService();
+    WidgetManagerService* service = engine ? engine->GetWidgetManager() : nullptr;
+    return service ? StandInWidgetManager::SafeCast(static_cast<BaseItem*>(service)) : nullptr;
+}
+
+InputDevice* Input()
+{
+    EngineService* engine = GetEngineService();
+    InputDeviceService* service = engine ? engine->GetInputDevice() : nullptr;
+    return service ? InputDevice::SafeCast(static_cast<BaseItem*>(service)) : nullptr;
+}
+
+// The live widget at the address, or null.
+Widget* LiveWidget(const void* address)
+{
+    StandInWidgetManager* manager = address ? Manager() : nullptr;
+    return manager ? manager->FindLive(address) : nullptr;
+}
+
+// The live widget at the address when it is of kind T.
+template <class T> T* LiveOf(const void* address)
+{
+    Widget* widget = LiveWidget(address);
+    return widget && widget->HasType(T::WIDGET_TYPE) ? static_cast<T*>(widget) : nullptr;
+}
+
+// The widget check: null raises the error; any other address gives the
+// live widget there, or null.
+Widget* CheckedWidget(const Instance* word)
+{
+    if (!word) {
+        Error(RTE_NullWidgetError);
+        return nullptr;
+    }
+    return LiveWidget(word);
+}
+
+template <class T> T* CheckedOf(const Instance* word)
+{
+    Widget* widget = CheckedWidget(word);
+    return widget && widget->HasType(T::WIDGET_TYPE) ? static_cast<T*>(widget) : nullptr;
+}
+
+// A widget argument that may be null: true with *out set (null for null),
+// false for an address that names no live widget.
+bool OptionalWidget(const Instance* word, Widget** out)
+{
+    *out = word ? LiveWidget(word) : nullptr;
+    return !word || *out;
+}
+
+// --- making and finding widgets
+
+Instance* Native_CreateWidget(int type, int x, int y, int width, int height, int flags, int colour, int sort)
+{
+    StandInWidgetManager* manager = Manager();
+    if (!manager)
+        return nullptr;
+    return manager->CreateWidget(static_cast<uint>(type), nullptr, Rect2D{x, y, width, height},
+                                 static_cast<uint>(flags), static_cast<uint>(colour), sort);
+}
+
+Instance* Native_CreateWidgetEx(Instance* parent, int type, int x, int y, int width, int height, int flags,
+                                int colour, int sort)
+{
+    StandInWidgetManager* manager = Manager();
+    Widget* owner = nullptr;
+    if (!manager || !OptionalWidget(parent, &owner))
+        return nullptr;
+    return manager->CreateWidget(static_cast<uint>(type), owner, Rect2D{x, y, width, height},
+                                 static_cast<uint>(flags), static_cast<uint>(colour), sort);
+}
+
+Instance* Native_CreateWidgets(const char* file, Instance* parent)
+{
+    StandInWidgetManager* manager = Manager();
+    Widget* owner = nullptr;
+    if (!manager || !OptionalWidget(parent, &owner))
+        return nullptr;
+    FileSystem* fs = GetFileSystem();
+    VFile* opened = fs && file ? fs->OpenChecked(file, FILEMODE_READ) : nullptr;
+    if (!opened) {
+        LogSeamF(4, "Cannot open layout '%s'", file ? file : "");
+        return nullptr;
+    }
+    CFileInputStream stream(opened, false);
+    WidgetLayout* layout = manager->LoadLayout(stream, nullptr);
+    if (!layout) {
+        LogSeamF(4, "Cannot load layout '%s'", file);
+        return nullptr;
+    }
+    Widget* root = manager->CreateWidgets(layout, nullptr);
+    if (root) {
+        if (owner)
+            owner->AddChild(root, true);
+        else
+            manager->AddChild(root);
+    }
+    delete layout;
+    return root;
+}
+
+Instance* Native_FindWidget(Instance* parent, const char* name)
+{
+    StandInWidgetManager* manager = Manager();
+    Widget* owner = nullptr;
+    if (!manager || !OptionalWidget(parent, &owner))
+        return nullptr;
+    return manager->FindWidget(owner, name);
+}
+
+Instance* Native_FindAnyWidget(Instance* root, const char* name)
+{
+    Widget* widget = CheckedWidget(root);
+    return widget ? widget->FindAnyWidget(name) : nullptr;
+}
+
+void Native_DestroyWidget(Instance* word)
+{
+    if (Widget* widget = LiveWidget(word))
+        widget->DestroyWithChildren();
+}
+
+// --- the manager's pointer, cursor, focus and files
+
+void Native_SetCursorWidget(Instance* word)
+{
+    StandInWidgetManager* manager = Manager();
+    Widget* widget = nullptr;
+    if (manager && OptionalWidget(word, &widget))
+        manager->SetMousePointer(widget);
+}
+
+int Native_ShowCursorWidget(int show)
+{
+    StandInWidgetManager* manager = Manager();
+    return manager && manager->ShowCursor(show != 0) ? 1 : 0;
+}
+
+void Native_ReportMouse(int x, int y, Instance* word)
+{
+    StandInWidgetManager* manager = Manager();
+    InputDevice* input = Input();
+    Widget* widget = nullptr;
+    if (!manager || !input || !OptionalWidget(word, &widget))
+        return;
+    uint buttons[3];
+    for (uint i = 0; i < 3; ++i)
+        buttons[i] = input->GetMouseButton(i);
+    float mx = 0.0f, my = 0.0f, wheel = 0.0f;
+    input->GetMouseState(&mx, &my, &wheel);
+    manager->ReportMouse(x, y, buttons, wheel, widget);
+}
+
+int Native_LoadWidgetImageSet(const char* name)
+{
+    StandInWidgetManager* manager = Manager();
+    return manager && manager->LoadImageSet(name) ? 1 : 0;
+}
+
+void Native_LoadWidgetStyles(const char* name)
+{
+    if (StandInWidgetManager* manager = Manager())
+        manager->LoadStyles(name);
+}
+
+int Native_SetActiveWindow(Instance* word, int flag)
+{
+    Widget* widget = CheckedWidget(word);
+    StandInWidgetManager* manager = Manager();
+    return widget && manager && manager->SetActiveWindow(widget, flag != 0) ? 1 : 0;
+}
+
+void Native_SetFocus(Instance* word)
+{
+    StandInWidgetManager* manager = Manager();
+    Widget* widget = nullptr;
+    if (manager && OptionalWidget(word, &widget))
+        manager->SetFocus(widget, false);
+}
+
+Instance* Native_GetFocus()
+{
+    StandInWidgetManager* manager = Manager();
+    return manager ? manager->m_pFocus : nullptr;
+}
+
+// The name only: the two words after it are not read.
+void Native_CreateFont(IVariable** args, Variable* result)
+{
+    StandInWidgetManager* manager = Manager();
+    WidgetFont* font = manager ? manager->GetFont(args[0]->GetString(), 0.0f) : nullptr;
+    if (result)
+        result->value.SetPtr(font);
+}
+
+void Native_SetFont(Instance* word, IVariable font)
+{
+    Widget* widget = CheckedWidget(word);
+    if (!widget)
+        return;
+    WidgetFont* chosen = nullptr;
+    if (font.p) {
+        chosen = Manager()->FindFont(font.p);
+        if (!chosen)
+            return;
+    }
+    if (widget->HasType(TextWidget::WIDGET_TYPE))
+        static_cast<TextWidget*>(widget)->SetFont(chosen);
+    else if (widget->HasType(ConsoleWidget::WIDGET_TYPE))
+        static_cast<ConsoleWidget*>(widget)->SetFont(chosen);
+}
+
+// --- one widget
+
+int Native_SetWidgetEventHandler(Instance* word, Instance* handler)
+{
+    Widget* widget = CheckedWidget(word);
+    if (!widget)
+        return 0;
+    if (!handler) {
+        widget->m_pEventHandler = nullptr;
+        return 1;
+    }
+    // Only instances of the handler class (or a script class derived from
+    // it) carry a handler part.
+    ScriptContext* context = Context();
+    VarType* type = context ? context->FindType("ScriptedWidgetEventHandler", false) : nullptr;
+    if (!type || type->GetVType() != VT_CLASS || !handler->InstanceOf(static_cast<Class*>(type)))
+        return 0;
+    widget->m_pEventHandler = static_cast<ScriptedWidgetEventHandler*>(handler);
+    return 1;
+}
+
+void Native_SetWidgetPos(Instance* word, int x, int y, int width, int height)
+{
+    if (Widget* widget = CheckedWidget(word))
+        widget->SetPos(Rect2D{x, y, width, height}, true);
+}
+
+void Native_SetWidgetColor(Instance* word, int colour)
+{
+    Widget* widget = LiveWidget(word);
+    if (!widget)
+        return;
+    if (WidgetSharedData* shared = widget->GetSharedData()) {
+        std::lock_guard<std::mutex> guard(shared->lock);
+        ++shared->locks;
+        widget->m_iColour = static_cast<uint>(colour);
+    } else {
+        widget->m_iColour = static_cast<uint>(colour);
+    }
+}
+
+void Native_ShowWidget(Instance* word, int show)
+{
+    if (Widget* widget = LiveWidget(word))
+        widget->Show(show != 0);
+}
+
+int Native_SetWidgetText(Instance* word, int line, const char* text)
+{
+    Widget* widget = CheckedWidget(word);
+    if (!widget)
+        return 0;
+    if (widget->HasType(MultilineTextWidget::WIDGET_TYPE))
+        return static_cast<MultilineTextWidget*>(widget)->SetText(line, text) ? 1 : 0;
+    return widget->SetText(text, 0) ? 1 : 0;
+}
+
+int Native_SetWidgetTextEx(Instance* word, int line, int mode, const char* text)
+{
+    Widget* widget = CheckedWidget(word);
+    if (!widget)
+        return 0;
+    if (widget->HasType(MultilineTextWidget::WIDGET_TYPE))
+        return static_cast<MultilineTextWidget*>(widget)->SetTextEx(line, text, mode, nullptr) ? 1 : 0;
+    widget->SetText(text, 0);
+    return 0;
+}
+
+// --- kinds of widgets
+
+int Native_PlayVideo(Instance* word, int command)
+{
+    VideoWidget* video = LiveOf<VideoWidget>(word);
+    return video ? video->Play(command) : 0;
+}
+
+// Texture coordinates: the array must hold all of them.
+void Native_SetWidgetUV(IVariable** args, Variable*)
+{
+    ImageWidget* image = LiveOf<ImageWidget>(args[0]->p);
+    const Variable* declared = ParmDef(1);
+    const auto* coordinates = static_cast<const float*>(args[1]->p);
+    if (!image || !coordinates || !declared || declared->ArraySize() < ImageWidget::UV_FLOATS)
+        return;
+    image->SetUV(coordinates);
+}
+
+bool ImageIndex(int index)
+{
+    return static_cast<uint>(index) < static_cast<uint>(ImageWidget::MAX_IMAGES);
+}
+
+int Native_LoadWidgetImage(Instance* word, int index, const char* file)
+{
+    ImageWidget* image = LiveOf<ImageWidget>(word);
+    return image && ImageIndex(index) && image->LoadImageFile(index, file, false) ? 1 : 0;
+}
+
+void Native_SetWidgetImage(Instance* word, int index)
+{
+    ImageWidget* image = LiveOf<ImageWidget>(word);
+    if (image && ImageIndex(index) && image->IsImageLoaded(index))
+        image->m_iShown = index;
+}
+
+// A null entity takes the world away; a camera outside the world's slots
+// changes nothing.
+void Native_SetWidgetWorld(Instance* word, Entity* entity, int camera)
+{
+    RenderTargetWidget* target = LiveOf<RenderTargetWidget>(word);
+    if (!target || (entity && !CheckEntity(entity)))
+        return;
+    if (static_cast<uint>(camera) >= BaseWorld::NUM_CAMERAS)
+        return;
+    target->m_pWorld = entity ? entity->GetWorld() : nullptr;
+    target->m_iCamera = camera;
+    target->m_iState = 0;
+}
+
+// --- list boxes
+
+int Native_AddListboxItem(Instance* word, const char* text, int column)
+{
+    Widget* widget = CheckedWidget(word);
+    if (!widget || !widget->HasType(TextListboxWidget::WIDGET_TYPE))
+        return -1;
+    const WString wide = Manager()->ConvertText(text);
+    return static_cast<TextListboxWidget*>(widget)->AddItem(wide.cstr(), nullptr, column);
+}
+
+void Native_ClearListboxItems(Instance* word)
+{
+    if (auto* list = CheckedOf<TextListboxWidget>(word))
+        list->ClearItems();
+}
+
+int Native_GetListboxItemsCount(Instance* word)
+{
+    auto* list = CheckedOf<TextListboxWidget>(word);
+    return list ? list->GetNumItems() : 0;
+}
+
+int Native_GetSelectedListboxRow(Instance* word)
+{
+    auto* list = CheckedOf<TextListboxWidget>(word);
+    return list ? list->GetSelectedRow() : -1;
+}
+
+void Native_SelectListboxRow(Instance* word, int row)
+{
+    if (auto* list = CheckedOf<TextListboxWidget>(word))
+        list->SetSelected(row, list->m_iCurrentColumn);
+}
+
+// --- entities
+
+// The entity's visual object renders into the widget when it is a
+// render-target texture widget; any other widget (or none) takes that
+// away. 1 when the widget was given.
+int Native_SetGUIWidget(Entity* entity, IVariable, Instance* word)
+{
+    if (!CheckEntity(entity))
+        return 0;
+    Widget* widget = nullptr;
+    if (!OptionalWidget(word, &widget))
+        return 0;
+    auto* texture = widget && widget->HasType(RTTextureWidget::WIDGET_TYPE) ? static_cast<RTTextureWidget*>(widget)
+                                                                             : nullptr;
+    entity->SetRTTexture(texture);
+    return texture ? 1 : 0;
+}
+
+// --- methods of the widget classes
+
+// What a method gives when its widget is not there.
+template <class R> void NeutralResult(Variable* result)
+{
+    if (!result)
+        return;
+    if constexpr (std::is_void_v<R>) {
+        return;
+    } else if constexpr (std::is_same_v<R, float>) {
+        result->value.SetFloat(0.0f);
+    } else if constexpr (std::is_same_v<R, const char*>) {
+        native::StoreTextResult(result, "");
+    } else if constexpr (std::is_pointer_v<R>) {
+        result->value.SetPtr(nullptr);
+    } else {
+        result->value.SetInt(0);
+    }
+}
+
+// Calls the method on the live widget of kind T that the call is made on.
+template <class T, class M, class R, class... A> struct WidgetMethodThunk {
+    static void Call(const NativeCall& call, Instance* self, IVariable** args, Variable* result)
+    {
+        T* object = LiveOf<std::remove_const_t<T>>(self);
+        if (!object) {
+            NeutralResult<R>(result);
+            return;
+        }
+        M method = call.Target<M>();
+        native::Dispatch<R, A...>(
+            [object, method](auto&&... a) -> R { return (object->*method)(std::forward<decltype(a)>(a)...); }, args,
+            result, std::index_sequence_for<A...>{});
+    }
+};
+
+template <class T, class R, class... A>
+void LinkWidgetMethod(ScriptModule* module, const char* className, const char* methodName, R (T::*entry)(A...))
+{
+    using M = R (T::*)(A...);
+    module->LinkNativeMethod(className, methodName,
+                             NativeCall::Make(&WidgetMethodThunk<T, M, R, A...>::Call, entry),
+                             native::SignatureOf<R, A...>());
+}
+
+template <class T, class R, class... A>
+void LinkWidgetMethod(ScriptModule* module, const char* className, const char* methodName,
+                      R (T::*entry)(A...) const)
+{
+    using M = R (T::*)(A...) const;
+    module->LinkNativeMethod(className, methodName,
+                             NativeCall::Make(&WidgetMethodThunk<const T, M, R, A...>::Call, entry),
+                             native::SignatureOf<R, A...>());
+}
+
+// The two floats of a position or size into the two out parameters.
+template <void (Widget::*Get)(float*, float*) const>
+void Method_GetPair(const NativeCall&, Instance* self, IVariable** args, Variable*)
+{
+    Widget* widget = LiveWidget(self);
+    if (!widget)
+        return;
+    float a = 0.0f, b = 0.0f;
+    (widget->*Get)(&a, &b);
+    if (IsWritable(ParmDef(0)))
+        args[0]->SetFloat(a);
+    if (IsWritable(ParmDef(1)))
+        args[1]->SetFloat(b);
+}
+
+// The member as one of class T, a class derived from the one that declares
+// it, so that the call checks the widget's kind T.
+template <class T, class B, class R, class... A> constexpr auto Of(R (B::*entry)(A...)) -> R (T::*)(A...)
+{
+    return entry;
+}
+template <class T, class B, class R, class... A>
+constexpr auto Of(R (B::*entry)(A...) const) -> R (T::*)(A...) const
+{
+    return entry;
+}
+
+// The edit box's text, into the out parameter when the method declares
+// one, else as its result.
+void Method_EditBoxGetText(const NativeCall&, Instance* self, IVariable** args, Variable* result)
+{
+    auto* box = LiveOf<EditBoxWidget>(self);
+    const char* text = box ? box->GetText() : "";
+    if (const Variable* declared = ParmDef(0)) {
+        if (IsWritable(declared) && declared->kind == VT_STRING && !declared->IsPtr())
+            StoreText(args[0], text);
+    } else if (result) {
+        native::StoreTextResult(result, text);
+    }
+}
+
+template <class T> void LinkRangeMethods(ScriptModule* module, const char* className)
+{
+    LinkWidgetMethod(module, className, "GetMin", Of<T>(&RangeWidget::GetMin));
+    LinkWidgetMethod(module, className, "GetMax", Of<T>(&RangeWidget::GetMax));
+    LinkWidgetMethod(module, className, "GetCurrent", Of<T>(&RangeWidget::GetCurrent));
+    LinkWidgetMethod(module, className, "SetCurrent", Of<T>(&RangeWidget::SetCurrent));
+}
+
+} // namespace
+
+void QuellarScriptContext::BindWidgetNatives()
+{
+    BindTyped(this, "CreateWidget", Native_CreateWidget);
+    BindTyped(this, "CreateWidgetEx", Native_CreateWidgetEx);
+    BindTyped(this, "CreateWidgets", Native_CreateWidgets);
+    BindTyped(this, "SetCursorWidget", Native_SetCursorWidget);
+    BindTyped(this, "ShowCursorWidget", Native_ShowCursorWidget);
+    BindTyped(this, "ReportMouse", Native_ReportMouse);
+    BindTyped(this, "LoadWidgetImageSet", Native_LoadWidgetImageSet);
+    BindTyped(this, "LoadWidgetStyles", Native_LoadWidgetStyles);
+    BindTyped(this, "FindWidget", Native_FindWidget);
+    BindTyped(this, "FindAnyWidget", Native_FindAnyWidget);
+    BindTyped(this, "SetWidgetEventHandler", Native_SetWidgetEventHandler);
+    BindTyped(this, "PlayVideo", Native_PlayVideo);
+    BindTyped(this, "SetWidgetPos", Native_SetWidgetPos);
+    BindRaw(this, "SetWidgetUV", Native_SetWidgetUV, VoidResult, {InstanceArg, FloatsArg});
+    BindTyped(this, "DestroyWidget", Native_DestroyWidget);
+    BindTyped(this, "SetWidgetColor", Native_SetWidgetColor);
+    BindTyped(this, "ShowWidget", Native_ShowWidget);
+    BindTyped(this, "LoadWidgetImage", Native_LoadWidgetImage);
+    BindTyped(this, "SetWidgetImage", Native_SetWidgetImage);
+    BindTyped(this, "SetWidgetWorld", Native_SetWidgetWorld);
+    BindTyped(this, "SetWidgetText", Native_SetWidgetText);
+    BindTyped(this, "SetWidgetTextEx", Native_SetWidgetTextEx);
+    BindTyped(this, "SetActiveWindow", Native_SetActiveWindow);
+    BindTyped(this, "SetFocus", Native_SetFocus);
+    BindTyped(this, "GetFocus", Native_GetFocus);
+    BindRaw(this, "CreateFont", Native_CreateFont, HandleArg, {StringArg, AnyArg, AnyArg});
+    BindTyped(this, "SetFont", Native_SetFont);
+    BindTyped(this, "AddListboxItem", Native_AddListboxItem);
+    BindTyped(this, "ClearListboxItems", Native_ClearListboxItems);
+    BindTyped(this, "GetListboxItemsCount", Native_GetListboxItemsCount);
+    BindTyped(this, "GetSelectedListboxRow", Native_GetSelectedListboxRow);
+    BindTyped(this, "SelectListboxRow", Native_SelectListboxRow);
+    BindTyped(this, "SetGUIWidget", Native_SetGUIWidget);
+
+    LinkWidgetMethod(this, "TextWidget", "SetTextOffset", &TextWidget::SetTextOffset);
+    LinkWidgetMethod(this, "TextWidget", "SetTextSpacing", &TextWidget::SetTextSpacing);
+
+    LinkWidgetMethod(this, "widget", "GetName", &Widget::GetName);
+    LinkWidgetMethod(this, "widget", "GetTypeName", &Widget::GetTypeName);
+    LinkWidgetMethod(this, "widget", "GetTypeID", &Widget::GetTypeID);
+    LinkWidgetMethod(this, "widget", "Show", &Widget::Show);
+    LinkWidgetMethod(this, "widget", "Enable", &Widget::Enable);
+    LinkWidgetMethod(this, "widget", "GetFlags", &Widget::GetFlags);
+    LinkWidgetMethod(this, "widget", "SetFlags", &Widget::SetFlags);
+    LinkWidgetMethod(this, "widget", "ClearFlags", &Widget::ClearFlags);
+    LinkWidgetMethod(this, "widget", "IsControlClass", &Widget::IsControlClass);
+    LinkWidgetMethod(this, "widget", "GetStyleName", &Widget::GetStyleName);
+    LinkWidgetMethod(this, "widget", "GetUserID", &Widget::GetUserID);
+    natives::BindRawMethod(this, "widget", "GetPos", &Method_GetPair<&Widget::GetPos>, VoidResult,
+                           {FloatArg, FloatArg});
+    natives::BindRawMethod(this, "widget", "GetSize", &Method_GetPair<&Widget::GetSize>, VoidResult,
+                           {FloatArg, FloatArg});
+    natives::BindRawMethod(this, "widget", "GetScreenPos", &Method_GetPair<&Widget::GetScreenPos>, VoidResult,
+                           {FloatArg, FloatArg});
+    natives::BindRawMethod(this, "widget", "GetScreenSize", &Method_GetPair<&Widget::GetScreenSize>, VoidResult,
+                           {FloatArg, FloatArg});
+    LinkWidgetMethod(this, "widget", "IsVisible", &Widget::IsVisible);
+    LinkWidgetMethod(this, "widget", "IsVisibleHierarchy", &Widget::IsVisibleHierarchy);
+    LinkWidgetMethod(this, "widget", "SetPos", static_cast<void (Widget::*)(float, float)>(&Widget::SetPos));
+    LinkWidgetMethod(this, "widget", "SetSize", &Widget::SetSize);
+    LinkWidgetMethod(this, "widget", "SetColor", &Widget::SetColor);
+
+    LinkWidgetMethod(this, "BaseListboxWidget", "ClearItems", &BaseListboxWidget::ClearItems);
+    LinkWidgetMethod(this, "BaseListboxWidget", "GetNumItems", &BaseListboxWidget::GetNumItems);
+    LinkWidgetMethod(this, "BaseListboxWidget", "SelectRow", &BaseListboxWidget::SelectRow);
+    LinkWidgetMethod(this, "BaseListboxWidget", "GetSelectedRow", &BaseListboxWidget::GetSelectedRow);
+
+    LinkWidgetMethod(this, "TextListboxWidget", "AddItem",
+                     static_cast<int (TextListboxWidget::*)(const char*, Instance*, int)>(&TextListboxWidget::AddItem));
+    LinkWidgetMethod(this, "TextListboxWidget", "GetItemData", &TextListboxWidget::GetItemData);
+
+    LinkWidgetMethod(this, "XComboBoxWidget", "AddItem", &XComboBoxWidget::AddItem);
+    LinkWidgetMethod(this, "XComboBoxWidget", "ClearAll", &XComboBoxWidget::ClearAll);
+    LinkWidgetMethod(this, "XComboBoxWidget", "SetItem", &XComboBoxWidget::SetItem);
+    LinkWidgetMethod(this, "XComboBoxWidget", "RemoveItem", &XComboBoxWidget::RemoveItem);
+    LinkWidgetMethod(this, "XComboBoxWidget", "GetNumItems", &XComboBoxWidget::GetNumItems);
+    LinkWidgetMethod(this, "XComboBoxWidget", "SetCurrentItem", &XComboBoxWidget::SetCurrentItem);
+    LinkWidgetMethod(this, "XComboBoxWidget", "GetCurrentItem", &XComboBoxWidget::GetCurrentItem);
+
+    LinkRangeMethods<SliderWidget>(this, "SliderWidget");
+    LinkRangeMethods<SimpleProgressBarWidget>(this, "SimpleProgressBarWidget");
+
+    using SetTextMethod = void (Widget::*)(const char*);
+    LinkWidgetMethod(this, "EditBoxWidget", "SetText", Of<EditBoxWidget>(static_cast<SetTextMethod>(&Widget::SetText)));
+    natives::BindRawMethod(this, "EditBoxWidget", "GetText", &Method_EditBoxGetText, VoidResult, {StringArg});
+    natives::BindRawMethod(this, "EditBoxWidget", "GetText", &Method_EditBoxGetText, StringArg, {});
+
+    LinkWidgetMethod(this, "CheckBoxWidget", "IsChecked", &CheckBoxWidget::IsChecked);
+    LinkWidgetMethod(this, "CheckBoxWidget", "SetChecked", &CheckBoxWidget::SetChecked);
+    LinkWidgetMethod(this, "CheckBoxWidget", "SetText", Of<CheckBoxWidget>(static_cast<SetTextMethod>(&Widget::SetText)));
+
+    LinkWidgetMethod(this, "ButtonWidget", "SetText", Of<ButtonWidget>(static_cast<SetTextMethod>(&Widget::SetText)));
+    LinkWidgetMethod(this, "ButtonWidget", "SetTextOffset", &ButtonWidget::SetTextOffset);
+    LinkWidgetMethod(this, "ButtonWidget", "SetHorizontalAlignment", Of<ButtonWidget>(&Widget::SetHorizontalAlignment));
+    LinkWidgetMethod(this, "ButtonWidget", "SetVerticalAlignment", Of<ButtonWidget>(&Widget::SetVerticalAlignment));
+    LinkWidgetMethod(this, "ButtonWidget", "SetState", &ButtonWidget::SetState);
+    LinkWidgetMethod(this, "ButtonWidget", "GetState", &ButtonWidget::GetState);
+}
+
+} // namespace qlr
