@@ -1,10 +1,11 @@
-// Drives the engine's object natives (entities, visual objects, bodies,
-// joints, geometry, blocks, debug shapes) through a compiled script on a
-// fixture world, with byte-chosen values: ints that are indices, rows,
-// slots, axes and counts, floats that may be NaN or infinite, entities that
-// may be null or without a body, handles the script made, destroyed or
-// the bytes made up, and arrays of several lengths. No call may crash, read
-// or write past an array or use a freed object.
+// Drives the engine's object natives (entities, visual objects, run-time
+// meshes, particle effects, bodies, joints, geometry, blocks, debug shapes)
+// through a compiled script on a fixture world, with byte-chosen values:
+// ints that are indices, rows, slots, axes and counts, floats that may be
+// NaN or infinite, entities that may be null, without a body or showing a
+// particle effect, handles the script made, destroyed or the bytes made
+// up, and arrays of several lengths. No call may crash, read or write past
+// an array or use a freed object.
 //
 // Each input is a list of operations: a byte chooses the kind (set an int,
 // a float, a vector, an entity or a handle slot, fill an array, or call one
@@ -22,9 +23,13 @@
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_logseam.h"
 #include "files/qlr_ifilesystemposix.h"
+#include "materials/qlr_materialsystem.h"
+#include "models/qlr_meshobject.h"
 #include "physics/qlr_bulletmanager.h"
 #include "physics/qlr_bulletworld.h"
+#include "resources/qlr_resourcemanager.h"
 #include "scriptapi/qlr_quellarscript.h"
+#include "standins/qlr_particlestandin.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_shapes.h"
 
@@ -96,6 +101,19 @@ const char* const kCalls[] = {
     "s0 = AddDLines(i1, i2, a7, i0);",
     "s0 = AddDTris(i1, i2, a7, i0);",
     "s0 = AddDTris(i1, SS_WIREFRAME, a2, i0); s0.SetMatrix(a4);",
+    "h1 = CreateXOB(i0, n2, n4, m2);",
+    "h1 = CreateXOB(i0, n4, n4, m4);",
+    "UpdateVertsEx(e0, i0, a7, c20);",
+    "UpdateVertsEx(e0, i0, a2, c7);",
+    "UpdateIndices(h1, i0, n4);",
+    "UpdateIndices(h1, i0, n2);",
+    "SetParticleParm(e0, i0, i1, f0);",
+    "SetParticleParm(e0, i0, i1, f0); GetParticleParm(e0, i0, i1, v0);",
+    "GetParticleParmOriginal(e0, i0, i1, f1);",
+    "i2 = GetParticleEmitors(e0, m2);",
+    "i2 = GetParticleEmitors(e0, m4);",
+    "i2 = GetParticleEmitors(e0, NULL);",
+    "ResetParticlePosition(e0); i2 = GetParticleCount(e0);",
 };
 constexpr uint NUM_CALLS = sizeof kCalls / sizeof kCalls[0];
 
@@ -160,9 +178,20 @@ const char kDeclarations[] =
     "proto native Shape AddDSphere(int colour, int flags, vector centre, float radius);\n"
     "proto native Shape AddDLines(int colour, int flags, vector points[], int count);\n"
     "proto native Shape AddDTris(int colour, int flags, vector points[], int count);\n"
+    "proto vobject CreateXOB(int surfaces, int vertices[], int indices[], string materials[]);\n"
+    "proto void UpdateVertsEx(_entity e, int surface, vector positions[], float coordinates[]);\n"
+    "proto void UpdateIndices(vobject mesh, int surface, int indices[]);\n"
+    "proto void SetParticleParm(_entity e, int emitter, int parm, float v);\n"
+    "proto void GetParticleParm(_entity e, int emitter, int parm, out vector v);\n"
+    "proto void GetParticleParmOriginal(_entity e, int emitter, int parm, out float v);\n"
+    "proto int GetParticleEmitors(_entity e, void names);\n"
+    "proto native void ResetParticlePosition(_entity e);\n"
+    "proto native int GetParticleCount(_entity e);\n"
     "_entity e0; _entity e1; _entity e2; int i0; int i1; int i2; float f0; float f1; float f2;\n"
     "vector v0; vector v1; vector v2; int h0; vobject h1; Shape s0;\n"
-    "vector a2[2]; vector a4[4]; vector a7[7];\n";
+    "vector a2[2]; vector a4[4]; vector a7[7];\n"
+    "int n2[2]; int n4[4]; float c7[7]; float c20[20];\n"
+    "string m2[2] = {\"wood\", \"wood\"}; string m4[4] = {\"wood\", \"metal\", \"missing\", \"wood\"};\n";
 
 // The script: the declarations, one function per call, and the clean-up
 // that gives back the box models of the three entities.
@@ -183,6 +212,9 @@ struct Setup {
     fuzz_setup::QuietVM quiet;
     BulletManager* manager = nullptr;
     PhysicsMaterial* material = nullptr;
+    IResourceManager* resources = nullptr;
+    IMaterialSystem* materials = nullptr;
+    ParticleEffect* effect = nullptr;
 
     Setup()
     {
@@ -203,6 +235,17 @@ struct Setup {
         manager = new BulletManager();
         manager->SetCurrent();
         material = manager->CloneMaterial(CStr("material/fuzz"), 0, nullptr);
+        // Meshes made by the script join the resource manager and take the
+        // two materials there are; the particle effect has three emitters.
+        resources = new IResourceManager();
+        resources->SetCurrent();
+        materials = new IMaterialSystem(nullptr);
+        materials->SetCurrent();
+        for (const char* name : {"wood", "metal"})
+            materials->GetMaterial(name);
+        effect = new ParticleEffect();
+        for (const char* name : {"smoke", "sparks", "embers"})
+            effect->AddEmitor(name);
         QuellarScriptContext::SetCompilerOptions(10, false);
         pool = CreateStaticBuffer(1 << 20, 0);
         context = new QuellarScriptContext(pool);
@@ -217,6 +260,9 @@ struct Setup {
             Setup* setup = Current();
             delete setup->context;
             delete setup->pool;
+            setup->effect->Release();
+            delete setup->materials;
+            delete setup->resources;
             setup->manager->Release();
             delete setup->fs;
         });
@@ -284,8 +330,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QuellarScriptContext* context = setup->context;
 
     // The fixture world: three entities of the script's class, the first
-    // with a dynamic box body, the second with none, the third as the
-    // scripts leave it; a shape collection of this input's own.
+    // with a dynamic box body, the second with none, the third showing the
+    // particle effect; a shape collection of this input's own.
     auto* world = new PlainWorld();
     world->SetCurrent();
     auto* physics = static_cast<BulletWorld*>(setup->manager->CreatePhysicsWorld(CStr("fuzz")));
@@ -305,14 +351,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     def.geometry = physics->CreateBoxGeom(Vector3(4, 4, 4));
     def.material = setup->material;
     physics->CreateDynamicBody(entities[0], Vector3(0, 0, 0), &def, 1, 2.0f, 0xFFFFFFFFu);
+    entities[2]->SetObject(setup->effect, "");
 
     const char* const entityNames[] = {"e0", "e1", "e2"};
     const char* const intNames[] = {"i0", "i1", "i2"};
     const char* const floatNames[] = {"f0", "f1", "f2"};
     const char* const vectorNames[] = {"v0", "v1", "v2"};
     const char* const handleNames[] = {"h0", "h1"};
-    const char* const arrayNames[] = {"a2", "a4", "a7"};
-    const uint arrayLengths[] = {2, 4, 7};
+    const char* const arrayNames[] = {"a2", "a4", "a7", "n2", "n4", "c7", "c20"};
+    const uint arrayLengths[] = {2 * 3, 4 * 3, 7 * 3, 2, 4, 7, 20};
     for (uint i = 0; i < 3; ++i)
         context->GetVariable(entityNames[i])->value.SetPtr(static_cast<Instance*>(entities[i]));
 
@@ -348,10 +395,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 5: {
-            const uint which = slot % 3;
-            auto* values = static_cast<float*>(context->GetVariable(arrayNames[which])->value.p);
-            for (uint i = 0; i < arrayLengths[which] * 3; ++i)
-                values[i] = in.Float();
+            // Vectors and floats, or the ints of counts and indices.
+            const uint which = slot % 7;
+            void* values = context->GetVariable(arrayNames[which])->value.p;
+            for (uint i = 0; i < arrayLengths[which]; ++i) {
+                if (which == 3 || which == 4)
+                    static_cast<int*>(values)[i] = in.Int();
+                else
+                    static_cast<float*>(values)[i] = in.Float();
+            }
             break;
         }
         default:
@@ -373,5 +425,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     world->UnloadEntities();
     world->Release();
     BaseWorld::m_pCurrent = nullptr;
+    // The meshes the script made and still holds: the entities that showed
+    // them are gone, so the script's reference is the last.
+    context->GetVariable("h1")->value.SetPtr(nullptr);
+    std::vector<VObjectResource*> made;
+    const Array<VObjectResource*>& objects = setup->resources->GetObjects();
+    for (uint i = 0; i < objects.Count(); ++i)
+        made.push_back(objects[i]);
+    for (VObjectResource* object : made)
+        object->Release(true);
     return 0;
 }
