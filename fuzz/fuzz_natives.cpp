@@ -259,10 +259,11 @@ struct Setup {
         std::atexit([] {
             Setup* setup = Current();
             delete setup->context;
-            delete setup->pool;
+            // Material names lie in the pool.
             setup->effect->Release();
             delete setup->materials;
             delete setup->resources;
+            delete setup->pool;
             setup->manager->Release();
             delete setup->fs;
         });

@@ -94,11 +94,12 @@ TEST_F(MeshNativesTest, CreateXOBMakesAModelTheObjectNativesTakeAndReleaseFrees)
     ASSERT_TRUE(LoadFunctions("void main()\n{\n"
                               " verts[0] = 4; verts[1] = 3; verts[2] = 5;\n"
                               " idx[0] = 6; idx[1] = 3; idx[2] = 7;\n"
-                              " mats[0] = \"wood\"; mats[1] = \"metal\"; mats[2] = \"wood\";\n"
+                              " mats[0] = \"wood\"; mats[1] = \"wood\"; mats[2] = \"metal\";\n"
                               " xob = CreateXOB(3, verts, idx, mats);\n"
                               " n = SelectObject(e, xob);\n"
                               " ReleaseObject(xob, 0);\n"
-                              "}\n"))
+                              "}\n"
+                              "void Again()\n{\n n = SelectObject(e, xob);\n}\n"))
         << LogText();
     ASSERT_TRUE(Call("main")) << LogText();
     EXPECT_TRUE(errors.reports.empty()) << errors.First();
@@ -116,8 +117,15 @@ TEST_F(MeshNativesTest, CreateXOBMakesAModelTheObjectNativesTakeAndReleaseFrees)
     // Meshes of one material share its slot.
     ASSERT_EQ(model->GetDefaultSkin()->GetNumMaterials(), 2u);
     EXPECT_STREQ(model->GetDefaultSkin()->GetMaterialName(lod->GetMeshMaterialIndex(0)), "wood");
-    EXPECT_STREQ(model->GetDefaultSkin()->GetMaterialName(lod->GetMeshMaterialIndex(1)), "metal");
-    EXPECT_STREQ(model->GetDefaultSkin()->GetMaterialName(lod->GetMeshMaterialIndex(2)), "wood");
+    EXPECT_STREQ(model->GetDefaultSkin()->GetMaterialName(lod->GetMeshMaterialIndex(1)), "wood");
+    EXPECT_STREQ(model->GetDefaultSkin()->GetMaterialName(lod->GetMeshMaterialIndex(2)), "metal");
+
+    // Shown again while its old instance holds its last reference, the
+    // model stays.
+    ASSERT_TRUE(Call("Again"));
+    EXPECT_EQ(e->GetVObject(), model);
+    EXPECT_EQ(model->RefCount(), 1);
+    EXPECT_EQ(Model("xob"), model);
 
     // The entity letting go frees the model and the manager forgets it.
     const void* handle = Global("xob")->value.p;
@@ -262,7 +270,8 @@ TEST_F(MeshWritesTest, UpdateVertsExRefusals)
         EXPECT_TRUE(errors.reports.empty()) << function << ": " << errors.First();
         EXPECT_EQ(Mesh().positions[1].x, 0.0f) << function;
         EXPECT_EQ(Mesh().texCoords[0].u, 0) << function;
-        EXPECT_FALSE(model->GetFlags() & MOF_BOUNDSSTALE) << function;
+        EXPECT_FALSE(Mesh().flags & XMF_VERTICESCHANGED) << function;
+        EXPECT_EQ(model->GetLOD(0)->GetLockCount(), 0) << function;
     }
 }
 
