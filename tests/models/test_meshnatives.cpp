@@ -249,6 +249,14 @@ TEST_F(MeshWritesTest, UpdateVertsExWritesTheMeshAndItsDerivedData)
         EXPECT_NEAR(std::fabs(m.normals[v].Unpack().z), 1.0f, 0.01f) << v;
     EXPECT_EQ(model->GetBoundingBox().max, Vector3(4, 2, 1 + 0.03125f));
     EXPECT_TRUE(e->GetFlags() & TFL_UPDATE);
+
+    // Positions that are not finite are kept; their normals pack as zero.
+    auto* p = reinterpret_cast<Vector3*>(Floats("pos"));
+    p[1] = Vector3(std::numeric_limits<float>::quiet_NaN(), 0, 1);
+    p[2] = Vector3(0, std::numeric_limits<float>::infinity(), 1);
+    ASSERT_TRUE(Call("main"));
+    EXPECT_TRUE(std::isnan(m.positions[1].x));
+    EXPECT_EQ(m.normals[0].value, PackedVector3::ZERO);
 }
 
 TEST_F(MeshWritesTest, UpdateVertsExRefusals)
