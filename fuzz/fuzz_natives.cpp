@@ -1,12 +1,14 @@
-// Drives the engine's object natives (entities, visual objects, bodies,
-// vehicles, ragdolls, joints, geometry, blocks, debug shapes, widgets)
-// through a compiled script on a fixture world, with byte-chosen values: ints
-// that are indices, rows, slots, axes and counts, floats that may be NaN or infinite, entities that
-// may be null or without a body, handles and widgets the script made,
-// destroyed or the bytes made up, and arrays of several lengths. No call
-// may crash, read or write past an array or use a freed object. (Widget
-// methods are called on the focused widget only: the interpreter itself
-// reads the class of the instance a method is called on.)
+// Drives the engine's object natives (entities, visual objects, run-time
+// meshes, particle effects, bodies, vehicles, ragdolls, joints, geometry,
+// blocks, debug shapes, widgets) through a compiled script on a fixture
+// world, with byte-chosen values: ints that are indices, rows, slots, axes
+// and counts, floats that may be NaN or infinite, entities that may be
+// null, without a body, showing a vehicle model or a particle effect,
+// handles and widgets the script made, destroyed or the bytes made up, and
+// arrays of several lengths. No call may crash, read or write past an array
+// or use a freed object. (Widget methods are called on the focused widget
+// only: the interpreter itself reads the class of the instance a method is
+// called on.)
 //
 // Each input is a list of operations: a byte chooses the kind (set an int,
 // a float, a vector, an entity or a handle slot, fill an array, or call one
@@ -24,10 +26,14 @@
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_logseam.h"
 #include "files/qlr_ifilesystemposix.h"
+#include "materials/qlr_materialsystem.h"
+#include "models/qlr_meshobject.h"
 #include "physics/qlr_bulletmanager.h"
 #include "physics/qlr_bulletworld.h"
+#include "resources/qlr_resourcemanager.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "standins/qlr_standins.h"
+#include "standins/qlr_particlestandin.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_shapes.h"
 
@@ -135,6 +141,19 @@ const char* const kCalls[] = {
     "SetWidgetColor(w0, i0); ShowWidget(w1, i1); SetWidgetPos(w0, i0, i1, i2, i0);",
     "w2 = GetFocus(); w2.SetPos(f0, f1); w2.GetScreenPos(f2, f1); i2 = w2.SetFlags(i0); w2.Show(i1);",
     "i2 = SetWidgetEventHandler(w0, hnull); w2 = GetFocus(); i1 = w2.IsVisibleHierarchy();",
+    "h1 = CreateXOB(i0, n2, n4, m2);",
+    "h1 = CreateXOB(i0, n4, n4, m4);",
+    "UpdateVertsEx(e0, i0, a7, c20);",
+    "UpdateVertsEx(e0, i0, a2, c7);",
+    "UpdateIndices(h1, i0, n4);",
+    "UpdateIndices(h1, i0, n2);",
+    "SetParticleParm(e0, i0, i1, f0);",
+    "SetParticleParm(e0, i0, i1, f0); GetParticleParm(e0, i0, i1, v0);",
+    "GetParticleParmOriginal(e0, i0, i1, f1);",
+    "i2 = GetParticleEmitors(e0, m2);",
+    "i2 = GetParticleEmitors(e0, m4);",
+    "i2 = GetParticleEmitors(e0, NULL);",
+    "ResetParticlePosition(e0); i2 = GetParticleCount(e0);",
 };
 constexpr uint NUM_CALLS = sizeof kCalls / sizeof kCalls[0];
 
@@ -251,10 +270,21 @@ const char kDeclarations[] =
     "proto native void ShowWidget(widget w, int show);\n"
     "proto native void SetWidgetPos(widget w, int x, int y, int width, int height);\n"
     "proto native int SetWidgetEventHandler(widget w, ScriptedWidgetEventHandler handler);\n"
-    "_entity e0; _entity e1; _entity e2; int i0; int i1; int i2; float f0; float f1; float f2;\n"
+    "proto vobject CreateXOB(int surfaces, int vertices[], int indices[], string materials[]);\n"
+    "proto void UpdateVertsEx(_entity e, int surface, vector positions[], float coordinates[]);\n"
+    "proto void UpdateIndices(vobject mesh, int surface, int indices[]);\n"
+    "proto void SetParticleParm(_entity e, int emitter, int parm, float v);\n"
+    "proto void GetParticleParm(_entity e, int emitter, int parm, out vector v);\n"
+    "proto void GetParticleParmOriginal(_entity e, int emitter, int parm, out float v);\n"
+    "proto int GetParticleEmitors(_entity e, void names);\n"
+    "proto native void ResetParticlePosition(_entity e);\n"
+    "proto native int GetParticleCount(_entity e);\n"
+    "_entity e0; _entity e1; _entity e2; _entity e3; int i0; int i1; int i2; float f0; float f1; float f2;\n"
     "vector v0; vector v1; vector v2; int h0; vobject h1; Shape s0; widget w0; widget w1; widget w2;\n"
     "ScriptedWidgetEventHandler hnull;\n"
-    "vector a2[2]; vector a4[4]; vector a7[7]; WheelParams wp; WheelParams wq; WheelContact wc;\n";
+    "vector a2[2]; vector a4[4]; vector a7[7]; WheelParams wp; WheelParams wq; WheelContact wc;\n"
+    "int n2[2]; int n4[4]; float c7[7]; float c20[20];\n"
+    "string m2[2] = {\"wood\", \"wood\"}; string m4[4] = {\"wood\", \"metal\", \"missing\", \"wood\"};\n";
 
 // The script: the declarations, one function per call, and the clean-up
 // that gives back the box models of the three entities.
@@ -263,7 +293,7 @@ std::string Script()
     std::string text = kDeclarations;
     for (uint i = 0; i < NUM_CALLS; ++i)
         text += "void F" + std::to_string(i) + "()\n{\n " + kCalls[i] + "\n}\n";
-    text += "void Done()\n{\n RemoveModel(e0);\n RemoveModel(e1);\n RemoveModel(e2);\n}\n";
+    text += "void Done()\n{\n RemoveModel(e0);\n RemoveModel(e1);\n RemoveModel(e2);\n RemoveModel(e3);\n}\n";
     return text;
 }
 
@@ -295,6 +325,9 @@ struct Setup {
     qlr_test::GeometryModel* model = nullptr;
     Instance* params = nullptr;
     Instance* contact = nullptr;
+    IResourceManager* resources = nullptr;
+    IMaterialSystem* materials = nullptr;
+    ParticleEffect* effect = nullptr;
 
     Setup()
     {
@@ -320,6 +353,17 @@ struct Setup {
         manager = new BulletManager();
         manager->SetCurrent();
         material = manager->CloneMaterial(CStr("material/fuzz"), 0, nullptr);
+        // Meshes made by the script join the resource manager and take the
+        // two materials there are; the particle effect has three emitters.
+        resources = new IResourceManager();
+        resources->SetCurrent();
+        materials = new IMaterialSystem(nullptr);
+        materials->SetCurrent();
+        for (const char* name : {"wood", "metal"})
+            materials->GetMaterial(name);
+        effect = new ParticleEffect();
+        for (const char* name : {"smoke", "sparks", "embers"})
+            effect->AddEmitor(name);
         QuellarScriptContext::SetCompilerOptions(10, false);
         pool = CreateStaticBuffer(1 << 20, 0);
         context = new QuellarScriptContext(pool);
@@ -356,6 +400,10 @@ struct Setup {
             delete setup->model;
             setup->geometry->Release();
             delete setup->context;
+            // Material names lie in the pool.
+            setup->effect->Release();
+            delete setup->materials;
+            delete setup->resources;
             delete setup->pool;
             SetEngineService(nullptr);
             delete setup->engine.widgets;
@@ -428,6 +476,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The fixture world: three entities of the script's class, the first
     // with a dynamic box body, the second with none, the third with a model
     // a vehicle can be built from; a shape collection of this input's own.
+    // with a dynamic box body, the second with none, the third showing the
+    // particle effect; a shape collection of this input's own.
     auto* world = new PlainWorld();
     world->SetCurrent();
     auto* physics = static_cast<BulletWorld*>(setup->manager->CreatePhysicsWorld(CStr("fuzz")));
@@ -436,8 +486,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ShapeCollection* savedShapes = ShapeCollection::m_pCurrent;
     auto* shapes = new ShapeCollection();
     shapes->SetCurrent();
-    Entity* entities[3];
-    for (uint i = 0; i < 3; ++i) {
+    Entity* entities[4];
+    for (uint i = 0; i < 4; ++i) {
         entities[i] = static_cast<Entity*>(context->New("Crate", true, nullptr));
         if (!entities[i])
             std::abort(); // made in the current world, which takes it
@@ -447,16 +497,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     def.geometry = physics->CreateBoxGeom(Vector3(4, 4, 4));
     def.material = setup->material;
     physics->CreateDynamicBody(entities[0], Vector3(0, 0, 0), &def, 1, 2.0f, 0xFFFFFFFFu);
-    entities[2]->SetObject(setup->model, nullptr);
+    // The fixture world: four entities of the script's class, the first
+    // with a dynamic box body, the second with none, the third with a model
+    // a vehicle can be built from, the fourth showing the particle effect; a
+    // shape collection of this input's own.
 
-    const char* const entityNames[] = {"e0", "e1", "e2"};
+    const char* const entityNames[] = {"e0", "e1", "e2", "e3"};
     const char* const intNames[] = {"i0", "i1", "i2"};
     const char* const floatNames[] = {"f0", "f1", "f2"};
     const char* const vectorNames[] = {"v0", "v1", "v2"};
-    const char* const handleNames[] = {"h0", "h1", "w0", "w1"};
-    const char* const arrayNames[] = {"a2", "a4", "a7"};
-    const uint arrayLengths[] = {2, 4, 7};
-    for (uint i = 0; i < 3; ++i)
+    entities[2]->SetObject(setup->model, nullptr);
+    entities[3]->SetObject(setup->effect, "");
+    for (uint i = 0; i < 4; ++i)
         context->GetVariable(entityNames[i])->value.SetPtr(static_cast<Instance*>(entities[i]));
 
     Bytes in(data, size);
@@ -478,9 +530,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 3: {
-            const uint8_t pick = in.Byte() % 4;
-            context->GetVariable(entityNames[slot % 3])
-                ->value.SetPtr(pick < 3 ? static_cast<Instance*>(entities[pick]) : nullptr);
+            const uint8_t pick = in.Byte() % 5;
+            context->GetVariable(entityNames[slot % 4])
+                ->value.SetPtr(pick < 4 ? static_cast<Instance*>(entities[pick]) : nullptr);
             break;
         }
         case 4: {
@@ -491,10 +543,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         case 5: {
-            const uint which = slot % 3;
-            auto* values = static_cast<float*>(context->GetVariable(arrayNames[which])->value.p);
-            for (uint i = 0; i < arrayLengths[which] * 3; ++i)
-                values[i] = in.Float();
+            // Vectors and floats, or the ints of counts and indices.
+            const uint which = slot % 7;
+            void* values = context->GetVariable(arrayNames[which])->value.p;
+            for (uint i = 0; i < arrayLengths[which]; ++i) {
+                if (which == 3 || which == 4)
+                    static_cast<int*>(values)[i] = in.Int();
+                else
+                    static_cast<float*>(values)[i] = in.Float();
+            }
             break;
         }
         default:
@@ -521,5 +578,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     world->UnloadEntities();
     world->Release();
     BaseWorld::m_pCurrent = nullptr;
+    // The meshes the script made and still holds: the entities that showed
+    // them are gone, so the script's reference is the last.
+    context->GetVariable("h1")->value.SetPtr(nullptr);
+    std::vector<VObjectResource*> made;
+    const Array<VObjectResource*>& objects = setup->resources->GetObjects();
+    for (uint i = 0; i < objects.Count(); ++i)
+        made.push_back(objects[i]);
+    for (VObjectResource* object : made)
+        object->Release(true);
     return 0;
 }

@@ -13,7 +13,8 @@ namespace qlr {
 
 namespace {
 
-inline float Clamp1(float v) { return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v); }
+// NaN (a normal of positions that are not finite) packs as 0.
+inline float Clamp1(float v) { return v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : (v == v ? v : 0.0f)); }
 
 template <class T> void FreeBlock(T*& p)
 {

@@ -54,7 +54,9 @@ int MeshObject::Create(uint meshCount, const uint* vertexCounts, const uint* ind
         m.vertices = static_cast<ushort>(vertices);
         m.tangents = static_cast<ushort>(vertices);
         m.faces = indices / 3;
-        m.material = static_cast<ushort>(i < def.GetNumMaterials() ? i : 0);
+        // Meshes of one material share its slot: the slot the name was given.
+        const uint slot = def.AddMaterial(materialNames[i], 0);
+        m.material = static_cast<ushort>(slot < def.GetNumMaterials() ? slot : 0);
         m.firstIndex = lod.m_iIndexCount;
         lod.m_iIndexCount += indices;
         m.vertexOffset = lod.m_iVertexSize;

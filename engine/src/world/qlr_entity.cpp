@@ -314,6 +314,10 @@ VObjectInstance* Entity::SetObject(VObject* object, const char* name)
     BaseWorld* world = m_pWorld;
     if (world)
         world->GetMutex().Lock();
+    // The old instance may hold the last reference to the object that
+    // replaces it (the same object shown again).
+    if (object)
+        object->AddRef();
     if (m_pInstance) {
         m_pInstance->Destroy();
         m_pInstance = nullptr;
@@ -324,6 +328,7 @@ VObjectInstance* Entity::SetObject(VObject* object, const char* name)
             object->UpdateAnim(this, m_pInstance, 0.0f, 0, nullptr);
             m_pInstance->Update(this);
         }
+        object->Release();
     }
     if ((m_iFlags & TFL_STATIC) && world)
         world->Unlink(this, false);
