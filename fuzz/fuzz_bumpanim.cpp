@@ -16,6 +16,7 @@
 
 #include "../tests/models/bumpanim_ops.h"
 #include "../tests/models/instance_save.h"
+#include "fuzz_models_common.h"
 
 using namespace qlr;
 
@@ -51,12 +52,17 @@ World& Setup()
 {
     static World world = [] {
         World w;
-        g_pStatic = CreateStaticBuffer(1 << 18, 0);
+        fuzz_models::Setup("fuzz_bumpanim");
         SetLogSeamSink([](int, const char*, void*) {}, nullptr);
         auto* animation = new AnimationSystem();
         animation->SetCurrent();
-        for (const char* bone : {"Spine", "Head", "Layer1"})
-            animation->FindOrCreateBone(g_pStatic->AddString(bone));
+        // The skeleton file gives the bones their extern indices.
+        const char skeletons[] =
+            "<skeletons><skeleton name='A'><bone name='Spine'/><bone name='Head'/><bone name='Layer1'/></skeleton>"
+            "</skeletons>";
+        fuzz_models::WriteInput("anm/skeletons.xml", skeletons, sizeof(skeletons) - 1);
+        if (!animation->LoadSkeletons("anm/skeletons.xml"))
+            __builtin_trap();
         auto* materials = new IMaterialSystem(nullptr);
         materials->SetCurrent();
         materials->GetMaterial("wood");
