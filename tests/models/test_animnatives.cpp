@@ -1,10 +1,13 @@
 // The animation natives through scripts on an entity that shows a
-// two-node model: slot indices checked, slots kept on their stand-in with
-// the bone mask taken from a script object's first three ints, the
-// slot-enable mask, bone matrices read and written by bone with unmapped
-// bones and short arrays refused, and nothing done for an entity without
-// an animated instance.
+// two-node model: slot indices checked, slots played on the instance with
+// the bone mask taken from a script object's first three ints and the
+// animation named by a handle of the resource manager, the slot-enable
+// mask, the animation step with its movement, bone matrices read and
+// written by bone with unmapped bones and short arrays refused, and nothing
+// done for an entity without an animated instance.
+#include "models/qlr_animation.h"
 #include "models/qlr_meshanimatedinstance.h"
+#include "resources/qlr_resourcemanager.h"
 #include "world/qlr_entity.h"
 #include "xob6_fixture.h"
 
@@ -28,8 +31,9 @@ const char* kDecls =
     "proto native int SetBoneMatrix(_entity e, int bone, vector m[4]);\n"
     "proto native int GetBoneMatrix(_entity e, int bone, out vector m[]);\n"
     "proto native int GetBoneLocalMatrix(_entity e, int bone, out vector m[]);\n"
-    "_entity e; _entity bare; BoneMask mask; int anim; int head; int n; int m; int k; int l;\n"
-    "vector mat[4]; vector got[4]; vector two[2];\n";
+    "proto native void BumpFrameEx(_entity e, float t, int a, out vector first, out vector second);\n"
+    "_entity e; _entity bare; BoneMask mask; int anim; int bogus; int head; int n; int m; int k; int l;\n"
+    "vector mat[4]; vector got[4]; vector two[2]; vector moved; vector turned;\n";
 
 class AnimNativesTest : public Xob6Test {
 protected:
@@ -81,7 +85,8 @@ TEST_F(AnimNativesTest, SlotIndicesOutsideEightAreRefused)
         Call(function);
         EXPECT_EQ(errors.First(), ScriptContext::RTE_WrongParameterValue) << function;
     }
-    EXPECT_STREQ(instance->GetSlotsStandIn().GetCalls(), "");
+    for (uint i = 0; i < AnimSlot::NUM_SLOTS; ++i)
+        EXPECT_EQ(instance->FindAnimSlot(i), nullptr) << i;
 }
 
 TEST_F(AnimNativesTest, SlotsAndTheEnableMask)
@@ -90,36 +95,63 @@ TEST_F(AnimNativesTest, SlotsAndTheEnableMask)
                               " mask.a = 5; mask.b = 1; mask.c = -1; mask.d = 7;\n"
                               " SetAnimSlot(e, 2, anim, 0.1, 0.2, mask, 30, 4);\n"
                               " SetAnimSlot(e, 3, anim, 0, 0, NULL, 25, 0);\n"
+                              " SetAnimSlot(e, 4, bogus, 0, 0, NULL, 25, 0);\n"
                               " n = IsAnimSlotPlaying(e, 255);\n"
                               " ChangeAnimSlotFPS(e, 2, 15);\n"
                               " ChangeAnimSlotFPS(e, 5, 15);\n"
                               " SetFrame(e, 2, 7);\n"
                               " m = ClearAnimMask(e, 6);\n k = ClearAnimMask(e, 6);\n SetAnimMask(e, 2);\n"
                               " l = IsAnimSlotPlaying(bare, 255);\n"
+                              "}\n"
+                              "void Step()\n{\n"
+                              " BumpFrameEx(e, 0.1, 0, moved, turned);\n"
                               "}\n"))
         << LogText();
-    Global("anim")->value.SetPtr(reinterpret_cast<void*>(static_cast<uintptr_t>(0x4000)));
+    // An animation the resource manager holds; a made-up word names none.
+    AnimationSource source;
+    QKey key;
+    key.SetIdentity();
+    AnimChannelSource* spine = source.AddChannel("Spine");
+    spine->AddKeyframe(key, 0);
+    key.translation = Vector3(10, 0, 0);
+    spine->AddKeyframe(key, 10);
+    auto* walk = new Animation();
+    walk->SetName("anm/walk.anm");
+    ASSERT_TRUE(walk->Build(&source));
+    ASSERT_TRUE(Manager().AddVObject(walk));
+    Global("anim")->value.SetPtr(walk);
+    Global("bogus")->value.SetPtr(reinterpret_cast<void*>(static_cast<uintptr_t>(0x4000)));
     ASSERT_TRUE(Call("main")) << LogText();
     EXPECT_TRUE(errors.reports.empty()) << errors.First();
-    const AnimSlotsStandIn& slots = instance->GetSlotsStandIn();
     EXPECT_EQ(IntOf("n"), 0x0C);
-    const AnimSlotsStandIn::Slot& two = slots.GetSlot(2);
-    EXPECT_FLOAT_EQ(two.fps, 15.0f);
-    EXPECT_FLOAT_EQ(two.frame, 7.0f);
-    EXPECT_EQ(two.flags, 4u);
+    const AnimSlot* two = instance->FindAnimSlot(2);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->animation, walk);
+    EXPECT_FLOAT_EQ(two->fps, 15.0f);
+    EXPECT_FLOAT_EQ(two->frame, 7.0f);
+    EXPECT_FLOAT_EQ(two->blendOut, 0.2f);
+    EXPECT_EQ(two->flags, 4u);
     // The first three ints are bits 0-95; the fourth member is not read.
-    EXPECT_EQ(two.mask.GetUInt32(0), 5u);
-    EXPECT_EQ(two.mask.GetUInt32(1), 1u);
-    EXPECT_EQ(two.mask.GetUInt32(2), 0xFFFFFFFFu);
-    EXPECT_EQ(two.mask.GetUInt32(3), 0u);
+    EXPECT_EQ(two->mask, BitField64<128>(5u, 1u, 0xFFFFFFFFu, 0u));
     // Without a mask object an animation drives bones 0 to 95.
-    EXPECT_EQ(slots.GetSlot(3).mask.GetUInt32(2), 0xFFFFFFFFu);
-    EXPECT_EQ(slots.GetSlot(3).mask.GetUInt32(3), 0u);
-    EXPECT_FALSE(slots.GetSlot(5).exists); // no rate for an empty slot
+    EXPECT_EQ(instance->FindAnimSlot(3)->mask, BitField64<128>(0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0u));
+    EXPECT_EQ(instance->FindAnimSlot(4), nullptr);
+    EXPECT_EQ(instance->FindAnimSlot(5), nullptr); // no rate for an empty slot
     EXPECT_EQ(IntOf("m"), 6);
     EXPECT_EQ(IntOf("k"), 0);
     EXPECT_EQ(instance->GetAnimMask(), 0xFFFFFFFFu & ~4u);
     EXPECT_EQ(IntOf("l"), 0); // no animated instance
+
+    // The step plays the enabled slots; this model has no layer node, so
+    // the movement is zeroed.
+    *static_cast<Vector3*>(Global("moved")->value.p) = Vector3(1, 1, 1);
+    *static_cast<Vector3*>(Global("turned")->value.p) = Vector3(1, 1, 1);
+    ASSERT_TRUE(Call("Step")) << LogText();
+    EXPECT_FLOAT_EQ(two->frame, 7.0f); // slot 2 is disabled
+    EXPECT_FLOAT_EQ(instance->FindAnimSlot(3)->frame, 2.5f);
+    EXPECT_EQ(FloatsOf("moved", 3), (std::vector<float>{0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(FloatsOf("turned", 3), (std::vector<float>{0.0f, 0.0f, 0.0f}));
+    walk->Release(true);
 }
 
 TEST_F(AnimNativesTest, BonesAreAddressedThroughTheBoneMap)

@@ -408,8 +408,9 @@ template <class W, class R> bool SaveAndRestore(W write, R read)
 } // namespace
 
 // Masks, additional and node transforms and morph weights come back into
-// an instance of the same model; slot records of a save are read past so
-// that the slot-enable mask after them is found.
+// an instance of the same model; slot records come back into the slots (an
+// animation only through a resource manager), and the slot-enable mask
+// after them is found.
 TEST_F(MeshInstanceTest, AnimatedInstanceSaveRoundTrip)
 {
     xob6::Model m = Basic();
@@ -482,6 +483,15 @@ TEST_F(MeshInstanceTest, AnimatedInstanceSaveRoundTrip)
     EXPECT_EQ(third->GetMorphWeight(0), 1.5f);
     EXPECT_EQ(third->GetMorphWeight(1), -2.0f);
     EXPECT_EQ(third->GetSlotEnable(), 0x5u);
+    const AnimSlot* slot = third->FindAnimSlot(3);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->animation, nullptr);
+    EXPECT_EQ(slot->actionCount, 2u);
+    EXPECT_EQ(slot->actions[1], 12u);
+    EXPECT_EQ(slot->frame, 4.0f);
+    EXPECT_EQ(slot->fps, 30.0f);
+    EXPECT_EQ(slot->flags, 0x10u);
+    EXPECT_EQ(slot->mask.GetUInt32(3), 0xFFFFFFFFu);
     saved->Destroy();
     restored->Destroy();
     third->Destroy();

@@ -271,6 +271,12 @@ public:
     void* ReadReference(uint type = 0);
     void ReadData(void* data, uint size);
     uchar ReadValidator();
+    // The tag of the next value without reading it (nested objects' data
+    // passed over first); -1 at the end of the stream. A reader whose record
+    // depends on its own state (counts it does not save) checks tags with it.
+    int PeekTag();
+    // Marks the read as failed: a record its reader found inconsistent.
+    void SetReadError() { m_bReadError = true; }
 
 private:
     // Reads the tagged length (or pooled index) in front of a string; false

@@ -1,9 +1,10 @@
-// The per-entity state of a mesh model with a skeleton: per-node keys and
-// model-space transforms, the animator that may take nodes over, additional
-// transforms that game code puts on single nodes, nodes driven from outside,
-// and morph weights.
+// The per-entity state of a mesh model with a skeleton: up to eight
+// animation slots with the blend snapshot, per-node keys and model-space
+// transforms, the animator that may take nodes over, additional transforms
+// that game code puts on single nodes, nodes driven from outside, and morph
+// weights.
 #pragma once
-#include "models/qlr_animslotstandin.h"
+#include "models/qlr_animslots.h"
 #include "models/qlr_meshanimator.h"
 #include "models/qlr_skeleton.h"
 #include "models/qlr_meshobjectinstance.h"
@@ -80,8 +81,47 @@ public:
         m_iSlotEnable &= ~bits;
         return was;
     }
-    // The slots, on their stand-in (made on first use).
-    AnimSlotsStandIn& GetSlotsStandIn();
+    // ---- animation slots
+    // Slot i (below 8), made when missing; null for an index of 8 or more.
+    AnimSlot* GetAnimSlot(uint i);
+    // The slot when it exists, else null.
+    AnimSlot* FindAnimSlot(uint i) const { return i < AnimSlot::NUM_SLOTS ? m_pAnimSlots[i] : nullptr; }
+    // Plays the animation on the slot's bones (a null mask: bones 0-95; a
+    // null animation empties the slot, its bones blending back over the
+    // blend-in time). The same animation and mask again change nothing
+    // unless AF_RESET is given.
+    void SetAnimSlot(Entity* entity, uint i, Animation* animation, const AnimInfo* info, float blendIn,
+                     float blendOut, const BitField64<128>* mask, float fps, uint flags);
+    // Adds the bones to the slot's mask and blends them in; false for a
+    // missing slot or the same mask.
+    bool SetAnimSlotBoneMask(uint i, const BitField64<128>& mask, float blend);
+    bool SetAnimSlotFPS(uint i, float fps);
+    float GetAnimSlotFrame(uint i) const;
+    // Of the slots named in the low eight bits, those that hold an
+    // animation and a frame below its frame count.
+    uint IsAnimSlotPlaying(uint bits) const;
+    // The slot's frame, clamped to the animation; the entity updates its
+    // instance when the frame changed.
+    void SetFrame(Entity* entity, uint i, float frame) override;
+
+    // Guards of the updates running on the instance, innermost first.
+    void PushLifeGuard(AnimLifeGuard* guard)
+    {
+        guard->outer = m_pLifeGuards;
+        m_pLifeGuards = guard;
+    }
+    void PopLifeGuard(AnimLifeGuard* guard) { m_pLifeGuards = guard->outer; }
+
+    // ---- blending
+    // Starts (t not 0) or ends (t = 0) a blend of the nodes of the bones in
+    // the mask from their current keys.
+    void Snapshot(const BitField64<128>& mask, float t);
+    const NodeTarget* GetSnapshot() const { return m_pSnapshot; }
+    // Writes the key blended from the node's snapshot when the node is
+    // blending, else the key itself.
+    void FinalBlend(QKey& destination, const QKey& key, uint node) const;
+    // Takes dt off every running blend and ends the snapshot once none runs.
+    void AdvanceBlendTime(float dt);
 
     uint GetNumMorphs() const { return m_iNumMorphs; }
     float GetMorphWeight(uint i) const { return m_pMorphs[i]; }
@@ -94,7 +134,9 @@ public:
     // masks, per node its additional transform (when it has one) and its
     // transform, the morph weights, the animation slots and the slot-enable
     // mask. Reading fills the nodes and morphs the instance has (the counts
-    // are not saved); mask bits past the nodes are dropped.
+    // are not saved); it reads into staging and applies nothing unless the
+    // whole record read cleanly, so a save of another model leaves the
+    // instance as it was (with the adapter's read-error flag set).
     void Serialize(SerializeOutputAdapter& out) override;
     void Serialize(SerializeInputAdapter& in) override;
     uint GetSlotEnable() const { return m_iSlotEnable; }
@@ -104,10 +146,20 @@ public:
     void UpdateNodes(const Skeleton& skeleton);
     // The same with the model's skeleton.
     void Update(Entity* entity) override;
+    // Flag 0x10: the bone records of level 0 carried by their nodes.
+    AAB ComputeWorldBoundBox(const Matrix43& matrix, uint flags) override;
+    AAB ComputeLocalBoundBox(const Matrix43& matrix, uint flags) override;
+    using VObjectInstance::ComputeLocalBoundBox;
+    using VObjectInstance::ComputeWorldBoundBox;
 
 protected:
     void AllocNodes(uint n, bool withAdditional);
     void AllocMorphs(uint n);
+    // Fills the slot for the animation (hints, rate, hook actions linked
+    // for the entity); the caller snapshots.
+    void SetSlot(AnimSlot* slot, Entity* entity, Animation* animation, const AnimInfo* info, float blendOut,
+                 const BitField64<128>& mask, float fps, uint flags);
+    void FreeSlot(uint i);
 
     uint m_iNumNodes = 0;
     NodeTarget* m_pKeys = nullptr;
@@ -120,7 +172,8 @@ protected:
     BitField64<128> m_Managed;
     Matrix43* m_pAdditional = nullptr;
     uint m_iSlotEnable = 0xFFFFFFFFu;
-    AnimSlotsStandIn* m_pSlots = nullptr;
+    AnimSlot* m_pAnimSlots[AnimSlot::NUM_SLOTS] = {};
+    AnimLifeGuard* m_pLifeGuards = nullptr;
     uint m_iNumMorphs = 0;
     float* m_pMorphs = nullptr;
 };

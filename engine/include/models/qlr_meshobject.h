@@ -113,6 +113,9 @@ public:
     // directives in the parameters give it a skin with those materials
     // renamed.
     VObjectInstance* AllocInstance(Entity* entity, CStr parameters) override;
+    // Plays the slots of an animated instance (the skeleton's BumpAnim);
+    // 0 for any other instance, the movement untouched.
+    int UpdateAnim(Entity* entity, VObjectInstance* instance, float dt, uint flags, AnimMovement* movement) override;
     // Applies the "$remap" directives of the parameters to the definition;
     // answers how many complete directives it found.
     uint ApplyRemaps(CStr parameters, VObjectSkinDef& def) const;

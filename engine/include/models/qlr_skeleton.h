@@ -10,7 +10,9 @@
 
 namespace qlr {
 
+class Entity;
 class MeshObjectAnimatedInstance;
+struct AnimMovement;
 
 // One per-node key of an instance and the float the blending code keeps
 // with it.
@@ -92,6 +94,22 @@ public:
     // descendants from the instance's keys.
     void UpdateNodes(const MeshObjectAnimatedInstance* instance, const NodeTarget* keys, Matrix43* transforms,
                      const Matrix43& parent, uint start) const;
+
+    // ---- playing an instance's animation slots
+    // Advances the slots' frames by dt (firing hooks and end events),
+    // samples them into the instance's keys with blending and fills the
+    // movement of the layer node when asked. Answers the whole frame of the
+    // first slot that sampled a channel, -1 when none did.
+    int BumpAnim(Entity* entity, MeshObjectAnimatedInstance* instance, float dt, int unused,
+                 AnimMovement* movement) const;
+    // The same without writing keys.
+    int BumpAnim2(Entity* entity, MeshObjectAnimatedInstance* instance, float dt, int unused,
+                  AnimMovement* movement) const;
+    // Samples the current frames of the bones in the mask into out (one per
+    // node), nothing advanced.
+    void Animate(const MeshObjectAnimatedInstance* instance, const BitField64<128>& mask, NodeTarget* out) const;
+    // The node's key at the current frames.
+    QKey Animate(const MeshObjectAnimatedInstance* instance, uint node) const;
 
     // What the model reader fills.
     Node& GetNode(uint node) { return m_pNodes[node]; }

@@ -644,6 +644,21 @@ bool SerializeInputAdapter::Get(void* data, uint size)
     return false;
 }
 
+int SerializeInputAdapter::PeekTag()
+{
+    AdjustPosition();
+    if (!m_pStream)
+        return -1;
+    const int position = m_pStream->GetCurrentPosition();
+    uchar tag;
+    if (m_pStream->Read(&tag, 1) != 1) {
+        m_pStream->Seek(position);
+        return -1;
+    }
+    m_pStream->Seek(position);
+    return tag;
+}
+
 void SerializeInputAdapter::SkipTag()
 {
     uchar tag;

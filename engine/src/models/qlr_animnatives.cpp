@@ -1,7 +1,9 @@
 // The animation natives. Each takes an entity and makes the entity check;
-// all but "BumpFrame" then work only on an animated mesh instance and give
-// 0 otherwise. Slot indices outside 0-7 and arrays shorter than a matrix
-// raise "Wrong parameter value"; bones the model does not map give 0.
+// all but "BumpFrame" and "BumpFrameEx" then work only on an animated mesh
+// instance and give 0 otherwise. Slot indices outside 0-7 and arrays
+// shorter than a matrix raise "Wrong parameter value"; bones the model does
+// not map give 0. An animation is named by the resource manager's handle:
+// a word that names no animation the manager holds plays nothing.
 #include "models/qlr_animnatives.h"
 
 #include <cmath>
@@ -9,6 +11,7 @@
 
 #include "models/qlr_meshanimatedinstance.h"
 #include "models/qlr_meshobject.h"
+#include "resources/qlr_resourcemanager.h"
 #include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptlibrary.h"
 #include "script/qlr_scriptvalue.h"
@@ -21,7 +24,7 @@ using namespace scriptlib;
 
 namespace {
 
-constexpr uint NUM_SLOTS = AnimSlotsStandIn::NUM_SLOTS;
+constexpr uint NUM_SLOTS = AnimSlot::NUM_SLOTS;
 constexpr uint MAX_BONES = 96;
 
 bool CheckEntity(const Entity* entity)
@@ -108,29 +111,47 @@ void PutInt(Variable* result, int value)
 
 void Native_SetFrame(IVariable** args, Variable*)
 {
-    MeshObjectAnimatedInstance* instance = Animated(EntityAt(args, 0));
+    Entity* entity = EntityAt(args, 0);
+    MeshObjectAnimatedInstance* instance = Animated(entity);
     if (instance && SlotInRange(args[1]->i))
-        instance->GetSlotsStandIn().SetFrame(static_cast<uint>(args[1]->i), args[2]->f);
+        instance->SetFrame(entity, static_cast<uint>(args[1]->i), args[2]->f);
 }
 
+// The animation a script word names: one the resource manager holds and
+// someone still references.
+bool HeldAnimation(const void* handle, Animation*& animation)
+{
+    animation = nullptr;
+    if (!handle)
+        return true;
+    VObjectResource* found = g_pResources ? g_pResources->FindHeldVObject(handle) : nullptr;
+    if (!found || !found->HasType(TYPEID_ANIMATION) || found->RefCount() <= 0)
+        return false;
+    animation = static_cast<Animation*>(found);
+    return true;
+}
+
+// A null animation empties the slot; a word that names no animation
+// changes nothing.
 void Native_SetAnimSlot(IVariable** args, Variable*)
 {
-    MeshObjectAnimatedInstance* instance = Animated(EntityAt(args, 0));
+    Entity* entity = EntityAt(args, 0);
+    MeshObjectAnimatedInstance* instance = Animated(entity);
     if (!instance || !SlotInRange(args[1]->i))
+        return;
+    Animation* animation;
+    if (!HeldAnimation(args[2]->p, animation))
         return;
     auto* maskObject = static_cast<Instance*>(args[5]->p);
     const BitField64<128> mask = MaskOf(maskObject);
-    instance->GetSlotsStandIn().SetAnimSlot(static_cast<uint>(args[1]->i), args[2]->p, args[3]->f, args[4]->f,
-                                            maskObject ? &mask : nullptr, args[6]->f,
-                                            static_cast<uint>(args[7]->i));
+    instance->SetAnimSlot(entity, static_cast<uint>(args[1]->i), animation, nullptr, args[3]->f, args[4]->f,
+                          maskObject ? &mask : nullptr, args[6]->f, static_cast<uint>(args[7]->i));
 }
 
 void Native_IsAnimSlotPlaying(IVariable** args, Variable* result)
 {
     MeshObjectAnimatedInstance* instance = Animated(EntityAt(args, 0));
-    PutInt(result, instance ? static_cast<int>(instance->GetSlotsStandIn().IsAnimSlotPlaying(
-                                  static_cast<uint>(args[1]->i)))
-                            : 0);
+    PutInt(result, instance ? static_cast<int>(instance->IsAnimSlotPlaying(static_cast<uint>(args[1]->i))) : 0);
 }
 
 void Native_ChangeAnimSlotFPS(IVariable** args, Variable*)
@@ -138,9 +159,9 @@ void Native_ChangeAnimSlotFPS(IVariable** args, Variable*)
     MeshObjectAnimatedInstance* instance = Animated(EntityAt(args, 0));
     if (!instance || !SlotInRange(args[1]->i))
         return;
-    AnimSlotsStandIn& slots = instance->GetSlotsStandIn();
-    if (slots.GetSlot(static_cast<uint>(args[1]->i)).animation)
-        slots.SetAnimSlotFPS(static_cast<uint>(args[1]->i), args[2]->f);
+    const AnimSlot* slot = instance->FindAnimSlot(static_cast<uint>(args[1]->i));
+    if (slot && slot->animation)
+        instance->SetAnimSlotFPS(static_cast<uint>(args[1]->i), args[2]->f);
 }
 
 // Without a mask object every bit is set.
@@ -153,7 +174,7 @@ void Native_ChangeAnimSlotMask(IVariable** args, Variable*)
     BitField64<128> mask = MaskOf(maskObject);
     if (!maskObject)
         mask.SetAll();
-    instance->GetSlotsStandIn().SetAnimSlotBoneMask(static_cast<uint>(args[1]->i), mask, args[2]->f);
+    instance->SetAnimSlotBoneMask(static_cast<uint>(args[1]->i), mask, args[2]->f);
 }
 
 void Native_SetAnimMask(IVariable** args, Variable*)
@@ -241,14 +262,31 @@ void Native_GetBoneLocalMatrix(IVariable** args, Variable* result)
 }
 
 // Any instance: the object's animation step with t in [0, 1] (NaN as 0).
-void Native_BumpFrame(IVariable** args, Variable*)
+void BumpFrame(IVariable** args, AnimMovement* movement)
 {
     Entity* entity = EntityAt(args, 0);
     if (!CheckEntity(entity) || !entity->GetInstance())
         return;
     float t = args[1]->f;
     t = std::isnan(t) ? 0.0f : (t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t));
-    entity->GetInstance()->UpdateAnim(entity, t, static_cast<uint>(args[2]->i), nullptr);
+    entity->GetInstance()->UpdateAnim(entity, t, static_cast<uint>(args[2]->i), movement);
+}
+
+void Native_BumpFrame(IVariable** args, Variable*)
+{
+    BumpFrame(args, nullptr);
+}
+
+// The same with the root motion: the translation into the first vector,
+// the angle changes into the second (both zero when nothing moved).
+void Native_BumpFrameEx(IVariable** args, Variable*)
+{
+    AnimMovement movement;
+    BumpFrame(args, &movement);
+    if (auto* first = static_cast<Vector3*>(args[3]->p); first && IsWritable(ParmDef(3)))
+        *first = Vector3(movement.x, movement.y, movement.z);
+    if (auto* second = static_cast<Vector3*>(args[4]->p); second && IsWritable(ParmDef(4)))
+        *second = Vector3(movement.angles[0], movement.angles[1], movement.angles[2]);
 }
 
 } // namespace
@@ -276,6 +314,7 @@ void BindAnimationNatives(QuellarScriptContext* context)
     BindRaw(context, "GetBoneMatrix", Native_GetBoneMatrix, I, {E, I, M});
     BindRaw(context, "GetBoneLocalMatrix", Native_GetBoneLocalMatrix, I, {E, I, M});
     BindRaw(context, "BumpFrame", Native_BumpFrame, N, {E, F, I});
+    BindRaw(context, "BumpFrameEx", Native_BumpFrameEx, N, {E, F, I, V, V});
 }
 
 } // namespace qlr
