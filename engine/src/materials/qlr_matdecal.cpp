@@ -20,8 +20,11 @@
 #include "render/qlr_rendstate.h"
 #include "render/qlr_texture.h"
 #include "render/qlr_vertexdeclaration.h"
+#include "qlr_matpassutil.h"
 
 namespace qlr {
+
+using namespace matpass;
 
 uint MatDecal::MV_DIFFUSE_MAP, MatDecal::MV_AHS_MAP, MatDecal::MV_COLOR, MatDecal::MV_AMBIENT, MatDecal::MV_EMISSIVE,
     MatDecal::MV_NORMAL_MAP, MatDecal::MV_SPECULAR_TINT, MatDecal::MV_SPECULAR_BIAS, MatDecal::MV_SPECULAR_POWER,
@@ -52,44 +55,6 @@ const char* const OPT_LIGHT[] = {"LTYPE[3]", "CLUP", "VERTALPHA", nullptr};
 const char* const OPT_DEPTH_VS[] = {"ALPHATEST", nullptr};
 const char* const OPT_DEPTHWRITE_PS[] = {"ALPHATEST", "LINEAR", nullptr};
 const char* const OPT_AMBIENT_PS[] = {"SHADOW", "PARALLAX", "ASMAP", "VERTALPHA", nullptr};
-
-bool IsAmbient(PassType pass)
-{
-    return pass == PASS_AMBIENT || pass == PASS_AMBIENTDEPTH;
-}
-
-bool IsDepthLike(PassType pass)
-{
-    return pass == PASS_DEPTH || pass == PASS_SHADOW || pass == PASS_SHADOWOMNI;
-}
-
-float Finite(float v)
-{
-    return std::isfinite(v) ? v : 0.0f;
-}
-
-void Row(float out[4], float x, float y, float z, float w)
-{
-    out[0] = Finite(x);
-    out[1] = Finite(y);
-    out[2] = Finite(z);
-    out[3] = Finite(w);
-}
-
-Renderer* RendererOf(const MaterialSystem* system)
-{
-    return system ? system->GetRenderer() : nullptr;
-}
-
-VertexShader* VS(const ISuperShader* s, int a = 0, int b = 0, int c = 0)
-{
-    return s ? s->GetVShader(a, b, c) : nullptr;
-}
-
-PixelShader* PS(const ISuperShader* s, int a = 0, int b = 0, int c = 0, int d = 0)
-{
-    return s ? s->GetPShader(a, b, c, d) : nullptr;
-}
 
 void SendRows(Renderer* r, uint start, const Vector4* rows, uint count)
 {

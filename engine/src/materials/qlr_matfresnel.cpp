@@ -14,8 +14,11 @@
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendshader.h"
 #include "render/qlr_texture.h"
+#include "qlr_matpassutil.h"
 
 namespace qlr {
+
+using namespace matpass;
 
 namespace {
 
@@ -36,16 +39,6 @@ constexpr uint USAGE_DIFFUSE = 0;
 constexpr uint USAGE_NORMALMAP = 2;
 // Description flag of skinned meshes, which this class does not draw.
 constexpr uint FLAG_SKINNED = 0x4;
-
-bool IsAmbient(PassType pass)
-{
-    return pass == PASS_AMBIENT || pass == PASS_AMBIENTDEPTH;
-}
-
-float Finite(float v)
-{
-    return std::isfinite(v) ? v : 0.0f;
-}
 
 } // namespace
 

@@ -19,8 +19,11 @@
 #include "render/qlr_rendvertexbuffer.h"
 #include "render/qlr_texture.h"
 #include "render/qlr_vertexdeclaration.h"
+#include "qlr_matpassutil.h"
 
 namespace qlr {
+
+using matpass::IsAmbient;
 
 uint MatGeneric::MV_DIFFUSE_MAP, MatGeneric::MV_DIFFUSE_MAP2, MatGeneric::MV_LERP_MCMAP, MatGeneric::MV_AS_MAP,
     MatGeneric::MV_COLOR, MatGeneric::MV_AMBIENT, MatGeneric::MV_EMISSIVE, MatGeneric::MV_NORMAL_MAP,
@@ -408,11 +411,6 @@ namespace {
 
 constexpr uint FILTER_POINT = 0x11;
 constexpr uint FILTER_LINEAR = 0x22;
-
-bool IsAmbient(PassType pass)
-{
-    return pass == PASS_AMBIENT || pass == PASS_AMBIENTDEPTH;
-}
 
 void SendRows(Renderer* r, uint start, const Vector4* rows, uint count)
 {

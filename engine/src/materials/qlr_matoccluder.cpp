@@ -15,8 +15,11 @@
 #include "render/qlr_rendstate.h"
 #include "render/qlr_rendvertexbuffer.h"
 #include "render/qlr_vertexdeclaration.h"
+#include "qlr_matpassutil.h"
 
 namespace qlr {
+
+using namespace matpass;
 
 namespace {
 
@@ -24,11 +27,6 @@ namespace {
 constexpr uint BOX_USAGE = 8;
 constexpr uint DEPTH_TEST_WRITE = 3;
 constexpr uint FLAGS = (1u << 17) | (1u << 18) | (1u << 19);
-
-float Finite(float v)
-{
-    return std::isfinite(v) ? v : 0.0f;
-}
 
 } // namespace
 

@@ -14,8 +14,11 @@
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendshader.h"
 #include "render/qlr_rendstate.h"
+#include "qlr_matpassutil.h"
 
 namespace qlr {
+
+using namespace matpass;
 
 uint MatPlantsDX9::MV_BACKFACE_ATTENUATION;
 
@@ -27,11 +30,6 @@ constexpr uint ADDRESS_WRAP = 2;
 bool Is(CStr type, const char* name)
 {
     return type.cstr() && std::strcmp(type.cstr(), name) == 0;
-}
-
-Renderer* RendererOf(const MaterialSystem* system)
-{
-    return system ? system->GetRenderer() : nullptr;
 }
 
 // The pipeline's 32 x 32 noise texture, wrapped, point-sampled.

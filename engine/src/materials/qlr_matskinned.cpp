@@ -12,8 +12,11 @@
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendshader.h"
 #include "render/qlr_texture.h"
+#include "qlr_matpassutil.h"
 
 namespace qlr {
+
+using namespace matpass;
 
 uint MatDoubleSideSkinnedDX9::MV_BACKFACE_ATTENUATION;
 uint MatHumanSkin::MV_RIM_POWER, MatHumanSkin::MV_RIM_BIAS, MatHumanSkin::MV_RIM_WEIGHT,
@@ -30,11 +33,6 @@ bool Is(CStr type, const char* name)
 bool IsSurfacePass(PassType pass)
 {
     return pass == PASS_AMBIENT || pass == PASS_AMBIENTDEPTH || pass == PASS_DIFFUSESPECULAR;
-}
-
-Renderer* RendererOf(const MaterialSystem* system)
-{
-    return system ? system->GetRenderer() : nullptr;
 }
 
 // Registers carry no infinities or NaNs (a value bound to a script variable

@@ -18,8 +18,11 @@
 #include "render/qlr_rendstate.h"
 #include "render/qlr_texture.h"
 #include "render/qlr_vertexdeclaration.h"
+#include "qlr_matpassutil.h"
 
 namespace qlr {
+
+using namespace matpass;
 
 namespace {
 
@@ -40,44 +43,6 @@ constexpr uint INCOMPATIBLE_3D = 0x7C, INCOMPATIBLE_2D = 0x87C;
 constexpr uint FLAG_2D = 1u << 12;
 
 const char* const NO_DEFINES[] = {nullptr};
-
-bool IsAmbient(PassType pass)
-{
-    return pass == PASS_AMBIENT || pass == PASS_AMBIENTDEPTH;
-}
-
-bool IsDepthLike(PassType pass)
-{
-    return pass == PASS_DEPTH || pass == PASS_SHADOW || pass == PASS_SHADOWOMNI;
-}
-
-float Finite(float v)
-{
-    return std::isfinite(v) ? v : 0.0f;
-}
-
-void Row(float out[4], float x, float y, float z, float w)
-{
-    out[0] = Finite(x);
-    out[1] = Finite(y);
-    out[2] = Finite(z);
-    out[3] = Finite(w);
-}
-
-Renderer* RendererOf(const MaterialSystem* system)
-{
-    return system ? system->GetRenderer() : nullptr;
-}
-
-VertexShader* VS(const ISuperShader* s, int a = 0, int b = 0, int c = 0)
-{
-    return s ? s->GetVShader(a, b, c) : nullptr;
-}
-
-PixelShader* PS(const ISuperShader* s, int a = 0, int b = 0, int c = 0, int d = 0, int e = 0)
-{
-    return s ? s->GetPShader(a, b, c, d, e) : nullptr;
-}
 
 uint ObjectFlags(const ModelContext* context)
 {

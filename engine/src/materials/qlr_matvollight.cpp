@@ -20,8 +20,11 @@
 #include "render/qlr_rendstate.h"
 #include "render/qlr_texture.h"
 #include "render/qlr_vertexdeclaration.h"
+#include "qlr_matpassutil.h"
 
 namespace qlr {
+
+using namespace matpass;
 
 uint MatVolLight::MV_LIGHT_MAP, MatVolLight::MV_EMISSIVE, MatVolLight::MV_INTENSITY, MatVolLight::MV_FOV,
     MatVolLight::MV_DIST_ATT, MatVolLight::MV_ANGLE_ATT, MatVolLight::MV_DIST_BIAS, MatVolLight::MV_DIST_BIAS_SOFT,
@@ -43,27 +46,9 @@ const char* const NO_OPTIONS[] = {nullptr};
 const char* const PS_OPTIONS[] = {"PROJTEX", "SOFTSLICE", "BIAS", nullptr};
 const char* const STEREO_DEFINES[] = {"STEREO", nullptr};
 
-float Finite(float v)
-{
-    return std::isfinite(v) ? v : 0.0f;
-}
-
-void Row(float out[4], float x, float y, float z, float w)
-{
-    out[0] = Finite(x);
-    out[1] = Finite(y);
-    out[2] = Finite(z);
-    out[3] = Finite(w);
-}
-
 float Clamp01(float x)
 {
     return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
-}
-
-Renderer* RendererOf(const MaterialSystem* system)
-{
-    return system ? system->GetRenderer() : nullptr;
 }
 
 Vector3 Column(const Matrix34& m, uint c)
