@@ -15,30 +15,19 @@
 #include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptlibrary.h"
 #include "script/qlr_scriptvalue.h"
+#include "scriptapi/qlr_nativechecks.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "world/qlr_entity.h"
 
 namespace qlr {
 
 using namespace scriptlib;
+using natives::CheckEntity;
 
 namespace {
 
 constexpr uint NUM_SLOTS = AnimSlot::NUM_SLOTS;
 constexpr uint MAX_BONES = 96;
-
-bool CheckEntity(const Entity* entity)
-{
-    if (!entity) {
-        Error(ScriptContext::RTE_NullPointerError);
-        return false;
-    }
-    if (entity->IsDeleted()) {
-        Error(QuellarScriptContext::RTE_DeletedEntityPointerError);
-        return false;
-    }
-    return true;
-}
 
 Entity* EntityAt(IVariable** args, uint index)
 {

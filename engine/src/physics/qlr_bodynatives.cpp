@@ -22,6 +22,7 @@
 #include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptlibrary.h"
 #include "script/qlr_scriptvalue.h"
+#include "scriptapi/qlr_nativechecks.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entity.h"
@@ -29,6 +30,7 @@
 namespace qlr {
 
 using namespace scriptlib;
+using natives::CheckEntity;
 
 namespace {
 
@@ -50,20 +52,6 @@ BulletWorld* PhysicsOf(Entity* entity)
     if (!Live(entity) || !entity->GetWorld())
         return nullptr;
     return BulletWorld::SafeCast(entity->GetWorld()->GetPhysics());
-}
-
-// The entity check of the argument form.
-bool CheckEntity(const Entity* entity)
-{
-    if (!entity) {
-        Error(ScriptContext::RTE_NullPointerError);
-        return false;
-    }
-    if (entity->IsDeleted()) {
-        Error(QuellarScriptContext::RTE_DeletedEntityPointerError);
-        return false;
-    }
-    return true;
 }
 
 Entity* EntityArg(IVariable** args, uint index)

@@ -11,8 +11,8 @@
 #include "math/qlr_matrix.h"
 #include "math/qlr_polygon.h"
 #include "script/qlr_scriptlibrary.h"
+#include "scriptapi/qlr_nativechecks.h"
 #include "scriptapi/qlr_quellarscript.h"
-#include "qlr_nativechecks.h"
 
 namespace qlr {
 

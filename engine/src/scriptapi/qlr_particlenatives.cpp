@@ -12,8 +12,8 @@
 // of them.
 #include "script/qlr_scriptlibrary.h"
 #include "script/qlr_scriptvalue.h"
+#include "scriptapi/qlr_nativechecks.h"
 #include "scriptapi/qlr_quellarscript.h"
-#include "qlr_nativechecks.h"
 #include "standins/qlr_instancestandin.h"
 #include "standins/qlr_particlestandin.h"
 #include "world/qlr_entity.h"

@@ -17,8 +17,8 @@
 #include "physicsapi/qlr_physics.h"
 #include "script/qlr_scriptlibrary.h"
 #include "script/qlr_scriptvalue.h"
+#include "scriptapi/qlr_nativechecks.h"
 #include "scriptapi/qlr_quellarscript.h"
-#include "qlr_nativechecks.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entity.h"
 

@@ -12,8 +12,8 @@
 #include "math/qlr_vector.h"
 #include "script/qlr_scriptlibrary.h"
 #include "script/qlr_scriptvalue.h"
+#include "scriptapi/qlr_nativechecks.h"
 #include "scriptapi/qlr_quellarscript.h"
-#include "qlr_nativechecks.h"
 #include "world/qlr_shapes.h"
 
 namespace qlr {

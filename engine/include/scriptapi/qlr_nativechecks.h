@@ -1,6 +1,7 @@
-// What the natives share: the entity check of the argument form, the
-// entity a script word holds, the finite-value test, the vector result and
-// the binding of methods of the argument-array form.
+// What the natives share, here and in the binders of higher layers: the
+// entity check of the argument form, the entity a script word holds, the
+// finite-value test, the vector result and the binding of methods of the
+// argument-array form.
 #pragma once
 #include <cmath>
 #include <initializer_list>
