@@ -473,11 +473,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Setup* setup = new Setup();
     QuellarScriptContext* context = setup->context;
 
-    // The fixture world: three entities of the script's class, the first
+    // The fixture world: four entities of the script's class, the first
     // with a dynamic box body, the second with none, the third with a model
-    // a vehicle can be built from; a shape collection of this input's own.
-    // with a dynamic box body, the second with none, the third showing the
-    // particle effect; a shape collection of this input's own.
+    // a vehicle can be built from, the fourth showing the particle effect; a
+    // shape collection of this input's own.
     auto* world = new PlainWorld();
     world->SetCurrent();
     auto* physics = static_cast<BulletWorld*>(setup->manager->CreatePhysicsWorld(CStr("fuzz")));
@@ -497,17 +496,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     def.geometry = physics->CreateBoxGeom(Vector3(4, 4, 4));
     def.material = setup->material;
     physics->CreateDynamicBody(entities[0], Vector3(0, 0, 0), &def, 1, 2.0f, 0xFFFFFFFFu);
-    // The fixture world: four entities of the script's class, the first
-    // with a dynamic box body, the second with none, the third with a model
-    // a vehicle can be built from, the fourth showing the particle effect; a
-    // shape collection of this input's own.
+    entities[2]->SetObject(setup->model, nullptr);
+    entities[3]->SetObject(setup->effect, "");
 
     const char* const entityNames[] = {"e0", "e1", "e2", "e3"};
     const char* const intNames[] = {"i0", "i1", "i2"};
     const char* const floatNames[] = {"f0", "f1", "f2"};
     const char* const vectorNames[] = {"v0", "v1", "v2"};
-    entities[2]->SetObject(setup->model, nullptr);
-    entities[3]->SetObject(setup->effect, "");
+    const char* const handleNames[] = {"h0", "h1", "w0", "w1"};
+    const char* const arrayNames[] = {"a2", "a4", "a7", "n2", "n4", "c7", "c20"};
+    const uint arrayLengths[] = {2 * 3, 4 * 3, 7 * 3, 2, 4, 7, 20};
     for (uint i = 0; i < 4; ++i)
         context->GetVariable(entityNames[i])->value.SetPtr(static_cast<Instance*>(entities[i]));
 
