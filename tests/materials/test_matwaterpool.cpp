@@ -308,6 +308,38 @@ TEST_F(WaterPoolTest, PassConstants)
     }
 }
 
+TEST_F(WaterPoolTest, PassStateByPassType)
+{
+    Material* m = Finalized();
+    MaterialLightParams light;
+    light.type = 2;
+    g_World.depthTexture = Gray();
+    const struct {
+        PassType pass;
+        uint blend;
+        bool sceneCopy; // the captured render view on sampler 4
+    } cases[] = {
+        {PASS_AMBIENT, MaterialEnums::AlphaBlend(), true},
+        {PASS_AMBIENTDEPTH, MaterialEnums::AlphaBlend(), true},
+        {PASS_DIFFUSESPECULAR, MaterialEnums::Additive(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pass);
+        renderer->SetTexture(4, nullptr);
+        const gfx::DrawSnapshot* s = DrawOne(pool, c.pass, m, &light);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(renderer->GetBlendState(0).m_iValue, c.blend);
+        EXPECT_EQ(s->renderStates[gfx::RS_CULLMODE], uint(gfx::CULL_NONE));
+        EXPECT_EQ(s->renderStates[gfx::RS_ALPHATESTENABLE], 0u);
+        EXPECT_EQ(renderer->GetDepthStencilState(), uint(DEPTHSTENCIL_TEST));
+        EXPECT_EQ(s->textures[5], TextureId(Gray()));
+        EXPECT_EQ(s->textures[4] != 0, c.sceneCopy);
+        EXPECT_FLOAT_EQ(system->GetDepthBias(), 0.0f);
+        pool->OnUnset(nullptr, c.pass);
+        EXPECT_FLOAT_EQ(system->GetDepthBias(), -1.0f);
+    }
+}
+
 TEST_F(WaterPoolTest, SkyLightAndLightningScaleTheSunSpecular)
 {
     Material* m = Finalized();
