@@ -1,6 +1,6 @@
 // Gives every variable of the lit surface classes (vertex-lit, tree, 2D,
 // double-sided, Fresnel, skinned, skin, plants) and of the decal,
-// volumetric-light and occluder classes values read from the input
+// volumetric-light, occluder and water-pool classes values read from the input
 // (not-a-number and infinities among them), finalises the material and
 // runs each pass's set-up and draws on the headless device with lights,
 // their projected textures and shadow state, objects, and the mesh items'
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/qlr_staticbuffer.h"
+#include "files/qlr_xml.h"
 #include "core/qlr_logseam.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
@@ -32,6 +33,7 @@
 #include "materials/qlr_matskinned.h"
 #include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_matvollight.h"
+#include "materials/qlr_matwaterpool.h"
 #include "plat_gfx9.h"
 #include "plat_gfx9_device.h"
 #include "render/qlr_irenderer.h"
@@ -114,6 +116,24 @@ uint g_DepthTextureDistance = 3072;
 MaterialAmbientColors g_Ambient;
 MaterialLightExtras g_Extras;
 
+// What the water pool reads of the pipeline and its world.
+struct WaterInputs {
+    uint frame = 0;
+    double time = 0.0;
+    float windPower = 0.0f;
+    Vector3 windDir = Vector3(0, 0, 0);
+    bool hasSky = false;
+    MaterialSkyLight sky;
+    float target[2] = {0.0f, 0.0f};
+    Vector3 sun = Vector3(0, 0, -1);
+};
+WaterInputs g_Water;
+struct TerrainRecord {
+    Texture* height;
+    float width;
+    AAB box;
+};
+
 struct Setup {
     render_fixture::FakeEngine engine;
     StaticBuffer* pool = CreateStaticBuffer(1 << 20, SBF_THREADSAFE);
@@ -146,7 +166,8 @@ struct Setup {
                    new MatDecal(system),
                    new MatDecalTree(system),
                    new MatVolLight(system),
-                   new OccluderMat(system)};
+                   new OccluderMat(system),
+                   new MatWaterPool(system)};
         for (MaterialClass* c : classes)
             if (c->OnInit(nullptr) != 0)
                 std::abort();
@@ -199,6 +220,33 @@ struct Setup {
         mesh.occluder = [](const void* record, AAB* box, Matrix43* placement) {
             *box = static_cast<const Records*>(record)->box;
             *placement = static_cast<const Records*>(record)->placement;
+            return true;
+        };
+        mesh.frameCount = [](const Pipeline*) { return g_Water.frame; };
+        mesh.elapsedTime = [](const Pipeline*) { return g_Water.time; };
+        mesh.wind = [](const Pipeline*, float* power, Vector3* direction) {
+            *power = g_Water.windPower;
+            *direction = g_Water.windDir;
+            return true;
+        };
+        mesh.skyLight = [](const Pipeline*, MaterialSkyLight* out) {
+            *out = g_Water.sky;
+            return g_Water.hasSky;
+        };
+        mesh.targetExtents = [](const Pipeline*, float* width, float* height) {
+            *width = g_Water.target[0];
+            *height = g_Water.target[1];
+            return true;
+        };
+        mesh.sunDirection = [](const Pipeline*, Vector3* out) {
+            *out = g_Water.sun;
+            return true;
+        };
+        mesh.terrain = [](const void* record, MaterialTerrainInfo* out) {
+            const auto* t = static_cast<const TerrainRecord*>(record);
+            out->heightTexture = t->height;
+            out->width = t->width;
+            out->box = t->box;
             return true;
         };
         SetMaterialMeshHooks(mesh);
@@ -338,6 +386,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     s.system->SetVector(MV_EYE_POS, Vector4(in.Finite(), in.Finite(), in.Finite(), 0.0f));
     s.system->SetScalar(MV_NEARPLANE, in.Finite());
     s.system->SetScalar(MV_DEPTH_RANGE, in.Finite());
+
+    // The water pool's level, world and terrain (read after everything
+    // older inputs hold).
+    TerrainRecord terrain{nullptr, 0.0f, AAB(0, 0, 0, 0, 0, 0)};
+    if (auto* pool = dynamic_cast<MatWaterPool*>(cls)) {
+        static const char* const LEVELS[] = {"0", "1", "-1", "abc", "99999999999999999999999"};
+        TiXmlElement settings("settings");
+        if (TiXmlElement* render = settings.FindOrCreateChildElement("render"))
+            render->SetAttribute("oceandetail", LEVELS[in.Byte() % 5]);
+        pool->OnChangeSettings(&settings);
+        g_Water.frame = in.Byte();
+        g_Water.time = in.Value();
+        g_Water.windPower = in.Value();
+        g_Water.windDir = Vector3(in.Value(), in.Value(), 0.0f);
+        const uint8_t sky = in.Byte();
+        g_Water.hasSky = (sky & 1) != 0;
+        g_Water.sky.flash = (sky & 2) != 0;
+        g_Water.sky.intensity = in.Value();
+        g_Water.sky.flashFactor = in.Value();
+        g_Water.target[0] = in.Value();
+        g_Water.target[1] = in.Value();
+        g_Water.sun = Vector3(in.Value(), in.Value(), in.Value());
+        const uint8_t withTerrain = in.Byte();
+        terrain.height = withTerrain & 2 ? s.system->GetTexture(MV_GRAY_TEXTURE) : nullptr;
+        terrain.width = in.Value();
+        terrain.box = AAB(in.Value(), in.Value(), in.Value(), in.Value(), in.Value(), in.Value());
+        if (withTerrain & 1)
+            drawn->SetPointer(MatWaterPool::MV_TERRAIN, &terrain);
+    }
 
     for (uint p = PASS_DEPTH; p <= PASS_ENVIRONMENT; ++p) {
         const auto pass = static_cast<PassType>(p);

@@ -1,7 +1,8 @@
 // Special textures of materials drawn by the pipeline: "$nearestcube" is the
 // environment cube the object was given, "$rendertarget" the texture of the
 // object's render-target widget, "$renderview" the target of the world
-// camera the object shows (or the captured view, or the clear colour).
+// camera the object shows (or the captured view, or the clear colour); and
+// what the object, light and water classes read of the pipeline.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsystem.h"
+#include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_matobject.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendrendertarget.h"
@@ -18,7 +20,9 @@
 #include "world/qlr_entity.h"
 #include "world/qlr_light.h"
 #include "world/qlr_pipeline.h"
+#include "world/qlr_skystandins.h"
 #include "plain_world.h"
+#include "standins/qlr_terrainstandin.h"
 #include "standins/qlr_worldservices.h"
 #include "world_fixture.h"
 
@@ -215,6 +219,58 @@ TEST_F(MaterialHooksTest, ObjectAndLightAnswersComeFromTheContextAndTheLight)
     EXPECT_FALSE(extras.shadowed); // the light has no slot in this pipeline
     EXPECT_FALSE(hooks.lightExtras(&pipeline, nullptr, &extras));
     cookie->Release();
+}
+
+// The water pool reads the frame, the world's time, wind and sky dome, the
+// target, the frame's sun and the terrain it lies on.
+TEST_F(MaterialHooksTest, WaterAnswersComeFromThePipelineItsWorldAndTheTerrain)
+{
+    const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
+    ASSERT_TRUE(hooks.frameCount && hooks.elapsedTime && hooks.wind && hooks.skyLight && hooks.targetExtents &&
+                hooks.sunDirection && hooks.terrain);
+    float power = 0.0f;
+    Vector3 direction(0, 0, 0);
+    MaterialSkyLight sky;
+    // Before its first frame the pipeline has no world and no sun record.
+    EXPECT_FALSE(hooks.wind(&pipeline, &power, &direction));
+    EXPECT_FALSE(hooks.sunDirection(&pipeline, &direction));
+    EXPECT_FALSE(hooks.skyLight(nullptr, &sky));
+
+    world->SetWindPower(2.0f, 0.0f, 0.0f);
+    Draw();
+    EXPECT_EQ(hooks.frameCount(&pipeline), pipeline.GetFrameCount());
+    EXPECT_EQ(hooks.elapsedTime(&pipeline), world->GetElapsedTime());
+    ASSERT_TRUE(hooks.wind(&pipeline, &power, &direction));
+    EXPECT_FLOAT_EQ(power, 2.0f);
+    EXPECT_FLOAT_EQ(direction.x, 1.0f);
+    float w = 0.0f, h = 0.0f;
+    ASSERT_TRUE(hooks.targetExtents(&pipeline, &w, &h));
+    EXPECT_EQ(w, 1280.0f);
+    EXPECT_EQ(h, 720.0f);
+    ASSERT_TRUE(hooks.sunDirection(&pipeline, &direction));
+    EXPECT_EQ(direction.z, pipeline.GetAmbientLight().direction.z);
+    // No sky dome, no sky light; with one, its intensity and lightning.
+    EXPECT_FALSE(hooks.skyLight(&pipeline, &sky));
+    auto* dome = new SkyDomeRenderer();
+    dome->lightIntensity = 0.5f;
+    dome->lightning.active = 1;
+    dome->lightning.lightFactor = 3.0f;
+    world->SetSkyRenderer(dome);
+    ASSERT_TRUE(hooks.skyLight(&pipeline, &sky));
+    EXPECT_EQ(sky.intensity, 0.5f);
+    EXPECT_TRUE(sky.flash);
+    EXPECT_EQ(sky.flashFactor, 3.0f);
+    world->SetSkyRenderer(nullptr);
+
+    Terrain terrain(nullptr, TERRAIN_MODE_GAME);
+    terrain.Build(Vector3(10, 20, 0), 64, 32, 2.0f);
+    terrain.SetHeightTexture(clear);
+    MaterialTerrainInfo info;
+    ASSERT_TRUE(hooks.terrain(&terrain, &info));
+    EXPECT_EQ(info.heightTexture, clear);
+    EXPECT_EQ(info.width, 65.0f);
+    EXPECT_EQ(info.box.max.x, 138.0f);
+    EXPECT_EQ(info.box.min.y, 20.0f);
 }
 
 // The world reads the material system: its common material, the object

@@ -19,6 +19,22 @@ class Pipeline;
 class Texture;
 struct IMesh;
 
+// What the water pool reads of the sky dome: the light intensity it keeps
+// and, while a lightning flash is lit, the flash's light factor.
+struct MaterialSkyLight {
+    float intensity = 1.0f;
+    bool flash = false;
+    float flashFactor = 1.0f;
+};
+
+// What the water pool reads of the terrain it lies on: the height texture,
+// the vertices on a side as a float, and the terrain's box.
+struct MaterialTerrainInfo {
+    Texture* heightTexture = nullptr;
+    float width = 0.0f;
+    AAB box = AAB(0, 0, 0, 0, 0, 0);
+};
+
 struct MaterialMeshHooks {
     // The flags word and user record of the mesh item behind the record.
     uint (*meshFlags)(const IMesh* mesh) = nullptr;
@@ -34,6 +50,19 @@ struct MaterialMeshHooks {
     bool (*decalFade)(const void* decal, float* fade, float* lifeTime) = nullptr;
     // A world occluder's box (in its own frame) and placement.
     bool (*occluder)(const void* record, AAB* box, Matrix43* placement) = nullptr;
+
+    // The water pool: the pipeline's frame counter, its world's elapsed
+    // time (seconds), the world's wind power and direction, the sky dome's
+    // light (false when the world's sky is no sky dome), the pipeline's
+    // target extents, the direction of the frame's sun record and a
+    // terrain's height texture, width and box (false for no terrain).
+    uint (*frameCount)(const Pipeline* pipeline) = nullptr;
+    double (*elapsedTime)(const Pipeline* pipeline) = nullptr;
+    bool (*wind)(const Pipeline* pipeline, float* power, Vector3* direction) = nullptr;
+    bool (*skyLight)(const Pipeline* pipeline, MaterialSkyLight* out) = nullptr;
+    bool (*targetExtents)(const Pipeline* pipeline, float* width, float* height) = nullptr;
+    bool (*sunDirection)(const Pipeline* pipeline, Vector3* out) = nullptr;
+    bool (*terrain)(const void* terrain, MaterialTerrainInfo* out) = nullptr;
 };
 QLR_API void SetMaterialMeshHooks(const MaterialMeshHooks& hooks);
 QLR_API const MaterialMeshHooks& GetMaterialMeshHooks();

@@ -26,6 +26,7 @@ class Entity;
 class EntitySource;
 class Pipeline;
 class RenderTarget;
+class Texture;
 class ViewFrustum;
 class CameraParams;
 
@@ -146,6 +147,11 @@ public:
     BaseWorld* GetWorld() const { return m_pWorld; }
     TERRAIN_MODE GetMode() const { return m_eMode; }
     const AAB& GetBoundingBox() const { return m_Box; }
+    // The height texture the water pools on the terrain sample (the one a
+    // test hands it; null without) and the vertices on a side.
+    Texture* GetHeightTexture() const { return m_pHeightTexture; }
+    void SetHeightTexture(Texture* texture) { m_pHeightTexture = texture; }
+    float GetFWidth() const { return static_cast<float>(m_iSizeX); }
     uint GetBlockCountX() const { return m_iBlocksX; }
     uint GetBlockCountY() const { return m_iBlocksY; }
     TerrainBlock* GetBlock(uint x, uint y) { return &m_Blocks[y * m_iBlocksX + x]; }
@@ -205,6 +211,7 @@ private:
     Vector3 m_Origin = Vector3(0.0f, 0.0f, 0.0f);
     std::vector<uint16_t> m_Heights;
     bool m_bLinked = false;
+    Texture* m_pHeightTexture = nullptr;
     RenderTarget* m_pShadowMap = nullptr;
     uint m_iShadowMapRequests = 0;
     std::vector<VisibleBlock> m_Visible;

@@ -107,6 +107,22 @@ public:
     // Linear scale, linear offset, value, fall-off, density, bias.
     float fogParams[6] = {0.0001f, 0.0f, -1.0f, 0.001f, 0.001f, 0.0f};
 
+    // What the water classes read of the sky: a colour and its scale, the
+    // light intensity above, and the lightning light, whose first byte is
+    // set while a flash is lit and whose sixth word is the factor the
+    // flash multiplies the direct light by.
+    struct LightningLight {
+        uchar active = 0;
+        float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        float lightFactor = 1.0f;
+    };
+    const FColor& GetColor() const { return color; }
+    float GetColorScale() const { return colorScale; }
+    const LightningLight& GetLightningLight() const { return lightning; }
+    FColor color{1.0f, 1.0f, 1.0f, 1.0f};
+    float colorScale = 1.0f;
+    LightningLight lightning;
+
     uchar m_bUseOwnPlanets = 0;
     uint m_iNumPlanets = 0;
     Planet m_Planets[MAX_PLANETS];

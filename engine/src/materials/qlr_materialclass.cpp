@@ -169,7 +169,10 @@ uint MaterialClass::AddVarDef(const MaterialVarDef& def)
     const uint index = m_VarDefs.Count();
     copy.m_iIndex = index;
     m_VarDefs.Insert(copy);
-    m_VarMap.Insert(CStr(m_VarDefs[index].m_Name), index);
+    // Variables without a name hold a class's run-time state: no file or
+    // lookup reaches them, and the map keeps no empty key.
+    if (m_VarDefs[index].m_Name)
+        m_VarMap.Insert(CStr(m_VarDefs[index].m_Name), index);
     return index;
 }
 

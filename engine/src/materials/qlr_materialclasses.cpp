@@ -15,6 +15,7 @@
 #include "materials/qlr_matskinned.h"
 #include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_matvollight.h"
+#include "materials/qlr_matwaterpool.h"
 #include "materials/qlr_postprocessclasses.h"
 #include "materials/qlr_terrainskyclasses.h"
 
@@ -56,7 +57,7 @@ const MaterialClassRow s_Rows[] = {
     {"OceanMat", nullptr},
     {"OceanMatUnderwater", nullptr},
     {"OceanMatDecal", nullptr},
-    {"MatWaterPool", nullptr},
+    {"MatWaterPool", Make<MatWaterPool>},
     {"MatParticle", nullptr},
     {"MatParticleSprite", nullptr},
     {"MatParticlePoint", nullptr},

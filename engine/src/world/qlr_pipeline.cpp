@@ -17,11 +17,13 @@
 #include "render/qlr_rendrendertarget.h"
 #include "resources/qlr_vobject.h"
 #include "core/qlr_services.h"
+#include "standins/qlr_terrainstandin.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_decal.h"
 #include "world/qlr_defaultpipeline.h"
 #include "world/qlr_fog.h"
 #include "world/qlr_light.h"
+#include "world/qlr_skystandins.h"
 #include "world/qlr_world.h"
 
 namespace qlr {
@@ -205,6 +207,50 @@ void InstallMaterialDrawHooks()
         const auto* occluder = static_cast<const WorldOccluder*>(record);
         *box = occluder->box;
         *placement = occluder->transform;
+        return true;
+    };
+    // The water pool reads the frame, the world's time, wind and sky, the
+    // target, the sun and the terrain it lies on.
+    mesh.frameCount = [](const Pipeline* pipeline) { return pipeline ? pipeline->GetFrameCount() : 0u; };
+    mesh.elapsedTime = [](const Pipeline* pipeline) {
+        return pipeline && pipeline->GetWorld() ? pipeline->GetWorld()->GetElapsedTime() : 0.0;
+    };
+    mesh.wind = [](const Pipeline* pipeline, float* power, Vector3* direction) {
+        const BaseWorld* world = pipeline ? pipeline->GetWorld() : nullptr;
+        if (!world)
+            return false;
+        *power = world->GetWindPower();
+        *direction = world->GetWindDir();
+        return true;
+    };
+    mesh.skyLight = [](const Pipeline* pipeline, MaterialSkyLight* out) {
+        const BaseWorld* world = pipeline ? pipeline->GetWorld() : nullptr;
+        const auto* dome = world ? dynamic_cast<const SkyDomeRenderer*>(world->GetSkyRenderer()) : nullptr;
+        if (!dome)
+            return false;
+        out->intensity = dome->GetSkyLightIntensity();
+        out->flash = dome->GetLightningLight().active != 0;
+        out->flashFactor = dome->GetLightningLight().lightFactor;
+        return true;
+    };
+    mesh.targetExtents = [](const Pipeline* pipeline, float* width, float* height) {
+        if (!pipeline)
+            return false;
+        *width = pipeline->GetTargetWidth();
+        *height = pipeline->GetTargetHeight();
+        return true;
+    };
+    mesh.sunDirection = [](const Pipeline* pipeline, Vector3* out) {
+        if (!pipeline || pipeline->GetNumAmbientLights() < 2)
+            return false;
+        *out = pipeline->GetAmbientLight().direction;
+        return true;
+    };
+    mesh.terrain = [](const void* record, MaterialTerrainInfo* out) {
+        const auto* terrain = static_cast<const Terrain*>(record);
+        out->heightTexture = terrain->GetHeightTexture();
+        out->width = terrain->GetFWidth();
+        out->box = terrain->GetBoundingBox();
         return true;
     };
     SetMaterialMeshHooks(mesh);

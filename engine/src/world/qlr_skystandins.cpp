@@ -1,5 +1,6 @@
 #include "world/qlr_skystandins.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <initializer_list>
 
@@ -8,6 +9,9 @@
 #include "world/qlr_worldmanager.h"
 
 namespace qlr {
+
+static_assert(offsetof(SkyDomeRenderer::LightningLight, lightFactor) == 5 * sizeof(uint),
+              "the flash factor is the lightning record's sixth word");
 
 void SkyPresetManager::AddDefaultPreset()
 {
