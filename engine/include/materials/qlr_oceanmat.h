@@ -139,9 +139,9 @@ private:
     uint m_iRenderSettingLevel = 0xFFFFFFFFu;
 };
 
-// The "oceandetail" text as a level: a decimal integer of 0 or 1; anything
-// else (out of range, too long, not a number) is level 1 and must be
-// written back.
+// The "oceandetail" text as a level, read as its leading decimal integer
+// (text without one reads as 0). A number outside 0..1, also one too large
+// for any integer type, is level 1 and `repaired` asks to write "1" back.
 QLR_API int ParseOceanDetail(const char* text, bool* repaired);
 
 } // namespace qlr
