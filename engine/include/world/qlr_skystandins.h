@@ -153,10 +153,8 @@ public:
     ~OceanRenderer() override;
     void Render(Pipeline* pipeline, const CameraParams&, const ViewFrustum&, RenderType) override;
 
+    // The sea's material is the renderer's own (SetMaterial).
     TessendorfSimulation* GetSimulation() { return &m_Simulation; }
-    // The material takes a reference.
-    void SetMaterial(Material* material);
-    Material* GetMaterial() const { return m_pMaterial; }
     // The terrain nearest the view (null: none is near); the stand-in
     // answers the one it was given.
     Terrain* FindClosestTerrain() const { return m_pClosestTerrain; }
@@ -173,7 +171,6 @@ public:
 private:
     TessendorfSimulation m_Simulation;
     OceanFrameRecord m_Frame;
-    Material* m_pMaterial = nullptr;
     Terrain* m_pClosestTerrain = nullptr;
     VertexBuffer* m_pGridVertices = nullptr;
     IndexBuffer* m_pGridIndices = nullptr;

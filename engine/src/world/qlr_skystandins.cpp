@@ -119,19 +119,8 @@ void SkyDomeRenderer::SetPreset(const AtmosphereSetting* p1, const AtmosphereSet
 
 OceanRenderer::~OceanRenderer()
 {
-    if (m_pMaterial)
-        m_pMaterial->Release();
     if (m_pUnderwaterQuad)
         m_pUnderwaterQuad->Release();
-}
-
-void OceanRenderer::SetMaterial(Material* material)
-{
-    if (material)
-        material->AddRef();
-    if (m_pMaterial)
-        m_pMaterial->Release();
-    m_pMaterial = material;
 }
 
 void OceanRenderer::SetGrid(VertexBuffer* vertices, IndexBuffer* indices, uint vertexCount, uint primitiveCount)
@@ -146,7 +135,7 @@ void OceanRenderer::UpdateFrameRecord()
 {
     m_Frame.closestTerrain = FindClosestTerrain();
     m_Frame.heightMapVS = m_Frame.heightMapPS = m_Simulation.GetHeightMap();
-    m_Frame.material = m_pMaterial;
+    m_Frame.material = GetMaterial();
     const MaterialSystem* materials = GetMaterialSystem();
     if (!materials)
         return;
@@ -166,11 +155,11 @@ void OceanRenderer::UpdateFrameRecord()
 void OceanRenderer::Render(Pipeline* pipeline, const CameraParams&, const ViewFrustum&, RenderType)
 {
     UpdateFrameRecord();
-    if (!pipeline || !m_pMaterial || !m_pGridVertices || !m_pGridIndices || !IsEnabled())
+    if (!pipeline || !GetMaterial() || !m_pGridVertices || !m_pGridIndices || !IsEnabled())
         return;
     if (!pipeline->BeginObject(nullptr, 0, nullptr, 0, 0))
         return;
-    if (MeshItem* mesh = pipeline->BeginMesh(plat::gfx9::PT_TRIANGLESTRIP, 0, m_pMaterial, 0, 0, nullptr)) {
+    if (MeshItem* mesh = pipeline->BeginMesh(plat::gfx9::PT_TRIANGLESTRIP, 0, GetMaterial(), 0, 0, nullptr)) {
         mesh->vertexStride = 8;
         mesh->vertexBuffer = m_pGridVertices;
         mesh->indexBuffer = m_pGridIndices;
@@ -196,9 +185,9 @@ bool OceanRenderer::RenderUnderWaterWorld(Pipeline* pipeline, Material* material
         lowest = c.z < lowest ? c.z : lowest;
     lowest += m_Frame.camera.m[3].z;
     float surface = GetWaterLevel();
-    if (m_pMaterial)
-        surface += m_pMaterial->GetScalarDef(OceanMat::MV_OCEAN_HEIGHT_OFFS, 0.0f) +
-                   m_pMaterial->GetScalarDef(OceanMat::MV_OCEAN_USER_HEIGHT, 3.0f);
+    if (const Material* sea = GetMaterial())
+        surface += sea->GetScalarDef(OceanMat::MV_OCEAN_HEIGHT_OFFS, 0.0f) +
+                   sea->GetScalarDef(OceanMat::MV_OCEAN_USER_HEIGHT, 3.0f);
     if (lowest > surface)
         return false;
     if (!m_pUnderwaterQuad) {
