@@ -1,6 +1,6 @@
 // Gives every variable of the lit surface classes (vertex-lit, tree, 2D,
 // double-sided, Fresnel, skinned, skin, plants) and of the decal,
-// volumetric-light and occluder classes values read from the input
+// volumetric-light, occluder and ocean classes values read from the input
 // (not-a-number and infinities among them), finalises the material and
 // runs each pass's set-up and draws on the headless device with lights,
 // their projected textures and shadow state, objects, and the mesh items'
@@ -32,6 +32,7 @@
 #include "materials/qlr_matskinned.h"
 #include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_matvollight.h"
+#include "materials/qlr_oceanmat.h"
 #include "plat_gfx9.h"
 #include "plat_gfx9_device.h"
 #include "render/qlr_irenderer.h"
@@ -146,7 +147,8 @@ struct Setup {
                    new MatDecal(system),
                    new MatDecalTree(system),
                    new MatVolLight(system),
-                   new OccluderMat(system)};
+                   new OccluderMat(system),
+                   new OceanMat(system)};
         for (MaterialClass* c : classes)
             if (c->OnInit(nullptr) != 0)
                 std::abort();
@@ -338,6 +340,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     s.system->SetVector(MV_EYE_POS, Vector4(in.Finite(), in.Finite(), in.Finite(), 0.0f));
     s.system->SetScalar(MV_NEARPLANE, in.Finite());
     s.system->SetScalar(MV_DEPTH_RANGE, in.Finite());
+
+    // The sea draws from the ocean renderer's frame record and the view
+    // (read after everything above).
+    OceanFrameRecord ocean;
+    if (dynamic_cast<OceanMat*>(cls)) {
+        item.user = &ocean;
+        const uint8_t maps = in.Byte();
+        ocean.heightMapVS = maps & 1 ? s.system->GetTexture(MV_GRAY_TEXTURE) : nullptr;
+        ocean.heightMapPS = maps & 2 ? s.system->GetTexture(MV_GRAY_TEXTURE) : nullptr;
+        Matrix44 view, projection;
+        for (int r = 0; r < 4; ++r) {
+            view.m[r] = Vector4(in.Value(), in.Value(), in.Value(), in.Value());
+            projection.m[r] = Vector4(in.Value(), in.Value(), in.Value(), in.Value());
+        }
+        s.system->SetMatrix(MV_VIEW_MATRIX, view);
+        s.system->SetMatrix(MV_PROJECT_MATRIX, projection);
+        s.system->SetScalar(MV_ASPECT, in.Value());
+        s.system->SetScalar(MV_FARPLANE, in.Value());
+    }
 
     for (uint p = PASS_DEPTH; p <= PASS_ENVIRONMENT; ++p) {
         const auto pass = static_cast<PassType>(p);
