@@ -1,7 +1,7 @@
 // Gives every variable of the lit surface classes (vertex-lit, tree, 2D,
 // double-sided, Fresnel, skinned, skin, plants) and of the decal,
-// volumetric-light, occluder and water-pool classes values read from the input
-// (not-a-number and infinities among them), finalises the material and
+// volumetric-light, occluder, water-pool and ocean classes values read from
+// the input (not-a-number and infinities among them), finalises the material and
 // runs each pass's set-up and draws on the headless device with lights,
 // their projected textures and shadow state, objects, and the mesh items'
 // records (decal life, light transform, occluder box), the camera and the
@@ -34,6 +34,7 @@
 #include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_matvollight.h"
 #include "materials/qlr_matwaterpool.h"
+#include "materials/qlr_oceanmat.h"
 #include "plat_gfx9.h"
 #include "plat_gfx9_device.h"
 #include "render/qlr_irenderer.h"
@@ -167,7 +168,8 @@ struct Setup {
                    new MatDecalTree(system),
                    new MatVolLight(system),
                    new OccluderMat(system),
-                   new MatWaterPool(system)};
+                   new MatWaterPool(system),
+                   new OceanMat(system)};
         for (MaterialClass* c : classes)
             if (c->OnInit(nullptr) != 0)
                 std::abort();
@@ -414,6 +416,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         terrain.box = AAB(in.Value(), in.Value(), in.Value(), in.Value(), in.Value(), in.Value());
         if (withTerrain & 1)
             drawn->SetPointer(MatWaterPool::MV_TERRAIN, &terrain);
+    }
+    // The sea draws from the ocean renderer's frame record and the view
+    // (read after everything above).
+    OceanFrameRecord ocean;
+    if (dynamic_cast<OceanMat*>(cls)) {
+        item.user = &ocean;
+        const uint8_t maps = in.Byte();
+        ocean.heightMapVS = maps & 1 ? s.system->GetTexture(MV_GRAY_TEXTURE) : nullptr;
+        ocean.heightMapPS = maps & 2 ? s.system->GetTexture(MV_GRAY_TEXTURE) : nullptr;
+        Matrix44 view, projection;
+        for (int r = 0; r < 4; ++r) {
+            view.m[r] = Vector4(in.Value(), in.Value(), in.Value(), in.Value());
+            projection.m[r] = Vector4(in.Value(), in.Value(), in.Value(), in.Value());
+        }
+        s.system->SetMatrix(MV_VIEW_MATRIX, view);
+        s.system->SetMatrix(MV_PROJECT_MATRIX, projection);
+        s.system->SetScalar(MV_ASPECT, in.Value());
+        s.system->SetScalar(MV_FARPLANE, in.Value());
     }
 
     for (uint p = PASS_DEPTH; p <= PASS_ENVIRONMENT; ++p) {

@@ -4,7 +4,9 @@
 // values, the renderer is made or refuses cleanly, the pipeline's levels
 // stay in their ranges and a frame runs; the material system's filter
 // presets keep their fields in range, its object detail scale is one of
-// its five values, and the attributes it reads are written back.
+// its five values, and the attributes it reads are written back. The
+// ocean's "oceandetail" ends as level 0 or 1, written back so that it
+// reads as that level again.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -14,6 +16,7 @@
 #include "core/qlr_thread.h"
 #include "files/qlr_xml.h"
 #include "materials/qlr_materialsystem.h"
+#include "materials/qlr_oceanmat.h"
 #include "plat_gfx9_device.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendrendertarget.h"
@@ -101,6 +104,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             !video->Attribute("maxaniso", static_cast<const char*>(nullptr)).cstr() ||
             !render->Attribute("geometricdetail", static_cast<const char*>(nullptr)).cstr())
             std::abort();
+        {
+            OceanMat ocean(&materials);
+            ocean.OnChangeSettings(root);
+            const TiXmlElement* oceanRender = root->FirstChildElement("render");
+            const char* detail =
+                oceanRender ? oceanRender->Attribute("oceandetail", static_cast<const char*>(nullptr)).cstr() : nullptr;
+            bool repaired = false;
+            if (!detail || ocean.GetRenderSettingLevel() > 1 ||
+                ParseOceanDetail(detail, &repaired) != int(ocean.GetRenderSettingLevel()) || repaired)
+                std::abort();
+        }
         pipeline.OnChangeSettings(root);
         pipeline.OnChangeSettings(root);
         const PipelineDescription& d = pipeline.GetDescription();

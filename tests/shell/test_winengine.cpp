@@ -301,7 +301,7 @@ TEST_F(WinEngineTest, DefaultTableRegistersTheBuiltMaterialClasses)
     // The built classes in table order: the lit surfaces (vertex-lit,
     // skinned, Fresnel, tree and plants), the terrain, grass and sky
     // classes, the decals, the volumetric light and the occluders, the
-    // holder of the debug-shape shaders, the water pool, the six
+    // holder of the debug-shape shaders, the sea, the water pool, the six
     // post-process effects.
     MaterialClass* common = materials->FindMaterialClass(CStr("__EngineCommon__"));
     ASSERT_NE(nullptr, dynamic_cast<MatEngineCommon*>(common));
@@ -312,7 +312,7 @@ TEST_F(WinEngineTest, DefaultTableRegistersTheBuiltMaterialClasses)
                                  "SkyDome",          "SkyDomePlanet",    "SkyDomeLensFlare",
                                  "Decal",            "DecalTree",        "VolumetricLight",
                                  "OccluderMat",
-                                 "__EngineCommon__",
+                                 "__EngineCommon__", "OceanMat",
                                  "WaterPool",
                                  "FilmGrainEffect",  "DepthOfFieldEffect",
                                  "RainEffect2",      "FXAAEffect",       "SmartGammaEffect",

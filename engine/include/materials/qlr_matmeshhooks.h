@@ -84,3 +84,60 @@ QLR_API bool ClampNonFiniteValues(const MaterialClass* cls, Material* material);
 QLR_API void LogClampedMaterial(const Material* material);
 
 } // namespace qlr
+
+namespace qlr {
+
+class Terrain;
+
+// What the ocean classes read of the pipeline and its world each draw.
+struct MaterialOceanWorld {
+    // The pipeline's target size, its "reflections" level, reflection
+    // render target and 32x32 noise texture.
+    uint targetWidth = 0;
+    uint targetHeight = 0;
+    uint reflections = 0;
+    Texture* reflectionTarget = nullptr;
+    Texture* noise = nullptr;
+    // The sun of the pipeline's lighting record.
+    Vector3 sunDirection = Vector3(0.0f, 0.0f, -1.0f);
+    FColor sunDiffuse = {0, 0, 0, 0};
+    FColor sunSpecular = {0, 0, 0, 0};
+    FColor sunAmbient = {0, 0, 0, 0};
+    // The world's accumulated update time (seconds), and the running time
+    // of its water surface renderer when it has one.
+    double updateTime = 0.0;
+    bool hasWaterSurface = false;
+    double waterTickCount = 0.0;
+    AAB worldBox = AAB(0, 0, 0, 0, 0, 0);
+    // Near and far distance of the world's current camera.
+    float cameraNear = 1.0f;
+    float cameraFar = 1000.0f;
+    // The sky dome, when the world's sky is one: a colour and its scale,
+    // a light intensity, and the lightning flash with its light factor.
+    bool hasSkyDome = false;
+    FColor skyColor = {0, 0, 0, 0};
+    float skyColorScale = 1.0f;
+    float skyLightIntensity = 1.0f;
+    bool lightning = false;
+    float lightningFactor = 1.0f;
+};
+
+// A terrain near the sea as the ocean reads it.
+struct MaterialOceanTerrain {
+    Texture* heightTexture = nullptr;
+    AAB box = AAB(0, 0, 0, 0, 0, 0);
+    uint width = 0;  // vertices along x
+    uint height = 0; // vertices along y
+    float translationZ = 0.0f;
+};
+
+struct MaterialOceanHooks {
+    // False without a pipeline or a world.
+    bool (*world)(const Pipeline* pipeline, MaterialOceanWorld* out) = nullptr;
+    // False when the terrain has no height texture to offer.
+    bool (*terrain)(const Terrain* terrain, MaterialOceanTerrain* out) = nullptr;
+};
+QLR_API void SetMaterialOceanHooks(const MaterialOceanHooks& hooks);
+QLR_API const MaterialOceanHooks& GetMaterialOceanHooks();
+
+} // namespace qlr

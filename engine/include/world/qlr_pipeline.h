@@ -249,7 +249,7 @@ public:
     // Null when the frame has no room for another record (256).
     AmbientLight* SetAmbientLight();
     const AmbientLight& GetAmbientLight() const { return m_AmbientLights[1]; }
-    uint GetNumAmbientLights() const { return m_AmbientLights.Count(); }
+    uint GetAmbientLightCount() const { return m_AmbientLights.Count(); }
     const AmbientLight& GetAmbientLight(const ModelContext* object) const
     {
         return m_AmbientLights[object->GetAmbientLightIndex() < m_AmbientLights.Count() ? object->GetAmbientLightIndex() : 0];

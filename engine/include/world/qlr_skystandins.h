@@ -8,6 +8,7 @@
 
 #include "common/qlr_containers.h"
 #include "common/qlr_strings.h"
+#include "materials/qlr_oceanmat.h"
 #include "world/qlr_worldrenderers.h"
 
 namespace qlr {
@@ -134,11 +135,51 @@ private:
     Vector3 m_SunDirection = Vector3(0.0f, 0.0f, -1.0f);
 };
 
-// Stand-in: the ocean renderer.
+// Stand-in: the wave simulation; its height map is the render target the
+// simulation fills (here: what the owner hands it; null without).
+class QLR_API TessendorfSimulation {
+public:
+    Texture* GetHeightMap() const { return m_pHeightMap; }
+    void SetHeightMap(Texture* map) { m_pHeightMap = map; }
+
+private:
+    Texture* m_pHeightMap = nullptr;
+};
+
+// Stand-in: the ocean renderer. Each frame it rebuilds its frame record
+// from the view and files the sea's grid (a strip of 2D vertices it is
+// handed) with its material; under water it files the underwater quad.
 class QLR_API OceanRenderer : public WaterSurfaceRenderer {
     QLR_TYPE_INFO(OceanRenderer, WaterSurfaceRenderer, TYPEID_OCEANRENDERER)
 public:
-    void Render(Pipeline*, const CameraParams&, const ViewFrustum&, RenderType) override {}
+    ~OceanRenderer() override;
+    void Render(Pipeline* pipeline, const CameraParams&, const ViewFrustum&, RenderType) override;
+
+    // The sea's material is the renderer's own (SetMaterial).
+    TessendorfSimulation* GetSimulation() { return &m_Simulation; }
+    // The terrain nearest the view (null: none is near); the stand-in
+    // answers the one it was given.
+    Terrain* FindClosestTerrain() const { return m_pClosestTerrain; }
+    void SetClosestTerrain(Terrain* terrain) { m_pClosestTerrain = terrain; }
+    // The grid: an indexed strip of 2D vertices (stride 8); not owned.
+    void SetGrid(VertexBuffer* vertices, IndexBuffer* indices, uint vertexCount, uint primitiveCount);
+    const OceanFrameRecord& GetFrameRecord() const { return m_Frame; }
+    // Rebuilds the frame record from the material system's view.
+    void UpdateFrameRecord();
+    // Files the underwater quad of `material` unless the near plane lies
+    // wholly above the water; answers whether it did.
+    bool RenderUnderWaterWorld(Pipeline* pipeline, Material* material);
+
+private:
+    TessendorfSimulation m_Simulation;
+    OceanFrameRecord m_Frame;
+    Terrain* m_pClosestTerrain = nullptr;
+    VertexBuffer* m_pGridVertices = nullptr;
+    IndexBuffer* m_pGridIndices = nullptr;
+    uint m_iGridVertices = 0;
+    uint m_iGridPrimitives = 0;
+    // The underwater quad: four vertices holding the floats 0, 2, 1, 3.
+    VertexBuffer* m_pUnderwaterQuad = nullptr;
 };
 
 } // namespace qlr

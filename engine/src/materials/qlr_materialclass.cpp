@@ -171,7 +171,7 @@ uint MaterialClass::AddVarDef(const MaterialVarDef& def)
     m_VarDefs.Insert(copy);
     // Variables without a name hold a class's run-time state: no file or
     // lookup reaches them, and the map keeps no empty key.
-    if (m_VarDefs[index].m_Name)
+    if (m_VarDefs[index].m_Name && m_VarDefs[index].m_Name[0])
         m_VarMap.Insert(CStr(m_VarDefs[index].m_Name), index);
     return index;
 }

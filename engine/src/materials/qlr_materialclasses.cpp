@@ -16,6 +16,7 @@
 #include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_matvollight.h"
 #include "materials/qlr_matwaterpool.h"
+#include "materials/qlr_oceanmat.h"
 #include "materials/qlr_postprocessclasses.h"
 #include "materials/qlr_terrainskyclasses.h"
 
@@ -54,7 +55,7 @@ const MaterialClassRow s_Rows[] = {
     {"MatVolLight", Make<MatVolLight>},
     {"OccluderMat", Make<OccluderMat>},
     {"MatEngineCommon", Make<MatEngineCommon>},
-    {"OceanMat", nullptr},
+    {"OceanMat", Make<OceanMat>},
     {"OceanMatUnderwater", nullptr},
     {"OceanMatDecal", nullptr},
     {"MatWaterPool", Make<MatWaterPool>},

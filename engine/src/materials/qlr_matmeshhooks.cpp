@@ -95,3 +95,21 @@ void LogClampedMaterial(const Material* material)
 }
 
 } // namespace qlr
+
+namespace qlr {
+
+namespace {
+MaterialOceanHooks s_OceanHooks;
+} // namespace
+
+void SetMaterialOceanHooks(const MaterialOceanHooks& hooks)
+{
+    s_OceanHooks = hooks;
+}
+
+const MaterialOceanHooks& GetMaterialOceanHooks()
+{
+    return s_OceanHooks;
+}
+
+} // namespace qlr

@@ -241,7 +241,7 @@ void InstallMaterialDrawHooks()
         return true;
     };
     mesh.sunDirection = [](const Pipeline* pipeline, Vector3* out) {
-        if (!pipeline || pipeline->GetNumAmbientLights() < 2)
+        if (!pipeline || pipeline->GetAmbientLightCount() < 2)
             return false;
         *out = pipeline->GetAmbientLight().direction;
         return true;
@@ -254,6 +254,51 @@ void InstallMaterialDrawHooks()
         return true;
     };
     SetMaterialMeshHooks(mesh);
+
+    // The sea reads the pipeline's sun and targets, the world's clocks, box
+    // and camera, and the sky dome's colour and lightning. The terrain
+    // stand-in has no height texture, so no terrain is offered.
+    MaterialOceanHooks ocean;
+    ocean.world = [](const Pipeline* pipeline, MaterialOceanWorld* out) {
+        if (!pipeline)
+            return false;
+        if (pipeline->GetAmbientLightCount() > 1) {
+            const AmbientLight& sun = pipeline->GetAmbientLight();
+            out->sunDirection = sun.direction;
+            out->sunDiffuse = sun.diffuse;
+            out->sunSpecular = sun.specular;
+            out->sunAmbient = sun.ambient;
+        }
+        out->targetWidth = static_cast<uint>(pipeline->GetTargetWidth());
+        out->targetHeight = static_cast<uint>(pipeline->GetTargetHeight());
+        out->reflections = pipeline->GetDescription().reflections;
+        if (const auto* p = dynamic_cast<const DefaultPipeline*>(pipeline)) {
+            out->reflectionTarget = p->GetReflectionTexture();
+            out->noise = p->GetShadowRotTexture();
+        }
+        const BaseWorld* world = pipeline->GetWorld();
+        if (!world)
+            return true;
+        out->updateTime = world->GetElapsedTime();
+        if (const WaterSurfaceRenderer* water = world->GetWaterSurfaceRenderer()) {
+            out->hasWaterSurface = true;
+            out->waterTickCount = water->GetTickCount();
+        }
+        out->worldBox = world->GetBoundBox();
+        const CameraParams& camera = world->GetCamera(world->GetCurrentCameraID());
+        out->cameraNear = camera.m_fNearPlane;
+        out->cameraFar = camera.m_fFarPlane;
+        if (const auto* sky = dynamic_cast<const SkyDomeRenderer*>(world->GetSkyRenderer())) {
+            out->hasSkyDome = true;
+            out->skyColor = sky->color;
+            out->skyColorScale = sky->colorScale;
+            out->skyLightIntensity = sky->lightIntensity;
+            out->lightning = sky->GetLightningLight().active != 0;
+            out->lightningFactor = sky->GetLightningLight().lightFactor;
+        }
+        return true;
+    };
+    SetMaterialOceanHooks(ocean);
 }
 
 } // namespace
