@@ -19,6 +19,8 @@
 #include "bench_common.h"
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
+#include "files/qlr_filesystem.h"
+#include "files/qlr_ifilesystem.h"
 #include "materials/qlr_materialsystem.h"
 #include "models/anim_writer.h"
 #include "models/qlr_animation.h"
@@ -43,6 +45,36 @@ constexpr float kBlend = 1.0e7f;
 std::string BoneName(int i)
 {
     return "bone" + std::to_string(i);
+}
+
+std::string g_Folder;
+
+// The bones get their extern indices from a skeleton file, as the game's
+// do: a file system over a temporary data folder holding "skeletons.xml"
+// with one skeleton of the 96 bones.
+void LoadBones(AnimationSystem* system)
+{
+    char pattern[] = "/tmp/bench_bumpanim_XXXXXX";
+    const char* root = mkdtemp(pattern);
+    if (!root)
+        std::abort();
+    g_Folder = root;
+    mkdir((g_Folder + "/data").c_str(), 0700);
+    FileSystem* fs = CreateFileSystem((g_Folder + "/profile").c_str(), false);
+    if (!fs || !static_cast<IFileSystem*>(fs)->Add((g_Folder + "/data").c_str(), 0, "data", 0))
+        std::abort();
+    fs->SetCurrent();
+    std::string skeletons = "<skeletons><skeleton name='chain'>";
+    for (int b = 0; b < kBones; ++b)
+        skeletons += "<bone name='" + BoneName(b) + "'/>";
+    skeletons += "</skeleton></skeletons>";
+    FILE* f = std::fopen((g_Folder + "/data/skeletons.xml").c_str(), "wb");
+    if (!f)
+        std::abort();
+    std::fwrite(skeletons.data(), 1, skeletons.size(), f);
+    std::fclose(f);
+    if (!system->LoadSkeletons("skeletons.xml"))
+        std::abort();
 }
 
 aw::Bytes AnimationFile(unsigned seed)
@@ -93,8 +125,7 @@ struct Scene {
         g_pStatic = CreateStaticBuffer(1 << 22, 0);
         system = new AnimationSystem();
         system->SetCurrent();
-        for (int b = 0; b < kBones; ++b)
-            system->FindOrCreateBone(g_pStatic->AddString(BoneName(b).c_str()));
+        LoadBones(system);
         auto* materials = new IMaterialSystem(nullptr);
         materials->SetCurrent();
         materials->GetMaterial("wood");
@@ -125,6 +156,9 @@ struct Scene {
         const Skeleton& s = model->GetSkeleton();
         for (int j = 0; j < kBones; ++j) {
             const int bone = s.ExternNodeIndex(static_cast<uint>(j));
+            if (bone < 0 || !animations[0]->GetChannel(static_cast<uint>(bone)) ||
+                !animations[1]->GetChannel(static_cast<uint>(bone)))
+                std::abort();
             if (j % 2)
                 odd.SetBit(static_cast<uint>(bone));
             const QKey& rest = s.GetRestKey(static_cast<uint>(j));
@@ -260,5 +294,7 @@ int main(int argc, char** argv)
     RatioReporter::PrintRatioHeader();
     reporter.PrintRatio("BumpAnim, 96 bones x 2 slots blending, quellar / glm", "BM_BumpAnim_Qlr", "BM_BumpAnim_Glm",
                         1.0);
+    if (!g_Folder.empty())
+        std::system(("rm -rf '" + g_Folder + "'").c_str());
     return 0;
 }

@@ -44,3 +44,13 @@ if ! build/release/bin/qlr_headless > "$home/headless.log" 2>&1 || ! grep -q '^m
   echo "run.sh: the engine's headless run failed" >&2
   exit 1
 fi
+# The same run's skinned-model scene: a script entity plays the crew's
+# animations on the writer-made skinned model, a looping slot and a
+# play-once slot whose hooks and ends reach its script class in the counts
+# the animations give, drawn every frame; its instance saves and reloads
+# equal.
+if ! grep -q '^skinned model: 300 frames, hooks [1-9][0-9]*, animation ends [1-9][0-9]*, save and reload equal: ok$' "$home/headless.log"; then
+  tail -n 20 "$home/headless.log" >&2
+  echo "run.sh: the engine's headless skinned-model scene failed" >&2
+  exit 1
+fi

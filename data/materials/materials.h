@@ -1,3 +1,4 @@
 // The material files of the headless run: the included files.
 #include "materials/harbour.h"
 #include "materials/quay.h"
+#include "materials/crew.h"

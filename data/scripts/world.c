@@ -62,6 +62,43 @@ class OcclusionProbe extends _entity
 {
 }
 
+// The sailor of the skinned-model scene: each frame it plays its
+// animation slots with the frame's time slice; the hooks of its walk call
+// OnStep with the hook's frame, and the walk's end comes as EV_ANIMEND.
+int steps;
+int step_frames;
+int walk_ends;
+int end_slot;
+
+proto native void BumpFrame(_entity e, float t, int flags);
+
+class Sailor extends _entity
+{
+    void OnStep(int frame)
+    {
+        steps = steps + 1;
+        step_frames = step_frames + frame;
+    }
+    int EOnFrame(_entity other, int extra)
+    {
+        BumpFrame(this, ftime, 0);
+        return 0;
+    }
+    int EOnAnimEnd(_entity other, int extra)
+    {
+        walk_ends = walk_ends + 1;
+        end_slot = extra;
+        return 0;
+    }
+}
+
+Sailor sailor;
+
+void CreateSailor()
+{
+    sailor = new Sailor;
+}
+
 Crate first;
 
 // The world entity and three crates; the world asks the world entity for

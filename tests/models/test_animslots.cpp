@@ -163,6 +163,53 @@ TEST_F(SlotsTest, EmptyingASlotBlendsItsBonesBackAndZeroTimeEndsABlend)
 
 // Blend times from outside that are not numbers or infinite hold the
 // snapshot rather than writing NaN keys.
+// The blend of a node's key towards its snapshot is the spherical blend
+// along the shorter arc (linear for nearly equal rotations) and the linear
+// blend of the translations, also when it writes over the key it reads.
+TEST_F(SlotsTest, BlendedKeysFollowTheQuaternionBlend)
+{
+    auto turn = [](float degrees, float x) {
+        const double half = degrees * 3.14159265358979 / 360.0;
+        QKey k;
+        k.rotation = Quaternion(0.0f, 0.0f, static_cast<float>(std::sin(half)), static_cast<float>(std::cos(half)));
+        k.translation = Vector3(x, 2.0f * x, -x);
+        return k;
+    };
+    struct Case {
+        float snapshot, key; // turns about z in degrees
+        float remaining;     // of a blend of 1
+    } cases[] = {
+        {0.0f, 90.0f, 0.5f},
+        {10.0f, 350.0f, 0.25f},
+        {0.0f, 200.0f, 0.9f},  // the key's quaternion lies in the other hemisphere
+        {30.0f, 30.5f, 0.5f},  // nearly equal: the linear weights
+        {-60.0f, 170.0f, 1.0f}, // all snapshot
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.snapshot << " to " << c.key << ", remaining " << c.remaining);
+        const QKey snapshot = turn(c.snapshot, 1.0f);
+        const QKey key = turn(c.key, 5.0f);
+        instance->GetNodeTargets()[1].key = snapshot;
+        instance->Snapshot(BitField64<128>(spine), 1.0f);
+        instance->GetNodeTargets()[1].time = c.remaining;
+        const float w = c.remaining * c.remaining * (3.0f - 2.0f * c.remaining);
+        const QKey expected = QKey::Interpolate(key, snapshot, w);
+        QKey apart;
+        instance->FinalBlend(apart, key, 1);
+        QKey inPlace = key;
+        instance->FinalBlend(inPlace, inPlace, 1);
+        for (const QKey* got : {&apart, &inPlace}) {
+            EXPECT_NEAR(got->rotation.x, expected.rotation.x, 1e-5f);
+            EXPECT_NEAR(got->rotation.y, expected.rotation.y, 1e-5f);
+            EXPECT_NEAR(got->rotation.z, expected.rotation.z, 1e-5f);
+            EXPECT_NEAR(got->rotation.w, expected.rotation.w, 1e-5f);
+            EXPECT_NEAR(got->translation.x, expected.translation.x, 1e-5f);
+            EXPECT_NEAR(got->translation.y, expected.translation.y, 1e-5f);
+            EXPECT_NEAR(got->translation.z, expected.translation.z, 1e-5f);
+        }
+    }
+}
+
 TEST_F(SlotsTest, BlendTimesThatAreNotFiniteGiveFiniteKeys)
 {
     Animation* walk = Make({{"Spine", {{0, At(6, 0, 0)}, {10, At(6, 0, 0)}}}});

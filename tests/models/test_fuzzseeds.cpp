@@ -3,9 +3,11 @@
 // its writer makes. With QLR_WRITE_FUZZ_SEEDS set they are written instead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "models/anim_writer.h"
@@ -146,8 +148,78 @@ std::vector<Seed> ModelSeeds()
     };
 }
 
-// The model of the repository's data folder, which the headless run loads
-// in the background and shows with its material remapped.
+// The sailor the headless run animates with the crew's animation set: the
+// set's skeleton (Pelvis, Spine above it, Head and RHand on the spine) and
+// one skinned mesh, a column of three quads from the pelvis up through the
+// spine to the head whose middle rows blend two bones, and a hand quad on
+// RHand, facing -y.
+xob6::Model CrewModel()
+{
+    xob6::Model crew;
+    crew.nodes.resize(4);
+    crew.nodes[0].name = crew.Name("Pelvis");
+    crew.nodes[0].child = 1;
+    crew.nodes[1].name = crew.Name("Spine");
+    crew.nodes[1].translation[2] = 1.0f;
+    crew.nodes[1].child = 2;
+    crew.nodes[2].name = crew.Name("Head");
+    crew.nodes[2].translation[2] = 1.0f;
+    crew.nodes[2].sibling = 3;
+    crew.nodes[3].name = crew.Name("RHand");
+    crew.nodes[3].translation[0] = 0.75f;
+    crew.nodes[3].translation[2] = 0.5f;
+    const float box[6] = {-1.0f, -0.5f, 0.0f, 1.0f, 0.5f, 3.0f};
+    std::copy(box, box + 6, crew.box);
+
+    xob6::Mesh body;
+    body.material = crew.Material("materials/crew/body");
+    body.components |= xob6::C_SKIN | xob6::C_TANGENTS;
+    std::copy(box, box + 6, body.box);
+    // Rows z = 0..3 of two vertices each (skin info = row), then the hand.
+    for (int row = 0; row < 4; ++row)
+        for (float x : {-0.5f, 0.5f}) {
+            body.positions.push_back({{x, 0.0f, static_cast<float>(row)}});
+            body.skinIndex.push_back(static_cast<uint32_t>(row));
+        }
+    for (const auto& [x, z] : {std::pair{0.5f, 1.25f}, {1.0f, 1.25f}, {1.0f, 1.75f}, {0.5f, 1.75f}}) {
+        body.positions.push_back({{x, 0.0f, z}});
+        body.skinIndex.push_back(4);
+    }
+    for (uint16_t row = 0; row < 3; ++row) {
+        const uint16_t a = static_cast<uint16_t>(2 * row);
+        body.indices.insert(body.indices.end(), {a, static_cast<uint16_t>(a + 2), static_cast<uint16_t>(a + 1),
+                                                 static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 2),
+                                                 static_cast<uint16_t>(a + 3)});
+    }
+    body.indices.insert(body.indices.end(), {8, 11, 9, 9, 11, 10});
+    for (size_t v = 0; v < body.positions.size(); ++v) {
+        body.normals.push_back(xob6::PackVector(0, -1, 0));
+        body.texcoords.push_back(static_cast<int16_t>((v & 1) * 1024));
+        body.texcoords.push_back(static_cast<int16_t>(body.positions[v][2] * 256.0f));
+        body.tangents.push_back(xob6::TangentSpace(static_cast<uint32_t>(v)));
+    }
+    // Palette entry i drives node i: the pelvis, pelvis and spine, spine
+    // and head, the head, the hand.
+    body.palette = {0, 1, 2, 3};
+    body.skins.resize(5);
+    body.skins[1].bones[1] = 1;
+    body.skins[1].weights[0] = body.skins[1].weights[1] = 0.5f;
+    body.skins[2].bones[0] = 1;
+    body.skins[2].bones[1] = 2;
+    body.skins[2].weights[0] = body.skins[2].weights[1] = 0.5f;
+    body.skins[3].bones[0] = 2;
+    body.skins[4].bones[0] = 3;
+    body.maxInfluence = 2;
+
+    xob6::Lod lod;
+    lod.meshes.push_back(body);
+    crew.lods.push_back(lod);
+    return crew;
+}
+
+// The models of the repository's data folder, which the headless run loads
+// in the background: the buoy it shows with its material remapped, the
+// sailor it animates.
 std::vector<Seed> DataModels()
 {
     xob6::Model buoy;
@@ -155,7 +227,7 @@ std::vector<Seed> DataModels()
     lod.meshes.push_back(xob6::Quad(buoy, "materials/harbour/pier"));
     lod.meshes.back().box[5] = 2.0f;
     buoy.lods.push_back(lod);
-    return {{"buoy.xob", xob6::Write(buoy)}};
+    return {{"buoy.xob", xob6::Write(buoy)}, {"crew.xob", xob6::Write(CrewModel())}};
 }
 
 void CheckSeeds(const std::string& folder, const std::vector<Seed>& seeds)

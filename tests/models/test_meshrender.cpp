@@ -1,8 +1,10 @@
 // Drawing mesh models on the recording pipeline: which meshes of a group of
 // entities are filed (clip bits, per-mesh culling, material distances,
-// mirrors, level cross-fades, instancing batches), the depth keys of
-// translucent meshes, decals cut from skinned and static meshes, and the
-// drawing of dynamic decals.
+// mirrors, level cross-fades, instancing batches), what the entities
+// prepare for their objects (wind, instance information), the filing into
+// the lights' light and shadow sets, the depth keys of translucent meshes,
+// decals cut from skinned and static meshes, and the drawing of dynamic
+// decals.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,7 +24,9 @@
 #include "world/pipeline_fixture.h"
 #include "world/qlr_decal.h"
 #include "world/qlr_defaultpipeline.h"
+#include "world/qlr_light.h"
 #include "world/qlr_visibleentity.h"
+#include "world/qlr_wind.h"
 #include "world/world_fixture.h"
 
 namespace qlr_test {
@@ -66,6 +70,51 @@ bool RestDecalVertices(const XMesh& mesh, const Matrix34*, const ushort* vertice
     return true;
 }
 
+// An entity that notes what it is asked to prepare for its object and
+// leaves a mark of it in the object's instance information.
+class PreparingEntity : public HookEntity {
+public:
+    using HookEntity::HookEntity;
+    void PrepareInstanceInfo(ModelContext& context) override
+    {
+        ++infos;
+        context.SetInstanceInfo() = Vector4(-1.0f, -2.0f, -3.0f, -4.0f);
+    }
+    void PrepareInstanceInfo(const WindInfo& info, float bendAmount, float objectHeight, float inverseHeight,
+                             float objectStiffness, uint groupFlags, ModelContext& context) override
+    {
+        ++winds;
+        wind = info;
+        bend = bendAmount;
+        height = objectHeight;
+        invHeight = inverseHeight;
+        stiffness = objectStiffness;
+        flags = groupFlags;
+        context.SetInstanceInfo() = Vector4(bendAmount, objectHeight, inverseHeight, objectStiffness);
+    }
+    int infos = 0;
+    int winds = 0;
+    WindInfo wind;
+    float bend = 0.0f, height = 0.0f, invHeight = 0.0f, stiffness = 0.0f;
+    uint flags = 0;
+};
+
+class PreparingClass : public EntityClass {
+public:
+    PreparingClass(ScriptModule* module, const char* name)
+        : EntityClass(module, name, sizeof(PreparingEntity), nullptr)
+    {
+    }
+    void Initialize(Instance* instance, const void* data) const override
+    {
+        if (!instance)
+            return;
+        auto* entity =
+            ::new (static_cast<void*>(instance)) PreparingEntity(this, static_cast<const EntitySource*>(data));
+        AfterConstruct(entity, static_cast<const EntitySource*>(data));
+    }
+};
+
 class MeshRenderTest : public Xob6Test {
 protected:
     render_fixture::FakeEngine renderEngine{""};
@@ -74,6 +123,7 @@ protected:
     FadeClass cls{&drawLog};
     CallLog calls;
     HookClass* hooks = nullptr;
+    PreparingClass* preparing = nullptr;
     RecordingWorld* world = nullptr;
     std::unique_ptr<DefaultPipeline> pipeline;
     std::unique_ptr<DecalManager> decals;
@@ -86,6 +136,7 @@ protected:
         ASSERT_NE(renderer, nullptr);
         renderer->SetCurrent();
         hooks = new HookClass(context, "Hook");
+        preparing = new PreparingClass(context, "Preparing");
         world = new RecordingWorld(&calls);
         world->SetCurrent();
         pipeline.reset(new DefaultPipeline(renderer, pipeline_fixture::SmallDescription(80, 200, 256)));
@@ -106,6 +157,7 @@ protected:
             world->Release();
         }
         delete hooks;
+        delete preparing;
         decals.reset();
         for (MeshObject* m : models)
             delete m;
@@ -144,6 +196,12 @@ protected:
         Matrix43 m(true);
         m.m[3] = at;
         e->ISetMatrix(m);
+        e->SetObject(model, "");
+        return e;
+    }
+    PreparingEntity* SpawnPreparing(MeshObject* model)
+    {
+        auto* e = static_cast<PreparingEntity*>(preparing->New(nullptr));
         e->SetObject(model, "");
         return e;
     }
@@ -412,6 +470,171 @@ TEST_F(MeshRenderTest, MorphedVerticesGoThroughTheVertexCache)
             EXPECT_EQ(std::memcmp(bytes + 28 * t + 12, expected[t].normal, 4), 0);
         }
         item->vertexBuffer->Unlock();
+        pipeline->EndFrame();
+    }
+}
+
+// Instance flag 0x100 asks the entity for its wind preparation (with the
+// group's wind when the group bends in it), else 0x200 for its instance
+// information; the bend follows the world's wind up to 704, the stiffness
+// the model's height up to 960.
+TEST_F(MeshRenderTest, WindAndInstanceInformationPrepared)
+{
+    constexpr uint WIND = 0x100, INFO = 0x200;
+    struct Case {
+        uint instanceFlags;
+        ushort groupFlags;
+        float power;
+        float top; // the model box's maximum z; its minimum is 0
+        int winds, infos;
+        float bend, stiffness;
+    } cases[] = {
+        {WIND, VGROUP_WIND, 352.0f, 2.0f, 1, 0, 175.0f, 0.35f - 2.0f / 4800.0f},
+        {WIND, VGROUP_WIND, 2000.0f, 1200.0f, 1, 0, 350.0f, 0.15f},
+        {WIND | INFO, VGROUP_WIND, 704.0f, 480.0f, 1, 0, 350.0f, 0.25f},
+        {INFO, VGROUP_WIND, 352.0f, 2.0f, 0, 1, 0.0f, 0.0f},
+        {0, VGROUP_WIND, 352.0f, 2.0f, 0, 0, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "instance flags " << c.instanceFlags << ", power " << c.power);
+        xob6::Model m = Quads(1);
+        m.box[2] = 0.0f;
+        m.box[5] = c.top;
+        MeshObject* model = Model(m);
+        PreparingEntity* e = SpawnPreparing(model);
+        e->GetInstance()->SetFlags(c.instanceFlags);
+        world->SetWindPower(c.power, 0.0f, 0.5f);
+        Frame();
+        EXPECT_TRUE(Draw(model, {Visible(e)}, c.groupFlags));
+        EXPECT_EQ(e->winds, c.winds);
+        EXPECT_EQ(e->infos, c.infos);
+        ASSERT_EQ(pipeline->GetNumObjects(), 1u);
+        const Vector4 info = pipeline->GetObject(0)->GetInstanceInfo();
+        if (c.winds) {
+            EXPECT_FLOAT_EQ(e->bend, c.bend);
+            EXPECT_FLOAT_EQ(e->height, c.top);
+            EXPECT_FLOAT_EQ(e->invHeight, 1.0f / c.top);
+            EXPECT_FLOAT_EQ(e->stiffness, c.stiffness);
+            EXPECT_EQ(e->flags, static_cast<uint>(c.groupFlags));
+            EXPECT_FLOAT_EQ(e->wind.power, c.power);
+            EXPECT_FLOAT_EQ(e->wind.amplitude, 0.15f);
+            EXPECT_FLOAT_EQ(e->wind.cos, std::cos(0.5f));
+            EXPECT_FLOAT_EQ(e->wind.sin, std::sin(0.5f));
+            EXPECT_EQ(info, Vector4(e->bend, e->height, e->invHeight, e->stiffness));
+        } else if (c.infos) {
+            EXPECT_EQ(info, Vector4(-1.0f, -2.0f, -3.0f, -4.0f));
+        } else {
+            EXPECT_EQ(info, Vector4(0.0f, 0.0f, 0.0f, 0.0f));
+        }
+        pipeline->EndFrame();
+    }
+}
+
+// A level cross-fade prepares the entity once, for the context of the
+// level left; the context of the level entered carries the same
+// information.
+TEST_F(MeshRenderTest, CrossFadePreparesOnceForBothContexts)
+{
+    MeshObject* model = Model(Quads(1, 2));
+    PreparingEntity* e = SpawnPreparing(model);
+    e->GetInstance()->SetFlags(VIF_CROSSFADE | 0x100);
+    world->SetWindPower(352.0f, 0.0f, 0.0f);
+    Frame();
+    EXPECT_TRUE(Draw(model, {Visible(e, FULL | ALL_CLIP, 10, 0, 1, 0.25f)}, VGROUP_WIND));
+    EXPECT_EQ(e->winds, 1);
+    ASSERT_EQ(pipeline->GetNumObjects(), 2u);
+    const Vector4 prepared(175.0f, 2.0f, 0.5f, 0.35f - 2.0f / 4800.0f);
+    for (uint i = 0; i < 2; ++i) {
+        const Vector4 info = pipeline->GetObject(i)->GetInstanceInfo();
+        for (int k = 0; k < 4; ++k)
+            EXPECT_FLOAT_EQ(info[k], prepared[k]) << "object " << i << ", component " << k;
+    }
+    pipeline->EndFrame();
+}
+
+// The lights an entity gathers take each drawn mesh: into the light's light
+// set in a full pass, into its shadow set when both the material and the
+// light cast shadows. Point lights whose sphere, brought into the model's
+// space (through the full inverse for a scaled entity), misses a static
+// mesh's box pass it by; skinned meshes and directional lights are not
+// tested.
+TEST_F(MeshRenderTest, MeshesFiledIntoLightAndShadowSets)
+{
+    struct Case {
+        const char* name;
+        bool skinned;
+        LightType type;
+        Vector3 light;
+        float range;
+        Vector3 entityAt;
+        float scale;
+        bool lightShadows, materialShadows;
+        ushort pass;
+        uint lit, shadowed;
+    } cases[] = {
+        {"touching", false, LT_POINT, Vector3(0, 0, 5), 10, Vector3(0, 0, 0), 1, true, true, FULL, 1, 1},
+        {"missing", false, LT_POINT, Vector3(0, 0, 50), 10, Vector3(0, 0, 0), 1, true, true, FULL, 0, 0},
+        {"missing skinned", true, LT_POINT, Vector3(0, 0, 50), 10, Vector3(0, 0, 0), 1, true, true, FULL, 1, 1},
+        {"missing spot", false, LT_SPOT, Vector3(0, 0, 50), 10, Vector3(0, 0, 0), 1, true, true, FULL, 0, 0},
+        {"directional", false, LT_DIRECTIONAL, Vector3(0, 0, 50), 10, Vector3(0, 0, 0), 1, true, true, FULL, 1, 1},
+        {"light casts none", false, LT_POINT, Vector3(0, 0, 5), 10, Vector3(0, 0, 0), 1, false, true, FULL, 1, 0},
+        {"material casts none", false, LT_POINT, Vector3(0, 0, 5), 10, Vector3(0, 0, 0), 1, true, false, FULL, 1, 0},
+        {"shadow pass", false, LT_POINT, Vector3(0, 0, 5), 10, Vector3(0, 0, 0), 1, true, true, SHADOW, 0, 1},
+        // In model space the light at the world's origin lies 40 units off.
+        {"moved entity, light at it", false, LT_POINT, Vector3(40, 0, 5), 10, Vector3(40, 0, 0), 1, true, true, FULL,
+         1, 1},
+        {"moved entity, light at origin", false, LT_POINT, Vector3(0, 0, 5), 10, Vector3(40, 0, 0), 1, true, true,
+         FULL, 0, 0},
+        // Four times the size: the light 6 up is 1.5 up in model space.
+        {"scaled entity", false, LT_POINT, Vector3(0, 0, 6), 2, Vector3(0, 0, 0), 4, true, true, FULL, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The skinned quad in a material of its own: "wood" has taken the
+        // recording class for static meshes by then.
+        xob6::Model m = Basic(1);
+        if (c.skinned) {
+            m.materials.clear();
+            m.lods[0].meshes[0] = xob6::Quad(m, "metal", true);
+        }
+        MeshObject* model = Model(m);
+        Material* material = model->GetMaterial(0);
+        ASSERT_NE(material, nullptr);
+        if (c.materialShadows)
+            material->SetFlags(MF_CASTSHADOW);
+        else
+            material->ClearFlags(MF_CASTSHADOW);
+        HookEntity* e = Spawn(model);
+        Matrix43 placement(true);
+        for (int a = 0; a < 3; ++a)
+            placement.m[a] = placement.m[a] * c.scale;
+        placement.m[3] = c.entityAt;
+        e->ISetMatrix(placement);
+        if (c.scale != 1.0f)
+            e->SetFlags(TFL_SCALED);
+        e->GetInstance()->SetFlags(VIF_ACCEPTSLIGHT);
+        e->GetInstance()->ClearFlags(VIF_INTERACTIONSDIRTY);
+
+        DynamicLight light;
+        light.type = c.type;
+        light.position = c.light;
+        light.range = c.range;
+        light.cone = 0.5f;
+        light.flags = c.lightShadows ? LFL_CASTSHADOW : 0u;
+        Frame();
+        pipeline->SetTargetExtents(1280.0f, 720.0f);
+        ASSERT_TRUE(pipeline->AddDLight(&light));
+        e->GetInstance()->SetDLight(world->GetFrameCount(), 1);
+        EXPECT_TRUE(Draw(model, {Visible(e, static_cast<ushort>(c.pass | ALL_CLIP))}));
+        // The pipeline took the light (beside the world's own).
+        const uint slot = light.pipelineSlot;
+        ASSERT_LT(slot, pipeline->GetNumLights());
+        ASSERT_EQ(pipeline->GetLight(slot), &light);
+        uint lit = 0;
+        for (uint g = 0; g < Pipeline::MAX_SORT_NUM; ++g)
+            lit += pipeline->GetLightSet(g, slot).entries.Count();
+        EXPECT_EQ(lit, c.lit);
+        EXPECT_EQ(pipeline->GetShadowSet(slot).entries.Count(), c.shadowed);
         pipeline->EndFrame();
     }
 }

@@ -9,6 +9,7 @@
 #include "core/qlr_logseam.h"
 #include "files/qlr_filestream.h"
 #include "files/qlr_filesystem.h"
+#include "qlr_keyslerp.h"
 
 namespace qlr {
 
@@ -122,44 +123,6 @@ void DecodeKey(const Keys& k, uint key, uint n, float* out)
         out[c] = k.Decode(key, n, c);
 }
 
-// The spherical blend of a towards b by u along the shorter arc; nearly
-// equal ends blend linearly; not renormalised. In single precision: sampling
-// runs for every animated bone of every playing slot each frame.
-inline void Slerp(const float* a, const float* b, float u, float* out)
-{
-    if (u <= 0.0f) {
-        std::memcpy(out, a, 4 * sizeof(float));
-        return;
-    }
-    if (u >= 1.0f) {
-        std::memcpy(out, b, 4 * sizeof(float));
-        return;
-    }
-    float c = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
-    float sign = 1.0f;
-    if (c < 0.0f) {
-        c = -c;
-        sign = -1.0f;
-    }
-    float wa, wb;
-    if (c < 0.999f) {
-        // sin((1 - u)θ) = sin θ cos uθ - cos θ sin uθ: one sine and cosine
-        // pair serves both weights.
-        const float theta = std::acos(c);
-        const float inv = 1.0f / std::sqrt(1.0f - c * c); // 1 / sin θ
-        float su, cu;
-        ::sincosf(u * theta, &su, &cu);
-        wb = su * inv;
-        wa = cu - c * wb;
-    } else {
-        wa = 1.0f - u;
-        wb = u;
-    }
-    wb *= sign;
-    for (int i = 0; i < 4; ++i)
-        out[i] = a[i] * wa + b[i] * wb;
-}
-
 // Samples one track of n components into out; answers the key index the
 // hint keeps (0 for a constant track).
 template <uint n> inline uint SampleTrack(const Keys& k, int frameA, int frameB, float time, uint hint, float* out)
@@ -191,7 +154,7 @@ template <uint n> inline uint SampleTrack(const Keys& k, int frameA, int frameB,
         float a[4], b[4];
         DecodeKey<4>(k, i, a);
         DecodeKey<4>(k, j, b);
-        Slerp(a, b, u, out);
+        SlerpRotation(a, b, u, out);
     } else {
         const float v = 1.0f - u;
         const float su = k.scale * u, bu = k.base * u;

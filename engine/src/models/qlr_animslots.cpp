@@ -11,6 +11,7 @@
 #include "models/qlr_meshlod.h"
 #include "models/qlr_meshobject.h"
 #include "world/qlr_entity.h"
+#include "qlr_keyslerp.h"
 
 namespace qlr {
 
@@ -232,8 +233,23 @@ void MeshObjectAnimatedInstance::FinalBlend(QKey& destination, const QKey& key, 
         if (!(t <= 1.0f))
             t = 1.0f;
         const float w = t * t * (3.0f - 2.0f * t);
-        const QKey sampled = key;
-        destination = QKey::Interpolate(sampled, m_pSnapshot[node].key, w);
+        const QKey& snapshot = m_pSnapshot[node].key;
+        if (w == 0.0f || key.SameAs(snapshot)) {
+            if (&destination != &key)
+                destination = key;
+            return;
+        }
+        if (w == 1.0f) {
+            destination = snapshot;
+            return;
+        }
+        // The single-precision blend of the sampler (the general quaternion
+        // blend takes its sines in double precision, three of them); the
+        // translation is read before the rotation is written, as the
+        // destination may be the key.
+        const Vector3 translation = key.translation + (snapshot.translation - key.translation) * w;
+        SlerpRotation(&key.rotation.x, &snapshot.rotation.x, w, &destination.rotation.x);
+        destination.translation = translation;
     } else if (&destination != &key) {
         destination = key;
     }

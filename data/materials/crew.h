@@ -1,0 +1,7 @@
+// Materials of the crew's models.
+material "materials/crew/body": GenericSkinned
+{
+	description "A sailor's clothes"
+	castshadow true
+	receiveshadow true
+}

@@ -1,0 +1,51 @@
+// The spherical blend of two key rotations in single precision, shared by
+// the keyframe sampler and the slot blend: both run for every animated bone
+// of every playing slot each frame.
+#pragma once
+#include <cmath>
+#include <cstring>
+
+namespace qlr {
+
+// Blends a towards b by u along the shorter arc (u <= 0 gives a, u >= 1 b);
+// nearly equal ends blend linearly; not renormalised. out may be a or b.
+inline void SlerpRotation(const float* a, const float* b, float u, float* out)
+{
+    if (u <= 0.0f) {
+        if (out != a)
+            std::memcpy(out, a, 4 * sizeof(float));
+        return;
+    }
+    if (u >= 1.0f) {
+        if (out != b)
+            std::memcpy(out, b, 4 * sizeof(float));
+        return;
+    }
+    float c = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+    float sign = 1.0f;
+    if (c < 0.0f) {
+        c = -c;
+        sign = -1.0f;
+    }
+    float wa, wb;
+    if (c < 0.999f) {
+        // sin((1 - u)θ) = sin θ cos uθ - cos θ sin uθ: one sine and cosine
+        // pair serves both weights.
+        const float theta = std::acos(c);
+        const float inv = 1.0f / std::sqrt(1.0f - c * c); // 1 / sin θ
+        float su, cu;
+        ::sincosf(u * theta, &su, &cu);
+        wb = su * inv;
+        wa = cu - c * wb;
+    } else {
+        wa = 1.0f - u;
+        wb = u;
+    }
+    wb *= sign;
+    float r[4];
+    for (int i = 0; i < 4; ++i)
+        r[i] = a[i] * wa + b[i] * wb;
+    std::memcpy(out, r, sizeof r);
+}
+
+} // namespace qlr
