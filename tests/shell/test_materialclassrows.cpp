@@ -36,6 +36,7 @@ TEST(MaterialClassRows, BuiltClassesAreRegisteredAndOthersOnlyRecorded)
         {"MatDecalTree", "DecalTree", true},
         {"MatVolLight", "VolumetricLight", true},
         {"OccluderMat", "OccluderMat", true},
+        {"MatRefract", "Refract", true},
         {"MatSprite", nullptr, true},
         // The abstract base and the colour effect are never registered.
         {"MatPostprocess", nullptr, false},

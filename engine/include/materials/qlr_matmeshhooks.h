@@ -1,11 +1,11 @@
-// What the decal, volumetric-light and occluder classes read of the mesh
-// items and the pipeline beyond the pass and object hooks: a mesh item's
-// flags word and user record, the pipeline's depth texture, its distance
-// and render type, and the world records the items carry (a world decal's
-// fade, an occluder's box and placement). The world installs these; every
-// entry may be null (the answer is then "none": no flags, no record, no
-// texture, a distance of 0). Also the clamp the special classes apply to
-// material values that are not finite numbers.
+// What the decal, volumetric-light, occluder and refraction classes read of
+// the mesh items and the pipeline beyond the pass and object hooks: a mesh
+// item's flags word and user record, the pipeline's depth texture, its
+// distance, render type and target size, and the world records the items
+// carry (a world decal's fade, an occluder's box and placement). The world
+// installs these; every entry may be null (the answer is then "none": no
+// flags, no record, no texture, a distance of 0). Also the clamp the
+// special classes apply to material values that are not finite numbers.
 #pragma once
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
@@ -34,6 +34,8 @@ struct MaterialMeshHooks {
     bool (*decalFade)(const void* decal, float* fade, float* lifeTime) = nullptr;
     // A world occluder's box (in its own frame) and placement.
     bool (*occluder)(const void* record, AAB* box, Matrix43* placement) = nullptr;
+    // The width and height of the pipeline's target; false when unknown.
+    bool (*targetSize)(const Pipeline* pipeline, float* width, float* height) = nullptr;
 };
 QLR_API void SetMaterialMeshHooks(const MaterialMeshHooks& hooks);
 QLR_API const MaterialMeshHooks& GetMaterialMeshHooks();

@@ -207,6 +207,13 @@ void InstallMaterialDrawHooks()
         *placement = occluder->transform;
         return true;
     };
+    mesh.targetSize = [](const Pipeline* pipeline, float* width, float* height) {
+        if (!pipeline)
+            return false;
+        *width = pipeline->GetTargetWidth();
+        *height = pipeline->GetTargetHeight();
+        return true;
+    };
     SetMaterialMeshHooks(mesh);
 }
 
