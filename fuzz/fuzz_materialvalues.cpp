@@ -1,11 +1,12 @@
 // Gives every variable of the lit surface classes (vertex-lit, tree, 2D,
 // double-sided, Fresnel, skinned, skin, plants) and of the decal,
-// volumetric-light and occluder classes values read from the input
+// volumetric-light, occluder and refraction classes values read from the input
 // (not-a-number and infinities among them), finalises the material and
 // runs each pass's set-up and draws on the headless device with lights,
 // their projected textures and shadow state, objects, and the mesh items'
 // records (decal life, light transform, occluder box), the camera and the
-// pipeline's depth-texture distance read from the input too. No operation
+// pipeline's depth-texture distance and target size read from the input
+// too. No operation
 // may crash, and no shader constant the classes upload may be infinite or
 // not a number.
 #include <cmath>
@@ -29,6 +30,7 @@
 #include "materials/qlr_matoccluder.h"
 #include "materials/qlr_matpass.h"
 #include "materials/qlr_matplants.h"
+#include "materials/qlr_matrefract.h"
 #include "materials/qlr_matskinned.h"
 #include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_matvollight.h"
@@ -111,6 +113,7 @@ struct MeshRecord {
 
 float g_Bones[256][12];
 uint g_DepthTextureDistance = 3072;
+float g_TargetSize[2] = {1280.0f, 720.0f};
 MaterialAmbientColors g_Ambient;
 MaterialLightExtras g_Extras;
 
@@ -146,7 +149,8 @@ struct Setup {
                    new MatDecal(system),
                    new MatDecalTree(system),
                    new MatVolLight(system),
-                   new OccluderMat(system)};
+                   new OccluderMat(system),
+                   new MatRefract(system)};
         for (MaterialClass* c : classes)
             if (c->OnInit(nullptr) != 0)
                 std::abort();
@@ -199,6 +203,11 @@ struct Setup {
         mesh.occluder = [](const void* record, AAB* box, Matrix43* placement) {
             *box = static_cast<const Records*>(record)->box;
             *placement = static_cast<const Records*>(record)->placement;
+            return true;
+        };
+        mesh.targetSize = [](const Pipeline*, float* w, float* h) {
+            *w = g_TargetSize[0];
+            *h = g_TargetSize[1];
             return true;
         };
         SetMaterialMeshHooks(mesh);
@@ -338,6 +347,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     s.system->SetVector(MV_EYE_POS, Vector4(in.Finite(), in.Finite(), in.Finite(), 0.0f));
     s.system->SetScalar(MV_NEARPLANE, in.Finite());
     s.system->SetScalar(MV_DEPTH_RANGE, in.Finite());
+    g_TargetSize[0] = in.Value();
+    g_TargetSize[1] = in.Value();
 
     for (uint p = PASS_DEPTH; p <= PASS_ENVIRONMENT; ++p) {
         const auto pass = static_cast<PassType>(p);

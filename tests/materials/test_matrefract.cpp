@@ -234,6 +234,29 @@ TEST_F(RefractTest, SkinnedMeshesTakeTheirMaskBonesAndLayout)
     }
 }
 
+// More bone matrices than the vertex shader's registers hold are cut to
+// what fits; a mesh without indices draws its vertices in order.
+TEST_F(RefractTest, MeshesPastTheRegistersOrWithoutIndicesStillDrawSafely)
+{
+    Material* m = Variant(MatRefract::FORMAT_SKINNED);
+    item.mesh.matrixCount = 200;
+    item.mesh.weightsPerVertex = 4;
+    const gfx::DrawSnapshot* s = DrawOne(refract, PASS_AMBIENT, m);
+    ASSERT_NE(s, nullptr);
+    // c36 + 3 x 73 = c255, the last register.
+    EXPECT_EQ(g_BoneCount, 73u);
+
+    item.mesh.matrixCount = 0;
+    item.mesh.indexBuffer = nullptr;
+    item.mesh.baseVertex = 3;
+    s = DrawOne(refract, PASS_AMBIENT, m);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->call, gfx::Call::DrawPrimitive);
+    EXPECT_EQ(s->args[1], 3u);
+    EXPECT_EQ(s->args[2], 20u);
+    EXPECT_EQ(s->indexBuffer, 0u);
+}
+
 TEST_F(RefractTest, SpecularFromTheAmbientLightAndNoFogWithoutBlending)
 {
     const struct {
