@@ -1,13 +1,13 @@
 // Gives every variable of the lit surface classes (vertex-lit, tree, 2D,
 // double-sided, Fresnel, skinned, skin, plants) and of the decal,
-// volumetric-light, occluder, water-pool and ocean classes values read from
-// the input (not-a-number and infinities among them), finalises the material and
-// runs each pass's set-up and draws on the headless device with lights,
-// their projected textures and shadow state, objects, and the mesh items'
-// records (decal life, light transform, occluder box), the camera and the
-// pipeline's depth-texture distance read from the input too. No operation
-// may crash, and no shader constant the classes upload may be infinite or
-// not a number.
+// volumetric-light, occluder, water-pool, ocean and refraction classes
+// values read from the input (not-a-number and infinities among them),
+// finalises the material and runs each pass's set-up and draws on the
+// headless device with lights, their projected textures and shadow state,
+// objects, and the mesh items' records (decal life, light transform,
+// occluder box), the camera and the pipeline's depth-texture distance and
+// target size read from the input too. No operation may crash, and no
+// shader constant the classes upload may be infinite or not a number.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +30,7 @@
 #include "materials/qlr_matoccluder.h"
 #include "materials/qlr_matpass.h"
 #include "materials/qlr_matplants.h"
+#include "materials/qlr_matrefract.h"
 #include "materials/qlr_matskinned.h"
 #include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_matvollight.h"
@@ -114,6 +115,7 @@ struct MeshRecord {
 
 float g_Bones[256][12];
 uint g_DepthTextureDistance = 3072;
+float g_TargetSize[2] = {1280.0f, 720.0f};
 MaterialAmbientColors g_Ambient;
 MaterialLightExtras g_Extras;
 
@@ -125,7 +127,6 @@ struct WaterInputs {
     Vector3 windDir = Vector3(0, 0, 0);
     bool hasSky = false;
     MaterialSkyLight sky;
-    float target[2] = {0.0f, 0.0f};
     Vector3 sun = Vector3(0, 0, -1);
 };
 WaterInputs g_Water;
@@ -169,7 +170,8 @@ struct Setup {
                    new MatVolLight(system),
                    new OccluderMat(system),
                    new MatWaterPool(system),
-                   new OceanMat(system)};
+                   new OceanMat(system),
+                   new MatRefract(system)};
         for (MaterialClass* c : classes)
             if (c->OnInit(nullptr) != 0)
                 std::abort();
@@ -235,9 +237,9 @@ struct Setup {
             *out = g_Water.sky;
             return g_Water.hasSky;
         };
-        mesh.targetExtents = [](const Pipeline*, float* width, float* height) {
-            *width = g_Water.target[0];
-            *height = g_Water.target[1];
+        mesh.targetSize = [](const Pipeline*, float* width, float* height) {
+            *width = g_TargetSize[0];
+            *height = g_TargetSize[1];
             return true;
         };
         mesh.sunDirection = [](const Pipeline*, Vector3* out) {
@@ -388,6 +390,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     s.system->SetVector(MV_EYE_POS, Vector4(in.Finite(), in.Finite(), in.Finite(), 0.0f));
     s.system->SetScalar(MV_NEARPLANE, in.Finite());
     s.system->SetScalar(MV_DEPTH_RANGE, in.Finite());
+    g_TargetSize[0] = 1280.0f;
+    g_TargetSize[1] = 720.0f;
 
     // The water pool's level, world and terrain (read after everything
     // older inputs hold).
@@ -407,8 +411,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         g_Water.sky.flash = (sky & 2) != 0;
         g_Water.sky.intensity = in.Value();
         g_Water.sky.flashFactor = in.Value();
-        g_Water.target[0] = in.Value();
-        g_Water.target[1] = in.Value();
+        g_TargetSize[0] = in.Value();
+        g_TargetSize[1] = in.Value();
         g_Water.sun = Vector3(in.Value(), in.Value(), in.Value());
         const uint8_t withTerrain = in.Byte();
         terrain.height = withTerrain & 2 ? s.system->GetTexture(MV_GRAY_TEXTURE) : nullptr;
@@ -434,6 +438,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         s.system->SetMatrix(MV_PROJECT_MATRIX, projection);
         s.system->SetScalar(MV_ASPECT, in.Value());
         s.system->SetScalar(MV_FARPLANE, in.Value());
+    }
+    // The refraction's target size (zero and non-finite sizes among them).
+    if (dynamic_cast<MatRefract*>(cls)) {
+        g_TargetSize[0] = in.Value();
+        g_TargetSize[1] = in.Value();
     }
 
     for (uint p = PASS_DEPTH; p <= PASS_ENVIRONMENT; ++p) {

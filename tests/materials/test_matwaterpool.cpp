@@ -66,7 +66,7 @@ protected:
             *out = g_Water.sky;
             return g_Water.hasSky;
         };
-        hooks.targetExtents = [](const Pipeline*, float* w, float* h) {
+        hooks.targetSize = [](const Pipeline*, float* w, float* h) {
             *w = 800.0f;
             *h = 400.0f;
             return true;

@@ -36,6 +36,7 @@ TEST(MaterialClassRows, BuiltClassesAreRegisteredAndOthersOnlyRecorded)
         {"MatDecalTree", "DecalTree", true},
         {"MatVolLight", "VolumetricLight", true},
         {"OccluderMat", "OccluderMat", true},
+        {"MatRefract", "Refract", true},
         {"OceanMat", "OceanMat", true},
         {"MatWaterPool", "WaterPool", true},
         {"MatSprite", nullptr, true},

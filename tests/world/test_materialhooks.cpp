@@ -226,7 +226,7 @@ TEST_F(MaterialHooksTest, ObjectAndLightAnswersComeFromTheContextAndTheLight)
 TEST_F(MaterialHooksTest, WaterAnswersComeFromThePipelineItsWorldAndTheTerrain)
 {
     const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
-    ASSERT_TRUE(hooks.frameCount && hooks.elapsedTime && hooks.wind && hooks.skyLight && hooks.targetExtents &&
+    ASSERT_TRUE(hooks.frameCount && hooks.elapsedTime && hooks.wind && hooks.skyLight && hooks.targetSize &&
                 hooks.sunDirection && hooks.terrain);
     float power = 0.0f;
     Vector3 direction(0, 0, 0);
@@ -244,7 +244,7 @@ TEST_F(MaterialHooksTest, WaterAnswersComeFromThePipelineItsWorldAndTheTerrain)
     EXPECT_FLOAT_EQ(power, 2.0f);
     EXPECT_FLOAT_EQ(direction.x, 1.0f);
     float w = 0.0f, h = 0.0f;
-    ASSERT_TRUE(hooks.targetExtents(&pipeline, &w, &h));
+    ASSERT_TRUE(hooks.targetSize(&pipeline, &w, &h));
     EXPECT_EQ(w, 1280.0f);
     EXPECT_EQ(h, 720.0f);
     ASSERT_TRUE(hooks.sunDirection(&pipeline, &direction));

@@ -1,11 +1,11 @@
-// What the decal, volumetric-light and occluder classes read of the mesh
-// items and the pipeline beyond the pass and object hooks: a mesh item's
-// flags word and user record, the pipeline's depth texture, its distance
-// and render type, and the world records the items carry (a world decal's
-// fade, an occluder's box and placement). The world installs these; every
-// entry may be null (the answer is then "none": no flags, no record, no
-// texture, a distance of 0). Also the clamp the special classes apply to
-// material values that are not finite numbers.
+// What the decal, volumetric-light, occluder and refraction classes read of
+// the mesh items and the pipeline beyond the pass and object hooks: a mesh
+// item's flags word and user record, the pipeline's depth texture, its
+// distance, render type and target size, and the world records the items
+// carry (a world decal's fade, an occluder's box and placement). The world
+// installs these; every entry may be null (the answer is then "none": no
+// flags, no record, no texture, a distance of 0). Also the clamp the
+// special classes apply to material values that are not finite numbers.
 #pragma once
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
@@ -50,17 +50,18 @@ struct MaterialMeshHooks {
     bool (*decalFade)(const void* decal, float* fade, float* lifeTime) = nullptr;
     // A world occluder's box (in its own frame) and placement.
     bool (*occluder)(const void* record, AAB* box, Matrix43* placement) = nullptr;
+    // The width and height of the pipeline's target; false when unknown.
+    bool (*targetSize)(const Pipeline* pipeline, float* width, float* height) = nullptr;
 
     // The water pool: the pipeline's frame counter, its world's elapsed
     // time (seconds), the world's wind power and direction, the sky dome's
-    // light (false when the world's sky is no sky dome), the pipeline's
-    // target extents, the direction of the frame's sun record and a
-    // terrain's height texture, width and box (false for no terrain).
+    // light (false when the world's sky is no sky dome), the direction of
+    // the frame's sun record and a terrain's height texture, width and box
+    // (false for no terrain).
     uint (*frameCount)(const Pipeline* pipeline) = nullptr;
     double (*elapsedTime)(const Pipeline* pipeline) = nullptr;
     bool (*wind)(const Pipeline* pipeline, float* power, Vector3* direction) = nullptr;
     bool (*skyLight)(const Pipeline* pipeline, MaterialSkyLight* out) = nullptr;
-    bool (*targetExtents)(const Pipeline* pipeline, float* width, float* height) = nullptr;
     bool (*sunDirection)(const Pipeline* pipeline, Vector3* out) = nullptr;
     bool (*terrain)(const void* terrain, MaterialTerrainInfo* out) = nullptr;
 };

@@ -279,7 +279,8 @@ public:
     bool MarkDLight(DynamicLight* light, uint mask, uint frame, uint stamp);
 
     // The leaf step of a render pass for its occluder and terrain links:
-    // each occluder once per frame becomes a volume, each terrain block
+    // each occluder once per frame becomes a volume (and, in the view, a
+    // box drawn into the depth passes), each terrain block
     // once per frame that the view sees goes to its terrain.
     void RenderLeaf(Pipeline* pipeline, MLeaf* leaf, uint mask, const Vector3& eye, const Matrix43& camera,
                     uint cameraIndex, uint frame);

@@ -12,6 +12,7 @@
 #include "materials/qlr_matgeneric.h"
 #include "materials/qlr_matoccluder.h"
 #include "materials/qlr_matplants.h"
+#include "materials/qlr_matrefract.h"
 #include "materials/qlr_matskinned.h"
 #include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_matvollight.h"
@@ -43,7 +44,7 @@ const MaterialClassRow s_Rows[] = {
     {"MatFresnelDX9", Make<MatFresnelDX9>},
     {"MatTreeDX9", Make<MatTreeDX9>},
     {"MatPlantsDX9", Make<MatPlantsDX9>},
-    {"MatRefract", nullptr},
+    {"MatRefract", Make<MatRefract>},
     {"MatSimpleRefract", nullptr},
     {"TerrainGenMaterial", Make<TerrainGenMaterial>},
     {"GrassMaterialClass", Make<GrassMaterialClass>},

@@ -483,7 +483,7 @@ void MatWaterPool::OnSet(Pipeline* pipeline, PassType pass)
 
     // The pipeline's target (the renderer's without an answer).
     float tw = float(r->GetTargetWidth()), th = float(r->GetTargetHeight());
-    if (!(meshHooks.targetExtents && meshHooks.targetExtents(pipeline, &tw, &th))) {
+    if (!(meshHooks.targetSize && meshHooks.targetSize(pipeline, &tw, &th))) {
         tw = float(r->GetTargetWidth());
         th = float(r->GetTargetHeight());
     }

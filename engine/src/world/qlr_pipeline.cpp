@@ -233,7 +233,7 @@ void InstallMaterialDrawHooks()
         out->flashFactor = dome->GetLightningLight().lightFactor;
         return true;
     };
-    mesh.targetExtents = [](const Pipeline* pipeline, float* width, float* height) {
+    mesh.targetSize = [](const Pipeline* pipeline, float* width, float* height) {
         if (!pipeline)
             return false;
         *width = pipeline->GetTargetWidth();

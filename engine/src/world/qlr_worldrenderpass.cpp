@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "materials/qlr_materialsystem.h"
+#include "materials/qlr_matoccluder.h"
 #include "plat_gfx9.h"
 #include "render/qlr_rendrendertarget.h"
 #include "standins/qlr_clipmodelstandin.h"
@@ -38,6 +39,35 @@ struct WalkEntry {
     _WNode* node;
     uint mask;
 };
+
+// An occluder in the view draws its box into the depth passes through the
+// world's occluder material (none while that class is not registered). The
+// item belongs to no object and carries the occluder as its record.
+void FileOccluderMesh(Pipeline* pipeline, BaseWorld* world, WorldOccluder& occluder)
+{
+    if (!pipeline || !world)
+        return;
+    if (!pipeline->GetViewFrustum().TestAABB(AAB::Transform(occluder.box, occluder.transform)))
+        return;
+    Material* material = world->GetOccluderMat();
+    if (!material)
+        return;
+    ModelContext* object = pipeline->GetCurrentObject();
+    pipeline->EndObject();
+    if (MeshItem* mesh = pipeline->BeginMesh(plat::gfx9::PT_TRIANGLELIST, 0, material, 0, 0, nullptr)) {
+        mesh->vertexStride = static_cast<ushort>(OccluderMat::VERTEX_STRIDE);
+        mesh->streamOffset = 0;
+        mesh->baseVertex = 0;
+        mesh->startIndex = 0;
+        mesh->vertexCount = static_cast<int>(OccluderMat::BOX_VERTICES);
+        mesh->primitiveCount = static_cast<int>(OccluderMat::BOX_VERTICES / 3);
+        mesh->weightsPerVertex = 0;
+        mesh->userData = &occluder;
+        mesh->instanceLimit = 1;
+        pipeline->InsertToAmbientDepthSet(mesh);
+    }
+    pipeline->SetObject(object);
+}
 
 } // namespace
 
@@ -92,6 +122,7 @@ void BSPModel::RenderLeaf(Pipeline* pipeline, MLeaf* leaf, uint mask, const Vect
                 continue;
             occluder->frame = frame;
             AddOccluderVolume(pipeline, camera, *occluder);
+            FileOccluderMesh(pipeline, m_pWorld, *occluder);
         } else if (link.kind == LOBJ_TERRAIN) {
             auto* block = static_cast<TerrainBlock*>(link.object);
             if (block->m_iVisibleFrame == frame)
