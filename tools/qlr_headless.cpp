@@ -77,7 +77,6 @@
 #include "world/qlr_defaultpipeline.h"
 #include "world/qlr_entitysource.h"
 #include "world/qlr_occlusionquery.h"
-#include "standins/qlr_clipmodelstandin.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
 #include "plat_gfx9_record.h"
@@ -181,8 +180,9 @@ int RunHarbour(QuellarScriptContext* script, DefaultPipeline* pipeline)
 }
 
 // The quay world: loaded from "worlds/quay.ent" by World::Load, its props
-// shown with the box stand-in in their "GenericVertexlit" material, its
-// occluder wall and occlusion probe placed from their keys; then drawn
+// showing the writer-made models their "model" keys name (boxes in the
+// "GenericVertexlit" material), its occluder wall and occlusion probe
+// placed from their keys; then drawn, the props by the mesh models,
 // through the world's render pass into the default pipeline for a number of
 // frames, each cleared to QUAY_CLEAR and presented. Prints a few frames' and
 // the run's device counts, keeps the probe's answers, checks that every
@@ -192,6 +192,12 @@ int RunHarbour(QuellarScriptContext* script, DefaultPipeline* pipeline)
 constexpr uint QUAY_CLEAR = 0xFF3A6EA5u;
 // The props the camera sees (the fourth stands behind the wall).
 constexpr uint QUAY_VISIBLE_PROPS = 3;
+// The models they show: the crates share one instanced draw, the bollard
+// has its own.
+constexpr uint QUAY_VISIBLE_MODELS = 2;
+// Both are boxes of 24 corners (four a face) and 12 triangles.
+constexpr uint32_t QUAY_PROP_VERTICES = 24;
+constexpr uint32_t QUAY_PROP_TRIANGLES = 12;
 
 struct FrameCounts {
     uint64_t draws = 0;
@@ -212,19 +218,23 @@ FrameCounts CountFrame(const plat::gfx9::Counters& c)
     return f;
 }
 
-// Instances drawn with the vertex-lit ambient shaders among the recorded
-// draws: the instanced vertex shader of the ambient pass, stream 0 repeated
-// per instance.
-uint64_t VertexLitInstances(const plat::gfx9::Device* device)
+// Instances of the props' boxes drawn with the vertex-lit ambient shaders
+// among the recorded draws: the instanced vertex shader of the ambient
+// pass, stream 0 repeated per instance, the box's corners and triangles.
+// The draws they took go to *draws.
+uint64_t VertexLitInstances(const plat::gfx9::Device* device, uint64_t* draws)
 {
     uint64_t instances = 0;
+    *draws = 0;
     for (const plat::gfx9::DrawSnapshot* shot : device->GetSnapshots()) {
         const std::string& vs = shot->vertexShaderLabel;
         if (shot->call != plat::gfx9::Call::DrawIndexedPrimitive || vs.rfind("vs_ambient[", 0) != 0 ||
-            vs.find("INST") == std::string::npos || shot->pixelShaderLabel.rfind("ps_ambient", 0) != 0)
+            vs.find("INST") == std::string::npos || shot->pixelShaderLabel.rfind("ps_ambient", 0) != 0 ||
+            shot->args[3] != QUAY_PROP_VERTICES || shot->args[5] != QUAY_PROP_TRIANGLES)
             continue;
         const uint32_t frequency = shot->streams[0].frequency;
         instances += (frequency & plat::gfx9::STREAMSOURCE_INDEXEDDATA) ? (frequency & 0xFFFFu) : 1u;
+        ++*draws;
     }
     return instances;
 }
@@ -262,8 +272,7 @@ int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std:
     int result = 0;
     EntityData* data = nullptr;
     World* world = nullptr;
-    std::vector<std::pair<std::string, ClipModelStandIn*>> models;
-    std::vector<Material*> held;
+    std::vector<MeshObject*> models;
     OcclusionQuery* probe = nullptr;
     WorldOccluder* wall = nullptr;
     uint props = 0;
@@ -291,31 +300,35 @@ int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std:
             for (Entity* e = world->GetNextEntity(nullptr, nullptr); e && !entity; e = world->GetNextEntity(e, nullptr))
                 if (e->GetName() && name == e->GetName())
                     entity = e;
-            const CStr lookKey = source->GetStringDef(CStr("material"), CStr(""));
-            const std::string look = lookKey.cstr() ? lookKey.cstr() : "";
-            ClipModelStandIn* model = nullptr;
-            for (auto& m : models)
-                if (m.first == look)
-                    model = m.second;
+            // Read at once (the quay's materials were read at start-up); the
+            // props of one model share it.
+            const CStr modelKey = source->GetStringDef(CStr("model"), CStr(""));
+            VObjectResource* object =
+                g_pResources && modelKey.cstr() && *modelKey.cstr() ? g_pResources->GetVObject(modelKey, 0) : nullptr;
+            MeshObject* model = MeshObject::SafeCast(object);
             if (!model) {
-                Material* material = materials->GetMaterialForFormat(CStr(look.c_str()), 0);
-                const MaterialClass* lit = material ? material->GetMaterialClass() : nullptr;
-                if (material)
-                    held.push_back(material);
-                model = new ClipModelStandIn(AAB(-16, -16, -16, 16, 16, 16));
-                models.emplace_back(look, model);
-                if (!lit || std::strcmp(lit->GetName(), "GenericVertexlit") != 0 ||
-                    !model->CreateMesh(renderer, material)) {
-                    result = Fail("the props' GenericVertexlit material and box mesh");
-                    break;
-                }
+                if (object)
+                    object->Release(true);
+                result = Fail("loading a prop's model");
+                break;
+            }
+            models.push_back(model);
+            bool lit = model->GetNumLODs() != 0 && model->GetNumMaterials() != 0;
+            for (uint m = 0; lit && m < model->GetNumMaterials(); ++m) {
+                const Material* material = model->GetMaterial(m);
+                const MaterialClass* cls = material ? material->GetMaterialClass() : nullptr;
+                lit = cls && std::strcmp(cls->GetName(), "GenericVertexlit") == 0;
+            }
+            if (!lit) {
+                result = Fail("the props' models in GenericVertexlit materials");
+                break;
             }
             if (!entity) {
                 result = Fail("finding a prop's entity");
                 break;
             }
             entity->SetFlags(TFL_VISIBLE | TFL_STATIC);
-            entity->SetObject(model, nullptr);
+            entity->SetObject(model, "");
             entity->SetOrigin(at);
             entity->DirtyFlags(TFL_RELINK);
             entity->Update(); // linked into the tree at its place
@@ -362,7 +375,8 @@ int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std:
             lastAnswer = answer;
             if (!world->Render(pipeline, 0))
                 result = Fail("rendering the quay");
-            const uint64_t lit = VertexLitInstances(device);
+            uint64_t litDraws = 0;
+            const uint64_t lit = VertexLitInstances(device, &litDraws);
             const uint visible = world->GetVisibleEntities().Count();
             if (frame == 0)
                 visibleFirst = visible;
@@ -392,7 +406,7 @@ int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std:
             total.states += f.states;
             total.targets += f.targets;
             total.litInstances += f.litInstances;
-            if (lit == QUAY_VISIBLE_PROPS)
+            if (lit == QUAY_VISIBLE_PROPS && litDraws == QUAY_VISIBLE_MODELS)
                 ++framesDrawn;
         }
         const uint64_t misuses = device->GetCounters().flags[uint32_t(plat::gfx9::Flag::UnboundInput)] +
@@ -435,10 +449,8 @@ int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std:
         world->Release();
     }
     BaseWorld::SetRenderer(nullptr);
-    for (auto& m : models)
-        m.second->Release(true);
-    for (Material* m : held)
-        m->Release();
+    for (MeshObject* m : models)
+        m->Release(true);
     if (data)
         data->Release();
     delete manager;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -230,6 +232,70 @@ std::vector<Seed> DataModels()
     return {{"buoy.xob", xob6::Write(buoy)}, {"crew.xob", xob6::Write(CrewModel())}};
 }
 
+// A box of one mesh: six faces of four corners each, with the faces'
+// normals and tangent frames, every triangle wound clockwise seen from
+// outside (the side it shows).
+xob6::Model BoxModel(const std::string& material, const std::array<float, 3>& half)
+{
+    xob6::Model model;
+    const float box[6] = {-half[0], -half[1], -half[2], half[0], half[1], half[2]};
+    std::copy(box, box + 6, model.box);
+    model.cradius = std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2]);
+    xob6::Mesh mesh;
+    mesh.material = model.Material(material);
+    mesh.components |= xob6::C_TANGENTS;
+    std::copy(box, box + 6, mesh.box);
+    // The face's normal axis and side; its tangent and binormal axes turn
+    // like x, y to z.
+    struct Face {
+        int n;
+        float side;
+        int u, v;
+    };
+    const Face faces[6] = {{0, 1, 1, 2}, {0, -1, 1, 2}, {1, 1, 2, 0}, {1, -1, 2, 0}, {2, 1, 0, 1}, {2, -1, 0, 1}};
+    for (const Face& f : faces) {
+        const auto first = static_cast<uint16_t>(mesh.positions.size());
+        std::array<float, 3> n{0, 0, 0}, t{0, 0, 0}, b{0, 0, 0};
+        n[f.n] = f.side;
+        t[f.u] = 1.0f;
+        b[f.v] = 1.0f;
+        const int corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (const auto& c : corners) {
+            std::array<float, 3> p{0, 0, 0};
+            p[f.n] = f.side * half[f.n];
+            p[f.u] = c[0] ? half[f.u] : -half[f.u];
+            p[f.v] = c[1] ? half[f.v] : -half[f.v];
+            xob6::TangentSpace frame(mesh.positions.size());
+            frame.tangent = xob6::PackVector(t[0], t[1], t[2]);
+            frame.binormal = xob6::PackVector(b[0], b[1], b[2]);
+            mesh.tangents.push_back(frame);
+            mesh.positions.push_back(p);
+            mesh.normals.push_back(xob6::PackVector(n[0], n[1], n[2]));
+            mesh.texcoords.push_back(static_cast<int16_t>(c[0] * 1024));
+            mesh.texcoords.push_back(static_cast<int16_t>(c[1] * 1024));
+        }
+        // Corners 0, 1, 2 turn counter-clockwise about the axis: the
+        // outward face on the positive side takes them the other way round.
+        const uint16_t order[2][6] = {{0, 2, 1, 0, 3, 2}, {0, 1, 2, 0, 2, 3}};
+        for (uint16_t i : order[f.side > 0 ? 0 : 1])
+            mesh.indices.push_back(static_cast<uint16_t>(first + i));
+    }
+    xob6::Lod lod;
+    lod.meshes.push_back(mesh);
+    model.lods.push_back(lod);
+    return model;
+}
+
+// The props of the quay world the headless run draws: crates and a
+// bollard in the quay's painted material.
+std::vector<Seed> QuayModels()
+{
+    return {
+        {"crate.xob", xob6::Write(BoxModel("materials/quay/paint", {16, 16, 16}))},
+        {"bollard.xob", xob6::Write(BoxModel("materials/quay/paint", {6, 6, 20}))},
+    };
+}
+
 void CheckSeeds(const std::string& folder, const std::vector<Seed>& seeds)
 {
     const std::string dir = std::string(QLR_TEST_DATA_DIR) + "/../" + folder;
@@ -270,4 +336,9 @@ TEST(FuzzSeeds, DataAnimationsAreTheWritersFiles)
 TEST(FuzzSeeds, DataModelsAreTheWritersFiles)
 {
     CheckSeeds("../data/models", DataModels());
+}
+
+TEST(FuzzSeeds, QuayModelsAreTheWritersFiles)
+{
+    CheckSeeds("../data/models/quay", QuayModels());
 }

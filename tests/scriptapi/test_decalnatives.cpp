@@ -22,16 +22,14 @@ const char* kDecls =
     "proto native int IsLandMarkFinalized(int decal);\n"
     "proto native vector GetLastLandMarkPoint(int decal);\n"
     "proto native void RemoveDecal(int decal);\n"
-    "_entity g; _entity other; _entity model; int d; int d2; int plainDecal; int none; int n;\n"
+    "_entity g; _entity other; int d; int d2; int plainDecal; int none; int n;\n"
     "int valid; int far; int diff; int missing; int nodecal; int ofplain; int finalized; vector last;\n";
 
-// A flat terrain of 10 x 10 cells of 20 units under "g", a decal-taking
-// mesh under "model", and a plain hook in "other".
+// A flat terrain of 10 x 10 cells of 20 units under "g", which takes both
+// trails and plain decals, and a plain hook in "other".
 struct DecalNativesTest : DecalTest {
     DecalTerrain terrain{10, 10, 20.0f, 1.0f};
-    DecalMeshObject mesh{{Vector3(-10, -10, 0), Vector3(30, -10, 0), Vector3(-10, 30, 0)}};
     Entity* ground = nullptr;
-    Entity* model = nullptr;
     Entity* other = nullptr;
 
     float savedParams[3] = {LandMarkDecal::m_fMinPathRegLengthSQ, LandMarkDecal::m_fMaxSegmentLengthSQ,
@@ -44,14 +42,11 @@ struct DecalNativesTest : DecalTest {
         LandMarkDecal::SetGlobalParams(4.0f, 64.0f, 10.0f);
         ground = NewHook();
         ground->SetObject(&terrain, "");
-        model = NewHook();
-        model->SetObject(&mesh, "");
         other = NewHook();
     }
     void TearDown() override
     {
         terrain.ReleaseData(world);
-        mesh.ReleaseData(world);
         DecalTest::TearDown();
         LandMarkDecal::m_fMinPathRegLengthSQ = savedParams[0];
         LandMarkDecal::m_fMaxSegmentLengthSQ = savedParams[1];
@@ -66,7 +61,6 @@ struct DecalNativesTest : DecalTest {
             return false;
         Global("g")->value.SetPtr(static_cast<Instance*>(ground));
         Global("other")->value.SetPtr(static_cast<Instance*>(other));
-        Global("model")->value.SetPtr(static_cast<Instance*>(model));
         return Run();
     }
     Decal* DecalOf(const char* name) { return static_cast<Decal*>(Global(name)->value.p); }
@@ -106,17 +100,17 @@ TEST_F(DecalNativesTest, CanAddToLandMarkDecalAnswersInItsFourCases)
 TEST_F(DecalNativesTest, DecalsByMaterialNameAndTheEntityCheck)
 {
     const int references = variant->RefCount();
-    ASSERT_TRUE(RunMain("plainDecal = CreateDecal(model, \"0 0 1\", \"0 0 -2\", 1, 0, 2, \"decals/mark\", 10, 0);\n"
-                        "none = CreateDecal(model, \"0 0 1\", \"0 0 -2\", 1, 0, 2, \"decals/none\", 10, 0);\n"
+    ASSERT_TRUE(RunMain("plainDecal = CreateDecal(g, \"50 50 1\", \"0 0 -2\", 1, 0, 2, \"decals/mark\", 10, 0);\n"
+                        "none = CreateDecal(g, \"50 50 1\", \"0 0 -2\", 1, 0, 2, \"decals/none\", 10, 0);\n"
                         "n = CreateLandMarkDecal(g, \"10 10 0\", \"0 0 1\", 2, 10, \"decals/none\", 0, 1);\n"
-                        "ofplain = CanAddToLandMarkDecal(plainDecal, model, \"decals/mark\", \"0 0 0\");\n"
+                        "ofplain = CanAddToLandMarkDecal(plainDecal, g, \"decals/mark\", \"0 0 0\");\n"
                         "finalized = IsLandMarkFinalized(plainDecal);\nlast = GetLastLandMarkPoint(plainDecal);"))
         << LogText();
     ASSERT_TRUE(errors.reports.empty()) << errors.First();
     Decal* made = DecalOf("plainDecal");
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetMaterial(), variant);
-    EXPECT_EQ(made->GetEntity(), model);
+    EXPECT_EQ(made->GetEntity(), ground);
     EXPECT_TRUE(world->IsLiveDecal(made));
     EXPECT_EQ(DecalOf("none"), nullptr);
     EXPECT_EQ(DecalOf("n"), nullptr);
@@ -161,7 +155,7 @@ TEST_F(DecalNativesTest, AHandleOfADecalGivenBackNamesNothing)
                         "n = AddPointToLandMarkDecal(d, \"20 10 0\", \"0 0 1\", 1);\n"
                         "finalized = IsLandMarkFinalized(d);\n"
                         "valid = CanAddToLandMarkDecal(d, g, \"decals/mark\", \"12 10 0\");\n"
-                        "d2 = CreateDecal(model, \"0 0 1\", \"0 0 -2\", 1, 0, 2, \"decals/mark\", 10, 0);\n"
+                        "d2 = CreateDecal(g, \"50 50 1\", \"0 0 -2\", 1, 0, 2, \"decals/mark\", 10, 0);\n"
                         "RemoveDecal(d2);\nRemoveDecal(d2);"))
         << LogText();
     ASSERT_TRUE(errors.reports.empty()) << errors.First();

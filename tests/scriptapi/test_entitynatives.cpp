@@ -6,7 +6,6 @@
 
 #include "scriptapi_fixture.h"
 #include "resources/qlr_vobject.h"
-#include "world/qlr_decalstandins.h"
 #include "world/qlr_entity.h"
 
 using namespace qlr;
@@ -213,13 +212,14 @@ TEST_F(EntityNativesTest, VisualObjectBoundsViewMaskAndFixedLevel)
                          "n = SetRenderViewMask(e, 6);\nm = SetRenderViewMask(e, 1);\nk = SetRenderViewMask(f, 6);\n"
                          "SetFixedLOD(e, -1);\nSetFixedLOD(f, 3);"))
         << LogText();
-    DecalMeshObject mesh({Vector3(-1, -2, 0), Vector3(3, -2, 0), Vector3(-1, 4, 0)});
-    ASSERT_NE(e->SetObject(&mesh, ""), nullptr);
+    VObject model;
+    model.SetBoundingBox(AAB(-1, -2, 0, 3, 4, 0), 3.7f);
+    ASSERT_NE(e->SetObject(&model, ""), nullptr);
     const uint views = e->GetInstance()->GetCameraMask();
     *static_cast<Vector3*>(Global("bmins")->value.p) = Vector3(5.0f, 5.0f, 5.0f);
     ASSERT_TRUE(Run()) << LogText();
     ASSERT_TRUE(errors.reports.empty()) << errors.First();
-    const AAB& loaded = mesh.GetOriginalBoundingBox();
+    const AAB& loaded = model.GetOriginalBoundingBox();
     EXPECT_EQ(FloatsOf("mins", 3), Vec(loaded.min));
     EXPECT_EQ(FloatsOf("maxs", 3), Vec(loaded.max));
     EXPECT_EQ(FloatsOf("bmins", 3), (std::vector<float>{0.0f, 0.0f, 0.0f})); // no object: zeros

@@ -9,7 +9,6 @@
 #include "resources/qlr_resourcemanager.h"
 #include "resources/qlr_vobject.h"
 #include "world/qlr_brush.h"
-#include "world/qlr_decalstandins.h"
 #include "world/qlr_entity.h"
 
 using namespace qlr;
@@ -47,7 +46,7 @@ protected:
         world->SetCurrent();
         manager = new IResourceManager();
         manager->SetCurrent();
-        mesh = new DecalMeshObject({Vector3(-1, -2, 0), Vector3(3, -2, 0), Vector3(-1, 4, 0)});
+        mesh = new VObject();
         mesh->SetName("models/box.xob");
         ASSERT_TRUE(manager->AddVObject(mesh));
     }
@@ -81,7 +80,7 @@ protected:
 
     PlainWorld* world = nullptr;
     IResourceManager* manager = nullptr;
-    DecalMeshObject* mesh = nullptr;
+    VObject* mesh = nullptr;
     Entity* e = nullptr;
     Entity* f = nullptr;
 };

@@ -1,7 +1,7 @@
 // Decals: the projector and its clipping, surface lists and their
-// displacement rules, lifetimes, the manager's pools, decal creation
-// through visual objects, and drawing a decal list into the pipeline on the
-// headless device.
+// displacement rules, lifetimes, the manager's pools, and drawing a decal
+// list into the pipeline on the headless device. Decals made through mesh
+// models are tested with the models.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -318,90 +318,6 @@ TEST_F(DecalTest, PoolsKeep32AndReuseBigEnoughDecals)
     EXPECT_FALSE(child->IsMarked());
     manager->ReleaseDecal(parent);
     EXPECT_EQ(manager->GetPoolCount(DECAL_DYNAMIC), 2u);
-}
-
-// ---------------------------------------------------------------------------
-// Creation through visual objects
-
-TEST_F(DecalTest, CreateDecalProjectsOntoTheObjectWithTheDecalVariant)
-{
-    // One big triangle in the z = 0 plane around the origin.
-    DecalMeshObject mesh({Vector3(-10, -10, 0), Vector3(30, -10, 0), Vector3(-10, 30, 0)});
-    DecalMeshObject bare({Vector3(-5, -5, 0), Vector3(5, -5, 0), Vector3(5, 5, 0)}, false);
-    Entity* entity = NewHook();
-    entity->SetObject(&mesh, "");
-    Entity* other = NewHook();
-    other->SetObject(&bare, "");
-    Entity* empty = NewHook();
-
-    EXPECT_EQ(world->CreateDecal(other, Vector3(0, 0, 1), Vector3(0, 0, -2), 1, 0, 2, plain, 10, 0), nullptr);
-    EXPECT_EQ(bare.GetNumAddDecalCalls(), 0u);
-    EXPECT_EQ(world->CreateDecal(empty, Vector3(0, 0, 1), Vector3(0, 0, -2), 1, 0, 2, plain, 10, 0), nullptr);
-    Material* none = pipeline_fixture::MakeMaterial(cls);
-    EXPECT_EQ(world->CreateDecal(entity, Vector3(0, 0, 1), Vector3(0, 0, -2), 1, 0, 2, none, 10, 0), nullptr);
-    none->Release();
-
-    // The entity stands at (100, 0, 0): the decal is made in its space.
-    Matrix43 m(true);
-    m.m[3] = Vector3(100, 0, 0);
-    entity->SetMatrix(m);
-    Decal* d = world->CreateDecal(entity, Vector3(100, 0, 1), Vector3(0, 0, -2), 1, 0, 2, plain, 10, 0x100);
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->GetMaterial(), variant);
-    EXPECT_EQ(d->GetEntity(), entity);
-    ExpectNear(d->GetLocalPos(), Vector3(0, 0, 1));
-    EXPECT_TRUE(d->IsFinalized());
-    EXPECT_EQ(d->GetFlags() & 0x100u, 0x100u);
-    auto* s = static_cast<StaticDecal*>(d);
-    EXPECT_EQ(s->GetIndices().Count(), 6u); // the 2 x 2 square as two triangles
-    for (const DecalVertex& v : s->GetVertices()) {
-        EXPECT_GE(v.u, -1e-5f);
-        EXPECT_LE(v.u, 1.0f + 1e-5f);
-    }
-    EXPECT_NEAR(std::fabs(s->GetNormal().z), 1.0f, 1e-5f);
-    EXPECT_EQ(mesh.GetDecals()->Count(), 1u);
-    EXPECT_TRUE(world->IsLiveDecal(d));
-
-    // Outside the mesh nothing is made.
-    EXPECT_EQ(world->CreateDecal(entity, Vector3(200, 0, 1), Vector3(0, 0, -2), 1, 0, 2, plain, 10, 0), nullptr);
-
-    // Without a manager nothing is created at all.
-    mesh.ReleaseData(world);
-    ProcessDecals(world, 0.0f);
-    std::unique_ptr<DecalManager> gone = std::move(manager);
-    gone.reset();
-    const uint calls = mesh.GetNumAddDecalCalls();
-    EXPECT_EQ(world->CreateDecal(entity, Vector3(100, 0, 1), Vector3(0, 0, -2), 1, 0, 2, plain, 10, 0), nullptr);
-    EXPECT_EQ(mesh.GetNumAddDecalCalls(), calls);
-    manager = std::make_unique<DecalManager>();
-}
-
-TEST_F(DecalTest, CreateDecalPrefersAChildWhoseBoxTheProjectorMeets)
-{
-    DecalMeshObject parentMesh({Vector3(-5, -5, 0), Vector3(5, -5, 0), Vector3(0, 5, 0)});
-    DecalMeshObject childMesh({Vector3(-5, -5, 0), Vector3(5, -5, 0), Vector3(0, 5, 0)});
-    Entity* parent = NewHook();
-    parent->SetObject(&parentMesh, "");
-    Entity* child = NewHook();
-    child->SetObject(&childMesh, "");
-    Matrix43 m(true);
-    m.m[3] = Vector3(50, 0, 0);
-    child->SetMatrix(m);
-    ASSERT_TRUE(parent->AddChild(child, 0xFFFFFFFFu));
-
-    // Near the child's triangle: the child takes it.
-    Decal* d = world->CreateDecal(parent, child->IGetMatrix().m[3] + Vector3(0, 0, 1), Vector3(0, 0, -2), 1, 0, 2,
-                                  plain, 10, 0);
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->GetEntity(), child);
-    EXPECT_EQ(parentMesh.GetNumAddDecalCalls(), 0u);
-    // Far from the child: the parent is asked.
-    d = world->CreateDecal(parent, Vector3(0, 0, 1), Vector3(0, 0, -2), 1, 0, 2, plain, 10, 0);
-    ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->GetEntity(), parent);
-    parentMesh.ReleaseData(world);
-    childMesh.ReleaseData(world);
-    ProcessDecals(world, 0.0f);
 }
 
 // ---------------------------------------------------------------------------

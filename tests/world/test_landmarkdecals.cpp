@@ -195,13 +195,8 @@ TEST_F(LandMarkTest, IsValidForAddingByDistanceDecalAndMaterial)
     EXPECT_EQ(d->IsValidForAdding(ground, variant, Vector3(30, 10, 0)), LANDMARK_CONTINUE);
 }
 
-TEST_F(LandMarkTest, OnlyTerrainsTakeStripsAndEmptyStripsGoBackToThePool)
+TEST_F(LandMarkTest, EmptyStripsGoBackToThePool)
 {
-    DecalMeshObject mesh({Vector3(-10, -10, 0), Vector3(30, -10, 0), Vector3(-10, 30, 0)});
-    Entity* model = NewHook();
-    model->SetObject(&mesh, "");
-    EXPECT_EQ(world->CreateLandMarkDecal(model, Vector3(0, 0, 0), kUp, 2, 10, variant, nullptr, 1), nullptr);
-
     LandMarkDecal* d = Start(10, 10);
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(manager->GetPoolCount(DECAL_LANDMARK), 0u);

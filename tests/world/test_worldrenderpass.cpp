@@ -12,7 +12,6 @@
 #include "plat_gfx9.h"
 #include "render/qlr_rendindexbuffer.h"
 #include "render/qlr_rendvertexbuffer.h"
-#include "standins/qlr_clipmodelstandin.h"
 #include "pipeline_fixture.h"
 #include "standins/qlr_terrainstandin.h"
 #include "standins/qlr_worldservices.h"
@@ -479,88 +478,6 @@ TEST_F(RenderPassTest, TheCurrentParticleSystemFollowsTheEntities)
         EXPECT_EQ(ParticleSystem::GetLastEnded(), world);
         EXPECT_EQ(ParticleSystem::GetCurrentWorld(), world);
     }
-}
-
-// The box stand-in's mesh: 24 vertices on the faces of its box in the lit
-// surface layout, every triangle wound so that its edges' cross product
-// points along the stored normal, which points out of the box. A pass files
-// the entities it sees as instances of one mesh item in the ambient set;
-// without a mesh nothing is filed.
-TEST_F(RenderTargetPassTest, TheBoxStandInFilesTheSeenEntitiesAsInstancesOfOneMesh)
-{
-    std::vector<std::string> calls;
-    pipeline_fixture::RecordingClass cls(&calls);
-    Material* material = pipeline_fixture::MakeMaterial(&cls);
-    const AAB bounds(-10, -8, -6, 10, 8, 6);
-    ClipModelStandIn box(bounds);
-    EXPECT_FALSE(box.CreateMesh(renderer, nullptr));
-    ASSERT_TRUE(box.CreateMesh(renderer, material));
-    ASSERT_EQ(box.GetVertexBuffer()->GetStride(), 28u);
-    ASSERT_EQ(box.GetVertexBuffer()->GetNumVerts(), 24u);
-
-    struct Vertex {
-        float p[3];
-        uchar n[4], t[4], b[4];
-        short uv[2];
-    };
-    const auto* v = static_cast<const Vertex*>(box.GetVertexBuffer()->Lock(0, 24, plat::gfx9::LOCK_READONLY));
-    const auto* idx = static_cast<const ushort*>(box.GetIndexBuffer()->Lock(0, 36, plat::gfx9::LOCK_READONLY));
-    ASSERT_TRUE(v && idx);
-    auto unpack = [](const uchar* b) { return Vector3(b[0] / 127.5f - 1, b[1] / 127.5f - 1, b[2] / 127.5f - 1); };
-    for (uint i = 0; i < 24; ++i) {
-        const Vector3 p(v[i].p[0], v[i].p[1], v[i].p[2]);
-        const Vector3 n = unpack(v[i].n);
-        // On the face the normal names, and the normal points outwards.
-        for (int k = 0; k < 3; ++k) {
-            EXPECT_TRUE(p[k] == bounds.min[k] || p[k] == bounds.max[k]) << i;
-            if (std::fabs(n[k]) > 0.9f)
-                EXPECT_EQ(p[k], n[k] > 0 ? bounds.max[k] : bounds.min[k]) << i;
-        }
-    }
-    for (uint t = 0; t < 12; ++t) {
-        const ushort* tri = idx + 3 * t;
-        ASSERT_TRUE(tri[0] < 24 && tri[1] < 24 && tri[2] < 24);
-        const Vector3 a(v[tri[0]].p[0], v[tri[0]].p[1], v[tri[0]].p[2]);
-        const Vector3 b(v[tri[1]].p[0], v[tri[1]].p[1], v[tri[1]].p[2]);
-        const Vector3 c(v[tri[2]].p[0], v[tri[2]].p[1], v[tri[2]].p[2]);
-        const Vector3 cross = Vector3::Cross(b - a, c - a);
-        EXPECT_GT(Vector3::Dot(cross, unpack(v[tri[0]].n)), 0.0f) << t;
-    }
-    box.GetVertexBuffer()->Unlock();
-    box.GetIndexBuffer()->Unlock();
-
-    // Two entities of one leaf: one job lists them, one group draws them.
-    BoxEntity* a = Put("a", AAB(90, 90, -10, 110, 110, 10), &box);
-    BoxEntity* b = Put("b", AAB(92, 92, -8, 108, 108, 8), &box);
-    Put("behind", AAB(-10, -290, -10, 10, -270, 10), &box);
-    Look(Vector3(0, -200, 5), Vector3(0, 1, 0));
-    world->RenderPass(pipeline.get(), 0, nullptr, RENDER_NORMAL);
-    ASSERT_EQ(world->GetVisibleGroups().Count(), 1u);
-    const PipelineSet& set = pipeline->GetAmbientSet(SORT_OPAQUE);
-    ASSERT_EQ(set.entries.Count(), 2u);
-    const MeshItem* mesh = set.entries[0].mesh;
-    EXPECT_EQ(set.entries[1].mesh, mesh);
-    EXPECT_EQ(mesh->material, material);
-    EXPECT_EQ(mesh->primitiveType, plat::gfx9::PT_TRIANGLELIST);
-    EXPECT_EQ(mesh->vertexBuffer, box.GetVertexBuffer());
-    EXPECT_EQ(mesh->indexBuffer, box.GetIndexBuffer());
-    EXPECT_EQ(mesh->vertexStride, 28u);
-    EXPECT_EQ(mesh->vertexCount, 24);
-    EXPECT_EQ(mesh->primitiveCount, 12);
-    EXPECT_EQ(mesh->startIndex, 0);
-    EXPECT_EQ(mesh->instanceLimit, 1024u);
-    std::vector<Entity*> filed{set.entries[0].object->GetEntity(), set.entries[1].object->GetEntity()};
-    std::sort(filed.begin(), filed.end());
-    std::vector<Entity*> seen{a, b};
-    std::sort(seen.begin(), seen.end());
-    EXPECT_EQ(filed, seen);
-    EXPECT_EQ(box.m_iFiled, 2u);
-
-    box.ReleaseMesh();
-    world->RenderPass(pipeline.get(), 0, nullptr, RENDER_NORMAL);
-    EXPECT_EQ(pipeline->GetAmbientSet(SORT_OPAQUE).entries.Count(), 0u);
-    EXPECT_EQ(box.m_iFiled, 2u);
-    material->Release();
 }
 
 // The camera's post-processes are told of the frame while the outermost

@@ -26,7 +26,7 @@ class Pipeline;
 struct AnimMovement;
 struct TVisibleEntity;
 struct VisibleGroup;
-struct TraceContact;
+class TraceContact;
 struct MEnvMap;
 
 // The materials a skin names, each with its flags. Names are interned in

@@ -1,9 +1,8 @@
 // Stand-ins for what decals ask of subsystems not built yet: the material
 // fields decals read that materials do not carry yet (the dynamic-light
-// flag and the main texture's size); a
-// height-grid terrain (type 2009) with its cell bounds and decal list; and
-// a mesh object that offers a fixed set of triangles to decals. The real
-// material system, terrain and mesh objects replace them.
+// flag and the main texture's size) and a height-grid terrain (type 2009)
+// with its cell bounds and decal list. The real material fields and
+// terrain replace them; mesh models cut their decals themselves.
 #pragma once
 #include <vector>
 
@@ -80,35 +79,6 @@ private:
     float m_fCellsPerUnit;
     float m_fHeightScale;
     std::vector<ushort> m_Samples;
-    List<Decal>* m_pDecals = nullptr;
-    uint m_iAddDecalCalls = 0;
-};
-
-// Stand-in: a mesh object with a fixed triangle list (object space) that it
-// offers to every projector, keeping a list of at most 64 static decals.
-class QLR_API DecalMeshObject : public VObject {
-public:
-    static constexpr uint TYPE_ID = 2006;
-    static constexpr uint MAX_STATIC_DECALS = 64;
-
-    explicit DecalMeshObject(const std::vector<Vector3>& triangles, bool decals = true);
-    ~DecalMeshObject() override;
-
-    bool HasType(uint id) const override { return id == TYPE_ID || VObject::HasType(id); }
-    uint GetTypeID() const override { return TYPE_ID; }
-    const char* GetTypeName() const override { return "MeshObject"; }
-
-    bool DecalsSupport() const override { return m_bDecals; }
-    void* AddDecal(DecalBase& projector, Entity* entity) override;
-    uint GetNumAddDecalCalls() const { return m_iAddDecalCalls; }
-    List<Decal>** GetDecalList() { return &m_pDecals; }
-    const List<Decal>* GetDecals() const { return m_pDecals; }
-    void SetBoundBox(const AAB& box) { m_BoundBox = box; }
-    void ReleaseData(BaseWorld* world);
-
-private:
-    std::vector<Vector3> m_Triangles;
-    bool m_bDecals;
     List<Decal>* m_pDecals = nullptr;
     uint m_iAddDecalCalls = 0;
 };

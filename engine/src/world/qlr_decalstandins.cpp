@@ -109,49 +109,4 @@ void DecalTerrain::ReleaseData(BaseWorld* world)
     }
 }
 
-// ---------------------------------------------------------------------------
-// DecalMeshObject
-
-DecalMeshObject::DecalMeshObject(const std::vector<Vector3>& triangles, bool decals)
-    : m_Triangles(triangles), m_bDecals(decals)
-{
-    if (!triangles.empty()) {
-        m_BoundBox = AAB(triangles[0], triangles[0]);
-        for (const Vector3& p : triangles) {
-            for (int a = 0; a < 3; ++a) {
-                m_BoundBox.min[a] = Min(m_BoundBox.min[a], p[a]);
-                m_BoundBox.max[a] = Max(m_BoundBox.max[a], p[a]);
-            }
-        }
-    }
-}
-
-DecalMeshObject::~DecalMeshObject()
-{
-    DropDecalList(m_pDecals);
-}
-
-void* DecalMeshObject::AddDecal(DecalBase& projector, Entity* entity)
-{
-    ++m_iAddDecalCalls;
-    if (!m_bDecals)
-        return nullptr;
-    auto* buffer = new DecalBuildBuffer();
-    for (size_t i = 0; i + 2 < m_Triangles.size(); i += 3)
-        AddClippedTriangle(*buffer, projector, &m_Triangles[i]);
-    StaticDecal* decal = BuildStaticDecal(*buffer, projector);
-    delete buffer;
-    if (decal)
-        decal->Link(entity ? entity->GetWorld() : nullptr, &m_pDecals, MAX_STATIC_DECALS);
-    return decal;
-}
-
-void DecalMeshObject::ReleaseData(BaseWorld* world)
-{
-    if (m_pDecals && world) {
-        world->DestroyDecalList(m_pDecals);
-        m_pDecals = nullptr;
-    }
-}
-
 } // namespace qlr

@@ -5,7 +5,6 @@
 #include "materials/qlr_matoccluder.h"
 #include "plat_gfx9.h"
 #include "render/qlr_rendrendertarget.h"
-#include "standins/qlr_clipmodelstandin.h"
 #include "standins/qlr_terrainstandin.h"
 #include "standins/qlr_worldservices.h"
 #include "world/qlr_defaultpipeline.h"
@@ -70,44 +69,6 @@ void FileOccluderMesh(Pipeline* pipeline, BaseWorld* world, WorldOccluder& occlu
 }
 
 } // namespace
-
-// The box stand-in files the entities of a group as instances of one mesh
-// item; entries drawn only into the shadow map are left out (it casts no
-// shadow).
-bool ClipModelStandIn::RenderGroup(TVisibleEntity* entries, uint first, VisibleGroup* group, Pipeline* pipeline)
-{
-    if (!m_pMaterial || !m_pVertices || !m_pIndices || !pipeline || !entries || !group)
-        return false;
-    MeshItem* mesh = nullptr;
-    for (uint i = first; i < group->end; ++i) {
-        const TVisibleEntity& entry = entries[i];
-        if (!(entry.flags & VISIBLE_VIEW))
-            continue;
-        if (!pipeline->BeginObject(entry.entity, 0, nullptr, 0, 0))
-            return false;
-        if (!mesh) {
-            mesh = pipeline->BeginMesh(plat::gfx9::PT_TRIANGLELIST, 0, m_pMaterial, 0, 0, nullptr);
-            if (!mesh) {
-                pipeline->EndObject();
-                return false;
-            }
-            mesh->vertexStride = static_cast<ushort>(VERTEX_STRIDE);
-            mesh->vertexBuffer = m_pVertices;
-            mesh->indexBuffer = m_pIndices;
-            mesh->baseVertex = 0;
-            mesh->startIndex = 0;
-            mesh->vertexCount = static_cast<int>(NUM_VERTICES);
-            mesh->primitiveCount = static_cast<int>(NUM_INDICES / 3);
-            mesh->weightsPerVertex = 0;
-            mesh->userData = nullptr;
-            mesh->instanceLimit = 1024;
-        }
-        pipeline->InsertToAmbientSet(mesh);
-        pipeline->EndObject();
-        ++m_iFiled;
-    }
-    return true;
-}
 
 void BSPModel::RenderLeaf(Pipeline* pipeline, MLeaf* leaf, uint mask, const Vector3& eye, const Matrix43& camera,
                           uint cameraIndex, uint frame)
