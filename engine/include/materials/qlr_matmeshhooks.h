@@ -15,6 +15,7 @@ namespace qlr {
 
 class Material;
 class MaterialClass;
+class ModelContext;
 class Pipeline;
 class Texture;
 struct IMesh;
@@ -34,6 +35,9 @@ struct MaterialMeshHooks {
     bool (*decalFade)(const void* decal, float* fade, float* lifeTime) = nullptr;
     // A world occluder's box (in its own frame) and placement.
     bool (*occluder)(const void* record, AAB* box, Matrix43* placement) = nullptr;
+    // The width and height of the sprite an object shows; false when the
+    // object is no sprite (the sprite classes then draw the unit quad).
+    bool (*spriteSize)(const ModelContext* context, Vector2* out) = nullptr;
 };
 QLR_API void SetMaterialMeshHooks(const MaterialMeshHooks& hooks);
 QLR_API const MaterialMeshHooks& GetMaterialMeshHooks();

@@ -12,7 +12,9 @@
 #include "materials/qlr_matgeneric.h"
 #include "materials/qlr_matoccluder.h"
 #include "materials/qlr_matplants.h"
+#include "materials/qlr_matsimplerefract.h"
 #include "materials/qlr_matskinned.h"
+#include "materials/qlr_matsprite.h"
 #include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_matvollight.h"
 #include "materials/qlr_postprocessclasses.h"
@@ -33,8 +35,8 @@ const MaterialClassRow s_Rows[] = {
     {"MatVertexLitPerpixDX9", Make<MatVertexLitPerpixDX9>},
     {"MatDoubleSideDX9", Make<MatDoubleSideDX9>},
     {"MatVertexLitPerpix2DDX9", Make<MatVertexLitPerpix2DDX9>},
-    {"MatGenericSprite", nullptr},
-    {"MatSprite", nullptr},
+    {"MatGenericSprite", Make<MatGenericSprite>},
+    {"MatSprite", Make<MatSprite>},
     {"MatSkinnedPerpixDX9", Make<MatSkinnedPerpixDX9>},
     {"MatDoubleSideSkinnedDX9", Make<MatDoubleSideSkinnedDX9>},
     {"MatHumanSkin", Make<MatHumanSkin>},
@@ -42,7 +44,7 @@ const MaterialClassRow s_Rows[] = {
     {"MatTreeDX9", Make<MatTreeDX9>},
     {"MatPlantsDX9", Make<MatPlantsDX9>},
     {"MatRefract", nullptr},
-    {"MatSimpleRefract", nullptr},
+    {"MatSimpleRefract", Make<MatSimpleRefract>},
     {"TerrainGenMaterial", Make<TerrainGenMaterial>},
     {"GrassMaterialClass", Make<GrassMaterialClass>},
     {"MatSkyDome", Make<MatSkyDome>},
