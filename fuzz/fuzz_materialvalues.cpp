@@ -29,7 +29,9 @@
 #include "materials/qlr_matoccluder.h"
 #include "materials/qlr_matpass.h"
 #include "materials/qlr_matplants.h"
+#include "materials/qlr_matsimplerefract.h"
 #include "materials/qlr_matskinned.h"
+#include "materials/qlr_matsprite.h"
 #include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_matvollight.h"
 #include "plat_gfx9.h"
@@ -113,6 +115,7 @@ float g_Bones[256][12];
 uint g_DepthTextureDistance = 3072;
 MaterialAmbientColors g_Ambient;
 MaterialLightExtras g_Extras;
+Vector2 g_SpriteSize(1.0f, 1.0f);
 
 struct Setup {
     render_fixture::FakeEngine engine;
@@ -146,7 +149,9 @@ struct Setup {
                    new MatDecal(system),
                    new MatDecalTree(system),
                    new MatVolLight(system),
-                   new OccluderMat(system)};
+                   new OccluderMat(system),
+                   new MatSprite(system),
+                   new MatSimpleRefract(system)};
         for (MaterialClass* c : classes)
             if (c->OnInit(nullptr) != 0)
                 std::abort();
@@ -199,6 +204,10 @@ struct Setup {
         mesh.occluder = [](const void* record, AAB* box, Matrix43* placement) {
             *box = static_cast<const Records*>(record)->box;
             *placement = static_cast<const Records*>(record)->placement;
+            return true;
+        };
+        mesh.spriteSize = [](const ModelContext*, Vector2* out) {
+            *out = g_SpriteSize;
             return true;
         };
         SetMaterialMeshHooks(mesh);
@@ -338,6 +347,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     s.system->SetVector(MV_EYE_POS, Vector4(in.Finite(), in.Finite(), in.Finite(), 0.0f));
     s.system->SetScalar(MV_NEARPLANE, in.Finite());
     s.system->SetScalar(MV_DEPTH_RANGE, in.Finite());
+    // The sprites' size (any values; read after everything older inputs hold).
+    g_SpriteSize = Vector2(in.Value(), in.Value());
 
     for (uint p = PASS_DEPTH; p <= PASS_ENVIRONMENT; ++p) {
         const auto pass = static_cast<PassType>(p);

@@ -36,7 +36,9 @@ TEST(MaterialClassRows, BuiltClassesAreRegisteredAndOthersOnlyRecorded)
         {"MatDecalTree", "DecalTree", true},
         {"MatVolLight", "VolumetricLight", true},
         {"OccluderMat", "OccluderMat", true},
-        {"MatSprite", nullptr, true},
+        {"MatGenericSprite", "GenericSprite", true},
+        {"MatSprite", "Sprite", true},
+        {"MatSimpleRefract", "SimpleRefract", true},
         // The abstract base and the colour effect are never registered.
         {"MatPostprocess", nullptr, false},
         {"MatColors", nullptr, false},
