@@ -300,9 +300,9 @@ TEST_F(WinEngineTest, DefaultTableRegistersTheBuiltMaterialClasses)
     EXPECT_EQ(nullptr, materials->FindMaterialClass(CStr("generic")));
     // The built classes in table order: the lit surfaces (vertex-lit,
     // sprites, skinned, Fresnel, tree and plants), the refraction sprites,
-    // the terrain, grass and sky
-    // classes, the decals, the volumetric light and the occluders, the
-    // holder of the debug-shape shaders, the six post-process effects.
+    // the terrain, grass and sky classes, the decals, the volumetric light
+    // and the occluders, the holder of the debug-shape shaders, the six
+    // post-process effects.
     MaterialClass* common = materials->FindMaterialClass(CStr("__EngineCommon__"));
     ASSERT_NE(nullptr, dynamic_cast<MatEngineCommon*>(common));
     const char* const order[] = {"Generic",          "GenericVertexlit", "DoubleSide",
