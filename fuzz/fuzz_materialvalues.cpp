@@ -31,7 +31,9 @@
 #include "materials/qlr_matpass.h"
 #include "materials/qlr_matplants.h"
 #include "materials/qlr_matrefract.h"
+#include "materials/qlr_matsimplerefract.h"
 #include "materials/qlr_matskinned.h"
+#include "materials/qlr_matsprite.h"
 #include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_matvollight.h"
 #include "materials/qlr_matwaterpool.h"
@@ -118,6 +120,7 @@ uint g_DepthTextureDistance = 3072;
 float g_TargetSize[2] = {1280.0f, 720.0f};
 MaterialAmbientColors g_Ambient;
 MaterialLightExtras g_Extras;
+Vector2 g_SpriteSize(1.0f, 1.0f);
 
 // What the water pool reads of the pipeline and its world.
 struct WaterInputs {
@@ -171,7 +174,9 @@ struct Setup {
                    new OccluderMat(system),
                    new MatWaterPool(system),
                    new OceanMat(system),
-                   new MatRefract(system)};
+                   new MatRefract(system),
+                   new MatSprite(system),
+                   new MatSimpleRefract(system)};
         for (MaterialClass* c : classes)
             if (c->OnInit(nullptr) != 0)
                 std::abort();
@@ -251,6 +256,10 @@ struct Setup {
             out->heightTexture = t->height;
             out->width = t->width;
             out->box = t->box;
+            return true;
+        };
+        mesh.spriteSize = [](const ModelContext*, Vector2* out) {
+            *out = g_SpriteSize;
             return true;
         };
         SetMaterialMeshHooks(mesh);
@@ -444,6 +453,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         g_TargetSize[0] = in.Value();
         g_TargetSize[1] = in.Value();
     }
+    // The sprites' size (any values).
+    g_SpriteSize = Vector2(1.0f, 1.0f);
+    if (dynamic_cast<MatGenericSprite*>(cls))
+        g_SpriteSize = Vector2(in.Value(), in.Value());
 
     for (uint p = PASS_DEPTH; p <= PASS_ENVIRONMENT; ++p) {
         const auto pass = static_cast<PassType>(p);

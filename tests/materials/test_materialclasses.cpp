@@ -74,7 +74,7 @@ TEST_F(MaterialClassesTest, TableByTypeName)
     ASSERT_NE(generic, nullptr);
     EXPECT_NE(dynamic_cast<MatGeneric*>(generic), nullptr);
     EXPECT_EQ(system->FindMaterialClass(CStr("generic")), nullptr);
-    for (const char* name : {"MatSprite", "matgeneric", "Unknown", static_cast<const char*>(nullptr)})
+    for (const char* name : {"FilmGrainEffect", "matgeneric", "Unknown", static_cast<const char*>(nullptr)})
         EXPECT_EQ(RegisterEngineMaterialClass(system, name), ClassRegistration::NotBuilt) << (name ? name : "null");
     ASSERT_NE(FindMaterialClassRow("MatEngineCommon"), nullptr);
     EXPECT_EQ(FindMaterialClassRow("Generic"), nullptr); // type names, not registered names

@@ -39,7 +39,9 @@ TEST(MaterialClassRows, BuiltClassesAreRegisteredAndOthersOnlyRecorded)
         {"MatRefract", "Refract", true},
         {"OceanMat", "OceanMat", true},
         {"MatWaterPool", "WaterPool", true},
-        {"MatSprite", nullptr, true},
+        {"MatGenericSprite", "GenericSprite", true},
+        {"MatSprite", "Sprite", true},
+        {"MatSimpleRefract", "SimpleRefract", true},
         // The abstract base and the colour effect are never registered.
         {"MatPostprocess", nullptr, false},
         {"MatColors", nullptr, false},

@@ -299,18 +299,20 @@ TEST_F(WinEngineTest, DefaultTableRegistersTheBuiltMaterialClasses)
     EXPECT_EQ(generic, materials->GetMaterialClassList()[0]);
     EXPECT_EQ(nullptr, materials->FindMaterialClass(CStr("generic")));
     // The built classes in table order: the lit surfaces (vertex-lit,
-    // skinned, Fresnel, tree and plants), the refraction meshes, the
-    // terrain, grass and sky classes, the decals, the volumetric light and
-    // the occluders, the holder of the debug-shape shaders, the sea, the
-    // water pool, the six
+    // sprites, skinned, Fresnel, tree and plants), the refraction meshes and
+    // sprites, the terrain, grass and sky classes, the decals, the volumetric
+    // light and the occluders, the holder of the debug-shape shaders, the
+    // sea, the water pool, the six
     // post-process effects.
     MaterialClass* common = materials->FindMaterialClass(CStr("__EngineCommon__"));
     ASSERT_NE(nullptr, dynamic_cast<MatEngineCommon*>(common));
     const char* const order[] = {"Generic",          "GenericVertexlit", "DoubleSide",
-                                 "Generic2D",        "GenericSkinned",   "DoubleSideSkinned",
+                                 "Generic2D",
+                                 "GenericSprite",    "Sprite",
+                                 "GenericSkinned",   "DoubleSideSkinned",
                                  "HumanSkin",        "GenericFresnel",   "Tree",
                                  "Plants",
-                                 "Refract",
+                                 "Refract",          "SimpleRefract",
                                  "TerrainMaterial",  "Grass",
                                  "SkyDome",          "SkyDomePlanet",    "SkyDomeLensFlare",
                                  "Decal",            "DecalTree",        "VolumetricLight",

@@ -15,6 +15,7 @@ namespace qlr {
 
 class Material;
 class MaterialClass;
+class ModelContext;
 class Pipeline;
 class Texture;
 struct IMesh;
@@ -64,6 +65,9 @@ struct MaterialMeshHooks {
     bool (*skyLight)(const Pipeline* pipeline, MaterialSkyLight* out) = nullptr;
     bool (*sunDirection)(const Pipeline* pipeline, Vector3* out) = nullptr;
     bool (*terrain)(const void* terrain, MaterialTerrainInfo* out) = nullptr;
+    // The width and height of the sprite an object shows; false when the
+    // object is no sprite (the sprite classes then draw the unit quad).
+    bool (*spriteSize)(const ModelContext* context, Vector2* out) = nullptr;
 };
 QLR_API void SetMaterialMeshHooks(const MaterialMeshHooks& hooks);
 QLR_API const MaterialMeshHooks& GetMaterialMeshHooks();

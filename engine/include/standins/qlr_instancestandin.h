@@ -5,14 +5,28 @@
 // visual-object instance, and the particle effect's the parameter interface
 // the script natives drive (qlr_particlestandin.h), recording its calls.
 #pragma once
+#include "math/qlr_vector.h"
 #include "resources/qlr_vobject.h"
 #include "standins/qlr_particlestandin.h"
 
 namespace qlr {
 
-// Stand-in: an instance of a sprite.
+// Stand-in: an instance of a sprite, with the size (width, height) and the
+// direction the sprite materials place its quad by.
 class QLR_API VSpriteInstance : public VObjectInstance {
     QLR_TYPE_INFO(VSpriteInstance, VObjectInstance, TYPEID_VSPRITEINSTANCE)
+public:
+    VSpriteInstance() = default;
+    VSpriteInstance(VObject* object, Entity* entity) : VObjectInstance(object, entity) {}
+
+    const Vector2& GetSize() const { return m_Size; }
+    void SetSize(const Vector2& size) { m_Size = size; }
+    const Vector3& GetDirection() const { return m_Direction; }
+    void SetDirection(const Vector3& direction) { m_Direction = direction; }
+
+private:
+    Vector2 m_Size = Vector2(1.0f, 1.0f);
+    Vector3 m_Direction = Vector3(0.0f, 0.0f, 1.0f);
 };
 
 // Stand-in: an instance of a particle effect. It holds its own copy of the

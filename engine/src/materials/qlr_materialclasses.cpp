@@ -13,7 +13,9 @@
 #include "materials/qlr_matoccluder.h"
 #include "materials/qlr_matplants.h"
 #include "materials/qlr_matrefract.h"
+#include "materials/qlr_matsimplerefract.h"
 #include "materials/qlr_matskinned.h"
+#include "materials/qlr_matsprite.h"
 #include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_matvollight.h"
 #include "materials/qlr_matwaterpool.h"
@@ -36,8 +38,8 @@ const MaterialClassRow s_Rows[] = {
     {"MatVertexLitPerpixDX9", Make<MatVertexLitPerpixDX9>},
     {"MatDoubleSideDX9", Make<MatDoubleSideDX9>},
     {"MatVertexLitPerpix2DDX9", Make<MatVertexLitPerpix2DDX9>},
-    {"MatGenericSprite", nullptr},
-    {"MatSprite", nullptr},
+    {"MatGenericSprite", Make<MatGenericSprite>},
+    {"MatSprite", Make<MatSprite>},
     {"MatSkinnedPerpixDX9", Make<MatSkinnedPerpixDX9>},
     {"MatDoubleSideSkinnedDX9", Make<MatDoubleSideSkinnedDX9>},
     {"MatHumanSkin", Make<MatHumanSkin>},
@@ -45,7 +47,7 @@ const MaterialClassRow s_Rows[] = {
     {"MatTreeDX9", Make<MatTreeDX9>},
     {"MatPlantsDX9", Make<MatPlantsDX9>},
     {"MatRefract", Make<MatRefract>},
-    {"MatSimpleRefract", nullptr},
+    {"MatSimpleRefract", Make<MatSimpleRefract>},
     {"TerrainGenMaterial", Make<TerrainGenMaterial>},
     {"GrassMaterialClass", Make<GrassMaterialClass>},
     {"MatSkyDome", Make<MatSkyDome>},

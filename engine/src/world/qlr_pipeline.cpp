@@ -16,6 +16,7 @@
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendrendertarget.h"
 #include "resources/qlr_vobject.h"
+#include "standins/qlr_instancestandin.h"
 #include "core/qlr_services.h"
 #include "standins/qlr_terrainstandin.h"
 #include "world/qlr_baseworld.h"
@@ -156,7 +157,8 @@ void InstallMaterialDrawHooks()
     object.ambientColors = [](const Pipeline* pipeline, const ModelContext* context, MaterialAmbientColors* out) {
         if (!pipeline)
             return false;
-        const AmbientLight& light = pipeline->GetAmbientLight(context);
+        // Without an object: the world's main light.
+        const AmbientLight& light = context ? pipeline->GetAmbientLight(context) : pipeline->GetAmbientLight();
         out->diffuse = light.diffuse;
         out->ambient = light.ambient;
         out->specular = light.specular;
@@ -251,6 +253,13 @@ void InstallMaterialDrawHooks()
         out->heightTexture = terrain->GetHeightTexture();
         out->width = terrain->GetFWidth();
         out->box = terrain->GetBoundingBox();
+        return true;
+    };
+    mesh.spriteSize = [](const ModelContext* context, Vector2* out) {
+        const auto* sprite = dynamic_cast<const VSpriteInstance*>(context->GetInstance());
+        if (!sprite)
+            return false;
+        *out = sprite->GetSize();
         return true;
     };
     SetMaterialMeshHooks(mesh);

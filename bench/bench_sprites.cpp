@@ -1,0 +1,154 @@
+// One frame of 10,000 sprites of one "Sprite" material on the headless
+// device, drawn through the class's per-pass protocol: instanced (the
+// pipeline hands batches of up to 1,024 sprites, drawn 54 a draw) against
+// one SetModel and RenderPass per sprite. Counts draw calls per frame and
+// prints the instanced frame's time over the single-draw frame's.
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "bench_common.h"
+#include "common/qlr_staticbuffer.h"
+#include "core/qlr_logseam.h"
+#include "materials/qlr_material.h"
+#include "materials/qlr_materialsystem.h"
+#include "materials/qlr_matmeshhooks.h"
+#include "materials/qlr_matobject.h"
+#include "materials/qlr_matsprite.h"
+#include "plat_gfx9.h"
+#include "plat_gfx9_device.h"
+#include "render/qlr_irenderer.h"
+#include "support/render_fixture.h"
+
+using namespace qlr;
+
+namespace {
+
+constexpr uint SPRITES = 10000;
+// The pipeline's instance limit of one mesh item.
+constexpr uint BATCH = 1024;
+
+struct Object {
+    float constants[16];
+};
+
+struct Frame {
+    render_fixture::FakeEngine engine;
+    StaticBuffer* pool = CreateStaticBuffer(1 << 20, SBF_THREADSAFE);
+    IRenderer* renderer = nullptr;
+    IMaterialSystem* system = nullptr;
+    MatSprite* cls = nullptr;
+    Material* material = nullptr;
+    IMesh mesh;
+    std::vector<Object> objects;
+    std::vector<ModelContext*> contexts;
+
+    Frame()
+    {
+        g_pStatic = pool;
+        SetLogSeamSink([](int, const char*, void*) {}, nullptr);
+        renderer = render_fixture::NewRenderer();
+        system = new IMaterialSystem(renderer);
+        cls = new MatSprite(system);
+        if (cls->OnInit(nullptr) != 0)
+            std::abort();
+        MaterialObjectHooks hooks;
+        hooks.worldRows = [](const ModelContext* c, float out[3][4]) {
+            std::memcpy(out, reinterpret_cast<const Object*>(c)->constants, sizeof(float) * 12);
+        };
+        hooks.instanceInfo = [](const ModelContext* c) {
+            const float* info = reinterpret_cast<const Object*>(c)->constants + 12;
+            return Vector4(info[0], info[1], info[2], info[3]);
+        };
+        SetMaterialObjectHooks(hooks);
+        MaterialMeshHooks meshHooks;
+        meshHooks.spriteSize = [](const ModelContext*, Vector2* out) {
+            *out = Vector2(2.0f, 3.0f);
+            return true;
+        };
+        SetMaterialMeshHooks(meshHooks);
+        material = new Material(system, "bench_sprite");
+        material->SetMaterialClass(cls);
+        material->SetInteger(MatGenericSprite::MV_BLEND_MODE, int(MaterialEnums::AlphaBlend()));
+        cls->OnMaterialFinalize(material);
+
+        // The sprite item the pipeline files: no buffers of its own, the
+        // unit quad's counts.
+        std::memset(&mesh, 0, sizeof mesh);
+        mesh.primitiveType = plat::gfx9::PT_TRIANGLELIST;
+        mesh.vertexCount = 4;
+        mesh.primitiveCount = 2;
+        objects.resize(SPRITES);
+        for (uint i = 0; i < SPRITES; ++i) {
+            const float init[16] = {1, 0, 0, float(i % 100), 0, 1, 0, float(i / 100), 0, 0, 1, 0, 0, 0, 1, 0};
+            std::memcpy(objects[i].constants, init, sizeof init);
+            contexts.push_back(reinterpret_cast<ModelContext*>(&objects[i]));
+        }
+        renderer->GetDXDevice()->BeginScene();
+    }
+
+    void Instanced()
+    {
+        cls->OnSet(nullptr, PASS_AMBIENT);
+        for (uint first = 0; first < SPRITES; first += BATCH) {
+            const uint count = SPRITES - first < BATCH ? SPRITES - first : BATCH;
+            cls->BeginInstanced(nullptr, PASS_AMBIENT, contexts[first], material, &mesh, nullptr);
+            cls->RenderInstances(nullptr, PASS_AMBIENT, &mesh, &contexts[first], count);
+        }
+        cls->OnUnset(nullptr, PASS_AMBIENT);
+    }
+
+    void OneByOne()
+    {
+        cls->OnSet(nullptr, PASS_AMBIENT);
+        cls->BeginPass(nullptr, PASS_AMBIENT, material, nullptr);
+        for (uint i = 0; i < SPRITES; ++i) {
+            cls->SetModel(nullptr, PASS_AMBIENT, contexts[i]);
+            cls->RenderPass(nullptr, PASS_AMBIENT, material, &mesh, nullptr);
+        }
+        cls->OnUnset(nullptr, PASS_AMBIENT);
+    }
+
+    uint64_t Draws() const { return renderer->GetDXDevice()->GetCallCount(plat::gfx9::Call::DrawIndexedPrimitive); }
+};
+
+Frame& GetFrame()
+{
+    static Frame* frame = new Frame();
+    return *frame;
+}
+
+void BM_Instanced(benchmark::State& state)
+{
+    Frame& f = GetFrame();
+    const uint64_t before = f.Draws();
+    for (auto _ : state)
+        f.Instanced();
+    state.counters["draws_per_frame"] = double(f.Draws() - before) / double(state.iterations());
+}
+
+void BM_OneByOne(benchmark::State& state)
+{
+    Frame& f = GetFrame();
+    const uint64_t before = f.Draws();
+    for (auto _ : state)
+        f.OneByOne();
+    state.counters["draws_per_frame"] = double(f.Draws() - before) / double(state.iterations());
+}
+
+BENCHMARK(BM_Instanced)->Name("SpriteFrame/instanced")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OneByOne)->Name("SpriteFrame/onebyone")->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    KeepFreedMemory();
+    RatioReporter reporter;
+    RunBenchmarks(argc, argv, reporter);
+    RatioReporter::PrintRatioHeader();
+    reporter.PrintRatio("Frame of 10,000 sprites of one material: instanced / one draw per sprite",
+                        "SpriteFrame/instanced", "SpriteFrame/onebyone");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,688 @@
+// "GenericSprite" and "Sprite": variables, the quad's buffers, finalisation
+// and the per-pass registers, samplers and draws of sprites.
+#include "materials/qlr_matsprite.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "materials/qlr_material.h"
+#include "materials/qlr_materialsystem.h"
+#include "materials/qlr_matmeshhooks.h"
+#include "materials/qlr_matobject.h"
+#include "materials/qlr_matpass.h"
+#include "materials/qlr_matvertexlit.h"
+#include "materials/qlr_supershader.h"
+#include "plat_gfx9.h"
+#include "render/qlr_irenderer.h"
+#include "render/qlr_renderer.h"
+#include "render/qlr_rendindexbuffer.h"
+#include "render/qlr_rendshader.h"
+#include "render/qlr_rendstate.h"
+#include "render/qlr_rendvertexbuffer.h"
+#include "render/qlr_texture.h"
+#include "render/qlr_vertexdeclaration.h"
+#include "qlr_matpassutil.h"
+
+namespace qlr {
+
+using namespace matpass;
+
+uint MatGenericSprite::MV_SPRITE_MODE, MatGenericSprite::MV_COLOR, MatGenericSprite::MV_EMISSIVE,
+    MatGenericSprite::MV_ALPHA_BIAS, MatGenericSprite::MV_ALPHA_TEST, MatGenericSprite::MV_ALPHA_SOFTTEST,
+    MatGenericSprite::MV_BLEND_MODE, MatGenericSprite::MV_ZENABLE, MatGenericSprite::MV_ZWRITE,
+    MatGenericSprite::MV_SOFT_DIST, MatGenericSprite::MV_SOFT_BIAS;
+uint MatSprite::MV_DIFFUSE_MAP, MatSprite::MV_LIGHT;
+
+namespace {
+
+constexpr uint BUFFER_USAGE = plat::gfx9::USAGE_WRITEONLY;
+constexpr uint QUAD_STRIDE = 16;
+constexpr uint INSTANCE_STRIDE = 4;
+constexpr uint FILTER_POINT = 0x11;
+constexpr uint FILTER_LINEAR = 0x22;
+// Soft-fade values beyond these add up inexactly in single precision.
+constexpr int SOFT_LIMIT = 1000000;
+
+const char* const INST_DEFINES[] = {"INST", nullptr};
+const char* const NO_DEFINES[] = {nullptr};
+const char* const OPT_SPRITE_VS[] = {"SOFT", "SHADOW", nullptr};
+const char* const OPT_SPRITE_PS[] = {"SOFT", "SHADOW", "SALPHA", nullptr};
+
+struct QuadVertex {
+    float x, y, z;
+    short u, v;
+};
+static_assert(sizeof(QuadVertex) == QUAD_STRIDE, "the sprite declaration reads 16-byte vertices");
+
+// The unit quad in the local y-z plane; texture coordinates in 1/1024.
+const QuadVertex QUAD[4] = {
+    {0.0f, -1.0f, -1.0f, 0, 1024},
+    {0.0f, -1.0f, 1.0f, 0, 0},
+    {0.0f, 1.0f, -1.0f, 1024, 1024},
+    {0.0f, 1.0f, 1.0f, 1024, 0},
+};
+const unsigned short QUAD_INDICES[6] = {0, 1, 3, 2, 0, 3};
+
+ParmEnum Named(const char* name, int value)
+{
+    ParmEnum e{};
+    e.name = name;
+    e.value.i = value;
+    return e;
+}
+
+// A buffer the device would not make is no buffer.
+template <class Buffer> Buffer* Usable(Buffer* buffer)
+{
+    if (buffer && !buffer->GetD3DBuffer()) {
+        buffer->Release();
+        return nullptr;
+    }
+    return buffer;
+}
+
+void ResetFrequencies(Renderer* r)
+{
+    r->SetStreamSourceFreqOp(0, 0, 1);
+    r->SetStreamSourceFreqOp(1, 0, 1);
+}
+
+void SendRows(Renderer* r, uint start, const Vector4* rows, uint count)
+{
+    float data[4][4];
+    for (uint i = 0; i < count && i < 4; ++i)
+        Row(data[i], rows[i].x, rows[i].y, rows[i].z, rows[i].w);
+    r->SetVertexShaderConstantF(start, data[0], count);
+}
+
+void SendDirection(Renderer* r, const Pipeline* pipeline, const ModelContext* context)
+{
+    const MaterialPassHooks& hooks = GetMaterialPassHooks();
+    const Vector3 dir =
+        hooks.ambientDirection && context ? hooks.ambientDirection(pipeline, context) : Vector3(0, 0, 0);
+    float row[4];
+    Row(row, dir.x, dir.y, dir.z, 0.0f);
+    r->SetVertexShaderConstantF(12, row, 1);
+}
+
+// An integer variable of the material's own clamped into [low, high];
+// answers whether it changed.
+bool ClampInteger(Material* material, uint index, int low, int high)
+{
+    if (!material->IsVariableSet(index) || material->IsVariableFromScript(index))
+        return false;
+    const int v = material->GetIntegerConst(index);
+    const int limited = v < low ? low : (v > high ? high : v);
+    if (limited == v)
+        return false;
+    material->SetInteger(index, limited);
+    return true;
+}
+
+} // namespace
+
+// ---- GenericSprite -----------------------------------------------------------------------
+
+const ParmEnum* const* MatGenericSprite::SpriteModes()
+{
+    static const ParmEnum items[5] = {Named("none", 0), Named("up", 1), Named("ground", 2), Named("user", 3),
+                                      Named("projection", MODE_PROJECTION)};
+    static const ParmEnum* const list[6] = {&items[0], &items[1], &items[2], &items[3], &items[4], nullptr};
+    return list;
+}
+
+const ParmEnum* const* MatGenericSprite::BlendModes()
+{
+    static const ParmEnum items[6] = {Named("none", 0),
+                                      Named("colormodulate", int(MaterialEnums::ColorModulate())),
+                                      Named("additive_alphamodulate", int(MaterialEnums::AdditiveAlphaModulate())),
+                                      Named("alphablend", int(MaterialEnums::AlphaBlend())),
+                                      Named("additive", int(MaterialEnums::Additive())),
+                                      Named("replace_alphamodulate", int(MaterialEnums::ReplaceAlphaModulate()))};
+    static const ParmEnum* const list[7] = {&items[0], &items[1], &items[2], &items[3],
+                                            &items[4], &items[5], nullptr};
+    return list;
+}
+
+MatGenericSprite::MatGenericSprite(MaterialSystem* system) : MaterialClass(system)
+{
+    MV_SPRITE_MODE = AddVarDef(
+        MaterialVarDef(DVT_INT, "spritemode", "none", "combobox", nullptr, "Mode of sprite", SpriteModes()));
+    MV_COLOR =
+        AddVarDef(MaterialVarDef(DVT_COLOR, "color", "1 1 1 1", "color", nullptr, "Color tint. White by default"));
+    MV_EMISSIVE = AddVarDef(
+        MaterialVarDef(DVT_COLOR, "emissive", "0 0 0 0", "color", nullptr, "Emissive color. Black by default"));
+    MV_ALPHA_BIAS =
+        AddVarDef(MaterialVarDef(DVT_FLOAT, "alphabias", "0", "slider", "-2 2 0.001", "Bias of alpha value"));
+    MV_ALPHA_TEST = AddVarDef(MaterialVarDef(DVT_INT, "alphatest", "0", "slider", "0 255 1",
+                                             "Defines value above which pixels are rendered"));
+    MV_ALPHA_SOFTTEST = AddVarDef(MaterialVarDef(
+        DVT_INT, "alphasofttest", "0", "slider", "0 512 1",
+        "Defines transition area for alphatest, true HW alpha test is then alphatest - alphasofttest"));
+    MV_BLEND_MODE = AddVarDef(MaterialVarDef(DVT_INT, "blendmode", "", "combobox", nullptr,
+                                             "Defines how the material will be blended", BlendModes()));
+    MV_ZENABLE =
+        AddVarDef(MaterialVarDef(DVT_BOOL, "zenable", "true", "checkbox", nullptr, "Enables Z-buffer compare"));
+    MV_ZWRITE =
+        AddVarDef(MaterialVarDef(DVT_BOOL, "zwrite", "true", "checkbox", nullptr, "Enables Z-buffer writes"));
+    MV_SOFT_DIST = AddVarDef(MaterialVarDef(DVT_INT, "softdistance", "0", "slider", "0 6400 1",
+                                            "Distance for soft fade, in units, zero = disable soft fade."));
+    MV_SOFT_BIAS =
+        AddVarDef(MaterialVarDef(DVT_INT, "softbias", "0", "slider", "-640 6400 1", "Bias of soft sprite."));
+}
+
+MatGenericSprite::MatGenericSprite(const MatGenericSprite& other) : MaterialClass(other)
+{
+    *this = other;
+}
+
+MatGenericSprite& MatGenericSprite::operator=(const MatGenericSprite& other)
+{
+    if (this == &other)
+        return *this;
+    MaterialClass::operator=(other);
+    if (other.m_pInstanceVB)
+        other.m_pInstanceVB->AddRef();
+    if (other.m_pQuadVB)
+        other.m_pQuadVB->AddRef();
+    if (other.m_pQuadIB)
+        other.m_pQuadIB->AddRef();
+    if (other.m_pColorPS)
+        other.m_pColorPS->AddRef();
+    if (other.m_pVS)
+        other.m_pVS->AddRef();
+    if (other.m_pPS)
+        other.m_pPS->AddRef();
+    ReleaseHandles();
+    m_iAlphaRef = other.m_iAlphaRef;
+    m_iDeclaration = other.m_iDeclaration;
+    m_pInstanceVB = other.m_pInstanceVB;
+    m_pQuadVB = other.m_pQuadVB;
+    m_pQuadIB = other.m_pQuadIB;
+    m_pColorPS = other.m_pColorPS;
+    m_pVS = other.m_pVS;
+    m_pPS = other.m_pPS;
+    m_bDirtyAfterDraw = other.m_bDirtyAfterDraw;
+    return *this;
+}
+
+MatGenericSprite::~MatGenericSprite()
+{
+    ReleaseHandles();
+}
+
+void MatGenericSprite::ReleaseHandles()
+{
+    if (m_pInstanceVB)
+        m_pInstanceVB->Release();
+    if (m_pQuadVB)
+        m_pQuadVB->Release();
+    if (m_pQuadIB)
+        m_pQuadIB->Release();
+    if (m_pColorPS)
+        m_pColorPS->Release();
+    m_pInstanceVB = nullptr;
+    m_pQuadVB = nullptr;
+    m_pQuadIB = nullptr;
+    m_pColorPS = nullptr;
+    ReleaseSuperShaders(&m_pVS, 1);
+    ReleaseSuperShaders(&m_pPS, 1);
+}
+
+bool MatGenericSprite::HasType(CStr type) const
+{
+    return type.cstr() && std::strcmp(type.cstr(), "GenericSprite") == 0;
+}
+
+int MatGenericSprite::CompareMaterials(const Material* a, const Material* b) const
+{
+    for (uint index : {MV_BLEND_MODE, MV_ZENABLE, MV_ZWRITE, MV_SOFT_DIST, MV_SOFT_BIAS})
+        if (const int c = a->CompareVariable(b, index))
+            return c;
+    return 0;
+}
+
+bool MatGenericSprite::IsCompatible(const MaterialDescription& description)
+{
+    // The sprite classes share this test, and it names the generic class.
+    if (description.className && std::strcmp(description.className, "MatGenericSprite") != 0)
+        return false;
+    return (description.creationFlags & INCOMPATIBLE) == 0;
+}
+
+int MatGenericSprite::OnInit(TiXmlElement*)
+{
+    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    if (!renderer)
+        return 0;
+    VertexDeclaration d;
+    d.Append(0, DECLTYPE_FLOAT3, DECLUSAGE_POSITION, 0);
+    d.Append(0, DECLTYPE_SHORT2, DECLUSAGE_TEXCOORD, 0);
+    d.Append(1, DECLTYPE_D3DCOLOR, DECLUSAGE_TEXCOORD, 2);
+    d.End();
+    m_iDeclaration = renderer->CreateVertexDeclaration(d);
+    if (m_pColorPS)
+        m_pColorPS->Release();
+    m_pColorPS = static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0));
+    CreateInstanceBuffer();
+    CreateBuffers();
+    return m_pInstanceVB && m_pQuadVB && m_pQuadIB ? 0 : 3;
+}
+
+void MatGenericSprite::CreateInstanceBuffer()
+{
+    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    if (!renderer)
+        return;
+    if (m_pInstanceVB)
+        m_pInstanceVB->Release();
+    m_pInstanceVB = Usable(renderer->CreateVertexBuffer(BUFFER_USAGE, MAX_INSTANCES * INSTANCE_STRIDE, 1,
+                                                        CStr("MatGenericSprite")));
+    if (!m_pInstanceVB)
+        return;
+    if (auto* bytes = static_cast<unsigned char*>(m_pInstanceVB->Lock(0, MAX_INSTANCES * INSTANCE_STRIDE, 0))) {
+        for (uint i = 0; i < MAX_INSTANCES; ++i)
+            std::memset(bytes + INSTANCE_STRIDE * i, int(i), INSTANCE_STRIDE);
+        m_pInstanceVB->Unlock();
+    }
+}
+
+void MatGenericSprite::CreateBuffers()
+{
+    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    if (!renderer)
+        return;
+    if (!m_pQuadVB) {
+        m_pQuadVB = Usable(renderer->CreateVertexBuffer(BUFFER_USAGE, 4, QUAD_STRIDE, CStr("MatGenericSprite")));
+        if (m_pQuadVB) {
+            if (void* data = m_pQuadVB->Lock(0, 4, 0)) {
+                std::memcpy(data, QUAD, sizeof QUAD);
+                m_pQuadVB->Unlock();
+            }
+        }
+    }
+    if (!m_pQuadIB) {
+        m_pQuadIB = Usable(
+            renderer->CreateIndexBuffer(plat::gfx9::FMT_INDEX16, BUFFER_USAGE, 6, CStr("MatGenericSprite")));
+        if (m_pQuadIB) {
+            if (void* data = m_pQuadIB->Lock(0, 6, 0)) {
+                std::memcpy(data, QUAD_INDICES, sizeof QUAD_INDICES);
+                m_pQuadIB->Unlock();
+            }
+        }
+    }
+}
+
+void MatGenericSprite::RequestShader(ISuperShader*& slot, const char* name, bool vertex,
+                                     const char* const* options, const char* const* defines)
+{
+    if (!m_pSystem)
+        return;
+    const SuperShaderKey key{name, vertex ? PROFILE_VS_3_0 : PROFILE_PS_3_0, options,
+                             defines ? defines : NO_DEFINES};
+    RequestSuperShaders(m_pSystem, &slot, &key, 1);
+}
+
+void MatGenericSprite::OnMaterialFinalize(Material* material)
+{
+    bool clamped = ClampNonFiniteValues(this, material);
+    if (material->IsVariableSet(MV_ZWRITE)) {
+        if (material->GetBoolean(MV_ZWRITE))
+            material->SetFlags(FLAG_ZWRITE);
+        else
+            material->ClearFlags(FLAG_ZWRITE);
+    }
+    if (material->IsVariableSet(MV_ZENABLE)) {
+        if (material->GetBoolean(MV_ZENABLE))
+            material->SetFlags(FLAG_ZENABLE);
+        else
+            material->ClearFlags(FLAG_ZENABLE);
+    }
+    for (uint index : {MV_SPRITE_MODE, MV_COLOR, MV_EMISSIVE, MV_SOFT_BIAS, MV_SOFT_DIST, MV_ALPHA_TEST,
+                       MV_ALPHA_SOFTTEST, MV_ALPHA_BIAS})
+        if (!material->IsVariableSet(index))
+            material->SetDefaultValue(index);
+
+    // A negative soft distance fades nothing; beyond a million units the
+    // sums of the soft-fade constants lose their exactness.
+    clamped |= ClampInteger(material, MV_SOFT_DIST, 0, SOFT_LIMIT);
+    clamped |= ClampInteger(material, MV_SOFT_BIAS, -SOFT_LIMIT, SOFT_LIMIT);
+
+    if (material->IsVariableSet(MV_ALPHA_TEST) &&
+        (material->IsVariableFromScript(MV_ALPHA_TEST) || material->GetIntegerConst(MV_ALPHA_TEST) != 0))
+        material->SetFlags(FLAG_ALPHATEST);
+    material->SetFlags(FLAG_INSTANCED);
+    material->DisablePass(PASS_DEPTH);
+    material->DisablePass(PASS_DIFFUSESPECULAR);
+    material->DisablePass(PASS_ENVIRONMENT);
+    if (clamped)
+        LogClampedMaterial(material);
+}
+
+void MatGenericSprite::OnSet(Pipeline*, PassType)
+{
+    Renderer* r = RendererOf(m_pSystem);
+    if (!r)
+        return;
+    r->SetRenderState(plat::gfx9::RS_POINTSPRITEENABLE, 0);
+    r->SetRenderState(plat::gfx9::RS_FILLMODE, plat::gfx9::FILL_SOLID);
+    r->SetRenderState(plat::gfx9::RS_CULLMODE, plat::gfx9::CULL_NONE);
+    m_pSystem->SetDepthBias(0.0f);
+    r->ClearStreamSource(1);
+
+    SendRows(r, 16, m_pSystem->GetMatrix(MV_PROJECTTRANS_MATRIX).m, 4);
+    r->SetVertexShaderConstantF(20, &m_pSystem->GetMatrix34(MV_VIEWTRANS_MATRIX).m[0][0], 3);
+    SendRows(r, 31, &m_pSystem->GetVector(MV_EYE_POS), 1);
+    r->SetPixelShaderConstant(0, m_pSystem->GetVector(MV_DEPTH_PARAMS));
+
+    r->SetSamplerAddressState(1, 0);
+    r->SetSamplerFilterState(1, FILTER_POINT);
+
+    const float tw = float(r->GetTargetWidth()), th = float(r->GetTargetHeight());
+    const RenderViewport& vp = r->GetViewport();
+    float row[4];
+    Row(row, 1.0f / tw, 1.0f / th, 0.5f / tw, 0.5f / th);
+    r->SetPixelShaderConstantF(14, row, 1);
+    Row(row, float(vp.width) / tw, float(vp.height) / th, (float(vp.x) + 0.5f) / tw, (float(vp.y) + 0.5f) / th);
+    r->SetVertexShaderConstantF(15, row, 1);
+    r->SetVertexDeclaration(m_iDeclaration);
+}
+
+void MatGenericSprite::SoftAlphaRow(int alphaTest, int alphaSoftTest, float out[4])
+{
+    const float t = float(alphaTest) / 255.0f;
+    const float w = float(alphaTest - alphaSoftTest <= 0 ? alphaTest : alphaSoftTest) / 255.0f;
+    const float k = t / w;
+    Row(out, k, t - k * t, t, w);
+}
+
+bool MatGenericSprite::BeginGenericPass(Pipeline* pipeline, Material* material)
+{
+    Renderer* r = RendererOf(m_pSystem);
+    if (!r || !material)
+        return false;
+    m_iAlphaRef = material->GetInteger(MV_ALPHA_TEST);
+    const int softTest = material->GetInteger(MV_ALPHA_SOFTTEST);
+    if (m_iAlphaRef > 0 && softTest > 0) {
+        if (softTest > 255)
+            return false;
+        float row[4];
+        SoftAlphaRow(m_iAlphaRef, softTest, row);
+        r->SetPixelShaderConstantF(12, row, 1);
+        m_iAlphaRef = 1;
+    }
+    if (m_iAlphaRef != 0) {
+        r->SetRenderState(plat::gfx9::RS_ALPHATESTENABLE, 1);
+        r->SetRenderState(plat::gfx9::RS_ALPHAREF, uint(m_iAlphaRef));
+        r->SetRenderState(plat::gfx9::RS_ALPHAFUNC, CMPFUNC_GREATEREQUAL);
+    } else {
+        r->SetRenderState(plat::gfx9::RS_ALPHATESTENABLE, 0);
+    }
+
+    Vector4 tc[4];
+    if (material->GetNumDeformFuncs() && material->GetTCMatrix(tc)) {
+        r->SetVertexShaderConstantB(0, true);
+        SendRows(r, 6, tc, 4);
+    } else {
+        r->SetVertexShaderConstantB(0, false);
+    }
+    r->SetDepthStencilState((material->GetFlags() >> 17) & 3, 0);
+
+    // Blending and the fog block.
+    const MaterialPassHooks& hooks = GetMaterialPassHooks();
+    MaterialFogParams fog{};
+    const bool hasFog = hooks.fog && hooks.fog(pipeline, &fog);
+    const float h = m_pSystem->GetVector(MV_EYE_POS).z;
+    const float height = hasFog && hooks.heightFog ? hooks.heightFog(pipeline, h) : 0.0f;
+    Vector4 c0 = fog.color;
+    Vector4 c1(fog.back.x, fog.back.y, fog.back.z, height);
+    const uint word = material->IsVariableSet(MV_BLEND_MODE) ? uint(material->GetInteger(MV_BLEND_MODE)) : 0;
+    if (word) {
+        r->SetBlendState(0, BlendState(word));
+        if (word == MaterialEnums::ColorModulate()) {
+            c0 = Vector4(1, 1, 1, fog.color.w);
+            c1 = Vector4(1, 1, 1, height);
+        } else if (word == MaterialEnums::AdditiveAlphaModulate() || word == MaterialEnums::Additive()) {
+            c0 = Vector4(0, 0, 0, fog.color.w);
+            c1 = Vector4(0, 0, 0, height);
+        }
+    } else {
+        r->SetBlendState(0, false);
+    }
+    float(*staged)[4] = &Renderer::m_VSConstants[0];
+    Row(staged[0], c0.x, c0.y, c0.z, c0.w);
+    Row(staged[1], c1.x, c1.y, c1.z, c1.w);
+    Row(staged[2], fog.lerp.x, fog.lerp.y, fog.lerp.z, 0.0f);
+    Row(staged[3], fog.mainDir.x, fog.mainDir.y, fog.mainDir.z, fog.mainDir.w);
+    Renderer::m_iStartVSConstants = 0;
+    Renderer::m_iNumVSConstants = 4;
+    r->EndVertexShaderConstant();
+
+    const FColor emissive = material->GetColor(MV_EMISSIVE);
+    float row[4];
+    Row(row, emissive.r, emissive.g, emissive.b, emissive.a + material->GetScalar(MV_ALPHA_BIAS));
+    r->SetPixelShaderConstantF(4, row, 1);
+    return true;
+}
+
+void MatGenericSprite::BeginPass(Pipeline* pipeline, PassType, Material* material, void*)
+{
+    BeginGenericPass(pipeline, material);
+}
+
+bool MatGenericSprite::SetSoft(Pipeline* pipeline, const Material* material)
+{
+    Renderer* r = RendererOf(m_pSystem);
+    const int a = material->GetInteger(MV_SOFT_DIST);
+    if (!r || a == 0)
+        return false;
+    const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
+    r->SetTexture(1, hooks.depthTexture ? hooks.depthTexture(pipeline) : nullptr);
+    const float b = float(material->GetInteger(MV_SOFT_BIAS));
+    const float e = 1.0f / m_pSystem->GetScalar(MV_DEPTH_RANGE);
+    const float f = e * b;
+    const float g = 1.0f / ((float(a) + b) * e - f);
+    float row[4];
+    Row(row, g, -f * g, 0.0f, 0.0f);
+    r->SetPixelShaderConstantF(11, row, 1);
+    return a > 0;
+}
+
+void MatGenericSprite::ObjectRows(const ModelContext* context, float out[4][4])
+{
+    float m[4][4];
+    GetMaterialObjectRows(context, m);
+    const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
+    Vector2 size(1.0f, 1.0f);
+    if (!(context && hooks.spriteSize && hooks.spriteSize(context, &size)))
+        size = Vector2(1.0f, 1.0f);
+    const float sx = size.x, sy = size.y;
+    const float* info = m[3];
+    if (info[3] != 1.0f) {
+        for (uint k = 0; k < 3; ++k)
+            Row(out[k], m[k][0], m[k][1] * sx, m[k][2] * sy, m[k][3]);
+        std::memcpy(out[3], info, sizeof m[3]);
+        return;
+    }
+    // Axis-aligned rows; the direction turned into world space.
+    Row(out[0], 1.0f, 0.0f, 0.0f, m[0][3]);
+    Row(out[1], 0.0f, sx, 0.0f, m[1][3]);
+    Row(out[2], 0.0f, 0.0f, sy, m[2][3]);
+    float d[3];
+    for (uint k = 0; k < 3; ++k)
+        d[k] = m[k][0] * info[0] + m[k][1] * info[1] + m[k][2] * info[2];
+    Row(out[3], d[0], d[1], d[2], 0.0f);
+}
+
+void MatGenericSprite::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)
+{
+    MaterialClass::SetModel(pipeline, pass, context);
+    Renderer* r = RendererOf(m_pSystem);
+    if (!r)
+        return;
+    SendDirection(r, pipeline, context);
+    float rows[4][4];
+    ObjectRows(context, rows);
+    r->SetVertexShaderConstantF(32, rows[0], 4);
+}
+
+bool MatGenericSprite::CanDraw() const
+{
+    // A class whose buffers could not be made stays registered (the
+    // refraction sprites do) but has nothing to draw with.
+    return m_iAlphaRef <= 255 && m_pQuadVB && m_pQuadIB && m_pInstanceVB && RendererOf(m_pSystem);
+}
+
+void MatGenericSprite::BindQuad(Renderer* r) const
+{
+    r->SetStreamSource(0, m_pQuadVB, 0, QUAD_STRIDE);
+    r->SetStreamSource(1, m_pInstanceVB, 0, INSTANCE_STRIDE);
+    r->SetIndices(m_pQuadIB);
+}
+
+void MatGenericSprite::RenderPass(Pipeline*, PassType, Material*, IMesh* mesh, void*)
+{
+    if (!mesh || !CanDraw())
+        return;
+    Renderer* r = RendererOf(m_pSystem);
+    BindQuad(r);
+    r->SetStreamSourceFreqOp(0, plat::gfx9::STREAMSOURCE_INDEXEDDATA, 1);
+    r->SetStreamSourceFreqOp(1, plat::gfx9::STREAMSOURCE_INSTANCEDATA, 1);
+    m_pSystem->DrawIndexedMesh(mesh, m_bDirtyAfterDraw);
+    ResetFrequencies(r);
+}
+
+void MatGenericSprite::BeginInstanced(Pipeline* pipeline, PassType pass, ModelContext* context, Material* material,
+                                      IMesh*, void* passData)
+{
+    BeginPass(pipeline, pass, material, passData);
+    if (!CanDraw())
+        return;
+    Renderer* r = RendererOf(m_pSystem);
+    MaterialClass::SetModel(pipeline, pass, context);
+    SendDirection(r, pipeline, context);
+    BindQuad(r);
+    r->SetStreamSourceFreqOp(1, plat::gfx9::STREAMSOURCE_INSTANCEDATA, 1);
+}
+
+void MatGenericSprite::RenderInstances(Pipeline*, PassType, IMesh* mesh, ModelContext** contexts, uint count)
+{
+    if (!mesh || (count && !contexts) || !CanDraw())
+        return;
+    Renderer* r = RendererOf(m_pSystem);
+    for (uint first = 0; first < count; first += MAX_INSTANCES) {
+        const uint chunk = count - first < MAX_INSTANCES ? count - first : MAX_INSTANCES;
+        for (uint i = 0; i < chunk; ++i) {
+            float rows[4][4];
+            ObjectRows(contexts[first + i], rows);
+            std::memcpy(Renderer::m_VSConstants[32 + 4 * i], rows, sizeof rows);
+        }
+        Renderer::m_iStartVSConstants = 32;
+        Renderer::m_iNumVSConstants = 4 * chunk;
+        r->EndVertexShaderConstant();
+        r->SetStreamSourceFreqOp(0, plat::gfx9::STREAMSOURCE_INDEXEDDATA, chunk);
+        m_pSystem->DrawIndexedMesh(mesh, m_bDirtyAfterDraw);
+    }
+    ResetFrequencies(r);
+}
+
+// ---- Sprite ---------------------------------------------------------------------------
+
+MatSprite::MatSprite(MaterialSystem* system) : MatGenericSprite(system)
+{
+    MV_DIFFUSE_MAP = AddVarDef(MaterialVarDef(DVT_TEXTURE, "colormap", "", "texture", nullptr, "Color texture"));
+    MV_LIGHT = AddVarDef(MaterialVarDef(DVT_BOOL, "light", "false", "checkbox", nullptr,
+                                        "Modify color by ambient and direction light"));
+}
+
+bool MatSprite::HasType(CStr type) const
+{
+    return type.cstr() && (std::strcmp(type.cstr(), "Sprite") == 0 || MatGenericSprite::HasType(type));
+}
+
+int MatSprite::OnInit(TiXmlElement* settings)
+{
+    if (MatGenericSprite::OnInit(settings) != 0)
+        return 4;
+    RequestShader(m_pVS, "vs_sprite", true, OPT_SPRITE_VS, INST_DEFINES);
+    RequestShader(m_pPS, "ps_sprite", false, OPT_SPRITE_PS, nullptr);
+    return 0;
+}
+
+void MatSprite::OnMaterialFinalize(Material* material)
+{
+    MatGenericSprite::OnMaterialFinalize(material);
+    if (!material->IsVariableSet(MV_LIGHT))
+        material->SetDefaultValue(MV_LIGHT);
+}
+
+void MatSprite::OnSet(Pipeline* pipeline, PassType pass)
+{
+    MatGenericSprite::OnSet(pipeline, pass);
+    Renderer* r = RendererOf(m_pSystem);
+    if (!r)
+        return;
+    SetFilterMode(0, 0u);
+    const MaterialPassHooks& hooks = GetMaterialPassHooks();
+    r->SetTexture(6, hooks.passTexture ? hooks.passTexture(pipeline, MPT_SHADOWMAP) : nullptr);
+    r->SetSamplerAddressState(6, 4);
+    r->SetSamplerFilterState(6, FILTER_POINT);
+    r->SetPixelShaderConstant(1, m_pSystem->GetVector(MV_SHADOWMAP_PARAMS));
+    r->SetTexture(7, hooks.passTexture ? hooks.passTexture(pipeline, MPT_SHADOWROT) : nullptr);
+    r->SetSamplerAddressState(7, 2);
+    r->SetSamplerFilterState(7, FILTER_POINT);
+    SendRows(r, 24, &m_pSystem->GetVector(MV_TERRAIN_SHADOW), 1);
+    r->SetVertexShaderConstantF(25, &m_pSystem->GetMatrix34Array(MV_SHADOWVIEWPROJ_TRANS_MAT)[0].m[0][0], 6);
+    Texture* terrain = m_pSystem->GetTexture(MV_TERRAIN_SHADOW_MAP);
+    r->SetVertexTexture(3, terrain);
+    const bool r32f = terrain && uint(terrain->GetFormat()) == plat::gfx9::FMT_R32F;
+    r->SetVertexSamplerFilterState(3, r32f ? FILTER_POINT : FILTER_LINEAR);
+    r->SetVertexSamplerAddressState(3, r32f ? 0 : 5);
+}
+
+void MatSprite::BeginPass(Pipeline* pipeline, PassType, Material* material, void*)
+{
+    Renderer* r = RendererOf(m_pSystem);
+    if (!r || !material)
+        return;
+    BeginGenericPass(pipeline, material);
+
+    const int mode = material->GetInteger(MV_SPRITE_MODE);
+    float row[4];
+    Row(row, float(mode), 0.0f, 0.0f, 0.0f);
+    r->SetVertexShaderConstantF(13, row, 1);
+
+    FColor color = material->GetColor(MV_COLOR);
+    const ModelContext* context = GetContext();
+    if (material->GetBoolean(MV_LIGHT)) {
+        // Without an object the hook answers the world's main light.
+        const MaterialObjectHooks& hooks = GetMaterialObjectHooks();
+        MaterialAmbientColors light;
+        if (!(hooks.ambientColors && hooks.ambientColors(pipeline, context, &light)))
+            light = MaterialAmbientColors();
+        color.r *= light.ambient.r + 0.5f * light.diffuse.r;
+        color.g *= light.ambient.g + 0.5f * light.diffuse.g;
+        color.b *= light.ambient.b + 0.5f * light.diffuse.b;
+    }
+    Row(row, color.r, color.g, color.b, color.a);
+    r->SetPixelShaderConstantF(2, row, 1);
+
+    const TextureMap* map = material->GetTextureMap(MV_DIFFUSE_MAP, pipeline, nullptr);
+    if (map && map->texture)
+        r->SetTexture(0, map->texture);
+    SetAddressMode(0, material, MV_DIFFUSE_MAP);
+    r->SetSamplerFilterState(0, FILTER_LINEAR);
+
+    const int soft = SetSoft(pipeline, material) ? 1 : 0;
+    const MaterialObjectHooks& objectHooks = GetMaterialObjectHooks();
+    const uint objectFlags = context && objectHooks.flags ? objectHooks.flags(context) : 0;
+    const int shadow = material->IsFlagSet(MF_SHADOWRECEIVER) && (objectFlags & MATERIAL_OBJECT_SHADOWRECEIVER) &&
+                               mode != MODE_PROJECTION
+                           ? 1
+                           : 0;
+    const int salpha = material->GetInteger(MV_ALPHA_SOFTTEST) >= 1 && m_iAlphaRef >= 1 ? 1 : 0;
+    r->SetVertexShader(VS(m_pVS, soft, shadow));
+    r->SetPixelShader(PS(m_pPS, soft, shadow, salpha));
+}
+
+} // namespace qlr
