@@ -1,8 +1,9 @@
-// What the decal, volumetric-light and occluder classes read of the mesh
-// items and the pipeline beyond the pass and object hooks: a mesh item's
-// flags word and user record, the pipeline's depth texture, its distance
-// and render type, and the world records the items carry (a world decal's
-// fade, an occluder's box and placement). The world installs these; every
+// What the decal, volumetric-light, occluder and particle classes read of
+// the mesh items and the pipeline beyond the pass and object hooks: a mesh
+// item's flags word and user record, the pipeline's depth texture, its
+// distance, render type, camera matrix and target size, and the world
+// records the items carry (a world decal's fade, an occluder's box and
+// placement, a particle batch's emitter). The world installs these; every
 // entry may be null (the answer is then "none": no flags, no record, no
 // texture, a distance of 0). Also the clamp the special classes apply to
 // material values that are not finite numbers.
@@ -34,6 +35,14 @@ struct MaterialMeshHooks {
     bool (*decalFade)(const void* decal, float* fade, float* lifeTime) = nullptr;
     // A world occluder's box (in its own frame) and placement.
     bool (*occluder)(const void* record, AAB* box, Matrix43* placement) = nullptr;
+    // A particle batch's emitter definition: the parameter texture it
+    // names in the current particle system's table (null when there is
+    // none) and its three shader values.
+    bool (*particleEmitter)(const void* record, Texture** parameters, float values[3]) = nullptr;
+    // The camera matrix of the pipeline's frame.
+    bool (*cameraMatrix)(const Pipeline* pipeline, Matrix43* out) = nullptr;
+    // The width and height of the pipeline's target.
+    bool (*targetSize)(const Pipeline* pipeline, float* width, float* height) = nullptr;
 };
 QLR_API void SetMaterialMeshHooks(const MaterialMeshHooks& hooks);
 QLR_API const MaterialMeshHooks& GetMaterialMeshHooks();

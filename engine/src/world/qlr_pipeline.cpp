@@ -17,6 +17,8 @@
 #include "render/qlr_rendrendertarget.h"
 #include "resources/qlr_vobject.h"
 #include "core/qlr_services.h"
+#include "standins/qlr_particlestandin.h"
+#include "standins/qlr_worldservices.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_decal.h"
 #include "world/qlr_defaultpipeline.h"
@@ -205,6 +207,31 @@ void InstallMaterialDrawHooks()
         const auto* occluder = static_cast<const WorldOccluder*>(record);
         *box = occluder->box;
         *placement = occluder->transform;
+        return true;
+    };
+    // A particle batch carries its emitter's definition; the parameter
+    // texture comes from the current particle system's table.
+    mesh.particleEmitter = [](const void* record, Texture** parameters, float values[3]) {
+        const auto* emitor = static_cast<const EmitorDef*>(record);
+        const ParticleSystem* particles = ParticleSystem::GetCurrent();
+        const ParticleParameterTextures* table = particles ? particles->GetParameterTextures() : nullptr;
+        *parameters = table ? table->Get(emitor->parameterTexture) : nullptr;
+        values[0] = emitor->shaderParm;
+        values[1] = emitor->size;
+        values[2] = emitor->stretch;
+        return true;
+    };
+    mesh.cameraMatrix = [](const Pipeline* pipeline, Matrix43* out) {
+        if (!pipeline)
+            return false;
+        *out = pipeline->GetCameraMatrix();
+        return true;
+    };
+    mesh.targetSize = [](const Pipeline* pipeline, float* width, float* height) {
+        if (!pipeline)
+            return false;
+        *width = pipeline->GetTargetWidth();
+        *height = pipeline->GetTargetHeight();
         return true;
     };
     SetMaterialMeshHooks(mesh);
