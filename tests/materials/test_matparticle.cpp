@@ -374,8 +374,9 @@ TEST_F(ParticleTest, ShaderChoiceOfEachKind)
         Fill(c.kind, 0, c.count);
         const gfx::DrawSnapshot* s = DrawOne(c.cls, PASS_AMBIENT, m);
         ASSERT_NE(s, nullptr);
-        if (*c.vsHas)
+        if (*c.vsHas) {
             EXPECT_TRUE(Has(s->vertexShaderLabel, c.vsHas)) << s->vertexShaderLabel;
+        }
         EXPECT_FALSE(Has(s->vertexShaderLabel, c.vsLacks)) << s->vertexShaderLabel;
         EXPECT_TRUE(Has(s->pixelShaderLabel, c.psHas)) << s->pixelShaderLabel;
         EXPECT_FALSE(Has(s->pixelShaderLabel, c.psLacks)) << s->pixelShaderLabel;

@@ -1,5 +1,5 @@
 // The shell's material-class rows: the default table constructs the
-// terrain, grass, sky, decal, volumetric-light, occluder and effect
+// terrain, grass, sky, decal, volumetric-light, occluder, particle and effect
 // classes and registers them with the material system, records the
 // classes not built yet, and refuses names it does not have.
 #include <gtest/gtest.h>
@@ -36,6 +36,10 @@ TEST(MaterialClassRows, BuiltClassesAreRegisteredAndOthersOnlyRecorded)
         {"MatDecalTree", "DecalTree", true},
         {"MatVolLight", "VolumetricLight", true},
         {"OccluderMat", "OccluderMat", true},
+        {"MatParticle", "Particle", true},
+        {"MatParticleSprite", "ParticleSprite", true},
+        {"MatParticlePoint", "ParticlePoint", true},
+        {"MatParticleStreak", "ParticleStreak", true},
         {"MatSprite", nullptr, true},
         // The abstract base and the colour effect are never registered.
         {"MatPostprocess", nullptr, false},

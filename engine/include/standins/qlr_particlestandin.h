@@ -7,7 +7,6 @@
 // emitter definition, the table of emitter parameter textures and the
 // filling of a batch's mesh record.
 #pragma once
-#include <cstddef>
 #include <cstring>
 
 #include "common/qlr_containers.h"
@@ -160,7 +159,7 @@ template <class Mesh>
 void FillParticleBatchMesh(Mesh& mesh, ParticleBatchKind kind, VertexBuffer* buffer, uint position, uint count,
                            EmitorDef* emitor)
 {
-    static_assert(offsetof(Mesh, weightsPerVertex) == offsetof(Mesh, firstMatrix) + 3,
+    static_assert(sizeof mesh.firstMatrix + sizeof mesh.matrixCount + sizeof mesh.weightsPerVertex == 4,
                   "the instance count needs the four bytes from the first matrix");
     constexpr ushort POINTLIST = 1, TRIANGLELIST = 4;
     mesh.indexBuffer = nullptr;
