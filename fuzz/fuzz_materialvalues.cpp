@@ -1,13 +1,14 @@
 // Gives every variable of the lit surface classes (vertex-lit, tree, 2D,
 // double-sided, Fresnel, skinned, skin, plants) and of the decal,
-// volumetric-light and occluder classes values read from the input
-// (not-a-number and infinities among them), finalises the material and
-// runs each pass's set-up and draws on the headless device with lights,
-// their projected textures and shadow state, objects, and the mesh items'
-// records (decal life, light transform, occluder box), the camera and the
-// pipeline's depth-texture distance read from the input too. No operation
-// may crash, and no shader constant the classes upload may be infinite or
-// not a number.
+// volumetric-light, occluder and particle classes values read from the
+// input (not-a-number and infinities among them), finalises the material
+// and runs each pass's set-up and draws on the headless device with
+// lights, their projected textures and shadow state, objects, and the mesh
+// items' records (decal life, light transform, occluder box, particle
+// emitter), the camera and the pipeline's depth-texture distance, camera
+// matrix and target size read from the input too. No operation may crash,
+// and no shader constant the classes upload may be infinite or not a
+// number.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,7 @@
 #include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_matobject.h"
 #include "materials/qlr_matoccluder.h"
+#include "materials/qlr_matparticle.h"
 #include "materials/qlr_matpass.h"
 #include "materials/qlr_matplants.h"
 #include "materials/qlr_matskinned.h"
@@ -110,6 +112,15 @@ struct MeshRecord {
 };
 
 float g_Bones[256][12];
+// A particle batch's emitter (its parameter texture when it names entry
+// 1), the pipeline's camera matrix and target size.
+struct Emitter {
+    uint8_t texture;
+    float values[3];
+} g_Emitter;
+Texture* g_EmitterTexture = nullptr;
+Matrix43 g_Camera(true);
+float g_TargetSize[2] = {800.0f, 600.0f};
 uint g_DepthTextureDistance = 3072;
 MaterialAmbientColors g_Ambient;
 MaterialLightExtras g_Extras;
@@ -146,7 +157,11 @@ struct Setup {
                    new MatDecal(system),
                    new MatDecalTree(system),
                    new MatVolLight(system),
-                   new OccluderMat(system)};
+                   new OccluderMat(system),
+                   new MatParticle(system),
+                   new MatParticleSprite(system),
+                   new MatParticlePoint(system),
+                   new MatParticleStreak(system)};
         for (MaterialClass* c : classes)
             if (c->OnInit(nullptr) != 0)
                 std::abort();
@@ -201,7 +216,22 @@ struct Setup {
             *placement = static_cast<const Records*>(record)->placement;
             return true;
         };
+        mesh.particleEmitter = [](const void*, Texture** parameters, float values[3]) {
+            *parameters = g_Emitter.texture == 1 ? g_EmitterTexture : nullptr;
+            std::memcpy(values, g_Emitter.values, sizeof g_Emitter.values);
+            return true;
+        };
+        mesh.cameraMatrix = [](const Pipeline*, Matrix43* out) {
+            *out = g_Camera;
+            return true;
+        };
+        mesh.targetSize = [](const Pipeline*, float* width, float* height) {
+            *width = g_TargetSize[0];
+            *height = g_TargetSize[1];
+            return true;
+        };
         SetMaterialMeshHooks(mesh);
+        g_EmitterTexture = system->GetTexture(MV_GRAY_TEXTURE);
     }
 };
 
@@ -338,6 +368,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     s.system->SetVector(MV_EYE_POS, Vector4(in.Finite(), in.Finite(), in.Finite(), 0.0f));
     s.system->SetScalar(MV_NEARPLANE, in.Finite());
     s.system->SetScalar(MV_DEPTH_RANGE, in.Finite());
+    // The particle batch's emitter, the camera and the target.
+    g_Emitter.texture = in.Byte();
+    for (float& v : g_Emitter.values)
+        v = in.Value();
+    for (int r = 0; r < 4; ++r)
+        g_Camera.m[r] = Vector3(in.Value(), in.Value(), in.Value());
+    g_TargetSize[0] = in.Value();
+    g_TargetSize[1] = in.Value();
+    s.system->SetMatrix(MV_INVVIEW_MATRIX, Matrix44(in.Value(), in.Value(), in.Value(), 0, 0, 1, 0, 0, in.Value(),
+                                                    in.Value(), in.Value(), 0, 0, 0, 0, 1));
 
     for (uint p = PASS_DEPTH; p <= PASS_ENVIRONMENT; ++p) {
         const auto pass = static_cast<PassType>(p);
