@@ -1,13 +1,14 @@
 // Gives every variable of the lit surface classes (vertex-lit, tree, 2D,
 // double-sided, Fresnel, skinned, skin, plants) and of the decal,
-// volumetric-light, occluder, water-pool, ocean and refraction classes
-// values read from the input (not-a-number and infinities among them),
-// finalises the material and runs each pass's set-up and draws on the
-// headless device with lights, their projected textures and shadow state,
-// objects, and the mesh items' records (decal life, light transform,
-// occluder box), the camera and the pipeline's depth-texture distance and
-// target size read from the input too. No operation may crash, and no
-// shader constant the classes upload may be infinite or not a number.
+// volumetric-light, occluder, water-pool, ocean, refraction, sprite and
+// particle classes values read from the input (not-a-number and
+// infinities among them), finalises the material and runs each pass's
+// set-up and draws on the headless device with lights, their projected
+// textures and shadow state, objects, and the mesh items' records (decal
+// life, light transform, occluder box, particle emitter), the camera and
+// the pipeline's depth-texture distance, camera matrix and target size
+// read from the input too. No operation may crash, and no shader constant
+// the classes upload may be infinite or not a number.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,7 @@
 #include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_matobject.h"
 #include "materials/qlr_matoccluder.h"
+#include "materials/qlr_matparticle.h"
 #include "materials/qlr_matpass.h"
 #include "materials/qlr_matplants.h"
 #include "materials/qlr_matrefract.h"
@@ -116,6 +118,14 @@ struct MeshRecord {
 };
 
 float g_Bones[256][12];
+// A particle batch's emitter (its parameter texture when it names entry
+// 1) and the pipeline's camera matrix.
+struct Emitter {
+    uint8_t texture;
+    float values[3];
+} g_Emitter;
+Texture* g_EmitterTexture = nullptr;
+Matrix43 g_Camera(true);
 uint g_DepthTextureDistance = 3072;
 float g_TargetSize[2] = {1280.0f, 720.0f};
 MaterialAmbientColors g_Ambient;
@@ -176,7 +186,11 @@ struct Setup {
                    new OceanMat(system),
                    new MatRefract(system),
                    new MatSprite(system),
-                   new MatSimpleRefract(system)};
+                   new MatSimpleRefract(system),
+                   new MatParticle(system),
+                   new MatParticleSprite(system),
+                   new MatParticlePoint(system),
+                   new MatParticleStreak(system)};
         for (MaterialClass* c : classes)
             if (c->OnInit(nullptr) != 0)
                 std::abort();
@@ -241,6 +255,16 @@ struct Setup {
         mesh.skyLight = [](const Pipeline*, MaterialSkyLight* out) {
             *out = g_Water.sky;
             return g_Water.hasSky;
+            return true;
+        };
+        mesh.particleEmitter = [](const void*, Texture** parameters, float values[3]) {
+            *parameters = g_Emitter.texture == 1 ? g_EmitterTexture : nullptr;
+            std::memcpy(values, g_Emitter.values, sizeof g_Emitter.values);
+            return true;
+        };
+        mesh.cameraMatrix = [](const Pipeline*, Matrix43* out) {
+            *out = g_Camera;
+            return true;
         };
         mesh.targetSize = [](const Pipeline*, float* width, float* height) {
             *width = g_TargetSize[0];
@@ -263,6 +287,7 @@ struct Setup {
             return true;
         };
         SetMaterialMeshHooks(mesh);
+        g_EmitterTexture = system->GetTexture(MV_GRAY_TEXTURE);
     }
 };
 
@@ -457,6 +482,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_SpriteSize = Vector2(1.0f, 1.0f);
     if (dynamic_cast<MatGenericSprite*>(cls))
         g_SpriteSize = Vector2(in.Value(), in.Value());
+    // The particle batch's emitter and the camera.
+    g_Emitter = Emitter{};
+    g_Camera = Matrix43(true);
+    if (dynamic_cast<MatParticle*>(cls)) {
+        g_Emitter.texture = in.Byte();
+        for (float& v : g_Emitter.values)
+            v = in.Value();
+        for (int r = 0; r < 4; ++r)
+            g_Camera.m[r] = Vector3(in.Value(), in.Value(), in.Value());
+        g_TargetSize[0] = in.Value();
+        g_TargetSize[1] = in.Value();
+        s.system->SetMatrix(MV_INVVIEW_MATRIX, Matrix44(in.Value(), in.Value(), in.Value(), 0, 0, 1, 0, 0, in.Value(),
+                                                        in.Value(), in.Value(), 0, 0, 0, 0, 1));
+    }
 
     for (uint p = PASS_DEPTH; p <= PASS_ENVIRONMENT; ++p) {
         const auto pass = static_cast<PassType>(p);

@@ -1,5 +1,5 @@
 // The shell's material-class rows: the default table constructs the
-// terrain, grass, sky, decal, volumetric-light, occluder, water-pool and effect
+// terrain, grass, sky, decal, volumetric-light, occluder, water-pool, particle and effect
 // classes and registers them with the material system, records the
 // classes not built yet, and refuses names it does not have.
 #include <gtest/gtest.h>
@@ -42,6 +42,10 @@ TEST(MaterialClassRows, BuiltClassesAreRegisteredAndOthersOnlyRecorded)
         {"MatGenericSprite", "GenericSprite", true},
         {"MatSprite", "Sprite", true},
         {"MatSimpleRefract", "SimpleRefract", true},
+        {"MatParticle", "Particle", true},
+        {"MatParticleSprite", "ParticleSprite", true},
+        {"MatParticlePoint", "ParticlePoint", true},
+        {"MatParticleStreak", "ParticleStreak", true},
         // The abstract base and the colour effect are never registered.
         {"MatPostprocess", nullptr, false},
         {"MatColors", nullptr, false},

@@ -1,13 +1,19 @@
 // What the world gives the decal, volumetric-light and occluder classes:
 // the world's occluder material (made on first use with the occluder class)
 // and the pipeline's answers about its mesh items, its depth texture and
-// the records the items carry.
+// the records the items carry (a particle batch its emitter), its camera
+// and its target.
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_matoccluder.h"
+#include "render/qlr_texture.h"
+#include "standins/qlr_particlestandin.h"
+#include "standins/qlr_worldservices.h"
 #include "support/shader_root.h"
 #include "world/qlr_decal.h"
 #include "world/qlr_pipeline.h"
@@ -93,6 +99,64 @@ TEST_F(SpecialMaterialHooksTest, PipelineAnswersForItsMeshItems)
     ASSERT_TRUE(hooks.decalFade(&decal, &fade, &life));
     EXPECT_FLOAT_EQ(fade, 2.5f);
     EXPECT_FLOAT_EQ(life, 1.25f);
+}
+
+TEST_F(SpecialMaterialHooksTest, ParticleBatchCarriesItsEmitterToTheMaterials)
+{
+    PipelineDescription description;
+    Pipeline pipeline(nullptr, description);
+    pipeline.SetTargetExtents(640.0f, 480.0f);
+    const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
+    ASSERT_TRUE(hooks.particleEmitter && hooks.cameraMatrix && hooks.targetSize);
+
+    // A streak batch of five particles (thirty triangles) from byte 96.
+    MeshItem item{};
+    EmitorDef emitor{7, 1.5f, 3.0f, 0.25f};
+    FillParticleBatchMesh(item, ParticleBatchKind::Streak, nullptr, 96, 30, &emitor);
+    EXPECT_EQ(GetMeshItemUserData(&item), &emitor);
+    EXPECT_EQ(item.primitiveType, 4);
+    EXPECT_EQ(item.vertexStride, 32);
+    EXPECT_EQ(item.instanceStreamOffset, 96u);
+    EXPECT_EQ(item.indexBuffer, nullptr);
+    uint instances = 0;
+    std::memcpy(&instances, &item.firstMatrix, sizeof instances);
+    EXPECT_EQ(instances, 5u);
+
+    ParticleSystem* previous = ParticleSystem::GetCurrent();
+    Texture* parameters = reinterpret_cast<Texture*>(1);
+    float values[3] = {};
+    ParticleSystem::SetCurrent(nullptr);
+    ASSERT_TRUE(hooks.particleEmitter(&emitor, &parameters, values));
+    EXPECT_EQ(parameters, nullptr); // no particle system, no table
+    EXPECT_EQ(values[0], 1.5f);
+    EXPECT_EQ(values[1], 3.0f);
+    EXPECT_EQ(values[2], 0.25f);
+    {
+        ParticleSystem particles;
+        ParticleParameterTextures table;
+        Texture* gray = materials->GetTexture(MV_GRAY_TEXTURE);
+        ASSERT_NE(gray, nullptr);
+        ASSERT_TRUE(table.Set(7, gray));
+        EXPECT_FALSE(table.Set(ParticleParameterTextures::COUNT, gray));
+        particles.SetParameterTextures(&table);
+        ParticleSystem::SetCurrent(&particles);
+        ASSERT_TRUE(hooks.particleEmitter(&emitor, &parameters, values));
+        EXPECT_EQ(parameters, gray);
+        emitor.parameterTexture = 8;
+        ASSERT_TRUE(hooks.particleEmitter(&emitor, &parameters, values));
+        EXPECT_EQ(parameters, nullptr);
+        ParticleSystem::SetCurrent(previous);
+    }
+
+    Matrix43 camera(false);
+    EXPECT_FALSE(hooks.cameraMatrix(nullptr, &camera));
+    ASSERT_TRUE(hooks.cameraMatrix(&pipeline, &camera));
+    EXPECT_TRUE(camera == pipeline.GetCameraMatrix());
+    float w = 0.0f, h = 0.0f;
+    EXPECT_FALSE(hooks.targetSize(nullptr, &w, &h));
+    ASSERT_TRUE(hooks.targetSize(&pipeline, &w, &h));
+    EXPECT_EQ(w, 640.0f);
+    EXPECT_EQ(h, 480.0f);
 }
 
 } // namespace

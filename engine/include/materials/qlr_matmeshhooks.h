@@ -1,11 +1,12 @@
-// What the decal, volumetric-light, occluder and refraction classes read of
-// the mesh items and the pipeline beyond the pass and object hooks: a mesh
-// item's flags word and user record, the pipeline's depth texture, its
-// distance, render type and target size, and the world records the items
-// carry (a world decal's fade, an occluder's box and placement). The world
-// installs these; every entry may be null (the answer is then "none": no
-// flags, no record, no texture, a distance of 0). Also the clamp the
-// special classes apply to material values that are not finite numbers.
+// What the decal, volumetric-light, occluder, refraction, sprite, water and
+// particle classes read of the mesh items and the pipeline beyond the pass
+// and object hooks: a mesh item's flags word and user record, the
+// pipeline's depth texture, its distance, render type, camera matrix and
+// target size, and the world records the items carry (a world decal's
+// fade, an occluder's box and placement, a particle batch's emitter). The
+// world installs these; every entry may be null (the answer is then
+// "none": no flags, no record, no texture, a distance of 0). Also the clamp
+// the special classes apply to material values that are not finite numbers.
 #pragma once
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
@@ -68,6 +69,12 @@ struct MaterialMeshHooks {
     // The width and height of the sprite an object shows; false when the
     // object is no sprite (the sprite classes then draw the unit quad).
     bool (*spriteSize)(const ModelContext* context, Vector2* out) = nullptr;
+    // A particle batch's emitter definition: the parameter texture it
+    // names in the current particle system's table (null when there is
+    // none) and its three shader values.
+    bool (*particleEmitter)(const void* record, Texture** parameters, float values[3]) = nullptr;
+    // The camera matrix of the pipeline's frame.
+    bool (*cameraMatrix)(const Pipeline* pipeline, Matrix43* out) = nullptr;
 };
 QLR_API void SetMaterialMeshHooks(const MaterialMeshHooks& hooks);
 QLR_API const MaterialMeshHooks& GetMaterialMeshHooks();

@@ -2,8 +2,13 @@
 // carries what the script natives ask of an effect: named emitters with a
 // value per emitter parameter, read back by parameter; it simulates and
 // draws nothing. Its instance (qlr_instancestandin.h) starts with a copy of
-// the emitters' values. Both record the calls they receive.
+// the emitters' values. Both record the calls they receive. Beside them
+// stand what the particle materials read of the system's batches: the
+// emitter definition, the table of emitter parameter textures and the
+// filling of a batch's mesh record.
 #pragma once
+#include <cstring>
+
 #include "common/qlr_containers.h"
 #include "common/qlr_strings.h"
 #include "resources/qlr_vobject.h"
@@ -12,6 +17,8 @@
 namespace qlr {
 
 struct IVariable;
+class Texture;
+class VertexBuffer;
 
 // The emitter parameters the scripts name ("EP_" constants); 20 is unused.
 enum EmitorParm : uint {
@@ -102,5 +109,95 @@ private:
     };
     Array<Emitor*> m_Emitors;
 };
+
+// Stand-in: an emitter's definition as the particle materials read it from
+// a batch mesh's user record: the index of the emitter's parameter texture
+// in the particle system's table, then the three values the vertex shaders
+// take (a value the system keeps for them, the effect's size and stretch).
+struct EmitorDef {
+    uchar parameterTexture = 0;
+    float shaderParm = 0.0f;
+    float size = 0.0f;
+    float stretch = 0.0f;
+};
+
+// Stand-in: the particle system's table of emitter parameter textures,
+// indexed by an emitter definition's byte; it holds a reference to each.
+class QLR_API ParticleParameterTextures {
+public:
+    static constexpr uint COUNT = 256;
+
+    ParticleParameterTextures() = default;
+    ~ParticleParameterTextures();
+    ParticleParameterTextures(const ParticleParameterTextures&) = delete;
+    ParticleParameterTextures& operator=(const ParticleParameterTextures&) = delete;
+
+    // Null past the table or for an empty entry.
+    Texture* Get(uint index) const { return index < COUNT ? m_Textures[index] : nullptr; }
+    // Adds a reference to the texture and releases the one replaced; false
+    // past the table.
+    bool Set(uint index, Texture* texture);
+
+private:
+    Texture* m_Textures[COUNT] = {};
+};
+
+// The three kinds of particle batches: point sprites, camera-facing quads
+// and stretched streaks.
+enum class ParticleBatchKind : uint { Point, Sprite, Streak };
+
+// Stand-in: how the particle system fills a batch's mesh record for the
+// particle materials. A point batch is a point list of `count` points from
+// vertex `position` (20-byte records); sprite and streak batches are
+// triangle lists instanced over their records (24 and 32 bytes) from byte
+// `position`, `count` being the particles' triangle count (two a sprite,
+// six a streak), and draw the material's own 4 or 8 corners. Batches carry
+// no matrices: the instance count takes the four bytes of first matrix,
+// matrix count and weights. A record with a user pointer gets the
+// emitter's definition there.
+template <class Mesh>
+void FillParticleBatchMesh(Mesh& mesh, ParticleBatchKind kind, VertexBuffer* buffer, uint position, uint count,
+                           EmitorDef* emitor)
+{
+    static_assert(sizeof mesh.firstMatrix + sizeof mesh.matrixCount + sizeof mesh.weightsPerVertex == 4,
+                  "the instance count needs the four bytes from the first matrix");
+    constexpr ushort POINTLIST = 1, TRIANGLELIST = 4;
+    mesh.indexBuffer = nullptr;
+    mesh.vertexBuffer = buffer;
+    mesh.streamOffset = 0;
+    mesh.startIndex = 0;
+    uint instances = 0;
+    switch (kind) {
+    case ParticleBatchKind::Point:
+        mesh.primitiveType = POINTLIST;
+        mesh.vertexStride = 20;
+        mesh.baseVertex = int(position);
+        mesh.instanceStreamOffset = 0;
+        mesh.vertexCount = int(count);
+        mesh.primitiveCount = int(count);
+        break;
+    case ParticleBatchKind::Sprite:
+        mesh.primitiveType = TRIANGLELIST;
+        mesh.vertexStride = 24;
+        mesh.baseVertex = 0;
+        mesh.instanceStreamOffset = position;
+        mesh.vertexCount = 4;
+        mesh.primitiveCount = 2;
+        instances = count / 2;
+        break;
+    case ParticleBatchKind::Streak:
+        mesh.primitiveType = TRIANGLELIST;
+        mesh.vertexStride = 32;
+        mesh.baseVertex = 0;
+        mesh.instanceStreamOffset = position;
+        mesh.vertexCount = 8;
+        mesh.primitiveCount = 6;
+        instances = count / 6;
+        break;
+    }
+    std::memcpy(&mesh.firstMatrix, &instances, sizeof instances);
+    if constexpr (requires { mesh.userData = static_cast<void*>(emitor); })
+        mesh.userData = emitor;
+}
 
 } // namespace qlr

@@ -21,6 +21,7 @@ class ILight;
 class Terrain;
 
 class Pipeline;
+class ParticleParameterTextures;
 
 // Stand-in: the process-wide particle system as a world uses it. The
 // world's entity pass names the world simulated now and ends its step (both
@@ -63,6 +64,10 @@ public:
         calls.push_back("render");
     }
     Pipeline* GetLastPipeline() const { return m_pLastPipeline; }
+    // The emitter parameter textures its batches' materials bind (null:
+    // none); the caller keeps the table.
+    ParticleParameterTextures* GetParameterTextures() const { return m_pParameterTextures; }
+    void SetParameterTextures(ParticleParameterTextures* table) { m_pParameterTextures = table; }
 
     std::vector<std::string> calls;
 
@@ -74,6 +79,7 @@ private:
     int m_iPipelineObject = -1;
     uint m_iBatches = 0;
     Pipeline* m_pLastPipeline = nullptr;
+    ParticleParameterTextures* m_pParameterTextures = nullptr;
 };
 
 // Stand-in: a terrain block as the world's leaves hold it: its terrain and

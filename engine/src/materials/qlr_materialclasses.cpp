@@ -11,6 +11,7 @@
 #include "materials/qlr_matfresnel.h"
 #include "materials/qlr_matgeneric.h"
 #include "materials/qlr_matoccluder.h"
+#include "materials/qlr_matparticle.h"
 #include "materials/qlr_matplants.h"
 #include "materials/qlr_matrefract.h"
 #include "materials/qlr_matsimplerefract.h"
@@ -62,10 +63,10 @@ const MaterialClassRow s_Rows[] = {
     {"OceanMatUnderwater", nullptr},
     {"OceanMatDecal", nullptr},
     {"MatWaterPool", Make<MatWaterPool>},
-    {"MatParticle", nullptr},
-    {"MatParticleSprite", nullptr},
-    {"MatParticlePoint", nullptr},
-    {"MatParticleStreak", nullptr},
+    {"MatParticle", Make<MatParticle>},
+    {"MatParticleSprite", Make<MatParticleSprite>},
+    {"MatParticlePoint", Make<MatParticlePoint>},
+    {"MatParticleStreak", Make<MatParticleStreak>},
     {"MatFilmGrain", Make<MatFilmGrain>},
     {"MatDepthOfField", Make<MatDepthOfField>},
     {"MatRain", Make<MatRain>},

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "render/qlr_texture.h"
 #include "script/qlr_scriptvariable.h"
 #include "standins/qlr_instancestandin.h"
 
@@ -121,6 +122,29 @@ bool ParticleEffectInstance::GetParm(uint emitter, uint parm, IVariable* value)
 {
     RecordCall(*this, "GetParm", emitter, parm);
     return emitter < m_Emitors.Count() && m_Emitors[emitter]->Get(parm, value);
+}
+
+// --- the emitter parameter textures
+
+ParticleParameterTextures::~ParticleParameterTextures()
+{
+    for (Texture*& t : m_Textures)
+        if (t) {
+            t->Release();
+            t = nullptr;
+        }
+}
+
+bool ParticleParameterTextures::Set(uint index, Texture* texture)
+{
+    if (index >= COUNT)
+        return false;
+    if (texture)
+        texture->AddRef();
+    if (m_Textures[index])
+        m_Textures[index]->Release();
+    m_Textures[index] = texture;
+    return true;
 }
 
 } // namespace qlr

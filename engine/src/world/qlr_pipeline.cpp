@@ -19,6 +19,8 @@
 #include "standins/qlr_instancestandin.h"
 #include "core/qlr_services.h"
 #include "standins/qlr_terrainstandin.h"
+#include "standins/qlr_particlestandin.h"
+#include "standins/qlr_worldservices.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_decal.h"
 #include "world/qlr_defaultpipeline.h"
@@ -233,6 +235,24 @@ void InstallMaterialDrawHooks()
         out->intensity = dome->GetSkyLightIntensity();
         out->flash = dome->GetLightningLight().active != 0;
         out->flashFactor = dome->GetLightningLight().lightFactor;
+        return true;
+    };
+    // A particle batch carries its emitter's definition; the parameter
+    // texture comes from the current particle system's table.
+    mesh.particleEmitter = [](const void* record, Texture** parameters, float values[3]) {
+        const auto* emitor = static_cast<const EmitorDef*>(record);
+        const ParticleSystem* particles = ParticleSystem::GetCurrent();
+        const ParticleParameterTextures* table = particles ? particles->GetParameterTextures() : nullptr;
+        *parameters = table ? table->Get(emitor->parameterTexture) : nullptr;
+        values[0] = emitor->shaderParm;
+        values[1] = emitor->size;
+        values[2] = emitor->stretch;
+        return true;
+    };
+    mesh.cameraMatrix = [](const Pipeline* pipeline, Matrix43* out) {
+        if (!pipeline)
+            return false;
+        *out = pipeline->GetCameraMatrix();
         return true;
     };
     mesh.targetSize = [](const Pipeline* pipeline, float* width, float* height) {
