@@ -36,6 +36,8 @@ TEST(MaterialClassRows, BuiltClassesAreRegisteredAndOthersOnlyRecorded)
         {"MatDecalTree", "DecalTree", true},
         {"MatVolLight", "VolumetricLight", true},
         {"OccluderMat", "OccluderMat", true},
+        {"OceanMatUnderwater", "OceanMatUnderwater", true},
+        {"OceanMatDecal", "OceanMatDecal", true},
         {"MatSprite", nullptr, true},
         // The abstract base and the colour effect are never registered.
         {"MatPostprocess", nullptr, false},

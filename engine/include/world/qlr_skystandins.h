@@ -12,6 +12,11 @@
 
 namespace qlr {
 
+class IndexBuffer;
+struct MeshItem;
+class Texture;
+class VertexBuffer;
+
 enum : uint {
     TYPEID_OCEANRENDERER = 200003,
     TYPEID_SKYDOMERENDERER = 200004,
@@ -106,6 +111,9 @@ public:
     FColor fogBackColor{0.3f, 0.3f, 0.4f, 1.0f};
     // Linear scale, linear offset, value, fall-off, density, bias.
     float fogParams[6] = {0.0001f, 0.0f, -1.0f, 0.001f, 0.001f, 0.0f};
+    // The sky colour the water tints with, and its scale.
+    FColor skyColor{1.0f, 1.0f, 1.0f, 1.0f};
+    float skyColorScale = 1.0f;
 
     uchar m_bUseOwnPlanets = 0;
     uint m_iNumPlanets = 0;
@@ -118,11 +126,63 @@ private:
     Vector3 m_SunDirection = Vector3(0.0f, 0.0f, -1.0f);
 };
 
+// Stand-in: the wave simulation of an ocean renderer, as far as the water
+// classes read it: the height map it fills.
+class QLR_API TessendorfSimulation {
+public:
+    QLR_MEMORY_OPERATORS
+    Texture* GetHeightMap() const { return m_pHeightMap; }
+    void SetHeightMap(Texture* texture) { m_pHeightMap = texture; }
+
+private:
+    Texture* m_pHeightMap = nullptr;
+};
+
 // Stand-in: the ocean renderer.
 class QLR_API OceanRenderer : public WaterSurfaceRenderer {
     QLR_TYPE_INFO(OceanRenderer, WaterSurfaceRenderer, TYPEID_OCEANRENDERER)
 public:
     void Render(Pipeline*, const CameraParams&, const ViewFrustum&, RenderType) override {}
+
+    // ---- Decals and the underwater view
+    // One water decal as the decal shader reads it: two four-float
+    // registers.
+    struct DecalInstance {
+        float registers[2][4];
+    };
+    static constexpr uint DECAL_STRIDE = 12;
+    static constexpr uint DECAL_VERTICES = 6;
+    static constexpr uint DECAL_PRIMITIVES = 2;
+    // Mesh flags of a decal mesh that may show the real reflection, and of
+    // one that may not.
+    static constexpr uint DECAL_REAL_REFLECTION = 0x800000;
+    static constexpr uint DECAL_ENVIRONMENT = 0x400000;
+
+    TessendorfSimulation* GetSimulation() { return &m_Simulation; }
+    // Makes the internal material "__UnderWaterInternal" of the class
+    // "OceanMatUnderwater" and finalises it; false, with a level-4 line,
+    // when the material system, the class or the material is missing.
+    bool InitRenderer();
+    Material* GetUnderWaterMaterial() const { return m_pUnderWater; }
+    // The buffers the decal meshes draw from and the decals of the frame.
+    void SetDecalBuffers(VertexBuffer* vertices, IndexBuffer* indices)
+    {
+        m_pDecalVertices = vertices;
+        m_pDecalIndices = indices;
+    }
+    void AddDecal(const DecalInstance& decal) { m_Decals.push_back(decal); }
+    void ClearDecals() { m_Decals.clear(); }
+    // Files the decals as one triangle list of `material` into the ambient
+    // set (the decal records as its user data); null when there is nothing
+    // to file.
+    MeshItem* RenderAllInstances(Pipeline* pipeline, Material* material, bool realReflection);
+
+private:
+    TessendorfSimulation m_Simulation;
+    Material* m_pUnderWater = nullptr;
+    VertexBuffer* m_pDecalVertices = nullptr;
+    IndexBuffer* m_pDecalIndices = nullptr;
+    std::vector<DecalInstance> m_Decals;
 };
 
 } // namespace qlr

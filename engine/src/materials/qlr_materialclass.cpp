@@ -169,7 +169,9 @@ uint MaterialClass::AddVarDef(const MaterialVarDef& def)
     const uint index = m_VarDefs.Count();
     copy.m_iIndex = index;
     m_VarDefs.Insert(copy);
-    m_VarMap.Insert(CStr(m_VarDefs[index].m_Name), index);
+    // Unnamed variables hold run-time state of the class and take no key.
+    if (m_VarDefs[index].m_Name)
+        m_VarMap.Insert(CStr(m_VarDefs[index].m_Name), index);
     return index;
 }
 

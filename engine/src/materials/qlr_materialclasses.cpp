@@ -15,6 +15,8 @@
 #include "materials/qlr_matskinned.h"
 #include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_matvollight.h"
+#include "materials/qlr_oceanmatdecal.h"
+#include "materials/qlr_oceanmatunderwater.h"
 #include "materials/qlr_postprocessclasses.h"
 #include "materials/qlr_terrainskyclasses.h"
 
@@ -54,8 +56,8 @@ const MaterialClassRow s_Rows[] = {
     {"OccluderMat", Make<OccluderMat>},
     {"MatEngineCommon", Make<MatEngineCommon>},
     {"OceanMat", nullptr},
-    {"OceanMatUnderwater", nullptr},
-    {"OceanMatDecal", nullptr},
+    {"OceanMatUnderwater", Make<OceanMatUnderwater>},
+    {"OceanMatDecal", Make<OceanMatDecal>},
     {"MatWaterPool", nullptr},
     {"MatParticle", nullptr},
     {"MatParticleSprite", nullptr},
