@@ -1,11 +1,13 @@
 // Gives every variable of the lit surface classes (vertex-lit, tree, 2D,
 // double-sided, Fresnel, skinned, skin, plants) and of the decal,
-// volumetric-light and occluder classes values read from the input
+// volumetric-light, occluder, water-decal and underwater classes values read from the input
 // (not-a-number and infinities among them), finalises the material and
 // runs each pass's set-up and draws on the headless device with lights,
 // their projected textures and shadow state, objects, and the mesh items'
 // records (decal life, light transform, occluder box), the camera and the
-// pipeline's depth-texture distance read from the input too. No operation
+// pipeline's depth-texture distance read from the input too; the water
+// classes also get the sea, sun and sky of the world, the decals'
+// registers and the ocean renderer's frame record from the input. No operation
 // may crash, and no shader constant the classes upload may be infinite or
 // not a number.
 #include <cmath>
@@ -32,6 +34,8 @@
 #include "materials/qlr_matskinned.h"
 #include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_matvollight.h"
+#include "materials/qlr_oceanmatdecal.h"
+#include "materials/qlr_oceanmatunderwater.h"
 #include "plat_gfx9.h"
 #include "plat_gfx9_device.h"
 #include "render/qlr_irenderer.h"
@@ -113,6 +117,16 @@ float g_Bones[256][12];
 uint g_DepthTextureDistance = 3072;
 MaterialAmbientColors g_Ambient;
 MaterialLightExtras g_Extras;
+// The world's sea, sun and sky as the water classes read them.
+MaterialSea g_Sea;
+MaterialSun g_Sun;
+bool g_SkyDome = false;
+FColor g_SkyColor;
+AAB g_WorldBox;
+double g_UpdateTime = 0.0;
+uint g_Reflections = 0;
+Texture* g_ReflectionTarget = nullptr;
+constexpr uint DECAL_REGISTERS = 20;
 
 struct Setup {
     render_fixture::FakeEngine engine;
@@ -146,7 +160,9 @@ struct Setup {
                    new MatDecal(system),
                    new MatDecalTree(system),
                    new MatVolLight(system),
-                   new OccluderMat(system)};
+                   new OccluderMat(system),
+                   new OceanMatDecal(system),
+                   new OceanMatUnderwater(system)};
         for (MaterialClass* c : classes)
             if (c->OnInit(nullptr) != 0)
                 std::abort();
@@ -202,6 +218,27 @@ struct Setup {
             return true;
         };
         SetMaterialMeshHooks(mesh);
+        MaterialWaterHooks water;
+        water.sea = [](const Pipeline*, MaterialSea* out) {
+            *out = g_Sea;
+            return true;
+        };
+        water.updateTime = [](const Pipeline*) { return g_UpdateTime; };
+        water.sun = [](const Pipeline*, MaterialSun* out) {
+            *out = g_Sun;
+            return true;
+        };
+        water.skyDomeColor = [](const Pipeline*, FColor* out) {
+            *out = g_SkyColor;
+            return g_SkyDome;
+        };
+        water.worldBox = [](const Pipeline*, AAB* out) {
+            *out = g_WorldBox;
+            return true;
+        };
+        water.reflections = [](const Pipeline*) { return g_Reflections; };
+        water.reflectionTarget = [](const Pipeline*) { return g_ReflectionTarget; };
+        SetMaterialWaterHooks(water);
     }
 };
 
@@ -338,6 +375,46 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     s.system->SetVector(MV_EYE_POS, Vector4(in.Finite(), in.Finite(), in.Finite(), 0.0f));
     s.system->SetScalar(MV_NEARPLANE, in.Finite());
     s.system->SetScalar(MV_DEPTH_RANGE, in.Finite());
+
+    // The water classes' world: the sea (the drawn material stands for the
+    // sea's own), the sun, the sky, the world box and the clocks; the
+    // decals' registers and the ocean renderer's frame record.
+    const uint8_t waterBits = in.Byte();
+    if (waterBits & 1)
+        item.flags |= OceanMatDecal::SOURCE_REAL;
+    g_Sea = MaterialSea();
+    g_Sea.hasWater = (waterBits & 2) != 0;
+    g_Sea.isOcean = (waterBits & 4) != 0;
+    g_Sea.oceanMaterial = g_Sea.isOcean ? drawn : nullptr;
+    g_Sea.heightMap = g_Sea.isOcean ? s.system->GetTexture(MV_GRAY_TEXTURE) : nullptr;
+    g_Sea.tickCount = in.Value();
+    g_SkyDome = (waterBits & 8) != 0;
+    g_Reflections = waterBits >> 4 & 3;
+    g_ReflectionTarget = waterBits & 64 ? s.system->GetTexture(MV_GRAY_TEXTURE) : nullptr;
+    g_Sun.direction = Vector3(in.Finite(), in.Finite(), in.Finite());
+    g_Sun.diffuse = FColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
+    g_Sun.ambient = FColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
+    g_Sun.intensity = in.Finite();
+    g_SkyColor = FColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
+    g_WorldBox = AAB(in.Value(), in.Value(), in.Value(), in.Value(), in.Value(), in.Value());
+    g_UpdateTime = in.Value();
+    float decalRegisters[DECAL_REGISTERS][4];
+    for (auto& row : decalRegisters)
+        for (float& v : row)
+            v = in.Finite();
+    OceanMatUnderwater::FrameRecord frame{};
+    frame.vertexHeightMap = s.system->GetTexture(MV_GRAY_TEXTURE);
+    frame.pixelHeightMap = frame.vertexHeightMap;
+    frame.oceanMaterial = drawn;
+    for (Matrix44* m : {&frame.camera, &frame.inverseProjection})
+        for (auto& row : m->m)
+            row = Vector4(in.Value(), in.Value(), in.Value(), in.Value());
+    if (item.user && dynamic_cast<OceanMatDecal*>(cls)) {
+        item.user = decalRegisters;
+        mesh.primitiveCount = DECAL_REGISTERS;
+    } else if (item.user && dynamic_cast<OceanMatUnderwater*>(cls)) {
+        item.user = &frame;
+    }
 
     for (uint p = PASS_DEPTH; p <= PASS_ENVIRONMENT; ++p) {
         const auto pass = static_cast<PassType>(p);

@@ -25,7 +25,7 @@ protected:
         ASSERT_NE(uw, nullptr);
         height = renderer->CreateTextureWithFormat(CStr("height"), 1, 1, 21, 0, 0);
         ASSERT_NE(height, nullptr);
-        frame = OceanFrameRecord{};
+        frame = OceanMatUnderwater::FrameRecord{};
         frame.vertexHeightMap = height;
         frame.pixelHeightMap = height;
         frame.camera.SetIdentity();
@@ -61,7 +61,7 @@ protected:
 
     OceanMatUnderwater* uw = nullptr;
     Texture* height = nullptr;
-    OceanFrameRecord frame{};
+    OceanMatUnderwater::FrameRecord frame{};
 };
 
 TEST_F(UnderwaterTest, NamesAndDescriptions)

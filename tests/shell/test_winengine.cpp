@@ -301,7 +301,8 @@ TEST_F(WinEngineTest, DefaultTableRegistersTheBuiltMaterialClasses)
     // The built classes in table order: the lit surfaces (vertex-lit,
     // skinned, Fresnel, tree and plants), the terrain, grass and sky
     // classes, the decals, the volumetric light and the occluders, the
-    // holder of the debug-shape shaders, the six post-process effects.
+    // holder of the debug-shape shaders, the underwater view and the water
+    // decals, the six post-process effects.
     MaterialClass* common = materials->FindMaterialClass(CStr("__EngineCommon__"));
     ASSERT_NE(nullptr, dynamic_cast<MatEngineCommon*>(common));
     const char* const order[] = {"Generic",          "GenericVertexlit", "DoubleSide",
@@ -311,7 +312,9 @@ TEST_F(WinEngineTest, DefaultTableRegistersTheBuiltMaterialClasses)
                                  "SkyDome",          "SkyDomePlanet",    "SkyDomeLensFlare",
                                  "Decal",            "DecalTree",        "VolumetricLight",
                                  "OccluderMat",
-                                 "__EngineCommon__", "FilmGrainEffect",  "DepthOfFieldEffect",
+                                 "__EngineCommon__",
+                                 "OceanMatUnderwater", "OceanMatDecal",
+                                 "FilmGrainEffect",  "DepthOfFieldEffect",
                                  "RainEffect2",      "FXAAEffect",       "SmartGammaEffect",
                                  "SSAOEffect"};
     ASSERT_EQ(std::size(order), size_t(materials->GetMaterialClassList().Count()));

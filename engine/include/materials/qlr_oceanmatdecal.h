@@ -45,6 +45,10 @@ public:
     void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
     bool IsCompatible(const MaterialDescription& description) override;
 
+    // The "oceandetail" value of the "render" element of the settings: a
+    // missing attribute is written as "1"; a value outside 0 and 1 (an
+    // overflowing one too) becomes 1 and is written back.
+    static uint ReadDetailLevel(TiXmlElement* settings);
     // The "oceandetail" level: 0 or 1 once the settings were read, all
     // ones before.
     uint GetRenderSettingLevel() const { return m_iLevel; }
@@ -67,10 +71,5 @@ private:
     uint m_iDeclaration = 0;
     uint m_iBoundSource = SOURCE_NONE;
 };
-
-// The "oceandetail" value of the "render" element of the settings: a
-// missing attribute is written as "1"; a value outside 0 and 1 (an
-// overflowing one too) becomes 1 and is written back.
-QLR_API uint ReadOceanDetail(TiXmlElement* settings);
 
 } // namespace qlr

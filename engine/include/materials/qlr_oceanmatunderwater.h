@@ -15,21 +15,21 @@ class PixelShader;
 class Terrain;
 class VertexShader;
 
-// The ocean renderer's record of one frame, the user data of the sea's
-// grid and of the underwater strip.
-struct OceanFrameRecord {
-    Terrain* closestTerrain;
-    Texture* vertexHeightMap;
-    Texture* pixelHeightMap;
-    Material* oceanMaterial;
-    Matrix44 inverseCamera;
-    Matrix44 camera; // rows right, up, forward and (0, 0, eye height, 1)
-    Matrix44 inverseProjection;
-    Vector3 forward;
-};
-
 class QLR_API OceanMatUnderwater : public MaterialClass {
 public:
+    // The ocean renderer's record of one frame, the user data of the sea's
+    // grid and of the underwater strip.
+    struct FrameRecord {
+        Terrain* closestTerrain;
+        Texture* vertexHeightMap;
+        Texture* pixelHeightMap;
+        Material* oceanMaterial;
+        Matrix44 inverseCamera;
+        Matrix44 camera; // rows right, up, forward and (0, 0, eye height, 1)
+        Matrix44 inverseProjection;
+        Vector3 forward;
+    };
+
     explicit OceanMatUnderwater(MaterialSystem* system) : MaterialClass(system) {}
     OceanMatUnderwater(const OceanMatUnderwater& other);
     OceanMatUnderwater& operator=(const OceanMatUnderwater& other);

@@ -78,7 +78,7 @@ void SendPS(Renderer* r, uint start, float x, float y, float z, float w)
 
 } // namespace
 
-uint ReadOceanDetail(TiXmlElement* settings)
+uint OceanMatDecal::ReadDetailLevel(TiXmlElement* settings)
 {
     TiXmlElement* render = settings ? settings->FindOrCreateChildElement("render") : nullptr;
     if (!render)
@@ -228,7 +228,7 @@ int OceanMatDecal::OnInit(TiXmlElement* settings)
 // Both levels' shaders are loaded already: the level only picks among them.
 bool OceanMatDecal::OnChangeSettings(TiXmlElement* settings)
 {
-    m_iLevel = ReadOceanDetail(settings);
+    m_iLevel = ReadDetailLevel(settings);
     return true;
 }
 

@@ -195,7 +195,7 @@ void OceanMatUnderwater::OnMaterialFinalize(Material* material)
 void OceanMatUnderwater::RenderPass(Pipeline* pipeline, PassType, Material* material, IMesh* mesh, void*)
 {
     Renderer* r = RendererOf(m_pSystem);
-    const auto* frame = static_cast<const OceanFrameRecord*>(GetMeshItemUserData(mesh));
+    const auto* frame = static_cast<const FrameRecord*>(GetMeshItemUserData(mesh));
     Material* ocean = frame ? frame->oceanMaterial : nullptr;
     const MaterialClass* oceanClass = ocean ? ocean->GetMaterialClass() : nullptr;
     if (!r || !mesh || !material || !oceanClass || MV_LAST_TIME_TEMP >= GetNumVariables())
