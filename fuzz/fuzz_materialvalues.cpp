@@ -1,7 +1,7 @@
 // Gives every variable of the lit surface classes (vertex-lit, tree, 2D,
 // double-sided, Fresnel, skinned, skin, plants) and of the decal,
-// volumetric-light, occluder, water-pool, ocean, refraction, sprite and
-// particle classes values read from the input (not-a-number and
+// volumetric-light, occluder, water-pool, ocean, water-decal, underwater,
+// refraction, sprite and particle classes values read from the input (not-a-number and
 // infinities among them), finalises the material and runs each pass's
 // set-up and draws on the headless device with lights, their projected
 // textures and shadow state, objects, and the mesh items' records (decal
@@ -40,6 +40,8 @@
 #include "materials/qlr_matvollight.h"
 #include "materials/qlr_matwaterpool.h"
 #include "materials/qlr_oceanmat.h"
+#include "materials/qlr_oceanmatdecal.h"
+#include "materials/qlr_oceanmatunderwater.h"
 #include "plat_gfx9.h"
 #include "plat_gfx9_device.h"
 #include "render/qlr_irenderer.h"
@@ -149,6 +151,17 @@ struct TerrainRecord {
     AAB box;
 };
 
+// The world's sea, sun and sky as the water classes read them.
+MaterialSea g_Sea;
+MaterialSun g_Sun;
+bool g_SkyDome = false;
+FColor g_SkyColor;
+AAB g_WorldBox;
+double g_UpdateTime = 0.0;
+uint g_Reflections = 0;
+Texture* g_ReflectionTarget = nullptr;
+constexpr uint DECAL_REGISTERS = 20;
+
 struct Setup {
     render_fixture::FakeEngine engine;
     StaticBuffer* pool = CreateStaticBuffer(1 << 20, SBF_THREADSAFE);
@@ -190,7 +203,9 @@ struct Setup {
                    new MatParticle(system),
                    new MatParticleSprite(system),
                    new MatParticlePoint(system),
-                   new MatParticleStreak(system)};
+                   new MatParticleStreak(system),
+                   new OceanMatDecal(system),
+                   new OceanMatUnderwater(system)};
         for (MaterialClass* c : classes)
             if (c->OnInit(nullptr) != 0)
                 std::abort();
@@ -255,7 +270,6 @@ struct Setup {
         mesh.skyLight = [](const Pipeline*, MaterialSkyLight* out) {
             *out = g_Water.sky;
             return g_Water.hasSky;
-            return true;
         };
         mesh.particleEmitter = [](const void*, Texture** parameters, float values[3]) {
             *parameters = g_Emitter.texture == 1 ? g_EmitterTexture : nullptr;
@@ -288,6 +302,27 @@ struct Setup {
         };
         SetMaterialMeshHooks(mesh);
         g_EmitterTexture = system->GetTexture(MV_GRAY_TEXTURE);
+        MaterialWaterHooks water;
+        water.sea = [](const Pipeline*, MaterialSea* out) {
+            *out = g_Sea;
+            return true;
+        };
+        water.updateTime = [](const Pipeline*) { return g_UpdateTime; };
+        water.sun = [](const Pipeline*, MaterialSun* out) {
+            *out = g_Sun;
+            return true;
+        };
+        water.skyDomeColor = [](const Pipeline*, FColor* out) {
+            *out = g_SkyColor;
+            return g_SkyDome;
+        };
+        water.worldBox = [](const Pipeline*, AAB* out) {
+            *out = g_WorldBox;
+            return true;
+        };
+        water.reflections = [](const Pipeline*) { return g_Reflections; };
+        water.reflectionTarget = [](const Pipeline*) { return g_ReflectionTarget; };
+        SetMaterialWaterHooks(water);
     }
 };
 
@@ -495,6 +530,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         g_TargetSize[1] = in.Value();
         s.system->SetMatrix(MV_INVVIEW_MATRIX, Matrix44(in.Value(), in.Value(), in.Value(), 0, 0, 1, 0, 0, in.Value(),
                                                         in.Value(), in.Value(), 0, 0, 0, 0, 1));
+    }
+
+    // The water classes' world: the sea (the drawn material stands for the
+    // sea's own), the sun, the sky, the world box and the clocks; the
+    // decals' registers and the ocean renderer's frame record.
+    float decalRegisters[DECAL_REGISTERS][4];
+    OceanFrameRecord frame{};
+    if (dynamic_cast<OceanMatDecal*>(cls) || dynamic_cast<OceanMatUnderwater*>(cls)) {
+        const uint8_t waterBits = in.Byte();
+        if (waterBits & 1)
+            item.flags |= OceanMatDecal::SOURCE_REAL;
+        g_Sea = MaterialSea();
+        g_Sea.hasWater = (waterBits & 2) != 0;
+        g_Sea.isOcean = (waterBits & 4) != 0;
+        g_Sea.oceanMaterial = g_Sea.isOcean ? drawn : nullptr;
+        g_Sea.heightMap = g_Sea.isOcean ? s.system->GetTexture(MV_GRAY_TEXTURE) : nullptr;
+        g_Sea.tickCount = in.Value();
+        g_SkyDome = (waterBits & 8) != 0;
+        g_Reflections = waterBits >> 4 & 3;
+        g_ReflectionTarget = waterBits & 64 ? s.system->GetTexture(MV_GRAY_TEXTURE) : nullptr;
+        g_Sun.direction = Vector3(in.Finite(), in.Finite(), in.Finite());
+        g_Sun.diffuse = FColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
+        g_Sun.ambient = FColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
+        g_Sun.intensity = in.Finite();
+        g_SkyColor = FColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
+        g_WorldBox = AAB(in.Value(), in.Value(), in.Value(), in.Value(), in.Value(), in.Value());
+        g_UpdateTime = in.Value();
+        for (auto& row : decalRegisters)
+            for (float& v : row)
+                v = in.Finite();
+        frame.heightMapVS = s.system->GetTexture(MV_GRAY_TEXTURE);
+        frame.heightMapPS = frame.heightMapVS;
+        frame.material = drawn;
+        for (Matrix44* m : {&frame.camera, &frame.inverseProjection})
+            for (auto& row : m->m)
+                row = Vector4(in.Value(), in.Value(), in.Value(), in.Value());
+        if (item.user && dynamic_cast<OceanMatDecal*>(cls)) {
+            item.user = decalRegisters;
+            mesh.primitiveCount = DECAL_REGISTERS;
+        } else if (item.user && dynamic_cast<OceanMatUnderwater*>(cls)) {
+            item.user = &frame;
+        }
     }
 
     for (uint p = PASS_DEPTH; p <= PASS_ENVIRONMENT; ++p) {

@@ -46,6 +46,8 @@ TEST(MaterialClassRows, BuiltClassesAreRegisteredAndOthersOnlyRecorded)
         {"MatParticleSprite", "ParticleSprite", true},
         {"MatParticlePoint", "ParticlePoint", true},
         {"MatParticleStreak", "ParticleStreak", true},
+        {"OceanMatUnderwater", "OceanMatUnderwater", true},
+        {"OceanMatDecal", "OceanMatDecal", true},
         // The abstract base and the colour effect are never registered.
         {"MatPostprocess", nullptr, false},
         {"MatColors", nullptr, false},

@@ -302,7 +302,8 @@ TEST_F(WinEngineTest, DefaultTableRegistersTheBuiltMaterialClasses)
     // sprites, skinned, Fresnel, tree and plants), the refraction meshes and
     // sprites, the terrain, grass and sky classes, the decals, the volumetric
     // light and the occluders, the holder of the debug-shape shaders, the
-    // sea, the water pool, the particles, the six
+    // sea, the underwater view, the water decals, the water pool, the
+    // particles, the six
     // post-process effects.
     MaterialClass* common = materials->FindMaterialClass(CStr("__EngineCommon__"));
     ASSERT_NE(nullptr, dynamic_cast<MatEngineCommon*>(common));
@@ -318,6 +319,7 @@ TEST_F(WinEngineTest, DefaultTableRegistersTheBuiltMaterialClasses)
                                  "Decal",            "DecalTree",        "VolumetricLight",
                                  "OccluderMat",
                                  "__EngineCommon__", "OceanMat",
+                                 "OceanMatUnderwater", "OceanMatDecal",
                                  "WaterPool",        "Particle",         "ParticleSprite",
                                  "ParticlePoint",    "ParticleStreak",
                                  "FilmGrainEffect",  "DepthOfFieldEffect",

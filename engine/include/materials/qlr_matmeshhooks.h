@@ -83,6 +83,41 @@ QLR_API const MaterialMeshHooks& GetMaterialMeshHooks();
 QLR_API uint GetMeshItemFlags(const IMesh* mesh);
 QLR_API void* GetMeshItemUserData(const IMesh* mesh);
 
+// What the water classes read of the pipeline's world, its sea and its
+// sky. The world installs these; every entry may be null (the answer is
+// then "none": no sea, no sun, no sky dome, no reflection, time 0).
+struct MaterialSea {
+    bool hasWater = false; // the world has a water surface renderer
+    bool isOcean = false;  // and it is an ocean renderer
+    double tickCount = 0.0;            // the water surface's running time
+    Material* oceanMaterial = nullptr; // the ocean's material
+    Texture* heightMap = nullptr;      // its wave simulation's height map
+};
+struct MaterialSun {
+    Vector3 direction = Vector3(0, 0, -1);
+    FColor diffuse = {0, 0, 0, 0};
+    FColor ambient = {0, 0, 0, 0};
+    float intensity = 0.0f;
+};
+struct MaterialWaterHooks {
+    // False when the pipeline has no world.
+    bool (*sea)(const Pipeline* pipeline, MaterialSea* out) = nullptr;
+    // The sum of the world's time steps (each capped at 0.1 s).
+    double (*updateTime)(const Pipeline* pipeline) = nullptr;
+    // The sun's lighting record of the pipeline's frame.
+    bool (*sun)(const Pipeline* pipeline, MaterialSun* out) = nullptr;
+    // The sky dome's colour times its scale; false without a sky dome.
+    bool (*skyDomeColor)(const Pipeline* pipeline, FColor* out) = nullptr;
+    bool (*worldBox)(const Pipeline* pipeline, AAB* out) = nullptr;
+    // The pipeline's "reflections" level and its reflection target.
+    uint (*reflections)(const Pipeline* pipeline) = nullptr;
+    Texture* (*reflectionTarget)(const Pipeline* pipeline) = nullptr;
+    // The pipeline's target width and height; false without a pipeline.
+    bool (*targetSize)(const Pipeline* pipeline, float* width, float* height) = nullptr;
+};
+QLR_API void SetMaterialWaterHooks(const MaterialWaterHooks& hooks);
+QLR_API const MaterialWaterHooks& GetMaterialWaterHooks();
+
 // The render type of a wireframe view.
 constexpr uint MATERIAL_RENDERTYPE_WIREFRAME = 101;
 

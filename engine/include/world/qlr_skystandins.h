@@ -13,6 +13,11 @@
 
 namespace qlr {
 
+class IndexBuffer;
+struct MeshItem;
+class Texture;
+class VertexBuffer;
+
 enum : uint {
     TYPEID_OCEANRENDERER = 200003,
     TYPEID_SKYDOMERENDERER = 200004,
@@ -107,7 +112,6 @@ public:
     FColor fogBackColor{0.3f, 0.3f, 0.4f, 1.0f};
     // Linear scale, linear offset, value, fall-off, density, bias.
     float fogParams[6] = {0.0001f, 0.0f, -1.0f, 0.001f, 0.001f, 0.0f};
-
     // What the water classes read of the sky: a colour and its scale, the
     // light intensity above, and the lightning light, whose first byte is
     // set while a flash is lit and whose sixth word is the factor the
@@ -139,6 +143,7 @@ private:
 // simulation fills (here: what the owner hands it; null without).
 class QLR_API TessendorfSimulation {
 public:
+    QLR_MEMORY_OPERATORS
     Texture* GetHeightMap() const { return m_pHeightMap; }
     void SetHeightMap(Texture* map) { m_pHeightMap = map; }
 
@@ -170,6 +175,38 @@ public:
     // wholly above the water; answers whether it did.
     bool RenderUnderWaterWorld(Pipeline* pipeline, Material* material);
 
+    // ---- Decals and the underwater view
+    // One water decal as the decal shader reads it: two four-float
+    // registers.
+    struct DecalInstance {
+        float registers[2][4];
+    };
+    static constexpr uint DECAL_STRIDE = 12;
+    static constexpr uint DECAL_VERTICES = 6;
+    static constexpr uint DECAL_PRIMITIVES = 2;
+    // Mesh flags of a decal mesh that may show the real reflection, and of
+    // one that may not.
+    static constexpr uint DECAL_REAL_REFLECTION = 0x800000;
+    static constexpr uint DECAL_ENVIRONMENT = 0x400000;
+
+    // Makes the internal material "__UnderWaterInternal" of the class
+    // "OceanMatUnderwater" and finalises it; false, with a level-4 line,
+    // when the material system, the class or the material is missing.
+    bool InitRenderer();
+    Material* GetUnderWaterMaterial() const { return m_pUnderWater; }
+    // The buffers the decal meshes draw from and the decals of the frame.
+    void SetDecalBuffers(VertexBuffer* vertices, IndexBuffer* indices)
+    {
+        m_pDecalVertices = vertices;
+        m_pDecalIndices = indices;
+    }
+    void AddDecal(const DecalInstance& decal) { m_Decals.push_back(decal); }
+    void ClearDecals() { m_Decals.clear(); }
+    // Files the decals as one triangle list of `material` into the ambient
+    // set (the decal records as its user data); null when there is nothing
+    // to file.
+    MeshItem* RenderAllInstances(Pipeline* pipeline, Material* material, bool realReflection);
+
 private:
     TessendorfSimulation m_Simulation;
     OceanFrameRecord m_Frame;
@@ -180,6 +217,10 @@ private:
     uint m_iGridPrimitives = 0;
     // The underwater quad: four vertices holding the floats 0, 2, 1, 3.
     VertexBuffer* m_pUnderwaterQuad = nullptr;
+    Material* m_pUnderWater = nullptr;
+    VertexBuffer* m_pDecalVertices = nullptr;
+    IndexBuffer* m_pDecalIndices = nullptr;
+    std::vector<DecalInstance> m_Decals;
 };
 
 } // namespace qlr

@@ -21,6 +21,8 @@
 #include "materials/qlr_matvollight.h"
 #include "materials/qlr_matwaterpool.h"
 #include "materials/qlr_oceanmat.h"
+#include "materials/qlr_oceanmatdecal.h"
+#include "materials/qlr_oceanmatunderwater.h"
 #include "materials/qlr_postprocessclasses.h"
 #include "materials/qlr_terrainskyclasses.h"
 
@@ -60,8 +62,8 @@ const MaterialClassRow s_Rows[] = {
     {"OccluderMat", Make<OccluderMat>},
     {"MatEngineCommon", Make<MatEngineCommon>},
     {"OceanMat", Make<OceanMat>},
-    {"OceanMatUnderwater", nullptr},
-    {"OceanMatDecal", nullptr},
+    {"OceanMatUnderwater", Make<OceanMatUnderwater>},
+    {"OceanMatDecal", Make<OceanMatDecal>},
     {"MatWaterPool", Make<MatWaterPool>},
     {"MatParticle", Make<MatParticle>},
     {"MatParticleSprite", Make<MatParticleSprite>},

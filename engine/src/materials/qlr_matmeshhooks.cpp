@@ -14,6 +14,7 @@ namespace qlr {
 namespace {
 
 MaterialMeshHooks s_MeshHooks;
+MaterialWaterHooks s_WaterHooks;
 
 // The i-th blank-separated number of a text, or `fallback`.
 float NumberAt(const char* text, uint i, float fallback)
@@ -49,6 +50,16 @@ void SetMaterialMeshHooks(const MaterialMeshHooks& hooks)
 const MaterialMeshHooks& GetMaterialMeshHooks()
 {
     return s_MeshHooks;
+}
+
+void SetMaterialWaterHooks(const MaterialWaterHooks& hooks)
+{
+    s_WaterHooks = hooks;
+}
+
+const MaterialWaterHooks& GetMaterialWaterHooks()
+{
+    return s_WaterHooks;
 }
 
 uint GetMeshItemFlags(const IMesh* mesh)

@@ -328,6 +328,65 @@ void InstallMaterialDrawHooks()
         return true;
     };
     SetMaterialOceanHooks(ocean);
+
+    // The sea, sun and sky the water classes tint and move with.
+    MaterialWaterHooks water;
+    water.sea = [](const Pipeline* pipeline, MaterialSea* out) {
+        const BaseWorld* world = pipeline ? pipeline->GetWorld() : nullptr;
+        if (!world)
+            return false;
+        WaterSurfaceRenderer* surface = world->GetWaterSurfaceRenderer();
+        out->hasWater = surface != nullptr;
+        out->tickCount = surface ? surface->GetTickCount() : 0.0;
+        auto* ocean = surface && surface->HasType(TYPEID_OCEANRENDERER) ? static_cast<OceanRenderer*>(surface)
+                                                                         : nullptr;
+        out->isOcean = ocean != nullptr;
+        out->oceanMaterial = ocean ? ocean->GetMaterial() : nullptr;
+        out->heightMap = ocean ? ocean->GetSimulation()->GetHeightMap() : nullptr;
+        return true;
+    };
+    water.updateTime = [](const Pipeline* pipeline) {
+        return pipeline && pipeline->GetWorld() ? pipeline->GetWorld()->GetElapsedTime() : 0.0;
+    };
+    water.sun = [](const Pipeline* pipeline, MaterialSun* out) {
+        if (!pipeline)
+            return false;
+        const AmbientLight& sun = pipeline->GetAmbientLight();
+        out->direction = sun.direction;
+        out->diffuse = sun.diffuse;
+        out->ambient = sun.ambient;
+        out->intensity = sun.intensity;
+        return true;
+    };
+    water.skyDomeColor = [](const Pipeline* pipeline, FColor* out) {
+        const BaseWorld* world = pipeline ? pipeline->GetWorld() : nullptr;
+        SkyRenderer* sky = world ? world->GetSkyRenderer() : nullptr;
+        if (!sky || !sky->HasType(TYPEID_SKYDOMERENDERER))
+            return false;
+        const auto* dome = static_cast<const SkyDomeRenderer*>(sky);
+        const float k = dome->colorScale;
+        *out = FColor{dome->color.r * k, dome->color.g * k, dome->color.b * k, dome->color.a * k};
+        return true;
+    };
+    water.worldBox = [](const Pipeline* pipeline, AAB* out) {
+        if (!pipeline || !pipeline->GetWorld())
+            return false;
+        *out = pipeline->GetWorld()->GetBoundBox();
+        return true;
+    };
+    water.reflections = [](const Pipeline* pipeline) { return pipeline ? pipeline->GetDescription().reflections : 0u; };
+    water.reflectionTarget = [](const Pipeline* pipeline) -> Texture* {
+        const auto* p = dynamic_cast<const DefaultPipeline*>(pipeline);
+        return p ? p->GetReflectionTexture() : nullptr;
+    };
+    water.targetSize = [](const Pipeline* pipeline, float* width, float* height) {
+        if (!pipeline)
+            return false;
+        *width = pipeline->GetTargetWidth();
+        *height = pipeline->GetTargetHeight();
+        return true;
+    };
+    SetMaterialWaterHooks(water);
 }
 
 } // namespace

@@ -227,4 +227,41 @@ bool OceanRenderer::RenderUnderWaterWorld(Pipeline* pipeline, Material* material
     return mesh != nullptr;
 }
 
+bool OceanRenderer::InitRenderer()
+{
+    MaterialSystem* system = GetMaterialSystem();
+    MaterialClass* cls = system ? system->FindMaterialClass(CStr("OceanMatUnderwater")) : nullptr;
+    Material* material = cls ? system->GetMaterial(CStr("__UnderWaterInternal")) : nullptr;
+    if (!material || !material->SetMaterialClass(cls)) {
+        LogSeamText(4, "OceanRenderer::InitRenderer -> Cannot create internal underwater material");
+        return false;
+    }
+    material->Finalize();
+    m_pUnderWater = material;
+    return true;
+}
+
+MeshItem* OceanRenderer::RenderAllInstances(Pipeline* pipeline, Material* material, bool realReflection)
+{
+    if (!pipeline || !material || m_Decals.empty() || !m_pDecalVertices || !m_pDecalIndices)
+        return nullptr;
+    MeshItem* mesh = pipeline->BeginMesh(plat::gfx9::PT_TRIANGLELIST, 0, material, 0, 0, nullptr);
+    if (!mesh)
+        return nullptr;
+    const int decals = static_cast<int>(m_Decals.size());
+    mesh->vertexStride = static_cast<ushort>(DECAL_STRIDE);
+    mesh->vertexBuffer = m_pDecalVertices;
+    mesh->indexBuffer = m_pDecalIndices;
+    mesh->baseVertex = 0;
+    mesh->startIndex = 0;
+    mesh->vertexCount = decals * static_cast<int>(DECAL_VERTICES);
+    mesh->primitiveCount = decals * static_cast<int>(DECAL_PRIMITIVES);
+    mesh->weightsPerVertex = 0;
+    mesh->userData = m_Decals.data();
+    mesh->instanceLimit = 1;
+    mesh->meshFlags |= realReflection ? DECAL_REAL_REFLECTION : DECAL_ENVIRONMENT;
+    pipeline->InsertToAmbientSet(mesh);
+    return mesh;
+}
+
 } // namespace qlr

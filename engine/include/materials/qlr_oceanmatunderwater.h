@@ -1,0 +1,66 @@
+// "OceanMatUnderwater": the view from below the sea surface. The ocean
+// renderer files one full-screen strip of this class whenever the camera's
+// near plane dips under the water; the pixel shader tints and fogs the
+// scene behind it with the colours, caustics and depth fall-off of the
+// sea's own material, reached through the renderer's frame record. The
+// class's material keeps only the small-wave animation state.
+#pragma once
+#include "materials/qlr_materialclass.h"
+#include "materials/qlr_oceanmat.h"
+#include "math/qlr_matrix.h"
+#include "math/qlr_vector.h"
+
+namespace qlr {
+
+class PixelShader;
+class Terrain;
+class VertexShader;
+
+class QLR_API OceanMatUnderwater : public MaterialClass {
+public:
+    // The ocean renderer's record of one frame, the user data of the sea's
+    // grid and of the underwater strip.
+    using FrameRecord = OceanFrameRecord;
+
+    explicit OceanMatUnderwater(MaterialSystem* system) : MaterialClass(system) {}
+    OceanMatUnderwater(const OceanMatUnderwater& other);
+    OceanMatUnderwater& operator=(const OceanMatUnderwater& other);
+    ~OceanMatUnderwater() override;
+
+    const char* GetName() const override { return "OceanMatUnderwater"; }
+    bool IsAbstract() const override { return false; }
+    bool HasType(CStr type) const override;
+    int OnInit(TiXmlElement* settings) override;
+    void OnReloadShaders() override {}
+    bool OnChangeSettings(TiXmlElement*) override { return true; }
+    void OnMaterialLoaded(Material*) override {}
+    void OnMaterialFinalize(Material* material) override;
+    void OnSet(Pipeline*, PassType) override {}
+    void BeginPass(Pipeline*, PassType, Material*, void*) override {}
+    void SetModel(Pipeline* pipeline, PassType pass, ModelContext* context) override
+    {
+        MaterialClass::SetModel(pipeline, pass, context);
+    }
+    void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
+    bool IsCompatible(const MaterialDescription& description) override;
+
+    PixelShader* GetFullViewShader() const { return m_pFullPS; }
+    PixelShader* GetClampingShader() const { return m_pClampPS; }
+    VertexShader* GetVertexShader() const { return m_pVS; }
+    uint GetDeclaration() const { return m_iDeclaration; }
+
+    static uint MV_SMALL_WAVE_TEMP, MV_LAST_TIME_TEMP;
+
+private:
+    void ReleaseHandles();
+
+    PixelShader* m_pFullPS = nullptr;
+    PixelShader* m_pClampPS = nullptr;
+    VertexShader* m_pVS = nullptr;
+    uint m_iDeclaration = 0;
+    // The ocean class the variable indices below were looked up in.
+    const MaterialClass* m_pOceanClass = nullptr;
+    uint m_OceanIndex[17] = {};
+};
+
+} // namespace qlr
