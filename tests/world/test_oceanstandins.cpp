@@ -142,8 +142,8 @@ TEST_F(OceanStandInsTest, PipelineAnswersAboutTheSeaSunAndSky)
     ocean->Update(1.5f);
     world.SetWaterSurfaceRenderer(ocean);
     auto* sky = new SkyDomeRenderer();
-    sky->skyColor = FColor{1.0f, 0.5f, 0.25f, 1.0f};
-    sky->skyColorScale = 2.0f;
+    sky->color = FColor{1.0f, 0.5f, 0.25f, 1.0f};
+    sky->colorScale = 2.0f;
     world.SetSkyRenderer(sky);
     pipeline.BeginFrame(&world, RENDER_NORMAL, 0, ViewFrustum());
 
