@@ -157,7 +157,6 @@ MaterialSun g_Sun;
 bool g_SkyDome = false;
 FColor g_SkyColor;
 AAB g_WorldBox;
-double g_UpdateTime = 0.0;
 uint g_Reflections = 0;
 Texture* g_ReflectionTarget = nullptr;
 constexpr uint DECAL_REGISTERS = 20;
@@ -307,7 +306,6 @@ struct Setup {
             *out = g_Sea;
             return true;
         };
-        water.updateTime = [](const Pipeline*) { return g_UpdateTime; };
         water.sun = [](const Pipeline*, MaterialSun* out) {
             *out = g_Sun;
             return true;
@@ -556,7 +554,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         g_Sun.intensity = in.Finite();
         g_SkyColor = FColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
         g_WorldBox = AAB(in.Value(), in.Value(), in.Value(), in.Value(), in.Value(), in.Value());
-        g_UpdateTime = in.Value();
+        g_Water.time = in.Value();
         for (auto& row : decalRegisters)
             for (float& v : row)
                 v = in.Finite();

@@ -22,6 +22,7 @@
 #include "plat_gfx9.h"
 #include "plat_gfx9_device.h"
 #include "plat_gfx9_record.h"
+#include "plat_gfx9_vendor.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendindexbuffer.h"
 #include "render/qlr_rendvertexbuffer.h"
@@ -222,6 +223,33 @@ protected:
     std::vector<Material*> made;
     LogSeamSink previousSink = nullptr;
     void* previousUser = nullptr;
+};
+
+// `Base` run with the vendor library's stereo on: an adapter of the
+// vendor, stereo available and active, its eye separation, separation and
+// convergence set.
+template <class Base> class WithStereo : public Base {
+protected:
+    void SetUp() override
+    {
+        vendor.stereoAvailable = true;
+        vendor.stereoActive = true;
+        vendor.eyeSeparation = 6.0f;
+        vendor.separation = 50.0f;
+        vendor.convergence = 2.0f;
+        gfx::AdapterConfig adapter = gfx::DefaultAdapter();
+        adapter.identifier.vendorId = 0x10DE;
+        gfx::SetAdapterTable({adapter});
+        gfx::SetVendorGpu(&vendor);
+        Base::SetUp();
+    }
+    void TearDown() override
+    {
+        Base::TearDown();
+        gfx::SetVendorGpu(nullptr);
+        gfx::SetAdapterTable({});
+    }
+    gfx::ScriptedVendorGpu vendor;
 };
 
 } // namespace special_fixture

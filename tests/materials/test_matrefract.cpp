@@ -350,29 +350,7 @@ TEST_F(RefractTest, NonFiniteValuesAndEmptyTargetsKeepEveryRegisterFinite)
 // With the vendor library's stereo on, the pixel shader reads the stereo
 // parameters: the STEREO variant, the parameter texture on sampler 5 and
 // the viewport's share of the target in PS c10.z.
-class RefractStereoTest : public RefractTest {
-protected:
-    void SetUp() override
-    {
-        vendor.stereoAvailable = true;
-        vendor.stereoActive = true;
-        vendor.eyeSeparation = 6.0f;
-        vendor.separation = 50.0f;
-        vendor.convergence = 2.0f;
-        gfx::AdapterConfig adapter = gfx::DefaultAdapter();
-        adapter.identifier.vendorId = 0x10DE;
-        gfx::SetAdapterTable({adapter});
-        gfx::SetVendorGpu(&vendor);
-        RefractTest::SetUp();
-    }
-    void TearDown() override
-    {
-        RefractTest::TearDown();
-        gfx::SetVendorGpu(nullptr);
-        gfx::SetAdapterTable({});
-    }
-    gfx::ScriptedVendorGpu vendor;
-};
+class RefractStereoTest : public special_fixture::WithStereo<RefractTest> {};
 
 TEST_F(RefractStereoTest, StereoTakesTheStereoShaderAndTheViewportShare)
 {

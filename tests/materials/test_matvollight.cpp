@@ -262,29 +262,7 @@ TEST_F(VolLightTest, DividingValuesAreClampedOnce)
 // With the vendor library's stereo on, the slices read the stereo
 // parameters: the STEREO shader, the parameter texture on sampler 2 and
 // the viewport's share of the target in PS c16.
-class VolLightStereoTest : public VolLightTest {
-protected:
-    void SetUp() override
-    {
-        vendor.stereoAvailable = true;
-        vendor.stereoActive = true;
-        vendor.eyeSeparation = 6.0f;
-        vendor.separation = 50.0f;
-        vendor.convergence = 2.0f;
-        gfx::AdapterConfig adapter = gfx::DefaultAdapter();
-        adapter.identifier.vendorId = 0x10DE;
-        gfx::SetAdapterTable({adapter});
-        gfx::SetVendorGpu(&vendor);
-        VolLightTest::SetUp();
-    }
-    void TearDown() override
-    {
-        VolLightTest::TearDown();
-        gfx::SetVendorGpu(nullptr);
-        gfx::SetAdapterTable({});
-    }
-    gfx::ScriptedVendorGpu vendor;
-};
+class VolLightStereoTest : public special_fixture::WithStereo<VolLightTest> {};
 
 TEST_F(VolLightStereoTest, StereoTakesTheStereoShader)
 {

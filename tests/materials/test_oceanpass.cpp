@@ -328,29 +328,7 @@ TEST_F(OceanPassTest, ZeroDivisorsKeepEveryConstantFinite)
 
 // With the vendor library's stereo on: the STEREO permutation, the stereo
 // texture on stage 13 and 1.15 in the grid's z term.
-class OceanStereoTest : public OceanPassTest {
-protected:
-    void SetUp() override
-    {
-        vendor.stereoAvailable = true;
-        vendor.stereoActive = true;
-        vendor.eyeSeparation = 6.0f;
-        vendor.separation = 50.0f;
-        vendor.convergence = 2.0f;
-        gfx::AdapterConfig adapter = gfx::DefaultAdapter();
-        adapter.identifier.vendorId = 0x10DE;
-        gfx::SetAdapterTable({adapter});
-        gfx::SetVendorGpu(&vendor);
-        OceanPassTest::SetUp();
-    }
-    void TearDown() override
-    {
-        OceanPassTest::TearDown();
-        gfx::SetVendorGpu(nullptr);
-        gfx::SetAdapterTable({});
-    }
-    gfx::ScriptedVendorGpu vendor;
-};
+class OceanStereoTest : public special_fixture::WithStereo<OceanPassTest> {};
 
 TEST_F(OceanStereoTest, StereoWidensTheMarginAndBindsItsTexture)
 {

@@ -56,7 +56,6 @@ protected:
             *out = g_Water.sea;
             return g_Water.hasWorld;
         };
-        hooks.updateTime = [](const Pipeline*) { return g_Water.updateTime; };
         hooks.sun = [](const Pipeline*, MaterialSun* out) {
             *out = g_Water.sun;
             return g_Water.hasWorld;
@@ -71,12 +70,16 @@ protected:
         };
         hooks.reflections = [](const Pipeline*) { return g_Water.reflections; };
         hooks.reflectionTarget = [](const Pipeline*) { return g_Water.reflectionTarget; };
-        hooks.targetSize = [](const Pipeline*, float* w, float* h) {
+        SetMaterialWaterHooks(hooks);
+        // The world's clock and the target come through the mesh hooks.
+        MaterialMeshHooks mesh = GetMaterialMeshHooks();
+        mesh.elapsedTime = [](const Pipeline*) { return g_Water.updateTime; };
+        mesh.targetSize = [](const Pipeline*, float* w, float* h) {
             *w = g_Water.targetWidth;
             *h = g_Water.targetHeight;
             return true;
         };
-        SetMaterialWaterHooks(hooks);
+        SetMaterialMeshHooks(mesh);
     }
     void TearDown() override
     {

@@ -128,8 +128,11 @@ TEST_F(OceanStandInsTest, PipelineAnswersAboutTheSeaSunAndSky)
     description.reflections = 2;
     Pipeline pipeline(nullptr, description);
     const MaterialWaterHooks& hooks = GetMaterialWaterHooks();
-    ASSERT_TRUE(hooks.sea && hooks.updateTime && hooks.sun && hooks.skyDomeColor && hooks.worldBox &&
-                hooks.reflections && hooks.reflectionTarget && hooks.targetSize);
+    ASSERT_TRUE(hooks.sea && hooks.sun && hooks.skyDomeColor && hooks.worldBox && hooks.reflections &&
+                hooks.reflectionTarget);
+    // The world's clock comes through the mesh hooks, as for the water pool.
+    const MaterialMeshHooks& mesh = GetMaterialMeshHooks();
+    ASSERT_TRUE(mesh.elapsedTime);
     MaterialSea sea;
     EXPECT_FALSE(hooks.sea(&pipeline, &sea)); // no world yet
 
@@ -152,7 +155,7 @@ TEST_F(OceanStandInsTest, PipelineAnswersAboutTheSeaSunAndSky)
     EXPECT_EQ(sea.heightMap, height);
     EXPECT_DOUBLE_EQ(sea.tickCount, 1.5);
     EXPECT_EQ(sea.oceanMaterial, ocean->GetMaterial());
-    EXPECT_NEAR(hooks.updateTime(&pipeline), 0.15, 1e-9);
+    EXPECT_NEAR(mesh.elapsedTime(&pipeline), 0.15, 1e-9);
     FColor color{};
     ASSERT_TRUE(hooks.skyDomeColor(&pipeline, &color));
     EXPECT_FLOAT_EQ(color.r, 2.0f);

@@ -102,8 +102,6 @@ struct MaterialSun {
 struct MaterialWaterHooks {
     // False when the pipeline has no world.
     bool (*sea)(const Pipeline* pipeline, MaterialSea* out) = nullptr;
-    // The sum of the world's time steps (each capped at 0.1 s).
-    double (*updateTime)(const Pipeline* pipeline) = nullptr;
     // The sun's lighting record of the pipeline's frame.
     bool (*sun)(const Pipeline* pipeline, MaterialSun* out) = nullptr;
     // The sky dome's colour times its scale; false without a sky dome.
@@ -112,8 +110,6 @@ struct MaterialWaterHooks {
     // The pipeline's "reflections" level and its reflection target.
     uint (*reflections)(const Pipeline* pipeline) = nullptr;
     Texture* (*reflectionTarget)(const Pipeline* pipeline) = nullptr;
-    // The pipeline's target width and height; false without a pipeline.
-    bool (*targetSize)(const Pipeline* pipeline, float* width, float* height) = nullptr;
 };
 QLR_API void SetMaterialWaterHooks(const MaterialWaterHooks& hooks);
 QLR_API const MaterialWaterHooks& GetMaterialWaterHooks();

@@ -232,7 +232,7 @@ void OceanMatUnderwater::RenderPass(Pipeline* pipeline, PassType, Material* mate
 
     // The small-wave phase moves once per frame time step.
     const MaterialWaterHooks& water = GetMaterialWaterHooks();
-    const float time = float(water.updateTime ? water.updateTime(pipeline) : 0.0);
+    const float time = float(meshHooks.elapsedTime ? meshHooks.elapsedTime(pipeline) : 0.0);
     const float delta = std::fabs(time - material->GetScalarConst(MV_LAST_TIME_TEMP));
     material->SetScalar(MV_LAST_TIME_TEMP, time);
     const float phase =
@@ -253,7 +253,7 @@ void OceanMatUnderwater::RenderPass(Pipeline* pipeline, PassType, Material* mate
 
     MaterialSea sea;
     const bool hasSea = water.sea && water.sea(pipeline, &sea);
-    const float t = float(hasSea && sea.hasWater ? sea.tickCount : (water.updateTime ? water.updateTime(pipeline) : 0.0));
+    const float t = float(hasSea && sea.hasWater ? sea.tickCount : (meshHooks.elapsedTime ? meshHooks.elapsedTime(pipeline) : 0.0));
     const float z = sun.direction.z < -0.15f ? sun.direction.z : -0.15f;
     const float depth = 32.0f * value(OV_TERRAIN_DEPTH);
     SendPS(r, 11, sun.direction.x / z, sun.direction.y / z, 1.0f / depth, t);
@@ -276,8 +276,8 @@ void OceanMatUnderwater::RenderPass(Pipeline* pipeline, PassType, Material* mate
     // The viewport within the target, and the centres of its first and
     // last pixels.
     float fw = float(r->GetTargetWidth()), fh = float(r->GetTargetHeight());
-    if (water.targetSize)
-        water.targetSize(pipeline, &fw, &fh);
+    if (meshHooks.targetSize)
+        meshHooks.targetSize(pipeline, &fw, &fh);
     const uint W = fw > 0.0f ? uint(fw) : 0u, H = fh > 0.0f ? uint(fh) : 0u;
     const RenderViewport& v = r->GetViewport();
     const float w = float(W), h = float(H);

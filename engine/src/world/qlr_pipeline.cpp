@@ -345,9 +345,6 @@ void InstallMaterialDrawHooks()
         out->heightMap = ocean ? ocean->GetSimulation()->GetHeightMap() : nullptr;
         return true;
     };
-    water.updateTime = [](const Pipeline* pipeline) {
-        return pipeline && pipeline->GetWorld() ? pipeline->GetWorld()->GetElapsedTime() : 0.0;
-    };
     water.sun = [](const Pipeline* pipeline, MaterialSun* out) {
         if (!pipeline)
             return false;
@@ -378,13 +375,6 @@ void InstallMaterialDrawHooks()
     water.reflectionTarget = [](const Pipeline* pipeline) -> Texture* {
         const auto* p = dynamic_cast<const DefaultPipeline*>(pipeline);
         return p ? p->GetReflectionTexture() : nullptr;
-    };
-    water.targetSize = [](const Pipeline* pipeline, float* width, float* height) {
-        if (!pipeline)
-            return false;
-        *width = pipeline->GetTargetWidth();
-        *height = pipeline->GetTargetHeight();
-        return true;
     };
     SetMaterialWaterHooks(water);
 }
