@@ -143,5 +143,10 @@ private:
 // (text without one reads as 0). A number outside 0..1, also one too large
 // for any integer type, is level 1 and `repaired` asks to write "1" back.
 QLR_API int ParseOceanDetail(const char* text, bool* repaired);
+// The level of the "oceandetail" value of the settings' "render" element,
+// which the water classes share: the element is made when missing, a
+// missing value is written as "1", and a value out of range is level 1
+// and written back as "1". Without settings the level is 1.
+QLR_API int ReadOceanDetailLevel(TiXmlElement* settings);
 
 } // namespace qlr

@@ -3,7 +3,6 @@
 // constants are in qlr_matwaterpoolpass.cpp.
 #include "materials/qlr_matwaterpool.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "materials/qlr_matobject.h"
 #include "materials/qlr_matpass.h"
 #include "materials/qlr_matvertexlit.h"
+#include "materials/qlr_oceanmat.h"
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
@@ -123,21 +123,6 @@ const Vector3* FarCorners()
 {
     static const Vector3 corners[4] = {Vector3(-1, -1, 1), Vector3(1, -1, 1), Vector3(-1, 1, 1), Vector3(1, 1, 1)};
     return corners;
-}
-
-// The detail level a settings text asks for: its leading decimal number
-// (0 for a text without one, as the text has always been read), or -1
-// when the number does not fit a long.
-long DetailLevel(const char* text)
-{
-    if (!text)
-        return 0;
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (errno == ERANGE)
-        return -1;
-    return end == text ? 0 : value;
 }
 
 // Limits a value into [low, high] (low for a NaN); true when it changed.
@@ -311,23 +296,9 @@ void MatWaterPool::LoadSettingShaders(bool allLevels)
 
 bool MatWaterPool::OnChangeSettings(TiXmlElement* settings)
 {
-    // Without settings the level is that of a missing value.
-    long level = 1;
-    if (TiXmlElement* render = settings ? settings->FindOrCreateChildElement("render") : nullptr) {
-        const CStr text = render->Attribute("oceandetail", static_cast<const char*>(nullptr));
-        if (text.cstr()) {
-            level = DetailLevel(text.cstr());
-        } else {
-            const CStr written = render->SetAttribute("oceandetail", 1);
-            level = written.cstr() ? DetailLevel(written.cstr()) : 0;
-        }
-        if (level < 0 || level > WATER_RENDER_MAX_LEVEL) {
-            level = 1;
-            render->SetAttribute("oceandetail", 1);
-        }
-    }
+    const int level = ReadOceanDetailLevel(settings);
     if (level != m_iLevel) {
-        m_iLevel = int(level);
+        m_iLevel = level;
         LoadSettingShaders(false);
     }
     return true;

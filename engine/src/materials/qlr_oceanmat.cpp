@@ -370,18 +370,24 @@ void OceanMat::LoadSettingShaders(bool all)
     }
 }
 
+int ReadOceanDetailLevel(TiXmlElement* settings)
+{
+    TiXmlElement* render = settings ? settings->FindOrCreateChildElement("render") : nullptr;
+    if (!render)
+        return 1;
+    const char* text = render->Attribute("oceandetail", static_cast<const char*>(nullptr)).cstr();
+    if (!text)
+        text = render->SetAttribute("oceandetail", "1").cstr();
+    bool repaired = false;
+    const int level = ParseOceanDetail(text, &repaired);
+    if (repaired)
+        render->SetAttribute("oceandetail", "1");
+    return level;
+}
+
 bool OceanMat::OnChangeSettings(TiXmlElement* settings)
 {
-    int level = 1;
-    if (TiXmlElement* render = settings ? settings->FindOrCreateChildElement("render") : nullptr) {
-        const char* text = render->Attribute("oceandetail", static_cast<const char*>(nullptr)).cstr();
-        if (!text)
-            text = render->SetAttribute("oceandetail", "1").cstr();
-        bool repaired = false;
-        level = ParseOceanDetail(text, &repaired);
-        if (repaired)
-            render->SetAttribute("oceandetail", "1");
-    }
+    const int level = ReadOceanDetailLevel(settings);
     if (uint(level) != m_iRenderSettingLevel) {
         m_iRenderSettingLevel = uint(level);
         LoadSettingShaders(false);

@@ -3,7 +3,6 @@
 // choice and register upload.
 #include "materials/qlr_oceanmatdecal.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +11,7 @@
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_matpass.h"
+#include "materials/qlr_oceanmat.h"
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
@@ -80,20 +80,7 @@ void SendPS(Renderer* r, uint start, float x, float y, float z, float w)
 
 uint OceanMatDecal::ReadDetailLevel(TiXmlElement* settings)
 {
-    TiXmlElement* render = settings ? settings->FindOrCreateChildElement("render") : nullptr;
-    if (!render)
-        return 1;
-    const CStr text = render->FindOrCreateAttribute("oceandetail", "1");
-    if (!text.cstr())
-        return 0;
-    // A checked conversion: an overflowing number is out of range as well.
-    errno = 0;
-    const long value = std::strtol(text.cstr(), nullptr, 10);
-    if (errno == ERANGE || value < 0 || value > 1) {
-        render->SetAttribute("oceandetail", "1");
-        return 1;
-    }
-    return static_cast<uint>(value);
+    return static_cast<uint>(ReadOceanDetailLevel(settings));
 }
 
 OceanMatDecal::OceanMatDecal(MaterialSystem* system) : MaterialClass(system)
