@@ -187,6 +187,13 @@ TEST_F(StateCacheTest, BlendStatesBypassTheRenderStateCache)
     EXPECT_EQ(4u, Calls(gfx9::Call::SetRenderState, [&] { m_pRenderer->SetBlendState(0, alpha); }));
     // Each slot has its own cache entry; the device has one blend state.
     EXPECT_EQ(4u, Calls(gfx9::Call::SetRenderState, [&] { m_pRenderer->SetBlendState(1, alpha); }));
+    // The "off" word turns blending off as the flag does, and sends no
+    // blend factors.
+    EXPECT_EQ(1u, Calls(gfx9::Call::SetRenderState,
+                        [&] { m_pRenderer->SetBlendState(0, BlendState(BlendState::OFF)); }));
+    EXPECT_EQ(0u, Peek(gfx9::RS_ALPHABLENDENABLE));
+    EXPECT_EQ(BlendState::OFF, m_pRenderer->GetBlendState(0).m_iValue);
+    EXPECT_EQ(0u, Calls(gfx9::Call::SetRenderState, [&] { m_pRenderer->SetBlendState(0, false); }));
 }
 
 TEST_F(StateCacheTest, DepthStencilStates)

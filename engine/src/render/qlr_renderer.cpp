@@ -157,6 +157,11 @@ void Renderer::_SetBlendState(uint slot, BlendState state)
     if (slot >= RT_SLOTS)
         return;
     m_BlendStates[slot] = state;
+    // The "off" word turns blending off, as SetBlendState(slot, false) does.
+    if (state.m_iValue == BlendState::OFF) {
+        m_pDevice->SetRenderState(RS_ALPHABLENDENABLE, 0);
+        return;
+    }
     m_pDevice->SetRenderState(RS_ALPHABLENDENABLE, 1);
     m_pDevice->SetRenderState(RS_SRCBLEND, state.GetSource());
     m_pDevice->SetRenderState(RS_BLENDOP, state.GetOp());
