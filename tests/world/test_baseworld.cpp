@@ -103,6 +103,9 @@ TEST_F(WorldTest, PostProcessStagesRunInSlotOrder)
     auto* a = new RecordingEffect(&log, "a");
     auto* b = new RecordingEffect(&log, "b");
     auto* c = new RecordingEffect(&log, "c");
+    // An effect is an item of type 7000.
+    EXPECT_TRUE(a->HasType(7000) && a->HasType(0) && !a->HasType(100018));
+    EXPECT_STREQ(a->GetTypeName(), "PostProcessEffect");
     Material material(nullptr, "mat");
     world->SetPostprocessEffect(5, c, 1u << 2, &material);
     world->SetPostprocessEffect(0, a, (1u << 2) | (1u << 3), nullptr);

@@ -9,6 +9,7 @@
 
 #include "common/qlr_refcount.h"
 #include "common/qlr_strings.h"
+#include "core/qlr_item.h"
 #include "math/qlr_matrix.h"
 #include "math/qlr_viewfrustum.h"
 #include "script/qlr_scriptvariable.h"
@@ -136,12 +137,12 @@ private:
 
 class Material;
 
-// Stand-in: a post-process effect, reference counted; it makes a handle per
-// material, is told before the frame is drawn and runs its pass with stage 0
-// first, 1 between and 2 last.
-class QLR_API PostProcessEffect : public RefCountObject {
+// Stand-in: a post-process effect, a reference-counted item of type 7000;
+// it makes a handle per material, is told before the frame is drawn and
+// runs its pass with stage 0 first, 1 between and 2 last.
+class QLR_API PostProcessEffect : public Item {
+    QLR_TYPE_INFO(PostProcessEffect, Item, 7000)
 public:
-    QLR_MEMORY_OPERATORS
     virtual uint CreateInstance(Material*) { return 0; }
     virtual void ReleaseInstance(uint) {}
     virtual void PostProcess(uint stage, Pipeline*, uint camera, BaseWorld*, uint handle, Material*) = 0;
