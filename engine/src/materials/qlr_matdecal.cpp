@@ -64,13 +64,6 @@ void SendRows(Renderer* r, uint start, const Vector4* rows, uint count)
     r->SetVertexShaderConstantF(start, data[0], count);
 }
 
-void Bind(Renderer* r, uint sampler, Texture* texture, uint address, uint filter)
-{
-    r->SetTexture(sampler, texture);
-    r->SetSamplerAddressState(sampler, address);
-    r->SetSamplerFilterState(sampler, filter);
-}
-
 // The stored blend word of a material; 0 (the list's empty entry, or no
 // "blendmode") means no blending.
 uint BlendWord(const Material* material)

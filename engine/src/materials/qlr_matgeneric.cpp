@@ -24,6 +24,7 @@
 namespace qlr {
 
 using matpass::IsAmbient;
+using matpass::Bind;
 
 uint MatGeneric::MV_DIFFUSE_MAP, MatGeneric::MV_DIFFUSE_MAP2, MatGeneric::MV_LERP_MCMAP, MatGeneric::MV_AS_MAP,
     MatGeneric::MV_COLOR, MatGeneric::MV_AMBIENT, MatGeneric::MV_EMISSIVE, MatGeneric::MV_NORMAL_MAP,
@@ -429,13 +430,6 @@ uint AddToDestination(uint word)
 {
     const uint half = (word & 31) | (BLENDOP_ADD << 5) | (BLEND_ONE << 8);
     return half | half << 16;
-}
-
-void Bind(Renderer* r, uint sampler, Texture* texture, uint address, uint filter)
-{
-    r->SetTexture(sampler, texture);
-    r->SetSamplerAddressState(sampler, address);
-    r->SetSamplerFilterState(sampler, filter);
 }
 
 } // namespace

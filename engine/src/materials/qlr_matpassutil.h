@@ -1,11 +1,13 @@
 // Small helpers the material classes share while they set up their passes:
-// pass kinds, finite register rows, the renderer of a material system and
-// shader picks that tolerate a missing super shader.
+// pass kinds, finite register rows and their upload, a texture bound with
+// its sampler states, the renderer of a material system and shader picks
+// that tolerate a missing super shader.
 #pragma once
 #include <cmath>
 
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_supershader.h"
+#include "render/qlr_renderer.h"
 
 namespace qlr {
 namespace matpass {
@@ -32,6 +34,29 @@ inline void Row(float out[4], float x, float y, float z, float w)
     out[1] = Finite(y);
     out[2] = Finite(z);
     out[3] = Finite(w);
+}
+
+// One register of four values (what is not finite goes as 0).
+inline void SendVS(Renderer* r, uint start, float x, float y, float z, float w)
+{
+    float row[4];
+    Row(row, x, y, z, w);
+    r->SetVertexShaderConstantF(start, row, 1);
+}
+
+inline void SendPS(Renderer* r, uint start, float x, float y, float z, float w)
+{
+    float row[4];
+    Row(row, x, y, z, w);
+    r->SetPixelShaderConstantF(start, row, 1);
+}
+
+// A texture on a sampler with its address and filter states.
+inline void Bind(Renderer* r, uint sampler, Texture* texture, uint address, uint filter)
+{
+    r->SetTexture(sampler, texture);
+    r->SetSamplerAddressState(sampler, address);
+    r->SetSamplerFilterState(sampler, filter);
 }
 
 inline Renderer* RendererOf(const MaterialSystem* system)

@@ -101,13 +101,6 @@ const SuperShaderKey LEVEL_SHADERS[2][MatWaterPool::NUM_SHADERS] = {
     },
 };
 
-void Bind(Renderer* r, uint sampler, Texture* texture, uint address, uint filter)
-{
-    r->SetTexture(sampler, texture);
-    r->SetSamplerAddressState(sampler, address);
-    r->SetSamplerFilterState(sampler, filter);
-}
-
 void SendRow(Renderer* r, bool pixel, uint reg, float x, float y, float z, float w)
 {
     float row[4];

@@ -55,27 +55,6 @@ constexpr uint MAX_DECAL_REGISTERS = plat::gfx9::VS_FLOAT_REGISTERS - FIRST_DECA
 
 const char* const PS_OPTIONS[] = {"OPT0", "RREFL", nullptr};
 
-void Bind(Renderer* r, uint sampler, Texture* texture, uint address, uint filter)
-{
-    r->SetTexture(sampler, texture);
-    r->SetSamplerAddressState(sampler, address);
-    r->SetSamplerFilterState(sampler, filter);
-}
-
-void SendVS(Renderer* r, uint start, float x, float y, float z, float w)
-{
-    float row[4];
-    Row(row, x, y, z, w);
-    r->SetVertexShaderConstantF(start, row, 1);
-}
-
-void SendPS(Renderer* r, uint start, float x, float y, float z, float w)
-{
-    float row[4];
-    Row(row, x, y, z, w);
-    r->SetPixelShaderConstantF(start, row, 1);
-}
-
 } // namespace
 
 uint OceanMatDecal::ReadDetailLevel(TiXmlElement* settings)

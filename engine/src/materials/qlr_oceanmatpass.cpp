@@ -32,7 +32,8 @@ constexpr uint FILTER_HEIGHT = 0x12;
 constexpr float OCEAN_PI = 3.1415927f;
 constexpr float HALF_PI = 1.5707963705f;
 
-void Bind(Renderer* r, uint stage, Texture* texture, uint filter, uint address)
+// A texture on a stage with its filter state, then its address state.
+void BindStage(Renderer* r, uint stage, Texture* texture, uint filter, uint address)
 {
     r->SetTexture(stage, texture);
     r->SetSamplerFilterState(stage, filter);
@@ -50,20 +51,6 @@ Texture* MaterialTexture(const Material* material, uint index, const Pipeline* p
 {
     const TextureMap* map = material->GetTextureMap(index, pipeline, nullptr);
     return map ? map->texture : nullptr;
-}
-
-void SendVS(Renderer* r, uint reg, float x, float y, float z, float w)
-{
-    float row[4];
-    Row(row, x, y, z, w);
-    r->SetVertexShaderConstantF(reg, row, 1);
-}
-
-void SendPS(Renderer* r, uint reg, float x, float y, float z, float w)
-{
-    float row[4];
-    Row(row, x, y, z, w);
-    r->SetPixelShaderConstantF(reg, row, 1);
 }
 
 void SendRowsVS(Renderer* r, uint reg, const float* rows, uint count)
@@ -115,7 +102,7 @@ void OceanMat::RenderPass(Pipeline* pipeline, PassType, Material* material, IMes
         SendPS(r, 20, eye.x, eye.y, eye.z, 0.0f);
         const float z = std::fmin(sun.z, -0.15f);
         SendPS(r, 21, sun.x / z, sun.y / z, 1.0f, 0.0f);
-        Bind(r, 12, MaterialTexture(material, MV_OCEAN_CAUSTIC_MAP, pipeline), FILTER_TRILINEAR,
+        BindStage(r, 12, MaterialTexture(material, MV_OCEAN_CAUSTIC_MAP, pipeline), FILTER_TRILINEAR,
              SAMPLERADDRESS_WRAP);
     }
     if (!grid.visible)
@@ -138,24 +125,24 @@ void OceanMat::RenderPass(Pipeline* pipeline, PassType, Material* material, IMes
     if (detailed && material->IsVariableSet(MV_USER_HEIGHTMAP))
         if (Texture* user = MaterialTexture(material, MV_USER_HEIGHTMAP, pipeline))
             BindVertex(r, 2, user, FILTER_LINEAR, SAMPLERADDRESS_WRAP);
-    Bind(r, 0, frame.heightMapPS, FILTER_LINEAR, SAMPLERADDRESS_WRAP);
-    Bind(r, 2, m_pSystem->GetRenderViewTexture(), FILTER_LINEAR, SAMPLERADDRESS_CLAMP);
-    Bind(r, 3, MaterialTexture(material, MV_FOAM_TEXTURE, pipeline), FILTER_TRILINEAR, SAMPLERADDRESS_WRAP);
-    Bind(r, 4, MaterialTexture(material, MV_DEEP_TEXTURE, pipeline), FILTER_TRILINEAR, SAMPLERADDRESS_WRAP);
+    BindStage(r, 0, frame.heightMapPS, FILTER_LINEAR, SAMPLERADDRESS_WRAP);
+    BindStage(r, 2, m_pSystem->GetRenderViewTexture(), FILTER_LINEAR, SAMPLERADDRESS_CLAMP);
+    BindStage(r, 3, MaterialTexture(material, MV_FOAM_TEXTURE, pipeline), FILTER_TRILINEAR, SAMPLERADDRESS_WRAP);
+    BindStage(r, 4, MaterialTexture(material, MV_DEEP_TEXTURE, pipeline), FILTER_TRILINEAR, SAMPLERADDRESS_WRAP);
     const MaterialPassHooks& passHooks = GetMaterialPassHooks();
-    Bind(r, 5, passHooks.passTexture ? passHooks.passTexture(pipeline, MPT_SHADOWMAP) : nullptr, FILTER_POINT,
+    BindStage(r, 5, passHooks.passTexture ? passHooks.passTexture(pipeline, MPT_SHADOWMAP) : nullptr, FILTER_POINT,
          SAMPLERADDRESS_BORDERWHITE);
-    Bind(r, 6, world.noise, FILTER_POINT, SAMPLERADDRESS_WRAP);
+    BindStage(r, 6, world.noise, FILTER_POINT, SAMPLERADDRESS_WRAP);
     Texture* depth = meshHooks.depthTexture ? meshHooks.depthTexture(pipeline) : nullptr;
-    Bind(r, 8, depth ? depth : m_pSystem->GetTexture(MV_WHITE_TEXTURE), FILTER_POINT, SAMPLERADDRESS_CLAMP);
-    Bind(r, 10, MaterialTexture(material, MV_STAT_NORMAL_MAP, pipeline), FILTER_TRILINEAR, SAMPLERADDRESS_WRAP);
-    Bind(r, 11, MaterialTexture(material, MV_DETAIL_TEX, pipeline), FILTER_TRILINEAR, SAMPLERADDRESS_WRAP);
+    BindStage(r, 8, depth ? depth : m_pSystem->GetTexture(MV_WHITE_TEXTURE), FILTER_POINT, SAMPLERADDRESS_CLAMP);
+    BindStage(r, 10, MaterialTexture(material, MV_STAT_NORMAL_MAP, pipeline), FILTER_TRILINEAR, SAMPLERADDRESS_WRAP);
+    BindStage(r, 11, MaterialTexture(material, MV_DETAIL_TEX, pipeline), FILTER_TRILINEAR, SAMPLERADDRESS_WRAP);
     if (stereo)
-        Bind(r, 13, m_pSystem->GetRenderer()->GetStereoTarget(), FILTER_POINT, SAMPLERADDRESS_CLAMP);
+        BindStage(r, 13, m_pSystem->GetRenderer()->GetStereoTarget(), FILTER_POINT, SAMPLERADDRESS_CLAMP);
     if (nearTerrain) {
         BindVertex(r, 1, terrain.heightTexture, FILTER_HEIGHT, SAMPLERADDRESS_CLAMP);
         if (detailed)
-            Bind(r, 9, terrain.heightTexture, FILTER_LINEAR, SAMPLERADDRESS_BORDERBLACK);
+            BindStage(r, 9, terrain.heightTexture, FILTER_LINEAR, SAMPLERADDRESS_BORDERBLACK);
     }
 
     // Reflection: the pipeline's reflection target when it draws one,
@@ -178,10 +165,10 @@ void OceanMat::RenderPass(Pipeline* pipeline, PassType, Material* material, IMes
     const float vx = float(viewport.x), vy = float(viewport.y);
     const float vw = float(viewport.width), vh = float(viewport.height);
     if (realReflection) {
-        Bind(r, 1, reflectionTarget, FILTER_TRILINEAR, SAMPLERADDRESS_CLAMP);
+        BindStage(r, 1, reflectionTarget, FILTER_TRILINEAR, SAMPLERADDRESS_CLAMP);
         SendPS(r, 27, 1.0f / vw, 1.0f / vh, -vx / vw, -vy / vh);
     } else {
-        Bind(r, 1, environment ? environment : m_pCubeTexture, FILTER_LINEAR, SAMPLERADDRESS_WRAP3);
+        BindStage(r, 1, environment ? environment : m_pCubeTexture, FILTER_LINEAR, SAMPLERADDRESS_WRAP3);
     }
 
     // Values of the material.

@@ -69,27 +69,6 @@ const char* const OCEAN_NAMES[OV_COUNT] = {
 // The texture variables, bound to stages 3, 4 and 5.
 const char* const OCEAN_TEXTURES[3] = {"causticmap", "DeepTexture", "detailmap"};
 
-void SendVS(Renderer* r, uint start, float x, float y, float z, float w)
-{
-    float row[4];
-    Row(row, x, y, z, w);
-    r->SetVertexShaderConstantF(start, row, 1);
-}
-
-void SendPS(Renderer* r, uint start, float x, float y, float z, float w)
-{
-    float row[4];
-    Row(row, x, y, z, w);
-    r->SetPixelShaderConstantF(start, row, 1);
-}
-
-void Bind(Renderer* r, uint sampler, Texture* texture, uint address, uint filter)
-{
-    r->SetTexture(sampler, texture);
-    r->SetSamplerAddressState(sampler, address);
-    r->SetSamplerFilterState(sampler, filter);
-}
-
 } // namespace
 
 OceanMatUnderwater::OceanMatUnderwater(const OceanMatUnderwater& other) : MaterialClass(other)
