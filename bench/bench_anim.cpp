@@ -21,6 +21,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <pugixml.hpp>
 
+#include "bench_animdata.h"
 #include "bench_common.h"
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
@@ -50,10 +51,7 @@ void WriteText(const std::string& name, const std::string& text)
     std::fclose(f);
 }
 
-std::string BoneName(int i)
-{
-    return "bone" + std::to_string(i);
-}
+using bench_animdata::BoneName;
 
 // The four start-up files: one skeleton of 96 bones, pivots, bone groups and
 // 20 set definitions.
@@ -92,16 +90,7 @@ void Setup()
 {
     static bool done = [] {
         g_pStatic = CreateStaticBuffer(1 << 22, 0);
-        char pattern[] = "/tmp/bench_anim_XXXXXX";
-        const char* root = mkdtemp(pattern);
-        if (!root)
-            std::abort();
-        g_Folder = root;
-        mkdir((g_Folder + "/data").c_str(), 0700);
-        FileSystem* fs = CreateFileSystem((g_Folder + "/profile").c_str(), false);
-        if (!fs || !static_cast<IFileSystem*>(fs)->Add((g_Folder + "/data").c_str(), 0, "data", 0))
-            std::abort();
-        fs->SetCurrent();
+        g_Folder = bench_animdata::MakeDataRoot("/tmp/bench_anim_XXXXXX");
         WriteStartupFiles();
         return true;
     }();
@@ -127,30 +116,7 @@ struct Sampled {
         system->SetCurrent();
         if (!system->LoadSkeletons("skeletons.xml"))
             std::abort();
-        std::vector<aw::Channel> channels;
-        unsigned seed = 1;
-        auto next = [&seed]() {
-            seed = seed * 1103515245u + 12345u;
-            return static_cast<uint16_t>(seed >> 16);
-        };
-        for (int b = 0; b < kBones; ++b) {
-            aw::Channel c;
-            c.name = BoneName(b);
-            c.transBase = -10.0f;
-            c.transRange = 20.0f;
-            c.rotBase = -1.0f;
-            c.rotRange = 2.0f;
-            c.frames = kFrames;
-            for (int k = 0; k < kKeys; ++k) {
-                const uint16_t t = static_cast<uint16_t>(k * (kFrames / kKeys));
-                c.trans.times.push_back(t);
-                c.trans.quanta.push_back({next(), next(), next()});
-                c.rot.times.push_back(t);
-                c.rot.quanta.push_back({next(), next(), next(), next()});
-            }
-            channels.push_back(c);
-        }
-        aw::Bytes bytes = aw::File(channels);
+        aw::Bytes bytes = bench_animdata::RandomAnimation(kBones, kFrames, kKeys, 1);
         CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
         if (!animation.Load(&stream))
             std::abort();

@@ -16,6 +16,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "bench_animdata.h"
 #include "bench_common.h"
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
@@ -42,10 +43,7 @@ constexpr float kFps = 30.0f;
 // Long blends: every call blends every node.
 constexpr float kBlend = 1.0e7f;
 
-std::string BoneName(int i)
-{
-    return "bone" + std::to_string(i);
-}
+using bench_animdata::BoneName;
 
 std::string g_Folder;
 
@@ -54,16 +52,7 @@ std::string g_Folder;
 // with one skeleton of the 96 bones.
 void LoadBones(AnimationSystem* system)
 {
-    char pattern[] = "/tmp/bench_bumpanim_XXXXXX";
-    const char* root = mkdtemp(pattern);
-    if (!root)
-        std::abort();
-    g_Folder = root;
-    mkdir((g_Folder + "/data").c_str(), 0700);
-    FileSystem* fs = CreateFileSystem((g_Folder + "/profile").c_str(), false);
-    if (!fs || !static_cast<IFileSystem*>(fs)->Add((g_Folder + "/data").c_str(), 0, "data", 0))
-        std::abort();
-    fs->SetCurrent();
+    g_Folder = bench_animdata::MakeDataRoot("/tmp/bench_bumpanim_XXXXXX");
     std::string skeletons = "<skeletons><skeleton name='chain'>";
     for (int b = 0; b < kBones; ++b)
         skeletons += "<bone name='" + BoneName(b) + "'/>";
@@ -79,29 +68,7 @@ void LoadBones(AnimationSystem* system)
 
 aw::Bytes AnimationFile(unsigned seed)
 {
-    auto next = [&seed]() {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<uint16_t>(seed >> 16);
-    };
-    std::vector<aw::Channel> channels;
-    for (int b = 0; b < kBones; ++b) {
-        aw::Channel c;
-        c.name = BoneName(b);
-        c.transBase = -10.0f;
-        c.transRange = 20.0f;
-        c.rotBase = -1.0f;
-        c.rotRange = 2.0f;
-        c.frames = kFrames;
-        for (int k = 0; k < kKeys; ++k) {
-            const uint16_t t = static_cast<uint16_t>(k * (kFrames / kKeys));
-            c.trans.times.push_back(t);
-            c.trans.quanta.push_back({next(), next(), next()});
-            c.rot.times.push_back(t);
-            c.rot.quanta.push_back({next(), next(), next(), next()});
-        }
-        channels.push_back(c);
-    }
-    return aw::File(channels);
+    return bench_animdata::RandomAnimation(kBones, kFrames, kKeys, seed);
 }
 
 struct Scene {

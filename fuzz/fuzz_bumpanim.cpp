@@ -17,6 +17,7 @@
 #include "../tests/models/bumpanim_ops.h"
 #include "../tests/models/instance_save.h"
 #include "fuzz_models_common.h"
+#include "fuzz_slotmodel.h"
 
 using namespace qlr;
 
@@ -52,25 +53,7 @@ World& Setup()
 {
     static World world = [] {
         World w;
-        fuzz_models::Setup("fuzz_bumpanim");
-        SetLogSeamSink([](int, const char*, void*) {}, nullptr);
-        auto* animation = new AnimationSystem();
-        animation->SetCurrent();
-        // The skeleton file gives the bones their extern indices.
-        const char skeletons[] =
-            "<skeletons><skeleton name='A'><bone name='Spine'/><bone name='Head'/><bone name='Layer1'/></skeleton>"
-            "</skeletons>";
-        fuzz_models::WriteInput("anm/skeletons.xml", skeletons, sizeof(skeletons) - 1);
-        if (!animation->LoadSkeletons("anm/skeletons.xml"))
-            __builtin_trap();
-        auto* materials = new IMaterialSystem(nullptr);
-        materials->SetCurrent();
-        materials->GetMaterial("wood");
-        const xob6::Bytes bytes = xob6::Write(instance_save::SlotModel());
-        CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
-        w.model = new MeshObject();
-        if (!w.model->Load(&stream))
-            __builtin_trap();
+        w.model = fuzz_models::LoadSlotModel("fuzz_bumpanim");
         w.animations[0] = Build({{"Layer1", 0.3f}, {"Spine", 0.1f}}, 12);
         w.animations[1] = Build({{"Head", 1.0f}}, 1);
         w.animations[2] = Build({{"Spine", 0.0f}}, 0);

@@ -16,6 +16,7 @@
 
 #include "../tests/models/instance_save.h"
 #include "fuzz_models_common.h"
+#include "fuzz_slotmodel.h"
 
 using namespace qlr;
 
@@ -30,25 +31,7 @@ World& Setup()
 {
     static World world = [] {
         World w;
-        fuzz_models::Setup("fuzz_meshinstance");
-        SetLogSeamSink([](int, const char*, void*) {}, nullptr);
-        auto* animation = new AnimationSystem();
-        animation->SetCurrent();
-        // The skeleton file gives the bones their extern indices.
-        const char skeletons[] =
-            "<skeletons><skeleton name='A'><bone name='Spine'/><bone name='Head'/><bone name='Layer1'/></skeleton>"
-            "</skeletons>";
-        fuzz_models::WriteInput("anm/skeletons.xml", skeletons, sizeof(skeletons) - 1);
-        if (!animation->LoadSkeletons("anm/skeletons.xml"))
-            __builtin_trap();
-        auto* materials = new IMaterialSystem(nullptr);
-        materials->SetCurrent();
-        materials->GetMaterial("wood");
-        const xob6::Bytes bytes = xob6::Write(instance_save::SlotModel());
-        CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
-        w.model = new MeshObject();
-        if (!w.model->Load(&stream))
-            __builtin_trap();
+        w.model = fuzz_models::LoadSlotModel("fuzz_meshinstance");
         AnimationSource source;
         AnimChannelSource* layer = source.AddChannel("Layer1");
         QKey key;
