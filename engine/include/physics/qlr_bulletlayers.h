@@ -79,6 +79,8 @@ public:
 private:
     uint m_Layers[NUM_LAYERS];
     std::vector<btInteractionBlock*> m_Buckets[NUM_BUCKETS];
+    // The records filed: without any, the per-step walk has nothing to drop.
+    std::size_t m_iBlocks = 0;
 };
 
 } // namespace qlr

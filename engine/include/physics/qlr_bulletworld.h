@@ -11,6 +11,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <unordered_map>
+#include <vector>
 
 namespace qlr {
 
@@ -157,7 +158,11 @@ public:
     const ManifoldVelocities* GetManifoldVelocities(const btPersistentManifold* manifold) const;
     // The dispatcher's manifold pool reuses addresses: a manifold's entry
     // goes with it.
-    void ForgetManifold(const btPersistentManifold* manifold) { m_ManifoldVelocities.erase(manifold); }
+    void ForgetManifold(const btPersistentManifold* manifold)
+    {
+        if (!m_ManifoldVelocities.empty())
+            m_ManifoldVelocities.erase(manifold);
+    }
     // The engine material of one side (0 or 1) of a contact point: the
     // record the point took when it was added (the touching triangle's,
     // child's or body's).
@@ -221,8 +226,17 @@ private:
     Set<btInteractionBlock*> m_Blocks;
     std::unordered_map<const btPersistentManifold*, ManifoldVelocities> m_ManifoldVelocities;
     // Every awake body's velocities before the step: a manifold born
-    // during the step has no record of its own.
-    std::unordered_map<const btCollisionObject*, std::pair<btVector3, btVector3>> m_BodyVelocities;
+    // during the step has no record of its own. Kept in the world's body
+    // order, and sorted by address the first time a step looks one up.
+    struct BodyVelocities {
+        const btCollisionObject* body;
+        btVector3 linear;
+        btVector3 angular;
+    };
+    std::vector<BodyVelocities> m_BodyVelocities;
+    bool m_bBodyVelocitiesSorted = false;
+    // The record of one body for this step, or null when it was asleep.
+    const BodyVelocities* FindBodyVelocities(const btCollisionObject* body);
     // The record contact events carry when no script context holds one.
     Contact m_Contact;
     bool m_bWarmUp = false;

@@ -13,6 +13,7 @@
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace qlr {
@@ -138,12 +139,14 @@ void BulletWorld::RecordContactVelocities()
 {
     // Only this step's records count: a manifold passed over now must not
     // find the velocities of an earlier step.
-    m_ManifoldVelocities.clear();
+    if (!m_ManifoldVelocities.empty())
+        m_ManifoldVelocities.clear();
     m_BodyVelocities.clear();
+    m_bBodyVelocitiesSorted = false;
     const btAlignedObjectArray<btRigidBody*>& bodies = m_pDynamicsWorld->getNonStaticRigidBodies();
     for (int i = 0; i < bodies.size(); ++i)
         if (bodies[i]->isActive())
-            m_BodyVelocities[bodies[i]] = {bodies[i]->getLinearVelocity(), bodies[i]->getAngularVelocity()};
+            m_BodyVelocities.push_back({bodies[i], bodies[i]->getLinearVelocity(), bodies[i]->getAngularVelocity()});
 
     const int count = m_pDispatcher->getNumManifolds();
     for (int i = 0; i < count; ++i) {
@@ -161,6 +164,20 @@ void BulletWorld::RecordContactVelocities()
             }
         }
     }
+}
+
+const BulletWorld::BodyVelocities* BulletWorld::FindBodyVelocities(const btCollisionObject* body)
+{
+    const auto before = [](const BodyVelocities& entry, const btCollisionObject* key) {
+        return reinterpret_cast<uintptr_t>(entry.body) < reinterpret_cast<uintptr_t>(key);
+    };
+    if (!m_bBodyVelocitiesSorted) {
+        std::sort(m_BodyVelocities.begin(), m_BodyVelocities.end(),
+                  [&](const BodyVelocities& x, const BodyVelocities& y) { return before(x, y.body); });
+        m_bBodyVelocitiesSorted = true;
+    }
+    const auto at = std::lower_bound(m_BodyVelocities.begin(), m_BodyVelocities.end(), body, before);
+    return at != m_BodyVelocities.end() && at->body == body ? &*at : nullptr;
 }
 
 void BulletWorld::RaiseContactEvents()
@@ -220,10 +237,10 @@ void BulletWorld::RaiseContacts(btPersistentManifold* manifold)
             angularBefore[side] = recorded->angular[side];
             continue;
         }
-        const auto at = m_BodyVelocities.find(side == 0 ? a : b);
-        if (bodies[side] && at != m_BodyVelocities.end()) {
-            linearBefore[side] = at->second.first;
-            angularBefore[side] = at->second.second;
+        const BodyVelocities* at = bodies[side] ? FindBodyVelocities(side == 0 ? a : b) : nullptr;
+        if (at) {
+            linearBefore[side] = at->linear;
+            angularBefore[side] = at->angular;
         } else {
             // Asleep as the step began: it did not move.
             linearBefore[side] = angularBefore[side] = btVector3(0, 0, 0);

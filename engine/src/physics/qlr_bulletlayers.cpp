@@ -137,7 +137,7 @@ void BulletPairCache::processAllOverlappingPairs(btOverlapCallback* callback, bt
     BulletPairCache* saved = s_pCurrentCache;
     s_pCurrentCache = this;
     BlockedPairFilter filter(this, callback);
-    btHashedOverlappingPairCache::processAllOverlappingPairs(&filter, dispatcher);
+    btHashedOverlappingPairCache::processAllOverlappingPairs(m_iBlocks ? &filter : callback, dispatcher);
     s_pCurrentCache = saved;
 }
 
@@ -147,7 +147,7 @@ void BulletPairCache::processAllOverlappingPairs(btOverlapCallback* callback, bt
     BulletPairCache* saved = s_pCurrentCache;
     s_pCurrentCache = this;
     BlockedPairFilter filter(this, callback);
-    btHashedOverlappingPairCache::processAllOverlappingPairs(&filter, dispatcher, info);
+    btHashedOverlappingPairCache::processAllOverlappingPairs(m_iBlocks ? &filter : callback, dispatcher, info);
     s_pCurrentCache = saved;
 }
 
@@ -181,6 +181,7 @@ void BulletPairCache::InsertBlock(btInteractionBlock* block)
     if (bucket.size() == bucket.capacity())
         bucket.reserve(bucket.empty() ? 1 : bucket.capacity() * 2);
     bucket.insert(std::lower_bound(bucket.begin(), bucket.end(), block), block);
+    ++m_iBlocks;
 }
 
 bool BulletPairCache::RemoveBlock(btInteractionBlock* block)
@@ -190,6 +191,7 @@ bool BulletPairCache::RemoveBlock(btInteractionBlock* block)
     if (at == bucket.end() || *at != block)
         return false;
     bucket.erase(at);
+    --m_iBlocks;
     return true;
 }
 
