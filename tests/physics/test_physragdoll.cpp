@@ -130,6 +130,54 @@ TEST_F(RagdollTest, FallsOntoAPlaneWritingItsNodesAndGoesCleanly)
         EXPECT_FALSE(Instance(man)->GetManaged().IsSetBit(node)) << node;
 }
 
+// What a moved body writes into its node: the body's transform taken into
+// the entity's frame (the rigid inverse: transposed rotation, position taken
+// off), then carried by the body-to-node matrix, in Matrix43's arithmetic.
+Matrix43 NodeOfBody(const btTransform& body, const Matrix43& entity, const Matrix43& bodyToNode)
+{
+    Matrix43 inverse;
+    for (int i = 0; i < 3; ++i)
+        inverse.m[i] = Vector3(entity.m[0][i], entity.m[1][i], entity.m[2][i]);
+    inverse.m[3] = inverse.TransformVector(entity.m[3]).Negated();
+    return bodyToNode * (BulletWorld::btTransform2Matrix(body) * inverse);
+}
+
+TEST_F(RagdollTest, WriteBackGivesEachNodeItsBodyInTheEntityFrameToTheBit)
+{
+    // A turned and moved entity, so that a row or column taken for another
+    // shows in every node.
+    PhysEntity* man = Man(Vector3(0, 0, 64));
+    const Matrix43 entity = BulletWorld::btTransform2Matrix(
+        btTransform(btQuaternion(btVector3(0.3f, -0.5f, 0.8f).normalized(), 0.7f), btVector3(1.5f, -2.0f, 3.25f)));
+    man->ISetMatrix(entity);
+    BulletRagdollController* ragdoll = physics->CreateRagdoll(man, CStr("Human"), 80.0f, 0xFFFFFFFFu);
+    ASSERT_NE(ragdoll, nullptr) << LogText();
+    ASSERT_EQ(ragdoll->GetNumBones(), 3u);
+
+    const struct {
+        btVector3 axis;
+        float angle;
+        btVector3 origin;
+    } bodies[] = {
+        {btVector3(0, 0, 1), 0.0f, btVector3(0, 0, 0)},
+        {btVector3(1, 0, 0), 1.2f, btVector3(0.25f, 4.0f, -1.0f)},
+        {btVector3(0, 1, 0), -2.5f, btVector3(-3.0f, 0.5f, 2.0f)},
+        {btVector3(-0.6f, 0.2f, 0.77f), 3.0f, btVector3(100.0f, -250.0f, 0.03125f)},
+    };
+    for (uint i = 0; i < ragdoll->GetNumBones(); ++i) {
+        BulletBoneController* bone = ragdoll->GetBone(i);
+        for (const auto& b : bodies) {
+            const btTransform t(btQuaternion(b.axis.normalized(), b.angle), b.origin);
+            bone->setWorldTransform(t);
+            EXPECT_EQ(Instance(man)->GetNodeTransform(bone->GetNodeIndex()),
+                      NodeOfBody(t, entity, bone->GetBodyToNode()))
+                << "bone " << i << ", angle " << b.angle;
+        }
+    }
+    // The entity itself never moves with its bodies.
+    EXPECT_EQ(man->IGetMatrix(), entity);
+}
+
 TEST_F(RagdollTest, AStillBoneStaysKinematicAndAnimated)
 {
     PhysEntity* man = Man(Vector3(0, 0, 64));

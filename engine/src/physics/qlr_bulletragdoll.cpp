@@ -9,6 +9,10 @@
 #include <BulletCollision/CollisionShapes/btCapsuleShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "core/qlr_logseam.h"
 #include "models/qlr_meshanimatedinstance.h"
 #include "models/qlr_meshobject.h"
@@ -133,6 +137,90 @@ int BoneRecord(const Array<RagdollBuild::Bone>& bones, const char* name)
     return -1;
 }
 
+#if defined(__SSE2__)
+
+static_assert(sizeof(btScalar) == sizeof(float), "the body's transform is read as floats");
+
+// Four-float rows of a matrix; the fourth lane carries whatever lies next to
+// the row and is never used. Each product below is Matrix43's own, term for
+// term and in the same order, one row per vector, so the results are those
+// of the scalar form to the bit.
+struct Rows {
+    __m128 r[4];
+};
+
+Rows LoadRows(const Matrix43& m)
+{
+    // The last row is read from the three floats before it, so nothing past
+    // the matrix is touched.
+    const float* src = &m.m[0].x;
+    const __m128 tail = _mm_loadu_ps(src + 8); // row 2's z, then row 3
+    return Rows{{_mm_loadu_ps(src), _mm_loadu_ps(src + 3), _mm_loadu_ps(src + 6),
+                 _mm_shuffle_ps(tail, tail, _MM_SHUFFLE(0, 3, 2, 1))}};
+}
+
+void StoreRows(const Rows& rows, Matrix43& m)
+{
+    // In order, each store's fourth lane overwritten by the next; the last
+    // one writes row 2's z with row 3, ending at the matrix's end.
+    float* dst = &m.m[0].x;
+    _mm_storeu_ps(dst, rows.r[0]);
+    _mm_storeu_ps(dst + 3, rows.r[1]);
+    _mm_storeu_ps(dst + 6, rows.r[2]);
+    const __m128 z = _mm_shuffle_ps(rows.r[2], rows.r[2], _MM_SHUFFLE(2, 2, 2, 2));
+    _mm_storeu_ps(dst + 8, _mm_shuffle_ps(_mm_unpacklo_ps(z, rows.r[3]), rows.r[3], _MM_SHUFFLE(2, 1, 1, 0)));
+}
+
+// m.TransformVector(v): m0 v.x + m1 v.y, then + m2 v.z.
+__m128 TransformVector(const Rows& m, __m128 v)
+{
+    const __m128 x = _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
+    const __m128 y = _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+    const __m128 z = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(m.r[0], x), _mm_mul_ps(m.r[1], y)), _mm_mul_ps(m.r[2], z));
+}
+
+// a * b: a then b.
+Rows Multiply(const Rows& a, const Rows& b)
+{
+    return Rows{{TransformVector(b, a.r[0]), TransformVector(b, a.r[1]), TransformVector(b, a.r[2]),
+                 _mm_add_ps(TransformVector(b, a.r[3]), b.r[3])}};
+}
+
+// The node's model-space matrix from the body's transform: bodyToNode
+// applied to the body taken into the entity's frame.
+void NodeFromBody(const btTransform& in, const Matrix43& entity, const Matrix43& bodyToNode, Matrix43& node)
+{
+    // The body's rows are its basis columns; its origin in engine units.
+    const btMatrix3x3& basis = in.getBasis();
+    __m128 c0 = _mm_loadu_ps(static_cast<const btScalar*>(basis[0]));
+    __m128 c1 = _mm_loadu_ps(static_cast<const btScalar*>(basis[1]));
+    __m128 c2 = _mm_loadu_ps(static_cast<const btScalar*>(basis[2]));
+    __m128 c3 = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+    const Rows body{{c0, c1, c2,
+                     _mm_mul_ps(_mm_loadu_ps(static_cast<const btScalar*>(in.getOrigin())),
+                                _mm_set1_ps(BulletWorld::TO_ENGINE))}};
+    // The entity's rigid inverse: transposed rotation, position taken off.
+    const Rows e = LoadRows(entity);
+    __m128 t0 = e.r[0], t1 = e.r[1], t2 = e.r[2], t3 = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(t0, t1, t2, t3);
+    Rows inverse{{t0, t1, t2, _mm_setzero_ps()}};
+    inverse.r[3] = _mm_xor_ps(TransformVector(inverse, e.r[3]), _mm_set1_ps(-0.0f));
+    StoreRows(Multiply(LoadRows(bodyToNode), Multiply(body, inverse)), node);
+}
+
+#else
+
+void NodeFromBody(const btTransform& in, const Matrix43& entity, const Matrix43& bodyToNode, Matrix43& node)
+{
+    const Matrix43 body = BulletWorld::btTransform2Matrix(in);
+    const Matrix43 relative = body * RigidInverse(entity);
+    node = bodyToNode * relative;
+}
+
+#endif
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -140,14 +228,15 @@ int BoneRecord(const Array<RagdollBuild::Bone>& bones, const char* name)
 
 void BulletBoneController::setWorldTransform(const btTransform& in)
 {
-    Entity* entity = GetOwner();
-    if (!entity)
+    // Runs for every moved bone after every step: the node is worked out
+    // only when the instance takes it (an animated instance managing it).
+    Entity* entity = OwnerOf(m_pObject);
+    MeshObjectAnimatedInstance* instance = AnimatedInstanceOf(entity);
+    if (!instance || m_iNode >= instance->GetNumNodes() || !instance->GetManaged().IsSetBit(m_iNode))
         return;
-    const Matrix43 body = BulletWorld::btTransform2Matrix(in);
-    const Matrix43 relative = body * RigidInverse(entity->IGetMatrix());
-    const Matrix43 node = m_BodyToNode * relative;
-    if (MeshObjectAnimatedInstance* instance = AnimatedInstanceOf(entity))
-        instance->SetNodeTransform(entity, m_iNode, node);
+    Matrix43 node;
+    NodeFromBody(in, entity->IGetMatrix(), m_BodyToNode, node);
+    instance->SetNodeTransform(entity, m_iNode, node);
 }
 
 void BulletBoneController::SetWorldTransform(const Matrix43& m)
