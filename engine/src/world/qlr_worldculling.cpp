@@ -37,6 +37,16 @@ bool SameGroup(const TVisibleEntity& a, const TVisibleEntity& b)
 VObject* ModelOf(const TVisibleEntity& v) { return v.entity->GetInstance()->GetVObject(); }
 uint SkinOf(const TVisibleEntity& v) { return static_cast<ushort>(v.entity->GetInstance()->GetSkinIndex()); }
 
+// The distance rounded to the nearest integer, halves away from zero, as
+// std::lround: a float and one half add exactly in double precision, and
+// truncation is the floor of a non-negative sum.
+inline int RoundDistance(float g)
+{
+    if (g >= 0.0f && g < 2147483520.0f)
+        return static_cast<int>(static_cast<double>(g) + 0.5);
+    return static_cast<int>(std::lround(g));
+}
+
 // Steps shared by the jobs and direct callers: distance, draw distance and
 // on-screen size, level of detail, the entry. Entities without a visual
 // instance or model are not listed: nothing could draw them.
@@ -51,7 +61,7 @@ bool Accept(const CullPass& pass, Entity* entity, BaseWorld::EntityCull cull, ui
         return false;
     const AAB& box = entity->GetBBox();
     const float g = DistanceToBox(pass.eye, box);
-    const int D = static_cast<int>(std::lround(g));
+    const int D = RoundDistance(g);
     if (model->GetMaxDistance() < D)
         return false;
     const float size = model->GetBoundingSphere() * BaseWorld::m_fRadiusLODScale / (g + 1.0f);
@@ -154,13 +164,13 @@ inline void PrefetchEntity(const Entity* entity)
 }
 
 // The instance's model, flags, camera mask and level-of-detail state lie
-// in its first 64 bytes.
+// after its item header and two list links, within 32 bytes.
 inline void PrefetchInstance(const Entity* entity)
 {
     if (const VObjectInstance* instance = entity->GetInstance()) {
-        const char* at = reinterpret_cast<const char*>(instance);
-        __builtin_prefetch(at);
-        __builtin_prefetch(at + 63);
+        const char* model = reinterpret_cast<const char*>(instance) + sizeof(BaseItem) + 2 * sizeof(void*);
+        __builtin_prefetch(model);
+        __builtin_prefetch(model + 31);
     }
 }
 
