@@ -252,6 +252,51 @@ TEST_F(CullTest, DistanceSizeCameraMaskAndMissingModelsDecideTheListing)
     }
 }
 
+// A static run's groups want the visible event when an entity of the run
+// that wants it passed the frustum and the occluders, even when the size
+// test then drops it; one the camera may not see, the view does not hold
+// or an occluder hides lends nothing. Probe and neighbour share a model and
+// a leaf (x in [-768, -512], y and z in [0, 256]); the neighbour is listed.
+TEST_F(CullTest, OnlyEntitiesThatPassTheBoxTestsLendTheirRunTheVisibleEvent)
+{
+    struct Case {
+        const char* what;
+        AAB probe;
+        bool hiddenFromCamera;
+        bool wall;
+        bool probeListed;
+        bool event;
+    };
+    // Radius 1: at distance 100 large enough on screen (3 / 720), at 270 not.
+    const AAB nearProbe(-700, 40, 20, -690, 50, 30);
+    const AAB farProbe(-530, 20, 20, -520, 30, 30);
+    const Case cases[] = {
+        {"listed", nearProbe, false, false, true, true},
+        {"dropped by its size", farProbe, false, false, false, true},
+        {"not shown to camera 0", nearProbe, true, false, false, false},
+        {"outside the view", AAB(-700, 200, 20, -690, 210, 30), false, false, false, false},
+        {"behind a wall", AAB(-560, 25, 25, -550, 35, 35), false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        NewWorld();
+        CullModel model(1.0f);
+        if (c.wall)
+            Occluder(AAB(-640, -20, -20, -630, 80, 80));
+        BoxEntity* probe = Put("probe", c.probe, &model);
+        probe->SetEventMask(EV_VISIBLE);
+        if (c.hiddenFromCamera)
+            probe->GetInstance()->SetCameraMask(2u);
+        Put("neighbour", AAB(-700, 20, 20, -690, 30, 30), &model);
+        const std::map<std::string, uint> listed = Cull();
+        EXPECT_EQ(listed.count("probe") == 1, c.probeListed) << c.what;
+        ASSERT_EQ(listed.count("neighbour"), 1u) << c.what;
+        EXPECT_EQ(GetNumOccluderVolumes(), c.wall ? 1u : 0u) << c.what;
+        EXPECT_EQ((GroupFlagsOf("neighbour") & VGROUP_EVENT) != 0, c.event) << c.what;
+        ExpectGroupsCoverTheList();
+        world->Cleanup();
+    }
+}
+
 // An entity over a split lies in two leaves and is listed once; its
 // rounded distance is kept.
 TEST_F(CullTest, AnEntityInTwoLeavesIsListedOnce)

@@ -37,6 +37,16 @@ bool SameGroup(const TVisibleEntity& a, const TVisibleEntity& b)
 VObject* ModelOf(const TVisibleEntity& v) { return v.entity->GetInstance()->GetVObject(); }
 uint SkinOf(const TVisibleEntity& v) { return static_cast<ushort>(v.entity->GetInstance()->GetSkinIndex()); }
 
+// The distance rounded to the nearest integer, halves away from zero, as
+// std::lround: a float and one half add exactly in double precision, and
+// truncation is the floor of a non-negative sum.
+inline int RoundDistance(float g)
+{
+    if (g >= 0.0f && g < 2147483520.0f)
+        return static_cast<int>(static_cast<double>(g) + 0.5);
+    return static_cast<int>(std::lround(g));
+}
+
 // Steps shared by the jobs and direct callers: distance, draw distance and
 // on-screen size, level of detail, the entry. Entities without a visual
 // instance or model are not listed: nothing could draw them.
@@ -51,7 +61,7 @@ bool Accept(const CullPass& pass, Entity* entity, BaseWorld::EntityCull cull, ui
         return false;
     const AAB& box = entity->GetBBox();
     const float g = DistanceToBox(pass.eye, box);
-    const int D = static_cast<int>(std::lround(g));
+    const int D = RoundDistance(g);
     if (model->GetMaxDistance() < D)
         return false;
     const float size = model->GetBoundingSphere() * BaseWorld::m_fRadiusLODScale / (g + 1.0f);
@@ -70,19 +80,26 @@ bool Accept(const CullPass& pass, Entity* entity, BaseWorld::EntityCull cull, ui
         entry.flags = static_cast<ushort>(flags);
     }
     if (pass.recursion <= 1) {
-        uint lod;
-        Entity* parent = entity->GetParent();
-        VObjectInstance* parentInstance = parent ? parent->GetInstance() : nullptr;
-        if (parentInstance && parentInstance->GetVObject() == model)
-            lod = parentInstance->GetLOD();
-        else
-            lod = model->CalculateLOD(size);
+        // A model with a single level has no choice to make: any level
+        // gives its coarsest, so neither the parent nor the size is asked.
+        uint lod = 0;
+        if (model->GetMaxLoadedLOD() != 0) {
+            Entity* parent = entity->GetParent();
+            VObjectInstance* parentInstance = parent ? parent->GetInstance() : nullptr;
+            if (parentInstance && parentInstance->GetVObject() == model)
+                lod = parentInstance->GetLOD();
+            else
+                lod = model->CalculateLOD(size);
+        }
         instance->SetLOD(lod, entry.lod, pass.lodTime);
     } else {
         instance->SetLOD(entry.lod, pass.lodTime);
     }
     return visible.Insert(entry) >= 0;
 }
+
+// The length up to which std::sort sorts by insertion alone.
+constexpr long SORT_BY_INSERTION = 16;
 
 // Sorts the entries from `start` by model, skin and level of detail and
 // closes a group at each change and after the last.
@@ -94,8 +111,15 @@ void CloseGroups(BaseWorld* world, uint start, uint flags, uint value, bool byMo
         return;
     TVisibleEntity* first = visible.GetData() + start;
     TVisibleEntity* last = visible.GetData() + end;
+    // std::sort puts up to SORT_BY_INSERTION entries in order by insertion
+    // alone, which leaves an ordered range as it is: such a range, the
+    // common case, is not handed to it.
+    auto sort = [first, last](auto less) {
+        if (last - first > SORT_BY_INSERTION || !std::is_sorted(first, last, less))
+            std::sort(first, last, less);
+    };
     if (byModel) {
-        std::sort(first, last, [](const TVisibleEntity& a, const TVisibleEntity& b) {
+        sort([](const TVisibleEntity& a, const TVisibleEntity& b) {
             const VObject* ma = ModelOf(a);
             const VObject* mb = ModelOf(b);
             if (ma != mb)
@@ -107,7 +131,7 @@ void CloseGroups(BaseWorld* world, uint start, uint flags, uint value, bool byMo
             return a.lod.target < b.lod.target;
         });
     } else {
-        std::sort(first, last, [](const TVisibleEntity& a, const TVisibleEntity& b) {
+        sort([](const TVisibleEntity& a, const TVisibleEntity& b) {
             if (a.lod.source != b.lod.source)
                 return a.lod.source < b.lod.source;
             return a.lod.target < b.lod.target;
@@ -119,6 +143,34 @@ void CloseGroups(BaseWorld* world, uint start, uint flags, uint value, bool byMo
                                          SkinOf(visible[i - 1]) != SkinOf(visible[i])));
         if (change)
             world->AddVisibleGroup(i, flags, value);
+    }
+}
+
+// How many entities of a list ahead of the one culled are asked into the
+// cache: the lists hold pointers to entities and instances spread over the
+// heap, and a job is bound by fetching them. The instance is asked for
+// once its entity has had time to arrive.
+constexpr uint PREFETCH_AHEAD = 16;
+constexpr uint PREFETCH_INSTANCE_AHEAD = 8;
+
+// An entity keeps four words (flags, event mask, trace count, render
+// frame) and its instance pointer just before its box: the lines from the
+// flags to the end of the box.
+inline void PrefetchEntity(const Entity* entity)
+{
+    const char* box = reinterpret_cast<const char*>(&entity->GetBBox());
+    __builtin_prefetch(box - 4 * sizeof(uint) - sizeof(void*));
+    __builtin_prefetch(box + sizeof(AAB) - 1);
+}
+
+// The instance's model, flags, camera mask and level-of-detail state lie
+// after its item header and two list links, within 32 bytes.
+inline void PrefetchInstance(const Entity* entity)
+{
+    if (const VObjectInstance* instance = entity->GetInstance()) {
+        const char* model = reinterpret_cast<const char*>(instance) + sizeof(BaseItem) + 2 * sizeof(void*);
+        __builtin_prefetch(model);
+        __builtin_prefetch(model + 31);
     }
 }
 
@@ -249,7 +301,12 @@ void DynamicEntityCullJob::Cull(const Args& args)
     const uint start = world->GetVisibleEntities().Count();
     bool event = false;
     const Set<Entity*>& entities = args.list->entities;
-    for (uint i = 0; i < entities.Count(); ++i) {
+    const uint count = entities.Count();
+    for (uint i = 0; i < count; ++i) {
+        if (i + PREFETCH_AHEAD < count)
+            PrefetchEntity(entities[i + PREFETCH_AHEAD]);
+        if (i + PREFETCH_INSTANCE_AHEAD < count)
+            PrefetchInstance(entities[i + PREFETCH_INSTANCE_AHEAD]);
         Entity* entity = entities[i];
         if (!TakeForPass(pass, entity))
             continue;
@@ -312,6 +369,11 @@ void StaticEntityCullJob::Cull(const Args& args)
     const float diagonal = (listBox.max - listBox.min).Length();
     const float d = args.distance;
     const float scale = BaseWorld::m_fRadiusLODScale;
+    // Shadow casters of a near list are classified against the shadow-caster
+    // frustum first.
+    const bool shadowPath = args.near && shadows;
+    Entity* const* entities = list.entities.GetData();
+    const uint count = list.entities.Count();
 
     uint runStart = 0;
     for (uint r = 0; r < list.batches.Count(); runStart = list.batches[r].end, ++r) {
@@ -328,17 +390,26 @@ void StaticEntityCullJob::Cull(const Args& args)
 
         const uint start = world->GetVisibleEntities().Count();
         bool event = false;
-        for (uint i = runStart; i < run.end && i < list.entities.Count(); ++i) {
-            Entity* entity = list.entities[i];
+        const uint runEnd = run.end < count ? run.end : count;
+        for (uint i = runStart; i < runEnd; ++i) {
+            if (i + PREFETCH_AHEAD < count)
+                PrefetchEntity(entities[i + PREFETCH_AHEAD]);
+            if (i + PREFETCH_INSTANCE_AHEAD < count)
+                PrefetchInstance(entities[i + PREFETCH_INSTANCE_AHEAD]);
+            Entity* entity = entities[i];
             if (!TakeForPass(pass, entity))
                 continue;
+            // The instance lives apart from the entity: it is read only for
+            // entities that need it to be classified or that pass the box
+            // tests. Every test before the listing only rejects, so their
+            // order does not change the result.
             VObjectInstance* instance = entity->GetInstance();
-            if (!instance || !instance->IsVisibleInCamera(pass.camera))
+            if (!instance)
                 continue;
             const AAB& box = entity->GetBBox();
             BaseWorld::EntityCull cull = BaseWorld::ENTITY_VISIBLE;
             uint bits = 0;
-            if (args.near && shadows && instance->IsShadowCaster()) {
+            if (shadowPath && instance->IsShadowCaster()) {
                 if (args.entryMask & LOW_PLANES) {
                     uint remaining = view.GetMask();
                     if (!pipeline->GetShadowViewFrustum().TestAABBUpdate(box, remaining))
@@ -363,6 +434,8 @@ void StaticEntityCullJob::Cull(const Args& args)
             }
             if (cull != BaseWorld::ENTITY_SHADOW_ONLY && args.refs &&
                 !TestBoxAgainstOccluderRefs(box, args.refs, args.numRefs))
+                continue;
+            if (!instance->IsVisibleInCamera(pass.camera))
                 continue;
             if (entity->GetEventMask() & EV_VISIBLE)
                 event = true;

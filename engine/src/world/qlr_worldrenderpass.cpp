@@ -142,14 +142,21 @@ void World::RenderNode(Pipeline* pipeline, _WNode* node, uint mask)
             if (!current->IsLeaf()) {
                 auto* inner = static_cast<MNode*>(current);
                 const uint near = eye[static_cast<int>(inner->axis)] >= inner->distance ? 0u : 1u;
-                if (inner->children[near ^ 1u])
+                if (inner->children[near ^ 1u]) {
+                    // Visited after the near side: its bounds can be on
+                    // their way meanwhile.
+                    __builtin_prefetch(&inner->children[near ^ 1u]->bounds);
                     stack.Insert(WalkEntry{inner->children[near ^ 1u], entry.mask});
+                }
                 if (!inner->children[near])
                     break;
                 entry.node = inner->children[near];
                 continue;
             }
             auto* leaf = static_cast<MLeaf*>(current);
+            // The lists are read after the leaf's objects.
+            if (leaf->statics)
+                __builtin_prefetch(leaf->statics);
             m_Model.RenderLeaf(pipeline, leaf, entry.mask, eye, camera, m_iCurrentCamera, frame);
 
             if (leaf->statics && leaf->statics->entities.Count()) {
