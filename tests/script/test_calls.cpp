@@ -3,6 +3,7 @@
 // script threads started with tcall, native calls, and the error path.
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 #include "vm_fixture.h"
 
@@ -44,6 +45,15 @@ void Inspect(IVariable** args, Variable*)
 {
     g_parmDef = g_context->GetParmDef(0);
     g_argument = args[0]->GetInt();
+}
+// The declarations a one-parameter native sees past its parameter.
+std::vector<const Variable*> g_past;
+void Probe(IVariable** args, Variable*)
+{
+    g_parmDef = g_context->GetParmDef(0);
+    g_argument = args[0]->GetInt();
+    for (uint index : {1u, 2u, 3u, 40u})
+        g_past.push_back(g_context->GetParmDef(index));
 }
 void Meddle()
 {
@@ -521,6 +531,41 @@ TEST_F(Calls, ParameterDeclarationsOfTheCallInProgress)
     EXPECT_EQ(g_argument, 99);
     EXPECT_EQ(g_parmDef, own);
     object->Delete();
+    EXPECT_TRUE(errors.reports.empty());
+}
+
+// The operand words of a call end with the native's parameters: what
+// follows them (here the next call and its argument) is not a declaration.
+TEST_F(Calls, NoParameterDeclarationPastTheNativesParameters)
+{
+    Funct* probe = MakeScriptFunction(context, "Probe", {IntT()}, nullptr, FF_PROTO);
+    const int probeIndex = context->AddFunction(probe) + 1;
+    ASSERT_EQ(context->LinkFunction("Probe", &Probe), probe);
+    const int ref = FunctionRef(module, context, probeIndex);
+    Variable* first = Int(1);
+    Variable* second = Int(2);
+    const struct {
+        const char* form;
+        std::function<void(A&, Variable*)> call;
+    } forms[] = {
+        {"icall", [&](A& a, Variable* v) { a.ICall(ref, 0, {A::V(v)}); }},
+        {"icall direct", [&](A& a, Variable* v) { a.ICall(ref, CALL_DIRECT, {A::V(v)}); }},
+        {"ncall", [&](A& a, Variable* v) { a.NCall(OP_NCALL, ref, {v}); }},
+    };
+    for (const auto& form : forms) {
+        g_past.clear();
+        EXPECT_TRUE(Run([&](A& a) {
+            form.call(a, first);
+            form.call(a, second);
+            a.Rts();
+        })) << form.form;
+        EXPECT_EQ(g_parmDef, second) << form.form;
+        EXPECT_EQ(g_argument, 2) << form.form;
+        ASSERT_EQ(g_past.size(), 8u) << form.form;
+        for (const Variable* past : g_past)
+            EXPECT_EQ(past, nullptr) << form.form;
+    }
+    EXPECT_EQ(ScriptContext::m_pParms, nullptr);
     EXPECT_TRUE(errors.reports.empty());
 }
 

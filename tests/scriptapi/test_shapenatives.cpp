@@ -171,4 +171,68 @@ TEST_F(ShapeNativesTest, ShapeMethodsAndNoCollection)
         EXPECT_EQ(ShapeOf(name), nullptr) << name;
 }
 
+// Methods called through a shape that went, however it went, and through a
+// "Shape" the script made itself: the interpreter still finds the method,
+// the method finds no live shape and does nothing, without an error.
+TEST_F(ShapeNativesTest, MethodsThroughAShapeThatWentDoNothing)
+{
+    ASSERT_TRUE(LoadFunctions("void Make()\n{\n s = AddDSphere(255, 0, \"1 2 3\", 2); t = s;\n}\n"
+                              "void MakeOnce()\n{\n s = AddDSphere(255, SS_ONCE, \"1 2 3\", 2); t = s;\n}\n"
+                              "void Later()\n{\n t.SetColor(5); t.SetFlags(SS_NOZBUFFER);\n"
+                              " t.SetMatrix(m); t.Destroy();\n}\n"
+                              "void ByDestroy()\n{\n s.Destroy();\n Later();\n}\n"
+                              "void ByDelete()\n{\n delete s;\n Later();\n delete t;\n}\n"
+                              "void Own()\n{\n t = new Shape;\n Later();\n delete t;\n}\n"))
+        << LogText();
+    enum How { DESTROY, DELETE, FLUSH, COLLECTION, OWN };
+    const struct {
+        const char* name;
+        How how;
+    } cases[] = {
+        {"Destroy", DESTROY},
+        {"delete, twice", DELETE},
+        {"the flush of one-frame shapes", FLUSH},
+        {"the end of its collection", COLLECTION},
+        {"made by the script", OWN},
+    };
+    for (const auto& c : cases) {
+        ShapeCollection* collection = ShapeCollection::m_pCurrent;
+        ShapeCollection* own = nullptr;
+        if (c.how == COLLECTION) {
+            own = new ShapeCollection();
+            own->SetCurrent();
+        }
+        ASSERT_TRUE(Call(c.how == FLUSH ? "MakeOnce" : "Make")) << c.name << LogText();
+        ASSERT_NE(ShapeOf("t"), nullptr) << c.name;
+        const uint count = collection->GetCount();
+        switch (c.how) {
+        case DESTROY:
+            ASSERT_TRUE(Call("ByDestroy")) << c.name;
+            EXPECT_EQ(collection->GetCount(), count - 1) << c.name;
+            break;
+        case DELETE:
+            ASSERT_TRUE(Call("ByDelete")) << c.name;
+            EXPECT_EQ(collection->GetCount(), count - 1) << c.name;
+            break;
+        case FLUSH:
+            collection->FlushShapes();
+            EXPECT_EQ(collection->GetCount(), count - 1) << c.name;
+            ASSERT_TRUE(Call("Later")) << c.name;
+            break;
+        case COLLECTION:
+            delete own;
+            ShapeCollection::m_pCurrent = collection;
+            ASSERT_TRUE(Call("Later")) << c.name;
+            break;
+        case OWN:
+            ASSERT_TRUE(Call("Own")) << c.name;
+            EXPECT_EQ(collection->GetCount(), count) << c.name;
+            break;
+        }
+        EXPECT_TRUE(errors.reports.empty()) << c.name << ": " << errors.First();
+        EXPECT_EQ(collection->GetCount(), count - (c.how == DESTROY || c.how == DELETE || c.how == FLUSH ? 1 : 0))
+            << c.name;
+    }
+}
+
 } // namespace

@@ -262,6 +262,62 @@ TEST_F(WidgetNativesTest, GoneOrMadeUpWidgetsDoNothing)
         EXPECT_EQ(v, 0);
 }
 
+// Methods called on a widget that went, however it went: the interpreter
+// still finds the method, the method finds no live widget and does nothing,
+// with the neutral result and no error.
+TEST_F(WidgetNativesTest, MethodsOnAWidgetThatWentDoNothing)
+{
+    ASSERT_TRUE(LoadMain("",
+                         "void Later()\n{\n r = w.GetTypeID(); r2 = w.SetFlags(4); w.SetPos(1, 1);\n"
+                         " w.GetPos(fx, fy); n[0] = w.IsVisible(); tw.SetTextOffset(3, 4); tw.SetColor(5);\n}\n"
+                         "void ByNative()\n{\n DestroyWidget(w);\n Later();\n}\n"
+                         "void ByDelete()\n{\n w2 = w; delete w2;\n Later();\n delete w;\n}\n"))
+        << LogText();
+    enum How { NATIVE, DELETE, MANAGER, PARENT };
+    const struct {
+        const char* name;
+        How how;
+    } cases[] = {
+        {"DestroyWidget", NATIVE},
+        {"delete, twice", DELETE},
+        {"the manager's DestroyWidgets", MANAGER},
+        {"its parent destroyed", PARENT},
+    };
+    for (const auto& c : cases) {
+        Widget* parent = c.how == PARENT ? Made(4000) : nullptr;
+        Widget* text = Made(4001, parent);
+        Put("w", text);
+        Put("tw", text);
+        Global("r")->value.SetInt(-7);
+        Global("r2")->value.SetInt(-7);
+        Global("fx")->value.SetFloat(-1.0f);
+        static_cast<int*>(Global("n")->value.p)[0] = -7;
+        switch (c.how) {
+        case NATIVE:
+            ASSERT_TRUE(Call("ByNative")) << c.name;
+            break;
+        case DELETE:
+            ASSERT_TRUE(Call("ByDelete")) << c.name;
+            EXPECT_EQ(WidgetOf("w"), nullptr) << c.name;
+            break;
+        case MANAGER:
+            widgets->DestroyWidgets();
+            ASSERT_TRUE(Call("Later")) << c.name;
+            break;
+        case PARENT:
+            parent->DestroyWithChildren();
+            ASSERT_TRUE(Call("Later")) << c.name;
+            break;
+        }
+        EXPECT_TRUE(errors.reports.empty()) << c.name << ": " << errors.First();
+        EXPECT_EQ(IntOf("r"), 0) << c.name;
+        EXPECT_EQ(IntOf("r2"), 0) << c.name;
+        EXPECT_EQ(N(0), 0) << c.name;
+        EXPECT_EQ(FloatOf("fx"), -1.0f) << c.name;
+        EXPECT_EQ(widgets->GetNumWidgets(), 0u) << c.name;
+    }
+}
+
 // Up to eight images; an index outside them, or one whose image is not
 // loaded, changes nothing.
 TEST_F(WidgetNativesTest, ImageIndicesStayWithinTheEightImages)

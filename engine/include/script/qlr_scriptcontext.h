@@ -41,6 +41,8 @@ public:
     // The operand words of the native call in progress (GetParmDef reads
     // them); null outside native calls.
     static const CodeWord* m_pParms;
+    // How many of them there are: the called native's parameter count.
+    static uint m_iNumParms;
 
     static const char* const RTE_NullPointerError;    // "NULL pointer to instance"
     static const char* const RTE_NewClass;            // "Can't create class instance"
@@ -294,7 +296,7 @@ public:
     // class of the instance its holder holds (resolved through the module
     // of the calling script function). A native run as a frame of its own
     // (called from native code) gets its own parameter. Null outside native
-    // calls.
+    // calls and for an index past the native's parameters.
     const Variable* GetParmDef(uint index) const;
 
 protected:

@@ -142,6 +142,11 @@ public:
     // The first widget of that name in the widget's tree, itself included.
     Widget* FindAnyWidget(const char* name);
     // The widget and its children go; the widget manager forgets them.
+    // Scripts may still hold a widget that went, and the interpreter reads
+    // the class of a method's object before any native looks at it: the
+    // memory of a widget that went is therefore not given back while the
+    // process runs but kept, marked retired, for the next widget of the same
+    // type the manager makes. Nothing for a widget already retired.
     void DestroyWithChildren();
     // A script's "delete" destroys the widget as DestroyWidget does: the
     // widget's memory is not the script context's.
@@ -187,6 +192,7 @@ private:
     Widget* m_pParent = nullptr;
     Array<Widget*> m_Children;
     WidgetSharedData* m_pShared = nullptr;
+    bool m_bRetired = false;
 };
 
 // Stand-in: a text widget with its font, offset and spacing.

@@ -5,6 +5,14 @@
 // instance of the class "Shape"; a ShapeCollection owns the shapes of one
 // world, draws them when the pipeline asks and removes one-frame shapes.
 // Main thread only.
+//
+// Scripts may keep a shape after it was destroyed (by its "Destroy", a
+// "delete", the flush of one-frame shapes or the end of its collection),
+// and the interpreter reads the class of a method's object before any
+// native runs: the memory of a shape destroyed that way is therefore not
+// given back while the process runs but kept, retired, for the next shape
+// made. FromInstance tells live shapes from anything else a script hands
+// in.
 #pragma once
 #include "common/qlr_memoryallocator.h"
 #include "math/qlr_matrix.h"
@@ -84,6 +92,10 @@ public:
     // Leaves the collection, then frees the geometry (unless shared).
     ~Shape() override;
 
+    // The live shape at that address, or null for a destroyed shape or
+    // anything that is not a shape.
+    static Shape* FromInstance(const Instance* instance);
+
     // Creators. Each takes a colour, the flags and a collection last (null:
     // the current collection); the colour is the outline colour with
     // SS_WIREFRAME, else the fill colour, unless said otherwise. Null when
@@ -143,9 +155,13 @@ public:
     void SetMatrix(const Matrix43& m);
     Matrix43 GetMatrix() const;
     const AAB& GetAABB() const { return m_BBox; }
-    // Deletes the shape; nothing for null.
+    // Destroys the shape (its memory is kept, see the file comment);
+    // nothing for null or a shape already destroyed.
     static void Destroy(Shape* shape);
     void Destroy() { Destroy(this); }
+    // A script's "delete" destroys the shape as Destroy does: the shape's
+    // memory is not the script context's.
+    void Delete() override { Destroy(this); }
     // Orders by kind, then flags, then fill colour (both unsigned).
     int Compare(const Shape& other) const;
     static Class* Type() { return m_pcType; }
@@ -190,6 +206,7 @@ protected:
     uint m_iOutlineColor;
     ShapeCollection* m_pCollection;
     int m_iSlot;
+    bool m_bRetired = false;
 };
 
 class QLR_API ShapeCollection {

@@ -12,6 +12,7 @@ namespace qlr {
 
 ScriptContext* ScriptContext::m_pCurrent = nullptr;
 const CodeWord* ScriptContext::m_pParms = nullptr;
+uint ScriptContext::m_iNumParms = 0;
 
 const char* const ScriptContext::RTE_NullPointerError = "NULL pointer to instance";
 const char* const ScriptContext::RTE_NewClass = "Can't create class instance";

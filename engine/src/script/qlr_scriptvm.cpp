@@ -541,9 +541,12 @@ bool ScriptContext::RunNativeFrame(ScriptThread* thread, VMStack* frame)
     // The arguments are the native's own parameters: GetParmDef answers
     // them, not the operands of a call instruction further out.
     const CodeWord* parms = m_pParms;
+    const uint numParms = m_iNumParms;
     m_pParms = nullptr;
+    m_iNumParms = 0;
     const bool ok = InvokeNative(function, frame->instance, args, function->GetReturnVariable());
     m_pParms = parms;
+    m_iNumParms = numParms;
     if (!ok)
         return false;
     PopCallLocal(thread);
@@ -562,6 +565,9 @@ const Variable* ScriptContext::GetParmDef(uint index) const
             return nullptr;
         return function->GetVariable(index);
     }
+    // The operand words end with the native's parameters.
+    if (index >= m_iNumParms)
+        return nullptr;
     const CodeWord word = m_pParms[index];
     if (word >= kOperandLimit)
         return reinterpret_cast<const Variable*>(word);
@@ -1159,9 +1165,12 @@ L_NCALLI : {
     for (uint i = 0; i < n; ++i)
         args[i] = reinterpret_cast<IVariable*>(ip[1 + i]);
     const CodeWord* parms = m_pParms;
+    const uint numParms = m_iNumParms;
     m_pParms = ip + 1;
+    m_iNumParms = n;
     const bool ok = InvokeNative(function, self, args, function->GetReturnVariable());
     m_pParms = parms;
+    m_iNumParms = numParms;
     if (!ok || ERRORS_CHANGED())
         goto fault;
     STEP(LENGTH());
@@ -1225,9 +1234,12 @@ L_ICALL : {
                 args[i] = reinterpret_cast<IVariable*>(ip[1 + i]);
         }
         const CodeWord* parms = m_pParms;
+        const uint numParms = m_iNumParms;
         m_pParms = ip + 1;
+        m_iNumParms = n;
         const bool ok = InvokeNative(function, nullptr, args, function->GetReturnVariable());
         m_pParms = parms;
+        m_iNumParms = numParms;
         if (!ok || ERRORS_CHANGED())
             goto fault;
         STEP(LENGTH());
@@ -1245,9 +1257,12 @@ L_ICALL : {
             args[i] = reinterpret_cast<IVariable*>(ip[1 + i]);
     }
     const CodeWord* parms = m_pParms;
+    const uint numParms = m_iNumParms;
     m_pParms = ip + 1;
+    m_iNumParms = n;
     const bool ok = InvokeNative(function, callee->instance, args, function->GetReturnVariable());
     m_pParms = parms;
+    m_iNumParms = numParms;
     if (!ok || ERRORS_CHANGED())
         goto fault;
     PopCallLocal(thread);

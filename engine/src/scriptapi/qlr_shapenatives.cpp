@@ -6,8 +6,11 @@
 // new shape out of its collection is not taken from scripts: a shape
 // outside every collection would be drawn by nobody and freed by nobody. Arrays are
 // checked against the count the script gives: a count above the declared
-// length, or a negative one, makes nothing.
+// length, or a negative one, makes nothing. The methods look their object
+// up among the live shapes first: a shape destroyed before, or a "Shape" a
+// script made itself with "new", does nothing.
 #include <cstring>
+#include <utility>
 
 #include "math/qlr_vector.h"
 #include "script/qlr_scriptlibrary.h"
@@ -159,9 +162,33 @@ void Method_SetMatrix(const NativeCall&, Instance* self, IVariable** args, Varia
         Error(ScriptContext::RTE_WrongParameterValue);
         return;
     }
+    Shape* shape = Shape::FromInstance(self);
+    if (!shape)
+        return;
     Matrix43 matrix;
     std::memcpy(&matrix, values, sizeof(float) * 12);
-    static_cast<Shape*>(self)->SetMatrix(matrix);
+    shape->SetMatrix(matrix);
+}
+
+// Calls the method on the live shape the call is made on.
+template <class M, class... A> struct ShapeMethodThunk {
+    static void Call(const NativeCall& call, Instance* self, IVariable** args, Variable* result)
+    {
+        Shape* shape = Shape::FromInstance(self);
+        if (!shape)
+            return;
+        M method = call.Target<M>();
+        native::Dispatch<void, A...>(
+            [shape, method](auto&&... a) { (shape->*method)(std::forward<decltype(a)>(a)...); }, args, result,
+            std::index_sequence_for<A...>{});
+    }
+};
+
+template <class... A> void LinkShapeMethod(ScriptModule* module, const char* methodName, void (Shape::*entry)(A...))
+{
+    using M = void (Shape::*)(A...);
+    module->LinkNativeMethod("Shape", methodName, NativeCall::Make(&ShapeMethodThunk<M, A...>::Call, entry),
+                             native::SignatureOf<void, A...>());
 }
 
 } // namespace
@@ -176,9 +203,9 @@ void QuellarScriptContext::BindShapeNatives()
     BindRaw(this, "AddDTris", Native_AddDTris, InstanceArg, {IntArg, IntArg, FloatsArg, IntArg});
 
     if (FindType("Shape", false)) {
-        LinkMethod("Shape", "Destroy", static_cast<void (Shape::*)()>(&Shape::Destroy));
-        LinkMethod("Shape", "SetColor", &Shape::SetColor);
-        LinkMethod("Shape", "SetFlags", &Shape::SetFlags);
+        LinkShapeMethod(this, "Destroy", static_cast<void (Shape::*)()>(&Shape::Destroy));
+        LinkShapeMethod(this, "SetColor", &Shape::SetColor);
+        LinkShapeMethod(this, "SetFlags", &Shape::SetFlags);
         natives::BindRawMethod(this, "Shape", "SetMatrix", &Method_SetMatrix, VoidResult, {FloatsArg});
     }
 }

@@ -4,8 +4,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "common/qlr_stream.h"
 #include "script/qlr_scriptmodule.h"
@@ -14,6 +21,63 @@
 namespace qlr {
 
 Class* Widget::m_pClassPtr = nullptr;
+
+namespace {
+
+// The widgets that went, by the type id they were made with and their
+// class, kept for the next widget of that type (see
+// Widget::DestroyWithChildren). Their memory goes when the process ends.
+using RetiredKey = std::pair<uint, std::type_index>;
+
+struct RetiredWidgets {
+    std::mutex lock;
+    std::map<RetiredKey, std::vector<Widget*>> byType;
+
+    RetiredWidgets() = default;
+    RetiredWidgets(const RetiredWidgets&) = delete;
+    RetiredWidgets& operator=(const RetiredWidgets&) = delete;
+    ~RetiredWidgets()
+    {
+        for (auto& entry : byType)
+            for (Widget* widget : entry.second)
+                delete widget;
+    }
+};
+
+RetiredWidgets& Retired()
+{
+    static RetiredWidgets retired;
+    return retired;
+}
+
+// The memory of a retired widget of that type id and class, its object
+// ended; null when there is none.
+void* TakeRetired(const RetiredKey& key)
+{
+    Widget* widget = nullptr;
+    {
+        RetiredWidgets& retired = Retired();
+        std::lock_guard<std::mutex> hold(retired.lock);
+        auto found = retired.byType.find(key);
+        if (found == retired.byType.end() || found->second.empty())
+            return nullptr;
+        widget = found->second.back();
+        found->second.pop_back();
+    }
+    std::destroy_at(widget);
+    return static_cast<void*>(widget);
+}
+
+// A new widget of kind T and that type id, in the memory of a retired one
+// of the same when there is one.
+template <class T, class... A> Widget* Make(uint type, A... args)
+{
+    if (void* memory = TakeRetired(RetiredKey(type, std::type_index(typeid(T)))))
+        return ::new (memory) T(args...);
+    return new T(args...);
+}
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Widgets
@@ -198,12 +262,24 @@ Widget* Widget::FindAnyWidget(const char* name)
 
 void Widget::DestroyWithChildren()
 {
+    if (m_bRetired)
+        return;
     while (m_Children.Count())
         m_Children[m_Children.Count() - 1]->DestroyWithChildren();
     Detach();
     if (m_pManager)
         m_pManager->Forget(this);
-    delete this;
+    // The header (class and size) stays as it is, so that a script's method
+    // call on the widget still finds its class; the natives find no live
+    // widget there and do nothing.
+    m_bRetired = true;
+    m_pManager = nullptr;
+    m_pEventHandler = nullptr;
+    delete m_pShared;
+    m_pShared = nullptr;
+    RetiredWidgets& retired = Retired();
+    std::lock_guard<std::mutex> hold(retired.lock);
+    retired.byType[RetiredKey(m_iType, std::type_index(typeid(*this)))].push_back(this);
 }
 
 bool Widget::SetText(const char* text, int)
@@ -412,52 +488,52 @@ Widget* StandInWidgetManager::CreateWidget(uint type, Widget* parent, const Rect
     Widget* widget = nullptr;
     switch (type) {
     case WTYPE_TEXT:
-        widget = new TextWidget(this);
+        widget = Make<TextWidget>(type, this);
         break;
     case WTYPE_MULTILINETEXT:
-        widget = new MultilineTextWidget(this);
+        widget = Make<MultilineTextWidget>(type, this);
         break;
     case WTYPE_RENDERTARGET:
-        widget = new RenderTargetWidget(this);
+        widget = Make<RenderTargetWidget>(type, this);
         break;
     case WTYPE_IMAGE:
-        widget = new ImageWidget(this);
+        widget = Make<ImageWidget>(type, this);
         break;
     case WTYPE_CONSOLE:
-        widget = new ConsoleWidget(this);
+        widget = Make<ConsoleWidget>(type, this);
         break;
     case WTYPE_VIDEO:
-        widget = new VideoWidget(this);
+        widget = Make<VideoWidget>(type, this);
         break;
     case WTYPE_RTTEXTURE:
-        widget = new RTTextureWidget(this);
+        widget = Make<RTTextureWidget>(type, this);
         break;
     case WTYPE_BASELISTBOX:
-        widget = new BaseListboxWidget(WTYPE_BASELISTBOX, this);
+        widget = Make<BaseListboxWidget>(type, type, this);
         break;
     case WTYPE_TEXTLISTBOX:
-        widget = new TextListboxWidget(this);
+        widget = Make<TextListboxWidget>(type, this);
         break;
     case WTYPE_BUTTON:
-        widget = new ButtonWidget(this);
+        widget = Make<ButtonWidget>(type, this);
         break;
     case WTYPE_CHECKBOX:
-        widget = new CheckBoxWidget(this);
+        widget = Make<CheckBoxWidget>(type, this);
         break;
     case WTYPE_EDITBOX:
-        widget = new EditBoxWidget(this);
+        widget = Make<EditBoxWidget>(type, this);
         break;
     case WTYPE_SIMPLEPROGRESSBAR:
-        widget = new SimpleProgressBarWidget(this);
+        widget = Make<SimpleProgressBarWidget>(type, this);
         break;
     case WTYPE_SLIDER:
-        widget = new SliderWidget(this);
+        widget = Make<SliderWidget>(type, this);
         break;
     case WTYPE_XCOMBOBOX:
-        widget = new XComboBoxWidget(this);
+        widget = Make<XComboBoxWidget>(type, this);
         break;
     default:
-        widget = new Widget(type, this);
+        widget = Make<Widget>(type, type, this);
         break;
     }
     widget->UseScriptClass();

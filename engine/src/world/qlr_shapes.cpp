@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
 
 #include "common/qlr_containers.h"
 #include "core/qlr_logseam.h"
@@ -25,6 +28,23 @@ enum : uint {
 
 constexpr float BOX_EMPTY = 9999999.0f;
 constexpr std::uintptr_t FREE_END = ~std::uintptr_t(0);
+
+// The shapes made and not destroyed, keyed by their instance part so that
+// any instance a script hands in can be looked up without being taken for a
+// shape first; and the destroyed shapes kept for the next one made (see the
+// header's file comment). Never freed: shapes may go after the registry
+// would have.
+struct ShapeRegistry {
+    std::mutex lock;
+    std::unordered_set<const Instance*> live;
+    std::vector<Shape*> retired;
+};
+
+ShapeRegistry& Registry()
+{
+    static auto* registry = new ShapeRegistry();
+    return *registry;
+}
 
 AAB EmptyBox()
 {
@@ -146,6 +166,22 @@ Shape::~Shape()
     if (m_pCollection)
         m_pCollection->Remove(this);
     FreeGeometry();
+    ShapeRegistry& registry = Registry();
+    std::lock_guard<std::mutex> hold(registry.lock);
+    registry.live.erase(static_cast<const Instance*>(this));
+}
+
+Shape* Shape::FromInstance(const Instance* instance)
+{
+    if (!instance)
+        return nullptr;
+    ShapeRegistry& registry = Registry();
+    std::lock_guard<std::mutex> hold(registry.lock);
+    // Nothing is read through the address until it is known to be a live
+    // shape.
+    if (!registry.live.count(instance))
+        return nullptr;
+    return static_cast<Shape*>(const_cast<Instance*>(instance));
 }
 
 void Shape::FreeGeometry()
@@ -183,9 +219,25 @@ void Shape::Insert(ShapeWinding* winding)
 
 Shape* Shape::Create(uint flags, ShapeCollection* collection, bool)
 {
-    Shape* shape = new Shape();
+    ShapeRegistry& registry = Registry();
+    Shape* shape = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(registry.lock);
+        if (!registry.retired.empty()) {
+            shape = registry.retired.back();
+            registry.retired.pop_back();
+        }
+    }
+    if (shape)
+        *shape = Shape();
+    else
+        shape = new Shape();
     if (!shape)
         return nullptr;
+    {
+        std::lock_guard<std::mutex> hold(registry.lock);
+        registry.live.insert(static_cast<const Instance*>(shape));
+    }
     if (!(flags & SS_NOCOLLECTION)) {
         ShapeCollection* target = collection ? collection : ShapeCollection::m_pCurrent;
         if (target && !target->Insert(shape)) {
@@ -664,7 +716,20 @@ Matrix43 Shape::GetMatrix() const
 
 void Shape::Destroy(Shape* shape)
 {
-    delete shape;
+    if (!shape || shape->m_bRetired)
+        return;
+    // The instance header stays as it is, so that a script's method call on
+    // the shape still finds its class; the natives find no live shape there
+    // and do nothing.
+    if (shape->m_pCollection)
+        shape->m_pCollection->Remove(shape);
+    shape->FreeGeometry();
+    shape->m_iKind = SHAPEKIND_NONE;
+    shape->m_bRetired = true;
+    ShapeRegistry& registry = Registry();
+    std::lock_guard<std::mutex> hold(registry.lock);
+    registry.live.erase(static_cast<const Instance*>(shape));
+    registry.retired.push_back(shape);
 }
 
 int Shape::Compare(const Shape& other) const
@@ -774,7 +839,7 @@ ShapeCollection::~ShapeCollection()
 {
     for (uint i = 0; i < m_iCapacity; ++i)
         if (IsValid(m_pSlots[i]))
-            delete reinterpret_cast<Shape*>(m_pSlots[i]);
+            Shape::Destroy(reinterpret_cast<Shape*>(m_pSlots[i]));
     if (m_pSlots)
         MemoryManager::Free(m_pSlots);
     if (m_pCurrent == this)
@@ -840,7 +905,7 @@ void ShapeCollection::FlushShapes()
             continue;
         Shape* shape = reinterpret_cast<Shape*>(m_pSlots[i]);
         if (shape->m_iFlags & SS_ONCE)
-            delete shape;
+            Shape::Destroy(shape);
     }
 }
 
