@@ -9,6 +9,7 @@
 #include "models/qlr_meshanimatedinstance.h"
 #include "models/qlr_meshobject.h"
 #include "world/qlr_entity.h"
+#include "qlr_keyslerp.h"
 
 namespace qlr {
 
@@ -250,6 +251,26 @@ Advance AdvanceSlot(Entity* entity, MeshObjectAnimatedInstance* instance, const 
     return Advance::Kept;
 }
 
+// Keys of one slot sampled and not yet blended into the node keys.
+struct SampledBatch {
+    static constexpr uint SIZE = 16;
+    struct Entry {
+        QKey key;
+        uint node;
+    };
+    Entry entries[SIZE];
+    uint count = 0;
+
+    void BlendInto(NodeTarget* keys, const NodeTarget* snapshot)
+    {
+        for (uint k = 0; k < count; ++k) {
+            const uint j = entries[k].node;
+            BlendFromSnapshot(keys[j].key, entries[k].key, keys[j].time, snapshot ? &snapshot[j] : nullptr);
+        }
+        count = 0;
+    }
+};
+
 int Bump(const Skeleton& skeleton, Entity* entity, MeshObjectAnimatedInstance* instance, float dt,
          AnimMovement* movement, bool write)
 {
@@ -275,6 +296,11 @@ int Bump(const Skeleton& skeleton, Entity* entity, MeshObjectAnimatedInstance* i
         if (!slot->animation)
             continue;
         const FrameChoice at = ChooseFrames(slot->frame, slot->LastFrame());
+        // Nothing below calls out: the snapshot stays where it is. Keys are
+        // sampled a batch at a time and then blended: no key depends on
+        // another, and the samples of a batch overlap their work.
+        const NodeTarget* snapshot = instance->GetSnapshot();
+        SampledBatch batch;
         for (uint j = 0; j < nodes; ++j) {
             const int bone = BoneOf(skeleton, j);
             if (bone < 0 || !slot->mask.IsSetBit(static_cast<uint>(bone)) || done.IsSetBit(static_cast<uint>(bone)))
@@ -282,12 +308,14 @@ int Bump(const Skeleton& skeleton, Entity* entity, MeshObjectAnimatedInstance* i
             done.SetBit(static_cast<uint>(bone));
             if (write) {
                 bool has;
-                const QKey key =
-                    SampleNode(skeleton, *slot, at, j, static_cast<uint>(bone), slot->hints ? &slot->hints[j] : nullptr,
-                               has);
+                SampledBatch::Entry& entry = batch.entries[batch.count++];
+                entry.node = j;
+                entry.key = SampleNode(skeleton, *slot, at, j, static_cast<uint>(bone),
+                                       slot->hints ? &slot->hints[j] : nullptr, has);
                 if (has && result < 0)
                     result = WholeFrame(slot->frame);
-                instance->FinalBlend(keys[j].key, key, j);
+                if (batch.count == SampledBatch::SIZE)
+                    batch.BlendInto(keys, snapshot);
             } else if (result < 0 && slot->animation->HasChannel(static_cast<uint>(bone))) {
                 result = WholeFrame(slot->frame);
             }
@@ -297,6 +325,7 @@ int Bump(const Skeleton& skeleton, Entity* entity, MeshObjectAnimatedInstance* i
                 root.Hold(slot->animation);
             }
         }
+        batch.BlendInto(keys, snapshot);
     }
 
     if (write && done != bones) {
