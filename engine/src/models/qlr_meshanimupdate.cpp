@@ -57,22 +57,19 @@ int BoneOf(const Skeleton& skeleton, uint node)
     return bone >= 0 && bone < static_cast<int>(Skeleton::MAX_BONES) ? bone : -1;
 }
 
-// A slot's current key of one node: its channel's key, or the rest key when
-// the animation has no channel for the bone (has answers which).
-QKey SampleNode(const Skeleton& skeleton, const AnimSlot& slot, const FrameChoice& at, uint node, uint bone,
-                UnpackInfo* hint, bool& has)
+// A slot's current key of one node into key: its channel's key, or the rest
+// key when the animation has no channel for the bone (answers which).
+bool SampleNode(const Skeleton& skeleton, const AnimSlot& slot, const FrameChoice& at, uint node, uint bone,
+                UnpackInfo* hint, QKey& key)
 {
-    QKey key;
     const Animation::Channel* channel = slot.animation->GetChannel(bone);
-    has = channel != nullptr;
-    if (!channel) {
+    if (!channel)
         key = skeleton.GetRestKey(node);
-    } else if (hint) {
+    else if (hint)
         channel->Keyframe(key, at.a, at.b, at.time, *hint);
-    } else {
+    else
         channel->Keyframe(key, at.a, at.b, at.time);
-    }
-    return key;
+    return channel != nullptr;
 }
 
 QKey SampleAt(const Animation::Channel& channel, float frame)
@@ -307,11 +304,12 @@ int Bump(const Skeleton& skeleton, Entity* entity, MeshObjectAnimatedInstance* i
                 continue;
             done.SetBit(static_cast<uint>(bone));
             if (write) {
-                bool has;
+                // Sampled in place: the key is read again only when the
+                // batch is blended, long after its stores.
                 SampledBatch::Entry& entry = batch.entries[batch.count++];
                 entry.node = j;
-                entry.key = SampleNode(skeleton, *slot, at, j, static_cast<uint>(bone),
-                                       slot->hints ? &slot->hints[j] : nullptr, has);
+                const bool has = SampleNode(skeleton, *slot, at, j, static_cast<uint>(bone),
+                                            slot->hints ? &slot->hints[j] : nullptr, entry.key);
                 if (has && result < 0)
                     result = WholeFrame(slot->frame);
                 if (batch.count == SampledBatch::SIZE)
@@ -391,9 +389,9 @@ void Skeleton::Animate(const MeshObjectAnimatedInstance* instance, const BitFiel
                 done.IsSetBit(static_cast<uint>(bone)))
                 continue;
             done.SetBit(static_cast<uint>(bone));
-            bool has;
             // Sampling here leaves the slot's search hints alone.
-            const QKey key = SampleNode(*this, *slot, at, j, static_cast<uint>(bone), nullptr, has);
+            QKey key;
+            SampleNode(*this, *slot, at, j, static_cast<uint>(bone), nullptr, key);
             instance->FinalBlend(out[j].key, key, j);
         }
     }
@@ -420,9 +418,8 @@ QKey Skeleton::Animate(const MeshObjectAnimatedInstance* instance, uint node) co
         const AnimSlot* slot = instance->FindAnimSlot(i);
         if (!SlotPlays(instance, slot, i) || !slot->mask.IsSetBit(static_cast<uint>(bone)))
             continue;
-        bool has;
-        key = SampleNode(*this, *slot, ChooseFrames(slot->frame, slot->LastFrame()), node, static_cast<uint>(bone),
-                         nullptr, has);
+        SampleNode(*this, *slot, ChooseFrames(slot->frame, slot->LastFrame()), node, static_cast<uint>(bone), nullptr,
+                   key);
         break;
     }
     instance->FinalBlend(result, key, node);
