@@ -418,8 +418,8 @@ QKey Skeleton::Animate(const MeshObjectAnimatedInstance* instance, uint node) co
         const AnimSlot* slot = instance->FindAnimSlot(i);
         if (!SlotPlays(instance, slot, i) || !slot->mask.IsSetBit(static_cast<uint>(bone)))
             continue;
-        SampleNode(*this, *slot, ChooseFrames(slot->frame, slot->LastFrame()), node, static_cast<uint>(bone), nullptr,
-                   key);
+        SampleNode(*this, *slot, ChooseFrames(slot->frame, slot->LastFrame()), node, static_cast<uint>(bone),
+                   nullptr, key);
         break;
     }
     instance->FinalBlend(result, key, node);
