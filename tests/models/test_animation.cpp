@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/qlr_stream.h"
 #include "models/anim_writer.h"
@@ -222,6 +224,93 @@ TEST_F(AnimationTest, SamplingFindsAndBlendsTheKeysAroundATime)
     EXPECT_EQ(first.translation.x, 0.0f);
     EXPECT_NEAR(last.rotation.x, 1.0f, 1e-4f);
     EXPECT_NEAR(first.rotation.w, 1.0f, 1e-4f);
+}
+
+TEST_F(AnimationTest, TracksKeyedAtTheSameFramesSampleAsTracksSearchedApart)
+{
+    // Spine: both tracks keyed at the same frames (one search serves both);
+    // Head: the same rotation keys with translation keys elsewhere.
+    aw::Channel spine;
+    spine.name = "Spine";
+    spine.transBase = -3.0f;
+    spine.transRange = 7.0f;
+    spine.rotBase = -1.0f;
+    spine.rotRange = 2.0f;
+    uint16_t seed = 7;
+    auto next = [&seed] { return seed = static_cast<uint16_t>(seed * 25173 + 13849); };
+    const uint16_t times[] = {0, 3, 3, 9, 10, 17, 30, 31, 50};
+    for (uint16_t t : times) {
+        spine.trans.times.push_back(t);
+        spine.trans.quanta.push_back({next(), next(), next()});
+        spine.rot.times.push_back(t);
+        spine.rot.quanta.push_back({next(), next(), next(), next()});
+    }
+    aw::Channel head = spine;
+    head.name = "Head";
+    head.trans.times = {1, 4, 8, 12, 20, 25, 33, 40, 45};
+    Animation anim;
+    ASSERT_TRUE(LoadBytes(anim, aw::File({spine, head})));
+    const Animation::Channel* shared = anim.GetChannel(0);
+    ASSERT_TRUE(shared->sharedTimes);
+    EXPECT_FALSE(anim.GetChannel(1)->sharedTimes);
+
+    // The same tracks without the shortcut: each searched on its own.
+    Animation::Channel apart = *shared;
+    apart.sharedTimes = false;
+    UnpackInfo hintShared, hintApart;
+    auto same = [](const QKey& a, const QKey& b) { return std::memcmp(&a, &b, sizeof(float) * 7) == 0; };
+    // Forwards in small steps, a jump back, exact frames, both ends clamped,
+    // and frames before the first key.
+    std::vector<float> sweep;
+    for (float t = -2.0f; t < 55.0f; t += 0.37f)
+        sweep.push_back(t);
+    for (float t : {20.5f, 2.25f, 3.0f, 31.0f, 49.99f, 50.0f, 70.5f, 0.0f, 9.5f})
+        sweep.push_back(t);
+    for (float t : sweep) {
+        const int a = static_cast<int>(std::floor(t));
+        for (int b : {a + 1, a}) {
+            const float time = b == a ? static_cast<float>(a) : t;
+            QKey fromShared, fromApart, noHint;
+            shared->Keyframe(fromShared, a, b, time, hintShared);
+            apart.Keyframe(fromApart, a, b, time, hintApart);
+            shared->Keyframe(noHint, a, b, time);
+            EXPECT_TRUE(same(fromShared, fromApart)) << t << " " << b;
+            EXPECT_TRUE(same(noHint, fromApart)) << t << " " << b;
+            EXPECT_EQ(hintShared.rotationKey, hintApart.rotationKey) << t;
+            EXPECT_EQ(hintShared.translationKey, hintApart.translationKey) << t;
+        }
+    }
+    // A key taken exactly decodes as its quanta do, component by component.
+    for (uint k = 0; k < shared->quat.count; ++k) {
+        const int frame = shared->quat.times[k];
+        if (k + 1 < shared->quat.count && shared->quat.times[k + 1] == frame)
+            continue; // the later of two keys at one frame is the one found
+        QKey key;
+        shared->Keyframe(key, frame, frame, static_cast<float>(frame));
+        const float rotation[4] = {key.rotation.x, key.rotation.y, key.rotation.z, key.rotation.w};
+        const float translation[3] = {key.translation.x, key.translation.y, key.translation.z};
+        for (uint c = 0; c < 4; ++c)
+            EXPECT_EQ(rotation[c], shared->quat.Decode(k, 4, c)) << k << " " << c;
+        for (uint c = 0; c < 3; ++c)
+            EXPECT_EQ(translation[c], shared->trans.Decode(k, 3, c)) << k << " " << c;
+    }
+    // Between keys the translation is formed from the quanta in single
+    // precision: quanta × (scale × u) + base × u for the later key plus the
+    // same with 1 - u for the earlier one.
+    const Animation::Keys& tr = shared->trans;
+    for (float t : {10.5f, 12.0f, 16.75f}) {
+        QKey key;
+        const int a = static_cast<int>(std::floor(t));
+        shared->Keyframe(key, a, a + 1, t);
+        const float u = static_cast<float>((double(t) - 10.0) / (17.0 - 10.0));
+        const float v = 1.0f - u;
+        const float got[3] = {key.translation.x, key.translation.y, key.translation.z};
+        for (uint c = 0; c < 3; ++c) {
+            const float fromLater = static_cast<float>(tr.values[5 * 3 + c]) * (tr.scale * u) + tr.base * u;
+            const float fromEarlier = static_cast<float>(tr.values[4 * 3 + c]) * (tr.scale * v) + tr.base * v;
+            EXPECT_EQ(got[c], fromLater + fromEarlier) << t << " " << c;
+        }
+    }
 }
 
 TEST_F(AnimationTest, OppositeQuaternionsBlendWithoutAFlip)

@@ -58,6 +58,9 @@ public:
         Keys trans;
         Keys quat;
         uint bone; // registry position, 0xFFFFFFFF when unknown
+        // Both tracks hold keys at the same frames (set where the tracks are
+        // filled; false only costs a second key search).
+        bool sharedTimes = false;
 
         const Keys& GetTrans() const { return trans; }
         const Keys& GetQuat() const { return quat; }
@@ -66,6 +69,8 @@ public:
         void Keyframe(QKey& out, int frameA, int frameB, float time) const;
         void FirstKeyframe(QKey& out) const;
         void LastKeyframe(QKey& out) const;
+        // Whether both tracks have two keys or more at the same frames.
+        bool HasSharedTimes() const;
     };
 
     // HEAD records an animation takes at most (the size of the bone map).

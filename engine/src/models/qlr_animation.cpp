@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/qlr_memory.h"
 #include "common/qlr_stream.h"
@@ -76,27 +79,36 @@ bool ReadAll(CInputStream* stream, Array<uchar>& bytes)
 
 // ---- tracks and sampling -------------------------------------------------------------
 
-uint Animation::Keys::FindKey(uint f, uint hint) const
+namespace {
+
+using Keys = Animation::Keys;
+
+// The key of frame f in a track of at least two keys: 0 up to the first
+// time, the last key from the last time on, else the last key whose time is
+// at or before f. The answer does not depend on where the search starts; a
+// hint below the count only makes it short.
+inline uint LocateKey(const Keys& k, uint f, uint hint)
 {
-    if (f <= firstTime)
+    if (f <= k.firstTime)
         return 0;
-    if (f >= lastTime)
-        return count - 1;
-    if (hint < count) {
-        uint k = hint;
-        if (f < times[k]) {
-            while (k > 0 && f < times[k])
-                --k;
+    if (f >= k.lastTime)
+        return k.count - 1;
+    const ushort* times = k.times;
+    if (hint < k.count) {
+        uint key = hint;
+        if (f < times[key]) {
+            while (key > 0 && f < times[key])
+                --key;
         } else {
-            while (k + 1 < count && f >= times[k + 1])
-                ++k;
+            while (key + 1 < k.count && f >= times[key + 1])
+                ++key;
         }
-        return k;
+        return key;
     }
     // times[lo] <= f < times[hi]
-    uint lo = 0, hi = count - 1;
+    uint lo = 0, hi = k.count - 1;
     while (hi - lo > 1) {
-        uint mid = (lo + hi) / 2;
+        const uint mid = (lo + hi) / 2;
         if (times[mid] <= f)
             lo = mid;
         else
@@ -105,14 +117,52 @@ uint Animation::Keys::FindKey(uint f, uint hint) const
     return lo;
 }
 
-namespace {
+// The keys a sample blends: i at or before frameA, j at or after frameB
+// (j = i when the sample takes one key).
+struct KeyPair {
+    uint i;
+    uint j;
+};
 
-using Keys = Animation::Keys;
+inline KeyPair LocatePair(const Keys& k, int frameA, int frameB, uint hint)
+{
+    const uint i = LocateKey(k, static_cast<uint>(frameA), hint);
+    if (frameA == frameB)
+        return KeyPair{i, i};
+    // The key of frameB lies at or after i: the search starts there (the
+    // answer is the same from any start).
+    uint j = LocateKey(k, static_cast<uint>(frameB), static_cast<uint>(frameB) >= static_cast<uint>(frameA) ? i : hint);
+    if (static_cast<int>(k.times[j]) < frameB && j + 1 < k.count)
+        ++j;
+    return KeyPair{i, j};
+}
+
+// The blend weight of key j between keys i and j at time.
+inline float BlendWeight(const Keys& k, KeyPair p, float time)
+{
+    const double ti = k.times[p.i];
+    const double tj = k.times[p.j];
+    return static_cast<float>((static_cast<double>(time) - ti) / (tj - ti));
+}
 
 template <uint n> inline void DecodeKey(const Keys& k, uint key, float* out)
 {
-    const double scale = k.scale, base = k.base;
     const ushort* q = k.values + key * n;
+#if defined(__SSE2__)
+    if constexpr (n == 4) {
+        // The same double-precision products and sums, two lanes at a time.
+        const __m128i quanta =
+            _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q)), _mm_setzero_si128());
+        const __m128d scale = _mm_set1_pd(static_cast<double>(k.scale));
+        const __m128d base = _mm_set1_pd(static_cast<double>(k.base));
+        const __m128d low = _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(quanta), scale), base);
+        const __m128d high =
+            _mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(quanta, quanta)), scale), base);
+        _mm_storeu_ps(out, _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high)));
+        return;
+    }
+#endif
+    const double scale = k.scale, base = k.base;
     for (uint c = 0; c < n; ++c)
         out[c] = static_cast<float>(static_cast<double>(q[c]) * scale + base);
 }
@@ -123,56 +173,122 @@ void DecodeKey(const Keys& k, uint key, uint n, float* out)
         out[c] = k.Decode(key, n, c);
 }
 
+inline void Constant(const Keys& k, uint n, float* out)
+{
+    for (uint c = 0; c < n; ++c)
+        out[c] = k.constant[c];
+}
+
+#if defined(__SSE2__)
+// Three quanta as floats in the low lanes (exact: they are 16-bit), reading
+// no further than the key.
+inline __m128 Quanta3(const ushort* q)
+{
+    uint xy;
+    std::memcpy(&xy, q, sizeof(xy));
+    const __m128i packed = _mm_insert_epi16(_mm_cvtsi32_si128(static_cast<int>(xy)), q[2], 2);
+    return _mm_cvtepi32_ps(_mm_unpacklo_epi16(packed, _mm_setzero_si128()));
+}
+#endif
+
+// The rotation between keys i and j (i != j) at weight u.
+inline void BlendRotation(const Keys& k, KeyPair p, float u, float* out)
+{
+    float a[4], b[4];
+    DecodeKey<4>(k, p.i, a);
+    DecodeKey<4>(k, p.j, b);
+    SlerpRotation(a, b, u, out);
+}
+
+// The translation between keys i and j (i != j) at weight u, straight from
+// the quanta.
+inline void BlendTranslation(const Keys& k, KeyPair p, float u, float* out)
+{
+    const float v = 1.0f - u;
+    const float su = k.scale * u, bu = k.base * u;
+    const float sv = k.scale * v, bv = k.base * v;
+    const ushort* qi = k.values + p.i * 3;
+    const ushort* qj = k.values + p.j * 3;
+#if defined(__SSE2__)
+    // The same single-precision products and sums, the three components
+    // side by side (the fourth lane is zero and dropped).
+    const __m128 fromJ = _mm_add_ps(_mm_mul_ps(Quanta3(qj), _mm_set1_ps(su)), _mm_set1_ps(bu));
+    const __m128 fromI = _mm_add_ps(_mm_mul_ps(Quanta3(qi), _mm_set1_ps(sv)), _mm_set1_ps(bv));
+    const __m128 sum = _mm_add_ps(fromJ, fromI);
+    _mm_storel_pi(reinterpret_cast<__m64*>(out), sum);
+    _mm_store_ss(out + 2, _mm_movehl_ps(sum, sum));
+#else
+    for (uint c = 0; c < 3; ++c) {
+        const float fromJ = static_cast<float>(qj[c]) * su + bu;
+        const float fromI = static_cast<float>(qi[c]) * sv + bv;
+        out[c] = fromJ + fromI;
+    }
+#endif
+}
+
 // Samples one track of n components into out; answers the key index the
 // hint keeps (0 for a constant track).
 template <uint n> inline uint SampleTrack(const Keys& k, int frameA, int frameB, float time, uint hint, float* out)
 {
-    constexpr bool rotation = n == 4;
     if (k.count <= 1) {
-        for (uint c = 0; c < n; ++c)
-            out[c] = k.constant[c];
+        Constant(k, n, out);
         return 0;
     }
-    const uint i = k.FindKey(static_cast<uint>(frameA), hint);
-    if (frameA == frameB) {
-        DecodeKey<n>(k, i, out);
-        return i;
+    const KeyPair p = LocatePair(k, frameA, frameB, hint);
+    if (p.i == p.j) {
+        DecodeKey<n>(k, p.i, out);
+        return p.i;
     }
-    // The key of frameB lies at or after i: the search starts there (the
-    // answer is the same from any start).
-    uint j = k.FindKey(static_cast<uint>(frameB), static_cast<uint>(frameB) >= static_cast<uint>(frameA) ? i : hint);
-    if (static_cast<int>(k.times[j]) < frameB && j + 1 < k.count)
-        ++j;
-    if (i == j) {
-        DecodeKey<n>(k, i, out);
-        return i;
+    const float u = BlendWeight(k, p, time);
+    if constexpr (n == 4)
+        BlendRotation(k, p, u, out);
+    else
+        BlendTranslation(k, p, u, out);
+    return p.i;
+}
+
+// Both tracks of a channel whose tracks hold keys at the same frames: one
+// search and one weight serve both.
+[[gnu::always_inline]] inline uint SampleShared(const Animation::Channel& ch, int frameA, int frameB, float time,
+                                                uint hint, QKey& out)
+{
+    const KeyPair p = LocatePair(ch.quat, frameA, frameB, hint);
+    if (p.i == p.j) {
+        DecodeKey<4>(ch.quat, p.i, &out.rotation.x);
+        DecodeKey<3>(ch.trans, p.i, &out.translation.x);
+        return p.i;
     }
-    const double ti = k.times[i];
-    const double tj = k.times[j];
-    const float u = static_cast<float>((static_cast<double>(time) - ti) / (tj - ti));
-    if constexpr (rotation) {
-        float a[4], b[4];
-        DecodeKey<4>(k, i, a);
-        DecodeKey<4>(k, j, b);
-        SlerpRotation(a, b, u, out);
-    } else {
-        const float v = 1.0f - u;
-        const float su = k.scale * u, bu = k.base * u;
-        const float sv = k.scale * v, bv = k.base * v;
-        for (uint c = 0; c < n; ++c) {
-            const float fromJ = static_cast<float>(k.values[j * n + c]) * su + bu;
-            const float fromI = static_cast<float>(k.values[i * n + c]) * sv + bv;
-            out[c] = fromJ + fromI;
-        }
+    const float u = BlendWeight(ch.quat, p, time);
+    // The translation first: less to keep across the calls of the rotation.
+    BlendTranslation(ch.trans, p, u, &out.translation.x);
+    BlendRotation(ch.quat, p, u, &out.rotation.x);
+    return p.i;
+}
+
+// The keys a channel sample found, as the hint keeps them.
+struct KeysFound {
+    uint rotation;
+    uint translation;
+};
+
+// Both tracks of a channel at time; a hint is used only when it is below
+// its track's key count.
+[[gnu::always_inline]] inline KeysFound SampleChannel(const Animation::Channel& ch, int frameA, int frameB,
+                                                      float time, uint rotationHint, uint translationHint, QKey& out)
+{
+    if (ch.sharedTimes) {
+        const uint key = SampleShared(ch, frameA, frameB, time, rotationHint, out);
+        return KeysFound{key, key};
     }
-    return i;
+    const uint rotation = SampleTrack<4>(ch.quat, frameA, frameB, time, rotationHint, &out.rotation.x);
+    const uint translation = SampleTrack<3>(ch.trans, frameA, frameB, time, translationHint, &out.translation.x);
+    return KeysFound{rotation, translation};
 }
 
 void TrackEnd(const Keys& k, uint n, bool last, float* out)
 {
     if (k.count <= 1) {
-        for (uint c = 0; c < n; ++c)
-            out[c] = k.constant[c];
+        Constant(k, n, out);
         return;
     }
     DecodeKey(k, last ? k.count - 1 : 0, n, out);
@@ -180,18 +296,27 @@ void TrackEnd(const Keys& k, uint n, bool last, float* out)
 
 } // namespace
 
+uint Animation::Keys::FindKey(uint f, uint hint) const
+{
+    return LocateKey(*this, f, hint);
+}
+
+bool Animation::Channel::HasSharedTimes() const
+{
+    return quat.count >= 2 && trans.count == quat.count && quat.times && trans.times &&
+           std::memcmp(quat.times, trans.times, quat.count * sizeof(ushort)) == 0;
+}
+
 void Animation::Channel::Keyframe(QKey& out, int frameA, int frameB, float time, UnpackInfo& hint) const
 {
-    hint.rotationKey = static_cast<ushort>(
-        SampleTrack<4>(quat, frameA, frameB, time, hint.rotationKey, &out.rotation.x));
-    hint.translationKey = static_cast<ushort>(
-        SampleTrack<3>(trans, frameA, frameB, time, hint.translationKey, &out.translation.x));
+    const KeysFound found = SampleChannel(*this, frameA, frameB, time, hint.rotationKey, hint.translationKey, out);
+    hint.rotationKey = static_cast<ushort>(found.rotation);
+    hint.translationKey = static_cast<ushort>(found.translation);
 }
 
 void Animation::Channel::Keyframe(QKey& out, int frameA, int frameB, float time) const
 {
-    SampleTrack<4>(quat, frameA, frameB, time, 0xFFFFFFFFu, &out.rotation.x);
-    SampleTrack<3>(trans, frameA, frameB, time, 0xFFFFFFFFu, &out.translation.x);
+    SampleChannel(*this, frameA, frameB, time, 0xFFFFFFFFu, 0xFFFFFFFFu, out);
 }
 
 void Animation::Channel::FirstKeyframe(QKey& out) const
@@ -457,6 +582,7 @@ bool Animation::Load(CInputStream* stream)
                 ReadTrack(ch.quat, p, ch.quat.count, 4, true, parsed.dataSize);
                 if (!TimesAscend(ch.trans) || !TimesAscend(ch.quat))
                     ok = false;
+                ch.sharedTimes = ch.HasSharedTimes();
             }
         } else {
             ok = false;

@@ -225,34 +225,7 @@ void MeshObjectAnimatedInstance::Snapshot(const BitField64<128>& mask, float t)
 
 void MeshObjectAnimatedInstance::FinalBlend(QKey& destination, const QKey& key, uint node) const
 {
-    const float remaining = m_pKeys[node].time;
-    if (remaining > 0.0f && m_pSnapshot) {
-        // t = remaining / total; a total of 0, infinity or NaN (a blend time
-        // from outside) holds the snapshot rather than giving NaN keys.
-        float t = remaining / m_pSnapshot[node].time;
-        if (!(t <= 1.0f))
-            t = 1.0f;
-        const float w = t * t * (3.0f - 2.0f * t);
-        const QKey& snapshot = m_pSnapshot[node].key;
-        if (w == 0.0f || key.SameAs(snapshot)) {
-            if (&destination != &key)
-                destination = key;
-            return;
-        }
-        if (w == 1.0f) {
-            destination = snapshot;
-            return;
-        }
-        // The single-precision blend of the sampler (the general quaternion
-        // blend takes its sines in double precision, three of them); the
-        // translation is read before the rotation is written, as the
-        // destination may be the key.
-        const Vector3 translation = key.translation + (snapshot.translation - key.translation) * w;
-        SlerpRotation(&key.rotation.x, &snapshot.rotation.x, w, &destination.rotation.x);
-        destination.translation = translation;
-    } else if (&destination != &key) {
-        destination = key;
-    }
+    BlendFromSnapshot(destination, key, m_pKeys[node].time, m_pSnapshot ? &m_pSnapshot[node] : nullptr);
 }
 
 void MeshObjectAnimatedInstance::AdvanceBlendTime(float dt)

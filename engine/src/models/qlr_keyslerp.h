@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "models/qlr_skeleton.h"
+
 namespace qlr {
 
 // Blends a towards b by u along the shorter arc (u <= 0 gives a, u >= 1 b);
@@ -46,6 +48,41 @@ inline void SlerpRotation(const float* a, const float* b, float u, float* out)
     for (int i = 0; i < 4; ++i)
         r[i] = a[i] * wa + b[i] * wb;
     std::memcpy(out, r, sizeof r);
+}
+
+// A node's key while it blends in from its snapshot: with the remaining time
+// above 0 the destination becomes the snapshot key blended towards the key
+// with weight 3t² - 2t³, t = remaining / the snapshot's total time; else the
+// key itself. destination may be key.
+inline void BlendFromSnapshot(QKey& destination, const QKey& key, float remaining, const NodeTarget* snapshotNode)
+{
+    if (remaining > 0.0f && snapshotNode) {
+        // t = remaining / total; a total of 0, infinity or NaN (a blend time
+        // from outside) holds the snapshot rather than giving NaN keys.
+        float t = remaining / snapshotNode->time;
+        if (!(t <= 1.0f))
+            t = 1.0f;
+        const float w = t * t * (3.0f - 2.0f * t);
+        const QKey& snapshot = snapshotNode->key;
+        if (w == 0.0f || key.SameAs(snapshot)) {
+            if (&destination != &key)
+                destination = key;
+            return;
+        }
+        if (w == 1.0f) {
+            destination = snapshot;
+            return;
+        }
+        // The single-precision blend of the sampler (the general quaternion
+        // blend takes its sines in double precision, three of them); the
+        // translation is read before the rotation is written, as the
+        // destination may be the key.
+        const Vector3 translation = key.translation + (snapshot.translation - key.translation) * w;
+        SlerpRotation(&key.rotation.x, &snapshot.rotation.x, w, &destination.rotation.x);
+        destination.translation = translation;
+    } else if (&destination != &key) {
+        destination = key;
+    }
 }
 
 } // namespace qlr

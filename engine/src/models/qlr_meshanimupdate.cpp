@@ -9,6 +9,7 @@
 #include "models/qlr_meshanimatedinstance.h"
 #include "models/qlr_meshobject.h"
 #include "world/qlr_entity.h"
+#include "qlr_keyslerp.h"
 
 namespace qlr {
 
@@ -56,22 +57,19 @@ int BoneOf(const Skeleton& skeleton, uint node)
     return bone >= 0 && bone < static_cast<int>(Skeleton::MAX_BONES) ? bone : -1;
 }
 
-// A slot's current key of one node: its channel's key, or the rest key when
-// the animation has no channel for the bone (has answers which).
-QKey SampleNode(const Skeleton& skeleton, const AnimSlot& slot, const FrameChoice& at, uint node, uint bone,
-                UnpackInfo* hint, bool& has)
+// A slot's current key of one node into key: its channel's key, or the rest
+// key when the animation has no channel for the bone (answers which).
+bool SampleNode(const Skeleton& skeleton, const AnimSlot& slot, const FrameChoice& at, uint node, uint bone,
+                UnpackInfo* hint, QKey& key)
 {
-    QKey key;
     const Animation::Channel* channel = slot.animation->GetChannel(bone);
-    has = channel != nullptr;
-    if (!channel) {
+    if (!channel)
         key = skeleton.GetRestKey(node);
-    } else if (hint) {
+    else if (hint)
         channel->Keyframe(key, at.a, at.b, at.time, *hint);
-    } else {
+    else
         channel->Keyframe(key, at.a, at.b, at.time);
-    }
-    return key;
+    return channel != nullptr;
 }
 
 QKey SampleAt(const Animation::Channel& channel, float frame)
@@ -250,6 +248,26 @@ Advance AdvanceSlot(Entity* entity, MeshObjectAnimatedInstance* instance, const 
     return Advance::Kept;
 }
 
+// Keys of one slot sampled and not yet blended into the node keys.
+struct SampledBatch {
+    static constexpr uint SIZE = 16;
+    struct Entry {
+        QKey key;
+        uint node;
+    };
+    Entry entries[SIZE];
+    uint count = 0;
+
+    void BlendInto(NodeTarget* keys, const NodeTarget* snapshot)
+    {
+        for (uint k = 0; k < count; ++k) {
+            const uint j = entries[k].node;
+            BlendFromSnapshot(keys[j].key, entries[k].key, keys[j].time, snapshot ? &snapshot[j] : nullptr);
+        }
+        count = 0;
+    }
+};
+
 int Bump(const Skeleton& skeleton, Entity* entity, MeshObjectAnimatedInstance* instance, float dt,
          AnimMovement* movement, bool write)
 {
@@ -275,19 +293,27 @@ int Bump(const Skeleton& skeleton, Entity* entity, MeshObjectAnimatedInstance* i
         if (!slot->animation)
             continue;
         const FrameChoice at = ChooseFrames(slot->frame, slot->LastFrame());
+        // Nothing below calls out: the snapshot stays where it is. Keys are
+        // sampled a batch at a time and then blended: no key depends on
+        // another, and the samples of a batch overlap their work.
+        const NodeTarget* snapshot = instance->GetSnapshot();
+        SampledBatch batch;
         for (uint j = 0; j < nodes; ++j) {
             const int bone = BoneOf(skeleton, j);
             if (bone < 0 || !slot->mask.IsSetBit(static_cast<uint>(bone)) || done.IsSetBit(static_cast<uint>(bone)))
                 continue;
             done.SetBit(static_cast<uint>(bone));
             if (write) {
-                bool has;
-                const QKey key =
-                    SampleNode(skeleton, *slot, at, j, static_cast<uint>(bone), slot->hints ? &slot->hints[j] : nullptr,
-                               has);
+                // Sampled in place: the key is read again only when the
+                // batch is blended, long after its stores.
+                SampledBatch::Entry& entry = batch.entries[batch.count++];
+                entry.node = j;
+                const bool has = SampleNode(skeleton, *slot, at, j, static_cast<uint>(bone),
+                                            slot->hints ? &slot->hints[j] : nullptr, entry.key);
                 if (has && result < 0)
                     result = WholeFrame(slot->frame);
-                instance->FinalBlend(keys[j].key, key, j);
+                if (batch.count == SampledBatch::SIZE)
+                    batch.BlendInto(keys, snapshot);
             } else if (result < 0 && slot->animation->HasChannel(static_cast<uint>(bone))) {
                 result = WholeFrame(slot->frame);
             }
@@ -297,6 +323,7 @@ int Bump(const Skeleton& skeleton, Entity* entity, MeshObjectAnimatedInstance* i
                 root.Hold(slot->animation);
             }
         }
+        batch.BlendInto(keys, snapshot);
     }
 
     if (write && done != bones) {
@@ -362,9 +389,9 @@ void Skeleton::Animate(const MeshObjectAnimatedInstance* instance, const BitFiel
                 done.IsSetBit(static_cast<uint>(bone)))
                 continue;
             done.SetBit(static_cast<uint>(bone));
-            bool has;
             // Sampling here leaves the slot's search hints alone.
-            const QKey key = SampleNode(*this, *slot, at, j, static_cast<uint>(bone), nullptr, has);
+            QKey key;
+            SampleNode(*this, *slot, at, j, static_cast<uint>(bone), nullptr, key);
             instance->FinalBlend(out[j].key, key, j);
         }
     }
@@ -391,9 +418,8 @@ QKey Skeleton::Animate(const MeshObjectAnimatedInstance* instance, uint node) co
         const AnimSlot* slot = instance->FindAnimSlot(i);
         if (!SlotPlays(instance, slot, i) || !slot->mask.IsSetBit(static_cast<uint>(bone)))
             continue;
-        bool has;
-        key = SampleNode(*this, *slot, ChooseFrames(slot->frame, slot->LastFrame()), node, static_cast<uint>(bone),
-                         nullptr, has);
+        SampleNode(*this, *slot, ChooseFrames(slot->frame, slot->LastFrame()), node, static_cast<uint>(bone),
+                   nullptr, key);
         break;
     }
     instance->FinalBlend(result, key, node);
