@@ -10,6 +10,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -158,11 +160,7 @@ public:
     const ManifoldVelocities* GetManifoldVelocities(const btPersistentManifold* manifold) const;
     // The dispatcher's manifold pool reuses addresses: a manifold's entry
     // goes with it.
-    void ForgetManifold(const btPersistentManifold* manifold)
-    {
-        if (!m_ManifoldVelocities.empty())
-            m_ManifoldVelocities.erase(manifold);
-    }
+    void ForgetManifold(const btPersistentManifold* manifold);
     // The engine material of one side (0 or 1) of a contact point: the
     // record the point took when it was added (the touching triangle's,
     // child's or body's).
@@ -224,6 +222,17 @@ private:
     // The joints alive in this world.
     Set<btTypedConstraint*> m_Joints;
     Set<btInteractionBlock*> m_Blocks;
+    // The velocities recorded before this step. A manifold from the
+    // dispatcher's pool has the slot of its place in the pool, valid while
+    // its stamp is this step's; one from outside the pool is kept in the map.
+    struct ManifoldSlot {
+        ManifoldVelocities velocities;
+        std::uint32_t stamp = 0;
+    };
+    // The slot of a manifold in the pool, or -1 when it comes from outside.
+    std::ptrdiff_t PoolSlot(const btPersistentManifold* manifold) const;
+    std::vector<ManifoldSlot> m_ManifoldSlots;
+    std::uint32_t m_iVelocityStamp = 1;
     std::unordered_map<const btPersistentManifold*, ManifoldVelocities> m_ManifoldVelocities;
     // Every awake body's velocities before the step: a manifold born
     // during the step has no record of its own. Kept in the world's body

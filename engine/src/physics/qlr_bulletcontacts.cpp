@@ -12,8 +12,10 @@
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <LinearMath/btPoolAllocator.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace qlr {
@@ -56,10 +58,47 @@ btVector3 VelocityAt(const btVector3& linear, const btVector3& angular, const bt
 
 } // namespace
 
+std::ptrdiff_t BulletWorld::PoolSlot(const btPersistentManifold* manifold) const
+{
+    const btPoolAllocator* pool = m_pDispatcher ? m_pDispatcher->getInternalManifoldPool() : nullptr;
+    if (!pool || !manifold)
+        return -1;
+    const auto base = reinterpret_cast<std::uintptr_t>(pool->getPoolAddress());
+    const auto at = reinterpret_cast<std::uintptr_t>(manifold);
+    const auto size = static_cast<std::uintptr_t>(pool->getElementSize());
+    if (at < base || size == 0)
+        return -1;
+    const std::uintptr_t offset = at - base;
+    if (offset % size != 0 || offset / size >= static_cast<std::uintptr_t>(pool->getMaxCount()))
+        return -1;
+    return static_cast<std::ptrdiff_t>(offset / size);
+}
+
 const BulletWorld::ManifoldVelocities* BulletWorld::GetManifoldVelocities(const btPersistentManifold* manifold) const
 {
+    const std::ptrdiff_t slot = PoolSlot(manifold);
+    if (slot >= 0) {
+        if (static_cast<std::size_t>(slot) >= m_ManifoldSlots.size())
+            return nullptr;
+        const ManifoldSlot& entry = m_ManifoldSlots[static_cast<std::size_t>(slot)];
+        return entry.stamp == m_iVelocityStamp ? &entry.velocities : nullptr;
+    }
+    if (m_ManifoldVelocities.empty())
+        return nullptr;
     const auto at = m_ManifoldVelocities.find(manifold);
     return at == m_ManifoldVelocities.end() ? nullptr : &at->second;
+}
+
+void BulletWorld::ForgetManifold(const btPersistentManifold* manifold)
+{
+    const std::ptrdiff_t slot = PoolSlot(manifold);
+    if (slot >= 0) {
+        if (static_cast<std::size_t>(slot) < m_ManifoldSlots.size())
+            m_ManifoldSlots[static_cast<std::size_t>(slot)].stamp = 0;
+        return;
+    }
+    if (!m_ManifoldVelocities.empty())
+        m_ManifoldVelocities.erase(manifold);
 }
 
 namespace {
@@ -141,6 +180,12 @@ void BulletWorld::RecordContactVelocities()
     // find the velocities of an earlier step.
     if (!m_ManifoldVelocities.empty())
         m_ManifoldVelocities.clear();
+    // A new stamp voids every slot at once.
+    if (++m_iVelocityStamp == 0) {
+        for (ManifoldSlot& entry : m_ManifoldSlots)
+            entry.stamp = 0;
+        m_iVelocityStamp = 1;
+    }
     m_BodyVelocities.clear();
     m_bBodyVelocitiesSorted = false;
     const btAlignedObjectArray<btRigidBody*>& bodies = m_pDynamicsWorld->getNonStaticRigidBodies();
@@ -153,7 +198,18 @@ void BulletWorld::RecordContactVelocities()
         btPersistentManifold* manifold = m_pDispatcher->getManifoldByIndexInternal(i);
         if (!Interesting(manifold))
             continue;
-        ManifoldVelocities& v = m_ManifoldVelocities[manifold];
+        ManifoldVelocities* record;
+        const std::ptrdiff_t slot = PoolSlot(manifold);
+        if (slot >= 0) {
+            if (static_cast<std::size_t>(slot) >= m_ManifoldSlots.size())
+                m_ManifoldSlots.resize(static_cast<std::size_t>(slot) + 1);
+            ManifoldSlot& entry = m_ManifoldSlots[static_cast<std::size_t>(slot)];
+            entry.stamp = m_iVelocityStamp;
+            record = &entry.velocities;
+        } else {
+            record = &m_ManifoldVelocities[manifold];
+        }
+        ManifoldVelocities& v = *record;
         const btCollisionObject* objects[2] = {manifold->getBody0(), manifold->getBody1()};
         for (int side = 0; side < 2; ++side) {
             if (const btRigidBody* body = btRigidBody::upcast(objects[side])) {
@@ -256,17 +312,17 @@ void BulletWorld::RaiseContacts(btPersistentManifold* manifold)
     for (int n = 0; n < listed; ++n) {
         const btManifoldPoint& p = manifold->getContactPoint(list[n]);
         btVector3 before(0, 0, 0);
-        btVector3 after(0, 0, 0);
-        if (bodies[0]) {
+        if (bodies[0])
             before -= VelocityAt(linearBefore[0], angularBefore[0], p.m_localPointA);
-            after -= VelocityAt(bodies[0]->getLinearVelocity(), bodies[0]->getAngularVelocity(), p.m_localPointA);
-        }
-        if (bodies[1]) {
+        if (bodies[1])
             before += VelocityAt(linearBefore[1], angularBefore[1], p.m_localPointB);
-            after += VelocityAt(bodies[1]->getLinearVelocity(), bodies[1]->getAngularVelocity(), p.m_localPointB);
-        }
         if (before.length2() < 0.0001f)
             continue;
+        btVector3 after(0, 0, 0);
+        if (bodies[0])
+            after -= VelocityAt(bodies[0]->getLinearVelocity(), bodies[0]->getAngularVelocity(), p.m_localPointA);
+        if (bodies[1])
+            after += VelocityAt(bodies[1]->getLinearVelocity(), bodies[1]->getAngularVelocity(), p.m_localPointB);
         const btVector3& normal = p.m_normalWorldOnB;
         contact.m_RelVelocityBefore = btVector2Vector(before);
         contact.m_Normal = btVector2Vector(normal);
