@@ -60,7 +60,11 @@ btVector3 VelocityAt(const btVector3& linear, const btVector3& angular, const bt
 
 std::ptrdiff_t BulletWorld::PoolSlot(const btPersistentManifold* manifold) const
 {
-    const btPoolAllocator* pool = m_pDispatcher ? m_pDispatcher->getInternalManifoldPool() : nullptr;
+    // Our dispatcher keeps the library's pool: ask it directly, not through
+    // the virtual call, as this runs for every touching pair twice a step.
+    const btPoolAllocator* pool =
+        m_pDispatcher ? static_cast<const btCollisionDispatcher*>(m_pDispatcher)->btCollisionDispatcher::getInternalManifoldPool()
+                      : nullptr;
     if (!pool || !manifold)
         return -1;
     const auto base = reinterpret_cast<std::uintptr_t>(pool->getPoolAddress());
@@ -69,9 +73,10 @@ std::ptrdiff_t BulletWorld::PoolSlot(const btPersistentManifold* manifold) const
     if (at < base || size == 0)
         return -1;
     const std::uintptr_t offset = at - base;
-    if (offset % size != 0 || offset / size >= static_cast<std::uintptr_t>(pool->getMaxCount()))
+    const std::uintptr_t slot = offset / size;
+    if (slot * size != offset || slot >= static_cast<std::uintptr_t>(pool->getMaxCount()))
         return -1;
-    return static_cast<std::ptrdiff_t>(offset / size);
+    return static_cast<std::ptrdiff_t>(slot);
 }
 
 const BulletWorld::ManifoldVelocities* BulletWorld::GetManifoldVelocities(const btPersistentManifold* manifold) const
