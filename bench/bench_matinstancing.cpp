@@ -7,17 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "bench_common.h"
-#include "common/qlr_staticbuffer.h"
-#include "core/qlr_logseam.h"
+#include "bench_frameloop.h"
 #include "materials/qlr_material.h"
-#include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matobject.h"
 #include "materials/qlr_matvertexlit.h"
-#include "plat_gfx9.h"
-#include "plat_gfx9_device.h"
-#include "render/qlr_irenderer.h"
-#include "support/render_fixture.h"
 
 using namespace qlr;
 
@@ -27,23 +19,15 @@ constexpr uint ENTRIES = 10000;
 constexpr uint MESHES = 20;
 constexpr uint MATERIALS = 50;
 
-struct Object {
-    float constants[16];
-};
-
 using LitClass = MatVertexLitPerpixDX9;
 
-struct Frame {
-    render_fixture::FakeEngine engine;
-    StaticBuffer* pool = CreateStaticBuffer(1 << 20, SBF_THREADSAFE);
-    IRenderer* renderer = nullptr;
-    IMaterialSystem* system = nullptr;
+struct Frame : BenchFrameBase {
     LitClass* cls = nullptr;
     std::vector<Material*> materials;
     std::vector<VertexBuffer*> vertices;
     std::vector<IndexBuffer*> indices;
     std::vector<IMesh> meshes;
-    std::vector<Object> objects;
+    std::vector<BenchObject> objects;
     // Entries sorted by material, then mesh, as the pipeline sorts a set.
     struct Run {
         uint material, mesh, first, count;
@@ -53,21 +37,8 @@ struct Frame {
 
     Frame()
     {
-        g_pStatic = pool;
-        SetLogSeamSink([](int, const char*, void*) {}, nullptr);
-        renderer = render_fixture::NewRenderer();
-        system = new IMaterialSystem(renderer);
         cls = new LitClass(system);
         cls->OnInit(nullptr);
-        MaterialObjectHooks hooks;
-        hooks.worldRows = [](const ModelContext* c, float out[3][4]) {
-            std::memcpy(out, reinterpret_cast<const Object*>(c)->constants, sizeof(float) * 12);
-        };
-        hooks.instanceInfo = [](const ModelContext* c) {
-            const float* info = reinterpret_cast<const Object*>(c)->constants + 12;
-            return Vector4(info[0], info[1], info[2], info[3]);
-        };
-        SetMaterialObjectHooks(hooks);
         for (uint i = 0; i < MATERIALS; ++i) {
             auto* m = new Material(system, "bench");
             m->SetMaterialClass(cls);
@@ -106,7 +77,7 @@ struct Frame {
                 runs.push_back(Run{k / MESHES, k % MESHES, first, counts[k]});
             first += counts[k];
         }
-        renderer->GetDXDevice()->BeginScene();
+        BeginScene();
     }
 
     void Instanced()
@@ -132,48 +103,13 @@ struct Frame {
         }
         cls->OnUnset(nullptr, PASS_AMBIENT);
     }
-
-    uint64_t Draws() const { return renderer->GetDXDevice()->GetCallCount(plat::gfx9::Call::DrawIndexedPrimitive); }
 };
-
-Frame& GetFrame()
-{
-    static Frame* frame = new Frame();
-    return *frame;
-}
-
-void BM_Instanced(benchmark::State& state)
-{
-    Frame& f = GetFrame();
-    const uint64_t before = f.Draws();
-    for (auto _ : state)
-        f.Instanced();
-    state.counters["draws_per_frame"] = double(f.Draws() - before) / double(state.iterations());
-}
-
-void BM_OneByOne(benchmark::State& state)
-{
-    Frame& f = GetFrame();
-    const uint64_t before = f.Draws();
-    for (auto _ : state)
-        f.OneByOne();
-    state.counters["draws_per_frame"] = double(f.Draws() - before) / double(state.iterations());
-}
-
-BENCHMARK(BM_Instanced)->Name("LitFrame/instanced")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OneByOne)->Name("LitFrame/onebyone")->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    KeepFreedMemory();
-    RatioReporter reporter;
-    RunBenchmarks(argc, argv, reporter);
-    RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio(
-        "Frame of 10,000 GenericVertexlit entries, 20 meshes, 50 materials: instanced / one draw per entry",
-        "LitFrame/instanced", "LitFrame/onebyone");
-    benchmark::Shutdown();
-    return 0;
+    return RunInstancedAgainstOneByOne<Frame>(
+        argc, argv, "LitFrame",
+        "Frame of 10,000 GenericVertexlit entries, 20 meshes, 50 materials: instanced / one draw per entry");
 }

@@ -7,18 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "bench_common.h"
-#include "common/qlr_staticbuffer.h"
-#include "core/qlr_logseam.h"
+#include "bench_frameloop.h"
 #include "materials/qlr_material.h"
-#include "materials/qlr_materialsystem.h"
 #include "materials/qlr_matmeshhooks.h"
-#include "materials/qlr_matobject.h"
 #include "materials/qlr_matsprite.h"
-#include "plat_gfx9.h"
-#include "plat_gfx9_device.h"
-#include "render/qlr_irenderer.h"
-#include "support/render_fixture.h"
 
 using namespace qlr;
 
@@ -28,39 +20,18 @@ constexpr uint SPRITES = 10000;
 // The pipeline's instance limit of one mesh item.
 constexpr uint BATCH = 1024;
 
-struct Object {
-    float constants[16];
-};
-
-struct Frame {
-    render_fixture::FakeEngine engine;
-    StaticBuffer* pool = CreateStaticBuffer(1 << 20, SBF_THREADSAFE);
-    IRenderer* renderer = nullptr;
-    IMaterialSystem* system = nullptr;
+struct Frame : BenchFrameBase {
     MatSprite* cls = nullptr;
     Material* material = nullptr;
     IMesh mesh;
-    std::vector<Object> objects;
+    std::vector<BenchObject> objects;
     std::vector<ModelContext*> contexts;
 
     Frame()
     {
-        g_pStatic = pool;
-        SetLogSeamSink([](int, const char*, void*) {}, nullptr);
-        renderer = render_fixture::NewRenderer();
-        system = new IMaterialSystem(renderer);
         cls = new MatSprite(system);
         if (cls->OnInit(nullptr) != 0)
             std::abort();
-        MaterialObjectHooks hooks;
-        hooks.worldRows = [](const ModelContext* c, float out[3][4]) {
-            std::memcpy(out, reinterpret_cast<const Object*>(c)->constants, sizeof(float) * 12);
-        };
-        hooks.instanceInfo = [](const ModelContext* c) {
-            const float* info = reinterpret_cast<const Object*>(c)->constants + 12;
-            return Vector4(info[0], info[1], info[2], info[3]);
-        };
-        SetMaterialObjectHooks(hooks);
         MaterialMeshHooks meshHooks;
         meshHooks.spriteSize = [](const ModelContext*, Vector2* out) {
             *out = Vector2(2.0f, 3.0f);
@@ -84,7 +55,7 @@ struct Frame {
             std::memcpy(objects[i].constants, init, sizeof init);
             contexts.push_back(reinterpret_cast<ModelContext*>(&objects[i]));
         }
-        renderer->GetDXDevice()->BeginScene();
+        BeginScene();
     }
 
     void Instanced()
@@ -108,47 +79,12 @@ struct Frame {
         }
         cls->OnUnset(nullptr, PASS_AMBIENT);
     }
-
-    uint64_t Draws() const { return renderer->GetDXDevice()->GetCallCount(plat::gfx9::Call::DrawIndexedPrimitive); }
 };
-
-Frame& GetFrame()
-{
-    static Frame* frame = new Frame();
-    return *frame;
-}
-
-void BM_Instanced(benchmark::State& state)
-{
-    Frame& f = GetFrame();
-    const uint64_t before = f.Draws();
-    for (auto _ : state)
-        f.Instanced();
-    state.counters["draws_per_frame"] = double(f.Draws() - before) / double(state.iterations());
-}
-
-void BM_OneByOne(benchmark::State& state)
-{
-    Frame& f = GetFrame();
-    const uint64_t before = f.Draws();
-    for (auto _ : state)
-        f.OneByOne();
-    state.counters["draws_per_frame"] = double(f.Draws() - before) / double(state.iterations());
-}
-
-BENCHMARK(BM_Instanced)->Name("SpriteFrame/instanced")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OneByOne)->Name("SpriteFrame/onebyone")->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    KeepFreedMemory();
-    RatioReporter reporter;
-    RunBenchmarks(argc, argv, reporter);
-    RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("Frame of 10,000 sprites of one material: instanced / one draw per sprite",
-                        "SpriteFrame/instanced", "SpriteFrame/onebyone");
-    benchmark::Shutdown();
-    return 0;
+    return RunInstancedAgainstOneByOne<Frame>(
+        argc, argv, "SpriteFrame", "Frame of 10,000 sprites of one material: instanced / one draw per sprite");
 }

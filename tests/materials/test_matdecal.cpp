@@ -1,8 +1,8 @@
 // "Decal" and "DecalTree" on the headless device: registration, types and
 // descriptions, the shader families, finalisation (blend modes, z-write,
 // defaults, the maximum distance, non-finite values), the distance fade,
-// the life-time fade of world decals, the ambient and light registers and
-// the depth passes.
+// the life-time fade of world decals, the ambient and light registers, the
+// alpha test and depth state of the drawing passes and the depth passes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -325,6 +325,43 @@ TEST_F(DecalTest, BlendingByPass)
     ASSERT_NE(s, nullptr);
     ExpectRow(s->psFloat[12], 2.0f, -1.0f, 0.0f, 0.0f);
     EXPECT_TRUE(Has(s->pixelShaderLabel, "LTYPE=1")) << s->pixelShaderLabel;
+}
+
+TEST_F(DecalTest, AlphaReferenceAndDepthStateOfTheDrawingPasses)
+{
+    Material* tested = New("Decal");
+    tested->SetInteger(MatDecal::MV_ALPHA_TEST, 128);
+    decal->OnMaterialFinalize(tested);
+    const gfx::DrawSnapshot* s = DrawOne(decal, PASS_AMBIENT, tested);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->renderStates[gfx::RS_ALPHATESTENABLE], 1u);
+    EXPECT_EQ(s->renderStates[gfx::RS_ALPHAREF], 128u);
+    EXPECT_EQ(s->renderStates[gfx::RS_ALPHAFUNC], uint(CMPFUNC_GREATEREQUAL));
+
+    // The ambient pass writes depth as the material says; the others only
+    // test it, and only when it is enabled.
+    const struct {
+        PassType pass;
+        bool zwrite, zenable;
+        uint depth;
+    } cases[] = {
+        {PASS_AMBIENT, false, false, 0},        {PASS_AMBIENT, true, false, 1},
+        {PASS_AMBIENT, false, true, 2},         {PASS_AMBIENT, true, true, 3},
+        {PASS_DIFFUSESPECULAR, true, false, 0}, {PASS_DIFFUSESPECULAR, true, true, 2},
+    };
+    MaterialLightParams light;
+    light.type = 3;
+    light.cone = 0.5f;
+    light.diffuse = FColor{1, 1, 1, 1};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pass << " zwrite " << c.zwrite << " zenable " << c.zenable);
+        Material* m = Finalized();
+        m->ClearFlags(MatDecal::FLAG_ZWRITE | MatDecal::FLAG_ZENABLE);
+        m->SetFlags((c.zwrite ? MatDecal::FLAG_ZWRITE : 0u) | (c.zenable ? MatDecal::FLAG_ZENABLE : 0u));
+        ASSERT_NE(DrawOne(decal, c.pass, m, c.pass == PASS_DIFFUSESPECULAR ? &light : nullptr), nullptr);
+        EXPECT_EQ(renderer->GetDepthStencilState(), c.depth);
+        EXPECT_EQ(device()->GetSnapshots().back()->renderStates[gfx::RS_ALPHATESTENABLE], 0u);
+    }
 }
 
 TEST_F(DecalTest, DepthPassesDrawPositionsOnly)

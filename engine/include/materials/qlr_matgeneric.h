@@ -10,6 +10,7 @@
 namespace qlr {
 
 class PixelShader;
+class Renderer;
 class VertexBuffer;
 struct FColor;
 
@@ -63,6 +64,11 @@ public:
                         void* passData) override;
     uint GetMaxInstances() override { return MAX_INSTANCES; }
     Texture* GetDiffuseTexture(const Material* material) override;
+
+    // The alpha test of a material (its reference read from `alphaTestVar`)
+    // and its depth state in a pass, from the flag bits above; the decal
+    // class derives the same bits and sets its passes up the same way.
+    static void SetAlphaTestAndDepth(Renderer* r, const Material* material, PassType pass, uint alphaTestVar);
 
     // The exponent of a "specularpower" value: the broken line through
     // (0, 2), (1/3, 12), (2/3, 50), (1, 400), falling to 0 at -1/3 and 4/3.

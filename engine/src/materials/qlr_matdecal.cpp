@@ -483,22 +483,7 @@ void MatDecal::BeginPass(Pipeline* pipeline, PassType pass, Material* material, 
     } else {
         r->SetVertexShaderConstantB(0, false);
     }
-    if (material->IsFlagSet(FLAG_ALPHATEST)) {
-        r->SetRenderState(plat::gfx9::RS_ALPHATESTENABLE, 1);
-        r->SetRenderState(plat::gfx9::RS_ALPHAREF, uint(material->GetInteger(MV_ALPHA_TEST)));
-        r->SetRenderState(plat::gfx9::RS_ALPHAFUNC, CMPFUNC_GREATEREQUAL);
-    } else {
-        r->SetRenderState(plat::gfx9::RS_ALPHATESTENABLE, 0);
-    }
-    const uint flags = material->GetFlags();
-    uint depth;
-    if (IsDepthLike(pass))
-        depth = 3;
-    else if (pass == PASS_AMBIENT)
-        depth = ((flags >> 17) & 1) + 2 * ((flags >> 18) & 1);
-    else
-        depth = (flags & FLAG_ZENABLE) ? 2 : 0;
-    r->SetDepthStencilState(depth, 0);
+    MatGeneric::SetAlphaTestAndDepth(r, material, pass, MV_ALPHA_TEST);
 
     const int va = material->IsVariableSet(MV_USE_VERTEX_ALPHA) && material->GetBoolean(MV_USE_VERTEX_ALPHA) ? 1 : 0;
     const auto* system = static_cast<const IMaterialSystem*>(m_pSystem);

@@ -523,22 +523,11 @@ void MatGeneric::OnSet(Pipeline* pipeline, PassType pass)
         SendBlackFog(pipeline);
 }
 
-void MatGeneric::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void*)
+void MatGeneric::SetAlphaTestAndDepth(Renderer* r, const Material* material, PassType pass, uint alphaTestVar)
 {
-    Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
-    if (!r)
-        return;
-    Vector4 tc[4];
-    if (material->GetNumDeformFuncs() && material->GetTCMatrix(tc)) {
-        SendRows(r, 6, tc, 4);
-        r->SetVertexShaderConstantB(0, true);
-    } else {
-        r->SetVertexShaderConstantB(0, false);
-    }
-
     if (material->IsFlagSet(FLAG_ALPHATEST)) {
         r->SetRenderState(plat::gfx9::RS_ALPHATESTENABLE, 1);
-        r->SetRenderState(plat::gfx9::RS_ALPHAREF, uint(material->GetInteger(MV_ALPHA_TEST)));
+        r->SetRenderState(plat::gfx9::RS_ALPHAREF, uint(material->GetInteger(alphaTestVar)));
         r->SetRenderState(plat::gfx9::RS_ALPHAFUNC, CMPFUNC_GREATEREQUAL);
     } else {
         r->SetRenderState(plat::gfx9::RS_ALPHATESTENABLE, 0);
@@ -553,6 +542,21 @@ void MatGeneric::BeginPass(Pipeline* pipeline, PassType pass, Material* material
     else
         depth = (flags & FLAG_ZENABLE) ? 2 : 0;
     r->SetDepthStencilState(depth, 0);
+}
+
+void MatGeneric::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void*)
+{
+    Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    if (!r)
+        return;
+    Vector4 tc[4];
+    if (material->GetNumDeformFuncs() && material->GetTCMatrix(tc)) {
+        SendRows(r, 6, tc, 4);
+        r->SetVertexShaderConstantB(0, true);
+    } else {
+        r->SetVertexShaderConstantB(0, false);
+    }
+    SetAlphaTestAndDepth(r, material, pass, MV_ALPHA_TEST);
 
     if (pass >= PASS_AMBIENT && pass <= PASS_ENVIRONMENT) {
         const bool blended = material->IsVariableSet(MV_BLEND_MODE);
