@@ -2,14 +2,6 @@
 
 #include <dlfcn.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <time.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <system_error>
-#endif
-
 #include "database/Exceptions.h"
 
 namespace tidedb {
@@ -26,33 +18,6 @@ template <class F> bool Resolve(void* library, const char* name, F& entry, std::
     entry = reinterpret_cast<F>(symbol);
     return true;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-// The leak check that ends a sanitized process cannot read the dynamic
-// thread-local blocks of the client library's threads and crashes when it
-// meets one of them still there. The library's own exit handlers stop its
-// threads without waiting for them to end; this handler, registered before
-// the library is loaded, runs after those and waits (for a bounded time)
-// until the process has no more threads than it had before the load.
-std::size_t g_ThreadsBeforeLoad = 0;
-
-std::size_t CountThreads()
-{
-    std::error_code error;
-    std::size_t count = 0;
-    for (std::filesystem::directory_iterator it("/proc/self/task", error), end; !error && it != end;
-         it.increment(error))
-        ++count;
-    return count;
-}
-
-void WaitForClientThreads()
-{
-    const timespec pause{0, 1000000};
-    for (int waited = 0; waited < 10000 && CountThreads() > g_ThreadsBeforeLoad; ++waited)
-        ::nanosleep(&pause, nullptr);
-}
-#endif
 
 } // namespace
 
@@ -93,13 +58,6 @@ ClientLibrary::ClientLibrary(const char* soname)
 const ClientApi& ClientLibrary::Get()
 {
     // Loaded once; a failure is final for the process.
-#if defined(__SANITIZE_ADDRESS__)
-    static const bool waitRegistered = [] {
-        g_ThreadsBeforeLoad = CountThreads();
-        return std::atexit(WaitForClientThreads) == 0;
-    }();
-    (void)waitRegistered;
-#endif
     static const ClientLibrary library(kClientLibrarySoname);
     if (!library.Loaded())
         throw Exception("DatabaseFactory", library.Error());
