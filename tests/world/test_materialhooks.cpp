@@ -21,6 +21,7 @@
 #include "world/qlr_light.h"
 #include "world/qlr_pipeline.h"
 #include "world/qlr_skystandins.h"
+#include "pipeline_fixture.h"
 #include "plain_world.h"
 #include "standins/qlr_terrainstandin.h"
 #include "standins/qlr_worldservices.h"
@@ -119,16 +120,7 @@ protected:
     Entity* entity = nullptr;
     ScreenInstance* instance = nullptr;
     Texture* clear = nullptr;
-    Pipeline pipeline{nullptr, pipeline_fixture_description()};
-
-    static PipelineDescription pipeline_fixture_description()
-    {
-        PipelineDescription d;
-        d.maxObjects = 8;
-        d.maxMeshes = 8;
-        d.maxMatrices = 8;
-        return d;
-    }
+    Pipeline pipeline{nullptr, pipeline_fixture::SmallDescription(8, 8, 8)};
 };
 
 TEST_F(MaterialHooksTest, NearestCubeIsTheObjectsEnvironmentMap)

@@ -51,7 +51,7 @@ protected:
         ASSERT_NE(renderer, nullptr);
         system = std::make_unique<IMaterialSystem>(renderer);
         system->SetCurrent();
-        pipeline = std::make_unique<Pipeline>(renderer, Description());
+        pipeline = std::make_unique<Pipeline>(renderer, pipeline_fixture::SmallDescription(8, 8, 8));
         cls = std::make_unique<SeaClass>(system.get());
         material = new Material(system.get(), "sea");
         ASSERT_TRUE(material->SetMaterialClass(cls.get()));
@@ -99,14 +99,6 @@ protected:
         ASSERT_TRUE(camera.GetInverse(view));
         system->SetMatrix(MV_VIEW_MATRIX, view);
         system->SetVector(MV_EYE_POS, Vector4(eye, 1.0f));
-    }
-    static PipelineDescription Description()
-    {
-        PipelineDescription d;
-        d.maxObjects = 8;
-        d.maxMeshes = 8;
-        d.maxMatrices = 8;
-        return d;
     }
 
     render_fixture::FakeEngine engine;
