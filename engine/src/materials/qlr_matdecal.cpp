@@ -56,14 +56,6 @@ const char* const OPT_DEPTH_VS[] = {"ALPHATEST", nullptr};
 const char* const OPT_DEPTHWRITE_PS[] = {"ALPHATEST", "LINEAR", nullptr};
 const char* const OPT_AMBIENT_PS[] = {"SHADOW", "PARALLAX", "ASMAP", "VERTALPHA", nullptr};
 
-void SendRows(Renderer* r, uint start, const Vector4* rows, uint count)
-{
-    float data[4][4];
-    for (uint i = 0; i < count && i < 4; ++i)
-        Row(data[i], rows[i].x, rows[i].y, rows[i].z, rows[i].w);
-    r->SetVertexShaderConstantF(start, data[0], count);
-}
-
 // The stored blend word of a material; 0 (the list's empty entry, or no
 // "blendmode") means no blending.
 uint BlendWord(const Material* material)
@@ -91,7 +83,7 @@ void SendBlackFog(const MaterialSystem* system, const Pipeline* pipeline)
     const float height = hasFog && hooks.heightFog ? hooks.heightFog(pipeline, z) : 0.0f;
     const Vector4 rows[4] = {Vector4(0, 0, 0, fog.color.w), Vector4(0, 0, 0, height),
                              Vector4(fog.lerp.x, fog.lerp.y, fog.lerp.z, 0), fog.mainDir};
-    SendRows(r, 0, rows, 4);
+    SendVSRows(r, 0, rows, 4);
 }
 
 ParmEnum NamedWord(const char* name, uint word)
@@ -383,10 +375,10 @@ void MatDecal::OnSet(Pipeline* pipeline, PassType pass)
     DistanceFade(float(distance), fade);
     r->SetVertexShaderConstantF(23, fade, 1);
 
-    SendRows(r, 16, m_pSystem->GetMatrix(MV_PROJECTTRANS_MATRIX).m, 4);
+    SendVSRows(r, 16, m_pSystem->GetMatrix(MV_PROJECTTRANS_MATRIX).m, 4);
     r->SetVertexShaderConstantF(20, &m_pSystem->GetMatrix34(MV_VIEWTRANS_MATRIX).m[0][0], 3);
     if (pass > PASS_SHADOWOMNI)
-        SendRows(r, 31, &m_pSystem->GetVector(MV_EYE_POS), 1);
+        SendVSRows(r, 31, &m_pSystem->GetVector(MV_EYE_POS), 1);
     if (pass != PASS_SHADOW)
         r->SetRenderState(plat::gfx9::RS_COLORWRITEENABLE, 15);
 
@@ -408,7 +400,7 @@ void MatDecal::OnSet(Pipeline* pipeline, PassType pass)
         Bind(r, 6, texture(MPT_SHADOWMAP), 4, FILTER_POINT);
         r->SetPixelShaderConstant(1, m_pSystem->GetVector(MV_SHADOWMAP_PARAMS));
         Bind(r, 7, texture(MPT_SHADOWROT), 2, FILTER_POINT);
-        SendRows(r, 24, &m_pSystem->GetVector(MV_TERRAIN_SHADOW), 1);
+        SendVSRows(r, 24, &m_pSystem->GetVector(MV_TERRAIN_SHADOW), 1);
         r->SetVertexShaderConstantF(25, &m_pSystem->GetMatrix34Array(MV_SHADOWVIEWPROJ_TRANS_MAT)[0].m[0][0], 6);
         Texture* terrain = m_pSystem->GetTexture(MV_TERRAIN_SHADOW_MAP);
         r->SetVertexTexture(3, terrain);
@@ -478,7 +470,7 @@ void MatDecal::BeginPass(Pipeline* pipeline, PassType pass, Material* material, 
 
     Vector4 tc[4];
     if (material->GetNumDeformFuncs() && material->GetTCMatrix(tc)) {
-        SendRows(r, 6, tc, 4);
+        SendVSRows(r, 6, tc, 4);
         r->SetVertexShaderConstantB(0, true);
     } else {
         r->SetVertexShaderConstantB(0, false);
@@ -599,7 +591,7 @@ void MatDecal::BeginPass(Pipeline* pipeline, PassType pass, Material* material, 
         r->SetBlendState(0, BlendState(BlendState::OFF));
     }
     const Vector4 fogRows[4] = {c0, c1, Vector4(fog.lerp.x, fog.lerp.y, fog.lerp.z, 0), fog.mainDir};
-    SendRows(r, 0, fogRows, 4);
+    SendVSRows(r, 0, fogRows, 4);
 
     // PS c2-c6 in one upload of the five registers filled.
     const MaterialObjectHooks& objectHooks = GetMaterialObjectHooks();

@@ -36,6 +36,18 @@ inline void Row(float out[4], float x, float y, float z, float w)
     out[3] = Finite(w);
 }
 
+// Up to four vertex-shader registers from rows (what is not finite goes
+// as 0).
+inline void SendVSRows(Renderer* r, uint start, const Vector4* rows, uint count)
+{
+    float data[4][4];
+    if (count > 4)
+        count = 4;
+    for (uint i = 0; i < count; ++i)
+        Row(data[i], rows[i].x, rows[i].y, rows[i].z, rows[i].w);
+    r->SetVertexShaderConstantF(start, data[0], count);
+}
+
 // One register of four values (what is not finite goes as 0).
 inline void SendVS(Renderer* r, uint start, float x, float y, float z, float w)
 {

@@ -87,14 +87,6 @@ void ResetFrequencies(Renderer* r)
     r->SetStreamSourceFreqOp(1, 0, 1);
 }
 
-void SendRows(Renderer* r, uint start, const Vector4* rows, uint count)
-{
-    float data[4][4];
-    for (uint i = 0; i < count && i < 4; ++i)
-        Row(data[i], rows[i].x, rows[i].y, rows[i].z, rows[i].w);
-    r->SetVertexShaderConstantF(start, data[0], count);
-}
-
 void SendDirection(Renderer* r, const Pipeline* pipeline, const ModelContext* context)
 {
     const MaterialPassHooks& hooks = GetMaterialPassHooks();
@@ -370,9 +362,9 @@ void MatGenericSprite::OnSet(Pipeline*, PassType)
     m_pSystem->SetDepthBias(0.0f);
     r->ClearStreamSource(1);
 
-    SendRows(r, 16, m_pSystem->GetMatrix(MV_PROJECTTRANS_MATRIX).m, 4);
+    SendVSRows(r, 16, m_pSystem->GetMatrix(MV_PROJECTTRANS_MATRIX).m, 4);
     r->SetVertexShaderConstantF(20, &m_pSystem->GetMatrix34(MV_VIEWTRANS_MATRIX).m[0][0], 3);
-    SendRows(r, 31, &m_pSystem->GetVector(MV_EYE_POS), 1);
+    SendVSRows(r, 31, &m_pSystem->GetVector(MV_EYE_POS), 1);
     r->SetPixelShaderConstant(0, m_pSystem->GetVector(MV_DEPTH_PARAMS));
 
     r->SetSamplerAddressState(1, 0);
@@ -422,7 +414,7 @@ bool MatGenericSprite::BeginGenericPass(Pipeline* pipeline, Material* material)
     Vector4 tc[4];
     if (material->GetNumDeformFuncs() && material->GetTCMatrix(tc)) {
         r->SetVertexShaderConstantB(0, true);
-        SendRows(r, 6, tc, 4);
+        SendVSRows(r, 6, tc, 4);
     } else {
         r->SetVertexShaderConstantB(0, false);
     }
@@ -631,7 +623,7 @@ void MatSprite::OnSet(Pipeline* pipeline, PassType pass)
     r->SetTexture(7, hooks.passTexture ? hooks.passTexture(pipeline, MPT_SHADOWROT) : nullptr);
     r->SetSamplerAddressState(7, 2);
     r->SetSamplerFilterState(7, FILTER_POINT);
-    SendRows(r, 24, &m_pSystem->GetVector(MV_TERRAIN_SHADOW), 1);
+    SendVSRows(r, 24, &m_pSystem->GetVector(MV_TERRAIN_SHADOW), 1);
     r->SetVertexShaderConstantF(25, &m_pSystem->GetMatrix34Array(MV_SHADOWVIEWPROJ_TRANS_MAT)[0].m[0][0], 6);
     Texture* terrain = m_pSystem->GetTexture(MV_TERRAIN_SHADOW_MAP);
     r->SetVertexTexture(3, terrain);
