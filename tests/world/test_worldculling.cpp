@@ -371,10 +371,8 @@ TEST_F(CullTest, LevelOfDetailFollowsTheSizeOrTheParent)
         ASSERT_TRUE(world->AddVisibleEntity(nullptr, e, BaseWorld::ENTITY_VISIBLE, 0, false, time, 0.0f)) << c.what;
         const TVisibleEntity& v = world->GetVisibleEntities()[world->GetVisibleEntities().Count() - 1];
         EXPECT_EQ(v.lod.target, c.level) << c.what;
-        // The coarsest level is drawn but not kept as the instance's level.
-        if (c.level < 3) {
-            EXPECT_EQ(e->GetInstance()->GetLOD(), c.level) << c.what;
-        }
+        // Every level is kept as the instance's level, the coarsest too.
+        EXPECT_EQ(e->GetInstance()->GetLOD(), c.level) << c.what;
     }
 
     BoxEntity* parent = Put("parent", AAB(600, -5, -5, 610, 5, 5), &model);
@@ -391,6 +389,11 @@ TEST_F(CullTest, LevelOfDetailFollowsTheSizeOrTheParent)
     EXPECT_EQ(world->GetVisibleEntities()[world->GetVisibleEntities().Count() - 1].lod.target, 2u);
     ASSERT_TRUE(world->AddVisibleEntity(nullptr, stranger, BaseWorld::ENTITY_VISIBLE, 0, false, time, 0.0f));
     EXPECT_EQ(world->GetVisibleEntities()[world->GetVisibleEntities().Count() - 1].lod.target, 0u);
+
+    // The parent drawn at its coarsest level: the child follows it there.
+    parent->GetInstance()->SetLOD(3, ignored, time + 1000);
+    ASSERT_TRUE(world->AddVisibleEntity(nullptr, child, BaseWorld::ENTITY_VISIBLE, 0, false, time + 1000, 0.0f));
+    EXPECT_EQ(world->GetVisibleEntities()[world->GetVisibleEntities().Count() - 1].lod.target, 3u);
 }
 
 // Entries of one leaf list are grouped so that one model call draws one

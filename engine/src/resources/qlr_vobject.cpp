@@ -286,7 +286,15 @@ void VObjectInstance::SetLOD(uint lod, VisibleLOD& visible, uint time)
     const uint coarsest = m_pObject ? m_pObject->GetMaxLoadedLOD() : 0;
     const uint finest = m_pObject ? m_pObject->GetMinLoadedLOD() : 0;
     if (lod >= coarsest) {
+        // The coarsest level is shown at once, without blending, and it is
+        // the instance's level from now on: children that follow their
+        // parent's level read it, and the next request starts from it.
+        if (m_iLOD != coarsest || m_iCurrentLOD != coarsest) {
+            m_iLODSwitchTime = static_cast<ushort>(time);
+            m_iCurrentLOD = m_iLOD = static_cast<ushort>(coarsest);
+        }
         visible.source = visible.target = coarsest;
+        visible.blend = 0.0f;
         return;
     }
     if (m_iForceLOD != 255)
