@@ -96,6 +96,20 @@ TEST_F(EntityTest, PlainNewCountsInScriptMemory)
     EXPECT_EQ(context->GetStats()->memory, before);
 }
 
+// A bare delete, without PrepareForDelete, still destroys the visual
+// instance the entity owns.
+TEST_F(EntityTest, BareDeleteDestroysTheVisualInstance)
+{
+    ScriptContext::m_pCurrent = context;
+    VObject object;
+    Entity* e = new Entity();
+    ASSERT_NE(e->SetObject(&object, nullptr), nullptr);
+    EXPECT_EQ(object.GetNumInstances(), 1u);
+    delete e;
+    EXPECT_EQ(object.GetNumInstances(), 0u);
+    EXPECT_EQ(object.RefCount(), 1);
+}
+
 // Entities built where their class's members cannot lie: plain new with a
 // class that needs more than the root class, or memory the entity did not
 // get from its own allocation. They are left without class.

@@ -116,7 +116,8 @@ public:
     // Copies every field; no effect on the world.
     Entity(const Entity& other);
     Entity& operator=(const Entity& other);
-    // Everything is released before, by PrepareForDelete.
+    // Destroys the visual instance and the physics controller when they
+    // are still there (PrepareForDelete releases them before).
     ~Entity() override;
 
     // The entity that holds this chain link.
