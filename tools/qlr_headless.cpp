@@ -179,10 +179,11 @@ int RunHarbour(QuellarScriptContext* script, DefaultPipeline* pipeline)
     return result;
 }
 
-// The quay world: loaded from "worlds/quay.ent" by World::Load, its props
-// showing the writer-made models their "model" keys name (boxes in the
-// "GenericVertexlit" material), its occluder wall and occlusion probe
-// placed from their keys; then drawn, the props by the mesh models,
+// The quay world: loaded from "worlds/quay.ent" by World::Load, which puts
+// its props where their "coords" say, the props showing the writer-made
+// models their "model" keys name (boxes in the "GenericVertexlit"
+// material), its occluder wall and occlusion probe placed from their keys;
+// then drawn, the props by the mesh models,
 // through the world's render pass into the default pipeline for a number of
 // frames, each cleared to QUAY_CLEAR and presented. Prints a few frames' and
 // the run's device counts, keeps the probe's answers, checks that every
@@ -287,7 +288,8 @@ int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std:
         if (!world->Load(CStr("worlds/quay.ent"), data, false) || !world->GetWorldEntity())
             result = Fail("World::Load of worlds/quay.ent");
     }
-    // The sources place what the entities stand for.
+    // The sources give the props their models, the wall and the probe
+    // their places.
     for (uint i = 0; result == 0 && i < data->GetNumEntities(); ++i) {
         const EntitySource* source = data->GetEntity(i);
         const char* cls = source ? source->GetClass().cstr() : nullptr;
@@ -327,9 +329,12 @@ int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std:
                 result = Fail("finding a prop's entity");
                 break;
             }
+            if (entity->GetOrigin() != at) {
+                result = Fail("a prop standing away from its coords");
+                break;
+            }
             entity->SetFlags(TFL_VISIBLE | TFL_STATIC);
             entity->SetObject(model, "");
-            entity->SetOrigin(at);
             entity->DirtyFlags(TFL_RELINK);
             entity->Update(); // linked into the tree at its place
             ++props;

@@ -70,7 +70,9 @@ protected:
         world = spy;
         world->SetCurrent();
         // The terrain sources' script class.
-        ASSERT_TRUE(Load("class _entity\n{\n}\nclass func_terrain extends _entity\n{\n}\n")) << LogText();
+        ASSERT_TRUE(Load("class _entity\n{\n}\nclass func_terrain extends _entity\n{\n}\n"
+                         "class Prop extends _entity\n{\n}\n"))
+            << LogText();
         ScriptContext::m_pCurrent = context;
         manager = new EntityManager();
         ASSERT_TRUE(manager->LoadEntityDefinitions(CStr(EntityFixture("worldload.xml").c_str())));
@@ -252,6 +254,30 @@ TEST_F(WorldLoadTest, FailuresUndoTheLocks)
     EXPECT_EQ(log.lines.back(), "4 Can't found world entity");
     EXPECT_FALSE(world->IsLocked());
     EXPECT_FALSE(world->IsRenderDisabled());
+}
+
+// The entities of the file stand at their "coords"; without the key, or
+// with a position that is not finite, at the origin.
+TEST_F(WorldLoadTest, EntitiesStandAtTheirCoords)
+{
+    const std::string text = WorldEntity(" _bounds \"-1000 -1000 -1000 1000 1000 1000\"\n") +
+                             "$ent Prop placed\n{\n coords \"300 -80 40\"\n}\n"
+                             "$ent Prop plain\n{\n}\n"
+                             "$ent Prop broken\n{\n coords \"nan 1 2\"\n}\n";
+    ASSERT_TRUE(world->Load(CStr("coords"), Read(text), false)) << LogText();
+    struct Case {
+        const char* name;
+        Vector3 origin;
+    };
+    const Case cases[] = {{"placed", Vector3(300, -80, 40)}, {"plain", Vector3(0, 0, 0)}, {"broken", Vector3(0, 0, 0)}};
+    // The entities in the order the file gives them.
+    Entity* e = world->GetNextEntity(nullptr, context->FindClass("Prop"));
+    for (const Case& c : cases) {
+        ASSERT_NE(e, nullptr) << c.name;
+        EXPECT_EQ(e->GetOrigin(), c.origin) << c.name;
+        e = world->GetNextEntity(e, context->FindClass("Prop"));
+    }
+    EXPECT_EQ(e, nullptr);
 }
 
 TEST_F(WorldLoadTest, ReloadKeepsTheTreeAndLoadsNoTerrain)
