@@ -270,6 +270,37 @@ TEST_F(EntityTest, NextEntityAfterOneThatLeftTheWorldIsNull)
     world->SetCurrent();
 }
 
+// An entity made through its class is in the current world already: a
+// second AddEntity (as a derived constructor gives it), or one from another
+// world, leaves it listed once, where it is.
+TEST_F(EntityTest, AnEntityIsListedOnce)
+{
+    Entity* a = Spawn("Crate");
+    a->SetID(7);
+    a->SetFlags(TFL_ACTIVE, false);
+    Entity* b = Spawn("Crate");
+    auto* other = new RecordingWorld(&log);
+    const uint count = world->GetNumEntities();
+    world->AddEntity(a);
+    other->AddEntity(b);
+    EXPECT_EQ(world->GetNumEntities(), count);
+    EXPECT_EQ(other->GetNumEntities(), 0u);
+    EXPECT_EQ(b->GetWorld(), world);
+    EXPECT_EQ(world->GetNumActiveEntities(), 1u);
+    EXPECT_EQ(world->FindEntityByID(7), a);
+    std::vector<Entity*> listed;
+    for (Entity* e = world->GetNextEntity(nullptr, nullptr); e && listed.size() < 8; e = world->GetNextEntity(e, nullptr))
+        listed.push_back(e);
+    EXPECT_EQ(listed, (std::vector<Entity*>{a, b}));
+    // Deleted and freed once, the list is empty again.
+    a->Delete();
+    world->FreeDeletedEntities();
+    EXPECT_EQ(world->GetNextEntity(nullptr, nullptr), b);
+    EXPECT_EQ(world->GetNextEntity(b, nullptr), nullptr);
+    other->Release();
+    world->SetCurrent();
+}
+
 TEST_F(EntityTest, IdentifiersFirstOneKeepsTheSlot)
 {
     Entity* a = Spawn("Crate");

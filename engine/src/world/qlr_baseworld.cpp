@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 #include "core/qlr_services.h"
 #include "core/qlr_timer.h"
@@ -188,6 +189,15 @@ void BaseWorld::AddEntity(Entity* entity)
 {
     if (!entity)
         return;
+    // An entity is listed once. One made through its class is in the
+    // current world already, and a second AddEntity (as a derived
+    // constructor gives it) changes nothing; linking it again would list it
+    // twice. One in another world's list stays there.
+    if (!entity->m_Chain.IsEmpty()) {
+        if (entity->m_pWorld != this)
+            LogSeamText(3, "AddEntity: the entity is in another world");
+        return;
+    }
     entity->m_pWorld = this;
     entity->m_Chain.InsertAfter(&m_EntityList);
     if (entity->m_iID)
