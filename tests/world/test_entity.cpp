@@ -455,9 +455,39 @@ TEST_F(WorldTest, NamedEntitiesFirstKeepsTheName)
     world->InsertNamedEntity(CStr("gate"), b);
     EXPECT_EQ(world->FindNamedEntity(CStr("gate")), a);
     EXPECT_EQ(world->GetNumNamedEntities(), 2u);
+    // b gives up a name it never held: a keeps it.
+    world->RemoveNamedEntity(CStr("gate"), b);
+    EXPECT_EQ(world->FindNamedEntity(CStr("gate")), a);
+    EXPECT_EQ(world->GetNumNamedEntities(), 1u);
     world->RemoveNamedEntity(CStr("gate"), a);
     EXPECT_EQ(world->FindNamedEntity(CStr("gate")), nullptr);
+    EXPECT_EQ(world->GetNumNamedEntities(), 0u);
+    world->InsertNamedEntity(CStr("gate"), b);
+    EXPECT_EQ(world->FindNamedEntity(CStr("gate")), b);
+}
+
+// The table keeps its own copy of a name, and a freed entity leaves it with
+// every name it held.
+TEST_F(WorldTest, NamesOutliveTheirTextAndGoWithTheirEntity)
+{
+    HookEntity* a = NewHook();
+    HookEntity* b = NewHook();
+    std::string text = "tower";
+    world->InsertNamedEntity(CStr(text.c_str()), a);
+    world->InsertNamedEntity(CStr("wall"), a);
+    world->InsertNamedEntity(CStr("gate"), b);
+    text.assign("xxxxx");
+    EXPECT_EQ(world->FindNamedEntity(CStr("tower")), a);
+    a->Delete();
+    world->FreeDeletedEntities();
+    for (const char* name : {"tower", "wall"})
+        EXPECT_EQ(world->FindNamedEntity(CStr(name)), nullptr) << name;
+    EXPECT_EQ(world->FindNamedEntity(CStr("gate")), b);
     EXPECT_EQ(world->GetNumNamedEntities(), 1u);
+    // A new entity can take the freed names.
+    HookEntity* c = NewHook();
+    world->InsertNamedEntity(CStr("tower"), c);
+    EXPECT_EQ(world->FindNamedEntity(CStr("tower")), c);
 }
 
 TEST_F(WorldTest, FramesSinceRendered)

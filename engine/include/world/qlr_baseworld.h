@@ -206,7 +206,10 @@ public:
     uint GetNumEntities() const { return m_iNumEntities; }
     Entity* GetWorldEntity() const { return m_pWorldEntity; }
     void SetWorldEntity(Entity* entity);
+    // The table keeps a copy of the name; the first entity given a name
+    // keeps it.
     void InsertNamedEntity(CStr name, Entity* entity);
+    // The name goes only when it names that entity.
     void RemoveNamedEntity(CStr name, Entity* entity);
     Entity* FindNamedEntity(CStr name) const;
     uint GetNumNamedEntities() const { return m_NamedSet.Count(); }
@@ -616,7 +619,13 @@ protected:
     GameEditorAPI* m_pEditorAPI = nullptr;
     ScriptModule* m_pScriptModule = nullptr;
     const EntityData* m_pLoadingEntityData = nullptr;
-    HashMap<const char*, Entity*> m_NameMap;
+    // Empties the name table (freeing its copies of the names) and the
+    // named set.
+    void ClearNamedEntities();
+    // Takes every name of the table that names the entity out of it.
+    void ForgetNames(const Entity* entity);
+
+    HashMap<const char*, Entity*> m_NameMap; // keys: the table's own copies
     Set<Entity*> m_NamedSet;
     uint m_iNumEntities = 0;
     Material* m_pOccluderMaterial = nullptr;

@@ -106,6 +106,7 @@ BaseWorld::~BaseWorld()
         m_pManager->RemoveWorld(this);
     if (m_pCurrent == this)
         m_pCurrent = nullptr;
+    ClearNamedEntities();
     delete m_pShapes; // no longer the current collection, if it was
     m_pShapes = nullptr;
     // Threads still listed here lose their list, not their run.
@@ -317,15 +318,57 @@ void BaseWorld::InsertNamedEntity(CStr name, Entity* entity)
 {
     if (!name.cstr() || !entity)
         return;
-    m_NameMap.Insert(name.cstr(), entity);
     m_NamedSet.Insert(entity);
+    if (m_NameMap.FindEntry(name.cstr()))
+        return;
+    // The caller's text may go (a script string, a source's name): the
+    // table keeps its own copy.
+    const size_t length = std::strlen(name.cstr());
+    auto* copy = static_cast<char*>(MemoryManager::Alloc(static_cast<uint>(length + 1)));
+    if (!copy)
+        return;
+    std::memcpy(copy, name.cstr(), length + 1);
+    if (!m_NameMap.Insert(copy, entity))
+        MemoryManager::Free(copy);
 }
 
 void BaseWorld::RemoveNamedEntity(CStr name, Entity* entity)
 {
-    if (name.cstr())
-        m_NameMap.Remove(name.cstr());
     m_NamedSet.Remove(entity);
+    if (!name.cstr())
+        return;
+    const auto* entry = m_NameMap.FindEntry(name.cstr());
+    // A name that another entity holds stays with it.
+    if (!entry || entry->value != entity)
+        return;
+    char* key = const_cast<char*>(entry->key);
+    m_NameMap.Remove(key);
+    MemoryManager::Free(key);
+}
+
+void BaseWorld::ForgetNames(const Entity* entity)
+{
+    if (!m_NameMap.Count())
+        return;
+    for (uint i = 0; i < m_NameMap.GetCapacity(); ++i) {
+        const auto& entry = m_NameMap.GetEntry(i);
+        if (entry.state != HASH_USED || entry.value != entity)
+            continue;
+        char* key = const_cast<char*>(entry.key);
+        m_NameMap.Remove(key);
+        MemoryManager::Free(key);
+    }
+}
+
+void BaseWorld::ClearNamedEntities()
+{
+    for (uint i = 0; i < m_NameMap.GetCapacity(); ++i) {
+        const auto& entry = m_NameMap.GetEntry(i);
+        if (entry.state == HASH_USED)
+            MemoryManager::Free(const_cast<char*>(entry.key));
+    }
+    m_NameMap.Clear();
+    m_NamedSet.Clear();
 }
 
 Entity* BaseWorld::FindNamedEntity(CStr name) const
@@ -405,6 +448,7 @@ void BaseWorld::FreeEntity(Entity* entity)
     // No record may outlive its entity.
     RemoveEntityTick(entity);
     m_NamedSet.Remove(entity);
+    ForgetNames(entity);
     if (m_pWorldEntity == entity)
         m_pWorldEntity = nullptr;
     if (ScriptContext* context = ContextOf(entity))
@@ -427,8 +471,7 @@ void BaseWorld::UnloadEntities()
     SetCurrent();
     m_NotVisibleSet.Clear();
     m_ActiveSet.Clear();
-    m_NamedSet.Clear();
-    m_NameMap.Clear();
+    ClearNamedEntities();
     // Every entity of the list is freed exactly once, queued for deletion or
     // not (deleted entities stay listed until they are freed).
     while (!m_EntityList.IsEmpty()) {

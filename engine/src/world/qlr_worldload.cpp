@@ -179,8 +179,7 @@ bool World::Load(CStr name, EntityData* data, bool createPhysics)
         LogSeamFatal("Can't create world collision model");
 
     if (data && !failed) {
-        m_NameMap.Clear();
-        m_NamedSet.Clear();
+        ClearNamedEntities();
         if (terrainSources.Count())
             LoadTerrains(data->GetEntityManager(), terrainSources.GetData(), terrainSources.Count());
         SetWorldEntity(nullptr);
