@@ -11,6 +11,7 @@
 #include "materials/qlr_materialsystem.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendrendertarget.h"
+#include "render/qlr_texture.h"
 #include "resources/qlr_vobject.h"
 #include "script/qlr_scriptcontext.h"
 #include "world/qlr_worldmanager.h"
@@ -570,6 +571,16 @@ bool BaseWorld::Render(Pipeline* pipeline, uint camera)
     const MaterialSystem* materials = GetMaterialSystem();
     m_fRadiusLODScale = m_fUserRadiusLODScale != 0.0f ? m_fUserRadiusLODScale
                                                       : (materials ? materials->GetScalar(MV_OBJECT_LOD_SCALE) : 1.0f);
+    // An environment map whose cube got a new device texture since its last
+    // capture (a fresh one, or one a device reset replaced) is captured
+    // again where it stands.
+    for (uint i = 0; i < GetNumEnvMaps(); ++i) {
+        MEnvMap* map = GetEnvMap(i);
+        if (!map || !map->texture || map->texture->GetID() == map->version)
+            continue;
+        CaptureEnvMap(pipeline, map->position, map->texture);
+        map->version = map->texture->GetID();
+    }
     if (m_pCurrent && m_pCurrent != this && m_pCurrent->IsRendering()) {
         --m_iRendering;
         return false;
