@@ -127,6 +127,35 @@ TEST_F(ObjectNativesTest, BoxModelsAreMadeOnlyFromAProperBoxAndGivenBack)
     f->SetObject(nullptr, nullptr);
 }
 
+// A box model belongs to the entity's instance: it goes with the entity
+// even without RemoveModel. RemoveModel on a box model someone else holds
+// (a world's brush model) takes it off the entity and leaves it whole.
+TEST_F(ObjectNativesTest, BoxModelsGoWithTheirEntity)
+{
+    ASSERT_TRUE(LoadMain("CreateModel(e, \"0 0 0\", \"1 2 3\");", "void RemoveShared()\n{\n RemoveModel(f);\n}\n"))
+        << LogText();
+    const int before = MemoryManager::GetUsage(MEMUSAGE_LEVELDATA);
+    ASSERT_TRUE(Run()) << LogText();
+    EXPECT_EQ(MemoryManager::GetUsage(MEMUSAGE_LEVELDATA), before + MBrush::LEVELDATA_BYTES);
+    e->Delete();
+    world->FreeDeletedEntities();
+    e = nullptr;
+    Global("e")->value.SetPtr(nullptr);
+    EXPECT_EQ(MemoryManager::GetUsage(MEMUSAGE_LEVELDATA), before);
+
+    auto* shared = new MModel();
+    shared->CreateFromBox(Vector3(0.0f, 0.0f, 0.0f), Vector3(2.0f, 2.0f, 2.0f));
+    ASSERT_NE(f->SetObject(shared, nullptr), nullptr);
+    RunOnly("RemoveShared");
+    EXPECT_TRUE(errors.reports.empty()) << errors.First();
+    EXPECT_EQ(f->GetInstance(), nullptr);
+    EXPECT_EQ(shared->RefCount(), 1);
+    AAB box;
+    EXPECT_TRUE(shared->GetBrushBox(box));
+    shared->Release(true);
+    EXPECT_EQ(MemoryManager::GetUsage(MEMUSAGE_LEVELDATA), before);
+}
+
 TEST_F(ObjectNativesTest, ObjectHandlesAreResolvedAgainstTheManager)
 {
     ASSERT_TRUE(LoadMain("h = GetObject(\"models/box.xob\");\nnone = GetObject(\"\");\n"
