@@ -169,7 +169,10 @@ void Native_UpdateVertsEx(IVariable** args, Variable*)
 }
 
 // Three indices per triangle of one mesh of a model the resource manager
-// holds, each the low 16 bits of its int.
+// holds, each the low 16 bits of its int. Every index must name a vertex
+// of the mesh (the traces and normals read the vertices through them): a
+// list with one that does not changes nothing and raises "Wrong parameter
+// value".
 void Native_UpdateIndices(IVariable** args, Variable*)
 {
     VObjectResource* held = g_pResources ? g_pResources->FindHeldVObject(args[0]->p) : nullptr;
@@ -183,6 +186,13 @@ void Native_UpdateIndices(IVariable** args, Variable*)
     const auto* values = static_cast<const int*>(ArrayOf(args, 2, VT_INT, count));
     if (!values)
         return;
+    const uint vertices = lod->GetMesh(mesh).vertices;
+    for (uint i = 0; i < count; ++i) {
+        if ((static_cast<uint>(values[i]) & 0xFFFFu) >= vertices) {
+            Error(ScriptContext::RTE_WrongParameterValue);
+            return;
+        }
+    }
     ushort* out = lod->LockMeshIndexBuffer(mesh, 0, count, false);
     if (!out)
         return;
