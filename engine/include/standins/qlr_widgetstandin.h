@@ -18,6 +18,7 @@
 #include "common/qlr_containers.h"
 #include "common/qlr_strings.h"
 #include "core/qlr_item.h"
+#include "math/qlr_matrix.h"
 #include "script/qlr_scriptclass.h"
 
 namespace qlr {
@@ -49,6 +50,7 @@ enum WidgetTypeId : uint {
 enum : uint {
     WIDGET_VISIBLE = 1,
     WIDGET_DISABLED = 0x10000,
+    WIDGET_TRANSFORM = 0x20000000, // the transform is in force
 };
 
 // A rectangle: x, y, width, height.
@@ -124,6 +126,13 @@ public:
     void SetPos(float x, float y);
     void SetSize(float width, float height);
     void SetColor(int colour);
+    // Keeps the transpose of the matrix (rows: the x, y and z of the three
+    // axes, then of the translation) and sets WIDGET_TRANSFORM; only
+    // clearing that flag drops the transform. The stand-in's workspace is
+    // its screen: the translation is kept as given.
+    void SetTransform(const Matrix43& m);
+    // Row r, column c of the kept transform.
+    float GetTransform(uint r, uint c) const { return m_Transform[r][c]; }
     // An "ALIGN_" value and a flag.
     void SetHorizontalAlignment(int align, bool flag)
     {
@@ -181,6 +190,7 @@ public:
     uint m_iImmediatePos = 0;
     int m_iHAlign = 0, m_iVAlign = 0;
     bool m_bHAlignFlag = false, m_bVAlignFlag = false;
+    float m_Transform[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
 
 private:
     friend class StandInWidgetManager;

@@ -12,6 +12,7 @@
 // coordinates against the array's declared length. Layout file names are
 // taken through the file system's checked entry, so a script cannot leave
 // the mounts.
+#include <cstring>
 #include <mutex>
 #include <type_traits>
 #include <utility>
@@ -523,6 +524,24 @@ void Method_EditBoxGetText(const NativeCall&, Instance* self, IVariable** args, 
     }
 }
 
+// "SetTransform": a 4x3 matrix (three axes, then the translation) of twelve
+// floats; fewer raise "Wrong parameter value".
+void Method_SetTransform(const NativeCall&, Instance* self, IVariable** args, Variable*)
+{
+    const Variable* declared = ParmDef(0);
+    const auto* values = static_cast<const float*>(args[0]->p);
+    if (!values || !declared || declared->ArraySize() < 12) {
+        Error(ScriptContext::RTE_WrongParameterValue);
+        return;
+    }
+    Widget* widget = LiveWidget(self);
+    if (!widget)
+        return;
+    Matrix43 matrix;
+    std::memcpy(&matrix, values, sizeof(float) * 12);
+    widget->SetTransform(matrix);
+}
+
 template <class T> void LinkRangeMethods(ScriptModule* module, const char* className)
 {
     LinkWidgetMethod(module, className, "GetMin", Of<T>(&RangeWidget::GetMin));
@@ -591,6 +610,7 @@ void QuellarScriptContext::BindWidgetNatives()
                            {FloatArg, FloatArg});
     natives::BindRawMethod(this, "widget", "GetScreenSize", &Method_GetPair<&Widget::GetScreenSize>, VoidResult,
                            {FloatArg, FloatArg});
+    natives::BindRawMethod(this, "widget", "SetTransform", &Method_SetTransform, VoidResult, {FloatsArg});
     LinkWidgetMethod(this, "widget", "IsVisible", &Widget::IsVisible);
     LinkWidgetMethod(this, "widget", "IsVisibleHierarchy", &Widget::IsVisibleHierarchy);
     LinkWidgetMethod(this, "widget", "SetPos", static_cast<void (Widget::*)(float, float)>(&Widget::SetPos));

@@ -209,6 +209,16 @@ void Widget::SetColor(int colour)
     }
 }
 
+void Widget::SetTransform(const Matrix43& m)
+{
+    for (uint r = 0; r < 3; ++r) {
+        for (uint axis = 0; axis < 3; ++axis)
+            m_Transform[r][axis] = m.m[axis][r];
+        m_Transform[r][3] = m.m[3][r];
+    }
+    m_iFlags |= WIDGET_TRANSFORM;
+}
+
 void Widget::SetPos(const Rect2D& rect, bool immediate)
 {
     m_fX = static_cast<float>(rect.x);
