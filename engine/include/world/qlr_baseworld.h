@@ -352,6 +352,13 @@ public:
     StaticLight* GetStaticLight(uint i) const { return m_StaticLights[i]; }
 
     bool IsLightValid(void* handle) const { return Handle2Light(handle) != nullptr; }
+    // Scripts hold a light by its serial (see HandleSerial), never by the
+    // world's handle, whose slots and addresses later lights take over:
+    // the script handle of the light a world handle names (null for none),
+    // and the world handle of the live light a script handle names (null
+    // for a light that went or a made-up value).
+    void* GetLightScriptHandle(void* handle) const;
+    void* FindLightHandle(const void* scriptHandle) const;
     bool GetLightParams(void* handle, LightParams& out) const;
     void DestroyLight(void* handle);
     // Loads a cube texture as the light's light cube (an empty name: none).

@@ -1,8 +1,9 @@
 // The run-time mesh natives. A model made here joins the resource manager
 // (without a name), so the object natives take it like any other visual
-// object and releasing its last reference frees it; a model handle is
-// resolved against the objects the manager holds, so a stale or made-up
-// value does nothing. Every array is checked against what the native reads
+// object and releasing its last reference frees it; a model handle (the
+// model's serial, never its address) is resolved against the objects the
+// manager holds, so a stale or made-up value does nothing, even where a new
+// model lies in the memory of one that went. Every array is checked against what the native reads
 // from it: a short one makes the native do nothing (and give null).
 // Meshes are written in the finest level, where a model built here has its
 // only level.
@@ -121,7 +122,7 @@ void Native_CreateXOB(IVariable** args, Variable* result)
         return;
     }
     if (result)
-        result->value.SetPtr(static_cast<VObjectResource*>(model));
+        result->value.SetPtr(model->GetScriptHandle());
 }
 
 // Positions (and, where the mesh has them, texture coordinates) of every

@@ -456,31 +456,33 @@ VObjectResource* IResourceManager::GetVObject(CStr name, uint flags)
     return object;
 }
 
-VObjectResource* ResourceManager::FindHeldVObject(const void* address)
+VObjectResource* ResourceManager::FindHeldVObject(const void* handle)
 {
-    if (!address)
+    if (!handle)
         return nullptr;
+    const uint serial = HandleSerial::FromHandle(handle);
     VObjectResource* found = nullptr;
     Lock();
     const Array<VObjectResource*>& objects = GetObjects();
     for (uint i = 0; i < objects.Count() && !found; ++i) {
-        if (static_cast<const void*>(objects[i]) == address)
+        if (objects[i]->GetHandleSerial() == serial)
             found = objects[i];
     }
     Unlock();
     return found;
 }
 
-VObjectResource* IResourceManager::FindHeldVObject(const void* address)
+VObjectResource* IResourceManager::FindHeldVObject(const void* handle)
 {
-    if (!address)
+    if (!handle)
         return nullptr;
+    const uint serial = HandleSerial::FromHandle(handle);
     ScopedLock cache(&m_CacheLock);
     ScopedLock objects(&m_ObjectLock);
     for (const Array<VObjectResource*>* list : {static_cast<const Array<VObjectResource*>*>(&m_Objects),
                                                 static_cast<const Array<VObjectResource*>*>(&m_Cache)}) {
         for (uint i = 0; i < list->Count(); ++i) {
-            if (static_cast<const void*>((*list)[i]) == address)
+            if ((*list)[i]->GetHandleSerial() == serial)
                 return (*list)[i];
         }
     }

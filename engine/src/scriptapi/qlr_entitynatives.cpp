@@ -8,9 +8,10 @@
 // Every entity argument passes the entity check (null and deleted entities
 // raise their errors and the native gives its neutral result); matrix rows
 // are checked against the four rows there are, and arrays against their
-// declared lengths. Visual-object handles are resolved against the
-// objects the resource manager holds, so a stale or made-up value does
-// nothing.
+// declared lengths. A visual-object handle is the object's serial, never
+// its address, and is resolved against the objects the resource manager
+// holds, so a stale or made-up value does nothing, even where a new object
+// lies in the memory of one that went.
 #include <cstdint>
 #include <cstring>
 
@@ -344,7 +345,7 @@ void Native_GetObject(IVariable** args, Variable* result)
     if (name && *name && g_pResources)
         object = g_pResources->GetVObject(CStr(name), 0);
     if (result)
-        result->value.SetPtr(object);
+        result->value.SetPtr(object ? object->GetScriptHandle() : nullptr);
 }
 
 void Native_ReleaseObject(IVariable** args, Variable*)
@@ -401,6 +402,15 @@ void Native_SetWeight(Entity* entity, float mass)
 }
 
 // --- methods of the root entity class
+
+// The handle of the entity's visual object, or null.
+void Method_GetVObject(const NativeCall&, Instance* self, IVariable**, Variable* result)
+{
+    auto* entity = static_cast<Entity*>(self);
+    VObject* object = CheckEntity(entity) ? entity->GetVObject() : nullptr;
+    if (result)
+        result->value.SetPtr(object ? object->GetScriptHandle() : nullptr);
+}
 
 // Only an object of the resource manager, or none, goes onto the entity.
 void Method_SetObject(const NativeCall&, Instance* self, IVariable** args, Variable* result)
@@ -467,7 +477,7 @@ void QuellarScriptContext::BindEntityNatives()
         LinkMethod("_entity", "GetChildren", &Entity::GetChildren);
         LinkMethod("_entity", "GetSibling", &Entity::GetSibling);
         natives::BindRawMethod(this, "_entity", "SetObject", &Method_SetObject, HandleArg, {HandleArg, StringArg});
-        LinkMethod("_entity", "GetVObject", &Entity::GetVObject);
+        natives::BindRawMethod(this, "_entity", "GetVObject", &Method_GetVObject, HandleArg, {});
         LinkMethod("_entity", "SetTick", &Entity::SetTick);
         LinkMethod("_entity", "RemoveTick", &Entity::RemoveTick);
     }

@@ -272,6 +272,28 @@ ILight* BaseWorld::Handle2Light(void* handle) const
     return nullptr;
 }
 
+void* BaseWorld::GetLightScriptHandle(void* handle) const
+{
+    const ILight* light = Handle2Light(handle);
+    return light ? light->serial.ToHandle() : nullptr;
+}
+
+void* BaseWorld::FindLightHandle(const void* scriptHandle) const
+{
+    if (!scriptHandle)
+        return nullptr;
+    const uint serial = HandleSerial::FromHandle(scriptHandle);
+    for (uint slot = 0; slot < NUM_DLIGHTS; ++slot)
+        if (m_DLights[slot] && m_DLights[slot]->serial.Get() == serial)
+            return reinterpret_cast<void*>(static_cast<std::uintptr_t>(slot + 1));
+    if (m_pWorldLight && m_pWorldLight->serial.Get() == serial)
+        return m_pWorldLight;
+    for (StaticLight* light : m_StaticLights)
+        if (light->serial.Get() == serial)
+            return light;
+    return nullptr;
+}
+
 template <class F> void BaseWorld::Relink(void* handle, F&& change)
 {
     ILight* light = Handle2Light(handle);
