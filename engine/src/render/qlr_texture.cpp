@@ -76,8 +76,13 @@ gfx::Rect ToRect(const RRect& r)
 
 StaticBuffer* OwnPool()
 {
-    static StaticBuffer* s_pPool = CreateStaticBuffer(1u << 18, SBF_THREADSAFE);
-    return s_pPool;
+    // Given back at exit, before the small-block allocator that holds the
+    // pool object goes.
+    static struct Owner {
+        StaticBuffer* pool = CreateStaticBuffer(1u << 18, SBF_THREADSAFE);
+        ~Owner() { delete pool; }
+    } s_Owner;
+    return s_Owner.pool;
 }
 
 } // namespace
