@@ -29,7 +29,7 @@ public:
     int OnInit(TiXmlElement* settings) override;
     void OnMaterialFinalize(Material* material) override;
     void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline*, PassType, Material*, void*) override {}
+    uint BeginPass(Pipeline*, PassType, Material*, void*) override { return 1; }
     void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
     using MaterialClass::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;

@@ -457,9 +457,9 @@ bool MatGenericSprite::BeginGenericPass(Pipeline* pipeline, Material* material)
     return true;
 }
 
-void MatGenericSprite::BeginPass(Pipeline* pipeline, PassType, Material* material, void*)
+uint MatGenericSprite::BeginPass(Pipeline* pipeline, PassType, Material* material, void*)
 {
-    BeginGenericPass(pipeline, material);
+    return BeginGenericPass(pipeline, material) ? 1 : 0;
 }
 
 bool MatGenericSprite::SetSoft(Pipeline* pipeline, const Material* material)
@@ -632,11 +632,11 @@ void MatSprite::OnSet(Pipeline* pipeline, PassType pass)
     r->SetVertexSamplerAddressState(3, r32f ? 0 : 5);
 }
 
-void MatSprite::BeginPass(Pipeline* pipeline, PassType, Material* material, void*)
+uint MatSprite::BeginPass(Pipeline* pipeline, PassType, Material* material, void*)
 {
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
-        return;
+        return 0;
     BeginGenericPass(pipeline, material);
 
     const int mode = material->GetInteger(MV_SPRITE_MODE);
@@ -675,6 +675,7 @@ void MatSprite::BeginPass(Pipeline* pipeline, PassType, Material* material, void
     const int salpha = material->GetInteger(MV_ALPHA_SOFTTEST) >= 1 && m_iAlphaRef >= 1 ? 1 : 0;
     r->SetVertexShader(VS(m_pVS, soft, shadow));
     r->SetPixelShader(PS(m_pPS, soft, shadow, salpha));
+    return 1;
 }
 
 } // namespace qlr
