@@ -59,8 +59,8 @@ public:
     // writes PS c11 unless "softdistance" is 0; answers whether the soft
     // shaders are wanted (a positive distance).
     bool SetSoft(Pipeline* pipeline, const Material* material);
-    // The generic pass set-up; false when the pass is refused (a soft
-    // alpha-test edge wider than 255).
+    // The generic pass set-up; false only without a renderer or material.
+    // A soft alpha-test edge wider than 255 is taken as 255.
     bool BeginGenericPass(Pipeline* pipeline, Material* material);
 
     // The four registers of one object (world rows scaled by the sprite's

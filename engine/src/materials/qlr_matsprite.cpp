@@ -2,6 +2,7 @@
 // and the per-pass registers, samplers and draws of sprites.
 #include "materials/qlr_matsprite.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -394,10 +395,11 @@ bool MatGenericSprite::BeginGenericPass(Pipeline* pipeline, Material* material)
     if (!r || !material)
         return false;
     m_iAlphaRef = material->GetInteger(MV_ALPHA_TEST);
-    const int softTest = material->GetInteger(MV_ALPHA_SOFTTEST);
+    // The editor's slider goes to 512, the edge is at most 255 wide: a wider
+    // one is taken as 255, and the pass is set up all the same (a refused
+    // set-up would leave the previous material's blend and depth states).
+    const int softTest = std::min(material->GetInteger(MV_ALPHA_SOFTTEST), 255);
     if (m_iAlphaRef > 0 && softTest > 0) {
-        if (softTest > 255)
-            return false;
         float row[4];
         SoftAlphaRow(m_iAlphaRef, softTest, row);
         r->SetPixelShaderConstantF(12, row, 1);
