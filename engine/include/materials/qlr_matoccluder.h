@@ -38,11 +38,6 @@ public:
     VertexShader* GetVertexShader() const { return m_pVS; }
     uint GetDeclaration() const { return m_iDeclaration; }
 
-    // The twelve triangles of the cube from -1 to 1 (size times the unit
-    // box), three floats a vertex, each triangle wound the same way seen
-    // from outside.
-    static void BuildBox(float size, float out[BOX_VERTICES][3]);
-
 private:
     void ReleaseHandles();
 
