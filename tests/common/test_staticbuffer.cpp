@@ -303,6 +303,35 @@ TEST(StaticBuffer, CreateStaticBufferGivesAPoolOrNull)
     EXPECT_EQ(CreateStaticBuffer(256, 0), nullptr);
 }
 
+// Pool objects are small records: the small-block allocator serves them,
+// and gives them back when they go.
+TEST(StaticBuffer, PoolObjectsLiveOnTheSmallBlockAllocator)
+{
+    struct Way {
+        const char* name;
+        StaticBuffer* (*make)();
+    } ways[] = {
+        {"CreateStaticBuffer", [] { return CreateStaticBuffer(64, 0); }},
+        {"thread-safe CreateStaticBuffer", [] { return CreateStaticBuffer(64, SBF_THREADSAFE); }},
+        {"new with a block", []() -> StaticBuffer* { return new IStaticBuffer(64, false); }},
+        {"new without a block", []() -> StaticBuffer* { return new IStaticBuffer(); }},
+    };
+    auto blocks = [] {
+        MemoryStats stats{};
+        g_pSmallBlockAllocator->GetStats(stats);
+        return stats.blocksInUse;
+    };
+    for (const Way& way : ways) {
+        const uint before = blocks();
+        StaticBuffer* pool = way.make();
+        ASSERT_NE(pool, nullptr) << way.name;
+        EXPECT_TRUE(g_pSmallBlockAllocator->CheckPointer(pool)) << way.name;
+        EXPECT_EQ(blocks(), before + 1) << way.name;
+        delete pool;
+        EXPECT_EQ(blocks(), before) << way.name;
+    }
+}
+
 TEST_F(GlobalPool, StaticAndIntegerTexts)
 {
     std::string text = "name";

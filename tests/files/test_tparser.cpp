@@ -241,6 +241,59 @@ TEST(TParser, IncludeChainsAreCut)
     EXPECT_EQ(handler.reports[0].message, "CParser: Includes nested deeper than 32 on line 2, module f32");
 }
 
+// A file included again adds its lines again, so files that include each
+// other twice double at every level: the includes and the tokens of one
+// parse are bounded, and passing either fails the parse with its error.
+TEST(TParser, IncludeExpansionIsBoundedPerParse)
+{
+    {
+        // f0 includes f1 twice, f1 includes f2 twice...: a file included
+        // again adds its lines with those of its includes, 2^26 tokens in all.
+        MemoryParser parser;
+        RecordingHandler handler;
+        parser.SetErrorHandler(&handler);
+        for (int i = 0; i < 25; ++i) {
+            char name[16], text[64];
+            std::snprintf(name, sizeof name, "f%d", i);
+            std::snprintf(text, sizeof text, "#include \"f%d\"\n#include \"f%d\"\nw", i + 1, i + 1);
+            parser.files[name] = text;
+        }
+        parser.files["f25"] = "w";
+        EXPECT_EQ(parser.Parse(CStr("f0"), true), PE_TOOMANYTOKENS);
+        ASSERT_EQ(handler.reports.size(), 1u);
+        EXPECT_EQ(handler.reports[0].message.rfind("CParser: more than 4194304 tokens in one parse on line ", 0), 0u)
+            << handler.reports[0].message;
+        EXPECT_LE(parser.GetNumLines(), int(CParser::MAX_PARSE_TOKENS));
+    }
+    auto includes = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += "#include \"small\"\n";
+        return text;
+    };
+    {
+        MemoryParser parser;
+        RecordingHandler handler;
+        parser.SetErrorHandler(&handler);
+        parser.files["small"] = "s";
+        parser.files["main"] = includes(5000);
+        EXPECT_EQ(parser.Parse(CStr("main"), true), PE_TOOMANYTOKENS);
+        ASSERT_EQ(handler.reports.size(), 1u);
+        EXPECT_EQ(handler.reports[0].message, "CParser: more than 4096 includes in one parse on line 4097, module main");
+        EXPECT_EQ(parser.GetNumLines(), 4096);
+    }
+    {
+        // At the bound, and again: each parse counts afresh.
+        MemoryParser parser;
+        parser.files["small"] = "s";
+        parser.files["main"] = includes(4096);
+        for (int again = 0; again < 2; ++again) {
+            EXPECT_EQ(parser.Parse(CStr("main"), true), PE_OK) << again;
+            EXPECT_EQ(parser.GetNumLines(), 4096) << again;
+        }
+    }
+}
+
 TEST(TParser, MissingFileAndNullName)
 {
     MemoryParser parser;

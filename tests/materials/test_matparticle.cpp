@@ -331,7 +331,7 @@ TEST_F(ParticleTest, OnlyTheAmbientPassesDraw)
             renderer->SetRenderState(g::RS_COLORWRITEENABLE, 0);
             const gfx::DrawSnapshot* s = DrawOne(k.cls, p.pass, m);
             EXPECT_EQ(RenderState(g::RS_COLORWRITEENABLE), p.colourWrites);
-            EXPECT_EQ(k.cls->GetPassAnswer(), p.answer);
+            EXPECT_EQ(answer, p.answer);
             EXPECT_EQ(s != nullptr, p.draws);
         }
     }

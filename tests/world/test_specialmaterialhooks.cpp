@@ -44,7 +44,6 @@ protected:
 TEST_F(SpecialMaterialHooksTest, OccluderMaterialIsMadeOnceWithItsClass)
 {
     PlainWorld world;
-    EXPECT_EQ(world.GetOccluderMat(), nullptr); // the class is not registered yet
     ASSERT_TRUE(materials->AddMaterialClass(new OccluderMat(materials)));
     Material* m = world.GetOccluderMat();
     ASSERT_NE(m, nullptr);
@@ -60,6 +59,22 @@ TEST_F(SpecialMaterialHooksTest, OccluderMaterialIsMadeOnceWithItsClass)
     // Still held by the first world.
     EXPECT_EQ(world.GetOccluderMat(), m);
     EXPECT_EQ(m->GetSortType(), 0u);
+}
+
+// Every occluder of every frame asks for the material: a world looks the
+// class up by name once, and does not look for a missing class again.
+TEST_F(SpecialMaterialHooksTest, TheOccluderClassIsLookedUpOnce)
+{
+    PlainWorld world;
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(world.GetOccluderMat(), nullptr) << frame; // no such class
+    ASSERT_TRUE(materials->AddMaterialClass(new OccluderMat(materials)));
+    EXPECT_EQ(world.GetOccluderMat(), nullptr) << "looked up again";
+    // A world that first asks now finds it.
+    PlainWorld later;
+    Material* m = later.GetOccluderMat();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(later.GetOccluderMat(), m);
 }
 
 TEST_F(SpecialMaterialHooksTest, PipelineAnswersForItsMeshItems)

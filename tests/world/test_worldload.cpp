@@ -13,6 +13,7 @@
 #include "support/log_capture.h"
 #include "physics/qlr_bulletcontroller.h"
 #include "physics/qlr_bulletmanager.h"
+#include "physics/qlr_bulletterrain.h"
 #include "physics/qlr_bulletworld.h"
 #include "world/qlr_entitymanager.h"
 
@@ -347,6 +348,58 @@ TEST_F(WorldLoadTest, UnloadingTerrainsLeavesOtherLinks)
     EXPECT_EQ(TerrainLinks(), 0u);
     EXPECT_EQ(occluderLinks(), occluders);
     world->RemoveOccluder(occluder);
+}
+
+// The terrain's body belongs to its entity, which stays when the world
+// unloads the terrain: the body no longer reads the terrain, so queries,
+// rays and steps meet nothing there instead of freed memory.
+TEST_F(WorldLoadTest, AnUnloadedTerrainIsNoLongerReadByItsBody)
+{
+    const std::string text = WorldEntity(" _bounds \"-4000 -4000 -1000 4000 4000 1000\"\n") +
+                             TerrainEntity("t1", Plain("0 0 0", 64, 32));
+    ASSERT_TRUE(world->Load(CStr("ground"), Read(text), true));
+    ASSERT_EQ(TerrainBodies(), 1u);
+    Terrain* terrain = world->GetTerrain(0);
+    Entity* ground = terrain->GetEntity();
+    btCollisionObject* body = static_cast<BulletController*>(ground->GetPhysics())->GetCollisionObject();
+    auto* shape = static_cast<BulletTerrainShape*>(body->getCollisionShape());
+    struct Count : btTriangleCallback {
+        int n = 0;
+        void processTriangle(btVector3*, int, int) override { ++n; }
+    };
+    auto meets = [&] {
+        Count triangles;
+        shape->processAllTriangles(&triangles, btVector3(0, 0, -1), btVector3(2, 2, 1));
+        btCollisionWorld::ClosestRayResultCallback ray(btVector3(1.5f, 1.5f, 1), btVector3(1.5f, 1.5f, -1));
+        Physics()->GetBulletWorld()->rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
+        btVector3 normal;
+        int record = 0;
+        const float fraction = shape->RayQuery(body, btVector3(1.5f, 1.5f, 1), btVector3(1.5f, 1.5f, -1), normal,
+                                               record);
+        return std::to_string(triangles.n) + " " + (ray.hasHit() ? "hit" : "miss") + " " +
+               (fraction >= 0.0f ? "hit" : "miss");
+    };
+    EXPECT_EQ(meets(), "18 hit hit");
+
+    world->UnloadTerrain(terrain);
+    ASSERT_EQ(ground->GetPhysics() ? static_cast<BulletController*>(ground->GetPhysics())->GetCollisionObject()
+                                   : nullptr,
+              body);
+    EXPECT_EQ(meets(), "0 miss miss");
+    // A box falling onto where the ground was passes through.
+    Entity* box = NewBox("box", 0);
+    ASSERT_NE(box, nullptr);
+    Matrix43 m(true);
+    m.m[3] = Vector3(48, 48, 16);
+    box->ISetMatrix(m);
+    PhysicsGeomDef def;
+    def.geometry = Physics()->CreateBoxGeom(Vector3(16, 16, 16));
+    def.material = physicsManager.GetBaseMaterials()[0];
+    ASSERT_NE(Physics()->CreateDynamicBody(box, Vector3(0, 0, 0), &def, 1, 1.0f, ~0u), nullptr);
+    for (int i = 0; i < 60; ++i)
+        Physics()->Advance(1.0f / 60.0f);
+    EXPECT_LT(box->IGetMatrix().m[3].z, -64.0f);
+    Physics()->DestroyBody(box);
 }
 
 TEST_F(WorldLoadTest, TerrainsInTraces)

@@ -5,13 +5,15 @@
 // CStr::GetHashValue); the tree is ordered by a mix of that hash, so names
 // that differ only at the end do not line up into a list.
 #pragma once
-#include "common/qlr_memory.h"
+#include "common/qlr_memoryallocator.h"
 
 namespace qlr {
 
 class QLR_API StaticBuffer {
 public:
-    QLR_MEMORY_OPERATORS
+    // Pool objects are small records of the small-block allocator (their
+    // blocks come from the memory manager).
+    QLR_SMALLBLOCK_OPERATORS
 
     virtual bool _IsAllocated(const void* p) = 0;
     virtual const char* _FindString(const char* text) = 0;

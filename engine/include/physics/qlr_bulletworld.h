@@ -68,6 +68,7 @@ public:
     // Gives the terrain's entity a static body over the terrain's own
     // height-field shape; false before the materials are loaded.
     bool InitTerrain(Terrain* terrain) override;
+    void ReleaseTerrain(Terrain* terrain) override;
     void WarmUp(float time) override;
     void SetGravity(const Vector3& gravity) override;
     Vector3 GetGravity() override;

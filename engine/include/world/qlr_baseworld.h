@@ -275,7 +275,8 @@ public:
     void SetSkyRenderer(SkyRenderer* sky);
     SkyRenderer* GetSkyRenderer() const { return m_pSkyRenderer; }
     // The material occluders draw with: made on first use, of the class
-    // "OccluderMat" and finalised; null while that class is not registered.
+    // "OccluderMat" and finalised; null when there was no such class at the
+    // first use with a material system (the class is looked up once).
     Material* GetOccluderMat();
     void SetWaterSurfaceRenderer(WaterSurfaceRenderer* water);
     WaterSurfaceRenderer* GetWaterSurfaceRenderer() const { return m_pWaterRenderer; }
@@ -636,6 +637,8 @@ protected:
     Set<Entity*> m_NamedSet;
     uint m_iNumEntities = 0;
     Material* m_pOccluderMaterial = nullptr;
+    // The occluder class was looked up (once, whatever it found).
+    bool m_bOccluderLookedUp = false;
     CLink m_EntityList;
     // Entities prepared for deletion, freed by the update pass.
     Array<Entity*> m_DeleteList;

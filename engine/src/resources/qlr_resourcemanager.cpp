@@ -220,6 +220,15 @@ IResourceManager::~IResourceManager()
     }
     if (m_pTextureCache)
         m_pTextureCache->ReleaseAll(header);
+    {
+        // Records that outlive the manager (held outside its tables) are
+        // no longer listed anywhere.
+        ScopedLock managed(&m_ManagedLock);
+        for (ResourceRef* record : m_Managed)
+            if (record->GetManagedList() == this)
+                record->SetManagedList(nullptr);
+        m_Managed.Clear();
+    }
 
     for (LoaderEntry& entry : m_Loaders)
         entry.loader->Release();
@@ -568,14 +577,24 @@ uint IResourceManager::FlushCache()
 
 void IResourceManager::AddManagedResource(ResourceRef* record)
 {
+    if (!record)
+        return;
+    // A record is listed by one manager at a time.
+    if (ResourceManager* other = record->GetManagedList(); other && other != this)
+        other->RemoveManagedResource(record);
     ScopedLock lock(&m_ManagedLock);
     m_Managed.Insert(record);
+    record->SetManagedList(this);
 }
 
 void IResourceManager::RemoveManagedResource(ResourceRef* record)
 {
+    if (!record)
+        return;
     ScopedLock lock(&m_ManagedLock);
     m_Managed.Remove(record);
+    if (record->GetManagedList() == this)
+        record->SetManagedList(nullptr);
 }
 
 uint IResourceManager::FreeManagedMemory(uint bytes)

@@ -83,10 +83,15 @@ BaseWorld::BaseWorld() : m_Fog(this)
 
 Material* BaseWorld::GetOccluderMat()
 {
+    // Asked for every occluder in every frame: the class is looked up by
+    // name once, and a class that is not there is not looked for again.
     if (m_pOccluderMaterial)
         return m_pOccluderMaterial;
     MaterialSystem* materials = GetMaterialSystem();
-    MaterialClass* cls = materials ? materials->FindMaterialClass(CStr("OccluderMat")) : nullptr;
+    if (!materials || m_bOccluderLookedUp)
+        return nullptr;
+    m_bOccluderLookedUp = true;
+    MaterialClass* cls = materials->FindMaterialClass(CStr("OccluderMat"));
     if (!cls)
         return nullptr;
     Material* material = HoldMaterial(materials, CStr("__OccluderInternal"));

@@ -278,6 +278,8 @@ void World::UnloadTerrain(Terrain* terrain)
         return;
     RemoveTerrainFromList(terrain);
     terrain->UnlinkFromBSP();
+    if (PhysicsWorld* physics = GetPhysics())
+        physics->ReleaseTerrain(terrain);
     delete terrain;
 }
 
@@ -285,8 +287,12 @@ void World::UnloadTerrains()
 {
     // The stand-in terrain is no entity's visual object, so nothing else
     // frees it: the list's terrains go with it.
-    for (Terrain* terrain : m_Terrains)
+    for (Terrain* terrain : m_Terrains) {
+        // A body made over the terrain may outlive it (its entity stays).
+        if (PhysicsWorld* physics = GetPhysics())
+            physics->ReleaseTerrain(terrain);
         delete terrain;
+    }
     m_Terrains.Clear();
     for (uint i = 0; i < m_Model.GetNumLeafs(); ++i) {
         MLeaf* leaf = m_Model.GetLeaf(i);

@@ -1,9 +1,12 @@
-// The counts the mesh builder reports for each shape before generating.
+// The counts the mesh builder reports for each shape before generating, and
+// the boxes it writes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <vector>
 
-#include "models/qlr_meshbuilder.h"
+#include "math/qlr_meshbuilder.h"
 
 using namespace qlr;
 
@@ -83,6 +86,62 @@ TEST(MeshBuilderDesc, EveryGetterReportsItsCounts)
         EXPECT_EQ(desc.vertexWrite, buffer);
         EXPECT_EQ(desc.indexStart, nullptr);
     }
+}
+
+// The box with and without an index position: positions at the start of
+// each vertex of the stride (the rest of each vertex untouched), the unit
+// box scaled per axis, the counts and both ends.
+TEST(MeshBuilderBox, BoxTriangleWritesTheUnitBoxScaled)
+{
+    constexpr uint STRIDE = 20;
+    const Vector3 size(2.0f, 4.0f, 6.0f);
+    for (bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed ? "indexed" : "unindexed");
+        std::vector<uchar> vertices(40 * STRIDE, 0xCD);
+        std::vector<ushort> indices(40, 0xBEEF);
+        MeshBuilderDesc desc;
+        desc.vertexStride = STRIDE;
+        desc.vertexStart = desc.vertexWrite = vertices.data();
+        desc.indexStart = indices.data();
+        desc.indexWrite = indexed ? indices.data() : nullptr;
+        const uint written = MeshBuilder::BoxTriangle(size, desc);
+        const uint expected = indexed ? 8u : 36u;
+        EXPECT_EQ(written, expected);
+        EXPECT_EQ(desc.vertexCount, expected);
+        EXPECT_EQ(desc.triangleCount, 12u);
+        EXPECT_EQ(desc.indexCount, indexed ? 36u : 0u);
+        EXPECT_EQ(desc.vertexEnd, vertices.data() + expected * STRIDE);
+        EXPECT_EQ(desc.indexEnd, indexed ? indices.data() + 36 : nullptr);
+        for (uint v = 0; v < expected; ++v) {
+            const Vector3& corner = MeshBuilder::m_vUnitBoxVert[indexed ? v : MeshBuilder::m_iUnitBoxInd[v]];
+            float p[3];
+            std::memcpy(p, vertices.data() + v * STRIDE, sizeof p);
+            EXPECT_EQ(p[0], corner.x * 2.0f) << v;
+            EXPECT_EQ(p[1], corner.y * 4.0f) << v;
+            EXPECT_EQ(p[2], corner.z * 6.0f) << v;
+            EXPECT_EQ(vertices[v * STRIDE + 12], 0xCD) << v;
+        }
+        EXPECT_EQ(vertices[expected * STRIDE], 0xCD);
+        for (uint i = 0; i < 36; ++i)
+            EXPECT_EQ(indices[i], indexed ? MeshBuilder::m_iUnitBoxInd[i] : 0xBEEF) << i;
+        EXPECT_EQ(indices[36], 0xBEEF);
+    }
+    // The corners span -0.5 to 0.5; every index names one of them, and each
+    // corner is used.
+    uint used = 0;
+    for (ushort index : MeshBuilder::m_iUnitBoxInd) {
+        ASSERT_LT(index, 8u);
+        used |= 1u << index;
+    }
+    EXPECT_EQ(used, 0xFFu);
+    // The float form scales all three edges alike.
+    float one[36][3];
+    MeshBuilderDesc desc;
+    desc.vertexStride = sizeof one[0];
+    desc.vertexWrite = one;
+    EXPECT_EQ(MeshBuilder::BoxTriangle(3.0f, desc), 36u);
+    EXPECT_EQ(one[0][0], -1.5f);
+    EXPECT_EQ(one[2][2], 1.5f);
 }
 
 } // namespace

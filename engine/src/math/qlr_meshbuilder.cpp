@@ -1,4 +1,6 @@
-#include "models/qlr_meshbuilder.h"
+#include "math/qlr_meshbuilder.h"
+
+#include <cstring>
 
 namespace qlr {
 
@@ -166,6 +168,52 @@ MeshBuilderDesc& MeshBuilder::GetCapsuleDesc(uint level, MeshBuilderDesc& desc)
 {
     const i64 s = LevelSide(level);
     return s ? Fill(desc, 4 * s * (s + 1) + 2, 8 * s * s + 8 * s) : Zero(desc);
+}
+
+// ---- Boxes -------------------------------------------------------------------------------
+
+const Vector3 MeshBuilder::m_vUnitBoxVert[8] = {
+    Vector3(-0.5f, -0.5f, -0.5f), Vector3(0.5f, -0.5f, -0.5f), Vector3(0.5f, 0.5f, -0.5f),
+    Vector3(-0.5f, 0.5f, -0.5f),  Vector3(-0.5f, -0.5f, 0.5f), Vector3(0.5f, -0.5f, 0.5f),
+    Vector3(0.5f, 0.5f, 0.5f),    Vector3(-0.5f, 0.5f, 0.5f),
+};
+
+const ushort MeshBuilder::m_iUnitBoxInd[36] = {
+    0, 4, 5, 0, 5, 1, 1, 5, 6, 1, 6, 2, 2, 6, 7, 2, 7, 3, 3, 7, 4, 3, 4, 0, 4, 7, 6, 4, 6, 5, 3, 0, 2, 0, 1, 2,
+};
+
+uint MeshBuilder::BoxTriangle(const Vector3& size, MeshBuilderDesc& desc)
+{
+    auto* out = static_cast<uchar*>(desc.vertexWrite);
+    auto put = [&](const Vector3& corner) {
+        const float p[3] = {corner.x * size.x, corner.y * size.y, corner.z * size.z};
+        std::memcpy(out, p, sizeof p);
+        out += desc.vertexStride;
+    };
+    uint vertices;
+    if (desc.indexWrite) {
+        for (const Vector3& corner : m_vUnitBoxVert)
+            put(corner);
+        std::memcpy(desc.indexWrite, m_iUnitBoxInd, sizeof m_iUnitBoxInd);
+        desc.indexEnd = desc.indexWrite + 36;
+        desc.indexCount = 36;
+        vertices = 8;
+    } else {
+        for (ushort index : m_iUnitBoxInd)
+            put(m_vUnitBoxVert[index]);
+        desc.indexEnd = desc.indexWrite;
+        desc.indexCount = 0;
+        vertices = 36;
+    }
+    desc.vertexEnd = out;
+    desc.vertexCount = vertices;
+    desc.triangleCount = 12;
+    return vertices;
+}
+
+uint MeshBuilder::BoxTriangle(float size, MeshBuilderDesc& desc)
+{
+    return BoxTriangle(Vector3(size, size, size), desc);
 }
 
 } // namespace qlr

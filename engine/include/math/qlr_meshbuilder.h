@@ -1,9 +1,12 @@
 // The procedural shape builder: the buffers a caller provides for a shape
-// (MeshBuilderDesc) and the counts each shape needs for a tessellation, so
-// that the caller can size its buffers before generating.
+// (MeshBuilderDesc), the counts each shape needs for a tessellation, so
+// that the caller can size its buffers before generating, and the boxes.
+// Positions are three floats at the start of each vertex; indices are
+// 16-bit and relative to the shape's first vertex.
 #pragma once
 
 #include "common/qlr_memoryallocator.h"
+#include "math/qlr_vector.h"
 
 namespace qlr {
 
@@ -60,6 +63,19 @@ public:
     // What the cylinder and capsule generators write at that level.
     static MeshBuilderDesc& GetCylinderDesc(uint level, MeshBuilderDesc& desc);
     static MeshBuilderDesc& GetCapsuleDesc(uint level, MeshBuilderDesc& desc);
+
+    // The unit box: corners at -0.5 and 0.5, and its twelve triangles.
+    static const Vector3 m_vUnitBoxVert[8];
+    static const ushort m_iUnitBoxInd[36];
+
+    // The unit box scaled by size (component-wise), written at the
+    // descriptor's write positions with its stride. With an index write
+    // position: the 8 corners and the 36 indices; without one (null): the
+    // corners of each triangle as separate vertices, 36 of them. Fills the
+    // counts and the two end positions; answers the vertices written. The
+    // caller provides room for them.
+    static uint BoxTriangle(const Vector3& size, MeshBuilderDesc& desc);
+    static uint BoxTriangle(float size, MeshBuilderDesc& desc);
 };
 
 } // namespace qlr
