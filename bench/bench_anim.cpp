@@ -229,11 +229,14 @@ BENCHMARK(BM_Startup_Pugixml)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     KeepFreedMemory();
+    const std::vector<RatioPair> pairs = {
+        {"96 bones sampled with hints, quellar / glm", "BM_Sample_Qlr", "BM_Sample_Glm", 1.0},
+        {"four start-up files, quellar / pugixml parse", "BM_Startup_Qlr", "BM_Startup_Pugixml", 2.0},
+    };
     RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("96 bones sampled with hints, quellar / glm", "BM_Sample_Qlr", "BM_Sample_Glm", 1.0);
-    reporter.PrintRatio("four start-up files, quellar / pugixml parse", "BM_Startup_Qlr", "BM_Startup_Pugixml", 2.0);
+    reporter.PrintRatios(pairs);
     std::system(("rm -rf '" + g_Folder + "'").c_str());
     return 0;
 }

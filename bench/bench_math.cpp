@@ -171,11 +171,14 @@ BENCHMARK(BM_RayTriangle_Glm);
 
 int main(int argc, char** argv)
 {
+    const std::vector<RatioPair> pairs = {
+        {"frustum against boxes, quellar / glm", "BM_FrustumBoxes_Qlr", "BM_FrustumBoxes_Glm"},
+        {"line-triangle, quellar / glm ray-triangle", "BM_RayTriangle_Qlr", "BM_RayTriangle_Glm", 1.0},
+    };
     RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("frustum against boxes, quellar / glm", "BM_FrustumBoxes_Qlr", "BM_FrustumBoxes_Glm");
-    reporter.PrintRatio("line-triangle, quellar / glm ray-triangle", "BM_RayTriangle_Qlr", "BM_RayTriangle_Glm", 1.0);
+    reporter.PrintRatios(pairs);
     benchmark::Shutdown();
     return 0;
 }

@@ -970,22 +970,24 @@ BENCHMARK(BM_Terrain_bullet)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    const std::vector<RatioPair> pairs = {
+        {"500 boxes onto a plane, 600 steps, BulletWorld::Advance / plain Bullet", "BM_Boxes_world",
+         "BM_Boxes_bullet", 1.1},
+        {"20 four-wheeled vehicles on a mesh, 600 steps, BulletWorld / btRaycastVehicle", "BM_Vehicles_world",
+         "BM_Vehicles_bullet", 1.1},
+        {"20 ragdolls of 11 bones onto a plane, 600 steps with write-back, BulletWorld / plain Bullet",
+         "BM_Ragdolls_world", "BM_Ragdolls_bullet", 1.1},
+        {"500 boxes with contact events / without", "BM_Boxes_contacts", "BM_Boxes_world", 1.3},
+        {"100,000 TraceMove on 1,000 static boxes / Bullet rayTestSingle", "BM_Trace_controller", "BM_Trace_bullet",
+         1.1},
+        {"100,000 box ray queries / Bullet rayTestSingle", "BM_Trace_boxquery", "BM_Trace_bullet", 0.33},
+        {"terrain triangles under 10,000 boxes, 256 x 256 map / btHeightfieldTerrainShape", "BM_Terrain_ours",
+         "BM_Terrain_bullet", 1.0},
+    };
     RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("500 boxes onto a plane, 600 steps, BulletWorld::Advance / plain Bullet", "BM_Boxes_world",
-                        "BM_Boxes_bullet", 1.1);
-    reporter.PrintRatio("20 four-wheeled vehicles on a mesh, 600 steps, BulletWorld / btRaycastVehicle",
-                        "BM_Vehicles_world", "BM_Vehicles_bullet", 1.1);
-    reporter.PrintRatio("20 ragdolls of 11 bones onto a plane, 600 steps with write-back, BulletWorld / plain Bullet",
-                        "BM_Ragdolls_world", "BM_Ragdolls_bullet", 1.1);
-    reporter.PrintRatio("500 boxes with contact events / without", "BM_Boxes_contacts", "BM_Boxes_world", 1.3);
-    reporter.PrintRatio("100,000 TraceMove on 1,000 static boxes / Bullet rayTestSingle", "BM_Trace_controller",
-                        "BM_Trace_bullet", 1.1);
-    reporter.PrintRatio("100,000 box ray queries / Bullet rayTestSingle", "BM_Trace_boxquery", "BM_Trace_bullet",
-                        0.33);
-    reporter.PrintRatio("terrain triangles under 10,000 boxes, 256 x 256 map / btHeightfieldTerrainShape",
-                        "BM_Terrain_ours", "BM_Terrain_bullet", 1.0);
+    reporter.PrintRatios(pairs);
     benchmark::Shutdown();
     return 0;
 }

@@ -136,13 +136,14 @@ BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    const std::vector<RatioPair> pairs = {
+        {"FindEntityByID, 10,000 entities, engine / std::unordered_map", "BM_FindByID_engine", "BM_FindByID_std"},
+        {"FindNamedEntity, 10,000 entities, engine / std::unordered_map", "BM_FindNamed_engine", "BM_FindNamed_std"},
+    };
     RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("FindEntityByID, 10,000 entities, engine / std::unordered_map", "BM_FindByID_engine",
-                        "BM_FindByID_std");
-    reporter.PrintRatio("FindNamedEntity, 10,000 entities, engine / std::unordered_map", "BM_FindNamed_engine",
-                        "BM_FindNamed_std");
+    reporter.PrintRatios(pairs);
     auto frame = reporter.times.find("BM_Frame");
     if (frame != reporter.times.end()) {
         // The frame benchmark counts no items: its time is per iteration, in
