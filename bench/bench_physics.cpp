@@ -85,6 +85,15 @@ Scene& GetScene()
     return scene;
 }
 
+// Frees the entities a benchmark made, and only those: the scene's world
+// also holds the trace scene's entities, whose bodies other benchmarks use.
+void FreeEntities(Scene& s, const std::vector<Entity*>& entities)
+{
+    for (Entity* e : entities)
+        e->Delete();
+    s.world->FreeDeletedEntities();
+}
+
 // 500 boxes through the physics world; with events, every box asks for
 // contact events.
 void Boxes(benchmark::State& state, bool events)
@@ -122,8 +131,7 @@ void Boxes(benchmark::State& state, bool events)
         for (Entity* e : entities)
             physics->DestroyBody(e);
         physics->Destroy();
-        s.world->UnloadEntities();
-        s.world->SetCurrent();
+        FreeEntities(s, entities);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kSteps);
@@ -343,8 +351,7 @@ void BM_Vehicles_world(benchmark::State& state)
             e->SetObject(nullptr, nullptr);
         }
         physics->Destroy();
-        s.world->UnloadEntities();
-        s.world->SetCurrent();
+        FreeEntities(s, entities);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kSteps);
@@ -587,8 +594,7 @@ void BM_Ragdolls_world(benchmark::State& state)
             e->SetObject(nullptr, nullptr);
         }
         physics->Destroy();
-        s.world->UnloadEntities();
-        s.world->SetCurrent();
+        FreeEntities(s, entities);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kSteps);
@@ -680,8 +686,7 @@ void BM_Ragdolls_bullet(benchmark::State& state)
         physics->DestroyBody(e);
         e->SetObject(nullptr, nullptr);
         physics->Destroy();
-        s.world->UnloadEntities();
-        s.world->SetCurrent();
+        FreeEntities(s, {e});
     }
     std::vector<Matrix43> nodes(kRagdolls * kBones);
     for (auto _ : state) {
