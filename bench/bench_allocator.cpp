@@ -39,9 +39,10 @@ const std::vector<uint>& Sizes()
     return sizes;
 }
 
+// The calls the engine's class-level operators make.
 struct SmallBlock {
-    static void* Alloc(uint n) { return g_pSmallBlockAllocator->Alloc(n); }
-    static void Free(void* p) { g_pSmallBlockAllocator->Free(p); }
+    static void* Alloc(uint n) { return g_SmallBlockAllocator.AllocBlock(n); }
+    static void Free(void* p) { g_SmallBlockAllocator.FreeBlock(p); }
 };
 struct Malloc {
     static void* Alloc(uint n) { return std::malloc(n); }
