@@ -4,7 +4,11 @@
 // 10,000 frames, each bone sampled between its enclosing frames with its
 // search hint, against the same keys decoded beforehand and blended with GLM
 // (glm::mix for translations, glm::slerp for rotations) after the same
-// hinted key search. Time per bone sample.
+// hinted key search. What each side decodes per sample: GLM nothing (its
+// keys are floats made before the runs); ours nothing for rotations (the
+// animation decodes them once when it is read) and, for translations, the
+// 16-bit quanta of the two keys to floats (its blend is defined on them).
+// Time per bone sample.
 //
 // Start-up: the four files the game reads at start (set definitions, pivots,
 // skeletons, bone groups; 96 bones, 20 definitions) read by a fresh
