@@ -16,11 +16,14 @@
 // waiters of the same run find the mark and need no barrier. Where the
 // kernel has no such barrier, waiting threads yield instead of sleeping.
 //
-// Not recursive: a thread that holds the lock must not take it again
-// (TryEnter then answers false).
+// Enter is recursive: the holder is remembered (without an atomic
+// instruction), and a thread that finds the lock held by itself counts one
+// more level, left by one more Leave. TryEnter is not: it answers false
+// while any thread holds the lock, the caller's own included.
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <pthread.h>
 
 namespace plat {
 
@@ -33,16 +36,31 @@ public:
     void Enter()
     {
         uint32_t expected = FREE;
-        if (!m_State.compare_exchange_strong(expected, HELD, std::memory_order_acquire, std::memory_order_relaxed))
+        if (!m_State.compare_exchange_strong(expected, HELD, std::memory_order_acquire, std::memory_order_relaxed)) {
+            // Held: by this thread (one level more), or by another.
+            if (m_Holder.load(std::memory_order_relaxed) == Self()) {
+                ++m_Depth;
+                return;
+            }
             EnterContended();
+        }
+        m_Holder.store(Self(), std::memory_order_relaxed);
     }
     bool TryEnter()
     {
         uint32_t expected = FREE;
-        return m_State.compare_exchange_strong(expected, HELD, std::memory_order_acquire, std::memory_order_relaxed);
+        if (!m_State.compare_exchange_strong(expected, HELD, std::memory_order_acquire, std::memory_order_relaxed))
+            return false;
+        m_Holder.store(Self(), std::memory_order_relaxed);
+        return true;
     }
     void Leave()
     {
+        if (m_Depth) {
+            --m_Depth;
+            return;
+        }
+        m_Holder.store(0, std::memory_order_relaxed);
         if (m_Waiters.load(std::memory_order_relaxed) != 0) {
             LeaveContended();
             return;
@@ -60,6 +78,17 @@ private:
     static constexpr uint32_t HELD = 1;
     static constexpr uint32_t CONTENDED = 2; // held, and a thread may sleep on it
 
+    // A number that tells the calling thread from every other running one.
+    static uintptr_t Self()
+    {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__aarch64__))
+        return reinterpret_cast<uintptr_t>(__builtin_thread_pointer());
+#else
+        return reinterpret_cast<uintptr_t>(pthread_self());
+#endif
+    }
+
+    // Takes the lock after the first try failed; the caller records itself.
     void EnterContended();
     void LeaveContended();
     // A waiter leaves the count.
@@ -70,6 +99,10 @@ private:
     // Twice the number of waiters, plus 1 once the barrier of the current
     // run of contention is done; 0 when nobody waits.
     std::atomic<uint32_t> m_Waiters{0};
+    // The thread that holds the lock (0 while none does), and the levels it
+    // took again; only the holder writes them.
+    std::atomic<uintptr_t> m_Holder{0};
+    uint32_t m_Depth = 0;
 };
 
 } // namespace plat

@@ -25,6 +25,25 @@ TEST(LightLock, TryEnterGivesWayToTheHolderAndNotToItself)
     EXPECT_TRUE(other);
 }
 
+TEST(LightLock, TheHolderEntersAgainAndLeavesLevelByLevel)
+{
+    plat::LightLock lock;
+    lock.Enter();
+    lock.Enter(); // a second level, not a deadlock
+    EXPECT_FALSE(lock.TryEnter());
+    bool other = true;
+    lock.Leave();
+    std::thread([&] { other = lock.TryEnter(); }).join();
+    EXPECT_FALSE(other); // one level is still held
+    lock.Leave();
+    std::thread([&] {
+        other = lock.TryEnter();
+        if (other)
+            lock.Leave();
+    }).join();
+    EXPECT_TRUE(other);
+}
+
 // Threads that outnumber the processors keep the lock busy, so that waiters
 // spin, sleep and are woken; every increment under the lock must count, and
 // a lost wake-up would leave a thread asleep and the test hanging.

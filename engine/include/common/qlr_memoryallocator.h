@@ -110,7 +110,8 @@ private:
     void UnmapPage(Page* page);
     Granule* GranuleOf(uintptr_t address) const;
 
-    // The lock is not recursive: nothing under it takes it again.
+    // Recursive: a heap request under it may recover memory by releasing
+    // objects whose blocks come back here on the same thread.
     plat::LightLock m_Lock;
     SizeClass* m_Classes[MAX_BLOCKS] = {};
     // Pages by address: the address space in granules of 2 KiB, each granule
