@@ -753,13 +753,6 @@ void Register()
 int main(int argc, char** argv)
 {
     Register();
-    // The repetitions of all benchmarks are interleaved, so that a change
-    // of load on the machine falls on both sides of a pair alike.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    RatioReporter reporter;
-    RunBenchmarks(static_cast<int>(args.size()), args.data(), reporter);
     struct Pair {
         const char* what;
         const char* ours;
@@ -783,11 +776,15 @@ int main(int argc, char** argv)
         {"strings 1000 x 10^4", "BM_Strings_Quellar", "BM_Strings_Lua", 1.5},
         {"compile 10^4 lines", "BM_Compile_Quellar", "BM_Compile_Lua", 1.0},
     };
-    RatioReporter::PrintRatioHeader();
     // Benchmarks timed in real time carry that in their run names.
     const std::string realTime = "/real_time";
+    std::vector<RatioPair> ratios;
     for (const Pair& p : pairs)
-        reporter.PrintRatio(std::string(p.what) + ", ours / Lua 5.4", p.ours + realTime, p.lua + realTime, p.aim);
+        ratios.push_back({std::string(p.what) + ", ours / Lua 5.4", p.ours + realTime, p.lua + realTime, p.aim});
+    RatioReporter reporter;
+    RunBenchmarks(argc, argv, reporter, ratios);
+    RatioReporter::PrintRatioHeader();
+    reporter.PrintRatios(ratios);
     benchmark::Shutdown();
     return 0;
 }

@@ -31,10 +31,11 @@
 // crew's animations on it (a looping slot, a play-once slot whose hooks
 // call the entity's script class and whose ends it hears), draws it for a
 // few hundred frames and saves and reloads its instance; a settings change,
-// shutdown. Prints the console log, the device's calls of
-// the last frame, the error log and the saved settings, and exits 0 when
-// every step worked.
+// shutdown. Prints the time from the program's start to the end of its
+// first frame, the console log, the device's calls of the last frame, the
+// error log and the saved settings, and exits 0 when every step worked.
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -702,6 +703,7 @@ bool MountData(WinEngine* engine, const char* data, const char* profile)
 
 int main(int argc, char** argv)
 {
+    const auto started = std::chrono::steady_clock::now();
     // [data folder] [-worldframes n]: the quay world's frame count, 300
     // unless given (1 to 100000).
     const char* data = QLR_GAME_DATA_DIR;
@@ -890,6 +892,12 @@ int main(int argc, char** argv)
                     world->SetCurrent();
                     if (!RenderFrame(world, pipeline))
                         result = Fail("rendering the world");
+                }
+                if (frame == 0) {
+                    const std::chrono::duration<double, std::milli> startup =
+                        std::chrono::steady_clock::now() - started;
+                    std::printf("start-up to the end of the first frame: %.1f ms\n", startup.count());
+                    std::fflush(stdout);
                 }
                 if (frame == FRAMES / 2) {
                     engine->GetSettingsElement(CStr("video"))->SetAttribute("gamma", "100");

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "common/qlr_compacthashmap.h"
 #include "common/qlr_hashmap.h"
 #include "core/qlr_thread.h"
 #include "materials/qlr_material.h"
@@ -202,7 +203,7 @@ public:
     // The entity after `after` (null: the first) in order of addition,
     // skipping deleted ones and, with cls, entities not of that class.
     Entity* GetNextEntity(const Entity* after, const Class* cls) const;
-    Entity* FindEntityByID(uint id) const;
+    Entity* FindEntityByID(uint id) const { return m_IDMap.Find(id); }
     uint GetNumEntities() const { return m_iNumEntities; }
     Entity* GetWorldEntity() const { return m_pWorldEntity; }
     void SetWorldEntity(Entity* entity);
@@ -531,7 +532,6 @@ protected:
     // Destroys every query the world still holds.
     void DestroyOcclusionQueries();
     int FindTick(const Entity* entity, uint& at) const;
-    int FindIDSlot(uint id, uint& at) const;
     void RemoveIDEntry(Entity* entity);
     // Enters the entity under its identifier unless another holds it.
     void InsertIDEntry(Entity* entity);
@@ -571,13 +571,9 @@ protected:
     Set<Entity*> m_NotVisibleSet;
     Set<Entity*> m_ActiveSet;
     Array<TickRecord> m_Ticks;
-    // The entities with an identifier, sorted by it; each entry keeps the
-    // identifier beside the entity so that halving reads one array.
-    struct IDEntry {
-        uint id;
-        Entity* entity;
-    };
-    Array<IDEntry> m_IDTable;
+    // The entities with an identifier, by it; the first entity entered
+    // under an identifier keeps it until it leaves.
+    CompactHashMap<uint, Entity*> m_IDMap;
     SkyRenderer* m_pSkyRenderer = nullptr;
     WaterSurfaceRenderer* m_pWaterRenderer = nullptr;
     int m_iLockCount = 0;

@@ -230,56 +230,15 @@ void BaseWorld::RemoveEntity(Entity* entity)
     entity->m_pPhysics = nullptr;
 }
 
-int BaseWorld::FindIDSlot(uint id, uint& at) const
-{
-    int lo = 0;
-    int hi = static_cast<int>(m_IDTable.Count()) - 1;
-    while (lo <= hi) {
-        const int mid = (lo + hi) / 2;
-        const uint value = m_IDTable[static_cast<uint>(mid)].id;
-        if (id < value)
-            hi = mid - 1;
-        else if (id > value)
-            lo = mid + 1;
-        else
-            return mid;
-    }
-    at = static_cast<uint>(lo);
-    return -1;
-}
-
 void BaseWorld::RemoveIDEntry(Entity* entity)
 {
-    uint at;
-    const int i = FindIDSlot(entity->m_iID, at);
-    if (i >= 0 && m_IDTable[static_cast<uint>(i)].entity == entity)
-        m_IDTable.RemoveAt(static_cast<uint>(i));
+    if (m_IDMap.Find(entity->m_iID) == entity)
+        m_IDMap.Remove(entity->m_iID);
 }
 
 void BaseWorld::InsertIDEntry(Entity* entity)
 {
-    uint at;
-    if (FindIDSlot(entity->m_iID, at) >= 0 || m_IDTable.Insert(IDEntry{entity->m_iID, entity}) < 0)
-        return;
-    for (uint i = m_IDTable.Count() - 1; i > at; --i)
-        m_IDTable[i] = m_IDTable[i - 1];
-    m_IDTable[at] = IDEntry{entity->m_iID, entity};
-}
-
-Entity* BaseWorld::FindEntityByID(uint id) const
-{
-    // Halving without branches on the comparisons: the last entry whose
-    // identifier is not above the one asked for.
-    uint n = m_IDTable.Count();
-    if (n == 0)
-        return nullptr;
-    const IDEntry* base = m_IDTable.GetData();
-    while (n > 1) {
-        const uint half = n / 2;
-        base = base[half].id <= id ? base + half : base;
-        n -= half;
-    }
-    return base->id == id ? base->entity : nullptr;
+    m_IDMap.Insert(entity->m_iID, entity);
 }
 
 Entity* BaseWorld::GetNextEntity(const Entity* after, const Class* cls) const
