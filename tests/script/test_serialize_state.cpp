@@ -1,7 +1,7 @@
 // Script state through the save adapters: instance members stored up to
 // their last element that is not empty, members the handler refuses or the
 // class no longer knows, and suspended threads with their frames and data
-// stacks, loaded back and resumed on their wait; damaged thread data is
+// stacks, loaded back and resumed after their wait; damaged thread data is
 // dropped without harm.
 #include <cstring>
 #include <functional>
@@ -361,9 +361,10 @@ TEST_F(SerializeState, RefusedAndUnknownMembers)
                                                   "4 Cannot deserialize variable 'names' in class 'Walker'"}));
 }
 
-// A thread suspended with 30 units left comes back sleeping 30 units, then
-// runs its wait again before it goes on.
-TEST_F(SerializeState, SleepingThreadResumesOnItsWait)
+// A thread suspended with 30 units left comes back sleeping 30 units and
+// then goes on after its wait; the wait does not run again (its time is
+// read from a place that the save does not keep).
+TEST_F(SerializeState, SleepingThreadGoesOnAfterItsWait)
 {
     ASSERT_TRUE(Build("class Walker\n{\n    int step;\n    void Walk()\n    {\n        step = 1;\n"
                       "        Sleep(50);\n        step = 2;\n    }\n}\n"))
@@ -392,14 +393,35 @@ TEST_F(SerializeState, SleepingThreadResumesOnItsWait)
 
     context->ProcessThreads(29.0f, 7);
     EXPECT_EQ(thread->GetState(), ScriptThread::ST_SLEEPING);
-    // The thirtieth unit wakes it on its wait, which sleeps once more.
-    context->ProcessThreads(1.0f, 7);
     EXPECT_EQ(Member(loaded, "step"), 1);
-    EXPECT_EQ(thread->GetState(), ScriptThread::ST_SLEEPING);
-    EXPECT_EQ(thread->GetSleepTime(), 50.0f);
-    context->ProcessThreads(50.0f, 7);
+    // The thirtieth unit wakes it after its wait: it finishes.
+    context->ProcessThreads(1.0f, 7);
     EXPECT_EQ(Member(loaded, "step"), 2);
+    EXPECT_EQ(loaded->GetThreads(), nullptr);
+    EXPECT_EQ(context->GetFirstThread(), nullptr);
     EXPECT_TRUE(errors.reports.empty()) << LastError();
+}
+
+// An instance that another one's member refers to before it is stored
+// takes, in the table of contents, the type it is then stored under.
+TEST_F(SerializeState, AnObjectReferencedBeforeItIsStoredKeepsItsType)
+{
+    ASSERT_TRUE(Build("class Holder\n{\n    Holder other;\n    int n;\n}\n"))
+        << (log.lines.empty() ? "" : log.lines[0]);
+    Instance* a = module->New("Holder", true, nullptr);
+    Instance* b = module->New("Holder", true, nullptr);
+    ASSERT_TRUE(a && b);
+    a->GetIVariable("other")->SetPtr(b);
+    a->GetIVariable("n")->SetInt(1);
+    b->GetIVariable("n")->SetInt(2);
+    ScriptLoader* in = Load(Save({a, b}));
+    ASSERT_EQ(in->GetTOC().Count(), 2u);
+    for (const SerializeAdapter::TOCItem& item : in->GetTOC())
+        EXPECT_EQ(item.type, INST);
+    ASSERT_EQ(in->instances.size(), 2u);
+    EXPECT_EQ(in->instances[0]->GetIVariable("other")->p, in->instances[1]);
+    EXPECT_EQ(Member(in->instances[1], "n"), 2);
+    a->GetIVariable("other")->SetPtr(nullptr);
 }
 
 // Two suspended threads of one instance: count 2, both nested objects, both
@@ -425,8 +447,8 @@ TEST_F(SerializeState, TwoThreadsOfOneInstance)
     ASSERT_EQ(threads.size(), 2u);
     for (ScriptThread* t : threads)
         EXPECT_EQ(t->GetOwnerKey(), 7u);
-    // Each wait runs again after its time: 3 + 5.
-    for (int pass = 0; pass < 12; ++pass)
+    // Each goes on after its time: 3 and 5.
+    for (int pass = 0; pass < 5; ++pass)
         context->ProcessThreads(1.0f, 7);
     EXPECT_EQ(Member(loaded, "done"), 8);
     EXPECT_EQ(loaded->GetThreads(), nullptr);
@@ -703,8 +725,8 @@ TEST_F(SerializeState, TextLeftInAFrameIsGivenBackOnReturn)
         }));
     ASSERT_EQ(in->threadResults, std::vector<bool>{true});
     ASSERT_EQ(in->instances[0]->GetThreads()->GetDataCount(), 3);
-    // The wait runs again on waking: 1 + 5 passes.
-    for (int pass = 0; pass < 8; ++pass)
+    // It goes on after its wait when it wakes.
+    for (int pass = 0; pass < 2; ++pass)
         context->ProcessThreads(1.0f, 7);
     EXPECT_EQ(Member(in->instances[0], "step"), 3);
     EXPECT_EQ(in->instances[0]->GetThreads(), nullptr);
