@@ -33,6 +33,9 @@ public:
     static constexpr uint CALL_STACK_LIMIT = 32768;
     // Bytes in front of every AllocMem block; the last four hold its size.
     static constexpr uint MEM_HEADER = 16;
+    // The most bytes a string may take, its terminator included: what the
+    // size word of a block can describe.
+    static constexpr uint64 MAX_STRING_BYTES = 0xFFFFFFFFull - MEM_HEADER;
 
     enum RegisterKind { REG_INT, REG_VECTOR, REG_STRING, REG_CLASS, REG_FLOAT, REG_KINDS };
 
@@ -129,6 +132,17 @@ public:
     void CallDestructors(Class* cls, Instance* instance);
     // Gives the memory of the instances waiting in the class's pool back.
     void FreePooledInstances(Class* cls);
+    // Makes every reference to the instance that scripts can reach null:
+    // the Variables of the registered modules, the class registers and
+    // `this`, the members of live instances, the data stacks of the
+    // threads and the frames that run on it; the threads that belong to it
+    // are killed. FreeInstance does this first, so that no script reaches
+    // an instance after it is deleted (a use of such a reference is the
+    // error RTE_NullPointerError, a second delete too).
+    void ClearReferences(Instance* instance);
+    // The live instances of a class that goes away are no longer looked
+    // at by ClearReferences (their class is gone with their members).
+    void ForgetInstancesOf(const Class* cls);
     // The registry of live instances that value texts consult.
     static void RegisterInstance(const Instance* instance);
     static void UnregisterInstance(const Instance* instance);
@@ -304,6 +318,10 @@ protected:
     friend class Instance;
     friend class ScriptThread;
 
+    // The longest string (in bytes, its terminator included) that joining
+    // texts may make: MAX_STRING_BYTES, lower in contexts made for tests.
+    uint64 m_iStringLimit = MAX_STRING_BYTES;
+
     // Runs the thread from frame until its depth is back at stopDepth, or
     // until it waits. A run-time error ends the run: its frames are popped
     // back to stopDepth.
@@ -401,8 +419,13 @@ private:
     __attribute__((visibility("hidden"))) bool CopyElement(const Variable* from, const IVariable* fromValue,
                                                            uint fromIndex, const Variable* to, IVariable* toValue,
                                                            uint toIndex, const Variable* shape);
-    // C = A followed by B.
-    __attribute__((visibility("hidden"))) void Concatenate(IVariable* a, IVariable* b, IVariable* c);
+    // C = A followed by B; false (error reported, C as it was) for a text
+    // longer than a string may be or one memory refuses.
+    __attribute__((visibility("hidden"))) bool Concatenate(IVariable* a, IVariable* b, IVariable* c);
+    // Reports that memory refused a string of that many bytes, unless an
+    // error was reported since errorsBefore (the context's AllocMem may
+    // report refusals itself).
+    void StringRefused(uint bytes, uint errorsBefore);
     void ErrorF(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // A copy of an allocated text for the data stack (the empty string when
     // none can be had); static texts as they are.
@@ -415,6 +438,7 @@ private:
     __attribute__((visibility("hidden"))) void DebugCheck(ScriptThread* thread, const CodeWord* ip);
 
     bool m_bInitialized = false;
+    bool m_bClosing = false; // the context cleans up: nothing is cleared any more
     uint m_iErrors = 0;
     bool m_bBudget = false;
     uint64 m_iBudgetLeft = 0;
@@ -429,6 +453,8 @@ private:
     ScriptThread* m_pFreeThreads = nullptr;
     ScriptThread* m_pWaitingThreads = nullptr;
     ScriptThread* m_pCurrentThread = nullptr;
+    Array<ScriptThread*> m_ThreadRecords; // every record there is, in no order
+    HashMap<std::uintptr_t, uchar> m_LiveInstances; // AllocInstance gave them, FreeInstance took them
     bool m_bProfiler = false;
     VMErrorHandler* m_pErrorHandler = nullptr;
     char* m_pFreeStrings[NUM_STRING_CLASSES] = {};

@@ -49,7 +49,8 @@ public:
     // Loads a thread the saving form wrote into this record (one the
     // context's AllocThread gave). Every frame's function is found again by
     // name and its position re-aligned onto the call it made (the top
-    // frame back onto its wait, which runs again when the thread resumes);
+    // frame just past its wait: the thread sleeps out the time it kept and
+    // goes on after the wait);
     // depth, data and positions are checked against the record. A loaded
     // thread waits in the context's waiting list; one that fails is logged,
     // unlinked and goes back to the free list. True when it loaded.
@@ -117,6 +118,10 @@ protected:
     // from the entry at `from` up go back to the context; the data stack
     // then ends at `from`.
     void ReleaseData(uint from = 0);
+    // Frames that run on the instance run on none from now on, and its
+    // address in the data stack (push blocks and register saves of class
+    // values) becomes null.
+    void ClearReferences(const Instance* instance);
     // The words of the register saves `mask` asks for when the entries at
     // `position` (below `end`) are exactly those saves; ~0u when they are not.
     uint MatchSaves(uint position, uint end, uint mask) const;

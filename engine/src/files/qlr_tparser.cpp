@@ -488,6 +488,8 @@ bool CParser::AddToken(int type, int spacing, const char* text, int length)
                 if (!AddToken(body.type, body.spacing, body.text, -1))
                     return false;
             }
+            // The name is replaced by its body.
+            return true;
         }
     }
 

@@ -146,6 +146,7 @@ bool ScriptContext::InitCommonConstants()
 
 ScriptContext::~ScriptContext()
 {
+    m_bClosing = true;
     // Registers may hold literals of the modules about to go: they are
     // emptied while every buffer is still known, or the cleanup below would
     // take a dead literal for an allocated text.
@@ -408,9 +409,13 @@ void ScriptContext::Copy(const Variable* from, Variable* to)
         if (from->value.p && to->value.p)
             std::memcpy(to->value.p, from->value.p, 3 * sizeof(float));
         return;
-    case VT_STRING:
-        CopyString(from->value.GetString(), reinterpret_cast<char**>(&to->value.p), false);
+    case VT_STRING: {
+        // A text memory refuses leaves the old one and is an error.
+        const uint errors = m_iErrors;
+        if (!CopyString(from->value.GetString(), reinterpret_cast<char**>(&to->value.p), false))
+            StringRefused(qlr::strlen(from->value.GetString() ? from->value.GetString() : "") + 1, errors);
         return;
+    }
     default:
         to->value = from->value;
         return;
@@ -497,6 +502,7 @@ Instance* ScriptContext::AllocInstance(Class* cls)
         LayoutSlots(cls, instance, true);
     }
     RegisterInstance(instance);
+    m_LiveInstances.Insert(reinterpret_cast<std::uintptr_t>(instance), 1);
     ++m_Stats.instances;
     return instance;
 }
@@ -522,10 +528,82 @@ void ScriptContext::FreeInstanceMemory(Class* cls, Instance* instance)
     FreeMem(instance);
 }
 
+namespace {
+
+// Nulls the instance's address in the value (or, for inline storage, in
+// each element).
+void ClearValue(const Variable* variable, IVariable* value, std::uintptr_t word)
+{
+    if (!variable->IsPtr()) {
+        if (value->w == word)
+            value->w = 0;
+        return;
+    }
+    auto* elements = static_cast<std::uintptr_t*>(value->p);
+    if (!elements)
+        return;
+    for (uint i = 0, n = variable->ArraySize(); i < n; ++i)
+        if (elements[i] == word)
+            elements[i] = 0;
+}
+
+} // namespace
+
+void ScriptContext::ClearReferences(Instance* instance)
+{
+    if (!instance || m_bClosing)
+        return;
+    // The threads that belong to it end with it.
+    while (ScriptThread* thread = instance->GetThreads()) {
+        thread->Kill();
+        if (instance->GetThreads() == thread)
+            break; // not linked through its back link: nothing more to unlink
+    }
+    const auto word = reinterpret_cast<std::uintptr_t>(instance);
+    if (m_pRegisters[REG_CLASS]) {
+        for (int r = 0; r < NUM_REGISTERS; ++r)
+            ClearValue(&m_pRegisters[REG_CLASS][r], &m_pRegisters[REG_CLASS][r].value, word);
+    }
+    if (m_pThis && m_pThis->value.w == word)
+        m_pThis->value.w = 0;
+    for (ScriptModule* module : m_Modules)
+        for (Variable* variable : module->GetInstanceVariables())
+            ClearValue(variable, &variable->value, word);
+    for (uint i = 0; i < m_LiveInstances.GetCapacity(); ++i) {
+        const auto& entry = m_LiveInstances.GetEntry(i);
+        if (entry.state != HASH_USED)
+            continue;
+        auto* holder = reinterpret_cast<Instance*>(entry.key);
+        const Class* cls = holder->GetClass();
+        if (!cls)
+            continue;
+        for (const ushort index : cls->GetInstanceMembers())
+            ClearValue(cls->GetVariable(index), holder->GetIVariable(index), word);
+    }
+    for (ScriptThread* thread : m_ThreadRecords) {
+        thread->ClearReferences(instance);
+        if (thread->m_pOwner == instance)
+            thread->m_pOwner = nullptr;
+    }
+}
+
+void ScriptContext::ForgetInstancesOf(const Class* cls)
+{
+    if (m_bClosing)
+        return;
+    for (uint i = 0; i < m_LiveInstances.GetCapacity(); ++i) {
+        auto& entry = m_LiveInstances.GetEntry(i);
+        if (entry.state == HASH_USED && reinterpret_cast<const Instance*>(entry.key)->GetClass() == cls)
+            m_LiveInstances.Remove(entry.key);
+    }
+}
+
 void ScriptContext::FreeInstance(Instance* instance, bool pool)
 {
     if (!instance)
         return;
+    ClearReferences(instance);
+    m_LiveInstances.Remove(reinterpret_cast<std::uintptr_t>(instance));
     Class* cls = instance->GetClass();
     instance->~Instance();
     UnregisterInstance(instance);

@@ -84,6 +84,34 @@ void ScriptThread::ReleaseData(uint from)
         m_iDataCount = static_cast<int>(from);
 }
 
+void ScriptThread::ClearReferences(const Instance* instance)
+{
+    for (int i = 1; i <= m_iDepth && i < MAX_FRAMES; ++i)
+        if (m_Frames[i].instance == instance)
+            m_Frames[i].instance = nullptr;
+    const auto word = reinterpret_cast<std::uintptr_t>(instance);
+    const int count = m_iDataCount < DATA_WORDS ? m_iDataCount : DATA_WORDS;
+    for (int i = 0; i < count;) {
+        const std::uintptr_t entry = m_Data[i++];
+        if (entry >= kBlockHeader) {
+            const uint kind = static_cast<uint>(entry >> 16);
+            const int n = static_cast<int>(entry & 0xFFFF);
+            if (kind == VT_CLASS) {
+                for (int j = 0; j < n && i + j < count; ++j)
+                    if (m_Data[i + j] == word)
+                        m_Data[i + j] = 0;
+            }
+            i += kind == VT_VECTOR ? 3 * n : n;
+        } else if (entry == VT_VECTOR) {
+            i += 3;
+        } else {
+            if (entry == VT_CLASS && i < count && m_Data[i] == word)
+                m_Data[i] = 0;
+            i += 1;
+        }
+    }
+}
+
 uint ScriptThread::MatchSaves(uint position, uint end, uint mask) const
 {
     // The order the call saves registers in.
@@ -138,6 +166,10 @@ ScriptThread* ScriptContext::AllocThread()
         if (!block)
             return nullptr;
         thread = new (block) ScriptThread();
+        if (m_ThreadRecords.Insert(thread) < 0) {
+            FreeMem(block);
+            return nullptr;
+        }
     }
     thread->m_pNext = nullptr;
     thread->m_pOwner = nullptr;
@@ -241,20 +273,13 @@ void ScriptContext::ProcessThreads(float timeStep, std::uintptr_t key)
 
 void ScriptContext::CleanupThreads()
 {
-    // Every record once: the free and waiting lists, and the current thread
-    // with the ones it was started from.
-    Set<ScriptThread*> records;
-    for (ScriptThread* t = m_pFreeThreads; t; t = t->m_pNext)
-        records.Insert(t);
-    for (ScriptThread* t = m_pWaitingThreads; t; t = t->m_pNext)
-        records.Insert(t);
-    for (ScriptThread* t = m_pCurrentThread; t && records.Find(t) < 0; t = t->m_pPrevCurrent)
-        records.Insert(t);
+    // Every record once, in a list or not.
     m_pFreeThreads = m_pWaitingThreads = m_pCurrentThread = nullptr;
-    for (ScriptThread* t : records) {
+    for (ScriptThread* t : m_ThreadRecords) {
         t->ReleaseData();
         FreeMem(t);
     }
+    m_ThreadRecords.Clear();
 }
 
 } // namespace qlr

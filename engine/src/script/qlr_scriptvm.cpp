@@ -39,6 +39,8 @@ const char* const kIndexRange = "Index out of range (%d >= %d)";
 const char* const kDivision = "Division by zero";
 const char* const kException = "Unhandled exception";
 const char* const kBudget = "Instruction budget exhausted";
+const char* const kStringRefused = "Not enough memory for a string of %u bytes";
+const char* const kStringTooLong = "String too long: %u + %u characters";
 
 // Data-stack kind words of register saves, in the order the registers are
 // saved: int, float, class, string, vector.
@@ -666,8 +668,11 @@ bool ScriptContext::CopyElement(const Variable* from, const IVariable* fromValue
         char** slot = to->IsPtr() ? reinterpret_cast<char**>(static_cast<char*>(toValue->p) +
                                                              sizeof(char*) * static_cast<std::size_t>(toIndex))
                                   : reinterpret_cast<char**>(&toValue->p);
-        // A text that cannot be copied leaves the element as it was.
-        CopyString(text, slot, false);
+        // A text that cannot be copied ends the run; the element keeps its
+        // old text.
+        const uint errors = m_iErrors;
+        if (!CopyString(text, slot, false))
+            StringRefused(text ? qlr::strlen(text) + 1 : 1, errors);
         return true;
     }
     if (shape->ArraySize() <= 1) {
@@ -719,23 +724,36 @@ bool ScriptContext::CopyFromArray(ScriptModule* module, const CodeWord* ip, IVar
     return true;
 }
 
-void ScriptContext::Concatenate(IVariable* a, IVariable* b, IVariable* c)
+void ScriptContext::StringRefused(uint bytes, uint errorsBefore)
+{
+    // A context whose memory reports refusals itself has said it.
+    if (m_iErrors == errorsBefore)
+        ErrorF(kStringRefused, bytes);
+}
+
+bool ScriptContext::Concatenate(IVariable* a, IVariable* b, IVariable* c)
 {
     const char* first = a->GetString() ? a->GetString() : m_pEmptyString;
     const char* second = b->GetString() ? b->GetString() : m_pEmptyString;
     const uint la = qlr::strlen(first);
     const uint lb = qlr::strlen(second);
-    // Summed in 64 bits: a joined text whose length does not fit a length
-    // word is refused as a refused allocation is, never cut short.
+    // Summed in 64 bits: a joined text longer than a string may be is an
+    // error, never a length that wraps.
     const uint64_t total = uint64_t(la) + lb + 1;
-    if (total > UINT_MAX)
-        return;
+    if (total > m_iStringLimit) {
+        ErrorF(kStringTooLong, la, lb);
+        return false;
+    }
     const uint length = static_cast<uint>(total);
     char* current = static_cast<char*>(c->p);
     const bool fresh = c == a || c == b || !IsAllocatedText(current) || MemSize(current) < length;
+    const uint errors = m_iErrors;
     char* target = fresh ? AllocString(length, nullptr) : current;
-    if (!target)
-        return; // no memory: C keeps its text, as for a text too long
+    if (!target) {
+        // C keeps its text; the run ends.
+        StringRefused(length, errors);
+        return false;
+    }
     // A text that overlaps the target (C's own buffer) moves first.
     std::memmove(target + la, second, lb);
     std::memmove(target, first, la);
@@ -744,6 +762,7 @@ void ScriptContext::Concatenate(IVariable* a, IVariable* b, IVariable* c)
         FreeString(current);
         c->SetPtr(target);
     }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -1208,6 +1227,8 @@ L_CALL : {
                     Copy(argument, parameter);
             }
         }
+        if (ERRORS_CHANGED())
+            goto fault;
     }
     if (callee->instance)
         SetThis(callee->instance);
@@ -1313,20 +1334,23 @@ L_DELETE : {
     const bool inside = at >= address && at < address + cls->GetSizeof();
     if (inside)
         slot->w = 0;
+    // The frames on top that run on the instance are left once it is gone
+    // (deleting clears every frame's reference to it).
+    int leave = 0;
+    while (leave < thread->m_iDepth &&
+           reinterpret_cast<std::uintptr_t>(thread->m_Frames[thread->m_iDepth - leave].instance) == address)
+        ++leave;
     instance->Delete();
     if (!inside)
         slot->w = 0;
     if (ERRORS_CHANGED())
         goto fault;
-    bool left = false;
-    while (thread->m_iDepth >= 1 &&
-           reinterpret_cast<std::uintptr_t>(thread->m_Frames[thread->m_iDepth].instance) == address) {
+    for (int i = 0; i < leave; ++i) {
         PopCallLocal(thread);
-        left = true;
         if (thread->m_iDepth <= stopDepth)
             goto done;
     }
-    if (left)
+    if (leave)
         goto returned;
     STEP(LENGTH());
 }
@@ -1408,7 +1432,12 @@ L_MOVEI : {
 L_MOVES : {
     OPERANDS2();
     const bool force = (VAR(1)->flags & VF_OWNED) != 0;
-    CopyString(a->GetString(), reinterpret_cast<char**>(&b->p), force);
+    const uint before = m_iErrors;
+    if (!CopyString(a->GetString(), reinterpret_cast<char**>(&b->p), force)) {
+        SAVE_IP();
+        StringRefused(a->GetString() ? qlr::strlen(a->GetString()) + 1 : 1, before);
+        goto fault;
+    }
     STEP(3);
 }
 
@@ -1588,7 +1617,7 @@ L_FTV : {
 L_CFV : {
     OPERANDS3();
     SAVE_IP();
-    if (!CopyFromArray(module, ip, a, b, static_cast<uint>(c->i), false))
+    if (!CopyFromArray(module, ip, a, b, static_cast<uint>(c->i), false) || ERRORS_CHANGED())
         goto fault;
     STEP(4);
 }
@@ -1596,7 +1625,7 @@ L_CFV : {
 L_CTV : {
     OPERANDS3();
     SAVE_IP();
-    if (!CopyFromArray(module, ip, a, b, static_cast<uint>(c->i), true))
+    if (!CopyFromArray(module, ip, a, b, static_cast<uint>(c->i), true) || ERRORS_CHANGED())
         goto fault;
     STEP(4);
 }
@@ -1641,7 +1670,10 @@ L_ADDV : {
 
 L_ADDS : {
     OPERANDS3();
-    Concatenate(a, b, c);
+    if (!Concatenate(a, b, c)) {
+        SAVE_IP();
+        goto fault;
+    }
     STEP(4);
 }
 

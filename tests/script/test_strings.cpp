@@ -1,0 +1,69 @@
+// Strings that grow: a join that memory refuses, or one longer than a
+// string may be, ends the run with its error and leaves the target's text
+// as it was; so does a copy that memory refuses.
+#include "code_fixture.h"
+
+using namespace qlr;
+using namespace qlr_test;
+
+namespace {
+
+class Strings : public CodeTest {
+protected:
+    // Refuses memory past the bytes from now on; a thread record is made
+    // first, which the runs then reuse.
+    void Refuse(uint bytes)
+    {
+        context->CreateThread(false);
+        context->QuitThread();
+        context->refuseAbove = bytes;
+    }
+    std::string TextOf(const char* name)
+    {
+        const Variable* v = Global(name);
+        return v && v->value.GetString() ? v->value.GetString() : "<null>";
+    }
+};
+
+TEST_F(Strings, AJoinMemoryRefusesIsAnError)
+{
+    ASSERT_TRUE(Build("string s;\nint done;\nvoid main()\n{\n    s = s + \"abc\";\n"
+                      "    s = s + \"defghijklmnopqrstuvwxyz0123456789\";\n    done = 1;\n}\n"))
+        << (log.lines.empty() ? "" : log.lines[0]);
+    Refuse(16);
+    Run();
+    context->refuseAbove = 0;
+    EXPECT_EQ(LastError(), "Not enough memory for a string of 37 bytes");
+    EXPECT_EQ(errors.reports.size(), 1u);
+    EXPECT_EQ(TextOf("s"), "abc");
+    EXPECT_EQ(IntOf("done"), 0);
+}
+
+TEST_F(Strings, ACopyMemoryRefusesIsAnError)
+{
+    ASSERT_TRUE(Build("string s;\nstring t;\nint done;\nvoid main()\n{\n    t = s;\n    done = 1;\n}\n"))
+        << (log.lines.empty() ? "" : log.lines[0]);
+    const std::string text(40, 'q');
+    ASSERT_TRUE(context->CopyString(text.c_str(), reinterpret_cast<char**>(&Global("s")->value.p), true));
+    Refuse(16);
+    Run();
+    context->refuseAbove = 0;
+    EXPECT_EQ(LastError(), "Not enough memory for a string of 41 bytes");
+    EXPECT_EQ(TextOf("t"), "");
+    EXPECT_EQ(IntOf("done"), 0);
+}
+
+TEST_F(Strings, AJoinPastTheLimitIsAnError)
+{
+    ASSERT_TRUE(Build("string s;\nint done;\nvoid main()\n{\n    s = \"0123456789\";\n"
+                      "    s = s + \"01234\";\n    s = s + \"0123456789\";\n    done = 1;\n}\n"))
+        << (log.lines.empty() ? "" : log.lines[0]);
+    context->SetStringLimit(20);
+    Run();
+    context->SetStringLimit(ScriptContext::MAX_STRING_BYTES);
+    EXPECT_EQ(LastError(), "String too long: 15 + 10 characters");
+    EXPECT_EQ(TextOf("s"), "012345678901234");
+    EXPECT_EQ(IntOf("done"), 0);
+}
+
+} // namespace
