@@ -50,17 +50,6 @@ private:
     uint m_iLoadCount = 0;
 };
 
-// Creates stand-ins of one kind.
-class QLR_API StandInVObjectLoader : public ResourceLoader {
-public:
-    StandInVObjectLoader(const char* typeName, uint typeId) : m_pTypeName(typeName), m_iTypeId(typeId) {}
-    VObjectResource* CreateResource() override { return new StandInVObject(m_pTypeName, m_iTypeId); }
-
-private:
-    const char* m_pTypeName;
-    uint m_iTypeId;
-};
-
 class ResourceManager;
 
 // Registers the stand-in loaders ("ptc", "spr") and instance

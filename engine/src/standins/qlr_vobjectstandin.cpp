@@ -4,6 +4,7 @@
 
 #include "files/qlr_filesystem.h"
 #include "common/qlr_stream.h"
+#include "standins/qlr_standinvobjectloader.h"
 #include "files/qlr_filestream.h"
 #include "plat_sync.h"
 #include "resources/qlr_resourcemanager.h"
