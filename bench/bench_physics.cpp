@@ -21,7 +21,7 @@
 
 #include "physics/qlr_bulletterrain.h"
 #include "physics/qlr_bullettrace.h"
-#include "standins/qlr_terrainstandin.h"
+#include "standins/qlr_standinterrain.h"
 
 #include "bench_common.h"
 #include "common/qlr_staticbuffer.h"
@@ -885,7 +885,7 @@ struct CountTriangles : btTriangleCallback {
 };
 
 struct TerrainScene {
-    Terrain terrain{nullptr, TERRAIN_MODE_GAME};
+    StandInTerrain terrain{nullptr, TERRAIN_MODE_GAME};
     std::vector<uint16_t> samples;
     std::vector<float> heights;
     BulletTerrainShape* ours = nullptr;

@@ -15,13 +15,14 @@ declare -A rung=(
   [math]=3 [files]=3
   [resources]=4 [input]=4 [script]=4
   [render]=5
-  [standins]=6 [materials]=6 [physicsapi]=6
+  [materials]=6 [physicsapi]=6
   [world]=7
   [scriptapi]=8
   [models]=9
   [physics]=10
-  [shell]=11
-  [game]=12
+  [standins]=11
+  [shell]=12
+  [game]=13
 )
 
 layer_of_file() { # path of a source or header -> its layer

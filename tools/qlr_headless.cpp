@@ -47,11 +47,11 @@
 
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
+#include "core/qlr_modulemakers.h"
 #include "core/qlr_serialize.h"
+#include "core/qlr_shellmodulelog.h"
 #include "shell/qlr_engine.h"
 #include "shell/qlr_log.h"
-#include "standins/qlr_shellstandins.h"
-#include "standins/qlr_standins.h"
 #include "shell/qlr_winengine.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_xml.h"
@@ -753,7 +753,7 @@ int main(int argc, char** argv)
         else {
             // The modules the shell created, in order.
             LogF(0, "shell modules: %s", GetShellModuleLog());
-            engine->InsertModule(new StandInWidgetManager());
+            engine->InsertModule(MakeModule(MODULE_WIDGETMANAGER));
             engine->AppendParam(CStr("start"), engine->GetSettingsElement(CStr("gamemode"))->Attribute("start", ""));
             engine->SetRuntimeMode(true);
             LogF(0, "start parameter: %s", engine->GetParam(CStr("start")));

@@ -28,7 +28,7 @@ const char* kDecls =
 // A flat terrain of 10 x 10 cells of 20 units under "g", which takes both
 // trails and plain decals, and a plain hook in "other".
 struct DecalNativesTest : DecalTest {
-    DecalTerrain terrain{10, 10, 20.0f, 1.0f};
+    StandInDecalTerrain terrain{10, 10, 20.0f, 1.0f};
     Entity* ground = nullptr;
     Entity* other = nullptr;
 

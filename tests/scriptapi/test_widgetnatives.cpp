@@ -9,7 +9,22 @@
 #include "input/qlr_inputdevice.h"
 #include "resources/qlr_vobject.h"
 #include "scriptapi_fixture.h"
-#include "standins/qlr_standins.h"
+#include "standins/qlr_standinwidgetmanager.h"
+#include "standins/qlr_buttonwidget.h"
+#include "standins/qlr_checkboxwidget.h"
+#include "standins/qlr_consolewidget.h"
+#include "standins/qlr_imagewidget.h"
+#include "standins/qlr_multilinetextwidget.h"
+#include "standins/qlr_rendertargetwidget.h"
+#include "standins/qlr_rttexturewidget.h"
+#include "standins/qlr_scriptedwidgeteventhandler.h"
+#include "standins/qlr_sliderwidget.h"
+#include "standins/qlr_textlistboxwidget.h"
+#include "standins/qlr_textwidget.h"
+#include "standins/qlr_widget.h"
+#include "standins/qlr_widgetfont.h"
+#include "standins/qlr_widgetshareddata.h"
+#include "standins/qlr_xcomboboxwidget.h"
 #include "world/qlr_entity.h"
 
 using namespace qlr;
@@ -135,12 +150,12 @@ public:
     class ScreenInstance : public VObjectInstance {
     public:
         ScreenInstance(VObject* object, Entity* entity) : VObjectInstance(object, entity) {}
-        void SetRTTexture(RTTextureWidget* widget) override
+        void SetRTTexture(RTTextureSource* widget) override
         {
             target = widget;
             ++calls;
         }
-        RTTextureWidget* target = nullptr;
+        RTTextureSource* target = nullptr;
         int calls = 0;
     };
     VObjectInstance* AllocInstance(Entity* entity, CStr) override { return new ScreenInstance(this, entity); }

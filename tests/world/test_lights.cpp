@@ -15,7 +15,6 @@
 #include "render/qlr_irenderer.h"
 #include "render/qlr_texture.h"
 #include "resources/qlr_vobject.h"
-#include "standins/qlr_worldservices.h"
 #include "support/render_fixture.h"
 #include "support/resource_fixture.h"
 #include "plain_world.h"

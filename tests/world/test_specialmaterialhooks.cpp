@@ -12,8 +12,10 @@
 #include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_matoccluder.h"
 #include "render/qlr_texture.h"
-#include "standins/qlr_particlestandin.h"
-#include "standins/qlr_worldservices.h"
+#include "standins/qlr_particlebatchmesh.h"
+#include "standins/qlr_particleparametertextures.h"
+#include "standins/qlr_standinemitordef.h"
+#include "standins/qlr_standinparticlesystem.h"
 #include "support/shader_root.h"
 #include "world/qlr_decal.h"
 #include "world/qlr_pipeline.h"
@@ -126,7 +128,7 @@ TEST_F(SpecialMaterialHooksTest, ParticleBatchCarriesItsEmitterToTheMaterials)
 
     // A streak batch of five particles (thirty triangles) from byte 96.
     MeshItem item{};
-    EmitorDef emitor{7, 1.5f, 3.0f, 0.25f};
+    StandInEmitorDef emitor{7, 1.5f, 3.0f, 0.25f};
     FillParticleBatchMesh(item, ParticleBatchKind::Streak, nullptr, 96, 30, &emitor);
     EXPECT_EQ(GetMeshItemUserData(&item), &emitor);
     EXPECT_EQ(item.primitiveType, 4);
@@ -147,7 +149,7 @@ TEST_F(SpecialMaterialHooksTest, ParticleBatchCarriesItsEmitterToTheMaterials)
     EXPECT_EQ(values[1], 3.0f);
     EXPECT_EQ(values[2], 0.25f);
     {
-        ParticleSystem particles;
+        StandInParticleSystem particles;
         ParticleParameterTextures table;
         Texture* gray = materials->GetTexture(MV_GRAY_TEXTURE);
         ASSERT_NE(gray, nullptr);

@@ -9,7 +9,7 @@
 
 #include "bsp_fixture.h"
 #include "entity_fixture.h"
-#include "standins/qlr_terrainstandin.h"
+#include "standins/qlr_standinterrain.h"
 #include "support/log_capture.h"
 #include "physics/qlr_bulletcontroller.h"
 #include "physics/qlr_bulletmanager.h"
@@ -330,7 +330,7 @@ TEST_F(WorldLoadTest, UnloadingTerrainsLeavesOtherLinks)
     EXPECT_EQ(world->GetTerrain(0), c);
     EXPECT_LT(TerrainLinks(), before);
     // A terrain not in the list changes nothing.
-    Terrain stray(world, TERRAIN_MODE_GAME);
+    StandInTerrain stray(world, TERRAIN_MODE_GAME);
     world->UnloadTerrain(&stray);
     EXPECT_EQ(world->GetTerrainsCount(), 2u);
 

@@ -17,7 +17,7 @@ class VObjectInstance;
 class VObjectSkin;
 class Material;
 class Texture;
-class RTTextureWidget;
+class RTTextureSource;
 class DynamicLight;
 class BaseTrace;
 struct DecalBase;
@@ -261,7 +261,7 @@ public:
     virtual void SetVisible(bool) {}
     virtual void Update(Entity*) {}
     virtual Texture* GetRTTexture() { return nullptr; }
-    virtual void SetRTTexture(RTTextureWidget*) {}
+    virtual void SetRTTexture(RTTextureSource*) {}
     virtual bool HasDecals() const { return false; }
     // The object's box under the matrix; a point box at the translation
     // without an object or with an empty box.

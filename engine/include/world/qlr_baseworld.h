@@ -16,6 +16,7 @@
 #include "world/qlr_entity.h"
 #include "world/qlr_fog.h"
 #include "world/qlr_light.h"
+#include "world/qlr_postprocesseffect.h"
 #include "world/qlr_wind.h"
 #include "world/qlr_shapes.h"
 #include "world/qlr_visibleentity.h"

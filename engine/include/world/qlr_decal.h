@@ -24,6 +24,10 @@ enum DecalType : uint {
     DECAL_LANDMARK = 2,
 };
 
+// The creation flag of the decal variant of a material (the mesh format
+// word of decal meshes).
+constexpr uint MATVARIANT_DECAL = 0x80;
+
 // Decal flag bits; the others are the creator's and mean nothing here.
 enum : uint {
     DECALF_LIFETIME = 0x1,   // with the lifetime, decides whether the decal is alive

@@ -5,7 +5,9 @@
 
 #include "physics/qlr_bulletcontroller.h"
 #include "physics/qlr_bulletmaterials.h"
-#include "standins/qlr_terrainstandin.h"
+#include "world/qlr_terrain.h"
+#include "world/qlr_terrainquadmaterial.h"
+#include "world/qlr_terraintriangle.h"
 #include "world/qlr_entity.h"
 
 namespace qlr {

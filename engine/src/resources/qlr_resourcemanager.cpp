@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/qlr_entrytable.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_timer.h"
 #include "files/qlr_filesystem.h"
@@ -24,10 +25,8 @@ constexpr int64 kLowMemory = 0x1200000;  // 18 MiB
 constexpr int64 kFreeTarget = 0x1800000; // 24 MiB
 
 // Filled while the library loads, read by every manager's Init.
-constexpr uint kMaxRegistrars = 16;
 constinit CriticalSection g_RegistrarLock;
-ResourceClassRegistrar g_Registrars[kMaxRegistrars] = {};
-uint g_iRegistrars = 0;
+constinit EntryTable<ResourceClassRegistrar, 16> g_Registrars;
 
 int CompareExtension(const char* a, const char* b)
 {
@@ -41,13 +40,7 @@ int CompareExtension(const char* a, const char* b)
 bool AddResourceClassRegistrar(ResourceClassRegistrar registrar)
 {
     ScopedLock lock(&g_RegistrarLock);
-    if (!registrar || g_iRegistrars == kMaxRegistrars)
-        return false;
-    for (uint i = 0; i < g_iRegistrars; ++i)
-        if (g_Registrars[i] == registrar)
-            return false;
-    g_Registrars[g_iRegistrars++] = registrar;
-    return true;
+    return g_Registrars.Add(registrar);
 }
 
 // ---- ResourceManager ----------------------------------------------------------------
@@ -170,7 +163,7 @@ void IResourceManager::Init()
     RegisterResourceLoader("anno", new ResourceLoaderOf<LipsyncDef>());
     {
         ScopedLock registrars(&g_RegistrarLock);
-        for (uint i = 0; i < g_iRegistrars; ++i)
+        for (uint i = 0; i < g_Registrars.Count(); ++i)
             g_Registrars[i](*this);
     }
     m_pImageLoader = CreateImageLoader();

@@ -31,11 +31,13 @@
 #include "world/qlr_baseworld.h"
 #include "world/qlr_brush.h"
 #include "world/qlr_decal.h"
-#include "world/qlr_decalstandins.h"
+#include "world/qlr_decal.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_landmarkdecal.h"
 #include "world/qlr_pipeline.h"
-#include "world/qlr_skystandins.h"
+#include "world/qlr_atmospheresetting.h"
+#include "world/qlr_skydomerenderer.h"
+#include "world/qlr_skypresetmanager.h"
 #include "world/qlr_tracecontact.h"
 #include "world/qlr_light.h"
 #include "world/qlr_world.h"
@@ -883,7 +885,7 @@ int Native_SetSkyUserPlanets(int on)
     SkyDomeRenderer* sky = Sky();
     if (!sky)
         return 0;
-    sky->m_bUseOwnPlanets = static_cast<uchar>(on);
+    sky->SetUseOwnPlanets(on != 0);
     return 1;
 }
 
@@ -891,11 +893,10 @@ int Native_SetSkyPlanet(int planet, float azimuth, float elevation)
 {
     SkyDomeRenderer* sky = Sky();
     // A negative index is a large unsigned one: past the table.
-    if (!sky || !sky->m_bUseOwnPlanets || static_cast<uint>(planet) >= sky->m_iNumPlanets ||
+    if (!sky || !sky->UsesOwnPlanets() || static_cast<uint>(planet) >= sky->GetNumPlanets() ||
         static_cast<uint>(planet) >= SkyDomeRenderer::MAX_PLANETS)
         return 0;
-    sky->m_Planets[planet].azimuth = azimuth * kRadiansPerDegree;
-    sky->m_Planets[planet].elevation = elevation * kRadiansPerDegree;
+    sky->SetPlanet(static_cast<uint>(planet), azimuth * kRadiansPerDegree, elevation * kRadiansPerDegree);
     return 1;
 }
 
@@ -954,8 +955,7 @@ int Native_SetStarsObserverPosition(float latitude, float longitude)
     SkyDomeRenderer* sky = Sky();
     if (!sky)
         return 0;
-    sky->m_ObserverPosition[0] = latitude;
-    sky->m_ObserverPosition[1] = longitude;
+    sky->SetObserverPosition(latitude, longitude);
     return 1;
 }
 
@@ -966,8 +966,10 @@ void Native_SetStarsObserverTime(IVariable** args, Variable* result)
     SkyDomeRenderer* sky = Sky();
     if (!sky)
         return;
+    uint time[7];
     for (uint i = 0; i < 7; ++i)
-        sky->m_ObserverTime[i] = static_cast<uint>(args[i]->i);
+        time[i] = static_cast<uint>(args[i]->i);
+    sky->SetObserverTime(time);
     if (result)
         result->value.SetInt(1);
 }

@@ -14,6 +14,7 @@
 #include "render/qlr_texture.h"
 #include "resources/qlr_vobject.h"
 #include "script/qlr_scriptcontext.h"
+#include "world/qlr_postprocessmanager.h"
 #include "world/qlr_worldmanager.h"
 
 namespace qlr {
@@ -39,7 +40,6 @@ Material* HoldMaterial(MaterialSystem* materials, CStr name)
 }
 
 } // namespace
-PostProcessLibrary* PostProcessLibrary::m_pCurrent = nullptr;
 BaseWorld::ScriptFrameHook BaseWorld::s_pScriptFrame = nullptr;
 
 namespace {
@@ -657,7 +657,7 @@ bool BaseWorld::SetCameraPostProcessEffect(uint camera, uint slot, CStr effectNa
 {
     if (camera >= NUM_CAMERAS || slot >= NUM_POSTPROCESS)
         return false;
-    PostProcessLibrary* effects = PostProcessLibrary::m_pCurrent;
+    PostProcessManager* effects = PostProcessManager::GetCurrent();
     MaterialSystem* materials = GetMaterialSystem();
     if (!effects || !materials)
         return false;

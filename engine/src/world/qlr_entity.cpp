@@ -272,7 +272,7 @@ Texture* Entity::GetRTTexture()
     return m_pInstance ? m_pInstance->GetRTTexture() : nullptr;
 }
 
-void Entity::SetRTTexture(RTTextureWidget* widget)
+void Entity::SetRTTexture(RTTextureSource* widget)
 {
     if (m_pInstance)
         m_pInstance->SetRTTexture(widget);

@@ -16,17 +16,19 @@
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendrendertarget.h"
 #include "resources/qlr_vobject.h"
-#include "standins/qlr_instancestandin.h"
 #include "core/qlr_services.h"
-#include "standins/qlr_terrainstandin.h"
-#include "standins/qlr_particlestandin.h"
-#include "standins/qlr_worldservices.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_decal.h"
 #include "world/qlr_defaultpipeline.h"
+#include "world/qlr_emitordef.h"
 #include "world/qlr_fog.h"
 #include "world/qlr_light.h"
-#include "world/qlr_skystandins.h"
+#include "world/qlr_particlesystem.h"
+#include "world/qlr_terrain.h"
+#include "world/qlr_vspriteinstance.h"
+#include "world/qlr_oceanrenderer.h"
+#include "world/qlr_skydomerenderer.h"
+#include "world/qlr_tessendorfsimulation.h"
 #include "world/qlr_world.h"
 
 namespace qlr {
@@ -242,11 +244,10 @@ void InstallMaterialDrawHooks()
     mesh.particleEmitter = [](const void* record, Texture** parameters, float values[3]) {
         const auto* emitor = static_cast<const EmitorDef*>(record);
         const ParticleSystem* particles = ParticleSystem::GetCurrent();
-        const ParticleParameterTextures* table = particles ? particles->GetParameterTextures() : nullptr;
-        *parameters = table ? table->Get(emitor->parameterTexture) : nullptr;
-        values[0] = emitor->shaderParm;
-        values[1] = emitor->size;
-        values[2] = emitor->stretch;
+        *parameters = particles ? particles->GetParamTexture(emitor->GetParamRow()) : nullptr;
+        values[0] = emitor->GetShaderParm();
+        values[1] = emitor->GetSize();
+        values[2] = emitor->GetStretch();
         return true;
     };
     mesh.cameraMatrix = [](const Pipeline* pipeline, Matrix43* out) {
@@ -319,9 +320,9 @@ void InstallMaterialDrawHooks()
         out->cameraFar = camera.m_fFarPlane;
         if (const auto* sky = dynamic_cast<const SkyDomeRenderer*>(world->GetSkyRenderer())) {
             out->hasSkyDome = true;
-            out->skyColor = sky->color;
-            out->skyColorScale = sky->colorScale;
-            out->skyLightIntensity = sky->lightIntensity;
+            out->skyColor = sky->GetColor();
+            out->skyColorScale = sky->GetColorScale();
+            out->skyLightIntensity = sky->GetSkyLightIntensity();
             out->lightning = sky->GetLightningLight().active != 0;
             out->lightningFactor = sky->GetLightningLight().lightFactor;
         }
@@ -361,8 +362,9 @@ void InstallMaterialDrawHooks()
         if (!sky || !sky->HasType(TYPEID_SKYDOMERENDERER))
             return false;
         const auto* dome = static_cast<const SkyDomeRenderer*>(sky);
-        const float k = dome->colorScale;
-        *out = FColor{dome->color.r * k, dome->color.g * k, dome->color.b * k, dome->color.a * k};
+        const float k = dome->GetColorScale();
+        const FColor& color = dome->GetColor();
+        *out = FColor{color.r * k, color.g * k, color.b * k, color.a * k};
         return true;
     };
     water.worldBox = [](const Pipeline* pipeline, AAB* out) {

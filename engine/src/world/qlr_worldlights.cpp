@@ -8,7 +8,6 @@
 #include "render/qlr_texture.h"
 #include "resources/qlr_resourcemanager.h"
 #include "resources/qlr_vobject.h"
-#include "standins/qlr_worldservices.h"
 #include "world/qlr_baseworld.h"
 
 namespace qlr {

@@ -8,12 +8,20 @@
 #include "ZeveDed/Core/AssertContext.h"
 #include "ZeveDed/Core/FrameRules.h"
 #include "ZeveDed/Core/Helpers.h"
+#include "ZeveDed/Shell/AIManager.h"
+#include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/BusyJob.h"
+#include "ZeveDed/Shell/CpuInfo.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/Profiles.h"
+#include "ZeveDed/Shell/RunTimeTables.h"
 #include "ZeveDed/Shell/SettingsReads.h"
+#include "ZeveDed/Shell/SoundScenes.h"
+#include "ZeveDed/Shell/UIManager.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_timer.h"
@@ -36,7 +44,6 @@
 #include "shell/qlr_engine.h"
 #include "shell/qlr_log.h"
 #include "shell/qlr_winengine.h"
-#include "standins/GameStandIns.h"
 #include "world/qlr_entitymanager.h"
 #include "world/qlr_worldevents.h"
 
@@ -196,28 +203,6 @@ void InitResult::Set(bool flag, const char* text)
     std::snprintf(message, sizeof message, "%s", text ? text : "");
 }
 
-void StepTimes::Begin()
-{
-    if (!qlr::Timer::IsInitialized())
-        qlr::Timer::Init();
-    m_starts.push_back(qlr::Timer::GetTime(1000));
-}
-
-void StepTimes::End(const char* label)
-{
-    if (m_starts.empty())
-        return;
-    const double start = m_starts.back();
-    m_starts.pop_back();
-    m_steps.emplace_back(label, qlr::Timer::GetTime(1000) - start);
-}
-
-StepTimes& GetStepTimes()
-{
-    static StepTimes times;
-    return times;
-}
-
 const char* GetProfileFolderName()
 {
     return g_profileField[0] != '$' ? g_profileField : "Varnhold";
@@ -286,11 +271,40 @@ CQuellarAPI* GetQuellarAPI()
     return g_api;
 }
 
+namespace {
+
+// A part of the API module: made by its maker and published, or none.
+template <class Part> Part* MakePart(Part* (*maker)(), void (*publish)(Part*) = nullptr)
+{
+    Part* part = maker ? maker() : nullptr;
+    if (part && publish)
+        publish(part);
+    return part;
+}
+
+template <class Part> void DeletePart(Part*& part, Part* (*published)() = nullptr, void (*publish)(Part*) = nullptr)
+{
+    if (part && published && published() == part)
+        publish(nullptr);
+    delete part;
+    part = nullptr;
+}
+
+} // namespace
+
 CQuellarAPI::CQuellarAPI()
 {
-    if (!g_api)
+    if (!g_api) {
         g_api = this;
-    m_cpuFeatures = gamestandins::GetCpuFeatures();
+        SetGameApplication(this);
+    }
+    ChooseGameParts();
+    const GameParts& parts = GetGameParts();
+    m_cpuInfo = MakePart(parts.createCpuInfo);
+    m_cpuFeatures = m_cpuInfo ? m_cpuInfo->GetFeatures() : 0u;
+    m_soundScenes = MakePart(parts.createSoundScenes);
+    m_achievements = MakePart(parts.createAchievements, SetAchievements);
+    m_tables = MakePart(parts.createRunTimeTables, SetRunTimeTables);
 }
 
 void CQuellarAPI::SetCpuFeatures(unsigned features)
@@ -300,8 +314,14 @@ void CQuellarAPI::SetCpuFeatures(unsigned features)
 
 CQuellarAPI::~CQuellarAPI()
 {
-    if (g_api == this)
+    DeletePart(m_tables, GetRunTimeTables, SetRunTimeTables);
+    DeletePart(m_achievements, GetAchievements, SetAchievements);
+    DeletePart(m_soundScenes);
+    DeletePart(m_cpuInfo);
+    if (g_api == this) {
         g_api = nullptr;
+        SetGameApplication(nullptr);
+    }
 }
 
 bool IsCpuCompatible(unsigned features)
@@ -389,7 +409,6 @@ bool CQuellarAPI::SetUpEngine(InitResult& result, const char* commandLine)
     m_entityManager = new qlr::EntityManager();
     m_engine->InsertModule(m_entityManager);
     m_entityManager->SetCurrent();
-    gamestandins::SetEntityManager(m_entityManager);
     if (!Require(result, m_entityManager->LoadEntityDefinitions(qlr::CStr("scripts/entities.xml")),
                  "Cannot load entity definition file ", "scripts/entities.xml"))
         return false;
@@ -403,9 +422,8 @@ bool CQuellarAPI::SetUpEngine(InitResult& result, const char* commandLine)
     qlr::CParser::AddStaticDef("RELEASE");
     // The native class of the achievements, which the main script extends;
     // its instances hold the achievements' native record.
-    if (script && !script->FindType("VHAchievements", false)) {
-        auto* achievements = new qlr::Class(script, "VHAchievements",
-                                            static_cast<qlr::uint>(sizeof(gamestandins::AchievementsRecord)), nullptr);
+    if (script && m_achievements && !script->FindType("VHAchievements", false)) {
+        auto* achievements = new qlr::Class(script, "VHAchievements", m_achievements->GetRecordSize(), nullptr);
         if (!script->AddClass(achievements, qlr::CF_OPEN))
             delete achievements;
     }
@@ -487,7 +505,8 @@ bool CQuellarAPI::SetUpEngine(InitResult& result, const char* commandLine)
         result.Set(false, "");
         return false;
     }
-    gamestandins::PreloadFonts();
+    if (m_tables)
+        m_tables->PreloadFonts();
     return true;
 }
 
@@ -536,11 +555,12 @@ bool CQuellarAPI::RunStartupSequence()
     GetStepTimes().End("CreateGame");
     // Without "nosplash" and a world the start splash screens come first;
     // the state machine starts the game after them.
-    if (!m_options.noSplash && m_options.worldName.empty() && gamestandins::BeginStartSplashes()) {
+    UIManager* ui = GetUIManager();
+    if (!m_options.noSplash && m_options.worldName.empty() && ui && ui->InitStartGameSplashScreens()) {
         SetState(STATE_SPLASH);
         return true;
     }
-    gamestandins::FadeInFromBlack(GetGame());
+    FadeInFromBlack(GetGame());
     SetState(STATE_RUNNING);
     StartGame();
     return true;
@@ -588,12 +608,14 @@ void CQuellarAPI::StartGame()
     default:
         break;
     }
+    UIManager* ui = GetUIManager();
     if (!m_options.menuStart && game) {
         game->RequestWorld(m_options.worldName.c_str(), true);
-        if (manager->IsIslandWorld(m_options.worldName.c_str()))
-            gamestandins::SetLoadingScreenWaitForKey(true);
+        if (manager->IsIslandWorld(m_options.worldName.c_str()) && ui)
+            ui->SetLoadingScreenWaitForKey(true);
     }
-    gamestandins::SetMainMenuInGame(true);
+    if (ui)
+        ui->SetMainMenuInGame(true);
     if (m_options.loadName.empty())
         manager->NewGame();
     else
@@ -663,20 +685,24 @@ void CQuellarAPI::UpdateStateMachine()
         return;
     }
     const double slice = m_engine->GetTimeSlice();
+    UIManager* ui = GetUIManager();
     switch (m_state) {
     case STATE_RUNNING:
         UpdateRunningGame();
         break;
     case STATE_BEGINLOADING:
-        gamestandins::BeginLoadingAnimation();
+        if (ui)
+            ui->BeginLoadingAnimation();
         SetState(STATE_LOADING);
         break;
     case STATE_LOADING:
         if (qlr::g_pResources && qlr::g_pResources->GetNumRecentLoadingTextures() != 0) {
-            gamestandins::UpdateLoadingAnimation(static_cast<float>(slice * 0.1));
+            if (ui)
+                ui->UpdateLoadingAnimation(static_cast<float>(slice * 0.1));
         } else {
-            gamestandins::EndLoadingAnimation();
-            SetState(gamestandins::LoadingScreenWantsKey() ? STATE_PRESSKEY : STATE_RUNNING);
+            if (ui)
+                ui->EndLoadingAnimation();
+            SetState(ui && ui->LoadingScreenWaitsForKey() ? STATE_PRESSKEY : STATE_RUNNING);
         }
         break;
     case STATE_PRESSKEY:
@@ -688,8 +714,9 @@ void CQuellarAPI::UpdateStateMachine()
         if (next != m_state) {
             if (next == STATE_RUNNING) {
                 // The loading screen goes; the game fades in from black.
-                gamestandins::SetLoadingScreenWaitForKey(false);
-                gamestandins::FadeInFromBlack(GetGame());
+                if (ui)
+                    ui->SetLoadingScreenWaitForKey(false);
+                FadeInFromBlack(GetGame());
             }
             SetState(next);
         }
@@ -701,7 +728,7 @@ void CQuellarAPI::UpdateStateMachine()
         // splash step ends at once and the start goes on into the game.
         m_engine->Input(0xFFFFFFFFu);
         if (m_state == STATE_SPLASH) {
-            gamestandins::FadeInFromBlack(GetGame());
+            FadeInFromBlack(GetGame());
             SetState(STATE_RUNNING);
             StartGame();
         } else {
@@ -745,13 +772,14 @@ void CQuellarAPI::UpdateRunningGame()
         game->UpdateFrame(slice, m_engine->GetTime());
         // The frame may have ended the game: ask again.
         game = GetGame();
-        auto* stand = dynamic_cast<gamestandins::StandInGame*>(game);
-        if (stand && stand->GetScript() && manager && manager->IsScriptUpdateEnabled())
-            stand->GetScript()->CallMethod("OnUpdate", static_cast<double>(game->GetTimeSlice()));
+        qlr::Instance* script = game ? game->GetScript() : nullptr;
+        if (script && manager && manager->IsScriptUpdateEnabled())
+            script->CallMethod("OnUpdate", static_cast<double>(game->GetTimeSlice()));
         if (qlr::QuellarScriptContext* script = m_engine->GetScriptContext())
             script->CallFunction("UpdateMaterialVariables", slice);
     }
-    gamestandins::UpdateAI();
+    if (AIManager* ai = GetAIManager())
+        ai->Update();
 }
 
 void CQuellarAPI::OnActivate(bool active)
@@ -762,10 +790,12 @@ void CQuellarAPI::OnActivate(bool active)
         // mission under the open main menu stays as it is.
         if (game->IsCutsceneRunning())
             return;
-        if (game->IsWorldActive() && gamestandins::IsMainMenuOpen())
+        UIManager* ui = GetUIManager();
+        if (game->IsWorldActive() && ui && ui->IsMainMenuOpen())
             return;
     }
-    gamestandins::PauseMusic(!active);
+    if (MusicPlayer* music = GetMusicPlayer())
+        active ? music->Resume() : music->Pause();
     if (game)
         game->PauseCutscenes(!active);
     SetVolumeFactor(0, active ? 1.0f : 0.0f);
@@ -776,7 +806,8 @@ void CQuellarAPI::SetVolumeFactor(int index, float value)
     if (index < 0 || index >= 2)
         return;
     m_volumeFactors[index] = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
-    gamestandins::SetSceneVolumes(m_volumeFactors[0] * m_volumeFactors[1]);
+    if (m_soundScenes)
+        m_soundScenes->SetVolume(m_volumeFactors[0] * m_volumeFactors[1]);
 }
 
 void CQuellarAPI::OnResize(qlr::uint width, qlr::uint height, bool)
@@ -810,7 +841,8 @@ void CQuellarAPI::Shutdown()
         m_engine->RemoveModule(this);
         m_inserted = false;
     }
-    gamestandins::ReleasePreloadedFonts();
+    if (m_tables)
+        m_tables->ReleasePreloadedFonts();
     if (m_animations && g_scriptAnimHandler)
         m_animations->RemoveActionHandler(g_scriptAnimHandler);
     // The sources hold materials of the engine's material system.
@@ -822,7 +854,6 @@ void CQuellarAPI::Shutdown()
     }
     m_animations = nullptr;
     m_entityManager = nullptr;
-    gamestandins::SetEntityManager(nullptr);
     delete g_scriptAnimHandler;
     g_scriptAnimHandler = nullptr;
 }
@@ -899,9 +930,8 @@ int RunApplication(const char* commandLine, const char* root, bool headless)
     for (const auto& [label, ms] : times.Steps())
         qlr::LogF(0, "step %s: %.1f ms", label.c_str(), ms);
     if (GameSession* game = GetGame(); game && exitCode == 0) {
-        auto* stand = dynamic_cast<gamestandins::StandInGame*>(game);
-        qlr::LogF(0, "world %s, %u frames, %u busy jobs", stand ? stand->GetWorldName().c_str() : "",
-                  stand ? stand->GetFrames() : 0u, GetBusyJobCount());
+        qlr::LogF(0, "world %s, %u frames, %u busy jobs", game->GetActionWorldName(), game->GetFrameCount(),
+                  GetBusyJobCount());
         LogMaterialFrames(api->GetWinEngine());
     }
     ShutdownFramework();

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "ZeveDed/Core/StartupParams.h"
+#include "ZeveDed/Shell/GameApplication.h"
+#include "ZeveDed/Shell/StepTimes.h"
 #include "core/qlr_module.h"
 
 namespace qlr {
@@ -32,19 +34,6 @@ struct InitResult {
     const char* Message() const { return message; }
 };
 
-// Labels and times of the start-up steps, printed at the end of the run.
-class StepTimes {
-public:
-    void Begin();
-    void End(const char* label);
-    const std::vector<std::pair<std::string, double>>& Steps() const { return m_steps; }
-
-private:
-    std::vector<double> m_starts;
-    std::vector<std::pair<std::string, double>> m_steps;
-};
-StepTimes& GetStepTimes();
-
 // Build-time field an installer may patch: the profile folder name. A field
 // counts as patched when its first character is not '$'.
 extern char g_profileField[256];
@@ -55,7 +44,12 @@ extern char g_productIdField[64];
 // that does not read as hexadecimal.
 bool ReadProductIdField(const char* field, unsigned& id);
 
-class CQuellarAPI : public qlr::Module {
+class Achievements;
+class CpuInfo;
+class RunTimeTables;
+class SoundScenes;
+
+class CQuellarAPI : public qlr::Module, public GameApplication {
     QLR_TYPE_INFO(CQuellarAPI, qlr::Module, 123456)
 public:
     enum State { STATE_SPLASH = 0, STATE_BEGINLOADING, STATE_LOADING, STATE_PRESSKEY, STATE_RELEASEKEY,
@@ -76,7 +70,7 @@ public:
     void RunMainLoop();
     bool IsActive() const;
     bool IsQuitRequested() const;
-    void RequestQuit() { m_quitRequested = true; }
+    void RequestQuit() override { m_quitRequested = true; }
     void CancelQuit();
     void UpdateStateMachine();
     void RenderFrame();
@@ -90,7 +84,8 @@ public:
 
     // The application gained or lost the focus: music, cutscenes and the
     // volume follow.
-    void OnActivate(bool active);
+    void OnActivate(bool active) override;
+    void BeginLoadingState() override { SetState(STATE_BEGINLOADING); }
     // Stores the factor clamped to 0..1 and sets the product of the factors
     // as the scenes' volume.
     void SetVolumeFactor(int index, float value);
@@ -102,7 +97,7 @@ public:
     bool IsHeadless() const { return m_headless; }
     qlr::WinEngine* GetWinEngine() const { return m_engine; }
     const StartupOptions& GetOptions() const { return m_options; }
-    const char* GetGameMode() const { return m_gameMode.c_str(); }
+    const char* GetGameMode() const override { return m_gameMode.c_str(); }
     uint64_t GetFrameCount() const { return m_frames; }
     bool CallScriptFunction(const char* name);
 
@@ -130,7 +125,16 @@ private:
     uint64_t m_frames = 0;
     unsigned m_cpuFeatures = 0;
     float m_volumeFactors[2] = {1.0f, 1.0f};
+    // The parts the API module makes when it is created (GameParts).
+    CpuInfo* m_cpuInfo = nullptr;
+    SoundScenes* m_soundScenes = nullptr;
+    Achievements* m_achievements = nullptr;
+    RunTimeTables* m_tables = nullptr;
 };
+
+// The game's set-up: chooses the makers of the game's parts (GameParts).
+// The API module's constructor runs it.
+void ChooseGameParts();
 
 CQuellarAPI* GetQuellarAPI();
 
