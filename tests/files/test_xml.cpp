@@ -697,7 +697,7 @@ TEST(Xml, ParsedTextsShareBlocksAndStayEditable)
     first->FirstAttribute()->SetName("key");
     TiXmlElement* last = doc->RootElement()->LastChild()->ToElement();
     ASSERT_NE(last, nullptr);
-    EXPECT_STREQ(last->Attribute("name", ""), "n599");
+    EXPECT_STREQ(last->Attribute("name", "").cstr(), "n599");
     EXPECT_STREQ(last->GetText(), "t599");
     const std::string printed = Print(*doc);
     EXPECT_NE(printed.find("<entry key=\"a much longer name than the one parsed\" value=\"\" note=\"y\">t0</entry>"),
@@ -707,7 +707,7 @@ TEST(Xml, ParsedTextsShareBlocksAndStayEditable)
     TiXmlElement* copied = copy.RootElement()->LastChild()->ToElement();
     doc.reset();
     EXPECT_EQ(Print(copy), printed);
-    EXPECT_STREQ(copied->Attribute("value", ""), "4193");
+    EXPECT_STREQ(copied->Attribute("value", "").cstr(), "4193");
     // Loading again frees the earlier texts with the earlier nodes.
     ASSERT_TRUE(Load(copy, "<other a='1'>b</other>"));
     EXPECT_EQ(Print(copy), "<other a=\"1\">b</other>\n");
