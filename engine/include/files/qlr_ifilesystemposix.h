@@ -28,7 +28,6 @@ public:
     PhysFile* InternalSysOpenFile(FileSystemDef* mount, const char* name, const char* path, uint mode, bool prefixed,
                                   const wchar* title = nullptr, int size = 0) override;
     CachePage* RequestPage(PhysFile* file, int count, int pageOffset, int* index) override;
-    CachePage* RequestPageNow(PhysFile* file, int count, int pageOffset, int* index) override;
     int WaitForData(PhysFile* file, CachePage* page) override;
     uint SysFileAttributes(const char* systemName) override;
     void InitProfile(const char* profileName) override;
@@ -59,8 +58,8 @@ private:
     void StopReader();
     // Reads a request's page and signals its event.
     static void Complete(OverlappedRequestPosix* request);
-    // Takes a request out of the reader's queue, or claims one left to the
-    // thread that waits for it; false when the reader has it already.
+    // Takes a request out of the reader's queue; false when the reader has
+    // it already.
     bool Unqueue(OverlappedRequestPosix* request);
 
     char m_ProgramFolder[MAX_NAME] = {};

@@ -22,12 +22,6 @@ public:
     // A locked page of the file at the page offset, its read of count bytes
     // started.
     virtual CachePage* RequestPage(PhysFile* file, int count, int pageOffset, int* index) = 0;
-    // The same for a page the caller waits for at once: the back end may
-    // leave the read to the thread that waits for it.
-    virtual CachePage* RequestPageNow(PhysFile* file, int count, int pageOffset, int* index)
-    {
-        return RequestPage(file, count, pageOffset, index);
-    }
     // Waits until the page's data are in; answers a FileError.
     virtual int WaitForData(PhysFile* file, CachePage* page) = 0;
     virtual PageCache& GetPageCache() = 0;

@@ -189,10 +189,7 @@ PhysFile* IFileSystemPosix::InternalSysOpenFile(FileSystemDef* mount, const char
         ScopedLock lock(m_Cache.GetLock());
         const int size = PageCache::PAGE_SIZE;
         int index;
-        // A file of one page is read by its first reader, at once; the
-        // first page of a longer one on the reader thread meanwhile.
-        CachePage* page = length <= size ? RequestPageNow(file, static_cast<int>(length), 0, &index)
-                                         : RequestPage(file, size, 0, &index);
+        CachePage* page = RequestPage(file, length < size ? static_cast<int>(length) : size, 0, &index);
         if (page)
             page->lock.store(0);
     }
@@ -204,17 +201,11 @@ PhysFile* IFileSystemPosix::InternalSysOpenFile(FileSystemDef* mount, const char
 // Page reads run on the file system's reader thread: the caller queues a
 // request and goes on, and waits on the request's event only when it needs
 // the page. The reader touches nothing but the page's data and the request.
-// Set while a page is asked for by a thread that waits for it at once.
-static thread_local bool t_ReadNow = false;
-
 struct OverlappedRequestPosix : OverlappedRequest {
     OverlappedRequestPosix() : event(plat::CreateEvent(true, false)) {}
     ~OverlappedRequestPosix() override { plat::CloseHandle(event); }
 
     plat::Handle event; // set when the read is done
-    // Left to the thread that waits for the page, not queued (guarded by
-    // the read lock).
-    bool deferred = false;
     int fd = plat::INVALID_FILE_HANDLE;
     int64 transferred = 0;
     int error = 0;
@@ -251,10 +242,6 @@ void IFileSystemPosix::Complete(OverlappedRequestPosix* request)
 bool IFileSystemPosix::Unqueue(OverlappedRequestPosix* request)
 {
     ScopedLock lock(&m_ReadLock);
-    if (request->deferred) {
-        request->deferred = false;
-        return true;
-    }
     for (uint i = 0; i < m_ReadQueue.Count(); ++i)
         if (m_ReadQueue[i] == request) {
             m_ReadQueue.RemoveAt(i);
@@ -312,14 +299,6 @@ OverlappedRequest* IFileSystemPosix::AllocRequest(CachePage* page, int64 offset,
     return request;
 }
 
-CachePage* IFileSystemPosix::RequestPageNow(PhysFile* file, int count, int pageOffset, int* index)
-{
-    t_ReadNow = true;
-    CachePage* page = RequestPage(file, count, pageOffset, index);
-    t_ReadNow = false;
-    return page;
-}
-
 CachePage* IFileSystemPosix::RequestPage(PhysFile* file, int count, int pageOffset, int* index)
 {
     ScopedLock lock(m_Cache.GetLock());
@@ -331,18 +310,15 @@ CachePage* IFileSystemPosix::RequestPage(PhysFile* file, int count, int pageOffs
         return page; // nothing to read: complete at once
     auto* request = static_cast<OverlappedRequestPosix*>(AllocRequest(page, pageOffset, rounded));
     bool queued = false;
-    const bool now = t_ReadNow;
-    if (request && (m_hReader || now)) {
+    if (request && m_hReader) {
         request->fd = posix->GetSystemHandle();
         ScopedLock queue(&m_ReadLock);
-        request->deferred = now;
-        queued = now || m_ReadQueue.Insert(request) >= 0;
+        queued = m_ReadQueue.Insert(request) >= 0;
     }
     if (queued) {
         page->request = request;
         file->AddRequest(request);
-        if (!now)
-            plat::ReleaseSemaphore(m_hReadSignal, 1, nullptr);
+        plat::ReleaseSemaphore(m_hReadSignal, 1, nullptr);
         return page;
     }
     // No reader to hand it to: read here.

@@ -75,7 +75,7 @@ int PhysFile::Read(void* buffer, int offset, int count)
             index = FindPage(pageOffset, index + 1);
             if (index < 0) {
                 int rest = m_iLength - pageOffset;
-                page = m_pReader->RequestPageNow(this, rest < size ? rest : size, pageOffset, &index);
+                page = m_pReader->RequestPage(this, rest < size ? rest : size, pageOffset, &index);
             } else {
                 page = m_Pages[static_cast<uint>(index)].value;
                 page->lock.exchange(1);
