@@ -31,14 +31,16 @@
 // crew's animations on it (a looping slot, a play-once slot whose hooks
 // call the entity's script class and whose ends it hears), draws it for a
 // few hundred frames and saves and reloads its instance; a settings change,
-// shutdown. Prints the time from the program's start to the end of its
-// first frame, the console log, the device's calls of the last frame, the
-// error log and the saved settings, and exits 0 when every step worked.
+// shutdown. Prints the time (on the clock and in processor time) from the
+// program's start to the end of its first frame, the console log, the
+// device's calls of the last frame, the error log and the saved settings,
+// and exits 0 when every step worked.
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -896,7 +898,10 @@ int main(int argc, char** argv)
                 if (frame == 0) {
                     const std::chrono::duration<double, std::milli> startup =
                         std::chrono::steady_clock::now() - started;
-                    std::printf("start-up to the end of the first frame: %.1f ms\n", startup.count());
+                    // The processor time of all threads as well: on a busy
+                    // machine it varies less than the time on the clock.
+                    std::printf("start-up to the end of the first frame: %.1f ms (processor %.1f ms)\n",
+                                startup.count(), 1000.0 * double(std::clock()) / CLOCKS_PER_SEC);
                     std::fflush(stdout);
                 }
                 if (frame == FRAMES / 2) {
