@@ -51,6 +51,15 @@ char* NewStoreBlock(uint capacity, char* previous)
     return block;
 }
 
+// Makes room for at least n elements at once, so that a large source does
+// not grow the array by copying it again and again. A refusal is left to the
+// growth that follows, which reports it.
+template <class T> void Reserve(Array<T>& array, uint n)
+{
+    if (array.Capacity() < n)
+        array.SetCapacity(n);
+}
+
 void FreeStoreBlocks(char* block)
 {
     while (block) {
@@ -606,6 +615,11 @@ ParseError CParser::Parse(CStr name, const char* text, int length)
         return PE_OUTOFMEMORY;
     }
     int moduleIndex = m_iModule;
+    // Sources run at about three bytes a token and twenty a line; a denser
+    // source grows the arrays past this.
+    const uint sourceLength = length > 0 ? static_cast<uint>(length) : 0u;
+    Reserve(m_Tokens, m_Tokens.Count() + sourceLength / 3 + 16);
+    Reserve(m_Lines, m_Lines.Count() + sourceLength / 16 + 16);
 
     m_pCDef = nullptr;
     module->lineNumber = 1;
