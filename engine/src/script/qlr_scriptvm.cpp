@@ -738,6 +738,32 @@ bool ScriptContext::Concatenate(IVariable* a, IVariable* b, IVariable* c)
     }
     const uint length = static_cast<uint>(total);
     char* current = static_cast<char*>(c->p);
+    if (c == a && c != b && IsAllocatedText(current)) {
+        // A text the result replaces grows where it is, into room kept for
+        // as much again, so that appending in a loop copies each character
+        // a bounded number of times.
+        if (MemSize(current) >= length) {
+            std::memmove(current + la, second, lb);
+            current[la + lb] = 0;
+            return true;
+        }
+        const uint64_t room = total * 2 < m_iStringLimit ? total * 2 : m_iStringLimit;
+        const uint errors = m_iErrors;
+        char* grown = AllocString(static_cast<uint>(room), nullptr);
+        if (!grown)
+            grown = AllocString(length, nullptr);
+        if (!grown) {
+            // C keeps its text; the run ends.
+            StringRefused(length, errors);
+            return false;
+        }
+        std::memcpy(grown, current, la);
+        std::memcpy(grown + la, second, lb);
+        grown[la + lb] = 0;
+        FreeString(current);
+        c->SetPtr(grown);
+        return true;
+    }
     const bool fresh = c == a || c == b || !IsAllocatedText(current) || MemSize(current) < length;
     const uint errors = m_iErrors;
     char* target = fresh ? AllocString(length, nullptr) : current;
