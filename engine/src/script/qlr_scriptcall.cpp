@@ -50,6 +50,20 @@ void ScriptContext::PassVarArgs(Funct* function, va_list args)
 // ---------------------------------------------------------------------------
 // ScriptModule
 
+namespace {
+
+// Whether two names are the same text: names are short, and a call of the
+// library's compare costs more than the compare itself.
+inline bool SameName(const char* a, const char* b)
+{
+    for (; *a == *b; ++a, ++b)
+        if (!*a)
+            return true;
+    return false;
+}
+
+} // namespace
+
 Funct* ScriptModule::OwnFunction(const char* name, int* index)
 {
     if (!name)
@@ -58,7 +72,7 @@ Funct* ScriptModule::OwnFunction(const char* name, int* index)
     // name found before, at the same address with the same text, in a
     // module that did not change since, needs no lookup.
     CallCacheEntry& cached = m_CallCache[(reinterpret_cast<std::uintptr_t>(name) >> 3) % CALL_CACHE_SIZE];
-    if (cached.name == name && cached.changes == m_iChanges && std::strcmp(cached.function->GetName(), name) == 0) {
+    if (cached.name == name && cached.changes == m_iChanges && SameName(cached.function->GetName(), name)) {
         if (index)
             *index = static_cast<int>(cached.index);
         return cached.function;
