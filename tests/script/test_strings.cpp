@@ -1,6 +1,7 @@
 // Strings that grow: a join that memory refuses, or one longer than a
 // string may be, ends the run with its error and leaves the target's text
-// as it was; so does a copy that memory refuses.
+// as it was; so does a copy that memory refuses. A string the join replaces
+// grows where it is without touching the texts copied from it.
 #include "code_fixture.h"
 
 using namespace qlr;
@@ -64,6 +65,27 @@ TEST_F(Strings, AJoinPastTheLimitIsAnError)
     EXPECT_EQ(LastError(), "String too long: 15 + 10 characters");
     EXPECT_EQ(TextOf("s"), "012345678901234");
     EXPECT_EQ(IntOf("done"), 0);
+}
+
+// Appending to the string the join replaces, in a loop: every text copied
+// from it on the way keeps what it had, and joining a string with itself
+// reads it whole.
+TEST_F(Strings, AStringGrownInPlaceLeavesItsCopiesAlone)
+{
+    ASSERT_TRUE(Build("string s;\nstring t;\nstring u;\nstring w;\nvoid main()\n{\n    int i;\n    s = \"a\";\n"
+                      "    for (i = 0; i < 300; i++)\n    {\n        s = s + \"bc\";\n        if (i == 9)\n"
+                      "            t = s;\n    }\n    u = s;\n    s = s + \"!\";\n    w = \"xy\";\n    w = w + w;\n"
+                      "    w = w + w;\n}\n"))
+        << (log.lines.empty() ? "" : log.lines[0]);
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(errors.reports.empty()) << LastError();
+    std::string expected = "a";
+    for (int i = 0; i < 300; ++i)
+        expected += "bc";
+    EXPECT_EQ(TextOf("u"), expected);
+    EXPECT_EQ(TextOf("s"), expected + "!");
+    EXPECT_EQ(TextOf("t"), "a" + std::string("bcbcbcbcbcbcbcbcbcbc"));
+    EXPECT_EQ(TextOf("w"), "xyxyxyxy");
 }
 
 } // namespace

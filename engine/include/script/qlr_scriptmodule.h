@@ -332,6 +332,16 @@ private:
     HashMap<const char*, int> m_TypeNames;
     HashMap<const Variable*, Variable*, ConstantTraits> m_Constants;
     uint m_iChanges = 0; // Variables, functions or types made, replaced or dropped
+    // The functions OwnFunction found last, by the address of the name the
+    // caller gave.
+    struct CallCacheEntry {
+        const char* name;
+        Funct* function;
+        uint index;
+        uint changes; // m_iChanges when it was found
+    };
+    static constexpr uint CALL_CACHE_SIZE = 16;
+    CallCacheEntry m_CallCache[CALL_CACHE_SIZE] = {};
     Array<Variable*> m_InstanceVariables;
     uint m_iInstanceVariablesFor = ~0u; // m_iChanges when they were made
     bool m_bCleaning = false;           // Cleanup is taking the tables apart

@@ -25,7 +25,20 @@ VMStack* ScriptThread::PushStack(Funct* function, Instance* instance)
     frame.mask = 0;
     frame.dataPosition = static_cast<uint>(m_iDataCount);
     frame.dataFloor = frame.dataPosition;
+    frame.rip = nullptr;
+    frame.runId = 0;
     return &frame;
+}
+
+void ScriptThread::ReleaseProtected(int depth)
+{
+    if (m_iProtected == 0)
+        return;
+    while (m_iProtected > 0 && m_Protected[m_iProtected - 1].depth >= depth) {
+        const Protected& kept = m_Protected[--m_iProtected];
+        if (kept.kind == VT_STRING && m_pContext)
+            m_pContext->FreeString(reinterpret_cast<const char*>(kept.words[0]));
+    }
 }
 
 void ScriptThread::Unlink()
@@ -55,6 +68,8 @@ void ScriptThread::SetOwner(std::uintptr_t key, Instance* owner, ScriptThread** 
 
 void ScriptThread::ReleaseData(uint from)
 {
+    if (static_cast<int>(from) >= m_iDataCount)
+        return;
     ScriptContext* context = m_pContext;
     auto release = [context](std::uintptr_t word) {
         const auto* text = reinterpret_cast<const char*>(word);
@@ -137,8 +152,10 @@ void ScriptThread::Kill()
     m_State = ST_FINISHED;
     // A running thread's data is still in use; it goes when the run is over
     // and the context recycles the thread.
-    if (m_iRuns == 0)
+    if (m_iRuns == 0) {
         ReleaseData();
+        ReleaseProtected();
+    }
     Unlink();
 }
 
@@ -175,6 +192,7 @@ ScriptThread* ScriptContext::AllocThread()
     thread->m_pOwner = nullptr;
     thread->m_pOwnerNext = nullptr;
     thread->m_pOwnerBack = nullptr;
+    thread->ReleaseProtected();
     thread->m_iDepth = 0;
     thread->m_iDataCount = 0;
     thread->m_iRuns = 0;
@@ -277,6 +295,7 @@ void ScriptContext::CleanupThreads()
     m_pFreeThreads = m_pWaitingThreads = m_pCurrentThread = nullptr;
     for (ScriptThread* t : m_ThreadRecords) {
         t->ReleaseData();
+        t->ReleaseProtected();
         FreeMem(t);
     }
     m_ThreadRecords.Clear();
