@@ -429,6 +429,20 @@ template <class L> bool ReadLight(const std::vector<uchar>& bytes, LightReader<L
     return reader && reader->IsValid() && reader->CreateAllObjects() && reader->RestoreAllObjects() && !reader->HasReadError();
 }
 
+// Values, none of them a default, for the fields a light's save form keeps.
+void FillSavedFields(ILight& l, LightType type, uint flags)
+{
+    l.type = type;
+    l.flags = flags;
+    l.position = Vector3(1, 2, 3);
+    l.range = 4.0f;
+    l.direction = Vector3(0, 0.6f, -0.8f);
+    l.cone = 0.5f;
+    l.diffuse = FColor{0.1f, 0.2f, 0.3f, 1.0f};
+    l.specular = FColor{0.4f, 0.5f, 0.6f, 1.0f};
+    l.ambient = FColor{0.7f, 0.8f, 0.9f, 1.0f};
+}
+
 struct LightTextureTest : resource_fixture::ResourceTest {
     IRenderer* renderer = nullptr;
     IResourceManager* manager = nullptr;
@@ -488,15 +502,7 @@ TEST_F(LightTextureTest, LightCubeMustBeACubeTexture)
 TEST_F(LightTextureTest, WorldLightRoundTripsThroughItsSaveForm)
 {
     WorldLight light;
-    light.type = LT_DIRECTIONAL;
-    light.flags = LFL_WORLDLIGHT | LFL_CASTSHADOW;
-    light.position = Vector3(1, 2, 3);
-    light.range = 4.0f;
-    light.direction = Vector3(0, 0.6f, -0.8f);
-    light.cone = 0.5f;
-    light.diffuse = FColor{0.1f, 0.2f, 0.3f, 1.0f};
-    light.specular = FColor{0.4f, 0.5f, 0.6f, 1.0f};
-    light.ambient = FColor{0.7f, 0.8f, 0.9f, 1.0f};
+    FillSavedFields(light, LT_DIRECTIONAL, LFL_WORLDLIGHT | LFL_CASTSHADOW);
     light.cameraMask = 5; // not saved
     light.hdrBrightness = 2.5f;
     light.hdrMultiplier = 0.75f;
@@ -555,15 +561,7 @@ TEST_F(LightTextureTest, AllocationSweepOfReadingLights)
         return std::string(text);
     };
     auto fill = [&](ILight& l, LightType type) {
-        l.type = type;
-        l.flags = LFL_CASTSHADOW;
-        l.position = Vector3(1, 2, 3);
-        l.range = 4.0f;
-        l.direction = Vector3(0, 0.6f, -0.8f);
-        l.cone = 0.5f;
-        l.diffuse = FColor{0.1f, 0.2f, 0.3f, 1.0f};
-        l.specular = FColor{0.4f, 0.5f, 0.6f, 1.0f};
-        l.ambient = FColor{0.7f, 0.8f, 0.9f, 1.0f};
+        FillSavedFields(l, type, LFL_CASTSHADOW);
         cube->AddRef();
         l.SetLightCube(cube);
     };
