@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ZeveDed/Core/QuellarAPI.h"
+#include "ZeveDed/Shell/QuellarAPI.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameSession.h"

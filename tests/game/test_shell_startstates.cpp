@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <utility>
 #include <string>
@@ -20,6 +21,7 @@
 #include "datalib/generated/TemplateLists.h"
 #include "standins/GameStandIns.h"
 #include "support/game_start.h"
+#include "support/scoped_state.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -100,15 +102,13 @@ protected:
         fs::create_directories(home);
         fs::copy(TIDEGAME_DIR, root, fs::copy_options::recursive);
         fs::remove(root + "/Tidegame");
-        if (const char* old = std::getenv("HOME"))
-            oldHome = old;
-        setenv("HOME", home.c_str(), 1);
+        homeVariable.emplace("HOME", home.c_str());
         gamestandins::StepLog().clear();
     }
-    void TearDown() override { setenv("HOME", oldHome.c_str(), 1); }
 
     TempFolder folder;
-    std::string root, oldHome;
+    std::optional<ScopedEnvironment> homeVariable;
+    std::string root;
 };
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "ZeveDed/Core/QuellarAPI.h"
+#include "ZeveDed/Shell/QuellarAPI.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The game's set-up: the one place where each part of the game that the
 // shell holds through an interface is chosen. A part that is not built yet
 // is its stand-in; the real part replaces its line here.
-#include "ZeveDed/Core/QuellarAPI.h"
+#include "ZeveDed/Shell/QuellarAPI.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "standins/GameStandIns.h"
 
