@@ -68,14 +68,14 @@ TEST_F(Strings, AJoinPastTheLimitIsAnError)
 }
 
 // Appending to the string the join replaces, in a loop: every text copied
-// from it on the way keeps what it had, and joining a string with itself
-// reads it whole.
+// from it on the way keeps what it had, joining a string with itself reads
+// it whole, and a text written over a grown one is measured anew.
 TEST_F(Strings, AStringGrownInPlaceLeavesItsCopiesAlone)
 {
-    ASSERT_TRUE(Build("string s;\nstring t;\nstring u;\nstring w;\nvoid main()\n{\n    int i;\n    s = \"a\";\n"
+    ASSERT_TRUE(Build("string s;\nstring t;\nstring u;\nstring w;\nstring v;\nvoid Put() { v = w;\n}\nvoid main()\n{\n    int i;\n    s = \"a\";\n"
                       "    for (i = 0; i < 300; i++)\n    {\n        s = s + \"bc\";\n        if (i == 9)\n"
                       "            t = s;\n    }\n    u = s;\n    s = s + \"!\";\n    w = \"xy\";\n    w = w + w;\n"
-                      "    w = w + w;\n}\n"))
+                      "    w = w + w;\n    v = \"abcdef\";\n    v = v + \"ghijklmnop\";\n    v = v + \"qrstuvwxyz\";\n    Put();\n    v = v + \"y\";\n}\n"))
         << (log.lines.empty() ? "" : log.lines[0]);
     ASSERT_TRUE(Run());
     EXPECT_TRUE(errors.reports.empty()) << LastError();
@@ -86,6 +86,8 @@ TEST_F(Strings, AStringGrownInPlaceLeavesItsCopiesAlone)
     EXPECT_EQ(TextOf("s"), expected + "!");
     EXPECT_EQ(TextOf("t"), "a" + std::string("bcbcbcbcbcbcbcbcbcbc"));
     EXPECT_EQ(TextOf("w"), "xyxyxyxy");
+    // A shorter text copied into the grown one's block, then grown again.
+    EXPECT_EQ(TextOf("v"), "xyxyxyxyy");
 }
 
 } // namespace

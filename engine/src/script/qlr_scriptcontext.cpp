@@ -1,5 +1,7 @@
 #include "script/qlr_scriptcontext.h"
 
+#include "qlr_growntext.h"
+
 #include <cstdio>
 #include <new>
 
@@ -334,6 +336,9 @@ void ScriptContext::FreeMem(void* block)
 
 uint ScriptContext::MemSize(const void* block)
 {
+    // Asked before a text is written in place or freed: a length kept for
+    // it no longer holds.
+    GrownText::Forget(block);
     uint size;
     std::memcpy(&size, static_cast<const char*>(block) - sizeof(uint), sizeof(uint));
     return size;

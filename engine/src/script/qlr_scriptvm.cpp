@@ -20,6 +20,8 @@
 #include "script/qlr_debuginfo.h"
 #include "script/qlr_scriptcontext.h"
 
+#include "qlr_growntext.h"
+
 namespace qlr {
 
 namespace {
@@ -727,7 +729,11 @@ bool ScriptContext::Concatenate(IVariable* a, IVariable* b, IVariable* c)
 {
     const char* first = a->GetString() ? a->GetString() : m_pEmptyString;
     const char* second = b->GetString() ? b->GetString() : m_pEmptyString;
-    const uint la = qlr::strlen(first);
+    // The string last grown in place has its length kept.
+    const bool grows = c == a && c != b && IsAllocatedText(static_cast<char*>(c->p));
+    uint la = 0;
+    if (!grows || !GrownText::Length(first, la))
+        la = qlr::strlen(first);
     const uint lb = qlr::strlen(second);
     // Summed in 64 bits: a joined text longer than a string may be is an
     // error, never a length that wraps.
@@ -738,13 +744,15 @@ bool ScriptContext::Concatenate(IVariable* a, IVariable* b, IVariable* c)
     }
     const uint length = static_cast<uint>(total);
     char* current = static_cast<char*>(c->p);
-    if (c == a && c != b && IsAllocatedText(current)) {
+    if (grows) {
         // A text the result replaces grows where it is, into room kept for
         // as much again, so that appending in a loop copies each character
-        // a bounded number of times.
-        if (MemSize(current) >= length) {
+        // a bounded number of times; its length is kept for the next join.
+        const uint capacity = MemSize(current);
+        if (capacity >= length) {
             std::memmove(current + la, second, lb);
             current[la + lb] = 0;
+            GrownText::Keep(current, la + lb, capacity);
             return true;
         }
         const uint64_t room = total * 2 < m_iStringLimit ? total * 2 : m_iStringLimit;
@@ -762,6 +770,7 @@ bool ScriptContext::Concatenate(IVariable* a, IVariable* b, IVariable* c)
         grown[la + lb] = 0;
         FreeString(current);
         c->SetPtr(grown);
+        GrownText::Keep(grown, la + lb, MemSize(grown));
         return true;
     }
     const bool fresh = c == a || c == b || !IsAllocatedText(current) || MemSize(current) < length;
