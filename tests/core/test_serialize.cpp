@@ -459,7 +459,7 @@ TEST_F(Serialize, ReferencesToObjectsNeverStored)
     // in its header, the code given when it was begun.
     std::vector<uchar> bytes = Bytes(buffer);
     uint toc = LE(bytes, 16);
-    EXPECT_EQ(LE(bytes, toc + 6), static_cast<uint>(CREW));
+    EXPECT_EQ(std::string(bytes.begin() + toc + 6, bytes.begin() + toc + 10), "WERC");
     EXPECT_EQ(std::string(bytes.begin() + 152 + 13, bytes.begin() + 152 + 17), "WERC");
 
     CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
