@@ -6,11 +6,11 @@
 
 #include "files/qlr_xml.h"
 #include "materials/qlr_oceanmat.h"
-#include "special_fixture.h"
+#include "class_fixture.h"
 
 namespace ocean_fixture {
 
-using namespace special_fixture;
+using namespace class_fixture;
 
 class OceanTest : public SpecialClassTest {
 protected:

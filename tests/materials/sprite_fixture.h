@@ -1,14 +1,12 @@
-// The sprite classes over the special classes' device fixture: their rows
+// The sprite classes over the special classes' fixture: their rows
 // registered besides the others, a sprite size the world answers for every
 // object, and the instanced path of the pass protocol.
 #pragma once
 #include "materials/qlr_matsimplerefract.h"
 #include "materials/qlr_matsprite.h"
-#include "special_fixture.h"
+#include "class_fixture.h"
 
-namespace special_fixture {
-
-inline Vector2 g_SpriteSize(1.0f, 1.0f);
+namespace class_fixture {
 
 class SpriteClassTest : public SpecialClassTest {
 protected:
@@ -21,14 +19,8 @@ protected:
         sprite = dynamic_cast<MatSprite*>(Class("Sprite"));
         refract = dynamic_cast<MatSimpleRefract*>(Class("SimpleRefract"));
         ASSERT_TRUE(generic && sprite && refract);
-        g_SpriteSize = Vector2(1.0f, 1.0f);
-        MaterialMeshHooks hooks = GetMaterialMeshHooks();
-        hooks.spriteSize = [](const ModelContext*, Vector2* out) {
-            *out = g_SpriteSize;
-            return true;
-        };
-        SetMaterialMeshHooks(hooks);
-        g_World.depthTexture = system->GetTexture(MV_BLACK_TEXTURE);
+        world.spriteSize = Vector2(1.0f, 1.0f);
+        world.depthTexture = system->GetTexture(MV_BLACK_TEXTURE);
         system->SetScalar(MV_DEPTH_RANGE, 6400.0f);
         // The pipeline's sprite items: no buffers of their own.
         item.mesh = IMesh{gfx::PT_TRIANGLELIST, 0, nullptr, nullptr, 0, 0, 0, 0, 4, 2, 0, 0, 0};
@@ -60,19 +52,20 @@ protected:
         cls->OnMaterialFinalize(m);
         return m;
     }
-    // One batch of `count` objects through the instanced path; answers the
-    // draws it made.
+    // One batch of the objects through the instanced path, the last of its
+    // frame; answers the draws it made.
     std::vector<const gfx::DrawSnapshot*> DrawBatch(MatGenericSprite* cls, Material* m,
                                                     std::vector<FakeObject>& objects)
     {
-        std::vector<ModelContext*> contexts;
+        std::vector<DrawnObject*> contexts;
         for (FakeObject& o : objects)
-            contexts.push_back(AsContext(&o));
+            contexts.push_back(&o);
         device()->ClearRecords();
-        cls->OnSet(nullptr, PASS_AMBIENT);
-        cls->BeginInstanced(nullptr, PASS_AMBIENT, contexts.empty() ? nullptr : contexts[0], m, &item.mesh,
-                            nullptr);
-        cls->RenderInstances(nullptr, PASS_AMBIENT, &item.mesh, contexts.data(), uint(contexts.size()));
+        cls->OnSet(host, PASS_AMBIENT);
+        cls->BeginInstanced(host, PASS_AMBIENT, contexts.empty() ? nullptr : contexts[0], m, &item.mesh, nullptr);
+        cls->RenderInstances(host, PASS_AMBIENT, &item.mesh, contexts.data(), uint(contexts.size()));
+        // The frame ends with the batch: the class lets its objects go.
+        cls->EndFrame();
         return device()->GetSnapshots();
     }
 
@@ -81,4 +74,4 @@ protected:
     MatSimpleRefract* refract = nullptr;
 };
 
-} // namespace special_fixture
+} // namespace class_fixture

@@ -6,9 +6,9 @@
 #include "materials/qlr_matoccluder.h"
 #include "render/qlr_rendshader.h"
 #include "render/qlr_rendstate.h"
-#include "special_fixture.h"
+#include "class_fixture.h"
 
-using namespace special_fixture;
+using namespace class_fixture;
 
 namespace {
 

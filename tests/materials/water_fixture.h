@@ -1,13 +1,13 @@
-// The special-class fixture with the water classes registered, the sea,
-// sun and sky answers of a fake world, and a stand-in for the sea's own
-// class that declares the variables the water classes read of it.
+// The special-class fixture with the water classes registered, a world
+// with a sea, a sun and a box, and a stand-in for the sea's own class that
+// declares the variables the water classes read of it.
 #pragma once
 #include "files/qlr_xml.h"
-#include "special_fixture.h"
+#include "class_fixture.h"
 
 namespace water_fixture {
 
-using namespace special_fixture;
+using namespace class_fixture;
 
 // The sea's variables as the decal and underwater classes look them up.
 class SeaClass : public MaterialClass {
@@ -27,21 +27,6 @@ public:
     const char* GetName() const override { return "TestSea"; }
 };
 
-// What the fake world answers about its sea, sun and sky.
-struct Water {
-    bool hasWorld = true;
-    MaterialSea sea;
-    double updateTime = 0.0;
-    MaterialSun sun;
-    bool skyDome = false;
-    FColor skyColor{0, 0, 0, 0};
-    AAB box{Vector3(0, 0, 0), Vector3(100, 200, 10)};
-    uint reflections = 0;
-    Texture* reflectionTarget = nullptr;
-    float targetWidth = 800.0f, targetHeight = 600.0f;
-};
-inline Water g_Water;
-
 class WaterClassTest : public SpecialClassTest {
 protected:
     void SetUp() override
@@ -50,41 +35,12 @@ protected:
         for (const char* row : {"OceanMatUnderwater", "OceanMatDecal"})
             ASSERT_EQ(RegisterEngineMaterialClass(system, row), ClassRegistration::Registered) << row;
         ASSERT_TRUE(AddOrDeleteMaterialClass(system, new SeaClass(system)));
-        g_Water = Water();
-        MaterialWaterHooks hooks;
-        hooks.sea = [](const Pipeline*, MaterialSea* out) {
-            *out = g_Water.sea;
-            return g_Water.hasWorld;
-        };
-        hooks.sun = [](const Pipeline*, MaterialSun* out) {
-            *out = g_Water.sun;
-            return g_Water.hasWorld;
-        };
-        hooks.skyDomeColor = [](const Pipeline*, FColor* out) {
-            *out = g_Water.skyColor;
-            return g_Water.skyDome;
-        };
-        hooks.worldBox = [](const Pipeline*, AAB* out) {
-            *out = g_Water.box;
-            return g_Water.hasWorld;
-        };
-        hooks.reflections = [](const Pipeline*) { return g_Water.reflections; };
-        hooks.reflectionTarget = [](const Pipeline*) { return g_Water.reflectionTarget; };
-        SetMaterialWaterHooks(hooks);
-        // The world's clock and the target come through the mesh hooks.
-        MaterialMeshHooks mesh = GetMaterialMeshHooks();
-        mesh.elapsedTime = [](const Pipeline*) { return g_Water.updateTime; };
-        mesh.targetSize = [](const Pipeline*, float* w, float* h) {
-            *w = g_Water.targetWidth;
-            *h = g_Water.targetHeight;
-            return true;
-        };
-        SetMaterialMeshHooks(mesh);
-    }
-    void TearDown() override
-    {
-        SetMaterialWaterHooks(MaterialWaterHooks());
-        SpecialClassTest::TearDown();
+        // The world has a sea, a sun and a box; its clock and target as
+        // the tests set them.
+        world.sea = MaterialSea();
+        world.sun = MaterialSun();
+        world.worldBox = AAB{Vector3(0, 0, 0), Vector3(100, 200, 10)};
+        world.target = Vector2(800.0f, 600.0f);
     }
     // A finalised material of the sea's stand-in class with these values.
     Material* Sea(const std::vector<std::pair<const char*, float>>& values = {})

@@ -52,10 +52,11 @@ public:
     int CompareMaterials(const Material* a, const Material* b) const override;
     int OnInit(TiXmlElement* settings) override;
     void OnMaterialFinalize(Material* material) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
-    void SetModel(Pipeline* pipeline, PassType pass, ModelContext* context) override;
-    void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    void BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override;
+    void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
+                    void* passData) override;
     bool IsCompatible(uint flags) const override { return (flags & ((1u << 7) | (1u << 11))) != 0; }
     bool IsCompatible(const MaterialDescription& description) override;
     Texture* GetDiffuseTexture(const Material* material) override;
@@ -69,7 +70,7 @@ public:
 
     // VS c11 = (position, 1 / radius) unless the light is directional, VS
     // c12 = (direction, 1) unless it is a point light.
-    void SetLightVSConstants(const ModelContext* context, const void* light) const;
+    void SetLightVSConstants(const MaterialHost* host, const void* light) const;
     // PS c5 = "speculartint" x the light colour (w "specularexp"), PS c6 =
     // "specularbias" four times; non-finite products are sent as 0.
     void SetSpecularLightPSConstants(const Material* material, const FColor& light) const;
@@ -110,7 +111,7 @@ public:
     const char* GetName() const override { return "DecalTree"; }
     bool HasType(CStr type) const override;
     int OnInit(TiXmlElement* settings) override;
-    void SetModel(Pipeline* pipeline, PassType pass, ModelContext* context) override;
+    void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override;
     using MatDecal::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;
 };

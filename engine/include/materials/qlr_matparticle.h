@@ -44,10 +44,10 @@ public:
     int OnInit(TiXmlElement* settings) override;
     bool TouchTextures(Material* material) override;
     void OnMaterialFinalize(Material* material) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
-    void SetModel(Pipeline* pipeline, PassType pass, ModelContext* context) override;
-    void RenderPass(Pipeline*, PassType, Material*, IMesh*, void*) override {}
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    void BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override;
+    void RenderPass(const MaterialHost*, PassType, Material*, IMesh*, void*) override {}
     bool IsCompatible(uint flags) const override { return (flags & 0x70u) != 0; }
     bool IsCompatible(const MaterialDescription&) override { return false; }
     void GetTilesCount(const Material* material, uint& u, uint& v) override;
@@ -85,9 +85,9 @@ protected:
     struct AmbientOptions {
         int shadow, soft, nrm, modulate;
     };
-    AmbientOptions GetAmbientOptions(const Pipeline* pipeline, const Material* material) const;
+    AmbientOptions GetAmbientOptions(const MaterialHost* host, const Material* material) const;
     // The batch's emitter: vertex sampler 0 and VS c40.
-    void SetEmitter(Renderer* r, const IMesh* mesh) const;
+    void SetEmitter(Renderer* r, const MaterialHost* host, const IMesh* mesh) const;
     // The instance count a batch record carries, limited to the records its
     // buffer holds from the instance stream offset.
     static uint InstanceCount(const IMesh* mesh);
@@ -114,9 +114,10 @@ public:
     bool IsAbstract() const override { return false; }
     bool HasType(CStr type) const override;
     int OnInit(TiXmlElement* settings) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
-    void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    void BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
+                    void* passData) override;
     using MatParticle::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;
 
@@ -128,8 +129,8 @@ protected:
     // the two shorts i, i) and an index buffer of the indices.
     void MakeCorners(uint count, const ushort* indices, uint numIndices, VertexBuffer** vb, IndexBuffer** ib) const;
     // Draws the batch's instances over the corner buffers.
-    void DrawInstanced(PassType pass, const IMesh* mesh, VertexBuffer* corners, IndexBuffer* indices,
-                       uint numCorners, uint numIndices);
+    void DrawInstanced(const MaterialHost* host, PassType pass, const IMesh* mesh, VertexBuffer* corners,
+                       IndexBuffer* indices, uint numCorners, uint numIndices);
 
     VertexBuffer* m_pQuadVB = nullptr;
     IndexBuffer* m_pQuadIB = nullptr;
@@ -150,9 +151,10 @@ public:
     const char* GetName() const override { return "ParticleStreak"; }
     bool HasType(CStr type) const override;
     int OnInit(TiXmlElement* settings) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
-    void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    void BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
+                    void* passData) override;
     using MatParticle::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;
 
@@ -176,9 +178,10 @@ public:
     bool IsAbstract() const override { return false; }
     bool HasType(CStr type) const override;
     int OnInit(TiXmlElement* settings) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
-    void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    void BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
+                    void* passData) override;
     using MatParticle::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;
 };

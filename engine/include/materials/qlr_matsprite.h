@@ -39,13 +39,14 @@ public:
     int CompareMaterials(const Material* a, const Material* b) const override;
     int OnInit(TiXmlElement* settings) override;
     void OnMaterialFinalize(Material* material) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
-    void SetModel(Pipeline* pipeline, PassType pass, ModelContext* context) override;
-    void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
-    void BeginInstanced(Pipeline* pipeline, PassType pass, ModelContext* context, Material* material, IMesh* mesh,
-                        void* passData) override;
-    void RenderInstances(Pipeline* pipeline, PassType pass, IMesh* mesh, ModelContext** contexts,
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    void BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override;
+    void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
+                    void* passData) override;
+    void BeginInstanced(const MaterialHost* host, PassType pass, DrawnObject* context, Material* material,
+                        IMesh* mesh, void* passData) override;
+    void RenderInstances(const MaterialHost* host, PassType pass, IMesh* mesh, DrawnObject** contexts,
                          uint count) override;
     bool IsCompatible(uint) const override { return false; }
     bool IsCompatible(const MaterialDescription& description) override;
@@ -58,14 +59,14 @@ public:
     // The soft fade against the depth texture: binds it to sampler 1 and
     // writes PS c11 unless "softdistance" is 0; answers whether the soft
     // shaders are wanted (a positive distance).
-    bool SetSoft(Pipeline* pipeline, const Material* material);
+    bool SetSoft(const MaterialHost* host, const Material* material);
     // The generic pass set-up; false when the pass is refused (a soft
     // alpha-test edge wider than 255).
-    bool BeginGenericPass(Pipeline* pipeline, Material* material);
+    bool BeginGenericPass(const MaterialHost* host, Material* material);
 
     // The four registers of one object (world rows scaled by the sprite's
     // size, then its direction), as SetModel sends them from VS c32.
-    static void ObjectRows(const ModelContext* context, float out[4][4]);
+    static void ObjectRows(const MaterialHost* host, const DrawnObject* context, float out[4][4]);
     // PS c12 of a soft alpha test: alphatest and alphasofttest both above 0
     // and the edge at most 255 wide.
     static void SoftAlphaRow(int alphaTest, int alphaSoftTest, float out[4]);
@@ -120,8 +121,8 @@ public:
     bool HasType(CStr type) const override;
     int OnInit(TiXmlElement* settings) override;
     void OnMaterialFinalize(Material* material) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    void BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
 
     static uint MV_DIFFUSE_MAP, MV_LIGHT;
 };

@@ -80,13 +80,13 @@ public:
     bool OnChangeSettings(TiXmlElement* settings) override;
     void OnMaterialLoaded(Material*) override {}
     void OnMaterialFinalize(Material* material) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline*, PassType, Material*, void*) override {}
-    void SetModel(Pipeline* pipeline, PassType pass, ModelContext* context) override
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    void BeginPass(const MaterialHost*, PassType, Material*, void*) override {}
+    void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override
     {
-        MaterialClass::SetModel(pipeline, pass, context);
+        MaterialClass::SetModel(host, pass, context);
     }
-    void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* data) override;
+    void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh, void* data) override;
     bool IsCompatible(const MaterialDescription& description) override;
 
     // BeginPass draws in one pass.

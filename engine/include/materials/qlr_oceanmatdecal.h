@@ -36,13 +36,14 @@ public:
     bool OnChangeSettings(TiXmlElement* settings) override;
     void OnMaterialLoaded(Material*) override {}
     void OnMaterialFinalize(Material* material) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
-    void SetModel(Pipeline* pipeline, PassType pass, ModelContext* context) override
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    void BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override
     {
-        MaterialClass::SetModel(pipeline, pass, context);
+        MaterialClass::SetModel(host, pass, context);
     }
-    void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
+    void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
+                    void* passData) override;
     bool IsCompatible(const MaterialDescription& description) override;
 
     // The "oceandetail" value of the "render" element of the settings: a

@@ -13,7 +13,6 @@
 namespace qlr {
 
 class PixelShader;
-class Terrain;
 class VertexShader;
 
 class QLR_API OceanMatUnderwater : public MaterialClass {
@@ -35,13 +34,14 @@ public:
     bool OnChangeSettings(TiXmlElement*) override { return true; }
     void OnMaterialLoaded(Material*) override {}
     void OnMaterialFinalize(Material* material) override;
-    void OnSet(Pipeline*, PassType) override {}
-    void BeginPass(Pipeline*, PassType, Material*, void*) override {}
-    void SetModel(Pipeline* pipeline, PassType pass, ModelContext* context) override
+    void OnSet(const MaterialHost*, PassType) override {}
+    void BeginPass(const MaterialHost*, PassType, Material*, void*) override {}
+    void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override
     {
-        MaterialClass::SetModel(pipeline, pass, context);
+        MaterialClass::SetModel(host, pass, context);
     }
-    void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
+    void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
+                    void* passData) override;
     bool IsCompatible(const MaterialDescription& description) override;
 
     PixelShader* GetFullViewShader() const { return m_pFullPS; }

@@ -8,9 +8,7 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_matgeneric.h"
-#include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_matobject.h"
-#include "materials/qlr_matpass.h"
 #include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
@@ -72,15 +70,15 @@ uint AddToDestination(uint word)
 }
 
 // The black fog block: no colour, the height fog of the eye.
-void SendBlackFog(const MaterialSystem* system, const Pipeline* pipeline)
+void SendBlackFog(const MaterialSystem* system, const MaterialHost* host)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(system);
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
     MaterialFogParams fog{};
-    const bool hasFog = hooks.fog && hooks.fog(pipeline, &fog);
+    const bool hasFog = world.FogParams(&fog);
     float z = system->GetVector(MV_EYE_POS).z;
     z = z < -64000.0f ? -64000.0f : (z > 64000.0f ? 64000.0f : z);
-    const float height = hasFog && hooks.heightFog ? hooks.heightFog(pipeline, z) : 0.0f;
+    const float height = hasFog ? world.HeightFogAt(z) : 0.0f;
     const Vector4 rows[4] = {Vector4(0, 0, 0, fog.color.w), Vector4(0, 0, 0, height),
                              Vector4(fog.lerp.x, fog.lerp.y, fog.lerp.z, 0), fog.mainDir};
     SendVSRows(r, 0, rows, 4);
@@ -328,10 +326,11 @@ void MatDecal::OnMaterialFinalize(Material* material)
         material->ClearFlags(FLAG_ZWRITE);
     }
 
+    // The distance of the engine's own view.
     uint distance = 0;
-    const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
-    if (material->GetMaxDistance() == 0x7FFFFFFF && hooks.depthTextureDistance &&
-        hooks.depthTextureDistance(nullptr, &distance))
+    EngineService* engine = GetEngineService();
+    const auto* view = engine ? dynamic_cast<const MaterialHost*>(engine->GetPipeline()) : nullptr;
+    if (material->GetMaxDistance() == 0x7FFFFFFF && view && view->DepthTextureDistance(&distance))
         material->SetMaxDistance(int(distance));
 
     material->ClearFlags(FLAG_INSTANCED);
@@ -359,17 +358,17 @@ float MatDecal::LifeFade(float fade, float lifeTime)
     return Finite(1.0f - d);
 }
 
-void MatDecal::OnSet(Pipeline* pipeline, PassType pass)
+void MatDecal::OnSet(const MaterialHost* host, PassType pass)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
     m_pSystem->SetDepthBias(-1.0f);
     r->SetRenderState(plat::gfx9::RS_POINTSPRITEENABLE, 0);
 
-    const MaterialMeshHooks& meshHooks = GetMaterialMeshHooks();
     uint distance = 0;
-    if (!(meshHooks.depthTextureDistance && meshHooks.depthTextureDistance(pipeline, &distance)))
+    if (!world.DepthTextureDistance(&distance))
         distance = 0;
     float fade[4];
     DistanceFade(float(distance), fade);
@@ -392,11 +391,8 @@ void MatDecal::OnSet(Pipeline* pipeline, PassType pass)
         r->SetPixelShaderConstant(0, m_pSystem->GetVector(MV_DEPTH_PARAMS));
     }
 
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
     if (IsAmbient(pass)) {
-        auto texture = [&](MaterialPassTexture which) -> Texture* {
-            return hooks.passTexture ? hooks.passTexture(pipeline, which) : nullptr;
-        };
+        auto texture = [&](MaterialPassTexture which) -> Texture* { return world.PassTexture(which); };
         Bind(r, 6, texture(MPT_SHADOWMAP), 4, FILTER_POINT);
         r->SetPixelShaderConstant(1, m_pSystem->GetVector(MV_SHADOWMAP_PARAMS));
         Bind(r, 7, texture(MPT_SHADOWROT), 2, FILTER_POINT);
@@ -411,7 +407,7 @@ void MatDecal::OnSet(Pipeline* pipeline, PassType pass)
         r->SetTexture(6, nullptr);
     }
     if (pass == PASS_DIFFUSESPECULAR || pass == PASS_ENVIRONMENT)
-        SendBlackFog(m_pSystem, pipeline);
+        SendBlackFog(m_pSystem, host);
     r->ClearStreamSource(1);
 }
 
@@ -443,12 +439,11 @@ void MatDecal::ClearSpecularLightPSConstants() const
     r->SetPixelShaderConstantF(5, zero, 2);
 }
 
-void MatDecal::SetLightVSConstants(const ModelContext*, const void* light) const
+void MatDecal::SetLightVSConstants(const MaterialHost* host, const void* light) const
 {
     Renderer* r = RendererOf(m_pSystem);
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
     MaterialLightParams params;
-    if (!r || !light || !hooks.light || !hooks.light(light, &params))
+    if (!r || !light || !MaterialHost::Of(host).PassLight(light, &params))
         return;
     float row[4];
     if (params.type != LIGHT_DIRECTIONAL) {
@@ -462,8 +457,9 @@ void MatDecal::SetLightVSConstants(const ModelContext*, const void* light) const
     }
 }
 
-void MatDecal::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+void MatDecal::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
         return;
@@ -482,7 +478,7 @@ void MatDecal::BeginPass(Pipeline* pipeline, PassType pass, Material* material, 
     r->SetRenderState(plat::gfx9::RS_CULLMODE, system->GetMaterialCulling(material));
 
     auto bind = [&](uint sampler, uint index) {
-        const TextureMap* map = material->GetTextureMap(index, pipeline, nullptr);
+        const TextureMap* map = material->GetTextureMap(index, host, nullptr);
         r->SetTexture(sampler, map ? map->texture : nullptr);
         SetAddressMode(sampler, material, index);
     };
@@ -504,7 +500,7 @@ void MatDecal::BeginPass(Pipeline* pipeline, PassType pass, Material* material, 
     r->SetVertexDeclaration(m_Declarations[DECL_DECAL]);
     bind(0, MV_DIFFUSE_MAP);
     if (NormalMapsEnabled()) {
-        const TextureMap* map = material->GetTextureMap(MV_NORMAL_MAP, pipeline, nullptr);
+        const TextureMap* map = material->GetTextureMap(MV_NORMAL_MAP, host, nullptr);
         r->SetTexture(1, map ? map->texture : nullptr);
     } else {
         r->SetTexture(1, m_pSystem->GetTexture(MV_IDENTNORMALDXT_TEXTURE));
@@ -518,14 +514,12 @@ void MatDecal::BeginPass(Pipeline* pipeline, PassType pass, Material* material, 
     const uint word = BlendWord(material);
 
     if (pass == PASS_DIFFUSESPECULAR) {
-        const MaterialPassHooks& passHooks = GetMaterialPassHooks();
         MaterialLightParams light;
-        const bool hasLight = passHooks.light && passData && passHooks.light(passData, &light);
+        const bool hasLight = passData && world.PassLight(passData, &light);
         if (!hasLight)
             light = MaterialLightParams();
         MaterialLightExtras extras;
-        const MaterialObjectHooks& objectHooks = GetMaterialObjectHooks();
-        if (!(hasLight && objectHooks.lightExtras && objectHooks.lightExtras(pipeline, passData, &extras)))
+        if (!(hasLight && world.LightExtras(passData, &extras)))
             extras = MaterialLightExtras();
         if (extras.projected) {
             r->SetTexture(4, extras.projected);
@@ -536,7 +530,7 @@ void MatDecal::BeginPass(Pipeline* pipeline, PassType pass, Material* material, 
         }
         r->SetBlendState(0, BlendState(word ? AddToDestination(word) : MaterialEnums::Additive()));
 
-        SetLightVSConstants(GetContext(), hasLight ? passData : nullptr);
+        SetLightVSConstants(host, hasLight ? passData : nullptr);
         const FColor color = material->GetColorDef(MV_COLOR, FColor{1, 1, 1, 1});
         float row[4];
         Row(row, color.r * light.diffuse.r, color.g * light.diffuse.g, color.b * light.diffuse.b,
@@ -571,11 +565,10 @@ void MatDecal::BeginPass(Pipeline* pipeline, PassType pass, Material* material, 
         return; // Environment: the class sets no shaders
 
     // Blending and the fog block of the ambient passes, by the blend word.
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
     MaterialFogParams fog{};
-    const bool hasFog = hooks.fog && hooks.fog(pipeline, &fog);
+    const bool hasFog = world.FogParams(&fog);
     const float h = m_pSystem->GetVector(MV_EYE_POS).z;
-    const float height = hasFog && hooks.heightFog ? hooks.heightFog(pipeline, h) : 0.0f;
+    const float height = hasFog ? world.HeightFogAt(h) : 0.0f;
     Vector4 c0 = fog.color;
     Vector4 c1(fog.back.x, fog.back.y, fog.back.z, height);
     if (word) {
@@ -594,10 +587,9 @@ void MatDecal::BeginPass(Pipeline* pipeline, PassType pass, Material* material, 
     SendVSRows(r, 0, fogRows, 4);
 
     // PS c2-c6 in one upload of the five registers filled.
-    const MaterialObjectHooks& objectHooks = GetMaterialObjectHooks();
     MaterialAmbientColors ambientLight;
-    const ModelContext* context = GetContext();
-    if (!(objectHooks.ambientColors && context && objectHooks.ambientColors(pipeline, context, &ambientLight)))
+    const DrawnObject* context = GetContext();
+    if (!(context && world.AmbientColors(context, &ambientLight)))
         ambientLight = MaterialAmbientColors();
     const FColor color = material->GetColorDef(MV_COLOR, FColor{1, 1, 1, 1});
     const FColor ambient = material->GetColorDef(MV_AMBIENT, FColor{1, 1, 1, 1});
@@ -620,7 +612,7 @@ void MatDecal::BeginPass(Pipeline* pipeline, PassType pass, Material* material, 
     int parallax = 0;
     if (material->IsVariableSet(MV_PARALLAX_SCALE) && material->IsVariableSet(MV_AHS_MAP)) {
         parallax = 1;
-        const TextureMap* map = material->GetTextureMap(MV_AHS_MAP, pipeline, nullptr);
+        const TextureMap* map = material->GetTextureMap(MV_AHS_MAP, host, nullptr);
         const uint w = map && map->texture ? map->texture->GetWidth() : 0;
         const float levels = w ? std::floor(std::log2(float(w))) + 1.0f : 1.0f;
         float row[4];
@@ -636,27 +628,27 @@ void MatDecal::BeginPass(Pipeline* pipeline, PassType pass, Material* material, 
     r->SetVertexShader(VS(m_Shaders[SS_AMBIENT_VS], 1, va));
 }
 
-void MatDecal::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)
+void MatDecal::SetModel(const MaterialHost* host, PassType pass, DrawnObject* context)
 {
-    MaterialClass::SetModel(pipeline, pass, context);
+    const MaterialHost& world = MaterialHost::Of(host);
+    MaterialClass::SetModel(host, pass, context);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
     if (IsAmbient(pass)) {
-        const MaterialPassHooks& hooks = GetMaterialPassHooks();
-        const Vector3 dir =
-            hooks.ambientDirection && context ? hooks.ambientDirection(pipeline, context) : Vector3(0, 0, 0);
+        const Vector3 dir = context ? world.AmbientDirection(context) : Vector3(0, 0, 0);
         float row[4];
         Row(row, dir.x, dir.y, dir.z, 0.0f);
         r->SetVertexShaderConstantF(12, row, 1);
     }
     float rows[4][4];
-    GetMaterialObjectRows(context, rows);
+    GetMaterialObjectRows(host, context, rows);
     r->SetVertexShaderConstantF(32, rows[0], 3);
 }
 
-void MatDecal::RenderPass(Pipeline*, PassType, Material*, IMesh* mesh, void*)
+void MatDecal::RenderPass(const MaterialHost* host, PassType, Material*, IMesh* mesh, void*)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !mesh)
         return;
@@ -664,11 +656,9 @@ void MatDecal::RenderPass(Pipeline*, PassType, Material*, IMesh* mesh, void*)
     r->SetIndices(mesh->indexBuffer);
 
     float fade = 0.0f;
-    const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
-    void* decal = GetMeshItemUserData(mesh);
+    void* decal = world.MeshUserData(mesh);
     float parameter = 0.0f, life = 0.0f;
-    if ((GetMeshItemFlags(mesh) & MESH_HAS_DECAL) && decal && hooks.decalFade &&
-        hooks.decalFade(decal, &parameter, &life))
+    if ((world.MeshFlags(mesh) & MESH_HAS_DECAL) && decal && world.DecalFade(decal, &parameter, &life))
         fade = LifeFade(parameter, life);
     const float row[4] = {fade, fade, fade, fade};
     r->SetPixelShaderConstantF(8, row, 1);
@@ -696,14 +686,14 @@ bool MatDecalTree::IsCompatible(const MaterialDescription& description)
     return (description.creationFlags & INCOMPATIBLE_TREE) == 0;
 }
 
-void MatDecalTree::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)
+void MatDecalTree::SetModel(const MaterialHost* host, PassType pass, DrawnObject* context)
 {
-    MatDecal::SetModel(pipeline, pass, context);
+    MatDecal::SetModel(host, pass, context);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
     float rows[4][4];
-    GetMaterialObjectRows(context, rows);
+    GetMaterialObjectRows(host, context, rows);
     r->SetVertexShaderConstantF(35, rows[3], 1);
 }
 

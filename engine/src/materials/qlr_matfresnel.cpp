@@ -90,9 +90,9 @@ void MatFresnelDX9::OnMaterialFinalize(Material* material)
     material->DisablePass(PASS_ENVIRONMENT);
 }
 
-void MatFresnelDX9::OnSet(Pipeline* pipeline, PassType pass)
+void MatFresnelDX9::OnSet(const MaterialHost* host, PassType pass)
 {
-    MatGeneric::OnSet(pipeline, pass);
+    MatGeneric::OnSet(host, pass);
     Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
     if (!r)
         return;
@@ -110,22 +110,22 @@ void MatFresnelDX9::OnSet(Pipeline* pipeline, PassType pass)
     }
 }
 
-void MatFresnelDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+void MatFresnelDX9::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
-    MatGeneric::BeginPass(pipeline, pass, material, passData);
+    MatGeneric::BeginPass(host, pass, material, passData);
     Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
     if (!r)
         return;
     const int tc2 = (material->GetCreationFlags() & MatVertexLitPerpixDX9::FORMAT_TC2) ? 1 : 0;
     auto bind = [&](uint sampler, uint index) {
-        const TextureMap* map = material->GetTextureMap(index, pipeline, nullptr);
+        const TextureMap* map = material->GetTextureMap(index, host, nullptr);
         r->SetTexture(sampler, map ? map->texture : nullptr);
         SetAddressMode(sampler, material, index);
     };
 
     if (pass >= PASS_AMBIENT && pass <= PASS_ENVIRONMENT) {
         r->SetVertexDeclaration(m_Declarations[tc2 ? DECL_FULL_UV2 : DECL_FULL]);
-        Texture* normal = LitNormalTexture(m_pSystem, material, pipeline);
+        Texture* normal = LitNormalTexture(m_pSystem, material, host);
         if (!IsAmbient(pass))
             return;
         bind(0, MV_DIFFUSE_MAP);
@@ -147,7 +147,7 @@ void MatFresnelDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* mater
         r->SetPixelShaderConstantF(10, fresnel, 1);
 
         float(*rows)[4] = &Renderer::m_PSConstants[2];
-        LitAmbientRows(material, pipeline, GetContext(), rows);
+        LitAmbientRows(material, host, GetContext(), rows);
         float k = material->GetScalarDef(MV_REFLECTION, 0.0f);
         if (IsReflectionFromAlpha(k))
             k = 1.0f;
@@ -181,36 +181,37 @@ void MatFresnelDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* mater
     r->SetVertexShader(vs ? vs->GetVShader(test, tc2) : nullptr);
 }
 
-void MatFresnelDX9::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)
+void MatFresnelDX9::SetModel(const MaterialHost* host, PassType pass, DrawnObject* context)
 {
-    MatGeneric::SetModel(pipeline, pass, context);
+    MatGeneric::SetModel(host, pass, context);
     Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
     if (!r)
         return;
     float rows[4][4];
-    GetMaterialObjectRows(context, rows);
+    GetMaterialObjectRows(host, context, rows);
     r->SetVertexShaderConstantF(32, rows[0], 3);
 }
 
-void MatFresnelDX9::RenderPass(Pipeline*, PassType, Material*, IMesh* mesh, void*)
+void MatFresnelDX9::RenderPass(const MaterialHost*, PassType, Material*, IMesh* mesh, void*)
 {
     DrawSingleInstance(m_pSystem, GetInstanceBuffer(), mesh);
 }
 
-void MatFresnelDX9::BeginInstanced(Pipeline* pipeline, PassType pass, ModelContext* context, Material* material,
+void MatFresnelDX9::BeginInstanced(const MaterialHost* host, PassType pass, DrawnObject* context, Material* material,
                                    IMesh* mesh, void* passData)
 {
-    MatGeneric::BeginInstanced(pipeline, pass, context, material, mesh, passData);
+    MatGeneric::BeginInstanced(host, pass, context, material, mesh, passData);
     Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
     if (!r || !mesh)
         return;
     BindInstanceStreams(r, mesh, GetInstanceBuffer());
-    BeginPass(pipeline, pass, material, passData);
+    BeginPass(host, pass, material, passData);
 }
 
-void MatFresnelDX9::RenderInstances(Pipeline*, PassType, IMesh* mesh, ModelContext** contexts, uint count)
+void MatFresnelDX9::RenderInstances(const MaterialHost* host, PassType, IMesh* mesh, DrawnObject** contexts,
+                                    uint count)
 {
-    DrawInstanceChunks(m_pSystem, mesh, contexts, count, false);
+    DrawInstanceChunks(m_pSystem, host, mesh, contexts, count, false);
 }
 
 } // namespace qlr

@@ -9,7 +9,6 @@
 #include "core/qlr_logseam.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matpass.h"
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
 #include "render/qlr_irenderer.h"
@@ -434,15 +433,15 @@ uint AddToDestination(uint word)
 
 } // namespace
 
-void MatGeneric::SendBlackFog(const Pipeline* pipeline) const
+void MatGeneric::SendBlackFog(const MaterialHost* host) const
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = m_pSystem->GetRenderer();
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
     MaterialFogParams fog{};
-    const bool hasFog = hooks.fog && hooks.fog(pipeline, &fog);
+    const bool hasFog = world.FogParams(&fog);
     float z = m_pSystem->GetVector(MV_EYE_POS).z;
     z = z < -64000.0f ? -64000.0f : (z > 64000.0f ? 64000.0f : z);
-    const float height = hasFog && hooks.heightFog ? hooks.heightFog(pipeline, z) : 0.0f;
+    const float height = hasFog ? world.HeightFogAt(z) : 0.0f;
     const float block[4][4] = {{0, 0, 0, fog.color.w},
                                {0, 0, 0, height},
                                {fog.lerp.x, fog.lerp.y, fog.lerp.z, 0},
@@ -450,20 +449,19 @@ void MatGeneric::SendBlackFog(const Pipeline* pipeline) const
     r->SetVertexShaderConstantF(0, block[0], 4);
 }
 
-void MatGeneric::SendAmbientDirection(const Pipeline* pipeline, const ModelContext* context) const
+void MatGeneric::SendAmbientDirection(const MaterialHost* host, const DrawnObject* context) const
 {
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
-    const Vector3 d = hooks.ambientDirection && context ? hooks.ambientDirection(pipeline, context) : Vector3(0, 0, 0);
+    const MaterialHost& world = MaterialHost::Of(host);
+    const Vector3 d = context ? world.AmbientDirection(context) : Vector3(0, 0, 0);
     const float row[4] = {d.x, d.y, d.z, 0.0f};
     m_pSystem->GetRenderer()->SetVertexShaderConstantF(12, row, 1);
 }
 
-void MatGeneric::SetLightVSConstants(const ModelContext*, const void* light) const
+void MatGeneric::SetLightVSConstants(const MaterialHost* host, const void* light) const
 {
     Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
     MaterialLightParams params;
-    if (!r || !light || !hooks.light || !hooks.light(light, &params))
+    if (!r || !light || !MaterialHost::Of(host).PassLight(light, &params))
         return;
     constexpr uint POINT = 2, DIRECTIONAL = 4;
     if (params.type != DIRECTIONAL) {
@@ -478,12 +476,12 @@ void MatGeneric::SetLightVSConstants(const ModelContext*, const void* light) con
     }
 }
 
-void MatGeneric::OnSet(Pipeline* pipeline, PassType pass)
+void MatGeneric::OnSet(const MaterialHost* host, PassType pass)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
     if (!r)
         return;
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
     r->SetRenderState(plat::gfx9::RS_POINTSPRITEENABLE, 0);
     SendRows(r, 16, m_pSystem->GetMatrix(MV_PROJECTTRANS_MATRIX).m, 4);
     r->SetVertexShaderConstantF(20, &m_pSystem->GetMatrix34(MV_VIEWTRANS_MATRIX).m[0][0], 3);
@@ -494,9 +492,7 @@ void MatGeneric::OnSet(Pipeline* pipeline, PassType pass)
     if (pass == PASS_DEPTH || pass == PASS_SHADOW || pass == PASS_SHADOWOMNI)
         r->SetBlendState(0, BlendState(BlendState::OFF));
 
-    auto texture = [&](MaterialPassTexture which) -> Texture* {
-        return hooks.passTexture ? hooks.passTexture(pipeline, which) : nullptr;
-    };
+    auto texture = [&](MaterialPassTexture which) -> Texture* { return world.PassTexture(which); };
     if (IsAmbient(pass)) {
         Bind(r, 6, texture(MPT_SHADOWMAP), 4, FILTER_POINT);
         const Vector4& params = m_pSystem->GetVector(MV_SHADOWMAP_PARAMS);
@@ -514,13 +510,13 @@ void MatGeneric::OnSet(Pipeline* pipeline, PassType pass)
     if (pass == PASS_DIFFUSESPECULAR) {
         Bind(r, 6, texture(MPT_OMNISHADOWMAP), 3, FILTER_POINT);
         Bind(r, 7, texture(MPT_OMNISHADOWROT), 2, FILTER_POINT);
-        SendBlackFog(pipeline);
+        SendBlackFog(host);
         return;
     }
     r->SetTexture(6, nullptr);
     r->SetTexture(7, nullptr);
     if (pass == PASS_ENVIRONMENT)
-        SendBlackFog(pipeline);
+        SendBlackFog(host);
 }
 
 void MatGeneric::SetAlphaTestAndDepth(Renderer* r, const Material* material, PassType pass, uint alphaTestVar)
@@ -544,8 +540,9 @@ void MatGeneric::SetAlphaTestAndDepth(Renderer* r, const Material* material, Pas
     r->SetDepthStencilState(depth, 0);
 }
 
-void MatGeneric::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void*)
+void MatGeneric::BeginPass(const MaterialHost* host, PassType pass, Material* material, void*)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
     if (!r)
         return;
@@ -564,11 +561,10 @@ void MatGeneric::BeginPass(Pipeline* pipeline, PassType pass, Material* material
         if (pass == PASS_DIFFUSESPECULAR) {
             r->SetBlendState(0, BlendState(blended ? AddToDestination(word) : MaterialEnums::Additive()));
         } else {
-            const MaterialPassHooks& hooks = GetMaterialPassHooks();
             MaterialFogParams fog{};
-            const bool hasFog = hooks.fog && hooks.fog(pipeline, &fog);
+            const bool hasFog = world.FogParams(&fog);
             const float h = m_pSystem->GetVector(MV_EYE_POS).z;
-            const float height = hasFog && hooks.heightFog ? hooks.heightFog(pipeline, h) : 0.0f;
+            const float height = hasFog ? world.HeightFogAt(h) : 0.0f;
             Vector4 c0 = fog.color;
             Vector4 c1(fog.back.x, fog.back.y, fog.back.z, height);
             if (pass == PASS_ENVIRONMENT) {
@@ -602,18 +598,19 @@ void MatGeneric::BeginPass(Pipeline* pipeline, PassType pass, Material* material
     r->SetRenderState(plat::gfx9::RS_CULLMODE, system->GetMaterialCulling(material));
 }
 
-void MatGeneric::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)
+void MatGeneric::SetModel(const MaterialHost* host, PassType pass, DrawnObject* context)
 {
-    MaterialClass::SetModel(pipeline, pass, context);
+    MaterialClass::SetModel(host, pass, context);
     if (IsAmbient(pass) && m_pSystem && m_pSystem->GetRenderer())
-        SendAmbientDirection(pipeline, context);
+        SendAmbientDirection(host, context);
 }
 
-void MatGeneric::BeginInstanced(Pipeline* pipeline, PassType pass, ModelContext* context, Material*, IMesh*, void*)
+void MatGeneric::BeginInstanced(const MaterialHost* host, PassType pass, DrawnObject* context, Material*, IMesh*,
+                                void*)
 {
-    MaterialClass::SetModel(pipeline, pass, context);
+    MaterialClass::SetModel(host, pass, context);
     if (m_pSystem && m_pSystem->GetRenderer())
-        SendAmbientDirection(pipeline, context);
+        SendAmbientDirection(host, context);
 }
 
 void MatGeneric::CreateVertexDeclarations(bool skinned)

@@ -7,7 +7,6 @@
 
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matmeshhooks.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_renderer.h"
@@ -139,7 +138,7 @@ void OccluderMat::OnMaterialFinalize(Material* material)
     material->SetSortBias(SORT_BIAS);
 }
 
-void OccluderMat::OnSet(Pipeline*, PassType)
+void OccluderMat::OnSet(const MaterialHost*, PassType)
 {
     Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
     if (!r)
@@ -165,14 +164,14 @@ void OccluderMat::OnSet(Pipeline*, PassType)
     r->SetVertexShaderConstantF(20, &m_pSystem->GetMatrix34(MV_VIEWTRANS_MATRIX).m[0][0], 3);
 }
 
-void OccluderMat::RenderPass(Pipeline*, PassType, Material*, IMesh* mesh, void*)
+void OccluderMat::RenderPass(const MaterialHost* host, PassType, Material*, IMesh* mesh, void*)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
-    const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
-    const void* record = GetMeshItemUserData(mesh);
+    const void* record = world.MeshUserData(mesh);
     AAB box;
     Matrix43 placement;
-    if (!r || !mesh || !record || !hooks.occluder || !hooks.occluder(record, &box, &placement))
+    if (!r || !mesh || !record || !world.Occluder(record, &box, &placement))
         return;
     const Matrix34 rows(placement);
     float data[3][4];

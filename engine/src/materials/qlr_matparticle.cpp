@@ -7,9 +7,7 @@
 
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_matobject.h"
-#include "materials/qlr_matpass.h"
 #include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
@@ -356,8 +354,9 @@ void MatParticle::OnMaterialFinalize(Material* material)
         LogClampedMaterial(material);
 }
 
-void MatParticle::OnSet(Pipeline* pipeline, PassType pass)
+void MatParticle::OnSet(const MaterialHost* host, PassType pass)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
@@ -387,13 +386,12 @@ void MatParticle::OnSet(Pipeline* pipeline, PassType pass)
         r->SetRenderState(gfx::RS_COLORWRITEENABLE, 15);
 
     r->SetPixelShaderConstant(0, m_pSystem->GetVector(MV_DEPTH_PARAMS));
-    const MaterialMeshHooks& meshHooks = GetMaterialMeshHooks();
-    r->SetTexture(5, meshHooks.depthTexture ? meshHooks.depthTexture(pipeline) : nullptr);
+    r->SetTexture(5, world.DepthTexture());
     r->SetSamplerFilterState(5, FILTER_POINT);
     r->SetSamplerAddressState(5, ADDRESS_CLAMP);
     // A target of no size counts as one pixel wide and high.
     float w = 0.0f, h = 0.0f;
-    if (!(meshHooks.targetSize && meshHooks.targetSize(pipeline, &w, &h)))
+    if (!world.TargetSize(&w, &h))
         w = h = 0.0f;
     w = w > 0.0f ? w : 1.0f;
     h = h > 0.0f ? h : 1.0f;
@@ -401,10 +399,7 @@ void MatParticle::OnSet(Pipeline* pipeline, PassType pass)
     r->SetPixelShaderConstantF(9, rows[0], 1);
 
     if (IsAmbient(pass)) {
-        const MaterialPassHooks& hooks = GetMaterialPassHooks();
-        auto texture = [&](MaterialPassTexture which) -> Texture* {
-            return hooks.passTexture ? hooks.passTexture(pipeline, which) : nullptr;
-        };
+        auto texture = [&](MaterialPassTexture which) -> Texture* { return world.PassTexture(which); };
         r->SetTexture(6, texture(MPT_SHADOWMAP));
         r->SetSamplerAddressState(6, ADDRESS_BORDER_WHITE);
         r->SetSamplerFilterState(6, FILTER_POINT);
@@ -433,15 +428,14 @@ void MatParticle::OnSet(Pipeline* pipeline, PassType pass)
     r->SetVertexDeclaration(m_iDeclaration);
 }
 
-void MatParticle::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)
+void MatParticle::SetModel(const MaterialHost* host, PassType pass, DrawnObject* context)
 {
-    MaterialClass::SetModel(pipeline, pass, context);
+    const MaterialHost& world = MaterialHost::Of(host);
+    MaterialClass::SetModel(host, pass, context);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !IsAmbient(pass))
         return;
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
-    const Vector3 dir =
-        hooks.ambientDirection && context ? hooks.ambientDirection(pipeline, context) : Vector3(0, 0, 0);
+    const Vector3 dir = context ? world.AmbientDirection(context) : Vector3(0, 0, 0);
     float row[4];
     Row(row, dir.x, dir.y, dir.z, 0.0f);
     r->SetVertexShaderConstantF(12, row, 1);
@@ -466,8 +460,9 @@ void MatParticle::CameraFadeRow(float nearPlane, float blend0, float blend1, flo
     Row(out, s, -a * s, 1.0f - lightScale, 256.0f);
 }
 
-void MatParticle::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void*)
+void MatParticle::BeginPass(const MaterialHost* host, PassType pass, Material* material, void*)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     m_iPassAnswer = 0;
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
@@ -485,10 +480,9 @@ void MatParticle::BeginPass(Pipeline* pipeline, PassType pass, Material* materia
 
     if (IsAmbient(pass)) {
         // PS c2 and c3 from the object's ambient-light record.
-        const MaterialObjectHooks& objectHooks = GetMaterialObjectHooks();
         MaterialAmbientColors light;
-        const ModelContext* context = GetContext();
-        if (!(objectHooks.ambientColors && context && objectHooks.ambientColors(pipeline, context, &light)))
+        const DrawnObject* context = GetContext();
+        if (!(context && world.AmbientColors(context, &light)))
             light = MaterialAmbientColors();
         const FColor color = material->GetColorDef(MV_COLOR, FColor{1, 1, 1, 1});
         const FColor ambient = material->GetColorDef(MV_AMBIENT, FColor{1, 1, 1, 1});
@@ -504,11 +498,10 @@ void MatParticle::BeginPass(Pipeline* pipeline, PassType pass, Material* materia
         // Blending, and the fog block that suits it.
         const uint word = BlendWord(material);
         r->SetBlendState(0, BlendState(word));
-        const MaterialPassHooks& hooks = GetMaterialPassHooks();
         MaterialFogParams fog{};
-        const bool hasFog = hooks.fog && hooks.fog(pipeline, &fog);
+        const bool hasFog = world.FogParams(&fog);
         const float eyeZ = m_pSystem->GetVector(MV_EYE_POS).z;
-        const float height = hasFog && hooks.heightFog ? hooks.heightFog(pipeline, eyeZ) : 0.0f;
+        const float height = hasFog ? world.HeightFogAt(eyeZ) : 0.0f;
         Vector4 c0 = fog.color;
         Vector4 c1(fog.back.x, fog.back.y, fog.back.z, height);
         if (word == MaterialEnums::ColorModulate()) {
@@ -527,9 +520,9 @@ void MatParticle::BeginPass(Pipeline* pipeline, PassType pass, Material* materia
         Renderer::m_iNumVSConstants = 4;
         r->EndVertexShaderConstant();
 
-        const TextureMap* diffuse = material->GetTextureMap(MV_DIFFUSE_MAP, pipeline, nullptr);
+        const TextureMap* diffuse = material->GetTextureMap(MV_DIFFUSE_MAP, host, nullptr);
         r->SetTexture(0, diffuse ? diffuse->texture : nullptr);
-        const TextureMap* normal = material->GetTextureMap(MV_NORMAL_MAP, pipeline, nullptr);
+        const TextureMap* normal = material->GetTextureMap(MV_NORMAL_MAP, host, nullptr);
         r->SetTexture(1, normal && normal->texture ? normal->texture : m_pSystem->GetTexture(MV_IDENTNORMAL_TEXTURE));
 
         if (material->IsVariableSet(MV_SOFTNESS) && material->GetScalarConst(MV_SOFTNESS) > 0.0f) {
@@ -551,25 +544,25 @@ void MatParticle::BeginPass(Pipeline* pipeline, PassType pass, Material* materia
     m_iPassAnswer = 1;
 }
 
-MatParticle::AmbientOptions MatParticle::GetAmbientOptions(const Pipeline* pipeline, const Material* material) const
+MatParticle::AmbientOptions MatParticle::GetAmbientOptions(const MaterialHost* host, const Material* material) const
 {
     AmbientOptions o{};
     o.shadow = material->IsShadowReceiver() ? 1 : 0;
     o.soft = material->IsVariableSet(MV_SOFTNESS) && material->GetScalarConst(MV_SOFTNESS) > 0.0f ? 1 : 0;
     const TextureMap* normal =
-        material->IsVariableSet(MV_NORMAL_MAP) ? material->GetTextureMap(MV_NORMAL_MAP, pipeline, nullptr) : nullptr;
+        material->IsVariableSet(MV_NORMAL_MAP) ? material->GetTextureMap(MV_NORMAL_MAP, host, nullptr) : nullptr;
     o.nrm = normal && normal->texture ? 1 : 0;
     o.modulate = BlendWord(material) == MaterialEnums::ColorModulate() ? 1 : 0;
     return o;
 }
 
-void MatParticle::SetEmitter(Renderer* r, const IMesh* mesh) const
+void MatParticle::SetEmitter(Renderer* r, const MaterialHost* host, const IMesh* mesh) const
 {
-    const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
-    const void* record = GetMeshItemUserData(mesh);
+    const MaterialHost& world = MaterialHost::Of(host);
+    const void* record = world.MeshUserData(mesh);
     Texture* parameters = nullptr;
     float values[3] = {};
-    if (!(record && hooks.particleEmitter && hooks.particleEmitter(record, &parameters, values))) {
+    if (!(record && world.ParticleEmitter(record, &parameters, values))) {
         parameters = nullptr;
         values[0] = values[1] = values[2] = 0.0f;
     }
@@ -678,16 +671,16 @@ int MatParticleSprite::OnInit(TiXmlElement*)
     return 0;
 }
 
-void MatParticleSprite::OnSet(Pipeline* pipeline, PassType pass)
+void MatParticleSprite::OnSet(const MaterialHost* host, PassType pass)
 {
-    MatParticle::OnSet(pipeline, pass);
+    const MaterialHost& world = MaterialHost::Of(host);
+    MatParticle::OnSet(host, pass);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
     r->SetRenderState(gfx::RS_POINTSPRITEENABLE, 0);
-    const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
     Matrix43 camera(true);
-    if (!(hooks.cameraMatrix && hooks.cameraMatrix(pipeline, &camera)))
+    if (!world.CameraMatrix(&camera))
         camera = Matrix43(true);
     const Vector3& c1 = camera.m[1];
     const Vector3& c2 = camera.m[2];
@@ -697,9 +690,9 @@ void MatParticleSprite::OnSet(Pipeline* pipeline, PassType pass)
     r->SetVertexShaderConstantF(36, rows[0], 2);
 }
 
-void MatParticleSprite::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+void MatParticleSprite::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
-    MatParticle::BeginPass(pipeline, pass, material, passData);
+    MatParticle::BeginPass(host, pass, material, passData);
     m_iPassAnswer = 0;
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
@@ -714,15 +707,15 @@ void MatParticleSprite::BeginPass(Pipeline* pipeline, PassType pass, Material* m
         const float l = material->GetScalarDef(MV_NORMAL_LIGHT_SCALE, 1.0f);
         Row(row, 0.5f * l, (1.0f - l) + 0.5f * l, 0.0f, 0.0f);
         r->SetPixelShaderConstantF(10, row, 1);
-        const AmbientOptions o = GetAmbientOptions(pipeline, material);
+        const AmbientOptions o = GetAmbientOptions(host, material);
         r->SetVertexShader(VS(m_Shaders[SS_VS], o.shadow, o.soft, o.nrm));
         r->SetPixelShader(PS(m_Shaders[SS_PS], o.shadow, o.modulate, o.soft, o.nrm));
     }
     m_iPassAnswer = 1;
 }
 
-void MatParticleSprite::DrawInstanced(PassType pass, const IMesh* mesh, VertexBuffer* corners,
-                                      IndexBuffer* indices, uint numCorners, uint numIndices)
+void MatParticleSprite::DrawInstanced(const MaterialHost* host, PassType pass, const IMesh* mesh,
+                                      VertexBuffer* corners, IndexBuffer* indices, uint numCorners, uint numIndices)
 {
     Renderer* r = RendererOf(m_pSystem);
     // Particles draw in the ambient passes only, and never without the
@@ -741,7 +734,7 @@ void MatParticleSprite::DrawInstanced(PassType pass, const IMesh* mesh, VertexBu
     if (!instances || !primitives || mesh->baseVertex != 0)
         return;
 
-    SetEmitter(r, mesh);
+    SetEmitter(r, host, mesh);
     r->SetStreamSource(0, corners, 0, 4);
     r->SetStreamSource(1, mesh->vertexBuffer, mesh->instanceStreamOffset, mesh->vertexStride);
     r->SetIndices(indices);
@@ -754,9 +747,9 @@ void MatParticleSprite::DrawInstanced(PassType pass, const IMesh* mesh, VertexBu
     r->SetStreamSourceFreqOp(1, 0, 1);
 }
 
-void MatParticleSprite::RenderPass(Pipeline*, PassType pass, Material*, IMesh* mesh, void*)
+void MatParticleSprite::RenderPass(const MaterialHost* host, PassType pass, Material*, IMesh* mesh, void*)
 {
-    DrawInstanced(pass, mesh, m_pQuadVB, m_pQuadIB, QUAD_VERTICES, QUAD_INDICES);
+    DrawInstanced(host, pass, mesh, m_pQuadVB, m_pQuadIB, QUAD_VERTICES, QUAD_INDICES);
 }
 
 // ---- ParticleStreak ---------------------------------------------------------------
@@ -818,9 +811,9 @@ int MatParticleStreak::OnInit(TiXmlElement*)
     return 0;
 }
 
-void MatParticleStreak::OnSet(Pipeline* pipeline, PassType pass)
+void MatParticleStreak::OnSet(const MaterialHost* host, PassType pass)
 {
-    MatParticle::OnSet(pipeline, pass);
+    MatParticle::OnSet(host, pass);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
@@ -832,24 +825,24 @@ void MatParticleStreak::OnSet(Pipeline* pipeline, PassType pass)
     r->SetVertexShaderConstantF(36, rows[0], 2);
 }
 
-void MatParticleStreak::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+void MatParticleStreak::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
-    MatParticle::BeginPass(pipeline, pass, material, passData);
+    MatParticle::BeginPass(host, pass, material, passData);
     m_iPassAnswer = 0;
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material || IsDepthLike(pass))
         return;
     if (IsAmbient(pass)) {
-        const AmbientOptions o = GetAmbientOptions(pipeline, material);
+        const AmbientOptions o = GetAmbientOptions(host, material);
         r->SetVertexShader(VS(m_Shaders[SS_VS], o.shadow, o.soft));
         r->SetPixelShader(PS(m_Shaders[SS_PS], o.shadow, o.modulate, o.soft));
     }
     m_iPassAnswer = 1;
 }
 
-void MatParticleStreak::RenderPass(Pipeline*, PassType pass, Material*, IMesh* mesh, void*)
+void MatParticleStreak::RenderPass(const MaterialHost* host, PassType pass, Material*, IMesh* mesh, void*)
 {
-    DrawInstanced(pass, mesh, m_pStripVB, m_pStripIB, STRIP_VERTICES, STRIP_INDICES);
+    DrawInstanced(host, pass, mesh, m_pStripVB, m_pStripIB, STRIP_VERTICES, STRIP_INDICES);
 }
 
 // ---- ParticlePoint ----------------------------------------------------------------
@@ -878,9 +871,9 @@ int MatParticlePoint::OnInit(TiXmlElement*)
     return 0;
 }
 
-void MatParticlePoint::OnSet(Pipeline* pipeline, PassType pass)
+void MatParticlePoint::OnSet(const MaterialHost* host, PassType pass)
 {
-    MatParticle::OnSet(pipeline, pass);
+    MatParticle::OnSet(host, pass);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
@@ -894,9 +887,9 @@ void MatParticlePoint::OnSet(Pipeline* pipeline, PassType pass)
     r->SetRenderState(gfx::RS_POINTSIZE_MAX, FloatBits(most < MAX_POINT_SIZE ? most : MAX_POINT_SIZE));
 }
 
-void MatParticlePoint::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+void MatParticlePoint::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
-    MatParticle::BeginPass(pipeline, pass, material, passData);
+    MatParticle::BeginPass(host, pass, material, passData);
     m_iPassAnswer = 0;
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
@@ -905,14 +898,14 @@ void MatParticlePoint::BeginPass(Pipeline* pipeline, PassType pass, Material* ma
     if (IsDepthLike(pass))
         return;
     if (IsAmbient(pass)) {
-        const AmbientOptions o = GetAmbientOptions(pipeline, material);
+        const AmbientOptions o = GetAmbientOptions(host, material);
         r->SetVertexShader(VS(m_Shaders[SS_VS], o.shadow));
         r->SetPixelShader(PS(m_Shaders[SS_PS], o.shadow, o.modulate));
     }
     m_iPassAnswer = 1;
 }
 
-void MatParticlePoint::RenderPass(Pipeline*, PassType pass, Material*, IMesh* mesh, void*)
+void MatParticlePoint::RenderPass(const MaterialHost* host, PassType pass, Material*, IMesh* mesh, void*)
 {
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !mesh || !IsAmbient(pass) || !mesh->vertexBuffer || !mesh->vertexStride || mesh->baseVertex < 0)
@@ -925,7 +918,7 @@ void MatParticlePoint::RenderPass(Pipeline*, PassType pass, Material*, IMesh* me
     const uint count = wanted < most ? wanted : most;
     if (!count)
         return;
-    SetEmitter(r, mesh);
+    SetEmitter(r, host, mesh);
     r->SetStreamSource(0, mesh->vertexBuffer, 0, mesh->vertexStride);
     r->SetIndices(mesh->indexBuffer);
     r->DrawPrimitive(mesh->primitiveType, first, count);

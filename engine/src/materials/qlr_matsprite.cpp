@@ -7,9 +7,7 @@
 
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_matobject.h"
-#include "materials/qlr_matpass.h"
 #include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
@@ -87,11 +85,10 @@ void ResetFrequencies(Renderer* r)
     r->SetStreamSourceFreqOp(1, 0, 1);
 }
 
-void SendDirection(Renderer* r, const Pipeline* pipeline, const ModelContext* context)
+void SendDirection(Renderer* r, const MaterialHost* host, const DrawnObject* context)
 {
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
-    const Vector3 dir =
-        hooks.ambientDirection && context ? hooks.ambientDirection(pipeline, context) : Vector3(0, 0, 0);
+    const MaterialHost& world = MaterialHost::Of(host);
+    const Vector3 dir = context ? world.AmbientDirection(context) : Vector3(0, 0, 0);
     float row[4];
     Row(row, dir.x, dir.y, dir.z, 0.0f);
     r->SetVertexShaderConstantF(12, row, 1);
@@ -351,7 +348,7 @@ void MatGenericSprite::OnMaterialFinalize(Material* material)
         LogClampedMaterial(material);
 }
 
-void MatGenericSprite::OnSet(Pipeline*, PassType)
+void MatGenericSprite::OnSet(const MaterialHost*, PassType)
 {
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
@@ -388,8 +385,9 @@ void MatGenericSprite::SoftAlphaRow(int alphaTest, int alphaSoftTest, float out[
     Row(out, k, t - k * t, t, w);
 }
 
-bool MatGenericSprite::BeginGenericPass(Pipeline* pipeline, Material* material)
+bool MatGenericSprite::BeginGenericPass(const MaterialHost* host, Material* material)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
         return false;
@@ -421,11 +419,10 @@ bool MatGenericSprite::BeginGenericPass(Pipeline* pipeline, Material* material)
     r->SetDepthStencilState((material->GetFlags() >> 17) & 3, 0);
 
     // Blending and the fog block.
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
     MaterialFogParams fog{};
-    const bool hasFog = hooks.fog && hooks.fog(pipeline, &fog);
+    const bool hasFog = world.FogParams(&fog);
     const float h = m_pSystem->GetVector(MV_EYE_POS).z;
-    const float height = hasFog && hooks.heightFog ? hooks.heightFog(pipeline, h) : 0.0f;
+    const float height = hasFog ? world.HeightFogAt(h) : 0.0f;
     Vector4 c0 = fog.color;
     Vector4 c1(fog.back.x, fog.back.y, fog.back.z, height);
     const uint word = material->IsVariableSet(MV_BLEND_MODE) ? uint(material->GetInteger(MV_BLEND_MODE)) : 0;
@@ -457,19 +454,19 @@ bool MatGenericSprite::BeginGenericPass(Pipeline* pipeline, Material* material)
     return true;
 }
 
-void MatGenericSprite::BeginPass(Pipeline* pipeline, PassType, Material* material, void*)
+void MatGenericSprite::BeginPass(const MaterialHost* host, PassType, Material* material, void*)
 {
-    BeginGenericPass(pipeline, material);
+    BeginGenericPass(host, material);
 }
 
-bool MatGenericSprite::SetSoft(Pipeline* pipeline, const Material* material)
+bool MatGenericSprite::SetSoft(const MaterialHost* host, const Material* material)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     const int a = material->GetInteger(MV_SOFT_DIST);
     if (!r || a == 0)
         return false;
-    const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
-    r->SetTexture(1, hooks.depthTexture ? hooks.depthTexture(pipeline) : nullptr);
+    r->SetTexture(1, world.DepthTexture());
     const float b = float(material->GetInteger(MV_SOFT_BIAS));
     const float e = 1.0f / m_pSystem->GetScalar(MV_DEPTH_RANGE);
     const float f = e * b;
@@ -480,13 +477,13 @@ bool MatGenericSprite::SetSoft(Pipeline* pipeline, const Material* material)
     return a > 0;
 }
 
-void MatGenericSprite::ObjectRows(const ModelContext* context, float out[4][4])
+void MatGenericSprite::ObjectRows(const MaterialHost* host, const DrawnObject* context, float out[4][4])
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     float m[4][4];
-    GetMaterialObjectRows(context, m);
-    const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
+    GetMaterialObjectRows(host, context, m);
     Vector2 size(1.0f, 1.0f);
-    if (!(context && hooks.spriteSize && hooks.spriteSize(context, &size)))
+    if (!(context && world.SpriteSize(context, &size)))
         size = Vector2(1.0f, 1.0f);
     const float sx = size.x, sy = size.y;
     const float* info = m[3];
@@ -506,15 +503,15 @@ void MatGenericSprite::ObjectRows(const ModelContext* context, float out[4][4])
     Row(out[3], d[0], d[1], d[2], 0.0f);
 }
 
-void MatGenericSprite::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)
+void MatGenericSprite::SetModel(const MaterialHost* host, PassType pass, DrawnObject* context)
 {
-    MaterialClass::SetModel(pipeline, pass, context);
+    MaterialClass::SetModel(host, pass, context);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
-    SendDirection(r, pipeline, context);
+    SendDirection(r, host, context);
     float rows[4][4];
-    ObjectRows(context, rows);
+    ObjectRows(host, context, rows);
     r->SetVertexShaderConstantF(32, rows[0], 4);
 }
 
@@ -532,7 +529,7 @@ void MatGenericSprite::BindQuad(Renderer* r) const
     r->SetIndices(m_pQuadIB);
 }
 
-void MatGenericSprite::RenderPass(Pipeline*, PassType, Material*, IMesh* mesh, void*)
+void MatGenericSprite::RenderPass(const MaterialHost*, PassType, Material*, IMesh* mesh, void*)
 {
     if (!mesh || !CanDraw())
         return;
@@ -544,20 +541,21 @@ void MatGenericSprite::RenderPass(Pipeline*, PassType, Material*, IMesh* mesh, v
     ResetFrequencies(r);
 }
 
-void MatGenericSprite::BeginInstanced(Pipeline* pipeline, PassType pass, ModelContext* context, Material* material,
-                                      IMesh*, void* passData)
+void MatGenericSprite::BeginInstanced(const MaterialHost* host, PassType pass, DrawnObject* context,
+                                      Material* material, IMesh*, void* passData)
 {
-    BeginPass(pipeline, pass, material, passData);
+    BeginPass(host, pass, material, passData);
     if (!CanDraw())
         return;
     Renderer* r = RendererOf(m_pSystem);
-    MaterialClass::SetModel(pipeline, pass, context);
-    SendDirection(r, pipeline, context);
+    MaterialClass::SetModel(host, pass, context);
+    SendDirection(r, host, context);
     BindQuad(r);
     r->SetStreamSourceFreqOp(1, plat::gfx9::STREAMSOURCE_INSTANCEDATA, 1);
 }
 
-void MatGenericSprite::RenderInstances(Pipeline*, PassType, IMesh* mesh, ModelContext** contexts, uint count)
+void MatGenericSprite::RenderInstances(const MaterialHost* host, PassType, IMesh* mesh, DrawnObject** contexts,
+                                       uint count)
 {
     if (!mesh || (count && !contexts) || !CanDraw())
         return;
@@ -566,7 +564,7 @@ void MatGenericSprite::RenderInstances(Pipeline*, PassType, IMesh* mesh, ModelCo
         const uint chunk = count - first < MAX_INSTANCES ? count - first : MAX_INSTANCES;
         for (uint i = 0; i < chunk; ++i) {
             float rows[4][4];
-            ObjectRows(contexts[first + i], rows);
+            ObjectRows(host, contexts[first + i], rows);
             std::memcpy(Renderer::m_VSConstants[32 + 4 * i], rows, sizeof rows);
         }
         Renderer::m_iStartVSConstants = 32;
@@ -608,19 +606,19 @@ void MatSprite::OnMaterialFinalize(Material* material)
         material->SetDefaultValue(MV_LIGHT);
 }
 
-void MatSprite::OnSet(Pipeline* pipeline, PassType pass)
+void MatSprite::OnSet(const MaterialHost* host, PassType pass)
 {
-    MatGenericSprite::OnSet(pipeline, pass);
+    const MaterialHost& world = MaterialHost::Of(host);
+    MatGenericSprite::OnSet(host, pass);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
     SetFilterMode(0, 0u);
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
-    r->SetTexture(6, hooks.passTexture ? hooks.passTexture(pipeline, MPT_SHADOWMAP) : nullptr);
+    r->SetTexture(6, world.PassTexture(MPT_SHADOWMAP));
     r->SetSamplerAddressState(6, 4);
     r->SetSamplerFilterState(6, FILTER_POINT);
     r->SetPixelShaderConstant(1, m_pSystem->GetVector(MV_SHADOWMAP_PARAMS));
-    r->SetTexture(7, hooks.passTexture ? hooks.passTexture(pipeline, MPT_SHADOWROT) : nullptr);
+    r->SetTexture(7, world.PassTexture(MPT_SHADOWROT));
     r->SetSamplerAddressState(7, 2);
     r->SetSamplerFilterState(7, FILTER_POINT);
     SendVSRows(r, 24, &m_pSystem->GetVector(MV_TERRAIN_SHADOW), 1);
@@ -632,12 +630,13 @@ void MatSprite::OnSet(Pipeline* pipeline, PassType pass)
     r->SetVertexSamplerAddressState(3, r32f ? 0 : 5);
 }
 
-void MatSprite::BeginPass(Pipeline* pipeline, PassType, Material* material, void*)
+void MatSprite::BeginPass(const MaterialHost* host, PassType, Material* material, void*)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
         return;
-    BeginGenericPass(pipeline, material);
+    BeginGenericPass(host, material);
 
     const int mode = material->GetInteger(MV_SPRITE_MODE);
     float row[4];
@@ -645,12 +644,11 @@ void MatSprite::BeginPass(Pipeline* pipeline, PassType, Material* material, void
     r->SetVertexShaderConstantF(13, row, 1);
 
     FColor color = material->GetColor(MV_COLOR);
-    const ModelContext* context = GetContext();
+    const DrawnObject* context = GetContext();
     if (material->GetBoolean(MV_LIGHT)) {
-        // Without an object the hook answers the world's main light.
-        const MaterialObjectHooks& hooks = GetMaterialObjectHooks();
+        // Without an object the host answers the world's main light.
         MaterialAmbientColors light;
-        if (!(hooks.ambientColors && hooks.ambientColors(pipeline, context, &light)))
+        if (!world.AmbientColors(context, &light))
             light = MaterialAmbientColors();
         color.r *= light.ambient.r + 0.5f * light.diffuse.r;
         color.g *= light.ambient.g + 0.5f * light.diffuse.g;
@@ -659,15 +657,14 @@ void MatSprite::BeginPass(Pipeline* pipeline, PassType, Material* material, void
     Row(row, color.r, color.g, color.b, color.a);
     r->SetPixelShaderConstantF(2, row, 1);
 
-    const TextureMap* map = material->GetTextureMap(MV_DIFFUSE_MAP, pipeline, nullptr);
+    const TextureMap* map = material->GetTextureMap(MV_DIFFUSE_MAP, host, nullptr);
     if (map && map->texture)
         r->SetTexture(0, map->texture);
     SetAddressMode(0, material, MV_DIFFUSE_MAP);
     r->SetSamplerFilterState(0, FILTER_LINEAR);
 
-    const int soft = SetSoft(pipeline, material) ? 1 : 0;
-    const MaterialObjectHooks& objectHooks = GetMaterialObjectHooks();
-    const uint objectFlags = context && objectHooks.flags ? objectHooks.flags(context) : 0;
+    const int soft = SetSoft(host, material) ? 1 : 0;
+    const uint objectFlags = context ? world.ObjectFlags(context) : 0;
     const int shadow = material->IsFlagSet(MF_SHADOWRECEIVER) && (objectFlags & MATERIAL_OBJECT_SHADOWRECEIVER) &&
                                mode != MODE_PROJECTION
                            ? 1

@@ -9,7 +9,6 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_matobject.h"
-#include "materials/qlr_matpass.h"
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
@@ -44,10 +43,10 @@ constexpr uint FLAG_2D = 1u << 12;
 
 const char* const NO_DEFINES[] = {nullptr};
 
-uint ObjectFlags(const ModelContext* context)
+uint ObjectFlags(const MaterialHost* host, const DrawnObject* context)
 {
-    const MaterialObjectHooks& hooks = GetMaterialObjectHooks();
-    return context && hooks.flags ? hooks.flags(context) : 0;
+    const MaterialHost& world = MaterialHost::Of(host);
+    return context ? world.ObjectFlags(context) : 0;
 }
 
 // Stream 0 from the mesh; indices of the mesh (or none).
@@ -109,8 +108,8 @@ void BindInstanceStreams(Renderer* r, const IMesh* mesh, VertexBuffer* instances
     r->SetIndices(mesh->indexBuffer);
 }
 
-void DrawInstanceChunks(MaterialSystem* system, IMesh* mesh, ModelContext** contexts, uint count, bool withInfo,
-                        InstanceLastFloat last, const void* user)
+void DrawInstanceChunks(MaterialSystem* system, const MaterialHost* host, IMesh* mesh, DrawnObject** contexts,
+                        uint count, bool withInfo, InstanceLastFloat last, const void* user)
 {
     Renderer* r = RendererOf(system);
     if (!r || !mesh || (count && !contexts))
@@ -124,13 +123,13 @@ void DrawInstanceChunks(MaterialSystem* system, IMesh* mesh, ModelContext** cont
         const uint chunk = count - first < most ? count - first : most;
         float(*rows)[4] = &Renderer::m_VSConstants[32];
         for (uint i = 0; i < chunk; ++i) {
-            const ModelContext* context = contexts[first + i];
+            const DrawnObject* context = contexts[first + i];
             float object[4][4];
-            GetMaterialObjectRows(context, object);
+            GetMaterialObjectRows(host, context, object);
             if (!withInfo)
                 std::memset(object[3], 0, sizeof object[3]);
             if (last)
-                object[3][3] = Finite(last(context, object[3][3], user));
+                object[3][3] = Finite(last(host, context, object[3][3], user));
             std::memcpy(rows[4 * i], object, sizeof object);
         }
         Renderer::m_iStartVSConstants = 32;
@@ -167,11 +166,11 @@ void DrawPlainMesh(Renderer* renderer, const IMesh* mesh)
         DrawMesh(renderer, mesh);
 }
 
-Texture* LitNormalTexture(const MaterialSystem* system, const Material* material, const Pipeline* pipeline,
+Texture* LitNormalTexture(const MaterialSystem* system, const Material* material, const MaterialHost* host,
                           bool dxtForAsmap)
 {
     if (NormalMapsEnabled()) {
-        const TextureMap* map = material->GetTextureMap(MatGeneric::MV_NORMAL_MAP, pipeline, nullptr);
+        const TextureMap* map = material->GetTextureMap(MatGeneric::MV_NORMAL_MAP, host, nullptr);
         return map ? map->texture : nullptr;
     }
     if (!system)
@@ -180,11 +179,11 @@ Texture* LitNormalTexture(const MaterialSystem* system, const Material* material
     return system->GetTexture(dxt ? MV_IDENTNORMALDXT_TEXTURE : MV_IDENTNORMAL_TEXTURE);
 }
 
-void LitAmbientRows(const Material* material, const Pipeline* pipeline, const ModelContext* context, float out[5][4])
+void LitAmbientRows(const Material* material, const MaterialHost* host, const DrawnObject* context, float out[5][4])
 {
-    const MaterialObjectHooks& hooks = GetMaterialObjectHooks();
+    const MaterialHost& world = MaterialHost::Of(host);
     MaterialAmbientColors light;
-    if (!(hooks.ambientColors && context && hooks.ambientColors(pipeline, context, &light)))
+    if (!(context && world.AmbientColors(context, &light)))
         light = MaterialAmbientColors();
     const FColor color = material->GetColorDef(MatGeneric::MV_COLOR, FColor{1, 1, 1, 1});
     const FColor ambient = material->GetColorDef(MatGeneric::MV_AMBIENT, FColor{1, 1, 1, 1});
@@ -325,9 +324,9 @@ void MatVertexLitPerpixDX9::OnMaterialFinalize(Material* material)
     GiveWhiteDiffuse(material);
 }
 
-void MatVertexLitPerpixDX9::OnSet(Pipeline* pipeline, PassType pass)
+void MatVertexLitPerpixDX9::OnSet(const MaterialHost* host, PassType pass)
 {
-    MatGeneric::OnSet(pipeline, pass);
+    MatGeneric::OnSet(host, pass);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
@@ -359,35 +358,35 @@ void MatVertexLitPerpixDX9::OnSet(Pipeline* pipeline, PassType pass)
 }
 
 void MatVertexLitPerpixDX9::BindMap(uint sampler, const Material* material, uint index,
-                                    const Pipeline* pipeline) const
+                                    const MaterialHost* host) const
 {
-    const TextureMap* map = material->GetTextureMap(index, pipeline, nullptr);
+    const TextureMap* map = material->GetTextureMap(index, host, nullptr);
     RendererOf(m_pSystem)->SetTexture(sampler, map ? map->texture : nullptr);
     SetAddressMode(sampler, material, index);
 }
 
-void MatVertexLitPerpixDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+void MatVertexLitPerpixDX9::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
-    MatGeneric::BeginPass(pipeline, pass, material, passData);
+    const MaterialHost& world = MaterialHost::Of(host);
+    MatGeneric::BeginPass(host, pass, material, passData);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
     const int tc2 = (material->GetCreationFlags() & FORMAT_TC2) ? 1 : 0;
     const bool alphaTested = material->IsFlagSet(FLAG_ALPHATEST);
-    const MaterialPassHooks& passHooks = GetMaterialPassHooks();
 
     Texture* normal = nullptr;
     if (!IsDepthLike(pass)) {
         r->SetVertexDeclaration(m_Declarations[tc2 ? DECL_FULL_UV2 : DECL_FULL]);
-        normal = LitNormalTexture(m_pSystem, material, pipeline);
+        normal = LitNormalTexture(m_pSystem, material, host);
     }
     int mcmap = 0, asmap = 0, overlay = 0;
     if (IsAmbient(pass) || pass == PASS_DIFFUSESPECULAR) {
-        BindMap(0, material, MV_DIFFUSE_MAP, pipeline);
+        BindMap(0, material, MV_DIFFUSE_MAP, host);
         r->SetTexture(1, normal);
         SetAddressMode(1, material, MV_NORMAL_MAP);
         if (material->IsVariableSet(MV_DIFFUSE_MAP2)) {
-            BindMap(2, material, MV_DIFFUSE_MAP2, pipeline);
+            BindMap(2, material, MV_DIFFUSE_MAP2, host);
             mcmap = 1;
             const int lerp = material->GetBoolean(MV_LERP_MCMAP) ? 1 : 0;
             r->SetPixelShaderConstantB(0, &lerp, 1);
@@ -395,12 +394,12 @@ void MatVertexLitPerpixDX9::BeginPass(Pipeline* pipeline, PassType pass, Materia
     }
     if (IsAmbient(pass) || pass == PASS_DIFFUSESPECULAR || pass == PASS_ENVIRONMENT) {
         if (material->IsVariableSet(MV_AS_MAP)) {
-            BindMap(3, material, MV_AS_MAP, pipeline);
+            BindMap(3, material, MV_AS_MAP, host);
             asmap = 1;
         }
     }
     if ((IsAmbient(pass) || pass == PASS_DIFFUSESPECULAR) && material->IsVariableSet(MV_OVERLAY_MAP)) {
-        BindMap(4, material, MV_OVERLAY_MAP, pipeline);
+        BindMap(4, material, MV_OVERLAY_MAP, host);
         SetFilterMode(4, USAGE_DIFFUSE);
         overlay = 1;
     }
@@ -412,7 +411,7 @@ void MatVertexLitPerpixDX9::BeginPass(Pipeline* pipeline, PassType pass, Materia
         const int linear = pass == PASS_DEPTH ? 1 : 0;
         if (alphaTested) {
             r->SetVertexDeclaration(m_Declarations[tc2 ? DECL_POSITION_UV2 : DECL_POSITION_UV]);
-            BindMap(0, material, MV_DIFFUSE_MAP, pipeline);
+            BindMap(0, material, MV_DIFFUSE_MAP, host);
         } else {
             r->SetVertexDeclaration(m_Declarations[DECL_POSITION]);
         }
@@ -423,7 +422,7 @@ void MatVertexLitPerpixDX9::BeginPass(Pipeline* pipeline, PassType pass, Materia
     }
     case PASS_SHADOWOMNI: {
         MaterialLightParams light;
-        if (passHooks.light && passData && passHooks.light(passData, &light)) {
+        if (passData && world.PassLight(passData, &light)) {
             float row[4];
             Row(row, light.position.x, light.position.y, light.position.z,
                 light.radius != 0.0f ? 1.0f / light.radius : 0.0f);
@@ -431,7 +430,7 @@ void MatVertexLitPerpixDX9::BeginPass(Pipeline* pipeline, PassType pass, Materia
         }
         if (alphaTested) {
             r->SetVertexDeclaration(m_Declarations[tc2 ? DECL_POSITION_UV2 : DECL_POSITION_UV]);
-            BindMap(0, material, MV_DIFFUSE_MAP, pipeline);
+            BindMap(0, material, MV_DIFFUSE_MAP, host);
             r->SetPixelShader(PS(m_Shaders[SS_SHADOW_PS], 1));
             r->SetVertexShader(VS(m_Shaders[SS_SHADOW_VS], 1));
             return;
@@ -443,10 +442,10 @@ void MatVertexLitPerpixDX9::BeginPass(Pipeline* pipeline, PassType pass, Materia
     }
     case PASS_AMBIENT:
     case PASS_AMBIENTDEPTH: {
-        const ModelContext* context = GetContext();
-        const bool receives = (ObjectFlags(context) & MATERIAL_OBJECT_SHADOWRECEIVER) != 0;
+        const DrawnObject* context = GetContext();
+        const bool receives = (ObjectFlags(host, context) & MATERIAL_OBJECT_SHADOWRECEIVER) != 0;
         const int shadow = material->IsFlagSet(MF_SHADOWRECEIVER) && receives ? 1 : 0;
-        LitAmbientRows(material, pipeline, context, &Renderer::m_PSConstants[2]);
+        LitAmbientRows(material, host, context, &Renderer::m_PSConstants[2]);
         Renderer::m_iStartPSConstants = 2;
         Renderer::m_iNumPSConstants = 5;
         r->EndPixelShaderConstant();
@@ -459,7 +458,7 @@ void MatVertexLitPerpixDX9::BeginPass(Pipeline* pipeline, PassType pass, Materia
         break;
     }
     case PASS_DIFFUSESPECULAR: {
-        const LightOptions light = SendLightConstants(pipeline, material, passData);
+        const LightOptions light = SendLightConstants(host, material, passData);
         const int clup = light.projected ? 1 : 0;
         // The double-sided light shader has no shadow option.
         const ISuperShader* lightPS = m_Shaders[SS_LIGHT_PS];
@@ -472,7 +471,7 @@ void MatVertexLitPerpixDX9::BeginPass(Pipeline* pipeline, PassType pass, Materia
     case PASS_ENVIRONMENT: {
         r->SetTexture(1, normal);
         SetAddressMode(1, material, MV_NORMAL_MAP);
-        const TextureMap* env = material->GetTextureMap(MV_ENVIRONMENT_MAP, pipeline, passData);
+        const TextureMap* env = material->GetTextureMap(MV_ENVIRONMENT_MAP, host, passData);
         r->SetTexture(4, env ? env->texture : nullptr);
         const int fresnel = SendEnvironmentConstants(material) ? 1 : 0;
         r->SetVertexShader(VS(m_Shaders[SS_ENV_VS], tc2));
@@ -484,22 +483,22 @@ void MatVertexLitPerpixDX9::BeginPass(Pipeline* pipeline, PassType pass, Materia
 }
 
 MatVertexLitPerpixDX9::LightOptions
-MatVertexLitPerpixDX9::SendLightConstants(const Pipeline* pipeline, const Material* material, const void* passData)
+MatVertexLitPerpixDX9::SendLightConstants(const MaterialHost* host, const Material* material, const void* passData)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     LightOptions options;
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return options;
-    const MaterialPassHooks& passHooks = GetMaterialPassHooks();
     MaterialLightParams light;
-    const bool hasLight = passHooks.light && passData && passHooks.light(passData, &light);
+    const bool hasLight = passData && world.PassLight(passData, &light);
     if (!hasLight)
         light = MaterialLightParams();
     if (material->IsFlagSet(FLAG_ACCEPTSPECULARS))
         SetSpecularLightPSConstants(material, light.specular);
     else
         ClearSpecularLightPSConstants();
-    SetLightVSConstants(GetContext(), hasLight ? passData : nullptr);
+    SetLightVSConstants(host, hasLight ? passData : nullptr);
     const FColor color = material->GetColorDef(MV_COLOR, FColor{1, 1, 1, 1});
     float row[4];
     Row(row, color.r * light.diffuse.r, color.g * light.diffuse.g, color.b * light.diffuse.b,
@@ -514,8 +513,7 @@ MatVertexLitPerpixDX9::SendLightConstants(const Pipeline* pipeline, const Materi
         r->SetPixelShaderConstantF(12, row, 1);
     }
     MaterialLightExtras extras;
-    const MaterialObjectHooks& objectHooks = GetMaterialObjectHooks();
-    if (!(hasLight && objectHooks.lightExtras && objectHooks.lightExtras(pipeline, passData, &extras)))
+    if (!(hasLight && world.LightExtras(passData, &extras)))
         extras = MaterialLightExtras();
     if (extras.projected) {
         r->SetTexture(4, extras.projected);
@@ -555,36 +553,37 @@ bool MatVertexLitPerpixDX9::SendEnvironmentConstants(const Material* material)
     return true;
 }
 
-void MatVertexLitPerpixDX9::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)
+void MatVertexLitPerpixDX9::SetModel(const MaterialHost* host, PassType pass, DrawnObject* context)
 {
-    MatGeneric::SetModel(pipeline, pass, context);
+    MatGeneric::SetModel(host, pass, context);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
     float rows[4][4];
-    GetMaterialObjectRows(context, rows);
+    GetMaterialObjectRows(host, context, rows);
     r->SetVertexShaderConstantF(32, rows[0], 4);
 }
 
-void MatVertexLitPerpixDX9::RenderPass(Pipeline*, PassType, Material*, IMesh* mesh, void*)
+void MatVertexLitPerpixDX9::RenderPass(const MaterialHost*, PassType, Material*, IMesh* mesh, void*)
 {
     DrawSingleInstance(m_pSystem, GetInstanceBuffer(), mesh);
 }
 
-void MatVertexLitPerpixDX9::BeginInstanced(Pipeline* pipeline, PassType pass, ModelContext* context,
+void MatVertexLitPerpixDX9::BeginInstanced(const MaterialHost* host, PassType pass, DrawnObject* context,
                                            Material* material, IMesh* mesh, void* passData)
 {
-    MatGeneric::BeginInstanced(pipeline, pass, context, material, mesh, passData);
+    MatGeneric::BeginInstanced(host, pass, context, material, mesh, passData);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !mesh)
         return;
     BindInstanceStreams(r, mesh, GetInstanceBuffer());
-    BeginPass(pipeline, pass, material, passData);
+    BeginPass(host, pass, material, passData);
 }
 
-void MatVertexLitPerpixDX9::RenderInstances(Pipeline*, PassType, IMesh* mesh, ModelContext** contexts, uint count)
+void MatVertexLitPerpixDX9::RenderInstances(const MaterialHost* host, PassType, IMesh* mesh, DrawnObject** contexts,
+                                            uint count)
 {
-    DrawInstanceChunks(m_pSystem, mesh, contexts, count, true);
+    DrawInstanceChunks(m_pSystem, host, mesh, contexts, count, true);
 }
 
 // ---- Tree -----------------------------------------------------------------------------
@@ -672,9 +671,9 @@ void MatVertexLitPerpix2DDX9::OnMaterialFinalize(Material* material)
         material->DisablePass(pass);
 }
 
-void MatVertexLitPerpix2DDX9::OnSet(Pipeline* pipeline, PassType pass)
+void MatVertexLitPerpix2DDX9::OnSet(const MaterialHost* host, PassType pass)
 {
-    MatGeneric::OnSet(pipeline, pass);
+    MatGeneric::OnSet(host, pass);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
@@ -690,9 +689,9 @@ void MatVertexLitPerpix2DDX9::OnSet(Pipeline* pipeline, PassType pass)
     }
 }
 
-void MatVertexLitPerpix2DDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+void MatVertexLitPerpix2DDX9::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
-    MatGeneric::BeginPass(pipeline, pass, material, passData);
+    MatGeneric::BeginPass(host, pass, material, passData);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
@@ -715,7 +714,7 @@ void MatVertexLitPerpix2DDX9::BeginPass(Pipeline* pipeline, PassType pass, Mater
         const int test = material->IsFlagSet(FLAG_ALPHATEST) ? 1 : 0;
         if (test) {
             r->SetVertexDeclaration(m_Declarations[tc2 ? DECL_POSITION_UV2 : DECL_POSITION_UV]);
-            const TextureMap* map = material->GetTextureMap(MV_DIFFUSE_MAP, pipeline, nullptr);
+            const TextureMap* map = material->GetTextureMap(MV_DIFFUSE_MAP, host, nullptr);
             r->SetTexture(0, map ? map->texture : nullptr);
             SetAddressMode(0, material, MV_DIFFUSE_MAP);
         } else {
@@ -728,9 +727,9 @@ void MatVertexLitPerpix2DDX9::BeginPass(Pipeline* pipeline, PassType pass, Mater
     if (!IsAmbient(pass))
         return;
     r->SetVertexDeclaration(m_Declarations[tc2 ? DECL_FULL_UV2 : DECL_FULL]);
-    Texture* normal = LitNormalTexture(m_pSystem, material, pipeline);
+    Texture* normal = LitNormalTexture(m_pSystem, material, host);
     auto bind = [&](uint sampler, uint index) {
-        const TextureMap* map = material->GetTextureMap(index, pipeline, nullptr);
+        const TextureMap* map = material->GetTextureMap(index, host, nullptr);
         r->SetTexture(sampler, map ? map->texture : nullptr);
         SetAddressMode(sampler, material, index);
     };
@@ -749,24 +748,24 @@ void MatVertexLitPerpix2DDX9::BeginPass(Pipeline* pipeline, PassType pass, Mater
         asmap = 1;
     }
     float rows[5][4];
-    LitAmbientRows(material, pipeline, GetContext(), rows);
+    LitAmbientRows(material, host, GetContext(), rows);
     r->SetPixelShaderConstantF(2, rows[0], 5);
     r->SetPixelShader(PS(m_Shaders[SS_AMBIENT_PS], mcmap, asmap));
     r->SetVertexShader(VS(m_Shaders[SS_AMBIENT_VS], tc2));
 }
 
-void MatVertexLitPerpix2DDX9::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)
+void MatVertexLitPerpix2DDX9::SetModel(const MaterialHost* host, PassType pass, DrawnObject* context)
 {
-    MatGeneric::SetModel(pipeline, pass, context);
+    MatGeneric::SetModel(host, pass, context);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
     float rows[4][4];
-    GetMaterialObjectRows(context, rows);
+    GetMaterialObjectRows(host, context, rows);
     r->SetVertexShaderConstantF(32, rows[0], 3);
 }
 
-void MatVertexLitPerpix2DDX9::RenderPass(Pipeline*, PassType, Material*, IMesh* mesh, void*)
+void MatVertexLitPerpix2DDX9::RenderPass(const MaterialHost*, PassType, Material*, IMesh* mesh, void*)
 {
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !mesh)
@@ -776,27 +775,28 @@ void MatVertexLitPerpix2DDX9::RenderPass(Pipeline*, PassType, Material*, IMesh* 
     m_pSystem->DirtyCurrentRender();
 }
 
-void MatVertexLitPerpix2DDX9::BeginInstanced(Pipeline* pipeline, PassType pass, ModelContext* context,
+void MatVertexLitPerpix2DDX9::BeginInstanced(const MaterialHost* host, PassType pass, DrawnObject* context,
                                              Material* material, IMesh* mesh, void* passData)
 {
-    MatGeneric::BeginInstanced(pipeline, pass, context, material, mesh, passData);
+    MatGeneric::BeginInstanced(host, pass, context, material, mesh, passData);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !mesh)
         return;
     r->SetStreamSource(0, mesh->vertexBuffer, mesh->streamOffset, mesh->vertexStride);
     r->ClearStreamSource(1);
     r->SetIndices(mesh->indexBuffer);
-    BeginPass(pipeline, pass, material, passData);
+    BeginPass(host, pass, material, passData);
 }
 
-void MatVertexLitPerpix2DDX9::RenderInstances(Pipeline*, PassType, IMesh* mesh, ModelContext** contexts, uint count)
+void MatVertexLitPerpix2DDX9::RenderInstances(const MaterialHost* host, PassType, IMesh* mesh,
+                                              DrawnObject** contexts, uint count)
 {
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !mesh || (count && !contexts))
         return;
     for (uint i = 0; i < count; ++i) {
         float rows[4][4];
-        GetMaterialObjectRows(contexts[i], rows);
+        GetMaterialObjectRows(host, contexts[i], rows);
         r->SetVertexShaderConstantF(32, rows[0], 3);
         DrawMesh(r, mesh);
         m_pSystem->DirtyCurrentRender();

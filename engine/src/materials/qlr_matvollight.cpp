@@ -7,9 +7,7 @@
 
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_matobject.h"
-#include "materials/qlr_matpass.h"
 #include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
@@ -267,8 +265,9 @@ void MatVolLight::OnMaterialFinalize(Material* material)
         LogClampedMaterial(material);
 }
 
-void MatVolLight::OnSet(Pipeline* pipeline, PassType)
+void MatVolLight::OnSet(const MaterialHost* host, PassType)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
@@ -296,11 +295,10 @@ void MatVolLight::OnSet(Pipeline* pipeline, PassType)
     r->SetVertexShaderConstantF(31, rows[0], 1);
 
     // The fog block, black, with the height fog of the eye.
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
     MaterialFogParams fog{};
-    const bool hasFog = hooks.fog && hooks.fog(pipeline, &fog);
+    const bool hasFog = world.FogParams(&fog);
     const float z = eye.z < -64000.0f ? -64000.0f : (eye.z > 64000.0f ? 64000.0f : eye.z);
-    const float height = hasFog && hooks.heightFog ? hooks.heightFog(pipeline, z) : 0.0f;
+    const float height = hasFog ? world.HeightFogAt(z) : 0.0f;
     float(*staged)[4] = &Renderer::m_VSConstants[0];
     Row(staged[0], 0, 0, 0, fog.color.w);
     Row(staged[1], 0, 0, 0, height);
@@ -318,8 +316,7 @@ void MatVolLight::OnSet(Pipeline* pipeline, PassType)
         (float(viewport.y) + 0.5f) / th);
     r->SetVertexShaderConstantF(15, rows[0], 1);
 
-    const MaterialMeshHooks& meshHooks = GetMaterialMeshHooks();
-    r->SetTexture(1, meshHooks.depthTexture ? meshHooks.depthTexture(pipeline) : nullptr);
+    r->SetTexture(1, world.DepthTexture());
 
     // The four view rays through the far-plane corners, in world space.
     Matrix44 inverseProjection, inverseView;
@@ -351,8 +348,9 @@ void MatVolLight::OnSet(Pipeline* pipeline, PassType)
     r->SetVertexShader(m_Shaders[SS_VS] ? m_Shaders[SS_VS]->GetVShader() : nullptr);
 }
 
-void MatVolLight::BeginPass(Pipeline* pipeline, PassType, Material* material, void*)
+void MatVolLight::BeginPass(const MaterialHost* host, PassType, Material* material, void*)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
         return;
@@ -367,7 +365,7 @@ void MatVolLight::BeginPass(Pipeline* pipeline, PassType, Material* material, vo
     }
     m_bSkip = false;
 
-    const TextureMap* map = material->GetTextureMap(MV_LIGHT_MAP, pipeline, nullptr);
+    const TextureMap* map = material->GetTextureMap(MV_LIGHT_MAP, host, nullptr);
     if (map && map->texture)
         r->SetTexture(0, map->texture);
     r->SetSamplerAddressState(0, ADDRESS_CLAMP);
@@ -394,8 +392,7 @@ void MatVolLight::BeginPass(Pipeline* pipeline, PassType, Material* material, vo
     Renderer::m_iNumPSConstants = 3;
     r->EndPixelShaderConstant();
 
-    const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
-    const uint renderType = hooks.renderType ? hooks.renderType(pipeline) : 0;
+    const uint renderType = world.ViewRenderType();
     if (renderType == MATERIAL_RENDERTYPE_WIREFRAME) {
         r->SetRenderState(plat::gfx9::RS_FILLMODE, plat::gfx9::FILL_WIREFRAME);
         const float white[4] = {1, 1, 1, 1};
@@ -410,22 +407,23 @@ void MatVolLight::BeginPass(Pipeline* pipeline, PassType, Material* material, vo
     r->SetPixelShader(ps ? ps->GetPShader(projected, softSlice, bias) : nullptr);
 }
 
-void MatVolLight::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)
+void MatVolLight::SetModel(const MaterialHost* host, PassType pass, DrawnObject* context)
 {
-    MaterialClass::SetModel(pipeline, pass, context);
+    MaterialClass::SetModel(host, pass, context);
     float rows[4][4];
-    GetMaterialObjectRows(context, rows);
+    GetMaterialObjectRows(host, context, rows);
     std::memcpy(m_ContextMatrix.m, rows, sizeof m_ContextMatrix.m);
 }
 
-void MatVolLight::RenderPass(Pipeline*, PassType, Material*, IMesh* mesh, void*)
+void MatVolLight::RenderPass(const MaterialHost* host, PassType, Material*, IMesh* mesh, void*)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !mesh || m_bSkip)
         return;
     r->SetStreamSource(0, mesh->vertexBuffer, mesh->streamOffset, mesh->vertexStride);
     float rows[4][4];
-    if (const auto* transform = static_cast<const Matrix43*>(GetMeshItemUserData(mesh))) {
+    if (const auto* transform = static_cast<const Matrix43*>(world.MeshUserData(mesh))) {
         const Matrix34 local(*transform);
         m_LightMatrix = m_ContextMatrix * local;
         if (!SetGeometryData())

@@ -10,7 +10,6 @@
 #include "files/qlr_xml.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
@@ -478,7 +477,7 @@ void OceanMat::OnMaterialFinalize(Material* material)
         LogClampedMaterial(material);
 }
 
-void OceanMat::OnSet(Pipeline*, PassType pass)
+void OceanMat::OnSet(const MaterialHost*, PassType pass)
 {
     Renderer* r = RendererOf(m_pSystem);
     if (!r)

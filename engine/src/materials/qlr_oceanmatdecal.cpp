@@ -9,8 +9,6 @@
 #include "files/qlr_xml.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matmeshhooks.h"
-#include "materials/qlr_matpass.h"
 #include "materials/qlr_oceanmat.h"
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
@@ -223,8 +221,9 @@ void OceanMatDecal::OnMaterialFinalize(Material* material)
         LogClampedMaterial(material);
 }
 
-void OceanMatDecal::OnSet(Pipeline* pipeline, PassType)
+void OceanMatDecal::OnSet(const MaterialHost* host, PassType)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
@@ -241,10 +240,9 @@ void OceanMatDecal::OnSet(Pipeline* pipeline, PassType)
     SendVS(r, 31, eye.x, eye.y, eye.z, eye.w);
 
     // The world's aerial fog, with the height fog of the eye.
-    const MaterialPassHooks& passHooks = GetMaterialPassHooks();
     MaterialFogParams fog{};
-    const bool hasFog = passHooks.fog && passHooks.fog(pipeline, &fog);
-    const float height = hasFog && passHooks.heightFog ? passHooks.heightFog(pipeline, eye.z) : 0.0f;
+    const bool hasFog = world.FogParams(&fog);
+    const float height = hasFog ? world.HeightFogAt(eye.z) : 0.0f;
     float(*staged)[4] = &Renderer::m_VSConstants[0];
     Row(staged[0], fog.color.x, fog.color.y, fog.color.z, fog.color.w);
     Row(staged[1], fog.back.x, fog.back.y, fog.back.z, height);
@@ -257,9 +255,8 @@ void OceanMatDecal::OnSet(Pipeline* pipeline, PassType)
 
     r->SetPixelShaderConstant(0, m_pSystem->GetVector(MV_DEPTH_PARAMS));
     r->SetPixelShaderConstant(1, m_pSystem->GetVector(MV_SHADOWMAP_PARAMS));
-    const MaterialWaterHooks& water = GetMaterialWaterHooks();
     MaterialSun sun;
-    if (!(water.sun && water.sun(pipeline, &sun)))
+    if (!world.Sun(&sun))
         sun = MaterialSun();
     SendPS(r, 2, sun.ambient.r, sun.ambient.g, sun.ambient.b, sun.ambient.a);
     SendPS(r, 3, sun.diffuse.r, sun.diffuse.g, sun.diffuse.b, sun.diffuse.a);
@@ -269,7 +266,7 @@ void OceanMatDecal::OnSet(Pipeline* pipeline, PassType)
 
     // The sea under the decals: its waves, foam and foam colour.
     MaterialSea sea;
-    if (water.sea && water.sea(pipeline, &sea) && sea.isOcean && sea.oceanMaterial) {
+    if (world.Sea(&sea) && sea.isOcean && sea.oceanMaterial) {
         Material* ocean = sea.oceanMaterial;
         const auto scalar = [&](const char* name, float def) {
             const MaterialClass* cls = ocean->GetMaterialClass();
@@ -285,18 +282,15 @@ void OceanMatDecal::OnSet(Pipeline* pipeline, PassType)
         SendPS(r, 5, foam.r, foam.g, foam.b, foam.a);
         Bind(r, 1, sea.heightMap, ADDRESS_WRAP, FILTER_LINEAR);
         const uint foamIndex = cls ? cls->GetVariableIndex(CStr("FoamTexture")) : 0xFFFFFFFFu;
-        const TextureMap* foamMap = ocean->GetTextureMap(foamIndex, pipeline, nullptr);
+        const TextureMap* foamMap = ocean->GetTextureMap(foamIndex, host, nullptr);
         Bind(r, 2, foamMap ? foamMap->texture : nullptr, ADDRESS_WRAP, FILTER_TRILINEAR);
     }
 
     const uint w = r->GetTargetWidth(), h = r->GetTargetHeight();
     SendPS(r, 6, 1.0f / float(w), 1.0f / float(h), 0.5f / float(w), 0.5f / float(h));
 
-    const MaterialMeshHooks& meshHooks = GetMaterialMeshHooks();
-    Bind(r, 3, meshHooks.depthTexture ? meshHooks.depthTexture(pipeline) : nullptr, ADDRESS_CLAMP, FILTER_POINT);
-    const auto passTexture = [&](MaterialPassTexture which) -> Texture* {
-        return passHooks.passTexture ? passHooks.passTexture(pipeline, which) : nullptr;
-    };
+    Bind(r, 3, world.DepthTexture(), ADDRESS_CLAMP, FILTER_POINT);
+    const auto passTexture = [&](MaterialPassTexture which) -> Texture* { return world.PassTexture(which); };
     Bind(r, 4, passTexture(MPT_SHADOWMAP), ADDRESS_BORDER_WHITE, FILTER_POINT);
     Bind(r, 5, passTexture(MPT_SHADOWROT), ADDRESS_WRAP, FILTER_POINT);
 
@@ -311,31 +305,31 @@ void OceanMatDecal::OnSet(Pipeline* pipeline, PassType)
     r->SetVertexSamplerAddressState(3, r32f ? ADDRESS_CLAMP : ADDRESS_BORDER_BLACK);
 }
 
-void OceanMatDecal::BeginPass(Pipeline* pipeline, PassType, Material* material, void*)
+void OceanMatDecal::BeginPass(const MaterialHost* host, PassType, Material* material, void*)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     m_iBoundSource = SOURCE_NONE;
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
         return;
-    const MaterialWaterHooks& water = GetMaterialWaterHooks();
     MaterialSun sun;
-    if (!(water.sun && water.sun(pipeline, &sun)))
+    if (!world.Sun(&sun))
         sun = MaterialSun();
     SendPS(r, 4, sun.direction.x, sun.direction.y, sun.direction.z, material->GetScalarDef(MV_INTENSITY, 0.1f));
-    const TextureMap* normal = material->GetTextureMap(MV_NORMAL_TEXTURE, pipeline, nullptr);
+    const TextureMap* normal = material->GetTextureMap(MV_NORMAL_TEXTURE, host, nullptr);
     r->SetTexture(0, normal && normal->texture ? normal->texture : m_pSystem->GetTexture(MV_IDENTNORMAL_TEXTURE));
     SendVS(r, 33, material->GetScalarDef(MV_WIDTH_MUL, 1.0f), material->GetScalarDef(MV_HEIGHT_MUL, 1.0f), 0, 0);
 }
 
-void OceanMatDecal::RenderPass(Pipeline* pipeline, PassType, Material* material, IMesh* mesh, void*)
+void OceanMatDecal::RenderPass(const MaterialHost* host, PassType, Material* material, IMesh* mesh, void*)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !mesh || !material)
         return;
-    const MaterialWaterHooks& water = GetMaterialWaterHooks();
-    Texture* target = water.reflectionTarget ? water.reflectionTarget(pipeline) : nullptr;
-    const uint reflections = water.reflections ? water.reflections(pipeline) : 0;
-    const bool real = material->IsFlagSet(MF_ACCEPTREFLECTION) && (GetMeshItemFlags(mesh) & SOURCE_REAL) &&
+    Texture* target = world.ReflectionTarget();
+    const uint reflections = world.Reflections();
+    const bool real = material->IsFlagSet(MF_ACCEPTREFLECTION) && (world.MeshFlags(mesh) & SOURCE_REAL) &&
                       m_iLevel != 0 && reflections != 0 && target;
     const uint source = real ? SOURCE_REAL : SOURCE_ENVIRONMENT;
     const int opt0 = m_iLevel == 0 ? 1 : 0;
@@ -345,7 +339,7 @@ void OceanMatDecal::RenderPass(Pipeline* pipeline, PassType, Material* material,
             Bind(r, 6, target, ADDRESS_CLAMP, FILTER_TRILINEAR);
             r->SetPixelShader(PS(m_pPS, opt0, 1));
         } else {
-            const TextureMap* env = material->GetTextureMap(MV_ENVIRONMENT_MAP, pipeline, nullptr);
+            const TextureMap* env = material->GetTextureMap(MV_ENVIRONMENT_MAP, host, nullptr);
             Bind(r, 6, env && env->texture ? env->texture : m_pCube, ADDRESS_WRAP_UVW, FILTER_TRILINEAR);
             r->SetPixelShader(PS(m_pPS, opt0, 0));
         }
@@ -353,7 +347,7 @@ void OceanMatDecal::RenderPass(Pipeline* pipeline, PassType, Material* material,
 
     // The decals' registers: as many as the mesh has primitives, and never
     // more than the registers from c36 up to the last one.
-    const auto* registers = static_cast<const float*>(GetMeshItemUserData(mesh));
+    const auto* registers = static_cast<const float*>(world.MeshUserData(mesh));
     uint count = mesh->primitiveCount > 0 ? uint(mesh->primitiveCount) : 0u;
     if (count > MAX_DECAL_REGISTERS)
         count = MAX_DECAL_REGISTERS;
