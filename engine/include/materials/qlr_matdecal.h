@@ -6,6 +6,7 @@
 // shaders.
 #pragma once
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_sharedref.h"
 
 namespace qlr {
 
@@ -66,7 +67,7 @@ public:
     void CreateVertexDeclarations(bool skinned);
     uint GetDeclaration(uint which) const { return which < NUM_DECLARATIONS ? m_Declarations[which] : 0; }
     PixelShader* GetColorPS() const { return m_pColorPS; }
-    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which] : nullptr; }
+    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which].Get() : nullptr; }
 
     // VS c11 = (position, 1 / radius) unless the light is directional, VS
     // c12 = (direction, 1) unless it is a point light.
@@ -97,11 +98,8 @@ protected:
     int InitShaders(const char* vertexDefine);
 
     uint m_Declarations[NUM_DECLARATIONS] = {};
-    PixelShader* m_pColorPS = nullptr;
-    ISuperShader* m_Shaders[NUM_SHADERS] = {};
-
-private:
-    void ReleaseHandles();
+    SharedRef<PixelShader> m_pColorPS;
+    SharedRef<ISuperShader> m_Shaders[NUM_SHADERS];
 };
 
 class QLR_API MatDecalTree : public MatDecal {

@@ -4,6 +4,7 @@
 // answers false to every compatibility question and draws nothing itself.
 #pragma once
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_sharedref.h"
 
 namespace qlr {
 
@@ -41,9 +42,9 @@ public:
 
 private:
     uint m_iShapeDeclaration = 0;
-    ISuperShader* m_pShapesVS = nullptr;
-    VertexShader* m_pOcclusionVS = nullptr;
-    PixelShader* m_pColorPS = nullptr;
+    SharedRef<ISuperShader> m_pShapesVS;
+    SharedRef<VertexShader> m_pOcclusionVS;
+    SharedRef<PixelShader> m_pColorPS;
 };
 
 } // namespace qlr

@@ -6,6 +6,7 @@
 // descendant that accepts the mesh format.
 #pragma once
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_sharedref.h"
 
 namespace qlr {
 
@@ -118,10 +119,8 @@ protected:
     uint m_Declarations[NUM_DECLARATIONS] = {};
 
 private:
-    void ReleaseHandles();
-
-    VertexBuffer* m_pInstanceVB = nullptr;
-    PixelShader* m_pColorPS = nullptr;
+    SharedRef<VertexBuffer> m_pInstanceVB;
+    SharedRef<PixelShader> m_pColorPS;
 };
 
 } // namespace qlr

@@ -6,6 +6,7 @@
 // material is a material of this class.
 #pragma once
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_sharedref.h"
 
 namespace qlr {
 
@@ -45,11 +46,9 @@ public:
     static void BuildBox(float size, float out[BOX_VERTICES][3]);
 
 private:
-    void ReleaseHandles();
-
-    VertexShader* m_pVS = nullptr;
-    PixelShader* m_pPS = nullptr;
-    VertexBuffer* m_pBox = nullptr;
+    SharedRef<VertexShader> m_pVS;
+    SharedRef<PixelShader> m_pPS;
+    SharedRef<VertexBuffer> m_pBox;
     uint m_iDeclaration = 0;
 };
 

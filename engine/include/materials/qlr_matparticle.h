@@ -9,6 +9,7 @@
 // draw only in the two ambient passes.
 #pragma once
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_sharedref.h"
 
 namespace qlr {
 
@@ -57,7 +58,7 @@ public:
     uint GetPassAnswer() const { return m_iPassAnswer; }
     uint GetDeclaration() const { return m_iDeclaration; }
     PixelShader* GetColorPS() const { return m_pColorPS; }
-    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which] : nullptr; }
+    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which].Get() : nullptr; }
 
     // VS c38 for the tile counts (counts below 1 count as 1).
     static void TileRow(int tileU, int tileV, float out[4]);
@@ -93,12 +94,9 @@ protected:
     static uint InstanceCount(const IMesh* mesh);
 
     uint m_iDeclaration = 0;
-    PixelShader* m_pColorPS = nullptr;
-    ISuperShader* m_Shaders[NUM_SHADERS] = {};
+    SharedRef<PixelShader> m_pColorPS;
+    SharedRef<ISuperShader> m_Shaders[NUM_SHADERS];
     uint m_iPassAnswer = 0;
-
-private:
-    void ReleaseHandles();
 };
 
 class QLR_API MatParticleSprite : public MatParticle {
@@ -127,16 +125,14 @@ public:
 protected:
     // Makes a write-only corner buffer of `count` corners (corner i holds
     // the two shorts i, i) and an index buffer of the indices.
-    void MakeCorners(uint count, const ushort* indices, uint numIndices, VertexBuffer** vb, IndexBuffer** ib) const;
+    void MakeCorners(uint count, const ushort* indices, uint numIndices, SharedRef<VertexBuffer>& vb,
+                     SharedRef<IndexBuffer>& ib) const;
     // Draws the batch's instances over the corner buffers.
     void DrawInstanced(const MaterialHost* host, PassType pass, const IMesh* mesh, VertexBuffer* corners,
                        IndexBuffer* indices, uint numCorners, uint numIndices);
 
-    VertexBuffer* m_pQuadVB = nullptr;
-    IndexBuffer* m_pQuadIB = nullptr;
-
-private:
-    void ReleaseBuffers();
+    SharedRef<VertexBuffer> m_pQuadVB;
+    SharedRef<IndexBuffer> m_pQuadIB;
 };
 
 class QLR_API MatParticleStreak : public MatParticleSprite {
@@ -162,10 +158,8 @@ public:
     IndexBuffer* GetStripIB() const { return m_pStripIB; }
 
 private:
-    void ReleaseBuffers();
-
-    VertexBuffer* m_pStripVB = nullptr;
-    IndexBuffer* m_pStripIB = nullptr;
+    SharedRef<VertexBuffer> m_pStripVB;
+    SharedRef<IndexBuffer> m_pStripIB;
 };
 
 class QLR_API MatParticlePoint : public MatParticle {

@@ -51,14 +51,12 @@ public:
     // (more than 4 count as 4). Not the mask of the skinned lit classes.
     static void WeightMask(uint weightsPerVertex, float out[2][4]);
 
-    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which] : nullptr; }
+    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which].Get() : nullptr; }
 
     static uint MV_REFRACT_MAP, MV_REFRACT_MATRIX0, MV_REFRACT_MATRIX1, MV_REFRACT_SCALE, MV_FORCE_REPAINT;
 
 private:
-    void ReleaseHandles();
-
-    ISuperShader* m_Shaders[NUM_SHADERS] = {};
+    SharedRef<ISuperShader> m_Shaders[NUM_SHADERS];
 };
 
 } // namespace qlr

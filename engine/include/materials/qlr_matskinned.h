@@ -79,7 +79,7 @@ public:
 
 private:
     // The two debug variants of the skin shader (built, never bound).
-    ISuperShader* m_pDebugSkin[2] = {};
+    SharedRef<ISuperShader> m_pDebugSkin[2];
 };
 
 } // namespace qlr

@@ -7,6 +7,7 @@
 // a colour texture, optional lighting and its shader picks.
 #pragma once
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_sharedref.h"
 
 namespace qlr {
 
@@ -92,23 +93,22 @@ public:
 protected:
     // Asks for a super shader, replacing and releasing what `slot` held,
     // and compiles all its permutations.
-    void RequestShader(ISuperShader*& slot, const char* name, bool vertex, const char* const* options,
+    void RequestShader(SharedRef<ISuperShader>& slot, const char* name, bool vertex, const char* const* options,
                        const char* const* defines);
     // All three buffers exist and the alpha reference lets the material draw.
     bool CanDraw() const;
 
     int m_iAlphaRef = 0;
     uint m_iDeclaration = 0;
-    VertexBuffer* m_pInstanceVB = nullptr;
-    VertexBuffer* m_pQuadVB = nullptr;
-    IndexBuffer* m_pQuadIB = nullptr;
-    PixelShader* m_pColorPS = nullptr;
-    ISuperShader* m_pVS = nullptr;
-    ISuperShader* m_pPS = nullptr;
+    SharedRef<VertexBuffer> m_pInstanceVB;
+    SharedRef<VertexBuffer> m_pQuadVB;
+    SharedRef<IndexBuffer> m_pQuadIB;
+    SharedRef<PixelShader> m_pColorPS;
+    SharedRef<ISuperShader> m_pVS;
+    SharedRef<ISuperShader> m_pPS;
     bool m_bDirtyAfterDraw = true;
 
 private:
-    void ReleaseHandles();
     void BindQuad(Renderer* r) const;
 };
 

@@ -26,10 +26,8 @@ struct SuperShaderKey {
 // Requests each shader of `keys` (replacing and releasing what `shaders`
 // held) and compiles every permutation of it. A key without a name leaves
 // its slot empty.
-QLR_API void RequestSuperShaders(MaterialSystem* system, ISuperShader** shaders, const SuperShaderKey* keys,
+QLR_API void RequestSuperShaders(MaterialSystem* system, SharedRef<ISuperShader>* shaders, const SuperShaderKey* keys,
                                  uint count);
-// Releases the shaders and clears their slots.
-QLR_API void ReleaseSuperShaders(ISuperShader** shaders, uint count);
 
 // The last float of an object's four registers in an instanced draw, given
 // what the object's instance information holds there.
@@ -108,7 +106,7 @@ public:
     using MatGeneric::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;
 
-    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which] : nullptr; }
+    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which].Get() : nullptr; }
 
     // What a light pass sent for its light: the LTYPE option (0 point, 1
     // spot, 2 directional), a projected texture (CLUP) and a filled shadow
@@ -140,10 +138,9 @@ protected:
     // variable's address mode.
     void BindMap(uint sampler, const Material* material, uint index, const MaterialHost* host) const;
 
-    ISuperShader* m_Shaders[NUM_SHADERS] = {};
+    SharedRef<ISuperShader> m_Shaders[NUM_SHADERS];
 
 private:
-    void ReleaseShaders();
 };
 
 class QLR_API MatTreeDX9 : public MatVertexLitPerpixDX9 {
@@ -182,12 +179,11 @@ public:
     using MatGeneric::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;
 
-    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which] : nullptr; }
+    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which].Get() : nullptr; }
 
 private:
-    void ReleaseShaders();
 
-    ISuperShader* m_Shaders[NUM_SHADERS] = {};
+    SharedRef<ISuperShader> m_Shaders[NUM_SHADERS];
 };
 
 } // namespace qlr

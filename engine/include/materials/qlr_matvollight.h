@@ -8,6 +8,7 @@
 // Draws in the two ambient passes only.
 #pragma once
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_sharedref.h"
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
 
@@ -52,7 +53,7 @@ public:
 
     // The last BeginPass found the light too dark: its meshes draw nothing.
     bool IsSkipping() const { return m_bSkip; }
-    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which] : nullptr; }
+    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which].Get() : nullptr; }
     uint GetDeclaration() const { return m_iDeclaration; }
 
     // The cone geometry for the current light matrix and pass values;
@@ -80,8 +81,6 @@ public:
         MV_DIST_BIAS_SOFT, MV_SOFT_DIST, MV_SOFT_BIAS, MV_SOFTSLICE;
 
 private:
-    void ReleaseHandles();
-
     Matrix34 m_ContextMatrix = Matrix34(Matrix43(true));
     Matrix34 m_LightMatrix = Matrix34(Matrix43(true));
     Vector3 m_EyeOrigin = Vector3(0, 0, 0);
@@ -94,7 +93,7 @@ private:
     int m_iSoftDistance = 0;
     bool m_bSkip = false;
     uint m_iDeclaration = 0;
-    ISuperShader* m_Shaders[NUM_SHADERS] = {};
+    SharedRef<ISuperShader> m_Shaders[NUM_SHADERS];
 };
 
 } // namespace qlr

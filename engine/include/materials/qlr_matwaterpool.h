@@ -8,6 +8,7 @@
 // also rebuilds view rays for the depth effects and enables caustics.
 #pragma once
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_sharedref.h"
 
 namespace qlr {
 
@@ -58,7 +59,7 @@ public:
 
     // -1 until the settings were read.
     int GetLevel() const { return m_iLevel; }
-    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which] : nullptr; }
+    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which].Get() : nullptr; }
     uint GetDeclaration(uint which) const { return which < NUM_DECLARATIONS ? m_Declarations[which] : 0; }
     // The sum of the four wave sines of the last BeginPass.
     float GetWaveSum() const { return m_fWaveSum; }
@@ -72,10 +73,8 @@ public:
         MV_TERRAIN, MV_TEMP_MOVE, MV_TEMP_LASTFRAME, MV_ENVIRONMENT_MAP;
 
 private:
-    void ReleaseHandles();
-
     float m_fWaveSum = 0.0f;
-    ISuperShader* m_Shaders[NUM_SHADERS] = {};
+    SharedRef<ISuperShader> m_Shaders[NUM_SHADERS];
     uint m_Declarations[NUM_DECLARATIONS] = {};
     int m_iLevel = -1;
 };

@@ -8,6 +8,7 @@
 // shaders, chosen by "oceandetail" of the "render" settings.
 #pragma once
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_sharedref.h"
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
 
@@ -128,14 +129,13 @@ public:
 private:
     void LoadSettingShaders(bool all);
     void CreateCubeTexture();
-    void ReleaseHandles();
 
-    ISuperShader* m_pVS = nullptr;
-    ISuperShader* m_pPS = nullptr;
-    PixelShader* m_pDepthPS = nullptr;
+    SharedRef<ISuperShader> m_pVS;
+    SharedRef<ISuperShader> m_pPS;
+    SharedRef<PixelShader> m_pDepthPS;
     bool m_bDebugCoast = false;
     uint m_iDeclaration = 0;
-    Texture* m_pCubeTexture = nullptr;
+    SharedRef<Texture> m_pCubeTexture;
     uint m_iRenderSettingLevel = 0xFFFFFFFFu;
 };
 

@@ -6,6 +6,7 @@
 // environment cube (a one-texel cube of the water colour without one).
 #pragma once
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_sharedref.h"
 
 namespace qlr {
 
@@ -54,7 +55,7 @@ public:
     // ones before.
     uint GetRenderSettingLevel() const { return m_iLevel; }
     uint GetBoundSource() const { return m_iBoundSource; }
-    VertexShader* GetVertexShader(uint level) const { return level < 2 ? m_pVS[level] : nullptr; }
+    VertexShader* GetVertexShader(uint level) const { return level < 2 ? m_pVS[level].Get() : nullptr; }
     ISuperShader* GetPixelShaders() const { return m_pPS; }
     Texture* GetCubeTexture() const { return m_pCube; }
     uint GetDeclaration() const { return m_iDeclaration; }
@@ -62,13 +63,12 @@ public:
     static uint MV_NORMAL_TEXTURE, MV_INTENSITY, MV_WIDTH_MUL, MV_HEIGHT_MUL, MV_ENVIRONMENT_MAP;
 
 private:
-    void ReleaseHandles();
     void CreateCube();
 
-    VertexShader* m_pVS[2] = {};
-    ISuperShader* m_pPS = nullptr;
+    SharedRef<VertexShader> m_pVS[2];
+    SharedRef<ISuperShader> m_pPS;
     uint m_iLevel = 0xFFFFFFFFu;
-    Texture* m_pCube = nullptr;
+    SharedRef<Texture> m_pCube;
     uint m_iDeclaration = 0;
     uint m_iBoundSource = SOURCE_NONE;
 };

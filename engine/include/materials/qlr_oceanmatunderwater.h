@@ -6,6 +6,7 @@
 // class's material keeps only the small-wave animation state.
 #pragma once
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_sharedref.h"
 #include "materials/qlr_oceanmat.h"
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
@@ -52,11 +53,9 @@ public:
     static uint MV_SMALL_WAVE_TEMP, MV_LAST_TIME_TEMP;
 
 private:
-    void ReleaseHandles();
-
-    PixelShader* m_pFullPS = nullptr;
-    PixelShader* m_pClampPS = nullptr;
-    VertexShader* m_pVS = nullptr;
+    SharedRef<PixelShader> m_pFullPS;
+    SharedRef<PixelShader> m_pClampPS;
+    SharedRef<VertexShader> m_pVS;
     uint m_iDeclaration = 0;
     // The ocean class the variable indices below were looked up in.
     const MaterialClass* m_pOceanClass = nullptr;

@@ -148,40 +148,9 @@ MatDecal::MatDecal(MaterialSystem* system) : MaterialClass(system)
         AddVarDef(MaterialVarDef(DVT_BOOL, "zwrite", "true", "checkbox", nullptr, "Enables Z-buffer writes"));
 }
 
-MatDecal::MatDecal(const MatDecal& other) : MaterialClass(other)
-{
-    *this = other;
-}
-
-MatDecal& MatDecal::operator=(const MatDecal& other)
-{
-    if (this == &other)
-        return *this;
-    MaterialClass::operator=(other);
-    if (other.m_pColorPS)
-        other.m_pColorPS->AddRef();
-    for (ISuperShader* s : other.m_Shaders)
-        if (s)
-            s->AddRef();
-    ReleaseHandles();
-    std::memcpy(m_Declarations, other.m_Declarations, sizeof m_Declarations);
-    m_pColorPS = other.m_pColorPS;
-    std::memcpy(m_Shaders, other.m_Shaders, sizeof m_Shaders);
-    return *this;
-}
-
-MatDecal::~MatDecal()
-{
-    ReleaseHandles();
-}
-
-void MatDecal::ReleaseHandles()
-{
-    if (m_pColorPS)
-        m_pColorPS->Release();
-    m_pColorPS = nullptr;
-    ReleaseSuperShaders(m_Shaders, NUM_SHADERS);
-}
+MatDecal::MatDecal(const MatDecal& other) = default;
+MatDecal& MatDecal::operator=(const MatDecal& other) = default;
+MatDecal::~MatDecal() = default;
 
 bool MatDecal::HasType(CStr type) const
 {
@@ -205,9 +174,7 @@ int MatDecal::InitShaders(const char* vertexDefine)
     IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
     if (!renderer)
         return 0;
-    if (m_pColorPS)
-        m_pColorPS->Release();
-    m_pColorPS = static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0));
+    m_pColorPS.Reset(static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0)));
     CreateVertexDeclarations(false);
     const char* const* vsDefines = vertexDefine ? TREE_DEFINES : nullptr;
     const SuperShaderKey keys[NUM_SHADERS] = {

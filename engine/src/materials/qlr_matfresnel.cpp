@@ -42,10 +42,7 @@ constexpr uint FLAG_SKINNED = 0x4;
 
 } // namespace
 
-MatFresnelDX9::~MatFresnelDX9()
-{
-    ReleaseSuperShaders(m_Shaders, NUM_SHADERS);
-}
+MatFresnelDX9::~MatFresnelDX9() = default;
 
 bool MatFresnelDX9::HasType(CStr type) const
 {

@@ -148,41 +148,9 @@ MatGeneric::MatGeneric(MaterialSystem* system) : MaterialClass(system)
     MV_ZWRITE = AddVarDef(MaterialVarDef(DVT_BOOL, "zwrite", "true", "checkbox", nullptr, "Enables Z-buffer writes"));
 }
 
-MatGeneric::MatGeneric(const MatGeneric& other) : MaterialClass(other)
-{
-    *this = other;
-}
-
-MatGeneric& MatGeneric::operator=(const MatGeneric& other)
-{
-    if (this == &other)
-        return *this;
-    MaterialClass::operator=(other);
-    if (other.m_pInstanceVB)
-        other.m_pInstanceVB->AddRef();
-    if (other.m_pColorPS)
-        other.m_pColorPS->AddRef();
-    ReleaseHandles();
-    std::memcpy(m_Declarations, other.m_Declarations, sizeof m_Declarations);
-    m_pInstanceVB = other.m_pInstanceVB;
-    m_pColorPS = other.m_pColorPS;
-    return *this;
-}
-
-MatGeneric::~MatGeneric()
-{
-    ReleaseHandles();
-}
-
-void MatGeneric::ReleaseHandles()
-{
-    if (m_pInstanceVB)
-        m_pInstanceVB->Release();
-    if (m_pColorPS)
-        m_pColorPS->Release();
-    m_pInstanceVB = nullptr;
-    m_pColorPS = nullptr;
-}
+MatGeneric::MatGeneric(const MatGeneric& other) = default;
+MatGeneric& MatGeneric::operator=(const MatGeneric& other) = default;
+MatGeneric::~MatGeneric() = default;
 
 bool MatGeneric::HasType(CStr type) const
 {
@@ -207,10 +175,11 @@ int MatGeneric::OnInit(TiXmlElement*)
     IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
     if (!renderer)
         return 0;
-    ReleaseHandles();
-    m_pColorPS = static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0));
-    m_pInstanceVB = renderer->CreateVertexBuffer(INSTANCE_VB_USAGE, 1, MAX_INSTANCES * 4,
-                                                 CStr("MatGeneric_InstanceVB"));
+    m_pInstanceVB.Reset(nullptr);
+    m_pColorPS.Reset(nullptr);
+    m_pColorPS.Reset(static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0)));
+    m_pInstanceVB.Reset(
+        renderer->CreateVertexBuffer(INSTANCE_VB_USAGE, 1, MAX_INSTANCES * 4, CStr("MatGeneric_InstanceVB")));
     if (m_pInstanceVB) {
         if (auto* bytes = static_cast<unsigned char*>(m_pInstanceVB->Lock(0, 1, 0))) {
             for (uint i = 0; i < MAX_INSTANCES; ++i)

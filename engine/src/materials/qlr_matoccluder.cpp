@@ -29,47 +29,9 @@ constexpr uint FLAGS = (1u << 17) | (1u << 18) | (1u << 19);
 
 } // namespace
 
-OccluderMat::OccluderMat(const OccluderMat& other) : MaterialClass(other)
-{
-    *this = other;
-}
-
-OccluderMat& OccluderMat::operator=(const OccluderMat& other)
-{
-    if (this == &other)
-        return *this;
-    MaterialClass::operator=(other);
-    if (other.m_pVS)
-        other.m_pVS->AddRef();
-    if (other.m_pPS)
-        other.m_pPS->AddRef();
-    if (other.m_pBox)
-        other.m_pBox->AddRef();
-    ReleaseHandles();
-    m_pVS = other.m_pVS;
-    m_pPS = other.m_pPS;
-    m_pBox = other.m_pBox;
-    m_iDeclaration = other.m_iDeclaration;
-    return *this;
-}
-
-OccluderMat::~OccluderMat()
-{
-    ReleaseHandles();
-}
-
-void OccluderMat::ReleaseHandles()
-{
-    if (m_pBox)
-        m_pBox->Release();
-    if (m_pVS)
-        m_pVS->Release();
-    if (m_pPS)
-        m_pPS->Release();
-    m_pBox = nullptr;
-    m_pVS = nullptr;
-    m_pPS = nullptr;
-}
+OccluderMat::OccluderMat(const OccluderMat& other) = default;
+OccluderMat& OccluderMat::operator=(const OccluderMat& other) = default;
+OccluderMat::~OccluderMat() = default;
 
 bool OccluderMat::HasType(CStr type) const
 {
@@ -110,14 +72,14 @@ int OccluderMat::OnInit(TiXmlElement*)
     IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
     if (!renderer)
         return 0;
-    ReleaseHandles();
+    m_pBox.Reset(nullptr);
     VertexDeclaration d;
     d.Append(0, DECLTYPE_FLOAT3, DECLUSAGE_POSITION, 0);
     d.End();
     m_iDeclaration = renderer->CreateVertexDeclaration(d);
-    m_pVS = static_cast<VertexShader*>(renderer->GetShader(CStr("vs_occluder"), PROFILE_VS_3_0, nullptr, 0));
-    m_pPS = static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0));
-    m_pBox = renderer->CreateVertexBuffer(BOX_USAGE, BOX_VERTICES, VERTEX_STRIDE, CStr("OccluderMat"));
+    m_pVS.Reset(static_cast<VertexShader*>(renderer->GetShader(CStr("vs_occluder"), PROFILE_VS_3_0, nullptr, 0)));
+    m_pPS.Reset(static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0)));
+    m_pBox.Reset(renderer->CreateVertexBuffer(BOX_USAGE, BOX_VERTICES, VERTEX_STRIDE, CStr("OccluderMat")));
     if (m_pBox) {
         if (void* bytes = m_pBox->Lock(0, BOX_VERTICES, 0)) {
             float box[BOX_VERTICES][3];

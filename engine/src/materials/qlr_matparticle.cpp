@@ -124,15 +124,6 @@ uint PrimitivesIn(uint type, uint vertices)
     }
 }
 
-template <class T> void Swap(T*& mine, T* theirs)
-{
-    if (theirs)
-        theirs->AddRef();
-    if (mine)
-        mine->Release();
-    mine = theirs;
-}
-
 } // namespace
 
 // ---- Particle ---------------------------------------------------------------------
@@ -195,36 +186,9 @@ MatParticle::MatParticle(MaterialSystem* system) : MaterialClass(system)
                                          "Size multiplikator of sprite in Y"));
 }
 
-MatParticle::MatParticle(const MatParticle& other) : MaterialClass(other)
-{
-    *this = other;
-}
-
-MatParticle& MatParticle::operator=(const MatParticle& other)
-{
-    if (this == &other)
-        return *this;
-    MaterialClass::operator=(other);
-    Swap(m_pColorPS, other.m_pColorPS);
-    for (uint i = 0; i < NUM_SHADERS; ++i)
-        Swap(m_Shaders[i], other.m_Shaders[i]);
-    m_iDeclaration = other.m_iDeclaration;
-    m_iPassAnswer = other.m_iPassAnswer;
-    return *this;
-}
-
-MatParticle::~MatParticle()
-{
-    ReleaseHandles();
-}
-
-void MatParticle::ReleaseHandles()
-{
-    if (m_pColorPS)
-        m_pColorPS->Release();
-    m_pColorPS = nullptr;
-    ReleaseSuperShaders(m_Shaders, NUM_SHADERS);
-}
+MatParticle::MatParticle(const MatParticle& other) = default;
+MatParticle& MatParticle::operator=(const MatParticle& other) = default;
+MatParticle::~MatParticle() = default;
 
 bool MatParticle::HasType(CStr type) const
 {
@@ -264,9 +228,7 @@ void MatParticle::InitShaders(const char* const* vsOptions, const char* const* v
     IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
     if (!renderer)
         return;
-    if (m_pColorPS)
-        m_pColorPS->Release();
-    m_pColorPS = static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0));
+    m_pColorPS.Reset(static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0)));
     if (!vsOptions)
         return;
     const SuperShaderKey keys[NUM_SHADERS] = {
@@ -588,36 +550,9 @@ uint MatParticle::InstanceCount(const IMesh* mesh)
 
 // ---- ParticleSprite ---------------------------------------------------------------
 
-MatParticleSprite::MatParticleSprite(const MatParticleSprite& other) : MatParticle(other)
-{
-    Swap(m_pQuadVB, other.m_pQuadVB);
-    Swap(m_pQuadIB, other.m_pQuadIB);
-}
-
-MatParticleSprite& MatParticleSprite::operator=(const MatParticleSprite& other)
-{
-    if (this == &other)
-        return *this;
-    MatParticle::operator=(other);
-    Swap(m_pQuadVB, other.m_pQuadVB);
-    Swap(m_pQuadIB, other.m_pQuadIB);
-    return *this;
-}
-
-MatParticleSprite::~MatParticleSprite()
-{
-    ReleaseBuffers();
-}
-
-void MatParticleSprite::ReleaseBuffers()
-{
-    if (m_pQuadVB)
-        m_pQuadVB->Release();
-    if (m_pQuadIB)
-        m_pQuadIB->Release();
-    m_pQuadVB = nullptr;
-    m_pQuadIB = nullptr;
-}
+MatParticleSprite::MatParticleSprite(const MatParticleSprite& other) = default;
+MatParticleSprite& MatParticleSprite::operator=(const MatParticleSprite& other) = default;
+MatParticleSprite::~MatParticleSprite() = default;
 
 bool MatParticleSprite::HasType(CStr type) const
 {
@@ -629,28 +564,26 @@ bool MatParticleSprite::IsCompatible(const MaterialDescription& description)
     return DescriptionFits(description, "ParticleSprite", DESCRIPTION_SPRITE);
 }
 
-void MatParticleSprite::MakeCorners(uint count, const ushort* indices, uint numIndices, VertexBuffer** vb,
-                                    IndexBuffer** ib) const
+void MatParticleSprite::MakeCorners(uint count, const ushort* indices, uint numIndices, SharedRef<VertexBuffer>& vb,
+                                    SharedRef<IndexBuffer>& ib) const
 {
     IRenderer* renderer = m_pSystem->GetRenderer();
     const CStr name(GetName());
-    if (*vb)
-        (*vb)->Release();
-    if (*ib)
-        (*ib)->Release();
-    *vb = renderer->CreateVertexBuffer(WRITE_ONLY, count, 4, name);
-    if (*vb) {
-        if (auto* corners = static_cast<short*>((*vb)->Lock(0, count, 0))) {
+    vb.Reset(nullptr);
+    ib.Reset(nullptr);
+    vb.Reset(renderer->CreateVertexBuffer(WRITE_ONLY, count, 4, name));
+    if (vb) {
+        if (auto* corners = static_cast<short*>(vb->Lock(0, count, 0))) {
             for (uint i = 0; i < count; ++i)
                 corners[2 * i] = corners[2 * i + 1] = short(i);
-            (*vb)->Unlock();
+            vb->Unlock();
         }
     }
-    *ib = renderer->CreateIndexBuffer(gfx::FMT_INDEX16, WRITE_ONLY, numIndices, name);
-    if (*ib) {
-        if (void* bytes = (*ib)->Lock(0, numIndices, 0)) {
+    ib.Reset(renderer->CreateIndexBuffer(gfx::FMT_INDEX16, WRITE_ONLY, numIndices, name));
+    if (ib) {
+        if (void* bytes = ib->Lock(0, numIndices, 0)) {
             std::memcpy(bytes, indices, numIndices * sizeof(ushort));
-            (*ib)->Unlock();
+            ib->Unlock();
         }
     }
 }
@@ -667,7 +600,7 @@ int MatParticleSprite::OnInit(TiXmlElement*)
     d.Append(1, DECLTYPE_FLOAT2, DECLUSAGE_TEXCOORD, 0);
     d.End();
     SetDeclaration(renderer->CreateVertexDeclaration(d));
-    MakeCorners(QUAD_VERTICES, QUAD_INDEX_LIST, QUAD_INDICES, &m_pQuadVB, &m_pQuadIB);
+    MakeCorners(QUAD_VERTICES, QUAD_INDEX_LIST, QUAD_INDICES, m_pQuadVB, m_pQuadIB);
     return 0;
 }
 
@@ -754,36 +687,9 @@ void MatParticleSprite::RenderPass(const MaterialHost* host, PassType pass, Mate
 
 // ---- ParticleStreak ---------------------------------------------------------------
 
-MatParticleStreak::MatParticleStreak(const MatParticleStreak& other) : MatParticleSprite(other)
-{
-    Swap(m_pStripVB, other.m_pStripVB);
-    Swap(m_pStripIB, other.m_pStripIB);
-}
-
-MatParticleStreak& MatParticleStreak::operator=(const MatParticleStreak& other)
-{
-    if (this == &other)
-        return *this;
-    MatParticleSprite::operator=(other);
-    Swap(m_pStripVB, other.m_pStripVB);
-    Swap(m_pStripIB, other.m_pStripIB);
-    return *this;
-}
-
-MatParticleStreak::~MatParticleStreak()
-{
-    ReleaseBuffers();
-}
-
-void MatParticleStreak::ReleaseBuffers()
-{
-    if (m_pStripVB)
-        m_pStripVB->Release();
-    if (m_pStripIB)
-        m_pStripIB->Release();
-    m_pStripVB = nullptr;
-    m_pStripIB = nullptr;
-}
+MatParticleStreak::MatParticleStreak(const MatParticleStreak& other) = default;
+MatParticleStreak& MatParticleStreak::operator=(const MatParticleStreak& other) = default;
+MatParticleStreak::~MatParticleStreak() = default;
 
 bool MatParticleStreak::HasType(CStr type) const
 {
@@ -807,7 +713,7 @@ int MatParticleStreak::OnInit(TiXmlElement*)
     d.Append(1, DECLTYPE_FLOAT4, DECLUSAGE_TEXCOORD, 0);
     d.End();
     SetDeclaration(renderer->CreateVertexDeclaration(d));
-    MakeCorners(STRIP_VERTICES, STRIP_INDEX_LIST, STRIP_INDICES, &m_pStripVB, &m_pStripIB);
+    MakeCorners(STRIP_VERTICES, STRIP_INDEX_LIST, STRIP_INDICES, m_pStripVB, m_pStripIB);
     return 0;
 }
 

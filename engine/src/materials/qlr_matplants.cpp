@@ -190,7 +190,7 @@ void MatPlantsDX9::BeginPass(const MaterialHost* host, PassType pass, Material* 
     }
 
     const uint textured = GetDeclaration(tc2 ? DECL_POSITION_UV2 : DECL_POSITION_UV);
-    ISuperShader* const* s = m_Shaders;
+    const SharedRef<ISuperShader>* s = m_Shaders;
     auto bind = [&](uint vsSlot, std::initializer_list<int> vsOptions, uint psSlot,
                     std::initializer_list<int> psOptions) {
         int v[5] = {}, p[5] = {};

@@ -74,33 +74,9 @@ MatRefract::MatRefract(MaterialSystem* system) : MatGeneric(system)
                                  "Forces repaint when there is another refract effect"));
 }
 
-MatRefract::MatRefract(const MatRefract& other) : MatGeneric(other)
-{
-    *this = other;
-}
-
-MatRefract& MatRefract::operator=(const MatRefract& other)
-{
-    if (this == &other)
-        return *this;
-    MatGeneric::operator=(other);
-    for (ISuperShader* s : other.m_Shaders)
-        if (s)
-            s->AddRef();
-    ReleaseHandles();
-    std::memcpy(m_Shaders, other.m_Shaders, sizeof m_Shaders);
-    return *this;
-}
-
-MatRefract::~MatRefract()
-{
-    ReleaseHandles();
-}
-
-void MatRefract::ReleaseHandles()
-{
-    ReleaseSuperShaders(m_Shaders, NUM_SHADERS);
-}
+MatRefract::MatRefract(const MatRefract& other) = default;
+MatRefract& MatRefract::operator=(const MatRefract& other) = default;
+MatRefract::~MatRefract() = default;
 
 bool MatRefract::HasType(CStr type) const
 {

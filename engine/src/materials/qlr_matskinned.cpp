@@ -245,12 +245,7 @@ void MatDoubleSideSkinnedDX9::BeginPass(const MaterialHost* host, PassType pass,
 // ---------------------------------------------------------------------------
 // HumanSkin
 
-MatHumanSkin::~MatHumanSkin()
-{
-    for (ISuperShader*& s : m_pDebugSkin)
-        if (s)
-            s->Release();
-}
+MatHumanSkin::~MatHumanSkin() = default;
 
 bool MatHumanSkin::HasType(CStr type) const
 {
@@ -269,11 +264,9 @@ int MatHumanSkin::OnInit(TiXmlElement* settings)
     const char* const* skin = OPT_AMBIENT_PS_NO_OVERLAY;
     const char* const debug[2][3] = {{"DERM", "DDERM", nullptr}, {"DERM", "DDERM2", nullptr}};
     for (uint i = 0; i < 2; ++i) {
-        if (m_pDebugSkin[i])
-            m_pDebugSkin[i]->Release();
-        m_pDebugSkin[i] = RendererOf(m_pSystem)
-                              ? m_pSystem->GetSuperShader(CStr("ps_skin"), PROFILE_PS_3_0, skin, debug[i])
-                              : nullptr;
+        m_pDebugSkin[i].Reset(RendererOf(m_pSystem)
+                                  ? m_pSystem->GetSuperShader(CStr("ps_skin"), PROFILE_PS_3_0, skin, debug[i])
+                                  : nullptr);
         if (m_pDebugSkin[i])
             m_pDebugSkin[i]->PreloadAll();
     }

@@ -160,63 +160,9 @@ MatGenericSprite::MatGenericSprite(MaterialSystem* system) : MaterialClass(syste
         AddVarDef(MaterialVarDef(DVT_INT, "softbias", "0", "slider", "-640 6400 1", "Bias of soft sprite."));
 }
 
-MatGenericSprite::MatGenericSprite(const MatGenericSprite& other) : MaterialClass(other)
-{
-    *this = other;
-}
-
-MatGenericSprite& MatGenericSprite::operator=(const MatGenericSprite& other)
-{
-    if (this == &other)
-        return *this;
-    MaterialClass::operator=(other);
-    if (other.m_pInstanceVB)
-        other.m_pInstanceVB->AddRef();
-    if (other.m_pQuadVB)
-        other.m_pQuadVB->AddRef();
-    if (other.m_pQuadIB)
-        other.m_pQuadIB->AddRef();
-    if (other.m_pColorPS)
-        other.m_pColorPS->AddRef();
-    if (other.m_pVS)
-        other.m_pVS->AddRef();
-    if (other.m_pPS)
-        other.m_pPS->AddRef();
-    ReleaseHandles();
-    m_iAlphaRef = other.m_iAlphaRef;
-    m_iDeclaration = other.m_iDeclaration;
-    m_pInstanceVB = other.m_pInstanceVB;
-    m_pQuadVB = other.m_pQuadVB;
-    m_pQuadIB = other.m_pQuadIB;
-    m_pColorPS = other.m_pColorPS;
-    m_pVS = other.m_pVS;
-    m_pPS = other.m_pPS;
-    m_bDirtyAfterDraw = other.m_bDirtyAfterDraw;
-    return *this;
-}
-
-MatGenericSprite::~MatGenericSprite()
-{
-    ReleaseHandles();
-}
-
-void MatGenericSprite::ReleaseHandles()
-{
-    if (m_pInstanceVB)
-        m_pInstanceVB->Release();
-    if (m_pQuadVB)
-        m_pQuadVB->Release();
-    if (m_pQuadIB)
-        m_pQuadIB->Release();
-    if (m_pColorPS)
-        m_pColorPS->Release();
-    m_pInstanceVB = nullptr;
-    m_pQuadVB = nullptr;
-    m_pQuadIB = nullptr;
-    m_pColorPS = nullptr;
-    ReleaseSuperShaders(&m_pVS, 1);
-    ReleaseSuperShaders(&m_pPS, 1);
-}
+MatGenericSprite::MatGenericSprite(const MatGenericSprite& other) = default;
+MatGenericSprite& MatGenericSprite::operator=(const MatGenericSprite& other) = default;
+MatGenericSprite::~MatGenericSprite() = default;
 
 bool MatGenericSprite::HasType(CStr type) const
 {
@@ -250,9 +196,7 @@ int MatGenericSprite::OnInit(TiXmlElement*)
     d.Append(1, DECLTYPE_D3DCOLOR, DECLUSAGE_TEXCOORD, 2);
     d.End();
     m_iDeclaration = renderer->CreateVertexDeclaration(d);
-    if (m_pColorPS)
-        m_pColorPS->Release();
-    m_pColorPS = static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0));
+    m_pColorPS.Reset(static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0)));
     CreateInstanceBuffer();
     CreateBuffers();
     return m_pInstanceVB && m_pQuadVB && m_pQuadIB ? 0 : 3;
@@ -263,10 +207,9 @@ void MatGenericSprite::CreateInstanceBuffer()
     IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
     if (!renderer)
         return;
-    if (m_pInstanceVB)
-        m_pInstanceVB->Release();
-    m_pInstanceVB = Usable(renderer->CreateVertexBuffer(BUFFER_USAGE, MAX_INSTANCES * INSTANCE_STRIDE, 1,
-                                                        CStr("MatGenericSprite")));
+    m_pInstanceVB.Reset(nullptr);
+    m_pInstanceVB.Reset(Usable(
+        renderer->CreateVertexBuffer(BUFFER_USAGE, MAX_INSTANCES * INSTANCE_STRIDE, 1, CStr("MatGenericSprite"))));
     if (!m_pInstanceVB)
         return;
     if (auto* bytes = static_cast<unsigned char*>(m_pInstanceVB->Lock(0, MAX_INSTANCES * INSTANCE_STRIDE, 0))) {
@@ -282,7 +225,7 @@ void MatGenericSprite::CreateBuffers()
     if (!renderer)
         return;
     if (!m_pQuadVB) {
-        m_pQuadVB = Usable(renderer->CreateVertexBuffer(BUFFER_USAGE, 4, QUAD_STRIDE, CStr("MatGenericSprite")));
+        m_pQuadVB.Reset(Usable(renderer->CreateVertexBuffer(BUFFER_USAGE, 4, QUAD_STRIDE, CStr("MatGenericSprite"))));
         if (m_pQuadVB) {
             if (void* data = m_pQuadVB->Lock(0, 4, 0)) {
                 std::memcpy(data, QUAD, sizeof QUAD);
@@ -291,8 +234,8 @@ void MatGenericSprite::CreateBuffers()
         }
     }
     if (!m_pQuadIB) {
-        m_pQuadIB = Usable(
-            renderer->CreateIndexBuffer(plat::gfx9::FMT_INDEX16, BUFFER_USAGE, 6, CStr("MatGenericSprite")));
+        m_pQuadIB.Reset(Usable(
+            renderer->CreateIndexBuffer(plat::gfx9::FMT_INDEX16, BUFFER_USAGE, 6, CStr("MatGenericSprite"))));
         if (m_pQuadIB) {
             if (void* data = m_pQuadIB->Lock(0, 6, 0)) {
                 std::memcpy(data, QUAD_INDICES, sizeof QUAD_INDICES);
@@ -302,7 +245,7 @@ void MatGenericSprite::CreateBuffers()
     }
 }
 
-void MatGenericSprite::RequestShader(ISuperShader*& slot, const char* name, bool vertex,
+void MatGenericSprite::RequestShader(SharedRef<ISuperShader>& slot, const char* name, bool vertex,
                                      const char* const* options, const char* const* defines)
 {
     if (!m_pSystem)

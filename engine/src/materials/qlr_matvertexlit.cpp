@@ -73,29 +73,18 @@ void ResetFrequencies(Renderer* r)
 
 } // namespace
 
-void ReleaseSuperShaders(ISuperShader** shaders, uint count)
-{
-    for (uint i = 0; i < count; ++i) {
-        if (shaders[i])
-            shaders[i]->Release();
-        shaders[i] = nullptr;
-    }
-}
-
-void RequestSuperShaders(MaterialSystem* system, ISuperShader** shaders, const SuperShaderKey* keys, uint count)
+void RequestSuperShaders(MaterialSystem* system, SharedRef<ISuperShader>* shaders, const SuperShaderKey* keys,
+                         uint count)
 {
     for (uint i = 0; i < count; ++i) {
         if (!keys[i].name) {
-            ReleaseSuperShaders(&shaders[i], 1);
+            shaders[i].Reset(nullptr);
             continue;
         }
-        ISuperShader* s = system->GetSuperShader(CStr(keys[i].name), keys[i].profile, keys[i].options,
-                                                 keys[i].defines ? keys[i].defines : NO_DEFINES);
+        shaders[i].Reset(system->GetSuperShader(CStr(keys[i].name), keys[i].profile, keys[i].options,
+                                                keys[i].defines ? keys[i].defines : NO_DEFINES));
         if (shaders[i])
-            shaders[i]->Release();
-        shaders[i] = s;
-        if (s)
-            s->PreloadAll();
+            shaders[i]->PreloadAll();
     }
 }
 
@@ -206,16 +195,7 @@ void LitAmbientRows(const Material* material, const MaterialHost* host, const Dr
 // ---- GenericVertexlit -----------------------------------------------------------------
 
 MatVertexLitPerpixDX9::MatVertexLitPerpixDX9(MaterialSystem* system) : MatGeneric(system) {}
-
-MatVertexLitPerpixDX9::~MatVertexLitPerpixDX9()
-{
-    ReleaseShaders();
-}
-
-void MatVertexLitPerpixDX9::ReleaseShaders()
-{
-    ReleaseSuperShaders(m_Shaders, NUM_SHADERS);
-}
+MatVertexLitPerpixDX9::~MatVertexLitPerpixDX9() = default;
 
 bool MatVertexLitPerpixDX9::HasType(CStr type) const
 {
@@ -608,16 +588,7 @@ bool MatTreeDX9::IsCompatible(const MaterialDescription& description)
 // ---- Generic2D ------------------------------------------------------------------------
 
 MatVertexLitPerpix2DDX9::MatVertexLitPerpix2DDX9(MaterialSystem* system) : MatGeneric(system) {}
-
-MatVertexLitPerpix2DDX9::~MatVertexLitPerpix2DDX9()
-{
-    ReleaseShaders();
-}
-
-void MatVertexLitPerpix2DDX9::ReleaseShaders()
-{
-    ReleaseSuperShaders(m_Shaders, NUM_SHADERS);
-}
+MatVertexLitPerpix2DDX9::~MatVertexLitPerpix2DDX9() = default;
 
 bool MatVertexLitPerpix2DDX9::HasType(CStr type) const
 {

@@ -125,45 +125,9 @@ MatVolLight::MatVolLight(MaterialSystem* system) : MaterialClass(system)
                        "If true, the soft effect is computed per each slice (thus more expensive shader is used)"));
 }
 
-MatVolLight::MatVolLight(const MatVolLight& other) : MaterialClass(other)
-{
-    *this = other;
-}
-
-MatVolLight& MatVolLight::operator=(const MatVolLight& other)
-{
-    if (this == &other)
-        return *this;
-    MaterialClass::operator=(other);
-    for (ISuperShader* s : other.m_Shaders)
-        if (s)
-            s->AddRef();
-    ReleaseHandles();
-    std::memcpy(m_Shaders, other.m_Shaders, sizeof m_Shaders);
-    m_ContextMatrix = other.m_ContextMatrix;
-    m_LightMatrix = other.m_LightMatrix;
-    m_EyeOrigin = other.m_EyeOrigin;
-    m_Axis = other.m_Axis;
-    m_fConeLength = other.m_fConeLength;
-    m_fConeAngle = other.m_fConeAngle;
-    m_fDistBias = other.m_fDistBias;
-    m_fInvBiasSoft = other.m_fInvBiasSoft;
-    m_iSoftBias = other.m_iSoftBias;
-    m_iSoftDistance = other.m_iSoftDistance;
-    m_bSkip = other.m_bSkip;
-    m_iDeclaration = other.m_iDeclaration;
-    return *this;
-}
-
-MatVolLight::~MatVolLight()
-{
-    ReleaseHandles();
-}
-
-void MatVolLight::ReleaseHandles()
-{
-    ReleaseSuperShaders(m_Shaders, NUM_SHADERS);
-}
+MatVolLight::MatVolLight(const MatVolLight& other) = default;
+MatVolLight& MatVolLight::operator=(const MatVolLight& other) = default;
+MatVolLight::~MatVolLight() = default;
 
 bool MatVolLight::HasType(CStr type) const
 {

@@ -209,36 +209,9 @@ MatWaterPool::MatWaterPool(MaterialSystem* system) : MaterialClass(system)
                                                   "Environment texture", sources, USAGE_ENVCUBE));
 }
 
-MatWaterPool::MatWaterPool(const MatWaterPool& other) : MaterialClass(other)
-{
-    *this = other;
-}
-
-MatWaterPool& MatWaterPool::operator=(const MatWaterPool& other)
-{
-    if (this == &other)
-        return *this;
-    MaterialClass::operator=(other);
-    for (ISuperShader* s : other.m_Shaders)
-        if (s)
-            s->AddRef();
-    ReleaseHandles();
-    std::memcpy(m_Shaders, other.m_Shaders, sizeof m_Shaders);
-    std::memcpy(m_Declarations, other.m_Declarations, sizeof m_Declarations);
-    m_fWaveSum = other.m_fWaveSum;
-    m_iLevel = other.m_iLevel;
-    return *this;
-}
-
-MatWaterPool::~MatWaterPool()
-{
-    ReleaseHandles();
-}
-
-void MatWaterPool::ReleaseHandles()
-{
-    ReleaseSuperShaders(m_Shaders, NUM_SHADERS);
-}
+MatWaterPool::MatWaterPool(const MatWaterPool& other) = default;
+MatWaterPool& MatWaterPool::operator=(const MatWaterPool& other) = default;
+MatWaterPool::~MatWaterPool() = default;
 
 bool MatWaterPool::HasType(CStr type) const
 {

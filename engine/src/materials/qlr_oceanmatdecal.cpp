@@ -64,16 +64,11 @@ OceanMatDecal::OceanMatDecal(MaterialSystem* system) : MaterialClass(system)
 {
     if (IRenderer* renderer = system ? system->GetRenderer() : nullptr) {
         const Define opt0("OPT0");
-        m_pVS[0] = static_cast<VertexShader*>(renderer->GetShader(CStr("vs_ocean_decal"), PROFILE_VS_3_0, &opt0, 1));
-        m_pVS[1] = static_cast<VertexShader*>(renderer->GetShader(CStr("vs_ocean_decal"), PROFILE_VS_3_0, nullptr, 0));
-        ISuperShader* ps = system->GetSuperShader(CStr("ps_ocean_decal"), PROFILE_PS_3_0, PS_OPTIONS, nullptr);
-        if (ps != m_pPS) {
-            if (m_pPS)
-                m_pPS->Release();
-            m_pPS = ps;
-        } else if (ps) {
-            ps->Release();
-        }
+        m_pVS[0].Reset(
+            static_cast<VertexShader*>(renderer->GetShader(CStr("vs_ocean_decal"), PROFILE_VS_3_0, &opt0, 1)));
+        m_pVS[1].Reset(
+            static_cast<VertexShader*>(renderer->GetShader(CStr("vs_ocean_decal"), PROFILE_VS_3_0, nullptr, 0)));
+        m_pPS.Reset(system->GetSuperShader(CStr("ps_ocean_decal"), PROFILE_PS_3_0, PS_OPTIONS, nullptr));
         if (m_pPS)
             m_pPS->PreloadAll();
     }
@@ -91,53 +86,9 @@ OceanMatDecal::OceanMatDecal(MaterialSystem* system) : MaterialClass(system)
     CreateCube();
 }
 
-OceanMatDecal::OceanMatDecal(const OceanMatDecal& other) : MaterialClass(other)
-{
-    *this = other;
-}
-
-OceanMatDecal& OceanMatDecal::operator=(const OceanMatDecal& other)
-{
-    if (this == &other)
-        return *this;
-    MaterialClass::operator=(other);
-    for (VertexShader* vs : other.m_pVS)
-        if (vs)
-            vs->AddRef();
-    if (other.m_pPS)
-        other.m_pPS->AddRef();
-    if (other.m_pCube)
-        other.m_pCube->AddRef();
-    ReleaseHandles();
-    m_pVS[0] = other.m_pVS[0];
-    m_pVS[1] = other.m_pVS[1];
-    m_pPS = other.m_pPS;
-    m_pCube = other.m_pCube;
-    m_iLevel = other.m_iLevel;
-    m_iDeclaration = other.m_iDeclaration;
-    m_iBoundSource = other.m_iBoundSource;
-    return *this;
-}
-
-OceanMatDecal::~OceanMatDecal()
-{
-    ReleaseHandles();
-}
-
-void OceanMatDecal::ReleaseHandles()
-{
-    for (VertexShader*& vs : m_pVS) {
-        if (vs)
-            vs->Release();
-        vs = nullptr;
-    }
-    if (m_pPS)
-        m_pPS->Release();
-    m_pPS = nullptr;
-    if (m_pCube)
-        m_pCube->Release();
-    m_pCube = nullptr;
-}
+OceanMatDecal::OceanMatDecal(const OceanMatDecal& other) = default;
+OceanMatDecal& OceanMatDecal::operator=(const OceanMatDecal& other) = default;
+OceanMatDecal::~OceanMatDecal() = default;
 
 // One texel of the water colour on every face; a face that cannot be
 // locked is left as it is.
@@ -147,9 +98,7 @@ void OceanMatDecal::CreateCube()
     if (!renderer)
         return;
     Texture* cube = renderer->CreateTextureWithFormat(CStr("watdecaltex"), 1, 1, CUBE_FORMAT, CUBE_FLAGS, 0);
-    if (m_pCube)
-        m_pCube->Release();
-    m_pCube = cube;
+    m_pCube.Reset(cube);
     if (!cube)
         return;
     for (uint face = 0; face < 6; ++face) {

@@ -70,49 +70,9 @@ const char* const OCEAN_TEXTURES[3] = {"causticmap", "DeepTexture", "detailmap"}
 
 } // namespace
 
-OceanMatUnderwater::OceanMatUnderwater(const OceanMatUnderwater& other) : MaterialClass(other)
-{
-    *this = other;
-}
-
-OceanMatUnderwater& OceanMatUnderwater::operator=(const OceanMatUnderwater& other)
-{
-    if (this == &other)
-        return *this;
-    MaterialClass::operator=(other);
-    if (other.m_pFullPS)
-        other.m_pFullPS->AddRef();
-    if (other.m_pClampPS)
-        other.m_pClampPS->AddRef();
-    if (other.m_pVS)
-        other.m_pVS->AddRef();
-    ReleaseHandles();
-    m_pFullPS = other.m_pFullPS;
-    m_pClampPS = other.m_pClampPS;
-    m_pVS = other.m_pVS;
-    m_iDeclaration = other.m_iDeclaration;
-    m_pOceanClass = other.m_pOceanClass;
-    std::memcpy(m_OceanIndex, other.m_OceanIndex, sizeof m_OceanIndex);
-    return *this;
-}
-
-OceanMatUnderwater::~OceanMatUnderwater()
-{
-    ReleaseHandles();
-}
-
-void OceanMatUnderwater::ReleaseHandles()
-{
-    if (m_pFullPS)
-        m_pFullPS->Release();
-    if (m_pClampPS)
-        m_pClampPS->Release();
-    if (m_pVS)
-        m_pVS->Release();
-    m_pFullPS = nullptr;
-    m_pClampPS = nullptr;
-    m_pVS = nullptr;
-}
+OceanMatUnderwater::OceanMatUnderwater(const OceanMatUnderwater& other) = default;
+OceanMatUnderwater& OceanMatUnderwater::operator=(const OceanMatUnderwater& other) = default;
+OceanMatUnderwater::~OceanMatUnderwater() = default;
 
 bool OceanMatUnderwater::HasType(CStr type) const
 {
@@ -134,11 +94,12 @@ int OceanMatUnderwater::OnInit(TiXmlElement*)
         d.Append(0, DECLTYPE_FLOAT1, DECLUSAGE_POSITION, 0);
         d.End();
         m_iDeclaration = renderer->CreateVertexDeclaration(d);
-        ReleaseHandles();
         const Define clamp("CLAMP");
-        m_pFullPS = static_cast<PixelShader*>(renderer->GetShader(CStr("ps_ocean_uw"), PROFILE_PS_3_0, nullptr, 0));
-        m_pClampPS = static_cast<PixelShader*>(renderer->GetShader(CStr("ps_ocean_uw"), PROFILE_PS_3_0, &clamp, 1));
-        m_pVS = static_cast<VertexShader*>(renderer->GetShader(CStr("vs_ocean_uw"), PROFILE_VS_3_0, nullptr, 0));
+        m_pFullPS.Reset(
+            static_cast<PixelShader*>(renderer->GetShader(CStr("ps_ocean_uw"), PROFILE_PS_3_0, nullptr, 0)));
+        m_pClampPS.Reset(
+            static_cast<PixelShader*>(renderer->GetShader(CStr("ps_ocean_uw"), PROFILE_PS_3_0, &clamp, 1)));
+        m_pVS.Reset(static_cast<VertexShader*>(renderer->GetShader(CStr("vs_ocean_uw"), PROFILE_VS_3_0, nullptr, 0)));
     }
     MV_SMALL_WAVE_TEMP = AddVarDef(MaterialVarDef(DVT_FLOAT, nullptr, nullptr, nullptr, nullptr, nullptr));
     MV_LAST_TIME_TEMP = AddVarDef(MaterialVarDef(DVT_FLOAT, nullptr, nullptr, nullptr, nullptr, nullptr));
