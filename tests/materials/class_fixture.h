@@ -2,7 +2,9 @@
 // the fake world: readers of the registers and shaders a draw saw; engine
 // classes of named rows over a headless renderer whose shader folder holds
 // the repository's sources (ClassTest), with the decal, volumetric-light
-// and occluder family (SpecialClassTest) or the vertex-lit family
+// and occluder family (SpecialClassTest), the sprite classes
+// (SpriteClassTest), the ocean (OceanTest), the water classes beside a
+// stand-in sea class (WaterClassTest) or the vertex-lit family
 // (VertexLitTest) registered; and one lit class made directly over a
 // device (LitClassTest).
 #pragma once
@@ -11,19 +13,24 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_logseam.h"
 #include "fake_world.h"
+#include "files/qlr_xml.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclasses.h"
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_matdoubleside.h"
 #include "materials/qlr_matfresnel.h"
 #include "materials/qlr_matobject.h"
+#include "materials/qlr_matsimplerefract.h"
+#include "materials/qlr_matsprite.h"
 #include "materials/qlr_matvertexlit.h"
+#include "materials/qlr_oceanmat.h"
 #include "plat_gfx9.h"
 #include "plat_gfx9_device.h"
 #include "plat_gfx9_record.h"
@@ -138,6 +145,34 @@ protected:
         return m;
     }
     Material* New(const char* cls) { return New(Class(cls)); }
+    // A value by variable name; doubles hold the blend words exactly.
+    struct Value {
+        const char* name;
+        double value;
+    };
+    // A material of the class with integer, boolean and float values by
+    // name, finalised.
+    Material* Finalized(MaterialClass* cls, const std::vector<Value>& values = {})
+    {
+        Material* m = New(cls);
+        for (const Value& v : values) {
+            const uint index = cls->GetVariableIndex(CStr(v.name));
+            EXPECT_NE(index, 0xFFFFFFFFu) << v.name;
+            switch (cls->GetVariableType(index)) {
+            case DVT_INT:
+                m->SetInteger(index, int(v.value));
+                break;
+            case DVT_BOOL:
+                m->SetBoolean(index, v.value != 0.0);
+                break;
+            default:
+                m->SetScalar(index, float(v.value));
+                break;
+            }
+        }
+        cls->OnMaterialFinalize(m);
+        return m;
+    }
     void SetTextureName(Material* m, uint index, const char* name)
     {
         const char* names[] = {CStr(name).Static().cstr()};
@@ -393,6 +428,193 @@ protected:
     qlr::VertexBuffer* vertices = nullptr;
     qlr::IndexBuffer* indices = nullptr;
     qlr::IMesh mesh;
+};
+
+// The sprite classes over the special classes' fixture: their rows
+// registered besides the others, a sprite size the world answers for every
+// object, and the instanced path of the pass protocol.
+class SpriteClassTest : public SpecialClassTest {
+protected:
+    void SetUp() override
+    {
+        SpecialClassTest::SetUp();
+        for (const char* row : {"MatGenericSprite", "MatSprite", "MatSimpleRefract"})
+            ASSERT_EQ(RegisterEngineMaterialClass(system, row), ClassRegistration::Registered) << row;
+        generic = dynamic_cast<MatGenericSprite*>(Class("GenericSprite"));
+        sprite = dynamic_cast<MatSprite*>(Class("Sprite"));
+        refract = dynamic_cast<MatSimpleRefract*>(Class("SimpleRefract"));
+        ASSERT_TRUE(generic && sprite && refract);
+        world.spriteSize = Vector2(1.0f, 1.0f);
+        world.depthTexture = system->GetTexture(MV_BLACK_TEXTURE);
+        system->SetScalar(MV_DEPTH_RANGE, 6400.0f);
+        // The pipeline's sprite items: no buffers of their own.
+        item.mesh = IMesh{gfx::PT_TRIANGLELIST, 0, nullptr, nullptr, 0, 0, 0, 0, 4, 2, 0, 0, 0};
+    }
+    // One batch of the objects through the instanced path, the last of its
+    // frame; answers the draws it made.
+    std::vector<const gfx::DrawSnapshot*> DrawBatch(MatGenericSprite* cls, Material* m,
+                                                    std::vector<FakeObject>& objects)
+    {
+        std::vector<DrawnObject*> contexts;
+        for (FakeObject& o : objects)
+            contexts.push_back(&o);
+        device()->ClearRecords();
+        cls->OnSet(host, PASS_AMBIENT);
+        cls->BeginInstanced(host, PASS_AMBIENT, contexts.empty() ? nullptr : contexts[0], m, &item.mesh, nullptr);
+        cls->RenderInstances(host, PASS_AMBIENT, &item.mesh, contexts.data(), uint(contexts.size()));
+        // The frame ends with the batch: the class lets its objects go.
+        cls->EndFrame();
+        return device()->GetSnapshots();
+    }
+
+    MatGenericSprite* generic = nullptr;
+    MatSprite* sprite = nullptr;
+    MatSimpleRefract* refract = nullptr;
+};
+
+// The sea's cameras: a 90-degree field of view (a screen edge is 45
+// degrees off the axis) at 4:3.
+constexpr float OCEAN_FOV = 1.5707964f;
+constexpr float OCEAN_ASPECT = 4.0f / 3.0f;
+
+// The view globals of a camera at `eye` looking along `forward` with
+// `upHint` roughly up, reaching 1000 units; the rows of its camera-to-world
+// matrix are right, up and forward.
+inline OceanMat::GridInput OceanCamera(const Vector3& eye, const Vector3& forward,
+                                       const Vector3& upHint = Vector3(0, 0, 1))
+{
+    const auto normalised = [](const Vector3& v) { return v * (1.0f / std::sqrt(Vector3::Dot(v, v))); };
+    const Vector3 f = normalised(forward);
+    const Vector3 r = normalised(Vector3::Cross(upHint, f));
+    const Vector3 u = Vector3::Cross(f, r);
+    Matrix44 camera;
+    camera.m[0] = Vector4(r, 0.0f);
+    camera.m[1] = Vector4(u, 0.0f);
+    camera.m[2] = Vector4(f, 0.0f);
+    camera.m[3] = Vector4(eye, 1.0f);
+    OceanMat::GridInput in;
+    EXPECT_TRUE(camera.GetInverse(in.view));
+    in.eye = Vector4(eye, 1.0f);
+    in.projection = Matrix44::Perspective(OCEAN_FOV, OCEAN_ASPECT, 1.0f, 1000.0f);
+    in.aspect = OCEAN_ASPECT;
+    in.farPlane = 1000.0f;
+    in.depthRange = 1000.0f;
+    return in;
+}
+
+// "OceanMat" over the special classes' fixture: the class registered, a
+// finished material maker and a settings document whose "render" element
+// the tests fill.
+class OceanTest : public SpecialClassTest {
+protected:
+    void SetUp() override
+    {
+        SpecialClassTest::SetUp();
+        ASSERT_EQ(RegisterEngineMaterialClass(system, "OceanMat"), ClassRegistration::Registered);
+        ocean = dynamic_cast<OceanMat*>(Class("OceanMat"));
+        ASSERT_NE(ocean, nullptr);
+    }
+    // A finished ocean material with these float values set.
+    Material* Finalized(const std::vector<std::pair<uint, float>>& values = {})
+    {
+        Material* m = New("OceanMat");
+        for (const auto& v : values)
+            m->SetScalar(v.first, v.second);
+        ocean->OnMaterialFinalize(m);
+        return m;
+    }
+    // A "config" element whose "render" element has "oceandetail" (none
+    // for a null text).
+    TiXmlElement* Settings(const char* detail)
+    {
+        config = std::make_unique<TiXmlElement>("config");
+        if (detail) {
+            auto* render = new TiXmlElement("render");
+            render->SetAttribute("oceandetail", detail);
+            config->LinkEndChild(render);
+        }
+        return config.get();
+    }
+    const char* Detail() const
+    {
+        const TiXmlElement* render = config->FirstChildElement("render");
+        return render ? render->Attribute("oceandetail", static_cast<const char*>(nullptr)).cstr() : nullptr;
+    }
+
+    OceanMat* ocean = nullptr;
+    std::unique_ptr<TiXmlElement> config;
+};
+
+// The water classes over the special classes' fixture: a world with a sea,
+// a sun and a box, and a stand-in for the sea's own class that declares
+// the variables the water classes read of it.
+// The sea's variables as the decal and underwater classes look them up.
+class SeaClass : public MaterialClass {
+public:
+    explicit SeaClass(MaterialSystem* system) : MaterialClass(system)
+    {
+        for (const char* name : {"OceanWave2Scale", "OceanPatchSize", "FoamTexScale", "detailmapres",
+                                 "OceanHeightCorrection", "OceanChoppyParam", "OceanHeightOffs", "userheight",
+                                 "smallbumpspeed", "GlobalLight", "TerrainDepth", "uw_meter", "uw_luminance",
+                                 "DeepTexScale", "DeepNoiseRatio"})
+            AddVarDef(MaterialVarDef(DVT_FLOAT, name, "1", "slider", nullptr, ""));
+        for (const char* name : {"ColorFoam", "colorcoast", "colordeep"})
+            AddVarDef(MaterialVarDef(DVT_COLOR, name, "1 1 1 1", "color", nullptr, ""));
+        for (const char* name : {"FoamTexture", "causticmap", "DeepTexture", "detailmap"})
+            AddVarDef(MaterialVarDef(DVT_TEXTURE, name, "", "texture", nullptr, ""));
+    }
+    const char* GetName() const override { return "TestSea"; }
+};
+
+class WaterClassTest : public SpecialClassTest {
+protected:
+    void SetUp() override
+    {
+        SpecialClassTest::SetUp();
+        for (const char* row : {"OceanMatUnderwater", "OceanMatDecal"})
+            ASSERT_EQ(RegisterEngineMaterialClass(system, row), ClassRegistration::Registered) << row;
+        ASSERT_TRUE(AddOrDeleteMaterialClass(system, new SeaClass(system)));
+        // The world has a sea, a sun and a box; its clock and target as
+        // the tests set them.
+        world.sea = MaterialSea();
+        world.sun = MaterialSun();
+        world.worldBox = AAB{Vector3(0, 0, 0), Vector3(100, 200, 10)};
+        world.target = Vector2(800.0f, 600.0f);
+    }
+    // A finalised material of the sea's stand-in class with these values.
+    Material* Sea(const std::vector<std::pair<const char*, float>>& values = {})
+    {
+        Material* m = New("TestSea");
+        MaterialClass* cls = Class("TestSea");
+        for (uint i = 0; i < cls->GetNumVariables(); ++i)
+            m->SetDefaultValue(i);
+        for (const auto& v : values)
+            m->SetScalar(cls->GetVariableIndex(CStr(v.first)), v.second);
+        return m;
+    }
+    void SetSeaColor(Material* sea, const char* name, const FColor& c)
+    {
+        sea->SetColor(Class("TestSea")->GetVariableIndex(CStr(name)), c);
+    }
+    // Applies a settings document with that "render" element to a class.
+    bool ApplySettings(MaterialClass* cls, const char* render)
+    {
+        document.Clear();
+        std::string text = "<config>";
+        if (render)
+            text += std::string("<render ") + render + "/>";
+        text += "</config>";
+        document.Parse(text.c_str());
+        return cls->OnChangeSettings(document.RootElement());
+    }
+    std::string RenderAttribute(const char* name)
+    {
+        TiXmlElement* render = document.RootElement()->FirstChildElement("render");
+        const CStr value = render ? render->Attribute(name, static_cast<const char*>(nullptr)) : CStr();
+        return value.cstr() ? value.cstr() : "(none)";
+    }
+
+    TiXmlDocument document;
 };
 
 } // namespace class_fixture

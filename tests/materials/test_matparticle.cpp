@@ -59,33 +59,6 @@ protected:
         SpecialClassTest::TearDown();
     }
 
-    // Doubles hold the blend words exactly.
-    struct Value {
-        const char* name;
-        double value;
-    };
-    // A material of the class with those values, finalised.
-    Material* Finalized(MatParticle* cls, std::initializer_list<Value> values = {})
-    {
-        Material* m = New(cls->GetName());
-        for (const Value& v : values) {
-            const uint index = cls->GetVariableIndex(CStr(v.name));
-            EXPECT_NE(index, 0xFFFFFFFFu) << v.name;
-            switch (cls->GetVariableType(index)) {
-            case DVT_INT:
-                m->SetInteger(index, int(v.value));
-                break;
-            case DVT_BOOL:
-                m->SetBoolean(index, v.value != 0.0);
-                break;
-            default:
-                m->SetScalar(index, float(v.value));
-                break;
-            }
-        }
-        cls->OnMaterialFinalize(m);
-        return m;
-    }
     // The record of a batch as the particle system fills it.
     void Fill(ParticleBatchKind kind, uint position, uint count)
     {

@@ -10,7 +10,7 @@
 #include "render/qlr_rendshader.h"
 #include "render/qlr_rendstate.h"
 #include "render/qlr_texture.h"
-#include "sprite_fixture.h"
+#include "class_fixture.h"
 
 using namespace class_fixture;
 

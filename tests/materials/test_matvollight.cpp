@@ -38,19 +38,7 @@ protected:
         const float rows[3][4] = {{1, 0, 0, p.x}, {0, 1, 0, p.y}, {0, 0, 1, p.z}};
         std::memcpy(object.rows, rows, sizeof rows);
     }
-    Material* Finalized(const std::vector<std::pair<const char*, float>>& values = {})
-    {
-        Material* m = New("VolumetricLight");
-        for (const auto& v : values) {
-            const uint index = vol->GetVariableIndex(CStr(v.first));
-            if (vol->GetVariableType(index) == DVT_INT)
-                m->SetInteger(index, int(v.second));
-            else
-                m->SetScalar(index, v.second);
-        }
-        vol->OnMaterialFinalize(m);
-        return m;
-    }
+    Material* Finalized(const std::vector<Value>& values = {}) { return ClassTest::Finalized(vol, values); }
     MatVolLight::Slices SlicesFor(float distBias, float fov = 30.0f)
     {
         Matrix34 light(Matrix43(true));

@@ -52,19 +52,7 @@ protected:
         Render()->SetAttribute("oceandetail", value);
         pool->OnChangeSettings(&settings);
     }
-    Material* Finalized(const std::vector<std::pair<const char*, float>>& values = {})
-    {
-        Material* m = New("WaterPool");
-        for (const auto& v : values)
-            m->SetScalar(pool->GetVariableIndex(CStr(v.first)), v.second);
-        pool->OnMaterialFinalize(m);
-        return m;
-    }
-    void SetTextureName(Material* m, uint index, const char* name)
-    {
-        const char* names[] = {CStr(name).Static().cstr()};
-        m->SetTexture(index, names, 1, 0);
-    }
+    Material* Finalized(const std::vector<Value>& values = {}) { return ClassTest::Finalized(pool, values); }
     void Give(Material* m, uint index, Texture* t)
     {
         t->AddRef();
@@ -220,7 +208,7 @@ TEST_F(WaterPoolTest, PassConstants)
     point.params.type = 2;
     const struct {
         const char* what;
-        std::vector<std::pair<const char*, float>> values;
+        std::vector<Value> values;
         PassType pass;
         FakeLight* light;
         bool ps;

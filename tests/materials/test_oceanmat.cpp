@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "materials/qlr_supershader.h"
-#include "ocean_fixture.h"
+#include "class_fixture.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendshader.h"
 
-using namespace ocean_fixture;
+using namespace class_fixture;
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "materials/qlr_oceanmatdecal.h"
 #include "materials/qlr_supershader.h"
 #include "render/qlr_rendshader.h"
-#include "water_fixture.h"
+#include "class_fixture.h"
 
-using namespace water_fixture;
+using namespace class_fixture;
 
 namespace {
 

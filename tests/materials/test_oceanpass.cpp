@@ -7,17 +7,15 @@
 #include <cmath>
 #include <string>
 
-#include "ocean_fixture.h"
+#include "class_fixture.h"
 #include "plat_gfx9_vendor.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendrendertarget.h"
 
-using namespace ocean_fixture;
+using namespace class_fixture;
 
 namespace {
 
-constexpr float FOV = 1.5707964f;
-constexpr float ASPECT = 4.0f / 3.0f;
 constexpr uint VERTEX = Renderer::PIXEL_SAMPLERS; // first vertex stage in the snapshot
 
 class OceanPassTest : public OceanTest {
@@ -59,26 +57,11 @@ protected:
     // The view globals of a camera at `eye` looking along `forward` (z up).
     OceanMat::GridInput LookFrom(const Vector3& eye, const Vector3& forward)
     {
-        const Vector3 f = forward * (1.0f / std::sqrt(Vector3::Dot(forward, forward)));
-        Vector3 r = Vector3::Cross(Vector3(0, 0, 1), f);
-        r = r * (1.0f / std::sqrt(Vector3::Dot(r, r)));
-        const Vector3 u = Vector3::Cross(f, r);
-        Matrix44 camera;
-        camera.m[0] = Vector4(r, 0.0f);
-        camera.m[1] = Vector4(u, 0.0f);
-        camera.m[2] = Vector4(f, 0.0f);
-        camera.m[3] = Vector4(eye, 1.0f);
-        OceanMat::GridInput in;
-        EXPECT_TRUE(camera.GetInverse(in.view));
-        in.eye = Vector4(eye, 1.0f);
-        in.projection = Matrix44::Perspective(FOV, ASPECT, 1.0f, 1000.0f);
-        in.aspect = ASPECT;
-        in.farPlane = 1000.0f;
-        in.depthRange = 1000.0f;
+        const OceanMat::GridInput in = OceanCamera(eye, forward);
         system->SetMatrix(MV_VIEW_MATRIX, in.view);
         system->SetMatrix(MV_PROJECT_MATRIX, in.projection);
         system->SetVector(MV_EYE_POS, in.eye);
-        system->SetScalar(MV_ASPECT, ASPECT);
+        system->SetScalar(MV_ASPECT, OCEAN_ASPECT);
         system->SetScalar(MV_FARPLANE, 1000.0f);
         return in;
     }

@@ -115,6 +115,21 @@ protected:
     // the declared range (the default when there is none). Logs once per
     // material when anything changed.
     void RepairNonFinite(Material* material) const;
+    // Binds the texture of a material variable (as the host resolves it) to
+    // a sampler with the variable's address mode.
+    void BindMap(uint sampler, const Material* material, uint index, const MaterialHost* host) const;
+    // The maps of a lit ambient pass: the diffuse map on sampler 0, the
+    // normal texture on 1, and when the material sets them the second
+    // diffuse map on 2 (its lerp switch in PS b0) and the AS map on 3.
+    // Answers the two options the set maps choose.
+    struct LitMaps {
+        int mcmap = 0;
+        int asmap = 0;
+    };
+    LitMaps BindLitAmbientMaps(const Material* material, const MaterialHost* host, Texture* normal) const;
+    // The filters of those maps' samplers: diffuse on 0, 2 and 3, normal
+    // map on 1.
+    static void SetLitMapFilters();
 
     uint m_Declarations[NUM_DECLARATIONS] = {};
 

@@ -134,13 +134,8 @@ protected:
     bool SendEnvironmentConstants(const Material* material);
     // An unset "diffusemap" becomes the white texture.
     void GiveWhiteDiffuse(Material* material) const;
-    // Binds the texture of a material variable to a sampler with the
-    // variable's address mode.
-    void BindMap(uint sampler, const Material* material, uint index, const MaterialHost* host) const;
 
     SharedRef<ISuperShader> m_Shaders[NUM_SHADERS];
-
-private:
 };
 
 class QLR_API MatTreeDX9 : public MatVertexLitPerpixDX9 {
@@ -182,7 +177,6 @@ public:
     ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which].Get() : nullptr; }
 
 private:
-
     SharedRef<ISuperShader> m_Shaders[NUM_SHADERS];
 };
 

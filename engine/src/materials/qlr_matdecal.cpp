@@ -37,10 +37,6 @@ constexpr uint USAGE_NORMALMAP = 2;
 constexpr uint USAGE_FLATNORMAL_DXT = 3;
 constexpr uint FILTER_POINT = 0x11;
 constexpr uint FILTER_LINEAR = 0x22;
-// The address state of projected light textures and the filter slot they
-// take their filtering from.
-constexpr uint ADDRESS_PROJECTED = 3;
-constexpr uint FILTER_SLOT_PROJECTED = 3;
 constexpr uint LIGHT_POINT = 2, LIGHT_SPOT = 3, LIGHT_DIRECTIONAL = 4;
 // Description flags a decal mesh may not have (skinning and the like), and
 // those the tree form refuses in the low byte.
@@ -171,7 +167,7 @@ int MatDecal::CompareMaterials(const Material* a, const Material* b) const
 
 int MatDecal::InitShaders(const char* vertexDefine)
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return 0;
     m_pColorPS.Reset(static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0)));
@@ -196,20 +192,14 @@ int MatDecal::OnInit(TiXmlElement*)
 
 void MatDecal::CreateVertexDeclarations(bool skinned)
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return;
     for (uint which = 0; which < NUM_DECLARATIONS; ++which) {
         VertexDeclaration d;
-        d.Append(0, DECLTYPE_FLOAT3, DECLUSAGE_POSITION, 0);
-        if (skinned) {
-            d.Append(0, DECLTYPE_D3DCOLOR, DECLUSAGE_BLENDWEIGHT, 0);
-            d.Append(0, DECLTYPE_D3DCOLOR, DECLUSAGE_BLENDINDICES, 0);
-        }
+        AppendPosition(d, skinned);
         if (which == DECL_DECAL || which == DECL_TWO_UV) {
-            d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_NORMAL, 0);
-            d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_TANGENT, 0);
-            d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_BINORMAL, 0);
+            AppendTangentFrame(d);
             d.Append(0, DECLTYPE_SHORT2, DECLUSAGE_TEXCOORD, 0);
             // The decal layout reads the first UV set a second time.
             if (which == DECL_DECAL)
@@ -219,8 +209,7 @@ void MatDecal::CreateVertexDeclarations(bool skinned)
             d.Seek(0, 12);
             d.Append(0, DECLTYPE_SHORT2, DECLUSAGE_TEXCOORD, 0);
         }
-        d.End();
-        m_Declarations[which] = renderer->CreateVertexDeclaration(d);
+        m_Declarations[which] = MakeDeclaration(renderer, d);
     }
 }
 
@@ -241,12 +230,7 @@ void MatDecal::OnMaterialFinalize(Material* material)
 {
     const bool clamped = ClampNonFiniteValues(this, material);
 
-    if (material->IsVariableSet(MV_ZENABLE)) {
-        if (material->GetBoolean(MV_ZENABLE))
-            material->SetFlags(FLAG_ZENABLE);
-        else
-            material->ClearFlags(FLAG_ZENABLE);
-    }
+    FlagFromBoolean(material, MV_ZENABLE, FLAG_ZENABLE);
 
     const float exponent = material->IsVariableSet(MV_SPECULAR_POWER)
                                ? MatGeneric::SpecularPower(material->GetScalar(MV_SPECULAR_POWER))
@@ -482,19 +466,8 @@ void MatDecal::BeginPass(const MaterialHost* host, PassType pass, Material* mate
 
     if (pass == PASS_DIFFUSESPECULAR) {
         MaterialLightParams light;
-        const bool hasLight = passData && world.PassLight(passData, &light);
-        if (!hasLight)
-            light = MaterialLightParams();
-        MaterialLightExtras extras;
-        if (!(hasLight && world.LightExtras(passData, &extras)))
-            extras = MaterialLightExtras();
-        if (extras.projected) {
-            r->SetTexture(4, extras.projected);
-            r->SetSamplerAddressState(4, ADDRESS_PROJECTED);
-            SamplerFilterState filter;
-            filter.m_iValue = m_pSystem->GetFilterWord(FILTER_SLOT_PROJECTED);
-            r->SetSamplerFilterState(4, r->CreateSamplerFilterState(filter));
-        }
+        const bool hasLight = PassLight(world, passData, &light);
+        const MaterialLightExtras extras = BindLightExtras(r, m_pSystem, world, passData, hasLight);
         r->SetBlendState(0, BlendState(word ? AddToDestination(word) : MaterialEnums::Additive()));
 
         SetLightVSConstants(host, hasLight ? passData : nullptr);

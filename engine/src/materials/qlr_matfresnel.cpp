@@ -90,7 +90,7 @@ void MatFresnelDX9::OnMaterialFinalize(Material* material)
 void MatFresnelDX9::OnSet(const MaterialHost* host, PassType pass)
 {
     MatGeneric::OnSet(host, pass);
-    Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
     r->ClearStreamSource(1);
@@ -100,45 +100,23 @@ void MatFresnelDX9::OnSet(const MaterialHost* host, PassType pass)
     } else if (pass == PASS_SHADOW || pass == PASS_SHADOWOMNI) {
         SetFilterMode(0, USAGE_DIFFUSE);
     } else if (IsAmbient(pass)) {
-        SetFilterMode(0, USAGE_DIFFUSE);
-        SetFilterMode(1, USAGE_NORMALMAP);
-        SetFilterMode(2, USAGE_DIFFUSE);
-        SetFilterMode(3, USAGE_DIFFUSE);
+        SetLitMapFilters();
     }
 }
 
 void MatFresnelDX9::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
     MatGeneric::BeginPass(host, pass, material, passData);
-    Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
     const int tc2 = (material->GetCreationFlags() & MatVertexLitPerpixDX9::FORMAT_TC2) ? 1 : 0;
-    auto bind = [&](uint sampler, uint index) {
-        const TextureMap* map = material->GetTextureMap(index, host, nullptr);
-        r->SetTexture(sampler, map ? map->texture : nullptr);
-        SetAddressMode(sampler, material, index);
-    };
-
     if (pass >= PASS_AMBIENT && pass <= PASS_ENVIRONMENT) {
         r->SetVertexDeclaration(m_Declarations[tc2 ? DECL_FULL_UV2 : DECL_FULL]);
         Texture* normal = LitNormalTexture(m_pSystem, material, host);
         if (!IsAmbient(pass))
             return;
-        bind(0, MV_DIFFUSE_MAP);
-        r->SetTexture(1, normal);
-        SetAddressMode(1, material, MV_NORMAL_MAP);
-        int mcmap = 0, asmap = 0;
-        if (material->IsVariableSet(MV_DIFFUSE_MAP2)) {
-            bind(2, MV_DIFFUSE_MAP2);
-            mcmap = 1;
-            const int lerp = material->GetBoolean(MV_LERP_MCMAP) ? 1 : 0;
-            r->SetPixelShaderConstantB(0, &lerp, 1);
-        }
-        if (material->IsVariableSet(MV_AS_MAP)) {
-            bind(3, MV_AS_MAP);
-            asmap = 1;
-        }
+        const LitMaps maps = BindLitAmbientMaps(material, host, normal);
         const float f = Finite(material->GetScalarDef(MV_FRESNEL, 0.0f) * 8.0f);
         const float fresnel[4] = {f < 0.0f ? -f : f, f < 0.0f ? 1.0f : -1.0f, f < 0.0f ? 0.0f : 1.0f, 0.0f};
         r->SetPixelShaderConstantF(10, fresnel, 1);
@@ -156,10 +134,8 @@ void MatFresnelDX9::BeginPass(const MaterialHost* host, PassType pass, Material*
         Renderer::m_iNumPSConstants = 6;
         r->EndPixelShaderConstant();
 
-        const ISuperShader* ps = m_Shaders[SS_AMBIENT_PS];
-        const ISuperShader* vs = m_Shaders[SS_AMBIENT_VS];
-        r->SetPixelShader(ps ? ps->GetPShader(mcmap, asmap) : nullptr);
-        r->SetVertexShader(vs ? vs->GetVShader(tc2) : nullptr);
+        r->SetPixelShader(PS(m_Shaders[SS_AMBIENT_PS], maps.mcmap, maps.asmap));
+        r->SetVertexShader(VS(m_Shaders[SS_AMBIENT_VS], tc2));
         return;
     }
 
@@ -168,20 +144,18 @@ void MatFresnelDX9::BeginPass(const MaterialHost* host, PassType pass, Material*
     const int linear = pass == PASS_DEPTH ? 1 : 0;
     if (test) {
         r->SetVertexDeclaration(m_Declarations[tc2 ? DECL_POSITION_UV2 : DECL_POSITION_UV]);
-        bind(0, MV_DIFFUSE_MAP);
+        BindMap(0, material, MV_DIFFUSE_MAP, host);
     } else {
         r->SetVertexDeclaration(m_Declarations[DECL_POSITION]);
     }
-    const ISuperShader* ps = m_Shaders[SS_DEPTHWRITE_PS];
-    const ISuperShader* vs = m_Shaders[SS_DEPTH_VS];
-    r->SetPixelShader(ps ? ps->GetPShader(test, linear) : nullptr);
-    r->SetVertexShader(vs ? vs->GetVShader(test, tc2) : nullptr);
+    r->SetPixelShader(PS(m_Shaders[SS_DEPTHWRITE_PS], test, linear));
+    r->SetVertexShader(VS(m_Shaders[SS_DEPTH_VS], test, tc2));
 }
 
 void MatFresnelDX9::SetModel(const MaterialHost* host, PassType pass, DrawnObject* context)
 {
     MatGeneric::SetModel(host, pass, context);
-    Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
     float rows[4][4];
@@ -198,7 +172,7 @@ void MatFresnelDX9::BeginInstanced(const MaterialHost* host, PassType pass, Draw
                                    IMesh* mesh, void* passData)
 {
     MatGeneric::BeginInstanced(host, pass, context, material, mesh, passData);
-    Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    Renderer* r = RendererOf(m_pSystem);
     if (!r || !mesh)
         return;
     BindInstanceStreams(r, mesh, GetInstanceBuffer());

@@ -23,7 +23,12 @@
 namespace qlr {
 
 using matpass::IsAmbient;
+using matpass::AppendPosition;
+using matpass::AppendTangentFrame;
 using matpass::Bind;
+using matpass::FlagFromBoolean;
+using matpass::MakeDeclaration;
+using matpass::RendererOf;
 
 uint MatGeneric::MV_DIFFUSE_MAP, MatGeneric::MV_DIFFUSE_MAP2, MatGeneric::MV_LERP_MCMAP, MatGeneric::MV_AS_MAP,
     MatGeneric::MV_COLOR, MatGeneric::MV_AMBIENT, MatGeneric::MV_EMISSIVE, MatGeneric::MV_NORMAL_MAP,
@@ -36,6 +41,7 @@ uint MatGeneric::MV_DIFFUSE_MAP, MatGeneric::MV_DIFFUSE_MAP2, MatGeneric::MV_LER
 
 namespace {
 
+constexpr uint USAGE_DIFFUSE = 0;
 constexpr uint USAGE_NORMALMAP = 2;
 constexpr uint USAGE_ENVCUBE = 5;
 // Load flags a normal map gets when its alpha carries specular or
@@ -172,7 +178,7 @@ int MatGeneric::CompareMaterials(const Material* a, const Material* b) const
 
 int MatGeneric::OnInit(TiXmlElement*)
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return 0;
     m_pInstanceVB.Reset(nullptr);
@@ -258,18 +264,8 @@ void MatGeneric::OnMaterialFinalize(Material* material)
     const char* name = material->GetName() ? material->GetName() : "";
     material->SetFlags(FLAG_INSTANCED);
 
-    if (material->IsVariableSet(MV_ZWRITE)) {
-        if (material->GetBoolean(MV_ZWRITE))
-            material->SetFlags(FLAG_ZWRITE);
-        else
-            material->ClearFlags(FLAG_ZWRITE);
-    }
-    if (material->IsVariableSet(MV_ZENABLE)) {
-        if (material->GetBoolean(MV_ZENABLE))
-            material->SetFlags(FLAG_ZENABLE);
-        else
-            material->ClearFlags(FLAG_ZENABLE);
-    }
+    FlagFromBoolean(material, MV_ZWRITE, FLAG_ZWRITE);
+    FlagFromBoolean(material, MV_ZENABLE, FLAG_ZENABLE);
 
     // The Fresnel class handles its reflection itself.
     if (material->IsVariableSet(MV_REFLECTION) && std::strcmp(GetName(), "GenericFresnel") != 0) {
@@ -358,7 +354,7 @@ void MatGeneric::SetSpecularLightPSConstants(SpecularParamsPS* out, const Materi
 
 void MatGeneric::SetSpecularLightPSConstants(const Material* material, const FColor& light) const
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return;
     SpecularParamsPS params;
@@ -369,7 +365,7 @@ void MatGeneric::SetSpecularLightPSConstants(const Material* material, const FCo
 
 void MatGeneric::ClearSpecularLightPSConstants() const
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return;
     const float zero[8] = {};
@@ -428,7 +424,7 @@ void MatGeneric::SendAmbientDirection(const MaterialHost* host, const DrawnObjec
 
 void MatGeneric::SetLightVSConstants(const MaterialHost* host, const void* light) const
 {
-    Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    Renderer* r = RendererOf(m_pSystem);
     MaterialLightParams params;
     if (!r || !light || !MaterialHost::Of(host).PassLight(light, &params))
         return;
@@ -448,7 +444,7 @@ void MatGeneric::SetLightVSConstants(const MaterialHost* host, const void* light
 void MatGeneric::OnSet(const MaterialHost* host, PassType pass)
 {
     const MaterialHost& world = MaterialHost::Of(host);
-    Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
     r->SetRenderState(plat::gfx9::RS_POINTSPRITEENABLE, 0);
@@ -512,7 +508,7 @@ void MatGeneric::SetAlphaTestAndDepth(Renderer* r, const Material* material, Pas
 void MatGeneric::BeginPass(const MaterialHost* host, PassType pass, Material* material, void*)
 {
     const MaterialHost& world = MaterialHost::Of(host);
-    Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
     Vector4 tc[4];
@@ -582,33 +578,61 @@ void MatGeneric::BeginInstanced(const MaterialHost* host, PassType pass, DrawnOb
         SendAmbientDirection(host, context);
 }
 
+void MatGeneric::BindMap(uint sampler, const Material* material, uint index, const MaterialHost* host) const
+{
+    const TextureMap* map = material->GetTextureMap(index, host, nullptr);
+    RendererOf(m_pSystem)->SetTexture(sampler, map ? map->texture : nullptr);
+    SetAddressMode(sampler, material, index);
+}
+
+MatGeneric::LitMaps MatGeneric::BindLitAmbientMaps(const Material* material, const MaterialHost* host,
+                                                   Texture* normal) const
+{
+    Renderer* r = RendererOf(m_pSystem);
+    LitMaps maps;
+    BindMap(0, material, MV_DIFFUSE_MAP, host);
+    r->SetTexture(1, normal);
+    SetAddressMode(1, material, MV_NORMAL_MAP);
+    if (material->IsVariableSet(MV_DIFFUSE_MAP2)) {
+        BindMap(2, material, MV_DIFFUSE_MAP2, host);
+        maps.mcmap = 1;
+        const int lerp = material->GetBoolean(MV_LERP_MCMAP) ? 1 : 0;
+        r->SetPixelShaderConstantB(0, &lerp, 1);
+    }
+    if (material->IsVariableSet(MV_AS_MAP)) {
+        BindMap(3, material, MV_AS_MAP, host);
+        maps.asmap = 1;
+    }
+    return maps;
+}
+
+void MatGeneric::SetLitMapFilters()
+{
+    SetFilterMode(0, USAGE_DIFFUSE);
+    SetFilterMode(1, USAGE_NORMALMAP);
+    SetFilterMode(2, USAGE_DIFFUSE);
+    SetFilterMode(3, USAGE_DIFFUSE);
+}
+
 void MatGeneric::CreateVertexDeclarations(bool skinned)
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return;
     for (uint which = 0; which < NUM_DECLARATIONS; ++which) {
         VertexDeclaration d;
-        d.Append(0, DECLTYPE_FLOAT3, DECLUSAGE_POSITION, 0);
-        if (skinned) {
-            d.Append(0, DECLTYPE_D3DCOLOR, DECLUSAGE_BLENDWEIGHT, 0);
-            d.Append(0, DECLTYPE_D3DCOLOR, DECLUSAGE_BLENDINDICES, 0);
-        }
-        if (which == DECL_FULL || which == DECL_FULL_UV2) {
-            d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_NORMAL, 0);
-            d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_TANGENT, 0);
-            d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_BINORMAL, 0);
-        } else if (which != DECL_POSITION) {
+        AppendPosition(d, skinned);
+        if (which == DECL_FULL || which == DECL_FULL_UV2)
+            AppendTangentFrame(d);
+        else if (which != DECL_POSITION)
             d.Seek(0, 12);
-        }
         if (which != DECL_POSITION)
             d.Append(0, DECLTYPE_SHORT2, DECLUSAGE_TEXCOORD, 0);
         if (which == DECL_FULL_UV2 || which == DECL_POSITION_UV2)
             d.Append(0, DECLTYPE_SHORT2, DECLUSAGE_TEXCOORD, 1);
         if (!skinned)
             d.Append(1, DECLTYPE_D3DCOLOR, DECLUSAGE_TEXCOORD, 2);
-        d.End();
-        m_Declarations[which] = renderer->CreateVertexDeclaration(d);
+        m_Declarations[which] = MakeDeclaration(renderer, d);
     }
 }
 

@@ -69,7 +69,7 @@ void OccluderMat::BuildBox(float size, float out[BOX_VERTICES][3])
 
 int OccluderMat::OnInit(TiXmlElement*)
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return 0;
     m_pBox.Reset(nullptr);
@@ -102,7 +102,7 @@ void OccluderMat::OnMaterialFinalize(Material* material)
 
 void OccluderMat::OnSet(const MaterialHost*, PassType)
 {
-    Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
     namespace gfx = plat::gfx9;
@@ -129,7 +129,7 @@ void OccluderMat::OnSet(const MaterialHost*, PassType)
 void OccluderMat::RenderPass(const MaterialHost* host, PassType, Material*, IMesh* mesh, void*)
 {
     const MaterialHost& world = MaterialHost::Of(host);
-    Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    Renderer* r = RendererOf(m_pSystem);
     const void* record = world.MeshUserData(mesh);
     AAB box;
     Matrix43 placement;

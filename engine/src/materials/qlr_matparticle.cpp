@@ -225,7 +225,7 @@ int MatParticle::CompareMaterials(const Material* a, const Material* b) const
 void MatParticle::InitShaders(const char* const* vsOptions, const char* const* vsDefines,
                               const char* const* psOptions, const char* const* psDefines)
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return;
     m_pColorPS.Reset(static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0)));
@@ -267,12 +267,7 @@ void MatParticle::OnMaterialFinalize(Material* material)
     bool clamped = ClampNonFiniteValues(this, material);
 
     material->ClearFlags(FLAG_ZWRITE);
-    if (material->IsVariableSet(MV_ZENABLE)) {
-        if (material->GetBoolean(MV_ZENABLE))
-            material->SetFlags(FLAG_ZENABLE);
-        else
-            material->ClearFlags(FLAG_ZENABLE);
-    }
+    FlagFromBoolean(material, MV_ZENABLE, FLAG_ZENABLE);
     if (!material->IsVariableSet(MV_DIFFUSE_MAP)) {
         Texture* white = m_pSystem ? m_pSystem->GetTexture(MV_WHITE_TEXTURE) : nullptr;
         if (white)
@@ -590,7 +585,7 @@ void MatParticleSprite::MakeCorners(uint count, const ushort* indices, uint numI
 
 int MatParticleSprite::OnInit(TiXmlElement*)
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return 0;
     InitShaders(VS_SPRITE, nullptr, PS_SPRITE, nullptr);
@@ -703,7 +698,7 @@ bool MatParticleStreak::IsCompatible(const MaterialDescription& description)
 
 int MatParticleStreak::OnInit(TiXmlElement*)
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return 0;
     InitShaders(VS_STREAK, STREAK_DEFINES, PS_STREAK, nullptr);
@@ -765,7 +760,7 @@ bool MatParticlePoint::IsCompatible(const MaterialDescription& description)
 
 int MatParticlePoint::OnInit(TiXmlElement*)
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return 0;
     InitShaders(VS_POINT, POINT_DEFINES, PS_POINT, POINT_DEFINES);

@@ -94,25 +94,18 @@ int MatRefract::OnInit(TiXmlElement* settings)
 {
     if (MatGeneric::OnInit(settings) != 0)
         return 4;
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return 0;
     for (uint layout = LAYOUT_STATIC; layout <= LAYOUT_SKINNED_UV2; ++layout) {
         const bool skinned = layout >= LAYOUT_SKINNED;
         VertexDeclaration d;
-        d.Append(0, DECLTYPE_FLOAT3, DECLUSAGE_POSITION, 0);
-        if (skinned) {
-            d.Append(0, DECLTYPE_D3DCOLOR, DECLUSAGE_BLENDWEIGHT, 0);
-            d.Append(0, DECLTYPE_D3DCOLOR, DECLUSAGE_BLENDINDICES, 0);
-        }
-        d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_NORMAL, 0);
-        d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_TANGENT, 0);
-        d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_BINORMAL, 0);
+        AppendPosition(d, skinned);
+        AppendTangentFrame(d);
         d.Append(0, DECLTYPE_SHORT2, DECLUSAGE_TEXCOORD, 0);
         if (layout & 1)
             d.Append(0, DECLTYPE_SHORT2, DECLUSAGE_TEXCOORD, 1);
-        d.End();
-        m_Declarations[layout] = renderer->CreateVertexDeclaration(d);
+        m_Declarations[layout] = MakeDeclaration(renderer, d);
     }
     const SuperShaderKey keys[NUM_SHADERS] = {
         {"vs_refract", PROFILE_VS_3_0, VS_OPTIONS, nullptr},

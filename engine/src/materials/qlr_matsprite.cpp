@@ -187,7 +187,7 @@ bool MatGenericSprite::IsCompatible(const MaterialDescription& description)
 
 int MatGenericSprite::OnInit(TiXmlElement*)
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return 0;
     VertexDeclaration d;
@@ -204,7 +204,7 @@ int MatGenericSprite::OnInit(TiXmlElement*)
 
 void MatGenericSprite::CreateInstanceBuffer()
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return;
     m_pInstanceVB.Reset(nullptr);
@@ -221,7 +221,7 @@ void MatGenericSprite::CreateInstanceBuffer()
 
 void MatGenericSprite::CreateBuffers()
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return;
     if (!m_pQuadVB) {
@@ -258,18 +258,8 @@ void MatGenericSprite::RequestShader(SharedRef<ISuperShader>& slot, const char* 
 void MatGenericSprite::OnMaterialFinalize(Material* material)
 {
     bool clamped = ClampNonFiniteValues(this, material);
-    if (material->IsVariableSet(MV_ZWRITE)) {
-        if (material->GetBoolean(MV_ZWRITE))
-            material->SetFlags(FLAG_ZWRITE);
-        else
-            material->ClearFlags(FLAG_ZWRITE);
-    }
-    if (material->IsVariableSet(MV_ZENABLE)) {
-        if (material->GetBoolean(MV_ZENABLE))
-            material->SetFlags(FLAG_ZENABLE);
-        else
-            material->ClearFlags(FLAG_ZENABLE);
-    }
+    FlagFromBoolean(material, MV_ZWRITE, FLAG_ZWRITE);
+    FlagFromBoolean(material, MV_ZENABLE, FLAG_ZENABLE);
     for (uint index : {MV_SPRITE_MODE, MV_COLOR, MV_EMISSIVE, MV_SOFT_BIAS, MV_SOFT_DIST, MV_ALPHA_TEST,
                        MV_ALPHA_SOFTTEST, MV_ALPHA_BIAS})
         if (!material->IsVariableSet(index))

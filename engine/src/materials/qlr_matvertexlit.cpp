@@ -30,8 +30,6 @@ constexpr uint USAGE_NORMALMAP = 2;
 constexpr uint USAGE_ENVCUBE = 5;
 // The renderer's address state that wraps U, V and W.
 constexpr uint ADDRESS_WRAP_UVW = 3;
-// The material system's filter slot of projected light textures.
-constexpr uint FILTER_SLOT_PROJECTED = 3;
 // Light types of a pass's light.
 constexpr uint LIGHT_SPOT = 3, LIGHT_DIRECTIONAL = 4;
 // The deform function "vcmod scale".
@@ -323,10 +321,7 @@ void MatVertexLitPerpixDX9::OnSet(const MaterialHost* host, PassType pass)
     case PASS_AMBIENT:
     case PASS_AMBIENTDEPTH:
     case PASS_DIFFUSESPECULAR:
-        SetFilterMode(0, USAGE_DIFFUSE);
-        SetFilterMode(1, USAGE_NORMALMAP);
-        SetFilterMode(2, USAGE_DIFFUSE);
-        SetFilterMode(3, USAGE_DIFFUSE);
+        SetLitMapFilters();
         break;
     case PASS_ENVIRONMENT:
         SetFilterMode(1, USAGE_NORMALMAP);
@@ -335,14 +330,6 @@ void MatVertexLitPerpixDX9::OnSet(const MaterialHost* host, PassType pass)
         r->SetSamplerAddressState(4, ADDRESS_WRAP_UVW);
         break;
     }
-}
-
-void MatVertexLitPerpixDX9::BindMap(uint sampler, const Material* material, uint index,
-                                    const MaterialHost* host) const
-{
-    const TextureMap* map = material->GetTextureMap(index, host, nullptr);
-    RendererOf(m_pSystem)->SetTexture(sampler, map ? map->texture : nullptr);
-    SetAddressMode(sampler, material, index);
 }
 
 void MatVertexLitPerpixDX9::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
@@ -471,9 +458,7 @@ MatVertexLitPerpixDX9::SendLightConstants(const MaterialHost* host, const Materi
     if (!r)
         return options;
     MaterialLightParams light;
-    const bool hasLight = passData && world.PassLight(passData, &light);
-    if (!hasLight)
-        light = MaterialLightParams();
+    const bool hasLight = PassLight(world, passData, &light);
     if (material->IsFlagSet(FLAG_ACCEPTSPECULARS))
         SetSpecularLightPSConstants(material, light.specular);
     else
@@ -492,15 +477,8 @@ MatVertexLitPerpixDX9::SendLightConstants(const MaterialHost* host, const Materi
         Row(row, k != 0.0f ? 1.0f / k : 0.0f, k != 0.0f ? -c / k : 0.0f, 0.0f, 0.0f);
         r->SetPixelShaderConstantF(12, row, 1);
     }
-    MaterialLightExtras extras;
-    if (!(hasLight && world.LightExtras(passData, &extras)))
-        extras = MaterialLightExtras();
+    const MaterialLightExtras extras = BindLightExtras(r, m_pSystem, world, passData, hasLight);
     if (extras.projected) {
-        r->SetTexture(4, extras.projected);
-        r->SetSamplerAddressState(4, ADDRESS_WRAP_UVW);
-        SamplerFilterState filter;
-        filter.m_iValue = m_pSystem->GetFilterWord(FILTER_SLOT_PROJECTED);
-        r->SetSamplerFilterState(4, r->CreateSamplerFilterState(filter));
         float rows[3][4];
         for (uint i = 0; i < 3; ++i)
             Row(rows[i], extras.projection[i][0], extras.projection[i][1], extras.projection[i][2],
@@ -599,7 +577,7 @@ int MatVertexLitPerpix2DDX9::OnInit(TiXmlElement* settings)
 {
     if (MatGeneric::OnInit(settings) != 0)
         return 4;
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return 0;
     // Position, normal and one or two UV sets on stream 0; no tangents and
@@ -653,10 +631,7 @@ void MatVertexLitPerpix2DDX9::OnSet(const MaterialHost* host, PassType pass)
         r->SetPixelShaderConstant(0, m_pSystem->GetVector(MV_DEPTH_PARAMS));
         SetFilterMode(0, USAGE_DIFFUSE);
     } else if (IsAmbient(pass)) {
-        SetFilterMode(0, USAGE_DIFFUSE);
-        SetFilterMode(1, USAGE_NORMALMAP);
-        SetFilterMode(2, USAGE_DIFFUSE);
-        SetFilterMode(3, USAGE_DIFFUSE);
+        SetLitMapFilters();
     }
 }
 
@@ -699,29 +674,11 @@ void MatVertexLitPerpix2DDX9::BeginPass(const MaterialHost* host, PassType pass,
         return;
     r->SetVertexDeclaration(m_Declarations[tc2 ? DECL_FULL_UV2 : DECL_FULL]);
     Texture* normal = LitNormalTexture(m_pSystem, material, host);
-    auto bind = [&](uint sampler, uint index) {
-        const TextureMap* map = material->GetTextureMap(index, host, nullptr);
-        r->SetTexture(sampler, map ? map->texture : nullptr);
-        SetAddressMode(sampler, material, index);
-    };
-    bind(0, MV_DIFFUSE_MAP);
-    r->SetTexture(1, normal);
-    SetAddressMode(1, material, MV_NORMAL_MAP);
-    int mcmap = 0, asmap = 0;
-    if (material->IsVariableSet(MV_DIFFUSE_MAP2)) {
-        bind(2, MV_DIFFUSE_MAP2);
-        mcmap = 1;
-        const int lerp = material->GetBoolean(MV_LERP_MCMAP) ? 1 : 0;
-        r->SetPixelShaderConstantB(0, &lerp, 1);
-    }
-    if (material->IsVariableSet(MV_AS_MAP)) {
-        bind(3, MV_AS_MAP);
-        asmap = 1;
-    }
+    const LitMaps maps = BindLitAmbientMaps(material, host, normal);
     float rows[5][4];
     LitAmbientRows(material, host, GetContext(), rows);
     r->SetPixelShaderConstantF(2, rows[0], 5);
-    r->SetPixelShader(PS(m_Shaders[SS_AMBIENT_PS], mcmap, asmap));
+    r->SetPixelShader(PS(m_Shaders[SS_AMBIENT_PS], maps.mcmap, maps.asmap));
     r->SetVertexShader(VS(m_Shaders[SS_AMBIENT_VS], tc2));
 }
 

@@ -145,17 +145,14 @@ bool MatVolLight::IsCompatible(const MaterialDescription& description)
 
 int MatVolLight::OnInit(TiXmlElement*)
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return 0;
     VertexDeclaration d;
-    d.Append(0, DECLTYPE_FLOAT3, DECLUSAGE_POSITION, 0);
-    d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_BLENDWEIGHT, 0);
-    d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_BLENDINDICES, 0);
+    AppendPosition(d, true, DECLTYPE_UBYTE4N);
     d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_NORMAL, 0);
     d.Append(0, DECLTYPE_SHORT2, DECLUSAGE_TEXCOORD, 0);
-    d.End();
-    m_iDeclaration = renderer->CreateVertexDeclaration(d);
+    m_iDeclaration = MakeDeclaration(renderer, d);
     const SuperShaderKey keys[NUM_SHADERS] = {
         {"vs_vollight", PROFILE_VS_3_0, NO_OPTIONS, nullptr},
         {"ps_vollight", PROFILE_PS_3_0, PS_OPTIONS, nullptr},

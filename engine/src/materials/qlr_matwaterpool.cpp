@@ -227,19 +227,15 @@ bool MatWaterPool::IsCompatible(const MaterialDescription& description)
 
 int MatWaterPool::OnInit(TiXmlElement* settings)
 {
-    if (IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr) {
+    if (IRenderer* renderer = RendererOf(m_pSystem)) {
         VertexDeclaration d;
-        d.Append(0, DECLTYPE_FLOAT3, DECLUSAGE_POSITION, 0);
-        d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_BLENDWEIGHT, 0);
-        d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_BLENDINDICES, 0);
+        AppendPosition(d, true, DECLTYPE_UBYTE4N);
         d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_NORMAL, 0);
         d.Append(0, DECLTYPE_SHORT2, DECLUSAGE_TEXCOORD, 0);
         VertexDeclaration two = d;
-        d.End();
-        m_Declarations[DECL_ONE_UV] = renderer->CreateVertexDeclaration(d);
+        m_Declarations[DECL_ONE_UV] = MakeDeclaration(renderer, d);
         two.Append(0, DECLTYPE_SHORT2, DECLUSAGE_TEXCOORD, 1);
-        two.End();
-        m_Declarations[DECL_TWO_UV] = renderer->CreateVertexDeclaration(two);
+        m_Declarations[DECL_TWO_UV] = MakeDeclaration(renderer, two);
     }
     m_iLevel = -1;
     LoadSettingShaders(true);

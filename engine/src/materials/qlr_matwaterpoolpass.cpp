@@ -149,8 +149,7 @@ void MatWaterPool::BeginPass(const MaterialHost* host, PassType pass, Material* 
     // the flash of a lightning.
     MaterialLightParams light;
     const bool lightPass = pass == PASS_DIFFUSESPECULAR;
-    if (!(lightPass && passData && world.PassLight(passData, &light)))
-        light = MaterialLightParams();
+    PassLight(world, lightPass ? passData : nullptr, &light);
     MaterialAmbientColors ambient;
     if (!(GetContext() && world.AmbientColors(GetContext(), &ambient)))
         ambient = MaterialAmbientColors();

@@ -247,7 +247,7 @@ OceanMat::~OceanMat() = default;
 // A one-texel cube of the sea's colour, the reflection of last resort.
 void OceanMat::CreateCubeTexture()
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return;
     Texture* cube = renderer->CreateTextureWithFormat(CStr("oceancubetex"), 1, 1, CUBE_FORMAT, CUBE_FLAGS, 0);
@@ -273,7 +273,7 @@ bool OceanMat::HasType(CStr type) const
 
 int OceanMat::OnInit(TiXmlElement* settings)
 {
-    if (IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr) {
+    if (IRenderer* renderer = RendererOf(m_pSystem)) {
         VertexDeclaration d;
         d.Append(0, DECLTYPE_FLOAT2, DECLUSAGE_POSITION, 0);
         d.End();

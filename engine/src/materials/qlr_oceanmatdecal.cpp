@@ -94,7 +94,7 @@ OceanMatDecal::~OceanMatDecal() = default;
 // locked is left as it is.
 void OceanMatDecal::CreateCube()
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return;
     Texture* cube = renderer->CreateTextureWithFormat(CStr("watdecaltex"), 1, 1, CUBE_FORMAT, CUBE_FLAGS, 0);
@@ -126,7 +126,7 @@ bool OceanMatDecal::IsCompatible(const MaterialDescription& description)
 
 int OceanMatDecal::OnInit(TiXmlElement* settings)
 {
-    if (IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr) {
+    if (IRenderer* renderer = RendererOf(m_pSystem)) {
         VertexDeclaration d;
         d.Append(0, DECLTYPE_FLOAT2, DECLUSAGE_POSITION, 0);
         d.Append(0, DECLTYPE_SHORT2, DECLUSAGE_BLENDINDICES, 0);

@@ -89,7 +89,7 @@ bool OceanMatUnderwater::IsCompatible(const MaterialDescription& description)
 
 int OceanMatUnderwater::OnInit(TiXmlElement*)
 {
-    if (IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr) {
+    if (IRenderer* renderer = RendererOf(m_pSystem)) {
         VertexDeclaration d;
         d.Append(0, DECLTYPE_FLOAT1, DECLUSAGE_POSITION, 0);
         d.End();
