@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -106,23 +106,30 @@ TEST(FrameStateVariables, ConstructionRegistersTheThirtyOneInOrderWithTheirFirst
         Block(EngineSource("src/materials/qlr_materialsystem.cpp"), "const VariableDecl s_Variables[MV_COUNT]");
     const std::string indexes = Block(EngineSource("include/materials/qlr_materialsystem.h"), "enum MaterialVariable");
     std::vector<std::string> order;
-    const std::regex enumerator(R"((MV_\w+)(?: = 0)?,)");
-    for (auto it = std::sregex_iterator(indexes.begin(), indexes.end(), enumerator); it != std::sregex_iterator(); ++it)
-        order.push_back((*it)[1]);
+    std::istringstream enumerators(indexes);
+    for (std::string line; std::getline(enumerators, line);) {
+        const size_t at = line.find("MV_");
+        if (at != std::string::npos && line.find(',') != std::string::npos)
+            order.push_back(line.substr(at, line.find_first_of(" ,", at) - at));
+    }
     const std::map<std::string, DataVarType> types = {{"DVT_MATRIX", DVT_MATRIX},   {"DVT_UNNAMED_6", DVT_UNNAMED_6},
                                                       {"DVT_VECTOR", DVT_VECTOR},   {"DVT_FLOAT", DVT_FLOAT},
                                                       {"DVT_TEXTURE", DVT_TEXTURE}};
-    const std::regex row(R"re(\{"(MV_\w+)", (DVT_\w+), (\d+)\})re");
     uint i = 0;
-    for (auto it = std::sregex_iterator(table.begin(), table.end(), row); it != std::sregex_iterator(); ++it, ++i) {
-        const std::string name = (*it)[1];
+    std::istringstream rows(table);
+    for (std::string line; std::getline(rows, line);) {
+        char name[64], type[32];
+        uint count = 0;
+        if (std::sscanf(line.c_str(), " {\"%63[^\"]\", %31[^,], %u}", name, type, &count) != 3)
+            continue;
         SCOPED_TRACE(name);
         ASSERT_LT(i, order.size());
         EXPECT_EQ(name, order[i]);
-        EXPECT_STREQ(materials.GetVariableName(i), name.c_str());
-        ASSERT_EQ(types.count((*it)[2].str()), 1u) << (*it)[2];
-        EXPECT_EQ(materials.GetVariableType(i), types.at((*it)[2].str()));
-        EXPECT_EQ(materials.GetVariableCount(i), uint(std::stoul((*it)[3].str())));
+        EXPECT_STREQ(materials.GetVariableName(i), name);
+        ASSERT_EQ(types.count(type), 1u) << type;
+        EXPECT_EQ(materials.GetVariableType(i), types.at(type));
+        EXPECT_EQ(materials.GetVariableCount(i), count);
+        ++i;
     }
     EXPECT_EQ(i, uint(MV_COUNT));
     EXPECT_EQ(order.size(), size_t(MV_COUNT));

@@ -43,9 +43,6 @@ public:
     static constexpr uint MESH_HAS_DECAL = 0x20;
 
     explicit MatDecal(MaterialSystem* system);
-    MatDecal(const MatDecal& other);
-    MatDecal& operator=(const MatDecal& other);
-    ~MatDecal() override;
 
     const char* GetName() const override { return "Decal"; }
     bool IsAbstract() const override { return false; }

@@ -19,7 +19,6 @@ public:
     // Makes every handle at once over the system's renderer; a shader that
     // cannot be had stays null and its users draw without it.
     explicit MatEngineCommon(MaterialSystem* system);
-    ~MatEngineCommon() override;
     MatEngineCommon(const MatEngineCommon&) = delete;
     MatEngineCommon& operator=(const MatEngineCommon&) = delete;
 

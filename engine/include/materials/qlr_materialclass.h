@@ -163,6 +163,10 @@ public:
 
     // Appends a copy (texts interned) and answers its index.
     uint AddVarDef(const MaterialVarDef& def);
+    // The "zenable" and "zwrite" switches of the classes that offer them,
+    // both on by default; answer the index.
+    uint AddZEnableVar();
+    uint AddZWriteVar();
     // The index of the definition of that name (exact), or 0xFFFFFFFF.
     uint GetVariableIndex(CStr name) const;
     uint GetNumVariables() const { return m_VarDefs.Count(); }

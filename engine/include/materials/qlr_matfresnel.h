@@ -11,7 +11,6 @@ public:
     enum Shader : uint { SS_AMBIENT_VS, SS_AMBIENT_PS, SS_DEPTH_VS, SS_DEPTHWRITE_PS, NUM_SHADERS };
 
     explicit MatFresnelDX9(MaterialSystem* system) : MatGeneric(system) {}
-    ~MatFresnelDX9() override;
     MatFresnelDX9(const MatFresnelDX9&) = delete;
     MatFresnelDX9& operator=(const MatFresnelDX9&) = delete;
 

@@ -45,9 +45,6 @@ public:
     };
 
     explicit MatGeneric(MaterialSystem* system);
-    MatGeneric(const MatGeneric& other);
-    MatGeneric& operator=(const MatGeneric& other);
-    ~MatGeneric() override;
 
     const char* GetName() const override { return "Generic"; }
     bool IsAbstract() const override { return true; }

@@ -20,9 +20,6 @@ public:
     static constexpr int SORT_BIAS = -16;
 
     explicit OccluderMat(MaterialSystem* system) : MaterialClass(system) {}
-    OccluderMat(const OccluderMat& other);
-    OccluderMat& operator=(const OccluderMat& other);
-    ~OccluderMat() override;
 
     const char* GetName() const override { return "OccluderMat"; }
     bool IsAbstract() const override { return false; }

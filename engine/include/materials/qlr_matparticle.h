@@ -34,9 +34,6 @@ public:
     static constexpr float MAX_CAMERA_BLEND = 1000000.0f;
 
     explicit MatParticle(MaterialSystem* system);
-    MatParticle(const MatParticle& other);
-    MatParticle& operator=(const MatParticle& other);
-    ~MatParticle() override;
 
     const char* GetName() const override { return "Particle"; }
     bool IsAbstract() const override { return true; }
@@ -104,9 +101,6 @@ public:
     static constexpr uint QUAD_VERTICES = 4, QUAD_INDICES = 6;
 
     explicit MatParticleSprite(MaterialSystem* system) : MatParticle(system) {}
-    MatParticleSprite(const MatParticleSprite& other);
-    MatParticleSprite& operator=(const MatParticleSprite& other);
-    ~MatParticleSprite() override;
 
     const char* GetName() const override { return "ParticleSprite"; }
     bool IsAbstract() const override { return false; }
@@ -140,9 +134,6 @@ public:
     static constexpr uint STRIP_VERTICES = 8, STRIP_INDICES = 18;
 
     explicit MatParticleStreak(MaterialSystem* system) : MatParticleSprite(system) {}
-    MatParticleStreak(const MatParticleStreak& other);
-    MatParticleStreak& operator=(const MatParticleStreak& other);
-    ~MatParticleStreak() override;
 
     const char* GetName() const override { return "ParticleStreak"; }
     bool HasType(CStr type) const override;

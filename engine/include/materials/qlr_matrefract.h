@@ -29,9 +29,6 @@ public:
     static constexpr uint SORT_OVERLAY = 6;
 
     explicit MatRefract(MaterialSystem* system);
-    MatRefract(const MatRefract& other);
-    MatRefract& operator=(const MatRefract& other);
-    ~MatRefract() override;
 
     const char* GetName() const override { return "Refract"; }
     bool IsAbstract() const override { return false; }

@@ -60,7 +60,6 @@ public:
 class QLR_API MatHumanSkin : public MatSkinnedPerpixDX9 {
 public:
     explicit MatHumanSkin(MaterialSystem* system) : MatSkinnedPerpixDX9(system) {}
-    ~MatHumanSkin() override;
     MatHumanSkin(const MatHumanSkin&) = delete;
     MatHumanSkin& operator=(const MatHumanSkin&) = delete;
 

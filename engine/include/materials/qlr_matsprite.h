@@ -30,9 +30,6 @@ public:
     static constexpr uint INCOMPATIBLE = 0x7C;
 
     explicit MatGenericSprite(MaterialSystem* system);
-    MatGenericSprite(const MatGenericSprite& other);
-    MatGenericSprite& operator=(const MatGenericSprite& other);
-    ~MatGenericSprite() override;
 
     const char* GetName() const override { return "GenericSprite"; }
     bool IsAbstract() const override { return true; }

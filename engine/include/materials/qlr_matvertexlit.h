@@ -85,7 +85,6 @@ public:
     static constexpr uint FORMAT_TC2 = 1u << 8;
 
     explicit MatVertexLitPerpixDX9(MaterialSystem* system);
-    ~MatVertexLitPerpixDX9() override;
     MatVertexLitPerpixDX9(const MatVertexLitPerpixDX9&) = delete;
     MatVertexLitPerpixDX9& operator=(const MatVertexLitPerpixDX9&) = delete;
 
@@ -153,7 +152,6 @@ public:
     enum Shader : uint { SS_AMBIENT_VS, SS_DEPTH_VS, SS_DEPTHWRITE_PS, SS_AMBIENT_PS, NUM_SHADERS };
 
     explicit MatVertexLitPerpix2DDX9(MaterialSystem* system);
-    ~MatVertexLitPerpix2DDX9() override;
     MatVertexLitPerpix2DDX9(const MatVertexLitPerpix2DDX9&) = delete;
     MatVertexLitPerpix2DDX9& operator=(const MatVertexLitPerpix2DDX9&) = delete;
 

@@ -34,9 +34,6 @@ public:
     };
 
     explicit MatVolLight(MaterialSystem* system);
-    MatVolLight(const MatVolLight& other);
-    MatVolLight& operator=(const MatVolLight& other);
-    ~MatVolLight() override;
 
     const char* GetName() const override { return "VolumetricLight"; }
     bool IsAbstract() const override { return false; }

@@ -33,9 +33,6 @@ public:
     enum Declaration : uint { DECL_ONE_UV, DECL_TWO_UV, NUM_DECLARATIONS };
 
     explicit MatWaterPool(MaterialSystem* system);
-    MatWaterPool(const MatWaterPool& other);
-    MatWaterPool& operator=(const MatWaterPool& other);
-    ~MatWaterPool() override;
 
     const char* GetName() const override { return "WaterPool"; }
     bool IsAbstract() const override { return false; }

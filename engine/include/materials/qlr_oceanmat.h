@@ -69,9 +69,6 @@ public:
     };
 
     explicit OceanMat(MaterialSystem* system);
-    OceanMat(const OceanMat& other);
-    OceanMat& operator=(const OceanMat& other);
-    ~OceanMat() override;
 
     const char* GetName() const override { return "OceanMat"; }
     bool IsAbstract() const override { return false; }

@@ -25,9 +25,6 @@ public:
     static constexpr uint CUBE_TEXEL = 0x0022A4B3;
 
     explicit OceanMatDecal(MaterialSystem* system);
-    OceanMatDecal(const OceanMatDecal& other);
-    OceanMatDecal& operator=(const OceanMatDecal& other);
-    ~OceanMatDecal() override;
 
     const char* GetName() const override { return "OceanMatDecal"; }
     bool IsAbstract() const override { return false; }

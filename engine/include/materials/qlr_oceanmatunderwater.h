@@ -23,9 +23,6 @@ public:
     using FrameRecord = OceanFrameRecord;
 
     explicit OceanMatUnderwater(MaterialSystem* system) : MaterialClass(system) {}
-    OceanMatUnderwater(const OceanMatUnderwater& other);
-    OceanMatUnderwater& operator=(const OceanMatUnderwater& other);
-    ~OceanMatUnderwater() override;
 
     const char* GetName() const override { return "OceanMatUnderwater"; }
     bool IsAbstract() const override { return false; }

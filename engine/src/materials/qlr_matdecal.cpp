@@ -138,15 +138,9 @@ MatDecal::MatDecal(MaterialSystem* system) : MaterialClass(system)
     MV_USE_VERTEX_ALPHA =
         AddVarDef(MaterialVarDef(DVT_BOOL, "vertexalpha", "", "checkbox", nullptr,
                                  "Use alpha information from vertices to simulate various effects"));
-    MV_ZENABLE =
-        AddVarDef(MaterialVarDef(DVT_BOOL, "zenable", "true", "checkbox", nullptr, "Enables Z-buffer compare"));
-    MV_ZWRITE =
-        AddVarDef(MaterialVarDef(DVT_BOOL, "zwrite", "true", "checkbox", nullptr, "Enables Z-buffer writes"));
+    MV_ZENABLE = AddZEnableVar();
+    MV_ZWRITE = AddZWriteVar();
 }
-
-MatDecal::MatDecal(const MatDecal& other) = default;
-MatDecal& MatDecal::operator=(const MatDecal& other) = default;
-MatDecal::~MatDecal() = default;
 
 bool MatDecal::HasType(CStr type) const
 {

@@ -36,8 +36,6 @@ MatEngineCommon::MatEngineCommon(MaterialSystem* system) : MaterialClass(system)
         static_cast<VertexShader*>(renderer->GetShader(CStr("vs_occlusion"), PROFILE_VS_3_0, nullptr, 0)));
 }
 
-MatEngineCommon::~MatEngineCommon() = default;
-
 bool MatEngineCommon::HasType(CStr type) const
 {
     return type.cstr() && std::strcmp(type.cstr(), NAME) == 0;

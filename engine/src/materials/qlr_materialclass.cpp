@@ -167,6 +167,16 @@ uint MaterialClass::AddVarDef(const MaterialVarDef& def)
     return index;
 }
 
+uint MaterialClass::AddZEnableVar()
+{
+    return AddVarDef(MaterialVarDef(DVT_BOOL, "zenable", "true", "checkbox", nullptr, "Enables Z-buffer compare"));
+}
+
+uint MaterialClass::AddZWriteVar()
+{
+    return AddVarDef(MaterialVarDef(DVT_BOOL, "zwrite", "true", "checkbox", nullptr, "Enables Z-buffer writes"));
+}
+
 uint MaterialClass::GetVariableIndex(CStr name) const
 {
     uint index;

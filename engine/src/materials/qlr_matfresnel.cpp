@@ -42,8 +42,6 @@ constexpr uint FLAG_SKINNED = 0x4;
 
 } // namespace
 
-MatFresnelDX9::~MatFresnelDX9() = default;
-
 bool MatFresnelDX9::HasType(CStr type) const
 {
     return type.cstr() && (std::strcmp(type.cstr(), "GenericFresnel") == 0 || MatGeneric::HasType(type));

@@ -149,14 +149,9 @@ MatGeneric::MatGeneric(MaterialSystem* system) : MaterialClass(system)
                                              "Defines value above which pixels are rendered"));
     MV_BLEND_MODE = AddVarDef(MaterialVarDef(DVT_INT, "blendmode", "", "combobox", nullptr,
                                              "Defines how the material will be blended", MaterialEnums::BlendModes()));
-    MV_ZENABLE =
-        AddVarDef(MaterialVarDef(DVT_BOOL, "zenable", "true", "checkbox", nullptr, "Enables Z-buffer compare"));
-    MV_ZWRITE = AddVarDef(MaterialVarDef(DVT_BOOL, "zwrite", "true", "checkbox", nullptr, "Enables Z-buffer writes"));
+    MV_ZENABLE = AddZEnableVar();
+    MV_ZWRITE = AddZWriteVar();
 }
-
-MatGeneric::MatGeneric(const MatGeneric& other) = default;
-MatGeneric& MatGeneric::operator=(const MatGeneric& other) = default;
-MatGeneric::~MatGeneric() = default;
 
 bool MatGeneric::HasType(CStr type) const
 {

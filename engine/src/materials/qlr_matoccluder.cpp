@@ -29,10 +29,6 @@ constexpr uint FLAGS = (1u << 17) | (1u << 18) | (1u << 19);
 
 } // namespace
 
-OccluderMat::OccluderMat(const OccluderMat& other) = default;
-OccluderMat& OccluderMat::operator=(const OccluderMat& other) = default;
-OccluderMat::~OccluderMat() = default;
-
 bool OccluderMat::HasType(CStr type) const
 {
     return type.cstr() && std::strcmp(type.cstr(), "OccluderMat") == 0;

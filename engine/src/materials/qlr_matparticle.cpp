@@ -158,8 +158,7 @@ MatParticle::MatParticle(MaterialSystem* system) : MaterialClass(system)
                                              "Defines value above which pixels are rendered"));
     MV_BLEND_MODE = AddVarDef(MaterialVarDef(DVT_INT, "blendmode", "", "combobox", nullptr,
                                              "Defines how the material will be blended", BlendModes()));
-    MV_ZENABLE =
-        AddVarDef(MaterialVarDef(DVT_BOOL, "zenable", "true", "checkbox", nullptr, "Enables Z-buffer compare"));
+    MV_ZENABLE = AddZEnableVar();
     MV_TILE_U = AddVarDef(MaterialVarDef(DVT_INT, "tileu", "1", "editbox", nullptr, "Number of tiles in U axis"));
     MV_TILE_V = AddVarDef(MaterialVarDef(DVT_INT, "tilev", "1", "editbox", nullptr, "Number of tiles in V axis"));
     MV_SOFTNESS = AddVarDef(MaterialVarDef(DVT_FLOAT, "softness", "0", "slider", "0 2 0.025", "Softness"));
@@ -185,10 +184,6 @@ MatParticle::MatParticle(MaterialSystem* system) : MaterialClass(system)
     MV_SCALEY = AddVarDef(MaterialVarDef(DVT_FLOAT, "scaley", "1.0", "slider", "0.01 100 0.01",
                                          "Size multiplikator of sprite in Y"));
 }
-
-MatParticle::MatParticle(const MatParticle& other) = default;
-MatParticle& MatParticle::operator=(const MatParticle& other) = default;
-MatParticle::~MatParticle() = default;
 
 bool MatParticle::HasType(CStr type) const
 {
@@ -545,10 +540,6 @@ uint MatParticle::InstanceCount(const IMesh* mesh)
 
 // ---- ParticleSprite ---------------------------------------------------------------
 
-MatParticleSprite::MatParticleSprite(const MatParticleSprite& other) = default;
-MatParticleSprite& MatParticleSprite::operator=(const MatParticleSprite& other) = default;
-MatParticleSprite::~MatParticleSprite() = default;
-
 bool MatParticleSprite::HasType(CStr type) const
 {
     return IsNameOf(type, "ParticleSprite") || MatParticle::HasType(type);
@@ -681,10 +672,6 @@ void MatParticleSprite::RenderPass(const MaterialHost* host, PassType pass, Mate
 }
 
 // ---- ParticleStreak ---------------------------------------------------------------
-
-MatParticleStreak::MatParticleStreak(const MatParticleStreak& other) = default;
-MatParticleStreak& MatParticleStreak::operator=(const MatParticleStreak& other) = default;
-MatParticleStreak::~MatParticleStreak() = default;
 
 bool MatParticleStreak::HasType(CStr type) const
 {

@@ -74,10 +74,6 @@ MatRefract::MatRefract(MaterialSystem* system) : MatGeneric(system)
                                  "Forces repaint when there is another refract effect"));
 }
 
-MatRefract::MatRefract(const MatRefract& other) = default;
-MatRefract& MatRefract::operator=(const MatRefract& other) = default;
-MatRefract::~MatRefract() = default;
-
 bool MatRefract::HasType(CStr type) const
 {
     return (type.cstr() && std::strcmp(type.cstr(), "Refract") == 0) || MatGeneric::HasType(type);

@@ -245,8 +245,6 @@ void MatDoubleSideSkinnedDX9::BeginPass(const MaterialHost* host, PassType pass,
 // ---------------------------------------------------------------------------
 // HumanSkin
 
-MatHumanSkin::~MatHumanSkin() = default;
-
 bool MatHumanSkin::HasType(CStr type) const
 {
     return Is(type, "HumanSkin") || MatSkinnedPerpixDX9::HasType(type);

@@ -150,19 +150,13 @@ MatGenericSprite::MatGenericSprite(MaterialSystem* system) : MaterialClass(syste
         "Defines transition area for alphatest, true HW alpha test is then alphatest - alphasofttest"));
     MV_BLEND_MODE = AddVarDef(MaterialVarDef(DVT_INT, "blendmode", "", "combobox", nullptr,
                                              "Defines how the material will be blended", BlendModes()));
-    MV_ZENABLE =
-        AddVarDef(MaterialVarDef(DVT_BOOL, "zenable", "true", "checkbox", nullptr, "Enables Z-buffer compare"));
-    MV_ZWRITE =
-        AddVarDef(MaterialVarDef(DVT_BOOL, "zwrite", "true", "checkbox", nullptr, "Enables Z-buffer writes"));
+    MV_ZENABLE = AddZEnableVar();
+    MV_ZWRITE = AddZWriteVar();
     MV_SOFT_DIST = AddVarDef(MaterialVarDef(DVT_INT, "softdistance", "0", "slider", "0 6400 1",
                                             "Distance for soft fade, in units, zero = disable soft fade."));
     MV_SOFT_BIAS =
         AddVarDef(MaterialVarDef(DVT_INT, "softbias", "0", "slider", "-640 6400 1", "Bias of soft sprite."));
 }
-
-MatGenericSprite::MatGenericSprite(const MatGenericSprite& other) = default;
-MatGenericSprite& MatGenericSprite::operator=(const MatGenericSprite& other) = default;
-MatGenericSprite::~MatGenericSprite() = default;
 
 bool MatGenericSprite::HasType(CStr type) const
 {

@@ -193,7 +193,6 @@ void LitAmbientRows(const Material* material, const MaterialHost* host, const Dr
 // ---- GenericVertexlit -----------------------------------------------------------------
 
 MatVertexLitPerpixDX9::MatVertexLitPerpixDX9(MaterialSystem* system) : MatGeneric(system) {}
-MatVertexLitPerpixDX9::~MatVertexLitPerpixDX9() = default;
 
 bool MatVertexLitPerpixDX9::HasType(CStr type) const
 {
@@ -566,7 +565,6 @@ bool MatTreeDX9::IsCompatible(const MaterialDescription& description)
 // ---- Generic2D ------------------------------------------------------------------------
 
 MatVertexLitPerpix2DDX9::MatVertexLitPerpix2DDX9(MaterialSystem* system) : MatGeneric(system) {}
-MatVertexLitPerpix2DDX9::~MatVertexLitPerpix2DDX9() = default;
 
 bool MatVertexLitPerpix2DDX9::HasType(CStr type) const
 {

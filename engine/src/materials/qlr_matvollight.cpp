@@ -125,10 +125,6 @@ MatVolLight::MatVolLight(MaterialSystem* system) : MaterialClass(system)
                        "If true, the soft effect is computed per each slice (thus more expensive shader is used)"));
 }
 
-MatVolLight::MatVolLight(const MatVolLight& other) = default;
-MatVolLight& MatVolLight::operator=(const MatVolLight& other) = default;
-MatVolLight::~MatVolLight() = default;
-
 bool MatVolLight::HasType(CStr type) const
 {
     return type.cstr() && std::strcmp(type.cstr(), "VolumetricLight") == 0;

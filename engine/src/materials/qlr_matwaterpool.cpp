@@ -209,10 +209,6 @@ MatWaterPool::MatWaterPool(MaterialSystem* system) : MaterialClass(system)
                                                   "Environment texture", sources, USAGE_ENVCUBE));
 }
 
-MatWaterPool::MatWaterPool(const MatWaterPool& other) = default;
-MatWaterPool& MatWaterPool::operator=(const MatWaterPool& other) = default;
-MatWaterPool::~MatWaterPool() = default;
-
 bool MatWaterPool::HasType(CStr type) const
 {
     return type.cstr() && std::strcmp(type.cstr(), "WaterPool") == 0;

@@ -240,10 +240,6 @@ OceanMat::OceanMat(MaterialSystem* system) : MaterialClass(system)
     CreateCubeTexture();
 }
 
-OceanMat::OceanMat(const OceanMat& other) = default;
-OceanMat& OceanMat::operator=(const OceanMat& other) = default;
-OceanMat::~OceanMat() = default;
-
 // A one-texel cube of the sea's colour, the reflection of last resort.
 void OceanMat::CreateCubeTexture()
 {

@@ -86,10 +86,6 @@ OceanMatDecal::OceanMatDecal(MaterialSystem* system) : MaterialClass(system)
     CreateCube();
 }
 
-OceanMatDecal::OceanMatDecal(const OceanMatDecal& other) = default;
-OceanMatDecal& OceanMatDecal::operator=(const OceanMatDecal& other) = default;
-OceanMatDecal::~OceanMatDecal() = default;
-
 // One texel of the water colour on every face; a face that cannot be
 // locked is left as it is.
 void OceanMatDecal::CreateCube()

@@ -70,10 +70,6 @@ const char* const OCEAN_TEXTURES[3] = {"causticmap", "DeepTexture", "detailmap"}
 
 } // namespace
 
-OceanMatUnderwater::OceanMatUnderwater(const OceanMatUnderwater& other) = default;
-OceanMatUnderwater& OceanMatUnderwater::operator=(const OceanMatUnderwater& other) = default;
-OceanMatUnderwater::~OceanMatUnderwater() = default;
-
 bool OceanMatUnderwater::HasType(CStr type) const
 {
     return type.cstr() && std::strcmp(type.cstr(), "OceanMatUnderwater") == 0;
