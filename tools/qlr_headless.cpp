@@ -31,13 +31,16 @@
 // crew's animations on it (a looping slot, a play-once slot whose hooks
 // call the entity's script class and whose ends it hears), draws it for a
 // few hundred frames and saves and reloads its instance; a settings change,
-// shutdown. Prints the console log, the device's calls of
-// the last frame, the error log and the saved settings, and exits 0 when
-// every step worked.
+// shutdown. Prints the time (on the clock and in processor time) from the
+// program's start to the end of its first frame, the console log, the
+// device's calls of the last frame, the error log and the saved settings,
+// and exits 0 when every step worked.
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,11 +49,11 @@
 
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
+#include "core/qlr_modulemakers.h"
 #include "core/qlr_serialize.h"
+#include "core/qlr_shellmodulelog.h"
 #include "shell/qlr_engine.h"
 #include "shell/qlr_log.h"
-#include "standins/qlr_shellstandins.h"
-#include "standins/qlr_standins.h"
 #include "shell/qlr_winengine.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_xml.h"
@@ -179,10 +182,11 @@ int RunHarbour(QuellarScriptContext* script, DefaultPipeline* pipeline)
     return result;
 }
 
-// The quay world: loaded from "worlds/quay.ent" by World::Load, its props
-// showing the writer-made models their "model" keys name (boxes in the
-// "GenericVertexlit" material), its occluder wall and occlusion probe
-// placed from their keys; then drawn, the props by the mesh models,
+// The quay world: loaded from "worlds/quay.ent" by World::Load, which puts
+// its props where their "coords" say, the props showing the writer-made
+// models their "model" keys name (boxes in the "GenericVertexlit"
+// material), its occluder wall and occlusion probe placed from their keys;
+// then drawn, the props by the mesh models,
 // through the world's render pass into the default pipeline for a number of
 // frames, each cleared to QUAY_CLEAR and presented. Prints a few frames' and
 // the run's device counts, keeps the probe's answers, checks that every
@@ -287,7 +291,8 @@ int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std:
         if (!world->Load(CStr("worlds/quay.ent"), data, false) || !world->GetWorldEntity())
             result = Fail("World::Load of worlds/quay.ent");
     }
-    // The sources place what the entities stand for.
+    // The sources give the props their models, the wall and the probe
+    // their places.
     for (uint i = 0; result == 0 && i < data->GetNumEntities(); ++i) {
         const EntitySource* source = data->GetEntity(i);
         const char* cls = source ? source->GetClass().cstr() : nullptr;
@@ -327,9 +332,12 @@ int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std:
                 result = Fail("finding a prop's entity");
                 break;
             }
+            if (entity->GetOrigin() != at) {
+                result = Fail("a prop standing away from its coords");
+                break;
+            }
             entity->SetFlags(TFL_VISIBLE | TFL_STATIC);
             entity->SetObject(model, "");
-            entity->SetOrigin(at);
             entity->DirtyFlags(TFL_RELINK);
             entity->Update(); // linked into the tree at its place
             ++props;
@@ -697,6 +705,7 @@ bool MountData(WinEngine* engine, const char* data, const char* profile)
 
 int main(int argc, char** argv)
 {
+    const auto started = std::chrono::steady_clock::now();
     // [data folder] [-worldframes n]: the quay world's frame count, 300
     // unless given (1 to 100000).
     const char* data = QLR_GAME_DATA_DIR;
@@ -746,7 +755,7 @@ int main(int argc, char** argv)
         else {
             // The modules the shell created, in order.
             LogF(0, "shell modules: %s", GetShellModuleLog());
-            engine->InsertModule(new StandInWidgetManager());
+            engine->InsertModule(MakeModule(MODULE_WIDGETMANAGER));
             engine->AppendParam(CStr("start"), engine->GetSettingsElement(CStr("gamemode"))->Attribute("start", ""));
             engine->SetRuntimeMode(true);
             LogF(0, "start parameter: %s", engine->GetParam(CStr("start")));
@@ -885,6 +894,15 @@ int main(int argc, char** argv)
                     world->SetCurrent();
                     if (!RenderFrame(world, pipeline))
                         result = Fail("rendering the world");
+                }
+                if (frame == 0) {
+                    const std::chrono::duration<double, std::milli> startup =
+                        std::chrono::steady_clock::now() - started;
+                    // The processor time of all threads as well: on a busy
+                    // machine it varies less than the time on the clock.
+                    std::printf("start-up to the end of the first frame: %.1f ms (processor %.1f ms)\n",
+                                startup.count(), 1000.0 * double(std::clock()) / CLOCKS_PER_SEC);
+                    std::fflush(stdout);
                 }
                 if (frame == FRAMES / 2) {
                     engine->GetSettingsElement(CStr("video"))->SetAttribute("gamma", "100");

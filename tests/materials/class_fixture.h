@@ -179,14 +179,15 @@ protected:
         m->SetTexture(index, names, 1, 0);
     }
     // One mesh of one object drawn through a class's single-object path;
-    // answers the snapshot of its draw (null when nothing was drawn).
+    // answers the snapshot of its draw (null when nothing was drawn) and
+    // keeps what BeginPass answered.
     const gfx::DrawSnapshot* Draw(MaterialClass* cls, PassType pass, Material* m, void* data, DrawnObject* object,
                                   IMesh* mesh)
     {
         device()->ClearRecords();
         cls->OnSet(host, pass);
         cls->SetModel(host, pass, object);
-        cls->BeginPass(host, pass, m, data);
+        answer = cls->BeginPass(host, pass, m, data);
         cls->RenderPass(host, pass, m, mesh, data);
         const auto shots = device()->GetSnapshots();
         return shots.empty() ? nullptr : shots.back();
@@ -198,6 +199,7 @@ protected:
     VertexBuffer* vb = nullptr;
     IndexBuffer* ib = nullptr;
     std::vector<Material*> made;
+    uint answer = 0; // what the last Draw's BeginPass answered
 };
 
 class SpecialClassTest : public ClassTest {

@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -79,10 +77,10 @@ private:
     std::vector<std::string>* m_pLog;
 };
 
-// The text of an engine source file.
-std::string EngineSource(const char* path)
+// The text of an engine header.
+std::string EngineHeader(const char* path)
 {
-    std::ifstream in(std::string(QLR_TEST_DATA_DIR) + "/../../engine/" + path);
+    std::ifstream in(std::string(QLR_TEST_DATA_DIR) + "/../../engine/include/" + path);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
@@ -99,12 +97,10 @@ std::string Block(const std::string& text, const char* open)
 TEST(FrameStateVariables, ConstructionRegistersTheThirtyOneInOrderWithTheirFirstValues)
 {
     IMaterialSystem materials(nullptr);
-    // The variables as the system's source declares them, and the order of
+    // The variables as the system's table declares them, and the order of
     // their indexes in its header: the two agree, and a system registers
     // each variable at its index with its type and count.
-    const std::string table =
-        Block(EngineSource("src/materials/qlr_materialsystem.cpp"), "const VariableDecl s_Variables[MV_COUNT]");
-    const std::string indexes = Block(EngineSource("include/materials/qlr_materialsystem.h"), "enum MaterialVariable");
+    const std::string indexes = Block(EngineHeader("materials/qlr_materialsystem.h"), "enum MaterialVariable");
     std::vector<std::string> order;
     std::istringstream enumerators(indexes);
     for (std::string line; std::getline(enumerators, line);) {
@@ -112,27 +108,15 @@ TEST(FrameStateVariables, ConstructionRegistersTheThirtyOneInOrderWithTheirFirst
         if (at != std::string::npos && line.find(',') != std::string::npos)
             order.push_back(line.substr(at, line.find_first_of(" ,", at) - at));
     }
-    const std::map<std::string, DataVarType> types = {{"DVT_MATRIX", DVT_MATRIX},   {"DVT_UNNAMED_6", DVT_UNNAMED_6},
-                                                      {"DVT_VECTOR", DVT_VECTOR},   {"DVT_FLOAT", DVT_FLOAT},
-                                                      {"DVT_TEXTURE", DVT_TEXTURE}};
-    uint i = 0;
-    std::istringstream rows(table);
-    for (std::string line; std::getline(rows, line);) {
-        char name[64], type[32];
-        uint count = 0;
-        if (std::sscanf(line.c_str(), " {\"%63[^\"]\", %31[^,], %u}", name, type, &count) != 3)
-            continue;
-        SCOPED_TRACE(name);
-        ASSERT_LT(i, order.size());
-        EXPECT_EQ(name, order[i]);
-        EXPECT_STREQ(materials.GetVariableName(i), name);
-        ASSERT_EQ(types.count(type), 1u) << type;
-        EXPECT_EQ(materials.GetVariableType(i), types.at(type));
-        EXPECT_EQ(materials.GetVariableCount(i), count);
-        ++i;
+    ASSERT_EQ(order.size(), size_t(MV_COUNT));
+    for (uint i = 0; i < uint(MV_COUNT); ++i) {
+        const MaterialVariableDecl& row = kMaterialVariables[i];
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.name, order[i]);
+        EXPECT_STREQ(materials.GetVariableName(i), row.name);
+        EXPECT_EQ(materials.GetVariableType(i), row.type);
+        EXPECT_EQ(materials.GetVariableCount(i), row.count);
     }
-    EXPECT_EQ(i, uint(MV_COUNT));
-    EXPECT_EQ(order.size(), size_t(MV_COUNT));
     EXPECT_FLOAT_EQ(materials.GetScalar(MV_SHADOW_MIN_DISTANCE), 3500.0f);
     EXPECT_FLOAT_EQ(materials.GetScalar(MV_SHADOW_MAX_DISTANCE), 6200.0f);
     const Vector4& shadow = materials.GetVector(MV_SHADOWMAP_PARAMS);
@@ -453,7 +437,7 @@ TEST_F(FrameStateTest, OverManyFramesDepthBiasAndCullingAreSentOncePerChange)
         float bias;
         uint biasSends, cullSends;
     } frames[] = {
-        {1, 0.0f, 0, 1},   // the first culling goes out; a bias of 0 is the device's own
+        {1, 0.0f, 0, 0},   // counter-clockwise culling and a bias of 0 are the device's own
         {1, 0.0f, 0, 0},
         {3, 0.0f, 0, 1},   // mirrored: clockwise
         {3, 0.0f, 0, 0},

@@ -13,7 +13,9 @@
 #include "materials/qlr_matparticle.h"
 #include "render/qlr_rendindexbuffer.h"
 #include "class_fixture.h"
-#include "standins/qlr_particlestandin.h"
+#include "standins/qlr_particlebatchmesh.h"
+#include "standins/qlr_particleparametertextures.h"
+#include "standins/qlr_standinemitordef.h"
 
 using namespace class_fixture;
 
@@ -36,10 +38,10 @@ protected:
         // A batch's emitter: its parameter texture from the test's table.
         world.particleEmitter = [this](const void* record, Texture** parameters, float values[3]) {
             const auto* e = static_cast<const EmitorDef*>(record);
-            *parameters = table->Get(e->parameterTexture);
-            values[0] = e->shaderParm;
-            values[1] = e->size;
-            values[2] = e->stretch;
+            *parameters = table->Get(e->GetParamRow());
+            values[0] = e->GetShaderParm();
+            values[1] = e->GetSize();
+            values[2] = e->GetStretch();
             return true;
         };
         world.camera = Matrix43(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12);
@@ -84,7 +86,7 @@ protected:
     MatParticleStreak* streak = nullptr;
     ParticleParameterTextures* table = nullptr;
     VertexBuffer* batch = nullptr;
-    EmitorDef emitor{};
+    StandInEmitorDef emitor{};
 };
 
 TEST_F(ParticleTest, TypesDescriptionsAndRegistrationOrder)
@@ -286,7 +288,7 @@ TEST_F(ParticleTest, OnlyTheAmbientPassesDraw)
             renderer->SetRenderState(g::RS_COLORWRITEENABLE, 0);
             const gfx::DrawSnapshot* s = DrawOne(k.cls, p.pass, m);
             EXPECT_EQ(RenderState(g::RS_COLORWRITEENABLE), p.colourWrites);
-            EXPECT_EQ(k.cls->GetPassAnswer(), p.answer);
+            EXPECT_EQ(answer, p.answer);
             EXPECT_EQ(s != nullptr, p.draws);
         }
     }
@@ -413,7 +415,7 @@ TEST_F(ParticleTest, BatchesDrawAsTheParticleSystemFillsThem)
     Texture* parameters = system->GetTexture(MV_GRAY_TEXTURE);
     ASSERT_NE(parameters, nullptr);
     ASSERT_TRUE(table->Set(3, parameters));
-    emitor = EmitorDef{3, 0.5f, 7.0f, 2.0f};
+    emitor = StandInEmitorDef{3, 0.5f, 7.0f, 2.0f};
 
     const struct {
         MatParticle* cls;

@@ -139,7 +139,10 @@ public:
 
     virtual void OnSet(const MaterialHost*, PassType) {}
     virtual void OnUnset(const MaterialHost*, PassType) {}
-    virtual void BeginPass(const MaterialHost*, PassType, Material*, void*) {}
+    // Sets what depends on the material alone; answers 1 when the material
+    // is set up for drawing in the pass, 0 when it draws nothing there (the
+    // pipeline does not read the answer).
+    virtual uint BeginPass(const MaterialHost*, PassType, Material*, void*) { return 0; }
     virtual void SetModel(const MaterialHost* host, PassType, DrawnObject* object)
     {
         m_pHost = host;

@@ -56,7 +56,7 @@ public:
     bool IsCompatible(uint flags) const override { return (flags & (1u << 11)) != 0; }
     bool IsCompatible(const MaterialDescription&) override { return false; }
     void OnSet(const MaterialHost* host, PassType pass) override;
-    void BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
     void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override;
     void BeginInstanced(const MaterialHost* host, PassType pass, DrawnObject* context, Material* material,
                         IMesh* mesh, void* passData) override;

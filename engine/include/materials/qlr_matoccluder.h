@@ -27,7 +27,7 @@ public:
     int OnInit(TiXmlElement* settings) override;
     void OnMaterialFinalize(Material* material) override;
     void OnSet(const MaterialHost* host, PassType pass) override;
-    void BeginPass(const MaterialHost*, PassType, Material*, void*) override {}
+    uint BeginPass(const MaterialHost*, PassType, Material*, void*) override { return 1; }
     void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
                     void* passData) override;
     using MaterialClass::IsCompatible;
@@ -36,11 +36,6 @@ public:
     VertexBuffer* GetBoxBuffer() const { return m_pBox; }
     VertexShader* GetVertexShader() const { return m_pVS; }
     uint GetDeclaration() const { return m_iDeclaration; }
-
-    // The twelve triangles of the cube from -1 to 1 (size times the unit
-    // box), three floats a vertex, each triangle wound the same way seen
-    // from outside.
-    static void BuildBox(float size, float out[BOX_VERTICES][3]);
 
 private:
     SharedRef<VertexShader> m_pVS;

@@ -43,16 +43,13 @@ public:
     bool TouchTextures(Material* material) override;
     void OnMaterialFinalize(Material* material) override;
     void OnSet(const MaterialHost* host, PassType pass) override;
-    void BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
     void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override;
     void RenderPass(const MaterialHost*, PassType, Material*, IMesh*, void*) override {}
     bool IsCompatible(uint flags) const override { return (flags & 0x70u) != 0; }
     bool IsCompatible(const MaterialDescription&) override { return false; }
     void GetTilesCount(const Material* material, uint& u, uint& v) override;
 
-    // What the last BeginPass answered: 1 when the material is set up for
-    // drawing, 0 in the depth and shadow passes.
-    uint GetPassAnswer() const { return m_iPassAnswer; }
     uint GetDeclaration() const { return m_iDeclaration; }
     PixelShader* GetColorPS() const { return m_pColorPS; }
     ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which].Get() : nullptr; }
@@ -93,7 +90,6 @@ protected:
     uint m_iDeclaration = 0;
     SharedRef<PixelShader> m_pColorPS;
     SharedRef<ISuperShader> m_Shaders[NUM_SHADERS];
-    uint m_iPassAnswer = 0;
 };
 
 class QLR_API MatParticleSprite : public MatParticle {
@@ -107,7 +103,7 @@ public:
     bool HasType(CStr type) const override;
     int OnInit(TiXmlElement* settings) override;
     void OnSet(const MaterialHost* host, PassType pass) override;
-    void BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
     void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
                     void* passData) override;
     using MatParticle::IsCompatible;
@@ -139,7 +135,7 @@ public:
     bool HasType(CStr type) const override;
     int OnInit(TiXmlElement* settings) override;
     void OnSet(const MaterialHost* host, PassType pass) override;
-    void BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
     void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
                     void* passData) override;
     using MatParticle::IsCompatible;
@@ -164,7 +160,7 @@ public:
     bool HasType(CStr type) const override;
     int OnInit(TiXmlElement* settings) override;
     void OnSet(const MaterialHost* host, PassType pass) override;
-    void BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
     void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
                     void* passData) override;
     using MatParticle::IsCompatible;

@@ -23,7 +23,7 @@ public:
     void OnMaterialFinalize(Material* material) override;
     void OnSet(const MaterialHost* host, PassType pass) override;
     void OnUnset(const MaterialHost*, PassType) override {}
-    void BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
     void RenderInstances(const MaterialHost* host, PassType pass, IMesh* mesh, DrawnObject** contexts,
                          uint count) override;
     bool CanCrossfade() override { return true; }

@@ -20,7 +20,7 @@ public:
     void OnMaterialFinalize(Material* material) override;
     void OnSet(const MaterialHost* host, PassType pass) override;
     void OnUnset(const MaterialHost* host, PassType pass) override;
-    void BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
     using MatGenericSprite::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;
 

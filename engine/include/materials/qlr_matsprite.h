@@ -38,7 +38,7 @@ public:
     int OnInit(TiXmlElement* settings) override;
     void OnMaterialFinalize(Material* material) override;
     void OnSet(const MaterialHost* host, PassType pass) override;
-    void BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
     void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override;
     void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
                     void* passData) override;
@@ -58,8 +58,8 @@ public:
     // writes PS c11 unless "softdistance" is 0; answers whether the soft
     // shaders are wanted (a positive distance).
     bool SetSoft(const MaterialHost* host, const Material* material);
-    // The generic pass set-up; false when the pass is refused (a soft
-    // alpha-test edge wider than 255).
+    // The generic pass set-up; false only without a renderer or material.
+    // A soft alpha-test edge wider than 255 is taken as 255.
     bool BeginGenericPass(const MaterialHost* host, Material* material);
 
     // The four registers of one object (world rows scaled by the sprite's
@@ -119,7 +119,7 @@ public:
     int OnInit(TiXmlElement* settings) override;
     void OnMaterialFinalize(Material* material) override;
     void OnSet(const MaterialHost* host, PassType pass) override;
-    void BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
 
     static uint MV_DIFFUSE_MAP, MV_LIGHT;
 };

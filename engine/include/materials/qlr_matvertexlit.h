@@ -94,7 +94,7 @@ public:
     int OnInit(TiXmlElement* settings) override;
     void OnMaterialFinalize(Material* material) override;
     void OnSet(const MaterialHost* host, PassType pass) override;
-    void BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
     void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override;
     void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
                     void* passData) override;
@@ -161,7 +161,7 @@ public:
     int OnInit(TiXmlElement* settings) override;
     void OnMaterialFinalize(Material* material) override;
     void OnSet(const MaterialHost* host, PassType pass) override;
-    void BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
     void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override;
     void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
                     void* passData) override;

@@ -43,7 +43,7 @@ public:
     void OnMaterialFinalize(Material* material) override;
     void OnSet(const MaterialHost* host, PassType pass) override;
     void OnUnset(const MaterialHost* host, PassType pass) override;
-    void BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
     void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override;
     void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
                     void* passData) override;

@@ -35,7 +35,7 @@ public:
     void OnMaterialLoaded(Material*) override {}
     void OnMaterialFinalize(Material* material) override;
     void OnSet(const MaterialHost* host, PassType pass) override;
-    void BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
     void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override
     {
         MaterialClass::SetModel(host, pass, context);

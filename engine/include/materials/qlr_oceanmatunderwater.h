@@ -33,7 +33,7 @@ public:
     void OnMaterialLoaded(Material*) override {}
     void OnMaterialFinalize(Material* material) override;
     void OnSet(const MaterialHost*, PassType) override {}
-    void BeginPass(const MaterialHost*, PassType, Material*, void*) override {}
+    uint BeginPass(const MaterialHost*, PassType, Material*, void*) override { return 1; }
     void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override
     {
         MaterialClass::SetModel(host, pass, context);

@@ -54,10 +54,11 @@ public:
     virtual Texture* GetTexture(CStr name) = 0;
     virtual Texture* CreatePlaceholderTexture(const char* name, uint flags, TextureUsage usage) = 0;
     virtual const Array<VObjectResource*>& GetObjects() = 0;
-    // The object at that address when the manager holds it, in use or in
-    // its cache; null for any other value (so a stale or made-up address
-    // from outside names nothing).
-    virtual VObjectResource* FindHeldVObject(const void* address);
+    // The object a script's handle names (its serial, see HandleSerial)
+    // when the manager holds it, in use or in its cache; null for any other
+    // value: a handle of an object that went, or a made-up one, names
+    // nothing, even when a new object lies where the old one was.
+    virtual VObjectResource* FindHeldVObject(const void* handle);
     virtual uint GetNumObjects() = 0;
     virtual VObjectResource* GetVObject(CStr name, uint flags) = 0;
     virtual bool AddVObject(VObjectResource* object) = 0;
@@ -141,7 +142,7 @@ public:
         return m_pTextureCache ? m_pTextureCache->CreatePlaceholder(name, flags, usage) : nullptr;
     }
     const Array<VObjectResource*>& GetObjects() override { return m_Objects; }
-    VObjectResource* FindHeldVObject(const void* address) override;
+    VObjectResource* FindHeldVObject(const void* handle) override;
     uint GetNumObjects() override { return m_Objects.Count(); }
     VObjectResource* GetVObject(CStr name, uint flags) override;
     bool AddVObject(VObjectResource* object) override;

@@ -1,11 +1,10 @@
 // Stand-in: a box-shaped visual object whose collision answers are set by
 // its user: the results of ClipMovement and ClipBox (0 not handled, 1 hit,
 // 2 no hit; a hit writes the set fraction into the trace) and the partial
-// occlusion TraceOccluders answers. It counts the calls. The two clips fill
-// a world trace record, so the world defines them. Mesh models answer for
-// real (their bone boxes and occlusion volumes); this stays for tests that
-// need a box model with scripted answers, ClipBox among them. It draws
-// nothing: models are drawn by the mesh models.
+// occlusion TraceOccluders answers. It counts the calls. Mesh models answer
+// for real (their bone boxes and occlusion volumes); this stays for tests
+// that need a box model with scripted answers, ClipBox among them, which
+// make it themselves. It draws nothing: models are drawn by the mesh models.
 #pragma once
 #include "resources/qlr_vobject.h"
 

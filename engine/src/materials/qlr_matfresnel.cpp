@@ -102,18 +102,18 @@ void MatFresnelDX9::OnSet(const MaterialHost* host, PassType pass)
     }
 }
 
-void MatFresnelDX9::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
+uint MatFresnelDX9::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
     MatGeneric::BeginPass(host, pass, material, passData);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
-        return;
+        return 0;
     const int tc2 = (material->GetCreationFlags() & MatVertexLitPerpixDX9::FORMAT_TC2) ? 1 : 0;
     if (pass >= PASS_AMBIENT && pass <= PASS_ENVIRONMENT) {
         r->SetVertexDeclaration(m_Declarations[tc2 ? DECL_FULL_UV2 : DECL_FULL]);
         Texture* normal = LitNormalTexture(m_pSystem, material, host);
         if (!IsAmbient(pass))
-            return;
+            return 1;
         const LitMaps maps = BindLitAmbientMaps(material, host, normal);
         const float f = Finite(material->GetScalarDef(MV_FRESNEL, 0.0f) * 8.0f);
         const float fresnel[4] = {f < 0.0f ? -f : f, f < 0.0f ? 1.0f : -1.0f, f < 0.0f ? 0.0f : 1.0f, 0.0f};
@@ -134,7 +134,7 @@ void MatFresnelDX9::BeginPass(const MaterialHost* host, PassType pass, Material*
 
         r->SetPixelShader(PS(m_Shaders[SS_AMBIENT_PS], maps.mcmap, maps.asmap));
         r->SetVertexShader(VS(m_Shaders[SS_AMBIENT_VS], tc2));
-        return;
+        return 1;
     }
 
     // Depth, Shadow and ShadowOmni.
@@ -148,6 +148,7 @@ void MatFresnelDX9::BeginPass(const MaterialHost* host, PassType pass, Material*
     }
     r->SetPixelShader(PS(m_Shaders[SS_DEPTHWRITE_PS], test, linear));
     r->SetVertexShader(VS(m_Shaders[SS_DEPTH_VS], test, tc2));
+    return 1;
 }
 
 void MatFresnelDX9::SetModel(const MaterialHost* host, PassType pass, DrawnObject* context)

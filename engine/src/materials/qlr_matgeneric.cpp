@@ -500,12 +500,12 @@ void MatGeneric::SetAlphaTestAndDepth(Renderer* r, const Material* material, Pas
     r->SetDepthStencilState(depth, 0);
 }
 
-void MatGeneric::BeginPass(const MaterialHost* host, PassType pass, Material* material, void*)
+uint MatGeneric::BeginPass(const MaterialHost* host, PassType pass, Material* material, void*)
 {
     const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
-        return;
+        return 0;
     Vector4 tc[4];
     if (material->GetNumDeformFuncs() && material->GetTCMatrix(tc)) {
         SendRows(r, 6, tc, 4);
@@ -556,6 +556,7 @@ void MatGeneric::BeginPass(const MaterialHost* host, PassType pass, Material* ma
 
     const auto* system = static_cast<const IMaterialSystem*>(m_pSystem);
     r->SetRenderState(plat::gfx9::RS_CULLMODE, system->GetMaterialCulling(material));
+    return 1;
 }
 
 void MatGeneric::SetModel(const MaterialHost* host, PassType pass, DrawnObject* context)

@@ -157,13 +157,13 @@ void MatPlantsDX9::OnSet(const MaterialHost* host, PassType pass)
     }
 }
 
-void MatPlantsDX9::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
+uint MatPlantsDX9::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
     const MaterialHost& world = MaterialHost::Of(host);
     MatGeneric::BeginPass(host, pass, material, passData);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
-        return;
+        return 0;
     if (pass == PASS_SHADOWOMNI)
         r->SetRenderState(plat::gfx9::RS_ALPHATESTENABLE, 0); // the shader tests alpha
     BindMap(0, material, MV_DIFFUSE_MAP, host);
@@ -263,6 +263,7 @@ void MatPlantsDX9::BeginPass(const MaterialHost* host, PassType pass, Material* 
         break;
     }
     r->SetPixelShaderConstant(0, m_pSystem->GetVector(MV_DEPTH_PARAMS));
+    return 1;
 }
 
 float MatPlantsDX9::CrossfadeValue(PassType pass, uint objectFlags, float weight)

@@ -201,15 +201,15 @@ void MatRefract::OnUnset(const MaterialHost*, PassType)
         m_pSystem->DirtyCurrentRender();
 }
 
-void MatRefract::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
+uint MatRefract::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
     const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
-        return;
+        return 0;
     MatGeneric::BeginPass(host, pass, material, passData);
     if (!IsAmbient(pass))
-        return;
+        return 0;
 
     const uint format = material->GetCreationFlags();
     const int skin = (format & FORMAT_SKINNED) ? 1 : 0;
@@ -277,6 +277,7 @@ void MatRefract::BeginPass(const MaterialHost* host, PassType pass, Material* ma
     r->SetPixelShaderConstantF(10, rows[2], 1);
 
     r->SetVertexDeclaration(GetDeclaration(uint(2 * skin + tc2)));
+    return 1;
 }
 
 void MatRefract::SetModel(const MaterialHost* host, PassType pass, DrawnObject* context)

@@ -136,11 +136,11 @@ bool MatSimpleRefract::UsesSecondMap(float scale)
     return std::fabs(double(scale)) > 0.0001;
 }
 
-void MatSimpleRefract::BeginPass(const MaterialHost* host, PassType, Material* material, void*)
+uint MatSimpleRefract::BeginPass(const MaterialHost* host, PassType, Material* material, void*)
 {
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
-        return;
+        return 0;
     BeginGenericPass(host, material);
 
     const FColor color = material->GetColor(MV_COLOR);
@@ -196,6 +196,7 @@ void MatSimpleRefract::BeginPass(const MaterialHost* host, PassType, Material* m
     const int chroma = UsesChroma(aberration) ? 1 : 0;
     r->SetPixelShader(PS(m_pPS, chroma, soft, map2, clamp, useColor));
     r->SetVertexShader(VS(m_pVS, soft));
+    return 1;
 }
 
 } // namespace qlr

@@ -2,6 +2,7 @@
 // and the per-pass registers, samplers and draws of sprites.
 #include "materials/qlr_matsprite.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -319,10 +320,11 @@ bool MatGenericSprite::BeginGenericPass(const MaterialHost* host, Material* mate
     if (!r || !material)
         return false;
     m_iAlphaRef = material->GetInteger(MV_ALPHA_TEST);
-    const int softTest = material->GetInteger(MV_ALPHA_SOFTTEST);
+    // The editor's slider goes to 512, the edge is at most 255 wide: a wider
+    // one is taken as 255, and the pass is set up all the same (a refused
+    // set-up would leave the previous material's blend and depth states).
+    const int softTest = std::min(material->GetInteger(MV_ALPHA_SOFTTEST), 255);
     if (m_iAlphaRef > 0 && softTest > 0) {
-        if (softTest > 255)
-            return false;
         float row[4];
         SoftAlphaRow(m_iAlphaRef, softTest, row);
         r->SetPixelShaderConstantF(12, row, 1);
@@ -381,9 +383,9 @@ bool MatGenericSprite::BeginGenericPass(const MaterialHost* host, Material* mate
     return true;
 }
 
-void MatGenericSprite::BeginPass(const MaterialHost* host, PassType, Material* material, void*)
+uint MatGenericSprite::BeginPass(const MaterialHost* host, PassType, Material* material, void*)
 {
-    BeginGenericPass(host, material);
+    return BeginGenericPass(host, material) ? 1 : 0;
 }
 
 bool MatGenericSprite::SetSoft(const MaterialHost* host, const Material* material)
@@ -557,12 +559,12 @@ void MatSprite::OnSet(const MaterialHost* host, PassType pass)
     r->SetVertexSamplerAddressState(3, r32f ? 0 : 5);
 }
 
-void MatSprite::BeginPass(const MaterialHost* host, PassType, Material* material, void*)
+uint MatSprite::BeginPass(const MaterialHost* host, PassType, Material* material, void*)
 {
     const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
-        return;
+        return 0;
     BeginGenericPass(host, material);
 
     const int mode = material->GetInteger(MV_SPRITE_MODE);
@@ -599,6 +601,7 @@ void MatSprite::BeginPass(const MaterialHost* host, PassType, Material* material
     const int salpha = material->GetInteger(MV_ALPHA_SOFTTEST) >= 1 && m_iAlphaRef >= 1 ? 1 : 0;
     r->SetVertexShader(VS(m_pVS, soft, shadow));
     r->SetPixelShader(PS(m_pPS, soft, shadow, salpha));
+    return 1;
 }
 
 } // namespace qlr

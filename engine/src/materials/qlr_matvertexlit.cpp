@@ -331,13 +331,13 @@ void MatVertexLitPerpixDX9::OnSet(const MaterialHost* host, PassType pass)
     }
 }
 
-void MatVertexLitPerpixDX9::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
+uint MatVertexLitPerpixDX9::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
     const MaterialHost& world = MaterialHost::Of(host);
     MatGeneric::BeginPass(host, pass, material, passData);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
-        return;
+        return 0;
     const int tc2 = (material->GetCreationFlags() & FORMAT_TC2) ? 1 : 0;
     const bool alphaTested = material->IsFlagSet(FLAG_ALPHATEST);
 
@@ -399,7 +399,7 @@ void MatVertexLitPerpixDX9::BeginPass(const MaterialHost* host, PassType pass, M
             BindMap(0, material, MV_DIFFUSE_MAP, host);
             r->SetPixelShader(PS(m_Shaders[SS_SHADOW_PS], 1));
             r->SetVertexShader(VS(m_Shaders[SS_SHADOW_VS], 1));
-            return;
+            return 1;
         }
         r->SetVertexDeclaration(m_Declarations[DECL_POSITION]);
         r->SetPixelShader(PS(m_Shaders[SS_SHADOW_PS], 0));
@@ -432,7 +432,7 @@ void MatVertexLitPerpixDX9::BeginPass(const MaterialHost* host, PassType pass, M
         const int shadow = hasShadowOption && light.shadowed && material->IsFlagSet(MF_SHADOWRECEIVER) ? 1 : 0;
         r->SetVertexShader(VS(m_Shaders[SS_LIGHT_VS], light.type, clup, tc2));
         r->SetPixelShader(PS(lightPS, light.type, clup, mcmap, asmap, shadow));
-        return;
+        return 1;
     }
     case PASS_ENVIRONMENT: {
         r->SetTexture(1, normal);
@@ -442,10 +442,11 @@ void MatVertexLitPerpixDX9::BeginPass(const MaterialHost* host, PassType pass, M
         const int fresnel = SendEnvironmentConstants(material) ? 1 : 0;
         r->SetVertexShader(VS(m_Shaders[SS_ENV_VS], tc2));
         r->SetPixelShader(PS(m_Shaders[SS_ENV_PS], fresnel, asmap));
-        return;
+        return 1;
     }
     }
     r->SetVertexShader(vs);
+    return 1;
 }
 
 MatVertexLitPerpixDX9::LightOptions
@@ -633,12 +634,12 @@ void MatVertexLitPerpix2DDX9::OnSet(const MaterialHost* host, PassType pass)
     }
 }
 
-void MatVertexLitPerpix2DDX9::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
+uint MatVertexLitPerpix2DDX9::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
     MatGeneric::BeginPass(host, pass, material, passData);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
-        return;
+        return 0;
     // VS c13: the extrusion of the first "vcmod scale" deform, else 1.
     float scale = 1.0f;
     for (uint i = 0; i < material->GetNumDeformFuncs(); ++i) {
@@ -666,10 +667,10 @@ void MatVertexLitPerpix2DDX9::BeginPass(const MaterialHost* host, PassType pass,
         }
         r->SetPixelShader(PS(m_Shaders[SS_DEPTHWRITE_PS], test, 1));
         r->SetVertexShader(VS(m_Shaders[SS_DEPTH_VS], test, tc2));
-        return;
+        return 1;
     }
     if (!IsAmbient(pass))
-        return;
+        return 1;
     r->SetVertexDeclaration(m_Declarations[tc2 ? DECL_FULL_UV2 : DECL_FULL]);
     Texture* normal = LitNormalTexture(m_pSystem, material, host);
     const LitMaps maps = BindLitAmbientMaps(material, host, normal);
@@ -678,6 +679,7 @@ void MatVertexLitPerpix2DDX9::BeginPass(const MaterialHost* host, PassType pass,
     r->SetPixelShaderConstantF(2, rows[0], 5);
     r->SetPixelShader(PS(m_Shaders[SS_AMBIENT_PS], maps.mcmap, maps.asmap));
     r->SetVertexShader(VS(m_Shaders[SS_AMBIENT_VS], tc2));
+    return 1;
 }
 
 void MatVertexLitPerpix2DDX9::SetModel(const MaterialHost* host, PassType pass, DrawnObject* context)

@@ -58,12 +58,12 @@ void SendBool(Renderer* r, uint reg, bool value)
 
 } // namespace
 
-void MatWaterPool::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
+uint MatWaterPool::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
     const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
-        return;
+        return 0;
 
     // 1. The declaration of the mesh format.
     const int tc2 = material->IsCreationFlagSet(MESH_SECOND_UV) ? 1 : 0;
@@ -260,6 +260,7 @@ void MatWaterPool::BeginPass(const MaterialHost* host, PassType pass, Material* 
         r->SetPixelShader(PS(m_Shaders[hasTerrain ? SS_PS_TERRAIN_LIGHT : SS_PS_LIGHT]));
         r->SetVertexShader(VS(m_Shaders[hasTerrain ? SS_VS_TERRAIN_LIGHT : SS_VS_LIGHT], tc2));
     }
+    return 1;
 }
 
 } // namespace qlr

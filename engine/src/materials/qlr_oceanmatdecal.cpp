@@ -250,13 +250,13 @@ void OceanMatDecal::OnSet(const MaterialHost* host, PassType)
     r->SetVertexSamplerAddressState(3, r32f ? ADDRESS_CLAMP : ADDRESS_BORDER_BLACK);
 }
 
-void OceanMatDecal::BeginPass(const MaterialHost* host, PassType, Material* material, void*)
+uint OceanMatDecal::BeginPass(const MaterialHost* host, PassType, Material* material, void*)
 {
     const MaterialHost& world = MaterialHost::Of(host);
     m_iBoundSource = SOURCE_NONE;
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
-        return;
+        return 0;
     MaterialSun sun;
     if (!world.Sun(&sun))
         sun = MaterialSun();
@@ -264,6 +264,7 @@ void OceanMatDecal::BeginPass(const MaterialHost* host, PassType, Material* mate
     const TextureMap* normal = material->GetTextureMap(MV_NORMAL_TEXTURE, host, nullptr);
     r->SetTexture(0, normal && normal->texture ? normal->texture : m_pSystem->GetTexture(MV_IDENTNORMAL_TEXTURE));
     SendVS(r, 33, material->GetScalarDef(MV_WIDTH_MUL, 1.0f), material->GetScalarDef(MV_HEIGHT_MUL, 1.0f), 0, 0);
+    return 1;
 }
 
 void OceanMatDecal::RenderPass(const MaterialHost* host, PassType, Material* material, IMesh* mesh, void*)

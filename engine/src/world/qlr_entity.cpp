@@ -208,7 +208,17 @@ Entity& Entity::operator=(const Entity& other)
     return *this;
 }
 
-Entity::~Entity() = default;
+Entity::~Entity()
+{
+    // What the entity owns and PrepareForDelete did not release already (an
+    // entity deleted bare).
+    if (m_pInstance) {
+        m_pInstance->Destroy();
+        m_pInstance = nullptr;
+    }
+    delete m_pPhysics;
+    m_pPhysics = nullptr;
+}
 
 void Entity::InitFields()
 {
@@ -262,7 +272,7 @@ Texture* Entity::GetRTTexture()
     return m_pInstance ? m_pInstance->GetRTTexture() : nullptr;
 }
 
-void Entity::SetRTTexture(RTTextureWidget* widget)
+void Entity::SetRTTexture(RTTextureSource* widget)
 {
     if (m_pInstance)
         m_pInstance->SetRTTexture(widget);

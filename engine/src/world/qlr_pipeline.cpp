@@ -13,7 +13,6 @@
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendrendertarget.h"
 #include "resources/qlr_vobject.h"
-#include "standins/qlr_worldservices.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_light.h"
 #include "world/qlr_world.h"
@@ -357,12 +356,18 @@ ModelContext* Pipeline::BeginObjectInternal(uint index, Entity* entity, int, SAr
     return object;
 }
 
-ModelContext* Pipeline::BeginObject(const ModelContext* source, uint flags)
+ModelContext* Pipeline::BeginObject(const ModelContext* source, uint flags, uint matrices)
 {
     if (m_iObjects >= m_Description.maxObjects)
         return nullptr;
+    if (matrices != 0 && (matrices > m_Description.maxMatrices || m_iMatrices > m_Description.maxMatrices - matrices))
+        return nullptr;
     ModelContext* object = &m_pObjects[m_iObjects++];
     *object = *source;
+    if (matrices != 0) {
+        object->m_iFirstMatrix = static_cast<ushort>(m_iMatrices);
+        m_iMatrices += matrices;
+    }
     object->m_iFlags = flags | (source->m_iFlags & MCF_IDENTITY);
     if (flags & MCF_CROSSFADE2)
         object->m_fCrossfade = 1.0f - source->m_fCrossfade;
@@ -377,23 +382,31 @@ Matrix34* Pipeline::GetMatrix(const ModelContext* object, const IMesh* mesh) con
 
 uint Pipeline::AllocInstancedMeshes(uint count)
 {
+    if (count > NO_SLOT - m_iInstancedUsed)
+        return NO_SLOT;
     while (m_iInstancedUsed + count > m_iInstancedCapacity)
-        GrowInstancedMeshes();
+        if (!GrowInstancedMeshes())
+            return NO_SLOT;
     const uint first = m_iInstancedUsed;
     m_iInstancedUsed += count;
     return first;
 }
 
-void Pipeline::GrowInstancedMeshes()
+bool Pipeline::GrowInstancedMeshes()
 {
+    if (m_iInstancedCapacity > (NO_SLOT >> 1) / static_cast<uint>(sizeof(InstancedMesh)))
+        return false;
     const uint capacity = m_iInstancedCapacity ? 2 * m_iInstancedCapacity : 16;
     InstancedMesh* records = AllocZeroed<InstancedMesh>(capacity);
+    if (!records)
+        return false;
     if (m_pInstanced) {
         std::memcpy(records, m_pInstanced, sizeof(InstancedMesh) * m_iInstancedUsed);
         MemoryManager::Free(m_pInstanced);
     }
     m_pInstanced = records;
     m_iInstancedCapacity = capacity;
+    return true;
 }
 
 // ---------------------------------------------------------------------------

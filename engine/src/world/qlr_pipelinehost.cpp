@@ -9,15 +9,17 @@
 #include "materials/qlr_material.h"
 #include "render/qlr_rendrendertarget.h"
 #include "resources/qlr_vobject.h"
-#include "standins/qlr_instancestandin.h"
-#include "standins/qlr_particlestandin.h"
-#include "standins/qlr_terrainstandin.h"
-#include "standins/qlr_worldservices.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_decal.h"
+#include "world/qlr_emitordef.h"
 #include "world/qlr_fog.h"
 #include "world/qlr_light.h"
-#include "world/qlr_skystandins.h"
+#include "world/qlr_oceanrenderer.h"
+#include "world/qlr_particlesystem.h"
+#include "world/qlr_skydomerenderer.h"
+#include "world/qlr_terrain.h"
+#include "world/qlr_tessendorfsimulation.h"
+#include "world/qlr_vspriteinstance.h"
 #include "world/qlr_world.h"
 
 namespace qlr {
@@ -158,11 +160,10 @@ bool Pipeline::ParticleEmitter(const void* record, Texture** parameters, float v
 {
     const auto* emitor = static_cast<const EmitorDef*>(record);
     const ParticleSystem* particles = ParticleSystem::GetCurrent();
-    const ParticleParameterTextures* table = particles ? particles->GetParameterTextures() : nullptr;
-    *parameters = table ? table->Get(emitor->parameterTexture) : nullptr;
-    values[0] = emitor->shaderParm;
-    values[1] = emitor->size;
-    values[2] = emitor->stretch;
+    *parameters = particles ? particles->GetParamTexture(emitor->GetParamRow()) : nullptr;
+    values[0] = emitor->GetShaderParm();
+    values[1] = emitor->GetSize();
+    values[2] = emitor->GetStretch();
     return true;
 }
 
@@ -344,8 +345,9 @@ bool Pipeline::SkyDomeColor(FColor* out) const
     if (!sky || !sky->HasType(TYPEID_SKYDOMERENDERER))
         return false;
     const auto* dome = static_cast<const SkyDomeRenderer*>(sky);
-    const float k = dome->colorScale;
-    *out = FColor{dome->color.r * k, dome->color.g * k, dome->color.b * k, dome->color.a * k};
+    const float k = dome->GetColorScale();
+    const FColor& color = dome->GetColor();
+    *out = FColor{color.r * k, color.g * k, color.b * k, color.a * k};
     return true;
 }
 
@@ -380,9 +382,9 @@ bool Pipeline::OceanWorld(MaterialOceanWorld* out) const
     out->cameraFar = camera.m_fFarPlane;
     if (const SkyDomeRenderer* sky = SkyDomeOf(world)) {
         out->hasSkyDome = true;
-        out->skyColor = sky->color;
-        out->skyColorScale = sky->colorScale;
-        out->skyLightIntensity = sky->lightIntensity;
+        out->skyColor = sky->GetColor();
+        out->skyColorScale = sky->GetColorScale();
+        out->skyLightIntensity = sky->GetSkyLightIntensity();
         out->lightning = sky->GetLightningLight().active != 0;
         out->lightningFactor = sky->GetLightningLight().lightFactor;
     }

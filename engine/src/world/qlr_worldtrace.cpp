@@ -3,8 +3,8 @@
 // Candidates come from walks of the tree into lists that each call owns.
 #include <cmath>
 
-#include "standins/qlr_clipmodelstandin.h"
-#include "standins/qlr_terrainstandin.h"
+#include "world/qlr_terrain.h"
+#include "world/qlr_terrainblock.h"
 #include "world/qlr_tracebox.h"
 #include "world/qlr_world.h"
 #include "world/qlr_worldspatial.h"
@@ -570,40 +570,6 @@ uint World::VisEntities(const Vector3& eye, const Vector3& direction, float angl
         out[count++] = e;
     }
     return count;
-}
-
-} // namespace qlr
-
-// ---------------------------------------------------------------------------
-// The clip answers of the stand-in model (they fill a world trace record).
-
-namespace qlr {
-
-namespace {
-
-int StandInClip(int result, float fraction, BaseTrace* trace)
-{
-    if (result == 1 && fraction < trace->fraction) {
-        trace->fraction = fraction;
-        trace->contents = C_SOLID;
-        if (fraction <= 0.0f)
-            trace->startSolid = 1;
-    }
-    return result;
-}
-
-} // namespace
-
-int ClipModelStandIn::ClipMovement(Entity*, BaseTrace* trace)
-{
-    ++m_iMoveCalls;
-    return StandInClip(m_iMoveResult, m_fHitFraction, trace);
-}
-
-int ClipModelStandIn::ClipBox(Entity*, BaseTrace* trace)
-{
-    ++m_iBoxCalls;
-    return StandInClip(m_iBoxResult, 0.0f, trace);
 }
 
 } // namespace qlr
