@@ -88,6 +88,10 @@ template <class Operation> SweepReport RunAllocationSweep(Operation operation, i
         return std::make_pair(qlr::MemoryManager::GetTotalAllocations(), qlr::MemoryManager::GetTotalAllocated());
     };
 
+    // What a refusal's recovery flushes, left by earlier work (the scratch
+    // arrays of an earlier world pass, say), goes first: the first refusal
+    // would give it back and count it against the operation.
+    qlr::MemoryManager::Flush(0);
     auto before = totals();
     SweepOutcome expected = operation();
     if (!expected.result) {
