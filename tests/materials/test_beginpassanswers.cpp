@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "special_fixture.h"
+#include "class_fixture.h"
 
-using namespace special_fixture;
+using namespace class_fixture;
 
 namespace {
 
@@ -45,9 +45,9 @@ TEST_F(BeginPassAnswers, EachClassAnswersPerPass)
         {"WaterPool", "1111111"},        {"Particle", "0001111"},         {"ParticleSprite", "0001111"},
         {"ParticlePoint", "0001111"},    {"ParticleStreak", "0001111"},
     };
-    MaterialLightParams light;
-    light.position = Vector3(1, 2, 3);
-    light.radius = 10.0f;
+    FakeLight light;
+    light.params.position = Vector3(1, 2, 3);
+    light.params.radius = 10.0f;
     for (const auto& c : cases) {
         MaterialClass* cls = Class(c.cls);
         ASSERT_NE(cls, nullptr) << c.cls;
@@ -57,10 +57,10 @@ TEST_F(BeginPassAnswers, EachClassAnswersPerPass)
         for (uint pass = PASS_DEPTH; pass <= PASS_ENVIRONMENT; ++pass) {
             const auto type = static_cast<PassType>(pass);
             void* data = pass == PASS_SHADOWOMNI || pass == PASS_DIFFUSESPECULAR ? &light : nullptr;
-            cls->OnSet(nullptr, type);
-            cls->SetModel(nullptr, type, AsContext(&object));
-            got += std::to_string(cls->BeginPass(nullptr, type, m, data));
-            cls->OnUnset(nullptr, type);
+            cls->OnSet(host, type);
+            cls->SetModel(host, type, &object);
+            got += std::to_string(cls->BeginPass(host, type, m, data));
+            cls->OnUnset(host, type);
         }
         EXPECT_EQ(got, c.answers) << c.cls;
     }
@@ -70,8 +70,8 @@ TEST_F(BeginPassAnswers, EachClassAnswersPerPass)
     Material* dark = New("VolumetricLight");
     dark->SetScalar(volumetric->GetVariableIndex(CStr("intensity")), 0.0f);
     volumetric->OnMaterialFinalize(dark);
-    volumetric->OnSet(nullptr, PASS_AMBIENT);
-    EXPECT_EQ(volumetric->BeginPass(nullptr, PASS_AMBIENT, dark, nullptr), 0u);
+    volumetric->OnSet(host, PASS_AMBIENT);
+    EXPECT_EQ(volumetric->BeginPass(host, PASS_AMBIENT, dark, nullptr), 0u);
 }
 
 } // namespace

@@ -7,9 +7,9 @@
 #include "math/qlr_meshbuilder.h"
 #include "render/qlr_rendshader.h"
 #include "render/qlr_rendstate.h"
-#include "special_fixture.h"
+#include "class_fixture.h"
 
-using namespace special_fixture;
+using namespace class_fixture;
 
 namespace {
 

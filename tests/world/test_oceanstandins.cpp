@@ -15,7 +15,6 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_oceanmatdecal.h"
 #include "materials/qlr_oceanmatunderwater.h"
 #include "pipeline_fixture.h"
@@ -129,10 +128,8 @@ TEST_F(OceanStandInTest, WorldAnswersTheSeasClocksAndSky)
     world->SetSkyRenderer(sky);
     pipeline->BeginFrame(world, RENDER_NORMAL, 0, ViewFrustum());
 
-    const MaterialOceanHooks& hooks = GetMaterialOceanHooks();
-    ASSERT_NE(hooks.world, nullptr);
     MaterialOceanWorld out;
-    ASSERT_TRUE(hooks.world(pipeline.get(), &out));
+    ASSERT_TRUE(pipeline->OceanWorld(&out));
     EXPECT_DOUBLE_EQ(out.updateTime, 0.15);
     EXPECT_TRUE(out.hasWaterSurface);
     EXPECT_DOUBLE_EQ(out.waterTickCount, 2.5);
@@ -142,7 +139,7 @@ TEST_F(OceanStandInTest, WorldAnswersTheSeasClocksAndSky)
     EXPECT_FLOAT_EQ(out.skyLightIntensity, 0.75f);
     EXPECT_TRUE(out.lightning);
     EXPECT_FLOAT_EQ(out.lightningFactor, 3.0f);
-    EXPECT_FALSE(hooks.world(nullptr, &out));
+    EXPECT_FALSE(MaterialHost::Of(nullptr).OceanWorld(&out));
     world->SetSkyRenderer(nullptr);
 }
 
@@ -236,7 +233,6 @@ protected:
     void TearDown() override
     {
         SetLogSeamSink(previous, previousUser);
-        SetMaterialWaterHooks(MaterialWaterHooks());
         delete materials;
         Free();
     }
@@ -299,7 +295,7 @@ TEST_F(OceanStandInsTest, DecalMeshOfTheFrame)
         EXPECT_EQ(mesh->vertexBuffer, vb);
         EXPECT_EQ(mesh->indexBuffer, ib);
         EXPECT_EQ(mesh->meshFlags & 0xC00000u, c.flags);
-        EXPECT_EQ(GetMeshItemUserData(mesh), mesh->userData);
+        EXPECT_EQ(pipeline.MeshUserData(mesh), mesh->userData);
         const auto* registers = static_cast<const float*>(mesh->userData);
         EXPECT_FLOAT_EQ(registers[2 * 4 * 2], 2.0f); // the third decal's first register
     }
@@ -313,14 +309,8 @@ TEST_F(OceanStandInsTest, PipelineAnswersAboutTheSeaSunAndSky)
     PipelineDescription description = pipeline_fixture::SmallDescription();
     description.reflections = 2;
     Pipeline pipeline(nullptr, description);
-    const MaterialWaterHooks& hooks = GetMaterialWaterHooks();
-    ASSERT_TRUE(hooks.sea && hooks.sun && hooks.skyDomeColor && hooks.worldBox && hooks.reflections &&
-                hooks.reflectionTarget);
-    // The world's clock comes through the mesh hooks, as for the water pool.
-    const MaterialMeshHooks& mesh = GetMaterialMeshHooks();
-    ASSERT_TRUE(mesh.elapsedTime);
     MaterialSea sea;
-    EXPECT_FALSE(hooks.sea(&pipeline, &sea)); // no world yet
+    EXPECT_FALSE(pipeline.Sea(&sea)); // no world yet
 
     PlainWorld world;
     world.UpdateTimer(0.5, 10.0);
@@ -336,22 +326,22 @@ TEST_F(OceanStandInsTest, PipelineAnswersAboutTheSeaSunAndSky)
     world.SetSkyRenderer(sky);
     pipeline.BeginFrame(&world, RENDER_NORMAL, 0, ViewFrustum());
 
-    ASSERT_TRUE(hooks.sea(&pipeline, &sea));
+    ASSERT_TRUE(pipeline.Sea(&sea));
     EXPECT_TRUE(sea.hasWater && sea.isOcean);
     EXPECT_EQ(sea.heightMap, height);
     EXPECT_DOUBLE_EQ(sea.tickCount, 1.5);
     EXPECT_EQ(sea.oceanMaterial, ocean->GetMaterial());
-    EXPECT_NEAR(mesh.elapsedTime(&pipeline), 0.15, 1e-9);
+    EXPECT_NEAR(pipeline.ElapsedTime(), 0.15, 1e-9);
     FColor color{};
-    ASSERT_TRUE(hooks.skyDomeColor(&pipeline, &color));
+    ASSERT_TRUE(pipeline.SkyDomeColor(&color));
     EXPECT_FLOAT_EQ(color.r, 2.0f);
     EXPECT_FLOAT_EQ(color.b, 0.5f);
-    EXPECT_EQ(hooks.reflections(&pipeline), 2u);
-    EXPECT_EQ(hooks.reflectionTarget(&pipeline), nullptr); // not a default pipeline
+    EXPECT_EQ(pipeline.Reflections(), 2u);
+    EXPECT_EQ(pipeline.ReflectionTarget(), nullptr); // not a default pipeline
 
     // A water surface that is no ocean.
     world.SetWaterSurfaceRenderer(new StillWater());
-    ASSERT_TRUE(hooks.sea(&pipeline, &sea));
+    ASSERT_TRUE(pipeline.Sea(&sea));
     EXPECT_TRUE(sea.hasWater);
     EXPECT_FALSE(sea.isOcean);
     EXPECT_EQ(sea.heightMap, nullptr);

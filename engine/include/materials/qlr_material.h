@@ -21,7 +21,7 @@ namespace qlr {
 class MaterialClass;
 struct MaterialVarDef;
 class MaterialSystem;
-class Pipeline;
+class MaterialHost;
 class Texture;
 class Variable;
 struct IVariable;
@@ -308,8 +308,10 @@ public:
     // does not resolve.
     const IVariable* GetIVariable(const Variable* ref) const;
     // The entry to bind for a texture variable (special names replaced for
-    // this draw), or null for an empty slot.
-    const TextureMap* GetTextureMap(uint index, const Pipeline* pipeline, const void* texture) const;
+    // this draw as the host answers them; without a host an animation shows
+    // its first frame and the object's own cube and view are not asked
+    // for), or null for an empty slot.
+    const TextureMap* GetTextureMap(uint index, const MaterialHost* host, const void* texture) const;
 
     int CompareVariable(const Material* other, uint index) const;
     void CopyVariables(Material* dst) const;

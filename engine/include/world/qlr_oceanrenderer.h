@@ -1,5 +1,5 @@
-// The ocean renderer as the water material hooks read it: its material
-// (the sea's own) and its wave simulation. The sky subsystem's ocean
+// The ocean renderer as the pipeline reads it for the water classes: its
+// material (the sea's own) and its wave simulation. The sky subsystem's ocean
 // renderer implements it; until that subsystem exists the world manager
 // makes the stand-in's ("OceanRenderer").
 #pragma once

@@ -82,8 +82,9 @@ enum : uint {
     MCF_ENVMAP = 0x40,
 };
 
-// One drawn thing of a frame: world matrix, lighting and state.
-class QLR_API ModelContext {
+// One drawn thing of a frame: world matrix, lighting and state. The
+// material classes hold it as the object they draw.
+class QLR_API ModelContext : public DrawnObject {
 public:
     QLR_MEMORY_OPERATORS
     ModelContext() = default;
@@ -172,7 +173,10 @@ struct PipelineSet {
     uint job = 0xFFFFFFFFu;
 };
 
-class QLR_API Pipeline : public Module {
+// The pipeline is also the host of the material classes it draws with
+// (MaterialHost): it hands itself to their pass calls and answers what they
+// ask of its objects, mesh items, lights, targets and world.
+class QLR_API Pipeline : public Module, public MaterialHost {
     QLR_TYPE_INFO(Pipeline, Module, MODULE_PIPELINE)
 public:
     static constexpr uint OPAQUE_BIAS_SHIFT = 27;
@@ -338,6 +342,46 @@ public:
         return m_Sets[SET_ENVIRONMENT + group * MAX_ENVMAPS + slot];
     }
     PipelineSet& GetEnvironmentSetNoMap(uint group) { return m_Sets[SET_ENVIRONMENT_NOMAP + group]; }
+
+    // ---- What the material classes ask (MaterialHost) ------------------------------------
+    Instance* ObjectInstance(const DrawnObject* object) const override;
+    void WorldRows(const DrawnObject* object, float out[3][4]) const override;
+    Vector4 InstanceInfo(const DrawnObject* object) const override;
+    uint ObjectFlags(const DrawnObject* object) const override;
+    float Crossfade(const DrawnObject* object) const override;
+    const float* Bones(const DrawnObject* object, const IMesh* mesh, uint count) const override;
+    bool AmbientColors(const DrawnObject* object, MaterialAmbientColors* out) const override;
+    Vector3 AmbientDirection(const DrawnObject* object) const override;
+    Texture* EnvironmentCube(const DrawnObject* object) const override;
+    Texture* ObjectRenderTarget(const DrawnObject* object) const override;
+    Texture* CameraRenderTarget(const DrawnObject* object) const override;
+    bool SpriteSize(const DrawnObject* object, Vector2* out) const override;
+    uint MeshFlags(const IMesh* mesh) const override;
+    void* MeshUserData(const IMesh* mesh) const override;
+    bool DecalFade(const void* record, float* fade, float* lifeTime) const override;
+    bool Occluder(const void* record, AAB* box, Matrix43* placement) const override;
+    bool ParticleEmitter(const void* record, Texture** parameters, float values[3]) const override;
+    bool TerrainInfo(const void* record, MaterialTerrainInfo* out) const override;
+    bool PassLight(const void* passData, MaterialLightParams* out) const override;
+    bool LightExtras(const void* passData, MaterialLightExtras* out) const override;
+    bool DepthTextureDistance(uint* out) const override;
+    uint ViewRenderType() const override;
+    uint FrameCount() const override;
+    bool CameraMatrix(Matrix43* out) const override;
+    bool TargetSize(float* width, float* height) const override;
+    uint Reflections() const override;
+    bool Sun(MaterialSun* out) const override;
+    bool SunDirection(Vector3* out) const override;
+    double WorldTime() const override;
+    double ElapsedTime() const override;
+    bool FogParams(MaterialFogParams* out) const override;
+    float HeightFogAt(float height) const override;
+    bool Wind(float* power, Vector3* direction) const override;
+    bool WorldBox(AAB* out) const override;
+    bool Sea(MaterialSea* out) const override;
+    bool SkyLight(MaterialSkyLight* out) const override;
+    bool SkyDomeColor(FColor* out) const override;
+    bool OceanWorld(MaterialOceanWorld* out) const override;
 
 protected:
     struct LightRecord {

@@ -1,10 +1,11 @@
 // The sky dome as the world, the world manager, the sky natives and the
-// water material hooks use it: the presets applied to it, its own planets
-// and star observer, the light and fog it hands the world each outermost
-// pass, and what the water classes read of it (its colour and scale, the
-// light intensity above and the lightning light). The sky subsystem's sky
-// dome renderer implements it; until that subsystem exists the world
-// manager makes the stand-in's ("SkyDomeRenderer").
+// pipeline (for the water classes it hosts) use it: the presets applied to
+// it, its own planets and star observer, the light and fog it hands the
+// world each outermost pass, and what the water classes read of it (its
+// colour and scale, the light intensity above and the lightning light).
+// The sky subsystem's sky dome renderer implements it; until that
+// subsystem exists the world manager makes the stand-in's
+// ("SkyDomeRenderer").
 #pragma once
 
 #include <cstddef>

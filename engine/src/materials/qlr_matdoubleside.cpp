@@ -80,9 +80,9 @@ void MatDoubleSideDX9::OnMaterialFinalize(Material* material)
     material->ClearFlags(MF_CULLING);
 }
 
-uint MatDoubleSideDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+uint MatDoubleSideDX9::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
-    MatVertexLitPerpixDX9::BeginPass(pipeline, pass, material, passData);
+    MatVertexLitPerpixDX9::BeginPass(host, pass, material, passData);
     Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
     if (!r || !(pass == PASS_AMBIENT || pass == PASS_AMBIENTDEPTH || pass == PASS_DIFFUSESPECULAR))
         return r ? 1 : 0;

@@ -7,7 +7,6 @@
 
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matmeshhooks.h"
 #include "math/qlr_meshbuilder.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
@@ -31,48 +30,6 @@ constexpr uint FLAGS = (1u << 17) | (1u << 18) | (1u << 19);
 
 } // namespace
 
-OccluderMat::OccluderMat(const OccluderMat& other) : MaterialClass(other)
-{
-    *this = other;
-}
-
-OccluderMat& OccluderMat::operator=(const OccluderMat& other)
-{
-    if (this == &other)
-        return *this;
-    MaterialClass::operator=(other);
-    if (other.m_pVS)
-        other.m_pVS->AddRef();
-    if (other.m_pPS)
-        other.m_pPS->AddRef();
-    if (other.m_pBox)
-        other.m_pBox->AddRef();
-    ReleaseHandles();
-    m_pVS = other.m_pVS;
-    m_pPS = other.m_pPS;
-    m_pBox = other.m_pBox;
-    m_iDeclaration = other.m_iDeclaration;
-    return *this;
-}
-
-OccluderMat::~OccluderMat()
-{
-    ReleaseHandles();
-}
-
-void OccluderMat::ReleaseHandles()
-{
-    if (m_pBox)
-        m_pBox->Release();
-    if (m_pVS)
-        m_pVS->Release();
-    if (m_pPS)
-        m_pPS->Release();
-    m_pBox = nullptr;
-    m_pVS = nullptr;
-    m_pPS = nullptr;
-}
-
 bool OccluderMat::HasType(CStr type) const
 {
     return type.cstr() && std::strcmp(type.cstr(), "OccluderMat") == 0;
@@ -85,17 +42,17 @@ bool OccluderMat::IsCompatible(const MaterialDescription& description)
 
 int OccluderMat::OnInit(TiXmlElement*)
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return 0;
-    ReleaseHandles();
+    m_pBox.Reset(nullptr);
     VertexDeclaration d;
     d.Append(0, DECLTYPE_FLOAT3, DECLUSAGE_POSITION, 0);
     d.End();
     m_iDeclaration = renderer->CreateVertexDeclaration(d);
-    m_pVS = static_cast<VertexShader*>(renderer->GetShader(CStr("vs_occluder"), PROFILE_VS_3_0, nullptr, 0));
-    m_pPS = static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0));
-    m_pBox = renderer->CreateVertexBuffer(BOX_USAGE, BOX_VERTICES, VERTEX_STRIDE, CStr("OccluderMat"));
+    m_pVS.Reset(static_cast<VertexShader*>(renderer->GetShader(CStr("vs_occluder"), PROFILE_VS_3_0, nullptr, 0)));
+    m_pPS.Reset(static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0)));
+    m_pBox.Reset(renderer->CreateVertexBuffer(BOX_USAGE, BOX_VERTICES, VERTEX_STRIDE, CStr("OccluderMat")));
     if (m_pBox) {
         if (void* bytes = m_pBox->Lock(0, BOX_VERTICES, 0)) {
             // The cube from -1 to 1: the unit box twice over, unindexed.
@@ -118,9 +75,9 @@ void OccluderMat::OnMaterialFinalize(Material* material)
     material->SetSortBias(SORT_BIAS);
 }
 
-void OccluderMat::OnSet(Pipeline*, PassType)
+void OccluderMat::OnSet(const MaterialHost*, PassType)
 {
-    Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
     namespace gfx = plat::gfx9;
@@ -144,14 +101,14 @@ void OccluderMat::OnSet(Pipeline*, PassType)
     r->SetVertexShaderConstantF(20, &m_pSystem->GetMatrix34(MV_VIEWTRANS_MATRIX).m[0][0], 3);
 }
 
-void OccluderMat::RenderPass(Pipeline*, PassType, Material*, IMesh* mesh, void*)
+void OccluderMat::RenderPass(const MaterialHost* host, PassType, Material*, IMesh* mesh, void*)
 {
-    Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
-    const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
-    const void* record = GetMeshItemUserData(mesh);
+    const MaterialHost& world = MaterialHost::Of(host);
+    Renderer* r = RendererOf(m_pSystem);
+    const void* record = world.MeshUserData(mesh);
     AAB box;
     Matrix43 placement;
-    if (!r || !mesh || !record || !hooks.occluder || !hooks.occluder(record, &box, &placement))
+    if (!r || !mesh || !record || !world.Occluder(record, &box, &placement))
         return;
     const Matrix34 rows(placement);
     float data[3][4];

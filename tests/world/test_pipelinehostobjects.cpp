@@ -13,14 +13,10 @@ using namespace qlr;
 
 namespace {
 
-TEST(LitObjectHooks, ObjectConstantsAndBonesFromThePool)
+TEST(PipelineHostObjects, ObjectConstantsAndBonesFromThePool)
 {
     Pipeline pipeline{nullptr, pipeline_fixture::SmallDescription(8, 8, 128)};
     pipeline.BeginFrame(nullptr, RENDER_NORMAL, 0, ViewFrustum());
-    const MaterialObjectHooks& hooks = GetMaterialObjectHooks();
-    ASSERT_NE(hooks.bones, nullptr);
-    ASSERT_NE(hooks.worldRows, nullptr);
-    ASSERT_NE(hooks.instanceInfo, nullptr);
 
     // The first object takes 100 matrices, so the second's start at 100.
     ASSERT_NE(pipeline.BeginObject(nullptr, 0, nullptr, 0, 100), nullptr);
@@ -32,7 +28,7 @@ TEST(LitObjectHooks, ObjectConstantsAndBonesFromThePool)
     IMesh mesh{};
     mesh.firstMatrix = 5;
     mesh.matrixCount = 2;
-    const float* bones = hooks.bones(&pipeline, object, &mesh, 2);
+    const float* bones = pipeline.Bones(object, &mesh, 2);
     ASSERT_NE(bones, nullptr);
     // Matrix 105 of the pool: the object's first plus the mesh's first.
     IMesh first{};
@@ -41,16 +37,16 @@ TEST(LitObjectHooks, ObjectConstantsAndBonesFromThePool)
     EXPECT_EQ(bones - &pipeline.GetMatrix(base, &first)->m[0][0], 105 * 12);
     // Past the pool's end: nothing.
     mesh.firstMatrix = 27;
-    EXPECT_EQ(hooks.bones(&pipeline, object, &mesh, 2), nullptr);
+    EXPECT_EQ(pipeline.Bones(object, &mesh, 2), nullptr);
 
     float block[4][4] = {};
-    GetMaterialObjectRows(object, block);
+    GetMaterialObjectRows(&pipeline, object, block);
     EXPECT_EQ(block[0][0], 1.0f); // identity rows
     EXPECT_EQ(block[1][1], 1.0f);
     EXPECT_EQ(block[3][0], 1.0f);
     EXPECT_EQ(block[3][3], 4.0f);
-    EXPECT_EQ(hooks.flags(object), uint(MCF_CROSSFADE1));
-    EXPECT_EQ(hooks.crossfade(object), 0.75f);
+    EXPECT_EQ(pipeline.ObjectFlags(object), uint(MCF_CROSSFADE1));
+    EXPECT_EQ(pipeline.Crossfade(object), 0.75f);
 }
 
 } // namespace

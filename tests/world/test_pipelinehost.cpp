@@ -10,7 +10,6 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_matobject.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendrendertarget.h"
@@ -62,7 +61,7 @@ public:
     VObjectInstance* AllocInstance(Entity* entity, CStr) override { return new ScreenInstance(this, entity); }
 };
 
-class MaterialHooksTest : public qlr_test::WorldTest {
+class PipelineHostTest : public qlr_test::WorldTest {
 protected:
     void SetUp() override
     {
@@ -123,7 +122,7 @@ protected:
     Pipeline pipeline{nullptr, pipeline_fixture::SmallDescription(8, 8, 8)};
 };
 
-TEST_F(MaterialHooksTest, NearestCubeIsTheObjectsEnvironmentMap)
+TEST_F(PipelineHostTest, NearestCubeIsTheObjectsEnvironmentMap)
 {
     Texture* cubeTexture = new PlainTexture("cube");
     MEnvMap map;
@@ -144,7 +143,7 @@ TEST_F(MaterialHooksTest, NearestCubeIsTheObjectsEnvironmentMap)
     passed->Release();
 }
 
-TEST_F(MaterialHooksTest, RenderTargetIsTheObjectsWidgetOrTheClearColour)
+TEST_F(PipelineHostTest, RenderTargetIsTheObjectsWidgetOrTheClearColour)
 {
     Draw();
     EXPECT_EQ(Map(V_TARGET), clear);
@@ -156,7 +155,7 @@ TEST_F(MaterialHooksTest, RenderTargetIsTheObjectsWidgetOrTheClearColour)
     widget->Release();
 }
 
-TEST_F(MaterialHooksTest, RenderViewIsTheCamerasTargetThenTheCapturedView)
+TEST_F(PipelineHostTest, RenderViewIsTheCamerasTargetThenTheCapturedView)
 {
     // No camera target: the copy of the current render target.
     renderer->BeginScene();
@@ -179,23 +178,21 @@ TEST_F(MaterialHooksTest, RenderViewIsTheCamerasTargetThenTheCapturedView)
 
 // The surface classes read the drawn object's rows, flags and ambient light
 // and a light's projected texture through the world's answers.
-TEST_F(MaterialHooksTest, ObjectAndLightAnswersComeFromTheContextAndTheLight)
+TEST_F(PipelineHostTest, ObjectAndLightAnswersComeFromTheContextAndTheLight)
 {
     ModelContext* object = Draw();
     object->SetFlags(MCF_SHADOWRECEIVER);
     object->SetInstanceInfo() = Vector4(1.0f, 2.0f, 3.0f, 4.0f);
-    const MaterialObjectHooks& hooks = GetMaterialObjectHooks();
-    ASSERT_TRUE(hooks.worldRows && hooks.instanceInfo && hooks.flags && hooks.ambientColors && hooks.lightExtras);
     float rows[4][4] = {};
-    GetMaterialObjectRows(object, rows);
+    GetMaterialObjectRows(&pipeline, object, rows);
     for (uint r = 0; r < 3; ++r)
         for (uint c = 0; c < 4; ++c)
             EXPECT_EQ(rows[r][c], object->GetWorldMatrix().m[r][c]) << r << c;
     EXPECT_EQ(rows[3][0], 1.0f);
     EXPECT_EQ(rows[3][3], 4.0f);
-    EXPECT_EQ(hooks.flags(object) & MATERIAL_OBJECT_SHADOWRECEIVER, MATERIAL_OBJECT_SHADOWRECEIVER);
+    EXPECT_EQ(pipeline.ObjectFlags(object) & MATERIAL_OBJECT_SHADOWRECEIVER, MATERIAL_OBJECT_SHADOWRECEIVER);
     MaterialAmbientColors colors;
-    ASSERT_TRUE(hooks.ambientColors(&pipeline, object, &colors));
+    ASSERT_TRUE(pipeline.AmbientColors(object, &colors));
     EXPECT_EQ(colors.diffuse.r, pipeline.GetAmbientLight(object).diffuse.r);
     EXPECT_EQ(colors.specular.g, pipeline.GetAmbientLight(object).specular.g);
 
@@ -205,50 +202,47 @@ TEST_F(MaterialHooksTest, ObjectAndLightAnswersComeFromTheContextAndTheLight)
     light.SetLightCube(cookie);
     light.orientation.m[2][3] = 9.0f;
     MaterialLightExtras extras;
-    ASSERT_TRUE(hooks.lightExtras(&pipeline, &light, &extras));
+    ASSERT_TRUE(pipeline.LightExtras(&light, &extras));
     EXPECT_EQ(extras.projected, cookie);
     EXPECT_EQ(extras.projection[2][3], 9.0f);
     EXPECT_FALSE(extras.shadowed); // the light has no slot in this pipeline
-    EXPECT_FALSE(hooks.lightExtras(&pipeline, nullptr, &extras));
+    EXPECT_FALSE(pipeline.LightExtras(nullptr, &extras));
     cookie->Release();
 }
 
 // The water pool reads the frame, the world's time, wind and sky dome, the
 // target, the frame's sun and the terrain it lies on.
-TEST_F(MaterialHooksTest, WaterAnswersComeFromThePipelineItsWorldAndTheTerrain)
+TEST_F(PipelineHostTest, WaterAnswersComeFromThePipelineItsWorldAndTheTerrain)
 {
-    const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
-    ASSERT_TRUE(hooks.frameCount && hooks.elapsedTime && hooks.wind && hooks.skyLight && hooks.targetSize &&
-                hooks.sunDirection && hooks.terrain);
     float power = 0.0f;
     Vector3 direction(0, 0, 0);
     MaterialSkyLight sky;
     // Before its first frame the pipeline has no world and no sun record.
-    EXPECT_FALSE(hooks.wind(&pipeline, &power, &direction));
-    EXPECT_FALSE(hooks.sunDirection(&pipeline, &direction));
-    EXPECT_FALSE(hooks.skyLight(nullptr, &sky));
+    EXPECT_FALSE(pipeline.Wind(&power, &direction));
+    EXPECT_FALSE(pipeline.SunDirection(&direction));
+    EXPECT_FALSE(MaterialHost::Of(nullptr).SkyLight(&sky));
 
     world->SetWindPower(2.0f, 0.0f, 0.0f);
     Draw();
-    EXPECT_EQ(hooks.frameCount(&pipeline), pipeline.GetFrameCount());
-    EXPECT_EQ(hooks.elapsedTime(&pipeline), world->GetElapsedTime());
-    ASSERT_TRUE(hooks.wind(&pipeline, &power, &direction));
+    EXPECT_EQ(pipeline.FrameCount(), pipeline.GetFrameCount());
+    EXPECT_EQ(pipeline.ElapsedTime(), world->GetElapsedTime());
+    ASSERT_TRUE(pipeline.Wind(&power, &direction));
     EXPECT_FLOAT_EQ(power, 2.0f);
     EXPECT_FLOAT_EQ(direction.x, 1.0f);
     float w = 0.0f, h = 0.0f;
-    ASSERT_TRUE(hooks.targetSize(&pipeline, &w, &h));
+    ASSERT_TRUE(pipeline.TargetSize(&w, &h));
     EXPECT_EQ(w, 1280.0f);
     EXPECT_EQ(h, 720.0f);
-    ASSERT_TRUE(hooks.sunDirection(&pipeline, &direction));
+    ASSERT_TRUE(pipeline.SunDirection(&direction));
     EXPECT_EQ(direction.z, pipeline.GetAmbientLight().direction.z);
     // No sky dome, no sky light; with one, its intensity and lightning.
-    EXPECT_FALSE(hooks.skyLight(&pipeline, &sky));
+    EXPECT_FALSE(pipeline.SkyLight(&sky));
     auto* dome = new StandInSkyDomeRenderer();
     dome->lightIntensity = 0.5f;
     dome->lightning.active = 1;
     dome->lightning.lightFactor = 3.0f;
     world->SetSkyRenderer(dome);
-    ASSERT_TRUE(hooks.skyLight(&pipeline, &sky));
+    ASSERT_TRUE(pipeline.SkyLight(&sky));
     EXPECT_EQ(sky.intensity, 0.5f);
     EXPECT_TRUE(sky.flash);
     EXPECT_EQ(sky.flashFactor, 3.0f);
@@ -258,7 +252,7 @@ TEST_F(MaterialHooksTest, WaterAnswersComeFromThePipelineItsWorldAndTheTerrain)
     terrain.Build(Vector3(10, 20, 0), 64, 32, 2.0f);
     terrain.SetHeightTexture(clear);
     MaterialTerrainInfo info;
-    ASSERT_TRUE(hooks.terrain(&terrain, &info));
+    ASSERT_TRUE(pipeline.TerrainInfo(&terrain, &info));
     EXPECT_EQ(info.heightTexture, clear);
     EXPECT_EQ(info.width, 65.0f);
     EXPECT_EQ(info.box.max.x, 138.0f);

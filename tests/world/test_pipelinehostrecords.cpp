@@ -7,9 +7,9 @@
 
 #include <cstring>
 
+#include "materials/qlr_matdecal.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_matoccluder.h"
 #include "render/qlr_texture.h"
 #include "standins/qlr_particlebatchmesh.h"
@@ -26,7 +26,7 @@ using namespace qlr;
 
 namespace {
 
-class SpecialMaterialHooksTest : public ::testing::Test, protected ShaderRoot {
+class PipelineHostRecordsTest : public ::testing::Test, protected ShaderRoot {
 protected:
     void SetUp() override
     {
@@ -36,14 +36,13 @@ protected:
     }
     void TearDown() override
     {
-        SetMaterialMeshHooks(MaterialMeshHooks());
         delete materials;
         Free();
     }
     MaterialSystem* materials = nullptr;
 };
 
-TEST_F(SpecialMaterialHooksTest, OccluderMaterialIsMadeOnceWithItsClass)
+TEST_F(PipelineHostRecordsTest, OccluderMaterialIsMadeOnceWithItsClass)
 {
     PlainWorld world;
     ASSERT_TRUE(materials->AddMaterialClass(new OccluderMat(materials)));
@@ -65,7 +64,7 @@ TEST_F(SpecialMaterialHooksTest, OccluderMaterialIsMadeOnceWithItsClass)
 
 // Every occluder of every frame asks for the material: a world looks the
 // class up by name once, and does not look for a missing class again.
-TEST_F(SpecialMaterialHooksTest, TheOccluderClassIsLookedUpOnce)
+TEST_F(PipelineHostRecordsTest, TheOccluderClassIsLookedUpOnce)
 {
     PlainWorld world;
     for (int frame = 0; frame < 3; ++frame)
@@ -79,13 +78,11 @@ TEST_F(SpecialMaterialHooksTest, TheOccluderClassIsLookedUpOnce)
     EXPECT_EQ(later.GetOccluderMat(), m);
 }
 
-TEST_F(SpecialMaterialHooksTest, PipelineAnswersForItsMeshItems)
+TEST_F(PipelineHostRecordsTest, PipelineAnswersForItsMeshItems)
 {
     PipelineDescription description;
     description.depthTextureDistance = 500;
     Pipeline pipeline(nullptr, description);
-    const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
-    ASSERT_TRUE(hooks.depthTextureDistance && hooks.decalFade && hooks.occluder && hooks.renderType);
 
     MeshItem item{};
     WorldOccluder occluder;
@@ -94,43 +91,55 @@ TEST_F(SpecialMaterialHooksTest, PipelineAnswersForItsMeshItems)
     occluder.transform.m[3] = Vector3(4, 5, 6);
     item.meshFlags = 0x20;
     item.userData = &occluder;
-    EXPECT_EQ(GetMeshItemFlags(&item), 0x20u);
-    EXPECT_EQ(GetMeshItemUserData(&item), &occluder);
+    EXPECT_EQ(pipeline.MeshFlags(&item), 0x20u);
+    EXPECT_EQ(pipeline.MeshUserData(&item), &occluder);
     AAB box;
     Matrix43 placement;
-    ASSERT_TRUE(hooks.occluder(&occluder, &box, &placement));
+    ASSERT_TRUE(pipeline.Occluder(&occluder, &box, &placement));
     EXPECT_EQ(box.max.z, 3.0f);
     EXPECT_TRUE(placement == occluder.transform);
 
     uint distance = 0;
-    ASSERT_TRUE(hooks.depthTextureDistance(&pipeline, &distance));
+    ASSERT_TRUE(pipeline.DepthTextureDistance(&distance));
     EXPECT_EQ(distance, 500u);
-    // No engine, so no engine pipeline.
-    EXPECT_FALSE(hooks.depthTextureDistance(nullptr, &distance));
-    EXPECT_EQ(hooks.depthTexture(&pipeline), nullptr); // not a default pipeline
+    // A decal material without a distance of its own takes the one of the
+    // engine's pipeline, which the classes reach through the engine: none
+    // while the engine has no pipeline.
+    MatDecal decals(materials);
+    auto finalized = [&] {
+        Material* m = new Material(materials, "decal");
+        EXPECT_TRUE(m->SetMaterialClass(&decals));
+        decals.OnMaterialFinalize(m);
+        const int distance = m->GetMaxDistance();
+        m->Release();
+        return distance;
+    };
+    EXPECT_EQ(finalized(), 0x7FFFFFFF);
+    engine->pipeline = &pipeline;
+    EXPECT_EQ(finalized(), 500);
+    engine->pipeline = nullptr;
+    EXPECT_EQ(pipeline.DepthTexture(), nullptr); // not a default pipeline
 
     Decal decal(DECAL_STATIC, nullptr, nullptr, 0);
     decal.SetParms(2.5f);
     decal.SetLifeTime(1.25f);
     float fade = 0.0f, life = 0.0f;
-    ASSERT_TRUE(hooks.decalFade(&decal, &fade, &life));
+    ASSERT_TRUE(pipeline.DecalFade(&decal, &fade, &life));
     EXPECT_FLOAT_EQ(fade, 2.5f);
     EXPECT_FLOAT_EQ(life, 1.25f);
 }
 
-TEST_F(SpecialMaterialHooksTest, ParticleBatchCarriesItsEmitterToTheMaterials)
+TEST_F(PipelineHostRecordsTest, ParticleBatchCarriesItsEmitterToTheMaterials)
 {
     PipelineDescription description;
     Pipeline pipeline(nullptr, description);
     pipeline.SetTargetExtents(640.0f, 480.0f);
-    const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
-    ASSERT_TRUE(hooks.particleEmitter && hooks.cameraMatrix && hooks.targetSize);
 
     // A streak batch of five particles (thirty triangles) from byte 96.
     MeshItem item{};
     StandInEmitorDef emitor{7, 1.5f, 3.0f, 0.25f};
     FillParticleBatchMesh(item, ParticleBatchKind::Streak, nullptr, 96, 30, &emitor);
-    EXPECT_EQ(GetMeshItemUserData(&item), &emitor);
+    EXPECT_EQ(pipeline.MeshUserData(&item), &emitor);
     EXPECT_EQ(item.primitiveType, 4);
     EXPECT_EQ(item.vertexStride, 32);
     EXPECT_EQ(item.instanceStreamOffset, 96u);
@@ -143,7 +152,7 @@ TEST_F(SpecialMaterialHooksTest, ParticleBatchCarriesItsEmitterToTheMaterials)
     Texture* parameters = reinterpret_cast<Texture*>(1);
     float values[3] = {};
     ParticleSystem::SetCurrent(nullptr);
-    ASSERT_TRUE(hooks.particleEmitter(&emitor, &parameters, values));
+    ASSERT_TRUE(pipeline.ParticleEmitter(&emitor, &parameters, values));
     EXPECT_EQ(parameters, nullptr); // no particle system, no table
     EXPECT_EQ(values[0], 1.5f);
     EXPECT_EQ(values[1], 3.0f);
@@ -157,21 +166,21 @@ TEST_F(SpecialMaterialHooksTest, ParticleBatchCarriesItsEmitterToTheMaterials)
         EXPECT_FALSE(table.Set(ParticleParameterTextures::COUNT, gray));
         particles.SetParameterTextures(&table);
         ParticleSystem::SetCurrent(&particles);
-        ASSERT_TRUE(hooks.particleEmitter(&emitor, &parameters, values));
+        ASSERT_TRUE(pipeline.ParticleEmitter(&emitor, &parameters, values));
         EXPECT_EQ(parameters, gray);
         emitor.parameterTexture = 8;
-        ASSERT_TRUE(hooks.particleEmitter(&emitor, &parameters, values));
+        ASSERT_TRUE(pipeline.ParticleEmitter(&emitor, &parameters, values));
         EXPECT_EQ(parameters, nullptr);
         ParticleSystem::SetCurrent(previous);
     }
 
     Matrix43 camera(false);
-    EXPECT_FALSE(hooks.cameraMatrix(nullptr, &camera));
-    ASSERT_TRUE(hooks.cameraMatrix(&pipeline, &camera));
+    EXPECT_FALSE(MaterialHost::Of(nullptr).CameraMatrix(&camera));
+    ASSERT_TRUE(pipeline.CameraMatrix(&camera));
     EXPECT_TRUE(camera == pipeline.GetCameraMatrix());
     float w = 0.0f, h = 0.0f;
-    EXPECT_FALSE(hooks.targetSize(nullptr, &w, &h));
-    ASSERT_TRUE(hooks.targetSize(&pipeline, &w, &h));
+    EXPECT_FALSE(MaterialHost::Of(nullptr).TargetSize(&w, &h));
+    ASSERT_TRUE(pipeline.TargetSize(&w, &h));
     EXPECT_EQ(w, 640.0f);
     EXPECT_EQ(h, 480.0f);
 }
