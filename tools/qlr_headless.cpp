@@ -315,7 +315,7 @@ int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std:
             models.push_back(model);
             bool lit = model->GetNumLODs() != 0 && model->GetNumMaterials() != 0;
             for (uint m = 0; lit && m < model->GetNumMaterials(); ++m) {
-                const Material* material = model->GetMaterial(m);
+                const Material* material = AsMaterial(model->GetMaterial(m));
                 const MaterialClass* cls = material ? material->GetMaterialClass() : nullptr;
                 lit = cls && std::strcmp(cls->GetName(), "GenericVertexlit") == 0;
             }
@@ -964,7 +964,7 @@ int main(int argc, char** argv)
                     buoy->IsLoading()
                         ? nullptr
                         : holder->SetObject(buoy, "$remap 'materials/harbour/pier' 'materials/harbour/water'");
-                const Material* shown = instance ? instance->GetMaterial(0) : nullptr;
+                const Material* shown = instance ? AsMaterial(instance->GetMaterial(0)) : nullptr;
                 LogF(0, "model %s: %u levels, %u skins, the remapped instance on skin %u shows %s",
                      buoy->GetName().cstr(), buoy->GetNumLODs(), buoy->GetNumSkins(),
                      instance ? instance->GetSkinIndex() : 0xFFFFu, shown && shown->GetName() ? shown->GetName() : "");

@@ -2,7 +2,7 @@
 // of a trace against one entity (its body, its visual object or its box).
 #include "materials/qlr_material.h"
 #include "physics_fixture.h"
-#include "standins/qlr_clipmodelstandin.h"
+#include "world/qlr_clipmodelstandin.h"
 #include "world/qlr_brush.h"
 #include "world/qlr_worldrenderers.h"
 
@@ -216,7 +216,7 @@ TEST_F(ClipTest, ABoxHitTakesTheObjectsMaterial)
     public:
         using ClipModelStandIn::ClipModelStandIn;
         uint GetNumMaterials() const override { return 1; }
-        Material* GetMaterial(uint, uint i) const override { return i == 0 ? surface : nullptr; }
+        SkinMaterial* GetMaterial(uint, uint i) const override { return i == 0 ? surface : nullptr; }
         Material* surface = nullptr;
     };
     Skinned model(AAB(-16, -16, -16, 16, 16, 16));

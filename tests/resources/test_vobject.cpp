@@ -21,9 +21,6 @@ TEST(VObject, FreshObjectsAndInstancesHaveTheirDefaults)
     EXPECT_TRUE(object.HasType(2001));
     EXPECT_TRUE(object.HasType(0));
     EXPECT_STREQ(object.GetTypeName(), "VObject");
-    Matrix43 pivot(true);
-    EXPECT_FALSE(object.MultiplyPivot(nullptr, 0, pivot));
-    EXPECT_EQ(object.UpdateAnim(nullptr, nullptr, 0.0f, 0, nullptr), 1);
 
     VObjectInstance* instance = object.AllocInstance(nullptr, CStr("ignored"));
     ASSERT_NE(instance, nullptr);
@@ -85,7 +82,7 @@ TEST(VObject, RemovingInteractionsMarksThemStaleWhenAsked)
     alignas(16) static char map[64];
     for (bool markDirty : {false, true}) {
         instance->ClearFlags(VIF_INTERACTIONSDIRTY);
-        instance->SetEnvMap(reinterpret_cast<MEnvMap*>(map));
+        instance->SetEnvMap(reinterpret_cast<InstanceEnvMap*>(map));
         instance->RemoveAllInteractions(markDirty);
         EXPECT_EQ(instance->InteractionsAreDirty(), markDirty);
         EXPECT_EQ(instance->GetEnvMap(), nullptr);

@@ -11,6 +11,7 @@
 #include "scriptapi_fixture.h"
 #include "standins/qlr_standins.h"
 #include "world/qlr_entity.h"
+#include "world/qlr_worldvisualinstance.h"
 
 using namespace qlr;
 using namespace qlr_test;
@@ -131,9 +132,9 @@ public:
 // A visual object whose instances keep the widget they render into.
 class ScreenObject : public VObject {
 public:
-    class ScreenInstance : public VObjectInstance {
+    class ScreenInstance : public VObjectInstance, public WorldVisualInstance {
     public:
-        ScreenInstance(VObject* object, Entity* entity) : VObjectInstance(object, entity) {}
+        ScreenInstance(VObject* object, VObjectOwner* owner) : VObjectInstance(object, owner) {}
         void SetRTTexture(RTTextureWidget* widget) override
         {
             target = widget;
@@ -142,7 +143,7 @@ public:
         RTTextureWidget* target = nullptr;
         int calls = 0;
     };
-    VObjectInstance* AllocInstance(Entity* entity, CStr) override { return new ScreenInstance(this, entity); }
+    VObjectInstance* AllocInstance(VObjectOwner* owner, CStr) override { return new ScreenInstance(this, owner); }
 };
 
 class WidgetNativesTest : public ScriptAPITest {

@@ -17,7 +17,7 @@ class QLR_API VSpriteInstance : public VObjectInstance {
     QLR_TYPE_INFO(VSpriteInstance, VObjectInstance, TYPEID_VSPRITEINSTANCE)
 public:
     VSpriteInstance() = default;
-    VSpriteInstance(VObject* object, Entity* entity) : VObjectInstance(object, entity) {}
+    VSpriteInstance(VObject* object, VObjectOwner* owner) : VObjectInstance(object, owner) {}
 
     const Vector2& GetSize() const { return m_Size; }
     void SetSize(const Vector2& size) { m_Size = size; }
@@ -38,7 +38,7 @@ class QLR_API ParticleEffectInstance : public VObjectInstance, public CallRecord
 public:
     ParticleEffectInstance() = default;
     // Joins the effect like any instance and copies its emitters' values.
-    ParticleEffectInstance(ParticleEffect* effect, Entity* entity);
+    ParticleEffectInstance(ParticleEffect* effect, VObjectOwner* owner);
     ~ParticleEffectInstance() override;
     ParticleEffectInstance(const ParticleEffectInstance&) = delete;
     ParticleEffectInstance& operator=(const ParticleEffectInstance&) = delete;

@@ -99,7 +99,7 @@ public:
     bool GetParm(uint emitter, uint parm, IVariable* value);
 
     // A particle effect instance with the emitters' values.
-    VObjectInstance* AllocInstance(Entity* entity, CStr name) override;
+    VObjectInstance* AllocInstance(VObjectOwner* owner, CStr name) override;
 
 private:
     struct Emitor {

@@ -8,6 +8,7 @@
 
 #include "resources/qlr_vobject.h"
 #include "world/qlr_decal.h"
+#include "world/qlr_worldvisual.h"
 
 namespace qlr {
 
@@ -37,7 +38,7 @@ public:
 // (columns + 1 by rows + 1), square cells, the valid cell bounds and one
 // decal list of at most 256 decals. Sample (i, j) lies at (i * cell size,
 // j * cell size, height scale * sample - 32768).
-class QLR_API DecalTerrain : public VObject {
+class QLR_API DecalTerrain : public VObject, public WorldVisual {
 public:
     static constexpr uint TYPE_ID = 2009;
     static constexpr uint MAX_DECALS = 256;

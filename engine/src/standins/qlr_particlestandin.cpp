@@ -86,15 +86,15 @@ bool ParticleEffect::GetParm(uint emitter, uint parm, IVariable* value)
     return parms && parms->Get(parm, value);
 }
 
-VObjectInstance* ParticleEffect::AllocInstance(Entity* entity, CStr)
+VObjectInstance* ParticleEffect::AllocInstance(VObjectOwner* owner, CStr)
 {
-    return new ParticleEffectInstance(this, entity);
+    return new ParticleEffectInstance(this, owner);
 }
 
 // --- its instance
 
-ParticleEffectInstance::ParticleEffectInstance(ParticleEffect* effect, Entity* entity)
-    : VObjectInstance(effect, entity)
+ParticleEffectInstance::ParticleEffectInstance(ParticleEffect* effect, VObjectOwner* owner)
+    : VObjectInstance(effect, owner)
 {
     for (uint i = 0; effect && i < effect->GetNumEmitors(); ++i)
         m_Emitors.Insert(new EmitorParms(*effect->GetEmitorParms(i)));

@@ -28,6 +28,7 @@
 #include "world/qlr_light.h"
 #include "world/qlr_skystandins.h"
 #include "world/qlr_world.h"
+#include "world/qlr_worldvisualinstance.h"
 
 namespace qlr {
 
@@ -80,7 +81,8 @@ void InstallMaterialDrawHooks()
     };
     // "$rendertarget": the texture of the render-target widget the object shows.
     hooks.objectRenderTarget = [](const ModelContext* context) -> Texture* {
-        return context->GetInstance() ? context->GetInstance()->GetRTTexture() : nullptr;
+        WorldVisualInstance* instance = WorldVisualInstance::Of(context->GetInstance());
+        return instance ? instance->GetRTTexture() : nullptr;
     };
     // "$renderview": the target of the world camera the object shows.
     hooks.cameraRenderTarget = [](const Pipeline* pipeline, const ModelContext* context) -> Texture* {
@@ -669,7 +671,8 @@ ModelContext* Pipeline::BeginObjectInternal(uint index, Entity* entity, int, SAr
     object->m_pInstance = instance;
     object->m_fCrossfade = 0.0f;
     if (instance && instance->NeedEnvMap()) {
-        MEnvMap* map = instance->GetEnvMap();
+        // The instance keeps the world's record (MEnvMap) it was given.
+        MEnvMap* map = static_cast<MEnvMap*>(instance->GetEnvMap());
         if (!map && m_pWorld) {
             // The map nearest to the entity; the instance keeps it (or none,
             // and asks again next time) for the views that follow.

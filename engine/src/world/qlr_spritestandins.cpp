@@ -23,9 +23,9 @@ Sprite::~Sprite()
         m_pMaterial->Release();
 }
 
-VObjectInstance* Sprite::AllocInstance(Entity* entity, CStr)
+VObjectInstance* Sprite::AllocInstance(VObjectOwner* owner, CStr)
 {
-    return new VSpriteInstance(this, entity);
+    return new VSpriteInstance(this, owner);
 }
 
 bool Sprite::Render(const TVisibleEntity& entry, Pipeline* pipeline)

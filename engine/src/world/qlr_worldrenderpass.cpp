@@ -13,6 +13,7 @@
 #include "world/qlr_pipeline.h"
 #include "world/qlr_world.h"
 #include "world/qlr_worldculling.h"
+#include "world/qlr_worldvisual.h"
 
 namespace qlr {
 
@@ -520,7 +521,7 @@ void World::RenderEntities(Pipeline* pipeline, uint, int recursion, RenderType)
             }
         }
         VObject* model = m_VisibleEntities[start].entity->GetInstance()->GetVObject();
-        model->RenderGroup(m_VisibleEntities.GetData(), start, &group, pipeline);
+        WorldVisual::Of(model)->RenderGroup(m_VisibleEntities.GetData(), start, &group, pipeline);
         start = end;
     }
     if (recursion <= 1) {
