@@ -75,7 +75,7 @@
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendrendertarget.h"
 #include "world/qlr_defaultpipeline.h"
-#include "world/qlr_entitysource.h"
+#include "world/qlr_entitydata.h"
 #include "world/qlr_occlusionquery.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"

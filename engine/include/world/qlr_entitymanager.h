@@ -7,8 +7,8 @@
 #include "common/qlr_containers.h"
 #include "common/qlr_hashmap.h"
 #include "core/qlr_module.h"
+#include "world/qlr_entitydata.h"
 #include "world/qlr_entitydef.h"
-#include "world/qlr_entitysource.h"
 #include "world/qlr_gamescript.h"
 
 namespace qlr {

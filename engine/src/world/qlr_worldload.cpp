@@ -7,8 +7,8 @@
 #include "core/qlr_logseam.h"
 #include "resources/qlr_resourcemanager.h"
 #include "standins/qlr_terrainstandin.h"
+#include "world/qlr_entitydata.h"
 #include "world/qlr_entitymanager.h"
-#include "world/qlr_entitysource.h"
 #include "world/qlr_world.h"
 
 namespace qlr {
