@@ -89,10 +89,11 @@ int RunInstancedAgainstOneByOne(int argc, char** argv, const std::string& name, 
         Frame& f = get();
         TimeFrames(state, f, [&f] { f.OneByOne(); });
     })->Unit(benchmark::kMicrosecond);
+    const std::vector<RatioPair> pairs = {{label, name + "/instanced", name + "/onebyone"}};
     RatioReporter reporter;
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio(label, name + "/instanced", name + "/onebyone");
+    reporter.PrintRatios(pairs);
     benchmark::Shutdown();
     return 0;
 }

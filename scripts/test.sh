@@ -1,44 +1,103 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer programs (clang, build/fuzz), then the engine and every
-# test program with AddressSanitizer and UndefinedBehaviorSanitizer
-# (build/sanitize), and runs all tests; the fuzz programs run there as
-# bounded tests. Then builds the libraries and the threaded tests with
-# ThreadSanitizer (build/tsan) and runs those (death tests left out).
+# The test command. Builds the libFuzzer programs (clang, build/fuzz), then
+# the engine and every test program with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build/sanitize), and runs all tests there under
+# the leak check and with stack-use-after-return found; the fuzz programs run
+# there as bounded tests. Then builds the libraries and the threaded tests
+# with ThreadSanitizer (build/tsan) and runs those (death tests left out).
+#
+# Any failing test fails the command: nothing runs a second time. Each
+# phase's wall-clock and CPU time (user + system of every process it ran) is
+# printed when it ends, and the whole table with the total at the end.
+# QLR_TEST_JOBS sets the number of parallel jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
-bash scripts/check_layers.sh
+jobs=${QLR_TEST_JOBS:-$(nproc)}
+ticks=$(getconf CLK_TCK)
 
-jobs=$(nproc)
-cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQLR_FUZZ=ON \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
-cmake --build build/fuzz -j "$jobs"
+names=() walls=() cpus=() results=()
 
-cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQLR_SANITIZE=ON \
-      -DQLR_BUILD_TESTS=ON -DQLR_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
-      -DQLR_FUZZ_BIN_DIR="$PWD/build/fuzz/bin" >/dev/null
-cmake --build build/sanitize -j "$jobs"
+# CPU seconds (in clock ticks) of the finished children of this shell.
+children_cpu() {
+  local fields
+  # After the command name: the state is the first field, cutime the 14th
+  # and cstime the 15th.
+  read -ra fields < <(sed 's/.*) //' /proc/$$/stat)
+  echo $(( fields[13] + fields[14] ))
+}
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0
+phase() { # phase <name> <command> [args...]
+  local name=$1 start cpu status=0
+  shift
+  echo "== $name"
+  start=$EPOCHREALTIME
+  cpu=$(children_cpu)
+  "$@" || status=$?
+  names+=("$name")
+  walls+=("$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')")
+  cpus+=("$(awk -v c="$(( $(children_cpu) - cpu ))" -v t="$ticks" 'BEGIN { printf "%.1f", c / t }')")
+  results+=("$([[ $status == 0 ]] && echo ok || echo "FAILED ($status)")")
+  echo "== $name: ${walls[-1]} s wall, ${cpus[-1]} s CPU, ${results[-1]}"
+  return "$status"
+}
+
+summary() {
+  local status=$? i wall=0 cpu=0
+  (( ${#names[@]} )) || return 0
+  echo
+  printf '%-32s %10s %10s  %s\n' phase "wall (s)" "CPU (s)" result
+  for i in "${!names[@]}"; do
+    printf '%-32s %10s %10s  %s\n' "${names[$i]}" "${walls[$i]}" "${cpus[$i]}" "${results[$i]}"
+    wall=$(awk -v a="$wall" -v b="${walls[$i]}" 'BEGIN { print a + b }')
+    cpu=$(awk -v a="$cpu" -v b="${cpus[$i]}" 'BEGIN { print a + b }')
+  done
+  printf '%-32s %10.1f %10.1f  %s\n' total "$wall" "$cpu" "$([[ $status == 0 ]] && echo passed || echo FAILED)"
+  printf '(%s jobs; %.1f wall minutes, %.1f CPU minutes)\n' "$jobs" "$(awk -v w="$wall" 'BEGIN { print w / 60 }')" \
+         "$(awk -v c="$cpu" 'BEGIN { print c / 60 }')"
+}
+trap summary EXIT
+
+quiet() { "$@" >/dev/null; }
+
+# Runs ctest over a tree; a failed test's output is printed again at the end,
+# where a short log still shows it.
+run_tests() { # run_tests <tree> [ctest args...]
+  local tree=$1 log status=0
+  shift
+  log=$tree/ctest-output.log
+  ctest --test-dir "$tree" --output-on-failure --no-tests=error -j "$jobs" "$@" 2>&1 | tee "$log" || status=$?
+  if (( status )); then
+    echo "== output of the tests that failed:"
+    awk '/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /{show = ($0 !~ / Passed /) && ($0 !~ / Not Run /); n = 0}
+         /^ +Start +[0-9]+: /{show = 0}
+         show && n++ < 200' "$log"
+  fi
+  return "$status"
+}
+
+debug=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1")
+
+phase "dependencies" bash scripts/deps.sh
+phase "layer check" bash scripts/check_layers.sh
+
+phase "configure (fuzzers)" quiet cmake -S . -B build/fuzz -G Ninja "${debug[@]}" -DQLR_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+phase "build (fuzzers)" cmake --build build/fuzz -j "$jobs"
+
+phase "configure (sanitizers)" quiet cmake -S . -B build/sanitize -G Ninja "${debug[@]}" -DQLR_SANITIZE=ON \
+  -DQLR_BUILD_TESTS=ON -DQLR_BUILD_BENCH=OFF -DQLR_FUZZ_BIN_DIR="$PWD/build/fuzz/bin"
+phase "build (sanitizers)" cmake --build build/sanitize -j "$jobs"
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# A failed test's output is printed again at the end, where a short log
-# still shows it; the failed tests then run once more, alone, and the run
-# fails only if they fail again.
-ctest_log=build/sanitize/ctest-output.log
-if ! ctest --test-dir build/sanitize --output-on-failure -j "$jobs" --timeout 300 | tee "$ctest_log"; then
-  echo "== output of the tests that failed:"
-  awk '/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /{show = ($0 !~ / Passed /) && ($0 !~ / Not Run /); n = 0}
-       /^ +Start +[0-9]+: /{show = 0}
-       show && n++ < 200' "$ctest_log"
-  echo "== running the failed tests again"
-  ctest --test-dir build/sanitize --rerun-failed --output-on-failure --timeout 300
-  echo "== the failed tests passed when run again: they are flaky and are looked into"
-fi
+# What outside libraries leave at their exit, named by their own frames.
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+phase "tests and fuzz replays" run_tests build/sanitize --timeout 300
 
-# ThreadSanitizer: known races that another change mends are listed in
-# scripts/tsan.supp; any other report fails the run (exit code 66).
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQLR_TSAN=ON \
-      -DQLR_BUILD_TESTS=ON -DQLR_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
-cmake --build build/tsan -j "$jobs" --target qlr_tsan_tests
-TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:second_deadlock_stack=1" \
-    build/tsan/bin/qlr_tsan_tests --gtest_filter='-*DeathTest*' --gtest_brief=1
+phase "configure (threads)" quiet cmake -S . -B build/tsan -G Ninja "${debug[@]}" -DQLR_TSAN=ON \
+  -DQLR_BUILD_TESTS=ON -DQLR_BUILD_BENCH=OFF
+phase "build (threads)" cmake --build build/tsan -j "$jobs" --target qlr_tsan_tests
+# Known races that another change mends are listed in scripts/tsan.supp; any
+# other report fails the run (exit code 66).
+export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:second_deadlock_stack=1"
+phase "threaded tests" run_tests build/tsan --timeout 600

@@ -31,13 +31,16 @@
 // crew's animations on it (a looping slot, a play-once slot whose hooks
 // call the entity's script class and whose ends it hears), draws it for a
 // few hundred frames and saves and reloads its instance; a settings change,
-// shutdown. Prints the console log, the device's calls of
-// the last frame, the error log and the saved settings, and exits 0 when
-// every step worked.
+// shutdown. Prints the time (on the clock and in processor time) from the
+// program's start to the end of its first frame, the console log, the
+// device's calls of the last frame, the error log and the saved settings,
+// and exits 0 when every step worked.
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,11 +49,11 @@
 
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
+#include "core/qlr_modulemakers.h"
 #include "core/qlr_serialize.h"
+#include "core/qlr_shellmodulelog.h"
 #include "shell/qlr_engine.h"
 #include "shell/qlr_log.h"
-#include "standins/qlr_shellstandins.h"
-#include "standins/qlr_standins.h"
 #include "shell/qlr_winengine.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_xml.h"
@@ -86,6 +89,8 @@ using namespace qlr;
 namespace {
 
 constexpr int FRAMES = 300;
+
+using Clock = std::chrono::steady_clock;
 
 std::string ReadFile(const std::string& path)
 {
@@ -179,10 +184,11 @@ int RunHarbour(QuellarScriptContext* script, DefaultPipeline* pipeline)
     return result;
 }
 
-// The quay world: loaded from "worlds/quay.ent" by World::Load, its props
-// showing the writer-made models their "model" keys name (boxes in the
-// "GenericVertexlit" material), its occluder wall and occlusion probe
-// placed from their keys; then drawn, the props by the mesh models,
+// The quay world: loaded from "worlds/quay.ent" by World::Load, which puts
+// its props where their "coords" say, the props showing the writer-made
+// models their "model" keys name (boxes in the "GenericVertexlit"
+// material), its occluder wall and occlusion probe placed from their keys;
+// then drawn, the props by the mesh models,
 // through the world's render pass into the default pipeline for a number of
 // frames, each cleared to QUAY_CLEAR and presented. Prints a few frames' and
 // the run's device counts, keeps the probe's answers, checks that every
@@ -287,7 +293,8 @@ int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std:
         if (!world->Load(CStr("worlds/quay.ent"), data, false) || !world->GetWorldEntity())
             result = Fail("World::Load of worlds/quay.ent");
     }
-    // The sources place what the entities stand for.
+    // The sources give the props their models, the wall and the probe
+    // their places.
     for (uint i = 0; result == 0 && i < data->GetNumEntities(); ++i) {
         const EntitySource* source = data->GetEntity(i);
         const char* cls = source ? source->GetClass().cstr() : nullptr;
@@ -327,9 +334,12 @@ int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std:
                 result = Fail("finding a prop's entity");
                 break;
             }
+            if (entity->GetOrigin() != at) {
+                result = Fail("a prop standing away from its coords");
+                break;
+            }
             entity->SetFlags(TFL_VISIBLE | TFL_STATIC);
             entity->SetObject(model, "");
-            entity->SetOrigin(at);
             entity->DirtyFlags(TFL_RELINK);
             entity->Update(); // linked into the tree at its place
             ++props;
@@ -744,7 +754,7 @@ void StartScripts(WinEngine* engine, StartUp& run, int& result)
 {
     // The modules the shell created, in order.
     LogF(0, "shell modules: %s", GetShellModuleLog());
-    engine->InsertModule(new StandInWidgetManager());
+    engine->InsertModule(MakeModule(MODULE_WIDGETMANAGER));
     engine->AppendParam(CStr("start"), engine->GetSettingsElement(CStr("gamemode"))->Attribute("start", ""));
     engine->SetRuntimeMode(true);
     LogF(0, "start parameter: %s", engine->GetParam(CStr("start")));
@@ -881,8 +891,9 @@ World* CreateWorld(WinEngine* engine, QuellarScriptContext* script, uint& instan
 
 // The engine's frames: the script's Frame while all went well, the world's
 // play step and render when there is a world, and a gamma change half-way.
+// After the first frame, the time since the program started is printed.
 void PlayFrames(WinEngine* engine, QuellarScriptContext* script, World* world, DefaultPipeline* pipeline,
-                int& result)
+                Clock::time_point started, int& result)
 {
     for (int frame = 0; frame < FRAMES; ++frame) {
         engine->PumpMessages();
@@ -895,6 +906,14 @@ void PlayFrames(WinEngine* engine, QuellarScriptContext* script, World* world, D
             world->SetCurrent();
             if (!RenderFrame(world, pipeline))
                 result = Fail("rendering the world");
+        }
+        if (frame == 0) {
+            const std::chrono::duration<double, std::milli> startup = Clock::now() - started;
+            // The processor time of all threads as well: on a busy machine it
+            // varies less than the time on the clock.
+            std::printf("start-up to the end of the first frame: %.1f ms (processor %.1f ms)\n", startup.count(),
+                        1000.0 * double(std::clock()) / CLOCKS_PER_SEC);
+            std::fflush(stdout);
         }
         if (frame == FRAMES / 2) {
             engine->GetSettingsElement(CStr("video"))->SetAttribute("gamma", "100");
@@ -1029,7 +1048,8 @@ void ReportEngine(WinEngine* engine, QuellarScriptContext* script, DefaultPipeli
 // materials and models read at start-up, the headless world with its
 // frames, the harbour and quay worlds, the skinned model, and what the
 // background reads brought.
-void RunScenes(WinEngine* engine, int quayFrames, const char* profile, std::string& frameCalls, int& result)
+void RunScenes(WinEngine* engine, int quayFrames, const char* profile, Clock::time_point started,
+               std::string& frameCalls, int& result)
 {
     StartUp run;
     StartScripts(engine, run, result);
@@ -1048,7 +1068,7 @@ void RunScenes(WinEngine* engine, int quayFrames, const char* profile, std::stri
     DefaultPipeline* pipeline = InsertPipeline(engine, result);
     uint instancesBefore = 0;
     World* world = CreateWorld(engine, script, instancesBefore, result);
-    PlayFrames(engine, script, world, pipeline, result);
+    PlayFrames(engine, script, world, pipeline, started, result);
     if (world) {
         CloseWorld(script, world, instancesBefore, result);
         if (result == 0)
@@ -1108,6 +1128,7 @@ int PrintReport(const MemoryBuffer& consoleBuffer, const std::string& frameCalls
 
 int main(int argc, char** argv)
 {
+    const Clock::time_point started = Clock::now();
     const char* data = QLR_GAME_DATA_DIR;
     int quayFrames = 300;
     if (const int failed = ReadArguments(argc, argv, data, quayFrames))
@@ -1137,7 +1158,7 @@ int main(int argc, char** argv)
         else if (engine->Create(0, 1280, 720, true) != 1)
             result = Fail("Create (video)");
         else
-            RunScenes(engine, quayFrames, profile, frameCalls, result);
+            RunScenes(engine, quayFrames, profile, started, frameCalls, result);
         engine->SetOutputStream(nullptr);
         engine->Destroy(); // also deletes the engine
     }

@@ -100,6 +100,11 @@ void FindClose(FindHandle find);
 bool GetDocumentsFolder(char* buffer, size_t size);
 // The folder of the running program, with a trailing '/'.
 bool GetModuleFolder(char* buffer, size_t size);
+// Tests: GetModuleFolder answers `folder` (a trailing '/' added when it has
+// none) in place of the program's folder, so that files a program finds
+// beside itself can be laid out in a test's own folder; null gives the
+// program's folder back.
+void SetModuleFolder(const char* folder);
 bool GetCurrentDirectory(char* buffer, size_t size);
 
 // Finds the path on disk whose components equal those of `path` without

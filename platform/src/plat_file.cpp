@@ -399,8 +399,26 @@ bool GetDocumentsFolder(char* buffer, size_t size)
     return !documents.empty() && CopyOut(documents, buffer, size);
 }
 
+namespace {
+std::mutex g_ModuleFolderLock;
+std::string g_ModuleFolder; // set by SetModuleFolder; empty: the program's
+} // namespace
+
+void SetModuleFolder(const char* folder)
+{
+    std::lock_guard<std::mutex> lock(g_ModuleFolderLock);
+    g_ModuleFolder = folder ? folder : "";
+    if (!g_ModuleFolder.empty() && g_ModuleFolder.back() != '/')
+        g_ModuleFolder += '/';
+}
+
 bool GetModuleFolder(char* buffer, size_t size)
 {
+    {
+        std::lock_guard<std::mutex> lock(g_ModuleFolderLock);
+        if (!g_ModuleFolder.empty())
+            return CopyOut(g_ModuleFolder, buffer, size);
+    }
     char path[PATH_MAX];
     ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
     if (n <= 0)

@@ -9,6 +9,7 @@
 #include "core/qlr_thread.h"
 #include "plat_heap.h"
 #include "support/log_capture.h"
+#include "support/thread_block.h"
 
 using namespace qlr;
 
@@ -324,30 +325,39 @@ TEST(FlushableObject, RemovalFromAnotherThreadWaitsForTheWalk)
         void Flush(uint) override {}
     } other;
     std::atomic<bool> inFlush{false}, removed{false};
+    std::atomic<pid_t> remover{0};
     struct Blocking : FlushableObject {
         std::atomic<bool>* inFlush;
         std::atomic<bool>* removed;
+        std::atomic<pid_t>* remover;
+        bool removerBlocked = false;
         bool removedDuringWalk = false;
         void Flush(uint) override
         {
             *inFlush = true;
-            CThread::Sleep(100); // the other thread tries to remove its node now
+            // The other thread asks to remove its node now, and must wait.
+            while (!remover->load())
+                std::this_thread::yield();
+            removerBlocked = WaitUntilBlocked(*remover, *removed);
             removedDuringWalk = removed->load();
         }
     } blocking;
     blocking.inFlush = &inFlush;
     blocking.removed = &removed;
+    blocking.remover = &remover;
     MemoryManager::RegisterFlushableObject(&other);
     MemoryManager::RegisterFlushableObject(&blocking); // walked first
 
-    std::thread remover([&] {
+    std::thread removerThread([&] {
         while (!inFlush)
             std::this_thread::yield();
+        remover = CurrentThreadTid();
         MemoryManager::UnregisterFlushableObject(&other);
         removed = true;
     });
     MemoryManager::Flush(0);
-    remover.join();
+    removerThread.join();
+    EXPECT_TRUE(blocking.removerBlocked);
     EXPECT_FALSE(blocking.removedDuringWalk);
     EXPECT_TRUE(removed.load());
     MemoryManager::UnregisterFlushableObject(&blocking);

@@ -179,23 +179,30 @@ TEST(Timer, StackDepthAndEmptyPops)
     EXPECT_EQ(Timer::PopTime(1000, true), 0.0);
 }
 
+// The measurements are compared with one another and with the sleeps'
+// least lengths, never with an upper bound of wall-clock time.
 TEST(Timer, ExclusiveMeasurementLeavesOutTheNestedTime)
 {
     Timer::Init();
+    Timer::PushTime(); // whole
     Timer::PushTime(); // A
     Timer::PushTime(); // B
     CThread::Sleep(60);
-    double b = Timer::PopTime(1000, true);
-    double a = Timer::PopTime(1000, false);
-    EXPECT_GE(b, 59.0);
-    EXPECT_LT(a, 30.0);
+    const uint64 b = Timer::PopTick(true);
+    const uint64 a = Timer::PopTick(false);
+    const uint64 whole = Timer::PopTick(false);
+    EXPECT_GE(Timer::TicksToTime(b, 1000), 59.0);
+    // A does not count B's time (else A and B together would pass the whole).
+    EXPECT_LE(a + b, whole);
 
     // Without the exclusive flag the enclosing measurement includes it.
     Timer::PushTime();
     Timer::PushTime();
     CThread::Sleep(30);
-    Timer::PopTick(false);
-    EXPECT_GE(Timer::PopTime(1000, false), 29.0);
+    const uint64 inner = Timer::PopTick(false);
+    const uint64 outer = Timer::PopTick(false);
+    EXPECT_GE(Timer::TicksToTime(inner, 1000), 29.0);
+    EXPECT_GE(outer, inner);
 }
 
 TEST(Timer, LapTimes)
@@ -203,9 +210,12 @@ TEST(Timer, LapTimes)
     Timer::Init();
     Timer::PushTime();
     CThread::Sleep(20);
-    EXPECT_GE(Timer::PopAndPushTime(1000), 19.0);
+    const uint64 before = Timer::GetTicks();
+    EXPECT_GE(Timer::TicksToTime(Timer::PopAndPushTick(), 1000), 19.0);
     EXPECT_EQ(Timer::GetDepth(), 1);
-    EXPECT_LT(Timer::PopAndPushTime(1000), 19.0);
+    // The second lap started at the first one, not at the push.
+    const uint64 lap = Timer::PopAndPushTick();
+    EXPECT_LE(lap, Timer::GetTicks() - before);
     Timer::PopTick(false);
     double t0 = Timer::GetTime(1000);
     CThread::Sleep(10);

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "core/qlr_threadmanager.h"
+#include "support/thread_block.h"
 
 using namespace qlr;
 
@@ -87,11 +88,15 @@ TEST(ThreadManager, FullRingBlocksTheSubmitter)
         m.Submit(new GateJob(&gate, &ran));
 
     std::atomic<bool> seventhQueued{false};
+    std::atomic<pid_t> tid{0};
     std::thread submitter([&] {
+        tid = CurrentThreadTid();
         m.Submit(new GateJob(&gate, &ran));
         seventhQueued = true;
     });
-    CThread::Sleep(100);
+    while (!tid.load())
+        std::this_thread::yield();
+    EXPECT_TRUE(WaitUntilBlocked(tid, seventhQueued));
     EXPECT_FALSE(seventhQueued.load());
     gate.Set();
     submitter.join();
@@ -132,11 +137,15 @@ TEST(ThreadManager, DestructionRunsEveryQueuedJob)
     m->Submit(new GateJob(&gate, &ran));
     for (int i = 0; i < 10; ++i)
         m->Submit(new ValueJob(i, &plain));
+    // The gate opens only once the deletion waits for the queued jobs.
+    const pid_t deleter = CurrentThreadTid();
+    std::atomic<bool> deleted{false};
     std::thread opener([&] {
-        CThread::Sleep(50);
+        WaitUntilBlocked(deleter, deleted);
         gate.Set();
     });
     delete m;
+    deleted = true;
     opener.join();
     EXPECT_EQ(ran.load(), 1);
     EXPECT_EQ(plain.load(), 10);

@@ -16,10 +16,7 @@ set_tests_properties(database_server_start PROPERTIES FIXTURES_SETUP database_se
 add_test(NAME database_server_stop
          COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/firebird_server.sh stop ${QLR_DB_SERVER_STATE})
 set_tests_properties(database_server_stop PROPERTIES FIXTURES_CLEANUP database_server LABELS database TIMEOUT 60)
-# No leak check in these processes (nor in the export tool they start, which
-# inherits the setting): the Firebird client library leaves its own threads
-# running into process exit, and the sanitizer's leak check, stopping them to
-# read their stacks and thread-local blocks, crashes on them after the tests
-# have passed. Address and undefined-behaviour checks stay on.
-set(QLR_TEST_PROPERTIES FIXTURES_REQUIRED database_server LABELS database
-    ENVIRONMENT "LSAN_OPTIONS=detect_leaks=0")
+# The leak check stays on: what the Firebird client library itself leaves at
+# exit is named by its own frames in scripts/lsan.supp, which the test
+# command gives LeakSanitizer.
+set(QLR_TEST_PROPERTIES FIXTURES_REQUIRED database_server LABELS database)

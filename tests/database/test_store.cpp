@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/qlr_logseam.h"
@@ -16,6 +17,7 @@
 #include "datalib/DataTemplateStore.h"
 #include "datalib/StoreCompare.h"
 #include "firebird_fixture.h"
+#include "support/scoped_state.h"
 
 namespace {
 
@@ -49,8 +51,7 @@ protected:
         dbtest::PrepareClientEnvironment();
         // A working folder without "db/VHNew.fdb" unless a test makes one.
         m_Folder = std::make_unique<dbtest::WorkFolder>();
-        m_PreviousFolder = std::filesystem::current_path();
-        std::filesystem::current_path(m_Folder->Path());
+        m_InFolder.emplace(m_Folder->Path());
         for (const char* variable : {kDatabaseUserVariable, kDatabasePasswordVariable, kDatabaseLocationVariable})
             unsetenv(variable);
         DataTemplateStore::SetDatabaseFactory(&tidedb::GetTemplateDatabaseFactory());
@@ -63,8 +64,7 @@ protected:
         DataTemplateStore::SetDatabaseFactory(nullptr);
         DataTemplateStore::SetDatabaseCredentials(DatabaseCredentials{});
         DataTemplateStore::SetRemoteDatabaseLocation(kRemoteDatabaseLocation);
-        if (!m_PreviousFolder.empty())
-            std::filesystem::current_path(m_PreviousFolder);
+        m_InFolder.reset();
     }
 
     std::string DatabaseName(const char* role) const
@@ -95,7 +95,7 @@ protected:
     }
 
     std::unique_ptr<dbtest::WorkFolder> m_Folder;
-    std::filesystem::path m_PreviousFolder;
+    std::optional<ScopedCurrentFolder> m_InFolder;
     fullschema::Fixture m_Fixture;
     std::vector<uint8_t> m_Cache;
 };

@@ -7,13 +7,11 @@ tidedata_generate(${CMAKE_CURRENT_SOURCE_DIR}/data/datalib/linktest.desc
 target_sources(${QLR_TEST_TARGET} PRIVATE ${datalib_linktest_sources})
 target_include_directories(${QLR_TEST_TARGET} PRIVATE ${datalib_linktest_include})
 
-# The full-schema fixture, made by rule from the generated schema. The tests
-# compare the checked-in cache, fuzz seed and golden query file with what it
-# makes; after a change to the description, rewrite them with
+# The full-schema fixture, made by rule from the generated schema (the
+# library datalib_fixture_rules, tests/CMakeLists.txt). The tests compare the
+# checked-in cache, fuzz seed and golden query file with what it makes; after
+# a change to the description, rewrite them with
 #   cmake --build <build dir> --target datalib_fixture_update
-add_library(datalib_fixture_rules STATIC ${CMAKE_CURRENT_LIST_DIR}/fixture/FullSchemaFixture.cpp)
-target_include_directories(datalib_fixture_rules PUBLIC ${CMAKE_CURRENT_LIST_DIR}/fixture)
-target_link_libraries(datalib_fixture_rules PUBLIC tidedata)
 target_link_libraries(${QLR_TEST_TARGET} PRIVATE datalib_fixture_rules)
 add_executable(datalib_fixture ${CMAKE_CURRENT_LIST_DIR}/fixture/make_fixture.cpp)
 target_link_libraries(datalib_fixture PRIVATE datalib_fixture_rules)

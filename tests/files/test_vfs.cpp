@@ -21,6 +21,7 @@
 #include "files/qlr_xml.h"
 #include "support/fs_fixture.h"
 #include "support/pak_writer.h"
+#include "support/scoped_state.h"
 
 using namespace qlr;
 using fsfix::Slurp;
@@ -780,20 +781,35 @@ TEST(VfsDates, OrderIgnoresTheDayOfWeek)
     EXPECT_GE(a.month, 1);
 }
 
+// The program's folder, for the length of a test, is a folder of the test's
+// own: what a program finds beside itself is laid out there.
+class ScopedProgramFolder {
+public:
+    explicit ScopedProgramFolder(const std::string& folder) : m_Folder(folder + "/")
+    {
+        std::filesystem::create_directories(folder);
+        plat::SetModuleFolder(folder.c_str());
+    }
+    ~ScopedProgramFolder() { plat::SetModuleFolder(nullptr); }
+    const std::string& Path() const { return m_Folder; }
+
+private:
+    std::string m_Folder;
+};
+
 TEST_F(VfsTest, PatchArchivesAreTakenFromTheProgramsFolder)
 {
+    ScopedProgramFolder program(root / "program");
     char folder[256];
     ASSERT_TRUE(plat::GetModuleFolder(folder, sizeof folder));
-    std::vector<std::string> patches = {std::string(folder) + "patch00.pak", std::string(folder) + "patch01.pak"};
-    WritePak(patches[0], {{"p.txt", "zero"}, {"q.txt", "zero-q"}});
-    WritePak(patches[1], {{"p.txt", "one"}});
+    EXPECT_EQ(std::string(folder), program.Path());
+    WritePak(program.Path() + "patch00.pak", {{"p.txt", "zero"}, {"q.txt", "zero-q"}});
+    WritePak(program.Path() + "patch01.pak", {{"p.txt", "one"}});
     // Another current folder must not matter.
-    std::filesystem::path keep = std::filesystem::current_path();
-    std::filesystem::current_path(root.Path());
-    SignFiles(fs, "$$$SIGNEDFILES$$$");
-    std::filesystem::current_path(keep);
-    for (const std::string& p : patches)
-        std::filesystem::remove(p);
+    {
+        ScopedCurrentFolder elsewhere(root.Path());
+        SignFiles(fs, "$$$SIGNEDFILES$$$");
+    }
     EXPECT_EQ(fs->GetNumFileSystems(), 3);
     EXPECT_EQ(Read("p.txt"), "one");
     EXPECT_EQ(Read("q.txt"), "zero-q");
@@ -808,17 +824,19 @@ TEST_F(VfsTest, PatchArchivesAreTakenFromTheProgramsFolder)
 
 TEST_F(VfsTest, AbsoluteDotNamesFallBackToTheProgramsFolder)
 {
-    char folder[256];
-    ASSERT_TRUE(plat::GetModuleFolder(folder, sizeof folder));
-    std::string beside = std::string(folder) + "qlr_vfs_beside.txt";
-    fsfix::Write(beside, "beside");
-    std::filesystem::path keep = std::filesystem::current_path();
-    std::filesystem::current_path(root.Path());
-    std::string text = Read(".\\qlr_vfs_beside.txt");
-    fsfix::Write(root / "qlr_vfs_beside.txt", "here");
-    std::string here = Read("./qlr_vfs_beside.txt");
-    std::filesystem::current_path(keep);
-    std::filesystem::remove(beside);
+    ScopedProgramFolder program(root / "program");
+    fsfix::Write(program.Path() + "qlr_vfs_beside.txt", "beside");
+    // A file system knows its program's folder from its making on.
+    delete fs;
+    fs = new IFileSystemPosix(profile.c_str(), true, 32);
+    EXPECT_EQ(std::string(fs->GetProgramFolder()), program.Path());
+    std::string text, here;
+    {
+        ScopedCurrentFolder elsewhere(root.Path());
+        text = Read(".\\qlr_vfs_beside.txt");
+        fsfix::Write(root / "qlr_vfs_beside.txt", "here");
+        here = Read("./qlr_vfs_beside.txt");
+    }
     EXPECT_EQ(text, "beside");
     EXPECT_EQ(here, "here");
 }
@@ -845,11 +863,8 @@ TEST_F(VfsTest, NamesTooLongForTheirBuffersNameNothing)
 TEST(VfsProfile, ARelativeProfileNameLivesInTheDocumentsFolder)
 {
     TempFolder home;
-    std::string keepHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-    const char* keepConfig = std::getenv("XDG_CONFIG_HOME");
-    std::string keepConfigText = keepConfig ? keepConfig : "";
-    ::setenv("HOME", home.Path().c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    ScopedEnvironment homeVariable("HOME", home.Path().c_str());
+    ScopedEnvironment configVariable("XDG_CONFIG_HOME", (home / "config").c_str());
     std::filesystem::create_directories(home / "Docs");
 
     struct Case {
@@ -872,11 +887,6 @@ TEST(VfsProfile, ARelativeProfileNameLivesInTheDocumentsFolder)
         EXPECT_TRUE(std::filesystem::is_directory(home.Path() + c.expected));
         EXPECT_EQ(fs.GetFileSystemName(0), std::string("profile"));
     }
-    ::setenv("HOME", keepHome.c_str(), 1);
-    if (keepConfig)
-        ::setenv("XDG_CONFIG_HOME", keepConfigText.c_str(), 1);
-    else
-        ::unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(VfsLifecycle, OneCurrentFileSystemWithTheFullCache)

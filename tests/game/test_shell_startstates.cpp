@@ -9,16 +9,19 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <utility>
 #include <string>
 #include <vector>
 
 #include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/Shell/UIManager.h"
 #include "datalib/DbexWriter.h"
 #include "datalib/generated/TemplateLists.h"
 #include "standins/GameStandIns.h"
 #include "support/game_start.h"
+#include "support/scoped_state.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -75,6 +78,13 @@ bool WriteCacheWithIsland(const std::string& root, const std::string& islandWorl
     return writer.WriteFile(root + "/db/dbexport.bin", "1.5.0026");
 }
 
+// Whether the loading screen waits for a key (false without a UI manager).
+bool LoadingScreenWantsKey()
+{
+    UIManager* ui = GetUIManager();
+    return ui && ui->LoadingScreenWaitsForKey();
+}
+
 // Where `step` stands in the step log; npos when it is not there.
 size_t StepAt(const std::string& step)
 {
@@ -92,20 +102,13 @@ protected:
         fs::create_directories(home);
         fs::copy(TIDEGAME_DIR, root, fs::copy_options::recursive);
         fs::remove(root + "/Tidegame");
-        if (const char* old = std::getenv("HOME"))
-            oldHome = old;
-        setenv("HOME", home.c_str(), 1);
-        gamestandins::SetLoadingScreenWaitForKey(false);
+        homeVariable.emplace("HOME", home.c_str());
         gamestandins::StepLog().clear();
-    }
-    void TearDown() override
-    {
-        gamestandins::SetLoadingScreenWaitForKey(false);
-        setenv("HOME", oldHome.c_str(), 1);
     }
 
     TempFolder folder;
-    std::string root, oldHome;
+    std::optional<ScopedEnvironment> homeVariable;
+    std::string root;
 };
 
 } // namespace
@@ -141,7 +144,7 @@ TEST_F(StartStates, TheSplashesComeFirstOnlyWithoutASkipOrAWorldThenTheGameFades
         ASSERT_NE(GetGame(), nullptr);
         EXPECT_EQ(GetGame()->HasWorldRequest(), c.worldRequested);
         // A world that is no island shows no press-a-key screen.
-        EXPECT_FALSE(gamestandins::LoadingScreenWantsKey());
+        EXPECT_FALSE(LoadingScreenWantsKey());
         EXPECT_FALSE(game.Api().IsQuitRequested());
     }
 }
@@ -180,7 +183,8 @@ TEST_F(StartStates, EachStateStepsToItsNextWithItsCalls)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "state " << c.state << " wait " << c.waitForKey << " profile "
                                         << c.profileChange);
-        gamestandins::SetLoadingScreenWaitForKey(c.waitForKey);
+        ASSERT_NE(GetUIManager(), nullptr);
+        GetUIManager()->SetLoadingScreenWaitForKey(c.waitForKey);
         manager->RequestProfile(c.profileChange ? manager->GetProfile() + "x" : manager->GetProfile());
         api.CancelQuit();
         api.SetState(c.state);
@@ -214,7 +218,7 @@ TEST_F(StartStates, AnIslandWorldWaitsForAKeyAfterItsLoading)
     ASSERT_TRUE(game.Create(root, "Test.ent -nosplash -campaign none")) << game.Message();
     ASSERT_TRUE(game.RunStartupSequence());
     EXPECT_NE(StepAt("SetWaitForKey"), std::string::npos);
-    EXPECT_TRUE(gamestandins::LoadingScreenWantsKey());
+    EXPECT_TRUE(LoadingScreenWantsKey());
 
     // After the loading the screen waits for a press and its release; the
     // game then fades in.
@@ -229,7 +233,7 @@ TEST_F(StartStates, AnIslandWorldWaitsForAKeyAfterItsLoading)
     api.UpdateStateMachine();
     EXPECT_EQ(api.GetState(), CQuellarAPI::STATE_RUNNING);
     EXPECT_EQ(gamestandins::StepLog(), (Steps{"ClearWaitForKey", "SetFade 1.00", "FadeIn 200.00"}));
-    EXPECT_FALSE(gamestandins::LoadingScreenWantsKey());
+    EXPECT_FALSE(LoadingScreenWantsKey());
 }
 
 TEST_F(StartStates, ALoadedGameShowsTheLoadingAnimationThenRuns)

@@ -179,7 +179,7 @@ protected:
         device()->ClearRecords();
         cls->OnSet(nullptr, pass);
         cls->SetModel(nullptr, pass, AsContext(&object));
-        cls->BeginPass(nullptr, pass, m, data);
+        answer = cls->BeginPass(nullptr, pass, m, data);
         cls->RenderPass(nullptr, pass, m, &item.mesh, data);
         const auto shots = device()->GetSnapshots();
         return shots.empty() ? nullptr : shots.back();
@@ -220,6 +220,7 @@ protected:
     IndexBuffer* ib = nullptr;
     FakeItem item{};
     FakeObject object{};
+    uint answer = 0; // what the last DrawOne's BeginPass answered
     std::vector<Material*> made;
     LogSeamSink previousSink = nullptr;
     void* previousUser = nullptr;

@@ -441,7 +441,7 @@ TEST_F(FrameStateTest, OverManyFramesDepthBiasAndCullingAreSentOncePerChange)
         float bias;
         uint biasSends, cullSends;
     } frames[] = {
-        {1, 0.0f, 0, 1},   // the first culling goes out; a bias of 0 is the device's own
+        {1, 0.0f, 0, 0},   // counter-clockwise culling and a bias of 0 are the device's own
         {1, 0.0f, 0, 0},
         {3, 0.0f, 0, 1},   // mirrored: clockwise
         {3, 0.0f, 0, 0},

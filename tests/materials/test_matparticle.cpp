@@ -13,7 +13,9 @@
 #include "materials/qlr_matparticle.h"
 #include "render/qlr_rendindexbuffer.h"
 #include "special_fixture.h"
-#include "standins/qlr_particlestandin.h"
+#include "standins/qlr_particlebatchmesh.h"
+#include "standins/qlr_particleparametertextures.h"
+#include "standins/qlr_standinemitordef.h"
 
 using namespace special_fixture;
 
@@ -45,10 +47,10 @@ protected:
         MaterialMeshHooks hooks = GetMaterialMeshHooks();
         hooks.particleEmitter = [](const void* record, Texture** parameters, float values[3]) {
             const auto* e = static_cast<const EmitorDef*>(record);
-            *parameters = g_Table ? g_Table->Get(e->parameterTexture) : nullptr;
-            values[0] = e->shaderParm;
-            values[1] = e->size;
-            values[2] = e->stretch;
+            *parameters = g_Table ? g_Table->Get(e->GetParamRow()) : nullptr;
+            values[0] = e->GetShaderParm();
+            values[1] = e->GetSize();
+            values[2] = e->GetStretch();
             return true;
         };
         hooks.cameraMatrix = [](const Pipeline*, Matrix43* out) {
@@ -129,7 +131,7 @@ protected:
     MatParticleStreak* streak = nullptr;
     ParticleParameterTextures* table = nullptr;
     VertexBuffer* batch = nullptr;
-    EmitorDef emitor{};
+    StandInEmitorDef emitor{};
 };
 
 TEST_F(ParticleTest, TypesDescriptionsAndRegistrationOrder)
@@ -331,7 +333,7 @@ TEST_F(ParticleTest, OnlyTheAmbientPassesDraw)
             renderer->SetRenderState(g::RS_COLORWRITEENABLE, 0);
             const gfx::DrawSnapshot* s = DrawOne(k.cls, p.pass, m);
             EXPECT_EQ(RenderState(g::RS_COLORWRITEENABLE), p.colourWrites);
-            EXPECT_EQ(k.cls->GetPassAnswer(), p.answer);
+            EXPECT_EQ(answer, p.answer);
             EXPECT_EQ(s != nullptr, p.draws);
         }
     }
@@ -458,7 +460,7 @@ TEST_F(ParticleTest, BatchesDrawAsTheParticleSystemFillsThem)
     Texture* parameters = system->GetTexture(MV_GRAY_TEXTURE);
     ASSERT_NE(parameters, nullptr);
     ASSERT_TRUE(table->Set(3, parameters));
-    emitor = EmitorDef{3, 0.5f, 7.0f, 2.0f};
+    emitor = StandInEmitorDef{3, 0.5f, 7.0f, 2.0f};
 
     const struct {
         MatParticle* cls;

@@ -174,19 +174,32 @@ TEST_F(SpriteTest, SoftAlphaTestSetsTheEdgeAndReference)
     }
 }
 
-TEST_F(SpriteTest, EdgeWiderThan255RefusesTheGenericSetUp)
+// The editor lets the soft edge reach 512: an edge wider than 255 is taken
+// as 255, and the whole set-up runs, so the sprite never draws with the
+// blend, depth and alpha-test states a previous material left.
+TEST_F(SpriteTest, EdgeWiderThan255IsTakenAs255)
 {
-    Material* m = Finalized(sprite, {{"alphatest", 100}, {"alphasofttest", 300}});
-    const float sentinel[4] = {-7, -7, -7, -7};
-    renderer->SetPixelShaderConstantF(4, sentinel, 1);
-    renderer->SetPixelShaderConstantF(12, sentinel, 1);
-    const gfx::DrawSnapshot* s = DrawOne(sprite, PASS_AMBIENT, m);
-    ASSERT_NE(s, nullptr);
-    // Nothing of the generic pass, but the sprite's own set-up.
-    ExpectRow(s->psFloat[4], -7, -7, -7, -7);
-    ExpectRow(s->psFloat[12], -7, -7, -7, -7);
-    ExpectRow(s->psFloat[2], 1, 1, 1, 1);
-    EXPECT_EQ(s->vertexShaderLabel.rfind("vs_sprite", 0), 0u) << s->vertexShaderLabel;
+    const float t = 100.0f / 255.0f;
+    for (int soft : {256, 300, 512}) {
+        SCOPED_TRACE(soft);
+        Material* m = Finalized(sprite, {{"alphatest", 100}, {"alphasofttest", float(soft)}});
+        renderer->SetBlendState(0, BlendState(MaterialEnums::Additive()));
+        renderer->SetDepthStencilState(DEPTHSTENCIL_NONE, 0);
+        renderer->SetRenderState(gfx::RS_ALPHATESTENABLE, 0);
+        const float sentinel[4] = {-7, -7, -7, -7};
+        renderer->SetPixelShaderConstantF(4, sentinel, 1);
+        const gfx::DrawSnapshot* s = DrawOne(sprite, PASS_AMBIENT, m);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(answer, 1u);
+        EXPECT_EQ(renderer->GetBlendState(0).m_iValue, BlendState::OFF);
+        EXPECT_EQ(renderer->GetDepthStencilState(), uint(DEPTHSTENCIL_TESTWRITE));
+        EXPECT_EQ(s->renderStates[gfx::RS_ALPHATESTENABLE], 1u);
+        EXPECT_EQ(s->renderStates[gfx::RS_ALPHAREF], 1u);
+        ExpectRow(s->psFloat[12], 1.0f, 0.0f, t, t); // the edge of 255
+        ExpectRow(s->psFloat[4], 0, 0, 0, 0);
+        EXPECT_TRUE(Has(s->pixelShaderLabel, "SALPHA")) << s->pixelShaderLabel;
+        EXPECT_EQ(generic->BeginPass(nullptr, PASS_AMBIENT, m, nullptr), 1u);
+    }
 }
 
 TEST_F(SpriteTest, AlphaReferenceAbove255DrawsNothing)

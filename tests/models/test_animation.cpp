@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "models/anim_writer.h"
 #include "models/models_fixture.h"
 #include "models/qlr_animation.h"
+#include "support/alloc_sweep.h"
 
 namespace qlr_test {
 namespace {
@@ -411,6 +413,28 @@ TEST_F(AnimationTest, BackgroundLoadsReadOnTheLoaderThreadAndSwapOnTheMainThread
     walk->Release(true);
     bad->Release(true);
     EXPECT_EQ(MemoryManager::GetUsage(MEMUSAGE_ANIMATIONS), stat);
+}
+
+// A load of an animation file that memory refuses fails, or reads the same
+// channels and keys as the unfailed load; everything it took goes back
+// with the animation.
+TEST_F(AnimationTest, AllocationSweepOfLoadingAnAnimation)
+{
+    const aw::Bytes bytes = aw::File({Moving("spine", 10, 9), Moving("head", 31, 30), Moving("arm", 12, 7)}, true,
+                                     aw::Hunk("FILE", {1, 2, 3}));
+    auto load = [&]() -> SweepOutcome {
+        Animation anim;
+        if (!LoadBytes(anim, bytes))
+            return SweepOutcome::Failed();
+        std::string text = std::to_string(anim.GetNumFrames()) + " frames, " +
+                           std::to_string(anim.GetNumChannels()) + " channels, " +
+                           std::to_string(anim.GetDataSize()) + " bytes;";
+        for (uint e = 0; e < 4; ++e)
+            text += anim.HasChannel(e) ? " bone " + std::to_string(system->GetBoneExternIndex(anim.GetChannel(e)->bone))
+                                       : " none";
+        return SweepOutcome::Result(text);
+    };
+    ExpectCleanSweep("animation load", load);
 }
 
 } // namespace qlr_test

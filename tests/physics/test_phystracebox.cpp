@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "../world/bsp_fixture.h"
-#include "world/qlr_clipmodelstandin.h"
+#include "standins/qlr_clipmodelstandin.h"
 #include "world/qlr_tracebox.h"
 
 namespace qlr_test {

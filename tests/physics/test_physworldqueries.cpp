@@ -2,7 +2,7 @@
 // of a trace against one entity (its body, its visual object or its box).
 #include "materials/qlr_material.h"
 #include "physics_fixture.h"
-#include "world/qlr_clipmodelstandin.h"
+#include "standins/qlr_clipmodelstandin.h"
 #include "world/qlr_brush.h"
 #include "world/qlr_worldrenderers.h"
 

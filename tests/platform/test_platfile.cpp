@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/fs_fixture.h"
+#include "support/scoped_state.h"
 #include "plat_file.h"
 
 namespace {
@@ -55,10 +56,11 @@ TEST(PlatFile, PathsResolveWithoutCasePreferringExactNames)
         EXPECT_EQ(got.path, c.expected) << c.path;
     }
     // Relative paths resolve from the current folder and stay relative.
-    std::filesystem::path keep = std::filesystem::current_path();
-    std::filesystem::current_path(r);
-    Resolved relative = Resolve("data/MAPS/level.ent", false);
-    std::filesystem::current_path(keep);
+    Resolved relative{};
+    {
+        ScopedCurrentFolder inside(r);
+        relative = Resolve("data/MAPS/level.ent", false);
+    }
     EXPECT_TRUE(relative.ok);
     EXPECT_EQ(relative.path, "Data/Maps/Level.ENT");
     // A result that does not fit is refused.
@@ -108,10 +110,11 @@ TEST(PlatFile, AbsolutePathsOfExistingFiles)
     ASSERT_TRUE(plat::GetAbsolutePath((dir / "sub/../sub/./file.txt").c_str(), out, sizeof out));
     EXPECT_EQ(std::string(out), real);
     // Relative names resolve from the current folder.
-    std::filesystem::path keep = std::filesystem::current_path();
-    std::filesystem::current_path(dir / "sub");
-    bool relative = plat::GetAbsolutePath("file.txt", out, sizeof out);
-    std::filesystem::current_path(keep);
+    bool relative;
+    {
+        ScopedCurrentFolder inside(dir / "sub");
+        relative = plat::GetAbsolutePath("file.txt", out, sizeof out);
+    }
     EXPECT_TRUE(relative);
     EXPECT_EQ(std::string(out), real);
     // Missing files, empty names and results that do not fit answer false

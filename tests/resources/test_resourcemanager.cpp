@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/resource_fixture.h"
+#include "support/thread_block.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_thread.h"
 #include "plat_heap.h"
@@ -20,6 +21,7 @@
 #include "resources/qlr_lipsyncdef.h"
 #include "resources/qlr_resourcemanager.h"
 #include "resources/qlr_vobject.h"
+#include "standins/qlr_standinvobjectloader.h"
 #include "standins/qlr_vobjectstandin.h"
 
 using namespace qlr;
@@ -299,13 +301,16 @@ TEST_F(ResourceTest, InfoReadsTheQueuesUnderTheirLocks)
     std::atomic<bool> done{false};
     ResourceInfo info{};
     manager->Lock();
+    std::atomic<pid_t> tid{0};
     std::thread reader([&] {
+        tid = CurrentThreadTid();
         manager->GetInfo(info);
         done = true;
     });
-    // However long the reader is given, it cannot finish while the lock is held.
-    for (int i = 0; i < 40 && !done; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The reader cannot finish while the lock is held: it blocks.
+    while (!tid.load())
+        std::this_thread::yield();
+    EXPECT_TRUE(WaitUntilBlocked(tid, done));
     EXPECT_FALSE(done);
     manager->Unlock();
     reader.join();

@@ -6,6 +6,7 @@
 #include "shell/qlr_shellmodules.h"
 #include "shell/qlr_videorecorder.h"
 #include "support/engine_fixture.h"
+#include "support/scoped_state.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_xml.h"
 #include "plat_input.h"
@@ -19,12 +20,13 @@
 #include "plat_gfx9_device.h"
 #include "render/qlr_irenderer.h"
 #include "scriptapi/qlr_quellarscript.h"
-#include "standins/qlr_shellstandins.h"
+#include "core/qlr_shellmodulelog.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -75,9 +77,7 @@ protected:
         plat::SetHeadless(true);
         plat::gfx9::SetAdapterTable({});
         ClearShellModuleLog();
-        char saved[512];
-        m_SavedDir = getcwd(saved, sizeof(saved)) ? saved : "/";
-        ASSERT_EQ(0, chdir(m_Work.Path().c_str()));
+        m_InWork.emplace(m_Work.Path());
         plat::SetInputSource(&m_Source);
         GetErrorLog().Close();
         // Before its first opening the log resolves the name in the profile;
@@ -97,7 +97,7 @@ protected:
         SetShellModuleFactory(nullptr);
         plat::gfx9::SetAdapterTable({});
         GetErrorLog().Close();
-        chdir(m_SavedDir.c_str());
+        m_InWork.reset();
         SetRecordingVideo(false);
         SetEngineKeysEnabled(m_bKeysEnabled);
     }
@@ -136,7 +136,7 @@ protected:
 
     TempFolder m_Profile;
     TempFolder m_Work;
-    std::string m_SavedDir;
+    std::optional<ScopedCurrentFolder> m_InWork;
     bool m_bKeysEnabled = false;
     plat::ScriptedInputSource m_Source;
     WinEngine* m_pEngine = nullptr;
@@ -243,7 +243,7 @@ bool RegisterInsideBracket(Module*, const char* className)
 
 TEST_F(WinEngineTest, SecondCreateMakesTheModulesInOrder)
 {
-    ShellModuleFactory table = GetStandInShellModuleFactory();
+    ShellModuleFactory table = GetBaseShellModuleFactory();
     table.registerMaterialClass = RegisterInsideBracket;
     SetShellModuleFactory(&table);
     for (bool sound : {true, false}) {
@@ -332,11 +332,14 @@ TEST_F(WinEngineTest, DefaultTableRegistersTheBuiltMaterialClasses)
     const std::string log = GetShellModuleLog();
     for (const char* name : WinEngine::MATERIAL_CLASSES)
         EXPECT_NE(std::string::npos, log.find(std::string(name) + ";")) << name;
+    // Registering the classes compiles no shader: each permutation compiles
+    // when a material first draws with it.
+    EXPECT_EQ(0u, Renderer()->GetNumShaders());
 }
 
 TEST_F(WinEngineTest, TableWithoutMaterialEntriesGetsTheEnginesOwn)
 {
-    ShellModuleFactory table = GetStandInShellModuleFactory();
+    ShellModuleFactory table = GetBaseShellModuleFactory();
     ASSERT_EQ(nullptr, table.createMaterialSystem);
     ASSERT_EQ(nullptr, table.registerMaterialClass);
     SetShellModuleFactory(&table);
@@ -518,7 +521,7 @@ public:
 
 TEST_F(WinEngineTest, FramesGiveResourcesFifteenMilliseconds)
 {
-    ShellModuleFactory table = GetStandInShellModuleFactory();
+    ShellModuleFactory table = GetBaseShellModuleFactory();
     table.createResourceManager = [](RendererService* renderer) -> Module* {
         return new BudgetRecordingManager(renderer);
     };

@@ -16,7 +16,10 @@
 //
 // The operation creates everything it uses and destroys it before it returns.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cstddef>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -129,4 +132,18 @@ template <class Operation> SweepReport RunAllocationSweep(Operation operation, i
     }
     plat::SetDebugOutputSink(previousSink, previousUser);
     return report;
+}
+
+// A reader's sweep as its test runs it: the operation once first (what a
+// first use sets up for good, the small-block allocator's tables of a new
+// size class say, is no leak), then the sweep, which must find no problem
+// and must see at least one refusal reported as a failure. Prints the
+// counts under `what`.
+template <class Operation> void ExpectCleanSweep(const std::string& what, Operation operation)
+{
+    operation();
+    const SweepReport report = RunAllocationSweep(operation);
+    EXPECT_TRUE(report.ok) << what << ": " << report.problem;
+    EXPECT_GT(report.failures, 0) << what;
+    std::printf("[ sweep    ] %s: %d runs, %d reported failures\n", what.c_str(), report.runs, report.failures);
 }

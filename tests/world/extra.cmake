@@ -1,6 +1,10 @@
 # The repository's game data, whose start script the tests load.
 target_compile_definitions(${QLR_TEST_TARGET} PRIVATE QLR_GAME_DATA_DIR="${PROJECT_SOURCE_DIR}/data")
 # The engine's headless program over the repository's data with a short run
-# of its quay world, drawn through the world's render pass.
-add_test(NAME qlr_headless_world COMMAND qlr_headless ${PROJECT_SOURCE_DIR}/data -worldframes 12)
-set_tests_properties(qlr_headless_world PROPERTIES TIMEOUT 300)
+# of its quay world, drawn through the world's render pass. Not in the
+# ThreadSanitizer tree: there it takes four minutes, and the pipeline's job
+# threads are raced by the pipeline tests already.
+if(NOT QLR_TSAN)
+  add_test(NAME qlr_headless_world COMMAND qlr_headless ${PROJECT_SOURCE_DIR}/data -worldframes 12)
+  set_tests_properties(qlr_headless_world PROPERTIES TIMEOUT 300)
+endif()

@@ -31,12 +31,13 @@ public:
         m_pContext = object;
         Note("SetModel", pass);
     }
-    void BeginPass(Pipeline*, PassType pass, Material*, void* parameter) override
+    uint BeginPass(Pipeline*, PassType pass, Material*, void* parameter) override
     {
         Note("BeginPass", pass);
         parameters.push_back(parameter);
         if (MaterialSystem* materials = qlr::GetMaterialSystem())
             biases.push_back(materials->GetDepthBias());
+        return 1;
     }
     void RenderPass(Pipeline*, PassType pass, Material*, IMesh*, void*) override { Note("RenderPass", pass); }
     void BeginInstanced(Pipeline*, PassType pass, ModelContext*, Material*, IMesh*, void*) override

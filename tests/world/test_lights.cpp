@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,7 @@
 #include "render/qlr_irenderer.h"
 #include "render/qlr_texture.h"
 #include "resources/qlr_vobject.h"
-#include "standins/qlr_worldservices.h"
+#include "support/alloc_sweep.h"
 #include "support/render_fixture.h"
 #include "support/resource_fixture.h"
 #include "plain_world.h"
@@ -421,8 +423,23 @@ template <class L> bool ReadLight(const std::vector<uchar>& bytes, LightReader<L
     stream = new CMemoryInputStream(&buffer);
     static const bool registered = SerializeFactory::Register("Light", [](uint, const char*) -> void* { return nullptr; });
     (void)registered;
-    reader = new LightReader<L>(stream, &pool);
-    return reader->IsValid() && reader->CreateAllObjects() && reader->RestoreAllObjects() && !reader->HasReadError();
+    // Under an allocation sweep either may be refused.
+    reader = stream ? new LightReader<L>(stream, &pool) : nullptr;
+    return reader && reader->IsValid() && reader->CreateAllObjects() && reader->RestoreAllObjects() && !reader->HasReadError();
+}
+
+// Values, none of them a default, for the fields a light's save form keeps.
+void FillSavedFields(ILight& l, LightType type, uint flags)
+{
+    l.type = type;
+    l.flags = flags;
+    l.position = Vector3(1, 2, 3);
+    l.range = 4.0f;
+    l.direction = Vector3(0, 0.6f, -0.8f);
+    l.cone = 0.5f;
+    l.diffuse = FColor{0.1f, 0.2f, 0.3f, 1.0f};
+    l.specular = FColor{0.4f, 0.5f, 0.6f, 1.0f};
+    l.ambient = FColor{0.7f, 0.8f, 0.9f, 1.0f};
 }
 
 struct LightTextureTest : resource_fixture::ResourceTest {
@@ -484,15 +501,7 @@ TEST_F(LightTextureTest, LightCubeMustBeACubeTexture)
 TEST_F(LightTextureTest, WorldLightRoundTripsThroughItsSaveForm)
 {
     WorldLight light;
-    light.type = LT_DIRECTIONAL;
-    light.flags = LFL_WORLDLIGHT | LFL_CASTSHADOW;
-    light.position = Vector3(1, 2, 3);
-    light.range = 4.0f;
-    light.direction = Vector3(0, 0.6f, -0.8f);
-    light.cone = 0.5f;
-    light.diffuse = FColor{0.1f, 0.2f, 0.3f, 1.0f};
-    light.specular = FColor{0.4f, 0.5f, 0.6f, 1.0f};
-    light.ambient = FColor{0.7f, 0.8f, 0.9f, 1.0f};
+    FillSavedFields(light, LT_DIRECTIONAL, LFL_WORLDLIGHT | LFL_CASTSHADOW);
     light.cameraMask = 5; // not saved
     light.hdrBrightness = 2.5f;
     light.hdrMultiplier = 0.75f;
@@ -534,6 +543,63 @@ TEST_F(LightTextureTest, WorldLightRoundTripsThroughItsSaveForm)
         delete r2;
         delete s2;
     }
+}
+
+// A read of a light's save that memory refuses fails, and keeps no texture;
+// or it reads the light as the unfailed read did. Both kinds, with a
+// light-cube texture by name.
+TEST_F(LightTextureTest, AllocationSweepOfReadingLights)
+{
+    Texture* cube = manager->CreateTextureFromFile("cube", 0x405, 0, 0);
+    ASSERT_NE(cube, nullptr);
+    auto describe = [](const ILight& l) {
+        char text[256];
+        std::snprintf(text, sizeof text, "%u %u %g %g %g %g %g %g %g %g %g %s", uint(l.type), l.flags, l.position.x,
+                      l.position.y, l.position.z, l.range, l.direction.y, l.cone, l.diffuse.g, l.specular.b,
+                      l.ambient.r, l.GetLightCube() ? "cube" : "-");
+        return std::string(text);
+    };
+    auto fill = [&](ILight& l, LightType type) {
+        FillSavedFields(l, type, LFL_CASTSHADOW);
+        cube->AddRef();
+        l.SetLightCube(cube);
+    };
+    WorldLight world;
+    fill(world, LT_DIRECTIONAL);
+    world.hdrBrightness = 2.5f;
+    StaticLight point;
+    fill(point, LT_POINT);
+    const std::vector<uchar> worldBytes = SaveLight(world);
+    const std::vector<uchar> pointBytes = SaveLight(point);
+
+    auto read = [&]() -> SweepOutcome {
+        std::string text;
+        bool failed = false;
+        auto one = [&](const std::vector<uchar>& bytes, auto* kind) {
+            using L = std::remove_pointer_t<decltype(kind)>;
+            MemoryBuffer buffer;
+            IStaticBuffer pool(1 << 12, false);
+            LightReader<L>* reader = nullptr;
+            CMemoryInputStream* stream = nullptr;
+            if (ReadLight(bytes, reader, stream, buffer, pool)) {
+                text += describe(reader->light) + "; ";
+            } else {
+                failed = true;
+                // A failed read keeps no texture.
+                if (reader && reader->light.GetLightCube())
+                    text += "a failed read kept its texture; ";
+            }
+            delete reader;
+            delete stream;
+        };
+        one(worldBytes, static_cast<WorldLight*>(nullptr));
+        one(pointBytes, static_cast<StaticLight*>(nullptr));
+        if (failed && text.find("kept") == std::string::npos)
+            return SweepOutcome::Failed();
+        return SweepOutcome::Result(text);
+    };
+    ExpectCleanSweep("light save read", read);
+    cube->Release();
 }
 
 } // namespace

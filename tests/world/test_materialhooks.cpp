@@ -20,12 +20,12 @@
 #include "world/qlr_entity.h"
 #include "world/qlr_light.h"
 #include "world/qlr_pipeline.h"
-#include "world/qlr_skystandins.h"
+#include "standins/qlr_standinskydomerenderer.h"
 #include "world/qlr_worldvisualinstance.h"
 #include "pipeline_fixture.h"
 #include "plain_world.h"
-#include "standins/qlr_terrainstandin.h"
-#include "standins/qlr_worldservices.h"
+#include "standins/qlr_standinterrain.h"
+#include "world/qlr_postprocessmanager.h"
 #include "world_fixture.h"
 
 using namespace qlr;
@@ -244,7 +244,7 @@ TEST_F(MaterialHooksTest, WaterAnswersComeFromThePipelineItsWorldAndTheTerrain)
     EXPECT_EQ(direction.z, pipeline.GetAmbientLight().direction.z);
     // No sky dome, no sky light; with one, its intensity and lightning.
     EXPECT_FALSE(hooks.skyLight(&pipeline, &sky));
-    auto* dome = new SkyDomeRenderer();
+    auto* dome = new StandInSkyDomeRenderer();
     dome->lightIntensity = 0.5f;
     dome->lightning.active = 1;
     dome->lightning.lightFactor = 3.0f;
@@ -255,7 +255,7 @@ TEST_F(MaterialHooksTest, WaterAnswersComeFromThePipelineItsWorldAndTheTerrain)
     EXPECT_EQ(sky.flashFactor, 3.0f);
     world->SetSkyRenderer(nullptr);
 
-    Terrain terrain(nullptr, TERRAIN_MODE_GAME);
+    StandInTerrain terrain(nullptr, TERRAIN_MODE_GAME);
     terrain.Build(Vector3(10, 20, 0), 64, 32, 2.0f);
     terrain.SetHeightTexture(clear);
     MaterialTerrainInfo info;
@@ -273,7 +273,7 @@ public:
     void PostProcess(uint, Pipeline*, uint, BaseWorld*, uint, Material*) override {}
 };
 
-class OneEffect : public PostProcessLibrary {
+class OneEffect : public PostProcessManager {
 public:
     PostProcessEffect* FindOrCreate(CStr) override { return new CountingEffect(); }
 };
@@ -309,8 +309,8 @@ TEST_F(WorldTest, WorldsTakeTheirMaterialsAndValuesFromTheMaterialSystem)
     // A post-process material comes from the registry and stays there when
     // the world lets it go.
     OneEffect effects;
-    PostProcessLibrary* saved = PostProcessLibrary::m_pCurrent;
-    PostProcessLibrary::m_pCurrent = &effects;
+    PostProcessManager* saved = PostProcessManager::GetCurrent();
+    PostProcessManager::SetCurrent(&effects);
     ASSERT_TRUE(world->SetCameraPostProcessEffect(1, 2, CStr("blur"), CStr("post/blur")));
     Material* post = world->GetPostprocessMaterial(1, 2);
     ASSERT_NE(post, nullptr);
@@ -318,7 +318,7 @@ TEST_F(WorldTest, WorldsTakeTheirMaterialsAndValuesFromTheMaterialSystem)
     EXPECT_EQ(post->RefCount(), 2);
     world->SetPostprocessEffect(2, nullptr, 1u << 1, nullptr);
     EXPECT_TRUE(system->HasMaterial(CStr("post/blur")));
-    PostProcessLibrary::m_pCurrent = saved;
+    PostProcessManager::SetCurrent(saved);
     world->UnloadEntities();
 }
 

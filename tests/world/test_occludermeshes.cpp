@@ -100,9 +100,8 @@ TEST_F(OccluderMeshTest, AnOccluderInViewIsFiledOnceForTheDepthPass)
     ASSERT_NE(wall, nullptr);
     Look(Vector3(10, 128, 128), Vector3(1, 0, 0));
 
-    // Without the occluder class there is no material to file with.
-    EXPECT_EQ(Pass().Count(), 0u);
-
+    // (A world that finds no occluder class files nothing, and does not look
+    // for it again: the world's own tests.)
     RecordingOccluderClass* cls = Register();
     const Array<SetEntry>& entries = Pass();
     ASSERT_EQ(entries.Count(), 1u);

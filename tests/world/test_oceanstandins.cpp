@@ -29,7 +29,8 @@
 #include "support/shader_root.h"
 #include "world/qlr_camera.h"
 #include "world/qlr_pipeline.h"
-#include "world/qlr_skystandins.h"
+#include "standins/qlr_standinoceanrenderer.h"
+#include "standins/qlr_standinskydomerenderer.h"
 #include "world_fixture.h"
 
 using namespace qlr;
@@ -59,7 +60,7 @@ protected:
         indices = renderer->CreateIndexBuffer(plat::gfx9::FMT_INDEX16, 0, 32, CStr("gridindices"));
         waves = renderer->CreateTextureWithFormat(CStr("waves"), 4, 4, 114, 0, 0);
         ASSERT_TRUE(vertices && indices && waves);
-        ocean = new OceanRenderer();
+        ocean = new StandInOceanRenderer();
         world->SetWaterSurfaceRenderer(ocean);
         ocean->SetMaterial(material);
         ocean->SetGrid(vertices, indices, 16, 20);
@@ -109,7 +110,7 @@ protected:
     VertexBuffer* vertices = nullptr;
     IndexBuffer* indices = nullptr;
     Texture* waves = nullptr;
-    OceanRenderer* ocean = nullptr;
+    StandInOceanRenderer* ocean = nullptr;
     std::unique_ptr<Pipeline> pipeline;
     CameraParams camera;
 };
@@ -119,7 +120,7 @@ TEST_F(OceanStandInTest, WorldAnswersTheSeasClocksAndSky)
     world->UpdateTimer(0.5, 1.0); // a step is capped at 0.1
     world->UpdateTimer(0.05, 2.0);
     ocean->Update(2.5f);
-    auto* sky = new SkyDomeRenderer();
+    auto* sky = new StandInSkyDomeRenderer();
     sky->color = FColor{0.1f, 0.2f, 0.3f, 0.4f};
     sky->colorScale = 2.0f;
     sky->lightIntensity = 0.75f;
@@ -246,7 +247,7 @@ protected:
 
 TEST_F(OceanStandInsTest, InternalUnderwaterMaterial)
 {
-    OceanRenderer ocean;
+    StandInOceanRenderer ocean;
     EXPECT_EQ(ocean.GetTypeID(), 200003u);
     EXPECT_TRUE(ocean.HasType(200003u));
     EXPECT_FALSE(ocean.HasType(200004u));
@@ -279,11 +280,11 @@ TEST_F(OceanStandInsTest, DecalMeshOfTheFrame)
 
     Pipeline pipeline(nullptr, pipeline_fixture::SmallDescription());
     pipeline.BeginFrame(nullptr, RENDER_NORMAL, 0, ViewFrustum());
-    OceanRenderer ocean;
+    StandInOceanRenderer ocean;
     ocean.SetDecalBuffers(vb, ib);
     EXPECT_EQ(ocean.RenderAllInstances(&pipeline, decal, true), nullptr); // no decals
     for (int i = 0; i < 3; ++i)
-        ocean.AddDecal(OceanRenderer::DecalInstance{{{float(i), 0, 0, 0}, {1, 1, 1, 1}}});
+        ocean.AddDecal(StandInOceanRenderer::DecalInstance{{{float(i), 0, 0, 0}, {1, 1, 1, 1}}});
     const struct {
         bool real;
         uint flags;
@@ -324,12 +325,12 @@ TEST_F(OceanStandInsTest, PipelineAnswersAboutTheSeaSunAndSky)
     PlainWorld world;
     world.UpdateTimer(0.5, 10.0);
     world.UpdateTimer(0.05, 10.05); // steps are capped at 0.1
-    auto* ocean = new OceanRenderer();
+    auto* ocean = new StandInOceanRenderer();
     Texture* height = renderer->CreateTextureWithFormat(CStr("height"), 1, 1, 21, 0, 0);
     ocean->GetSimulation()->SetHeightMap(height);
     ocean->Update(1.5f);
     world.SetWaterSurfaceRenderer(ocean);
-    auto* sky = new SkyDomeRenderer();
+    auto* sky = new StandInSkyDomeRenderer();
     sky->color = FColor{1.0f, 0.5f, 0.25f, 1.0f};
     sky->colorScale = 2.0f;
     world.SetSkyRenderer(sky);

@@ -12,8 +12,10 @@
 #include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_matoccluder.h"
 #include "render/qlr_texture.h"
-#include "standins/qlr_particlestandin.h"
-#include "standins/qlr_worldservices.h"
+#include "standins/qlr_particlebatchmesh.h"
+#include "standins/qlr_particleparametertextures.h"
+#include "standins/qlr_standinemitordef.h"
+#include "standins/qlr_standinparticlesystem.h"
 #include "support/shader_root.h"
 #include "world/qlr_decal.h"
 #include "world/qlr_pipeline.h"
@@ -44,7 +46,6 @@ protected:
 TEST_F(SpecialMaterialHooksTest, OccluderMaterialIsMadeOnceWithItsClass)
 {
     PlainWorld world;
-    EXPECT_EQ(world.GetOccluderMat(), nullptr); // the class is not registered yet
     ASSERT_TRUE(materials->AddMaterialClass(new OccluderMat(materials)));
     Material* m = world.GetOccluderMat();
     ASSERT_NE(m, nullptr);
@@ -60,6 +61,22 @@ TEST_F(SpecialMaterialHooksTest, OccluderMaterialIsMadeOnceWithItsClass)
     // Still held by the first world.
     EXPECT_EQ(world.GetOccluderMat(), m);
     EXPECT_EQ(m->GetSortType(), 0u);
+}
+
+// Every occluder of every frame asks for the material: a world looks the
+// class up by name once, and does not look for a missing class again.
+TEST_F(SpecialMaterialHooksTest, TheOccluderClassIsLookedUpOnce)
+{
+    PlainWorld world;
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(world.GetOccluderMat(), nullptr) << frame; // no such class
+    ASSERT_TRUE(materials->AddMaterialClass(new OccluderMat(materials)));
+    EXPECT_EQ(world.GetOccluderMat(), nullptr) << "looked up again";
+    // A world that first asks now finds it.
+    PlainWorld later;
+    Material* m = later.GetOccluderMat();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(later.GetOccluderMat(), m);
 }
 
 TEST_F(SpecialMaterialHooksTest, PipelineAnswersForItsMeshItems)
@@ -111,7 +128,7 @@ TEST_F(SpecialMaterialHooksTest, ParticleBatchCarriesItsEmitterToTheMaterials)
 
     // A streak batch of five particles (thirty triangles) from byte 96.
     MeshItem item{};
-    EmitorDef emitor{7, 1.5f, 3.0f, 0.25f};
+    StandInEmitorDef emitor{7, 1.5f, 3.0f, 0.25f};
     FillParticleBatchMesh(item, ParticleBatchKind::Streak, nullptr, 96, 30, &emitor);
     EXPECT_EQ(GetMeshItemUserData(&item), &emitor);
     EXPECT_EQ(item.primitiveType, 4);
@@ -132,7 +149,7 @@ TEST_F(SpecialMaterialHooksTest, ParticleBatchCarriesItsEmitterToTheMaterials)
     EXPECT_EQ(values[1], 3.0f);
     EXPECT_EQ(values[2], 0.25f);
     {
-        ParticleSystem particles;
+        StandInParticleSystem particles;
         ParticleParameterTextures table;
         Texture* gray = materials->GetTexture(MV_GRAY_TEXTURE);
         ASSERT_NE(gray, nullptr);

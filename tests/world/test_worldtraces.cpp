@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "bsp_fixture.h"
-#include "world/qlr_clipmodelstandin.h"
-#include "standins/qlr_terrainstandin.h"
+#include "standins/qlr_clipmodelstandin.h"
+#include "standins/qlr_standinterrain.h"
 #include "physics/qlr_bulletcontroller.h"
 #include "physics/qlr_bulletmanager.h"
 #include "physics/qlr_bulletworld.h"

@@ -6,7 +6,7 @@
 
 #include "resources/qlr_vobject.h"
 #include "world/qlr_brush.h"
-#include "world/qlr_clipmodelstandin.h"
+#include "standins/qlr_clipmodelstandin.h"
 #include "world/qlr_worldvisual.h"
 #include "world/qlr_worldvisualinstance.h"
 

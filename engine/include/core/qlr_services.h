@@ -165,6 +165,9 @@ public:
 class QLR_API SoundSystemService : public Module {
     QLR_TYPE_INFO(SoundSystemService, Module, MODULE_SOUNDSYSTEM)
 public:
+    // The shell starts the output for its window (the command line's
+    // "nosound" leaves it silent); false when it cannot start.
+    virtual bool Initialize(void* window, uint a, uint b, uint rate, uint bits, bool flag) = 0;
     virtual bool SetVolume(void* sound, float volume) = 0;
     virtual bool SetFrequency(void* sound, int frequency) = 0;
     virtual float GetLength(void* sound) = 0;

@@ -146,11 +146,16 @@ public:
         float value;
     };
     // One deform function: its type, a reserved word and up to four
-    // parameters (null past the function's count).
+    // parameters (null past the function's count). A texture-coordinate
+    // modifier whose parameters are all constants keeps its matrix rows,
+    // worked out once when the function is made: (a, b, tu, 0) and
+    // (c, d, tv, 0) of rows 0 and 1.
     struct CFunc {
         int type;
         uint reserved;
         FuncParm* parms[4];
+        bool fixedRows;
+        float rows[8];
     };
 
     Material(MaterialSystem* system, CStr name);
@@ -236,7 +241,13 @@ public:
     uint GetNumDeformFuncs() const { return m_iNumDeforms; }
     // The texture-coordinate matrices of the two coordinate sets, two rows
     // each; false (out untouched) without deform functions.
-    bool GetTCMatrix(Vector4* out) const;
+    bool GetTCMatrix(Vector4* out) const
+    {
+        if (m_iNumDeforms == 0 || !m_pDeforms)
+            return false;
+        _GetTCMatrix(out);
+        return true;
+    }
     const CFunc* GetDeformFunc(uint index) const { return index < m_iNumDeforms ? &m_pDeforms[index] : nullptr; }
     // Bytes of the packed block (0 when not packed).
     uint GetBlockSize() const { return m_iBlockSize; }
@@ -327,6 +338,9 @@ private:
     friend class MaterialSystem;
     void InternalFinalize();
     void _GetTCMatrix(Vector4* out) const;
+    // Fills the function's fixed rows when it is a texture-coordinate
+    // modifier of constants.
+    static void FixTCRows(CFunc& f);
     void SetFromSource(uint index, const MaterialVarDef& def, const MaterialSource::MatSrcVar& var);
     void SetPropertyFromSource(const MaterialVarDef& property, const MaterialSource::MatSrcVar& var);
     float DeformParm(const FuncParm* parm) const;

@@ -157,7 +157,10 @@ public:
 
     virtual void OnSet(Pipeline*, PassType) {}
     virtual void OnUnset(Pipeline*, PassType) {}
-    virtual void BeginPass(Pipeline*, PassType, Material*, void*) {}
+    // Sets what depends on the material alone; answers 1 when the material
+    // is set up for drawing in the pass, 0 when it draws nothing there (the
+    // pipeline does not read the answer).
+    virtual uint BeginPass(Pipeline*, PassType, Material*, void*) { return 0; }
     virtual void SetModel(Pipeline*, PassType, ModelContext* object) { m_pContext = object; }
     virtual void RenderPass(Pipeline*, PassType, Material*, IMesh*, void*) {}
     virtual void BeginInstanced(Pipeline*, PassType, ModelContext*, Material*, IMesh*, void*) {}

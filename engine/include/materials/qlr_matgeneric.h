@@ -58,7 +58,7 @@ public:
     bool IsCompatible(uint flags) const override { return (flags & (1u << 11)) != 0; }
     bool IsCompatible(const MaterialDescription&) override { return false; }
     void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
+    uint BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
     void SetModel(Pipeline* pipeline, PassType pass, ModelContext* context) override;
     void BeginInstanced(Pipeline* pipeline, PassType pass, ModelContext* context, Material* material, IMesh* mesh,
                         void* passData) override;

@@ -29,7 +29,7 @@ public:
     int OnInit(TiXmlElement* settings) override;
     void OnMaterialFinalize(Material* material) override;
     void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline*, PassType, Material*, void*) override {}
+    uint BeginPass(Pipeline*, PassType, Material*, void*) override { return 1; }
     void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
     using MaterialClass::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;
@@ -37,11 +37,6 @@ public:
     VertexBuffer* GetBoxBuffer() const { return m_pBox; }
     VertexShader* GetVertexShader() const { return m_pVS; }
     uint GetDeclaration() const { return m_iDeclaration; }
-
-    // The twelve triangles of the cube from -1 to 1 (size times the unit
-    // box), three floats a vertex, each triangle wound the same way seen
-    // from outside.
-    static void BuildBox(float size, float out[BOX_VERTICES][3]);
 
 private:
     void ReleaseHandles();

@@ -45,16 +45,13 @@ public:
     bool TouchTextures(Material* material) override;
     void OnMaterialFinalize(Material* material) override;
     void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
+    uint BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
     void SetModel(Pipeline* pipeline, PassType pass, ModelContext* context) override;
     void RenderPass(Pipeline*, PassType, Material*, IMesh*, void*) override {}
     bool IsCompatible(uint flags) const override { return (flags & 0x70u) != 0; }
     bool IsCompatible(const MaterialDescription&) override { return false; }
     void GetTilesCount(const Material* material, uint& u, uint& v) override;
 
-    // What the last BeginPass answered: 1 when the material is set up for
-    // drawing, 0 in the depth and shadow passes.
-    uint GetPassAnswer() const { return m_iPassAnswer; }
     uint GetDeclaration() const { return m_iDeclaration; }
     PixelShader* GetColorPS() const { return m_pColorPS; }
     ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which] : nullptr; }
@@ -95,7 +92,6 @@ protected:
     uint m_iDeclaration = 0;
     PixelShader* m_pColorPS = nullptr;
     ISuperShader* m_Shaders[NUM_SHADERS] = {};
-    uint m_iPassAnswer = 0;
 
 private:
     void ReleaseHandles();
@@ -115,7 +111,7 @@ public:
     bool HasType(CStr type) const override;
     int OnInit(TiXmlElement* settings) override;
     void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
+    uint BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
     void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
     using MatParticle::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;
@@ -151,7 +147,7 @@ public:
     bool HasType(CStr type) const override;
     int OnInit(TiXmlElement* settings) override;
     void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
+    uint BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
     void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
     using MatParticle::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;
@@ -177,7 +173,7 @@ public:
     bool HasType(CStr type) const override;
     int OnInit(TiXmlElement* settings) override;
     void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
+    uint BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
     void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
     using MatParticle::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;

@@ -23,7 +23,7 @@ public:
     void OnMaterialFinalize(Material* material) override;
     void OnSet(Pipeline* pipeline, PassType pass) override;
     void OnUnset(Pipeline*, PassType) override {}
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
+    uint BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
     void RenderInstances(Pipeline* pipeline, PassType pass, IMesh* mesh, ModelContext** contexts,
                          uint count) override;
     bool CanCrossfade() override { return true; }

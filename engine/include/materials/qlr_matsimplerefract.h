@@ -20,7 +20,7 @@ public:
     void OnMaterialFinalize(Material* material) override;
     void OnSet(Pipeline* pipeline, PassType pass) override;
     void OnUnset(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
+    uint BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
     using MatGenericSprite::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;
 

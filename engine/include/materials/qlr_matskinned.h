@@ -49,7 +49,7 @@ public:
     void OnMaterialFinalize(Material* material) override;
     // Adds PS c17 = (a, 1 - a, -a b, b (1 - a)) in the ambient and light
     // passes, a the normal-map attenuation, b the back-face attenuation.
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
+    uint BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
     using MatGeneric::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;
 
@@ -69,7 +69,7 @@ public:
     bool TouchTextures(Material* material) override;
     void OnMaterialFinalize(Material* material) override;
     void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
+    uint BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
     using MatGeneric::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;
 

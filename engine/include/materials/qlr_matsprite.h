@@ -40,7 +40,7 @@ public:
     int OnInit(TiXmlElement* settings) override;
     void OnMaterialFinalize(Material* material) override;
     void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
+    uint BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
     void SetModel(Pipeline* pipeline, PassType pass, ModelContext* context) override;
     void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
     void BeginInstanced(Pipeline* pipeline, PassType pass, ModelContext* context, Material* material, IMesh* mesh,
@@ -59,8 +59,8 @@ public:
     // writes PS c11 unless "softdistance" is 0; answers whether the soft
     // shaders are wanted (a positive distance).
     bool SetSoft(Pipeline* pipeline, const Material* material);
-    // The generic pass set-up; false when the pass is refused (a soft
-    // alpha-test edge wider than 255).
+    // The generic pass set-up; false only without a renderer or material.
+    // A soft alpha-test edge wider than 255 is taken as 255.
     bool BeginGenericPass(Pipeline* pipeline, Material* material);
 
     // The four registers of one object (world rows scaled by the sprite's
@@ -121,7 +121,7 @@ public:
     int OnInit(TiXmlElement* settings) override;
     void OnMaterialFinalize(Material* material) override;
     void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
+    uint BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
 
     static uint MV_DIFFUSE_MAP, MV_LIGHT;
 };

@@ -81,7 +81,7 @@ public:
     void OnMaterialLoaded(Material*) override {}
     void OnMaterialFinalize(Material* material) override;
     void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline*, PassType, Material*, void*) override {}
+    uint BeginPass(Pipeline*, PassType, Material*, void*) override { return 1; }
     void SetModel(Pipeline* pipeline, PassType pass, ModelContext* context) override
     {
         MaterialClass::SetModel(pipeline, pass, context);

@@ -37,7 +37,7 @@ public:
     void OnMaterialLoaded(Material*) override {}
     void OnMaterialFinalize(Material* material) override;
     void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
+    uint BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
     void SetModel(Pipeline* pipeline, PassType pass, ModelContext* context) override
     {
         MaterialClass::SetModel(pipeline, pass, context);

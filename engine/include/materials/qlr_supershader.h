@@ -5,9 +5,15 @@
 // is o0 + o1*s1 + ... + o6*s6 with s_k the product of the value counts of
 // the options before k. The material system shares one object among all
 // requests that describe the same shader.
+//
+// Preloading names the permutations a class may ask for; each one is
+// fetched through the renderer's shader cache (compiled, or read from the
+// cache on disk) when it is first asked for, so that starting the engine
+// compiles nothing that no frame draws with.
 #pragma once
 #include "common/qlr_containers.h"
 #include "common/qlr_defineset.h"
+#include "common/qlr_memoryallocator.h"
 #include "common/qlr_refcount.h"
 #include "common/qlr_strings.h"
 
@@ -39,11 +45,14 @@ public:
     virtual uint GetHashValue() const = 0;
     // 0 when both describe the same shader, else a consistent order.
     virtual int Compare(const SuperShader* other) const = 0;
-    // The compiled shader of a permutation (no reference added); null when
-    // not compiled, or for an index past the permutations.
+    // The compiled shader of a permutation (no reference added), fetched on
+    // the first ask for a preloaded one; null for a permutation that was not
+    // preloaded or whose fetch failed, or for an index past the permutations.
     virtual VertexShader* _GetVShader(uint index) const = 0;
     virtual PixelShader* _GetPShader(uint index) const = 0;
-    // Compiles the permutations whose option values lie within the maxima.
+    // Makes the permutations whose option values lie within the maxima
+    // available: each compiles when first asked for. A permutation whose
+    // fetch failed is tried again on the next ask after this call.
     virtual void Preload(int max0, int max1, int max2, int max3, int max4, int max5, int max6) = 0;
     virtual void PreloadAll() = 0;
 
@@ -116,13 +125,32 @@ public:
     }
     const DefineSet& GetDefines() const { return m_Defines; }
     // 0 until the first Preload.
-    uint GetNumPermutations() const { return m_Shaders.Count(); }
+    uint GetNumPermutations() const
+    {
+        ScopedLock lock(&m_Lock);
+        return m_Shaders.Count();
+    }
+    // How many permutations are compiled so far.
+    uint GetNumCompiled() const;
 
 private:
-    RenderShader* GetEntry(uint index) const { return index < m_Shaders.Count() ? m_Shaders[index] : nullptr; }
+    // What a permutation's entry is waiting for.
+    enum EntryState : uchar {
+        ENTRY_UNUSED, // not preloaded
+        ENTRY_WANTED, // preloaded: compiled on the first ask
+        ENTRY_FAILED, // its fetch failed; wanted again after the next Preload
+    };
+
+    // The shader of a permutation, fetched now when it is wanted.
+    RenderShader* GetEntry(uint index) const;
     void ReleaseShaders();
 
-    Array<RenderShader*> m_Shaders;
+    // Both arrays have one entry per permutation (none before the first
+    // Preload); the first asks of the drawing thread fill them, so they
+    // change under the lock only.
+    mutable CriticalSection m_Lock;
+    mutable Array<RenderShader*> m_Shaders;
+    mutable Array<uchar> m_States;
     DefineSet m_Defines;
     const char* m_pName = nullptr;
     ProfileType m_Profile;

@@ -39,8 +39,8 @@ public:
     void SetVisible(bool visible) override;
     // The widget's texture, null without a widget.
     Texture* GetRTTexture() override;
-    void SetRTTexture(RTTextureWidget* widget) override { m_pRTWidget = widget; }
-    RTTextureWidget* GetRTWidget() const { return m_pRTWidget; }
+    void SetRTTexture(RTTextureSource* widget) override { m_pRTWidget = widget; }
+    RTTextureSource* GetRTWidget() const { return m_pRTWidget; }
     // True when some mesh of the finest loaded level holds a decal.
     bool HasDecals() const;
     // Flag 0x80: the model's box moved by the translation only.
@@ -62,7 +62,7 @@ protected:
     uint DecalListCount() const;
 
     List<Decal>** m_pDecalLists = nullptr;
-    RTTextureWidget* m_pRTWidget = nullptr;
+    RTTextureSource* m_pRTWidget = nullptr;
 };
 
 } // namespace qlr

@@ -67,6 +67,7 @@ public:
     // Gives the terrain's entity a static body over the terrain's own
     // height-field shape; false before the materials are loaded.
     bool InitTerrain(Terrain* terrain) override;
+    void ReleaseTerrain(Terrain* terrain) override;
     void WarmUp(float time) override;
     void SetGravity(const Vector3& gravity) override;
     Vector3 GetGravity() override;
@@ -220,6 +221,12 @@ private:
     Set<Entity*> m_MovedSet;
     Set<Entity*> m_SimulateSet;
     Set<Entity*> m_PostSimulateSet;
+    // What the step's event walks go over, kept from step to step so that
+    // no walk allocates: snapshots of the simulate and post-simulate sets,
+    // and the moved set while its events run.
+    Set<Entity*> m_SimulateWalk;
+    Set<Entity*> m_PostSimulateWalk;
+    Set<Entity*> m_MovedWalk;
     Array<btCollisionObject*> m_Deferred;
     // The joints alive in this world.
     Set<btTypedConstraint*> m_Joints;

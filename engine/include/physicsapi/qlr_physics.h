@@ -193,6 +193,9 @@ public:
     virtual void RenderEntity(PhysicsController* controller, uint flags, const char* text) = 0;
     virtual bool InitWorld(BaseWorld* world, bool createCollisions, const AAB& bounds) = 0;
     virtual bool InitTerrain(Terrain* terrain) = 0;
+    // The terrain is going (the world unloads it): whatever collision
+    // object was made over it no longer reads it.
+    virtual void ReleaseTerrain(Terrain* terrain) = 0;
     virtual void WarmUp(float time) = 0;
     virtual void SetGravity(const Vector3& gravity) = 0;
     virtual Vector3 GetGravity() = 0;

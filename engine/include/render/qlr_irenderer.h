@@ -6,6 +6,7 @@
 #pragma once
 #include "common/qlr_containers.h"
 #include "common/qlr_hashmap.h"
+#include "common/qlr_memoryallocator.h"
 #include "render/qlr_renderer.h"
 
 namespace qlr {
@@ -97,7 +98,11 @@ public:
     // ---- Shaders ----------------------------------------------------------------------
     // A shader leaves the set and the table (its destructor calls this).
     void ForgetShader(RenderShader* shader);
-    uint GetNumShaders() const { return m_Shaders.Count(); }
+    uint GetNumShaders() const
+    {
+        ScopedLock lock(&m_ShaderLock);
+        return m_Shaders.Count();
+    }
     // Releases the renderer's reference on every shader, last first.
     void ReleaseShaders();
 
@@ -187,6 +192,10 @@ private:
     CriticalSection m_DelayLock;
     Set<DeviceResource*> m_Delayed;
     float m_fStereoDepthRange = 0.0f;
+    // The shaders and their table, the compile bracket's depth and what it
+    // caches: super shaders fetch their permutations from the drawing
+    // thread when first asked for, so these change under m_ShaderLock.
+    mutable CriticalSection m_ShaderLock;
     Set<RenderShader*> m_Shaders; // by address; one reference each
     HashMap<const ShaderDef*, RenderShader*, ShaderDefHashTraits> m_ShaderTable;
 };

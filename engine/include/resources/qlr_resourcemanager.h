@@ -68,10 +68,11 @@ public:
     // ---- Objects
     // The objects in use (not those in the cache).
     virtual const Array<VObjectResource*>& GetObjects() = 0;
-    // The object at that address when the manager holds it, in use or in
-    // its cache; null for any other value (so a stale or made-up address
-    // from outside names nothing).
-    virtual VObjectResource* FindHeldVObject(const void* address);
+    // The object a script's handle names (its serial, see HandleSerial)
+    // when the manager holds it, in use or in its cache; null for any other
+    // value: a handle of an object that went, or a made-up one, names
+    // nothing, even when a new object lies where the old one was.
+    virtual VObjectResource* FindHeldVObject(const void* handle);
     virtual uint GetNumObjects() = 0;
     // The object of a file name (lower-cased), with one more reference for
     // the caller: the one in use or cached, else a new one made by the
@@ -188,7 +189,7 @@ public:
         return m_pTextureCache ? m_pTextureCache->CreatePlaceholder(name, flags, usage) : nullptr;
     }
     const Array<VObjectResource*>& GetObjects() override { return m_Objects; }
-    VObjectResource* FindHeldVObject(const void* address) override;
+    VObjectResource* FindHeldVObject(const void* handle) override;
     uint GetNumObjects() override { return m_Objects.Count(); }
     VObjectResource* GetVObject(CStr name, uint flags) override;
     bool AddVObject(VObjectResource* object) override;

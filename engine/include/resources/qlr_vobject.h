@@ -94,11 +94,13 @@ public:
 
     VObject();
     // A copy has no instances of its own; assignment keeps the target's.
-    VObject(const VObject& other) = default;
-    VObject& operator=(const VObject& other) = default;
+    // The skins are shared: a copy holds a reference on each.
+    VObject(const VObject& other);
+    VObject& operator=(const VObject& other);
     // Instances still listed let go of their skin and forget the object, so
     // that an object that goes first (one on the stack, or one its owner
-    // deletes) leaves no instance pointing at it.
+    // deletes) leaves no instance pointing at it; then the object gives up
+    // its own reference on every skin it still holds.
     ~VObject() override;
 
     // Adds a skin and answers its index.
@@ -176,6 +178,9 @@ protected:
     int m_iMaxDistance = 0x7FFFFFFF;
     // Lets every listed instance go (see the destructor).
     void DetachInstances();
+    // Gives up the object's reference on each of its skins and empties the
+    // list; a skin this object owns is detached first.
+    void ReleaseSkins();
 
     // Every live instance, linked through their previous/next fields,
     // newest last. The list is the object's own: copies start empty.

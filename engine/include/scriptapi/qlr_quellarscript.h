@@ -88,6 +88,9 @@ public:
     // Binds natives of another subsystem to the functions the scripts
     // declare; AfterCompile runs the registered ones after the engine's own.
     using NativeBinder = void (*)(QuellarScriptContext* context);
+    // Declares script classes of another subsystem (with its forgetter:
+    // clears what it keeps of a context that goes).
+    using ClassDeclarer = void (*)(QuellarScriptContext* context);
 
     // The context becomes g_pScript and the pool the engine's g_pStatic.
     explicit QuellarScriptContext(StaticBuffer* pool);
@@ -172,6 +175,11 @@ public:
     static void AddNativeBinder(NativeBinder binder);
     static void AddPhysicsBinder(NativeBinder binder);
     static void RemoveNativeBinder(NativeBinder binder);
+    // Script classes of subsystems above the script API (the widgets'):
+    // InitAPI runs every entered declarer where it declares its own root
+    // classes, after the entity class; a context that goes runs every
+    // forgetter.
+    static void AddClassDeclarer(ClassDeclarer declare, ClassDeclarer forget);
 
 protected:
     // The entity's name or id after the class line of a call stack.
@@ -188,7 +196,7 @@ private:
     void BindOcclusionNatives();
     void BindEntityNatives();
     void BindShapeNatives();
-    void BindWidgetNatives();
+    void DeclareAddedClasses();
     void BindPhysicsNatives();
     void BindDiagnosticNatives();
     // Each string result of the table gets a block of its size to start

@@ -11,7 +11,6 @@
 #include "physicsapi/qlr_physics.h"
 #include "resources/qlr_vobjectowner.h"
 #include "script/qlr_scriptclass.h"
-#include "standins/qlr_worldservices.h"
 #include "world/qlr_entitysource.h"
 
 namespace qlr {
@@ -20,7 +19,7 @@ class BaseWorld;
 class VObject;
 class VObjectInstance;
 class Texture;
-class RTTextureWidget;
+class RTTextureSource;
 class SceneTreeLink;
 class ModelContext;
 class WindInfo;
@@ -117,7 +116,8 @@ public:
     // Copies every field; no effect on the world.
     Entity(const Entity& other);
     Entity& operator=(const Entity& other);
-    // Everything is released before, by PrepareForDelete.
+    // Destroys the visual instance and the physics controller when they
+    // are still there (PrepareForDelete releases them before).
     ~Entity() override;
 
     // The entity that holds this chain link.
@@ -151,7 +151,7 @@ public:
     virtual const char* GetName() const;
     virtual AAB GetUserBoundBox() { return ComputeBoundBox(); }
     virtual Texture* GetRTTexture();
-    virtual void SetRTTexture(RTTextureWidget* widget);
+    virtual void SetRTTexture(RTTextureSource* widget);
     virtual void PrepareInstanceInfo(ModelContext&) {}
     virtual void PrepareInstanceInfo(const WindInfo&, float, float, float, float, uint, ModelContext&) {}
     virtual void EOnTouch(Entity*, int) {}

@@ -84,6 +84,10 @@ protected:
     void EnterName(EntitySource* source);
     void LeaveName(EntitySource* source);
     void DeleteSources();
+    // Before a source is destroyed: it leaves its parent's chain, and its
+    // children become roots (no parent, no siblings), so that no chain
+    // names its ID once it is gone.
+    void UnlinkFamily(EntitySource* source);
 
     Array<EntitySource*> m_Sources;
     HashMap<const char*, EntitySource*> m_Names;

@@ -218,7 +218,11 @@ public:
                               uint matrices);
     ModelContext* BeginObject(uint index, Entity* entity, int unused, SArray<const ILight*, 64>* lights,
                               uint flags, uint matrices);
-    ModelContext* BeginObject(const ModelContext* source, uint flags);
+    // A copy of the source object with new flags (the blend-in object of a
+    // cross-fade). With matrices, the copy gets a block of that many bone
+    // matrices of its own (null when they do not fit); without, it shares
+    // the source's.
+    ModelContext* BeginObject(const ModelContext* source, uint flags, uint matrices = 0);
     void SetObject(ModelContext* object) { m_pCurrentObject = object; }
     void EndObject() { m_pCurrentObject = nullptr; }
     ModelContext* GetCurrentObject() const { return m_pCurrentObject; }
@@ -257,6 +261,7 @@ public:
 
     // ---- Matrices and instanced records ----------------------------------------------
     Matrix34* GetMatrix(const ModelContext* object, const IMesh* mesh) const;
+    // The first of count new records; NO_SLOT when the table cannot grow.
     uint AllocInstancedMeshes(uint count);
     InstancedMesh* GetInstancedMeshes(uint index) { return &m_pInstanced[index]; }
 
@@ -344,7 +349,8 @@ protected:
                                       uint flags, uint matrices);
     uint InsertEnvMap(MEnvMap* map);
     MeshItem* AllocMeshItem() { return m_iMeshes < m_Description.maxMeshes ? &m_pMeshes[m_iMeshes++] : nullptr; }
-    void GrowInstancedMeshes();
+    // Doubles the table; false (the table kept) when memory is refused.
+    bool GrowInstancedMeshes();
     void File(PipelineSet& set, MeshItem* mesh, int key);
     static uint GroupOf(const MeshItem* mesh);
 

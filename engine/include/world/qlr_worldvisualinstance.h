@@ -10,7 +10,7 @@ namespace qlr {
 
 class VObjectInstance;
 class Texture;
-class RTTextureWidget;
+class RTTextureSource;
 
 class QLR_API WorldVisualInstance {
 public:
@@ -18,7 +18,7 @@ public:
     static WorldVisualInstance* Of(VObjectInstance* instance);
 
     virtual Texture* GetRTTexture() { return nullptr; }
-    virtual void SetRTTexture(RTTextureWidget*) {}
+    virtual void SetRTTexture(RTTextureSource*) {}
 
 protected:
     WorldVisualInstance() = default;

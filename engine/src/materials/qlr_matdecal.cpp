@@ -462,11 +462,11 @@ void MatDecal::SetLightVSConstants(const ModelContext*, const void* light) const
     }
 }
 
-void MatDecal::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+uint MatDecal::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
 {
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
-        return;
+        return 0;
 
     Vector4 tc[4];
     if (material->GetNumDeformFuncs() && material->GetTCMatrix(tc)) {
@@ -498,7 +498,7 @@ void MatDecal::BeginPass(Pipeline* pipeline, PassType pass, Material* material, 
         }
         r->SetPixelShader(PS(m_Shaders[SS_DEPTHWRITE_PS], test, linear));
         r->SetVertexShader(VS(m_Shaders[SS_DEPTH_VS], test));
-        return;
+        return 1;
     }
 
     r->SetVertexDeclaration(m_Declarations[DECL_DECAL]);
@@ -565,10 +565,10 @@ void MatDecal::BeginPass(Pipeline* pipeline, PassType pass, Material* material, 
         const int clup = extras.projected ? 1 : 0;
         r->SetVertexShader(VS(m_Shaders[SS_LIGHT_VS], type, clup, va));
         r->SetPixelShader(PS(m_Shaders[SS_LIGHT_PS], type, clup, va));
-        return;
+        return 1;
     }
     if (!IsAmbient(pass))
-        return; // Environment: the class sets no shaders
+        return 1; // Environment: the class sets no shaders
 
     // Blending and the fog block of the ambient passes, by the blend word.
     const MaterialPassHooks& hooks = GetMaterialPassHooks();
@@ -634,6 +634,7 @@ void MatDecal::BeginPass(Pipeline* pipeline, PassType pass, Material* material, 
     r->SetPixelShaderConstantF(10, row, 1);
     r->SetPixelShader(PS(m_Shaders[SS_AMBIENT_PS], 1, parallax, as, va));
     r->SetVertexShader(VS(m_Shaders[SS_AMBIENT_VS], 1, va));
+    return 1;
 }
 
 void MatDecal::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)

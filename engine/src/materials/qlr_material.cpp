@@ -404,6 +404,8 @@ void Material::Finalize()
             for (uint d = 0; d < root->m_iNumDeforms; ++d) {
                 deforms[d].type = root->m_pDeforms[d].type;
                 deforms[d].reserved = 0;
+                deforms[d].fixedRows = root->m_pDeforms[d].fixedRows;
+                std::memcpy(deforms[d].rows, root->m_pDeforms[d].rows, sizeof deforms[d].rows);
                 for (uint p = 0; p < 4; ++p) {
                     const FuncParm* parm = root->m_pDeforms[d].parms[p];
                     if (!parm)
@@ -1409,6 +1411,7 @@ bool Material::Update(const MaterialSource* source)
                     if (zero(f.parms[0]) && zero(f.parms[1]))
                         f.type += 1;
                 }
+                FixTCRows(f);
             }
         }
     }

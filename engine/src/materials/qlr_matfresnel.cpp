@@ -110,12 +110,12 @@ void MatFresnelDX9::OnSet(Pipeline* pipeline, PassType pass)
     }
 }
 
-void MatFresnelDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+uint MatFresnelDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
 {
     MatGeneric::BeginPass(pipeline, pass, material, passData);
     Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
     if (!r)
-        return;
+        return 0;
     const int tc2 = (material->GetCreationFlags() & MatVertexLitPerpixDX9::FORMAT_TC2) ? 1 : 0;
     auto bind = [&](uint sampler, uint index) {
         const TextureMap* map = material->GetTextureMap(index, pipeline, nullptr);
@@ -127,7 +127,7 @@ void MatFresnelDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* mater
         r->SetVertexDeclaration(m_Declarations[tc2 ? DECL_FULL_UV2 : DECL_FULL]);
         Texture* normal = LitNormalTexture(m_pSystem, material, pipeline);
         if (!IsAmbient(pass))
-            return;
+            return 1;
         bind(0, MV_DIFFUSE_MAP);
         r->SetTexture(1, normal);
         SetAddressMode(1, material, MV_NORMAL_MAP);
@@ -163,7 +163,7 @@ void MatFresnelDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* mater
         const ISuperShader* vs = m_Shaders[SS_AMBIENT_VS];
         r->SetPixelShader(ps ? ps->GetPShader(mcmap, asmap) : nullptr);
         r->SetVertexShader(vs ? vs->GetVShader(tc2) : nullptr);
-        return;
+        return 1;
     }
 
     // Depth, Shadow and ShadowOmni.
@@ -179,6 +179,7 @@ void MatFresnelDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* mater
     const ISuperShader* vs = m_Shaders[SS_DEPTH_VS];
     r->SetPixelShader(ps ? ps->GetPShader(test, linear) : nullptr);
     r->SetVertexShader(vs ? vs->GetVShader(test, tc2) : nullptr);
+    return 1;
 }
 
 void MatFresnelDX9::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)

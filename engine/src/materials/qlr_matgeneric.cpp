@@ -544,11 +544,11 @@ void MatGeneric::SetAlphaTestAndDepth(Renderer* r, const Material* material, Pas
     r->SetDepthStencilState(depth, 0);
 }
 
-void MatGeneric::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void*)
+uint MatGeneric::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void*)
 {
     Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
     if (!r)
-        return;
+        return 0;
     Vector4 tc[4];
     if (material->GetNumDeformFuncs() && material->GetTCMatrix(tc)) {
         SendRows(r, 6, tc, 4);
@@ -600,6 +600,7 @@ void MatGeneric::BeginPass(Pipeline* pipeline, PassType pass, Material* material
 
     const auto* system = static_cast<const IMaterialSystem*>(m_pSystem);
     r->SetRenderState(plat::gfx9::RS_CULLMODE, system->GetMaterialCulling(material));
+    return 1;
 }
 
 void MatGeneric::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)

@@ -8,6 +8,7 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_matmeshhooks.h"
+#include "math/qlr_meshbuilder.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_renderer.h"
@@ -82,30 +83,6 @@ bool OccluderMat::IsCompatible(const MaterialDescription& description)
     return !description.className || std::strcmp(description.className, "OccluderMat") == 0;
 }
 
-void OccluderMat::BuildBox(float size, float out[BOX_VERTICES][3])
-{
-    // Per face: the axis of its normal, the side, and two tangent axes
-    // ordered so that (t1 x t2) points along the outward normal.
-    struct Face {
-        int axis, t1, t2;
-        float side;
-    } faces[6] = {{0, 1, 2, 1}, {0, 2, 1, -1}, {1, 2, 0, 1}, {1, 0, 2, -1}, {2, 0, 1, 1}, {2, 1, 0, -1}};
-    // Corners of a face in its tangent axes, two triangles wound so that
-    // (b - a) x (c - a) points outward.
-    static const float quad[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-    const float h = 0.5f * size;
-    uint v = 0;
-    for (const Face& f : faces) {
-        for (const auto& q : quad) {
-            float p[3];
-            p[f.axis] = f.side * h;
-            p[f.t1] = q[0] * h;
-            p[f.t2] = q[1] * h;
-            std::memcpy(out[v++], p, sizeof p);
-        }
-    }
-}
-
 int OccluderMat::OnInit(TiXmlElement*)
 {
     IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
@@ -121,9 +98,11 @@ int OccluderMat::OnInit(TiXmlElement*)
     m_pBox = renderer->CreateVertexBuffer(BOX_USAGE, BOX_VERTICES, VERTEX_STRIDE, CStr("OccluderMat"));
     if (m_pBox) {
         if (void* bytes = m_pBox->Lock(0, BOX_VERTICES, 0)) {
-            float box[BOX_VERTICES][3];
-            BuildBox(2.0f, box);
-            std::memcpy(bytes, box, sizeof box);
+            // The cube from -1 to 1: the unit box twice over, unindexed.
+            MeshBuilderDesc desc;
+            desc.vertexStride = VERTEX_STRIDE;
+            desc.vertexStart = desc.vertexWrite = bytes;
+            MeshBuilder::BoxTriangle(Vector3(2.0f, 2.0f, 2.0f), desc);
             m_pBox->Unlock();
         }
     }

@@ -211,7 +211,6 @@ MatParticle& MatParticle::operator=(const MatParticle& other)
     for (uint i = 0; i < NUM_SHADERS; ++i)
         Swap(m_Shaders[i], other.m_Shaders[i]);
     m_iDeclaration = other.m_iDeclaration;
-    m_iPassAnswer = other.m_iPassAnswer;
     return *this;
 }
 
@@ -466,12 +465,11 @@ void MatParticle::CameraFadeRow(float nearPlane, float blend0, float blend1, flo
     Row(out, s, -a * s, 1.0f - lightScale, 256.0f);
 }
 
-void MatParticle::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void*)
+uint MatParticle::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void*)
 {
-    m_iPassAnswer = 0;
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
-        return;
+        return 0;
     if (material->IsFlagSet(FLAG_ALPHATEST)) {
         r->SetRenderState(gfx::RS_ALPHATESTENABLE, 1);
         r->SetRenderState(gfx::RS_ALPHAREF, uint(material->GetInteger(MV_ALPHA_TEST)));
@@ -481,7 +479,7 @@ void MatParticle::BeginPass(Pipeline* pipeline, PassType pass, Material* materia
     }
     r->SetDepthStencilState(material->IsFlagSet(FLAG_ZENABLE) ? DEPTH_TEST_NOWRITE : DEPTH_OFF, 0);
     if (IsDepthLike(pass))
-        return;
+        return 0;
 
     if (IsAmbient(pass)) {
         // PS c2 and c3 from the object's ambient-light record.
@@ -548,7 +546,7 @@ void MatParticle::BeginPass(Pipeline* pipeline, PassType pass, Material* materia
     CameraFadeRow(m_pSystem->GetScalar(MV_NEARPLANE), material->GetScalarDef(MV_CAMERA_BLEND0, 0.0f),
                   material->GetScalarDef(MV_CAMERA_BLEND1, 1.0f), material->GetScalarDef(MV_LIGHT_SCALE, 1.0f), row);
     r->SetVertexShaderConstantF(41, row, 1);
-    m_iPassAnswer = 1;
+    return 1;
 }
 
 MatParticle::AmbientOptions MatParticle::GetAmbientOptions(const Pipeline* pipeline, const Material* material) const
@@ -697,19 +695,18 @@ void MatParticleSprite::OnSet(Pipeline* pipeline, PassType pass)
     r->SetVertexShaderConstantF(36, rows[0], 2);
 }
 
-void MatParticleSprite::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+uint MatParticleSprite::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
 {
     MatParticle::BeginPass(pipeline, pass, material, passData);
-    m_iPassAnswer = 0;
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
-        return;
+        return 0;
     float row[4];
     Row(row, material->GetScalarDef(MV_SCALEX, 1.0f), material->GetScalarDef(MV_SCALEY, 1.0f),
         material->GetScalarDef(MV_CENTERX, 0.0f), material->GetScalarDef(MV_CENTERY, 0.0f));
     r->SetVertexShaderConstantF(42, row, 1);
     if (IsDepthLike(pass))
-        return;
+        return 0;
     if (IsAmbient(pass)) {
         const float l = material->GetScalarDef(MV_NORMAL_LIGHT_SCALE, 1.0f);
         Row(row, 0.5f * l, (1.0f - l) + 0.5f * l, 0.0f, 0.0f);
@@ -718,7 +715,7 @@ void MatParticleSprite::BeginPass(Pipeline* pipeline, PassType pass, Material* m
         r->SetVertexShader(VS(m_Shaders[SS_VS], o.shadow, o.soft, o.nrm));
         r->SetPixelShader(PS(m_Shaders[SS_PS], o.shadow, o.modulate, o.soft, o.nrm));
     }
-    m_iPassAnswer = 1;
+    return 1;
 }
 
 void MatParticleSprite::DrawInstanced(PassType pass, const IMesh* mesh, VertexBuffer* corners,
@@ -832,19 +829,18 @@ void MatParticleStreak::OnSet(Pipeline* pipeline, PassType pass)
     r->SetVertexShaderConstantF(36, rows[0], 2);
 }
 
-void MatParticleStreak::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+uint MatParticleStreak::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
 {
     MatParticle::BeginPass(pipeline, pass, material, passData);
-    m_iPassAnswer = 0;
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material || IsDepthLike(pass))
-        return;
+        return 0;
     if (IsAmbient(pass)) {
         const AmbientOptions o = GetAmbientOptions(pipeline, material);
         r->SetVertexShader(VS(m_Shaders[SS_VS], o.shadow, o.soft));
         r->SetPixelShader(PS(m_Shaders[SS_PS], o.shadow, o.modulate, o.soft));
     }
-    m_iPassAnswer = 1;
+    return 1;
 }
 
 void MatParticleStreak::RenderPass(Pipeline*, PassType pass, Material*, IMesh* mesh, void*)
@@ -894,22 +890,21 @@ void MatParticlePoint::OnSet(Pipeline* pipeline, PassType pass)
     r->SetRenderState(gfx::RS_POINTSIZE_MAX, FloatBits(most < MAX_POINT_SIZE ? most : MAX_POINT_SIZE));
 }
 
-void MatParticlePoint::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+uint MatParticlePoint::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
 {
     MatParticle::BeginPass(pipeline, pass, material, passData);
-    m_iPassAnswer = 0;
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
-        return;
+        return 0;
     r->SetRenderState(gfx::RS_POINTSPRITEENABLE, 1);
     if (IsDepthLike(pass))
-        return;
+        return 0;
     if (IsAmbient(pass)) {
         const AmbientOptions o = GetAmbientOptions(pipeline, material);
         r->SetVertexShader(VS(m_Shaders[SS_VS], o.shadow));
         r->SetPixelShader(PS(m_Shaders[SS_PS], o.shadow, o.modulate));
     }
-    m_iPassAnswer = 1;
+    return 1;
 }
 
 void MatParticlePoint::RenderPass(Pipeline*, PassType pass, Material*, IMesh* mesh, void*)

@@ -158,12 +158,12 @@ void MatPlantsDX9::OnSet(Pipeline* pipeline, PassType pass)
     }
 }
 
-void MatPlantsDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+uint MatPlantsDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
 {
     MatGeneric::BeginPass(pipeline, pass, material, passData);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
-        return;
+        return 0;
     if (pass == PASS_SHADOWOMNI)
         r->SetRenderState(plat::gfx9::RS_ALPHATESTENABLE, 0); // the shader tests alpha
     BindMap(0, material, MV_DIFFUSE_MAP, pipeline);
@@ -264,6 +264,7 @@ void MatPlantsDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* materi
         break;
     }
     r->SetPixelShaderConstant(0, m_pSystem->GetVector(MV_DEPTH_PARAMS));
+    return 1;
 }
 
 float MatPlantsDX9::CrossfadeValue(PassType pass, uint objectFlags, float weight)

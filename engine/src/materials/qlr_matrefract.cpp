@@ -237,14 +237,14 @@ void MatRefract::OnUnset(Pipeline*, PassType)
         m_pSystem->DirtyCurrentRender();
 }
 
-void MatRefract::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+uint MatRefract::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
 {
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
-        return;
+        return 0;
     MatGeneric::BeginPass(pipeline, pass, material, passData);
     if (!IsAmbient(pass))
-        return;
+        return 0;
 
     const uint format = material->GetCreationFlags();
     const int skin = (format & FORMAT_SKINNED) ? 1 : 0;
@@ -313,6 +313,7 @@ void MatRefract::BeginPass(Pipeline* pipeline, PassType pass, Material* material
     r->SetPixelShaderConstantF(10, rows[2], 1);
 
     r->SetVertexDeclaration(GetDeclaration(uint(2 * skin + tc2)));
+    return 1;
 }
 
 void MatRefract::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)

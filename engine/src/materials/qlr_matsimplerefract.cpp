@@ -137,11 +137,11 @@ bool MatSimpleRefract::UsesSecondMap(float scale)
     return std::fabs(double(scale)) > 0.0001;
 }
 
-void MatSimpleRefract::BeginPass(Pipeline* pipeline, PassType, Material* material, void*)
+uint MatSimpleRefract::BeginPass(Pipeline* pipeline, PassType, Material* material, void*)
 {
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
-        return;
+        return 0;
     BeginGenericPass(pipeline, material);
 
     const FColor color = material->GetColor(MV_COLOR);
@@ -197,6 +197,7 @@ void MatSimpleRefract::BeginPass(Pipeline* pipeline, PassType, Material* materia
     const int chroma = UsesChroma(aberration) ? 1 : 0;
     r->SetPixelShader(PS(m_pPS, chroma, soft, map2, clamp, useColor));
     r->SetVertexShader(VS(m_pVS, soft));
+    return 1;
 }
 
 } // namespace qlr

@@ -230,16 +230,17 @@ void MatDoubleSideSkinnedDX9::OnMaterialFinalize(Material* material)
     material->ClearFlags(MF_CULLING);
 }
 
-void MatDoubleSideSkinnedDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+uint MatDoubleSideSkinnedDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
 {
     MatSkinnedPerpixDX9::BeginPass(pipeline, pass, material, passData);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !IsSurfacePass(pass))
-        return;
+        return r ? 1 : 0;
     const float a = material->GetScalarDef(MV_NMAP_ATTENUATION, 0.7f);
     const float b = material->GetScalarDef(MV_BACKFACE_ATTENUATION, 0.5f);
     float row[1][4] = {{a, 1.0f - a, -a * b, b * (1.0f - a)}};
     SendFiniteRows(r, 17, row, 1);
+    return 1;
 }
 
 // ---------------------------------------------------------------------------
@@ -330,12 +331,12 @@ void MatHumanSkin::OnSet(Pipeline* pipeline, PassType pass)
         SetFilterMode(8, 0u);
 }
 
-void MatHumanSkin::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+uint MatHumanSkin::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
 {
     MatSkinnedPerpixDX9::BeginPass(pipeline, pass, material, passData);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || GetVariableIndex(CStr("rimpower")) == 0xFFFFFFFFu)
-        return;
+        return 0;
     auto value = [material](uint index, float def) { return material->GetScalarDef(index, def); };
     float rows[2][4] = {
         {value(MV_RIM_POWER, 0.2f) * 10.0f, value(MV_RIM_BIAS, 0.2f), value(MV_RIM_WEIGHT, 0.2f),
@@ -344,12 +345,13 @@ void MatHumanSkin::BeginPass(Pipeline* pipeline, PassType pass, Material* materi
     };
     SendFiniteRows(r, 20, rows, 2);
     if (!IsSurfacePass(pass))
-        return;
+        return 0;
     const TextureMap* subdermal = material->GetTextureMap(MV_SUBDERMAL_MASK, pipeline, nullptr);
     Texture* texture = subdermal ? subdermal->texture : nullptr;
     if (!texture)
         texture = m_pSystem->GetTexture(MV_BLACK_TEXTURE);
     r->SetTexture(8, texture);
+    return 0;
 }
 
 } // namespace qlr

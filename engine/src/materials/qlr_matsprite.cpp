@@ -2,6 +2,7 @@
 // and the per-pass registers, samplers and draws of sprites.
 #include "materials/qlr_matsprite.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -394,10 +395,11 @@ bool MatGenericSprite::BeginGenericPass(Pipeline* pipeline, Material* material)
     if (!r || !material)
         return false;
     m_iAlphaRef = material->GetInteger(MV_ALPHA_TEST);
-    const int softTest = material->GetInteger(MV_ALPHA_SOFTTEST);
+    // The editor's slider goes to 512, the edge is at most 255 wide: a wider
+    // one is taken as 255, and the pass is set up all the same (a refused
+    // set-up would leave the previous material's blend and depth states).
+    const int softTest = std::min(material->GetInteger(MV_ALPHA_SOFTTEST), 255);
     if (m_iAlphaRef > 0 && softTest > 0) {
-        if (softTest > 255)
-            return false;
         float row[4];
         SoftAlphaRow(m_iAlphaRef, softTest, row);
         r->SetPixelShaderConstantF(12, row, 1);
@@ -457,9 +459,9 @@ bool MatGenericSprite::BeginGenericPass(Pipeline* pipeline, Material* material)
     return true;
 }
 
-void MatGenericSprite::BeginPass(Pipeline* pipeline, PassType, Material* material, void*)
+uint MatGenericSprite::BeginPass(Pipeline* pipeline, PassType, Material* material, void*)
 {
-    BeginGenericPass(pipeline, material);
+    return BeginGenericPass(pipeline, material) ? 1 : 0;
 }
 
 bool MatGenericSprite::SetSoft(Pipeline* pipeline, const Material* material)
@@ -632,11 +634,11 @@ void MatSprite::OnSet(Pipeline* pipeline, PassType pass)
     r->SetVertexSamplerAddressState(3, r32f ? 0 : 5);
 }
 
-void MatSprite::BeginPass(Pipeline* pipeline, PassType, Material* material, void*)
+uint MatSprite::BeginPass(Pipeline* pipeline, PassType, Material* material, void*)
 {
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
-        return;
+        return 0;
     BeginGenericPass(pipeline, material);
 
     const int mode = material->GetInteger(MV_SPRITE_MODE);
@@ -675,6 +677,7 @@ void MatSprite::BeginPass(Pipeline* pipeline, PassType, Material* material, void
     const int salpha = material->GetInteger(MV_ALPHA_SOFTTEST) >= 1 && m_iAlphaRef >= 1 ? 1 : 0;
     r->SetVertexShader(VS(m_pVS, soft, shadow));
     r->SetPixelShader(PS(m_pPS, soft, shadow, salpha));
+    return 1;
 }
 
 } // namespace qlr

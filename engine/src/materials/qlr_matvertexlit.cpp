@@ -366,12 +366,12 @@ void MatVertexLitPerpixDX9::BindMap(uint sampler, const Material* material, uint
     SetAddressMode(sampler, material, index);
 }
 
-void MatVertexLitPerpixDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+uint MatVertexLitPerpixDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
 {
     MatGeneric::BeginPass(pipeline, pass, material, passData);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
-        return;
+        return 0;
     const int tc2 = (material->GetCreationFlags() & FORMAT_TC2) ? 1 : 0;
     const bool alphaTested = material->IsFlagSet(FLAG_ALPHATEST);
     const MaterialPassHooks& passHooks = GetMaterialPassHooks();
@@ -434,7 +434,7 @@ void MatVertexLitPerpixDX9::BeginPass(Pipeline* pipeline, PassType pass, Materia
             BindMap(0, material, MV_DIFFUSE_MAP, pipeline);
             r->SetPixelShader(PS(m_Shaders[SS_SHADOW_PS], 1));
             r->SetVertexShader(VS(m_Shaders[SS_SHADOW_VS], 1));
-            return;
+            return 1;
         }
         r->SetVertexDeclaration(m_Declarations[DECL_POSITION]);
         r->SetPixelShader(PS(m_Shaders[SS_SHADOW_PS], 0));
@@ -467,7 +467,7 @@ void MatVertexLitPerpixDX9::BeginPass(Pipeline* pipeline, PassType pass, Materia
         const int shadow = hasShadowOption && light.shadowed && material->IsFlagSet(MF_SHADOWRECEIVER) ? 1 : 0;
         r->SetVertexShader(VS(m_Shaders[SS_LIGHT_VS], light.type, clup, tc2));
         r->SetPixelShader(PS(lightPS, light.type, clup, mcmap, asmap, shadow));
-        return;
+        return 1;
     }
     case PASS_ENVIRONMENT: {
         r->SetTexture(1, normal);
@@ -477,10 +477,11 @@ void MatVertexLitPerpixDX9::BeginPass(Pipeline* pipeline, PassType pass, Materia
         const int fresnel = SendEnvironmentConstants(material) ? 1 : 0;
         r->SetVertexShader(VS(m_Shaders[SS_ENV_VS], tc2));
         r->SetPixelShader(PS(m_Shaders[SS_ENV_PS], fresnel, asmap));
-        return;
+        return 1;
     }
     }
     r->SetVertexShader(vs);
+    return 1;
 }
 
 MatVertexLitPerpixDX9::LightOptions
@@ -690,12 +691,12 @@ void MatVertexLitPerpix2DDX9::OnSet(Pipeline* pipeline, PassType pass)
     }
 }
 
-void MatVertexLitPerpix2DDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+uint MatVertexLitPerpix2DDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
 {
     MatGeneric::BeginPass(pipeline, pass, material, passData);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
-        return;
+        return 0;
     // VS c13: the extrusion of the first "vcmod scale" deform, else 1.
     float scale = 1.0f;
     for (uint i = 0; i < material->GetNumDeformFuncs(); ++i) {
@@ -723,10 +724,10 @@ void MatVertexLitPerpix2DDX9::BeginPass(Pipeline* pipeline, PassType pass, Mater
         }
         r->SetPixelShader(PS(m_Shaders[SS_DEPTHWRITE_PS], test, 1));
         r->SetVertexShader(VS(m_Shaders[SS_DEPTH_VS], test, tc2));
-        return;
+        return 1;
     }
     if (!IsAmbient(pass))
-        return;
+        return 1;
     r->SetVertexDeclaration(m_Declarations[tc2 ? DECL_FULL_UV2 : DECL_FULL]);
     Texture* normal = LitNormalTexture(m_pSystem, material, pipeline);
     auto bind = [&](uint sampler, uint index) {
@@ -753,6 +754,7 @@ void MatVertexLitPerpix2DDX9::BeginPass(Pipeline* pipeline, PassType pass, Mater
     r->SetPixelShaderConstantF(2, rows[0], 5);
     r->SetPixelShader(PS(m_Shaders[SS_AMBIENT_PS], mcmap, asmap));
     r->SetVertexShader(VS(m_Shaders[SS_AMBIENT_VS], tc2));
+    return 1;
 }
 
 void MatVertexLitPerpix2DDX9::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)

@@ -351,11 +351,11 @@ void MatVolLight::OnSet(Pipeline* pipeline, PassType)
     r->SetVertexShader(m_Shaders[SS_VS] ? m_Shaders[SS_VS]->GetVShader() : nullptr);
 }
 
-void MatVolLight::BeginPass(Pipeline* pipeline, PassType, Material* material, void*)
+uint MatVolLight::BeginPass(Pipeline* pipeline, PassType, Material* material, void*)
 {
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
-        return;
+        return 0;
     const float intensity = material->GetScalarDef(MV_INTENSITY, 1.0f);
     const FColor e = material->GetColorDef(MV_EMISSIVE, FColor{1, 1, 1, 1});
     const FColor color{e.r * intensity, e.g * intensity, e.b * intensity, e.a * intensity};
@@ -363,7 +363,7 @@ void MatVolLight::BeginPass(Pipeline* pipeline, PassType, Material* material, vo
     // A NaN counts as dark.
     if (!(luminance >= 0.001f)) {
         m_bSkip = true;
-        return;
+        return 0;
     }
     m_bSkip = false;
 
@@ -401,13 +401,14 @@ void MatVolLight::BeginPass(Pipeline* pipeline, PassType, Material* material, vo
         const float white[4] = {1, 1, 1, 1};
         r->SetPixelShaderConstantF(2, white, 1);
         r->SetPixelShader(m_Shaders[SS_COLOR_PS] ? m_Shaders[SS_COLOR_PS]->GetPShader() : nullptr);
-        return;
+        return 1;
     }
     const ISuperShader* ps = m_Shaders[r->IsStereoEnabled() ? SS_PS_STEREO : SS_PS];
     const int projected = map && map->texture ? 1 : 0;
     const int softSlice = material->IsVariableSet(MV_SOFTSLICE) && material->GetBoolean(MV_SOFTSLICE) ? 1 : 0;
     const int bias = m_fDistBias > 1.0f ? 1 : 0;
     r->SetPixelShader(ps ? ps->GetPShader(projected, softSlice, bias) : nullptr);
+    return 1;
 }
 
 void MatVolLight::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)

@@ -60,11 +60,11 @@ void SendBool(Renderer* r, uint reg, bool value)
 
 } // namespace
 
-void MatWaterPool::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+uint MatWaterPool::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
 {
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
-        return;
+        return 0;
     const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
 
     // 1. The declaration of the mesh format.
@@ -265,6 +265,7 @@ void MatWaterPool::BeginPass(Pipeline* pipeline, PassType pass, Material* materi
         r->SetPixelShader(PS(m_Shaders[hasTerrain ? SS_PS_TERRAIN_LIGHT : SS_PS_LIGHT]));
         r->SetVertexShader(VS(m_Shaders[hasTerrain ? SS_VS_TERRAIN_LIGHT : SS_VS_LIGHT], tc2));
     }
+    return 1;
 }
 
 } // namespace qlr

@@ -311,12 +311,12 @@ void OceanMatDecal::OnSet(Pipeline* pipeline, PassType)
     r->SetVertexSamplerAddressState(3, r32f ? ADDRESS_CLAMP : ADDRESS_BORDER_BLACK);
 }
 
-void OceanMatDecal::BeginPass(Pipeline* pipeline, PassType, Material* material, void*)
+uint OceanMatDecal::BeginPass(Pipeline* pipeline, PassType, Material* material, void*)
 {
     m_iBoundSource = SOURCE_NONE;
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
-        return;
+        return 0;
     const MaterialWaterHooks& water = GetMaterialWaterHooks();
     MaterialSun sun;
     if (!(water.sun && water.sun(pipeline, &sun)))
@@ -325,6 +325,7 @@ void OceanMatDecal::BeginPass(Pipeline* pipeline, PassType, Material* material, 
     const TextureMap* normal = material->GetTextureMap(MV_NORMAL_TEXTURE, pipeline, nullptr);
     r->SetTexture(0, normal && normal->texture ? normal->texture : m_pSystem->GetTexture(MV_IDENTNORMAL_TEXTURE));
     SendVS(r, 33, material->GetScalarDef(MV_WIDTH_MUL, 1.0f), material->GetScalarDef(MV_HEIGHT_MUL, 1.0f), 0, 0);
+    return 1;
 }
 
 void OceanMatDecal::RenderPass(Pipeline* pipeline, PassType, Material* material, IMesh* mesh, void*)

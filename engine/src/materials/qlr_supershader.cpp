@@ -1,5 +1,6 @@
-// Super shaders: options, permutation compilation through the renderer's
-// shader cache, and the identity the material system shares them by.
+// Super shaders: options, permutations fetched through the renderer's
+// shader cache when first asked for, and the identity the material system
+// shares them by.
 #include "materials/qlr_supershader.h"
 
 #include <cstdlib>
@@ -50,6 +51,8 @@ ISuperShader& ISuperShader::operator=(const ISuperShader& other)
 {
     if (this == &other)
         return *this;
+    ScopedLock lock(&m_Lock);
+    ScopedLock otherLock(&other.m_Lock);
     ReleaseShaders();
     m_pName = other.m_pName;
     m_Profile = other.m_Profile;
@@ -59,6 +62,7 @@ ISuperShader& ISuperShader::operator=(const ISuperShader& other)
     std::memcpy(m_Strides, other.m_Strides, sizeof m_Strides);
     m_Defines = other.m_Defines;
     m_Shaders = other.m_Shaders;
+    m_States = other.m_States;
     for (RenderShader* s : m_Shaders)
         if (s)
             s->AddRef();
@@ -69,6 +73,7 @@ ISuperShader::~ISuperShader()
 {
     if (m_pOwner)
         m_pOwner->RemoveSuperShader(this);
+    ScopedLock lock(&m_Lock);
     ReleaseShaders();
 }
 
@@ -78,6 +83,7 @@ void ISuperShader::ReleaseShaders()
         if (s)
             s->Release();
     m_Shaders.Clear();
+    m_States.Clear();
 }
 
 bool ISuperShader::SetOptions(const char* const* options)
@@ -162,23 +168,67 @@ PixelShader* ISuperShader::_GetPShader(uint index) const
     return s && s->HasType(PixelShader::TYPE_ID) ? static_cast<PixelShader*>(s) : nullptr;
 }
 
-void ISuperShader::Preload(int max0, int max1, int max2, int max3, int max4, int max5, int max6)
+uint ISuperShader::GetNumCompiled() const
 {
+    ScopedLock lock(&m_Lock);
+    uint n = 0;
+    for (RenderShader* s : m_Shaders)
+        if (s)
+            ++n;
+    return n;
+}
+
+RenderShader* ISuperShader::GetEntry(uint index) const
+{
+    ScopedLock lock(&m_Lock);
+    if (index >= m_Shaders.Count())
+        return nullptr;
+    if (m_Shaders[index] || m_States[index] != ENTRY_WANTED)
+        return m_Shaders[index];
     MaterialSystem* system = m_pOwner ? m_pOwner : GetMaterialSystem();
     IRenderer* renderer = system ? system->GetRenderer() : nullptr;
     if (!renderer)
-        return;
-    renderer->BeginShaderCompile();
+        return nullptr;
+    // The fixed defines, then per option: a numbered option always gives
+    // its value, a switch its name when on.
+    Define list[MAX_DEFINES];
+    uint n = 0;
+    for (const Define& d : m_Defines)
+        if (n < MAX_DEFINES)
+            list[n++] = d;
+    for (uint k = 0; k < m_iNumOptions && n < MAX_DEFINES; ++k) {
+        const Option& o = m_Options[k];
+        const uint value = index / GetStride(k) % o.count;
+        if (o.kind == 1) {
+            Define d;
+            d.name = o.name;
+            d.value = StaticBuffer::AddIntString(static_cast<int>(value));
+            list[n++] = d;
+        } else if (value == 1) {
+            Define d;
+            d.name = o.name;
+            list[n++] = d;
+        }
+    }
+    m_Shaders[index] = renderer->GetShader(CStr(m_pName), m_Profile, list, n);
+    if (!m_Shaders[index])
+        m_States[index] = ENTRY_FAILED;
+    return m_Shaders[index];
+}
+
+void ISuperShader::Preload(int max0, int max1, int max2, int max3, int max4, int max5, int max6)
+{
+    ScopedLock lock(&m_Lock);
     uint total = 1;
     for (uint i = 0; i < m_iNumOptions; ++i)
         total *= m_Options[i].count;
-    if (m_Shaders.Count() == 0 && m_Shaders.SetCapacity(total))
-        for (uint i = 0; i < total; ++i)
+    if (m_Shaders.Count() == 0 && m_Shaders.SetCapacity(total) && m_States.SetCapacity(total))
+        for (uint i = 0; i < total; ++i) {
             m_Shaders.Insert(nullptr);
-    if (m_Shaders.Count() != total) {
-        renderer->EndShaderCompile();
+            m_States.Insert(ENTRY_UNUSED);
+        }
+    if (m_Shaders.Count() != total || m_States.Count() != total)
         return;
-    }
     const int maxima[MAX_OPTIONS] = {max0, max1, max2, max3, max4, max5, max6};
     uint top[MAX_OPTIONS];
     for (uint k = 0; k < MAX_OPTIONS; ++k) {
@@ -187,7 +237,6 @@ void ISuperShader::Preload(int max0, int max1, int max2, int max3, int max4, int
         top[k] = maxima[k] < 0 ? 0 : (static_cast<uint>(maxima[k]) >= count ? count - 1 : static_cast<uint>(maxima[k]));
     }
     uint value[MAX_OPTIONS] = {};
-    Define list[MAX_DEFINES];
     for (value[6] = 0; value[6] <= top[6]; ++value[6])
     for (value[5] = 0; value[5] <= top[5]; ++value[5])
     for (value[4] = 0; value[4] <= top[4]; ++value[4])
@@ -198,28 +247,9 @@ void ISuperShader::Preload(int max0, int max1, int max2, int max3, int max4, int
         uint index = 0;
         for (uint k = 0; k < m_iNumOptions; ++k)
             index += value[k] * GetStride(k);
-        if (m_Shaders[index])
-            continue;
-        uint n = 0;
-        for (const Define& d : m_Defines)
-            if (n < MAX_DEFINES)
-                list[n++] = d;
-        for (uint k = 0; k < m_iNumOptions && n < MAX_DEFINES; ++k) {
-            const Option& o = m_Options[k];
-            if (o.kind == 1) {
-                Define d;
-                d.name = o.name;
-                d.value = StaticBuffer::AddIntString(static_cast<int>(value[k]));
-                list[n++] = d;
-            } else if (value[k] == 1) {
-                Define d;
-                d.name = o.name;
-                list[n++] = d;
-            }
-        }
-        m_Shaders[index] = renderer->GetShader(CStr(m_pName), m_Profile, list, n);
+        if (!m_Shaders[index])
+            m_States[index] = ENTRY_WANTED;
     }
-    renderer->EndShaderCompile();
 }
 
 void ISuperShader::PreloadAll()

@@ -476,6 +476,7 @@ void Renderer::SetPixelShader(PixelShader* shader)
 
 RenderShader* IRenderer::GetShader(CStr name, ProfileType profile, const Define* defines, uint count)
 {
+    ScopedLock lock(&m_ShaderLock);
     if (uint(profile) >= PROFILE_COUNT || (count && !defines))
         return nullptr;
     ShaderDef def(name, profile);
@@ -515,12 +516,14 @@ RenderShader* IRenderer::GetShader(CStr name, ProfileType profile, const Define*
 
 void IRenderer::ForgetShader(RenderShader* shader)
 {
+    ScopedLock lock(&m_ShaderLock);
     if (m_Shaders.Remove(shader))
         m_ShaderTable.Remove(&shader->GetDef());
 }
 
 void IRenderer::ReleaseShaders()
 {
+    ScopedLock lock(&m_ShaderLock);
     Array<RenderShader*> shaders;
     for (RenderShader* shader : m_Shaders)
         shaders.Insert(shader);
@@ -532,6 +535,7 @@ void IRenderer::ReleaseShaders()
 
 void IRenderer::ReloadShaders(const char* name)
 {
+    ScopedLock lock(&m_ShaderLock);
     g_bVersionRead = false;
     g_bForceRecompile = false;
     BeginShaderCompile();
@@ -546,6 +550,7 @@ void IRenderer::ReloadShaders(const char* name)
 
 void IRenderer::BeginShaderCompile()
 {
+    ScopedLock lock(&m_ShaderLock);
     if (m_iShaderCompileDepth == 0)
         GetSourceTimes().Empty();
     ++m_iShaderCompileDepth;
@@ -553,6 +558,7 @@ void IRenderer::BeginShaderCompile()
 
 void IRenderer::EndShaderCompile()
 {
+    ScopedLock lock(&m_ShaderLock);
     if (m_iShaderCompileDepth == 0)
         return;
     if (--m_iShaderCompileDepth == 0) {

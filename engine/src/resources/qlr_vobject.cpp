@@ -1,5 +1,8 @@
 #include "resources/qlr_vobject.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "common/qlr_assert.h"
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_serialize.h"
@@ -104,9 +107,59 @@ VObject::VObject()
 {
 }
 
+VObject::VObject(const VObject& other)
+    : VObjectResource(other), m_BoundBox(other.m_BoundBox), m_fEstimateArea(other.m_fEstimateArea),
+      m_fBoundingSphere(other.m_fBoundingSphere), m_fCBoundingSphere(other.m_fCBoundingSphere),
+      m_iMaxDistance(other.m_iMaxDistance), m_iNumLODs(other.m_iNumLODs), m_iMinLoaded(other.m_iMinLoaded),
+      m_iMaxLoaded(other.m_iMaxLoaded), m_Skins(other.m_Skins)
+{
+    std::copy(std::begin(other.m_LODFactors), std::end(other.m_LODFactors), std::begin(m_LODFactors));
+    for (VObjectSkin* skin : m_Skins)
+        if (skin)
+            skin->AddRef();
+}
+
+VObject& VObject::operator=(const VObject& other)
+{
+    if (this == &other)
+        return *this;
+    for (VObjectSkin* skin : other.m_Skins)
+        if (skin)
+            skin->AddRef();
+    ReleaseSkins();
+    VObjectResource::operator=(other);
+    m_BoundBox = other.m_BoundBox;
+    m_fEstimateArea = other.m_fEstimateArea;
+    m_fBoundingSphere = other.m_fBoundingSphere;
+    m_fCBoundingSphere = other.m_fCBoundingSphere;
+    m_iMaxDistance = other.m_iMaxDistance;
+    std::copy(std::begin(other.m_LODFactors), std::end(other.m_LODFactors), std::begin(m_LODFactors));
+    m_iNumLODs = other.m_iNumLODs;
+    m_iMinLoaded = other.m_iMinLoaded;
+    m_iMaxLoaded = other.m_iMaxLoaded;
+    m_Skins = other.m_Skins;
+    return *this;
+}
+
 VObject::~VObject()
 {
     DetachInstances();
+    ReleaseSkins();
+}
+
+void VObject::ReleaseSkins()
+{
+    Array<VObjectSkin*> skins(m_Skins);
+    m_Skins.Clear();
+    for (VObjectSkin* skin : skins) {
+        if (!skin)
+            continue;
+        if (skin->GetObject() == this) {
+            skin->SetObject(nullptr);
+            skin->SetIndex(-1);
+        }
+        skin->Release();
+    }
 }
 
 void VObject::DetachInstances()
@@ -209,6 +262,13 @@ void VObject::Swap(VObject& other)
     other.m_Skins.Clear();
     for (VObjectSkin* skin : skins)
         other.m_Skins.Insert(skin);
+    // The skins go with their slots: each names the object that now holds it.
+    for (VObjectSkin* skin : m_Skins)
+        if (skin && skin->GetObject() == &other)
+            skin->SetObject(this);
+    for (VObjectSkin* skin : other.m_Skins)
+        if (skin && skin->GetObject() == this)
+            skin->SetObject(&other);
 }
 
 uint VObject::FirstLevelReached(float measure, uint from) const
@@ -255,7 +315,15 @@ void VObjectInstance::SetLOD(uint lod, VisibleLOD& visible, uint time)
     const uint coarsest = m_pObject ? m_pObject->GetMaxLoadedLOD() : 0;
     const uint finest = m_pObject ? m_pObject->GetMinLoadedLOD() : 0;
     if (lod >= coarsest) {
+        // The coarsest level is shown at once, without blending, and it is
+        // the instance's level from now on: children that follow their
+        // parent's level read it, and the next request starts from it.
+        if (m_iLOD != coarsest || m_iCurrentLOD != coarsest) {
+            m_iLODSwitchTime = static_cast<ushort>(time);
+            m_iCurrentLOD = m_iLOD = static_cast<ushort>(coarsest);
+        }
         visible.source = visible.target = coarsest;
+        visible.blend = 0.0f;
         return;
     }
     if (m_iForceLOD != 255)

@@ -210,7 +210,17 @@ Entity& Entity::operator=(const Entity& other)
     return *this;
 }
 
-Entity::~Entity() = default;
+Entity::~Entity()
+{
+    // What the entity owns and PrepareForDelete did not release already (an
+    // entity deleted bare).
+    if (m_pInstance) {
+        m_pInstance->Destroy();
+        m_pInstance = nullptr;
+    }
+    delete m_pPhysics;
+    m_pPhysics = nullptr;
+}
 
 void Entity::InitFields()
 {
@@ -265,7 +275,7 @@ Texture* Entity::GetRTTexture()
     return instance ? instance->GetRTTexture() : nullptr;
 }
 
-void Entity::SetRTTexture(RTTextureWidget* widget)
+void Entity::SetRTTexture(RTTextureSource* widget)
 {
     if (WorldVisualInstance* instance = WorldVisualInstance::Of(m_pInstance))
         instance->SetRTTexture(widget);

@@ -83,6 +83,27 @@ bool EntityData::AddChild(EntitySource* parent, EntitySource* child)
     return true;
 }
 
+void EntityData::UnlinkFamily(EntitySource* source)
+{
+    if (source->m_iParentID)
+        RemoveChild(FindEntityByID(source->m_iParentID), source);
+    source->m_iParentID = 0;
+    source->m_iSiblingID = 0;
+    uint id = source->m_iChildID;
+    source->m_iChildID = 0;
+    // Bounded by the number of sources, so a chain that loops ends.
+    for (uint steps = 0; id && steps <= GetNumEntities(); ++steps) {
+        EntitySource* child = FindEntityByID(id);
+        if (!child || child == source)
+            break;
+        id = child->m_iSiblingID;
+        if (child->m_iParentID == source->m_iID) {
+            child->m_iParentID = 0;
+            child->m_iSiblingID = 0;
+        }
+    }
+}
+
 uint EntityData::FindByClass(uint start, const EntityDef* def, CStr className) const
 {
     for (uint i = start; i < m_Sources.Count(); ++i) {
@@ -194,6 +215,7 @@ bool RTEntityData::DestroyEntity(EntitySource* source)
     const int at = m_Sources.Find(source);
     if (at < 0)
         return false;
+    UnlinkFamily(source);
     m_Sources.RemoveAt(static_cast<uint>(at));
     LeaveName(source);
     delete source;
@@ -318,6 +340,7 @@ bool RWEntityData::DestroyEntity(EntitySource* source)
     const int at = m_Sources.Find(source);
     if (at < 0)
         return false;
+    UnlinkFamily(source);
     m_Sources.RemoveAt(static_cast<uint>(at));
     const int indexed = m_ByID.Find(source);
     if (indexed >= 0)

@@ -16,17 +16,19 @@
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendrendertarget.h"
 #include "resources/qlr_vobject.h"
-#include "standins/qlr_instancestandin.h"
 #include "core/qlr_services.h"
-#include "standins/qlr_terrainstandin.h"
-#include "standins/qlr_particlestandin.h"
-#include "standins/qlr_worldservices.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_decal.h"
 #include "world/qlr_defaultpipeline.h"
+#include "world/qlr_emitordef.h"
 #include "world/qlr_fog.h"
 #include "world/qlr_light.h"
-#include "world/qlr_skystandins.h"
+#include "world/qlr_particlesystem.h"
+#include "world/qlr_terrain.h"
+#include "world/qlr_vspriteinstance.h"
+#include "world/qlr_oceanrenderer.h"
+#include "world/qlr_skydomerenderer.h"
+#include "world/qlr_tessendorfsimulation.h"
 #include "world/qlr_world.h"
 #include "world/qlr_worldvisualinstance.h"
 
@@ -244,11 +246,10 @@ void InstallMaterialDrawHooks()
     mesh.particleEmitter = [](const void* record, Texture** parameters, float values[3]) {
         const auto* emitor = static_cast<const EmitorDef*>(record);
         const ParticleSystem* particles = ParticleSystem::GetCurrent();
-        const ParticleParameterTextures* table = particles ? particles->GetParameterTextures() : nullptr;
-        *parameters = table ? table->Get(emitor->parameterTexture) : nullptr;
-        values[0] = emitor->shaderParm;
-        values[1] = emitor->size;
-        values[2] = emitor->stretch;
+        *parameters = particles ? particles->GetParamTexture(emitor->GetParamRow()) : nullptr;
+        values[0] = emitor->GetShaderParm();
+        values[1] = emitor->GetSize();
+        values[2] = emitor->GetStretch();
         return true;
     };
     mesh.cameraMatrix = [](const Pipeline* pipeline, Matrix43* out) {
@@ -321,9 +322,9 @@ void InstallMaterialDrawHooks()
         out->cameraFar = camera.m_fFarPlane;
         if (const auto* sky = dynamic_cast<const SkyDomeRenderer*>(world->GetSkyRenderer())) {
             out->hasSkyDome = true;
-            out->skyColor = sky->color;
-            out->skyColorScale = sky->colorScale;
-            out->skyLightIntensity = sky->lightIntensity;
+            out->skyColor = sky->GetColor();
+            out->skyColorScale = sky->GetColorScale();
+            out->skyLightIntensity = sky->GetSkyLightIntensity();
             out->lightning = sky->GetLightningLight().active != 0;
             out->lightningFactor = sky->GetLightningLight().lightFactor;
         }
@@ -363,8 +364,9 @@ void InstallMaterialDrawHooks()
         if (!sky || !sky->HasType(TYPEID_SKYDOMERENDERER))
             return false;
         const auto* dome = static_cast<const SkyDomeRenderer*>(sky);
-        const float k = dome->colorScale;
-        *out = FColor{dome->color.r * k, dome->color.g * k, dome->color.b * k, dome->color.a * k};
+        const float k = dome->GetColorScale();
+        const FColor& color = dome->GetColor();
+        *out = FColor{color.r * k, color.g * k, color.b * k, color.a * k};
         return true;
     };
     water.worldBox = [](const Pipeline* pipeline, AAB* out) {
@@ -690,12 +692,18 @@ ModelContext* Pipeline::BeginObjectInternal(uint index, Entity* entity, int, SAr
     return object;
 }
 
-ModelContext* Pipeline::BeginObject(const ModelContext* source, uint flags)
+ModelContext* Pipeline::BeginObject(const ModelContext* source, uint flags, uint matrices)
 {
     if (m_iObjects >= m_Description.maxObjects)
         return nullptr;
+    if (matrices != 0 && (matrices > m_Description.maxMatrices || m_iMatrices > m_Description.maxMatrices - matrices))
+        return nullptr;
     ModelContext* object = &m_pObjects[m_iObjects++];
     *object = *source;
+    if (matrices != 0) {
+        object->m_iFirstMatrix = static_cast<ushort>(m_iMatrices);
+        m_iMatrices += matrices;
+    }
     object->m_iFlags = flags | (source->m_iFlags & MCF_IDENTITY);
     if (flags & MCF_CROSSFADE2)
         object->m_fCrossfade = 1.0f - source->m_fCrossfade;
@@ -710,23 +718,31 @@ Matrix34* Pipeline::GetMatrix(const ModelContext* object, const IMesh* mesh) con
 
 uint Pipeline::AllocInstancedMeshes(uint count)
 {
+    if (count > NO_SLOT - m_iInstancedUsed)
+        return NO_SLOT;
     while (m_iInstancedUsed + count > m_iInstancedCapacity)
-        GrowInstancedMeshes();
+        if (!GrowInstancedMeshes())
+            return NO_SLOT;
     const uint first = m_iInstancedUsed;
     m_iInstancedUsed += count;
     return first;
 }
 
-void Pipeline::GrowInstancedMeshes()
+bool Pipeline::GrowInstancedMeshes()
 {
+    if (m_iInstancedCapacity > (NO_SLOT >> 1) / static_cast<uint>(sizeof(InstancedMesh)))
+        return false;
     const uint capacity = m_iInstancedCapacity ? 2 * m_iInstancedCapacity : 16;
     InstancedMesh* records = AllocZeroed<InstancedMesh>(capacity);
+    if (!records)
+        return false;
     if (m_pInstanced) {
         std::memcpy(records, m_pInstanced, sizeof(InstancedMesh) * m_iInstancedUsed);
         MemoryManager::Free(m_pInstanced);
     }
     m_pInstanced = records;
     m_iInstancedCapacity = capacity;
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -11,7 +11,8 @@
 #include "resources/qlr_vobject.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_decal.h"
-#include "world/qlr_decalstandins.h"
+#include "world/qlr_decalmaterials.h"
+#include "world/qlr_decalterrain.h"
 #include "world/qlr_landmarkdecal.h"
 #include "world/qlr_worldvisual.h"
 
@@ -250,7 +251,7 @@ void BaseWorld::RenderDecals(Pipeline* pipeline, const List<Decal>* list, const 
         decal = next;
         if (current->IsMarked())
             continue;
-        const DecalMaterialInfo info = DecalMaterials::Get(current->GetMaterial());
+        const DecalMaterialInfo info = DecalMaterials::Read(current->GetMaterial());
         const int maxDistance = current->GetMaterial() ? current->GetMaterial()->GetMaxDistance() : 0x7FFFFFFF;
         const bool landmark = current->GetType() == DECAL_LANDMARK;
 

@@ -3,7 +3,8 @@
 // Candidates come from walks of the tree into lists that each call owns.
 #include <cmath>
 
-#include "standins/qlr_terrainstandin.h"
+#include "world/qlr_terrain.h"
+#include "world/qlr_terrainblock.h"
 #include "world/qlr_tracebox.h"
 #include "world/qlr_world.h"
 #include "world/qlr_worldspatial.h"
