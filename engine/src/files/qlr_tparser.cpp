@@ -52,12 +52,17 @@ char* NewStoreBlock(uint capacity, char* previous)
 }
 
 // Makes room for at least n elements at once, so that a large source does
-// not grow the array by copying it again and again. A refusal is left to the
-// growth that follows, which reports it.
+// not grow the array by copying it again and again. The capacity at least
+// doubles, as growth would, so that many small includes do not copy the
+// array once each. A refusal is left to the growth that follows, which
+// reports it.
 template <class T> void Reserve(Array<T>& array, uint n)
 {
-    if (array.Capacity() < n)
-        array.SetCapacity(n);
+    const uint capacity = array.Capacity();
+    if (capacity >= n)
+        return;
+    const uint doubled = capacity > (0xFFFFFFFFu - 1) / 2 ? 0xFFFFFFFFu : 2 * capacity + 1;
+    array.SetCapacity(n > doubled ? n : doubled);
 }
 
 void FreeStoreBlocks(char* block)
@@ -1206,7 +1211,13 @@ void CParser::LError(const char* format, ...)
         plat::OutputDebugString("\n");
         return;
     }
-    if (m_pCurLine && m_pCurLine < m_pEndLine && m_pCurLine >= m_Lines.GetData()) {
+    // An include's parse leaves the cursor on the lines, which may move as
+    // the includer adds more: only a cursor within the lines as they are
+    // now names the line (compared as addresses, not as pointers).
+    const auto cursor = reinterpret_cast<std::uintptr_t>(m_pCurLine);
+    const auto lines = reinterpret_cast<std::uintptr_t>(m_Lines.GetData());
+    if (m_pCurLine && cursor < reinterpret_cast<std::uintptr_t>(m_pEndLine) && cursor >= lines &&
+        cursor < lines + m_Lines.Count() * sizeof(TLine)) {
         m_pErrorHandler->Report(m_Modules[static_cast<uint>(m_pCurLine->module)], m_pCurLine->line, message);
     } else if (m_Modules.Count()) {
         m_pErrorHandler->Report(m_Modules[0], m_Modules[0]->lineNumber, message);
