@@ -179,7 +179,7 @@ protected:
         CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
         EXPECT_TRUE(model->Load(&stream)) << LogText();
         for (uint i = 0; i < model->GetNumMaterials(); ++i)
-            model->GetMaterial(i)->SetMaterialClass(&cls);
+            AsMaterial(model->GetMaterial(i))->SetMaterialClass(&cls);
         return model;
     }
     // Quads of "wood" (the first) up to the count.
@@ -270,7 +270,7 @@ TEST_F(MeshRenderTest, ClipBitsCullingAndDistance)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.meshes << " meshes, flags " << c.flags << ", distance " << c.distance);
         MeshObject* model = Model(Quads(c.meshes));
-        model->GetMaterial(0)->SetMaxDistance(c.maxDistance);
+        AsMaterial(model->GetMaterial(0))->SetMaxDistance(c.maxDistance);
         HookEntity* e = Spawn(model);
         Frame(RENDER_NORMAL, frustum);
         EXPECT_TRUE(Draw(model, {Visible(e, c.flags, c.distance)}));
@@ -287,7 +287,7 @@ TEST_F(MeshRenderTest, MirrorsUpToThePipelinesLimit)
     planar.lods[0].meshes[0].flags = 0x1; // with its plane record
     MeshObject* model = Model(planar);
     ASSERT_NE(model->GetLOD(0)->GetMesh(0).plane, nullptr);
-    model->GetMaterial(0)->SetFlags(MF_MIRROR);
+    AsMaterial(model->GetMaterial(0))->SetFlags(MF_MIRROR);
     std::vector<TVisibleEntity> visibles;
     for (int i = 0; i < 33; ++i)
         visibles.push_back(Visible(Spawn(model, Vector3(10.0f * i, 0, 0))));
@@ -320,7 +320,7 @@ TEST_F(MeshRenderTest, PlanarViewMeshesFacingTheCamera)
     xob6::Model planar = Quads(1);
     planar.lods[0].meshes[0].flags = 0x1; // the plane z = 0, facing +z
     MeshObject* model = Model(planar);
-    Material* material = model->GetMaterial(0);
+    Material* material = AsMaterial(model->GetMaterial(0));
     HookEntity* e = Spawn(model);
     struct Case {
         uint flags;
@@ -394,9 +394,9 @@ TEST_F(MeshRenderTest, IdenticalEntitiesShareOneInstancingBatch)
         SCOPED_TRACE(instanced);
         MeshObject* model = Model(Quads(2));
         if (instanced)
-            model->GetMaterial(0)->SetFlags(MF_INSTANCED);
+            AsMaterial(model->GetMaterial(0))->SetFlags(MF_INSTANCED);
         else
-            model->GetMaterial(0)->ClearFlags(MF_INSTANCED);
+            AsMaterial(model->GetMaterial(0))->ClearFlags(MF_INSTANCED);
         std::vector<TVisibleEntity> visibles;
         for (int i = 0; i < 3; ++i)
             visibles.push_back(Visible(Spawn(model, Vector3(5.0f * i, 0, 0))));
@@ -424,7 +424,7 @@ TEST_F(MeshRenderTest, IdenticalEntitiesShareOneInstancingBatch)
 TEST_F(MeshRenderTest, SharedRecordsAreLitOncePerInstance)
 {
     MeshObject* model = Model(Quads(1));
-    model->GetMaterial(0)->SetFlags(MF_INSTANCED);
+    AsMaterial(model->GetMaterial(0))->SetFlags(MF_INSTANCED);
     std::vector<TVisibleEntity> visibles;
     for (int i = 0; i < 3; ++i) {
         HookEntity* e = Spawn(model, Vector3(3.0f * i, 0, 0));
@@ -469,7 +469,7 @@ TEST_F(MeshRenderTest, SharedRecordsAreLitOncePerInstance)
 TEST_F(MeshRenderTest, InstancingSlotsThatCannotGrowLeaveARecordPerEntity)
 {
     MeshObject* model = Model(Quads(2));
-    model->GetMaterial(0)->SetFlags(MF_INSTANCED);
+    AsMaterial(model->GetMaterial(0))->SetFlags(MF_INSTANCED);
     std::vector<TVisibleEntity> visibles;
     for (int i = 0; i < 3; ++i)
         visibles.push_back(Visible(Spawn(model, Vector3(5.0f * i, 0, 0))));
@@ -724,7 +724,7 @@ TEST_F(MeshRenderTest, MeshesFiledIntoLightAndShadowSets)
             m.lods[0].meshes[0] = xob6::Quad(m, "metal", true);
         }
         MeshObject* model = Model(m);
-        Material* material = model->GetMaterial(0);
+        Material* material = AsMaterial(model->GetMaterial(0));
         ASSERT_NE(material, nullptr);
         if (c.materialShadows)
             material->SetFlags(MF_CASTSHADOW);
@@ -802,7 +802,7 @@ TEST(MeshDepthSortKeyTest, NearerLargerAndClamped)
 TEST_F(MeshRenderTest, TranslucentKeysByEntityDepth)
 {
     MeshObject* model = Model(Quads(1));
-    Material* material = model->GetMaterial(0);
+    Material* material = AsMaterial(model->GetMaterial(0));
     material->SetSortType(SORT_TRANSLUCENT);
     material->ClearFlags(MF_ZWRITE);
     HookEntity* nearer = Spawn(model, Vector3(961, 0, 0));
@@ -852,11 +852,11 @@ TEST_F(MeshRenderTest, DecalsSkipMeshesBeyondTheLimits)
     } cases[] = {{0x10, 1, 0}, {0, 2, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.surface);
-        model->GetMaterial(2)->SetSurfParms(c.surface);
+        AsMaterial(model->GetMaterial(2))->SetSurfParms(c.surface);
         DecalBase projector;
         BuildDecalProjector(Vector3(0, 0, 2), 0, projector, Vector3(0, 0, 0), 4.0f, 2.0f);
         BuildProjectorPlanes(projector);
-        projector.material = model->GetMaterial(1);
+        projector.material = AsMaterial(model->GetMaterial(1));
         projector.entity = e;
         auto* decal = static_cast<Decal*>(model->AddDecal(projector, e));
         ASSERT_NE(decal, nullptr);
@@ -889,7 +889,7 @@ TEST_F(MeshRenderTest, DecalsOnlyOnFacingTriangles)
         DecalBase projector;
         BuildDecalProjector(Vector3(0, 0, z), 0, projector, Vector3(0, 0, 0), 4.0f, 2.0f);
         BuildProjectorPlanes(projector);
-        projector.material = model->GetMaterial(0);
+        projector.material = AsMaterial(model->GetMaterial(0));
         projector.entity = e;
         EXPECT_EQ(model->AddDecal(projector, e) != nullptr, z > 0.0f) << z;
     }
@@ -922,7 +922,7 @@ TEST_F(MeshRenderTest, DynamicDecalsDrawnWithinTheirVertexLimit)
     } cases[] = {{3, 3, true}, {8192, 8196, true}, {8193, 8199, false}};
     for (const Case& c : cases) {
         const uint corners = c.corners;
-        auto* decal = static_cast<DynamicDecal*>(decals->AllocDecal(corners, DECAL_DYNAMIC, model->GetMaterial(0), e, 0));
+        auto* decal = static_cast<DynamicDecal*>(decals->AllocDecal(corners, DECAL_DYNAMIC, AsMaterial(model->GetMaterial(0)), e, 0));
         ASSERT_NE(decal, nullptr);
         for (uint k = 0; k < corners; ++k) {
             const uint v = k < c.distinct ? k : c.distinct - 1;

@@ -166,7 +166,7 @@ TEST(VObjectLOD, InstanceStateRoundTrip)
     VObject object;
     VObjectInstance saved(&object, nullptr);
     saved.SetForceLOD(1);
-    saved.SetRenderView(nullptr, 3, 0); // no entity: the view only
+    saved.SetRenderView(3);
     saved.SetCameraMask(0x5u);
     saved.SetFlags(0x108u | VIF_SHOWN);
 

@@ -26,6 +26,7 @@
 #include "standins/qlr_widgetshareddata.h"
 #include "standins/qlr_xcomboboxwidget.h"
 #include "world/qlr_entity.h"
+#include "world/qlr_worldvisualinstance.h"
 
 using namespace qlr;
 using namespace qlr_test;
@@ -147,9 +148,9 @@ public:
 // A visual object whose instances keep the widget they render into.
 class ScreenObject : public VObject {
 public:
-    class ScreenInstance : public VObjectInstance {
+    class ScreenInstance : public VObjectInstance, public WorldVisualInstance {
     public:
-        ScreenInstance(VObject* object, Entity* entity) : VObjectInstance(object, entity) {}
+        ScreenInstance(VObject* object, VObjectOwner* owner) : VObjectInstance(object, owner) {}
         void SetRTTexture(RTTextureSource* widget) override
         {
             target = widget;
@@ -158,7 +159,7 @@ public:
         RTTextureSource* target = nullptr;
         int calls = 0;
     };
-    VObjectInstance* AllocInstance(Entity* entity, CStr) override { return new ScreenInstance(this, entity); }
+    VObjectInstance* AllocInstance(VObjectOwner* owner, CStr) override { return new ScreenInstance(this, owner); }
 };
 
 class WidgetNativesTest : public ScriptAPITest {

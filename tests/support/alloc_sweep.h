@@ -145,6 +145,10 @@ template <class Operation> SweepReport RunAllocationSweep(Operation operation, i
 // counts under `what`.
 template <class Operation> void ExpectCleanSweep(const std::string& what, Operation operation)
 {
+    // What earlier work left in the memory manager's flushable caches (the
+    // world walks' scratch arrays, say) goes first: a refused request's
+    // recovery flushes them, which would count as memory the run gave back.
+    qlr::MemoryManager::Flush(100);
     operation();
     const SweepReport report = RunAllocationSweep(operation);
     EXPECT_TRUE(report.ok) << what << ": " << report.problem;

@@ -12,15 +12,15 @@ namespace {
 class LitObject : public VObject {
 public:
     LitObject() { SetBoundingBox(AAB(-4, -4, -4, 4, 4, 4), 4.0f); }
-    VObjectInstance* AllocInstance(Entity* entity, CStr) override;
+    VObjectInstance* AllocInstance(VObjectOwner* owner, CStr) override;
 };
 
 class LitInstance : public VObjectInstance {
 public:
-    LitInstance(VObject* object, Entity* entity) : VObjectInstance(object, entity) { m_iFlags = VIF_ACCEPTSLIGHT; }
+    LitInstance(VObject* object, VObjectOwner* owner) : VObjectInstance(object, owner) { m_iFlags = VIF_ACCEPTSLIGHT; }
 };
 
-VObjectInstance* LitObject::AllocInstance(Entity* entity, CStr) { return new LitInstance(this, entity); }
+VObjectInstance* LitObject::AllocInstance(VObjectOwner* owner, CStr) { return new LitInstance(this, owner); }
 
 class LeavesTest : public BSPWorldTest {
 protected:

@@ -170,7 +170,7 @@ TEST_F(SetWalkTest, OneEntrySetWaitsForNoJobAndEmptySetsDrawNothing)
 
 class PlainObject : public VObject {
 public:
-    VObjectInstance* AllocInstance(Entity* entity, CStr) override { return new VObjectInstance(this, entity); }
+    VObjectInstance* AllocInstance(VObjectOwner* owner, CStr) override { return new VObjectInstance(this, owner); }
 };
 
 class HookWorld : public PlainWorld {

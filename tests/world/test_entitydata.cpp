@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/log_capture.h"
-#include "world/qlr_entitysource.h"
+#include "world/qlr_entitydata.h"
 
 namespace {
 

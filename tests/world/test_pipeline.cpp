@@ -27,7 +27,7 @@ using MaterialPtr = std::unique_ptr<Material, MaterialDeleter>;
 // A visual object whose instances need nothing but what a test sets.
 class PlainObject : public VObject {
 public:
-    VObjectInstance* AllocInstance(Entity* entity, CStr) override { return new VObjectInstance(this, entity); }
+    VObjectInstance* AllocInstance(VObjectOwner* owner, CStr) override { return new VObjectInstance(this, owner); }
 };
 
 struct PipelineTest : ::testing::Test {

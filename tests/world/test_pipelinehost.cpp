@@ -20,6 +20,7 @@
 #include "world/qlr_light.h"
 #include "world/qlr_pipeline.h"
 #include "standins/qlr_standinskydomerenderer.h"
+#include "world/qlr_worldvisualinstance.h"
 #include "pipeline_fixture.h"
 #include "plain_world.h"
 #include "standins/qlr_standinterrain.h"
@@ -49,7 +50,7 @@ struct PlainTexture : Texture {
 };
 
 // An instance showing a render-target widget.
-class ScreenInstance : public VObjectInstance {
+class ScreenInstance : public VObjectInstance, public WorldVisualInstance {
 public:
     using VObjectInstance::VObjectInstance;
     Texture* GetRTTexture() override { return widget; }
@@ -58,7 +59,7 @@ public:
 
 class ScreenObject : public VObject {
 public:
-    VObjectInstance* AllocInstance(Entity* entity, CStr) override { return new ScreenInstance(this, entity); }
+    VObjectInstance* AllocInstance(VObjectOwner* owner, CStr) override { return new ScreenInstance(this, owner); }
 };
 
 class PipelineHostTest : public qlr_test::WorldTest {

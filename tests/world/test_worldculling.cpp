@@ -33,9 +33,9 @@ public:
         SetBoundingBox(AAB(-radius, -radius, -radius, radius, radius, radius), radius);
         SetMaxDistance(maxDistance);
     }
-    VObjectInstance* AllocInstance(Entity* entity, CStr) override
+    VObjectInstance* AllocInstance(VObjectOwner* owner, CStr) override
     {
-        auto* instance = new VObjectInstance(this, entity);
+        auto* instance = new VObjectInstance(this, owner);
         instance->SetFlags(flags);
         instance->SetCameraMask(cameraMask);
         return instance;

@@ -20,13 +20,14 @@
 #include "standins/qlr_standinoceanrenderer.h"
 #include "standins/qlr_standinskydomerenderer.h"
 #include "world/qlr_worldculling.h"
+#include "world/qlr_worldvisual.h"
 
 namespace qlr_test {
 namespace {
 
 // A model that files an object per drawn entry (so the pipeline learns
 // the cameras its instances show) and notes the entities it draws.
-class FilingModel : public VObject {
+class FilingModel : public VObject, public WorldVisual {
 public:
     FilingModel() { SetBoundingBox(AAB(-10, -10, -10, 10, 10, 10), 10.0f); }
     bool RenderGroup(TVisibleEntity* entries, uint first, VisibleGroup* group, Pipeline* pipeline) override
@@ -42,7 +43,7 @@ public:
 };
 
 // Notes each entity it draws as "<render type>:<name>" into a shared log.
-class LoggingModel : public VObject {
+class LoggingModel : public VObject, public WorldVisual {
 public:
     explicit LoggingModel(std::vector<std::string>* log) : m_pLog(log)
     {
@@ -108,14 +109,14 @@ struct CurrentParticles {
 // An instance showing a camera's render target.
 class ViewInstance : public VObjectInstance {
 public:
-    ViewInstance(VObject* object, Entity* entity, uchar view) : VObjectInstance(object, entity)
+    ViewInstance(VObject* object, VObjectOwner* owner, uchar view) : VObjectInstance(object, owner)
     {
         m_iRenderView = view;
     }
 };
 
 // Its entries file a mesh of a material that shows a camera's target.
-class ViewModel : public VObject {
+class ViewModel : public VObject, public WorldVisual {
 public:
     ViewModel()
     {
@@ -125,7 +126,7 @@ public:
     std::vector<std::string> calls;
     pipeline_fixture::RecordingClass materialClass{&calls};
     ~ViewModel() override { material->Release(); }
-    VObjectInstance* AllocInstance(Entity* entity, CStr) override { return new ViewInstance(this, entity, view); }
+    VObjectInstance* AllocInstance(VObjectOwner* owner, CStr) override { return new ViewInstance(this, owner, view); }
     bool RenderGroup(TVisibleEntity* entries, uint first, VisibleGroup* group, Pipeline* pipeline) override
     {
         for (uint i = first; i < group->end; ++i) {

@@ -15,6 +15,7 @@
 #include "materials/qlr_materialsource.h"
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
+#include "resources/qlr_skinmaterial.h"
 
 namespace qlr {
 
@@ -135,7 +136,7 @@ struct MaterialVarTexture : MaterialVar {
     const TextureMap* Entry(uint i) const { return count > 1 ? &entries[i] : &entry; }
 };
 
-class QLR_API Material : public RefCountObject {
+class QLR_API Material : public SkinMaterial {
 public:
     QLR_MEMORY_OPERATORS
 
@@ -319,9 +320,12 @@ public:
 
     // ---- Textures -----------------------------------------------------------------------
     // The first load loads the textures; answers the root's count.
-    int Load();
+    int Load() override;
     // The last unload releases them; answers the root's count.
-    int Unload();
+    int Unload() override;
+    // Shadow caster and receiver, environment map, light and ambient
+    // passes, cross-fading class, instance-independent.
+    uint GetInstanceFlags() const override;
     int GetLoadCount() const { return GetRoot()->m_iLoadCount.load(); }
     bool IsLoaded() const { return GetLoadCount() != 0; }
     // Once per material-system frame asks the class whether the textures
@@ -373,5 +377,9 @@ private:
     Material* m_pCloneSource = nullptr;
     BaseString<CStrTraits> m_NameCopy; // the name while no string pool exists
 };
+
+// The material behind a skin's entry (every SkinMaterial is a Material).
+inline Material* AsMaterial(SkinMaterial* material) { return static_cast<Material*>(material); }
+inline const Material* AsMaterial(const SkinMaterial* material) { return static_cast<const Material*>(material); }
 
 } // namespace qlr

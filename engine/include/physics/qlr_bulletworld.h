@@ -4,6 +4,7 @@
 // post-simulate and physics-move events.
 #pragma once
 #include "common/qlr_containers.h"
+#include "physics/qlr_bulletcontroller.h"
 #include "physics/qlr_bulletjoint.h"
 #include "physics/qlr_bulletlayers.h"
 #include "physics/qlr_bulletmanager.h"
@@ -17,8 +18,6 @@
 
 namespace qlr {
 
-class BulletController;
-class BulletDynamicController;
 class BulletVehicleController;
 class BulletRagdollController;
 class BulletBoneController;
@@ -80,8 +79,8 @@ public:
     // or e1's body shape when the body has no such element.
     btInteractionBlock* CreateInteractionBlock(Entity* e1, uint element, Entity* e2) override;
     // A record that is no longer live (its body went first) is ignored.
-    void DestroyInteractionBlock(btInteractionBlock* block) override;
-    bool IsInteractionBlock(const btInteractionBlock* block) const override;
+    void DestroyInteractionBlock(InteractionBlock* block) override;
+    bool IsInteractionBlock(const InteractionBlock* block) const override;
     // Destroys every block that names the body; bodies call it before they
     // go, so no block outlives its bodies.
     void DestroyInteractionBlocks(btCollisionObject* object);
@@ -199,6 +198,9 @@ private:
     void RemoveDeferredBodies();
     // Files a new block with the pair cache and counts it in both bodies.
     btInteractionBlock* AddBlock(btInteractionBlock* block);
+    // The live record behind a handle, else null (a stale or made-up
+    // handle is only compared, never read).
+    btInteractionBlock* FindLiveBlock(const InteractionBlock* block) const;
     // Adds a new constraint to the dynamics world and the live set.
     void AddJoint(btTypedConstraint* constraint, bool disableCollisions);
     void DestroyAllJoints();

@@ -10,6 +10,7 @@
 #include "common/qlr_containers.h"
 #include "common/qlr_strings.h"
 #include "core/qlr_item.h"
+#include "core/qlr_services.h"
 #include "math/qlr_vector.h"
 #include "physicsapi/qlr_physics.h"
 #include "script/qlr_scriptcontext.h"
@@ -80,7 +81,7 @@ private:
     uint m_iNextId = 1;
 };
 
-class QLR_API QuellarScriptContext : public ScriptContext {
+class QLR_API QuellarScriptContext : public ScriptContext, public ScriptContextService {
 public:
     static const char* const RTE_DeletedEntityPointerError; // "Entity is already deleted"
 
@@ -216,7 +217,7 @@ QLR_API extern QuellarScriptContext* g_pScript;
 
 // The shell's factory entries: makes the context over the pool, and sets
 // the compiler options.
-QLR_API QuellarScriptContext* CreateQuellarScriptContext(StaticBuffer* pool);
+QLR_API ScriptContextService* CreateQuellarScriptContext(StaticBuffer* pool);
 QLR_API void SetScriptCompilerOptions(int level, bool listing);
 
 } // namespace qlr

@@ -29,7 +29,7 @@ QLR_API Module* CreateDecalManagerModule();
 // the engine's material class of a type name with it (materials/
 // qlr_materialclasses.h); the shell uses these when a table leaves their
 // entries empty. Both note the call in the shell's module log.
-QLR_API Module* CreateMaterialSystemModule(RendererService* renderer, QuellarScriptContext* script, bool flag);
+QLR_API Module* CreateMaterialSystemModule(RendererService* renderer, ScriptContextService* script, bool flag);
 QLR_API bool RegisterMaterialClassModule(Module* materials, const char* className);
 
 } // namespace qlr

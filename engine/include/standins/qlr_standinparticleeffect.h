@@ -36,7 +36,7 @@ public:
     bool GetParm(uint emitter, uint parm, IVariable* value) override;
 
     // A stand-in instance with the emitters' values.
-    VObjectInstance* AllocInstance(Entity* entity, CStr name) override;
+    VObjectInstance* AllocInstance(VObjectOwner* owner, CStr name) override;
 
 private:
     struct Emitor {

@@ -18,7 +18,7 @@ class QLR_API StandInParticleEffectInstance : public ParticleEffectInstance, pub
 public:
     StandInParticleEffectInstance() = default;
     // Joins the effect like any instance and copies its emitters' values.
-    StandInParticleEffectInstance(StandInParticleEffect* effect, Entity* entity);
+    StandInParticleEffectInstance(StandInParticleEffect* effect, VObjectOwner* owner);
     ~StandInParticleEffectInstance() override;
     StandInParticleEffectInstance(const StandInParticleEffectInstance&) = delete;
     StandInParticleEffectInstance& operator=(const StandInParticleEffectInstance&) = delete;

@@ -9,6 +9,7 @@
 // load as StandInVObject; tests and benchmarks make it.
 #pragma once
 #include "resources/qlr_vobject.h"
+#include "world/qlr_worldvisual.h"
 
 namespace qlr {
 
@@ -16,7 +17,7 @@ class Material;
 class Pipeline;
 struct MeshItem;
 
-class QLR_API StandInSprite : public VObject {
+class QLR_API StandInSprite : public VObject, public WorldVisual {
 public:
     static constexpr uint INSTANCE_LIMIT = 1024;
 
@@ -29,7 +30,7 @@ public:
     Material* GetSpriteMaterial() const { return m_pMaterial; }
 
     // Instances of a sprite are sprite instances (size and direction).
-    VObjectInstance* AllocInstance(Entity* entity, CStr name) override;
+    VObjectInstance* AllocInstance(VObjectOwner* owner, CStr name) override;
     // False without a material, or when the pipeline has no room for the
     // object or the mesh item.
     bool Render(const TVisibleEntity& entry, Pipeline* pipeline) override;

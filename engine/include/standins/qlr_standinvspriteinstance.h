@@ -10,7 +10,7 @@ namespace qlr {
 class QLR_API StandInVSpriteInstance : public VSpriteInstance {
 public:
     StandInVSpriteInstance() = default;
-    StandInVSpriteInstance(VObject* object, Entity* entity) : VSpriteInstance(object, entity) {}
+    StandInVSpriteInstance(VObject* object, VObjectOwner* owner) : VSpriteInstance(object, owner) {}
 
     const Vector2& GetSize() const override { return m_Size; }
     void SetSize(const Vector2& size) override { m_Size = size; }

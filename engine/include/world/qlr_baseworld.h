@@ -11,6 +11,7 @@
 #include "common/qlr_hashmap.h"
 #include "core/qlr_thread.h"
 #include "materials/qlr_material.h"
+#include "resources/qlr_instanceenvmap.h"
 #include "world/qlr_pipeline.h"
 #include "world/qlr_camera.h"
 #include "world/qlr_entity.h"
@@ -47,7 +48,8 @@ class LandMarkDecal;
 // (the world holds one reference), the texture version last captured, the
 // leaf that holds the position (null when the world has no nodes), and the
 // frame stamp and slot the pipeline gives it while it files a view.
-struct MEnvMap {
+// Instances keep the one chosen for them as its InstanceEnvMap.
+struct MEnvMap : InstanceEnvMap {
     Vector3 position = Vector3(0.0f, 0.0f, 0.0f);
     Texture* texture = nullptr;
     uint version = 0;

@@ -8,10 +8,11 @@
 
 #include "resources/qlr_vobject.h"
 #include "world/qlr_decal.h"
+#include "world/qlr_worldvisual.h"
 
 namespace qlr {
 
-class QLR_API DecalTerrain : public VObject {
+class QLR_API DecalTerrain : public VObject, public WorldVisual {
 public:
     static constexpr uint TYPE_ID = 2009;
 

@@ -9,6 +9,7 @@
 #include "core/qlr_item.h"
 #include "math/qlr_matrix.h"
 #include "physicsapi/qlr_physics.h"
+#include "resources/qlr_vobjectowner.h"
 #include "script/qlr_scriptclass.h"
 #include "world/qlr_entitysource.h"
 
@@ -93,7 +94,7 @@ struct CLink {
     }
 };
 
-class QLR_API Entity : public Instance {
+class QLR_API Entity : public Instance, public VObjectOwner {
 public:
     // The script context counts this memory; a size header sits in front.
     static void* operator new(size_t size);
@@ -121,6 +122,9 @@ public:
 
     // The entity that holds this chain link.
     static Entity* FromEntityChain(const CLink* link);
+    // The entity a visual object's instance was made for (entities are the
+    // only owners); null for none.
+    static Entity* FromOwner(VObjectOwner* owner) { return static_cast<Entity*>(owner); }
     CLink* GetEntityChain() { return &m_Chain; }
 
     // ---- virtual operations

@@ -17,7 +17,7 @@ class QLR_API ParticleEffectInstance : public VObjectInstance {
     QLR_TYPE_INFO(ParticleEffectInstance, VObjectInstance, TYPEID_PARTICLEEFFECTINSTANCE)
 public:
     ParticleEffectInstance() = default;
-    ParticleEffectInstance(VObject* effect, Entity* entity) : VObjectInstance(effect, entity) {}
+    ParticleEffectInstance(VObject* effect, VObjectOwner* owner) : VObjectInstance(effect, owner) {}
 
     // False (and nothing changed) for an emitter past the last or a
     // parameter the values do not take.

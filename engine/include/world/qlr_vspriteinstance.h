@@ -13,7 +13,7 @@ class QLR_API VSpriteInstance : public VObjectInstance {
     QLR_TYPE_INFO(VSpriteInstance, VObjectInstance, TYPEID_VSPRITEINSTANCE)
 public:
     VSpriteInstance() = default;
-    VSpriteInstance(VObject* object, Entity* entity) : VObjectInstance(object, entity) {}
+    VSpriteInstance(VObject* object, VObjectOwner* owner) : VObjectInstance(object, owner) {}
 
     virtual const Vector2& GetSize() const = 0;
     virtual void SetSize(const Vector2& size) = 0;

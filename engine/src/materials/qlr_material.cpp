@@ -14,6 +14,7 @@
 #include "materials/qlr_materialsystem.h"
 #include "render/qlr_texture.h"
 #include "resources/qlr_resourcemanager.h"
+#include "resources/qlr_vobject.h"
 #include "script/qlr_instance.h"
 #include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptvariable.h"
@@ -1062,6 +1063,26 @@ int Material::Load()
     if (m_pClass)
         m_pClass->OnMaterialLoaded(this);
     return count;
+}
+
+uint Material::GetInstanceFlags() const
+{
+    uint flags = 0;
+    if (m_iFlags & 0x1)
+        flags |= VIF_SHADOWCASTER;
+    if (m_iFlags & 0x2)
+        flags |= VIF_SHADOWRECEIVER;
+    if (m_iFlags & 0x400)
+        flags |= VIF_NEEDENVMAP;
+    if (IsPassEnabled(6))
+        flags |= VIF_ACCEPTSLIGHT;
+    if (IsPassEnabled(4))
+        flags |= VIF_NEEDSAMBIENT;
+    if (m_pClass && m_pClass->CanCrossfade())
+        flags |= VIF_CROSSFADE;
+    if (m_iFlags & 0x200000)
+        flags |= VIF_INSTANCEINDEPENDENT;
+    return flags;
 }
 
 int Material::Unload()

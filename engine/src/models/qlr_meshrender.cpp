@@ -365,7 +365,7 @@ bool MeshObject::RenderLOD(Pipeline* pipeline, ModelContext* context, const SArr
         firstBone += mesh.paletteSize;
 
         // 1. material
-        Material* material = skinObject->GetMaterial(mesh.material);
+        Material* material = AsMaterial(skinObject->GetMaterial(mesh.material));
         MaterialClass* cls = material ? material->GetMaterialClass() : nullptr;
         if (!cls)
             continue;
@@ -731,7 +731,7 @@ void* MeshObject::AddDecal(DecalBase& decal, Entity* entity)
 
     for (uint i = 0; i < lod->GetNumMeshes(); ++i) {
         XMesh& mesh = lod->GetMesh(i);
-        const Material* material = skin->GetMaterial(mesh.material);
+        const Material* material = AsMaterial(skin->GetMaterial(mesh.material));
         if (!material || !material->GetMaterialClass() ||
             (material->GetSurfParms() & MeshDecalLimits::NO_DECAL_SURFACES))
             continue;

@@ -1,5 +1,5 @@
 // The rigid-body controllers over Bullet.
-#include "physics/qlr_bulletcontroller.h"
+#include "physics/qlr_bulletworld.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "physics/qlr_bulletcontroller.h"
+#include "physics/qlr_bulletworld.h"
 #include "physics/qlr_bulletmaterials.h"
 #include "world/qlr_terrain.h"
 #include "world/qlr_terrainquadmaterial.h"

@@ -556,8 +556,19 @@ btInteractionBlock* BulletWorld::AddBlock(btInteractionBlock* block)
     return block;
 }
 
-void BulletWorld::DestroyInteractionBlock(btInteractionBlock* block)
+btInteractionBlock* BulletWorld::FindLiveBlock(const InteractionBlock* block) const
 {
+    if (!block)
+        return nullptr;
+    for (btInteractionBlock* live : m_Blocks)
+        if (static_cast<const InteractionBlock*>(live) == block)
+            return live;
+    return nullptr;
+}
+
+void BulletWorld::DestroyInteractionBlock(InteractionBlock* handle)
+{
+    btInteractionBlock* block = FindLiveBlock(handle);
     if (!block || !m_Blocks.Remove(block))
         return;
     m_pPairCache->RemoveBlock(block);
@@ -566,9 +577,9 @@ void BulletWorld::DestroyInteractionBlock(btInteractionBlock* block)
     delete block;
 }
 
-bool BulletWorld::IsInteractionBlock(const btInteractionBlock* block) const
+bool BulletWorld::IsInteractionBlock(const InteractionBlock* block) const
 {
-    return block && m_Blocks.Find(const_cast<btInteractionBlock*>(block)) >= 0;
+    return FindLiveBlock(block) != nullptr;
 }
 
 void BulletWorld::DestroyInteractionBlocks(btCollisionObject* object)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "common/qlr_assert.h"
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_serialize.h"
 #include "files/qlr_filestream.h"
@@ -63,6 +64,42 @@ bool VObjectSkinDef::operator==(const VObjectSkinDef& other) const
             !SameName(m_Entries[i].material, other.m_Entries[i].material))
             return false;
     return true;
+}
+
+VObjectSkin::~VObjectSkin()
+{
+    ReleaseMaterials();
+    if (m_pObject && m_iIndex >= 0 && static_cast<uint>(m_iIndex) < m_pObject->GetNumSkins() &&
+        m_pObject->GetSkin(static_cast<uint>(m_iIndex)) == this)
+        m_pObject->RemoveSkin(this);
+}
+
+void VObjectSkin::ReleaseMaterials()
+{
+    for (SkinMaterial* material : m_Materials)
+        if (material)
+            material->Release();
+    m_Materials.Clear();
+}
+
+uint VObjectSkin::Load()
+{
+    if (m_iLoaded++ == 0)
+        for (SkinMaterial* material : m_Materials)
+            if (material)
+                material->Load();
+    return m_iLoaded;
+}
+
+uint VObjectSkin::Unload()
+{
+    if (m_iLoaded == 0)
+        return 0;
+    if (--m_iLoaded == 0)
+        for (SkinMaterial* material : m_Materials)
+            if (material)
+                material->Unload();
+    return m_iLoaded;
 }
 
 VObject::VObject()
@@ -135,14 +172,6 @@ void VObject::DetachInstances()
     }
 }
 
-int VObject::UpdateAnim(Entity*, VObjectInstance*, float, uint, AnimMovement* movement)
-{
-    // The movement record is two vectors the animation fills; none here.
-    if (movement)
-        std::memset(static_cast<void*>(movement), 0, 2 * sizeof(Vector3));
-    return 1;
-}
-
 uint VObject::AddSkin(VObjectSkin* skin)
 {
     // The first empty slot, else a new one at the end.
@@ -187,9 +216,9 @@ const VObjectSkinDef* VObject::GetDefaultSkin() const
     return m_Skins.Count() && m_Skins[0] ? &m_Skins[0]->GetDef() : nullptr;
 }
 
-VObjectInstance* VObject::AllocInstance(Entity* entity, CStr)
+VObjectInstance* VObject::AllocInstance(VObjectOwner* owner, CStr)
 {
-    return new VObjectInstance(this, entity);
+    return new VObjectInstance(this, owner);
 }
 
 uint VObject::GetNumMaterials() const
@@ -197,12 +226,12 @@ uint VObject::GetNumMaterials() const
     return m_Skins.Count() && m_Skins[0] ? m_Skins[0]->GetDef().GetNumMaterials() : 0;
 }
 
-Material* VObject::GetMaterial(uint i) const
+SkinMaterial* VObject::GetMaterial(uint i) const
 {
     return GetMaterial(0, i);
 }
 
-Material* VObject::GetMaterial(uint skin, uint i) const
+SkinMaterial* VObject::GetMaterial(uint skin, uint i) const
 {
     if (skin >= m_Skins.Count() || !m_Skins[skin])
         return nullptr;
@@ -405,7 +434,7 @@ bool VObject::Reload(CInputStream* stream)
     return true;
 }
 
-VObjectInstance::VObjectInstance(VObject* object, Entity*) : m_pObject(object), m_iFlags(VIF_INTERACTIONSDIRTY)
+VObjectInstance::VObjectInstance(VObject* object, VObjectOwner*) : m_pObject(object), m_iFlags(VIF_INTERACTIONSDIRTY)
 {
     if (m_pObject) {
         m_pObject->AddRef();
@@ -437,6 +466,64 @@ void VObjectInstance::ReleaseSkin()
         }
     }
     m_iSkin = 0xFFFF;
+}
+
+int VObjectInstance::SetSkin(const VObjectSkinDef& def)
+{
+    if (!m_pObject)
+        return -1;
+    int index = m_pObject->FindSkin(def);
+    if (index >= 0 && static_cast<uint>(index) == m_iSkin)
+        return index;
+    VObjectSkin* skin;
+    if (index < 0) {
+        skin = m_pObject->CreateSkin(def);
+        if (!skin)
+            return -1;
+        const uint added = m_pObject->AddSkin(skin); // the object keeps the first reference
+        if (added == 0xFFFFFFFFu) {
+            skin->Release();
+            return -1;
+        }
+        index = static_cast<int>(added);
+    } else {
+        skin = m_pObject->GetSkin(static_cast<uint>(index));
+    }
+    skin->AddRef(); // the instance's
+    if (m_iFlags & VIF_SHOWN)
+        skin->Load();
+    ReleaseSkin();
+    m_iSkin = static_cast<ushort>(index);
+    UpdateFlags();
+    return index;
+}
+
+int VObjectInstance::SetSkin(uint index)
+{
+    if (!m_pObject || index >= m_pObject->GetNumSkins() || !m_pObject->GetSkin(index))
+        return -1;
+    return SetSkin(m_pObject->GetSkin(index)->GetDef());
+}
+
+void VObjectInstance::AttachSkin(uint index)
+{
+    QLR_ASSERT(m_pObject && m_iSkin == 0xFFFF && index < m_pObject->GetNumSkins() && m_pObject->GetSkin(index));
+    m_iSkin = static_cast<ushort>(index);
+    m_pObject->GetSkin(index)->AddRef();
+}
+
+void VObjectInstance::UpdateFlags()
+{
+    m_iFlags &= ~(VIF_SHADOWCASTER | VIF_SHADOWRECEIVER | VIF_NEEDENVMAP | VIF_ACCEPTSLIGHT | VIF_NEEDSAMBIENT |
+                  VIF_CROSSFADE | VIF_INSTANCEINDEPENDENT);
+    if (!m_pObject || m_iSkin == 0xFFFF || m_iSkin >= m_pObject->GetNumSkins())
+        return;
+    const VObjectSkin* skin = m_pObject->GetSkin(m_iSkin);
+    if (!skin)
+        return;
+    for (uint i = 0; i < skin->GetDef().GetNumMaterials(); ++i)
+        if (const SkinMaterial* material = skin->GetMaterial(i))
+            m_iFlags |= material->GetInstanceFlags();
 }
 
 void VObjectInstance::RemoveAllInteractions(bool markDirty)

@@ -387,10 +387,10 @@ void Native_SetRenderView(Entity* entity, int camera, int target)
         return;
     if (camera < 0 || camera >= static_cast<int>(BaseWorld::NUM_CAMERAS))
         return;
+    // The instance shows the camera, whose render target the world makes.
     if (VObjectInstance* instance = entity->GetInstance())
-        instance->SetRenderView(entity, static_cast<uint>(camera), static_cast<uint>(target));
-    else
-        entity->GetWorld()->SetCameraRenderTarget(static_cast<uint>(camera), static_cast<uint>(target));
+        instance->SetRenderView(static_cast<uint>(camera));
+    entity->GetWorld()->SetCameraRenderTarget(static_cast<uint>(camera), static_cast<uint>(target));
 }
 
 void Native_SetWeight(Entity* entity, float mass)

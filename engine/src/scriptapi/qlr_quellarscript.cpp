@@ -179,7 +179,7 @@ QuellarScriptContext::~QuellarScriptContext()
         g_pScript = nullptr;
 }
 
-QuellarScriptContext* CreateQuellarScriptContext(StaticBuffer* pool)
+ScriptContextService* CreateQuellarScriptContext(StaticBuffer* pool)
 {
     return new QuellarScriptContext(pool);
 }

@@ -43,6 +43,7 @@
 #include "world/qlr_world.h"
 #include "world/qlr_worldmanager.h"
 #include "world/qlr_worldrenderers.h"
+#include "world/qlr_worldvisual.h"
 
 namespace qlr {
 
@@ -405,7 +406,7 @@ void Native_TraceLineToEntity(IVariable** args, Variable* result)
             cls->GetNativeSize() >= sizeof(TraceContact))
             contact = static_cast<TraceContact*>(instance);
     }
-    const bool hit = object->TraceLine(entity, *from, *to, contact);
+    const bool hit = WorldVisual::Of(object)->TraceLine(entity, *from, *to, contact);
     if (result)
         result->value.SetInt(hit ? 1 : 0);
 }

@@ -84,10 +84,10 @@ const ShellModuleFactory& GetBaseShellModuleFactory()
     return table;
 }
 
-Module* CreateMaterialSystemModule(RendererService* renderer, QuellarScriptContext* script, bool flag)
+Module* CreateMaterialSystemModule(RendererService* renderer, ScriptContextService* script, bool flag)
 {
     RecordShellModuleCall(flag ? "MaterialSystem(1)" : "MaterialSystem(0)");
-    return CreateMaterialSystem(static_cast<Renderer*>(renderer), script, flag);
+    return CreateMaterialSystem(static_cast<Renderer*>(renderer), static_cast<QuellarScriptContext*>(script), flag);
 }
 
 // A class the system refuses is deleted; classes not built yet are only

@@ -1,12 +1,13 @@
 #include "standins/qlr_clipmodelstandin.h"
 
-#include "world/qlr_tracebox.h"
-#include "world/qlr_world.h"
+#include "world/qlr_brush.h"
 
 namespace qlr {
 
 namespace {
 
+// A set hit shortens the trace to the fraction (when nearer) and marks it
+// solid; a hit at the start starts solid.
 int StandInClip(int result, float fraction, BaseTrace* trace)
 {
     if (result == 1 && fraction < trace->fraction) {

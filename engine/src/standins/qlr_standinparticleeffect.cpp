@@ -37,9 +37,9 @@ bool StandInParticleEffect::GetParm(uint emitter, uint parm, IVariable* value)
     return parms && parms->Get(parm, value);
 }
 
-VObjectInstance* StandInParticleEffect::AllocInstance(Entity* entity, CStr)
+VObjectInstance* StandInParticleEffect::AllocInstance(VObjectOwner* owner, CStr)
 {
-    return new StandInParticleEffectInstance(this, entity);
+    return new StandInParticleEffectInstance(this, owner);
 }
 
 } // namespace qlr

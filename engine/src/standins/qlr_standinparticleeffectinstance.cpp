@@ -18,8 +18,8 @@ void RecordCall(CallRecord& record, const char* name, uint emitter, uint parm)
 
 } // namespace
 
-StandInParticleEffectInstance::StandInParticleEffectInstance(StandInParticleEffect* effect, Entity* entity)
-    : ParticleEffectInstance(effect, entity)
+StandInParticleEffectInstance::StandInParticleEffectInstance(StandInParticleEffect* effect, VObjectOwner* owner)
+    : ParticleEffectInstance(effect, owner)
 {
     for (uint i = 0; effect && i < effect->GetNumEmitors(); ++i)
         m_Emitors.Insert(new EmitorParms(*effect->GetEmitorParms(i)));

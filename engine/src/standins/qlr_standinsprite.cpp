@@ -23,9 +23,9 @@ StandInSprite::~StandInSprite()
         m_pMaterial->Release();
 }
 
-VObjectInstance* StandInSprite::AllocInstance(Entity* entity, CStr)
+VObjectInstance* StandInSprite::AllocInstance(VObjectOwner* owner, CStr)
 {
-    return new StandInVSpriteInstance(this, entity);
+    return new StandInVSpriteInstance(this, owner);
 }
 
 bool StandInSprite::Render(const TVisibleEntity& entry, Pipeline* pipeline)

@@ -194,7 +194,7 @@ EntityData* EntityManager::LoadEntityData(CStr path, int mode, const EntityDataF
     FileSystem* fs = GetFileSystem();
     void* text = nullptr;
     int size = 0;
-    if (!fs || path.IsEmpty() || fs->Load(path.cstr(), &text, &size, true) < 0 || !text)
+    if (!fs || path.IsEmpty() || !fs->Load(path.cstr(), &text, &size, true) || !text)
         return nullptr;
     EntityData* data = CreateEntityData(path, mode);
     if (mode == MODE_RUNTIME && data) {

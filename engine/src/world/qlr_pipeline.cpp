@@ -338,7 +338,8 @@ ModelContext* Pipeline::BeginObjectInternal(uint index, Entity* entity, int, SAr
     object->m_pInstance = instance;
     object->m_fCrossfade = 0.0f;
     if (instance && instance->NeedEnvMap()) {
-        MEnvMap* map = instance->GetEnvMap();
+        // The instance keeps the world's record (MEnvMap) it was given.
+        MEnvMap* map = static_cast<MEnvMap*>(instance->GetEnvMap());
         if (!map && m_pWorld) {
             // The map nearest to the entity; the instance keeps it (or none,
             // and asks again next time) for the views that follow.

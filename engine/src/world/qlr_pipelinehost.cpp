@@ -21,6 +21,7 @@
 #include "world/qlr_tessendorfsimulation.h"
 #include "world/qlr_vspriteinstance.h"
 #include "world/qlr_world.h"
+#include "world/qlr_worldvisualinstance.h"
 
 namespace qlr {
 
@@ -103,7 +104,7 @@ Texture* Pipeline::EnvironmentCube(const DrawnObject* object) const
 // "$rendertarget": the texture of the render-target widget the object shows.
 Texture* Pipeline::ObjectRenderTarget(const DrawnObject* object) const
 {
-    VObjectInstance* instance = ContextOf(object)->GetInstance();
+    WorldVisualInstance* instance = WorldVisualInstance::Of(ContextOf(object)->GetInstance());
     return instance ? instance->GetRTTexture() : nullptr;
 }
 

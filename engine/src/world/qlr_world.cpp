@@ -526,7 +526,10 @@ uint World::InsertEnvMap(const Vector3& position, Texture* texture)
 {
     if (texture)
         texture->AddRef();
-    auto* map = new MEnvMap{position, texture, 0, m_Model.FindPointLeaf(nullptr, position), 0, 0};
+    auto* map = new MEnvMap();
+    map->position = position;
+    map->texture = texture;
+    map->leaf = m_Model.FindPointLeaf(nullptr, position);
     const int at = m_EnvMaps.Insert(map);
     if (at < 0) {
         if (texture)

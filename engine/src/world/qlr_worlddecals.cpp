@@ -14,6 +14,7 @@
 #include "world/qlr_decalmaterials.h"
 #include "world/qlr_decalterrain.h"
 #include "world/qlr_landmarkdecal.h"
+#include "world/qlr_worldvisual.h"
 
 namespace qlr {
 
@@ -64,7 +65,7 @@ Decal* BaseWorld::CreateDecal(Entity* entity, const Vector3& position, const Vec
     if (!DecalManager::GetCurrent() || !entity || !entity->GetInstance() || !material)
         return nullptr;
     VObject* object = entity->GetVObject();
-    if (!object || !object->DecalsSupport())
+    if (!object || !WorldVisual::Of(object)->DecalsSupport())
         return nullptr;
 
     // Decals draw with the decal variant of the material.
@@ -98,13 +99,13 @@ Decal* BaseWorld::CreateDecal(Entity* entity, const Vector3& position, const Vec
         if (!GetProjectorBounds(projector).Intersects(childObject->GetBoundingBox()))
             continue;
         BuildProjectorPlanes(projector);
-        result = static_cast<Decal*>(childObject->AddDecal(projector, child));
+        result = static_cast<Decal*>(WorldVisual::Of(childObject)->AddDecal(projector, child));
     }
     if (!result) {
         DecalBase projector;
         makeProjector(entity, projector);
         BuildProjectorPlanes(projector);
-        result = static_cast<Decal*>(object->AddDecal(projector, entity));
+        result = static_cast<Decal*>(WorldVisual::Of(object)->AddDecal(projector, entity));
     }
     if (ownVariant)
         variant->Release();

@@ -6,10 +6,10 @@
 
 #include "core/qlr_logseam.h"
 #include "resources/qlr_resourcemanager.h"
+#include "world/qlr_entitydata.h"
+#include "world/qlr_entitymanager.h"
 #include "world/qlr_terrain.h"
 #include "world/qlr_terrainblock.h"
-#include "world/qlr_entitymanager.h"
-#include "world/qlr_entitysource.h"
 #include "world/qlr_world.h"
 
 namespace qlr {

@@ -15,6 +15,7 @@
 #include "world/qlr_terrainblock.h"
 #include "world/qlr_world.h"
 #include "world/qlr_worldculling.h"
+#include "world/qlr_worldvisual.h"
 
 namespace qlr {
 
@@ -518,7 +519,7 @@ void World::RenderEntities(Pipeline* pipeline, uint, int recursion, RenderType)
             }
         }
         VObject* model = m_VisibleEntities[start].entity->GetInstance()->GetVObject();
-        model->RenderGroup(m_VisibleEntities.GetData(), start, &group, pipeline);
+        WorldVisual::Of(model)->RenderGroup(m_VisibleEntities.GetData(), start, &group, pipeline);
         start = end;
     }
     if (recursion <= 1) {

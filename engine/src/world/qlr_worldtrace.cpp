@@ -8,6 +8,7 @@
 #include "world/qlr_tracebox.h"
 #include "world/qlr_world.h"
 #include "world/qlr_worldspatial.h"
+#include "world/qlr_worldvisual.h"
 
 namespace qlr {
 
@@ -175,7 +176,7 @@ bool World::ClipToEntity(Entity* entity, BaseTrace* trace)
     VObject* object = instance ? instance->GetVObject() : nullptr;
     if (!object)
         return Missed(trace);
-    const int clipped = object->ClipMovement(entity, trace);
+    const int clipped = WorldVisual::Of(object)->ClipMovement(entity, trace);
     if (clipped == 1) {
         trace->hitEntity = entity;
         return false;
@@ -192,7 +193,7 @@ bool World::ClipToEntity(Entity* entity, BaseTrace* trace)
     if (ClipBoxToBrush(trace, &box.brush, nullptr))
         return Missed(trace);
     if (object->GetNumMaterials()) {
-        Material* material = object->GetMaterial(instance->GetSkinIndex(), 0);
+        Material* material = AsMaterial(object->GetMaterial(instance->GetSkinIndex(), 0));
         trace->material = material;
         trace->surfaceFlags = material ? material->GetFlags() : 0;
     }
@@ -261,7 +262,7 @@ bool World::TraceMove(_WNode* node, const Vector3& start, const Vector3& end, MT
             VObjectInstance* instance = e->GetInstance();
             int result = 0;
             if (instance && instance->GetVObject() && (instance->GetFlags() & 0x60) == 0x60)
-                result = instance->GetVObject()->ClipMovement(e, &copy);
+                result = WorldVisual::Of(instance->GetVObject())->ClipMovement(e, &copy);
             if (result == 1) {
                 const uchar solid = trace->startSolid | copy.startSolid;
                 static_cast<BaseTrace&>(*trace) = copy;
@@ -399,7 +400,7 @@ bool World::TraceLine(_WNode* node, const Vector3& start, const Vector3& end, ui
         if ((flags & TRACE_TRANSPARENT_OCCLUDERS) && (e->GetFlags() & TFL_PARTIAL_OCCLUDER)) {
             VObjectInstance* instance = e->GetInstance();
             if (instance && instance->GetVObject())
-                sum += instance->GetVObject()->TraceOccluders(e, start, end, length);
+                sum += WorldVisual::Of(instance->GetVObject())->TraceOccluders(e, start, end, length);
         }
     }
     if (occlusion)
@@ -452,7 +453,7 @@ bool World::ClipBBoxToEntity(Entity* entity, MTrace* trace)
     if (!instance || !TraceTouchesBox(trace, entity->GetBBox()))
         return true;
     if (VObject* object = instance->GetVObject()) {
-        const int result = object->ClipBox(entity, trace);
+        const int result = WorldVisual::Of(object)->ClipBox(entity, trace);
         if (result == 1)
             return false;
         if (result == 2)

@@ -68,8 +68,9 @@ void ShutdownFramework()
     Framework* framework = g_framework;
     if (!framework)
         return;
-    if (qlr::Engine* engine = framework->GetEngine())
-        engine->RemoveModule(framework);
+    // Inserted by CreateFramework, it leaves the engine it was made for.
+    if (framework->GetEngine() && framework->GetShellEngine())
+        framework->GetShellEngine()->RemoveModule(framework);
     delete framework;
 }
 

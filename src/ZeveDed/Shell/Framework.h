@@ -35,6 +35,9 @@ public:
     explicit Framework(qlr::Engine* engine);
     ~Framework() override;
 
+    // The engine the framework was made for.
+    qlr::Engine* GetShellEngine() const { return m_engine; }
+
     void OnInsert(qlr::TiXmlElement* root) override;
     bool OnChangeSettings(qlr::TiXmlElement* root) override;
     // A sign-in applies the settings again (the new profile's); a storage
