@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# The test command. Builds the libFuzzer programs (clang, build/fuzz), then
-# the engine and every test program with AddressSanitizer and
-# UndefinedBehaviorSanitizer (build/sanitize), and runs all tests there under
-# the leak check and with stack-use-after-return found; the fuzz programs run
-# there as bounded tests. Then builds the libraries and the threaded tests
-# with ThreadSanitizer (build/tsan) and runs those (death tests left out).
-#
+# The test command. Two trees, both clang unity builds:
+#  - build/clang-sanitize: the libraries with AddressSanitizer,
+#    UndefinedBehaviorSanitizer and the fuzzer's coverage instrumentation,
+#    every test program and every libFuzzer program linked against them;
+#    ctest runs all tests and replays each fuzz program for a bounded number
+#    of inputs, under the leak check and with stack-use-after-return found.
+#  - build/clang-tsan: the libraries and the threaded tests with
+#    ThreadSanitizer; ctest runs them (death tests left out).
 # Any failing test fails the command: nothing runs a second time. Each
 # phase's wall-clock and CPU time (user + system of every process it ran) is
 # printed when it ends, and the whole table with the total at the end.
@@ -75,18 +76,15 @@ run_tests() { # run_tests <tree> [ctest args...]
   return "$status"
 }
 
-debug=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1")
+clang=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug
+       -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_UNITY_BUILD=ON -DQLR_BUILD_TESTS=ON -DQLR_BUILD_BENCH=OFF)
 
 phase "dependencies" bash scripts/deps.sh
 phase "layer check" bash scripts/check_layers.sh
 
-phase "configure (fuzzers)" quiet cmake -S . -B build/fuzz -G Ninja "${debug[@]}" -DQLR_FUZZ=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-phase "build (fuzzers)" cmake --build build/fuzz -j "$jobs"
-
-phase "configure (sanitizers)" quiet cmake -S . -B build/sanitize -G Ninja "${debug[@]}" -DQLR_SANITIZE=ON \
-  -DQLR_BUILD_TESTS=ON -DQLR_BUILD_BENCH=OFF -DQLR_FUZZ_BIN_DIR="$PWD/build/fuzz/bin"
-phase "build (sanitizers)" cmake --build build/sanitize -j "$jobs"
+phase "configure (sanitizers, fuzzers)" \
+  quiet cmake -S . -B build/clang-sanitize -G Ninja "${clang[@]}" -DQLR_SANITIZE=ON -DQLR_FUZZ=ON
+phase "build (sanitizers, fuzzers)" cmake --build build/clang-sanitize -j "$jobs"
 
 # intercept_tls_get_addr=0: the thread-local blocks of libraries loaded at
 # run time (only the Firebird client's) are not followed by the leak check;
@@ -97,12 +95,11 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_retur
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # What outside libraries leave at their exit, named by their own frames.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
-phase "tests and fuzz replays" run_tests build/sanitize --timeout 300
+phase "tests and fuzz replays" run_tests build/clang-sanitize --timeout 300
 
-phase "configure (threads)" quiet cmake -S . -B build/tsan -G Ninja "${debug[@]}" -DQLR_TSAN=ON \
-  -DQLR_BUILD_TESTS=ON -DQLR_BUILD_BENCH=OFF
-phase "build (threads)" cmake --build build/tsan -j "$jobs" --target qlr_tsan_tests
+phase "configure (threads)" quiet cmake -S . -B build/clang-tsan -G Ninja "${clang[@]}" -DQLR_TSAN=ON
+phase "build (threads)" cmake --build build/clang-tsan -j "$jobs" --target qlr_tsan_tests
 # Known races that another change mends are listed in scripts/tsan.supp; any
 # other report fails the run (exit code 66).
 export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp:second_deadlock_stack=1"
-phase "threaded tests" run_tests build/tsan --timeout 600
+phase "threaded tests" run_tests build/clang-tsan --timeout 600
