@@ -32,7 +32,7 @@ uint Bits(float f)
     return b;
 }
 
-void ExpectRow(const Vector4& row, float x, float y, float z, float w)
+void ExpectRowNear(const Vector4& row, float x, float y, float z, float w)
 {
     EXPECT_NEAR(row.x, x, 1e-5f);
     EXPECT_NEAR(row.y, y, 1e-5f);
@@ -185,19 +185,19 @@ TEST_F(FrameStateTest, CameraSetterPublishesViewEyeAndBillboard)
     // A camera turned a quarter about Z, at (1, 2, 3).
     const Matrix43 camera(0, 1, 0, -1, 0, 0, 0, 0, 1, 1, 2, 3);
     materials->BeginFrame(camera, 0);
-    ExpectRow(materials->GetVector(MV_EYE_POS), 1, 2, 3, 0);
+    ExpectRowNear(materials->GetVector(MV_EYE_POS), 1, 2, 3, 0);
     const Matrix44& billboard = materials->GetMatrix(MV_BILLBOARD_MATRIX);
-    ExpectRow(billboard.m[0], 0, 1, 0, 0);
-    ExpectRow(billboard.m[1], -1, 0, 0, 0);
-    ExpectRow(billboard.m[2], 0, 0, -1, 0);
-    ExpectRow(billboard.m[3], 0, 0, 0, 1);
+    ExpectRowNear(billboard.m[0], 0, 1, 0, 0);
+    ExpectRowNear(billboard.m[1], -1, 0, 0, 0);
+    ExpectRowNear(billboard.m[2], 0, 0, -1, 0);
+    ExpectRowNear(billboard.m[3], 0, 0, 0, 1);
     // The view: rows (-b0, -c0, a0), (-b1, -c1, a1), (b2, c2, -a2) and the
     // translation (p.b', p.c', -p.a').
     const Matrix44& view = materials->GetMatrix(MV_VIEW_MATRIX);
-    ExpectRow(view.m[0], 1, 0, 0, 0);
-    ExpectRow(view.m[1], 0, 0, 1, 0);
-    ExpectRow(view.m[2], 0, 1, 0, 0);
-    ExpectRow(view.m[3], -1, -3, -2, 1);
+    ExpectRowNear(view.m[0], 1, 0, 0, 0);
+    ExpectRowNear(view.m[1], 0, 0, 1, 0);
+    ExpectRowNear(view.m[2], 0, 1, 0, 0);
+    ExpectRowNear(view.m[3], -1, -3, -2, 1);
     // The camera position goes to the origin of the view.
     const Vector3 p = camera.m[3];
     for (int j = 0; j < 3; ++j) {
@@ -210,7 +210,7 @@ TEST_F(FrameStateTest, CameraSetterPublishesViewEyeAndBillboard)
     EXPECT_FLOAT_EQ(vt.m[0][3], view.m[3].x);
     EXPECT_FLOAT_EQ(vt.m[2][3], view.m[3].z);
     const Matrix44& cam = materials->GetMatrix(MV_CAMERA_MATRIX);
-    ExpectRow(cam.m[3], 1, 2, 3, 1);
+    ExpectRowNear(cam.m[3], 1, 2, 3, 1);
     EXPECT_EQ(materials->GetMatrix(MV_INVVIEW_MATRIX).m[1], cam.m[1]);
     EXPECT_FLOAT_EQ(materials->GetMatrix(MV_INVVIEWTRANS_MATRIX).m[0].w, 1.0f);
 

@@ -586,12 +586,18 @@ TEST_F(ResourceTest, ItemFactoriesCreateEmptyInstances)
     struct {
         const char* name;
         uint id;
-    } kinds[] = {{"MeshObjectInstance", 1003}, // the model code's registrar comes first
+    } kinds[] = {{"MeshObjectInstance", 1003},
                  {"VSpriteInstance", 1001},
                  {"ParticleEffectInstance", 1005},
                  {"VObjectInstance", 1002}};
+    // The registrars run in the order of the libraries' static
+    // initialisation, which the language leaves open: each kind is there
+    // once, in whatever place.
     for (uint i = 0; i < 4; ++i) {
-        EXPECT_STREQ(factories.GetFactory(i)->GetTypeName(), kinds[i].name); // registration order
+        uint found = 0;
+        for (uint f = 0; f < factories.GetNumFactories(); ++f)
+            found += std::string(factories.GetFactory(f)->GetTypeName()) == kinds[i].name ? 1 : 0;
+        EXPECT_EQ(found, 1u) << kinds[i].name;
         for (BaseItem* item : {factories.Create(CStr(kinds[i].name)), factories.Create(kinds[i].id)}) {
             ASSERT_TRUE(item) << kinds[i].name;
             EXPECT_EQ(item->GetTypeID(), kinds[i].id);

@@ -21,7 +21,9 @@ protected:
         static const std::pair<uint, const char*> branches[] = {{OP_BGE, "bge"}, {OP_BGT, "bgt"}, {OP_BLE, "ble"},
                                                                 {OP_BLT, "blt"}, {OP_BEQ, "beq"}, {OP_BNE, "bne"}};
         std::string taken;
-        for (auto [op, name] : branches) {
+        for (const auto& branch : branches) {
+            const uint op = branch.first;
+            const char* const name = branch.second;
             Variable* jumped = Int(0);
             EXPECT_TRUE(Run([&](A& a) {
                 const int yes = a.NewLabel();
@@ -218,7 +220,9 @@ TEST_F(Opcodes, FloatArithmeticAndConversions)
     const std::pair<float, int> toInt[] = {
         {-2.7f, -2},      {2.7f, 2}, {-2147483648.0f, INT_MIN}, {2147483648.0f, INT_MIN}, {std::nanf(""), INT_MIN},
         {-1e30f, INT_MIN}};
-    for (auto [f, expected] : toInt) {
+    for (const auto& c : toInt) {
+        const float f = c.first;
+        const int expected = c.second;
         Variable* out = Int(0);
         EXPECT_TRUE(Run([&](A& a) {
             a.Op3(OP_CFTI, A::V(Float(f)), A::V(out));

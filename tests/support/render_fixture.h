@@ -76,7 +76,7 @@ public:
         m_pPrevious = qlr::GetEngineService();
         qlr::SetEngineService(this);
     }
-    ~FakeEngine() { qlr::SetEngineService(m_pPrevious); }
+    virtual ~FakeEngine() { qlr::SetEngineService(m_pPrevious); }
     FakeEngine(const FakeEngine&) = delete;
     FakeEngine& operator=(const FakeEngine&) = delete;
 

@@ -16,7 +16,7 @@ std::vector<std::pair<const Material*, DecalMaterialInfo>>& MaterialTable()
 StandInDecalMaterials g_Answerer;
 
 // Decals read their materials' fields here.
-[[maybe_unused]] const bool g_bChosen = [] {
+[[maybe_unused]] const bool g_bDecalMaterialsChosen = [] {
     DecalMaterials::SetCurrent(&g_Answerer);
     return true;
 }();

@@ -165,7 +165,7 @@ void RegisterOcean(WorldManager& manager)
 }
 
 // Every world manager makes its oceans through this factory.
-[[maybe_unused]] const bool g_bChosen = WorldManager::AddClassRegistrar(RegisterOcean);
+[[maybe_unused]] const bool g_bOceanRendererChosen = WorldManager::AddClassRegistrar(RegisterOcean);
 
 } // namespace
 

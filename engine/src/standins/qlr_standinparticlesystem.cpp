@@ -36,7 +36,7 @@ Texture* StandInParticleSystem::GetParamTexture(uint row) const
 namespace {
 
 // The particle system the shell's module table makes.
-[[maybe_unused]] const bool g_bChosen = SetModuleMaker(MODULE_PARTICLESYSTEM, []() -> Module* {
+[[maybe_unused]] const bool g_bParticleSystemChosen = SetModuleMaker(MODULE_PARTICLESYSTEM, []() -> Module* {
     RecordShellModuleCall("ParticleSystem");
     return new StandInParticleSystem();
 });

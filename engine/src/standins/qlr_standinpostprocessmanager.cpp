@@ -8,7 +8,7 @@ namespace qlr {
 namespace {
 
 // The post-process manager the shell's module table makes.
-[[maybe_unused]] const bool g_bChosen = SetModuleMaker(MODULE_POSTPROCESSMANAGER, []() -> Module* {
+[[maybe_unused]] const bool g_bPostProcessManagerChosen = SetModuleMaker(MODULE_POSTPROCESSMANAGER, []() -> Module* {
     RecordShellModuleCall("PostProcessManager");
     return new StandInPostProcessManager();
 });

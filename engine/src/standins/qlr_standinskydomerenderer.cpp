@@ -91,7 +91,7 @@ void RegisterSkyDome(WorldManager& manager)
 }
 
 // Every world manager makes its sky domes through this factory.
-[[maybe_unused]] const bool g_bChosen = WorldManager::AddClassRegistrar(RegisterSkyDome);
+[[maybe_unused]] const bool g_bSkyDomeRendererChosen = WorldManager::AddClassRegistrar(RegisterSkyDome);
 
 } // namespace
 

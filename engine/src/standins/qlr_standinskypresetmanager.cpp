@@ -57,7 +57,7 @@ bool StandInSkyPresetManager::Load(CStr fileName, bool append)
 namespace {
 
 // The world manager makes its preset list through this maker.
-[[maybe_unused]] const bool g_bChosen =
+[[maybe_unused]] const bool g_bSkyPresetManagerChosen =
     SkyPresetManager::SetMaker([]() -> SkyPresetManager* { return new StandInSkyPresetManager(); });
 
 } // namespace

@@ -55,7 +55,7 @@ bool StandInSoundSystem::EndSound(void* sound)
 namespace {
 
 // The sound system the shell's module table makes.
-[[maybe_unused]] const bool g_bChosen = SetModuleMaker(MODULE_SOUNDSYSTEM, []() -> Module* {
+[[maybe_unused]] const bool g_bSoundSystemChosen = SetModuleMaker(MODULE_SOUNDSYSTEM, []() -> Module* {
     RecordShellModuleCall("XAudio2System");
     return new StandInSoundSystem();
 });

@@ -395,7 +395,7 @@ bool StandInTerrain::Trace(BaseTrace* trace)
 namespace {
 
 // The world makes its terrains through this maker.
-[[maybe_unused]] const bool g_bChosen = Terrain::SetMaker(
+[[maybe_unused]] const bool g_bTerrainChosen = Terrain::SetMaker(
     [](BaseWorld* world, TERRAIN_MODE mode) -> Terrain* { return new StandInTerrain(world, mode); });
 
 } // namespace

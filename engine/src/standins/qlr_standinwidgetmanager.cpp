@@ -364,7 +364,7 @@ void StandInWidgetManager::DestroyWidgets()
 namespace {
 
 // The widget manager the engine's users make (MakeModule).
-[[maybe_unused]] const bool g_bChosen =
+[[maybe_unused]] const bool g_bWidgetManagerChosen =
     SetModuleMaker(MODULE_WIDGETMANAGER, []() -> Module* { return new StandInWidgetManager(); });
 
 } // namespace

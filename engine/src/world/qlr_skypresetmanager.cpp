@@ -5,21 +5,21 @@ namespace qlr {
 namespace {
 
 // Entered while the library loads, before any world manager reads presets.
-SkyPresetManager::Maker g_pMaker = nullptr;
+SkyPresetManager::Maker g_pSkyPresetMaker = nullptr;
 
 } // namespace
 
 bool SkyPresetManager::SetMaker(Maker maker)
 {
-    if (!maker || g_pMaker)
+    if (!maker || g_pSkyPresetMaker)
         return false;
-    g_pMaker = maker;
+    g_pSkyPresetMaker = maker;
     return true;
 }
 
 SkyPresetManager* SkyPresetManager::Create()
 {
-    return g_pMaker ? g_pMaker() : nullptr;
+    return g_pSkyPresetMaker ? g_pSkyPresetMaker() : nullptr;
 }
 
 } // namespace qlr

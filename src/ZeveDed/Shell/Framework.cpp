@@ -10,6 +10,7 @@
 #include "ZeveDed/Shell/InputManager.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/Profiles.h"
+#include "ZeveDed/Shell/PublishedPart.h"
 #include "ZeveDed/Shell/RunTimeTables.h"
 #include "ZeveDed/Shell/SaveManager.h"
 #include "ZeveDed/Shell/SettingsReads.h"
@@ -31,7 +32,7 @@ bool g_languageLoaded = false;
 
 // A part the framework makes: made by its maker when there is one and not
 // made before, and published.
-template <class Part> void MakePart(Part* (*maker)(), Part*& slot, void (*publish)(Part*))
+template <class Part> void MakeFrameworkPart(Part* (*maker)(), Part*& slot, void (*publish)(Part*))
 {
     if (slot || !maker)
         return;
@@ -39,15 +40,6 @@ template <class Part> void MakePart(Part* (*maker)(), Part*& slot, void (*publis
     publish(slot);
 }
 
-template <class Part> void DeletePart(Part*& slot, Part* (*published)(), void (*publish)(Part*))
-{
-    if (!slot)
-        return;
-    if (published() == slot)
-        publish(nullptr);
-    delete slot;
-    slot = nullptr;
-}
 } // namespace
 
 Framework* GetFramework()
@@ -83,10 +75,10 @@ Framework::Framework(qlr::Engine* engine) : m_engine(engine)
 Framework::~Framework()
 {
     ReleaseGameScripts();
-    DeletePart(m_music, GetMusicPlayer, SetMusicPlayer);
-    DeletePart(m_saves, GetSaveManager, SetSaveManager);
-    DeletePart(m_ui, GetUIManager, SetUIManager);
-    DeletePart(m_input, GetInputManager, SetInputManager);
+    DeletePublishedPart(m_music, GetMusicPlayer, SetMusicPlayer);
+    DeletePublishedPart(m_saves, GetSaveManager, SetSaveManager);
+    DeletePublishedPart(m_ui, GetUIManager, SetUIManager);
+    DeletePublishedPart(m_input, GetInputManager, SetInputManager);
     if (m_gameManager) {
         if (m_engine)
             m_engine->RemoveModule(m_gameManager);
@@ -115,7 +107,7 @@ bool Framework::Init()
     GetStepTimes().End("Framework::CreateDatabase");
     const GameParts& parts = GetGameParts();
     GetStepTimes().Begin();
-    MakePart(parts.createInputManager, m_input, SetInputManager);
+    MakeFrameworkPart(parts.createInputManager, m_input, SetInputManager);
     GetStepTimes().End("Framework::CreateInputManager");
     if (Achievements* achievements = GetAchievements())
         achievements->Init();
@@ -129,10 +121,10 @@ bool Framework::Init()
     if (m_engine)
         m_engine->InsertModule(m_gameManager);
     GetStepTimes().Begin();
-    MakePart(parts.createUIManager, m_ui, SetUIManager);
+    MakeFrameworkPart(parts.createUIManager, m_ui, SetUIManager);
     GetStepTimes().End("Framework::CreateUIManager");
-    MakePart(parts.createSaveManager, m_saves, SetSaveManager);
-    MakePart(parts.createMusicPlayer, m_music, SetMusicPlayer);
+    MakeFrameworkPart(parts.createSaveManager, m_saves, SetSaveManager);
+    MakeFrameworkPart(parts.createMusicPlayer, m_music, SetMusicPlayer);
     m_scriptContext = m_engine ? m_engine->GetScriptContext() : nullptr;
     GameApplication* application = GetGameApplication();
     m_gameManager->SetGameMode(application ? application->GetGameMode() : "full");
@@ -205,12 +197,12 @@ bool Framework::InitGameScripts()
         m_gameModule = context->CreateModule("scripts/VHGame.c", context, 0xC0000);
         if (m_gameModule && context->CompileModule("scripts/VHGame.c", m_gameModule, true)) {
             const GameParts& parts = GetGameParts();
-            MakePart(parts.createEnvironmentManager, m_environment, SetEnvironmentManager);
+            MakeFrameworkPart(parts.createEnvironmentManager, m_environment, SetEnvironmentManager);
             ReleaseGame();
             m_game = parts.createGame ? parts.createGame(m_gameModule) : nullptr;
             if (m_game) {
                 SetGame(m_game);
-                MakePart(parts.createAIManager, m_ai, SetAIManager);
+                MakeFrameworkPart(parts.createAIManager, m_ai, SetAIManager);
                 if (m_ai && m_ai->SetUp(context))
                     return true;
             }
@@ -236,8 +228,8 @@ void Framework::ReleaseGame()
 void Framework::ReleaseGameScripts()
 {
     ReleaseGame();
-    DeletePart(m_environment, GetEnvironmentManager, SetEnvironmentManager);
-    DeletePart(m_ai, GetAIManager, SetAIManager);
+    DeletePublishedPart(m_environment, GetEnvironmentManager, SetEnvironmentManager);
+    DeletePublishedPart(m_ai, GetAIManager, SetAIManager);
     m_gameModule = nullptr;
 }
 

@@ -18,6 +18,7 @@
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/Profiles.h"
+#include "ZeveDed/Shell/PublishedPart.h"
 #include "ZeveDed/Shell/RunTimeTables.h"
 #include "ZeveDed/Shell/SettingsReads.h"
 #include "ZeveDed/Shell/SoundScenes.h"
@@ -274,20 +275,12 @@ CQuellarAPI* GetQuellarAPI()
 namespace {
 
 // A part of the API module: made by its maker and published, or none.
-template <class Part> Part* MakePart(Part* (*maker)(), void (*publish)(Part*) = nullptr)
+template <class Part> Part* MakeApiPart(Part* (*maker)(), void (*publish)(Part*) = nullptr)
 {
     Part* part = maker ? maker() : nullptr;
     if (part && publish)
         publish(part);
     return part;
-}
-
-template <class Part> void DeletePart(Part*& part, Part* (*published)() = nullptr, void (*publish)(Part*) = nullptr)
-{
-    if (part && published && published() == part)
-        publish(nullptr);
-    delete part;
-    part = nullptr;
 }
 
 } // namespace
@@ -300,11 +293,11 @@ CQuellarAPI::CQuellarAPI()
     }
     ChooseGameParts();
     const GameParts& parts = GetGameParts();
-    m_cpuInfo = MakePart(parts.createCpuInfo);
+    m_cpuInfo = MakeApiPart(parts.createCpuInfo);
     m_cpuFeatures = m_cpuInfo ? m_cpuInfo->GetFeatures() : 0u;
-    m_soundScenes = MakePart(parts.createSoundScenes);
-    m_achievements = MakePart(parts.createAchievements, SetAchievements);
-    m_tables = MakePart(parts.createRunTimeTables, SetRunTimeTables);
+    m_soundScenes = MakeApiPart(parts.createSoundScenes);
+    m_achievements = MakeApiPart(parts.createAchievements, SetAchievements);
+    m_tables = MakeApiPart(parts.createRunTimeTables, SetRunTimeTables);
 }
 
 void CQuellarAPI::SetCpuFeatures(unsigned features)
@@ -314,10 +307,10 @@ void CQuellarAPI::SetCpuFeatures(unsigned features)
 
 CQuellarAPI::~CQuellarAPI()
 {
-    DeletePart(m_tables, GetRunTimeTables, SetRunTimeTables);
-    DeletePart(m_achievements, GetAchievements, SetAchievements);
-    DeletePart(m_soundScenes);
-    DeletePart(m_cpuInfo);
+    DeletePublishedPart(m_tables, GetRunTimeTables, SetRunTimeTables);
+    DeletePublishedPart(m_achievements, GetAchievements, SetAchievements);
+    DeletePublishedPart(m_soundScenes);
+    DeletePublishedPart(m_cpuInfo);
     if (g_api == this) {
         g_api = nullptr;
         SetGameApplication(nullptr);
