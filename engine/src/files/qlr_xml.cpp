@@ -337,6 +337,25 @@ const char* ReadText(TiXmlDocument* document, const char* p, String* text, Strin
     if (condense)
         while (*p && IsWhiteSpace(*p))
             ++p;
+    {
+        // Most texts are one plain run up to the marker: kept straight from
+        // the input, without the work buffer.
+        const char* q = p;
+        if (condense) {
+            while (*q && *q != '&' && *q != first && !IsWhiteSpace(*q))
+                ++q;
+        } else {
+            while (*q && *q != '&' && *q != first)
+                ++q;
+        }
+        if (*q == first && StartsWith(q, marker)) {
+            if (!Keep(document, *text, p, static_cast<uint>(q - p)))
+                return OutOfMemory(document);
+            if (found)
+                *found = true;
+            return q + std::strlen(marker);
+        }
+    }
     while (*p) {
         if (*p == first && StartsWith(p, marker))
             break;
@@ -2106,7 +2125,8 @@ bool TiXmlDocument::LoadFile(const char* name, TiXmlEncoding encoding)
 {
     if (name != m_Value.cstr())
         m_Value = name;
-    CFileInputStream stream(name);
+    // Read whole and once: straight into the parse buffer.
+    CFileInputStream stream(name ? OpenPlainFile(name, FILEMODE_READ | FILEMODE_DIRECT) : nullptr, false);
     if (!stream.IsOpen()) {
         ClearError();
         SetError(XML_ERROR_OPENING_FILE, nullptr, nullptr, XML_ENCODING_UNKNOWN);
