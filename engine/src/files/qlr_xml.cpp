@@ -974,7 +974,11 @@ TiXmlNode* TiXmlNode::Identify(const char* p, TiXmlEncoding encoding)
     if (!p || *p != '<')
         return nullptr;
     TiXmlNode* node;
-    if (StartsWithNoCase(p, "<?xml"))
+    // An element, the usual node, first: its name starts with none of the
+    // marks of the other kinds ('?', '!').
+    if (IsNameStart(static_cast<uchar>(p[1])))
+        node = new TiXmlElement("");
+    else if (StartsWithNoCase(p, "<?xml"))
         node = new TiXmlDeclaration();
     else if (StartsWith(p, "<!--"))
         node = new TiXmlComment();
@@ -983,11 +987,7 @@ TiXmlNode* TiXmlNode::Identify(const char* p, TiXmlEncoding encoding)
         if (text)
             text->SetCDATA(true);
         node = text;
-    } else if (StartsWith(p, "<!"))
-        node = new TiXmlUnknown();
-    else if (IsNameStart(static_cast<uchar>(p[1])))
-        node = new TiXmlElement("");
-    else
+    } else
         node = new TiXmlUnknown();
     if (!node) {
         if (TiXmlDocument* document = GetDocument())
