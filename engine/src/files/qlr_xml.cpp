@@ -337,10 +337,9 @@ const char* ReadText(TiXmlDocument* document, const char* p, String* text, Strin
     if (condense)
         while (*p && IsWhiteSpace(*p))
             ++p;
-    {
-        // Most texts are one plain run up to the marker: kept straight from
-        // the input, without the work buffer.
-        const char* q = p;
+    // The end of a run of plain bytes: up to a reference, the marker's first
+    // byte, the end, or (condensing) white space.
+    auto runEnd = [first, condense](const char* q) {
         if (condense) {
             while (*q && *q != '&' && *q != first && !IsWhiteSpace(*q))
                 ++q;
@@ -348,6 +347,12 @@ const char* ReadText(TiXmlDocument* document, const char* p, String* text, Strin
             while (*q && *q != '&' && *q != first)
                 ++q;
         }
+        return q;
+    };
+    {
+        // Most texts are one plain run up to the marker: kept straight from
+        // the input, without the work buffer.
+        const char* q = runEnd(p);
         if (*q == first && StartsWith(q, marker)) {
             if (!Keep(document, *text, p, static_cast<uint>(q - p)))
                 return OutOfMemory(document);
@@ -360,13 +365,7 @@ const char* ReadText(TiXmlDocument* document, const char* p, String* text, Strin
         if (*p == first && StartsWith(p, marker))
             break;
         const char* run = p;
-        if (condense) {
-            while (*p && *p != '&' && *p != first && !IsWhiteSpace(*p))
-                ++p;
-        } else {
-            while (*p && *p != '&' && *p != first)
-                ++p;
-        }
+        p = runEnd(p);
         if (p > run) {
             if (!Put(work, run, static_cast<uint>(p - run)))
                 return OutOfMemory(document);
