@@ -283,6 +283,56 @@ TEST_F(CacheTest, LoadOfAFileThatShrankReportsWhatWasRead)
     fs.UnloadFile(loaded);
 }
 
+TEST_F(CacheTest, DirectReadsGiveTheFileBytesWithoutPages)
+{
+    const int length = static_cast<int>(data.size());
+    struct Case {
+        const char* what;
+        int offset;
+        int count;
+        int expected;
+    } cases[] = {
+        {"the whole file", 0, length, length},
+        {"across page ends", PAGE - 10, 2 * PAGE + 20, 2 * PAGE + 20},
+        {"past the end", 9 * PAGE, 4 * PAGE, PAGE + 100},
+        {"at the end", length, 10, 0},
+        {"nothing", 5, 0, 0},
+        {"a negative offset", -1, 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CountingFileSystem fs(4);
+        VFile* file = fs.GlobalOpen(path.c_str(), FILEMODE_READ | FILEMODE_DIRECT);
+        ASSERT_NE(file, nullptr);
+        std::vector<unsigned char> buffer(static_cast<size_t>(c.count) + 1);
+        ASSERT_EQ(file->Read(buffer.data(), c.offset, c.count), c.expected);
+        buffer.resize(static_cast<size_t>(c.expected));
+        if (c.expected)
+            EXPECT_EQ(buffer, Slice(c.offset, c.expected));
+        EXPECT_TRUE(fs.requests.empty());
+        EXPECT_EQ(static_cast<PhysFile*>(file)->GetPages().Count(), 0u);
+        file->Close();
+    }
+
+    // Reads by position go on from where the last one stopped; a file that
+    // lost its tail after the open gives what it still has.
+    CountingFileSystem fs(4);
+    VFile* file = fs.GlobalOpen(path.c_str(), FILEMODE_READ | FILEMODE_DIRECT);
+    ASSERT_NE(file, nullptr);
+    std::vector<unsigned char> buffer(PAGE);
+    ASSERT_EQ(file->Read(buffer.data(), 60), 60);
+    ASSERT_EQ(file->Read(buffer.data(), 40), 40);
+    buffer.resize(40);
+    EXPECT_EQ(buffer, Slice(60, 40));
+    ASSERT_EQ(::truncate(path.c_str(), 150), 0);
+    buffer.assign(PAGE, 0);
+    EXPECT_EQ(file->Read(buffer.data(), PAGE), 50);
+    buffer.resize(50);
+    EXPECT_EQ(buffer, Slice(100, 50));
+    file->Close();
+    EXPECT_TRUE(fs.requests.empty());
+}
+
 TEST(CacheLimits, FilesEndingInTheLastPageOfTheOffsetRangeReadToTheirEnd)
 {
     // A sparse file of the greatest length a file may have: its last page

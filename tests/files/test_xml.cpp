@@ -185,6 +185,43 @@ TEST(Xml, TextsAndWhiteSpace)
     EXPECT_STREQ(doc.RootElement()->GetText(), "  \n\tone    two  ");
 }
 
+TEST(Xml, TextsOfOneRunAndTextsOfMany)
+{
+    struct Case {
+        const char* xml;
+        const char* text;      // the element's text (null: none)
+        const char* attribute; // its "v"
+        const char* comment;   // the value of a comment after the text, if any
+    } cases[] = {
+        {"<t v='plain'>word</t>", "word", "plain", nullptr},
+        {"<t v=''>x</t>", "x", "", nullptr},
+        {"<t v=\"it's\">a&amp;b</t>", "a&b", "it's", nullptr},
+        {"<t v='a&amp;b'>one two</t>", "one two", "a&b", nullptr},
+        {"<t v='x'>tail  </t>", "tail", "x", nullptr},
+        {"<t v='x'>a<!--one-two--></t>", "a", "x", "one-two"},
+        {"<t v='x'>a<!--plain--></t>", "a", "x", "plain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        TiXmlDocument doc;
+        ASSERT_TRUE(Load(doc, c.xml));
+        const TiXmlElement* t = doc.RootElement();
+        ASSERT_NE(t, nullptr);
+        EXPECT_STREQ(t->GetText(), c.text);
+        EXPECT_STREQ(t->Attribute("v", static_cast<const char*>(nullptr)).cstr(), c.attribute);
+        if (c.comment) {
+            const TiXmlNode* comment = t->LastChild();
+            ASSERT_NE(comment, nullptr);
+            ASSERT_NE(comment->ToComment(), nullptr);
+            EXPECT_STREQ(comment->Value(), c.comment);
+        }
+    }
+    // An attribute without its closing quote is an error, not a text up to
+    // the end.
+    TiXmlDocument doc;
+    EXPECT_FALSE(Load(doc, "<t v='open/>"));
+}
+
 TEST(Xml, LineEndsRowsAndColumns)
 {
     CondenseOff off;

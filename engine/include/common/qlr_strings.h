@@ -4,6 +4,7 @@
 // One hash serves the whole engine: h = h * 37 + c over the characters taken
 // as signed bytes, with 32-bit wrap-around. Ordering compares unsigned bytes.
 #pragma once
+#include <cstring>
 #include <type_traits>
 
 #include "common/qlr_memory.h"
@@ -28,6 +29,19 @@ constexpr char FoldAscii(char c)
 
 // Byte by byte as unsigned values; -1, 0 or 1.
 QLR_API int strcmp(const char* a, const char* b);
+// A null text before every other text, then byte by byte (equal addresses
+// are equal); only the sign counts. Inline: sorted sets of texts compare
+// with it on every insertion and search.
+inline int CompareNullFirst(const char* a, const char* b)
+{
+    if (a == b)
+        return 0;
+    if (!a)
+        return -1;
+    if (!b)
+        return 1;
+    return std::strcmp(a, b);
+}
 // Folds only 'A'..'Z' (no locale) and answers the difference of the folded
 // bytes where the texts part; callers test only the sign or zero.
 QLR_API int qlr_strcmpi(const char* a, const char* b);

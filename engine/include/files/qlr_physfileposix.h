@@ -1,5 +1,6 @@
 // A file of the operating system opened by IFileSystemPosix: reads through
-// the page cache (PhysFile), writes straight to the system in chunks of
+// the page cache (PhysFile) or, opened FILEMODE_DIRECT, straight from the
+// system, writes straight to the system in chunks of
 // 32 KiB, and its attributes and times.
 #pragma once
 #include "files/qlr_filesystem.h"
@@ -15,6 +16,10 @@ public:
     ~PhysFilePosix() override;
 
     void Close() override;
+    int Read(void* buffer, int count) override { return PhysFile::Read(buffer, count); }
+    // Opened FILEMODE_DIRECT: from the system into the buffer; else through
+    // the page cache.
+    int Read(void* buffer, int offset, int count) override;
     int Write(const void* buffer, int count) override;
     bool GetDescription(SFileDescription& description) override;
     bool SetDescription(const SFileDescription& description) override;

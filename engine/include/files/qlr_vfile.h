@@ -36,6 +36,10 @@ enum FileMode : uint {
     FILEMODE_CREATE = 3,
     // With FILEMODE_READ: no pre-read of the first page on open.
     FILEMODE_NOPREREAD = 0x100,
+    // With FILEMODE_READ: a file of the system is read straight into the
+    // caller's buffer, past the page cache, and nothing is read on open. For
+    // files read whole, once.
+    FILEMODE_DIRECT = 0x200,
 };
 
 // The last error of a file operation, kept per thread.

@@ -50,6 +50,7 @@ class QLR_API AnimationSystem : public Module {
 public:
     struct BoneLink;
     struct BoneDef {
+        QLR_SMALLBLOCK_OPERATORS
         const char* name = nullptr;
         uint externIndex = 0xFFFFFFFFu;
         uint pivotIndex = 0xFFFFFFFFu;
@@ -77,9 +78,9 @@ public:
     // ---- bones and pivots
     uint GetBoneIndex(CStr name) const;
     uint GetBoneExternIndex(CStr name) const;
-    uint GetBoneExternIndex(uint position) const { return m_Bones[position].externIndex; }
-    uint GetBonePivotIndex(uint position) const { return m_Bones[position].pivotIndex; }
-    const char* GetBoneName(uint position) const { return m_Bones[position].name; }
+    uint GetBoneExternIndex(uint position) const { return m_Bones[position].def->externIndex; }
+    uint GetBonePivotIndex(uint position) const { return m_Bones[position].def->pivotIndex; }
+    const char* GetBoneName(uint position) const { return m_Bones[position].def->name; }
     const char* GetBoneName(CStr name) const;
     uint GetNumBones() const { return m_Bones.Count(); }
     // The bone, inserted at its sorted place when absent (moving the
@@ -123,6 +124,15 @@ protected:
     void UnloadAnimsetDefinitions();
 
 private:
+    // A bone of the registry in name order; the bone itself stays where it
+    // was made, so the index by name keeps it across insertions.
+    struct BoneSlot {
+        BoneDef* def;
+        bool operator<(const BoneSlot& o) const { return *def < *o.def; }
+        bool operator==(const BoneSlot& o) const { return *def == *o.def; }
+    };
+
+    const BoneDef* FindBone(CStr name) const;
     const SkeletonDef* FindSkeleton(CStr name) const;
     bool LoadDocument(TiXmlDocument& document, CStr path, bool report);
     void PublishBoneIndices();
@@ -133,7 +143,8 @@ private:
     HashMap<CStr, BoneGroupDef*, HashTraitsI> m_BoneGroupIndex;
     Set<SkeletonDef*> m_Skeletons;
     Set<Pivot> m_Pivots;
-    Set<BoneDef> m_Bones;
+    Set<BoneSlot> m_Bones;
+    HashMap<CStr, BoneDef*, HashTraitsI> m_BoneIndex;
     Set<AnimActionHandler*> m_Handlers;
 };
 

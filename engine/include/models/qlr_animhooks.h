@@ -14,9 +14,6 @@ class ScriptModule;
 class Variable;
 struct AnimAction;
 
-// Byte-wise, case-sensitive; a null text before every other text.
-QLR_API int CompareNullFirst(const char* a, const char* b);
-
 // An action bound to a frame of an animation.
 struct QLR_API AnimHook {
     float frame = 0.0f;

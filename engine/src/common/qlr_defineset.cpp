@@ -1,8 +1,7 @@
 #include "common/qlr_defineset.h"
 
-#include <cstring>
-
 #include "common/qlr_staticbuffer.h"
+#include "common/qlr_strings.h"
 
 namespace qlr {
 
@@ -18,13 +17,7 @@ const char* Intern(const char* text)
 
 int CompareDefineTexts(const char* a, const char* b)
 {
-    if (a == b)
-        return 0;
-    if (!a)
-        return -1;
-    if (!b)
-        return 1;
-    const int r = std::strcmp(a, b);
+    const int r = CompareNullFirst(a, b);
     return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 

@@ -142,6 +142,15 @@ PhysFile* IFileSystemPosix::InternalSysOpenFile(FileSystemDef* mount, const char
     auto open = [&](const char* candidate, char* resolved) {
         if (std::strlen(candidate) >= MAX_NAME)
             return plat::INVALID_FILE_HANDLE;
+        // A name that opens as given is its own resolution: the search by
+        // listing is for the names that do not.
+        if (low == FILEMODE_READ) {
+            plat::FileHandle fd = plat::CreateFile(candidate, access);
+            if (fd != plat::INVALID_FILE_HANDLE) {
+                std::snprintf(resolved, MAX_NAME, "%s", candidate);
+                return fd;
+            }
+        }
         plat::ResolvePath(candidate, resolved, MAX_NAME, low == FILEMODE_CREATE);
         // A read-only file takes no writes, whoever runs the program.
         if (low != FILEMODE_READ) {
@@ -185,7 +194,7 @@ PhysFile* IFileSystemPosix::InternalSysOpenFile(FileSystemDef* mount, const char
     file->SetPath(resolved);
     if (low != FILEMODE_CREATE)
         file->SetLength(static_cast<int>(length));
-    if (low == FILEMODE_READ && !(mode & FILEMODE_NOPREREAD)) {
+    if (low == FILEMODE_READ && !(mode & (FILEMODE_NOPREREAD | FILEMODE_DIRECT))) {
         ScopedLock lock(m_Cache.GetLock());
         const int size = PageCache::PAGE_SIZE;
         int index;

@@ -29,6 +29,26 @@ void PhysFilePosix::Close()
     delete this;
 }
 
+int PhysFilePosix::Read(void* buffer, int offset, int count)
+{
+    if (!(GetMode() & FILEMODE_DIRECT))
+        return PhysFile::Read(buffer, offset, count);
+    if (offset < 0 || count <= 0 || offset >= m_iLength)
+        return 0;
+    if (count > m_iLength - offset)
+        count = m_iLength - offset;
+    int64 n = plat::ReadFileAt(m_hFile, buffer, static_cast<size_t>(count), static_cast<uint64>(offset));
+    if (n < 0) {
+        int error = plat::GetLastError();
+        LogSeamF(4, "ReadFile failed with %d", error);
+        if (IFileSystemPosix::IsDeviceError(error))
+            m_pFileSystem->SetLastError(FILEERROR_DEVICE);
+        return 0;
+    }
+    // A file that shrank gives what it still has.
+    return static_cast<int>(n);
+}
+
 int PhysFilePosix::Write(const void* buffer, int count)
 {
     IFileSystemPosix* fs = m_pFileSystem;

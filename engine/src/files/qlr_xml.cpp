@@ -337,17 +337,35 @@ const char* ReadText(TiXmlDocument* document, const char* p, String* text, Strin
     if (condense)
         while (*p && IsWhiteSpace(*p))
             ++p;
+    // The end of a run of plain bytes: up to a reference, the marker's first
+    // byte, the end, or (condensing) white space.
+    auto runEnd = [first, condense](const char* q) {
+        if (condense) {
+            while (*q && *q != '&' && *q != first && !IsWhiteSpace(*q))
+                ++q;
+        } else {
+            while (*q && *q != '&' && *q != first)
+                ++q;
+        }
+        return q;
+    };
+    {
+        // Most texts are one plain run up to the marker: kept straight from
+        // the input, without the work buffer.
+        const char* q = runEnd(p);
+        if (*q == first && StartsWith(q, marker)) {
+            if (!Keep(document, *text, p, static_cast<uint>(q - p)))
+                return OutOfMemory(document);
+            if (found)
+                *found = true;
+            return q + std::strlen(marker);
+        }
+    }
     while (*p) {
         if (*p == first && StartsWith(p, marker))
             break;
         const char* run = p;
-        if (condense) {
-            while (*p && *p != '&' && *p != first && !IsWhiteSpace(*p))
-                ++p;
-        } else {
-            while (*p && *p != '&' && *p != first)
-                ++p;
-        }
+        p = runEnd(p);
         if (p > run) {
             if (!Put(work, run, static_cast<uint>(p - run)))
                 return OutOfMemory(document);
@@ -955,7 +973,11 @@ TiXmlNode* TiXmlNode::Identify(const char* p, TiXmlEncoding encoding)
     if (!p || *p != '<')
         return nullptr;
     TiXmlNode* node;
-    if (StartsWithNoCase(p, "<?xml"))
+    // An element, the usual node, first: its name starts with none of the
+    // marks of the other kinds ('?', '!').
+    if (IsNameStart(static_cast<uchar>(p[1])))
+        node = new TiXmlElement("");
+    else if (StartsWithNoCase(p, "<?xml"))
         node = new TiXmlDeclaration();
     else if (StartsWith(p, "<!--"))
         node = new TiXmlComment();
@@ -964,11 +986,7 @@ TiXmlNode* TiXmlNode::Identify(const char* p, TiXmlEncoding encoding)
         if (text)
             text->SetCDATA(true);
         node = text;
-    } else if (StartsWith(p, "<!"))
-        node = new TiXmlUnknown();
-    else if (IsNameStart(static_cast<uchar>(p[1])))
-        node = new TiXmlElement("");
-    else
+    } else
         node = new TiXmlUnknown();
     if (!node) {
         if (TiXmlDocument* document = GetDocument())
@@ -2106,7 +2124,8 @@ bool TiXmlDocument::LoadFile(const char* name, TiXmlEncoding encoding)
 {
     if (name != m_Value.cstr())
         m_Value = name;
-    CFileInputStream stream(name);
+    // Read whole and once: straight into the parse buffer.
+    CFileInputStream stream(name ? OpenPlainFile(name, FILEMODE_READ | FILEMODE_DIRECT) : nullptr, false);
     if (!stream.IsOpen()) {
         ClearError();
         SetError(XML_ERROR_OPENING_FILE, nullptr, nullptr, XML_ENCODING_UNKNOWN);

@@ -405,10 +405,27 @@ struct MaterialSourceCollection::Reader {
     void ReadSurfParm(MaterialSource& source, const MaterialVarDef& def, const char* word,
                       const MaterialVarDef* physical)
     {
-        String global("MATERIAL_");
-        for (const char* c = word; *c; ++c)
-            global.Append(*c >= 'a' && *c <= 'z' ? static_cast<char>(*c - 'a' + 'A') : *c);
-        if (collection.m_pScript && collection.m_pScript->GetVariable(global.cstr())) {
+        // "MATERIAL_" and the word in capitals: on the stack, as words are
+        // short, else in a string.
+        auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+        constexpr char kPrefix[] = "MATERIAL_";
+        constexpr size_t kPrefixLength = sizeof kPrefix - 1;
+        char small[64];
+        String large;
+        const char* global = small;
+        const size_t length = std::strlen(word);
+        if (kPrefixLength + length < sizeof small) {
+            std::memcpy(small, kPrefix, kPrefixLength);
+            for (size_t i = 0; i < length; ++i)
+                small[kPrefixLength + i] = upper(word[i]);
+            small[kPrefixLength + length] = 0;
+        } else {
+            large = kPrefix;
+            for (const char* c = word; *c; ++c)
+                large.Append(upper(*c));
+            global = large.cstr();
+        }
+        if (collection.m_pScript && collection.m_pScript->GetVariable(global)) {
             if (physical)
                 source.SetVariable(*physical, CStr(word));
             return;

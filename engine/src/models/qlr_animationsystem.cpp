@@ -137,14 +137,16 @@ AnimationSystem::~AnimationSystem()
     m_Skeletons.SetCapacity(0);
     UnloadAnimsetDefinitions();
     UnloadBoneGroups();
-    for (BoneDef& bone : m_Bones) {
-        while (BoneLink* link = bone.links) {
-            bone.links = link->next;
+    for (BoneSlot& slot : m_Bones) {
+        while (BoneLink* link = slot.def->links) {
+            slot.def->links = link->next;
             delete link;
         }
+        delete slot.def;
     }
     m_Bones.Clear();
     m_Bones.SetCapacity(0);
+    m_BoneIndex.Clear();
     if (g_pAnimationSystem == this)
         g_pAnimationSystem = nullptr;
     MemoryManager::AddUsage(MEMUSAGE_ANIMATIONS, -static_cast<int>(sizeof(AnimationSystem)));
@@ -157,41 +159,53 @@ void AnimationSystem::SetCurrent()
 
 // ---- bones and pivots ----------------------------------------------------------------
 
+const AnimationSystem::BoneDef* AnimationSystem::FindBone(CStr name) const
+{
+    return name.cstr() ? m_BoneIndex.Find(name) : nullptr;
+}
+
 uint AnimationSystem::GetBoneIndex(CStr name) const
 {
-    if (!name.cstr())
+    const BoneDef* bone = FindBone(name);
+    if (!bone)
         return 0xFFFFFFFFu;
-    BoneDef key;
-    key.name = name.cstr();
+    BoneSlot key{const_cast<BoneDef*>(bone)};
     int i = m_Bones.Find(key);
     return i < 0 ? 0xFFFFFFFFu : static_cast<uint>(i);
 }
 
 uint AnimationSystem::GetBoneExternIndex(CStr name) const
 {
-    uint i = GetBoneIndex(name);
-    return i == 0xFFFFFFFFu ? i : m_Bones[i].externIndex;
+    const BoneDef* bone = FindBone(name);
+    return bone ? bone->externIndex : 0xFFFFFFFFu;
 }
 
 const char* AnimationSystem::GetBoneName(CStr name) const
 {
-    uint i = GetBoneIndex(name);
-    return i == 0xFFFFFFFFu ? nullptr : m_Bones[i].name;
+    const BoneDef* bone = FindBone(name);
+    return bone ? bone->name : nullptr;
 }
 
 AnimationSystem::BoneDef* AnimationSystem::FindOrCreateBone(CStr name)
 {
     if (!name.cstr())
         return nullptr;
-    BoneDef key;
-    key.name = name.cstr();
-    int i = m_Bones.Find(key);
-    if (i < 0) {
-        if (!m_Bones.Insert(key))
-            return nullptr;
-        i = m_Bones.Find(key);
+    if (BoneDef* found = m_BoneIndex.Find(name))
+        return found;
+    auto* bone = new BoneDef;
+    if (!bone)
+        return nullptr;
+    bone->name = name.cstr();
+    if (!m_Bones.Insert(BoneSlot{bone})) {
+        delete bone;
+        return nullptr;
     }
-    return i < 0 ? nullptr : &m_Bones[static_cast<uint>(i)];
+    if (!m_BoneIndex.Insert(CStr(bone->name), bone)) {
+        m_Bones.Remove(BoneSlot{bone});
+        delete bone;
+        return nullptr;
+    }
+    return bone;
 }
 
 uint AnimationSystem::GetPivotIndex(CStr name) const
@@ -329,7 +343,8 @@ bool AnimationSystem::LoadSkeletons(CStr path)
     }
 
     // Fixed indices first, in registry order.
-    for (BoneDef& bone : m_Bones) {
+    for (BoneSlot& slot : m_Bones) {
+        BoneDef& bone = *slot.def;
         const uint e = bone.externIndex;
         if (e == 0xFFFFFFFFu)
             continue;
@@ -347,7 +362,8 @@ bool AnimationSystem::LoadSkeletons(CStr path)
         }
     }
     // Then the smallest index free in every skeleton a bone belongs to.
-    for (BoneDef& bone : m_Bones) {
+    for (BoneSlot& slot : m_Bones) {
+        BoneDef& bone = *slot.def;
         if (bone.externIndex != 0xFFFFFFFFu)
             continue;
         uint found = 0xFFFFFFFFu;

@@ -14,17 +14,6 @@
 
 namespace qlr {
 
-int CompareNullFirst(const char* a, const char* b)
-{
-    if (a == b)
-        return 0;
-    if (!a)
-        return -1;
-    if (!b)
-        return 1;
-    return qlr::strcmp(a, b);
-}
-
 bool AnimHook::operator<(const AnimHook& o) const
 {
     if (frame != o.frame)

@@ -41,12 +41,10 @@ AnimsetDef::AnimsetDef(CStr name, const AnimsetDef* parent) : m_pName(Intern(nam
 {
     if (!parent)
         return;
-    for (const AnimAction& action : parent->m_Actions)
-        m_Actions.Insert(action);
-    for (const AnimAttr& attribute : parent->m_Attributes)
-        m_Attributes.Insert(attribute);
-    for (const Def& def : parent->m_Defs)
-        m_Defs.Insert(def);
+    // The parent's sets are in order already: copied whole.
+    m_Actions = parent->m_Actions;
+    m_Attributes = parent->m_Attributes;
+    m_Defs = parent->m_Defs;
 }
 
 AnimsetDef::AnimsetDef(const AnimsetDef& other)
