@@ -1,9 +1,9 @@
 // String-interning pools: every distinct text is stored once, so equal texts
 // get equal pointers and names compare by address. A pool is a bump
-// allocator over one block zeroed as it is handed out, with a binary tree
-// of its strings. Each string keeps its hash (h * 37 + c, as
-// CStr::GetHashValue); the tree is ordered by a mix of that hash, so names
-// that differ only at the end do not line up into a list.
+// allocator over one block zeroed as it is handed out, with a hash index
+// of its strings kept beside the block. Each string keeps its hash
+// (h * 37 + c, as CStr::GetHashValue) and its length; the index is bucketed
+// by a mix of that hash, so names that differ only at the end spread out.
 #pragma once
 #include "common/qlr_memoryallocator.h"
 
@@ -118,9 +118,20 @@ private:
     void* Bump(uint size, uint align);
     // Finds the string of n characters (and, when `add`, stores it).
     const char* Lookup(const char* text, uint n, bool add);
+    // Links a new string into the index, growing it when it is full.
+    void Index(Node* node);
+    // Doubles the bucket array; a refused allocation keeps the old one,
+    // whose chains only grow longer.
+    void GrowIndex();
+    // Unlinks the strings that lie at or past the top (given back by
+    // FreeData).
+    void DropFreedStrings();
     void FreeBlock();
 
-    Node* m_pRoot = nullptr;
+    Node** m_pBuckets = nullptr; // m_iBucketMask + 1 chains, or none yet
+    uint m_iBucketMask = 0;
+    uint m_iStrings = 0;
+    Node* m_pLastNode = nullptr; // the highest string head in the block
     CriticalSection m_Lock;
 };
 

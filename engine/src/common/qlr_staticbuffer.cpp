@@ -12,15 +12,18 @@ namespace qlr {
 StaticBuffer* g_pStatic = nullptr;
 
 // A pooled string: the head, then the characters and their terminator.
-// The tree is ordered by `key`, a mix of `hash`: the plain h * 37 + c hash
-// of names that differ only in their last characters ("t1", "t2" ...) is
-// nearly sequential, and a tree ordered by it (never rebalanced) would grow
-// into a list. The key fills what was padding, so a head keeps its size.
+// The index is bucketed by `key`, a mix of `hash`: the plain h * 37 + c
+// hash of names that differ only in their last characters ("t1", "t2" ...)
+// is nearly sequential and would fill neighbouring buckets. The head is 32
+// bytes on 64-bit, so what follows a string in the block lies where it
+// always did.
 struct IStaticBuffer::Node {
     const char* string; // the characters right behind this head
     uint hash;          // h * 37 + c of the string, as CStr::GetHashValue
-    uint key;           // MixOf(hash): the tree's order
-    Node* child[2];
+    uint key;           // MixOf(hash): picks the bucket
+    Node* next;         // the next string of the bucket
+    uint length;        // characters before the terminator
+    uint unused;
 };
 
 namespace {
@@ -111,7 +114,6 @@ bool IStaticBuffer::Init(uint size)
     m_pTop = data;
     m_pEnd = data + size;
     m_iSize = size;
-    m_pRoot = nullptr;
     return true;
 }
 
@@ -121,7 +123,12 @@ void IStaticBuffer::FreeBlock()
         MemoryManager::Free(m_pData);
     m_pData = m_pTop = m_pEnd = nullptr;
     m_iSize = 0;
-    m_pRoot = nullptr;
+    if (m_pBuckets)
+        MemoryManager::Free(m_pBuckets);
+    m_pBuckets = nullptr;
+    m_iBucketMask = 0;
+    m_iStrings = 0;
+    m_pLastNode = nullptr;
 }
 
 void IStaticBuffer::Free()
@@ -182,7 +189,63 @@ void IStaticBuffer::FreeData(uint size)
         return;
     }
     m_pTop -= size;
+    // Strings handed out in what was given back are gone: the index must
+    // not lead a lookup into memory that the next allocation reuses. Their
+    // links are read before the bytes are zeroed.
+    if (m_pLastNode && reinterpret_cast<uchar*>(m_pLastNode) >= m_pTop)
+        DropFreedStrings();
     std::memset(m_pTop, 0, size);
+}
+
+void IStaticBuffer::DropFreedStrings()
+{
+    m_pLastNode = nullptr;
+    for (uint b = 0; m_pBuckets && b <= m_iBucketMask; ++b) {
+        for (Node** link = &m_pBuckets[b]; Node* node = *link;) {
+            if (reinterpret_cast<uchar*>(node) >= m_pTop) {
+                *link = node->next;
+                --m_iStrings;
+                continue;
+            }
+            if (node > m_pLastNode)
+                m_pLastNode = node;
+            link = &node->next;
+        }
+    }
+}
+
+void IStaticBuffer::GrowIndex()
+{
+    const uint count = m_pBuckets ? (m_iBucketMask + 1) * 2 : 64;
+    auto* buckets = static_cast<Node**>(MemoryManager::Alloc(count * sizeof(Node*)));
+    if (!buckets)
+        return;
+    std::memset(buckets, 0, count * sizeof(Node*));
+    const uint mask = count - 1;
+    for (uint b = 0; m_pBuckets && b <= m_iBucketMask; ++b) {
+        for (Node* node = m_pBuckets[b]; node;) {
+            Node* next = node->next;
+            node->next = buckets[node->key & mask];
+            buckets[node->key & mask] = node;
+            node = next;
+        }
+    }
+    if (m_pBuckets)
+        MemoryManager::Free(m_pBuckets);
+    m_pBuckets = buckets;
+    m_iBucketMask = mask;
+}
+
+void IStaticBuffer::Index(Node* node)
+{
+    if (!m_pBuckets || m_iStrings > m_iBucketMask)
+        GrowIndex();
+    ++m_iStrings;
+    if (node > m_pLastNode)
+        m_pLastNode = node;
+    Node*& head = m_pBuckets[node->key & m_iBucketMask];
+    node->next = head;
+    head = node;
 }
 
 const char* IStaticBuffer::Lookup(const char* text, uint n, bool add)
@@ -194,16 +257,25 @@ const char* IStaticBuffer::Lookup(const char* text, uint n, bool add)
 
     const uint hash = HashOf(text, n);
     const uint key = MixOf(hash);
-    Node** link = &m_pRoot;
-    while (Node* node = *link) {
+    if (m_pBuckets) {
         // The stored text must end where the wanted one does, or a shorter
         // text would be answered with a longer string that starts like it.
-        if (node->key == key && std::strncmp(node->string, text, n) == 0 && node->string[n] == 0)
-            return node->string;
-        link = &node->child[key < node->key ? 1 : 0];
+        for (const Node* node = m_pBuckets[key & m_iBucketMask]; node; node = node->next) {
+            if (node->hash == hash && node->length == n && std::memcmp(node->string, text, n) == 0)
+                return node->string;
+        }
     }
     if (!add)
         return nullptr;
+    // A string the index could not hold would be stored again by the next
+    // lookup: without a first bucket array nothing is stored.
+    if (!m_pBuckets)
+        GrowIndex();
+    if (!m_pBuckets) {
+        plat::OutputDebugString("StaticBuffer: no room for the string index\n");
+        return nullptr;
+    }
+    static_assert(sizeof(void*) != 8 || sizeof(Node) == 32, "a string head is 32 bytes");
 
     // A size past 32 bits can never fit; Bump refuses and reports it.
     const uint64 bytes = sizeof(Node) + static_cast<uint64>(n) + 1;
@@ -218,8 +290,9 @@ const char* IStaticBuffer::Lookup(const char* text, uint n, bool add)
     node->string = chars;
     node->hash = hash;
     node->key = key;
-    node->child[0] = node->child[1] = nullptr;
-    *link = node;
+    node->length = n;
+    node->next = nullptr;
+    Index(node);
     return chars;
 }
 
