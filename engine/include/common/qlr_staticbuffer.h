@@ -17,6 +17,10 @@ public:
 
     virtual bool _IsAllocated(const void* p) = 0;
     virtual const char* _FindString(const char* text) = 0;
+    // The pooled string equal to text, of `length` characters, found under
+    // `hash` (HashText of the same characters): one hashing serves the
+    // lookups of one text in several pools.
+    virtual const char* _FindString(const char* text, uint length, uint hash) = 0;
     virtual const char* _AddString(const char* text) = 0;
     // The first `length` characters of text, which need not end there.
     virtual const char* _AddString(const char* text, uint length) = 0;
@@ -58,6 +62,17 @@ public:
             return text;
         return _FindString(text);
     }
+    // As FindString(text); length and hash come from HashText(text).
+    const char* FindString(const char* text, uint length, uint hash)
+    {
+        if (!text)
+            return nullptr;
+        if (!m_bThreadSafe && IsAllocatedMTSafe(text))
+            return text;
+        return _FindString(text, length, hash);
+    }
+    // The hash a pool files text under; `length` receives its length.
+    static uint HashText(const char* text, uint* length);
     bool IsAllocated(const void* p) { return m_bThreadSafe ? _IsAllocated(p) : IsAllocatedMTSafe(p); }
     // The unlocked range test [data, top).
     bool IsAllocatedMTSafe(const void* p) const
@@ -104,6 +119,7 @@ public:
 
     bool _IsAllocated(const void* p) override;
     const char* _FindString(const char* text) override;
+    const char* _FindString(const char* text, uint length, uint hash) override;
     const char* _AddString(const char* text) override;
     const char* _AddString(const char* text, uint length) override;
     void* AllocData(uint size) override;
@@ -118,6 +134,7 @@ private:
     void* Bump(uint size, uint align);
     // Finds the string of n characters (and, when `add`, stores it).
     const char* Lookup(const char* text, uint n, bool add);
+    const char* Lookup(const char* text, uint n, uint hash, bool add);
     // Links a new string into the index, growing it when it is full.
     void Index(Node* node);
     // Doubles the bucket array; a refused allocation keeps the old one,

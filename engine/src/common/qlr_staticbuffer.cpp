@@ -248,14 +248,28 @@ void IStaticBuffer::Index(Node* node)
     head = node;
 }
 
+uint StaticBuffer::HashText(const char* text, uint* length)
+{
+    uint h = 0;
+    const char* c = text;
+    for (; *c; ++c)
+        h = h * 37u + static_cast<uint>(static_cast<int>(static_cast<signed char>(*c)));
+    *length = static_cast<uint>(c - text);
+    return h;
+}
+
 const char* IStaticBuffer::Lookup(const char* text, uint n, bool add)
+{
+    return Lookup(text, n, HashOf(text, n), add);
+}
+
+const char* IStaticBuffer::Lookup(const char* text, uint n, uint hash, bool add)
 {
     ScopedLock lock(&m_Lock, &m_bThreadSafe);
     // A thread-safe pool makes the "already pooled" test here, under its lock.
     if (m_bThreadSafe && IsAllocatedMTSafe(text) && text[n] == 0)
         return text;
 
-    const uint hash = HashOf(text, n);
     const uint key = MixOf(hash);
     if (m_pBuckets) {
         // The stored text must end where the wanted one does, or a shorter
@@ -310,6 +324,11 @@ const char* IStaticBuffer::_AddString(const char* text, uint length)
 const char* IStaticBuffer::_FindString(const char* text)
 {
     return Lookup(text, LengthOf(text), false);
+}
+
+const char* IStaticBuffer::_FindString(const char* text, uint length, uint hash)
+{
+    return Lookup(text, length, hash, false);
 }
 
 } // namespace qlr
