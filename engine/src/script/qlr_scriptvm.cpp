@@ -31,6 +31,7 @@ constexpr CodeWord kOperandLimit = ScriptModule::OPERAND_LIMIT;
 
 const char* const kStackOverflow = "Stack overflow";
 const char* const kStackUnderflow = "Stack underflow";
+const char* const kNoMemoryForResults = "Not enough memory to keep the waiting call results";
 const char* const kNoMethod = "Calling nonexistent function on class '%s'";
 const char* const kMainThread = "Cannot stop main thread";
 const char* const kNestedWait = "Cannot wait inside a nested call";
@@ -805,12 +806,13 @@ IVariable* ScriptContext::ResolveOperand(ScriptModule* module, CodeWord word)
 bool ScriptContext::CallNative(const RunCall* call, Funct* function, Instance* self, IVariable** args)
 {
     const uint n = function->GetNumParameters() < kMaxArguments ? function->GetNumParameters() : kMaxArguments;
+    PendingSave pending;
+    if (!SavePendingHere(call, pending))
+        return false;
     const CodeWord* parms = m_pParms;
     const uint numParms = m_iNumParms;
     m_pParms = call->args;
     m_iNumParms = n;
-    PendingSave pending;
-    SavePendingHere(call, pending);
     const RunRegisters* outer = m_pLiveRegisters;
     m_pLiveRegisters = call->live.Any() ? &call->live : nullptr;
     const uint errors = m_iErrors;
@@ -912,17 +914,26 @@ void ScriptContext::RestorePending(ScriptThread* thread)
     }
 }
 
-void ScriptContext::SavePendingHere(const RunCall* call, PendingSave& save)
+bool ScriptContext::SavePendingHere(const RunCall* call, PendingSave& save)
 {
-    save.count = call->numPending;
-    for (uint i = 0; i < save.count; ++i)
-        KeepValue(call->pending[i], save.words[i]);
+    save.count = 0;
+    const uint n = call->numPending;
+    if (n > PendingSave::IN_PLACE && !save.more.SetCapacity(3 * (n - PendingSave::IN_PLACE))) {
+        ErrorF("%s", kNoMemoryForResults);
+        return false;
+    }
+    for (uint i = 3 * PendingSave::IN_PLACE; i < 3 * n; ++i)
+        save.more.Insert(0);
+    for (uint i = 0; i < n; ++i)
+        KeepValue(call->pending[i], save.Words(i));
+    save.count = n;
+    return true;
 }
 
 void ScriptContext::RestorePendingHere(const RunCall* call, PendingSave& save)
 {
     for (uint i = save.count; i-- > 0;)
-        PutValueBack(call->pending[i], save.words[i]);
+        PutValueBack(call->pending[i], save.Words(i));
     save.count = 0;
 }
 
@@ -1491,7 +1502,8 @@ L_NEW : {
     if (!ResolveOperand(module, words[2]))
         goto fault;
     PendingSave pending;
-    SavePendingHere(call, pending);
+    if (!SavePendingHere(call, pending))
+        goto fault;
     const RunRegisters* outer = m_pLiveRegisters;
     m_pLiveRegisters = call->live.Any() ? &call->live : nullptr;
     Instance* instance = module->New(static_cast<Class*>(type), reinterpret_cast<const void* const*>(words + 3));
@@ -1535,7 +1547,8 @@ L_DELETE : {
            reinterpret_cast<std::uintptr_t>(thread->m_Frames[thread->m_iDepth - leave].instance) == address)
         ++leave;
     PendingSave pending;
-    SavePendingHere(call, pending);
+    if (!SavePendingHere(call, pending))
+        goto fault;
     const RunRegisters* outer = m_pLiveRegisters;
     m_pLiveRegisters = call->live.Any() ? &call->live : nullptr;
     instance->Delete();
