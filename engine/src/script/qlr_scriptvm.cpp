@@ -728,6 +728,24 @@ void ScriptContext::StringRefused(uint bytes, uint errorsBefore)
 
 bool ScriptContext::Concatenate(IVariable* a, IVariable* b, IVariable* c)
 {
+    if (c == a && c != b) {
+        // Appending to the string last grown in place: it is a block of
+        // this context's (it was grown into one), its length and size are
+        // at hand, and with room left the text goes on where it ends.
+        char* current = static_cast<char*>(c->p);
+        uint la, capacity;
+        if (GrownText::Length(current, la, capacity)) {
+            const char* second = b->GetString() ? b->GetString() : m_pEmptyString;
+            const uint lb = qlr::strlen(second);
+            const uint64_t total = uint64_t(la) + lb + 1;
+            if (total + sizeof(uint) <= capacity && total <= m_iStringLimit) {
+                std::memmove(current + la, second, lb);
+                current[la + lb] = 0;
+                GrownText::SetLength(current, la + lb, capacity);
+                return true;
+            }
+        }
+    }
     const char* first = a->GetString() ? a->GetString() : m_pEmptyString;
     const char* second = b->GetString() ? b->GetString() : m_pEmptyString;
     // The string last grown in place has its length kept.
