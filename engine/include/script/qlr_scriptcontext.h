@@ -447,13 +447,14 @@ private:
     // them on its thread until it returns to frame depth; the others (a
     // native, new, delete) on the native stack.
     // The values of a call's waiting results: the first few in place, the
-    // rest in `more`.
+    // rest in `more`, which RestorePendingHere gives back. Nothing to
+    // destroy, so that the interpreter's frame stays plain.
     struct PendingSave {
         static constexpr uint IN_PLACE = 8;
         uint count = 0;
         std::uintptr_t words[IN_PLACE][3];
-        Array<std::uintptr_t> more;
-        std::uintptr_t* Words(uint i) { return i < IN_PLACE ? words[i] : &more[3 * (i - IN_PLACE)]; }
+        std::uintptr_t* more = nullptr;
+        std::uintptr_t* Words(uint i) { return i < IN_PLACE ? words[i] : more + 3 * (i - IN_PLACE); }
     };
     __attribute__((visibility("hidden"))) bool SavePending(ScriptThread* thread, const RunCall* call, int depth);
     __attribute__((visibility("hidden"))) void RestorePending(ScriptThread* thread);

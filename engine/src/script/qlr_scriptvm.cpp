@@ -935,13 +935,16 @@ void ScriptContext::RestorePending(ScriptThread* thread)
 bool ScriptContext::SavePendingHere(const RunCall* call, PendingSave& save)
 {
     save.count = 0;
+    save.more = nullptr;
     const uint n = call->numPending;
-    if (n > PendingSave::IN_PLACE && !save.more.SetCapacity(3 * (n - PendingSave::IN_PLACE))) {
-        ErrorF("%s", kNoMemoryForResults);
-        return false;
+    if (n > PendingSave::IN_PLACE) {
+        save.more = static_cast<std::uintptr_t*>(
+            MemoryManager::Alloc(3 * (n - PendingSave::IN_PLACE) * sizeof(std::uintptr_t)));
+        if (!save.more) {
+            ErrorF("%s", kNoMemoryForResults);
+            return false;
+        }
     }
-    for (uint i = 3 * PendingSave::IN_PLACE; i < 3 * n; ++i)
-        save.more.Insert(0);
     for (uint i = 0; i < n; ++i)
         KeepValue(call->pending[i], save.Words(i));
     save.count = n;
@@ -953,6 +956,9 @@ void ScriptContext::RestorePendingHere(const RunCall* call, PendingSave& save)
     for (uint i = save.count; i-- > 0;)
         PutValueBack(call->pending[i], save.Words(i));
     save.count = 0;
+    if (save.more)
+        MemoryManager::Free(save.more);
+    save.more = nullptr;
 }
 
 // ---------------------------------------------------------------------------
