@@ -1191,7 +1191,19 @@ returned : {
         op = top->rip;
         if (thread->m_iProtected) [[unlikely]]
             RestorePending(thread);
-        GO(op->y.next);
+        op = op->y.next;
+        // The pop of a "local" word that follows the call is done here, one
+        // dispatch less per call (a record of the checked form passes its
+        // checks instead).
+        if (op->handler == &&L_POP) {
+            const int count = thread->m_iDataCount;
+            if (static_cast<uint>(count) >= top->dataFloor + 2 && thread->m_Data[count - 2] == op->x.word) [[likely]] {
+                thread->m_iDataCount = count - 2;
+                op->a->w = thread->m_Data[count - 1];
+                NEXT();
+            }
+        }
+        DISPATCH();
     }
     Funct* function = top->function;
     if (!function || !function->GetCode()) [[unlikely]]
