@@ -135,18 +135,23 @@ private:
     // Finds the string of n characters (and, when `add`, stores it).
     const char* Lookup(const char* text, uint n, bool add);
     const char* Lookup(const char* text, uint n, uint hash, bool add);
-    // Links a new string into the index, growing it when it is full.
+    struct Slot;
+
+    // Files a new string in the index (which has room for it).
     void Index(Node* node);
-    // Doubles the bucket array; a refused allocation keeps the old one,
-    // whose chains only grow longer.
-    void GrowIndex();
-    // Unlinks the strings that lie at or past the top (given back by
-    // FreeData).
+    // Makes room for one string more: the slot array doubles when half
+    // full. False when it is full and cannot grow.
+    bool RoomInIndex();
+    // Moves every string into a fresh slot array of `count` slots (a power
+    // of two). False when the array cannot be had.
+    bool Refile(uint count);
+    // Takes the strings at or past the top (given back by FreeData) out of
+    // the index.
     void DropFreedStrings();
     void FreeBlock();
 
-    Node** m_pBuckets = nullptr; // m_iBucketMask + 1 chains, or none yet
-    uint m_iBucketMask = 0;
+    Slot* m_pSlots = nullptr; // m_iSlotMask + 1 of them, or none yet
+    uint m_iSlotMask = 0;
     uint m_iStrings = 0;
     Node* m_pLastNode = nullptr; // the highest string head in the block
     CriticalSection m_Lock;

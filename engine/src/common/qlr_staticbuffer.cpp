@@ -20,9 +20,17 @@ StaticBuffer* g_pStatic = nullptr;
 struct IStaticBuffer::Node {
     const char* string; // the characters right behind this head
     uint hash;          // h * 37 + c of the string, as CStr::GetHashValue
-    uint key;           // MixOf(hash): picks the bucket
-    Node* next;         // the next string of the bucket
+    uint key;           // MixOf(hash): where its slot is looked for first
     uint length;        // characters before the terminator
+    uint unused[3];
+};
+
+// A slot of the index: a string and its hash, so that a lookup that misses
+// reads the slot array alone, not the heads spread over the block. Open
+// addressing, probed in order from the key's slot; at most half are used.
+struct IStaticBuffer::Slot {
+    Node* node; // null: free
+    uint hash;
     uint unused;
 };
 
@@ -123,10 +131,10 @@ void IStaticBuffer::FreeBlock()
         MemoryManager::Free(m_pData);
     m_pData = m_pTop = m_pEnd = nullptr;
     m_iSize = 0;
-    if (m_pBuckets)
-        MemoryManager::Free(m_pBuckets);
-    m_pBuckets = nullptr;
-    m_iBucketMask = 0;
+    if (m_pSlots)
+        MemoryManager::Free(m_pSlots);
+    m_pSlots = nullptr;
+    m_iSlotMask = 0;
     m_iStrings = 0;
     m_pLastNode = nullptr;
 }
@@ -190,8 +198,7 @@ void IStaticBuffer::FreeData(uint size)
     }
     m_pTop -= size;
     // Strings handed out in what was given back are gone: the index must
-    // not lead a lookup into memory that the next allocation reuses. Their
-    // links are read before the bytes are zeroed.
+    // not lead a lookup into memory that the next allocation reuses.
     if (m_pLastNode && reinterpret_cast<uchar*>(m_pLastNode) >= m_pTop)
         DropFreedStrings();
     std::memset(m_pTop, 0, size);
@@ -199,53 +206,71 @@ void IStaticBuffer::FreeData(uint size)
 
 void IStaticBuffer::DropFreedStrings()
 {
-    m_pLastNode = nullptr;
-    for (uint b = 0; m_pBuckets && b <= m_iBucketMask; ++b) {
-        for (Node** link = &m_pBuckets[b]; Node* node = *link;) {
-            if (reinterpret_cast<uchar*>(node) >= m_pTop) {
-                *link = node->next;
-                --m_iStrings;
-                continue;
-            }
-            if (node > m_pLastNode)
-                m_pLastNode = node;
-            link = &node->next;
+    // In place, without memory: the freed strings' slots are emptied, then
+    // every other string is filed again, going once round the array from
+    // an empty slot so that each run of slots is refiled in probe order.
+    const uint count = m_iSlotMask + 1;
+    uint start = count;
+    for (uint i = 0; i < count; ++i) {
+        Node* node = m_pSlots[i].node;
+        if (node && reinterpret_cast<uchar*>(node) >= m_pTop) {
+            m_pSlots[i].node = nullptr;
+            --m_iStrings;
         }
+        if (!m_pSlots[i].node && start == count)
+            start = i;
+    }
+    m_pLastNode = nullptr;
+    for (uint k = 0; k < count; ++k) {
+        const uint i = (start + k) & m_iSlotMask;
+        Node* node = m_pSlots[i].node;
+        if (!node)
+            continue;
+        m_pSlots[i].node = nullptr;
+        --m_iStrings;
+        Index(node);
     }
 }
 
-void IStaticBuffer::GrowIndex()
+bool IStaticBuffer::Refile(uint count)
 {
-    const uint count = m_pBuckets ? (m_iBucketMask + 1) * 2 : 64;
-    auto* buckets = static_cast<Node**>(MemoryManager::Alloc(count * sizeof(Node*)));
-    if (!buckets)
-        return;
-    std::memset(buckets, 0, count * sizeof(Node*));
-    const uint mask = count - 1;
-    for (uint b = 0; m_pBuckets && b <= m_iBucketMask; ++b) {
-        for (Node* node = m_pBuckets[b]; node;) {
-            Node* next = node->next;
-            node->next = buckets[node->key & mask];
-            buckets[node->key & mask] = node;
-            node = next;
-        }
-    }
-    if (m_pBuckets)
-        MemoryManager::Free(m_pBuckets);
-    m_pBuckets = buckets;
-    m_iBucketMask = mask;
+    auto* slots = static_cast<Slot*>(MemoryManager::Alloc(count * sizeof(Slot)));
+    if (!slots)
+        return false;
+    std::memset(slots, 0, count * sizeof(Slot));
+    Slot* old = m_pSlots;
+    const uint oldCount = old ? m_iSlotMask + 1 : 0;
+    m_pSlots = slots;
+    m_iSlotMask = count - 1;
+    m_iStrings = 0;
+    m_pLastNode = nullptr;
+    for (uint i = 0; i < oldCount; ++i)
+        if (Node* node = old[i].node; node && reinterpret_cast<uchar*>(node) < m_pTop)
+            Index(node);
+    if (old)
+        MemoryManager::Free(old);
+    return true;
+}
+
+bool IStaticBuffer::RoomInIndex()
+{
+    if (m_pSlots && 2 * (m_iStrings + 1) <= m_iSlotMask + 1)
+        return true;
+    const uint count = m_pSlots ? 2 * (m_iSlotMask + 1) : 64;
+    // A full array that cannot grow still takes strings until it is full.
+    return Refile(count) || (m_pSlots && m_iStrings + 1 <= m_iSlotMask);
 }
 
 void IStaticBuffer::Index(Node* node)
 {
-    if (!m_pBuckets || m_iStrings > m_iBucketMask)
-        GrowIndex();
+    uint i = node->key & m_iSlotMask;
+    while (m_pSlots[i].node)
+        i = (i + 1) & m_iSlotMask;
+    m_pSlots[i].node = node;
+    m_pSlots[i].hash = node->hash;
     ++m_iStrings;
     if (node > m_pLastNode)
         m_pLastNode = node;
-    Node*& head = m_pBuckets[node->key & m_iBucketMask];
-    node->next = head;
-    head = node;
 }
 
 uint StaticBuffer::HashText(const char* text, uint* length)
@@ -271,11 +296,11 @@ const char* IStaticBuffer::Lookup(const char* text, uint n, uint hash, bool add)
         return text;
 
     const uint key = MixOf(hash);
-    if (m_pBuckets) {
+    if (m_pSlots) {
         // The stored text must end where the wanted one does, or a shorter
         // text would be answered with a longer string that starts like it.
-        for (const Node* node = m_pBuckets[key & m_iBucketMask]; node; node = node->next) {
-            if (node->hash == hash && node->length == n && std::memcmp(node->string, text, n) == 0)
+        for (uint i = key & m_iSlotMask; const Node* node = m_pSlots[i].node; i = (i + 1) & m_iSlotMask) {
+            if (m_pSlots[i].hash == hash && node->length == n && std::memcmp(node->string, text, n) == 0)
                 return node->string;
         }
     }
@@ -283,9 +308,7 @@ const char* IStaticBuffer::Lookup(const char* text, uint n, uint hash, bool add)
         return nullptr;
     // A string the index could not hold would be stored again by the next
     // lookup: without a first bucket array nothing is stored.
-    if (!m_pBuckets)
-        GrowIndex();
-    if (!m_pBuckets) {
+    if (!RoomInIndex()) {
         plat::OutputDebugString("StaticBuffer: no room for the string index\n");
         return nullptr;
     }
@@ -305,7 +328,6 @@ const char* IStaticBuffer::Lookup(const char* text, uint n, uint hash, bool add)
     node->hash = hash;
     node->key = key;
     node->length = n;
-    node->next = nullptr;
     Index(node);
     return chars;
 }
