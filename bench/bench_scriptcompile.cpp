@@ -180,28 +180,6 @@ void BM_CompileProgram_Lua(benchmark::State& state)
     state.counters["lines/s"] = benchmark::Counter(p.lines, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Keeps every repetition's time of each side, in the order they ran, so
-// that the repetitions can be paired.
-class PairReporter : public RatioReporter {
-public:
-    std::map<std::string, std::vector<double>> repetitions;
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        RatioReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                repetitions[r.run_name.str()].push_back(r.GetAdjustedRealTime());
-    }
-};
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -213,38 +191,25 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("BM_CompileProgram_Lua", BM_CompileProgram_Lua)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    // The repetitions are interleaved, so that a change of load on the
-    // machine falls on both sides of the pair alike; every repetition is
-    // kept for the pairing.
+    // 15 passes unless the command line asks for another number.
     std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
     char repetitions[] = "--benchmark_repetitions=15";
-    char all[] = "--benchmark_report_aggregates_only=false";
-    args.insert(args.begin() + 1, {interleave, repetitions, all});
-    PairReporter reporter;
-    RunBenchmarks(static_cast<int>(args.size()), args.data(), reporter);
-
+    args.insert(args.begin() + 1, repetitions);
     const std::string ours = "BM_CompileProgram_Quellar/real_time";
     const std::string lua = "BM_CompileProgram_Lua/real_time";
-    const std::vector<double>& a = reporter.repetitions[ours];
-    const std::vector<double>& b = reporter.repetitions[lua];
-    const size_t n = std::min(a.size(), b.size());
-    if (n == 0) {
+    const std::vector<RatioPair> pairs{{"compile, 20000 lines of varied functions, ours / Lua 5.4", ours, lua, 0.7}};
+    RatioReporter reporter;
+    RunBenchmarks(static_cast<int>(args.size()), args.data(), reporter, pairs);
+    if (!reporter.times.count(ours) || !reporter.times.count(lua)) {
         std::printf("\nthe pair did not run\n");
         return 1;
     }
-    std::vector<double> ratios;
-    for (size_t i = 0; i < n; ++i)
-        ratios.push_back(a[i] / b[i]);
-    std::sort(ratios.begin(), ratios.end());
-    const double aim = 0.7;
-    const double median = Median(ratios);
+    // Median times per compile, in milliseconds.
     const double lines = TheProgram().lines;
     std::printf("\ncompile, %d lines of varied functions: ours %.2f M lines/s, Lua 5.4 %.2f M lines/s\n",
-                TheProgram().lines, lines / Median(a) / 1e3, lines / Median(b) / 1e3);
-    std::printf("ours / Lua 5.4 time over %zu paired repetitions: min %.2f, median %.2f, max %.2f "
-                "(target <= %.2f: %s)\n",
-                n, ratios.front(), median, ratios.back(), aim, median <= aim ? "met" : "not met");
+                TheProgram().lines, lines / reporter.times[ours] / 1e3, lines / reporter.times[lua] / 1e3);
+    RatioReporter::PrintRatioHeader();
+    reporter.PrintRatios(pairs);
     benchmark::Shutdown();
     return 0;
 }

@@ -189,6 +189,40 @@ TEST_P(StaticBufferPools, SequentialNamesInAnyOrder)
     }
 }
 
+// Strings handed out in bytes that FreeData gives back are forgotten: the
+// bytes are reused for other data, a lookup never reads them as a string,
+// and the text stored again lands where it stood before. The strings below
+// the mark stay found, whichever bucket they share with the freed ones.
+TEST_P(StaticBufferPools, StringsGivenBackAreForgotten)
+{
+    IStaticBuffer pool(1 << 20, GetParam());
+    std::vector<const char*> kept;
+    for (int i = 0; i < 300; ++i)
+        kept.push_back(pool.AddString(("kept" + std::to_string(i)).c_str()));
+    const uint mark = pool.Allocated();
+    const char* first = pool.AddString("late0");
+    for (int i = 1; i < 300; ++i)
+        ASSERT_NE(pool.AddString(("late" + std::to_string(i)).c_str()), nullptr);
+    pool.FreeData(pool.Allocated() - mark);
+    ASSERT_EQ(pool.Allocated(), mark);
+
+    // Other data over the freed strings, with no zero in it.
+    void* data = pool.AllocData(4096);
+    ASSERT_NE(data, nullptr);
+    std::memset(data, 0xA5, 4096);
+    for (int i = 0; i < 300; ++i) {
+        const std::string late = "late" + std::to_string(i);
+        ASSERT_EQ(pool.FindString(late.c_str()), nullptr) << late;
+        ASSERT_EQ(pool.FindString(("kept" + std::to_string(i)).c_str()), kept[i]) << i;
+    }
+    pool.FreeData(4096);
+    const char* again = pool.AddString("late0");
+    EXPECT_EQ(again, first);
+    EXPECT_STREQ(again, "late0");
+    EXPECT_EQ(pool.FindString("late0"), again);
+    EXPECT_EQ(pool.FindString("late1"), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Locking, StaticBufferPools, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "ThreadSafe" : "Unlocked";

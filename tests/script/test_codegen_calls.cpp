@@ -51,6 +51,51 @@ TEST_F(CodeCalls, ASharedResultStillWaitingIsPushed)
               27);
 }
 
+ScriptModule* g_allFrom = nullptr;
+// A native that runs script code reaching every waiting result's function.
+int AllFromNative()
+{
+    const Variable* all = g_allFrom->CallFunction("All");
+    return all ? all->value.GetInt() : -1;
+}
+
+// Many results waiting across one call that reaches every one of their
+// functions again: as the arguments of another call, in a sum, and across
+// a native that runs script code, each keeps its value, however many there
+// are.
+TEST_F(CodeCalls, ManyWaitingResultsAllKeepTheirValues)
+{
+    constexpr int kWaiting = 12;
+    std::string functions, waiting, sum, all, parameters, total;
+    for (int i = 1; i <= kWaiting; ++i) {
+        const std::string f = "F" + std::to_string(i);
+        functions += "int " + f + "(int a) { return a * " + std::to_string(i) + ";\n}\n";
+        waiting += f + "(1), ";
+        sum += f + "(1) + ";
+        all += (i > 1 ? " + " : "") + f + "(100)";
+        parameters += "int a" + std::to_string(i) + ", ";
+        total += "a" + std::to_string(i) + " + ";
+    }
+    // F1(1) + ... + F12(1) and All(), which calls each of them again.
+    const int expected = kWaiting * (kWaiting + 1) / 2 * 101;
+    functions += "int All() { return " + all + ";\n}\n";
+    functions += "int Sum(" + parameters + "int z) { return " + total + "z;\n}\nint r;\n";
+    EXPECT_EQ(RunBoth(functions + "void main() { r = Sum(" + waiting + "All()); }\n"), expected);
+    EXPECT_EQ(RunBoth(functions + "void main() { r = " + sum + "All(); }\n"), expected);
+
+    g_allFrom = module;
+    const std::string viaNative =
+        functions + "proto native int AllFromNative();\nvoid main() { r = Sum(" + waiting + "AllFromNative()); }\n";
+    for (int level : {10, 0}) {
+        SCOPED_TRACE(level);
+        ASSERT_TRUE(Build(viaNative, level)) << (log.lines.empty() ? "" : log.lines[0]);
+        ASSERT_NE(module->LinkFunction("AllFromNative", &AllFromNative), nullptr);
+        ASSERT_TRUE(Run());
+        EXPECT_TRUE(errors.reports.empty()) << LastError();
+        EXPECT_EQ(IntOf("r"), expected);
+    }
+}
+
 ScriptModule* g_callsBackInto = nullptr;
 int g_inner = 0;
 // A native the compiler takes for one that does not call back: it runs

@@ -1,9 +1,9 @@
 // String-interning pools: every distinct text is stored once, so equal texts
 // get equal pointers and names compare by address. A pool is a bump
-// allocator over one block zeroed as it is handed out, with a binary tree
-// of its strings. Each string keeps its hash (h * 37 + c, as
-// CStr::GetHashValue); the tree is ordered by a mix of that hash, so names
-// that differ only at the end do not line up into a list.
+// allocator over one block zeroed as it is handed out, with a hash index
+// of its strings kept beside the block. Each string keeps its hash
+// (h * 37 + c, as CStr::GetHashValue) and its length; the index is bucketed
+// by a mix of that hash, so names that differ only at the end spread out.
 #pragma once
 #include "common/qlr_memoryallocator.h"
 
@@ -17,6 +17,10 @@ public:
 
     virtual bool _IsAllocated(const void* p) = 0;
     virtual const char* _FindString(const char* text) = 0;
+    // The pooled string equal to text, of `length` characters, found under
+    // `hash` (HashText of the same characters): one hashing serves the
+    // lookups of one text in several pools.
+    virtual const char* _FindString(const char* text, uint length, uint hash) = 0;
     virtual const char* _AddString(const char* text) = 0;
     // The first `length` characters of text, which need not end there.
     virtual const char* _AddString(const char* text, uint length) = 0;
@@ -58,6 +62,17 @@ public:
             return text;
         return _FindString(text);
     }
+    // As FindString(text); length and hash come from HashText(text).
+    const char* FindString(const char* text, uint length, uint hash)
+    {
+        if (!text)
+            return nullptr;
+        if (!m_bThreadSafe && IsAllocatedMTSafe(text))
+            return text;
+        return _FindString(text, length, hash);
+    }
+    // The hash a pool files text under; `length` receives its length.
+    static uint HashText(const char* text, uint* length);
     bool IsAllocated(const void* p) { return m_bThreadSafe ? _IsAllocated(p) : IsAllocatedMTSafe(p); }
     // The unlocked range test [data, top).
     bool IsAllocatedMTSafe(const void* p) const
@@ -104,6 +119,7 @@ public:
 
     bool _IsAllocated(const void* p) override;
     const char* _FindString(const char* text) override;
+    const char* _FindString(const char* text, uint length, uint hash) override;
     const char* _AddString(const char* text) override;
     const char* _AddString(const char* text, uint length) override;
     void* AllocData(uint size) override;
@@ -118,9 +134,26 @@ private:
     void* Bump(uint size, uint align);
     // Finds the string of n characters (and, when `add`, stores it).
     const char* Lookup(const char* text, uint n, bool add);
+    const char* Lookup(const char* text, uint n, uint hash, bool add);
+    struct Slot;
+
+    // Files a new string in the index (which has room for it).
+    void Index(Node* node);
+    // Makes room for one string more: the slot array doubles when half
+    // full. False when it is full and cannot grow.
+    bool RoomInIndex();
+    // Moves every string into a fresh slot array of `count` slots (a power
+    // of two). False when the array cannot be had.
+    bool Refile(uint count);
+    // Takes the strings at or past the top (given back by FreeData) out of
+    // the index.
+    void DropFreedStrings();
     void FreeBlock();
 
-    Node* m_pRoot = nullptr;
+    Slot* m_pSlots = nullptr; // m_iSlotMask + 1 of them, or none yet
+    uint m_iSlotMask = 0;
+    uint m_iStrings = 0;
+    Node* m_pLastNode = nullptr; // the highest string head in the block
     CriticalSection m_Lock;
 };
 

@@ -129,7 +129,6 @@ struct RunCall {
     QLR_SMALLBLOCK_OPERATORS
 
     static constexpr uint MAX_PUSHES = 16;
-    static constexpr uint MAX_PENDING = 8;
 
     const Stat* stat = nullptr; // the instruction in the bytecode
     uint opcode = 0;
@@ -149,9 +148,10 @@ struct RunCall {
     // or a new thread runs.
     RunRegisters live;
     // Results of earlier calls that code after this one still reads: kept
-    // across the call (it may reach their functions again).
+    // across the call (it may reach their functions again), every one of
+    // them.
     uint numPending = 0;
-    Variable* pending[MAX_PENDING] = {};
+    Array<Variable*> pending;
     // A call of a known function whose arguments are all plain words: the
     // words to copy into its parameters (none when numCopies is 0 and the
     // call copies some other way).

@@ -446,13 +446,19 @@ private:
     // Results of earlier calls kept across a call. The script call keeps
     // them on its thread until it returns to frame depth; the others (a
     // native, new, delete) on the native stack.
+    // The values of a call's waiting results: the first few in place, the
+    // rest in `more`, which RestorePendingHere gives back. Nothing to
+    // destroy, so that the interpreter's frame stays plain.
     struct PendingSave {
+        static constexpr uint IN_PLACE = 8;
         uint count = 0;
-        std::uintptr_t words[RunCall::MAX_PENDING][3];
+        std::uintptr_t words[IN_PLACE][3];
+        std::uintptr_t* more = nullptr;
+        std::uintptr_t* Words(uint i) { return i < IN_PLACE ? words[i] : more + 3 * (i - IN_PLACE); }
     };
     __attribute__((visibility("hidden"))) bool SavePending(ScriptThread* thread, const RunCall* call, int depth);
     __attribute__((visibility("hidden"))) void RestorePending(ScriptThread* thread);
-    __attribute__((visibility("hidden"))) void SavePendingHere(const RunCall* call, PendingSave& save);
+    __attribute__((visibility("hidden"))) bool SavePendingHere(const RunCall* call, PendingSave& save);
     __attribute__((visibility("hidden"))) void RestorePendingHere(const RunCall* call, PendingSave& save);
     // One kept value of a result Variable, and putting it back (a kept
     // text is adopted); Drop gives a kept text back instead.

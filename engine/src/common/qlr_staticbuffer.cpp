@@ -12,15 +12,26 @@ namespace qlr {
 StaticBuffer* g_pStatic = nullptr;
 
 // A pooled string: the head, then the characters and their terminator.
-// The tree is ordered by `key`, a mix of `hash`: the plain h * 37 + c hash
-// of names that differ only in their last characters ("t1", "t2" ...) is
-// nearly sequential, and a tree ordered by it (never rebalanced) would grow
-// into a list. The key fills what was padding, so a head keeps its size.
+// The index is bucketed by `key`, a mix of `hash`: the plain h * 37 + c
+// hash of names that differ only in their last characters ("t1", "t2" ...)
+// is nearly sequential and would fill neighbouring buckets. The head is 32
+// bytes on 64-bit, so what follows a string in the block lies where it
+// always did.
 struct IStaticBuffer::Node {
     const char* string; // the characters right behind this head
     uint hash;          // h * 37 + c of the string, as CStr::GetHashValue
-    uint key;           // MixOf(hash): the tree's order
-    Node* child[2];
+    uint key;           // MixOf(hash): where its slot is looked for first
+    uint length;        // characters before the terminator
+    uint unused[3];
+};
+
+// A slot of the index: a string and its hash, so that a lookup that misses
+// reads the slot array alone, not the heads spread over the block. Open
+// addressing, probed in order from the key's slot; at most half are used.
+struct IStaticBuffer::Slot {
+    Node* node; // null: free
+    uint hash;
+    uint unused;
 };
 
 namespace {
@@ -111,7 +122,6 @@ bool IStaticBuffer::Init(uint size)
     m_pTop = data;
     m_pEnd = data + size;
     m_iSize = size;
-    m_pRoot = nullptr;
     return true;
 }
 
@@ -121,7 +131,12 @@ void IStaticBuffer::FreeBlock()
         MemoryManager::Free(m_pData);
     m_pData = m_pTop = m_pEnd = nullptr;
     m_iSize = 0;
-    m_pRoot = nullptr;
+    if (m_pSlots)
+        MemoryManager::Free(m_pSlots);
+    m_pSlots = nullptr;
+    m_iSlotMask = 0;
+    m_iStrings = 0;
+    m_pLastNode = nullptr;
 }
 
 void IStaticBuffer::Free()
@@ -182,28 +197,122 @@ void IStaticBuffer::FreeData(uint size)
         return;
     }
     m_pTop -= size;
+    // Strings handed out in what was given back are gone: the index must
+    // not lead a lookup into memory that the next allocation reuses.
+    if (m_pLastNode && reinterpret_cast<uchar*>(m_pLastNode) >= m_pTop)
+        DropFreedStrings();
     std::memset(m_pTop, 0, size);
 }
 
+void IStaticBuffer::DropFreedStrings()
+{
+    // In place, without memory: the freed strings' slots are emptied, then
+    // every other string is filed again, going once round the array from
+    // an empty slot so that each run of slots is refiled in probe order.
+    const uint count = m_iSlotMask + 1;
+    uint start = count;
+    for (uint i = 0; i < count; ++i) {
+        Node* node = m_pSlots[i].node;
+        if (node && reinterpret_cast<uchar*>(node) >= m_pTop) {
+            m_pSlots[i].node = nullptr;
+            --m_iStrings;
+        }
+        if (!m_pSlots[i].node && start == count)
+            start = i;
+    }
+    m_pLastNode = nullptr;
+    for (uint k = 0; k < count; ++k) {
+        const uint i = (start + k) & m_iSlotMask;
+        Node* node = m_pSlots[i].node;
+        if (!node)
+            continue;
+        m_pSlots[i].node = nullptr;
+        --m_iStrings;
+        Index(node);
+    }
+}
+
+bool IStaticBuffer::Refile(uint count)
+{
+    auto* slots = static_cast<Slot*>(MemoryManager::Alloc(count * sizeof(Slot)));
+    if (!slots)
+        return false;
+    std::memset(slots, 0, count * sizeof(Slot));
+    Slot* old = m_pSlots;
+    const uint oldCount = old ? m_iSlotMask + 1 : 0;
+    m_pSlots = slots;
+    m_iSlotMask = count - 1;
+    m_iStrings = 0;
+    m_pLastNode = nullptr;
+    for (uint i = 0; i < oldCount; ++i)
+        if (Node* node = old[i].node; node && reinterpret_cast<uchar*>(node) < m_pTop)
+            Index(node);
+    if (old)
+        MemoryManager::Free(old);
+    return true;
+}
+
+bool IStaticBuffer::RoomInIndex()
+{
+    if (m_pSlots && 2 * (m_iStrings + 1) <= m_iSlotMask + 1)
+        return true;
+    const uint count = m_pSlots ? 2 * (m_iSlotMask + 1) : 64;
+    // A full array that cannot grow still takes strings until it is full.
+    return Refile(count) || (m_pSlots && m_iStrings + 1 <= m_iSlotMask);
+}
+
+void IStaticBuffer::Index(Node* node)
+{
+    uint i = node->key & m_iSlotMask;
+    while (m_pSlots[i].node)
+        i = (i + 1) & m_iSlotMask;
+    m_pSlots[i].node = node;
+    m_pSlots[i].hash = node->hash;
+    ++m_iStrings;
+    if (node > m_pLastNode)
+        m_pLastNode = node;
+}
+
+uint StaticBuffer::HashText(const char* text, uint* length)
+{
+    uint h = 0;
+    const char* c = text;
+    for (; *c; ++c)
+        h = h * 37u + static_cast<uint>(static_cast<int>(static_cast<signed char>(*c)));
+    *length = static_cast<uint>(c - text);
+    return h;
+}
+
 const char* IStaticBuffer::Lookup(const char* text, uint n, bool add)
+{
+    return Lookup(text, n, HashOf(text, n), add);
+}
+
+const char* IStaticBuffer::Lookup(const char* text, uint n, uint hash, bool add)
 {
     ScopedLock lock(&m_Lock, &m_bThreadSafe);
     // A thread-safe pool makes the "already pooled" test here, under its lock.
     if (m_bThreadSafe && IsAllocatedMTSafe(text) && text[n] == 0)
         return text;
 
-    const uint hash = HashOf(text, n);
     const uint key = MixOf(hash);
-    Node** link = &m_pRoot;
-    while (Node* node = *link) {
+    if (m_pSlots) {
         // The stored text must end where the wanted one does, or a shorter
         // text would be answered with a longer string that starts like it.
-        if (node->key == key && std::strncmp(node->string, text, n) == 0 && node->string[n] == 0)
-            return node->string;
-        link = &node->child[key < node->key ? 1 : 0];
+        for (uint i = key & m_iSlotMask; const Node* node = m_pSlots[i].node; i = (i + 1) & m_iSlotMask) {
+            if (m_pSlots[i].hash == hash && node->length == n && std::memcmp(node->string, text, n) == 0)
+                return node->string;
+        }
     }
     if (!add)
         return nullptr;
+    // A string the index could not hold would be stored again by the next
+    // lookup: without a first bucket array nothing is stored.
+    if (!RoomInIndex()) {
+        plat::OutputDebugString("StaticBuffer: no room for the string index\n");
+        return nullptr;
+    }
+    static_assert(sizeof(void*) != 8 || sizeof(Node) == 32, "a string head is 32 bytes");
 
     // A size past 32 bits can never fit; Bump refuses and reports it.
     const uint64 bytes = sizeof(Node) + static_cast<uint64>(n) + 1;
@@ -218,8 +327,8 @@ const char* IStaticBuffer::Lookup(const char* text, uint n, bool add)
     node->string = chars;
     node->hash = hash;
     node->key = key;
-    node->child[0] = node->child[1] = nullptr;
-    *link = node;
+    node->length = n;
+    Index(node);
     return chars;
 }
 
@@ -237,6 +346,11 @@ const char* IStaticBuffer::_AddString(const char* text, uint length)
 const char* IStaticBuffer::_FindString(const char* text)
 {
     return Lookup(text, LengthOf(text), false);
+}
+
+const char* IStaticBuffer::_FindString(const char* text, uint length, uint hash)
+{
+    return Lookup(text, length, hash, false);
 }
 
 } // namespace qlr

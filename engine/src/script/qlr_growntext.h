@@ -19,12 +19,23 @@ public:
     // The length kept for the text, if it is the one kept.
     static bool Length(const char* text, uint& length)
     {
-        if (s_pText.load(std::memory_order_relaxed) != text)
+        uint capacity;
+        return Length(text, length, capacity);
+    }
+    // With the block's size (its size word, as ScriptContext::MemSize reads
+    // it, without forgetting the text).
+    static bool Length(const char* text, uint& length, uint& capacity)
+    {
+        if (!text || s_pText.load(std::memory_order_relaxed) != text)
             return false;
-        uint capacity; // the block's size word, as ScriptContext::MemSize reads it
         std::memcpy(&capacity, text - sizeof(uint), sizeof(uint));
         std::memcpy(&length, text + capacity - sizeof(uint), sizeof(uint));
         return true;
+    }
+    // The kept text's new length, which leaves room for the length word.
+    static void SetLength(char* text, uint length, uint capacity)
+    {
+        std::memcpy(text + capacity - sizeof(uint), &length, sizeof(uint));
     }
     static void Forget(const void* block)
     {

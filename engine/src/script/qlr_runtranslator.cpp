@@ -589,9 +589,11 @@ RunCall* RunTranslator::NewCall(uint i)
         // and takes the general way, which finds that out again.
         call->numCopies = plain ? copies : 0;
     }
-    for (Variable* r : in.pending)
-        if (call->numPending < RunCall::MAX_PENDING)
-            call->pending[call->numPending++] = r;
+    for (Variable* r : in.pending) {
+        if (call->pending.Insert(r) < 0)
+            throw std::bad_alloc();
+        ++call->numPending;
+    }
     return call;
 }
 

@@ -132,10 +132,13 @@ const char* ScriptModule::FindString(const char* text)
 {
     if (!text)
         return nullptr;
+    // Hashed once for the pools of every module up the chain.
+    uint length = 0;
+    const uint hash = StaticBuffer::HashText(text, &length);
     for (ScriptModule* m = this; m; m = m->m_pParent) {
         if (!m->m_pStaticBuffer)
             continue;
-        if (const char* found = m->m_pStaticBuffer->FindString(text))
+        if (const char* found = m->m_pStaticBuffer->FindString(text, length, hash))
             return found;
     }
     return nullptr;
@@ -401,10 +404,26 @@ int ScriptModule::AddFunction(Funct* function)
 
 Funct* ScriptModule::GetFunction(const char* name)
 {
-    for (ScriptModule* m = this; m; m = m->m_pParent) {
-        const int index = NameIndex(m->m_FunctionNames, m->FindString(name), m->m_Functions.Count());
-        if (index >= 0)
-            return m->m_Functions[static_cast<uint>(index)];
+    if (!name)
+        return nullptr;
+    // A module's names are keyed by the string its own FindString answers:
+    // the copy in the first pool from it upwards that holds the text. Each
+    // pool is asked once; the modules below a pool that holds the text
+    // share its answer.
+    uint length = 0;
+    const uint hash = StaticBuffer::HashText(name, &length);
+    for (ScriptModule* m = this; m;) {
+        const char* key = nullptr;
+        ScriptModule* past = m;
+        for (; past && !key; past = past->m_pParent) {
+            if (past->m_pStaticBuffer)
+                key = past->m_pStaticBuffer->FindString(name, length, hash);
+        }
+        for (; m != past; m = m->m_pParent) {
+            const int index = NameIndex(m->m_FunctionNames, key, m->m_Functions.Count());
+            if (index >= 0)
+                return m->m_Functions[static_cast<uint>(index)];
+        }
     }
     return nullptr;
 }

@@ -31,6 +31,7 @@ constexpr CodeWord kOperandLimit = ScriptModule::OPERAND_LIMIT;
 
 const char* const kStackOverflow = "Stack overflow";
 const char* const kStackUnderflow = "Stack underflow";
+const char* const kNoMemoryForResults = "Not enough memory to keep the waiting call results";
 const char* const kNoMethod = "Calling nonexistent function on class '%s'";
 const char* const kMainThread = "Cannot stop main thread";
 const char* const kNestedWait = "Cannot wait inside a nested call";
@@ -727,6 +728,24 @@ void ScriptContext::StringRefused(uint bytes, uint errorsBefore)
 
 bool ScriptContext::Concatenate(IVariable* a, IVariable* b, IVariable* c)
 {
+    if (c == a && c != b) {
+        // Appending to the string last grown in place: it is a block of
+        // this context's (it was grown into one), its length and size are
+        // at hand, and with room left the text goes on where it ends.
+        char* current = static_cast<char*>(c->p);
+        uint la, capacity;
+        if (GrownText::Length(current, la, capacity)) {
+            const char* second = b->GetString() ? b->GetString() : m_pEmptyString;
+            const uint lb = qlr::strlen(second);
+            const uint64_t total = uint64_t(la) + lb + 1;
+            if (total + sizeof(uint) <= capacity && total <= m_iStringLimit) {
+                std::memmove(current + la, second, lb);
+                current[la + lb] = 0;
+                GrownText::SetLength(current, la + lb, capacity);
+                return true;
+            }
+        }
+    }
     const char* first = a->GetString() ? a->GetString() : m_pEmptyString;
     const char* second = b->GetString() ? b->GetString() : m_pEmptyString;
     // The string last grown in place has its length kept.
@@ -805,12 +824,13 @@ IVariable* ScriptContext::ResolveOperand(ScriptModule* module, CodeWord word)
 bool ScriptContext::CallNative(const RunCall* call, Funct* function, Instance* self, IVariable** args)
 {
     const uint n = function->GetNumParameters() < kMaxArguments ? function->GetNumParameters() : kMaxArguments;
+    PendingSave pending;
+    if (!SavePendingHere(call, pending))
+        return false;
     const CodeWord* parms = m_pParms;
     const uint numParms = m_iNumParms;
     m_pParms = call->args;
     m_iNumParms = n;
-    PendingSave pending;
-    SavePendingHere(call, pending);
     const RunRegisters* outer = m_pLiveRegisters;
     m_pLiveRegisters = call->live.Any() ? &call->live : nullptr;
     const uint errors = m_iErrors;
@@ -912,18 +932,33 @@ void ScriptContext::RestorePending(ScriptThread* thread)
     }
 }
 
-void ScriptContext::SavePendingHere(const RunCall* call, PendingSave& save)
+bool ScriptContext::SavePendingHere(const RunCall* call, PendingSave& save)
 {
-    save.count = call->numPending;
-    for (uint i = 0; i < save.count; ++i)
-        KeepValue(call->pending[i], save.words[i]);
+    save.count = 0;
+    save.more = nullptr;
+    const uint n = call->numPending;
+    if (n > PendingSave::IN_PLACE) {
+        save.more = static_cast<std::uintptr_t*>(
+            MemoryManager::Alloc(3 * (n - PendingSave::IN_PLACE) * sizeof(std::uintptr_t)));
+        if (!save.more) {
+            ErrorF("%s", kNoMemoryForResults);
+            return false;
+        }
+    }
+    for (uint i = 0; i < n; ++i)
+        KeepValue(call->pending[i], save.Words(i));
+    save.count = n;
+    return true;
 }
 
 void ScriptContext::RestorePendingHere(const RunCall* call, PendingSave& save)
 {
     for (uint i = save.count; i-- > 0;)
-        PutValueBack(call->pending[i], save.words[i]);
+        PutValueBack(call->pending[i], save.Words(i));
     save.count = 0;
+    if (save.more)
+        MemoryManager::Free(save.more);
+    save.more = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -1156,7 +1191,19 @@ returned : {
         op = top->rip;
         if (thread->m_iProtected) [[unlikely]]
             RestorePending(thread);
-        GO(op->y.next);
+        op = op->y.next;
+        // The pop of a "local" word that follows the call is done here, one
+        // dispatch less per call (a record of the checked form passes its
+        // checks instead).
+        if (op->handler == &&L_POP) {
+            const int count = thread->m_iDataCount;
+            if (static_cast<uint>(count) >= top->dataFloor + 2 && thread->m_Data[count - 2] == op->x.word) [[likely]] {
+                thread->m_iDataCount = count - 2;
+                op->a->w = thread->m_Data[count - 1];
+                NEXT();
+            }
+        }
+        DISPATCH();
     }
     Funct* function = top->function;
     if (!function || !function->GetCode()) [[unlikely]]
@@ -1491,7 +1538,8 @@ L_NEW : {
     if (!ResolveOperand(module, words[2]))
         goto fault;
     PendingSave pending;
-    SavePendingHere(call, pending);
+    if (!SavePendingHere(call, pending))
+        goto fault;
     const RunRegisters* outer = m_pLiveRegisters;
     m_pLiveRegisters = call->live.Any() ? &call->live : nullptr;
     Instance* instance = module->New(static_cast<Class*>(type), reinterpret_cast<const void* const*>(words + 3));
@@ -1535,7 +1583,8 @@ L_DELETE : {
            reinterpret_cast<std::uintptr_t>(thread->m_Frames[thread->m_iDepth - leave].instance) == address)
         ++leave;
     PendingSave pending;
-    SavePendingHere(call, pending);
+    if (!SavePendingHere(call, pending))
+        goto fault;
     const RunRegisters* outer = m_pLiveRegisters;
     m_pLiveRegisters = call->live.Any() ? &call->live : nullptr;
     instance->Delete();
