@@ -303,7 +303,7 @@ class WidgetEngine : public EngineService {
 public:
     double GetTimeSlice() const override { return 0.0; }
     uint GetSignedUsers() override { return 1; }
-    TiXmlElement* GetSettingsElement(CStr) override { return nullptr; }
+    SettingsElement* GetSettingsElement(CStr) override { return nullptr; }
     void BeforeReset() override {}
     void AfterReset() override {}
     WidgetManagerService* GetWidgetManager() const override { return widgets; }

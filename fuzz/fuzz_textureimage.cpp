@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const std::string path = world->data + "/fz.dds";
     fuzzrender::WriteFile(path, data, size);
-    Texture* target = manager->CreatePlaceholderTexture("fzload", flags | TEXFLAG_ONDEMAND, 0);
+    Texture* target = Texture::From(manager->CreatePlaceholderTexture("fzload", flags | TEXFLAG_ONDEMAND, 0));
     if (!target)
         __builtin_trap();
     VFile* file = world->fs->Open("fz.dds", FILEMODE_READ | FILEMODE_NOPREREAD);

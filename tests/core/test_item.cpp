@@ -56,7 +56,7 @@ public:
                 return true;
         return Module::HasType(id);
     }
-    void OnInsert(TiXmlElement*) override { Note("insert"); }
+    void OnInsert(SettingsElement*) override { Note("insert"); }
     void OnModuleInserted(Module* other) override { Note("inserted", other); }
     void OnModuleRemoved(Module* other) override { Note("removed", other); }
     void OnEvent(const Event& e) override { Note(e.GetTypeName()); }

@@ -51,6 +51,9 @@ struct FakeOccluder {
     Matrix43 placement;
 };
 
+// A terrain near the sea: what the ocean is to read of it.
+struct FakeOceanTerrain : MaterialTerrain, MaterialOceanTerrain {};
+
 // The view pipeline of a test: a module the fake engine may offer as its
 // pipeline, answering what the classes ask from the values below. Every
 // answer starts as "none"; objects are FakeObject records, light pass data
@@ -106,9 +109,9 @@ public:
         *out = *static_cast<const MaterialTerrainInfo*>(record);
         return true;
     }
-    bool OceanTerrain(const void* record, MaterialOceanTerrain* out) const override
+    bool OceanTerrain(const MaterialTerrain* terrain, MaterialOceanTerrain* out) const override
     {
-        *out = *static_cast<const MaterialOceanTerrain*>(record);
+        *out = static_cast<const FakeOceanTerrain&>(*terrain);
         return true;
     }
     bool PassLight(const void* data, MaterialLightParams* out) const override

@@ -119,10 +119,10 @@ public:
     uint SetTextureDetail(uint) override { return 0; }
     uint GetTextureDetail() override { return 0; }
     bool WaitForTextures(bool) override { return false; }
-    bool AddTexture(Texture*) override { return false; }
-    bool RemoveTexture(Texture*) override { return false; }
+    bool AddTexture(TextureService*) override { return false; }
+    bool RemoveTexture(TextureService*) override { return false; }
     Texture* LoadAnyTexture(CStr, uint, TextureUsage, int) override { return nullptr; }
-    bool ReloadTexture(Texture*) override { return false; }
+    bool ReloadTexture(TextureService*) override { return false; }
     Texture* GetTexture(CStr) override { return nullptr; }
     Texture* CreatePlaceholderTexture(const char*, uint, TextureUsage) override { return nullptr; }
     const Array<VObjectResource*>& GetObjects() override { return m_Objects; }

@@ -83,7 +83,7 @@ protected:
 
     Texture* heightMap = nullptr;
     Texture* terrainHeights = nullptr;
-    MaterialOceanTerrain terrain;
+    FakeOceanTerrain terrain;
     OceanFrameRecord frame;
 };
 
@@ -131,7 +131,7 @@ TEST_F(OceanPassTest, LevelZeroLeavesTheDetailedInputsOut)
     user->AddRef();
     m->SetTexture(OceanMat::MV_USER_HEIGHTMAP, user);
     ocean->OnMaterialFinalize(m);
-    frame.closestTerrain = reinterpret_cast<Terrain*>(&terrain);
+    frame.closestTerrain = &terrain;
     for (const char* level : {"0", "1"}) {
         SCOPED_TRACE(level);
         const bool detailed = level[0] == '1';
@@ -281,7 +281,7 @@ TEST_F(OceanPassTest, ZeroDivisorsKeepEveryConstantFinite)
                              {OceanMat::MV_FOAM_TEXSCALE, 0.0f},
                              {OceanMat::MV_CHROMATIC, 0.0f},
                              {OceanMat::MV_GRID_MIN_DIST_HEIGHT, 0.0f}});
-    frame.closestTerrain = reinterpret_cast<Terrain*>(&terrain);
+    frame.closestTerrain = &terrain;
     // On the water: the wave fade uses the smallest distance alone.
     LookFrom(Vector3(0, 0, 0), Vector3(1, 0, -0.5f));
     const gfx::DrawSnapshot* s = Draw(m);

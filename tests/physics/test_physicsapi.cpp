@@ -12,7 +12,7 @@ using namespace qlr;
 // Only what the abstract class leaves open.
 class BareController : public PhysicsController {
 public:
-    Entity* GetOwner() override { return nullptr; }
+    PhysicsBodyOwner* GetOwner() override { return nullptr; }
     Matrix43 GetWorldTransform() override { return Matrix43(true); }
 };
 

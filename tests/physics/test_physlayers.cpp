@@ -17,7 +17,7 @@ public:
             return true;
         return PhysicsController::HasType(id);
     }
-    Entity* GetOwner() override { return nullptr; }
+    PhysicsBodyOwner* GetOwner() override { return nullptr; }
     Matrix43 GetWorldTransform() override { return Matrix43(true); }
 
 private:

@@ -263,20 +263,20 @@ TEST_F(DeviceTextureTest, LastReleaseDestroysUnlessAManagerCachesIt)
     EXPECT_EQ(named->Release(), 0);
     EXPECT_EQ(renderer->GetNumResources(), resources + 1); // alive, cached
     EXPECT_EQ(MemoryManager::GetUsage(MEMUSAGE_UNREFERENCEDTEXTURES) - cachedBefore, int(named->GetMemorySize()));
-    Texture* again = manager->GetTexture("kept");
+    Texture* again = Texture::From(manager->GetTexture("kept"));
     EXPECT_EQ(again, named);
     EXPECT_EQ(MemoryManager::GetUsage(MEMUSAGE_UNREFERENCEDTEXTURES), cachedBefore);
     EXPECT_FALSE(again->Flush()); // referenced
     again->Release();
     EXPECT_TRUE(again->Flush());
     EXPECT_EQ(renderer->GetNumResources(), resources);
-    EXPECT_EQ(manager->GetTexture("kept"), nullptr);
+    EXPECT_EQ(Texture::From(manager->GetTexture("kept")), nullptr);
 
     // No caching with NOCACHE.
     Texture* once = Make(4, 4, TEXFMT_A8R8G8B8, TEXFLAG_NOCACHE, "once");
     ASSERT_TRUE(manager->AddTexture(once));
     once->Release();
-    EXPECT_EQ(manager->GetTexture("once"), nullptr);
+    EXPECT_EQ(Texture::From(manager->GetTexture("once")), nullptr);
     EXPECT_EQ(renderer->GetNumResources(), resources);
 
     // Released while another thread owns the device: destroyed at the next
@@ -302,7 +302,7 @@ TEST_F(DeviceTextureTest, AFlushedTextureTouchedManyTimesStartsOneLoad)
     manager = counting;
     manager->SetCurrent();
     WriteData("sky.dds", ColourDDS(8, 8, 1, 0x40));
-    Texture* sky = manager->CreateTextureFromFile("sky", TEXFLAG_ONDEMAND, 0, 0);
+    Texture* sky = Texture::From(manager->CreateTextureFromFile("sky", TEXFLAG_ONDEMAND, 0, 0));
     ASSERT_TRUE(sky);
     ASSERT_TRUE(WaitForLoaded(*manager, 1));
     manager->Update(Timer::GetTicks(), 15);
@@ -604,7 +604,7 @@ TEST_F(DeviceTextureTest, BackgroundLoadsSwapIntoTheTexture)
     // A detail of 1 halves textures loaded in the background too.
     manager->SetTextureDetail(1);
     WriteData("sea.dds", ColourDDS(64, 32, 2, 0x60));
-    Texture* sea = manager->CreateTextureFromFile("sea", TEXFLAG_ONDEMAND, 0, 0);
+    Texture* sea = Texture::From(manager->CreateTextureFromFile("sea", TEXFLAG_ONDEMAND, 0, 0));
     ASSERT_TRUE(sea);
     EXPECT_TRUE(sea->IsFlagSet(TEXFLAG_BORROWED));
     EXPECT_FALSE(sea->IsFlagSet(TEXFLAG_LOADED));
@@ -623,7 +623,8 @@ TEST_F(DeviceTextureTest, BackgroundLoadsSwapIntoTheTexture)
     fixtures::TGAOptions o;
     o.depth = 16;
     WriteData("small.tga", fixtures::MakeTGA(2, 2, fixtures::Bytes(8, 0x3C), o));
-    Texture* small = manager->CreateTextureFromFile("small", TEXFLAG_ONDEMAND | TEXFLAG_NOSIZELIMIT, 0, 0);
+    Texture* small =
+        Texture::From(manager->CreateTextureFromFile("small", TEXFLAG_ONDEMAND | TEXFLAG_NOSIZELIMIT, 0, 0));
     ASSERT_TRUE(small);
     ASSERT_TRUE(WaitForLoaded(*manager, 1));
     manager->Update(Timer::GetTicks(), 15);
@@ -635,7 +636,7 @@ TEST_F(DeviceTextureTest, BackgroundLoadsSwapIntoTheTexture)
 
     // A file that cannot be decoded keeps the placeholder.
     WriteData("bad.dds", fixtures::Bytes(200, 0x11));
-    Texture* bad = manager->CreateTextureFromFile("bad", TEXFLAG_ONDEMAND, 2, 0);
+    Texture* bad = Texture::From(manager->CreateTextureFromFile("bad", TEXFLAG_ONDEMAND, 2, 0));
     ASSERT_TRUE(bad);
     ASSERT_TRUE(WaitForLoaded(*manager, 1));
     manager->Update(Timer::GetTicks(), 15);

@@ -74,23 +74,23 @@ struct TextureTest : ResourceTest {
 TEST_F(TextureTest, OneTextureForEverySpelling)
 {
     WriteData("tex/foo.dds", ColourDDS(4, 1, 0x11));
-    Texture* a = manager->CreateTextureFromFile("Tex/Foo.DDS", 0, 0, 0);
+    Texture* a = Texture::From(manager->CreateTextureFromFile("Tex/Foo.DDS", 0, 0, 0));
     ASSERT_TRUE(a);
-    Texture* b = manager->CreateTextureFromFile("tex/foo", 0, 0, 0);
+    Texture* b = Texture::From(manager->CreateTextureFromFile("tex/foo", 0, 0, 0));
     EXPECT_EQ(a, b);
     EXPECT_EQ(a->RefCount(), 2);
     EXPECT_EQ(CStr(a->GetName()), CStr("tex/foo"));
     EXPECT_EQ(Pixel(a), 0x11111111u);
-    EXPECT_EQ(manager->GetTexture("tex/foo.dds"), nullptr);
-    Texture* c = manager->GetTexture("TEX/FOO");
+    EXPECT_EQ(Texture::From(manager->GetTexture("tex/foo.dds")), nullptr);
+    Texture* c = Texture::From(manager->GetTexture("TEX/FOO"));
     EXPECT_EQ(c, a);
     c->Release();
     b->Release();
     a->Release(); // cached, still in the tables
-    EXPECT_EQ(manager->GetTexture("tex/foo"), a);
+    EXPECT_EQ(Texture::From(manager->GetTexture("tex/foo")), a);
     a->Release();
     EXPECT_GT(manager->FlushCache(), 0u);
-    EXPECT_EQ(manager->GetTexture("tex/foo"), nullptr);
+    EXPECT_EQ(Texture::From(manager->GetTexture("tex/foo")), nullptr);
 }
 
 TEST_F(TextureTest, DDSIsPreferredAndMissingFilesGiveNull)
@@ -99,12 +99,12 @@ TEST_F(TextureTest, DDSIsPreferredAndMissingFilesGiveNull)
     fixtures::TGAOptions o;
     WriteData("both.tga", fixtures::MakeTGA(2, 2, fixtures::Bytes(16, 0x33), o));
     WriteData("only.tga", fixtures::MakeTGA(2, 2, fixtures::Bytes(16, 0x44), o));
-    Texture* both = manager->CreateTextureFromFile("both", 0, 0, 0);
-    Texture* only = manager->CreateTextureFromFile("only", 0, 0, 0);
+    Texture* both = Texture::From(manager->CreateTextureFromFile("both", 0, 0, 0));
+    Texture* only = Texture::From(manager->CreateTextureFromFile("only", 0, 0, 0));
     ASSERT_TRUE(both && only);
     EXPECT_EQ(Pixel(both), 0x22222222u);
     EXPECT_EQ(Pixel(only), 0x44444444u);
-    EXPECT_EQ(manager->CreateTextureFromFile("none", 0, 0, 0), nullptr);
+    EXPECT_EQ(Texture::From(manager->CreateTextureFromFile("none", 0, 0, 0)), nullptr);
     both->Release();
     only->Release();
 }
@@ -113,7 +113,7 @@ TEST_F(TextureTest, OtherThreadsSeeThePlaceholderUntilTheFrameApplies)
 {
     WriteData("bump.dds", ColourDDS(8, 4, 0x55));
     Texture* texture = nullptr;
-    std::thread([&] { texture = manager->CreateTextureFromFile("bump", 0, 2, 0); }).join();
+    std::thread([&] { texture = Texture::From(manager->CreateTextureFromFile("bump", 0, 2, 0)); }).join();
     ASSERT_TRUE(texture);
     EXPECT_EQ(Pixel(texture), 0xFF7F7FFFu);
     EXPECT_TRUE(texture->IsLoading());
@@ -140,12 +140,12 @@ TEST_F(TextureTest, OtherThreadsSeeThePlaceholderUntilTheFrameApplies)
         uint colour;
     } placeholders[] = {{0, 0x007F7F7F}, {2, 0xFF7F7FFF}, {3, 0x7F007F00}, {9, 0}, {5, 0}};
     for (const auto& p : placeholders) {
-        Texture* t = manager->CreatePlaceholderTexture("p", 0, p.usage);
+        Texture* t = Texture::From(manager->CreatePlaceholderTexture("p", 0, p.usage));
         ASSERT_TRUE(t);
         EXPECT_EQ(Pixel(t), p.colour) << p.usage;
         t->Release();
     }
-    Texture* cube = manager->CreatePlaceholderTexture("c", TEXFLAG_CUBE, 2);
+    Texture* cube = Texture::From(manager->CreatePlaceholderTexture("c", TEXFLAG_CUBE, 2));
     ASSERT_TRUE(cube);
     EXPECT_EQ(Pixel(cube), 0xFFFF8080u);
     cube->Release();
@@ -155,8 +155,8 @@ TEST_F(TextureTest, DetailChangeReloadsAllButExemptTextures)
 {
     WriteData("big.dds", ColourDDS(64, 7, 0x66));
     WriteData("ui.dds", ColourDDS(64, 7, 0x77));
-    Texture* big = manager->CreateTextureFromFile("big", 0, 0, 0);
-    Texture* ui = manager->CreateTextureFromFile("ui", TEXFLAG_NOMIPMAPS, 0, 0);
+    Texture* big = Texture::From(manager->CreateTextureFromFile("big", 0, 0, 0));
+    Texture* ui = Texture::From(manager->CreateTextureFromFile("ui", TEXFLAG_NOMIPMAPS, 0, 0));
     ASSERT_TRUE(big && ui);
     EXPECT_EQ(big->GetWidth(), 64u);
     TiXmlElement config("config");
@@ -170,7 +170,7 @@ TEST_F(TextureTest, DetailChangeReloadsAllButExemptTextures)
     // A texture that carries the background flag reloads in the background:
     // its placeholder first, then the image at the new detail.
     WriteData("sea.dds", ColourDDS(64, 7, 0x88));
-    Texture* sea = manager->CreateTextureFromFile("sea", TEXFLAG_ONDEMAND, 3, 0);
+    Texture* sea = Texture::From(manager->CreateTextureFromFile("sea", TEXFLAG_ONDEMAND, 3, 0));
     ASSERT_TRUE(sea);
     ASSERT_TRUE(WaitForLoaded(*manager, 1));
     manager->Update(Timer::GetTicks(), 15);
@@ -198,16 +198,16 @@ TEST_F(TextureTest, DetailChangeReloadsAllButExemptTextures)
 TEST_F(TextureTest, AnyTextureAndDirectLoadsStayOutOfTheTables)
 {
     WriteData("Loose.dds", ColourDDS(2, 1, 0x99));
-    Texture* loose = manager->LoadAnyTexture("Loose.png", 0, 0, 0);
+    Texture* loose = Texture::From(manager->LoadAnyTexture("Loose.png", 0, 0, 0));
     ASSERT_TRUE(loose);
     EXPECT_EQ(CStr(loose->GetName()), CStr("Loose"));
-    EXPECT_EQ(manager->GetTexture("loose"), nullptr);
-    EXPECT_EQ(manager->LoadAnyTexture("", 0, 0, 0), nullptr);
+    EXPECT_EQ(Texture::From(manager->GetTexture("loose")), nullptr);
+    EXPECT_EQ(Texture::From(manager->LoadAnyTexture("", 0, 0, 0)), nullptr);
     loose->Release(); // no manager: flushed at once
 
     // A background load outside the tables takes part in memory release
     // until it is flushed; afterwards the release must not reach it.
-    Texture* later = manager->LoadAnyTexture("Loose", TEXFLAG_ONDEMAND, 0, 0);
+    Texture* later = Texture::From(manager->LoadAnyTexture("Loose", TEXFLAG_ONDEMAND, 0, 0));
     ASSERT_TRUE(later);
     ASSERT_TRUE(WaitForLoaded(*manager, 1));
     manager->Update(Timer::GetTicks(), 15);
@@ -225,12 +225,12 @@ TEST_F(TextureTest, AnyTextureAndDirectLoadsStayOutOfTheTables)
     direct->Release();
 
     // A texture belongs to one manager at a time.
-    Texture* mine = manager->CreatePlaceholderTexture("mine", 0, 0);
+    Texture* mine = Texture::From(manager->CreatePlaceholderTexture("mine", 0, 0));
     EXPECT_TRUE(manager->AddTexture(mine));
     EXPECT_FALSE(manager->AddTexture(mine));
-    EXPECT_EQ(manager->GetTexture("MINE"), mine);
+    EXPECT_EQ(Texture::From(manager->GetTexture("MINE")), mine);
     EXPECT_TRUE(manager->RemoveTexture(mine));
-    EXPECT_EQ(manager->GetTexture("mine"), nullptr);
+    EXPECT_EQ(Texture::From(manager->GetTexture("mine")), nullptr);
     mine->SetManager(nullptr);
     EXPECT_FALSE(manager->RemoveTexture(mine));
     mine->Release();
@@ -244,7 +244,7 @@ TEST_F(TextureTest, ABackgroundTextureLeavesTheListOfTheManagerThatQueuedIt)
 {
     WriteData("Loose.dds", ColourDDS(2, 1, 0x77));
     auto* second = new IResourceManager(renderer);
-    Texture* later = second->LoadAnyTexture("Loose", TEXFLAG_ONDEMAND, 0, 0);
+    Texture* later = Texture::From(second->LoadAnyTexture("Loose", TEXFLAG_ONDEMAND, 0, 0));
     ASSERT_TRUE(later);
     ASSERT_TRUE(WaitForLoaded(*second, 1));
     second->Update(Timer::GetTicks(), 15);
@@ -256,7 +256,7 @@ TEST_F(TextureTest, ABackgroundTextureLeavesTheListOfTheManagerThatQueuedIt)
     EXPECT_EQ(manager->FreeManagedMemory(1 << 20), 0u);
 
     // Held past the end of the manager that listed it.
-    Texture* kept = second->LoadAnyTexture("Loose", TEXFLAG_ONDEMAND, 0, 0);
+    Texture* kept = Texture::From(second->LoadAnyTexture("Loose", TEXFLAG_ONDEMAND, 0, 0));
     ASSERT_TRUE(kept);
     ASSERT_TRUE(WaitForLoaded(*second, 1));
     second->Update(Timer::GetTicks(), 15);
@@ -278,14 +278,14 @@ TEST_F(TextureTest, NamesFromDataStayInsideTheMounts)
 
     for (const std::string& name : {climbing, absolute}) {
         for (uint flags : {0u, uint(TEXFLAG_ONDEMAND)}) {
-            EXPECT_EQ(manager->CreateTextureFromFile(name.c_str(), flags, 0, 0), nullptr) << name;
-            EXPECT_EQ(manager->LoadAnyTexture((name + ".dds").c_str(), flags, 0, 0), nullptr) << name;
+            EXPECT_EQ(Texture::From(manager->CreateTextureFromFile(name.c_str(), flags, 0, 0)), nullptr) << name;
+            EXPECT_EQ(Texture::From(manager->LoadAnyTexture((name + ".dds").c_str(), flags, 0, 0)), nullptr) << name;
         }
         EXPECT_EQ(LoadTexture(renderer, (name + ".dds").c_str(), 0, 0), nullptr) << name;
         char physical[256];
         EXPECT_FALSE(ResourceManager::GetPhysicalTextureName(name.c_str(), physical)) << name;
         // A reload request named by such a name reads nothing.
-        Texture* target = manager->CreatePlaceholderTexture("target", 0, 0);
+        Texture* target = Texture::From(manager->CreatePlaceholderTexture("target", 0, 0));
         ASSERT_TRUE(target);
         auto* request = new LoadTextureResource(target, 0, 0, 0, 0);
         request->SetName((name + ".dds").c_str());
@@ -296,7 +296,7 @@ TEST_F(TextureTest, NamesFromDataStayInsideTheMounts)
     EXPECT_EQ(manager->GetNumLoadingResources(), 0u);
 
     // Names inside the mounts load as before.
-    Texture* ok = manager->CreateTextureFromFile("tex/ok", 0, 0, 0);
+    Texture* ok = Texture::From(manager->CreateTextureFromFile("tex/ok", 0, 0, 0));
     ASSERT_TRUE(ok);
     EXPECT_EQ(Pixel(ok), 0x34343434u);
     ok->Release();
@@ -326,12 +326,12 @@ TEST_F(TextureTest, ABackgroundTextureBelongsToItsManagerBeforeItsRequestIsQueue
     auto* watching = new WatchingManager(renderer);
     manager = watching;
     manager->SetCurrent();
-    Texture* texture = manager->CreateTextureFromFile("later", TEXFLAG_ONDEMAND, 0, 0);
+    Texture* texture = Texture::From(manager->CreateTextureFromFile("later", TEXFLAG_ONDEMAND, 0, 0));
     ASSERT_TRUE(texture);
     ASSERT_EQ(watching->managers.size(), 1u);
     EXPECT_EQ(watching->managers[0], manager);
     EXPECT_EQ(texture->GetManager(), manager);
-    EXPECT_EQ(manager->GetTexture("later"), texture);
+    EXPECT_EQ(Texture::From(manager->GetTexture("later")), texture);
     texture->Release(); // the one GetTexture added
     ASSERT_TRUE(WaitForLoaded(*manager, 1));
     manager->Update(Timer::GetTicks(), 15);
@@ -342,7 +342,7 @@ TEST_F(TextureTest, ABackgroundTextureBelongsToItsManagerBeforeItsRequestIsQueue
 TEST_F(TextureTest, TexturesStillHeldAtShutdownAreReported)
 {
     WriteData("kept.dds", ColourDDS(2, 1, 1));
-    Texture* kept = manager->CreateTextureFromFile("kept", 0, 0, 0);
+    Texture* kept = Texture::From(manager->CreateTextureFromFile("kept", 0, 0, 0));
     ASSERT_TRUE(kept);
     kept->AddRef();
     TakeLog();

@@ -13,6 +13,8 @@ const ParmEnum kHigh{"high", nullptr, {.i = 9}};
 const ParmEnum* const kLevels[] = {&kLow, &kHigh, nullptr};
 const ParmEnum kHalf{"half", nullptr, {.f = 0.5f}};
 const ParmEnum* const kScalars[] = {&kHalf, nullptr};
+const ParmEnum kDusk{"dusk", nullptr, {.color = {0.25f, 0.5f, 0.75f, 1.0f}}};
+const ParmEnum* const kColours[] = {&kDusk, nullptr};
 
 struct Props {
     BaseClass cls;
@@ -56,6 +58,18 @@ TEST(BaseVariableDef, TypesTextsAndNamedValues)
     EXPECT_STREQ(def.FindEnumInteger(1), "low");
     EXPECT_EQ(def.FindEnumInteger(5), nullptr);
     EXPECT_EQ(BaseVariableDef().FindEnum("low"), nullptr);
+
+    // A named colour comes back red, green, blue, alpha; a missing name
+    // leaves the target as it was.
+    BaseVariableDef tint(DVT_COLOR, "tint", "1 1 1 1", "color", nullptr, "", kColours);
+    float rgba[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    EXPECT_FALSE(tint.FindEnumColor("dawn", rgba));
+    EXPECT_EQ(rgba[0], -1.0f);
+    ASSERT_TRUE(tint.FindEnumColor("dusk", rgba));
+    EXPECT_EQ(rgba[0], 0.25f);
+    EXPECT_EQ(rgba[1], 0.5f);
+    EXPECT_EQ(rgba[2], 0.75f);
+    EXPECT_EQ(rgba[3], 1.0f);
 }
 
 TEST(BaseClass, AddsDefinitionsByNameAndKeepsTheFirstOfAName)

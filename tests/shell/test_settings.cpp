@@ -17,10 +17,10 @@ class SettingsModule : public Module {
 public:
     int calls = 0;
     TiXmlElement* root = nullptr;
-    bool OnChangeSettings(TiXmlElement* element) override
+    bool OnChangeSettings(SettingsElement* element) override
     {
         ++calls;
-        root = element;
+        root = TiXmlElement::From(element);
         return true;
     }
 };

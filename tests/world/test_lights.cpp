@@ -472,7 +472,7 @@ TEST_F(LightTextureTest, LightCubeMustBeACubeTexture)
     void* s = world.CreatePointLight(Vector3(0, 0, 0), 0, 1.0f, kRed);
     auto* light = static_cast<ILight*>(world.Handle2Light(s));
     // A texture the cache already holds as a 2D texture.
-    Texture* flat = manager->CreateTextureFromFile("flat", 0, 0, 0);
+    Texture* flat = Texture::From(manager->CreateTextureFromFile("flat", 0, 0, 0));
     ASSERT_NE(flat, nullptr);
     ASSERT_FALSE(flat->IsCube());
     resource_fixture::TakeLog();
@@ -505,7 +505,7 @@ TEST_F(LightTextureTest, WorldLightRoundTripsThroughItsSaveForm)
     light.cameraMask = 5; // not saved
     light.hdrBrightness = 2.5f;
     light.hdrMultiplier = 0.75f;
-    light.SetLightCube(manager->CreateTextureFromFile("cube", 0x405, 0, 0));
+    light.SetLightCube(Texture::From(manager->CreateTextureFromFile("cube", 0x405, 0, 0)));
     ASSERT_NE(light.GetLightCube(), nullptr);
     const std::vector<uchar> bytes = SaveLight(light);
 
@@ -550,7 +550,7 @@ TEST_F(LightTextureTest, WorldLightRoundTripsThroughItsSaveForm)
 // light-cube texture by name.
 TEST_F(LightTextureTest, AllocationSweepOfReadingLights)
 {
-    Texture* cube = manager->CreateTextureFromFile("cube", 0x405, 0, 0);
+    Texture* cube = Texture::From(manager->CreateTextureFromFile("cube", 0x405, 0, 0));
     ASSERT_NE(cube, nullptr);
     auto describe = [](const ILight& l) {
         char text[256];

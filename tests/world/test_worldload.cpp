@@ -50,7 +50,7 @@ public:
     {
         class Refusing : public BulletWorld {
         public:
-            bool InitWorld(BaseWorld*, bool, const AAB&) override { return false; }
+            bool InitWorld(PhysicsWorldOwner*, bool, const AAB&) override { return false; }
         };
         return new Refusing();
     }

@@ -8,8 +8,6 @@
 
 namespace qlr {
 
-struct FColor;
-
 // Property types. Bit 31 of a stored type marks an array property.
 enum DataVarType : uint {
     DVT_UNKNOWN = 0,
@@ -77,7 +75,8 @@ public:
     const char* FindEnumInteger(int value) const;
     bool FindEnumScalar(const char* name, float& value) const;
     const char* FindEnumScalar(float value) const;
-    bool FindEnumColor(const char* name, FColor& value) const;
+    // The colour as red, green, blue and alpha.
+    bool FindEnumColor(const char* name, float (&rgba)[4]) const;
 
     DataVarType m_Type = DVT_UNKNOWN;
     uint m_iIndex = 0; // the position in the owning class, set when added

@@ -3,11 +3,11 @@
 // which notifies them of each other, of settings changes and of events.
 #pragma once
 #include "core/qlr_item.h"
+#include "core/qlr_settingselement.h"
 
 namespace qlr {
 
 class EngineService;
-class TiXmlElement;
 
 class QLR_API Module : public Item {
     QLR_TYPE_INFO(Module, Item, TYPEID_MODULE)
@@ -18,13 +18,13 @@ public:
     ~Module() override = default;
 
     virtual void SetCurrent() {}
-    virtual void OnInsert(TiXmlElement*) {}
+    virtual void OnInsert(SettingsElement*) {}
     virtual void OnRemove() {}
     virtual void OnModuleInserted(Module*) {}
     virtual void OnModuleRemoved(Module*) {}
     virtual void OnReset() {}
     virtual void OnResize(uint, uint, bool) {}
-    virtual bool OnChangeSettings(TiXmlElement*) { return true; }
+    virtual bool OnChangeSettings(SettingsElement*) { return true; }
     virtual void OnEvent(const Event&) {}
     virtual void OnBeginFrame() {}
     virtual void* CreateInstance(const char*) { return nullptr; }

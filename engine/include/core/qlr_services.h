@@ -16,17 +16,13 @@ namespace qlr {
 
 class CInputStream;
 class COutputStream;
-class FileSystem;
 class StaticBuffer;
 class RenderFont;
-class ResourceManager;
-class Texture;
 class RendererService;
+class ResourceManagerService;
 class ScriptContextService;
 class WidgetManagerService;
 class InputDeviceService;
-class TextureCache;
-class TiXmlElement;
 
 // The engine object as the parts below the shell see it: the few questions
 // they ask of it. The engine object implements this face and publishes the
@@ -40,8 +36,8 @@ public:
     // The signed-in users, one bit per user.
     virtual uint GetSignedUsers() = 0;
     // The settings document's child element of that name (created empty
-    // when missing).
-    virtual TiXmlElement* GetSettingsElement(CStr name) = 0;
+    // when missing); TiXmlElement::From reads it.
+    virtual SettingsElement* GetSettingsElement(CStr name) = 0;
     // Tell every event handler that the graphics device is about to be
     // reset (its device objects must go) and that it was reset.
     virtual void BeforeReset() = 0;
@@ -86,6 +82,30 @@ QLR_API void SetEngineService(EngineService* engine);
 QLR_API bool IsRecordingVideo();
 QLR_API void SetRecordingVideo(bool recording);
 
+// A texture as the layers below the renderer hand it on: made by the
+// renderer, kept in the resource manager's cache, returned to the renderer's
+// users. The renderer's texture (render/qlr_texture.h) is the one class that
+// implements it; Texture::From gives it back.
+class QLR_API TextureService {
+protected:
+    TextureService() = default;
+    TextureService(const TextureService&) = default;
+    TextureService& operator=(const TextureService&) = default;
+    ~TextureService() = default;
+};
+
+// The texture cache a renderer makes for a resource manager, as the renderer
+// hands it over. The resource manager's cache interface
+// (resources/qlr_texturecache.h) is the one class that implements it;
+// TextureCache::From gives it back.
+class QLR_API TextureCacheService {
+protected:
+    TextureCacheService() = default;
+    TextureCacheService(const TextureCacheService&) = default;
+    TextureCacheService& operator=(const TextureCacheService&) = default;
+    ~TextureCacheService() = default;
+};
+
 // The renderer as the layers below it see it: the textures the resource
 // manager asks for and the cache that keeps them. The renderer itself is
 // Renderer (render/qlr_renderer.h), which the shell creates through its
@@ -96,20 +116,20 @@ public:
     // Textures, each returned with one reference for the caller, or null.
     // The format is a TextureFormat and the usage a TextureUsage
     // (files/qlr_textureformat.h).
-    virtual Texture* CreateTextureWithFormat(CStr name, uint width, uint height, uint format, uint flags,
-                                             uint usage) = 0;
+    virtual TextureService* CreateTextureWithFormat(CStr name, uint width, uint height, uint format, uint flags,
+                                                    uint usage) = 0;
     // A new texture object sharing the source's contents.
-    virtual Texture* CreateTexture(CStr name, Texture* source, uint flags) = 0;
+    virtual TextureService* CreateTexture(CStr name, TextureService* source, uint flags) = 0;
     // Decodes the stream with the resource manager's image loader; null when
     // nothing recognises it or decoding fails.
-    virtual Texture* CreateTextureFromImage(CStr name, CInputStream& stream, uint flags) = 0;
-    // The texture cache of a resource manager made over this renderer; the
-    // manager owns and deletes it.
-    virtual TextureCache* CreateTextureCache(ResourceManager& manager) = 0;
+    virtual TextureService* CreateTextureFromImage(CStr name, CInputStream& stream, uint flags) = 0;
+    // The texture cache of a resource manager (resources/qlr_resourcemanager.h)
+    // made over this renderer; the manager owns and deletes it.
+    virtual TextureCacheService* CreateTextureCache(ResourceManagerService& manager) = 0;
 
     // The resource manager made over this renderer (the first one, until it
     // ends): its image loader and texture detail decode image textures.
-    ResourceManager* m_pResources = nullptr;
+    ResourceManagerService* m_pResources = nullptr;
 };
 
 class QLR_API WidgetService {
@@ -197,8 +217,9 @@ protected:
 // The functions the shell creates its modules with, in the order it calls
 // them. The shell's table in use is chosen in shell/qlr_shellmodules.h.
 struct ShellModuleFactory {
-    // Creates the file system and makes it current.
-    FileSystem* (*createFileSystem)(const char* profileFolder, bool log);
+    // Creates the file system (files/qlr_filesystem.h) and makes it
+    // current.
+    Module* (*createFileSystem)(const char* profileFolder, bool log);
     // Creates the engine's script context over the pool and publishes it.
     ScriptContextService* (*createScriptContext)(StaticBuffer* pool);
     // The script compiler's optimisation level and listing output.

@@ -59,7 +59,7 @@ public:
     ~IFileSystem() override;
 
     // Reads the "filesystem" settings element, as on every settings change.
-    void OnInsert(TiXmlElement* settings) override;
+    void OnInsert(SettingsElement* settings) override;
 
     // An archive file is read as a pak archive and owned from then on.
     bool AddFileSystem(VFile* archiveFile, const char* path, uint flags, const char* name, int order) override;
@@ -102,7 +102,7 @@ public:
 
     // The settings element's "filesystem" child (created when missing):
     // each "path" child with a "directory" is mounted.
-    bool OnChangeSettings(TiXmlElement* settings) override;
+    bool OnChangeSettings(SettingsElement* settings) override;
     // The same over the "path" elements' attribute texts, in document order.
     bool OnChangeSettings(const FileSystemPathSetting* paths, int count);
 

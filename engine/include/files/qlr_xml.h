@@ -6,6 +6,7 @@
 #include "common/qlr_hashmap.h"
 #include "common/qlr_memoryallocator.h"
 #include "common/qlr_strings.h"
+#include "core/qlr_settingselement.h"
 
 namespace qlr {
 
@@ -277,8 +278,15 @@ private:
     TiXmlAttribute m_Sentinel;
 };
 
-class QLR_API TiXmlElement : public TiXmlNode {
+class QLR_API TiXmlElement : public TiXmlNode, public SettingsElement {
 public:
+    // The element a module was handed as its settings (null for null).
+    static TiXmlElement* From(SettingsElement* settings) { return static_cast<TiXmlElement*>(settings); }
+    static const TiXmlElement* From(const SettingsElement* settings)
+    {
+        return static_cast<const TiXmlElement*>(settings);
+    }
+
     explicit TiXmlElement(const char* value);
     TiXmlElement(const TiXmlElement& other);
     TiXmlElement& operator=(const TiXmlElement& other);

@@ -40,8 +40,8 @@ public:
     ~InputDevice() override;
 
     void SetCurrent() override;
-    void OnInsert(TiXmlElement* settings) override;
-    bool OnChangeSettings(TiXmlElement* settings) override;
+    void OnInsert(SettingsElement* settings) override;
+    bool OnChangeSettings(SettingsElement* settings) override;
 
     virtual bool ActionState(uint action, bool clear);
     virtual void ActionClear(uint action);

@@ -13,6 +13,7 @@
 #pragma once
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
+#include "materials/qlr_materialterrain.h"
 #include "qlr_api.h"
 
 namespace qlr {
@@ -200,7 +201,7 @@ public:
     // A terrain's height texture, width and box, for a water pool on it.
     virtual bool TerrainInfo(const void*, MaterialTerrainInfo*) const { return false; }
     // A terrain near the sea; false when it has no height texture to offer.
-    virtual bool OceanTerrain(const void*, MaterialOceanTerrain*) const { return false; }
+    virtual bool OceanTerrain(const MaterialTerrain*, MaterialOceanTerrain*) const { return false; }
 
     // ---- The light of a light or omni-shadow pass (its pass data) -----------------------
     virtual bool PassLight(const void*, MaterialLightParams*) const { return false; }

@@ -136,8 +136,8 @@ public:
 
     // Makes this the engine's material system.
     void SetCurrent() override;
-    void OnInsert(TiXmlElement* settings) override = 0;
-    bool OnChangeSettings(TiXmlElement* settings) override = 0;
+    void OnInsert(SettingsElement* settings) override = 0;
+    bool OnChangeSettings(SettingsElement* settings) override = 0;
     void OnEvent(const Event& event) override = 0;
     IRenderer* GetRenderer() const { return m_pRenderer; }
     uint GetSortVersion() const { return m_iSortVersion; }
@@ -353,12 +353,12 @@ public:
     explicit IMaterialSystem(IRenderer* renderer, bool creationFlag = false, ScriptContext* script = nullptr);
     ~IMaterialSystem() override;
     // Applies the settings the engine inserts the system with.
-    void OnInsert(TiXmlElement* settings) override { OnChangeSettings(settings); }
+    void OnInsert(SettingsElement* settings) override { OnChangeSettings(settings); }
     // Reads the texture filtering of "video" and the geometric detail of
     // "render" (writing missing attributes back with their defaults) into
     // the 13 filter presets and MV_OBJECT_LOD_SCALE, then hands the settings
     // to every class.
-    bool OnChangeSettings(TiXmlElement* settings) override;
+    bool OnChangeSettings(SettingsElement* settings) override;
     // MV_TIME: the clock's time in seconds.
     void OnBeginFrame() override;
     // The system keeps nothing the memory manager could have back.

@@ -8,6 +8,7 @@
 // shaders, chosen by "oceandetail" of the "render" settings.
 #pragma once
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_materialterrain.h"
 #include "materials/qlr_sharedref.h"
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
@@ -16,12 +17,11 @@ namespace qlr {
 
 class ISuperShader;
 class PixelShader;
-class Terrain;
 
 // The ocean renderer's record of one frame: the user data of the sea's
 // grid mesh and of the underwater quad.
 struct OceanFrameRecord {
-    Terrain* closestTerrain = nullptr; // null when no terrain is near
+    const MaterialTerrain* closestTerrain = nullptr; // null when no terrain is near
     Texture* heightMapVS = nullptr;    // the simulation's wave height map
     Texture* heightMapPS = nullptr;    // the same texture
     Material* material = nullptr;      // the ocean material

@@ -5,6 +5,7 @@
 // per-step events and carries the engine's own body flags and layer word.
 #pragma once
 #include "physicsapi/qlr_physics.h"
+#include "world/qlr_entity.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -46,7 +47,7 @@ public:
     void ForceUpdateOrientation(const Matrix33& r) override;
     void SetMatrix(const Matrix43& m) override;
     Matrix43 GetWorldTransform() override;
-    void UpdateEntityEvents(Entity* entity, uint oldMask, uint newMask) override;
+    void UpdateEntityEvents(PhysicsBodyOwner* entity, uint oldMask, uint newMask) override;
     void Synchronize() override;
     void SetInteractionLayer(uint layers, int element) override;
     uint GetInteractionLayer(int element) override;
@@ -55,7 +56,7 @@ public:
     bool Intersects(const Vector3& from, const Vector3& to, uint layers) override;
     // The first hit of a line trace on the body; the trace's value word is
     // its layer mask. A hit overwrites the trace's hit fields.
-    bool TraceMove(BaseTrace* trace) override;
+    bool TraceMove(PhysicsTrace* trace) override;
     ObjectGeometry* GetObjectGeometry() override { return m_pGeometry; }
     // Moves the held geometry's elements that are bound to a node to where
     // the animator puts them.

@@ -20,6 +20,8 @@ class btGeneric6DofSpringConstraint;
 
 namespace qlr {
 
+class Entity;
+
 // An angle wrapped into [-pi, pi]: the remainder of a division by 2 pi,
 // moved by 2 pi when still outside.
 QLR_API float WrapJointAngle(float angle);

@@ -70,7 +70,7 @@ public:
     bool Intersects(const Vector3& from, const Vector3& to, uint layers) override;
     // Only traces asking for ragdolls (flag 0x400); the element is the
     // bone's index.
-    bool TraceMove(BaseTrace* trace) override;
+    bool TraceMove(PhysicsTrace* trace) override;
 
     void AddBone(BulletBoneController* bone);
     void AddJoint(const BulletPhysicsJoint& joint) { m_Joints.Insert(joint.constraint()); }

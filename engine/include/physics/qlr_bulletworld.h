@@ -18,6 +18,9 @@
 
 namespace qlr {
 
+class BaseTrace;
+class BaseWorld;
+class Terrain;
 class BulletVehicleController;
 class BulletRagdollController;
 class BulletBoneController;
@@ -40,15 +43,16 @@ public:
     // One body's line of the dumps.
     static void ReportBody(const btCollisionObject* object);
     PhysicsManager* GetManager() override { return m_pManager; }
-    BulletController* CreateStaticBody(Entity* entity, PhysicsGeomDef* defs, uint count, uint layers) override;
-    BulletController* CreateStaticBody(Entity* entity, uint layers) override;
-    BulletDynamicController* CreateDynamicBody(Entity* entity, const Vector3& centerOfMass, PhysicsGeomDef* defs,
-                                               uint count, float mass, uint layers) override;
-    BulletDynamicController* CreateDynamicBody(Entity* entity, const Vector3& centerOfMass, float mass,
+    BulletController* CreateStaticBody(PhysicsBodyOwner* owner, PhysicsGeomDef* defs, uint count,
+                                       uint layers) override;
+    BulletController* CreateStaticBody(PhysicsBodyOwner* owner, uint layers) override;
+    BulletDynamicController* CreateDynamicBody(PhysicsBodyOwner* owner, const Vector3& centerOfMass,
+                                               PhysicsGeomDef* defs, uint count, float mass, uint layers) override;
+    BulletDynamicController* CreateDynamicBody(PhysicsBodyOwner* owner, const Vector3& centerOfMass, float mass,
                                                uint layers) override;
     uint GetNumDynamicBodies() override;
     PhysicsController* GetDynamicBody(uint index) override;
-    void DestroyBody(Entity* entity) override;
+    void DestroyBody(PhysicsBodyOwner* owner) override;
     // Removes and deletes a joint this world holds; a null joint, or one
     // already gone (with one of its bodies), is left alone.
     void DestroyJoint(PhysicsJoint joint) override;
@@ -63,21 +67,21 @@ public:
     // 4 capsules and cylinders, 8 spheres, 0x100 a dynamic body's centre
     // of mass; triangle meshes always.
     void RenderEntity(PhysicsController* controller, uint flags, const char* text) override;
-    bool InitWorld(BaseWorld* world, bool createCollisions, const AAB& bounds) override;
+    bool InitWorld(PhysicsWorldOwner* world, bool createCollisions, const AAB& bounds) override;
     // Gives the terrain's entity a static body over the terrain's own
     // height-field shape; false before the materials are loaded.
-    bool InitTerrain(Terrain* terrain) override;
-    void ReleaseTerrain(Terrain* terrain) override;
+    bool InitTerrain(PhysicsTerrain* terrain) override;
+    void ReleaseTerrain(PhysicsTerrain* terrain) override;
     void WarmUp(float time) override;
     void SetGravity(const Vector3& gravity) override;
     Vector3 GetGravity() override;
     void SetInteractionLayer(uint layersA, uint layersB, bool interact) override;
     // Null unless both entities hold a body of this physics layer (a
     // ragdoll holds none of its own).
-    btInteractionBlock* CreateInteractionBlock(Entity* e1, Entity* e2) override;
+    btInteractionBlock* CreateInteractionBlock(PhysicsBodyOwner* e1, PhysicsBodyOwner* e2) override;
     // The first shape is that of element `element` of e1's compound body,
     // or e1's body shape when the body has no such element.
-    btInteractionBlock* CreateInteractionBlock(Entity* e1, uint element, Entity* e2) override;
+    btInteractionBlock* CreateInteractionBlock(PhysicsBodyOwner* e1, uint element, PhysicsBodyOwner* e2) override;
     // A record that is no longer live (its body went first) is ignored.
     void DestroyInteractionBlock(InteractionBlock* block) override;
     bool IsInteractionBlock(const InteractionBlock* block) const override;

@@ -11,16 +11,13 @@
 #include "core/qlr_module.h"
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
+#include "physicsapi/qlr_physicsowners.h"
 #include "script/qlr_instance.h"
 
 namespace qlr {
 
-class Entity;
-class BaseWorld;
-class Terrain;
 class VObject;
 class IFFInput;
-class BaseTrace;
 class AnimatorInterface;
 class PhysicsManager;
 class PhysicsController;
@@ -173,15 +170,16 @@ public:
     // The body made for the entity (from the given elements, or from the
     // geometry of its visual object), which the entity then holds; null when
     // none can be made.
-    virtual PhysicsController* CreateStaticBody(Entity* entity, PhysicsGeomDef* defs, uint count, uint layers) = 0;
-    virtual PhysicsController* CreateStaticBody(Entity* entity, uint layers) = 0;
-    virtual PhysicsController* CreateDynamicBody(Entity* entity, const Vector3& centerOfMass, PhysicsGeomDef* defs,
-                                                 uint count, float mass, uint layers) = 0;
-    virtual PhysicsController* CreateDynamicBody(Entity* entity, const Vector3& centerOfMass, float mass,
+    virtual PhysicsController* CreateStaticBody(PhysicsBodyOwner* owner, PhysicsGeomDef* defs, uint count,
+                                                uint layers) = 0;
+    virtual PhysicsController* CreateStaticBody(PhysicsBodyOwner* owner, uint layers) = 0;
+    virtual PhysicsController* CreateDynamicBody(PhysicsBodyOwner* owner, const Vector3& centerOfMass,
+                                                 PhysicsGeomDef* defs, uint count, float mass, uint layers) = 0;
+    virtual PhysicsController* CreateDynamicBody(PhysicsBodyOwner* owner, const Vector3& centerOfMass, float mass,
                                                  uint layers) = 0;
     virtual uint GetNumDynamicBodies() = 0;
     virtual PhysicsController* GetDynamicBody(uint index) = 0;
-    virtual void DestroyBody(Entity* entity) = 0;
+    virtual void DestroyBody(PhysicsBodyOwner* owner) = 0;
     virtual void DestroyJoint(PhysicsJoint joint) = 0;
     virtual void DestroyGeom(PhysicsGeometry* geometry) = 0;
     virtual PhysicsGeometry* CreateSphereGeom(float radius) = 0;
@@ -191,19 +189,19 @@ public:
     virtual PhysicsGeometry* CreateCylinderGeom(float radius, Vector3 axis) = 0;
     virtual void Advance(float slice) = 0;
     virtual void RenderEntity(PhysicsController* controller, uint flags, const char* text) = 0;
-    virtual bool InitWorld(BaseWorld* world, bool createCollisions, const AAB& bounds) = 0;
-    virtual bool InitTerrain(Terrain* terrain) = 0;
+    virtual bool InitWorld(PhysicsWorldOwner* world, bool createCollisions, const AAB& bounds) = 0;
+    virtual bool InitTerrain(PhysicsTerrain* terrain) = 0;
     // The terrain is going (the world unloads it): whatever collision
     // object was made over it no longer reads it.
-    virtual void ReleaseTerrain(Terrain* terrain) = 0;
+    virtual void ReleaseTerrain(PhysicsTerrain* terrain) = 0;
     virtual void WarmUp(float time) = 0;
     virtual void SetGravity(const Vector3& gravity) = 0;
     virtual Vector3 GetGravity() = 0;
     virtual void SetInteractionLayer(uint layersA, uint layersB, bool interact) = 0;
     // Interaction blocks: two bodies (optionally one element of the first)
     // that must not collide. A world without them answers null.
-    virtual InteractionBlock* CreateInteractionBlock(Entity*, Entity*) { return nullptr; }
-    virtual InteractionBlock* CreateInteractionBlock(Entity*, uint, Entity*) { return nullptr; }
+    virtual InteractionBlock* CreateInteractionBlock(PhysicsBodyOwner*, PhysicsBodyOwner*) { return nullptr; }
+    virtual InteractionBlock* CreateInteractionBlock(PhysicsBodyOwner*, uint, PhysicsBodyOwner*) { return nullptr; }
     virtual void DestroyInteractionBlock(InteractionBlock*) {}
     // Whether a handle is a live block of this world (a block goes with
     // either of its bodies, and its handle then names nothing).
@@ -242,7 +240,7 @@ public:
     PhysicsController& operator=(const PhysicsController&) { return *this; }
     ~PhysicsController() override = default;
 
-    virtual Entity* GetOwner() = 0;
+    virtual PhysicsBodyOwner* GetOwner() = 0;
     virtual Vector3 GetVelocity() { return Vector3(0.0f, 0.0f, 0.0f); }
     virtual void SetVelocity(const Vector3&) {}
     virtual void AddVelocity(const Vector3&) {}
@@ -280,14 +278,14 @@ public:
     virtual void ForceUpdateOrientation(const Matrix33&) {}
     virtual void SetMatrix(const Matrix43&) {}
     virtual Matrix43 GetWorldTransform() = 0;
-    virtual void UpdateEntityFlags(Entity*, uint, uint) {}
-    virtual void UpdateEntityEvents(Entity*, uint, uint) {}
+    virtual void UpdateEntityFlags(PhysicsBodyOwner*, uint, uint) {}
+    virtual void UpdateEntityEvents(PhysicsBodyOwner*, uint, uint) {}
     virtual void Synchronize() {}
     virtual void SetInteractionLayer(uint, int) {}
     virtual uint GetInteractionLayer(int) { return 0xFFFFFFFFu; }
     virtual bool EnableCCD(bool) { return false; }
     virtual bool Intersects(const Vector3&, const Vector3&, uint) { return true; }
-    virtual bool TraceMove(BaseTrace*) { return true; }
+    virtual bool TraceMove(PhysicsTrace*) { return true; }
     virtual void AnimateElements(AnimatorInterface*) {}
     virtual ObjectGeometry* GetObjectGeometry() { return nullptr; }
     virtual const Vector3& GetCenterOfMass() { return s_Zero; }

@@ -8,6 +8,8 @@
 #include "common/qlr_hashmap.h"
 #include "common/qlr_memoryallocator.h"
 #include "render/qlr_renderer.h"
+#include "render/qlr_texture.h"
+#include "resources/qlr_texturecache.h"
 
 namespace qlr {
 
@@ -88,12 +90,13 @@ public:
                                      uint usage) override;
     // A copy that shares the source's device texture (the copy is flagged
     // borrowed, the source shared); no allocation takes place.
-    Texture* CreateTexture(CStr name, Texture* source, uint flags) override;
+    Texture* CreateTexture(CStr name, TextureService* source, uint flags) override;
     // Decodes the stream with the resource manager's image loader straight
     // into a new texture (the manager's texture detail drops top levels);
     // null when decoding fails.
     Texture* CreateTextureFromImage(CStr name, CInputStream& stream, uint flags) override;
-    TextureCache* CreateTextureCache(ResourceManager& manager) override;
+    // Null unless the manager is the engine's resource manager.
+    TextureCache* CreateTextureCache(ResourceManagerService& manager) override;
 
     // ---- Shaders ----------------------------------------------------------------------
     // A shader leaves the set and the table (its destructor calls this).

@@ -129,7 +129,7 @@ public:
     // ---- Module ----------------------------------------------------------------
     // Makes this the current renderer (g_pRender).
     void SetCurrent() override;
-    bool OnChangeSettings(TiXmlElement*) override { return true; }
+    bool OnChangeSettings(SettingsElement*) override { return true; }
 
     // ---- Virtual operations of the implementation -------------------------------
     // GPU count 1, vendor 0.

@@ -5,6 +5,7 @@
 #pragma once
 #include "common/qlr_containers.h"
 #include "common/qlr_hashmap.h"
+#include "render/qlr_texture.h"
 #include "resources/qlr_texturecache.h"
 
 namespace qlr {
@@ -24,13 +25,13 @@ public:
     RendererService* GetRenderer() const override { return m_pRenderer; }
     void CreatePlaceholders() override;
     void ReleasePlaceholders() override;
-    bool Add(Texture* texture) override;
-    bool Remove(Texture* texture) override;
+    bool Add(TextureService* texture) override;
+    bool Remove(TextureService* texture) override;
     Texture* Get(CStr name) override;
     Texture* CreateFromFile(CStr name, uint flags, TextureUsage usage, int priority) override;
     Texture* LoadAny(CStr name, uint flags, TextureUsage usage, int priority) override;
     Texture* CreatePlaceholder(const char* name, uint flags, TextureUsage usage) override;
-    bool Reload(Texture* texture) override;
+    bool Reload(TextureService* texture) override;
     void MarkForReload() override;
     void ReloadMarked() override;
     uint Flush() override;

@@ -73,9 +73,11 @@ enum : uint {
     TEXFILTER_MIRROR = 0x100,
 };
 
-class QLR_API Texture : public DeviceResource, public ResourceRef {
+class QLR_API Texture : public DeviceResource, public ResourceRef, public TextureService {
 public:
     static constexpr uint TYPE_ID = TYPEID_TEXTURE;
+    // The texture a lower layer hands back (null for null).
+    static Texture* From(TextureService* texture) { return static_cast<Texture*>(texture); }
     // Attempts at a lock the device answers "not available" before the lock
     // fails.
     static constexpr uint MAX_LOCK_ATTEMPTS = 16;

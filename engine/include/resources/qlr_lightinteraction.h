@@ -4,16 +4,16 @@
 // leaves both lists by itself whoever removes it.
 #pragma once
 #include "common/qlr_memoryallocator.h"
+#include "resources/qlr_interactionlight.h"
 
 namespace qlr {
 
-class StaticLight;
 class VObjectInstance;
 
 struct QLR_API LightInteraction {
     QLR_SMALLBLOCK_OPERATORS
 
-    StaticLight* light = nullptr;
+    InteractionLight* light = nullptr;
     VObjectInstance* instance = nullptr;
     LightInteraction* nextInLight = nullptr;
     LightInteraction** prevInLight = nullptr;
@@ -21,7 +21,7 @@ struct QLR_API LightInteraction {
     LightInteraction** prevInInstance = nullptr;
 
     // A new node at the head of both lists; null when memory is exhausted.
-    static LightInteraction* Create(StaticLight* light, LightInteraction*& lightHead, VObjectInstance* instance,
+    static LightInteraction* Create(InteractionLight* light, LightInteraction*& lightHead, VObjectInstance* instance,
                                     LightInteraction*& instanceHead)
     {
         LightInteraction* node = new LightInteraction();

@@ -19,7 +19,6 @@
 namespace qlr {
 
 class RendererService;
-class Texture;
 class VObjectResource;
 class IResourceManager;
 
@@ -56,14 +55,15 @@ public:
 
     // ---- Textures: the texture cache's answers (resources/qlr_texturecache.h);
     // a manager made without a renderer has none and answers null or false.
-    virtual bool AddTexture(Texture* texture) = 0;
-    virtual bool RemoveTexture(Texture* texture) = 0;
-    virtual Texture* LoadAnyTexture(CStr name, uint flags, TextureUsage usage, int priority) = 0;
-    virtual Texture* CreateTextureFromFile(CStr name, uint flags, TextureUsage usage, int priority) = 0;
-    virtual bool ReloadTexture(Texture* texture) = 0;
+    // The textures are the renderer's (Texture::From, render/qlr_texture.h).
+    virtual bool AddTexture(TextureService* texture) = 0;
+    virtual bool RemoveTexture(TextureService* texture) = 0;
+    virtual TextureService* LoadAnyTexture(CStr name, uint flags, TextureUsage usage, int priority) = 0;
+    virtual TextureService* CreateTextureFromFile(CStr name, uint flags, TextureUsage usage, int priority) = 0;
+    virtual bool ReloadTexture(TextureService* texture) = 0;
     // The texture of that name with one more reference, or null.
-    virtual Texture* GetTexture(CStr name) = 0;
-    virtual Texture* CreatePlaceholderTexture(const char* name, uint flags, TextureUsage usage) = 0;
+    virtual TextureService* GetTexture(CStr name) = 0;
+    virtual TextureService* CreatePlaceholderTexture(const char* name, uint flags, TextureUsage usage) = 0;
 
     // ---- Objects
     // The objects in use (not those in the cache).
@@ -157,8 +157,8 @@ public:
     IResourceManager(const IResourceManager&) = delete;
     IResourceManager& operator=(const IResourceManager&) = delete;
 
-    void OnInsert(TiXmlElement* settings) override;
-    bool OnChangeSettings(TiXmlElement* settings) override;
+    void OnInsert(SettingsElement* settings) override;
+    bool OnChangeSettings(SettingsElement* settings) override;
     void Update(uint64 start, uint budget) override;
     void Flush(uint level) override;
 
@@ -172,19 +172,25 @@ public:
     bool WaitForTextures(bool wait) override;
     // Without a renderer there is no texture cache: the texture calls answer
     // null or false.
-    bool AddTexture(Texture* texture) override { return m_pTextureCache && m_pTextureCache->Add(texture); }
-    bool RemoveTexture(Texture* texture) override { return m_pTextureCache && m_pTextureCache->Remove(texture); }
-    Texture* LoadAnyTexture(CStr name, uint flags, TextureUsage usage, int priority) override
+    bool AddTexture(TextureService* texture) override { return m_pTextureCache && m_pTextureCache->Add(texture); }
+    bool RemoveTexture(TextureService* texture) override
+    {
+        return m_pTextureCache && m_pTextureCache->Remove(texture);
+    }
+    TextureService* LoadAnyTexture(CStr name, uint flags, TextureUsage usage, int priority) override
     {
         return m_pTextureCache ? m_pTextureCache->LoadAny(name, flags, usage, priority) : nullptr;
     }
-    Texture* CreateTextureFromFile(CStr name, uint flags, TextureUsage usage, int priority) override
+    TextureService* CreateTextureFromFile(CStr name, uint flags, TextureUsage usage, int priority) override
     {
         return m_pTextureCache ? m_pTextureCache->CreateFromFile(name, flags, usage, priority) : nullptr;
     }
-    bool ReloadTexture(Texture* texture) override { return m_pTextureCache && m_pTextureCache->Reload(texture); }
-    Texture* GetTexture(CStr name) override { return m_pTextureCache ? m_pTextureCache->Get(name) : nullptr; }
-    Texture* CreatePlaceholderTexture(const char* name, uint flags, TextureUsage usage) override
+    bool ReloadTexture(TextureService* texture) override
+    {
+        return m_pTextureCache && m_pTextureCache->Reload(texture);
+    }
+    TextureService* GetTexture(CStr name) override { return m_pTextureCache ? m_pTextureCache->Get(name) : nullptr; }
+    TextureService* CreatePlaceholderTexture(const char* name, uint flags, TextureUsage usage) override
     {
         return m_pTextureCache ? m_pTextureCache->CreatePlaceholder(name, flags, usage) : nullptr;
     }

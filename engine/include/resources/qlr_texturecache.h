@@ -8,16 +8,16 @@
 #pragma once
 #include "common/qlr_memory.h"
 #include "common/qlr_strings.h"
+#include "core/qlr_services.h"
 #include "files/qlr_textureformat.h"
 
 namespace qlr {
 
-class RendererService;
-class Texture;
-
-class QLR_API TextureCache {
+class QLR_API TextureCache : public TextureCacheService {
 public:
     QLR_MEMORY_OPERATORS
+    // The cache a renderer made (null for null).
+    static TextureCache* From(TextureCacheService* cache) { return static_cast<TextureCache*>(cache); }
     virtual ~TextureCache() = default;
 
     virtual RendererService* GetRenderer() const = 0;
@@ -27,22 +27,22 @@ public:
 
     // Enters a texture (leaving its previous manager); false when it is null
     // or already the manager's.
-    virtual bool Add(Texture* texture) = 0;
+    virtual bool Add(TextureService* texture) = 0;
     // False when the texture is not the manager's.
-    virtual bool Remove(Texture* texture) = 0;
+    virtual bool Remove(TextureService* texture) = 0;
     // The texture of that name with one more reference, or null.
-    virtual Texture* Get(CStr name) = 0;
+    virtual TextureService* Get(CStr name) = 0;
     // The named texture, loaded and entered when it is not yet in the tables.
-    virtual Texture* CreateFromFile(CStr name, uint flags, TextureUsage usage, int priority) = 0;
+    virtual TextureService* CreateFromFile(CStr name, uint flags, TextureUsage usage, int priority) = 0;
     // Loads the name with the first image extension found, outside the
     // tables; in the background behind a placeholder with the on-demand flag
     // or off the main thread.
-    virtual Texture* LoadAny(CStr name, uint flags, TextureUsage usage, int priority) = 0;
+    virtual TextureService* LoadAny(CStr name, uint flags, TextureUsage usage, int priority) = 0;
     // A copy of the placeholder for the usage (a colour texture for cube
     // textures).
-    virtual Texture* CreatePlaceholder(const char* name, uint flags, TextureUsage usage) = 0;
+    virtual TextureService* CreatePlaceholder(const char* name, uint flags, TextureUsage usage) = 0;
     // Loads the texture's file again at once and swaps the result in.
-    virtual bool Reload(Texture* texture) = 0;
+    virtual bool Reload(TextureService* texture) = 0;
     // Marks every texture whose size follows the texture detail for a reload.
     virtual void MarkForReload() = 0;
     // Reloads the marked textures, once after each MarkForReload.

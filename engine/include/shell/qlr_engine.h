@@ -9,14 +9,13 @@
 #include "core/qlr_item.h"
 #include "core/qlr_module.h"
 #include "core/qlr_services.h"
+#include "files/qlr_xml.h"
 #include "render/qlr_renderer.h"
 
 namespace qlr {
 
 class CThreadManager;
 class FileSystem;
-class TiXmlDocument;
-class TiXmlElement;
 class LogFile;
 class ErrorHandler;
 class QuellarScriptContext;

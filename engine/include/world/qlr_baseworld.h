@@ -67,9 +67,11 @@ struct PostProcessRef {
 
 class ModelContext;
 
-class QLR_API BaseWorld : public Item {
+class QLR_API BaseWorld : public Item, public PhysicsWorldOwner {
     QLR_TYPE_INFO(BaseWorld, Item, TYPEID_BASEWORLD)
 public:
+    // The world the physics code was handed (null for null).
+    static BaseWorld* From(PhysicsWorldOwner* world) { return static_cast<BaseWorld*>(world); }
     static constexpr uint NUM_CAMERAS = 32;
     static constexpr uint NUM_POSTPROCESS = 8;
     static constexpr uint NUM_DLIGHTS = 256;

@@ -7,6 +7,7 @@
 #include "common/qlr_containers.h"
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
+#include "physicsapi/qlr_physicsowners.h"
 #include "resources/qlr_vobject.h"
 #include "world/qlr_worldvisual.h"
 
@@ -68,8 +69,10 @@ struct MBrush {
 // with it), and fill the direction and length, the hit entity (the world
 // entity when nothing else was hit) and the bone (-1 for none). `value` and
 // `planeValue` are carried through unchanged.
-class QLR_API BaseTrace {
+class QLR_API BaseTrace : public PhysicsTrace {
 public:
+    // The trace the physics code was handed (null for null).
+    static BaseTrace* From(PhysicsTrace* trace) { return static_cast<BaseTrace*>(trace); }
     virtual ~BaseTrace() = default;
 
     Entity* entity = nullptr;

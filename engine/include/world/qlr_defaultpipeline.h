@@ -30,8 +30,8 @@ public:
     DefaultPipeline(Renderer* renderer, const PipelineDescription& description);
     ~DefaultPipeline() override;
 
-    void OnInsert(TiXmlElement* settings) override { OnChangeSettings(settings); }
-    bool OnChangeSettings(TiXmlElement* settings) override;
+    void OnInsert(SettingsElement* settings) override { OnChangeSettings(settings); }
+    bool OnChangeSettings(SettingsElement* settings) override;
     void OnEvent(const Event&) override {}
     void BeginFrame(BaseWorld* world, RenderType type, uint camera, const ViewFrustum& frustum) override;
     void Render() override;

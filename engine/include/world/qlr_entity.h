@@ -94,8 +94,10 @@ struct CLink {
     }
 };
 
-class QLR_API Entity : public Instance, public VObjectOwner {
+class QLR_API Entity : public Instance, public VObjectOwner, public PhysicsBodyOwner {
 public:
+    // The entity the physics code was handed (null for null).
+    static Entity* From(PhysicsBodyOwner* owner) { return static_cast<Entity*>(owner); }
     // The script context counts this memory; a size header sits in front.
     static void* operator new(size_t size);
     static void* operator new[](size_t size);

@@ -100,8 +100,10 @@ protected:
     Texture* m_pLightCube = nullptr;
 };
 
-class QLR_API StaticLight : public ILight {
+class QLR_API StaticLight : public ILight, public InteractionLight {
 public:
+    // The light an interaction node names (null for null).
+    static StaticLight* From(InteractionLight* light) { return static_cast<StaticLight*>(light); }
     // Removes every interaction of the light (from both lists).
     void RemoveInteractions();
     LightInteraction* GetInteractions() const { return interactions; }

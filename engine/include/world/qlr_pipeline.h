@@ -207,7 +207,7 @@ public:
     Pipeline& operator=(const Pipeline&) = delete;
 
     void OnEvent(const Event&) override {}
-    bool OnChangeSettings(TiXmlElement*) override { return true; }
+    bool OnChangeSettings(SettingsElement*) override { return true; }
 
     virtual void BeginFrame(BaseWorld* world, RenderType type, uint camera, const ViewFrustum& frustum);
     virtual void EndFrame();

@@ -13,7 +13,9 @@
 #include <cstdint>
 
 #include "common/qlr_strings.h"
+#include "materials/qlr_materialterrain.h"
 #include "math/qlr_matrix.h"
+#include "physicsapi/qlr_physicsowners.h"
 
 namespace qlr {
 
@@ -32,8 +34,10 @@ struct TerrainTriangle;
 
 enum TERRAIN_MODE { TERRAIN_MODE_EDIT = 0, TERRAIN_MODE_GAME = 1 };
 
-class QLR_API Terrain {
+class QLR_API Terrain : public MaterialTerrain, public PhysicsTerrain {
 public:
+    // The terrain the physics code was handed (null for null).
+    static Terrain* From(PhysicsTerrain* terrain) { return static_cast<Terrain*>(terrain); }
     // A sample of the height map at this value lies at height 0.
     static constexpr int SAMPLE_ZERO = 32768;
     // The most cells on a side a terrain takes.

@@ -90,6 +90,16 @@ bool BaseVariableDef::FindEnumScalar(const char* name, float& value) const
     return true;
 }
 
+bool BaseVariableDef::FindEnumColor(const char* name, float (&rgba)[4]) const
+{
+    const ParmEnum* e = FindEnum(name);
+    if (!e)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        rgba[i] = e->value.color[i];
+    return true;
+}
+
 const char* BaseVariableDef::FindEnumScalar(float value) const
 {
     if (m_pEnums)

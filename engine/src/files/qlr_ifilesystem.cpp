@@ -77,7 +77,7 @@ IFileSystem::~IFileSystem()
         plat::CloseFile(m_hLogFile);
 }
 
-void IFileSystem::OnInsert(TiXmlElement* settings)
+void IFileSystem::OnInsert(SettingsElement* settings)
 {
     OnChangeSettings(settings);
 }
@@ -663,8 +663,9 @@ void IFileSystem::SetFileSigns(const char* list)
     }
 }
 
-bool IFileSystem::OnChangeSettings(TiXmlElement* settings)
+bool IFileSystem::OnChangeSettings(SettingsElement* root)
 {
+    TiXmlElement* settings = TiXmlElement::From(root);
     if (!settings)
         return true;
     TiXmlElement* element = settings->FirstChildElement("filesystem");

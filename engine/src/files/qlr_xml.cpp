@@ -1275,7 +1275,7 @@ TiXmlElement::TiXmlElement(const char* value) : TiXmlNode(XMLNODE_ELEMENT)
     m_Value = value;
 }
 
-TiXmlElement::TiXmlElement(const TiXmlElement& other) : TiXmlNode(XMLNODE_ELEMENT)
+TiXmlElement::TiXmlElement(const TiXmlElement& other) : TiXmlNode(XMLNODE_ELEMENT), SettingsElement()
 {
     other.CopyTo(this);
 }

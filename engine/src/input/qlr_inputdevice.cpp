@@ -61,13 +61,14 @@ void InputDevice::SetCurrent()
     s_pCurrent = this;
 }
 
-void InputDevice::OnInsert(TiXmlElement* settings)
+void InputDevice::OnInsert(SettingsElement* settings)
 {
     OnChangeSettings(settings);
 }
 
-bool InputDevice::OnChangeSettings(TiXmlElement* settings)
+bool InputDevice::OnChangeSettings(SettingsElement* element)
 {
+    TiXmlElement* settings = TiXmlElement::From(element);
     if (!settings)
         return true;
     TiXmlElement* controls = settings->FindOrCreateChildElement("controls");

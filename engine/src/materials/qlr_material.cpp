@@ -1038,12 +1038,13 @@ void Material::LoadTextures()
             if (!IsLoadableName(map->name) || !g_pResources)
                 continue;
             const uint flags = r->loadFlags | (r->usage == 5 ? 0x400u : 0u);
-            Texture* texture = g_pResources->CreateTextureFromFile(CStr(map->name), flags, r->usage,
-                                                                   def ? def->m_iTextureParam : 0);
+            Texture* texture = Texture::From(g_pResources->CreateTextureFromFile(CStr(map->name), flags, r->usage,
+                                                                                 def ? def->m_iTextureParam : 0));
             if (!texture) {
                 LogSeamF(4, "Can't load '%s' '%s', in material '%s'", def && def->m_Name ? def->m_Name : "",
                          map->name, m_pName ? m_pName : "");
-                texture = g_pResources->CreateTextureFromFile(CStr("textures/default"), 5, r->usage, 0);
+                texture =
+                    Texture::From(g_pResources->CreateTextureFromFile(CStr("textures/default"), 5, r->usage, 0));
             }
             if (map->texture)
                 map->texture->Release();

@@ -300,8 +300,9 @@ void IMaterialSystem::ReadFilterSettings(TiXmlElement* settings)
         m_FilterWords[i] = PackFilter(minF[i], magF[i], mipF[i], aniso[i]);
 }
 
-bool IMaterialSystem::OnChangeSettings(TiXmlElement* settings)
+bool IMaterialSystem::OnChangeSettings(SettingsElement* element)
 {
+    TiXmlElement* settings = TiXmlElement::From(element);
     m_pSettings = settings;
     ReadFilterSettings(settings);
     for (MaterialClass* cls : m_Classes)

@@ -402,8 +402,9 @@ void BulletController::ForceUpdateOrientation(const Matrix33& r)
         m_pPhysicsWorld->GetBulletWorld()->updateSingleAabb(m_pObject);
 }
 
-void BulletController::UpdateEntityEvents(Entity* entity, uint oldMask, uint newMask)
+void BulletController::UpdateEntityEvents(PhysicsBodyOwner* owner, uint oldMask, uint newMask)
 {
+    Entity* entity = Entity::From(owner);
     BulletWorld* world = m_pPhysicsWorld;
     if (!world || !entity)
         return;

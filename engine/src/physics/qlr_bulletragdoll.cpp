@@ -317,8 +317,9 @@ bool BulletRagdollController::Intersects(const Vector3& from, const Vector3& to,
     return false;
 }
 
-bool BulletRagdollController::TraceMove(BaseTrace* trace)
+bool BulletRagdollController::TraceMove(PhysicsTrace* given)
 {
+    BaseTrace* trace = BaseTrace::From(given);
     if (!trace || trace->length == 0.0f || !(trace->flags & TRACE_RAGDOLLS))
         return false;
     const uint layers = trace->value;

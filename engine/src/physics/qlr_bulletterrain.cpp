@@ -216,8 +216,9 @@ float BulletTerrainShape::RayQuery(const btCollisionObject* object, const btVect
 // ---------------------------------------------------------------------------
 // The terrain's collision object
 
-bool BulletWorld::InitTerrain(Terrain* terrain)
+bool BulletWorld::InitTerrain(PhysicsTerrain* given)
 {
+    Terrain* terrain = Terrain::From(given);
     BulletPhysicsMaterial* base = m_pManager ? m_pManager->GetBaseMaterial(0) : nullptr;
     if (!base || !m_pDynamicsWorld || !terrain || terrain->GetSizeX() < 2 || terrain->GetSizeY() < 2)
         return false;
@@ -249,8 +250,9 @@ bool BulletWorld::InitTerrain(Terrain* terrain)
     return true;
 }
 
-void BulletWorld::ReleaseTerrain(Terrain* terrain)
+void BulletWorld::ReleaseTerrain(PhysicsTerrain* given)
 {
+    Terrain* terrain = Terrain::From(given);
     if (!terrain || !m_pDynamicsWorld)
         return;
     // The shape lets go of the terrain rather than leaving its body: this

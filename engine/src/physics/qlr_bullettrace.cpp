@@ -187,8 +187,9 @@ bool BulletController::Intersects(const Vector3& from, const Vector3& to, uint l
     return hit.hit;
 }
 
-bool BulletController::TraceMove(BaseTrace* trace)
+bool BulletController::TraceMove(PhysicsTrace* given)
 {
+    BaseTrace* trace = BaseTrace::From(given);
     if (!trace || trace->length == 0.0f)
         return false;
     // The trace's layer mask travels in its value word.

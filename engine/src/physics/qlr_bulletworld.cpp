@@ -178,9 +178,9 @@ void BulletWorld::Destroy()
     delete this;
 }
 
-bool BulletWorld::InitWorld(BaseWorld* world, bool, const AAB&)
+bool BulletWorld::InitWorld(PhysicsWorldOwner* world, bool, const AAB&)
 {
-    m_pWorld = world;
+    m_pWorld = BaseWorld::From(world);
     return true;
 }
 
@@ -315,8 +315,10 @@ private:
 
 } // namespace
 
-BulletController* BulletWorld::CreateStaticBody(Entity* entity, PhysicsGeomDef* defs, uint count, uint layers)
+BulletController* BulletWorld::CreateStaticBody(PhysicsBodyOwner* owner, PhysicsGeomDef* defs, uint count,
+                                                uint layers)
 {
+    Entity* entity = Entity::From(owner);
     if (!entity)
         return nullptr;
     auto* object = new btCollisionObject();
@@ -366,8 +368,9 @@ void DefaultGeomDefs(BulletObjectGeometry* geometry, Array<PhysicsGeomDef>& defs
 
 } // namespace
 
-BulletController* BulletWorld::CreateStaticBody(Entity* entity, uint layers)
+BulletController* BulletWorld::CreateStaticBody(PhysicsBodyOwner* owner, uint layers)
 {
+    Entity* entity = Entity::From(owner);
     BulletObjectGeometry* geometry = GetObjectGeometry(entity);
     if (!geometry)
         return nullptr;
@@ -382,9 +385,10 @@ BulletController* BulletWorld::CreateStaticBody(Entity* entity, uint layers)
     return controller;
 }
 
-BulletDynamicController* BulletWorld::CreateDynamicBody(Entity* entity, const Vector3& centerOfMass,
+BulletDynamicController* BulletWorld::CreateDynamicBody(PhysicsBodyOwner* owner, const Vector3& centerOfMass,
                                                         PhysicsGeomDef* defs, uint count, float mass, uint layers)
 {
+    Entity* entity = Entity::From(owner);
     if (!entity)
         return nullptr;
     btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, nullptr);
@@ -424,9 +428,10 @@ BulletDynamicController* BulletWorld::CreateDynamicBody(Entity* entity, const Ve
     return controller;
 }
 
-BulletDynamicController* BulletWorld::CreateDynamicBody(Entity* entity, const Vector3& centerOfMass, float mass,
-                                                        uint layers)
+BulletDynamicController* BulletWorld::CreateDynamicBody(PhysicsBodyOwner* owner, const Vector3& centerOfMass,
+                                                        float mass, uint layers)
 {
+    Entity* entity = Entity::From(owner);
     BulletObjectGeometry* geometry = GetObjectGeometry(entity);
     if (!geometry)
         return nullptr;
@@ -442,8 +447,9 @@ BulletDynamicController* BulletWorld::CreateDynamicBody(Entity* entity, const Ve
     return controller;
 }
 
-void BulletWorld::DestroyBody(Entity* entity)
+void BulletWorld::DestroyBody(PhysicsBodyOwner* owner)
 {
+    Entity* entity = Entity::From(owner);
     if (!entity)
         return;
     WorldSection section(entity);
@@ -523,8 +529,10 @@ btCollisionObject* BlockBody(Entity* entity)
 
 } // namespace
 
-btInteractionBlock* BulletWorld::CreateInteractionBlock(Entity* e1, Entity* e2)
+btInteractionBlock* BulletWorld::CreateInteractionBlock(PhysicsBodyOwner* ownerA, PhysicsBodyOwner* ownerB)
 {
+    Entity* e1 = Entity::From(ownerA);
+    Entity* e2 = Entity::From(ownerB);
     btCollisionObject* a = BlockBody(e1);
     btCollisionObject* b = BlockBody(e2);
     if (!a || !b)
@@ -532,8 +540,11 @@ btInteractionBlock* BulletWorld::CreateInteractionBlock(Entity* e1, Entity* e2)
     return AddBlock(new btInteractionBlock{a, nullptr, b, nullptr});
 }
 
-btInteractionBlock* BulletWorld::CreateInteractionBlock(Entity* e1, uint element, Entity* e2)
+btInteractionBlock* BulletWorld::CreateInteractionBlock(PhysicsBodyOwner* ownerA, uint element,
+                                                        PhysicsBodyOwner* ownerB)
 {
+    Entity* e1 = Entity::From(ownerA);
+    Entity* e2 = Entity::From(ownerB);
     btCollisionObject* a = BlockBody(e1);
     btCollisionObject* b = BlockBody(e2);
     if (!a || !b)

@@ -39,7 +39,7 @@ void PhysActorController::OnSimulate(PhysicsWorld*, float)
     if (!m_pController)
         return;
     (void)m_pController->GetWorldTransform();
-    if (Entity* owner = m_pController->GetOwner())
+    if (Entity* owner = Entity::From(m_pController->GetOwner()))
         owner->SetMatrix(m_Target);
 }
 

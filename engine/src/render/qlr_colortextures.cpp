@@ -52,8 +52,8 @@ Texture* GetColorTexture(RendererService* renderer, float r, float g, float b, f
     int at = g_pColorTextures->Find(key);
     if (at >= 0)
         return (*g_pColorTextures)[static_cast<uint>(at)].texture;
-    key.texture =
-        renderer->CreateTextureWithFormat(CStr(), 1, 1, TEXFMT_A8R8G8B8, key.flags | TEXFLAG_NOMIPMAPS, 0);
+    key.texture = Texture::From(
+        renderer->CreateTextureWithFormat(CStr(), 1, 1, TEXFMT_A8R8G8B8, key.flags | TEXFLAG_NOMIPMAPS, 0));
     if (!key.texture)
         return nullptr;
     key.texture->FillColor(key.argb, 0, 0, 1, 1);

@@ -135,7 +135,7 @@ uint IRenderer::Create()
     setup.presentFlags = PRESENTFLAG_DISCARD_DEPTHSTENCIL;
     setup.refreshRate = 0;
     EngineService* engine = GetEngineService();
-    TiXmlElement* video = engine ? engine->GetSettingsElement(CStr("video")) : nullptr;
+    TiXmlElement* video = engine ? TiXmlElement::From(engine->GetSettingsElement(CStr("video"))) : nullptr;
     setup.vsync = ReadVideoNumber(video, "vsync") == 1 ? 1 : 0;
     if (ReadVideoNumber(video, "noshadergen") == 1)
         m_bNoShaderGen = true;

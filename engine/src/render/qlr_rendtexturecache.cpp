@@ -44,8 +44,8 @@ void RenderTextureCache::CreatePlaceholders()
         uint colour;
     } kPlaceholders[4] = {{0, 0x007F7F7F}, {2, 0xFF7F7FFF}, {3, 0x7F007F00}, {9, 0x00000000}};
     for (int i = 0; i < 4; ++i) {
-        m_pPlaceholders[i] =
-            m_pRenderer->CreateTextureWithFormat(CStr(), 1, 1, TEXFMT_A8R8G8B8, 5, kPlaceholders[i].usage);
+        m_pPlaceholders[i] = Texture::From(
+            m_pRenderer->CreateTextureWithFormat(CStr(), 1, 1, TEXFMT_A8R8G8B8, 5, kPlaceholders[i].usage));
         if (m_pPlaceholders[i])
             m_pPlaceholders[i]->FillColor(kPlaceholders[i].colour, 0, 0, 1, 1);
     }
@@ -60,8 +60,9 @@ void RenderTextureCache::ReleasePlaceholders()
     }
 }
 
-bool RenderTextureCache::Add(Texture* texture)
+bool RenderTextureCache::Add(TextureService* entered)
 {
+    Texture* texture = Texture::From(entered);
     ScopedLock lock(&m_TextureLock);
     if (!texture || texture->GetManager() == &m_Manager)
         return false;
@@ -74,8 +75,9 @@ bool RenderTextureCache::Add(Texture* texture)
     return true;
 }
 
-bool RenderTextureCache::Remove(Texture* texture)
+bool RenderTextureCache::Remove(TextureService* entered)
 {
+    Texture* texture = Texture::From(entered);
     ScopedLock lock(&m_TextureLock);
     if (!texture || texture->GetManager() != &m_Manager)
         return false;
@@ -156,7 +158,7 @@ Texture* RenderTextureCache::LoadAnyInternal(char* name, int length, uint flags,
 
     if (!async) {
         CFileInputStream stream(file, false);
-        Texture* texture = m_pRenderer->CreateTextureFromImage(CStr(name), stream, flags);
+        Texture* texture = Texture::From(m_pRenderer->CreateTextureFromImage(CStr(name), stream, flags));
         if (texture && enter)
             Add(texture);
         return texture;
@@ -221,11 +223,12 @@ Texture* RenderTextureCache::CreatePlaceholder(const char* name, uint flags, Tex
     }
     if (!source)
         return nullptr;
-    return m_pRenderer->CreateTexture(CStr(name), source, (flags & ~TEXFLAG_ONDEMAND) | 5);
+    return Texture::From(m_pRenderer->CreateTexture(CStr(name), source, (flags & ~TEXFLAG_ONDEMAND) | 5));
 }
 
-bool RenderTextureCache::Reload(Texture* texture)
+bool RenderTextureCache::Reload(TextureService* entered)
 {
+    Texture* texture = Texture::From(entered);
     ScopedLock lock(&m_TextureLock);
     if (!texture || texture->GetManager() != &m_Manager || CStr(texture->GetName()).IsEmpty())
         return false;
@@ -338,16 +341,17 @@ Texture* LoadTexture(RendererService* renderer, CStr name, uint flags, TextureUs
     if (!file)
         return nullptr;
     CFileInputStream stream(file, false);
-    return renderer->CreateTextureFromImage(CStr(fixed), stream, flags);
+    return Texture::From(renderer->CreateTextureFromImage(CStr(fixed), stream, flags));
 }
 
 } // namespace qlr
 
 namespace qlr {
 
-TextureCache* IRenderer::CreateTextureCache(ResourceManager& manager)
+TextureCache* IRenderer::CreateTextureCache(ResourceManagerService& manager)
 {
-    return new RenderTextureCache(this, manager);
+    auto* resources = dynamic_cast<ResourceManager*>(&manager);
+    return resources ? new RenderTextureCache(this, *resources) : nullptr;
 }
 
 } // namespace qlr

@@ -401,7 +401,7 @@ uint Texture::Flush(uint)
         return 0;
     const uint size = GetMemorySize();
     const uint flags = m_iFlags;
-    Texture* placeholder = m_pManager->CreatePlaceholderTexture(m_pName, m_iFlags, m_iUsage);
+    Texture* placeholder = Texture::From(m_pManager->CreatePlaceholderTexture(m_pName, m_iFlags, m_iUsage));
     if (!placeholder)
         return 0;
     Swap(placeholder);
@@ -664,8 +664,9 @@ Texture* IRenderer::CreateTextureWithFormat(CStr name, uint width, uint height, 
     return texture;
 }
 
-Texture* IRenderer::CreateTexture(CStr name, Texture* source, uint flags)
+Texture* IRenderer::CreateTexture(CStr name, TextureService* shared, uint flags)
 {
+    Texture* source = Texture::From(shared);
     if (!source)
         return nullptr;
     auto* texture = new Texture(this, name, source->GetWidth(), source->GetHeight(), flags | TEXFLAG_BORROWED);

@@ -104,7 +104,7 @@ private:
 
 Texture* IRenderer::CreateTextureFromImage(CStr name, CInputStream& stream, uint flags)
 {
-    ResourceManager* resources = m_pResources;
+    auto* resources = dynamic_cast<ResourceManager*>(m_pResources);
     ImageLoader* loader = resources ? resources->GetImageLoader() : nullptr;
     if (!loader)
         return nullptr;

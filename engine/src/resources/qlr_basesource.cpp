@@ -10,15 +10,6 @@ namespace qlr {
 
 using String = BaseString<CStrTraits>;
 
-bool BaseVariableDef::FindEnumColor(const char* name, FColor& value) const
-{
-    const ParmEnum* e = FindEnum(name);
-    if (!e)
-        return false;
-    value = FColor{e->value.color[0], e->value.color[1], e->value.color[2], e->value.color[3]};
-    return true;
-}
-
 // ---------------------------------------------------------------------------
 // BaseClass
 

@@ -145,7 +145,7 @@ IResourceManager::IResourceManager()
 void IResourceManager::Construct(RendererService* renderer, int semaphoreMax)
 {
     m_pRenderer = renderer;
-    m_pTextureCache = renderer ? renderer->CreateTextureCache(*this) : nullptr;
+    m_pTextureCache = renderer ? TextureCache::From(renderer->CreateTextureCache(*this)) : nullptr;
     // Records measure their age against the process-wide frame.
     m_iFrame.store(ResourceRef::m_iCurrentFrame.load());
     if (renderer && !renderer->m_pResources)
@@ -273,13 +273,14 @@ void IResourceManager::ReportLeaks(Set<VObjectResource*>& set, NameMap& map, boo
 
 // ---- Settings -----------------------------------------------------------------------
 
-void IResourceManager::OnInsert(TiXmlElement* settings)
+void IResourceManager::OnInsert(SettingsElement* settings)
 {
     OnChangeSettings(settings);
 }
 
-bool IResourceManager::OnChangeSettings(TiXmlElement* settings)
+bool IResourceManager::OnChangeSettings(SettingsElement* element)
 {
+    TiXmlElement* settings = TiXmlElement::From(element);
     ScopedLock lock(&m_GeneralLock);
     if (!settings)
         return true;

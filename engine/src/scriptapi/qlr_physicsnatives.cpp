@@ -273,7 +273,7 @@ Entity* Native_GetDynamicBody(Entity* entity, int index)
     if (!physics || index < 0)
         return nullptr;
     PhysicsController* body = physics->GetDynamicBody(static_cast<uint>(index));
-    return body ? body->GetOwner() : nullptr;
+    return body ? Entity::From(body->GetOwner()) : nullptr;
 }
 
 void Native_SetWorldInteractionLayer(Entity* entity, int layersA, int layersB, bool interact)

@@ -410,7 +410,8 @@ void QuellarScriptContext::StoreThread(Instance* owner, ScriptThread* thread)
 void QuellarScriptContext::InitDebuggerFromSettings()
 {
     EngineService* engine = GetEngineService();
-    TiXmlElement* element = engine ? engine->GetSettingsElement(CStr("scriptdebugger")) : nullptr;
+    TiXmlElement* element =
+        engine ? TiXmlElement::From(engine->GetSettingsElement(CStr("scriptdebugger"))) : nullptr;
     if (!element)
         return;
     DebuggerSettings settings;

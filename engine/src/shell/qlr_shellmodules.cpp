@@ -18,6 +18,12 @@ namespace {
 
 const ShellModuleFactory* g_pFactory = nullptr; // null: the default table
 
+// The engine's own file system, made current.
+Module* CreateFileSystemModule(const char* profileFolder, bool log)
+{
+    return CreateFileSystem(profileFolder, log);
+}
+
 // The engine's own resource manager, over the renderer when there is one.
 Module* CreateResourceManagerModule(RendererService* renderer)
 {
@@ -68,7 +74,7 @@ const ShellModuleFactory& DefaultFactory()
 const ShellModuleFactory& GetBaseShellModuleFactory()
 {
     static const ShellModuleFactory table = {
-        CreateFileSystem,
+        CreateFileSystemModule,
         nullptr, // the script context, the material system and its classes
         nullptr, // and the decal manager: the default table's
         CreateRenderer,

@@ -135,7 +135,7 @@ uint WinEngine::Create(void* window, CStr settingsFile, CStr profileFolder)
 {
     const ShellModuleFactory& factory = GetShellModuleFactory();
     if (!FindModule(MODULE_FILESYSTEM)) {
-        FileSystem* files = factory.createFileSystem(profileFolder.IsNull() ? "" : profileFolder.cstr(), true);
+        Module* files = factory.createFileSystem(profileFolder.IsNull() ? "" : profileFolder.cstr(), true);
         if (!files)
             return 0;
         InsertModule(files);

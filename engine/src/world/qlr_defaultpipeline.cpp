@@ -99,8 +99,10 @@ DefaultPipeline::DefaultPipeline(Renderer* renderer, const PipelineDescription& 
         m_pColorPS = device->GetPShader(CStr("ps_color"), PROFILE_PS_2_0, nullptr, 0);
 
         if (g_pResources) {
-            m_pRotMatrixTexture = g_pResources->LoadAnyTexture(CStr("shaders/textures/rotmatrix.dds"), 0x2008, 0, 0);
-            m_pShadowRotTexture = g_pResources->LoadAnyTexture(CStr("shaders/textures/noise32x32.dds"), 0x2008, 0, 0);
+            m_pRotMatrixTexture =
+                Texture::From(g_pResources->LoadAnyTexture(CStr("shaders/textures/rotmatrix.dds"), 0x2008, 0, 0));
+            m_pShadowRotTexture =
+                Texture::From(g_pResources->LoadAnyTexture(CStr("shaders/textures/noise32x32.dds"), 0x2008, 0, 0));
         }
 
         // Random rotations for the omni shadow filter from the engine's
@@ -181,8 +183,9 @@ IRenderer* DefaultPipeline::Device() const
 // ---------------------------------------------------------------------------
 // Settings
 
-bool DefaultPipeline::OnChangeSettings(TiXmlElement* settings)
+bool DefaultPipeline::OnChangeSettings(SettingsElement* element)
 {
+    TiXmlElement* settings = TiXmlElement::From(element);
     if (!settings)
         return true;
     TiXmlElement* video = FindOrCreateChild(settings, "video");

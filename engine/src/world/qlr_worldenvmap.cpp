@@ -102,7 +102,8 @@ bool BaseWorld::CaptureFaces(Pipeline* pipeline, const Vector3& position, Render
                                           CStr("EnvMapRT"));
     // The file form draws into a new cube made after the target.
     if (target && file)
-        cube = renderer->CreateTextureWithFormat(CStr(), size, size, kEnvMapColorFormat, kCubeTextureFlags, 0);
+        cube = Texture::From(
+            renderer->CreateTextureWithFormat(CStr(), size, size, kEnvMapColorFormat, kCubeTextureFlags, 0));
     bool drawn = false;
     if (target && cube) {
         const uint current = m_iCurrentCamera;
@@ -240,9 +241,10 @@ void BaseWorld::RegisterCapturedEnvMap(const Vector3& position, const char* reso
             map->texture = nullptr;
         }
         map->position = position;
-        map->texture = g_pResources ? g_pResources->LoadAnyTexture(CStr(resource), kCapturedTextureFlags,
-                                                                   static_cast<TextureUsage>(0), 0)
-                                    : nullptr;
+        map->texture = g_pResources
+                           ? Texture::From(g_pResources->LoadAnyTexture(CStr(resource), kCapturedTextureFlags,
+                                                                        static_cast<TextureUsage>(0), 0))
+                           : nullptr;
         UnlinkEnvMap(i);
         LinkEnvMaps();
         return;

@@ -83,7 +83,7 @@ void ILight::Serialize(SerializeInputAdapter& in)
     const char* name = in.ReadString();
     Texture* texture = nullptr;
     if (name && !in.HasReadError() && g_pResources)
-        texture = g_pResources->CreateTextureFromFile(CStr(name), 0x4000405u, 0, 0);
+        texture = Texture::From(g_pResources->CreateTextureFromFile(CStr(name), 0x4000405u, 0, 0));
     SetLightCube(texture);
     if (in.HasReadError())
         SetLightCube(nullptr);
@@ -363,7 +363,7 @@ void BaseWorld::SetLightLUPTexture(void* handle, CStr name)
         return;
     Texture* texture = nullptr;
     if (name.cstr() && name.cstr()[0] && g_pResources) {
-        texture = g_pResources->CreateTextureFromFile(name, 0x405u, 0, 0);
+        texture = Texture::From(g_pResources->CreateTextureFromFile(name, 0x405u, 0, 0));
         if (texture && texture->GetD3DTexture() && !texture->IsCube()) {
             LogSeamF(4, "Trying to set 2D texture '%s' as light-cube", texture->GetName());
             texture->Release();
@@ -514,8 +514,9 @@ void BaseWorld::SetupLights(Pipeline* pipeline, ModelContext* context, VObjectIn
         return;
     }
     for (LightInteraction* node = instance->GetInteractions(); node; node = node->nextInInstance) {
-        if (IsLightVisible(node->light, pipeline->GetCamera()) && pipeline->InsertLight(node->light) != Pipeline::NO_SLOT) {
-            lights->Add(node->light);
+        StaticLight* light = StaticLight::From(node->light);
+        if (IsLightVisible(light, pipeline->GetCamera()) && pipeline->InsertLight(light) != Pipeline::NO_SLOT) {
+            lights->Add(light);
             if (lights->Count() >= MAX_OBJECT_LIGHTS) {
                 context->MarkLightsSet();
                 return;

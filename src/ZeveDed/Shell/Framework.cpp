@@ -233,13 +233,14 @@ void Framework::ReleaseGameScripts()
     m_gameModule = nullptr;
 }
 
-void Framework::OnInsert(qlr::TiXmlElement* root)
+void Framework::OnInsert(qlr::SettingsElement* root)
 {
     OnChangeSettings(root);
 }
 
-bool Framework::OnChangeSettings(qlr::TiXmlElement* root)
+bool Framework::OnChangeSettings(qlr::SettingsElement* element)
 {
+    qlr::TiXmlElement* root = qlr::TiXmlElement::From(element);
     if (!root)
         return false;
     const int loaded = m_misc.loadedLanguage;

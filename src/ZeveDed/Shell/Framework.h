@@ -38,8 +38,8 @@ public:
     // The engine the framework was made for.
     qlr::Engine* GetShellEngine() const { return m_engine; }
 
-    void OnInsert(qlr::TiXmlElement* root) override;
-    bool OnChangeSettings(qlr::TiXmlElement* root) override;
+    void OnInsert(qlr::SettingsElement* root) override;
+    bool OnChangeSettings(qlr::SettingsElement* root) override;
     // A sign-in applies the settings again (the new profile's); a storage
     // change marks the save list for a new scan and reloads the statistics
     // of the current profile's achievements.
