@@ -462,6 +462,8 @@ bool MeshObject::ReadHead(IFFInput& input, LoadState& state)
     }
 
     m_Skeleton.AllocHierarchy(state.numNodes);
+    if (m_Skeleton.GetNumNodes() != state.numNodes)
+        return state.Fail("no memory for %u nodes", state.numNodes);
     for (uint n = 0; n < state.numNodes; ++n) {
         uchar r[NODE_RECORD_SIZE];
         if (!Get(input, r, NODE_RECORD_SIZE))
@@ -621,6 +623,8 @@ bool MeshObject::ReadLodRecord(IFFInput& input, LoadState& state, uint level)
     lod.m_iKept = U32(h + 16);
     lod.m_iCompressedSize = U32(h + 20);
     lod.AllocTables(numMeshes, numBones);
+    if (lod.GetNumMeshes() != numMeshes || lod.GetNumBones() != numBones)
+        return state.Fail("no memory for the tables of level %u", level);
 
     for (uint i = 0; i < numMeshes; ++i) {
         uchar m[MESH_HEADER_SIZE];
@@ -659,6 +663,8 @@ bool MeshObject::ReadLodRecord(IFFInput& input, LoadState& state, uint level)
         if (fileFlags & 0x1) {
             const Vector3 normal = V3(m + 32);
             mesh.plane = AllocItems<XPlane>(1, false);
+            if (!mesh.plane)
+                return state.Fail("no memory for mesh %u of level %u", i, level);
             new (mesh.plane) XPlane{BasisFromXAxis(normal), (mesh.box.min + mesh.box.max) * 0.5f, F32(m + 44)};
             mesh.flags |= XMF_PLANAR;
         }
@@ -667,6 +673,8 @@ bool MeshObject::ReadLodRecord(IFFInput& input, LoadState& state, uint level)
 
         if (mesh.paletteSize) {
             mesh.palette = AllocItems<uchar>(mesh.paletteSize, false);
+            if (!mesh.palette)
+                return state.Fail("no memory for mesh %u of level %u", i, level);
             if (!Get(input, mesh.palette, mesh.paletteSize))
                 return state.Fail("short bone palette of mesh %u of level %u", i, level);
             for (uint p = 0; p < mesh.paletteSize; ++p)
@@ -676,6 +684,8 @@ bool MeshObject::ReadLodRecord(IFFInput& input, LoadState& state, uint level)
         }
         if (numMorphRefs) {
             mesh.morphs = AllocItems<XMorph>(numMorphRefs, false);
+            if (!mesh.morphs)
+                return state.Fail("no memory for mesh %u of level %u", i, level);
             for (uint r = 0; r < numMorphRefs; ++r)
                 mesh.morphs[r] = XMorph{0, 0, nullptr};
             mesh.numMorphs = numMorphRefs;
@@ -749,6 +759,8 @@ bool MeshObject::ReadPaths(IFFInput& input, LoadState& state, uint length)
         if (!state.Name(U32(h), "path mesh", name))
             return false;
         uchar* data = AllocItems<uchar>(body, false);
+        if (!data)
+            return state.Fail("no memory for a path record");
         if (!Get(input, data, body)) {
             FreeBlock(data);
             return state.Fail("short path record");
@@ -817,11 +829,15 @@ bool MeshObject::LoadLOD(IFFInput& input, uint level, uint size, uint)
         const uint indexCount = 3 * m.faces;
         m.indices = AllocItems<ushort>(indexCount, false);
         m.tangentIndices = AllocItems<ushort>(indexCount, false);
+        if (!m.indices || !m.tangentIndices)
+            return fail("out of memory", i);
         if (!z.Read(m.indices, 2 * indexCount) || !z.Read(m.tangentIndices, 2 * indexCount))
             return fail("damaged geometry", i);
         m.flags |= XMF_INDICESCHANGED | XMF_TINDICESCHANGED;
         if (m.components & XMC_POSITIONS) {
             m.positions = AllocItems<XPosition>(m.vertices, true);
+            if (!m.positions)
+                return fail("out of memory", i);
             if (m.IsSkinned()) {
                 if (!z.Read(m.positions, 16u * m.vertices))
                     return fail("damaged geometry", i);
@@ -840,28 +856,38 @@ bool MeshObject::LoadLOD(IFFInput& input, uint level, uint size, uint)
         }
         if (m.components & XMC_NORMALS) {
             m.normals = AllocItems<PackedVector3>(m.vertices, false);
+            if (!m.normals)
+                return fail("out of memory", i);
             if (!z.Read(m.normals, 4u * m.vertices))
                 return fail("damaged geometry", i);
             m.flags |= XMF_VERTICESCHANGED;
         }
         if (m.components & XMC_TEXCOORDS) {
             m.texCoords = AllocItems<XTexCoord>(m.vertices * m.texCoordSets, false);
+            if (!m.texCoords)
+                return fail("out of memory", i);
             if (!z.Read(m.texCoords, 4u * m.vertices * m.texCoordSets))
                 return fail("damaged geometry", i);
         }
         if (m.components & XMC_TANGENTS) {
             m.tangentSpace = AllocItems<XTangentSpace>(m.tangents, false);
+            if (!m.tangentSpace)
+                return fail("out of memory", i);
             if (!z.Read(m.tangentSpace, 12u * m.tangents))
                 return fail("damaged geometry", i);
             m.flags |= XMF_TANGENTSCHANGED;
         }
         if (m.components & XMC_SKININFOS) {
             m.skins = AllocItems<XSkinInfo>(m.skinInfos, true);
+            if (!m.skins)
+                return fail("out of memory", i);
             if (!z.Read(m.skins, 16u * m.skinInfos))
                 return fail("damaged geometry", i);
         }
         for (uint r = 0; r < m.numMorphs; ++r) {
             m.morphs[r].deltas = AllocItems<XMorphDelta>(m.morphs[r].count, false);
+            if (!m.morphs[r].deltas)
+                return fail("out of memory", i);
             if (!z.Read(m.morphs[r].deltas, 20u * m.morphs[r].count))
                 return fail("damaged geometry", i);
         }

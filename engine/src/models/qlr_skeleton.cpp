@@ -118,6 +118,12 @@ void Skeleton::AllocHierarchy(uint n)
     m_pRestKeys = AllocAligned<QKey>(n);
     m_pInverse = AllocAligned<NInvTransform>(n);
     m_pBoneToNode = static_cast<int*>(MemoryManager::Alloc(MAX_BONES * sizeof(int)));
+    if (!m_pNodes || !m_pRestKeys || !m_pInverse || !m_pBoneToNode) {
+        // Out of memory: no hierarchy at all, which the caller sees.
+        Free();
+        m_iNumNodes = 0;
+        return;
+    }
     for (uint i = 0; i < n; ++i) {
         m_pNodes[i] = Node{-1, -1, nullptr, -1};
         new (&m_pRestKeys[i]) QKey();
