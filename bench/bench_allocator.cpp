@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/qlr_memoryallocator.h"
@@ -38,9 +39,10 @@ const std::vector<uint>& Sizes()
     return sizes;
 }
 
+// The calls the engine's class-level operators make.
 struct SmallBlock {
-    static void* Alloc(uint n) { return g_pSmallBlockAllocator->Alloc(n); }
-    static void Free(void* p) { g_pSmallBlockAllocator->Free(p); }
+    static void* Alloc(uint n) { return g_SmallBlockAllocator.AllocBlock(n); }
+    static void Free(void* p) { g_SmallBlockAllocator.FreeBlock(p); }
 };
 struct Malloc {
     static void* Alloc(uint n) { return std::malloc(n); }
@@ -100,10 +102,7 @@ template <class A> void BM_Ring(benchmark::State& state)
 }
 
 // One thread is timed on its processor time, which a busy machine disturbs
-// less; eight threads on the wall clock. The one-thread cases run first,
-// while the process has no other thread: the C library then takes a mutex
-// (ours included) without an atomic instruction. Once a thread has run, every
-// lock and unlock is one, and our two locked calls per step cost more.
+// less; eight threads on the wall clock.
 BENCHMARK_TEMPLATE(BM_Pairs, SmallBlock)->Name("BM_Pairs/smallblock")->Threads(1);
 BENCHMARK_TEMPLATE(BM_Pairs, Malloc)->Name("BM_Pairs/malloc")->Threads(1);
 BENCHMARK_TEMPLATE(BM_Ring, SmallBlock)->Name("BM_Ring/smallblock");
@@ -115,15 +114,20 @@ BENCHMARK_TEMPLATE(BM_Pairs, Malloc)->Name("BM_Pairs/malloc")->Threads(8)->UseRe
 
 int main(int argc, char** argv)
 {
+    // The engine always has threads besides its main one, and the C library
+    // takes cheaper paths in a process that never started one: a thread runs
+    // before any benchmark, so that no case depends on its place in the run.
+    std::thread([] {}).join();
+    const std::vector<RatioPair> pairs = {
+        {"pairs, 1 thread, small-block / malloc", "BM_Pairs/smallblock/threads:1", "BM_Pairs/malloc/threads:1", 3.0},
+        {"pairs, 8 threads, small-block / malloc (one lock, reported as measured)",
+         "BM_Pairs/smallblock/real_time/threads:8", "BM_Pairs/malloc/real_time/threads:8"},
+        {"page fill/empty ring, 1 thread, small-block / malloc", "BM_Ring/smallblock", "BM_Ring/malloc", 3.0},
+    };
     RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("pairs, 1 thread, small-block / malloc", "BM_Pairs/smallblock/threads:1",
-                        "BM_Pairs/malloc/threads:1", 3.0);
-    reporter.PrintRatio("pairs, 8 threads, small-block / malloc (one lock, reported as measured)",
-                        "BM_Pairs/smallblock/real_time/threads:8", "BM_Pairs/malloc/real_time/threads:8");
-    reporter.PrintRatio("page fill/empty ring, 1 thread, small-block / malloc", "BM_Ring/smallblock",
-                        "BM_Ring/malloc", 3.0);
+    reporter.PrintRatios(pairs);
     benchmark::Shutdown();
     return 0;
 }

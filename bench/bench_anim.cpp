@@ -4,7 +4,11 @@
 // 10,000 frames, each bone sampled between its enclosing frames with its
 // search hint, against the same keys decoded beforehand and blended with GLM
 // (glm::mix for translations, glm::slerp for rotations) after the same
-// hinted key search. Time per bone sample.
+// hinted key search. What each side decodes per sample: GLM nothing (its
+// keys are floats made before the runs); ours nothing for rotations (the
+// animation decodes them once when it is read) and, for translations, the
+// 16-bit quanta of the two keys to floats (its blend is defined on them).
+// Time per bone sample.
 //
 // Start-up: the four files the game reads at start (set definitions, pivots,
 // skeletons, bone groups; 96 bones, 20 definitions) read by a fresh
@@ -229,11 +233,14 @@ BENCHMARK(BM_Startup_Pugixml)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     KeepFreedMemory();
+    const std::vector<RatioPair> pairs = {
+        {"96 bones sampled with hints, quellar / glm", "BM_Sample_Qlr", "BM_Sample_Glm", 1.0},
+        {"four start-up files, quellar / pugixml parse", "BM_Startup_Qlr", "BM_Startup_Pugixml", 2.0},
+    };
     RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("96 bones sampled with hints, quellar / glm", "BM_Sample_Qlr", "BM_Sample_Glm", 1.0);
-    reporter.PrintRatio("four start-up files, quellar / pugixml parse", "BM_Startup_Qlr", "BM_Startup_Pugixml", 2.0);
+    reporter.PrintRatios(pairs);
     std::system(("rm -rf '" + g_Folder + "'").c_str());
     return 0;
 }

@@ -211,11 +211,14 @@ BENCHMARK(BM_Play)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    const std::vector<RatioPair> pairs = {
+        {"Relinking 10,000 moving boxes and 100 box queries, World / btDbvtBroadphase", "BM_LinkMoveQuery_world",
+         "BM_LinkMoveQuery_bullet", 1.0},
+    };
     RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("Relinking 10,000 moving boxes and 100 box queries, World / btDbvtBroadphase",
-                        "BM_LinkMoveQuery_world", "BM_LinkMoveQuery_bullet", 1.0);
+    reporter.PrintRatios(pairs);
     auto play = reporter.times.find("BM_Play");
     if (play != reporter.times.end())
         std::printf("World::Play, 1,000 entities with EOnFrame and ticks: %.3f ms per frame (target <= 2 ms: %s)\n",

@@ -256,11 +256,13 @@ BENCHMARK(BM_BumpAnim_Glm)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     KeepFreedMemory();
+    const std::vector<RatioPair> pairs = {
+        {"BumpAnim, 96 bones x 2 slots blending, quellar / glm", "BM_BumpAnim_Qlr", "BM_BumpAnim_Glm", 1.0},
+    };
     RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("BumpAnim, 96 bones x 2 slots blending, quellar / glm", "BM_BumpAnim_Qlr", "BM_BumpAnim_Glm",
-                        1.0);
+    reporter.PrintRatios(pairs);
     if (!g_Folder.empty())
         std::system(("rm -rf '" + g_Folder + "'").c_str());
     return 0;

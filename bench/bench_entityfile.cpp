@@ -126,12 +126,15 @@ BENCHMARK(BM_EntityFile_Lua)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    const std::vector<RatioPair> pairs = {
+        {"10,000-entity world file, run-time read / Lua 5.4 table constructor", "BM_EntityFile_Quellar",
+         "BM_EntityFile_Lua"},
+    };
     RatioReporter reporter("bytes_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     std::printf("input: %.2f MB entity file, %.2f MB Lua table\n", static_cast<double>(Sources().ent.size()) / 1e6,
                 static_cast<double>(Sources().lua.size()) / 1e6);
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("10,000-entity world file, run-time read / Lua 5.4 table constructor", "BM_EntityFile_Quellar",
-                        "BM_EntityFile_Lua");
+    reporter.PrintRatios(pairs);
     return 0;
 }

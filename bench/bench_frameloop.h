@@ -1,8 +1,9 @@
 // Shared by the benchmarks that draw one frame through a material class on
-// the headless device: the renderer and material system, the object
-// constants the class reads through the object hooks, the draw count of the
-// device, the timed loop that reports draws per frame, and the program that
-// times a frame drawn instanced against one drawn an entry at a time.
+// the headless device: the renderer and material system, the world the
+// class is driven in (its objects are the tests' fake objects), the draw
+// count of the device, the timed loop that reports draws per frame, and the
+// program that times a frame drawn instanced against one drawn an entry at
+// a time.
 #pragma once
 #include <benchmark/benchmark.h>
 
@@ -15,26 +16,20 @@
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_logseam.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matobject.h"
+#include "materials/fake_world.h"
 #include "plat_gfx9.h"
 #include "plat_gfx9_device.h"
 #include "render/qlr_irenderer.h"
 #include "support/render_fixture.h"
 
-// What one drawn object hands the class: its world rows (three rows of
-// four) and its instance information (the last four).
-struct BenchObject {
-    float constants[16];
-};
-
-// The frame's device and material system; the object hooks read the
-// contexts as BenchObjects. A frame built on it begins the scene once its
-// own set-up is done.
+// The frame's device, material system and world. A frame built on it
+// begins the scene once its own set-up is done.
 struct BenchFrameBase {
     render_fixture::FakeEngine engine;
     qlr::StaticBuffer* pool = qlr::CreateStaticBuffer(1 << 20, qlr::SBF_THREADSAFE);
     qlr::IRenderer* renderer = nullptr;
     qlr::IMaterialSystem* system = nullptr;
+    fake_world::FakeWorld world;
 
     BenchFrameBase()
     {
@@ -42,15 +37,6 @@ struct BenchFrameBase {
         qlr::SetLogSeamSink([](int, const char*, void*) {}, nullptr);
         renderer = render_fixture::NewRenderer();
         system = new qlr::IMaterialSystem(renderer);
-        qlr::MaterialObjectHooks hooks;
-        hooks.worldRows = [](const qlr::ModelContext* c, float out[3][4]) {
-            std::memcpy(out, reinterpret_cast<const BenchObject*>(c)->constants, sizeof(float) * 12);
-        };
-        hooks.instanceInfo = [](const qlr::ModelContext* c) {
-            const float* info = reinterpret_cast<const BenchObject*>(c)->constants + 12;
-            return qlr::Vector4(info[0], info[1], info[2], info[3]);
-        };
-        qlr::SetMaterialObjectHooks(hooks);
     }
 
     void BeginScene() { renderer->GetDXDevice()->BeginScene(); }
@@ -89,10 +75,11 @@ int RunInstancedAgainstOneByOne(int argc, char** argv, const std::string& name, 
         Frame& f = get();
         TimeFrames(state, f, [&f] { f.OneByOne(); });
     })->Unit(benchmark::kMicrosecond);
+    const std::vector<RatioPair> pairs = {{label, name + "/instanced", name + "/onebyone"}};
     RatioReporter reporter;
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio(label, name + "/instanced", name + "/onebyone");
+    reporter.PrintRatios(pairs);
     benchmark::Shutdown();
     return 0;
 }

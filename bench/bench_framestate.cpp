@@ -239,11 +239,14 @@ BENCHMARK(BM_TargetFrame_Multimap);
 int main(int argc, char** argv)
 {
     KeepFreedMemory();
+    const std::vector<RatioPair> pairs = {
+        {"camera and projection push and pop, quellar / glm", "BM_Setters_Qlr", "BM_Setters_Glm", 1.0},
+        {"16 render targets lent and returned over 64, quellar / std::multimap", "BM_TargetFrame_Qlr",
+         "BM_TargetFrame_Multimap", 1.0},
+    };
     RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("camera and projection push and pop, quellar / glm", "BM_Setters_Qlr", "BM_Setters_Glm", 1.0);
-    reporter.PrintRatio("16 render targets lent and returned over 64, quellar / std::multimap", "BM_TargetFrame_Qlr",
-                        "BM_TargetFrame_Multimap", 1.0);
+    reporter.PrintRatios(pairs);
     return 0;
 }

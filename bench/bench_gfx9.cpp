@@ -81,11 +81,14 @@ BENCHMARK(BM_StbBoxChain)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    const std::vector<RatioPair> pairs = {
+        {"box mip chain 2048x2048 A8R8G8B8, gfx9 FilterTexture / stb_image_resize", "BM_Gfx9BoxChain",
+         "BM_StbBoxChain"},
+    };
     RatioReporter reporter("bytes_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("box mip chain 2048x2048 A8R8G8B8, gfx9 FilterTexture / stb_image_resize", "BM_Gfx9BoxChain",
-                        "BM_StbBoxChain");
+    reporter.PrintRatios(pairs);
     benchmark::Shutdown();
     return 0;
 }

@@ -189,9 +189,7 @@ int main(int argc, char** argv)
     // the library's own adjustment of the other, so both are set.)
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter);
-    RatioReporter::PrintRatioHeader();
+    std::vector<RatioPair> pairs;
     for (const char* keys : {"int", "int_stride", "text_nocase"}) {
         for (const char* op : {"BM_Insert", "BM_Find"}) {
             for (const char* n : {"2000", "500000"}) {
@@ -199,11 +197,15 @@ int main(int argc, char** argv)
                 // Targets: integer keys insert and find, text keys insert at 2,000.
                 bool integral = std::string(keys) != "text_nocase";
                 double target = integral || (std::string(op) == "BM_Insert" && std::string(n) == "2000") ? 1.0 : 0;
-                reporter.PrintRatio(std::string(op + 3) + ", " + keys + " keys, " + n + ", engine / std::unordered_map",
-                                    base + "engine/" + n, base + "std/" + n, target);
+                pairs.push_back({std::string(op + 3) + ", " + keys + " keys, " + n + ", engine / std::unordered_map",
+                                 base + "engine/" + n, base + "std/" + n, target});
             }
         }
     }
+    RatioReporter reporter("items_per_second");
+    RunBenchmarks(argc, argv, reporter, pairs);
+    RatioReporter::PrintRatioHeader();
+    reporter.PrintRatios(pairs);
     benchmark::Shutdown();
     return 0;
 }

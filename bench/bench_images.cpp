@@ -177,16 +177,17 @@ BENCHMARK(BM_RawDecompress)->Arg(CDDS_LZO)->Arg(CDDS_ZLIB);
 
 int main(int argc, char** argv)
 {
+    const std::string lzo = std::to_string(CDDS_LZO), zlib = std::to_string(CDDS_ZLIB);
+    const std::vector<RatioPair> pairs = {
+        {"TGA raw 32-bit, loader / stb_image", "BM_LoaderTGA/0", "BM_StbTGA/0"},
+        {"TGA run-length 24-bit, loader / stb_image", "BM_LoaderTGA/1", "BM_StbTGA/1"},
+        {"compressed DDS LZO, loader / bare lzo1x", "BM_LoaderCompressedDDS/" + lzo, "BM_RawDecompress/" + lzo},
+        {"compressed DDS zlib, loader / bare zlib", "BM_LoaderCompressedDDS/" + zlib, "BM_RawDecompress/" + zlib},
+    };
     RatioReporter reporter("bytes_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("TGA raw 32-bit, loader / stb_image", "BM_LoaderTGA/0", "BM_StbTGA/0");
-    reporter.PrintRatio("TGA run-length 24-bit, loader / stb_image", "BM_LoaderTGA/1", "BM_StbTGA/1");
-    std::string lzo = std::to_string(CDDS_LZO), zlib = std::to_string(CDDS_ZLIB);
-    reporter.PrintRatio("compressed DDS LZO, loader / bare lzo1x", "BM_LoaderCompressedDDS/" + lzo,
-                        "BM_RawDecompress/" + lzo);
-    reporter.PrintRatio("compressed DDS zlib, loader / bare zlib", "BM_LoaderCompressedDDS/" + zlib,
-                        "BM_RawDecompress/" + zlib);
+    reporter.PrintRatios(pairs);
     benchmark::Shutdown();
     return 0;
 }

@@ -179,10 +179,13 @@ BENCHMARK(BM_GlmCompose);
 int main(int argc, char** argv)
 {
     KeepFreedMemory();
+    const std::vector<RatioPair> pairs = {
+        {"load 2,000 materials vs parse only", "BM_LoadCollection", "BM_ParseOnly", 2.0},
+        {"GetTCMatrix (3 modifiers) vs GLM", "BM_TCMatrix", "BM_GlmCompose", 1.0},
+    };
     RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("load 2,000 materials vs parse only", "BM_LoadCollection", "BM_ParseOnly", 2.0);
-    reporter.PrintRatio("GetTCMatrix (3 modifiers) vs GLM", "BM_TCMatrix", "BM_GlmCompose", 1.0);
+    reporter.PrintRatios(pairs);
     return 0;
 }

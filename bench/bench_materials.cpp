@@ -207,13 +207,15 @@ BENCHMARK(BM_Clone_Peer)->Name("FindClone/std")->Arg(2000)->Arg(50000);
 int main(int argc, char** argv)
 {
     KeepFreedMemory();
-    RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter);
-    RatioReporter::PrintRatioHeader();
+    std::vector<RatioPair> pairs;
     for (const char* op : {"Find", "FindClone"})
         for (const char* n : {"2000", "50000"})
-            reporter.PrintRatio(std::string(op) + " + Release, " + n + " names, registry / std::unordered_map",
-                                std::string(op) + "/engine/" + n, std::string(op) + "/std/" + n, 1.0);
+            pairs.push_back({std::string(op) + " + Release, " + n + " names, registry / std::unordered_map",
+                             std::string(op) + "/engine/" + n, std::string(op) + "/std/" + n, 1.0});
+    RatioReporter reporter("items_per_second");
+    RunBenchmarks(argc, argv, reporter, pairs);
+    RatioReporter::PrintRatioHeader();
+    reporter.PrintRatios(pairs);
     benchmark::Shutdown();
     return 0;
 }

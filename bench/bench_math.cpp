@@ -120,9 +120,13 @@ void BM_FrustumBoxes_Glm(benchmark::State& state)
 }
 
 // Both tests run over the same lines and triangles (half of the lines aimed
-// at their triangle), and both callers use what a hit answers: the
-// barycentric coordinates, summed, so that neither side's work on a hit is
-// thrown away by the compiler.
+// at their triangle) and follow the same rule: a line, not a ray (GLM's
+// intersectRayTriangle takes hits behind the origin as well). Both callers
+// use everything a hit gives them, summed, so that no work is thrown away
+// by the compiler: the barycentric coordinates and the distance along the
+// line, which both find the same way from the coordinates (the directions
+// are of unit length). GLM's own distance output is left unused, so that
+// its routine does the same work as ours, which has no such output.
 void BM_RayTriangle_Qlr(benchmark::State& state)
 {
     const Scene& s = GetScene();
@@ -131,9 +135,11 @@ void BM_RayTriangle_Qlr(benchmark::State& state)
         float sum = 0;
         for (int i = 0; i < kCount; ++i) {
             float u, v;
-            if (IntersectionLineTriangle(s.origin[i], s.dir[i], s.p0[i], s.p1[i], s.p2[i], &u, &v)) {
+            const Vector3& p0 = s.p0[i];
+            if (IntersectionLineTriangle(s.origin[i], s.dir[i], p0, s.p1[i], s.p2[i], &u, &v)) {
                 ++hits;
-                sum += u + v;
+                const Vector3 at = p0 + (s.p1[i] - p0) * u + (s.p2[i] - p0) * v;
+                sum += u + v + Vector3::Dot(at - s.origin[i], s.dir[i]);
             }
         }
         benchmark::DoNotOptimize(hits);
@@ -153,7 +159,9 @@ void BM_RayTriangle_Glm(benchmark::State& state)
             float dist;
             if (glm::intersectRayTriangle(s.gOrigin[i], s.gDir[i], s.g0[i], s.g1[i], s.g2[i], bary, dist)) {
                 ++hits;
-                sum += bary.x + bary.y;
+                const glm::vec3& p0 = s.g0[i];
+                const glm::vec3 at = p0 + (s.g1[i] - p0) * bary.x + (s.g2[i] - p0) * bary.y;
+                sum += bary.x + bary.y + glm::dot(at - s.gOrigin[i], s.gDir[i]);
             }
         }
         benchmark::DoNotOptimize(hits);
@@ -171,11 +179,14 @@ BENCHMARK(BM_RayTriangle_Glm);
 
 int main(int argc, char** argv)
 {
+    const std::vector<RatioPair> pairs = {
+        {"frustum against boxes, quellar / glm", "BM_FrustumBoxes_Qlr", "BM_FrustumBoxes_Glm"},
+        {"line-triangle, quellar / glm ray-triangle", "BM_RayTriangle_Qlr", "BM_RayTriangle_Glm", 1.0},
+    };
     RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("frustum against boxes, quellar / glm", "BM_FrustumBoxes_Qlr", "BM_FrustumBoxes_Glm");
-    reporter.PrintRatio("line-triangle, quellar / glm ray-triangle", "BM_RayTriangle_Qlr", "BM_RayTriangle_Glm", 1.0);
+    reporter.PrintRatios(pairs);
     benchmark::Shutdown();
     return 0;
 }

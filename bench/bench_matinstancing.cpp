@@ -27,13 +27,13 @@ struct Frame : BenchFrameBase {
     std::vector<VertexBuffer*> vertices;
     std::vector<IndexBuffer*> indices;
     std::vector<IMesh> meshes;
-    std::vector<BenchObject> objects;
+    std::vector<fake_world::FakeObject> objects;
     // Entries sorted by material, then mesh, as the pipeline sorts a set.
     struct Run {
         uint material, mesh, first, count;
     };
     std::vector<Run> runs;
-    std::vector<ModelContext*> contexts;
+    std::vector<DrawnObject*> contexts;
 
     Frame()
     {
@@ -61,10 +61,9 @@ struct Frame : BenchFrameBase {
         }
         objects.resize(ENTRIES);
         for (uint i = 0; i < ENTRIES; ++i) {
-            float* c = objects[i].constants;
-            const float init[16] = {1, 0, 0, float(i), 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-            std::memcpy(c, init, sizeof init);
-            contexts.push_back(reinterpret_cast<ModelContext*>(&objects[i]));
+            objects[i].rows[0][3] = float(i);
+            objects[i].info = Vector4(0, 0, 0, 1);
+            contexts.push_back(&objects[i]);
         }
         // Entry i uses material i % 50 and mesh (i / 50) % 20: 1,000 runs
         // of 10 entries once sorted.
@@ -82,26 +81,26 @@ struct Frame : BenchFrameBase {
 
     void Instanced()
     {
-        cls->OnSet(nullptr, PASS_AMBIENT);
+        cls->OnSet(&world, PASS_AMBIENT);
         for (const Run& r : runs) {
-            cls->BeginInstanced(nullptr, PASS_AMBIENT, contexts[r.first], materials[r.material], &meshes[r.mesh],
+            cls->BeginInstanced(&world, PASS_AMBIENT, contexts[r.first], materials[r.material], &meshes[r.mesh],
                                 nullptr);
-            cls->RenderInstances(nullptr, PASS_AMBIENT, &meshes[r.mesh], &contexts[r.first], r.count);
+            cls->RenderInstances(&world, PASS_AMBIENT, &meshes[r.mesh], &contexts[r.first], r.count);
         }
-        cls->OnUnset(nullptr, PASS_AMBIENT);
+        cls->OnUnset(&world, PASS_AMBIENT);
     }
 
     void OneByOne()
     {
-        cls->OnSet(nullptr, PASS_AMBIENT);
+        cls->OnSet(&world, PASS_AMBIENT);
         for (const Run& r : runs) {
-            cls->BeginPass(nullptr, PASS_AMBIENT, materials[r.material], nullptr);
+            cls->BeginPass(&world, PASS_AMBIENT, materials[r.material], nullptr);
             for (uint i = 0; i < r.count; ++i) {
-                cls->SetModel(nullptr, PASS_AMBIENT, contexts[r.first + i]);
-                cls->RenderPass(nullptr, PASS_AMBIENT, materials[r.material], &meshes[r.mesh], nullptr);
+                cls->SetModel(&world, PASS_AMBIENT, contexts[r.first + i]);
+                cls->RenderPass(&world, PASS_AMBIENT, materials[r.material], &meshes[r.mesh], nullptr);
             }
         }
-        cls->OnUnset(nullptr, PASS_AMBIENT);
+        cls->OnUnset(&world, PASS_AMBIENT);
     }
 };
 

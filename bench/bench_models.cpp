@@ -175,12 +175,14 @@ BENCHMARK(BM_UpdateNodes_Glm);
 
 int main(int argc, char** argv)
 {
+    const std::vector<RatioPair> pairs = {
+        // Reading at 0.75 of zlib's rate or better is a time ratio of 1.33 or less.
+        {"level read, quellar LoadLOD / zlib uncompress", "BM_LoadLOD_Qlr", "BM_LoadLOD_Zlib", 1.33},
+        {"96-node transforms, quellar / glm mat4 chain", "BM_UpdateNodes_Qlr", "BM_UpdateNodes_Glm", 1.0},
+    };
     RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     RatioReporter::PrintRatioHeader();
-    // Reading at 0.75 of zlib's rate or better is a time ratio of 1.33 or less.
-    reporter.PrintRatio("level read, quellar LoadLOD / zlib uncompress", "BM_LoadLOD_Qlr", "BM_LoadLOD_Zlib", 1.33);
-    reporter.PrintRatio("96-node transforms, quellar / glm mat4 chain", "BM_UpdateNodes_Qlr", "BM_UpdateNodes_Glm",
-                        1.0);
+    reporter.PrintRatios(pairs);
     return 0;
 }

@@ -182,14 +182,15 @@ BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
+    const std::vector<RatioPair> pairs = {
+        {"stored entry / read()", "BM_PakStored/real_time", "BM_PosixRead/real_time"},
+        {"packed entry / streaming inflate, same read sizes", "BM_PakPacked/real_time", "BM_ZlibStream/real_time"},
+        {"packed entry / whole-buffer uncompress", "BM_PakPacked/real_time", "BM_ZlibUncompress/real_time"},
+    };
     RatioReporter reporter("bytes_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("stored entry / read()", "BM_PakStored/real_time", "BM_PosixRead/real_time");
-    reporter.PrintRatio("packed entry / streaming inflate, same read sizes", "BM_PakPacked/real_time",
-                        "BM_ZlibStream/real_time");
-    reporter.PrintRatio("packed entry / whole-buffer uncompress", "BM_PakPacked/real_time",
-                        "BM_ZlibUncompress/real_time");
+    reporter.PrintRatios(pairs);
     benchmark::Shutdown();
     return 0;
 }

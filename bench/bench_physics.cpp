@@ -21,7 +21,7 @@
 
 #include "physics/qlr_bulletterrain.h"
 #include "physics/qlr_bullettrace.h"
-#include "standins/qlr_terrainstandin.h"
+#include "standins/qlr_standinterrain.h"
 
 #include "bench_common.h"
 #include "common/qlr_staticbuffer.h"
@@ -85,6 +85,15 @@ Scene& GetScene()
     return scene;
 }
 
+// Frees the entities a benchmark made, and only those: the scene's world
+// also holds the trace scene's entities, whose bodies other benchmarks use.
+void FreeEntities(Scene& s, const std::vector<Entity*>& entities)
+{
+    for (Entity* e : entities)
+        e->Delete();
+    s.world->FreeDeletedEntities();
+}
+
 // 500 boxes through the physics world; with events, every box asks for
 // contact events.
 void Boxes(benchmark::State& state, bool events)
@@ -122,8 +131,7 @@ void Boxes(benchmark::State& state, bool events)
         for (Entity* e : entities)
             physics->DestroyBody(e);
         physics->Destroy();
-        s.world->UnloadEntities();
-        s.world->SetCurrent();
+        FreeEntities(s, entities);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kSteps);
@@ -343,8 +351,7 @@ void BM_Vehicles_world(benchmark::State& state)
             e->SetObject(nullptr, nullptr);
         }
         physics->Destroy();
-        s.world->UnloadEntities();
-        s.world->SetCurrent();
+        FreeEntities(s, entities);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kSteps);
@@ -587,8 +594,7 @@ void BM_Ragdolls_world(benchmark::State& state)
             e->SetObject(nullptr, nullptr);
         }
         physics->Destroy();
-        s.world->UnloadEntities();
-        s.world->SetCurrent();
+        FreeEntities(s, entities);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kSteps);
@@ -680,8 +686,7 @@ void BM_Ragdolls_bullet(benchmark::State& state)
         physics->DestroyBody(e);
         e->SetObject(nullptr, nullptr);
         physics->Destroy();
-        s.world->UnloadEntities();
-        s.world->SetCurrent();
+        FreeEntities(s, {e});
     }
     std::vector<Matrix43> nodes(kRagdolls * kBones);
     for (auto _ : state) {
@@ -880,7 +885,7 @@ struct CountTriangles : btTriangleCallback {
 };
 
 struct TerrainScene {
-    Terrain terrain{nullptr, TERRAIN_MODE_GAME};
+    StandInTerrain terrain{nullptr, TERRAIN_MODE_GAME};
     std::vector<uint16_t> samples;
     std::vector<float> heights;
     BulletTerrainShape* ours = nullptr;
@@ -970,22 +975,24 @@ BENCHMARK(BM_Terrain_bullet)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    const std::vector<RatioPair> pairs = {
+        {"500 boxes onto a plane, 600 steps, BulletWorld::Advance / plain Bullet", "BM_Boxes_world",
+         "BM_Boxes_bullet", 1.1},
+        {"20 four-wheeled vehicles on a mesh, 600 steps, BulletWorld / btRaycastVehicle", "BM_Vehicles_world",
+         "BM_Vehicles_bullet", 1.1},
+        {"20 ragdolls of 11 bones onto a plane, 600 steps with write-back, BulletWorld / plain Bullet",
+         "BM_Ragdolls_world", "BM_Ragdolls_bullet", 1.1},
+        {"500 boxes with contact events / without", "BM_Boxes_contacts", "BM_Boxes_world", 1.3},
+        {"100,000 TraceMove on 1,000 static boxes / Bullet rayTestSingle", "BM_Trace_controller", "BM_Trace_bullet",
+         1.1},
+        {"100,000 box ray queries / Bullet rayTestSingle", "BM_Trace_boxquery", "BM_Trace_bullet", 0.33},
+        {"terrain triangles under 10,000 boxes, 256 x 256 map / btHeightfieldTerrainShape", "BM_Terrain_ours",
+         "BM_Terrain_bullet", 1.0},
+    };
     RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("500 boxes onto a plane, 600 steps, BulletWorld::Advance / plain Bullet", "BM_Boxes_world",
-                        "BM_Boxes_bullet", 1.1);
-    reporter.PrintRatio("20 four-wheeled vehicles on a mesh, 600 steps, BulletWorld / btRaycastVehicle",
-                        "BM_Vehicles_world", "BM_Vehicles_bullet", 1.1);
-    reporter.PrintRatio("20 ragdolls of 11 bones onto a plane, 600 steps with write-back, BulletWorld / plain Bullet",
-                        "BM_Ragdolls_world", "BM_Ragdolls_bullet", 1.1);
-    reporter.PrintRatio("500 boxes with contact events / without", "BM_Boxes_contacts", "BM_Boxes_world", 1.3);
-    reporter.PrintRatio("100,000 TraceMove on 1,000 static boxes / Bullet rayTestSingle", "BM_Trace_controller",
-                        "BM_Trace_bullet", 1.1);
-    reporter.PrintRatio("100,000 box ray queries / Bullet rayTestSingle", "BM_Trace_boxquery", "BM_Trace_bullet",
-                        0.33);
-    reporter.PrintRatio("terrain triangles under 10,000 boxes, 256 x 256 map / btHeightfieldTerrainShape",
-                        "BM_Terrain_ours", "BM_Terrain_bullet", 1.0);
+    reporter.PrintRatios(pairs);
     benchmark::Shutdown();
     return 0;
 }

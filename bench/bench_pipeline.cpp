@@ -78,11 +78,13 @@ BENCHMARK(BM_StdSort)->Arg(100)->Arg(1000)->Arg(20000);
 
 int main(int argc, char** argv)
 {
-    RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter);
-    RatioReporter::PrintRatioHeader();
+    std::vector<RatioPair> pairs;
     for (const char* n : {"100", "1000", "20000"})
-        reporter.PrintRatio(std::string("Set sort, ") + n + " entries with duplicate runs, set quicksort / std::sort",
-                            std::string("BM_SetSort/") + n, std::string("BM_StdSort/") + n);
+        pairs.push_back({std::string("Set sort, ") + n + " entries with duplicate runs, set quicksort / std::sort",
+                         std::string("BM_SetSort/") + n, std::string("BM_StdSort/") + n});
+    RatioReporter reporter("items_per_second");
+    RunBenchmarks(argc, argv, reporter, pairs);
+    RatioReporter::PrintRatioHeader();
+    reporter.PrintRatios(pairs);
     return 0;
 }

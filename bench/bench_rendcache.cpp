@@ -262,13 +262,16 @@ BENCHMARK(BM_RawLZO999)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    const std::vector<RatioPair> pairs = {
+        {"shader hit, GetShader / map by a built name", "BM_GetShaderHit", "BM_MapByBuiltName"},
+        {"shader hit, GetShader / map by a prebuilt name", "BM_GetShaderHit", "BM_MapByPrebuiltName"},
+        {"image, SaveCompressedDDS zlib / raw compress2", "BM_SaveCompressedZlib", "BM_RawCompress2"},
+        {"image, SaveCompressedDDS LZO / raw LZO1X-999", "BM_SaveCompressedLZO", "BM_RawLZO999"},
+    };
     RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("shader hit, GetShader / map by a built name", "BM_GetShaderHit", "BM_MapByBuiltName");
-    reporter.PrintRatio("shader hit, GetShader / map by a prebuilt name", "BM_GetShaderHit", "BM_MapByPrebuiltName");
-    reporter.PrintRatio("image, SaveCompressedDDS zlib / raw compress2", "BM_SaveCompressedZlib", "BM_RawCompress2");
-    reporter.PrintRatio("image, SaveCompressedDDS LZO / raw LZO1X-999", "BM_SaveCompressedLZO", "BM_RawLZO999");
+    reporter.PrintRatios(pairs);
     benchmark::Shutdown();
     return 0;
 }

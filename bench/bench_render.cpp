@@ -370,16 +370,18 @@ BENCHMARK_TEMPLATE(BM_Frame, false)->Name("BM_FrameStraightToDevice")->Unit(benc
 
 int main(int argc, char** argv)
 {
+    const std::vector<RatioPair> pairs = {
+        {"frame, through the cache / straight to the device", "BM_FrameThroughCache", "BM_FrameStraightToDevice"},
+    };
     RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     std::printf("frame of %u draws: device calls per frame %.0f through the cache, %.0f straight to the device\n",
                 kMaterials * kObjectsPerMaterial, g_CallsPerFrame[0], g_CallsPerFrame[1]);
     if (g_CallsPerFrame[0] > 0)
         std::printf("device calls, straight to the device / through the cache: %.2f\n",
                     g_CallsPerFrame[1] / g_CallsPerFrame[0]);
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("frame, through the cache / straight to the device", "BM_FrameThroughCache",
-                        "BM_FrameStraightToDevice");
+    reporter.PrintRatios(pairs);
     benchmark::Shutdown();
     return 0;
 }

@@ -2,13 +2,15 @@
 // program is written twice, as script source (compiled at the engine's
 // optimisation level) and as Lua, and both give the same checksum before
 // they are timed. The compiler itself is timed on a generated 10,000-line
-// program against luaL_loadbuffer of the same program. After the runs our
-// time / Lua's time (medians of the repetitions) of each pair is printed with
-// its aim.
+// program against luaL_loadbuffer of the same program, and a string grown by
+// appends against std::string. After the runs our time / the peer's time of
+// each pair is printed with its aim: the ratio of the medians, then the
+// min / median / max of the ratios of repetitions run in the same round.
 #include <benchmark/benchmark.h>
 
 #include "bench_common.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -186,13 +188,16 @@ void BM_Fib_Lua(benchmark::State& state)
     LuaRun(state, kLuaFib);
 }
 
-// --- loops of 10^7: an int remainder sum and a float recurrence.
+// --- loops of 10^7: an int remainder sum and a float recurrence, each
+// kept in a local of the function on both sides and stored once at the end.
+// Lua has no 32-bit number: its float loop runs in double, ours in float;
+// each side is checked against the recurrence computed in its own precision.
 
 const char kLoops[] = "const float FACTOR = 1.000001;\nint sum;\nfloat real;\n"
-                      "void ints()\n{\n    int i;\n    sum = 0;\n    for (i = 0; i < 10000000; i++)\n"
-                      "        sum += i % 7;\n}\n"
-                      "void floats()\n{\n    int i;\n    real = 0;\n    for (i = 0; i < 10000000; i++)\n"
-                      "        real = real * FACTOR + 0.5;\n}\n";
+                      "void ints()\n{\n    int i;\n    int s = 0;\n    for (i = 0; i < 10000000; i++)\n"
+                      "        s += i % 7;\n    sum = s;\n}\n"
+                      "void floats()\n{\n    int i;\n    float f = 0;\n    for (i = 0; i < 10000000; i++)\n"
+                      "        f = f * FACTOR + 0.5;\n    real = f;\n}\n";
 const char kLuaLoops[] = "function ints() local s = 0 for i = 0, 9999999 do s = s + i % 7 end return s end\n"
                          "function floats() local f = 0.0 local m = FACTOR\n"
                          "  for i = 1, 10000000 do f = f * m + 0.5 end return f end";
@@ -598,6 +603,41 @@ void BM_Strings_Lua(benchmark::State& state)
     LuaRun(state, kLuaStrings, RegisterItoa);
 }
 
+// --- a string grown by appending: 20,000 appends of ten characters to a
+// string the result replaces, against std::string appends in C++. The
+// script pays its dispatch per append; neither side copies the whole text.
+
+constexpr int kAppends = 20000;
+const char kGrow[] = "string text;\nint total;\nvoid main()\n{\n    int i;\n    text = \"\";\n"
+                     "    for (i = 0; i < 20000; i++)\n        text = text + \"xxxxxxxxxx\";\n"
+                     "    total = 0;\n}\n";
+
+void BM_Grow_Quellar(benchmark::State& state)
+{
+    Vm vm(kGrow);
+    Ours(
+        state,
+        [&] {
+            vm.Call("main");
+            return static_cast<double>(std::strlen(vm.Global("text")->value.GetString()));
+        },
+        10.0 * kAppends);
+}
+void BM_Grow_Cpp(benchmark::State& state)
+{
+    auto run = [] {
+        std::string text;
+        for (int i = 0; i < kAppends; ++i) {
+            benchmark::DoNotOptimize(text.data());
+            text += "xxxxxxxxxx";
+        }
+        return static_cast<double>(text.size());
+    };
+    Check(state, run(), 10.0 * kAppends);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(run());
+}
+
 // --- the compiler: a generated program of 10,000 lines compiled into a
 // fresh module, against luaL_loadbuffer of the same program.
 
@@ -740,6 +780,8 @@ void Register()
         {"BM_Arrays_Lua", BM_Arrays_Lua},
         {"BM_Strings_Quellar", BM_Strings_Quellar},
         {"BM_Strings_Lua", BM_Strings_Lua},
+        {"BM_Grow_Quellar", BM_Grow_Quellar},
+        {"BM_Grow_Cpp", BM_Grow_Cpp},
         {"BM_Compile_Quellar", BM_Compile_Quellar},
         {"BM_Compile_Lua", BM_Compile_Lua},
     };
@@ -753,41 +795,40 @@ void Register()
 int main(int argc, char** argv)
 {
     Register();
-    // The repetitions of all benchmarks are interleaved, so that a change
-    // of load on the machine falls on both sides of a pair alike.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    RatioReporter reporter;
-    RunBenchmarks(static_cast<int>(args.size()), args.data(), reporter);
     struct Pair {
         const char* what;
         const char* ours;
-        const char* lua;
-        double aim; // on our time / Lua's time
+        const char* peer;
+        double aim; // on our time / the peer's time
     };
     // For the compiler, a time ratio of at most 1 is at least Lua's lines
     // per second.
     const Pair pairs[] = {
-        {"fib(27)", "BM_Fib_Quellar", "BM_Fib_Lua", 1.0},
-        {"int loop 10^7", "BM_IntLoop_Quellar", "BM_IntLoop_Lua", 0.6},
-        {"float loop 10^7", "BM_FloatLoop_Quellar", "BM_FloatLoop_Lua", 0.6},
-        {"methods 10^6", "BM_Methods_Quellar", "BM_Methods_Lua", 1.0},
-        {"natives, values 10^7", "BM_NativeValues_Quellar", "BM_Natives_Lua", 1.0},
-        {"natives, array 10^7", "BM_NativeArray_Quellar", "BM_Natives_Lua", 1.0},
-        {"CallFunction 10^6", "BM_CallFunction_Quellar", "BM_CallFunction_Lua", 1.0},
-        {"threads 1000 x 10^4", "BM_Threads_Quellar", "BM_Threads_Lua", 1.0},
-        {"new/delete 10^6", "BM_NewDelete_Quellar", "BM_NewDelete_Lua", 1.0},
-        {"vectors 10^6", "BM_Vectors_Quellar", "BM_Vectors_Lua", 0.7},
-        {"arrays 1000 x 10^4", "BM_Arrays_Quellar", "BM_Arrays_Lua", 0.8},
-        {"strings 1000 x 10^4", "BM_Strings_Quellar", "BM_Strings_Lua", 1.5},
-        {"compile 10^4 lines", "BM_Compile_Quellar", "BM_Compile_Lua", 1.0},
+        {"fib(27), ours / Lua 5.4", "BM_Fib_Quellar", "BM_Fib_Lua", 0.8},
+        {"int loop 10^7 on a local, ours / Lua 5.4", "BM_IntLoop_Quellar", "BM_IntLoop_Lua", 0.6},
+        {"float loop 10^7 on a local (float / double), ours / Lua 5.4", "BM_FloatLoop_Quellar", "BM_FloatLoop_Lua",
+         0.6},
+        {"methods 10^6, ours / Lua 5.4", "BM_Methods_Quellar", "BM_Methods_Lua", 1.0},
+        {"natives, values 10^7, ours / Lua 5.4", "BM_NativeValues_Quellar", "BM_Natives_Lua", 1.0},
+        {"natives, array 10^7, ours / Lua 5.4", "BM_NativeArray_Quellar", "BM_Natives_Lua", 1.0},
+        {"CallFunction 10^6, ours / Lua 5.4", "BM_CallFunction_Quellar", "BM_CallFunction_Lua", 0.8},
+        {"threads 1000 x 10^4, ours / Lua 5.4", "BM_Threads_Quellar", "BM_Threads_Lua", 1.0},
+        {"new/delete 10^6, ours / Lua 5.4", "BM_NewDelete_Quellar", "BM_NewDelete_Lua", 1.0},
+        {"vectors 10^6, ours / Lua 5.4", "BM_Vectors_Quellar", "BM_Vectors_Lua", 0.7},
+        {"arrays 1000 x 10^4, ours / Lua 5.4", "BM_Arrays_Quellar", "BM_Arrays_Lua", 0.8},
+        {"strings 1000 x 10^4, ours / Lua 5.4", "BM_Strings_Quellar", "BM_Strings_Lua", 1.5},
+        {"string grown by 2 x 10^4 appends, ours / std::string", "BM_Grow_Quellar", "BM_Grow_Cpp", 5.0},
+        {"compile 10^4 lines, ours / Lua 5.4", "BM_Compile_Quellar", "BM_Compile_Lua", 1.0},
     };
-    RatioReporter::PrintRatioHeader();
     // Benchmarks timed in real time carry that in their run names.
     const std::string realTime = "/real_time";
+    std::vector<RatioPair> ratios;
     for (const Pair& p : pairs)
-        reporter.PrintRatio(std::string(p.what) + ", ours / Lua 5.4", p.ours + realTime, p.lua + realTime, p.aim);
+        ratios.push_back({p.what, p.ours + realTime, p.peer + realTime, p.aim});
+    RatioReporter reporter;
+    RunBenchmarks(argc, argv, reporter, ratios);
+    RatioReporter::PrintRatioHeader();
+    reporter.PrintRatios(ratios);
     benchmark::Shutdown();
     return 0;
 }

@@ -139,12 +139,15 @@ BENCHMARK(BM_Skin_PerVertex)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     KeepFreedMemory();
+    const std::vector<RatioPair> pairs = {
+        // Aim: the per-vertex blend takes at least 1.2 times as long.
+        {"20,000 vertices over 500 four-bone skin infos, GetSkinnedMesh / per-vertex blend", "BM_Skin_Qlr",
+         "BM_Skin_PerVertex", 1.0 / 1.2},
+    };
     RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     RatioReporter::PrintRatioHeader();
-    // Aim: the per-vertex blend takes at least 1.2 times as long.
-    reporter.PrintRatio("20,000 vertices over 500 four-bone skin infos, GetSkinnedMesh / per-vertex blend",
-                        "BM_Skin_Qlr", "BM_Skin_PerVertex", 1.0 / 1.2);
+    reporter.PrintRatios(pairs);
     const double ratio = reporter.Ratio("BM_Skin_Qlr", "BM_Skin_PerVertex");
     if (!std::isnan(ratio))
         std::printf("per-vertex blend / GetSkinnedMesh time %.2f (aim >= 1.20)\n", 1.0 / ratio);

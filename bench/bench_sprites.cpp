@@ -9,7 +9,6 @@
 
 #include "bench_frameloop.h"
 #include "materials/qlr_material.h"
-#include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_matsprite.h"
 
 using namespace qlr;
@@ -24,20 +23,15 @@ struct Frame : BenchFrameBase {
     MatSprite* cls = nullptr;
     Material* material = nullptr;
     IMesh mesh;
-    std::vector<BenchObject> objects;
-    std::vector<ModelContext*> contexts;
+    std::vector<fake_world::FakeObject> objects;
+    std::vector<DrawnObject*> contexts;
 
     Frame()
     {
         cls = new MatSprite(system);
         if (cls->OnInit(nullptr) != 0)
             std::abort();
-        MaterialMeshHooks meshHooks;
-        meshHooks.spriteSize = [](const ModelContext*, Vector2* out) {
-            *out = Vector2(2.0f, 3.0f);
-            return true;
-        };
-        SetMaterialMeshHooks(meshHooks);
+        world.spriteSize = Vector2(2.0f, 3.0f);
         material = new Material(system, "bench_sprite");
         material->SetMaterialClass(cls);
         material->SetInteger(MatGenericSprite::MV_BLEND_MODE, int(MaterialEnums::AlphaBlend()));
@@ -51,33 +45,34 @@ struct Frame : BenchFrameBase {
         mesh.primitiveCount = 2;
         objects.resize(SPRITES);
         for (uint i = 0; i < SPRITES; ++i) {
-            const float init[16] = {1, 0, 0, float(i % 100), 0, 1, 0, float(i / 100), 0, 0, 1, 0, 0, 0, 1, 0};
-            std::memcpy(objects[i].constants, init, sizeof init);
-            contexts.push_back(reinterpret_cast<ModelContext*>(&objects[i]));
+            objects[i].rows[0][3] = float(i % 100);
+            objects[i].rows[1][3] = float(i / 100);
+            objects[i].info = Vector4(0, 0, 1, 0);
+            contexts.push_back(&objects[i]);
         }
         BeginScene();
     }
 
     void Instanced()
     {
-        cls->OnSet(nullptr, PASS_AMBIENT);
+        cls->OnSet(&world, PASS_AMBIENT);
         for (uint first = 0; first < SPRITES; first += BATCH) {
             const uint count = SPRITES - first < BATCH ? SPRITES - first : BATCH;
-            cls->BeginInstanced(nullptr, PASS_AMBIENT, contexts[first], material, &mesh, nullptr);
-            cls->RenderInstances(nullptr, PASS_AMBIENT, &mesh, &contexts[first], count);
+            cls->BeginInstanced(&world, PASS_AMBIENT, contexts[first], material, &mesh, nullptr);
+            cls->RenderInstances(&world, PASS_AMBIENT, &mesh, &contexts[first], count);
         }
-        cls->OnUnset(nullptr, PASS_AMBIENT);
+        cls->OnUnset(&world, PASS_AMBIENT);
     }
 
     void OneByOne()
     {
-        cls->OnSet(nullptr, PASS_AMBIENT);
-        cls->BeginPass(nullptr, PASS_AMBIENT, material, nullptr);
+        cls->OnSet(&world, PASS_AMBIENT);
+        cls->BeginPass(&world, PASS_AMBIENT, material, nullptr);
         for (uint i = 0; i < SPRITES; ++i) {
-            cls->SetModel(nullptr, PASS_AMBIENT, contexts[i]);
-            cls->RenderPass(nullptr, PASS_AMBIENT, material, &mesh, nullptr);
+            cls->SetModel(&world, PASS_AMBIENT, contexts[i]);
+            cls->RenderPass(&world, PASS_AMBIENT, material, &mesh, nullptr);
         }
-        cls->OnUnset(nullptr, PASS_AMBIENT);
+        cls->OnUnset(&world, PASS_AMBIENT);
     }
 };
 

@@ -223,11 +223,14 @@ int main(int argc, char** argv)
     DataTemplateStore::SetDatabaseFactory(nullptr);
     if (!same)
         return 1;
+    const std::vector<RatioPair> pairs = {
+        {"load and link, cache / SQLite", "BM_Load_Cache", "BM_Load_Sqlite"},
+    };
     RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     bench_templates::PrintDataSet(Data().Rows, Data().Cache.size());
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("load and link, cache / SQLite", "BM_Load_Cache", "BM_Load_Sqlite");
+    reporter.PrintRatios(pairs);
     benchmark::Shutdown();
     return 0;
 }

@@ -246,12 +246,15 @@ int main(int argc, char** argv)
     DataTemplateStore::SetDatabaseCredentials(DatabaseCredentials{});
     if (!bench_templates::SameStores(Data().Cache, kTemplateCacheIdentifier, "the database"))
         return 1;
+    const std::vector<RatioPair> pairs = {
+        {"load and link, cache / embedded database", "BM_Load_Cache", "BM_Load_Embedded"},
+        {"our fetch loop alone / embedded database load", "BM_Fetch_Embedded", "BM_Load_Embedded"},
+    };
     RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     bench_templates::PrintDataSet(Data().Rows, Data().Cache.size());
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("load and link, cache / embedded database", "BM_Load_Cache", "BM_Load_Embedded");
-    reporter.PrintRatio("our fetch loop alone / embedded database load", "BM_Fetch_Embedded", "BM_Load_Embedded");
+    reporter.PrintRatios(pairs);
     DataTemplateStore::SetDatabaseFactory(nullptr);
     benchmark::Shutdown();
     return 0;

@@ -111,11 +111,14 @@ BENCHMARK(BM_IconvToUTF8);
 // ratio of the times: engine / iconv, lower is better.
 int main(int argc, char** argv)
 {
+    const std::vector<RatioPair> pairs = {
+        {"UTF-8 to UTF-16, engine / iconv", "BM_EngineToUnicode", "BM_IconvToUnicode"},
+        {"UTF-16 to UTF-8, engine / iconv", "BM_EngineToUTF8", "BM_IconvToUTF8", 1.0},
+    };
     RatioReporter reporter("bytes_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("UTF-8 to UTF-16, engine / iconv", "BM_EngineToUnicode", "BM_IconvToUnicode");
-    reporter.PrintRatio("UTF-16 to UTF-8, engine / iconv", "BM_EngineToUTF8", "BM_IconvToUTF8", 1.0);
+    reporter.PrintRatios(pairs);
     benchmark::Shutdown();
     return 0;
 }

@@ -103,10 +103,13 @@ BENCHMARK(BM_WindOnePoint);
 
 int main(int argc, char** argv)
 {
+    const std::vector<RatioPair> pairs = {
+        {"Local wind, 4,096 points, 8 emitters, four-point form / one-point form", "BM_WindFourLanes",
+         "BM_WindOnePoint"},
+    };
     RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("Local wind, 4,096 points, 8 emitters, four-point form / one-point form", "BM_WindFourLanes",
-                        "BM_WindOnePoint");
+    reporter.PrintRatios(pairs);
     return 0;
 }

@@ -1,6 +1,5 @@
 // The world's entity indexes against std::unordered_map: FindEntityByID
-// (a sorted array searched by halving) and FindNamedEntity (the engine hash
-// map) over 10,000 entities; and the frame cost of moving 1,000 entities in
+// and FindNamedEntity (both on the engine hash map) over 10,000 entities; and the frame cost of moving 1,000 entities in
 // three-level hierarchies (SetOrigin on every entity, then Update from each
 // root), against a budget of 2 ms per frame.
 #include <benchmark/benchmark.h>
@@ -136,13 +135,15 @@ BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    const std::vector<RatioPair> pairs = {
+        {"FindEntityByID, 10,000 entities, engine / std::unordered_map", "BM_FindByID_engine", "BM_FindByID_std",
+         1.0},
+        {"FindNamedEntity, 10,000 entities, engine / std::unordered_map", "BM_FindNamed_engine", "BM_FindNamed_std"},
+    };
     RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("FindEntityByID, 10,000 entities, engine / std::unordered_map", "BM_FindByID_engine",
-                        "BM_FindByID_std");
-    reporter.PrintRatio("FindNamedEntity, 10,000 entities, engine / std::unordered_map", "BM_FindNamed_engine",
-                        "BM_FindNamed_std");
+    reporter.PrintRatios(pairs);
     auto frame = reporter.times.find("BM_Frame");
     if (frame != reporter.times.end()) {
         // The frame benchmark counts no items: its time is per iteration, in

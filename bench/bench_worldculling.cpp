@@ -263,11 +263,14 @@ BENCHMARK(BM_VisibleSet_bullet)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     KeepFreedMemory();
+    const std::vector<RatioPair> pairs = {
+        {"Visible set of 50,000 boxes with 20 occluders, per view, World / btDbvt", "BM_VisibleSet_world",
+         "BM_VisibleSet_bullet"},
+    };
     RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("Visible set of 50,000 boxes with 20 occluders, per view, World / btDbvt", "BM_VisibleSet_world",
-                        "BM_VisibleSet_bullet");
+    reporter.PrintRatios(pairs);
     benchmark::Shutdown();
     return 0;
 }

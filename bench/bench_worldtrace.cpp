@@ -208,13 +208,16 @@ BENCHMARK(BM_BoxQueries_bullet)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    const std::vector<RatioPair> pairs = {
+        {"100,000 line traces over 10,000 entity boxes, World::TraceLine / btDbvt::rayTest", "BM_LineTraces_world",
+         "BM_LineTraces_bullet"},
+        {"100,000 box queries over 10,000 entity boxes, World::QueryEntitiesByAABB / btDbvt::collideTV",
+         "BM_BoxQueries_world", "BM_BoxQueries_bullet"},
+    };
     RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("100,000 line traces over 10,000 entity boxes, World::TraceLine / btDbvt::rayTest",
-                        "BM_LineTraces_world", "BM_LineTraces_bullet");
-    reporter.PrintRatio("100,000 box queries over 10,000 entity boxes, World::QueryEntitiesByAABB / btDbvt::collideTV",
-                        "BM_BoxQueries_world", "BM_BoxQueries_bullet");
+    reporter.PrintRatios(pairs);
     benchmark::Shutdown();
     return 0;
 }

@@ -275,19 +275,20 @@ BENCHMARK(BM_StringTableParseOnly)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    const std::vector<RatioPair> pairs = {
+        {"XML parse + print, 10 MB, quellar / libxml2", "BM_ParsePrint_Quellar", "BM_ParsePrint_Libxml2", 0.8},
+        {"XML parse + print, 10 MB, quellar / pugixml", "BM_ParsePrint_Quellar", "BM_ParsePrint_Pugixml"},
+        {"XML parse alone, quellar / libxml2", "BM_Parse_Quellar", "BM_Parse_Libxml2"},
+        {"XML print alone, quellar / libxml2", "BM_Print_Quellar", "BM_Print_Libxml2"},
+        // Target: under twice the time of parsing the file alone.
+        {"string table, 65,535 keys in order, load / parse alone", "BM_StringTableLoad", "BM_StringTableParseOnly",
+         2.0},
+    };
     RatioReporter reporter("bytes_per_second");
-    RunBenchmarks(argc, argv, reporter);
+    RunBenchmarks(argc, argv, reporter, pairs);
     std::printf("input: %.1f MB\n", static_cast<double>(Source().size()) / 1e6);
     RatioReporter::PrintRatioHeader();
-    reporter.PrintRatio("XML parse + print, 10 MB, quellar / libxml2", "BM_ParsePrint_Quellar", "BM_ParsePrint_Libxml2",
-                        0.8);
-    reporter.PrintRatio("XML parse + print, 10 MB, quellar / pugixml", "BM_ParsePrint_Quellar",
-                        "BM_ParsePrint_Pugixml");
-    reporter.PrintRatio("XML parse alone, quellar / libxml2", "BM_Parse_Quellar", "BM_Parse_Libxml2");
-    reporter.PrintRatio("XML print alone, quellar / libxml2", "BM_Print_Quellar", "BM_Print_Libxml2");
-    // Target: under twice the time of parsing the file alone.
-    reporter.PrintRatio("string table, 65,535 keys in order, load / parse alone", "BM_StringTableLoad",
-                        "BM_StringTableParseOnly", 2.0);
+    reporter.PrintRatios(pairs);
     benchmark::Shutdown();
     xmlCleanupParser();
     if (!g_TablePath.empty())

@@ -26,11 +26,9 @@
 #include "materials/qlr_matdoubleside.h"
 #include "materials/qlr_matfresnel.h"
 #include "materials/qlr_matgeneric.h"
-#include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_matobject.h"
 #include "materials/qlr_matoccluder.h"
 #include "materials/qlr_matparticle.h"
-#include "materials/qlr_matpass.h"
 #include "materials/qlr_matplants.h"
 #include "materials/qlr_matrefract.h"
 #include "materials/qlr_matsimplerefract.h"
@@ -47,9 +45,13 @@
 #include "render/qlr_irenderer.h"
 #include "render/qlr_texture.h"
 
+#include "../tests/materials/fake_world.h"
 #include "../tests/support/render_fixture.h"
 
 using namespace qlr;
+using fake_world::FakeItem;
+using fake_world::FakeLight;
+using fake_world::FakeObject;
 
 namespace {
 
@@ -98,71 +100,46 @@ private:
     size_t m_iPos = 0;
 };
 
-struct Object {
-    float constants[16];
-    uint flags;
-    float crossfade;
-};
-
-// A mesh item as the mesh hooks read it, and the records it may carry:
-// the light's transform first (the volumetric light reads the record as
-// one), then a decal's fade and life and an occluder's box and placement.
+// The records a mesh item may carry: the light's transform first (the
+// volumetric light reads the record as one), then a decal's fade and life
+// and an occluder's box and placement.
 struct Records {
     Matrix43 transform;
     float fade, life;
     AAB box;
     Matrix43 placement;
 };
-struct MeshRecord {
-    IMesh mesh;
-    uint flags;
-    void* user;
+
+// The world the classes are drawn in, as the input describes it: its mesh
+// items carry Records.
+class FuzzWorld : public fake_world::FakeWorld {
+public:
+    bool DecalFade(const void* record, float* fade, float* life) const override
+    {
+        *fade = static_cast<const Records*>(record)->fade;
+        *life = static_cast<const Records*>(record)->life;
+        return true;
+    }
+    bool Occluder(const void* record, AAB* box, Matrix43* placement) const override
+    {
+        *box = static_cast<const Records*>(record)->box;
+        *placement = static_cast<const Records*>(record)->placement;
+        return true;
+    }
 };
 
-float g_Bones[256][12];
 // A particle batch's emitter (its parameter texture when it names entry
-// 1) and the pipeline's camera matrix.
+// 1).
 struct Emitter {
     uint8_t texture;
     float values[3];
 } g_Emitter;
 Texture* g_EmitterTexture = nullptr;
-Matrix43 g_Camera(true);
-uint g_DepthTextureDistance = 3072;
-float g_TargetSize[2] = {1280.0f, 720.0f};
-MaterialAmbientColors g_Ambient;
-MaterialLightExtras g_Extras;
-Vector2 g_SpriteSize(1.0f, 1.0f);
-
-// What the water pool reads of the pipeline and its world.
-struct WaterInputs {
-    uint frame = 0;
-    double time = 0.0;
-    float windPower = 0.0f;
-    Vector3 windDir = Vector3(0, 0, 0);
-    bool hasSky = false;
-    MaterialSkyLight sky;
-    Vector3 sun = Vector3(0, 0, -1);
-};
-WaterInputs g_Water;
-struct TerrainRecord {
-    Texture* height;
-    float width;
-    AAB box;
-};
-
-// The world's sea, sun and sky as the water classes read them.
-MaterialSea g_Sea;
-MaterialSun g_Sun;
-bool g_SkyDome = false;
-FColor g_SkyColor;
-AAB g_WorldBox;
-uint g_Reflections = 0;
-Texture* g_ReflectionTarget = nullptr;
 constexpr uint DECAL_REGISTERS = 20;
 
 struct Setup {
     render_fixture::FakeEngine engine;
+    FuzzWorld world;
     StaticBuffer* pool = CreateStaticBuffer(1 << 20, SBF_THREADSAFE);
     IRenderer* renderer = nullptr;
     IMaterialSystem* system = nullptr;
@@ -210,117 +187,30 @@ struct Setup {
                 std::abort();
         vertices = renderer->CreateVertexBuffer(0, 64, 32, CStr("fuzz_vertices"));
         indices = renderer->CreateIndexBuffer(101, 0, 96, CStr("fuzz_indices"));
-        for (uint i = 0; i < 256; ++i)
-            for (float& v : g_Bones[i])
-                v = float(i);
-        MaterialObjectHooks objects;
-        objects.worldRows = [](const ModelContext* c, float out[3][4]) {
-            std::memcpy(out, reinterpret_cast<const Object*>(c)->constants, sizeof(float) * 12);
-        };
-        objects.instanceInfo = [](const ModelContext* c) {
-            const float* info = reinterpret_cast<const Object*>(c)->constants + 12;
-            return Vector4(info[0], info[1], info[2], info[3]);
-        };
-        objects.flags = [](const ModelContext* c) { return reinterpret_cast<const Object*>(c)->flags; };
-        objects.crossfade = [](const ModelContext* c) { return reinterpret_cast<const Object*>(c)->crossfade; };
-        objects.bones = [](const Pipeline*, const ModelContext*, const IMesh* mesh, uint count) -> const float* {
-            return mesh->firstMatrix + count <= 256 ? g_Bones[mesh->firstMatrix] : nullptr;
-        };
-        objects.ambientColors = [](const Pipeline*, const ModelContext*, MaterialAmbientColors* out) {
-            *out = g_Ambient;
-            return true;
-        };
-        objects.lightExtras = [](const Pipeline*, const void*, MaterialLightExtras* out) {
-            *out = g_Extras;
-            return true;
-        };
-        SetMaterialObjectHooks(objects);
-        MaterialPassHooks pass;
-        pass.light = [](const void* data, MaterialLightParams* out) {
-            *out = *static_cast<const MaterialLightParams*>(data);
-            return true;
-        };
-        SetMaterialPassHooks(pass);
-        MaterialMeshHooks mesh;
-        mesh.meshFlags = [](const IMesh* m) { return reinterpret_cast<const MeshRecord*>(m)->flags; };
-        mesh.userData = [](const IMesh* m) { return reinterpret_cast<const MeshRecord*>(m)->user; };
-        mesh.depthTextureDistance = [](const Pipeline*, uint* out) {
-            *out = g_DepthTextureDistance;
-            return true;
-        };
-        mesh.renderType = [](const Pipeline*) { return g_DepthTextureDistance & 1 ? 101u : 1u; };
-        mesh.decalFade = [](const void* record, float* fade, float* life) {
-            *fade = static_cast<const Records*>(record)->fade;
-            *life = static_cast<const Records*>(record)->life;
-            return true;
-        };
-        mesh.occluder = [](const void* record, AAB* box, Matrix43* placement) {
-            *box = static_cast<const Records*>(record)->box;
-            *placement = static_cast<const Records*>(record)->placement;
-            return true;
-        };
-        mesh.frameCount = [](const Pipeline*) { return g_Water.frame; };
-        mesh.elapsedTime = [](const Pipeline*) { return g_Water.time; };
-        mesh.wind = [](const Pipeline*, float* power, Vector3* direction) {
-            *power = g_Water.windPower;
-            *direction = g_Water.windDir;
-            return true;
-        };
-        mesh.skyLight = [](const Pipeline*, MaterialSkyLight* out) {
-            *out = g_Water.sky;
-            return g_Water.hasSky;
-        };
-        mesh.particleEmitter = [](const void*, Texture** parameters, float values[3]) {
+        // Bone matrix i holds i in every float.
+        world.bonePool.resize(256 * 12);
+        for (uint i = 0; i < world.bonePool.size(); ++i)
+            world.bonePool[i] = float(i / 12);
+        world.ambient = MaterialAmbientColors();
+        world.itemMeshes = true;
+        world.depthTextureDistance = 3072;
+        world.renderType = 1;
+        world.particleEmitter = [](const void*, Texture** parameters, float values[3]) {
             *parameters = g_Emitter.texture == 1 ? g_EmitterTexture : nullptr;
             std::memcpy(values, g_Emitter.values, sizeof g_Emitter.values);
             return true;
         };
-        mesh.cameraMatrix = [](const Pipeline*, Matrix43* out) {
-            *out = g_Camera;
-            return true;
-        };
-        mesh.targetSize = [](const Pipeline*, float* width, float* height) {
-            *width = g_TargetSize[0];
-            *height = g_TargetSize[1];
-            return true;
-        };
-        mesh.sunDirection = [](const Pipeline*, Vector3* out) {
-            *out = g_Water.sun;
-            return true;
-        };
-        mesh.terrain = [](const void* record, MaterialTerrainInfo* out) {
-            const auto* t = static_cast<const TerrainRecord*>(record);
-            out->heightTexture = t->height;
-            out->width = t->width;
-            out->box = t->box;
-            return true;
-        };
-        mesh.spriteSize = [](const ModelContext*, Vector2* out) {
-            *out = g_SpriteSize;
-            return true;
-        };
-        SetMaterialMeshHooks(mesh);
+        world.camera = Matrix43(true);
+        world.target = Vector2(1280.0f, 720.0f);
+        world.windPower = 0.0f;
+        world.sunDirection = Vector3(0, 0, -1);
+        world.spriteSize = Vector2(1.0f, 1.0f);
+        world.sea = MaterialSea();
+        world.sun = MaterialSun();
+        world.worldBox = AAB();
         g_EmitterTexture = system->GetTexture(MV_GRAY_TEXTURE);
-        MaterialWaterHooks water;
-        water.sea = [](const Pipeline*, MaterialSea* out) {
-            *out = g_Sea;
-            return true;
-        };
-        water.sun = [](const Pipeline*, MaterialSun* out) {
-            *out = g_Sun;
-            return true;
-        };
-        water.skyDomeColor = [](const Pipeline*, FColor* out) {
-            *out = g_SkyColor;
-            return g_SkyDome;
-        };
-        water.worldBox = [](const Pipeline*, AAB* out) {
-            *out = g_WorldBox;
-            return true;
-        };
-        water.reflections = [](const Pipeline*) { return g_Reflections; };
-        water.reflectionTarget = [](const Pipeline*) { return g_ReflectionTarget; };
-        SetMaterialWaterHooks(water);
+        // The engine's own view: decals take its depth-texture distance.
+        engine.pipeline = &world;
     }
 };
 
@@ -379,6 +269,7 @@ void CheckConstants(Setup& s)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Setup& s = Get();
+    FuzzWorld& world = s.world;
     Reader in(data, size);
     MaterialClass* cls = s.classes[in.Byte() % s.classes.size()];
     auto* material = new Material(s.system, "fuzz");
@@ -397,20 +288,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cls->OnMaterialFinalize(drawn);
     CheckConstants(s);
 
-    g_Ambient.diffuse = FColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
-    g_Ambient.ambient = FColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
-    g_Ambient.specular = FColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
-    Object objects[3];
-    for (Object& o : objects) {
-        for (float& v : o.constants)
+    world.ambient->diffuse = FColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
+    world.ambient->ambient = FColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
+    world.ambient->specular = FColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
+    FakeObject objects[3];
+    for (FakeObject& o : objects) {
+        // The world rows, then the instance information.
+        float constants[16];
+        for (float& v : constants)
             v = in.Finite();
+        std::memcpy(o.rows, constants, sizeof o.rows);
+        o.info = Vector4(constants[12], constants[13], constants[14], constants[15]);
         o.flags = in.Byte();
         o.crossfade = in.Finite();
     }
-    ModelContext* contexts[3] = {reinterpret_cast<ModelContext*>(&objects[0]),
-                                 reinterpret_cast<ModelContext*>(&objects[1]),
-                                 reinterpret_cast<ModelContext*>(&objects[2])};
-    MeshRecord item;
+    DrawnObject* contexts[3] = {&objects[0], &objects[1], &objects[2]};
+    FakeItem item;
     std::memset(&item, 0, sizeof item);
     IMesh& mesh = item.mesh;
     mesh.primitiveType = plat::gfx9::PT_TRIANGLELIST;
@@ -423,20 +316,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     mesh.matrixCount = in.Byte();
     mesh.weightsPerVertex = in.Byte();
 
-    MaterialLightParams light;
-    light.type = in.Byte() % 5;
-    light.position = Vector3(in.Finite(), in.Finite(), in.Finite());
-    light.radius = in.Finite();
-    light.direction = Vector3(in.Finite(), in.Finite(), in.Finite());
-    light.cone = in.Byte() & 1 ? 1.0f : in.Finite();
-    light.diffuse = FColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
-    light.specular = FColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
+    FakeLight light{};
+    light.params.type = in.Byte() % 5;
+    light.params.position = Vector3(in.Finite(), in.Finite(), in.Finite());
+    light.params.radius = in.Finite();
+    light.params.direction = Vector3(in.Finite(), in.Finite(), in.Finite());
+    light.params.cone = in.Byte() & 1 ? 1.0f : in.Finite();
+    light.params.diffuse = FColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
+    light.params.specular = FColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
     // The light's projected texture, its projection (any values) and shadow.
-    g_Extras = MaterialLightExtras();
     const uint8_t extras = in.Byte();
-    g_Extras.projected = extras & 1 ? s.system->GetTexture(MV_GRAY_TEXTURE) : nullptr;
-    g_Extras.shadowed = (extras & 2) != 0;
-    for (auto& row : g_Extras.projection)
+    light.extras.projected = extras & 1 ? s.system->GetTexture(MV_GRAY_TEXTURE) : nullptr;
+    light.extras.shadowed = (extras & 2) != 0;
+    for (auto& row : light.extras.projection)
         for (float& v : row)
             v = in.Value();
 
@@ -453,36 +345,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t itemBits = in.Byte();
     item.flags = itemBits & 1 ? MatDecal::MESH_HAS_DECAL : 0;
     item.user = itemBits & 2 ? &records : nullptr;
-    g_DepthTextureDistance = in.Word();
+    world.depthTextureDistance = in.Word();
+    world.renderType = *world.depthTextureDistance & 1 ? MATERIAL_RENDERTYPE_WIREFRAME : 1u;
     s.system->SetVector(MV_EYE_POS, Vector4(in.Finite(), in.Finite(), in.Finite(), 0.0f));
     s.system->SetScalar(MV_NEARPLANE, in.Finite());
     s.system->SetScalar(MV_DEPTH_RANGE, in.Finite());
-    g_TargetSize[0] = 1280.0f;
-    g_TargetSize[1] = 720.0f;
+    world.target = Vector2(1280.0f, 720.0f);
 
     // The water pool's level, world and terrain (read after everything
     // older inputs hold).
-    TerrainRecord terrain{nullptr, 0.0f, AAB(0, 0, 0, 0, 0, 0)};
+    MaterialTerrainInfo terrain{nullptr, 0.0f, AAB(0, 0, 0, 0, 0, 0)};
     if (auto* pool = dynamic_cast<MatWaterPool*>(cls)) {
         static const char* const LEVELS[] = {"0", "1", "-1", "abc", "99999999999999999999999"};
         TiXmlElement settings("settings");
         if (TiXmlElement* render = settings.FindOrCreateChildElement("render"))
             render->SetAttribute("oceandetail", LEVELS[in.Byte() % 5]);
         pool->OnChangeSettings(&settings);
-        g_Water.frame = in.Byte();
-        g_Water.time = in.Value();
-        g_Water.windPower = in.Value();
-        g_Water.windDir = Vector3(in.Value(), in.Value(), 0.0f);
+        world.frame = in.Byte();
+        world.elapsedTime = in.Value();
+        world.windPower = in.Value();
+        world.windDirection = Vector3(in.Value(), in.Value(), 0.0f);
         const uint8_t sky = in.Byte();
-        g_Water.hasSky = (sky & 1) != 0;
-        g_Water.sky.flash = (sky & 2) != 0;
-        g_Water.sky.intensity = in.Value();
-        g_Water.sky.flashFactor = in.Value();
-        g_TargetSize[0] = in.Value();
-        g_TargetSize[1] = in.Value();
-        g_Water.sun = Vector3(in.Value(), in.Value(), in.Value());
+        MaterialSkyLight light;
+        light.flash = (sky & 2) != 0;
+        light.intensity = in.Value();
+        light.flashFactor = in.Value();
+        world.skyLight.reset();
+        if (sky & 1)
+            world.skyLight = light;
+        const float width = in.Value();
+        world.target = Vector2(width, in.Value());
+        world.sunDirection = Vector3(in.Value(), in.Value(), in.Value());
         const uint8_t withTerrain = in.Byte();
-        terrain.height = withTerrain & 2 ? s.system->GetTexture(MV_GRAY_TEXTURE) : nullptr;
+        terrain.heightTexture = withTerrain & 2 ? s.system->GetTexture(MV_GRAY_TEXTURE) : nullptr;
         terrain.width = in.Value();
         terrain.box = AAB(in.Value(), in.Value(), in.Value(), in.Value(), in.Value(), in.Value());
         if (withTerrain & 1)
@@ -508,24 +403,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // The refraction's target size (zero and non-finite sizes among them).
     if (dynamic_cast<MatRefract*>(cls)) {
-        g_TargetSize[0] = in.Value();
-        g_TargetSize[1] = in.Value();
+        const float width = in.Value();
+        world.target = Vector2(width, in.Value());
     }
     // The sprites' size (any values).
-    g_SpriteSize = Vector2(1.0f, 1.0f);
-    if (dynamic_cast<MatGenericSprite*>(cls))
-        g_SpriteSize = Vector2(in.Value(), in.Value());
+    world.spriteSize = Vector2(1.0f, 1.0f);
+    if (dynamic_cast<MatGenericSprite*>(cls)) {
+        const float width = in.Value();
+        world.spriteSize = Vector2(width, in.Value());
+    }
     // The particle batch's emitter and the camera.
     g_Emitter = Emitter{};
-    g_Camera = Matrix43(true);
+    world.camera = Matrix43(true);
     if (dynamic_cast<MatParticle*>(cls)) {
         g_Emitter.texture = in.Byte();
         for (float& v : g_Emitter.values)
             v = in.Value();
         for (int r = 0; r < 4; ++r)
-            g_Camera.m[r] = Vector3(in.Value(), in.Value(), in.Value());
-        g_TargetSize[0] = in.Value();
-        g_TargetSize[1] = in.Value();
+            world.camera->m[r] = Vector3(in.Value(), in.Value(), in.Value());
+        const float width = in.Value();
+        world.target = Vector2(width, in.Value());
         s.system->SetMatrix(MV_INVVIEW_MATRIX, Matrix44(in.Value(), in.Value(), in.Value(), 0, 0, 1, 0, 0, in.Value(),
                                                         in.Value(), in.Value(), 0, 0, 0, 0, 1));
     }
@@ -539,22 +436,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const uint8_t waterBits = in.Byte();
         if (waterBits & 1)
             item.flags |= OceanMatDecal::SOURCE_REAL;
-        g_Sea = MaterialSea();
-        g_Sea.hasWater = (waterBits & 2) != 0;
-        g_Sea.isOcean = (waterBits & 4) != 0;
-        g_Sea.oceanMaterial = g_Sea.isOcean ? drawn : nullptr;
-        g_Sea.heightMap = g_Sea.isOcean ? s.system->GetTexture(MV_GRAY_TEXTURE) : nullptr;
-        g_Sea.tickCount = in.Value();
-        g_SkyDome = (waterBits & 8) != 0;
-        g_Reflections = waterBits >> 4 & 3;
-        g_ReflectionTarget = waterBits & 64 ? s.system->GetTexture(MV_GRAY_TEXTURE) : nullptr;
-        g_Sun.direction = Vector3(in.Finite(), in.Finite(), in.Finite());
-        g_Sun.diffuse = FColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
-        g_Sun.ambient = FColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
-        g_Sun.intensity = in.Finite();
-        g_SkyColor = FColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
-        g_WorldBox = AAB(in.Value(), in.Value(), in.Value(), in.Value(), in.Value(), in.Value());
-        g_Water.time = in.Value();
+        MaterialSea sea;
+        sea.hasWater = (waterBits & 2) != 0;
+        sea.isOcean = (waterBits & 4) != 0;
+        sea.oceanMaterial = sea.isOcean ? drawn : nullptr;
+        sea.heightMap = sea.isOcean ? s.system->GetTexture(MV_GRAY_TEXTURE) : nullptr;
+        sea.tickCount = in.Value();
+        world.sea = sea;
+        world.reflections = waterBits >> 4 & 3;
+        world.reflectionTarget = waterBits & 64 ? s.system->GetTexture(MV_GRAY_TEXTURE) : nullptr;
+        world.sun->direction = Vector3(in.Finite(), in.Finite(), in.Finite());
+        world.sun->diffuse = FColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
+        world.sun->ambient = FColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
+        world.sun->intensity = in.Finite();
+        const FColor skyColor{in.Finite(), in.Finite(), in.Finite(), in.Finite()};
+        world.skyDomeColor.reset();
+        if (waterBits & 8)
+            world.skyDomeColor = skyColor;
+        world.worldBox = AAB(in.Value(), in.Value(), in.Value(), in.Value(), in.Value(), in.Value());
+        world.elapsedTime = in.Value();
         for (auto& row : decalRegisters)
             for (float& v : row)
                 v = in.Finite();
@@ -575,17 +475,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (uint p = PASS_DEPTH; p <= PASS_ENVIRONMENT; ++p) {
         const auto pass = static_cast<PassType>(p);
         void* passData = pass == PASS_DIFFUSESPECULAR || pass == PASS_SHADOWOMNI ? &light : nullptr;
-        cls->OnSet(nullptr, pass);
+        cls->OnSet(&world, pass);
         CheckConstants(s);
-        cls->SetModel(nullptr, pass, contexts[0]);
-        cls->BeginPass(nullptr, pass, drawn, passData);
+        cls->SetModel(&world, pass, contexts[0]);
+        cls->BeginPass(&world, pass, drawn, passData);
         CheckConstants(s);
-        cls->RenderPass(nullptr, pass, drawn, &mesh, passData);
+        cls->RenderPass(&world, pass, drawn, &mesh, passData);
         CheckConstants(s);
-        cls->BeginInstanced(nullptr, pass, contexts[0], drawn, &mesh, passData);
-        cls->RenderInstances(nullptr, pass, &mesh, contexts, 1 + in.Byte() % 3);
+        cls->BeginInstanced(&world, pass, contexts[0], drawn, &mesh, passData);
+        cls->RenderInstances(&world, pass, &mesh, contexts, 1 + in.Byte() % 3);
         CheckConstants(s);
-        cls->OnUnset(nullptr, pass);
+        cls->OnUnset(&world, pass);
     }
     cls->EndFrame();
     if (drawn != material)

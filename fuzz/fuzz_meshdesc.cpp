@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "models/qlr_meshbuilder.h"
+#include "math/qlr_meshbuilder.h"
 
 using namespace qlr;
 

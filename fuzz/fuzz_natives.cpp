@@ -32,8 +32,8 @@
 #include "physics/qlr_bulletworld.h"
 #include "resources/qlr_resourcemanager.h"
 #include "scriptapi/qlr_quellarscript.h"
-#include "standins/qlr_standins.h"
-#include "standins/qlr_particlestandin.h"
+#include "standins/qlr_standinwidgetmanager.h"
+#include "standins/qlr_standinparticleeffect.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_shapes.h"
 
@@ -327,7 +327,7 @@ struct Setup {
     Instance* contact = nullptr;
     IResourceManager* resources = nullptr;
     IMaterialSystem* materials = nullptr;
-    ParticleEffect* effect = nullptr;
+    StandInParticleEffect* effect = nullptr;
 
     Setup()
     {
@@ -361,7 +361,7 @@ struct Setup {
         materials->SetCurrent();
         for (const char* name : {"wood", "metal"})
             materials->GetMaterial(name);
-        effect = new ParticleEffect();
+        effect = new StandInParticleEffect();
         for (const char* name : {"smoke", "sparks", "embers"})
             effect->AddEmitor(name);
         QuellarScriptContext::SetCompilerOptions(10, false);

@@ -13,7 +13,7 @@
 #include "core/qlr_logseam.h"
 #include "physics/qlr_bulletterrain.h"
 #include "physics/qlr_bullettrace.h"
-#include "standins/qlr_terrainstandin.h"
+#include "standins/qlr_standinterrain.h"
 
 using namespace qlr;
 
@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int cellsX = 1 + in.Byte() % 48;
     const int cellsY = 1 + in.Byte() % 48;
     const float cell = kCellSizes[in.Byte() % (sizeof kCellSizes / sizeof kCellSizes[0])];
-    Terrain terrain(nullptr, TERRAIN_MODE_GAME);
+    StandInTerrain terrain(nullptr, TERRAIN_MODE_GAME);
     terrain.Build(Vector3(0, 0, 0), cellsX, cellsY, cell);
     std::vector<uint16_t> heights(static_cast<size_t>(terrain.GetSizeX() * terrain.GetSizeY()));
     for (uint16_t& h : heights)

@@ -17,8 +17,8 @@
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_logseam.h"
 #include "files/qlr_ifilesystemposix.h"
+#include "world/qlr_entitydata.h"
 #include "world/qlr_entitymanager.h"
-#include "world/qlr_entitysource.h"
 #include "world/qlr_world.h"
 
 using namespace qlr;

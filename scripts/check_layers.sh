@@ -32,20 +32,20 @@ resources 4
 input 4
 script 4
 render 5
-standins 6
 materials 6
 physicsapi 6
 world 7
 scriptapi 8
 models 9
 physics 10
-shell 11
-src/ZeveDed/Core 12
-src/datalib 13
-src/database 14
-src/ZeveDed/Shell 14
-src/standins 15
-src/ZeveDed 16
+standins 11
+shell 12
+src/ZeveDed/Core 13
+src/datalib 14
+src/database 15
+src/ZeveDed/Shell 15
+src/standins 16
+src/ZeveDed 17
 '
 
 exceptions=scripts/layer_exceptions.txt

@@ -88,7 +88,12 @@ phase "configure (sanitizers)" quiet cmake -S . -B build/sanitize -G Ninja "${de
   -DQLR_BUILD_TESTS=ON -DQLR_BUILD_BENCH=OFF -DQLR_FUZZ_BIN_DIR="$PWD/build/fuzz/bin"
 phase "build (sanitizers)" cmake --build build/sanitize -j "$jobs"
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1
+# intercept_tls_get_addr=0: the thread-local blocks of libraries loaded at
+# run time (only the Firebird client's) are not followed by the leak check;
+# the bookkeeping behind that misreads the client's blocks and crashes the
+# check. The thread-local data of the programs and their libraries is still
+# scanned.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # What outside libraries leave at their exit, named by their own frames.
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"

@@ -31,13 +31,16 @@
 // crew's animations on it (a looping slot, a play-once slot whose hooks
 // call the entity's script class and whose ends it hears), draws it for a
 // few hundred frames and saves and reloads its instance; a settings change,
-// shutdown. Prints the console log, the device's calls of
-// the last frame, the error log and the saved settings, and exits 0 when
-// every step worked.
+// shutdown. Prints the time (on the clock and in processor time) from the
+// program's start to the end of its first frame, the console log, the
+// device's calls of the last frame, the error log and the saved settings,
+// and exits 0 when every step worked.
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,11 +49,11 @@
 
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
+#include "core/qlr_modulemakers.h"
 #include "core/qlr_serialize.h"
+#include "core/qlr_shellmodulelog.h"
 #include "shell/qlr_engine.h"
 #include "shell/qlr_log.h"
-#include "standins/qlr_shellstandins.h"
-#include "standins/qlr_standins.h"
 #include "shell/qlr_winengine.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_xml.h"
@@ -75,7 +78,7 @@
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendrendertarget.h"
 #include "world/qlr_defaultpipeline.h"
-#include "world/qlr_entitysource.h"
+#include "world/qlr_entitydata.h"
 #include "world/qlr_occlusionquery.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
@@ -86,6 +89,8 @@ using namespace qlr;
 namespace {
 
 constexpr int FRAMES = 300;
+
+using Clock = std::chrono::steady_clock;
 
 std::string ReadFile(const std::string& path)
 {
@@ -179,10 +184,11 @@ int RunHarbour(QuellarScriptContext* script, DefaultPipeline* pipeline)
     return result;
 }
 
-// The quay world: loaded from "worlds/quay.ent" by World::Load, its props
-// showing the writer-made models their "model" keys name (boxes in the
-// "GenericVertexlit" material), its occluder wall and occlusion probe
-// placed from their keys; then drawn, the props by the mesh models,
+// The quay world: loaded from "worlds/quay.ent" by World::Load, which puts
+// its props where their "coords" say, the props showing the writer-made
+// models their "model" keys name (boxes in the "GenericVertexlit"
+// material), its occluder wall and occlusion probe placed from their keys;
+// then drawn, the props by the mesh models,
 // through the world's render pass into the default pipeline for a number of
 // frames, each cleared to QUAY_CLEAR and presented. Prints a few frames' and
 // the run's device counts, keeps the probe's answers, checks that every
@@ -287,7 +293,8 @@ int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std:
         if (!world->Load(CStr("worlds/quay.ent"), data, false) || !world->GetWorldEntity())
             result = Fail("World::Load of worlds/quay.ent");
     }
-    // The sources place what the entities stand for.
+    // The sources give the props their models, the wall and the probe
+    // their places.
     for (uint i = 0; result == 0 && i < data->GetNumEntities(); ++i) {
         const EntitySource* source = data->GetEntity(i);
         const char* cls = source ? source->GetClass().cstr() : nullptr;
@@ -315,7 +322,7 @@ int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std:
             models.push_back(model);
             bool lit = model->GetNumLODs() != 0 && model->GetNumMaterials() != 0;
             for (uint m = 0; lit && m < model->GetNumMaterials(); ++m) {
-                const Material* material = model->GetMaterial(m);
+                const Material* material = AsMaterial(model->GetMaterial(m));
                 const MaterialClass* cls = material ? material->GetMaterialClass() : nullptr;
                 lit = cls && std::strcmp(cls->GetName(), "GenericVertexlit") == 0;
             }
@@ -327,9 +334,12 @@ int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std:
                 result = Fail("finding a prop's entity");
                 break;
             }
+            if (entity->GetOrigin() != at) {
+                result = Fail("a prop standing away from its coords");
+                break;
+            }
             entity->SetFlags(TFL_VISIBLE | TFL_STATIC);
             entity->SetObject(model, "");
-            entity->SetOrigin(at);
             entity->DirtyFlags(TFL_RELINK);
             entity->Update(); // linked into the tree at its place
             ++props;
@@ -693,14 +703,23 @@ bool MountData(WinEngine* engine, const char* data, const char* profile)
            fs->Add(profile, 1, "cache", 1);
 }
 
-} // namespace
+// What the start-up leaves for the scenes that follow: the script context,
+// the animation system with the game's "script" handler, and the resources
+// requested in the background (null when not requested).
+struct StartUp {
+    QuellarScriptContext* script = nullptr;
+    AnimationSystem* animations = nullptr;
+    ScriptAnimHandler* scriptHandler = nullptr;
+    Animset* crew = nullptr;
+    LipsyncDef* lips = nullptr;
+    MeshObject* buoy = nullptr;
+    MeshObject* sailorModel = nullptr;
+};
 
-int main(int argc, char** argv)
+// [data folder] [-worldframes n]: the quay world's frame count, 300 unless
+// given (1 to 100000). Answers 0, or the failure.
+int ReadArguments(int argc, char** argv, const char*& data, int& quayFrames)
 {
-    // [data folder] [-worldframes n]: the quay world's frame count, 300
-    // unless given (1 to 100000).
-    const char* data = QLR_GAME_DATA_DIR;
-    int quayFrames = 300;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "-worldframes") == 0) {
             const long n = i + 1 < argc ? std::strtol(argv[i + 1], nullptr, 10) : 0;
@@ -712,12 +731,13 @@ int main(int argc, char** argv)
             data = argv[i];
         }
     }
-    plat::SetHeadless(true);
-    char pattern[] = "/tmp/qlr_headless_XXXXXX";
-    const char* profile = mkdtemp(pattern);
-    if (!profile)
-        return Fail("making the profile folder");
-    const std::string settingsPath = std::string(profile) + "/vhsettings.xml";
+    return 0;
+}
+
+// The settings file of the temporary profile: 1280 x 720, gamma 40, the
+// menu as the start.
+void WriteSettings(const std::string& settingsPath)
+{
     if (FILE* file = std::fopen(settingsPath.c_str(), "w")) {
         std::fputs("<config version=\"1.0\">\n"
                    "  <video screenwidth=\"1280\" screenheight=\"720\" vsync=\"1\" gamma=\"40\"/>\n"
@@ -726,295 +746,360 @@ int main(int argc, char** argv)
                    file);
         std::fclose(file);
     }
+}
 
-    int result = 0;
-    std::string frameCalls;
-    MemoryBuffer consoleBuffer;
-    CMemoryOutputStream console(&consoleBuffer);
-    {
-        WinEngine* engine = CreateWinEngine(CStr("Quellar headless"),
-                                            CStr("-alwaysupdate -nosound -password secret"), nullptr, false);
-        if (!engine)
-            return Fail("CreateWinEngine");
-        engine->SetOutputStream(&console);
-        if (engine->Create(nullptr, CStr("vhsettings.xml"), CStr(profile)) != 1)
-            result = Fail("Create (settings)");
-        else if (!MountData(engine, data, profile))
-            result = Fail("mounting the data folder and the shader cache");
-        else if (engine->Create(0, 1280, 720, true) != 1)
-            result = Fail("Create (video)");
-        else {
-            // The modules the shell created, in order.
-            LogF(0, "shell modules: %s", GetShellModuleLog());
-            engine->InsertModule(new StandInWidgetManager());
-            engine->AppendParam(CStr("start"), engine->GetSettingsElement(CStr("gamemode"))->Attribute("start", ""));
-            engine->SetRuntimeMode(true);
-            LogF(0, "start parameter: %s", engine->GetParam(CStr("start")));
-            QuellarScriptContext* script = engine->GetScriptContext();
-            if (!script)
-                result = Fail("the script context");
-            else if (!script->LoadScript("scripts/main.c", true))
-                result = Fail("loading scripts/main.c");
-            else if (!script->GetFunction("Start") || !script->GetFunction("Frame"))
-                result = Fail("finding Start and Frame");
-            else
-                script->CallFunction("Start");
-            // The animation system with the game's "script" handler, its four
-            // start-up files, and a set read in the background.
-            AnimationSystem* animations = nullptr;
-            static ScriptAnimHandler* scriptHandler = nullptr;
-            Animset* crew = nullptr;
-            LipsyncDef* lips = nullptr;
-            MeshObject* buoy = nullptr;
-            if (result == 0) {
-                animations = new AnimationSystem();
-                scriptHandler = new ScriptAnimHandler(script, "script");
-                if (!engine->InsertModule(animations) || engine->GetAnimationSystem() != animations ||
-                    g_pAnimationSystem != animations)
-                    result = Fail("inserting the animation system");
-                animations->AddActionHandler(scriptHandler);
-                if (!animations->LoadAnimsetDefinitions("anm/animsetdef.xml") ||
-                    !animations->LoadPivots("anm/pivots.xml") || !animations->LoadSkeletons("anm/skeletons.xml") ||
-                    !animations->LoadBoneGroups("anm/bonegroups.xml"))
-                    result = Fail("reading the animation files");
-                LogF(0, "animation system: %u bones, %u skeletons, %u set definitions, %u bone groups",
-                     animations->GetNumBones(), animations->GetNumSkeletons(),
-                     animations->GetAnimsetDefs().Count(), animations->GetBoneGroups().Count());
-                crew = Animset::SafeCast(g_pResources ? g_pResources->GetVObject("anm/crew.aset", VOBJ_ASYNC)
-                                                      : nullptr);
-                if (!crew)
-                    result = Fail("requesting anm/crew.aset");
-                lips = LipsyncDef::SafeCast(g_pResources ? g_pResources->GetVObject("sounds/hello.anno", VOBJ_ASYNC)
-                                                         : nullptr);
-                if (!lips)
-                    result = Fail("requesting sounds/hello.anno");
+// The shell's modules, the widget manager, the start parameter, and
+// "scripts/main.c" with its Start.
+void StartScripts(WinEngine* engine, StartUp& run, int& result)
+{
+    // The modules the shell created, in order.
+    LogF(0, "shell modules: %s", GetShellModuleLog());
+    engine->InsertModule(MakeModule(MODULE_WIDGETMANAGER));
+    engine->AppendParam(CStr("start"), engine->GetSettingsElement(CStr("gamemode"))->Attribute("start", ""));
+    engine->SetRuntimeMode(true);
+    LogF(0, "start parameter: %s", engine->GetParam(CStr("start")));
+    QuellarScriptContext* script = engine->GetScriptContext();
+    run.script = script;
+    if (!script)
+        result = Fail("the script context");
+    else if (!script->LoadScript("scripts/main.c", true))
+        result = Fail("loading scripts/main.c");
+    else if (!script->GetFunction("Start") || !script->GetFunction("Frame"))
+        result = Fail("finding Start and Frame");
+    else
+        script->CallFunction("Start");
+}
 
-                if (Animation* flyby = CreateAnimationFromXML("anm/flyby.xml")) {
-                    LogF(0, "camera animation %s: %u frames, %u channels", flyby->GetName().cstr(),
-                         flyby->GetNumFrames(), flyby->GetNumChannels());
-                    if (flyby->GetNumFrames() != 7)
-                        result = Fail("the camera animation's frames");
-                    flyby->Release(true);
-                } else {
-                    result = Fail("reading anm/flyby.xml");
-                }
-            }
-            // The material files, read at start-up as the game reads them.
-            if (result == 0) {
-                MaterialSourceCollection materials(MaterialSystem::SafeCast(engine->GetMaterialSystem()), script);
-                if (!materials.LoadMaterialsFromScript("materials/materials.h", true))
-                    result = Fail("Cannot load materials file materials/materials.h");
-                LogF(0, "materials: %u from %u files", materials.GetMaterials().Count(), materials.GetNumFiles());
-            }
-            // A model whose skin names those materials, read in the
-            // background once they exist.
-            if (result == 0) {
-                buoy = MeshObject::SafeCast(g_pResources ? g_pResources->GetVObject("models/buoy.xob", VOBJ_ASYNC)
-                                                         : nullptr);
-                if (!buoy)
-                    result = Fail("requesting models/buoy.xob");
-            }
-            // The sailor of the skinned-model scene, read in the background
-            // as well.
-            MeshObject* sailorModel = nullptr;
-            if (result == 0) {
-                sailorModel = MeshObject::SafeCast(
-                    g_pResources ? g_pResources->GetVObject("models/crew.xob", VOBJ_ASYNC) : nullptr);
-                if (!sailorModel)
-                    result = Fail("requesting models/crew.xob");
-            }
-            World* world = nullptr;
-            // The pipeline, inserted as the game inserts it (the shell made
-            // the material system); the engine keeps it for GetPipeline.
-            PipelineDescription description;
-            description.maxObjects = 8192;
-            description.maxMeshes = 1536;
-            description.maxMatrices = 7168;
-            description.instancedMeshes = 2048;
-            description.dynamicVertexBytes = 786432;
-            description.dynamicIndexCount = 131072;
-            description.dynamicPairs = 2;
-            description.staticIndexCount = 131072;
-            description.staticPairs = 2;
-            description.lightLevel = 2;
-            engine->InsertModule(new DefaultPipeline(engine->GetRender(), description));
-            auto* pipeline = DefaultPipeline::SafeCast(engine->GetPipeline());
-            if (!pipeline)
-                result = Fail("inserting the pipeline");
-            uint instancesBefore = 0;
-            if (result == 0 && !script->LoadScript("scripts/world.c", true)) {
-                result = Fail("loading scripts/world.c");
-            } else if (result == 0) {
-                // The run gives the world's bounds: 2048 x 2048 x 512 units in
-                // cells of 256.
-                world = new World();
-                world->Create(CStr("worlds/headless.ent"), AAB(-1024, -1024, -256, 1024, 1024, 256),
-                              Vector3(256, 256, 256), 0xFFFFFF, nullptr, 0, false);
-                world->SetCurrent();
-                BaseWorld::SetRenderer(engine->GetRender());
-                instancesBefore = script->GetStats()->instances;
-                script->CallFunction("CreateEntities");
-                script->CallFunction("StartThreads");
-                if (Entity* worldEntity = world->GetWorldEntity())
-                    worldEntity->SetEventMask(EV_WORLDPROCESS);
-                else
-                    result = Fail("the world entity");
-                // The crates take part in the entity pass; the first ticks
-                // twice a second.
-                bool ticking = false;
-                for (Entity* e = world->GetNextEntity(nullptr, nullptr); e; e = world->GetNextEntity(e, nullptr)) {
-                    if (e == world->GetWorldEntity())
-                        continue;
-                    e->SetFlags(TFL_ACTIVE);
-                    e->SetEventMask(EV_FRAME);
-                    if (!ticking)
-                        e->SetTickEx(0.5f, 0.0f);
-                    ticking = true;
-                }
-                LogF(0, "world %s: %u leaves, %u nodes", world->GetName().cstr(), world->GetModel().GetNumLeafs(),
-                     world->GetModel().GetNumNodes());
-            }
-            for (int frame = 0; frame < FRAMES; ++frame) {
-                engine->PumpMessages();
-                engine->Input(7);
-                engine->UpdateFrame(false);
-                if (result == 0)
-                    script->CallFunction("Frame");
-                if (world && pipeline) {
-                    world->Play(1.0 / 60.0, frame / 60.0);
-                    world->SetCurrent();
-                    if (!RenderFrame(world, pipeline))
-                        result = Fail("rendering the world");
-                }
-                if (frame == FRAMES / 2) {
-                    engine->GetSettingsElement(CStr("video"))->SetAttribute("gamma", "100");
-                    engine->ChangeSettings();
-                }
-            }
-            if (world) {
-                const Variable* seen = script->GetVariable("frames_seen");
-                const Variable* ticks = script->GetVariable("ticks");
-                const Variable* resumed = script->GetVariable("resumed");
-                LogF(0, "world play: %d crate frame events, %d tick events, %d script thread resumed",
-                     seen ? seen->value.i : -1, ticks ? ticks->value.i : -1, resumed ? resumed->value.i : -1);
-                if (!seen || seen->value.i != 3 * FRAMES || !ticks || ticks->value.i != FRAMES / 30 || !resumed ||
-                    resumed->value.i != 1)
-                    result = Fail("the world's play step");
-                const uint entities = world->GetNumEntities();
-                script->CallFunction("DeleteOne");
-                const uint queued = world->GetNumDeletedEntities();
-                world->UnloadEntities();
-                const Variable* processed = script->GetVariable("processed");
-                const Variable* destroyed = script->GetVariable("destroyed");
-                const uint left = script->GetStats()->instances - instancesBefore;
-                LogF(0, "world %s: %u entities, %d world-process calls, %u queued by delete, %d crates destroyed, "
-                        "%u instances left",
-                     world->GetName().cstr(), entities, processed ? processed->value.i : -1, queued,
-                     destroyed ? destroyed->value.i : -1, left);
-                // The world entity's world-process event comes from the play step
-                // and from the render of each frame.
-                if (entities != 4 || queued != 1 || !processed || processed->value.i != 2 * FRAMES)
-                    result = Fail("the world's entities and frames");
-                if (!destroyed || destroyed->value.i != 3 || left != 0 || world->GetNumEntities() != 0)
-                    result = Fail("freeing each entity once");
-                world->Cleanup();
-                world->Release();
-                if (result == 0)
-                    result = RunHarbour(script, pipeline);
-                if (result == 0)
-                    result = RunQuay(engine, pipeline, quayFrames, profile);
-                BaseWorld::SetRenderer(nullptr);
-            }
-            if (sailorModel) {
-                if (result == 0)
-                    result = RunSkinned(engine, script, pipeline, crew, sailorModel);
-                sailorModel->Release(true);
-            }
-            if (crew) {
-                // Read in the background and applied by the frames' updates.
-                AnimsetDef* def = crew->GetAnimsetDef();
-                if (!def || crew->IsLoading())
-                    result = Fail("loading anm/crew.aset");
-                for (uint i = 0; def && i < def->GetDefs().Count(); ++i) {
-                    const char* id = def->GetDefs()[i].id;
-                    const AnimRef* ref = crew->GetAnimation(CStr(id), 0);
-                    const Animation* animation = ref ? ref->GetAnimation() : nullptr;
-                    if (!animation || !animation->GetNumFrames())
-                        result = Fail("the set's animations");
-                    LogF(0, "anim-ID %s: %u frames, %u channels, %d hooks", id,
-                         animation ? animation->GetNumFrames() : 0, animation ? animation->GetNumChannels() : 0,
-                         ref ? static_cast<int>(ref->GetAnimHooks().Count()) : -1);
-                }
-                crew->Release(true);
-            }
-            if (lips) {
-                // Read in the background and swapped in by the frames' updates.
-                LogF(0, "lip-sync %s: %u channels, time length %u ms", lips->GetName().cstr(), lips->GetNumChannels(),
-                     lips->GetTimeLength());
-                if (lips->IsLoading() || lips->GetNumChannels() != 3 || lips->GetTimeLength() != 2600)
-                    result = Fail("loading sounds/hello.anno");
-                lips->Release(true);
-            }
-            if (buoy) {
-                // Read in the background and swapped in by the frames'
-                // updates (the materials were read before); an entity shows
-                // it with its material remapped and lets it go again.
-                auto* holder = new Entity();
-                VObjectInstance* instance =
-                    buoy->IsLoading()
-                        ? nullptr
-                        : holder->SetObject(buoy, "$remap 'materials/harbour/pier' 'materials/harbour/water'");
-                const Material* shown = instance ? instance->GetMaterial(0) : nullptr;
-                LogF(0, "model %s: %u levels, %u skins, the remapped instance on skin %u shows %s",
-                     buoy->GetName().cstr(), buoy->GetNumLODs(), buoy->GetNumSkins(),
-                     instance ? instance->GetSkinIndex() : 0xFFFFu, shown && shown->GetName() ? shown->GetName() : "");
-                if (!instance || buoy->GetNumLODs() != 1 || buoy->GetNumSkins() != 2 || instance->GetSkinIndex() != 1 ||
-                    !shown || !shown->GetName() || std::strcmp(shown->GetName(), "materials/harbour/water") != 0)
-                    result = Fail("loading models/buoy.xob and remapping its material");
-                holder->SetObject(nullptr, nullptr);
-                delete holder;
-                if (buoy->RefCount() != 1 || buoy->GetNumInstances() != 0)
-                    result = Fail("letting go of the instance of models/buoy.xob");
-                buoy->Release(true);
-            }
-            if (animations)
-                animations->RemoveActionHandler(scriptHandler);
-            delete scriptHandler;
-            scriptHandler = nullptr;
-            LogF(0, "%u frames, engine time %.1f ms", engine->GetFrameCount(), engine->GetTime());
-            if (RenderTarget* map = pipeline ? pipeline->GetShadowMapRT() : nullptr)
-                LogF(0, "pipeline: %s, %u views, shadow map %ux%u, depth texture %s", pipeline->GetTypeName(),
-                     pipeline->GetFrameCount(), map->GetWidth(), map->GetHeight(),
-                     pipeline->GetDepthTexture() ? "lent" : "none");
-            Renderer* renderer = engine->GetRender();
-            plat::gfx9::Device* device = renderer ? renderer->GetDXDevice() : nullptr;
-            if (!device) {
-                result = Fail("the renderer's device");
-            } else {
-                LogF(0, "renderer: %s, %ux%u, %u presents", renderer->GetDescription(), renderer->GetSetupWidth(),
-                     renderer->GetSetupHeight(), device->GetPresentCount());
-                frameCalls = "device calls of the last frame:";
-                const plat::gfx9::Counters& last = device->GetLastFrameCounters();
-                for (uint32_t c = 0; c < plat::gfx9::CALL_COUNT; ++c)
-                    if (last.calls[c])
-                        frameCalls += " " + std::string(plat::gfx9::CallName(plat::gfx9::Call(c))) + " " +
-                                      std::to_string(last.calls[c]);
-                frameCalls += ", " + std::to_string(last.primitives) + " primitives";
-                if (!last.calls[uint32_t(plat::gfx9::Call::Present)])
-                    result = Fail("presenting the frames");
-            }
-            LogF(3, "an error-level message goes to error.log");
-            if (engine->GetFrameCount() != FRAMES)
-                result = Fail("frame count");
-            const Variable* frames = result == 0 ? script->GetVariable("frames") : nullptr;
-            if (result == 0 && (!frames || frames->value.i != FRAMES))
-                result = Fail("the script's frame count");
-        }
-        engine->SetOutputStream(nullptr);
-        engine->Destroy(); // also deletes the engine
+// The animation system with the game's "script" handler, its four start-up
+// files, a set and a lip-sync definition read in the background, and a
+// camera animation.
+void LoadAnimations(WinEngine* engine, StartUp& run, int& result)
+{
+    run.animations = new AnimationSystem();
+    run.scriptHandler = new ScriptAnimHandler(run.script, "script");
+    AnimationSystem* animations = run.animations;
+    if (!engine->InsertModule(animations) || engine->GetAnimationSystem() != animations ||
+        g_pAnimationSystem != animations)
+        result = Fail("inserting the animation system");
+    animations->AddActionHandler(run.scriptHandler);
+    if (!animations->LoadAnimsetDefinitions("anm/animsetdef.xml") || !animations->LoadPivots("anm/pivots.xml") ||
+        !animations->LoadSkeletons("anm/skeletons.xml") || !animations->LoadBoneGroups("anm/bonegroups.xml"))
+        result = Fail("reading the animation files");
+    LogF(0, "animation system: %u bones, %u skeletons, %u set definitions, %u bone groups",
+         animations->GetNumBones(), animations->GetNumSkeletons(), animations->GetAnimsetDefs().Count(),
+         animations->GetBoneGroups().Count());
+    run.crew = Animset::SafeCast(g_pResources ? g_pResources->GetVObject("anm/crew.aset", VOBJ_ASYNC) : nullptr);
+    if (!run.crew)
+        result = Fail("requesting anm/crew.aset");
+    run.lips =
+        LipsyncDef::SafeCast(g_pResources ? g_pResources->GetVObject("sounds/hello.anno", VOBJ_ASYNC) : nullptr);
+    if (!run.lips)
+        result = Fail("requesting sounds/hello.anno");
+
+    if (Animation* flyby = CreateAnimationFromXML("anm/flyby.xml")) {
+        LogF(0, "camera animation %s: %u frames, %u channels", flyby->GetName().cstr(), flyby->GetNumFrames(),
+             flyby->GetNumChannels());
+        if (flyby->GetNumFrames() != 7)
+            result = Fail("the camera animation's frames");
+        flyby->Release(true);
+    } else {
+        result = Fail("reading anm/flyby.xml");
     }
+}
 
-    // The console stream holds each message followed by its zero byte.
+// The material files, read at start-up as the game reads them.
+void LoadMaterials(WinEngine* engine, QuellarScriptContext* script, int& result)
+{
+    MaterialSourceCollection materials(MaterialSystem::SafeCast(engine->GetMaterialSystem()), script);
+    if (!materials.LoadMaterialsFromScript("materials/materials.h", true))
+        result = Fail("Cannot load materials file materials/materials.h");
+    LogF(0, "materials: %u from %u files", materials.GetMaterials().Count(), materials.GetNumFiles());
+}
+
+// A model read in the background, or null (a failure).
+MeshObject* RequestModel(const char* name, const char* step, int& result)
+{
+    auto* model = MeshObject::SafeCast(g_pResources ? g_pResources->GetVObject(name, VOBJ_ASYNC) : nullptr);
+    if (!model)
+        result = Fail(step);
+    return model;
+}
+
+// The pipeline, inserted as the game inserts it (the shell made the
+// material system); the engine keeps it for GetPipeline.
+DefaultPipeline* InsertPipeline(WinEngine* engine, int& result)
+{
+    PipelineDescription description;
+    description.maxObjects = 8192;
+    description.maxMeshes = 1536;
+    description.maxMatrices = 7168;
+    description.instancedMeshes = 2048;
+    description.dynamicVertexBytes = 786432;
+    description.dynamicIndexCount = 131072;
+    description.dynamicPairs = 2;
+    description.staticIndexCount = 131072;
+    description.staticPairs = 2;
+    description.lightLevel = 2;
+    engine->InsertModule(new DefaultPipeline(engine->GetRender(), description));
+    auto* pipeline = DefaultPipeline::SafeCast(engine->GetPipeline());
+    if (!pipeline)
+        result = Fail("inserting the pipeline");
+    return pipeline;
+}
+
+// "scripts/world.c" and the world of "worlds/headless.ent" with its
+// entities and threads; null when not made. instancesBefore: the script
+// instances before the entities.
+World* CreateWorld(WinEngine* engine, QuellarScriptContext* script, uint& instancesBefore, int& result)
+{
+    if (result == 0 && !script->LoadScript("scripts/world.c", true)) {
+        result = Fail("loading scripts/world.c");
+        return nullptr;
+    }
+    if (result != 0)
+        return nullptr;
+    // The run gives the world's bounds: 2048 x 2048 x 512 units in cells of
+    // 256.
+    auto* world = new World();
+    world->Create(CStr("worlds/headless.ent"), AAB(-1024, -1024, -256, 1024, 1024, 256), Vector3(256, 256, 256),
+                  0xFFFFFF, nullptr, 0, false);
+    world->SetCurrent();
+    BaseWorld::SetRenderer(engine->GetRender());
+    instancesBefore = script->GetStats()->instances;
+    script->CallFunction("CreateEntities");
+    script->CallFunction("StartThreads");
+    if (Entity* worldEntity = world->GetWorldEntity())
+        worldEntity->SetEventMask(EV_WORLDPROCESS);
+    else
+        result = Fail("the world entity");
+    // The crates take part in the entity pass; the first ticks twice a
+    // second.
+    bool ticking = false;
+    for (Entity* e = world->GetNextEntity(nullptr, nullptr); e; e = world->GetNextEntity(e, nullptr)) {
+        if (e == world->GetWorldEntity())
+            continue;
+        e->SetFlags(TFL_ACTIVE);
+        e->SetEventMask(EV_FRAME);
+        if (!ticking)
+            e->SetTickEx(0.5f, 0.0f);
+        ticking = true;
+    }
+    LogF(0, "world %s: %u leaves, %u nodes", world->GetName().cstr(), world->GetModel().GetNumLeafs(),
+         world->GetModel().GetNumNodes());
+    return world;
+}
+
+// The engine's frames: the script's Frame while all went well, the world's
+// play step and render when there is a world, and a gamma change half-way.
+// After the first frame, the time since the program started is printed.
+void PlayFrames(WinEngine* engine, QuellarScriptContext* script, World* world, DefaultPipeline* pipeline,
+                Clock::time_point started, int& result)
+{
+    for (int frame = 0; frame < FRAMES; ++frame) {
+        engine->PumpMessages();
+        engine->Input(7);
+        engine->UpdateFrame(false);
+        if (result == 0)
+            script->CallFunction("Frame");
+        if (world && pipeline) {
+            world->Play(1.0 / 60.0, frame / 60.0);
+            world->SetCurrent();
+            if (!RenderFrame(world, pipeline))
+                result = Fail("rendering the world");
+        }
+        if (frame == 0) {
+            const std::chrono::duration<double, std::milli> startup = Clock::now() - started;
+            // The processor time of all threads as well: on a busy machine it
+            // varies less than the time on the clock.
+            std::printf("start-up to the end of the first frame: %.1f ms (processor %.1f ms)\n", startup.count(),
+                        1000.0 * double(std::clock()) / CLOCKS_PER_SEC);
+            std::fflush(stdout);
+        }
+        if (frame == FRAMES / 2) {
+            engine->GetSettingsElement(CStr("video"))->SetAttribute("gamma", "100");
+            engine->ChangeSettings();
+        }
+    }
+}
+
+// What the world's frames did (script events, ticks, threads), then its
+// entities deleted and unloaded, each freed once; the world is let go.
+void CloseWorld(QuellarScriptContext* script, World* world, uint instancesBefore, int& result)
+{
+    const Variable* seen = script->GetVariable("frames_seen");
+    const Variable* ticks = script->GetVariable("ticks");
+    const Variable* resumed = script->GetVariable("resumed");
+    LogF(0, "world play: %d crate frame events, %d tick events, %d script thread resumed", seen ? seen->value.i : -1,
+         ticks ? ticks->value.i : -1, resumed ? resumed->value.i : -1);
+    if (!seen || seen->value.i != 3 * FRAMES || !ticks || ticks->value.i != FRAMES / 30 || !resumed ||
+        resumed->value.i != 1)
+        result = Fail("the world's play step");
+    const uint entities = world->GetNumEntities();
+    script->CallFunction("DeleteOne");
+    const uint queued = world->GetNumDeletedEntities();
+    world->UnloadEntities();
+    const Variable* processed = script->GetVariable("processed");
+    const Variable* destroyed = script->GetVariable("destroyed");
+    const uint left = script->GetStats()->instances - instancesBefore;
+    LogF(0, "world %s: %u entities, %d world-process calls, %u queued by delete, %d crates destroyed, "
+            "%u instances left",
+         world->GetName().cstr(), entities, processed ? processed->value.i : -1, queued,
+         destroyed ? destroyed->value.i : -1, left);
+    // The world entity's world-process event comes from the play step and
+    // from the render of each frame.
+    if (entities != 4 || queued != 1 || !processed || processed->value.i != 2 * FRAMES)
+        result = Fail("the world's entities and frames");
+    if (!destroyed || destroyed->value.i != 3 || left != 0 || world->GetNumEntities() != 0)
+        result = Fail("freeing each entity once");
+    world->Cleanup();
+    world->Release();
+}
+
+// The crew's animation set, read in the background and applied by the
+// frames' updates; released.
+void CheckCrew(Animset* crew, int& result)
+{
+    AnimsetDef* def = crew->GetAnimsetDef();
+    if (!def || crew->IsLoading())
+        result = Fail("loading anm/crew.aset");
+    for (uint i = 0; def && i < def->GetDefs().Count(); ++i) {
+        const char* id = def->GetDefs()[i].id;
+        const AnimRef* ref = crew->GetAnimation(CStr(id), 0);
+        const Animation* animation = ref ? ref->GetAnimation() : nullptr;
+        if (!animation || !animation->GetNumFrames())
+            result = Fail("the set's animations");
+        LogF(0, "anim-ID %s: %u frames, %u channels, %d hooks", id, animation ? animation->GetNumFrames() : 0,
+             animation ? animation->GetNumChannels() : 0, ref ? static_cast<int>(ref->GetAnimHooks().Count()) : -1);
+    }
+    crew->Release(true);
+}
+
+// The lip-sync definition, read in the background and swapped in by the
+// frames' updates; released.
+void CheckLips(LipsyncDef* lips, int& result)
+{
+    LogF(0, "lip-sync %s: %u channels, time length %u ms", lips->GetName().cstr(), lips->GetNumChannels(),
+         lips->GetTimeLength());
+    if (lips->IsLoading() || lips->GetNumChannels() != 3 || lips->GetTimeLength() != 2600)
+        result = Fail("loading sounds/hello.anno");
+    lips->Release(true);
+}
+
+// The buoy, read in the background and swapped in by the frames' updates
+// (the materials were read before): an entity shows it with its material
+// remapped and lets it go again; released.
+void CheckBuoy(MeshObject* buoy, int& result)
+{
+    auto* holder = new Entity();
+    VObjectInstance* instance =
+        buoy->IsLoading() ? nullptr
+                          : holder->SetObject(buoy, "$remap 'materials/harbour/pier' 'materials/harbour/water'");
+    const Material* shown = instance ? AsMaterial(instance->GetMaterial(0)) : nullptr;
+    LogF(0, "model %s: %u levels, %u skins, the remapped instance on skin %u shows %s", buoy->GetName().cstr(),
+         buoy->GetNumLODs(), buoy->GetNumSkins(), instance ? instance->GetSkinIndex() : 0xFFFFu,
+         shown && shown->GetName() ? shown->GetName() : "");
+    if (!instance || buoy->GetNumLODs() != 1 || buoy->GetNumSkins() != 2 || instance->GetSkinIndex() != 1 ||
+        !shown || !shown->GetName() || std::strcmp(shown->GetName(), "materials/harbour/water") != 0)
+        result = Fail("loading models/buoy.xob and remapping its material");
+    holder->SetObject(nullptr, nullptr);
+    delete holder;
+    if (buoy->RefCount() != 1 || buoy->GetNumInstances() != 0)
+        result = Fail("letting go of the instance of models/buoy.xob");
+    buoy->Release(true);
+}
+
+// The engine's frame count and time, the pipeline, the renderer and the
+// device calls of the last frame (into frameCalls), the error log's line,
+// and the frames the script counted.
+void ReportEngine(WinEngine* engine, QuellarScriptContext* script, DefaultPipeline* pipeline,
+                  std::string& frameCalls, int& result)
+{
+    LogF(0, "%u frames, engine time %.1f ms", engine->GetFrameCount(), engine->GetTime());
+    if (RenderTarget* map = pipeline ? pipeline->GetShadowMapRT() : nullptr)
+        LogF(0, "pipeline: %s, %u views, shadow map %ux%u, depth texture %s", pipeline->GetTypeName(),
+             pipeline->GetFrameCount(), map->GetWidth(), map->GetHeight(),
+             pipeline->GetDepthTexture() ? "lent" : "none");
+    Renderer* renderer = engine->GetRender();
+    plat::gfx9::Device* device = renderer ? renderer->GetDXDevice() : nullptr;
+    if (!device) {
+        result = Fail("the renderer's device");
+    } else {
+        LogF(0, "renderer: %s, %ux%u, %u presents", renderer->GetDescription(), renderer->GetSetupWidth(),
+             renderer->GetSetupHeight(), device->GetPresentCount());
+        frameCalls = "device calls of the last frame:";
+        const plat::gfx9::Counters& last = device->GetLastFrameCounters();
+        for (uint32_t c = 0; c < plat::gfx9::CALL_COUNT; ++c)
+            if (last.calls[c])
+                frameCalls += " " + std::string(plat::gfx9::CallName(plat::gfx9::Call(c))) + " " +
+                              std::to_string(last.calls[c]);
+        frameCalls += ", " + std::to_string(last.primitives) + " primitives";
+        if (!last.calls[uint32_t(plat::gfx9::Call::Present)])
+            result = Fail("presenting the frames");
+    }
+    LogF(3, "an error-level message goes to error.log");
+    if (engine->GetFrameCount() != FRAMES)
+        result = Fail("frame count");
+    const Variable* frames = result == 0 ? script->GetVariable("frames") : nullptr;
+    if (result == 0 && (!frames || frames->value.i != FRAMES))
+        result = Fail("the script's frame count");
+}
+
+// Every scene on the started engine, in order: the scripts, the animations,
+// materials and models read at start-up, the headless world with its
+// frames, the harbour and quay worlds, the skinned model, and what the
+// background reads brought.
+void RunScenes(WinEngine* engine, int quayFrames, const char* profile, Clock::time_point started,
+               std::string& frameCalls, int& result)
+{
+    StartUp run;
+    StartScripts(engine, run, result);
+    QuellarScriptContext* script = run.script;
+    if (result == 0)
+        LoadAnimations(engine, run, result);
+    if (result == 0)
+        LoadMaterials(engine, script, result);
+    // A model whose skin names those materials, read in the background once
+    // they exist.
+    if (result == 0)
+        run.buoy = RequestModel("models/buoy.xob", "requesting models/buoy.xob", result);
+    // The sailor of the skinned-model scene, read in the background as well.
+    if (result == 0)
+        run.sailorModel = RequestModel("models/crew.xob", "requesting models/crew.xob", result);
+    DefaultPipeline* pipeline = InsertPipeline(engine, result);
+    uint instancesBefore = 0;
+    World* world = CreateWorld(engine, script, instancesBefore, result);
+    PlayFrames(engine, script, world, pipeline, started, result);
+    if (world) {
+        CloseWorld(script, world, instancesBefore, result);
+        if (result == 0)
+            result = RunHarbour(script, pipeline);
+        if (result == 0)
+            result = RunQuay(engine, pipeline, quayFrames, profile);
+        BaseWorld::SetRenderer(nullptr);
+    }
+    if (run.sailorModel) {
+        if (result == 0)
+            result = RunSkinned(engine, script, pipeline, run.crew, run.sailorModel);
+        run.sailorModel->Release(true);
+    }
+    if (run.crew)
+        CheckCrew(run.crew, result);
+    if (run.lips)
+        CheckLips(run.lips, result);
+    if (run.buoy)
+        CheckBuoy(run.buoy, result);
+    if (run.animations)
+        run.animations->RemoveActionHandler(run.scriptHandler);
+    delete run.scriptHandler;
+    ReportEngine(engine, script, pipeline, frameCalls, result);
+}
+
+// The console's messages (each followed by its zero byte, blank lines
+// dropped), the device calls, the error log and the saved settings, and the
+// verdict; the profile folder is removed.
+int PrintReport(const MemoryBuffer& consoleBuffer, const std::string& frameCalls, const char* profile,
+                const std::string& settingsPath, int result)
+{
     std::string text(reinterpret_cast<const char*>(consoleBuffer.GetData()), consoleBuffer.GetSize());
     for (char& c : text)
         if (c == '\0')
@@ -1037,4 +1122,45 @@ int main(int argc, char** argv)
     std::system(("rm -rf '" + std::string(profile) + "'").c_str());
     std::printf("qlr_headless: %s\n", result == 0 ? "ok" : "failed");
     return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Clock::time_point started = Clock::now();
+    const char* data = QLR_GAME_DATA_DIR;
+    int quayFrames = 300;
+    if (const int failed = ReadArguments(argc, argv, data, quayFrames))
+        return failed;
+    plat::SetHeadless(true);
+    char pattern[] = "/tmp/qlr_headless_XXXXXX";
+    const char* profile = mkdtemp(pattern);
+    if (!profile)
+        return Fail("making the profile folder");
+    const std::string settingsPath = std::string(profile) + "/vhsettings.xml";
+    WriteSettings(settingsPath);
+
+    int result = 0;
+    std::string frameCalls;
+    MemoryBuffer consoleBuffer;
+    CMemoryOutputStream console(&consoleBuffer);
+    {
+        WinEngine* engine = CreateWinEngine(CStr("Quellar headless"),
+                                            CStr("-alwaysupdate -nosound -password secret"), nullptr, false);
+        if (!engine)
+            return Fail("CreateWinEngine");
+        engine->SetOutputStream(&console);
+        if (engine->Create(nullptr, CStr("vhsettings.xml"), CStr(profile)) != 1)
+            result = Fail("Create (settings)");
+        else if (!MountData(engine, data, profile))
+            result = Fail("mounting the data folder and the shader cache");
+        else if (engine->Create(0, 1280, 720, true) != 1)
+            result = Fail("Create (video)");
+        else
+            RunScenes(engine, quayFrames, profile, started, frameCalls, result);
+        engine->SetOutputStream(nullptr);
+        engine->Destroy(); // also deletes the engine
+    }
+    return PrintReport(consoleBuffer, frameCalls, profile, settingsPath, result);
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "database/ClientLibrary.h"
 #include "database/TemplateDatabase.h"
 #include "database/TemplateExport.h"
 #include "datalib/DataTemplateStore.h"
@@ -69,9 +70,7 @@ bool WriteWhole(const std::string& fileName, const std::vector<uint8_t>& data, s
     return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     std::string location;
     bool haveLocation = false;
@@ -134,4 +133,15 @@ int main(int argc, char** argv)
     std::printf("%s: %d tables, %zu rows from %s written to %s (%zu bytes)\n", argv[0], summary.Tables, summary.Rows,
                 shown.c_str(), output.c_str(), cache.size());
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int status = Run(argc, argv);
+    // The client library's threads end here, before the process's exit
+    // handlers run.
+    tidedb::ClientLibrary::ShutDown();
+    return status;
 }

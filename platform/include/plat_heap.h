@@ -22,6 +22,13 @@ void HeapCompact();
 // Checks a block's header, or (for null) what can be checked of the heap.
 bool HeapValidate(const void* block);
 
+// Address space outside the heap: `size` bytes reserved at once and backed
+// by zero-filled memory only where they are first touched (VirtualAlloc with
+// MEM_RESERVE | MEM_COMMIT); null when the system refuses. The heap's fault
+// hook does not apply. VirtualFree gives back the whole range.
+void* VirtualAlloc(size_t size);
+void VirtualFree(void* block, size_t size);
+
 // Fault injection for tests: while a hook is set, every request (allocation
 // or growth) asks it first; a true answer refuses the request.
 using HeapFaultHook = bool (*)(size_t size, void* user);

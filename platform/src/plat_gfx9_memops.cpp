@@ -109,11 +109,23 @@ bool PackColor(uint32_t format, uint32_t argb, uint8_t* out, uint32_t* size)
 // Writes the pixel pattern over a rectangle (already clipped).
 void FillPixels(Surface* s, const Rect& r, const uint8_t* pixel, uint32_t size)
 {
-    for (int32_t y = r.top; y < r.bottom; ++y) {
-        uint8_t* row = s->Bits() + size_t(y) * s->Pitch() + size_t(r.left) * size;
-        for (int32_t x = r.left; x < r.right; ++x, row += size)
-            std::memcpy(row, pixel, size);
+    if (r.top >= r.bottom || r.left >= r.right)
+        return;
+    // The first row pixel by pixel, the others copied from it.
+    const size_t bytes = size_t(r.right - r.left) * size;
+    uint8_t* first = s->Bits() + size_t(r.top) * s->Pitch() + size_t(r.left) * size;
+    if (size == 4) {
+        uint32_t v;
+        std::memcpy(&v, pixel, 4);
+        auto* out = reinterpret_cast<uint8_t*>(first);
+        for (size_t at = 0; at < bytes; at += 4)
+            std::memcpy(out + at, &v, 4);
+    } else {
+        for (size_t at = 0; at < bytes; at += size)
+            std::memcpy(first + at, pixel, size);
     }
+    for (int32_t y = r.top + 1; y < r.bottom; ++y)
+        std::memcpy(s->Bits() + size_t(y) * s->Pitch() + size_t(r.left) * size, first, bytes);
 }
 
 bool Intersect(Rect* r, const Rect& with)
@@ -194,24 +206,35 @@ Result Device::Clear(uint32_t count, const Rect* rects, uint32_t flags, uint32_t
             Rect d = part;
             if ((flags & (CLEAR_ZBUFFER | CLEAR_STENCIL)) && Intersect(&d, Whole(depth))) {
                 const uint32_t size = depthInfo.bytes;
+                // The bits a pixel keeps and the bits it takes, the same for
+                // every pixel.
+                uint32_t keep = 0, set = 0;
+                if (size == 2) {
+                    set = uint32_t(std::lround(double(z) * 65535.0));
+                } else if (depth->GetFormat() == FMT_D32) {
+                    set = uint32_t(std::llround(double(z) * 4294967295.0));
+                } else {
+                    keep = 0xFFFFFFFFu;
+                    if (flags & CLEAR_ZBUFFER) {
+                        keep &= 0xFFu;
+                        set |= uint32_t(std::lround(double(z) * 16777215.0)) << 8;
+                    }
+                    if (flags & CLEAR_STENCIL) {
+                        keep &= ~0xFFu;
+                        set |= stencil & 0xFF;
+                    }
+                }
                 for (int32_t y = d.top; y < d.bottom; ++y) {
                     uint8_t* p = depth->Bits() + size_t(y) * depth->Pitch() + size_t(d.left) * size;
                     for (int32_t x = d.left; x < d.right; ++x, p += size) {
                         if (size == 2) {
-                            uint16_t v = uint16_t(std::lround(double(z) * 65535.0));
+                            const uint16_t v = uint16_t(set);
                             std::memcpy(p, &v, 2);
                             continue;
                         }
                         uint32_t v;
                         std::memcpy(&v, p, 4);
-                        if (depth->GetFormat() == FMT_D32) {
-                            v = uint32_t(std::llround(double(z) * 4294967295.0));
-                        } else {
-                            if (flags & CLEAR_ZBUFFER)
-                                v = (v & 0xFF) | uint32_t(std::lround(double(z) * 16777215.0)) << 8;
-                            if (flags & CLEAR_STENCIL)
-                                v = (v & ~0xFFu) | (stencil & 0xFF);
-                        }
+                        v = (v & keep) | set;
                         std::memcpy(p, &v, 4);
                     }
                 }

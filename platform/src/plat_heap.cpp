@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <sys/mman.h>
 
 namespace plat {
 namespace {
@@ -74,6 +75,18 @@ void HeapFree(void* block)
 size_t HeapSize(const void* block)
 {
     return block ? HeaderOf(block)->size : 0;
+}
+
+void* VirtualAlloc(size_t size)
+{
+    void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+}
+
+void VirtualFree(void* block, size_t size)
+{
+    if (block)
+        munmap(block, size);
 }
 
 void HeapCompact()

@@ -9,7 +9,7 @@
 #include <limits.h>
 #include <unistd.h>
 
-#include "ZeveDed/Core/QuellarAPI.h"
+#include "ZeveDed/Shell/QuellarAPI.h"
 
 namespace {
 void OnQuitSignal(int)

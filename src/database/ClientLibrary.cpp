@@ -2,6 +2,19 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QLR_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QLR_LEAK_CHECKER 1
+#endif
+#endif
+#if QLR_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "database/Exceptions.h"
 
 namespace tidedb {
@@ -45,7 +58,8 @@ ClientLibrary::ClientLibrary(const char* soname)
                     Resolve(library, "isc_dsql_fetch", m_Api.Fetch, missing) &&
                     Resolve(library, "isc_dsql_free_statement", m_Api.FreeStatement, missing) &&
                     Resolve(library, "fb_interpret", m_Api.Interpret, missing) &&
-                    Resolve(library, "isc_sqlcode", m_Api.SqlCode, missing);
+                    Resolve(library, "isc_sqlcode", m_Api.SqlCode, missing) &&
+                    Resolve(library, "fb_shutdown", m_Api.Shutdown, missing);
     if (!resolved) {
         m_Error = std::string("the database client library ") + soname + " cannot be used: " + missing;
         m_Api = ClientApi{};
@@ -55,13 +69,36 @@ ClientLibrary::ClientLibrary(const char* soname)
     m_Loaded = true;
 }
 
+namespace {
+
+std::atomic<const ClientApi*> g_LoadedApi{nullptr};
+
+} // namespace
+
 const ClientApi& ClientLibrary::Get()
 {
     // Loaded once; a failure is final for the process.
     static const ClientLibrary library(kClientLibrarySoname);
     if (!library.Loaded())
         throw Exception("DatabaseFactory", library.Error());
+    g_LoadedApi.store(&library.Api(), std::memory_order_release);
     return library.Api();
+}
+
+bool ClientLibrary::ShutDown()
+{
+    const ClientApi* api = g_LoadedApi.exchange(nullptr, std::memory_order_acq_rel);
+    if (!api)
+        return true;
+    bool done = api->Shutdown(kShutdownMilliseconds, fb_shutrsn_app_stopped) == 0;
+#if QLR_LEAK_CHECKER
+    // The client library's last thread ends only among the process's exit
+    // handlers, where the leak checker's own check runs too, and a check
+    // that meets a thread half ended can fail. Checked here instead, while
+    // that thread waits idle; the check at exit then does nothing.
+    __lsan_do_leak_check();
+#endif
+    return done;
 }
 
 std::string InterpretStatus(const ClientApi& api, const ISC_STATUS* status)

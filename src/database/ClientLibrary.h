@@ -37,6 +37,7 @@ struct ClientApi {
     ISC_STATUS (*FreeStatement)(ISC_STATUS*, isc_stmt_handle*, unsigned short);
     ISC_LONG (*Interpret)(ISC_SCHAR*, unsigned int, const ISC_STATUS**);
     ISC_LONG (*SqlCode)(const ISC_STATUS*);
+    int (*Shutdown)(unsigned int, const int);
 };
 
 class ClientLibrary {
@@ -57,6 +58,15 @@ public:
     // first call; raises Exception when it cannot be loaded, on this and on
     // every later call.
     static const ClientApi& Get();
+
+    // At the end of the process's database use: the client library closes
+    // what is still open and stops its own threads, waiting for them at
+    // most kShutdownMilliseconds, so that none is still ending while the
+    // process exits. Nothing when the library was never loaded; no database
+    // call may follow. Returns false when the library reported a failure.
+    // In a build with the leak checker, the process's leak check runs here.
+    static bool ShutDown();
+    static constexpr unsigned int kShutdownMilliseconds = 10000;
 
 private:
     ClientApi m_Api{};

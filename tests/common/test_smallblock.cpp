@@ -125,6 +125,28 @@ TEST(SmallBlockAllocator, CheckPointerAndFreeBounds)
     EXPECT_TRUE(a.Free(p));
 }
 
+TEST(SmallBlockAllocator, PointersOutsideEveryPageAreRefused)
+{
+    // Pages are found from a block's address alone: an address past a
+    // page's end, or one of memory the allocator never gave out, names no
+    // page, and Free leaves everything as it was.
+    ISmallBlockAllocator a;
+    auto* p = static_cast<char*>(a.Alloc(24)); // a payload of 8,000 bytes
+    ASSERT_NE(p, nullptr);
+    char* end = p + 8000;
+    std::vector<char> elsewhere(64);
+    MemoryStats before, after;
+    a.GetStats(before);
+    for (void* q : {static_cast<void*>(end), static_cast<void*>(end + 4096), static_cast<void*>(elsewhere.data())}) {
+        EXPECT_FALSE(a.CheckPointer(q));
+        EXPECT_FALSE(a.Free(q));
+    }
+    a.GetStats(after);
+    EXPECT_EQ(after.blocksInUse, before.blocksInUse);
+    EXPECT_EQ(after.bytesInUse, before.bytesInUse);
+    EXPECT_TRUE(a.Free(p));
+}
+
 TEST(SmallBlockAllocator, FlushReleasesEmptyPagesUnlessLocked)
 {
     ISmallBlockAllocator a;

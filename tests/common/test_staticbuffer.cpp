@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cstring>
 #include <set>
@@ -219,6 +222,43 @@ TEST(StaticBuffer, AllocDataBumpsInStepsOfFour)
     EXPECT_EQ(pool.AllocData(2), c);
 }
 
+// The block is zeroed as it is handed out, not when the pool is made: a
+// large pool touches only the pages it uses, and whatever the block held
+// before, what it hands out (data, the gaps alignment leaves, the string
+// records) reads as it should.
+TEST(StaticBuffer, TheBlockIsZeroedAsItIsHandedOut)
+{
+    {
+        constexpr size_t kSize = size_t(64) << 20;
+        IStaticBuffer big(kSize, false);
+        ASSERT_NE(big.GetData(), nullptr);
+        ASSERT_NE(big.AllocData(100), nullptr);
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        const auto from = reinterpret_cast<std::uintptr_t>(big.GetData()) / page * page;
+        const size_t pages = (reinterpret_cast<std::uintptr_t>(big.GetData()) + kSize - from + page - 1) / page;
+        std::vector<unsigned char> resident(pages);
+        ASSERT_EQ(mincore(reinterpret_cast<void*>(from), pages * page, resident.data()), 0);
+        size_t touched = 0;
+        for (unsigned char r : resident)
+            touched += r & 1;
+        EXPECT_LT(touched, pages / 16) << touched << " of " << pages << " pages";
+    }
+
+    IStaticBuffer pool(256, false);
+    std::memset(pool.GetData(), 0xAB, pool.GetSize());
+    auto* a = static_cast<uchar*>(pool.AllocData(3));
+    auto* b = static_cast<uchar*>(pool.AllocData(5));
+    ASSERT_TRUE(a && b);
+    for (const uchar* p = a; p < b + 5; ++p)
+        EXPECT_EQ(*p, 0) << p - a;
+    const char* one = pool.AddString("one");
+    const char* two = pool.AddString("two");
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(pool.FindString("one"), one);
+    EXPECT_EQ(pool.FindString("two"), two);
+    EXPECT_EQ(pool.FindString("three"), nullptr);
+}
+
 TEST(StaticBuffer, FreeDataNeverReachesBeforeTheBlock)
 {
     DebugOutputCapture output;
@@ -301,6 +341,35 @@ TEST(StaticBuffer, CreateStaticBufferGivesAPoolOrNull)
     };
     Refusal refuse;
     EXPECT_EQ(CreateStaticBuffer(256, 0), nullptr);
+}
+
+// Pool objects are small records: the small-block allocator serves them,
+// and gives them back when they go.
+TEST(StaticBuffer, PoolObjectsLiveOnTheSmallBlockAllocator)
+{
+    struct Way {
+        const char* name;
+        StaticBuffer* (*make)();
+    } ways[] = {
+        {"CreateStaticBuffer", [] { return CreateStaticBuffer(64, 0); }},
+        {"thread-safe CreateStaticBuffer", [] { return CreateStaticBuffer(64, SBF_THREADSAFE); }},
+        {"new with a block", []() -> StaticBuffer* { return new IStaticBuffer(64, false); }},
+        {"new without a block", []() -> StaticBuffer* { return new IStaticBuffer(); }},
+    };
+    auto blocks = [] {
+        MemoryStats stats{};
+        g_pSmallBlockAllocator->GetStats(stats);
+        return stats.blocksInUse;
+    };
+    for (const Way& way : ways) {
+        const uint before = blocks();
+        StaticBuffer* pool = way.make();
+        ASSERT_NE(pool, nullptr) << way.name;
+        EXPECT_TRUE(g_pSmallBlockAllocator->CheckPointer(pool)) << way.name;
+        EXPECT_EQ(blocks(), before + 1) << way.name;
+        delete pool;
+        EXPECT_EQ(blocks(), before) << way.name;
+    }
 }
 
 TEST_F(GlobalPool, StaticAndIntegerTexts)

@@ -455,11 +455,12 @@ TEST_F(Serialize, ReferencesToObjectsNeverStored)
     writer.Close();
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0], "0 Object is not stored. Pointer 1, type 'SHIP', class NULL");
-    // First referenced with the code 0: the table keeps 0, the object header
-    // holds the code given when it was begun.
+    // First referenced with the code 0: the object takes, in the table as
+    // in its header, the code given when it was begun (both keep its bytes
+    // in the file's order).
     std::vector<uchar> bytes = Bytes(buffer);
     uint toc = LE(bytes, 16);
-    EXPECT_EQ(LE(bytes, toc + 6), 0u);
+    EXPECT_EQ(std::string(bytes.begin() + toc + 6, bytes.begin() + toc + 10), "WERC");
     EXPECT_EQ(std::string(bytes.begin() + 152 + 13, bytes.begin() + 152 + 17), "WERC");
 
     CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "database/ClientLibrary.h"
 #include "datalib/DbexReader.h"
 
 extern char** environ;
@@ -24,6 +25,14 @@ namespace dbtest {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The client library's own threads end before the tests' process does, so
+// that the leak check at exit never meets a thread halfway through ending.
+class ClientShutdown : public ::testing::Environment {
+public:
+    void TearDown() override { EXPECT_TRUE(tidedb::ClientLibrary::ShutDown()); }
+};
+::testing::Environment* const g_ClientShutdown = ::testing::AddGlobalTestEnvironment(new ClientShutdown);
 
 constexpr const char* kInstalledHome = "/usr/lib/x86_64-linux-gnu/firebird/3.0";
 constexpr const char* kIsql = "/usr/bin/isql-fb";

@@ -131,8 +131,8 @@ TEST(TParser, TokenDumps)
         {"#ifdef\nx", "2: 5:x"},
         // defines
         {"#define N\n#ifdef N\nyes\n#endif", "3: 5:yes"},
-        {"#define TWO 2\nx = TWO;", "2: 5:x 3:= 2:2 5:TWO 3:;"},
-        {"#define P a \\\n b\nP", "3: 5:a | 3: 5:b 5:P"},
+        {"#define TWO 2\nx = TWO;", "2: 5:x 3:= 2:2 3:;"},
+        {"#define P a \\\n b\nP", "3: 5:a | 3: 5:b"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DumpText(c.text), c.dump) << "text: " << c.text;
@@ -239,6 +239,59 @@ TEST(TParser, IncludeChainsAreCut)
     EXPECT_EQ(parser.GetNumLines(), CParser::MAX_INCLUDE_DEPTH + 1);
     ASSERT_EQ(handler.reports.size(), 1u);
     EXPECT_EQ(handler.reports[0].message, "CParser: Includes nested deeper than 32 on line 2, module f32");
+}
+
+// A file included again adds its lines again, so files that include each
+// other twice double at every level: the includes and the tokens of one
+// parse are bounded, and passing either fails the parse with its error.
+TEST(TParser, IncludeExpansionIsBoundedPerParse)
+{
+    {
+        // f0 includes f1 twice, f1 includes f2 twice...: a file included
+        // again adds its lines with those of its includes, 2^26 tokens in all.
+        MemoryParser parser;
+        RecordingHandler handler;
+        parser.SetErrorHandler(&handler);
+        for (int i = 0; i < 25; ++i) {
+            char name[16], text[64];
+            std::snprintf(name, sizeof name, "f%d", i);
+            std::snprintf(text, sizeof text, "#include \"f%d\"\n#include \"f%d\"\nw", i + 1, i + 1);
+            parser.files[name] = text;
+        }
+        parser.files["f25"] = "w";
+        EXPECT_EQ(parser.Parse(CStr("f0"), true), PE_TOOMANYTOKENS);
+        ASSERT_EQ(handler.reports.size(), 1u);
+        EXPECT_EQ(handler.reports[0].message.rfind("CParser: more than 4194304 tokens in one parse on line ", 0), 0u)
+            << handler.reports[0].message;
+        EXPECT_LE(parser.GetNumLines(), int(CParser::MAX_PARSE_TOKENS));
+    }
+    auto includes = [](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += "#include \"small\"\n";
+        return text;
+    };
+    {
+        MemoryParser parser;
+        RecordingHandler handler;
+        parser.SetErrorHandler(&handler);
+        parser.files["small"] = "s";
+        parser.files["main"] = includes(5000);
+        EXPECT_EQ(parser.Parse(CStr("main"), true), PE_TOOMANYTOKENS);
+        ASSERT_EQ(handler.reports.size(), 1u);
+        EXPECT_EQ(handler.reports[0].message, "CParser: more than 4096 includes in one parse on line 4097, module main");
+        EXPECT_EQ(parser.GetNumLines(), 4096);
+    }
+    {
+        // At the bound, and again: each parse counts afresh.
+        MemoryParser parser;
+        parser.files["small"] = "s";
+        parser.files["main"] = includes(4096);
+        for (int again = 0; again < 2; ++again) {
+            EXPECT_EQ(parser.Parse(CStr("main"), true), PE_OK) << again;
+            EXPECT_EQ(parser.GetNumLines(), 4096) << again;
+        }
+    }
 }
 
 TEST(TParser, MissingFileAndNullName)
@@ -389,8 +442,8 @@ TEST(TParser, ConditionalsDeeperThanThirtyOneAreAnError)
 // own define cannot double with every use of the name.
 TEST(TParser, ADefineIsNotExpandedInsideItsOwnBody)
 {
-    EXPECT_EQ(DumpText("#define A x A A\nA"), "2: 5:x 5:A 5:A 5:A");
-    EXPECT_EQ(DumpText("#define A x\n#define B A B\nB"), "3: 5:x 5:A 5:B 5:B");
+    EXPECT_EQ(DumpText("#define A x A A\nA"), "2: 5:x 5:A 5:A");
+    EXPECT_EQ(DumpText("#define A x\n#define B A B\nB"), "3: 5:x 5:B");
     // 30 uses of its own name: without the rule the body alone would hold
     // 2^30 tokens.
     std::string bomb = "#define A x";
@@ -400,7 +453,7 @@ TEST(TParser, ADefineIsNotExpandedInsideItsOwnBody)
     parser.files["bomb"] = bomb + "\nA";
     EXPECT_EQ(parser.Parse(CStr("bomb"), true), PE_OK);
     ASSERT_EQ(parser.GetNumLines(), 1);
-    EXPECT_EQ(parser.GetLine(0)->numTokens, 32);
+    EXPECT_EQ(parser.GetLine(0)->numTokens, 31);
 }
 
 // Defines that use each other still multiply: the tokens a define's body
@@ -409,7 +462,7 @@ TEST(TParser, ADefineIsNotExpandedInsideItsOwnBody)
 TEST(TParser, DefineExpansionIsBoundedPerDefineAndPerFile)
 {
     // Each level names the one before four times: level n takes
-    // 4 * (tokens of level n - 1, plus the name itself).
+    // 4 * (tokens of level n - 1).
     auto chain = [](int levels) {
         std::string text = "#define D0 x x x x\n";
         for (int i = 1; i < levels; ++i) {
@@ -420,7 +473,7 @@ TEST(TParser, DefineExpansionIsBoundedPerDefineAndPerFile)
         return text;
     };
     {
-        // D7 would take 87,380 tokens.
+        // D7 would take 65,536 tokens.
         MemoryParser parser;
         RecordingHandler handler;
         parser.SetErrorHandler(&handler);
@@ -431,7 +484,7 @@ TEST(TParser, DefineExpansionIsBoundedPerDefineAndPerFile)
         EXPECT_EQ(parser.GetNumLines(), 0);
     }
     {
-        // D6 fits (21,844 tokens); a hundred uses of it do not.
+        // D6 fits (16,384 tokens); a hundred uses of it do not.
         std::string text = chain(7);
         for (int i = 0; i < 100; ++i)
             text += "D6\n";
@@ -455,7 +508,7 @@ TEST(TParser, DefineExpansionIsBoundedPerDefineAndPerFile)
         parser.files["fine.txt"] = text;
         EXPECT_EQ(parser.Parse(CStr("fine.txt"), true), PE_OK);
         EXPECT_EQ(parser.GetNumLines(), 10);
-        EXPECT_EQ(parser.GetLine(9)->numTokens, 21845); // the body and the name
+        EXPECT_EQ(parser.GetLine(9)->numTokens, 16384); // the body in place of the name
     }
 }
 
@@ -545,7 +598,7 @@ TEST(TParser, EParserReadsThroughTheFileSystem)
         LogCapture log;
         EParser parser;
         EXPECT_EQ(parser.Parse(CStr(name), true), PE_QSTRINGNOTCLOSED) << name;
-        EXPECT_EQ(Dump(parser), "2: 5:value 3:= 2:7 5:LIMIT | 3: 0:\"open") << name;
+        EXPECT_EQ(Dump(parser), "2: 5:value 3:= 2:7 | 3: 0:\"open") << name;
         ASSERT_EQ(log.lines.size(), 1u) << name;
         std::string expected = "4 " + data + "/Scripts/Main.TXT(3) CParser: quoted string not closed";
         EXPECT_EQ(log.lines[0].rfind(expected, 0), 0u) << log.lines[0];
@@ -598,7 +651,7 @@ TEST(TParser, StreamsAndClear)
     CBufferInputStream stream(text, static_cast<int>(sizeof text - 1));
     MemoryParser parser;
     ASSERT_EQ(parser.Parse(&stream, true), PE_OK);
-    EXPECT_EQ(Dump(parser), "2: 5:v 3:= 2:5 5:K");
+    EXPECT_EQ(Dump(parser), "2: 5:v 3:= 2:5");
     EXPECT_STREQ(parser.GetModule(0)->name, "");
     EXPECT_EQ(parser.GetCurrentTokenPtr(), parser.GetToken(0, 0));
     // Clearing drops the texts and with them the define bodies; the names

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -668,4 +669,46 @@ TEST(Xml, CommentsAndDeclarationsPrintToReadBack)
               std::string(" a --> b &amp; c \0 d ", 21));
     EXPECT_STREQ(comment->NextSibling()->Value(), " plain < & -- text ");
     EXPECT_NE(back.FirstChildElement("x"), nullptr); // nothing after the comments was lost
+}
+
+TEST(Xml, ParsedTextsShareBlocksAndStayEditable)
+{
+    // 600 elements with three attributes each: 3,000 names and values. The
+    // texts take a few shared blocks, not a block each.
+    std::string text = "<list>";
+    for (int i = 0; i < 600; ++i)
+        text += "<item name='n" + std::to_string(i) + "' value=\"" + std::to_string(i * 7) + "\" note='x'>t" +
+                std::to_string(i) + "</item>";
+    text += "</list>";
+    auto doc = std::make_unique<TiXmlDocument>();
+    {
+        HeapRequests requests;
+        ASSERT_TRUE(Load(*doc, text)) << doc->ErrorDesc();
+        EXPECT_LT(requests.count, 300);
+    }
+    TiXmlElement* first = doc->RootElement()->FirstChildElement("item");
+    ASSERT_NE(first, nullptr);
+    // Texts set later get blocks of their own; shorter, longer and empty
+    // ones alike, and elements renamed.
+    first->SetAttribute("name", "a much longer name than the one parsed");
+    first->SetAttribute("value", "");
+    first->SetAttribute("note", "y");
+    first->SetValue("entry");
+    first->FirstAttribute()->SetName("key");
+    TiXmlElement* last = doc->RootElement()->LastChild()->ToElement();
+    ASSERT_NE(last, nullptr);
+    EXPECT_STREQ(last->Attribute("name", "").cstr(), "n599");
+    EXPECT_STREQ(last->GetText(), "t599");
+    const std::string printed = Print(*doc);
+    EXPECT_NE(printed.find("<entry key=\"a much longer name than the one parsed\" value=\"\" note=\"y\">t0</entry>"),
+              std::string::npos);
+    // A copy owns its texts: it outlives the document it came from.
+    TiXmlDocument copy(*doc);
+    TiXmlElement* copied = copy.RootElement()->LastChild()->ToElement();
+    doc.reset();
+    EXPECT_EQ(Print(copy), printed);
+    EXPECT_STREQ(copied->Attribute("value", "").cstr(), "4193");
+    // Loading again frees the earlier texts with the earlier nodes.
+    ASSERT_TRUE(Load(copy, "<other a='1'>b</other>"));
+    EXPECT_EQ(Print(copy), "<other a=\"1\">b</other>\n");
 }

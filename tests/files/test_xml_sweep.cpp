@@ -65,11 +65,12 @@ template <class Operation> SweepReport Sweep(Operation operation)
 }
 
 // Every kind of node, references, a repeated attribute, CR LF line ends and
-// texts long enough to make the work buffers grow.
+// texts long enough to make the work buffers grow and to fill a few of the
+// blocks the document keeps its texts in.
 std::string Document()
 {
     std::string long_text;
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 400; ++i)
         long_text += "word &amp; &lt;tag&gt; &#x41;&#66; \xC3\xA9 ";
     return "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
            "<!DOCTYPE settings>\r\n"

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <memory>
 
-#include "ZeveDed/Core/QuellarAPI.h"
+#include "ZeveDed/Shell/QuellarAPI.h"
 #include "ZeveDed/Shell/BusyJob.h"
 #include "core/qlr_timer.h"
 #include "support/engine_fixture.h"

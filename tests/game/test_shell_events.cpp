@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ZeveDed/Core/QuellarAPI.h"
+#include "ZeveDed/Shell/QuellarAPI.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameSession.h"
@@ -18,6 +18,7 @@
 #include "files/qlr_xml.h"
 #include "standins/GameStandIns.h"
 #include "support/engine_fixture.h"
+#include "support/game_parts.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -103,6 +104,7 @@ protected:
     std::unique_ptr<StorageEngine, EngineDeleter> engine{new StorageEngine()};
     PauseGame game;
     CGameManager* manager = nullptr;
+    PublishedStandIns parts;
 };
 
 } // namespace
@@ -174,7 +176,7 @@ TEST_F(ShellEvents, SignInAppliesTheSettingsAgainStorageReloadsTheProfilesAchiev
     // the current profile (any case) while the storage is there.
     manager->RequestProfile("Alice");
     manager->ApplyProfileChange(false);
-    gamestandins::SelectAchievementsProfile("ALICE");
+    parts.achievements.SelectProfile("ALICE");
     struct Case {
         int storage;
         const char* achievementsOf;
@@ -182,7 +184,7 @@ TEST_F(ShellEvents, SignInAppliesTheSettingsAgainStorageReloadsTheProfilesAchiev
     } cases[] = {{1, "ALICE", true}, {0, "ALICE", false}, {1, "Bob", false}, {1, "", false}};
     for (const Case& c : cases) {
         gamestandins::StepLog().clear();
-        gamestandins::SelectAchievementsProfile(c.achievementsOf);
+        parts.achievements.SelectProfile(c.achievementsOf);
         engine->storage = c.storage;
         framework.OnEvent(qlr::StorageEvent());
         EXPECT_EQ(CountSteps("MarkSaveListDirty"), 1u) << c.storage << c.achievementsOf;
@@ -192,7 +194,7 @@ TEST_F(ShellEvents, SignInAppliesTheSettingsAgainStorageReloadsTheProfilesAchiev
     // Without a current profile nothing reloads.
     manager->RequestProfile("");
     manager->ApplyProfileChange(false);
-    gamestandins::SelectAchievementsProfile("");
+    parts.achievements.SelectProfile("");
     gamestandins::StepLog().clear();
     engine->storage = 1;
     framework.OnEvent(qlr::StorageEvent());
@@ -206,24 +208,24 @@ TEST_F(ShellEvents, LoadingTheProfilesDataSelectsItsAchievementsAndRescansSaves)
     manager->LoadProfileData();
     EXPECT_TRUE(manager->IsProfileLoaded());
     EXPECT_EQ(CountSteps("MarkSaveListDirty"), 1u);
-    EXPECT_TRUE(gamestandins::AchievementsBelongTo("carol"));
-    EXPECT_FALSE(gamestandins::AchievementsBelongTo("caro"));
+    EXPECT_TRUE(parts.achievements.IsProfile("carol"));
+    EXPECT_FALSE(parts.achievements.IsProfile("caro"));
 }
 
 TEST_F(ShellEvents, TheFramesControlStepTakesTheWorldsTimeSliceOnlyWithAGame)
 {
     Framework framework(engine.get());
     game.worldSlice = 0.04;
-    const unsigned steps = gamestandins::GetControlSteps();
+    const unsigned steps = parts.input.GetSteps();
     framework.Update();
-    EXPECT_EQ(gamestandins::GetControlSteps(), steps + 1);
-    EXPECT_FLOAT_EQ(gamestandins::GetLastControlSlice(), 0.04f);
+    EXPECT_EQ(parts.input.GetSteps(), steps + 1);
+    EXPECT_FLOAT_EQ(parts.input.GetLastSlice(), 0.04f);
     game.worldSlice = 0.0;
     framework.Update();
-    EXPECT_EQ(gamestandins::GetLastControlSlice(), 0.0f);
+    EXPECT_EQ(parts.input.GetLastSlice(), 0.0f);
     SetGame(nullptr);
     framework.Update();
-    EXPECT_EQ(gamestandins::GetControlSteps(), steps + 2);
+    EXPECT_EQ(parts.input.GetSteps(), steps + 2);
 }
 
 TEST(GameIslands, AWorldIsAnIslandWhenATemplateNamesItInAnyCase)

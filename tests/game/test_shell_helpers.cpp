@@ -165,7 +165,7 @@ TEST(GameAssert, AVeryLongMessageIsCut)
     EXPECT_EQ(GetAssertContext().LastReport().Text.size(), AssertContext::MAX_MESSAGE);
 }
 
-#include "ZeveDed/Core/QuellarAPI.h"
+#include "ZeveDed/Shell/QuellarAPI.h"
 
 TEST(GameStart, ProcessorCheckNeedsFourFeaturesAndFailsAfterAnIgnoredAssert)
 {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/Shell/UIManager.h"
 #include "datalib/DbexWriter.h"
 #include "datalib/generated/TemplateLists.h"
 #include "standins/GameStandIns.h"
@@ -77,6 +78,13 @@ bool WriteCacheWithIsland(const std::string& root, const std::string& islandWorl
     return writer.WriteFile(root + "/db/dbexport.bin", "1.5.0026");
 }
 
+// Whether the loading screen waits for a key (false without a UI manager).
+bool LoadingScreenWantsKey()
+{
+    UIManager* ui = GetUIManager();
+    return ui && ui->LoadingScreenWaitsForKey();
+}
+
 // Where `step` stands in the step log; npos when it is not there.
 size_t StepAt(const std::string& step)
 {
@@ -95,12 +103,7 @@ protected:
         fs::copy(TIDEGAME_DIR, root, fs::copy_options::recursive);
         fs::remove(root + "/Tidegame");
         homeVariable.emplace("HOME", home.c_str());
-        gamestandins::SetLoadingScreenWaitForKey(false);
         gamestandins::StepLog().clear();
-    }
-    void TearDown() override
-    {
-        gamestandins::SetLoadingScreenWaitForKey(false);
     }
 
     TempFolder folder;
@@ -141,7 +144,7 @@ TEST_F(StartStates, TheSplashesComeFirstOnlyWithoutASkipOrAWorldThenTheGameFades
         ASSERT_NE(GetGame(), nullptr);
         EXPECT_EQ(GetGame()->HasWorldRequest(), c.worldRequested);
         // A world that is no island shows no press-a-key screen.
-        EXPECT_FALSE(gamestandins::LoadingScreenWantsKey());
+        EXPECT_FALSE(LoadingScreenWantsKey());
         EXPECT_FALSE(game.Api().IsQuitRequested());
     }
 }
@@ -180,7 +183,8 @@ TEST_F(StartStates, EachStateStepsToItsNextWithItsCalls)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "state " << c.state << " wait " << c.waitForKey << " profile "
                                         << c.profileChange);
-        gamestandins::SetLoadingScreenWaitForKey(c.waitForKey);
+        ASSERT_NE(GetUIManager(), nullptr);
+        GetUIManager()->SetLoadingScreenWaitForKey(c.waitForKey);
         manager->RequestProfile(c.profileChange ? manager->GetProfile() + "x" : manager->GetProfile());
         api.CancelQuit();
         api.SetState(c.state);
@@ -214,7 +218,7 @@ TEST_F(StartStates, AnIslandWorldWaitsForAKeyAfterItsLoading)
     ASSERT_TRUE(game.Create(root, "Test.ent -nosplash -campaign none")) << game.Message();
     ASSERT_TRUE(game.RunStartupSequence());
     EXPECT_NE(StepAt("SetWaitForKey"), std::string::npos);
-    EXPECT_TRUE(gamestandins::LoadingScreenWantsKey());
+    EXPECT_TRUE(LoadingScreenWantsKey());
 
     // After the loading the screen waits for a press and its release; the
     // game then fades in.
@@ -229,7 +233,7 @@ TEST_F(StartStates, AnIslandWorldWaitsForAKeyAfterItsLoading)
     api.UpdateStateMachine();
     EXPECT_EQ(api.GetState(), CQuellarAPI::STATE_RUNNING);
     EXPECT_EQ(gamestandins::StepLog(), (Steps{"ClearWaitForKey", "SetFade 1.00", "FadeIn 200.00"}));
-    EXPECT_FALSE(gamestandins::LoadingScreenWantsKey());
+    EXPECT_FALSE(LoadingScreenWantsKey());
 }
 
 TEST_F(StartStates, ALoadedGameShowsTheLoadingAnimationThenRuns)

@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,51 +77,45 @@ private:
     std::vector<std::string>* m_pLog;
 };
 
+// The text of an engine header.
+std::string EngineHeader(const char* path)
+{
+    std::ifstream in(std::string(QLR_TEST_DATA_DIR) + "/../../engine/include/" + path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The part of a text from the first `open` to the next "};" after it.
+std::string Block(const std::string& text, const char* open)
+{
+    const size_t start = text.find(open);
+    const size_t end = start == std::string::npos ? start : text.find("};", start);
+    return end == std::string::npos ? std::string() : text.substr(start, end - start);
+}
+
 TEST(FrameStateVariables, ConstructionRegistersTheThirtyOneInOrderWithTheirFirstValues)
 {
     IMaterialSystem materials(nullptr);
-    const struct {
-        const char* name;
-        DataVarType type;
-        uint count;
-    } table[] = {
-        {"MV_PROJECTVIEW_MATRIX", DVT_MATRIX, 1},
-        {"MV_PROJECT_MATRIX", DVT_MATRIX, 1},
-        {"MV_PROJECTTRANS_MATRIX", DVT_MATRIX, 1},
-        {"MV_VIEW_MATRIX", DVT_MATRIX, 1},
-        {"MV_VIEWTRANS_MATRIX", DVT_UNNAMED_6, 1},
-        {"MV_BILLBOARD_MATRIX", DVT_MATRIX, 1},
-        {"MV_EYE_POS", DVT_VECTOR, 1},
-        {"MV_ASPECT", DVT_FLOAT, 1},
-        {"MV_NEARPLANE", DVT_FLOAT, 1},
-        {"MV_FARPLANE", DVT_FLOAT, 1},
-        {"MV_IDENTNORMAL_TEXTURE", DVT_TEXTURE, 1},
-        {"MV_IDENTNORMALDXT_TEXTURE", DVT_TEXTURE, 1},
-        {"MV_BLACK_TEXTURE", DVT_TEXTURE, 1},
-        {"MV_WHITE_TEXTURE", DVT_TEXTURE, 1},
-        {"MV_GRAY_TEXTURE", DVT_TEXTURE, 1},
-        {"MV_DEFAULT_SKY_TEXTURE", DVT_TEXTURE, 1},
-        {"MV_WHITE_CUBE_TEXTURE", DVT_TEXTURE, 1},
-        {"MV_TIME", DVT_FLOAT, 1},
-        {"MV_SHADOWVIEWPROJ_TRANS_MAT", DVT_UNNAMED_6, 2},
-        {"MV_SHADOWVIEWPROJ_TERRAIN_TRANS_MAT", DVT_UNNAMED_6, 2},
-        {"MV_SHADOW_MIN_DISTANCE", DVT_FLOAT, 1},
-        {"MV_SHADOW_MAX_DISTANCE", DVT_FLOAT, 1},
-        {"MV_SHADOWMAP_PARAMS", DVT_VECTOR, 1},
-        {"MV_CAMERA_MATRIX", DVT_MATRIX, 1},
-        {"MV_INVVIEW_MATRIX", DVT_MATRIX, 1},
-        {"MV_INVVIEWTRANS_MATRIX", DVT_MATRIX, 1},
-        {"MV_DEPTH_RANGE", DVT_FLOAT, 1},
-        {"MV_DEPTH_PARAMS", DVT_VECTOR, 1},
-        {"MV_TERRAIN_SHADOW", DVT_VECTOR, 1},
-        {"MV_TERRAIN_SHADOW_MAP", DVT_TEXTURE, 1},
-        {"MV_OBJECT_LOD_SCALE", DVT_FLOAT, 1},
-    };
-    for (uint i = 0; i < sizeof table / sizeof table[0]; ++i) {
-        SCOPED_TRACE(table[i].name);
-        EXPECT_STREQ(materials.GetVariableName(i), table[i].name);
-        EXPECT_EQ(materials.GetVariableType(i), table[i].type);
-        EXPECT_EQ(materials.GetVariableCount(i), table[i].count);
+    // The variables as the system's table declares them, and the order of
+    // their indexes in its header: the two agree, and a system registers
+    // each variable at its index with its type and count.
+    const std::string indexes = Block(EngineHeader("materials/qlr_materialsystem.h"), "enum MaterialVariable");
+    std::vector<std::string> order;
+    std::istringstream enumerators(indexes);
+    for (std::string line; std::getline(enumerators, line);) {
+        const size_t at = line.find("MV_");
+        if (at != std::string::npos && line.find(',') != std::string::npos)
+            order.push_back(line.substr(at, line.find_first_of(" ,", at) - at));
+    }
+    ASSERT_EQ(order.size(), size_t(MV_COUNT));
+    for (uint i = 0; i < uint(MV_COUNT); ++i) {
+        const MaterialVariableDecl& row = kMaterialVariables[i];
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.name, order[i]);
+        EXPECT_STREQ(materials.GetVariableName(i), row.name);
+        EXPECT_EQ(materials.GetVariableType(i), row.type);
+        EXPECT_EQ(materials.GetVariableCount(i), row.count);
     }
     EXPECT_FLOAT_EQ(materials.GetScalar(MV_SHADOW_MIN_DISTANCE), 3500.0f);
     EXPECT_FLOAT_EQ(materials.GetScalar(MV_SHADOW_MAX_DISTANCE), 6200.0f);
@@ -441,7 +437,7 @@ TEST_F(FrameStateTest, OverManyFramesDepthBiasAndCullingAreSentOncePerChange)
         float bias;
         uint biasSends, cullSends;
     } frames[] = {
-        {1, 0.0f, 0, 1},   // the first culling goes out; a bias of 0 is the device's own
+        {1, 0.0f, 0, 0},   // counter-clockwise culling and a bias of 0 are the device's own
         {1, 0.0f, 0, 0},
         {3, 0.0f, 0, 1},   // mirrored: clockwise
         {3, 0.0f, 0, 0},

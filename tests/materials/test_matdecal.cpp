@@ -12,9 +12,9 @@
 #include "render/qlr_rendshader.h"
 #include "render/qlr_rendstate.h"
 #include "script/qlr_scriptvariable.h"
-#include "special_fixture.h"
+#include "class_fixture.h"
 
-using namespace special_fixture;
+using namespace class_fixture;
 
 namespace {
 
@@ -148,9 +148,9 @@ TEST_F(DecalTest, FinalizeDerivesBlendingDepthAndDefaults)
     EXPECT_FALSE(dark->IsFlagSet(MatDecal::FLAG_ACCEPTSPECULARS));
     EXPECT_NEAR(dark->GetScalar(MatDecal::MV_SPECULAR_EXP), 400.0f, 0.01f);
     EXPECT_EQ(dark->GetMaxDistance(), 100);
-    g_World.hasPipeline = false;
+    engine->pipeline = nullptr; // the engine has no view
     EXPECT_EQ(Finalized()->GetMaxDistance(), 0x7FFFFFFF);
-    EXPECT_TRUE(g_World.log.empty());
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(DecalTest, NonFiniteValuesAreReplacedOnce)
@@ -163,7 +163,7 @@ TEST_F(DecalTest, NonFiniteValuesAreReplacedOnce)
     EXPECT_FLOAT_EQ(m->GetColor(MatDecal::MV_COLOR).r, 1.0f);
     EXPECT_FLOAT_EQ(m->GetScalar(MatDecal::MV_PARALLAX_SCALE), 0.04f);
     EXPECT_FLOAT_EQ(m->GetScalar(MatDecal::MV_SHADOW_POWER), 0.0f);
-    EXPECT_EQ(g_World.log.size(), 1u);
+    EXPECT_EQ(log.size(), 1u);
 }
 
 TEST_F(DecalTest, DistanceFadeOfTheDepthTexture)
@@ -179,7 +179,7 @@ TEST_F(DecalTest, DistanceFadeOfTheDepthTexture)
                  {0, 1, 1}};
     Material* m = Finalized();
     for (const auto& c : cases) {
-        g_World.depthTextureDistance = c.distance;
+        world.depthTextureDistance = c.distance;
         const gfx::DrawSnapshot* s = DrawOne(decal, PASS_AMBIENT, m);
         ASSERT_NE(s, nullptr);
         ExpectRow(s->vsFloat[23], c.b, 0, 0, c.w);
@@ -194,9 +194,9 @@ TEST_F(DecalTest, LifeTimeFadeOfWorldDecals)
     } cases[] = {{2, 0, 1}, {2, 1, 0.5f}, {2, 2, 0}, {2, 5, 0}, {2, -1, 0}, {0, 0, 0}, {0, 1, 0}};
     Material* m = Finalized();
     for (const auto& c : cases) {
-        FakeDecal world{c.fade, c.life};
+        FakeDecal record{c.fade, c.life};
         item.flags = MatDecal::MESH_HAS_DECAL;
-        item.user = &world;
+        item.user = &record;
         const gfx::DrawSnapshot* s = DrawOne(decal, PASS_AMBIENT, m);
         ASSERT_NE(s, nullptr);
         ExpectRow(s->psFloat[8], c.c8, c.c8, c.c8, c.c8);
@@ -301,10 +301,10 @@ TEST_F(DecalTest, BlendingByPass)
     blended->SetInteger(MatDecal::MV_BLEND_MODE, int(alphablend));
     decal->OnMaterialFinalize(blended);
     Material* opaque = Finalized();
-    MaterialLightParams light;
-    light.type = 3;
-    light.cone = 0.5f;
-    light.diffuse = FColor{1, 1, 1, 1};
+    FakeLight light{};
+    light.params.type = 3;
+    light.params.cone = 0.5f;
+    light.params.diffuse = FColor{1, 1, 1, 1};
     const struct {
         Material* m;
         PassType pass;
@@ -349,10 +349,10 @@ TEST_F(DecalTest, AlphaReferenceAndDepthStateOfTheDrawingPasses)
         {PASS_AMBIENT, false, true, 2},         {PASS_AMBIENT, true, true, 3},
         {PASS_DIFFUSESPECULAR, true, false, 0}, {PASS_DIFFUSESPECULAR, true, true, 2},
     };
-    MaterialLightParams light;
-    light.type = 3;
-    light.cone = 0.5f;
-    light.diffuse = FColor{1, 1, 1, 1};
+    FakeLight light{};
+    light.params.type = 3;
+    light.params.cone = 0.5f;
+    light.params.diffuse = FColor{1, 1, 1, 1};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pass << " zwrite " << c.zwrite << " zenable " << c.zenable);
         Material* m = Finalized();

@@ -8,10 +8,10 @@
 
 #include "materials/qlr_supershader.h"
 #include "render/qlr_rendshader.h"
-#include "vertexlit_fixture.h"
+#include "class_fixture.h"
 
 using namespace qlr;
-using namespace vertexlit_fixture;
+using namespace class_fixture;
 
 namespace {
 
@@ -124,13 +124,13 @@ TEST_F(DoubleSideFresnelTest, DoubleSideInstancesInChunks)
 {
     Material* m = New(doubleSide);
     doubleSide->OnMaterialFinalize(m);
-    std::vector<ModelContext*> contexts;
+    std::vector<DrawnObject*> contexts;
     for (FakeObject& o : objects)
-        contexts.push_back(AsContext(&o));
+        contexts.push_back(&o);
     device()->ClearRecords();
-    doubleSide->OnSet(nullptr, PASS_AMBIENT);
-    doubleSide->BeginInstanced(nullptr, PASS_AMBIENT, contexts[0], m, &mesh, nullptr);
-    doubleSide->RenderInstances(nullptr, PASS_AMBIENT, &mesh, contexts.data(), 120);
+    doubleSide->OnSet(host, PASS_AMBIENT);
+    doubleSide->BeginInstanced(host, PASS_AMBIENT, contexts[0], m, &mesh, nullptr);
+    doubleSide->RenderInstances(host, PASS_AMBIENT, &mesh, contexts.data(), 120);
     const auto shots = device()->GetSnapshots();
     ASSERT_EQ(shots.size(), 3u);
     const uint sizes[] = {54, 54, 12};
@@ -202,13 +202,13 @@ TEST_F(DoubleSideFresnelTest, FresnelInstancesCarryNoInstanceInformation)
     Material* m = New(fresnel);
     m->SetInteger(MatGeneric::MV_ALPHA_TEST, 64);
     fresnel->OnMaterialFinalize(m);
-    std::vector<ModelContext*> contexts;
+    std::vector<DrawnObject*> contexts;
     for (FakeObject& o : objects)
-        contexts.push_back(AsContext(&o));
+        contexts.push_back(&o);
     device()->ClearRecords();
-    fresnel->OnSet(nullptr, PASS_DEPTH);
-    fresnel->BeginInstanced(nullptr, PASS_DEPTH, contexts[0], m, &mesh, nullptr);
-    fresnel->RenderInstances(nullptr, PASS_DEPTH, &mesh, contexts.data(), 55);
+    fresnel->OnSet(host, PASS_DEPTH);
+    fresnel->BeginInstanced(host, PASS_DEPTH, contexts[0], m, &mesh, nullptr);
+    fresnel->RenderInstances(host, PASS_DEPTH, &mesh, contexts.data(), 55);
     const auto shots = device()->GetSnapshots();
     ASSERT_EQ(shots.size(), 2u);
     EXPECT_EQ(shots[0]->streams[0].frequency, gfx::STREAMSOURCE_INDEXEDDATA | 54u);

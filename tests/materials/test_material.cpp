@@ -10,6 +10,7 @@
 
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_logseam.h"
+#include "fake_world.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsystem.h"
@@ -163,7 +164,6 @@ protected:
     {
         delete cls;
         delete system;
-        SetMaterialDrawHooks(MaterialDrawHooks());
         Remove();
     }
     Material* Make(const char* name = "materials/rock")
@@ -419,30 +419,28 @@ TEST_F(MaterialTest, ScriptReferencesResolveByKind)
 
 TEST_F(MaterialTest, AnimatedFramesAndFrameReferences)
 {
-    static double worldTime = 1.6;
-    MaterialDrawHooks hooks;
-    hooks.worldTime = [](const Pipeline*) { return worldTime; };
-    SetMaterialDrawHooks(hooks);
+    fake_world::FakeWorld world;
+    world.worldTime = 1.6;
     Material* m = Make();
     const char* names[] = {"t/0", "t/1", "t/2"};
     MaterialVarTexture* t = m->SetTexture(V_DIFFUSE, names, 3, 0);
     t->rate = 200;
-    const Pipeline* pipeline = reinterpret_cast<const Pipeline*>(&worldTime); // only passed through
-    EXPECT_STREQ(m->GetTextureMap(V_DIFFUSE, pipeline, nullptr)->name, "t/0");
-    worldTime = 2.0; // 4 mod 3
-    EXPECT_STREQ(m->GetTextureMap(V_DIFFUSE, pipeline, nullptr)->name, "t/1");
+    const MaterialHost* host = &world;
+    EXPECT_STREQ(m->GetTextureMap(V_DIFFUSE, host, nullptr)->name, "t/0");
+    world.worldTime = 2.0; // 4 mod 3
+    EXPECT_STREQ(m->GetTextureMap(V_DIFFUSE, host, nullptr)->name, "t/1");
     EXPECT_STREQ(m->GetTextureMap(V_DIFFUSE, nullptr, nullptr)->name, "t/0");
     // A frame reference: -1 clamps to the last entry, 1 picks the second.
     Variable frame = Global(VT_INT);
     frame.value.SetInt(-1);
     t->ref = &frame;
-    EXPECT_STREQ(m->GetTextureMap(V_DIFFUSE, pipeline, nullptr)->name, "t/2");
+    EXPECT_STREQ(m->GetTextureMap(V_DIFFUSE, host, nullptr)->name, "t/2");
     frame.value.SetInt(1);
-    EXPECT_STREQ(m->GetTextureMap(V_DIFFUSE, pipeline, nullptr)->name, "t/1");
+    EXPECT_STREQ(m->GetTextureMap(V_DIFFUSE, host, nullptr)->name, "t/1");
     // An unresolved member reference counts as -1.
     frame.memberIndex = 4;
-    EXPECT_STREQ(m->GetTextureMap(V_DIFFUSE, pipeline, nullptr)->name, "t/2");
-    EXPECT_EQ(m->GetTextureMap(V_LIGHTMAP, pipeline, nullptr), nullptr);
+    EXPECT_STREQ(m->GetTextureMap(V_DIFFUSE, host, nullptr)->name, "t/2");
+    EXPECT_EQ(m->GetTextureMap(V_LIGHTMAP, host, nullptr), nullptr);
     m->Release();
 }
 

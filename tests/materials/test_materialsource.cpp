@@ -520,4 +520,69 @@ TEST_F(UpdateTest, VertexDeformsCopyTheVertices)
     EXPECT_EQ(to[96], 0); // only count vertices
 }
 
+// The deform functions move each copied position along its normal: one
+// vertex (position (1, 2, 3), normal bytes (0, 255, 128), about (-1, 1, 0),
+// texture coordinate as given) through each function; a member parameter
+// is read from the instance given.
+TEST_F(UpdateTest, VertexDeformsMoveAlongTheNormal)
+{
+    struct Deformed {
+        const char* what;
+        std::vector<std::pair<const char*, std::vector<const char*>>> funcs;
+        short u, v;
+        float amount; // how far along the normal
+    };
+    const Deformed cases[] = {
+        {"scale", {{"vcmod scale", {"2"}}}, 0, 0, 2.0f},
+        {"scale twice", {{"vcmod scale", {"1"}}, {"vcmod scale", {"0.5"}}}, 0, 0, 1.5f},
+        {"sin over u", {{"vcmod sin", {"0", "0.25", "0", "3"}}}, 1024, 0, 3.0f},
+        {"sin over u and v", {{"vcmod sin", {"0", "0.25", "0.5", "3"}}}, 1024, 1024, -3.0f},
+        {"sin with phase", {{"vcmod sin", {"1.5707964", "0", "0", "2"}}}, 0, 0, 0.0f},
+        {"xysin over x", {{"vcmod xysin", {"0", "0.25", "0", "2"}}}, 0, 0, 2.0f},
+        {"xysin over x and y", {{"vcmod xysin", {"0", "0.25", "0.25", "2"}}}, 0, 0, -2.0f},
+        {"script global", {{"vcmod scale", {"gScale"}}}, 0, 0, 1.25f},
+        {"instance member", {{"vcmod scale", {"speed"}}}, 0, 0, -0.5f},
+    };
+    gScale->value.SetFloat(1.25f);
+    Instance* boat = script->AllocInstance(ship);
+    ASSERT_NE(boat, nullptr);
+    ASSERT_GE(speed->memberIndex, 0);
+    boat->GetIVariable(static_cast<uint>(speed->memberIndex))->SetFloat(-0.5f);
+
+    const VertexDeformLayout layout{28, 0, 12, {24, 16, 20}};
+    for (const Deformed& c : cases) {
+        SCOPED_TRACE(c.what);
+        MaterialSource deformed("materials/test", m, cls);
+        for (const auto& f : c.funcs) {
+            const uint index = deformed.AddDeformFunc(*Deform(system, f.first));
+            for (uint i = 0; i < f.second.size(); ++i) {
+                const std::string text = f.second[i];
+                if (text == "gScale")
+                    deformed.SetDeformFuncVariable(index, i, MaterialSource::VariableRef{gScale, nullptr});
+                else if (text == "speed")
+                    deformed.SetDeformFuncVariable(index, i, MaterialSource::VariableRef{speed, ship});
+                else
+                    deformed.SetDeformFuncVariable(index, i, CStr(text.c_str()));
+            }
+        }
+        ASSERT_TRUE(m->Update(&deformed));
+        std::vector<unsigned char> from(28, 0), to(28, 0xCD);
+        const float position[3] = {1.0f, 2.0f, 3.0f};
+        std::memcpy(from.data(), position, sizeof position);
+        from[12] = 0;
+        from[13] = 255;
+        from[14] = 128;
+        std::memcpy(&from[24], &c.u, 2);
+        std::memcpy(&from[26], &c.v, 2);
+        ApplyVertexDeforms(m, layout, 1, from.data(), to.data(), boat);
+        float moved[3];
+        std::memcpy(moved, to.data(), sizeof moved);
+        EXPECT_NEAR(moved[0], 1.0f - c.amount, 1e-4f);
+        EXPECT_NEAR(moved[1], 2.0f + c.amount, 1e-4f);
+        EXPECT_NEAR(moved[2], 3.0f, 0.01f * std::fabs(c.amount) + 1e-6f);
+        EXPECT_TRUE(std::equal(from.begin() + 12, from.end(), to.begin() + 12)); // only the position moves
+    }
+    script->FreeInstance(boat, false);
+}
+
 } // namespace

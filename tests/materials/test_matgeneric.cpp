@@ -15,10 +15,10 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_matgeneric.h"
-#include "materials/qlr_matpass.h"
 #include "render/qlr_renderer.h"
 #include "plat_gfx9.h"
 #include "render/qlr_rendvertexbuffer.h"
+#include "class_fixture.h"
 #include "support/render_fixture.h"
 
 using namespace qlr;
@@ -372,91 +372,33 @@ TEST(MatGenericDevice, InstanceBufferAndLayouts)
 
 namespace {
 
-// A device with the Generic class over it, world answers of our own and
-// readers of what reached the device.
-class MatGenericPassTest : public ::testing::Test {
+// The Generic class over a device, in a world with fog, a height fog of a
+// thousandth of the height and an ambient direction.
+class MatGenericPassTest : public class_fixture::LitClassTest<MatGeneric> {
 protected:
     void SetUp() override
     {
-        renderer = render_fixture::NewRenderer();
-        ASSERT_NE(renderer, nullptr);
-        saved = g_pStatic;
-        pool = CreateStaticBuffer(1 << 16, SBF_THREADSAFE);
-        g_pStatic = pool;
-        system = new IMaterialSystem(renderer);
-        cls = new MatGeneric(system);
-        ASSERT_EQ(cls->OnInit(nullptr), 0u);
-        MaterialPassHooks hooks;
-        hooks.fog = [](const Pipeline*, MaterialFogParams* out) {
-            out->color = Vector4(0.5f, 0.6f, 0.7f, 0.25f);
-            out->back = Vector4(0.1f, 0.2f, 0.3f, 9.0f);
-            out->lerp = Vector4(2.0f, 3.0f, 4.0f, 9.0f);
-            out->mainDir = Vector4(0.0f, 0.0f, 1.0f, 0.0f);
-            return true;
-        };
-        hooks.heightFog = [](const Pipeline*, float h) { return h / 1000.0f; };
-        hooks.ambientDirection = [](const Pipeline*, const ModelContext*) { return Vector3(0.1f, 0.2f, 0.3f); };
-        SetMaterialPassHooks(hooks);
+        LitClassTest::SetUp();
+        world.ambient.reset();
+        world.fog = MaterialFogParams{Vector4(0.5f, 0.6f, 0.7f, 0.25f), Vector4(0.1f, 0.2f, 0.3f, 9.0f),
+                                      Vector4(2.0f, 3.0f, 4.0f, 9.0f), Vector4(0.0f, 0.0f, 1.0f, 0.0f)};
+        world.heightFog = [](float h) { return h / 1000.0f; };
+        world.ambientDirection = Vector3(0.1f, 0.2f, 0.3f);
         system->SetVector(MV_EYE_POS, Vector4(1.0f, 2.0f, 300.0f, 1.0f));
         system->SetVector(MV_SHADOWMAP_PARAMS, Vector4(5.0f, 6.0f, 7.0f, 8.0f));
     }
-    void TearDown() override
-    {
-        SetMaterialPassHooks(MaterialPassHooks());
-        for (Material* m : made)
-            m->Release();
-        delete cls;
-        delete system;
-        if (renderer)
-            renderer->Release();
-        g_pStatic = saved;
-        delete pool;
-    }
-    Material* Make()
-    {
-        auto* m = new Material(system, "pass");
-        EXPECT_TRUE(m->SetMaterialClass(cls));
-        made.push_back(m);
-        return m;
-    }
-    Vector4 VS(uint reg)
-    {
-        float v[4] = {};
-        renderer->GetDXDevice()->GetVertexShaderConstantF(reg, v, 1);
-        return Vector4(v[0], v[1], v[2], v[3]);
-    }
-    Vector4 PS(uint reg)
-    {
-        float v[4] = {};
-        renderer->GetDXDevice()->GetPixelShaderConstantF(reg, v, 1);
-        return Vector4(v[0], v[1], v[2], v[3]);
-    }
+    Material* Make() { return LitClassTest::Make("pass"); }
     uint State(uint state)
     {
         uint32_t v = 0;
-        renderer->GetDXDevice()->GetRenderState(state, &v);
+        device()->GetRenderState(state, &v);
         return v;
     }
-    static void ExpectRow(const Vector4& got, float x, float y, float z, float w)
-    {
-        EXPECT_FLOAT_EQ(got.x, x);
-        EXPECT_FLOAT_EQ(got.y, y);
-        EXPECT_FLOAT_EQ(got.z, z);
-        EXPECT_FLOAT_EQ(got.w, w);
-    }
-
-    render_fixture::FakeEngine engine;
-    IRenderer* renderer = nullptr;
-    StaticBuffer* saved = nullptr;
-    StaticBuffer* pool = nullptr;
-    IMaterialSystem* system = nullptr;
-    MatGeneric* cls = nullptr;
-    std::vector<Material*> made;
 };
 
 TEST_F(MatGenericPassTest, PassWideRegisters)
 {
-    cls->OnSet(nullptr, PASS_AMBIENT);
+    cls->OnSet(host, PASS_AMBIENT);
     ExpectRow(VS(31), 1.0f, 2.0f, 300.0f, 1.0f);
     ExpectRow(PS(1), 5.0f, 6.0f, 7.0f, 8.0f);
     EXPECT_EQ(State(plat::gfx9::RS_COLORWRITEENABLE), 15u);
@@ -464,7 +406,7 @@ TEST_F(MatGenericPassTest, PassWideRegisters)
     // Light and environment passes get a black fog at the eye's height.
     for (PassType pass : {PASS_DIFFUSESPECULAR, PASS_ENVIRONMENT}) {
         renderer->GetDXDevice()->SetVertexShaderConstantF(0, std::vector<float>(16, 9.0f).data(), 4);
-        cls->OnSet(nullptr, pass);
+        cls->OnSet(host, pass);
         ExpectRow(VS(0), 0, 0, 0, 0.25f);
         ExpectRow(VS(1), 0, 0, 0, 0.3f);
         ExpectRow(VS(2), 2.0f, 3.0f, 4.0f, 0);
@@ -472,7 +414,7 @@ TEST_F(MatGenericPassTest, PassWideRegisters)
     }
     // The eye height is clamped for the black fog.
     system->SetVector(MV_EYE_POS, Vector4(0, 0, 1.0e6f, 1));
-    cls->OnSet(nullptr, PASS_ENVIRONMENT);
+    cls->OnSet(host, PASS_ENVIRONMENT);
     ExpectRow(VS(1), 0, 0, 0, 64.0f);
 }
 
@@ -500,7 +442,7 @@ TEST_F(MatGenericPassTest, AlphaTestDepthAndCulling)
         if (c.zwrite >= 0)
             m->SetBoolean(MatGeneric::MV_ZWRITE, c.zwrite != 0);
         cls->OnMaterialFinalize(m);
-        cls->BeginPass(nullptr, c.pass, m, nullptr);
+        cls->BeginPass(host, c.pass, m, nullptr);
         const bool tested = c.alphatest > 0;
         EXPECT_EQ(State(plat::gfx9::RS_ALPHATESTENABLE), tested ? 1u : 0u) << c.alphatest;
         if (tested) {
@@ -513,10 +455,10 @@ TEST_F(MatGenericPassTest, AlphaTestDepthAndCulling)
     Material* culled = Make();
     culled->SetFlags(1u << 16); // one-sided
     cls->OnMaterialFinalize(culled);
-    cls->BeginPass(nullptr, PASS_AMBIENT, culled, nullptr);
+    cls->BeginPass(host, PASS_AMBIENT, culled, nullptr);
     EXPECT_EQ(State(plat::gfx9::RS_CULLMODE), 3u);
     system->SetReverseCulling(true);
-    cls->BeginPass(nullptr, PASS_AMBIENT, culled, nullptr);
+    cls->BeginPass(host, PASS_AMBIENT, culled, nullptr);
     EXPECT_EQ(State(plat::gfx9::RS_CULLMODE), 2u);
     system->SetReverseCulling(false);
 }
@@ -550,7 +492,7 @@ TEST_F(MatGenericPassTest, BlendingAndFogByMode)
         }
         if (c.reflection != 0)
             m->SetScalar(MatGeneric::MV_REFLECTION, c.reflection);
-        cls->BeginPass(nullptr, c.pass, m, nullptr);
+        cls->BeginPass(host, c.pass, m, nullptr);
         EXPECT_EQ(renderer->GetBlendState(0).m_iValue, c.blend) << (c.mode ? c.mode : "none");
         ExpectRow(VS(0), c.c0.x, c.c0.y, c.c0.z, c.c0.w);
         ExpectRow(VS(1), c.c1.x, c.c1.y, c.c1.z, c.c1.w);
@@ -560,28 +502,22 @@ TEST_F(MatGenericPassTest, BlendingAndFogByMode)
     // Light passes add the mode's source onto the target.
     Material* light = Make();
     light->SetInteger(MatGeneric::MV_BLEND_MODE, int(MaterialEnums::AlphaBlend()));
-    cls->BeginPass(nullptr, PASS_DIFFUSESPECULAR, light, nullptr);
+    cls->BeginPass(host, PASS_DIFFUSESPECULAR, light, nullptr);
     EXPECT_EQ(renderer->GetBlendState(0).m_iValue, MaterialEnums::AdditiveAlphaModulate());
-    cls->BeginPass(nullptr, PASS_DIFFUSESPECULAR, Make(), nullptr);
+    cls->BeginPass(host, PASS_DIFFUSESPECULAR, Make(), nullptr);
     EXPECT_EQ(renderer->GetBlendState(0).m_iValue, MaterialEnums::Additive());
 
     // Shadow power in the ambient passes, 0.8 unless set.
     Material* shadowed = Make();
-    cls->BeginPass(nullptr, PASS_AMBIENT, shadowed, nullptr);
+    cls->BeginPass(host, PASS_AMBIENT, shadowed, nullptr);
     ExpectRow(PS(10), 0.8f, 0.8f, 0.8f, 0.8f);
     shadowed->SetScalar(MatGeneric::MV_SHADOW_POWER, 0.5f);
-    cls->BeginPass(nullptr, PASS_AMBIENT, shadowed, nullptr);
+    cls->BeginPass(host, PASS_AMBIENT, shadowed, nullptr);
     ExpectRow(PS(10), 0.5f, 0.5f, 0.5f, 0.5f);
 }
 
 TEST_F(MatGenericPassTest, LightRegistersByType)
 {
-    MaterialPassHooks hooks = GetMaterialPassHooks();
-    hooks.light = [](const void* data, MaterialLightParams* out) {
-        *out = *static_cast<const MaterialLightParams*>(data);
-        return true;
-    };
-    SetMaterialPassHooks(hooks);
     struct Case {
         uint type;
         float radius;
@@ -595,12 +531,12 @@ TEST_F(MatGenericPassTest, LightRegistersByType)
     for (const Case& c : cases) {
         const std::vector<float> marker(8, 9.0f);
         renderer->GetDXDevice()->SetVertexShaderConstantF(11, marker.data(), 2);
-        MaterialLightParams light;
-        light.type = c.type;
-        light.position = Vector3(1, 2, 3);
-        light.radius = c.radius;
-        light.direction = Vector3(0, 0, -1);
-        cls->SetLightVSConstants(nullptr, &light);
+        class_fixture::FakeLight light{};
+        light.params.type = c.type;
+        light.params.position = Vector3(1, 2, 3);
+        light.params.radius = c.radius;
+        light.params.direction = Vector3(0, 0, -1);
+        cls->SetLightVSConstants(host, &light);
         if (c.position)
             ExpectRow(VS(11), 1, 2, 3, c.inverse);
         else
@@ -610,21 +546,22 @@ TEST_F(MatGenericPassTest, LightRegistersByType)
         else
             ExpectRow(VS(12), 9, 9, 9, 9);
     }
-    cls->SetLightVSConstants(nullptr, nullptr); // no light: nothing sent
+    cls->SetLightVSConstants(host, nullptr); // no light: nothing sent
     ExpectRow(VS(12), 9, 9, 9, 9);
 }
 
 TEST_F(MatGenericPassTest, AmbientDirectionPerObject)
 {
-    ModelContext* object = reinterpret_cast<ModelContext*>(&made); // only passed through
+    class_fixture::FakeObject drawn;
+    DrawnObject* object = &drawn;
     renderer->GetDXDevice()->SetVertexShaderConstantF(12, std::vector<float>(4, 9.0f).data(), 1);
-    cls->SetModel(nullptr, PASS_DIFFUSESPECULAR, object);
+    cls->SetModel(host, PASS_DIFFUSESPECULAR, object);
     EXPECT_EQ(cls->GetContext(), object);
     ExpectRow(VS(12), 9, 9, 9, 9); // not in light passes
-    cls->SetModel(nullptr, PASS_AMBIENT, object);
+    cls->SetModel(host, PASS_AMBIENT, object);
     ExpectRow(VS(12), 0.1f, 0.2f, 0.3f, 0);
     renderer->GetDXDevice()->SetVertexShaderConstantF(12, std::vector<float>(4, 9.0f).data(), 1);
-    cls->BeginInstanced(nullptr, PASS_DIFFUSESPECULAR, object, nullptr, nullptr, nullptr);
+    cls->BeginInstanced(host, PASS_DIFFUSESPECULAR, object, nullptr, nullptr, nullptr);
     ExpectRow(VS(12), 0.1f, 0.2f, 0.3f, 0);
     cls->EndFrame();
     EXPECT_EQ(cls->GetContext(), nullptr);

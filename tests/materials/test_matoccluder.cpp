@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "materials/qlr_matoccluder.h"
+#include "math/qlr_meshbuilder.h"
 #include "render/qlr_rendshader.h"
 #include "render/qlr_rendstate.h"
-#include "special_fixture.h"
+#include "class_fixture.h"
 
-using namespace special_fixture;
+using namespace class_fixture;
 
 namespace {
 
@@ -26,10 +27,12 @@ protected:
     OccluderMat* occluder = nullptr;
 };
 
-TEST_F(OccluderTest, CubeFromMinusOneToOneWoundOutward)
+TEST_F(OccluderTest, TheBufferHoldsTheMeshBuildersCubeFromMinusOneToOne)
 {
-    float box[OccluderMat::BOX_VERTICES][3];
-    OccluderMat::BuildBox(2.0f, box);
+    VertexBuffer* buffer = occluder->GetBoxBuffer();
+    ASSERT_NE(buffer, nullptr);
+    const auto* box = static_cast<const float(*)[3]>(buffer->Lock(0, OccluderMat::BOX_VERTICES, 0));
+    ASSERT_NE(box, nullptr);
     for (uint t = 0; t < OccluderMat::BOX_VERTICES / 3; ++t) {
         const Vector3 a(box[3 * t][0], box[3 * t][1], box[3 * t][2]);
         const Vector3 b(box[3 * t + 1][0], box[3 * t + 1][1], box[3 * t + 1][2]);
@@ -37,17 +40,17 @@ TEST_F(OccluderTest, CubeFromMinusOneToOneWoundOutward)
         for (const Vector3* p : {&a, &b, &c})
             for (int k = 0; k < 3; ++k)
                 EXPECT_EQ(std::fabs((*p)[k]), 1.0f) << t;
-        // Every triangle lies on a face and turns the same way seen from
-        // outside: its normal points away from the centre.
+        // Every triangle lies on a face and turns as the unit box's table
+        // does: its normal points to the centre.
         const Vector3 centre = (a + b + c) * (1.0f / 3.0f);
-        EXPECT_GT(Vector3::Dot(Vector3::Cross(b - a, c - a), centre), 0.0f) << t;
+        EXPECT_LT(Vector3::Dot(Vector3::Cross(b - a, c - a), centre), 0.0f) << t;
+        // The table's corners, in its order, twice the unit box.
+        for (uint v = 0; v < 3; ++v) {
+            const Vector3& corner = MeshBuilder::m_vUnitBoxVert[MeshBuilder::m_iUnitBoxInd[3 * t + v]];
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(box[3 * t + v][k], 2.0f * corner[k]) << t << " " << v;
+        }
     }
-    // The buffer holds the same 36 positions.
-    VertexBuffer* buffer = occluder->GetBoxBuffer();
-    ASSERT_NE(buffer, nullptr);
-    const void* bytes = buffer->Lock(0, OccluderMat::BOX_VERTICES, 0);
-    ASSERT_NE(bytes, nullptr);
-    EXPECT_EQ(std::memcmp(bytes, box, sizeof box), 0);
     buffer->Unlock();
 }
 

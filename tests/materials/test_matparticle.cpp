@@ -12,17 +12,14 @@
 
 #include "materials/qlr_matparticle.h"
 #include "render/qlr_rendindexbuffer.h"
-#include "special_fixture.h"
-#include "standins/qlr_particlestandin.h"
+#include "class_fixture.h"
+#include "standins/qlr_particlebatchmesh.h"
+#include "standins/qlr_particleparametertextures.h"
+#include "standins/qlr_standinemitordef.h"
 
-using namespace special_fixture;
+using namespace class_fixture;
 
 namespace {
-
-// What the fake world answers for the particle hooks.
-ParticleParameterTextures* g_Table = nullptr;
-Matrix43 g_Camera(true);
-float g_TargetWidth = 800.0f, g_TargetHeight = 600.0f;
 
 class ParticleTest : public SpecialClassTest {
 protected:
@@ -38,29 +35,17 @@ protected:
         ASSERT_TRUE(particle && sprite && point && streak);
 
         table = new ParticleParameterTextures();
-        g_Table = table;
-        g_Camera = Matrix43(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12);
-        g_TargetWidth = 800.0f;
-        g_TargetHeight = 600.0f;
-        MaterialMeshHooks hooks = GetMaterialMeshHooks();
-        hooks.particleEmitter = [](const void* record, Texture** parameters, float values[3]) {
+        // A batch's emitter: its parameter texture from the test's table.
+        world.particleEmitter = [this](const void* record, Texture** parameters, float values[3]) {
             const auto* e = static_cast<const EmitorDef*>(record);
-            *parameters = g_Table ? g_Table->Get(e->parameterTexture) : nullptr;
-            values[0] = e->shaderParm;
-            values[1] = e->size;
-            values[2] = e->stretch;
+            *parameters = table->Get(e->GetParamRow());
+            values[0] = e->GetShaderParm();
+            values[1] = e->GetSize();
+            values[2] = e->GetStretch();
             return true;
         };
-        hooks.cameraMatrix = [](const Pipeline*, Matrix43* out) {
-            *out = g_Camera;
-            return true;
-        };
-        hooks.targetSize = [](const Pipeline*, float* w, float* h) {
-            *w = g_TargetWidth;
-            *h = g_TargetHeight;
-            return true;
-        };
-        SetMaterialMeshHooks(hooks);
+        world.camera = Matrix43(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12);
+        world.target = Vector2(800.0f, 600.0f);
 
         // 32 records of the largest kind.
         batch = renderer->CreateVertexBuffer(0, 32, 32, CStr("test_particles"));
@@ -72,38 +57,10 @@ protected:
     {
         if (batch)
             batch->Release();
-        g_Table = nullptr;
         delete table;
         SpecialClassTest::TearDown();
     }
 
-    // Doubles hold the blend words exactly.
-    struct Value {
-        const char* name;
-        double value;
-    };
-    // A material of the class with those values, finalised.
-    Material* Finalized(MatParticle* cls, std::initializer_list<Value> values = {})
-    {
-        Material* m = New(cls->GetName());
-        for (const Value& v : values) {
-            const uint index = cls->GetVariableIndex(CStr(v.name));
-            EXPECT_NE(index, 0xFFFFFFFFu) << v.name;
-            switch (cls->GetVariableType(index)) {
-            case DVT_INT:
-                m->SetInteger(index, int(v.value));
-                break;
-            case DVT_BOOL:
-                m->SetBoolean(index, v.value != 0.0);
-                break;
-            default:
-                m->SetScalar(index, float(v.value));
-                break;
-            }
-        }
-        cls->OnMaterialFinalize(m);
-        return m;
-    }
     // The record of a batch as the particle system fills it.
     void Fill(ParticleBatchKind kind, uint position, uint count)
     {
@@ -129,7 +86,7 @@ protected:
     MatParticleStreak* streak = nullptr;
     ParticleParameterTextures* table = nullptr;
     VertexBuffer* batch = nullptr;
-    EmitorDef emitor{};
+    StandInEmitorDef emitor{};
 };
 
 TEST_F(ParticleTest, TypesDescriptionsAndRegistrationOrder)
@@ -251,7 +208,7 @@ TEST_F(ParticleTest, FinaliseFillsDefaultsAndNeverWritesDepth)
     }
     Material* soft = Finalized(sprite, {{"softness", 0.5f}});
     EXPECT_TRUE(soft->IsVariableSet(MatParticle::MV_DEPTH_SCALE));
-    EXPECT_TRUE(g_World.log.empty());
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(ParticleTest, TileAndCameraFadeRegisters)
@@ -290,7 +247,7 @@ TEST_F(ParticleTest, FarCameraBlendsAreClampedAndLoggedOnce)
     EXPECT_EQ(m->GetScalar(MatParticle::MV_CAMERA_BLEND0), MatParticle::MAX_CAMERA_BLEND);
     EXPECT_EQ(m->GetScalar(MatParticle::MV_CAMERA_BLEND1), -MatParticle::MAX_CAMERA_BLEND);
     EXPECT_EQ(m->GetScalar(MatParticle::MV_SOFTNESS), 0.0f);
-    EXPECT_EQ(g_World.log.size(), 1u);
+    EXPECT_EQ(log.size(), 1u);
     Fill(ParticleBatchKind::Streak, 0, 6);
     const gfx::DrawSnapshot* s = DrawOne(streak, PASS_AMBIENT, m);
     ASSERT_NE(s, nullptr);
@@ -331,7 +288,7 @@ TEST_F(ParticleTest, OnlyTheAmbientPassesDraw)
             renderer->SetRenderState(g::RS_COLORWRITEENABLE, 0);
             const gfx::DrawSnapshot* s = DrawOne(k.cls, p.pass, m);
             EXPECT_EQ(RenderState(g::RS_COLORWRITEENABLE), p.colourWrites);
-            EXPECT_EQ(k.cls->GetPassAnswer(), p.answer);
+            EXPECT_EQ(answer, p.answer);
             EXPECT_EQ(s != nullptr, p.draws);
         }
     }
@@ -414,7 +371,7 @@ TEST_F(ParticleTest, AmbientConstantsOfTheMaterial)
     EXPECT_EQ(s->textures[1], TextureId(system->GetTexture(MV_IDENTNORMAL_TEXTURE)));
 
     // A target without a size: one pixel, never a division by 0.
-    g_TargetWidth = g_TargetHeight = 0.0f;
+    world.target = Vector2(0.0f, 0.0f);
     s = DrawOne(sprite, PASS_AMBIENT, m);
     ASSERT_NE(s, nullptr);
     ExpectRow(s->psFloat[9], 1, 1, 0.5f, 0.5f);
@@ -430,17 +387,17 @@ TEST_F(ParticleTest, AxesAndPointSpritesOfEachKind)
     inverseView.m[2] = Vector4(4, 5, 6, 0);
     system->SetMatrix(MV_INVVIEW_MATRIX, inverseView);
 
-    sprite->OnSet(nullptr, PASS_AMBIENT);
+    sprite->OnSet(host, PASS_AMBIENT);
     EXPECT_EQ(RenderState(g::RS_POINTSPRITEENABLE), 0u);
     ExpectRow(device()->PeekVertexConstant(36), 4, 5, -6, 0);
     ExpectRow(device()->PeekVertexConstant(37), 7, 8, -9, 0);
 
-    streak->OnSet(nullptr, PASS_AMBIENT);
+    streak->OnSet(host, PASS_AMBIENT);
     ExpectRow(device()->PeekVertexConstant(36), -1, -2, -3, 0);
     ExpectRow(device()->PeekVertexConstant(37), 4, 5, -6, 0);
 
     system->SetVector(MV_EYE_POS, Vector4(10, 20, 30, 1));
-    point->OnSet(nullptr, PASS_AMBIENT);
+    point->OnSet(host, PASS_AMBIENT);
     EXPECT_EQ(RenderState(g::RS_POINTSPRITEENABLE), 1u);
     EXPECT_EQ(Bits(RenderState(g::RS_POINTSIZE_MIN)), 1.0f);
     const float most = renderer->GetMaxPointSize();
@@ -448,7 +405,7 @@ TEST_F(ParticleTest, AxesAndPointSpritesOfEachKind)
     ExpectRow(device()->PeekVertexConstant(32), 10, 20, 30, float(renderer->GetTargetHeight()));
 
     // The sprite kind switches point sprites off again.
-    sprite->OnSet(nullptr, PASS_AMBIENTDEPTH);
+    sprite->OnSet(host, PASS_AMBIENTDEPTH);
     EXPECT_EQ(RenderState(g::RS_POINTSPRITEENABLE), 0u);
 }
 
@@ -458,7 +415,7 @@ TEST_F(ParticleTest, BatchesDrawAsTheParticleSystemFillsThem)
     Texture* parameters = system->GetTexture(MV_GRAY_TEXTURE);
     ASSERT_NE(parameters, nullptr);
     ASSERT_TRUE(table->Set(3, parameters));
-    emitor = EmitorDef{3, 0.5f, 7.0f, 2.0f};
+    emitor = StandInEmitorDef{3, 0.5f, 7.0f, 2.0f};
 
     const struct {
         MatParticle* cls;

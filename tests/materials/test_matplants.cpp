@@ -5,12 +5,13 @@
 
 #include <vector>
 
-#include "lit_classes_fixture.h"
+#include "class_fixture.h"
 #include "materials/qlr_matplants.h"
 #include "render/qlr_rendstate.h"
 
 using namespace qlr;
-using litfix::FakeObject;
+using class_fixture::FakeLight;
+using class_fixture::FakeObject;
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST(PlantsValues, CrossfadeValue)
             << int(c.pass) << " " << c.flags << " " << c.weight;
 }
 
-using PlantsTest = litfix::LitClassTest<MatPlantsDX9>;
+using PlantsTest = class_fixture::LitClassTest<MatPlantsDX9>;
 
 TEST_F(PlantsTest, AlwaysAlphaTestedAtTheClassReference)
 {
@@ -45,15 +46,15 @@ TEST_F(PlantsTest, AlwaysAlphaTestedAtTheClassReference)
             m->SetInteger(MatGeneric::MV_ALPHA_TEST, alphatest);
         cls->OnMaterialFinalize(m);
         EXPECT_EQ(m->GetInteger(MatGeneric::MV_ALPHA_TEST), 127);
-        cls->BeginPass(nullptr, PASS_AMBIENT, m, nullptr);
+        cls->BeginPass(host, PASS_AMBIENT, m, nullptr);
         uint32_t enabled = 0, reference = 0;
         device()->GetRenderState(plat::gfx9::RS_ALPHATESTENABLE, &enabled);
         device()->GetRenderState(plat::gfx9::RS_ALPHAREF, &reference);
         EXPECT_EQ(enabled, 1u) << alphatest;
         EXPECT_EQ(reference, 127u) << alphatest;
         // The omni shadow shader tests alpha itself.
-        MaterialLightParams light;
-        cls->BeginPass(nullptr, PASS_SHADOWOMNI, m, &light);
+        FakeLight light{};
+        cls->BeginPass(host, PASS_SHADOWOMNI, m, &light);
         device()->GetRenderState(plat::gfx9::RS_ALPHATESTENABLE, &enabled);
         EXPECT_EQ(enabled, 0u);
     }
@@ -74,7 +75,7 @@ TEST_F(PlantsTest, AmbientBackFaceTermAndLightStencil)
                  {-1, 0.25f, Vector4(0.7f, 0.3f, 0, -0.25f)},
                  {0.5f, 1.0f, Vector4(0.5f, 0.5f, 0, -1.0f)}};
     FakeObject object;
-    cls->SetModel(nullptr, PASS_AMBIENT, object.Context());
+    cls->SetModel(host, PASS_AMBIENT, &object);
     for (const Case& c : cases) {
         Material* m = Make("leaves");
         if (c.normalAtt >= 0)
@@ -82,7 +83,7 @@ TEST_F(PlantsTest, AmbientBackFaceTermAndLightStencil)
         if (c.backface >= 0)
             m->SetScalar(MatPlantsDX9::MV_BACKFACE_ATTENUATION, c.backface);
         cls->OnMaterialFinalize(m);
-        cls->BeginPass(nullptr, PASS_AMBIENT, m, nullptr);
+        cls->BeginPass(host, PASS_AMBIENT, m, nullptr);
         ExpectRow(PS(7), c.c7.x, c.c7.y, c.c7.z, c.c7.w);
         ExpectRow(PS(2), 0.5f, 0.5f, 0.5f, 1.0f);
     }
@@ -91,9 +92,9 @@ TEST_F(PlantsTest, AmbientBackFaceTermAndLightStencil)
     // the stencil where it is not yet 1.
     Material* m = Make("leaves");
     cls->OnMaterialFinalize(m);
-    MaterialLightParams light;
-    light.type = 2;
-    cls->BeginPass(nullptr, PASS_DIFFUSESPECULAR, m, &light);
+    FakeLight light{};
+    light.params.type = 2;
+    cls->BeginPass(host, PASS_DIFFUSESPECULAR, m, &light);
     const uint id = cls->GetDepthStencilState();
     EXPECT_EQ(renderer->GetDepthStencilState(), id);
     EXPECT_EQ(renderer->GetStencilRef(), 1u);
@@ -105,17 +106,11 @@ TEST_F(PlantsTest, AmbientBackFaceTermAndLightStencil)
 
 TEST_F(PlantsTest, NoiseTextureInDepthAndLightPasses)
 {
-    static Texture* noise;
-    noise = system->GetTexture(MV_GRAY_TEXTURE);
-    MaterialPassHooks hooks = GetMaterialPassHooks();
-    hooks.passTexture = [](const Pipeline*, MaterialPassTexture which) -> Texture* {
-        return which == MPT_SHADOWROT ? noise : nullptr;
-    };
-    SetMaterialPassHooks(hooks);
-    cls->OnSet(nullptr, PASS_DEPTH);
+    world.passTextures[MPT_SHADOWROT] = system->GetTexture(MV_GRAY_TEXTURE);
+    cls->OnSet(host, PASS_DEPTH);
     EXPECT_EQ(Bound(7), IdOf(MV_GRAY_TEXTURE));
     EXPECT_EQ(renderer->GetSamplerAddressState(7), 2u);
-    cls->OnSet(nullptr, PASS_DIFFUSESPECULAR);
+    cls->OnSet(host, PASS_DIFFUSESPECULAR);
     EXPECT_EQ(Bound(8), IdOf(MV_GRAY_TEXTURE));
     EXPECT_EQ(renderer->GetSamplerFilterState(8), 0x11u);
 }
@@ -130,16 +125,16 @@ TEST_F(PlantsTest, InstancesDrawInChunksOf54)
     cls->OnMaterialFinalize(m);
     for (const Case& c : cases) {
         std::vector<FakeObject> objects(c.count);
-        std::vector<ModelContext*> contexts;
+        std::vector<DrawnObject*> contexts;
         for (uint i = 0; i < c.count; ++i) {
-            objects[i].constants[3] = float(i); // x of the translation row
+            objects[i].rows[0][3] = float(i); // x of the translation row
             objects[i].flags = MATERIAL_OBJECT_CROSSFADE1;
             objects[i].crossfade = (i % 2) ? 1.0f : 0.5f;
-            contexts.push_back(objects[i].Context());
+            contexts.push_back(&objects[i]);
         }
         device()->ClearRecords();
-        cls->BeginInstanced(nullptr, PASS_AMBIENT, contexts[0], m, &mesh, nullptr);
-        cls->RenderInstances(nullptr, PASS_AMBIENT, &mesh, contexts.data(), c.count);
+        cls->BeginInstanced(host, PASS_AMBIENT, contexts[0], m, &mesh, nullptr);
+        cls->RenderInstances(host, PASS_AMBIENT, &mesh, contexts.data(), c.count);
         const auto draws = Draws();
         ASSERT_EQ(draws.size(), c.chunks.size()) << c.count;
         uint first = 0;
@@ -162,10 +157,10 @@ TEST_F(PlantsTest, InstancesDrawInChunksOf54)
     FakeObject fading;
     fading.flags = MATERIAL_OBJECT_CROSSFADE2;
     fading.crossfade = 1.0f;
-    ModelContext* one[] = {fading.Context()};
+    DrawnObject* one[] = {&fading};
     device()->ClearRecords();
-    cls->BeginInstanced(nullptr, PASS_SHADOW, one[0], m, &mesh, nullptr);
-    cls->RenderInstances(nullptr, PASS_SHADOW, &mesh, one, 1);
+    cls->BeginInstanced(host, PASS_SHADOW, one[0], m, &mesh, nullptr);
+    cls->RenderInstances(host, PASS_SHADOW, &mesh, one, 1);
     ASSERT_EQ(Draws().size(), 1u);
     EXPECT_EQ(Draws()[0]->vsFloat[35][3], -1.0f);
 }

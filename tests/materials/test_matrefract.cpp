@@ -15,17 +15,11 @@
 #include "render/qlr_rendrendertarget.h"
 #include "render/qlr_rendshader.h"
 #include "render/qlr_rendstate.h"
-#include "special_fixture.h"
+#include "class_fixture.h"
 
-using namespace special_fixture;
+using namespace class_fixture;
 
 namespace {
-
-// Twelve rows of bone matrices: row i holds (i, i + 0.25, i + 0.5, i + 0.75).
-float g_Bones[12][4];
-uint g_BoneCount = 0;
-float g_TargetWidth = 1024.0f;
-float g_TargetHeight = 512.0f;
 
 class RefractTest : public SpecialClassTest {
 protected:
@@ -35,25 +29,12 @@ protected:
         ASSERT_EQ(RegisterEngineMaterialClass(system, "MatRefract"), ClassRegistration::Registered);
         refract = dynamic_cast<MatRefract*>(Class("Refract"));
         ASSERT_NE(refract, nullptr);
-        for (uint i = 0; i < 12; ++i)
-            for (uint k = 0; k < 4; ++k)
-                g_Bones[i][k] = float(i) + 0.25f * float(k);
-        g_BoneCount = 0;
-        g_TargetWidth = 1024.0f;
-        g_TargetHeight = 512.0f;
-        MaterialObjectHooks objects = GetMaterialObjectHooks();
-        objects.bones = [](const Pipeline*, const ModelContext*, const IMesh*, uint count) -> const float* {
-            g_BoneCount = count;
-            return count <= 4 ? g_Bones[0] : nullptr;
-        };
-        SetMaterialObjectHooks(objects);
-        MaterialMeshHooks meshes = GetMaterialMeshHooks();
-        meshes.targetSize = [](const Pipeline*, float* w, float* h) {
-            *w = g_TargetWidth;
-            *h = g_TargetHeight;
-            return true;
-        };
-        SetMaterialMeshHooks(meshes);
+        // Four bone matrices, twelve rows: row i holds (i, i + 0.25, i + 0.5,
+        // i + 0.75).
+        world.bonePool.resize(48);
+        for (uint i = 0; i < 48; ++i)
+            world.bonePool[i] = float(i / 4) + 0.25f * float(i % 4);
+        world.target = Vector2(1024.0f, 512.0f);
         RenderViewport viewport{};
         viewport.x = 0;
         viewport.y = 0;
@@ -139,7 +120,7 @@ TEST_F(RefractTest, FinalizeMakesAnOverlayMaterialOfTheAmbientPasses)
 TEST_F(RefractTest, AMissingRefractionMapDrawsBlackAndIsReportedOnce)
 {
     Material* m = Finalized();
-    EXPECT_EQ(g_World.log, (std::vector<std::string>{"Material 'materials/test' needs refractmap"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"Material 'materials/test' needs refractmap"}));
     const gfx::DrawSnapshot* s = DrawOne(refract, PASS_AMBIENT, m);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->textures[0], TextureId(system->GetTexture(MV_BLACK_TEXTURE)));
@@ -202,7 +183,7 @@ TEST_F(RefractTest, SkinnedMeshesTakeTheirMaskBonesAndLayout)
         const bool skinned = (c.format & MatRefract::FORMAT_SKINNED) != 0;
         item.mesh.matrixCount = skinned ? 4 : 0;
         item.mesh.weightsPerVertex = uchar(c.weights);
-        g_BoneCount = 0;
+        world.lastBoneCount = 0;
         for (uint r = 4; r < 6; ++r)
             renderer->SetVertexShaderConstantF(r, std::array<float, 4>{9, 9, 9, 9}.data(), 1);
         const gfx::DrawSnapshot* s = DrawOne(refract, PASS_AMBIENTDEPTH, m);
@@ -223,13 +204,13 @@ TEST_F(RefractTest, SkinnedMeshesTakeTheirMaskBonesAndLayout)
         if (skinned) {
             ExpectRow(s->vsFloat[4], c.c4.x, c.c4.y, c.c4.z, c.c4.w);
             ExpectRow(s->vsFloat[5], c.c5.x, c.c5.y, c.c5.z, c.c5.w);
-            EXPECT_EQ(g_BoneCount, 4u);
+            EXPECT_EQ(world.lastBoneCount, 4u);
             ExpectRow(s->vsFloat[36], 0, 0.25f, 0.5f, 0.75f);
             ExpectRow(s->vsFloat[47], 11, 11.25f, 11.5f, 11.75f);
         } else {
             // Static meshes leave the mask and the bones alone.
             ExpectRow(s->vsFloat[4], 9, 9, 9, 9);
-            EXPECT_EQ(g_BoneCount, 0u);
+            EXPECT_EQ(world.lastBoneCount, 0u);
         }
     }
 }
@@ -244,7 +225,7 @@ TEST_F(RefractTest, MeshesPastTheRegistersOrWithoutIndicesStillDrawSafely)
     const gfx::DrawSnapshot* s = DrawOne(refract, PASS_AMBIENT, m);
     ASSERT_NE(s, nullptr);
     // c36 + 3 x 73 = c255, the last register.
-    EXPECT_EQ(g_BoneCount, 73u);
+    EXPECT_EQ(world.lastBoneCount, 73u);
 
     item.mesh.matrixCount = 0;
     item.mesh.indexBuffer = nullptr;
@@ -310,15 +291,15 @@ TEST_F(RefractTest, OnlyASetRepaintSwitchMarksTheScreenCopyStale)
         if (c.repaint >= 0)
             m->SetBoolean(MatRefract::MV_FORCE_REPAINT, c.repaint != 0);
         Finalized(m);
-        refract->OnSet(nullptr, PASS_AMBIENT);
-        refract->SetModel(nullptr, PASS_AMBIENT, AsContext(&object));
-        refract->BeginPass(nullptr, PASS_AMBIENT, m, nullptr);
+        refract->OnSet(host, PASS_AMBIENT);
+        refract->SetModel(host, PASS_AMBIENT, &object);
+        refract->BeginPass(host, PASS_AMBIENT, m, nullptr);
         system->SetCurrentRender(7);
-        refract->RenderPass(nullptr, PASS_AMBIENT, m, &item.mesh, nullptr);
+        refract->RenderPass(host, PASS_AMBIENT, m, &item.mesh, nullptr);
         EXPECT_EQ(system->GetCurrentRender() != 7, c.dirty);
         // Leaving the class always does.
         system->SetCurrentRender(7);
-        refract->OnUnset(nullptr, PASS_AMBIENT);
+        refract->OnUnset(host, PASS_AMBIENT);
         EXPECT_NE(system->GetCurrentRender(), 7u);
     }
 }
@@ -337,10 +318,9 @@ TEST_F(RefractTest, NonFiniteValuesAndEmptyTargetsKeepEveryRegisterFinite)
     m->SetVector(MatRefract::MV_REFRACT_MATRIX0, Vector4(nan, 0, inf, 0));
     m->SetVector(MatRefract::MV_REFRACT_MATRIX1, Vector4(0, -inf, 0, 0));
     Finalized(m);
-    EXPECT_EQ(g_World.log.size(), 1u);
+    EXPECT_EQ(log.size(), 1u);
     EXPECT_EQ(m->GetScalar(MatRefract::MV_REFRACT_SCALE), 10.0f);
-    g_TargetWidth = 0.0f;
-    g_TargetHeight = -1.0f;
+    world.target = Vector2(0.0f, -1.0f);
     const gfx::DrawSnapshot* s = DrawOne(refract, PASS_AMBIENT, m);
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(AllFinite(s));
@@ -350,7 +330,7 @@ TEST_F(RefractTest, NonFiniteValuesAndEmptyTargetsKeepEveryRegisterFinite)
 // With the vendor library's stereo on, the pixel shader reads the stereo
 // parameters: the STEREO variant, the parameter texture on sampler 5 and
 // the viewport's share of the target in PS c10.z.
-class RefractStereoTest : public special_fixture::WithStereo<RefractTest> {};
+class RefractStereoTest : public class_fixture::WithStereo<RefractTest> {};
 
 TEST_F(RefractStereoTest, StereoTakesTheStereoShaderAndTheViewportShare)
 {

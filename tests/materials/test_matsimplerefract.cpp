@@ -10,9 +10,9 @@
 #include "render/qlr_rendshader.h"
 #include "render/qlr_rendstate.h"
 #include "render/qlr_texture.h"
-#include "sprite_fixture.h"
+#include "class_fixture.h"
 
-using namespace special_fixture;
+using namespace class_fixture;
 
 namespace {
 
@@ -64,14 +64,14 @@ TEST_F(SimpleRefractTest, FinalizeNeverBlendsTestsOrWritesDepth)
     m->SetInteger(MatGenericSprite::MV_BLEND_MODE, int(MaterialEnums::Additive()));
     m->SetBoolean(MatGenericSprite::MV_ZWRITE, true);
     m->SetInteger(MatGenericSprite::MV_ALPHA_TEST, 100);
-    g_World.log.clear();
+    log.clear();
     refract->OnMaterialFinalize(m);
     // No refraction map: the grey built-in and one line naming the material.
     const TextureMap* map = m->GetTextureMap(MatSimpleRefract::MV_REFRACT_MAP, nullptr, nullptr);
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->texture, system->GetTexture(MV_GRAY_TEXTURE));
-    ASSERT_EQ(g_World.log.size(), 1u);
-    EXPECT_EQ(g_World.log[0], "Material 'materials/test' needs refractmap");
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "Material 'materials/test' needs refractmap");
     EXPECT_EQ(m->GetSortType(), uint(SORT_OVERLAY));
     EXPECT_FALSE(m->IsFlagSet(MatGenericSprite::FLAG_ZWRITE));
     EXPECT_FALSE(m->IsFlagSet(MatGenericSprite::FLAG_ALPHATEST));
@@ -177,7 +177,7 @@ TEST_F(SimpleRefractTest, SoftFadeTakesTheDepthTexture)
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(Has(s->pixelShaderLabel, "SOFT")) << s->pixelShaderLabel;
     EXPECT_TRUE(Has(s->vertexShaderLabel, "SOFT")) << s->vertexShaderLabel;
-    EXPECT_EQ(s->textures[1], TextureId(g_World.depthTexture));
+    EXPECT_EQ(s->textures[1], TextureId(world.depthTexture));
     EXPECT_FLOAT_EQ(s->psFloat[11][0], 100.0f);
 }
 
@@ -192,7 +192,7 @@ TEST_F(SimpleRefractTest, DrawsKeepTheScreenCopyUntilUnset)
     std::vector<FakeObject> objects(60, object);
     EXPECT_EQ(DrawBatch(refract, m, objects).size(), 2u);
     EXPECT_EQ(system->GetCurrentRender(), copy);
-    refract->OnUnset(nullptr, PASS_AMBIENT);
+    refract->OnUnset(host, PASS_AMBIENT);
     EXPECT_EQ(system->GetCurrentRender(), MaterialSystem::NO_RENDER);
 }
 

@@ -10,10 +10,11 @@
 
 #include "materials/qlr_matplants.h"
 #include "materials/qlr_matskinned.h"
-#include "lit_classes_fixture.h"
+#include "class_fixture.h"
 
 using namespace qlr;
-using litfix::FakeObject;
+using class_fixture::FakeLight;
+using class_fixture::FakeObject;
 
 namespace {
 
@@ -86,7 +87,7 @@ TEST(SkinnedClassTypes, TypeChainsAndClassChoice)
     delete pool;
 }
 
-using SkinnedTest = litfix::LitClassTest<MatSkinnedPerpixDX9>;
+using SkinnedTest = class_fixture::LitClassTest<MatSkinnedPerpixDX9>;
 
 TEST_F(SkinnedTest, WeightMaskByWeightsPerVertex)
 {
@@ -109,18 +110,18 @@ TEST_F(SkinnedTest, OneObjectReadsItsBonesAndDrawsOnce)
 {
     FakeObject object;
     object.firstMatrix = 100;
-    object.constants[3] = 7.0f;
-    object.constants[15] = 0.25f;
+    object.rows[0][3] = 7.0f;
+    object.info.w = 0.25f;
     mesh.firstMatrix = 5;
     Material* m = Make();
     cls->OnMaterialFinalize(m);
-    cls->SetModel(nullptr, PASS_AMBIENT, object.Context());
-    cls->BeginPass(nullptr, PASS_AMBIENT, m, nullptr);
+    cls->SetModel(host, PASS_AMBIENT, &object);
+    cls->BeginPass(host, PASS_AMBIENT, m, nullptr);
     ExpectRow(VS(32), 1, 0, 0, 7.0f);
     ExpectRow(VS(35), 0, 0, 0, 0.25f);
-    cls->RenderPass(nullptr, PASS_AMBIENT, m, &mesh, nullptr);
+    cls->RenderPass(host, PASS_AMBIENT, m, &mesh, nullptr);
 
-    EXPECT_EQ(litfix::g_LastBoneIndex, 105u);
+    EXPECT_EQ(world.lastBoneIndex, 105u);
     ExpectRow(VS(36), 105, 105, 105, 105);
     ExpectRow(VS(39), 106, 106, 106, 106);
     ExpectRow(VS(4), 1, 1, 1, 0);
@@ -137,7 +138,7 @@ TEST_F(SkinnedTest, OneObjectReadsItsBonesAndDrawsOnce)
     mesh.firstMatrix = 0;
     object.firstMatrix = 0;
     mesh.matrixCount = 200;
-    cls->RenderPass(nullptr, PASS_AMBIENT, m, &mesh, nullptr);
+    cls->RenderPass(host, PASS_AMBIENT, m, &mesh, nullptr);
     ExpectRow(VS(36 + 3 * (MatSkinnedPerpixDX9::MAX_BONES - 1)), float(MatSkinnedPerpixDX9::MAX_BONES - 1),
               float(MatSkinnedPerpixDX9::MAX_BONES - 1), float(MatSkinnedPerpixDX9::MAX_BONES - 1),
               float(MatSkinnedPerpixDX9::MAX_BONES - 1));
@@ -149,15 +150,15 @@ TEST_F(SkinnedTest, BatchesDrawObjectByObject)
     FakeObject objects[3];
     for (uint i = 0; i < 3; ++i) {
         objects[i].firstMatrix = 10 * (i + 1);
-        objects[i].constants[3] = float(i);
+        objects[i].rows[0][3] = float(i);
     }
-    ModelContext* contexts[3] = {objects[0].Context(), objects[1].Context(), objects[2].Context()};
+    DrawnObject* contexts[3] = {&objects[0], &objects[1], &objects[2]};
     mesh.weightsPerVertex = 2;
     Material* m = Make();
     cls->OnMaterialFinalize(m);
-    cls->BeginInstanced(nullptr, PASS_AMBIENT, contexts[0], m, &mesh, nullptr);
+    cls->BeginInstanced(host, PASS_AMBIENT, contexts[0], m, &mesh, nullptr);
     ExpectRow(VS(4), 1, 1, 0, 0);
-    cls->RenderInstances(nullptr, PASS_AMBIENT, &mesh, contexts, 3);
+    cls->RenderInstances(host, PASS_AMBIENT, &mesh, contexts, 3);
     const auto draws = Draws();
     ASSERT_EQ(draws.size(), 3u);
     for (uint i = 0; i < 3; ++i) {
@@ -178,8 +179,8 @@ TEST_F(SkinnedTest, AmbientAndLightRegisters)
               system->GetTexture(MV_WHITE_TEXTURE));
 
     FakeObject object;
-    cls->SetModel(nullptr, PASS_AMBIENT, object.Context());
-    cls->BeginPass(nullptr, PASS_AMBIENT, plain, nullptr);
+    cls->SetModel(host, PASS_AMBIENT, &object);
+    cls->BeginPass(host, PASS_AMBIENT, plain, nullptr);
     ExpectRow(PS(2), 0.5f, 0.5f, 0.5f, 1.0f);    // colour x the object's diffuse light
     ExpectRow(PS(3), 0.25f, 0.25f, 0.25f, 1.0f); // ambient x its ambient light
     ExpectRow(PS(4), 0, 0, 0, 0);
@@ -190,7 +191,7 @@ TEST_F(SkinnedTest, AmbientAndLightRegisters)
     shiny->SetScalar(MatGeneric::MV_SPECULAR, 0.5f);
     shiny->SetScalar(MatGeneric::MV_SPECULAR_BIAS, 0.125f);
     cls->OnMaterialFinalize(shiny);
-    cls->BeginPass(nullptr, PASS_AMBIENT, shiny, nullptr);
+    cls->BeginPass(host, PASS_AMBIENT, shiny, nullptr);
     ExpectRow(PS(5), 0.5f, 0.5f, 0.5f, 32.0f);
     ExpectRow(PS(6), 0.125f, 0.125f, 0.125f, 0.125f);
 
@@ -202,14 +203,14 @@ TEST_F(SkinnedTest, AmbientAndLightRegisters)
     } lights[] = {{3, 0.5f, true, 2.0f, -1.0f}, {3, 1.0f, true, 0.0f, 0.0f}, {2, 0.5f, false, 0, 0}};
     for (const LightCase& c : lights) {
         device()->SetPixelShaderConstantF(12, std::vector<float>(4, 9.0f).data(), 1);
-        MaterialLightParams light;
-        light.type = c.type;
-        light.cone = c.cone;
-        light.radius = 4.0f;
-        light.direction = Vector3(0, 0, -1);
-        light.diffuse = FColor{1.0f, 0.5f, 0.25f, 1.0f};
-        light.specular = FColor{2.0f, 2.0f, 2.0f, 1.0f};
-        cls->BeginPass(nullptr, PASS_DIFFUSESPECULAR, shiny, &light);
+        FakeLight light{};
+        light.params.type = c.type;
+        light.params.cone = c.cone;
+        light.params.radius = 4.0f;
+        light.params.direction = Vector3(0, 0, -1);
+        light.params.diffuse = FColor{1.0f, 0.5f, 0.25f, 1.0f};
+        light.params.specular = FColor{2.0f, 2.0f, 2.0f, 1.0f};
+        cls->BeginPass(host, PASS_DIFFUSESPECULAR, shiny, &light);
         ExpectRow(PS(2), 1.0f, 0.5f, 0.25f, 1.0f);
         ExpectRow(PS(5), 1.0f, 1.0f, 1.0f, 32.0f);
         if (c.spot) {
@@ -221,11 +222,11 @@ TEST_F(SkinnedTest, AmbientAndLightRegisters)
     }
 
     // A light with a projected texture binds it to sampler 4 with its rows.
-    litfix::g_Extras.projected = system->GetTexture(MV_GRAY_TEXTURE);
-    litfix::g_Extras.projection[2][3] = 5.0f;
-    MaterialLightParams point;
-    point.type = 2;
-    cls->BeginPass(nullptr, PASS_DIFFUSESPECULAR, shiny, &point);
+    FakeLight point{};
+    point.params.type = 2;
+    point.extras.projected = system->GetTexture(MV_GRAY_TEXTURE);
+    point.extras.projection[2][3] = 5.0f;
+    cls->BeginPass(host, PASS_DIFFUSESPECULAR, shiny, &point);
     EXPECT_EQ(Bound(4), IdOf(MV_GRAY_TEXTURE));
     EXPECT_EQ(renderer->GetSamplerAddressState(4), 3u);
     ExpectRow(PS(15), 0, 0, 0, 5.0f);
@@ -239,16 +240,16 @@ TEST_F(SkinnedTest, NormalTextureAndEnvironmentRegisters)
         uint expected; // global texture bound to sampler 1
     } cases[] = {{0, true, MV_IDENTNORMALDXT_TEXTURE}, {0, false, MV_IDENTNORMAL_TEXTURE}};
     for (const Case& c : cases) {
-        litfix::g_NormalMaps.value.i = c.normalMaps;
+        normalMaps.value.i = c.normalMaps;
         Material* m = Make("normals");
         SetTextureName(m, MatGeneric::MV_NORMAL_MAP, "textures/skin_n");
         if (c.asmap)
             SetTextureName(m, MatGeneric::MV_AS_MAP, "textures/skin_as");
         cls->OnMaterialFinalize(m);
-        cls->BeginPass(nullptr, PASS_AMBIENT, m, nullptr);
+        cls->BeginPass(host, PASS_AMBIENT, m, nullptr);
         EXPECT_EQ(Bound(1), IdOf(c.expected)) << c.asmap;
     }
-    litfix::g_NormalMaps.value.i = 1;
+    normalMaps.value.i = 1;
 
     struct EnvCase {
         float reflection;
@@ -269,7 +270,7 @@ TEST_F(SkinnedTest, NormalTextureAndEnvironmentRegisters)
             m->SetScalar(MatGeneric::MV_FRESNEL, c.fresnel);
         cls->OnMaterialFinalize(m);
         device()->SetPixelShaderConstantF(10, std::vector<float>(4, 9.0f).data(), 1);
-        cls->BeginPass(nullptr, PASS_ENVIRONMENT, m, nullptr);
+        cls->BeginPass(host, PASS_ENVIRONMENT, m, nullptr);
         ExpectRow(PS(7), c.c7.x, c.c7.y, c.c7.z, c.c7.w);
         if (c.fresnel > 0)
             ExpectRow(PS(10), c.fresnel, c.fresnel, c.fresnel, c.fresnel);
@@ -278,7 +279,7 @@ TEST_F(SkinnedTest, NormalTextureAndEnvironmentRegisters)
     }
 }
 
-using DoubleSideSkinnedTest = litfix::LitClassTest<MatDoubleSideSkinnedDX9>;
+using DoubleSideSkinnedTest = class_fixture::LitClassTest<MatDoubleSideSkinnedDX9>;
 
 TEST_F(DoubleSideSkinnedTest, BackFaceAttenuation)
 {
@@ -302,17 +303,17 @@ TEST_F(DoubleSideSkinnedTest, BackFaceAttenuation)
         EXPECT_TRUE(m->IsVariableSet(MatDoubleSideSkinnedDX9::MV_BACKFACE_ATTENUATION));
         for (PassType pass : {PASS_AMBIENT, PASS_AMBIENTDEPTH, PASS_DIFFUSESPECULAR}) {
             device()->SetPixelShaderConstantF(17, std::vector<float>(4, 9.0f).data(), 1);
-            MaterialLightParams light;
-            cls->BeginPass(nullptr, pass, m, &light);
+            FakeLight light{};
+            cls->BeginPass(host, pass, m, &light);
             ExpectRow(PS(17), c.c17.x, c.c17.y, c.c17.z, c.c17.w);
         }
         device()->SetPixelShaderConstantF(17, std::vector<float>(4, 9.0f).data(), 1);
-        cls->BeginPass(nullptr, PASS_DEPTH, m, nullptr);
+        cls->BeginPass(host, PASS_DEPTH, m, nullptr);
         ExpectRow(PS(17), 9, 9, 9, 9);
     }
 }
 
-using HumanSkinTest = litfix::LitClassTest<MatHumanSkin>;
+using HumanSkinTest = class_fixture::LitClassTest<MatHumanSkin>;
 
 TEST_F(HumanSkinTest, SkinVariablesRegistersAndPasses)
 {
@@ -335,7 +336,7 @@ TEST_F(HumanSkinTest, SkinVariablesRegistersAndPasses)
     EXPECT_TRUE(m->IsVariableSet(MatHumanSkin::MV_DEBUG_MODE));
     EXPECT_TRUE(m->IsVariableSet(MatHumanSkin::MV_LAMBERT_BIAS));
 
-    cls->BeginPass(nullptr, PASS_AMBIENT, m, nullptr);
+    cls->BeginPass(host, PASS_AMBIENT, m, nullptr);
     ExpectRow(PS(20), 3.0f, 0.2f, 0.2f, 0.2f);
     ExpectRow(PS(21), 2.0f, 0.2f, 0, 0);
     EXPECT_EQ(Bound(8), IdOf(MV_BLACK_TEXTURE)); // no subdermal texture

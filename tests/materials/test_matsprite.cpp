@@ -10,9 +10,9 @@
 
 #include "render/qlr_rendshader.h"
 #include "render/qlr_rendstate.h"
-#include "sprite_fixture.h"
+#include "class_fixture.h"
 
-using namespace special_fixture;
+using namespace class_fixture;
 
 namespace {
 
@@ -174,19 +174,32 @@ TEST_F(SpriteTest, SoftAlphaTestSetsTheEdgeAndReference)
     }
 }
 
-TEST_F(SpriteTest, EdgeWiderThan255RefusesTheGenericSetUp)
+// The editor lets the soft edge reach 512: an edge wider than 255 is taken
+// as 255, and the whole set-up runs, so the sprite never draws with the
+// blend, depth and alpha-test states a previous material left.
+TEST_F(SpriteTest, EdgeWiderThan255IsTakenAs255)
 {
-    Material* m = Finalized(sprite, {{"alphatest", 100}, {"alphasofttest", 300}});
-    const float sentinel[4] = {-7, -7, -7, -7};
-    renderer->SetPixelShaderConstantF(4, sentinel, 1);
-    renderer->SetPixelShaderConstantF(12, sentinel, 1);
-    const gfx::DrawSnapshot* s = DrawOne(sprite, PASS_AMBIENT, m);
-    ASSERT_NE(s, nullptr);
-    // Nothing of the generic pass, but the sprite's own set-up.
-    ExpectRow(s->psFloat[4], -7, -7, -7, -7);
-    ExpectRow(s->psFloat[12], -7, -7, -7, -7);
-    ExpectRow(s->psFloat[2], 1, 1, 1, 1);
-    EXPECT_EQ(s->vertexShaderLabel.rfind("vs_sprite", 0), 0u) << s->vertexShaderLabel;
+    const float t = 100.0f / 255.0f;
+    for (int soft : {256, 300, 512}) {
+        SCOPED_TRACE(soft);
+        Material* m = Finalized(sprite, {{"alphatest", 100}, {"alphasofttest", float(soft)}});
+        renderer->SetBlendState(0, BlendState(MaterialEnums::Additive()));
+        renderer->SetDepthStencilState(DEPTHSTENCIL_NONE, 0);
+        renderer->SetRenderState(gfx::RS_ALPHATESTENABLE, 0);
+        const float sentinel[4] = {-7, -7, -7, -7};
+        renderer->SetPixelShaderConstantF(4, sentinel, 1);
+        const gfx::DrawSnapshot* s = DrawOne(sprite, PASS_AMBIENT, m);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(answer, 1u);
+        EXPECT_EQ(renderer->GetBlendState(0).m_iValue, BlendState::OFF);
+        EXPECT_EQ(renderer->GetDepthStencilState(), uint(DEPTHSTENCIL_TESTWRITE));
+        EXPECT_EQ(s->renderStates[gfx::RS_ALPHATESTENABLE], 1u);
+        EXPECT_EQ(s->renderStates[gfx::RS_ALPHAREF], 1u);
+        ExpectRow(s->psFloat[12], 1.0f, 0.0f, t, t); // the edge of 255
+        ExpectRow(s->psFloat[4], 0, 0, 0, 0);
+        EXPECT_TRUE(Has(s->pixelShaderLabel, "SALPHA")) << s->pixelShaderLabel;
+        EXPECT_EQ(generic->BeginPass(nullptr, PASS_AMBIENT, m, nullptr), 1u);
+    }
 }
 
 TEST_F(SpriteTest, AlphaReferenceAbove255DrawsNothing)
@@ -213,7 +226,7 @@ TEST_F(SpriteTest, SoftDistanceSelectsTheSoftShadersAndFactors)
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(Has(s->vertexShaderLabel, "SOFT")) << s->vertexShaderLabel;
     EXPECT_TRUE(Has(s->pixelShaderLabel, "SOFT")) << s->pixelShaderLabel;
-    EXPECT_EQ(s->textures[1], TextureId(g_World.depthTexture));
+    EXPECT_EQ(s->textures[1], TextureId(world.depthTexture));
     EXPECT_NEAR(s->psFloat[11][0], 64.0f, 1e-3f);
     EXPECT_NEAR(s->psFloat[11][1], -0.1f, 1e-6f);
     EXPECT_EQ(s->samplerStates[1][gfx::SAMP_MAGFILTER], 1u);
@@ -221,10 +234,6 @@ TEST_F(SpriteTest, SoftDistanceSelectsTheSoftShadersAndFactors)
 
 TEST_F(SpriteTest, ShadowNeedsReceiverAndObjectAndNoProjection)
 {
-    using Flags = uint (*)(const ModelContext*);
-    const Flags receives = [](const ModelContext*) { return MATERIAL_OBJECT_SHADOWRECEIVER; };
-    const Flags none = [](const ModelContext*) { return 0u; };
-    MaterialObjectHooks hooks = GetMaterialObjectHooks();
     const struct {
         const char* what;
         bool receiver;
@@ -238,8 +247,7 @@ TEST_F(SpriteTest, ShadowNeedsReceiverAndObjectAndNoProjection)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        hooks.flags = c.objectReceives ? receives : none;
-        SetMaterialObjectHooks(hooks);
+        object.flags = c.objectReceives ? MATERIAL_OBJECT_SHADOWRECEIVER : 0u;
         Material* m = New("Sprite");
         m->SetInteger(MatGenericSprite::MV_SPRITE_MODE, c.mode);
         if (c.receiver)
@@ -255,7 +263,7 @@ TEST_F(SpriteTest, ShadowNeedsReceiverAndObjectAndNoProjection)
 
 TEST_F(SpriteTest, ObjectRowsScaleByTheSizeOrAlignToTheAxes)
 {
-    g_SpriteSize = Vector2(2.0f, 3.0f);
+    world.spriteSize = Vector2(2.0f, 3.0f);
     // World rows r * 10 + c.
     const struct {
         const char* what;
@@ -353,15 +361,8 @@ TEST_F(SpriteTest, BlendModesSetBlendingAndFog)
         {"additive", int(MaterialEnums::Additive()), true, 0},
         {"alphablend", int(MaterialEnums::AlphaBlend()), true, -1},
     };
-    MaterialPassHooks pass = GetMaterialPassHooks();
-    pass.fog = [](const Pipeline*, MaterialFogParams* out) {
-        out->color = Vector4(0.25f, 0.25f, 0.25f, 0.5f);
-        out->back = Vector4(0.75f, 0.75f, 0.75f, 0);
-        out->lerp = Vector4(1, 2, 3, 4);
-        out->mainDir = Vector4(0, 0, 1, 0);
-        return true;
-    };
-    SetMaterialPassHooks(pass);
+    world.fog = MaterialFogParams{Vector4(0.25f, 0.25f, 0.25f, 0.5f), Vector4(0.75f, 0.75f, 0.75f, 0),
+                                  Vector4(1, 2, 3, 4), Vector4(0, 0, 1, 0)};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Material* m = New("Sprite");
@@ -393,13 +394,13 @@ TEST_F(SpriteTest, OutOfRangeValuesAreClampedOnce)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_World.log.clear();
+        log.clear();
         Material* m = Finalized(sprite, {{c.name, c.value}});
         const uint index = sprite->GetVariableIndex(CStr(c.name));
         const float kept =
             sprite->GetVariableType(index) == DVT_INT ? float(m->GetInteger(index)) : m->GetScalar(index);
         EXPECT_FLOAT_EQ(kept, c.kept);
-        EXPECT_EQ(g_World.log.size(), 1u);
+        EXPECT_EQ(log.size(), 1u);
         const gfx::DrawSnapshot* s = DrawOne(sprite, PASS_AMBIENT, m);
         ASSERT_NE(s, nullptr);
         EXPECT_TRUE(AllFinite(s));

@@ -10,10 +10,10 @@
 #include "materials/qlr_supershader.h"
 #include "render/qlr_rendshader.h"
 #include "script/qlr_scriptvariable.h"
-#include "vertexlit_fixture.h"
+#include "class_fixture.h"
 
 using namespace qlr;
-using namespace vertexlit_fixture;
+using namespace class_fixture;
 
 namespace {
 
@@ -375,14 +375,14 @@ TEST_F(VertexLitTest, InstancedDrawingInChunks)
         uint count;
         std::vector<uint> chunks;
     } cases[] = {{120, {54, 54, 12}}, {55, {54, 1}}, {54, {54}}, {0, {}}};
-    std::vector<ModelContext*> contexts;
+    std::vector<DrawnObject*> contexts;
     for (FakeObject& o : objects)
-        contexts.push_back(AsContext(&o));
+        contexts.push_back(&o);
     for (const Case& c : cases) {
         device()->ClearRecords();
-        lit->OnSet(nullptr, PASS_AMBIENT);
-        lit->BeginInstanced(nullptr, PASS_AMBIENT, contexts[0], m, &mesh, nullptr);
-        lit->RenderInstances(nullptr, PASS_AMBIENT, &mesh, contexts.data(), c.count);
+        lit->OnSet(host, PASS_AMBIENT);
+        lit->BeginInstanced(host, PASS_AMBIENT, contexts[0], m, &mesh, nullptr);
+        lit->RenderInstances(host, PASS_AMBIENT, &mesh, contexts.data(), c.count);
         const auto shots = device()->GetSnapshots();
         ASSERT_EQ(shots.size(), c.chunks.size()) << c.count;
         uint first = 0;
@@ -413,7 +413,7 @@ TEST_F(VertexLitTest, MeshWithoutIndicesDrawsObjectByObject)
     mesh.primitiveCount = 16; // 48 of the 64 vertices
     objects[1].rows[0][2] = std::numeric_limits<float>::quiet_NaN();
     objects[1].info.w = std::numeric_limits<float>::infinity();
-    ModelContext* contexts[3] = {AsContext(&objects[0]), AsContext(&objects[1]), AsContext(&objects[2])};
+    DrawnObject* contexts[3] = {&objects[0], &objects[1], &objects[2]};
     struct Case {
         MaterialClass* cls;
         bool info; // the instance information reaches VS c35
@@ -423,9 +423,9 @@ TEST_F(VertexLitTest, MeshWithoutIndicesDrawsObjectByObject)
         Material* m = New(c.cls);
         c.cls->OnMaterialFinalize(m);
         device()->ClearRecords();
-        c.cls->OnSet(nullptr, PASS_AMBIENT);
-        c.cls->BeginInstanced(nullptr, PASS_AMBIENT, contexts[0], m, &mesh, nullptr);
-        c.cls->RenderInstances(nullptr, PASS_AMBIENT, &mesh, contexts, 3);
+        c.cls->OnSet(host, PASS_AMBIENT);
+        c.cls->BeginInstanced(host, PASS_AMBIENT, contexts[0], m, &mesh, nullptr);
+        c.cls->RenderInstances(host, PASS_AMBIENT, &mesh, contexts, 3);
         const auto batch = device()->GetSnapshots();
         for (const auto& f : device()->GetFlags())
             ADD_FAILURE() << f.text;
@@ -480,11 +480,11 @@ TEST_F(VertexLitTest, FlatFormDrawsDepthAndAmbientOnlyOncePerObject)
     EXPECT_EQ(s->vertexShader, 0u);
 
     // Batched objects still draw one by one with their own rows.
-    std::vector<ModelContext*> contexts = {AsContext(&objects[1]), AsContext(&objects[2]), AsContext(&objects[3])};
+    std::vector<DrawnObject*> contexts = {&objects[1], &objects[2], &objects[3]};
     device()->ClearRecords();
-    flat->OnSet(nullptr, PASS_AMBIENT);
-    flat->BeginInstanced(nullptr, PASS_AMBIENT, contexts[0], m, &mesh, nullptr);
-    flat->RenderInstances(nullptr, PASS_AMBIENT, &mesh, contexts.data(), 3);
+    flat->OnSet(host, PASS_AMBIENT);
+    flat->BeginInstanced(host, PASS_AMBIENT, contexts[0], m, &mesh, nullptr);
+    flat->RenderInstances(host, PASS_AMBIENT, &mesh, contexts.data(), 3);
     const auto shots = device()->GetSnapshots();
     ASSERT_EQ(shots.size(), 3u);
     for (uint i = 0; i < 3; ++i)

@@ -10,9 +10,9 @@
 #include "materials/qlr_matvollight.h"
 #include "plat_gfx9_vendor.h"
 #include "render/qlr_rendrendertarget.h"
-#include "special_fixture.h"
+#include "class_fixture.h"
 
-using namespace special_fixture;
+using namespace class_fixture;
 
 namespace {
 
@@ -38,19 +38,7 @@ protected:
         const float rows[3][4] = {{1, 0, 0, p.x}, {0, 1, 0, p.y}, {0, 0, 1, p.z}};
         std::memcpy(object.rows, rows, sizeof rows);
     }
-    Material* Finalized(const std::vector<std::pair<const char*, float>>& values = {})
-    {
-        Material* m = New("VolumetricLight");
-        for (const auto& v : values) {
-            const uint index = vol->GetVariableIndex(CStr(v.first));
-            if (vol->GetVariableType(index) == DVT_INT)
-                m->SetInteger(index, int(v.second));
-            else
-                m->SetScalar(index, v.second);
-        }
-        vol->OnMaterialFinalize(m);
-        return m;
-    }
+    Material* Finalized(const std::vector<Value>& values = {}) { return ClassTest::Finalized(vol, values); }
     MatVolLight::Slices SlicesFor(float distBias, float fov = 30.0f)
     {
         Matrix34 light(Matrix43(true));
@@ -97,7 +85,7 @@ TEST_F(VolLightTest, FinalizeGivesDefaultsPassesAndFlags)
         EXPECT_FALSE(m->GetFlags() & (1u << bit)) << bit;
     for (uint bit : {18u, 22u})
         EXPECT_TRUE(m->GetFlags() & (1u << bit)) << bit;
-    EXPECT_TRUE(g_World.log.empty());
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(VolLightTest, VolumePointsByDistanceBias)
@@ -221,7 +209,7 @@ TEST_F(VolLightTest, MeshTransformMovesTheLight)
 
 TEST_F(VolLightTest, WireframeViewDrawsWhite)
 {
-    g_World.renderType = MATERIAL_RENDERTYPE_WIREFRAME;
+    world.renderType = MATERIAL_RENDERTYPE_WIREFRAME;
     const gfx::DrawSnapshot* s = DrawOne(vol, PASS_AMBIENT, Finalized());
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->pixelShaderLabel.rfind("ps_color", 0), 0u) << s->pixelShaderLabel;
@@ -246,13 +234,13 @@ TEST_F(VolLightTest, DividingValuesAreClampedOnce)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_World.log.clear();
+        log.clear();
         Material* m = Finalized({{c.name, c.value}});
         const uint index = vol->GetVariableIndex(CStr(c.name));
         const float kept =
             vol->GetVariableType(index) == DVT_INT ? float(m->GetInteger(index)) : m->GetScalar(index);
         EXPECT_FLOAT_EQ(kept, c.kept);
-        EXPECT_EQ(g_World.log.size(), 1u);
+        EXPECT_EQ(log.size(), 1u);
         const gfx::DrawSnapshot* s = DrawOne(vol, PASS_AMBIENT, m);
         ASSERT_NE(s, nullptr);
         EXPECT_TRUE(AllFinite(s));
@@ -262,7 +250,7 @@ TEST_F(VolLightTest, DividingValuesAreClampedOnce)
 // With the vendor library's stereo on, the slices read the stereo
 // parameters: the STEREO shader, the parameter texture on sampler 2 and
 // the viewport's share of the target in PS c16.
-class VolLightStereoTest : public special_fixture::WithStereo<VolLightTest> {};
+class VolLightStereoTest : public class_fixture::WithStereo<VolLightTest> {};
 
 TEST_F(VolLightStereoTest, StereoTakesTheStereoShader)
 {

@@ -13,30 +13,11 @@
 
 #include "files/qlr_xml.h"
 #include "materials/qlr_matwaterpool.h"
-#include "special_fixture.h"
+#include "class_fixture.h"
 
-using namespace special_fixture;
+using namespace class_fixture;
 
 namespace {
-
-// What the fake world answers the water pool.
-struct WaterWorld {
-    uint frame = 1;
-    double time = 0.0;
-    float windPower = 0.0f;
-    Vector3 windDir = Vector3(0, 0, 0);
-    bool hasSky = false;
-    MaterialSkyLight sky;
-    Vector3 sun = Vector3(0, 0, -1);
-};
-WaterWorld g_Water;
-
-// A terrain as the terrain hook reads it.
-struct FakeTerrain {
-    Texture* height;
-    float width;
-    AAB box;
-};
 
 // Exposes the name map, which must hold only the named variables.
 class PeekPool : public MatWaterPool {
@@ -53,36 +34,10 @@ protected:
         ASSERT_EQ(RegisterEngineMaterialClass(system, "MatWaterPool"), ClassRegistration::Registered);
         pool = dynamic_cast<MatWaterPool*>(Class("WaterPool"));
         ASSERT_NE(pool, nullptr);
-        g_Water = WaterWorld();
-        MaterialMeshHooks hooks = GetMaterialMeshHooks();
-        hooks.frameCount = [](const Pipeline*) { return g_Water.frame; };
-        hooks.elapsedTime = [](const Pipeline*) { return g_Water.time; };
-        hooks.wind = [](const Pipeline*, float* power, Vector3* dir) {
-            *power = g_Water.windPower;
-            *dir = g_Water.windDir;
-            return true;
-        };
-        hooks.skyLight = [](const Pipeline*, MaterialSkyLight* out) {
-            *out = g_Water.sky;
-            return g_Water.hasSky;
-        };
-        hooks.targetSize = [](const Pipeline*, float* w, float* h) {
-            *w = 800.0f;
-            *h = 400.0f;
-            return true;
-        };
-        hooks.sunDirection = [](const Pipeline*, Vector3* out) {
-            *out = g_Water.sun;
-            return true;
-        };
-        hooks.terrain = [](const void* record, MaterialTerrainInfo* out) {
-            const auto* t = static_cast<const FakeTerrain*>(record);
-            out->heightTexture = t->height;
-            out->width = t->width;
-            out->box = t->box;
-            return true;
-        };
-        SetMaterialMeshHooks(hooks);
+        world.frame = 1;
+        world.windPower = 0.0f;
+        world.target = Vector2(800.0f, 400.0f);
+        world.sunDirection = Vector3(0, 0, -1);
         settings.LinkEndChild(new TiXmlElement("render"));
     }
     void TearDown() override
@@ -97,19 +52,7 @@ protected:
         Render()->SetAttribute("oceandetail", value);
         pool->OnChangeSettings(&settings);
     }
-    Material* Finalized(const std::vector<std::pair<const char*, float>>& values = {})
-    {
-        Material* m = New("WaterPool");
-        for (const auto& v : values)
-            m->SetScalar(pool->GetVariableIndex(CStr(v.first)), v.second);
-        pool->OnMaterialFinalize(m);
-        return m;
-    }
-    void SetTextureName(Material* m, uint index, const char* name)
-    {
-        const char* names[] = {CStr(name).Static().cstr()};
-        m->SetTexture(index, names, 1, 0);
-    }
+    Material* Finalized(const std::vector<Value>& values = {}) { return ClassTest::Finalized(pool, values); }
     void Give(Material* m, uint index, Texture* t)
     {
         t->AddRef();
@@ -213,7 +156,7 @@ TEST_F(WaterPoolTest, FinalizeSetsFlagsSortAndDefaults)
         EXPECT_FLOAT_EQ(m->GetScalar(MatWaterPool::MV_FOAM_BLEND), 32.0f);
         EXPECT_EQ(m->GetPointer(MatWaterPool::MV_TERRAIN), nullptr);
     }
-    EXPECT_TRUE(g_World.log.empty());
+    EXPECT_TRUE(log.empty());
 }
 
 // Values whose constants would divide by zero or overflow are limited
@@ -235,39 +178,39 @@ TEST_F(WaterPoolTest, ValuesGivingNonFiniteConstantsAreLimitedAndLoggedOnce)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_World.log.clear();
+        log.clear();
         Material* m = Finalized({{c.name, c.value}});
-        ASSERT_EQ(g_World.log.size(), 1u);
-        EXPECT_NE(g_World.log[0].find("materials/test"), std::string::npos) << g_World.log[0];
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find("materials/test"), std::string::npos) << log[0];
         const gfx::DrawSnapshot* s = DrawOne(pool, PASS_AMBIENT, m);
         ASSERT_NE(s, nullptr);
         EXPECT_TRUE(AllFinite(s));
         const float got = c.ps ? s->psFloat[c.reg][c.component] : s->vsFloat[c.reg][c.component];
         EXPECT_FLOAT_EQ(got, c.expected);
     }
-    g_World.log.clear();
+    log.clear();
     Finalized({{"texmapping", 0.5f}, {"userblend", -640.0f}, {"waterextinction", 1000.0f}});
-    EXPECT_TRUE(g_World.log.empty());
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(WaterPoolTest, PassConstants)
 {
-    MaterialLightParams spot;
-    spot.type = 3;
-    spot.position = Vector3(1, 2, 3);
-    spot.radius = 4.0f;
-    spot.direction = Vector3(0, 0, -1);
-    spot.cone = 0.995f;
-    spot.diffuse = FColor{0.5f, 0.25f, 0.125f, 1.0f};
-    MaterialLightParams wideSpot = spot;
-    wideSpot.cone = 0.5f;
-    MaterialLightParams point = spot;
-    point.type = 2;
+    FakeLight spot{};
+    spot.params.type = 3;
+    spot.params.position = Vector3(1, 2, 3);
+    spot.params.radius = 4.0f;
+    spot.params.direction = Vector3(0, 0, -1);
+    spot.params.cone = 0.995f;
+    spot.params.diffuse = FColor{0.5f, 0.25f, 0.125f, 1.0f};
+    FakeLight wideSpot = spot;
+    wideSpot.params.cone = 0.5f;
+    FakeLight point = spot;
+    point.params.type = 2;
     const struct {
         const char* what;
-        std::vector<std::pair<const char*, float>> values;
+        std::vector<Value> values;
         PassType pass;
-        MaterialLightParams* light;
+        FakeLight* light;
         bool ps;
         uint reg, component;
         float expected;
@@ -311,9 +254,9 @@ TEST_F(WaterPoolTest, PassConstants)
 TEST_F(WaterPoolTest, PassStateByPassType)
 {
     Material* m = Finalized();
-    MaterialLightParams light;
-    light.type = 2;
-    g_World.depthTexture = Gray();
+    FakeLight light{};
+    light.params.type = 2;
+    world.depthTexture = Gray();
     const struct {
         PassType pass;
         uint blend;
@@ -335,7 +278,7 @@ TEST_F(WaterPoolTest, PassStateByPassType)
         EXPECT_EQ(s->textures[5], TextureId(Gray()));
         EXPECT_EQ(s->textures[4] != 0, c.sceneCopy);
         EXPECT_FLOAT_EQ(system->GetDepthBias(), 0.0f);
-        pool->OnUnset(nullptr, c.pass);
+        pool->OnUnset(host, c.pass);
         EXPECT_FLOAT_EQ(system->GetDepthBias(), -1.0f);
     }
 }
@@ -354,14 +297,13 @@ TEST_F(WaterPoolTest, SkyLightAndLightningScaleTheSunSpecular)
         // The light pass takes the light's specular and no sky.
         {true, true, PASS_DIFFUSESPECULAR, 4.0f * 0.75f},
     };
-    MaterialLightParams light;
-    light.type = 2;
-    light.specular = FColor{0.75f, 0.75f, 0.75f, 1.0f};
+    FakeLight light{};
+    light.params.type = 2;
+    light.params.specular = FColor{0.75f, 0.75f, 0.75f, 1.0f};
     for (const auto& c : cases) {
-        g_Water.hasSky = c.sky;
-        g_Water.sky.intensity = 0.5f;
-        g_Water.sky.flash = c.flash;
-        g_Water.sky.flashFactor = 3.0f;
+        world.skyLight.reset();
+        if (c.sky)
+            world.skyLight = MaterialSkyLight{0.5f, c.flash, 3.0f};
         const gfx::DrawSnapshot* s = DrawOne(pool, c.pass, m, &light);
         ASSERT_NE(s, nullptr);
         EXPECT_FLOAT_EQ(s->psFloat[8][0], c.expected) << c.sky << c.flash << c.pass;
@@ -372,8 +314,8 @@ TEST_F(WaterPoolTest, WindMovesTheWaterOncePerFrame)
 {
     Material* m = Finalized({{"windinfl", 0.5f}});
     Material* still = Finalized({{"windinfl", 0.0f}});
-    g_Water.windPower = 2.0f;
-    g_Water.windDir = Vector3(1, -1, 0);
+    world.windPower = 2.0f;
+    world.windDirection = Vector3(1, -1, 0);
     const struct {
         uint frame;
         double time;
@@ -387,8 +329,8 @@ TEST_F(WaterPoolTest, WindMovesTheWaterOncePerFrame)
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.frame);
-        g_Water.frame = step.frame;
-        g_Water.time = step.time;
+        world.frame = step.frame;
+        world.elapsedTime = step.time;
         const gfx::DrawSnapshot* s = DrawOne(pool, PASS_AMBIENT, m);
         ASSERT_NE(s, nullptr);
         EXPECT_FLOAT_EQ(s->vsFloat[70][0], step.x);
@@ -403,7 +345,7 @@ TEST_F(WaterPoolTest, WindMovesTheWaterOncePerFrame)
 
 TEST_F(WaterPoolTest, WavesFollowTheWindWavesValue)
 {
-    g_Water.time = 2.0;
+    world.elapsedTime = 2.0;
     const struct {
         float windwaves;
         bool on;
@@ -456,9 +398,9 @@ TEST_F(WaterPoolTest, TerrainPicksItsShadersAndHeightMap)
 {
     heightMap = renderer->CreateTextureWithFormat(CStr(), 64, 32, 21, 0, 0);
     ASSERT_NE(heightMap, nullptr);
-    FakeTerrain terrain{heightMap, 65.0f, AAB(10, 20, 0, 110, 220, 50)};
-    MaterialLightParams light;
-    light.type = 2;
+    MaterialTerrainInfo terrain{heightMap, 65.0f, AAB(10, 20, 0, 110, 220, 50)};
+    FakeLight light{};
+    light.params.type = 2;
     const struct {
         bool terrain;
         PassType pass;
@@ -492,7 +434,7 @@ TEST_F(WaterPoolTest, TerrainPicksItsShadersAndHeightMap)
         }
     }
     // A terrain without a height map divides by nothing.
-    terrain.height = nullptr;
+    terrain.heightTexture = nullptr;
     Material* m = New("WaterPool");
     m->SetPointer(MatWaterPool::MV_TERRAIN, &terrain);
     pool->OnMaterialFinalize(m);
@@ -544,7 +486,7 @@ TEST_F(WaterPoolTest, ViewRaysAndSunOnlyAtLevelOne)
     } suns[] = {{Vector3(0.3f, 0.6f, -0.1f), 0.3f / -0.15f, 0.6f / -0.15f},
                 {Vector3(0.3f, 0.6f, -0.5f), 0.3f / -0.5f, 0.6f / -0.5f}};
     for (const auto& sun : suns) {
-        g_Water.sun = sun.sun;
+        world.sunDirection = sun.sun;
         s = DrawOne(pool, PASS_AMBIENT, m);
         ASSERT_NE(s, nullptr);
         ExpectRow(s->psFloat[20], sun.x, sun.y, 1.0f, 0.0f);

@@ -5,41 +5,12 @@
 
 #include <cmath>
 
+#include "class_fixture.h"
 #include "materials/qlr_oceanmat.h"
 
-using namespace qlr;
+using namespace class_fixture;
 
 namespace {
-
-constexpr float FOV = 1.5707964f; // 90 degrees: a screen edge is 45 degrees off the axis
-constexpr float ASPECT = 4.0f / 3.0f;
-
-Vector3 Normalised(const Vector3& v)
-{
-    return v * (1.0f / std::sqrt(Vector3::Dot(v, v)));
-}
-
-// A camera at `eye` looking along `forward` with `up` roughly up; the rows
-// of its camera-to-world matrix are right, up and forward.
-OceanMat::GridInput Camera(const Vector3& eye, const Vector3& forward, const Vector3& upHint)
-{
-    const Vector3 f = Normalised(forward);
-    const Vector3 r = Normalised(Vector3::Cross(upHint, f));
-    const Vector3 u = Vector3::Cross(f, r);
-    Matrix44 camera;
-    camera.m[0] = Vector4(r, 0.0f);
-    camera.m[1] = Vector4(u, 0.0f);
-    camera.m[2] = Vector4(f, 0.0f);
-    camera.m[3] = Vector4(eye, 1.0f);
-    OceanMat::GridInput in;
-    EXPECT_TRUE(camera.GetInverse(in.view));
-    in.eye = Vector4(eye, 1.0f);
-    in.projection = Matrix44::Perspective(FOV, ASPECT, 1.0f, 1000.0f);
-    in.aspect = ASPECT;
-    in.farPlane = 1000.0f;
-    in.depthRange = 1000.0f;
-    return in;
-}
 
 TEST(OceanGrid, UnprojectTransformsPointsThenDirections)
 {
@@ -65,7 +36,7 @@ TEST(OceanGrid, HorizonOfALevelCameraLiesJustBelowTheCentre)
 {
     // Ten units above the water looking along +x: the plane meets the far
     // plane 10 units below the axis at distance 1000, so y = -10 / 1000.
-    const OceanMat::GridInput in = Camera(Vector3(0, 0, 10), Vector3(1, 0, 0), Vector3(0, 0, 1));
+    const OceanMat::GridInput in = OceanCamera(Vector3(0, 0, 10), Vector3(1, 0, 0), Vector3(0, 0, 1));
     const OceanMat::GridFrame g = OceanMat::ComputeGrid(in);
     EXPECT_FALSE(g.rebuilt);
     EXPECT_TRUE(g.visible);
@@ -83,7 +54,7 @@ TEST(OceanGrid, HorizonOfALevelCameraLiesJustBelowTheCentre)
     EXPECT_FLOAT_EQ(g.c100[3], -1000.0f);
     // The corner rays reach the far plane (depth range / far = 1).
     EXPECT_NEAR(g.rays[0].x, 1000.0f, 0.1f);
-    EXPECT_NEAR(g.rays[3].z, 1000.0f * std::tan(FOV / 2), 0.5f);
+    EXPECT_NEAR(g.rays[3].z, 1000.0f * std::tan(OCEAN_FOV / 2), 0.5f);
 }
 
 TEST(OceanGrid, CamerasByDirection)
@@ -107,11 +78,12 @@ TEST(OceanGrid, CamerasByDirection)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const OceanMat::GridFrame g = OceanMat::ComputeGrid(Camera(c.eye, c.forward, c.up));
+        const OceanMat::GridFrame g = OceanMat::ComputeGrid(OceanCamera(c.eye, c.forward, c.up));
         EXPECT_EQ(g.rebuilt, c.rebuilt);
         EXPECT_EQ(g.visible, c.visible);
-        if (!c.visible)
+        if (!c.visible) {
             EXPECT_EQ(g.topCamera, -1.0f);
+        }
         EXPECT_NEAR(g.c101[0], c.a, 1e-6f);
         EXPECT_NEAR(g.c101[3], c.a, 1e-6f);
         // b is r.z after normalisation: zero for all of these.
@@ -128,19 +100,19 @@ TEST(OceanGrid, RolledCameraTurnsTheFrame)
     // Level view along +x rolled by 30 degrees: r.z = sin 30, u.z = cos 30.
     const float s = 0.5f, c = std::sqrt(3.0f) / 2.0f;
     const OceanMat::GridFrame g =
-        OceanMat::ComputeGrid(Camera(Vector3(0, 0, 50), Vector3(1, 0, 0), Vector3(0, -s, c)));
+        OceanMat::ComputeGrid(OceanCamera(Vector3(0, 0, 50), Vector3(1, 0, 0), Vector3(0, -s, c)));
     EXPECT_FALSE(g.rebuilt);
     const float b = s;
     EXPECT_NEAR(g.c101[0], c, 1e-5f);
-    EXPECT_NEAR(g.c101[1], b * ASPECT, 1e-5f);
-    EXPECT_NEAR(g.c101[2], -b * ASPECT, 1e-5f);
+    EXPECT_NEAR(g.c101[1], b * OCEAN_ASPECT, 1e-5f);
+    EXPECT_NEAR(g.c101[2], -b * OCEAN_ASPECT, 1e-5f);
     EXPECT_NEAR(g.c101[3], c, 1e-5f);
 }
 
 TEST(OceanGrid, MarginByEyeHeightAndStereo)
 {
     // Under water the margin is 1 without looking at the rays.
-    OceanMat::GridInput under = Camera(Vector3(0, 0, -5), Vector3(1, 0, -0.2f), Vector3(0, 0, 1));
+    OceanMat::GridInput under = OceanCamera(Vector3(0, 0, -5), Vector3(1, 0, -0.2f), Vector3(0, 0, 1));
     OceanMat::GridFrame g = OceanMat::ComputeGrid(under);
     EXPECT_EQ(g.margin, 1.0f);
     EXPECT_FLOAT_EQ(g.c102[2], 2.0f);
@@ -150,7 +122,7 @@ TEST(OceanGrid, MarginByEyeHeightAndStereo)
 
     // Above the water, looking down steeply, the deepest waves' plane
     // shifts the far corners on screen by a bounded amount.
-    OceanMat::GridInput above = Camera(Vector3(0, 0, 200), Vector3(1, 0, -1), Vector3(0, 0, 1));
+    OceanMat::GridInput above = OceanCamera(Vector3(0, 0, 200), Vector3(1, 0, -1), Vector3(0, 0, 1));
     g = OceanMat::ComputeGrid(above);
     EXPECT_GT(g.margin, 0.0f);
     EXPECT_LT(g.margin, 2.0f);
@@ -158,9 +130,9 @@ TEST(OceanGrid, MarginByEyeHeightAndStereo)
     // Rays that meet the plane 64 below only beyond the far plane add
     // nothing (a level camera 900 above the water), nor do rays that point
     // up (a camera looking 60 degrees up).
-    g = OceanMat::ComputeGrid(Camera(Vector3(0, 0, 900), Vector3(1, 0, 0), Vector3(0, 0, 1)));
+    g = OceanMat::ComputeGrid(OceanCamera(Vector3(0, 0, 900), Vector3(1, 0, 0), Vector3(0, 0, 1)));
     EXPECT_EQ(g.margin, 0.0f);
-    g = OceanMat::ComputeGrid(Camera(Vector3(0, 0, 10), Vector3(0.5f, 0, 0.8660254f), Vector3(0, 0, 1)));
+    g = OceanMat::ComputeGrid(OceanCamera(Vector3(0, 0, 10), Vector3(0.5f, 0, 0.8660254f), Vector3(0, 0, 1)));
     EXPECT_EQ(g.margin, 0.0f);
 }
 
@@ -178,7 +150,7 @@ TEST(OceanGrid, WaveFadeByDistanceSettingsAndEyeHeight)
         {1, 1000, 500, 32 + (32000 - 32) * 0.5f},
     };
     for (const auto& c : cases) {
-        OceanMat::GridInput in = Camera(Vector3(0, 0, c.eyeZ), Vector3(1, 0, -1), Vector3(0, 0, 1));
+        OceanMat::GridInput in = OceanCamera(Vector3(0, 0, c.eyeZ), Vector3(1, 0, -1), Vector3(0, 0, 1));
         in.minDistHeight = c.minDist;
         in.maxDistHeight = c.maxDist;
         const OceanMat::GridFrame g = OceanMat::ComputeGrid(in);
@@ -196,7 +168,7 @@ TEST(OceanGrid, RollNearLevelMovesTheHorizonLine)
         const float sine = std::sqrt(1.0f - cosine * cosine);
         const float k = 0.70710677f;
         const Vector3 up = Vector3(0, -sine, 0) + Vector3(k, 0, k) * cosine;
-        return OceanMat::ComputeGrid(Camera(Vector3(0, 0, 30), Vector3(k, 0, -k), up));
+        return OceanMat::ComputeGrid(OceanCamera(Vector3(0, 0, 30), Vector3(k, 0, -k), up));
     };
     const OceanMat::GridFrame inside = rolled(0.9f);
     ASSERT_NEAR(inside.c101[0], 0.9f, 1e-5f);

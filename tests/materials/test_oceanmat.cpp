@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "materials/qlr_supershader.h"
-#include "ocean_fixture.h"
+#include "class_fixture.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendshader.h"
 
-using namespace ocean_fixture;
+using namespace class_fixture;
 
 namespace {
 
@@ -205,7 +205,7 @@ TEST_F(OceanMatTest, FinalizeFillsTexturesDefaultsPassesAndSorting)
         EXPECT_EQ(m->IsPassEnabled(pass), pass >= PASS_AMBIENT && pass <= PASS_DIFFUSESPECULAR) << pass;
     EXPECT_EQ(m->GetSortType(), 3u);
     EXPECT_EQ(m->GetSortBias(), 13);
-    EXPECT_TRUE(g_World.log.empty());
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(OceanMatTest, EnvironmentMapFlags)
@@ -248,17 +248,17 @@ TEST_F(OceanMatTest, DivisorsAreHeldAboveZero)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(ocean->GetVariableDef(c.index)->m_Name);
-        g_World.log.clear();
+        log.clear();
         Material* m = Finalized({{c.index, c.value}});
         EXPECT_FLOAT_EQ(m->GetScalar(c.index), c.held);
-        EXPECT_EQ(g_World.log.size(), 1u);
+        EXPECT_EQ(log.size(), 1u);
     }
     // Values in range stay as they are and log nothing.
-    g_World.log.clear();
+    log.clear();
     Material* m = Finalized({{OceanMat::MV_HEIGHT_MAXDEPTH, 0.5f}, {OceanMat::MV_CHROMATIC, 0.02f}});
     EXPECT_FLOAT_EQ(m->GetScalar(OceanMat::MV_HEIGHT_MAXDEPTH), 0.5f);
     EXPECT_FLOAT_EQ(m->GetScalar(OceanMat::MV_CHROMATIC), 0.02f);
-    EXPECT_TRUE(g_World.log.empty());
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(OceanMatTest, SetStatesAndTerrainShadow)
@@ -286,7 +286,7 @@ TEST_F(OceanMatTest, SetStatesAndTerrainShadow)
         system->SetTexture(MV_TERRAIN_SHADOW_MAP, c.map);
         renderer->SetDepthStencilState(DEPTHSTENCIL_NONE, 0);
         system->SetDepthBias(2.0f);
-        ocean->OnSet(nullptr, c.pass);
+        ocean->OnSet(host, c.pass);
         const float* c24 = device()->PeekVertexConstant(24);
         EXPECT_FLOAT_EQ(c24[0], c.uploads ? 1.0f : -7.0f);
         EXPECT_EQ(renderer->GetBoundTexture(vertexStage3) != nullptr, c.uploads);

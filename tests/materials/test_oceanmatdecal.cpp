@@ -10,9 +10,9 @@
 #include "materials/qlr_oceanmatdecal.h"
 #include "materials/qlr_supershader.h"
 #include "render/qlr_rendshader.h"
-#include "water_fixture.h"
+#include "class_fixture.h"
 
-using namespace water_fixture;
+using namespace class_fixture;
 
 namespace {
 
@@ -155,7 +155,7 @@ TEST_F(OceanDecalTest, FinalizeSortsAfterTheSeaAndDerivesEnvironmentFlags)
     } cases[] = {{nullptr, 0}, {"$nearestcube", 0x4400}, {"textures/sky", 0x104400}};
     for (const auto& c : cases)
         EXPECT_EQ(Finalized(c.envmap)->GetFlags() & 0x104400u, c.flags) << (c.envmap ? c.envmap : "none");
-    EXPECT_TRUE(g_World.log.empty());
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(OceanDecalTest, NonFiniteValuesAreReplacedAndLoggedOnce)
@@ -168,7 +168,7 @@ TEST_F(OceanDecalTest, NonFiniteValuesAreReplacedAndLoggedOnce)
     EXPECT_FLOAT_EQ(m->GetScalar(OceanMatDecal::MV_INTENSITY), 0.1f);
     EXPECT_FLOAT_EQ(m->GetScalar(OceanMatDecal::MV_WIDTH_MUL), 100.0f);
     EXPECT_FLOAT_EQ(m->GetScalar(OceanMatDecal::MV_HEIGHT_MUL), 0.001f);
-    EXPECT_EQ(g_World.log.size(), 1u);
+    EXPECT_EQ(log.size(), 1u);
 }
 
 TEST_F(OceanDecalTest, ReflectionSourcePerMesh)
@@ -193,8 +193,8 @@ TEST_F(OceanDecalTest, ReflectionSourcePerMesh)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ApplySettings(decal, (std::string("oceandetail=\"") + c.detail + "\"").c_str());
-        g_Water.reflections = c.reflections;
-        g_Water.reflectionTarget = c.hasTarget ? target : nullptr;
+        world.reflections = c.reflections;
+        world.reflectionTarget = c.hasTarget ? target : nullptr;
         Material* m = Finalized(c.envmap ? "textures/sky" : nullptr);
         const gfx::DrawSnapshot* s = Draw(m, c.meshFlags);
         ASSERT_NE(s, nullptr);
@@ -211,19 +211,19 @@ TEST_F(OceanDecalTest, ReflectionSourcePerMesh)
 TEST_F(OceanDecalTest, AlternatingMeshesRebindStageSixAndThePixelShader)
 {
     Texture* target = Owned("reflection");
-    g_Water.reflections = 1;
-    g_Water.reflectionTarget = target;
+    world.reflections = 1;
+    world.reflectionTarget = target;
     ApplySettings(decal, "oceandetail=\"1\"");
     Material* m = Finalized("textures/sky");
     device()->ClearRecords();
-    decal->OnSet(nullptr, PASS_AMBIENT);
-    decal->BeginPass(nullptr, PASS_AMBIENT, m, nullptr);
+    decal->OnSet(host, PASS_AMBIENT);
+    decal->BeginPass(host, PASS_AMBIENT, m, nullptr);
     const uint flags[] = {0x800000, 0x400000, 0x800000, 0x800000, 0x400000};
     uint64_t shaders = device()->GetCallCount(gfx::Call::SetPixelShader);
     uint64_t textures = device()->GetCallCount(gfx::Call::SetTexture);
     for (uint i = 0; i < std::size(flags); ++i) {
         item.flags = flags[i];
-        decal->RenderPass(nullptr, PASS_AMBIENT, m, &item.mesh, nullptr);
+        decal->RenderPass(host, PASS_AMBIENT, m, &item.mesh, nullptr);
         const bool changed = i == 0 || flags[i] != flags[i - 1];
         EXPECT_EQ(device()->GetCallCount(gfx::Call::SetPixelShader) - shaders, changed ? 1u : 0u) << i;
         EXPECT_EQ(device()->GetCallCount(gfx::Call::SetTexture) - textures, changed ? 1u : 0u) << i;
@@ -233,7 +233,7 @@ TEST_F(OceanDecalTest, AlternatingMeshesRebindStageSixAndThePixelShader)
         EXPECT_EQ(s->textures[6], TextureId(flags[i] == 0x800000 ? target : m->GetTexture(OceanMatDecal::MV_ENVIRONMENT_MAP)->Entry(0)->texture)) << i;
     }
     // A new material binds again even with the same source.
-    decal->BeginPass(nullptr, PASS_AMBIENT, m, nullptr);
+    decal->BeginPass(host, PASS_AMBIENT, m, nullptr);
     EXPECT_EQ(decal->GetBoundSource(), 0u);
 }
 
@@ -272,9 +272,9 @@ TEST_F(OceanDecalTest, PassConstantsReadTheSea)
     Texture* height = Owned("height");
     Material* sea = Sea({{"OceanWave2Scale", 2.0f}, {"OceanPatchSize", 64.0f}, {"FoamTexScale", 4.0f}});
     SetSeaColor(sea, "ColorFoam", FColor{0.1f, 0.2f, 0.3f, 0.4f});
-    g_Water.sun.direction = Vector3(0.0f, 0.6f, -0.8f);
-    g_Water.sun.ambient = FColor{0.1f, 0.1f, 0.1f, 1.0f};
-    g_Water.sun.diffuse = FColor{0.9f, 0.8f, 0.7f, 1.0f};
+    world.sun->direction = Vector3(0.0f, 0.6f, -0.8f);
+    world.sun->ambient = FColor{0.1f, 0.1f, 0.1f, 1.0f};
+    world.sun->diffuse = FColor{0.9f, 0.8f, 0.7f, 1.0f};
     Material* m = Finalized();
     m->SetScalar(OceanMatDecal::MV_INTENSITY, 0.25f);
     m->SetScalar(OceanMatDecal::MV_WIDTH_MUL, 3.0f);
@@ -283,17 +283,17 @@ TEST_F(OceanDecalTest, PassConstantsReadTheSea)
     const float held[4] = {-5, -5, -5, -5};
     renderer->SetVertexShaderConstantF(32, held, 1);
     renderer->SetPixelShaderConstantF(5, held, 1);
-    g_Water.sea = MaterialSea();
-    g_Water.sea.hasWater = true;
+    world.sea = MaterialSea();
+    world.sea->hasWater = true;
     const gfx::DrawSnapshot* s = Draw(m, 0);
     ASSERT_NE(s, nullptr);
     ExpectRow(s->vsFloat[32], -5, -5, -5, -5);
     ExpectRow(s->psFloat[5], -5, -5, -5, -5);
 
-    g_Water.sea.isOcean = true;
-    g_Water.sea.oceanMaterial = sea;
-    g_Water.sea.heightMap = height;
-    g_Water.sea.tickCount = 2.5;
+    world.sea->isOcean = true;
+    world.sea->oceanMaterial = sea;
+    world.sea->heightMap = height;
+    world.sea->tickCount = 2.5;
     s = Draw(m, 0);
     ASSERT_NE(s, nullptr);
     ExpectRow(s->vsFloat[32], 1.0f / 4096.0f, 1.0f / 4096.0f, 1.0f / 128.0f, 2.5f);

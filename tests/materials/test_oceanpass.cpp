@@ -7,56 +7,37 @@
 #include <cmath>
 #include <string>
 
-#include "ocean_fixture.h"
+#include "class_fixture.h"
 #include "plat_gfx9_vendor.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendrendertarget.h"
 
-using namespace ocean_fixture;
+using namespace class_fixture;
 
 namespace {
 
-constexpr float FOV = 1.5707964f;
-constexpr float ASPECT = 4.0f / 3.0f;
 constexpr uint VERTEX = Renderer::PIXEL_SAMPLERS; // first vertex stage in the snapshot
-
-// A terrain near the sea as the fake world describes it.
-struct FakeTerrain {
-    MaterialOceanTerrain info;
-};
-
-MaterialOceanWorld g_Ocean;
 
 class OceanPassTest : public OceanTest {
 protected:
     void SetUp() override
     {
         OceanTest::SetUp();
-        g_Ocean = MaterialOceanWorld();
-        g_Ocean.targetWidth = 800;
-        g_Ocean.targetHeight = 600;
-        g_Ocean.worldBox = AAB(-1000, -2000, -50, 1000, 2000, 50);
-        g_Ocean.sunDirection = Vector3(0, 0.6f, -0.8f);
-        g_Ocean.sunSpecular = FColor{1, 0.5f, 0.25f, 1};
-        MaterialOceanHooks hooks;
-        hooks.world = [](const Pipeline*, MaterialOceanWorld* out) {
-            *out = g_Ocean;
-            return true;
-        };
-        hooks.terrain = [](const Terrain* terrain, MaterialOceanTerrain* out) {
-            *out = reinterpret_cast<const FakeTerrain*>(terrain)->info;
-            return true;
-        };
-        SetMaterialOceanHooks(hooks);
+        world.oceanWorld = MaterialOceanWorld();
+        world.oceanWorld->targetWidth = 800;
+        world.oceanWorld->targetHeight = 600;
+        world.oceanWorld->worldBox = AAB(-1000, -2000, -50, 1000, 2000, 50);
+        world.oceanWorld->sunDirection = Vector3(0, 0.6f, -0.8f);
+        world.oceanWorld->sunSpecular = FColor{1, 0.5f, 0.25f, 1};
 
         heightMap = renderer->CreateTextureWithFormat(CStr("waves"), 8, 8, 114, 0, 0);
         terrainHeights = renderer->CreateTextureWithFormat(CStr("terrainheights"), 64, 64, 114, 0, 0);
         ASSERT_TRUE(heightMap && terrainHeights);
-        terrain.info.heightTexture = terrainHeights;
-        terrain.info.box = AAB(0, 0, -10, 640, 320, 90);
-        terrain.info.width = 65;
-        terrain.info.height = 33;
-        terrain.info.translationZ = -4.0f;
+        terrain.heightTexture = terrainHeights;
+        terrain.box = AAB(0, 0, -10, 640, 320, 90);
+        terrain.width = 65;
+        terrain.height = 33;
+        terrain.translationZ = -4.0f;
         frame.heightMapVS = heightMap;
         frame.heightMapPS = heightMap;
         item.mesh.primitiveType = gfx::PT_TRIANGLESTRIP;
@@ -67,7 +48,6 @@ protected:
     }
     void TearDown() override
     {
-        SetMaterialOceanHooks(MaterialOceanHooks());
         if (heightMap)
             heightMap->Release();
         if (terrainHeights)
@@ -77,26 +57,11 @@ protected:
     // The view globals of a camera at `eye` looking along `forward` (z up).
     OceanMat::GridInput LookFrom(const Vector3& eye, const Vector3& forward)
     {
-        const Vector3 f = forward * (1.0f / std::sqrt(Vector3::Dot(forward, forward)));
-        Vector3 r = Vector3::Cross(Vector3(0, 0, 1), f);
-        r = r * (1.0f / std::sqrt(Vector3::Dot(r, r)));
-        const Vector3 u = Vector3::Cross(f, r);
-        Matrix44 camera;
-        camera.m[0] = Vector4(r, 0.0f);
-        camera.m[1] = Vector4(u, 0.0f);
-        camera.m[2] = Vector4(f, 0.0f);
-        camera.m[3] = Vector4(eye, 1.0f);
-        OceanMat::GridInput in;
-        EXPECT_TRUE(camera.GetInverse(in.view));
-        in.eye = Vector4(eye, 1.0f);
-        in.projection = Matrix44::Perspective(FOV, ASPECT, 1.0f, 1000.0f);
-        in.aspect = ASPECT;
-        in.farPlane = 1000.0f;
-        in.depthRange = 1000.0f;
+        const OceanMat::GridInput in = OceanCamera(eye, forward);
         system->SetMatrix(MV_VIEW_MATRIX, in.view);
         system->SetMatrix(MV_PROJECT_MATRIX, in.projection);
         system->SetVector(MV_EYE_POS, in.eye);
-        system->SetScalar(MV_ASPECT, ASPECT);
+        system->SetScalar(MV_ASPECT, OCEAN_ASPECT);
         system->SetScalar(MV_FARPLANE, 1000.0f);
         return in;
     }
@@ -118,7 +83,7 @@ protected:
 
     Texture* heightMap = nullptr;
     Texture* terrainHeights = nullptr;
-    FakeTerrain terrain;
+    MaterialOceanTerrain terrain;
     OceanFrameRecord frame;
 };
 
@@ -130,7 +95,7 @@ TEST_F(OceanPassTest, OneIndexedStripUnlessAnEnvironmentCapture)
         bool draws;
     } cases[] = {{1, true}, {3, true}, {4, false}};
     for (const auto& c : cases) {
-        g_World.renderType = c.renderType;
+        world.renderType = c.renderType;
         const gfx::DrawSnapshot* s = Draw(m);
         ASSERT_EQ(s != nullptr, c.draws) << c.renderType;
         if (!s)
@@ -229,8 +194,8 @@ TEST_F(OceanPassTest, ReflectionSourceAndAmount)
             m->SetTexture(OceanMat::MV_ENVIRONMENT_MAP, names, 1, 0);
         }
         ocean->OnMaterialFinalize(m);
-        g_Ocean.reflections = c.reflections;
-        g_Ocean.reflectionTarget = c.target;
+        world.oceanWorld->reflections = c.reflections;
+        world.oceanWorld->reflectionTarget = c.target;
         Poison();
         const gfx::DrawSnapshot* s = Draw(m);
         ASSERT_NE(s, nullptr);
@@ -249,15 +214,15 @@ TEST_F(OceanPassTest, ReflectionSourceAndAmount)
 TEST_F(OceanPassTest, SmallWavesAdvanceByTheWorldTime)
 {
     Material* m = Finalized({{OceanMat::MV_SMALL_BUMP_SPEED, 2.0f}});
-    g_Ocean.hasWaterSurface = true;
-    g_Ocean.waterTickCount = 5.0;
+    world.oceanWorld->hasWaterSurface = true;
+    world.oceanWorld->waterTickCount = 5.0;
     const struct {
         double time;
         float phase; // after the draw: speed 2 gives 0.5 * 2 + 4 = 5 per second
     } steps[] = {{2.0, 10.0f}, {2.0, 10.0f}, {1.0, 15.0f}, {3.0, 25.0f}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.time);
-        g_Ocean.updateTime = step.time;
+        world.oceanWorld->updateTime = step.time;
         const gfx::DrawSnapshot* s = Draw(m);
         ASSERT_NE(s, nullptr);
         EXPECT_FLOAT_EQ(m->GetScalar(OceanMat::MV_SMALL_WAVE_TEMP), step.phase);
@@ -275,7 +240,7 @@ TEST_F(OceanPassTest, SmallWavesAdvanceByTheWorldTime)
         EXPECT_FLOAT_EQ(s->psFloat[19][3], std::sin(5.0f * 2.0f * 3.1415927f * 0.1f));
     }
     // Without a water surface it runs on the world's time.
-    g_Ocean.hasWaterSurface = false;
+    world.oceanWorld->hasWaterSurface = false;
     const gfx::DrawSnapshot* s = Draw(m);
     ASSERT_NE(s, nullptr);
     EXPECT_FLOAT_EQ(s->vsFloat[87][3], 3.0f);
@@ -296,12 +261,12 @@ TEST_F(OceanPassTest, SkyDomeColoursTheSpecularAndTheSky)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        g_Ocean.hasSkyDome = c.dome;
-        g_Ocean.skyColor = FColor{0.25f, 0.5f, 0.75f, 1.0f};
-        g_Ocean.skyColorScale = 2.0f;
-        g_Ocean.skyLightIntensity = 2.0f;
-        g_Ocean.lightning = c.lightning;
-        g_Ocean.lightningFactor = 3.0f;
+        world.oceanWorld->hasSkyDome = c.dome;
+        world.oceanWorld->skyColor = FColor{0.25f, 0.5f, 0.75f, 1.0f};
+        world.oceanWorld->skyColorScale = 2.0f;
+        world.oceanWorld->skyLightIntensity = 2.0f;
+        world.oceanWorld->lightning = c.lightning;
+        world.oceanWorld->lightningFactor = 3.0f;
         const gfx::DrawSnapshot* s = Draw(m);
         ASSERT_NE(s, nullptr);
         ExpectRow(s->psFloat[6], c.specularScale, 0.5f * c.specularScale, 0.25f * c.specularScale, 128.0f);
@@ -328,7 +293,7 @@ TEST_F(OceanPassTest, ZeroDivisorsKeepEveryConstantFinite)
 
 // With the vendor library's stereo on: the STEREO permutation, the stereo
 // texture on stage 13 and 1.15 in the grid's z term.
-class OceanStereoTest : public special_fixture::WithStereo<OceanPassTest> {};
+class OceanStereoTest : public class_fixture::WithStereo<OceanPassTest> {};
 
 TEST_F(OceanStereoTest, StereoWidensTheMarginAndBindsItsTexture)
 {

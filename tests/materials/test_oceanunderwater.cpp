@@ -10,9 +10,9 @@
 #include "materials/qlr_oceanmatunderwater.h"
 #include "render/qlr_rendshader.h"
 #include "render/qlr_rendstate.h"
-#include "water_fixture.h"
+#include "class_fixture.h"
 
-using namespace water_fixture;
+using namespace class_fixture;
 
 namespace {
 
@@ -131,20 +131,20 @@ TEST_F(UnderwaterTest, SunDirectionDividesByItsHeightOrTheLimit)
 {
     Material* sea = Sea({{"TerrainDepth", 10.0f}});
     Material* m = Finalized();
-    g_Water.sea.hasWater = true;
-    g_Water.sea.tickCount = 7.25;
+    world.sea->hasWater = true;
+    world.sea->tickCount = 7.25;
     const struct {
         float z, divisor;
     } cases[] = {{-0.1f, -0.15f}, {-0.5f, -0.5f}, {0.3f, -0.15f}, {-0.15f, -0.15f}};
     for (const auto& c : cases) {
-        g_Water.sun.direction = Vector3(0.3f, -0.6f, c.z);
+        world.sun->direction = Vector3(0.3f, -0.6f, c.z);
         const gfx::DrawSnapshot* s = Draw(m, sea);
         ASSERT_NE(s, nullptr);
         ExpectRow(s->psFloat[11], 0.3f / c.divisor, -0.6f / c.divisor, 1.0f / 320.0f, 7.25f);
     }
     // Without a water surface the world's update time stands in.
-    g_Water.sea.hasWater = false;
-    g_Water.updateTime = 3.5;
+    world.sea->hasWater = false;
+    world.elapsedTime = 3.5;
     const gfx::DrawSnapshot* s = Draw(m, sea);
     ASSERT_NE(s, nullptr);
     EXPECT_FLOAT_EQ(s->psFloat[11][3], 3.5f);
@@ -154,7 +154,7 @@ TEST_F(UnderwaterTest, PhaseAdvancesOncePerTimeStep)
 {
     Material* sea = Sea({{"smallbumpspeed", 2.0f}});
     Material* m = Finalized();
-    g_Water.updateTime = 0.5;
+    world.elapsedTime = 0.5;
     const gfx::DrawSnapshot* s = Draw(m, sea);
     ASSERT_NE(s, nullptr);
     // Rate 0.5 * 2 + 4 = 5 per second: phase 2.5 after half a second.
@@ -168,7 +168,7 @@ TEST_F(UnderwaterTest, PhaseAdvancesOncePerTimeStep)
     EXPECT_FLOAT_EQ(m->GetScalar(OceanMatUnderwater::MV_SMALL_WAVE_TEMP), phase);
     EXPECT_FLOAT_EQ(s->psFloat[12][0], 2 * std::sin(phase));
     // Time running back still moves it forward.
-    g_Water.updateTime = 0.3;
+    world.elapsedTime = 0.3;
     Draw(m, sea);
     EXPECT_FLOAT_EQ(m->GetScalar(OceanMatUnderwater::MV_SMALL_WAVE_TEMP), phase + 0.2f * 5.0f);
 }
@@ -192,10 +192,10 @@ TEST_F(UnderwaterTest, ConstantsOfTheSeaTheSunAndTheSky)
     SetSeaColor(sea, "colordeep", FColor{0.1f, 0.36f, 0.129f, 0.0f});
     system->SetScalar(MV_DEPTH_RANGE, 6400.0f);
     system->SetVector(MV_EYE_POS, Vector4(1, 2, -3, 1));
-    g_Water.sun.ambient = FColor{0.2f, 0.2f, 0.2f, 1.0f};
-    g_Water.sun.diffuse = FColor{0.6f, 0.4f, 0.2f, 1.0f};
-    g_Water.sun.intensity = 2.0f;
-    g_Water.box = AAB(Vector3(-100, -50, 0), Vector3(300, 150, 10));
+    world.sun->ambient = FColor{0.2f, 0.2f, 0.2f, 1.0f};
+    world.sun->diffuse = FColor{0.6f, 0.4f, 0.2f, 1.0f};
+    world.sun->intensity = 2.0f;
+    world.worldBox = AAB(Vector3(-100, -50, 0), Vector3(300, 150, 10));
     Material* m = Finalized();
     // What an earlier class left: depth test and blending on.
     renderer->SetDepthStencilState(3, 0);
@@ -215,8 +215,7 @@ TEST_F(UnderwaterTest, ConstantsOfTheSeaTheSunAndTheSky)
     ExpectRow(s->psFloat[9], 0.1f, 0.36f, 0.129f, 0.7f);
     // No sky dome: the fixed sky colour (0, 0, 1/255, 0); g = 2 * 0.5.
     ExpectRow(s->psFloat[6], 0.0f, 0.0f, (0.2f + 0.5f * 0.2f) / 255.0f, 0.0f);
-    g_Water.skyDome = true;
-    g_Water.skyColor = FColor{1.0f, 0.5f, 2.0f, 1.0f};
+    world.skyDomeColor = FColor{1.0f, 0.5f, 2.0f, 1.0f};
     s = Draw(m, sea);
     ASSERT_NE(s, nullptr);
     ExpectRow(s->psFloat[6], 0.5f, 0.5f * 0.4f, 2.0f * 0.3f, 1.5f);
@@ -251,11 +250,11 @@ TEST_F(UnderwaterTest, CornerRaysOfTheNearPlane)
 TEST_F(UnderwaterTest, EnvironmentCaptureDrawsNothing)
 {
     Material* m = Finalized();
-    g_World.renderType = 4;
-    g_Water.updateTime = 1.0;
+    world.renderType = 4;
+    world.elapsedTime = 1.0;
     EXPECT_EQ(Draw(m, Sea()), nullptr);
     EXPECT_FLOAT_EQ(m->GetScalar(OceanMatUnderwater::MV_LAST_TIME_TEMP), 0.0f);
-    g_World.renderType = 1;
+    world.renderType = 1;
     EXPECT_NE(Draw(m, Sea()), nullptr);
 }
 
@@ -268,9 +267,9 @@ TEST_F(UnderwaterTest, SeaValuesThatDivideKeepTheRegistersFinite)
                          {"detailmapres", 0.0f},
                          {"TerrainDepth", 0.0f},
                          {"uw_meter", 0.0f}});
-    g_Water.box = AAB(Vector3(1, 1, 1), Vector3(1, 1, 1));
+    world.worldBox = AAB(Vector3(1, 1, 1), Vector3(1, 1, 1));
     system->SetScalar(MV_DEPTH_RANGE, 0.0f);
-    g_Water.targetWidth = 0.0f;
+    world.target->x = 0.0f;
     Material* m = Finalized();
     const gfx::DrawSnapshot* s = Draw(m, sea);
     ASSERT_NE(s, nullptr);

@@ -119,7 +119,7 @@ TEST_F(AnimNativesTest, SlotsAndTheEnableMask)
     walk->SetName("anm/walk.anm");
     ASSERT_TRUE(walk->Build(&source));
     ASSERT_TRUE(Manager().AddVObject(walk));
-    Global("anim")->value.SetPtr(walk);
+    Global("anim")->value.SetPtr(walk->GetScriptHandle());
     Global("bogus")->value.SetPtr(reinterpret_cast<void*>(static_cast<uintptr_t>(0x4000)));
     ASSERT_TRUE(Call("main")) << LogText();
     EXPECT_TRUE(errors.reports.empty()) << errors.First();

@@ -119,7 +119,7 @@ TEST_F(SlotsTest, AHookThatReplacesTheEntitysObjectEndsTheUpdate)
         handler.step = [&](Entity* entity, uint) { entity->SetObject(replace ? object : nullptr, ""); };
         AnimMovement movement;
         movement.x = 9;
-        EXPECT_EQ(instance->UpdateAnim(e, 3.0f, 0, &movement), -1) << replace;
+        EXPECT_EQ(instance->GetMeshObject()->UpdateAnim(e, instance, 3.0f, 0, &movement), -1) << replace;
         EXPECT_EQ(handler.handled.size(), 1u) << replace;
         instance = MeshObjectAnimatedInstance::SafeCast(e->GetInstance());
         EXPECT_EQ(instance != nullptr, replace);

@@ -7,12 +7,14 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_serialize.h"
 #include "models/qlr_meshanimatedinstance.h"
+#include "models/qlr_meshanimator.h"
 #include "models/qlr_meshobjectinstance.h"
 #include "models/xob6_fixture.h"
 
@@ -64,6 +66,20 @@ std::vector<VObjectInstance*> ListOf(const VObject& object)
 }
 
 } // namespace
+
+// Instances own their skin reference, decal lists and node tables, and an
+// animator its transforms: none of them may be copied (a copy would let go
+// of them twice).
+TEST(MeshInstanceOwnership, InstancesAndAnimatorsAreNotCopied)
+{
+    static_assert(!std::is_copy_constructible_v<MeshObjectInstance>);
+    static_assert(!std::is_copy_assignable_v<MeshObjectInstance>);
+    static_assert(!std::is_copy_constructible_v<MeshObjectAnimatedInstance>);
+    static_assert(!std::is_copy_assignable_v<MeshObjectAnimatedInstance>);
+    static_assert(!std::is_copy_constructible_v<DefaultMeshObjectAnimator>);
+    static_assert(!std::is_copy_assignable_v<DefaultMeshObjectAnimator>);
+    SUCCEED();
+}
 
 TEST(MeshInstanceList, InstancesHoldTheObjectAndLeaveTheListInAnyOrder)
 {

@@ -293,12 +293,27 @@ TEST_F(MeshWritesTest, UpdateIndicesTakesLowBitsAndOnlyLiveModels)
     EXPECT_TRUE(Mesh().flags & XMF_INDICESCHANGED);
     EXPECT_EQ(Mesh().indices[2], 2);
     Ints("tri")[0] = 0x10002;
-    Ints("tri")[1] = -1;
+    Ints("tri")[1] = -0x10000;
     Ints("tri")[2] = 1;
     ASSERT_TRUE(Call("main"));
     EXPECT_EQ(Mesh().indices[0], 2);
-    EXPECT_EQ(Mesh().indices[1], 0xFFFF);
+    EXPECT_EQ(Mesh().indices[1], 0);
     EXPECT_EQ(Mesh().indices[2], 1);
+    EXPECT_TRUE(errors.reports.empty()) << errors.First();
+
+    // An index past the mesh's three vertices (after its low 16 bits are
+    // taken) refuses the whole list with "Wrong parameter value".
+    for (int bad : {3, -1, 0x7FFFFFFF, 0x1FFFF}) {
+        errors.reports.clear();
+        Ints("tri")[0] = 0;
+        Ints("tri")[1] = bad;
+        Ints("tri")[2] = 2;
+        ASSERT_TRUE(Call("main")) << bad;
+        EXPECT_EQ(errors.First().rfind("Wrong parameter value", 0), 0u) << errors.First() << " " << bad;
+        EXPECT_EQ(Mesh().indices[0], 2) << bad;
+        EXPECT_EQ(Mesh().indices[1], 0) << bad;
+    }
+    errors.reports.clear();
 
     // Refused: nothing is written.
     Ints("tri")[0] = 7;

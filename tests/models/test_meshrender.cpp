@@ -7,6 +7,7 @@
 // decals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -18,6 +19,7 @@
 #include "models/qlr_meshobjectinstance.h"
 #include "models/qlr_meshrender.h"
 #include "models/xob6_fixture.h"
+#include "plat_heap.h"
 #include "render/qlr_rendbuffer.h"
 #include "render/qlr_rendvertexbuffer.h"
 #include "support/render_fixture.h"
@@ -177,7 +179,7 @@ protected:
         CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
         EXPECT_TRUE(model->Load(&stream)) << LogText();
         for (uint i = 0; i < model->GetNumMaterials(); ++i)
-            model->GetMaterial(i)->SetMaterialClass(&cls);
+            AsMaterial(model->GetMaterial(i))->SetMaterialClass(&cls);
         return model;
     }
     // Quads of "wood" (the first) up to the count.
@@ -268,7 +270,7 @@ TEST_F(MeshRenderTest, ClipBitsCullingAndDistance)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.meshes << " meshes, flags " << c.flags << ", distance " << c.distance);
         MeshObject* model = Model(Quads(c.meshes));
-        model->GetMaterial(0)->SetMaxDistance(c.maxDistance);
+        AsMaterial(model->GetMaterial(0))->SetMaxDistance(c.maxDistance);
         HookEntity* e = Spawn(model);
         Frame(RENDER_NORMAL, frustum);
         EXPECT_TRUE(Draw(model, {Visible(e, c.flags, c.distance)}));
@@ -285,7 +287,7 @@ TEST_F(MeshRenderTest, MirrorsUpToThePipelinesLimit)
     planar.lods[0].meshes[0].flags = 0x1; // with its plane record
     MeshObject* model = Model(planar);
     ASSERT_NE(model->GetLOD(0)->GetMesh(0).plane, nullptr);
-    model->GetMaterial(0)->SetFlags(MF_MIRROR);
+    AsMaterial(model->GetMaterial(0))->SetFlags(MF_MIRROR);
     std::vector<TVisibleEntity> visibles;
     for (int i = 0; i < 33; ++i)
         visibles.push_back(Visible(Spawn(model, Vector3(10.0f * i, 0, 0))));
@@ -318,7 +320,7 @@ TEST_F(MeshRenderTest, PlanarViewMeshesFacingTheCamera)
     xob6::Model planar = Quads(1);
     planar.lods[0].meshes[0].flags = 0x1; // the plane z = 0, facing +z
     MeshObject* model = Model(planar);
-    Material* material = model->GetMaterial(0);
+    Material* material = AsMaterial(model->GetMaterial(0));
     HookEntity* e = Spawn(model);
     struct Case {
         uint flags;
@@ -392,9 +394,9 @@ TEST_F(MeshRenderTest, IdenticalEntitiesShareOneInstancingBatch)
         SCOPED_TRACE(instanced);
         MeshObject* model = Model(Quads(2));
         if (instanced)
-            model->GetMaterial(0)->SetFlags(MF_INSTANCED);
+            AsMaterial(model->GetMaterial(0))->SetFlags(MF_INSTANCED);
         else
-            model->GetMaterial(0)->ClearFlags(MF_INSTANCED);
+            AsMaterial(model->GetMaterial(0))->ClearFlags(MF_INSTANCED);
         std::vector<TVisibleEntity> visibles;
         for (int i = 0; i < 3; ++i)
             visibles.push_back(Visible(Spawn(model, Vector3(5.0f * i, 0, 0))));
@@ -413,6 +415,130 @@ TEST_F(MeshRenderTest, IdenticalEntitiesShareOneInstancingBatch)
         EXPECT_EQ(pipeline->GetNumMeshes(), instanced ? 2u : 6u);
         pipeline->EndFrame();
     }
+}
+
+// A record shared by an instancing batch is filed once per entity that
+// joins it, with that entity's object, into the light set as into the
+// render list: the light's pass draws the batch once, with every lit
+// entity as an instance.
+TEST_F(MeshRenderTest, SharedRecordsAreLitOncePerInstance)
+{
+    MeshObject* model = Model(Quads(1));
+    AsMaterial(model->GetMaterial(0))->SetFlags(MF_INSTANCED);
+    std::vector<TVisibleEntity> visibles;
+    for (int i = 0; i < 3; ++i) {
+        HookEntity* e = Spawn(model, Vector3(3.0f * i, 0, 0));
+        e->GetInstance()->SetFlags(VIF_ACCEPTSLIGHT);
+        e->GetInstance()->ClearFlags(VIF_INTERACTIONSDIRTY);
+        visibles.push_back(Visible(e));
+    }
+    DynamicLight light;
+    light.type = LT_POINT;
+    light.position = Vector3(3, 0, 2);
+    light.range = 20.0f;
+    Frame();
+    pipeline->SetTargetExtents(1280.0f, 720.0f);
+    ASSERT_TRUE(pipeline->AddDLight(&light));
+    for (const TVisibleEntity& v : visibles)
+        v.entity->GetInstance()->SetDLight(world->GetFrameCount(), 1);
+    EXPECT_TRUE(Draw(model, visibles));
+    EXPECT_EQ(pipeline->GetNumMeshes(), 1u);
+    std::vector<SetEntry> lit;
+    for (uint g = 0; g < Pipeline::MAX_SORT_NUM; ++g) {
+        PipelineSet& set = pipeline->GetLightSet(g, light.pipelineSlot);
+        for (uint i = 0; i < set.entries.Count(); ++i)
+            lit.push_back(set.entries[i]);
+        if (set.entries.Count() == 0)
+            continue;
+        drawLog.clear();
+        pipeline->DrawSet(PASS_DIFFUSESPECULAR, set, &light);
+        EXPECT_EQ(std::count(drawLog.begin(), drawLog.end(), "RenderInstances:" + std::to_string(PASS_DIFFUSESPECULAR) + ":3"), 1);
+    }
+    ASSERT_EQ(lit.size(), 3u);
+    std::set<ModelContext*> objects;
+    for (const SetEntry& entry : lit) {
+        EXPECT_EQ(entry.mesh, lit[0].mesh);
+        objects.insert(entry.object);
+    }
+    EXPECT_EQ(objects.size(), 3u);
+    pipeline->EndFrame();
+}
+
+// Without room for a level's instancing slots (the table cannot grow) the
+// entities are drawn all the same, each with a record of its own.
+TEST_F(MeshRenderTest, InstancingSlotsThatCannotGrowLeaveARecordPerEntity)
+{
+    MeshObject* model = Model(Quads(2));
+    AsMaterial(model->GetMaterial(0))->SetFlags(MF_INSTANCED);
+    std::vector<TVisibleEntity> visibles;
+    for (int i = 0; i < 3; ++i)
+        visibles.push_back(Visible(Spawn(model, Vector3(5.0f * i, 0, 0))));
+    Frame();
+    // Every record of the table taken: the model's two need it doubled.
+    const uint capacity = pipeline->GetDescription().instancedMeshes;
+    ASSERT_EQ(pipeline->AllocInstancedMeshes(capacity), 0u);
+    static size_t doubled;
+    static int refused;
+    doubled = 2 * capacity * sizeof(InstancedMesh);
+    refused = 0;
+    plat::SetHeapFaultHook(
+        [](size_t size, void*) {
+            if (size != doubled)
+                return false;
+            ++refused;
+            return true;
+        },
+        nullptr);
+    const bool drawn = Draw(model, visibles);
+    plat::SetHeapFaultHook(nullptr, nullptr);
+    EXPECT_TRUE(drawn);
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(Filed().size(), 6u);
+    EXPECT_EQ(pipeline->GetNumMeshes(), 6u);
+    pipeline->EndFrame();
+    // With memory again, the next frame shares the records.
+    Frame();
+    EXPECT_TRUE(Draw(model, visibles));
+    EXPECT_EQ(pipeline->GetNumMeshes(), 2u);
+    pipeline->EndFrame();
+}
+
+// The two objects of a cross-fade hold bone matrices of their own: the
+// palette of the level entered does not overwrite that of the level left.
+TEST_F(MeshRenderTest, CrossFadeObjectsHaveTheirOwnBoneMatrices)
+{
+    MeshSkinning skinning = GetMeshSkinning();
+    // Each level's palette carries its level number in its translations.
+    skinning.prepareMatrices = [](const MeshObject* object, const MeshLOD* level, uint mesh, const Matrix43*,
+                                  Matrix34* out) {
+        const float index = static_cast<float>(level - object->GetLOD(0));
+        for (uint i = 0; i < level->GetMesh(mesh).paletteSize; ++i) {
+            Matrix43 m(true);
+            m.m[3] = Vector3(index, static_cast<float>(i), 0.0f);
+            out[i] = Matrix34(m);
+        }
+    };
+    SetMeshSkinning(skinning);
+    MeshObject* model = Model(Basic(2, true));
+    ASSERT_EQ(model->GetNumLODs(), 2u);
+    HookEntity* e = Spawn(model);
+    e->GetInstance()->SetFlags(VIF_CROSSFADE);
+    Frame();
+    EXPECT_TRUE(Draw(model, {Visible(e, FULL | ALL_CLIP, 10, 0, 1, 0.25f)}));
+    ASSERT_EQ(pipeline->GetNumObjects(), 2u);
+    EXPECT_NE(pipeline->GetObject(0)->GetFirstMatrix(), pipeline->GetObject(1)->GetFirstMatrix());
+    const std::vector<SetEntry> filed = Filed();
+    ASSERT_EQ(filed.size(), 2u);
+    for (const SetEntry& entry : filed) {
+        const float level = (entry.object->GetFlags() & MCF_CROSSFADE2) ? 1.0f : 0.0f;
+        ASSERT_GT(entry.mesh->matrixCount, 0u);
+        const Matrix34* palette = pipeline->GetMatrix(entry.object, entry.mesh);
+        for (uint i = 0; i < entry.mesh->matrixCount; ++i) {
+            EXPECT_EQ(palette[i].m[0][3], level) << i;
+            EXPECT_EQ(palette[i].m[1][3], static_cast<float>(i)) << i;
+        }
+    }
+    pipeline->EndFrame();
 }
 
 // A mesh with morph data and a non-zero weight is drawn from the frame's
@@ -598,7 +724,7 @@ TEST_F(MeshRenderTest, MeshesFiledIntoLightAndShadowSets)
             m.lods[0].meshes[0] = xob6::Quad(m, "metal", true);
         }
         MeshObject* model = Model(m);
-        Material* material = model->GetMaterial(0);
+        Material* material = AsMaterial(model->GetMaterial(0));
         ASSERT_NE(material, nullptr);
         if (c.materialShadows)
             material->SetFlags(MF_CASTSHADOW);
@@ -676,7 +802,7 @@ TEST(MeshDepthSortKeyTest, NearerLargerAndClamped)
 TEST_F(MeshRenderTest, TranslucentKeysByEntityDepth)
 {
     MeshObject* model = Model(Quads(1));
-    Material* material = model->GetMaterial(0);
+    Material* material = AsMaterial(model->GetMaterial(0));
     material->SetSortType(SORT_TRANSLUCENT);
     material->ClearFlags(MF_ZWRITE);
     HookEntity* nearer = Spawn(model, Vector3(961, 0, 0));
@@ -726,11 +852,11 @@ TEST_F(MeshRenderTest, DecalsSkipMeshesBeyondTheLimits)
     } cases[] = {{0x10, 1, 0}, {0, 2, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.surface);
-        model->GetMaterial(2)->SetSurfParms(c.surface);
+        AsMaterial(model->GetMaterial(2))->SetSurfParms(c.surface);
         DecalBase projector;
         BuildDecalProjector(Vector3(0, 0, 2), 0, projector, Vector3(0, 0, 0), 4.0f, 2.0f);
         BuildProjectorPlanes(projector);
-        projector.material = model->GetMaterial(1);
+        projector.material = AsMaterial(model->GetMaterial(1));
         projector.entity = e;
         auto* decal = static_cast<Decal*>(model->AddDecal(projector, e));
         ASSERT_NE(decal, nullptr);
@@ -763,7 +889,7 @@ TEST_F(MeshRenderTest, DecalsOnlyOnFacingTriangles)
         DecalBase projector;
         BuildDecalProjector(Vector3(0, 0, z), 0, projector, Vector3(0, 0, 0), 4.0f, 2.0f);
         BuildProjectorPlanes(projector);
-        projector.material = model->GetMaterial(0);
+        projector.material = AsMaterial(model->GetMaterial(0));
         projector.entity = e;
         EXPECT_EQ(model->AddDecal(projector, e) != nullptr, z > 0.0f) << z;
     }
@@ -796,7 +922,7 @@ TEST_F(MeshRenderTest, DynamicDecalsDrawnWithinTheirVertexLimit)
     } cases[] = {{3, 3, true}, {8192, 8196, true}, {8193, 8199, false}};
     for (const Case& c : cases) {
         const uint corners = c.corners;
-        auto* decal = static_cast<DynamicDecal*>(decals->AllocDecal(corners, DECAL_DYNAMIC, model->GetMaterial(0), e, 0));
+        auto* decal = static_cast<DynamicDecal*>(decals->AllocDecal(corners, DECAL_DYNAMIC, AsMaterial(model->GetMaterial(0)), e, 0));
         ASSERT_NE(decal, nullptr);
         for (uint k = 0; k < corners; ++k) {
             const uint v = k < c.distinct ? k : c.distinct - 1;

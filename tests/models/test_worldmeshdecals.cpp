@@ -15,6 +15,7 @@
 #include "models/qlr_meshobjectinstance.h"
 #include "models/xob6_writer.h"
 #include "world/decal_fixture.h"
+#include "world/qlr_worldvisual.h"
 
 namespace qlr_test {
 namespace {
@@ -30,7 +31,7 @@ void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-5f)
 }
 
 // An object that takes no decals; it counts the calls it should never get.
-class BareObject : public VObject {
+class BareObject : public VObject, public WorldVisual {
 public:
     void* AddDecal(DecalBase&, Entity*) override
     {

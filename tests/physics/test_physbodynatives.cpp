@@ -273,6 +273,37 @@ TEST_F(BodyNativesTest, DrivingReachesOnlyWheelsTheVehicleHas)
     EXPECT_EQ(FloatOf("f"), vehicle->GetWheelAngle(1));
 }
 
+// An int cannot hold an entity's address on a 64-bit machine: declared
+// int, the native answers whether the wheel touches a body (1 or 0);
+// declared with an entity result, the entity it touches.
+TEST_F(BodyNativesTest, WheelContactAnswersWhatItsDeclarationHolds)
+{
+    std::string decls = kDecls;
+    const std::string entityForm = "proto native _entity dVehicleHasWheelContact(";
+    decls.replace(decls.find(entityForm), entityForm.size(), "proto native int dVehicleHasWheelContact(");
+    ASSERT_TRUE(Load(decls + kMakeCar +
+                     "void Touch()\n{\n j = dVehicleHasWheelContact(car, wheel);"
+                     " i = dVehicleHasWheelContact(box, 0);\n}\n"))
+        << LogText();
+    const std::pair<const char*, Entity*> entities[] = {{"car", car}, {"box", box}, {"man", man}, {"ground", ground}};
+    for (const auto& e : entities)
+        Global(e.first)->value.SetPtr(static_cast<qlr::Instance*>(e.second));
+    FourWheels();
+    Steps(2);
+    ASSERT_EQ(Vehicle()->HasWheelContact(0), static_cast<Entity*>(ground));
+    const struct {
+        int wheel;
+        int touches;
+    } wheels[] = {{0, 1}, {3, 1}, {7, 0}, {-1, 0}};
+    for (const auto& w : wheels) {
+        Global("wheel")->value.SetInt(w.wheel);
+        Global("j")->value.SetInt(-5);
+        ASSERT_TRUE(Call("Touch")) << LogText();
+        EXPECT_EQ(IntOf("j"), w.touches) << w.wheel;
+        EXPECT_EQ(IntOf("i"), 0) << "a body that is no vehicle";
+    }
+}
+
 // The contact lands in the object's slots by the map; slots 1 and 4 keep
 // what they held, and a class with fewer or other members is written only
 // where it has a member of the right kind.

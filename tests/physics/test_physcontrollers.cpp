@@ -330,6 +330,47 @@ TEST_F(ControllerTest, AddGeomsBuildsPlainShapesAndCompounds)
     physics->DestroyGeom(first.geometry);
 }
 
+// An element set to the placement it was added with stays where it is,
+// whatever the body's centre of mass: both place a child at its placement's
+// position less the centre, turned by its rotation.
+TEST_F(ControllerTest, AnElementSetToItsOwnPlacementStaysPut)
+{
+    Matrix43 turned(true);
+    turned.m[0] = Vector3(0, 1, 0);
+    turned.m[1] = Vector3(-1, 0, 0);
+    turned.m[3] = Vector3(0, 64, 32);
+    const Vector3 centres[] = {Vector3(0, 0, 0), Vector3(32, -16, 8)};
+    for (const Vector3& centre : centres) {
+        SCOPED_TRACE(centre.x);
+        PhysEntity* e = New("e", Vector3(0, 0, 0));
+        PhysicsGeomDef defs[2] = {Box(Vector3(32, 32, 32), Vector3(64, 0, 0)), Box(Vector3(16, 16, 16))};
+        defs[1].transform = turned;
+        ASSERT_NE(physics->CreateDynamicBody(e, centre, defs, 2, 1.0f, ~0u), nullptr);
+        auto* compound = static_cast<btCompoundShape*>(Body(e->GetPhysics())->getCollisionShape());
+        ASSERT_TRUE(compound->isCompound());
+        for (const PhysicsGeomDef& def : defs) {
+            const btTransform added = compound->getChildTransform(def.childIndex);
+            e->GetPhysics()->SetElementTransform(uint(def.childIndex), def.transform);
+            const btTransform set = compound->getChildTransform(def.childIndex);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(set.getOrigin()[k], added.getOrigin()[k], 1e-6f) << def.childIndex;
+                for (int j = 0; j < 3; ++j)
+                    EXPECT_EQ(set.getBasis()[k][j], added.getBasis()[k][j]) << def.childIndex;
+            }
+        }
+        // Moved by 32 engine units: one physics unit.
+        Matrix43 moved = defs[1].transform;
+        moved.m[3] += Vector3(32, 0, 0);
+        const btVector3 before = compound->getChildTransform(defs[1].childIndex).getOrigin();
+        e->GetPhysics()->SetElementTransform(uint(defs[1].childIndex), moved);
+        const btVector3 shift = compound->getChildTransform(defs[1].childIndex).getOrigin() - before;
+        EXPECT_NEAR(shift.x(), 1.0f, 1e-6f);
+        EXPECT_NEAR(shift.y(), 0.0f, 1e-6f);
+        EXPECT_NEAR(shift.z(), 0.0f, 1e-6f);
+        physics->DestroyBody(e);
+    }
+}
+
 TEST_F(ControllerTest, WrappingAPlainShapeNeedsTheFirstMaterial)
 {
     PhysEntity* e = New("e", Vector3(0, 0, 0));

@@ -8,7 +8,7 @@
 #include "physics/qlr_bulletterrain.h"
 #include "physics/qlr_bullettrace.h"
 #include "physics_fixture.h"
-#include "standins/qlr_terrainstandin.h"
+#include "standins/qlr_standinterrain.h"
 
 namespace qlr_test {
 namespace {
@@ -41,7 +41,7 @@ protected:
     {
         PhysicsWorldTest::SetUp();
         rock = manager->CloneMaterial(CStr("material/rock"), 3, nullptr);
-        terrain = new Terrain(world, TERRAIN_MODE_GAME);
+        terrain = new StandInTerrain(world, TERRAIN_MODE_GAME);
         terrain->Build(Vector3(0, 0, 0), 16, 16, 32.0f);
         ground = New("terrain", Vector3(0, 0, 0));
         terrain->SetEntity(ground);
@@ -83,7 +83,7 @@ protected:
     }
 
     BulletPhysicsMaterial* rock = nullptr;
-    Terrain* terrain = nullptr;
+    StandInTerrain* terrain = nullptr;
     PhysEntity* ground = nullptr;
 };
 

@@ -216,7 +216,7 @@ TEST_F(ClipTest, ABoxHitTakesTheObjectsMaterial)
     public:
         using ClipModelStandIn::ClipModelStandIn;
         uint GetNumMaterials() const override { return 1; }
-        Material* GetMaterial(uint, uint i) const override { return i == 0 ? surface : nullptr; }
+        SkinMaterial* GetMaterial(uint, uint i) const override { return i == 0 ? surface : nullptr; }
         Material* surface = nullptr;
     };
     Skinned model(AAB(-16, -16, -16, 16, 16, 16));

@@ -113,16 +113,18 @@ TEST(StateWords, TablesRefuseTheSixtyFifthEntry)
 
 TEST_F(StateCacheTest, ARepeatedRenderStateIsSentOnce)
 {
+    // The device starts culling counter-clockwise faces (3): that is in force.
+    EXPECT_EQ(0u, Calls(gfx9::Call::SetRenderState, [&] { m_pRenderer->SetRenderState(gfx9::RS_CULLMODE, 3); }));
     EXPECT_EQ(1u, Calls(gfx9::Call::SetRenderState, [&] {
-                  m_pRenderer->SetRenderState(gfx9::RS_CULLMODE, 3);
-                  m_pRenderer->SetRenderState(gfx9::RS_CULLMODE, 3);
+                  m_pRenderer->SetRenderState(gfx9::RS_CULLMODE, 1);
+                  m_pRenderer->SetRenderState(gfx9::RS_CULLMODE, 1);
               }));
-    EXPECT_EQ(3u, Peek(gfx9::RS_CULLMODE));
+    EXPECT_EQ(1u, Peek(gfx9::RS_CULLMODE));
     uint value = 0;
     m_pRenderer->GetRenderState(gfx9::RS_CULLMODE, &value);
-    EXPECT_EQ(3u, value);
+    EXPECT_EQ(1u, value);
     // The unconditional form always sends.
-    EXPECT_EQ(1u, Calls(gfx9::Call::SetRenderState, [&] { m_pRenderer->_SetRenderState(gfx9::RS_CULLMODE, 3); }));
+    EXPECT_EQ(1u, Calls(gfx9::Call::SetRenderState, [&] { m_pRenderer->_SetRenderState(gfx9::RS_CULLMODE, 1); }));
 }
 
 TEST_F(StateCacheTest, SamplerStatesAreSentOnceAndAgainAfterEachSceneStart)
@@ -167,7 +169,6 @@ TEST_F(StateCacheTest, SamplerStatesAreSentOnceAndAgainAfterEachSceneStart)
 TEST_F(StateCacheTest, BlendStatesBypassTheRenderStateCache)
 {
     const BlendState alpha(BLEND_SRCALPHA, BLENDOP_ADD, BLEND_INVSRCALPHA);
-    EXPECT_EQ(BlendState::OPAQUE, m_pRenderer->GetBlendState(0).m_iValue);
     EXPECT_EQ(4u, Calls(gfx9::Call::SetRenderState, [&] { m_pRenderer->SetBlendState(0, alpha); }));
     EXPECT_EQ(1u, Peek(gfx9::RS_ALPHABLENDENABLE));
     EXPECT_EQ(5u, Peek(gfx9::RS_SRCBLEND));
@@ -230,12 +231,50 @@ TEST_F(StateCacheTest, DepthStencilStates)
     EXPECT_EQ(0x0Fu, Peek(gfx9::RS_STENCILMASK));
     EXPECT_EQ(0xF0u, Peek(gfx9::RS_STENCILWRITEMASK));
     EXPECT_EQ(7u, Peek(gfx9::RS_STENCILREF));
+    // The render-state cache keeps the comparison it read from the device.
     uint cached = 5;
     m_pRenderer->GetRenderState(gfx9::RS_ZFUNC, &cached);
-    EXPECT_EQ(0u, cached);
+    EXPECT_EQ(uint32_t(CMPFUNC_LESSEQUAL), cached);
     // An id outside the table is ignored.
     EXPECT_EQ(0u,
               Calls(gfx9::Call::SetRenderState, [&] { m_pRenderer->SetDepthStencilState(INVALID_STATE_ID, 0); }));
+}
+
+// The cache starts from what the device really holds, after creation and
+// after every reset (which puts the device back to its defaults): a first
+// set that differs from the device always reaches it.
+TEST_F(StateCacheTest, TheCacheStartsFromTheDevicesOwnState)
+{
+    struct Case {
+        const char* name;
+        void (*set)(Renderer*);
+        uint32_t state; // a render state, or a sampler state of sampler 0
+        bool sampler;
+        uint32_t value;
+    } cases[] = {
+        {"no depth test", [](Renderer* r) { r->SetDepthStencilState(DEPTHSTENCIL_NONE, 0); }, gfx9::RS_ZENABLE,
+         false, 0},
+        {"no depth write", [](Renderer* r) { r->SetDepthStencilState(DEPTHSTENCIL_NONE, 0); },
+         gfx9::RS_ZWRITEENABLE, false, 0},
+        {"lighting off", [](Renderer* r) { r->SetRenderState(gfx9::RS_LIGHTING, 0); }, gfx9::RS_LIGHTING, false, 0},
+        {"clipping off", [](Renderer* r) { r->SetRenderState(gfx9::RS_CLIPPING, 0); }, gfx9::RS_CLIPPING, false, 0},
+        {"colour writes off", [](Renderer* r) { r->SetRenderState(gfx9::RS_COLORWRITEENABLE, 0); },
+         gfx9::RS_COLORWRITEENABLE, false, 0},
+        {"opaque blending", [](Renderer* r) { r->SetBlendState(0, BlendState()); }, gfx9::RS_ALPHABLENDENABLE, false,
+         1},
+        {"no filter", [](Renderer* r) { r->SetSamplerFilterState(0, 0); }, gfx9::SAMP_MINFILTER, true, 0},
+    };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(uint(DEPTHSTENCIL_TESTWRITE), m_pRenderer->GetDepthStencilState()) << round;
+        EXPECT_EQ(BlendState::OFF, m_pRenderer->GetBlendState(0).m_iValue) << round;
+        for (const Case& c : cases) {
+            c.set(m_pRenderer.get());
+            const uint32_t now = c.sampler ? m_pDevice->PeekSamplerState(0, c.state) : Peek(c.state);
+            EXPECT_EQ(c.value, now) << c.name << ", round " << round;
+        }
+        ASSERT_EQ(0u, m_pRenderer->Reset(nullptr));
+        EXPECT_EQ(1u, Peek(gfx9::RS_ZENABLE)) << "the reset device is back to its defaults";
+    }
 }
 
 TEST_F(StateCacheTest, BindingsAreSentOnChangeAndDroppedByReleaseReferences)

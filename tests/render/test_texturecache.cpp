@@ -237,6 +237,35 @@ TEST_F(TextureTest, AnyTextureAndDirectLoadsStayOutOfTheTables)
     mine->Release();
 }
 
+// Two managers over one renderer: a background load outside the tables is
+// listed by the manager that queued it, leaves that list when it is
+// flushed, and may outlive that manager.
+TEST_F(TextureTest, ABackgroundTextureLeavesTheListOfTheManagerThatQueuedIt)
+{
+    WriteData("Loose.dds", ColourDDS(2, 1, 0x77));
+    auto* second = new IResourceManager(renderer);
+    Texture* later = second->LoadAnyTexture("Loose", TEXFLAG_ONDEMAND, 0, 0);
+    ASSERT_TRUE(later);
+    ASSERT_TRUE(WaitForLoaded(*second, 1));
+    second->Update(Timer::GetTicks(), 15);
+    EXPECT_EQ(Pixel(later), 0x77777777u);
+    later->Release(); // no owner: flushed at once
+    for (int i = 0; i < 3; ++i)
+        second->Update(Timer::GetTicks(), 15);
+    EXPECT_EQ(second->FreeManagedMemory(1 << 20), 0u);
+    EXPECT_EQ(manager->FreeManagedMemory(1 << 20), 0u);
+
+    // Held past the end of the manager that listed it.
+    Texture* kept = second->LoadAnyTexture("Loose", TEXFLAG_ONDEMAND, 0, 0);
+    ASSERT_TRUE(kept);
+    ASSERT_TRUE(WaitForLoaded(*second, 1));
+    second->Update(Timer::GetTicks(), 15);
+    delete second;
+    EXPECT_EQ(Pixel(kept), 0x77777777u);
+    kept->Release();
+    EXPECT_EQ(manager->FreeManagedMemory(1 << 20), 0u);
+}
+
 // Texture names come from data (materials, models, scripts, saves): they
 // open only by checked names, never outside the mounts.
 TEST_F(TextureTest, NamesFromDataStayInsideTheMounts)

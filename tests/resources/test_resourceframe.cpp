@@ -12,6 +12,7 @@
 #include "shell/qlr_winengine.h"
 #include "files/qlr_filesystem.h"
 #include "resources/qlr_resourcemanager.h"
+#include "standins/qlr_standinvobjectloader.h"
 #include "standins/qlr_vobjectstandin.h"
 #include "plat_shell.h"
 

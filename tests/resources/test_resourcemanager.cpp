@@ -21,6 +21,7 @@
 #include "resources/qlr_lipsyncdef.h"
 #include "resources/qlr_resourcemanager.h"
 #include "resources/qlr_vobject.h"
+#include "standins/qlr_standinvobjectloader.h"
 #include "standins/qlr_vobjectstandin.h"
 
 using namespace qlr;

@@ -21,9 +21,6 @@ TEST(VObject, FreshObjectsAndInstancesHaveTheirDefaults)
     EXPECT_TRUE(object.HasType(2001));
     EXPECT_TRUE(object.HasType(0));
     EXPECT_STREQ(object.GetTypeName(), "VObject");
-    Matrix43 pivot(true);
-    EXPECT_FALSE(object.MultiplyPivot(nullptr, 0, pivot));
-    EXPECT_EQ(object.UpdateAnim(nullptr, nullptr, 0.0f, 0, nullptr), 1);
 
     VObjectInstance* instance = object.AllocInstance(nullptr, CStr("ignored"));
     ASSERT_NE(instance, nullptr);
@@ -85,7 +82,7 @@ TEST(VObject, RemovingInteractionsMarksThemStaleWhenAsked)
     alignas(16) static char map[64];
     for (bool markDirty : {false, true}) {
         instance->ClearFlags(VIF_INTERACTIONSDIRTY);
-        instance->SetEnvMap(reinterpret_cast<MEnvMap*>(map));
+        instance->SetEnvMap(reinterpret_cast<InstanceEnvMap*>(map));
         instance->RemoveAllInteractions(markDirty);
         EXPECT_EQ(instance->InteractionsAreDirty(), markDirty);
         EXPECT_EQ(instance->GetEnvMap(), nullptr);
@@ -148,10 +145,52 @@ TEST(VObject, SkinsAndSwap)
     a.Swap(b);
     EXPECT_EQ(a.GetNumSkins(), 0u);
     EXPECT_EQ(b.GetNumSkins(), 1u);
+    EXPECT_EQ(skin->GetObject(), &b);
     EXPECT_EQ(b.GetBoundingSphere(), 2.0f);
     EXPECT_EQ(b.GetCBoundingSphere(), 2.0f);
     EXPECT_EQ(a.GetLODFactor(2), 0.5f); // level-of-detail settings stay
-    skin->Release();
+    // The skin's first reference is b's, given up when b goes.
+}
+
+// An object that makes the skins its instances ask for, without materials
+// (the objects drawn with materials fill theirs from the material system).
+class SkinMakingObject : public VObject {
+public:
+    VObjectSkin* CreateSkin(const VObjectSkinDef& def) override { return new VObjectSkin(def); }
+};
+
+// An object holds a reference on each of its skins and gives it up when it
+// goes, whether the skin was added to it or made by an instance; a copy of
+// the object holds references of its own.
+TEST(VObject, ObjectsGiveUpTheirSkins)
+{
+    VObjectSkin* made = nullptr;
+    VObjectSkin* added = new VObjectSkin(VObjectSkinDef());
+    {
+        SkinMakingObject object;
+        VObjectInstance* instance = object.AllocInstance(nullptr, CStr());
+        ASSERT_EQ(instance->SetSkin(VObjectSkinDef()), 0); // no material to make
+        made = object.GetSkin(0);
+        made->AddRef(); // the test's own
+        EXPECT_EQ(object.AddSkin(added), 1u);
+        added->AddRef();
+        {
+            VObject copy(object);
+            EXPECT_EQ(made->RefCount(), 4); // object, instance, test, copy
+            VObject assigned;
+            assigned = copy;
+            EXPECT_EQ(added->RefCount(), 4); // object, test, copy, assigned
+        }
+        EXPECT_EQ(made->RefCount(), 3);
+        instance->Destroy();
+        EXPECT_EQ(made->RefCount(), 2);
+    }
+    for (VObjectSkin* skin : {made, added}) {
+        EXPECT_EQ(skin->RefCount(), 1);
+        EXPECT_EQ(skin->GetObject(), nullptr);
+        EXPECT_EQ(skin->GetIndex(), -1);
+        skin->Release();
+    }
 }
 
 } // namespace

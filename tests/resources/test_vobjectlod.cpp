@@ -98,12 +98,19 @@ TEST(VObjectLOD, SwitchingBlendsOver350Units)
     EXPECT_EQ(shown.source, 1u);
     EXPECT_EQ(shown.blend, 0.0f);
 
-    // At or past the coarsest loaded level: shown as it, no state change.
+    // At or past the coarsest loaded level: shown as it at once, without
+    // blending, and kept as the instance's level (children that follow
+    // their parent's level read it).
     v.blend = 0.25f;
     instance.SetLOD(7, v, 5000);
     EXPECT_EQ(v.source, 3u);
     EXPECT_EQ(v.target, 3u);
-    EXPECT_EQ(instance.GetLOD(), 1u);
+    EXPECT_EQ(v.blend, 0.0f);
+    EXPECT_EQ(instance.GetLOD(), 3u);
+    EXPECT_EQ(instance.GetCurrentLOD(), 3u);
+    instance.SetLOD(shown, 5100);
+    EXPECT_EQ(shown.source, 3u);
+    EXPECT_EQ(shown.target, 3u);
 
     // A forced level replaces every request below the coarsest level.
     instance.SetForceLOD(2);
@@ -159,7 +166,7 @@ TEST(VObjectLOD, InstanceStateRoundTrip)
     VObject object;
     VObjectInstance saved(&object, nullptr);
     saved.SetForceLOD(1);
-    saved.SetRenderView(nullptr, 3, 0); // no entity: the view only
+    saved.SetRenderView(3);
     saved.SetCameraMask(0x5u);
     saved.SetFlags(0x108u | VIF_SHOWN);
 

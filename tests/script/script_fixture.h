@@ -41,6 +41,13 @@ public:
         ReleaseKept();
     }
 
+    // Refuses blocks of more than refuseAbove bytes when it is not 0.
+    void* AllocMem(uint size, const void* source, const char* file, int line) override
+    {
+        if (refuseAbove && size > refuseAbove)
+            return nullptr;
+        return ScriptContext::AllocMem(size, source, file, line);
+    }
     void FreeMem(void* block) override
     {
         if (block)
@@ -58,6 +65,8 @@ public:
     }
 
     using ScriptContext::Run;
+    // Joined texts longer than this (terminator included) are refused.
+    void SetStringLimit(uint64 bytes) { m_iStringLimit = bytes; }
 
     // Names one handle, as the engine names its visual objects.
     const char* GetHandleName(uint, const void* handle) override
@@ -66,6 +75,7 @@ public:
     }
 
     const void* namedHandle = nullptr;
+    uint refuseAbove = 0;
     bool keep = false;
     std::vector<void*> freed;
     std::set<void*> kept;

@@ -51,6 +51,44 @@ TEST_F(CodeCalls, ASharedResultStillWaitingIsPushed)
               27);
 }
 
+ScriptModule* g_callsBackInto = nullptr;
+int g_inner = 0;
+// A native the compiler takes for one that does not call back: it runs
+// script code that works in the registers and calls f again.
+int CallsBack()
+{
+    const Variable* inner = g_callsBackInto->CallFunction("f", 50);
+    g_inner = inner ? inner->value.GetInt() : -1;
+    g_callsBackInto->CallFunction("Busy", 3, 4);
+    return 1000;
+}
+
+// Script code run from a native, and a function that reaches f again,
+// leave the caller's registers and the result of f still waiting as they
+// were.
+TEST_F(CodeCalls, CodeRunInBetweenLeavesTheCallersValues)
+{
+    g_callsBackInto = module;
+    const std::string text =
+        "int f(int a) { return a * 3;\n}\n"
+        "int Busy(int a, int b) { int c = a * b + (a - b) * (b + a); return c * (a + b) + f(b);\n}\n"
+        "int g() { return f(100);\n}\n"
+        "proto native int CallsBack();\nint r; int s;\n"
+        "void main()\n{\n    int k = 4;\n    int m = 6;\n    r = k * 5 + f(1) + CallsBack() + (m * k);\n"
+        "    s = f(2) + g();\n}\n";
+    for (int level : {10, 0}) {
+        SCOPED_TRACE(level);
+        ASSERT_TRUE(Build(text, level)) << (log.lines.empty() ? "" : log.lines[0]);
+        ASSERT_NE(module->LinkFunction("CallsBack", &CallsBack), nullptr);
+        g_inner = 0;
+        ASSERT_TRUE(Run());
+        EXPECT_TRUE(errors.reports.empty()) << LastError();
+        EXPECT_EQ(IntOf("r"), 20 + 3 + 1000 + 24);
+        EXPECT_EQ(IntOf("s"), 6 + 300);
+        EXPECT_EQ(g_inner, 150);
+    }
+}
+
 // A default is a constant of its own: the parameter keeps what the last
 // call passed.
 TEST_F(CodeCalls, DefaultsAreConstants)

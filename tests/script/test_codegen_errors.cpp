@@ -99,6 +99,36 @@ TEST_F(CodeErrors, ReturnsMustFitTheFunction)
               (std::vector<std::string>{Message(3, "Function must return value"), Message(7, "Unexpected '1'")}));
 }
 
+// "return" and the end of the line in a function with a result: both the
+// cut line and the missing value are said.
+TEST_F(CodeErrors, AReturnCutByTheLineEnd)
+{
+    EXPECT_FALSE(Build("int F()\n{\n    return\n}\n"));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{Message(3, "Unexpected end of line"),
+                                                   Message(3, "Function must return value")}));
+}
+
+// Operands nested in one another past the bound (signs, casts, increments)
+// are a compile error, not a compiler that runs out of stack.
+TEST_F(CodeErrors, DeeplyNestedOperandsAreRefused)
+{
+    const std::pair<const char*, int> prefixes[] = {{"-", 60000}, {"(int)", 20000}, {"++", 60000}};
+    for (const auto& p : prefixes) {
+        SCOPED_TRACE(p.first);
+        std::string line = "    a = ";
+        for (int i = 0; i < p.second; ++i)
+            line += std::string(p.first) + " ";
+        EXPECT_FALSE(Build(Script((line + "b;").c_str())));
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0], Message(6, "Expression nested too deep: more than 256 operands"));
+    }
+    // Well inside the bound it compiles.
+    std::string line = "    a = ";
+    for (int i = 0; i < 200; ++i)
+        line += "- ";
+    EXPECT_TRUE(Build(Script((line + "b;").c_str()))) << (log.lines.empty() ? "" : log.lines[0]);
+}
+
 TEST_F(CodeErrors, CallsAreChecked)
 {
     const char* header =

@@ -237,3 +237,23 @@ TEST_F(CodeRun, InstanceComparesSeeTheWholeAddress)
 }
 
 } // namespace
+
+namespace {
+
+// A name "#define" gave a body is replaced by the body: a valued define in
+// an expression, one defined from another, and one used before its
+// definition (a plain name then, which the compiler does not know).
+TEST_F(CodeRun, DefinesAreReplacedByTheirBodies)
+{
+    ASSERT_TRUE(Build("#define LIMIT 5\n#define TWICE LIMIT * 2\nint r; int s;\n"
+                      "void main()\n{\n    r = TWICE + 1;\n    s = LIMIT;\n}\n"))
+        << (log.lines.empty() ? "" : log.lines[0]);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(IntOf("r"), 11);
+    EXPECT_EQ(IntOf("s"), 5);
+
+    EXPECT_FALSE(Build("int r;\nvoid main()\n{\n    r = LATE;\n}\n#define LATE 3\n"));
+    EXPECT_EQ(log.lines, std::vector<std::string>{Message(4, "Can't find variable 'LATE'")});
+}
+
+} // namespace

@@ -5,9 +5,11 @@
 // malformed commands, a dropped connection; the link off by default; breaks
 // started by the interpreter at a marker and at the next line of a step.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -17,6 +19,8 @@
 
 #include "code_fixture.h"
 #include "plat_socket.h"
+#include "support/fs_fixture.h"
+#include "support/temp_folder.h"
 
 using namespace qlr;
 using namespace qlr_test;
@@ -502,6 +506,106 @@ TEST_F(DebuggerLinkTest, InterpreterBreaksAtMarkersAndSteps)
     EXPECT_EQ(LE(&stacks[0].payload[16 + 4]) + 1, LE(&stacks[1].payload[16 + 4]));
     EXPECT_STREQ(reinterpret_cast<const char*>(&stacks[1].payload[16 + 32]), "main");
     EXPECT_TRUE(errors.reports.empty()) << LastError();
+}
+
+// Messages past the link's buffers: a command longer than the payload
+// buffer is kept to its size and the rest passed over, so the next command
+// is read whole; a breakpoint list cut by the buffer ends the session.
+TEST_F(DebuggerLinkTest, CommandsLongerThanThePayloadBuffer)
+{
+    ASSERT_TRUE(Build("void main()\n{\n}\n"));
+    FakeDebugger server;
+    std::vector<uchar> first = Command(20, std::vector<uchar>(DebuggerLink::MAX_PAYLOAD + 4464, 0xAB));
+    const std::vector<uchar> step = Command(10);
+    first.insert(first.end(), step.begin(), step.end());
+    server.Reply(first);
+    std::vector<uchar> list;
+    PutBE(list, 10000); // pairs that would take 80,004 bytes
+    list.resize(DebuggerLink::MAX_PAYLOAD + 14468, 0);
+    server.Reply(Command(9, list));
+    Enable(server.port);
+    context->InitDebugger("127.0.0.1", server.port);
+    ASSERT_TRUE(context->IsDebuggerConnected());
+    EXPECT_EQ(Start(Function("main")), 1);
+    EXPECT_EQ(ScriptContext::m_DebugMode, DM_STEP);
+    ScriptContext::m_DebugMode = DM_NONE;
+    EXPECT_EQ(Start(Function("main")), 0);
+    EXPECT_EQ(context->GetNumBreakpoints(), 0u);
+    EXPECT_TRUE(context->IsDebuggerConnected());
+    context->RemoveDebugger();
+    server.Join();
+    EXPECT_EQ(server.Of(6).size(), 2u);
+}
+
+// More values in view than a watch message holds: the records stop at
+// MAX_WATCHES, the message carries exactly that many.
+TEST_F(DebuggerLinkTest, WatchRecordsStopAtTheirLimit)
+{
+    std::string members;
+    for (int i = 0; i < 600; ++i)
+        members += "    int m" + std::to_string(i) + ";\n";
+    ASSERT_TRUE(Build("class Big\n{\n" + members + "}\nvoid main()\n{\n    Big a = new Big;\n"
+                      "    Big b = new Big;\n    debug;\n}\n"))
+        << (log.lines.empty() ? "" : log.lines[0]);
+    FakeDebugger server;
+    Enable(server.port);
+    context->InitDebugger("127.0.0.1", server.port);
+    ASSERT_TRUE(Run());
+    ASSERT_NE(context->GetDebuggerLink(), nullptr);
+    EXPECT_EQ(context->GetDebuggerLink()->GetNumWatches(), DebuggerLink::MAX_WATCHES);
+    context->RemoveDebugger();
+    server.Join();
+    const std::vector<Packet> watches = server.Of(7);
+    ASSERT_EQ(watches.size(), 1u);
+    EXPECT_EQ(watches[0].payload.size(), DebuggerLink::MAX_WATCHES * DebuggerLink::WATCH_RECORD);
+    EXPECT_TRUE(errors.reports.empty()) << LastError();
+}
+
+// The debugger program the settings name is started before the link
+// connects (here a script that writes into a pipe the test reads); one that
+// cannot be started is logged and the link connects all the same.
+TEST_F(DebuggerLinkTest, StartsTheProgramTheSettingsName)
+{
+    TempFolder folder;
+    const std::string fifo = folder.File("started");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string program = folder.File("debugger.sh");
+    fsfix::Write(program, "#!/bin/sh\necho started > '" + fifo + "'\n");
+    ASSERT_EQ(chmod(program.c_str(), 0700), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+
+    struct Case {
+        std::string program;
+        bool started;
+    };
+    const Case cases[] = {{program, true}, {folder.File("missing.sh"), false}, {"relative/debugger", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        FakeDebugger server;
+        DebuggerSettings settings;
+        settings.enabled = true;
+        std::strcpy(settings.host, "127.0.0.1");
+        settings.port = server.port;
+        std::snprintf(settings.program, sizeof settings.program, "%s", c.program.c_str());
+        context->SetDebuggerSettings(settings);
+        log.lines.clear();
+        context->InitDebugger("127.0.0.1", server.port);
+        EXPECT_TRUE(context->IsDebuggerConnected());
+        if (c.started) {
+            pollfd fd{reader, POLLIN, 0};
+            ASSERT_GT(poll(&fd, 1, 10000), 0);
+            char text[16] = {};
+            EXPECT_EQ(read(reader, text, sizeof text - 1), 8);
+            EXPECT_STREQ(text, "started\n");
+            EXPECT_TRUE(log.lines.empty()) << log.lines[0];
+        } else {
+            EXPECT_EQ(log.lines, std::vector<std::string>{"4 Script debugger: cannot start '" + c.program + "'"});
+        }
+        context->RemoveDebugger();
+        server.Join();
+    }
+    close(reader);
 }
 
 } // namespace

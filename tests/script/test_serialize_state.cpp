@@ -1,11 +1,13 @@
 // Script state through the save adapters: instance members stored up to
 // their last element that is not empty, members the handler refuses or the
 // class no longer knows, and suspended threads with their frames and data
-// stacks, loaded back and resumed on their wait; damaged thread data is
+// stacks, loaded back and resumed after their wait; damaged thread data is
 // dropped without harm.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "code_fixture.h"
 #include "common/qlr_memorybuffer.h"
@@ -363,9 +365,10 @@ TEST_F(SerializeState, RefusedAndUnknownMembers)
                                                   "4 Cannot deserialize variable 'names' in class 'Walker'"}));
 }
 
-// A thread suspended with 30 units left comes back sleeping 30 units, then
-// runs its wait again before it goes on.
-TEST_F(SerializeState, SleepingThreadResumesOnItsWait)
+// A thread suspended with 30 units left comes back sleeping 30 units and
+// then goes on after its wait; the wait does not run again (its time is
+// read from a place that the save does not keep).
+TEST_F(SerializeState, SleepingThreadGoesOnAfterItsWait)
 {
     ASSERT_TRUE(Build("class Walker\n{\n    int step;\n    void Walk()\n    {\n        step = 1;\n"
                       "        Sleep(50);\n        step = 2;\n    }\n}\n"))
@@ -394,14 +397,35 @@ TEST_F(SerializeState, SleepingThreadResumesOnItsWait)
 
     context->ProcessThreads(29.0f, 7);
     EXPECT_EQ(thread->GetState(), ScriptThread::ST_SLEEPING);
-    // The thirtieth unit wakes it on its wait, which sleeps once more.
-    context->ProcessThreads(1.0f, 7);
     EXPECT_EQ(Member(loaded, "step"), 1);
-    EXPECT_EQ(thread->GetState(), ScriptThread::ST_SLEEPING);
-    EXPECT_EQ(thread->GetSleepTime(), 50.0f);
-    context->ProcessThreads(50.0f, 7);
+    // The thirtieth unit wakes it after its wait: it finishes.
+    context->ProcessThreads(1.0f, 7);
     EXPECT_EQ(Member(loaded, "step"), 2);
+    EXPECT_EQ(loaded->GetThreads(), nullptr);
+    EXPECT_EQ(context->GetFirstThread(), nullptr);
     EXPECT_TRUE(errors.reports.empty()) << LastError();
+}
+
+// An instance that another one's member refers to before it is stored
+// takes, in the table of contents, the type it is then stored under.
+TEST_F(SerializeState, AnObjectReferencedBeforeItIsStoredKeepsItsType)
+{
+    ASSERT_TRUE(Build("class Holder\n{\n    Holder other;\n    int n;\n}\n"))
+        << (log.lines.empty() ? "" : log.lines[0]);
+    Instance* a = module->New("Holder", true, nullptr);
+    Instance* b = module->New("Holder", true, nullptr);
+    ASSERT_TRUE(a && b);
+    a->GetIVariable("other")->SetPtr(b);
+    a->GetIVariable("n")->SetInt(1);
+    b->GetIVariable("n")->SetInt(2);
+    ScriptLoader* in = Load(Save({a, b}));
+    ASSERT_EQ(in->GetTOC().Count(), 2u);
+    for (const SerializeAdapter::TOCItem& item : in->GetTOC())
+        EXPECT_EQ(item.type, INST);
+    ASSERT_EQ(in->instances.size(), 2u);
+    EXPECT_EQ(in->instances[0]->GetIVariable("other")->p, in->instances[1]);
+    EXPECT_EQ(Member(in->instances[1], "n"), 2);
+    a->GetIVariable("other")->SetPtr(nullptr);
 }
 
 // Two suspended threads of one instance: count 2, both nested objects, both
@@ -427,8 +451,8 @@ TEST_F(SerializeState, TwoThreadsOfOneInstance)
     ASSERT_EQ(threads.size(), 2u);
     for (ScriptThread* t : threads)
         EXPECT_EQ(t->GetOwnerKey(), 7u);
-    // Each wait runs again after its time: 3 + 5.
-    for (int pass = 0; pass < 12; ++pass)
+    // Each goes on after its time: 3 and 5.
+    for (int pass = 0; pass < 5; ++pass)
         context->ProcessThreads(1.0f, 7);
     EXPECT_EQ(Member(loaded, "done"), 8);
     EXPECT_EQ(loaded->GetThreads(), nullptr);
@@ -705,8 +729,8 @@ TEST_F(SerializeState, TextLeftInAFrameIsGivenBackOnReturn)
         }));
     ASSERT_EQ(in->threadResults, std::vector<bool>{true});
     ASSERT_EQ(in->instances[0]->GetThreads()->GetDataCount(), 3);
-    // The wait runs again on waking: 1 + 5 passes.
-    for (int pass = 0; pass < 8; ++pass)
+    // It goes on after its wait when it wakes.
+    for (int pass = 0; pass < 2; ++pass)
         context->ProcessThreads(1.0f, 7);
     EXPECT_EQ(Member(in->instances[0], "step"), 3);
     EXPECT_EQ(in->instances[0]->GetThreads(), nullptr);
@@ -768,6 +792,74 @@ TEST_F(SerializeState, AllocationSweepOfReadingScriptState)
         return ok ? SweepOutcome::Result(text) : SweepOutcome::Failed();
     };
     ExpectCleanSweep("script state read", read);
+}
+
+} // namespace
+
+namespace {
+
+// Threads suspended in every way the data stack records: inside a call that
+// saved int, vector and string registers and pushed "local" ints and
+// strings, and in a Wait. Their save is the one recorded in
+// tests/data/scripts/threads.sav, byte for byte, and that file loads and
+// finishes with the results of an uninterrupted run: saves written before
+// and after a change of the interpreter are the same bytes.
+TEST_F(SerializeState, SavedThreadsMatchTheRecordedSave)
+{
+    ASSERT_TRUE(Build("int go;\nvector w = \"1 2 3\";\n"
+                      "class Walker\n{\n    int res;\n    int watched;\n    vector vec;\n    string log;\n"
+                      "    int Inner(int x)\n    {\n        Sleep(10);\n        return x * 2;\n    }\n"
+                      "    void Outer(local int k)\n    {\n        local string label = \"n\";\n"
+                      "        local int m = k + 1;\n        res = k * 3 + Inner(k) * 1000;\n"
+                      "        res = res + m * 100000;\n        if (label == \"n\")\n            res = res + 1;\n    }\n"
+                      "    vector Scale(vector p)\n    {\n        Sleep(5);\n        return p;\n    }\n"
+                      "    void Vec()\n    {\n        vec = w * 2.0 + Scale(w);\n    }\n"
+                      "    string Name(int i)\n    {\n        Sleep(3);\n        return \"z\";\n    }\n"
+                      "    void Texts()\n    {\n        log = \"a\" + log + Name(1);\n    }\n"
+                      "    void Watch()\n    {\n        Wait(go);\n        watched = 77;\n    }\n}\n"))
+        << (log.lines.empty() ? "" : log.lines[0]);
+    Instance* walker = module->New("Walker", true, nullptr);
+    ASSERT_NE(walker, nullptr);
+    for (const char* method : {"Outer", "Vec", "Texts", "Watch"}) {
+        if (std::strcmp(method, "Outer") == 0)
+            walker->CallMethod(method, 4);
+        else
+            walker->CallMethod(method);
+        Adopt(walker);
+    }
+    ASSERT_EQ(ThreadsOf(walker).size(), 4u);
+    uint masks = 0;
+    for (const ScriptThread* t : ThreadsOf(walker))
+        for (int f = 1; f <= t->GetStackPos(); ++f)
+            masks |= t->GetStack(f)->mask;
+    EXPECT_NE(masks & 0xFu, 0u);     // int registers
+    EXPECT_NE(masks & 0xF000u, 0u);  // string registers
+    EXPECT_NE(masks & 0xF0000u, 0u); // vector registers
+    const std::vector<uchar> bytes = Save({walker});
+    KillThreads(walker);
+
+    const std::string path = std::string(QLR_TEST_DATA_DIR) + "/scripts/threads.sav";
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.good()) << path;
+    std::stringstream recorded;
+    recorded << in.rdbuf();
+    const std::string text = recorded.str();
+    const std::vector<uchar> file(text.begin(), text.end());
+    EXPECT_TRUE(bytes == file);
+
+    ScriptLoader* loader = Load(file);
+    ASSERT_EQ(loader->threadResults, (std::vector<bool>{true, true, true, true}));
+    Instance* loaded = loader->instances[0];
+    Global("go")->value.SetInt(1);
+    for (int pass = 0; pass < 12; ++pass)
+        context->ProcessThreads(1.0f, 7);
+    EXPECT_EQ(loaded->GetThreads(), nullptr);
+    EXPECT_EQ(Member(loaded, "res"), 2000500001);
+    EXPECT_EQ(Member(loaded, "watched"), 77);
+    const auto* vec = static_cast<const float*>(loaded->GetIVariable("vec")->p);
+    EXPECT_EQ(std::vector<float>(vec, vec + 3), (std::vector<float>{3.0f, 6.0f, 9.0f}));
+    EXPECT_STREQ(loaded->GetIVariable("log")->GetString(), "az");
+    EXPECT_TRUE(errors.reports.empty()) << LastError();
 }
 
 } // namespace

@@ -62,10 +62,14 @@ TEST_F(ValueText, ScalarsArraysAndPadding)
     ref->value.SetPtr(c);
     EXPECT_EQ(Text(ref), std::string("ref") + (pointer + 1));
 
-    // A freed instance reads INVALID, its memory untouched.
+    // Deleting clears the script's reference; one kept outside scripts and
+    // put back reads INVALID, the memory untouched.
     context->keep = true;
     ship->Delete();
+    EXPECT_EQ(Text(c), "c = NULL");
+    c->value.SetPtr(ship);
     EXPECT_EQ(Text(c), "c = INVALID");
+    c->value.SetPtr(nullptr);
     context->keep = false;
 
     // Visual-object handles are named by the context; others show their bits.

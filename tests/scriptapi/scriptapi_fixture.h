@@ -13,6 +13,7 @@
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_services.h"
 #include "files/qlr_ifilesystemposix.h"
+#include "files/qlr_xml.h"
 #include "plat_shell.h"
 #include "script/qlr_scriptlibrary.h"
 #include "scriptapi/qlr_quellarscript.h"
@@ -47,7 +48,12 @@ class FakeEngine : public EngineService {
 public:
     double GetTimeSlice() const override { return slice; }
     uint GetSignedUsers() override { return 1; }
-    TiXmlElement* GetSettingsElement(CStr) override { return nullptr; }
+    TiXmlElement* GetSettingsElement(CStr name) override
+    {
+        return settings && name.cstr() && settings->Value() && std::strcmp(name.cstr(), settings->Value()) == 0
+                   ? settings
+                   : nullptr;
+    }
     void BeforeReset() override {}
     void AfterReset() override {}
     WidgetManagerService* GetWidgetManager() const override { return widgets; }
@@ -64,6 +70,7 @@ public:
     void ReportFatalError(const char* text) override { fatal.emplace_back(text); }
 
     double slice = 0.0;
+    TiXmlElement* settings = nullptr; // the one settings element there is
     WidgetManagerService* widgets = nullptr;
     InputDeviceService* input = nullptr;
     Module* sound = nullptr;

@@ -2,9 +2,14 @@
 // declaration, listings, memory errors, waiting threads and worlds, the
 // frame's globals, the run-time error report, the stack dump and the entity
 // event dispatch.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "input/qlr_inputdevice.h"
+#include "plat_socket.h"
 #include "scriptapi_fixture.h"
 
 using namespace qlr;
@@ -456,6 +461,73 @@ TEST_F(ContextTest, TheStartScriptOfTheGameDataPrintsFib20)
         context->CallFunction("Frame");
     EXPECT_EQ(IntOf("frames"), 3);
     EXPECT_TRUE(errors.reports.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The settings element "scriptdebugger" configures the debugger link: off
+// unless "enabled" is 1, a port outside 1 to 65535 keeps 1000, a host that
+// is not local is refused unless "allowremote" is 1; an enabled link
+// connects at once (here to a socket that listens on the loopback address).
+TEST_F(ContextTest, DebuggerLinkFromTheSettings)
+{
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    const int port = ntohs(address.sin_port);
+    int attempts = 0;
+    plat::SetConnectHook([](const char*, int, void* user) { ++*static_cast<int*>(user); }, &attempts);
+
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, std::string>> attributes;
+        bool enabled, remote, connected;
+        int port;
+        const char* host;
+    };
+    const std::string open = std::to_string(port);
+    const Case cases[] = {
+        {"on", {{"enabled", "1"}, {"host", "127.0.0.1"}, {"port", open}}, true, false, true, port, "127.0.0.1"},
+        {"off", {{"enabled", "0"}, {"host", "127.0.0.1"}, {"port", open}}, false, false, false, port, "127.0.0.1"},
+        {"off by default", {{"port", "77000"}}, false, false, false, 1000, "localhost"},
+        {"other hosts allowed", {{"allowremote", "1"}}, false, true, false, 1000, "localhost"},
+        {"remote refused", {{"enabled", "1"}, {"host", "192.0.2.1"}, {"port", open}}, true, false, false, port,
+         "192.0.2.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Recreate();
+        TiXmlElement element("scriptdebugger");
+        for (const auto& a : c.attributes)
+            element.SetAttribute(a.first, a.second.c_str());
+        engine.settings = &element;
+        attempts = 0;
+        context->InitDebuggerFromSettings();
+        engine.settings = nullptr;
+        const DebuggerSettings& settings = context->GetDebuggerSettings();
+        EXPECT_EQ(settings.enabled, c.enabled);
+        EXPECT_EQ(settings.allowRemote, c.remote);
+        EXPECT_EQ(settings.port, c.port);
+        EXPECT_STREQ(settings.host, c.host);
+        EXPECT_EQ(context->IsDebuggerConnected(), c.connected);
+        EXPECT_EQ(attempts, c.connected ? 1 : 0);
+        context->RemoveDebugger();
+    }
+    // Without the element nothing changes.
+    Recreate();
+    context->InitDebuggerFromSettings();
+    EXPECT_FALSE(context->GetDebuggerSettings().enabled);
+    EXPECT_EQ(context->GetDebuggerLink(), nullptr);
+    plat::SetConnectHook(nullptr, nullptr);
+    close(listener);
 }
 
 } // namespace

@@ -28,7 +28,7 @@ const char* kDecls =
 // A flat terrain of 10 x 10 cells of 20 units under "g", which takes both
 // trails and plain decals, and a plain hook in "other".
 struct DecalNativesTest : DecalTest {
-    DecalTerrain terrain{10, 10, 20.0f, 1.0f};
+    StandInDecalTerrain terrain{10, 10, 20.0f, 1.0f};
     Entity* ground = nullptr;
     Entity* other = nullptr;
 
@@ -63,7 +63,8 @@ struct DecalNativesTest : DecalTest {
         Global("other")->value.SetPtr(static_cast<Instance*>(other));
         return Run();
     }
-    Decal* DecalOf(const char* name) { return static_cast<Decal*>(Global(name)->value.p); }
+    // The live decal a script global's handle names.
+    Decal* DecalOf(const char* name) { return manager->FindHandedOut(Global(name)->value.p); }
 };
 
 TEST_F(DecalNativesTest, CanAddToLandMarkDecalAnswersInItsFourCases)
@@ -162,9 +163,33 @@ TEST_F(DecalNativesTest, AHandleOfADecalGivenBackNamesNothing)
     EXPECT_EQ(IntOf("n"), 0);
     EXPECT_EQ(IntOf("finalized"), 1);
     EXPECT_EQ(IntOf("valid"), -1);
-    EXPECT_FALSE(manager->IsHandedOut(DecalOf("d")));
-    EXPECT_FALSE(manager->IsHandedOut(DecalOf("d2")));
+    EXPECT_EQ(DecalOf("d"), nullptr);
+    EXPECT_EQ(DecalOf("d2"), nullptr);
     EXPECT_EQ(world->GetNumLiveDecals(), 0u);
+}
+
+// The pool hands a decal given back out again: the handle of its first use
+// does not reach its second, and the decal's address is no handle.
+TEST_F(DecalNativesTest, AnOldHandleDoesNotReachTheDecalHandedOutAgain)
+{
+    ASSERT_TRUE(RunMain("d = CreateDecal(g, \"50 50 1\", \"0 0 -2\", 1, 0, 2, \"decals/mark\", 10, 0);\n"
+                        "RemoveDecal(d);\n"
+                        "d2 = CreateDecal(g, \"50 50 1\", \"0 0 -2\", 1, 0, 2, \"decals/mark\", 10, 0);",
+                        "void RemoveOld()\n{\n RemoveDecal(d);\n}\n"
+                        "void RemoveNew()\n{\n RemoveDecal(d2);\n}\n"))
+        << LogText();
+    ASSERT_TRUE(errors.reports.empty()) << errors.First();
+    Decal* again = DecalOf("d2");
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(Global("d")->value.p, Global("d2")->value.p);
+    Run("RemoveOld");
+    EXPECT_TRUE(world->IsLiveDecal(again));
+    EXPECT_EQ(DecalOf("d2"), again);
+    Global("d")->value.SetPtr(again);
+    Run("RemoveOld");
+    EXPECT_TRUE(world->IsLiveDecal(again));
+    Run("RemoveNew");
+    EXPECT_FALSE(world->IsLiveDecal(again));
 }
 
 } // namespace

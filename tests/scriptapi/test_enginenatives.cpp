@@ -9,7 +9,8 @@
 #include "plat_gfx9_resources.h"
 #include "scriptapi_fixture.h"
 #include "support/render_fixture.h"
-#include "standins/qlr_shellstandins.h"
+#include "standins/qlr_standinsoundsystem.h"
+#include "standins/qlr_standinwidgetmanager.h"
 
 using namespace qlr;
 using namespace qlr_test;

@@ -127,6 +127,35 @@ TEST_F(ObjectNativesTest, BoxModelsAreMadeOnlyFromAProperBoxAndGivenBack)
     f->SetObject(nullptr, nullptr);
 }
 
+// A box model belongs to the entity's instance: it goes with the entity
+// even without RemoveModel. RemoveModel on a box model someone else holds
+// (a world's brush model) takes it off the entity and leaves it whole.
+TEST_F(ObjectNativesTest, BoxModelsGoWithTheirEntity)
+{
+    ASSERT_TRUE(LoadMain("CreateModel(e, \"0 0 0\", \"1 2 3\");", "void RemoveShared()\n{\n RemoveModel(f);\n}\n"))
+        << LogText();
+    const int before = MemoryManager::GetUsage(MEMUSAGE_LEVELDATA);
+    ASSERT_TRUE(Run()) << LogText();
+    EXPECT_EQ(MemoryManager::GetUsage(MEMUSAGE_LEVELDATA), before + MBrush::LEVELDATA_BYTES);
+    e->Delete();
+    world->FreeDeletedEntities();
+    e = nullptr;
+    Global("e")->value.SetPtr(nullptr);
+    EXPECT_EQ(MemoryManager::GetUsage(MEMUSAGE_LEVELDATA), before);
+
+    auto* shared = new MModel();
+    shared->CreateFromBox(Vector3(0.0f, 0.0f, 0.0f), Vector3(2.0f, 2.0f, 2.0f));
+    ASSERT_NE(f->SetObject(shared, nullptr), nullptr);
+    RunOnly("RemoveShared");
+    EXPECT_TRUE(errors.reports.empty()) << errors.First();
+    EXPECT_EQ(f->GetInstance(), nullptr);
+    EXPECT_EQ(shared->RefCount(), 1);
+    AAB box;
+    EXPECT_TRUE(shared->GetBrushBox(box));
+    shared->Release(true);
+    EXPECT_EQ(MemoryManager::GetUsage(MEMUSAGE_LEVELDATA), before);
+}
+
 TEST_F(ObjectNativesTest, ObjectHandlesAreResolvedAgainstTheManager)
 {
     ASSERT_TRUE(LoadMain("h = GetObject(\"models/box.xob\");\nnone = GetObject(\"\");\n"
@@ -138,7 +167,9 @@ TEST_F(ObjectNativesTest, ObjectHandlesAreResolvedAgainstTheManager)
         << LogText();
     ASSERT_TRUE(Run()) << LogText();
     ASSERT_TRUE(errors.reports.empty()) << errors.First();
-    EXPECT_EQ(Global("h")->value.p, static_cast<void*>(static_cast<VObjectResource*>(mesh)));
+    // The handle is the object's serial, not its address.
+    EXPECT_EQ(Global("h")->value.p, mesh->GetScriptHandle());
+    EXPECT_NE(Global("h")->value.p, static_cast<void*>(static_cast<VObjectResource*>(mesh)));
     EXPECT_EQ(Global("none")->value.p, nullptr);
     // The script's hold, the fixture's and the instance's.
     EXPECT_EQ(mesh->RefCount(), 3);
@@ -173,6 +204,40 @@ TEST_F(ObjectNativesTest, ObjectHandlesAreResolvedAgainstTheManager)
     EXPECT_EQ(f->GetInstance(), nullptr);
 }
 
+// An object's address is no handle: a script that kept the handle of an
+// object that went does not reach the object made later in its memory,
+// and a value equal to a live object's address names nothing.
+TEST_F(ObjectNativesTest, OldHandlesDoNotReachANewObjectInTheSameMemory)
+{
+    ASSERT_TRUE(LoadMain("h = GetObject(\"models/old.xob\");", "void Select()\n{\n inst2 = SelectObject(f, h);\n}\n"
+                                                                 "void Release()\n{\n ReleaseObject(h, 1);\n}\n"))
+        << LogText();
+    // The objects live in one block, the second made where the first was.
+    alignas(VObject) static unsigned char memory[sizeof(VObject)];
+    VObject* old = ::new (static_cast<void*>(memory)) VObject();
+    old->SetName("models/old.xob");
+    ASSERT_TRUE(manager->AddVObject(old));
+    ASSERT_TRUE(Run()) << LogText();
+    ASSERT_EQ(Global("h")->value.p, old->GetScriptHandle());
+    manager->RemoveVObject(old);
+    old->~VObject();
+    VObject* made = ::new (static_cast<void*>(memory)) VObject();
+    made->SetName("models/new.xob");
+    ASSERT_TRUE(manager->AddVObject(made));
+    ASSERT_EQ(static_cast<void*>(made), static_cast<void*>(memory));
+    for (const char* function : {"Select", "Release"})
+        RunOnly(function);
+    EXPECT_TRUE(errors.reports.empty()) << errors.First();
+    EXPECT_EQ(f->GetInstance(), nullptr);
+    EXPECT_EQ(made->RefCount(), 1);
+    // The address itself names nothing either.
+    Global("h")->value.SetPtr(static_cast<VObjectResource*>(made));
+    RunOnly("Select");
+    EXPECT_EQ(f->GetInstance(), nullptr);
+    manager->RemoveVObject(made);
+    made->~VObject();
+}
+
 TEST_F(ObjectNativesTest, RenderViewsTakeOnlyTheWorldsCameras)
 {
     ASSERT_TRUE(LoadMain("SetRenderView(e, 3, 0);\nSetRenderView(e, 32, 0);\nSetRenderView(e, -1, 0);\n"
@@ -198,7 +263,7 @@ TEST_F(ObjectNativesTest, RootEntityMethods)
     m.m[1] = Vector3(-1.0f, 0.0f, 0.0f);
     m.m[3] = Vector3(5.0f, 6.0f, 0.0f);
     e->SetMatrix(m);
-    Global("h")->value.SetPtr(static_cast<VObjectResource*>(mesh));
+    Global("h")->value.SetPtr(mesh->GetScriptHandle());
     ASSERT_TRUE(Run()) << LogText();
     ASSERT_TRUE(errors.reports.empty()) << errors.First();
     EXPECT_EQ(FloatsOf("v", 3), (std::vector<float>{5.0f, 7.0f, 0.0f}));
@@ -207,7 +272,7 @@ TEST_F(ObjectNativesTest, RootEntityMethods)
     EXPECT_EQ(FloatsOf("lv", 3), (std::vector<float>{1.0f, 0.0f, 0.0f}));
     EXPECT_EQ(e->GetVObject(), mesh);
     EXPECT_EQ(Global("inst")->value.p, static_cast<void*>(e->GetInstance()));
-    EXPECT_EQ(Global("h")->value.p, static_cast<void*>(static_cast<VObjectResource*>(mesh)));
+    EXPECT_EQ(Global("h")->value.p, mesh->GetScriptHandle());
 
     Global("bogus")->value.SetPtr(reinterpret_cast<void*>(static_cast<uintptr_t>(0x5A5A50)));
     RunOnly("Bogus");

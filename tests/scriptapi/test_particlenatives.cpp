@@ -8,8 +8,8 @@
 #include <string>
 
 #include "scriptapi_fixture.h"
-#include "standins/qlr_instancestandin.h"
-#include "standins/qlr_particlestandin.h"
+#include "standins/qlr_standinparticleeffect.h"
+#include "standins/qlr_standinparticleeffectinstance.h"
 #include "world/qlr_entity.h"
 
 using namespace qlr;
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         ScriptAPITest::SetUp();
-        effect = new ParticleEffect();
+        effect = new StandInParticleEffect();
         for (const char* name : {"smoke", "sparks", "embers"})
             effect->AddEmitor(name);
         effect->GetEmitorParms(1)->values[EP_BIRTH_RATE][0] = 5.0f;
@@ -59,7 +59,7 @@ protected:
         bare = static_cast<Entity*>(context->New("Crate", true, nullptr));
         if (!e || !bare || !e->SetObject(effect, ""))
             return false;
-        instance = ParticleEffectInstance::SafeCast(e->GetInstance());
+        instance = dynamic_cast<StandInParticleEffectInstance*>(e->GetInstance());
         Global("e")->value.SetPtr(static_cast<Instance*>(e));
         Global("bare")->value.SetPtr(static_cast<Instance*>(bare));
         return instance != nullptr;
@@ -78,10 +78,10 @@ protected:
         return text;
     }
 
-    ParticleEffect* effect = nullptr;
+    StandInParticleEffect* effect = nullptr;
     Entity* e = nullptr;
     Entity* bare = nullptr;
-    ParticleEffectInstance* instance = nullptr;
+    StandInParticleEffectInstance* instance = nullptr;
 };
 
 TEST_F(ParticleNativesTest, ScalarParametersOfTheInstanceAndOfTheEffect)

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "scriptapi_fixture.h"
-#include "world/qlr_skystandins.h"
+#include "standins/qlr_standinskydomerenderer.h"
 #include "world/qlr_worldmanager.h"
 
 using namespace qlr;
@@ -66,7 +66,7 @@ protected:
 
 TEST_F(SkyNativesTest, PresetsByNameReachTheSkyInTheirOrder)
 {
-    auto* sky = new SkyDomeRenderer();
+    auto* sky = new StandInSkyDomeRenderer();
     world->SetSkyRenderer(sky);
     ASSERT_TRUE(RunMain("r[0] = SetSkyPreset(\"Rain\", 1, 2);\n"
                         "r[1] = LoadSkyPresets(file);\n"
@@ -89,7 +89,7 @@ TEST_F(SkyNativesTest, PresetsByNameReachTheSkyInTheirOrder)
 
 TEST_F(SkyNativesTest, OwnPlanetsAndTheStarObserver)
 {
-    auto* sky = new SkyDomeRenderer();
+    auto* sky = new StandInSkyDomeRenderer();
     sky->m_iNumPlanets = 2;
     world->SetSkyRenderer(sky);
     ASSERT_TRUE(RunMain("r[0] = SetSkyPlanet(0, 90, 45);\n"

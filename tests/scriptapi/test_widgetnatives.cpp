@@ -9,8 +9,24 @@
 #include "input/qlr_inputdevice.h"
 #include "resources/qlr_vobject.h"
 #include "scriptapi_fixture.h"
-#include "standins/qlr_standins.h"
+#include "standins/qlr_standinwidgetmanager.h"
+#include "standins/qlr_buttonwidget.h"
+#include "standins/qlr_checkboxwidget.h"
+#include "standins/qlr_consolewidget.h"
+#include "standins/qlr_imagewidget.h"
+#include "standins/qlr_multilinetextwidget.h"
+#include "standins/qlr_rendertargetwidget.h"
+#include "standins/qlr_rttexturewidget.h"
+#include "standins/qlr_scriptedwidgeteventhandler.h"
+#include "standins/qlr_sliderwidget.h"
+#include "standins/qlr_textlistboxwidget.h"
+#include "standins/qlr_textwidget.h"
+#include "standins/qlr_widget.h"
+#include "standins/qlr_widgetfont.h"
+#include "standins/qlr_widgetshareddata.h"
+#include "standins/qlr_xcomboboxwidget.h"
 #include "world/qlr_entity.h"
+#include "world/qlr_worldvisualinstance.h"
 
 using namespace qlr;
 using namespace qlr_test;
@@ -36,6 +52,7 @@ const char* kDecls =
     " proto native void SetPos(float x, float y);\n"
     " proto native void SetSize(float w, float h);\n"
     " proto native void SetColor(int colour);\n"
+    " proto native void SetTransform(vector mat[4]);\n"
     "}\n"
     "class TextWidget extends widget\n{\n"
     " proto native void SetTextOffset(int x, int y);\n"
@@ -131,18 +148,18 @@ public:
 // A visual object whose instances keep the widget they render into.
 class ScreenObject : public VObject {
 public:
-    class ScreenInstance : public VObjectInstance {
+    class ScreenInstance : public VObjectInstance, public WorldVisualInstance {
     public:
-        ScreenInstance(VObject* object, Entity* entity) : VObjectInstance(object, entity) {}
-        void SetRTTexture(RTTextureWidget* widget) override
+        ScreenInstance(VObject* object, VObjectOwner* owner) : VObjectInstance(object, owner) {}
+        void SetRTTexture(RTTextureSource* widget) override
         {
             target = widget;
             ++calls;
         }
-        RTTextureWidget* target = nullptr;
+        RTTextureSource* target = nullptr;
         int calls = 0;
     };
-    VObjectInstance* AllocInstance(Entity* entity, CStr) override { return new ScreenInstance(this, entity); }
+    VObjectInstance* AllocInstance(VObjectOwner* owner, CStr) override { return new ScreenInstance(this, owner); }
 };
 
 class WidgetNativesTest : public ScriptAPITest {
@@ -662,6 +679,38 @@ TEST_F(WidgetNativesTest, WidgetClassMethods)
     EXPECT_EQ(WidgetOf("w3"), parent);
     EXPECT_EQ(N(2), 2);
     EXPECT_EQ(N(3), 0);
+}
+
+// SetTransform keeps the transpose of the 4x3 matrix (each row the x, y or
+// z of the three axes and of the translation) and sets the transform bit;
+// a matrix of fewer than twelve floats raises "Wrong parameter value" and
+// changes nothing.
+TEST_F(WidgetNativesTest, SetTransformKeepsTheTransposedMatrix)
+{
+    ASSERT_TRUE(LoadMain("w.SetTransform(mat);", "vector mat[4]; vector few[3];\n"
+                                                 "void Few()\n{\n w2.SetTransform(few);\n}\n"))
+        << LogText();
+    auto* rows = static_cast<Vector3*>(Global("mat")->value.p);
+    for (int r = 0; r < 4; ++r)
+        rows[r] = Vector3(3.0f * r + 1, 3.0f * r + 2, 3.0f * r + 3);
+    Widget* turned = Made(4000);
+    Widget* other = Made(4000);
+    Put("w", turned);
+    Put("w2", other);
+    ASSERT_TRUE(Call());
+    EXPECT_TRUE(errors.reports.empty()) << errors.First();
+    EXPECT_TRUE(turned->GetFlags() & WIDGET_TRANSFORM);
+    for (uint r = 0; r < 3; ++r)
+        for (uint c = 0; c < 4; ++c)
+            EXPECT_EQ(turned->GetTransform(r, c), static_cast<float>(3 * c + r + 1)) << r << " " << c;
+
+    ASSERT_TRUE(Call("Few"));
+    EXPECT_EQ(errors.First().rfind("Wrong parameter value", 0), 0u) << errors.First();
+    EXPECT_FALSE(other->GetFlags() & WIDGET_TRANSFORM);
+    EXPECT_EQ(other->GetTransform(0, 3), 0.0f);
+    // Only clearing the bit drops the transform.
+    turned->ClearFlags(static_cast<int>(WIDGET_TRANSFORM));
+    EXPECT_FALSE(turned->GetFlags() & WIDGET_TRANSFORM);
 }
 
 TEST_F(WidgetNativesTest, ControlMethods)

@@ -283,8 +283,12 @@ TEST_F(WorldNativesTest, AddLightKeepsTheColourSetLightExDividesIt)
                         "m = AddLight(e, 1, LFL_DYNAMIC, 8, \"1 1 1\");\n"
                         "k = SetLightEx(m, 12, \"255 51 0\");\nl = ClearLightFlags(m, LFL_DYNAMIC);"))
         << LogText();
-    void* first = reinterpret_cast<void*>(static_cast<std::uintptr_t>(IntOf("n")));
-    void* second = reinterpret_cast<void*>(static_cast<std::uintptr_t>(IntOf("m")));
+    // The script holds the lights' serials in ints; the world's handles are
+    // the slots.
+    void* first = world->FindLightHandle(reinterpret_cast<void*>(static_cast<std::uintptr_t>(IntOf("n"))));
+    void* second = world->FindLightHandle(reinterpret_cast<void*>(static_cast<std::uintptr_t>(IntOf("m"))));
+    EXPECT_EQ(first, reinterpret_cast<void*>(static_cast<std::uintptr_t>(1)));
+    EXPECT_EQ(second, reinterpret_cast<void*>(static_cast<std::uintptr_t>(2)));
     ASSERT_TRUE(world->IsLightValid(first));
     ASSERT_TRUE(world->IsLightValid(second));
     const FColor& kept = world->GetLightDiffuseColor(first);
@@ -298,6 +302,31 @@ TEST_F(WorldNativesTest, AddLightKeepsTheColourSetLightExDividesIt)
     EXPECT_FLOAT_EQ(divided.g, 0.2f);
     EXPECT_FLOAT_EQ(divided.b, 0.0f);
     EXPECT_FLOAT_EQ(world->GetLightRange(second), 12.0f);
+}
+
+// A light made after one went takes its slot (dynamic) or, often, its
+// memory (static): the old light's handle, kept in an int, reaches neither,
+// and neither does the world's own slot number or address.
+TEST_F(WorldNativesTest, AnOldLightHandleDoesNotReachTheLightInItsPlace)
+{
+    for (const char* kind : {"LFL_DYNAMIC", "0"}) {
+        SCOPED_TRACE(kind);
+        Fresh();
+        ASSERT_TRUE(RunMain(std::string("n = AddLight(e, 2, ") + kind + ", 8, \"1 1 1\");\nl = RemoveLight(n);\n" +
+                            "m = AddLight(e, 2, " + kind + ", 8, \"1 1 1\");\nk = SetLightEx(n, 30, \"255 0 0\");\n" +
+                            "l2 = SetLightCone(n, 40);\nRemoveLight(n);"))
+            << LogText();
+        EXPECT_NE(IntOf("n"), IntOf("m"));
+        EXPECT_EQ(IntOf("k"), 0);
+        EXPECT_EQ(IntOf("l2"), 0);
+        void* light = world->FindLightHandle(reinterpret_cast<void*>(static_cast<std::uintptr_t>(IntOf("m"))));
+        ASSERT_NE(light, nullptr);
+        EXPECT_FLOAT_EQ(world->GetLightRange(light), 8.0f);
+        EXPECT_FLOAT_EQ(world->GetLightDiffuseColor(light).g, 1.0f);
+        // The world's handle is no script handle.
+        EXPECT_EQ(world->FindLightHandle(light), nullptr);
+        world->DestroyLight(light);
+    }
 }
 
 TEST_F(WorldNativesTest, CameraSlotsAndIndicesOutsideTheTable)

@@ -309,6 +309,38 @@ TEST(Errors, AssertionDialogTextAndAnswers)
     plat::SetDialogHook(previous, nullptr);
 }
 
+// The reason is cut only when the text with the whole reason would reach
+// 3775 characters; then it keeps 3771 characters and "..." follows.
+TEST(Errors, AssertionReasonIsCutAtItsLimit)
+{
+    std::string shown;
+    auto hook = [](int, const char*, const char* text, void* user) {
+        *static_cast<std::string*>(user) = text;
+        return static_cast<int>(plat::MB_ANSWER_IGNORE);
+    };
+    plat::DialogHook previous = plat::SetDialogHook(hook, &shown);
+    _ShowError("c", "m", "", "f", 1);
+    const size_t before = shown.find("Reason: ");
+    ASSERT_NE(before, std::string::npos);
+    const size_t head = before + 8; // characters in front of the reason
+    ASSERT_LT(head, 3700u);
+    struct Case {
+        size_t total; // characters of the text with the whole reason
+        bool whole;
+    } cases[] = {{3773, true}, {3774, true}, {3775, false}, {3776, false}};
+    for (const Case& c : cases) {
+        const std::string reason(c.total - head, 'r');
+        _ShowError("c", "m", reason.c_str(), "f", 1);
+        if (c.whole) {
+            EXPECT_EQ(shown.compare(head, reason.size() + 2, reason + "\n\n"), 0) << c.total;
+        } else {
+            EXPECT_EQ(shown.compare(head, 3771 - head, reason, 0, 3771 - head), 0) << c.total;
+            EXPECT_EQ(shown.compare(3771, 5, "...\n\n"), 0) << c.total;
+        }
+    }
+    plat::SetDialogHook(previous, nullptr);
+}
+
 TEST(Errors, ErrorTextStaysInItsBufferWhenTheMessageFillsIt)
 {
     std::string shown;

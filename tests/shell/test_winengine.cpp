@@ -20,7 +20,7 @@
 #include "plat_gfx9_device.h"
 #include "render/qlr_irenderer.h"
 #include "scriptapi/qlr_quellarscript.h"
-#include "standins/qlr_shellstandins.h"
+#include "core/qlr_shellmodulelog.h"
 
 #include <gtest/gtest.h>
 
@@ -243,7 +243,7 @@ bool RegisterInsideBracket(Module*, const char* className)
 
 TEST_F(WinEngineTest, SecondCreateMakesTheModulesInOrder)
 {
-    ShellModuleFactory table = GetStandInShellModuleFactory();
+    ShellModuleFactory table = GetBaseShellModuleFactory();
     table.registerMaterialClass = RegisterInsideBracket;
     SetShellModuleFactory(&table);
     for (bool sound : {true, false}) {
@@ -339,7 +339,7 @@ TEST_F(WinEngineTest, DefaultTableRegistersTheBuiltMaterialClasses)
 
 TEST_F(WinEngineTest, TableWithoutMaterialEntriesGetsTheEnginesOwn)
 {
-    ShellModuleFactory table = GetStandInShellModuleFactory();
+    ShellModuleFactory table = GetBaseShellModuleFactory();
     ASSERT_EQ(nullptr, table.createMaterialSystem);
     ASSERT_EQ(nullptr, table.registerMaterialClass);
     SetShellModuleFactory(&table);
@@ -521,7 +521,7 @@ public:
 
 TEST_F(WinEngineTest, FramesGiveResourcesFifteenMilliseconds)
 {
-    ShellModuleFactory table = GetStandInShellModuleFactory();
+    ShellModuleFactory table = GetBaseShellModuleFactory();
     table.createResourceManager = [](RendererService* renderer) -> Module* {
         return new BudgetRecordingManager(renderer);
     };

@@ -88,6 +88,10 @@ template <class Operation> SweepReport RunAllocationSweep(Operation operation, i
         return std::make_pair(qlr::MemoryManager::GetTotalAllocations(), qlr::MemoryManager::GetTotalAllocated());
     };
 
+    // What a refusal's recovery flushes, left by earlier work (the scratch
+    // arrays of an earlier world pass, say), goes first: the first refusal
+    // would give it back and count it against the operation.
+    qlr::MemoryManager::Flush(0);
     auto before = totals();
     SweepOutcome expected = operation();
     if (!expected.result) {
@@ -141,6 +145,10 @@ template <class Operation> SweepReport RunAllocationSweep(Operation operation, i
 // counts under `what`.
 template <class Operation> void ExpectCleanSweep(const std::string& what, Operation operation)
 {
+    // What earlier work left in the memory manager's flushable caches (the
+    // world walks' scratch arrays, say) goes first: a refused request's
+    // recovery flushes them, which would count as memory the run gave back.
+    qlr::MemoryManager::Flush(100);
     operation();
     const SweepReport report = RunAllocationSweep(operation);
     EXPECT_TRUE(report.ok) << what << ": " << report.problem;

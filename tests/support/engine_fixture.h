@@ -11,7 +11,7 @@
 #include "common/qlr_stream.h"
 #include "shell/qlr_engine.h"
 #include "shell/qlr_log.h"
-#include "standins/qlr_standins.h"
+#include "standins/qlr_standinwidgetmanager.h"
 #include "files/qlr_ifilesystemposix.h"
 #include "files/qlr_xml.h"
 #include "support/temp_folder.h"

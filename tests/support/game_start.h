@@ -13,7 +13,7 @@
 #include <string>
 
 #include "ZeveDed/Core/AssertContext.h"
-#include "ZeveDed/Core/QuellarAPI.h"
+#include "ZeveDed/Shell/QuellarAPI.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "plat_shell.h"

@@ -88,8 +88,10 @@ public:
     }
     void BeforeReset() override { timeline.push_back("event 20004"); }
     void AfterReset() override { timeline.push_back("event 20005"); }
+    qlr::Module* GetPipeline() const override { return pipeline; }
 
     std::vector<std::string> timeline;
+    qlr::Module* pipeline = nullptr; // the engine's view pipeline
 
 private:
     qlr::TiXmlDocument m_Settings;

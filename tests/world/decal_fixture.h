@@ -12,7 +12,8 @@
 #include "support/render_fixture.h"
 #include "world/qlr_defaultpipeline.h"
 #include "world/qlr_decal.h"
-#include "world/qlr_decalstandins.h"
+#include "standins/qlr_standindecalmaterials.h"
+#include "standins/qlr_standindecalterrain.h"
 #include "world/qlr_landmarkdecal.h"
 #include "world_fixture.h"
 
@@ -65,7 +66,7 @@ protected:
         DecalMaterialInfo decalInfo;
         decalInfo.textureWidth = 64;
         decalInfo.textureHeight = 64;
-        DecalMaterials::Set(variant, decalInfo);
+        StandInDecalMaterials::Set(variant, decalInfo);
         decalMaterials->SetCurrent();
     }
     void TearDown() override
@@ -76,7 +77,7 @@ protected:
         world->Release();
         world = nullptr;
         manager.reset();
-        DecalMaterials::Clear();
+        StandInDecalMaterials::Clear();
         if (plain)
             plain->Release();
         if (variant)

@@ -24,26 +24,30 @@ public:
     {
     }
     const char* GetName() const override { return m_pName; }
-    void OnSet(Pipeline*, PassType pass) override { Note("OnSet", pass); }
-    void OnUnset(Pipeline*, PassType pass) override { Note("OnUnset", pass); }
-    void SetModel(Pipeline*, PassType pass, ModelContext* object) override
+    void OnSet(const MaterialHost*, PassType pass) override { Note("OnSet", pass); }
+    void OnUnset(const MaterialHost*, PassType pass) override { Note("OnUnset", pass); }
+    void SetModel(const MaterialHost*, PassType pass, DrawnObject* object) override
     {
         m_pContext = object;
         Note("SetModel", pass);
     }
-    void BeginPass(Pipeline*, PassType pass, Material*, void* parameter) override
+    uint BeginPass(const MaterialHost*, PassType pass, Material*, void* parameter) override
     {
         Note("BeginPass", pass);
         parameters.push_back(parameter);
         if (MaterialSystem* materials = qlr::GetMaterialSystem())
             biases.push_back(materials->GetDepthBias());
+        return 1;
     }
-    void RenderPass(Pipeline*, PassType pass, Material*, IMesh*, void*) override { Note("RenderPass", pass); }
-    void BeginInstanced(Pipeline*, PassType pass, ModelContext*, Material*, IMesh*, void*) override
+    void RenderPass(const MaterialHost*, PassType pass, Material*, IMesh*, void*) override
+    {
+        Note("RenderPass", pass);
+    }
+    void BeginInstanced(const MaterialHost*, PassType pass, DrawnObject*, Material*, IMesh*, void*) override
     {
         Note("BeginInstanced", pass);
     }
-    void RenderInstances(Pipeline*, PassType pass, IMesh*, ModelContext**, uint count) override
+    void RenderInstances(const MaterialHost*, PassType pass, IMesh*, DrawnObject**, uint count) override
     {
         m_pLog->push_back("RenderInstances:" + std::to_string(pass) + ":" + std::to_string(count));
     }

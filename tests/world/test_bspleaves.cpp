@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "bsp_fixture.h"
+#include "standins/qlr_standinterrainblock.h"
 
 namespace qlr_test {
 namespace {
@@ -11,15 +12,15 @@ namespace {
 class LitObject : public VObject {
 public:
     LitObject() { SetBoundingBox(AAB(-4, -4, -4, 4, 4, 4), 4.0f); }
-    VObjectInstance* AllocInstance(Entity* entity, CStr) override;
+    VObjectInstance* AllocInstance(VObjectOwner* owner, CStr) override;
 };
 
 class LitInstance : public VObjectInstance {
 public:
-    LitInstance(VObject* object, Entity* entity) : VObjectInstance(object, entity) { m_iFlags = VIF_ACCEPTSLIGHT; }
+    LitInstance(VObject* object, VObjectOwner* owner) : VObjectInstance(object, owner) { m_iFlags = VIF_ACCEPTSLIGHT; }
 };
 
-VObjectInstance* LitObject::AllocInstance(Entity* entity, CStr) { return new LitInstance(this, entity); }
+VObjectInstance* LitObject::AllocInstance(VObjectOwner* owner, CStr) { return new LitInstance(this, owner); }
 
 class LeavesTest : public BSPWorldTest {
 protected:
@@ -125,7 +126,7 @@ TEST_F(LeavesTest, StaticLightsInLeavesAndTheirInteractions)
 
     BoxEntity* near = LitBox("near", AAB(40, 40, 40, 50, 50, 50));
     BoxEntity* far = LitBox("far", AAB(200, 200, 200, 210, 210, 210));
-    TerrainBlock block;
+    StandInTerrainBlock block;
     MLeaf* blockLeaf = world->GetModel().FindPointLeaf(nullptr, Vector3(60, 60, 60));
     blockLeaf->InsertObject(&block, LOBJ_TERRAIN);
 
@@ -158,7 +159,7 @@ TEST_F(LeavesTest, SpotLightPointingAwayFromASplitMarksOnlyItsSide)
 {
     // The root splits x at 128; the light sits just behind it and points
     // away (down x).
-    TerrainBlock behind, ahead;
+    StandInTerrainBlock behind, ahead;
     world->GetModel().FindPointLeaf(nullptr, Vector3(100, 128, 128))->InsertObject(&behind, LOBJ_TERRAIN);
     world->GetModel().FindPointLeaf(nullptr, Vector3(140, 128, 128))->InsertObject(&ahead, LOBJ_TERRAIN);
     DynamicLight light;

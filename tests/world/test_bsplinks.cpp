@@ -9,23 +9,23 @@ namespace {
 class SizedObject : public VObject {
 public:
     explicit SizedObject(float radius) { SetBoundingBox(AAB(-radius, -radius, -radius, radius, radius, radius), radius); }
-    VObjectInstance* AllocInstance(Entity* entity, CStr) override;
+    VObjectInstance* AllocInstance(VObjectOwner* owner, CStr) override;
     ushort skin = 0;
     uint flags = 0;
 };
 
 class SkinInstance : public VObjectInstance {
 public:
-    SkinInstance(VObject* object, Entity* entity, ushort skin, uint flags) : VObjectInstance(object, entity)
+    SkinInstance(VObject* object, VObjectOwner* owner, ushort skin, uint flags) : VObjectInstance(object, owner)
     {
         m_iSkin = skin;
         m_iFlags = flags;
     }
 };
 
-VObjectInstance* SizedObject::AllocInstance(Entity* entity, CStr)
+VObjectInstance* SizedObject::AllocInstance(VObjectOwner* owner, CStr)
 {
-    return new SkinInstance(this, entity, skin, flags);
+    return new SkinInstance(this, owner, skin, flags);
 }
 
 using LinkTest = BSPWorldTest;

@@ -3,6 +3,7 @@
 // during the pass.
 #include "bsp_fixture.h"
 #include "physics/qlr_bulletmanager.h"
+#include "standins/qlr_standinparticlesystem.h"
 
 namespace qlr_test {
 namespace {
@@ -89,7 +90,14 @@ TEST_F(PassTest, FrameAndPostFrameAroundThePhysicsStep)
     ASSERT_NE(physics, nullptr);
     ASSERT_TRUE(physics->InitWorld(world, false, AAB(0, 0, 0, 0, 0, 0)));
     world->SetPhysics(physics);
-    const uint ended = ParticleSystem::GetEndCount();
+    // The world's step names itself to the current particle system and
+    // ends its simulation.
+    StandInParticleSystem particles;
+    struct Current {
+        explicit Current(ParticleSystem* system) { ParticleSystem::SetCurrent(system); }
+        ~Current() { ParticleSystem::SetCurrent(nullptr); }
+    } current(&particles);
+    const uint ended = particles.GetEndCount();
     BoxEntity* parent = Active("parent", EV_FRAME | EV_POSTFRAME);
     BoxEntity* child = Active("child", EV_FRAME | EV_POSTFRAME);
     BoxEntity* plain = Active("plain", EV_FRAME | EV_POSTSIMULATE);
@@ -110,9 +118,9 @@ TEST_F(PassTest, FrameAndPostFrameAroundThePhysicsStep)
     EXPECT_EQ(log.Count("plain:postframe"), 0);
     // The physics step ran once, between the frame and post-frame events.
     EXPECT_EQ(log.Count("plain:postsimulate"), 1);
-    EXPECT_EQ(ParticleSystem::GetEndCount(), ended + 1);
-    EXPECT_EQ(ParticleSystem::GetLastEnded(), world);
-    EXPECT_EQ(ParticleSystem::GetCurrentWorld(), world);
+    EXPECT_EQ(particles.GetEndCount(), ended + 1);
+    EXPECT_EQ(particles.GetLastEnded(), world);
+    EXPECT_EQ(particles.GetCurrentWorld(), world);
     size_t lastFrame = 0, firstPost = log.calls.size(), step = 0;
     for (size_t i = 0; i < log.calls.size(); ++i) {
         if (log.calls[i].find(":frame") != std::string::npos)

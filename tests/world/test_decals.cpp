@@ -474,9 +474,9 @@ TEST_F(DecalRenderTest, LitMaterialsJoinTheLightSetsOfRegisteredLights)
     lights.Add(&lamp);
     lights.Add(&stranger);
     for (bool lit : {false, true}) {
-        DecalMaterialInfo info = DecalMaterials::Get(variant);
+        DecalMaterialInfo info = DecalMaterials::Read(variant);
         info.dynamicLights = lit;
-        DecalMaterials::Set(variant, info);
+        StandInDecalMaterials::Set(variant, info);
         pipeline->BeginFrame(world, RENDER_NORMAL, 0, ViewFrustum());
         pipeline->SetTargetExtents(1280.0f, 720.0f); // big enough on screen to be lit
         const uint slot = pipeline->InsertLight(&lamp);

@@ -16,7 +16,7 @@
 #include "support/render_fixture.h"
 #include "world/qlr_entity.h"
 #include "plain_world.h"
-#include "standins/qlr_terrainstandin.h"
+#include "standins/qlr_standinterrain.h"
 #include "world_fixture.h"
 
 using namespace qlr;
@@ -170,7 +170,7 @@ TEST_F(SetWalkTest, OneEntrySetWaitsForNoJobAndEmptySetsDrawNothing)
 
 class PlainObject : public VObject {
 public:
-    VObjectInstance* AllocInstance(Entity* entity, CStr) override { return new VObjectInstance(this, entity); }
+    VObjectInstance* AllocInstance(VObjectOwner* owner, CStr) override { return new VObjectInstance(this, owner); }
 };
 
 class HookWorld : public PlainWorld {
@@ -400,9 +400,9 @@ public:
             delete m_Terrains[i];
         m_Terrains.Clear();
     }
-    Terrain* AddTerrain(float x0, float y0, float size)
+    StandInTerrain* AddTerrain(float x0, float y0, float size)
     {
-        auto* terrain = new Terrain(this, TERRAIN_MODE_GAME);
+        auto* terrain = new StandInTerrain(this, TERRAIN_MODE_GAME);
         terrain->Build(Vector3(x0, y0, 0.0f), 2, 2, size / 2.0f); // size units a side
         m_Terrains.Insert(terrain);
         return terrain;
@@ -412,9 +412,9 @@ public:
 TEST_F(DevicePipelineTest, NearestTerrainAcrossTheGroundHandsOverItsShadowMap)
 {
     TerrainWorld* world = new TerrainWorld();
-    Terrain* a = world->AddTerrain(0, 0, 100);
-    Terrain* b = world->AddTerrain(200, 0, 100);
-    Terrain* c = world->AddTerrain(0, 0, 100); // the same ground as a
+    StandInTerrain* a = world->AddTerrain(0, 0, 100);
+    StandInTerrain* b = world->AddTerrain(200, 0, 100);
+    StandInTerrain* c = world->AddTerrain(0, 0, 100); // the same ground as a
     RenderTarget* map = renderer->CreateRenderTarget(16, 16, plat::gfx9::FMT_A8R8G8B8, 0, 0, 0, 0, 0, "");
     ASSERT_NE(map, nullptr);
     b->SetShadowMap(map);
@@ -423,7 +423,7 @@ TEST_F(DevicePipelineTest, NearestTerrainAcrossTheGroundHandsOverItsShadowMap)
 
     struct Case {
         Vector3 eye;
-        Terrain* asked;
+        StandInTerrain* asked;
         bool gotMap;
     };
     // Inside b's range wins over any other; at equal distances (a and b,

@@ -96,6 +96,20 @@ TEST_F(EntityTest, PlainNewCountsInScriptMemory)
     EXPECT_EQ(context->GetStats()->memory, before);
 }
 
+// A bare delete, without PrepareForDelete, still destroys the visual
+// instance the entity owns.
+TEST_F(EntityTest, BareDeleteDestroysTheVisualInstance)
+{
+    ScriptContext::m_pCurrent = context;
+    VObject object;
+    Entity* e = new Entity();
+    ASSERT_NE(e->SetObject(&object, nullptr), nullptr);
+    EXPECT_EQ(object.GetNumInstances(), 1u);
+    delete e;
+    EXPECT_EQ(object.GetNumInstances(), 0u);
+    EXPECT_EQ(object.RefCount(), 1);
+}
+
 // Entities built where their class's members cannot lie: plain new with a
 // class that needs more than the root class, or memory the entity did not
 // get from its own allocation. They are left without class.
@@ -256,6 +270,37 @@ TEST_F(EntityTest, NextEntityAfterOneThatLeftTheWorldIsNull)
     world->SetCurrent();
 }
 
+// An entity made through its class is in the current world already: a
+// second AddEntity (as a derived constructor gives it), or one from another
+// world, leaves it listed once, where it is.
+TEST_F(EntityTest, AnEntityIsListedOnce)
+{
+    Entity* a = Spawn("Crate");
+    a->SetID(7);
+    a->SetFlags(TFL_ACTIVE, false);
+    Entity* b = Spawn("Crate");
+    auto* other = new RecordingWorld(&log);
+    const uint count = world->GetNumEntities();
+    world->AddEntity(a);
+    other->AddEntity(b);
+    EXPECT_EQ(world->GetNumEntities(), count);
+    EXPECT_EQ(other->GetNumEntities(), 0u);
+    EXPECT_EQ(b->GetWorld(), world);
+    EXPECT_EQ(world->GetNumActiveEntities(), 1u);
+    EXPECT_EQ(world->FindEntityByID(7), a);
+    std::vector<Entity*> listed;
+    for (Entity* e = world->GetNextEntity(nullptr, nullptr); e && listed.size() < 8; e = world->GetNextEntity(e, nullptr))
+        listed.push_back(e);
+    EXPECT_EQ(listed, (std::vector<Entity*>{a, b}));
+    // Deleted and freed once, the list is empty again.
+    a->Delete();
+    world->FreeDeletedEntities();
+    EXPECT_EQ(world->GetNextEntity(nullptr, nullptr), b);
+    EXPECT_EQ(world->GetNextEntity(b, nullptr), nullptr);
+    other->Release();
+    world->SetCurrent();
+}
+
 TEST_F(EntityTest, IdentifiersFirstOneKeepsTheSlot)
 {
     Entity* a = Spawn("Crate");
@@ -410,9 +455,39 @@ TEST_F(WorldTest, NamedEntitiesFirstKeepsTheName)
     world->InsertNamedEntity(CStr("gate"), b);
     EXPECT_EQ(world->FindNamedEntity(CStr("gate")), a);
     EXPECT_EQ(world->GetNumNamedEntities(), 2u);
+    // b gives up a name it never held: a keeps it.
+    world->RemoveNamedEntity(CStr("gate"), b);
+    EXPECT_EQ(world->FindNamedEntity(CStr("gate")), a);
+    EXPECT_EQ(world->GetNumNamedEntities(), 1u);
     world->RemoveNamedEntity(CStr("gate"), a);
     EXPECT_EQ(world->FindNamedEntity(CStr("gate")), nullptr);
+    EXPECT_EQ(world->GetNumNamedEntities(), 0u);
+    world->InsertNamedEntity(CStr("gate"), b);
+    EXPECT_EQ(world->FindNamedEntity(CStr("gate")), b);
+}
+
+// The table keeps its own copy of a name, and a freed entity leaves it with
+// every name it held.
+TEST_F(WorldTest, NamesOutliveTheirTextAndGoWithTheirEntity)
+{
+    HookEntity* a = NewHook();
+    HookEntity* b = NewHook();
+    std::string text = "tower";
+    world->InsertNamedEntity(CStr(text.c_str()), a);
+    world->InsertNamedEntity(CStr("wall"), a);
+    world->InsertNamedEntity(CStr("gate"), b);
+    text.assign("xxxxx");
+    EXPECT_EQ(world->FindNamedEntity(CStr("tower")), a);
+    a->Delete();
+    world->FreeDeletedEntities();
+    for (const char* name : {"tower", "wall"})
+        EXPECT_EQ(world->FindNamedEntity(CStr(name)), nullptr) << name;
+    EXPECT_EQ(world->FindNamedEntity(CStr("gate")), b);
     EXPECT_EQ(world->GetNumNamedEntities(), 1u);
+    // A new entity can take the freed names.
+    HookEntity* c = NewHook();
+    world->InsertNamedEntity(CStr("tower"), c);
+    EXPECT_EQ(world->FindNamedEntity(CStr("tower")), c);
 }
 
 TEST_F(WorldTest, FramesSinceRendered)

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/log_capture.h"
-#include "world/qlr_entitysource.h"
+#include "world/qlr_entitydata.h"
 
 namespace {
 
@@ -199,6 +199,43 @@ TYPED_TEST(EntityDataBoth, NamesIDsChildrenAndClear)
     EXPECT_EQ(data->FindEntityByID(1), nullptr);
     EXPECT_EQ(data->FindEntity(CStr("p")), nullptr);
     EXPECT_EQ(data->CreateID(), 7u);
+    data->Unlock();
+    data->Release();
+}
+
+// A destroyed source leaves no chain naming its ID: it leaves its parent's
+// chain (the siblings after it stay linked), and its children become roots.
+TYPED_TEST(EntityDataBoth, DestroyedSourcesLeaveTheirFamily)
+{
+    Defs d;
+    TypeParam* data = MakeData<TypeParam>();
+    ASSERT_TRUE(data->Lock());
+    EntitySource* root = data->CreateEntity(&d.door, CStr("root"), 0, nullptr);
+    EntitySource* first = data->CreateEntity(&d.door, CStr("first"), 0, nullptr);
+    EntitySource* middle = data->CreateEntity(&d.door, CStr("middle"), 0, nullptr);
+    EntitySource* last = data->CreateEntity(&d.door, CStr("last"), 0, nullptr);
+    EntitySource* a = data->CreateEntity(&d.door, CStr("a"), 0, nullptr);
+    EntitySource* b = data->CreateEntity(&d.door, CStr("b"), 0, nullptr);
+    ASSERT_TRUE(root && first && middle && last && a && b);
+    for (EntitySource* child : {first, middle, last})
+        ASSERT_TRUE(data->AddChild(root, child));
+    ASSERT_TRUE(data->AddChild(middle, a));
+    ASSERT_TRUE(data->AddChild(middle, b));
+
+    EXPECT_TRUE(data->DestroyEntity(middle));
+    EXPECT_EQ(root->GetChildrenID(), first->GetID());
+    EXPECT_EQ(first->GetSiblingID(), last->GetID());
+    EXPECT_EQ(last->GetSiblingID(), 0u);
+    for (EntitySource* orphan : {a, b}) {
+        EXPECT_EQ(orphan->GetParentID(), 0u);
+        EXPECT_EQ(orphan->GetSiblingID(), 0u);
+    }
+    // The family still works: an orphan joins another parent alone.
+    ASSERT_TRUE(data->AddChild(last, b));
+    EXPECT_EQ(last->GetChildrenID(), b->GetID());
+    EXPECT_EQ(b->GetSiblingID(), 0u);
+    EXPECT_TRUE(data->DestroyEntity(first));
+    EXPECT_EQ(root->GetChildrenID(), last->GetID());
     data->Unlock();
     data->Release();
 }

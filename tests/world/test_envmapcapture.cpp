@@ -264,3 +264,32 @@ TEST_F(EnvMapCaptureTest, TheMemoryFormRendersIntoTheCubeEvenWhileLocked)
     EXPECT_EQ(world->GetCamera(0).m_Camera.m[3], Vector3(1, 2, 3));
     cube->Release();
 }
+
+// Render captures an environment map again whenever its cube has a device
+// texture it was not captured into: at its first frame, and after a device
+// reset gave the cube a new one; a frame in between captures nothing.
+TEST_F(EnvMapCaptureTest, RenderCapturesAMapAgainWhenItsCubeChanges)
+{
+    MEnvMap* map = AddMap("probe");
+    ASSERT_NE(map->texture, nullptr);
+    map->position = Vector3(7, 8, 9);
+    auto captures = [&] {
+        world->types.clear();
+        EXPECT_TRUE(world->Render(pipeline.get(), 0));
+        uint faces = 0;
+        for (RenderType type : world->types)
+            faces += type == RENDER_ENVMAP;
+        return faces;
+    };
+    EXPECT_EQ(captures(), 6u);
+    EXPECT_EQ(map->version, map->texture->GetID());
+    EXPECT_EQ(world->GetCamera(0).m_Camera.m[3], Vector3(1, 2, 3));
+    EXPECT_EQ(captures(), 0u);
+    map->texture->BeforeReset();
+    ASSERT_EQ(map->texture->AfterReset(), 0u);
+    EXPECT_EQ(captures(), 6u);
+    EXPECT_EQ(captures(), 0u);
+    // A map without a cube is passed over.
+    AddMap(nullptr);
+    EXPECT_EQ(captures(), 0u);
+}

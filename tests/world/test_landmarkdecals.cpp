@@ -24,7 +24,7 @@ void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f)
 
 // A flat terrain of 10 x 10 cells of 20 units at height 0, under one entity.
 template <class Base> struct StripSetUp : Base {
-    DecalTerrain terrain{10, 10, 20.0f, 1.0f};
+    StandInDecalTerrain terrain{10, 10, 20.0f, 1.0f};
     Entity* ground = nullptr;
 
     void SetUp() override

@@ -17,7 +17,6 @@
 #include "render/qlr_irenderer.h"
 #include "render/qlr_texture.h"
 #include "resources/qlr_vobject.h"
-#include "standins/qlr_worldservices.h"
 #include "support/alloc_sweep.h"
 #include "support/render_fixture.h"
 #include "support/resource_fixture.h"

@@ -9,7 +9,6 @@
 
 #include "bsp_fixture.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_matoccluder.h"
 #include "pipeline_fixture.h"
 #include "plat_gfx9.h"
@@ -25,10 +24,10 @@ class RecordingOccluderClass : public pipeline_fixture::RecordingClass {
 public:
     explicit RecordingOccluderClass(std::vector<std::string>* log) : RecordingClass(log, "OccluderMat") {}
     void OnMaterialFinalize(Material* material) override { OccluderMat(nullptr).OnMaterialFinalize(material); }
-    void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* data) override
+    void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh, void* data) override
     {
-        RecordingClass::RenderPass(pipeline, pass, material, mesh, data);
-        records.push_back(GetMeshItemUserData(mesh));
+        RecordingClass::RenderPass(host, pass, material, mesh, data);
+        records.push_back(MaterialHost::Of(host).MeshUserData(mesh));
     }
     std::vector<const void*> records;
 };
@@ -100,9 +99,8 @@ TEST_F(OccluderMeshTest, AnOccluderInViewIsFiledOnceForTheDepthPass)
     ASSERT_NE(wall, nullptr);
     Look(Vector3(10, 128, 128), Vector3(1, 0, 0));
 
-    // Without the occluder class there is no material to file with.
-    EXPECT_EQ(Pass().Count(), 0u);
-
+    // (A world that finds no occluder class files nothing, and does not look
+    // for it again: the world's own tests.)
     RecordingOccluderClass* cls = Register();
     const Array<SetEntry>& entries = Pass();
     ASSERT_EQ(entries.Count(), 1u);

@@ -15,7 +15,6 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_oceanmatdecal.h"
 #include "materials/qlr_oceanmatunderwater.h"
 #include "pipeline_fixture.h"
@@ -29,7 +28,8 @@
 #include "support/shader_root.h"
 #include "world/qlr_camera.h"
 #include "world/qlr_pipeline.h"
-#include "world/qlr_skystandins.h"
+#include "standins/qlr_standinoceanrenderer.h"
+#include "standins/qlr_standinskydomerenderer.h"
 #include "world_fixture.h"
 
 using namespace qlr;
@@ -59,7 +59,7 @@ protected:
         indices = renderer->CreateIndexBuffer(plat::gfx9::FMT_INDEX16, 0, 32, CStr("gridindices"));
         waves = renderer->CreateTextureWithFormat(CStr("waves"), 4, 4, 114, 0, 0);
         ASSERT_TRUE(vertices && indices && waves);
-        ocean = new OceanRenderer();
+        ocean = new StandInOceanRenderer();
         world->SetWaterSurfaceRenderer(ocean);
         ocean->SetMaterial(material);
         ocean->SetGrid(vertices, indices, 16, 20);
@@ -109,7 +109,7 @@ protected:
     VertexBuffer* vertices = nullptr;
     IndexBuffer* indices = nullptr;
     Texture* waves = nullptr;
-    OceanRenderer* ocean = nullptr;
+    StandInOceanRenderer* ocean = nullptr;
     std::unique_ptr<Pipeline> pipeline;
     CameraParams camera;
 };
@@ -119,7 +119,7 @@ TEST_F(OceanStandInTest, WorldAnswersTheSeasClocksAndSky)
     world->UpdateTimer(0.5, 1.0); // a step is capped at 0.1
     world->UpdateTimer(0.05, 2.0);
     ocean->Update(2.5f);
-    auto* sky = new SkyDomeRenderer();
+    auto* sky = new StandInSkyDomeRenderer();
     sky->color = FColor{0.1f, 0.2f, 0.3f, 0.4f};
     sky->colorScale = 2.0f;
     sky->lightIntensity = 0.75f;
@@ -128,10 +128,8 @@ TEST_F(OceanStandInTest, WorldAnswersTheSeasClocksAndSky)
     world->SetSkyRenderer(sky);
     pipeline->BeginFrame(world, RENDER_NORMAL, 0, ViewFrustum());
 
-    const MaterialOceanHooks& hooks = GetMaterialOceanHooks();
-    ASSERT_NE(hooks.world, nullptr);
     MaterialOceanWorld out;
-    ASSERT_TRUE(hooks.world(pipeline.get(), &out));
+    ASSERT_TRUE(pipeline->OceanWorld(&out));
     EXPECT_DOUBLE_EQ(out.updateTime, 0.15);
     EXPECT_TRUE(out.hasWaterSurface);
     EXPECT_DOUBLE_EQ(out.waterTickCount, 2.5);
@@ -141,7 +139,7 @@ TEST_F(OceanStandInTest, WorldAnswersTheSeasClocksAndSky)
     EXPECT_FLOAT_EQ(out.skyLightIntensity, 0.75f);
     EXPECT_TRUE(out.lightning);
     EXPECT_FLOAT_EQ(out.lightningFactor, 3.0f);
-    EXPECT_FALSE(hooks.world(nullptr, &out));
+    EXPECT_FALSE(MaterialHost::Of(nullptr).OceanWorld(&out));
     world->SetSkyRenderer(nullptr);
 }
 
@@ -235,7 +233,6 @@ protected:
     void TearDown() override
     {
         SetLogSeamSink(previous, previousUser);
-        SetMaterialWaterHooks(MaterialWaterHooks());
         delete materials;
         Free();
     }
@@ -246,7 +243,7 @@ protected:
 
 TEST_F(OceanStandInsTest, InternalUnderwaterMaterial)
 {
-    OceanRenderer ocean;
+    StandInOceanRenderer ocean;
     EXPECT_EQ(ocean.GetTypeID(), 200003u);
     EXPECT_TRUE(ocean.HasType(200003u));
     EXPECT_FALSE(ocean.HasType(200004u));
@@ -279,11 +276,11 @@ TEST_F(OceanStandInsTest, DecalMeshOfTheFrame)
 
     Pipeline pipeline(nullptr, pipeline_fixture::SmallDescription());
     pipeline.BeginFrame(nullptr, RENDER_NORMAL, 0, ViewFrustum());
-    OceanRenderer ocean;
+    StandInOceanRenderer ocean;
     ocean.SetDecalBuffers(vb, ib);
     EXPECT_EQ(ocean.RenderAllInstances(&pipeline, decal, true), nullptr); // no decals
     for (int i = 0; i < 3; ++i)
-        ocean.AddDecal(OceanRenderer::DecalInstance{{{float(i), 0, 0, 0}, {1, 1, 1, 1}}});
+        ocean.AddDecal(StandInOceanRenderer::DecalInstance{{{float(i), 0, 0, 0}, {1, 1, 1, 1}}});
     const struct {
         bool real;
         uint flags;
@@ -298,7 +295,7 @@ TEST_F(OceanStandInsTest, DecalMeshOfTheFrame)
         EXPECT_EQ(mesh->vertexBuffer, vb);
         EXPECT_EQ(mesh->indexBuffer, ib);
         EXPECT_EQ(mesh->meshFlags & 0xC00000u, c.flags);
-        EXPECT_EQ(GetMeshItemUserData(mesh), mesh->userData);
+        EXPECT_EQ(pipeline.MeshUserData(mesh), mesh->userData);
         const auto* registers = static_cast<const float*>(mesh->userData);
         EXPECT_FLOAT_EQ(registers[2 * 4 * 2], 2.0f); // the third decal's first register
     }
@@ -312,45 +309,39 @@ TEST_F(OceanStandInsTest, PipelineAnswersAboutTheSeaSunAndSky)
     PipelineDescription description = pipeline_fixture::SmallDescription();
     description.reflections = 2;
     Pipeline pipeline(nullptr, description);
-    const MaterialWaterHooks& hooks = GetMaterialWaterHooks();
-    ASSERT_TRUE(hooks.sea && hooks.sun && hooks.skyDomeColor && hooks.worldBox && hooks.reflections &&
-                hooks.reflectionTarget);
-    // The world's clock comes through the mesh hooks, as for the water pool.
-    const MaterialMeshHooks& mesh = GetMaterialMeshHooks();
-    ASSERT_TRUE(mesh.elapsedTime);
     MaterialSea sea;
-    EXPECT_FALSE(hooks.sea(&pipeline, &sea)); // no world yet
+    EXPECT_FALSE(pipeline.Sea(&sea)); // no world yet
 
     PlainWorld world;
     world.UpdateTimer(0.5, 10.0);
     world.UpdateTimer(0.05, 10.05); // steps are capped at 0.1
-    auto* ocean = new OceanRenderer();
+    auto* ocean = new StandInOceanRenderer();
     Texture* height = renderer->CreateTextureWithFormat(CStr("height"), 1, 1, 21, 0, 0);
     ocean->GetSimulation()->SetHeightMap(height);
     ocean->Update(1.5f);
     world.SetWaterSurfaceRenderer(ocean);
-    auto* sky = new SkyDomeRenderer();
+    auto* sky = new StandInSkyDomeRenderer();
     sky->color = FColor{1.0f, 0.5f, 0.25f, 1.0f};
     sky->colorScale = 2.0f;
     world.SetSkyRenderer(sky);
     pipeline.BeginFrame(&world, RENDER_NORMAL, 0, ViewFrustum());
 
-    ASSERT_TRUE(hooks.sea(&pipeline, &sea));
+    ASSERT_TRUE(pipeline.Sea(&sea));
     EXPECT_TRUE(sea.hasWater && sea.isOcean);
     EXPECT_EQ(sea.heightMap, height);
     EXPECT_DOUBLE_EQ(sea.tickCount, 1.5);
     EXPECT_EQ(sea.oceanMaterial, ocean->GetMaterial());
-    EXPECT_NEAR(mesh.elapsedTime(&pipeline), 0.15, 1e-9);
+    EXPECT_NEAR(pipeline.ElapsedTime(), 0.15, 1e-9);
     FColor color{};
-    ASSERT_TRUE(hooks.skyDomeColor(&pipeline, &color));
+    ASSERT_TRUE(pipeline.SkyDomeColor(&color));
     EXPECT_FLOAT_EQ(color.r, 2.0f);
     EXPECT_FLOAT_EQ(color.b, 0.5f);
-    EXPECT_EQ(hooks.reflections(&pipeline), 2u);
-    EXPECT_EQ(hooks.reflectionTarget(&pipeline), nullptr); // not a default pipeline
+    EXPECT_EQ(pipeline.Reflections(), 2u);
+    EXPECT_EQ(pipeline.ReflectionTarget(), nullptr); // not a default pipeline
 
     // A water surface that is no ocean.
     world.SetWaterSurfaceRenderer(new StillWater());
-    ASSERT_TRUE(hooks.sea(&pipeline, &sea));
+    ASSERT_TRUE(pipeline.Sea(&sea));
     EXPECT_TRUE(sea.hasWater);
     EXPECT_FALSE(sea.isOcean);
     EXPECT_EQ(sea.heightMap, nullptr);

@@ -9,6 +9,7 @@
 #include "common/qlr_containers.h"
 #include "bsp_fixture.h"
 #include "pipeline_fixture.h"
+#include "plat_heap.h"
 #include "world_fixture.h"
 #include "resources/qlr_vobject.h"
 #include "world/qlr_entity.h"
@@ -26,7 +27,7 @@ using MaterialPtr = std::unique_ptr<Material, MaterialDeleter>;
 // A visual object whose instances need nothing but what a test sets.
 class PlainObject : public VObject {
 public:
-    VObjectInstance* AllocInstance(Entity* entity, CStr) override { return new VObjectInstance(this, entity); }
+    VObjectInstance* AllocInstance(VObjectOwner* owner, CStr) override { return new VObjectInstance(this, owner); }
 };
 
 struct PipelineTest : ::testing::Test {
@@ -184,6 +185,47 @@ TEST_F(PipelineTest, MatricesThatDoNotFitRefuseTheObject)
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->GetFirstMatrix(), 3u);
     EXPECT_EQ(a->GetFirstMatrix(), 0u);
+}
+
+// A copied object (the blend-in object of a cross-fade) asked for matrices
+// gets a block of its own after the source's, under the same limit; asked
+// for none, it shares the source's.
+TEST_F(PipelineTest, CopiedObjectsTakeMatricesOfTheirOwn)
+{
+    Pipeline small(nullptr, SmallDescription(8, 8, 8));
+    small.BeginFrame(nullptr, RENDER_NORMAL, 0, ViewFrustum());
+    ModelContext* source = small.BeginObject(nullptr, 0, nullptr, MCF_CROSSFADE1, 3);
+    ASSERT_NE(source, nullptr);
+    ModelContext* shared = small.BeginObject(source, MCF_CROSSFADE2);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->GetFirstMatrix(), source->GetFirstMatrix());
+    ModelContext* own = small.BeginObject(source, MCF_CROSSFADE2, 3);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetFirstMatrix(), 3u);
+    EXPECT_EQ(source->GetFirstMatrix(), 0u);
+    // Three more would run past the eight of the pool.
+    const uint objects = small.GetNumObjects();
+    EXPECT_EQ(small.BeginObject(source, MCF_CROSSFADE2, 3), nullptr);
+    EXPECT_EQ(small.GetNumObjects(), objects);
+    ModelContext* last = small.BeginObject(source, MCF_CROSSFADE2, 2);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->GetFirstMatrix(), 6u);
+}
+
+// The instancing table grows as records are asked for; when it cannot grow
+// the request gets NO_SLOT and the table keeps what it had.
+TEST_F(PipelineTest, InstancedRecordsThatCannotGrowAreRefused)
+{
+    Begin();
+    ASSERT_EQ(pipeline.AllocInstancedMeshes(10), 0u);
+    pipeline.GetInstancedMeshes(9)->frame = 77;
+    plat::SetHeapFaultHook([](size_t size, void*) { return size >= (1u << 20); }, nullptr);
+    const uint refused = pipeline.AllocInstancedMeshes(200000);
+    plat::SetHeapFaultHook(nullptr, nullptr);
+    EXPECT_EQ(refused, Pipeline::NO_SLOT);
+    EXPECT_EQ(pipeline.AllocInstancedMeshes(20), 10u);
+    EXPECT_EQ(pipeline.GetInstancedMeshes(9)->frame, 77u);
+    EXPECT_EQ(pipeline.AllocInstancedMeshes(0xFFFFFFF0u), Pipeline::NO_SLOT);
 }
 
 TEST_F(PipelineEntityTest, ObjectFlagsIdentityAndCrossfadeCopy)

@@ -1,6 +1,7 @@
 // The default pipeline's copy-colour shader: the material system's shared
 // super shader "ps_copycolor" with the pass-through option, preloaded when
-// the pipeline is made and held until it goes.
+// the pipeline is made (each variant compiles when first asked for) and held
+// until it goes.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -52,14 +53,18 @@ TEST(PipelineCopyColour, TakesThePreloadedSuperShaderOfTheMaterialSystem)
     {
         IMaterialSystem materials(recorder);
         auto pipeline = std::make_unique<DefaultPipeline>(renderer, pipeline_fixture::SmallDescription(8, 8, 8));
-        // Both variants compiled at once: the plain copy passes through.
-        EXPECT_EQ(recorder->calls, (std::vector<std::string>{"ps_copycolor:4:", "ps_copycolor:4:PASSTHRU"}));
+        // Preloading compiles nothing; each variant compiles when first
+        // asked for: the plain copy, then the one that passes through.
+        EXPECT_TRUE(recorder->calls.empty());
         ASSERT_EQ(materials.GetNumSuperShaders(), 1u);
         const char* const passThru[] = {"PASSTHRU", nullptr};
         ISuperShader* shared = materials.GetSuperShader(CStr("PS_CopyColor"), PROFILE_PS_2_0, passThru, nullptr);
         ASSERT_NE(shared, nullptr);
         EXPECT_EQ(shared->GetNumPermutations(), 2u);
-        EXPECT_NE(shared->_GetPShader(1), shared->_GetPShader(0));
+        PixelShader* plain = shared->_GetPShader(0);
+        PixelShader* through = shared->_GetPShader(1);
+        EXPECT_NE(through, plain);
+        EXPECT_EQ(recorder->calls, (std::vector<std::string>{"ps_copycolor:4:", "ps_copycolor:4:PASSTHRU"}));
         EXPECT_EQ(shared->RefCount(), 2); // the pipeline's and ours
 
         // Copies draw with it; no shader stays bound afterwards.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "common/qlr_staticbuffer.h"
@@ -83,6 +84,17 @@ float Bits(uint32_t b)
 }
 
 } // namespace
+
+// A shape owns its geometry and a collection its slot table and shapes:
+// neither is copied (two copies would free the same blocks).
+TEST(ShapeOwnership, ShapesAndCollectionsAreNotCopied)
+{
+    static_assert(!std::is_copy_constructible_v<Shape>);
+    static_assert(!std::is_copy_assignable_v<Shape>);
+    static_assert(!std::is_copy_constructible_v<ShapeCollection>);
+    static_assert(!std::is_copy_assignable_v<ShapeCollection>);
+    SUCCEED();
+}
 
 TEST_F(ShapesTest, RoundMeshesSegmentsAndBoxes)
 {

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "pipeline_fixture.h"
-#include "standins/qlr_instancestandin.h"
+#include "standins/qlr_standinsprite.h"
 #include "world/qlr_entity.h"
-#include "world/qlr_spritestandins.h"
+#include "world/qlr_vspriteinstance.h"
 #include "world/qlr_visibleentity.h"
 #include "world_fixture.h"
 
@@ -39,8 +39,8 @@ TEST_F(SpriteStandInTest, EntitiesOfOneSpriteShareTheFramesMeshItem)
 {
     Material* material = MakeMaterial(&cls, SORT_TRANSLUCENT);
     {
-        Sprite object(material);
-        Sprite* sprite = &object;
+        StandInSprite object(material);
+        StandInSprite* sprite = &object;
         EntityPtr parent(new Entity()), a(new Entity()), b(new Entity());
         a->SetObject(sprite, "a");
         b->SetObject(sprite, "b");
@@ -89,7 +89,7 @@ TEST_F(SpriteStandInTest, EntitiesOfOneSpriteShareTheFramesMeshItem)
         EXPECT_EQ(pipeline.GetAmbientSet(SORT_TRANSLUCENT).entries.Count(), 1u);
 
         // Without a material nothing is filed.
-        Sprite bare;
+        StandInSprite bare;
         EXPECT_FALSE(bare.Render(entries[0], &pipeline));
         EXPECT_EQ(pipeline.GetNumMeshes(), 1u);
         parent->RemoveChild(b.get(), false);

@@ -4,9 +4,15 @@
 #include <cmath>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bsp_fixture.h"
+#include "core/qlr_threadmanager.h"
+#include "plat_heap.h"
+#include "support/render_fixture.h"
 #include "world/qlr_pipeline.h"
 #include "world/qlr_worldculling.h"
 
@@ -27,9 +33,9 @@ public:
         SetBoundingBox(AAB(-radius, -radius, -radius, radius, radius, radius), radius);
         SetMaxDistance(maxDistance);
     }
-    VObjectInstance* AllocInstance(Entity* entity, CStr) override
+    VObjectInstance* AllocInstance(VObjectOwner* owner, CStr) override
     {
-        auto* instance = new VObjectInstance(this, entity);
+        auto* instance = new VObjectInstance(this, owner);
         instance->SetFlags(flags);
         instance->SetCameraMask(cameraMask);
         return instance;
@@ -252,6 +258,67 @@ TEST_F(CullTest, DistanceSizeCameraMaskAndMissingModelsDecideTheListing)
     }
 }
 
+// With a job thread, a list whose culling job cannot be allocated is kept
+// and culled on the main thread once the queue has drained: the view lists
+// the same entities, each once, static or moving.
+TEST_F(CullTest, ListsWhoseJobCannotBeAllocatedAreCulledAtTheEnd)
+{
+    CullModel model(10.0f);
+    for (int i = 0; i < 3; ++i) {
+        const float x = -500.0f + 300.0f * static_cast<float>(i);
+        Put(("static" + std::to_string(i)).c_str(), AAB(x, -5, -5, x + 10, 5, 5), &model, true);
+        Put(("moving" + std::to_string(i)).c_str(), AAB(x, 20, -5, x + 10, 30, 5), &model, false);
+    }
+    const std::map<std::string, uint> expected = Cull();
+    ASSERT_EQ(expected.size(), 6u);
+
+    struct JobEngine : render_fixture::FakeEngine {
+        CThreadManager jobs{256};
+        JobEngine() { jobs.Start(0, "JobManager1"); }
+        CThreadManager* GetThreadManager(uint slot) const override
+        {
+            return slot == 0 ? const_cast<CThreadManager*>(&jobs) : nullptr;
+        }
+    } engine;
+    // Both job sizes have a page already. With the heap refusing
+    // everything, take their blocks until the pages are used up; the
+    // requests refused then (the new pages) stay refused, so that no job
+    // can be made.
+    for (size_t size : {sizeof(StaticEntityCullJob), sizeof(DynamicEntityCullJob)})
+        SmallBlockDelete(SmallBlockNew(size, nullptr, 0), size);
+    struct Refusals {
+        bool all = true;
+        std::set<size_t> last, pages;
+    } refusals;
+    plat::SetHeapFaultHook(
+        [](size_t size, void* user) {
+            auto* r = static_cast<Refusals*>(user);
+            if (r->all)
+                r->last.insert(size);
+            return r->all || r->pages.count(size) != 0;
+        },
+        &refusals);
+    std::vector<std::pair<void*, size_t>> taken;
+    for (size_t size : {sizeof(StaticEntityCullJob), sizeof(DynamicEntityCullJob)})
+        for (int i = 0; i < 1 << 16; ++i) {
+            refusals.last.clear();
+            void* block = SmallBlockNew(size, nullptr, 0);
+            if (!block) {
+                refusals.pages.insert(refusals.last.begin(), refusals.last.end());
+                break;
+            }
+            taken.emplace_back(block, size);
+        }
+    refusals.all = false;
+    EXPECT_EQ(SmallBlockNew(sizeof(StaticEntityCullJob), nullptr, 0), nullptr);
+    const std::map<std::string, uint> kept = Cull();
+    plat::SetHeapFaultHook(nullptr, nullptr);
+    for (const auto& block : taken)
+        SmallBlockDelete(block.first, block.second);
+    EXPECT_EQ(kept, expected);
+    ExpectGroupsCoverTheList();
+}
+
 // A static run's groups want the visible event when an entity of the run
 // that wants it passed the frustum and the occluders, even when the size
 // test then drops it; one the camera may not see, the view does not hold
@@ -371,10 +438,8 @@ TEST_F(CullTest, LevelOfDetailFollowsTheSizeOrTheParent)
         ASSERT_TRUE(world->AddVisibleEntity(nullptr, e, BaseWorld::ENTITY_VISIBLE, 0, false, time, 0.0f)) << c.what;
         const TVisibleEntity& v = world->GetVisibleEntities()[world->GetVisibleEntities().Count() - 1];
         EXPECT_EQ(v.lod.target, c.level) << c.what;
-        // The coarsest level is drawn but not kept as the instance's level.
-        if (c.level < 3) {
-            EXPECT_EQ(e->GetInstance()->GetLOD(), c.level) << c.what;
-        }
+        // Every level is kept as the instance's level, the coarsest too.
+        EXPECT_EQ(e->GetInstance()->GetLOD(), c.level) << c.what;
     }
 
     BoxEntity* parent = Put("parent", AAB(600, -5, -5, 610, 5, 5), &model);
@@ -391,6 +456,11 @@ TEST_F(CullTest, LevelOfDetailFollowsTheSizeOrTheParent)
     EXPECT_EQ(world->GetVisibleEntities()[world->GetVisibleEntities().Count() - 1].lod.target, 2u);
     ASSERT_TRUE(world->AddVisibleEntity(nullptr, stranger, BaseWorld::ENTITY_VISIBLE, 0, false, time, 0.0f));
     EXPECT_EQ(world->GetVisibleEntities()[world->GetVisibleEntities().Count() - 1].lod.target, 0u);
+
+    // The parent drawn at its coarsest level: the child follows it there.
+    parent->GetInstance()->SetLOD(3, ignored, time + 1000);
+    ASSERT_TRUE(world->AddVisibleEntity(nullptr, child, BaseWorld::ENTITY_VISIBLE, 0, false, time + 1000, 0.0f));
+    EXPECT_EQ(world->GetVisibleEntities()[world->GetVisibleEntities().Count() - 1].lod.target, 3u);
 }
 
 // Entries of one leaf list are grouped so that one model call draws one

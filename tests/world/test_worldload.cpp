@@ -9,10 +9,11 @@
 
 #include "bsp_fixture.h"
 #include "entity_fixture.h"
-#include "standins/qlr_terrainstandin.h"
+#include "standins/qlr_standinterrain.h"
 #include "support/log_capture.h"
 #include "physics/qlr_bulletcontroller.h"
 #include "physics/qlr_bulletmanager.h"
+#include "physics/qlr_bulletterrain.h"
 #include "physics/qlr_bulletworld.h"
 #include "world/qlr_entitymanager.h"
 
@@ -70,7 +71,9 @@ protected:
         world = spy;
         world->SetCurrent();
         // The terrain sources' script class.
-        ASSERT_TRUE(Load("class _entity\n{\n}\nclass func_terrain extends _entity\n{\n}\n")) << LogText();
+        ASSERT_TRUE(Load("class _entity\n{\n}\nclass func_terrain extends _entity\n{\n}\n"
+                         "class Prop extends _entity\n{\n}\n"))
+            << LogText();
         ScriptContext::m_pCurrent = context;
         manager = new EntityManager();
         ASSERT_TRUE(manager->LoadEntityDefinitions(CStr(EntityFixture("worldload.xml").c_str())));
@@ -254,6 +257,30 @@ TEST_F(WorldLoadTest, FailuresUndoTheLocks)
     EXPECT_FALSE(world->IsRenderDisabled());
 }
 
+// The entities of the file stand at their "coords"; without the key, or
+// with a position that is not finite, at the origin.
+TEST_F(WorldLoadTest, EntitiesStandAtTheirCoords)
+{
+    const std::string text = WorldEntity(" _bounds \"-1000 -1000 -1000 1000 1000 1000\"\n") +
+                             "$ent Prop placed\n{\n coords \"300 -80 40\"\n}\n"
+                             "$ent Prop plain\n{\n}\n"
+                             "$ent Prop broken\n{\n coords \"nan 1 2\"\n}\n";
+    ASSERT_TRUE(world->Load(CStr("coords"), Read(text), false)) << LogText();
+    struct Case {
+        const char* name;
+        Vector3 origin;
+    };
+    const Case cases[] = {{"placed", Vector3(300, -80, 40)}, {"plain", Vector3(0, 0, 0)}, {"broken", Vector3(0, 0, 0)}};
+    // The entities in the order the file gives them.
+    Entity* e = world->GetNextEntity(nullptr, context->FindClass("Prop"));
+    for (const Case& c : cases) {
+        ASSERT_NE(e, nullptr) << c.name;
+        EXPECT_EQ(e->GetOrigin(), c.origin) << c.name;
+        e = world->GetNextEntity(e, context->FindClass("Prop"));
+    }
+    EXPECT_EQ(e, nullptr);
+}
+
 TEST_F(WorldLoadTest, ReloadKeepsTheTreeAndLoadsNoTerrain)
 {
     const std::string text = WorldEntity(" _bounds \"-1000 -1000 -1000 1000 1000 1000\"\n") +
@@ -303,7 +330,7 @@ TEST_F(WorldLoadTest, UnloadingTerrainsLeavesOtherLinks)
     EXPECT_EQ(world->GetTerrain(0), c);
     EXPECT_LT(TerrainLinks(), before);
     // A terrain not in the list changes nothing.
-    Terrain stray(world, TERRAIN_MODE_GAME);
+    StandInTerrain stray(world, TERRAIN_MODE_GAME);
     world->UnloadTerrain(&stray);
     EXPECT_EQ(world->GetTerrainsCount(), 2u);
 
@@ -321,6 +348,58 @@ TEST_F(WorldLoadTest, UnloadingTerrainsLeavesOtherLinks)
     EXPECT_EQ(TerrainLinks(), 0u);
     EXPECT_EQ(occluderLinks(), occluders);
     world->RemoveOccluder(occluder);
+}
+
+// The terrain's body belongs to its entity, which stays when the world
+// unloads the terrain: the body no longer reads the terrain, so queries,
+// rays and steps meet nothing there instead of freed memory.
+TEST_F(WorldLoadTest, AnUnloadedTerrainIsNoLongerReadByItsBody)
+{
+    const std::string text = WorldEntity(" _bounds \"-4000 -4000 -1000 4000 4000 1000\"\n") +
+                             TerrainEntity("t1", Plain("0 0 0", 64, 32));
+    ASSERT_TRUE(world->Load(CStr("ground"), Read(text), true));
+    ASSERT_EQ(TerrainBodies(), 1u);
+    Terrain* terrain = world->GetTerrain(0);
+    Entity* ground = terrain->GetEntity();
+    btCollisionObject* body = static_cast<BulletController*>(ground->GetPhysics())->GetCollisionObject();
+    auto* shape = static_cast<BulletTerrainShape*>(body->getCollisionShape());
+    struct Count : btTriangleCallback {
+        int n = 0;
+        void processTriangle(btVector3*, int, int) override { ++n; }
+    };
+    auto meets = [&] {
+        Count triangles;
+        shape->processAllTriangles(&triangles, btVector3(0, 0, -1), btVector3(2, 2, 1));
+        btCollisionWorld::ClosestRayResultCallback ray(btVector3(1.5f, 1.5f, 1), btVector3(1.5f, 1.5f, -1));
+        Physics()->GetBulletWorld()->rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
+        btVector3 normal;
+        int record = 0;
+        const float fraction = shape->RayQuery(body, btVector3(1.5f, 1.5f, 1), btVector3(1.5f, 1.5f, -1), normal,
+                                               record);
+        return std::to_string(triangles.n) + " " + (ray.hasHit() ? "hit" : "miss") + " " +
+               (fraction >= 0.0f ? "hit" : "miss");
+    };
+    EXPECT_EQ(meets(), "18 hit hit");
+
+    world->UnloadTerrain(terrain);
+    ASSERT_EQ(ground->GetPhysics() ? static_cast<BulletController*>(ground->GetPhysics())->GetCollisionObject()
+                                   : nullptr,
+              body);
+    EXPECT_EQ(meets(), "0 miss miss");
+    // A box falling onto where the ground was passes through.
+    Entity* box = NewBox("box", 0);
+    ASSERT_NE(box, nullptr);
+    Matrix43 m(true);
+    m.m[3] = Vector3(48, 48, 16);
+    box->ISetMatrix(m);
+    PhysicsGeomDef def;
+    def.geometry = Physics()->CreateBoxGeom(Vector3(16, 16, 16));
+    def.material = physicsManager.GetBaseMaterials()[0];
+    ASSERT_NE(Physics()->CreateDynamicBody(box, Vector3(0, 0, 0), &def, 1, 1.0f, ~0u), nullptr);
+    for (int i = 0; i < 60; ++i)
+        Physics()->Advance(1.0f / 60.0f);
+    EXPECT_LT(box->IGetMatrix().m[3].z, -64.0f);
+    Physics()->DestroyBody(box);
 }
 
 TEST_F(WorldLoadTest, TerrainsInTraces)

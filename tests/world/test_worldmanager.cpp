@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "standins/qlr_worldservices.h"
+#include "standins/qlr_standinskydomerenderer.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
 #include "plain_world.h"
+#include "world/qlr_atmospheresetting.h"
 #include "world/qlr_worldmanager.h"
 
 namespace {
@@ -41,9 +42,9 @@ struct ManagerTest : ::testing::Test {
             world->SetSkyRenderer(sky);
         return world;
     }
-    SkyDomeRenderer* NewDome()
+    StandInSkyDomeRenderer* NewDome()
     {
-        return static_cast<SkyDomeRenderer*>(manager->CreateSky("SkyDomeRenderer", nullptr));
+        return dynamic_cast<StandInSkyDomeRenderer*>(manager->CreateSky("SkyDomeRenderer", nullptr));
     }
     std::string WritePresets(const std::string& text)
     {
@@ -127,7 +128,7 @@ TEST_F(ManagerTest, CreateRenderersChecksTheirKinds)
 
 TEST_F(ManagerTest, EmptyPresetFileLeavesTheDefaultPresetAndAppliesIt)
 {
-    SkyDomeRenderer* dome = NewDome();
+    StandInSkyDomeRenderer* dome = NewDome();
     NewWorld("with sky", dome);
     NewWorld("without sky", nullptr);
     EXPECT_EQ(manager->GetSkyPresets(), nullptr);
@@ -136,7 +137,7 @@ TEST_F(ManagerTest, EmptyPresetFileLeavesTheDefaultPresetAndAppliesIt)
     EXPECT_EQ(manager->GetSkyPresets()->GetNumPresets(), 2u);
     EXPECT_TRUE(manager->LoadSkyPresets("", false));
     ASSERT_EQ(manager->GetSkyPresets()->GetNumPresets(), 1u);
-    EXPECT_STREQ(manager->GetSkyPresets()->GetPreset(0).name.cstr(), "default weather");
+    EXPECT_STREQ(manager->GetSkyPresets()->GetPreset(0).GetName(), "default weather");
     EXPECT_TRUE(manager->LoadSkyPresets(nullptr, true));
     EXPECT_EQ(manager->GetSkyPresets()->GetNumPresets(), 1u);
     // Each load made the sky re-read the presets itself.
@@ -155,7 +156,7 @@ TEST_F(ManagerTest, PresetsAreReplacedByNameOrAppended)
     ASSERT_TRUE(manager->LoadSkyPresets(second.c_str(), true));
     ASSERT_EQ(presets->GetNumPresets(), 4u);
     EXPECT_EQ(presets->FindPresetI("RAIN"), 1);
-    EXPECT_STREQ(presets->GetPreset(1).name.cstr(), "rain");
+    EXPECT_STREQ(presets->GetPreset(1).GetName(), "rain");
     EXPECT_EQ(presets->FindPresetI("storm"), 3);
     EXPECT_EQ(presets->FindPresetI("nothing"), -1);
     // Without append the list starts again from the default preset.
@@ -186,7 +187,7 @@ TEST_F(ManagerTest, DamagedPresetFileFailsAndIsReportedOnce)
 
 TEST_F(ManagerTest, PresetChangeWrapsTheTimeAndClampsTheBlends)
 {
-    SkyDomeRenderer* dome = NewDome();
+    StandInSkyDomeRenderer* dome = NewDome();
     auto* plain = new PlainSky();
     NewWorld("dome", dome);
     NewWorld("plain", plain);

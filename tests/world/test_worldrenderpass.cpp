@@ -13,19 +13,21 @@
 #include "render/qlr_rendindexbuffer.h"
 #include "render/qlr_rendvertexbuffer.h"
 #include "pipeline_fixture.h"
-#include "standins/qlr_terrainstandin.h"
-#include "standins/qlr_worldservices.h"
+#include "standins/qlr_standinparticlesystem.h"
+#include "standins/qlr_standinterrain.h"
 #include "support/render_fixture.h"
 #include "world/qlr_pipeline.h"
-#include "world/qlr_skystandins.h"
+#include "standins/qlr_standinoceanrenderer.h"
+#include "standins/qlr_standinskydomerenderer.h"
 #include "world/qlr_worldculling.h"
+#include "world/qlr_worldvisual.h"
 
 namespace qlr_test {
 namespace {
 
 // A model that files an object per drawn entry (so the pipeline learns
 // the cameras its instances show) and notes the entities it draws.
-class FilingModel : public VObject {
+class FilingModel : public VObject, public WorldVisual {
 public:
     FilingModel() { SetBoundingBox(AAB(-10, -10, -10, 10, 10, 10), 10.0f); }
     bool RenderGroup(TVisibleEntity* entries, uint first, VisibleGroup* group, Pipeline* pipeline) override
@@ -41,7 +43,7 @@ public:
 };
 
 // Notes each entity it draws as "<render type>:<name>" into a shared log.
-class LoggingModel : public VObject {
+class LoggingModel : public VObject, public WorldVisual {
 public:
     explicit LoggingModel(std::vector<std::string>* log) : m_pLog(log)
     {
@@ -61,7 +63,7 @@ private:
 
 // A sky dome that notes, each time a pass files it, the pass's type, its
 // own flags, the camera's height and the far distance of the view.
-class WatchingSky : public SkyDomeRenderer {
+class WatchingSky : public StandInSkyDomeRenderer {
 public:
     struct Seen {
         RenderType type;
@@ -107,14 +109,14 @@ struct CurrentParticles {
 // An instance showing a camera's render target.
 class ViewInstance : public VObjectInstance {
 public:
-    ViewInstance(VObject* object, Entity* entity, uchar view) : VObjectInstance(object, entity)
+    ViewInstance(VObject* object, VObjectOwner* owner, uchar view) : VObjectInstance(object, owner)
     {
         m_iRenderView = view;
     }
 };
 
 // Its entries file a mesh of a material that shows a camera's target.
-class ViewModel : public VObject {
+class ViewModel : public VObject, public WorldVisual {
 public:
     ViewModel()
     {
@@ -124,7 +126,7 @@ public:
     std::vector<std::string> calls;
     pipeline_fixture::RecordingClass materialClass{&calls};
     ~ViewModel() override { material->Release(); }
-    VObjectInstance* AllocInstance(Entity* entity, CStr) override { return new ViewInstance(this, entity, view); }
+    VObjectInstance* AllocInstance(VObjectOwner* owner, CStr) override { return new ViewInstance(this, owner, view); }
     bool RenderGroup(TVisibleEntity* entries, uint first, VisibleGroup* group, Pipeline* pipeline) override
     {
         for (uint i = first; i < group->end; ++i) {
@@ -249,16 +251,16 @@ TEST_F(RenderPassTest, VisibleAndNotVisibleEventsFollowTheDrawing)
 // one whose entity is hidden or not shown to the camera by none.
 TEST_F(RenderPassTest, TerrainBlocksGoToTheirTerrainOncePerPass)
 {
-    auto terrain = std::make_unique<Terrain>(world, TERRAIN_MODE_GAME);
+    auto terrain = std::make_unique<StandInTerrain>(world, TERRAIN_MODE_GAME);
     terrain->Build(Vector3(-256, -256, 0), 64, 64, 8.0f); // 2 x 2 blocks over four cells each
     terrain->LinkToBSP();
     Look(Vector3(0, -290, 50), Vector3(0, 1, 0));
 
     world->RenderPass(pipeline.get(), 0, nullptr, RENDER_NORMAL);
-    const std::vector<Terrain::VisibleBlock>& blocks = terrain->GetVisibleBlocks();
+    const std::vector<StandInTerrain::VisibleBlock>& blocks = terrain->GetVisibleBlocks();
     ASSERT_EQ(blocks.size(), 4u);
-    for (const Terrain::VisibleBlock& b : blocks) {
-        EXPECT_EQ(b.block->m_iVisibleFrame, world->GetFrameCount());
+    for (const StandInTerrain::VisibleBlock& b : blocks) {
+        EXPECT_EQ(b.block->GetVisFrame(), world->GetFrameCount());
         EXPECT_FLOAT_EQ(b.distance, DistanceToBox(Vector3(0, -290, 50), b.block->GetBoundingBox()));
     }
     EXPECT_EQ(terrain->m_iVisibleFrame, world->GetFrameCount());
@@ -342,7 +344,7 @@ TEST_F(RenderTargetPassTest, TheReflectionCameraIsMirroredAtTheWaterLevel)
     PipelineDescription d = Description();
     d.reflections = 1;
     pipeline = std::make_unique<Pipeline>(renderer, d);
-    auto* water = new OceanRenderer();
+    auto* water = new StandInOceanRenderer();
     water->SetWaterLevel(50.0f);
     world->SetWaterSurfaceRenderer(water);
     Matrix43 m(true);
@@ -411,7 +413,7 @@ TEST_F(RenderTargetPassTest, SkyAndFogOfTheReflectionAndTheMainPass)
     LoggingModel model(&drawn);
     Put("near", AAB(-257, -10, 111, -237, 10, 131), &model);
     Put("far", AAB(90, -10, 40, 110, 10, 60), &model);
-    auto* water = new OceanRenderer();
+    auto* water = new StandInOceanRenderer();
     water->SetWaterLevel(50.0f);
     world->SetWaterSurfaceRenderer(water);
     auto* sky = new WatchingSky();
@@ -456,7 +458,7 @@ TEST_F(RenderTargetPassTest, SkyAndFogOfTheReflectionAndTheMainPass)
 // particles into the pass's pipeline.
 TEST_F(RenderPassTest, TheCurrentParticleSystemFollowsTheEntities)
 {
-    ParticleSystem particles;
+    StandInParticleSystem particles;
     CurrentParticles current(&particles);
     LoggingModel model(&particles.calls);
     Put("a", AAB(90, 90, -10, 110, 110, 10), &model);
@@ -468,15 +470,15 @@ TEST_F(RenderPassTest, TheCurrentParticleSystemFollowsTheEntities)
         pipeline->SetTargetExtents(1280.0f, 720.0f);
         particles.calls.clear();
         particles.SetNumBatches(5);
-        const uint ended = ParticleSystem::GetEndCount();
+        const uint ended = particles.GetEndCount();
         world->RenderPass(pipeline.get(), 0, nullptr, RENDER_NORMAL);
         EXPECT_EQ(particles.calls,
                   (std::vector<std::string>{objects ? "object 0" : "object -1", "1:a", "end", "render"}));
         EXPECT_EQ(particles.GetNumBatches(), 0u);
         EXPECT_EQ(particles.GetLastPipeline(), pipeline.get());
-        EXPECT_EQ(ParticleSystem::GetEndCount(), ended + 1);
-        EXPECT_EQ(ParticleSystem::GetLastEnded(), world);
-        EXPECT_EQ(ParticleSystem::GetCurrentWorld(), world);
+        EXPECT_EQ(particles.GetEndCount(), ended + 1);
+        EXPECT_EQ(particles.GetLastEnded(), world);
+        EXPECT_EQ(particles.GetCurrentWorld(), world);
     }
 }
 
@@ -489,7 +491,7 @@ TEST_F(RenderTargetPassTest, PostProcessesAreToldOnlyByTheOutermostPass)
     d.reflections = 1;
     pipeline = std::make_unique<Pipeline>(renderer, d);
     pipeline->SetTargetExtents(800.0f, 600.0f);
-    auto* water = new OceanRenderer();
+    auto* water = new StandInOceanRenderer();
     water->SetWaterLevel(5.0f); // the mirror sees what the camera sees
     world->SetWaterSurfaceRenderer(water);
     world->SetWorldEntity(NewBox("world", 0));

@@ -8,7 +8,7 @@
 
 #include "bsp_fixture.h"
 #include "standins/qlr_clipmodelstandin.h"
-#include "standins/qlr_terrainstandin.h"
+#include "standins/qlr_standinterrain.h"
 #include "physics/qlr_bulletcontroller.h"
 #include "physics/qlr_bulletmanager.h"
 #include "physics/qlr_bulletworld.h"
@@ -20,12 +20,12 @@ namespace {
 class SelfClipping : public ClipModelStandIn {
 public:
     using ClipModelStandIn::ClipModelStandIn;
-    VObjectInstance* AllocInstance(Entity* entity, CStr) override { return new Instance(this, entity); }
+    VObjectInstance* AllocInstance(VObjectOwner* owner, CStr) override { return new Instance(this, owner); }
 
 private:
     class Instance : public VObjectInstance {
     public:
-        Instance(VObject* object, Entity* entity) : VObjectInstance(object, entity) { m_iFlags = 0x60; }
+        Instance(VObject* object, VObjectOwner* owner) : VObjectInstance(object, owner) { m_iFlags = 0x60; }
     };
 };
 

@@ -79,11 +79,11 @@ private:
 
 class RecordingInstance : public VObjectInstance {
 public:
-    RecordingInstance(VObject* object, Entity* entity, CallLog* log) : VObjectInstance(object, entity), m_pLog(log)
+    RecordingInstance(VObject* object, VObjectOwner* owner, CallLog* log) : VObjectInstance(object, owner), m_pLog(log)
     {
     }
     void SetVisible(bool visible) override { m_pLog->Add(visible ? "SetVisible:1" : "SetVisible:0"); }
-    void Update(Entity*) override { m_pLog->Add("InstanceUpdate"); }
+    void Update(VObjectOwner*) override { m_pLog->Add("InstanceUpdate"); }
 
 private:
     CallLog* m_pLog;
@@ -92,9 +92,9 @@ private:
 class RecordingObject : public VObject {
 public:
     explicit RecordingObject(CallLog* log) : m_pLog(log) {}
-    VObjectInstance* AllocInstance(Entity* entity, CStr) override
+    VObjectInstance* AllocInstance(VObjectOwner* owner, CStr) override
     {
-        return new RecordingInstance(this, entity, m_pLog);
+        return new RecordingInstance(this, owner, m_pLog);
     }
 
 private:

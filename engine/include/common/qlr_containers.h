@@ -219,6 +219,18 @@ public:
     }
 
     void Clear() { m_iCount = 0; }
+    // Exchanges the blocks, capacities and counts of the two arrays.
+    void Swap(Array& other)
+    {
+        T* data = m_pData;
+        m_pData = other.m_pData;
+        other.m_pData = data;
+        const uint capacity = m_iCapacity, count = m_iCount;
+        m_iCapacity = other.m_iCapacity;
+        m_iCount = other.m_iCount;
+        other.m_iCapacity = capacity;
+        other.m_iCount = count;
+    }
     uint Count() const { return m_iCount; }
     uint Capacity() const { return m_iCapacity; }
     T* GetData() { return m_pData; }

@@ -137,6 +137,9 @@ public:
         return true;
     }
 
+    // The entry that holds key, or null (the stored key can be read there).
+    const Entry* FindEntry(const K& key) const { return Lookup(key); }
+
     bool Remove(const K& key)
     {
         Entry* e = const_cast<Entry*>(Lookup(key));

@@ -3,8 +3,10 @@
 // engine components use.
 #pragma once
 #include <atomic>
+#include <cstdint>
 
 #include "common/qlr_memory.h"
+#include "plat_lightlock.h"
 
 namespace qlr {
 
@@ -57,18 +59,26 @@ public:
     void* Alloc(uint size) { return Alloc(size, nullptr, 0); }
 };
 
-class QLR_API ISmallBlockAllocator : public SmallBlockAllocator {
+class QLR_API ISmallBlockAllocator final : public SmallBlockAllocator {
 public:
     // Bytes in front of the blocks of a page.
     static constexpr uint PAGE_HEADER = 48;
 
-    ISmallBlockAllocator() = default;
+    constexpr ISmallBlockAllocator() = default;
     ~ISmallBlockAllocator() override;
+    ISmallBlockAllocator(const ISmallBlockAllocator&) = delete;
+    ISmallBlockAllocator& operator=(const ISmallBlockAllocator&) = delete;
+
+    // The operations without a virtual call: the class-level operators
+    // below come here, and so do the virtual operations.
+    void* AllocBlock(uint size);
+    bool FreeBlock(void* p);
+    bool OwnsBlock(const void* p);
 
     using SmallBlockAllocator::Alloc;
-    void* Alloc(uint size, const char* file, int line) override;
-    bool CheckPointer(const void* p) override;
-    bool Free(void* p) override;
+    void* Alloc(uint size, const char*, int) override { return AllocBlock(size); }
+    bool CheckPointer(const void* p) override { return OwnsBlock(p); }
+    bool Free(void* p) override { return FreeBlock(p); }
     void FreeAll() override;
     void GetStats(MemoryStats& stats) const override;
     void Dump(const char*, uint) const override {}
@@ -81,11 +91,12 @@ public:
     static void GetPageLayout(uint classSize, uint* payload, uint* blocksPerPage);
 
     // Lets a test hold the lock to see that Flush gives way.
-    CriticalSection* GetLock() { return &m_Lock; }
+    plat::LightLock* GetLock() { return &m_Lock; }
 
 private:
     struct Page;
     struct SizeClass;
+    struct Granule;
 
     static uint FixSize(uint size) { return (size + QUANTIZE - 1) & ~(QUANTIZE - 1); }
     SizeClass* CreateClass(uint classSize);
@@ -93,14 +104,19 @@ private:
     void PickCurrentPage(SizeClass* sizeClass);
     void ReleasePage(Page* page);
     void FreePageMemory(Page* page);
-    int FindPage(const void* p) const;
-    bool InsertPageIndex(Page* page);
-    void RemovePageIndex(Page* page);
+    // The page whose bytes (header included) hold p, or null.
+    Page* FindPage(const void* p) const;
+    bool MapPage(Page* page);
+    void UnmapPage(Page* page);
+    Granule* GranuleOf(uintptr_t address) const;
 
-    CriticalSection m_Lock;
+    // Recursive: a heap request under it may recover memory by releasing
+    // objects whose blocks come back here on the same thread.
+    plat::LightLock m_Lock;
     SizeClass* m_Classes[MAX_BLOCKS] = {};
-    Page** m_PageIndex = nullptr;
-    uint m_PageCapacity = 0;
+    // Pages by address: the address space in granules of 2 KiB, each granule
+    // a page overlaps naming it; reserved on first use, zero until touched.
+    Granule** m_pPageMap = nullptr;
     std::atomic<uint> m_PageCount{0};
     std::atomic<int> m_BytesInUse{0};
     std::atomic<int> m_BlocksInUse{0};
@@ -108,12 +124,14 @@ private:
 };
 
 QLR_API extern SmallBlockAllocator* const g_pSmallBlockAllocator;
+// The same allocator as its own class, for the operators' direct calls.
+QLR_API extern ISmallBlockAllocator g_SmallBlockAllocator;
 
 // Helpers of the class-level operators below.
 inline void* SmallBlockNew(size_t n, const char* file, int line)
 {
     constexpr size_t largest = SmallBlockAllocator::MAX_SIZE - SmallBlockAllocator::QUANTIZE;
-    return n <= largest ? g_pSmallBlockAllocator->Alloc(static_cast<uint>(n), file, line)
+    return n <= largest ? g_SmallBlockAllocator.AllocBlock(static_cast<uint>(n))
                         : MemoryManager::Alloc(static_cast<uint>(n), file, line);
 }
 inline void SmallBlockDelete(void* p, size_t n)
@@ -122,7 +140,7 @@ inline void SmallBlockDelete(void* p, size_t n)
     if (!p)
         return;
     if (n <= largest)
-        g_pSmallBlockAllocator->Free(p);
+        g_SmallBlockAllocator.FreeBlock(p);
     else
         MemoryManager::Free(p);
 }
@@ -131,9 +149,7 @@ inline void SmallBlockDelete(void* p)
 {
     if (!p)
         return;
-    if (g_pSmallBlockAllocator->CheckPointer(p))
-        g_pSmallBlockAllocator->Free(p);
-    else
+    if (!g_SmallBlockAllocator.FreeBlock(p))
         MemoryManager::Free(p);
 }
 

@@ -1,25 +1,27 @@
 // String-interning pools: every distinct text is stored once, so equal texts
 // get equal pointers and names compare by address. A pool is a bump
-// allocator over one zero-filled block fixed at creation, with a binary tree
+// allocator over one block zeroed as it is handed out, with a binary tree
 // of its strings. Each string keeps its hash (h * 37 + c, as
 // CStr::GetHashValue); the tree is ordered by a mix of that hash, so names
 // that differ only at the end do not line up into a list.
 #pragma once
-#include "common/qlr_memory.h"
+#include "common/qlr_memoryallocator.h"
 
 namespace qlr {
 
 class QLR_API StaticBuffer {
 public:
-    QLR_MEMORY_OPERATORS
+    // Pool objects are small records of the small-block allocator (their
+    // blocks come from the memory manager).
+    QLR_SMALLBLOCK_OPERATORS
 
     virtual bool _IsAllocated(const void* p) = 0;
     virtual const char* _FindString(const char* text) = 0;
     virtual const char* _AddString(const char* text) = 0;
     // The first `length` characters of text, which need not end there.
     virtual const char* _AddString(const char* text, uint length) = 0;
-    // Bump allocation rounded to 4 bytes; null for size 0 or when the pool
-    // has no room left.
+    // Bump allocation rounded to 4 bytes, zero-filled; null for size 0 or
+    // when the pool has no room left.
     virtual void* AllocData(uint size) = 0;
     virtual void* AllocData(uint size, const void* source) = 0;
     // Gives back the last `size` bytes allocated, zero-filled again.
@@ -97,7 +99,7 @@ public:
     IStaticBuffer(const IStaticBuffer&) = delete;
     IStaticBuffer& operator=(const IStaticBuffer&) = delete;
 
-    // Allocates and zero-fills the block; false when it cannot be had.
+    // Allocates the block, zeroed as it is handed out; false without one.
     bool Init(uint size);
 
     bool _IsAllocated(const void* p) override;

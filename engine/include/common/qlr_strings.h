@@ -172,7 +172,8 @@ struct WStrTraits {
 
 // An owning string: one pointer to a block holding the length, the capacity
 // and the zero-terminated characters. Every empty string without a block
-// shares the static m_null (capacity 0), which is never written or freed.
+// shares the static m_null (capacity 0), which is never written or freed;
+// a block of capacity 0 that another owner laid out is not freed either.
 // Blocks come from the memory manager, so a string may be released by the
 // other deliverable. A string owns its block alone; copies copy characters.
 template <class Traits> class BaseString {
@@ -207,6 +208,17 @@ public:
     {
         FreeRep(m_pRep);
         m_pRep = &m_null;
+    }
+
+    // Points the string at a block laid out by its owner (length, capacity 0
+    // and the zero-terminated text), as a document does for the texts it
+    // parses: like m_null, such a block is never freed and never written
+    // past its length, and a text that grows takes a block of its own. The
+    // block must outlive the string.
+    void SetFixedRep(Rep* rep)
+    {
+        FreeRep(m_pRep);
+        m_pRep = rep;
     }
 
     // Sets the text to n characters of src (which may lie inside this

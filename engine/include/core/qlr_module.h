@@ -6,7 +6,7 @@
 
 namespace qlr {
 
-class Engine;
+class EngineService;
 class TiXmlElement;
 
 class QLR_API Module : public Item {
@@ -30,13 +30,16 @@ public:
     virtual void* CreateInstance(const char*) { return nullptr; }
     virtual void* CreateInstance(uint) { return nullptr; }
 
-    Engine* GetEngine() const { return m_pEngine; }
+    // The engine the module is inserted into; null outside one.
+    EngineService* GetEngine() const { return m_pEngine; }
     ClassFactoryCollection& GetFactories() { return m_Factories; }
 
 private:
-    friend class Engine;
+    // An engine notes itself as it inserts the module and forgets itself as
+    // it removes it (EngineService::AttachModule).
+    friend class EngineService;
     ClassFactoryCollection m_Factories;
-    Engine* m_pEngine = nullptr;
+    EngineService* m_pEngine = nullptr;
 };
 
 } // namespace qlr

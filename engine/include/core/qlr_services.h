@@ -21,8 +21,8 @@ class StaticBuffer;
 class RenderFont;
 class ResourceManager;
 class Texture;
-class QuellarScriptContext;
 class RendererService;
+class ScriptContextService;
 class WidgetManagerService;
 class InputDeviceService;
 class TextureCache;
@@ -73,6 +73,8 @@ public:
 
 protected:
     ~EngineService() = default;
+    // Notes the engine a module is inserted into (null as it leaves).
+    static void AttachModule(Module* module, EngineService* engine) { module->m_pEngine = engine; }
 };
 
 // The current engine; null while none exists.
@@ -163,6 +165,9 @@ public:
 class QLR_API SoundSystemService : public Module {
     QLR_TYPE_INFO(SoundSystemService, Module, MODULE_SOUNDSYSTEM)
 public:
+    // The shell starts the output for its window (the command line's
+    // "nosound" leaves it silent); false when it cannot start.
+    virtual bool Initialize(void* window, uint a, uint b, uint rate, uint bits, bool flag) = 0;
     virtual bool SetVolume(void* sound, float volume) = 0;
     virtual bool SetFrequency(void* sound, int frequency) = 0;
     virtual float GetLength(void* sound) = 0;
@@ -177,17 +182,29 @@ public:
     virtual void KeyClear(uint key) = 0;
 };
 
+// The engine's script context as the module table hands it from the
+// function that makes it to the shell and the material system. The engine's
+// script context (scriptapi/qlr_quellarscript.h) is the one class that
+// implements it; the engine object holds and deletes it as that class.
+class QLR_API ScriptContextService {
+protected:
+    ScriptContextService() = default;
+    ScriptContextService(const ScriptContextService&) = default;
+    ScriptContextService& operator=(const ScriptContextService&) = default;
+    ~ScriptContextService() = default;
+};
+
 // The functions the shell creates its modules with, in the order it calls
 // them. The shell's table in use is chosen in shell/qlr_shellmodules.h.
 struct ShellModuleFactory {
     // Creates the file system and makes it current.
     FileSystem* (*createFileSystem)(const char* profileFolder, bool log);
     // Creates the engine's script context over the pool and publishes it.
-    QuellarScriptContext* (*createScriptContext)(StaticBuffer* pool);
+    ScriptContextService* (*createScriptContext)(StaticBuffer* pool);
     // The script compiler's optimisation level and listing output.
     void (*setCompilerOptions)(int level, bool listing);
     RendererService* (*createRenderer)();
-    Module* (*createMaterialSystem)(RendererService* renderer, QuellarScriptContext* script, bool flag);
+    Module* (*createMaterialSystem)(RendererService* renderer, ScriptContextService* script, bool flag);
     // Creates the named material class and registers it; false when refused.
     bool (*registerMaterialClass)(Module* materialSystem, const char* className);
     Module* (*createResourceManager)(RendererService* renderer);

@@ -56,6 +56,11 @@ private:
     static uint32_t ReaderThread(void* argument);
     void StartReader();
     void StopReader();
+    // Reads a request's page and signals its event.
+    static void Complete(OverlappedRequestPosix* request);
+    // Takes a request out of the reader's queue; false when the reader has
+    // it already.
+    bool Unqueue(OverlappedRequestPosix* request);
 
     char m_ProgramFolder[MAX_NAME] = {};
     // The reader thread and its queue of page reads.

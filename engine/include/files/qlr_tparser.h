@@ -6,7 +6,9 @@
 // cursor and compare token texts with the predefined token pointers.
 //
 // The predefined tokens, the token pool and the static defines are shared by
-// all parsers and unguarded: one thread at a time parses.
+// all parsers, on any thread: the pool and the static defines are changed
+// under one lock, and the predefined tokens only change in Init and Cleanup
+// (when no parser runs). Everything else belongs to one parser.
 #pragma once
 #include "common/qlr_containers.h"
 #include "common/qlr_memoryallocator.h"
@@ -35,7 +37,7 @@ enum ParseError {
     PE_QSTRINGNOTCLOSED = 5,
     PE_OUTOFMEMORY = 6,
     // A bound of the records was passed: more than 65,535 tokens on a line,
-    // or define expansions past their bounds.
+    // define expansions past their bounds, or includes past theirs.
     PE_TOOMANYTOKENS = 7,
 };
 
@@ -103,6 +105,11 @@ public:
     // define's body may take, and the tokens expansions may add to one file.
     static constexpr int MAX_DEFINE_TOKENS = 65535;
     static constexpr uint MAX_EXPANDED_TOKENS = 1048576;
+    // A file included again adds its lines again, so files that include
+    // each other several times multiply: the includes one parse may make
+    // and the tokens its lines may hold, includes and expansions counted.
+    static constexpr uint MAX_INCLUDES = 4096;
+    static constexpr uint MAX_PARSE_TOKENS = 4194304;
 
     CParser();
     // A copy shares the source's module records and token texts without
@@ -199,7 +206,6 @@ public:
     static bool m_bInitialized;
     static StaticBuffer* m_pStatic;
     static DToken* m_pDTokens[256];
-    static TTDef* m_pCDef;
     static SArray<TTDef, MAX_STATIC_DEFS> m_StaticDefs;
 
     static const char *TInclude, *TDefine, *TIfDef, *TIfNDef, *TElse, *TEndif, *TComment, *TLComment, *TRComment,
@@ -228,6 +234,11 @@ protected:
     bool OutOfMemory(const TModule* module);
     // Ends the parse in progress with code 7: reported through LError.
     bool TooManyTokens(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Counts n more tokens into this parse's line records; false, with the
+    // parse ended, past the bound.
+    bool CountParseTokens(const TModule* module, uint n);
+    // Whether a text lies in the token pool's block.
+    static bool InTokenPool(const char* text);
 
     ParseError m_Error = PE_OK;
     int m_iModule = -1;
@@ -242,6 +253,12 @@ protected:
     int m_iIncludeDepth = 0;
     // Set by an error that ends the whole parse, includes and includers.
     bool m_bAbort = false;
+    // The define whose body is being recorded, or null.
+    TTDef* m_pCDef = nullptr;
+    // What the parse in progress has added: includes made (a file read or
+    // its lines added again) and tokens of its line records.
+    uint m_iIncludes = 0;
+    uint m_iParseTokens = 0;
 
     // The cursor.
     TLine* m_pCurLine = nullptr;

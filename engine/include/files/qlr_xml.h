@@ -415,6 +415,7 @@ public:
     explicit TiXmlDocument(const char* name);
     TiXmlDocument(const TiXmlDocument& other);
     TiXmlDocument& operator=(const TiXmlDocument& other);
+    ~TiXmlDocument() override;
 
     bool LoadFile(TiXmlEncoding encoding = XML_ENCODING_UNKNOWN);
     bool LoadFile(const char* name, TiXmlEncoding encoding = XML_ENCODING_UNKNOWN);
@@ -454,6 +455,10 @@ public:
     // Records the first error; does nothing while one is recorded.
     void SetError(int id, const char* position, TiXmlParsingData* data, TiXmlEncoding encoding);
 
+    // For the parser: sets s to n characters of text kept in the document's
+    // own blocks (see below); false when no block could be had.
+    bool KeepText(String& s, const char* text, uint n);
+
     static void SetStaticBuffer(StaticBuffer* pool) { staticBuffer = pool; }
     // Interns the tag in the pool and remembers it; answers the interned
     // text (null without a pool).
@@ -474,7 +479,17 @@ public:
 
 private:
     void CopyTo(TiXmlDocument* target) const;
+    void FreeTexts();
 
+    // The names and values of the nodes and attributes the document parses
+    // lie side by side in blocks the document owns, not in a block each
+    // (BaseString::SetFixedRep): parsing a file takes a few blocks, not one
+    // per text, and freeing its nodes frees no texts. A text set later gets
+    // a block of its own. The blocks go when the document does, or when it
+    // loads a file, after the nodes; a parsed node or attribute never
+    // outlives its document.
+    struct TextBlock;
+    TextBlock* m_pTexts = nullptr;
     HashMap<CStr, const char*> m_RegisteredTags;
     bool m_bError = false;
     int m_iErrorId = 0;

@@ -6,6 +6,7 @@
 // shaders.
 #pragma once
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_sharedref.h"
 
 namespace qlr {
 
@@ -42,9 +43,6 @@ public:
     static constexpr uint MESH_HAS_DECAL = 0x20;
 
     explicit MatDecal(MaterialSystem* system);
-    MatDecal(const MatDecal& other);
-    MatDecal& operator=(const MatDecal& other);
-    ~MatDecal() override;
 
     const char* GetName() const override { return "Decal"; }
     bool IsAbstract() const override { return false; }
@@ -52,10 +50,11 @@ public:
     int CompareMaterials(const Material* a, const Material* b) const override;
     int OnInit(TiXmlElement* settings) override;
     void OnMaterialFinalize(Material* material) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
-    void SetModel(Pipeline* pipeline, PassType pass, ModelContext* context) override;
-    void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override;
+    void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
+                    void* passData) override;
     bool IsCompatible(uint flags) const override { return (flags & ((1u << 7) | (1u << 11))) != 0; }
     bool IsCompatible(const MaterialDescription& description) override;
     Texture* GetDiffuseTexture(const Material* material) override;
@@ -65,11 +64,11 @@ public:
     void CreateVertexDeclarations(bool skinned);
     uint GetDeclaration(uint which) const { return which < NUM_DECLARATIONS ? m_Declarations[which] : 0; }
     PixelShader* GetColorPS() const { return m_pColorPS; }
-    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which] : nullptr; }
+    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which].Get() : nullptr; }
 
     // VS c11 = (position, 1 / radius) unless the light is directional, VS
     // c12 = (direction, 1) unless it is a point light.
-    void SetLightVSConstants(const ModelContext* context, const void* light) const;
+    void SetLightVSConstants(const MaterialHost* host, const void* light) const;
     // PS c5 = "speculartint" x the light colour (w "specularexp"), PS c6 =
     // "specularbias" four times; non-finite products are sent as 0.
     void SetSpecularLightPSConstants(const Material* material, const FColor& light) const;
@@ -96,11 +95,8 @@ protected:
     int InitShaders(const char* vertexDefine);
 
     uint m_Declarations[NUM_DECLARATIONS] = {};
-    PixelShader* m_pColorPS = nullptr;
-    ISuperShader* m_Shaders[NUM_SHADERS] = {};
-
-private:
-    void ReleaseHandles();
+    SharedRef<PixelShader> m_pColorPS;
+    SharedRef<ISuperShader> m_Shaders[NUM_SHADERS];
 };
 
 class QLR_API MatDecalTree : public MatDecal {
@@ -110,7 +106,7 @@ public:
     const char* GetName() const override { return "DecalTree"; }
     bool HasType(CStr type) const override;
     int OnInit(TiXmlElement* settings) override;
-    void SetModel(Pipeline* pipeline, PassType pass, ModelContext* context) override;
+    void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override;
     using MatDecal::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;
 };

@@ -15,7 +15,7 @@ public:
     void OnMaterialFinalize(Material* material) override;
     // Adds PS c17 = (a, 1 - a, -a b, b (1 - a)) in the ambient and light
     // passes, a the normal-map attenuation, b the back-face attenuation.
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
     bool IsCompatible(const MaterialDescription& description) override;
 
     static uint MV_BACKFACE_ATTENUATION;

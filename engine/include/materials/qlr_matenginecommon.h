@@ -4,6 +4,7 @@
 // answers false to every compatibility question and draws nothing itself.
 #pragma once
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_sharedref.h"
 
 namespace qlr {
 
@@ -18,7 +19,6 @@ public:
     // Makes every handle at once over the system's renderer; a shader that
     // cannot be had stays null and its users draw without it.
     explicit MatEngineCommon(MaterialSystem* system);
-    ~MatEngineCommon() override;
     MatEngineCommon(const MatEngineCommon&) = delete;
     MatEngineCommon& operator=(const MatEngineCommon&) = delete;
 
@@ -41,9 +41,9 @@ public:
 
 private:
     uint m_iShapeDeclaration = 0;
-    ISuperShader* m_pShapesVS = nullptr;
-    VertexShader* m_pOcclusionVS = nullptr;
-    PixelShader* m_pColorPS = nullptr;
+    SharedRef<ISuperShader> m_pShapesVS;
+    SharedRef<VertexShader> m_pOcclusionVS;
+    SharedRef<PixelShader> m_pColorPS;
 };
 
 } // namespace qlr

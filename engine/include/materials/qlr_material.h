@@ -15,13 +15,14 @@
 #include "materials/qlr_materialsource.h"
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
+#include "resources/qlr_skinmaterial.h"
 
 namespace qlr {
 
 class MaterialClass;
 struct MaterialVarDef;
 class MaterialSystem;
-class Pipeline;
+class MaterialHost;
 class Texture;
 class Variable;
 struct IVariable;
@@ -135,7 +136,7 @@ struct MaterialVarTexture : MaterialVar {
     const TextureMap* Entry(uint i) const { return count > 1 ? &entries[i] : &entry; }
 };
 
-class QLR_API Material : public RefCountObject {
+class QLR_API Material : public SkinMaterial {
 public:
     QLR_MEMORY_OPERATORS
 
@@ -145,11 +146,16 @@ public:
         float value;
     };
     // One deform function: its type, a reserved word and up to four
-    // parameters (null past the function's count).
+    // parameters (null past the function's count). A texture-coordinate
+    // modifier whose parameters are all constants keeps its matrix rows,
+    // worked out once when the function is made: (a, b, tu, 0) and
+    // (c, d, tv, 0) of rows 0 and 1.
     struct CFunc {
         int type;
         uint reserved;
         FuncParm* parms[4];
+        bool fixedRows;
+        float rows[8];
     };
 
     Material(MaterialSystem* system, CStr name);
@@ -235,7 +241,13 @@ public:
     uint GetNumDeformFuncs() const { return m_iNumDeforms; }
     // The texture-coordinate matrices of the two coordinate sets, two rows
     // each; false (out untouched) without deform functions.
-    bool GetTCMatrix(Vector4* out) const;
+    bool GetTCMatrix(Vector4* out) const
+    {
+        if (m_iNumDeforms == 0 || !m_pDeforms)
+            return false;
+        _GetTCMatrix(out);
+        return true;
+    }
     const CFunc* GetDeformFunc(uint index) const { return index < m_iNumDeforms ? &m_pDeforms[index] : nullptr; }
     // Bytes of the packed block (0 when not packed).
     uint GetBlockSize() const { return m_iBlockSize; }
@@ -297,8 +309,10 @@ public:
     // does not resolve.
     const IVariable* GetIVariable(const Variable* ref) const;
     // The entry to bind for a texture variable (special names replaced for
-    // this draw), or null for an empty slot.
-    const TextureMap* GetTextureMap(uint index, const Pipeline* pipeline, const void* texture) const;
+    // this draw as the host answers them; without a host an animation shows
+    // its first frame and the object's own cube and view are not asked
+    // for), or null for an empty slot.
+    const TextureMap* GetTextureMap(uint index, const MaterialHost* host, const void* texture) const;
 
     int CompareVariable(const Material* other, uint index) const;
     void CopyVariables(Material* dst) const;
@@ -306,9 +320,12 @@ public:
 
     // ---- Textures -----------------------------------------------------------------------
     // The first load loads the textures; answers the root's count.
-    int Load();
+    int Load() override;
     // The last unload releases them; answers the root's count.
-    int Unload();
+    int Unload() override;
+    // Shadow caster and receiver, environment map, light and ambient
+    // passes, cross-fading class, instance-independent.
+    uint GetInstanceFlags() const override;
     int GetLoadCount() const { return GetRoot()->m_iLoadCount.load(); }
     bool IsLoaded() const { return GetLoadCount() != 0; }
     // Once per material-system frame asks the class whether the textures
@@ -323,6 +340,9 @@ private:
     friend class MaterialSystem;
     void InternalFinalize();
     void _GetTCMatrix(Vector4* out) const;
+    // Fills the function's fixed rows when it is a texture-coordinate
+    // modifier of constants.
+    static void FixTCRows(CFunc& f);
     void SetFromSource(uint index, const MaterialVarDef& def, const MaterialSource::MatSrcVar& var);
     void SetPropertyFromSource(const MaterialVarDef& property, const MaterialSource::MatSrcVar& var);
     float DeformParm(const FuncParm* parm) const;
@@ -357,5 +377,9 @@ private:
     Material* m_pCloneSource = nullptr;
     BaseString<CStrTraits> m_NameCopy; // the name while no string pool exists
 };
+
+// The material behind a skin's entry (every SkinMaterial is a Material).
+inline Material* AsMaterial(SkinMaterial* material) { return static_cast<Material*>(material); }
+inline const Material* AsMaterial(const SkinMaterial* material) { return static_cast<const Material*>(material); }
 
 } // namespace qlr

@@ -6,24 +6,25 @@
 // protocol for every entry of a set: OnSet once for a run of entries,
 // SetModel per object, BeginPass per material set-up, RenderPass per mesh,
 // or BeginInstanced and RenderInstances for a batch of objects sharing one
-// mesh, then OnUnset. The base also sets the sampler address and filter
-// modes of a material's texture variables.
+// mesh, then OnUnset; it hands itself to every call as the host the class
+// asks about the drawn objects, the view and its world (MaterialHost). The
+// base also sets the sampler address and filter modes of a material's
+// texture variables.
 #pragma once
 #include "common/qlr_containers.h"
 #include "common/qlr_hashmap.h"
 #include "common/qlr_memoryallocator.h"
 #include "common/qlr_strings.h"
 #include "common/qlr_variabledef.h"
+#include "materials/qlr_drawnobject.h"
+#include "materials/qlr_materialhost.h"
 #include "qlr_api.h"
 
 namespace qlr {
 
-class Instance;
 struct IVariable;
 class Material;
 class MaterialSystem;
-class ModelContext;
-class Pipeline;
 class Texture;
 class TiXmlElement;
 class IndexBuffer;
@@ -85,25 +86,6 @@ struct MaterialDescription {
     uint creationFlags = 0;
 };
 
-// What the materials need of the objects being drawn and of the pipeline,
-// which live in the world above this layer; the world installs these.
-// Every entry may be null (the answer is then "none").
-struct MaterialDrawHooks {
-    // The script instance whose members material variables may be bound to.
-    Instance* (*contextInstance)(const ModelContext* context) = nullptr;
-    // The world time (seconds) of the pipeline's world.
-    double (*worldTime)(const Pipeline* pipeline) = nullptr;
-    // The environment cube of the object (null when it has none or its
-    // index is past the pipeline's cubes).
-    Texture* (*environmentCube)(const Pipeline* pipeline, const ModelContext* context) = nullptr;
-    // The render-target texture of the drawn object, or null.
-    Texture* (*objectRenderTarget)(const ModelContext* context) = nullptr;
-    // The render target of the world camera the drawn object names, or null.
-    Texture* (*cameraRenderTarget)(const Pipeline* pipeline, const ModelContext* context) = nullptr;
-};
-QLR_API void SetMaterialDrawHooks(const MaterialDrawHooks& hooks);
-QLR_API const MaterialDrawHooks& GetMaterialDrawHooks();
-
 // The named-value lists material variables share. Each is built once, the
 // first time a class asks for it, and is null-terminated.
 struct QLR_API MaterialEnums {
@@ -155,19 +137,26 @@ public:
     virtual void BeforeMaterialUnload(Material*) {}
     virtual void OnMaterialFinalize(Material*) {}
 
-    virtual void OnSet(Pipeline*, PassType) {}
-    virtual void OnUnset(Pipeline*, PassType) {}
-    virtual void BeginPass(Pipeline*, PassType, Material*, void*) {}
-    virtual void SetModel(Pipeline*, PassType, ModelContext* object) { m_pContext = object; }
-    virtual void RenderPass(Pipeline*, PassType, Material*, IMesh*, void*) {}
-    virtual void BeginInstanced(Pipeline*, PassType, ModelContext*, Material*, IMesh*, void*) {}
-    virtual void RenderInstances(Pipeline*, PassType, IMesh*, ModelContext**, uint) {}
+    virtual void OnSet(const MaterialHost*, PassType) {}
+    virtual void OnUnset(const MaterialHost*, PassType) {}
+    // Sets what depends on the material alone; answers 1 when the material
+    // is set up for drawing in the pass, 0 when it draws nothing there (the
+    // pipeline does not read the answer).
+    virtual uint BeginPass(const MaterialHost*, PassType, Material*, void*) { return 0; }
+    virtual void SetModel(const MaterialHost* host, PassType, DrawnObject* object)
+    {
+        m_pHost = host;
+        m_pContext = object;
+    }
+    virtual void RenderPass(const MaterialHost*, PassType, Material*, IMesh*, void*) {}
+    virtual void BeginInstanced(const MaterialHost*, PassType, DrawnObject*, Material*, IMesh*, void*) {}
+    virtual void RenderInstances(const MaterialHost*, PassType, IMesh*, DrawnObject**, uint) {}
     virtual bool IsCompatible(uint) const { return false; }
     virtual bool IsCompatible(const MaterialDescription&) { return false; }
     virtual bool CanCrossfade() { return false; }
     virtual uint GetMaxInstances() { return 1; }
-    virtual void BeginFrame() { m_pContext = nullptr; }
-    virtual void EndFrame() { m_pContext = nullptr; }
+    virtual void BeginFrame() { ForgetContext(); }
+    virtual void EndFrame() { ForgetContext(); }
     virtual void GetTilesCount(const Material*, uint& x, uint& y)
     {
         x = 0;
@@ -177,6 +166,10 @@ public:
 
     // Appends a copy (texts interned) and answers its index.
     uint AddVarDef(const MaterialVarDef& def);
+    // The "zenable" and "zwrite" switches of the classes that offer them,
+    // both on by default; answer the index.
+    uint AddZEnableVar();
+    uint AddZWriteVar();
     // The index of the definition of that name (exact), or 0xFFFFFFFF.
     uint GetVariableIndex(CStr name) const;
     uint GetNumVariables() const { return m_VarDefs.Count(); }
@@ -194,6 +187,9 @@ public:
     // itself, a member in the drawn object's instance, else a shared
     // fallback by the reference's kind.
     const IVariable* GetVariable(const Variable* v) const;
+    // The member a script reference names in the drawn object's instance
+    // (as the host answers it), or null.
+    const IVariable* GetContextMember(const Variable* v) const;
 
     // Applies the address mode of the material's texture variable `index`.
     static void SetAddressMode(uint sampler, const Material* material, uint index);
@@ -204,7 +200,9 @@ public:
     static void SetFilterMode(uint sampler, const Material* material, uint index);
 
     MaterialSystem* GetMaterialSystem() const { return m_pSystem; }
-    ModelContext* GetContext() const { return m_pContext; }
+    DrawnObject* GetContext() const { return m_pContext; }
+    // The host that handed over the current context.
+    const MaterialHost* GetHost() const { return m_pHost; }
 
     // The renderer's address-state ids: wrap, clamp U, clamp V, clamp both.
     static uint m_AddressStates[4];
@@ -212,10 +210,26 @@ public:
     static const uint m_TextureUsage2Filter[9];
 
 protected:
+    void ForgetContext()
+    {
+        m_pHost = nullptr;
+        m_pContext = nullptr;
+    }
+
     MaterialSystem* m_pSystem;
-    ModelContext* m_pContext = nullptr;
+    const MaterialHost* m_pHost = nullptr;
+    DrawnObject* m_pContext = nullptr;
     Array<MaterialVarDef> m_VarDefs;
     HashMap<CStr, uint> m_VarMap;
 };
+
+// Replaces the float and colour values of the material's own (not
+// script-bound) variables that are no finite numbers: a NaN by the
+// declared default, an infinity by the end of the declared range on its
+// side (the default without a range). Answers whether anything changed.
+QLR_API bool ClampNonFiniteValues(const MaterialClass* cls, Material* material);
+// The one level-4 line of a finalisation that had to clamp values of the
+// material (non-finite ones, or ranges that give non-finite constants).
+QLR_API void LogClampedMaterial(const Material* material);
 
 } // namespace qlr

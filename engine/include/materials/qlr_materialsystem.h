@@ -14,6 +14,7 @@
 #include "common/qlr_containers.h"
 #include "core/qlr_module.h"
 #include "core/qlr_thread.h"
+#include "common/qlr_compacthashmap.h"
 #include "common/qlr_hashmap.h"
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsystemkeys.h"
@@ -65,6 +66,47 @@ enum MaterialVariable : uint {
     MV_TERRAIN_SHADOW_MAP,
     MV_OBJECT_LOD_SCALE,
     MV_COUNT
+};
+
+// The name, type and element count of each MV_ variable: the concrete
+// system registers them first, in this order.
+struct MaterialVariableDecl {
+    const char* name;
+    DataVarType type;
+    uint count;
+};
+inline constexpr MaterialVariableDecl kMaterialVariables[MV_COUNT] = {
+    {"MV_PROJECTVIEW_MATRIX", DVT_MATRIX, 1},
+    {"MV_PROJECT_MATRIX", DVT_MATRIX, 1},
+    {"MV_PROJECTTRANS_MATRIX", DVT_MATRIX, 1},
+    {"MV_VIEW_MATRIX", DVT_MATRIX, 1},
+    {"MV_VIEWTRANS_MATRIX", DVT_UNNAMED_6, 1},
+    {"MV_BILLBOARD_MATRIX", DVT_MATRIX, 1},
+    {"MV_EYE_POS", DVT_VECTOR, 1},
+    {"MV_ASPECT", DVT_FLOAT, 1},
+    {"MV_NEARPLANE", DVT_FLOAT, 1},
+    {"MV_FARPLANE", DVT_FLOAT, 1},
+    {"MV_IDENTNORMAL_TEXTURE", DVT_TEXTURE, 1},
+    {"MV_IDENTNORMALDXT_TEXTURE", DVT_TEXTURE, 1},
+    {"MV_BLACK_TEXTURE", DVT_TEXTURE, 1},
+    {"MV_WHITE_TEXTURE", DVT_TEXTURE, 1},
+    {"MV_GRAY_TEXTURE", DVT_TEXTURE, 1},
+    {"MV_DEFAULT_SKY_TEXTURE", DVT_TEXTURE, 1},
+    {"MV_WHITE_CUBE_TEXTURE", DVT_TEXTURE, 1},
+    {"MV_TIME", DVT_FLOAT, 1},
+    {"MV_SHADOWVIEWPROJ_TRANS_MAT", DVT_UNNAMED_6, 2},
+    {"MV_SHADOWVIEWPROJ_TERRAIN_TRANS_MAT", DVT_UNNAMED_6, 2},
+    {"MV_SHADOW_MIN_DISTANCE", DVT_FLOAT, 1},
+    {"MV_SHADOW_MAX_DISTANCE", DVT_FLOAT, 1},
+    {"MV_SHADOWMAP_PARAMS", DVT_VECTOR, 1},
+    {"MV_CAMERA_MATRIX", DVT_MATRIX, 1},
+    {"MV_INVVIEW_MATRIX", DVT_MATRIX, 1},
+    {"MV_INVVIEWTRANS_MATRIX", DVT_MATRIX, 1},
+    {"MV_DEPTH_RANGE", DVT_FLOAT, 1},
+    {"MV_DEPTH_PARAMS", DVT_VECTOR, 1},
+    {"MV_TERRAIN_SHADOW", DVT_VECTOR, 1},
+    {"MV_TERRAIN_SHADOW_MAP", DVT_TEXTURE, 1},
+    {"MV_OBJECT_LOD_SCALE", DVT_FLOAT, 1},
 };
 
 class ScriptContext;
@@ -227,16 +269,54 @@ public:
 protected:
     explicit MaterialSystem(IRenderer* renderer);
 
-    // The storage of a matrix variable, for setters that fill it in place;
-    // null when the index names no matrix.
-    Matrix44* MatrixSlot(uint index) { return Element(m_Matrices, index, DVT_MATRIX, DVT_MATRIX, 0); }
-    Matrix34* Matrix34Slot(uint index) { return Element(m_Matrices34, index, DVT_UNNAMED_6, DVT_UNNAMED_6, 0); }
+    // The storage of an MV_ variable, for the frame state's setters: the
+    // concrete system registers those variables first, so their places in
+    // the typed storage are known without a lookup.
+    template <MaterialVariable V> Matrix44& FrameMatrix() { return Frame<V, DVT_MATRIX>(m_Matrices); }
+    template <MaterialVariable V> Matrix34& FrameMatrix34() { return Frame<V, DVT_UNNAMED_6>(m_Matrices34); }
+    template <MaterialVariable V> Vector4& FrameVector() { return Frame<V, DVT_VECTOR>(m_Vectors); }
+    template <MaterialVariable V> float& FrameScalar() { return Frame<V, DVT_FLOAT>(m_Floats); }
 
     IRenderer* m_pRenderer;
     uint m_iCurrentRender = NO_RENDER;
     uint m_iSortVersion = 0;
 
 private:
+    // The storage an MV_ variable's type takes, and its place there.
+    static constexpr int FrameStorage(DataVarType type)
+    {
+        switch (type) {
+        case DVT_FLOAT:
+            return 0;
+        case DVT_VECTOR:
+        case DVT_COLOR:
+            return 1;
+        case DVT_MATRIX:
+            return 2;
+        case DVT_UNNAMED_6:
+            return 3;
+        case DVT_INT:
+        case DVT_BOOL:
+            return 4;
+        default:
+            return 5;
+        }
+    }
+    static constexpr uint FrameSlot(MaterialVariable v)
+    {
+        uint slot = 0;
+        for (uint i = 0; i < v; ++i)
+            if (FrameStorage(kMaterialVariables[i].type) == FrameStorage(kMaterialVariables[v].type))
+                slot += kMaterialVariables[i].count;
+        return slot;
+    }
+    template <MaterialVariable V, DataVarType Type, class T> static T& Frame(std::vector<T>& storage)
+    {
+        static_assert(kMaterialVariables[V].type == Type);
+        constexpr uint slot = FrameSlot(V);
+        return storage[slot];
+    }
+
     struct VariableDesc {
         const char* pooled = nullptr; // null without a string pool: the copy holds the name
         std::string copy;
@@ -503,7 +583,7 @@ private:
     Set<ISuperShader*> m_SuperShaders;
     HashMap<const ISuperShader*, ISuperShader*, SuperShaderTraits> m_SuperShaderSet;
     Set<Material*> m_Materials;
-    HashMap<CStr, Material*, HashTraitsI> m_MaterialNames;
+    CompactHashMap<CStr, Material*, HashTraitsI> m_MaterialNames;
     Array<MaterialClass*> m_Classes;
     TiXmlElement* m_pSettings = nullptr;
     bool m_bMaterialsChanged = false;

@@ -11,7 +11,6 @@ public:
     enum Shader : uint { SS_AMBIENT_VS, SS_AMBIENT_PS, SS_DEPTH_VS, SS_DEPTHWRITE_PS, NUM_SHADERS };
 
     explicit MatFresnelDX9(MaterialSystem* system) : MatGeneric(system) {}
-    ~MatFresnelDX9() override;
     MatFresnelDX9(const MatFresnelDX9&) = delete;
     MatFresnelDX9& operator=(const MatFresnelDX9&) = delete;
 
@@ -20,21 +19,22 @@ public:
     bool HasType(CStr type) const override;
     int OnInit(TiXmlElement* settings) override;
     void OnMaterialFinalize(Material* material) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
-    void SetModel(Pipeline* pipeline, PassType pass, ModelContext* context) override;
-    void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
-    void BeginInstanced(Pipeline* pipeline, PassType pass, ModelContext* context, Material* material, IMesh* mesh,
-                        void* passData) override;
-    void RenderInstances(Pipeline* pipeline, PassType pass, IMesh* mesh, ModelContext** contexts,
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override;
+    void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
+                    void* passData) override;
+    void BeginInstanced(const MaterialHost* host, PassType pass, DrawnObject* context, Material* material,
+                        IMesh* mesh, void* passData) override;
+    void RenderInstances(const MaterialHost* host, PassType pass, IMesh* mesh, DrawnObject** contexts,
                          uint count) override;
     using MatGeneric::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;
 
-    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which] : nullptr; }
+    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which].Get() : nullptr; }
 
 private:
-    ISuperShader* m_Shaders[NUM_SHADERS] = {};
+    SharedRef<ISuperShader> m_Shaders[NUM_SHADERS];
 };
 
 } // namespace qlr

@@ -6,6 +6,7 @@
 // descendant that accepts the mesh format.
 #pragma once
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_sharedref.h"
 
 namespace qlr {
 
@@ -44,9 +45,6 @@ public:
     };
 
     explicit MatGeneric(MaterialSystem* system);
-    MatGeneric(const MatGeneric& other);
-    MatGeneric& operator=(const MatGeneric& other);
-    ~MatGeneric() override;
 
     const char* GetName() const override { return "Generic"; }
     bool IsAbstract() const override { return true; }
@@ -57,11 +55,11 @@ public:
     void OnMaterialFinalize(Material* material) override;
     bool IsCompatible(uint flags) const override { return (flags & (1u << 11)) != 0; }
     bool IsCompatible(const MaterialDescription&) override { return false; }
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
-    void SetModel(Pipeline* pipeline, PassType pass, ModelContext* context) override;
-    void BeginInstanced(Pipeline* pipeline, PassType pass, ModelContext* context, Material* material, IMesh* mesh,
-                        void* passData) override;
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override;
+    void BeginInstanced(const MaterialHost* host, PassType pass, DrawnObject* context, Material* material,
+                        IMesh* mesh, void* passData) override;
     uint GetMaxInstances() override { return MAX_INSTANCES; }
     Texture* GetDiffuseTexture(const Material* material) override;
 
@@ -85,7 +83,7 @@ public:
     // For a light that is not directional VS c11 = (position, 1 / radius;
     // 0 for a radius of 0); for one that is not a point light VS c12 =
     // (direction, 1). Nothing without a light.
-    void SetLightVSConstants(const ModelContext* context, const void* light) const;
+    void SetLightVSConstants(const MaterialHost* host, const void* light) const;
     // PS c5 = the material's combined specular times the light colour (w:
     // its exponent), PS c6 = its specular bias (0 when unset); non-finite
     // products are sent as 0.
@@ -106,22 +104,35 @@ public:
 
 protected:
     // VS c0-c3 with a black fog: no colour, the height fog of the eye.
-    void SendBlackFog(const Pipeline* pipeline) const;
+    void SendBlackFog(const MaterialHost* host) const;
     // VS c12 = the object's ambient-light direction (w 0).
-    void SendAmbientDirection(const Pipeline* pipeline, const ModelContext* context) const;
+    void SendAmbientDirection(const MaterialHost* host, const DrawnObject* context) const;
     // Replaces non-finite constants of the material's float and colour
     // variables: a NaN by the declared default, an infinity by the end of
     // the declared range (the default when there is none). Logs once per
     // material when anything changed.
     void RepairNonFinite(Material* material) const;
+    // Binds the texture of a material variable (as the host resolves it) to
+    // a sampler with the variable's address mode.
+    void BindMap(uint sampler, const Material* material, uint index, const MaterialHost* host) const;
+    // The maps of a lit ambient pass: the diffuse map on sampler 0, the
+    // normal texture on 1, and when the material sets them the second
+    // diffuse map on 2 (its lerp switch in PS b0) and the AS map on 3.
+    // Answers the two options the set maps choose.
+    struct LitMaps {
+        int mcmap = 0;
+        int asmap = 0;
+    };
+    LitMaps BindLitAmbientMaps(const Material* material, const MaterialHost* host, Texture* normal) const;
+    // The filters of those maps' samplers: diffuse on 0, 2 and 3, normal
+    // map on 1.
+    static void SetLitMapFilters();
 
     uint m_Declarations[NUM_DECLARATIONS] = {};
 
 private:
-    void ReleaseHandles();
-
-    VertexBuffer* m_pInstanceVB = nullptr;
-    PixelShader* m_pColorPS = nullptr;
+    SharedRef<VertexBuffer> m_pInstanceVB;
+    SharedRef<PixelShader> m_pColorPS;
 };
 
 } // namespace qlr

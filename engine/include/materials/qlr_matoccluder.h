@@ -6,6 +6,7 @@
 // material is a material of this class.
 #pragma once
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_sharedref.h"
 
 namespace qlr {
 
@@ -19,18 +20,16 @@ public:
     static constexpr int SORT_BIAS = -16;
 
     explicit OccluderMat(MaterialSystem* system) : MaterialClass(system) {}
-    OccluderMat(const OccluderMat& other);
-    OccluderMat& operator=(const OccluderMat& other);
-    ~OccluderMat() override;
 
     const char* GetName() const override { return "OccluderMat"; }
     bool IsAbstract() const override { return false; }
     bool HasType(CStr type) const override;
     int OnInit(TiXmlElement* settings) override;
     void OnMaterialFinalize(Material* material) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline*, PassType, Material*, void*) override {}
-    void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    uint BeginPass(const MaterialHost*, PassType, Material*, void*) override { return 1; }
+    void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
+                    void* passData) override;
     using MaterialClass::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;
 
@@ -38,17 +37,10 @@ public:
     VertexShader* GetVertexShader() const { return m_pVS; }
     uint GetDeclaration() const { return m_iDeclaration; }
 
-    // The twelve triangles of the cube from -1 to 1 (size times the unit
-    // box), three floats a vertex, each triangle wound the same way seen
-    // from outside.
-    static void BuildBox(float size, float out[BOX_VERTICES][3]);
-
 private:
-    void ReleaseHandles();
-
-    VertexShader* m_pVS = nullptr;
-    PixelShader* m_pPS = nullptr;
-    VertexBuffer* m_pBox = nullptr;
+    SharedRef<VertexShader> m_pVS;
+    SharedRef<PixelShader> m_pPS;
+    SharedRef<VertexBuffer> m_pBox;
     uint m_iDeclaration = 0;
 };
 

@@ -9,6 +9,7 @@
 // draw only in the two ambient passes.
 #pragma once
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_sharedref.h"
 
 namespace qlr {
 
@@ -33,9 +34,6 @@ public:
     static constexpr float MAX_CAMERA_BLEND = 1000000.0f;
 
     explicit MatParticle(MaterialSystem* system);
-    MatParticle(const MatParticle& other);
-    MatParticle& operator=(const MatParticle& other);
-    ~MatParticle() override;
 
     const char* GetName() const override { return "Particle"; }
     bool IsAbstract() const override { return true; }
@@ -44,20 +42,17 @@ public:
     int OnInit(TiXmlElement* settings) override;
     bool TouchTextures(Material* material) override;
     void OnMaterialFinalize(Material* material) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
-    void SetModel(Pipeline* pipeline, PassType pass, ModelContext* context) override;
-    void RenderPass(Pipeline*, PassType, Material*, IMesh*, void*) override {}
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override;
+    void RenderPass(const MaterialHost*, PassType, Material*, IMesh*, void*) override {}
     bool IsCompatible(uint flags) const override { return (flags & 0x70u) != 0; }
     bool IsCompatible(const MaterialDescription&) override { return false; }
     void GetTilesCount(const Material* material, uint& u, uint& v) override;
 
-    // What the last BeginPass answered: 1 when the material is set up for
-    // drawing, 0 in the depth and shadow passes.
-    uint GetPassAnswer() const { return m_iPassAnswer; }
     uint GetDeclaration() const { return m_iDeclaration; }
     PixelShader* GetColorPS() const { return m_pColorPS; }
-    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which] : nullptr; }
+    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which].Get() : nullptr; }
 
     // VS c38 for the tile counts (counts below 1 count as 1).
     static void TileRow(int tileU, int tileV, float out[4]);
@@ -85,20 +80,16 @@ protected:
     struct AmbientOptions {
         int shadow, soft, nrm, modulate;
     };
-    AmbientOptions GetAmbientOptions(const Pipeline* pipeline, const Material* material) const;
+    AmbientOptions GetAmbientOptions(const MaterialHost* host, const Material* material) const;
     // The batch's emitter: vertex sampler 0 and VS c40.
-    void SetEmitter(Renderer* r, const IMesh* mesh) const;
+    void SetEmitter(Renderer* r, const MaterialHost* host, const IMesh* mesh) const;
     // The instance count a batch record carries, limited to the records its
     // buffer holds from the instance stream offset.
     static uint InstanceCount(const IMesh* mesh);
 
     uint m_iDeclaration = 0;
-    PixelShader* m_pColorPS = nullptr;
-    ISuperShader* m_Shaders[NUM_SHADERS] = {};
-    uint m_iPassAnswer = 0;
-
-private:
-    void ReleaseHandles();
+    SharedRef<PixelShader> m_pColorPS;
+    SharedRef<ISuperShader> m_Shaders[NUM_SHADERS];
 };
 
 class QLR_API MatParticleSprite : public MatParticle {
@@ -106,17 +97,15 @@ public:
     static constexpr uint QUAD_VERTICES = 4, QUAD_INDICES = 6;
 
     explicit MatParticleSprite(MaterialSystem* system) : MatParticle(system) {}
-    MatParticleSprite(const MatParticleSprite& other);
-    MatParticleSprite& operator=(const MatParticleSprite& other);
-    ~MatParticleSprite() override;
 
     const char* GetName() const override { return "ParticleSprite"; }
     bool IsAbstract() const override { return false; }
     bool HasType(CStr type) const override;
     int OnInit(TiXmlElement* settings) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
-    void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
+                    void* passData) override;
     using MatParticle::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;
 
@@ -126,16 +115,14 @@ public:
 protected:
     // Makes a write-only corner buffer of `count` corners (corner i holds
     // the two shorts i, i) and an index buffer of the indices.
-    void MakeCorners(uint count, const ushort* indices, uint numIndices, VertexBuffer** vb, IndexBuffer** ib) const;
+    void MakeCorners(uint count, const ushort* indices, uint numIndices, SharedRef<VertexBuffer>& vb,
+                     SharedRef<IndexBuffer>& ib) const;
     // Draws the batch's instances over the corner buffers.
-    void DrawInstanced(PassType pass, const IMesh* mesh, VertexBuffer* corners, IndexBuffer* indices,
-                       uint numCorners, uint numIndices);
+    void DrawInstanced(const MaterialHost* host, PassType pass, const IMesh* mesh, VertexBuffer* corners,
+                       IndexBuffer* indices, uint numCorners, uint numIndices);
 
-    VertexBuffer* m_pQuadVB = nullptr;
-    IndexBuffer* m_pQuadIB = nullptr;
-
-private:
-    void ReleaseBuffers();
+    SharedRef<VertexBuffer> m_pQuadVB;
+    SharedRef<IndexBuffer> m_pQuadIB;
 };
 
 class QLR_API MatParticleStreak : public MatParticleSprite {
@@ -143,16 +130,14 @@ public:
     static constexpr uint STRIP_VERTICES = 8, STRIP_INDICES = 18;
 
     explicit MatParticleStreak(MaterialSystem* system) : MatParticleSprite(system) {}
-    MatParticleStreak(const MatParticleStreak& other);
-    MatParticleStreak& operator=(const MatParticleStreak& other);
-    ~MatParticleStreak() override;
 
     const char* GetName() const override { return "ParticleStreak"; }
     bool HasType(CStr type) const override;
     int OnInit(TiXmlElement* settings) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
-    void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
+                    void* passData) override;
     using MatParticle::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;
 
@@ -160,10 +145,8 @@ public:
     IndexBuffer* GetStripIB() const { return m_pStripIB; }
 
 private:
-    void ReleaseBuffers();
-
-    VertexBuffer* m_pStripVB = nullptr;
-    IndexBuffer* m_pStripIB = nullptr;
+    SharedRef<VertexBuffer> m_pStripVB;
+    SharedRef<IndexBuffer> m_pStripIB;
 };
 
 class QLR_API MatParticlePoint : public MatParticle {
@@ -176,9 +159,10 @@ public:
     bool IsAbstract() const override { return false; }
     bool HasType(CStr type) const override;
     int OnInit(TiXmlElement* settings) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
-    void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
+                    void* passData) override;
     using MatParticle::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;
 };

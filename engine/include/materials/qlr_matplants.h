@@ -21,10 +21,10 @@ public:
     bool HasType(CStr type) const override;
     int OnInit(TiXmlElement* settings) override;
     void OnMaterialFinalize(Material* material) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void OnUnset(Pipeline*, PassType) override {}
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
-    void RenderInstances(Pipeline* pipeline, PassType pass, IMesh* mesh, ModelContext** contexts,
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    void OnUnset(const MaterialHost*, PassType) override {}
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    void RenderInstances(const MaterialHost* host, PassType pass, IMesh* mesh, DrawnObject** contexts,
                          uint count) override;
     bool CanCrossfade() override { return true; }
 

@@ -29,20 +29,18 @@ public:
     static constexpr uint SORT_OVERLAY = 6;
 
     explicit MatRefract(MaterialSystem* system);
-    MatRefract(const MatRefract& other);
-    MatRefract& operator=(const MatRefract& other);
-    ~MatRefract() override;
 
     const char* GetName() const override { return "Refract"; }
     bool IsAbstract() const override { return false; }
     bool HasType(CStr type) const override;
     int OnInit(TiXmlElement* settings) override;
     void OnMaterialFinalize(Material* material) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void OnUnset(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
-    void SetModel(Pipeline* pipeline, PassType pass, ModelContext* context) override;
-    void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    void OnUnset(const MaterialHost* host, PassType pass) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override;
+    void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
+                    void* passData) override;
     using MatGeneric::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;
 
@@ -50,14 +48,12 @@ public:
     // (more than 4 count as 4). Not the mask of the skinned lit classes.
     static void WeightMask(uint weightsPerVertex, float out[2][4]);
 
-    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which] : nullptr; }
+    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which].Get() : nullptr; }
 
     static uint MV_REFRACT_MAP, MV_REFRACT_MATRIX0, MV_REFRACT_MATRIX1, MV_REFRACT_SCALE, MV_FORCE_REPAINT;
 
 private:
-    void ReleaseHandles();
-
-    ISuperShader* m_Shaders[NUM_SHADERS] = {};
+    SharedRef<ISuperShader> m_Shaders[NUM_SHADERS];
 };
 
 } // namespace qlr

@@ -18,9 +18,9 @@ public:
     bool HasType(CStr type) const override;
     int OnInit(TiXmlElement* settings) override;
     void OnMaterialFinalize(Material* material) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void OnUnset(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    void OnUnset(const MaterialHost* host, PassType pass) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
     using MatGenericSprite::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;
 

@@ -20,10 +20,11 @@ public:
     const char* GetName() const override { return "GenericSkinned"; }
     bool HasType(CStr type) const override;
     int OnInit(TiXmlElement* settings) override;
-    void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
-    void BeginInstanced(Pipeline* pipeline, PassType pass, ModelContext* context, Material* material, IMesh* mesh,
-                        void* passData) override;
-    void RenderInstances(Pipeline* pipeline, PassType pass, IMesh* mesh, ModelContext** contexts,
+    void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
+                    void* passData) override;
+    void BeginInstanced(const MaterialHost* host, PassType pass, DrawnObject* context, Material* material,
+                        IMesh* mesh, void* passData) override;
+    void RenderInstances(const MaterialHost* host, PassType pass, IMesh* mesh, DrawnObject** contexts,
                          uint count) override;
     using MatGeneric::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;
@@ -33,7 +34,7 @@ public:
     void SendWeightMask(uint weightsPerVertex) const;
     // VS c36 on: the mesh's bone matrices for that object (nothing when the
     // pipeline's pool does not hold them); at most MAX_BONES.
-    void SendBones(const Pipeline* pipeline, const ModelContext* context, const IMesh* mesh) const;
+    void SendBones(const MaterialHost* host, const DrawnObject* context, const IMesh* mesh) const;
 
 protected:
     bool NamesOtherClass(const MaterialDescription& description) const;
@@ -49,7 +50,7 @@ public:
     void OnMaterialFinalize(Material* material) override;
     // Adds PS c17 = (a, 1 - a, -a b, b (1 - a)) in the ambient and light
     // passes, a the normal-map attenuation, b the back-face attenuation.
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
     using MatGeneric::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;
 
@@ -59,7 +60,6 @@ public:
 class QLR_API MatHumanSkin : public MatSkinnedPerpixDX9 {
 public:
     explicit MatHumanSkin(MaterialSystem* system) : MatSkinnedPerpixDX9(system) {}
-    ~MatHumanSkin() override;
     MatHumanSkin(const MatHumanSkin&) = delete;
     MatHumanSkin& operator=(const MatHumanSkin&) = delete;
 
@@ -68,8 +68,8 @@ public:
     int OnInit(TiXmlElement* settings) override;
     bool TouchTextures(Material* material) override;
     void OnMaterialFinalize(Material* material) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
     using MatGeneric::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;
 
@@ -78,7 +78,7 @@ public:
 
 private:
     // The two debug variants of the skin shader (built, never bound).
-    ISuperShader* m_pDebugSkin[2] = {};
+    SharedRef<ISuperShader> m_pDebugSkin[2];
 };
 
 } // namespace qlr

@@ -7,6 +7,7 @@
 // a colour texture, optional lighting and its shader picks.
 #pragma once
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_sharedref.h"
 
 namespace qlr {
 
@@ -29,9 +30,6 @@ public:
     static constexpr uint INCOMPATIBLE = 0x7C;
 
     explicit MatGenericSprite(MaterialSystem* system);
-    MatGenericSprite(const MatGenericSprite& other);
-    MatGenericSprite& operator=(const MatGenericSprite& other);
-    ~MatGenericSprite() override;
 
     const char* GetName() const override { return "GenericSprite"; }
     bool IsAbstract() const override { return true; }
@@ -39,13 +37,14 @@ public:
     int CompareMaterials(const Material* a, const Material* b) const override;
     int OnInit(TiXmlElement* settings) override;
     void OnMaterialFinalize(Material* material) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
-    void SetModel(Pipeline* pipeline, PassType pass, ModelContext* context) override;
-    void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
-    void BeginInstanced(Pipeline* pipeline, PassType pass, ModelContext* context, Material* material, IMesh* mesh,
-                        void* passData) override;
-    void RenderInstances(Pipeline* pipeline, PassType pass, IMesh* mesh, ModelContext** contexts,
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override;
+    void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
+                    void* passData) override;
+    void BeginInstanced(const MaterialHost* host, PassType pass, DrawnObject* context, Material* material,
+                        IMesh* mesh, void* passData) override;
+    void RenderInstances(const MaterialHost* host, PassType pass, IMesh* mesh, DrawnObject** contexts,
                          uint count) override;
     bool IsCompatible(uint) const override { return false; }
     bool IsCompatible(const MaterialDescription& description) override;
@@ -58,14 +57,14 @@ public:
     // The soft fade against the depth texture: binds it to sampler 1 and
     // writes PS c11 unless "softdistance" is 0; answers whether the soft
     // shaders are wanted (a positive distance).
-    bool SetSoft(Pipeline* pipeline, const Material* material);
-    // The generic pass set-up; false when the pass is refused (a soft
-    // alpha-test edge wider than 255).
-    bool BeginGenericPass(Pipeline* pipeline, Material* material);
+    bool SetSoft(const MaterialHost* host, const Material* material);
+    // The generic pass set-up; false only without a renderer or material.
+    // A soft alpha-test edge wider than 255 is taken as 255.
+    bool BeginGenericPass(const MaterialHost* host, Material* material);
 
     // The four registers of one object (world rows scaled by the sprite's
     // size, then its direction), as SetModel sends them from VS c32.
-    static void ObjectRows(const ModelContext* context, float out[4][4]);
+    static void ObjectRows(const MaterialHost* host, const DrawnObject* context, float out[4][4]);
     // PS c12 of a soft alpha test: alphatest and alphasofttest both above 0
     // and the edge at most 255 wide.
     static void SoftAlphaRow(int alphaTest, int alphaSoftTest, float out[4]);
@@ -91,23 +90,22 @@ public:
 protected:
     // Asks for a super shader, replacing and releasing what `slot` held,
     // and compiles all its permutations.
-    void RequestShader(ISuperShader*& slot, const char* name, bool vertex, const char* const* options,
+    void RequestShader(SharedRef<ISuperShader>& slot, const char* name, bool vertex, const char* const* options,
                        const char* const* defines);
     // All three buffers exist and the alpha reference lets the material draw.
     bool CanDraw() const;
 
     int m_iAlphaRef = 0;
     uint m_iDeclaration = 0;
-    VertexBuffer* m_pInstanceVB = nullptr;
-    VertexBuffer* m_pQuadVB = nullptr;
-    IndexBuffer* m_pQuadIB = nullptr;
-    PixelShader* m_pColorPS = nullptr;
-    ISuperShader* m_pVS = nullptr;
-    ISuperShader* m_pPS = nullptr;
+    SharedRef<VertexBuffer> m_pInstanceVB;
+    SharedRef<VertexBuffer> m_pQuadVB;
+    SharedRef<IndexBuffer> m_pQuadIB;
+    SharedRef<PixelShader> m_pColorPS;
+    SharedRef<ISuperShader> m_pVS;
+    SharedRef<ISuperShader> m_pPS;
     bool m_bDirtyAfterDraw = true;
 
 private:
-    void ReleaseHandles();
     void BindQuad(Renderer* r) const;
 };
 
@@ -120,8 +118,8 @@ public:
     bool HasType(CStr type) const override;
     int OnInit(TiXmlElement* settings) override;
     void OnMaterialFinalize(Material* material) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
 
     static uint MV_DIFFUSE_MAP, MV_LIGHT;
 };

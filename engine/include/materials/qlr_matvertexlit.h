@@ -26,14 +26,12 @@ struct SuperShaderKey {
 // Requests each shader of `keys` (replacing and releasing what `shaders`
 // held) and compiles every permutation of it. A key without a name leaves
 // its slot empty.
-QLR_API void RequestSuperShaders(MaterialSystem* system, ISuperShader** shaders, const SuperShaderKey* keys,
+QLR_API void RequestSuperShaders(MaterialSystem* system, SharedRef<ISuperShader>* shaders, const SuperShaderKey* keys,
                                  uint count);
-// Releases the shaders and clears their slots.
-QLR_API void ReleaseSuperShaders(ISuperShader** shaders, uint count);
 
 // The last float of an object's four registers in an instanced draw, given
 // what the object's instance information holds there.
-using InstanceLastFloat = float (*)(const ModelContext* context, float w, const void* user);
+using InstanceLastFloat = float (*)(const MaterialHost* host, const DrawnObject* context, float w, const void* user);
 
 // Draws `count` objects of one mesh with the instanced shaders in chunks of
 // at most MatGeneric::MAX_INSTANCES: for each chunk the objects' world rows
@@ -43,8 +41,9 @@ using InstanceLastFloat = float (*)(const ModelContext* context, float w, const 
 // frequency and one indexed draw follows. Instancing needs indices: a mesh
 // without them draws object by object. Both stream frequencies return to 1
 // at the end.
-QLR_API void DrawInstanceChunks(MaterialSystem* system, IMesh* mesh, ModelContext** contexts, uint count,
-                                bool withInfo, InstanceLastFloat last = nullptr, const void* user = nullptr);
+QLR_API void DrawInstanceChunks(MaterialSystem* system, const MaterialHost* host, IMesh* mesh,
+                                DrawnObject** contexts, uint count, bool withInfo, InstanceLastFloat last = nullptr,
+                                const void* user = nullptr);
 // Binds a mesh's vertices to stream 0, the instance buffer to stream 1 and
 // the mesh's indices, ready for DrawInstanceChunks. Instancing needs
 // indices: for a mesh without them stream 1 keeps frequency 1 and the
@@ -59,12 +58,12 @@ QLR_API void DrawPlainMesh(Renderer* renderer, const IMesh* mesh);
 // The normal texture of a lit-surface material for this draw: its normal
 // map while normal maps are on ("r_normal"), else the flat identity map
 // (the compressed one with an "asmap" when `dxtForAsmap`).
-QLR_API Texture* LitNormalTexture(const MaterialSystem* system, const Material* material, const Pipeline* pipeline,
+QLR_API Texture* LitNormalTexture(const MaterialSystem* system, const Material* material, const MaterialHost* host,
                                   bool dxtForAsmap = true);
 // PS c2-c6 of the ambient passes of a lit-surface material: colour and
 // ambient times the object's ambient light, emissive, and the specular
 // terms (zeros without speculars). Non-finite products are sent as 0.
-QLR_API void LitAmbientRows(const Material* material, const Pipeline* pipeline, const ModelContext* context,
+QLR_API void LitAmbientRows(const Material* material, const MaterialHost* host, const DrawnObject* context,
                             float out[5][4]);
 
 class QLR_API MatVertexLitPerpixDX9 : public MatGeneric {
@@ -86,7 +85,6 @@ public:
     static constexpr uint FORMAT_TC2 = 1u << 8;
 
     explicit MatVertexLitPerpixDX9(MaterialSystem* system);
-    ~MatVertexLitPerpixDX9() override;
     MatVertexLitPerpixDX9(const MatVertexLitPerpixDX9&) = delete;
     MatVertexLitPerpixDX9& operator=(const MatVertexLitPerpixDX9&) = delete;
 
@@ -95,18 +93,19 @@ public:
     bool HasType(CStr type) const override;
     int OnInit(TiXmlElement* settings) override;
     void OnMaterialFinalize(Material* material) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
-    void SetModel(Pipeline* pipeline, PassType pass, ModelContext* context) override;
-    void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
-    void BeginInstanced(Pipeline* pipeline, PassType pass, ModelContext* context, Material* material, IMesh* mesh,
-                        void* passData) override;
-    void RenderInstances(Pipeline* pipeline, PassType pass, IMesh* mesh, ModelContext** contexts,
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override;
+    void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
+                    void* passData) override;
+    void BeginInstanced(const MaterialHost* host, PassType pass, DrawnObject* context, Material* material,
+                        IMesh* mesh, void* passData) override;
+    void RenderInstances(const MaterialHost* host, PassType pass, IMesh* mesh, DrawnObject** contexts,
                          uint count) override;
     using MatGeneric::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;
 
-    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which] : nullptr; }
+    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which].Get() : nullptr; }
 
     // What a light pass sent for its light: the LTYPE option (0 point, 1
     // spot, 2 directional), a projected texture (CLUP) and a filled shadow
@@ -127,21 +126,15 @@ protected:
     // A light pass's material and light constants: PS c5/c6 (zeros without
     // speculars), VS c11/c12, PS c2 = colour x light, for a spot PS c11 and
     // c12, for a projected texture sampler 4 and PS c13-c15.
-    LightOptions SendLightConstants(const Pipeline* pipeline, const Material* material, const void* passData);
+    LightOptions SendLightConstants(const MaterialHost* host, const Material* material, const void* passData);
     // PS c7 = reflectiontint x the reflection (1 when it is taken from the
     // normal map's alpha), PS c10 = the fresnel when above 0. Answers
     // whether it is.
     bool SendEnvironmentConstants(const Material* material);
     // An unset "diffusemap" becomes the white texture.
     void GiveWhiteDiffuse(Material* material) const;
-    // Binds the texture of a material variable to a sampler with the
-    // variable's address mode.
-    void BindMap(uint sampler, const Material* material, uint index, const Pipeline* pipeline) const;
 
-    ISuperShader* m_Shaders[NUM_SHADERS] = {};
-
-private:
-    void ReleaseShaders();
+    SharedRef<ISuperShader> m_Shaders[NUM_SHADERS];
 };
 
 class QLR_API MatTreeDX9 : public MatVertexLitPerpixDX9 {
@@ -159,7 +152,6 @@ public:
     enum Shader : uint { SS_AMBIENT_VS, SS_DEPTH_VS, SS_DEPTHWRITE_PS, SS_AMBIENT_PS, NUM_SHADERS };
 
     explicit MatVertexLitPerpix2DDX9(MaterialSystem* system);
-    ~MatVertexLitPerpix2DDX9() override;
     MatVertexLitPerpix2DDX9(const MatVertexLitPerpix2DDX9&) = delete;
     MatVertexLitPerpix2DDX9& operator=(const MatVertexLitPerpix2DDX9&) = delete;
 
@@ -168,23 +160,22 @@ public:
     bool HasType(CStr type) const override;
     int OnInit(TiXmlElement* settings) override;
     void OnMaterialFinalize(Material* material) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
-    void SetModel(Pipeline* pipeline, PassType pass, ModelContext* context) override;
-    void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
-    void BeginInstanced(Pipeline* pipeline, PassType pass, ModelContext* context, Material* material, IMesh* mesh,
-                        void* passData) override;
-    void RenderInstances(Pipeline* pipeline, PassType pass, IMesh* mesh, ModelContext** contexts,
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override;
+    void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
+                    void* passData) override;
+    void BeginInstanced(const MaterialHost* host, PassType pass, DrawnObject* context, Material* material,
+                        IMesh* mesh, void* passData) override;
+    void RenderInstances(const MaterialHost* host, PassType pass, IMesh* mesh, DrawnObject** contexts,
                          uint count) override;
     using MatGeneric::IsCompatible;
     bool IsCompatible(const MaterialDescription& description) override;
 
-    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which] : nullptr; }
+    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which].Get() : nullptr; }
 
 private:
-    void ReleaseShaders();
-
-    ISuperShader* m_Shaders[NUM_SHADERS] = {};
+    SharedRef<ISuperShader> m_Shaders[NUM_SHADERS];
 };
 
 } // namespace qlr

@@ -8,6 +8,7 @@
 // Draws in the two ambient passes only.
 #pragma once
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_sharedref.h"
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
 
@@ -33,25 +34,23 @@ public:
     };
 
     explicit MatVolLight(MaterialSystem* system);
-    MatVolLight(const MatVolLight& other);
-    MatVolLight& operator=(const MatVolLight& other);
-    ~MatVolLight() override;
 
     const char* GetName() const override { return "VolumetricLight"; }
     bool IsAbstract() const override { return false; }
     bool HasType(CStr type) const override;
     int OnInit(TiXmlElement* settings) override;
     void OnMaterialFinalize(Material* material) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
-    void SetModel(Pipeline* pipeline, PassType pass, ModelContext* context) override;
-    void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override;
+    void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
+                    void* passData) override;
     bool IsCompatible(uint flags) const override { return (flags & (1u << 11)) != 0; }
     bool IsCompatible(const MaterialDescription& description) override;
 
     // The last BeginPass found the light too dark: its meshes draw nothing.
     bool IsSkipping() const { return m_bSkip; }
-    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which] : nullptr; }
+    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which].Get() : nullptr; }
     uint GetDeclaration() const { return m_iDeclaration; }
 
     // The cone geometry for the current light matrix and pass values;
@@ -79,8 +78,6 @@ public:
         MV_DIST_BIAS_SOFT, MV_SOFT_DIST, MV_SOFT_BIAS, MV_SOFTSLICE;
 
 private:
-    void ReleaseHandles();
-
     Matrix34 m_ContextMatrix = Matrix34(Matrix43(true));
     Matrix34 m_LightMatrix = Matrix34(Matrix43(true));
     Vector3 m_EyeOrigin = Vector3(0, 0, 0);
@@ -93,7 +90,7 @@ private:
     int m_iSoftDistance = 0;
     bool m_bSkip = false;
     uint m_iDeclaration = 0;
-    ISuperShader* m_Shaders[NUM_SHADERS] = {};
+    SharedRef<ISuperShader> m_Shaders[NUM_SHADERS];
 };
 
 } // namespace qlr

@@ -8,6 +8,7 @@
 // also rebuilds view rays for the depth effects and enables caustics.
 #pragma once
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_sharedref.h"
 
 namespace qlr {
 
@@ -32,9 +33,6 @@ public:
     enum Declaration : uint { DECL_ONE_UV, DECL_TWO_UV, NUM_DECLARATIONS };
 
     explicit MatWaterPool(MaterialSystem* system);
-    MatWaterPool(const MatWaterPool& other);
-    MatWaterPool& operator=(const MatWaterPool& other);
-    ~MatWaterPool() override;
 
     const char* GetName() const override { return "WaterPool"; }
     bool IsAbstract() const override { return false; }
@@ -43,11 +41,12 @@ public:
     void OnReloadShaders() override {}
     bool OnChangeSettings(TiXmlElement* settings) override;
     void OnMaterialFinalize(Material* material) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void OnUnset(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
-    void SetModel(Pipeline* pipeline, PassType pass, ModelContext* context) override;
-    void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    void OnUnset(const MaterialHost* host, PassType pass) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override;
+    void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
+                    void* passData) override;
     bool IsCompatible(uint flags) const override { return (flags & 0x800u) != 0; }
     bool IsCompatible(const MaterialDescription& description) override;
 
@@ -57,7 +56,7 @@ public:
 
     // -1 until the settings were read.
     int GetLevel() const { return m_iLevel; }
-    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which] : nullptr; }
+    ISuperShader* GetShader(uint which) const { return which < NUM_SHADERS ? m_Shaders[which].Get() : nullptr; }
     uint GetDeclaration(uint which) const { return which < NUM_DECLARATIONS ? m_Declarations[which] : 0; }
     // The sum of the four wave sines of the last BeginPass.
     float GetWaveSum() const { return m_fWaveSum; }
@@ -71,10 +70,8 @@ public:
         MV_TERRAIN, MV_TEMP_MOVE, MV_TEMP_LASTFRAME, MV_ENVIRONMENT_MAP;
 
 private:
-    void ReleaseHandles();
-
     float m_fWaveSum = 0.0f;
-    ISuperShader* m_Shaders[NUM_SHADERS] = {};
+    SharedRef<ISuperShader> m_Shaders[NUM_SHADERS];
     uint m_Declarations[NUM_DECLARATIONS] = {};
     int m_iLevel = -1;
 };

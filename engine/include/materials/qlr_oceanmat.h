@@ -8,6 +8,7 @@
 // shaders, chosen by "oceandetail" of the "render" settings.
 #pragma once
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_sharedref.h"
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
 
@@ -68,9 +69,6 @@ public:
     };
 
     explicit OceanMat(MaterialSystem* system);
-    OceanMat(const OceanMat& other);
-    OceanMat& operator=(const OceanMat& other);
-    ~OceanMat() override;
 
     const char* GetName() const override { return "OceanMat"; }
     bool IsAbstract() const override { return false; }
@@ -80,13 +78,13 @@ public:
     bool OnChangeSettings(TiXmlElement* settings) override;
     void OnMaterialLoaded(Material*) override {}
     void OnMaterialFinalize(Material* material) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline*, PassType, Material*, void*) override {}
-    void SetModel(Pipeline* pipeline, PassType pass, ModelContext* context) override
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    uint BeginPass(const MaterialHost*, PassType, Material*, void*) override { return 1; }
+    void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override
     {
-        MaterialClass::SetModel(pipeline, pass, context);
+        MaterialClass::SetModel(host, pass, context);
     }
-    void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* data) override;
+    void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh, void* data) override;
     bool IsCompatible(const MaterialDescription& description) override;
 
     // BeginPass draws in one pass.
@@ -128,14 +126,13 @@ public:
 private:
     void LoadSettingShaders(bool all);
     void CreateCubeTexture();
-    void ReleaseHandles();
 
-    ISuperShader* m_pVS = nullptr;
-    ISuperShader* m_pPS = nullptr;
-    PixelShader* m_pDepthPS = nullptr;
+    SharedRef<ISuperShader> m_pVS;
+    SharedRef<ISuperShader> m_pPS;
+    SharedRef<PixelShader> m_pDepthPS;
     bool m_bDebugCoast = false;
     uint m_iDeclaration = 0;
-    Texture* m_pCubeTexture = nullptr;
+    SharedRef<Texture> m_pCubeTexture;
     uint m_iRenderSettingLevel = 0xFFFFFFFFu;
 };
 

@@ -6,6 +6,7 @@
 // environment cube (a one-texel cube of the water colour without one).
 #pragma once
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_sharedref.h"
 
 namespace qlr {
 
@@ -24,9 +25,6 @@ public:
     static constexpr uint CUBE_TEXEL = 0x0022A4B3;
 
     explicit OceanMatDecal(MaterialSystem* system);
-    OceanMatDecal(const OceanMatDecal& other);
-    OceanMatDecal& operator=(const OceanMatDecal& other);
-    ~OceanMatDecal() override;
 
     const char* GetName() const override { return "OceanMatDecal"; }
     bool IsAbstract() const override { return false; }
@@ -36,13 +34,14 @@ public:
     bool OnChangeSettings(TiXmlElement* settings) override;
     void OnMaterialLoaded(Material*) override {}
     void OnMaterialFinalize(Material* material) override;
-    void OnSet(Pipeline* pipeline, PassType pass) override;
-    void BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData) override;
-    void SetModel(Pipeline* pipeline, PassType pass, ModelContext* context) override
+    void OnSet(const MaterialHost* host, PassType pass) override;
+    uint BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData) override;
+    void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override
     {
-        MaterialClass::SetModel(pipeline, pass, context);
+        MaterialClass::SetModel(host, pass, context);
     }
-    void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
+    void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
+                    void* passData) override;
     bool IsCompatible(const MaterialDescription& description) override;
 
     // The "oceandetail" value of the "render" element of the settings: a
@@ -53,7 +52,7 @@ public:
     // ones before.
     uint GetRenderSettingLevel() const { return m_iLevel; }
     uint GetBoundSource() const { return m_iBoundSource; }
-    VertexShader* GetVertexShader(uint level) const { return level < 2 ? m_pVS[level] : nullptr; }
+    VertexShader* GetVertexShader(uint level) const { return level < 2 ? m_pVS[level].Get() : nullptr; }
     ISuperShader* GetPixelShaders() const { return m_pPS; }
     Texture* GetCubeTexture() const { return m_pCube; }
     uint GetDeclaration() const { return m_iDeclaration; }
@@ -61,13 +60,12 @@ public:
     static uint MV_NORMAL_TEXTURE, MV_INTENSITY, MV_WIDTH_MUL, MV_HEIGHT_MUL, MV_ENVIRONMENT_MAP;
 
 private:
-    void ReleaseHandles();
     void CreateCube();
 
-    VertexShader* m_pVS[2] = {};
-    ISuperShader* m_pPS = nullptr;
+    SharedRef<VertexShader> m_pVS[2];
+    SharedRef<ISuperShader> m_pPS;
     uint m_iLevel = 0xFFFFFFFFu;
-    Texture* m_pCube = nullptr;
+    SharedRef<Texture> m_pCube;
     uint m_iDeclaration = 0;
     uint m_iBoundSource = SOURCE_NONE;
 };

@@ -6,6 +6,7 @@
 // class's material keeps only the small-wave animation state.
 #pragma once
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_sharedref.h"
 #include "materials/qlr_oceanmat.h"
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
@@ -13,7 +14,6 @@
 namespace qlr {
 
 class PixelShader;
-class Terrain;
 class VertexShader;
 
 class QLR_API OceanMatUnderwater : public MaterialClass {
@@ -23,9 +23,6 @@ public:
     using FrameRecord = OceanFrameRecord;
 
     explicit OceanMatUnderwater(MaterialSystem* system) : MaterialClass(system) {}
-    OceanMatUnderwater(const OceanMatUnderwater& other);
-    OceanMatUnderwater& operator=(const OceanMatUnderwater& other);
-    ~OceanMatUnderwater() override;
 
     const char* GetName() const override { return "OceanMatUnderwater"; }
     bool IsAbstract() const override { return false; }
@@ -35,13 +32,14 @@ public:
     bool OnChangeSettings(TiXmlElement*) override { return true; }
     void OnMaterialLoaded(Material*) override {}
     void OnMaterialFinalize(Material* material) override;
-    void OnSet(Pipeline*, PassType) override {}
-    void BeginPass(Pipeline*, PassType, Material*, void*) override {}
-    void SetModel(Pipeline* pipeline, PassType pass, ModelContext* context) override
+    void OnSet(const MaterialHost*, PassType) override {}
+    uint BeginPass(const MaterialHost*, PassType, Material*, void*) override { return 1; }
+    void SetModel(const MaterialHost* host, PassType pass, DrawnObject* context) override
     {
-        MaterialClass::SetModel(pipeline, pass, context);
+        MaterialClass::SetModel(host, pass, context);
     }
-    void RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void* passData) override;
+    void RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh,
+                    void* passData) override;
     bool IsCompatible(const MaterialDescription& description) override;
 
     PixelShader* GetFullViewShader() const { return m_pFullPS; }
@@ -52,11 +50,9 @@ public:
     static uint MV_SMALL_WAVE_TEMP, MV_LAST_TIME_TEMP;
 
 private:
-    void ReleaseHandles();
-
-    PixelShader* m_pFullPS = nullptr;
-    PixelShader* m_pClampPS = nullptr;
-    VertexShader* m_pVS = nullptr;
+    SharedRef<PixelShader> m_pFullPS;
+    SharedRef<PixelShader> m_pClampPS;
+    SharedRef<VertexShader> m_pVS;
     uint m_iDeclaration = 0;
     // The ocean class the variable indices below were looked up in.
     const MaterialClass* m_pOceanClass = nullptr;

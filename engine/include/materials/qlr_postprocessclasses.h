@@ -42,8 +42,8 @@ public:
     bool IsAbstract() const override { return true; }
     bool HasType(CStr type) const override;
     int OnInit(TiXmlElement*) override { return 0; }
-    void OnSet(Pipeline*, PassType) override {}
-    void RenderPass(Pipeline*, PassType, Material*, IMesh*, void*) override {}
+    void OnSet(const MaterialHost*, PassType) override {}
+    void RenderPass(const MaterialHost*, PassType, Material*, IMesh*, void*) override {}
 
     // Null past the tables.
     VertexShader* GetScreenSpaceVS(uint i) const;

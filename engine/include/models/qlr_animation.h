@@ -39,6 +39,9 @@ public:
         float scale = 0.0f;
         ushort* values = nullptr; // count × n quanta, key after key
         ushort* times = nullptr;  // count frame numbers, ascending
+        // A rotation track of two keys or more keeps its keys decoded as
+        // well, four floats each (16-byte aligned), as the sampler reads them.
+        float* decoded = nullptr;
         float constant[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         uint count = 0;
         ushort firstTime = 0;
@@ -52,6 +55,9 @@ public:
         // The key of frame f (count ≥ 2), walking from the hint when it is
         // below the count.
         uint FindKey(uint f, uint hint) const;
+        // Fills `decoded` from the quanta of a rotation track of two keys or
+        // more; false when its block cannot be had.
+        bool DecodeRotations();
     };
 
     struct QLR_API Channel {

@@ -1,10 +1,11 @@
 // The animation slots of an animated mesh instance: what one slot plays
 // (animation, its playback info and resolved hook actions, frame, rate,
-// flags, the bones it drives) and the root-motion record the slot walk
-// fills.
+// flags, the bones it drives); the root-motion record the slot walk fills
+// is AnimMovement (world/qlr_worldvisual.h).
 #pragma once
 #include "common/qlr_bitfield.h"
 #include "models/qlr_animation.h"
+#include "world/qlr_worldvisual.h"
 
 namespace qlr {
 
@@ -20,20 +21,6 @@ enum AnimSlotFlags : uint {
     AF_NOANIMHOOKS = 32, // no hooks fire
     AF_NOANIMEND = 64,   // no end event
 };
-
-// Movement of the layer node between two frames of the slot that drives it:
-// a translation and three angle deltas in degrees, of which only the middle
-// one (the change of heading) is ever filled.
-struct AnimMovement {
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-    float angles[3] = {0.0f, 0.0f, 0.0f};
-
-    void Clear() { *this = AnimMovement(); }
-};
-// Callers that know it only as two vectors clear it as such.
-static_assert(sizeof(AnimMovement) == 6 * sizeof(float), "AnimMovement is two vectors");
 
 // Set on the stack of an update that calls out (hooks, end events) while
 // it plays an instance: the instance clears `alive` on every guard it holds

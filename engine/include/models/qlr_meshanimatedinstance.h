@@ -19,7 +19,7 @@ public:
     QLR_SMALLBLOCK_OPERATORS
 
     MeshObjectAnimatedInstance() = default;
-    MeshObjectAnimatedInstance(VObject* object, Entity* entity, uint nodes);
+    MeshObjectAnimatedInstance(VObject* object, VObjectOwner* owner, uint nodes);
     ~MeshObjectAnimatedInstance() override;
     // The arrays are owned: an instance is not copied.
     MeshObjectAnimatedInstance(const MeshObjectAnimatedInstance&) = delete;
@@ -145,7 +145,7 @@ public:
     // least three nodes.
     void UpdateNodes(const Skeleton& skeleton);
     // The same with the model's skeleton.
-    void Update(Entity* entity) override;
+    void Update(VObjectOwner* owner) override;
     // Flag 0x10: the bone records of level 0 carried by their nodes.
     AAB ComputeWorldBoundBox(const Matrix43& matrix, uint flags) override;
     AAB ComputeLocalBoundBox(const Matrix43& matrix, uint flags) override;

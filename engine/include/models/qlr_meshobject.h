@@ -10,10 +10,12 @@
 #include "models/qlr_skeleton.h"
 #include "resources/qlr_stagedload.h"
 #include "resources/qlr_vobject.h"
+#include "world/qlr_worldvisual.h"
 
 namespace qlr {
 
 class IFFInput;
+class Material;
 class CInputStream;
 class Entity;
 class ModelContext;
@@ -75,7 +77,7 @@ enum MeshObjectFlags : uint {
     MOF_BOUNDSSTALE = 0x80,
 };
 
-class QLR_API MeshObject : public VObject {
+class QLR_API MeshObject : public VObject, public WorldVisual {
     QLR_TYPE_INFO(MeshObject, VObject, TYPEID_MESHOBJECT)
 
 public:
@@ -112,7 +114,9 @@ public:
     // the rest pose), else a plain one, on skin 0; "$remap 'from' 'to'"
     // directives in the parameters give it a skin with those materials
     // renamed.
-    VObjectInstance* AllocInstance(Entity* entity, CStr parameters) override;
+    VObjectInstance* AllocInstance(VObjectOwner* owner, CStr parameters) override;
+    // A skin with the definition's materials from the material system.
+    VObjectSkin* CreateSkin(const VObjectSkinDef& def) override;
     // Plays the slots of an animated instance (the skeleton's BumpAnim);
     // 0 for any other instance, the movement untouched.
     int UpdateAnim(Entity* entity, VObjectInstance* instance, float dt, uint flags, AnimMovement* movement) override;

@@ -5,20 +5,22 @@
 #pragma once
 #include "common/qlr_containers.h"
 #include "resources/qlr_vobject.h"
+#include "world/qlr_worldvisualinstance.h"
 
 namespace qlr {
 
 class Decal;
+class Entity;
 class MeshObject;
 
-class QLR_API MeshObjectInstance : public VObjectInstance {
+class QLR_API MeshObjectInstance : public VObjectInstance, public WorldVisualInstance {
     QLR_TYPE_INFO_MEMBERS(MeshObjectInstance, VObjectInstance, TYPEID_MESHOBJECTINSTANCE)
 
 public:
     QLR_SMALLBLOCK_OPERATORS
 
     MeshObjectInstance() = default;
-    MeshObjectInstance(VObject* object, Entity* entity) : VObjectInstance(object, entity) {}
+    MeshObjectInstance(VObject* object, VObjectOwner* owner) : VObjectInstance(object, owner) {}
     // The current world destroys the decal lists (the base then lets go of
     // the skin and the model).
     ~MeshObjectInstance() override;
@@ -37,10 +39,10 @@ public:
     void SetVisible(bool visible) override;
     // The widget's texture, null without a widget.
     Texture* GetRTTexture() override;
-    void SetRTTexture(RTTextureWidget* widget) override { m_pRTWidget = widget; }
-    RTTextureWidget* GetRTWidget() const { return m_pRTWidget; }
+    void SetRTTexture(RTTextureSource* widget) override { m_pRTWidget = widget; }
+    RTTextureSource* GetRTWidget() const { return m_pRTWidget; }
     // True when some mesh of the finest loaded level holds a decal.
-    bool HasDecals() const override;
+    bool HasDecals() const;
     // Flag 0x80: the model's box moved by the translation only.
     AAB ComputeWorldBoundBox(const Matrix43& matrix, uint flags) override;
     // The model's box.
@@ -60,7 +62,7 @@ protected:
     uint DecalListCount() const;
 
     List<Decal>** m_pDecalLists = nullptr;
-    RTTextureWidget* m_pRTWidget = nullptr;
+    RTTextureSource* m_pRTWidget = nullptr;
 };
 
 } // namespace qlr

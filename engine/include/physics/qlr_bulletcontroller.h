@@ -4,9 +4,13 @@
 // ways (the motion-state bridge), registers its entity for the world's
 // per-step events and carries the engine's own body flags and layer word.
 #pragma once
-#include "physics/qlr_bulletworld.h"
+#include "physicsapi/qlr_physics.h"
+
+#include <btBulletDynamicsCommon.h>
 
 namespace qlr {
+
+class BulletWorld;
 
 // Engine flags of a body, kept in the body's record (its second user
 // index), never among Bullet's collision flags.

@@ -14,8 +14,14 @@
 #include <btBulletDynamicsCommon.h>
 
 // One interaction block: the body with the lower address comes first, each
-// shape staying with its body; a null shape means the whole body.
-struct btInteractionBlock {
+// shape staying with its body; a null shape means the whole body. The
+// engine and its scripts hold it as its handle.
+struct btInteractionBlock : qlr::InteractionBlock {
+    btInteractionBlock(btCollisionObject* b1, btCollisionShape* s1, btCollisionObject* b2, btCollisionShape* s2)
+        : body1(b1), shape1(s1), body2(b2), shape2(s2)
+    {
+    }
+
     btCollisionObject* body1;
     btCollisionShape* shape1;
     btCollisionObject* body2;

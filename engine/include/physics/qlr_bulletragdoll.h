@@ -4,7 +4,7 @@
 // moved bone body writes its node back after every physics step. The entity
 // itself does not move with the bodies.
 #pragma once
-#include "physics/qlr_bulletcontroller.h"
+#include "physics/qlr_bulletworld.h"
 
 namespace qlr {
 

@@ -56,6 +56,9 @@ public:
         return shape && shape->getShapeType() == SHAPE_TYPE && dynamic_cast<const BulletTerrainShape*>(shape);
     }
 
+    // The terrain is going: from now on the shape reports no triangles and
+    // no ray meets it (its bounds stay).
+    void ReleaseTerrain() { m_pTerrain = nullptr; }
     Terrain* GetTerrain() const { return m_pTerrain; }
     BulletWorld* GetWorld() const { return m_pWorld; }
     float GetMinHeight() const { return m_fMinHeight; }

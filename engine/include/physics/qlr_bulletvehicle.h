@@ -4,7 +4,7 @@
 // spring-and-damper force and tyre friction from the wheel's and the
 // ground's materials. The vehicle step is our own over Bullet's wheel data.
 #pragma once
-#include "physics/qlr_bulletcontroller.h"
+#include "physics/qlr_bulletworld.h"
 
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 

@@ -4,6 +4,7 @@
 // post-simulate and physics-move events.
 #pragma once
 #include "common/qlr_containers.h"
+#include "physics/qlr_bulletcontroller.h"
 #include "physics/qlr_bulletjoint.h"
 #include "physics/qlr_bulletlayers.h"
 #include "physics/qlr_bulletmanager.h"
@@ -17,8 +18,6 @@
 
 namespace qlr {
 
-class BulletController;
-class BulletDynamicController;
 class BulletVehicleController;
 class BulletRagdollController;
 class BulletBoneController;
@@ -68,6 +67,7 @@ public:
     // Gives the terrain's entity a static body over the terrain's own
     // height-field shape; false before the materials are loaded.
     bool InitTerrain(Terrain* terrain) override;
+    void ReleaseTerrain(Terrain* terrain) override;
     void WarmUp(float time) override;
     void SetGravity(const Vector3& gravity) override;
     Vector3 GetGravity() override;
@@ -79,8 +79,8 @@ public:
     // or e1's body shape when the body has no such element.
     btInteractionBlock* CreateInteractionBlock(Entity* e1, uint element, Entity* e2) override;
     // A record that is no longer live (its body went first) is ignored.
-    void DestroyInteractionBlock(btInteractionBlock* block) override;
-    bool IsInteractionBlock(const btInteractionBlock* block) const override;
+    void DestroyInteractionBlock(InteractionBlock* block) override;
+    bool IsInteractionBlock(const InteractionBlock* block) const override;
     // Destroys every block that names the body; bodies call it before they
     // go, so no block outlives its bodies.
     void DestroyInteractionBlocks(btCollisionObject* object);
@@ -198,6 +198,9 @@ private:
     void RemoveDeferredBodies();
     // Files a new block with the pair cache and counts it in both bodies.
     btInteractionBlock* AddBlock(btInteractionBlock* block);
+    // The live record behind a handle, else null (a stale or made-up
+    // handle is only compared, never read).
+    btInteractionBlock* FindLiveBlock(const InteractionBlock* block) const;
     // Adds a new constraint to the dynamics world and the live set.
     void AddJoint(btTypedConstraint* constraint, bool disableCollisions);
     void DestroyAllJoints();
@@ -218,6 +221,12 @@ private:
     Set<Entity*> m_MovedSet;
     Set<Entity*> m_SimulateSet;
     Set<Entity*> m_PostSimulateSet;
+    // What the step's event walks go over, kept from step to step so that
+    // no walk allocates: snapshots of the simulate and post-simulate sets,
+    // and the moved set while its events run.
+    Set<Entity*> m_SimulateWalk;
+    Set<Entity*> m_PostSimulateWalk;
+    Set<Entity*> m_MovedWalk;
     Array<btCollisionObject*> m_Deferred;
     // The joints alive in this world.
     Set<btTypedConstraint*> m_Joints;

@@ -13,9 +13,6 @@
 #include "math/qlr_vector.h"
 #include "script/qlr_instance.h"
 
-// The record of an interaction block; only the physics layer knows it.
-struct btInteractionBlock;
-
 namespace qlr {
 
 class Entity;
@@ -26,9 +23,6 @@ class IFFInput;
 class BaseTrace;
 class AnimatorInterface;
 class PhysicsManager;
-class BulletController;
-class BulletDynamicController;
-class BulletPhysicsMaterial;
 class PhysicsController;
 class ObjectGeometry;
 
@@ -69,6 +63,17 @@ protected:
 
 // An opaque collision shape made by a physics world.
 class PhysicsGeometry;
+
+// An interaction block: two bodies (or one element of the first and a
+// body) that must not collide. Only the physics world that made it knows
+// its record, which derives from this handle; scripts hold it as a pointer.
+class QLR_API InteractionBlock {
+protected:
+    InteractionBlock() = default;
+    InteractionBlock(const InteractionBlock&) = default;
+    InteractionBlock& operator=(const InteractionBlock&) = default;
+    ~InteractionBlock() = default;
+};
 
 // A physics material: its name (interned) and its flags, whose top byte is
 // the material's type index (the value of the script constant
@@ -165,13 +170,15 @@ public:
     virtual void DumpActiveBodies() {}
     // Writes the strongest point of each touching pair of awake bodies.
     virtual void DumpActiveContacts() {}
-    virtual BulletController* CreateStaticBody(Entity* entity, PhysicsGeomDef* defs, uint count, uint layers) = 0;
-    virtual BulletController* CreateStaticBody(Entity* entity, uint layers) = 0;
-    virtual BulletDynamicController* CreateDynamicBody(Entity* entity, const Vector3& centerOfMass,
-                                                       PhysicsGeomDef* defs, uint count, float mass,
-                                                       uint layers) = 0;
-    virtual BulletDynamicController* CreateDynamicBody(Entity* entity, const Vector3& centerOfMass, float mass,
-                                                       uint layers) = 0;
+    // The body made for the entity (from the given elements, or from the
+    // geometry of its visual object), which the entity then holds; null when
+    // none can be made.
+    virtual PhysicsController* CreateStaticBody(Entity* entity, PhysicsGeomDef* defs, uint count, uint layers) = 0;
+    virtual PhysicsController* CreateStaticBody(Entity* entity, uint layers) = 0;
+    virtual PhysicsController* CreateDynamicBody(Entity* entity, const Vector3& centerOfMass, PhysicsGeomDef* defs,
+                                                 uint count, float mass, uint layers) = 0;
+    virtual PhysicsController* CreateDynamicBody(Entity* entity, const Vector3& centerOfMass, float mass,
+                                                 uint layers) = 0;
     virtual uint GetNumDynamicBodies() = 0;
     virtual PhysicsController* GetDynamicBody(uint index) = 0;
     virtual void DestroyBody(Entity* entity) = 0;
@@ -186,18 +193,21 @@ public:
     virtual void RenderEntity(PhysicsController* controller, uint flags, const char* text) = 0;
     virtual bool InitWorld(BaseWorld* world, bool createCollisions, const AAB& bounds) = 0;
     virtual bool InitTerrain(Terrain* terrain) = 0;
+    // The terrain is going (the world unloads it): whatever collision
+    // object was made over it no longer reads it.
+    virtual void ReleaseTerrain(Terrain* terrain) = 0;
     virtual void WarmUp(float time) = 0;
     virtual void SetGravity(const Vector3& gravity) = 0;
     virtual Vector3 GetGravity() = 0;
     virtual void SetInteractionLayer(uint layersA, uint layersB, bool interact) = 0;
     // Interaction blocks: two bodies (optionally one element of the first)
     // that must not collide. A world without them answers null.
-    virtual btInteractionBlock* CreateInteractionBlock(Entity*, Entity*) { return nullptr; }
-    virtual btInteractionBlock* CreateInteractionBlock(Entity*, uint, Entity*) { return nullptr; }
-    virtual void DestroyInteractionBlock(btInteractionBlock*) {}
-    // Whether a record is a live block of this world (a block goes with
+    virtual InteractionBlock* CreateInteractionBlock(Entity*, Entity*) { return nullptr; }
+    virtual InteractionBlock* CreateInteractionBlock(Entity*, uint, Entity*) { return nullptr; }
+    virtual void DestroyInteractionBlock(InteractionBlock*) {}
+    // Whether a handle is a live block of this world (a block goes with
     // either of its bodies, and its handle then names nothing).
-    virtual bool IsInteractionBlock(const btInteractionBlock*) const { return false; }
+    virtual bool IsInteractionBlock(const InteractionBlock*) const { return false; }
 
     void Lock() { ++m_iLockCount; }
     void Unlock() { --m_iLockCount; }
@@ -321,7 +331,8 @@ public:
     virtual ObjectGeometry* LoadGeometry(CStr name, IFFInput* input, const char* const* names,
                                          const Vector3& referencePoint) = 0;
     virtual ObjectGeometry* GetGeometry(CStr name, VObject* object) = 0;
-    virtual BulletPhysicsMaterial* FindMaterial(const char* name) = 0;
+    // The material of that name from the materials file, else null.
+    virtual PhysicsMaterial* FindMaterial(const char* name) = 0;
     virtual uint GetAllocatedBlocks() { return 0; }
     virtual uint GetAllocation() { return 0; }
     virtual bool LoadRagdolls(const char* file) = 0;

@@ -565,6 +565,10 @@ protected:
     // Forget the shaders and the sampler states so that the next sets are
     // sent (the device may have changed behind the cache).
     void InvalidateSamplerStates();
+    // Takes the cached render, blend and depth-stencil states from the
+    // device and forgets the sampler states: a new or reset device starts
+    // from its own defaults, not from what the cache last sent.
+    void ReadDeviceState();
 
     // Vertex declaration cache; a handle is index + 1.
     Array<VertexDeclaration*> m_VertexDeclarations;

@@ -187,6 +187,10 @@ protected:
     explicit Texture(IRenderer* renderer);
     ~Texture() override;
 
+    // Takes the record out of the managed list that holds it and out of its
+    // manager's tables.
+    void LeaveManager();
+
     // Locks a level of a 2D texture or of a cube face, retrying a bounded
     // number of times while the device answers "not available".
     bool LockLevel(uint face, uint level, const RRect* rect, LockedRect& out, bool readOnly);

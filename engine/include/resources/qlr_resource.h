@@ -46,6 +46,12 @@ public:
     int GetFileHandle() const { return m_iFileHandle; }
     ResourceManager* GetManager() const { return m_pManager; }
     void SetManager(ResourceManager* manager) { m_pManager = manager; }
+    // The manager whose list of managed records holds this record, if any.
+    // It need not be the owner: a background load outside the tables is
+    // listed by the manager that queued it, which owns nothing. The
+    // manager's AddManagedResource and RemoveManagedResource keep it.
+    ResourceManager* GetManagedList() const { return m_pManagedList; }
+    void SetManagedList(ResourceManager* manager) { m_pManagedList = manager; }
     bool IsLoading() const { return m_pLoading != nullptr; }
     LoadResource* GetPendingRequest() const { return m_pLoading; }
     void SetPendingRequest(LoadResource* request) { m_pLoading = request; }
@@ -55,6 +61,7 @@ public:
 
 protected:
     ResourceManager* m_pManager = nullptr;
+    ResourceManager* m_pManagedList = nullptr;
     std::atomic<int> m_iLastTouchFrame{0};
     uint m_iTouchValue = 100;
     LoadResource* m_pLoading = nullptr;

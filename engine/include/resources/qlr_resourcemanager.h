@@ -40,42 +40,90 @@ class QLR_API ResourceManager : public ResourceManagerService, public FlushableO
 public:
     void SetCurrent() override;
 
+    // The image readers of the manager (never null).
     virtual ImageLoader* GetImageLoader() = 0;
+    // Enters the loader of an object file extension, taking the caller's
+    // reference; a null loader or a taken extension leaves it the caller's.
     virtual void RegisterResourceLoader(CStr extension, ResourceLoader* loader) = 0;
+    // Leaves the loader's entry and releases its reference (nothing for a
+    // loader not entered).
     virtual void UnregisterResourceLoader(ResourceLoader* loader) = 0;
+    // Both setters answer the previous value.
     virtual uint SetTextureDetail(uint detail) = 0;
     virtual uint GetTextureDetail() = 0;
+    // Whether textures still loading count in GetNumLoadingResources.
     virtual bool WaitForTextures(bool wait) = 0;
+
+    // ---- Textures: the texture cache's answers (resources/qlr_texturecache.h);
+    // a manager made without a renderer has none and answers null or false.
     virtual bool AddTexture(Texture* texture) = 0;
     virtual bool RemoveTexture(Texture* texture) = 0;
     virtual Texture* LoadAnyTexture(CStr name, uint flags, TextureUsage usage, int priority) = 0;
     virtual Texture* CreateTextureFromFile(CStr name, uint flags, TextureUsage usage, int priority) = 0;
     virtual bool ReloadTexture(Texture* texture) = 0;
+    // The texture of that name with one more reference, or null.
     virtual Texture* GetTexture(CStr name) = 0;
     virtual Texture* CreatePlaceholderTexture(const char* name, uint flags, TextureUsage usage) = 0;
+
+    // ---- Objects
+    // The objects in use (not those in the cache).
     virtual const Array<VObjectResource*>& GetObjects() = 0;
-    // The object at that address when the manager holds it, in use or in
-    // its cache; null for any other value (so a stale or made-up address
-    // from outside names nothing).
-    virtual VObjectResource* FindHeldVObject(const void* address);
+    // The object a script's handle names (its serial, see HandleSerial)
+    // when the manager holds it, in use or in its cache; null for any other
+    // value: a handle of an object that went, or a made-up one, names
+    // nothing, even when a new object lies where the old one was.
+    virtual VObjectResource* FindHeldVObject(const void* handle);
     virtual uint GetNumObjects() = 0;
+    // The object of a file name (lower-cased), with one more reference for
+    // the caller: the one in use or cached, else a new one made by the
+    // loader of its extension and read at once, or with VOBJ_ASYNC queued
+    // for the loader thread (IsLoading until applied). Null, logged as
+    // "Failed to open object" or "Unknown object type" unless VOBJ_QUIET,
+    // for a name without extension, a name the file system refuses from
+    // data or cannot open, an extension without loader, or a read that
+    // fails (the new object destroyed).
     virtual VObjectResource* GetVObject(CStr name, uint flags) = 0;
+    // Enters an object made elsewhere among those in use (its name into
+    // the map when it has one); false when it is entered already or the
+    // list cannot grow.
     virtual bool AddVObject(VObjectResource* object) = 0;
+    // Takes an object out of the lists (in use or cached) and from the
+    // manager; the object stays the caller's.
     virtual void RemoveVObject(VObjectResource* object) = 0;
+    // Moves an object whose last reference went into the cache, where
+    // GetVObject finds it again and FlushCache or memory pressure destroy
+    // it.
     virtual void DisposeVObject(VObjectResource* object) = 0;
+    // Destroys the cached objects nobody references and the unreferenced
+    // textures; answers the bytes freed.
     virtual uint FlushCache() = 0;
+    // The records FreeManagedMemory may release besides the objects.
     virtual void AddManagedResource(ResourceRef* record) = 0;
     virtual void RemoveManagedResource(ResourceRef* record) = 0;
+    // Releases unreferenced cached and idle objects and managed records,
+    // lowest priority and oldest first, until at least bytes are freed or
+    // none is left; answers the bytes freed (may be fewer).
     virtual uint FreeManagedMemory(uint bytes) = 0;
+
+    // ---- Background loading
+    // Queues a request for the loader thread, which owns it from then on.
     virtual void AddLoadResource(LoadResource* request) = 0;
+    // Drops the record's request when it waits in a queue; one the loader
+    // thread is reading finishes and is applied.
     virtual void CancelLoading(ResourceRef* record) = 0;
+    // Objects still loading, and textures too while WaitForTextures is set.
     virtual uint GetNumLoadingResources() = 0;
     virtual uint GetNumRecentLoadingTextures() = 0;
     virtual uint GetNumLoadingObjects() = 0;
+    // Holds the queue of finished requests still: none is applied or
+    // cancelled meanwhile.
     virtual void Lock() = 0;
     virtual void Unlock() = 0;
+    // Counted: the loader thread reads nothing while any disable is open.
     virtual void DisableLoad() = 0;
     virtual void EnableLoad() = 0;
+    // Counts of the queues, objects, cache and textures, each read under
+    // its own lock.
     virtual void GetInfo(ResourceInfo& info) = 0;
 
     // The manager's frame counter.
@@ -141,7 +189,7 @@ public:
         return m_pTextureCache ? m_pTextureCache->CreatePlaceholder(name, flags, usage) : nullptr;
     }
     const Array<VObjectResource*>& GetObjects() override { return m_Objects; }
-    VObjectResource* FindHeldVObject(const void* address) override;
+    VObjectResource* FindHeldVObject(const void* handle) override;
     uint GetNumObjects() override { return m_Objects.Count(); }
     VObjectResource* GetVObject(CStr name, uint flags) override;
     bool AddVObject(VObjectResource* object) override;

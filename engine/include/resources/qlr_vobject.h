@@ -3,31 +3,27 @@
 // per-entity instance of one, and the skins that choose the materials an
 // object is drawn with. The base classes hold the fields the engine's shared
 // code reads and answer neutrally where a concrete object does not override.
+// What the world asks of an object beyond this (drawing, lights, traces,
+// decals) is world/qlr_worldvisual.h; the materials, the entities and the
+// environment maps of the higher layers are held here through SkinMaterial,
+// VObjectOwner and InstanceEnvMap, which those layers implement.
 #pragma once
 #include "common/qlr_containers.h"
 #include "common/qlr_memoryallocator.h"
+#include "common/qlr_refcount.h"
 #include "math/qlr_matrix.h"
+#include "resources/qlr_instanceenvmap.h"
+#include "resources/qlr_skinmaterial.h"
+#include "resources/qlr_vobjectowner.h"
 #include "resources/qlr_vobjectresource.h"
 
 namespace qlr {
 
-class Entity;
 class VObject;
 class VObjectInstance;
 class VObjectSkin;
-class Material;
-class Texture;
-class RTTextureWidget;
-class DynamicLight;
-class BaseTrace;
-struct DecalBase;
 struct LightInteraction;
-class Pipeline;
-struct AnimMovement;
-struct TVisibleEntity;
-struct VisibleGroup;
-class TraceContact;
-struct MEnvMap;
+
 
 // The materials a skin names, each with its flags. Names are interned in
 // the engine's string pool (when there is one) and compared by content.
@@ -54,6 +50,8 @@ private:
 };
 
 // The materials of one skin of an object, one per name of its definition.
+// The material system fills them (materials/qlr_skinmaterials.h); the skin
+// holds one reference on each.
 class QLR_API VObjectSkin : public RefCountObject {
 public:
     QLR_SMALLBLOCK_OPERATORS
@@ -62,9 +60,6 @@ public:
     explicit VObjectSkin(const VObjectSkinDef& def) : m_Def(def) {}
     // Releases the materials and leaves the owner's slot.
     ~VObjectSkin() override;
-    // One material per entry from the material system; false (and no
-    // materials) when one cannot be created, each failure logged.
-    bool CreateMaterials(CStr objectName);
     void ReleaseMaterials();
     // The first load loads every material, the last unload unloads them;
     // both answer the new load count.
@@ -74,8 +69,8 @@ public:
     const VObjectSkinDef& GetDef() const { return m_Def; }
     void SetObject(VObject* object) { m_pObject = object; }
     VObject* GetObject() const { return m_pObject; }
-    Array<Material*>& GetMaterials() { return m_Materials; }
-    Material* GetMaterial(uint i) const { return i < m_Materials.Count() ? m_Materials[i] : nullptr; }
+    Array<SkinMaterial*>& GetMaterials() { return m_Materials; }
+    SkinMaterial* GetMaterial(uint i) const { return i < m_Materials.Count() ? m_Materials[i] : nullptr; }
     bool IsLoaded() const { return m_iLoaded != 0; }
     void SetLoaded(bool loaded) { m_iLoaded = loaded ? 1 : 0; }
     int GetIndex() const { return m_iIndex; }
@@ -83,7 +78,7 @@ public:
 
 private:
     VObjectSkinDef m_Def;
-    Array<Material*> m_Materials;
+    Array<SkinMaterial*> m_Materials;
     VObject* m_pObject = nullptr;
     int m_iIndex = -1;
     uint m_iLoaded = 0;
@@ -99,17 +94,21 @@ public:
 
     VObject();
     // A copy has no instances of its own; assignment keeps the target's.
-    VObject(const VObject& other) = default;
-    VObject& operator=(const VObject& other) = default;
+    // The skins are shared: a copy holds a reference on each.
+    VObject(const VObject& other);
+    VObject& operator=(const VObject& other);
     // Instances still listed let go of their skin and forget the object, so
     // that an object that goes first (one on the stack, or one its owner
-    // deletes) leaves no instance pointing at it.
+    // deletes) leaves no instance pointing at it; then the object gives up
+    // its own reference on every skin it still holds.
     ~VObject() override;
 
-    // Clears the movement (when given) and answers 1.
-    virtual int UpdateAnim(Entity* entity, VObjectInstance* instance, float dt, uint flags, AnimMovement* movement);
     // Adds a skin and answers its index.
     virtual uint AddSkin(VObjectSkin* skin);
+    // A new skin of the definition with its materials, with one reference
+    // for the caller; null when they cannot be made. The base makes none:
+    // the objects drawn with materials (mesh models) make their own.
+    virtual VObjectSkin* CreateSkin(const VObjectSkinDef&) { return nullptr; }
     // The first skin whose definition equals the given one, else -1.
     int FindSkin(const VObjectSkinDef& def) const;
     // Empties the skin's slot and detaches it.
@@ -118,29 +117,15 @@ public:
     const VObjectSkinDef* GetDefaultSkin() const;
     virtual void* GetGeometry() { return nullptr; }
     virtual const AAB& GetOriginalBoundingBox() const { return m_BoundBox; }
-    // A new instance of this object for the entity (the name picks nothing
+    // A new instance of this object for its owner (the name picks nothing
     // here).
-    virtual VObjectInstance* AllocInstance(Entity* entity, CStr name);
-    virtual bool MarkDLight(Entity*, DynamicLight*, uint, uint) { return true; }
-    virtual bool Render(const TVisibleEntity&, Pipeline*) { return true; }
-    virtual bool RenderGroup(TVisibleEntity*, uint, VisibleGroup*, Pipeline*) { return true; }
-    // No pivots here: false, out untouched.
-    virtual bool MultiplyPivot(const Entity*, uint, Matrix43&) const { return false; }
-    virtual int ClipMovement(Entity*, BaseTrace*) { return 0; }
-    virtual int ClipBox(Entity*, BaseTrace*) { return 0; }
-    virtual bool TraceLine(const Entity*, const Vector3&, const Vector3&, TraceContact*) { return false; }
-    virtual void DrawOccluders(Entity*) {}
-    virtual float TraceOccluders(Entity*, const Vector3&, const Vector3&, float) { return 0.0f; }
+    virtual VObjectInstance* AllocInstance(VObjectOwner* owner, CStr name);
     virtual bool LoadTriangleMeshGeometryFromMaterial(uint, void*) { return true; }
     // The number of material names of skin 0; 0 without skins.
     virtual uint GetNumMaterials() const;
     // Material i of skin 0, or of the given skin; null without skins.
-    virtual Material* GetMaterial(uint i) const;
-    virtual Material* GetMaterial(uint skin, uint i) const;
-    virtual void* GetShadowVolumeAdjacency(void*) { return nullptr; }
-    virtual void* GetShadowIndices(void*) { return nullptr; }
-    virtual bool DecalsSupport() const { return false; }
-    virtual void* AddDecal(DecalBase&, Entity*) { return nullptr; }
+    virtual SkinMaterial* GetMaterial(uint i) const;
+    virtual SkinMaterial* GetMaterial(uint skin, uint i) const;
 
     const AAB& GetBoundingBox() const { return m_BoundBox; }
     float GetBoundingSphere() const { return m_fBoundingSphere; }
@@ -193,6 +178,9 @@ protected:
     int m_iMaxDistance = 0x7FFFFFFF;
     // Lets every listed instance go (see the destructor).
     void DetachInstances();
+    // Gives up the object's reference on each of its skins and empties the
+    // list; a skin this object owns is detached first.
+    void ReleaseSkins();
 
     // Every live instance, linked through their previous/next fields,
     // newest last. The list is the object's own: copies start empty.
@@ -237,15 +225,14 @@ struct VisibleLOD {
 // One entity's instance of a visual object.
 class QLR_API VObjectInstance : public BaseItem {
     QLR_TYPE_INFO_MEMBERS(VObjectInstance, BaseItem, TYPEID_VOBJECTINSTANCE)
-    friend class MeshObject; // gives new instances their first skin
-    friend class VObject;    // lets its instances go when it dies first
+    friend class VObject; // lets its instances go when it dies first
 public:
     QLR_SMALLBLOCK_OPERATORS
 
     VObjectInstance() = default;
     // Takes a reference on the object and joins its instance list; light
-    // interactions start stale.
-    VObjectInstance(VObject* object, Entity* entity);
+    // interactions start stale. The owner is the instance's entity.
+    VObjectInstance(VObject* object, VObjectOwner* owner);
     // Removes the instance's light interactions from both their lists, lets
     // go of its skin, leaves the object's list and releases the object.
     ~VObjectInstance() override;
@@ -254,10 +241,8 @@ public:
     virtual void Unload() {}
     virtual void Destroy() { delete this; }
     virtual void SetVisible(bool) {}
-    virtual void Update(Entity*) {}
-    virtual Texture* GetRTTexture() { return nullptr; }
-    virtual void SetRTTexture(RTTextureWidget*) {}
-    virtual bool HasDecals() const { return false; }
+    // The owner's frame update, after it has moved.
+    virtual void Update(VObjectOwner*) {}
     // The object's box under the matrix; a point box at the translation
     // without an object or with an empty box.
     virtual AAB ComputeWorldBoundBox(const Matrix43& matrix, uint flags);
@@ -286,14 +271,12 @@ public:
     void SetCameraMask(uint mask) { m_iCameraMask = mask; }
     bool IsVisibleInCamera(uint camera) const { return (m_iCameraMask & (1u << (camera & 31))) != 0; }
     uint GetRenderView() const { return m_iRenderView; }
-    // Shows the instance through camera `view` of the entity's world and
-    // asks that world for a render target of about `size` pixels across for
-    // the camera (0: the default size); without an entity or world only the
-    // view is stored.
-    void SetRenderView(Entity* entity, uint view, uint size);
+    // Shows the instance through camera `view` of its entity's world (the
+    // world gives the camera its render target).
+    void SetRenderView(uint view) { m_iRenderView = static_cast<uchar>(view); }
     uint GetCameraIndex() const { return m_iRenderView; }
-    MEnvMap* GetEnvMap() const { return m_pEnvMap; }
-    void SetEnvMap(MEnvMap* map) { m_pEnvMap = map; }
+    InstanceEnvMap* GetEnvMap() const { return m_pEnvMap; }
+    void SetEnvMap(InstanceEnvMap* map) { m_pEnvMap = map; }
     LightInteraction* GetInteractions() const { return m_pInteractions; }
     float GetEstimateArea() const { return m_pObject ? m_pObject->GetEstimateArea() : 0.0f; }
 
@@ -328,17 +311,17 @@ public:
     uint GetDLights(uint frame) const { return frame == m_iDLightFrame ? m_iDLights : 0; }
     bool IsDLightSet(uint frame, uint bits) const { return frame == m_iDLightFrame && (m_iDLights & bits) != 0; }
 
-    int UpdateAnim(Entity* entity, float dt, uint flags, AnimMovement* movement)
-    {
-        return m_pObject ? m_pObject->UpdateAnim(entity, this, dt, flags, movement) : 0;
-    }
-    Material* GetMaterial(uint i) const { return m_pObject ? m_pObject->GetMaterial(m_iSkin, i) : nullptr; }
-    // Shows the skin of that definition, made (with its materials) when the
-    // object has none equal; answers its index, or -1 (instance unchanged)
-    // when its materials cannot be made.
+    SkinMaterial* GetMaterial(uint i) const { return m_pObject ? m_pObject->GetMaterial(m_iSkin, i) : nullptr; }
+    // Shows the skin of that definition, made by the object (CreateSkin)
+    // when it has none equal; answers its index, or -1 (instance unchanged)
+    // when the object cannot make it.
     int SetSkin(const VObjectSkinDef& def);
     // Shows an existing skin of the object; -1 for a missing one.
     int SetSkin(uint index);
+    // Starts a new instance on skin `index` of its object, taking a
+    // reference on it; the skin is not loaded (the instance is not shown
+    // yet). The instance must hold no skin and the skin must exist.
+    void AttachSkin(uint index);
     // The render flags derived from the materials of the current skin.
     void UpdateFlags();
     // Lets go of the current skin: unloads it when the instance is shown,
@@ -376,7 +359,7 @@ protected:
     LightInteraction* m_pInteractions = nullptr;
     uint m_iDLights = 0;
     uint m_iDLightFrame = 0;
-    MEnvMap* m_pEnvMap = nullptr;
+    InstanceEnvMap* m_pEnvMap = nullptr;
 };
 
 } // namespace qlr

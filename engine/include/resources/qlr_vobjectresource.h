@@ -4,6 +4,7 @@
 // record; its last reference either destroys it or hands it to its manager's
 // cache.
 #pragma once
+#include "core/qlr_handleserial.h"
 #include "core/qlr_item.h"
 #include "resources/qlr_resource.h"
 
@@ -49,6 +50,10 @@ public:
     void SetLoaded(bool loaded) { m_bLoaded = loaded; }
     // Exchanges the loaded flag and the object name.
     void Swap(VObjectResource& other);
+    // What scripts hold for the object (see HandleSerial); a copy has its
+    // own.
+    uint GetHandleSerial() const { return m_Serial.Get(); }
+    void* GetScriptHandle() const { return m_Serial.ToHandle(); }
 
     bool m_bDestroyOnRelease = false;
 
@@ -56,6 +61,7 @@ private:
     uint m_iShortName = 0; // offset of the short name in the name
     bool m_bLoaded = false;
     const char* m_pObjectName = nullptr;
+    HandleSerial m_Serial;
 };
 
 } // namespace qlr

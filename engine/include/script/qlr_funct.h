@@ -10,7 +10,8 @@
 
 namespace qlr {
 
-struct Stat; // one compiled instruction
+struct Stat;    // one compiled instruction
+class RunCode;  // the form the interpreter runs the code in
 
 // Function flags.
 enum FunctFlags : uint {
@@ -100,11 +101,12 @@ public:
     // Compiled code, for a function with a script body.
     const Stat* GetCode() const { return m_pCode; }
     uint GetCodeSize() const { return m_iCodeSize; }
-    void SetCode(const Stat* code, uint size)
-    {
-        m_pCode = code;
-        m_iCodeSize = static_cast<ushort>(size);
-    }
+    // New code: the run forms of the old code go.
+    void SetCode(const Stat* code, uint size);
+    // The run form of the code (the checked one, or not); null until the
+    // interpreter made it.
+    RunCode* GetRunCode(bool checked) const { return m_pRun[checked ? 1 : 0]; }
+    void SetRunCode(bool checked, RunCode* code) { m_pRun[checked ? 1 : 0] = code; }
     uint GetFirstLine() const { return m_iFirstLine; }
     void SetFirstLine(uint line) { m_iFirstLine = line; }
 
@@ -129,6 +131,7 @@ private:
     ScriptModule* m_pModule = nullptr;
     const char* m_pName;
     uint m_iFirstLine = 0; // the function's first entry in the module's line table
+    RunCode* m_pRun[2] = {};
 };
 
 } // namespace qlr

@@ -28,7 +28,8 @@ public:
     Class(ScriptModule* module, const char* name, uint nativeSize, Class* super);
     Class(const Class&) = default;
     Class& operator=(const Class&) = default;
-    ~Class() override = default;
+    // Live instances of the class are no longer followed by its context.
+    ~Class() override;
 
     // An instance from the context (pooled or fresh), then Initialize.
     virtual Instance* New(const void* arg) const;
@@ -93,6 +94,10 @@ public:
     // inline storage rounded up to a pointer's width.
     static uint MemberBytes(const Variable* member);
 
+    // The indices of the members that hold instances (class values, single
+    // or in arrays); made when first asked after the members changed.
+    const Array<ushort>& GetInstanceMembers() const;
+
 protected:
     friend class ScriptModule;
     friend class ScriptContext;
@@ -115,6 +120,8 @@ protected:
     mutable Instance* m_pPool = nullptr; // released instances, chained through their link
     mutable ushort m_iPoolCount = 0;
     ushort m_iPoolLimit = 0;
+    mutable Array<ushort> m_InstanceMembers;
+    mutable uint m_iInstanceMembersFor = ~0u; // the member count they were made for; ~0u: not made
 };
 
 // A class that also holds Variable records by value.

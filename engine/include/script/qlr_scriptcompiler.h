@@ -72,6 +72,9 @@ public:
     static constexpr uint MAX_BREAKS = 256;        // pending breaks
     static constexpr uint MAX_PENDING_JUMPS = 8;   // per list of a scope
     static constexpr uint MAX_PARAMETERS = 16;
+    // Operands nested in one another (signs, casts, increments, calls in
+    // arguments): each takes a level of the compiler's own stack.
+    static constexpr uint MAX_NESTING = 256;
     static constexpr uint MAX_CACHE = Class::MAX_POOL_LIMIT;
     // Elements of one variable (vectors count three): 131,072 bytes of
     // 4-byte elements.
@@ -204,6 +207,7 @@ public:
     static const char CodeLengthError[]; // a function's code does not fit its 16-bit length
     static const char LabelLimitError[];
     static const char ScopeLimitError[];
+    static const char NestingLimitError[];
     static const char RefLimitError[];
     static const char ModuleFullError[];
     // Limits of a module's tables and of the instruction fields.
@@ -349,8 +353,10 @@ protected:
     static uint Negate(uint opcode);
     // One operand. The subscript of an indexed operand comes back in
     // subscript (their count in m_iSubscripts); as a value, a postfix
-    // increment yields the old value.
+    // increment yields the old value. Past MAX_NESTING operands inside one
+    // another it is an error.
     Variable* ParseVariable(VarType* expected, Variable*& subscript, bool asValue);
+    Variable* ParseOneOperand(VarType* expected, Variable*& subscript, bool asValue);
     // An operand made readable: an indexed element is read into a register
     // of its own type.
     Variable* ParseRVariable(VarType* expected);
@@ -507,6 +513,7 @@ protected:
     bool m_bClassEntered = false;    // the class was entered by a Class::method body
     Class* m_pEnteredFrom = nullptr; // the class current before it
     uint m_iSubscripts = 0;          // subscripts of the last indexed operand
+    uint m_iNesting = 0;             // operands being read, one inside the other
     const TLine* m_pPendingLine = nullptr;
     const char* m_pName = nullptr;     // the name being compiled
     int m_iLastStat = -1;              // the last statement written

@@ -11,6 +11,7 @@
 #include "core/qlr_item.h"
 #include "core/qlr_thread.h"
 #include "script/qlr_bytecode.h"
+#include "script/qlr_runcode.h"
 #include "script/qlr_scriptdebugger.h"
 #include "script/qlr_scriptmodule.h"
 #include "script/qlr_scriptthread.h"
@@ -33,6 +34,9 @@ public:
     static constexpr uint CALL_STACK_LIMIT = 32768;
     // Bytes in front of every AllocMem block; the last four hold its size.
     static constexpr uint MEM_HEADER = 16;
+    // The most bytes a string may take, its terminator included: what the
+    // size word of a block can describe.
+    static constexpr uint64 MAX_STRING_BYTES = 0xFFFFFFFFull - MEM_HEADER;
 
     enum RegisterKind { REG_INT, REG_VECTOR, REG_STRING, REG_CLASS, REG_FLOAT, REG_KINDS };
 
@@ -129,7 +133,24 @@ public:
     void CallDestructors(Class* cls, Instance* instance);
     // Gives the memory of the instances waiting in the class's pool back.
     void FreePooledInstances(Class* cls);
-    // The registry of live instances that value texts consult.
+    // Makes every reference to the instance that scripts can reach null:
+    // the Variables of the registered modules, the class registers and
+    // `this`, the members of live instances, the data stacks of the
+    // threads and the frames that run on it; the threads that belong to it
+    // are killed. FreeInstance does this first, so that no script reaches
+    // an instance after it is deleted (a use of such a reference is the
+    // error RTE_NullPointerError, a second delete too).
+    void ClearReferences(Instance* instance);
+    // The live instances of a class that goes away are no longer looked
+    // at by ClearReferences (their class is gone with their members); those
+    // of a class without a native part are freed.
+    void ForgetInstancesOf(const Class* cls);
+    void AddLiveInstance(Instance* instance, const Class* cls);
+    void RemoveLiveInstance(Instance* instance);
+    // The registry of live instances that value texts consult: instances of
+    // script classes a context allocated are in it from AllocInstance to
+    // FreeInstance through the context's own map; others (modules, instances
+    // with a native part) come and go with these two calls.
     static void RegisterInstance(const Instance* instance);
     static void UnregisterInstance(const Instance* instance);
     static bool IsRegisteredInstance(const Instance* instance);
@@ -304,6 +325,10 @@ protected:
     friend class Instance;
     friend class ScriptThread;
 
+    // The longest string (in bytes, its terminator included) that joining
+    // texts may make: MAX_STRING_BYTES, lower in contexts made for tests.
+    uint64 m_iStringLimit = MAX_STRING_BYTES;
+
     // Runs the thread from frame until its depth is back at stopDepth, or
     // until it waits. A run-time error ends the run: its frames are popped
     // back to stopDepth.
@@ -392,17 +417,59 @@ private:
     // does not resolve.
     __attribute__((visibility("hidden"))) bool ResolveArguments(ScriptModule* module, const CodeWord* words,
                                                                 uint count, IVariable** args);
-    // cfv (toArray false) and ctv (true) of the instruction at ip; false
-    // (error reported) for an index out of range.
-    __attribute__((visibility("hidden"))) bool CopyFromArray(ScriptModule* module, const CodeWord* ip, IVariable* a,
+    // cfv (toArray false) and ctv (true) with the Variables of A and B;
+    // false (error reported) for an index out of range.
+    __attribute__((visibility("hidden"))) bool CopyFromArray(const Variable* va, const Variable* vb, IVariable* a,
                                                              IVariable* b, uint index, bool toArray);
+    // The value slot of an operand word; null (error reported) for a member
+    // reference that does not resolve.
+    __attribute__((visibility("hidden"))) static IVariable* ResolveOperand(ScriptModule* module, CodeWord word);
+    // The function's run form (made and bound to the interpreter's code
+    // when it has none); null (error reported) when memory is refused.
+    __attribute__((visibility("hidden"))) RunCode* PrepareRunCode(Funct* function, bool checked,
+                                                                  const void* const* handlers, const void* check);
+    // Calls a native for a call record: its argument words for
+    // GetParmDef, the registers and results the code after it reads kept
+    // across any script code the native runs. False when the native threw
+    // or an error was reported.
+    __attribute__((visibility("hidden"))) bool CallNative(const RunCall* call, Funct* function, Instance* self,
+                                                          IVariable** args);
+
+    // Registers kept across a nested run (see m_pLiveRegisters).
+    struct LiveRegisterSave {
+        std::uintptr_t words[REG_KINDS][NUM_REGISTERS];
+        float vectors[NUM_REGISTERS][3];
+    };
+    __attribute__((visibility("hidden"))) void SaveLiveRegisters(const RunRegisters& live, LiveRegisterSave& save);
+    __attribute__((visibility("hidden"))) void RestoreLiveRegisters(const RunRegisters& live,
+                                                                    LiveRegisterSave& save);
+    // Results of earlier calls kept across a call. The script call keeps
+    // them on its thread until it returns to frame depth; the others (a
+    // native, new, delete) on the native stack.
+    struct PendingSave {
+        uint count = 0;
+        std::uintptr_t words[RunCall::MAX_PENDING][3];
+    };
+    __attribute__((visibility("hidden"))) bool SavePending(ScriptThread* thread, const RunCall* call, int depth);
+    __attribute__((visibility("hidden"))) void RestorePending(ScriptThread* thread);
+    __attribute__((visibility("hidden"))) void SavePendingHere(const RunCall* call, PendingSave& save);
+    __attribute__((visibility("hidden"))) void RestorePendingHere(const RunCall* call, PendingSave& save);
+    // One kept value of a result Variable, and putting it back (a kept
+    // text is adopted); Drop gives a kept text back instead.
+    __attribute__((visibility("hidden"))) void KeepValue(const Variable* variable, std::uintptr_t* words);
+    __attribute__((visibility("hidden"))) void PutValueBack(Variable* variable, const std::uintptr_t* words);
     // One string or word element from one place to another; false for an
     // element of several words (shape decides), which the caller copies.
     __attribute__((visibility("hidden"))) bool CopyElement(const Variable* from, const IVariable* fromValue,
                                                            uint fromIndex, const Variable* to, IVariable* toValue,
                                                            uint toIndex, const Variable* shape);
-    // C = A followed by B.
-    __attribute__((visibility("hidden"))) void Concatenate(IVariable* a, IVariable* b, IVariable* c);
+    // C = A followed by B; false (error reported, C as it was) for a text
+    // longer than a string may be or one memory refuses.
+    __attribute__((visibility("hidden"))) bool Concatenate(IVariable* a, IVariable* b, IVariable* c);
+    // Reports that memory refused a string of that many bytes, unless an
+    // error was reported since errorsBefore (the context's AllocMem may
+    // report refusals itself).
+    void StringRefused(uint bytes, uint errorsBefore);
     void ErrorF(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // A copy of an allocated text for the data stack (the empty string when
     // none can be had); static texts as they are.
@@ -415,6 +482,11 @@ private:
     __attribute__((visibility("hidden"))) void DebugCheck(ScriptThread* thread, const CodeWord* ip);
 
     bool m_bInitialized = false;
+    bool m_bClosing = false; // the context cleans up: nothing is cleared any more
+    // Set while a native, a constructor, a destructor or a new thread that
+    // script code started runs: the registers that code still reads after
+    // it. A run that starts meanwhile keeps them and puts them back.
+    const RunRegisters* m_pLiveRegisters = nullptr;
     uint m_iErrors = 0;
     bool m_bBudget = false;
     uint64 m_iBudgetLeft = 0;
@@ -429,6 +501,13 @@ private:
     ScriptThread* m_pFreeThreads = nullptr;
     ScriptThread* m_pWaitingThreads = nullptr;
     ScriptThread* m_pCurrentThread = nullptr;
+    Array<ScriptThread*> m_ThreadRecords; // every record there is, in no order
+    // The instances AllocInstance gave and FreeInstance did not take back:
+    // each with its place in m_Holders when its members hold instances,
+    // else kNoHolder.
+    static constexpr uint kNoHolder = 0xFFFFFFFFu;
+    HashMap<std::uintptr_t, uint> m_LiveInstances;
+    Array<Instance*> m_Holders;
     bool m_bProfiler = false;
     VMErrorHandler* m_pErrorHandler = nullptr;
     char* m_pFreeStrings[NUM_STRING_CLASSES] = {};

@@ -137,7 +137,8 @@ private:
     // The instruction at a line-table entry of the module, or null.
     static const uchar* LineInstruction(const ScriptModule* module, uint line);
     bool Receive(void* data, uint size);
-    // Passes over length bytes of payload.
+    // Passes over length bytes of payload (the payload buffer is left as
+    // it is).
     bool Skip(uint length);
 
     int m_iSocket;

@@ -181,6 +181,10 @@ public:
     // --- variable records, taken from the module's static buffer
     Variable* AllocVariable();
     Variable* AllocVariable(const VarType* type, int count, bool allocate, ushort flags);
+    // The module's own Variables that hold instances (class values, single
+    // or arrays): globals, type variables, the variables and results of its
+    // functions and methods. Made when first asked after the module changed.
+    const Array<Variable*>& GetInstanceVariables();
 
     // --- operands (member references below OPERAND_LIMIT)
     IVariable* _GetVariable(const void* operand);
@@ -327,6 +331,20 @@ private:
     HashMap<const char*, int> m_VariableNames;
     HashMap<const char*, int> m_TypeNames;
     HashMap<const Variable*, Variable*, ConstantTraits> m_Constants;
+    uint m_iChanges = 0; // Variables, functions or types made, replaced or dropped
+    // The functions OwnFunction found last, by the address of the name the
+    // caller gave.
+    struct CallCacheEntry {
+        const char* name;
+        Funct* function;
+        uint index;
+        uint changes; // m_iChanges when it was found
+    };
+    static constexpr uint CALL_CACHE_SIZE = 16;
+    CallCacheEntry m_CallCache[CALL_CACHE_SIZE] = {};
+    Array<Variable*> m_InstanceVariables;
+    uint m_iInstanceVariablesFor = ~0u; // m_iChanges when they were made
+    bool m_bCleaning = false;           // Cleanup is taking the tables apart
 };
 
 } // namespace qlr

@@ -12,6 +12,8 @@ class ScriptContext;
 class SerializeInputAdapter;
 class SerializeOutputAdapter;
 
+struct RunOp;
+
 // One call frame.
 struct VMStack {
     const Stat* ip; // the current instruction
@@ -21,6 +23,10 @@ struct VMStack {
     uint dataPosition;  // the data count when the frame was pushed
     uint dataFloor;     // above the caller's register saves: the frame's own
                         // pushes and pops stay at or above it
+    // Where the interpreter goes on, in the run form of id runId (a frame
+    // whose record is of no form its function has goes on from ip).
+    const RunOp* rip;
+    uint runId;
 };
 
 class QLR_API ScriptThread {
@@ -49,7 +55,8 @@ public:
     // Loads a thread the saving form wrote into this record (one the
     // context's AllocThread gave). Every frame's function is found again by
     // name and its position re-aligned onto the call it made (the top
-    // frame back onto its wait, which runs again when the thread resumes);
+    // frame just past its wait: the thread sleeps out the time it kept and
+    // goes on after the wait);
     // depth, data and positions are checked against the record. A loaded
     // thread waits in the context's waiting list; one that fails is logged,
     // unlinked and goes back to the free list. True when it loaded.
@@ -117,10 +124,17 @@ protected:
     // from the entry at `from` up go back to the context; the data stack
     // then ends at `from`.
     void ReleaseData(uint from = 0);
+    // Frames that run on the instance run on none from now on, and its
+    // address in the data stack (push blocks and register saves of class
+    // values) becomes null.
+    void ClearReferences(const Instance* instance);
     // The words of the register saves `mask` asks for when the entries at
     // `position` (below `end`) are exactly those saves; ~0u when they are not.
     uint MatchSaves(uint position, uint end, uint mask) const;
     void Unlink();
+    // The results kept across calls of the frames from depth up go back to
+    // the context (their texts released).
+    void ReleaseProtected(int depth = 0);
 
     std::uintptr_t m_OwnerKey = 0; // a pass handles only threads of its key
     Instance* m_pOwner = nullptr;
@@ -137,6 +151,20 @@ protected:
     int m_iRuns = 0; // interpreter runs in progress
     std::uintptr_t m_Data[DATA_WORDS];
     VMStack m_Frames[MAX_FRAMES];
+    // Results of earlier calls that a call of frame `depth` keeps for the
+    // code after it: put back when the call returns to that frame. Not
+    // part of a save.
+    struct Protected {
+        Variable* variable;
+        int depth;
+        uint kind; // the Variable's, kept: a text goes back even when the Variable went
+        std::uintptr_t words[3];
+    };
+    // Two for each frame there can be; a run that needs more ends with a
+    // stack overflow.
+    static constexpr int MAX_PROTECTED = 2 * MAX_FRAMES;
+    Protected m_Protected[MAX_PROTECTED];
+    int m_iProtected = 0;
 };
 
 } // namespace qlr

@@ -10,6 +10,7 @@
 #include "common/qlr_containers.h"
 #include "common/qlr_strings.h"
 #include "core/qlr_item.h"
+#include "core/qlr_services.h"
 #include "math/qlr_vector.h"
 #include "physicsapi/qlr_physics.h"
 #include "script/qlr_scriptcontext.h"
@@ -80,13 +81,16 @@ private:
     uint m_iNextId = 1;
 };
 
-class QLR_API QuellarScriptContext : public ScriptContext {
+class QLR_API QuellarScriptContext : public ScriptContext, public ScriptContextService {
 public:
     static const char* const RTE_DeletedEntityPointerError; // "Entity is already deleted"
 
     // Binds natives of another subsystem to the functions the scripts
     // declare; AfterCompile runs the registered ones after the engine's own.
     using NativeBinder = void (*)(QuellarScriptContext* context);
+    // Declares script classes of another subsystem (with its forgetter:
+    // clears what it keeps of a context that goes).
+    using ClassDeclarer = void (*)(QuellarScriptContext* context);
 
     // The context becomes g_pScript and the pool the engine's g_pStatic.
     explicit QuellarScriptContext(StaticBuffer* pool);
@@ -171,6 +175,11 @@ public:
     static void AddNativeBinder(NativeBinder binder);
     static void AddPhysicsBinder(NativeBinder binder);
     static void RemoveNativeBinder(NativeBinder binder);
+    // Script classes of subsystems above the script API (the widgets'):
+    // InitAPI runs every entered declarer where it declares its own root
+    // classes, after the entity class; a context that goes runs every
+    // forgetter.
+    static void AddClassDeclarer(ClassDeclarer declare, ClassDeclarer forget);
 
 protected:
     // The entity's name or id after the class line of a call stack.
@@ -187,7 +196,7 @@ private:
     void BindOcclusionNatives();
     void BindEntityNatives();
     void BindShapeNatives();
-    void BindWidgetNatives();
+    void DeclareAddedClasses();
     void BindPhysicsNatives();
     void BindDiagnosticNatives();
     // Each string result of the table gets a block of its size to start
@@ -208,7 +217,7 @@ QLR_API extern QuellarScriptContext* g_pScript;
 
 // The shell's factory entries: makes the context over the pool, and sets
 // the compiler options.
-QLR_API QuellarScriptContext* CreateQuellarScriptContext(StaticBuffer* pool);
+QLR_API ScriptContextService* CreateQuellarScriptContext(StaticBuffer* pool);
 QLR_API void SetScriptCompilerOptions(int level, bool listing);
 
 } // namespace qlr

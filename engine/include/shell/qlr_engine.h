@@ -19,6 +19,7 @@ class TiXmlDocument;
 class TiXmlElement;
 class LogFile;
 class ErrorHandler;
+class QuellarScriptContext;
 
 // Events the engine sends.
 class QLR_API BeforeResetEvent : public Event {

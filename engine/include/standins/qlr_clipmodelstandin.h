@@ -1,17 +1,17 @@
 // Stand-in: a box-shaped visual object whose collision answers are set by
 // its user: the results of ClipMovement and ClipBox (0 not handled, 1 hit,
 // 2 no hit; a hit writes the set fraction into the trace) and the partial
-// occlusion TraceOccluders answers. It counts the calls. The two clips fill
-// a world trace record, so the world defines them. Mesh models answer for
-// real (their bone boxes and occlusion volumes); this stays for tests that
-// need a box model with scripted answers, ClipBox among them. It draws
+// occlusion TraceOccluders answers. It counts the calls. Mesh models answer
+// for real (their bone boxes and occlusion volumes); this stays for tests
+// that need a box model with scripted answers, ClipBox among them. It draws
 // nothing: models are drawn by the mesh models.
 #pragma once
 #include "resources/qlr_vobject.h"
+#include "world/qlr_worldvisual.h"
 
 namespace qlr {
 
-class QLR_API ClipModelStandIn : public VObject {
+class QLR_API ClipModelStandIn : public VObject, public WorldVisual {
 public:
     explicit ClipModelStandIn(const AAB& box)
     {

@@ -1,9 +1,11 @@
 // Stand-ins of the resource classes the resource manager's loaders create for
 // "ptc" and "spr", until the particle subsystem provides them (tests that
-// feed plain bytes to other extensions register the stand-in loader too). A stand-in keeps its file's bytes, loads them synchronously
-// or through a background request, and reports their size. Every resource
-// manager registers these loaders and the item factories of the instance
-// stand-ins (qlr_instancestandin.h) in its Init.
+// feed plain bytes to other extensions register the stand-in loader too). A
+// stand-in keeps its file's bytes, loads them synchronously or through a
+// background request, and reports their size. Every resource manager
+// registers these loaders and the item factories of the instance stand-ins
+// (StandInVSpriteInstance, StandInParticleEffectInstance) in its Init,
+// through the resource class registrar entered when the library loads.
 #pragma once
 #include <atomic>
 
@@ -46,17 +48,6 @@ private:
     uint m_iSize = 0;
     uint m_iLoadThread = 0;
     uint m_iLoadCount = 0;
-};
-
-// Creates stand-ins of one kind.
-class QLR_API StandInVObjectLoader : public ResourceLoader {
-public:
-    StandInVObjectLoader(const char* typeName, uint typeId) : m_pTypeName(typeName), m_iTypeId(typeId) {}
-    VObjectResource* CreateResource() override { return new StandInVObject(m_pTypeName, m_iTypeId); }
-
-private:
-    const char* m_pTypeName;
-    uint m_iTypeId;
 };
 
 class ResourceManager;

@@ -7,14 +7,17 @@
 #pragma once
 #include <cstdint>
 
+#include "common/qlr_compacthashmap.h"
 #include "common/qlr_hashmap.h"
 #include "core/qlr_thread.h"
 #include "materials/qlr_material.h"
+#include "resources/qlr_instanceenvmap.h"
 #include "world/qlr_pipeline.h"
 #include "world/qlr_camera.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_fog.h"
 #include "world/qlr_light.h"
+#include "world/qlr_postprocesseffect.h"
 #include "world/qlr_wind.h"
 #include "world/qlr_shapes.h"
 #include "world/qlr_visibleentity.h"
@@ -45,7 +48,8 @@ class LandMarkDecal;
 // (the world holds one reference), the texture version last captured, the
 // leaf that holds the position (null when the world has no nodes), and the
 // frame stamp and slot the pipeline gives it while it files a view.
-struct MEnvMap {
+// Instances keep the one chosen for them as its InstanceEnvMap.
+struct MEnvMap : InstanceEnvMap {
     Vector3 position = Vector3(0.0f, 0.0f, 0.0f);
     Texture* texture = nullptr;
     uint version = 0;
@@ -202,11 +206,14 @@ public:
     // The entity after `after` (null: the first) in order of addition,
     // skipping deleted ones and, with cls, entities not of that class.
     Entity* GetNextEntity(const Entity* after, const Class* cls) const;
-    Entity* FindEntityByID(uint id) const;
+    Entity* FindEntityByID(uint id) const { return m_IDMap.Find(id); }
     uint GetNumEntities() const { return m_iNumEntities; }
     Entity* GetWorldEntity() const { return m_pWorldEntity; }
     void SetWorldEntity(Entity* entity);
+    // The table keeps a copy of the name; the first entity given a name
+    // keeps it.
     void InsertNamedEntity(CStr name, Entity* entity);
+    // The name goes only when it names that entity.
     void RemoveNamedEntity(CStr name, Entity* entity);
     Entity* FindNamedEntity(CStr name) const;
     uint GetNumNamedEntities() const { return m_NamedSet.Count(); }
@@ -272,7 +279,8 @@ public:
     void SetSkyRenderer(SkyRenderer* sky);
     SkyRenderer* GetSkyRenderer() const { return m_pSkyRenderer; }
     // The material occluders draw with: made on first use, of the class
-    // "OccluderMat" and finalised; null while that class is not registered.
+    // "OccluderMat" and finalised; null when there was no such class at the
+    // first use with a material system (the class is looked up once).
     Material* GetOccluderMat();
     void SetWaterSurfaceRenderer(WaterSurfaceRenderer* water);
     WaterSurfaceRenderer* GetWaterSurfaceRenderer() const { return m_pWaterRenderer; }
@@ -349,6 +357,13 @@ public:
     StaticLight* GetStaticLight(uint i) const { return m_StaticLights[i]; }
 
     bool IsLightValid(void* handle) const { return Handle2Light(handle) != nullptr; }
+    // Scripts hold a light by its serial (see HandleSerial), never by the
+    // world's handle, whose slots and addresses later lights take over:
+    // the script handle of the light a world handle names (null for none),
+    // and the world handle of the live light a script handle names (null
+    // for a light that went or a made-up value).
+    void* GetLightScriptHandle(void* handle) const;
+    void* FindLightHandle(const void* scriptHandle) const;
     bool GetLightParams(void* handle, LightParams& out) const;
     void DestroyLight(void* handle);
     // Loads a cube texture as the light's light cube (an empty name: none).
@@ -520,7 +535,6 @@ protected:
     // Destroys every query the world still holds.
     void DestroyOcclusionQueries();
     int FindTick(const Entity* entity, uint& at) const;
-    int FindIDSlot(uint id, uint& at) const;
     void RemoveIDEntry(Entity* entity);
     // Enters the entity under its identifier unless another holds it.
     void InsertIDEntry(Entity* entity);
@@ -560,13 +574,9 @@ protected:
     Set<Entity*> m_NotVisibleSet;
     Set<Entity*> m_ActiveSet;
     Array<TickRecord> m_Ticks;
-    // The entities with an identifier, sorted by it; each entry keeps the
-    // identifier beside the entity so that halving reads one array.
-    struct IDEntry {
-        uint id;
-        Entity* entity;
-    };
-    Array<IDEntry> m_IDTable;
+    // The entities with an identifier, by it; the first entity entered
+    // under an identifier keeps it until it leaves.
+    CompactHashMap<uint, Entity*> m_IDMap;
     SkyRenderer* m_pSkyRenderer = nullptr;
     WaterSurfaceRenderer* m_pWaterRenderer = nullptr;
     int m_iLockCount = 0;
@@ -616,10 +626,18 @@ protected:
     GameEditorAPI* m_pEditorAPI = nullptr;
     ScriptModule* m_pScriptModule = nullptr;
     const EntityData* m_pLoadingEntityData = nullptr;
-    HashMap<const char*, Entity*> m_NameMap;
+    // Empties the name table (freeing its copies of the names) and the
+    // named set.
+    void ClearNamedEntities();
+    // Takes every name of the table that names the entity out of it.
+    void ForgetNames(const Entity* entity);
+
+    HashMap<const char*, Entity*> m_NameMap; // keys: the table's own copies
     Set<Entity*> m_NamedSet;
     uint m_iNumEntities = 0;
     Material* m_pOccluderMaterial = nullptr;
+    // The occluder class was looked up (once, whatever it found).
+    bool m_bOccluderLookedUp = false;
     CLink m_EntityList;
     // Entities prepared for deletion, freed by the update pass.
     Array<Entity*> m_DeleteList;

@@ -8,6 +8,7 @@
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
 #include "resources/qlr_vobject.h"
+#include "world/qlr_worldvisual.h"
 
 namespace qlr {
 
@@ -126,7 +127,7 @@ inline constexpr uint TYPEID_MMODEL = 2004;
 
 // A visual object made of brushes. The brushes are shared between copies;
 // only a model that made its own brushes frees them.
-class QLR_API MModel : public VObject {
+class QLR_API MModel : public VObject, public WorldVisual {
     QLR_TYPE_INFO(MModel, VObject, TYPEID_MMODEL)
 public:
     MModel() = default;

@@ -6,6 +6,7 @@
 // model they lie on, landmark decals are strips (qlr_landmarkdecal.h). The
 // DecalManager module recycles decal objects through one pool per type.
 #pragma once
+#include "core/qlr_handleserial.h"
 #include "common/qlr_containers.h"
 #include "core/qlr_module.h"
 #include "math/qlr_matrix.h"
@@ -22,6 +23,10 @@ enum DecalType : uint {
     DECAL_DYNAMIC = 1,
     DECAL_LANDMARK = 2,
 };
+
+// The creation flag of the decal variant of a material (the mesh format
+// word of decal meshes).
+constexpr uint MATVARIANT_DECAL = 0x80;
 
 // Decal flag bits; the others are the creator's and mean nothing here.
 enum : uint {
@@ -80,6 +85,10 @@ public:
     // decals (made when missing), displacing older decals, and hands a
     // parentless decal to the world.
     void Link(BaseWorld* world, List<Decal>** list, uint maxCount);
+    // What scripts hold for the decal (see HandleSerial): each use of a
+    // pooled decal has a serial of its own.
+    uint GetHandleSerial() const { return m_Serial.Get(); }
+    void* GetScriptHandle() const { return m_Serial.ToHandle(); }
 
 protected:
     friend class DecalManager;
@@ -98,6 +107,7 @@ protected:
     float m_fSize = 0.0f;
     float m_fLifeTime = 60.0f;
     float m_fFadeTime = 2.0f;
+    HandleSerial m_Serial;
     float m_fRadius = 0.0f;
     Vector3 m_LocalPos = Vector3(0.0f, 0.0f, 0.0f);
 };
@@ -261,6 +271,10 @@ public:
     // Whether the decal was handed out by AllocDecal and not given back:
     // what tells a live decal from any other value a script may pass.
     bool IsHandedOut(Decal* decal) const { return decal && m_HandedOut.Find(decal) >= 0; }
+    // The decal handed out and not given back whose handle a script holds
+    // (its serial, never its address), or null: a handle of a decal given
+    // back names nothing, even when the pool hands the decal out again.
+    Decal* FindHandedOut(const void* handle) const;
     uint GetPoolCount(DecalType type) const { return type < NUM_POOLS ? m_Pools[type].Count() : 0; }
     Decal* GetPoolHead(DecalType type) const { return type < NUM_POOLS ? m_Pools[type].GetFirst() : nullptr; }
 

@@ -53,6 +53,11 @@ public:
     uint GetShadowReceivers() const { return m_iShadowReceivers; }
     uint GetCleanFaces() const { return m_iCleanFaces; }
 
+    // The shadow, depth and reflection textures the material classes ask for.
+    Texture* PassTexture(MaterialPassTexture which) const override;
+    Texture* DepthTexture() const override;
+    Texture* ReflectionTarget() const override;
+
     // The four strip vertices (x, y, u, v) of a texture copy into a pixel
     // rectangle: texel centres land on pixel centres.
     static void MakeCopyQuad(const RRect& rect, uint textureWidth, uint textureHeight, float out[4][4]);

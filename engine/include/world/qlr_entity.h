@@ -9,8 +9,8 @@
 #include "core/qlr_item.h"
 #include "math/qlr_matrix.h"
 #include "physicsapi/qlr_physics.h"
+#include "resources/qlr_vobjectowner.h"
 #include "script/qlr_scriptclass.h"
-#include "standins/qlr_worldservices.h"
 #include "world/qlr_entitysource.h"
 
 namespace qlr {
@@ -19,7 +19,7 @@ class BaseWorld;
 class VObject;
 class VObjectInstance;
 class Texture;
-class RTTextureWidget;
+class RTTextureSource;
 class SceneTreeLink;
 class ModelContext;
 class WindInfo;
@@ -94,7 +94,7 @@ struct CLink {
     }
 };
 
-class QLR_API Entity : public Instance {
+class QLR_API Entity : public Instance, public VObjectOwner {
 public:
     // The script context counts this memory; a size header sits in front.
     static void* operator new(size_t size);
@@ -116,11 +116,15 @@ public:
     // Copies every field; no effect on the world.
     Entity(const Entity& other);
     Entity& operator=(const Entity& other);
-    // Everything is released before, by PrepareForDelete.
+    // Destroys the visual instance and the physics controller when they
+    // are still there (PrepareForDelete releases them before).
     ~Entity() override;
 
     // The entity that holds this chain link.
     static Entity* FromEntityChain(const CLink* link);
+    // The entity a visual object's instance was made for (entities are the
+    // only owners); null for none.
+    static Entity* FromOwner(VObjectOwner* owner) { return static_cast<Entity*>(owner); }
     CLink* GetEntityChain() { return &m_Chain; }
 
     // ---- virtual operations
@@ -147,7 +151,7 @@ public:
     virtual const char* GetName() const;
     virtual AAB GetUserBoundBox() { return ComputeBoundBox(); }
     virtual Texture* GetRTTexture();
-    virtual void SetRTTexture(RTTextureWidget* widget);
+    virtual void SetRTTexture(RTTextureSource* widget);
     virtual void PrepareInstanceInfo(ModelContext&) {}
     virtual void PrepareInstanceInfo(const WindInfo&, float, float, float, float, uint, ModelContext&) {}
     virtual void EOnTouch(Entity*, int) {}

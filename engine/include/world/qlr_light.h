@@ -4,6 +4,7 @@
 // interaction nodes that join a static light to the visual-object
 // instances it reaches.
 #pragma once
+#include "core/qlr_handleserial.h"
 #include "common/qlr_memoryallocator.h"
 #include "core/qlr_serialize.h"
 #include "math/qlr_matrix.h"
@@ -92,6 +93,8 @@ public:
     // got there (all bits set when refused).
     mutable uint pipelineStamp = 0xFFFFFFFFu;
     mutable uint pipelineSlot = 0xFFFFFFFFu;
+    // What scripts hold for the light (see HandleSerial).
+    HandleSerial serial;
 
 protected:
     Texture* m_pLightCube = nullptr;

@@ -82,8 +82,9 @@ enum : uint {
     MCF_ENVMAP = 0x40,
 };
 
-// One drawn thing of a frame: world matrix, lighting and state.
-class QLR_API ModelContext {
+// One drawn thing of a frame: world matrix, lighting and state. The
+// material classes hold it as the object they draw.
+class QLR_API ModelContext : public DrawnObject {
 public:
     QLR_MEMORY_OPERATORS
     ModelContext() = default;
@@ -172,7 +173,10 @@ struct PipelineSet {
     uint job = 0xFFFFFFFFu;
 };
 
-class QLR_API Pipeline : public Module {
+// The pipeline is also the host of the material classes it draws with
+// (MaterialHost): it hands itself to their pass calls and answers what they
+// ask of its objects, mesh items, lights, targets and world.
+class QLR_API Pipeline : public Module, public MaterialHost {
     QLR_TYPE_INFO(Pipeline, Module, MODULE_PIPELINE)
 public:
     static constexpr uint OPAQUE_BIAS_SHIFT = 27;
@@ -218,7 +222,11 @@ public:
                               uint matrices);
     ModelContext* BeginObject(uint index, Entity* entity, int unused, SArray<const ILight*, 64>* lights,
                               uint flags, uint matrices);
-    ModelContext* BeginObject(const ModelContext* source, uint flags);
+    // A copy of the source object with new flags (the blend-in object of a
+    // cross-fade). With matrices, the copy gets a block of that many bone
+    // matrices of its own (null when they do not fit); without, it shares
+    // the source's.
+    ModelContext* BeginObject(const ModelContext* source, uint flags, uint matrices = 0);
     void SetObject(ModelContext* object) { m_pCurrentObject = object; }
     void EndObject() { m_pCurrentObject = nullptr; }
     ModelContext* GetCurrentObject() const { return m_pCurrentObject; }
@@ -257,6 +265,7 @@ public:
 
     // ---- Matrices and instanced records ----------------------------------------------
     Matrix34* GetMatrix(const ModelContext* object, const IMesh* mesh) const;
+    // The first of count new records; NO_SLOT when the table cannot grow.
     uint AllocInstancedMeshes(uint count);
     InstancedMesh* GetInstancedMeshes(uint index) { return &m_pInstanced[index]; }
 
@@ -334,6 +343,46 @@ public:
     }
     PipelineSet& GetEnvironmentSetNoMap(uint group) { return m_Sets[SET_ENVIRONMENT_NOMAP + group]; }
 
+    // ---- What the material classes ask (MaterialHost) ------------------------------------
+    Instance* ObjectInstance(const DrawnObject* object) const override;
+    void WorldRows(const DrawnObject* object, float out[3][4]) const override;
+    Vector4 InstanceInfo(const DrawnObject* object) const override;
+    uint ObjectFlags(const DrawnObject* object) const override;
+    float Crossfade(const DrawnObject* object) const override;
+    const float* Bones(const DrawnObject* object, const IMesh* mesh, uint count) const override;
+    bool AmbientColors(const DrawnObject* object, MaterialAmbientColors* out) const override;
+    Vector3 AmbientDirection(const DrawnObject* object) const override;
+    Texture* EnvironmentCube(const DrawnObject* object) const override;
+    Texture* ObjectRenderTarget(const DrawnObject* object) const override;
+    Texture* CameraRenderTarget(const DrawnObject* object) const override;
+    bool SpriteSize(const DrawnObject* object, Vector2* out) const override;
+    uint MeshFlags(const IMesh* mesh) const override;
+    void* MeshUserData(const IMesh* mesh) const override;
+    bool DecalFade(const void* record, float* fade, float* lifeTime) const override;
+    bool Occluder(const void* record, AAB* box, Matrix43* placement) const override;
+    bool ParticleEmitter(const void* record, Texture** parameters, float values[3]) const override;
+    bool TerrainInfo(const void* record, MaterialTerrainInfo* out) const override;
+    bool PassLight(const void* passData, MaterialLightParams* out) const override;
+    bool LightExtras(const void* passData, MaterialLightExtras* out) const override;
+    bool DepthTextureDistance(uint* out) const override;
+    uint ViewRenderType() const override;
+    uint FrameCount() const override;
+    bool CameraMatrix(Matrix43* out) const override;
+    bool TargetSize(float* width, float* height) const override;
+    uint Reflections() const override;
+    bool Sun(MaterialSun* out) const override;
+    bool SunDirection(Vector3* out) const override;
+    double WorldTime() const override;
+    double ElapsedTime() const override;
+    bool FogParams(MaterialFogParams* out) const override;
+    float HeightFogAt(float height) const override;
+    bool Wind(float* power, Vector3* direction) const override;
+    bool WorldBox(AAB* out) const override;
+    bool Sea(MaterialSea* out) const override;
+    bool SkyLight(MaterialSkyLight* out) const override;
+    bool SkyDomeColor(FColor* out) const override;
+    bool OceanWorld(MaterialOceanWorld* out) const override;
+
 protected:
     struct LightRecord {
         AAB casters;
@@ -344,7 +393,8 @@ protected:
                                       uint flags, uint matrices);
     uint InsertEnvMap(MEnvMap* map);
     MeshItem* AllocMeshItem() { return m_iMeshes < m_Description.maxMeshes ? &m_pMeshes[m_iMeshes++] : nullptr; }
-    void GrowInstancedMeshes();
+    // Doubles the table; false (the table kept) when memory is refused.
+    bool GrowInstancedMeshes();
     void File(PipelineSet& set, MeshItem* mesh, int key);
     static uint GroupOf(const MeshItem* mesh);
 

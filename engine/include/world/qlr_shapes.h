@@ -87,8 +87,9 @@ public:
     static Class* m_pcType;
 
     Shape();
-    Shape(const Shape& other) = default;
-    Shape& operator=(const Shape& other) = default;
+    // A shape owns its geometry (unless shared): copies would free it twice.
+    Shape(const Shape&) = delete;
+    Shape& operator=(const Shape&) = delete;
     // Leaves the collection, then frees the geometry (unless shared).
     ~Shape() override;
 
@@ -222,8 +223,9 @@ public:
     // INITIAL_SIZE free slots; looks up the script class "Shape" and the
     // material class "__EngineCommon__".
     ShapeCollection();
-    ShapeCollection(const ShapeCollection& other) = default;
-    ShapeCollection& operator=(const ShapeCollection& other) = default;
+    // A collection owns its slot table and its shapes.
+    ShapeCollection(const ShapeCollection&) = delete;
+    ShapeCollection& operator=(const ShapeCollection&) = delete;
     // Destroys every shape it holds.
     ~ShapeCollection();
 

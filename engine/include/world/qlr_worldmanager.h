@@ -5,7 +5,7 @@
 #include "core/qlr_module.h"
 #include "core/qlr_thread.h"
 #include "world/qlr_baseworld.h"
-#include "world/qlr_skystandins.h"
+#include "world/qlr_skypresetmanager.h"
 
 namespace qlr {
 
@@ -15,7 +15,8 @@ public:
     static constexpr const char* PRESETS_FAILED =
         "WorldManager::LoadSkyPresets failed, probably corrupted XML file with presets definitions";
 
-    // Registers the "World", "SkyDomeRenderer" and "OceanRenderer" factories.
+    // Registers the "World" factory, then those of the entered class
+    // registrars (the sky subsystem's "SkyDomeRenderer" and "OceanRenderer").
     WorldManager();
     WorldManager(const WorldManager&) = delete;
     WorldManager& operator=(const WorldManager&) = delete;
@@ -24,6 +25,13 @@ public:
     ~WorldManager() override;
 
     void SetCurrent() override;
+
+    // Classes of higher subsystems (the sky dome and ocean renderers) enter
+    // the world manager's factories through registrars; every manager calls
+    // them in its constructor. False (nothing entered) for null, a
+    // registrar entered already or a full table.
+    using ClassRegistrar = void (*)(WorldManager& manager);
+    static bool AddClassRegistrar(ClassRegistrar registrar);
 
     // A world of the class, named and added to the set; null for a class
     // that is unknown or makes no world.

@@ -1,8 +1,7 @@
 #include "common/qlr_memoryallocator.h"
 
-#include <cstring>
-
 #include "plat_debug.h"
+#include "plat_heap.h"
 
 namespace qlr {
 
@@ -25,22 +24,52 @@ struct ISmallBlockAllocator::Page {
     Page* next;
     Page** link; // the pointer that points to this page
     uint inUse;
+    uchar* end; // the end of the page's payload
 
     uchar* Blocks() { return reinterpret_cast<uchar*>(this) + PAGE_HEADER; }
 };
 
-namespace {
-constinit ISmallBlockAllocator g_Allocator;
+// What the page map knows of one granule of the address space: the page
+// that holds the granule's first byte, and a page that starts inside it.
+// Pages are longer than a granule, so no granule sees two pages start.
+struct ISmallBlockAllocator::Granule {
+    Page* covering;
+    Page* starting;
+};
 
+namespace {
 // A counter that only the lock holder changes: a load and a store, no locked
 // read-modify-write.
 template <class T> inline void AddRelaxed(std::atomic<T>& counter, T delta)
 {
     counter.store(counter.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
 }
+
+// The page map: the root holds a leaf for every 512 MiB of the 47-bit
+// address space, a leaf a granule record for every 2 KiB of its range.
+constexpr uint GRANULE_SHIFT = 11;
+constexpr uint LEAF_SHIFT = 29;
+constexpr uint ADDRESS_BITS = 47;
+constexpr size_t ROOT_ENTRIES = size_t(1) << (ADDRESS_BITS - LEAF_SHIFT);
+constexpr size_t LEAF_ENTRIES = size_t(1) << (LEAF_SHIFT - GRANULE_SHIFT);
+static_assert(4000 + ISmallBlockAllocator::PAGE_HEADER >= (1u << GRANULE_SHIFT),
+              "the smallest page is at least a granule long");
+
+// A scope that holds the allocator's lock.
+class Held {
+public:
+    explicit Held(plat::LightLock& lock) : m_Lock(lock) { m_Lock.Enter(); }
+    ~Held() { m_Lock.Leave(); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+private:
+    plat::LightLock& m_Lock;
+};
 } // namespace
 
-SmallBlockAllocator* const g_pSmallBlockAllocator = &g_Allocator;
+constinit ISmallBlockAllocator g_SmallBlockAllocator;
+SmallBlockAllocator* const g_pSmallBlockAllocator = &g_SmallBlockAllocator;
 
 void ISmallBlockAllocator::GetPageLayout(uint classSize, uint* payload, uint* blocksPerPage)
 {
@@ -55,10 +84,13 @@ void ISmallBlockAllocator::GetPageLayout(uint classSize, uint* payload, uint* bl
 ISmallBlockAllocator::~ISmallBlockAllocator()
 {
     FreeAll();
-    if (m_PageIndex)
-        MemoryManager::Free(m_PageIndex);
-    m_PageIndex = nullptr;
-    m_PageCapacity = 0;
+    if (m_pPageMap) {
+        for (size_t i = 0; i < ROOT_ENTRIES; ++i)
+            if (m_pPageMap[i])
+                plat::VirtualFree(m_pPageMap[i], LEAF_ENTRIES * sizeof(Granule));
+        plat::VirtualFree(m_pPageMap, ROOT_ENTRIES * sizeof(Granule*));
+    }
+    m_pPageMap = nullptr;
 }
 
 ISmallBlockAllocator::SizeClass* ISmallBlockAllocator::CreateClass(uint classSize)
@@ -89,10 +121,12 @@ ISmallBlockAllocator::Page* ISmallBlockAllocator::CreatePage(SizeClass* sc)
     auto* page = static_cast<Page*>(MemoryManager::Alloc16(sc->pageSize));
     if (!page)
         return nullptr;
-    if (!InsertPageIndex(page)) {
+    page->end = reinterpret_cast<uchar*>(page) + sc->pageSize;
+    if (!MapPage(page)) {
         MemoryManager::Free16(page);
         return nullptr;
     }
+    AddRelaxed(m_PageCount, 1u);
     AddRelaxed(m_PageBytes, static_cast<int>(sc->pageSize));
     page->sizeClass = sc;
     page->inUse = 0;
@@ -110,66 +144,75 @@ ISmallBlockAllocator::Page* ISmallBlockAllocator::CreatePage(SizeClass* sc)
     return page;
 }
 
-bool ISmallBlockAllocator::InsertPageIndex(Page* page)
+ISmallBlockAllocator::Granule* ISmallBlockAllocator::GranuleOf(uintptr_t address) const
 {
-    uint count = m_PageCount.load(std::memory_order_relaxed);
-    if (count == m_PageCapacity) {
-        uint capacity = m_PageCapacity * 2 + 1;
-        void* grown = MemoryManager::ReAlloc(m_PageIndex, capacity * sizeof(Page*));
-        if (!grown)
+    Granule* leaf = m_pPageMap[address >> LEAF_SHIFT];
+    return leaf ? &leaf[(address >> GRANULE_SHIFT) & (LEAF_ENTRIES - 1)] : nullptr;
+}
+
+bool ISmallBlockAllocator::MapPage(Page* page)
+{
+    const auto start = reinterpret_cast<uintptr_t>(page);
+    const auto last = reinterpret_cast<uintptr_t>(page->end) - 1;
+    if (last >> ADDRESS_BITS)
+        return false;
+    if (!m_pPageMap) {
+        m_pPageMap = static_cast<Granule**>(plat::VirtualAlloc(ROOT_ENTRIES * sizeof(Granule*)));
+        if (!m_pPageMap)
             return false;
-        m_PageIndex = static_cast<Page**>(grown);
-        m_PageCapacity = capacity;
     }
-    uint lo = 0, hi = count;
-    while (lo < hi) {
-        uint mid = (lo + hi) / 2;
-        if (m_PageIndex[mid] < page)
-            lo = mid + 1;
+    // A page spans two leaves at most; both exist before anything is written.
+    for (uintptr_t a : {start, last}) {
+        Granule*& leaf = m_pPageMap[a >> LEAF_SHIFT];
+        if (!leaf && !(leaf = static_cast<Granule*>(plat::VirtualAlloc(LEAF_ENTRIES * sizeof(Granule)))))
+            return false;
+    }
+    const uintptr_t first = start >> GRANULE_SHIFT;
+    for (uintptr_t g = first; g <= last >> GRANULE_SHIFT; ++g) {
+        Granule* granule = GranuleOf(g << GRANULE_SHIFT);
+        if (g == first && (start & ((uintptr_t(1) << GRANULE_SHIFT) - 1)))
+            granule->starting = page;
         else
-            hi = mid;
+            granule->covering = page;
     }
-    std::memmove(m_PageIndex + lo + 1, m_PageIndex + lo, (count - lo) * sizeof(Page*));
-    m_PageIndex[lo] = page;
-    m_PageCount.store(count + 1, std::memory_order_relaxed);
     return true;
 }
 
-void ISmallBlockAllocator::RemovePageIndex(Page* page)
+void ISmallBlockAllocator::UnmapPage(Page* page)
 {
-    int i = FindPage(page);
-    if (i < 0 || m_PageIndex[i] != page)
-        return;
-    uint count = m_PageCount.load(std::memory_order_relaxed);
-    std::memmove(m_PageIndex + i, m_PageIndex + i + 1, (count - i - 1) * sizeof(Page*));
-    m_PageCount.store(count - 1, std::memory_order_relaxed);
+    const auto start = reinterpret_cast<uintptr_t>(page);
+    const auto last = reinterpret_cast<uintptr_t>(page->end) - 1;
+    for (uintptr_t g = start >> GRANULE_SHIFT; g <= last >> GRANULE_SHIFT; ++g) {
+        Granule* granule = GranuleOf(g << GRANULE_SHIFT);
+        if (granule->starting == page)
+            granule->starting = nullptr;
+        if (granule->covering == page)
+            granule->covering = nullptr;
+    }
 }
 
-int ISmallBlockAllocator::FindPage(const void* p) const
+ISmallBlockAllocator::Page* ISmallBlockAllocator::FindPage(const void* p) const
 {
-    // The last page whose address is not above p, or -1. Without jumps that
-    // depend on the addresses: the window halves with a conditional add
-    // until 16 pages are left, which are counted with independent compares
-    // (the index is sorted, so the pages not above p come first).
-    uint count = m_PageCount.load(std::memory_order_relaxed);
-    Page* const* base = m_PageIndex;
-    const auto key = reinterpret_cast<uintptr_t>(p);
-    while (count > 16) {
-        uint half = count / 2;
-        base += reinterpret_cast<uintptr_t>(base[half]) <= key ? half : 0;
-        count -= half;
-    }
-    uint below = 0;
-    for (uint i = 0; i < count; ++i)
-        below += reinterpret_cast<uintptr_t>(base[i]) <= key;
-    return static_cast<int>(base - m_PageIndex) + static_cast<int>(below) - 1;
+    // The granule of p names at most two pages: the one that starts inside
+    // it holds p when p is not below its start, else the one that covers
+    // the granule's start does, unless p lies past its end.
+    const auto address = reinterpret_cast<uintptr_t>(p);
+    if (!m_pPageMap || (address >> ADDRESS_BITS))
+        return nullptr;
+    const Granule* granule = GranuleOf(address);
+    if (!granule)
+        return nullptr;
+    Page* page = granule->starting && address >= reinterpret_cast<uintptr_t>(granule->starting) ? granule->starting
+                                                                                                : granule->covering;
+    return page && address < reinterpret_cast<uintptr_t>(page->end) ? page : nullptr;
 }
 
 void ISmallBlockAllocator::FreePageMemory(Page* page)
 {
     uint pageSize = page->sizeClass->pageSize;
-    RemovePageIndex(page);
+    UnmapPage(page);
     MemoryManager::Free16(page);
+    AddRelaxed(m_PageCount, -1u);
     AddRelaxed(m_PageBytes, -static_cast<int>(pageSize));
 }
 
@@ -202,7 +245,7 @@ bool ISmallBlockAllocator::Register(uint size)
     uint classSize = FixSize(size);
     if (classSize == 0 || classSize / QUANTIZE >= MAX_BLOCKS)
         return false;
-    ScopedLock lock(&m_Lock);
+    Held lock(m_Lock);
     if (m_Classes[classSize / QUANTIZE])
         return false;
     return CreateClass(classSize) != nullptr;
@@ -213,7 +256,7 @@ bool ISmallBlockAllocator::UnRegister(uint size)
     if (size == 0 || size > MAX_SIZE - QUANTIZE)
         return false;
     uint index = FixSize(size) / QUANTIZE;
-    ScopedLock lock(&m_Lock);
+    Held lock(m_Lock);
     SizeClass* sc = m_Classes[index];
     if (!sc)
         return false;
@@ -229,7 +272,7 @@ bool ISmallBlockAllocator::UnRegister(uint size)
     return true;
 }
 
-void* ISmallBlockAllocator::Alloc(uint size, const char*, int)
+void* ISmallBlockAllocator::AllocBlock(uint size)
 {
     // Sizes above the largest class are refused before rounding: near the
     // top of the 32-bit range the rounding would wrap to a tiny class.
@@ -241,7 +284,7 @@ void* ISmallBlockAllocator::Alloc(uint size, const char*, int)
     uint index = (size + QUANTIZE - 1) / QUANTIZE;
     index += index == 0;
     const uint classSize = index * QUANTIZE;
-    ScopedLock lock(&m_Lock);
+    Held lock(m_Lock);
     SizeClass* sc = m_Classes[index];
     if (!sc && !(sc = CreateClass(classSize)))
         return nullptr;
@@ -265,13 +308,12 @@ void* ISmallBlockAllocator::Alloc(uint size, const char*, int)
     return block;
 }
 
-bool ISmallBlockAllocator::Free(void* p)
+bool ISmallBlockAllocator::FreeBlock(void* p)
 {
-    ScopedLock lock(&m_Lock);
-    int i = FindPage(p);
-    if (i < 0)
+    Held lock(m_Lock);
+    Page* page = FindPage(p);
+    if (!page)
         return false;
-    Page* page = m_PageIndex[i];
     SizeClass* sc = page->sizeClass;
     AddRelaxed(m_BytesInUse, -static_cast<int>(sc->classSize));
     AddRelaxed(m_BlocksInUse, -1);
@@ -283,34 +325,28 @@ bool ISmallBlockAllocator::Free(void* p)
     return true;
 }
 
-bool ISmallBlockAllocator::CheckPointer(const void* p)
+bool ISmallBlockAllocator::OwnsBlock(const void* p)
 {
-    ScopedLock lock(&m_Lock);
-    int i = FindPage(p);
-    if (i < 0)
-        return false;
-    Page* page = m_PageIndex[i];
-    const uchar* start = page->Blocks();
-    return p >= start && p < start + page->sizeClass->payload;
+    Held lock(m_Lock);
+    Page* page = FindPage(p);
+    return page && p >= page->Blocks();
 }
 
 void ISmallBlockAllocator::FreeAll()
 {
-    ScopedLock lock(&m_Lock);
+    Held lock(m_Lock);
     for (uint index = 1; index < MAX_BLOCKS; ++index) {
         SizeClass* sc = m_Classes[index];
         if (!sc)
             continue;
         for (Page* page = sc->first; page;) {
             Page* next = page->next;
-            AddRelaxed(m_PageBytes, -static_cast<int>(sc->pageSize));
-            MemoryManager::Free16(page);
+            FreePageMemory(page);
             page = next;
         }
         MemoryManager::Free(sc);
         m_Classes[index] = nullptr;
     }
-    m_PageCount.store(0, std::memory_order_relaxed);
     m_BytesInUse.store(0, std::memory_order_relaxed);
     m_BlocksInUse.store(0, std::memory_order_relaxed);
 }

@@ -102,10 +102,11 @@ bool IStaticBuffer::Init(uint size)
 {
     ScopedLock lock(&m_Lock, &m_bThreadSafe);
     FreeBlock();
+    // The block is zeroed piece by piece as it is handed out, not here: a
+    // large pool of which little is used touches only the pages it uses.
     auto* data = static_cast<uchar*>(MemoryManager::Alloc(size));
     if (!data)
         return false;
-    std::memset(data, 0, size);
     m_pData = data;
     m_pTop = data;
     m_pEnd = data + size;
@@ -149,6 +150,8 @@ void* IStaticBuffer::Bump(uint size, uint align)
         return nullptr;
     }
     uchar* result = m_pData + (start - reinterpret_cast<std::uintptr_t>(m_pData));
+    // What is handed out, with the alignment gap in front of it, reads zero.
+    std::memset(m_pTop, 0, static_cast<size_t>(result + size - m_pTop));
     m_pTop = result + size;
     return result;
 }

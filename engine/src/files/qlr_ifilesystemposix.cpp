@@ -226,12 +226,28 @@ uint32_t IFileSystemPosix::ReaderThread(void* argument)
         }
         if (!request)
             continue;
-        int64 n = plat::ReadFileAt(request->fd, request->page->data, static_cast<size_t>(request->count),
-                                   static_cast<uint64>(request->offset));
-        request->error = n < 0 ? plat::GetLastError() : 0;
-        request->transferred = n < 0 ? 0 : n;
-        plat::SetEvent(request->event);
+        fs->Complete(request);
     }
+}
+
+void IFileSystemPosix::Complete(OverlappedRequestPosix* request)
+{
+    int64 n = plat::ReadFileAt(request->fd, request->page->data, static_cast<size_t>(request->count),
+                               static_cast<uint64>(request->offset));
+    request->error = n < 0 ? plat::GetLastError() : 0;
+    request->transferred = n < 0 ? 0 : n;
+    plat::SetEvent(request->event);
+}
+
+bool IFileSystemPosix::Unqueue(OverlappedRequestPosix* request)
+{
+    ScopedLock lock(&m_ReadLock);
+    for (uint i = 0; i < m_ReadQueue.Count(); ++i)
+        if (m_ReadQueue[i] == request) {
+            m_ReadQueue.RemoveAt(i);
+            return true;
+        }
+    return false;
 }
 
 void IFileSystemPosix::StartReader()
@@ -327,7 +343,12 @@ int IFileSystemPosix::WaitForData(PhysFile* file, CachePage* page)
         request = static_cast<OverlappedRequestPosix*>(page->request);
     }
     if (request) {
-        plat::WaitForSingleObject(request->event, plat::INFINITE);
+        // A read the reader has not begun yet is done here, at once, rather
+        // than waited for: the handing over costs more than small reads.
+        if (Unqueue(request))
+            Complete(request);
+        else
+            plat::WaitForSingleObject(request->event, plat::INFINITE);
         ScopedLock lock(m_Cache.GetLock());
         if (page->request == request) {
             if (request->error) {

@@ -12,6 +12,7 @@
 #include "files/qlr_vfile.h"
 #include "plat_debug.h"
 #include "plat_file.h"
+#include "plat_sync.h"
 
 namespace qlr {
 
@@ -22,7 +23,16 @@ constexpr uint MIN_STORE = 4000;
 constexpr int MAX_INCLUDE_NAME = 255;
 constexpr uint BLOCK_LINK = sizeof(void*);
 
-char g_LErrorBuffer[4096];
+// Guards the token pool (define names are interned while parsing, on any
+// thread) and the static defines.
+constinit plat::ProcessCriticalSection g_PoolLock;
+
+struct PoolLock {
+    PoolLock() { g_PoolLock.Enter(); }
+    ~PoolLock() { g_PoolLock.Leave(); }
+    PoolLock(const PoolLock&) = delete;
+    PoolLock& operator=(const PoolLock&) = delete;
+};
 
 bool IsSpace(char c)
 {
@@ -39,6 +49,20 @@ char* NewStoreBlock(uint capacity, char* previous)
     if (block)
         std::memcpy(block, &previous, BLOCK_LINK);
     return block;
+}
+
+// Makes room for at least n elements at once, so that a large source does
+// not grow the array by copying it again and again. The capacity at least
+// doubles, as growth would, so that many small includes do not copy the
+// array once each. A refusal is left to the growth that follows, which
+// reports it.
+template <class T> void Reserve(Array<T>& array, uint n)
+{
+    const uint capacity = array.Capacity();
+    if (capacity >= n)
+        return;
+    const uint doubled = capacity > (0xFFFFFFFFu - 1) / 2 ? 0xFFFFFFFFu : 2 * capacity + 1;
+    array.SetCapacity(n > doubled ? n : doubled);
 }
 
 void FreeStoreBlocks(char* block)
@@ -60,7 +84,6 @@ const char* const CParser::TokenTypeNames[6] = {"", "hexadecimal", "number", "sy
 bool CParser::m_bInitialized = false;
 StaticBuffer* CParser::m_pStatic = nullptr;
 CParser::DToken* CParser::m_pDTokens[256] = {};
-CParser::TTDef* CParser::m_pCDef = nullptr;
 SArray<CParser::TTDef, CParser::MAX_STATIC_DEFS> CParser::m_StaticDefs;
 
 const char *CParser::TInclude, *CParser::TDefine, *CParser::TIfDef, *CParser::TIfNDef, *CParser::TElse,
@@ -87,8 +110,14 @@ void CParseErrorHandler::Report(const TModule*, int, const char*) {}
 
 void CParser::Init()
 {
+    PoolLock lock;
     if (m_bInitialized)
         return;
+    // A pool still there at exit is given back before the small-block
+    // allocator that holds the pool object goes.
+    static struct AtExit {
+        ~AtExit() { Cleanup(); }
+    } s_AtExit;
     std::memset(m_pDTokens, 0, sizeof m_pDTokens);
     m_pStatic = new IStaticBuffer(TOKEN_POOL_SIZE, false);
     m_bInitialized = true;
@@ -154,6 +183,7 @@ void CParser::Init()
 
 const char* CParser::AddDefToken(const char* text)
 {
+    PoolLock lock;
     const char* pooled = m_pStatic->AddString(text);
     // The pool aligns to 4 bytes; the record holds pointers.
     auto raw = reinterpret_cast<std::uintptr_t>(m_pStatic->AllocData(sizeof(DToken) + alignof(DToken)));
@@ -173,15 +203,25 @@ const char* CParser::AddDefToken(const char* text)
 
 void CParser::Cleanup()
 {
+    PoolLock lock;
     delete m_pStatic;
     m_pStatic = nullptr;
     std::memset(m_pDTokens, 0, sizeof m_pDTokens);
-    m_pCDef = nullptr;
     m_bInitialized = false;
+}
+
+bool CParser::InTokenPool(const char* text)
+{
+    // The pool is one block fixed at its creation: its bounds do not move
+    // while texts are added.
+    const uchar* data = m_pStatic ? m_pStatic->GetData() : nullptr;
+    const auto* p = reinterpret_cast<const uchar*>(text);
+    return data && p >= data && p < data + m_pStatic->GetSize();
 }
 
 CParser::TTDef* CParser::AddStaticDef(const char* name)
 {
+    PoolLock lock;
     for (uint i = 0; i < m_StaticDefs.Count(); ++i)
         if (qlr::strcmp(m_StaticDefs[i].name, name) == 0)
             return &m_StaticDefs[i];
@@ -197,6 +237,7 @@ CParser::TTDef* CParser::AddStaticDef(const char* name)
 CParser::CParser()
 {
     Init();
+    PoolLock lock;
     for (uint i = 0; i < m_StaticDefs.Count(); ++i)
         AddDef(m_StaticDefs[i].name);
 }
@@ -224,6 +265,7 @@ CParser& CParser::operator=(const CParser& other)
     m_Modules = other.m_Modules;
     m_bError = other.m_bError;
     m_bOwnsModules = false;
+    m_pCDef = nullptr;
     ClearCursor();
     return *this;
 }
@@ -460,6 +502,8 @@ bool CParser::AddToken(int type, int spacing, const char* text, int length)
                 if (!AddToken(body.type, body.spacing, body.text, -1))
                     return false;
             }
+            // The name is replaced by its body.
+            return true;
         }
     }
 
@@ -471,10 +515,12 @@ bool CParser::AddToken(int type, int spacing, const char* text, int length)
         return TooManyTokens("CParser: more than %d tokens on line %d, module %s", MAX_LINE_TOKENS,
                              module->lineNumber, module->name);
     }
+    if (!m_pCDef && !CountParseTokens(module, 1))
+        return false;
 
     const char* stored = text;
     if (length >= 0) {
-        if (m_pStatic->IsAllocated(text) && text[length] == 0) {
+        if (InTokenPool(text) && text[length] == 0) {
             stored = text;
         } else {
             const char* from = text;
@@ -526,17 +572,33 @@ bool CParser::TooManyTokens(const char* format, ...)
     return false;
 }
 
+bool CParser::CountParseTokens(const TModule* module, uint n)
+{
+    if (n > MAX_PARSE_TOKENS - m_iParseTokens)
+        return TooManyTokens("CParser: more than %u tokens in one parse on line %d, module %s", MAX_PARSE_TOKENS,
+                             module->lineNumber, module->name);
+    m_iParseTokens += n;
+    return true;
+}
+
 // The tokeniser.
 ParseError CParser::Parse(CStr name, const char* text, int length)
 {
     // A top-level parse starts afresh; an include belongs to its includer's.
-    if (m_iIncludeDepth == 0)
+    if (m_iIncludeDepth == 0) {
         m_bAbort = false;
+        m_iIncludes = 0;
+        m_iParseTokens = 0;
+    }
     if (!name.IsEmpty()) {
         if (TModule* known = FindModule(name)) {
             // Included again: its lines count once more, without a new scan.
+            const TModule* includer = m_iModule >= 0 ? m_Modules[static_cast<uint>(m_iModule)] : known;
             for (int i = known->firstLine; i < known->endLine; ++i) {
                 TLine line = m_Lines[static_cast<uint>(i)];
+                // A line without tokens still costs its record.
+                if (!CountParseTokens(includer, line.numTokens ? line.numTokens : 1u))
+                    return m_Error;
                 if (m_Lines.Insert(line) < 0) {
                     OutOfMemory(known);
                     return m_Error;
@@ -558,6 +620,11 @@ ParseError CParser::Parse(CStr name, const char* text, int length)
         return PE_OUTOFMEMORY;
     }
     int moduleIndex = m_iModule;
+    // Sources run at about three bytes a token and twenty a line; a denser
+    // source grows the arrays past this.
+    const uint sourceLength = length > 0 ? static_cast<uint>(length) : 0u;
+    Reserve(m_Tokens, m_Tokens.Count() + sourceLength / 3 + 16);
+    Reserve(m_Lines, m_Lines.Count() + sourceLength / 16 + 16);
 
     m_pCDef = nullptr;
     module->lineNumber = 1;
@@ -718,6 +785,9 @@ ParseError CParser::Parse(CStr name, const char* text, int length)
                         LError("CParser: include name '%s' refused on line %d, module %s", fileName,
                                module->lineNumber, module->name);
                         code = PE_OK;
+                    } else if (fileName[0] && ++m_iIncludes > MAX_INCLUDES) {
+                        TooManyTokens("CParser: more than %u includes in one parse on line %d, module %s",
+                                      MAX_INCLUDES, module->lineNumber, module->name);
                     } else if (fileName[0]) {
                         ++m_iIncludeDepth;
                         code = Parse(CStr(fileName), false);
@@ -740,7 +810,11 @@ ParseError CParser::Parse(CStr name, const char* text, int length)
                 p = after;
             } else if (define && !m_pCDef) {
                 define = false;
-                const char* pooled = m_pStatic->AddString(p, static_cast<uint>(after - p));
+                const char* pooled;
+                {
+                    PoolLock lock;
+                    pooled = m_pStatic->AddString(p, static_cast<uint>(after - p));
+                }
                 if (pooled) {
                     m_pCDef = AddDef(pooled);
                     if (!m_pCDef) {
@@ -1127,23 +1201,30 @@ bool CParser::Unparse(const TLine* first, const TLine* last, char* buffer, int) 
 void CParser::LError(const char* format, ...)
 {
     m_bError = true;
+    char message[4096];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(g_LErrorBuffer, sizeof g_LErrorBuffer, format, args);
+    std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
     if (!m_pErrorHandler) {
-        plat::OutputDebugString(g_LErrorBuffer);
+        plat::OutputDebugString(message);
         plat::OutputDebugString("\n");
         return;
     }
-    if (m_pCurLine && m_pCurLine < m_pEndLine && m_pCurLine >= m_Lines.GetData()) {
-        m_pErrorHandler->Report(m_Modules[static_cast<uint>(m_pCurLine->module)], m_pCurLine->line, g_LErrorBuffer);
+    // An include's parse leaves the cursor on the lines, which may move as
+    // the includer adds more: only a cursor within the lines as they are
+    // now names the line (compared as addresses, not as pointers).
+    const auto cursor = reinterpret_cast<std::uintptr_t>(m_pCurLine);
+    const auto lines = reinterpret_cast<std::uintptr_t>(m_Lines.GetData());
+    if (m_pCurLine && cursor < reinterpret_cast<std::uintptr_t>(m_pEndLine) && cursor >= lines &&
+        cursor < lines + m_Lines.Count() * sizeof(TLine)) {
+        m_pErrorHandler->Report(m_Modules[static_cast<uint>(m_pCurLine->module)], m_pCurLine->line, message);
     } else if (m_Modules.Count()) {
-        m_pErrorHandler->Report(m_Modules[0], m_Modules[0]->lineNumber, g_LErrorBuffer);
+        m_pErrorHandler->Report(m_Modules[0], m_Modules[0]->lineNumber, message);
     } else {
         TModule empty;
         std::memset(&empty, 0, sizeof empty);
-        m_pErrorHandler->Report(&empty, 0, g_LErrorBuffer);
+        m_pErrorHandler->Report(&empty, 0, message);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "files/qlr_xml.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,6 +88,12 @@ private:
 void Clear(String& s)
 {
     s.SetLength(0);
+}
+
+// Sets a parsed text: in the document's blocks when there is a document.
+bool Keep(TiXmlDocument* document, String& s, const char* text, uint n)
+{
+    return document ? document->KeepText(s, text, n) : s.Assign(text, n);
 }
 
 // Room for `extra` more characters. The work buffers collect texts piece by
@@ -364,7 +371,7 @@ const char* ReadText(TiXmlDocument* document, const char* p, String* text, Strin
                 return OutOfMemory(document);
         }
     }
-    if (!text->Assign(work.cstr(), work.Length()))
+    if (!Keep(document, *text, work.cstr(), work.Length()))
         return OutOfMemory(document);
     if (!*p)
         return p;
@@ -1076,7 +1083,7 @@ const char* TiXmlAttribute::Parse(TiXmlDocument* document, const char* p, TiXmlP
             document->SetError(XML_ERROR_READING_ATTRIBUTES, start, data, encoding);
         return nullptr;
     }
-    if (!m_Name.Assign(start, static_cast<uint>(p - start)))
+    if (!Keep(document, m_Name, start, static_cast<uint>(p - start)))
         return OutOfMemory(document);
     p = SkipWhiteSpace(p, encoding);
     if (!p || !*p || *p != '=') {
@@ -1098,7 +1105,7 @@ const char* TiXmlAttribute::Parse(TiXmlDocument* document, const char* p, TiXmlP
     const char* begin = p;
     while (*p && !IsWhiteSpace(*p) && *p != '/' && *p != '>')
         ++p;
-    if (!m_Value.Assign(begin, static_cast<uint>(p - begin)))
+    if (!Keep(document, m_Value, begin, static_cast<uint>(p - begin)))
         return OutOfMemory(document);
     return p;
 }
@@ -1496,7 +1503,7 @@ const char* TiXmlElement::Parse(TiXmlDocument* document, const char* p, TiXmlPar
             document->SetError(XML_ERROR_FAILED_TO_READ_ELEMENT_NAME, nameStart, data, encoding);
         return nullptr;
     }
-    if (!m_Value.Assign(nameStart, static_cast<uint>(p - nameStart)))
+    if (!Keep(document, m_Value, nameStart, static_cast<uint>(p - nameStart)))
         return OutOfMemory(document);
 
     // A repeated name is looked for in the list while it is short, and
@@ -1685,7 +1692,7 @@ const char* TiXmlText::Parse(TiXmlDocument* document, const char* p, TiXmlParsin
         p += std::strlen(cdataTag);
         const char* end = std::strstr(p, "]]>");
         size_t length = end ? static_cast<size_t>(end - p) : std::strlen(p);
-        if (!m_Value.Assign(p, static_cast<uint>(length)))
+        if (!Keep(document, m_Value, p, static_cast<uint>(length)))
             return OutOfMemory(document);
         p += length;
         return end ? p + 3 : p;
@@ -1795,7 +1802,7 @@ const char* TiXmlUnknown::Parse(TiXmlDocument* document, const char* p, TiXmlPar
     const char* start = p;
     while (*p && *p != '>')
         ++p;
-    if (!m_Value.Assign(start, static_cast<uint>(p - start)))
+    if (!Keep(document, m_Value, start, static_cast<uint>(p - start)))
         return OutOfMemory(document);
     return *p == '>' ? p + 1 : p;
 }
@@ -1901,7 +1908,68 @@ const char* TiXmlDeclaration::Parse(TiXmlDocument* document, const char* p, TiXm
 
 // Documents.
 
+struct TiXmlDocument::TextBlock {
+    TextBlock* next;
+    uint size; // bytes after the head
+    uint used;
+
+    char* Bytes() { return reinterpret_cast<char*>(this + 1); }
+};
+
 TiXmlDocument::TiXmlDocument() : TiXmlNode(XMLNODE_DOCUMENT) {}
+
+TiXmlDocument::~TiXmlDocument()
+{
+    // The nodes first: their texts may lie in the blocks.
+    Clear();
+    FreeTexts();
+}
+
+void TiXmlDocument::FreeTexts()
+{
+    while (TextBlock* block = m_pTexts) {
+        m_pTexts = block->next;
+        MemoryManager::Free(block);
+    }
+}
+
+bool TiXmlDocument::KeepText(String& s, const char* text, uint n)
+{
+    if (n == 0) {
+        s.Empty();
+        return true;
+    }
+    using Rep = String::Rep;
+    // The head (length, capacity) and the characters with their terminator,
+    // in steps of 8 bytes so that every head is aligned.
+    const uint64 bytes = (offsetof(Rep, text) + static_cast<uint64>(n) + 1 + 7) & ~uint64(7);
+    TextBlock* block = m_pTexts;
+    if (!block || block->size - block->used < bytes) {
+        // Blocks double from 4 KiB up to 64 KiB; a longer text takes one of
+        // its own size.
+        const uint64 last = block ? block->size : 2048;
+        uint64 size = last * 2 > 65536 ? 65536 : last * 2;
+        if (size < bytes)
+            size = bytes;
+        if (size > 0x7FFFFFF0u - sizeof(TextBlock))
+            return false;
+        auto* fresh = static_cast<TextBlock*>(MemoryManager::Alloc(static_cast<uint>(sizeof(TextBlock) + size)));
+        if (!fresh)
+            return false;
+        fresh->next = m_pTexts;
+        fresh->size = static_cast<uint>(size);
+        fresh->used = 0;
+        m_pTexts = block = fresh;
+    }
+    auto* rep = reinterpret_cast<Rep*>(block->Bytes() + block->used);
+    block->used += static_cast<uint>(bytes);
+    rep->length = n;
+    rep->capacity = 0;
+    std::memcpy(rep->text, text, n);
+    rep->text[n] = 0;
+    s.SetFixedRep(rep);
+    return true;
+}
 
 TiXmlDocument::TiXmlDocument(const char* name) : TiXmlNode(XMLNODE_DOCUMENT)
 {
@@ -2061,6 +2129,7 @@ bool TiXmlDocument::LoadFile(VFile* file, TiXmlEncoding encoding)
 bool TiXmlDocument::LoadFile(CInputStream& stream, TiXmlEncoding encoding)
 {
     Clear();
+    FreeTexts();
     m_Location.Clear();
     ClearError();
     int size = stream.GetSize();

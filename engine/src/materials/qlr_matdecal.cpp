@@ -8,9 +8,7 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_matgeneric.h"
-#include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_matobject.h"
-#include "materials/qlr_matpass.h"
 #include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
@@ -39,10 +37,6 @@ constexpr uint USAGE_NORMALMAP = 2;
 constexpr uint USAGE_FLATNORMAL_DXT = 3;
 constexpr uint FILTER_POINT = 0x11;
 constexpr uint FILTER_LINEAR = 0x22;
-// The address state of projected light textures and the filter slot they
-// take their filtering from.
-constexpr uint ADDRESS_PROJECTED = 3;
-constexpr uint FILTER_SLOT_PROJECTED = 3;
 constexpr uint LIGHT_POINT = 2, LIGHT_SPOT = 3, LIGHT_DIRECTIONAL = 4;
 // Description flags a decal mesh may not have (skinning and the like), and
 // those the tree form refuses in the low byte.
@@ -72,15 +66,15 @@ uint AddToDestination(uint word)
 }
 
 // The black fog block: no colour, the height fog of the eye.
-void SendBlackFog(const MaterialSystem* system, const Pipeline* pipeline)
+void SendBlackFog(const MaterialSystem* system, const MaterialHost* host)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(system);
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
     MaterialFogParams fog{};
-    const bool hasFog = hooks.fog && hooks.fog(pipeline, &fog);
+    const bool hasFog = world.FogParams(&fog);
     float z = system->GetVector(MV_EYE_POS).z;
     z = z < -64000.0f ? -64000.0f : (z > 64000.0f ? 64000.0f : z);
-    const float height = hasFog && hooks.heightFog ? hooks.heightFog(pipeline, z) : 0.0f;
+    const float height = hasFog ? world.HeightFogAt(z) : 0.0f;
     const Vector4 rows[4] = {Vector4(0, 0, 0, fog.color.w), Vector4(0, 0, 0, height),
                              Vector4(fog.lerp.x, fog.lerp.y, fog.lerp.z, 0), fog.mainDir};
     SendVSRows(r, 0, rows, 4);
@@ -144,45 +138,8 @@ MatDecal::MatDecal(MaterialSystem* system) : MaterialClass(system)
     MV_USE_VERTEX_ALPHA =
         AddVarDef(MaterialVarDef(DVT_BOOL, "vertexalpha", "", "checkbox", nullptr,
                                  "Use alpha information from vertices to simulate various effects"));
-    MV_ZENABLE =
-        AddVarDef(MaterialVarDef(DVT_BOOL, "zenable", "true", "checkbox", nullptr, "Enables Z-buffer compare"));
-    MV_ZWRITE =
-        AddVarDef(MaterialVarDef(DVT_BOOL, "zwrite", "true", "checkbox", nullptr, "Enables Z-buffer writes"));
-}
-
-MatDecal::MatDecal(const MatDecal& other) : MaterialClass(other)
-{
-    *this = other;
-}
-
-MatDecal& MatDecal::operator=(const MatDecal& other)
-{
-    if (this == &other)
-        return *this;
-    MaterialClass::operator=(other);
-    if (other.m_pColorPS)
-        other.m_pColorPS->AddRef();
-    for (ISuperShader* s : other.m_Shaders)
-        if (s)
-            s->AddRef();
-    ReleaseHandles();
-    std::memcpy(m_Declarations, other.m_Declarations, sizeof m_Declarations);
-    m_pColorPS = other.m_pColorPS;
-    std::memcpy(m_Shaders, other.m_Shaders, sizeof m_Shaders);
-    return *this;
-}
-
-MatDecal::~MatDecal()
-{
-    ReleaseHandles();
-}
-
-void MatDecal::ReleaseHandles()
-{
-    if (m_pColorPS)
-        m_pColorPS->Release();
-    m_pColorPS = nullptr;
-    ReleaseSuperShaders(m_Shaders, NUM_SHADERS);
+    MV_ZENABLE = AddZEnableVar();
+    MV_ZWRITE = AddZWriteVar();
 }
 
 bool MatDecal::HasType(CStr type) const
@@ -204,12 +161,10 @@ int MatDecal::CompareMaterials(const Material* a, const Material* b) const
 
 int MatDecal::InitShaders(const char* vertexDefine)
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return 0;
-    if (m_pColorPS)
-        m_pColorPS->Release();
-    m_pColorPS = static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0));
+    m_pColorPS.Reset(static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0)));
     CreateVertexDeclarations(false);
     const char* const* vsDefines = vertexDefine ? TREE_DEFINES : nullptr;
     const SuperShaderKey keys[NUM_SHADERS] = {
@@ -231,20 +186,14 @@ int MatDecal::OnInit(TiXmlElement*)
 
 void MatDecal::CreateVertexDeclarations(bool skinned)
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return;
     for (uint which = 0; which < NUM_DECLARATIONS; ++which) {
         VertexDeclaration d;
-        d.Append(0, DECLTYPE_FLOAT3, DECLUSAGE_POSITION, 0);
-        if (skinned) {
-            d.Append(0, DECLTYPE_D3DCOLOR, DECLUSAGE_BLENDWEIGHT, 0);
-            d.Append(0, DECLTYPE_D3DCOLOR, DECLUSAGE_BLENDINDICES, 0);
-        }
+        AppendPosition(d, skinned);
         if (which == DECL_DECAL || which == DECL_TWO_UV) {
-            d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_NORMAL, 0);
-            d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_TANGENT, 0);
-            d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_BINORMAL, 0);
+            AppendTangentFrame(d);
             d.Append(0, DECLTYPE_SHORT2, DECLUSAGE_TEXCOORD, 0);
             // The decal layout reads the first UV set a second time.
             if (which == DECL_DECAL)
@@ -254,8 +203,7 @@ void MatDecal::CreateVertexDeclarations(bool skinned)
             d.Seek(0, 12);
             d.Append(0, DECLTYPE_SHORT2, DECLUSAGE_TEXCOORD, 0);
         }
-        d.End();
-        m_Declarations[which] = renderer->CreateVertexDeclaration(d);
+        m_Declarations[which] = MakeDeclaration(renderer, d);
     }
 }
 
@@ -276,12 +224,7 @@ void MatDecal::OnMaterialFinalize(Material* material)
 {
     const bool clamped = ClampNonFiniteValues(this, material);
 
-    if (material->IsVariableSet(MV_ZENABLE)) {
-        if (material->GetBoolean(MV_ZENABLE))
-            material->SetFlags(FLAG_ZENABLE);
-        else
-            material->ClearFlags(FLAG_ZENABLE);
-    }
+    FlagFromBoolean(material, MV_ZENABLE, FLAG_ZENABLE);
 
     const float exponent = material->IsVariableSet(MV_SPECULAR_POWER)
                                ? MatGeneric::SpecularPower(material->GetScalar(MV_SPECULAR_POWER))
@@ -328,10 +271,11 @@ void MatDecal::OnMaterialFinalize(Material* material)
         material->ClearFlags(FLAG_ZWRITE);
     }
 
+    // The distance of the engine's own view.
     uint distance = 0;
-    const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
-    if (material->GetMaxDistance() == 0x7FFFFFFF && hooks.depthTextureDistance &&
-        hooks.depthTextureDistance(nullptr, &distance))
+    EngineService* engine = GetEngineService();
+    const auto* view = engine ? dynamic_cast<const MaterialHost*>(engine->GetPipeline()) : nullptr;
+    if (material->GetMaxDistance() == 0x7FFFFFFF && view && view->DepthTextureDistance(&distance))
         material->SetMaxDistance(int(distance));
 
     material->ClearFlags(FLAG_INSTANCED);
@@ -359,17 +303,17 @@ float MatDecal::LifeFade(float fade, float lifeTime)
     return Finite(1.0f - d);
 }
 
-void MatDecal::OnSet(Pipeline* pipeline, PassType pass)
+void MatDecal::OnSet(const MaterialHost* host, PassType pass)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
     m_pSystem->SetDepthBias(-1.0f);
     r->SetRenderState(plat::gfx9::RS_POINTSPRITEENABLE, 0);
 
-    const MaterialMeshHooks& meshHooks = GetMaterialMeshHooks();
     uint distance = 0;
-    if (!(meshHooks.depthTextureDistance && meshHooks.depthTextureDistance(pipeline, &distance)))
+    if (!world.DepthTextureDistance(&distance))
         distance = 0;
     float fade[4];
     DistanceFade(float(distance), fade);
@@ -392,11 +336,8 @@ void MatDecal::OnSet(Pipeline* pipeline, PassType pass)
         r->SetPixelShaderConstant(0, m_pSystem->GetVector(MV_DEPTH_PARAMS));
     }
 
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
     if (IsAmbient(pass)) {
-        auto texture = [&](MaterialPassTexture which) -> Texture* {
-            return hooks.passTexture ? hooks.passTexture(pipeline, which) : nullptr;
-        };
+        auto texture = [&](MaterialPassTexture which) -> Texture* { return world.PassTexture(which); };
         Bind(r, 6, texture(MPT_SHADOWMAP), 4, FILTER_POINT);
         r->SetPixelShaderConstant(1, m_pSystem->GetVector(MV_SHADOWMAP_PARAMS));
         Bind(r, 7, texture(MPT_SHADOWROT), 2, FILTER_POINT);
@@ -411,7 +352,7 @@ void MatDecal::OnSet(Pipeline* pipeline, PassType pass)
         r->SetTexture(6, nullptr);
     }
     if (pass == PASS_DIFFUSESPECULAR || pass == PASS_ENVIRONMENT)
-        SendBlackFog(m_pSystem, pipeline);
+        SendBlackFog(m_pSystem, host);
     r->ClearStreamSource(1);
 }
 
@@ -443,12 +384,11 @@ void MatDecal::ClearSpecularLightPSConstants() const
     r->SetPixelShaderConstantF(5, zero, 2);
 }
 
-void MatDecal::SetLightVSConstants(const ModelContext*, const void* light) const
+void MatDecal::SetLightVSConstants(const MaterialHost* host, const void* light) const
 {
     Renderer* r = RendererOf(m_pSystem);
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
     MaterialLightParams params;
-    if (!r || !light || !hooks.light || !hooks.light(light, &params))
+    if (!r || !light || !MaterialHost::Of(host).PassLight(light, &params))
         return;
     float row[4];
     if (params.type != LIGHT_DIRECTIONAL) {
@@ -462,11 +402,12 @@ void MatDecal::SetLightVSConstants(const ModelContext*, const void* light) const
     }
 }
 
-void MatDecal::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+uint MatDecal::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
-        return;
+        return 0;
 
     Vector4 tc[4];
     if (material->GetNumDeformFuncs() && material->GetTCMatrix(tc)) {
@@ -482,7 +423,7 @@ void MatDecal::BeginPass(Pipeline* pipeline, PassType pass, Material* material, 
     r->SetRenderState(plat::gfx9::RS_CULLMODE, system->GetMaterialCulling(material));
 
     auto bind = [&](uint sampler, uint index) {
-        const TextureMap* map = material->GetTextureMap(index, pipeline, nullptr);
+        const TextureMap* map = material->GetTextureMap(index, host, nullptr);
         r->SetTexture(sampler, map ? map->texture : nullptr);
         SetAddressMode(sampler, material, index);
     };
@@ -498,13 +439,13 @@ void MatDecal::BeginPass(Pipeline* pipeline, PassType pass, Material* material, 
         }
         r->SetPixelShader(PS(m_Shaders[SS_DEPTHWRITE_PS], test, linear));
         r->SetVertexShader(VS(m_Shaders[SS_DEPTH_VS], test));
-        return;
+        return 1;
     }
 
     r->SetVertexDeclaration(m_Declarations[DECL_DECAL]);
     bind(0, MV_DIFFUSE_MAP);
     if (NormalMapsEnabled()) {
-        const TextureMap* map = material->GetTextureMap(MV_NORMAL_MAP, pipeline, nullptr);
+        const TextureMap* map = material->GetTextureMap(MV_NORMAL_MAP, host, nullptr);
         r->SetTexture(1, map ? map->texture : nullptr);
     } else {
         r->SetTexture(1, m_pSystem->GetTexture(MV_IDENTNORMALDXT_TEXTURE));
@@ -518,25 +459,12 @@ void MatDecal::BeginPass(Pipeline* pipeline, PassType pass, Material* material, 
     const uint word = BlendWord(material);
 
     if (pass == PASS_DIFFUSESPECULAR) {
-        const MaterialPassHooks& passHooks = GetMaterialPassHooks();
         MaterialLightParams light;
-        const bool hasLight = passHooks.light && passData && passHooks.light(passData, &light);
-        if (!hasLight)
-            light = MaterialLightParams();
-        MaterialLightExtras extras;
-        const MaterialObjectHooks& objectHooks = GetMaterialObjectHooks();
-        if (!(hasLight && objectHooks.lightExtras && objectHooks.lightExtras(pipeline, passData, &extras)))
-            extras = MaterialLightExtras();
-        if (extras.projected) {
-            r->SetTexture(4, extras.projected);
-            r->SetSamplerAddressState(4, ADDRESS_PROJECTED);
-            SamplerFilterState filter;
-            filter.m_iValue = m_pSystem->GetFilterWord(FILTER_SLOT_PROJECTED);
-            r->SetSamplerFilterState(4, r->CreateSamplerFilterState(filter));
-        }
+        const bool hasLight = PassLight(world, passData, &light);
+        const MaterialLightExtras extras = BindLightExtras(r, m_pSystem, world, passData, hasLight);
         r->SetBlendState(0, BlendState(word ? AddToDestination(word) : MaterialEnums::Additive()));
 
-        SetLightVSConstants(GetContext(), hasLight ? passData : nullptr);
+        SetLightVSConstants(host, hasLight ? passData : nullptr);
         const FColor color = material->GetColorDef(MV_COLOR, FColor{1, 1, 1, 1});
         float row[4];
         Row(row, color.r * light.diffuse.r, color.g * light.diffuse.g, color.b * light.diffuse.b,
@@ -565,17 +493,16 @@ void MatDecal::BeginPass(Pipeline* pipeline, PassType pass, Material* material, 
         const int clup = extras.projected ? 1 : 0;
         r->SetVertexShader(VS(m_Shaders[SS_LIGHT_VS], type, clup, va));
         r->SetPixelShader(PS(m_Shaders[SS_LIGHT_PS], type, clup, va));
-        return;
+        return 1;
     }
     if (!IsAmbient(pass))
-        return; // Environment: the class sets no shaders
+        return 1; // Environment: the class sets no shaders
 
     // Blending and the fog block of the ambient passes, by the blend word.
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
     MaterialFogParams fog{};
-    const bool hasFog = hooks.fog && hooks.fog(pipeline, &fog);
+    const bool hasFog = world.FogParams(&fog);
     const float h = m_pSystem->GetVector(MV_EYE_POS).z;
-    const float height = hasFog && hooks.heightFog ? hooks.heightFog(pipeline, h) : 0.0f;
+    const float height = hasFog ? world.HeightFogAt(h) : 0.0f;
     Vector4 c0 = fog.color;
     Vector4 c1(fog.back.x, fog.back.y, fog.back.z, height);
     if (word) {
@@ -594,10 +521,9 @@ void MatDecal::BeginPass(Pipeline* pipeline, PassType pass, Material* material, 
     SendVSRows(r, 0, fogRows, 4);
 
     // PS c2-c6 in one upload of the five registers filled.
-    const MaterialObjectHooks& objectHooks = GetMaterialObjectHooks();
     MaterialAmbientColors ambientLight;
-    const ModelContext* context = GetContext();
-    if (!(objectHooks.ambientColors && context && objectHooks.ambientColors(pipeline, context, &ambientLight)))
+    const DrawnObject* context = GetContext();
+    if (!(context && world.AmbientColors(context, &ambientLight)))
         ambientLight = MaterialAmbientColors();
     const FColor color = material->GetColorDef(MV_COLOR, FColor{1, 1, 1, 1});
     const FColor ambient = material->GetColorDef(MV_AMBIENT, FColor{1, 1, 1, 1});
@@ -620,7 +546,7 @@ void MatDecal::BeginPass(Pipeline* pipeline, PassType pass, Material* material, 
     int parallax = 0;
     if (material->IsVariableSet(MV_PARALLAX_SCALE) && material->IsVariableSet(MV_AHS_MAP)) {
         parallax = 1;
-        const TextureMap* map = material->GetTextureMap(MV_AHS_MAP, pipeline, nullptr);
+        const TextureMap* map = material->GetTextureMap(MV_AHS_MAP, host, nullptr);
         const uint w = map && map->texture ? map->texture->GetWidth() : 0;
         const float levels = w ? std::floor(std::log2(float(w))) + 1.0f : 1.0f;
         float row[4];
@@ -634,29 +560,30 @@ void MatDecal::BeginPass(Pipeline* pipeline, PassType pass, Material* material, 
     r->SetPixelShaderConstantF(10, row, 1);
     r->SetPixelShader(PS(m_Shaders[SS_AMBIENT_PS], 1, parallax, as, va));
     r->SetVertexShader(VS(m_Shaders[SS_AMBIENT_VS], 1, va));
+    return 1;
 }
 
-void MatDecal::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)
+void MatDecal::SetModel(const MaterialHost* host, PassType pass, DrawnObject* context)
 {
-    MaterialClass::SetModel(pipeline, pass, context);
+    const MaterialHost& world = MaterialHost::Of(host);
+    MaterialClass::SetModel(host, pass, context);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
     if (IsAmbient(pass)) {
-        const MaterialPassHooks& hooks = GetMaterialPassHooks();
-        const Vector3 dir =
-            hooks.ambientDirection && context ? hooks.ambientDirection(pipeline, context) : Vector3(0, 0, 0);
+        const Vector3 dir = context ? world.AmbientDirection(context) : Vector3(0, 0, 0);
         float row[4];
         Row(row, dir.x, dir.y, dir.z, 0.0f);
         r->SetVertexShaderConstantF(12, row, 1);
     }
     float rows[4][4];
-    GetMaterialObjectRows(context, rows);
+    GetMaterialObjectRows(host, context, rows);
     r->SetVertexShaderConstantF(32, rows[0], 3);
 }
 
-void MatDecal::RenderPass(Pipeline*, PassType, Material*, IMesh* mesh, void*)
+void MatDecal::RenderPass(const MaterialHost* host, PassType, Material*, IMesh* mesh, void*)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !mesh)
         return;
@@ -664,11 +591,9 @@ void MatDecal::RenderPass(Pipeline*, PassType, Material*, IMesh* mesh, void*)
     r->SetIndices(mesh->indexBuffer);
 
     float fade = 0.0f;
-    const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
-    void* decal = GetMeshItemUserData(mesh);
+    void* decal = world.MeshUserData(mesh);
     float parameter = 0.0f, life = 0.0f;
-    if ((GetMeshItemFlags(mesh) & MESH_HAS_DECAL) && decal && hooks.decalFade &&
-        hooks.decalFade(decal, &parameter, &life))
+    if ((world.MeshFlags(mesh) & MESH_HAS_DECAL) && decal && world.DecalFade(decal, &parameter, &life))
         fade = LifeFade(parameter, life);
     const float row[4] = {fade, fade, fade, fade};
     r->SetPixelShaderConstantF(8, row, 1);
@@ -696,14 +621,14 @@ bool MatDecalTree::IsCompatible(const MaterialDescription& description)
     return (description.creationFlags & INCOMPATIBLE_TREE) == 0;
 }
 
-void MatDecalTree::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)
+void MatDecalTree::SetModel(const MaterialHost* host, PassType pass, DrawnObject* context)
 {
-    MatDecal::SetModel(pipeline, pass, context);
+    MatDecal::SetModel(host, pass, context);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
     float rows[4][4];
-    GetMaterialObjectRows(context, rows);
+    GetMaterialObjectRows(host, context, rows);
     r->SetVertexShaderConstantF(35, rows[3], 1);
 }
 

@@ -80,18 +80,19 @@ void MatDoubleSideDX9::OnMaterialFinalize(Material* material)
     material->ClearFlags(MF_CULLING);
 }
 
-void MatDoubleSideDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+uint MatDoubleSideDX9::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
-    MatVertexLitPerpixDX9::BeginPass(pipeline, pass, material, passData);
+    MatVertexLitPerpixDX9::BeginPass(host, pass, material, passData);
     Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
     if (!r || !(pass == PASS_AMBIENT || pass == PASS_AMBIENTDEPTH || pass == PASS_DIFFUSESPECULAR))
-        return;
+        return r ? 1 : 0;
     const float a = material->GetScalarDef(MV_NMAP_ATTENUATION, DEFAULT_NORMAL_ATTENUATION);
     const float b = material->GetScalarDef(MV_BACKFACE_ATTENUATION, DEFAULT_BACKFACE_ATTENUATION);
     float row[4] = {a, 1.0f - a, -a * b, b * (1.0f - a)};
     for (float& v : row)
         v = std::isfinite(v) ? v : 0.0f;
     r->SetPixelShaderConstantF(17, row, 1);
+    return 1;
 }
 
 } // namespace qlr

@@ -27,22 +27,13 @@ MatEngineCommon::MatEngineCommon(MaterialSystem* system) : MaterialClass(system)
     if (!renderer)
         return;
     m_iShapeDeclaration = PositionOnlyDeclaration(renderer);
-    m_pColorPS = static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0));
+    m_pColorPS.Reset(static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0)));
     const char* const options[] = {"PERSP", nullptr};
-    m_pShapesVS = system->GetSuperShader(CStr("vs_shapes"), PROFILE_VS_3_0, options, nullptr);
+    m_pShapesVS.Reset(system->GetSuperShader(CStr("vs_shapes"), PROFILE_VS_3_0, options, nullptr));
     if (m_pShapesVS)
         m_pShapesVS->PreloadAll();
-    m_pOcclusionVS = static_cast<VertexShader*>(renderer->GetShader(CStr("vs_occlusion"), PROFILE_VS_3_0, nullptr, 0));
-}
-
-MatEngineCommon::~MatEngineCommon()
-{
-    if (m_pShapesVS)
-        m_pShapesVS->Release();
-    if (m_pOcclusionVS)
-        m_pOcclusionVS->Release();
-    if (m_pColorPS)
-        m_pColorPS->Release();
+    m_pOcclusionVS.Reset(
+        static_cast<VertexShader*>(renderer->GetShader(CStr("vs_occlusion"), PROFILE_VS_3_0, nullptr, 0)));
 }
 
 bool MatEngineCommon::HasType(CStr type) const

@@ -14,6 +14,7 @@
 #include "materials/qlr_materialsystem.h"
 #include "render/qlr_texture.h"
 #include "resources/qlr_resourcemanager.h"
+#include "resources/qlr_vobject.h"
 #include "script/qlr_instance.h"
 #include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptvariable.h"
@@ -403,6 +404,8 @@ void Material::Finalize()
             for (uint d = 0; d < root->m_iNumDeforms; ++d) {
                 deforms[d].type = root->m_pDeforms[d].type;
                 deforms[d].reserved = 0;
+                deforms[d].fixedRows = root->m_pDeforms[d].fixedRows;
+                std::memcpy(deforms[d].rows, root->m_pDeforms[d].rows, sizeof deforms[d].rows);
                 for (uint p = 0; p < 4; ++p) {
                     const FuncParm* parm = root->m_pDeforms[d].parms[p];
                     if (!parm)
@@ -722,16 +725,7 @@ const IVariable* Material::GetIVariable(const Variable* ref) const
         return nullptr;
     if (ref->memberIndex < 0)
         return &ref->value;
-    const ModelContext* context = m_pClass ? m_pClass->GetContext() : nullptr;
-    const MaterialDrawHooks& hooks = GetMaterialDrawHooks();
-    if (!context || !hooks.contextInstance)
-        return nullptr;
-    Instance* instance = hooks.contextInstance(context);
-    const Class* cls = instance ? instance->GetClass() : nullptr;
-    const uint member = static_cast<uint>(ref->memberIndex);
-    if (!cls || cls->GetNumVariables() <= member || cls->GetVariable(member) != ref)
-        return nullptr;
-    return instance->GetIVariable(member);
+    return m_pClass ? m_pClass->GetContextMember(ref) : nullptr;
 }
 
 float Material::_GetScalar(const Variable* ref, float def) const
@@ -887,22 +881,22 @@ void* Material::GetPointer(uint index) const
     return v ? v->p : r->value;
 }
 
-const TextureMap* Material::GetTextureMap(uint index, const Pipeline* pipeline, const void* texture) const
+const TextureMap* Material::GetTextureMap(uint index, const MaterialHost* host, const void* texture) const
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     auto* r = static_cast<MaterialVarTexture*>(GetVariable(index));
     if (!r)
         return nullptr;
     TextureMap* e = &r->entry;
     if (r->count > 1) {
         uint k = 0;
-        const MaterialDrawHooks& hooks = GetMaterialDrawHooks();
         if (r->ref) {
             const IVariable* v = m_pClass ? m_pClass->GetVariable(r->ref) : nullptr;
             k = static_cast<uint>(v ? v->i : -1);
             if (k > r->count - 1u)
                 k = r->count - 1u;
-        } else if (pipeline) {
-            const double time = hooks.worldTime ? hooks.worldTime(pipeline) : 0.0;
+        } else if (host) {
+            const double time = host->WorldTime();
             const float frame = static_cast<float>(time * 0.01 * r->rate);
             k = static_cast<uint>(static_cast<int>(frame)) % r->count;
         }
@@ -910,21 +904,20 @@ const TextureMap* Material::GetTextureMap(uint index, const Pipeline* pipeline, 
     }
     if (!(r->loadFlags & TLF_SPECIAL) || !e->name || !m_pSystem)
         return e;
-    const MaterialDrawHooks& hooks = GetMaterialDrawHooks();
-    const ModelContext* context = m_pClass ? m_pClass->GetContext() : nullptr;
+    const DrawnObject* context = m_pClass ? m_pClass->GetContext() : nullptr;
     const FColor black{0.0f, 0.0f, 0.0f, 0.0f};
     if ((m_iFlags & MF_NEEDENVMAP) && e->name == m_pSystem->GetSpecialName(2)) {
         if (texture)
             e->texture = static_cast<Texture*>(const_cast<void*>(texture));
-        else if (context && pipeline)
-            e->texture = hooks.environmentCube ? hooks.environmentCube(pipeline, context) : nullptr;
+        else if (context && host)
+            e->texture = world.EnvironmentCube(context);
     } else if ((m_iFlags & MF_NEEDGUI) && e->name == m_pSystem->GetSpecialName(1)) {
-        Texture* target = context && hooks.objectRenderTarget ? hooks.objectRenderTarget(context) : nullptr;
+        Texture* target = context ? world.ObjectRenderTarget(context) : nullptr;
         e->texture = target ? target : m_pSystem->GetColorTexture(black, 0);
     } else if ((m_iFlags & MF_NEEDRENDERVIEW) && e->name == m_pSystem->GetSpecialName(0)) {
         Texture* view = nullptr;
-        if (context && pipeline) {
-            view = hooks.cameraRenderTarget ? hooks.cameraRenderTarget(pipeline, context) : nullptr;
+        if (context && host) {
+            view = world.CameraRenderTarget(context);
             if (!view)
                 view = m_pSystem->GetViewTexture();
         }
@@ -1070,6 +1063,26 @@ int Material::Load()
     if (m_pClass)
         m_pClass->OnMaterialLoaded(this);
     return count;
+}
+
+uint Material::GetInstanceFlags() const
+{
+    uint flags = 0;
+    if (m_iFlags & 0x1)
+        flags |= VIF_SHADOWCASTER;
+    if (m_iFlags & 0x2)
+        flags |= VIF_SHADOWRECEIVER;
+    if (m_iFlags & 0x400)
+        flags |= VIF_NEEDENVMAP;
+    if (IsPassEnabled(6))
+        flags |= VIF_ACCEPTSLIGHT;
+    if (IsPassEnabled(4))
+        flags |= VIF_NEEDSAMBIENT;
+    if (m_pClass && m_pClass->CanCrossfade())
+        flags |= VIF_CROSSFADE;
+    if (m_iFlags & 0x200000)
+        flags |= VIF_INSTANCEINDEPENDENT;
+    return flags;
 }
 
 int Material::Unload()
@@ -1388,6 +1401,7 @@ bool Material::Update(const MaterialSource* source)
                     if (zero(f.parms[0]) && zero(f.parms[1]))
                         f.type += 1;
                 }
+                FixTCRows(f);
             }
         }
     }

@@ -1,7 +1,12 @@
 // The material class base: variable definitions, script references of the
-// drawn object, and the sampler modes of texture variables.
+// drawn object, the sampler modes of texture variables, and the clamp of
+// material values that are no finite numbers.
 #include "materials/qlr_materialclass.h"
 
+#include <cmath>
+#include <cstdlib>
+
+#include "core/qlr_logseam.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "render/qlr_irenderer.h"
@@ -14,22 +19,6 @@ namespace qlr {
 
 uint MaterialClass::m_AddressStates[4] = {};
 const uint MaterialClass::m_TextureUsage2Filter[9] = {1, 0, 2, 2, 4, 3, 4, 4, 0};
-
-namespace {
-
-MaterialDrawHooks s_Hooks;
-
-} // namespace
-
-void SetMaterialDrawHooks(const MaterialDrawHooks& hooks)
-{
-    s_Hooks = hooks;
-}
-
-const MaterialDrawHooks& GetMaterialDrawHooks()
-{
-    return s_Hooks;
-}
 
 namespace {
 
@@ -132,13 +121,15 @@ MaterialClass::MaterialClass(MaterialSystem* system) : m_pSystem(system)
 }
 
 MaterialClass::MaterialClass(const MaterialClass& other)
-    : m_pSystem(other.m_pSystem), m_pContext(other.m_pContext), m_VarDefs(other.m_VarDefs), m_VarMap(other.m_VarMap)
+    : m_pSystem(other.m_pSystem), m_pHost(other.m_pHost), m_pContext(other.m_pContext), m_VarDefs(other.m_VarDefs),
+      m_VarMap(other.m_VarMap)
 {
 }
 
 MaterialClass& MaterialClass::operator=(const MaterialClass& other)
 {
     m_pSystem = other.m_pSystem;
+    m_pHost = other.m_pHost;
     m_pContext = other.m_pContext;
     m_VarDefs = other.m_VarDefs;
     m_VarMap = other.m_VarMap;
@@ -176,23 +167,40 @@ uint MaterialClass::AddVarDef(const MaterialVarDef& def)
     return index;
 }
 
+uint MaterialClass::AddZEnableVar()
+{
+    return AddVarDef(MaterialVarDef(DVT_BOOL, "zenable", "true", "checkbox", nullptr, "Enables Z-buffer compare"));
+}
+
+uint MaterialClass::AddZWriteVar()
+{
+    return AddVarDef(MaterialVarDef(DVT_BOOL, "zwrite", "true", "checkbox", nullptr, "Enables Z-buffer writes"));
+}
+
 uint MaterialClass::GetVariableIndex(CStr name) const
 {
     uint index;
     return name.cstr() && m_VarMap.Find(name, index) ? index : 0xFFFFFFFFu;
 }
 
+const IVariable* MaterialClass::GetContextMember(const Variable* v) const
+{
+    if (!m_pContext || v->memberIndex < 0)
+        return nullptr;
+    Instance* instance = MaterialHost::Of(m_pHost).ObjectInstance(m_pContext);
+    const Class* cls = instance ? instance->GetClass() : nullptr;
+    const uint member = static_cast<uint>(v->memberIndex);
+    if (!cls || cls->GetNumVariables() <= member || cls->GetVariable(member) != v)
+        return nullptr;
+    return instance->GetIVariable(member);
+}
+
 const IVariable* MaterialClass::GetVariable(const Variable* v) const
 {
     if (v->memberIndex < 0)
         return &v->value;
-    if (m_pContext && s_Hooks.contextInstance) {
-        Instance* instance = s_Hooks.contextInstance(m_pContext);
-        const Class* cls = instance ? instance->GetClass() : nullptr;
-        const uint member = static_cast<uint>(v->memberIndex);
-        if (cls && cls->GetNumVariables() > member && cls->GetVariable(member) == v)
-            return instance->GetIVariable(member);
-    }
+    if (const IVariable* member = GetContextMember(v))
+        return member;
     // Shared fallbacks, refilled whenever handed out.
     static float ones[4];
     static float zeros[4];
@@ -256,6 +264,67 @@ void MaterialClass::SetFilterMode(uint sampler, const Material* material, uint i
         ApplyFilterSlot(sampler, 0);
     else
         SetFilterMode(sampler, record->usage);
+}
+
+namespace {
+
+// The i-th blank-separated number of a text, or `fallback`.
+float NumberAt(const char* text, uint i, float fallback)
+{
+    if (!text)
+        return fallback;
+    const char* p = text;
+    for (uint k = 0;; ++k) {
+        char* end = nullptr;
+        const float v = std::strtof(p, &end);
+        if (end == p)
+            return fallback;
+        if (k == i)
+            return v;
+        p = end;
+    }
+}
+
+float Repaired(float v, float def, const char* range)
+{
+    if (v != v)
+        return def;
+    return NumberAt(range, v > 0 ? 1 : 0, def);
+}
+
+} // namespace
+
+bool ClampNonFiniteValues(const MaterialClass* cls, Material* material)
+{
+    bool changed = false;
+    for (uint i = 0; i < cls->GetNumVariables(); ++i) {
+        MaterialVar* slot = material->GetVariable(i);
+        const MaterialVarDef* def = cls->GetVariableDef(i);
+        if (!slot || slot->ref || !def || def->IsArray())
+            continue; // unset, or bound to a script variable
+        const DataVarType type = def->Type();
+        if (type == DVT_FLOAT) {
+            auto* s = static_cast<MaterialVarScalar*>(slot);
+            if (!std::isfinite(s->value)) {
+                s->value = Repaired(s->value, NumberAt(def->m_Default, 0, 0.0f), def->m_EditorParams);
+                changed = true;
+            }
+        } else if (type == DVT_COLOR) {
+            float* v = &static_cast<MaterialVarColor*>(slot)->value.r;
+            for (uint k = 0; k < 4; ++k)
+                if (!std::isfinite(v[k])) {
+                    v[k] = Repaired(v[k], NumberAt(def->m_Default, k, 0.0f), nullptr);
+                    changed = true;
+                }
+        }
+    }
+    return changed;
+}
+
+void LogClampedMaterial(const Material* material)
+{
+    LogSeamF(4, "Material '%s' has values out of their range; using limits",
+             material && material->GetName() ? material->GetName() : "");
 }
 
 } // namespace qlr

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <new>
 #include <utility>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#include <emmintrin.h>
+#endif
 
 #include "files/qlr_xml.h"
 #include "core/qlr_logseam.h"
@@ -22,48 +26,6 @@ namespace qlr {
 namespace {
 
 MaterialSystem* s_pCurrent = nullptr;
-
-struct VariableDecl {
-    const char* name;
-    DataVarType type;
-    uint count;
-};
-
-// The variables every system has, registered first and in this order, so
-// that their indexes are the MV_ numbers.
-const VariableDecl s_Variables[MV_COUNT] = {
-    {"MV_PROJECTVIEW_MATRIX", DVT_MATRIX, 1},
-    {"MV_PROJECT_MATRIX", DVT_MATRIX, 1},
-    {"MV_PROJECTTRANS_MATRIX", DVT_MATRIX, 1},
-    {"MV_VIEW_MATRIX", DVT_MATRIX, 1},
-    {"MV_VIEWTRANS_MATRIX", DVT_UNNAMED_6, 1},
-    {"MV_BILLBOARD_MATRIX", DVT_MATRIX, 1},
-    {"MV_EYE_POS", DVT_VECTOR, 1},
-    {"MV_ASPECT", DVT_FLOAT, 1},
-    {"MV_NEARPLANE", DVT_FLOAT, 1},
-    {"MV_FARPLANE", DVT_FLOAT, 1},
-    {"MV_IDENTNORMAL_TEXTURE", DVT_TEXTURE, 1},
-    {"MV_IDENTNORMALDXT_TEXTURE", DVT_TEXTURE, 1},
-    {"MV_BLACK_TEXTURE", DVT_TEXTURE, 1},
-    {"MV_WHITE_TEXTURE", DVT_TEXTURE, 1},
-    {"MV_GRAY_TEXTURE", DVT_TEXTURE, 1},
-    {"MV_DEFAULT_SKY_TEXTURE", DVT_TEXTURE, 1},
-    {"MV_WHITE_CUBE_TEXTURE", DVT_TEXTURE, 1},
-    {"MV_TIME", DVT_FLOAT, 1},
-    {"MV_SHADOWVIEWPROJ_TRANS_MAT", DVT_UNNAMED_6, 2},
-    {"MV_SHADOWVIEWPROJ_TERRAIN_TRANS_MAT", DVT_UNNAMED_6, 2},
-    {"MV_SHADOW_MIN_DISTANCE", DVT_FLOAT, 1},
-    {"MV_SHADOW_MAX_DISTANCE", DVT_FLOAT, 1},
-    {"MV_SHADOWMAP_PARAMS", DVT_VECTOR, 1},
-    {"MV_CAMERA_MATRIX", DVT_MATRIX, 1},
-    {"MV_INVVIEW_MATRIX", DVT_MATRIX, 1},
-    {"MV_INVVIEWTRANS_MATRIX", DVT_MATRIX, 1},
-    {"MV_DEPTH_RANGE", DVT_FLOAT, 1},
-    {"MV_DEPTH_PARAMS", DVT_VECTOR, 1},
-    {"MV_TERRAIN_SHADOW", DVT_VECTOR, 1},
-    {"MV_TERRAIN_SHADOW_MAP", DVT_TEXTURE, 1},
-    {"MV_OBJECT_LOD_SCALE", DVT_FLOAT, 1},
-};
 
 const Vector4 s_ZeroVector(0.0f, 0.0f, 0.0f, 0.0f);
 
@@ -167,7 +129,7 @@ IMaterialSystem::IMaterialSystem(IRenderer* renderer, bool creationFlag, ScriptC
     m_SpecialNames[0] = CStr("$renderview").Static().cstr();
     m_SpecialNames[1] = CStr("$rendertarget").Static().cstr();
     m_SpecialNames[2] = CStr("$nearestcube").Static().cstr();
-    for (const VariableDecl& v : s_Variables)
+    for (const MaterialVariableDecl& v : kMaterialVariables)
         AddVariable(CStr(v.name), v.type, v.count);
     SetTexture(MV_IDENTNORMAL_TEXTURE, GetColorTexture(FColor{0.5f, 0.5f, 1.0f, 1.0f}, 0));
     SetTexture(MV_IDENTNORMALDXT_TEXTURE, GetColorTexture(FColor{0.0f, 0.5f, 0.0f, 0.5f}, 0));
@@ -773,61 +735,133 @@ void IMaterialSystem::ApplyProjection()
 {
     const ViewEntry& v = m_Views[m_iViews];
     if (v.width != 0 && v.height != 0) {
-        SetScalar(MV_ASPECT, static_cast<float>(v.width) / static_cast<float>(v.height));
+        FrameScalar<MV_ASPECT>() = static_cast<float>(v.width) / static_cast<float>(v.height);
         if (m_pRenderer && m_pRenderer->GetDXDevice())
             m_pRenderer->SetViewport(RenderViewport{static_cast<uint>(v.x), static_cast<uint>(v.y),
                                                     static_cast<uint>(v.width), static_cast<uint>(v.height), 0.0f,
                                                     1.0f});
     }
-    SetScalar(MV_NEARPLANE, v.nearPlane);
-    SetScalar(MV_FARPLANE, v.farPlane);
+    FrameScalar<MV_NEARPLANE>() = v.nearPlane;
+    FrameScalar<MV_FARPLANE>() = v.farPlane;
     // Until the pipeline publishes its depth range (and for planes that
     // overflow) the divisor is 1 rather than a division by zero.
-    float g = (v.farPlane / GetScalar(MV_DEPTH_RANGE)) * v.nearPlane;
+    float g = (v.farPlane / FrameScalar<MV_DEPTH_RANGE>()) * v.nearPlane;
     if (g == 0.0f || !std::isfinite(g))
         g = 1.0f;
-    SetVector(MV_DEPTH_PARAMS, Vector4(-(v.farPlane - v.nearPlane) / g, v.farPlane / g, 0.0f, 0.0f));
-    SetMatrix(MV_PROJECT_MATRIX, v.projection);
-    SetMatrix(MV_PROJECTTRANS_MATRIX, v.projection.Transpose());
+    FrameVector<MV_DEPTH_PARAMS>() = Vector4(-(v.farPlane - v.nearPlane) / g, v.farPlane / g, 0.0f, 0.0f);
+    FrameMatrix<MV_PROJECT_MATRIX>() = v.projection;
+    FrameMatrix<MV_PROJECTTRANS_MATRIX>() = v.projection.Transpose();
 }
+
+#if defined(__SSE2__)
+namespace {
+
+// The four rows of a 4 x 3 matrix from three loads that stay inside it; the
+// fourth lane of each row is the next float and means nothing.
+inline void LoadRows(const Matrix43& m, __m128 (&rows)[4])
+{
+    const float* f = &m.m[0].x;
+    const __m128 a = _mm_loadu_ps(f);     // r0x r0y r0z r1x
+    const __m128 b = _mm_loadu_ps(f + 4); // r1y r1z r2x r2y
+    const __m128 c = _mm_loadu_ps(f + 8); // r2z r3x r3y r3z
+    rows[0] = a;
+    rows[1] = _mm_shuffle_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 3, 3)), b, _MM_SHUFFLE(1, 1, 2, 0));
+    rows[2] = _mm_shuffle_ps(b, c, _MM_SHUFFLE(0, 0, 3, 2));
+    rows[3] = _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 2, 1));
+}
+
+// The row's x, y, z with w as the fourth lane.
+inline __m128 WithW(__m128 row, __m128 w)
+{
+    const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    return _mm_or_ps(_mm_and_ps(row, xyz), w);
+}
+
+inline void Store(Vector4& to, __m128 v)
+{
+    _mm_storeu_ps(&to.x, v);
+}
+
+} // namespace
+#endif
 
 void IMaterialSystem::ApplyCamera()
 {
     // Called on every push and pop: each row is made once, in a register,
     // and stored straight into the variables that hold it.
     const CameraEntry& e = m_Cameras[m_iCameras];
+    Matrix44& view = FrameMatrix<MV_VIEW_MATRIX>();
+    Matrix34& viewTrans = FrameMatrix34<MV_VIEWTRANS_MATRIX>();
+    Matrix44& camera = FrameMatrix<MV_CAMERA_MATRIX>();
+    Matrix44& invView = FrameMatrix<MV_INVVIEW_MATRIX>();
+    Matrix44& invViewTrans = FrameMatrix<MV_INVVIEWTRANS_MATRIX>();
+    Matrix44& billboard = FrameMatrix<MV_BILLBOARD_MATRIX>();
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 w1 = _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f);
+    __m128 v[4], c[4];
+    LoadRows(e.view, v);
+    LoadRows(e.camera, c);
+    for (int i = 0; i < 4; ++i) {
+        v[i] = WithW(v[i], i == 3 ? w1 : zero);
+        c[i] = WithW(c[i], i == 3 ? w1 : zero);
+        Store(view.m[i], v[i]);
+        Store(camera.m[i], c[i]);
+        Store(invView.m[i], c[i]);
+    }
+    // The product with the projection, row by row in the order the scalar
+    // product sums: ((p0 x + p1 y) + p2 z) + p3 w.
+    const Matrix44& project = FrameMatrix<MV_PROJECT_MATRIX>();
+    const __m128 p0 = _mm_loadu_ps(&project.m[0].x), p1 = _mm_loadu_ps(&project.m[1].x);
+    const __m128 p2 = _mm_loadu_ps(&project.m[2].x), p3 = _mm_loadu_ps(&project.m[3].x);
+    Matrix44& projectView = FrameMatrix<MV_PROJECTVIEW_MATRIX>();
+    for (int i = 0; i < 4; ++i) {
+        const __m128 r = v[i];
+        const __m128 sum =
+            _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(p0, _mm_shuffle_ps(r, r, _MM_SHUFFLE(0, 0, 0, 0))),
+                                             _mm_mul_ps(p1, _mm_shuffle_ps(r, r, _MM_SHUFFLE(1, 1, 1, 1)))),
+                                  _mm_mul_ps(p2, _mm_shuffle_ps(r, r, _MM_SHUFFLE(2, 2, 2, 2)))),
+                       _mm_mul_ps(p3, _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 3, 3, 3))));
+        Store(projectView.m[i], sum);
+    }
+    // The transposes: the view's columns (x, y and z of its four rows) and
+    // the camera's.
+    __m128 vt[4] = {v[0], v[1], v[2], v[3]};
+    _MM_TRANSPOSE4_PS(vt[0], vt[1], vt[2], vt[3]);
+    for (int j = 0; j < 3; ++j)
+        _mm_storeu_ps(viewTrans.m[j], vt[j]);
+    __m128 ct[4] = {c[0], c[1], c[2], c[3]};
+    _MM_TRANSPOSE4_PS(ct[0], ct[1], ct[2], ct[3]);
+    for (int j = 0; j < 3; ++j)
+        Store(invViewTrans.m[j], ct[j]);
+    Store(invViewTrans.m[3], w1);
+    Store(FrameVector<MV_EYE_POS>(), WithW(c[3], zero));
+    const __m128 flipZ = _mm_castsi128_ps(_mm_set_epi32(0, static_cast<int>(0x80000000u), 0, 0));
+    for (int i = 0; i < 3; ++i)
+        Store(billboard.m[i], _mm_xor_ps(c[i], flipZ));
+    Store(billboard.m[3], w1);
+#else
     const Vector3* c = e.camera.m;
     const Vector3* v = e.view.m;
-    if (Matrix44* view = MatrixSlot(MV_VIEW_MATRIX)) {
-        for (int i = 0; i < 4; ++i)
-            view->m[i] = Vector4(v[i], i == 3 ? 1.0f : 0.0f);
-        if (Matrix44* projectView = MatrixSlot(MV_PROJECTVIEW_MATRIX))
-            *projectView = *view * GetMatrix(MV_PROJECT_MATRIX);
-    }
-    if (Matrix34* t = Matrix34Slot(MV_VIEWTRANS_MATRIX))
-        for (int j = 0; j < 3; ++j)
-            for (int k = 0; k < 4; ++k)
-                t->m[j][k] = v[k][j];
-    Matrix44* camera = MatrixSlot(MV_CAMERA_MATRIX);
-    Matrix44* invView = MatrixSlot(MV_INVVIEW_MATRIX);
+    for (int i = 0; i < 4; ++i)
+        view.m[i] = Vector4(v[i], i == 3 ? 1.0f : 0.0f);
+    FrameMatrix<MV_PROJECTVIEW_MATRIX>() = view * FrameMatrix<MV_PROJECT_MATRIX>();
+    for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 4; ++k)
+            viewTrans.m[j][k] = v[k][j];
     for (int i = 0; i < 4; ++i) {
         const Vector4 row(c[i], i == 3 ? 1.0f : 0.0f);
-        if (camera)
-            camera->m[i] = row;
-        if (invView)
-            invView->m[i] = row;
+        camera.m[i] = row;
+        invView.m[i] = row;
     }
-    if (Matrix44* t = MatrixSlot(MV_INVVIEWTRANS_MATRIX)) {
-        for (int j = 0; j < 3; ++j)
-            t->m[j] = Vector4(c[0][j], c[1][j], c[2][j], c[3][j]);
-        t->m[3] = Vector4(0.0f, 0.0f, 0.0f, 1.0f);
-    }
-    SetVector(MV_EYE_POS, Vector4(c[3], 0.0f));
-    if (Matrix44* b = MatrixSlot(MV_BILLBOARD_MATRIX)) {
-        for (int i = 0; i < 3; ++i)
-            b->m[i] = Vector4(c[i].x, c[i].y, -c[i].z, 0.0f);
-        b->m[3] = Vector4(0.0f, 0.0f, 0.0f, 1.0f);
-    }
+    for (int j = 0; j < 3; ++j)
+        invViewTrans.m[j] = Vector4(c[0][j], c[1][j], c[2][j], c[3][j]);
+    invViewTrans.m[3] = Vector4(0.0f, 0.0f, 0.0f, 1.0f);
+    FrameVector<MV_EYE_POS>() = Vector4(c[3], 0.0f);
+    for (int i = 0; i < 3; ++i)
+        billboard.m[i] = Vector4(c[i].x, c[i].y, -c[i].z, 0.0f);
+    billboard.m[3] = Vector4(0.0f, 0.0f, 0.0f, 1.0f);
+#endif
 }
 
 // ---------------------------------------------------------------------------

@@ -42,11 +42,6 @@ constexpr uint FLAG_SKINNED = 0x4;
 
 } // namespace
 
-MatFresnelDX9::~MatFresnelDX9()
-{
-    ReleaseSuperShaders(m_Shaders, NUM_SHADERS);
-}
-
 bool MatFresnelDX9::HasType(CStr type) const
 {
     return type.cstr() && (std::strcmp(type.cstr(), "GenericFresnel") == 0 || MatGeneric::HasType(type));
@@ -90,10 +85,10 @@ void MatFresnelDX9::OnMaterialFinalize(Material* material)
     material->DisablePass(PASS_ENVIRONMENT);
 }
 
-void MatFresnelDX9::OnSet(Pipeline* pipeline, PassType pass)
+void MatFresnelDX9::OnSet(const MaterialHost* host, PassType pass)
 {
-    MatGeneric::OnSet(pipeline, pass);
-    Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    MatGeneric::OnSet(host, pass);
+    Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
     r->ClearStreamSource(1);
@@ -103,51 +98,29 @@ void MatFresnelDX9::OnSet(Pipeline* pipeline, PassType pass)
     } else if (pass == PASS_SHADOW || pass == PASS_SHADOWOMNI) {
         SetFilterMode(0, USAGE_DIFFUSE);
     } else if (IsAmbient(pass)) {
-        SetFilterMode(0, USAGE_DIFFUSE);
-        SetFilterMode(1, USAGE_NORMALMAP);
-        SetFilterMode(2, USAGE_DIFFUSE);
-        SetFilterMode(3, USAGE_DIFFUSE);
+        SetLitMapFilters();
     }
 }
 
-void MatFresnelDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+uint MatFresnelDX9::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
-    MatGeneric::BeginPass(pipeline, pass, material, passData);
-    Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    MatGeneric::BeginPass(host, pass, material, passData);
+    Renderer* r = RendererOf(m_pSystem);
     if (!r)
-        return;
+        return 0;
     const int tc2 = (material->GetCreationFlags() & MatVertexLitPerpixDX9::FORMAT_TC2) ? 1 : 0;
-    auto bind = [&](uint sampler, uint index) {
-        const TextureMap* map = material->GetTextureMap(index, pipeline, nullptr);
-        r->SetTexture(sampler, map ? map->texture : nullptr);
-        SetAddressMode(sampler, material, index);
-    };
-
     if (pass >= PASS_AMBIENT && pass <= PASS_ENVIRONMENT) {
         r->SetVertexDeclaration(m_Declarations[tc2 ? DECL_FULL_UV2 : DECL_FULL]);
-        Texture* normal = LitNormalTexture(m_pSystem, material, pipeline);
+        Texture* normal = LitNormalTexture(m_pSystem, material, host);
         if (!IsAmbient(pass))
-            return;
-        bind(0, MV_DIFFUSE_MAP);
-        r->SetTexture(1, normal);
-        SetAddressMode(1, material, MV_NORMAL_MAP);
-        int mcmap = 0, asmap = 0;
-        if (material->IsVariableSet(MV_DIFFUSE_MAP2)) {
-            bind(2, MV_DIFFUSE_MAP2);
-            mcmap = 1;
-            const int lerp = material->GetBoolean(MV_LERP_MCMAP) ? 1 : 0;
-            r->SetPixelShaderConstantB(0, &lerp, 1);
-        }
-        if (material->IsVariableSet(MV_AS_MAP)) {
-            bind(3, MV_AS_MAP);
-            asmap = 1;
-        }
+            return 1;
+        const LitMaps maps = BindLitAmbientMaps(material, host, normal);
         const float f = Finite(material->GetScalarDef(MV_FRESNEL, 0.0f) * 8.0f);
         const float fresnel[4] = {f < 0.0f ? -f : f, f < 0.0f ? 1.0f : -1.0f, f < 0.0f ? 0.0f : 1.0f, 0.0f};
         r->SetPixelShaderConstantF(10, fresnel, 1);
 
         float(*rows)[4] = &Renderer::m_PSConstants[2];
-        LitAmbientRows(material, pipeline, GetContext(), rows);
+        LitAmbientRows(material, host, GetContext(), rows);
         float k = material->GetScalarDef(MV_REFLECTION, 0.0f);
         if (IsReflectionFromAlpha(k))
             k = 1.0f;
@@ -159,11 +132,9 @@ void MatFresnelDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* mater
         Renderer::m_iNumPSConstants = 6;
         r->EndPixelShaderConstant();
 
-        const ISuperShader* ps = m_Shaders[SS_AMBIENT_PS];
-        const ISuperShader* vs = m_Shaders[SS_AMBIENT_VS];
-        r->SetPixelShader(ps ? ps->GetPShader(mcmap, asmap) : nullptr);
-        r->SetVertexShader(vs ? vs->GetVShader(tc2) : nullptr);
-        return;
+        r->SetPixelShader(PS(m_Shaders[SS_AMBIENT_PS], maps.mcmap, maps.asmap));
+        r->SetVertexShader(VS(m_Shaders[SS_AMBIENT_VS], tc2));
+        return 1;
     }
 
     // Depth, Shadow and ShadowOmni.
@@ -171,46 +142,46 @@ void MatFresnelDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* mater
     const int linear = pass == PASS_DEPTH ? 1 : 0;
     if (test) {
         r->SetVertexDeclaration(m_Declarations[tc2 ? DECL_POSITION_UV2 : DECL_POSITION_UV]);
-        bind(0, MV_DIFFUSE_MAP);
+        BindMap(0, material, MV_DIFFUSE_MAP, host);
     } else {
         r->SetVertexDeclaration(m_Declarations[DECL_POSITION]);
     }
-    const ISuperShader* ps = m_Shaders[SS_DEPTHWRITE_PS];
-    const ISuperShader* vs = m_Shaders[SS_DEPTH_VS];
-    r->SetPixelShader(ps ? ps->GetPShader(test, linear) : nullptr);
-    r->SetVertexShader(vs ? vs->GetVShader(test, tc2) : nullptr);
+    r->SetPixelShader(PS(m_Shaders[SS_DEPTHWRITE_PS], test, linear));
+    r->SetVertexShader(VS(m_Shaders[SS_DEPTH_VS], test, tc2));
+    return 1;
 }
 
-void MatFresnelDX9::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)
+void MatFresnelDX9::SetModel(const MaterialHost* host, PassType pass, DrawnObject* context)
 {
-    MatGeneric::SetModel(pipeline, pass, context);
-    Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    MatGeneric::SetModel(host, pass, context);
+    Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
     float rows[4][4];
-    GetMaterialObjectRows(context, rows);
+    GetMaterialObjectRows(host, context, rows);
     r->SetVertexShaderConstantF(32, rows[0], 3);
 }
 
-void MatFresnelDX9::RenderPass(Pipeline*, PassType, Material*, IMesh* mesh, void*)
+void MatFresnelDX9::RenderPass(const MaterialHost*, PassType, Material*, IMesh* mesh, void*)
 {
     DrawSingleInstance(m_pSystem, GetInstanceBuffer(), mesh);
 }
 
-void MatFresnelDX9::BeginInstanced(Pipeline* pipeline, PassType pass, ModelContext* context, Material* material,
+void MatFresnelDX9::BeginInstanced(const MaterialHost* host, PassType pass, DrawnObject* context, Material* material,
                                    IMesh* mesh, void* passData)
 {
-    MatGeneric::BeginInstanced(pipeline, pass, context, material, mesh, passData);
-    Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    MatGeneric::BeginInstanced(host, pass, context, material, mesh, passData);
+    Renderer* r = RendererOf(m_pSystem);
     if (!r || !mesh)
         return;
     BindInstanceStreams(r, mesh, GetInstanceBuffer());
-    BeginPass(pipeline, pass, material, passData);
+    BeginPass(host, pass, material, passData);
 }
 
-void MatFresnelDX9::RenderInstances(Pipeline*, PassType, IMesh* mesh, ModelContext** contexts, uint count)
+void MatFresnelDX9::RenderInstances(const MaterialHost* host, PassType, IMesh* mesh, DrawnObject** contexts,
+                                    uint count)
 {
-    DrawInstanceChunks(m_pSystem, mesh, contexts, count, false);
+    DrawInstanceChunks(m_pSystem, host, mesh, contexts, count, false);
 }
 
 } // namespace qlr

@@ -9,7 +9,6 @@
 #include "core/qlr_logseam.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matpass.h"
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
 #include "render/qlr_irenderer.h"
@@ -24,7 +23,12 @@
 namespace qlr {
 
 using matpass::IsAmbient;
+using matpass::AppendPosition;
+using matpass::AppendTangentFrame;
 using matpass::Bind;
+using matpass::FlagFromBoolean;
+using matpass::MakeDeclaration;
+using matpass::RendererOf;
 
 uint MatGeneric::MV_DIFFUSE_MAP, MatGeneric::MV_DIFFUSE_MAP2, MatGeneric::MV_LERP_MCMAP, MatGeneric::MV_AS_MAP,
     MatGeneric::MV_COLOR, MatGeneric::MV_AMBIENT, MatGeneric::MV_EMISSIVE, MatGeneric::MV_NORMAL_MAP,
@@ -37,6 +41,7 @@ uint MatGeneric::MV_DIFFUSE_MAP, MatGeneric::MV_DIFFUSE_MAP2, MatGeneric::MV_LER
 
 namespace {
 
+constexpr uint USAGE_DIFFUSE = 0;
 constexpr uint USAGE_NORMALMAP = 2;
 constexpr uint USAGE_ENVCUBE = 5;
 // Load flags a normal map gets when its alpha carries specular or
@@ -144,45 +149,8 @@ MatGeneric::MatGeneric(MaterialSystem* system) : MaterialClass(system)
                                              "Defines value above which pixels are rendered"));
     MV_BLEND_MODE = AddVarDef(MaterialVarDef(DVT_INT, "blendmode", "", "combobox", nullptr,
                                              "Defines how the material will be blended", MaterialEnums::BlendModes()));
-    MV_ZENABLE =
-        AddVarDef(MaterialVarDef(DVT_BOOL, "zenable", "true", "checkbox", nullptr, "Enables Z-buffer compare"));
-    MV_ZWRITE = AddVarDef(MaterialVarDef(DVT_BOOL, "zwrite", "true", "checkbox", nullptr, "Enables Z-buffer writes"));
-}
-
-MatGeneric::MatGeneric(const MatGeneric& other) : MaterialClass(other)
-{
-    *this = other;
-}
-
-MatGeneric& MatGeneric::operator=(const MatGeneric& other)
-{
-    if (this == &other)
-        return *this;
-    MaterialClass::operator=(other);
-    if (other.m_pInstanceVB)
-        other.m_pInstanceVB->AddRef();
-    if (other.m_pColorPS)
-        other.m_pColorPS->AddRef();
-    ReleaseHandles();
-    std::memcpy(m_Declarations, other.m_Declarations, sizeof m_Declarations);
-    m_pInstanceVB = other.m_pInstanceVB;
-    m_pColorPS = other.m_pColorPS;
-    return *this;
-}
-
-MatGeneric::~MatGeneric()
-{
-    ReleaseHandles();
-}
-
-void MatGeneric::ReleaseHandles()
-{
-    if (m_pInstanceVB)
-        m_pInstanceVB->Release();
-    if (m_pColorPS)
-        m_pColorPS->Release();
-    m_pInstanceVB = nullptr;
-    m_pColorPS = nullptr;
+    MV_ZENABLE = AddZEnableVar();
+    MV_ZWRITE = AddZWriteVar();
 }
 
 bool MatGeneric::HasType(CStr type) const
@@ -205,13 +173,14 @@ int MatGeneric::CompareMaterials(const Material* a, const Material* b) const
 
 int MatGeneric::OnInit(TiXmlElement*)
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return 0;
-    ReleaseHandles();
-    m_pColorPS = static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0));
-    m_pInstanceVB = renderer->CreateVertexBuffer(INSTANCE_VB_USAGE, 1, MAX_INSTANCES * 4,
-                                                 CStr("MatGeneric_InstanceVB"));
+    m_pInstanceVB.Reset(nullptr);
+    m_pColorPS.Reset(nullptr);
+    m_pColorPS.Reset(static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0)));
+    m_pInstanceVB.Reset(
+        renderer->CreateVertexBuffer(INSTANCE_VB_USAGE, 1, MAX_INSTANCES * 4, CStr("MatGeneric_InstanceVB")));
     if (m_pInstanceVB) {
         if (auto* bytes = static_cast<unsigned char*>(m_pInstanceVB->Lock(0, 1, 0))) {
             for (uint i = 0; i < MAX_INSTANCES; ++i)
@@ -290,18 +259,8 @@ void MatGeneric::OnMaterialFinalize(Material* material)
     const char* name = material->GetName() ? material->GetName() : "";
     material->SetFlags(FLAG_INSTANCED);
 
-    if (material->IsVariableSet(MV_ZWRITE)) {
-        if (material->GetBoolean(MV_ZWRITE))
-            material->SetFlags(FLAG_ZWRITE);
-        else
-            material->ClearFlags(FLAG_ZWRITE);
-    }
-    if (material->IsVariableSet(MV_ZENABLE)) {
-        if (material->GetBoolean(MV_ZENABLE))
-            material->SetFlags(FLAG_ZENABLE);
-        else
-            material->ClearFlags(FLAG_ZENABLE);
-    }
+    FlagFromBoolean(material, MV_ZWRITE, FLAG_ZWRITE);
+    FlagFromBoolean(material, MV_ZENABLE, FLAG_ZENABLE);
 
     // The Fresnel class handles its reflection itself.
     if (material->IsVariableSet(MV_REFLECTION) && std::strcmp(GetName(), "GenericFresnel") != 0) {
@@ -390,7 +349,7 @@ void MatGeneric::SetSpecularLightPSConstants(SpecularParamsPS* out, const Materi
 
 void MatGeneric::SetSpecularLightPSConstants(const Material* material, const FColor& light) const
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return;
     SpecularParamsPS params;
@@ -401,7 +360,7 @@ void MatGeneric::SetSpecularLightPSConstants(const Material* material, const FCo
 
 void MatGeneric::ClearSpecularLightPSConstants() const
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return;
     const float zero[8] = {};
@@ -434,15 +393,15 @@ uint AddToDestination(uint word)
 
 } // namespace
 
-void MatGeneric::SendBlackFog(const Pipeline* pipeline) const
+void MatGeneric::SendBlackFog(const MaterialHost* host) const
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = m_pSystem->GetRenderer();
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
     MaterialFogParams fog{};
-    const bool hasFog = hooks.fog && hooks.fog(pipeline, &fog);
+    const bool hasFog = world.FogParams(&fog);
     float z = m_pSystem->GetVector(MV_EYE_POS).z;
     z = z < -64000.0f ? -64000.0f : (z > 64000.0f ? 64000.0f : z);
-    const float height = hasFog && hooks.heightFog ? hooks.heightFog(pipeline, z) : 0.0f;
+    const float height = hasFog ? world.HeightFogAt(z) : 0.0f;
     const float block[4][4] = {{0, 0, 0, fog.color.w},
                                {0, 0, 0, height},
                                {fog.lerp.x, fog.lerp.y, fog.lerp.z, 0},
@@ -450,20 +409,19 @@ void MatGeneric::SendBlackFog(const Pipeline* pipeline) const
     r->SetVertexShaderConstantF(0, block[0], 4);
 }
 
-void MatGeneric::SendAmbientDirection(const Pipeline* pipeline, const ModelContext* context) const
+void MatGeneric::SendAmbientDirection(const MaterialHost* host, const DrawnObject* context) const
 {
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
-    const Vector3 d = hooks.ambientDirection && context ? hooks.ambientDirection(pipeline, context) : Vector3(0, 0, 0);
+    const MaterialHost& world = MaterialHost::Of(host);
+    const Vector3 d = context ? world.AmbientDirection(context) : Vector3(0, 0, 0);
     const float row[4] = {d.x, d.y, d.z, 0.0f};
     m_pSystem->GetRenderer()->SetVertexShaderConstantF(12, row, 1);
 }
 
-void MatGeneric::SetLightVSConstants(const ModelContext*, const void* light) const
+void MatGeneric::SetLightVSConstants(const MaterialHost* host, const void* light) const
 {
-    Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
+    Renderer* r = RendererOf(m_pSystem);
     MaterialLightParams params;
-    if (!r || !light || !hooks.light || !hooks.light(light, &params))
+    if (!r || !light || !MaterialHost::Of(host).PassLight(light, &params))
         return;
     constexpr uint POINT = 2, DIRECTIONAL = 4;
     if (params.type != DIRECTIONAL) {
@@ -478,12 +436,12 @@ void MatGeneric::SetLightVSConstants(const ModelContext*, const void* light) con
     }
 }
 
-void MatGeneric::OnSet(Pipeline* pipeline, PassType pass)
+void MatGeneric::OnSet(const MaterialHost* host, PassType pass)
 {
-    Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    const MaterialHost& world = MaterialHost::Of(host);
+    Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
     r->SetRenderState(plat::gfx9::RS_POINTSPRITEENABLE, 0);
     SendRows(r, 16, m_pSystem->GetMatrix(MV_PROJECTTRANS_MATRIX).m, 4);
     r->SetVertexShaderConstantF(20, &m_pSystem->GetMatrix34(MV_VIEWTRANS_MATRIX).m[0][0], 3);
@@ -494,9 +452,7 @@ void MatGeneric::OnSet(Pipeline* pipeline, PassType pass)
     if (pass == PASS_DEPTH || pass == PASS_SHADOW || pass == PASS_SHADOWOMNI)
         r->SetBlendState(0, BlendState(BlendState::OFF));
 
-    auto texture = [&](MaterialPassTexture which) -> Texture* {
-        return hooks.passTexture ? hooks.passTexture(pipeline, which) : nullptr;
-    };
+    auto texture = [&](MaterialPassTexture which) -> Texture* { return world.PassTexture(which); };
     if (IsAmbient(pass)) {
         Bind(r, 6, texture(MPT_SHADOWMAP), 4, FILTER_POINT);
         const Vector4& params = m_pSystem->GetVector(MV_SHADOWMAP_PARAMS);
@@ -514,13 +470,13 @@ void MatGeneric::OnSet(Pipeline* pipeline, PassType pass)
     if (pass == PASS_DIFFUSESPECULAR) {
         Bind(r, 6, texture(MPT_OMNISHADOWMAP), 3, FILTER_POINT);
         Bind(r, 7, texture(MPT_OMNISHADOWROT), 2, FILTER_POINT);
-        SendBlackFog(pipeline);
+        SendBlackFog(host);
         return;
     }
     r->SetTexture(6, nullptr);
     r->SetTexture(7, nullptr);
     if (pass == PASS_ENVIRONMENT)
-        SendBlackFog(pipeline);
+        SendBlackFog(host);
 }
 
 void MatGeneric::SetAlphaTestAndDepth(Renderer* r, const Material* material, PassType pass, uint alphaTestVar)
@@ -544,11 +500,12 @@ void MatGeneric::SetAlphaTestAndDepth(Renderer* r, const Material* material, Pas
     r->SetDepthStencilState(depth, 0);
 }
 
-void MatGeneric::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void*)
+uint MatGeneric::BeginPass(const MaterialHost* host, PassType pass, Material* material, void*)
 {
-    Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    const MaterialHost& world = MaterialHost::Of(host);
+    Renderer* r = RendererOf(m_pSystem);
     if (!r)
-        return;
+        return 0;
     Vector4 tc[4];
     if (material->GetNumDeformFuncs() && material->GetTCMatrix(tc)) {
         SendRows(r, 6, tc, 4);
@@ -564,11 +521,10 @@ void MatGeneric::BeginPass(Pipeline* pipeline, PassType pass, Material* material
         if (pass == PASS_DIFFUSESPECULAR) {
             r->SetBlendState(0, BlendState(blended ? AddToDestination(word) : MaterialEnums::Additive()));
         } else {
-            const MaterialPassHooks& hooks = GetMaterialPassHooks();
             MaterialFogParams fog{};
-            const bool hasFog = hooks.fog && hooks.fog(pipeline, &fog);
+            const bool hasFog = world.FogParams(&fog);
             const float h = m_pSystem->GetVector(MV_EYE_POS).z;
-            const float height = hasFog && hooks.heightFog ? hooks.heightFog(pipeline, h) : 0.0f;
+            const float height = hasFog ? world.HeightFogAt(h) : 0.0f;
             Vector4 c0 = fog.color;
             Vector4 c1(fog.back.x, fog.back.y, fog.back.z, height);
             if (pass == PASS_ENVIRONMENT) {
@@ -600,49 +556,79 @@ void MatGeneric::BeginPass(Pipeline* pipeline, PassType pass, Material* material
 
     const auto* system = static_cast<const IMaterialSystem*>(m_pSystem);
     r->SetRenderState(plat::gfx9::RS_CULLMODE, system->GetMaterialCulling(material));
+    return 1;
 }
 
-void MatGeneric::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)
+void MatGeneric::SetModel(const MaterialHost* host, PassType pass, DrawnObject* context)
 {
-    MaterialClass::SetModel(pipeline, pass, context);
+    MaterialClass::SetModel(host, pass, context);
     if (IsAmbient(pass) && m_pSystem && m_pSystem->GetRenderer())
-        SendAmbientDirection(pipeline, context);
+        SendAmbientDirection(host, context);
 }
 
-void MatGeneric::BeginInstanced(Pipeline* pipeline, PassType pass, ModelContext* context, Material*, IMesh*, void*)
+void MatGeneric::BeginInstanced(const MaterialHost* host, PassType pass, DrawnObject* context, Material*, IMesh*,
+                                void*)
 {
-    MaterialClass::SetModel(pipeline, pass, context);
+    MaterialClass::SetModel(host, pass, context);
     if (m_pSystem && m_pSystem->GetRenderer())
-        SendAmbientDirection(pipeline, context);
+        SendAmbientDirection(host, context);
+}
+
+void MatGeneric::BindMap(uint sampler, const Material* material, uint index, const MaterialHost* host) const
+{
+    const TextureMap* map = material->GetTextureMap(index, host, nullptr);
+    RendererOf(m_pSystem)->SetTexture(sampler, map ? map->texture : nullptr);
+    SetAddressMode(sampler, material, index);
+}
+
+MatGeneric::LitMaps MatGeneric::BindLitAmbientMaps(const Material* material, const MaterialHost* host,
+                                                   Texture* normal) const
+{
+    Renderer* r = RendererOf(m_pSystem);
+    LitMaps maps;
+    BindMap(0, material, MV_DIFFUSE_MAP, host);
+    r->SetTexture(1, normal);
+    SetAddressMode(1, material, MV_NORMAL_MAP);
+    if (material->IsVariableSet(MV_DIFFUSE_MAP2)) {
+        BindMap(2, material, MV_DIFFUSE_MAP2, host);
+        maps.mcmap = 1;
+        const int lerp = material->GetBoolean(MV_LERP_MCMAP) ? 1 : 0;
+        r->SetPixelShaderConstantB(0, &lerp, 1);
+    }
+    if (material->IsVariableSet(MV_AS_MAP)) {
+        BindMap(3, material, MV_AS_MAP, host);
+        maps.asmap = 1;
+    }
+    return maps;
+}
+
+void MatGeneric::SetLitMapFilters()
+{
+    SetFilterMode(0, USAGE_DIFFUSE);
+    SetFilterMode(1, USAGE_NORMALMAP);
+    SetFilterMode(2, USAGE_DIFFUSE);
+    SetFilterMode(3, USAGE_DIFFUSE);
 }
 
 void MatGeneric::CreateVertexDeclarations(bool skinned)
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return;
     for (uint which = 0; which < NUM_DECLARATIONS; ++which) {
         VertexDeclaration d;
-        d.Append(0, DECLTYPE_FLOAT3, DECLUSAGE_POSITION, 0);
-        if (skinned) {
-            d.Append(0, DECLTYPE_D3DCOLOR, DECLUSAGE_BLENDWEIGHT, 0);
-            d.Append(0, DECLTYPE_D3DCOLOR, DECLUSAGE_BLENDINDICES, 0);
-        }
-        if (which == DECL_FULL || which == DECL_FULL_UV2) {
-            d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_NORMAL, 0);
-            d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_TANGENT, 0);
-            d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_BINORMAL, 0);
-        } else if (which != DECL_POSITION) {
+        AppendPosition(d, skinned);
+        if (which == DECL_FULL || which == DECL_FULL_UV2)
+            AppendTangentFrame(d);
+        else if (which != DECL_POSITION)
             d.Seek(0, 12);
-        }
         if (which != DECL_POSITION)
             d.Append(0, DECLTYPE_SHORT2, DECLUSAGE_TEXCOORD, 0);
         if (which == DECL_FULL_UV2 || which == DECL_POSITION_UV2)
             d.Append(0, DECLTYPE_SHORT2, DECLUSAGE_TEXCOORD, 1);
         if (!skinned)
             d.Append(1, DECLTYPE_D3DCOLOR, DECLUSAGE_TEXCOORD, 2);
-        d.End();
-        m_Declarations[which] = renderer->CreateVertexDeclaration(d);
+        m_Declarations[which] = MakeDeclaration(renderer, d);
     }
 }
 

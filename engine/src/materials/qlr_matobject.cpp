@@ -1,30 +1,19 @@
-// The world's answers about drawn objects and lights to the lit surface
-// classes.
+// The drawn object's register block, and the switch for normal maps.
 #include "materials/qlr_matobject.h"
 
 #include <cmath>
 #include <cstring>
 
+#include "materials/qlr_materialhost.h"
 #include "script/qlr_scriptvariable.h"
 
 namespace qlr {
 
 namespace {
 
-MaterialObjectHooks s_ObjectHooks;
 const Variable* s_pNormalMaps = nullptr;
 
 } // namespace
-
-void SetMaterialObjectHooks(const MaterialObjectHooks& hooks)
-{
-    s_ObjectHooks = hooks;
-}
-
-const MaterialObjectHooks& GetMaterialObjectHooks()
-{
-    return s_ObjectHooks;
-}
 
 void SetNormalMapsSwitch(const Variable* variable)
 {
@@ -41,21 +30,19 @@ bool NormalMapsEnabled()
     return !s_pNormalMaps || s_pNormalMaps->value.i != 0;
 }
 
-void GetMaterialObjectRows(const ModelContext* context, float out[4][4])
+void GetMaterialObjectRows(const MaterialHost* host, const DrawnObject* context, float out[4][4])
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     static const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 0}};
     std::memcpy(out, identity, sizeof identity);
     if (!context)
         return;
-    if (s_ObjectHooks.worldRows)
-        s_ObjectHooks.worldRows(context, out);
-    if (s_ObjectHooks.instanceInfo) {
-        const Vector4 info = s_ObjectHooks.instanceInfo(context);
-        out[3][0] = info.x;
-        out[3][1] = info.y;
-        out[3][2] = info.z;
-        out[3][3] = info.w;
-    }
+    world.WorldRows(context, out);
+    const Vector4 info = world.InstanceInfo(context);
+    out[3][0] = info.x;
+    out[3][1] = info.y;
+    out[3][2] = info.z;
+    out[3][3] = info.w;
     for (uint row = 0; row < 4; ++row)
         for (float& v : out[row])
             if (!std::isfinite(v))

@@ -7,7 +7,7 @@
 
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matmeshhooks.h"
+#include "math/qlr_meshbuilder.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_renderer.h"
@@ -30,48 +30,6 @@ constexpr uint FLAGS = (1u << 17) | (1u << 18) | (1u << 19);
 
 } // namespace
 
-OccluderMat::OccluderMat(const OccluderMat& other) : MaterialClass(other)
-{
-    *this = other;
-}
-
-OccluderMat& OccluderMat::operator=(const OccluderMat& other)
-{
-    if (this == &other)
-        return *this;
-    MaterialClass::operator=(other);
-    if (other.m_pVS)
-        other.m_pVS->AddRef();
-    if (other.m_pPS)
-        other.m_pPS->AddRef();
-    if (other.m_pBox)
-        other.m_pBox->AddRef();
-    ReleaseHandles();
-    m_pVS = other.m_pVS;
-    m_pPS = other.m_pPS;
-    m_pBox = other.m_pBox;
-    m_iDeclaration = other.m_iDeclaration;
-    return *this;
-}
-
-OccluderMat::~OccluderMat()
-{
-    ReleaseHandles();
-}
-
-void OccluderMat::ReleaseHandles()
-{
-    if (m_pBox)
-        m_pBox->Release();
-    if (m_pVS)
-        m_pVS->Release();
-    if (m_pPS)
-        m_pPS->Release();
-    m_pBox = nullptr;
-    m_pVS = nullptr;
-    m_pPS = nullptr;
-}
-
 bool OccluderMat::HasType(CStr type) const
 {
     return type.cstr() && std::strcmp(type.cstr(), "OccluderMat") == 0;
@@ -82,48 +40,26 @@ bool OccluderMat::IsCompatible(const MaterialDescription& description)
     return !description.className || std::strcmp(description.className, "OccluderMat") == 0;
 }
 
-void OccluderMat::BuildBox(float size, float out[BOX_VERTICES][3])
-{
-    // Per face: the axis of its normal, the side, and two tangent axes
-    // ordered so that (t1 x t2) points along the outward normal.
-    struct Face {
-        int axis, t1, t2;
-        float side;
-    } faces[6] = {{0, 1, 2, 1}, {0, 2, 1, -1}, {1, 2, 0, 1}, {1, 0, 2, -1}, {2, 0, 1, 1}, {2, 1, 0, -1}};
-    // Corners of a face in its tangent axes, two triangles wound so that
-    // (b - a) x (c - a) points outward.
-    static const float quad[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
-    const float h = 0.5f * size;
-    uint v = 0;
-    for (const Face& f : faces) {
-        for (const auto& q : quad) {
-            float p[3];
-            p[f.axis] = f.side * h;
-            p[f.t1] = q[0] * h;
-            p[f.t2] = q[1] * h;
-            std::memcpy(out[v++], p, sizeof p);
-        }
-    }
-}
-
 int OccluderMat::OnInit(TiXmlElement*)
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return 0;
-    ReleaseHandles();
+    m_pBox.Reset(nullptr);
     VertexDeclaration d;
     d.Append(0, DECLTYPE_FLOAT3, DECLUSAGE_POSITION, 0);
     d.End();
     m_iDeclaration = renderer->CreateVertexDeclaration(d);
-    m_pVS = static_cast<VertexShader*>(renderer->GetShader(CStr("vs_occluder"), PROFILE_VS_3_0, nullptr, 0));
-    m_pPS = static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0));
-    m_pBox = renderer->CreateVertexBuffer(BOX_USAGE, BOX_VERTICES, VERTEX_STRIDE, CStr("OccluderMat"));
+    m_pVS.Reset(static_cast<VertexShader*>(renderer->GetShader(CStr("vs_occluder"), PROFILE_VS_3_0, nullptr, 0)));
+    m_pPS.Reset(static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0)));
+    m_pBox.Reset(renderer->CreateVertexBuffer(BOX_USAGE, BOX_VERTICES, VERTEX_STRIDE, CStr("OccluderMat")));
     if (m_pBox) {
         if (void* bytes = m_pBox->Lock(0, BOX_VERTICES, 0)) {
-            float box[BOX_VERTICES][3];
-            BuildBox(2.0f, box);
-            std::memcpy(bytes, box, sizeof box);
+            // The cube from -1 to 1: the unit box twice over, unindexed.
+            MeshBuilderDesc desc;
+            desc.vertexStride = VERTEX_STRIDE;
+            desc.vertexStart = desc.vertexWrite = bytes;
+            MeshBuilder::BoxTriangle(Vector3(2.0f, 2.0f, 2.0f), desc);
             m_pBox->Unlock();
         }
     }
@@ -139,9 +75,9 @@ void OccluderMat::OnMaterialFinalize(Material* material)
     material->SetSortBias(SORT_BIAS);
 }
 
-void OccluderMat::OnSet(Pipeline*, PassType)
+void OccluderMat::OnSet(const MaterialHost*, PassType)
 {
-    Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
     namespace gfx = plat::gfx9;
@@ -165,14 +101,14 @@ void OccluderMat::OnSet(Pipeline*, PassType)
     r->SetVertexShaderConstantF(20, &m_pSystem->GetMatrix34(MV_VIEWTRANS_MATRIX).m[0][0], 3);
 }
 
-void OccluderMat::RenderPass(Pipeline*, PassType, Material*, IMesh* mesh, void*)
+void OccluderMat::RenderPass(const MaterialHost* host, PassType, Material*, IMesh* mesh, void*)
 {
-    Renderer* r = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
-    const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
-    const void* record = GetMeshItemUserData(mesh);
+    const MaterialHost& world = MaterialHost::Of(host);
+    Renderer* r = RendererOf(m_pSystem);
+    const void* record = world.MeshUserData(mesh);
     AAB box;
     Matrix43 placement;
-    if (!r || !mesh || !record || !hooks.occluder || !hooks.occluder(record, &box, &placement))
+    if (!r || !mesh || !record || !world.Occluder(record, &box, &placement))
         return;
     const Matrix34 rows(placement);
     float data[3][4];

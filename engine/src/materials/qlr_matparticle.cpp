@@ -7,9 +7,7 @@
 
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_matobject.h"
-#include "materials/qlr_matpass.h"
 #include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
@@ -126,15 +124,6 @@ uint PrimitivesIn(uint type, uint vertices)
     }
 }
 
-template <class T> void Swap(T*& mine, T* theirs)
-{
-    if (theirs)
-        theirs->AddRef();
-    if (mine)
-        mine->Release();
-    mine = theirs;
-}
-
 } // namespace
 
 // ---- Particle ---------------------------------------------------------------------
@@ -169,8 +158,7 @@ MatParticle::MatParticle(MaterialSystem* system) : MaterialClass(system)
                                              "Defines value above which pixels are rendered"));
     MV_BLEND_MODE = AddVarDef(MaterialVarDef(DVT_INT, "blendmode", "", "combobox", nullptr,
                                              "Defines how the material will be blended", BlendModes()));
-    MV_ZENABLE =
-        AddVarDef(MaterialVarDef(DVT_BOOL, "zenable", "true", "checkbox", nullptr, "Enables Z-buffer compare"));
+    MV_ZENABLE = AddZEnableVar();
     MV_TILE_U = AddVarDef(MaterialVarDef(DVT_INT, "tileu", "1", "editbox", nullptr, "Number of tiles in U axis"));
     MV_TILE_V = AddVarDef(MaterialVarDef(DVT_INT, "tilev", "1", "editbox", nullptr, "Number of tiles in V axis"));
     MV_SOFTNESS = AddVarDef(MaterialVarDef(DVT_FLOAT, "softness", "0", "slider", "0 2 0.025", "Softness"));
@@ -195,37 +183,6 @@ MatParticle::MatParticle(MaterialSystem* system) : MaterialClass(system)
                                          "Size multiplikator of sprite in X"));
     MV_SCALEY = AddVarDef(MaterialVarDef(DVT_FLOAT, "scaley", "1.0", "slider", "0.01 100 0.01",
                                          "Size multiplikator of sprite in Y"));
-}
-
-MatParticle::MatParticle(const MatParticle& other) : MaterialClass(other)
-{
-    *this = other;
-}
-
-MatParticle& MatParticle::operator=(const MatParticle& other)
-{
-    if (this == &other)
-        return *this;
-    MaterialClass::operator=(other);
-    Swap(m_pColorPS, other.m_pColorPS);
-    for (uint i = 0; i < NUM_SHADERS; ++i)
-        Swap(m_Shaders[i], other.m_Shaders[i]);
-    m_iDeclaration = other.m_iDeclaration;
-    m_iPassAnswer = other.m_iPassAnswer;
-    return *this;
-}
-
-MatParticle::~MatParticle()
-{
-    ReleaseHandles();
-}
-
-void MatParticle::ReleaseHandles()
-{
-    if (m_pColorPS)
-        m_pColorPS->Release();
-    m_pColorPS = nullptr;
-    ReleaseSuperShaders(m_Shaders, NUM_SHADERS);
 }
 
 bool MatParticle::HasType(CStr type) const
@@ -263,12 +220,10 @@ int MatParticle::CompareMaterials(const Material* a, const Material* b) const
 void MatParticle::InitShaders(const char* const* vsOptions, const char* const* vsDefines,
                               const char* const* psOptions, const char* const* psDefines)
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return;
-    if (m_pColorPS)
-        m_pColorPS->Release();
-    m_pColorPS = static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0));
+    m_pColorPS.Reset(static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0)));
     if (!vsOptions)
         return;
     const SuperShaderKey keys[NUM_SHADERS] = {
@@ -307,12 +262,7 @@ void MatParticle::OnMaterialFinalize(Material* material)
     bool clamped = ClampNonFiniteValues(this, material);
 
     material->ClearFlags(FLAG_ZWRITE);
-    if (material->IsVariableSet(MV_ZENABLE)) {
-        if (material->GetBoolean(MV_ZENABLE))
-            material->SetFlags(FLAG_ZENABLE);
-        else
-            material->ClearFlags(FLAG_ZENABLE);
-    }
+    FlagFromBoolean(material, MV_ZENABLE, FLAG_ZENABLE);
     if (!material->IsVariableSet(MV_DIFFUSE_MAP)) {
         Texture* white = m_pSystem ? m_pSystem->GetTexture(MV_WHITE_TEXTURE) : nullptr;
         if (white)
@@ -356,8 +306,9 @@ void MatParticle::OnMaterialFinalize(Material* material)
         LogClampedMaterial(material);
 }
 
-void MatParticle::OnSet(Pipeline* pipeline, PassType pass)
+void MatParticle::OnSet(const MaterialHost* host, PassType pass)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
@@ -387,13 +338,12 @@ void MatParticle::OnSet(Pipeline* pipeline, PassType pass)
         r->SetRenderState(gfx::RS_COLORWRITEENABLE, 15);
 
     r->SetPixelShaderConstant(0, m_pSystem->GetVector(MV_DEPTH_PARAMS));
-    const MaterialMeshHooks& meshHooks = GetMaterialMeshHooks();
-    r->SetTexture(5, meshHooks.depthTexture ? meshHooks.depthTexture(pipeline) : nullptr);
+    r->SetTexture(5, world.DepthTexture());
     r->SetSamplerFilterState(5, FILTER_POINT);
     r->SetSamplerAddressState(5, ADDRESS_CLAMP);
     // A target of no size counts as one pixel wide and high.
     float w = 0.0f, h = 0.0f;
-    if (!(meshHooks.targetSize && meshHooks.targetSize(pipeline, &w, &h)))
+    if (!world.TargetSize(&w, &h))
         w = h = 0.0f;
     w = w > 0.0f ? w : 1.0f;
     h = h > 0.0f ? h : 1.0f;
@@ -401,10 +351,7 @@ void MatParticle::OnSet(Pipeline* pipeline, PassType pass)
     r->SetPixelShaderConstantF(9, rows[0], 1);
 
     if (IsAmbient(pass)) {
-        const MaterialPassHooks& hooks = GetMaterialPassHooks();
-        auto texture = [&](MaterialPassTexture which) -> Texture* {
-            return hooks.passTexture ? hooks.passTexture(pipeline, which) : nullptr;
-        };
+        auto texture = [&](MaterialPassTexture which) -> Texture* { return world.PassTexture(which); };
         r->SetTexture(6, texture(MPT_SHADOWMAP));
         r->SetSamplerAddressState(6, ADDRESS_BORDER_WHITE);
         r->SetSamplerFilterState(6, FILTER_POINT);
@@ -433,15 +380,14 @@ void MatParticle::OnSet(Pipeline* pipeline, PassType pass)
     r->SetVertexDeclaration(m_iDeclaration);
 }
 
-void MatParticle::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)
+void MatParticle::SetModel(const MaterialHost* host, PassType pass, DrawnObject* context)
 {
-    MaterialClass::SetModel(pipeline, pass, context);
+    const MaterialHost& world = MaterialHost::Of(host);
+    MaterialClass::SetModel(host, pass, context);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !IsAmbient(pass))
         return;
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
-    const Vector3 dir =
-        hooks.ambientDirection && context ? hooks.ambientDirection(pipeline, context) : Vector3(0, 0, 0);
+    const Vector3 dir = context ? world.AmbientDirection(context) : Vector3(0, 0, 0);
     float row[4];
     Row(row, dir.x, dir.y, dir.z, 0.0f);
     r->SetVertexShaderConstantF(12, row, 1);
@@ -466,12 +412,12 @@ void MatParticle::CameraFadeRow(float nearPlane, float blend0, float blend1, flo
     Row(out, s, -a * s, 1.0f - lightScale, 256.0f);
 }
 
-void MatParticle::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void*)
+uint MatParticle::BeginPass(const MaterialHost* host, PassType pass, Material* material, void*)
 {
-    m_iPassAnswer = 0;
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
-        return;
+        return 0;
     if (material->IsFlagSet(FLAG_ALPHATEST)) {
         r->SetRenderState(gfx::RS_ALPHATESTENABLE, 1);
         r->SetRenderState(gfx::RS_ALPHAREF, uint(material->GetInteger(MV_ALPHA_TEST)));
@@ -481,14 +427,13 @@ void MatParticle::BeginPass(Pipeline* pipeline, PassType pass, Material* materia
     }
     r->SetDepthStencilState(material->IsFlagSet(FLAG_ZENABLE) ? DEPTH_TEST_NOWRITE : DEPTH_OFF, 0);
     if (IsDepthLike(pass))
-        return;
+        return 0;
 
     if (IsAmbient(pass)) {
         // PS c2 and c3 from the object's ambient-light record.
-        const MaterialObjectHooks& objectHooks = GetMaterialObjectHooks();
         MaterialAmbientColors light;
-        const ModelContext* context = GetContext();
-        if (!(objectHooks.ambientColors && context && objectHooks.ambientColors(pipeline, context, &light)))
+        const DrawnObject* context = GetContext();
+        if (!(context && world.AmbientColors(context, &light)))
             light = MaterialAmbientColors();
         const FColor color = material->GetColorDef(MV_COLOR, FColor{1, 1, 1, 1});
         const FColor ambient = material->GetColorDef(MV_AMBIENT, FColor{1, 1, 1, 1});
@@ -504,11 +449,10 @@ void MatParticle::BeginPass(Pipeline* pipeline, PassType pass, Material* materia
         // Blending, and the fog block that suits it.
         const uint word = BlendWord(material);
         r->SetBlendState(0, BlendState(word));
-        const MaterialPassHooks& hooks = GetMaterialPassHooks();
         MaterialFogParams fog{};
-        const bool hasFog = hooks.fog && hooks.fog(pipeline, &fog);
+        const bool hasFog = world.FogParams(&fog);
         const float eyeZ = m_pSystem->GetVector(MV_EYE_POS).z;
-        const float height = hasFog && hooks.heightFog ? hooks.heightFog(pipeline, eyeZ) : 0.0f;
+        const float height = hasFog ? world.HeightFogAt(eyeZ) : 0.0f;
         Vector4 c0 = fog.color;
         Vector4 c1(fog.back.x, fog.back.y, fog.back.z, height);
         if (word == MaterialEnums::ColorModulate()) {
@@ -527,9 +471,9 @@ void MatParticle::BeginPass(Pipeline* pipeline, PassType pass, Material* materia
         Renderer::m_iNumVSConstants = 4;
         r->EndVertexShaderConstant();
 
-        const TextureMap* diffuse = material->GetTextureMap(MV_DIFFUSE_MAP, pipeline, nullptr);
+        const TextureMap* diffuse = material->GetTextureMap(MV_DIFFUSE_MAP, host, nullptr);
         r->SetTexture(0, diffuse ? diffuse->texture : nullptr);
-        const TextureMap* normal = material->GetTextureMap(MV_NORMAL_MAP, pipeline, nullptr);
+        const TextureMap* normal = material->GetTextureMap(MV_NORMAL_MAP, host, nullptr);
         r->SetTexture(1, normal && normal->texture ? normal->texture : m_pSystem->GetTexture(MV_IDENTNORMAL_TEXTURE));
 
         if (material->IsVariableSet(MV_SOFTNESS) && material->GetScalarConst(MV_SOFTNESS) > 0.0f) {
@@ -548,28 +492,28 @@ void MatParticle::BeginPass(Pipeline* pipeline, PassType pass, Material* materia
     CameraFadeRow(m_pSystem->GetScalar(MV_NEARPLANE), material->GetScalarDef(MV_CAMERA_BLEND0, 0.0f),
                   material->GetScalarDef(MV_CAMERA_BLEND1, 1.0f), material->GetScalarDef(MV_LIGHT_SCALE, 1.0f), row);
     r->SetVertexShaderConstantF(41, row, 1);
-    m_iPassAnswer = 1;
+    return 1;
 }
 
-MatParticle::AmbientOptions MatParticle::GetAmbientOptions(const Pipeline* pipeline, const Material* material) const
+MatParticle::AmbientOptions MatParticle::GetAmbientOptions(const MaterialHost* host, const Material* material) const
 {
     AmbientOptions o{};
     o.shadow = material->IsShadowReceiver() ? 1 : 0;
     o.soft = material->IsVariableSet(MV_SOFTNESS) && material->GetScalarConst(MV_SOFTNESS) > 0.0f ? 1 : 0;
     const TextureMap* normal =
-        material->IsVariableSet(MV_NORMAL_MAP) ? material->GetTextureMap(MV_NORMAL_MAP, pipeline, nullptr) : nullptr;
+        material->IsVariableSet(MV_NORMAL_MAP) ? material->GetTextureMap(MV_NORMAL_MAP, host, nullptr) : nullptr;
     o.nrm = normal && normal->texture ? 1 : 0;
     o.modulate = BlendWord(material) == MaterialEnums::ColorModulate() ? 1 : 0;
     return o;
 }
 
-void MatParticle::SetEmitter(Renderer* r, const IMesh* mesh) const
+void MatParticle::SetEmitter(Renderer* r, const MaterialHost* host, const IMesh* mesh) const
 {
-    const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
-    const void* record = GetMeshItemUserData(mesh);
+    const MaterialHost& world = MaterialHost::Of(host);
+    const void* record = world.MeshUserData(mesh);
     Texture* parameters = nullptr;
     float values[3] = {};
-    if (!(record && hooks.particleEmitter && hooks.particleEmitter(record, &parameters, values))) {
+    if (!(record && world.ParticleEmitter(record, &parameters, values))) {
         parameters = nullptr;
         values[0] = values[1] = values[2] = 0.0f;
     }
@@ -595,37 +539,6 @@ uint MatParticle::InstanceCount(const IMesh* mesh)
 
 // ---- ParticleSprite ---------------------------------------------------------------
 
-MatParticleSprite::MatParticleSprite(const MatParticleSprite& other) : MatParticle(other)
-{
-    Swap(m_pQuadVB, other.m_pQuadVB);
-    Swap(m_pQuadIB, other.m_pQuadIB);
-}
-
-MatParticleSprite& MatParticleSprite::operator=(const MatParticleSprite& other)
-{
-    if (this == &other)
-        return *this;
-    MatParticle::operator=(other);
-    Swap(m_pQuadVB, other.m_pQuadVB);
-    Swap(m_pQuadIB, other.m_pQuadIB);
-    return *this;
-}
-
-MatParticleSprite::~MatParticleSprite()
-{
-    ReleaseBuffers();
-}
-
-void MatParticleSprite::ReleaseBuffers()
-{
-    if (m_pQuadVB)
-        m_pQuadVB->Release();
-    if (m_pQuadIB)
-        m_pQuadIB->Release();
-    m_pQuadVB = nullptr;
-    m_pQuadIB = nullptr;
-}
-
 bool MatParticleSprite::HasType(CStr type) const
 {
     return IsNameOf(type, "ParticleSprite") || MatParticle::HasType(type);
@@ -636,35 +549,33 @@ bool MatParticleSprite::IsCompatible(const MaterialDescription& description)
     return DescriptionFits(description, "ParticleSprite", DESCRIPTION_SPRITE);
 }
 
-void MatParticleSprite::MakeCorners(uint count, const ushort* indices, uint numIndices, VertexBuffer** vb,
-                                    IndexBuffer** ib) const
+void MatParticleSprite::MakeCorners(uint count, const ushort* indices, uint numIndices, SharedRef<VertexBuffer>& vb,
+                                    SharedRef<IndexBuffer>& ib) const
 {
     IRenderer* renderer = m_pSystem->GetRenderer();
     const CStr name(GetName());
-    if (*vb)
-        (*vb)->Release();
-    if (*ib)
-        (*ib)->Release();
-    *vb = renderer->CreateVertexBuffer(WRITE_ONLY, count, 4, name);
-    if (*vb) {
-        if (auto* corners = static_cast<short*>((*vb)->Lock(0, count, 0))) {
+    vb.Reset(nullptr);
+    ib.Reset(nullptr);
+    vb.Reset(renderer->CreateVertexBuffer(WRITE_ONLY, count, 4, name));
+    if (vb) {
+        if (auto* corners = static_cast<short*>(vb->Lock(0, count, 0))) {
             for (uint i = 0; i < count; ++i)
                 corners[2 * i] = corners[2 * i + 1] = short(i);
-            (*vb)->Unlock();
+            vb->Unlock();
         }
     }
-    *ib = renderer->CreateIndexBuffer(gfx::FMT_INDEX16, WRITE_ONLY, numIndices, name);
-    if (*ib) {
-        if (void* bytes = (*ib)->Lock(0, numIndices, 0)) {
+    ib.Reset(renderer->CreateIndexBuffer(gfx::FMT_INDEX16, WRITE_ONLY, numIndices, name));
+    if (ib) {
+        if (void* bytes = ib->Lock(0, numIndices, 0)) {
             std::memcpy(bytes, indices, numIndices * sizeof(ushort));
-            (*ib)->Unlock();
+            ib->Unlock();
         }
     }
 }
 
 int MatParticleSprite::OnInit(TiXmlElement*)
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return 0;
     InitShaders(VS_SPRITE, nullptr, PS_SPRITE, nullptr);
@@ -674,20 +585,20 @@ int MatParticleSprite::OnInit(TiXmlElement*)
     d.Append(1, DECLTYPE_FLOAT2, DECLUSAGE_TEXCOORD, 0);
     d.End();
     SetDeclaration(renderer->CreateVertexDeclaration(d));
-    MakeCorners(QUAD_VERTICES, QUAD_INDEX_LIST, QUAD_INDICES, &m_pQuadVB, &m_pQuadIB);
+    MakeCorners(QUAD_VERTICES, QUAD_INDEX_LIST, QUAD_INDICES, m_pQuadVB, m_pQuadIB);
     return 0;
 }
 
-void MatParticleSprite::OnSet(Pipeline* pipeline, PassType pass)
+void MatParticleSprite::OnSet(const MaterialHost* host, PassType pass)
 {
-    MatParticle::OnSet(pipeline, pass);
+    const MaterialHost& world = MaterialHost::Of(host);
+    MatParticle::OnSet(host, pass);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
     r->SetRenderState(gfx::RS_POINTSPRITEENABLE, 0);
-    const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
     Matrix43 camera(true);
-    if (!(hooks.cameraMatrix && hooks.cameraMatrix(pipeline, &camera)))
+    if (!world.CameraMatrix(&camera))
         camera = Matrix43(true);
     const Vector3& c1 = camera.m[1];
     const Vector3& c2 = camera.m[2];
@@ -697,32 +608,31 @@ void MatParticleSprite::OnSet(Pipeline* pipeline, PassType pass)
     r->SetVertexShaderConstantF(36, rows[0], 2);
 }
 
-void MatParticleSprite::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+uint MatParticleSprite::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
-    MatParticle::BeginPass(pipeline, pass, material, passData);
-    m_iPassAnswer = 0;
+    MatParticle::BeginPass(host, pass, material, passData);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
-        return;
+        return 0;
     float row[4];
     Row(row, material->GetScalarDef(MV_SCALEX, 1.0f), material->GetScalarDef(MV_SCALEY, 1.0f),
         material->GetScalarDef(MV_CENTERX, 0.0f), material->GetScalarDef(MV_CENTERY, 0.0f));
     r->SetVertexShaderConstantF(42, row, 1);
     if (IsDepthLike(pass))
-        return;
+        return 0;
     if (IsAmbient(pass)) {
         const float l = material->GetScalarDef(MV_NORMAL_LIGHT_SCALE, 1.0f);
         Row(row, 0.5f * l, (1.0f - l) + 0.5f * l, 0.0f, 0.0f);
         r->SetPixelShaderConstantF(10, row, 1);
-        const AmbientOptions o = GetAmbientOptions(pipeline, material);
+        const AmbientOptions o = GetAmbientOptions(host, material);
         r->SetVertexShader(VS(m_Shaders[SS_VS], o.shadow, o.soft, o.nrm));
         r->SetPixelShader(PS(m_Shaders[SS_PS], o.shadow, o.modulate, o.soft, o.nrm));
     }
-    m_iPassAnswer = 1;
+    return 1;
 }
 
-void MatParticleSprite::DrawInstanced(PassType pass, const IMesh* mesh, VertexBuffer* corners,
-                                      IndexBuffer* indices, uint numCorners, uint numIndices)
+void MatParticleSprite::DrawInstanced(const MaterialHost* host, PassType pass, const IMesh* mesh,
+                                      VertexBuffer* corners, IndexBuffer* indices, uint numCorners, uint numIndices)
 {
     Renderer* r = RendererOf(m_pSystem);
     // Particles draw in the ambient passes only, and never without the
@@ -741,7 +651,7 @@ void MatParticleSprite::DrawInstanced(PassType pass, const IMesh* mesh, VertexBu
     if (!instances || !primitives || mesh->baseVertex != 0)
         return;
 
-    SetEmitter(r, mesh);
+    SetEmitter(r, host, mesh);
     r->SetStreamSource(0, corners, 0, 4);
     r->SetStreamSource(1, mesh->vertexBuffer, mesh->instanceStreamOffset, mesh->vertexStride);
     r->SetIndices(indices);
@@ -754,43 +664,12 @@ void MatParticleSprite::DrawInstanced(PassType pass, const IMesh* mesh, VertexBu
     r->SetStreamSourceFreqOp(1, 0, 1);
 }
 
-void MatParticleSprite::RenderPass(Pipeline*, PassType pass, Material*, IMesh* mesh, void*)
+void MatParticleSprite::RenderPass(const MaterialHost* host, PassType pass, Material*, IMesh* mesh, void*)
 {
-    DrawInstanced(pass, mesh, m_pQuadVB, m_pQuadIB, QUAD_VERTICES, QUAD_INDICES);
+    DrawInstanced(host, pass, mesh, m_pQuadVB, m_pQuadIB, QUAD_VERTICES, QUAD_INDICES);
 }
 
 // ---- ParticleStreak ---------------------------------------------------------------
-
-MatParticleStreak::MatParticleStreak(const MatParticleStreak& other) : MatParticleSprite(other)
-{
-    Swap(m_pStripVB, other.m_pStripVB);
-    Swap(m_pStripIB, other.m_pStripIB);
-}
-
-MatParticleStreak& MatParticleStreak::operator=(const MatParticleStreak& other)
-{
-    if (this == &other)
-        return *this;
-    MatParticleSprite::operator=(other);
-    Swap(m_pStripVB, other.m_pStripVB);
-    Swap(m_pStripIB, other.m_pStripIB);
-    return *this;
-}
-
-MatParticleStreak::~MatParticleStreak()
-{
-    ReleaseBuffers();
-}
-
-void MatParticleStreak::ReleaseBuffers()
-{
-    if (m_pStripVB)
-        m_pStripVB->Release();
-    if (m_pStripIB)
-        m_pStripIB->Release();
-    m_pStripVB = nullptr;
-    m_pStripIB = nullptr;
-}
 
 bool MatParticleStreak::HasType(CStr type) const
 {
@@ -804,7 +683,7 @@ bool MatParticleStreak::IsCompatible(const MaterialDescription& description)
 
 int MatParticleStreak::OnInit(TiXmlElement*)
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return 0;
     InitShaders(VS_STREAK, STREAK_DEFINES, PS_STREAK, nullptr);
@@ -814,13 +693,13 @@ int MatParticleStreak::OnInit(TiXmlElement*)
     d.Append(1, DECLTYPE_FLOAT4, DECLUSAGE_TEXCOORD, 0);
     d.End();
     SetDeclaration(renderer->CreateVertexDeclaration(d));
-    MakeCorners(STRIP_VERTICES, STRIP_INDEX_LIST, STRIP_INDICES, &m_pStripVB, &m_pStripIB);
+    MakeCorners(STRIP_VERTICES, STRIP_INDEX_LIST, STRIP_INDICES, m_pStripVB, m_pStripIB);
     return 0;
 }
 
-void MatParticleStreak::OnSet(Pipeline* pipeline, PassType pass)
+void MatParticleStreak::OnSet(const MaterialHost* host, PassType pass)
 {
-    MatParticle::OnSet(pipeline, pass);
+    MatParticle::OnSet(host, pass);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
@@ -832,24 +711,23 @@ void MatParticleStreak::OnSet(Pipeline* pipeline, PassType pass)
     r->SetVertexShaderConstantF(36, rows[0], 2);
 }
 
-void MatParticleStreak::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+uint MatParticleStreak::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
-    MatParticle::BeginPass(pipeline, pass, material, passData);
-    m_iPassAnswer = 0;
+    MatParticle::BeginPass(host, pass, material, passData);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material || IsDepthLike(pass))
-        return;
+        return 0;
     if (IsAmbient(pass)) {
-        const AmbientOptions o = GetAmbientOptions(pipeline, material);
+        const AmbientOptions o = GetAmbientOptions(host, material);
         r->SetVertexShader(VS(m_Shaders[SS_VS], o.shadow, o.soft));
         r->SetPixelShader(PS(m_Shaders[SS_PS], o.shadow, o.modulate, o.soft));
     }
-    m_iPassAnswer = 1;
+    return 1;
 }
 
-void MatParticleStreak::RenderPass(Pipeline*, PassType pass, Material*, IMesh* mesh, void*)
+void MatParticleStreak::RenderPass(const MaterialHost* host, PassType pass, Material*, IMesh* mesh, void*)
 {
-    DrawInstanced(pass, mesh, m_pStripVB, m_pStripIB, STRIP_VERTICES, STRIP_INDICES);
+    DrawInstanced(host, pass, mesh, m_pStripVB, m_pStripIB, STRIP_VERTICES, STRIP_INDICES);
 }
 
 // ---- ParticlePoint ----------------------------------------------------------------
@@ -866,7 +744,7 @@ bool MatParticlePoint::IsCompatible(const MaterialDescription& description)
 
 int MatParticlePoint::OnInit(TiXmlElement*)
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return 0;
     InitShaders(VS_POINT, POINT_DEFINES, PS_POINT, POINT_DEFINES);
@@ -878,9 +756,9 @@ int MatParticlePoint::OnInit(TiXmlElement*)
     return 0;
 }
 
-void MatParticlePoint::OnSet(Pipeline* pipeline, PassType pass)
+void MatParticlePoint::OnSet(const MaterialHost* host, PassType pass)
 {
-    MatParticle::OnSet(pipeline, pass);
+    MatParticle::OnSet(host, pass);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
@@ -894,25 +772,24 @@ void MatParticlePoint::OnSet(Pipeline* pipeline, PassType pass)
     r->SetRenderState(gfx::RS_POINTSIZE_MAX, FloatBits(most < MAX_POINT_SIZE ? most : MAX_POINT_SIZE));
 }
 
-void MatParticlePoint::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+uint MatParticlePoint::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
-    MatParticle::BeginPass(pipeline, pass, material, passData);
-    m_iPassAnswer = 0;
+    MatParticle::BeginPass(host, pass, material, passData);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
-        return;
+        return 0;
     r->SetRenderState(gfx::RS_POINTSPRITEENABLE, 1);
     if (IsDepthLike(pass))
-        return;
+        return 0;
     if (IsAmbient(pass)) {
-        const AmbientOptions o = GetAmbientOptions(pipeline, material);
+        const AmbientOptions o = GetAmbientOptions(host, material);
         r->SetVertexShader(VS(m_Shaders[SS_VS], o.shadow));
         r->SetPixelShader(PS(m_Shaders[SS_PS], o.shadow, o.modulate));
     }
-    m_iPassAnswer = 1;
+    return 1;
 }
 
-void MatParticlePoint::RenderPass(Pipeline*, PassType pass, Material*, IMesh* mesh, void*)
+void MatParticlePoint::RenderPass(const MaterialHost* host, PassType pass, Material*, IMesh* mesh, void*)
 {
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !mesh || !IsAmbient(pass) || !mesh->vertexBuffer || !mesh->vertexStride || mesh->baseVertex < 0)
@@ -925,7 +802,7 @@ void MatParticlePoint::RenderPass(Pipeline*, PassType pass, Material*, IMesh* me
     const uint count = wanted < most ? wanted : most;
     if (!count)
         return;
-    SetEmitter(r, mesh);
+    SetEmitter(r, host, mesh);
     r->SetStreamSource(0, mesh->vertexBuffer, 0, mesh->vertexStride);
     r->SetIndices(mesh->indexBuffer);
     r->DrawPrimitive(mesh->primitiveType, first, count);

@@ -1,13 +1,19 @@
 // Small helpers the material classes share while they set up their passes:
 // pass kinds, finite register rows and their upload, a texture bound with
-// its sampler states, the renderer of a material system and shader picks
-// that tolerate a missing super shader.
+// its sampler states, the light of a light pass, flags a material's
+// booleans switch, the mesh vertex layouts, the renderer of a material
+// system and shader picks that tolerate a missing super shader.
 #pragma once
 #include <cmath>
 
+#include "materials/qlr_material.h"
+#include "materials/qlr_materialhost.h"
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_supershader.h"
+#include "render/qlr_irenderer.h"
 #include "render/qlr_renderer.h"
+#include "render/qlr_rendstate.h"
+#include "render/qlr_vertexdeclaration.h"
 
 namespace qlr {
 namespace matpass {
@@ -71,9 +77,79 @@ inline void Bind(Renderer* r, uint sampler, Texture* texture, uint address, uint
     r->SetSamplerFilterState(sampler, filter);
 }
 
-inline Renderer* RendererOf(const MaterialSystem* system)
+inline IRenderer* RendererOf(const MaterialSystem* system)
 {
     return system ? system->GetRenderer() : nullptr;
+}
+
+// The light of a light pass; false, with the "none" light, when the pass
+// has none.
+inline bool PassLight(const MaterialHost& world, const void* passData, MaterialLightParams* light)
+{
+    if (passData && world.PassLight(passData, light))
+        return true;
+    *light = MaterialLightParams();
+    return false;
+}
+
+// What the pass's light adds to it (the "none" extras without a light),
+// with its projected texture bound on sampler 4: wrapped in all three
+// directions and filtered by the material system's projected-texture slot.
+inline MaterialLightExtras BindLightExtras(Renderer* r, const MaterialSystem* system, const MaterialHost& world,
+                                           const void* passData, bool hasLight)
+{
+    constexpr uint ADDRESS_WRAP_UVW = 3;
+    constexpr uint FILTER_SLOT_PROJECTED = 3;
+    MaterialLightExtras extras;
+    if (!(hasLight && world.LightExtras(passData, &extras)))
+        extras = MaterialLightExtras();
+    if (extras.projected) {
+        r->SetTexture(4, extras.projected);
+        r->SetSamplerAddressState(4, ADDRESS_WRAP_UVW);
+        SamplerFilterState filter;
+        filter.m_iValue = system->GetFilterWord(FILTER_SLOT_PROJECTED);
+        r->SetSamplerFilterState(4, r->CreateSamplerFilterState(filter));
+    }
+    return extras;
+}
+
+// A boolean variable the material sets switches a flag on or off; unset,
+// it leaves the flag as it is.
+inline void FlagFromBoolean(Material* material, uint index, uint flag)
+{
+    if (!material->IsVariableSet(index))
+        return;
+    if (material->GetBoolean(index))
+        material->SetFlags(flag);
+    else
+        material->ClearFlags(flag);
+}
+
+// The start of a mesh vertex on stream 0: its position, then for a skinned
+// mesh its blend weights and indices, each of `skinType`.
+inline void AppendPosition(VertexDeclaration& d, bool skinned, VertexDeclDataType skinType = DECLTYPE_D3DCOLOR)
+{
+    d.Append(0, DECLTYPE_FLOAT3, DECLUSAGE_POSITION, 0);
+    if (skinned) {
+        d.Append(0, skinType, DECLUSAGE_BLENDWEIGHT, 0);
+        d.Append(0, skinType, DECLUSAGE_BLENDINDICES, 0);
+    }
+}
+
+// The normal, tangent and binormal of a mesh vertex, four normalised bytes
+// each.
+inline void AppendTangentFrame(VertexDeclaration& d)
+{
+    d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_NORMAL, 0);
+    d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_TANGENT, 0);
+    d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_BINORMAL, 0);
+}
+
+// Ends the declaration and makes it on the renderer.
+inline uint MakeDeclaration(Renderer* r, VertexDeclaration& d)
+{
+    d.End();
+    return r->CreateVertexDeclaration(d);
 }
 
 inline VertexShader* VS(const ISuperShader* s, int a = 0, int b = 0, int c = 0)

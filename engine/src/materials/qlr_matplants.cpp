@@ -7,7 +7,6 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_matobject.h"
-#include "materials/qlr_matpass.h"
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
@@ -33,10 +32,10 @@ bool Is(CStr type, const char* name)
 }
 
 // The pipeline's 32 x 32 noise texture, wrapped, point-sampled.
-void BindNoise(Renderer* r, const Pipeline* pipeline, uint sampler)
+void BindNoise(Renderer* r, const MaterialHost* host, uint sampler)
 {
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
-    r->SetTexture(sampler, hooks.passTexture ? hooks.passTexture(pipeline, MPT_SHADOWROT) : nullptr);
+    const MaterialHost& world = MaterialHost::Of(host);
+    r->SetTexture(sampler, world.PassTexture(MPT_SHADOWROT));
     r->SetSamplerAddressState(sampler, ADDRESS_WRAP);
     r->SetSamplerFilterState(sampler, FILTER_POINT_NO_MIP);
 }
@@ -72,11 +71,11 @@ struct CrossfadePass {
     PassType pass;
 };
 
-float LastFloat(const ModelContext* context, float, const void* user)
+float LastFloat(const MaterialHost* host, const DrawnObject* context, float, const void* user)
 {
-    const MaterialObjectHooks& hooks = GetMaterialObjectHooks();
-    const uint flags = hooks.flags && context ? hooks.flags(context) : 0;
-    const float weight = hooks.crossfade && context ? hooks.crossfade(context) : 0.0f;
+    const MaterialHost& world = MaterialHost::Of(host);
+    const uint flags = context ? world.ObjectFlags(context) : 0;
+    const float weight = context ? world.Crossfade(context) : 0.0f;
     return MatPlantsDX9::CrossfadeValue(static_cast<const CrossfadePass*>(user)->pass, flags, weight);
 }
 
@@ -118,9 +117,9 @@ void MatPlantsDX9::OnMaterialFinalize(Material* material)
     material->SetFlags(FLAG_ALPHATEST);
 }
 
-void MatPlantsDX9::OnSet(Pipeline* pipeline, PassType pass)
+void MatPlantsDX9::OnSet(const MaterialHost* host, PassType pass)
 {
-    MatTreeDX9::OnSet(pipeline, pass);
+    MatTreeDX9::OnSet(host, pass);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
@@ -137,7 +136,7 @@ void MatPlantsDX9::OnSet(Pipeline* pipeline, PassType pass)
         r->SetSamplerFilterState(3, r->CreateSamplerFilterState(filter));
         ISuperShader* ps = m_Shaders[SS_DEPTHWRITE_PS];
         r->SetPixelShader(ps ? ps->GetPShader(0, 1) : nullptr);
-        BindNoise(r, pipeline, 7);
+        BindNoise(r, host, 7);
         break;
     }
     case PASS_SHADOW: {
@@ -151,46 +150,47 @@ void MatPlantsDX9::OnSet(Pipeline* pipeline, PassType pass)
         break;
     }
     case PASS_DIFFUSESPECULAR:
-        BindNoise(r, pipeline, 8);
+        BindNoise(r, host, 8);
         break;
     default:
         break;
     }
 }
 
-void MatPlantsDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+uint MatPlantsDX9::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
-    MatGeneric::BeginPass(pipeline, pass, material, passData);
+    const MaterialHost& world = MaterialHost::Of(host);
+    MatGeneric::BeginPass(host, pass, material, passData);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
-        return;
+        return 0;
     if (pass == PASS_SHADOWOMNI)
         r->SetRenderState(plat::gfx9::RS_ALPHATESTENABLE, 0); // the shader tests alpha
-    BindMap(0, material, MV_DIFFUSE_MAP, pipeline);
+    BindMap(0, material, MV_DIFFUSE_MAP, host);
 
     const int tc2 = (material->GetCreationFlags() & FORMAT_TC2) ? 1 : 0;
     const bool depthLike = pass == PASS_DEPTH || pass == PASS_SHADOW || pass == PASS_SHADOWOMNI;
     Texture* normal = nullptr;
     if (!depthLike) {
         r->SetVertexDeclaration(GetDeclaration(tc2 ? DECL_FULL_UV2 : DECL_FULL));
-        normal = LitNormalTexture(m_pSystem, material, pipeline, false);
+        normal = LitNormalTexture(m_pSystem, material, host, false);
     }
     int mcmap = 0, asmap = 0;
     if (pass == PASS_AMBIENT || pass == PASS_AMBIENTDEPTH || pass == PASS_DIFFUSESPECULAR) {
         r->SetTexture(1, normal);
         SetAddressMode(1, material, MV_NORMAL_MAP);
         if (material->IsVariableSet(MV_DIFFUSE_MAP2)) {
-            BindMap(2, material, MV_DIFFUSE_MAP2, pipeline);
+            BindMap(2, material, MV_DIFFUSE_MAP2, host);
             mcmap = 1;
         }
         if (material->IsVariableSet(MV_AS_MAP)) {
-            BindMap(3, material, MV_AS_MAP, pipeline);
+            BindMap(3, material, MV_AS_MAP, host);
             asmap = 1;
         }
     }
 
     const uint textured = GetDeclaration(tc2 ? DECL_POSITION_UV2 : DECL_POSITION_UV);
-    ISuperShader* const* s = m_Shaders;
+    const SharedRef<ISuperShader>* s = m_Shaders;
     auto bind = [&](uint vsSlot, std::initializer_list<int> vsOptions, uint psSlot,
                     std::initializer_list<int> psOptions) {
         int v[5] = {}, p[5] = {};
@@ -211,9 +211,8 @@ void MatPlantsDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* materi
         break;
     }
     case PASS_SHADOWOMNI: {
-        const MaterialPassHooks& hooks = GetMaterialPassHooks();
         MaterialLightParams light;
-        if (passData && hooks.light && hooks.light(passData, &light)) {
+        if (passData && world.PassLight(passData, &light)) {
             const float inverse = light.radius != 0.0f ? 1.0f / light.radius : 0.0f;
             const float row[4] = {light.position.x, light.position.y, light.position.z,
                                   std::isfinite(inverse) ? inverse : 0.0f};
@@ -229,7 +228,7 @@ void MatPlantsDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* materi
         const float k = material->GetScalarDef(MV_BACKFACE_ATTENUATION, 0.5f);
         // PS c2-c6 as for every lit surface, c7 the back-face terms, in one
         // upload.
-        LitAmbientRows(material, pipeline, GetContext(), &Renderer::m_PSConstants[2]);
+        LitAmbientRows(material, host, GetContext(), &Renderer::m_PSConstants[2]);
         float* c7 = Renderer::m_PSConstants[7];
         c7[0] = a;
         c7[1] = 1.0f - a;
@@ -245,14 +244,14 @@ void MatPlantsDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* materi
         break;
     }
     case PASS_DIFFUSESPECULAR: {
-        const LightOptions light = SendLightConstants(pipeline, material, passData);
+        const LightOptions light = SendLightConstants(host, material, passData);
         const int clup = light.projected ? 1 : 0;
         bind(SS_LIGHT_VS, {light.type, clup, tc2}, SS_LIGHT_PS, {light.type, clup, mcmap, asmap});
         r->SetDepthStencilState(m_iDepthStencil, 1);
         break;
     }
     case PASS_ENVIRONMENT: {
-        const TextureMap* env = material->GetTextureMap(MV_ENVIRONMENT_MAP, pipeline, passData);
+        const TextureMap* env = material->GetTextureMap(MV_ENVIRONMENT_MAP, host, passData);
         r->SetTexture(3, env ? env->texture : nullptr);
         r->SetTexture(0, normal);
         SetAddressMode(0, material, MV_NORMAL_MAP);
@@ -264,6 +263,7 @@ void MatPlantsDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* materi
         break;
     }
     r->SetPixelShaderConstant(0, m_pSystem->GetVector(MV_DEPTH_PARAMS));
+    return 1;
 }
 
 float MatPlantsDX9::CrossfadeValue(PassType pass, uint objectFlags, float weight)
@@ -274,10 +274,11 @@ float MatPlantsDX9::CrossfadeValue(PassType pass, uint objectFlags, float weight
     return 2.0f * weight * weight - 1.0f;
 }
 
-void MatPlantsDX9::RenderInstances(Pipeline*, PassType pass, IMesh* mesh, ModelContext** contexts, uint count)
+void MatPlantsDX9::RenderInstances(const MaterialHost* host, PassType pass, IMesh* mesh, DrawnObject** contexts,
+                                   uint count)
 {
     const CrossfadePass user{pass};
-    DrawInstanceChunks(m_pSystem, mesh, contexts, count, true, LastFloat, &user);
+    DrawInstanceChunks(m_pSystem, host, mesh, contexts, count, true, LastFloat, &user);
 }
 
 } // namespace qlr

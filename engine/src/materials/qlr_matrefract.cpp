@@ -7,7 +7,6 @@
 #include "core/qlr_logseam.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_matobject.h"
 #include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_supershader.h"
@@ -48,11 +47,11 @@ float Divisor(float v)
     return v > 0.0f && std::isfinite(v) ? v : 1.0f;
 }
 
-Texture* MapTexture(const Material* material, uint index, const Pipeline* pipeline)
+Texture* MapTexture(const Material* material, uint index, const MaterialHost* host)
 {
     if (!material->IsVariableSet(index))
         return nullptr;
-    const TextureMap* map = material->GetTextureMap(index, pipeline, nullptr);
+    const TextureMap* map = material->GetTextureMap(index, host, nullptr);
     return map ? map->texture : nullptr;
 }
 
@@ -75,34 +74,6 @@ MatRefract::MatRefract(MaterialSystem* system) : MatGeneric(system)
                                  "Forces repaint when there is another refract effect"));
 }
 
-MatRefract::MatRefract(const MatRefract& other) : MatGeneric(other)
-{
-    *this = other;
-}
-
-MatRefract& MatRefract::operator=(const MatRefract& other)
-{
-    if (this == &other)
-        return *this;
-    MatGeneric::operator=(other);
-    for (ISuperShader* s : other.m_Shaders)
-        if (s)
-            s->AddRef();
-    ReleaseHandles();
-    std::memcpy(m_Shaders, other.m_Shaders, sizeof m_Shaders);
-    return *this;
-}
-
-MatRefract::~MatRefract()
-{
-    ReleaseHandles();
-}
-
-void MatRefract::ReleaseHandles()
-{
-    ReleaseSuperShaders(m_Shaders, NUM_SHADERS);
-}
-
 bool MatRefract::HasType(CStr type) const
 {
     return (type.cstr() && std::strcmp(type.cstr(), "Refract") == 0) || MatGeneric::HasType(type);
@@ -119,25 +90,18 @@ int MatRefract::OnInit(TiXmlElement* settings)
 {
     if (MatGeneric::OnInit(settings) != 0)
         return 4;
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return 0;
     for (uint layout = LAYOUT_STATIC; layout <= LAYOUT_SKINNED_UV2; ++layout) {
         const bool skinned = layout >= LAYOUT_SKINNED;
         VertexDeclaration d;
-        d.Append(0, DECLTYPE_FLOAT3, DECLUSAGE_POSITION, 0);
-        if (skinned) {
-            d.Append(0, DECLTYPE_D3DCOLOR, DECLUSAGE_BLENDWEIGHT, 0);
-            d.Append(0, DECLTYPE_D3DCOLOR, DECLUSAGE_BLENDINDICES, 0);
-        }
-        d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_NORMAL, 0);
-        d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_TANGENT, 0);
-        d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_BINORMAL, 0);
+        AppendPosition(d, skinned);
+        AppendTangentFrame(d);
         d.Append(0, DECLTYPE_SHORT2, DECLUSAGE_TEXCOORD, 0);
         if (layout & 1)
             d.Append(0, DECLTYPE_SHORT2, DECLUSAGE_TEXCOORD, 1);
-        d.End();
-        m_Declarations[layout] = renderer->CreateVertexDeclaration(d);
+        m_Declarations[layout] = MakeDeclaration(renderer, d);
     }
     const SuperShaderKey keys[NUM_SHADERS] = {
         {"vs_refract", PROFILE_VS_3_0, VS_OPTIONS, nullptr},
@@ -174,8 +138,9 @@ void MatRefract::OnMaterialFinalize(Material* material)
     }
 }
 
-void MatRefract::OnSet(Pipeline* pipeline, PassType pass)
+void MatRefract::OnSet(const MaterialHost* host, PassType pass)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
@@ -198,9 +163,8 @@ void MatRefract::OnSet(Pipeline* pipeline, PassType pass)
 
     // Where the viewport lies in the pipeline's target (a target of no
     // size counts as 1 so that nothing divides by zero).
-    const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
     float tw = 0.0f, th = 0.0f;
-    if (!hooks.targetSize || !hooks.targetSize(pipeline, &tw, &th)) {
+    if (!world.TargetSize(&tw, &th)) {
         tw = float(r->GetTargetWidth());
         th = float(r->GetTargetHeight());
     }
@@ -225,26 +189,27 @@ void MatRefract::OnSet(Pipeline* pipeline, PassType pass)
         r->SetSamplerAddressState(STEREO_SAMPLER, ADDRESS_CLAMP);
         r->SetSamplerFilterState(STEREO_SAMPLER, FILTER_POINT_NOMIP);
     }
-    Texture* depth = hooks.depthTexture ? hooks.depthTexture(pipeline) : nullptr;
+    Texture* depth = world.DepthTexture();
     r->SetTexture(DEPTH_SAMPLER, depth ? depth : m_pSystem->GetTexture(MV_WHITE_TEXTURE));
     r->SetSamplerAddressState(DEPTH_SAMPLER, ADDRESS_CLAMP);
     r->SetSamplerFilterState(DEPTH_SAMPLER, FILTER_POINT_NOMIP);
 }
 
-void MatRefract::OnUnset(Pipeline*, PassType)
+void MatRefract::OnUnset(const MaterialHost*, PassType)
 {
     if (m_pSystem)
         m_pSystem->DirtyCurrentRender();
 }
 
-void MatRefract::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+uint MatRefract::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
-        return;
-    MatGeneric::BeginPass(pipeline, pass, material, passData);
+        return 0;
+    MatGeneric::BeginPass(host, pass, material, passData);
     if (!IsAmbient(pass))
-        return;
+        return 0;
 
     const uint format = material->GetCreationFlags();
     const int skin = (format & FORMAT_SKINNED) ? 1 : 0;
@@ -262,9 +227,8 @@ void MatRefract::BeginPass(Pipeline* pipeline, PassType pass, Material* material
     Row(staged[5], 0, 0, 0, 0);
     Row(staged[6], 0, 0, 0, 0);
     if (specular) {
-        const MaterialObjectHooks& objects = GetMaterialObjectHooks();
         MaterialAmbientColors light;
-        if (!(objects.ambientColors && m_pContext && objects.ambientColors(pipeline, m_pContext, &light)))
+        if (!(m_pContext && world.AmbientColors(m_pContext, &light)))
             light = MaterialAmbientColors();
         const FColor s = material->GetColorDef(MV_SPECULAR_COMBINED, FColor{0, 0, 0, 0});
         const float exponent = material->IsVariableSet(MV_SPECULAR_EXP) ? material->GetScalarConst(MV_SPECULAR_EXP)
@@ -278,10 +242,10 @@ void MatRefract::BeginPass(Pipeline* pipeline, PassType pass, Material* material
     r->EndPixelShaderConstant();
 
     if (specular) {
-        r->SetTexture(3, MapTexture(material, MV_NORMAL_MAP, pipeline));
+        r->SetTexture(3, MapTexture(material, MV_NORMAL_MAP, host));
         SetAddressMode(3, material, MV_NORMAL_MAP);
     }
-    r->SetTexture(0, MapTexture(material, MV_REFRACT_MAP, pipeline));
+    r->SetTexture(0, MapTexture(material, MV_REFRACT_MAP, host));
     SetAddressMode(0, material, MV_REFRACT_MAP);
     r->SetTexture(1, m_pSystem->GetRenderViewTexture());
 
@@ -294,10 +258,10 @@ void MatRefract::BeginPass(Pipeline* pipeline, PassType pass, Material* material
     Row(rows[1], m1.x, m1.y, m1.z, m1.w);
     r->SetPixelShaderConstantF(8, rows[0], 2);
 
-    Texture* diffuse = MapTexture(material, MV_DIFFUSE_MAP, pipeline);
+    Texture* diffuse = MapTexture(material, MV_DIFFUSE_MAP, host);
     r->SetTexture(2, diffuse ? diffuse : m_pSystem->GetTexture(MV_WHITE_TEXTURE));
     SetAddressMode(2, material, MV_DIFFUSE_MAP);
-    Texture* diffuse2 = MapTexture(material, MV_DIFFUSE_MAP2, pipeline);
+    Texture* diffuse2 = MapTexture(material, MV_DIFFUSE_MAP2, host);
     r->SetTexture(4, diffuse2 ? diffuse2 : m_pSystem->GetTexture(MV_BLACK_TEXTURE));
     SetAddressMode(4, material, MV_DIFFUSE_MAP2);
 
@@ -313,16 +277,17 @@ void MatRefract::BeginPass(Pipeline* pipeline, PassType pass, Material* material
     r->SetPixelShaderConstantF(10, rows[2], 1);
 
     r->SetVertexDeclaration(GetDeclaration(uint(2 * skin + tc2)));
+    return 1;
 }
 
-void MatRefract::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)
+void MatRefract::SetModel(const MaterialHost* host, PassType pass, DrawnObject* context)
 {
-    MatGeneric::SetModel(pipeline, pass, context);
+    MatGeneric::SetModel(host, pass, context);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
     float rows[4][4];
-    GetMaterialObjectRows(context, rows);
+    GetMaterialObjectRows(host, context, rows);
     r->SetVertexShaderConstantF(32, rows[0], 3);
 }
 
@@ -335,8 +300,9 @@ void MatRefract::WeightMask(uint n, float out[2][4])
     std::memcpy(out, masks[n < 4 ? n : 4], sizeof masks[0]);
 }
 
-void MatRefract::RenderPass(Pipeline* pipeline, PassType pass, Material* material, IMesh* mesh, void*)
+void MatRefract::RenderPass(const MaterialHost* host, PassType pass, Material* material, IMesh* mesh, void*)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !mesh || !IsAmbient(pass))
         return;
@@ -349,8 +315,7 @@ void MatRefract::RenderPass(Pipeline* pipeline, PassType pass, Material* materia
         r->SetVertexShaderConstantF(4, mask[0], 2);
         // The register file ends after MAX_BONES matrices.
         const uint count = mesh->matrixCount < MAX_BONES ? mesh->matrixCount : MAX_BONES;
-        const MaterialObjectHooks& hooks = GetMaterialObjectHooks();
-        const float* bones = hooks.bones && m_pContext ? hooks.bones(pipeline, m_pContext, mesh, count) : nullptr;
+        const float* bones = m_pContext ? world.Bones(m_pContext, mesh, count) : nullptr;
         if (bones)
             r->SetVertexShaderConstantF(FIRST_BONE_REGISTER, bones, 3 * count);
     }

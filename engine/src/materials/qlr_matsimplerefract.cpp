@@ -8,7 +8,6 @@
 #include "core/qlr_logseam.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matmeshhooks.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_renderer.h"
@@ -99,9 +98,9 @@ void MatSimpleRefract::OnMaterialFinalize(Material* material)
     material->SetSortType(SORT_OVERLAY);
 }
 
-void MatSimpleRefract::OnSet(Pipeline* pipeline, PassType pass)
+void MatSimpleRefract::OnSet(const MaterialHost* host, PassType pass)
 {
-    MatGenericSprite::OnSet(pipeline, pass);
+    MatGenericSprite::OnSet(host, pass);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
@@ -111,7 +110,7 @@ void MatSimpleRefract::OnSet(Pipeline* pipeline, PassType pass)
     r->SetSamplerFilterState(2, FILTER_POINT);
 }
 
-void MatSimpleRefract::OnUnset(Pipeline*, PassType)
+void MatSimpleRefract::OnUnset(const MaterialHost*, PassType)
 {
     if (m_pSystem)
         m_pSystem->DirtyCurrentRender();
@@ -137,24 +136,24 @@ bool MatSimpleRefract::UsesSecondMap(float scale)
     return std::fabs(double(scale)) > 0.0001;
 }
 
-void MatSimpleRefract::BeginPass(Pipeline* pipeline, PassType, Material* material, void*)
+uint MatSimpleRefract::BeginPass(const MaterialHost* host, PassType, Material* material, void*)
 {
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
-        return;
-    BeginGenericPass(pipeline, material);
+        return 0;
+    BeginGenericPass(host, material);
 
     const FColor color = material->GetColor(MV_COLOR);
     float row[4];
     Row(row, color.r, color.g, color.b, color.a);
     r->SetPixelShaderConstantF(2, row, 1);
 
-    const TextureMap* refr = material->GetTextureMap(MV_REFRACT_MAP, pipeline, nullptr);
+    const TextureMap* refr = material->GetTextureMap(MV_REFRACT_MAP, host, nullptr);
     r->SetTexture(0, refr ? refr->texture : nullptr);
     SetAddressMode(0, material, MV_REFRACT_MAP);
 
     int useColor = 0;
-    const TextureMap* diffuse = material->GetTextureMap(MV_DIFFUSE_MAP, pipeline, nullptr);
+    const TextureMap* diffuse = material->GetTextureMap(MV_DIFFUSE_MAP, host, nullptr);
     if (diffuse && diffuse->texture) {
         r->SetTexture(4, diffuse->texture);
         SetAddressMode(4, material, MV_DIFFUSE_MAP);
@@ -165,7 +164,7 @@ void MatSimpleRefract::BeginPass(Pipeline* pipeline, PassType, Material* materia
     const float s = material->GetScalar(MV_REFRACT_MAP2_SCALE);
     int map2 = 0;
     if (material->IsVariableSet(MV_REFRACT_MAP2) && UsesSecondMap(s)) {
-        const TextureMap* second = material->GetTextureMap(MV_REFRACT_MAP2, pipeline, nullptr);
+        const TextureMap* second = material->GetTextureMap(MV_REFRACT_MAP2, host, nullptr);
         if (second && second->texture) {
             r->SetTexture(3, second->texture);
             SetAddressMode(3, material, MV_REFRACT_MAP2);
@@ -185,7 +184,7 @@ void MatSimpleRefract::BeginPass(Pipeline* pipeline, PassType, Material* materia
     Row(row, s, s, s, 0.0f);
     r->SetPixelShaderConstantF(15, row, 1);
 
-    const int soft = SetSoft(pipeline, material) ? 1 : 0;
+    const int soft = SetSoft(host, material) ? 1 : 0;
     const int clamp = vp.width != r->GetTargetWidth() || vp.height != r->GetTargetHeight() ? 1 : 0;
     if (clamp) {
         Row(row, (x + 0.5f) / tw, (y + 0.5f) / th, (x + w - 0.5f) / tw, (y + h - 0.5f) / th);
@@ -197,6 +196,7 @@ void MatSimpleRefract::BeginPass(Pipeline* pipeline, PassType, Material* materia
     const int chroma = UsesChroma(aberration) ? 1 : 0;
     r->SetPixelShader(PS(m_pPS, chroma, soft, map2, clamp, useColor));
     r->SetVertexShader(VS(m_pVS, soft));
+    return 1;
 }
 
 } // namespace qlr

@@ -147,42 +147,42 @@ void MatSkinnedPerpixDX9::SendWeightMask(uint n) const
     r->SetVertexShaderConstantF(4, masks[n - 1], 2);
 }
 
-void MatSkinnedPerpixDX9::SendBones(const Pipeline* pipeline, const ModelContext* context, const IMesh* mesh) const
+void MatSkinnedPerpixDX9::SendBones(const MaterialHost* host, const DrawnObject* context, const IMesh* mesh) const
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
-    const MaterialObjectHooks& hooks = GetMaterialObjectHooks();
-    if (!r || !mesh || !context || !hooks.bones || !mesh->matrixCount)
+    if (!r || !mesh || !context || !mesh->matrixCount)
         return;
     const uint count = mesh->matrixCount < MAX_BONES ? mesh->matrixCount : MAX_BONES;
-    if (const float* rows = hooks.bones(pipeline, context, mesh, count))
+    if (const float* rows = world.Bones(context, mesh, count))
         r->SetVertexShaderConstantF(FIRST_BONE_REGISTER, rows, 3 * count);
 }
 
-void MatSkinnedPerpixDX9::RenderPass(Pipeline* pipeline, PassType, Material*, IMesh* mesh, void*)
+void MatSkinnedPerpixDX9::RenderPass(const MaterialHost* host, PassType, Material*, IMesh* mesh, void*)
 {
     if (!mesh)
         return;
     SendWeightMask(mesh->weightsPerVertex);
-    SendBones(pipeline, m_pContext, mesh);
+    SendBones(host, m_pContext, mesh);
     DrawSingleInstance(m_pSystem, GetInstanceBuffer(), mesh);
 }
 
 // Skinned objects of a batch are drawn one by one: no instance stream.
-void MatSkinnedPerpixDX9::BeginInstanced(Pipeline* pipeline, PassType pass, ModelContext* context,
+void MatSkinnedPerpixDX9::BeginInstanced(const MaterialHost* host, PassType pass, DrawnObject* context,
                                          Material* material, IMesh* mesh, void* passData)
 {
-    MatGeneric::BeginInstanced(pipeline, pass, context, material, mesh, passData);
+    MatGeneric::BeginInstanced(host, pass, context, material, mesh, passData);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !mesh)
         return;
     r->SetStreamSource(0, mesh->vertexBuffer, mesh->streamOffset, mesh->vertexStride);
     r->ClearStreamSource(1);
     r->SetIndices(mesh->indexBuffer);
-    BeginPass(pipeline, pass, material, passData);
+    BeginPass(host, pass, material, passData);
     SendWeightMask(mesh->weightsPerVertex);
 }
 
-void MatSkinnedPerpixDX9::RenderInstances(Pipeline* pipeline, PassType, IMesh* mesh, ModelContext** contexts,
+void MatSkinnedPerpixDX9::RenderInstances(const MaterialHost* host, PassType, IMesh* mesh, DrawnObject** contexts,
                                           uint count)
 {
     Renderer* r = RendererOf(m_pSystem);
@@ -190,9 +190,9 @@ void MatSkinnedPerpixDX9::RenderInstances(Pipeline* pipeline, PassType, IMesh* m
         return;
     for (uint i = 0; i < count; ++i) {
         float rows[4][4];
-        GetMaterialObjectRows(contexts[i], rows);
+        GetMaterialObjectRows(host, contexts[i], rows);
         r->SetVertexShaderConstantF(32, rows[0], 4);
-        SendBones(pipeline, contexts[i], mesh);
+        SendBones(host, contexts[i], mesh);
         DrawPlainMesh(r, mesh);
         m_pSystem->DirtyCurrentRender();
     }
@@ -230,27 +230,21 @@ void MatDoubleSideSkinnedDX9::OnMaterialFinalize(Material* material)
     material->ClearFlags(MF_CULLING);
 }
 
-void MatDoubleSideSkinnedDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+uint MatDoubleSideSkinnedDX9::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
-    MatSkinnedPerpixDX9::BeginPass(pipeline, pass, material, passData);
+    MatSkinnedPerpixDX9::BeginPass(host, pass, material, passData);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !IsSurfacePass(pass))
-        return;
+        return r ? 1 : 0;
     const float a = material->GetScalarDef(MV_NMAP_ATTENUATION, 0.7f);
     const float b = material->GetScalarDef(MV_BACKFACE_ATTENUATION, 0.5f);
     float row[1][4] = {{a, 1.0f - a, -a * b, b * (1.0f - a)}};
     SendFiniteRows(r, 17, row, 1);
+    return 1;
 }
 
 // ---------------------------------------------------------------------------
 // HumanSkin
-
-MatHumanSkin::~MatHumanSkin()
-{
-    for (ISuperShader*& s : m_pDebugSkin)
-        if (s)
-            s->Release();
-}
 
 bool MatHumanSkin::HasType(CStr type) const
 {
@@ -269,11 +263,9 @@ int MatHumanSkin::OnInit(TiXmlElement* settings)
     const char* const* skin = OPT_AMBIENT_PS_NO_OVERLAY;
     const char* const debug[2][3] = {{"DERM", "DDERM", nullptr}, {"DERM", "DDERM2", nullptr}};
     for (uint i = 0; i < 2; ++i) {
-        if (m_pDebugSkin[i])
-            m_pDebugSkin[i]->Release();
-        m_pDebugSkin[i] = RendererOf(m_pSystem)
-                              ? m_pSystem->GetSuperShader(CStr("ps_skin"), PROFILE_PS_3_0, skin, debug[i])
-                              : nullptr;
+        m_pDebugSkin[i].Reset(RendererOf(m_pSystem)
+                                  ? m_pSystem->GetSuperShader(CStr("ps_skin"), PROFILE_PS_3_0, skin, debug[i])
+                                  : nullptr);
         if (m_pDebugSkin[i])
             m_pDebugSkin[i]->PreloadAll();
     }
@@ -323,19 +315,19 @@ void MatHumanSkin::OnMaterialFinalize(Material* material)
     material->DisablePass(PASS_ENVIRONMENT);
 }
 
-void MatHumanSkin::OnSet(Pipeline* pipeline, PassType pass)
+void MatHumanSkin::OnSet(const MaterialHost* host, PassType pass)
 {
-    MatSkinnedPerpixDX9::OnSet(pipeline, pass);
+    MatSkinnedPerpixDX9::OnSet(host, pass);
     if (IsSurfacePass(pass))
         SetFilterMode(8, 0u);
 }
 
-void MatHumanSkin::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+uint MatHumanSkin::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
-    MatSkinnedPerpixDX9::BeginPass(pipeline, pass, material, passData);
+    MatSkinnedPerpixDX9::BeginPass(host, pass, material, passData);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || GetVariableIndex(CStr("rimpower")) == 0xFFFFFFFFu)
-        return;
+        return 0;
     auto value = [material](uint index, float def) { return material->GetScalarDef(index, def); };
     float rows[2][4] = {
         {value(MV_RIM_POWER, 0.2f) * 10.0f, value(MV_RIM_BIAS, 0.2f), value(MV_RIM_WEIGHT, 0.2f),
@@ -344,12 +336,13 @@ void MatHumanSkin::BeginPass(Pipeline* pipeline, PassType pass, Material* materi
     };
     SendFiniteRows(r, 20, rows, 2);
     if (!IsSurfacePass(pass))
-        return;
-    const TextureMap* subdermal = material->GetTextureMap(MV_SUBDERMAL_MASK, pipeline, nullptr);
+        return 0;
+    const TextureMap* subdermal = material->GetTextureMap(MV_SUBDERMAL_MASK, host, nullptr);
     Texture* texture = subdermal ? subdermal->texture : nullptr;
     if (!texture)
         texture = m_pSystem->GetTexture(MV_BLACK_TEXTURE);
     r->SetTexture(8, texture);
+    return 0;
 }
 
 } // namespace qlr

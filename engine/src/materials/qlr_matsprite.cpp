@@ -2,14 +2,13 @@
 // and the per-pass registers, samplers and draws of sprites.
 #include "materials/qlr_matsprite.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_matobject.h"
-#include "materials/qlr_matpass.h"
 #include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
@@ -87,11 +86,10 @@ void ResetFrequencies(Renderer* r)
     r->SetStreamSourceFreqOp(1, 0, 1);
 }
 
-void SendDirection(Renderer* r, const Pipeline* pipeline, const ModelContext* context)
+void SendDirection(Renderer* r, const MaterialHost* host, const DrawnObject* context)
 {
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
-    const Vector3 dir =
-        hooks.ambientDirection && context ? hooks.ambientDirection(pipeline, context) : Vector3(0, 0, 0);
+    const MaterialHost& world = MaterialHost::Of(host);
+    const Vector3 dir = context ? world.AmbientDirection(context) : Vector3(0, 0, 0);
     float row[4];
     Row(row, dir.x, dir.y, dir.z, 0.0f);
     r->SetVertexShaderConstantF(12, row, 1);
@@ -153,72 +151,12 @@ MatGenericSprite::MatGenericSprite(MaterialSystem* system) : MaterialClass(syste
         "Defines transition area for alphatest, true HW alpha test is then alphatest - alphasofttest"));
     MV_BLEND_MODE = AddVarDef(MaterialVarDef(DVT_INT, "blendmode", "", "combobox", nullptr,
                                              "Defines how the material will be blended", BlendModes()));
-    MV_ZENABLE =
-        AddVarDef(MaterialVarDef(DVT_BOOL, "zenable", "true", "checkbox", nullptr, "Enables Z-buffer compare"));
-    MV_ZWRITE =
-        AddVarDef(MaterialVarDef(DVT_BOOL, "zwrite", "true", "checkbox", nullptr, "Enables Z-buffer writes"));
+    MV_ZENABLE = AddZEnableVar();
+    MV_ZWRITE = AddZWriteVar();
     MV_SOFT_DIST = AddVarDef(MaterialVarDef(DVT_INT, "softdistance", "0", "slider", "0 6400 1",
                                             "Distance for soft fade, in units, zero = disable soft fade."));
     MV_SOFT_BIAS =
         AddVarDef(MaterialVarDef(DVT_INT, "softbias", "0", "slider", "-640 6400 1", "Bias of soft sprite."));
-}
-
-MatGenericSprite::MatGenericSprite(const MatGenericSprite& other) : MaterialClass(other)
-{
-    *this = other;
-}
-
-MatGenericSprite& MatGenericSprite::operator=(const MatGenericSprite& other)
-{
-    if (this == &other)
-        return *this;
-    MaterialClass::operator=(other);
-    if (other.m_pInstanceVB)
-        other.m_pInstanceVB->AddRef();
-    if (other.m_pQuadVB)
-        other.m_pQuadVB->AddRef();
-    if (other.m_pQuadIB)
-        other.m_pQuadIB->AddRef();
-    if (other.m_pColorPS)
-        other.m_pColorPS->AddRef();
-    if (other.m_pVS)
-        other.m_pVS->AddRef();
-    if (other.m_pPS)
-        other.m_pPS->AddRef();
-    ReleaseHandles();
-    m_iAlphaRef = other.m_iAlphaRef;
-    m_iDeclaration = other.m_iDeclaration;
-    m_pInstanceVB = other.m_pInstanceVB;
-    m_pQuadVB = other.m_pQuadVB;
-    m_pQuadIB = other.m_pQuadIB;
-    m_pColorPS = other.m_pColorPS;
-    m_pVS = other.m_pVS;
-    m_pPS = other.m_pPS;
-    m_bDirtyAfterDraw = other.m_bDirtyAfterDraw;
-    return *this;
-}
-
-MatGenericSprite::~MatGenericSprite()
-{
-    ReleaseHandles();
-}
-
-void MatGenericSprite::ReleaseHandles()
-{
-    if (m_pInstanceVB)
-        m_pInstanceVB->Release();
-    if (m_pQuadVB)
-        m_pQuadVB->Release();
-    if (m_pQuadIB)
-        m_pQuadIB->Release();
-    if (m_pColorPS)
-        m_pColorPS->Release();
-    m_pInstanceVB = nullptr;
-    m_pQuadVB = nullptr;
-    m_pQuadIB = nullptr;
-    m_pColorPS = nullptr;
-    ReleaseSuperShaders(&m_pVS, 1);
-    ReleaseSuperShaders(&m_pPS, 1);
 }
 
 bool MatGenericSprite::HasType(CStr type) const
@@ -244,7 +182,7 @@ bool MatGenericSprite::IsCompatible(const MaterialDescription& description)
 
 int MatGenericSprite::OnInit(TiXmlElement*)
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return 0;
     VertexDeclaration d;
@@ -253,9 +191,7 @@ int MatGenericSprite::OnInit(TiXmlElement*)
     d.Append(1, DECLTYPE_D3DCOLOR, DECLUSAGE_TEXCOORD, 2);
     d.End();
     m_iDeclaration = renderer->CreateVertexDeclaration(d);
-    if (m_pColorPS)
-        m_pColorPS->Release();
-    m_pColorPS = static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0));
+    m_pColorPS.Reset(static_cast<PixelShader*>(renderer->GetShader(CStr("ps_color"), PROFILE_PS_3_0, nullptr, 0)));
     CreateInstanceBuffer();
     CreateBuffers();
     return m_pInstanceVB && m_pQuadVB && m_pQuadIB ? 0 : 3;
@@ -263,13 +199,12 @@ int MatGenericSprite::OnInit(TiXmlElement*)
 
 void MatGenericSprite::CreateInstanceBuffer()
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return;
-    if (m_pInstanceVB)
-        m_pInstanceVB->Release();
-    m_pInstanceVB = Usable(renderer->CreateVertexBuffer(BUFFER_USAGE, MAX_INSTANCES * INSTANCE_STRIDE, 1,
-                                                        CStr("MatGenericSprite")));
+    m_pInstanceVB.Reset(nullptr);
+    m_pInstanceVB.Reset(Usable(
+        renderer->CreateVertexBuffer(BUFFER_USAGE, MAX_INSTANCES * INSTANCE_STRIDE, 1, CStr("MatGenericSprite"))));
     if (!m_pInstanceVB)
         return;
     if (auto* bytes = static_cast<unsigned char*>(m_pInstanceVB->Lock(0, MAX_INSTANCES * INSTANCE_STRIDE, 0))) {
@@ -281,11 +216,11 @@ void MatGenericSprite::CreateInstanceBuffer()
 
 void MatGenericSprite::CreateBuffers()
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return;
     if (!m_pQuadVB) {
-        m_pQuadVB = Usable(renderer->CreateVertexBuffer(BUFFER_USAGE, 4, QUAD_STRIDE, CStr("MatGenericSprite")));
+        m_pQuadVB.Reset(Usable(renderer->CreateVertexBuffer(BUFFER_USAGE, 4, QUAD_STRIDE, CStr("MatGenericSprite"))));
         if (m_pQuadVB) {
             if (void* data = m_pQuadVB->Lock(0, 4, 0)) {
                 std::memcpy(data, QUAD, sizeof QUAD);
@@ -294,8 +229,8 @@ void MatGenericSprite::CreateBuffers()
         }
     }
     if (!m_pQuadIB) {
-        m_pQuadIB = Usable(
-            renderer->CreateIndexBuffer(plat::gfx9::FMT_INDEX16, BUFFER_USAGE, 6, CStr("MatGenericSprite")));
+        m_pQuadIB.Reset(Usable(
+            renderer->CreateIndexBuffer(plat::gfx9::FMT_INDEX16, BUFFER_USAGE, 6, CStr("MatGenericSprite"))));
         if (m_pQuadIB) {
             if (void* data = m_pQuadIB->Lock(0, 6, 0)) {
                 std::memcpy(data, QUAD_INDICES, sizeof QUAD_INDICES);
@@ -305,7 +240,7 @@ void MatGenericSprite::CreateBuffers()
     }
 }
 
-void MatGenericSprite::RequestShader(ISuperShader*& slot, const char* name, bool vertex,
+void MatGenericSprite::RequestShader(SharedRef<ISuperShader>& slot, const char* name, bool vertex,
                                      const char* const* options, const char* const* defines)
 {
     if (!m_pSystem)
@@ -318,18 +253,8 @@ void MatGenericSprite::RequestShader(ISuperShader*& slot, const char* name, bool
 void MatGenericSprite::OnMaterialFinalize(Material* material)
 {
     bool clamped = ClampNonFiniteValues(this, material);
-    if (material->IsVariableSet(MV_ZWRITE)) {
-        if (material->GetBoolean(MV_ZWRITE))
-            material->SetFlags(FLAG_ZWRITE);
-        else
-            material->ClearFlags(FLAG_ZWRITE);
-    }
-    if (material->IsVariableSet(MV_ZENABLE)) {
-        if (material->GetBoolean(MV_ZENABLE))
-            material->SetFlags(FLAG_ZENABLE);
-        else
-            material->ClearFlags(FLAG_ZENABLE);
-    }
+    FlagFromBoolean(material, MV_ZWRITE, FLAG_ZWRITE);
+    FlagFromBoolean(material, MV_ZENABLE, FLAG_ZENABLE);
     for (uint index : {MV_SPRITE_MODE, MV_COLOR, MV_EMISSIVE, MV_SOFT_BIAS, MV_SOFT_DIST, MV_ALPHA_TEST,
                        MV_ALPHA_SOFTTEST, MV_ALPHA_BIAS})
         if (!material->IsVariableSet(index))
@@ -351,7 +276,7 @@ void MatGenericSprite::OnMaterialFinalize(Material* material)
         LogClampedMaterial(material);
 }
 
-void MatGenericSprite::OnSet(Pipeline*, PassType)
+void MatGenericSprite::OnSet(const MaterialHost*, PassType)
 {
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
@@ -388,16 +313,18 @@ void MatGenericSprite::SoftAlphaRow(int alphaTest, int alphaSoftTest, float out[
     Row(out, k, t - k * t, t, w);
 }
 
-bool MatGenericSprite::BeginGenericPass(Pipeline* pipeline, Material* material)
+bool MatGenericSprite::BeginGenericPass(const MaterialHost* host, Material* material)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
         return false;
     m_iAlphaRef = material->GetInteger(MV_ALPHA_TEST);
-    const int softTest = material->GetInteger(MV_ALPHA_SOFTTEST);
+    // The editor's slider goes to 512, the edge is at most 255 wide: a wider
+    // one is taken as 255, and the pass is set up all the same (a refused
+    // set-up would leave the previous material's blend and depth states).
+    const int softTest = std::min(material->GetInteger(MV_ALPHA_SOFTTEST), 255);
     if (m_iAlphaRef > 0 && softTest > 0) {
-        if (softTest > 255)
-            return false;
         float row[4];
         SoftAlphaRow(m_iAlphaRef, softTest, row);
         r->SetPixelShaderConstantF(12, row, 1);
@@ -421,11 +348,10 @@ bool MatGenericSprite::BeginGenericPass(Pipeline* pipeline, Material* material)
     r->SetDepthStencilState((material->GetFlags() >> 17) & 3, 0);
 
     // Blending and the fog block.
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
     MaterialFogParams fog{};
-    const bool hasFog = hooks.fog && hooks.fog(pipeline, &fog);
+    const bool hasFog = world.FogParams(&fog);
     const float h = m_pSystem->GetVector(MV_EYE_POS).z;
-    const float height = hasFog && hooks.heightFog ? hooks.heightFog(pipeline, h) : 0.0f;
+    const float height = hasFog ? world.HeightFogAt(h) : 0.0f;
     Vector4 c0 = fog.color;
     Vector4 c1(fog.back.x, fog.back.y, fog.back.z, height);
     const uint word = material->IsVariableSet(MV_BLEND_MODE) ? uint(material->GetInteger(MV_BLEND_MODE)) : 0;
@@ -457,19 +383,19 @@ bool MatGenericSprite::BeginGenericPass(Pipeline* pipeline, Material* material)
     return true;
 }
 
-void MatGenericSprite::BeginPass(Pipeline* pipeline, PassType, Material* material, void*)
+uint MatGenericSprite::BeginPass(const MaterialHost* host, PassType, Material* material, void*)
 {
-    BeginGenericPass(pipeline, material);
+    return BeginGenericPass(host, material) ? 1 : 0;
 }
 
-bool MatGenericSprite::SetSoft(Pipeline* pipeline, const Material* material)
+bool MatGenericSprite::SetSoft(const MaterialHost* host, const Material* material)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     const int a = material->GetInteger(MV_SOFT_DIST);
     if (!r || a == 0)
         return false;
-    const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
-    r->SetTexture(1, hooks.depthTexture ? hooks.depthTexture(pipeline) : nullptr);
+    r->SetTexture(1, world.DepthTexture());
     const float b = float(material->GetInteger(MV_SOFT_BIAS));
     const float e = 1.0f / m_pSystem->GetScalar(MV_DEPTH_RANGE);
     const float f = e * b;
@@ -480,13 +406,13 @@ bool MatGenericSprite::SetSoft(Pipeline* pipeline, const Material* material)
     return a > 0;
 }
 
-void MatGenericSprite::ObjectRows(const ModelContext* context, float out[4][4])
+void MatGenericSprite::ObjectRows(const MaterialHost* host, const DrawnObject* context, float out[4][4])
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     float m[4][4];
-    GetMaterialObjectRows(context, m);
-    const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
+    GetMaterialObjectRows(host, context, m);
     Vector2 size(1.0f, 1.0f);
-    if (!(context && hooks.spriteSize && hooks.spriteSize(context, &size)))
+    if (!(context && world.SpriteSize(context, &size)))
         size = Vector2(1.0f, 1.0f);
     const float sx = size.x, sy = size.y;
     const float* info = m[3];
@@ -506,15 +432,15 @@ void MatGenericSprite::ObjectRows(const ModelContext* context, float out[4][4])
     Row(out[3], d[0], d[1], d[2], 0.0f);
 }
 
-void MatGenericSprite::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)
+void MatGenericSprite::SetModel(const MaterialHost* host, PassType pass, DrawnObject* context)
 {
-    MaterialClass::SetModel(pipeline, pass, context);
+    MaterialClass::SetModel(host, pass, context);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
-    SendDirection(r, pipeline, context);
+    SendDirection(r, host, context);
     float rows[4][4];
-    ObjectRows(context, rows);
+    ObjectRows(host, context, rows);
     r->SetVertexShaderConstantF(32, rows[0], 4);
 }
 
@@ -532,7 +458,7 @@ void MatGenericSprite::BindQuad(Renderer* r) const
     r->SetIndices(m_pQuadIB);
 }
 
-void MatGenericSprite::RenderPass(Pipeline*, PassType, Material*, IMesh* mesh, void*)
+void MatGenericSprite::RenderPass(const MaterialHost*, PassType, Material*, IMesh* mesh, void*)
 {
     if (!mesh || !CanDraw())
         return;
@@ -544,20 +470,21 @@ void MatGenericSprite::RenderPass(Pipeline*, PassType, Material*, IMesh* mesh, v
     ResetFrequencies(r);
 }
 
-void MatGenericSprite::BeginInstanced(Pipeline* pipeline, PassType pass, ModelContext* context, Material* material,
-                                      IMesh*, void* passData)
+void MatGenericSprite::BeginInstanced(const MaterialHost* host, PassType pass, DrawnObject* context,
+                                      Material* material, IMesh*, void* passData)
 {
-    BeginPass(pipeline, pass, material, passData);
+    BeginPass(host, pass, material, passData);
     if (!CanDraw())
         return;
     Renderer* r = RendererOf(m_pSystem);
-    MaterialClass::SetModel(pipeline, pass, context);
-    SendDirection(r, pipeline, context);
+    MaterialClass::SetModel(host, pass, context);
+    SendDirection(r, host, context);
     BindQuad(r);
     r->SetStreamSourceFreqOp(1, plat::gfx9::STREAMSOURCE_INSTANCEDATA, 1);
 }
 
-void MatGenericSprite::RenderInstances(Pipeline*, PassType, IMesh* mesh, ModelContext** contexts, uint count)
+void MatGenericSprite::RenderInstances(const MaterialHost* host, PassType, IMesh* mesh, DrawnObject** contexts,
+                                       uint count)
 {
     if (!mesh || (count && !contexts) || !CanDraw())
         return;
@@ -566,7 +493,7 @@ void MatGenericSprite::RenderInstances(Pipeline*, PassType, IMesh* mesh, ModelCo
         const uint chunk = count - first < MAX_INSTANCES ? count - first : MAX_INSTANCES;
         for (uint i = 0; i < chunk; ++i) {
             float rows[4][4];
-            ObjectRows(contexts[first + i], rows);
+            ObjectRows(host, contexts[first + i], rows);
             std::memcpy(Renderer::m_VSConstants[32 + 4 * i], rows, sizeof rows);
         }
         Renderer::m_iStartVSConstants = 32;
@@ -608,19 +535,19 @@ void MatSprite::OnMaterialFinalize(Material* material)
         material->SetDefaultValue(MV_LIGHT);
 }
 
-void MatSprite::OnSet(Pipeline* pipeline, PassType pass)
+void MatSprite::OnSet(const MaterialHost* host, PassType pass)
 {
-    MatGenericSprite::OnSet(pipeline, pass);
+    const MaterialHost& world = MaterialHost::Of(host);
+    MatGenericSprite::OnSet(host, pass);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
     SetFilterMode(0, 0u);
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
-    r->SetTexture(6, hooks.passTexture ? hooks.passTexture(pipeline, MPT_SHADOWMAP) : nullptr);
+    r->SetTexture(6, world.PassTexture(MPT_SHADOWMAP));
     r->SetSamplerAddressState(6, 4);
     r->SetSamplerFilterState(6, FILTER_POINT);
     r->SetPixelShaderConstant(1, m_pSystem->GetVector(MV_SHADOWMAP_PARAMS));
-    r->SetTexture(7, hooks.passTexture ? hooks.passTexture(pipeline, MPT_SHADOWROT) : nullptr);
+    r->SetTexture(7, world.PassTexture(MPT_SHADOWROT));
     r->SetSamplerAddressState(7, 2);
     r->SetSamplerFilterState(7, FILTER_POINT);
     SendVSRows(r, 24, &m_pSystem->GetVector(MV_TERRAIN_SHADOW), 1);
@@ -632,12 +559,13 @@ void MatSprite::OnSet(Pipeline* pipeline, PassType pass)
     r->SetVertexSamplerAddressState(3, r32f ? 0 : 5);
 }
 
-void MatSprite::BeginPass(Pipeline* pipeline, PassType, Material* material, void*)
+uint MatSprite::BeginPass(const MaterialHost* host, PassType, Material* material, void*)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
-        return;
-    BeginGenericPass(pipeline, material);
+        return 0;
+    BeginGenericPass(host, material);
 
     const int mode = material->GetInteger(MV_SPRITE_MODE);
     float row[4];
@@ -645,12 +573,11 @@ void MatSprite::BeginPass(Pipeline* pipeline, PassType, Material* material, void
     r->SetVertexShaderConstantF(13, row, 1);
 
     FColor color = material->GetColor(MV_COLOR);
-    const ModelContext* context = GetContext();
+    const DrawnObject* context = GetContext();
     if (material->GetBoolean(MV_LIGHT)) {
-        // Without an object the hook answers the world's main light.
-        const MaterialObjectHooks& hooks = GetMaterialObjectHooks();
+        // Without an object the host answers the world's main light.
         MaterialAmbientColors light;
-        if (!(hooks.ambientColors && hooks.ambientColors(pipeline, context, &light)))
+        if (!world.AmbientColors(context, &light))
             light = MaterialAmbientColors();
         color.r *= light.ambient.r + 0.5f * light.diffuse.r;
         color.g *= light.ambient.g + 0.5f * light.diffuse.g;
@@ -659,15 +586,14 @@ void MatSprite::BeginPass(Pipeline* pipeline, PassType, Material* material, void
     Row(row, color.r, color.g, color.b, color.a);
     r->SetPixelShaderConstantF(2, row, 1);
 
-    const TextureMap* map = material->GetTextureMap(MV_DIFFUSE_MAP, pipeline, nullptr);
+    const TextureMap* map = material->GetTextureMap(MV_DIFFUSE_MAP, host, nullptr);
     if (map && map->texture)
         r->SetTexture(0, map->texture);
     SetAddressMode(0, material, MV_DIFFUSE_MAP);
     r->SetSamplerFilterState(0, FILTER_LINEAR);
 
-    const int soft = SetSoft(pipeline, material) ? 1 : 0;
-    const MaterialObjectHooks& objectHooks = GetMaterialObjectHooks();
-    const uint objectFlags = context && objectHooks.flags ? objectHooks.flags(context) : 0;
+    const int soft = SetSoft(host, material) ? 1 : 0;
+    const uint objectFlags = context ? world.ObjectFlags(context) : 0;
     const int shadow = material->IsFlagSet(MF_SHADOWRECEIVER) && (objectFlags & MATERIAL_OBJECT_SHADOWRECEIVER) &&
                                mode != MODE_PROJECTION
                            ? 1
@@ -675,6 +601,7 @@ void MatSprite::BeginPass(Pipeline* pipeline, PassType, Material* material, void
     const int salpha = material->GetInteger(MV_ALPHA_SOFTTEST) >= 1 && m_iAlphaRef >= 1 ? 1 : 0;
     r->SetVertexShader(VS(m_pVS, soft, shadow));
     r->SetPixelShader(PS(m_pPS, soft, shadow, salpha));
+    return 1;
 }
 
 } // namespace qlr

@@ -9,7 +9,6 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_matobject.h"
-#include "materials/qlr_matpass.h"
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
@@ -31,8 +30,6 @@ constexpr uint USAGE_NORMALMAP = 2;
 constexpr uint USAGE_ENVCUBE = 5;
 // The renderer's address state that wraps U, V and W.
 constexpr uint ADDRESS_WRAP_UVW = 3;
-// The material system's filter slot of projected light textures.
-constexpr uint FILTER_SLOT_PROJECTED = 3;
 // Light types of a pass's light.
 constexpr uint LIGHT_SPOT = 3, LIGHT_DIRECTIONAL = 4;
 // The deform function "vcmod scale".
@@ -44,10 +41,10 @@ constexpr uint FLAG_2D = 1u << 12;
 
 const char* const NO_DEFINES[] = {nullptr};
 
-uint ObjectFlags(const ModelContext* context)
+uint ObjectFlags(const MaterialHost* host, const DrawnObject* context)
 {
-    const MaterialObjectHooks& hooks = GetMaterialObjectHooks();
-    return context && hooks.flags ? hooks.flags(context) : 0;
+    const MaterialHost& world = MaterialHost::Of(host);
+    return context ? world.ObjectFlags(context) : 0;
 }
 
 // Stream 0 from the mesh; indices of the mesh (or none).
@@ -74,29 +71,18 @@ void ResetFrequencies(Renderer* r)
 
 } // namespace
 
-void ReleaseSuperShaders(ISuperShader** shaders, uint count)
-{
-    for (uint i = 0; i < count; ++i) {
-        if (shaders[i])
-            shaders[i]->Release();
-        shaders[i] = nullptr;
-    }
-}
-
-void RequestSuperShaders(MaterialSystem* system, ISuperShader** shaders, const SuperShaderKey* keys, uint count)
+void RequestSuperShaders(MaterialSystem* system, SharedRef<ISuperShader>* shaders, const SuperShaderKey* keys,
+                         uint count)
 {
     for (uint i = 0; i < count; ++i) {
         if (!keys[i].name) {
-            ReleaseSuperShaders(&shaders[i], 1);
+            shaders[i].Reset(nullptr);
             continue;
         }
-        ISuperShader* s = system->GetSuperShader(CStr(keys[i].name), keys[i].profile, keys[i].options,
-                                                 keys[i].defines ? keys[i].defines : NO_DEFINES);
+        shaders[i].Reset(system->GetSuperShader(CStr(keys[i].name), keys[i].profile, keys[i].options,
+                                                keys[i].defines ? keys[i].defines : NO_DEFINES));
         if (shaders[i])
-            shaders[i]->Release();
-        shaders[i] = s;
-        if (s)
-            s->PreloadAll();
+            shaders[i]->PreloadAll();
     }
 }
 
@@ -109,8 +95,8 @@ void BindInstanceStreams(Renderer* r, const IMesh* mesh, VertexBuffer* instances
     r->SetIndices(mesh->indexBuffer);
 }
 
-void DrawInstanceChunks(MaterialSystem* system, IMesh* mesh, ModelContext** contexts, uint count, bool withInfo,
-                        InstanceLastFloat last, const void* user)
+void DrawInstanceChunks(MaterialSystem* system, const MaterialHost* host, IMesh* mesh, DrawnObject** contexts,
+                        uint count, bool withInfo, InstanceLastFloat last, const void* user)
 {
     Renderer* r = RendererOf(system);
     if (!r || !mesh || (count && !contexts))
@@ -124,13 +110,13 @@ void DrawInstanceChunks(MaterialSystem* system, IMesh* mesh, ModelContext** cont
         const uint chunk = count - first < most ? count - first : most;
         float(*rows)[4] = &Renderer::m_VSConstants[32];
         for (uint i = 0; i < chunk; ++i) {
-            const ModelContext* context = contexts[first + i];
+            const DrawnObject* context = contexts[first + i];
             float object[4][4];
-            GetMaterialObjectRows(context, object);
+            GetMaterialObjectRows(host, context, object);
             if (!withInfo)
                 std::memset(object[3], 0, sizeof object[3]);
             if (last)
-                object[3][3] = Finite(last(context, object[3][3], user));
+                object[3][3] = Finite(last(host, context, object[3][3], user));
             std::memcpy(rows[4 * i], object, sizeof object);
         }
         Renderer::m_iStartVSConstants = 32;
@@ -167,11 +153,11 @@ void DrawPlainMesh(Renderer* renderer, const IMesh* mesh)
         DrawMesh(renderer, mesh);
 }
 
-Texture* LitNormalTexture(const MaterialSystem* system, const Material* material, const Pipeline* pipeline,
+Texture* LitNormalTexture(const MaterialSystem* system, const Material* material, const MaterialHost* host,
                           bool dxtForAsmap)
 {
     if (NormalMapsEnabled()) {
-        const TextureMap* map = material->GetTextureMap(MatGeneric::MV_NORMAL_MAP, pipeline, nullptr);
+        const TextureMap* map = material->GetTextureMap(MatGeneric::MV_NORMAL_MAP, host, nullptr);
         return map ? map->texture : nullptr;
     }
     if (!system)
@@ -180,11 +166,11 @@ Texture* LitNormalTexture(const MaterialSystem* system, const Material* material
     return system->GetTexture(dxt ? MV_IDENTNORMALDXT_TEXTURE : MV_IDENTNORMAL_TEXTURE);
 }
 
-void LitAmbientRows(const Material* material, const Pipeline* pipeline, const ModelContext* context, float out[5][4])
+void LitAmbientRows(const Material* material, const MaterialHost* host, const DrawnObject* context, float out[5][4])
 {
-    const MaterialObjectHooks& hooks = GetMaterialObjectHooks();
+    const MaterialHost& world = MaterialHost::Of(host);
     MaterialAmbientColors light;
-    if (!(hooks.ambientColors && context && hooks.ambientColors(pipeline, context, &light)))
+    if (!(context && world.AmbientColors(context, &light)))
         light = MaterialAmbientColors();
     const FColor color = material->GetColorDef(MatGeneric::MV_COLOR, FColor{1, 1, 1, 1});
     const FColor ambient = material->GetColorDef(MatGeneric::MV_AMBIENT, FColor{1, 1, 1, 1});
@@ -207,16 +193,6 @@ void LitAmbientRows(const Material* material, const Pipeline* pipeline, const Mo
 // ---- GenericVertexlit -----------------------------------------------------------------
 
 MatVertexLitPerpixDX9::MatVertexLitPerpixDX9(MaterialSystem* system) : MatGeneric(system) {}
-
-MatVertexLitPerpixDX9::~MatVertexLitPerpixDX9()
-{
-    ReleaseShaders();
-}
-
-void MatVertexLitPerpixDX9::ReleaseShaders()
-{
-    ReleaseSuperShaders(m_Shaders, NUM_SHADERS);
-}
 
 bool MatVertexLitPerpixDX9::HasType(CStr type) const
 {
@@ -325,9 +301,9 @@ void MatVertexLitPerpixDX9::OnMaterialFinalize(Material* material)
     GiveWhiteDiffuse(material);
 }
 
-void MatVertexLitPerpixDX9::OnSet(Pipeline* pipeline, PassType pass)
+void MatVertexLitPerpixDX9::OnSet(const MaterialHost* host, PassType pass)
 {
-    MatGeneric::OnSet(pipeline, pass);
+    MatGeneric::OnSet(host, pass);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
@@ -344,10 +320,7 @@ void MatVertexLitPerpixDX9::OnSet(Pipeline* pipeline, PassType pass)
     case PASS_AMBIENT:
     case PASS_AMBIENTDEPTH:
     case PASS_DIFFUSESPECULAR:
-        SetFilterMode(0, USAGE_DIFFUSE);
-        SetFilterMode(1, USAGE_NORMALMAP);
-        SetFilterMode(2, USAGE_DIFFUSE);
-        SetFilterMode(3, USAGE_DIFFUSE);
+        SetLitMapFilters();
         break;
     case PASS_ENVIRONMENT:
         SetFilterMode(1, USAGE_NORMALMAP);
@@ -358,36 +331,28 @@ void MatVertexLitPerpixDX9::OnSet(Pipeline* pipeline, PassType pass)
     }
 }
 
-void MatVertexLitPerpixDX9::BindMap(uint sampler, const Material* material, uint index,
-                                    const Pipeline* pipeline) const
+uint MatVertexLitPerpixDX9::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
-    const TextureMap* map = material->GetTextureMap(index, pipeline, nullptr);
-    RendererOf(m_pSystem)->SetTexture(sampler, map ? map->texture : nullptr);
-    SetAddressMode(sampler, material, index);
-}
-
-void MatVertexLitPerpixDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
-{
-    MatGeneric::BeginPass(pipeline, pass, material, passData);
+    const MaterialHost& world = MaterialHost::Of(host);
+    MatGeneric::BeginPass(host, pass, material, passData);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
-        return;
+        return 0;
     const int tc2 = (material->GetCreationFlags() & FORMAT_TC2) ? 1 : 0;
     const bool alphaTested = material->IsFlagSet(FLAG_ALPHATEST);
-    const MaterialPassHooks& passHooks = GetMaterialPassHooks();
 
     Texture* normal = nullptr;
     if (!IsDepthLike(pass)) {
         r->SetVertexDeclaration(m_Declarations[tc2 ? DECL_FULL_UV2 : DECL_FULL]);
-        normal = LitNormalTexture(m_pSystem, material, pipeline);
+        normal = LitNormalTexture(m_pSystem, material, host);
     }
     int mcmap = 0, asmap = 0, overlay = 0;
     if (IsAmbient(pass) || pass == PASS_DIFFUSESPECULAR) {
-        BindMap(0, material, MV_DIFFUSE_MAP, pipeline);
+        BindMap(0, material, MV_DIFFUSE_MAP, host);
         r->SetTexture(1, normal);
         SetAddressMode(1, material, MV_NORMAL_MAP);
         if (material->IsVariableSet(MV_DIFFUSE_MAP2)) {
-            BindMap(2, material, MV_DIFFUSE_MAP2, pipeline);
+            BindMap(2, material, MV_DIFFUSE_MAP2, host);
             mcmap = 1;
             const int lerp = material->GetBoolean(MV_LERP_MCMAP) ? 1 : 0;
             r->SetPixelShaderConstantB(0, &lerp, 1);
@@ -395,12 +360,12 @@ void MatVertexLitPerpixDX9::BeginPass(Pipeline* pipeline, PassType pass, Materia
     }
     if (IsAmbient(pass) || pass == PASS_DIFFUSESPECULAR || pass == PASS_ENVIRONMENT) {
         if (material->IsVariableSet(MV_AS_MAP)) {
-            BindMap(3, material, MV_AS_MAP, pipeline);
+            BindMap(3, material, MV_AS_MAP, host);
             asmap = 1;
         }
     }
     if ((IsAmbient(pass) || pass == PASS_DIFFUSESPECULAR) && material->IsVariableSet(MV_OVERLAY_MAP)) {
-        BindMap(4, material, MV_OVERLAY_MAP, pipeline);
+        BindMap(4, material, MV_OVERLAY_MAP, host);
         SetFilterMode(4, USAGE_DIFFUSE);
         overlay = 1;
     }
@@ -412,7 +377,7 @@ void MatVertexLitPerpixDX9::BeginPass(Pipeline* pipeline, PassType pass, Materia
         const int linear = pass == PASS_DEPTH ? 1 : 0;
         if (alphaTested) {
             r->SetVertexDeclaration(m_Declarations[tc2 ? DECL_POSITION_UV2 : DECL_POSITION_UV]);
-            BindMap(0, material, MV_DIFFUSE_MAP, pipeline);
+            BindMap(0, material, MV_DIFFUSE_MAP, host);
         } else {
             r->SetVertexDeclaration(m_Declarations[DECL_POSITION]);
         }
@@ -423,7 +388,7 @@ void MatVertexLitPerpixDX9::BeginPass(Pipeline* pipeline, PassType pass, Materia
     }
     case PASS_SHADOWOMNI: {
         MaterialLightParams light;
-        if (passHooks.light && passData && passHooks.light(passData, &light)) {
+        if (passData && world.PassLight(passData, &light)) {
             float row[4];
             Row(row, light.position.x, light.position.y, light.position.z,
                 light.radius != 0.0f ? 1.0f / light.radius : 0.0f);
@@ -431,10 +396,10 @@ void MatVertexLitPerpixDX9::BeginPass(Pipeline* pipeline, PassType pass, Materia
         }
         if (alphaTested) {
             r->SetVertexDeclaration(m_Declarations[tc2 ? DECL_POSITION_UV2 : DECL_POSITION_UV]);
-            BindMap(0, material, MV_DIFFUSE_MAP, pipeline);
+            BindMap(0, material, MV_DIFFUSE_MAP, host);
             r->SetPixelShader(PS(m_Shaders[SS_SHADOW_PS], 1));
             r->SetVertexShader(VS(m_Shaders[SS_SHADOW_VS], 1));
-            return;
+            return 1;
         }
         r->SetVertexDeclaration(m_Declarations[DECL_POSITION]);
         r->SetPixelShader(PS(m_Shaders[SS_SHADOW_PS], 0));
@@ -443,10 +408,10 @@ void MatVertexLitPerpixDX9::BeginPass(Pipeline* pipeline, PassType pass, Materia
     }
     case PASS_AMBIENT:
     case PASS_AMBIENTDEPTH: {
-        const ModelContext* context = GetContext();
-        const bool receives = (ObjectFlags(context) & MATERIAL_OBJECT_SHADOWRECEIVER) != 0;
+        const DrawnObject* context = GetContext();
+        const bool receives = (ObjectFlags(host, context) & MATERIAL_OBJECT_SHADOWRECEIVER) != 0;
         const int shadow = material->IsFlagSet(MF_SHADOWRECEIVER) && receives ? 1 : 0;
-        LitAmbientRows(material, pipeline, context, &Renderer::m_PSConstants[2]);
+        LitAmbientRows(material, host, context, &Renderer::m_PSConstants[2]);
         Renderer::m_iStartPSConstants = 2;
         Renderer::m_iNumPSConstants = 5;
         r->EndPixelShaderConstant();
@@ -459,7 +424,7 @@ void MatVertexLitPerpixDX9::BeginPass(Pipeline* pipeline, PassType pass, Materia
         break;
     }
     case PASS_DIFFUSESPECULAR: {
-        const LightOptions light = SendLightConstants(pipeline, material, passData);
+        const LightOptions light = SendLightConstants(host, material, passData);
         const int clup = light.projected ? 1 : 0;
         // The double-sided light shader has no shadow option.
         const ISuperShader* lightPS = m_Shaders[SS_LIGHT_PS];
@@ -467,39 +432,38 @@ void MatVertexLitPerpixDX9::BeginPass(Pipeline* pipeline, PassType pass, Materia
         const int shadow = hasShadowOption && light.shadowed && material->IsFlagSet(MF_SHADOWRECEIVER) ? 1 : 0;
         r->SetVertexShader(VS(m_Shaders[SS_LIGHT_VS], light.type, clup, tc2));
         r->SetPixelShader(PS(lightPS, light.type, clup, mcmap, asmap, shadow));
-        return;
+        return 1;
     }
     case PASS_ENVIRONMENT: {
         r->SetTexture(1, normal);
         SetAddressMode(1, material, MV_NORMAL_MAP);
-        const TextureMap* env = material->GetTextureMap(MV_ENVIRONMENT_MAP, pipeline, passData);
+        const TextureMap* env = material->GetTextureMap(MV_ENVIRONMENT_MAP, host, passData);
         r->SetTexture(4, env ? env->texture : nullptr);
         const int fresnel = SendEnvironmentConstants(material) ? 1 : 0;
         r->SetVertexShader(VS(m_Shaders[SS_ENV_VS], tc2));
         r->SetPixelShader(PS(m_Shaders[SS_ENV_PS], fresnel, asmap));
-        return;
+        return 1;
     }
     }
     r->SetVertexShader(vs);
+    return 1;
 }
 
 MatVertexLitPerpixDX9::LightOptions
-MatVertexLitPerpixDX9::SendLightConstants(const Pipeline* pipeline, const Material* material, const void* passData)
+MatVertexLitPerpixDX9::SendLightConstants(const MaterialHost* host, const Material* material, const void* passData)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     LightOptions options;
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return options;
-    const MaterialPassHooks& passHooks = GetMaterialPassHooks();
     MaterialLightParams light;
-    const bool hasLight = passHooks.light && passData && passHooks.light(passData, &light);
-    if (!hasLight)
-        light = MaterialLightParams();
+    const bool hasLight = PassLight(world, passData, &light);
     if (material->IsFlagSet(FLAG_ACCEPTSPECULARS))
         SetSpecularLightPSConstants(material, light.specular);
     else
         ClearSpecularLightPSConstants();
-    SetLightVSConstants(GetContext(), hasLight ? passData : nullptr);
+    SetLightVSConstants(host, hasLight ? passData : nullptr);
     const FColor color = material->GetColorDef(MV_COLOR, FColor{1, 1, 1, 1});
     float row[4];
     Row(row, color.r * light.diffuse.r, color.g * light.diffuse.g, color.b * light.diffuse.b,
@@ -513,16 +477,8 @@ MatVertexLitPerpixDX9::SendLightConstants(const Pipeline* pipeline, const Materi
         Row(row, k != 0.0f ? 1.0f / k : 0.0f, k != 0.0f ? -c / k : 0.0f, 0.0f, 0.0f);
         r->SetPixelShaderConstantF(12, row, 1);
     }
-    MaterialLightExtras extras;
-    const MaterialObjectHooks& objectHooks = GetMaterialObjectHooks();
-    if (!(hasLight && objectHooks.lightExtras && objectHooks.lightExtras(pipeline, passData, &extras)))
-        extras = MaterialLightExtras();
+    const MaterialLightExtras extras = BindLightExtras(r, m_pSystem, world, passData, hasLight);
     if (extras.projected) {
-        r->SetTexture(4, extras.projected);
-        r->SetSamplerAddressState(4, ADDRESS_WRAP_UVW);
-        SamplerFilterState filter;
-        filter.m_iValue = m_pSystem->GetFilterWord(FILTER_SLOT_PROJECTED);
-        r->SetSamplerFilterState(4, r->CreateSamplerFilterState(filter));
         float rows[3][4];
         for (uint i = 0; i < 3; ++i)
             Row(rows[i], extras.projection[i][0], extras.projection[i][1], extras.projection[i][2],
@@ -555,36 +511,37 @@ bool MatVertexLitPerpixDX9::SendEnvironmentConstants(const Material* material)
     return true;
 }
 
-void MatVertexLitPerpixDX9::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)
+void MatVertexLitPerpixDX9::SetModel(const MaterialHost* host, PassType pass, DrawnObject* context)
 {
-    MatGeneric::SetModel(pipeline, pass, context);
+    MatGeneric::SetModel(host, pass, context);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
     float rows[4][4];
-    GetMaterialObjectRows(context, rows);
+    GetMaterialObjectRows(host, context, rows);
     r->SetVertexShaderConstantF(32, rows[0], 4);
 }
 
-void MatVertexLitPerpixDX9::RenderPass(Pipeline*, PassType, Material*, IMesh* mesh, void*)
+void MatVertexLitPerpixDX9::RenderPass(const MaterialHost*, PassType, Material*, IMesh* mesh, void*)
 {
     DrawSingleInstance(m_pSystem, GetInstanceBuffer(), mesh);
 }
 
-void MatVertexLitPerpixDX9::BeginInstanced(Pipeline* pipeline, PassType pass, ModelContext* context,
+void MatVertexLitPerpixDX9::BeginInstanced(const MaterialHost* host, PassType pass, DrawnObject* context,
                                            Material* material, IMesh* mesh, void* passData)
 {
-    MatGeneric::BeginInstanced(pipeline, pass, context, material, mesh, passData);
+    MatGeneric::BeginInstanced(host, pass, context, material, mesh, passData);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !mesh)
         return;
     BindInstanceStreams(r, mesh, GetInstanceBuffer());
-    BeginPass(pipeline, pass, material, passData);
+    BeginPass(host, pass, material, passData);
 }
 
-void MatVertexLitPerpixDX9::RenderInstances(Pipeline*, PassType, IMesh* mesh, ModelContext** contexts, uint count)
+void MatVertexLitPerpixDX9::RenderInstances(const MaterialHost* host, PassType, IMesh* mesh, DrawnObject** contexts,
+                                            uint count)
 {
-    DrawInstanceChunks(m_pSystem, mesh, contexts, count, true);
+    DrawInstanceChunks(m_pSystem, host, mesh, contexts, count, true);
 }
 
 // ---- Tree -----------------------------------------------------------------------------
@@ -610,16 +567,6 @@ bool MatTreeDX9::IsCompatible(const MaterialDescription& description)
 
 MatVertexLitPerpix2DDX9::MatVertexLitPerpix2DDX9(MaterialSystem* system) : MatGeneric(system) {}
 
-MatVertexLitPerpix2DDX9::~MatVertexLitPerpix2DDX9()
-{
-    ReleaseShaders();
-}
-
-void MatVertexLitPerpix2DDX9::ReleaseShaders()
-{
-    ReleaseSuperShaders(m_Shaders, NUM_SHADERS);
-}
-
 bool MatVertexLitPerpix2DDX9::HasType(CStr type) const
 {
     return type.cstr() && (std::strcmp(type.cstr(), "Generic2D") == 0 || MatGeneric::HasType(type));
@@ -629,7 +576,7 @@ int MatVertexLitPerpix2DDX9::OnInit(TiXmlElement* settings)
 {
     if (MatGeneric::OnInit(settings) != 0)
         return 4;
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return 0;
     // Position, normal and one or two UV sets on stream 0; no tangents and
@@ -672,9 +619,9 @@ void MatVertexLitPerpix2DDX9::OnMaterialFinalize(Material* material)
         material->DisablePass(pass);
 }
 
-void MatVertexLitPerpix2DDX9::OnSet(Pipeline* pipeline, PassType pass)
+void MatVertexLitPerpix2DDX9::OnSet(const MaterialHost* host, PassType pass)
 {
-    MatGeneric::OnSet(pipeline, pass);
+    MatGeneric::OnSet(host, pass);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
@@ -683,19 +630,16 @@ void MatVertexLitPerpix2DDX9::OnSet(Pipeline* pipeline, PassType pass)
         r->SetPixelShaderConstant(0, m_pSystem->GetVector(MV_DEPTH_PARAMS));
         SetFilterMode(0, USAGE_DIFFUSE);
     } else if (IsAmbient(pass)) {
-        SetFilterMode(0, USAGE_DIFFUSE);
-        SetFilterMode(1, USAGE_NORMALMAP);
-        SetFilterMode(2, USAGE_DIFFUSE);
-        SetFilterMode(3, USAGE_DIFFUSE);
+        SetLitMapFilters();
     }
 }
 
-void MatVertexLitPerpix2DDX9::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+uint MatVertexLitPerpix2DDX9::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
-    MatGeneric::BeginPass(pipeline, pass, material, passData);
+    MatGeneric::BeginPass(host, pass, material, passData);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
-        return;
+        return 0;
     // VS c13: the extrusion of the first "vcmod scale" deform, else 1.
     float scale = 1.0f;
     for (uint i = 0; i < material->GetNumDeformFuncs(); ++i) {
@@ -715,7 +659,7 @@ void MatVertexLitPerpix2DDX9::BeginPass(Pipeline* pipeline, PassType pass, Mater
         const int test = material->IsFlagSet(FLAG_ALPHATEST) ? 1 : 0;
         if (test) {
             r->SetVertexDeclaration(m_Declarations[tc2 ? DECL_POSITION_UV2 : DECL_POSITION_UV]);
-            const TextureMap* map = material->GetTextureMap(MV_DIFFUSE_MAP, pipeline, nullptr);
+            const TextureMap* map = material->GetTextureMap(MV_DIFFUSE_MAP, host, nullptr);
             r->SetTexture(0, map ? map->texture : nullptr);
             SetAddressMode(0, material, MV_DIFFUSE_MAP);
         } else {
@@ -723,50 +667,33 @@ void MatVertexLitPerpix2DDX9::BeginPass(Pipeline* pipeline, PassType pass, Mater
         }
         r->SetPixelShader(PS(m_Shaders[SS_DEPTHWRITE_PS], test, 1));
         r->SetVertexShader(VS(m_Shaders[SS_DEPTH_VS], test, tc2));
-        return;
+        return 1;
     }
     if (!IsAmbient(pass))
-        return;
+        return 1;
     r->SetVertexDeclaration(m_Declarations[tc2 ? DECL_FULL_UV2 : DECL_FULL]);
-    Texture* normal = LitNormalTexture(m_pSystem, material, pipeline);
-    auto bind = [&](uint sampler, uint index) {
-        const TextureMap* map = material->GetTextureMap(index, pipeline, nullptr);
-        r->SetTexture(sampler, map ? map->texture : nullptr);
-        SetAddressMode(sampler, material, index);
-    };
-    bind(0, MV_DIFFUSE_MAP);
-    r->SetTexture(1, normal);
-    SetAddressMode(1, material, MV_NORMAL_MAP);
-    int mcmap = 0, asmap = 0;
-    if (material->IsVariableSet(MV_DIFFUSE_MAP2)) {
-        bind(2, MV_DIFFUSE_MAP2);
-        mcmap = 1;
-        const int lerp = material->GetBoolean(MV_LERP_MCMAP) ? 1 : 0;
-        r->SetPixelShaderConstantB(0, &lerp, 1);
-    }
-    if (material->IsVariableSet(MV_AS_MAP)) {
-        bind(3, MV_AS_MAP);
-        asmap = 1;
-    }
+    Texture* normal = LitNormalTexture(m_pSystem, material, host);
+    const LitMaps maps = BindLitAmbientMaps(material, host, normal);
     float rows[5][4];
-    LitAmbientRows(material, pipeline, GetContext(), rows);
+    LitAmbientRows(material, host, GetContext(), rows);
     r->SetPixelShaderConstantF(2, rows[0], 5);
-    r->SetPixelShader(PS(m_Shaders[SS_AMBIENT_PS], mcmap, asmap));
+    r->SetPixelShader(PS(m_Shaders[SS_AMBIENT_PS], maps.mcmap, maps.asmap));
     r->SetVertexShader(VS(m_Shaders[SS_AMBIENT_VS], tc2));
+    return 1;
 }
 
-void MatVertexLitPerpix2DDX9::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)
+void MatVertexLitPerpix2DDX9::SetModel(const MaterialHost* host, PassType pass, DrawnObject* context)
 {
-    MatGeneric::SetModel(pipeline, pass, context);
+    MatGeneric::SetModel(host, pass, context);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
     float rows[4][4];
-    GetMaterialObjectRows(context, rows);
+    GetMaterialObjectRows(host, context, rows);
     r->SetVertexShaderConstantF(32, rows[0], 3);
 }
 
-void MatVertexLitPerpix2DDX9::RenderPass(Pipeline*, PassType, Material*, IMesh* mesh, void*)
+void MatVertexLitPerpix2DDX9::RenderPass(const MaterialHost*, PassType, Material*, IMesh* mesh, void*)
 {
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !mesh)
@@ -776,27 +703,28 @@ void MatVertexLitPerpix2DDX9::RenderPass(Pipeline*, PassType, Material*, IMesh* 
     m_pSystem->DirtyCurrentRender();
 }
 
-void MatVertexLitPerpix2DDX9::BeginInstanced(Pipeline* pipeline, PassType pass, ModelContext* context,
+void MatVertexLitPerpix2DDX9::BeginInstanced(const MaterialHost* host, PassType pass, DrawnObject* context,
                                              Material* material, IMesh* mesh, void* passData)
 {
-    MatGeneric::BeginInstanced(pipeline, pass, context, material, mesh, passData);
+    MatGeneric::BeginInstanced(host, pass, context, material, mesh, passData);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !mesh)
         return;
     r->SetStreamSource(0, mesh->vertexBuffer, mesh->streamOffset, mesh->vertexStride);
     r->ClearStreamSource(1);
     r->SetIndices(mesh->indexBuffer);
-    BeginPass(pipeline, pass, material, passData);
+    BeginPass(host, pass, material, passData);
 }
 
-void MatVertexLitPerpix2DDX9::RenderInstances(Pipeline*, PassType, IMesh* mesh, ModelContext** contexts, uint count)
+void MatVertexLitPerpix2DDX9::RenderInstances(const MaterialHost* host, PassType, IMesh* mesh,
+                                              DrawnObject** contexts, uint count)
 {
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !mesh || (count && !contexts))
         return;
     for (uint i = 0; i < count; ++i) {
         float rows[4][4];
-        GetMaterialObjectRows(contexts[i], rows);
+        GetMaterialObjectRows(host, contexts[i], rows);
         r->SetVertexShaderConstantF(32, rows[0], 3);
         DrawMesh(r, mesh);
         m_pSystem->DirtyCurrentRender();

@@ -7,9 +7,7 @@
 
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_matobject.h"
-#include "materials/qlr_matpass.h"
 #include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
@@ -127,46 +125,6 @@ MatVolLight::MatVolLight(MaterialSystem* system) : MaterialClass(system)
                        "If true, the soft effect is computed per each slice (thus more expensive shader is used)"));
 }
 
-MatVolLight::MatVolLight(const MatVolLight& other) : MaterialClass(other)
-{
-    *this = other;
-}
-
-MatVolLight& MatVolLight::operator=(const MatVolLight& other)
-{
-    if (this == &other)
-        return *this;
-    MaterialClass::operator=(other);
-    for (ISuperShader* s : other.m_Shaders)
-        if (s)
-            s->AddRef();
-    ReleaseHandles();
-    std::memcpy(m_Shaders, other.m_Shaders, sizeof m_Shaders);
-    m_ContextMatrix = other.m_ContextMatrix;
-    m_LightMatrix = other.m_LightMatrix;
-    m_EyeOrigin = other.m_EyeOrigin;
-    m_Axis = other.m_Axis;
-    m_fConeLength = other.m_fConeLength;
-    m_fConeAngle = other.m_fConeAngle;
-    m_fDistBias = other.m_fDistBias;
-    m_fInvBiasSoft = other.m_fInvBiasSoft;
-    m_iSoftBias = other.m_iSoftBias;
-    m_iSoftDistance = other.m_iSoftDistance;
-    m_bSkip = other.m_bSkip;
-    m_iDeclaration = other.m_iDeclaration;
-    return *this;
-}
-
-MatVolLight::~MatVolLight()
-{
-    ReleaseHandles();
-}
-
-void MatVolLight::ReleaseHandles()
-{
-    ReleaseSuperShaders(m_Shaders, NUM_SHADERS);
-}
-
 bool MatVolLight::HasType(CStr type) const
 {
     return type.cstr() && std::strcmp(type.cstr(), "VolumetricLight") == 0;
@@ -183,17 +141,14 @@ bool MatVolLight::IsCompatible(const MaterialDescription& description)
 
 int MatVolLight::OnInit(TiXmlElement*)
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return 0;
     VertexDeclaration d;
-    d.Append(0, DECLTYPE_FLOAT3, DECLUSAGE_POSITION, 0);
-    d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_BLENDWEIGHT, 0);
-    d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_BLENDINDICES, 0);
+    AppendPosition(d, true, DECLTYPE_UBYTE4N);
     d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_NORMAL, 0);
     d.Append(0, DECLTYPE_SHORT2, DECLUSAGE_TEXCOORD, 0);
-    d.End();
-    m_iDeclaration = renderer->CreateVertexDeclaration(d);
+    m_iDeclaration = MakeDeclaration(renderer, d);
     const SuperShaderKey keys[NUM_SHADERS] = {
         {"vs_vollight", PROFILE_VS_3_0, NO_OPTIONS, nullptr},
         {"ps_vollight", PROFILE_PS_3_0, PS_OPTIONS, nullptr},
@@ -267,8 +222,9 @@ void MatVolLight::OnMaterialFinalize(Material* material)
         LogClampedMaterial(material);
 }
 
-void MatVolLight::OnSet(Pipeline* pipeline, PassType)
+void MatVolLight::OnSet(const MaterialHost* host, PassType)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
@@ -296,11 +252,10 @@ void MatVolLight::OnSet(Pipeline* pipeline, PassType)
     r->SetVertexShaderConstantF(31, rows[0], 1);
 
     // The fog block, black, with the height fog of the eye.
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
     MaterialFogParams fog{};
-    const bool hasFog = hooks.fog && hooks.fog(pipeline, &fog);
+    const bool hasFog = world.FogParams(&fog);
     const float z = eye.z < -64000.0f ? -64000.0f : (eye.z > 64000.0f ? 64000.0f : eye.z);
-    const float height = hasFog && hooks.heightFog ? hooks.heightFog(pipeline, z) : 0.0f;
+    const float height = hasFog ? world.HeightFogAt(z) : 0.0f;
     float(*staged)[4] = &Renderer::m_VSConstants[0];
     Row(staged[0], 0, 0, 0, fog.color.w);
     Row(staged[1], 0, 0, 0, height);
@@ -318,8 +273,7 @@ void MatVolLight::OnSet(Pipeline* pipeline, PassType)
         (float(viewport.y) + 0.5f) / th);
     r->SetVertexShaderConstantF(15, rows[0], 1);
 
-    const MaterialMeshHooks& meshHooks = GetMaterialMeshHooks();
-    r->SetTexture(1, meshHooks.depthTexture ? meshHooks.depthTexture(pipeline) : nullptr);
+    r->SetTexture(1, world.DepthTexture());
 
     // The four view rays through the far-plane corners, in world space.
     Matrix44 inverseProjection, inverseView;
@@ -351,11 +305,12 @@ void MatVolLight::OnSet(Pipeline* pipeline, PassType)
     r->SetVertexShader(m_Shaders[SS_VS] ? m_Shaders[SS_VS]->GetVShader() : nullptr);
 }
 
-void MatVolLight::BeginPass(Pipeline* pipeline, PassType, Material* material, void*)
+uint MatVolLight::BeginPass(const MaterialHost* host, PassType, Material* material, void*)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
-        return;
+        return 0;
     const float intensity = material->GetScalarDef(MV_INTENSITY, 1.0f);
     const FColor e = material->GetColorDef(MV_EMISSIVE, FColor{1, 1, 1, 1});
     const FColor color{e.r * intensity, e.g * intensity, e.b * intensity, e.a * intensity};
@@ -363,11 +318,11 @@ void MatVolLight::BeginPass(Pipeline* pipeline, PassType, Material* material, vo
     // A NaN counts as dark.
     if (!(luminance >= 0.001f)) {
         m_bSkip = true;
-        return;
+        return 0;
     }
     m_bSkip = false;
 
-    const TextureMap* map = material->GetTextureMap(MV_LIGHT_MAP, pipeline, nullptr);
+    const TextureMap* map = material->GetTextureMap(MV_LIGHT_MAP, host, nullptr);
     if (map && map->texture)
         r->SetTexture(0, map->texture);
     r->SetSamplerAddressState(0, ADDRESS_CLAMP);
@@ -394,38 +349,39 @@ void MatVolLight::BeginPass(Pipeline* pipeline, PassType, Material* material, vo
     Renderer::m_iNumPSConstants = 3;
     r->EndPixelShaderConstant();
 
-    const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
-    const uint renderType = hooks.renderType ? hooks.renderType(pipeline) : 0;
+    const uint renderType = world.ViewRenderType();
     if (renderType == MATERIAL_RENDERTYPE_WIREFRAME) {
         r->SetRenderState(plat::gfx9::RS_FILLMODE, plat::gfx9::FILL_WIREFRAME);
         const float white[4] = {1, 1, 1, 1};
         r->SetPixelShaderConstantF(2, white, 1);
         r->SetPixelShader(m_Shaders[SS_COLOR_PS] ? m_Shaders[SS_COLOR_PS]->GetPShader() : nullptr);
-        return;
+        return 1;
     }
     const ISuperShader* ps = m_Shaders[r->IsStereoEnabled() ? SS_PS_STEREO : SS_PS];
     const int projected = map && map->texture ? 1 : 0;
     const int softSlice = material->IsVariableSet(MV_SOFTSLICE) && material->GetBoolean(MV_SOFTSLICE) ? 1 : 0;
     const int bias = m_fDistBias > 1.0f ? 1 : 0;
     r->SetPixelShader(ps ? ps->GetPShader(projected, softSlice, bias) : nullptr);
+    return 1;
 }
 
-void MatVolLight::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)
+void MatVolLight::SetModel(const MaterialHost* host, PassType pass, DrawnObject* context)
 {
-    MaterialClass::SetModel(pipeline, pass, context);
+    MaterialClass::SetModel(host, pass, context);
     float rows[4][4];
-    GetMaterialObjectRows(context, rows);
+    GetMaterialObjectRows(host, context, rows);
     std::memcpy(m_ContextMatrix.m, rows, sizeof m_ContextMatrix.m);
 }
 
-void MatVolLight::RenderPass(Pipeline*, PassType, Material*, IMesh* mesh, void*)
+void MatVolLight::RenderPass(const MaterialHost* host, PassType, Material*, IMesh* mesh, void*)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !mesh || m_bSkip)
         return;
     r->SetStreamSource(0, mesh->vertexBuffer, mesh->streamOffset, mesh->vertexStride);
     float rows[4][4];
-    if (const auto* transform = static_cast<const Matrix43*>(GetMeshItemUserData(mesh))) {
+    if (const auto* transform = static_cast<const Matrix43*>(world.MeshUserData(mesh))) {
         const Matrix34 local(*transform);
         m_LightMatrix = m_ContextMatrix * local;
         if (!SetGeometryData())

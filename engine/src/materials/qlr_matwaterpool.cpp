@@ -10,9 +10,7 @@
 #include "files/qlr_xml.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_matobject.h"
-#include "materials/qlr_matpass.h"
 #include "materials/qlr_matvertexlit.h"
 #include "materials/qlr_oceanmat.h"
 #include "materials/qlr_supershader.h"
@@ -211,37 +209,6 @@ MatWaterPool::MatWaterPool(MaterialSystem* system) : MaterialClass(system)
                                                   "Environment texture", sources, USAGE_ENVCUBE));
 }
 
-MatWaterPool::MatWaterPool(const MatWaterPool& other) : MaterialClass(other)
-{
-    *this = other;
-}
-
-MatWaterPool& MatWaterPool::operator=(const MatWaterPool& other)
-{
-    if (this == &other)
-        return *this;
-    MaterialClass::operator=(other);
-    for (ISuperShader* s : other.m_Shaders)
-        if (s)
-            s->AddRef();
-    ReleaseHandles();
-    std::memcpy(m_Shaders, other.m_Shaders, sizeof m_Shaders);
-    std::memcpy(m_Declarations, other.m_Declarations, sizeof m_Declarations);
-    m_fWaveSum = other.m_fWaveSum;
-    m_iLevel = other.m_iLevel;
-    return *this;
-}
-
-MatWaterPool::~MatWaterPool()
-{
-    ReleaseHandles();
-}
-
-void MatWaterPool::ReleaseHandles()
-{
-    ReleaseSuperShaders(m_Shaders, NUM_SHADERS);
-}
-
 bool MatWaterPool::HasType(CStr type) const
 {
     return type.cstr() && std::strcmp(type.cstr(), "WaterPool") == 0;
@@ -256,19 +223,15 @@ bool MatWaterPool::IsCompatible(const MaterialDescription& description)
 
 int MatWaterPool::OnInit(TiXmlElement* settings)
 {
-    if (IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr) {
+    if (IRenderer* renderer = RendererOf(m_pSystem)) {
         VertexDeclaration d;
-        d.Append(0, DECLTYPE_FLOAT3, DECLUSAGE_POSITION, 0);
-        d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_BLENDWEIGHT, 0);
-        d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_BLENDINDICES, 0);
+        AppendPosition(d, true, DECLTYPE_UBYTE4N);
         d.Append(0, DECLTYPE_UBYTE4N, DECLUSAGE_NORMAL, 0);
         d.Append(0, DECLTYPE_SHORT2, DECLUSAGE_TEXCOORD, 0);
         VertexDeclaration two = d;
-        d.End();
-        m_Declarations[DECL_ONE_UV] = renderer->CreateVertexDeclaration(d);
+        m_Declarations[DECL_ONE_UV] = MakeDeclaration(renderer, d);
         two.Append(0, DECLTYPE_SHORT2, DECLUSAGE_TEXCOORD, 1);
-        two.End();
-        m_Declarations[DECL_TWO_UV] = renderer->CreateVertexDeclaration(two);
+        m_Declarations[DECL_TWO_UV] = MakeDeclaration(renderer, two);
     }
     m_iLevel = -1;
     LoadSettingShaders(true);
@@ -370,8 +333,9 @@ void MatWaterPool::OnMaterialFinalize(Material* material)
         LogClampedMaterial(material);
 }
 
-void MatWaterPool::OnSet(Pipeline* pipeline, PassType pass)
+void MatWaterPool::OnSet(const MaterialHost* host, PassType pass)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
@@ -402,15 +366,11 @@ void MatWaterPool::OnSet(Pipeline* pipeline, PassType pass)
     r->SetSamplerAddressState(9, SAMPLERADDRESS_CLAMP);
     r->SetSamplerFilterState(9, FILTER_LINEARMIN_NOMIP);
 
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
-    const MaterialMeshHooks& meshHooks = GetMaterialMeshHooks();
-    auto passTexture = [&](MaterialPassTexture which) -> Texture* {
-        return hooks.passTexture ? hooks.passTexture(pipeline, which) : nullptr;
-    };
-    Texture* depth = meshHooks.depthTexture ? meshHooks.depthTexture(pipeline) : nullptr;
+    auto passTexture = [&](MaterialPassTexture which) -> Texture* { return world.PassTexture(which); };
+    Texture* depth = world.DepthTexture();
     MaterialFogParams fog{};
-    const bool hasFog = hooks.fog && hooks.fog(pipeline, &fog);
-    const float height = hasFog && hooks.heightFog ? hooks.heightFog(pipeline, eye.z) : 0.0f;
+    const bool hasFog = world.FogParams(&fog);
+    const float height = hasFog ? world.HeightFogAt(eye.z) : 0.0f;
     if (IsAmbient(pass)) {
         r->SetBlendState(0, BlendState(MaterialEnums::AlphaBlend()));
         Row(rows[0], fog.color.x, fog.color.y, fog.color.z, fog.color.w);
@@ -447,7 +407,7 @@ void MatWaterPool::OnSet(Pipeline* pipeline, PassType pass)
 
     // The pipeline's target (the renderer's without an answer).
     float tw = float(r->GetTargetWidth()), th = float(r->GetTargetHeight());
-    if (!(meshHooks.targetSize && meshHooks.targetSize(pipeline, &tw, &th))) {
+    if (!world.TargetSize(&tw, &th)) {
         tw = float(r->GetTargetWidth());
         th = float(r->GetTargetHeight());
     }
@@ -477,7 +437,7 @@ void MatWaterPool::OnSet(Pipeline* pipeline, PassType pass)
     r->SetPixelShaderConstantF(28, rows[0], 4);
     SendRow(r, true, 21, eye.x, eye.y, eye.z, 0.0f);
     Vector3 sun(0.0f, 0.0f, -1.0f);
-    if (!(meshHooks.sunDirection && meshHooks.sunDirection(pipeline, &sun)))
+    if (!world.SunDirection(&sun))
         sun = Vector3(0.0f, 0.0f, -1.0f);
     const float m = sun.z < -0.15f ? sun.z : -0.15f;
     SendRow(r, true, 20, sun.x / m, sun.y / m, 1.0f, 0.0f);
@@ -486,28 +446,27 @@ void MatWaterPool::OnSet(Pipeline* pipeline, PassType pass)
             1.0f / float(viewport.height));
 }
 
-void MatWaterPool::OnUnset(Pipeline*, PassType)
+void MatWaterPool::OnUnset(const MaterialHost*, PassType)
 {
     if (m_pSystem)
         m_pSystem->SetDepthBias(-1.0f);
 }
 
-void MatWaterPool::SetModel(Pipeline* pipeline, PassType pass, ModelContext* context)
+void MatWaterPool::SetModel(const MaterialHost* host, PassType pass, DrawnObject* context)
 {
-    MaterialClass::SetModel(pipeline, pass, context);
+    const MaterialHost& world = MaterialHost::Of(host);
+    MaterialClass::SetModel(host, pass, context);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
     float rows[4][4];
-    GetMaterialObjectRows(context, rows);
+    GetMaterialObjectRows(host, context, rows);
     r->SetVertexShaderConstantF(32, rows[0], 3);
-    const MaterialPassHooks& hooks = GetMaterialPassHooks();
-    const Vector3 d =
-        hooks.ambientDirection && context ? hooks.ambientDirection(pipeline, context) : Vector3(0, 0, 0);
+    const Vector3 d = context ? world.AmbientDirection(context) : Vector3(0, 0, 0);
     SendRow(r, false, 12, d.x, d.y, d.z, 0.0f);
 }
 
-void MatWaterPool::RenderPass(Pipeline*, PassType, Material*, IMesh* mesh, void*)
+void MatWaterPool::RenderPass(const MaterialHost*, PassType, Material*, IMesh* mesh, void*)
 {
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !mesh)

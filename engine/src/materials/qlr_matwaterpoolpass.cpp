@@ -9,9 +9,7 @@
 
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_matobject.h"
-#include "materials/qlr_matpass.h"
 #include "materials/qlr_supershader.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_renderer.h"
@@ -60,12 +58,12 @@ void SendBool(Renderer* r, uint reg, bool value)
 
 } // namespace
 
-void MatWaterPool::BeginPass(Pipeline* pipeline, PassType pass, Material* material, void* passData)
+uint MatWaterPool::BeginPass(const MaterialHost* host, PassType pass, Material* material, void* passData)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
-        return;
-    const MaterialMeshHooks& hooks = GetMaterialMeshHooks();
+        return 0;
 
     // 1. The declaration of the mesh format.
     const int tc2 = material->IsCreationFlagSet(MESH_SECOND_UV) ? 1 : 0;
@@ -85,13 +83,13 @@ void MatWaterPool::BeginPass(Pipeline* pipeline, PassType pass, Material* materi
 
     // 3. The wind moves the water once per pipeline frame, whichever
     // objects share the material.
-    const float T = float(hooks.elapsedTime ? hooks.elapsedTime(pipeline) : 0.0);
+    const float T = float(world.ElapsedTime());
     Vector4 move = material->GetVector(MV_TEMP_MOVE);
-    const uint frame = hooks.frameCount ? hooks.frameCount(pipeline) : 0u;
+    const uint frame = world.FrameCount();
     if (uint(material->GetInteger(MV_TEMP_LASTFRAME)) != frame) {
         float power = 0.0f;
         Vector3 direction(0.0f, 0.0f, 0.0f);
-        if (!(hooks.wind && hooks.wind(pipeline, &power, &direction))) {
+        if (!world.Wind(&power, &direction)) {
             power = 0.0f;
             direction = Vector3(0.0f, 0.0f, 0.0f);
         }
@@ -109,7 +107,7 @@ void MatWaterPool::BeginPass(Pipeline* pipeline, PassType pass, Material* materi
 
     // 4. Textures.
     auto texture = [&](uint index) -> Texture* {
-        const TextureMap* map = material->GetTextureMap(index, pipeline, nullptr);
+        const TextureMap* map = material->GetTextureMap(index, host, nullptr);
         return map ? map->texture : nullptr;
     };
     r->SetTexture(0, material->IsVariableSet(MV_NORMAL_MAP) ? texture(MV_NORMAL_MAP)
@@ -150,18 +148,15 @@ void MatWaterPool::BeginPass(Pipeline* pipeline, PassType pass, Material* materi
     // 8. Sun specular: outside the light pass the sky dome's light, and
     // the flash of a lightning.
     MaterialLightParams light;
-    const MaterialPassHooks& passHooks = GetMaterialPassHooks();
     const bool lightPass = pass == PASS_DIFFUSESPECULAR;
-    if (!(lightPass && passData && passHooks.light && passHooks.light(passData, &light)))
-        light = MaterialLightParams();
+    PassLight(world, lightPass ? passData : nullptr, &light);
     MaterialAmbientColors ambient;
-    const MaterialObjectHooks& objectHooks = GetMaterialObjectHooks();
-    if (!(GetContext() && objectHooks.ambientColors && objectHooks.ambientColors(pipeline, GetContext(), &ambient)))
+    if (!(GetContext() && world.AmbientColors(GetContext(), &ambient)))
         ambient = MaterialAmbientColors();
     float k = material->GetScalar(MV_SUN_INFLUENCE);
     float S = 1.0f;
     MaterialSkyLight sky;
-    if (!lightPass && hooks.skyLight && hooks.skyLight(pipeline, &sky)) {
+    if (!lightPass && world.SkyLight(&sky)) {
         S = sky.intensity;
         if (sky.flash)
             k *= sky.flashFactor;
@@ -187,7 +182,7 @@ void MatWaterPool::BeginPass(Pipeline* pipeline, PassType pass, Material* materi
     // 14-15. The terrain the water lies on.
     MaterialTerrainInfo terrain;
     void* terrainRecord = material->GetPointer(MV_TERRAIN);
-    const bool hasTerrain = terrainRecord && hooks.terrain && hooks.terrain(terrainRecord, &terrain);
+    const bool hasTerrain = terrainRecord && world.TerrainInfo(terrainRecord, &terrain);
     if (hasTerrain) {
         const float w = terrain.heightTexture ? float(terrain.heightTexture->GetWidth()) : 0.0f;
         const float h = terrain.heightTexture ? float(terrain.heightTexture->GetHeight()) : 0.0f;
@@ -265,6 +260,7 @@ void MatWaterPool::BeginPass(Pipeline* pipeline, PassType pass, Material* materi
         r->SetPixelShader(PS(m_Shaders[hasTerrain ? SS_PS_TERRAIN_LIGHT : SS_PS_LIGHT]));
         r->SetVertexShader(VS(m_Shaders[hasTerrain ? SS_VS_TERRAIN_LIGHT : SS_VS_LIGHT], tc2));
     }
+    return 1;
 }
 
 } // namespace qlr

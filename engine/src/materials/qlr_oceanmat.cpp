@@ -10,7 +10,6 @@
 #include "files/qlr_xml.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matmeshhooks.h"
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
@@ -85,19 +84,6 @@ MaterialVarDef TextureVar(const char* name, const char* def, const char* help, u
                           const ParmEnum* const* enums = nullptr)
 {
     return MaterialVarDef(DVT_TEXTURE, name, def, "texture", nullptr, help, enums, usage);
-}
-
-// Keeps the new shader when it differs from the held one.
-void Keep(ISuperShader*& held, ISuperShader* fresh)
-{
-    if (fresh == held) {
-        if (fresh)
-            fresh->Release();
-        return;
-    }
-    if (held)
-        held->Release();
-    held = fresh;
 }
 
 } // namespace
@@ -254,64 +240,14 @@ OceanMat::OceanMat(MaterialSystem* system) : MaterialClass(system)
     CreateCubeTexture();
 }
 
-OceanMat::OceanMat(const OceanMat& other) : MaterialClass(other)
-{
-    *this = other;
-}
-
-OceanMat& OceanMat::operator=(const OceanMat& other)
-{
-    if (this == &other)
-        return *this;
-    MaterialClass::operator=(other);
-    for (ISuperShader* s : {other.m_pVS, other.m_pPS})
-        if (s)
-            s->AddRef();
-    if (other.m_pDepthPS)
-        other.m_pDepthPS->AddRef();
-    if (other.m_pCubeTexture)
-        other.m_pCubeTexture->AddRef();
-    ReleaseHandles();
-    m_pVS = other.m_pVS;
-    m_pPS = other.m_pPS;
-    m_pDepthPS = other.m_pDepthPS;
-    m_pCubeTexture = other.m_pCubeTexture;
-    m_bDebugCoast = other.m_bDebugCoast;
-    m_iDeclaration = other.m_iDeclaration;
-    m_iRenderSettingLevel = other.m_iRenderSettingLevel;
-    return *this;
-}
-
-OceanMat::~OceanMat()
-{
-    ReleaseHandles();
-}
-
-void OceanMat::ReleaseHandles()
-{
-    for (ISuperShader** s : {&m_pVS, &m_pPS}) {
-        if (*s)
-            (*s)->Release();
-        *s = nullptr;
-    }
-    if (m_pDepthPS)
-        m_pDepthPS->Release();
-    m_pDepthPS = nullptr;
-    if (m_pCubeTexture)
-        m_pCubeTexture->Release();
-    m_pCubeTexture = nullptr;
-}
-
 // A one-texel cube of the sea's colour, the reflection of last resort.
 void OceanMat::CreateCubeTexture()
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return;
     Texture* cube = renderer->CreateTextureWithFormat(CStr("oceancubetex"), 1, 1, CUBE_FORMAT, CUBE_FLAGS, 0);
-    if (m_pCubeTexture)
-        m_pCubeTexture->Release();
-    m_pCubeTexture = cube;
+    m_pCubeTexture.Reset(cube);
     if (!cube)
         return;
     for (uint face = CUBEFACE_POSITIVE_X; face <= CUBEFACE_NEGATIVE_Z; ++face) {
@@ -333,7 +269,7 @@ bool OceanMat::HasType(CStr type) const
 
 int OceanMat::OnInit(TiXmlElement* settings)
 {
-    if (IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr) {
+    if (IRenderer* renderer = RendererOf(m_pSystem)) {
         VertexDeclaration d;
         d.Append(0, DECLTYPE_FLOAT2, DECLUSAGE_POSITION, 0);
         d.End();
@@ -352,21 +288,19 @@ void OceanMat::LoadSettingShaders(bool all)
     const uint first = all ? 0 : m_iRenderSettingLevel;
     const uint last = all ? 1 : m_iRenderSettingLevel;
     for (uint level = first; level <= last && level <= uint(OCEAN_RENDER_MAX_LEVEL); ++level) {
-        Keep(m_pVS, m_pSystem->GetSuperShader(CStr("vs_ocean_grid"), PROFILE_VS_3_0, VS_OPTIONS,
+        m_pVS.Reset(m_pSystem->GetSuperShader(CStr("vs_ocean_grid"), PROFILE_VS_3_0, VS_OPTIONS,
                                               LEVEL_DEFINES[level]));
         if (m_pVS)
             m_pVS->PreloadAll();
-        Keep(m_pPS, m_pSystem->GetSuperShader(CStr("ps_ocean_grid"), PROFILE_PS_3_0, PS_OPTIONS,
+        m_pPS.Reset(m_pSystem->GetSuperShader(CStr("ps_ocean_grid"), PROFILE_PS_3_0, PS_OPTIONS,
                                               LEVEL_DEFINES[level]));
         if (m_pPS)
             m_pPS->PreloadAll();
     }
-    if (m_pDepthPS)
-        m_pDepthPS->Release();
-    m_pDepthPS = nullptr;
+    m_pDepthPS.Reset(nullptr);
     if (IRenderer* renderer = m_pSystem->GetRenderer()) {
         const Define defines[3] = {Define("TERRAIN"), Define("SHOWDEPTH"), Define("OPT0")};
-        m_pDepthPS = static_cast<PixelShader*>(renderer->GetShader(CStr("ps_ocean_grid"), PROFILE_PS_3_0, defines, 3));
+        m_pDepthPS.Reset(static_cast<PixelShader*>(renderer->GetShader(CStr("ps_ocean_grid"), PROFILE_PS_3_0, defines, 3)));
     }
 }
 
@@ -478,7 +412,7 @@ void OceanMat::OnMaterialFinalize(Material* material)
         LogClampedMaterial(material);
 }
 
-void OceanMat::OnSet(Pipeline*, PassType pass)
+void OceanMat::OnSet(const MaterialHost*, PassType pass)
 {
     Renderer* r = RendererOf(m_pSystem);
     if (!r)

@@ -9,8 +9,6 @@
 #include "files/qlr_xml.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matmeshhooks.h"
-#include "materials/qlr_matpass.h"
 #include "materials/qlr_oceanmat.h"
 #include "materials/qlr_supershader.h"
 #include "plat_gfx9.h"
@@ -66,16 +64,11 @@ OceanMatDecal::OceanMatDecal(MaterialSystem* system) : MaterialClass(system)
 {
     if (IRenderer* renderer = system ? system->GetRenderer() : nullptr) {
         const Define opt0("OPT0");
-        m_pVS[0] = static_cast<VertexShader*>(renderer->GetShader(CStr("vs_ocean_decal"), PROFILE_VS_3_0, &opt0, 1));
-        m_pVS[1] = static_cast<VertexShader*>(renderer->GetShader(CStr("vs_ocean_decal"), PROFILE_VS_3_0, nullptr, 0));
-        ISuperShader* ps = system->GetSuperShader(CStr("ps_ocean_decal"), PROFILE_PS_3_0, PS_OPTIONS, nullptr);
-        if (ps != m_pPS) {
-            if (m_pPS)
-                m_pPS->Release();
-            m_pPS = ps;
-        } else if (ps) {
-            ps->Release();
-        }
+        m_pVS[0].Reset(
+            static_cast<VertexShader*>(renderer->GetShader(CStr("vs_ocean_decal"), PROFILE_VS_3_0, &opt0, 1)));
+        m_pVS[1].Reset(
+            static_cast<VertexShader*>(renderer->GetShader(CStr("vs_ocean_decal"), PROFILE_VS_3_0, nullptr, 0)));
+        m_pPS.Reset(system->GetSuperShader(CStr("ps_ocean_decal"), PROFILE_PS_3_0, PS_OPTIONS, nullptr));
         if (m_pPS)
             m_pPS->PreloadAll();
     }
@@ -93,65 +86,15 @@ OceanMatDecal::OceanMatDecal(MaterialSystem* system) : MaterialClass(system)
     CreateCube();
 }
 
-OceanMatDecal::OceanMatDecal(const OceanMatDecal& other) : MaterialClass(other)
-{
-    *this = other;
-}
-
-OceanMatDecal& OceanMatDecal::operator=(const OceanMatDecal& other)
-{
-    if (this == &other)
-        return *this;
-    MaterialClass::operator=(other);
-    for (VertexShader* vs : other.m_pVS)
-        if (vs)
-            vs->AddRef();
-    if (other.m_pPS)
-        other.m_pPS->AddRef();
-    if (other.m_pCube)
-        other.m_pCube->AddRef();
-    ReleaseHandles();
-    m_pVS[0] = other.m_pVS[0];
-    m_pVS[1] = other.m_pVS[1];
-    m_pPS = other.m_pPS;
-    m_pCube = other.m_pCube;
-    m_iLevel = other.m_iLevel;
-    m_iDeclaration = other.m_iDeclaration;
-    m_iBoundSource = other.m_iBoundSource;
-    return *this;
-}
-
-OceanMatDecal::~OceanMatDecal()
-{
-    ReleaseHandles();
-}
-
-void OceanMatDecal::ReleaseHandles()
-{
-    for (VertexShader*& vs : m_pVS) {
-        if (vs)
-            vs->Release();
-        vs = nullptr;
-    }
-    if (m_pPS)
-        m_pPS->Release();
-    m_pPS = nullptr;
-    if (m_pCube)
-        m_pCube->Release();
-    m_pCube = nullptr;
-}
-
 // One texel of the water colour on every face; a face that cannot be
 // locked is left as it is.
 void OceanMatDecal::CreateCube()
 {
-    IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr;
+    IRenderer* renderer = RendererOf(m_pSystem);
     if (!renderer)
         return;
     Texture* cube = renderer->CreateTextureWithFormat(CStr("watdecaltex"), 1, 1, CUBE_FORMAT, CUBE_FLAGS, 0);
-    if (m_pCube)
-        m_pCube->Release();
-    m_pCube = cube;
+    m_pCube.Reset(cube);
     if (!cube)
         return;
     for (uint face = 0; face < 6; ++face) {
@@ -179,7 +122,7 @@ bool OceanMatDecal::IsCompatible(const MaterialDescription& description)
 
 int OceanMatDecal::OnInit(TiXmlElement* settings)
 {
-    if (IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr) {
+    if (IRenderer* renderer = RendererOf(m_pSystem)) {
         VertexDeclaration d;
         d.Append(0, DECLTYPE_FLOAT2, DECLUSAGE_POSITION, 0);
         d.Append(0, DECLTYPE_SHORT2, DECLUSAGE_BLENDINDICES, 0);
@@ -223,8 +166,9 @@ void OceanMatDecal::OnMaterialFinalize(Material* material)
         LogClampedMaterial(material);
 }
 
-void OceanMatDecal::OnSet(Pipeline* pipeline, PassType)
+void OceanMatDecal::OnSet(const MaterialHost* host, PassType)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r)
         return;
@@ -241,10 +185,9 @@ void OceanMatDecal::OnSet(Pipeline* pipeline, PassType)
     SendVS(r, 31, eye.x, eye.y, eye.z, eye.w);
 
     // The world's aerial fog, with the height fog of the eye.
-    const MaterialPassHooks& passHooks = GetMaterialPassHooks();
     MaterialFogParams fog{};
-    const bool hasFog = passHooks.fog && passHooks.fog(pipeline, &fog);
-    const float height = hasFog && passHooks.heightFog ? passHooks.heightFog(pipeline, eye.z) : 0.0f;
+    const bool hasFog = world.FogParams(&fog);
+    const float height = hasFog ? world.HeightFogAt(eye.z) : 0.0f;
     float(*staged)[4] = &Renderer::m_VSConstants[0];
     Row(staged[0], fog.color.x, fog.color.y, fog.color.z, fog.color.w);
     Row(staged[1], fog.back.x, fog.back.y, fog.back.z, height);
@@ -257,9 +200,8 @@ void OceanMatDecal::OnSet(Pipeline* pipeline, PassType)
 
     r->SetPixelShaderConstant(0, m_pSystem->GetVector(MV_DEPTH_PARAMS));
     r->SetPixelShaderConstant(1, m_pSystem->GetVector(MV_SHADOWMAP_PARAMS));
-    const MaterialWaterHooks& water = GetMaterialWaterHooks();
     MaterialSun sun;
-    if (!(water.sun && water.sun(pipeline, &sun)))
+    if (!world.Sun(&sun))
         sun = MaterialSun();
     SendPS(r, 2, sun.ambient.r, sun.ambient.g, sun.ambient.b, sun.ambient.a);
     SendPS(r, 3, sun.diffuse.r, sun.diffuse.g, sun.diffuse.b, sun.diffuse.a);
@@ -269,7 +211,7 @@ void OceanMatDecal::OnSet(Pipeline* pipeline, PassType)
 
     // The sea under the decals: its waves, foam and foam colour.
     MaterialSea sea;
-    if (water.sea && water.sea(pipeline, &sea) && sea.isOcean && sea.oceanMaterial) {
+    if (world.Sea(&sea) && sea.isOcean && sea.oceanMaterial) {
         Material* ocean = sea.oceanMaterial;
         const auto scalar = [&](const char* name, float def) {
             const MaterialClass* cls = ocean->GetMaterialClass();
@@ -285,18 +227,15 @@ void OceanMatDecal::OnSet(Pipeline* pipeline, PassType)
         SendPS(r, 5, foam.r, foam.g, foam.b, foam.a);
         Bind(r, 1, sea.heightMap, ADDRESS_WRAP, FILTER_LINEAR);
         const uint foamIndex = cls ? cls->GetVariableIndex(CStr("FoamTexture")) : 0xFFFFFFFFu;
-        const TextureMap* foamMap = ocean->GetTextureMap(foamIndex, pipeline, nullptr);
+        const TextureMap* foamMap = ocean->GetTextureMap(foamIndex, host, nullptr);
         Bind(r, 2, foamMap ? foamMap->texture : nullptr, ADDRESS_WRAP, FILTER_TRILINEAR);
     }
 
     const uint w = r->GetTargetWidth(), h = r->GetTargetHeight();
     SendPS(r, 6, 1.0f / float(w), 1.0f / float(h), 0.5f / float(w), 0.5f / float(h));
 
-    const MaterialMeshHooks& meshHooks = GetMaterialMeshHooks();
-    Bind(r, 3, meshHooks.depthTexture ? meshHooks.depthTexture(pipeline) : nullptr, ADDRESS_CLAMP, FILTER_POINT);
-    const auto passTexture = [&](MaterialPassTexture which) -> Texture* {
-        return passHooks.passTexture ? passHooks.passTexture(pipeline, which) : nullptr;
-    };
+    Bind(r, 3, world.DepthTexture(), ADDRESS_CLAMP, FILTER_POINT);
+    const auto passTexture = [&](MaterialPassTexture which) -> Texture* { return world.PassTexture(which); };
     Bind(r, 4, passTexture(MPT_SHADOWMAP), ADDRESS_BORDER_WHITE, FILTER_POINT);
     Bind(r, 5, passTexture(MPT_SHADOWROT), ADDRESS_WRAP, FILTER_POINT);
 
@@ -311,31 +250,32 @@ void OceanMatDecal::OnSet(Pipeline* pipeline, PassType)
     r->SetVertexSamplerAddressState(3, r32f ? ADDRESS_CLAMP : ADDRESS_BORDER_BLACK);
 }
 
-void OceanMatDecal::BeginPass(Pipeline* pipeline, PassType, Material* material, void*)
+uint OceanMatDecal::BeginPass(const MaterialHost* host, PassType, Material* material, void*)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     m_iBoundSource = SOURCE_NONE;
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material)
-        return;
-    const MaterialWaterHooks& water = GetMaterialWaterHooks();
+        return 0;
     MaterialSun sun;
-    if (!(water.sun && water.sun(pipeline, &sun)))
+    if (!world.Sun(&sun))
         sun = MaterialSun();
     SendPS(r, 4, sun.direction.x, sun.direction.y, sun.direction.z, material->GetScalarDef(MV_INTENSITY, 0.1f));
-    const TextureMap* normal = material->GetTextureMap(MV_NORMAL_TEXTURE, pipeline, nullptr);
+    const TextureMap* normal = material->GetTextureMap(MV_NORMAL_TEXTURE, host, nullptr);
     r->SetTexture(0, normal && normal->texture ? normal->texture : m_pSystem->GetTexture(MV_IDENTNORMAL_TEXTURE));
     SendVS(r, 33, material->GetScalarDef(MV_WIDTH_MUL, 1.0f), material->GetScalarDef(MV_HEIGHT_MUL, 1.0f), 0, 0);
+    return 1;
 }
 
-void OceanMatDecal::RenderPass(Pipeline* pipeline, PassType, Material* material, IMesh* mesh, void*)
+void OceanMatDecal::RenderPass(const MaterialHost* host, PassType, Material* material, IMesh* mesh, void*)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !mesh || !material)
         return;
-    const MaterialWaterHooks& water = GetMaterialWaterHooks();
-    Texture* target = water.reflectionTarget ? water.reflectionTarget(pipeline) : nullptr;
-    const uint reflections = water.reflections ? water.reflections(pipeline) : 0;
-    const bool real = material->IsFlagSet(MF_ACCEPTREFLECTION) && (GetMeshItemFlags(mesh) & SOURCE_REAL) &&
+    Texture* target = world.ReflectionTarget();
+    const uint reflections = world.Reflections();
+    const bool real = material->IsFlagSet(MF_ACCEPTREFLECTION) && (world.MeshFlags(mesh) & SOURCE_REAL) &&
                       m_iLevel != 0 && reflections != 0 && target;
     const uint source = real ? SOURCE_REAL : SOURCE_ENVIRONMENT;
     const int opt0 = m_iLevel == 0 ? 1 : 0;
@@ -345,7 +285,7 @@ void OceanMatDecal::RenderPass(Pipeline* pipeline, PassType, Material* material,
             Bind(r, 6, target, ADDRESS_CLAMP, FILTER_TRILINEAR);
             r->SetPixelShader(PS(m_pPS, opt0, 1));
         } else {
-            const TextureMap* env = material->GetTextureMap(MV_ENVIRONMENT_MAP, pipeline, nullptr);
+            const TextureMap* env = material->GetTextureMap(MV_ENVIRONMENT_MAP, host, nullptr);
             Bind(r, 6, env && env->texture ? env->texture : m_pCube, ADDRESS_WRAP_UVW, FILTER_TRILINEAR);
             r->SetPixelShader(PS(m_pPS, opt0, 0));
         }
@@ -353,7 +293,7 @@ void OceanMatDecal::RenderPass(Pipeline* pipeline, PassType, Material* material,
 
     // The decals' registers: as many as the mesh has primitives, and never
     // more than the registers from c36 up to the last one.
-    const auto* registers = static_cast<const float*>(GetMeshItemUserData(mesh));
+    const auto* registers = static_cast<const float*>(world.MeshUserData(mesh));
     uint count = mesh->primitiveCount > 0 ? uint(mesh->primitiveCount) : 0u;
     if (count > MAX_DECAL_REGISTERS)
         count = MAX_DECAL_REGISTERS;

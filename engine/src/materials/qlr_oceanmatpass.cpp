@@ -5,8 +5,6 @@
 
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matmeshhooks.h"
-#include "materials/qlr_matpass.h"
 #include "materials/qlr_oceanmat.h"
 #include "materials/qlr_supershader.h"
 #include "render/qlr_irenderer.h"
@@ -47,9 +45,9 @@ void BindVertex(Renderer* r, uint stage, Texture* texture, uint filter, uint add
     r->SetVertexSamplerAddressState(stage, address);
 }
 
-Texture* MaterialTexture(const Material* material, uint index, const Pipeline* pipeline)
+Texture* MaterialTexture(const Material* material, uint index, const MaterialHost* host)
 {
-    const TextureMap* map = material->GetTextureMap(index, pipeline, nullptr);
+    const TextureMap* map = material->GetTextureMap(index, host, nullptr);
     return map ? map->texture : nullptr;
 }
 
@@ -63,23 +61,22 @@ void SendRowsVS(Renderer* r, uint reg, const float* rows, uint count)
 
 } // namespace
 
-void OceanMat::RenderPass(Pipeline* pipeline, PassType, Material* material, IMesh* mesh, void*)
+void OceanMat::RenderPass(const MaterialHost* host, PassType, Material* material, IMesh* mesh, void*)
 {
+    const MaterialHost& view = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
     if (!r || !material || !mesh)
         return;
-    const MaterialMeshHooks& meshHooks = GetMaterialMeshHooks();
-    if (meshHooks.renderType && meshHooks.renderType(pipeline) == RENDERTYPE_ENVMAP)
+    if (view.ViewRenderType() == RENDERTYPE_ENVMAP)
         return;
 
     // What the pass reads of the view, the world and the frame.
     const bool stereo = r->IsStereoEnabled();
-    const MaterialOceanHooks& oceanHooks = GetMaterialOceanHooks();
     MaterialOceanWorld world;
-    if (!(oceanHooks.world && oceanHooks.world(pipeline, &world)))
+    if (!view.OceanWorld(&world))
         world = MaterialOceanWorld();
     static const OceanFrameRecord noFrame{};
-    const auto* record = static_cast<const OceanFrameRecord*>(GetMeshItemUserData(mesh));
+    const auto* record = static_cast<const OceanFrameRecord*>(view.MeshUserData(mesh));
     const OceanFrameRecord& frame = record ? *record : noFrame;
     const bool detailed = m_iRenderSettingLevel != 0xFFFFFFFFu && m_iRenderSettingLevel > 0;
     const Vector4& eye = m_pSystem->GetVector(MV_EYE_POS);
@@ -102,8 +99,8 @@ void OceanMat::RenderPass(Pipeline* pipeline, PassType, Material* material, IMes
         SendPS(r, 20, eye.x, eye.y, eye.z, 0.0f);
         const float z = std::fmin(sun.z, -0.15f);
         SendPS(r, 21, sun.x / z, sun.y / z, 1.0f, 0.0f);
-        BindStage(r, 12, MaterialTexture(material, MV_OCEAN_CAUSTIC_MAP, pipeline), FILTER_TRILINEAR,
-             SAMPLERADDRESS_WRAP);
+        BindStage(r, 12, MaterialTexture(material, MV_OCEAN_CAUSTIC_MAP, host), FILTER_TRILINEAR,
+                  SAMPLERADDRESS_WRAP);
     }
     if (!grid.visible)
         return;
@@ -117,26 +114,24 @@ void OceanMat::RenderPass(Pipeline* pipeline, PassType, Material* material, IMes
 
     // The terrain near the sea, when it offers its height texture.
     MaterialOceanTerrain terrain;
-    const bool nearTerrain = frame.closestTerrain && oceanHooks.terrain &&
-                             oceanHooks.terrain(frame.closestTerrain, &terrain) && terrain.heightTexture;
+    const bool nearTerrain =
+        frame.closestTerrain && view.OceanTerrain(frame.closestTerrain, &terrain) && terrain.heightTexture;
 
     // Textures.
     BindVertex(r, 0, frame.heightMapVS, FILTER_LINEAR, SAMPLERADDRESS_WRAP);
     if (detailed && material->IsVariableSet(MV_USER_HEIGHTMAP))
-        if (Texture* user = MaterialTexture(material, MV_USER_HEIGHTMAP, pipeline))
+        if (Texture* user = MaterialTexture(material, MV_USER_HEIGHTMAP, host))
             BindVertex(r, 2, user, FILTER_LINEAR, SAMPLERADDRESS_WRAP);
     BindStage(r, 0, frame.heightMapPS, FILTER_LINEAR, SAMPLERADDRESS_WRAP);
     BindStage(r, 2, m_pSystem->GetRenderViewTexture(), FILTER_LINEAR, SAMPLERADDRESS_CLAMP);
-    BindStage(r, 3, MaterialTexture(material, MV_FOAM_TEXTURE, pipeline), FILTER_TRILINEAR, SAMPLERADDRESS_WRAP);
-    BindStage(r, 4, MaterialTexture(material, MV_DEEP_TEXTURE, pipeline), FILTER_TRILINEAR, SAMPLERADDRESS_WRAP);
-    const MaterialPassHooks& passHooks = GetMaterialPassHooks();
-    BindStage(r, 5, passHooks.passTexture ? passHooks.passTexture(pipeline, MPT_SHADOWMAP) : nullptr, FILTER_POINT,
-         SAMPLERADDRESS_BORDERWHITE);
+    BindStage(r, 3, MaterialTexture(material, MV_FOAM_TEXTURE, host), FILTER_TRILINEAR, SAMPLERADDRESS_WRAP);
+    BindStage(r, 4, MaterialTexture(material, MV_DEEP_TEXTURE, host), FILTER_TRILINEAR, SAMPLERADDRESS_WRAP);
+    BindStage(r, 5, view.PassTexture(MPT_SHADOWMAP), FILTER_POINT, SAMPLERADDRESS_BORDERWHITE);
     BindStage(r, 6, world.noise, FILTER_POINT, SAMPLERADDRESS_WRAP);
-    Texture* depth = meshHooks.depthTexture ? meshHooks.depthTexture(pipeline) : nullptr;
+    Texture* depth = view.DepthTexture();
     BindStage(r, 8, depth ? depth : m_pSystem->GetTexture(MV_WHITE_TEXTURE), FILTER_POINT, SAMPLERADDRESS_CLAMP);
-    BindStage(r, 10, MaterialTexture(material, MV_STAT_NORMAL_MAP, pipeline), FILTER_TRILINEAR, SAMPLERADDRESS_WRAP);
-    BindStage(r, 11, MaterialTexture(material, MV_DETAIL_TEX, pipeline), FILTER_TRILINEAR, SAMPLERADDRESS_WRAP);
+    BindStage(r, 10, MaterialTexture(material, MV_STAT_NORMAL_MAP, host), FILTER_TRILINEAR, SAMPLERADDRESS_WRAP);
+    BindStage(r, 11, MaterialTexture(material, MV_DETAIL_TEX, host), FILTER_TRILINEAR, SAMPLERADDRESS_WRAP);
     if (stereo)
         BindStage(r, 13, m_pSystem->GetRenderer()->GetStereoTarget(), FILTER_POINT, SAMPLERADDRESS_CLAMP);
     if (nearTerrain) {
@@ -157,7 +152,7 @@ void OceanMat::RenderPass(Pipeline* pipeline, PassType, Material* material, IMes
             realReflection = true;
             reflectionTarget = world.reflectionTarget;
         } else {
-            environment = MaterialTexture(material, MV_ENVIRONMENT_MAP, pipeline);
+            environment = MaterialTexture(material, MV_ENVIRONMENT_MAP, host);
             reflection = environment ? material->GetScalar(MV_REFLECTION_AMMOUNT) : 1.0f;
         }
     }
@@ -190,8 +185,8 @@ void OceanMat::RenderPass(Pipeline* pipeline, PassType, Material* material, IMes
         SendVS(r, 84, terrain.translationZ, 1.0f / (32.0f * terrainDepth), 0.5f / float(tw), 0.5f / float(th));
     }
     MaterialFogParams fog{};
-    const bool hasFog = passHooks.fog && passHooks.fog(pipeline, &fog);
-    const float heightFog = hasFog && passHooks.heightFog ? passHooks.heightFog(pipeline, eye.z) : 0.0f;
+    const bool hasFog = view.FogParams(&fog);
+    const float heightFog = hasFog ? view.HeightFogAt(eye.z) : 0.0f;
     float(*staged)[4] = &Renderer::m_VSConstants[0];
     Row(staged[0], fog.color.x, fog.color.y, fog.color.z, fog.color.w);
     Row(staged[1], fog.back.x, fog.back.y, fog.back.z, heightFog);

@@ -7,7 +7,6 @@
 
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matmeshhooks.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_renderer.h"
@@ -71,50 +70,6 @@ const char* const OCEAN_TEXTURES[3] = {"causticmap", "DeepTexture", "detailmap"}
 
 } // namespace
 
-OceanMatUnderwater::OceanMatUnderwater(const OceanMatUnderwater& other) : MaterialClass(other)
-{
-    *this = other;
-}
-
-OceanMatUnderwater& OceanMatUnderwater::operator=(const OceanMatUnderwater& other)
-{
-    if (this == &other)
-        return *this;
-    MaterialClass::operator=(other);
-    if (other.m_pFullPS)
-        other.m_pFullPS->AddRef();
-    if (other.m_pClampPS)
-        other.m_pClampPS->AddRef();
-    if (other.m_pVS)
-        other.m_pVS->AddRef();
-    ReleaseHandles();
-    m_pFullPS = other.m_pFullPS;
-    m_pClampPS = other.m_pClampPS;
-    m_pVS = other.m_pVS;
-    m_iDeclaration = other.m_iDeclaration;
-    m_pOceanClass = other.m_pOceanClass;
-    std::memcpy(m_OceanIndex, other.m_OceanIndex, sizeof m_OceanIndex);
-    return *this;
-}
-
-OceanMatUnderwater::~OceanMatUnderwater()
-{
-    ReleaseHandles();
-}
-
-void OceanMatUnderwater::ReleaseHandles()
-{
-    if (m_pFullPS)
-        m_pFullPS->Release();
-    if (m_pClampPS)
-        m_pClampPS->Release();
-    if (m_pVS)
-        m_pVS->Release();
-    m_pFullPS = nullptr;
-    m_pClampPS = nullptr;
-    m_pVS = nullptr;
-}
-
 bool OceanMatUnderwater::HasType(CStr type) const
 {
     return type.cstr() && std::strcmp(type.cstr(), "OceanMatUnderwater") == 0;
@@ -130,16 +85,17 @@ bool OceanMatUnderwater::IsCompatible(const MaterialDescription& description)
 
 int OceanMatUnderwater::OnInit(TiXmlElement*)
 {
-    if (IRenderer* renderer = m_pSystem ? m_pSystem->GetRenderer() : nullptr) {
+    if (IRenderer* renderer = RendererOf(m_pSystem)) {
         VertexDeclaration d;
         d.Append(0, DECLTYPE_FLOAT1, DECLUSAGE_POSITION, 0);
         d.End();
         m_iDeclaration = renderer->CreateVertexDeclaration(d);
-        ReleaseHandles();
         const Define clamp("CLAMP");
-        m_pFullPS = static_cast<PixelShader*>(renderer->GetShader(CStr("ps_ocean_uw"), PROFILE_PS_3_0, nullptr, 0));
-        m_pClampPS = static_cast<PixelShader*>(renderer->GetShader(CStr("ps_ocean_uw"), PROFILE_PS_3_0, &clamp, 1));
-        m_pVS = static_cast<VertexShader*>(renderer->GetShader(CStr("vs_ocean_uw"), PROFILE_VS_3_0, nullptr, 0));
+        m_pFullPS.Reset(
+            static_cast<PixelShader*>(renderer->GetShader(CStr("ps_ocean_uw"), PROFILE_PS_3_0, nullptr, 0)));
+        m_pClampPS.Reset(
+            static_cast<PixelShader*>(renderer->GetShader(CStr("ps_ocean_uw"), PROFILE_PS_3_0, &clamp, 1)));
+        m_pVS.Reset(static_cast<VertexShader*>(renderer->GetShader(CStr("vs_ocean_uw"), PROFILE_VS_3_0, nullptr, 0)));
     }
     MV_SMALL_WAVE_TEMP = AddVarDef(MaterialVarDef(DVT_FLOAT, nullptr, nullptr, nullptr, nullptr, nullptr));
     MV_LAST_TIME_TEMP = AddVarDef(MaterialVarDef(DVT_FLOAT, nullptr, nullptr, nullptr, nullptr, nullptr));
@@ -158,16 +114,16 @@ void OceanMatUnderwater::OnMaterialFinalize(Material* material)
     material->SetSortBias(SORT_BIAS);
 }
 
-void OceanMatUnderwater::RenderPass(Pipeline* pipeline, PassType, Material* material, IMesh* mesh, void*)
+void OceanMatUnderwater::RenderPass(const MaterialHost* host, PassType, Material* material, IMesh* mesh, void*)
 {
+    const MaterialHost& world = MaterialHost::Of(host);
     Renderer* r = RendererOf(m_pSystem);
-    const auto* frame = static_cast<const FrameRecord*>(GetMeshItemUserData(mesh));
+    const auto* frame = static_cast<const FrameRecord*>(world.MeshUserData(mesh));
     Material* ocean = frame ? frame->material : nullptr;
     const MaterialClass* oceanClass = ocean ? ocean->GetMaterialClass() : nullptr;
     if (!r || !mesh || !material || !oceanClass || MV_LAST_TIME_TEMP >= GetNumVariables())
         return;
-    const MaterialMeshHooks& meshHooks = GetMaterialMeshHooks();
-    if (meshHooks.renderType && meshHooks.renderType(pipeline) == RENDER_ENVMAP)
+    if (world.ViewRenderType() == RENDER_ENVMAP)
         return;
     if (oceanClass != m_pOceanClass) {
         m_pOceanClass = oceanClass;
@@ -210,8 +166,7 @@ void OceanMatUnderwater::RenderPass(Pipeline* pipeline, PassType, Material* mate
     SendPS(r, 5, eye.x, eye.y, eye.z, 0.0f);
 
     // The small-wave phase moves once per frame time step.
-    const MaterialWaterHooks& water = GetMaterialWaterHooks();
-    const float time = float(meshHooks.elapsedTime ? meshHooks.elapsedTime(pipeline) : 0.0);
+    const float time = float(world.ElapsedTime());
     const float delta = std::fabs(time - material->GetScalarConst(MV_LAST_TIME_TEMP));
     material->SetScalar(MV_LAST_TIME_TEMP, time);
     const float phase =
@@ -221,18 +176,18 @@ void OceanMatUnderwater::RenderPass(Pipeline* pipeline, PassType, Material* mate
            2.0f * std::sin(phase + QUARTER_TURNS[2]), 2.0f * std::sin(phase + QUARTER_TURNS[3]));
 
     FColor sky{0.0f, 0.0f, 1.0f / 255.0f, 0.0f};
-    if (water.skyDomeColor && !water.skyDomeColor(pipeline, &sky))
+    if (!world.SkyDomeColor(&sky))
         sky = FColor{0.0f, 0.0f, 1.0f / 255.0f, 0.0f};
     MaterialSun sun;
-    if (!(water.sun && water.sun(pipeline, &sun)))
+    if (!world.Sun(&sun))
         sun = MaterialSun();
     const float g = sun.intensity * value(OV_GLOBAL_LIGHT);
     SendPS(r, 6, g * (sky.r * (sun.ambient.r + 0.5f * sun.diffuse.r)), g * (sky.g * (sun.ambient.g + 0.5f * sun.diffuse.g)),
            g * (sky.b * (sun.ambient.b + 0.5f * sun.diffuse.b)), g * (sky.a * (sun.ambient.a + 0.5f * sun.diffuse.a)));
 
     MaterialSea sea;
-    const bool hasSea = water.sea && water.sea(pipeline, &sea);
-    const float t = float(hasSea && sea.hasWater ? sea.tickCount : (meshHooks.elapsedTime ? meshHooks.elapsedTime(pipeline) : 0.0));
+    const bool hasSea = world.Sea(&sea);
+    const float t = float(hasSea && sea.hasWater ? sea.tickCount : world.ElapsedTime());
     const float z = sun.direction.z < -0.15f ? sun.direction.z : -0.15f;
     const float depth = 32.0f * value(OV_TERRAIN_DEPTH);
     SendPS(r, 11, sun.direction.x / z, sun.direction.y / z, 1.0f / depth, t);
@@ -240,7 +195,7 @@ void OceanMatUnderwater::RenderPass(Pipeline* pipeline, PassType, Material* mate
     SendPS(r, 7, -3.2236190752937635f * range / depth, depth / range, 1.0f / (32.0f * value(OV_UW_METER)),
            value(OV_UW_LUMINANCE));
     AAB box;
-    if (!(water.worldBox && water.worldBox(pipeline, &box)))
+    if (!world.WorldBox(&box))
         box = AAB(Vector3(0, 0, 0), Vector3(0, 0, 0));
     SendPS(r, 8, box.min.x, box.min.y, 1.0f / (box.max.x - box.min.x), 1.0f / (box.max.y - box.min.y));
     const FColor coast = color(OV_COLOR_COAST);
@@ -255,8 +210,7 @@ void OceanMatUnderwater::RenderPass(Pipeline* pipeline, PassType, Material* mate
     // The viewport within the target, and the centres of its first and
     // last pixels.
     float fw = float(r->GetTargetWidth()), fh = float(r->GetTargetHeight());
-    if (meshHooks.targetSize)
-        meshHooks.targetSize(pipeline, &fw, &fh);
+    world.TargetSize(&fw, &fh);
     const uint W = fw > 0.0f ? uint(fw) : 0u, H = fh > 0.0f ? uint(fh) : 0u;
     const RenderViewport& v = r->GetViewport();
     const float w = float(W), h = float(H);
@@ -266,10 +220,10 @@ void OceanMatUnderwater::RenderPass(Pipeline* pipeline, PassType, Material* mate
 
     Bind(r, 0, frame->heightMapVS, ADDRESS_WRAP, FILTER_LINEAR);
     Bind(r, 1, m_pSystem->GetRenderViewTexture(), ADDRESS_CLAMP, FILTER_LINEAR);
-    Bind(r, 2, meshHooks.depthTexture ? meshHooks.depthTexture(pipeline) : nullptr, ADDRESS_CLAMP, FILTER_POINT);
+    Bind(r, 2, world.DepthTexture(), ADDRESS_CLAMP, FILTER_POINT);
     for (uint i = 0; i < 3; ++i) {
-        const TextureMap* map = ocean->GetTextureMap(oceanClass->GetVariableIndex(CStr(OCEAN_TEXTURES[i])), pipeline,
-                                                     nullptr);
+        const TextureMap* map =
+            ocean->GetTextureMap(oceanClass->GetVariableIndex(CStr(OCEAN_TEXTURES[i])), host, nullptr);
         Bind(r, 3 + i, map ? map->texture : nullptr, ADDRESS_WRAP, FILTER_TRILINEAR);
     }
 

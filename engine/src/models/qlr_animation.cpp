@@ -191,13 +191,16 @@ inline __m128 Quanta3(const ushort* q)
 }
 #endif
 
+// A decoded rotation key.
+inline void CopyRotation(const Keys& k, uint key, float* out)
+{
+    std::memcpy(out, k.decoded + 4 * key, 4 * sizeof(float));
+}
+
 // The rotation between keys i and j (i != j) at weight u.
 inline void BlendRotation(const Keys& k, KeyPair p, float u, float* out)
 {
-    float a[4], b[4];
-    DecodeKey<4>(k, p.i, a);
-    DecodeKey<4>(k, p.j, b);
-    SlerpRotation(a, b, u, out);
+    SlerpRotation(k.decoded + 4 * p.i, k.decoded + 4 * p.j, u, out);
 }
 
 // The translation between keys i and j (i != j) at weight u, straight from
@@ -236,7 +239,10 @@ template <uint n> inline uint SampleTrack(const Keys& k, int frameA, int frameB,
     }
     const KeyPair p = LocatePair(k, frameA, frameB, hint);
     if (p.i == p.j) {
-        DecodeKey<n>(k, p.i, out);
+        if constexpr (n == 4)
+            CopyRotation(k, p.i, out);
+        else
+            DecodeKey<n>(k, p.i, out);
         return p.i;
     }
     const float u = BlendWeight(k, p, time);
@@ -254,7 +260,7 @@ template <uint n> inline uint SampleTrack(const Keys& k, int frameA, int frameB,
 {
     const KeyPair p = LocatePair(ch.quat, frameA, frameB, hint);
     if (p.i == p.j) {
-        DecodeKey<4>(ch.quat, p.i, &out.rotation.x);
+        CopyRotation(ch.quat, p.i, &out.rotation.x);
         DecodeKey<3>(ch.trans, p.i, &out.translation.x);
         return p.i;
     }
@@ -299,6 +305,16 @@ void TrackEnd(const Keys& k, uint n, bool last, float* out)
 uint Animation::Keys::FindKey(uint f, uint hint) const
 {
     return LocateKey(*this, f, hint);
+}
+
+bool Animation::Keys::DecodeRotations()
+{
+    decoded = static_cast<float*>(MemoryManager::Alloc16(count * 4 * static_cast<uint>(sizeof(float))));
+    if (!decoded)
+        return false;
+    for (uint key = 0; key < count; ++key)
+        DecodeKey<4>(*this, key, decoded + 4 * key);
+    return true;
 }
 
 bool Animation::Channel::HasSharedTimes() const
@@ -364,6 +380,8 @@ void Animation::FreeChannels(Channel* channels, uint count)
                 MemoryManager::Free(k->values);
                 MemoryManager::Free(k->times);
             }
+            if (k->decoded)
+                MemoryManager::Free16(k->decoded);
         }
         channels[i].~Channel();
     }
@@ -584,6 +602,11 @@ bool Animation::Load(CInputStream* stream)
                     ok = false;
                 ch.sharedTimes = ch.HasSharedTimes();
             }
+            // The rotations as the sampler reads them, decoded once.
+            for (uint i = 0; i < parsed.count && ok; ++i) {
+                Keys& k = parsed.channels[i].quat;
+                ok = k.count < 2 || k.DecodeRotations();
+            }
         } else {
             ok = false;
         }
@@ -601,6 +624,9 @@ bool Animation::Load(CInputStream* stream)
                     if (k->times)
                         MemoryManager::Free(k->times);
                 }
+                if (k->decoded)
+                    MemoryManager::Free16(k->decoded);
+                k->decoded = nullptr;
                 k->count = 0;
             }
         }

@@ -262,6 +262,8 @@ bool AnimationSystem::LoadSkeletons(CStr path)
             ++children;
         auto* skeleton = new SkeletonDef(Intern(skeletonName.cstr()));
         skeleton->bones.SetCapacity(children < MAX_BONES ? children : MAX_BONES);
+        // The bones so far by name (without regard to case, as Find compares).
+        HashMap<CStr, uint, HashTraitsI> listed;
         for (const TiXmlElement* b = s->FirstChildElement("bone"); b; b = b->NextSiblingElement("bone")) {
             CStr boneText = Attr(b, "name");
             if (boneText.IsEmpty())
@@ -278,7 +280,7 @@ bool AnimationSystem::LoadSkeletons(CStr path)
                 continue;
             }
             const char* boneName = Intern(lower);
-            if (skeleton->Find(boneName) >= 0) {
+            if (listed.Find(CStr(boneName))) {
                 LogSeamF(4, "Skeleton %s has duplicite bone %s", skeleton->name, boneName);
                 continue;
             }
@@ -319,6 +321,7 @@ bool AnimationSystem::LoadSkeletons(CStr path)
             int at = skeleton->bones.Insert(entry);
             if (at < 0)
                 continue;
+            listed.Insert(CStr(boneName), static_cast<uint>(at) + 1);
             bone->links = new BoneLink{skeleton, static_cast<uint>(at), bone->links};
         }
         if (!m_Skeletons.Insert(skeleton))

@@ -18,6 +18,7 @@
 #include "scriptapi/qlr_nativechecks.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "world/qlr_entity.h"
+#include "world/qlr_worldvisual.h"
 
 namespace qlr {
 
@@ -258,7 +259,9 @@ void BumpFrame(IVariable** args, AnimMovement* movement)
         return;
     float t = args[1]->f;
     t = std::isnan(t) ? 0.0f : (t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t));
-    entity->GetInstance()->UpdateAnim(entity, t, static_cast<uint>(args[2]->i), movement);
+    VObjectInstance* instance = entity->GetInstance();
+    if (WorldVisual* visual = WorldVisual::Of(instance->GetVObject()))
+        visual->UpdateAnim(entity, instance, t, static_cast<uint>(args[2]->i), movement);
 }
 
 void Native_BumpFrame(IVariable** args, Variable*)

@@ -33,8 +33,8 @@ template <class T> void Release16(T*& p)
 
 } // namespace
 
-MeshObjectAnimatedInstance::MeshObjectAnimatedInstance(VObject* object, Entity* entity, uint nodes)
-    : MeshObjectInstance(object, entity)
+MeshObjectAnimatedInstance::MeshObjectAnimatedInstance(VObject* object, VObjectOwner* owner, uint nodes)
+    : MeshObjectInstance(object, owner)
 {
     AllocNodes(nodes, false);
 }
@@ -137,7 +137,7 @@ void MeshObjectAnimatedInstance::UpdateNodes(const Skeleton& skeleton)
     skeleton.UpdateNodes(this, m_pKeys, m_pTransforms, Matrix43(true), 0);
 }
 
-void MeshObjectAnimatedInstance::Update(Entity*)
+void MeshObjectAnimatedInstance::Update(VObjectOwner*)
 {
     const MeshObject* object = GetMeshObject();
     if (object)

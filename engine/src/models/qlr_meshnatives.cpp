@@ -1,8 +1,9 @@
 // The run-time mesh natives. A model made here joins the resource manager
 // (without a name), so the object natives take it like any other visual
-// object and releasing its last reference frees it; a model handle is
-// resolved against the objects the manager holds, so a stale or made-up
-// value does nothing. Every array is checked against what the native reads
+// object and releasing its last reference frees it; a model handle (the
+// model's serial, never its address) is resolved against the objects the
+// manager holds, so a stale or made-up value does nothing, even where a new
+// model lies in the memory of one that went. Every array is checked against what the native reads
 // from it: a short one makes the native do nothing (and give null).
 // Meshes are written in the finest level, where a model built here has its
 // only level.
@@ -121,7 +122,7 @@ void Native_CreateXOB(IVariable** args, Variable* result)
         return;
     }
     if (result)
-        result->value.SetPtr(static_cast<VObjectResource*>(model));
+        result->value.SetPtr(model->GetScriptHandle());
 }
 
 // Positions (and, where the mesh has them, texture coordinates) of every
@@ -169,7 +170,10 @@ void Native_UpdateVertsEx(IVariable** args, Variable*)
 }
 
 // Three indices per triangle of one mesh of a model the resource manager
-// holds, each the low 16 bits of its int.
+// holds, each the low 16 bits of its int. Every index must name a vertex
+// of the mesh (the traces and normals read the vertices through them): a
+// list with one that does not changes nothing and raises "Wrong parameter
+// value".
 void Native_UpdateIndices(IVariable** args, Variable*)
 {
     VObjectResource* held = g_pResources ? g_pResources->FindHeldVObject(args[0]->p) : nullptr;
@@ -183,6 +187,13 @@ void Native_UpdateIndices(IVariable** args, Variable*)
     const auto* values = static_cast<const int*>(ArrayOf(args, 2, VT_INT, count));
     if (!values)
         return;
+    const uint vertices = lod->GetMesh(mesh).vertices;
+    for (uint i = 0; i < count; ++i) {
+        if ((static_cast<uint>(values[i]) & 0xFFFFu) >= vertices) {
+            Error(ScriptContext::RTE_WrongParameterValue);
+            return;
+        }
+    }
     ushort* out = lod->LockMeshIndexBuffer(mesh, 0, count, false);
     if (!out)
         return;

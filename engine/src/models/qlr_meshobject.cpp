@@ -14,6 +14,7 @@
 #include "files/qlr_iff.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
+#include "materials/qlr_skinmaterials.h"
 #include "models/qlr_animationsystem.h"
 #include "physicsapi/qlr_physics.h"
 
@@ -368,14 +369,14 @@ bool MeshObject::LoadXOB3(IFFInput& input, uint version)
         if (state.numNodes && bones)
             m_Skeleton.ComputeInverseBindPose();
         GenerateLODFactors(state.anyFactor);
-        VObjectSkin* skin = new VObjectSkin(state.skin);
-        if (!skin->CreateMaterials(state.model)) {
+        auto* skin = new VObjectSkin(state.skin);
+        if (!CreateSkinMaterials(*skin, state.model)) {
             skin->Release();
             ok = false;
         } else {
             int distance = -1;
             for (uint i = 0; i < skin->GetMaterials().Count(); ++i) {
-                const int d = skin->GetMaterial(i)->GetMaxDistance();
+                const int d = AsMaterial(skin->GetMaterial(i))->GetMaxDistance();
                 if (d > distance)
                     distance = d;
             }
@@ -948,7 +949,7 @@ void MeshObject::CollectOcclusionVolumes()
     const MeshLOD& lod = m_pLODs[0];
     for (uint i = 0; i < lod.GetNumMeshes(); ++i) {
         const XMesh& mesh = lod.GetMesh(i);
-        const Material* material = m_Skins[0]->GetMaterial(mesh.material);
+        const Material* material = AsMaterial(m_Skins[0]->GetMaterial(mesh.material));
         const MaterialClass* cls = material ? material->GetMaterialClass() : nullptr;
         if (!cls)
             continue;

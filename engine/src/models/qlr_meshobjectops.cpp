@@ -9,6 +9,7 @@
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 #include "materials/qlr_material.h"
+#include "materials/qlr_skinmaterials.h"
 #include "models/qlr_meshanimatedinstance.h"
 #include "models/qlr_meshobject.h"
 #include "world/qlr_entity.h"
@@ -32,11 +33,9 @@ int MeshObject::Create(uint meshCount, const uint* vertexCounts, const uint* ind
     VObjectSkinDef def;
     for (uint i = 0; i < meshCount; ++i)
         def.AddMaterial(materialNames[i], 0);
-    VObjectSkin* skin = new VObjectSkin(def);
-    if (!skin->CreateMaterials(GetName())) {
-        skin->Release();
+    VObjectSkin* skin = CreateSkin(def);
+    if (!skin)
         return 0;
-    }
     FreeLevels();
     m_iNumLODs = 1;
     m_iMinLoaded = 0;
@@ -81,8 +80,8 @@ int MeshObject::Create(uint meshCount, const uint* vertexCounts, const uint* ind
     lod.MarkLoaded();
     int distance = -1;
     for (uint i = 0; i < skin->GetMaterials().Count(); ++i)
-        if (skin->GetMaterial(i)->GetMaxDistance() > distance)
-            distance = skin->GetMaterial(i)->GetMaxDistance();
+        if (AsMaterial(skin->GetMaterial(i))->GetMaxDistance() > distance)
+            distance = AsMaterial(skin->GetMaterial(i))->GetMaxDistance();
     m_iMaxDistance = distance;
     m_iFlags |= (flags & (MOF_DYNAMIC | MOF_DYNAMICVERTICES)) | MOF_CREATED;
     AddSkin(skin);
@@ -229,8 +228,19 @@ int MeshObject::FindMorphDef(const char* name) const
     return -1;
 }
 
-VObjectInstance* MeshObject::AllocInstance(Entity* entity, CStr parameters)
+VObjectSkin* MeshObject::CreateSkin(const VObjectSkinDef& def)
 {
+    auto* skin = new VObjectSkin(def);
+    if (!CreateSkinMaterials(*skin, GetName())) {
+        skin->Release();
+        return nullptr;
+    }
+    return skin;
+}
+
+VObjectInstance* MeshObject::AllocInstance(VObjectOwner* owner, CStr parameters)
+{
+    Entity* entity = Entity::FromOwner(owner);
     VObjectInstance* instance;
     const uint nodes = m_Skeleton.GetNumNodes();
     if (nodes || m_MorphNames.Count()) {
@@ -245,8 +255,7 @@ VObjectInstance* MeshObject::AllocInstance(Entity* entity, CStr parameters)
     }
     bool remapped = false;
     if (m_Skins.Count() && m_Skins[0]) {
-        instance->m_iSkin = 0;
-        m_Skins[0]->AddRef();
+        instance->AttachSkin(0);
         if (!parameters.IsEmpty()) {
             VObjectSkinDef def = m_Skins[0]->GetDef();
             if (ApplyRemaps(parameters, def)) {

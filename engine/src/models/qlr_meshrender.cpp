@@ -244,6 +244,10 @@ bool MeshObject::RenderGroup(TVisibleEntity* visibles, uint first, VisibleGroup*
             continue;
         const uint count = lod->GetNumMeshes() * skins;
         const uint base = pipeline->AllocInstancedMeshes(count);
+        // Without room for the level's slots its meshes are drawn this frame
+        // with a record each.
+        if (base == Pipeline::NO_SLOT)
+            continue;
         for (uint i = 0; i < count; ++i)
             *pipeline->GetInstancedMeshes(base + i) = InstancedMesh{0, 0};
         lod->m_iInstancingFrame = frame;
@@ -303,7 +307,9 @@ bool MeshObject::RenderGroup(TVisibleEntity* visibles, uint first, VisibleGroup*
             prepare(context);
             RenderLOD(pipeline, context, &lights, source, skin, entity, instance, nodes, visible.distance,
                       visible.flags, slotsOf(source, skin));
-            ModelContext* blended = pipeline->BeginObject(context, MCF_CROSSFADE2);
+            // The level entered has bone matrices of its own: its palette
+            // differs from the one of the level left.
+            ModelContext* blended = pipeline->BeginObject(context, MCF_CROSSFADE2, bones);
             if (!blended) {
                 result = false;
                 break;
@@ -359,7 +365,7 @@ bool MeshObject::RenderLOD(Pipeline* pipeline, ModelContext* context, const SArr
         firstBone += mesh.paletteSize;
 
         // 1. material
-        Material* material = skinObject->GetMaterial(mesh.material);
+        Material* material = AsMaterial(skinObject->GetMaterial(mesh.material));
         MaterialClass* cls = material ? material->GetMaterialClass() : nullptr;
         if (!cls)
             continue;
@@ -725,7 +731,7 @@ void* MeshObject::AddDecal(DecalBase& decal, Entity* entity)
 
     for (uint i = 0; i < lod->GetNumMeshes(); ++i) {
         XMesh& mesh = lod->GetMesh(i);
-        const Material* material = skin->GetMaterial(mesh.material);
+        const Material* material = AsMaterial(skin->GetMaterial(mesh.material));
         if (!material || !material->GetMaterialClass() ||
             (material->GetSurfParms() & MeshDecalLimits::NO_DECAL_SURFACES))
             continue;

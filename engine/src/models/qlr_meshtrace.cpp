@@ -92,7 +92,7 @@ bool MeshObject::TraceLine(const Entity* entity, const Vector3& start, const Vec
         XMesh& mesh = lod.GetMesh(i);
         bool oneSided = false;
         if (table && mesh.material != NO_MATERIAL) {
-            if (const Material* material = GetMaterial(skin, mesh.material)) {
+            if (const Material* material = AsMaterial(GetMaterial(skin, mesh.material))) {
                 if (material->GetSurfParms() & SURF_NONSOLID)
                     continue;
                 oneSided = (material->GetFlags() & MF_CULLING) != 0;
@@ -183,8 +183,8 @@ bool MeshObject::TraceLine(const Entity* entity, const Vector3& start, const Vec
         contact->triangle = bestTriangle;
         contact->mesh = bestMesh;
         const ushort index = lod.GetMesh(static_cast<uint>(bestMesh)).material;
-        const Material* original = GetMaterial(0, index);
-        const Material* material = GetMaterial(skin, index);
+        const Material* original = AsMaterial(GetMaterial(0, index));
+        const Material* material = AsMaterial(GetMaterial(skin, index));
         if (!material)
             material = original;
         contact->surfaceParameters = material ? material->GetSurfParms() : 0;
@@ -244,7 +244,7 @@ int MeshObject::ClipMovement(Entity* entity, BaseTrace* trace)
     if (hit < 0)
         return 2;
     const LODBone& bone = lod.GetBone(static_cast<uint>(hit));
-    Material* material = GetMaterial(instance->GetSkinIndex(), static_cast<uint>(bone.material));
+    Material* material = AsMaterial(GetMaterial(instance->GetSkinIndex(), static_cast<uint>(bone.material)));
     trace->fraction = best;
     trace->bone = m_Skeleton.ExternNodeIndex(bone.node);
     trace->plane.normal = trace->direction.Negated();

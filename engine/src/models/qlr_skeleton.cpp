@@ -29,53 +29,106 @@ inline void ApplyGlobal(Matrix43& t, const Matrix43& e)
         t.m[i] = e.TransformVector(t.m[i]);
 }
 
+// The rotation rows of a key's quaternion.
+struct KeyRotation {
+    float r[3][3];
+
+    explicit KeyRotation(const Quaternion& q)
+    {
+        const float x = q.x, y = q.y, z = q.z, w = q.w;
+        const float x2 = x + x, y2 = y + y, z2 = z + z;
+        const float xx = x * x2, yy = y * y2, zz = z * z2;
+        const float xy = x * y2, xz = x * z2, yz = y * z2;
+        const float wx = w * x2, wy = w * y2, wz = w * z2;
+        r[0][0] = 1.0f - (yy + zz);
+        r[0][1] = xy + wz;
+        r[0][2] = xz - wy;
+        r[1][0] = xy - wz;
+        r[1][1] = 1.0f - (xx + zz);
+        r[1][2] = yz + wx;
+        r[2][0] = xz + wy;
+        r[2][1] = yz - wx;
+        r[2][2] = 1.0f - (xx + yy);
+    }
+};
+
 // T = R(key) x P with the key's translation carried through P: the rows of
 // the key's rotation matrix weigh P's axis rows, and the translation is a
 // point under P. The same as Matrix43::FromQKey(key) * p without the
 // intermediate matrix.
-inline void ComposeKey(const QKey& key, const Matrix43& p, Matrix43& t)
-{
-    const float x = key.rotation.x, y = key.rotation.y, z = key.rotation.z, w = key.rotation.w;
-    const float x2 = x + x, y2 = y + y, z2 = z + z;
-    const float xx = x * x2, yy = y * y2, zz = z * z2;
-    const float xy = x * y2, xz = x * z2, yz = y * z2;
-    const float wx = w * x2, wy = w * y2, wz = w * z2;
-    const float r[3][3] = {{1.0f - (yy + zz), xy + wz, xz - wy},
-                           {xy - wz, 1.0f - (xx + zz), yz + wx},
-                           {xz + wy, yz - wx, 1.0f - (xx + yy)}};
-    const Vector3& o = key.translation;
 #if defined(__SSE2__)
-    // Rows of P as four-float vectors (the fourth lane is the next row's
-    // first float and is never used); the last row is read from the three
-    // floats before it, so nothing past the matrix is touched.
-    const float* src = &p.m[0].x;
-    const __m128 p0 = _mm_loadu_ps(src);
-    const __m128 p1 = _mm_loadu_ps(src + 3);
-    const __m128 p2 = _mm_loadu_ps(src + 6);
-    const __m128 tail = _mm_loadu_ps(src + 8); // p2.z, p3.x, p3.y, p3.z
-    const __m128 p3 = _mm_shuffle_ps(tail, tail, _MM_SHUFFLE(0, 3, 2, 1));
+// A transform's four rows in registers (the fourth lane means nothing), so
+// that a parent hands its transform to its first child without a reload.
+struct Rows {
     __m128 row[4];
-    for (int i = 0; i < 3; ++i)
-        row[i] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(r[i][0]), p0), _mm_mul_ps(_mm_set1_ps(r[i][1]), p1)),
-                            _mm_mul_ps(_mm_set1_ps(r[i][2]), p2));
-    row[3] = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(o.x), p0), _mm_mul_ps(_mm_set1_ps(o.y), p1)),
-                                   _mm_mul_ps(_mm_set1_ps(o.z), p2)),
-                        p3);
-    // Stored in order, each store's fourth lane overwritten by the next;
-    // the last one writes row 2's z with row 3, ending at the matrix's end.
-    float* dst = &t.m[0].x;
-    _mm_storeu_ps(dst, row[0]);
-    _mm_storeu_ps(dst + 3, row[1]);
-    _mm_storeu_ps(dst + 6, row[2]);
-    const __m128 z2w = _mm_shuffle_ps(row[2], row[2], _MM_SHUFFLE(2, 2, 2, 2)); // row 2's z in every lane
-    const __m128 last = _mm_shuffle_ps(_mm_unpacklo_ps(z2w, row[3]), row[3], _MM_SHUFFLE(2, 1, 1, 0));
-    _mm_storeu_ps(dst + 8, last);
-#else
-    for (int i = 0; i < 3; ++i)
-        t.m[i] = p.m[0] * r[i][0] + p.m[1] * r[i][1] + p.m[2] * r[i][2];
-    t.m[3] = p.m[0] * o.x + p.m[1] * o.y + p.m[2] * o.z + p.m[3];
-#endif
+};
+
+// The twelve floats of a transform as three loads, unpacked into rows.
+inline Rows LoadRows(const Matrix43& m)
+{
+    const float* src = &m.m[0].x;
+    const __m128 a = _mm_loadu_ps(src);     // r0x r0y r0z r1x
+    const __m128 b = _mm_loadu_ps(src + 4); // r1y r1z r2x r2y
+    const __m128 c = _mm_loadu_ps(src + 8); // r2z r3x r3y r3z
+    const __m128 r1 = _mm_shuffle_ps(a, b, _MM_SHUFFLE(0, 0, 3, 3));
+    return Rows{{a, _mm_shuffle_ps(r1, b, _MM_SHUFFLE(1, 1, 2, 0)), _mm_shuffle_ps(b, c, _MM_SHUFFLE(0, 0, 3, 2)),
+                 _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 2, 1))}};
 }
+
+// The rows packed back into three stores that do not overlap.
+inline void StoreRows(const Rows& rows, Matrix43& t)
+{
+    const __m128* r = rows.row;
+    const __m128 ab = _mm_shuffle_ps(r[0], r[1], _MM_SHUFFLE(0, 0, 2, 2)); // r0z r0z r1x r1x
+    const __m128 cd = _mm_shuffle_ps(r[2], r[3], _MM_SHUFFLE(0, 0, 2, 2)); // r2z r2z r3x r3x
+    float* dst = &t.m[0].x;
+    _mm_storeu_ps(dst, _mm_shuffle_ps(r[0], ab, _MM_SHUFFLE(2, 0, 1, 0)));
+    _mm_storeu_ps(dst + 4, _mm_shuffle_ps(r[1], r[2], _MM_SHUFFLE(1, 0, 2, 1)));
+    _mm_storeu_ps(dst + 8, _mm_shuffle_ps(cd, r[3], _MM_SHUFFLE(2, 1, 2, 0)));
+}
+
+inline Rows ComposeKey(const QKey& key, const Rows& p)
+{
+    const KeyRotation k(key.rotation);
+    const Vector3& o = key.translation;
+    Rows t;
+    for (int i = 0; i < 3; ++i)
+        t.row[i] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(k.r[i][0]), p.row[0]),
+                                         _mm_mul_ps(_mm_set1_ps(k.r[i][1]), p.row[1])),
+                              _mm_mul_ps(_mm_set1_ps(k.r[i][2]), p.row[2]));
+    t.row[3] = _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(o.x), p.row[0]),
+                                                _mm_mul_ps(_mm_set1_ps(o.y), p.row[1])),
+                                     _mm_mul_ps(_mm_set1_ps(o.z), p.row[2])),
+                          p.row[3]);
+    return t;
+}
+#else
+struct Rows {
+    Matrix43 m;
+};
+
+inline Rows LoadRows(const Matrix43& m)
+{
+    return Rows{m};
+}
+
+inline void StoreRows(const Rows& rows, Matrix43& t)
+{
+    t = rows.m;
+}
+
+inline Rows ComposeKey(const QKey& key, const Rows& parent)
+{
+    const KeyRotation k(key.rotation);
+    const Matrix43& p = parent.m;
+    const Vector3& o = key.translation;
+    Rows t;
+    for (int i = 0; i < 3; ++i)
+        t.m.m[i] = p.m[0] * k.r[i][0] + p.m[1] * k.r[i][1] + p.m[2] * k.r[i][2];
+    t.m.m[3] = p.m[0] * o.x + p.m[1] * o.y + p.m[2] * o.z + p.m[3];
+    return t;
+}
+#endif
 
 } // namespace
 
@@ -213,26 +266,34 @@ void Skeleton::UpdateNodes(const MeshObjectAnimatedInstance* instance, const Nod
 
     uint node = start;
     const Matrix43* p = &parent;
+    // The parent's rows, carried from a parent to its last child without
+    // reading them back.
+    Rows parentRows = LoadRows(parent);
     for (;;) {
         Matrix43& t = transforms[node];
+        Rows rows;
         if (plain) {
-            ComposeKey(keys ? keys[node].key : m_pRestKeys[node], *p, t);
-        } else if (managed.IsSetBit(node)) {
-            // Written from outside: kept, and the parent of the children.
+            rows = ComposeKey(keys ? keys[node].key : m_pRestKeys[node], parentRows);
+            StoreRows(rows, t);
         } else {
-            const QKey& key = keys ? keys[node].key : m_pRestKeys[node];
-            if (animator && animatorNodes.IsSetBit(node)) {
-                animator->TransformNode(model, node, t, key, *p);
+            if (managed.IsSetBit(node)) {
+                // Written from outside: kept, and the parent of the children.
             } else {
-                ComposeKey(key, *p, t);
-                if (additional.IsSetBit(node)) {
-                    const Matrix43& e = instance->GetAdditionalNodeTransform(node);
-                    if (local.IsSetBit(node))
-                        ApplyLocal(t, e);
-                    else
-                        ApplyGlobal(t, e);
+                const QKey& key = keys ? keys[node].key : m_pRestKeys[node];
+                if (animator && animatorNodes.IsSetBit(node)) {
+                    animator->TransformNode(model, node, t, key, *p);
+                } else {
+                    StoreRows(ComposeKey(key, parentRows), t);
+                    if (additional.IsSetBit(node)) {
+                        const Matrix43& e = instance->GetAdditionalNodeTransform(node);
+                        if (local.IsSetBit(node))
+                            ApplyLocal(t, e);
+                        else
+                            ApplyGlobal(t, e);
+                    }
                 }
             }
+            rows = LoadRows(t);
         }
         int child = m_pNodes[node].child;
         if (child >= 0) {
@@ -245,6 +306,7 @@ void Skeleton::UpdateNodes(const MeshObjectAnimatedInstance* instance, const Nod
             }
             node = static_cast<uint>(child);
             p = &t;
+            parentRows = rows;
             continue;
         }
         if (depth == 0)
@@ -252,6 +314,7 @@ void Skeleton::UpdateNodes(const MeshObjectAnimatedInstance* instance, const Nod
         --depth;
         node = stack[depth].node;
         p = stack[depth].parent;
+        parentRows = LoadRows(*p);
     }
 }
 

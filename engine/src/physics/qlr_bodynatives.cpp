@@ -207,14 +207,27 @@ Vector3 Native_GetWheelEndPosition(Entity* entity, int wheel)
     return vehicle ? vehicle->GetWheelEndPosition(static_cast<uint>(wheel)) : kZero;
 }
 
-// The entity the wheel touches, in a word of its own (an int or an entity
-// result).
-void Native_HasWheelContact(IVariable** args, Variable* result)
+// What the wheel's ray touches: the body's entity for a declaration whose
+// result is an entity; for an int one, which cannot hold an address, 1 when
+// it touches a body and 0 when it does not.
+Entity* WheelContactOf(IVariable** args)
 {
     BulletVehicleController* vehicle = VehicleWheel(EntityArg(args, 0), args[1]->i);
-    Entity* touched = vehicle ? vehicle->HasWheelContact(static_cast<uint>(args[1]->i)) : nullptr;
+    return vehicle ? vehicle->HasWheelContact(static_cast<uint>(args[1]->i)) : nullptr;
+}
+
+void Native_HasWheelContact(IVariable** args, Variable* result)
+{
+    Entity* touched = WheelContactOf(args);
     if (result)
         result->value.SetPtr(static_cast<Instance*>(touched));
+}
+
+void Native_HasWheelContactInt(IVariable** args, Variable* result)
+{
+    const bool touched = WheelContactOf(args) != nullptr;
+    if (result)
+        result->value.SetInt(touched ? 1 : 0);
 }
 
 // Fills the contact object's slots: 0 the type, 2 the suspension length,
@@ -300,12 +313,6 @@ float Native_GetKineticEnergy(Entity*)
 // The script form names no joint: there is nothing to break.
 void Native_JointBreak() {}
 
-// An int result, or an entity one.
-bool IntOrInstanceResult(const Variable* v)
-{
-    return IntArg(v) || InstanceArg(v);
-}
-
 } // namespace
 
 void BindBodyNatives(QuellarScriptContext* context)
@@ -320,7 +327,11 @@ void BindBodyNatives(QuellarScriptContext* context)
     BindTyped(context, "dVehicleGetWheelAngularVelocity", Native_GetWheelAngularVelocity);
     BindTyped(context, "dVehicleGetWheelSuspensionLength", Native_GetWheelSuspensionLength);
     BindTyped(context, "dVehicleGetWheelEndPosition", Native_GetWheelEndPosition);
-    BindRaw(context, "dVehicleHasWheelContact", Native_HasWheelContact, IntOrInstanceResult, {InstanceArg, IntArg});
+    const Funct* contact = DeclaredNative(context, "dVehicleHasWheelContact");
+    if (contact && contact->GetReturnVariable() && IntArg(contact->GetReturnVariable()))
+        BindRaw(context, "dVehicleHasWheelContact", Native_HasWheelContactInt, IntArg, {InstanceArg, IntArg});
+    else
+        BindRaw(context, "dVehicleHasWheelContact", Native_HasWheelContact, InstanceArg, {InstanceArg, IntArg});
     BindTyped(context, "dVehicleGetWheelContact", Native_GetWheelContact);
 
     const Funct* create = DeclaredNative(context, "dRagdollCreate");

@@ -1,5 +1,5 @@
 // The rigid-body controllers over Bullet.
-#include "physics/qlr_bulletcontroller.h"
+#include "physics/qlr_bulletworld.h"
 
 #include <cstring>
 
@@ -348,8 +348,10 @@ void BulletController::SetElementTransform(uint element, const Matrix43& m)
     auto* compound = static_cast<btCompoundShape*>(shape);
     if (element >= static_cast<uint>(compound->getNumChildShapes()))
         return;
+    // The rule AddGeoms places children by: the body's origin is its centre
+    // of mass, so a child at m sits at m's position less that centre.
     btTransform child(BulletWorld::Matrix2btTransform(m).getBasis(),
-                      BulletWorld::Point2btVector(m.TransformVector(GetCenterOfMass()) + m.m[3]));
+                      BulletWorld::Point2btVector(m.m[3] - GetCenterOfMass()));
     compound->updateChildTransform(static_cast<int>(element), child);
 }
 

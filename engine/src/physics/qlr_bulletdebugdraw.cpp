@@ -7,7 +7,7 @@
 
 #include <BulletCollision/CollisionShapes/btShapeHull.h>
 
-#include "physics/qlr_bulletcontroller.h"
+#include "physics/qlr_bulletworld.h"
 #include "physics/qlr_bulletgeometry.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_shapes.h"

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "core/qlr_logseam.h"
-#include "physics/qlr_bulletcontroller.h"
+#include "physics/qlr_bulletworld.h"
 #include "resources/qlr_vobject.h"
 #include "script/qlr_scriptclass.h"
 #include "world/qlr_entity.h"

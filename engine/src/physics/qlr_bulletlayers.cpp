@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "physics/qlr_bulletcontroller.h"
+#include "physics/qlr_bulletworld.h"
 #include "world/qlr_entity.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>

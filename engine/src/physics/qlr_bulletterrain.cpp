@@ -3,9 +3,11 @@
 
 #include <cmath>
 
-#include "physics/qlr_bulletcontroller.h"
+#include "physics/qlr_bulletworld.h"
 #include "physics/qlr_bulletmaterials.h"
-#include "standins/qlr_terrainstandin.h"
+#include "world/qlr_terrain.h"
+#include "world/qlr_terrainquadmaterial.h"
+#include "world/qlr_terraintriangle.h"
 #include "world/qlr_entity.h"
 
 namespace qlr {
@@ -81,6 +83,8 @@ int BulletTerrainShape::TypeRecord(uint type) const
 void BulletTerrainShape::processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                                              const btVector3& aabbMax) const
 {
+    if (!m_pTerrain)
+        return;
     for (int i = 0; i < 3; ++i)
         if (std::isnan(aabbMin[i]) || std::isnan(aabbMax[i]))
             return;
@@ -158,6 +162,8 @@ float BulletTerrainShape::RayQuery(const btCollisionObject* object, const btVect
 {
     if (!OwnerOf(object))
         return -2.0f;
+    if (!m_pTerrain)
+        return -1.0f;
     const Vector3 s = BulletWorld::btVector2Point(from);
     const Vector3 e = BulletWorld::btVector2Point(to);
     const Vector3& origin = m_pTerrain->GetOrigin();
@@ -241,6 +247,24 @@ bool BulletWorld::InitTerrain(Terrain* terrain)
     controller->UpdateEntityFlags(entity, 0, entity->GetFlags());
     controller->UpdateEntityEvents(entity, 0, entity->GetEventMask());
     return true;
+}
+
+void BulletWorld::ReleaseTerrain(Terrain* terrain)
+{
+    if (!terrain || !m_pDynamicsWorld)
+        return;
+    // The shape lets go of the terrain rather than leaving its body: this
+    // holds inside a step too, where bodies cannot leave the world.
+    auto release = [terrain](btCollisionObject* object) {
+        btCollisionShape* shape = object ? object->getCollisionShape() : nullptr;
+        if (BulletTerrainShape::Is(shape) && static_cast<BulletTerrainShape*>(shape)->GetTerrain() == terrain)
+            static_cast<BulletTerrainShape*>(shape)->ReleaseTerrain();
+    };
+    const btCollisionObjectArray& objects = m_pDynamicsWorld->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i)
+        release(objects[i]);
+    for (btCollisionObject* object : m_Deferred)
+        release(object);
 }
 
 } // namespace qlr

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "physics/qlr_bulletcontroller.h"
+#include "physics/qlr_bulletworld.h"
 #include "physics/qlr_bulletmaterials.h"
 #include "physics/qlr_bulletterrain.h"
 #include "world/qlr_brush.h"

@@ -556,8 +556,19 @@ btInteractionBlock* BulletWorld::AddBlock(btInteractionBlock* block)
     return block;
 }
 
-void BulletWorld::DestroyInteractionBlock(btInteractionBlock* block)
+btInteractionBlock* BulletWorld::FindLiveBlock(const InteractionBlock* block) const
 {
+    if (!block)
+        return nullptr;
+    for (btInteractionBlock* live : m_Blocks)
+        if (static_cast<const InteractionBlock*>(live) == block)
+            return live;
+    return nullptr;
+}
+
+void BulletWorld::DestroyInteractionBlock(InteractionBlock* handle)
+{
+    btInteractionBlock* block = FindLiveBlock(handle);
     if (!block || !m_Blocks.Remove(block))
         return;
     m_pPairCache->RemoveBlock(block);
@@ -566,9 +577,9 @@ void BulletWorld::DestroyInteractionBlock(btInteractionBlock* block)
     delete block;
 }
 
-bool BulletWorld::IsInteractionBlock(const btInteractionBlock* block) const
+bool BulletWorld::IsInteractionBlock(const InteractionBlock* block) const
 {
-    return block && m_Blocks.Find(const_cast<btInteractionBlock*>(block)) >= 0;
+    return FindLiveBlock(block) != nullptr;
 }
 
 void BulletWorld::DestroyInteractionBlocks(btCollisionObject* object)
@@ -614,10 +625,10 @@ void BulletWorld::BulletSimulateEvent(float step)
         if (Entity* worldEntity = m_pWorld->GetWorldEntity())
             Raise(worldEntity, worldEntity, EV_SIMULATE, FloatWord(step));
     }
-    // Handlers may change masks or destroy bodies: walk a copy, and skip
+    // Handlers may change masks or destroy bodies: walk a snapshot, and skip
     // entities that left the set meanwhile.
-    const Set<Entity*> entities(m_SimulateSet);
-    for (Entity* entity : entities)
+    m_SimulateWalk = m_SimulateSet;
+    for (Entity* entity : m_SimulateWalk)
         if (m_SimulateSet.Find(entity) >= 0)
             Raise(entity, entity, EV_SIMULATE, FloatWord(step));
     UpdateTime(step);
@@ -654,18 +665,28 @@ void BulletWorld::Advance(float slice)
         }
         m_pDynamicsWorld->stepSimulation(slice, iterations, tick);
     }
-    const Set<Entity*> post(m_PostSimulateSet);
-    for (Entity* entity : post)
+    m_PostSimulateWalk = m_PostSimulateSet;
+    for (Entity* entity : m_PostSimulateWalk)
         if (m_PostSimulateSet.Find(entity) >= 0)
             Raise(entity, entity, EV_POSTSIMULATE, FloatWord(slice));
-    const Set<Entity*> moved(m_MovedSet);
+    // The moved set is walked where it is, swapped out: bodies that the
+    // handlers move gather in the emptied set and join the walked ones
+    // afterwards, and the set stays readable until the next step.
+    m_MovedSet.Swap(m_MovedWalk);
     Entity* worldEntity = m_pWorld->GetWorldEntity();
-    for (Entity* entity : moved) {
+    for (Entity* entity : m_MovedWalk) {
         if (worldEntity && (worldEntity->GetFlags() & TFL_DELETED))
             continue;
         Raise(entity, worldEntity, EV_PHYSICSMOVE, 0);
     }
-    m_pDynamicsWorld->debugDrawWorld();
+    for (Entity* entity : m_MovedSet)
+        m_MovedWalk.Insert(entity);
+    m_MovedSet.Swap(m_MovedWalk);
+    m_MovedWalk.Clear();
+    // With the mode at 0 (unless a handler changed it) the library would
+    // draw nothing.
+    if (m_pDebugDrawer->getDebugMode() != 0)
+        m_pDynamicsWorld->debugDrawWorld();
     Unlock();
     if (!IsLocked())
         RemoveDeferredBodies();

@@ -165,6 +165,7 @@ uint IRenderer::Create()
         return uint(r);
     }
     m_pDevice->GetDeviceCaps(&m_Caps);
+    ReadDeviceState();
     if (video) {
         long gamma = std::atol(video->FindOrCreateAttribute("gamma", "50").cstr());
         long brightness = gamma / 2 + 50;

@@ -240,6 +240,45 @@ void Renderer::InvalidateSamplerStates()
     }
 }
 
+void Renderer::ReadDeviceState()
+{
+    if (!m_pDevice)
+        return;
+    for (uint state = 0; state < RENDERSTATE_COUNT; ++state) {
+        m_RenderStates[state] = 0;
+        if (IsValidRenderState(state))
+            m_pDevice->GetRenderState(state, &m_RenderStates[state]);
+    }
+    const uint* rs = m_RenderStates;
+    // The device has one blend state; every slot of the cache starts from it.
+    const BlendState blend = rs[RS_ALPHABLENDENABLE]
+                                 ? BlendState(rs[RS_SRCBLEND], rs[RS_BLENDOP], rs[RS_DESTBLEND])
+                                 : BlendState(BlendState::OFF);
+    for (BlendState& slot : m_BlendStates)
+        slot = blend;
+    // The first table entry whose sent fields are those of the device; none
+    // (an id outside the table) makes the next set send everything.
+    m_iStencilRef = rs[RS_STENCILREF];
+    m_iDepthStencilState = INVALID_ID;
+    for (uint id = 0; id < m_iNumDepthStencil; ++id) {
+        const DepthStencilStateDef& d = m_DepthStencilTable[id];
+        bool same = d.DepthTest() == (rs[RS_ZENABLE] != 0) && d.DepthWrite() == (rs[RS_ZWRITEENABLE] != 0) &&
+                    d.DepthFunc() == rs[RS_ZFUNC] && d.Stencil() == (rs[RS_STENCILENABLE] != 0);
+        if (same && d.Stencil())
+            same = d.StencilFail() == rs[RS_STENCILFAIL] && d.StencilDepthFail() == rs[RS_STENCILZFAIL] &&
+                   d.StencilPass() == rs[RS_STENCILPASS] && d.StencilFunc() == rs[RS_STENCILFUNC] &&
+                   d.ReadMask() == (rs[RS_STENCILMASK] & 0xFF) && d.WriteMask() == (rs[RS_STENCILWRITEMASK] & 0xFF) &&
+                   (!d.TwoSided() ||
+                    (d.StencilFail() == rs[RS_CCW_STENCILFAIL] && d.StencilDepthFail() == rs[RS_CCW_STENCILZFAIL] &&
+                     d.StencilPass() == rs[RS_CCW_STENCILPASS] && d.StencilFunc() == rs[RS_CCW_STENCILFUNC]));
+        if (same) {
+            m_iDepthStencilState = id;
+            break;
+        }
+    }
+    InvalidateSamplerStates();
+}
+
 void Renderer::SetVertexDeclaration(uint handle)
 {
     if (handle == 0) {
@@ -387,6 +426,8 @@ uint Renderer::Reset(const RenderSetup* setup)
             return uint(last);
         m_WaitHooks.sleep(2000);
     }
+    // A reset puts every device state back to its default.
+    ReadDeviceState();
     AfterReset();
     ClearScreen();
     LogSeamF(0, "Device is after reset. Time %d", int(Timer::GetTime(1000)));

@@ -76,8 +76,13 @@ gfx::Rect ToRect(const RRect& r)
 
 StaticBuffer* OwnPool()
 {
-    static StaticBuffer* s_pPool = CreateStaticBuffer(1u << 18, SBF_THREADSAFE);
-    return s_pPool;
+    // Given back at exit, before the small-block allocator that holds the
+    // pool object goes.
+    static struct Owner {
+        StaticBuffer* pool = CreateStaticBuffer(1u << 18, SBF_THREADSAFE);
+        ~Owner() { delete pool; }
+    } s_Owner;
+    return s_Owner.pool;
 }
 
 } // namespace
@@ -205,16 +210,21 @@ Texture::Texture(IRenderer* renderer) : DeviceResource(renderer) {}
 
 Texture::~Texture()
 {
+    LeaveManager();
+    Texture::Free();
+}
+
+void Texture::LeaveManager()
+{
+    // The list that holds the record may belong to a manager that does not
+    // own the texture: a background load outside the tables is listed by
+    // the manager that queued it.
+    if (ResourceManager* list = GetManagedList())
+        list->RemoveManagedResource(this);
     if (ResourceManager* manager = m_pManager) {
-        manager->RemoveManagedResource(this);
         manager->RemoveTexture(this);
         m_pManager = nullptr;
-    } else if (IRenderer* renderer = GetDevice(); renderer && renderer->m_pResources) {
-        // A background load outside the manager's tables entered the record
-        // in its list of managed resources without making it the owner.
-        renderer->m_pResources->RemoveManagedResource(this);
     }
-    Texture::Free();
 }
 
 void Texture::SetName(CStr name)
@@ -373,11 +383,7 @@ bool Texture::Flush()
     if (renderer && !renderer->CheckThread()) {
         // The device belongs to another thread: destroyed at the next scene
         // start, but out of the manager's tables now.
-        if (ResourceManager* manager = m_pManager) {
-            manager->RemoveManagedResource(this);
-            manager->RemoveTexture(this);
-            m_pManager = nullptr;
-        }
+        LeaveManager();
         renderer->DelayRelease(this);
         return true;
     }

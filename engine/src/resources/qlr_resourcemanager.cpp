@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/qlr_entrytable.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_timer.h"
 #include "files/qlr_filesystem.h"
@@ -24,10 +25,8 @@ constexpr int64 kLowMemory = 0x1200000;  // 18 MiB
 constexpr int64 kFreeTarget = 0x1800000; // 24 MiB
 
 // Filled while the library loads, read by every manager's Init.
-constexpr uint kMaxRegistrars = 16;
 constinit CriticalSection g_RegistrarLock;
-ResourceClassRegistrar g_Registrars[kMaxRegistrars] = {};
-uint g_iRegistrars = 0;
+constinit EntryTable<ResourceClassRegistrar, 16> g_Registrars;
 
 int CompareExtension(const char* a, const char* b)
 {
@@ -41,13 +40,7 @@ int CompareExtension(const char* a, const char* b)
 bool AddResourceClassRegistrar(ResourceClassRegistrar registrar)
 {
     ScopedLock lock(&g_RegistrarLock);
-    if (!registrar || g_iRegistrars == kMaxRegistrars)
-        return false;
-    for (uint i = 0; i < g_iRegistrars; ++i)
-        if (g_Registrars[i] == registrar)
-            return false;
-    g_Registrars[g_iRegistrars++] = registrar;
-    return true;
+    return g_Registrars.Add(registrar);
 }
 
 // ---- ResourceManager ----------------------------------------------------------------
@@ -170,7 +163,7 @@ void IResourceManager::Init()
     RegisterResourceLoader("anno", new ResourceLoaderOf<LipsyncDef>());
     {
         ScopedLock registrars(&g_RegistrarLock);
-        for (uint i = 0; i < g_iRegistrars; ++i)
+        for (uint i = 0; i < g_Registrars.Count(); ++i)
             g_Registrars[i](*this);
     }
     m_pImageLoader = CreateImageLoader();
@@ -220,6 +213,15 @@ IResourceManager::~IResourceManager()
     }
     if (m_pTextureCache)
         m_pTextureCache->ReleaseAll(header);
+    {
+        // Records that outlive the manager (held outside its tables) are
+        // no longer listed anywhere.
+        ScopedLock managed(&m_ManagedLock);
+        for (ResourceRef* record : m_Managed)
+            if (record->GetManagedList() == this)
+                record->SetManagedList(nullptr);
+        m_Managed.Clear();
+    }
 
     for (LoaderEntry& entry : m_Loaders)
         entry.loader->Release();
@@ -456,31 +458,33 @@ VObjectResource* IResourceManager::GetVObject(CStr name, uint flags)
     return object;
 }
 
-VObjectResource* ResourceManager::FindHeldVObject(const void* address)
+VObjectResource* ResourceManager::FindHeldVObject(const void* handle)
 {
-    if (!address)
+    if (!handle)
         return nullptr;
+    const uint serial = HandleSerial::FromHandle(handle);
     VObjectResource* found = nullptr;
     Lock();
     const Array<VObjectResource*>& objects = GetObjects();
     for (uint i = 0; i < objects.Count() && !found; ++i) {
-        if (static_cast<const void*>(objects[i]) == address)
+        if (objects[i]->GetHandleSerial() == serial)
             found = objects[i];
     }
     Unlock();
     return found;
 }
 
-VObjectResource* IResourceManager::FindHeldVObject(const void* address)
+VObjectResource* IResourceManager::FindHeldVObject(const void* handle)
 {
-    if (!address)
+    if (!handle)
         return nullptr;
+    const uint serial = HandleSerial::FromHandle(handle);
     ScopedLock cache(&m_CacheLock);
     ScopedLock objects(&m_ObjectLock);
     for (const Array<VObjectResource*>* list : {static_cast<const Array<VObjectResource*>*>(&m_Objects),
                                                 static_cast<const Array<VObjectResource*>*>(&m_Cache)}) {
         for (uint i = 0; i < list->Count(); ++i) {
-            if (static_cast<const void*>((*list)[i]) == address)
+            if ((*list)[i]->GetHandleSerial() == serial)
                 return (*list)[i];
         }
     }
@@ -566,14 +570,24 @@ uint IResourceManager::FlushCache()
 
 void IResourceManager::AddManagedResource(ResourceRef* record)
 {
+    if (!record)
+        return;
+    // A record is listed by one manager at a time.
+    if (ResourceManager* other = record->GetManagedList(); other && other != this)
+        other->RemoveManagedResource(record);
     ScopedLock lock(&m_ManagedLock);
     m_Managed.Insert(record);
+    record->SetManagedList(this);
 }
 
 void IResourceManager::RemoveManagedResource(ResourceRef* record)
 {
+    if (!record)
+        return;
     ScopedLock lock(&m_ManagedLock);
     m_Managed.Remove(record);
+    if (record->GetManagedList() == this)
+        record->SetManagedList(nullptr);
 }
 
 uint IResourceManager::FreeManagedMemory(uint bytes)

@@ -1,5 +1,9 @@
 #include "resources/qlr_vobject.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "common/qlr_assert.h"
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_serialize.h"
 #include "files/qlr_filestream.h"
@@ -62,14 +66,100 @@ bool VObjectSkinDef::operator==(const VObjectSkinDef& other) const
     return true;
 }
 
+VObjectSkin::~VObjectSkin()
+{
+    ReleaseMaterials();
+    if (m_pObject && m_iIndex >= 0 && static_cast<uint>(m_iIndex) < m_pObject->GetNumSkins() &&
+        m_pObject->GetSkin(static_cast<uint>(m_iIndex)) == this)
+        m_pObject->RemoveSkin(this);
+}
+
+void VObjectSkin::ReleaseMaterials()
+{
+    for (SkinMaterial* material : m_Materials)
+        if (material)
+            material->Release();
+    m_Materials.Clear();
+}
+
+uint VObjectSkin::Load()
+{
+    if (m_iLoaded++ == 0)
+        for (SkinMaterial* material : m_Materials)
+            if (material)
+                material->Load();
+    return m_iLoaded;
+}
+
+uint VObjectSkin::Unload()
+{
+    if (m_iLoaded == 0)
+        return 0;
+    if (--m_iLoaded == 0)
+        for (SkinMaterial* material : m_Materials)
+            if (material)
+                material->Unload();
+    return m_iLoaded;
+}
+
 VObject::VObject()
     : m_BoundBox(9999999.0f, 9999999.0f, 9999999.0f, -9999999.0f, -9999999.0f, -9999999.0f)
 {
 }
 
+VObject::VObject(const VObject& other)
+    : VObjectResource(other), m_BoundBox(other.m_BoundBox), m_fEstimateArea(other.m_fEstimateArea),
+      m_fBoundingSphere(other.m_fBoundingSphere), m_fCBoundingSphere(other.m_fCBoundingSphere),
+      m_iMaxDistance(other.m_iMaxDistance), m_iNumLODs(other.m_iNumLODs), m_iMinLoaded(other.m_iMinLoaded),
+      m_iMaxLoaded(other.m_iMaxLoaded), m_Skins(other.m_Skins)
+{
+    std::copy(std::begin(other.m_LODFactors), std::end(other.m_LODFactors), std::begin(m_LODFactors));
+    for (VObjectSkin* skin : m_Skins)
+        if (skin)
+            skin->AddRef();
+}
+
+VObject& VObject::operator=(const VObject& other)
+{
+    if (this == &other)
+        return *this;
+    for (VObjectSkin* skin : other.m_Skins)
+        if (skin)
+            skin->AddRef();
+    ReleaseSkins();
+    VObjectResource::operator=(other);
+    m_BoundBox = other.m_BoundBox;
+    m_fEstimateArea = other.m_fEstimateArea;
+    m_fBoundingSphere = other.m_fBoundingSphere;
+    m_fCBoundingSphere = other.m_fCBoundingSphere;
+    m_iMaxDistance = other.m_iMaxDistance;
+    std::copy(std::begin(other.m_LODFactors), std::end(other.m_LODFactors), std::begin(m_LODFactors));
+    m_iNumLODs = other.m_iNumLODs;
+    m_iMinLoaded = other.m_iMinLoaded;
+    m_iMaxLoaded = other.m_iMaxLoaded;
+    m_Skins = other.m_Skins;
+    return *this;
+}
+
 VObject::~VObject()
 {
     DetachInstances();
+    ReleaseSkins();
+}
+
+void VObject::ReleaseSkins()
+{
+    Array<VObjectSkin*> skins(m_Skins);
+    m_Skins.Clear();
+    for (VObjectSkin* skin : skins) {
+        if (!skin)
+            continue;
+        if (skin->GetObject() == this) {
+            skin->SetObject(nullptr);
+            skin->SetIndex(-1);
+        }
+        skin->Release();
+    }
 }
 
 void VObject::DetachInstances()
@@ -80,14 +170,6 @@ void VObject::DetachInstances()
         UnlinkInstance(instance);
         instance->m_pObject = nullptr; // its reference goes with the object
     }
-}
-
-int VObject::UpdateAnim(Entity*, VObjectInstance*, float, uint, AnimMovement* movement)
-{
-    // The movement record is two vectors the animation fills; none here.
-    if (movement)
-        std::memset(static_cast<void*>(movement), 0, 2 * sizeof(Vector3));
-    return 1;
 }
 
 uint VObject::AddSkin(VObjectSkin* skin)
@@ -134,9 +216,9 @@ const VObjectSkinDef* VObject::GetDefaultSkin() const
     return m_Skins.Count() && m_Skins[0] ? &m_Skins[0]->GetDef() : nullptr;
 }
 
-VObjectInstance* VObject::AllocInstance(Entity* entity, CStr)
+VObjectInstance* VObject::AllocInstance(VObjectOwner* owner, CStr)
 {
-    return new VObjectInstance(this, entity);
+    return new VObjectInstance(this, owner);
 }
 
 uint VObject::GetNumMaterials() const
@@ -144,12 +226,12 @@ uint VObject::GetNumMaterials() const
     return m_Skins.Count() && m_Skins[0] ? m_Skins[0]->GetDef().GetNumMaterials() : 0;
 }
 
-Material* VObject::GetMaterial(uint i) const
+SkinMaterial* VObject::GetMaterial(uint i) const
 {
     return GetMaterial(0, i);
 }
 
-Material* VObject::GetMaterial(uint skin, uint i) const
+SkinMaterial* VObject::GetMaterial(uint skin, uint i) const
 {
     if (skin >= m_Skins.Count() || !m_Skins[skin])
         return nullptr;
@@ -180,6 +262,13 @@ void VObject::Swap(VObject& other)
     other.m_Skins.Clear();
     for (VObjectSkin* skin : skins)
         other.m_Skins.Insert(skin);
+    // The skins go with their slots: each names the object that now holds it.
+    for (VObjectSkin* skin : m_Skins)
+        if (skin && skin->GetObject() == &other)
+            skin->SetObject(this);
+    for (VObjectSkin* skin : other.m_Skins)
+        if (skin && skin->GetObject() == this)
+            skin->SetObject(&other);
 }
 
 uint VObject::FirstLevelReached(float measure, uint from) const
@@ -226,7 +315,15 @@ void VObjectInstance::SetLOD(uint lod, VisibleLOD& visible, uint time)
     const uint coarsest = m_pObject ? m_pObject->GetMaxLoadedLOD() : 0;
     const uint finest = m_pObject ? m_pObject->GetMinLoadedLOD() : 0;
     if (lod >= coarsest) {
+        // The coarsest level is shown at once, without blending, and it is
+        // the instance's level from now on: children that follow their
+        // parent's level read it, and the next request starts from it.
+        if (m_iLOD != coarsest || m_iCurrentLOD != coarsest) {
+            m_iLODSwitchTime = static_cast<ushort>(time);
+            m_iCurrentLOD = m_iLOD = static_cast<ushort>(coarsest);
+        }
         visible.source = visible.target = coarsest;
+        visible.blend = 0.0f;
         return;
     }
     if (m_iForceLOD != 255)
@@ -337,7 +434,7 @@ bool VObject::Reload(CInputStream* stream)
     return true;
 }
 
-VObjectInstance::VObjectInstance(VObject* object, Entity*) : m_pObject(object), m_iFlags(VIF_INTERACTIONSDIRTY)
+VObjectInstance::VObjectInstance(VObject* object, VObjectOwner*) : m_pObject(object), m_iFlags(VIF_INTERACTIONSDIRTY)
 {
     if (m_pObject) {
         m_pObject->AddRef();
@@ -369,6 +466,64 @@ void VObjectInstance::ReleaseSkin()
         }
     }
     m_iSkin = 0xFFFF;
+}
+
+int VObjectInstance::SetSkin(const VObjectSkinDef& def)
+{
+    if (!m_pObject)
+        return -1;
+    int index = m_pObject->FindSkin(def);
+    if (index >= 0 && static_cast<uint>(index) == m_iSkin)
+        return index;
+    VObjectSkin* skin;
+    if (index < 0) {
+        skin = m_pObject->CreateSkin(def);
+        if (!skin)
+            return -1;
+        const uint added = m_pObject->AddSkin(skin); // the object keeps the first reference
+        if (added == 0xFFFFFFFFu) {
+            skin->Release();
+            return -1;
+        }
+        index = static_cast<int>(added);
+    } else {
+        skin = m_pObject->GetSkin(static_cast<uint>(index));
+    }
+    skin->AddRef(); // the instance's
+    if (m_iFlags & VIF_SHOWN)
+        skin->Load();
+    ReleaseSkin();
+    m_iSkin = static_cast<ushort>(index);
+    UpdateFlags();
+    return index;
+}
+
+int VObjectInstance::SetSkin(uint index)
+{
+    if (!m_pObject || index >= m_pObject->GetNumSkins() || !m_pObject->GetSkin(index))
+        return -1;
+    return SetSkin(m_pObject->GetSkin(index)->GetDef());
+}
+
+void VObjectInstance::AttachSkin(uint index)
+{
+    QLR_ASSERT(m_pObject && m_iSkin == 0xFFFF && index < m_pObject->GetNumSkins() && m_pObject->GetSkin(index));
+    m_iSkin = static_cast<ushort>(index);
+    m_pObject->GetSkin(index)->AddRef();
+}
+
+void VObjectInstance::UpdateFlags()
+{
+    m_iFlags &= ~(VIF_SHADOWCASTER | VIF_SHADOWRECEIVER | VIF_NEEDENVMAP | VIF_ACCEPTSLIGHT | VIF_NEEDSAMBIENT |
+                  VIF_CROSSFADE | VIF_INSTANCEINDEPENDENT);
+    if (!m_pObject || m_iSkin == 0xFFFF || m_iSkin >= m_pObject->GetNumSkins())
+        return;
+    const VObjectSkin* skin = m_pObject->GetSkin(m_iSkin);
+    if (!skin)
+        return;
+    for (uint i = 0; i < skin->GetDef().GetNumMaterials(); ++i)
+        if (const SkinMaterial* material = skin->GetMaterial(i))
+            m_iFlags |= material->GetInstanceFlags();
 }
 
 void VObjectInstance::RemoveAllInteractions(bool markDirty)

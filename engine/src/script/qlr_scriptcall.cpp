@@ -50,16 +50,44 @@ void ScriptContext::PassVarArgs(Funct* function, va_list args)
 // ---------------------------------------------------------------------------
 // ScriptModule
 
+namespace {
+
+// Whether two names are the same text: names are short, and a call of the
+// library's compare costs more than the compare itself.
+inline bool SameName(const char* a, const char* b)
+{
+    for (; *a == *b; ++a, ++b)
+        if (!*a)
+            return true;
+    return false;
+}
+
+} // namespace
+
 Funct* ScriptModule::OwnFunction(const char* name, int* index)
 {
+    if (!name)
+        return nullptr;
+    // Callers name their functions by the same texts again and again: a
+    // name found before, at the same address with the same text, in a
+    // module that did not change since, needs no lookup.
+    CallCacheEntry& cached = m_CallCache[(reinterpret_cast<std::uintptr_t>(name) >> 3) % CALL_CACHE_SIZE];
+    if (cached.name == name && cached.changes == m_iChanges && SameName(cached.function->GetName(), name)) {
+        if (index)
+            *index = static_cast<int>(cached.index);
+        return cached.function;
+    }
     // One lookup of the interned name serves the function map too.
     const char* interned = FindString(name);
     int at = -1;
     if (!interned || !m_FunctionNames.Find(interned, at) || at < 0 || static_cast<uint>(at) >= m_Functions.Count())
         return nullptr;
+    Funct* function = m_Functions[static_cast<uint>(at)];
+    if (function && function->GetName())
+        cached = CallCacheEntry{name, function, static_cast<uint>(at), m_iChanges};
     if (index)
         *index = at;
-    return m_Functions[static_cast<uint>(at)];
+    return function;
 }
 
 Variable* ScriptModule::CallFunction(const char* name, ...)

@@ -43,6 +43,12 @@ Class::Class(ScriptModule* module, const char* name, uint nativeSize, Class* sup
     }
 }
 
+Class::~Class()
+{
+    if (ScriptContext* context = ContextOf(this))
+        context->ForgetInstancesOf(this);
+}
+
 Instance* Class::New(const void* arg) const
 {
     ScriptContext* context = ContextOf(this);
@@ -69,6 +75,20 @@ void Class::Delete(Instance* instance) const
 Class* Class::NewInheritedClass(ScriptModule* module, const char* name)
 {
     return new Class(module, name, static_cast<uint>(sizeof(Instance)), this);
+}
+
+const Array<ushort>& Class::GetInstanceMembers() const
+{
+    if (m_iInstanceMembersFor != m_Variables.Count()) {
+        m_InstanceMembers.Clear();
+        for (uint i = 0; i < m_Variables.Count(); ++i) {
+            const Variable* member = m_Variables[i];
+            if (member && member->kind == VT_CLASS && member->memberIndex >= 0)
+                m_InstanceMembers.Insert(static_cast<ushort>(member->memberIndex));
+        }
+        m_iInstanceMembersFor = m_Variables.Count();
+    }
+    return m_InstanceMembers;
 }
 
 uint Class::MemberBytes(const Variable* member)

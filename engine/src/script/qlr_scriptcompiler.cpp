@@ -80,6 +80,7 @@ const char CCompiler::CodeSizeError[] = "Function too long: more than %u code wo
 const char CCompiler::CodeLengthError[] = "Function too long: more than %u bytes of code";
 const char CCompiler::LabelLimitError[] = "Too many labels and gotos: more than %u in one function";
 const char CCompiler::ScopeLimitError[] = "Scopes nested too deep: more than %u";
+const char CCompiler::NestingLimitError[] = "Expression nested too deep: more than %u operands";
 const char CCompiler::RefLimitError[] = "Too many member references: more than %u in one function";
 const char CCompiler::ModuleFullError[] = "Script module memory exhausted";
 
@@ -291,6 +292,7 @@ void CCompiler::Statement()
     m_PendingResults.Clear();
     m_pPendingLine = m_pParser->GetCurrentLine();
     FreeAllRegisters();
+    m_iNesting = 0;
     m_pLastHolder = nullptr;
     m_iLastMethod = 0;
 

@@ -739,6 +739,19 @@ bool CCompiler::IsNameTokenAt(int offset) const
 
 Variable* CCompiler::ParseVariable(VarType* expected, Variable*& subscript, bool asValue)
 {
+    if (m_iNesting >= MAX_NESTING) {
+        subscript = nullptr;
+        Error(NestingLimitError, MAX_NESTING);
+        return nullptr;
+    }
+    ++m_iNesting;
+    Variable* v = ParseOneOperand(expected, subscript, asValue);
+    --m_iNesting;
+    return v;
+}
+
+Variable* CCompiler::ParseOneOperand(VarType* expected, Variable*& subscript, bool asValue)
+{
     subscript = nullptr;
     m_iSubscripts = 0;
     const TToken* token = Token();

@@ -417,7 +417,15 @@ bool CCompiler::ParseReturn()
     m_pParser->NextToken(false);
     Variable* result = m_pCurrentFunction->GetReturnVariable();
     if (result && result != m_pContext->GetVoid()) {
-        if (m_pParser->EndOfLine() || IsToken(CParser::TSeparator)) {
+        if (m_pParser->EndOfLine()) {
+            // The line ends where the value should be: both are said.
+            const bool reported = m_pParser->HasErrors();
+            Error("%s", CParser::UnexpEolError);
+            if (!reported)
+                m_pParser->LError("%s", NotRetValueError);
+            return false;
+        }
+        if (IsToken(CParser::TSeparator)) {
             Error("%s", NotRetValueError);
             return false;
         }

@@ -1,5 +1,7 @@
 #include "script/qlr_scriptcontext.h"
 
+#include "qlr_growntext.h"
+
 #include <cstdio>
 #include <new>
 
@@ -45,10 +47,13 @@ void SetNextFree(char* block, char* next)
     std::memcpy(block, &next, sizeof next);
 }
 
-// The registry of live instances: ordered addresses, made on first use and
-// freed when it empties.
+// The registry of live instances that no context allocated (modules, and
+// what native code registers): ordered addresses, made on first use and
+// freed when it empties. The contexts keep the instances they allocate
+// themselves; the list of contexts lets the registry ask them.
 constinit CriticalSection g_registryLock;
 Set<const Instance*>* g_pLiveInstances = nullptr;
+Set<ScriptContext*>* g_pContexts = nullptr;
 
 } // namespace
 
@@ -58,6 +63,13 @@ Set<const Instance*>* g_pLiveInstances = nullptr;
 ScriptContext::ScriptContext(StaticBuffer* buffer) : ScriptModule(nullptr, nullptr, buffer)
 {
     m_pContext = this;
+    {
+        ScopedLock lock(&g_registryLock);
+        if (!g_pContexts)
+            g_pContexts = new Set<ScriptContext*>();
+        if (g_pContexts)
+            g_pContexts->Insert(this);
+    }
     m_pCurrent = this;
     RegisterModule(this);
     m_bInitialized = InitTypes() && InitRegisters() && InitCommonConstants() && CreateThread(false);
@@ -146,6 +158,17 @@ bool ScriptContext::InitCommonConstants()
 
 ScriptContext::~ScriptContext()
 {
+    m_bClosing = true;
+    {
+        ScopedLock lock(&g_registryLock);
+        if (g_pContexts) {
+            g_pContexts->Remove(this);
+            if (g_pContexts->Count() == 0) {
+                delete g_pContexts;
+                g_pContexts = nullptr;
+            }
+        }
+    }
     // Registers may hold literals of the modules about to go: they are
     // emptied while every buffer is still known, or the cleanup below would
     // take a dead literal for an allocated text.
@@ -313,6 +336,9 @@ void ScriptContext::FreeMem(void* block)
 
 uint ScriptContext::MemSize(const void* block)
 {
+    // Asked before a text is written in place or freed: a length kept for
+    // it no longer holds.
+    GrownText::Forget(block);
     uint size;
     std::memcpy(&size, static_cast<const char*>(block) - sizeof(uint), sizeof(uint));
     return size;
@@ -408,9 +434,13 @@ void ScriptContext::Copy(const Variable* from, Variable* to)
         if (from->value.p && to->value.p)
             std::memcpy(to->value.p, from->value.p, 3 * sizeof(float));
         return;
-    case VT_STRING:
-        CopyString(from->value.GetString(), reinterpret_cast<char**>(&to->value.p), false);
+    case VT_STRING: {
+        // A text memory refuses leaves the old one and is an error.
+        const uint errors = m_iErrors;
+        if (!CopyString(from->value.GetString(), reinterpret_cast<char**>(&to->value.p), false))
+            StringRefused(qlr::strlen(from->value.GetString() ? from->value.GetString() : "") + 1, errors);
         return;
+    }
     default:
         to->value = from->value;
         return;
@@ -445,8 +475,20 @@ void ScriptContext::UnregisterInstance(const Instance* instance)
 
 bool ScriptContext::IsRegisteredInstance(const Instance* instance)
 {
+    if (!instance)
+        return false;
     ScopedLock lock(&g_registryLock);
-    return instance && g_pLiveInstances && g_pLiveInstances->Find(instance) >= 0;
+    if (g_pLiveInstances && g_pLiveInstances->Find(instance) >= 0)
+        return true;
+    if (g_pContexts) {
+        const auto key = reinterpret_cast<std::uintptr_t>(instance);
+        for (const ScriptContext* context : *g_pContexts) {
+            uint at = 0;
+            if (context->m_LiveInstances.Find(key, at))
+                return true;
+        }
+    }
+    return false;
 }
 
 namespace {
@@ -496,7 +538,11 @@ Instance* ScriptContext::AllocInstance(Class* cls)
         instance = new (block) Instance(cls);
         LayoutSlots(cls, instance, true);
     }
-    RegisterInstance(instance);
+    AddLiveInstance(instance, cls);
+    // One with a native part is known to the registry too: the code that
+    // made it may keep it past its class and the context.
+    if (cls->GetNativeSize() != sizeof(Instance))
+        RegisterInstance(instance);
     ++m_Stats.instances;
     return instance;
 }
@@ -522,13 +568,136 @@ void ScriptContext::FreeInstanceMemory(Class* cls, Instance* instance)
     FreeMem(instance);
 }
 
+namespace {
+
+// Nulls the instance's address in the value (or, for inline storage, in
+// each element).
+void ClearValue(const Variable* variable, IVariable* value, std::uintptr_t word)
+{
+    if (!variable->IsPtr()) {
+        if (value->w == word)
+            value->w = 0;
+        return;
+    }
+    auto* elements = static_cast<std::uintptr_t*>(value->p);
+    if (!elements)
+        return;
+    for (uint i = 0, n = variable->ArraySize(); i < n; ++i)
+        if (elements[i] == word)
+            elements[i] = 0;
+}
+
+} // namespace
+
+void ScriptContext::ClearReferences(Instance* instance)
+{
+    if (!instance || m_bClosing)
+        return;
+    // The threads that belong to it end with it.
+    while (ScriptThread* thread = instance->GetThreads()) {
+        thread->Kill();
+        if (instance->GetThreads() == thread)
+            break; // not linked through its back link: nothing more to unlink
+    }
+    const auto word = reinterpret_cast<std::uintptr_t>(instance);
+    if (Variable* registers = m_pRegisters[REG_CLASS]) {
+        for (int r = 0; r < NUM_REGISTERS; ++r)
+            if (registers[r].value.w == word)
+                registers[r].value.w = 0;
+    }
+    if (m_pThis && m_pThis->value.w == word)
+        m_pThis->value.w = 0;
+    for (ScriptModule* module : m_Modules)
+        for (Variable* variable : module->GetInstanceVariables())
+            ClearValue(variable, &variable->value, word);
+    for (Instance* holder : m_Holders) {
+        const Class* cls = holder->GetClass();
+        for (const ushort index : cls->GetInstanceMembers())
+            ClearValue(cls->GetVariable(index), holder->GetIVariable(index), word);
+    }
+    for (ScriptThread* thread : m_ThreadRecords) {
+        if (thread->m_iDepth > 0 || thread->m_iDataCount > 0)
+            thread->ClearReferences(instance);
+        if (thread->m_pOwner == instance)
+            thread->m_pOwner = nullptr;
+    }
+}
+
+void ScriptContext::AddLiveInstance(Instance* instance, const Class* cls)
+{
+    const auto key = reinterpret_cast<std::uintptr_t>(instance);
+    if (cls->GetInstanceMembers().Count() == 0) {
+        m_LiveInstances.Insert(key, kNoHolder);
+        return;
+    }
+    // Instances whose members hold instances are kept in a list that
+    // ClearReferences walks; the map keeps their place in it.
+    const int at = m_Holders.Insert(instance);
+    if (at < 0 || !m_LiveInstances.Insert(key, static_cast<uint>(at))) {
+        if (at >= 0)
+            m_Holders.RemoveAt(static_cast<uint>(at));
+        Error(RTE_NewClass);
+    }
+}
+
+void ScriptContext::RemoveLiveInstance(Instance* instance)
+{
+    const auto key = reinterpret_cast<std::uintptr_t>(instance);
+    uint at = kNoHolder;
+    if (!m_LiveInstances.Find(key, at))
+        return;
+    m_LiveInstances.Remove(key);
+    if (at == kNoHolder || at >= m_Holders.Count())
+        return;
+    // The last holder takes the place.
+    const uint last = m_Holders.Count() - 1;
+    if (at != last) {
+        Instance* moved = m_Holders[last];
+        m_Holders[at] = moved;
+        m_LiveInstances.Remove(reinterpret_cast<std::uintptr_t>(moved));
+        m_LiveInstances.Insert(reinterpret_cast<std::uintptr_t>(moved), at);
+    }
+    m_Holders.RemoveAt(last);
+}
+
+void ScriptContext::ForgetInstancesOf(const Class* cls)
+{
+    // Collected first: removing moves entries of the map.
+    Array<Instance*> orphans;
+    for (uint i = 0; i < m_LiveInstances.GetCapacity(); ++i) {
+        const auto& entry = m_LiveInstances.GetEntry(i);
+        if (entry.state == HASH_USED && reinterpret_cast<const Instance*>(entry.key)->GetClass() == cls)
+            orphans.Insert(reinterpret_cast<Instance*>(entry.key));
+    }
+    // Nothing but scripts can reach an instance of a script class, and
+    // they reach it no more: its memory goes with the class. Instances with
+    // a native part belong to the code that made them.
+    const bool scriptOnly = cls->GetNativeSize() == sizeof(Instance);
+    for (Instance* instance : orphans) {
+        RemoveLiveInstance(instance);
+        if (scriptOnly) {
+            // (When the context closes, its threads go without it.)
+            while (ScriptThread* thread = m_bClosing ? nullptr : instance->GetThreads()) {
+                thread->Kill();
+                if (instance->GetThreads() == thread)
+                    break;
+            }
+            FreeInstanceMemory(const_cast<Class*>(cls), instance);
+            --m_Stats.instances;
+        }
+    }
+}
+
 void ScriptContext::FreeInstance(Instance* instance, bool pool)
 {
     if (!instance)
         return;
+    ClearReferences(instance);
+    RemoveLiveInstance(instance);
     Class* cls = instance->GetClass();
+    if (!cls || cls->GetNativeSize() != sizeof(Instance))
+        UnregisterInstance(instance);
     instance->~Instance();
-    UnregisterInstance(instance);
     // A plain header again: the class and the pool link stay readable.
     new (instance) Instance(cls);
     --m_Stats.instances;
@@ -556,6 +725,11 @@ void ScriptContext::RunConstructorChain(Class* cls, Instance* instance, Variable
                                         bool destructors)
 {
     if (!cls || !instance)
+        return;
+    bool any = false;
+    for (const Class* c = cls; c && !any; c = c->GetSuper())
+        any = (destructors ? c->GetDestructor() : c->GetConstructor()) != 0;
+    if (!any)
         return;
     Array<Funct*> chain; // from the given class up
     for (Class* c = cls; c; c = c->GetSuper()) {

@@ -163,9 +163,12 @@ bool DebuggerLink::Receive(void* data, uint size)
 
 bool DebuggerLink::Skip(uint length)
 {
+    // Not into the payload buffer: the part of the message kept there is
+    // still to be read.
+    uchar scratch[4096];
     while (length) {
-        const uint chunk = length < MAX_PAYLOAD ? length : MAX_PAYLOAD;
-        if (!Receive(m_pPayload, chunk))
+        const uint chunk = length < sizeof scratch ? length : static_cast<uint>(sizeof scratch);
+        if (!Receive(scratch, chunk))
             return false;
         length -= chunk;
     }

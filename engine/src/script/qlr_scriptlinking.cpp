@@ -53,6 +53,8 @@ void ScriptModule::ExchangeTables(Class* a, Class* b)
     SwapContents(a->m_Methods, b->m_Methods);
     SwapContents(a->m_MethodNames, b->m_MethodNames);
     SwapContents(a->m_VariableNames, b->m_VariableNames);
+    a->m_iInstanceMembersFor = ~0u;
+    b->m_iInstanceMembersFor = ~0u;
 }
 
 Funct* ScriptModule::BindNative(Funct* function, const char* className, const NativeCall& entry,
@@ -169,6 +171,7 @@ bool ScriptModule::BindClass(Class* nativeClass, uint flags)
         return false;
 
     ExchangeTables(nativeClass, compiled);
+    ++owner->m_iChanges;
     nativeClass->m_iVariablesSize = compiled->m_iVariablesSize;
     nativeClass->m_iIndex = compiled->m_iIndex;
     nativeClass->m_iConstructor = compiled->m_iConstructor;

@@ -183,7 +183,43 @@ Variable* ScriptModule::AllocVariable()
         return nullptr;
     auto* variable = new (memory) Variable();
     variable->module = this;
+    ++m_iChanges;
     return variable;
+}
+
+const Array<Variable*>& ScriptModule::GetInstanceVariables()
+{
+    if (m_iInstanceVariablesFor == m_iChanges)
+        return m_InstanceVariables;
+    m_InstanceVariables.Clear();
+    if (m_bCleaning)
+        return m_InstanceVariables; // functions half gone: none to look at
+    auto take = [this](Variable* v) {
+        if (v && v->kind == VT_CLASS && !(v->flags & VF_MEMBER))
+            m_InstanceVariables.Insert(v);
+    };
+    auto takeFunction = [&](const Funct* f) {
+        if (!f || f->GetModule() != this)
+            return;
+        for (uint i = 0; i < f->GetNumVariables(); ++i)
+            take(f->GetVariable(i));
+        take(f->GetReturnVariable());
+    };
+    for (Variable* v : m_Globals)
+        take(v);
+    for (Variable* v : m_TypeVariables)
+        take(v);
+    for (const Funct* f : m_Functions)
+        takeFunction(f);
+    for (VarType* type : m_Types) {
+        if (!type || type->GetVType() != VT_CLASS)
+            continue;
+        const auto* cls = static_cast<const Class*>(type);
+        for (uint i = 0; i < cls->GetNumMethods(); ++i)
+            takeFunction(cls->GetMethod(i));
+    }
+    m_iInstanceVariablesFor = m_iChanges;
+    return m_InstanceVariables;
 }
 
 Variable* ScriptModule::AllocVariable(const VarType* type, int count, bool allocate, ushort flags)
@@ -317,6 +353,7 @@ bool ScriptModule::ReplaceType(uint index, VarType* type)
     VarType* old = m_Types[index];
     if (old == type)
         return true;
+    ++m_iChanges;
     type->m_iIndex = index;
     type->m_pModule = this;
     m_Types[index] = type;
@@ -355,6 +392,7 @@ int ScriptModule::AddFunction(Funct* function)
     const int index = m_Functions.Insert(function);
     if (index < 0)
         return -1;
+    ++m_iChanges;
     // A second function of the same name keeps the first one's entry.
     if (const char* name = AddString(function->GetName()))
         m_FunctionNames.Insert(name, index);
@@ -742,6 +780,8 @@ void ScriptModule::DestroyClassMethods(Class* cls)
 
 void ScriptModule::Cleanup()
 {
+    ++m_iChanges;
+    m_bCleaning = true;
     delete m_pDebugInfo;
     m_pDebugInfo = nullptr;
 
@@ -775,6 +815,8 @@ void ScriptModule::Cleanup()
     m_TypeVariables.Clear();
     m_MemberRefs.Clear();
     m_CallRefs.Clear();
+    m_bCleaning = false;
+    ++m_iChanges;
 }
 
 } // namespace qlr

@@ -485,9 +485,12 @@ bool CallNames(const ScriptModule* module, const Stat* stat, const VMStack& call
 }
 
 // Sets the frame's ip onto the instruction nearest to the stored offset: a
-// call of the frame above for a frame below the top, the wait the thread
-// was suspended in (whose end is the stored position) for the top one. False
-// when the function holds no such instruction.
+// call of the frame above for a frame below the top; for the top one, just
+// past the wait the thread was suspended in (whose end is the stored
+// position), so that the thread goes on from there as it would have, with
+// the sleep time it kept, instead of running the wait again with whatever
+// its time operand holds by then. False when the function holds no such
+// instruction.
 bool Realign(VMStack& frame, const VMStack* callee, uint offset)
 {
     const Funct* function = frame.function;
@@ -495,6 +498,7 @@ bool Realign(VMStack& frame, const VMStack* callee, uint offset)
     const uint size = function->GetCodeSize();
     const ScriptModule* module = function->GetModule();
     uint best = 0;
+    uint bestLength = 0;
     uint bestDistance = 0xFFFFFFFFu;
     bool found = false;
     for (uint at = 0; at + CODE_WORD <= size;) {
@@ -512,6 +516,7 @@ bool Realign(VMStack& frame, const VMStack* callee, uint offset)
         }
         if (distance < bestDistance) {
             best = at;
+            bestLength = length;
             bestDistance = distance;
             found = true;
             if (distance == 0)
@@ -521,7 +526,7 @@ bool Realign(VMStack& frame, const VMStack* callee, uint offset)
     }
     if (!found)
         return false;
-    frame.ip = reinterpret_cast<const Stat*>(code + best);
+    frame.ip = reinterpret_cast<const Stat*>(code + best + (callee ? 0 : bestLength));
     return true;
 }
 
@@ -677,7 +682,7 @@ bool ScriptThread::Serialize(SerializeInputAdapter& in)
             failure = "function not found";
         else if (position > static_cast<uint>(DATA_WORDS) || (i > 1 && position < m_Frames[i - 1].dataPosition))
             failure = "data position";
-        frame = {function ? function->GetCode() : nullptr, function, instance, mask, position, position};
+        frame = {function ? function->GetCode() : nullptr, function, instance, mask, position, position, nullptr, 0};
     }
     // The data stack, rebuilt entry by entry; the count always covers whole
     // entries, so that a thread dropped half-way gives its texts back.

@@ -25,7 +25,20 @@ VMStack* ScriptThread::PushStack(Funct* function, Instance* instance)
     frame.mask = 0;
     frame.dataPosition = static_cast<uint>(m_iDataCount);
     frame.dataFloor = frame.dataPosition;
+    frame.rip = nullptr;
+    frame.runId = 0;
     return &frame;
+}
+
+void ScriptThread::ReleaseProtected(int depth)
+{
+    if (m_iProtected == 0)
+        return;
+    while (m_iProtected > 0 && m_Protected[m_iProtected - 1].depth >= depth) {
+        const Protected& kept = m_Protected[--m_iProtected];
+        if (kept.kind == VT_STRING && m_pContext)
+            m_pContext->FreeString(reinterpret_cast<const char*>(kept.words[0]));
+    }
 }
 
 void ScriptThread::Unlink()
@@ -55,6 +68,8 @@ void ScriptThread::SetOwner(std::uintptr_t key, Instance* owner, ScriptThread** 
 
 void ScriptThread::ReleaseData(uint from)
 {
+    if (static_cast<int>(from) >= m_iDataCount)
+        return;
     ScriptContext* context = m_pContext;
     auto release = [context](std::uintptr_t word) {
         const auto* text = reinterpret_cast<const char*>(word);
@@ -84,6 +99,34 @@ void ScriptThread::ReleaseData(uint from)
         m_iDataCount = static_cast<int>(from);
 }
 
+void ScriptThread::ClearReferences(const Instance* instance)
+{
+    for (int i = 1; i <= m_iDepth && i < MAX_FRAMES; ++i)
+        if (m_Frames[i].instance == instance)
+            m_Frames[i].instance = nullptr;
+    const auto word = reinterpret_cast<std::uintptr_t>(instance);
+    const int count = m_iDataCount < DATA_WORDS ? m_iDataCount : DATA_WORDS;
+    for (int i = 0; i < count;) {
+        const std::uintptr_t entry = m_Data[i++];
+        if (entry >= kBlockHeader) {
+            const uint kind = static_cast<uint>(entry >> 16);
+            const int n = static_cast<int>(entry & 0xFFFF);
+            if (kind == VT_CLASS) {
+                for (int j = 0; j < n && i + j < count; ++j)
+                    if (m_Data[i + j] == word)
+                        m_Data[i + j] = 0;
+            }
+            i += kind == VT_VECTOR ? 3 * n : n;
+        } else if (entry == VT_VECTOR) {
+            i += 3;
+        } else {
+            if (entry == VT_CLASS && i < count && m_Data[i] == word)
+                m_Data[i] = 0;
+            i += 1;
+        }
+    }
+}
+
 uint ScriptThread::MatchSaves(uint position, uint end, uint mask) const
 {
     // The order the call saves registers in.
@@ -109,8 +152,10 @@ void ScriptThread::Kill()
     m_State = ST_FINISHED;
     // A running thread's data is still in use; it goes when the run is over
     // and the context recycles the thread.
-    if (m_iRuns == 0)
+    if (m_iRuns == 0) {
         ReleaseData();
+        ReleaseProtected();
+    }
     Unlink();
 }
 
@@ -138,11 +183,16 @@ ScriptThread* ScriptContext::AllocThread()
         if (!block)
             return nullptr;
         thread = new (block) ScriptThread();
+        if (m_ThreadRecords.Insert(thread) < 0) {
+            FreeMem(block);
+            return nullptr;
+        }
     }
     thread->m_pNext = nullptr;
     thread->m_pOwner = nullptr;
     thread->m_pOwnerNext = nullptr;
     thread->m_pOwnerBack = nullptr;
+    thread->ReleaseProtected();
     thread->m_iDepth = 0;
     thread->m_iDataCount = 0;
     thread->m_iRuns = 0;
@@ -241,20 +291,14 @@ void ScriptContext::ProcessThreads(float timeStep, std::uintptr_t key)
 
 void ScriptContext::CleanupThreads()
 {
-    // Every record once: the free and waiting lists, and the current thread
-    // with the ones it was started from.
-    Set<ScriptThread*> records;
-    for (ScriptThread* t = m_pFreeThreads; t; t = t->m_pNext)
-        records.Insert(t);
-    for (ScriptThread* t = m_pWaitingThreads; t; t = t->m_pNext)
-        records.Insert(t);
-    for (ScriptThread* t = m_pCurrentThread; t && records.Find(t) < 0; t = t->m_pPrevCurrent)
-        records.Insert(t);
+    // Every record once, in a list or not.
     m_pFreeThreads = m_pWaitingThreads = m_pCurrentThread = nullptr;
-    for (ScriptThread* t : records) {
+    for (ScriptThread* t : m_ThreadRecords) {
         t->ReleaseData();
+        t->ReleaseProtected();
         FreeMem(t);
     }
+    m_ThreadRecords.Clear();
 }
 
 } // namespace qlr

@@ -1,10 +1,10 @@
-// The interpreter: runs compiled code for one script thread. Script-to-script
-// calls push a frame on the thread and the same loop goes on in the callee;
-// only new threads, natives that call back, constructors and destructors
-// start a nested run. The loop dispatches through a table of labels; the
-// fixed-size instructions (opcodes 29 and up) resolve their operands first
-// (a member reference becomes the value slot of the instance its holder
-// holds) and then do their work.
+// The interpreter: runs a function's run form (script/qlr_runcode.h) for one
+// script thread. Script-to-script calls push a frame on the thread and the
+// same loop goes on in the callee; only new threads, natives that call
+// back, constructors and destructors start a nested run. Every record holds
+// the address of its code, so the loop goes from record to record by one
+// indirect jump each; member references are resolved by the record before
+// the one that uses them.
 #if defined(__GNUC__) && !defined(__clang__)
 // Each instruction keeps its own dispatch jump, so that the processor
 // predicts every jump from where it is made.
@@ -19,6 +19,8 @@
 #include "common/qlr_strings.h"
 #include "script/qlr_debuginfo.h"
 #include "script/qlr_scriptcontext.h"
+
+#include "qlr_growntext.h"
 
 namespace qlr {
 
@@ -39,6 +41,8 @@ const char* const kIndexRange = "Index out of range (%d >= %d)";
 const char* const kDivision = "Division by zero";
 const char* const kException = "Unhandled exception";
 const char* const kBudget = "Instruction budget exhausted";
+const char* const kStringRefused = "Not enough memory for a string of %u bytes";
+const char* const kStringTooLong = "String too long: %u + %u characters";
 
 // Data-stack kind words of register saves, in the order the registers are
 // saved: int, float, class, string, vector.
@@ -84,24 +88,6 @@ inline int WrapMul(int a, int b)
 {
     return static_cast<int>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
-// Whether branch opcode (bge to bne) jumps on the flags.
-inline bool BranchTaken(uint opcode, uint flags)
-{
-    switch (opcode) {
-    case OP_BGE:
-        return !(flags & CMP_LESS);
-    case OP_BGT:
-        return flags == CMP_GREATER;
-    case OP_BLE:
-        return (flags & (CMP_LESS | CMP_EQUAL)) != 0;
-    case OP_BLT:
-        return flags == CMP_LESS;
-    case OP_BEQ:
-        return flags == CMP_EQUAL;
-    default:
-        return !(flags & CMP_EQUAL);
-    }
-}
 inline uint FlagsOf(int value)
 {
     return value == 0 ? CMP_EQUAL : value < 0 ? CMP_LESS : CMP_GREATER;
@@ -109,13 +95,6 @@ inline uint FlagsOf(int value)
 inline uint FlagsOf(float value)
 {
     return value == 0.0f ? CMP_EQUAL : value < 0.0f ? CMP_LESS : CMP_GREATER;
-}
-
-// Whether a value of the kind is an address compared as a whole word by the
-// integer compare (instances, class references, functions, handles).
-inline bool IsAddressKind(uint kind)
-{
-    return kind == VT_CLASS || kind == VT_CLASSREF || kind == VT_FUNC || IsHandleKind(kind);
 }
 
 // Float to int, truncated; NaN and values outside the int range give INT_MIN.
@@ -168,10 +147,17 @@ inline void DivideSigned(DivisorCache& cache, int n, int d, int& quotient, int& 
     remainder = static_cast<int>(n < 0 ? 0u - r : r);
 }
 
-// The Variable an operand names (after it resolved).
-inline Variable* OperandVariable(CodeWord word, const Array<MemberRef>& refs)
+// Division by a divisor known when the code was made: |d| from 2 up with
+// its reciprocal, 1 without.
+inline void DivideByConstant(int n, int d, std::uintptr_t reciprocal, int& quotient, int& remainder)
 {
-    return word >= kOperandLimit ? reinterpret_cast<Variable*>(word) : refs[static_cast<uint>(word)].member;
+    const uint32_t an = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+    const uint32_t ad = d < 0 ? 0u - static_cast<uint32_t>(d) : static_cast<uint32_t>(d);
+    const uint32_t q =
+        reciprocal ? static_cast<uint32_t>((static_cast<unsigned __int128>(reciprocal) * an) >> 64) : an;
+    const uint32_t r = an - q * ad;
+    quotient = static_cast<int>((n < 0) != (d < 0) ? 0u - q : q);
+    remainder = static_cast<int>(n < 0 ? 0u - r : r);
 }
 
 // Elements a Variable's value reaches: its ArraySize with inline storage,
@@ -240,6 +226,8 @@ inline VMStack* ScriptContext::PushFrame(ScriptThread* thread, Funct* function, 
     frame.mask = 0;
     frame.dataPosition = static_cast<uint>(thread->m_iDataCount);
     frame.dataFloor = frame.dataPosition;
+    frame.rip = nullptr;
+    frame.runId = 0;
     return &frame;
 }
 
@@ -291,8 +279,17 @@ VMStack* ScriptContext::IPushCall(ScriptThread* thread, Instance* instance, Clas
 inline VMStack* ScriptContext::PopCallLocal(ScriptThread* thread)
 {
     VMStack* frame = &thread->m_Frames[thread->m_iDepth];
-    if (frame->mask)
-        RestoreRegisters(thread, frame->dataPosition, frame->mask);
+    if (const uint mask = frame->mask) {
+        const uint n = mask & 0xF;
+        // A few int registers, saved right at the frame's position.
+        if (mask == n && frame->dataPosition + 2 * n <= static_cast<uint>(thread->m_iDataCount)) [[likely]] {
+            const std::uintptr_t* at = thread->m_Data + frame->dataPosition;
+            for (uint r = 0; r < n; ++r, at += 2)
+                m_pRegisters[REG_INT][r].value.w = at[1];
+        } else {
+            RestoreRegisters(thread, frame->dataPosition, mask);
+        }
+    }
     // Blocks the frame left behind (only a data stack loaded from a save
     // has them) give their texts back before the stack drops below them.
     if (static_cast<uint>(thread->m_iDataCount) > frame->dataFloor) [[unlikely]]
@@ -308,6 +305,8 @@ void ScriptContext::AbortRun(ScriptThread* thread, int stopDepth)
 {
     while (thread->m_iDepth > stopDepth && thread->m_iDepth > 0)
         PopCallLocal(thread);
+    // Results kept by calls of the frames left go back.
+    thread->ReleaseProtected(thread->m_iDepth > stopDepth ? thread->m_iDepth : stopDepth);
 }
 
 // ---------------------------------------------------------------------------
@@ -666,8 +665,11 @@ bool ScriptContext::CopyElement(const Variable* from, const IVariable* fromValue
         char** slot = to->IsPtr() ? reinterpret_cast<char**>(static_cast<char*>(toValue->p) +
                                                              sizeof(char*) * static_cast<std::size_t>(toIndex))
                                   : reinterpret_cast<char**>(&toValue->p);
-        // A text that cannot be copied leaves the element as it was.
-        CopyString(text, slot, false);
+        // A text that cannot be copied ends the run; the element keeps its
+        // old text.
+        const uint errors = m_iErrors;
+        if (!CopyString(text, slot, false))
+            StringRefused(text ? qlr::strlen(text) + 1 : 1, errors);
         return true;
     }
     if (shape->ArraySize() <= 1) {
@@ -677,16 +679,13 @@ bool ScriptContext::CopyElement(const Variable* from, const IVariable* fromValue
     return false; // a block: the caller copies it
 }
 
-bool ScriptContext::CopyFromArray(ScriptModule* module, const CodeWord* ip, IVariable* a, IVariable* b, uint index,
+bool ScriptContext::CopyFromArray(const Variable* va, const Variable* vb, IVariable* a, IVariable* b, uint index,
                                   bool toArray)
 {
-    const Array<MemberRef>& refs = module->m_MemberRefs;
-    Variable* va = OperandVariable(ip[1], refs);
-    Variable* vb = OperandVariable(ip[2], refs);
     // The array and the single value; the value's Variable gives the shape.
-    Variable* array = toArray ? vb : va;
+    const Variable* array = toArray ? vb : va;
     IVariable* arrayValue = toArray ? b : a;
-    Variable* single = toArray ? va : vb;
+    const Variable* single = toArray ? va : vb;
     IVariable* singleValue = toArray ? a : b;
     const uint total = ElementCount(array);
     uint elements = total;
@@ -719,23 +718,69 @@ bool ScriptContext::CopyFromArray(ScriptModule* module, const CodeWord* ip, IVar
     return true;
 }
 
-void ScriptContext::Concatenate(IVariable* a, IVariable* b, IVariable* c)
+void ScriptContext::StringRefused(uint bytes, uint errorsBefore)
+{
+    // A context whose memory reports refusals itself has said it.
+    if (m_iErrors == errorsBefore)
+        ErrorF(kStringRefused, bytes);
+}
+
+bool ScriptContext::Concatenate(IVariable* a, IVariable* b, IVariable* c)
 {
     const char* first = a->GetString() ? a->GetString() : m_pEmptyString;
     const char* second = b->GetString() ? b->GetString() : m_pEmptyString;
-    const uint la = qlr::strlen(first);
+    // The string last grown in place has its length kept.
+    const bool grows = c == a && c != b && IsAllocatedText(static_cast<char*>(c->p));
+    uint la = 0;
+    if (!grows || !GrownText::Length(first, la))
+        la = qlr::strlen(first);
     const uint lb = qlr::strlen(second);
-    // Summed in 64 bits: a joined text whose length does not fit a length
-    // word is refused as a refused allocation is, never cut short.
+    // Summed in 64 bits: a joined text longer than a string may be is an
+    // error, never a length that wraps.
     const uint64_t total = uint64_t(la) + lb + 1;
-    if (total > UINT_MAX)
-        return;
+    if (total > m_iStringLimit) {
+        ErrorF(kStringTooLong, la, lb);
+        return false;
+    }
     const uint length = static_cast<uint>(total);
     char* current = static_cast<char*>(c->p);
+    if (grows) {
+        // A text the result replaces grows where it is, into room kept for
+        // as much again, so that appending in a loop copies each character
+        // a bounded number of times; its length is kept for the next join.
+        const uint capacity = MemSize(current);
+        if (capacity >= length) {
+            std::memmove(current + la, second, lb);
+            current[la + lb] = 0;
+            GrownText::Keep(current, la + lb, capacity);
+            return true;
+        }
+        const uint64_t room = total * 2 < m_iStringLimit ? total * 2 : m_iStringLimit;
+        const uint errors = m_iErrors;
+        char* grown = AllocString(static_cast<uint>(room), nullptr);
+        if (!grown)
+            grown = AllocString(length, nullptr);
+        if (!grown) {
+            // C keeps its text; the run ends.
+            StringRefused(length, errors);
+            return false;
+        }
+        std::memcpy(grown, current, la);
+        std::memcpy(grown + la, second, lb);
+        grown[la + lb] = 0;
+        FreeString(current);
+        c->SetPtr(grown);
+        GrownText::Keep(grown, la + lb, MemSize(grown));
+        return true;
+    }
     const bool fresh = c == a || c == b || !IsAllocatedText(current) || MemSize(current) < length;
+    const uint errors = m_iErrors;
     char* target = fresh ? AllocString(length, nullptr) : current;
-    if (!target)
-        return; // no memory: C keeps its text, as for a text too long
+    if (!target) {
+        // C keeps its text; the run ends.
+        StringRefused(length, errors);
+        return false;
+    }
     // A text that overlaps the target (C's own buffer) moves first.
     std::memmove(target + la, second, lb);
     std::memmove(target, first, la);
@@ -744,6 +789,141 @@ void ScriptContext::Concatenate(IVariable* a, IVariable* b, IVariable* c)
         FreeString(current);
         c->SetPtr(target);
     }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// What a call keeps for the code after it
+
+IVariable* ScriptContext::ResolveOperand(ScriptModule* module, CodeWord word)
+{
+    if (word >= kOperandLimit)
+        return reinterpret_cast<IVariable*>(word);
+    return module ? module->__GetVariable(static_cast<uint>(word)) : nullptr;
+}
+
+bool ScriptContext::CallNative(const RunCall* call, Funct* function, Instance* self, IVariable** args)
+{
+    const uint n = function->GetNumParameters() < kMaxArguments ? function->GetNumParameters() : kMaxArguments;
+    const CodeWord* parms = m_pParms;
+    const uint numParms = m_iNumParms;
+    m_pParms = call->args;
+    m_iNumParms = n;
+    PendingSave pending;
+    SavePendingHere(call, pending);
+    const RunRegisters* outer = m_pLiveRegisters;
+    m_pLiveRegisters = call->live.Any() ? &call->live : nullptr;
+    const uint errors = m_iErrors;
+    const bool ok = InvokeNative(function, self, args, function->GetReturnVariable());
+    m_pLiveRegisters = outer;
+    RestorePendingHere(call, pending);
+    m_pParms = parms;
+    m_iNumParms = numParms;
+    return ok && m_iErrors == errors;
+}
+
+void ScriptContext::SaveLiveRegisters(const RunRegisters& live, LiveRegisterSave& save)
+{
+    for (uint k = 0; k < REG_KINDS; ++k) {
+        for (uint bits = live.bits[k]; bits; bits &= bits - 1) {
+            const uint r = static_cast<uint>(__builtin_ctz(bits));
+            const IVariable& value = m_pRegisters[k][r].value;
+            if (k == REG_STRING)
+                save.words[k][r] = reinterpret_cast<std::uintptr_t>(SaveText(value.GetString()));
+            else if (k == REG_VECTOR)
+                std::memcpy(save.vectors[r], value.p, sizeof save.vectors[r]);
+            else
+                save.words[k][r] = value.w;
+        }
+    }
+}
+
+void ScriptContext::RestoreLiveRegisters(const RunRegisters& live, LiveRegisterSave& save)
+{
+    for (uint k = 0; k < REG_KINDS; ++k) {
+        for (uint bits = live.bits[k]; bits; bits &= bits - 1) {
+            const uint r = static_cast<uint>(__builtin_ctz(bits));
+            IVariable& value = m_pRegisters[k][r].value;
+            if (k == REG_STRING) {
+                // The kept copy becomes the register's text.
+                FreeString(value.GetString());
+                value.SetPtr(reinterpret_cast<char*>(save.words[k][r]));
+            } else if (k == REG_VECTOR) {
+                std::memcpy(value.p, save.vectors[r], sizeof save.vectors[r]);
+            } else {
+                value.w = save.words[k][r];
+            }
+        }
+    }
+}
+
+void ScriptContext::KeepValue(const Variable* variable, std::uintptr_t* words)
+{
+    if (variable->kind == VT_STRING) {
+        words[0] = reinterpret_cast<std::uintptr_t>(SaveText(variable->value.GetString()));
+    } else if (variable->kind == VT_VECTOR) {
+        const auto* floats = static_cast<const uint32_t*>(variable->value.p);
+        for (int k = 0; k < 3; ++k)
+            words[k] = floats ? floats[k] : 0;
+    } else {
+        words[0] = variable->value.w;
+    }
+}
+
+void ScriptContext::PutValueBack(Variable* variable, const std::uintptr_t* words)
+{
+    if (variable->kind == VT_STRING) {
+        FreeString(variable->value.GetString());
+        variable->value.SetPtr(reinterpret_cast<char*>(words[0]));
+    } else if (variable->kind == VT_VECTOR) {
+        if (auto* floats = static_cast<uint32_t*>(variable->value.p)) {
+            for (int k = 0; k < 3; ++k)
+                floats[k] = static_cast<uint32_t>(words[k]);
+        }
+    } else {
+        variable->value.w = words[0];
+    }
+}
+
+bool ScriptContext::SavePending(ScriptThread* thread, const RunCall* call, int depth)
+{
+    if (thread->m_iProtected + static_cast<int>(call->numPending) > ScriptThread::MAX_PROTECTED) {
+        Error(kStackOverflow);
+        return false;
+    }
+    for (uint i = 0; i < call->numPending; ++i) {
+        ScriptThread::Protected& kept = thread->m_Protected[thread->m_iProtected++];
+        kept.variable = call->pending[i];
+        kept.depth = depth;
+        kept.kind = kept.variable->kind;
+        KeepValue(kept.variable, kept.words);
+    }
+    return true;
+}
+
+void ScriptContext::RestorePending(ScriptThread* thread)
+{
+    const int depth = thread->m_iDepth;
+    // Those of frames that are gone (a run that failed) are dropped.
+    thread->ReleaseProtected(depth + 1);
+    while (thread->m_iProtected > 0 && thread->m_Protected[thread->m_iProtected - 1].depth == depth) {
+        ScriptThread::Protected& kept = thread->m_Protected[--thread->m_iProtected];
+        PutValueBack(kept.variable, kept.words);
+    }
+}
+
+void ScriptContext::SavePendingHere(const RunCall* call, PendingSave& save)
+{
+    save.count = call->numPending;
+    for (uint i = 0; i < save.count; ++i)
+        KeepValue(call->pending[i], save.words[i]);
+}
+
+void ScriptContext::RestorePendingHere(const RunCall* call, PendingSave& save)
+{
+    for (uint i = save.count; i-- > 0;)
+        PutValueBack(call->pending[i], save.words[i]);
+    save.count = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -828,228 +1008,182 @@ void ScriptContext::DebugCheck(ScriptThread* thread, const CodeWord* ip)
 // ---------------------------------------------------------------------------
 // Run
 
+RunCode* ScriptContext::PrepareRunCode(Funct* function, bool checked, const void* const* handlers, const void* check)
+{
+    RunCode* code = function->GetRunCode(checked);
+    if (!code) {
+        code = RunCode::Make(function, checked);
+        if (!code) {
+            ErrorF("Not enough memory to run function '%s'", function->GetName() ? function->GetName() : "");
+            return nullptr;
+        }
+        function->SetRunCode(checked, code);
+    }
+    if (!code->IsBound())
+        code->Bind(handlers, check);
+    return code;
+}
+
 void ScriptContext::Run(ScriptThread* thread, VMStack* frame, int stopDepth)
 {
     if (!thread || !frame)
         return;
 
-#define QLR_R1(x) x
-#define QLR_R2(x) x, x
-#define QLR_R4(x) QLR_R2(x), QLR_R2(x)
-#define QLR_R8(x) QLR_R4(x), QLR_R4(x)
-#define QLR_R16(x) QLR_R8(x), QLR_R8(x)
-#define QLR_R32(x) QLR_R16(x), QLR_R16(x)
-#define QLR_R64(x) QLR_R32(x), QLR_R32(x)
-#define QLR_R128(x) QLR_R64(x), QLR_R64(x)
-    static const void* const kTable[256] = {
-        &&L_NOP,
-        &&L_WAIT,
-        &&L_JUMP,
-        &&L_TCALL,
-        &&L_NCALL,
-        &&L_NCALLI,
-        &&L_CALL,
-        &&L_ICALL,
-        &&L_RTS,
-        &&L_BGE,
-        &&L_BGT,
-        &&L_BLE,
-        &&L_BLT,
-        &&L_BEQ,
-        &&L_BNE,
-        &&L_NEW,
-        &&L_DELETE,
-        &&L_NOP,
-        &&L_IMOVE,
-        &&L_INC,
-        &&L_DEC,
-        &&L_PUSH,
-        &&L_PUSH,
-        &&L_PUSH,
-        &&L_PUSH,
-        &&L_POP,
-        &&L_POP,
-        &&L_POP,
-        &&L_POP,
-        &&L_NONE3,
-        &&L_MOVE,
-        &&L_MOVEI,
-        &&L_MOVES,
-        &&L_MOVEV,
-        &&L_MOVEA,
-        &&L_MOVEFR,
-        &&L_MOVETR,
-        &&L_CITF,
-        &&L_CFTI,
-        &&L_IFV,
-        &&L_ITV,
-        &&L_CMPI,
-        &&L_CMPF,
-        &&L_CMPV,
-        &&L_CMPS,
-        &&L_SIZEOF,
-        &&L_NONE4,
-        &&L_CLAMPF,
-        &&L_CLAMPI,
-        &&L_FFV,
-        &&L_FTV,
-        &&L_CFV,
-        &&L_CTV,
-        &&L_MODI,
-        &&L_ADDI,
-        &&L_ADDF,
-        &&L_ADDV,
-        &&L_ADDS,
-        &&L_ANDI,
-        &&L_ORI,
-        &&L_EORI,
-        &&L_LSLI,
-        &&L_ASRI,
-        &&L_SUBI,
-        &&L_SUBF,
-        &&L_SUBV,
-        &&L_MULI,
-        &&L_MULF,
-        &&L_CROSSV,
-        &&L_SCALEV,
-        &&L_DOTV,
-        &&L_DIVI,
-        &&L_DIVF,
-        // 73 to 255: skipped as four-word instructions.
-        QLR_R128(&&L_NONE4),
-        QLR_R32(&&L_NONE4),
-        QLR_R16(&&L_NONE4),
-        QLR_R4(&&L_NONE4),
-        QLR_R2(&&L_NONE4),
-        QLR_R1(&&L_NONE4),
+    // The interpreter's code for each run kind; records are bound to it
+    // when their function first runs.
+#define QLR_KIND_LABELS(prefix)                                                                                     \
+    &&prefix##BGE, &&prefix##BGT, &&prefix##BLE, &&prefix##BLT, &&prefix##BEQ, &&prefix##BNE
+    static const void* const kHandlers[RK_COUNT] = {
+        &&L_NOP,    &&L_RESOLVE, &&L_BAD,    &&L_END,    &&L_WAIT,   &&L_JUMP,   &&L_BGE,    &&L_BGT,
+        &&L_BLE,    &&L_BLT,     &&L_BEQ,    &&L_BNE,    &&L_TCALL,  &&L_NCALL,  &&L_NCALLI, &&L_CALL,
+        &&L_ICALL,  &&L_RTS,     &&L_NEW,    &&L_DELETE, &&L_IMOVE,  &&L_INC,    &&L_DEC,    &&L_PUSH,
+        &&L_POP,    &&L_BLOCK,   &&L_MOVE,   &&L_MOVES,  &&L_MOVEV,  &&L_MOVEA,  &&L_MOVEFR, &&L_MOVETR,
+        &&L_CITF,   &&L_CFTI,    &&L_IFV,    &&L_ITV,    &&L_CMPI,   &&L_CMPA,   &&L_CMPF,   &&L_CMPV,
+        &&L_CMPS,   &&L_SIZEOF,  &&L_CLAMPF, &&L_CLAMPI, &&L_FFV,    &&L_FTV,    &&L_CFV,    &&L_CTV,
+        &&L_MODI,   &&L_MODK,    &&L_ADDI,   &&L_ADDF,   &&L_ADDV,   &&L_ADDS,   &&L_ANDI,   &&L_ORI,
+        &&L_EORI,   &&L_LSLI,    &&L_ASRI,   &&L_SUBI,   &&L_SUBF,   &&L_SUBV,   &&L_MULI,   &&L_MULF,
+        &&L_CROSSV, &&L_SCALEV,  &&L_DOTV,   &&L_DIVI,   &&L_DIVK,   &&L_DIVF,   QLR_KIND_LABELS(L_CMPI_),
+        QLR_KIND_LABELS(L_CMPF_), QLR_KIND_LABELS(L_STEP_), &&L_MADDF,  &&L_MOVE_RTS,
     };
-    // With an instruction budget every dispatch goes through the count
-    // first.
-    static const void* const kCounting[256] = {
-        QLR_R128(&&L_COUNT),
-        QLR_R128(&&L_COUNT),
-    };
-    // A connected debugger link takes the same road: every instruction is
-    // looked at for breakpoints and steps before it runs.
-    const void* const* const table = m_bBudget || IsDebuggerConnected() ? kCounting : kTable;
-#undef QLR_R1
-#undef QLR_R2
-#undef QLR_R4
-#undef QLR_R8
-#undef QLR_R16
-#undef QLR_R32
-#undef QLR_R64
-#undef QLR_R128
+#undef QLR_KIND_LABELS
+    static_assert(sizeof kHandlers / sizeof kHandlers[0] == RK_COUNT, "a label for every run kind");
 
-    const CodeWord* ip = nullptr;
+    // With an instruction budget or a debugger connected, every bytecode
+    // instruction passes the checks first: the checked form runs.
+    const bool checked = m_bBudget || IsDebuggerConnected();
+
+    // Registers that the script code which called the native now calling
+    // back still reads: kept across this run.
+    const RunRegisters* keep = m_pLiveRegisters;
+    m_pLiveRegisters = nullptr;
+    LiveRegisterSave kept;
+    if (keep)
+        SaveLiveRegisters(*keep, kept);
+
+    const RunOp* op = nullptr;
     VMStack* top = nullptr;
-    ScriptModule* module = nullptr;
-    const Array<MemberRef>* refs = nullptr;
+    // The running function's bytecode, for the slow paths.
+#define BYTECODE() reinterpret_cast<const char*>(top->function->GetCode())
+    // Frames above this depth were made by this run: the records they were
+    // left on are of the forms this run runs.
+    const int entryDepth = thread->m_iDepth;
+    uint runId = 0;                 // and the id of the run form it runs in
     uint flags = CMP_GREATER;
     DivisorCache divisors;
     const uint errors = m_iErrors;
     ++thread->m_iRuns;
 
-// Dispatch on the instruction at ip.
-#define DISPATCH() goto* table[static_cast<uint>(*ip) & 0xFF]
-#define STEP(words)                                                                                                 \
+#define DISPATCH() goto* op->handler
+#define NEXT()                                                                                                      \
     do {                                                                                                            \
-        ip += (words);                                                                                              \
+        ++op;                                                                                                       \
         DISPATCH();                                                                                                 \
     } while (0)
-// Opcodes 0 to 28 carry their length in bytes.
-#define LENGTH() ((static_cast<uint>(*ip) >> 8 & 0xFF) / CODE_WORD)
-#define IMM() (static_cast<int>(static_cast<int16_t>(static_cast<uint16_t>(*ip >> 16))))
-#define UIMM() (static_cast<uint>(*ip >> 16) & 0xFFFF)
-#define SAVE_IP() (top->ip = reinterpret_cast<const Stat*>(ip))
+#define GO(record)                                                                                                  \
+    do {                                                                                                            \
+        op = (record);                                                                                              \
+        DISPATCH();                                                                                                 \
+    } while (0)
+#define SAVE_IP() (top->ip = reinterpret_cast<const Stat*>(BYTECODE() + op->at))
 #define FAIL(...)                                                                                                   \
     do {                                                                                                            \
         SAVE_IP();                                                                                                  \
         ErrorF(__VA_ARGS__);                                                                                        \
         goto fault;                                                                                                 \
     } while (0)
-// An operand's value slot: a Variable address, or a member reference into
-// the running function's module.
-#define RESOLVE(x, i)                                                                                               \
-    IVariable* x;                                                                                                   \
-    do {                                                                                                            \
-        const CodeWord w_ = ip[i];                                                                                  \
-        if (w_ >= kOperandLimit) [[likely]] {                                                                       \
-            x = reinterpret_cast<IVariable*>(w_);                                                                   \
-        } else {                                                                                                    \
-            SAVE_IP();                                                                                              \
-            x = module->__GetVariable(static_cast<uint>(w_));                                                       \
-            if (!x)                                                                                                 \
-                goto fault;                                                                                         \
-        }                                                                                                           \
-    } while (0)
-#define OPERANDS2()                                                                                                 \
-    RESOLVE(a, 1);                                                                                                  \
-    RESOLVE(b, 2)
-#define OPERANDS3()                                                                                                 \
-    RESOLVE(a, 1);                                                                                                  \
-    RESOLVE(b, 2);                                                                                                  \
-    RESOLVE(c, 3)
-#define VAR(i) OperandVariable(ip[i], *refs)
 #define ERRORS_CHANGED() (m_iErrors != errors)
-// After a compare: a branch that follows is taken here, without a dispatch
-// of its own (its effect is the same).
-#define STEP_COMPARE(words)                                                                                         \
-    do {                                                                                                            \
-        ip += (words);                                                                                              \
-        const uint next_ = static_cast<uint>(*ip) & 0xFF;                                                           \
-        if (next_ >= OP_BGE && next_ <= OP_BNE) {                                                                   \
-            if (BranchTaken(next_, flags))                                                                          \
-                ip += IMM();                                                                                        \
-            else                                                                                                    \
-                ip += LENGTH();                                                                                     \
-        }                                                                                                           \
-        DISPATCH();                                                                                                 \
-    } while (0)
-#define CALL_REF(out)                                                                                               \
-    const CallRef* out;                                                                                             \
-    do {                                                                                                            \
-        const uint index_ = UIMM() & CALL_REF_MASK;                                                                 \
-        if (index_ >= module->m_CallRefs.Count())                                                                   \
-            FAIL("Bad call reference %u", index_);                                                                  \
-        out = &module->m_CallRefs[index_];                                                                          \
-    } while (0)
-#define HOLDER(ref) ((ref)->instance ? reinterpret_cast<Instance**>(&(ref)->instance->value.p) : nullptr)
+#define HOLDER(call) ((call)->holder ? reinterpret_cast<Instance**>(&(call)->holder->value.p) : nullptr)
+// A branch family: the kind's flags test picks the destination.
+#define BRANCHES(prefix, setup)                                                                                     \
+    prefix##BGE : setup;                                                                                            \
+    GO(!(flags & CMP_LESS) ? op->x.target : op->y.next);                                                            \
+    prefix##BGT : setup;                                                                                            \
+    GO(flags == CMP_GREATER ? op->x.target : op->y.next);                                                           \
+    prefix##BLE : setup;                                                                                            \
+    GO((flags & (CMP_LESS | CMP_EQUAL)) ? op->x.target : op->y.next);                                               \
+    prefix##BLT : setup;                                                                                            \
+    GO(flags == CMP_LESS ? op->x.target : op->y.next);                                                              \
+    prefix##BEQ : setup;                                                                                            \
+    GO(flags == CMP_EQUAL ? op->x.target : op->y.next);                                                             \
+    prefix##BNE : setup;                                                                                            \
+    GO(!(flags & CMP_EQUAL) ? op->x.target : op->y.next)
 
     if (frame->instance)
         SetThis(frame->instance);
     if (thread->m_iDepth <= stopDepth)
         goto done;
 
-enter:
-    // The frame on top starts or goes on.
+enter : {
+    // The frame on top starts, or goes on where it stopped.
     top = &thread->m_Frames[thread->m_iDepth];
-    ip = reinterpret_cast<const CodeWord*>(top->ip);
-    if (!ip) [[unlikely]] {
+    Funct* function = top->function;
+    if (!function || !function->GetCode()) [[unlikely]] {
         if (!RunNativeFrame(thread, top))
             goto fault;
         if (thread->m_iDepth <= stopDepth)
             goto done;
         goto returned;
     }
-    module = top->function ? top->function->GetModule() : nullptr;
-    if (!module) [[unlikely]]
-        FAIL("Function '%s' has no module",
-             top->function && top->function->GetName() ? top->function->GetName() : "");
-    refs = &module->m_MemberRefs;
+    const RunCode* code = function->GetRunCode(checked);
+    if (!code || !code->IsBound()) [[unlikely]]
+        code = PrepareRunCode(function, checked, kHandlers, &&L_CHECK);
+    if (!code)
+        goto fault;
+    runId = code->GetId();
+    if (top->rip && top->runId == runId) {
+        op = top->rip;
+    } else if (top->ip == function->GetCode()) {
+        op = code->Entry();
+    } else {
+        const auto offset = reinterpret_cast<std::uintptr_t>(top->ip) - reinterpret_cast<std::uintptr_t>(BYTECODE());
+        op = top->ip ? code->StartingAt(static_cast<uint>(offset)) : code->Entry();
+        if (!op) {
+            op = code->Entry();
+            FAIL("Function '%s' cannot go on at %u", function->GetName() ? function->GetName() : "",
+                 static_cast<uint>(offset));
+        }
+    }
     DISPATCH();
+}
 
-returned:
-    // Back in the caller: past its call instruction.
+returned : {
+    // Back in the caller: after the call that made the frame above, with
+    // the results it kept for later back in place.
     top = &thread->m_Frames[thread->m_iDepth];
-    ip = reinterpret_cast<const CodeWord*>(top->ip);
-    if (!ip || !top->function || !top->function->GetModule()) [[unlikely]]
-        goto enter; // a frame that has not run yet (a native pushed below)
-    module = top->function->GetModule();
-    refs = &module->m_MemberRefs;
-    STEP(LENGTH());
+    if (thread->m_iDepth > entryDepth) [[likely]] {
+        // The call record this run left the frame on.
+        runId = top->runId;
+        op = top->rip;
+        if (thread->m_iProtected) [[unlikely]]
+            RestorePending(thread);
+        GO(op->y.next);
+    }
+    Funct* function = top->function;
+    if (!function || !function->GetCode()) [[unlikely]]
+        goto enter; // a native pushed below that has not run yet
+    const RunCode* code = PrepareRunCode(function, checked, kHandlers, &&L_CHECK);
+    if (!code)
+        goto fault;
+    runId = code->GetId();
+    if (top->rip && top->runId == runId) {
+        op = top->rip;
+    } else {
+        const auto offset = reinterpret_cast<std::uintptr_t>(top->ip) - reinterpret_cast<std::uintptr_t>(BYTECODE());
+        op = code->Running(static_cast<uint>(offset));
+        if (!op || op->kind != RK_CALL) {
+            op = code->Entry();
+            FAIL("Function '%s' cannot go on at %u", function->GetName() ? function->GetName() : "",
+                 static_cast<uint>(offset));
+        }
+    }
+    if (thread->m_iProtected) [[unlikely]]
+        RestorePending(thread);
+    GO(op->y.next);
+}
 
-L_COUNT:
+L_CHECK:
+    // The checked form: the budget, and a debugger's breakpoints and steps,
+    // before every bytecode instruction.
     if (m_bBudget) {
         if (m_iBudgetLeft == 0)
             FAIL("%s", kBudget);
@@ -1057,14 +1191,38 @@ L_COUNT:
     }
     if (m_pDebugger && m_pDebugger->IsConnected()) {
         SAVE_IP();
-        DebugCheck(thread, ip);
+        DebugCheck(thread, reinterpret_cast<const CodeWord*>(BYTECODE() + op->at));
     }
-    goto* kTable[static_cast<uint>(*ip) & 0xFF];
-
-    // --- opcodes 0 to 28
+    goto* kHandlers[op->kind];
 
 L_NOP:
-    STEP(LENGTH());
+    NEXT();
+
+L_RESOLVE : {
+    // The member references of the next record: the value slot of the
+    // member in the instance each holder holds now.
+    RunOp* next = const_cast<RunOp*>(op) + 1;
+    IVariable** slots[3] = {&next->a, &next->b, &next->c};
+    IVariable* const holders[3] = {op->a, op->b, op->c};
+    for (int k = 0; k < 3; ++k) {
+        if (!(op->imm & (1 << k)))
+            continue;
+        const uint member = static_cast<uint>(op->x.word >> (16 * k)) & 0xFFFF;
+        if (!holders[k] || member == 0xFFFF)
+            FAIL("%s", RTE_VIndexOutOfRange);
+        auto* instance = static_cast<Instance*>(holders[k]->p);
+        if (!instance)
+            FAIL("%s", RTE_NullPointerError);
+        *slots[k] = instance->GetIVariable(member);
+    }
+    GO(next);
+}
+
+L_BAD:
+    FAIL("Bad instruction in function '%s'", top->function->GetName() ? top->function->GetName() : "");
+
+L_END:
+    FAIL("Function '%s' runs past its end", top->function->GetName() ? top->function->GetName() : "");
 
 L_WAIT : {
     SAVE_IP();
@@ -1072,12 +1230,8 @@ L_WAIT : {
         FAIL("%s", kMainThread);
     if (thread->m_iRuns > 1)
         FAIL("%s", kNestedWait);
-    float sleep = 0.0f;
-    const bool timed = ip[1] != 0;
-    if (timed) {
-        RESOLVE(t, 1);
-        sleep = t->f;
-    }
+    const bool timed = op->a != nullptr;
+    const float sleep = timed ? op->a->f : 0.0f;
     if (thread->m_State == ScriptThread::ST_FINISHED) {
         // Killed while it ran: it ends here.
         AbortRun(thread, stopDepth);
@@ -1091,39 +1245,34 @@ L_WAIT : {
     }
     thread->m_pNext = m_pWaitingThreads;
     m_pWaitingThreads = thread;
-    ip += LENGTH();
-    SAVE_IP();
+    // It goes on after the wait.
+    top->ip = reinterpret_cast<const Stat*>(BYTECODE() + op->extra);
+    top->rip = op->y.next;
+    top->runId = runId;
     thread->m_iResumeDepth = stopDepth;
     goto done;
 }
 
 L_JUMP:
-    STEP(IMM());
+    GO(op->x.target);
 
-L_BGE:
-    STEP(!(flags & CMP_LESS) ? IMM() : static_cast<int>(LENGTH()));
-L_BGT:
-    STEP(flags == CMP_GREATER ? IMM() : static_cast<int>(LENGTH()));
-L_BLE:
-    STEP((flags & (CMP_LESS | CMP_EQUAL)) ? IMM() : static_cast<int>(LENGTH()));
-L_BLT:
-    STEP(flags == CMP_LESS ? IMM() : static_cast<int>(LENGTH()));
-L_BEQ:
-    STEP(flags == CMP_EQUAL ? IMM() : static_cast<int>(LENGTH()));
-L_BNE:
-    STEP(!(flags & CMP_EQUAL) ? IMM() : static_cast<int>(LENGTH()));
+    BRANCHES(L_, (void)0);
 
 L_TCALL : {
     SAVE_IP();
-    CALL_REF(ref);
+    const RunCall* call = op->x.call;
+    if (!call->module)
+        FAIL("Bad call reference %u", call->flags & CALL_REF_MASK);
     void* self = m_pThis->value.p;
     ScriptThread* fresh = CreateThread(true);
     if (!fresh)
         FAIL("%s", "Cannot create script thread");
-    VMStack* callee = PushCallLocal(ref->module, fresh, HOLDER(ref), nullptr, ref->index);
+    const RunRegisters* outer = m_pLiveRegisters;
+    m_pLiveRegisters = call->live.Any() ? &call->live : nullptr;
+    VMStack* callee = PushCallLocal(call->module, fresh, HOLDER(call), nullptr, call->index);
     if (callee) {
         Instance* owner = callee->instance;
-        if (CopyArguments(module, callee->function, ip + 2, true))
+        if (CopyArguments(top->function->GetModule(), callee->function, call->args, true))
             Run(fresh, callee, 0);
         else
             AbortRun(fresh, 0);
@@ -1132,72 +1281,152 @@ L_TCALL : {
     } else {
         QuitThread();
     }
+    m_pLiveRegisters = outer;
     m_pThis->value.SetPtr(self);
     if (ERRORS_CHANGED())
         goto fault;
-    STEP(LENGTH());
+    NEXT();
 }
 
 L_NCALL:
 L_NCALLI : {
     SAVE_IP();
-    CALL_REF(ref);
+    const RunCall* call = op->x.call;
+    if (!call->module)
+        FAIL("Bad call reference %u", call->flags & CALL_REF_MASK);
     Funct* function = nullptr;
     Instance* self = nullptr;
-    if ((*ip & 0xFF) == OP_NCALL) {
-        function = ref->module ? ref->module->GetFunction(ref->index - 1u) : nullptr;
+    if (op->kind == RK_NCALL) {
+        function = call->function ? call->function : call->module->GetFunction(call->index - 1u);
         if (!function)
-            FAIL("Calling nonexistent function %u of module '%s'", static_cast<uint>(ref->index),
-                 ref->module && ref->module->GetName().cstr() ? ref->module->GetName().cstr() : "");
+            FAIL("Calling nonexistent function %u of module '%s'", call->index,
+                 call->module->GetName().cstr() ? call->module->GetName().cstr() : "");
     } else {
-        Instance** holder = HOLDER(ref);
+        Instance** holder = HOLDER(call);
         self = holder ? *holder : nullptr;
         if (!self)
             FAIL("%s", RTE_NullPointerError);
         Class* cls = self->GetClass();
-        if (cls && ref->index >= 1 && ref->index <= cls->GetNumMethods())
-            function = cls->GetMethod(ref->index - 1u);
+        if (cls && call->index >= 1 && call->index <= cls->GetNumMethods())
+            function = cls->GetMethod(call->index - 1u);
         if (!function)
             FAIL(kNoMethod, cls && cls->GetName() ? cls->GetName() : "");
     }
     IVariable* args[kMaxArguments];
     const uint n = function->GetNumParameters() < kMaxArguments ? function->GetNumParameters() : kMaxArguments;
     for (uint i = 0; i < n; ++i)
-        args[i] = reinterpret_cast<IVariable*>(ip[1 + i]);
-    const CodeWord* parms = m_pParms;
-    const uint numParms = m_iNumParms;
-    m_pParms = ip + 1;
-    m_iNumParms = n;
-    const bool ok = InvokeNative(function, self, args, function->GetReturnVariable());
-    m_pParms = parms;
-    m_iNumParms = numParms;
-    if (!ok || ERRORS_CHANGED())
+        args[i] = reinterpret_cast<IVariable*>(call->args[i]);
+    if (!CallNative(call, function, self, args))
         goto fault;
-    STEP(LENGTH());
+    NEXT();
+}
+
+L_ICALL : {
+    SAVE_IP();
+    const RunCall* call = op->x.call;
+    if (!call->module)
+        FAIL("Bad call reference %u", call->flags & CALL_REF_MASK);
+    void* self = m_pThis->value.p;
+    IVariable* args[kMaxArguments];
+    ScriptModule* module = top->function->GetModule();
+    if (call->flags & CALL_DIRECT) {
+        Funct* function = call->function ? call->function : call->module->GetFunction(call->index - 1u);
+        if (!function)
+            FAIL("Calling nonexistent function %u of module '%s'", call->index,
+                 call->module->GetName().cstr() ? call->module->GetName().cstr() : "");
+        const uint n = function->GetNumParameters() < kMaxArguments ? function->GetNumParameters() : kMaxArguments;
+        if (call->flags & CALL_RESOLVE) {
+            if (!ResolveArguments(module, call->args, n, args))
+                goto fault;
+        } else {
+            for (uint i = 0; i < n; ++i)
+                args[i] = reinterpret_cast<IVariable*>(call->args[i]);
+        }
+        if (!CallNative(call, function, nullptr, args))
+            goto fault;
+        NEXT();
+    }
+    VMStack* callee = PushCallLocal(call->module, thread, HOLDER(call), nullptr, call->index);
+    if (!callee)
+        goto fault;
+    Funct* function = callee->function;
+    const uint n = function->GetNumParameters() < kMaxArguments ? function->GetNumParameters() : kMaxArguments;
+    if (call->flags & CALL_RESOLVE) {
+        if (!ResolveArguments(module, call->args, n, args))
+            goto fault;
+    } else {
+        for (uint i = 0; i < n; ++i)
+            args[i] = reinterpret_cast<IVariable*>(call->args[i]);
+    }
+    if (!CallNative(call, function, callee->instance, args))
+        goto fault;
+    PopCallLocal(thread);
+    m_pThis->value.SetPtr(self);
+    NEXT();
 }
 
 L_CALL : {
-    SAVE_IP();
-    const uint imm = UIMM();
-    CALL_REF(ref);
-    VMStack* callee = PushCallLocal(ref->module, thread, HOLDER(ref), nullptr, ref->index);
-    if (!callee)
-        goto fault;
-    const CodeWord mask = ip[1];
-    callee->mask = static_cast<uint>(mask);
-    if (mask && !SaveRegisters(thread, static_cast<uint>(mask)))
-        goto fault;
+    RunCall* call = op->x.call;
+    // The caller stays on its call until the callee returns.
+    top->ip = call->stat;
+    top->rip = op;
+    top->runId = runId;
+    for (uint i = 0; i < call->numPushes; ++i) {
+        const RunBlock& block = call->pushes[i];
+        if (block.word && thread->m_iDataCount + 2 <= ScriptThread::DATA_WORDS) [[likely]] {
+            std::uintptr_t* data = thread->m_Data + thread->m_iDataCount;
+            data[0] = block.word;
+            data[1] = block.variable->value.w;
+            thread->m_iDataCount += 2;
+        } else if (!PushBlock(thread, block.opcode, block.variable, block.count)) {
+            goto fault;
+        }
+    }
+    VMStack* callee;
+    if (call->function) [[likely]] {
+        callee = PushFrame(thread, call->function, nullptr);
+        if (!callee) [[unlikely]] {
+            Error(kStackOverflow);
+            goto fault;
+        }
+    } else {
+        if (!call->module)
+            FAIL("Bad call reference %u", call->flags & CALL_REF_MASK);
+        callee = PushCallLocal(call->module, thread, HOLDER(call), nullptr, call->index);
+        if (!callee)
+            goto fault;
+    }
+    const uint mask = call->mask;
+    callee->mask = mask;
+    if (mask) {
+        const uint n = mask & 0xF;
+        if (mask == n && thread->m_iDataCount + 2 * static_cast<int>(n) <= ScriptThread::DATA_WORDS) [[likely]] {
+            // A few int registers: kind word and value each.
+            std::uintptr_t* data = thread->m_Data + thread->m_iDataCount;
+            for (uint r = 0; r < n; ++r, data += 2) {
+                data[0] = VT_INT;
+                data[1] = m_pRegisters[REG_INT][r].value.w;
+            }
+            thread->m_iDataCount += static_cast<int>(2 * n);
+        } else if (!SaveRegisters(thread, mask)) {
+            goto fault;
+        }
+    }
     callee->dataFloor = static_cast<uint>(thread->m_iDataCount);
-    if (imm & CALL_COPY) {
+    if (call->numCopies) {
+        // Words into the parameters of the callee the call was made for.
+        for (uint i = 0; i < call->numCopies; ++i)
+            call->copies[i].to->w = call->copies[i].from->w;
+    } else if (call->flags & CALL_COPY) {
         Funct* function = callee->function;
-        if (imm & CALL_RESOLVE) {
-            if (!CopyArguments(module, function, ip + 2, true))
+        if (call->flags & CALL_RESOLVE) {
+            if (!CopyArguments(top->function->GetModule(), function, call->args, true))
                 goto fault;
         } else {
             const uint n =
                 function->GetNumParameters() < kMaxArguments ? function->GetNumParameters() : kMaxArguments;
             for (uint i = 0; i < n; ++i) {
-                auto* argument = reinterpret_cast<Variable*>(ip[2 + i]);
+                auto* argument = reinterpret_cast<Variable*>(call->args[i]);
                 Variable* parameter = function->GetVariable(i);
                 if (argument == parameter)
                     continue;
@@ -1208,67 +1437,41 @@ L_CALL : {
                     Copy(argument, parameter);
             }
         }
+        if (ERRORS_CHANGED())
+            goto fault;
     }
+    if (call->numPending && !SavePending(thread, call, thread->m_iDepth - 1))
+        goto fault;
     if (callee->instance)
         SetThis(callee->instance);
-    goto enter;
+    // Into the callee.
+    top = callee;
+    if (call->generation == RunCode::GetGeneration()) [[likely]] {
+        runId = call->calleeId;
+        GO(call->calleeEntry);
+    }
+    Funct* function = callee->function;
+    if (!function->GetCode()) [[unlikely]]
+        goto enter;
+    const RunCode* code = function->GetRunCode(checked);
+    if (!code || !code->IsBound()) [[unlikely]] {
+        code = PrepareRunCode(function, checked, kHandlers, &&L_CHECK);
+        if (!code)
+            goto fault;
+    }
+    runId = code->GetId();
+    if (call->function) {
+        // The same callee every time: its form is kept with the call.
+        call->calleeEntry = code->Entry();
+        call->calleeId = runId;
+        call->generation = RunCode::GetGeneration();
+    }
+    GO(code->Entry());
 }
 
-L_ICALL : {
-    SAVE_IP();
-    const uint imm = UIMM();
-    CALL_REF(ref);
-    void* self = m_pThis->value.p;
-    IVariable* args[kMaxArguments];
-    if (imm & CALL_DIRECT) {
-        Funct* function = ref->module ? ref->module->GetFunction(ref->index - 1u) : nullptr;
-        if (!function)
-            FAIL("Calling nonexistent function %u of module '%s'", static_cast<uint>(ref->index),
-                 ref->module && ref->module->GetName().cstr() ? ref->module->GetName().cstr() : "");
-        const uint n = function->GetNumParameters() < kMaxArguments ? function->GetNumParameters() : kMaxArguments;
-        if (imm & CALL_RESOLVE) {
-            if (!ResolveArguments(module, ip + 1, n, args))
-                goto fault;
-        } else {
-            for (uint i = 0; i < n; ++i)
-                args[i] = reinterpret_cast<IVariable*>(ip[1 + i]);
-        }
-        const CodeWord* parms = m_pParms;
-        const uint numParms = m_iNumParms;
-        m_pParms = ip + 1;
-        m_iNumParms = n;
-        const bool ok = InvokeNative(function, nullptr, args, function->GetReturnVariable());
-        m_pParms = parms;
-        m_iNumParms = numParms;
-        if (!ok || ERRORS_CHANGED())
-            goto fault;
-        STEP(LENGTH());
-    }
-    VMStack* callee = PushCallLocal(ref->module, thread, HOLDER(ref), nullptr, ref->index);
-    if (!callee)
-        goto fault;
-    Funct* function = callee->function;
-    const uint n = function->GetNumParameters() < kMaxArguments ? function->GetNumParameters() : kMaxArguments;
-    if (imm & CALL_RESOLVE) {
-        if (!ResolveArguments(module, ip + 1, n, args))
-            goto fault;
-    } else {
-        for (uint i = 0; i < n; ++i)
-            args[i] = reinterpret_cast<IVariable*>(ip[1 + i]);
-    }
-    const CodeWord* parms = m_pParms;
-    const uint numParms = m_iNumParms;
-    m_pParms = ip + 1;
-    m_iNumParms = n;
-    const bool ok = InvokeNative(function, callee->instance, args, function->GetReturnVariable());
-    m_pParms = parms;
-    m_iNumParms = numParms;
-    if (!ok || ERRORS_CHANGED())
-        goto fault;
-    PopCallLocal(thread);
-    m_pThis->value.SetPtr(self);
-    STEP(LENGTH());
-}
+L_MOVE_RTS:
+    op->b->w = op->a->w;
+    goto L_RTS;
 
 L_RTS:
     PopCallLocal(thread);
@@ -1278,28 +1481,40 @@ L_RTS:
 
 L_NEW : {
     SAVE_IP();
-    auto* owner = reinterpret_cast<ScriptModule*>(ip[1]);
-    VarType* type = owner ? owner->GetVarType(UIMM()) : nullptr;
+    const RunCall* call = op->x.call;
+    const CodeWord* words = call->stat->Words();
+    ScriptModule* module = top->function->GetModule();
+    auto* owner = reinterpret_cast<ScriptModule*>(words[1]);
+    VarType* type = owner ? owner->GetVarType(call->flags) : nullptr;
     if (!type || type->GetVType() != VT_CLASS)
         FAIL("%s", RTE_NewClass);
-    {
-        RESOLVE(check, 2);
-        (void)check;
-    }
-    Instance* instance = module->New(static_cast<Class*>(type), reinterpret_cast<const void* const*>(ip + 3));
+    if (!ResolveOperand(module, words[2]))
+        goto fault;
+    PendingSave pending;
+    SavePendingHere(call, pending);
+    const RunRegisters* outer = m_pLiveRegisters;
+    m_pLiveRegisters = call->live.Any() ? &call->live : nullptr;
+    Instance* instance = module->New(static_cast<Class*>(type), reinterpret_cast<const void* const*>(words + 3));
+    m_pLiveRegisters = outer;
+    RestorePendingHere(call, pending);
     // The constructors may have changed what a member reference reaches.
     // An instance whose constructor failed is stored all the same, so that
     // it can be deleted.
-    RESOLVE(destination, 2);
+    IVariable* destination = ResolveOperand(module, words[2]);
+    if (!destination)
+        goto fault;
     destination->SetPtr(instance);
     if (ERRORS_CHANGED())
         goto fault;
-    STEP(LENGTH());
+    NEXT();
 }
 
 L_DELETE : {
     SAVE_IP();
-    RESOLVE(slot, 1);
+    const RunCall* call = op->x.call;
+    IVariable* slot = ResolveOperand(top->function->GetModule(), call->stat->Words()[1]);
+    if (!slot)
+        goto fault;
     auto* instance = static_cast<Instance*>(slot->p);
     if (!instance)
         FAIL("%s", RTE_NullPointerError);
@@ -1313,117 +1528,112 @@ L_DELETE : {
     const bool inside = at >= address && at < address + cls->GetSizeof();
     if (inside)
         slot->w = 0;
+    // The frames on top that run on the instance are left once it is gone
+    // (deleting clears every frame's reference to it).
+    int leave = 0;
+    while (leave < thread->m_iDepth &&
+           reinterpret_cast<std::uintptr_t>(thread->m_Frames[thread->m_iDepth - leave].instance) == address)
+        ++leave;
+    PendingSave pending;
+    SavePendingHere(call, pending);
+    const RunRegisters* outer = m_pLiveRegisters;
+    m_pLiveRegisters = call->live.Any() ? &call->live : nullptr;
     instance->Delete();
+    m_pLiveRegisters = outer;
+    RestorePendingHere(call, pending);
     if (!inside)
         slot->w = 0;
     if (ERRORS_CHANGED())
         goto fault;
-    bool left = false;
-    while (thread->m_iDepth >= 1 &&
-           reinterpret_cast<std::uintptr_t>(thread->m_Frames[thread->m_iDepth].instance) == address) {
+    for (int i = 0; i < leave; ++i) {
         PopCallLocal(thread);
-        left = true;
         if (thread->m_iDepth <= stopDepth)
             goto done;
     }
-    if (left)
+    if (leave)
         goto returned;
-    STEP(LENGTH());
+    NEXT();
 }
 
-L_IMOVE : {
-    RESOLVE(destination, 2);
-    destination->w = ip[1];
-    STEP(LENGTH());
-}
+L_IMOVE:
+    op->a->w = op->x.word;
+    NEXT();
 
-L_INC : {
-    RESOLVE(v, 1);
-    PutInt(v, WrapAdd(v->i, 1));
-    STEP(LENGTH());
-}
+L_INC:
+    PutInt(op->a, WrapAdd(op->a->i, 1));
+    NEXT();
 
-L_DEC : {
-    RESOLVE(v, 1);
-    PutInt(v, WrapSub(v->i, 1));
-    STEP(LENGTH());
-}
+L_DEC:
+    PutInt(op->a, WrapSub(op->a->i, 1));
+    NEXT();
 
 L_PUSH : {
-    SAVE_IP();
-    const auto* variable = reinterpret_cast<const Variable*>(ip[1]);
-    const uint count = UIMM();
-    if (count == 1 && (*ip & 0xFF) <= OP_PUSHC && !variable->IsPtr() &&
-        thread->m_iDataCount + 2 <= ScriptThread::DATA_WORDS) [[likely]] {
-        std::uintptr_t* data = thread->m_Data + thread->m_iDataCount;
-        data[0] = (static_cast<std::uintptr_t>(variable->kind) << 16) | 1u;
-        data[1] = variable->value.w;
-        thread->m_iDataCount += 2;
-        STEP(LENGTH());
-    }
-    if (!PushBlock(thread, static_cast<uint>(*ip & 0xFF), variable, count))
-        goto fault;
-    STEP(LENGTH());
+    if (thread->m_iDataCount + 2 > ScriptThread::DATA_WORDS) [[unlikely]]
+        FAIL("%s", kStackOverflow);
+    std::uintptr_t* data = thread->m_Data + thread->m_iDataCount;
+    data[0] = op->x.word;
+    data[1] = op->a->w;
+    thread->m_iDataCount += 2;
+    NEXT();
 }
 
 L_POP : {
-    SAVE_IP();
-    auto* variable = reinterpret_cast<Variable*>(ip[1]);
-    const uint count = UIMM();
-    if (count == 1 && (*ip & 0xFF) <= OP_POPC && !variable->IsPtr() &&
-        static_cast<uint>(thread->m_iDataCount) >= top->dataFloor + 2 &&
-        thread->m_Data[thread->m_iDataCount - 2] == ((static_cast<std::uintptr_t>(variable->kind) << 16) | 1u))
-        [[likely]] {
-        thread->m_iDataCount -= 2;
-        variable->value.w = thread->m_Data[thread->m_iDataCount + 1];
-        STEP(LENGTH());
-    }
-    if (!PopBlock(thread, static_cast<uint>(*ip & 0xFF), variable, count))
+    const int count = thread->m_iDataCount;
+    if (static_cast<uint>(count) < top->dataFloor + 2 || thread->m_Data[count - 2] != op->x.word) [[unlikely]] {
+        SAVE_IP();
+        Error(kStackUnderflow);
         goto fault;
-    STEP(LENGTH());
+    }
+    thread->m_iDataCount = count - 2;
+    op->a->w = thread->m_Data[count - 1];
+    NEXT();
 }
 
-    // --- opcodes 29 to 45: A and B
-
-L_NONE3 : {
-    OPERANDS2();
-    (void)a;
-    (void)b;
-    STEP(3);
+L_BLOCK : {
+    for (uint i = 0; i < op->extra; ++i) {
+        const RunBlock& block = op->x.block[i];
+        const int count = thread->m_iDataCount;
+        if (block.word && block.opcode >= OP_POP && static_cast<uint>(count) >= top->dataFloor + 2 &&
+            thread->m_Data[count - 2] == block.word) [[likely]] {
+            thread->m_iDataCount = count - 2;
+            block.variable->value.w = thread->m_Data[count - 1];
+            continue;
+        }
+        SAVE_IP();
+        const bool ok = block.opcode <= OP_PUSHV ? PushBlock(thread, block.opcode, block.variable, block.count)
+                                                 : PopBlock(thread, block.opcode, block.variable, block.count);
+        if (!ok)
+            goto fault;
+    }
+    NEXT();
 }
 
-L_MOVE : {
-    OPERANDS2();
-    b->w = a->w;
-    STEP(3);
-}
+    // --- two operands
 
-L_MOVEI : {
-    OPERANDS2();
-    if (b->w != a->w)
-        b->w = a->w;
-    STEP(3);
-}
+L_MOVE:
+    op->b->w = op->a->w;
+    NEXT();
 
 L_MOVES : {
-    OPERANDS2();
-    const bool force = (VAR(1)->flags & VF_OWNED) != 0;
-    CopyString(a->GetString(), reinterpret_cast<char**>(&b->p), force);
-    STEP(3);
+    IVariable* a = op->a;
+    const uint before = m_iErrors;
+    if (!CopyString(a->GetString(), reinterpret_cast<char**>(&op->b->p), op->imm != 0)) {
+        SAVE_IP();
+        StringRefused(a->GetString() ? qlr::strlen(a->GetString()) + 1 : 1, before);
+        goto fault;
+    }
+    NEXT();
 }
 
-L_MOVEV : {
-    OPERANDS2();
-    if (a->p && b->p)
-        std::memmove(b->p, a->p, 3 * sizeof(float));
-    STEP(3);
-}
+L_MOVEV:
+    if (op->a->p && op->b->p)
+        std::memmove(op->b->p, op->a->p, 3 * sizeof(float));
+    NEXT();
 
 L_MOVEA : {
-    OPERANDS2();
-    Variable* va = VAR(1);
-    Variable* vb = VAR(2);
-    if (ip[2] >= kOperandLimit) {
+    Variable* va = op->x.var;
+    Variable* vb = op->y.var;
+    if (op->imm) {
         if (vb->flags & VF_LOCAL)
             FAIL("%s", kResizeLocal);
         vb->elementCount = va->elementCount;
@@ -1431,90 +1641,87 @@ L_MOVEA : {
     } else if (va->elementCount != vb->elementCount || va->arrayLength != vb->arrayLength) {
         FAIL("%s", kResizeInstanced);
     }
-    b->w = a->w;
-    STEP(3);
+    op->b->w = op->a->w;
+    NEXT();
 }
 
 L_MOVEFR : {
-    OPERANDS2();
+    IVariable* a = op->a;
     if (a->p) {
         CodeWord word;
         std::memcpy(&word, a->p, sizeof word);
-        b->w = word;
+        op->b->w = word;
     } else {
-        b->w = 0;
+        op->b->w = 0;
     }
-    STEP(3);
+    NEXT();
 }
 
-L_MOVETR : {
-    OPERANDS2();
-    b->SetPtr(a);
-    STEP(3);
-}
+L_MOVETR:
+    op->b->SetPtr(op->a);
+    NEXT();
 
-L_CITF : {
-    OPERANDS2();
-    PutFloat(b, static_cast<float>(a->i));
-    STEP(3);
-}
+L_CITF:
+    PutFloat(op->b, static_cast<float>(op->a->i));
+    NEXT();
 
-L_CFTI : {
-    OPERANDS2();
-    PutInt(b, TruncateToInt(a->f));
-    STEP(3);
-}
+L_CFTI:
+    PutInt(op->b, TruncateToInt(op->a->f));
+    NEXT();
 
 L_IFV : {
-    OPERANDS2();
-    const Variable* va = VAR(1);
-    const uint index = UIMM();
+    const Variable* va = op->x.var;
+    IVariable* a = op->a;
+    const auto index = static_cast<uint>(op->imm);
     const uint count = ElementCount(va);
     if (index >= count || (va->IsPtr() && !a->p))
         FAIL(kIndexRange, static_cast<int>(index), static_cast<int>(count));
-    b->w = ReadElement(va, a, index);
-    STEP(3);
+    op->b->w = ReadElement(va, a, index);
+    NEXT();
 }
 
 L_ITV : {
-    OPERANDS2();
-    const Variable* vb = VAR(2);
-    const uint index = UIMM();
+    const Variable* vb = op->x.var;
+    IVariable* b = op->b;
+    const auto index = static_cast<uint>(op->imm);
     const uint count = ElementCount(vb);
     if (index >= count || (vb->IsPtr() && !b->p))
         FAIL(kIndexRange, static_cast<int>(index), static_cast<int>(count));
-    WriteElement(vb, b, index, a->w);
-    STEP(3);
+    WriteElement(vb, b, index, op->a->w);
+    NEXT();
 }
 
-L_CMPI : {
-    OPERANDS2();
-    const int difference = WrapSub(b->i, a->i);
+L_CMPI:
+    flags = FlagsOf(WrapSub(op->b->i, op->a->i));
+    NEXT();
+
+L_CMPA : {
     // Instances, functions and handles are whole addresses: two that share
-    // their low half still differ. Ints are compared in their own 32 bits.
-    if (difference == 0 && a->w != b->w && (IsAddressKind(VAR(1)->kind) || IsAddressKind(VAR(2)->kind)))
+    // their low half still differ.
+    const IVariable* a = op->a;
+    const IVariable* b = op->b;
+    const int difference = WrapSub(b->i, a->i);
+    if (difference == 0 && a->w != b->w)
         flags = b->w < a->w ? CMP_LESS : CMP_GREATER;
     else
         flags = FlagsOf(difference);
-    STEP_COMPARE(3);
+    NEXT();
 }
 
-L_CMPF : {
-    OPERANDS2();
-    flags = FlagsOf(b->f - a->f);
-    STEP_COMPARE(3);
-}
+L_CMPF:
+    flags = FlagsOf(op->b->f - op->a->f);
+    NEXT();
 
 L_CMPV : {
-    OPERANDS2();
-    const auto* x = static_cast<const float*>(a->p);
-    const auto* y = static_cast<const float*>(b->p);
+    const auto* x = static_cast<const float*>(op->a->p);
+    const auto* y = static_cast<const float*>(op->b->p);
     flags = x && y && x[0] == y[0] && x[1] == y[1] && x[2] == y[2] ? CMP_EQUAL : CMP_GREATER;
-    STEP(3);
+    NEXT();
 }
 
 L_CMPS : {
-    OPERANDS2();
+    const IVariable* a = op->a;
+    const IVariable* b = op->b;
     if (a->p == b->p) {
         flags = CMP_EQUAL;
     } else {
@@ -1522,206 +1729,173 @@ L_CMPS : {
         const char* y = b->GetString() ? b->GetString() : "";
         flags = FlagsOf(qlr::strcmp(y, x));
     }
-    STEP(3);
+    NEXT();
 }
 
 L_SIZEOF : {
-    OPERANDS2();
-    const Variable* va = VAR(1);
+    const Variable* va = op->x.var;
     int size = static_cast<int>(va->ArraySize());
     if (va->kind == VT_VECTOR)
         size /= 3;
-    PutInt(b, size);
-    STEP(3);
+    PutInt(op->b, size);
+    NEXT();
 }
 
-    // --- opcodes 46 to 72: A, B and C
-
-L_NONE4 : {
-    OPERANDS3();
-    (void)a;
-    (void)b;
-    (void)c;
-    STEP(4);
-}
+    // --- three operands
 
 L_CLAMPF : {
-    OPERANDS3();
-    if (a->f > c->f)
-        PutFloat(c, a->f);
-    else if (c->f > b->f)
-        PutFloat(c, b->f);
-    STEP(4);
+    IVariable* c = op->c;
+    if (op->a->f > c->f)
+        PutFloat(c, op->a->f);
+    else if (c->f > op->b->f)
+        PutFloat(c, op->b->f);
+    NEXT();
 }
 
 L_CLAMPI : {
-    OPERANDS3();
-    if (c->i < a->i)
-        PutInt(c, a->i);
-    else if (c->i > b->i)
-        PutInt(c, b->i);
-    STEP(4);
+    IVariable* c = op->c;
+    if (c->i < op->a->i)
+        PutInt(c, op->a->i);
+    else if (c->i > op->b->i)
+        PutInt(c, op->b->i);
+    NEXT();
 }
 
 L_FFV : {
-    OPERANDS3();
-    const Variable* va = VAR(1);
-    const auto index = static_cast<uint>(c->i);
+    const Variable* va = op->x.var;
+    IVariable* a = op->a;
+    const auto index = static_cast<uint>(op->c->i);
     const uint count = ElementCount(va);
     if (index >= count || (va->IsPtr() && !a->p))
         FAIL(kIndexRange, static_cast<int>(index), static_cast<int>(count));
-    b->w = ReadElement(va, a, index);
-    STEP(4);
+    op->b->w = ReadElement(va, a, index);
+    NEXT();
 }
 
 L_FTV : {
-    OPERANDS3();
-    const Variable* vb = VAR(2);
-    const auto index = static_cast<uint>(c->i);
+    const Variable* vb = op->x.var;
+    IVariable* b = op->b;
+    const auto index = static_cast<uint>(op->c->i);
     const uint count = ElementCount(vb);
     if (index >= count || (vb->IsPtr() && !b->p))
         FAIL(kIndexRange, static_cast<int>(index), static_cast<int>(count));
-    WriteElement(vb, b, index, a->w);
-    STEP(4);
+    WriteElement(vb, b, index, op->a->w);
+    NEXT();
 }
 
-L_CFV : {
-    OPERANDS3();
+L_CFV:
+L_CTV:
     SAVE_IP();
-    if (!CopyFromArray(module, ip, a, b, static_cast<uint>(c->i), false))
+    if (!CopyFromArray(op->x.var, op->y.var, op->a, op->b, static_cast<uint>(op->c->i), op->kind == RK_CTV) ||
+        ERRORS_CHANGED())
         goto fault;
-    STEP(4);
-}
-
-L_CTV : {
-    OPERANDS3();
-    SAVE_IP();
-    if (!CopyFromArray(module, ip, a, b, static_cast<uint>(c->i), true))
-        goto fault;
-    STEP(4);
-}
+    NEXT();
 
 L_MODI : {
-    OPERANDS3();
-    const int divisor = b->i;
+    const int divisor = op->b->i;
     if (divisor == 0)
         FAIL("%s", kDivision);
     int quotient = 0, remainder = 0;
     if (divisor != -1)
-        DivideSigned(divisors, a->i, divisor, quotient, remainder);
-    PutInt(c, remainder);
-    STEP(4);
+        DivideSigned(divisors, op->a->i, divisor, quotient, remainder);
+    PutInt(op->c, remainder);
+    NEXT();
 }
 
-L_ADDI : {
-    OPERANDS3();
-    PutInt(c, WrapAdd(a->i, b->i));
-    STEP(4);
+L_MODK : {
+    int quotient, remainder;
+    DivideByConstant(op->a->i, op->imm, op->x.word, quotient, remainder);
+    PutInt(op->c, remainder);
+    NEXT();
 }
 
-L_ADDF : {
-    OPERANDS3();
-    PutFloat(c, a->f + b->f);
-    STEP(4);
-}
+L_ADDI:
+    PutInt(op->c, WrapAdd(op->a->i, op->b->i));
+    NEXT();
+
+L_ADDF:
+    PutFloat(op->c, op->a->f + op->b->f);
+    NEXT();
 
 L_ADDV : {
-    OPERANDS3();
-    const auto* x = static_cast<const float*>(a->p);
-    const auto* y = static_cast<const float*>(b->p);
-    auto* z = static_cast<float*>(c->p);
+    const auto* x = static_cast<const float*>(op->a->p);
+    const auto* y = static_cast<const float*>(op->b->p);
+    auto* z = static_cast<float*>(op->c->p);
     if (x && y && z) {
         const float r0 = x[0] + y[0], r1 = x[1] + y[1], r2 = x[2] + y[2];
         z[0] = r0;
         z[1] = r1;
         z[2] = r2;
     }
-    STEP(4);
+    NEXT();
 }
 
-L_ADDS : {
-    OPERANDS3();
-    Concatenate(a, b, c);
-    STEP(4);
-}
+L_ADDS:
+    if (!Concatenate(op->a, op->b, op->c)) {
+        SAVE_IP();
+        goto fault;
+    }
+    NEXT();
 
 L_ANDI : {
-    OPERANDS3();
-    const int r = a->i & b->i;
-    PutInt(c, r);
+    const int r = op->a->i & op->b->i;
+    PutInt(op->c, r);
     flags = FlagsOf(r);
-    STEP(4);
+    NEXT();
 }
 
 L_ORI : {
-    OPERANDS3();
-    const int r = a->i | b->i;
-    PutInt(c, r);
+    const int r = op->a->i | op->b->i;
+    PutInt(op->c, r);
     flags = FlagsOf(r);
-    STEP(4);
+    NEXT();
 }
 
-L_EORI : {
-    OPERANDS3();
-    PutInt(c, a->i ^ b->i);
-    STEP(4);
-}
+L_EORI:
+    PutInt(op->c, op->a->i ^ op->b->i);
+    NEXT();
 
-L_LSLI : {
-    OPERANDS3();
-    PutInt(c, static_cast<int>(static_cast<uint32_t>(a->i) << (b->i & 31)));
-    STEP(4);
-}
+L_LSLI:
+    PutInt(op->c, static_cast<int>(static_cast<uint32_t>(op->a->i) << (op->b->i & 31)));
+    NEXT();
 
-L_ASRI : {
-    OPERANDS3();
-    PutInt(c, a->i >> (b->i & 31));
-    STEP(4);
-}
+L_ASRI:
+    PutInt(op->c, op->a->i >> (op->b->i & 31));
+    NEXT();
 
-L_SUBI : {
-    OPERANDS3();
-    PutInt(c, WrapSub(a->i, b->i));
-    STEP(4);
-}
+L_SUBI:
+    PutInt(op->c, WrapSub(op->a->i, op->b->i));
+    NEXT();
 
-L_SUBF : {
-    OPERANDS3();
-    PutFloat(c, a->f - b->f);
-    STEP(4);
-}
+L_SUBF:
+    PutFloat(op->c, op->a->f - op->b->f);
+    NEXT();
 
 L_SUBV : {
-    OPERANDS3();
-    const auto* x = static_cast<const float*>(a->p);
-    const auto* y = static_cast<const float*>(b->p);
-    auto* z = static_cast<float*>(c->p);
+    const auto* x = static_cast<const float*>(op->a->p);
+    const auto* y = static_cast<const float*>(op->b->p);
+    auto* z = static_cast<float*>(op->c->p);
     if (x && y && z) {
         const float r0 = x[0] - y[0], r1 = x[1] - y[1], r2 = x[2] - y[2];
         z[0] = r0;
         z[1] = r1;
         z[2] = r2;
     }
-    STEP(4);
+    NEXT();
 }
 
-L_MULI : {
-    OPERANDS3();
-    PutInt(c, WrapMul(a->i, b->i));
-    STEP(4);
-}
+L_MULI:
+    PutInt(op->c, WrapMul(op->a->i, op->b->i));
+    NEXT();
 
-L_MULF : {
-    OPERANDS3();
-    PutFloat(c, a->f * b->f);
-    STEP(4);
-}
+L_MULF:
+    PutFloat(op->c, op->a->f * op->b->f);
+    NEXT();
 
 L_CROSSV : {
-    OPERANDS3();
-    const auto* x = static_cast<const float*>(a->p);
-    const auto* y = static_cast<const float*>(b->p);
-    auto* z = static_cast<float*>(c->p);
+    const auto* x = static_cast<const float*>(op->a->p);
+    const auto* y = static_cast<const float*>(op->b->p);
+    auto* z = static_cast<float*>(op->c->p);
     if (x && y && z) {
         const double ax = x[0], ay = x[1], az = x[2], bx = y[0], by = y[1], bz = y[2];
         const auto r0 = static_cast<float>(ay * bz - by * az);
@@ -1731,55 +1905,71 @@ L_CROSSV : {
         z[1] = r1;
         z[2] = r2;
     }
-    STEP(4);
+    NEXT();
 }
 
 L_SCALEV : {
-    OPERANDS3();
-    const auto* x = static_cast<const float*>(a->p);
-    auto* z = static_cast<float*>(c->p);
+    const auto* x = static_cast<const float*>(op->a->p);
+    auto* z = static_cast<float*>(op->c->p);
     if (x && z) {
-        const float s = b->f;
+        const float s = op->b->f;
         const float r0 = x[0] * s, r1 = x[1] * s, r2 = x[2] * s;
         z[0] = r0;
         z[1] = r1;
         z[2] = r2;
     }
-    STEP(4);
+    NEXT();
 }
 
 L_DOTV : {
-    OPERANDS3();
-    const auto* x = static_cast<const float*>(a->p);
-    const auto* y = static_cast<const float*>(b->p);
+    const auto* x = static_cast<const float*>(op->a->p);
+    const auto* y = static_cast<const float*>(op->b->p);
     double sum = 0.0;
     if (x && y) {
         sum = static_cast<double>(x[1]) * y[1];
         sum += static_cast<double>(x[0]) * y[0];
         sum += static_cast<double>(x[2]) * y[2];
     }
-    PutFloat(c, static_cast<float>(sum));
-    STEP(4);
+    PutFloat(op->c, static_cast<float>(sum));
+    NEXT();
 }
 
 L_DIVI : {
-    OPERANDS3();
-    const int divisor = b->i;
+    const int divisor = op->b->i;
     if (divisor == 0)
         FAIL("%s", kDivision);
-    int quotient = WrapSub(0, a->i), remainder = 0;
+    int quotient = WrapSub(0, op->a->i), remainder = 0;
     if (divisor != -1)
-        DivideSigned(divisors, a->i, divisor, quotient, remainder);
-    PutInt(c, quotient);
-    STEP(4);
+        DivideSigned(divisors, op->a->i, divisor, quotient, remainder);
+    PutInt(op->c, quotient);
+    NEXT();
 }
 
-L_DIVF : {
-    OPERANDS3();
-    if (b->f == 0.0f)
+L_DIVK : {
+    int quotient, remainder;
+    DivideByConstant(op->a->i, op->imm, op->x.word, quotient, remainder);
+    PutInt(op->c, quotient);
+    NEXT();
+}
+
+L_DIVF:
+    if (op->b->f == 0.0f)
         FAIL("%s", kDivision);
-    PutFloat(c, a->f / b->f);
-    STEP(4);
+    PutFloat(op->c, op->a->f / op->b->f);
+    NEXT();
+
+    // --- joined instructions
+
+    BRANCHES(L_CMPI_, flags = FlagsOf(WrapSub(op->b->i, op->a->i)));
+    BRANCHES(L_CMPF_, flags = FlagsOf(op->b->f - op->a->f));
+    BRANCHES(L_STEP_, PutInt(op->c, WrapAdd(op->c->i, op->imm)); flags = FlagsOf(WrapSub(op->b->i, op->a->i)));
+
+L_MADDF : {
+    // Each step rounds to a float, as the two instructions do.
+    const float product = op->a->f * op->b->f;
+    PutFloat(op->y.operand, product);
+    PutFloat(op->c, product + op->x.operand->f);
+    NEXT();
 }
 
 fault:
@@ -1787,22 +1977,20 @@ fault:
     AbortRun(thread, stopDepth);
 done:
     --thread->m_iRuns;
+    if (keep) {
+        RestoreLiveRegisters(*keep, kept);
+        m_pLiveRegisters = keep;
+    }
 
+#undef BYTECODE
 #undef DISPATCH
-#undef STEP
-#undef LENGTH
-#undef IMM
-#undef UIMM
+#undef NEXT
+#undef GO
 #undef SAVE_IP
 #undef FAIL
-#undef RESOLVE
-#undef OPERANDS2
-#undef OPERANDS3
-#undef VAR
 #undef ERRORS_CHANGED
-#undef STEP_COMPARE
-#undef CALL_REF
 #undef HOLDER
+#undef BRANCHES
 }
 
 // ---------------------------------------------------------------------------

@@ -8,13 +8,12 @@
 // Every entity argument passes the entity check (null and deleted entities
 // raise their errors and the native gives its neutral result); matrix rows
 // are checked against the four rows there are, and arrays against their
-// declared lengths. Visual-object handles are resolved against the
-// objects the resource manager holds, box models against those made here,
-// so a stale or made-up value does nothing.
+// declared lengths. A visual-object handle is the object's serial, never
+// its address, and is resolved against the objects the resource manager
+// holds, so a stale or made-up value does nothing, even where a new object
+// lies in the memory of one that went.
 #include <cstdint>
 #include <cstring>
-
-#include "common/qlr_containers.h"
 
 #include "math/qlr_vector.h"
 #include "physicsapi/qlr_physics.h"
@@ -287,34 +286,6 @@ void Native_SetFixedLOD(Entity* entity, int lod)
 
 // --- box models made at run time and objects of the resource manager
 
-// The box models CreateModel made and RemoveModel has not given back.
-Array<MModel*>& MadeModels()
-{
-    static auto* made = new Array<MModel*>();
-    return *made;
-}
-
-int MadeModelIndex(const VObject* object)
-{
-    Array<MModel*>& made = MadeModels();
-    for (uint i = 0; object && i < made.Count(); ++i) {
-        if (made[i] == object)
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
-// Takes a box model made here off the list and frees it.
-void FreeMadeModel(MModel* model)
-{
-    const int at = MadeModelIndex(model);
-    if (at < 0)
-        return;
-    MadeModels().RemoveAt(static_cast<uint>(at));
-    model->Free();
-    model->Release(true);
-}
-
 // The object of the resource manager a script word names, in use or in
 // its cache; null for anything else.
 VObjectResource* ManagedObject(const void* handle)
@@ -333,8 +304,10 @@ VObject* UsableObject(const void* handle)
 }
 
 // A box model from the two corners; a corner above the other on any axis,
-// or a value that is not finite, leaves the entity as it is. A box model
-// the entity had from here before is given back.
+// or a value that is not finite, leaves the entity as it is. The entity's
+// instance holds the model's only reference: the model goes when the
+// instance does (RemoveModel, another object, or the entity's end), and a
+// box model the entity had before goes with its instance.
 void Native_CreateModel(IVariable** args, Variable*)
 {
     Entity* entity = EntityOf(args[0]);
@@ -346,16 +319,13 @@ void Native_CreateModel(IVariable** args, Variable*)
         return;
     auto* model = new MModel();
     model->CreateFromBox(*mins, *maxs);
-    MadeModels().Insert(model);
-    VObject* before = entity->GetInstance() ? entity->GetVObject() : nullptr;
     entity->SetObject(model, nullptr);
+    model->Release();
     entity->DirtyFlags(0);
-    if (before && MadeModelIndex(before) >= 0)
-        FreeMadeModel(static_cast<MModel*>(before));
 }
 
-// Takes a box model off the entity; one made here is freed as well (a
-// brush model of the world stays with its world).
+// Takes a box model off the entity. One made by CreateModel goes with its
+// last reference; a brush model of the world stays with its world.
 void Native_RemoveModel(IVariable** args, Variable*)
 {
     Entity* entity = EntityOf(args[0]);
@@ -365,7 +335,6 @@ void Native_RemoveModel(IVariable** args, Variable*)
     if (!object || !object->HasType(TYPEID_MMODEL))
         return;
     entity->SetObject(nullptr, nullptr);
-    FreeMadeModel(static_cast<MModel*>(object));
     entity->DirtyFlags(0);
 }
 
@@ -376,7 +345,7 @@ void Native_GetObject(IVariable** args, Variable* result)
     if (name && *name && g_pResources)
         object = g_pResources->GetVObject(CStr(name), 0);
     if (result)
-        result->value.SetPtr(object);
+        result->value.SetPtr(object ? object->GetScriptHandle() : nullptr);
 }
 
 void Native_ReleaseObject(IVariable** args, Variable*)
@@ -418,10 +387,10 @@ void Native_SetRenderView(Entity* entity, int camera, int target)
         return;
     if (camera < 0 || camera >= static_cast<int>(BaseWorld::NUM_CAMERAS))
         return;
+    // The instance shows the camera, whose render target the world makes.
     if (VObjectInstance* instance = entity->GetInstance())
-        instance->SetRenderView(entity, static_cast<uint>(camera), static_cast<uint>(target));
-    else
-        entity->GetWorld()->SetCameraRenderTarget(static_cast<uint>(camera), static_cast<uint>(target));
+        instance->SetRenderView(static_cast<uint>(camera));
+    entity->GetWorld()->SetCameraRenderTarget(static_cast<uint>(camera), static_cast<uint>(target));
 }
 
 void Native_SetWeight(Entity* entity, float mass)
@@ -433,6 +402,15 @@ void Native_SetWeight(Entity* entity, float mass)
 }
 
 // --- methods of the root entity class
+
+// The handle of the entity's visual object, or null.
+void Method_GetVObject(const NativeCall&, Instance* self, IVariable**, Variable* result)
+{
+    auto* entity = static_cast<Entity*>(self);
+    VObject* object = CheckEntity(entity) ? entity->GetVObject() : nullptr;
+    if (result)
+        result->value.SetPtr(object ? object->GetScriptHandle() : nullptr);
+}
 
 // Only an object of the resource manager, or none, goes onto the entity.
 void Method_SetObject(const NativeCall&, Instance* self, IVariable** args, Variable* result)
@@ -499,7 +477,7 @@ void QuellarScriptContext::BindEntityNatives()
         LinkMethod("_entity", "GetChildren", &Entity::GetChildren);
         LinkMethod("_entity", "GetSibling", &Entity::GetSibling);
         natives::BindRawMethod(this, "_entity", "SetObject", &Method_SetObject, HandleArg, {HandleArg, StringArg});
-        LinkMethod("_entity", "GetVObject", &Entity::GetVObject);
+        natives::BindRawMethod(this, "_entity", "GetVObject", &Method_GetVObject, HandleArg, {});
         LinkMethod("_entity", "SetTick", &Entity::SetTick);
         LinkMethod("_entity", "RemoveTick", &Entity::RemoveTick);
     }

@@ -14,9 +14,10 @@
 #include "script/qlr_scriptvalue.h"
 #include "scriptapi/qlr_nativechecks.h"
 #include "scriptapi/qlr_quellarscript.h"
-#include "standins/qlr_instancestandin.h"
-#include "standins/qlr_particlestandin.h"
+#include "world/qlr_emitorparm.h"
 #include "world/qlr_entity.h"
+#include "world/qlr_particleeffect.h"
+#include "world/qlr_particleeffectinstance.h"
 
 namespace qlr {
 
@@ -140,11 +141,7 @@ void Native_ResetParticlePosition(Entity* entity)
     ParticleEffectInstance* instance = EffectInstance(entity);
     if (!instance)
         return;
-    const Vector3 origin = entity->GetOrigin();
-    instance->m_Position[0] = origin.x;
-    instance->m_Position[1] = origin.y;
-    instance->m_Position[2] = origin.z;
-    instance->m_Position[3] = 0.0f;
+    instance->ResetPosition(entity);
 }
 
 int Native_GetParticleCount(Entity* entity)

@@ -291,7 +291,7 @@ void Native_CollisionBlock(IVariable** args, Variable* result)
     Entity* first = EntityOf(args[0]);
     Entity* second = EntityOf(args[1]);
     PhysicsWorld* physics = Body(first) && Body(second) ? PhysicsOf(first) : nullptr;
-    ::btInteractionBlock* block = physics ? physics->CreateInteractionBlock(first, second) : nullptr;
+    InteractionBlock* block = physics ? physics->CreateInteractionBlock(first, second) : nullptr;
     if (result)
         result->value.SetPtr(block);
 }
@@ -300,7 +300,7 @@ void Native_CollisionBlock(IVariable** args, Variable* result)
 // made-up handle does nothing.
 void Native_RemoveBlock(IVariable** args, Variable*)
 {
-    auto* block = static_cast<::btInteractionBlock*>(args[1]->p);
+    auto* block = static_cast<InteractionBlock*>(args[1]->p);
     PhysicsWorld* physics = PhysicsOf(EntityOf(args[0]));
     if (physics && block && physics->IsInteractionBlock(block))
         physics->DestroyInteractionBlock(block);
@@ -374,14 +374,12 @@ void Native_GeomDestroy(IVariable** args, Variable*)
 
 // --- physics materials
 
-// The Bullet material the manager finds derives from PhysicsMaterial
-// alone, which sits at its start.
 PhysicsMaterial* FindMaterial(const char* name)
 {
     PhysicsManager* manager = PhysicsManager::GetEngineManager();
     if (!manager || !name)
         return nullptr;
-    return reinterpret_cast<PhysicsMaterial*>(manager->FindMaterial(name));
+    return manager->FindMaterial(name);
 }
 
 bool Native_MaterialSetType(const char* name, int type)

@@ -14,7 +14,6 @@
 #include "script/qlr_debuginfo.h"
 #include "script/qlr_scriptcompiler.h"
 #include "script/qlr_scriptlibrary.h"
-#include "standins/qlr_widgetstandin.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_shapes.h"
 
@@ -41,6 +40,16 @@ Array<QuellarScriptContext::NativeBinder>& PhysicsBinders()
 {
     static auto* binders = new Array<QuellarScriptContext::NativeBinder>();
     return *binders;
+}
+struct ClassDeclarers {
+    QuellarScriptContext::ClassDeclarer declare;
+    QuellarScriptContext::ClassDeclarer forget;
+    bool operator==(const ClassDeclarers& other) const { return declare == other.declare && forget == other.forget; }
+};
+Array<ClassDeclarers>& Declarers()
+{
+    static auto* declarers = new Array<ClassDeclarers>();
+    return *declarers;
 }
 
 // The string results the engine gives a block of their own before the
@@ -161,15 +170,16 @@ QuellarScriptContext::~QuellarScriptContext()
         m_pRootEntityClass = nullptr;
     if (ScriptModule::m_pClassPtr && ScriptModule::m_pClassPtr->GetModule() == this)
         ScriptModule::m_pClassPtr = nullptr;
-    if (Widget::m_pClassPtr && Widget::m_pClassPtr->GetModule() == this)
-        Widget::m_pClassPtr = nullptr;
+    for (uint i = 0; i < Declarers().Count(); ++i)
+        if (Declarers()[i].forget)
+            Declarers()[i].forget(this);
     if (Shape::m_pcType && Shape::m_pcType->GetModule() == this)
         Shape::m_pcType = nullptr;
     if (g_pScript == this)
         g_pScript = nullptr;
 }
 
-QuellarScriptContext* CreateQuellarScriptContext(StaticBuffer* pool)
+ScriptContextService* CreateQuellarScriptContext(StaticBuffer* pool)
 {
     return new QuellarScriptContext(pool);
 }
@@ -210,6 +220,19 @@ void QuellarScriptContext::AddNativeBinder(NativeBinder binder)
 {
     if (binder && NativeBinders().Find(binder) < 0)
         NativeBinders().Insert(binder);
+}
+
+void QuellarScriptContext::AddClassDeclarer(ClassDeclarer declare, ClassDeclarer forget)
+{
+    const ClassDeclarers entry = {declare, forget};
+    if (declare && Declarers().Find(entry) < 0)
+        Declarers().Insert(entry);
+}
+
+void QuellarScriptContext::DeclareAddedClasses()
+{
+    for (uint i = 0; i < Declarers().Count(); ++i)
+        Declarers()[i].declare(this);
 }
 
 void QuellarScriptContext::AddPhysicsBinder(NativeBinder binder)
@@ -311,7 +334,6 @@ void QuellarScriptContext::AfterCompile()
     BindOcclusionNatives();
     BindEntityNatives();
     BindShapeNatives();
-    BindWidgetNatives();
     for (uint i = 0; i < NativeBinders().Count(); ++i)
         NativeBinders()[i](this);
     AllocateResultStrings();

@@ -5,7 +5,6 @@
 
 #include "materials/qlr_matobject.h"
 #include "scriptapi/qlr_quellarscript.h"
-#include "standins/qlr_widgetstandin.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_shapes.h"
 
@@ -267,18 +266,7 @@ void QuellarScriptContext::InitAPI()
             m_pRootEntityClass = nullptr;
         }
     }
-    if (!FindType("ScriptedWidgetEventHandler", false)) {
-        auto* handlerClass = new ScriptedWidgetEventHandlerClass(this, "ScriptedWidgetEventHandler", nullptr);
-        if (handlerClass && !AddClass(handlerClass, CF_OPEN))
-            delete handlerClass;
-    }
-    if (!FindType("widget", false)) {
-        auto* widgetClass = new Class(this, "widget", static_cast<uint>(sizeof(Widget)), nullptr);
-        if (widgetClass && AddClass(widgetClass, CF_OPEN))
-            Widget::m_pClassPtr = widgetClass;
-        else
-            delete widgetClass;
-    }
+    DeclareAddedClasses();
     if (!FindType("Shape", false)) {
         auto* shapeClass = new Class(this, "Shape", static_cast<uint>(sizeof(Shape)), nullptr);
         if (shapeClass && AddClass(shapeClass, CF_OPEN))

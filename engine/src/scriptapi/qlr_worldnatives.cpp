@@ -2,11 +2,13 @@
 // and its time, entity iteration and named entities, sphere queries, lights,
 // camera slots and the land-mark trail parameters.
 //
-// Scripts name worlds and static lights by address. Every such value is
-// looked up among the live objects of its kind first (worlds among those of
-// the world manager, lights among the current world's); a value that names
-// nothing does nothing and gives the neutral result. Camera indices are
-// checked against the world's table.
+// Scripts name worlds by address, lights and decals by handle (their
+// serial, never their address or slot: a light or decal made later where
+// one went has another). Every such value is looked up among the live
+// objects of its kind first (worlds among those of the world manager,
+// lights among the current world's, decals among those the decal manager
+// handed out); a value that names nothing does nothing and gives the
+// neutral result. Camera indices are checked against the world's table.
 #include <cmath>
 #include <algorithm>
 #include <cstring>
@@ -29,16 +31,19 @@
 #include "world/qlr_baseworld.h"
 #include "world/qlr_brush.h"
 #include "world/qlr_decal.h"
-#include "world/qlr_decalstandins.h"
+#include "world/qlr_decal.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_landmarkdecal.h"
 #include "world/qlr_pipeline.h"
-#include "world/qlr_skystandins.h"
+#include "world/qlr_atmospheresetting.h"
+#include "world/qlr_skydomerenderer.h"
+#include "world/qlr_skypresetmanager.h"
 #include "world/qlr_tracecontact.h"
 #include "world/qlr_light.h"
 #include "world/qlr_world.h"
 #include "world/qlr_worldmanager.h"
 #include "world/qlr_worldrenderers.h"
+#include "world/qlr_worldvisual.h"
 
 namespace qlr {
 
@@ -70,15 +75,13 @@ BaseWorld* LiveWorld(void* value)
     return nullptr;
 }
 
-// The light a script value names in the current world (a dynamic-light slot
-// 1 to 256 or the address of a static light), or null.
+// The world's handle (a dynamic-light slot 1 to 256 or the address of a
+// static light) of the light a script's handle names in the current world,
+// or null.
 void* LiveLight(const IVariable* word)
 {
     BaseWorld* world = Current();
-    if (!world)
-        return nullptr;
-    void* handle = word->p;
-    return world->IsLightValid(handle) ? handle : nullptr;
+    return world ? world->FindLightHandle(word->p) : nullptr;
 }
 
 bool CameraIndex(int camera)
@@ -403,7 +406,7 @@ void Native_TraceLineToEntity(IVariable** args, Variable* result)
             cls->GetNativeSize() >= sizeof(TraceContact))
             contact = static_cast<TraceContact*>(instance);
     }
-    const bool hit = object->TraceLine(entity, *from, *to, contact);
+    const bool hit = WorldVisual::Of(object)->TraceLine(entity, *from, *to, contact);
     if (result)
         result->value.SetInt(hit ? 1 : 0);
 }
@@ -523,7 +526,7 @@ void Native_AddLight(IVariable** args, Variable* result)
             world->SetLightDirection(light, owner->IGetMatrix().m[0]);
     }
     if (result)
-        result->value.SetPtr(light);
+        result->value.SetPtr(world->GetLightScriptHandle(light));
 }
 
 void Native_RemoveLight(IVariable** args, Variable* result)
@@ -719,15 +722,14 @@ void Native_UpdateCubeMap(Entity* entity, int size, const char* name)
 
 // --- decals
 
-// The decal a script value names among those the decal manager has handed
-// out (a trail's first point is in no world's set yet), or null.
+// The decal a script's handle names among those the decal manager has
+// handed out (a trail's first point is in no world's set yet), or null.
 Decal* LiveDecal(const IVariable* word)
 {
     DecalManager* manager = DecalManager::GetCurrent();
-    auto* decal = static_cast<Decal*>(word->p);
-    if (!Current() || !manager || !manager->IsHandedOut(decal))
+    if (!Current() || !manager)
         return nullptr;
-    return decal;
+    return manager->FindHandedOut(word->p);
 }
 
 LandMarkDecal* LiveLandMark(const IVariable* word)
@@ -763,7 +765,7 @@ void Native_CreateDecal(IVariable** args, Variable* result)
     // The decal holds its own reference.
     material->Release();
     if (result)
-        result->value.SetPtr(decal);
+        result->value.SetPtr(decal ? decal->GetScriptHandle() : nullptr);
 }
 
 void Native_CreateLandMarkDecal(IVariable** args, Variable* result)
@@ -785,7 +787,7 @@ void Native_CreateLandMarkDecal(IVariable** args, Variable* result)
     }
     material->Release();
     if (result)
-        result->value.SetPtr(decal);
+        result->value.SetPtr(decal ? decal->GetScriptHandle() : nullptr);
 }
 
 // LMD_ERROR, LMD_TOO_FAR, LMD_DIFF_ENT or LMD_VALID.
@@ -884,7 +886,7 @@ int Native_SetSkyUserPlanets(int on)
     SkyDomeRenderer* sky = Sky();
     if (!sky)
         return 0;
-    sky->m_bUseOwnPlanets = static_cast<uchar>(on);
+    sky->SetUseOwnPlanets(on != 0);
     return 1;
 }
 
@@ -892,11 +894,10 @@ int Native_SetSkyPlanet(int planet, float azimuth, float elevation)
 {
     SkyDomeRenderer* sky = Sky();
     // A negative index is a large unsigned one: past the table.
-    if (!sky || !sky->m_bUseOwnPlanets || static_cast<uint>(planet) >= sky->m_iNumPlanets ||
+    if (!sky || !sky->UsesOwnPlanets() || static_cast<uint>(planet) >= sky->GetNumPlanets() ||
         static_cast<uint>(planet) >= SkyDomeRenderer::MAX_PLANETS)
         return 0;
-    sky->m_Planets[planet].azimuth = azimuth * kRadiansPerDegree;
-    sky->m_Planets[planet].elevation = elevation * kRadiansPerDegree;
+    sky->SetPlanet(static_cast<uint>(planet), azimuth * kRadiansPerDegree, elevation * kRadiansPerDegree);
     return 1;
 }
 
@@ -955,8 +956,7 @@ int Native_SetStarsObserverPosition(float latitude, float longitude)
     SkyDomeRenderer* sky = Sky();
     if (!sky)
         return 0;
-    sky->m_ObserverPosition[0] = latitude;
-    sky->m_ObserverPosition[1] = longitude;
+    sky->SetObserverPosition(latitude, longitude);
     return 1;
 }
 
@@ -967,8 +967,10 @@ void Native_SetStarsObserverTime(IVariable** args, Variable* result)
     SkyDomeRenderer* sky = Sky();
     if (!sky)
         return;
+    uint time[7];
     for (uint i = 0; i < 7; ++i)
-        sky->m_ObserverTime[i] = static_cast<uint>(args[i]->i);
+        time[i] = static_cast<uint>(args[i]->i);
+    sky->SetObserverTime(time);
     if (result)
         result->value.SetInt(1);
 }

@@ -115,8 +115,9 @@ void ComposeErrorText(char* text, const char* message, const char* reason, const
         n = std::snprintf(text, ERROR_TEXT, "%s\n\nProgram: %s\n\nReason: ", message, programText);
     size_t used = n < 0 ? 0 : std::min(static_cast<size_t>(n), ERROR_TEXT - 1);
     size_t reasonLength = std::strlen(reason);
-    if (used + reasonLength + 2 >= 3775) {
-        // Cut the reason so that the text has 3771 characters, then "...".
+    if (used + reasonLength >= 3775) {
+        // A text that would reach 3775 characters with the whole reason
+        // keeps 3771 of them, then "...".
         // When the text before the reason is already longer (a long message
         // or file name), it is cut there instead: the "..." and the
         // terminator always stay inside the buffer.

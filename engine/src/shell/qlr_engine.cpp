@@ -544,7 +544,7 @@ bool Engine::InsertModule(Module* module)
 {
     if (!module || m_Modules.Find(module) >= 0)
         return false;
-    module->m_pEngine = this;
+    AttachModule(module, this);
     if (g_pEngine.load() == this)
         module->SetCurrent();
 
@@ -643,7 +643,7 @@ bool Engine::RemoveModule(Module* module)
     ForgetShortcutsTo(module);
     for (uint i = 0; i < m_Modules.Count(); ++i)
         m_Modules[i]->OnModuleRemoved(module);
-    module->m_pEngine = nullptr;
+    AttachModule(module, nullptr);
     return true;
 }
 

@@ -1,10 +1,15 @@
 #include "shell/qlr_shellmodules.h"
 
+#include <cstdio>
+
+#include "core/qlr_modulemakers.h"
+#include "core/qlr_shellmodulelog.h"
+#include "files/qlr_filesystem.h"
 #include "materials/qlr_materialclasses.h"
 #include "materials/qlr_materialsystem.h"
 #include "render/qlr_irenderer.h"
+#include "resources/qlr_resourcemanager.h"
 #include "scriptapi/qlr_quellarscript.h"
-#include "standins/qlr_shellstandins.h"
 #include "world/qlr_decal.h"
 
 namespace qlr {
@@ -13,12 +18,41 @@ namespace {
 
 const ShellModuleFactory* g_pFactory = nullptr; // null: the default table
 
+// The engine's own resource manager, over the renderer when there is one.
+Module* CreateResourceManagerModule(RendererService* renderer)
+{
+    RecordShellModuleCall("ResourceManager");
+    if (renderer)
+        return new IResourceManager(renderer);
+    return new IResourceManager();
+}
+
+// The modules whose subsystems enter their makers (core/qlr_modulemakers.h).
+Module* CreateParticleSystemModule()
+{
+    return MakeModule(MODULE_PARTICLESYSTEM);
+}
+Module* CreatePostProcessManagerModule()
+{
+    return MakeModule(MODULE_POSTPROCESSMANAGER);
+}
+Module* CreateSoundSystemModule()
+{
+    return MakeModule(MODULE_SOUNDSYSTEM);
+}
+
+bool InitializeSoundModule(Module* sound, void* window, uint a, uint b, uint rate, uint bits, bool flag)
+{
+    auto* system = dynamic_cast<SoundSystemService*>(sound);
+    return system && system->Initialize(window, a, b, rate, bits, flag);
+}
+
 // The engine's own script context, material system and decal manager with
-// the stand-ins for the modules not written yet.
+// the base table's modules.
 const ShellModuleFactory& DefaultFactory()
 {
     static const ShellModuleFactory table = [] {
-        ShellModuleFactory t = GetStandInShellModuleFactory();
+        ShellModuleFactory t = GetBaseShellModuleFactory();
         t.createScriptContext = CreateQuellarScriptContext;
         t.setCompilerOptions = SetScriptCompilerOptions;
         t.createMaterialSystem = CreateMaterialSystemModule;
@@ -31,10 +65,29 @@ const ShellModuleFactory& DefaultFactory()
 
 } // namespace
 
-Module* CreateMaterialSystemModule(RendererService* renderer, QuellarScriptContext* script, bool flag)
+const ShellModuleFactory& GetBaseShellModuleFactory()
+{
+    static const ShellModuleFactory table = {
+        CreateFileSystem,
+        nullptr, // the script context, the material system and its classes
+        nullptr, // and the decal manager: the default table's
+        CreateRenderer,
+        nullptr,
+        nullptr,
+        CreateResourceManagerModule,
+        nullptr,
+        CreateParticleSystemModule,
+        CreatePostProcessManagerModule,
+        CreateSoundSystemModule,
+        InitializeSoundModule,
+    };
+    return table;
+}
+
+Module* CreateMaterialSystemModule(RendererService* renderer, ScriptContextService* script, bool flag)
 {
     RecordShellModuleCall(flag ? "MaterialSystem(1)" : "MaterialSystem(0)");
-    return CreateMaterialSystem(static_cast<Renderer*>(renderer), script, flag);
+    return CreateMaterialSystem(static_cast<Renderer*>(renderer), static_cast<QuellarScriptContext*>(script), flag);
 }
 
 // A class the system refuses is deleted; classes not built yet are only

@@ -157,8 +157,9 @@ uint WinEngine::Create(void* window, CStr settingsFile, CStr profileFolder)
         m_pWindow->SetForeground();
     }
 
-    QuellarScriptContext* script =
-        factory.createScriptContext ? factory.createScriptContext(GetStaticMem()) : nullptr;
+    // The table's script context is the engine's own (ScriptContextService).
+    auto* script = static_cast<QuellarScriptContext*>(
+        factory.createScriptContext ? factory.createScriptContext(GetStaticMem()) : nullptr);
     SetScriptContext(script);
     if (factory.setCompilerOptions)
         factory.setCompilerOptions(10, false);

@@ -4,10 +4,12 @@
 
 #include "files/qlr_filesystem.h"
 #include "common/qlr_stream.h"
+#include "standins/qlr_standinvobjectloader.h"
 #include "files/qlr_filestream.h"
 #include "plat_sync.h"
 #include "resources/qlr_resourcemanager.h"
-#include "standins/qlr_instancestandin.h"
+#include "standins/qlr_standinparticleeffectinstance.h"
+#include "standins/qlr_standinvspriteinstance.h"
 
 namespace qlr {
 
@@ -95,8 +97,8 @@ namespace {
 
 // The item factories every manager registers; a module's collection owns
 // none of its factories, so one set serves every manager.
-InstanceFactory<VSpriteInstance> g_SpriteInstances("VSpriteInstance");
-InstanceFactory<ParticleEffectInstance> g_EffectInstances("ParticleEffectInstance");
+InstanceFactory<StandInVSpriteInstance> g_SpriteInstances("VSpriteInstance");
+InstanceFactory<StandInParticleEffectInstance> g_EffectInstances("ParticleEffectInstance");
 InstanceFactory<VObjectInstance> g_ObjectInstances("VObjectInstance");
 
 } // namespace

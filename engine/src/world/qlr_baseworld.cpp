@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 #include "core/qlr_services.h"
 #include "core/qlr_timer.h"
@@ -10,8 +11,10 @@
 #include "materials/qlr_materialsystem.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendrendertarget.h"
+#include "render/qlr_texture.h"
 #include "resources/qlr_vobject.h"
 #include "script/qlr_scriptcontext.h"
+#include "world/qlr_postprocessmanager.h"
 #include "world/qlr_worldmanager.h"
 
 namespace qlr {
@@ -37,7 +40,6 @@ Material* HoldMaterial(MaterialSystem* materials, CStr name)
 }
 
 } // namespace
-PostProcessLibrary* PostProcessLibrary::m_pCurrent = nullptr;
 BaseWorld::ScriptFrameHook BaseWorld::s_pScriptFrame = nullptr;
 
 namespace {
@@ -81,10 +83,15 @@ BaseWorld::BaseWorld() : m_Fog(this)
 
 Material* BaseWorld::GetOccluderMat()
 {
+    // Asked for every occluder in every frame: the class is looked up by
+    // name once, and a class that is not there is not looked for again.
     if (m_pOccluderMaterial)
         return m_pOccluderMaterial;
     MaterialSystem* materials = GetMaterialSystem();
-    MaterialClass* cls = materials ? materials->FindMaterialClass(CStr("OccluderMat")) : nullptr;
+    if (!materials || m_bOccluderLookedUp)
+        return nullptr;
+    m_bOccluderLookedUp = true;
+    MaterialClass* cls = materials->FindMaterialClass(CStr("OccluderMat"));
     if (!cls)
         return nullptr;
     Material* material = HoldMaterial(materials, CStr("__OccluderInternal"));
@@ -105,6 +112,7 @@ BaseWorld::~BaseWorld()
         m_pManager->RemoveWorld(this);
     if (m_pCurrent == this)
         m_pCurrent = nullptr;
+    ClearNamedEntities();
     delete m_pShapes; // no longer the current collection, if it was
     m_pShapes = nullptr;
     // Threads still listed here lose their list, not their run.
@@ -188,6 +196,15 @@ void BaseWorld::AddEntity(Entity* entity)
 {
     if (!entity)
         return;
+    // An entity is listed once. One made through its class is in the
+    // current world already, and a second AddEntity (as a derived
+    // constructor gives it) changes nothing; linking it again would list it
+    // twice. One in another world's list stays there.
+    if (!entity->m_Chain.IsEmpty()) {
+        if (entity->m_pWorld != this)
+            LogSeamText(3, "AddEntity: the entity is in another world");
+        return;
+    }
     entity->m_pWorld = this;
     entity->m_Chain.InsertAfter(&m_EntityList);
     if (entity->m_iID)
@@ -213,56 +230,15 @@ void BaseWorld::RemoveEntity(Entity* entity)
     entity->m_pPhysics = nullptr;
 }
 
-int BaseWorld::FindIDSlot(uint id, uint& at) const
-{
-    int lo = 0;
-    int hi = static_cast<int>(m_IDTable.Count()) - 1;
-    while (lo <= hi) {
-        const int mid = (lo + hi) / 2;
-        const uint value = m_IDTable[static_cast<uint>(mid)].id;
-        if (id < value)
-            hi = mid - 1;
-        else if (id > value)
-            lo = mid + 1;
-        else
-            return mid;
-    }
-    at = static_cast<uint>(lo);
-    return -1;
-}
-
 void BaseWorld::RemoveIDEntry(Entity* entity)
 {
-    uint at;
-    const int i = FindIDSlot(entity->m_iID, at);
-    if (i >= 0 && m_IDTable[static_cast<uint>(i)].entity == entity)
-        m_IDTable.RemoveAt(static_cast<uint>(i));
+    if (m_IDMap.Find(entity->m_iID) == entity)
+        m_IDMap.Remove(entity->m_iID);
 }
 
 void BaseWorld::InsertIDEntry(Entity* entity)
 {
-    uint at;
-    if (FindIDSlot(entity->m_iID, at) >= 0 || m_IDTable.Insert(IDEntry{entity->m_iID, entity}) < 0)
-        return;
-    for (uint i = m_IDTable.Count() - 1; i > at; --i)
-        m_IDTable[i] = m_IDTable[i - 1];
-    m_IDTable[at] = IDEntry{entity->m_iID, entity};
-}
-
-Entity* BaseWorld::FindEntityByID(uint id) const
-{
-    // Halving without branches on the comparisons: the last entry whose
-    // identifier is not above the one asked for.
-    uint n = m_IDTable.Count();
-    if (n == 0)
-        return nullptr;
-    const IDEntry* base = m_IDTable.GetData();
-    while (n > 1) {
-        const uint half = n / 2;
-        base = base[half].id <= id ? base + half : base;
-        n -= half;
-    }
-    return base->id == id ? base->entity : nullptr;
+    m_IDMap.Insert(entity->m_iID, entity);
 }
 
 Entity* BaseWorld::GetNextEntity(const Entity* after, const Class* cls) const
@@ -307,15 +283,57 @@ void BaseWorld::InsertNamedEntity(CStr name, Entity* entity)
 {
     if (!name.cstr() || !entity)
         return;
-    m_NameMap.Insert(name.cstr(), entity);
     m_NamedSet.Insert(entity);
+    if (m_NameMap.FindEntry(name.cstr()))
+        return;
+    // The caller's text may go (a script string, a source's name): the
+    // table keeps its own copy.
+    const size_t length = std::strlen(name.cstr());
+    auto* copy = static_cast<char*>(MemoryManager::Alloc(static_cast<uint>(length + 1)));
+    if (!copy)
+        return;
+    std::memcpy(copy, name.cstr(), length + 1);
+    if (!m_NameMap.Insert(copy, entity))
+        MemoryManager::Free(copy);
 }
 
 void BaseWorld::RemoveNamedEntity(CStr name, Entity* entity)
 {
-    if (name.cstr())
-        m_NameMap.Remove(name.cstr());
     m_NamedSet.Remove(entity);
+    if (!name.cstr())
+        return;
+    const auto* entry = m_NameMap.FindEntry(name.cstr());
+    // A name that another entity holds stays with it.
+    if (!entry || entry->value != entity)
+        return;
+    char* key = const_cast<char*>(entry->key);
+    m_NameMap.Remove(key);
+    MemoryManager::Free(key);
+}
+
+void BaseWorld::ForgetNames(const Entity* entity)
+{
+    if (!m_NameMap.Count())
+        return;
+    for (uint i = 0; i < m_NameMap.GetCapacity(); ++i) {
+        const auto& entry = m_NameMap.GetEntry(i);
+        if (entry.state != HASH_USED || entry.value != entity)
+            continue;
+        char* key = const_cast<char*>(entry.key);
+        m_NameMap.Remove(key);
+        MemoryManager::Free(key);
+    }
+}
+
+void BaseWorld::ClearNamedEntities()
+{
+    for (uint i = 0; i < m_NameMap.GetCapacity(); ++i) {
+        const auto& entry = m_NameMap.GetEntry(i);
+        if (entry.state == HASH_USED)
+            MemoryManager::Free(const_cast<char*>(entry.key));
+    }
+    m_NameMap.Clear();
+    m_NamedSet.Clear();
 }
 
 Entity* BaseWorld::FindNamedEntity(CStr name) const
@@ -395,6 +413,7 @@ void BaseWorld::FreeEntity(Entity* entity)
     // No record may outlive its entity.
     RemoveEntityTick(entity);
     m_NamedSet.Remove(entity);
+    ForgetNames(entity);
     if (m_pWorldEntity == entity)
         m_pWorldEntity = nullptr;
     if (ScriptContext* context = ContextOf(entity))
@@ -417,8 +436,7 @@ void BaseWorld::UnloadEntities()
     SetCurrent();
     m_NotVisibleSet.Clear();
     m_ActiveSet.Clear();
-    m_NamedSet.Clear();
-    m_NameMap.Clear();
+    ClearNamedEntities();
     // Every entity of the list is freed exactly once, queued for deletion or
     // not (deleted entities stay listed until they are freed).
     while (!m_EntityList.IsEmpty()) {
@@ -517,6 +535,16 @@ bool BaseWorld::Render(Pipeline* pipeline, uint camera)
     const MaterialSystem* materials = GetMaterialSystem();
     m_fRadiusLODScale = m_fUserRadiusLODScale != 0.0f ? m_fUserRadiusLODScale
                                                       : (materials ? materials->GetScalar(MV_OBJECT_LOD_SCALE) : 1.0f);
+    // An environment map whose cube got a new device texture since its last
+    // capture (a fresh one, or one a device reset replaced) is captured
+    // again where it stands.
+    for (uint i = 0; i < GetNumEnvMaps(); ++i) {
+        MEnvMap* map = GetEnvMap(i);
+        if (!map || !map->texture || map->texture->GetID() == map->version)
+            continue;
+        CaptureEnvMap(pipeline, map->position, map->texture);
+        map->version = map->texture->GetID();
+    }
     if (m_pCurrent && m_pCurrent != this && m_pCurrent->IsRendering()) {
         --m_iRendering;
         return false;
@@ -629,7 +657,7 @@ bool BaseWorld::SetCameraPostProcessEffect(uint camera, uint slot, CStr effectNa
 {
     if (camera >= NUM_CAMERAS || slot >= NUM_POSTPROCESS)
         return false;
-    PostProcessLibrary* effects = PostProcessLibrary::m_pCurrent;
+    PostProcessManager* effects = PostProcessManager::GetCurrent();
     MaterialSystem* materials = GetMaterialSystem();
     if (!effects || !materials)
         return false;

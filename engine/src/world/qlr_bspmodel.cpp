@@ -9,6 +9,8 @@
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_light.h"
+#include "world/qlr_terrainblock.h"
+#include "world/qlr_worldvisual.h"
 
 namespace qlr {
 
@@ -847,7 +849,7 @@ bool MarkEntity(Entity* e, DynamicLight* light, uint mask, uint frame, uint stam
             return false;
     }
     VObject* object = inst->GetVObject();
-    if (object && !object->MarkDLight(e, light, frame, stamp))
+    if (object && !WorldVisual::Of(object)->MarkDLight(e, light, frame, stamp))
         return false;
     inst->SetDLight(frame, mask);
     if ((light->flags & LFL_FLASHLIGHT) && (e->GetEventMask() & EV_FLASHLIGHT) &&

@@ -54,6 +54,7 @@ void Decal::DropMaterial()
 
 void Decal::BaseInit(Material* material, Entity* entity, uint flags)
 {
+    m_Serial.Renew();
     m_fLifeTime = 60.0f;
     m_iFlags = flags;
     m_fFadeTime = 2.0f;
@@ -503,6 +504,15 @@ Decal* DecalManager::AllocDecal(uint vertices, DecalType type, Material* materia
     if (made)
         m_HandedOut.Insert(made);
     return made;
+}
+
+Decal* DecalManager::FindHandedOut(const void* handle) const
+{
+    const uint serial = HandleSerial::FromHandle(handle);
+    for (uint i = 0; handle && i < m_HandedOut.Count(); ++i)
+        if (m_HandedOut[i]->GetHandleSerial() == serial)
+            return m_HandedOut[i];
+    return nullptr;
 }
 
 void DecalManager::ReleaseDecal(Decal* decal)

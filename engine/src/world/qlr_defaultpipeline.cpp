@@ -449,6 +449,31 @@ void DefaultPipeline::AlwaysAfterRenderGroup(uint group)
         m_iCameraMask &= ~1u;
 }
 
+Texture* DefaultPipeline::PassTexture(MaterialPassTexture which) const
+{
+    switch (which) {
+    case MPT_SHADOWMAP:
+        return GetShadowMapRT();
+    case MPT_SHADOWROT:
+        return GetShadowRotTexture();
+    case MPT_OMNISHADOWMAP:
+        return GetOmniShadowMapRT();
+    case MPT_OMNISHADOWROT:
+        return GetOmniShadowRotTexture();
+    }
+    return nullptr;
+}
+
+Texture* DefaultPipeline::DepthTexture() const
+{
+    return GetDepthTexture();
+}
+
+Texture* DefaultPipeline::ReflectionTarget() const
+{
+    return GetReflectionTexture();
+}
+
 // ---------------------------------------------------------------------------
 // The set walk
 
@@ -472,7 +497,8 @@ void DefaultPipeline::DrawSet(PassType pass, PipelineSet& set, void* parameter)
 
     MeshItem* batchMesh = nullptr;
     Material* batchMaterial = nullptr;
-    ModelContext* batch[MAX_BATCH];
+    DrawnObject* batch[MAX_BATCH];
+    uint batchFlags = 0; // of the batch's last object
     uint batchCount = 0;
     uint batchLimit = 0;
 
@@ -506,9 +532,8 @@ void DefaultPipeline::DrawSet(PassType pass, PipelineSet& set, void* parameter)
             continue;
         if (material->IsFlagSet(MF_INSTANCED)) {
             if (batchCount != 0) {
-                const uint lastFlags = batch[batchCount - 1] ? batch[batchCount - 1]->GetFlags() : 0;
                 const uint flags = object ? object->GetFlags() : 0;
-                if (mesh != batchMesh || flags != lastFlags || batchCount >= batchLimit)
+                if (mesh != batchMesh || flags != batchFlags || batchCount >= batchLimit)
                     flush();
             }
             if (batchCount == 0) {
@@ -519,6 +544,7 @@ void DefaultPipeline::DrawSet(PassType pass, PipelineSet& set, void* parameter)
                     batchLimit = 1;
             }
             batch[batchCount++] = object;
+            batchFlags = object ? object->GetFlags() : 0;
             continue;
         }
         if (batchCount != 0)

@@ -12,6 +12,8 @@
 #include "resources/qlr_vobject.h"
 #include "script/qlr_scriptcontext.h"
 #include "world/qlr_baseworld.h"
+#include "world/qlr_worldvisual.h"
+#include "world/qlr_worldvisualinstance.h"
 
 namespace qlr {
 
@@ -208,7 +210,17 @@ Entity& Entity::operator=(const Entity& other)
     return *this;
 }
 
-Entity::~Entity() = default;
+Entity::~Entity()
+{
+    // What the entity owns and PrepareForDelete did not release already (an
+    // entity deleted bare).
+    if (m_pInstance) {
+        m_pInstance->Destroy();
+        m_pInstance = nullptr;
+    }
+    delete m_pPhysics;
+    m_pPhysics = nullptr;
+}
 
 void Entity::InitFields()
 {
@@ -259,13 +271,14 @@ const char* Entity::GetName() const
 
 Texture* Entity::GetRTTexture()
 {
-    return m_pInstance ? m_pInstance->GetRTTexture() : nullptr;
+    WorldVisualInstance* instance = WorldVisualInstance::Of(m_pInstance);
+    return instance ? instance->GetRTTexture() : nullptr;
 }
 
-void Entity::SetRTTexture(RTTextureWidget* widget)
+void Entity::SetRTTexture(RTTextureSource* widget)
 {
-    if (m_pInstance)
-        m_pInstance->SetRTTexture(widget);
+    if (WorldVisualInstance* instance = WorldVisualInstance::Of(m_pInstance))
+        instance->SetRTTexture(widget);
 }
 
 VObject* Entity::GetVObject() const
@@ -325,7 +338,7 @@ VObjectInstance* Entity::SetObject(VObject* object, const char* name)
     if (object) {
         m_pInstance = object->AllocInstance(this, CStr(name));
         if (m_pInstance) {
-            object->UpdateAnim(this, m_pInstance, 0.0f, 0, nullptr);
+            WorldVisual::Of(object)->UpdateAnim(this, m_pInstance, 0.0f, 0, nullptr);
             m_pInstance->Update(this);
         }
         object->Release();
@@ -383,7 +396,7 @@ Matrix43 Entity::ParentMatrixFor(const Entity* child) const
 {
     Matrix43 pivot;
     if (m_pInstance && m_pInstance->GetVObject() && child->m_pHierarchy &&
-        m_pInstance->GetVObject()->MultiplyPivot(this, child->m_pHierarchy->pivot, pivot))
+        WorldVisual::Of(m_pInstance->GetVObject())->MultiplyPivot(this, child->m_pHierarchy->pivot, pivot))
         return pivot;
     return m_Matrix;
 }

@@ -1,5 +1,6 @@
 #include "world/qlr_entitymanager.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -193,7 +194,7 @@ EntityData* EntityManager::LoadEntityData(CStr path, int mode, const EntityDataF
     FileSystem* fs = GetFileSystem();
     void* text = nullptr;
     int size = 0;
-    if (!fs || path.IsEmpty() || fs->Load(path.cstr(), &text, &size, true) < 0 || !text)
+    if (!fs || path.IsEmpty() || !fs->Load(path.cstr(), &text, &size, true) || !text)
         return nullptr;
     EntityData* data = CreateEntityData(path, mode);
     if (mode == MODE_RUNTIME && data) {
@@ -236,6 +237,14 @@ Entity* EntityManager::CreateEntity(BaseWorld* world, const EntitySource* source
     auto* entity = static_cast<Entity*>(cls->New(source));
     if (!entity)
         return nullptr;
+    // The entity stands where its file puts it, before its script
+    // constructors run (they may move it); a position that is not finite is
+    // not taken.
+    if (source && source->IsKeySet(CStr("coords"))) {
+        const Vector3 at = source->GetVectorDef(CStr("coords"), entity->GetOrigin());
+        if (std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z))
+            entity->SetOrigin(at);
+    }
     for (Class* c = cls; c; c = c->GetSuper()) {
         const uint index = c->GetConstructor();
         if (index && index - 1 < c->GetNumMethods() && c->GetMethod(index - 1)) {

@@ -4,7 +4,8 @@
 
 #include "math/qlr_tangent.h"
 #include "world/qlr_baseworld.h"
-#include "world/qlr_decalstandins.h"
+#include "world/qlr_decalmaterials.h"
+#include "world/qlr_decalterrain.h"
 
 namespace qlr {
 
@@ -112,7 +113,7 @@ Vector3 LandMarkDecal::GetLastPointWC() const
 
 void LandMarkDecal::ComputeTextureScale()
 {
-    const DecalMaterialInfo info = DecalMaterials::Get(m_pMaterial);
+    const DecalMaterialInfo info = DecalMaterials::Read(m_pMaterial);
     const float w = static_cast<float>(info.textureWidth);
     const float h = static_cast<float>(info.textureHeight);
     m_bTextureSizeUnknown = info.textureWidth < 2 && info.textureHeight < 2;
@@ -222,7 +223,7 @@ bool LandMarkDecal::AddPoint(const Vector3& position, const Vector3& normal, flo
         m_iCellX1 - m_iCellX0 > MAX_CELL_SPAN || m_iCellY1 - m_iCellY0 > MAX_CELL_SPAN)
         SetFinalized();
     if (m_bTextureSizeUnknown) {
-        const DecalMaterialInfo info = DecalMaterials::Get(m_pMaterial);
+        const DecalMaterialInfo info = DecalMaterials::Read(m_pMaterial);
         if (info.textureWidth > 1 || info.textureHeight > 1)
             ComputeTextureScale();
     }

@@ -10,23 +10,11 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
 #include "materials/qlr_materialsystem.h"
-#include "materials/qlr_matmeshhooks.h"
-#include "materials/qlr_matobject.h"
-#include "materials/qlr_matpass.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendrendertarget.h"
 #include "resources/qlr_vobject.h"
-#include "standins/qlr_instancestandin.h"
-#include "core/qlr_services.h"
-#include "standins/qlr_terrainstandin.h"
-#include "standins/qlr_particlestandin.h"
-#include "standins/qlr_worldservices.h"
 #include "world/qlr_baseworld.h"
-#include "world/qlr_decal.h"
-#include "world/qlr_defaultpipeline.h"
-#include "world/qlr_fog.h"
 #include "world/qlr_light.h"
-#include "world/qlr_skystandins.h"
 #include "world/qlr_world.h"
 
 namespace qlr {
@@ -63,328 +51,9 @@ void PublishDepthRange(uint range)
 
 } // namespace
 
-namespace {
-
-// What the materials ask of the drawn object and the pipeline.
-void InstallMaterialDrawHooks()
-{
-    MaterialDrawHooks hooks;
-    hooks.contextInstance = [](const ModelContext* context) -> Instance* { return context->GetEntity(); };
-    hooks.worldTime = [](const Pipeline* pipeline) {
-        return pipeline->GetWorld() ? pipeline->GetWorld()->GetTime() : 0.0;
-    };
-    // "$nearestcube": the cube of the environment map the object was given.
-    hooks.environmentCube = [](const Pipeline* pipeline, const ModelContext* context) -> Texture* {
-        const MEnvMap* map = pipeline->GetEnvMap(context);
-        return map ? map->texture : nullptr;
-    };
-    // "$rendertarget": the texture of the render-target widget the object shows.
-    hooks.objectRenderTarget = [](const ModelContext* context) -> Texture* {
-        return context->GetInstance() ? context->GetInstance()->GetRTTexture() : nullptr;
-    };
-    // "$renderview": the target of the world camera the object shows.
-    hooks.cameraRenderTarget = [](const Pipeline* pipeline, const ModelContext* context) -> Texture* {
-        if (!pipeline->GetWorld() || !context->GetInstance())
-            return nullptr;
-        return pipeline->GetWorld()->GetCameraRenderTarget(context->GetInstance()->GetCameraIndex());
-    };
-    SetMaterialDrawHooks(hooks);
-
-    MaterialPassHooks pass;
-    pass.fog = [](const Pipeline* pipeline, MaterialFogParams* out) {
-        const BaseWorld* world = pipeline->GetWorld();
-        if (!world)
-            return false;
-        const AerialFog& fog = world->GetWorldFog();
-        out->color = fog.GetColorParams();
-        out->back = fog.GetBackColorParams();
-        out->lerp = fog.GetLERPParams();
-        out->mainDir = fog.GetMainDir();
-        return true;
-    };
-    pass.heightFog = [](const Pipeline* pipeline, float height) {
-        return pipeline->GetWorld() ? pipeline->GetWorld()->GetWorldFog().GetHeightFog(height) : 0.0f;
-    };
-    pass.passTexture = [](const Pipeline* pipeline, MaterialPassTexture which) -> Texture* {
-        const auto* p = dynamic_cast<const DefaultPipeline*>(pipeline);
-        if (!p)
-            return nullptr;
-        switch (which) {
-        case MPT_SHADOWMAP:
-            return p->GetShadowMapRT();
-        case MPT_SHADOWROT:
-            return p->GetShadowRotTexture();
-        case MPT_OMNISHADOWMAP:
-            return p->GetOmniShadowMapRT();
-        case MPT_OMNISHADOWROT:
-            return p->GetOmniShadowRotTexture();
-        }
-        return nullptr;
-    };
-    pass.ambientDirection = [](const Pipeline* pipeline, const ModelContext* context) {
-        return pipeline->GetAmbientLight(context).direction;
-    };
-    pass.light = [](const void* passData, MaterialLightParams* out) {
-        const auto* light = static_cast<const ILight*>(passData);
-        if (!light)
-            return false;
-        out->type = light->type;
-        out->position = light->position;
-        out->radius = light->range;
-        out->direction = light->direction;
-        out->cone = light->cone;
-        out->diffuse = light->diffuse;
-        out->specular = light->specular;
-        return true;
-    };
-    SetMaterialPassHooks(pass);
-
-    MaterialObjectHooks object;
-    object.worldRows = [](const ModelContext* context, float out[3][4]) {
-        std::memcpy(out, context->GetWorldMatrix().m, sizeof(float) * 12);
-    };
-    object.instanceInfo = [](const ModelContext* context) { return context->GetInstanceInfo(); };
-    object.flags = [](const ModelContext* context) { return context->GetFlags(); };
-    object.crossfade = [](const ModelContext* context) { return context->GetCrossfadeWeight(); };
-    // A mesh's bones start at the object's first matrix plus the mesh's
-    // own; none when the frame's pool does not hold them all.
-    object.bones = [](const Pipeline* pipeline, const ModelContext* context, const IMesh* mesh,
-                      uint count) -> const float* {
-        const uint64_t first = uint64_t(context->GetFirstMatrix()) + mesh->firstMatrix;
-        if (!pipeline || first + count > pipeline->GetDescription().maxMatrices)
-            return nullptr;
-        const Matrix34* m = pipeline->GetMatrix(context, mesh);
-        return m ? &m->m[0][0] : nullptr;
-    };
-    object.ambientColors = [](const Pipeline* pipeline, const ModelContext* context, MaterialAmbientColors* out) {
-        if (!pipeline)
-            return false;
-        // Without an object: the world's main light.
-        const AmbientLight& light = context ? pipeline->GetAmbientLight(context) : pipeline->GetAmbientLight();
-        out->diffuse = light.diffuse;
-        out->ambient = light.ambient;
-        out->specular = light.specular;
-        return true;
-    };
-    // The light cube is the light's projected texture, its orientation the
-    // projection; the light casts shadows here when its shadow set is filled.
-    object.lightExtras = [](const Pipeline* pipeline, const void* passData, MaterialLightExtras* out) {
-        const auto* light = static_cast<const ILight*>(passData);
-        if (!light)
-            return false;
-        out->projected = light->GetLightCube();
-        std::memcpy(out->projection, light->orientation.m, sizeof out->projection);
-        const uint slot = light->pipelineSlot;
-        out->shadowed = pipeline && slot < Pipeline::MAX_LIGHTS && pipeline->GetLight(slot) == light &&
-                        pipeline->IsShadowCaster(slot);
-        return true;
-    };
-    SetMaterialObjectHooks(object);
-
-    // The pipeline hands its classes mesh items; the decal, volumetric
-    // light and occluder classes read their flags and records.
-    MaterialMeshHooks mesh;
-    mesh.meshFlags = [](const IMesh* m) { return static_cast<const MeshItem*>(m)->meshFlags; };
-    mesh.userData = [](const IMesh* m) { return static_cast<const MeshItem*>(m)->userData; };
-    mesh.depthTextureDistance = [](const Pipeline* pipeline, uint* out) {
-        if (!pipeline) {
-            EngineService* engine = GetEngineService();
-            pipeline = engine ? dynamic_cast<const Pipeline*>(engine->GetPipeline()) : nullptr;
-        }
-        if (!pipeline)
-            return false;
-        *out = pipeline->GetDescription().depthTextureDistance;
-        return true;
-    };
-    mesh.depthTexture = [](const Pipeline* pipeline) -> Texture* {
-        const auto* p = dynamic_cast<const DefaultPipeline*>(pipeline);
-        return p ? p->GetDepthTexture() : nullptr;
-    };
-    mesh.renderType = [](const Pipeline* pipeline) { return pipeline ? uint(pipeline->GetRenderType()) : 0u; };
-    mesh.decalFade = [](const void* record, float* fade, float* lifeTime) {
-        const auto* decal = static_cast<const Decal*>(record);
-        *fade = decal->GetFadeTime();
-        *lifeTime = decal->GetOwnLifeTime();
-        return true;
-    };
-    mesh.occluder = [](const void* record, AAB* box, Matrix43* placement) {
-        const auto* occluder = static_cast<const WorldOccluder*>(record);
-        *box = occluder->box;
-        *placement = occluder->transform;
-        return true;
-    };
-    // The water pool reads the frame, the world's time, wind and sky, the
-    // target, the sun and the terrain it lies on.
-    mesh.frameCount = [](const Pipeline* pipeline) { return pipeline ? pipeline->GetFrameCount() : 0u; };
-    mesh.elapsedTime = [](const Pipeline* pipeline) {
-        return pipeline && pipeline->GetWorld() ? pipeline->GetWorld()->GetElapsedTime() : 0.0;
-    };
-    mesh.wind = [](const Pipeline* pipeline, float* power, Vector3* direction) {
-        const BaseWorld* world = pipeline ? pipeline->GetWorld() : nullptr;
-        if (!world)
-            return false;
-        *power = world->GetWindPower();
-        *direction = world->GetWindDir();
-        return true;
-    };
-    mesh.skyLight = [](const Pipeline* pipeline, MaterialSkyLight* out) {
-        const BaseWorld* world = pipeline ? pipeline->GetWorld() : nullptr;
-        const auto* dome = world ? dynamic_cast<const SkyDomeRenderer*>(world->GetSkyRenderer()) : nullptr;
-        if (!dome)
-            return false;
-        out->intensity = dome->GetSkyLightIntensity();
-        out->flash = dome->GetLightningLight().active != 0;
-        out->flashFactor = dome->GetLightningLight().lightFactor;
-        return true;
-    };
-    // A particle batch carries its emitter's definition; the parameter
-    // texture comes from the current particle system's table.
-    mesh.particleEmitter = [](const void* record, Texture** parameters, float values[3]) {
-        const auto* emitor = static_cast<const EmitorDef*>(record);
-        const ParticleSystem* particles = ParticleSystem::GetCurrent();
-        const ParticleParameterTextures* table = particles ? particles->GetParameterTextures() : nullptr;
-        *parameters = table ? table->Get(emitor->parameterTexture) : nullptr;
-        values[0] = emitor->shaderParm;
-        values[1] = emitor->size;
-        values[2] = emitor->stretch;
-        return true;
-    };
-    mesh.cameraMatrix = [](const Pipeline* pipeline, Matrix43* out) {
-        if (!pipeline)
-            return false;
-        *out = pipeline->GetCameraMatrix();
-        return true;
-    };
-    mesh.targetSize = [](const Pipeline* pipeline, float* width, float* height) {
-        if (!pipeline)
-            return false;
-        *width = pipeline->GetTargetWidth();
-        *height = pipeline->GetTargetHeight();
-        return true;
-    };
-    mesh.sunDirection = [](const Pipeline* pipeline, Vector3* out) {
-        if (!pipeline || pipeline->GetAmbientLightCount() < 2)
-            return false;
-        *out = pipeline->GetAmbientLight().direction;
-        return true;
-    };
-    mesh.terrain = [](const void* record, MaterialTerrainInfo* out) {
-        const auto* terrain = static_cast<const Terrain*>(record);
-        out->heightTexture = terrain->GetHeightTexture();
-        out->width = terrain->GetFWidth();
-        out->box = terrain->GetBoundingBox();
-        return true;
-    };
-    mesh.spriteSize = [](const ModelContext* context, Vector2* out) {
-        const auto* sprite = dynamic_cast<const VSpriteInstance*>(context->GetInstance());
-        if (!sprite)
-            return false;
-        *out = sprite->GetSize();
-        return true;
-    };
-    SetMaterialMeshHooks(mesh);
-
-    // The sea reads the pipeline's sun and targets, the world's clocks, box
-    // and camera, and the sky dome's colour and lightning. The terrain
-    // stand-in has no height texture, so no terrain is offered.
-    MaterialOceanHooks ocean;
-    ocean.world = [](const Pipeline* pipeline, MaterialOceanWorld* out) {
-        if (!pipeline)
-            return false;
-        if (pipeline->GetAmbientLightCount() > 1) {
-            const AmbientLight& sun = pipeline->GetAmbientLight();
-            out->sunDirection = sun.direction;
-            out->sunDiffuse = sun.diffuse;
-            out->sunSpecular = sun.specular;
-            out->sunAmbient = sun.ambient;
-        }
-        out->targetWidth = static_cast<uint>(pipeline->GetTargetWidth());
-        out->targetHeight = static_cast<uint>(pipeline->GetTargetHeight());
-        out->reflections = pipeline->GetDescription().reflections;
-        if (const auto* p = dynamic_cast<const DefaultPipeline*>(pipeline)) {
-            out->reflectionTarget = p->GetReflectionTexture();
-            out->noise = p->GetShadowRotTexture();
-        }
-        const BaseWorld* world = pipeline->GetWorld();
-        if (!world)
-            return true;
-        out->updateTime = world->GetElapsedTime();
-        if (const WaterSurfaceRenderer* water = world->GetWaterSurfaceRenderer()) {
-            out->hasWaterSurface = true;
-            out->waterTickCount = water->GetTickCount();
-        }
-        out->worldBox = world->GetBoundBox();
-        const CameraParams& camera = world->GetCamera(world->GetCurrentCameraID());
-        out->cameraNear = camera.m_fNearPlane;
-        out->cameraFar = camera.m_fFarPlane;
-        if (const auto* sky = dynamic_cast<const SkyDomeRenderer*>(world->GetSkyRenderer())) {
-            out->hasSkyDome = true;
-            out->skyColor = sky->color;
-            out->skyColorScale = sky->colorScale;
-            out->skyLightIntensity = sky->lightIntensity;
-            out->lightning = sky->GetLightningLight().active != 0;
-            out->lightningFactor = sky->GetLightningLight().lightFactor;
-        }
-        return true;
-    };
-    SetMaterialOceanHooks(ocean);
-
-    // The sea, sun and sky the water classes tint and move with.
-    MaterialWaterHooks water;
-    water.sea = [](const Pipeline* pipeline, MaterialSea* out) {
-        const BaseWorld* world = pipeline ? pipeline->GetWorld() : nullptr;
-        if (!world)
-            return false;
-        WaterSurfaceRenderer* surface = world->GetWaterSurfaceRenderer();
-        out->hasWater = surface != nullptr;
-        out->tickCount = surface ? surface->GetTickCount() : 0.0;
-        auto* ocean = surface && surface->HasType(TYPEID_OCEANRENDERER) ? static_cast<OceanRenderer*>(surface)
-                                                                         : nullptr;
-        out->isOcean = ocean != nullptr;
-        out->oceanMaterial = ocean ? ocean->GetMaterial() : nullptr;
-        out->heightMap = ocean ? ocean->GetSimulation()->GetHeightMap() : nullptr;
-        return true;
-    };
-    water.sun = [](const Pipeline* pipeline, MaterialSun* out) {
-        if (!pipeline)
-            return false;
-        const AmbientLight& sun = pipeline->GetAmbientLight();
-        out->direction = sun.direction;
-        out->diffuse = sun.diffuse;
-        out->ambient = sun.ambient;
-        out->intensity = sun.intensity;
-        return true;
-    };
-    water.skyDomeColor = [](const Pipeline* pipeline, FColor* out) {
-        const BaseWorld* world = pipeline ? pipeline->GetWorld() : nullptr;
-        SkyRenderer* sky = world ? world->GetSkyRenderer() : nullptr;
-        if (!sky || !sky->HasType(TYPEID_SKYDOMERENDERER))
-            return false;
-        const auto* dome = static_cast<const SkyDomeRenderer*>(sky);
-        const float k = dome->colorScale;
-        *out = FColor{dome->color.r * k, dome->color.g * k, dome->color.b * k, dome->color.a * k};
-        return true;
-    };
-    water.worldBox = [](const Pipeline* pipeline, AAB* out) {
-        if (!pipeline || !pipeline->GetWorld())
-            return false;
-        *out = pipeline->GetWorld()->GetBoundBox();
-        return true;
-    };
-    water.reflections = [](const Pipeline* pipeline) { return pipeline ? pipeline->GetDescription().reflections : 0u; };
-    water.reflectionTarget = [](const Pipeline* pipeline) -> Texture* {
-        const auto* p = dynamic_cast<const DefaultPipeline*>(pipeline);
-        return p ? p->GetReflectionTexture() : nullptr;
-    };
-    SetMaterialWaterHooks(water);
-}
-
-} // namespace
-
 Pipeline::Pipeline(Renderer* renderer, const PipelineDescription& description)
     : m_pRenderer(renderer), m_Description(description)
 {
-    InstallMaterialDrawHooks();
     m_pObjects = AllocZeroed<ModelContext>(description.maxObjects);
     for (uint i = 0; m_pObjects && i < description.maxObjects; ++i)
         ::new (&m_pObjects[i]) ModelContext();
@@ -669,7 +338,8 @@ ModelContext* Pipeline::BeginObjectInternal(uint index, Entity* entity, int, SAr
     object->m_pInstance = instance;
     object->m_fCrossfade = 0.0f;
     if (instance && instance->NeedEnvMap()) {
-        MEnvMap* map = instance->GetEnvMap();
+        // The instance keeps the world's record (MEnvMap) it was given.
+        MEnvMap* map = static_cast<MEnvMap*>(instance->GetEnvMap());
         if (!map && m_pWorld) {
             // The map nearest to the entity; the instance keeps it (or none,
             // and asks again next time) for the views that follow.
@@ -687,12 +357,18 @@ ModelContext* Pipeline::BeginObjectInternal(uint index, Entity* entity, int, SAr
     return object;
 }
 
-ModelContext* Pipeline::BeginObject(const ModelContext* source, uint flags)
+ModelContext* Pipeline::BeginObject(const ModelContext* source, uint flags, uint matrices)
 {
     if (m_iObjects >= m_Description.maxObjects)
         return nullptr;
+    if (matrices != 0 && (matrices > m_Description.maxMatrices || m_iMatrices > m_Description.maxMatrices - matrices))
+        return nullptr;
     ModelContext* object = &m_pObjects[m_iObjects++];
     *object = *source;
+    if (matrices != 0) {
+        object->m_iFirstMatrix = static_cast<ushort>(m_iMatrices);
+        m_iMatrices += matrices;
+    }
     object->m_iFlags = flags | (source->m_iFlags & MCF_IDENTITY);
     if (flags & MCF_CROSSFADE2)
         object->m_fCrossfade = 1.0f - source->m_fCrossfade;
@@ -707,23 +383,31 @@ Matrix34* Pipeline::GetMatrix(const ModelContext* object, const IMesh* mesh) con
 
 uint Pipeline::AllocInstancedMeshes(uint count)
 {
+    if (count > NO_SLOT - m_iInstancedUsed)
+        return NO_SLOT;
     while (m_iInstancedUsed + count > m_iInstancedCapacity)
-        GrowInstancedMeshes();
+        if (!GrowInstancedMeshes())
+            return NO_SLOT;
     const uint first = m_iInstancedUsed;
     m_iInstancedUsed += count;
     return first;
 }
 
-void Pipeline::GrowInstancedMeshes()
+bool Pipeline::GrowInstancedMeshes()
 {
+    if (m_iInstancedCapacity > (NO_SLOT >> 1) / static_cast<uint>(sizeof(InstancedMesh)))
+        return false;
     const uint capacity = m_iInstancedCapacity ? 2 * m_iInstancedCapacity : 16;
     InstancedMesh* records = AllocZeroed<InstancedMesh>(capacity);
+    if (!records)
+        return false;
     if (m_pInstanced) {
         std::memcpy(records, m_pInstanced, sizeof(InstancedMesh) * m_iInstancedUsed);
         MemoryManager::Free(m_pInstanced);
     }
     m_pInstanced = records;
     m_iInstancedCapacity = capacity;
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <unordered_set>
 #include <vector>
@@ -228,9 +229,12 @@ Shape* Shape::Create(uint flags, ShapeCollection* collection, bool)
             registry.retired.pop_back();
         }
     }
-    if (shape)
-        *shape = Shape();
-    else
+    if (shape) {
+        // A retired shape holds no geometry and no slot: its memory takes a
+        // new shape.
+        std::destroy_at(shape);
+        ::new (static_cast<void*>(shape)) Shape();
+    } else
         shape = new Shape();
     if (!shape)
         return nullptr;

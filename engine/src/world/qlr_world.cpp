@@ -7,14 +7,10 @@
 #include "render/qlr_texture.h"
 #include "resources/qlr_vobject.h"
 #include "script/qlr_scriptcontext.h"
-#include "standins/qlr_terrainstandin.h"
-#include "standins/qlr_worldservices.h"
+#include "world/qlr_particlesystem.h"
+#include "world/qlr_terrain.h"
 
 namespace qlr {
-
-BaseWorld* ParticleSystem::s_pCurrentWorld = nullptr;
-BaseWorld* ParticleSystem::s_pLastEnded = nullptr;
-uint ParticleSystem::s_iEndCount = 0;
 
 namespace {
 
@@ -181,7 +177,8 @@ void World::InternalUpdateEntities()
 {
     FreeDeletedEntities();
     const float slice = static_cast<float>(GetTimeSlice());
-    ParticleSystem::SetCurrentWorld(this);
+    if (ParticleSystem* particles = ParticleSystem::GetCurrent())
+        particles->BeginSimulation(this);
     Entity* worldEntity = GetWorldEntity();
 
     // Ticks: however many intervals passed, one tick.
@@ -237,7 +234,8 @@ void World::InternalUpdateEntities()
         if (!worldEntity->IsDeleted())
             SendEvent(worldEntity, worldEntity, EV_POSTFRAME);
     }
-    ParticleSystem::EndSimulation(this);
+    if (ParticleSystem* particles = ParticleSystem::GetCurrent())
+        particles->EndSimulation(this);
     for (uint i = 0; i < post.Count(); ++i) {
         Entity* entity = post[i];
         if (entity->IsDeleted() || entity->GetParent())
@@ -528,7 +526,10 @@ uint World::InsertEnvMap(const Vector3& position, Texture* texture)
 {
     if (texture)
         texture->AddRef();
-    auto* map = new MEnvMap{position, texture, 0, m_Model.FindPointLeaf(nullptr, position), 0, 0};
+    auto* map = new MEnvMap();
+    map->position = position;
+    map->texture = texture;
+    map->leaf = m_Model.FindPointLeaf(nullptr, position);
     const int at = m_EnvMaps.Insert(map);
     if (at < 0) {
         if (texture)

@@ -11,8 +11,10 @@
 #include "resources/qlr_vobject.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_decal.h"
-#include "world/qlr_decalstandins.h"
+#include "world/qlr_decalmaterials.h"
+#include "world/qlr_decalterrain.h"
 #include "world/qlr_landmarkdecal.h"
+#include "world/qlr_worldvisual.h"
 
 namespace qlr {
 
@@ -63,7 +65,7 @@ Decal* BaseWorld::CreateDecal(Entity* entity, const Vector3& position, const Vec
     if (!DecalManager::GetCurrent() || !entity || !entity->GetInstance() || !material)
         return nullptr;
     VObject* object = entity->GetVObject();
-    if (!object || !object->DecalsSupport())
+    if (!object || !WorldVisual::Of(object)->DecalsSupport())
         return nullptr;
 
     // Decals draw with the decal variant of the material.
@@ -97,13 +99,13 @@ Decal* BaseWorld::CreateDecal(Entity* entity, const Vector3& position, const Vec
         if (!GetProjectorBounds(projector).Intersects(childObject->GetBoundingBox()))
             continue;
         BuildProjectorPlanes(projector);
-        result = static_cast<Decal*>(childObject->AddDecal(projector, child));
+        result = static_cast<Decal*>(WorldVisual::Of(childObject)->AddDecal(projector, child));
     }
     if (!result) {
         DecalBase projector;
         makeProjector(entity, projector);
         BuildProjectorPlanes(projector);
-        result = static_cast<Decal*>(object->AddDecal(projector, entity));
+        result = static_cast<Decal*>(WorldVisual::Of(object)->AddDecal(projector, entity));
     }
     if (ownVariant)
         variant->Release();
@@ -249,7 +251,7 @@ void BaseWorld::RenderDecals(Pipeline* pipeline, const List<Decal>* list, const 
         decal = next;
         if (current->IsMarked())
             continue;
-        const DecalMaterialInfo info = DecalMaterials::Get(current->GetMaterial());
+        const DecalMaterialInfo info = DecalMaterials::Read(current->GetMaterial());
         const int maxDistance = current->GetMaterial() ? current->GetMaterial()->GetMaxDistance() : 0x7FFFFFFF;
         const bool landmark = current->GetType() == DECAL_LANDMARK;
 

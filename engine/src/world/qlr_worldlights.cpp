@@ -8,7 +8,6 @@
 #include "render/qlr_texture.h"
 #include "resources/qlr_resourcemanager.h"
 #include "resources/qlr_vobject.h"
-#include "standins/qlr_worldservices.h"
 #include "world/qlr_baseworld.h"
 
 namespace qlr {
@@ -269,6 +268,28 @@ ILight* BaseWorld::Handle2Light(void* handle) const
         if (handle == static_cast<void*>(light))
             return light;
     }
+    return nullptr;
+}
+
+void* BaseWorld::GetLightScriptHandle(void* handle) const
+{
+    const ILight* light = Handle2Light(handle);
+    return light ? light->serial.ToHandle() : nullptr;
+}
+
+void* BaseWorld::FindLightHandle(const void* scriptHandle) const
+{
+    if (!scriptHandle)
+        return nullptr;
+    const uint serial = HandleSerial::FromHandle(scriptHandle);
+    for (uint slot = 0; slot < NUM_DLIGHTS; ++slot)
+        if (m_DLights[slot] && m_DLights[slot]->serial.Get() == serial)
+            return reinterpret_cast<void*>(static_cast<std::uintptr_t>(slot + 1));
+    if (m_pWorldLight && m_pWorldLight->serial.Get() == serial)
+        return m_pWorldLight;
+    for (StaticLight* light : m_StaticLights)
+        if (light->serial.Get() == serial)
+            return light;
     return nullptr;
 }
 

@@ -6,9 +6,10 @@
 
 #include "core/qlr_logseam.h"
 #include "resources/qlr_resourcemanager.h"
-#include "standins/qlr_terrainstandin.h"
+#include "world/qlr_entitydata.h"
 #include "world/qlr_entitymanager.h"
-#include "world/qlr_entitysource.h"
+#include "world/qlr_terrain.h"
+#include "world/qlr_terrainblock.h"
 #include "world/qlr_world.h"
 
 namespace qlr {
@@ -179,8 +180,7 @@ bool World::Load(CStr name, EntityData* data, bool createPhysics)
         LogSeamFatal("Can't create world collision model");
 
     if (data && !failed) {
-        m_NameMap.Clear();
-        m_NamedSet.Clear();
+        ClearNamedEntities();
         if (terrainSources.Count())
             LoadTerrains(data->GetEntityManager(), terrainSources.GetData(), terrainSources.Count());
         SetWorldEntity(nullptr);
@@ -236,7 +236,9 @@ Terrain* World::LoadTerrain(const EntitySource* source)
 {
     if (!source)
         return nullptr;
-    auto* terrain = new Terrain(this, IsEditMode() ? TERRAIN_MODE_EDIT : TERRAIN_MODE_GAME);
+    Terrain* terrain = Terrain::Create(this, IsEditMode() ? TERRAIN_MODE_EDIT : TERRAIN_MODE_GAME);
+    if (!terrain)
+        return nullptr;
     char directory[256];
     GetWorldDirectory(directory);
     if (!terrain->Load(source, CStr(directory), source->GetName())) {
@@ -279,6 +281,8 @@ void World::UnloadTerrain(Terrain* terrain)
         return;
     RemoveTerrainFromList(terrain);
     terrain->UnlinkFromBSP();
+    if (PhysicsWorld* physics = GetPhysics())
+        physics->ReleaseTerrain(terrain);
     delete terrain;
 }
 
@@ -286,8 +290,12 @@ void World::UnloadTerrains()
 {
     // The stand-in terrain is no entity's visual object, so nothing else
     // frees it: the list's terrains go with it.
-    for (Terrain* terrain : m_Terrains)
+    for (Terrain* terrain : m_Terrains) {
+        // A body made over the terrain may outlive it (its entity stays).
+        if (PhysicsWorld* physics = GetPhysics())
+            physics->ReleaseTerrain(terrain);
         delete terrain;
+    }
     m_Terrains.Clear();
     for (uint i = 0; i < m_Model.GetNumLeafs(); ++i) {
         MLeaf* leaf = m_Model.GetLeaf(i);
@@ -335,112 +343,6 @@ void World::Unload()
     m_dTime = 0.0;
     m_dElapsedTime = 0.0;
     m_dTimeSlice = 0.0;
-}
-
-// ---------------------------------------------------------------------------
-// The terrain's side of the world
-
-namespace {
-
-class TerrainLinkIterator : public SceneIterator {
-public:
-    TerrainLinkIterator(TerrainBlock* block, bool link) : m_pBlock(block), m_bLink(link) {}
-    bool OnLeaf(_WNode* node) override
-    {
-        if (!node->contents)
-            return true;
-        auto* leaf = static_cast<MLeaf*>(node);
-        if (m_bLink)
-            leaf->InsertObject(m_pBlock, LOBJ_TERRAIN);
-        else
-            leaf->RemoveObject(m_pBlock);
-        return true;
-    }
-
-private:
-    TerrainBlock* m_pBlock;
-    bool m_bLink;
-};
-
-void WalkBlocks(Terrain* terrain, BaseWorld* world, bool link)
-{
-    if (!world)
-        return;
-    _WNode* top = world->FindBBoxTopNode(nullptr, terrain->GetBoundingBox());
-    if (!top)
-        return;
-    for (uint y = 0; y < terrain->GetBlockCountY(); ++y) {
-        for (uint x = 0; x < terrain->GetBlockCountX(); ++x) {
-            TerrainBlock* block = terrain->GetBlock(x, y);
-            if (block->IsDisabled())
-                continue;
-            TerrainLinkIterator it(block, link);
-            world->QuerySceneByAABB(top, block->GetBoundingBox(), &it);
-        }
-    }
-}
-
-} // namespace
-
-bool Terrain::Load(const EntitySource* source, CStr, CStr)
-{
-    if (!source)
-        return false;
-    const Vector3 coords = source->GetVectorDef(CStr("coords"), Vector3(0, 0, 0));
-    const int width = source->GetIntDef(CStr("width"), 0);
-    const int height = source->GetIntDef(CStr("height"), 0);
-    const float scale = source->GetFloatDef(CStr("unitscale"), 0.0f);
-    if (!Finite(coords) || width <= 0 || height <= 0 || width > MAX_SIZE || height > MAX_SIZE ||
-        !std::isfinite(scale) || scale <= 0.0f || !std::isfinite(coords.x + scale * static_cast<float>(width)) ||
-        !std::isfinite(coords.y + scale * static_cast<float>(height)))
-        return false;
-    UnlinkFromBSP();
-    Build(coords, width, height, scale);
-    LinkToBSP();
-    return true;
-}
-
-void Terrain::LinkToBSP()
-{
-    WalkBlocks(this, m_pWorld, true);
-    m_bLinked = true;
-}
-
-void Terrain::UnlinkFromBSP()
-{
-    if (!m_bLinked)
-        return;
-    WalkBlocks(this, m_pWorld, false);
-    m_bLinked = false;
-}
-
-bool Terrain::Trace(BaseTrace* trace)
-{
-    const float g = GetGround();
-    const float s = trace->start.z + trace->mins.z - g;
-    const float e = trace->end.z + trace->mins.z - g;
-    auto inside = [this](const Vector3& p) {
-        return p.x >= m_Box.min.x && p.x <= m_Box.max.x && p.y >= m_Box.min.y && p.y <= m_Box.max.y;
-    };
-    if (s < 0.0f) {
-        if (!inside(trace->start))
-            return true;
-        trace->startSolid = 1;
-        trace->fraction = 0.0f;
-    } else if (e < 0.0f) {
-        float f = (s - World::EPSILON) / (s - e);
-        f = f < 0.0f ? 0.0f : f;
-        if (f >= trace->fraction || !inside(trace->start + (trace->end - trace->start) * f))
-            return true;
-        trace->fraction = f;
-    } else {
-        return true;
-    }
-    trace->contents = C_SOLID;
-    trace->surfaceFlags = 0;
-    trace->material = nullptr;
-    trace->plane = MPlane(Vector3(0, 0, 1), g, 0x80000008u);
-    return false;
 }
 
 } // namespace qlr

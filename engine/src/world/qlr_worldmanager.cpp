@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "common/qlr_entrytable.h"
 #include "core/qlr_logseam.h"
+#include "world/qlr_atmospheresetting.h"
+#include "world/qlr_skydomerenderer.h"
 #include "world/qlr_world.h"
 
 namespace qlr {
@@ -11,9 +14,10 @@ WorldManager* g_pWorldManager = nullptr;
 
 namespace {
 
-InstanceFactory<SkyDomeRenderer> s_SkyDomeFactory("SkyDomeRenderer");
-InstanceFactory<OceanRenderer> s_OceanFactory("OceanRenderer");
 InstanceFactory<World> s_WorldFactory("World");
+
+// Entered while the library loads, before any manager exists.
+constinit EntryTable<WorldManager::ClassRegistrar, 8> g_Registrars;
 
 float Clamp01(float x)
 {
@@ -24,11 +28,16 @@ float Clamp01(float x)
 
 } // namespace
 
+bool WorldManager::AddClassRegistrar(ClassRegistrar registrar)
+{
+    return g_Registrars.Add(registrar);
+}
+
 WorldManager::WorldManager()
 {
     GetFactories().Register(s_WorldFactory);
-    GetFactories().Register(s_SkyDomeFactory);
-    GetFactories().Register(s_OceanFactory);
+    for (uint i = 0; i < g_Registrars.Count(); ++i)
+        g_Registrars[i](*this);
 }
 
 WorldManager::~WorldManager()
@@ -120,7 +129,7 @@ void WorldManager::RemoveWorld(BaseWorld* world)
 bool WorldManager::LoadSkyPresets(CStr fileName, bool append)
 {
     if (!m_pSkyPresets) {
-        m_pSkyPresets = new SkyPresetManager();
+        m_pSkyPresets = SkyPresetManager::Create();
         if (!m_pSkyPresets)
             return false;
     }

@@ -1,8 +1,6 @@
 #include "materials/qlr_material.h"
 #include "world/qlr_worldrenderers.h"
 
-#include "standins/qlr_worldservices.h"
-
 namespace qlr {
 
 Renderable::~Renderable()

@@ -5,18 +5,19 @@
 #include "materials/qlr_matoccluder.h"
 #include "plat_gfx9.h"
 #include "render/qlr_rendrendertarget.h"
-#include "standins/qlr_terrainstandin.h"
-#include "standins/qlr_worldservices.h"
 #include "world/qlr_defaultpipeline.h"
-#include "world/qlr_skystandins.h"
+#include "world/qlr_skydomerenderer.h"
 #include "world/qlr_occluders.h"
+#include "world/qlr_particlesystem.h"
 #include "world/qlr_pipeline.h"
+#include "world/qlr_postprocesseffect.h"
+#include "world/qlr_terrain.h"
+#include "world/qlr_terrainblock.h"
 #include "world/qlr_world.h"
 #include "world/qlr_worldculling.h"
+#include "world/qlr_worldvisual.h"
 
 namespace qlr {
-
-ParticleSystem* ParticleSystem::s_pCurrent = nullptr;
 
 namespace {
 
@@ -86,7 +87,7 @@ void BSPModel::RenderLeaf(Pipeline* pipeline, MLeaf* leaf, uint mask, const Vect
             FileOccluderMesh(pipeline, m_pWorld, *occluder);
         } else if (link.kind == LOBJ_TERRAIN) {
             auto* block = static_cast<TerrainBlock*>(link.object);
-            if (block->m_iVisibleFrame == frame)
+            if (block->GetVisFrame() == frame)
                 continue;
             Terrain* terrain = block->GetTerrain();
             if (!terrain || block->IsDisabled())
@@ -107,7 +108,7 @@ void BSPModel::RenderLeaf(Pipeline* pipeline, MLeaf* leaf, uint mask, const Vect
             const float distance = DistanceToBox(eye, box);
             const uint wind = leaf->windStamp == m_pWorld->GetWindCount() ? leaf->windMask : 0u;
             if (terrain->InsertVisibleBlock(block, frame, distance, wind))
-                block->m_iVisibleFrame = frame;
+                block->SetVisFrame(frame);
         }
     }
 }
@@ -419,11 +420,8 @@ void World::RenderPass(Pipeline* pipeline, uint camera, const ViewFrustum* frust
     pipeline->BeginFrame(this, type, camera, view);
 
     // 6. the particles' object of this frame
-    if (ParticleSystem* particles = ParticleSystem::GetCurrent()) {
-        const uint object = pipeline->AllocObject();
-        particles->SetPipelineObject(object == Pipeline::NO_SLOT ? -1 : static_cast<int>(object));
-        particles->ResetBatches();
-    }
+    if (ParticleSystem* particles = ParticleSystem::GetCurrent())
+        particles->BeginRender(pipeline);
 
     // 7. visibility bookkeeping
     GetNextFrameCount();
@@ -445,7 +443,7 @@ void World::RenderPass(Pipeline* pipeline, uint camera, const ViewFrustum* frust
     const uint frame = GetFrameCount();
     for (uint i = 0; i < m_Terrains.Count(); ++i) {
         Terrain* terrain = m_Terrains[i];
-        if (!terrain || terrain->m_iVisibleFrame != frame)
+        if (!terrain || terrain->GetVisFrame() != frame)
             continue;
         terrain->Prepare(pipeline, pipeline->GetViewFrustum(), m_Cameras[camera], m_Model.GetHearabilityVersion(),
                          frame);
@@ -472,10 +470,11 @@ void World::RenderPass(Pipeline* pipeline, uint camera, const ViewFrustum* frust
     // 12, 13. the visible entities, then the particles
     if (outermost && m_pWorldEventHandler)
         m_pWorldEventHandler->HandleEvent(WorldAfterVisibilityEvent(this, camera, type, pipeline));
-    ParticleSystem::SetCurrentWorld(this);
+    if (ParticleSystem* particles = ParticleSystem::GetCurrent())
+        particles->BeginSimulation(this);
     RenderEntities(pipeline, camera, m_iRecursionLevel, type);
     if (ParticleSystem* particles = ParticleSystem::GetCurrent()) {
-        ParticleSystem::EndSimulation(this);
+        particles->EndSimulation(this);
         particles->RenderParticles(pipeline);
     }
 
@@ -520,7 +519,7 @@ void World::RenderEntities(Pipeline* pipeline, uint, int recursion, RenderType)
             }
         }
         VObject* model = m_VisibleEntities[start].entity->GetInstance()->GetVObject();
-        model->RenderGroup(m_VisibleEntities.GetData(), start, &group, pipeline);
+        WorldVisual::Of(model)->RenderGroup(m_VisibleEntities.GetData(), start, &group, pipeline);
         start = end;
     }
     if (recursion <= 1) {

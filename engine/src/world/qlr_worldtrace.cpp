@@ -3,11 +3,12 @@
 // Candidates come from walks of the tree into lists that each call owns.
 #include <cmath>
 
-#include "standins/qlr_clipmodelstandin.h"
-#include "standins/qlr_terrainstandin.h"
+#include "world/qlr_terrain.h"
+#include "world/qlr_terrainblock.h"
 #include "world/qlr_tracebox.h"
 #include "world/qlr_world.h"
 #include "world/qlr_worldspatial.h"
+#include "world/qlr_worldvisual.h"
 
 namespace qlr {
 
@@ -175,7 +176,7 @@ bool World::ClipToEntity(Entity* entity, BaseTrace* trace)
     VObject* object = instance ? instance->GetVObject() : nullptr;
     if (!object)
         return Missed(trace);
-    const int clipped = object->ClipMovement(entity, trace);
+    const int clipped = WorldVisual::Of(object)->ClipMovement(entity, trace);
     if (clipped == 1) {
         trace->hitEntity = entity;
         return false;
@@ -192,7 +193,7 @@ bool World::ClipToEntity(Entity* entity, BaseTrace* trace)
     if (ClipBoxToBrush(trace, &box.brush, nullptr))
         return Missed(trace);
     if (object->GetNumMaterials()) {
-        Material* material = object->GetMaterial(instance->GetSkinIndex(), 0);
+        Material* material = AsMaterial(object->GetMaterial(instance->GetSkinIndex(), 0));
         trace->material = material;
         trace->surfaceFlags = material ? material->GetFlags() : 0;
     }
@@ -261,7 +262,7 @@ bool World::TraceMove(_WNode* node, const Vector3& start, const Vector3& end, MT
             VObjectInstance* instance = e->GetInstance();
             int result = 0;
             if (instance && instance->GetVObject() && (instance->GetFlags() & 0x60) == 0x60)
-                result = instance->GetVObject()->ClipMovement(e, &copy);
+                result = WorldVisual::Of(instance->GetVObject())->ClipMovement(e, &copy);
             if (result == 1) {
                 const uchar solid = trace->startSolid | copy.startSolid;
                 static_cast<BaseTrace&>(*trace) = copy;
@@ -399,7 +400,7 @@ bool World::TraceLine(_WNode* node, const Vector3& start, const Vector3& end, ui
         if ((flags & TRACE_TRANSPARENT_OCCLUDERS) && (e->GetFlags() & TFL_PARTIAL_OCCLUDER)) {
             VObjectInstance* instance = e->GetInstance();
             if (instance && instance->GetVObject())
-                sum += instance->GetVObject()->TraceOccluders(e, start, end, length);
+                sum += WorldVisual::Of(instance->GetVObject())->TraceOccluders(e, start, end, length);
         }
     }
     if (occlusion)
@@ -452,7 +453,7 @@ bool World::ClipBBoxToEntity(Entity* entity, MTrace* trace)
     if (!instance || !TraceTouchesBox(trace, entity->GetBBox()))
         return true;
     if (VObject* object = instance->GetVObject()) {
-        const int result = object->ClipBox(entity, trace);
+        const int result = WorldVisual::Of(object)->ClipBox(entity, trace);
         if (result == 1)
             return false;
         if (result == 2)
@@ -570,40 +571,6 @@ uint World::VisEntities(const Vector3& eye, const Vector3& direction, float angl
         out[count++] = e;
     }
     return count;
-}
-
-} // namespace qlr
-
-// ---------------------------------------------------------------------------
-// The clip answers of the stand-in model (they fill a world trace record).
-
-namespace qlr {
-
-namespace {
-
-int StandInClip(int result, float fraction, BaseTrace* trace)
-{
-    if (result == 1 && fraction < trace->fraction) {
-        trace->fraction = fraction;
-        trace->contents = C_SOLID;
-        if (fraction <= 0.0f)
-            trace->startSolid = 1;
-    }
-    return result;
-}
-
-} // namespace
-
-int ClipModelStandIn::ClipMovement(Entity*, BaseTrace* trace)
-{
-    ++m_iMoveCalls;
-    return StandInClip(m_iMoveResult, m_fHitFraction, trace);
-}
-
-int ClipModelStandIn::ClipBox(Entity*, BaseTrace* trace)
-{
-    ++m_iBoxCalls;
-    return StandInClip(m_iBoxResult, 0.0f, trace);
 }
 
 } // namespace qlr

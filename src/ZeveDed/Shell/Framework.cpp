@@ -1,11 +1,20 @@
 #include "ZeveDed/Shell/Framework.h"
 
-
-#include "ZeveDed/Core/QuellarAPI.h"
+#include "ZeveDed/Shell/AIManager.h"
+#include "ZeveDed/Shell/Achievements.h"
+#include "ZeveDed/Shell/EnvironmentManager.h"
+#include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/InputManager.h"
+#include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/Profiles.h"
+#include "ZeveDed/Shell/RunTimeTables.h"
+#include "ZeveDed/Shell/SaveManager.h"
 #include "ZeveDed/Shell/SettingsReads.h"
+#include "ZeveDed/Shell/StepTimes.h"
+#include "ZeveDed/Shell/UIManager.h"
 #include "core/qlr_logseam.h"
 #include "datalib/DataTemplateStore.h"
 #include "datalib/ScriptConstants.h"
@@ -14,12 +23,31 @@
 #include "resources/qlr_resourcemanager.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "shell/qlr_engine.h"
-#include "standins/GameStandIns.h"
 
 namespace {
 Framework* g_framework = nullptr;
 // The language is loaded at the first settings change of the process only.
 bool g_languageLoaded = false;
+
+// A part the framework makes: made by its maker when there is one and not
+// made before, and published.
+template <class Part> void MakePart(Part* (*maker)(), Part*& slot, void (*publish)(Part*))
+{
+    if (slot || !maker)
+        return;
+    slot = maker();
+    publish(slot);
+}
+
+template <class Part> void DeletePart(Part*& slot, Part* (*published)(), void (*publish)(Part*))
+{
+    if (!slot)
+        return;
+    if (published() == slot)
+        publish(nullptr);
+    delete slot;
+    slot = nullptr;
+}
 } // namespace
 
 Framework* GetFramework()
@@ -40,8 +68,9 @@ void ShutdownFramework()
     Framework* framework = g_framework;
     if (!framework)
         return;
-    if (qlr::Engine* engine = framework->GetEngine())
-        engine->RemoveModule(framework);
+    // Inserted by CreateFramework, it leaves the engine it was made for.
+    if (framework->GetEngine() && framework->GetShellEngine())
+        framework->GetShellEngine()->RemoveModule(framework);
     delete framework;
 }
 
@@ -54,6 +83,10 @@ Framework::Framework(qlr::Engine* engine) : m_engine(engine)
 Framework::~Framework()
 {
     ReleaseGameScripts();
+    DeletePart(m_music, GetMusicPlayer, SetMusicPlayer);
+    DeletePart(m_saves, GetSaveManager, SetSaveManager);
+    DeletePart(m_ui, GetUIManager, SetUIManager);
+    DeletePart(m_input, GetInputManager, SetInputManager);
     if (m_gameManager) {
         if (m_engine)
             m_engine->RemoveModule(m_gameManager);
@@ -80,26 +113,29 @@ bool Framework::Init()
     if (!CreateDatabase())
         return false;
     GetStepTimes().End("Framework::CreateDatabase");
+    const GameParts& parts = GetGameParts();
     GetStepTimes().Begin();
-    gamestandins::CreateControlsModule();
+    MakePart(parts.createInputManager, m_input, SetInputManager);
     GetStepTimes().End("Framework::CreateInputManager");
-    gamestandins::InitAchievements();
+    if (Achievements* achievements = GetAchievements())
+        achievements->Init();
     m_gameManager = new CGameManager();
     SetGameManager(m_gameManager);
     m_gameManager->SetQuitHandler([] {
-        if (CQuellarAPI* api = GetQuellarAPI())
-            api->RequestQuit();
+        if (GameApplication* application = GetGameApplication())
+            application->RequestQuit();
     });
     m_gameManager->SetMenuStart(m_menuStart);
     if (m_engine)
         m_engine->InsertModule(m_gameManager);
     GetStepTimes().Begin();
-    gamestandins::CreateUIManager();
+    MakePart(parts.createUIManager, m_ui, SetUIManager);
     GetStepTimes().End("Framework::CreateUIManager");
-    gamestandins::CreateSaveManagerAndMusic();
+    MakePart(parts.createSaveManager, m_saves, SetSaveManager);
+    MakePart(parts.createMusicPlayer, m_music, SetMusicPlayer);
     m_scriptContext = m_engine ? m_engine->GetScriptContext() : nullptr;
-    CQuellarAPI* api = GetQuellarAPI();
-    m_gameManager->SetGameMode(api ? api->GetGameMode() : "full");
+    GameApplication* application = GetGameApplication();
+    m_gameManager->SetGameMode(application ? application->GetGameMode() : "full");
     return true;
 }
 
@@ -128,16 +164,19 @@ bool Framework::CreateDatabase()
                       m_localDatabase ? cache : "the development database", m_store->Result);
         return false;
     }
+    RunTimeTables* tables = GetRunTimeTables();
     if (qlr::g_pResources)
         qlr::g_pResources->DisableLoad();
-    gamestandins::LoadGameConstants();
+    if (tables)
+        tables->LoadGameConstants();
     if (qlr::g_pResources)
         qlr::g_pResources->EnableLoad();
     // Every template name of the constant lists becomes a script integer
     // holding the template's ID (names that are no identifiers are skipped).
     for (const ScriptConstant& constant : CollectScriptConstants(*m_store))
         RegisterScriptConstant(constant.Table, constant.Name.c_str(), constant.Value);
-    gamestandins::BuildEquipmentTables();
+    if (tables)
+        tables->BuildEquipmentTables();
     return true;
 }
 
@@ -165,9 +204,16 @@ bool Framework::InitGameScripts()
     if (context) {
         m_gameModule = context->CreateModule("scripts/VHGame.c", context, 0xC0000);
         if (m_gameModule && context->CompileModule("scripts/VHGame.c", m_gameModule, true)) {
-            gamestandins::CreateEnvironmentManager();
-            if (gamestandins::CreateGame(m_gameModule) && gamestandins::SetUpAI(context))
-                return true;
+            const GameParts& parts = GetGameParts();
+            MakePart(parts.createEnvironmentManager, m_environment, SetEnvironmentManager);
+            ReleaseGame();
+            m_game = parts.createGame ? parts.createGame(m_gameModule) : nullptr;
+            if (m_game) {
+                SetGame(m_game);
+                MakePart(parts.createAIManager, m_ai, SetAIManager);
+                if (m_ai && m_ai->SetUp(context))
+                    return true;
+            }
         } else {
             qlr::LogSeamF(4, "Failed to load game scripts!");
         }
@@ -176,10 +222,22 @@ bool Framework::InitGameScripts()
     return false;
 }
 
+void Framework::ReleaseGame()
+{
+    if (!m_game)
+        return;
+    m_game->DestroyWorld();
+    if (GetGame() == m_game)
+        SetGame(nullptr);
+    delete m_game;
+    m_game = nullptr;
+}
+
 void Framework::ReleaseGameScripts()
 {
-    gamestandins::ReleaseGame();
-    gamestandins::DeleteEnvironmentManager();
+    ReleaseGame();
+    DeletePart(m_environment, GetEnvironmentManager, SetEnvironmentManager);
+    DeletePart(m_ai, GetAIManager, SetAIManager);
     m_gameModule = nullptr;
 }
 
@@ -242,7 +300,8 @@ void Framework::Update()
     GameSession* game = GetGame();
     if (!game)
         return;
-    gamestandins::UpdateControls(static_cast<float>(game->GetWorldTimeSlice()));
+    if (InputManager* input = GetInputManager())
+        input->Update(static_cast<float>(game->GetWorldTimeSlice()));
 }
 
 void Framework::OnEvent(const qlr::Event& event)
@@ -256,11 +315,13 @@ void Framework::OnEvent(const qlr::Event& event)
         break;
     }
     case qlr::TYPEID_STORAGEEVENT: {
-        gamestandins::MarkSaveListDirty();
+        if (SaveManager* saves = GetSaveManager())
+            saves->MarkListDirty();
         CGameManager* manager = GetGameManager();
-        if (m_engine && static_cast<int>(m_engine->GetStorageStatus()) == 1 && manager &&
-            !manager->GetProfile().empty() && gamestandins::AchievementsBelongTo(manager->GetProfile()))
-            gamestandins::ReloadAchievementStatistics();
+        Achievements* achievements = GetAchievements();
+        if (m_engine && static_cast<int>(m_engine->GetStorageStatus()) == 1 && achievements && manager &&
+            !manager->GetProfile().empty() && achievements->IsProfile(manager->GetProfile()))
+            achievements->ReloadStatistics();
         break;
     }
     default:

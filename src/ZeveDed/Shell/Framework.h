@@ -14,8 +14,15 @@ namespace qlr {
 class ScriptModule;
 class Engine;
 } // namespace qlr
-class DataTemplateStore;
+class AIManager;
 class CGameManager;
+class DataTemplateStore;
+class EnvironmentManager;
+class GameSession;
+class InputManager;
+class MusicPlayer;
+class SaveManager;
+class UIManager;
 
 class Framework : public qlr::Module {
 public:
@@ -27,6 +34,9 @@ public:
 
     explicit Framework(qlr::Engine* engine);
     ~Framework() override;
+
+    // The engine the framework was made for.
+    qlr::Engine* GetShellEngine() const { return m_engine; }
 
     void OnInsert(qlr::TiXmlElement* root) override;
     bool OnChangeSettings(qlr::TiXmlElement* root) override;
@@ -69,12 +79,21 @@ public:
     MiscSettings m_misc;
 
 private:
+    void ReleaseGame();
     void ReleaseGameScripts();
 
     qlr::Engine* m_engine;
     StringFileLoader m_strings;
     DataTemplateStore* m_store = nullptr;
     CGameManager* m_gameManager = nullptr;
+    // The parts the framework makes (GameParts) and deletes.
+    InputManager* m_input = nullptr;
+    UIManager* m_ui = nullptr;
+    SaveManager* m_saves = nullptr;
+    MusicPlayer* m_music = nullptr;
+    EnvironmentManager* m_environment = nullptr;
+    GameSession* m_game = nullptr;
+    AIManager* m_ai = nullptr;
 };
 
 Framework* GetFramework();

@@ -3,13 +3,15 @@
 #include <cstring>
 #include <strings.h>
 
-#include "ZeveDed/Core/QuellarAPI.h"
+#include "ZeveDed/Shell/Achievements.h"
+#include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/Profiles.h"
+#include "ZeveDed/Shell/SaveManager.h"
+#include "ZeveDed/Shell/UIManager.h"
 #include "core/qlr_logseam.h"
 #include "datalib/DataTemplateStore.h"
 #include "shell/qlr_engine.h"
-#include "standins/GameStandIns.h"
 
 namespace {
 CGameManager* g_gameManager = nullptr;
@@ -178,8 +180,10 @@ void CGameManager::ApplyProfileChange(bool startGame)
 void CGameManager::LoadProfileData()
 {
     ReleaseProfileData();
-    gamestandins::MarkSaveListDirty();
-    gamestandins::SelectAchievementsProfile(m_profile);
+    if (SaveManager* saves = GetSaveManager())
+        saves->MarkListDirty();
+    if (Achievements* achievements = GetAchievements())
+        achievements->SelectProfile(m_profile);
     m_loadedProfile = m_profile;
 }
 
@@ -283,10 +287,11 @@ void CGameManager::AfterLoad(bool succeeded)
         // The loaded game takes the screen: the main menu now belongs to a
         // game, the frame state machine shows the loading animation until
         // the textures are in, and the game fades in from black.
-        gamestandins::SetMainMenuInGame(true);
-        if (CQuellarAPI* api = GetQuellarAPI())
-            api->SetState(CQuellarAPI::STATE_BEGINLOADING);
-        gamestandins::FadeInFromBlack(game);
+        if (UIManager* ui = GetUIManager())
+            ui->SetMainMenuInGame(true);
+        if (GameApplication* application = GetGameApplication())
+            application->BeginLoadingState();
+        FadeInFromBlack(game);
         return;
     }
     if (!game || !game->IsWorldActive())
@@ -328,13 +333,14 @@ void CGameManager::OnEvent(const qlr::Event& event)
 
 void CGameManager::OnPaused(bool paused)
 {
-    CQuellarAPI* api = GetQuellarAPI();
-    if (!api)
+    GameApplication* application = GetGameApplication();
+    if (!application)
         return;
-    api->OnActivate(!paused);
+    application->OnActivate(!paused);
     // The current cutscene's video stops with the engine and goes on after
     // it, unless the main menu is open over it.
     GameSession* game = Session();
-    if (game && game->IsCutsceneRunning() && !gamestandins::IsMainMenuOpen())
+    UIManager* ui = GetUIManager();
+    if (game && game->IsCutsceneRunning() && !(ui && ui->IsMainMenuOpen()))
         game->PauseCutsceneVideo(paused);
 }

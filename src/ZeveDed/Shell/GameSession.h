@@ -3,6 +3,10 @@
 // the top-level states, and the per-frame work of a running game.
 #pragma once
 
+namespace qlr {
+class Instance;
+}
+
 class GameSession {
 public:
     virtual ~GameSession() = default;
@@ -48,6 +52,13 @@ public:
     // The time slice of the action world, else of the menu world; 0 with
     // neither.
     virtual double GetWorldTimeSlice() { return 0.0; }
+    // The game object's script instance (its "OnUpdate" follows each
+    // running frame); null without one.
+    virtual qlr::Instance* GetScript() const { return nullptr; }
+    // For the run's closing report: the action world's file name (empty
+    // without one) and how many frames the game ran.
+    virtual const char* GetActionWorldName() const { return ""; }
+    virtual unsigned GetFrameCount() const { return 0; }
 
     // The screen's new size.
     virtual void OnResize(unsigned, unsigned) {}

@@ -1,0 +1,17 @@
+// Stand-in: a check box.
+#pragma once
+
+#include "standins/qlr_widget.h"
+
+namespace qlr {
+
+class QLR_API CheckBoxWidget : public Widget {
+public:
+    static constexpr uint WIDGET_TYPE = WTYPE_CHECKBOX;
+    explicit CheckBoxWidget(WidgetManager* manager = nullptr) : Widget(WIDGET_TYPE, manager) {}
+    bool IsChecked() const { return m_bChecked; }
+    void SetChecked(bool checked) { m_bChecked = checked; }
+    bool m_bChecked = false;
+};
+
+} // namespace qlr

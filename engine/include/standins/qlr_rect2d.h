@@ -1,0 +1,10 @@
+// A widget rectangle as the widget natives pass it: x, y, width, height.
+#pragma once
+
+namespace qlr {
+
+struct Rect2D {
+    int x, y, width, height;
+};
+
+} // namespace qlr

@@ -1,0 +1,16 @@
+// Stand-in: a widget that renders into a texture (entities show it); it
+// draws nothing yet.
+#pragma once
+
+#include "resources/qlr_rttexturesource.h"
+#include "standins/qlr_widget.h"
+
+namespace qlr {
+
+class QLR_API RTTextureWidget : public Widget, public RTTextureSource {
+public:
+    static constexpr uint WIDGET_TYPE = WTYPE_RTTEXTURE;
+    explicit RTTextureWidget(WidgetManager* manager = nullptr) : Widget(WIDGET_TYPE, manager) {}
+};
+
+} // namespace qlr

@@ -1,0 +1,16 @@
+// Stand-in: a widget event handler whose handling runs script methods of
+// its instance.
+#pragma once
+
+#include "core/qlr_item.h"
+#include "script/qlr_scriptclass.h"
+
+namespace qlr {
+
+class QLR_API ScriptedWidgetEventHandler : public Instance, public EventHandler {
+public:
+    explicit ScriptedWidgetEventHandler(const Class* cls) : Instance(cls) {}
+    ~ScriptedWidgetEventHandler() override = default;
+};
+
+} // namespace qlr

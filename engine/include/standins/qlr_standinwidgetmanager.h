@@ -1,0 +1,93 @@
+// Stand-in: the widget manager until the widget library is written. It
+// makes the console widget the engine object asks for and the script
+// widgets the widget natives make, keeps them, and records what it is asked
+// (CallRecord), so that a run without a window can be checked. Chosen by
+// its module maker (MODULE_WIDGETMANAGER); the widget library's
+// IWidgetManager replaces it.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "common/qlr_strings.h"
+#include "standins/qlr_callrecord.h"
+#include "standins/qlr_rect2d.h"
+#include "standins/qlr_standinconsolewidget.h"
+#include "standins/qlr_widgetmanager.h"
+
+namespace qlr {
+
+class QLR_API StandInWidgetManager : public WidgetManager, public CallRecord {
+public:
+    StandInWidgetManager();
+    ~StandInWidgetManager() override;
+
+    // --- the engine object's face
+    void UpdateWidgets(uint width, uint height) override;
+    RenderFont* LoadDefaultFont(const char* name) override;
+    // Only the console widget, once.
+    WidgetService* CreateWidget(uint type, WidgetService* parent, const WidgetRect& rect, uint flags, uint colour,
+                                int sort) override;
+    void RenderWidgets() override { Record("RenderWidgets"); }
+    void GetLastMousePos(int* x, int* y) override
+    {
+        *x = m_iMouseX;
+        *y = m_iMouseY;
+    }
+    int m_iMouseX = 0;
+    int m_iMouseY = 0;
+
+    StandInConsoleWidget* m_pConsole = nullptr;
+    WidgetRect m_ConsoleRect = {};
+    uint m_iConsoleFlags = 0;
+    uint m_iConsoleColour = 0;
+    int m_iConsoleSort = 0;
+
+    // --- the script widgets
+    Widget* CreateWidget(uint type, Widget* parent, const Rect2D& rect, uint flags, uint colour, int sort) override;
+    // A layout holds a "type name" per line, the first line the root; null
+    // when the text is empty or a line is not of that form.
+    WidgetLayout* LoadLayout(CInputStream& stream, void* callback) override;
+    Widget* CreateWidgets(WidgetLayout* layout, void* callback) override;
+    void AddChild(Widget* widget) override;
+    bool RemoveChild(Widget* widget) override;
+    Widget* FindWidget(Widget* parent, const char* name) override;
+    bool SetActiveWindow(Widget* widget, bool active) override;
+    void SetFocus(Widget* widget, bool keyboard) override;
+    Widget* GetFocus() const override { return m_pFocus; }
+    void ReportMouse(int x, int y, const uint buttons[3], float wheel, Widget* widget) override;
+    void SetMousePointer(Widget* widget) override;
+    bool ShowCursor(bool show) override;
+    bool LoadImageSet(const char* name) override;
+    void LoadStyles(const char* name) override;
+    WidgetFont* GetFont(const char* name, float size) override;
+    // The text table's entry for a text that is a key of it, else the text
+    // itself.
+    WString ConvertText(const char* text) const override;
+    void SetTextEntry(const char* key, const char* text);
+    void Remove(Widget* widget) override;
+    Widget* FindLive(const void* address) const override;
+    WidgetFont* FindFont(const void* address) const override;
+    uint GetNumWidgets() const { return static_cast<uint>(m_Widgets.size()); }
+    // Every script widget and font goes.
+    void DestroyWidgets();
+
+    Widget* m_pFocus = nullptr;
+    Widget* m_pActiveWindow = nullptr;
+    Widget* m_pMousePointer = nullptr;
+    bool m_bCursorShown = true;
+    int m_iReportX = 0, m_iReportY = 0;
+    uint m_ReportButtons[3] = {};
+    float m_fReportWheel = 0.0f;
+    Widget* m_pReportWidget = nullptr;
+    String m_LastImageSet;
+    String m_LastStyles;
+    std::vector<Widget*> m_Roots;
+
+private:
+    std::vector<Widget*> m_Widgets;
+    std::vector<WidgetFont*> m_Fonts;
+    std::vector<std::pair<String, String>> m_TextTable;
+};
+
+} // namespace qlr

@@ -1,0 +1,23 @@
+// The game's set-up: the one place where each part of the game that the
+// shell holds through an interface is chosen. A part that is not built yet
+// is its stand-in; the real part replaces its line here.
+#include "ZeveDed/Shell/QuellarAPI.h"
+#include "ZeveDed/Shell/GameParts.h"
+#include "standins/GameStandIns.h"
+
+void ChooseGameParts()
+{
+    GameParts parts;
+    parts.createCpuInfo = gamestandins::MakeCpuInfo;
+    parts.createSoundScenes = gamestandins::MakeSoundScenes;
+    parts.createAchievements = gamestandins::MakeAchievements;
+    parts.createRunTimeTables = gamestandins::MakeRunTimeTables;
+    parts.createInputManager = gamestandins::MakeInputManager;
+    parts.createUIManager = gamestandins::MakeUIManager;
+    parts.createSaveManager = gamestandins::MakeSaveManager;
+    parts.createMusicPlayer = gamestandins::MakeMusicPlayer;
+    parts.createEnvironmentManager = gamestandins::MakeEnvironmentManager;
+    parts.createGame = gamestandins::MakeGame;
+    parts.createAIManager = gamestandins::MakeAIManager;
+    SetGameParts(parts);
+}

@@ -1,0 +1,28 @@
+// The achievements as the shell uses them: the native record that every
+// instance of the script class "VHAchievements" holds (the engine set-up
+// declares the class before the scripts compile), the script's
+// achievements object made by the framework's set-up, the profile whose
+// states are loaded, and reading the statistics again after a storage
+// change. The API module makes it when it is created and keeps it.
+#pragma once
+
+#include <string>
+
+class Achievements {
+public:
+    virtual ~Achievements() = default;
+    // The size of the native record of a "VHAchievements" instance.
+    virtual unsigned GetRecordSize() const = 0;
+    // Makes the script's achievements object (the script function
+    // "InitAchievements").
+    virtual void Init() = 0;
+    // The profile the achievements belong to; IsProfile compares without
+    // case and is false for an empty name.
+    virtual void SelectProfile(const std::string& profile) = 0;
+    virtual bool IsProfile(const std::string& profile) const = 0;
+    virtual void ReloadStatistics() = 0;
+};
+
+// The achievements; null while none exist.
+Achievements* GetAchievements();
+void SetAchievements(Achievements* achievements);

@@ -1,0 +1,20 @@
+// What the shell's modules ask of the API module above them: a quit, the
+// loading state of the frame state machine after a loaded game, the
+// application's focus following the engine's pause, and the game mode word.
+// The API module implements it and publishes itself when it is created.
+#pragma once
+
+class GameApplication {
+public:
+    virtual ~GameApplication() = default;
+    virtual void RequestQuit() = 0;
+    // The frame shows the loading animation until the textures are in.
+    virtual void BeginLoadingState() = 0;
+    virtual void OnActivate(bool active) = 0;
+    // "full", "preview" or "beta".
+    virtual const char* GetGameMode() const = 0;
+};
+
+// The API module; null while none exists.
+GameApplication* GetGameApplication();
+void SetGameApplication(GameApplication* application);

@@ -1,0 +1,44 @@
+// The makers of the game's parts that the API module, the framework and
+// the game manager hold only through their interfaces. The game's set-up
+// chooses them once (ChooseGameParts); each part comes from its own
+// subsystem, or from its stand-in while that subsystem is not built, and
+// changing one changes only its line there.
+#pragma once
+
+namespace qlr {
+class ScriptModule;
+}
+
+class Achievements;
+class AIManager;
+class CpuInfo;
+class EnvironmentManager;
+class GameSession;
+class InputManager;
+class MusicPlayer;
+class RunTimeTables;
+class SaveManager;
+class SoundScenes;
+class UIManager;
+
+struct GameParts {
+    // Made by the API module when it is created.
+    CpuInfo* (*createCpuInfo)() = nullptr;
+    SoundScenes* (*createSoundScenes)() = nullptr;
+    Achievements* (*createAchievements)() = nullptr;
+    RunTimeTables* (*createRunTimeTables)() = nullptr;
+    // Made by the framework's set-up.
+    InputManager* (*createInputManager)() = nullptr;
+    UIManager* (*createUIManager)() = nullptr;
+    SaveManager* (*createSaveManager)() = nullptr;
+    MusicPlayer* (*createMusicPlayer)() = nullptr;
+    // Made by the game script set-up: the game object through the game
+    // module's "CreateGame" (null when the script made none).
+    EnvironmentManager* (*createEnvironmentManager)() = nullptr;
+    GameSession* (*createGame)(qlr::ScriptModule* gameModule) = nullptr;
+    AIManager* (*createAIManager)() = nullptr;
+};
+
+void SetGameParts(const GameParts& parts);
+// An entry that was never chosen is null: its part is not made.
+const GameParts& GetGameParts();

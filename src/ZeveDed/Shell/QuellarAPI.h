@@ -1,0 +1,156 @@
+// The game's API module: the process entry's start-up (engine creation,
+// engine set-up with the definition files and the main script, the game's
+// command-line parameters), the frame state machine, the main loop and the
+// end of the program.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ZeveDed/Core/StartupParams.h"
+#include "ZeveDed/Shell/GameApplication.h"
+#include "ZeveDed/Shell/StepTimes.h"
+#include "core/qlr_module.h"
+
+namespace qlr {
+class Engine;
+class WinEngine;
+class EntityManager;
+class AnimationSystem;
+class MaterialSourceCollection;
+} // namespace qlr
+
+// The result of a start-up step: a flag and a message of at most 511
+// characters.
+struct InitResult {
+    bool ok = false;
+    char message[512] = {};
+
+    void Clear() { Set(false, nullptr); }
+    void Set(bool flag, const char* text);
+    void Set(bool flag, const std::string& text) { Set(flag, text.c_str()); }
+    const char* Message() const { return message; }
+};
+
+// Build-time field an installer may patch: the profile folder name. A field
+// counts as patched when its first character is not '$'.
+extern char g_profileField[256];
+const char* GetProfileFolderName();
+// Build-time field: the product identifier, hexadecimal once patched.
+extern char g_productIdField[64];
+// The identifier of a patched field; false for an unpatched field or one
+// that does not read as hexadecimal.
+bool ReadProductIdField(const char* field, unsigned& id);
+
+class Achievements;
+class CpuInfo;
+class RunTimeTables;
+class SoundScenes;
+
+class CQuellarAPI : public qlr::Module, public GameApplication {
+    QLR_TYPE_INFO(CQuellarAPI, qlr::Module, 123456)
+public:
+    enum State { STATE_SPLASH = 0, STATE_BEGINLOADING, STATE_LOADING, STATE_PRESSKEY, STATE_RELEASEKEY,
+                 STATE_RUNNING, STATE_QUITSPLASH };
+
+    CQuellarAPI();
+    ~CQuellarAPI() override;
+
+    bool CheckCPU(InitResult& result);
+    // The processor's feature bits as the check sees them.
+    void SetCpuFeatures(unsigned features);
+    bool CreateEngine(const char* commandLine, void* parent, const char* title, bool flag);
+    // root: the data root (null: the program's folder).
+    void InitEngine(InitResult& result, const char* commandLine, const char* root, bool headless);
+    bool RunStartupSequence();
+    void StartGame();
+
+    void RunMainLoop();
+    bool IsActive() const;
+    bool IsQuitRequested() const;
+    void RequestQuit() override { m_quitRequested = true; }
+    void CancelQuit();
+    void UpdateStateMachine();
+    void RenderFrame();
+    void SetState(int state)
+    {
+        m_state = state;
+        m_stateTime = 0;
+    }
+    int GetState() const { return m_state; }
+    void Shutdown();
+
+    // The application gained or lost the focus: music, cutscenes and the
+    // volume follow.
+    void OnActivate(bool active) override;
+    void BeginLoadingState() override { SetState(STATE_BEGINLOADING); }
+    // Stores the factor clamped to 0..1 and sets the product of the factors
+    // as the scenes' volume.
+    void SetVolumeFactor(int index, float value);
+    float GetVolumeFactor(int index) const { return index >= 0 && index < 2 ? m_volumeFactors[index] : 0.0f; }
+    void OnResize(qlr::uint width, qlr::uint height, bool flag) override;
+    int GetScreenWidth() const { return m_screenWidth; }
+    int GetScreenHeight() const { return m_screenHeight; }
+
+    bool IsHeadless() const { return m_headless; }
+    qlr::WinEngine* GetWinEngine() const { return m_engine; }
+    const StartupOptions& GetOptions() const { return m_options; }
+    const char* GetGameMode() const override { return m_gameMode.c_str(); }
+    uint64_t GetFrameCount() const { return m_frames; }
+    bool CallScriptFunction(const char* name);
+
+    // The parameters as the engine parsed them, in its order.
+    std::vector<std::pair<std::string, std::string>> GetParams() const;
+
+private:
+    bool SetUpEngine(InitResult& result, const char* commandLine);
+    void UpdateRunningGame();
+
+    qlr::WinEngine* m_engine = nullptr;
+    qlr::EntityManager* m_entityManager = nullptr;
+    qlr::AnimationSystem* m_animations = nullptr;
+    // The material sources read at start-up, on the engine's material system.
+    qlr::MaterialSourceCollection* m_materialSources = nullptr;
+    int m_screenWidth = 0, m_screenHeight = 0;
+    bool m_quitRequested = false;
+    bool m_headless = false;
+    bool m_crashTest = false;
+    bool m_inserted = false;
+    int m_state = STATE_RUNNING;
+    int m_stateTime = 0;
+    std::string m_gameMode = "full";
+    StartupOptions m_options;
+    uint64_t m_frames = 0;
+    unsigned m_cpuFeatures = 0;
+    float m_volumeFactors[2] = {1.0f, 1.0f};
+    // The parts the API module makes when it is created (GameParts).
+    CpuInfo* m_cpuInfo = nullptr;
+    SoundScenes* m_soundScenes = nullptr;
+    Achievements* m_achievements = nullptr;
+    RunTimeTables* m_tables = nullptr;
+};
+
+// The game's set-up: chooses the makers of the game's parts (GameParts).
+// The API module's constructor runs it.
+void ChooseGameParts();
+
+CQuellarAPI* GetQuellarAPI();
+
+// Processor features as bits (0 time-stamp counter, 1 conditional move,
+// 2 page attribute table, 3 SSE, 4 SSE2, 5 3DNow!, 6 MMX): the engine needs
+// the first three and MMX.
+bool IsCpuCompatible(unsigned features);
+
+// One frame drawn while a busy job waits: the loading animation only, with
+// no time step, script frame or world update; nothing is drawn headless.
+void DrawBusyFrame(qlr::Engine* engine, bool headless);
+
+// The program: start-up, main loop, teardown; answers the exit code (0, or
+// -1 after a failed start). `root` as for InitEngine.
+int RunApplication(const char* commandLine, const char* root, bool headless);
+
+// Signals: the first quit signal requests the quit, a second forces the
+// game manager's exit.
+void NoteQuitSignal();

@@ -1,0 +1,15 @@
+// The save manager as the shell uses it: the list of saves is read from the
+// save folder again on its next use once it is marked dirty (a storage
+// change, a profile's data loaded). The framework's set-up makes it and its
+// teardown deletes it.
+#pragma once
+
+class SaveManager {
+public:
+    virtual ~SaveManager() = default;
+    virtual void MarkListDirty() = 0;
+};
+
+// The save manager; null while none exists.
+SaveManager* GetSaveManager();
+void SetSaveManager(SaveManager* manager);

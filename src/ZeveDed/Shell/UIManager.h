@@ -1,0 +1,35 @@
+// The UI manager as the shell and the frame state machine use it: the
+// screen fader, the loading screen's wait for a key after an island's world
+// has loaded, the main menu (whether it belongs to a running game, whether
+// it is open), and the API module's start splash screens and loading
+// animation, which it shows through the UI manager's layouts. The
+// framework's set-up makes it and its teardown deletes it.
+#pragma once
+
+class GameSession;
+
+class UIManager {
+public:
+    virtual ~UIManager() = default;
+    // The fade overlay: 1.0 black, 0 clear.
+    virtual void SetFade(float value) = 0;
+    virtual void SetLoadingScreenWaitForKey(bool wait) = 0;
+    virtual bool LoadingScreenWaitsForKey() const = 0;
+    virtual void SetMainMenuInGame(bool inGame) = 0;
+    virtual bool IsMainMenuOpen() const = 0;
+    // Shows the first start splash screen; false when there is none to
+    // show (the start then goes straight into the game).
+    virtual bool InitStartGameSplashScreens() = 0;
+    // The loading animation of the frame state machine.
+    virtual void BeginLoadingAnimation() = 0;
+    virtual void UpdateLoadingAnimation(float step) = 0;
+    virtual void EndLoadingAnimation() = 0;
+};
+
+// The UI manager; null while none exists.
+UIManager* GetUIManager();
+void SetUIManager(UIManager* manager);
+
+// The screen goes black (when there is a UI manager) and the game, when
+// there is one, fades in over 200 hundredths of a second.
+void FadeInFromBlack(GameSession* game);

@@ -1,0 +1,39 @@
+#include "standins/StandInAchievements.h"
+
+#include <strings.h>
+
+#include "scriptapi/qlr_quellarscript.h"
+#include "standins/GameStandIns.h"
+
+namespace gamestandins {
+
+void StandInAchievements::Init()
+{
+    StepLog().push_back("InitAchievements");
+    if (qlr::g_pScript)
+        qlr::g_pScript->CallFunction("InitAchievements");
+}
+
+void StandInAchievements::SelectProfile(const std::string& profile)
+{
+    m_profile = profile;
+    StepLog().push_back("SelectAchievementsProfile " + profile);
+}
+
+bool StandInAchievements::IsProfile(const std::string& profile) const
+{
+    return !profile.empty() && m_profile.size() == profile.size() &&
+           strncasecmp(m_profile.c_str(), profile.c_str(), profile.size()) == 0;
+}
+
+void StandInAchievements::ReloadStatistics()
+{
+    StepLog().push_back("ReloadAchievementStatistics");
+}
+
+Achievements* MakeAchievements()
+{
+    return new StandInAchievements();
+}
+
+} // namespace gamestandins

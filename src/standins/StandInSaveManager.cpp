@@ -1,0 +1,22 @@
+#include "standins/StandInSaveManager.h"
+
+#include "standins/GameStandIns.h"
+
+namespace gamestandins {
+
+StandInSaveManager::StandInSaveManager()
+{
+    StepLog().push_back("CreateSaveManager");
+}
+
+void StandInSaveManager::MarkListDirty()
+{
+    StepLog().push_back("MarkSaveListDirty");
+}
+
+SaveManager* MakeSaveManager()
+{
+    return new StandInSaveManager();
+}
+
+} // namespace gamestandins

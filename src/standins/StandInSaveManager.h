@@ -1,0 +1,14 @@
+// Stand-in: the save manager records that its list must be read again.
+#pragma once
+
+#include "ZeveDed/Shell/SaveManager.h"
+
+namespace gamestandins {
+
+class StandInSaveManager : public SaveManager {
+public:
+    StandInSaveManager();
+    void MarkListDirty() override;
+};
+
+} // namespace gamestandins

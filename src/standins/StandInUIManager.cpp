@@ -1,0 +1,54 @@
+#include "standins/StandInUIManager.h"
+
+#include "standins/GameStandIns.h"
+
+namespace gamestandins {
+
+StandInUIManager::StandInUIManager()
+{
+    StepLog().push_back("CreateUIManager");
+}
+
+void StandInUIManager::SetFade(float value)
+{
+    NoteValue("SetFade", value);
+}
+
+void StandInUIManager::SetLoadingScreenWaitForKey(bool wait)
+{
+    m_waitForKey = wait;
+    StepLog().push_back(wait ? "SetWaitForKey" : "ClearWaitForKey");
+}
+
+void StandInUIManager::SetMainMenuInGame(bool inGame)
+{
+    StepLog().push_back(inGame ? "SetInGame" : "ClearInGame");
+}
+
+bool StandInUIManager::InitStartGameSplashScreens()
+{
+    StepLog().push_back("BeginStartSplashes");
+    return false;
+}
+
+void StandInUIManager::BeginLoadingAnimation()
+{
+    StepLog().push_back("BeginLoadingAnimation");
+}
+
+void StandInUIManager::UpdateLoadingAnimation(float step)
+{
+    NoteValue("UpdateLoadingAnimation", step);
+}
+
+void StandInUIManager::EndLoadingAnimation()
+{
+    StepLog().push_back("EndLoadingAnimation");
+}
+
+UIManager* MakeUIManager()
+{
+    return new StandInUIManager();
+}
+
+} // namespace gamestandins

@@ -1,0 +1,28 @@
+// Stand-in: the UI manager without the widget user interface. No splash
+// screen is defined and the main menu is never open; the fade, the loading
+// screen's wait for a key, the main menu's in-game flag and the loading
+// animation are recorded.
+#pragma once
+
+#include "ZeveDed/Shell/UIManager.h"
+
+namespace gamestandins {
+
+class StandInUIManager : public UIManager {
+public:
+    StandInUIManager();
+    void SetFade(float value) override;
+    void SetLoadingScreenWaitForKey(bool wait) override;
+    bool LoadingScreenWaitsForKey() const override { return m_waitForKey; }
+    void SetMainMenuInGame(bool inGame) override;
+    bool IsMainMenuOpen() const override { return false; }
+    bool InitStartGameSplashScreens() override;
+    void BeginLoadingAnimation() override;
+    void UpdateLoadingAnimation(float step) override;
+    void EndLoadingAnimation() override;
+
+private:
+    bool m_waitForKey = false;
+};
+
+} // namespace gamestandins

@@ -1,0 +1,38 @@
+// Stand-ins of the game's parts that the framework's set-up would make,
+// published for tests that drive the shell's modules without it, and taken
+// away again.
+#pragma once
+
+#include "ZeveDed/Shell/Achievements.h"
+#include "ZeveDed/Shell/InputManager.h"
+#include "ZeveDed/Shell/MusicPlayer.h"
+#include "ZeveDed/Shell/SaveManager.h"
+#include "standins/StandInAchievements.h"
+#include "standins/StandInInputManager.h"
+#include "standins/StandInMusicPlayer.h"
+#include "standins/StandInSaveManager.h"
+
+class PublishedStandIns {
+public:
+    PublishedStandIns()
+    {
+        SetInputManager(&input);
+        SetSaveManager(&saves);
+        SetMusicPlayer(&music);
+        SetAchievements(&achievements);
+    }
+    ~PublishedStandIns()
+    {
+        SetInputManager(nullptr);
+        SetSaveManager(nullptr);
+        SetMusicPlayer(nullptr);
+        SetAchievements(nullptr);
+    }
+    PublishedStandIns(const PublishedStandIns&) = delete;
+    PublishedStandIns& operator=(const PublishedStandIns&) = delete;
+
+    gamestandins::StandInInputManager input;
+    gamestandins::StandInSaveManager saves;
+    gamestandins::StandInMusicPlayer music;
+    gamestandins::StandInAchievements achievements;
+};
