@@ -383,6 +383,15 @@ TEST_F(Xob6Test, AllocationSweepOfLoadingAModel)
     xob6::Model m = Basic(2, true);
     m.lods[0].meshes.push_back(xob6::Quad(m, "metal"));
     m.lods[0].bones.push_back(xob6::Bone(1, 0));
+    m.morphNames = {static_cast<uint32_t>(m.Name("smile"))};
+    m.pivots.push_back(xob6::Pivot{static_cast<uint16_t>(m.Name("Grip")), 1});
+    m.occluders.resize(1);
+    xob6::PathMesh path(m.Name("road"));
+    path.values = {1, 2};
+    path.points = {xob6::PathPoint{{0, 0, 0}, 1}, xob6::PathPoint{{4, 2, 0}, 2}};
+    path.quads = {{0, 1, 1, 0}};
+    path.links = {xob6::PathMesh::Link{0, 1, 9}};
+    m.paths = {path};
     const xob6::Bytes bytes = xob6::Write(m);
     auto load = [&]() -> SweepOutcome {
         MeshObject model;
@@ -408,6 +417,19 @@ TEST_F(Xob6Test, AllocationSweepOfLoadingAModel)
         const VObjectSkinDef* def = model.GetDefaultSkin();
         for (uint i = 0; def && i < def->GetNumMaterials(); ++i)
             text += std::string(" ") + def->GetMaterialName(i);
+        for (uint i = 0; i < model.GetMorphCount(); ++i)
+            text += std::string(" morph ") + model.GetMorphName(i);
+        for (uint i = 0; i < model.GetNumPivots(); ++i)
+            text += " pivot " + std::to_string(model.GetPivot(i).index);
+        for (uint i = 0; i < model.GetPivotNodeCount(); ++i)
+            text += " " + std::to_string(model.GetPivotNode(i));
+        text += " occluders " + std::to_string(model.GetNumOccluders());
+        for (uint i = 0; i < model.GetNumPathMeshes(); ++i) {
+            const XPathMesh* p = model.GetPathMesh(i);
+            text += std::string(" path ") + p->name.cstr() + " " + std::to_string(p->values.Count()) + "/" +
+                    std::to_string(p->points.Count()) + "/" + std::to_string(p->quads.Count()) + "/" +
+                    std::to_string(p->links.Count());
+        }
         return SweepOutcome::Result(text);
     };
     ExpectCleanSweep("XOB6 model load", load);

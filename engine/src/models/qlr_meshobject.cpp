@@ -366,11 +366,20 @@ bool MeshObject::LoadXOB3(IFFInput& input, uint version)
         bool bones = false;
         for (uint i = 0; i < m_iNumLODs; ++i)
             bones = bones || m_pLODs[i].GetNumBones() > 0;
-        if (state.numNodes && bones)
-            m_Skeleton.ComputeInverseBindPose();
+        if (state.numNodes && bones && !m_Skeleton.ComputeInverseBindPose())
+            ok = state.Fail("no memory for the bind pose");
+    }
+    if (ok) {
         GenerateLODFactors(state.anyFactor);
         auto* skin = new VObjectSkin(state.skin);
-        if (!CreateSkinMaterials(*skin, state.model)) {
+        // The copy of the definition comes out empty when memory refuses it.
+        if (skin && skin->GetDef().GetNumMaterials() != state.skin.GetNumMaterials()) {
+            skin->Release();
+            skin = nullptr;
+        }
+        if (!skin) {
+            ok = state.Fail("no memory for the default skin");
+        } else if (!CreateSkinMaterials(*skin, state.model)) {
             skin->Release();
             ok = false;
         } else {
@@ -381,8 +390,12 @@ bool MeshObject::LoadXOB3(IFFInput& input, uint version)
                     distance = d;
             }
             m_iMaxDistance = distance;
-            AddSkin(skin);
-            CollectOcclusionVolumes();
+            if (AddSkin(skin) == 0xFFFFFFFFu) {
+                skin->Release();
+                ok = state.Fail("no memory for the default skin");
+            } else if (!CollectOcclusionVolumes()) {
+                ok = state.Fail("no memory for the occlusion volumes");
+            }
         }
     }
     if (!ok) {
@@ -448,7 +461,8 @@ bool MeshObject::ReadHead(IFFInput& input, LoadState& state)
     uint start = 0;
     for (uint i = 0; i < tableSize; ++i)
         if (state.table[i] == 0) {
-            state.names.Insert(state.table + start);
+            if (state.names.Insert(state.table + start) < 0)
+                return state.Fail("no memory for the name table");
             start = i + 1;
         }
 
@@ -459,7 +473,8 @@ bool MeshObject::ReadHead(IFFInput& input, LoadState& state)
         const uint name = U16(two);
         if (name >= state.names.Count())
             return state.Fail("material %u names entry %u of %u", i, name, state.names.Count());
-        state.materials.Insert(static_cast<ushort>(name));
+        if (state.materials.Insert(static_cast<ushort>(name)) < 0)
+            return state.Fail("no memory for the material list");
     }
 
     m_Skeleton.AllocHierarchy(state.numNodes);
@@ -481,7 +496,8 @@ bool MeshObject::ReadHead(IFFInput& input, LoadState& state)
         Skeleton::Node& node = m_Skeleton.GetNode(n);
         node.sibling = sibling == NONE16 ? -1 : static_cast<int>(sibling);
         node.child = child == NONE16 ? -1 : static_cast<int>(child);
-        MapBone(state, n, name);
+        if (!MapBone(state, n, name))
+            return state.Fail("no memory for the pivots of node %u", n);
     }
     if (!CheckHierarchy(state))
         return false;
@@ -493,11 +509,15 @@ bool MeshObject::ReadHead(IFFInput& input, LoadState& state)
         const char* name = nullptr;
         if (!state.Name(U32(four), "morph", name))
             return false;
-        m_MorphNames.Insert(Intern(name));
+        const char* interned = Intern(name);
+        if (!interned || m_MorphNames.Insert(interned) < 0)
+            return state.Fail("no memory for the morph names");
     }
 
-    m_iNumLODs = state.numLods;
     m_pLODs = new MeshLOD[state.numLods];
+    if (!m_pLODs)
+        return state.Fail("no memory for %u levels of detail", state.numLods);
+    m_iNumLODs = state.numLods;
     for (uint level = 0; level < state.numLods; ++level)
         if (!ReadLodRecord(input, state, level))
             return false;
@@ -519,7 +539,8 @@ bool MeshObject::ReadHead(IFFInput& input, LoadState& state)
             o.values[k] = F32(r + 4 * k);
         o.transform.SetQuaternion(Quaternion(F32(r + 36), F32(r + 40), F32(r + 44), F32(r + 48)));
         o.transform.m[3] = V3(r + 24);
-        m_Occluders.Insert(o);
+        if (m_Occluders.Insert(o) < 0)
+            return state.Fail("no memory for the occluders");
     }
 
     for (uint i = 0; i < numPivots; ++i) {
@@ -537,24 +558,26 @@ bool MeshObject::ReadHead(IFFInput& input, LoadState& state)
         if (index < 256) {
             pivot.name = Intern(name);
             pivot.index = static_cast<int>(index);
-            EnterPivot(index, node);
+            if (!pivot.name || !EnterPivot(index, node))
+                return state.Fail("no memory for the pivots");
         }
-        m_Pivots.Insert(pivot);
+        if (m_Pivots.Insert(pivot) < 0)
+            return state.Fail("no memory for the pivots");
     }
     return true;
 }
 
-void MeshObject::MapBone(LoadState& state, uint node, const char* name)
+bool MeshObject::MapBone(LoadState& state, uint node, const char* name)
 {
     AnimationSystem* system = g_pAnimationSystem;
     const uint position = system ? system->GetBoneIndex(name) : 0xFFFFFFFFu;
     if (position == 0xFFFFFFFFu)
-        return;
+        return true;
     Skeleton::Node& n = m_Skeleton.GetNode(node);
     n.name = system->GetBoneName(position);
     const uint pivot = system->GetBonePivotIndex(position);
-    if (pivot < 256)
-        EnterPivot(pivot, node);
+    if (pivot < 256 && !EnterPivot(pivot, node))
+        return false;
     const uint bone = system->GetBoneExternIndex(position);
     // A bone the registry could give no extern index to stays off the map.
     if (bone < Skeleton::MAX_BONES) {
@@ -568,14 +591,16 @@ void MeshObject::MapBone(LoadState& state, uint node, const char* name)
     }
     if (n.name && qlr_strcmpi(n.name, "Layer1") == 0)
         m_Skeleton.SetLayerNode(static_cast<int>(node));
+    return true;
 }
 
-void MeshObject::EnterPivot(uint pivot, uint node)
+bool MeshObject::EnterPivot(uint pivot, uint node)
 {
     while (m_PivotToNode.Count() <= pivot)
         if (m_PivotToNode.Insert(255) < 0)
-            return;
+            return false;
     m_PivotToNode[pivot] = static_cast<uchar>(node);
+    return true;
 }
 
 bool MeshObject::CheckHierarchy(LoadState& state)
@@ -768,9 +793,21 @@ bool MeshObject::ReadPaths(IFFInput& input, LoadState& state, uint length)
         }
         left -= body;
         XPathMesh* path = new XPathMesh;
-        path->name = name;
+        if (path) {
+            if (!path->name.Assign(name, static_cast<uint>(std::strlen(name))) || !path->values.SetCapacity(a) || !path->points.SetCapacity(p) ||
+                !path->quads.SetCapacity(4 * q) || !path->links.SetCapacity(l) ||
+                !m_PathMeshes.SetCapacity(m_PathMeshes.Count() + 1)) {
+                delete path;
+                path = nullptr;
+            }
+        }
+        if (!path) {
+            FreeBlock(data);
+            return state.Fail("no memory for a path record");
+        }
         path->value1 = U32(h + 12);
         path->value2 = U32(h + 16);
+        // The arrays hold their whole counts already: no insert below fails.
         const uchar* at = data;
         for (uint i = 0; i < a; ++i, at += 2)
             path->values.Insert(static_cast<ushort>(U16(at)));
@@ -941,11 +978,11 @@ void MeshObject::GenerateLODFactors(bool anyFactor)
     }
 }
 
-void MeshObject::CollectOcclusionVolumes()
+bool MeshObject::CollectOcclusionVolumes()
 {
     m_Volumes.Clear();
     if (!m_pLODs || !m_iNumLODs || !m_Skins.Count() || !m_Skins[0])
-        return;
+        return true;
     const MeshLOD& lod = m_pLODs[0];
     for (uint i = 0; i < lod.GetNumMeshes(); ++i) {
         const XMesh& mesh = lod.GetMesh(i);
@@ -976,9 +1013,11 @@ void MeshObject::CollectOcclusionVolumes()
         const Vector3 half = (mesh.box.max - mesh.box.min) * 0.5f;
         if (value == 0.0f || half.x == 0.0f || half.y == 0.0f || half.z == 0.0f)
             continue;
-        m_Volumes.Insert(XOcclusionVolume{(mesh.box.min + mesh.box.max) * 0.5f,
-                                          Vector3(1.0f / half.x, 1.0f / half.y, 1.0f / half.z)});
+        if (m_Volumes.Insert(XOcclusionVolume{(mesh.box.min + mesh.box.max) * 0.5f,
+                                              Vector3(1.0f / half.x, 1.0f / half.y, 1.0f / half.z)}) < 0)
+            return false;
     }
+    return true;
 }
 
 } // namespace qlr

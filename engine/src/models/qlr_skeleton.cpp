@@ -227,16 +227,19 @@ int Skeleton::MapBone(uint bone, uint node)
     return old;
 }
 
-void Skeleton::ComputeInverseBindPose()
+bool Skeleton::ComputeInverseBindPose()
 {
     if (m_iNumNodes == 0)
-        return;
+        return true;
     Matrix43* pose = AllocAligned<Matrix43>(m_iNumNodes);
+    if (!pose)
+        return false;
     Matrix43 identity(true);
     UpdateNodes(nullptr, nullptr, pose, identity, 0);
     for (uint i = 0; i < m_iNumNodes; ++i)
         m_pInverse[i].Set(pose[i].Inverse());
     MemoryManager::Free16(pose);
+    return true;
 }
 
 void Skeleton::UpdateNodes(const MeshObjectAnimatedInstance* instance, const NodeTarget* keys, Matrix43* transforms,
