@@ -29,8 +29,14 @@ const char kSweptScript[] = "const int N = 3;\n"
                             "int Sum(int a, int b)\n{\n    local int t = a + b;\n    return t * 2;\n}\n"
                             "void Fill()\n{\n    int i;\n    for (i = 0; i < N; i++)\n        table[i] = Sum(i, 1);\n}\n";
 
+// Keeps the errors off the output; a run that reported one failed.
 struct QuietErrors : VMErrorHandler {
-    int Report(const char*) override { return 0; }
+    int reports = 0;
+    int Report(const char*) override
+    {
+        ++reports;
+        return 0;
+    }
 };
 
 void DropLine(int, const char*, void*) {}
@@ -65,6 +71,9 @@ SweepOutcome CompileAndRun()
             Class* ship = module->FindClass("Ship");
             text += ship ? "Ship " : "no Ship ";
             module->CallFunction("Fill");
+            ok = errors.reports == 0;
+        }
+        if (ok) {
             const Variable* table = module->GetVariable("table");
             for (int i = 0; table && i < 3; ++i)
                 text += std::to_string(static_cast<const int*>(table->value.p)[i]) + " ";

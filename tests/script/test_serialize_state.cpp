@@ -753,7 +753,7 @@ TEST_F(SerializeState, AllocationSweepOfReadingScriptState)
     walker->GetIVariable("label")->SetPtr(Text("harbour master"));
     auto* dir = static_cast<float*>(walker->GetIVariable("dir")->p);
     dir[0] = 1.0f, dir[1] = -2.0f, dir[2] = 0.5f;
-    walker->GetIVariable("arr")->SetInt(9);
+    static_cast<int*>(walker->GetIVariable("arr")->p)[2] = 9;
     walker->CallMethod("Outer", 4);
     Adopt(walker);
     const std::vector<uchar> bytes = Save({walker});
@@ -778,7 +778,7 @@ TEST_F(SerializeState, AllocationSweepOfReadingScriptState)
                 const float* v = static_cast<const float*>(loaded->GetIVariable("dir")->p);
                 text = std::string(label ? label : "<null>") + " " + std::to_string(v[0]) + " " +
                        std::to_string(v[1]) + " " + std::to_string(v[2]) + " " +
-                       std::to_string(loaded->GetIVariable("arr")->GetInt());
+                       std::to_string(static_cast<const int*>(loaded->GetIVariable("arr")->p)[2]);
                 for (const ScriptThread* t = loaded->GetThreads(); t; t = t->GetOwnerNext())
                     text += " thread " + std::to_string(t->GetState()) + " " + std::to_string(t->GetSleepTime()) +
                             " depth " + std::to_string(t->GetStackPos()) + " data " +
