@@ -156,6 +156,28 @@ TEST(XmlSweep, SaveFailsOrWritesTheSameBytes)
     std::printf("XML save: %d runs, %d failures\n", report.runs, report.failures);
 }
 
+TEST(XmlSweep, CloneAnswersNullOrTheWholeTree)
+{
+    // Every kind of node: a copy that memory cut short (a text, an
+    // attribute or a child missing) is no copy at all.
+    TiXmlDocument doc;
+    const std::string text = Document();
+    CBufferInputStream stream(text.data(), static_cast<int>(text.size()));
+    ASSERT_TRUE(doc.LoadFile(stream)) << doc.ErrorDesc();
+    auto report = Sweep([&doc] {
+        return OnNewThread([&doc] {
+            TiXmlNode* copy = doc.Clone();
+            if (!copy)
+                return SweepOutcome::Failed();
+            SweepOutcome printed = Printed(*copy->ToDocument());
+            delete copy;
+            return printed;
+        });
+    });
+    EXPECT_TRUE(report.ok) << report.problem;
+    EXPECT_GT(report.failures, 10);
+}
+
 TEST(XmlSweep, SetAttributeAnswersNullOrStoresNameAndValue)
 {
     // Each set either answers the stored value or answers null with error 3:
