@@ -312,6 +312,9 @@ TEST_F(EntitySaveTest, AllocationSweepOfReadingEntities)
         world->FreeDeletedEntities();
         return ok ? SweepOutcome::Result(text) : SweepOutcome::Failed();
     };
+    // The script context keeps freed string blocks for reuse, each size
+    // class up to a bound: the first reads fill that cache and keep it.
+    read();
     ExpectCleanSweep("entity save read", read);
 }
 
