@@ -181,12 +181,18 @@ TEST_F(FileTest, AllocationSweepOfReadingMaterialFiles)
     auto read = [&]() -> SweepOutcome {
         // Under the sweep any of these may be refused.
         auto* materials = new IMaterialSystem(nullptr, false, script);
-        if (!materials)
-            return SweepOutcome::Failed();
-        if (!materials->RegisterMaterialClass(new RecordingClass(materials, "Rec")) ||
-            !materials->RegisterMaterialClass(new RecordingClass(materials, "Other"))) {
+        if (!materials || !materials->IsComplete()) {
             delete materials;
             return SweepOutcome::Failed();
+        }
+        for (const char* name : {"Rec", "Other"}) {
+            // A class the system does not take stays the caller's.
+            auto* cls = new RecordingClass(materials, name);
+            if (!materials->RegisterMaterialClass(cls)) {
+                delete cls;
+                delete materials;
+                return SweepOutcome::Failed();
+            }
         }
         auto* files = new MaterialSourceCollection(materials, script);
         if (!files) {
