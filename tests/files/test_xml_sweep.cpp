@@ -87,6 +87,14 @@ std::string Document()
            "</settings>\r\n";
 }
 
+// The document above, read unfailed.
+void LoadDocument(TiXmlDocument& doc)
+{
+    const std::string text = Document();
+    CBufferInputStream stream(text.data(), static_cast<int>(text.size()));
+    ASSERT_TRUE(doc.LoadFile(stream)) << doc.ErrorDesc();
+}
+
 TEST(XmlSweep, LoadFailsWithItsErrorOrReadsTheSameDocument)
 {
     const std::string text = Document();
@@ -138,9 +146,7 @@ TEST(XmlSweep, ParseOfAnotherTextAddsNothingWhenRefused)
 TEST(XmlSweep, SaveFailsOrWritesTheSameBytes)
 {
     TiXmlDocument doc;
-    const std::string text = Document();
-    CBufferInputStream stream(text.data(), static_cast<int>(text.size()));
-    ASSERT_TRUE(doc.LoadFile(stream)) << doc.ErrorDesc();
+    ASSERT_NO_FATAL_FAILURE(LoadDocument(doc));
     auto report = Sweep([&doc] {
         return OnNewThread([&doc] {
             MemoryBuffer buffer(16);
@@ -154,6 +160,26 @@ TEST(XmlSweep, SaveFailsOrWritesTheSameBytes)
     EXPECT_TRUE(report.ok) << report.problem;
     EXPECT_GT(report.runs, 0);
     std::printf("XML save: %d runs, %d failures\n", report.runs, report.failures);
+}
+
+TEST(XmlSweep, CloneAnswersNullOrTheWholeTree)
+{
+    // Every kind of node: a copy that memory cut short (a text, an
+    // attribute or a child missing) is no copy at all.
+    TiXmlDocument doc;
+    ASSERT_NO_FATAL_FAILURE(LoadDocument(doc));
+    auto report = Sweep([&doc] {
+        return OnNewThread([&doc] {
+            TiXmlNode* copy = doc.Clone();
+            if (!copy)
+                return SweepOutcome::Failed();
+            SweepOutcome printed = Printed(*copy->ToDocument());
+            delete copy;
+            return printed;
+        });
+    });
+    EXPECT_TRUE(report.ok) << report.problem;
+    EXPECT_GT(report.failures, 10);
 }
 
 TEST(XmlSweep, SetAttributeAnswersNullOrStoresNameAndValue)

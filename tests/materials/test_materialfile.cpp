@@ -3,13 +3,17 @@
 // tracking, and saving changed files back (through a temporary file).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "files/qlr_filesystem.h"
 #include "files/qlr_ifilesystem.h"
 #include "files/qlr_tparser.h"
 #include "matsrc_fixture.h"
+#include "support/alloc_sweep.h"
 #include "support/fs_fixture.h"
 #include "support/temp_folder.h"
 
@@ -164,6 +168,61 @@ TEST_F(FileTest, FixtureLoadsWithIncludes)
     ASSERT_EQ(basalt->GetNumDeformFuncs(), 1u);
     EXPECT_EQ(basalt->GetDeformFuncs(0)->parms[2].GetReference().variable, speed);
     EXPECT_TRUE(basalt->GetMaterial()->NeedsVertexProcessing());
+}
+
+// A read of material files that memory refuses fails, or reads every
+// material with its variables as the unfailed read did; the collection and
+// the material system it filled give everything back.
+TEST_F(FileTest, AllocationSweepOfReadingMaterialFiles)
+{
+    Write("materials/materials.h", MAIN);
+    Write("materials/trees.h", TREES);
+    Write("materials/rocks.h", ROCKS);
+    auto read = [&]() -> SweepOutcome {
+        // Under the sweep any of these may be refused.
+        auto* materials = new IMaterialSystem(nullptr, false, script);
+        if (!materials || !materials->IsComplete()) {
+            delete materials;
+            return SweepOutcome::Failed();
+        }
+        for (const char* name : {"Rec", "Other"}) {
+            // A class the system does not take stays the caller's.
+            auto* cls = new RecordingClass(materials, name);
+            if (!materials->RegisterMaterialClass(cls)) {
+                delete cls;
+                delete materials;
+                return SweepOutcome::Failed();
+            }
+        }
+        auto* files = new MaterialSourceCollection(materials, script);
+        if (!files) {
+            delete materials;
+            return SweepOutcome::Failed();
+        }
+        std::string text;
+        const bool ok = files->LoadMaterialsFromScript("materials/materials.h", true);
+        if (ok) {
+            // Set order is by address: sort the lines.
+            std::vector<std::string> lines;
+            for (MaterialSource* source : files->GetMaterials()) {
+                std::string line = std::string(source->GetName()) + " file " + std::to_string(source->GetFileIndex());
+                for (uint i = 0; i < source->GetNumVariables(); ++i) {
+                    const MaterialSource::MatSrcVar* v = source->GetVariable(i);
+                    line += std::string(" ") + v->GetName() + "=" + (v->GetText() ? v->GetText() : "");
+                }
+                line += " deforms " + std::to_string(source->GetNumDeformFuncs());
+                line += source->GetMaterial() ? " material" : " no material";
+                lines.push_back(line);
+            }
+            std::sort(lines.begin(), lines.end());
+            for (const std::string& line : lines)
+                text += line + "\n";
+        }
+        delete files;
+        delete materials;
+        return ok ? SweepOutcome::Result(text) : SweepOutcome::Failed();
+    };
+    ExpectCleanSweep("material files", read);
 }
 
 // One line of a block at a time: its message, the result, and whether the

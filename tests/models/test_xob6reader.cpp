@@ -4,6 +4,7 @@
 // naming the model and the reason, the object left empty).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "models/xob6_fixture.h"
+#include "support/alloc_sweep.h"
 
 namespace qlr_test {
 
@@ -371,6 +373,66 @@ TEST_F(Xob6Test, MissingMaterialFailsTheLoad)
     ASSERT_EQ(lines.size(), 1u) << LogText();
     EXPECT_NE(lines[0].find("Object models/boat.xob cannot create material plastic"), std::string::npos);
     EXPECT_EQ(object->GetNumLODs(), 0u);
+}
+
+// A load that memory refuses fails and leaves the model empty, or loads the
+// model as the unfailed load did; either way everything it took goes back
+// when the model goes.
+TEST_F(Xob6Test, AllocationSweepOfLoadingAModel)
+{
+    xob6::Model m = Basic(2, true);
+    m.lods[0].meshes.push_back(xob6::Quad(m, "metal"));
+    m.lods[0].bones.push_back(xob6::Bone(1, 0));
+    m.morphNames = {static_cast<uint32_t>(m.Name("smile"))};
+    m.pivots.push_back(xob6::Pivot{static_cast<uint16_t>(m.Name("Grip")), 1});
+    m.occluders.resize(1);
+    xob6::PathMesh path(m.Name("road"));
+    path.values = {1, 2};
+    path.points = {xob6::PathPoint{{0, 0, 0}, 1}, xob6::PathPoint{{4, 2, 0}, 2}};
+    path.quads = {{0, 1, 1, 0}};
+    path.links = {xob6::PathMesh::Link{0, 1, 9}};
+    m.paths = {path};
+    const xob6::Bytes bytes = xob6::Write(m);
+    auto load = [&]() -> SweepOutcome {
+        MeshObject model;
+        model.SetName("models/sweep.xob");
+        CBufferInputStream stream(bytes.data(), static_cast<int>(bytes.size()));
+        if (!model.Load(&stream)) {
+            if (model.GetNumLODs() || model.GetNumSkins() || model.GetSkeleton().GetNumNodes())
+                return SweepOutcome::Result("a failed load kept part of the model");
+            return SweepOutcome::Failed();
+        }
+        std::string text = std::to_string(model.GetNumLODs()) + " levels, " +
+                           std::to_string(model.GetSkeleton().GetNumNodes()) + " nodes, size " +
+                           std::to_string(model.GetSize()) + ";";
+        for (uint l = 0; l < model.GetNumLODs(); ++l) {
+            const MeshLOD* lod = model.GetLOD(l);
+            text += " level " + std::to_string(l) + (lod->IsLoaded() ? " loaded" : " not loaded");
+            for (uint i = 0; lod->IsLoaded() && i < lod->GetNumMeshes(); ++i) {
+                const XMesh& mesh = lod->GetMesh(i);
+                text += " mesh " + std::to_string(mesh.kind) + "/" + std::to_string(mesh.material) + "/" +
+                        std::to_string(mesh.firstIndex) + "/" + std::to_string(mesh.plainOffset);
+            }
+        }
+        const VObjectSkinDef* def = model.GetDefaultSkin();
+        for (uint i = 0; def && i < def->GetNumMaterials(); ++i)
+            text += std::string(" ") + def->GetMaterialName(i);
+        for (uint i = 0; i < model.GetMorphCount(); ++i)
+            text += std::string(" morph ") + model.GetMorphName(i);
+        for (uint i = 0; i < model.GetNumPivots(); ++i)
+            text += " pivot " + std::to_string(model.GetPivot(i).index);
+        for (uint i = 0; i < model.GetPivotNodeCount(); ++i)
+            text += " " + std::to_string(model.GetPivotNode(i));
+        text += " occluders " + std::to_string(model.GetNumOccluders());
+        for (uint i = 0; i < model.GetNumPathMeshes(); ++i) {
+            const XPathMesh* p = model.GetPathMesh(i);
+            text += std::string(" path ") + p->name.cstr() + " " + std::to_string(p->values.Count()) + "/" +
+                    std::to_string(p->points.Count()) + "/" + std::to_string(p->quads.Count()) + "/" +
+                    std::to_string(p->links.Count());
+        }
+        return SweepOutcome::Result(text);
+    };
+    ExpectCleanSweep("XOB6 model load", load);
 }
 
 } // namespace qlr_test

@@ -3,6 +3,7 @@
 // class no longer knows, and suspended threads with their frames and data
 // stacks, loaded back and resumed after their wait; damaged thread data is
 // dropped without harm.
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -12,6 +13,7 @@
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_serialize.h"
+#include "support/alloc_sweep.h"
 
 using namespace qlr;
 using namespace qlr_test;
@@ -733,6 +735,63 @@ TEST_F(SerializeState, TextLeftInAFrameIsGivenBackOnReturn)
     EXPECT_EQ(Member(in->instances[0], "step"), 3);
     EXPECT_EQ(in->instances[0]->GetThreads(), nullptr);
     EXPECT_TRUE(errors.reports.empty()) << LastError();
+}
+
+// A read of script state that memory refuses fails (the read error is set,
+// or the thread is not restored), or it reads what the unfailed read did:
+// the members and the suspended thread with its frames, data and wait.
+// Everything the read took goes back with the instances and threads.
+TEST_F(SerializeState, AllocationSweepOfReadingScriptState)
+{
+    ASSERT_TRUE(Build("class Walker\n{\n    int res;\n    string label;\n    vector dir;\n    int arr[4];\n"
+                      "    int Inner(int x)\n    {\n        Sleep(10);\n        return x * 2;\n    }\n"
+                      "    void Outer(local int k)\n    {\n        local string name = \"n\";\n"
+                      "        res = k * 3 + Inner(k) * 1000;\n    }\n}\n"))
+        << (log.lines.empty() ? "" : log.lines[0]);
+    Instance* walker = module->New("Walker", true, nullptr);
+    ASSERT_NE(walker, nullptr);
+    walker->GetIVariable("label")->SetPtr(Text("harbour master"));
+    auto* dir = static_cast<float*>(walker->GetIVariable("dir")->p);
+    dir[0] = 1.0f, dir[1] = -2.0f, dir[2] = 0.5f;
+    static_cast<int*>(walker->GetIVariable("arr")->p)[2] = 9;
+    walker->CallMethod("Outer", 4);
+    Adopt(walker);
+    const std::vector<uchar> bytes = Save({walker});
+    KillThreads(walker);
+
+    auto read = [&]() -> SweepOutcome {
+        MemoryBuffer buffer;
+        buffer.Write(bytes.data(), static_cast<uint>(bytes.size()));
+        buffer.Seek(0);
+        CMemoryInputStream stream(&buffer);
+        std::string text;
+        bool ok = false;
+        std::vector<Instance*> instances;
+        {
+            ScriptLoader in(&stream, readPool, context, module);
+            ok = in.IsValid() && in.CreateAllObjects() && in.RestoreAllObjects() && !in.HasReadError() &&
+                 in.instances.size() == 1 && in.threadResults == std::vector<bool>{true};
+            instances = in.instances;
+            if (ok) {
+                Instance* loaded = in.instances[0];
+                const char* label = loaded->GetIVariable("label")->GetString();
+                const float* v = static_cast<const float*>(loaded->GetIVariable("dir")->p);
+                text = std::string(label ? label : "<null>") + " " + std::to_string(v[0]) + " " +
+                       std::to_string(v[1]) + " " + std::to_string(v[2]) + " " +
+                       std::to_string(static_cast<const int*>(loaded->GetIVariable("arr")->p)[2]);
+                for (const ScriptThread* t = loaded->GetThreads(); t; t = t->GetOwnerNext())
+                    text += " thread " + std::to_string(t->GetState()) + " " + std::to_string(t->GetSleepTime()) +
+                            " depth " + std::to_string(t->GetStackPos()) + " data " +
+                            std::to_string(t->GetDataCount());
+            }
+        }
+        for (Instance* instance : instances)
+            KillThreads(instance);
+        for (Instance* instance : instances)
+            instance->Delete();
+        return ok ? SweepOutcome::Result(text) : SweepOutcome::Failed();
+    };
+    ExpectCleanSweep("script state read", read);
 }
 
 } // namespace

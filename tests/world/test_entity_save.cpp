@@ -1,8 +1,10 @@
 // Entities in saves: the script members travel with the entity's own
 // fields, and damaged hierarchy records that would let the hierarchy walks
 // run in circles are dropped on reading.
+#include <cstdio>
 #include <string>
 
+#include "support/alloc_sweep.h"
 #include "world_fixture.h"
 
 namespace qlr_test {
@@ -236,6 +238,84 @@ TEST_F(EntitySaveTest, WholeSaveKeepsOnlyLinksBothEndsAgreeOn)
             read[i]->Delete();
         world->FreeDeletedEntities();
     }
+}
+
+// The entities a read made, as text: members, name, fields and hierarchy
+// (by index among them).
+std::string DescribeEntities(const std::vector<Entity*>& read)
+{
+    auto index = [&read](const Entity* e) {
+        for (size_t i = 0; i < read.size(); ++i) {
+            if (read[i] == e)
+                return static_cast<int>(i);
+        }
+        return e ? -2 : -1;
+    };
+    std::string text;
+    for (Entity* e : read) {
+        const char* label = e->GetIVariable("label")->GetString();
+        const float* dir = static_cast<const float*>(e->GetIVariable("dir")->p);
+        const Vector3 origin = e->GetOrigin();
+        char line[256];
+        std::snprintf(line, sizeof line, "%s health %d speed %g dir %g %g %g label '%s' mask %u at %g %g %g; ",
+                      e->GetName() ? e->GetName() : "-", e->GetIVariable("health")->i, e->GetIVariable("speed")->f,
+                      dir ? dir[0] : 0.0f, dir ? dir[1] : 0.0f, dir ? dir[2] : 0.0f, label ? label : "<null>",
+                      e->GetEventMask(), origin.x, origin.y, origin.z);
+        text += line;
+        text += "parent " + std::to_string(index(e->GetParent())) + " sibling " +
+                std::to_string(index(e->GetSibling())) + " children " + std::to_string(index(e->GetChildren())) +
+                " pivot " + std::to_string(e->GetParentPivot()) + "\n";
+    }
+    return text;
+}
+
+// A read of a save of entities that memory refuses fails (or reads every
+// entity as the unfailed read did): script members, fields and hierarchy
+// never differ silently, and everything it took goes back.
+TEST_F(EntitySaveTest, AllocationSweepOfReadingEntities)
+{
+    KeyedSource source("crate1");
+    source.Add("health", VT_INT, "7");
+    source.Add("speed", VT_FLOAT, "2.5");
+    source.Add("dir", VT_VECTOR, "1 -2 3");
+    source.Add("label", VT_STRING, "fragile goods");
+    std::vector<Entity*> saved;
+    for (int i = 0; i < 3; ++i) {
+        saved.push_back(static_cast<Entity*>(crate->New(i == 0 ? source.Get() : nullptr)));
+        ASSERT_NE(saved.back(), nullptr);
+        saved.back()->GetIVariable("health")->SetInt(i * 10 - 3);
+    }
+    saved[0]->AddChild(saved[1], 4);
+    saved[0]->AddChild(saved[2], 2);
+    saved[0]->SetOrigin(5.0f, 6.0f, 7.0f);
+    saved[0]->Update();
+    saved[0]->SetEventMask(EV_FRAME | EV_CONTACT);
+    const std::vector<uchar> bytes = SaveEntities(saved, pool);
+
+    auto read = [&]() -> SweepOutcome {
+        MemoryBuffer buffer;
+        buffer.Write(bytes.data(), static_cast<uint>(bytes.size()));
+        buffer.Seek(0);
+        CMemoryInputStream stream(&buffer);
+        std::string text;
+        bool ok = false;
+        std::vector<Entity*> created;
+        {
+            EntityReader in(&stream, &readPool, crate);
+            ok = in.IsValid() && in.ReadAll() && !in.HasReadError() && in.created.size() == saved.size();
+            if (ok)
+                text = DescribeEntities(in.created);
+            created = in.created;
+        }
+        for (size_t i = created.size(); i-- > 0;)
+            created[i]->Delete();
+        world->FreeDeletedEntities();
+        return ok ? SweepOutcome::Result(text) : SweepOutcome::Failed();
+    };
+    // The script context keeps freed string blocks for reuse, each size
+    // class up to a bound: the first reads fill that cache and keep it.
+    read();
+    ExpectCleanSweep("entity save read", read);
 }
 
 } // namespace

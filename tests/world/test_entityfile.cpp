@@ -3,11 +3,13 @@
 // read-back, number formats, groups, and entities with many keys.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "entity_fixture.h"
 #include "files/qlr_xml.h"
+#include "support/alloc_sweep.h"
 #include "support/fs_fixture.h"
 
 namespace {
@@ -156,6 +158,43 @@ TEST_P(EntityFileTest, NestingBeyondTheLimitFailsTheRead)
     deep->Release();
     EXPECT_EQ(Read(nested(1025), GetParam()), nullptr);
     EXPECT_EQ(Read(nested(100000), GetParam()), nullptr);
+}
+
+// A read of the fixture world that memory refuses fails (no data), or reads
+// every entity as the unfailed read did, and gives back what it took.
+TEST_P(EntityFileTest, AllocationSweepOfReadingAWorldFile)
+{
+    const int mode = GetParam();
+    const std::string file = EntityFixture("world.ent");
+    auto read = [&]() -> SweepOutcome {
+        EntityData* data = manager->LoadEntityData(CStr(file.c_str()), mode, nullptr);
+        if (!data)
+            return SweepOutcome::Failed();
+        std::string text;
+        for (uint i = 0; i < data->GetNumEntities(); ++i) {
+            const EntitySource* s = data->GetEntity(i);
+            text += Str(s->GetClass()) + " " + Str(s->GetName()) + " " + std::to_string(s->GetID()) + " " +
+                    std::to_string(s->GetParentID()) + " " + std::to_string(s->GetSiblingID()) + " " +
+                    std::to_string(s->GetChildrenID()) + " " + std::to_string(s->GetLayerID()) + ":";
+            for (uint k = 0; k < s->GetNumKeys(); ++k) {
+                text += " " + Str(s->GetKeyName(k)) + "=";
+                if (s->GetKeyType(k) == VT_STRING) {
+                    text += Str(s->GetString(k));
+                } else if (s->GetKeyType(k) == VT_VECTOR) {
+                    const Vector3& v = s->GetVector(k);
+                    text += std::to_string(v.x) + "," + std::to_string(v.y) + "," + std::to_string(v.z);
+                } else {
+                    text += std::to_string(s->GetFloat(k));
+                }
+            }
+            text += "\n";
+        }
+        const TiXmlNode* extra = data->FirstXMLNode("extra");
+        text += extra && extra->FirstChild("item") ? "extra" : "no extra";
+        data->Release();
+        return SweepOutcome::Result(text);
+    };
+    ExpectCleanSweep("entity file (mode " + std::to_string(mode) + ")", read);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, EntityFileTest, ::testing::Values(0, 1));

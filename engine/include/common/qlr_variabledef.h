@@ -67,6 +67,9 @@ public:
     // exists), so the copy does not depend on this object's storage. The
     // target's index is left alone.
     void CopyStatic(BaseVariableDef& target) const;
+    // Whether this copy holds a text wherever the source does (the pool
+    // answers null for a text memory refused).
+    bool HasTextsOf(const BaseVariableDef& source) const;
 
     // The first named value of that name (by address or equal text), or null.
     const ParmEnum* FindEnum(const char* name) const;

@@ -20,7 +20,7 @@ struct OverlappedRequest;
 class QLR_API PageReader : public FileHandleTable {
 public:
     // A locked page of the file at the page offset, its read of count bytes
-    // started.
+    // started; null when no page could be entered for the file.
     virtual CachePage* RequestPage(PhysFile* file, int count, int pageOffset, int* index) = 0;
     // Waits until the page's data are in; answers a FileError.
     virtual int WaitForData(PhysFile* file, CachePage* page) = 0;
@@ -49,8 +49,9 @@ public:
     CriticalSection* GetLock() { return &m_Lock; }
 
     // A locked page for the file at the page offset, entered in the file's
-    // page set (*index: its place there). While every page is held the
-    // caller waits for one to come free.
+    // page set (*index: its place there); null, the page left free, when
+    // the set cannot take it. While every page is held the caller waits
+    // for one to come free.
     CachePage* AllocPage(PhysFile* file, int pageOffset, int* index);
     // Unlocked, back on the free list.
     void FreePage(CachePage* page);

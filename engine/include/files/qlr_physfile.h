@@ -29,7 +29,11 @@ public:
     // Reads ahead the pages after the one at `offset` (at `index` in the
     // page array); under the cache lock.
     void Preread(int offset, int index);
-    void AddCache(int offset, CachePage* page, int* index);
+    // Makes room in the page set for n pages; false when memory refuses it.
+    bool ReservePages(uint n) { return n <= m_Pages.Capacity() || m_Pages.SetCapacity(n); }
+    // False when the entry cannot be made (memory refused it, or the offset
+    // is listed already): the page is not the file's then.
+    bool AddCache(int offset, CachePage* page, int* index);
     void RemoveCache(CachePage* page);
     void AddRequest(OverlappedRequest* request);
     void RemoveRequest(OverlappedRequest* request);

@@ -164,8 +164,12 @@ public:
     }
     virtual Texture* GetDiffuseTexture(const Material*) { return nullptr; }
 
-    // Appends a copy (texts interned) and answers its index.
+    // Appends a copy (texts interned) and answers its index; 0xFFFFFFFF,
+    // the class then incomplete, when memory refuses the entry.
     uint AddVarDef(const MaterialVarDef& def);
+    // False once memory refused a variable: the material system takes no
+    // such class.
+    bool IsComplete() const { return m_bComplete; }
     // The "zenable" and "zwrite" switches of the classes that offer them,
     // both on by default; answer the index.
     uint AddZEnableVar();
@@ -221,6 +225,7 @@ protected:
     DrawnObject* m_pContext = nullptr;
     Array<MaterialVarDef> m_VarDefs;
     HashMap<CStr, uint> m_VarMap;
+    bool m_bComplete = true;
 };
 
 // Replaces the float and colour values of the material's own (not

@@ -30,7 +30,8 @@ public:
 
     const Set<MaterialSource*>& GetMaterials() const { return m_Materials; }
     MaterialSource* FindMaterial(CStr name) const;
-    void AddMaterial(MaterialSource* source);
+    // False, the source left the caller's, when memory refuses its entry.
+    bool AddMaterial(MaterialSource* source);
     void RemoveMaterial(MaterialSource* source);
     void DestroyMaterial(MaterialSource* source);
 

@@ -182,7 +182,8 @@ public:
     void RemoveDeformFunc(uint index);
     void UpdateDeformFunc(uint index, const DeformFunc& func);
     // Appends a copy of a function as built elsewhere (the file reader).
-    void AppendDeformFunc(const DeformFunc& func);
+    // False, nothing appended, when memory refuses the copy.
+    bool AppendDeformFunc(const DeformFunc& func);
     MatSrcVar* SetDeformFuncVariable(uint func, uint param, const VariableRef& ref);
     MatSrcVar* SetDeformFuncVariable(uint func, uint param, CStr text);
 

@@ -351,6 +351,9 @@ public:
     using FrameClock = std::function<uint64()>;
 
     explicit IMaterialSystem(IRenderer* renderer, bool creationFlag = false, ScriptContext* script = nullptr);
+    // False when memory refused part of the set-up (a special name, a
+    // physical material or a property): such a system is only deleted.
+    bool IsComplete() const { return m_bComplete; }
     ~IMaterialSystem() override;
     // Applies the settings the engine inserts the system with.
     void OnInsert(SettingsElement* settings) override { OnChangeSettings(settings); }
@@ -471,7 +474,8 @@ public:
     // ---- Properties ------------------------------------------------------------------------
     // The general keywords every material understands ("cull", "sort",
     // "sortbias", ...), registered at construction. A name added twice keeps
-    // mapping to its first definition.
+    // mapping to its first definition. 0xFFFFFFFF when memory refuses the
+    // entry.
     uint AddProperty(const MaterialVarDef& def) override;
     const MaterialVarDef* FindProperty(CStr name) const override { return GetProperty(uint(GetPropertyIndex(name))); }
     const MaterialVarDef* GetProperty(uint index) const override
@@ -487,8 +491,8 @@ public:
     const ParmEnum* const* GetPhysicalMaterials() const { return m_PhysicalList.GetData(); }
     // Reads the physical materials from the context's integer globals and
     // registers the properties (done by the constructor with the context
-    // given then).
-    void RegisterProperties(ScriptContext* script);
+    // given then); false when memory refused an entry.
+    bool RegisterProperties(ScriptContext* script);
 
     // ---- Super shaders ---------------------------------------------------------------------
     // The shared super shader of that name, profile, options and defines
@@ -573,6 +577,7 @@ private:
     void ReleaseCaches();
 
     bool m_bCreationFlag;
+    bool m_bComplete = true;
     CMutex m_Lock;
     uint m_FilterWords[NUM_FILTER_SLOTS] = {};
     const char* m_SpecialNames[3] = {};

@@ -142,7 +142,8 @@ public:
     uint GetSize() override { return m_iMemorySize; }
     uint Flush(uint) override { return 0; }
 
-    // Builds the tables of n meshes and b bones (their geometry comes later).
+    // Builds the tables of n meshes and b bones (their geometry comes later);
+    // when memory refuses them, no tables and both counts 0.
     void AllocTables(uint meshes, uint bones);
     // Exchanges everything but the loaded flag, lock count and memory size.
     void Swap(MeshLOD& other);

@@ -54,6 +54,8 @@ struct XPathLink {
 
 // A path mesh for the game's navigation code, carried as the file gives it.
 struct XPathMesh {
+    QLR_MEMORY_OPERATORS
+
     BaseString<CStrTraits> name;
     Array<ushort> values;
     Array<XPathPoint> points;
@@ -252,10 +254,11 @@ private:
     bool ReadCollision(PhysicsManager* physics, IFFInput& input, LoadState& state);
     bool ReadLods(IFFInput& input, LoadState& state);
     bool CheckHierarchy(LoadState& state);
-    void MapBone(LoadState& state, uint node, const char* name);
-    void EnterPivot(uint pivot, uint node);
+    // These three answer false when memory refuses to grow a table.
+    bool MapBone(LoadState& state, uint node, const char* name);
+    bool EnterPivot(uint pivot, uint node);
     void GenerateLODFactors(bool anyFactor);
-    void CollectOcclusionVolumes();
+    bool CollectOcclusionVolumes();
     void FreeLevels();
     void FreePathMeshes();
 

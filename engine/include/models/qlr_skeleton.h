@@ -84,7 +84,7 @@ public:
     void GetTPose(NodeTarget* targets) const;
 
     // Frees the arrays and makes n empty nodes with identity keys and
-    // inverses and an empty bone map.
+    // inverses and an empty bone map; when memory refuses them, no nodes.
     void AllocHierarchy(uint n);
     void Free();
     void Init();
@@ -125,8 +125,9 @@ public:
     const Vector3& GetReferencePoint() const { return m_vReference; }
     void SetReferencePoint(const Vector3& p) { m_vReference = p; }
     // The model-space bind pose of every node from the rest keys, and its
-    // inverse into the inverse transforms.
-    void ComputeInverseBindPose();
+    // inverse into the inverse transforms. False, the inverses untouched,
+    // when memory refuses the pose.
+    bool ComputeInverseBindPose();
 
 private:
     uint m_iNumNodes;

@@ -80,8 +80,8 @@ protected:
     uint FindByClass(uint start, const EntityDef* def, CStr className) const;
     EntitySource* FindByName(CStr name) const;
     // Enters the name (when not empty); a taken name is reported and stays
-    // with its holder.
-    void EnterName(EntitySource* source);
+    // with its holder. False when memory refuses the entry.
+    bool EnterName(EntitySource* source);
     void LeaveName(EntitySource* source);
     void DeleteSources();
     // Before a source is destroyed: it leaves its parent's chain, and its

@@ -124,7 +124,8 @@ public:
     RTEntitySource(const EntityDef* def, CStr name) : EntitySource(def), m_Name(name.cstr()) {}
     ~RTEntitySource() override { ClearKeys(); }
 
-    void SetKeys(uint count, const RTValue* values, uint payloadSize);
+    // False, with no keys, when memory refuses their block.
+    bool SetKeys(uint count, const RTValue* values, uint payloadSize);
 
     CStr GetName() const override { return CStr(m_Name ? m_Name : ""); }
     void ClearKey(uint) override {}
@@ -186,8 +187,9 @@ public:
     ~RWEntitySource() override;
 
     // Clears the keys and sets count (name, text) pairs; names the
-    // definition does not declare are skipped.
-    void SetKeys(uint count, const char* const* pairs);
+    // definition does not declare are skipped. False, with no keys, when
+    // memory refuses a key.
+    bool SetKeys(uint count, const char* const* pairs);
     const String& GetDString(uint position) const { return m_Keys[position]->s; }
     // The definition key index of the key at position (-1: undeclared).
     int GetKeyDefIndex(uint position) const { return m_Keys[position]->defKeyIndex; }

@@ -53,6 +53,12 @@ void BaseVariableDef::CopyStatic(BaseVariableDef& target) const
     target.m_pEnums = m_pEnums;
 }
 
+bool BaseVariableDef::HasTextsOf(const BaseVariableDef& source) const
+{
+    return (!source.m_Name || m_Name) && (!source.m_Default || m_Default) && (!source.m_Editor || m_Editor) &&
+           (!source.m_EditorParams || m_EditorParams) && (!source.m_Label || m_Label);
+}
+
 const ParmEnum* BaseVariableDef::FindEnum(const char* name) const
 {
     if (!m_pEnums)

@@ -192,8 +192,21 @@ PhysFile* IFileSystemPosix::InternalSysOpenFile(FileSystemDef* mount, const char
         return nullptr;
     }
     file->SetPath(resolved);
-    if (low != FILEMODE_CREATE)
+    if (low != FILEMODE_CREATE) {
         file->SetLength(static_cast<int>(length));
+        // Room for every page of the file the cache can hold: pages are
+        // entered under the cache lock, in the middle of a read, where a
+        // refused entry would cut the read short. A direct file takes no
+        // pages.
+        if (!(mode & FILEMODE_DIRECT)) {
+            const int64 pages = (length + PageCache::PAGE_SIZE - 1) / PageCache::PAGE_SIZE;
+            const int64 most = m_Cache.GetPageCount();
+            if (!file->ReservePages(static_cast<uint>(pages < most ? pages : most))) {
+                file->Close();
+                return nullptr;
+            }
+        }
+    }
     if (low == FILEMODE_READ && !(mode & (FILEMODE_NOPREREAD | FILEMODE_DIRECT))) {
         ScopedLock lock(m_Cache.GetLock());
         const int size = PageCache::PAGE_SIZE;
@@ -312,6 +325,8 @@ CachePage* IFileSystemPosix::RequestPage(PhysFile* file, int count, int pageOffs
 {
     ScopedLock lock(m_Cache.GetLock());
     CachePage* page = m_Cache.AllocPage(file, pageOffset, index);
+    if (!page)
+        return nullptr;
     // Whole sectors, as unbuffered reads of the system want them.
     int rounded = (count + SECTOR - 1) & ~(SECTOR - 1);
     auto* posix = static_cast<PhysFilePosix*>(file);

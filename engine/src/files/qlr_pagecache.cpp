@@ -116,7 +116,12 @@ CachePage* PageCache::AllocPage(PhysFile* file, int pageOffset, int* index)
     page->bytes = 0;
     page->request = nullptr;
     page->error = 0;
-    file->AddCache(pageOffset, page, index);
+    if (!file->AddCache(pageOffset, page, index)) {
+        // A page its file does not list would outlive the file: it goes
+        // back to the free pages.
+        FreePage(page);
+        return nullptr;
+    }
     return page;
 }
 

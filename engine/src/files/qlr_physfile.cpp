@@ -114,11 +114,13 @@ int PhysFile::Read(void* buffer, int offset, int count)
     return copied;
 }
 
-void PhysFile::AddCache(int offset, CachePage* page, int* index)
+bool PhysFile::AddCache(int offset, CachePage* page, int* index)
 {
-    m_Pages.Insert(PageEntry(offset, page));
+    if (!m_Pages.Insert(PageEntry(offset, page)))
+        return false;
     if (index)
         *index = m_Pages.Find(PageEntry(offset, nullptr));
+    return true;
 }
 
 void PhysFile::RemoveCache(CachePage* page)

@@ -38,6 +38,44 @@ StaticBuffer* TiXmlDocument::staticBuffer = nullptr;
 
 namespace {
 
+// Whether a fresh copy holds everything of its source one level deep: the
+// value, the attributes and the number of children. A text, attribute or
+// child that memory refused is missing from the copy; a child copy checks
+// itself the same way and is missing when it fell short.
+bool WholeCopy(const TiXmlNode& from, TiXmlNode* to)
+{
+    if (!to)
+        return false;
+    if (std::strcmp(from.Value(), to->Value()) != 0)
+        return false;
+    const TiXmlNode* a = from.FirstChild();
+    const TiXmlNode* b = to->FirstChild();
+    for (; a && b; a = a->NextSibling(), b = b->NextSibling()) {
+    }
+    if (a || b)
+        return false;
+    if (const TiXmlElement* e = from.ToElement()) {
+        const TiXmlAttribute* x = e->FirstAttribute();
+        const TiXmlAttribute* y = to->ToElement()->FirstAttribute();
+        for (; x && y; x = x->Next(), y = y->Next())
+            if (std::strcmp(x->Name(), y->Name()) != 0 || std::strcmp(x->Value(), y->Value()) != 0)
+                return false;
+        if (x || y)
+            return false;
+    }
+    return true;
+}
+
+// The copy when whole, else nothing.
+TiXmlNode* KeepWhole(const TiXmlNode& from, TiXmlNode* to)
+{
+    if (to && !WholeCopy(from, to)) {
+        delete to;
+        return nullptr;
+    }
+    return to;
+}
+
 // Shared by every document; atomic because any thread may parse.
 std::atomic<bool> g_CondenseWhiteSpace{true};
 
@@ -1320,7 +1358,7 @@ TiXmlNode* TiXmlElement::Clone() const
     auto* copy = new TiXmlElement("");
     if (copy)
         CopyTo(copy);
-    return copy;
+    return KeepWhole(*this, copy);
 }
 
 CStr TiXmlElement::Attribute(const char* name, const char* defaultValue) const
@@ -1667,7 +1705,7 @@ TiXmlNode* TiXmlText::Clone() const
         CopyTo(copy);
         copy->m_bCData = m_bCData;
     }
-    return copy;
+    return KeepWhole(*this, copy);
 }
 
 bool TiXmlText::Blank() const
@@ -1743,7 +1781,7 @@ TiXmlNode* TiXmlComment::Clone() const
     auto* copy = new TiXmlComment();
     if (copy)
         CopyTo(copy);
-    return copy;
+    return KeepWhole(*this, copy);
 }
 
 void TiXmlComment::Print(COutputStream& stream, int depth) const
@@ -1791,7 +1829,7 @@ TiXmlNode* TiXmlUnknown::Clone() const
     auto* copy = new TiXmlUnknown();
     if (copy)
         CopyTo(copy);
-    return copy;
+    return KeepWhole(*this, copy);
 }
 
 void TiXmlUnknown::Print(COutputStream& stream, int depth) const
@@ -1850,9 +1888,15 @@ TiXmlDeclaration& TiXmlDeclaration::operator=(const TiXmlDeclaration& other)
 TiXmlNode* TiXmlDeclaration::Clone() const
 {
     auto* copy = new TiXmlDeclaration();
-    if (copy)
+    if (copy) {
         *copy = *this;
-    return copy;
+        if (std::strcmp(Version(), copy->Version()) || std::strcmp(Encoding(), copy->Encoding()) ||
+            std::strcmp(Standalone(), copy->Standalone())) {
+            delete copy;
+            return nullptr;
+        }
+    }
+    return KeepWhole(*this, copy);
 }
 
 void TiXmlDeclaration::Print(COutputStream& stream, int) const
@@ -2025,7 +2069,7 @@ TiXmlNode* TiXmlDocument::Clone() const
     auto* copy = new TiXmlDocument();
     if (copy)
         CopyTo(copy);
-    return copy;
+    return KeepWhole(*this, copy);
 }
 
 void TiXmlDocument::ClearError()

@@ -159,11 +159,21 @@ uint MaterialClass::AddVarDef(const MaterialVarDef& def)
     copy.m_iTextureParam = def.m_iTextureParam;
     const uint index = m_VarDefs.Count();
     copy.m_iIndex = index;
-    m_VarDefs.Insert(copy);
+    // A text the string pool refused comes back null.
+    if (!copy.HasTextsOf(def) || m_VarDefs.Insert(copy) < 0) {
+        m_bComplete = false;
+        return 0xFFFFFFFFu;
+    }
     // Variables without a name hold a class's run-time state: no file or
-    // lookup reaches them, and the map keeps no empty key.
-    if (m_VarDefs[index].m_Name && m_VarDefs[index].m_Name[0])
-        m_VarMap.Insert(CStr(m_VarDefs[index].m_Name), index);
+    // lookup reaches them, and the map keeps no empty key. A name already
+    // mapped keeps its first index; one the map could not take fails.
+    const CStr name(m_VarDefs[index].m_Name);
+    uint known;
+    if (name.cstr() && name.cstr()[0] && !m_VarMap.Insert(name, index) && !m_VarMap.Find(name, known)) {
+        m_VarDefs.RemoveAt(index);
+        m_bComplete = false;
+        return 0xFFFFFFFFu;
+    }
     return index;
 }
 

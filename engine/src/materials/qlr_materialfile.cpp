@@ -114,7 +114,8 @@ MaterialSourceCollection& MaterialSourceCollection::operator=(const MaterialSour
         if (!copy)
             continue;
         copy->m_pCollection = nullptr;
-        AddMaterial(copy);
+        if (!AddMaterial(copy))
+            delete copy;
     }
     return *this;
 }
@@ -133,15 +134,23 @@ MaterialSource* MaterialSourceCollection::FindMaterial(CStr name) const
     return name.cstr() && m_Names.Find(name, s) ? s : nullptr;
 }
 
-void MaterialSourceCollection::AddMaterial(MaterialSource* source)
+bool MaterialSourceCollection::AddMaterial(MaterialSource* source)
 {
     if (!source)
-        return;
-    m_Materials.Insert(source);
-    m_Names.Insert(CStr(source->GetName()), source);
+        return false;
+    if (!m_Materials.Insert(source))
+        return false;
+    // A name already listed keeps its first source; one the map could not
+    // take takes the source back out.
+    MaterialSource* listed = nullptr;
+    if (!m_Names.Insert(CStr(source->GetName()), source) && !m_Names.Find(CStr(source->GetName()), listed)) {
+        m_Materials.Remove(source);
+        return false;
+    }
     source->m_pCollection = this;
     if (source->m_iFileIndex == -1)
         source->m_iFileIndex = static_cast<int>(FindBestFile(source->GetName()));
+    return true;
 }
 
 void MaterialSourceCollection::RemoveMaterial(MaterialSource* source)
@@ -303,7 +312,11 @@ struct MaterialSourceCollection::Reader {
             parm.m_Type = desc->parms[func.numParms];
             const TToken* token = parser.GetCurrentTokenPtr();
             if (token->type == TT_NUMBER) {
-                parm.m_Text = token->text;
+                if (!parm.m_Text.Assign(token->text, static_cast<uint>(std::strlen(token->text)))) {
+                    parser.LError("No memory for vcmod/tcmod");
+                    result = false;
+                    return;
+                }
                 ++func.numParms;
                 parser.NextToken(false);
                 continue;
@@ -316,7 +329,10 @@ struct MaterialSourceCollection::Reader {
             parm.m_Ref = ref;
             ++func.numParms;
         }
-        source.AppendDeformFunc(func);
+        if (!source.AppendDeformFunc(func)) {
+            parser.LError("No memory for vcmod/tcmod");
+            result = false;
+        }
     }
 
     // The texture value: names (or one special name), then keyword flags.
@@ -420,14 +436,19 @@ struct MaterialSourceCollection::Reader {
                 small[kPrefixLength + i] = upper(word[i]);
             small[kPrefixLength + length] = 0;
         } else {
-            large = kPrefix;
-            for (const char* c = word; *c; ++c)
-                large.Append(upper(*c));
+            bool built = large.Assign(kPrefix, kPrefixLength);
+            for (const char* c = word; built && *c; ++c)
+                built = large.Append(upper(*c));
+            if (!built) {
+                parser.LError("No memory for surface parameter '%s'", word);
+                result = false;
+                return;
+            }
             global = large.cstr();
         }
         if (collection.m_pScript && collection.m_pScript->GetVariable(global)) {
             if (physical)
-                source.SetVariable(*physical, CStr(word));
+                Kept(source.SetVariable(*physical, CStr(word)), *physical);
             return;
         }
         MaterialSource::MatSrcVarFlags* flags = source.SetVariableFlags(def);
@@ -468,6 +489,16 @@ struct MaterialSourceCollection::Reader {
     }
 
     // A variable line; false when the reading stops.
+    // A variable that memory refused stops the reading, failed.
+    bool Kept(const void* variable, const MaterialVarDef& def)
+    {
+        if (variable)
+            return true;
+        parser.LError("No memory for variable '%s'", def.m_Name ? def.m_Name : "");
+        result = false;
+        return false;
+    }
+
     bool ReadVariable(MaterialSource& source, const TToken* t1, const TToken* t2, const MaterialVarDef* physical)
     {
         MaterialClass* cls = source.GetMaterialClass();
@@ -486,7 +517,8 @@ struct MaterialSourceCollection::Reader {
                 while (*value == ' ')
                     ++value;
                 MaterialVarDef editor(DVT_STRING, t1->text, nullptr, "editbox", nullptr, nullptr);
-                source.SetVariable(editor, CStr(value));
+                if (!Kept(source.SetVariable(editor, CStr(value)), editor))
+                    return false;
             } else {
                 parser.LError("Unknown material keyword %s", t1->text);
             }
@@ -502,7 +534,8 @@ struct MaterialSourceCollection::Reader {
             MaterialSource::VariableRef ref;
             const bool parsed = ReadReference(ref);
             if (parsed && (!ref.variable || AcceptsReference(def->Type(), *ref.variable))) {
-                source.SetVariable(*def, ref);
+                if (!Kept(source.SetVariable(*def, ref), *def))
+                    return false;
             } else {
                 parser.LError("Incompatible parameter '%s'", ref.variable ? ReferenceName(ref) : t2->text);
                 result = false;
@@ -517,16 +550,21 @@ struct MaterialSourceCollection::Reader {
                 std::snprintf(text, sizeof text, "%.4f %.4f %.4f %.4f", static_cast<double>(v & 0xFF) / 255.0,
                               static_cast<double>((v >> 8) & 0xFF) / 255.0, static_cast<double>((v >> 16) & 0xFF) / 255.0,
                               static_cast<double>((v >> 24) & 0xFF) / 255.0);
-                source.SetVariable(*def, CStr(text));
+                if (!Kept(source.SetVariable(*def, CStr(text)), *def))
+                    return false;
                 break;
             }
-            source.SetVariable(*def, CStr(t2->text));
+            if (!Kept(source.SetVariable(*def, CStr(t2->text)), *def))
+                return false;
             break;
         case DVT_FLOAT:
         case DVT_INT:
         case DVT_VECTOR:
         case DVT_MATRIX:
-        case DVT_STRING: source.SetVariable(*def, CStr(t2->text)); break;
+        case DVT_STRING:
+            if (!Kept(source.SetVariable(*def, CStr(t2->text)), *def))
+                return false;
+            break;
         case DVT_TEXTURE:
             if (!ReadTexture(source, *def)) {
                 parser.LError("Can't set '%s' variable", t1->text);
@@ -538,7 +576,8 @@ struct MaterialSourceCollection::Reader {
                 parser.LError("Bad boolean value '%s'. Only true/false is allowed!", t2->text);
                 result = false;
             }
-            source.SetVariable(*def, CStr(t2->text));
+            if (!Kept(source.SetVariable(*def, CStr(t2->text)), *def))
+                return false;
             break;
         case DVT_FLAGS:
             if (std::strcmp(def->m_Name, "surfparm") == 0) {
@@ -594,11 +633,15 @@ bool MaterialSourceCollection::LoadMaterialsFromScript(CStr fileName, bool keep)
             if (source->GetMaterial())
                 source->GetMaterial()->Update(source);
             source->ClearChanged();
-            if (keep)
-                AddMaterial(source);
-            else
+            const bool added = keep && AddMaterial(source);
+            if (!added)
                 delete source;
             source = nullptr;
+            if (keep && !added) {
+                LogSeamF(4, "%s: no memory to keep the materials", fileName.cstr());
+                result = false;
+                break;
+            }
             continue;
         }
         if (source && !accept)
@@ -628,7 +671,12 @@ bool MaterialSourceCollection::LoadMaterialsFromScript(CStr fileName, bool keep)
             }
             const bool existed = m_pSystem->HasMaterial(CStr(name));
             Material* material = m_pSystem->GetMaterial(CStr(name));
-            if (material && existed)
+            if (!material) {
+                LogSeamF(4, "%s: no memory for material '%s'", fileName.cstr(), name);
+                result = false;
+                break;
+            }
+            if (existed)
                 material->Release(); // the registry keeps its own reference
             accept = true;
             MaterialClass* cls = nullptr;
@@ -672,7 +720,13 @@ bool MaterialSourceCollection::LoadMaterialsFromScript(CStr fileName, bool keep)
                 continue;
             }
             source = new MaterialSource(CStr(name), material, material ? material->GetMaterialClass() : nullptr);
+            // The copy of the name comes out empty when memory refuses it.
+            if (source && std::strcmp(source->GetName(), name) != 0) {
+                delete source;
+                source = nullptr;
+            }
             if (!source) {
+                LogSeamF(4, "%s: no memory for material '%s'", fileName.cstr(), name);
                 result = false;
                 break;
             }
@@ -680,6 +734,11 @@ bool MaterialSourceCollection::LoadMaterialsFromScript(CStr fileName, bool keep)
             if (!lastFile || std::strcmp(lastFile, file) != 0) {
                 fileIndex = AddFile(file);
                 lastFile = file;
+                if (fileIndex < 0) {
+                    LogSeamF(4, "%s: no memory to keep the materials", fileName.cstr());
+                    result = false;
+                    break;
+                }
             }
             source->m_iFileIndex = fileIndex;
             continue;

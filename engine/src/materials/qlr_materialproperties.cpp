@@ -87,13 +87,23 @@ uint IMaterialSystem::AddProperty(const MaterialVarDef& def)
 {
     MaterialVarDef copy;
     def.CopyStatic(copy);
+    // A text the string pool refused comes back null.
+    if (!copy.HasTextsOf(def))
+        return 0xFFFFFFFFu;
     copy.m_iUsage = def.m_iUsage;
     copy.m_iTextureParam = def.m_iTextureParam;
     const uint index = m_Properties.Count();
     copy.m_iIndex = index;
-    m_Properties.Insert(copy);
-    if (m_Properties[index].m_Name)
-        m_PropertyMap.Insert(CStr(m_Properties[index].m_Name), index); // a known name keeps its first index
+    if (m_Properties.Insert(copy) < 0)
+        return 0xFFFFFFFFu;
+    const CStr name(m_Properties[index].m_Name);
+    uint known;
+    // A known name keeps its first index; an unknown one the map did not
+    // take takes the property back with it.
+    if (name.cstr() && !m_PropertyMap.Insert(name, index) && !m_PropertyMap.Find(name, known)) {
+        m_Properties.RemoveAt(index);
+        return 0xFFFFFFFFu;
+    }
     return index;
 }
 
@@ -108,8 +118,9 @@ const MaterialDeformDesc* const* IMaterialSystem::GetDeformFuncs() const
     return s_DeformList;
 }
 
-void IMaterialSystem::RegisterProperties(ScriptContext* script)
+bool IMaterialSystem::RegisterProperties(ScriptContext* script)
 {
+    bool complete = true;
     m_Physical.Clear();
     m_PhysicalList.Clear();
     if (script) {
@@ -129,32 +140,43 @@ void IMaterialSystem::RegisterProperties(ScriptContext* script)
                 if (*c >= 'A' && *c <= 'Z')
                     *c = static_cast<char>(*c - 'A' + 'a');
             const char* name = CStr(lower).Static().cstr();
-            if (!name)
-                continue;
-            m_Physical.Insert(Entry(name, name, value));
+            if (!name || m_Physical.Insert(Entry(name, name, value)) < 0)
+                complete = false;
         }
     }
-    // The list points into the entries, which no longer move.
+    // The list points into the entries, which no longer move; it ends with
+    // a null entry whatever memory allowed.
+    if (!m_PhysicalList.SetCapacity(m_Physical.Count() + 1)) {
+        complete = false;
+        m_Physical.Clear();
+        m_PhysicalList.SetCapacity(0);
+    }
     for (const ParmEnum& e : m_Physical)
         m_PhysicalList.Insert(&e);
-    m_PhysicalList.Insert(nullptr);
+    if (m_PhysicalList.Insert(nullptr) < 0)
+        complete = false;
 
     m_Properties.Clear();
     m_PropertyMap.Clear();
-    AddProperty(MaterialVarDef(DVT_INT, "cull", "ccw", "combobox", nullptr, "Enables doubleside material", s_Culling));
-    AddProperty(MaterialVarDef(DVT_INT, "sort", "opaque", "combobox", nullptr, "Defines sorting group", s_Sorting));
-    AddProperty(MaterialVarDef(DVT_INT, "sortbias", "0", "slider", "-16 15 1", "Fine defines sorting bias"));
-    AddProperty(MaterialVarDef(DVT_BOOL, "castshadow", "false", "checkbox", nullptr, "Casts shadows"));
-    AddProperty(MaterialVarDef(DVT_BOOL, "receiveshadow", "false", "checkbox", nullptr, "Receive shadow"));
-    AddProperty(MaterialVarDef(DVT_FLOAT, "distance", "-1", "editbox", nullptr,
-                               "Distance until material is not rendered. Default is -1, infinity."));
-    AddProperty(MaterialVarDef(DVT_FLAGS, "surfparm", nullptr, "flags", nullptr, "Surface parameters", s_SurfaceParms));
-    AddProperty(MaterialVarDef(DVT_INT, "physmaterial", "default", "combobox", nullptr,
-                               "Physical material. Surfaces with certain material sounds and behave like:",
-                               m_PhysicalList.GetData()));
-    AddProperty(MaterialVarDef(DVT_FLAGS, "passmask", nullptr, "flags", nullptr, "Switches on/off render passes",
-                               s_PassMask));
-    AddProperty(MaterialVarDef(DVT_BOOL, "mirror", "false", "checkbox", nullptr, "Surface is mirroring"));
+    auto add = [&](const MaterialVarDef& def) {
+        if (AddProperty(def) == 0xFFFFFFFFu)
+            complete = false;
+    };
+    add(MaterialVarDef(DVT_INT, "cull", "ccw", "combobox", nullptr, "Enables doubleside material", s_Culling));
+    add(MaterialVarDef(DVT_INT, "sort", "opaque", "combobox", nullptr, "Defines sorting group", s_Sorting));
+    add(MaterialVarDef(DVT_INT, "sortbias", "0", "slider", "-16 15 1", "Fine defines sorting bias"));
+    add(MaterialVarDef(DVT_BOOL, "castshadow", "false", "checkbox", nullptr, "Casts shadows"));
+    add(MaterialVarDef(DVT_BOOL, "receiveshadow", "false", "checkbox", nullptr, "Receive shadow"));
+    add(MaterialVarDef(DVT_FLOAT, "distance", "-1", "editbox", nullptr,
+                       "Distance until material is not rendered. Default is -1, infinity."));
+    add(MaterialVarDef(DVT_FLAGS, "surfparm", nullptr, "flags", nullptr, "Surface parameters", s_SurfaceParms));
+    add(MaterialVarDef(DVT_INT, "physmaterial", "default", "combobox", nullptr,
+                       "Physical material. Surfaces with certain material sounds and behave like:",
+                       m_PhysicalList.GetData()));
+    add(MaterialVarDef(DVT_FLAGS, "passmask", nullptr, "flags", nullptr, "Switches on/off render passes",
+                       s_PassMask));
+    add(MaterialVarDef(DVT_BOOL, "mirror", "false", "checkbox", nullptr, "Surface is mirroring"));
+    return complete;
 }
 
 } // namespace qlr

@@ -336,8 +336,8 @@ MaterialSource::MatSrcVar* MaterialSource::SetVariable(const MaterialVarDef& def
     if (!v)
         return nullptr;
     v->m_Ref = VariableRef();
-    if (!text.IsEmpty())
-        v->m_Text = text.cstr();
+    if (!text.IsEmpty() && !v->m_Text.Assign(text.cstr(), text.Length()))
+        return nullptr; // the old text stays
     v->m_pConstant = def.FindEnum(v->m_Text.cstr());
     m_bChanged = true;
     return v;
@@ -476,12 +476,19 @@ void MaterialSource::UpdateDeformFunc(uint index, const DeformFunc& func)
     m_bChanged = true;
 }
 
-void MaterialSource::AppendDeformFunc(const DeformFunc& func)
+bool MaterialSource::AppendDeformFunc(const DeformFunc& func)
 {
     auto* f = new DeformFunc(func);
-    if (f && m_Deforms.Insert(f) < 0)
+    bool whole = f != nullptr;
+    // A parameter text the copy could not take comes out empty.
+    for (int i = 0; whole && i < 4; ++i)
+        whole = std::strcmp(f->parms[i].m_Text.cstr(), func.parms[i].m_Text.cstr()) == 0;
+    if (!whole || m_Deforms.Insert(f) < 0) {
         delete f;
+        return false;
+    }
     m_bChanged = true;
+    return true;
 }
 
 MaterialSource::MatSrcVar* MaterialSource::SetDeformFuncVariable(uint func, uint param, const VariableRef& ref)

@@ -152,7 +152,9 @@ IMaterialSystem::IMaterialSystem(IRenderer* renderer, bool creationFlag, ScriptC
         v = ViewEntry{0, 0, 0, 0, Identity44(), 0.0f, 0.0f};
     for (CameraEntry& c : m_Cameras)
         c = CameraEntry{Matrix43(true), Matrix43(true)};
-    RegisterProperties(script);
+    m_bComplete = m_SpecialNames[0] && m_SpecialNames[1] && m_SpecialNames[2];
+    if (!RegisterProperties(script))
+        m_bComplete = false;
     m_StaticTable[0] = m_Copies;
     m_StaticTable[1] = m_TargetSlots;
     m_StaticTable[2] = &m_Materials;
@@ -412,9 +414,16 @@ Material* IMaterialSystem::GetMaterial(CStr name)
     if (!material) {
         material = new Material(this, name);
         if (material) {
-            m_Materials.Insert(material);
-            m_MaterialNames.Insert(CStr(material->GetName()), material);
-            m_bMaterialsChanged = true;
+            // A name, entry or map slot that memory refused: no material
+            // (its release takes back what was entered).
+            const char* kept = material->GetName();
+            if (!kept || std::strcmp(kept, name.cstr()) != 0 || !m_Materials.Insert(material) ||
+                !m_MaterialNames.Insert(CStr(kept), material)) {
+                material->Release();
+                material = nullptr;
+            } else {
+                m_bMaterialsChanged = true;
+            }
         }
     }
     Unlock();
@@ -501,10 +510,9 @@ TiXmlElement* IMaterialSystem::GetSettingsRoot() const
 
 bool IMaterialSystem::RegisterMaterialClass(MaterialClass* cls)
 {
-    if (!cls || cls->OnInit(GetSettingsRoot()) != 0)
+    if (!cls || cls->OnInit(GetSettingsRoot()) != 0 || !cls->IsComplete())
         return false;
-    m_Classes.Insert(cls);
-    return true;
+    return m_Classes.Insert(cls) >= 0;
 }
 
 MaterialClass* IMaterialSystem::FindMaterialClass(CStr name) const

@@ -21,7 +21,12 @@ bool CreateSkinMaterials(VObjectSkin& skin, CStr objectName)
                      name ? name : "");
             failed = true;
         }
-        skin.GetMaterials().Insert(material);
+        if (skin.GetMaterials().Insert(material) < 0) {
+            LogSeamF(4, "Object %s: no memory for its materials", objectName.cstr() ? objectName.cstr() : "");
+            if (material)
+                material->Release();
+            failed = true;
+        }
     }
     if (failed)
         skin.ReleaseMaterials();

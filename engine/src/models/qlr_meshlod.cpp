@@ -110,18 +110,22 @@ MeshLOD::~MeshLOD()
 void MeshLOD::AllocTables(uint meshes, uint bones)
 {
     Free();
+    XMesh* meshTable = meshes ? static_cast<XMesh*>(MemoryManager::Alloc(meshes * sizeof(XMesh))) : nullptr;
+    LODBone* boneTable = bones ? static_cast<LODBone*>(MemoryManager::Alloc16(bones * sizeof(LODBone))) : nullptr;
+    if ((meshes && !meshTable) || (bones && !boneTable)) {
+        // Out of memory: no tables at all, which the caller sees in the counts.
+        FreeBlock(meshTable);
+        FreeBlock16(boneTable);
+        return;
+    }
     m_iNumMeshes = static_cast<ushort>(meshes);
     m_iNumBones = static_cast<ushort>(bones);
-    if (meshes) {
-        m_pMeshes = static_cast<XMesh*>(MemoryManager::Alloc(meshes * sizeof(XMesh)));
-        for (uint i = 0; i < meshes; ++i)
-            new (&m_pMeshes[i]) XMesh();
-    }
-    if (bones) {
-        m_pBones = static_cast<LODBone*>(MemoryManager::Alloc16(bones * sizeof(LODBone)));
-        for (uint i = 0; i < bones; ++i)
-            new (&m_pBones[i]) LODBone();
-    }
+    m_pMeshes = meshTable;
+    m_pBones = boneTable;
+    for (uint i = 0; i < meshes; ++i)
+        new (&m_pMeshes[i]) XMesh();
+    for (uint i = 0; i < bones; ++i)
+        new (&m_pBones[i]) LODBone();
     const uint tables = meshes * sizeof(XMesh) + bones * sizeof(LODBone);
     if (tables) {
         MemoryManager::AddUsage(MEMUSAGE_OBJECTS, static_cast<int>(tables));

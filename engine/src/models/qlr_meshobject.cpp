@@ -366,11 +366,20 @@ bool MeshObject::LoadXOB3(IFFInput& input, uint version)
         bool bones = false;
         for (uint i = 0; i < m_iNumLODs; ++i)
             bones = bones || m_pLODs[i].GetNumBones() > 0;
-        if (state.numNodes && bones)
-            m_Skeleton.ComputeInverseBindPose();
+        if (state.numNodes && bones && !m_Skeleton.ComputeInverseBindPose())
+            ok = state.Fail("no memory for the bind pose");
+    }
+    if (ok) {
         GenerateLODFactors(state.anyFactor);
         auto* skin = new VObjectSkin(state.skin);
-        if (!CreateSkinMaterials(*skin, state.model)) {
+        // The copy of the definition comes out empty when memory refuses it.
+        if (skin && skin->GetDef().GetNumMaterials() != state.skin.GetNumMaterials()) {
+            skin->Release();
+            skin = nullptr;
+        }
+        if (!skin) {
+            ok = state.Fail("no memory for the default skin");
+        } else if (!CreateSkinMaterials(*skin, state.model)) {
             skin->Release();
             ok = false;
         } else {
@@ -381,8 +390,12 @@ bool MeshObject::LoadXOB3(IFFInput& input, uint version)
                     distance = d;
             }
             m_iMaxDistance = distance;
-            AddSkin(skin);
-            CollectOcclusionVolumes();
+            if (AddSkin(skin) == 0xFFFFFFFFu) {
+                skin->Release();
+                ok = state.Fail("no memory for the default skin");
+            } else if (!CollectOcclusionVolumes()) {
+                ok = state.Fail("no memory for the occlusion volumes");
+            }
         }
     }
     if (!ok) {
@@ -448,7 +461,8 @@ bool MeshObject::ReadHead(IFFInput& input, LoadState& state)
     uint start = 0;
     for (uint i = 0; i < tableSize; ++i)
         if (state.table[i] == 0) {
-            state.names.Insert(state.table + start);
+            if (state.names.Insert(state.table + start) < 0)
+                return state.Fail("no memory for the name table");
             start = i + 1;
         }
 
@@ -459,10 +473,13 @@ bool MeshObject::ReadHead(IFFInput& input, LoadState& state)
         const uint name = U16(two);
         if (name >= state.names.Count())
             return state.Fail("material %u names entry %u of %u", i, name, state.names.Count());
-        state.materials.Insert(static_cast<ushort>(name));
+        if (state.materials.Insert(static_cast<ushort>(name)) < 0)
+            return state.Fail("no memory for the material list");
     }
 
     m_Skeleton.AllocHierarchy(state.numNodes);
+    if (m_Skeleton.GetNumNodes() != state.numNodes)
+        return state.Fail("no memory for %u nodes", state.numNodes);
     for (uint n = 0; n < state.numNodes; ++n) {
         uchar r[NODE_RECORD_SIZE];
         if (!Get(input, r, NODE_RECORD_SIZE))
@@ -479,7 +496,8 @@ bool MeshObject::ReadHead(IFFInput& input, LoadState& state)
         Skeleton::Node& node = m_Skeleton.GetNode(n);
         node.sibling = sibling == NONE16 ? -1 : static_cast<int>(sibling);
         node.child = child == NONE16 ? -1 : static_cast<int>(child);
-        MapBone(state, n, name);
+        if (!MapBone(state, n, name))
+            return state.Fail("no memory for the pivots of node %u", n);
     }
     if (!CheckHierarchy(state))
         return false;
@@ -491,11 +509,15 @@ bool MeshObject::ReadHead(IFFInput& input, LoadState& state)
         const char* name = nullptr;
         if (!state.Name(U32(four), "morph", name))
             return false;
-        m_MorphNames.Insert(Intern(name));
+        const char* interned = Intern(name);
+        if (!interned || m_MorphNames.Insert(interned) < 0)
+            return state.Fail("no memory for the morph names");
     }
 
-    m_iNumLODs = state.numLods;
     m_pLODs = new MeshLOD[state.numLods];
+    if (!m_pLODs)
+        return state.Fail("no memory for %u levels of detail", state.numLods);
+    m_iNumLODs = state.numLods;
     for (uint level = 0; level < state.numLods; ++level)
         if (!ReadLodRecord(input, state, level))
             return false;
@@ -517,7 +539,8 @@ bool MeshObject::ReadHead(IFFInput& input, LoadState& state)
             o.values[k] = F32(r + 4 * k);
         o.transform.SetQuaternion(Quaternion(F32(r + 36), F32(r + 40), F32(r + 44), F32(r + 48)));
         o.transform.m[3] = V3(r + 24);
-        m_Occluders.Insert(o);
+        if (m_Occluders.Insert(o) < 0)
+            return state.Fail("no memory for the occluders");
     }
 
     for (uint i = 0; i < numPivots; ++i) {
@@ -535,24 +558,26 @@ bool MeshObject::ReadHead(IFFInput& input, LoadState& state)
         if (index < 256) {
             pivot.name = Intern(name);
             pivot.index = static_cast<int>(index);
-            EnterPivot(index, node);
+            if (!pivot.name || !EnterPivot(index, node))
+                return state.Fail("no memory for the pivots");
         }
-        m_Pivots.Insert(pivot);
+        if (m_Pivots.Insert(pivot) < 0)
+            return state.Fail("no memory for the pivots");
     }
     return true;
 }
 
-void MeshObject::MapBone(LoadState& state, uint node, const char* name)
+bool MeshObject::MapBone(LoadState& state, uint node, const char* name)
 {
     AnimationSystem* system = g_pAnimationSystem;
     const uint position = system ? system->GetBoneIndex(name) : 0xFFFFFFFFu;
     if (position == 0xFFFFFFFFu)
-        return;
+        return true;
     Skeleton::Node& n = m_Skeleton.GetNode(node);
     n.name = system->GetBoneName(position);
     const uint pivot = system->GetBonePivotIndex(position);
-    if (pivot < 256)
-        EnterPivot(pivot, node);
+    if (pivot < 256 && !EnterPivot(pivot, node))
+        return false;
     const uint bone = system->GetBoneExternIndex(position);
     // A bone the registry could give no extern index to stays off the map.
     if (bone < Skeleton::MAX_BONES) {
@@ -566,14 +591,16 @@ void MeshObject::MapBone(LoadState& state, uint node, const char* name)
     }
     if (n.name && qlr_strcmpi(n.name, "Layer1") == 0)
         m_Skeleton.SetLayerNode(static_cast<int>(node));
+    return true;
 }
 
-void MeshObject::EnterPivot(uint pivot, uint node)
+bool MeshObject::EnterPivot(uint pivot, uint node)
 {
     while (m_PivotToNode.Count() <= pivot)
         if (m_PivotToNode.Insert(255) < 0)
-            return;
+            return false;
     m_PivotToNode[pivot] = static_cast<uchar>(node);
+    return true;
 }
 
 bool MeshObject::CheckHierarchy(LoadState& state)
@@ -622,6 +649,8 @@ bool MeshObject::ReadLodRecord(IFFInput& input, LoadState& state, uint level)
     lod.m_iKept = U32(h + 16);
     lod.m_iCompressedSize = U32(h + 20);
     lod.AllocTables(numMeshes, numBones);
+    if (lod.GetNumMeshes() != numMeshes || lod.GetNumBones() != numBones)
+        return state.Fail("no memory for the tables of level %u", level);
 
     for (uint i = 0; i < numMeshes; ++i) {
         uchar m[MESH_HEADER_SIZE];
@@ -660,6 +689,8 @@ bool MeshObject::ReadLodRecord(IFFInput& input, LoadState& state, uint level)
         if (fileFlags & 0x1) {
             const Vector3 normal = V3(m + 32);
             mesh.plane = AllocItems<XPlane>(1, false);
+            if (!mesh.plane)
+                return state.Fail("no memory for mesh %u of level %u", i, level);
             new (mesh.plane) XPlane{BasisFromXAxis(normal), (mesh.box.min + mesh.box.max) * 0.5f, F32(m + 44)};
             mesh.flags |= XMF_PLANAR;
         }
@@ -668,6 +699,8 @@ bool MeshObject::ReadLodRecord(IFFInput& input, LoadState& state, uint level)
 
         if (mesh.paletteSize) {
             mesh.palette = AllocItems<uchar>(mesh.paletteSize, false);
+            if (!mesh.palette)
+                return state.Fail("no memory for mesh %u of level %u", i, level);
             if (!Get(input, mesh.palette, mesh.paletteSize))
                 return state.Fail("short bone palette of mesh %u of level %u", i, level);
             for (uint p = 0; p < mesh.paletteSize; ++p)
@@ -677,6 +710,8 @@ bool MeshObject::ReadLodRecord(IFFInput& input, LoadState& state, uint level)
         }
         if (numMorphRefs) {
             mesh.morphs = AllocItems<XMorph>(numMorphRefs, false);
+            if (!mesh.morphs)
+                return state.Fail("no memory for mesh %u of level %u", i, level);
             for (uint r = 0; r < numMorphRefs; ++r)
                 mesh.morphs[r] = XMorph{0, 0, nullptr};
             mesh.numMorphs = numMorphRefs;
@@ -750,15 +785,29 @@ bool MeshObject::ReadPaths(IFFInput& input, LoadState& state, uint length)
         if (!state.Name(U32(h), "path mesh", name))
             return false;
         uchar* data = AllocItems<uchar>(body, false);
+        if (!data)
+            return state.Fail("no memory for a path record");
         if (!Get(input, data, body)) {
             FreeBlock(data);
             return state.Fail("short path record");
         }
         left -= body;
         XPathMesh* path = new XPathMesh;
-        path->name = name;
+        if (path) {
+            if (!path->name.Assign(name, static_cast<uint>(std::strlen(name))) || !path->values.SetCapacity(a) || !path->points.SetCapacity(p) ||
+                !path->quads.SetCapacity(4 * q) || !path->links.SetCapacity(l) ||
+                !m_PathMeshes.SetCapacity(m_PathMeshes.Count() + 1)) {
+                delete path;
+                path = nullptr;
+            }
+        }
+        if (!path) {
+            FreeBlock(data);
+            return state.Fail("no memory for a path record");
+        }
         path->value1 = U32(h + 12);
         path->value2 = U32(h + 16);
+        // The arrays hold their whole counts already: no insert below fails.
         const uchar* at = data;
         for (uint i = 0; i < a; ++i, at += 2)
             path->values.Insert(static_cast<ushort>(U16(at)));
@@ -818,11 +867,15 @@ bool MeshObject::LoadLOD(IFFInput& input, uint level, uint size, uint)
         const uint indexCount = 3 * m.faces;
         m.indices = AllocItems<ushort>(indexCount, false);
         m.tangentIndices = AllocItems<ushort>(indexCount, false);
+        if (!m.indices || !m.tangentIndices)
+            return fail("out of memory", i);
         if (!z.Read(m.indices, 2 * indexCount) || !z.Read(m.tangentIndices, 2 * indexCount))
             return fail("damaged geometry", i);
         m.flags |= XMF_INDICESCHANGED | XMF_TINDICESCHANGED;
         if (m.components & XMC_POSITIONS) {
             m.positions = AllocItems<XPosition>(m.vertices, true);
+            if (!m.positions)
+                return fail("out of memory", i);
             if (m.IsSkinned()) {
                 if (!z.Read(m.positions, 16u * m.vertices))
                     return fail("damaged geometry", i);
@@ -841,28 +894,38 @@ bool MeshObject::LoadLOD(IFFInput& input, uint level, uint size, uint)
         }
         if (m.components & XMC_NORMALS) {
             m.normals = AllocItems<PackedVector3>(m.vertices, false);
+            if (!m.normals)
+                return fail("out of memory", i);
             if (!z.Read(m.normals, 4u * m.vertices))
                 return fail("damaged geometry", i);
             m.flags |= XMF_VERTICESCHANGED;
         }
         if (m.components & XMC_TEXCOORDS) {
             m.texCoords = AllocItems<XTexCoord>(m.vertices * m.texCoordSets, false);
+            if (!m.texCoords)
+                return fail("out of memory", i);
             if (!z.Read(m.texCoords, 4u * m.vertices * m.texCoordSets))
                 return fail("damaged geometry", i);
         }
         if (m.components & XMC_TANGENTS) {
             m.tangentSpace = AllocItems<XTangentSpace>(m.tangents, false);
+            if (!m.tangentSpace)
+                return fail("out of memory", i);
             if (!z.Read(m.tangentSpace, 12u * m.tangents))
                 return fail("damaged geometry", i);
             m.flags |= XMF_TANGENTSCHANGED;
         }
         if (m.components & XMC_SKININFOS) {
             m.skins = AllocItems<XSkinInfo>(m.skinInfos, true);
+            if (!m.skins)
+                return fail("out of memory", i);
             if (!z.Read(m.skins, 16u * m.skinInfos))
                 return fail("damaged geometry", i);
         }
         for (uint r = 0; r < m.numMorphs; ++r) {
             m.morphs[r].deltas = AllocItems<XMorphDelta>(m.morphs[r].count, false);
+            if (!m.morphs[r].deltas)
+                return fail("out of memory", i);
             if (!z.Read(m.morphs[r].deltas, 20u * m.morphs[r].count))
                 return fail("damaged geometry", i);
         }
@@ -915,11 +978,11 @@ void MeshObject::GenerateLODFactors(bool anyFactor)
     }
 }
 
-void MeshObject::CollectOcclusionVolumes()
+bool MeshObject::CollectOcclusionVolumes()
 {
     m_Volumes.Clear();
     if (!m_pLODs || !m_iNumLODs || !m_Skins.Count() || !m_Skins[0])
-        return;
+        return true;
     const MeshLOD& lod = m_pLODs[0];
     for (uint i = 0; i < lod.GetNumMeshes(); ++i) {
         const XMesh& mesh = lod.GetMesh(i);
@@ -950,9 +1013,11 @@ void MeshObject::CollectOcclusionVolumes()
         const Vector3 half = (mesh.box.max - mesh.box.min) * 0.5f;
         if (value == 0.0f || half.x == 0.0f || half.y == 0.0f || half.z == 0.0f)
             continue;
-        m_Volumes.Insert(XOcclusionVolume{(mesh.box.min + mesh.box.max) * 0.5f,
-                                          Vector3(1.0f / half.x, 1.0f / half.y, 1.0f / half.z)});
+        if (m_Volumes.Insert(XOcclusionVolume{(mesh.box.min + mesh.box.max) * 0.5f,
+                                              Vector3(1.0f / half.x, 1.0f / half.y, 1.0f / half.z)}) < 0)
+            return false;
     }
+    return true;
 }
 
 } // namespace qlr

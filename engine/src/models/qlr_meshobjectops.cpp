@@ -231,7 +231,10 @@ int MeshObject::FindMorphDef(const char* name) const
 VObjectSkin* MeshObject::CreateSkin(const VObjectSkinDef& def)
 {
     auto* skin = new VObjectSkin(def);
-    if (!CreateSkinMaterials(*skin, GetName())) {
+    if (!skin)
+        return nullptr;
+    // The copy of the definition comes out empty when memory refuses it.
+    if (skin->GetDef().GetNumMaterials() != def.GetNumMaterials() || !CreateSkinMaterials(*skin, GetName())) {
         skin->Release();
         return nullptr;
     }

@@ -171,6 +171,12 @@ void Skeleton::AllocHierarchy(uint n)
     m_pRestKeys = AllocAligned<QKey>(n);
     m_pInverse = AllocAligned<NInvTransform>(n);
     m_pBoneToNode = static_cast<int*>(MemoryManager::Alloc(MAX_BONES * sizeof(int)));
+    if (!m_pNodes || !m_pRestKeys || !m_pInverse || !m_pBoneToNode) {
+        // Out of memory: no hierarchy at all, which the caller sees.
+        Free();
+        m_iNumNodes = 0;
+        return;
+    }
     for (uint i = 0; i < n; ++i) {
         m_pNodes[i] = Node{-1, -1, nullptr, -1};
         new (&m_pRestKeys[i]) QKey();
@@ -221,16 +227,19 @@ int Skeleton::MapBone(uint bone, uint node)
     return old;
 }
 
-void Skeleton::ComputeInverseBindPose()
+bool Skeleton::ComputeInverseBindPose()
 {
     if (m_iNumNodes == 0)
-        return;
+        return true;
     Matrix43* pose = AllocAligned<Matrix43>(m_iNumNodes);
+    if (!pose)
+        return false;
     Matrix43 identity(true);
     UpdateNodes(nullptr, nullptr, pose, identity, 0);
     for (uint i = 0; i < m_iNumNodes; ++i)
         m_pInverse[i].Set(pose[i].Inverse());
     MemoryManager::Free16(pose);
+    return true;
 }
 
 void Skeleton::UpdateNodes(const MeshObjectAnimatedInstance* instance, const NodeTarget* keys, Matrix43* transforms,

@@ -1011,13 +1011,14 @@ RunCode* RunTranslator::Link()
             ops[r].extra = static_cast<uint>(blocks.size());
         }
     }
-    for (RunCall* call : m_Calls) {
-        if (code->m_Calls.Insert(call) < 0) {
-            delete call;
-            delete code;
-            return nullptr;
-        }
+    // Room for every call first: until they are all the code's, the
+    // translator owns them (and gives them back when this fails).
+    if (!code->m_Calls.SetCapacity(code->m_Calls.Count() + static_cast<uint>(m_Calls.size()))) {
+        delete code;
+        return nullptr;
     }
+    for (RunCall* call : m_Calls)
+        code->m_Calls.Insert(call);
     m_Calls.clear();
 
     // A jump to a record that decides where to go by itself takes its

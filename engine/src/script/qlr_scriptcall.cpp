@@ -124,6 +124,8 @@ Variable* ScriptModule::_CallVarArgs(const char* name, bool mayWait, va_list arg
         else
             context->Error("Stack overflow");
         context->QuitThread();
+    } else {
+        context->ErrorF("Not enough memory to call function '%s'", name);
     }
     context->GetMutex().Unlock();
     return function->GetReturnVariable();

@@ -120,14 +120,18 @@ EntitySource* EntityData::FindByName(CStr name) const
     return !name.IsEmpty() && m_Names.Find(name.cstr(), source) ? source : nullptr;
 }
 
-void EntityData::EnterName(EntitySource* source)
+bool EntityData::EnterName(EntitySource* source)
 {
     const CStr name = source->GetName();
-    if (name.IsEmpty())
-        return;
-    if (!m_Names.Insert(name.cstr(), source) && FindByName(name) != source)
+    if (name.IsEmpty() || m_Names.Insert(name.cstr(), source))
+        return true;
+    const EntitySource* holder = FindByName(name);
+    if (!holder)
+        return false; // not taken: the map could not grow
+    if (holder != source)
         LogSeamF(4, "Duplicate entity of type '%s' name '%s'", source->GetClass().cstr() ? source->GetClass().cstr() : "",
                  name.cstr());
+    return true;
 }
 
 void EntityData::LeaveName(EntitySource* source)
@@ -204,7 +208,11 @@ EntitySource* RTEntityData::CreateEntity(const EntityDef* def, CStr name, uint i
         delete source;
         return nullptr;
     }
-    EnterName(source);
+    if (!EnterName(source)) {
+        m_Sources.RemoveAt(m_Sources.Count() - 1);
+        delete source;
+        return nullptr;
+    }
     source->m_pTemplate = tmpl;
     source->m_iID = id;
     return source;
@@ -299,21 +307,24 @@ EntitySource* RWEntityData::Create(const EntityDef* def, CStr name, uint id, con
     auto* source = new RWEntitySource(def, name);
     if (!source)
         return nullptr;
-    if (m_Sources.Insert(source) < 0) {
+    const uint at = LowerBound(m_ByID, id);
+    const bool indexed = at == m_ByID.Count() || m_ByID[at]->GetID() != id;
+    // The name's copy comes out empty when memory refuses it.
+    const bool named = source->GetName().Length() == (name.cstr() ? std::strlen(name.cstr()) : 0);
+    if (!named || !m_Sources.SetCapacity(m_Sources.Count() + 1) ||
+        (indexed && !m_ByID.SetCapacity(m_ByID.Count() + 1)) || !EnterName(source)) {
         delete source;
         return nullptr;
     }
-    EnterName(source);
+    m_Sources.Insert(source);
     source->m_pTemplate = tmpl;
     source->m_iID = id;
-    const uint at = LowerBound(m_ByID, id);
-    if (at == m_ByID.Count() || m_ByID[at]->GetID() != id) {
-        if (m_ByID.Insert(source) >= 0) {
-            // Move it from the end to its place.
-            for (uint i = m_ByID.Count() - 1; i > at; --i)
-                m_ByID[i] = m_ByID[i - 1];
-            m_ByID[at] = source;
-        }
+    if (indexed) {
+        // Room was made above: moved from the end to its place.
+        m_ByID.Insert(source);
+        for (uint i = m_ByID.Count() - 1; i > at; --i)
+            m_ByID[i] = m_ByID[i - 1];
+        m_ByID[at] = source;
     }
     return source;
 }

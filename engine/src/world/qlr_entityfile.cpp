@@ -212,8 +212,11 @@ private:
         skipped = skipped || (m_pFilter && !m_pFilter->Accept(def));
         EntitySource* source = nullptr;
         if (!skipped) {
+            // Only memory refuses a source here.
             source = Create(def, name, tmpl);
-            if (source && parent)
+            if (!source)
+                return false;
+            if (parent)
                 m_pData->AddChild(parent, source);
         }
         if (std::strcmp(NextToken(), "{"))
@@ -255,7 +258,9 @@ private:
             EntitySource* source = nullptr;
             if (!skipped) {
                 source = Create(def, name, tmpl);
-                if (source && *layer)
+                if (!source)
+                    return false;
+                if (*layer)
                     SetLayer(source, layer);
             }
             if (!ReadBody(source, skipped))
@@ -263,9 +268,10 @@ private:
         }
     }
 
+    // These two answer false when memory refuses a key.
     void SetLayer(EntitySource* source, const char* text);
-    void Collect(EntitySource* source, const char* name, const char* value);
-    void Apply(EntitySource* source, uint from);
+    bool Collect(EntitySource* source, const char* name, const char* value);
+    bool Apply(EntitySource* source, uint from);
     uint BufferSize() const;
     void Truncate(uint from);
 
@@ -282,8 +288,8 @@ private:
             if (!std::strcmp(token, "{"))
                 return false;
             if (!std::strcmp(token, "}")) {
-                if (!applied)
-                    Apply(source, from);
+                if (!applied && !Apply(source, from))
+                    return false;
                 // Keys after a nested entity belong to no entity.
                 Truncate(from);
                 return true;
@@ -301,7 +307,8 @@ private:
             }
             if (!std::strcmp(token, "$ent")) {
                 if (!applied) {
-                    Apply(source, from);
+                    if (!Apply(source, from))
+                        return false;
                     applied = true;
                 }
                 Truncate(from);
@@ -312,8 +319,8 @@ private:
             const char* value = ReadValue();
             if (!value)
                 return false;
-            if (source && *value)
-                Collect(source, token, value);
+            if (source && *value && !Collect(source, token, value))
+                return false;
         }
     }
 
@@ -324,7 +331,7 @@ private:
         if (document.Error())
             return false;
         if (const TiXmlElement* root = document.RootElement())
-            m_pData->AddXMLNode(*root);
+            return m_pData->AddXMLNode(*root) != nullptr;
         return true;
     }
 
@@ -348,18 +355,18 @@ template <> EntitySource* EntityFileParser<RTEntityData>::Create(const EntityDef
 
 template <> void EntityFileParser<RTEntityData>::SetLayer(EntitySource*, const char*) {}
 
-template <> void EntityFileParser<RTEntityData>::Collect(EntitySource* source, const char* name, const char* value)
+template <> bool EntityFileParser<RTEntityData>::Collect(EntitySource* source, const char* name, const char* value)
 {
     const uint index = source->GetDefinition() ? source->GetDefinition()->GetKeyIndex(CStr(name)) : EntityDef::NONE;
     if (index == EntityDef::NONE)
-        return;
+        return true;
     uint payload = 0;
     switch (source->GetDefinition()->GetKeyType(index)) {
     case VT_VECTOR: payload = 12; break;
     case VT_STRING: payload = (static_cast<uint>(std::strlen(value)) + 4) & ~3u; break;
     default: break;
     }
-    m_Buffer.entries.Insert(RTEntitySource::RTValue{index, value, payload});
+    return m_Buffer.entries.Insert(RTEntitySource::RTValue{index, value, payload}) >= 0;
 }
 
 template <> uint EntityFileParser<RTEntityData>::BufferSize() const
@@ -373,15 +380,15 @@ template <> void EntityFileParser<RTEntityData>::Truncate(uint from)
         m_Buffer.entries.RemoveAt(m_Buffer.entries.Count() - 1);
 }
 
-template <> void EntityFileParser<RTEntityData>::Apply(EntitySource* source, uint from)
+template <> bool EntityFileParser<RTEntityData>::Apply(EntitySource* source, uint from)
 {
     if (!source)
-        return;
+        return true;
     uint payload = 0;
     const uint count = m_Buffer.entries.Count() - from;
     for (uint i = from; i < m_Buffer.entries.Count(); ++i)
         payload += m_Buffer.entries[i].payloadSize;
-    static_cast<RTEntitySource*>(source)->SetKeys(count, count ? &m_Buffer.entries[from] : nullptr, payload);
+    return static_cast<RTEntitySource*>(source)->SetKeys(count, count ? &m_Buffer.entries[from] : nullptr, payload);
 }
 
 // --- editable data
@@ -397,10 +404,14 @@ template <> void EntityFileParser<RWEntityData>::SetLayer(EntitySource* source, 
     source->SetLayerID(static_cast<uint>(std::atol(text)));
 }
 
-template <> void EntityFileParser<RWEntityData>::Collect(EntitySource*, const char* name, const char* value)
+template <> bool EntityFileParser<RWEntityData>::Collect(EntitySource*, const char* name, const char* value)
 {
-    m_Buffer.pairs.Insert(name);
-    m_Buffer.pairs.Insert(value);
+    if (m_Buffer.pairs.Insert(name) < 0)
+        return false;
+    if (m_Buffer.pairs.Insert(value) >= 0)
+        return true;
+    m_Buffer.pairs.RemoveAt(m_Buffer.pairs.Count() - 1); // no name without its value
+    return false;
 }
 
 template <> uint EntityFileParser<RWEntityData>::BufferSize() const
@@ -414,12 +425,12 @@ template <> void EntityFileParser<RWEntityData>::Truncate(uint from)
         m_Buffer.pairs.RemoveAt(m_Buffer.pairs.Count() - 1);
 }
 
-template <> void EntityFileParser<RWEntityData>::Apply(EntitySource* source, uint from)
+template <> bool EntityFileParser<RWEntityData>::Apply(EntitySource* source, uint from)
 {
     if (!source)
-        return;
+        return true;
     const uint count = (m_Buffer.pairs.Count() - from) / 2;
-    static_cast<RWEntitySource*>(source)->SetKeys(count, count ? &m_Buffer.pairs[from] : nullptr);
+    return static_cast<RWEntitySource*>(source)->SetKeys(count, count ? &m_Buffer.pairs[from] : nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -111,15 +111,15 @@ void RTEntitySource::ClearKeys()
     m_iCount = 0;
 }
 
-void RTEntitySource::SetKeys(uint count, const RTValue* values, uint payloadSize)
+bool RTEntitySource::SetKeys(uint count, const RTValue* values, uint payloadSize)
 {
     ClearKeys();
     if (count == 0)
-        return;
+        return true;
     const size_t bytes = sizeof(Pair) * size_t(count) + payloadSize;
     auto* block = static_cast<Pair*>(MemoryManager::Alloc(static_cast<uint>(bytes)));
     if (!block)
-        return;
+        return false;
     std::memset(block, 0, bytes);
     m_pKeys = block;
     m_iCount = count;
@@ -169,6 +169,7 @@ void RTEntitySource::SetKeys(uint count, const RTValue* values, uint payloadSize
         default: break;
         }
     }
+    return true;
 }
 
 CStr RTEntitySource::GetKeyName(uint position) const
@@ -282,7 +283,14 @@ RWEntitySource::KeyRecord* RWEntitySource::MakeRecord(uint defKeyIndex, const ch
         record->f = byString ? CStr(text).ToFloat(0.0f) : (text ? static_cast<float>(std::atof(text)) : 0.0f);
         break;
     case VT_VECTOR: record->v = VectorFromText(text); break;
-    default: record->s = CStr(text ? text : ""); break;
+    default: {
+        const char* value = text ? text : "";
+        if (!record->s.Assign(value, static_cast<uint>(std::strlen(value)))) {
+            delete record;
+            return nullptr;
+        }
+        break;
+    }
     }
     return record;
 }
@@ -294,19 +302,23 @@ void RWEntitySource::ClearKeys()
     m_Keys.Clear();
 }
 
-void RWEntitySource::SetKeys(uint count, const char* const* pairs)
+bool RWEntitySource::SetKeys(uint count, const char* const* pairs)
 {
     ClearKeys();
     if (!m_pDef)
-        return;
+        return true;
     for (uint i = 0; i < count; ++i) {
         const uint index = m_pDef->GetKeyIndex(CStr(pairs[2 * i]));
         if (index == NONE)
             continue;
-        if (KeyRecord* record = MakeRecord(index, pairs[2 * i + 1], false))
-            if (m_Keys.Insert(record) < 0)
-                delete record;
+        KeyRecord* record = MakeRecord(index, pairs[2 * i + 1], false);
+        if (!record || m_Keys.Insert(record) < 0) {
+            delete record;
+            ClearKeys();
+            return false;
+        }
     }
+    return true;
 }
 
 void RWEntitySource::SetValue(CStr name, CStr text)
