@@ -272,6 +272,7 @@ TEST_F(Modules, AFullBufferFailsCleanly)
 {
     ScriptModule* module = context->CreateModule("tiny", nullptr, 160);
     ASSERT_NE(module, nullptr);
+    const uint made = module->GetStaticBuffer()->Allocated();
     // Fill the pool, then every maker answers null and the tables stay whole.
     while (module->GetStaticBuffer()->AllocData(4)) {}
     EXPECT_EQ(module->AllocVariable(), nullptr);
@@ -285,6 +286,13 @@ TEST_F(Modules, AFullBufferFailsCleanly)
     // Known texts and shared constants still answer.
     EXPECT_EQ(module->AddConstantI(3), context->GetSharedInt(3));
     EXPECT_EQ(module->FindType("int", false), context->GetIntType());
+
+    // Cleanup gives the buffer back: the module takes new things again and
+    // keeps its name.
+    module->Cleanup();
+    EXPECT_EQ(module->GetStaticBuffer()->Allocated(), made);
+    EXPECT_NE(module->AddVariable("fresh", context->GetIntType(), 1, 0), nullptr);
+    EXPECT_STREQ(module->GetName().cstr(), "tiny");
 
     // A class whose type variable no longer fits is not kept.
     ScriptModule* small = context->CreateModule("small", nullptr, 4096);

@@ -345,6 +345,7 @@ private:
     Array<Variable*> m_InstanceVariables;
     uint m_iInstanceVariablesFor = ~0u; // m_iChanges when they were made
     bool m_bCleaning = false;           // Cleanup is taking the tables apart
+    uint m_iFirstData = 0;              // the own buffer's use when the module was made
 };
 
 } // namespace qlr

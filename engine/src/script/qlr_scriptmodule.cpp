@@ -83,6 +83,8 @@ ScriptModule::ScriptModule(const char* name, ScriptModule* parent, StaticBuffer*
         parent->AddRef();
         m_pContext = parent->m_pContext;
     }
+    if (buffer)
+        m_iFirstData = buffer->Allocated();
     ScriptContext::RegisterInstance(this);
 }
 
@@ -834,6 +836,17 @@ void ScriptModule::Cleanup()
     m_TypeVariables.Clear();
     m_MemberRefs.Clear();
     m_CallRefs.Clear();
+    // What the module's own buffer took since the module was made (code,
+    // variables, the script's strings) goes back, so that a script compiled
+    // again after Cleanup has the whole buffer; the context's buffer is
+    // shared and stays. The context's watches into it go first.
+    if (m_pStaticBuffer && static_cast<ScriptModule*>(m_pContext) != this) {
+        if (m_pContext)
+            m_pContext->RemoveWatchVariables(this);
+        const uint used = m_pStaticBuffer->Allocated();
+        if (used > m_iFirstData)
+            m_pStaticBuffer->FreeData(used - m_iFirstData);
+    }
     m_bCleaning = false;
     ++m_iChanges;
 }
