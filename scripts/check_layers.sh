@@ -31,21 +31,25 @@ files 3
 resources 4
 input 4
 script 4
+net 4
 render 5
 materials 6
 physicsapi 6
-world 7
-scriptapi 8
-models 9
-physics 10
-standins 11
-shell 12
-src/ZeveDed/Core 13
-src/datalib 14
-src/database 15
-src/ZeveDed/Shell 15
-src/standins 16
-src/ZeveDed 17
+sound 6
+terrain 7
+world 8
+scriptapi 9
+widgets 10
+models 11
+physics 12
+standins 13
+shell 14
+src/ZeveDed/Core 15
+src/datalib 16
+src/database 17
+src/ZeveDed/Shell 17
+src/standins 18
+src/ZeveDed 19
 '
 
 exceptions=scripts/layer_exceptions.txt
