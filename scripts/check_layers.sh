@@ -40,6 +40,7 @@ terrain 7
 world 8
 scriptapi 9
 widgets 10
+environment 10
 models 11
 physics 12
 standins 13
