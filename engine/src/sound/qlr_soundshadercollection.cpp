@@ -75,6 +75,40 @@ bool WriteText(VFile* file, const char* text)
     return file->Write(text, length) == length;
 }
 
+// The "#include" lines of a file as it stands, each ended by a line feed:
+// a file written anew keeps including the files it included.
+String IncludeLines(const char* path)
+{
+    String lines;
+    VFile* file = OpenPlainFile(path, FILEMODE_READ);
+    if (!file)
+        return lines;
+    const int length = file->GetLength();
+    if (length > 0) {
+        auto* text = static_cast<char*>(MemoryManager::Alloc(static_cast<uint>(length) + 1));
+        const int got = text ? file->Read(text, length) : 0;
+        for (int at = 0; text && at < got;) {
+            int end = at;
+            while (end < got && text[end] != '\n')
+                ++end;
+            int first = at;
+            while (first < end && (text[first] == ' ' || text[first] == '\t'))
+                ++first;
+            if (end - first >= 8 && std::strncmp(text + first, "#include", 8) == 0) {
+                String line;
+                line.Assign(text + first, static_cast<uint>(end - first));
+                lines += line.cstr();
+                lines += "\n";
+            }
+            at = end + 1;
+        }
+        if (text)
+            MemoryManager::Free(text);
+    }
+    file->Close();
+    return lines;
+}
+
 } // namespace
 
 SoundShaderCollection::~SoundShaderCollection() = default;
@@ -218,13 +252,13 @@ bool SoundShaderCollection::Read(CParser& parser, const SoundShaderClass* cls)
         } else if (IsWord(token, "{")) {
             // Only marks the body.
         } else if (token->type == TT_QSTRING) {
-            if (!IsSafeSampleName(token->text)) {
-                parser.LError("Sample name refused: %.64s", token->text);
-                return false;
-            }
             StripExtension(token->text, name);
             if (!*name) {
                 parser.LError("%s", "Empty sample name");
+                return false;
+            }
+            if (!IsSafeSampleName(token->text)) {
+                parser.LError("Sample name refused: %.64s", token->text);
                 return false;
             }
             String sample(name);
@@ -280,11 +314,14 @@ bool SoundShaderCollection::Save(bool all)
         if (!all && !m_Files[f].modified)
             continue;
         if (tried[f] == 0) {
+            String includes = IncludeLines(m_Files[f].path.cstr());
             open[f] = OpenPlainFile(m_Files[f].path.cstr(), FILEMODE_CREATE);
             tried[f] = open[f] ? 1 : 2;
             if (!open[f]) {
                 LogSeamF(3, "Cannot write sound shaders to %s", m_Files[f].path.cstr());
                 ok = false;
+            } else if (!includes.IsEmpty()) {
+                ok = WriteText(open[f], includes.cstr()) && ok;
             }
         }
         VFile* file = open[f];
