@@ -7,12 +7,27 @@
 #include <cstring>
 #include <string>
 
-#include "fuzz_sound_common.h"
+#include "core/qlr_logseam.h"
+#include "fuzz_models_common.h"
+#include "sound/qlr_soundshaderclass.h"
+#include "sound/qlr_xsoundshader.h"
+#include "standins/qlr_standinsoundsystem.h"
 #include "sound/qlr_soundshadersource.h"
 #include "sound/qlr_xsoundset.h"
 #include "sound/qlr_xsoundsetdef.h"
 
 using namespace qlr;
+
+namespace {
+
+// The scratch data folder, the pool and a log that keeps nothing.
+void SetupQuiet(const char* tag)
+{
+    fuzz_models::Setup(tag);
+    SetLogSeamSink([](int, const char*, void*) {}, nullptr);
+}
+
+} // namespace
 
 namespace {
 
@@ -34,12 +49,12 @@ void CheckDefinition(const XSoundsetDef* def)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz_sound::Setup("fuzz_soundsets");
+    SetupQuiet("fuzz_soundsets");
     if (size < 1 || size > (1u << 16))
         return 0;
-    fuzz_sound::SilentSoundSystem system;
+    StandInSoundSystem system;
     if ((data[0] & 1) == 0) {
-        fuzz_sound::WriteInput("defs.xml", data + 1, size - 1);
+        fuzz_models::WriteInput("defs.xml", data + 1, size - 1);
         if (!system.LoadSoundsetDefinitions("defs.xml")) {
             if (system.GetSoundsetDef("unit"))
                 __builtin_trap();
@@ -51,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         return 0;
     }
-    fuzz_sound::WriteInput("defs.xml", kDefinitions, sizeof kDefinitions - 1);
+    fuzz_models::WriteInput("defs.xml", kDefinitions, sizeof kDefinitions - 1);
     if (!system.LoadSoundsetDefinitions("defs.xml"))
         __builtin_trap();
     CheckDefinition(system.GetSoundsetDef("ship"));
@@ -60,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         SoundShaderSource source(cls, name);
         system.CreateShader(name)->InitFromSource(&source);
     }
-    fuzz_sound::WriteInput("one.sset", data + 1, size - 1);
+    fuzz_models::WriteInput("one.sset", data + 1, size - 1);
     XSoundset* set = system.GetSoundset("one.sset");
     if (!set) {
         if (system.GetNumSoundsets() != 0)

@@ -9,15 +9,30 @@
 #include <cstring>
 #include <string>
 
-#include "fuzz_sound_common.h"
+#include "core/qlr_logseam.h"
+#include "fuzz_models_common.h"
+#include "sound/qlr_soundshaderclass.h"
+#include "sound/qlr_xsoundshader.h"
+#include "standins/qlr_standinsoundsystem.h"
 #include "sound/qlr_soundshadercollection.h"
 #include "sound/qlr_soundshadersource.h"
 
 using namespace qlr;
 
+namespace {
+
+// The scratch data folder, the pool and a log that keeps nothing.
+void SetupQuiet(const char* tag)
+{
+    fuzz_models::Setup(tag);
+    SetLogSeamSink([](int, const char*, void*) {}, nullptr);
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz_sound::Setup("fuzz_soundshaders");
+    SetupQuiet("fuzz_soundshaders");
     if (size > (1u << 16))
         return 0;
     const std::string input(reinterpret_cast<const char*>(data), size);
@@ -29,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         included = input.substr(split + 5);
     }
     // Every include names the same file, whatever name the text gives.
-    fuzz_sound::WriteInput("inc.h", included.data(), included.size());
+    fuzz_models::WriteInput("inc.h", included.data(), included.size());
     // The written files keep only the include lines of a file: the read back
     // is compared where the text holds no other directive and no block
     // comment, and the names are plain (no extension left to cut again).
@@ -49,9 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         text += line + "\n";
         at = end + 1;
     }
-    fuzz_sound::WriteInput("shaders2.h", text.data(), text.size());
+    fuzz_models::WriteInput("shaders2.h", text.data(), text.size());
 
-    fuzz_sound::SilentSoundSystem system;
+    StandInSoundSystem system;
     SoundShaderCollection* collection = system.LoadShaderSources("shaders2.h");
     if (!collection) {
         if (system.GetNumShaders() != 0 || system.GetNumSamples() != 0)
@@ -86,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool saved = collection->Save(true);
     delete collection;
     if (saved && comparable) {
-        fuzz_sound::SilentSoundSystem again;
+        StandInSoundSystem again;
         SoundShaderCollection* back = again.LoadShaderSources("shaders2.h");
         if (!back || back->GetNumSources() != count)
             __builtin_trap();

@@ -1,6 +1,6 @@
 // The sound system under test: the engine's registries, handles, emitters
-// and resident samples over a back end that plays nothing and records what
-// it is handed. Slots, emitters and samples behave as the real back end
+// and resident samples over the stand-in back end, which plays nothing, with
+// samples and sounds that record what they are handed. Slots, emitters and samples behave as the real back end
 // drives them: a sound takes the head of the free list and registers with
 // its emitter; ending it unregisters it, tells the emitter and gives the
 // slot back. The fixture adds a file system with a "data" mount in a
@@ -22,6 +22,7 @@
 #include "sound/qlr_xsoundsample.h"
 #include "sound/qlr_xsoundshader.h"
 #include "sound/qlr_xsoundsource.h"
+#include "standins/qlr_standinsoundsystem.h"
 #include "support/fs_fixture.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
@@ -50,21 +51,9 @@ private:
     std::vector<std::string>* m_pUnloads;
 };
 
-class RecordingSystem : public qlr::ISoundSystem {
+// The stand-in back end, with sounds that take slots and emitters.
+class RecordingSystem : public qlr::StandInSoundSystem {
 public:
-    RecordingSystem()
-    {
-        InitSounds();
-        AddShaderClass(new qlr::SoundShaderClass());
-    }
-    ~RecordingSystem() override { Cleanup(); }
-
-    qlr::XSoundShader* CreateShader(qlr::CStr name) override
-    {
-        auto* shader = new qlr::XSoundShader(this, name);
-        RegisterShader(shader);
-        return shader;
-    }
     qlr::XSoundSample* CreateSample(qlr::CStr name) override { return new RecordingSample(this, name, &unloads); }
     bool Load(qlr::XSoundSample* sample, qlr::uint flags) override
     {
@@ -116,38 +105,13 @@ public:
     using XSoundSystem::EndSound;
     using XSoundSystem::Play;
 
-    qlr::uint PlayFromSource(qlr::uint, qlr::XSoundShader*, qlr::uint, qlr::XSoundSource*,
-                             qlr::XAudioDataSource*) override
-    {
-        return qlr::SOUND_NOT_PLAYING;
-    }
-    bool ExitSoundLoop(qlr::uint) override { return false; }
-    bool StopSound(qlr::uint, qlr::uint) override { return false; }
-    bool IsStopped(qlr::uint handle) const override { return !ToSoundRef(handle); }
-    bool StartSound(qlr::uint) override { return false; }
-    void EndSounds(qlr::uint) override {}
-    void EndSounds(qlr::XSoundSource*) override {}
     bool SetFrequency(qlr::uint handle, qlr::uint) override { return ToSoundRef(handle) != nullptr; }
-    qlr::uint GetSampleFrequency(qlr::uint) override { return 0; }
     bool SetVolume(qlr::uint handle, float) override { return ToSoundRef(handle) != nullptr; }
-    bool SetPosition(qlr::uint, float) override { return false; }
-    float GetPosition(qlr::uint) const override { return 0.0f; }
     float GetLength(qlr::uint handle) const override { return ToSoundRef(handle) ? 1.5f : 0.0f; }
-    bool SetSoundCone(qlr::uint, const qlr::XSoundCone&) override { return false; }
-    void SetSceneEffectsVolume(qlr::uint, float) override {}
-    void SetSceneMusicVolume(qlr::uint, float) override {}
-    void SetMasterMusicVolume(float) override {}
-    void SetMasterEffectsVolume(float) override {}
-    float GetMasterMusicVolume() const override { return 1.0f; }
-    float GetMasterEffectsVolume() const override { return 1.0f; }
-    bool LoadEnvironments(qlr::CStr) override { return false; }
-    bool IsInitialized() const override { return false; }
-    bool Initialize(void*, qlr::uint, qlr::uint, qlr::uint, qlr::uint, bool) override { return false; }
-    void SetListener(qlr::uint, const qlr::ListenerParameters&) override {}
-    bool SetEnvironment(qlr::uint, qlr::uint, qlr::uint, float) override { return false; }
-    void UpdateSounds(qlr::uint) override {}
-    void GetStats(qlr::XSoundSystemStats&) override {}
-    float GetSampleTimeLength(qlr::CStr) override { return 0.0f; }
+    bool IsStopped(qlr::uint handle) const override { return !ToSoundRef(handle); }
+    using XSoundSystem::GetLength;
+    using XSoundSystem::SetFrequency;
+    using XSoundSystem::SetVolume;
 
     RecordingSample* Sample(const char* name) { return static_cast<RecordingSample*>(FindSample(name)); }
 

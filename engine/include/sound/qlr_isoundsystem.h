@@ -106,6 +106,7 @@ public:
 
     // ---- Sets and environments
     uint GetNumSoundsets() const { return m_Soundsets.Count(); }
+    uint GetNumSoundsetDefs() const { return m_SetDefs.Count(); }
     // Takes the caller's reference of the environment and registers it by
     // name (a name registered keeps its index); answers its index.
     uint AddEnvironment(XSoundEnv* environment);
@@ -150,6 +151,9 @@ private:
     using NameTraits = HashTraitsI;
 
     int FindEmitter(const XSoundSource* source) const;
+    // Lists the objects under the title (unless there are none), makes them
+    // forget this system and empties the set.
+    template <class T> void ForgetLeaks(Set<T*>& objects, const char* title);
     void FreeRecord(uint record);
 
     XSoundList m_FreeList;

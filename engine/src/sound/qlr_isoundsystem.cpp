@@ -487,6 +487,19 @@ CStr ISoundSystem::GetEnvironment(uint index)
 
 // ---- Shutdown
 
+template <class T> void ISoundSystem::ForgetLeaks(Set<T*>& objects, const char* title)
+{
+    if (objects.Count()) {
+        LogSeamText(4, title);
+        for (T* object : objects)
+            LogSeamText(4, object->GetName().cstr() ? object->GetName().cstr() : "");
+        LogSeamText(4, "--- end ---");
+    }
+    for (T* object : objects)
+        object->m_pOwner = nullptr;
+    objects.Clear();
+}
+
 void ISoundSystem::Cleanup()
 {
     for (XSoundSample* sample : m_Samples) {
@@ -501,27 +514,11 @@ void ISoundSystem::Cleanup()
         delete m_SetDefs[i];
     m_SetDefs.Clear();
     m_SetDefNames.Clear();
-    if (m_Shaders.Count()) {
-        LogSeamText(4, "--- Sound shaders leaks: ---");
-        for (XSoundShader* shader : m_Shaders)
-            LogSeamText(4, shader->GetName().cstr() ? shader->GetName().cstr() : "");
-        LogSeamText(4, "--- end ---");
-    }
-    // Shaders still referenced forget this system: their last release must
-    // not reach registries that are gone.
-    for (XSoundShader* shader : m_Shaders)
-        shader->m_pOwner = nullptr;
-    m_Shaders.Clear();
+    // What is still referenced is listed and forgets this system: its last
+    // release must not reach registries that are gone.
+    ForgetLeaks(m_Shaders, "--- Sound shaders leaks: ---");
     m_ShaderNames.Clear();
-    if (m_Soundsets.Count()) {
-        LogSeamText(4, "--- SoundSet leaks: ---");
-        for (XSoundset* set : m_Soundsets)
-            LogSeamText(4, set->GetName().cstr() ? set->GetName().cstr() : "");
-        LogSeamText(4, "--- end ---");
-    }
-    for (XSoundset* set : m_Soundsets)
-        set->m_pOwner = nullptr;
-    m_Soundsets.Clear();
+    ForgetLeaks(m_Soundsets, "--- SoundSet leaks: ---");
     m_SoundsetNames.Clear();
     for (uint i = m_Environments.Count(); i-- > 0;)
         m_Environments[i]->Release();
