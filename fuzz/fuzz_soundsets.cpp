@@ -7,27 +7,15 @@
 #include <cstring>
 #include <string>
 
-#include "core/qlr_logseam.h"
-#include "fuzz_models_common.h"
+#include "fuzz_sound_common.h"
 #include "sound/qlr_soundshaderclass.h"
-#include "sound/qlr_xsoundshader.h"
-#include "standins/qlr_standinsoundsystem.h"
 #include "sound/qlr_soundshadersource.h"
 #include "sound/qlr_xsoundset.h"
 #include "sound/qlr_xsoundsetdef.h"
+#include "sound/qlr_xsoundshader.h"
+#include "standins/qlr_standinsoundsystem.h"
 
 using namespace qlr;
-
-namespace {
-
-// The scratch data folder, the pool and a log that keeps nothing.
-void SetupQuiet(const char* tag)
-{
-    fuzz_models::Setup(tag);
-    SetLogSeamSink([](int, const char*, void*) {}, nullptr);
-}
-
-} // namespace
 
 namespace {
 
@@ -49,7 +37,7 @@ void CheckDefinition(const XSoundsetDef* def)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SetupQuiet("fuzz_soundsets");
+    fuzz_sound::Setup("fuzz_soundsets");
     if (size < 1 || size > (1u << 16))
         return 0;
     StandInSoundSystem system;

@@ -9,30 +9,18 @@
 #include <cstring>
 #include <string>
 
-#include "core/qlr_logseam.h"
-#include "fuzz_models_common.h"
+#include "fuzz_sound_common.h"
 #include "sound/qlr_soundshaderclass.h"
-#include "sound/qlr_xsoundshader.h"
-#include "standins/qlr_standinsoundsystem.h"
 #include "sound/qlr_soundshadercollection.h"
 #include "sound/qlr_soundshadersource.h"
+#include "sound/qlr_xsoundshader.h"
+#include "standins/qlr_standinsoundsystem.h"
 
 using namespace qlr;
 
-namespace {
-
-// The scratch data folder, the pool and a log that keeps nothing.
-void SetupQuiet(const char* tag)
-{
-    fuzz_models::Setup(tag);
-    SetLogSeamSink([](int, const char*, void*) {}, nullptr);
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SetupQuiet("fuzz_soundshaders");
+    fuzz_sound::Setup("fuzz_soundshaders");
     if (size > (1u << 16))
         return 0;
     const std::string input(reinterpret_cast<const char*>(data), size);

@@ -3,6 +3,7 @@
 #include "sound_fixture.h"
 
 #include "sound/qlr_soundshadersource.h"
+#include "sound/qlr_xsoundstreaming.h"
 
 using namespace qlr;
 using soundtest::RecordingEmitter;
@@ -227,4 +228,61 @@ TEST_F(SoundTest, ShadersOfOneNameDoNotUnregisterEachOther)
     XSoundShader* found = system->GetShader("twin", 0);
     EXPECT_EQ(found, first);
     found->Release();
+}
+
+TEST_F(SoundTest, SoundRecordsHoldTheirSampleAndStreamingStateAndTheirList)
+{
+    struct CountedStreaming : XSoundStreaming {
+        explicit CountedStreaming(int* alive) : live(alive) { ++*live; }
+        ~CountedStreaming() override { --*live; }
+        int* live;
+    };
+    XSoundSample* sample = system->FindOrCreateSample("shot");
+    int streams = 0;
+    XSoundList list;
+    XSoundRef* a = system->TakeFreeSlot();
+    XSoundRef* b = system->TakeFreeSlot();
+    {
+        XSound first(0, 0x4, SSF_LOOP);
+        first.SetSample(sample);
+        first.SetStreaming(new CountedStreaming(&streams));
+        first.SetStreaming(new CountedStreaming(&streams));
+        EXPECT_EQ(streams, 1) << "a replaced state is deleted";
+        EXPECT_EQ(sample->RefCount(), 2);
+        XSound copy(first);
+        EXPECT_EQ(sample->RefCount(), 3);
+        EXPECT_EQ(copy.GetStreaming(), nullptr) << "the state stays the original's";
+        EXPECT_TRUE(copy.IsFlagsSet(0x4) && copy.IsShaderFlagsSet(SSF_LOOP));
+
+        first.InsertToList(a, &list);
+        copy.InsertToList(b, &list);
+        EXPECT_EQ(list.count, 2u);
+        EXPECT_EQ(list.head, a);
+        first.RemoveFromList(a);
+        EXPECT_EQ(list.count, 1u);
+        EXPECT_EQ(list.head, b);
+        EXPECT_EQ(list.tail, b);
+        copy.RemoveFromList(b);
+        EXPECT_EQ(list.head, nullptr);
+    }
+    EXPECT_EQ(streams, 0);
+    EXPECT_EQ(sample->RefCount(), 1);
+    system->ReturnSlot(a);
+    system->ReturnSlot(b);
+    sample->Release();
+}
+
+TEST_F(SoundTest, CopyingAShaderSourceTakesItsSampleNames)
+{
+    auto* cls = static_cast<SoundShaderClass*>(system->GetShaderClass(0));
+    SoundShaderSource from(cls, "from");
+    from.GetSamples().Insert(String("x"));
+    from.SetVariable(SoundShaderClass::VOLUME, "0.25");
+    SoundShaderSource to(cls, "to");
+    to.GetSamples().Insert(String("old"));
+    static_cast<BaseSource&>(from).CopyData(&to);
+    EXPECT_STREQ(to.GetName().cstr(), "from");
+    ASSERT_EQ(to.GetSamples().Count(), 1u);
+    EXPECT_STREQ(to.GetSamples()[0].cstr(), "x");
+    EXPECT_FLOAT_EQ(to.GetScalar(SoundShaderClass::VOLUME), 0.25f);
 }
