@@ -49,6 +49,13 @@ fi
 # play-once slot whose hooks and ends reach its script class in the counts
 # the animations give, drawn every frame; its instance saves and reloads
 # equal.
+# The same run's sound start-up: the sound set definitions, then the shader
+# file with its include, read into the sound system.
+if ! grep -q '^sound shaders: 5 from 2 files, sound set definitions: 3$' "$home/headless.log"; then
+  tail -n 20 "$home/headless.log" >&2
+  echo "run.sh: the engine's headless sound start-up failed" >&2
+  exit 1
+fi
 if ! grep -q '^skinned model: 300 frames, hooks [1-9][0-9]*, animation ends [1-9][0-9]*, save and reload equal: ok$' "$home/headless.log"; then
   tail -n 20 "$home/headless.log" >&2
   echo "run.sh: the engine's headless skinned-model scene failed" >&2

@@ -19,7 +19,9 @@
 // definition "sounds/hello.anno" in the background and reads the camera
 // animation "anm/flyby.xml", printing their channels, time length and
 // frame count; reads "materials/materials.h" (with its include) through a
-// material source collection; loads the model "models/buoy.xob" in the
+// material source collection; reads the sound set definitions
+// "sounds/soundsetdef.xml" and the sound shaders of "sounds/shaders2.h"
+// (with its include) into the sound system; loads the model "models/buoy.xob" in the
 // background and gives an entity an instance of it whose "$remap"
 // parameters show another material; loads the quay world
 // "worlds/quay.ent" through World::Load and draws it through the world's
@@ -82,6 +84,8 @@
 #include "world/qlr_occlusionquery.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
+#include "sound/qlr_isoundsystem.h"
+#include "sound/qlr_soundshadercollection.h"
 #include "plat_gfx9_record.h"
 
 using namespace qlr;
@@ -816,6 +820,28 @@ void LoadMaterials(WinEngine* engine, QuellarScriptContext* script, int& result)
     LogF(0, "materials: %u from %u files", materials.GetMaterials().Count(), materials.GetNumFiles());
 }
 
+// The sound start-up files, read in the game's order: the sound set
+// definitions, then the shader file (with its includes) whose shaders the
+// sound system makes.
+void LoadSounds(WinEngine* engine, int& result)
+{
+    auto* sound = ISoundSystem::SafeCast(static_cast<BaseItem*>(engine->GetSoundSystem()));
+    if (!sound) {
+        result = Fail("finding the sound system");
+        return;
+    }
+    if (!sound->LoadSoundsetDefinitions("sounds/soundsetdef.xml"))
+        result = Fail("reading sounds/soundsetdef.xml");
+    SoundShaderCollection* shaders = sound->LoadShaderSources("sounds/shaders2.h");
+    if (!shaders || !sound->LoadShaders(shaders)) {
+        result = Fail("Cannot load sound shaders file sounds/shaders2.h");
+    } else {
+        LogF(0, "sound shaders: %u from %u files, sound set definitions: %u", sound->GetNumShaders(),
+             shaders->GetNumSourceFiles(), sound->GetNumSoundsetDefs());
+    }
+    delete shaders;
+}
+
 // A model read in the background, or null (a failure).
 MeshObject* RequestModel(const char* name, const char* step, int& result)
 {
@@ -1058,6 +1084,8 @@ void RunScenes(WinEngine* engine, int quayFrames, const char* profile, Clock::ti
         LoadAnimations(engine, run, result);
     if (result == 0)
         LoadMaterials(engine, script, result);
+    if (result == 0)
+        LoadSounds(engine, result);
     // A model whose skin names those materials, read in the background once
     // they exist.
     if (result == 0)

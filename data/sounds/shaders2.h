@@ -1,1 +1,29 @@
-// The game's sound shaders (none yet).
+// The game's sound shaders. The interface sounds live in their own file.
+#include "sounds/interface.h"
+
+sound "ship_engine"
+{
+    "ships/engine_loop"
+    type spatial
+    range half
+    minrange 256
+    beginloop 0
+    endloop 88200
+}
+
+sound "ship_horn"
+{
+    "ships/horn_a"
+    "ships/horn_b"
+    type spatial
+    range high
+    priority 20
+}
+
+sound "harbour_wind"
+{
+    "ambience/wind"
+    type ambient
+    volume 0.6
+    stream true
+}

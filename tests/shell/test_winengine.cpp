@@ -270,13 +270,15 @@ TEST_F(WinEngineTest, SecondCreateMakesTheModulesInOrder)
         } kinds[] = {
             {100005, m_pEngine->GetMaterialSystem()}, {100001, m_pEngine->GetResourceManager()},
             {100003, m_pEngine->GetDecalManager()},   {100002, m_pEngine->GetParticleSystem()},
-            {8500, m_pEngine->GetSoundSystem()},      {100006, m_pEngine->GetRender()},
+            {8501, m_pEngine->GetSoundSystem()},      {100006, m_pEngine->GetRender()},
             {100013, m_pEngine->GetFileSystem()},
         };
         for (const Kind& k : kinds) {
             ASSERT_NE(nullptr, k.shortcut) << k.id;
             EXPECT_EQ(k.id, k.shortcut->GetTypeID());
         }
+        // The sound module is a sound system (8500) of the shared kind (8501).
+        EXPECT_TRUE(m_pEngine->GetSoundSystem()->HasType(MODULE_SOUNDSYSTEM));
         EXPECT_NE(nullptr, m_pEngine->FindModule(MODULE_POSTPROCESSMANAGER));
         EXPECT_EQ(38u, WinEngine::NUM_MATERIAL_CLASSES);
     }

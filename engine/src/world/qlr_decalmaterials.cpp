@@ -4,23 +4,23 @@ namespace qlr {
 
 namespace {
 
-DecalMaterials* g_pCurrent = nullptr;
+DecalMaterials* g_pCurrentDecalMaterials = nullptr;
 
 } // namespace
 
 DecalMaterials* DecalMaterials::GetCurrent()
 {
-    return g_pCurrent;
+    return g_pCurrentDecalMaterials;
 }
 
 void DecalMaterials::SetCurrent(DecalMaterials* answerer)
 {
-    g_pCurrent = answerer;
+    g_pCurrentDecalMaterials = answerer;
 }
 
 DecalMaterialInfo DecalMaterials::Read(const Material* material)
 {
-    return g_pCurrent ? g_pCurrent->Get(material) : DecalMaterialInfo();
+    return g_pCurrentDecalMaterials ? g_pCurrentDecalMaterials->Get(material) : DecalMaterialInfo();
 }
 
 } // namespace qlr

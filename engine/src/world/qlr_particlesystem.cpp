@@ -4,18 +4,18 @@ namespace qlr {
 
 namespace {
 
-ParticleSystem* g_pCurrent = nullptr;
+ParticleSystem* g_pCurrentParticleSystem = nullptr;
 
 } // namespace
 
 ParticleSystem* ParticleSystem::GetCurrent()
 {
-    return g_pCurrent;
+    return g_pCurrentParticleSystem;
 }
 
 void ParticleSystem::SetCurrent(ParticleSystem* system)
 {
-    g_pCurrent = system;
+    g_pCurrentParticleSystem = system;
 }
 
 } // namespace qlr
