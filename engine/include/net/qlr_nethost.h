@@ -146,6 +146,9 @@ protected:
     Set<unsigned short> m_Created;
     Set<unsigned short> m_Destroyed;
     Array<unsigned short> m_UpdateQueue;
+    // Whether the queue stands in its sending order (level, then stamp):
+    // appending in order keeps it so, and the sort is skipped.
+    bool m_bQueueSorted = true;
     Array<const char*> m_RPNames;
     HashMap<const char*, uint> m_RPIndex;
     ENetPacket* m_pCallBuffer = nullptr;

@@ -56,13 +56,13 @@ void NetClient::EndPacket()
 void NetClient::ForgetServer()
 {
     m_pPeer = nullptr;
+    ClearUpdateQueue();
     // The objects belong to the game: they are neither told nor deleted.
     for (ObjectSlot& slot : m_Objects) {
         slot.object = nullptr;
         slot.stamp = 0;
         slot.level = 0;
     }
-    m_UpdateQueue.Clear();
 }
 
 bool NetClient::Update(uint timeout, uint, bool)

@@ -282,11 +282,17 @@ void NetHost::UpdateNetObject(unsigned short id, NetObject* object, short level)
         return;
     ObjectSlot& slot = m_Objects[id];
     if (slot.stamp == 0) {
+        if (m_UpdateQueue.Count()) {
+            const ObjectSlot& last = m_Objects[m_UpdateQueue[m_UpdateQueue.Count() - 1]];
+            if (level < last.level || (level == last.level && m_iFrame < last.stamp))
+                m_bQueueSorted = false;
+        }
         slot.stamp = m_iFrame;
         slot.level = level;
         m_UpdateQueue.Insert(id);
     } else if (slot.level < level) {
         slot.level = level;
+        m_bQueueSorted = false;
     }
 }
 
@@ -303,6 +309,7 @@ void NetHost::ClearUpdateQueue()
         m_Objects[id].level = 0;
     }
     m_UpdateQueue.Clear();
+    m_bQueueSorted = true;
 }
 
 } // namespace qlr

@@ -48,8 +48,10 @@ bool NetServer::DestroyNetObject(unsigned short id, const NetObject* object)
     ObjectSlot& slot = m_Objects[id];
     if (slot.stamp != 0) {
         for (uint i = m_UpdateQueue.Count(); i-- > 0;) {
-            if (m_UpdateQueue[i] == id)
+            if (m_UpdateQueue[i] == id) {
                 m_UpdateQueue.RemoveAtSwap(i);
+                m_bQueueSorted = false;
+            }
         }
     }
     m_Created.Remove(id);
@@ -99,11 +101,14 @@ void NetServer::WriteObjectUpdates()
     // Lower levels first, then the longest waiting.
     unsigned short* queue = m_UpdateQueue.GetData();
     const ObjectSlot* slots = m_Objects;
-    std::stable_sort(queue, queue + m_UpdateQueue.Count(), [slots](unsigned short a, unsigned short b) {
-        if (slots[a].level != slots[b].level)
-            return slots[a].level < slots[b].level;
-        return slots[a].stamp < slots[b].stamp;
-    });
+    if (!m_bQueueSorted) {
+        std::stable_sort(queue, queue + m_UpdateQueue.Count(), [slots](unsigned short a, unsigned short b) {
+            if (slots[a].level != slots[b].level)
+                return slots[a].level < slots[b].level;
+            return slots[a].stamp < slots[b].stamp;
+        });
+        m_bQueueSorted = true;
+    }
 
     PacketSerializeOutputAdapter* writer = BeginMessage(NETMSG_OBJECT_UPDATES);
     const uint countAt = writer->GetLength();
@@ -151,7 +156,7 @@ void NetServer::WriteObjectUpdates()
     if (taken)
         std::memmove(queue, queue + taken, rest * sizeof(unsigned short));
     while (m_UpdateQueue.Count() > rest)
-        m_UpdateQueue.RemoveAt(m_UpdateQueue.Count() - 1);
+        m_UpdateQueue.RemoveAtSwap(m_UpdateQueue.Count() - 1);
     // The count into the placeholder (tag, then the 16-bit value).
     unsigned char* data = writer->GetPacket()->data + countAt;
     data[1] = static_cast<unsigned char>(written);
