@@ -192,6 +192,22 @@ private:
     qlr::StaticBuffer* m_pPool = nullptr;
 };
 
+// A new server of the module on 127.0.0.1, at a port of the system's
+// choosing (ENet writes it back into the host's address): null on failure.
+inline TestServer* OpenLoopbackServer(qlr::Network& network)
+{
+    ENetAddress address = {};
+    if (!network.Initialize() || qlr::Network::AddressSetHost(&address, "127.0.0.1") != 0)
+        return nullptr;
+    address.port = 0;
+    auto* server = new TestServer;
+    if (!network.CreateServer(server, address, 4, 0, 0)) {
+        delete server;
+        return nullptr;
+    }
+    return server;
+}
+
 // Pumps until the condition holds or five seconds pass; answers the condition.
 template <class Pump, class Done> bool PumpUntil(Pump pump, Done done)
 {

@@ -17,13 +17,9 @@ class NetLoopbackTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(serverNetwork.Initialize());
-        server = new TestServer;
-        ENetAddress address = {};
-        ASSERT_EQ(Network::AddressSetHost(&address, "127.0.0.1"), 0);
-        address.port = 0;
-        ASSERT_TRUE(serverNetwork.CreateServer(server, address, 4, 0, 0));
-        address.port = server->GetENetHost()->address.port; // where ENet bound it
+        server = OpenLoopbackServer(serverNetwork);
+        ASSERT_NE(server, nullptr);
+        ENetAddress address = server->GetENetHost()->address; // where ENet bound it
         ASSERT_NE(address.port, 0);
         for (int i = 0; i < 2; ++i) {
             ASSERT_TRUE(clientNetworks[i].Initialize());

@@ -18,12 +18,8 @@ class NetServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(network.Initialize());
-        server = new TestServer;
-        ENetAddress address = {};
-        ASSERT_EQ(Network::AddressSetHost(&address, "127.0.0.1"), 0);
-        address.port = 0;
-        ASSERT_TRUE(network.CreateServer(server, address, 4, 0, 0));
+        server = OpenLoopbackServer(network);
+        ASSERT_NE(server, nullptr);
     }
 
     // The object update message of the newest frame packet: the ids and the

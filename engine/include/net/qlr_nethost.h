@@ -124,9 +124,15 @@ protected:
     bool ProcessNetObjectMessage(PacketSerializeInputAdapter* reader, uint peer);
 
     bool UsesWideCallHeader() const { return m_RPNames.Count() >= WIDE_CALL_HEADER_PROCEDURES; }
-    void CountReceived(const ENetPacket* packet);
-    void CountSent(const ENetPacket* packet);
+    void CountReceived(const ENetPacket* packet) { CountPacket(packet, false); }
+    void CountSent(const ENetPacket* packet) { CountPacket(packet, true); }
+    // One packet and its bytes into the sent or received counters, reliable
+    // or unreliable by its flags.
+    void CountPacket(const ENetPacket* packet, bool sent);
     StackEntry* GetTop() { return m_iTop >= 0 ? &m_Stack[m_iTop] : nullptr; }
+    // The top packet, cut to what was written, ready to go; null, with the
+    // packet parked and the top gone down, when nothing was written.
+    ENetPacket* TakeTopPacket();
     // After the top packet went to ENet: the entry forgets it (a packet no
     // peer took is destroyed) and the top goes down.
     void FinishTop(bool sent);

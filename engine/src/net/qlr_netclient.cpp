@@ -39,17 +39,11 @@ int NetClient::Send(uint channel, ENetPacket* packet)
 
 void NetClient::EndPacket()
 {
-    StackEntry* top = GetTop();
-    if (!top)
+    ENetPacket* packet = TakeTopPacket();
+    if (!packet)
         return;
-    const uint written = top->writer->GetLength();
-    if (written == 0) {
-        FinishTop(false);
-        return;
-    }
-    enet_packet_resize(top->packet, written);
     if (m_pPeer)
-        enet_peer_send(m_pPeer, 0, top->packet);
+        enet_peer_send(m_pPeer, 0, packet);
     FinishTop(true);
 }
 

@@ -67,6 +67,20 @@ PacketSerializeOutputAdapter* NetHost::BeginMessage(unsigned char type)
 
 uint NetHost::EndMessage() const { return m_iTop >= 0 ? m_Stack[m_iTop].writer->GetLength() : 0; }
 
+ENetPacket* NetHost::TakeTopPacket()
+{
+    StackEntry* top = GetTop();
+    if (!top)
+        return nullptr;
+    const uint written = top->writer->GetLength();
+    if (written == 0) {
+        FinishTop(false);
+        return nullptr;
+    }
+    enet_packet_resize(top->packet, written);
+    return top->packet;
+}
+
 void NetHost::FinishTop(bool sent)
 {
     StackEntry& entry = m_Stack[m_iTop];
@@ -90,28 +104,16 @@ int NetHost::Send(uint peer, uint channel, ENetPacket* packet)
     return enet_peer_send(&m_pHost->peers[peer], static_cast<enet_uint8>(channel), packet);
 }
 
-void NetHost::CountSent(const ENetPacket* packet)
+void NetHost::CountPacket(const ENetPacket* packet, bool sent)
 {
-    const uint bytes = static_cast<uint>(packet->dataLength);
-    if (packet->flags & ENET_PACKET_FLAG_RELIABLE) {
-        ++m_Stats.reliablePacketsSent;
-        m_Stats.reliableBytesSent += bytes;
-    } else {
-        ++m_Stats.unreliablePacketsSent;
-        m_Stats.unreliableBytesSent += bytes;
-    }
-}
-
-void NetHost::CountReceived(const ENetPacket* packet)
-{
-    const uint bytes = static_cast<uint>(packet->dataLength);
-    if (packet->flags & ENET_PACKET_FLAG_RELIABLE) {
-        ++m_Stats.reliablePacketsReceived;
-        m_Stats.reliableBytesReceived += bytes;
-    } else {
-        ++m_Stats.unreliablePacketsReceived;
-        m_Stats.unreliableBytesReceived += bytes;
-    }
+    const bool reliable = (packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0;
+    NetStats& s = m_Stats;
+    uint& packets = sent ? (reliable ? s.reliablePacketsSent : s.unreliablePacketsSent)
+                         : (reliable ? s.reliablePacketsReceived : s.unreliablePacketsReceived);
+    uint& bytes = sent ? (reliable ? s.reliableBytesSent : s.unreliableBytesSent)
+                       : (reliable ? s.reliableBytesReceived : s.unreliableBytesReceived);
+    ++packets;
+    bytes += static_cast<uint>(packet->dataLength);
 }
 
 void NetHost::OnReceive(PacketSerializeInputAdapter* reader, const ENetEvent&)

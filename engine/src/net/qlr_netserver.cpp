@@ -239,22 +239,17 @@ bool NetServer::Update(uint timeout, uint flags, bool sendUpdates)
 
 void NetServer::EndPacket()
 {
+    ENetPacket* packet = TakeTopPacket();
+    if (!packet)
+        return;
     StackEntry* top = GetTop();
-    if (!top)
-        return;
-    const uint written = top->writer->GetLength();
-    if (written == 0) {
-        FinishTop(false);
-        return;
-    }
-    enet_packet_resize(top->packet, written);
     if (top->mask == ALL_PEERS && m_pHost) {
-        Broadcast(0, top->packet); // frees the packet when no peer took it
+        Broadcast(0, packet); // frees the packet when no peer took it
         top->packet = nullptr;
     } else if (m_pHost) {
         for (uint i = 0; i < MAX_NET_PEERS && i < m_pHost->peerCount; ++i) {
             if ((top->mask >> i) & 1u)
-                Send(i, 0, top->packet);
+                Send(i, 0, packet);
         }
     }
     FinishTop(true);
