@@ -57,6 +57,17 @@ TEST(NetHost, PacketStackHoldsEightAndParksEmptyPackets)
     EXPECT_EQ(host.Entry(0).packet, nullptr);
     EXPECT_EQ(host.BeginMessage(1), nullptr);
     EXPECT_EQ(host.EndMessage(), 0u);
+
+    // A packet without a data buffer of its own takes no writes.
+    ASSERT_TRUE(host.BeginPacket(64, ENET_PACKET_FLAG_NO_ALLOCATE, 1));
+    EXPECT_TRUE(host.BeginMessage(9)->HasError());
+    EXPECT_EQ(host.EndMessage(), 0u);
+    host.EndPacket();
+    EXPECT_EQ(host.Top(), -1);
+    ASSERT_TRUE(host.BeginPacket(64, 0, 1)); // the same depth gets a buffer again
+    EXPECT_FALSE(host.BeginMessage(9)->HasError());
+    EXPECT_EQ(host.EndMessage(), 2u);
+    host.EndPacket();
 }
 
 TEST(NetHost, CallHeadersTakeTheShortOrWideForm)

@@ -36,7 +36,8 @@ public:
 
     PacketSerializeAdapter() = default;
     PacketSerializeAdapter(ENetPacket* packet, NetHost* host)
-        : m_pPacket(packet), m_pHost(host), m_iLength(packet ? static_cast<uint>(packet->dataLength) : 0)
+        : m_pPacket(packet), m_pHost(host),
+          m_iLength(packet && packet->data ? static_cast<uint>(packet->dataLength) : 0)
     {
     }
     PacketSerializeAdapter(const PacketSerializeAdapter&) = default;
@@ -46,7 +47,7 @@ public:
     // The bytes written (or read) so far.
     uint GetLength() const { return m_iPosition; }
     // The packet's data length when the adapter was made: the writer's limit
-    // and the reader's end.
+    // and the reader's end (0 for a packet without a data buffer).
     uint GetLimit() const { return m_iLength; }
     ENetPacket* GetPacket() const { return m_pPacket; }
     NetHost* GetHost() const { return m_pHost; }

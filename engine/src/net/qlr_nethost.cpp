@@ -35,6 +35,11 @@ bool NetHost::BeginPacket(uint size, uint flags, uint64 peerMask)
     if (m_iTop + 1 >= MAX_STACK_DEPTH)
         return false;
     StackEntry& entry = m_Stack[m_iTop + 1];
+    // A parked packet without a buffer of its own cannot be grown into one.
+    if (entry.packet && (!entry.packet->data || (flags & ENET_PACKET_FLAG_NO_ALLOCATE))) {
+        enet_packet_destroy(entry.packet);
+        entry.packet = nullptr;
+    }
     if (entry.packet) {
         if (enet_packet_resize(entry.packet, size) != 0)
             return false;
