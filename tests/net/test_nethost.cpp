@@ -116,6 +116,18 @@ TEST(NetHost, CallsByNameAndRefusedCalls)
     EXPECT_EQ(host.GetPendingCalls(), 2u);
 }
 
+TEST(NetHost, CallsWithTheStackFullAreDropped)
+{
+    StackServer host;
+    host.RPCall(1u)->WriteInt32(5);
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(host.BeginPacket(16, 0, 1));
+    host.SendRPC();
+    EXPECT_EQ(host.GetPendingCalls(), 0u);
+    EXPECT_TRUE(host.CallBytes().empty());
+    EXPECT_EQ(host.GetStats().callsSent, 0u);
+}
+
 // A call whose arguments overflow the call buffer is dropped whole; the
 // calls before it stay.
 TEST(NetHost, OverflowingCallIsDroppedWhole)

@@ -169,6 +169,11 @@ TEST_F(NetLoopbackTest, ProcedureCallsBothWaysAndSteeringOnlyByTheOwner)
     EXPECT_EQ(objects[2]->calls[0], std::make_pair(owner, 22));
     EXPECT_EQ(server->calls[0].peer, owner);
     EXPECT_EQ(server->calls[0].argument, 23);
+    // A client's sending leaves its sent counters alone.
+    EXPECT_TRUE(clients[0]->IsConnected());
+    EXPECT_EQ(clients[0]->GetStats().reliablePacketsSent, 0u);
+    EXPECT_EQ(clients[0]->GetStats().callsSent, 2u);
+    EXPECT_GE(server->GetStats().reliablePacketsReceived, 2u);
 
     // The owner's update message is taken; the other client's is not.
     clients[0]->steerId = 2;
@@ -203,15 +208,23 @@ TEST_F(NetLoopbackTest, DroppedPacketsAndDisconnection)
     for (auto& object : objects)
         server->UpdateNetObject(server->GetNetObjectID(object.get()), object.get(), 1);
     EXPECT_EQ(server->GetUpdateQueueLength(), 10u);
-    for (TestClient* c : clients)
-        c->Disconnect();
+    // The server lets client 1 go; client 0 leaves by itself.
+    for (uint i = 0; i < server->GetClientsNum(); ++i) {
+        if (server->GetClientState(i) == ENET_PEER_STATE_CONNECTED &&
+            server->GetENetHost()->peers[i].connectID == clients[1]->GetServerPeer()->connectID)
+            server->DisconnectClient(i);
+    }
+    clients[0]->Disconnect();
     ASSERT_TRUE(PumpUntil([this] { PumpAll(0); },
                           [this] {
                               return server->GetConnectedNum() == 0 && !clients[0]->GetServerPeer() &&
                                      !clients[1]->GetServerPeer();
                           }));
     EXPECT_EQ(server->GetUpdateQueueLength(), 0u);
+    EXPECT_FALSE(clients[0]->IsConnected());
+    EXPECT_EQ(clients[0]->Send(0, nullptr), -1);
     EXPECT_EQ(clients[0]->GetNetObject(0), nullptr);
+    EXPECT_EQ(clients[1]->GetNetObject(9), nullptr);
     EXPECT_EQ(clientNetworks[0].made[0]->destroys, 0);
     // Queued again after the queue was emptied, an object goes back in.
     server->UpdateNetObject(0, objects[0].get(), 0);

@@ -181,6 +181,25 @@ TEST_F(NetServerTest, DestructionsGoBeforeCreationsAndSlotsAreReused)
     EXPECT_TRUE(server->sent.empty());
 }
 
+// Every object for a joining peer, in one reliable packet; with no peer of
+// the mask connected the packet goes nowhere (and is freed).
+TEST_F(NetServerTest, AllObjectsForNewPeers)
+{
+    TestObject a, b;
+    a.value = 1;
+    b.value = 2;
+    server->CreateNetObject(&a, kTestObjectClass);
+    server->CreateNetObject(&b, kTestObjectClass);
+    server->Update(0, NETUPDATE_OBJECTS, false);
+    server->sent.clear();
+    server->CreateNetObjects(1);
+    ASSERT_EQ(server->sent.size(), 1u);
+    EXPECT_EQ(server->sent[0], (Bytes{3, 2, 5, 2, 0,                              //
+                                      5, 7, 0, 16, 5, 0, 0, 6, 1, 0, 0, 0,        //
+                                      5, 7, 0, 16, 5, 1, 0, 6, 2, 0, 0, 0}));
+    EXPECT_EQ(server->GetStats().reliablePacketsSent, 1u); // only the broadcast of the creations
+}
+
 TEST_F(NetServerTest, TableHolds8192Objects)
 {
     std::vector<TestObject> objects(NetHost::MAX_NET_OBJECTS + 1);
