@@ -130,6 +130,8 @@ protected:
     // or unreliable by its flags.
     void CountPacket(const ENetPacket* packet, bool sent);
     StackEntry* GetTop() { return m_iTop >= 0 ? &m_Stack[m_iTop] : nullptr; }
+    // A received packet: read through OnReceive unless dropped, then freed.
+    void ReceivePacket(const ENetEvent& event, bool read);
     // The top packet, cut to what was written, ready to go; null, with the
     // packet parked and the top gone down, when nothing was written.
     ENetPacket* TakeTopPacket();

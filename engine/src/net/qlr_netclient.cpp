@@ -82,12 +82,9 @@ bool NetClient::Update(uint timeout, uint, bool)
             event.peer->data = nullptr;
             ForgetServer();
             break;
-        case ENET_EVENT_TYPE_RECEIVE: {
-            PacketSerializeInputAdapter reader(event.packet, this);
-            OnReceive(&reader, event);
-            enet_packet_destroy(event.packet);
+        case ENET_EVENT_TYPE_RECEIVE:
+            ReceivePacket(event, true);
             break;
-        }
         default:
             break;
         }

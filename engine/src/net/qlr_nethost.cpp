@@ -127,6 +127,15 @@ void NetHost::OnReceive(PacketSerializeInputAdapter* reader, const ENetEvent&)
         CountReceived(reader->GetPacket());
 }
 
+void NetHost::ReceivePacket(const ENetEvent& event, bool read)
+{
+    if (read) {
+        PacketSerializeInputAdapter reader(event.packet, this);
+        OnReceive(&reader, event);
+    }
+    enet_packet_destroy(event.packet);
+}
+
 bool NetHost::OnRPC(uint, uint, PacketSerializeInputAdapter*) { return true; }
 
 uint NetHost::RegisterProcedure(const char* name)

@@ -224,11 +224,7 @@ bool NetServer::Update(uint timeout, uint flags, bool sendUpdates)
                 ClearUpdateQueue();
             break;
         case ENET_EVENT_TYPE_RECEIVE:
-            if (!(flags & NETUPDATE_DROP_RECEIVED)) {
-                PacketSerializeInputAdapter reader(event.packet, this);
-                OnReceive(&reader, event);
-            }
-            enet_packet_destroy(event.packet);
+            ReceivePacket(event, !(flags & NETUPDATE_DROP_RECEIVED));
             break;
         default:
             break;
