@@ -200,6 +200,68 @@ TEST_F(NetServerTest, AllObjectsForNewPeers)
     EXPECT_EQ(server->GetStats().reliablePacketsSent, 1u); // only the broadcast of the creations
 }
 
+// More creations than one packet holds go on in further packets; together
+// they name every object once, in order.
+TEST_F(NetServerTest, CreationsSpanAsManyPacketsAsTheyNeed)
+{
+    std::vector<TestObject> objects(1500);
+    for (TestObject& o : objects)
+        server->CreateNetObject(&o, kTestObjectClass);
+    server->DestroyNetObject(7, &objects[7]);
+    server->Update(0, NETUPDATE_OBJECTS, false);
+    ASSERT_EQ(server->sent.size(), 3u);
+    std::vector<unsigned short> ids, destroyed;
+    for (const Bytes& packet : server->sent) {
+        EXPECT_LE(packet.size(), NetServer::OBJECTS_PACKET_SIZE);
+        size_t p = 0;
+        while (p < packet.size()) {
+            ASSERT_EQ(packet[p], 3);
+            const unsigned char type = packet[p + 1];
+            const size_t n = packet[p + 3] | (packet[p + 4] << 8);
+            const size_t entry = type == 2 ? 12 : 4; // class id, object id, an Int32
+            const size_t idAt = type == 2 ? 5 : 2;
+            p += 5;
+            for (size_t i = 0; i < n; ++i, p += entry)
+                (type == 2 ? ids : destroyed)
+                    .push_back(static_cast<unsigned short>(packet[p + idAt] | (packet[p + idAt + 1] << 8)));
+        }
+        EXPECT_EQ(p, packet.size());
+    }
+    // Created and destroyed in one step: its destruction goes, first.
+    EXPECT_EQ(destroyed, (std::vector<unsigned short>{7}));
+    ASSERT_EQ(ids.size(), 1499u);
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(ids[i], i < 7 ? i : i + 1);
+    for (size_t i = 0; i < objects.size(); ++i)
+        server->DestroyNetObject(static_cast<unsigned short>(i), &objects[i]);
+}
+
+// A creation larger than a packet is dropped and logged; the others go.
+TEST_F(NetServerTest, OversizedCreationIsDroppedAndTheRestGo)
+{
+    struct HugeCreation : TestObject {
+        void OnCreate(unsigned short, PacketSerializeOutputAdapter* w) override
+        {
+            std::vector<unsigned char> bytes(NetServer::OBJECTS_PACKET_SIZE, 1);
+            w->WriteData(bytes.data(), static_cast<uint>(bytes.size()));
+        }
+    };
+    TestObject before, after;
+    HugeCreation huge;
+    before.value = 1;
+    after.value = 3;
+    server->CreateNetObject(&before, kTestObjectClass);
+    server->CreateNetObject(&huge, kTestObjectClass);
+    server->CreateNetObject(&after, kTestObjectClass);
+    LogCapture log;
+    server->Update(0, NETUPDATE_OBJECTS, false);
+    ASSERT_EQ(server->sent.size(), 2u);
+    EXPECT_EQ(server->sent[0], (Bytes{3, 2, 5, 1, 0, 5, 7, 0, 16, 5, 0, 0, 6, 1, 0, 0, 0}));
+    EXPECT_EQ(server->sent[1], (Bytes{3, 2, 5, 1, 0, 5, 7, 0, 16, 5, 2, 0, 6, 3, 0, 0, 0}));
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_NE(log.lines.back().find("creation of object 1 does not fit"), std::string::npos);
+}
+
 TEST_F(NetServerTest, TableHolds8192Objects)
 {
     std::vector<TestObject> objects(NetHost::MAX_NET_OBJECTS + 1);

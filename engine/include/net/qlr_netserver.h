@@ -52,7 +52,15 @@ protected:
     virtual uint64 GetClockTicks() const;
 
 private:
-    void WriteCreations(PacketSerializeOutputAdapter* writer, const unsigned short* ids, uint count);
+    // One entry of a creation (2) or destruction (3) message.
+    void WriteObjectEntry(unsigned char type, unsigned short id, PacketSerializeOutputAdapter* writer);
+    // A message of that type with an entry for each id into the top packet;
+    // when the packet is full it goes and another of the same size, flags
+    // and mask takes the rest (reliable packets of a channel arrive in
+    // order). False when no further packet could be begun.
+    bool WriteObjectMessages(unsigned char type, const unsigned short* ids, uint count);
+    // The count of the message whose UInt16 count entry stands at `at`.
+    static void PatchCount(PacketSerializeOutputAdapter* writer, uint at, uint count);
     void WriteObjectUpdates();
     uint PeerIndex(const ENetPeer* peer) const;
 

@@ -64,15 +64,76 @@ bool NetServer::DestroyNetObject(unsigned short id, const NetObject* object)
     return true;
 }
 
-void NetServer::WriteCreations(PacketSerializeOutputAdapter* writer, const unsigned short* ids, uint count)
+void NetServer::WriteObjectEntry(unsigned char type, unsigned short id, PacketSerializeOutputAdapter* writer)
 {
-    writer->WriteUInt16(static_cast<unsigned short>(count));
-    for (uint i = 0; i < count; ++i) {
-        const unsigned short id = ids[i];
+    if (type == NETMSG_OBJECT_CREATIONS) {
         writer->WriteUInt16(m_Objects[id].classId);
         writer->WriteObjectID(id);
         m_Objects[id].object->OnCreate(id, writer);
+    } else {
+        writer->WriteObjectID(id);
     }
+}
+
+void NetServer::PatchCount(PacketSerializeOutputAdapter* writer, uint at, uint count)
+{
+    unsigned char* data = writer->GetPacket()->data + at;
+    data[1] = static_cast<unsigned char>(count);
+    data[2] = static_cast<unsigned char>(count >> 8);
+}
+
+bool NetServer::WriteObjectMessages(unsigned char type, const unsigned short* ids, uint count)
+{
+    StackEntry* top = GetTop();
+    const uint size = top->writer->GetLimit();
+    const uint flags = top->packet->flags;
+    const uint64 mask = top->mask;
+    PacketSerializeOutputAdapter* writer = top->writer;
+    uint countAt = 0, written = 0;
+    bool open = false;
+    for (uint i = 0; i < count;) {
+        if (!open) {
+            const uint headerAt = writer->GetLength();
+            writer->WriteUByte(type);
+            countAt = writer->GetLength();
+            writer->WriteUInt16(0);
+            open = !writer->HasError();
+            written = 0;
+            if (!open) {
+                writer->ClearError();
+                writer->SetPosition(headerAt);
+                if (headerAt == 0)
+                    return false; // not even a header fits a packet of this size
+            }
+        }
+        if (open) {
+            const uint start = writer->GetLength();
+            WriteObjectEntry(type, ids[i], writer);
+            if (!writer->HasError()) {
+                ++written;
+                ++i;
+                continue;
+            }
+            writer->ClearError();
+            writer->SetPosition(start);
+            if (written == 0 && countAt == 2) {
+                // Alone in a fresh packet and still too large: it never fits.
+                LogSeamF(4, "NetServer: the %s of object %d does not fit in a packet; dropped",
+                         type == NETMSG_OBJECT_CREATIONS ? "creation" : "destruction", static_cast<int>(ids[i]));
+                ++i;
+                continue;
+            }
+            PatchCount(writer, countAt, written);
+            open = false;
+        }
+        EndPacket();
+        if (!BeginPacket(size, flags, mask))
+            return false;
+        writer = GetTop()->writer;
+    }
+    if (open)
+        PatchCount(writer, countAt, written);
+    return true;
 }
 
 void NetServer::CreateNetObjects(uint64 peerMask)
@@ -84,16 +145,8 @@ void NetServer::CreateNetObjects(uint64 peerMask)
     }
     if (ids.Count() == 0 || !BeginPacket(ALL_OBJECTS_PACKET_SIZE, ENET_PACKET_FLAG_RELIABLE, peerMask))
         return;
-    PacketSerializeOutputAdapter* writer = BeginMessage(NETMSG_OBJECT_CREATIONS);
-    WriteCreations(writer, ids.GetData(), ids.Count());
-    if (writer->HasError()) {
-        // Partial creations would leave the clients' tables out of step.
-        LogSeamF(4, "NetServer: the creations of %u objects do not fit in one packet; nothing sent",
-                 ids.Count());
-        writer->SetPosition(0);
-        writer->ClearError();
-    }
-    EndPacket();
+    if (WriteObjectMessages(NETMSG_OBJECT_CREATIONS, ids.GetData(), ids.Count()))
+        EndPacket();
 }
 
 void NetServer::WriteObjectUpdates()
@@ -157,10 +210,7 @@ void NetServer::WriteObjectUpdates()
         std::memmove(queue, queue + taken, rest * sizeof(unsigned short));
     while (m_UpdateQueue.Count() > rest)
         m_UpdateQueue.RemoveAtSwap(m_UpdateQueue.Count() - 1);
-    // The count into the placeholder (tag, then the 16-bit value).
-    unsigned char* data = writer->GetPacket()->data + countAt;
-    data[1] = static_cast<unsigned char>(written);
-    data[2] = static_cast<unsigned char>(written >> 8);
+    PatchCount(writer, countAt, written);
 }
 
 bool NetServer::Update(uint timeout, uint flags, bool sendUpdates)
@@ -175,24 +225,9 @@ bool NetServer::Update(uint timeout, uint flags, bool sendUpdates)
             BeginPacket(OBJECTS_PACKET_SIZE, ENET_PACKET_FLAG_RELIABLE, ALL_PEERS)) {
             // Destructions first: an id destroyed and taken again in this
             // step is destroyed on the clients before it is created.
-            PacketSerializeOutputAdapter* writer = nullptr;
-            if (m_Destroyed.Count()) {
-                writer = BeginMessage(NETMSG_OBJECT_DESTRUCTIONS);
-                writer->WriteUInt16(static_cast<unsigned short>(m_Destroyed.Count()));
-                for (unsigned short id : m_Destroyed)
-                    writer->WriteObjectID(id);
-            }
-            if (m_Created.Count()) {
-                writer = BeginMessage(NETMSG_OBJECT_CREATIONS);
-                WriteCreations(writer, m_Created.GetData(), m_Created.Count());
-            }
-            if (writer->HasError()) {
-                LogSeamF(4, "NetServer: %u creations and %u destructions do not fit in one packet; nothing sent",
-                         m_Created.Count(), m_Destroyed.Count());
-                writer->SetPosition(0);
-                writer->ClearError();
-            }
-            EndPacket();
+            if (WriteObjectMessages(NETMSG_OBJECT_DESTRUCTIONS, m_Destroyed.GetData(), m_Destroyed.Count()) &&
+                WriteObjectMessages(NETMSG_OBJECT_CREATIONS, m_Created.GetData(), m_Created.Count()))
+                EndPacket();
         }
         if (sendUpdates && BeginPacket(FRAME_PACKET_SIZE, 0, ALL_PEERS)) {
             OnUnreliableFramePacket();
