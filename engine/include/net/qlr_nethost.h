@@ -75,6 +75,9 @@ public:
     // The bytes written into the top packet so far.
     uint EndMessage() const;
 
+    // The next procedure id for the name, which is kept as its copy in the
+    // engine's string pool (without a pool, the caller's text must outlive
+    // the host). Both ends register the same names in the same order.
     uint RegisterProcedure(const char* name);
     const char* GetRPName(uint id) const;
     uint GetProcedureCount() const { return m_RPNames.Count(); }
