@@ -61,3 +61,10 @@ if ! grep -q '^skinned model: 300 frames, hooks [1-9][0-9]*, animation ends [1-9
   echo "run.sh: the engine's headless skinned-model scene failed" >&2
   exit 1
 fi
+# The same run's network scene: a server and a client on 127.0.0.1, one
+# object replicated to the client.
+if ! grep -q '^network: server and client on 127.0.0.1, client holds 1 replicated object (height 12)$' "$home/headless.log"; then
+  tail -n 20 "$home/headless.log" >&2
+  echo "run.sh: the engine's headless network scene failed" >&2
+  exit 1
+fi

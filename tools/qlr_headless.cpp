@@ -60,6 +60,7 @@
 #include "common/qlr_stream.h"
 #include "files/qlr_xml.h"
 #include "plat_gfx9_device.h"
+#include "qlr_headless_net.h"
 #include "plat_shell.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "files/qlr_filesystem.h"
@@ -1119,6 +1120,8 @@ void RunScenes(WinEngine* engine, int quayFrames, const char* profile, Clock::ti
     if (run.animations)
         run.animations->RemoveActionHandler(run.scriptHandler);
     delete run.scriptHandler;
+    if (result == 0)
+        result = RunNetworkScene();
     ReportEngine(engine, script, pipeline, frameCalls, result);
 }
 
