@@ -1,15 +1,6 @@
 // The game's script module: the game object the program asks for with
-// CreateGame, started when its world is loaded and updated every frame.
-class CGame
-{
-    void OnStart()
-    {
-    }
-    void OnUpdate(float timeSlice)
-    {
-    }
-}
-
+// CreateGame (its class CGame is the main script's), started when its world
+// is loaded and updated every frame.
 class VHGame extends CGame
 {
     int started;

@@ -5,6 +5,7 @@
 #include "math/qlr_vector.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "script/qlr_instance.h"
+#include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptmodule.h"
 #include "script/qlr_scriptnative.h"
 #include "standins/GameStandIns.h"
@@ -158,6 +159,11 @@ void StandInGame::MoveCurrentCamera(const float pos[3])
     // No camera entity exists yet: the move is recorded.
     Note("MoveCurrentCamera");
     qlr::LogSeamF(0, "Camera moved to %g %g %g", pos[0], pos[1], pos[2]);
+}
+
+qlr::Class* MakeGameClass(qlr::ScriptModule* module, const char* name, qlr::Class* super)
+{
+    return new qlr::Class(module, name, static_cast<qlr::uint>(sizeof(qlr::Instance)), super);
 }
 
 GameSession* MakeGame(qlr::ScriptModule* module)

@@ -5,6 +5,7 @@
 #include "ZeveDed/Shell/EnvironmentManager.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/Shell/GameEntityService.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/InputManager.h"
@@ -196,6 +197,10 @@ bool Framework::InitGameScripts()
     if (context) {
         m_gameModule = context->CreateModule("scripts/VHGame.c", context, 0xC0000);
         if (m_gameModule && context->CompileModule("scripts/VHGame.c", m_gameModule, true)) {
+            // The game module's entity classes publish their events and
+            // methods into the entity definitions.
+            if (auto* entities = dynamic_cast<GameEntityService*>(qlr::g_pEntityManager))
+                entities->PublishGameEntities(m_gameModule);
             const GameParts& parts = GetGameParts();
             MakeFrameworkPart(parts.createEnvironmentManager, m_environment, SetEnvironmentManager);
             ReleaseGame();

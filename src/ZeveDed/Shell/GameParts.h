@@ -13,6 +13,7 @@ class Achievements;
 class AIManager;
 class CpuInfo;
 class EnvironmentManager;
+class GameEntityService;
 class GameSession;
 class InputManager;
 class MusicPlayer;
@@ -27,6 +28,9 @@ struct GameParts {
     SoundScenes* (*createSoundScenes)() = nullptr;
     Achievements* (*createAchievements)() = nullptr;
     RunTimeTables* (*createRunTimeTables)() = nullptr;
+    // Made by the engine set-up: the game's entity manager, which binds the
+    // game's classes to the compiled scripts.
+    GameEntityService* (*createEntityManager)() = nullptr;
     // Made by the framework's set-up.
     InputManager* (*createInputManager)() = nullptr;
     UIManager* (*createUIManager)() = nullptr;
