@@ -608,6 +608,9 @@ def script_header():
              '// ' + HEADER_NOTE, '',
              '// Objects the natives hand out whose classes are not bound here.',
              'class VHPlayer', '{', '}', '', 'class RepairSystem', '{', '}', '',
+             '// The objects of the scripts that a world or the campaign keeps.',
+             'class CustomGameObject', '{', '    proto native void SetOwner(int kind);',
+             '    proto native int GetOwner();', '}', '',
              'class CGame', '{', '    void OnStart()', '    {', '    }',
              '    void OnUpdate(float timeSlice)', '    {', '    }', '}', '']
     for name, parent, *_ in definition_order():

@@ -11,6 +11,13 @@ class RepairSystem
 {
 }
 
+// The objects of the scripts that a world or the campaign keeps.
+class CustomGameObject
+{
+    proto native void SetOwner(int kind);
+    proto native int GetOwner();
+}
+
 class CGame
 {
     void OnStart()

@@ -68,6 +68,7 @@ void StandInGame::DestroyWorld()
         return;
     qlr::World* world = m_world;
     m_world = nullptr;
+    m_worldObjects.Clear();
     world->UnloadEntities();
     world->Cleanup();
     world->Release();

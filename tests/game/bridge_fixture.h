@@ -31,6 +31,8 @@ public:
     StateGame() : gamestandins::StandInGame(nullptr) {}
     bool IsClient() const override { return client; }
     bool IsLoadingGame() const override { return loading; }
+    CustomObjectSet* GetWorldCustomObjects() override { return &worldObjects; }
+    CustomObjectSet worldObjects;
     bool client = false;
     bool loading = false;
 };

@@ -5,6 +5,7 @@
 
 #include "ZeveDed/Bridge/BindingTable.h"
 #include "ZeveDed/Bridge/BoundClasses.h"
+#include "ZeveDed/Bridge/CustomGameObject.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "core/qlr_logseam.h"
@@ -129,6 +130,11 @@ bool GameEntityManager::BindEntityClasses()
             g_interactiveLightColor = LightColorIndex(object);
         else if (std::strcmp(row.name, "Component") == 0)
             g_componentLightColor = LightColorIndex(object);
+    }
+    // The scripts' custom game objects.
+    if (!BindCustomGameObject(module)) {
+        qlr::LogSeamF(4, "Cannot bind class %s: the scripts do not declare it", "CustomGameObject");
+        return false;
     }
     qlr::LogSeamF(0, "Bound %u script classes", count + 1);
     PublishScriptApi(module, boundclass::GameEntity);

@@ -1,5 +1,7 @@
 #include "ZeveDed/Shell/Framework.h"
 
+#include <strings.h>
+
 #include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/EnvironmentManager.h"
@@ -24,6 +26,7 @@
 #include "files/qlr_xml.h"
 #include "resources/qlr_resourcemanager.h"
 #include "scriptapi/qlr_quellarscript.h"
+#include "script/qlr_scriptmodule.h"
 #include "shell/qlr_engine.h"
 
 namespace {
@@ -55,6 +58,34 @@ Framework* CreateFramework(qlr::Engine* engine)
         engine->InsertModule(framework);
     return framework;
 }
+
+qlr::Instance* GetCampaign()
+{
+    return g_framework ? g_framework->m_campaign : nullptr;
+}
+
+qlr::Instance* GetTeleControl()
+{
+    return g_framework ? g_framework->m_teleControl : nullptr;
+}
+
+bool IsGameMode(const char* text)
+{
+    GameApplication* application = GetGameApplication();
+    const char* mode = application ? application->GetGameMode() : nullptr;
+    return mode && text && strcasecmp(mode, text) == 0;
+}
+
+namespace {
+
+// The instance a game module function answered; null when there is no
+// such function or it answered none.
+qlr::Instance* ResultInstance(const qlr::Variable* result)
+{
+    return result && result->kind == qlr::VT_CLASS ? static_cast<qlr::Instance*>(result->value.p) : nullptr;
+}
+
+} // namespace
 
 void ShutdownFramework()
 {
@@ -230,8 +261,54 @@ void Framework::ReleaseGame()
     m_game = nullptr;
 }
 
+bool Framework::InitCampaign()
+{
+    ReleaseCampaign();
+    CGameManager* manager = GetGameManager();
+    const int firstCampaign = manager && manager->IsSecondCampaign() ? 0 : 1;
+    m_campaign = m_gameModule ? ResultInstance(m_gameModule->CallFunction("InitCampaign", firstCampaign)) : nullptr;
+    return m_campaign != nullptr;
+}
+
+bool Framework::InitTeleControl()
+{
+    ReleaseTeleControl();
+    m_teleControl = m_gameModule ? ResultInstance(m_gameModule->CallFunction("InitTeleControl")) : nullptr;
+    return m_teleControl != nullptr;
+}
+
+void Framework::ReleaseCampaign()
+{
+    m_campaign = nullptr;
+    m_campaignObjects.Clear();
+}
+
+void Framework::ReleaseTeleControl()
+{
+    m_teleControl = nullptr;
+}
+
+void Framework::AddMode(const char* name)
+{
+    m_modes.emplace_back(name ? name : "");
+}
+
+void Framework::AddArena(const char* name, const char* world)
+{
+    m_arenas.emplace_back(name ? name : "", world ? world : "");
+}
+
+bool Framework::InitMultiplayerLobby()
+{
+    m_modes.clear();
+    m_arenas.clear();
+    return m_gameModule && m_gameModule->CallFunction("InitMultiPlayerLobby") != nullptr;
+}
+
 void Framework::ReleaseGameScripts()
 {
+    ReleaseCampaign();
+    ReleaseTeleControl();
     ReleaseGame();
     DeletePublishedPart(m_environment, GetEnvironmentManager, SetEnvironmentManager);
     DeletePublishedPart(m_ai, GetAIManager, SetAIManager);

@@ -5,6 +5,8 @@
 
 #include <map>
 
+#include "ZeveDed/Shell/CustomObjectSet.h"
+
 namespace qlr {
 class Entity;
 class Instance;
@@ -78,6 +80,8 @@ public:
     // entities: a network client, and a save being loaded.
     virtual bool IsClient() const { return false; }
     virtual bool IsLoadingGame() const { return false; }
+    // The custom objects of the game's current world; null without one.
+    virtual CustomObjectSet* GetWorldCustomObjects() { return nullptr; }
 
     // Cleared by the game manager's exit; the first running pass sets it.
     bool m_started = false;
