@@ -14,6 +14,7 @@ void ChooseGameParts()
     parts.createAchievements = gamestandins::MakeAchievements;
     parts.createRunTimeTables = gamestandins::MakeRunTimeTables;
     parts.createEntityManager = []() -> GameEntityService* { return new GameEntityManager(); };
+    parts.createImpactEntity = MakeImpactEntity;
     parts.createInputManager = gamestandins::MakeInputManager;
     parts.createUIManager = gamestandins::MakeUIManager;
     parts.createSaveManager = gamestandins::MakeSaveManager;

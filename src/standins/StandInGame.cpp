@@ -1,6 +1,7 @@
 #include "standins/StandInGame.h"
 
 #include "ZeveDed/Shell/BusyJob.h"
+#include "ZeveDed/Shell/ImpactManager.h"
 #include "core/qlr_logseam.h"
 #include "math/qlr_vector.h"
 #include "scriptapi/qlr_quellarscript.h"
@@ -66,6 +67,9 @@ void StandInGame::DestroyWorld()
 {
     if (!m_world)
         return;
+    // The impact pools go with the world their entities live in.
+    if (ImpactManager* impacts = GetImpactManager())
+        impacts->EmptyPools();
     qlr::World* world = m_world;
     m_world = nullptr;
     m_worldObjects.Clear();
@@ -103,6 +107,8 @@ bool StandInGame::ProcessWorldRequest()
         DestroyWorld();
         return false;
     }
+    if (ImpactManager* impacts = GetImpactManager())
+        impacts->FillPools();
     m_script->CallMethod("OnStart");
     return true;
 }

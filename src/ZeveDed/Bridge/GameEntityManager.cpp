@@ -8,6 +8,7 @@
 #include "ZeveDed/Bridge/CustomGameObject.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/ImpactManager.h"
 #include "core/qlr_logseam.h"
 #include "files/qlr_xml.h"
 #include "scriptapi/qlr_quellarscript.h"
@@ -268,4 +269,24 @@ qlr::Instance* NewScriptInstance(qlr::Class* cls, bool construct, const void* da
 {
     qlr::ScriptModule* module = GameModule();
     return module && cls ? module->New(cls, construct, data) : nullptr;
+}
+
+qlr::Entity* MakeImpactEntity(ImpactEntity kind)
+{
+    qlr::Class* cls = nullptr;
+    switch (kind) {
+    case ImpactEntity::HIT_EFFECT:
+        cls = boundclass::HitEffect;
+        break;
+    case ImpactEntity::HIT_DISTORT:
+        cls = boundclass::HitDistort;
+        break;
+    case ImpactEntity::COMPONENT:
+        cls = boundclass::Component;
+        break;
+    case ImpactEntity::PARTICLE_EFFECT:
+        cls = boundclass::ParticleEffect;
+        break;
+    }
+    return static_cast<qlr::Entity*>(NewScriptInstance(cls, true, nullptr));
 }

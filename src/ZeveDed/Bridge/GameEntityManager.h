@@ -61,3 +61,8 @@ qlr::Instance* NewScriptInstance(qlr::Class* cls, bool construct, const void* da
 // when the class has none).
 extern qlr::uint g_interactiveLightColor;
 extern qlr::uint g_componentLightColor;
+
+enum class ImpactEntity;
+// An entity of the impact manager's pools, of its bound class, in the
+// current world; null before the binding.
+qlr::Entity* MakeImpactEntity(ImpactEntity kind);

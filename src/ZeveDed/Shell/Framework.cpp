@@ -10,6 +10,7 @@
 #include "ZeveDed/Shell/GameEntityService.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/ImpactManager.h"
 #include "ZeveDed/Shell/InputManager.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/Profiles.h"
@@ -59,6 +60,11 @@ Framework* CreateFramework(qlr::Engine* engine)
     return framework;
 }
 
+ImpactManager* GetImpactManager()
+{
+    return g_framework ? g_framework->m_impactManager : nullptr;
+}
+
 qlr::Instance* GetCampaign()
 {
     return g_framework ? g_framework->m_campaign : nullptr;
@@ -100,6 +106,7 @@ void ShutdownFramework()
 
 Framework::Framework(qlr::Engine* engine) : m_engine(engine)
 {
+    m_impactManager = new ImpactManager();
     if (!g_framework)
         g_framework = this;
 }
@@ -119,6 +126,8 @@ Framework::~Framework()
     }
     delete m_store;
     m_store = nullptr;
+    delete m_impactManager;
+    m_impactManager = nullptr;
     if (g_framework == this)
         g_framework = nullptr;
 }

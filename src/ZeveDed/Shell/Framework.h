@@ -21,6 +21,7 @@ class AIManager;
 class CGameManager;
 class DataTemplateStore;
 class EnvironmentManager;
+class ImpactManager;
 class GameSession;
 class InputManager;
 class MusicPlayer;
@@ -101,6 +102,8 @@ public:
     qlr::ScriptModule* m_gameModule = nullptr;
     qlr::Instance* m_campaign = nullptr;
     qlr::Instance* m_teleControl = nullptr;
+    // Made with the framework and deleted with it (GetImpactManager).
+    ImpactManager* m_impactManager = nullptr;
     qlr::ScriptModule* m_scriptContext = nullptr;
     MiscSettings m_misc;
 
