@@ -24,9 +24,11 @@
 #include "datalib/DataTemplateStore.h"
 #include "datalib/ScriptConstants.h"
 #include "files/qlr_filesystem.h"
+#include "files/qlr_stringtable.h"
 #include "files/qlr_xml.h"
 #include "resources/qlr_resourcemanager.h"
 #include "scriptapi/qlr_quellarscript.h"
+#include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptmodule.h"
 #include "shell/qlr_engine.h"
 
@@ -93,6 +95,13 @@ qlr::Instance* ResultInstance(const qlr::Variable* result)
 
 } // namespace
 
+int SetUIEventHandler(qlr::Instance* handler)
+{
+    if (UIManager* ui = GetUIManager())
+        ui->SetScriptEventHandler(handler);
+    return 1;
+}
+
 void ShutdownFramework()
 {
     Framework* framework = g_framework;
@@ -107,6 +116,10 @@ void ShutdownFramework()
 Framework::Framework(qlr::Engine* engine) : m_engine(engine)
 {
     m_impactManager = new ImpactManager();
+    m_stringTable = qlr::CreateStringTable(false);
+    m_strings = [this](const char* file, const char* language) {
+        return m_stringTable ? m_stringTable->Load(file, language) : 0;
+    };
     if (!g_framework)
         g_framework = this;
 }
@@ -128,6 +141,9 @@ Framework::~Framework()
     m_store = nullptr;
     delete m_impactManager;
     m_impactManager = nullptr;
+    if (m_stringTable)
+        qlr::ReleaseRef(m_stringTable);
+    m_stringTable = nullptr;
     if (g_framework == this)
         g_framework = nullptr;
 }
@@ -236,11 +252,14 @@ bool Framework::InitGameScripts()
     qlr::QuellarScriptContext* context = m_engine ? m_engine->GetScriptContext() : nullptr;
     if (context) {
         m_gameModule = context->CreateModule("scripts/VHGame.c", context, 0xC0000);
+        if (m_gameModule)
+            DeclareGameModuleClasses(m_gameModule);
         if (m_gameModule && context->CompileModule("scripts/VHGame.c", m_gameModule, true)) {
             // The game module's entity classes publish their events and
             // methods into the entity definitions.
             if (auto* entities = dynamic_cast<GameEntityService*>(qlr::g_pEntityManager))
                 entities->PublishGameEntities(m_gameModule);
+            m_gameModule->LinkFunction("SetUIEventHandler", &SetUIEventHandler);
             const GameParts& parts = GetGameParts();
             MakeFrameworkPart(parts.createEnvironmentManager, m_environment, SetEnvironmentManager);
             ReleaseGame();
@@ -268,6 +287,27 @@ void Framework::ReleaseGame()
         SetGame(nullptr);
     delete m_game;
     m_game = nullptr;
+}
+
+void Framework::DeclareGameModuleClasses(qlr::ScriptModule* module)
+{
+    // The campaign's native class, whose instances the scripts' campaign
+    // extends, and the base of the scripts' custom-serialisable objects
+    // (under the language's root class). Their records hold no native data
+    // until the campaign and the game's save content are built.
+    const qlr::uint header = static_cast<qlr::uint>(sizeof(qlr::Instance));
+    if (!module->FindType("VHCampaign", false)) {
+        auto* campaign = new qlr::Class(module, "VHCampaign", header, nullptr);
+        if (!module->AddClass(campaign, qlr::CF_OPEN))
+            delete campaign;
+    }
+    if (!module->FindType("CustomSerializable", false)) {
+        qlr::VarType* root = module->FindType("class", false);
+        auto* base = root && root->GetVType() == qlr::VT_CLASS ? static_cast<qlr::Class*>(root) : nullptr;
+        auto* serializable = new qlr::Class(module, "CustomSerializable", header, base);
+        if (!module->AddClass(serializable, qlr::CF_OPEN))
+            delete serializable;
+    }
 }
 
 bool Framework::InitCampaign()
@@ -357,7 +397,9 @@ bool Framework::LoadLanguage(const char* name)
         return false;
     const std::string language = name;
     const std::string file = GetLanguageFile(language);
-    if (m_strings(file.c_str(), language.c_str()) > 0) {
+    const int strings = m_strings(file.c_str(), language.c_str());
+    if (strings > 0) {
+        qlr::LogSeamF(0, "Language %s loaded: %d strings", language.c_str(), strings);
         m_misc.loadedLanguage = -1;
         for (int i = 0; i < GetLanguageCount(); ++i)
             if (m_misc.languages[static_cast<std::size_t>(i)] == language)

@@ -16,6 +16,7 @@ namespace qlr {
 class Engine;
 class Instance;
 class ScriptModule;
+class StringTable;
 } // namespace qlr
 class AIManager;
 class CGameManager;
@@ -58,10 +59,12 @@ public:
     bool RegisterScriptConstant(const char* category, const char* name, int value);
 
     // Loads a string file into the string table under a language name and
-    // answers the strings read (the widget manager's table; none until one
-    // exists, and then no language loads).
+    // answers the strings read: the framework's own table unless another
+    // loader is set (none: no language loads).
     using StringFileLoader = std::function<int(const char* file, const char* language)>;
     void SetStringLoader(StringFileLoader loader) { m_strings = std::move(loader); }
+    // The localised texts, made with the framework.
+    qlr::StringTable* GetStringTable() const { return m_stringTable; }
     int GetLanguageCount() const { return static_cast<int>(m_misc.languages.size()); }
     // The name, or "English" for an index outside the list.
     const char* GetLanguageName(int index) const;
@@ -107,12 +110,17 @@ public:
     qlr::ScriptModule* m_scriptContext = nullptr;
     MiscSettings m_misc;
 
+    // Declares the game module's native classes "VHCampaign" and
+    // "CustomSerializable" before its scripts are compiled.
+    static void DeclareGameModuleClasses(qlr::ScriptModule* module);
+
 private:
     void ReleaseGame();
     void ReleaseGameScripts();
 
     qlr::Engine* m_engine;
     StringFileLoader m_strings;
+    qlr::StringTable* m_stringTable = nullptr;
     CustomObjectSet m_campaignObjects;
     std::vector<std::string> m_modes;
     std::vector<std::pair<std::string, std::string>> m_arenas;
@@ -134,6 +142,9 @@ Framework* CreateFramework(qlr::Engine* engine);
 // The framework teardown: removes the game manager and the framework and
 // deletes them. Safe to run again.
 void ShutdownFramework();
+// The native of the game scripts' "SetUIEventHandler": the UI manager, when
+// there is one, takes the handler. Answers 1.
+int SetUIEventHandler(qlr::Instance* handler);
 // The campaign and tele-control script objects; null until made.
 qlr::Instance* GetCampaign();
 qlr::Instance* GetTeleControl();

@@ -80,6 +80,10 @@ public:
     // entities: a network client, and a save being loaded.
     virtual bool IsClient() const { return false; }
     virtual bool IsLoadingGame() const { return false; }
+    // The in-game menu, and the message a failed load leaves for the player.
+    virtual void CloseInGameMenu() {}
+    virtual const char* GetMessageCaption() const { return ""; }
+    virtual const char* GetMessageText() const { return ""; }
     // The custom objects of the game's current world; null without one.
     virtual CustomObjectSet* GetWorldCustomObjects() { return nullptr; }
 
