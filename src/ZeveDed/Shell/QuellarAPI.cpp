@@ -15,6 +15,7 @@
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameEntityService.h"
 #include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/Shell/GameWorldManager.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
@@ -407,6 +408,11 @@ bool CQuellarAPI::SetUpEngine(InitResult& result, const char* commandLine)
     m_entityManager = gameEntities ? gameEntities : new qlr::EntityManager();
     m_engine->InsertModule(m_entityManager);
     m_entityManager->SetCurrent();
+    // The game's world manager: the worlds the game makes, with their
+    // post-process effects.
+    auto* worlds = new GameWorldManager();
+    m_engine->InsertModule(worlds);
+    worlds->SetCurrent();
     if (!Require(result, m_entityManager->LoadEntityDefinitions(qlr::CStr("scripts/entities.xml")),
                  "Cannot load entity definition file ", "scripts/entities.xml"))
         return false;
