@@ -10,6 +10,7 @@
 
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Bridge/GameEntityManager.h"
+#include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "scriptapi/scriptapi_fixture.h"
 #include "standins/StandInEntities.h"
@@ -35,6 +36,18 @@ public:
     CustomObjectSet worldObjects;
     bool client = false;
     bool loading = false;
+};
+
+// The API module as the game's parts see it: the game mode "full", and
+// headless as the test sets it.
+class TestApplication : public GameApplication {
+public:
+    void RequestQuit() override {}
+    void BeginLoadingState() override {}
+    void OnActivate(bool) override {}
+    const char* GetGameMode() const override { return "full"; }
+    bool IsHeadless() const override { return headless; }
+    bool headless = false;
 };
 
 class BridgeTest : public qlr_test::ScriptAPITest {

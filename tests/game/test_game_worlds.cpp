@@ -11,6 +11,7 @@
 #include "ZeveDed/Shell/GameWorldManager.h"
 #include "bridge_fixture.h"
 #include "world/qlr_postprocesseffect.h"
+#include "standins/qlr_standinwidgetmanager.h"
 #include "world/qlr_postprocessmanager.h"
 
 using namespace bridge_test;
@@ -44,16 +45,6 @@ public:
     int setting = 0;
 };
 
-class Application : public GameApplication {
-public:
-    void RequestQuit() override {}
-    void BeginLoadingState() override {}
-    void OnActivate(bool) override {}
-    const char* GetGameMode() const override { return "full"; }
-    bool IsHeadless() const override { return headless; }
-    bool headless = false;
-};
-
 class GameWorlds : public BridgeTest {
 protected:
     void SetUp() override
@@ -77,7 +68,7 @@ protected:
         }
         return out;
     }
-    Application application;
+    TestApplication application;
 };
 
 TEST_F(GameWorlds, EffectsOfEachClass)
@@ -133,6 +124,34 @@ TEST_F(GameWorlds, ScriptModulesAndNoEffectsWithoutAManager)
         EXPECT_EQ(Slots(world), "- - - - - -") << cls;
     }
     EXPECT_EQ(manager.GetNumWorlds(), 6u);
+}
+
+} // namespace
+
+namespace {
+
+class GuiSetUp : public BridgeTest {};
+
+TEST_F(GuiSetUp, RegistersTheWidgetFactoriesOnceThenRunsTheScript)
+{
+    ASSERT_TRUE(Load("int guiReady;\nvoid InitGUI()\n{\n    guiReady = guiReady + 1;\n}\n", false));
+    qlr::StandInWidgetManager widgets;
+    for (int run = 1; run <= 2; ++run) {
+        GameWorldManager::InitGUI(&widgets);
+        EXPECT_EQ(IntOf("guiReady"), run);
+    }
+    const qlr::ClassFactoryCollection& factories = widgets.GetFactories();
+    std::string listed;
+    for (qlr::uint i = 0; i < factories.GetNumFactories(); ++i) {
+        const qlr::ItemFactory* f = factories.GetFactory(i);
+        if (f->GetTypeID() >= 272 && f->GetTypeID() <= 278)
+            listed += std::string(f->GetTypeName()) + " " + std::to_string(f->GetTypeID()) + ",";
+    }
+    EXPECT_EQ(listed, "TextScrollWidget 272,GameConsoleWidget 273,ShipLogWidget 275,AchievementsWidget 276,"
+                      "ObjectiveTreeWidget 277,HUDGroupWidget 278,");
+    // Without a widget manager the script still runs.
+    GameWorldManager::InitGUI(nullptr);
+    EXPECT_EQ(IntOf("guiReady"), 3);
 }
 
 } // namespace

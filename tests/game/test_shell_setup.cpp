@@ -68,17 +68,9 @@ TEST(ShellSetUp, FailedLoadShowsTheMessageOrReturnsToTheMenu)
     }
 }
 
-class ModeApplication : public GameApplication {
-public:
-    void RequestQuit() override {}
-    void BeginLoadingState() override {}
-    void OnActivate(bool) override {}
-    const char* GetGameMode() const override { return "full"; }
-};
-
 TEST(ShellSetUp, GameModeIgnoresCase)
 {
-    ModeApplication application;
+    TestApplication application;
     SetGameApplication(&application);
     EXPECT_TRUE(IsGameMode("FULL"));
     EXPECT_TRUE(IsGameMode("full"));

@@ -12,8 +12,9 @@
 #include "world/qlr_worldmanager.h"
 
 namespace qlr {
-class World;
-}
+class ItemFactory;
+class WidgetManagerService;
+} // namespace qlr
 
 class GameWorldManager : public qlr::WorldManager {
 public:
@@ -26,6 +27,15 @@ public:
     // under the game module, the others without one. Added to the manager
     // with its effects; null when no world can be made.
     qlr::BaseWorld* CreateWorld(qlr::CStr className, qlr::CStr scriptFile) override;
+
+    // Registers the factories of the game's six widget classes with the
+    // widget manager (when there is one), in the order of their type
+    // numbers 272, 273, 275 to 278, then runs the engine script context's
+    // "InitGUI". The widgets themselves are not built yet: their factories
+    // make nothing.
+    static void InitGUI(qlr::WidgetManagerService* widgets);
+    // The factories, made once for the run.
+    static qlr::ItemFactory* const* GetWidgetFactories(qlr::uint& count);
 
     // The ambient-occlusion material the last full set chose, and whether
     // that was the high-quality one.

@@ -461,7 +461,8 @@ bool CQuellarAPI::SetUpEngine(InitResult& result, const char* commandLine)
         result.Set(false, "");
         return false;
     }
-    script->CallFunction("InitGUI");
+    // The game's widget classes, then the script's own set-up of the GUI.
+    GameWorldManager::InitGUI(m_engine->GetWidgetManager());
     m_animations = new qlr::AnimationSystem();
     m_engine->InsertModule(m_animations);
     if (!g_scriptAnimHandler)
