@@ -12,6 +12,7 @@
 #include "standins/GameStandIns.h"
 #include "world/qlr_entitymanager.h"
 #include "world/qlr_world.h"
+#include "world/qlr_worldmanager.h"
 
 namespace gamestandins {
 
@@ -95,8 +96,18 @@ bool StandInGame::ProcessWorldRequest()
     }
     // The world's bounds, spatial tree, terrains and physics world come
     // from its world entity; the entities are created into its module.
-    auto* world = new qlr::World();
-    world->SetScriptModule(qlr::g_pScript->CreateModule(name.c_str(), nullptr, 1 << 16));
+    // An action world from the game's world manager (its script module and
+    // effects); a plain world with a module of its own without one.
+    qlr::BaseWorld* made = qlr::g_pWorldManager
+                               ? qlr::g_pWorldManager->CreateWorld(qlr::CStr("ActionWorld"), qlr::CStr(name.c_str()))
+                               : nullptr;
+    auto* world = dynamic_cast<qlr::World*>(made);
+    if (!world) {
+        if (made)
+            made->Release();
+        world = new qlr::World();
+        world->SetScriptModule(qlr::g_pScript->CreateModule(name.c_str(), nullptr, 1 << 16));
+    }
     world->SetCurrent();
     const bool loaded = world->Load(qlr::CStr(name.c_str()), data, true);
     data->Release();
