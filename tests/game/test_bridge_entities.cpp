@@ -109,6 +109,20 @@ TEST_F(EntityCreation, UnknownAndNonEntityClassesMakeNothing)
     }
 }
 
+TEST_F(EntityCreation, NativeCodeMakesInstancesByNameOrClass)
+{
+    EXPECT_EQ(NewScriptInstanceByName("NoSuchClass", true, nullptr), nullptr);
+    EXPECT_EQ(NewScriptInstanceByName(nullptr, true, nullptr), nullptr);
+    EXPECT_EQ(NewScriptInstance(nullptr, true, nullptr), nullptr);
+    auto* trigger = dynamic_cast<game::Trigger*>(NewScriptInstanceByName("Trigger", true, nullptr));
+    ASSERT_NE(trigger, nullptr);
+    auto* model = dynamic_cast<game::NonInteractiveEntity*>(NewScriptInstance(boundclass::NonInteractiveEntity, false, nullptr));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->GetClass(), boundclass::NonInteractiveEntity);
+    trigger->Delete();
+    model->Delete();
+}
+
 TEST_F(EntityCreation, FuncTerrainStandsAtItsCoordinates)
 {
     fsfix::Write(folder.File("data/worlds/terrain.ent"),
