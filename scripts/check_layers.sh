@@ -50,7 +50,8 @@ src/datalib 16
 src/database 17
 src/ZeveDed/Shell 17
 src/standins 18
-src/ZeveDed 19
+src/ZeveDed/Bridge 19
+src/ZeveDed 20
 '
 
 exceptions=scripts/layer_exceptions.txt

@@ -27,6 +27,11 @@ if ! grep -q '^LOADING MAP:' "$log" || ! grep -q '^EXECUTING AUTOEXIT\.\.\.' "$l
   echo "run.sh: the game did not load its map and exit by itself" >&2
   exit 1
 fi
+# The game's classes were bound to its scripts and its strings loaded.
+if ! grep -q '^Bound 128 script classes$' "$log" || ! grep -q '^Language English loaded: ' "$log"; then
+  echo "run.sh: the game did not bind its script classes or load its English strings" >&2
+  exit 1
+fi
 # Every frame ran through the material system's frame calls; the line tells
 # how often the device was sent a depth bias and a cull mode.
 if ! grep -Eq '^material frames [1-9][0-9]* begun, [1-9][0-9]* ended; depth bias sent [0-9]+, cull mode sent [0-9]+$' "$log"; then

@@ -1,15 +1,6 @@
 // The game's script module: the game object the program asks for with
-// CreateGame, started when its world is loaded and updated every frame.
-class CGame
-{
-    void OnStart()
-    {
-    }
-    void OnUpdate(float timeSlice)
-    {
-    }
-}
-
+// CreateGame (its class CGame is the main script's), started when its world
+// is loaded and updated every frame.
 class VHGame extends CGame
 {
     int started;
@@ -31,6 +22,36 @@ class VHGame extends CGame
 }
 
 VHGame theGame;
+
+// The UI manager offers every widget event to this handler first.
+proto native int SetUIEventHandler(ScriptedWidgetEventHandler handler);
+
+// The program declares the campaign's native class; its body here lets the
+// game's campaign extend it.
+class VHCampaign
+{
+}
+
+// The campaign object of a new game.
+class Campaign extends VHCampaign
+{
+    int first;
+}
+
+Campaign InitCampaign(int first)
+{
+    Campaign campaign = new Campaign;
+    campaign.first = first;
+    return campaign;
+}
+
+// The multiplayer lobby fills its lists through natives not built yet.
+int lobbyOpened;
+
+void InitMultiPlayerLobby()
+{
+    lobbyOpened = lobbyOpened + 1;
+}
 
 CGame CreateGame()
 {

@@ -7,10 +7,8 @@ int guiReady;
 vector setpos;
 
 #include "scripts/entity.h"
-
-class World extends _entity
-{
-}
+// The game object and the entity classes the program binds.
+#include "scripts/gameclasses.h"
 
 class Crate extends _entity
 {

@@ -1,6 +1,7 @@
 // The game's set-up: the one place where each part of the game that the
 // shell holds through an interface is chosen. A part that is not built yet
 // is its stand-in; the real part replaces its line here.
+#include "ZeveDed/Bridge/GameEntityManager.h"
 #include "ZeveDed/Shell/QuellarAPI.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "standins/GameStandIns.h"
@@ -12,6 +13,8 @@ void ChooseGameParts()
     parts.createSoundScenes = gamestandins::MakeSoundScenes;
     parts.createAchievements = gamestandins::MakeAchievements;
     parts.createRunTimeTables = gamestandins::MakeRunTimeTables;
+    parts.createEntityManager = []() -> GameEntityService* { return new GameEntityManager(); };
+    parts.createImpactEntity = MakeImpactEntity;
     parts.createInputManager = gamestandins::MakeInputManager;
     parts.createUIManager = gamestandins::MakeUIManager;
     parts.createSaveManager = gamestandins::MakeSaveManager;

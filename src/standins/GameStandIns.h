@@ -11,8 +11,9 @@
 #include <vector>
 
 namespace qlr {
+class Class;
 class ScriptModule;
-}
+} // namespace qlr
 
 class Achievements;
 class AIManager;
@@ -44,6 +45,9 @@ MusicPlayer* MakeMusicPlayer();
 EnvironmentManager* MakeEnvironmentManager();
 // Calls the game module's "CreateGame"; null when it made no object.
 GameSession* MakeGame(qlr::ScriptModule* module);
+// The class object of the game object's script class "CGame": a plain
+// class whose instances hold no native data yet.
+qlr::Class* MakeGameClass(qlr::ScriptModule* module, const char* name, qlr::Class* super);
 AIManager* MakeAIManager();
 
 } // namespace gamestandins

@@ -1,15 +1,18 @@
 #include "standins/StandInGame.h"
 
 #include "ZeveDed/Shell/BusyJob.h"
+#include "ZeveDed/Shell/ImpactManager.h"
 #include "core/qlr_logseam.h"
 #include "math/qlr_vector.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "script/qlr_instance.h"
+#include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptmodule.h"
 #include "script/qlr_scriptnative.h"
 #include "standins/GameStandIns.h"
 #include "world/qlr_entitymanager.h"
 #include "world/qlr_world.h"
+#include "world/qlr_worldmanager.h"
 
 namespace gamestandins {
 
@@ -65,8 +68,12 @@ void StandInGame::DestroyWorld()
 {
     if (!m_world)
         return;
+    // The impact pools go with the world their entities live in.
+    if (ImpactManager* impacts = GetImpactManager())
+        impacts->EmptyPools();
     qlr::World* world = m_world;
     m_world = nullptr;
+    m_worldObjects.Clear();
     world->UnloadEntities();
     world->Cleanup();
     world->Release();
@@ -89,8 +96,18 @@ bool StandInGame::ProcessWorldRequest()
     }
     // The world's bounds, spatial tree, terrains and physics world come
     // from its world entity; the entities are created into its module.
-    auto* world = new qlr::World();
-    world->SetScriptModule(qlr::g_pScript->CreateModule(name.c_str(), nullptr, 1 << 16));
+    // An action world from the game's world manager (its script module and
+    // effects); a plain world with a module of its own without one.
+    qlr::BaseWorld* made = qlr::g_pWorldManager
+                               ? qlr::g_pWorldManager->CreateWorld(qlr::CStr("ActionWorld"), qlr::CStr(name.c_str()))
+                               : nullptr;
+    auto* world = dynamic_cast<qlr::World*>(made);
+    if (!world) {
+        if (made)
+            made->Release();
+        world = new qlr::World();
+        world->SetScriptModule(qlr::g_pScript->CreateModule(name.c_str(), nullptr, 1 << 16));
+    }
     world->SetCurrent();
     const bool loaded = world->Load(qlr::CStr(name.c_str()), data, true);
     data->Release();
@@ -101,6 +118,8 @@ bool StandInGame::ProcessWorldRequest()
         DestroyWorld();
         return false;
     }
+    if (ImpactManager* impacts = GetImpactManager())
+        impacts->FillPools();
     m_script->CallMethod("OnStart");
     return true;
 }
@@ -158,6 +177,11 @@ void StandInGame::MoveCurrentCamera(const float pos[3])
     // No camera entity exists yet: the move is recorded.
     Note("MoveCurrentCamera");
     qlr::LogSeamF(0, "Camera moved to %g %g %g", pos[0], pos[1], pos[2]);
+}
+
+qlr::Class* MakeGameClass(qlr::ScriptModule* module, const char* name, qlr::Class* super)
+{
+    return new qlr::Class(module, name, static_cast<qlr::uint>(sizeof(qlr::Instance)), super);
 }
 
 GameSession* MakeGame(qlr::ScriptModule* module)

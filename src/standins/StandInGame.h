@@ -65,12 +65,16 @@ public:
     void MoveCurrentCamera(const float pos[3]) override;
 
     qlr::World* GetActionWorld() const { return m_world; }
+    // The action world's custom objects: the stand-in keeps one set, which
+    // a world's destruction empties.
+    CustomObjectSet* GetWorldCustomObjects() override { return m_world ? &m_worldObjects : nullptr; }
 
 private:
     bool Note(const char* step);
 
     qlr::Instance* m_script;
     qlr::World* m_world = nullptr;
+    CustomObjectSet m_worldObjects;
     std::string m_request, m_worldName;
     DebugManager m_debug;
     int m_player = 0;

@@ -1,5 +1,7 @@
 #include "standins/StandInUIManager.h"
 
+#include <string>
+
 #include "standins/GameStandIns.h"
 
 namespace gamestandins {
@@ -44,6 +46,22 @@ void StandInUIManager::UpdateLoadingAnimation(float step)
 void StandInUIManager::EndLoadingAnimation()
 {
     StepLog().push_back("EndLoadingAnimation");
+}
+
+void StandInUIManager::HideLoadingScreen()
+{
+    StepLog().push_back("HideLoadingScreen");
+}
+
+void StandInUIManager::ShowDialog(const char* caption, const char* text, int kind, int userId)
+{
+    StepLog().push_back(std::string("ShowDialog ") + (caption ? caption : "") + "|" + (text ? text : "") + " " +
+                        std::to_string(kind) + " " + std::to_string(userId));
+}
+
+void StandInUIManager::RequestGameMessage()
+{
+    StepLog().push_back("RequestGameMessage");
 }
 
 UIManager* MakeUIManager()

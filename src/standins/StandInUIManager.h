@@ -20,9 +20,17 @@ public:
     void BeginLoadingAnimation() override;
     void UpdateLoadingAnimation(float step) override;
     void EndLoadingAnimation() override;
+    // The loading screen is shown while it waits for a key.
+    bool IsLoadingScreenVisible() const override { return m_waitForKey; }
+    void HideLoadingScreen() override;
+    void ShowDialog(const char* caption, const char* text, int kind, int userId) override;
+    void RequestGameMessage() override;
+    void SetScriptEventHandler(qlr::Instance* handler) override { m_scriptEventHandler = handler; }
+    qlr::Instance* GetScriptEventHandler() const { return m_scriptEventHandler; }
 
 private:
     bool m_waitForKey = false;
+    qlr::Instance* m_scriptEventHandler = nullptr;
 };
 
 } // namespace gamestandins

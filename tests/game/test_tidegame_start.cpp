@@ -292,3 +292,32 @@ TEST_F(TidegameStart, WithoutTheLocalCacheTheDevelopmentDatabaseIsAsked)
     run = Start(std::string(kArgs) + " -localdb 1");
     EXPECT_EQ(run.code, 0) << run.output;
 }
+
+TEST_F(TidegameStart, ScriptsThatLackABoundClassOrCallAnUnlinkedNativeEndTheStart)
+{
+    const std::string declarations = root + "/scripts/gameclasses.h";
+    std::string text;
+    {
+        std::ifstream in(declarations);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    // A native the scripts declare and call, which no binding step links.
+    Write("scripts/gameclasses.h", text + "class Wreck extends GameEntity\n{\n    proto native void Sink();\n}\n"
+                                          "void Scuttle(Wreck w)\n{\n    w.Sink();\n}\n");
+    ProcessRun run = Start(kArgs);
+    EXPECT_EQ(run.code, -1) << run.output;
+    EXPECT_NE(run.output.find("Cannot load scripts"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("LOADING MAP:"), std::string::npos);
+
+    // A class of the binding table that the scripts do not declare.
+    const std::string cut = "class SeaBottom extends GameEntity\n{\n}\n";
+    ASSERT_NE(text.find(cut), std::string::npos);
+    Write("scripts/gameclasses.h", text.substr(0, text.find(cut)) + text.substr(text.find(cut) + cut.size()));
+    run = Start(kArgs);
+    EXPECT_EQ(run.code, -1) << run.output;
+    EXPECT_NE(run.output.find("Cannot bind class SeaBottom: the scripts do not declare it"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("Cannot load scripts\n (Please check if you have unpacked the game data files!)"),
+              std::string::npos)
+        << run.output;
+}

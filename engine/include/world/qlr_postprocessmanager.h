@@ -22,6 +22,8 @@ public:
     static void SetCurrent(PostProcessManager* manager);
 
     virtual PostProcessEffect* FindOrCreate(CStr name) = 0;
+    // The quality the effects are set up for (0 when the manager has none).
+    virtual int GetRenderSetting() const { return 0; }
 };
 
 } // namespace qlr

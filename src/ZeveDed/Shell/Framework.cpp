@@ -1,12 +1,16 @@
 #include "ZeveDed/Shell/Framework.h"
 
+#include <strings.h>
+
 #include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/EnvironmentManager.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/Shell/GameEntityService.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameSession.h"
+#include "ZeveDed/Shell/ImpactManager.h"
 #include "ZeveDed/Shell/InputManager.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/Profiles.h"
@@ -20,9 +24,12 @@
 #include "datalib/DataTemplateStore.h"
 #include "datalib/ScriptConstants.h"
 #include "files/qlr_filesystem.h"
+#include "files/qlr_stringtable.h"
 #include "files/qlr_xml.h"
 #include "resources/qlr_resourcemanager.h"
 #include "scriptapi/qlr_quellarscript.h"
+#include "script/qlr_scriptclass.h"
+#include "script/qlr_scriptmodule.h"
 #include "shell/qlr_engine.h"
 
 namespace {
@@ -55,6 +62,46 @@ Framework* CreateFramework(qlr::Engine* engine)
     return framework;
 }
 
+ImpactManager* GetImpactManager()
+{
+    return g_framework ? g_framework->m_impactManager : nullptr;
+}
+
+qlr::Instance* GetCampaign()
+{
+    return g_framework ? g_framework->m_campaign : nullptr;
+}
+
+qlr::Instance* GetTeleControl()
+{
+    return g_framework ? g_framework->m_teleControl : nullptr;
+}
+
+bool IsGameMode(const char* text)
+{
+    GameApplication* application = GetGameApplication();
+    const char* mode = application ? application->GetGameMode() : nullptr;
+    return mode && text && strcasecmp(mode, text) == 0;
+}
+
+namespace {
+
+// The instance a game module function answered; null when there is no
+// such function or it answered none.
+qlr::Instance* ResultInstance(const qlr::Variable* result)
+{
+    return result && result->kind == qlr::VT_CLASS ? static_cast<qlr::Instance*>(result->value.p) : nullptr;
+}
+
+} // namespace
+
+int SetUIEventHandler(qlr::Instance* handler)
+{
+    if (UIManager* ui = GetUIManager())
+        ui->SetScriptEventHandler(handler);
+    return 1;
+}
+
 void ShutdownFramework()
 {
     Framework* framework = g_framework;
@@ -68,6 +115,11 @@ void ShutdownFramework()
 
 Framework::Framework(qlr::Engine* engine) : m_engine(engine)
 {
+    m_impactManager = new ImpactManager();
+    m_stringTable = qlr::CreateStringTable(false);
+    m_strings = [this](const char* file, const char* language) {
+        return m_stringTable ? m_stringTable->Load(file, language) : 0;
+    };
     if (!g_framework)
         g_framework = this;
 }
@@ -87,6 +139,11 @@ Framework::~Framework()
     }
     delete m_store;
     m_store = nullptr;
+    delete m_impactManager;
+    m_impactManager = nullptr;
+    if (m_stringTable)
+        qlr::ReleaseRef(m_stringTable);
+    m_stringTable = nullptr;
     if (g_framework == this)
         g_framework = nullptr;
 }
@@ -195,7 +252,14 @@ bool Framework::InitGameScripts()
     qlr::QuellarScriptContext* context = m_engine ? m_engine->GetScriptContext() : nullptr;
     if (context) {
         m_gameModule = context->CreateModule("scripts/VHGame.c", context, 0xC0000);
+        if (m_gameModule)
+            DeclareGameModuleClasses(m_gameModule);
         if (m_gameModule && context->CompileModule("scripts/VHGame.c", m_gameModule, true)) {
+            // The game module's entity classes publish their events and
+            // methods into the entity definitions.
+            if (auto* entities = dynamic_cast<GameEntityService*>(qlr::g_pEntityManager))
+                entities->PublishGameEntities(m_gameModule);
+            m_gameModule->LinkFunction("SetUIEventHandler", &SetUIEventHandler);
             const GameParts& parts = GetGameParts();
             MakeFrameworkPart(parts.createEnvironmentManager, m_environment, SetEnvironmentManager);
             ReleaseGame();
@@ -225,8 +289,75 @@ void Framework::ReleaseGame()
     m_game = nullptr;
 }
 
+void Framework::DeclareGameModuleClasses(qlr::ScriptModule* module)
+{
+    // The campaign's native class, whose instances the scripts' campaign
+    // extends, and the base of the scripts' custom-serialisable objects
+    // (under the language's root class). Their records hold no native data
+    // until the campaign and the game's save content are built.
+    const qlr::uint header = static_cast<qlr::uint>(sizeof(qlr::Instance));
+    if (!module->FindType("VHCampaign", false)) {
+        auto* campaign = new qlr::Class(module, "VHCampaign", header, nullptr);
+        if (!module->AddClass(campaign, qlr::CF_OPEN))
+            delete campaign;
+    }
+    if (!module->FindType("CustomSerializable", false)) {
+        qlr::VarType* root = module->FindType("class", false);
+        auto* base = root && root->GetVType() == qlr::VT_CLASS ? static_cast<qlr::Class*>(root) : nullptr;
+        auto* serializable = new qlr::Class(module, "CustomSerializable", header, base);
+        if (!module->AddClass(serializable, qlr::CF_OPEN))
+            delete serializable;
+    }
+}
+
+bool Framework::InitCampaign()
+{
+    ReleaseCampaign();
+    CGameManager* manager = GetGameManager();
+    const int firstCampaign = manager && manager->IsSecondCampaign() ? 0 : 1;
+    m_campaign = m_gameModule ? ResultInstance(m_gameModule->CallFunction("InitCampaign", firstCampaign)) : nullptr;
+    return m_campaign != nullptr;
+}
+
+bool Framework::InitTeleControl()
+{
+    ReleaseTeleControl();
+    m_teleControl = m_gameModule ? ResultInstance(m_gameModule->CallFunction("InitTeleControl")) : nullptr;
+    return m_teleControl != nullptr;
+}
+
+void Framework::ReleaseCampaign()
+{
+    m_campaign = nullptr;
+    m_campaignObjects.Clear();
+}
+
+void Framework::ReleaseTeleControl()
+{
+    m_teleControl = nullptr;
+}
+
+void Framework::AddMode(const char* name)
+{
+    m_modes.emplace_back(name ? name : "");
+}
+
+void Framework::AddArena(const char* name, const char* world)
+{
+    m_arenas.emplace_back(name ? name : "", world ? world : "");
+}
+
+bool Framework::InitMultiplayerLobby()
+{
+    m_modes.clear();
+    m_arenas.clear();
+    return m_gameModule && m_gameModule->CallFunction("InitMultiPlayerLobby") != nullptr;
+}
+
 void Framework::ReleaseGameScripts()
 {
+    ReleaseCampaign();
+    ReleaseTeleControl();
     ReleaseGame();
     DeletePublishedPart(m_environment, GetEnvironmentManager, SetEnvironmentManager);
     DeletePublishedPart(m_ai, GetAIManager, SetAIManager);
@@ -266,7 +397,9 @@ bool Framework::LoadLanguage(const char* name)
         return false;
     const std::string language = name;
     const std::string file = GetLanguageFile(language);
-    if (m_strings(file.c_str(), language.c_str()) > 0) {
+    const int strings = m_strings(file.c_str(), language.c_str());
+    if (strings > 0) {
+        qlr::LogSeamF(0, "Language %s loaded: %d strings", language.c_str(), strings);
         m_misc.loadedLanguage = -1;
         for (int i = 0; i < GetLanguageCount(); ++i)
             if (m_misc.languages[static_cast<std::size_t>(i)] == language)

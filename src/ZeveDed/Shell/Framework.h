@@ -6,18 +6,23 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "ZeveDed/Shell/CustomObjectSet.h"
 #include "ZeveDed/Shell/SettingsReads.h"
 #include "core/qlr_module.h"
 
 namespace qlr {
-class ScriptModule;
 class Engine;
+class Instance;
+class ScriptModule;
+class StringTable;
 } // namespace qlr
 class AIManager;
 class CGameManager;
 class DataTemplateStore;
 class EnvironmentManager;
+class ImpactManager;
 class GameSession;
 class InputManager;
 class MusicPlayer;
@@ -54,10 +59,12 @@ public:
     bool RegisterScriptConstant(const char* category, const char* name, int value);
 
     // Loads a string file into the string table under a language name and
-    // answers the strings read (the widget manager's table; none until one
-    // exists, and then no language loads).
+    // answers the strings read: the framework's own table unless another
+    // loader is set (none: no language loads).
     using StringFileLoader = std::function<int(const char* file, const char* language)>;
     void SetStringLoader(StringFileLoader loader) { m_strings = std::move(loader); }
+    // The localised texts, made with the framework.
+    qlr::StringTable* GetStringTable() const { return m_stringTable; }
     int GetLanguageCount() const { return static_cast<int>(m_misc.languages.size()); }
     // The name, or "English" for an index outside the list.
     const char* GetLanguageName(int index) const;
@@ -68,6 +75,27 @@ public:
     // English); nothing happens for the loaded one unless forced.
     bool SetLanguage(int index, bool force);
 
+    // The script singletons of the game module. InitCampaign calls its
+    // "InitCampaign" with true unless the game manager's second campaign
+    // is set, InitTeleControl its "InitTeleControl"; each keeps the result
+    // and answers whether there is one (a failed call leaves the slot
+    // empty). The releases empty the slots.
+    bool InitCampaign();
+    bool InitTeleControl();
+    void ReleaseCampaign();
+    void ReleaseTeleControl();
+    // The campaign's custom objects; null without a campaign object.
+    CustomObjectSet* GetCampaignCustomObjects() { return m_campaign ? &m_campaignObjects : nullptr; }
+
+    // The multiplayer modes and arenas the lobby's script lists.
+    void AddMode(const char* name);
+    void AddArena(const char* name, const char* world);
+    // Empties both lists and lets the game module's "InitMultiPlayerLobby"
+    // fill them again; false when it has no such function.
+    bool InitMultiplayerLobby();
+    const std::vector<std::string>& GetModes() const { return m_modes; }
+    const std::vector<std::pair<std::string, std::string>>& GetArenas() const { return m_arenas; }
+
     bool m_localDatabase = false;
     bool m_localStrategicData = false;
     bool m_forcePreload = false;
@@ -75,8 +103,16 @@ public:
     bool m_networkStart = false;
     int m_networkPort = 9234;
     qlr::ScriptModule* m_gameModule = nullptr;
+    qlr::Instance* m_campaign = nullptr;
+    qlr::Instance* m_teleControl = nullptr;
+    // Made with the framework and deleted with it (GetImpactManager).
+    ImpactManager* m_impactManager = nullptr;
     qlr::ScriptModule* m_scriptContext = nullptr;
     MiscSettings m_misc;
+
+    // Declares the game module's native classes "VHCampaign" and
+    // "CustomSerializable" before its scripts are compiled.
+    static void DeclareGameModuleClasses(qlr::ScriptModule* module);
 
 private:
     void ReleaseGame();
@@ -84,6 +120,10 @@ private:
 
     qlr::Engine* m_engine;
     StringFileLoader m_strings;
+    qlr::StringTable* m_stringTable = nullptr;
+    CustomObjectSet m_campaignObjects;
+    std::vector<std::string> m_modes;
+    std::vector<std::pair<std::string, std::string>> m_arenas;
     DataTemplateStore* m_store = nullptr;
     CGameManager* m_gameManager = nullptr;
     // The parts the framework makes (GameParts) and deletes.
@@ -102,3 +142,11 @@ Framework* CreateFramework(qlr::Engine* engine);
 // The framework teardown: removes the game manager and the framework and
 // deletes them. Safe to run again.
 void ShutdownFramework();
+// The native of the game scripts' "SetUIEventHandler": the UI manager, when
+// there is one, takes the handler. Answers 1.
+int SetUIEventHandler(qlr::Instance* handler);
+// The campaign and tele-control script objects; null until made.
+qlr::Instance* GetCampaign();
+qlr::Instance* GetTeleControl();
+// The API module's game mode word is the text, without case.
+bool IsGameMode(const char* text);

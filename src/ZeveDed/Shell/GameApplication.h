@@ -13,6 +13,8 @@ public:
     virtual void OnActivate(bool active) = 0;
     // "full", "preview" or "beta".
     virtual const char* GetGameMode() const = 0;
+    // Whether the program runs without a screen.
+    virtual bool IsHeadless() const { return false; }
 };
 
 // The API module; null while none exists.

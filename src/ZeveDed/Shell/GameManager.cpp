@@ -294,8 +294,23 @@ void CGameManager::AfterLoad(bool succeeded)
         FadeInFromBlack(game);
         return;
     }
-    if (!game || !game->IsWorldActive())
-        EnterMainMenu(true);
+    UIManager* ui = GetUIManager();
+    if (ui && ui->IsLoadingScreenVisible()) {
+        ui->SetLoadingScreenWaitForKey(false);
+        ui->HideLoadingScreen();
+    }
+    if (game && game->IsWorldActive()) {
+        // The running game goes on; the player reads why nothing loaded.
+        game->CloseInGameMenu();
+        if (ui)
+            ui->ShowDialog(game->GetMessageCaption(), game->GetMessageText(), 0, -1);
+        return;
+    }
+    EnterMainMenu(true);
+    if (ui) {
+        ui->SetMainMenuInGame(false);
+        ui->RequestGameMessage();
+    }
 }
 
 bool IslandNamesWorld(const std::vector<CIslandTemplate*>& islands, const char* world)

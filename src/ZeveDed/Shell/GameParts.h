@@ -6,13 +6,16 @@
 #pragma once
 
 namespace qlr {
+class Entity;
 class ScriptModule;
-}
+} // namespace qlr
 
 class Achievements;
 class AIManager;
 class CpuInfo;
 class EnvironmentManager;
+enum class ImpactEntity;
+class GameEntityService;
 class GameSession;
 class InputManager;
 class MusicPlayer;
@@ -27,6 +30,11 @@ struct GameParts {
     SoundScenes* (*createSoundScenes)() = nullptr;
     Achievements* (*createAchievements)() = nullptr;
     RunTimeTables* (*createRunTimeTables)() = nullptr;
+    // Made by the engine set-up: the game's entity manager, which binds the
+    // game's classes to the compiled scripts.
+    GameEntityService* (*createEntityManager)() = nullptr;
+    // The entities of the impact manager's pools, made in the current world.
+    qlr::Entity* (*createImpactEntity)(ImpactEntity kind) = nullptr;
     // Made by the framework's set-up.
     InputManager* (*createInputManager)() = nullptr;
     UIManager* (*createUIManager)() = nullptr;

@@ -3,9 +3,14 @@
 // the top-level states, and the per-frame work of a running game.
 #pragma once
 
+#include <map>
+
+#include "ZeveDed/Shell/CustomObjectSet.h"
+
 namespace qlr {
+class Entity;
 class Instance;
-}
+} // namespace qlr
 
 class GameSession {
 public:
@@ -71,8 +76,25 @@ public:
     virtual void PauseCutscenes(bool) {}
     virtual void PauseCutsceneVideo(bool) {}
 
+    // What the game's entity manager asks while a world creates its
+    // entities: a network client, and a save being loaded.
+    virtual bool IsClient() const { return false; }
+    virtual bool IsLoadingGame() const { return false; }
+    // The in-game menu, and the message a failed load leaves for the player.
+    virtual void CloseInGameMenu() {}
+    virtual const char* GetMessageCaption() const { return ""; }
+    virtual const char* GetMessageText() const { return ""; }
+    // The custom objects of the game's current world; null without one.
+    virtual CustomObjectSet* GetWorldCustomObjects() { return nullptr; }
+
     // Cleared by the game manager's exit; the first running pass sets it.
     bool m_started = false;
+    // Set while an interactive entity creates the sub-entities of its own
+    // entity data during a load.
+    bool m_creatingSubEntities = false;
+    // While a save loads: the identifiers of the entities the save restores
+    // itself.
+    std::map<unsigned, qlr::Entity*> m_saveEntityIds;
 };
 
 // The process's session object, null until the game script made it.

@@ -13,7 +13,9 @@
 #include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/CpuInfo.h"
 #include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/GameEntityService.h"
 #include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/Shell/GameWorldManager.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
@@ -399,9 +401,18 @@ bool CQuellarAPI::SetUpEngine(InitResult& result, const char* commandLine)
     // platform's crash handler; nothing is written through a bad pointer.
     if (m_crashTest)
         std::raise(SIGSEGV);
-    m_entityManager = new qlr::EntityManager();
+    // The game's entity manager when the game's set-up chose one, else the
+    // engine's.
+    const GameParts& parts = GetGameParts();
+    GameEntityService* gameEntities = parts.createEntityManager ? parts.createEntityManager() : nullptr;
+    m_entityManager = gameEntities ? gameEntities : new qlr::EntityManager();
     m_engine->InsertModule(m_entityManager);
     m_entityManager->SetCurrent();
+    // The game's world manager: the worlds the game makes, with their
+    // post-process effects.
+    auto* worlds = new GameWorldManager();
+    m_engine->InsertModule(worlds);
+    worlds->SetCurrent();
     if (!Require(result, m_entityManager->LoadEntityDefinitions(qlr::CStr("scripts/entities.xml")),
                  "Cannot load entity definition file ", "scripts/entities.xml"))
         return false;
@@ -421,6 +432,12 @@ bool CQuellarAPI::SetUpEngine(InitResult& result, const char* commandLine)
             delete achievements;
     }
     if (!script || !script->LoadScript("scripts/script.c", false)) {
+        result.Set(false, "Cannot load scripts\n (Please check if you have unpacked the game data files!)");
+        return false;
+    }
+    // The game object and the entity classes become native classes, their
+    // natives are linked and their script interface is published.
+    if (gameEntities && !gameEntities->BindEntityClasses()) {
         result.Set(false, "Cannot load scripts\n (Please check if you have unpacked the game data files!)");
         return false;
     }
@@ -444,7 +461,8 @@ bool CQuellarAPI::SetUpEngine(InitResult& result, const char* commandLine)
         result.Set(false, "");
         return false;
     }
-    script->CallFunction("InitGUI");
+    // The game's widget classes, then the script's own set-up of the GUI.
+    GameWorldManager::InitGUI(m_engine->GetWidgetManager());
     m_animations = new qlr::AnimationSystem();
     m_engine->InsertModule(m_animations);
     if (!g_scriptAnimHandler)

@@ -94,10 +94,10 @@ public:
     int GetScreenWidth() const { return m_screenWidth; }
     int GetScreenHeight() const { return m_screenHeight; }
 
-    bool IsHeadless() const { return m_headless; }
     qlr::WinEngine* GetWinEngine() const { return m_engine; }
     const StartupOptions& GetOptions() const { return m_options; }
     const char* GetGameMode() const override { return m_gameMode.c_str(); }
+    bool IsHeadless() const override { return m_headless; }
     uint64_t GetFrameCount() const { return m_frames; }
     bool CallScriptFunction(const char* name);
 

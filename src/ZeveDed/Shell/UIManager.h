@@ -6,6 +6,10 @@
 // framework's set-up makes it and its teardown deletes it.
 #pragma once
 
+namespace qlr {
+class Instance;
+}
+
 class GameSession;
 
 class UIManager {
@@ -24,6 +28,18 @@ public:
     virtual void BeginLoadingAnimation() = 0;
     virtual void UpdateLoadingAnimation(float step) = 0;
     virtual void EndLoadingAnimation() = 0;
+
+    // A failed load's way back. The loading screen and its wait for a key.
+    virtual bool IsLoadingScreenVisible() const { return false; }
+    virtual void HideLoadingScreen() {}
+    // A question box (kind 0 OK, 1 Yes/No, 2 Yes/No/Cancel) for the
+    // requester's user id.
+    virtual void ShowDialog(const char*, const char*, int, int) {}
+    // The main menu shows the game's message at its next showing.
+    virtual void RequestGameMessage() {}
+    // The script's widget event handler, which every screen offers each
+    // widget event first (not owned).
+    virtual void SetScriptEventHandler(qlr::Instance*) {}
 };
 
 // The UI manager; null while none exists.

@@ -1,0 +1,624 @@
+// The game's native classes: the game object and the entity classes the
+// program binds, each with the natives the program links for it.
+// Written by scripts/gen_bridge.py from its table; do not edit.
+
+// Objects the natives hand out whose classes are not bound here.
+class VHPlayer
+{
+}
+
+class RepairSystem
+{
+}
+
+// The objects of the scripts that a world or the campaign keeps.
+class CustomGameObject
+{
+    proto native void SetOwner(int kind);
+    proto native int GetOwner();
+}
+
+class CGame
+{
+    void OnStart()
+    {
+    }
+    void OnUpdate(float timeSlice)
+    {
+    }
+}
+
+class GameEntity extends _entity
+{
+    proto native vector GetPosition();
+    proto native vector GetOrientation();
+    proto native VHPlayer GetPlayer();
+    proto native void ForcePlayer(VHPlayer player);
+    proto native void SetPlayer(VHPlayer player);
+    proto native float GetAbsHealth();
+    proto native float GetHealth();
+    proto native float GetFuel();
+    proto native int Damage(float amount, GameEntity source);
+    proto native void Heal(float amount);
+    proto native void DisableUse();
+    proto native void EnableUse();
+    proto native int IsUseEnabled();
+    proto native void SetUsableByEnemy(int usable);
+    proto native int IsUsableByEnemy();
+    proto native vector GetStrategyPos();
+    proto native void EnableShow();
+    proto native void DisableShow();
+    proto native int IsComplexlyDisabled();
+    proto native void SetInvincibility(int on);
+    proto native int GetInvincibility();
+    proto native string GetName();
+    proto native void StartActivation(GameEntity activator);
+    proto native void CancelActivation();
+    proto native float GetActivationProgress();
+    proto native void SetActivationTime(float seconds);
+    proto native int IsCargo();
+    proto native GameEntity GetCargoTransfer();
+}
+
+class Decal extends GameEntity
+{
+}
+
+class WorldLight extends GameEntity
+{
+}
+
+class Light extends GameEntity
+{
+}
+
+class StaticLight extends Light
+{
+}
+
+class DynamicLight extends Light
+{
+}
+
+class WindEmitor extends GameEntity
+{
+}
+
+class NullObject extends GameEntity
+{
+}
+
+class DummyPoint extends NullObject
+{
+}
+
+class SpawnPoint extends NullObject
+{
+    proto native int GetDefaultStyle();
+}
+
+class WayPointBase extends NullObject
+{
+}
+
+class WayPoint extends WayPointBase
+{
+}
+
+class KeyPoint extends WayPointBase
+{
+}
+
+class RoutePointBase extends WayPointBase
+{
+}
+
+class RoutePoint extends RoutePointBase
+{
+}
+
+class Route extends RoutePointBase
+{
+}
+
+class Trigger extends WayPointBase
+{
+    proto native void Activate();
+    proto native void Deactivate();
+    proto native int IsActive();
+}
+
+class IslandAI extends WayPointBase
+{
+}
+
+class IslandTactic extends WayPointBase
+{
+}
+
+class GuardBehavior extends IslandTactic
+{
+}
+
+class AmbushBehavior extends IslandTactic
+{
+}
+
+class ReinforcementsBehavior extends IslandTactic
+{
+}
+
+class StrikeBackBehavior extends IslandTactic
+{
+}
+
+class IslandTacticBinding extends WayPointBase
+{
+}
+
+class GroupEntity extends WayPointBase
+{
+}
+
+class SoundAncestor extends NullObject
+{
+}
+
+class SoundPoint extends SoundAncestor
+{
+    proto native int IsPlayingLoop();
+}
+
+class SoundAmbient extends SoundAncestor
+{
+}
+
+class DockPoint extends NullObject
+{
+}
+
+class InteractiveEntity extends GameEntity
+{
+    int LightColor;
+    proto native void EnableAI();
+    proto native void DisableAI();
+    proto native void PlanSuspend();
+    proto native void PlanClear();
+    proto native void PlanEnable();
+    proto native int HasPlan();
+    proto native int IsPlanSuspended();
+    proto native RepairSystem GetRepairSystem();
+    proto native int IsDocked();
+    proto native void ProcessDock();
+    proto native void ProcessUndock();
+    proto native void AutoPilot(int on);
+    proto native int IsCameraExterior();
+    proto native void EnableCameraExterior(int enable);
+    proto native GameEntity GetActivator();
+    proto native GameEntity GetCargo();
+    proto native int InvokeHackOfBuilding(InteractiveEntity building);
+}
+
+class NonInteractiveEntity extends GameEntity
+{
+}
+
+class StrategyGrid extends NonInteractiveEntity
+{
+}
+
+class Colorizable extends NonInteractiveEntity
+{
+}
+
+class StrategyTelemetry extends Colorizable
+{
+}
+
+class StrategyLink extends StrategyTelemetry
+{
+}
+
+class StrategyPath extends Colorizable
+{
+}
+
+class StrategyArc extends StrategyTelemetry
+{
+}
+
+class StrategyRadarLine extends StrategyTelemetry
+{
+}
+
+class CarrierTelemetry extends StrategyTelemetry
+{
+}
+
+class IslandTelemetry extends StrategyTelemetry
+{
+}
+
+class UnitTelemetry extends StrategyTelemetry
+{
+}
+
+class CPart extends NonInteractiveEntity
+{
+}
+
+class Component extends CPart
+{
+    int LightColor;
+}
+
+class Activator extends CPart
+{
+}
+
+class ProjectileCaster extends CPart
+{
+}
+
+class Hangar extends CPart
+{
+}
+
+class Animated extends CPart
+{
+}
+
+class Door2 extends CPart
+{
+    proto native int IsOpened();
+    proto native int IsLocked();
+    proto native int IsClosed();
+}
+
+class ConstructionShield extends CPart
+{
+}
+
+class func_terrain extends NonInteractiveEntity
+{
+}
+
+class FuncGroup extends GameEntity
+{
+}
+
+class ScriptedEntity extends GameEntity
+{
+    proto native int AreSubsidiariesEnabled();
+}
+
+class ScriptedFSM extends GameEntity
+{
+}
+
+class CutscenePoint extends NullObject
+{
+}
+
+class CutsceneActorPoint extends NullObject
+{
+}
+
+class Exquisite extends Colorizable
+{
+}
+
+class Sprite extends NonInteractiveEntity
+{
+}
+
+class SpriteRefract extends NonInteractiveEntity
+{
+}
+
+class SpriteRefractColor extends SpriteRefract
+{
+}
+
+class ParticleAncestor extends NonInteractiveEntity
+{
+}
+
+class ParticleEffect extends ParticleAncestor
+{
+}
+
+class ParticleAmbient extends NonInteractiveEntity
+{
+}
+
+class HitEffect extends ParticleAncestor
+{
+}
+
+class HeatHaze extends NonInteractiveEntity
+{
+}
+
+class CameraEffect extends NonInteractiveEntity
+{
+}
+
+class CameraSpriteRefract extends NonInteractiveEntity
+{
+}
+
+class HitDistort extends SpriteRefract
+{
+}
+
+class SModel extends NonInteractiveEntity
+{
+}
+
+class StaticModel extends SModel
+{
+}
+
+class StaticModelNoObstacle extends SModel
+{
+}
+
+class StaticExpletory extends SModel
+{
+}
+
+class RModel extends SModel
+{
+}
+
+class RepaintModel extends RModel
+{
+}
+
+class Flag extends RModel
+{
+}
+
+class StaticModelDisplay extends SModel
+{
+}
+
+class ClothModel extends SModel
+{
+}
+
+class SoundEnvironment extends NonInteractiveEntity
+{
+}
+
+class StaticOccluder extends NonInteractiveEntity
+{
+}
+
+class InteriorOccluder extends NonInteractiveEntity
+{
+}
+
+class ForceAncestor extends SModel
+{
+}
+
+class ForceField extends ForceAncestor
+{
+}
+
+class ForceDamager extends ForceAncestor
+{
+}
+
+class SuperEntity extends SModel
+{
+}
+
+class CameraPoint extends NullObject
+{
+}
+
+class TreeModel extends SModel
+{
+}
+
+class BushModel extends SModel
+{
+}
+
+class StaticVisualizer extends SModel
+{
+}
+
+class WaterModel extends SModel
+{
+}
+
+class IslandModel extends SModel
+{
+    proto native int GetVisitedCount();
+    proto native VHPlayer GetPlayer();
+    proto native int IsEnabledInGame();
+    proto native int IsEnabledForSail();
+    proto native int IsUnderAttack();
+    proto native int IsConnected();
+    proto native int IsProducing();
+    proto native void SetRepairRateMultiplier(float multiplier);
+    proto native float GetRepairRateMultiplier();
+    proto native int GetUniPostType();
+    proto native void SetOwnershipMark(float mark);
+    proto native float GetOwnershipMark();
+}
+
+class Projectile extends NonInteractiveEntity
+{
+}
+
+class ProjectileRocket extends Projectile
+{
+    proto native VHPlayer GetPlayer();
+}
+
+class ProjectileLaser extends Projectile
+{
+}
+
+class ProjectileBullet extends Projectile
+{
+}
+
+class ProjectileTracer extends Projectile
+{
+}
+
+class ProjectileDecoy extends Projectile
+{
+    proto native VHPlayer GetPlayer();
+}
+
+class Item extends CPart
+{
+    proto native VHPlayer GetPlayer();
+}
+
+class Weapon extends Item
+{
+}
+
+class Shield extends Item
+{
+}
+
+class GearAncestor extends Item
+{
+}
+
+class Gear extends GearAncestor
+{
+}
+
+class RizirHook extends GearAncestor
+{
+}
+
+class RoriduCapsule extends GearAncestor
+{
+}
+
+class Building extends InteractiveEntity
+{
+}
+
+class Unit extends InteractiveEntity
+{
+    proto native void Forsage(float amount);
+    proto native float GetRemainingForsage();
+    proto native GroupEntity GetGroup();
+    proto native int IsDocking();
+}
+
+class Character extends Unit
+{
+    proto native int AILocked();
+    proto native void OverrideNoMovement(int on);
+    proto native void OverrideNoShoot(int on);
+    proto native void OverrideNoRotate(int on);
+    proto native int GetAnimMode();
+}
+
+class Vehicle extends Unit
+{
+}
+
+class Aircraft extends Vehicle
+{
+    proto native void AutoAdjustFlightLevel(int on);
+}
+
+class GroundVehicle extends Vehicle
+{
+}
+
+class NavalVehicle extends Vehicle
+{
+}
+
+class DefenseUnit extends Vehicle
+{
+}
+
+class AutonomousUnit extends Vehicle
+{
+}
+
+class CommandCenter extends Building
+{
+}
+
+class Generic extends Building
+{
+}
+
+class SlotBuilding extends Building
+{
+}
+
+class UniPost extends Building
+{
+    proto native int GetOrder();
+    proto native int IsUncovered();
+}
+
+class Rizir extends Aircraft
+{
+}
+
+class Drone extends Aircraft
+{
+}
+
+class Roridu extends GroundVehicle
+{
+}
+
+class Carrier extends NavalVehicle
+{
+}
+
+class Barque extends NavalVehicle
+{
+}
+
+class Turret extends DefenseUnit
+{
+    proto native int GetIslandDefenseType();
+    proto native int GetIslandDefenseLevel();
+    proto native void SetIslandDefenseType(int type);
+    proto native void SetIslandDefenseLevel(int level);
+}
+
+class MirelkDisplay extends AutonomousUnit
+{
+}
+
+class World extends GameEntity
+{
+}
+
+class SeaBottom extends GameEntity
+{
+}
+
+class CameraController extends InteractiveEntity
+{
+}
+
+class ActionCamera extends CameraController
+{
+}
+
+class StrategyCamera extends CameraController
+{
+}

@@ -1,0 +1,674 @@
+#!/usr/bin/env python3
+"""Writes the repetitive parts of the script bridge from one table.
+
+    python3 scripts/gen_bridge.py            # rewrites the outputs
+    python3 scripts/gen_bridge.py --check    # fails when an output is stale
+    python3 scripts/gen_bridge.py --unlinked # lists the natives left unlinked
+
+Outputs (checked in; never edit them by hand):
+  src/standins/StandInEntities.h        native entity classes of the parts
+                                         of the game not built yet
+  src/ZeveDed/Bridge/BoundClasses.h     the process-wide class references
+  src/ZeveDed/Bridge/BindingTable.cpp   class-object types, the 128 rows and
+                                         the natives each row links
+  data/scripts/gameclasses.h            the script declarations of the bound
+                                         classes, with the linked natives only
+"""
+import os
+import sys
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+
+# The entity classes in binding order: script class, native parent (None:
+# the engine's entity), whether the native object adds data of its own, the
+# family of definition keys its constructors read, and the subsystem that
+# owns the native class.
+CLASSES = [
+    ('GameEntity', None, True, 'GameEntity', 19),
+    ('Decal', 'GameEntity', True, 'GameEntity', 28),
+    ('WorldLight', 'GameEntity', True, 'GameEntity', 28),
+    ('Light', 'GameEntity', True, 'GameEntity', 28),
+    ('StaticLight', 'Light', True, 'GameEntity', 28),
+    ('DynamicLight', 'Light', True, 'GameEntity', 28),
+    ('WindEmitor', 'GameEntity', True, 'GameEntity', 28),
+    ('NullObject', 'GameEntity', False, 'GameEntity', 19),
+    ('DummyPoint', 'NullObject', True, 'GameEntity', 19),
+    ('SpawnPoint', 'NullObject', True, 'GameEntity', 19),
+    ('WayPointBase', 'NullObject', True, 'GameEntity', 19),
+    ('WayPoint', 'WayPointBase', True, 'GameEntity', 19),
+    ('KeyPoint', 'WayPointBase', True, 'GameEntity', 19),
+    ('RoutePointBase', 'WayPointBase', True, 'GameEntity', 19),
+    ('RoutePoint', 'RoutePointBase', False, 'GameEntity', 19),
+    ('Route', 'RoutePointBase', True, 'GameEntity', 19),
+    ('Trigger', 'WayPointBase', True, 'GameEntity', 23),
+    ('IslandAI', 'WayPointBase', True, 'GameEntity', 23),
+    ('IslandTactic', 'WayPointBase', True, 'GameEntity', 23),
+    ('GuardBehavior', 'IslandTactic', True, 'GameEntity', 23),
+    ('AmbushBehavior', 'IslandTactic', False, 'GameEntity', 23),
+    ('ReinforcementsBehavior', 'IslandTactic', True, 'GameEntity', 23),
+    ('StrikeBackBehavior', 'IslandTactic', True, 'GameEntity', 23),
+    ('IslandTacticBinding', 'WayPointBase', False, 'GameEntity', 23),
+    ('GroupEntity', 'WayPointBase', True, 'GameEntity', 23),
+    ('SoundAncestor', 'NullObject', True, 'GameEntity', 28),
+    ('SoundPoint', 'SoundAncestor', True, 'GameEntity', 28),
+    ('SoundAmbient', 'SoundAncestor', True, 'GameEntity', 28),
+    ('DockPoint', 'NullObject', True, 'GameEntity', 19),
+    ('InteractiveEntity', 'GameEntity', True, 'InteractiveEntity', 19),
+    ('NonInteractiveEntity', 'GameEntity', False, 'GameEntity', 28),
+    ('StrategyGrid', 'NonInteractiveEntity', True, 'GameEntity', 24),
+    ('StrategyLink', 'StrategyTelemetry', True, 'GameEntity', 24),
+    ('StrategyPath', 'Colorizable', True, 'GameEntity', 24),
+    ('StrategyTelemetry', 'Colorizable', True, 'GameEntity', 24),
+    ('StrategyArc', 'StrategyTelemetry', False, 'GameEntity', 24),
+    ('StrategyRadarLine', 'StrategyTelemetry', True, 'GameEntity', 24),
+    ('CarrierTelemetry', 'StrategyTelemetry', True, 'GameEntity', 24),
+    ('IslandTelemetry', 'StrategyTelemetry', True, 'GameEntity', 24),
+    ('UnitTelemetry', 'StrategyTelemetry', True, 'GameEntity', 24),
+    ('CPart', 'NonInteractiveEntity', True, 'CPart', 21),
+    ('Component', 'CPart', False, 'CPart', 21),
+    ('Activator', 'CPart', True, 'CPart', 21),
+    ('ProjectileCaster', 'CPart', True, 'CPart', 21),
+    ('Hangar', 'CPart', True, 'CPart', 21),
+    ('Animated', 'CPart', True, 'CPart', 21),
+    ('Door2', 'CPart', True, 'CPart', 21),
+    ('ConstructionShield', 'CPart', False, 'CPart', 28),
+    ('func_terrain', 'NonInteractiveEntity', False, 'GameEntity', 17),
+    ('FuncGroup', 'GameEntity', False, 'GameEntity', 19),
+    ('ScriptedEntity', 'GameEntity', True, 'GameEntity', 19),
+    ('ScriptedFSM', 'GameEntity', False, 'GameEntity', 19),
+    ('CutscenePoint', 'NullObject', True, 'GameEntity', 18),
+    ('CutsceneActorPoint', 'NullObject', True, 'GameEntity', 18),
+    ('Colorizable', 'NonInteractiveEntity', True, 'GameEntity', 28),
+    ('Exquisite', 'Colorizable', True, 'GameEntity', 24),
+    ('Sprite', 'NonInteractiveEntity', False, 'GameEntity', 28),
+    ('SpriteRefract', 'NonInteractiveEntity', True, 'GameEntity', 28),
+    ('SpriteRefractColor', 'SpriteRefract', False, 'GameEntity', 18),
+    ('ParticleAncestor', 'NonInteractiveEntity', True, 'GameEntity', 28),
+    ('ParticleEffect', 'ParticleAncestor', True, 'GameEntity', 28),
+    ('ParticleAmbient', 'NonInteractiveEntity', True, 'GameEntity', 28),
+    ('HitEffect', 'ParticleAncestor', True, 'GameEntity', 28),
+    ('HeatHaze', 'NonInteractiveEntity', True, 'GameEntity', 28),
+    ('CameraEffect', 'NonInteractiveEntity', True, 'GameEntity', 28),
+    ('CameraSpriteRefract', 'NonInteractiveEntity', False, 'GameEntity', 28),
+    ('HitDistort', 'SpriteRefract', True, 'GameEntity', 18),
+    ('SModel', 'NonInteractiveEntity', False, 'SModel', 28),
+    ('StaticModel', 'SModel', True, 'StaticModel', 28),
+    ('StaticModelNoObstacle', 'SModel', False, 'SModel', 28),
+    ('StaticExpletory', 'SModel', False, 'SModel', 28),
+    ('RModel', 'SModel', True, 'SModel', 28),
+    ('RepaintModel', 'RModel', False, 'SModel', 28),
+    ('Flag', 'RModel', True, 'SModel', 28),
+    ('StaticModelDisplay', 'SModel', True, 'SModel', 28),
+    ('ClothModel', 'SModel', True, 'SModel', 28),
+    ('SoundEnvironment', 'NonInteractiveEntity', True, 'GameEntity', 28),
+    ('StaticOccluder', 'NonInteractiveEntity', True, 'GameEntity', 28),
+    ('InteriorOccluder', 'NonInteractiveEntity', True, 'GameEntity', 28),
+    ('ForceAncestor', 'SModel', True, 'SModel', 28),
+    ('ForceField', 'ForceAncestor', False, 'SModel', 19),
+    ('ForceDamager', 'ForceAncestor', False, 'SModel', 19),
+    ('SuperEntity', 'SModel', False, 'SModel', 28),
+    ('CameraPoint', 'NullObject', True, 'GameEntity', 28),
+    ('TreeModel', 'SModel', False, 'SModel', 28),
+    ('BushModel', 'SModel', False, 'SModel', 28),
+    ('StaticVisualizer', 'SModel', False, 'SModel', 28),
+    ('WaterModel', 'SModel', True, 'SModel', 28),
+    ('IslandModel', 'SModel', True, 'SModel', 28),
+    ('Projectile', 'NonInteractiveEntity', True, 'GameEntity', 21),
+    ('ProjectileRocket', 'Projectile', True, 'GameEntity', 21),
+    ('ProjectileLaser', 'Projectile', True, 'GameEntity', 21),
+    ('ProjectileBullet', 'Projectile', True, 'GameEntity', 21),
+    ('ProjectileTracer', 'Projectile', True, 'GameEntity', 28),
+    ('ProjectileDecoy', 'Projectile', True, 'GameEntity', 21),
+    ('Item', 'CPart', True, 'CPart', 21),
+    ('Weapon', 'Item', True, 'CPart', 21),
+    ('Shield', 'Item', True, 'CPart', 21),
+    ('GearAncestor', 'Item', True, 'CPart', 21),
+    ('Gear', 'GearAncestor', True, 'CPart', 21),
+    ('RizirHook', 'GearAncestor', True, 'CPart', 21),
+    ('RoriduCapsule', 'GearAncestor', True, 'CPart', 21),
+    ('Building', 'InteractiveEntity', True, 'InteractiveEntity', 19),
+    ('Unit', 'InteractiveEntity', True, 'InteractiveEntity', 20),
+    ('Character', 'Unit', True, 'InteractiveEntity', 20),
+    ('Vehicle', 'Unit', True, 'InteractiveEntity', 20),
+    ('Aircraft', 'Vehicle', True, 'InteractiveEntity', 28),
+    ('GroundVehicle', 'Vehicle', True, 'InteractiveEntity', 20),
+    ('NavalVehicle', 'Vehicle', True, 'InteractiveEntity', 20),
+    ('DefenseUnit', 'Vehicle', False, 'InteractiveEntity', 18),
+    ('AutonomousUnit', 'Vehicle', False, 'InteractiveEntity', 18),
+    ('CommandCenter', 'Building', False, 'InteractiveEntity', 19),
+    ('Generic', 'Building', False, 'InteractiveEntity', 17),
+    ('SlotBuilding', 'Building', True, 'InteractiveEntity', 19),
+    ('UniPost', 'Building', True, 'InteractiveEntity', 19),
+    ('Rizir', 'Aircraft', True, 'InteractiveEntity', 20),
+    ('Drone', 'Aircraft', True, 'InteractiveEntity', 20),
+    ('Roridu', 'GroundVehicle', True, 'InteractiveEntity', 20),
+    ('Carrier', 'NavalVehicle', True, 'InteractiveEntity', 20),
+    ('Barque', 'NavalVehicle', False, 'InteractiveEntity', 20),
+    ('Turret', 'DefenseUnit', True, 'InteractiveEntity', 20),
+    ('MirelkDisplay', 'AutonomousUnit', True, 'InteractiveEntity', 28),
+    ('World', 'GameEntity', True, 'GameEntity', 28),
+    ('SeaBottom', 'GameEntity', False, 'GameEntity', 28),
+    ('CameraController', 'InteractiveEntity', True, 'InteractiveEntity', 25),
+    ('ActionCamera', 'CameraController', True, 'InteractiveEntity', 25),
+    ('StrategyCamera', 'CameraController', True, 'InteractiveEntity', 25),
+]
+
+# Classes whose native object is written by hand: the roots with their
+# default operations (standins), and the two classes of the world manager's
+# set-up (Bridge).
+HAND_WRITTEN = {'GameEntity': 'standins/GameEntity.h', 'InteractiveEntity': 'standins/InteractiveEntity.h',
+                'Unit': 'standins/Unit.h', 'Generic': 'ZeveDed/Bridge/Generic.h',
+                'func_terrain': 'ZeveDed/Bridge/func_terrain.h'}
+# No process-wide reference is kept for these.
+NO_REFERENCE = {'SeaBottom'}
+
+# The natives of each script class, in registration order (a star marks a
+# virtual operation), and the subsystem that implements them.
+NATIVES = [
+    ('GameEntity', 19, 'GetPosition SetPosition* GetLocalPos GetGlobalPos GetOrientation SetOrientation* '
+     'GetHOrientation GetPlayer* ForcePlayer* SetPlayer* GetAbsHealth* GetHealth* GetFuel* Damage* Heal* '
+     'DisableUse* EnableUse* IsUseEnabled* SetUsableByEnemy* IsUsableByEnemy* Say GetStrategyPos* PlayGameSound '
+     'EnableComplex* DisableComplex* EnableShow DisableShow IsComplexlyDisabled* Destroy ApplyImpulse* '
+     'SetInvincibility* GetInvincibility* EnablePhysics* DebugMark* DebugMapMark* GetName* StartActivation* '
+     'CancelActivation* GetActivationProgress* SetActivationTime* IsCargo* GetCargoTransfer* GetMissionTime '
+     'GetDistanceTo'),
+    ('DynamicLight', 28, 'SetColor SetRadius SetIntensity'),
+    ('SpawnPoint', 19, 'SpawnUnit SpawnUnitAt SpawnDefault GetDefaultStyle'),
+    ('KeyPoint', 19, 'GetNeighbors'),
+    ('Trigger', 23, 'Activate Deactivate IsActive GetUnitsInside Inside'),
+    ('GroupEntity', 23, 'AddMember BuildSquad SetFormation Disband TempDisband Regroup EnableAI DisableAI SetStance '
+     'EnableBehavior ClearBehavior GetNumMembers Teleport GoTo Wait FollowRoute Follow Attack Assist ClearPlan '
+     'PlanEmpty'),
+    ('SoundPoint', 28, 'EnableSoundPeriodic EnableSoundLoop IsPlayingLoop'),
+    ('InteractiveEntity', 19, 'GetAI EnableAI* DisableAI* PlanSuspend* PlanClear* PlanEnable* HasPlan* '
+     'IsPlanSuspended* SetStance GetStance EnableBehavior ClearBehavior EquipStyle ChangeEntityStyle AddEquipment '
+     'ClearEquipment EnableItems EnableMaterialRemap OnExternUse IsWingman IsActor IsActorOnBoard LoadActor '
+     'DropActor* DropOtherActor* IsSelected* SelectForPlayer SelectAsPlayerActor GetRepairSystem* Teleport* '
+     'TeleportToEntity* SetCaptive GetCaptive IsCarrierUnit GetCarrierIndex IsDriveMode* GetAttackType '
+     'GetAttackPower GetDefense GetSupportUtility SetAttackable IsAttackable SetAttacking IsAttacking IsDocked* '
+     'ProcessDock* ProcessUndock* AutoPilot* SetShieldHealth SetShieldShutdownTime SetShieldRechargeTime '
+     'SetShieldRechargeCount SetShieldEventIdle UseItem HasEquip EnableHighBallistic HighBallisticEnabled '
+     'WasDiscovered VisibleOnMap VisibleOnRadar VisibleOnHUD IsCameraExterior* EnableCameraExterior* GetAmmo '
+     'AddAmmo SetFuel* GetSkill SetSkill CallForHelp IsHealer GetAssembly SetActivationMessage '
+     'IsRepairRayReceiever OnCustomCameraShake GetCurrentItem ForceStartFire* ForceStopFire* IsIndoor '
+     'HasAssistAction GetActivator* GetCargo InvokeHackOfBuilding*'),
+    ('CPart', 21, 'EnableAIObstacle EnableCammoRemap DisableCammoRemap IsCammoRemap EnableContactEvent'),
+    ('ProjectileCaster', 21, 'Start Stop FireOnce EmitOnceAt'),
+    ('Hangar', 21, 'Deploy Dock IsEnabled IsWorking'),
+    ('Animated', 21, 'RotateToHAngle IsRotating SetAnimSpeed SetAnimProgress StartAnimForward StartAnimBackward '
+     'StopAnim EnableAnimLoop'),
+    ('Door2', 21, 'Open Close AutoOpen AutoClose IsOpened IsLocked IsClosed Lock Unlock'),
+    ('ScriptedEntity', 19, 'EnableSubsidiaries DisableSubsidiaries AreSubsidiariesEnabled'),
+    ('CutscenePoint', 18, 'Play PlayIngame Stop IsPlaying SetCameraTargetKey SetDOFFocus GetDOFFocus SetDOFPower '
+     'SetSmartGammaMaterial SetSmartGammaLerp SetDOFNearPower SetDefaultDOFMaterial SetDOFMaterial '
+     'SetDefaultSSAOMaterial SetSSAOMaterial SetDefaultFilmGrainMaterial SetFilmGrainMaterial SetCameraNearPlane '
+     'SetCameraFarPlane'),
+    ('SpriteRefract', 28, 'SetRefraction SetSize'),
+    ('ParticleEffect', 28, 'Start Stop'),
+    ('StaticModelDisplay', 28, 'SetState'),
+    ('ForceField', 28, 'Activate Deactivate'),
+    ('IslandModel', 28, 'ForceType GetType SetType GetArea GetVisitedCount AssignToPlayer GetPlayer* SetWeather '
+     'SetImmWeather SetImmWindAngle GetWeather GetWindAngle SetUserSkyPreset GetNeighbors GetConnectedNeighbors '
+     'FindBestLandingSpot GetFinalCCPoint GetScramblerPoints GetKeyPointNeighbors EnableInGame IsEnabledInGame '
+     'EnableOnMap IsEnabledOnMap EnableForSail IsEnabledForSail OnRevealed OnConcealed OnAttackStart OnAttackStop '
+     'IsUnderAttack FindPathBetweenKeypoints IsConnected IsProducing IsConnectedToStockpile IsConnectedToEnemy '
+     'SetRepairRateMultiplier GetRepairRateMultiplier DestroyPier DestroySlot GetUniPostMission SetUniPostMission '
+     'GetUniPostType SetUniPostType SetUniPostPurpose GetUniPostPurpose GetUniPostProgress GetActiveUniPost '
+     'GetUniPostCount GetUniPost SetUniPostUsableByEnemy UniPostRestore UniPostClear IsUniPostMission '
+     'SetOwnershipMark GetOwnershipMark GetClimateType Distribute GetAreaSize GetResourcesTotal GetProductionTotal '
+     'InitiateTypeChange InitiateStockpileMove BuildCommandCenter IsBuildingCommandCenter '
+     'IsBuildingCommandCenterForPlayer'),
+    ('Projectile', 21, 'SetTargetRepairZone*'),
+    ('ProjectileRocket', 21, 'GetPlayer*'),
+    ('ProjectileDecoy', 21, 'GetPlayer*'),
+    ('Item', 21, 'GetPlayer* GetProjectileType*'),
+    ('Building', 19, 'IsConstructionSite* Build GetBuildingType'),
+    ('Unit', 20, 'Forsage GetRemainingForsage GoTo Wait Attack Assist Help Dock FollowRoute Follow '
+     'FollowNoPathfinder TurnAt GetGroup CanMove* ClearPlan EnqueueUndock SuppressMotion MotionSuppressed '
+     'IsDocking*'),
+    ('Character', 20, 'Footstep SetLookTarget CloseEyes OpenEyes PlayGesture AILocked CarefulMode DroidActivate '
+     'DroidDeactivate SetOrientation* OverrideNoMovement OverrideNoShoot OverrideNoRotate SetAnimMode GetAnimMode'),
+    ('Aircraft', 20, 'AutoAdjustFlightLevel'),
+    ('CommandCenter', 19, 'Build Hack BuildByPlayer HackByPlayer'),
+    ('SlotBuilding', 19, 'Deploy Dock IsEnabled IsWorking CauseMayhem'),
+    ('UniPost', 19, 'GetOrder IsPurposeComplemented IsPurposeFailed IsUncovered Uncover SetPurposeFlags '
+     'ClearPurposeFlags'),
+    ('Rizir', 20, 'EnableIdleHoover DisableAnimator GrabCargoInstant ReleaseCargo GoAndGrab'),
+    ('Carrier', 20, 'GetDockedUnitCnt CanDeployUnits AssemblyDeploy InvokeStrategicAI DockToIsland OnToDockPoint '
+     'LaunchAssault IsAtHarbour GetLocalRepairZone GetCarrierTelemetry DefenseDronesUndock DefenseDronesDock '
+     'LaunchDecoyFlare LaunchHammerHead DronesOut LaunchDrones SetMinimalEngineRatio*'),
+    ('Turret', 20, 'GetIslandDefenseType GetIslandDefenseLevel SetIslandDefenseType SetIslandDefenseLevel'),
+    ('IslandKeyPoint', 28, 'GetPosition GetFlags KillAllUnitsAround VisualizeAsPath VisualizeAsFight '
+     'VisualizeAsCaptured CalculateCombatPower GetName'),
+]
+
+# The rows that link natives of another class: the row, the class whose
+# natives it links and which of them (None: all).
+FOREIGN_LINKS = [
+    ('Component', 'CPart', ['EnableCammoRemap', 'DisableCammoRemap', 'IsCammoRemap', 'EnableContactEvent']),
+    ('ForceDamager', 'ForceField', None),
+    ('StrategyCamera', 'IslandKeyPoint', None),
+]
+
+# The natives built so far: script class.native -> (script declaration,
+# C++ class that declares the member). Every other native is not built: it
+# is neither declared in the scripts nor linked.
+LINKED = {
+    'GameEntity.GetPosition': ('vector GetPosition()', 'GameEntity'),
+    'GameEntity.GetOrientation': ('vector GetOrientation()', 'GameEntity'),
+    'GameEntity.GetPlayer': ('VHPlayer GetPlayer()', 'GameEntity'),
+    'GameEntity.ForcePlayer': ('void ForcePlayer(VHPlayer player)', 'GameEntity'),
+    'GameEntity.SetPlayer': ('void SetPlayer(VHPlayer player)', 'GameEntity'),
+    'GameEntity.GetAbsHealth': ('float GetAbsHealth()', 'GameEntity'),
+    'GameEntity.GetHealth': ('float GetHealth()', 'GameEntity'),
+    'GameEntity.GetFuel': ('float GetFuel()', 'GameEntity'),
+    'GameEntity.Damage': ('int Damage(float amount, GameEntity source)', 'GameEntity'),
+    'GameEntity.Heal': ('void Heal(float amount)', 'GameEntity'),
+    'GameEntity.DisableUse': ('void DisableUse()', 'GameEntity'),
+    'GameEntity.EnableUse': ('void EnableUse()', 'GameEntity'),
+    'GameEntity.IsUseEnabled': ('bool IsUseEnabled()', 'GameEntity'),
+    'GameEntity.SetUsableByEnemy': ('void SetUsableByEnemy(bool usable)', 'GameEntity'),
+    'GameEntity.IsUsableByEnemy': ('bool IsUsableByEnemy()', 'GameEntity'),
+    'GameEntity.GetStrategyPos': ('vector GetStrategyPos()', 'GameEntity'),
+    'GameEntity.EnableShow': ('void EnableShow()', 'GameEntity'),
+    'GameEntity.DisableShow': ('void DisableShow()', 'GameEntity'),
+    'GameEntity.IsComplexlyDisabled': ('bool IsComplexlyDisabled()', 'GameEntity'),
+    'GameEntity.SetInvincibility': ('void SetInvincibility(bool on)', 'GameEntity'),
+    'GameEntity.GetInvincibility': ('bool GetInvincibility()', 'GameEntity'),
+    'GameEntity.GetName': ('string GetName()', 'GameEntity'),
+    'GameEntity.StartActivation': ('void StartActivation(GameEntity activator)', 'GameEntity'),
+    'GameEntity.CancelActivation': ('void CancelActivation()', 'GameEntity'),
+    'GameEntity.GetActivationProgress': ('float GetActivationProgress()', 'GameEntity'),
+    'GameEntity.SetActivationTime': ('void SetActivationTime(float seconds)', 'GameEntity'),
+    'GameEntity.IsCargo': ('bool IsCargo()', 'GameEntity'),
+    'GameEntity.GetCargoTransfer': ('GameEntity GetCargoTransfer()', 'GameEntity'),
+    'SpawnPoint.GetDefaultStyle': ('int GetDefaultStyle()', 'SpawnPoint'),
+    'Trigger.Activate': ('void Activate()', 'Trigger'),
+    'Trigger.Deactivate': ('void Deactivate()', 'Trigger'),
+    'Trigger.IsActive': ('bool IsActive()', 'Trigger'),
+    'SoundPoint.IsPlayingLoop': ('bool IsPlayingLoop()', 'SoundPoint'),
+    'InteractiveEntity.EnableAI': ('void EnableAI()', 'InteractiveEntity'),
+    'InteractiveEntity.DisableAI': ('void DisableAI()', 'InteractiveEntity'),
+    'InteractiveEntity.PlanSuspend': ('void PlanSuspend()', 'InteractiveEntity'),
+    'InteractiveEntity.PlanClear': ('void PlanClear()', 'InteractiveEntity'),
+    'InteractiveEntity.PlanEnable': ('void PlanEnable()', 'InteractiveEntity'),
+    'InteractiveEntity.HasPlan': ('bool HasPlan()', 'InteractiveEntity'),
+    'InteractiveEntity.IsPlanSuspended': ('bool IsPlanSuspended()', 'InteractiveEntity'),
+    'InteractiveEntity.GetRepairSystem': ('RepairSystem GetRepairSystem()', 'InteractiveEntity'),
+    'InteractiveEntity.IsDocked': ('bool IsDocked()', 'InteractiveEntity'),
+    'InteractiveEntity.ProcessDock': ('void ProcessDock()', 'InteractiveEntity'),
+    'InteractiveEntity.ProcessUndock': ('void ProcessUndock()', 'InteractiveEntity'),
+    'InteractiveEntity.AutoPilot': ('void AutoPilot(bool on)', 'InteractiveEntity'),
+    'InteractiveEntity.IsCameraExterior': ('bool IsCameraExterior()', 'InteractiveEntity'),
+    'InteractiveEntity.EnableCameraExterior': ('void EnableCameraExterior(bool enable)', 'InteractiveEntity'),
+    'InteractiveEntity.GetActivator': ('GameEntity GetActivator()', 'GameEntity'),
+    'InteractiveEntity.GetCargo': ('GameEntity GetCargo()', 'InteractiveEntity'),
+    'InteractiveEntity.InvokeHackOfBuilding': ('int InvokeHackOfBuilding(InteractiveEntity building)',
+                                               'InteractiveEntity'),
+    'Door2.IsOpened': ('bool IsOpened()', 'Door2'),
+    'Door2.IsLocked': ('bool IsLocked()', 'Door2'),
+    'Door2.IsClosed': ('bool IsClosed()', 'Door2'),
+    'ScriptedEntity.AreSubsidiariesEnabled': ('bool AreSubsidiariesEnabled()', 'ScriptedEntity'),
+    'IslandModel.GetVisitedCount': ('int GetVisitedCount()', 'IslandModel'),
+    'IslandModel.GetPlayer': ('VHPlayer GetPlayer()', 'GameEntity'),
+    'IslandModel.IsEnabledInGame': ('bool IsEnabledInGame()', 'IslandModel'),
+    'IslandModel.IsEnabledForSail': ('bool IsEnabledForSail()', 'IslandModel'),
+    'IslandModel.IsUnderAttack': ('bool IsUnderAttack()', 'IslandModel'),
+    'IslandModel.IsConnected': ('bool IsConnected()', 'IslandModel'),
+    'IslandModel.IsProducing': ('bool IsProducing()', 'IslandModel'),
+    'IslandModel.SetRepairRateMultiplier': ('void SetRepairRateMultiplier(float multiplier)', 'IslandModel'),
+    'IslandModel.GetRepairRateMultiplier': ('float GetRepairRateMultiplier()', 'IslandModel'),
+    'IslandModel.GetUniPostType': ('int GetUniPostType()', 'IslandModel'),
+    'IslandModel.SetOwnershipMark': ('void SetOwnershipMark(float mark)', 'IslandModel'),
+    'IslandModel.GetOwnershipMark': ('float GetOwnershipMark()', 'IslandModel'),
+    'ProjectileRocket.GetPlayer': ('VHPlayer GetPlayer()', 'GameEntity'),
+    'ProjectileDecoy.GetPlayer': ('VHPlayer GetPlayer()', 'GameEntity'),
+    'Item.GetPlayer': ('VHPlayer GetPlayer()', 'GameEntity'),
+    'Unit.Forsage': ('void Forsage(float amount)', 'Unit'),
+    'Unit.GetRemainingForsage': ('float GetRemainingForsage()', 'Unit'),
+    'Unit.GetGroup': ('GroupEntity GetGroup()', 'Unit'),
+    'Unit.IsDocking': ('bool IsDocking()', 'InteractiveEntity'),
+    'Character.AILocked': ('bool AILocked()', 'Character'),
+    'Character.OverrideNoMovement': ('void OverrideNoMovement(bool on)', 'Character'),
+    'Character.OverrideNoShoot': ('void OverrideNoShoot(bool on)', 'Character'),
+    'Character.OverrideNoRotate': ('void OverrideNoRotate(bool on)', 'Character'),
+    'Character.GetAnimMode': ('int GetAnimMode()', 'Character'),
+    'Aircraft.AutoAdjustFlightLevel': ('void AutoAdjustFlightLevel(bool on)', 'Aircraft'),
+    'UniPost.GetOrder': ('int GetOrder()', 'UniPost'),
+    'UniPost.IsUncovered': ('bool IsUncovered()', 'UniPost'),
+    'Turret.GetIslandDefenseType': ('int GetIslandDefenseType()', 'Turret'),
+    'Turret.GetIslandDefenseLevel': ('int GetIslandDefenseLevel()', 'Turret'),
+    'Turret.SetIslandDefenseType': ('void SetIslandDefenseType(int type)', 'Turret'),
+    'Turret.SetIslandDefenseLevel': ('void SetIslandDefenseLevel(int level)', 'Turret'),
+}
+
+# Members of the generated native classes: state that the linked accessors
+# read and the small bodies of those accessors.
+MEMBERS = {
+    'SpawnPoint': '''    // The spawn point's default style identifier.
+    int GetDefaultStyle() { return m_defaultStyle; }
+    int m_defaultStyle = 0;''',
+    'Trigger': '''    void Activate() { m_active = 1; }
+    void Deactivate() { m_active = 0; }
+    bool IsActive() { return m_active != 0; }
+    int m_active = 0;''',
+    'SoundPoint': '''    // Bit 2 of the state: a loop is playing.
+    bool IsPlayingLoop() { return (m_soundState & 2u) != 0; }
+    unsigned m_soundState = 0;''',
+    'Door2': '''    enum State { CLOSED = 1, OPENED = 2 };
+    static constexpr unsigned LOCKED = 0x400;
+    bool IsOpened() { return m_doorState == OPENED; }
+    bool IsClosed() { return m_doorState == CLOSED; }
+    bool IsLocked() { return (m_doorFlags & LOCKED) != 0; }
+    int m_doorState = CLOSED;
+    unsigned m_doorFlags = 0;''',
+    'ScriptedEntity': '''    static constexpr unsigned SUBSIDIARIES = 0x100000;
+    bool AreSubsidiariesEnabled() { return (m_ownFlags & SUBSIDIARIES) != 0; }
+    unsigned m_ownFlags = 0;''',
+    'IslandModel': '''    // Bits of the state byte: 1 in game, 2 on the map, 4 for sail, 8
+    // connected, 16 producing.
+    int GetVisitedCount() { return m_visitedCount; }
+    int GetUniPostType() { return m_uniPostType; }
+    bool IsEnabledInGame() { return (m_islandState & 1u) != 0; }
+    bool IsEnabledForSail() { return (m_islandState & 4u) != 0; }
+    bool IsConnected() { return (m_islandState & 8u) != 0; }
+    bool IsProducing() { return (m_islandState & 16u) != 0; }
+    bool IsUnderAttack() { return m_underAttack; }
+    void SetRepairRateMultiplier(float multiplier) { m_repairRate = multiplier; }
+    float GetRepairRateMultiplier() { return m_repairRate; }
+    void SetOwnershipMark(float mark) { m_ownershipMark = mark; }
+    float GetOwnershipMark() { return m_ownershipMark; }
+    int m_visitedCount = 0;
+    int m_uniPostType = 0;
+    std::uint8_t m_islandState = 0;
+    bool m_underAttack = false;
+    float m_repairRate = 1.0f;
+    float m_ownershipMark = 0.0f;''',
+    'Character': '''    // Bits 3, 4 and 5 of the permission byte allow moving, shooting and
+    // rotating; bit 7 of the lock byte locks the AI.
+    bool AILocked() { return (m_lockFlags & 0x80u) != 0; }
+    void OverrideNoMovement(bool on) { SetPermission(0x08u, !on); }
+    void OverrideNoShoot(bool on) { SetPermission(0x10u, !on); }
+    void OverrideNoRotate(bool on) { SetPermission(0x20u, !on); }
+    int GetAnimMode() { return m_animMode; }
+    void SetPermission(std::uint8_t bit, bool allowed)
+    {
+        m_permissions = static_cast<std::uint8_t>(allowed ? (m_permissions | bit) : (m_permissions & ~bit));
+    }
+    std::uint8_t m_lockFlags = 0;
+    std::uint8_t m_permissions = 0x38;
+    int m_animMode = 0;''',
+    'Aircraft': '''    void AutoAdjustFlightLevel(bool on) { m_autoFlightLevel = on; }
+    bool m_autoFlightLevel = false;''',
+    'UniPost': '''    static constexpr unsigned UNCOVERED = 0x40000;
+    int GetOrder() { return m_order; }
+    bool IsUncovered() { return (m_postFlags & UNCOVERED) != 0; }
+    int m_order = 0;
+    unsigned m_postFlags = 0;''',
+    'Turret': '''    int GetIslandDefenseType() { return m_defenseType; }
+    int GetIslandDefenseLevel() { return m_defenseLevel; }
+    void SetIslandDefenseType(int type) { m_defenseType = static_cast<std::uint8_t>(type); }
+    void SetIslandDefenseLevel(int level) { m_defenseLevel = static_cast<std::uint8_t>(level); }
+    std::uint8_t m_defenseType = 0;
+    std::uint8_t m_defenseLevel = 0;''',
+    'HitDistort': '''    // The four state values, cleared at construction.
+    std::uint32_t m_distortState[4] = {};''',
+    'CPart': '''    // The definition keys this family's constructors read.
+    static void RecordDefinitionKeys(const qlr::EntityDef* def)
+    {
+        s_flagsKey = KeyOf(def, "flags");
+        s_componentKey = KeyOf(def, "component");
+    }
+    static inline qlr::uint s_flagsKey = qlr::EntityDef::NONE;
+    static inline qlr::uint s_componentKey = qlr::EntityDef::NONE;
+    std::uint32_t m_partData = 0;''',
+    'SModel': '''    // The definition keys this family's constructors read.
+    static void RecordDefinitionKeys(const qlr::EntityDef* def)
+    {
+        static const char* const names[6] = {"model", "MatRemap", "physics", "noobstacle", "hidden", "translucent"};
+        for (int k = 0; k < 6; ++k)
+            s_keys[k] = KeyOf(def, names[k]);
+    }
+    static inline qlr::uint s_keys[6] = {qlr::EntityDef::NONE, qlr::EntityDef::NONE, qlr::EntityDef::NONE,
+                                         qlr::EntityDef::NONE, qlr::EntityDef::NONE, qlr::EntityDef::NONE};''',
+    'StaticModel': '''    // The definition key this class's constructor reads.
+    static void RecordDefinitionKeys(const qlr::EntityDef* def) { s_separateNavKey = KeyOf(def, "SeparateNav"); }
+    static inline qlr::uint s_separateNavKey = qlr::EntityDef::NONE;
+    std::uint32_t m_navData = 0;''',
+    'GroupEntity': '''    std::uint32_t m_groupData = 0;''',
+}
+
+HOOKS = {'GameEntity', 'InteractiveEntity', 'CPart', 'SModel', 'StaticModel'}
+
+HEADER_NOTE = 'Written by scripts/gen_bridge.py from its table; do not edit.'
+
+
+def check_table():
+    names = [c[0] for c in CLASSES]
+    assert len(names) == 127 and len(set(names)) == 127, 'the table holds 127 distinct entity classes'
+    by_name = {c[0]: c for c in CLASSES}
+    for name, parent, own, hook, _ in CLASSES:
+        assert parent is None or parent in by_name, name
+        # The family of a class is its own hook, or its parent's.
+        expected = name if name in HOOKS else by_name[parent][3]
+        assert hook == expected, (name, hook, expected)
+    counts = sum(len(n[2].split()) for n in NATIVES)
+    assert counts == 380, counts
+    virtual = sum(w.endswith('*') for n in NATIVES for w in n[2].split())
+    assert virtual == 68, virtual
+    rows = sum(len(row_natives(c[0])) for c in CLASSES)
+    assert rows == 380, rows
+    for key, (decl, owner) in LINKED.items():
+        cls, native = key.split('.')
+        assert any(n[0] == cls and native in n[2].replace('*', '').split() for n in NATIVES), key
+        assert owner in by_name, key
+
+
+def definition_order():
+    """Parents before children, otherwise in table order."""
+    done, order = set(), []
+    by_name = {c[0]: c for c in CLASSES}
+
+    def visit(name):
+        if name in done:
+            return
+        parent = by_name[name][1]
+        if parent:
+            visit(parent)
+        done.add(name)
+        order.append(by_name[name])
+    for c in CLASSES:
+        visit(c[0])
+    return order
+
+
+def native_list(cls):
+    for n in NATIVES:
+        if n[0] == cls:
+            return [(w.rstrip('*'), w.endswith('*')) for w in n[2].split()], n[1]
+    return [], None
+
+
+def row_natives(row):
+    """The natives a row links: (script class, native) in order."""
+    out = [(row, n) for n, _ in native_list(row)[0]]
+    # Rows whose natives another row links, in part or whole.
+    if row == 'CPart':
+        out = [('CPart', 'EnableAIObstacle')]
+    if row == 'ForceField':
+        out = []
+    for r, other, which in FOREIGN_LINKS:
+        if r == row:
+            names = which if which else [n for n, _ in native_list(other)[0]]
+            out += [(other, n) for n in names]
+    return out
+
+
+def standin_header():
+    lines = ['// The native entity classes of the parts of the game that are not built',
+             '// yet: each has its parent chain, a native size of its own where the real',
+             '// class adds data, the state its linked accessors read, and the default',
+             '// operations of the roots. ' + HEADER_NOTE,
+             '#pragma once', '', '#include <cstdint>', '',
+             '#include "standins/GameEntity.h"', '#include "standins/InteractiveEntity.h"',
+             '#include "standins/Unit.h"', '', 'namespace game {', '']
+    for name, parent, own, hook, subsystem in definition_order():
+        if name in HAND_WRITTEN:
+            continue
+        lines.append('class %s : public %s {' % (name, parent))
+        lines.append('public:')
+        lines.append('    %s(const qlr::Class* cls, const qlr::EntitySource* source) : %s(cls, source) {}' %
+                     (name, parent))
+        body = MEMBERS.get(name)
+        if body:
+            lines.append(body)
+        elif own:
+            lines.append('    // What the real class adds to its parent.')
+            lines.append('    std::uint32_t m_%sData = 0;' % (name[0].lower() + name[1:]))
+        lines.append('};')
+        lines.append('')
+    lines.append('} // namespace game')
+    return '\n'.join(lines) + '\n'
+
+
+def bound_classes_header():
+    lines = ['// The class objects of the bound entity classes, from their binding to the',
+             '// end of the process (null before). ' + HEADER_NOTE,
+             '#pragma once', '', 'namespace qlr {', 'class Class;', '}', '', 'namespace boundclass {', '']
+    for name, *_ in CLASSES:
+        if name not in NO_REFERENCE:
+            lines.append('extern qlr::Class* %s;' % name)
+    lines += ['', '} // namespace boundclass']
+    return '\n'.join(lines) + '\n'
+
+
+def binding_table_cpp():
+    by_name = {c[0]: c for c in CLASSES}
+    lines = ['// The binding table: the class-object type of every bound entity class, the',
+             '// 128 rows in binding order and the natives each row links. ' + HEADER_NOTE,
+             '#include "ZeveDed/Bridge/BindingTable.h"', '',
+             '#include "ZeveDed/Bridge/BoundClasses.h"',
+             '#include "ZeveDed/Bridge/EntityClassOf.h"',
+             '#include "ZeveDed/Bridge/Generic.h"',
+             '#include "ZeveDed/Bridge/func_terrain.h"',
+             '#include "script/qlr_scriptmodule.h"',
+             '#include "standins/StandInEntities.h"', '',
+             'namespace boundclass {', '']
+    for name, *_ in CLASSES:
+        if name not in NO_REFERENCE:
+            lines.append('qlr::Class* %s = nullptr;' % name)
+    lines += ['', '} // namespace boundclass', '', 'namespace {', '',
+              '// The class-object type of each class derives from its parent\'s.',
+              'using GameEntityObject = GameEntityClass;']
+    for name, parent, *_ in definition_order():
+        if name == 'GameEntity':
+            continue
+        lines.append('using %sObject = EntityClassOf<game::%s, %sObject>;' % (name, name, parent))
+    lines.append('')
+    # Link functions.
+    for name, *_ in CLASSES:
+        natives = row_natives(name)
+        linked = [(c, n) for c, n in natives if '%s.%s' % (c, n) in LINKED]
+        if not linked:
+            continue
+        lines.append('void Link%s(qlr::ScriptModule* module)' % name)
+        lines.append('{')
+        for cls, native in linked:
+            decl, owner = LINKED['%s.%s' % (cls, native)]
+            lines.append('    module->LinkMethod("%s", "%s", &game::%s::%s);' % (cls, native, owner, native))
+        lines.append('}')
+        lines.append('')
+    lines.append('template <class Object> qlr::Class* Make(qlr::ScriptModule* module, const char* name, '
+                 'qlr::Class* super)')
+    lines.append('{')
+    lines.append('    return new Object(module, name, Object::NATIVE_SIZE, super);')
+    lines.append('}')
+    lines.append('')
+    lines.append('const BindingRow kRows[] = {')
+    for name, *_ in CLASSES:
+        ref = 'nullptr' if name in NO_REFERENCE else '&boundclass::%s' % name
+        natives = row_natives(name)
+        link = 'Link%s' % name if any('%s.%s' % (c, n) in LINKED for c, n in natives) else 'nullptr'
+        lines.append('    {"%s", &Make<%sObject>, %s, %s},' % (name, name, ref, link))
+    lines += ['};', '', '} // namespace', '',
+              'const BindingRow* GetBindingRows(qlr::uint& count)', '{',
+              '    count = static_cast<qlr::uint>(sizeof kRows / sizeof kRows[0]);', '    return kRows;', '}']
+    return '\n'.join(lines) + '\n'
+
+
+def script_declaration(decl):
+    """The scripts have no bool: a bool is an int there."""
+    import re
+    return re.sub(r'\bbool\b', 'int', decl)
+
+
+def script_header():
+    lines = ['// The game\'s native classes: the game object and the entity classes the',
+             '// program binds, each with the natives the program links for it.',
+             '// ' + HEADER_NOTE, '',
+             '// Objects the natives hand out whose classes are not bound here.',
+             'class VHPlayer', '{', '}', '', 'class RepairSystem', '{', '}', '',
+             '// The objects of the scripts that a world or the campaign keeps.',
+             'class CustomGameObject', '{', '    proto native void SetOwner(int kind);',
+             '    proto native int GetOwner();', '}', '',
+             'class CGame', '{', '    void OnStart()', '    {', '    }',
+             '    void OnUpdate(float timeSlice)', '    {', '    }', '}', '']
+    for name, parent, *_ in definition_order():
+        base = parent if parent else '_entity'
+        lines.append('class %s extends %s' % (name, base))
+        lines.append('{')
+        if name in ('InteractiveEntity', 'Component'):
+            lines.append('    int LightColor;')
+        for native, _virtual in native_list(name)[0]:
+            key = '%s.%s' % (name, native)
+            if key in LINKED:
+                lines.append('    proto native %s;' % script_declaration(LINKED[key][0]))
+        lines.append('}')
+        lines.append('')
+    return '\n'.join(lines)
+
+
+def unlinked_report():
+    out = {}
+    for cls, subsystem, text in NATIVES:
+        for w in text.split():
+            native = w.rstrip('*')
+            if '%s.%s' % (cls, native) not in LINKED:
+                out.setdefault(subsystem, []).append('%s.%s' % (cls, native))
+    lines = []
+    for subsystem in sorted(out):
+        lines.append('subsystem %d (%d): %s' % (subsystem, len(out[subsystem]), ', '.join(out[subsystem])))
+    return '\n'.join(lines) + '\n'
+
+
+OUTPUTS = {
+    'src/standins/StandInEntities.h': standin_header,
+    'src/ZeveDed/Bridge/BoundClasses.h': bound_classes_header,
+    'src/ZeveDed/Bridge/BindingTable.cpp': binding_table_cpp,
+    'data/scripts/gameclasses.h': script_header,
+}
+
+
+def main():
+    check_table()
+    if '--unlinked' in sys.argv:
+        sys.stdout.write(unlinked_report())
+        return 0
+    stale = []
+    for path, make in OUTPUTS.items():
+        text = make()
+        full = os.path.join(ROOT, path)
+        old = open(full).read() if os.path.exists(full) else None
+        if old != text:
+            stale.append(path)
+            if '--check' not in sys.argv:
+                with open(full, 'w') as f:
+                    f.write(text)
+    if '--check' in sys.argv and stale:
+        print('stale: ' + ', '.join(stale))
+        return 1
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

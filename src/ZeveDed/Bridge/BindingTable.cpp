@@ -1,0 +1,564 @@
+// The binding table: the class-object type of every bound entity class, the
+// 128 rows in binding order and the natives each row links. Written by scripts/gen_bridge.py from its table; do not edit.
+#include "ZeveDed/Bridge/BindingTable.h"
+
+#include "ZeveDed/Bridge/BoundClasses.h"
+#include "ZeveDed/Bridge/EntityClassOf.h"
+#include "ZeveDed/Bridge/Generic.h"
+#include "ZeveDed/Bridge/func_terrain.h"
+#include "script/qlr_scriptmodule.h"
+#include "standins/StandInEntities.h"
+
+namespace boundclass {
+
+qlr::Class* GameEntity = nullptr;
+qlr::Class* Decal = nullptr;
+qlr::Class* WorldLight = nullptr;
+qlr::Class* Light = nullptr;
+qlr::Class* StaticLight = nullptr;
+qlr::Class* DynamicLight = nullptr;
+qlr::Class* WindEmitor = nullptr;
+qlr::Class* NullObject = nullptr;
+qlr::Class* DummyPoint = nullptr;
+qlr::Class* SpawnPoint = nullptr;
+qlr::Class* WayPointBase = nullptr;
+qlr::Class* WayPoint = nullptr;
+qlr::Class* KeyPoint = nullptr;
+qlr::Class* RoutePointBase = nullptr;
+qlr::Class* RoutePoint = nullptr;
+qlr::Class* Route = nullptr;
+qlr::Class* Trigger = nullptr;
+qlr::Class* IslandAI = nullptr;
+qlr::Class* IslandTactic = nullptr;
+qlr::Class* GuardBehavior = nullptr;
+qlr::Class* AmbushBehavior = nullptr;
+qlr::Class* ReinforcementsBehavior = nullptr;
+qlr::Class* StrikeBackBehavior = nullptr;
+qlr::Class* IslandTacticBinding = nullptr;
+qlr::Class* GroupEntity = nullptr;
+qlr::Class* SoundAncestor = nullptr;
+qlr::Class* SoundPoint = nullptr;
+qlr::Class* SoundAmbient = nullptr;
+qlr::Class* DockPoint = nullptr;
+qlr::Class* InteractiveEntity = nullptr;
+qlr::Class* NonInteractiveEntity = nullptr;
+qlr::Class* StrategyGrid = nullptr;
+qlr::Class* StrategyLink = nullptr;
+qlr::Class* StrategyPath = nullptr;
+qlr::Class* StrategyTelemetry = nullptr;
+qlr::Class* StrategyArc = nullptr;
+qlr::Class* StrategyRadarLine = nullptr;
+qlr::Class* CarrierTelemetry = nullptr;
+qlr::Class* IslandTelemetry = nullptr;
+qlr::Class* UnitTelemetry = nullptr;
+qlr::Class* CPart = nullptr;
+qlr::Class* Component = nullptr;
+qlr::Class* Activator = nullptr;
+qlr::Class* ProjectileCaster = nullptr;
+qlr::Class* Hangar = nullptr;
+qlr::Class* Animated = nullptr;
+qlr::Class* Door2 = nullptr;
+qlr::Class* ConstructionShield = nullptr;
+qlr::Class* func_terrain = nullptr;
+qlr::Class* FuncGroup = nullptr;
+qlr::Class* ScriptedEntity = nullptr;
+qlr::Class* ScriptedFSM = nullptr;
+qlr::Class* CutscenePoint = nullptr;
+qlr::Class* CutsceneActorPoint = nullptr;
+qlr::Class* Colorizable = nullptr;
+qlr::Class* Exquisite = nullptr;
+qlr::Class* Sprite = nullptr;
+qlr::Class* SpriteRefract = nullptr;
+qlr::Class* SpriteRefractColor = nullptr;
+qlr::Class* ParticleAncestor = nullptr;
+qlr::Class* ParticleEffect = nullptr;
+qlr::Class* ParticleAmbient = nullptr;
+qlr::Class* HitEffect = nullptr;
+qlr::Class* HeatHaze = nullptr;
+qlr::Class* CameraEffect = nullptr;
+qlr::Class* CameraSpriteRefract = nullptr;
+qlr::Class* HitDistort = nullptr;
+qlr::Class* SModel = nullptr;
+qlr::Class* StaticModel = nullptr;
+qlr::Class* StaticModelNoObstacle = nullptr;
+qlr::Class* StaticExpletory = nullptr;
+qlr::Class* RModel = nullptr;
+qlr::Class* RepaintModel = nullptr;
+qlr::Class* Flag = nullptr;
+qlr::Class* StaticModelDisplay = nullptr;
+qlr::Class* ClothModel = nullptr;
+qlr::Class* SoundEnvironment = nullptr;
+qlr::Class* StaticOccluder = nullptr;
+qlr::Class* InteriorOccluder = nullptr;
+qlr::Class* ForceAncestor = nullptr;
+qlr::Class* ForceField = nullptr;
+qlr::Class* ForceDamager = nullptr;
+qlr::Class* SuperEntity = nullptr;
+qlr::Class* CameraPoint = nullptr;
+qlr::Class* TreeModel = nullptr;
+qlr::Class* BushModel = nullptr;
+qlr::Class* StaticVisualizer = nullptr;
+qlr::Class* WaterModel = nullptr;
+qlr::Class* IslandModel = nullptr;
+qlr::Class* Projectile = nullptr;
+qlr::Class* ProjectileRocket = nullptr;
+qlr::Class* ProjectileLaser = nullptr;
+qlr::Class* ProjectileBullet = nullptr;
+qlr::Class* ProjectileTracer = nullptr;
+qlr::Class* ProjectileDecoy = nullptr;
+qlr::Class* Item = nullptr;
+qlr::Class* Weapon = nullptr;
+qlr::Class* Shield = nullptr;
+qlr::Class* GearAncestor = nullptr;
+qlr::Class* Gear = nullptr;
+qlr::Class* RizirHook = nullptr;
+qlr::Class* RoriduCapsule = nullptr;
+qlr::Class* Building = nullptr;
+qlr::Class* Unit = nullptr;
+qlr::Class* Character = nullptr;
+qlr::Class* Vehicle = nullptr;
+qlr::Class* Aircraft = nullptr;
+qlr::Class* GroundVehicle = nullptr;
+qlr::Class* NavalVehicle = nullptr;
+qlr::Class* DefenseUnit = nullptr;
+qlr::Class* AutonomousUnit = nullptr;
+qlr::Class* CommandCenter = nullptr;
+qlr::Class* Generic = nullptr;
+qlr::Class* SlotBuilding = nullptr;
+qlr::Class* UniPost = nullptr;
+qlr::Class* Rizir = nullptr;
+qlr::Class* Drone = nullptr;
+qlr::Class* Roridu = nullptr;
+qlr::Class* Carrier = nullptr;
+qlr::Class* Barque = nullptr;
+qlr::Class* Turret = nullptr;
+qlr::Class* MirelkDisplay = nullptr;
+qlr::Class* World = nullptr;
+qlr::Class* CameraController = nullptr;
+qlr::Class* ActionCamera = nullptr;
+qlr::Class* StrategyCamera = nullptr;
+
+} // namespace boundclass
+
+namespace {
+
+// The class-object type of each class derives from its parent's.
+using GameEntityObject = GameEntityClass;
+using DecalObject = EntityClassOf<game::Decal, GameEntityObject>;
+using WorldLightObject = EntityClassOf<game::WorldLight, GameEntityObject>;
+using LightObject = EntityClassOf<game::Light, GameEntityObject>;
+using StaticLightObject = EntityClassOf<game::StaticLight, LightObject>;
+using DynamicLightObject = EntityClassOf<game::DynamicLight, LightObject>;
+using WindEmitorObject = EntityClassOf<game::WindEmitor, GameEntityObject>;
+using NullObjectObject = EntityClassOf<game::NullObject, GameEntityObject>;
+using DummyPointObject = EntityClassOf<game::DummyPoint, NullObjectObject>;
+using SpawnPointObject = EntityClassOf<game::SpawnPoint, NullObjectObject>;
+using WayPointBaseObject = EntityClassOf<game::WayPointBase, NullObjectObject>;
+using WayPointObject = EntityClassOf<game::WayPoint, WayPointBaseObject>;
+using KeyPointObject = EntityClassOf<game::KeyPoint, WayPointBaseObject>;
+using RoutePointBaseObject = EntityClassOf<game::RoutePointBase, WayPointBaseObject>;
+using RoutePointObject = EntityClassOf<game::RoutePoint, RoutePointBaseObject>;
+using RouteObject = EntityClassOf<game::Route, RoutePointBaseObject>;
+using TriggerObject = EntityClassOf<game::Trigger, WayPointBaseObject>;
+using IslandAIObject = EntityClassOf<game::IslandAI, WayPointBaseObject>;
+using IslandTacticObject = EntityClassOf<game::IslandTactic, WayPointBaseObject>;
+using GuardBehaviorObject = EntityClassOf<game::GuardBehavior, IslandTacticObject>;
+using AmbushBehaviorObject = EntityClassOf<game::AmbushBehavior, IslandTacticObject>;
+using ReinforcementsBehaviorObject = EntityClassOf<game::ReinforcementsBehavior, IslandTacticObject>;
+using StrikeBackBehaviorObject = EntityClassOf<game::StrikeBackBehavior, IslandTacticObject>;
+using IslandTacticBindingObject = EntityClassOf<game::IslandTacticBinding, WayPointBaseObject>;
+using GroupEntityObject = EntityClassOf<game::GroupEntity, WayPointBaseObject>;
+using SoundAncestorObject = EntityClassOf<game::SoundAncestor, NullObjectObject>;
+using SoundPointObject = EntityClassOf<game::SoundPoint, SoundAncestorObject>;
+using SoundAmbientObject = EntityClassOf<game::SoundAmbient, SoundAncestorObject>;
+using DockPointObject = EntityClassOf<game::DockPoint, NullObjectObject>;
+using InteractiveEntityObject = EntityClassOf<game::InteractiveEntity, GameEntityObject>;
+using NonInteractiveEntityObject = EntityClassOf<game::NonInteractiveEntity, GameEntityObject>;
+using StrategyGridObject = EntityClassOf<game::StrategyGrid, NonInteractiveEntityObject>;
+using ColorizableObject = EntityClassOf<game::Colorizable, NonInteractiveEntityObject>;
+using StrategyTelemetryObject = EntityClassOf<game::StrategyTelemetry, ColorizableObject>;
+using StrategyLinkObject = EntityClassOf<game::StrategyLink, StrategyTelemetryObject>;
+using StrategyPathObject = EntityClassOf<game::StrategyPath, ColorizableObject>;
+using StrategyArcObject = EntityClassOf<game::StrategyArc, StrategyTelemetryObject>;
+using StrategyRadarLineObject = EntityClassOf<game::StrategyRadarLine, StrategyTelemetryObject>;
+using CarrierTelemetryObject = EntityClassOf<game::CarrierTelemetry, StrategyTelemetryObject>;
+using IslandTelemetryObject = EntityClassOf<game::IslandTelemetry, StrategyTelemetryObject>;
+using UnitTelemetryObject = EntityClassOf<game::UnitTelemetry, StrategyTelemetryObject>;
+using CPartObject = EntityClassOf<game::CPart, NonInteractiveEntityObject>;
+using ComponentObject = EntityClassOf<game::Component, CPartObject>;
+using ActivatorObject = EntityClassOf<game::Activator, CPartObject>;
+using ProjectileCasterObject = EntityClassOf<game::ProjectileCaster, CPartObject>;
+using HangarObject = EntityClassOf<game::Hangar, CPartObject>;
+using AnimatedObject = EntityClassOf<game::Animated, CPartObject>;
+using Door2Object = EntityClassOf<game::Door2, CPartObject>;
+using ConstructionShieldObject = EntityClassOf<game::ConstructionShield, CPartObject>;
+using func_terrainObject = EntityClassOf<game::func_terrain, NonInteractiveEntityObject>;
+using FuncGroupObject = EntityClassOf<game::FuncGroup, GameEntityObject>;
+using ScriptedEntityObject = EntityClassOf<game::ScriptedEntity, GameEntityObject>;
+using ScriptedFSMObject = EntityClassOf<game::ScriptedFSM, GameEntityObject>;
+using CutscenePointObject = EntityClassOf<game::CutscenePoint, NullObjectObject>;
+using CutsceneActorPointObject = EntityClassOf<game::CutsceneActorPoint, NullObjectObject>;
+using ExquisiteObject = EntityClassOf<game::Exquisite, ColorizableObject>;
+using SpriteObject = EntityClassOf<game::Sprite, NonInteractiveEntityObject>;
+using SpriteRefractObject = EntityClassOf<game::SpriteRefract, NonInteractiveEntityObject>;
+using SpriteRefractColorObject = EntityClassOf<game::SpriteRefractColor, SpriteRefractObject>;
+using ParticleAncestorObject = EntityClassOf<game::ParticleAncestor, NonInteractiveEntityObject>;
+using ParticleEffectObject = EntityClassOf<game::ParticleEffect, ParticleAncestorObject>;
+using ParticleAmbientObject = EntityClassOf<game::ParticleAmbient, NonInteractiveEntityObject>;
+using HitEffectObject = EntityClassOf<game::HitEffect, ParticleAncestorObject>;
+using HeatHazeObject = EntityClassOf<game::HeatHaze, NonInteractiveEntityObject>;
+using CameraEffectObject = EntityClassOf<game::CameraEffect, NonInteractiveEntityObject>;
+using CameraSpriteRefractObject = EntityClassOf<game::CameraSpriteRefract, NonInteractiveEntityObject>;
+using HitDistortObject = EntityClassOf<game::HitDistort, SpriteRefractObject>;
+using SModelObject = EntityClassOf<game::SModel, NonInteractiveEntityObject>;
+using StaticModelObject = EntityClassOf<game::StaticModel, SModelObject>;
+using StaticModelNoObstacleObject = EntityClassOf<game::StaticModelNoObstacle, SModelObject>;
+using StaticExpletoryObject = EntityClassOf<game::StaticExpletory, SModelObject>;
+using RModelObject = EntityClassOf<game::RModel, SModelObject>;
+using RepaintModelObject = EntityClassOf<game::RepaintModel, RModelObject>;
+using FlagObject = EntityClassOf<game::Flag, RModelObject>;
+using StaticModelDisplayObject = EntityClassOf<game::StaticModelDisplay, SModelObject>;
+using ClothModelObject = EntityClassOf<game::ClothModel, SModelObject>;
+using SoundEnvironmentObject = EntityClassOf<game::SoundEnvironment, NonInteractiveEntityObject>;
+using StaticOccluderObject = EntityClassOf<game::StaticOccluder, NonInteractiveEntityObject>;
+using InteriorOccluderObject = EntityClassOf<game::InteriorOccluder, NonInteractiveEntityObject>;
+using ForceAncestorObject = EntityClassOf<game::ForceAncestor, SModelObject>;
+using ForceFieldObject = EntityClassOf<game::ForceField, ForceAncestorObject>;
+using ForceDamagerObject = EntityClassOf<game::ForceDamager, ForceAncestorObject>;
+using SuperEntityObject = EntityClassOf<game::SuperEntity, SModelObject>;
+using CameraPointObject = EntityClassOf<game::CameraPoint, NullObjectObject>;
+using TreeModelObject = EntityClassOf<game::TreeModel, SModelObject>;
+using BushModelObject = EntityClassOf<game::BushModel, SModelObject>;
+using StaticVisualizerObject = EntityClassOf<game::StaticVisualizer, SModelObject>;
+using WaterModelObject = EntityClassOf<game::WaterModel, SModelObject>;
+using IslandModelObject = EntityClassOf<game::IslandModel, SModelObject>;
+using ProjectileObject = EntityClassOf<game::Projectile, NonInteractiveEntityObject>;
+using ProjectileRocketObject = EntityClassOf<game::ProjectileRocket, ProjectileObject>;
+using ProjectileLaserObject = EntityClassOf<game::ProjectileLaser, ProjectileObject>;
+using ProjectileBulletObject = EntityClassOf<game::ProjectileBullet, ProjectileObject>;
+using ProjectileTracerObject = EntityClassOf<game::ProjectileTracer, ProjectileObject>;
+using ProjectileDecoyObject = EntityClassOf<game::ProjectileDecoy, ProjectileObject>;
+using ItemObject = EntityClassOf<game::Item, CPartObject>;
+using WeaponObject = EntityClassOf<game::Weapon, ItemObject>;
+using ShieldObject = EntityClassOf<game::Shield, ItemObject>;
+using GearAncestorObject = EntityClassOf<game::GearAncestor, ItemObject>;
+using GearObject = EntityClassOf<game::Gear, GearAncestorObject>;
+using RizirHookObject = EntityClassOf<game::RizirHook, GearAncestorObject>;
+using RoriduCapsuleObject = EntityClassOf<game::RoriduCapsule, GearAncestorObject>;
+using BuildingObject = EntityClassOf<game::Building, InteractiveEntityObject>;
+using UnitObject = EntityClassOf<game::Unit, InteractiveEntityObject>;
+using CharacterObject = EntityClassOf<game::Character, UnitObject>;
+using VehicleObject = EntityClassOf<game::Vehicle, UnitObject>;
+using AircraftObject = EntityClassOf<game::Aircraft, VehicleObject>;
+using GroundVehicleObject = EntityClassOf<game::GroundVehicle, VehicleObject>;
+using NavalVehicleObject = EntityClassOf<game::NavalVehicle, VehicleObject>;
+using DefenseUnitObject = EntityClassOf<game::DefenseUnit, VehicleObject>;
+using AutonomousUnitObject = EntityClassOf<game::AutonomousUnit, VehicleObject>;
+using CommandCenterObject = EntityClassOf<game::CommandCenter, BuildingObject>;
+using GenericObject = EntityClassOf<game::Generic, BuildingObject>;
+using SlotBuildingObject = EntityClassOf<game::SlotBuilding, BuildingObject>;
+using UniPostObject = EntityClassOf<game::UniPost, BuildingObject>;
+using RizirObject = EntityClassOf<game::Rizir, AircraftObject>;
+using DroneObject = EntityClassOf<game::Drone, AircraftObject>;
+using RoriduObject = EntityClassOf<game::Roridu, GroundVehicleObject>;
+using CarrierObject = EntityClassOf<game::Carrier, NavalVehicleObject>;
+using BarqueObject = EntityClassOf<game::Barque, NavalVehicleObject>;
+using TurretObject = EntityClassOf<game::Turret, DefenseUnitObject>;
+using MirelkDisplayObject = EntityClassOf<game::MirelkDisplay, AutonomousUnitObject>;
+using WorldObject = EntityClassOf<game::World, GameEntityObject>;
+using SeaBottomObject = EntityClassOf<game::SeaBottom, GameEntityObject>;
+using CameraControllerObject = EntityClassOf<game::CameraController, InteractiveEntityObject>;
+using ActionCameraObject = EntityClassOf<game::ActionCamera, CameraControllerObject>;
+using StrategyCameraObject = EntityClassOf<game::StrategyCamera, CameraControllerObject>;
+
+void LinkGameEntity(qlr::ScriptModule* module)
+{
+    module->LinkMethod("GameEntity", "GetPosition", &game::GameEntity::GetPosition);
+    module->LinkMethod("GameEntity", "GetOrientation", &game::GameEntity::GetOrientation);
+    module->LinkMethod("GameEntity", "GetPlayer", &game::GameEntity::GetPlayer);
+    module->LinkMethod("GameEntity", "ForcePlayer", &game::GameEntity::ForcePlayer);
+    module->LinkMethod("GameEntity", "SetPlayer", &game::GameEntity::SetPlayer);
+    module->LinkMethod("GameEntity", "GetAbsHealth", &game::GameEntity::GetAbsHealth);
+    module->LinkMethod("GameEntity", "GetHealth", &game::GameEntity::GetHealth);
+    module->LinkMethod("GameEntity", "GetFuel", &game::GameEntity::GetFuel);
+    module->LinkMethod("GameEntity", "Damage", &game::GameEntity::Damage);
+    module->LinkMethod("GameEntity", "Heal", &game::GameEntity::Heal);
+    module->LinkMethod("GameEntity", "DisableUse", &game::GameEntity::DisableUse);
+    module->LinkMethod("GameEntity", "EnableUse", &game::GameEntity::EnableUse);
+    module->LinkMethod("GameEntity", "IsUseEnabled", &game::GameEntity::IsUseEnabled);
+    module->LinkMethod("GameEntity", "SetUsableByEnemy", &game::GameEntity::SetUsableByEnemy);
+    module->LinkMethod("GameEntity", "IsUsableByEnemy", &game::GameEntity::IsUsableByEnemy);
+    module->LinkMethod("GameEntity", "GetStrategyPos", &game::GameEntity::GetStrategyPos);
+    module->LinkMethod("GameEntity", "EnableShow", &game::GameEntity::EnableShow);
+    module->LinkMethod("GameEntity", "DisableShow", &game::GameEntity::DisableShow);
+    module->LinkMethod("GameEntity", "IsComplexlyDisabled", &game::GameEntity::IsComplexlyDisabled);
+    module->LinkMethod("GameEntity", "SetInvincibility", &game::GameEntity::SetInvincibility);
+    module->LinkMethod("GameEntity", "GetInvincibility", &game::GameEntity::GetInvincibility);
+    module->LinkMethod("GameEntity", "GetName", &game::GameEntity::GetName);
+    module->LinkMethod("GameEntity", "StartActivation", &game::GameEntity::StartActivation);
+    module->LinkMethod("GameEntity", "CancelActivation", &game::GameEntity::CancelActivation);
+    module->LinkMethod("GameEntity", "GetActivationProgress", &game::GameEntity::GetActivationProgress);
+    module->LinkMethod("GameEntity", "SetActivationTime", &game::GameEntity::SetActivationTime);
+    module->LinkMethod("GameEntity", "IsCargo", &game::GameEntity::IsCargo);
+    module->LinkMethod("GameEntity", "GetCargoTransfer", &game::GameEntity::GetCargoTransfer);
+}
+
+void LinkSpawnPoint(qlr::ScriptModule* module)
+{
+    module->LinkMethod("SpawnPoint", "GetDefaultStyle", &game::SpawnPoint::GetDefaultStyle);
+}
+
+void LinkTrigger(qlr::ScriptModule* module)
+{
+    module->LinkMethod("Trigger", "Activate", &game::Trigger::Activate);
+    module->LinkMethod("Trigger", "Deactivate", &game::Trigger::Deactivate);
+    module->LinkMethod("Trigger", "IsActive", &game::Trigger::IsActive);
+}
+
+void LinkSoundPoint(qlr::ScriptModule* module)
+{
+    module->LinkMethod("SoundPoint", "IsPlayingLoop", &game::SoundPoint::IsPlayingLoop);
+}
+
+void LinkInteractiveEntity(qlr::ScriptModule* module)
+{
+    module->LinkMethod("InteractiveEntity", "EnableAI", &game::InteractiveEntity::EnableAI);
+    module->LinkMethod("InteractiveEntity", "DisableAI", &game::InteractiveEntity::DisableAI);
+    module->LinkMethod("InteractiveEntity", "PlanSuspend", &game::InteractiveEntity::PlanSuspend);
+    module->LinkMethod("InteractiveEntity", "PlanClear", &game::InteractiveEntity::PlanClear);
+    module->LinkMethod("InteractiveEntity", "PlanEnable", &game::InteractiveEntity::PlanEnable);
+    module->LinkMethod("InteractiveEntity", "HasPlan", &game::InteractiveEntity::HasPlan);
+    module->LinkMethod("InteractiveEntity", "IsPlanSuspended", &game::InteractiveEntity::IsPlanSuspended);
+    module->LinkMethod("InteractiveEntity", "GetRepairSystem", &game::InteractiveEntity::GetRepairSystem);
+    module->LinkMethod("InteractiveEntity", "IsDocked", &game::InteractiveEntity::IsDocked);
+    module->LinkMethod("InteractiveEntity", "ProcessDock", &game::InteractiveEntity::ProcessDock);
+    module->LinkMethod("InteractiveEntity", "ProcessUndock", &game::InteractiveEntity::ProcessUndock);
+    module->LinkMethod("InteractiveEntity", "AutoPilot", &game::InteractiveEntity::AutoPilot);
+    module->LinkMethod("InteractiveEntity", "IsCameraExterior", &game::InteractiveEntity::IsCameraExterior);
+    module->LinkMethod("InteractiveEntity", "EnableCameraExterior", &game::InteractiveEntity::EnableCameraExterior);
+    module->LinkMethod("InteractiveEntity", "GetActivator", &game::GameEntity::GetActivator);
+    module->LinkMethod("InteractiveEntity", "GetCargo", &game::InteractiveEntity::GetCargo);
+    module->LinkMethod("InteractiveEntity", "InvokeHackOfBuilding", &game::InteractiveEntity::InvokeHackOfBuilding);
+}
+
+void LinkDoor2(qlr::ScriptModule* module)
+{
+    module->LinkMethod("Door2", "IsOpened", &game::Door2::IsOpened);
+    module->LinkMethod("Door2", "IsLocked", &game::Door2::IsLocked);
+    module->LinkMethod("Door2", "IsClosed", &game::Door2::IsClosed);
+}
+
+void LinkScriptedEntity(qlr::ScriptModule* module)
+{
+    module->LinkMethod("ScriptedEntity", "AreSubsidiariesEnabled", &game::ScriptedEntity::AreSubsidiariesEnabled);
+}
+
+void LinkIslandModel(qlr::ScriptModule* module)
+{
+    module->LinkMethod("IslandModel", "GetVisitedCount", &game::IslandModel::GetVisitedCount);
+    module->LinkMethod("IslandModel", "GetPlayer", &game::GameEntity::GetPlayer);
+    module->LinkMethod("IslandModel", "IsEnabledInGame", &game::IslandModel::IsEnabledInGame);
+    module->LinkMethod("IslandModel", "IsEnabledForSail", &game::IslandModel::IsEnabledForSail);
+    module->LinkMethod("IslandModel", "IsUnderAttack", &game::IslandModel::IsUnderAttack);
+    module->LinkMethod("IslandModel", "IsConnected", &game::IslandModel::IsConnected);
+    module->LinkMethod("IslandModel", "IsProducing", &game::IslandModel::IsProducing);
+    module->LinkMethod("IslandModel", "SetRepairRateMultiplier", &game::IslandModel::SetRepairRateMultiplier);
+    module->LinkMethod("IslandModel", "GetRepairRateMultiplier", &game::IslandModel::GetRepairRateMultiplier);
+    module->LinkMethod("IslandModel", "GetUniPostType", &game::IslandModel::GetUniPostType);
+    module->LinkMethod("IslandModel", "SetOwnershipMark", &game::IslandModel::SetOwnershipMark);
+    module->LinkMethod("IslandModel", "GetOwnershipMark", &game::IslandModel::GetOwnershipMark);
+}
+
+void LinkProjectileRocket(qlr::ScriptModule* module)
+{
+    module->LinkMethod("ProjectileRocket", "GetPlayer", &game::GameEntity::GetPlayer);
+}
+
+void LinkProjectileDecoy(qlr::ScriptModule* module)
+{
+    module->LinkMethod("ProjectileDecoy", "GetPlayer", &game::GameEntity::GetPlayer);
+}
+
+void LinkItem(qlr::ScriptModule* module)
+{
+    module->LinkMethod("Item", "GetPlayer", &game::GameEntity::GetPlayer);
+}
+
+void LinkUnit(qlr::ScriptModule* module)
+{
+    module->LinkMethod("Unit", "Forsage", &game::Unit::Forsage);
+    module->LinkMethod("Unit", "GetRemainingForsage", &game::Unit::GetRemainingForsage);
+    module->LinkMethod("Unit", "GetGroup", &game::Unit::GetGroup);
+    module->LinkMethod("Unit", "IsDocking", &game::InteractiveEntity::IsDocking);
+}
+
+void LinkCharacter(qlr::ScriptModule* module)
+{
+    module->LinkMethod("Character", "AILocked", &game::Character::AILocked);
+    module->LinkMethod("Character", "OverrideNoMovement", &game::Character::OverrideNoMovement);
+    module->LinkMethod("Character", "OverrideNoShoot", &game::Character::OverrideNoShoot);
+    module->LinkMethod("Character", "OverrideNoRotate", &game::Character::OverrideNoRotate);
+    module->LinkMethod("Character", "GetAnimMode", &game::Character::GetAnimMode);
+}
+
+void LinkAircraft(qlr::ScriptModule* module)
+{
+    module->LinkMethod("Aircraft", "AutoAdjustFlightLevel", &game::Aircraft::AutoAdjustFlightLevel);
+}
+
+void LinkUniPost(qlr::ScriptModule* module)
+{
+    module->LinkMethod("UniPost", "GetOrder", &game::UniPost::GetOrder);
+    module->LinkMethod("UniPost", "IsUncovered", &game::UniPost::IsUncovered);
+}
+
+void LinkTurret(qlr::ScriptModule* module)
+{
+    module->LinkMethod("Turret", "GetIslandDefenseType", &game::Turret::GetIslandDefenseType);
+    module->LinkMethod("Turret", "GetIslandDefenseLevel", &game::Turret::GetIslandDefenseLevel);
+    module->LinkMethod("Turret", "SetIslandDefenseType", &game::Turret::SetIslandDefenseType);
+    module->LinkMethod("Turret", "SetIslandDefenseLevel", &game::Turret::SetIslandDefenseLevel);
+}
+
+template <class Object> qlr::Class* Make(qlr::ScriptModule* module, const char* name, qlr::Class* super)
+{
+    return new Object(module, name, Object::NATIVE_SIZE, super);
+}
+
+const BindingRow kRows[] = {
+    {"GameEntity", &Make<GameEntityObject>, &boundclass::GameEntity, LinkGameEntity},
+    {"Decal", &Make<DecalObject>, &boundclass::Decal, nullptr},
+    {"WorldLight", &Make<WorldLightObject>, &boundclass::WorldLight, nullptr},
+    {"Light", &Make<LightObject>, &boundclass::Light, nullptr},
+    {"StaticLight", &Make<StaticLightObject>, &boundclass::StaticLight, nullptr},
+    {"DynamicLight", &Make<DynamicLightObject>, &boundclass::DynamicLight, nullptr},
+    {"WindEmitor", &Make<WindEmitorObject>, &boundclass::WindEmitor, nullptr},
+    {"NullObject", &Make<NullObjectObject>, &boundclass::NullObject, nullptr},
+    {"DummyPoint", &Make<DummyPointObject>, &boundclass::DummyPoint, nullptr},
+    {"SpawnPoint", &Make<SpawnPointObject>, &boundclass::SpawnPoint, LinkSpawnPoint},
+    {"WayPointBase", &Make<WayPointBaseObject>, &boundclass::WayPointBase, nullptr},
+    {"WayPoint", &Make<WayPointObject>, &boundclass::WayPoint, nullptr},
+    {"KeyPoint", &Make<KeyPointObject>, &boundclass::KeyPoint, nullptr},
+    {"RoutePointBase", &Make<RoutePointBaseObject>, &boundclass::RoutePointBase, nullptr},
+    {"RoutePoint", &Make<RoutePointObject>, &boundclass::RoutePoint, nullptr},
+    {"Route", &Make<RouteObject>, &boundclass::Route, nullptr},
+    {"Trigger", &Make<TriggerObject>, &boundclass::Trigger, LinkTrigger},
+    {"IslandAI", &Make<IslandAIObject>, &boundclass::IslandAI, nullptr},
+    {"IslandTactic", &Make<IslandTacticObject>, &boundclass::IslandTactic, nullptr},
+    {"GuardBehavior", &Make<GuardBehaviorObject>, &boundclass::GuardBehavior, nullptr},
+    {"AmbushBehavior", &Make<AmbushBehaviorObject>, &boundclass::AmbushBehavior, nullptr},
+    {"ReinforcementsBehavior", &Make<ReinforcementsBehaviorObject>, &boundclass::ReinforcementsBehavior, nullptr},
+    {"StrikeBackBehavior", &Make<StrikeBackBehaviorObject>, &boundclass::StrikeBackBehavior, nullptr},
+    {"IslandTacticBinding", &Make<IslandTacticBindingObject>, &boundclass::IslandTacticBinding, nullptr},
+    {"GroupEntity", &Make<GroupEntityObject>, &boundclass::GroupEntity, nullptr},
+    {"SoundAncestor", &Make<SoundAncestorObject>, &boundclass::SoundAncestor, nullptr},
+    {"SoundPoint", &Make<SoundPointObject>, &boundclass::SoundPoint, LinkSoundPoint},
+    {"SoundAmbient", &Make<SoundAmbientObject>, &boundclass::SoundAmbient, nullptr},
+    {"DockPoint", &Make<DockPointObject>, &boundclass::DockPoint, nullptr},
+    {"InteractiveEntity", &Make<InteractiveEntityObject>, &boundclass::InteractiveEntity, LinkInteractiveEntity},
+    {"NonInteractiveEntity", &Make<NonInteractiveEntityObject>, &boundclass::NonInteractiveEntity, nullptr},
+    {"StrategyGrid", &Make<StrategyGridObject>, &boundclass::StrategyGrid, nullptr},
+    {"StrategyLink", &Make<StrategyLinkObject>, &boundclass::StrategyLink, nullptr},
+    {"StrategyPath", &Make<StrategyPathObject>, &boundclass::StrategyPath, nullptr},
+    {"StrategyTelemetry", &Make<StrategyTelemetryObject>, &boundclass::StrategyTelemetry, nullptr},
+    {"StrategyArc", &Make<StrategyArcObject>, &boundclass::StrategyArc, nullptr},
+    {"StrategyRadarLine", &Make<StrategyRadarLineObject>, &boundclass::StrategyRadarLine, nullptr},
+    {"CarrierTelemetry", &Make<CarrierTelemetryObject>, &boundclass::CarrierTelemetry, nullptr},
+    {"IslandTelemetry", &Make<IslandTelemetryObject>, &boundclass::IslandTelemetry, nullptr},
+    {"UnitTelemetry", &Make<UnitTelemetryObject>, &boundclass::UnitTelemetry, nullptr},
+    {"CPart", &Make<CPartObject>, &boundclass::CPart, nullptr},
+    {"Component", &Make<ComponentObject>, &boundclass::Component, nullptr},
+    {"Activator", &Make<ActivatorObject>, &boundclass::Activator, nullptr},
+    {"ProjectileCaster", &Make<ProjectileCasterObject>, &boundclass::ProjectileCaster, nullptr},
+    {"Hangar", &Make<HangarObject>, &boundclass::Hangar, nullptr},
+    {"Animated", &Make<AnimatedObject>, &boundclass::Animated, nullptr},
+    {"Door2", &Make<Door2Object>, &boundclass::Door2, LinkDoor2},
+    {"ConstructionShield", &Make<ConstructionShieldObject>, &boundclass::ConstructionShield, nullptr},
+    {"func_terrain", &Make<func_terrainObject>, &boundclass::func_terrain, nullptr},
+    {"FuncGroup", &Make<FuncGroupObject>, &boundclass::FuncGroup, nullptr},
+    {"ScriptedEntity", &Make<ScriptedEntityObject>, &boundclass::ScriptedEntity, LinkScriptedEntity},
+    {"ScriptedFSM", &Make<ScriptedFSMObject>, &boundclass::ScriptedFSM, nullptr},
+    {"CutscenePoint", &Make<CutscenePointObject>, &boundclass::CutscenePoint, nullptr},
+    {"CutsceneActorPoint", &Make<CutsceneActorPointObject>, &boundclass::CutsceneActorPoint, nullptr},
+    {"Colorizable", &Make<ColorizableObject>, &boundclass::Colorizable, nullptr},
+    {"Exquisite", &Make<ExquisiteObject>, &boundclass::Exquisite, nullptr},
+    {"Sprite", &Make<SpriteObject>, &boundclass::Sprite, nullptr},
+    {"SpriteRefract", &Make<SpriteRefractObject>, &boundclass::SpriteRefract, nullptr},
+    {"SpriteRefractColor", &Make<SpriteRefractColorObject>, &boundclass::SpriteRefractColor, nullptr},
+    {"ParticleAncestor", &Make<ParticleAncestorObject>, &boundclass::ParticleAncestor, nullptr},
+    {"ParticleEffect", &Make<ParticleEffectObject>, &boundclass::ParticleEffect, nullptr},
+    {"ParticleAmbient", &Make<ParticleAmbientObject>, &boundclass::ParticleAmbient, nullptr},
+    {"HitEffect", &Make<HitEffectObject>, &boundclass::HitEffect, nullptr},
+    {"HeatHaze", &Make<HeatHazeObject>, &boundclass::HeatHaze, nullptr},
+    {"CameraEffect", &Make<CameraEffectObject>, &boundclass::CameraEffect, nullptr},
+    {"CameraSpriteRefract", &Make<CameraSpriteRefractObject>, &boundclass::CameraSpriteRefract, nullptr},
+    {"HitDistort", &Make<HitDistortObject>, &boundclass::HitDistort, nullptr},
+    {"SModel", &Make<SModelObject>, &boundclass::SModel, nullptr},
+    {"StaticModel", &Make<StaticModelObject>, &boundclass::StaticModel, nullptr},
+    {"StaticModelNoObstacle", &Make<StaticModelNoObstacleObject>, &boundclass::StaticModelNoObstacle, nullptr},
+    {"StaticExpletory", &Make<StaticExpletoryObject>, &boundclass::StaticExpletory, nullptr},
+    {"RModel", &Make<RModelObject>, &boundclass::RModel, nullptr},
+    {"RepaintModel", &Make<RepaintModelObject>, &boundclass::RepaintModel, nullptr},
+    {"Flag", &Make<FlagObject>, &boundclass::Flag, nullptr},
+    {"StaticModelDisplay", &Make<StaticModelDisplayObject>, &boundclass::StaticModelDisplay, nullptr},
+    {"ClothModel", &Make<ClothModelObject>, &boundclass::ClothModel, nullptr},
+    {"SoundEnvironment", &Make<SoundEnvironmentObject>, &boundclass::SoundEnvironment, nullptr},
+    {"StaticOccluder", &Make<StaticOccluderObject>, &boundclass::StaticOccluder, nullptr},
+    {"InteriorOccluder", &Make<InteriorOccluderObject>, &boundclass::InteriorOccluder, nullptr},
+    {"ForceAncestor", &Make<ForceAncestorObject>, &boundclass::ForceAncestor, nullptr},
+    {"ForceField", &Make<ForceFieldObject>, &boundclass::ForceField, nullptr},
+    {"ForceDamager", &Make<ForceDamagerObject>, &boundclass::ForceDamager, nullptr},
+    {"SuperEntity", &Make<SuperEntityObject>, &boundclass::SuperEntity, nullptr},
+    {"CameraPoint", &Make<CameraPointObject>, &boundclass::CameraPoint, nullptr},
+    {"TreeModel", &Make<TreeModelObject>, &boundclass::TreeModel, nullptr},
+    {"BushModel", &Make<BushModelObject>, &boundclass::BushModel, nullptr},
+    {"StaticVisualizer", &Make<StaticVisualizerObject>, &boundclass::StaticVisualizer, nullptr},
+    {"WaterModel", &Make<WaterModelObject>, &boundclass::WaterModel, nullptr},
+    {"IslandModel", &Make<IslandModelObject>, &boundclass::IslandModel, LinkIslandModel},
+    {"Projectile", &Make<ProjectileObject>, &boundclass::Projectile, nullptr},
+    {"ProjectileRocket", &Make<ProjectileRocketObject>, &boundclass::ProjectileRocket, LinkProjectileRocket},
+    {"ProjectileLaser", &Make<ProjectileLaserObject>, &boundclass::ProjectileLaser, nullptr},
+    {"ProjectileBullet", &Make<ProjectileBulletObject>, &boundclass::ProjectileBullet, nullptr},
+    {"ProjectileTracer", &Make<ProjectileTracerObject>, &boundclass::ProjectileTracer, nullptr},
+    {"ProjectileDecoy", &Make<ProjectileDecoyObject>, &boundclass::ProjectileDecoy, LinkProjectileDecoy},
+    {"Item", &Make<ItemObject>, &boundclass::Item, LinkItem},
+    {"Weapon", &Make<WeaponObject>, &boundclass::Weapon, nullptr},
+    {"Shield", &Make<ShieldObject>, &boundclass::Shield, nullptr},
+    {"GearAncestor", &Make<GearAncestorObject>, &boundclass::GearAncestor, nullptr},
+    {"Gear", &Make<GearObject>, &boundclass::Gear, nullptr},
+    {"RizirHook", &Make<RizirHookObject>, &boundclass::RizirHook, nullptr},
+    {"RoriduCapsule", &Make<RoriduCapsuleObject>, &boundclass::RoriduCapsule, nullptr},
+    {"Building", &Make<BuildingObject>, &boundclass::Building, nullptr},
+    {"Unit", &Make<UnitObject>, &boundclass::Unit, LinkUnit},
+    {"Character", &Make<CharacterObject>, &boundclass::Character, LinkCharacter},
+    {"Vehicle", &Make<VehicleObject>, &boundclass::Vehicle, nullptr},
+    {"Aircraft", &Make<AircraftObject>, &boundclass::Aircraft, LinkAircraft},
+    {"GroundVehicle", &Make<GroundVehicleObject>, &boundclass::GroundVehicle, nullptr},
+    {"NavalVehicle", &Make<NavalVehicleObject>, &boundclass::NavalVehicle, nullptr},
+    {"DefenseUnit", &Make<DefenseUnitObject>, &boundclass::DefenseUnit, nullptr},
+    {"AutonomousUnit", &Make<AutonomousUnitObject>, &boundclass::AutonomousUnit, nullptr},
+    {"CommandCenter", &Make<CommandCenterObject>, &boundclass::CommandCenter, nullptr},
+    {"Generic", &Make<GenericObject>, &boundclass::Generic, nullptr},
+    {"SlotBuilding", &Make<SlotBuildingObject>, &boundclass::SlotBuilding, nullptr},
+    {"UniPost", &Make<UniPostObject>, &boundclass::UniPost, LinkUniPost},
+    {"Rizir", &Make<RizirObject>, &boundclass::Rizir, nullptr},
+    {"Drone", &Make<DroneObject>, &boundclass::Drone, nullptr},
+    {"Roridu", &Make<RoriduObject>, &boundclass::Roridu, nullptr},
+    {"Carrier", &Make<CarrierObject>, &boundclass::Carrier, nullptr},
+    {"Barque", &Make<BarqueObject>, &boundclass::Barque, nullptr},
+    {"Turret", &Make<TurretObject>, &boundclass::Turret, LinkTurret},
+    {"MirelkDisplay", &Make<MirelkDisplayObject>, &boundclass::MirelkDisplay, nullptr},
+    {"World", &Make<WorldObject>, &boundclass::World, nullptr},
+    {"SeaBottom", &Make<SeaBottomObject>, nullptr, nullptr},
+    {"CameraController", &Make<CameraControllerObject>, &boundclass::CameraController, nullptr},
+    {"ActionCamera", &Make<ActionCameraObject>, &boundclass::ActionCamera, nullptr},
+    {"StrategyCamera", &Make<StrategyCameraObject>, &boundclass::StrategyCamera, nullptr},
+};
+
+} // namespace
+
+const BindingRow* GetBindingRows(qlr::uint& count)
+{
+    count = static_cast<qlr::uint>(sizeof kRows / sizeof kRows[0]);
+    return kRows;
+}

@@ -1,0 +1,141 @@
+#include "ZeveDed/Shell/GameWorldManager.h"
+
+#include <cstring>
+
+#include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/GameApplication.h"
+#include "core/qlr_item.h"
+#include "core/qlr_services.h"
+#include "materials/qlr_materialsystem.h"
+#include "scriptapi/qlr_quellarscript.h"
+#include "script/qlr_scriptmodule.h"
+#include "world/qlr_postprocessmanager.h"
+#include "world/qlr_world.h"
+
+namespace {
+
+constexpr qlr::uint kScriptModuleSize = 0xA0000;
+
+bool Is(const char* name, const char* what)
+{
+    return name && std::strcmp(name, what) == 0;
+}
+
+// Attaches the named effect with the material to the slot; an effect the
+// manager cannot make is skipped.
+void Attach(qlr::BaseWorld* world, qlr::PostProcessManager* effects, qlr::uint slot, const char* effect,
+            const char* material, int priority)
+{
+    qlr::PostProcessEffect* made = effects->FindOrCreate(qlr::CStr(effect));
+    if (!made)
+        return;
+    qlr::MaterialSystem* materials = qlr::GetMaterialSystem();
+    world->SetPostprocessEffect(slot, made, static_cast<qlr::uint>(priority),
+                                materials ? materials->GetMaterial(qlr::CStr(material)) : nullptr);
+}
+
+// The factory of one of the game's widget classes.
+class GameWidgetFactory : public qlr::ItemFactory {
+public:
+    GameWidgetFactory(const char* name, qlr::uint id) : qlr::ItemFactory(name, id) {}
+};
+
+} // namespace
+
+qlr::ItemFactory* const* GameWorldManager::GetWidgetFactories(qlr::uint& count)
+{
+    static GameWidgetFactory factories[] = {
+        {"TextScrollWidget", 272},    {"GameConsoleWidget", 273},   {"ShipLogWidget", 275},
+        {"AchievementsWidget", 276}, {"ObjectiveTreeWidget", 277}, {"HUDGroupWidget", 278},
+    };
+    static qlr::ItemFactory* const list[] = {&factories[0], &factories[1], &factories[2],
+                                             &factories[3], &factories[4], &factories[5]};
+    count = 6;
+    return list;
+}
+
+void GameWorldManager::InitGUI(qlr::WidgetManagerService* widgets)
+{
+    if (widgets) {
+        qlr::uint count = 0;
+        qlr::ItemFactory* const* factories = GetWidgetFactories(count);
+        qlr::ClassFactoryCollection& collection = widgets->GetFactories();
+        for (qlr::uint i = 0; i < count; ++i) {
+            bool known = false;
+            for (qlr::uint k = 0; k < collection.GetNumFactories(); ++k)
+                known = known || collection.GetFactory(k) == factories[i];
+            if (!known)
+                collection.Register(*factories[i]);
+        }
+    }
+    if (qlr::g_pScript)
+        qlr::g_pScript->CallFunction("InitGUI");
+}
+
+GameWorldManager::GameWorldManager()
+{
+    LoadSkyPresets(qlr::CStr("worlds/sky.xml"), false);
+}
+
+GameWorldManager::~GameWorldManager() = default;
+
+qlr::BaseWorld* GameWorldManager::CreateWorld(qlr::CStr className, qlr::CStr scriptFile)
+{
+    const char* name = className.cstr() ? className.cstr() : "";
+    // The game's strategic, game and GUI world classes are not built yet:
+    // engine worlds stand in for them.
+    auto* world = new qlr::World();
+    if (!world)
+        return nullptr;
+    world->SetName(name);
+    if (Is(name, "ActionWorld") || Is(name, "BridgeWorld") || Is(name, "GameEditorWorld")) {
+        Framework* framework = GetFramework();
+        qlr::ScriptModule* parent = framework && framework->m_gameModule
+                                        ? framework->m_gameModule
+                                        : static_cast<qlr::ScriptModule*>(qlr::g_pScript);
+        if (qlr::g_pScript && scriptFile.cstr())
+            world->SetScriptModule(qlr::g_pScript->CreateModule(scriptFile.cstr(), parent, kScriptModuleSize));
+    }
+    SetEffects(world, name);
+    AddWorld(world);
+    return world;
+}
+
+void GameWorldManager::SetEffects(qlr::BaseWorld* world, const char* name)
+{
+    qlr::PostProcessManager* effects = qlr::PostProcessManager::GetCurrent();
+    if (!effects)
+        return;
+    if (Is(name, "StrategyWorld")) {
+        Attach(world, effects, 5, "FilmGrainEffect", "postprocess/filmgrainSM", -3);
+        Attach(world, effects, 3, "SmartGammaEffect", "postprocess/smartgamma_map", -3);
+        return;
+    }
+    if (Is(name, "TimewarpWorld")) {
+        Attach(world, effects, 3, "SmartGammaEffect", "postprocess/smartgamma_timewarp", -1);
+        return;
+    }
+    if (Is(name, "BridgeWorld")) {
+        Attach(world, effects, 3, "SmartGammaEffect", "postprocess/smartgamma_bridge", -1);
+        return;
+    }
+    if (Is(name, "HUDWorld"))
+        return;
+    GameApplication* application = GetGameApplication();
+    const bool headless = application && application->IsHeadless();
+    if (headless)
+        Attach(world, effects, 2, "RainEffect2", "postprocess/rain", -3);
+    static const char* const kSsao[3] = {"postprocess/ssao_medium", "postprocess/ssao_high", "postprocess/ssao"};
+    int index = 2;
+    if (!headless) {
+        int setting = effects->GetRenderSetting();
+        setting = setting < 2 ? 2 : (setting > 3 ? 3 : setting);
+        index = setting - 2;
+    }
+    m_ssaoMaterial = kSsao[index];
+    m_ssaoHigh = index == 1;
+    Attach(world, effects, 0, "SSAOEffect", kSsao[index], -3);
+    Attach(world, effects, 1, "DepthOfFieldEffect", "postprocess/depthoffield", -3);
+    Attach(world, effects, 3, "SmartGammaEffect", "postprocess/smartgamma", -3);
+    Attach(world, effects, 5, "FilmGrainEffect", "postprocess/filmgrainPC", -3);
+}

@@ -1,0 +1,47 @@
+// The game's world manager: which world each world class name makes, with
+// which script module, and which post-process effects and materials each
+// world gets. Worlds of the full set (every class but the strategic map,
+// the bridge, the HUD and the time warp) get rain and ambient occlusion
+// when the program is headless, depth of field, smart gamma and film grain;
+// the strategic map, the bridge and the time warp get their own smart
+// gamma. Without a post-process manager no world gets effects.
+#pragma once
+
+#include <string>
+
+#include "world/qlr_worldmanager.h"
+
+namespace qlr {
+class ItemFactory;
+class WidgetManagerService;
+} // namespace qlr
+
+class GameWorldManager : public qlr::WorldManager {
+public:
+    // Loads the sky presets "worlds/sky.xml".
+    GameWorldManager();
+    ~GameWorldManager() override;
+
+    // A world of the class: "ActionWorld", "BridgeWorld" and
+    // "GameEditorWorld" with a script module made from the script file
+    // under the game module, the others without one. Added to the manager
+    // with its effects; null when no world can be made.
+    qlr::BaseWorld* CreateWorld(qlr::CStr className, qlr::CStr scriptFile) override;
+
+    // Registers the factories of the game's six widget classes with the
+    // widget manager (when there is one), in the order of their type
+    // numbers 272, 273, 275 to 278, then runs the engine script context's
+    // "InitGUI". The widgets themselves are not built yet: their factories
+    // make nothing.
+    static void InitGUI(qlr::WidgetManagerService* widgets);
+    // The factories, made once for the run.
+    static qlr::ItemFactory* const* GetWidgetFactories(qlr::uint& count);
+
+    // The ambient-occlusion material the last full set chose, and whether
+    // that was the high-quality one.
+    std::string m_ssaoMaterial;
+    bool m_ssaoHigh = false;
+
+private:
+    void SetEffects(qlr::BaseWorld* world, const char* className);
+};

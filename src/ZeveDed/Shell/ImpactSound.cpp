@@ -1,0 +1,7 @@
+#include "ZeveDed/Shell/ImpactSound.h"
+
+void ImpactSound::OnSoundEnd(unsigned)
+{
+    if (m_autoDelete)
+        delete this;
+}

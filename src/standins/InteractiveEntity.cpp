@@ -1,0 +1,39 @@
+#include "standins/InteractiveEntity.h"
+
+namespace game {
+
+void InteractiveEntity::RecordDefinitionKeys(const qlr::EntityDef* def)
+{
+    s_playerKey = KeyOf(def, "player");
+    s_styleKey = KeyOf(def, "style");
+    s_spawnKey = KeyOf(def, "spawn");
+}
+
+int InteractiveEntity::Damage(float amount, GameEntity*)
+{
+    if (m_invincible || amount <= 0.0f || m_hitPoints <= 0.0f)
+        return 0;
+    m_hitPoints = amount >= m_hitPoints ? 0.0f : m_hitPoints - amount;
+    return m_hitPoints <= 0.0f ? 1 : 0;
+}
+
+void InteractiveEntity::Heal(float amount)
+{
+    if (amount <= 0.0f || m_hitPoints <= 0.0f)
+        return;
+    m_hitPoints = m_hitPoints + amount > m_maxHitPoints ? m_maxHitPoints : m_hitPoints + amount;
+}
+
+void InteractiveEntity::StartActivation(GameEntity* activator)
+{
+    m_activating = activator;
+    m_activationProgress = 0.0f;
+}
+
+void InteractiveEntity::CancelActivation()
+{
+    m_activating = nullptr;
+    m_activationProgress = 0.0f;
+}
+
+} // namespace game

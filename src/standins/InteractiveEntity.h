@@ -1,0 +1,82 @@
+// The interactive entity (units, buildings, cameras) as far as the game is
+// built: the definition keys of its family, the defaults of its AI, plan,
+// dock and camera operations, and, standing in for its own versions, the
+// owner, health, use and activation state the scripts read and set.
+#pragma once
+
+#include "standins/GameEntity.h"
+
+namespace game {
+
+class InteractiveEntity : public GameEntity {
+public:
+    InteractiveEntity(const qlr::Class* cls, const qlr::EntitySource* source) : GameEntity(cls, source) {}
+
+    static void RecordDefinitionKeys(const qlr::EntityDef* def);
+    static inline qlr::uint s_playerKey = qlr::EntityDef::NONE;
+    static inline qlr::uint s_styleKey = qlr::EntityDef::NONE;
+    static inline qlr::uint s_spawnKey = qlr::EntityDef::NONE;
+
+    // Its own versions of the root's operations (state only).
+    float GetAbsHealth() override { return m_hitPoints; }
+    float GetHealth() override { return m_maxHitPoints > 0.0f ? m_hitPoints / m_maxHitPoints : 0.0f; }
+    float GetFuel() override { return m_fuel; }
+    // Answers 1 when the damage destroyed the entity.
+    int Damage(float amount, GameEntity* source) override;
+    void Heal(float amount) override;
+    void SetUsableByEnemy(bool usable) override { m_usableByEnemy = usable; }
+    bool IsUsableByEnemy() override { return m_usableByEnemy; }
+    void EnableUse() override { m_useEnabled = true; }
+    void DisableUse() override { m_useEnabled = false; }
+    bool IsUseEnabled() override { return m_useEnabled; }
+    void SetInvincibility(bool on) override { m_invincible = on; }
+    bool GetInvincibility() override { return m_invincible; }
+    void ForcePlayer(qlr::Instance* player) override { m_player = player; }
+    void SetPlayer(qlr::Instance* player) override { m_player = player; }
+    qlr::Instance* GetPlayer() override { return m_player; }
+    void StartActivation(GameEntity* activator) override;
+    void CancelActivation() override;
+    void SetActivationTime(float seconds) override { m_activationTime = seconds; }
+    float GetActivationProgress() override { return m_activationProgress; }
+    GameEntity* GetActivator() override { return nullptr; }
+    qlr::Vector3 GetStrategyPos() override { return m_strategyPos; }
+
+    // Defaults of the operations the interactive entity declares.
+    virtual void EnableAI() {}
+    virtual void DisableAI() {}
+    virtual void PlanSuspend() {}
+    virtual void PlanEnable() {}
+    virtual void PlanClear() {}
+    virtual void ProcessDock() {}
+    virtual void ProcessUndock() {}
+    virtual bool HasPlan() { return false; }
+    virtual bool IsPlanSuspended() { return false; }
+    virtual bool IsDocked() { return false; }
+    virtual bool IsDocking() { return false; }
+    virtual void AutoPilot(bool) {}
+    virtual void EnableCameraExterior(bool) {}
+    virtual bool IsCameraExterior() { return false; }
+    virtual int InvokeHackOfBuilding(InteractiveEntity*) { return 0; }
+    virtual qlr::Instance* GetRepairSystem() { return nullptr; }
+    GameEntity* GetCargo() { return nullptr; }
+
+    // Small operations of the class.
+    void SetTraits(std::uint32_t traits) { m_traits = traits; }
+    bool IsOwnerOtherThan(const qlr::Instance* player) { return GetPlayer() != player; }
+    bool IsUpsideDown() const { return IGetMatrix().m[2].z < 0.5f; }
+
+    float m_hitPoints = 100.0f;
+    float m_maxHitPoints = 100.0f;
+    float m_fuel = 1.0f;
+    float m_activationTime = 0.0f;
+    float m_activationProgress = 0.0f;
+    qlr::Vector3 m_strategyPos = qlr::Vector3(0.0f, 0.0f, 0.0f);
+    qlr::Instance* m_player = nullptr;
+    GameEntity* m_activating = nullptr;
+    std::uint32_t m_traits = 0;
+    bool m_usableByEnemy = false;
+    bool m_useEnabled = true;
+    bool m_invincible = false;
+};
+
+} // namespace game

@@ -1,0 +1,876 @@
+// The native entity classes of the parts of the game that are not built
+// yet: each has its parent chain, a native size of its own where the real
+// class adds data, the state its linked accessors read, and the default
+// operations of the roots. Written by scripts/gen_bridge.py from its table; do not edit.
+#pragma once
+
+#include <cstdint>
+
+#include "standins/GameEntity.h"
+#include "standins/InteractiveEntity.h"
+#include "standins/Unit.h"
+
+namespace game {
+
+class Decal : public GameEntity {
+public:
+    Decal(const qlr::Class* cls, const qlr::EntitySource* source) : GameEntity(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_decalData = 0;
+};
+
+class WorldLight : public GameEntity {
+public:
+    WorldLight(const qlr::Class* cls, const qlr::EntitySource* source) : GameEntity(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_worldLightData = 0;
+};
+
+class Light : public GameEntity {
+public:
+    Light(const qlr::Class* cls, const qlr::EntitySource* source) : GameEntity(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_lightData = 0;
+};
+
+class StaticLight : public Light {
+public:
+    StaticLight(const qlr::Class* cls, const qlr::EntitySource* source) : Light(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_staticLightData = 0;
+};
+
+class DynamicLight : public Light {
+public:
+    DynamicLight(const qlr::Class* cls, const qlr::EntitySource* source) : Light(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_dynamicLightData = 0;
+};
+
+class WindEmitor : public GameEntity {
+public:
+    WindEmitor(const qlr::Class* cls, const qlr::EntitySource* source) : GameEntity(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_windEmitorData = 0;
+};
+
+class NullObject : public GameEntity {
+public:
+    NullObject(const qlr::Class* cls, const qlr::EntitySource* source) : GameEntity(cls, source) {}
+};
+
+class DummyPoint : public NullObject {
+public:
+    DummyPoint(const qlr::Class* cls, const qlr::EntitySource* source) : NullObject(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_dummyPointData = 0;
+};
+
+class SpawnPoint : public NullObject {
+public:
+    SpawnPoint(const qlr::Class* cls, const qlr::EntitySource* source) : NullObject(cls, source) {}
+    // The spawn point's default style identifier.
+    int GetDefaultStyle() { return m_defaultStyle; }
+    int m_defaultStyle = 0;
+};
+
+class WayPointBase : public NullObject {
+public:
+    WayPointBase(const qlr::Class* cls, const qlr::EntitySource* source) : NullObject(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_wayPointBaseData = 0;
+};
+
+class WayPoint : public WayPointBase {
+public:
+    WayPoint(const qlr::Class* cls, const qlr::EntitySource* source) : WayPointBase(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_wayPointData = 0;
+};
+
+class KeyPoint : public WayPointBase {
+public:
+    KeyPoint(const qlr::Class* cls, const qlr::EntitySource* source) : WayPointBase(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_keyPointData = 0;
+};
+
+class RoutePointBase : public WayPointBase {
+public:
+    RoutePointBase(const qlr::Class* cls, const qlr::EntitySource* source) : WayPointBase(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_routePointBaseData = 0;
+};
+
+class RoutePoint : public RoutePointBase {
+public:
+    RoutePoint(const qlr::Class* cls, const qlr::EntitySource* source) : RoutePointBase(cls, source) {}
+};
+
+class Route : public RoutePointBase {
+public:
+    Route(const qlr::Class* cls, const qlr::EntitySource* source) : RoutePointBase(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_routeData = 0;
+};
+
+class Trigger : public WayPointBase {
+public:
+    Trigger(const qlr::Class* cls, const qlr::EntitySource* source) : WayPointBase(cls, source) {}
+    void Activate() { m_active = 1; }
+    void Deactivate() { m_active = 0; }
+    bool IsActive() { return m_active != 0; }
+    int m_active = 0;
+};
+
+class IslandAI : public WayPointBase {
+public:
+    IslandAI(const qlr::Class* cls, const qlr::EntitySource* source) : WayPointBase(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_islandAIData = 0;
+};
+
+class IslandTactic : public WayPointBase {
+public:
+    IslandTactic(const qlr::Class* cls, const qlr::EntitySource* source) : WayPointBase(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_islandTacticData = 0;
+};
+
+class GuardBehavior : public IslandTactic {
+public:
+    GuardBehavior(const qlr::Class* cls, const qlr::EntitySource* source) : IslandTactic(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_guardBehaviorData = 0;
+};
+
+class AmbushBehavior : public IslandTactic {
+public:
+    AmbushBehavior(const qlr::Class* cls, const qlr::EntitySource* source) : IslandTactic(cls, source) {}
+};
+
+class ReinforcementsBehavior : public IslandTactic {
+public:
+    ReinforcementsBehavior(const qlr::Class* cls, const qlr::EntitySource* source) : IslandTactic(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_reinforcementsBehaviorData = 0;
+};
+
+class StrikeBackBehavior : public IslandTactic {
+public:
+    StrikeBackBehavior(const qlr::Class* cls, const qlr::EntitySource* source) : IslandTactic(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_strikeBackBehaviorData = 0;
+};
+
+class IslandTacticBinding : public WayPointBase {
+public:
+    IslandTacticBinding(const qlr::Class* cls, const qlr::EntitySource* source) : WayPointBase(cls, source) {}
+};
+
+class GroupEntity : public WayPointBase {
+public:
+    GroupEntity(const qlr::Class* cls, const qlr::EntitySource* source) : WayPointBase(cls, source) {}
+    std::uint32_t m_groupData = 0;
+};
+
+class SoundAncestor : public NullObject {
+public:
+    SoundAncestor(const qlr::Class* cls, const qlr::EntitySource* source) : NullObject(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_soundAncestorData = 0;
+};
+
+class SoundPoint : public SoundAncestor {
+public:
+    SoundPoint(const qlr::Class* cls, const qlr::EntitySource* source) : SoundAncestor(cls, source) {}
+    // Bit 2 of the state: a loop is playing.
+    bool IsPlayingLoop() { return (m_soundState & 2u) != 0; }
+    unsigned m_soundState = 0;
+};
+
+class SoundAmbient : public SoundAncestor {
+public:
+    SoundAmbient(const qlr::Class* cls, const qlr::EntitySource* source) : SoundAncestor(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_soundAmbientData = 0;
+};
+
+class DockPoint : public NullObject {
+public:
+    DockPoint(const qlr::Class* cls, const qlr::EntitySource* source) : NullObject(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_dockPointData = 0;
+};
+
+class NonInteractiveEntity : public GameEntity {
+public:
+    NonInteractiveEntity(const qlr::Class* cls, const qlr::EntitySource* source) : GameEntity(cls, source) {}
+};
+
+class StrategyGrid : public NonInteractiveEntity {
+public:
+    StrategyGrid(const qlr::Class* cls, const qlr::EntitySource* source) : NonInteractiveEntity(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_strategyGridData = 0;
+};
+
+class Colorizable : public NonInteractiveEntity {
+public:
+    Colorizable(const qlr::Class* cls, const qlr::EntitySource* source) : NonInteractiveEntity(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_colorizableData = 0;
+};
+
+class StrategyTelemetry : public Colorizable {
+public:
+    StrategyTelemetry(const qlr::Class* cls, const qlr::EntitySource* source) : Colorizable(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_strategyTelemetryData = 0;
+};
+
+class StrategyLink : public StrategyTelemetry {
+public:
+    StrategyLink(const qlr::Class* cls, const qlr::EntitySource* source) : StrategyTelemetry(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_strategyLinkData = 0;
+};
+
+class StrategyPath : public Colorizable {
+public:
+    StrategyPath(const qlr::Class* cls, const qlr::EntitySource* source) : Colorizable(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_strategyPathData = 0;
+};
+
+class StrategyArc : public StrategyTelemetry {
+public:
+    StrategyArc(const qlr::Class* cls, const qlr::EntitySource* source) : StrategyTelemetry(cls, source) {}
+};
+
+class StrategyRadarLine : public StrategyTelemetry {
+public:
+    StrategyRadarLine(const qlr::Class* cls, const qlr::EntitySource* source) : StrategyTelemetry(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_strategyRadarLineData = 0;
+};
+
+class CarrierTelemetry : public StrategyTelemetry {
+public:
+    CarrierTelemetry(const qlr::Class* cls, const qlr::EntitySource* source) : StrategyTelemetry(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_carrierTelemetryData = 0;
+};
+
+class IslandTelemetry : public StrategyTelemetry {
+public:
+    IslandTelemetry(const qlr::Class* cls, const qlr::EntitySource* source) : StrategyTelemetry(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_islandTelemetryData = 0;
+};
+
+class UnitTelemetry : public StrategyTelemetry {
+public:
+    UnitTelemetry(const qlr::Class* cls, const qlr::EntitySource* source) : StrategyTelemetry(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_unitTelemetryData = 0;
+};
+
+class CPart : public NonInteractiveEntity {
+public:
+    CPart(const qlr::Class* cls, const qlr::EntitySource* source) : NonInteractiveEntity(cls, source) {}
+    // The definition keys this family's constructors read.
+    static void RecordDefinitionKeys(const qlr::EntityDef* def)
+    {
+        s_flagsKey = KeyOf(def, "flags");
+        s_componentKey = KeyOf(def, "component");
+    }
+    static inline qlr::uint s_flagsKey = qlr::EntityDef::NONE;
+    static inline qlr::uint s_componentKey = qlr::EntityDef::NONE;
+    std::uint32_t m_partData = 0;
+};
+
+class Component : public CPart {
+public:
+    Component(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
+};
+
+class Activator : public CPart {
+public:
+    Activator(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_activatorData = 0;
+};
+
+class ProjectileCaster : public CPart {
+public:
+    ProjectileCaster(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_projectileCasterData = 0;
+};
+
+class Hangar : public CPart {
+public:
+    Hangar(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_hangarData = 0;
+};
+
+class Animated : public CPart {
+public:
+    Animated(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_animatedData = 0;
+};
+
+class Door2 : public CPart {
+public:
+    Door2(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
+    enum State { CLOSED = 1, OPENED = 2 };
+    static constexpr unsigned LOCKED = 0x400;
+    bool IsOpened() { return m_doorState == OPENED; }
+    bool IsClosed() { return m_doorState == CLOSED; }
+    bool IsLocked() { return (m_doorFlags & LOCKED) != 0; }
+    int m_doorState = CLOSED;
+    unsigned m_doorFlags = 0;
+};
+
+class ConstructionShield : public CPart {
+public:
+    ConstructionShield(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
+};
+
+class FuncGroup : public GameEntity {
+public:
+    FuncGroup(const qlr::Class* cls, const qlr::EntitySource* source) : GameEntity(cls, source) {}
+};
+
+class ScriptedEntity : public GameEntity {
+public:
+    ScriptedEntity(const qlr::Class* cls, const qlr::EntitySource* source) : GameEntity(cls, source) {}
+    static constexpr unsigned SUBSIDIARIES = 0x100000;
+    bool AreSubsidiariesEnabled() { return (m_ownFlags & SUBSIDIARIES) != 0; }
+    unsigned m_ownFlags = 0;
+};
+
+class ScriptedFSM : public GameEntity {
+public:
+    ScriptedFSM(const qlr::Class* cls, const qlr::EntitySource* source) : GameEntity(cls, source) {}
+};
+
+class CutscenePoint : public NullObject {
+public:
+    CutscenePoint(const qlr::Class* cls, const qlr::EntitySource* source) : NullObject(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_cutscenePointData = 0;
+};
+
+class CutsceneActorPoint : public NullObject {
+public:
+    CutsceneActorPoint(const qlr::Class* cls, const qlr::EntitySource* source) : NullObject(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_cutsceneActorPointData = 0;
+};
+
+class Exquisite : public Colorizable {
+public:
+    Exquisite(const qlr::Class* cls, const qlr::EntitySource* source) : Colorizable(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_exquisiteData = 0;
+};
+
+class Sprite : public NonInteractiveEntity {
+public:
+    Sprite(const qlr::Class* cls, const qlr::EntitySource* source) : NonInteractiveEntity(cls, source) {}
+};
+
+class SpriteRefract : public NonInteractiveEntity {
+public:
+    SpriteRefract(const qlr::Class* cls, const qlr::EntitySource* source) : NonInteractiveEntity(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_spriteRefractData = 0;
+};
+
+class SpriteRefractColor : public SpriteRefract {
+public:
+    SpriteRefractColor(const qlr::Class* cls, const qlr::EntitySource* source) : SpriteRefract(cls, source) {}
+};
+
+class ParticleAncestor : public NonInteractiveEntity {
+public:
+    ParticleAncestor(const qlr::Class* cls, const qlr::EntitySource* source) : NonInteractiveEntity(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_particleAncestorData = 0;
+};
+
+class ParticleEffect : public ParticleAncestor {
+public:
+    ParticleEffect(const qlr::Class* cls, const qlr::EntitySource* source) : ParticleAncestor(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_particleEffectData = 0;
+};
+
+class ParticleAmbient : public NonInteractiveEntity {
+public:
+    ParticleAmbient(const qlr::Class* cls, const qlr::EntitySource* source) : NonInteractiveEntity(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_particleAmbientData = 0;
+};
+
+class HitEffect : public ParticleAncestor {
+public:
+    HitEffect(const qlr::Class* cls, const qlr::EntitySource* source) : ParticleAncestor(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_hitEffectData = 0;
+};
+
+class HeatHaze : public NonInteractiveEntity {
+public:
+    HeatHaze(const qlr::Class* cls, const qlr::EntitySource* source) : NonInteractiveEntity(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_heatHazeData = 0;
+};
+
+class CameraEffect : public NonInteractiveEntity {
+public:
+    CameraEffect(const qlr::Class* cls, const qlr::EntitySource* source) : NonInteractiveEntity(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_cameraEffectData = 0;
+};
+
+class CameraSpriteRefract : public NonInteractiveEntity {
+public:
+    CameraSpriteRefract(const qlr::Class* cls, const qlr::EntitySource* source) : NonInteractiveEntity(cls, source) {}
+};
+
+class HitDistort : public SpriteRefract {
+public:
+    HitDistort(const qlr::Class* cls, const qlr::EntitySource* source) : SpriteRefract(cls, source) {}
+    // The four state values, cleared at construction.
+    std::uint32_t m_distortState[4] = {};
+};
+
+class SModel : public NonInteractiveEntity {
+public:
+    SModel(const qlr::Class* cls, const qlr::EntitySource* source) : NonInteractiveEntity(cls, source) {}
+    // The definition keys this family's constructors read.
+    static void RecordDefinitionKeys(const qlr::EntityDef* def)
+    {
+        static const char* const names[6] = {"model", "MatRemap", "physics", "noobstacle", "hidden", "translucent"};
+        for (int k = 0; k < 6; ++k)
+            s_keys[k] = KeyOf(def, names[k]);
+    }
+    static inline qlr::uint s_keys[6] = {qlr::EntityDef::NONE, qlr::EntityDef::NONE, qlr::EntityDef::NONE,
+                                         qlr::EntityDef::NONE, qlr::EntityDef::NONE, qlr::EntityDef::NONE};
+};
+
+class StaticModel : public SModel {
+public:
+    StaticModel(const qlr::Class* cls, const qlr::EntitySource* source) : SModel(cls, source) {}
+    // The definition key this class's constructor reads.
+    static void RecordDefinitionKeys(const qlr::EntityDef* def) { s_separateNavKey = KeyOf(def, "SeparateNav"); }
+    static inline qlr::uint s_separateNavKey = qlr::EntityDef::NONE;
+    std::uint32_t m_navData = 0;
+};
+
+class StaticModelNoObstacle : public SModel {
+public:
+    StaticModelNoObstacle(const qlr::Class* cls, const qlr::EntitySource* source) : SModel(cls, source) {}
+};
+
+class StaticExpletory : public SModel {
+public:
+    StaticExpletory(const qlr::Class* cls, const qlr::EntitySource* source) : SModel(cls, source) {}
+};
+
+class RModel : public SModel {
+public:
+    RModel(const qlr::Class* cls, const qlr::EntitySource* source) : SModel(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_rModelData = 0;
+};
+
+class RepaintModel : public RModel {
+public:
+    RepaintModel(const qlr::Class* cls, const qlr::EntitySource* source) : RModel(cls, source) {}
+};
+
+class Flag : public RModel {
+public:
+    Flag(const qlr::Class* cls, const qlr::EntitySource* source) : RModel(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_flagData = 0;
+};
+
+class StaticModelDisplay : public SModel {
+public:
+    StaticModelDisplay(const qlr::Class* cls, const qlr::EntitySource* source) : SModel(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_staticModelDisplayData = 0;
+};
+
+class ClothModel : public SModel {
+public:
+    ClothModel(const qlr::Class* cls, const qlr::EntitySource* source) : SModel(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_clothModelData = 0;
+};
+
+class SoundEnvironment : public NonInteractiveEntity {
+public:
+    SoundEnvironment(const qlr::Class* cls, const qlr::EntitySource* source) : NonInteractiveEntity(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_soundEnvironmentData = 0;
+};
+
+class StaticOccluder : public NonInteractiveEntity {
+public:
+    StaticOccluder(const qlr::Class* cls, const qlr::EntitySource* source) : NonInteractiveEntity(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_staticOccluderData = 0;
+};
+
+class InteriorOccluder : public NonInteractiveEntity {
+public:
+    InteriorOccluder(const qlr::Class* cls, const qlr::EntitySource* source) : NonInteractiveEntity(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_interiorOccluderData = 0;
+};
+
+class ForceAncestor : public SModel {
+public:
+    ForceAncestor(const qlr::Class* cls, const qlr::EntitySource* source) : SModel(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_forceAncestorData = 0;
+};
+
+class ForceField : public ForceAncestor {
+public:
+    ForceField(const qlr::Class* cls, const qlr::EntitySource* source) : ForceAncestor(cls, source) {}
+};
+
+class ForceDamager : public ForceAncestor {
+public:
+    ForceDamager(const qlr::Class* cls, const qlr::EntitySource* source) : ForceAncestor(cls, source) {}
+};
+
+class SuperEntity : public SModel {
+public:
+    SuperEntity(const qlr::Class* cls, const qlr::EntitySource* source) : SModel(cls, source) {}
+};
+
+class CameraPoint : public NullObject {
+public:
+    CameraPoint(const qlr::Class* cls, const qlr::EntitySource* source) : NullObject(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_cameraPointData = 0;
+};
+
+class TreeModel : public SModel {
+public:
+    TreeModel(const qlr::Class* cls, const qlr::EntitySource* source) : SModel(cls, source) {}
+};
+
+class BushModel : public SModel {
+public:
+    BushModel(const qlr::Class* cls, const qlr::EntitySource* source) : SModel(cls, source) {}
+};
+
+class StaticVisualizer : public SModel {
+public:
+    StaticVisualizer(const qlr::Class* cls, const qlr::EntitySource* source) : SModel(cls, source) {}
+};
+
+class WaterModel : public SModel {
+public:
+    WaterModel(const qlr::Class* cls, const qlr::EntitySource* source) : SModel(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_waterModelData = 0;
+};
+
+class IslandModel : public SModel {
+public:
+    IslandModel(const qlr::Class* cls, const qlr::EntitySource* source) : SModel(cls, source) {}
+    // Bits of the state byte: 1 in game, 2 on the map, 4 for sail, 8
+    // connected, 16 producing.
+    int GetVisitedCount() { return m_visitedCount; }
+    int GetUniPostType() { return m_uniPostType; }
+    bool IsEnabledInGame() { return (m_islandState & 1u) != 0; }
+    bool IsEnabledForSail() { return (m_islandState & 4u) != 0; }
+    bool IsConnected() { return (m_islandState & 8u) != 0; }
+    bool IsProducing() { return (m_islandState & 16u) != 0; }
+    bool IsUnderAttack() { return m_underAttack; }
+    void SetRepairRateMultiplier(float multiplier) { m_repairRate = multiplier; }
+    float GetRepairRateMultiplier() { return m_repairRate; }
+    void SetOwnershipMark(float mark) { m_ownershipMark = mark; }
+    float GetOwnershipMark() { return m_ownershipMark; }
+    int m_visitedCount = 0;
+    int m_uniPostType = 0;
+    std::uint8_t m_islandState = 0;
+    bool m_underAttack = false;
+    float m_repairRate = 1.0f;
+    float m_ownershipMark = 0.0f;
+};
+
+class Projectile : public NonInteractiveEntity {
+public:
+    Projectile(const qlr::Class* cls, const qlr::EntitySource* source) : NonInteractiveEntity(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_projectileData = 0;
+};
+
+class ProjectileRocket : public Projectile {
+public:
+    ProjectileRocket(const qlr::Class* cls, const qlr::EntitySource* source) : Projectile(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_projectileRocketData = 0;
+};
+
+class ProjectileLaser : public Projectile {
+public:
+    ProjectileLaser(const qlr::Class* cls, const qlr::EntitySource* source) : Projectile(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_projectileLaserData = 0;
+};
+
+class ProjectileBullet : public Projectile {
+public:
+    ProjectileBullet(const qlr::Class* cls, const qlr::EntitySource* source) : Projectile(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_projectileBulletData = 0;
+};
+
+class ProjectileTracer : public Projectile {
+public:
+    ProjectileTracer(const qlr::Class* cls, const qlr::EntitySource* source) : Projectile(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_projectileTracerData = 0;
+};
+
+class ProjectileDecoy : public Projectile {
+public:
+    ProjectileDecoy(const qlr::Class* cls, const qlr::EntitySource* source) : Projectile(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_projectileDecoyData = 0;
+};
+
+class Item : public CPart {
+public:
+    Item(const qlr::Class* cls, const qlr::EntitySource* source) : CPart(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_itemData = 0;
+};
+
+class Weapon : public Item {
+public:
+    Weapon(const qlr::Class* cls, const qlr::EntitySource* source) : Item(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_weaponData = 0;
+};
+
+class Shield : public Item {
+public:
+    Shield(const qlr::Class* cls, const qlr::EntitySource* source) : Item(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_shieldData = 0;
+};
+
+class GearAncestor : public Item {
+public:
+    GearAncestor(const qlr::Class* cls, const qlr::EntitySource* source) : Item(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_gearAncestorData = 0;
+};
+
+class Gear : public GearAncestor {
+public:
+    Gear(const qlr::Class* cls, const qlr::EntitySource* source) : GearAncestor(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_gearData = 0;
+};
+
+class RizirHook : public GearAncestor {
+public:
+    RizirHook(const qlr::Class* cls, const qlr::EntitySource* source) : GearAncestor(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_rizirHookData = 0;
+};
+
+class RoriduCapsule : public GearAncestor {
+public:
+    RoriduCapsule(const qlr::Class* cls, const qlr::EntitySource* source) : GearAncestor(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_roriduCapsuleData = 0;
+};
+
+class Building : public InteractiveEntity {
+public:
+    Building(const qlr::Class* cls, const qlr::EntitySource* source) : InteractiveEntity(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_buildingData = 0;
+};
+
+class Character : public Unit {
+public:
+    Character(const qlr::Class* cls, const qlr::EntitySource* source) : Unit(cls, source) {}
+    // Bits 3, 4 and 5 of the permission byte allow moving, shooting and
+    // rotating; bit 7 of the lock byte locks the AI.
+    bool AILocked() { return (m_lockFlags & 0x80u) != 0; }
+    void OverrideNoMovement(bool on) { SetPermission(0x08u, !on); }
+    void OverrideNoShoot(bool on) { SetPermission(0x10u, !on); }
+    void OverrideNoRotate(bool on) { SetPermission(0x20u, !on); }
+    int GetAnimMode() { return m_animMode; }
+    void SetPermission(std::uint8_t bit, bool allowed)
+    {
+        m_permissions = static_cast<std::uint8_t>(allowed ? (m_permissions | bit) : (m_permissions & ~bit));
+    }
+    std::uint8_t m_lockFlags = 0;
+    std::uint8_t m_permissions = 0x38;
+    int m_animMode = 0;
+};
+
+class Vehicle : public Unit {
+public:
+    Vehicle(const qlr::Class* cls, const qlr::EntitySource* source) : Unit(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_vehicleData = 0;
+};
+
+class Aircraft : public Vehicle {
+public:
+    Aircraft(const qlr::Class* cls, const qlr::EntitySource* source) : Vehicle(cls, source) {}
+    void AutoAdjustFlightLevel(bool on) { m_autoFlightLevel = on; }
+    bool m_autoFlightLevel = false;
+};
+
+class GroundVehicle : public Vehicle {
+public:
+    GroundVehicle(const qlr::Class* cls, const qlr::EntitySource* source) : Vehicle(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_groundVehicleData = 0;
+};
+
+class NavalVehicle : public Vehicle {
+public:
+    NavalVehicle(const qlr::Class* cls, const qlr::EntitySource* source) : Vehicle(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_navalVehicleData = 0;
+};
+
+class DefenseUnit : public Vehicle {
+public:
+    DefenseUnit(const qlr::Class* cls, const qlr::EntitySource* source) : Vehicle(cls, source) {}
+};
+
+class AutonomousUnit : public Vehicle {
+public:
+    AutonomousUnit(const qlr::Class* cls, const qlr::EntitySource* source) : Vehicle(cls, source) {}
+};
+
+class CommandCenter : public Building {
+public:
+    CommandCenter(const qlr::Class* cls, const qlr::EntitySource* source) : Building(cls, source) {}
+};
+
+class SlotBuilding : public Building {
+public:
+    SlotBuilding(const qlr::Class* cls, const qlr::EntitySource* source) : Building(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_slotBuildingData = 0;
+};
+
+class UniPost : public Building {
+public:
+    UniPost(const qlr::Class* cls, const qlr::EntitySource* source) : Building(cls, source) {}
+    static constexpr unsigned UNCOVERED = 0x40000;
+    int GetOrder() { return m_order; }
+    bool IsUncovered() { return (m_postFlags & UNCOVERED) != 0; }
+    int m_order = 0;
+    unsigned m_postFlags = 0;
+};
+
+class Rizir : public Aircraft {
+public:
+    Rizir(const qlr::Class* cls, const qlr::EntitySource* source) : Aircraft(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_rizirData = 0;
+};
+
+class Drone : public Aircraft {
+public:
+    Drone(const qlr::Class* cls, const qlr::EntitySource* source) : Aircraft(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_droneData = 0;
+};
+
+class Roridu : public GroundVehicle {
+public:
+    Roridu(const qlr::Class* cls, const qlr::EntitySource* source) : GroundVehicle(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_roriduData = 0;
+};
+
+class Carrier : public NavalVehicle {
+public:
+    Carrier(const qlr::Class* cls, const qlr::EntitySource* source) : NavalVehicle(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_carrierData = 0;
+};
+
+class Barque : public NavalVehicle {
+public:
+    Barque(const qlr::Class* cls, const qlr::EntitySource* source) : NavalVehicle(cls, source) {}
+};
+
+class Turret : public DefenseUnit {
+public:
+    Turret(const qlr::Class* cls, const qlr::EntitySource* source) : DefenseUnit(cls, source) {}
+    int GetIslandDefenseType() { return m_defenseType; }
+    int GetIslandDefenseLevel() { return m_defenseLevel; }
+    void SetIslandDefenseType(int type) { m_defenseType = static_cast<std::uint8_t>(type); }
+    void SetIslandDefenseLevel(int level) { m_defenseLevel = static_cast<std::uint8_t>(level); }
+    std::uint8_t m_defenseType = 0;
+    std::uint8_t m_defenseLevel = 0;
+};
+
+class MirelkDisplay : public AutonomousUnit {
+public:
+    MirelkDisplay(const qlr::Class* cls, const qlr::EntitySource* source) : AutonomousUnit(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_mirelkDisplayData = 0;
+};
+
+class World : public GameEntity {
+public:
+    World(const qlr::Class* cls, const qlr::EntitySource* source) : GameEntity(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_worldData = 0;
+};
+
+class SeaBottom : public GameEntity {
+public:
+    SeaBottom(const qlr::Class* cls, const qlr::EntitySource* source) : GameEntity(cls, source) {}
+};
+
+class CameraController : public InteractiveEntity {
+public:
+    CameraController(const qlr::Class* cls, const qlr::EntitySource* source) : InteractiveEntity(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_cameraControllerData = 0;
+};
+
+class ActionCamera : public CameraController {
+public:
+    ActionCamera(const qlr::Class* cls, const qlr::EntitySource* source) : CameraController(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_actionCameraData = 0;
+};
+
+class StrategyCamera : public CameraController {
+public:
+    StrategyCamera(const qlr::Class* cls, const qlr::EntitySource* source) : CameraController(cls, source) {}
+    // What the real class adds to its parent.
+    std::uint32_t m_strategyCameraData = 0;
+};
+
+} // namespace game

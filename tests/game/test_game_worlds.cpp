@@ -1,0 +1,157 @@
+// The game's world manager: the effects each world class gets with the
+// post-process manager's setting and the program's headless flag, the
+// script module of the worlds that have one, and no effects without a
+// post-process manager.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "ZeveDed/Shell/GameApplication.h"
+#include "ZeveDed/Shell/GameWorldManager.h"
+#include "bridge_fixture.h"
+#include "world/qlr_postprocesseffect.h"
+#include "standins/qlr_standinwidgetmanager.h"
+#include "world/qlr_postprocessmanager.h"
+
+using namespace bridge_test;
+
+namespace {
+
+class NamedEffect : public qlr::PostProcessEffect {
+public:
+    explicit NamedEffect(std::string n) : name(std::move(n)) {}
+    void PostProcess(qlr::uint, qlr::Pipeline*, qlr::uint, qlr::BaseWorld*, qlr::uint, qlr::Material*) override {}
+    std::string name;
+};
+
+// Makes each effect once, by name; the render setting is the test's.
+class RecordingEffects : public qlr::PostProcessManager {
+public:
+    ~RecordingEffects() override
+    {
+        for (auto& [name, effect] : made)
+            effect->Release();
+    }
+    qlr::PostProcessEffect* FindOrCreate(qlr::CStr name) override
+    {
+        auto& effect = made[name.cstr()];
+        if (!effect)
+            effect = new NamedEffect(name.cstr());
+        return effect;
+    }
+    int GetRenderSetting() const override { return setting; }
+    std::map<std::string, NamedEffect*> made;
+    int setting = 0;
+};
+
+class GameWorlds : public BridgeTest {
+protected:
+    void SetUp() override
+    {
+        BridgeTest::SetUp();
+        SetGameApplication(&application);
+    }
+    void TearDown() override
+    {
+        qlr::PostProcessManager::SetCurrent(nullptr);
+        SetGameApplication(nullptr);
+        BridgeTest::TearDown();
+    }
+    // The effect names of camera 0's slots 0 to 5 ("-" for none).
+    static std::string Slots(const qlr::BaseWorld* world)
+    {
+        std::string out;
+        for (qlr::uint slot = 0; slot < 6; ++slot) {
+            auto* effect = static_cast<NamedEffect*>(world->GetPostprocessEffect(0, slot));
+            out += (effect ? effect->name : "-") + (slot < 5 ? " " : "");
+        }
+        return out;
+    }
+    TestApplication application;
+};
+
+TEST_F(GameWorlds, EffectsOfEachClass)
+{
+    struct Case {
+        const char* cls;
+        bool headless;
+        int setting;
+        const char* slots;
+        const char* ssao; // null: the full set is not chosen
+    };
+    const std::string full = "SSAOEffect DepthOfFieldEffect - SmartGammaEffect - FilmGrainEffect";
+    const std::string rain = "SSAOEffect DepthOfFieldEffect RainEffect2 SmartGammaEffect - FilmGrainEffect";
+    const Case cases[] = {
+        {"ActionWorld", false, 1, full.c_str(), "postprocess/ssao_medium"},
+        {"ActionWorld", false, 2, full.c_str(), "postprocess/ssao_medium"},
+        {"ActionWorld", false, 3, full.c_str(), "postprocess/ssao_high"},
+        {"GuiWorld", false, 7, full.c_str(), "postprocess/ssao_high"},
+        {"ActionWorld", true, 3, rain.c_str(), "postprocess/ssao"},
+        {"Unlisted", true, 0, rain.c_str(), "postprocess/ssao"},
+        {"HUDWorld", false, 3, "- - - - - -", nullptr},
+        {"StrategyWorld", false, 3, "- - - SmartGammaEffect - FilmGrainEffect", nullptr},
+        {"BridgeWorld", false, 3, "- - - SmartGammaEffect - -", nullptr},
+        {"TimewarpWorld", false, 3, "- - - SmartGammaEffect - -", nullptr},
+    };
+    for (const Case& c : cases) {
+        RecordingEffects effects;
+        effects.setting = c.setting;
+        qlr::PostProcessManager::SetCurrent(&effects);
+        application.headless = c.headless;
+        {
+            GameWorldManager manager;
+            qlr::BaseWorld* world = manager.CreateWorld(qlr::CStr(c.cls), qlr::CStr("worlds/x.c"));
+            ASSERT_NE(world, nullptr) << c.cls;
+            EXPECT_EQ(manager.GetNumWorlds(), 1u);
+            EXPECT_EQ(Slots(world), c.slots) << c.cls << " " << c.setting;
+            EXPECT_EQ(manager.m_ssaoMaterial, c.ssao ? c.ssao : "") << c.cls;
+            EXPECT_EQ(manager.m_ssaoHigh, c.ssao && std::string(c.ssao) == "postprocess/ssao_high") << c.cls;
+        }
+        qlr::PostProcessManager::SetCurrent(nullptr);
+    }
+}
+
+TEST_F(GameWorlds, ScriptModulesAndNoEffectsWithoutAManager)
+{
+    GameWorldManager manager;
+    for (const char* cls : {"ActionWorld", "BridgeWorld", "GameEditorWorld", "StrategyWorld", "HUDWorld", "GuiWorld"}) {
+        qlr::BaseWorld* world = manager.CreateWorld(qlr::CStr(cls), qlr::CStr("worlds/x.c"));
+        ASSERT_NE(world, nullptr);
+        const bool scripted = std::string(cls) == "ActionWorld" || std::string(cls) == "BridgeWorld" ||
+                              std::string(cls) == "GameEditorWorld";
+        EXPECT_EQ(world->GetScriptModule() != nullptr, scripted) << cls;
+        EXPECT_EQ(Slots(world), "- - - - - -") << cls;
+    }
+    EXPECT_EQ(manager.GetNumWorlds(), 6u);
+}
+
+} // namespace
+
+namespace {
+
+class GuiSetUp : public BridgeTest {};
+
+TEST_F(GuiSetUp, RegistersTheWidgetFactoriesOnceThenRunsTheScript)
+{
+    ASSERT_TRUE(Load("int guiReady;\nvoid InitGUI()\n{\n    guiReady = guiReady + 1;\n}\n", false));
+    qlr::StandInWidgetManager widgets;
+    for (int run = 1; run <= 2; ++run) {
+        GameWorldManager::InitGUI(&widgets);
+        EXPECT_EQ(IntOf("guiReady"), run);
+    }
+    const qlr::ClassFactoryCollection& factories = widgets.GetFactories();
+    std::string listed;
+    for (qlr::uint i = 0; i < factories.GetNumFactories(); ++i) {
+        const qlr::ItemFactory* f = factories.GetFactory(i);
+        if (f->GetTypeID() >= 272 && f->GetTypeID() <= 278)
+            listed += std::string(f->GetTypeName()) + " " + std::to_string(f->GetTypeID()) + ",";
+    }
+    EXPECT_EQ(listed, "TextScrollWidget 272,GameConsoleWidget 273,ShipLogWidget 275,AchievementsWidget 276,"
+                      "ObjectiveTreeWidget 277,HUDGroupWidget 278,");
+    // Without a widget manager the script still runs.
+    GameWorldManager::InitGUI(nullptr);
+    EXPECT_EQ(IntOf("guiReady"), 3);
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+// The impact manager's pools: taking and releasing effect entities keeps
+// the active lists oldest first and inside their capacity, component pools
+// are claimed by the first keys asked for, impact sounds free themselves
+// only with their flag, and a world's fill and emptying.
+#include <gtest/gtest.h>
+
+#include "ZeveDed/Shell/GameParts.h"
+#include "ZeveDed/Shell/ImpactManager.h"
+#include "bridge_fixture.h"
+
+using namespace bridge_test;
+
+namespace {
+
+class ImpactPools : public BridgeTest {
+protected:
+    void SetUp() override
+    {
+        BridgeTest::SetUp();
+        ASSERT_TRUE(LoadAndBind(""));
+        savedParts = GetGameParts();
+        GameParts parts = savedParts;
+        parts.createImpactEntity = MakeImpactEntity;
+        SetGameParts(parts);
+    }
+    void TearDown() override
+    {
+        delete impacts;
+        SetGameParts(savedParts);
+        BridgeTest::TearDown();
+    }
+    qlr::Entity* Effect() { return static_cast<qlr::Entity*>(context->New("HitEffect", true, nullptr)); }
+
+    ImpactManager* impacts = new ImpactManager();
+    GameParts savedParts;
+};
+
+std::vector<qlr::Entity*> Entries(const ImpactManager::EntityList& list)
+{
+    std::vector<qlr::Entity*> out;
+    for (qlr::uint i = 0; i < list.Count(); ++i)
+        out.push_back(list[i]);
+    return out;
+}
+
+TEST_F(ImpactPools, TakeAndReleaseKeepTheOrder)
+{
+    qlr::Entity* a = Effect();
+    qlr::Entity* b = Effect();
+    qlr::Entity* c = Effect();
+    for (qlr::Entity* e : {a, b, c})
+        ASSERT_TRUE(impacts->AddHitEffect(e));
+    // The last free one first.
+    EXPECT_EQ(impacts->TakeHitEffect(false), c);
+    EXPECT_EQ(impacts->TakeHitEffect(false), b);
+    EXPECT_EQ(impacts->TakeHitEffect(false), a);
+    EXPECT_EQ(Entries(impacts->ActiveHitEffects()), (std::vector<qlr::Entity*>{c, b, a}));
+    // None free: the oldest active one becomes the newest.
+    EXPECT_EQ(impacts->TakeHitEffect(false), c);
+    EXPECT_EQ(Entries(impacts->ActiveHitEffects()), (std::vector<qlr::Entity*>{b, a, c}));
+    // Releasing the second keeps the others in order; it becomes the last
+    // free entry.
+    impacts->ReleaseHitEffect(a);
+    EXPECT_EQ(Entries(impacts->ActiveHitEffects()), (std::vector<qlr::Entity*>{b, c}));
+    EXPECT_EQ(Entries(impacts->FreeHitEffects()), (std::vector<qlr::Entity*>{a}));
+    // An entity that is not active changes nothing.
+    impacts->ReleaseHitEffect(a);
+    impacts->ReleaseHitEffect(nullptr);
+    EXPECT_EQ(Entries(impacts->ActiveHitEffects()), (std::vector<qlr::Entity*>{b, c}));
+    EXPECT_EQ(Entries(impacts->FreeHitEffects()), (std::vector<qlr::Entity*>{a}));
+    // A new one is no pool's.
+    qlr::Entity* loose = impacts->TakeHitEffect(true);
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(impacts->ActiveHitEffects().Count(), 2u);
+    loose->Delete();
+}
+
+TEST_F(ImpactPools, ListsStayInsideTheirCapacity)
+{
+    ImpactManager::EntityList list;
+    qlr::Entity* e = Effect();
+    for (qlr::uint i = 0; i < ImpactManager::LIST_SIZE; ++i)
+        ASSERT_TRUE(ImpactManager::Append(list, e));
+    EXPECT_FALSE(ImpactManager::Append(list, e));
+    EXPECT_EQ(list.Count(), ImpactManager::LIST_SIZE);
+    EXPECT_FALSE(ImpactManager::Append(list, nullptr));
+    e->Delete();
+}
+
+TEST_F(ImpactPools, ComponentPoolsAreClaimedByTheFirstKeys)
+{
+    struct Case {
+        std::vector<int> keysBefore; // the pools' keys before the lookup
+        int key;
+        int answer;                  // index of the pool answered, -1 none
+        std::vector<int> keysAfter;
+    };
+    const Case cases[] = {
+        {{7, 9}, 11, -1, {7, 9}},
+        {{7, 9}, 9, 1, {7, 9}},
+        {{9, -1}, 7, 1, {9, 7}},
+        {{-1, -1}, 7, 0, {7, -1}},
+        {{-1, -1}, -1, 0, {-1, -1}},
+    };
+    for (const Case& c : cases) {
+        ImpactManager manager;
+        for (int key : c.keysBefore) {
+            auto* pool = new ComponentPool();
+            pool->m_key = key;
+            ASSERT_TRUE(manager.AddPool(pool));
+        }
+        ComponentPool* found = manager.FindComponentPool(c.key);
+        EXPECT_EQ(found, c.answer < 0 ? nullptr : manager.GetPool(static_cast<qlr::uint>(c.answer))) << c.key;
+        for (qlr::uint i = 0; i < 2; ++i)
+            EXPECT_EQ(manager.GetPool(i)->m_key, c.keysAfter[i]) << c.key;
+        ComponentPool third;
+        EXPECT_FALSE(manager.AddPool(&third)) << "a third pool";
+    }
+}
+
+TEST_F(ImpactPools, SoundsDeleteThemselvesOnlyWithTheirFlag)
+{
+    auto* oneShot = new ImpactSound(true);
+    EXPECT_STREQ(oneShot->GetSourceName(), "ImpactSound");
+    oneShot->OnSoundEnd(1); // gone: the leak check would find it otherwise
+    ImpactSound kept(false);
+    kept.OnSoundEnd(1);
+    EXPECT_FALSE(kept.IsAutoDelete());
+}
+
+TEST_F(ImpactPools, WorldFillAndEmptying)
+{
+    qlr::PlainWorld world;
+    world.SetCurrent();
+    impacts->FillPools();
+    EXPECT_EQ(impacts->FreeHitEffects().Count(), 32u);
+    EXPECT_EQ(impacts->FreeHitDistorts().Count(), 4u);
+    EXPECT_EQ(impacts->GetSoundCount(), 32u);
+    ASSERT_EQ(impacts->GetPoolCount(), 2u);
+    for (qlr::uint p = 0; p < 2; ++p) {
+        const ComponentPool* pool = impacts->GetPool(p);
+        ASSERT_EQ(pool->m_entities.Count(), 64u);
+        EXPECT_EQ(pool->m_key, -1);
+        EXPECT_EQ(pool->m_cursor, 0);
+        EXPECT_STREQ(pool->m_entities[0]->GetClass()->GetName(), "Component");
+        EXPECT_FALSE(pool->m_entities[63]->IsFlagSet(qlr::TFL_ACTIVE));
+        EXPECT_EQ(pool->m_entities[0]->GetWorld(), &world);
+    }
+    EXPECT_STREQ(impacts->FreeHitDistorts()[0]->GetClass()->GetName(), "HitDistort");
+    impacts->TakeHitEffect(false);
+    impacts->EmptyPools();
+    EXPECT_EQ(impacts->FreeHitEffects().Count() + impacts->ActiveHitEffects().Count(), 0u);
+    EXPECT_EQ(impacts->FreeHitDistorts().Count(), 0u);
+    EXPECT_EQ(impacts->GetSoundCount(), 0u);
+    EXPECT_EQ(impacts->GetPoolCount(), 0u);
+}
+
+} // namespace

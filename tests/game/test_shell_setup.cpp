@@ -1,0 +1,111 @@
+// The framework's set-up gaps: a failed load's way back through the UI
+// manager, the game mode word without case, the script event handler the
+// game scripts hand over, and the framework's own string table with its
+// fall-back to English.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/GameApplication.h"
+#include "ZeveDed/Shell/GameManager.h"
+#include "files/qlr_stringtable.h"
+#include "bridge_fixture.h"
+#include "standins/StandInUIManager.h"
+
+using namespace bridge_test;
+
+namespace {
+
+// Records what a failed load asks of it.
+class RecordingUI : public gamestandins::StandInUIManager {
+public:
+    bool IsLoadingScreenVisible() const override { return visible; }
+    void SetLoadingScreenWaitForKey(bool wait) override { calls.push_back(wait ? "Wait" : "NoWait"); }
+    void HideLoadingScreen() override { calls.push_back("Hide"); }
+    void ShowDialog(const char* caption, const char* text, int kind, int userId) override
+    {
+        calls.push_back(std::string("Dialog ") + caption + "|" + text + " " + std::to_string(kind) + " " +
+                        std::to_string(userId));
+    }
+    void SetMainMenuInGame(bool inGame) override { calls.push_back(inGame ? "InGame" : "NotInGame"); }
+    void RequestGameMessage() override { calls.push_back("GameMessage"); }
+    bool visible = true;
+    std::vector<std::string> calls;
+};
+
+class MessageGame : public StateGame {
+public:
+    bool IsWorldActive() override { return active; }
+    void CloseInGameMenu() override { closed = true; }
+    const char* GetMessageCaption() const override { return "Load"; }
+    const char* GetMessageText() const override { return "Damaged"; }
+    bool active = false;
+    bool closed = false;
+};
+
+TEST(ShellSetUp, FailedLoadShowsTheMessageOrReturnsToTheMenu)
+{
+    for (bool active : {true, false}) {
+        RecordingUI ui;
+        SetUIManager(&ui);
+        MessageGame game;
+        game.active = active;
+        CGameManager manager;
+        manager.SetSession(&game);
+        manager.AfterLoad(false);
+        if (active) {
+            EXPECT_EQ(ui.calls, (std::vector<std::string>{"NoWait", "Hide", "Dialog Load|Damaged 0 -1"}));
+            EXPECT_TRUE(game.closed);
+            EXPECT_FALSE(manager.HasFlagChange());
+        } else {
+            EXPECT_EQ(ui.calls, (std::vector<std::string>{"NoWait", "Hide", "NotInGame", "GameMessage"}));
+            EXPECT_FALSE(game.closed);
+            EXPECT_TRUE(manager.HasFlagChange()); // the main menu is requested
+        }
+        SetUIManager(nullptr);
+    }
+}
+
+TEST(ShellSetUp, GameModeIgnoresCase)
+{
+    TestApplication application;
+    SetGameApplication(&application);
+    EXPECT_TRUE(IsGameMode("FULL"));
+    EXPECT_TRUE(IsGameMode("full"));
+    EXPECT_FALSE(IsGameMode("beta"));
+    EXPECT_FALSE(IsGameMode(nullptr));
+    SetGameApplication(nullptr);
+    EXPECT_FALSE(IsGameMode("full"));
+}
+
+TEST(ShellSetUp, ScriptEventHandlerGoesToTheUIManager)
+{
+    gamestandins::StandInUIManager ui;
+    qlr::Instance* handler = reinterpret_cast<qlr::Instance*>(&ui); // only kept, never used
+    EXPECT_EQ(SetUIEventHandler(handler), 1);
+    SetUIManager(&ui);
+    EXPECT_EQ(SetUIEventHandler(handler), 1);
+    EXPECT_EQ(ui.GetScriptEventHandler(), handler);
+    SetUIManager(nullptr);
+}
+
+class Strings : public BridgeTest {};
+
+TEST_F(Strings, MissingLanguageFallsBackToEnglish)
+{
+    fsfix::Write(folder.File("data/scripts/strings_English.xml"), ReadDataRoot("scripts/strings_English.xml"));
+    Framework framework{nullptr};
+    ASSERT_NE(framework.GetStringTable(), nullptr);
+    EXPECT_TRUE(framework.LoadLanguage("English"));
+    EXPECT_NE(framework.GetStringTable()->FindString("Menu_Start"), -1);
+    EXPECT_FALSE(framework.LoadLanguage("German"));
+    bool logged = false;
+    for (const std::string& line : Logged(4))
+        logged = logged || line == "Cannot load localized file scripts/strings_German.xml, using default one (English)";
+    EXPECT_TRUE(logged);
+    EXPECT_NE(framework.GetStringTable()->FindString("Menu_Start"), -1);
+}
+
+} // namespace
