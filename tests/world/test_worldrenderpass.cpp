@@ -14,7 +14,8 @@
 #include "render/qlr_rendvertexbuffer.h"
 #include "pipeline_fixture.h"
 #include "standins/qlr_standinparticlesystem.h"
-#include "standins/qlr_standinterrain.h"
+#include "support/flat_terrain.h"
+#include "terrain/qlr_terrainblock.h"
 #include "support/render_fixture.h"
 #include "world/qlr_pipeline.h"
 #include "standins/qlr_standinoceanrenderer.h"
@@ -251,19 +252,19 @@ TEST_F(RenderPassTest, VisibleAndNotVisibleEventsFollowTheDrawing)
 // one whose entity is hidden or not shown to the camera by none.
 TEST_F(RenderPassTest, TerrainBlocksGoToTheirTerrainOncePerPass)
 {
-    auto terrain = std::make_unique<StandInTerrain>(world, TERRAIN_MODE_GAME);
-    terrain->Build(Vector3(-256, -256, 0), 64, 64, 8.0f); // 2 x 2 blocks over four cells each
+    // 2 x 2 blocks of 256 units a side.
+    qlr_test::TerrainPtr terrain(qlr_test::MakeFlatTerrain(world, Vector3(-256, -256, 0), 64, 64, 8.0f));
     terrain->LinkToBSP();
     Look(Vector3(0, -290, 50), Vector3(0, 1, 0));
 
     world->RenderPass(pipeline.get(), 0, nullptr, RENDER_NORMAL);
-    const std::vector<StandInTerrain::VisibleBlock>& blocks = terrain->GetVisibleBlocks();
-    ASSERT_EQ(blocks.size(), 4u);
-    for (const StandInTerrain::VisibleBlock& b : blocks) {
+    const Array<Terrain::VisibleBlock>& blocks = terrain->GetVisibleBlocks();
+    ASSERT_EQ(blocks.Count(), 4u);
+    for (const Terrain::VisibleBlock& b : blocks) {
         EXPECT_EQ(b.block->GetVisFrame(), world->GetFrameCount());
         EXPECT_FLOAT_EQ(b.distance, DistanceToBox(Vector3(0, -290, 50), b.block->GetBoundingBox()));
     }
-    EXPECT_EQ(terrain->m_iVisibleFrame, world->GetFrameCount());
+    EXPECT_EQ(terrain->GetVisFrame(), world->GetFrameCount());
 
     FilingModel model;
     BoxEntity* owner = NewBox("ground", TFL_VISIBLE);
@@ -271,16 +272,16 @@ TEST_F(RenderPassTest, TerrainBlocksGoToTheirTerrainOncePerPass)
     terrain->SetEntity(owner);
     owner->GetInstance()->SetCameraMask(2);
     world->RenderPass(pipeline.get(), 0, nullptr, RENDER_NORMAL);
-    EXPECT_NE(terrain->m_iVisibleFrame, world->GetFrameCount());
+    EXPECT_NE(terrain->GetVisFrame(), world->GetFrameCount());
 
     owner->GetInstance()->SetCameraMask(~0u);
     owner->ClearFlags(TFL_VISIBLE);
     world->RenderPass(pipeline.get(), 0, nullptr, RENDER_NORMAL);
-    EXPECT_NE(terrain->m_iVisibleFrame, world->GetFrameCount());
+    EXPECT_NE(terrain->GetVisFrame(), world->GetFrameCount());
 
     owner->SetFlags(TFL_VISIBLE);
     world->RenderPass(pipeline.get(), 0, nullptr, RENDER_NORMAL);
-    EXPECT_EQ(terrain->m_iVisibleFrame, world->GetFrameCount());
+    EXPECT_EQ(terrain->GetVisFrame(), world->GetFrameCount());
     terrain->SetEntity(nullptr);
     terrain.reset();
 }

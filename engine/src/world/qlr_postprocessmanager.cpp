@@ -4,18 +4,18 @@ namespace qlr {
 
 namespace {
 
-PostProcessManager* g_pCurrent = nullptr;
+PostProcessManager* g_pCurrentPostProcessManager = nullptr;
 
 } // namespace
 
 PostProcessManager* PostProcessManager::GetCurrent()
 {
-    return g_pCurrent;
+    return g_pCurrentPostProcessManager;
 }
 
 void PostProcessManager::SetCurrent(PostProcessManager* manager)
 {
-    g_pCurrent = manager;
+    g_pCurrentPostProcessManager = manager;
 }
 
 } // namespace qlr
