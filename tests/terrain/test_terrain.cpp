@@ -3,6 +3,7 @@
 // manager registry with the terrain's grass.
 #include <gtest/gtest.h>
 
+#include "core/qlr_modulemakers.h"
 #include "support/log_capture.h"
 #include "terrain/qlr_grassmanager.h"
 #include "terrain/qlr_grassmaterialmanager.h"
@@ -165,6 +166,11 @@ TEST(GrassRegistryTest, ManagersRegisterAndLeave)
         other.SetCurrent();
     }
     EXPECT_EQ(g_pGrassMaterialManager, nullptr);
+    // The programs make it by its module type id.
+    Module* made = MakeModule(MODULE_GRASSMATERIALMANAGER);
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(GrassMaterialManager::SafeCast(made), nullptr);
+    made->Release();
 }
 
 TEST(GrassRegistryTest, CompiledInformationOwnedOrBorrowed)

@@ -1,5 +1,7 @@
 #include "terrain/qlr_grassmaterialmanager.h"
 
+#include "core/qlr_modulemakers.h"
+
 namespace qlr {
 
 GrassMaterialManager* g_pGrassMaterialManager = nullptr;
@@ -26,5 +28,13 @@ void GrassMaterialManager::Unregister(GrassManager* manager)
     if (at >= 0)
         m_Managers.RemoveAtSwap(static_cast<uint>(at));
 }
+
+namespace {
+
+// The programs make the module through its type id (MakeModule).
+[[maybe_unused]] const bool g_bGrassMaterialManagerChosen = SetModuleMaker(
+    MODULE_GRASSMATERIALMANAGER, []() -> Module* { return new GrassMaterialManager(); });
+
+} // namespace
 
 } // namespace qlr

@@ -89,19 +89,33 @@ bool Terrain::GetTriangleWC(const Vector3& point, Vector3& a, Vector3& b, Vector
     return true;
 }
 
+// The plane through the triangle under the point, from its two slopes: a
+// triangle's up normal is (-dz/dx, -dz/dy, 1), normalised.
 bool Terrain::GetPlaneWC(const Vector3& point, MPlane& plane) const
 {
-    Vector3 a, b, c;
-    if (!GetTriangleWC(point, a, b, c))
+    float tx, ty;
+    if (!WorldToTerrCoordTest(point.x, point.y, tx, ty))
         return false;
-    const Vector3 e1 = b - a;
-    const Vector3 e2 = c - a;
-    // e2 x e1 points up for both triangles of a quad.
-    Vector3 n(e2.y * e1.z - e2.z * e1.y, e2.z * e1.x - e2.x * e1.z, e2.x * e1.y - e2.y * e1.x);
-    const float length = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-    if (length > 0.0f)
-        n = Vector3(n.x / length, n.y / length, n.z / length);
-    plane = MPlane(n, n.x * a.x + n.y * a.y + n.z * a.z, 0);
+    const int ix = static_cast<int>(tx);
+    const int iy = static_cast<int>(ty);
+    float h00, h10, h01, h11;
+    GetQuadHeights(ix, iy, h00, h10, h01, h11);
+    // Slopes in raw heights a quad; the diagonal as in GetTriangleTC.
+    float sx, sy;
+    if ((ty - tx) + static_cast<float>(ix - iy) > 0.0f) {
+        sx = h11 - h01;
+        sy = h01 - h00;
+    } else {
+        sx = h10 - h00;
+        sy = h11 - h10;
+    }
+    const float k = m_fHeightScale * m_fInvUnitScale;
+    const float a = -sx * k;
+    const float b = -sy * k;
+    const float inv = 1.0f / std::sqrt(a * a + b * b + 1.0f);
+    const Vector3 n(a * inv, b * inv, inv);
+    const Vector3 corner = TerrToWorldCoord(Vector3(static_cast<float>(ix), static_cast<float>(iy), h00));
+    plane = MPlane(n, n.x * corner.x + n.y * corner.y + n.z * corner.z, 0);
     return true;
 }
 
