@@ -34,7 +34,8 @@ struct Scene {
         heights.resize(samples.size());
         for (int y = 0; y < kSide; ++y)
             for (int x = 0; x < kSide; ++x) {
-                const int h = static_cast<int>(200.0 * std::sin(x * 0.013) * std::cos(y * 0.021)) + (x * 7 + y * 13) % 23;
+                const int h =
+                    static_cast<int>(200.0 * std::sin(x * 0.013) * std::cos(y * 0.021)) + (x * 7 + y * 13) % 23;
                 samples[static_cast<size_t>(y) * kSide + x] = static_cast<uint16_t>(Terrain::SAMPLE_ZERO + h);
                 heights[static_cast<size_t>(y) * kSide + x] = static_cast<float>(h);
             }

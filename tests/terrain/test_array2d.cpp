@@ -16,10 +16,16 @@ TEST(TerrainGridTest, WrapHasPeriodSizeMinusOne)
         float fin;
         float fout;
     } cases[] = {
-        {33, 32, 0, 32.0f, 0.0f},  {33, -1, 31, -0.5f, 31.5f}, {33, 65, 1, 64.25f, 0.25f},
-        {33, -33, 31, 3.5f, 3.5f}, {2, 5, 0, 2.75f, 0.75f},    {2, -3, 0, -0.25f, 0.75f},
+        {33, 32, 0, 32.0f, 0.0f},
+        {33, -1, 31, -0.5f, 31.5f},
+        {33, 65, 1, 64.25f, 0.25f},
+        {33, -33, 31, 3.5f, 3.5f},
+        {2, 5, 0, 2.75f, 0.75f},
+        {2, -3, 0, -0.25f, 0.75f},
         // One element has no period: everything is that element.
-        {1, 0, 0, 0.0f, 0.0f},     {1, 7, 0, 5.5f, 0.0f},      {1, -4, 0, -2.5f, 0.0f},
+        {1, 0, 0, 0.0f, 0.0f},
+        {1, 7, 0, 5.5f, 0.0f},
+        {1, -4, 0, -2.5f, 0.0f},
     };
     for (const Case& c : cases) {
         Array2D<int> a(c.size, c.size);

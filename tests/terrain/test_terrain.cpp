@@ -219,8 +219,10 @@ TEST(GrassRegistryTest, TheTerrainsGrass)
         float radius;
         bool passed;
     } cases[] = {
-        {Vector2(110, 110), 5.0f, true}, {Vector2(95, 110), 5.0f, true}, // touching the edge
-        {Vector2(94, 110), 5.0f, false}, {Vector2(110, 175), 5.0f, false},
+        {Vector2(110, 110), 5.0f, true},
+        {Vector2(95, 110), 5.0f, true}, // touching the edge
+        {Vector2(94, 110), 5.0f, false},
+        {Vector2(110, 175), 5.0f, false},
     };
     for (const Case& c : cases) {
         const uint before = grass->GetFlattenCount();

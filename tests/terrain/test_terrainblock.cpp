@@ -151,7 +151,7 @@ TEST(TerrainBlockTest, StaticAndDynamicLights)
     DynBitField32_1Bit bits;
     const uint lit = block->GetLitVertices(&near, &bits);
     EXPECT_EQ(bits.GetBitCount(), 33u * 33u);
-    EXPECT_TRUE(bits.Get(15 * 33 + 15)); // (60, 60)
+    EXPECT_TRUE(bits.Get(15 * 33 + 15));  // (60, 60)
     EXPECT_FALSE(bits.Get(15 * 33 + 20)); // (80, 60)
     EXPECT_TRUE(bits.Get(15 * 33 + 19));  // (76, 60)
     EXPECT_GT(lit, 40u);

@@ -51,7 +51,7 @@ TEST_F(SampleQuad, HeightsSplitOnTheDiagonalAndTheFarEdgeIsOutside)
         EXPECT_FLOAT_EQ(grid->GetHeightTC(c.fx, c.fy), c.height);
     }
     // Outside: before the origin, on the far edges and beyond; z untouched.
-    const std::pair<float, float> outside[] = {{99.9f, 200.0f}, {100.0f, 199.9f}, {164.0f, 210.0f},
+    const std::pair<float, float> outside[] = {{99.9f, 200.0f},  {100.0f, 199.9f}, {164.0f, 210.0f},
                                                {110.0f, 264.0f}, {500.0f, 500.0f}, {std::nanf(""), 210.0f}};
     for (auto [x, y] : outside) {
         float z = 7.0f;
@@ -120,7 +120,7 @@ TEST(TerrainQueriesTest, HolesCountOnlyWhileLoadedAndDisabledBlocksAreHoles)
     } cases[] = {
         {5.5f, 6.5f, false, false}, {40.0f, 3.0f, false, false}, // the flag clear: nothing is a hole
         {5.5f, 6.5f, true, true},   {6.5f, 6.5f, true, false},
-        {40.0f, 3.0f, true, true}, // a disabled block, without a mask
+        {40.0f, 3.0f, true, true},  // a disabled block, without a mask
         {64.0f, 3.0f, true, false}, // outside
     };
     for (const Case& c : cases) {

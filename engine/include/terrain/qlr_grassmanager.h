@@ -17,8 +17,7 @@ namespace qlr {
 
 class Terrain;
 
-template <class T>
-struct RectangleTemplate {
+template <class T> struct RectangleTemplate {
     T x0, y0, x1, y1;
 };
 

@@ -32,8 +32,8 @@ void GrassMaterialManager::Unregister(GrassManager* manager)
 namespace {
 
 // The programs make the module through its type id (MakeModule).
-[[maybe_unused]] const bool g_bGrassMaterialManagerChosen = SetModuleMaker(
-    MODULE_GRASSMATERIALMANAGER, []() -> Module* { return new GrassMaterialManager(); });
+[[maybe_unused]] const bool g_bGrassMaterialManagerChosen =
+    SetModuleMaker(MODULE_GRASSMATERIALMANAGER, []() -> Module* { return new GrassMaterialManager(); });
 
 } // namespace
 

@@ -76,8 +76,9 @@ bool Terrain::SetSize(uint width, uint height, uint blocksPerTile)
     // The sizes are capped before anything is allocated for them: the
     // tile vertex buffer takes 1493 vertices for each block of a tile.
     if (width > MAX_SIZE || height > MAX_SIZE || blocksPerTile > MAX_BLOCKS_PER_TILE) {
-        LogSeamF(4, "Terrain %s: size %u x %u with %u blocks per tile is too large (at most %u quads a side, %u blocks "
-                    "per tile), refused",
+        LogSeamF(4,
+                 "Terrain %s: size %u x %u with %u blocks per tile is too large (at most %u quads a side, %u blocks "
+                 "per tile), refused",
                  GetName().cstr() ? GetName().cstr() : "", width, height, blocksPerTile, MAX_SIZE,
                  MAX_BLOCKS_PER_TILE);
         return false;
@@ -182,8 +183,8 @@ void Terrain::GetMinMax()
     const float w = static_cast<float>(m_iColumns - 1);
     const float h = static_cast<float>(m_iRows - 1);
     const Vector3& t = m_Translation;
-    m_BoundBox = AAB(0.0f, 0.0f, lo * m_fHeightScale + t.z, w * m_fUnitScale, h * m_fUnitScale,
-                     hi * m_fHeightScale + t.z);
+    m_BoundBox =
+        AAB(0.0f, 0.0f, lo * m_fHeightScale + t.z, w * m_fUnitScale, h * m_fUnitScale, hi * m_fHeightScale + t.z);
     m_BBox = AAB(t.x, t.y, lo * m_fHeightScale + t.z, t.x + w * m_fUnitScale, t.y + h * m_fUnitScale,
                  hi * m_fHeightScale + t.z);
     m_TerrBBox = AAB(0.0f, 0.0f, lo, w, h, hi);
@@ -204,7 +205,8 @@ void Terrain::InitRenderTile()
         for (uint tx = 0; tx < m_iTilesX; ++tx) {
             RenderTile& tile = m_Tiles.GetItem(tx, ty);
             tile.box = AAB(1e10f, 1e10f, 1e10f, -1e10f, -1e10f, -1e10f);
-            tile.blocks = static_cast<TerrainBlock**>(MemoryManager::Alloc(m_iBlocksPerTileSq * sizeof(TerrainBlock*)));
+            tile.blocks =
+                static_cast<TerrainBlock**>(MemoryManager::Alloc(m_iBlocksPerTileSq * sizeof(TerrainBlock*)));
             if (!tile.blocks)
                 continue;
             const uint bx1 = std::min((tx + 1) * m_iBlocksPerTile, m_iBlocksX);

@@ -180,7 +180,8 @@ void TerrainBlock::ComputeError()
                 const auto at = [&](int x, int y) {
                     return static_cast<int>(m_pHeights[static_cast<size_t>(y) * m_pTerrain->GetWidth() + x]);
                 };
-                const int average = (at(x0, y0) + at(x0 + cell, y0) + at(x0, y0 + cell) + at(x0 + cell, y0 + cell)) >> 2;
+                const int average =
+                    (at(x0, y0) + at(x0 + cell, y0) + at(x0, y0 + cell) + at(x0 + cell, y0 + cell)) >> 2;
                 const int d = at(x0 + cell / 2, y0 + cell / 2) - average;
                 sum += d > 0 ? static_cast<double>(d) : 1.6 * std::fabs(static_cast<double>(d));
             }
@@ -250,8 +251,8 @@ void TerrainBlock::SetVSTileAlpha(uint size)
     const float ry = r > 0 ? 1.0f : 0.0f;
     const float wx = x1 - x0 - bx;
     const float wy = y1 - y0 - ry;
-    m_VSTileAlpha = Vector4(h * wx / 32.0f, h * wy / 32.0f, h * (x0 + bx + 3.0f) + h / 2.0f,
-                            h * (y0 + ry + 3.0f) + h / 2.0f);
+    m_VSTileAlpha =
+        Vector4(h * wx / 32.0f, h * wy / 32.0f, h * (x0 + bx + 3.0f) + h / 2.0f, h * (y0 + ry + 3.0f) + h / 2.0f);
     const float sx = h * wx * static_cast<float>(perTile);
     const float sy = h * wy * static_cast<float>(perTile);
     m_VSGrassLayer = Vector4(sx, sy, m_VSTileAlpha.z - static_cast<float>(b) / static_cast<float>(perTile) * sx,
@@ -361,8 +362,9 @@ uint TerrainBlock::GetLitVertices(const TerrainLight* light, DynBitField32_1Bit*
                 Vector3 d = p - shape.position;
                 const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
                 if (length > 0.0f)
-                    reached = (d.x * shape.direction.x + d.y * shape.direction.y + d.z * shape.direction.z) / length >=
-                              threshold;
+                    reached =
+                        (d.x * shape.direction.x + d.y * shape.direction.y + d.z * shape.direction.z) / length >=
+                        threshold;
             }
             if (!reached)
                 continue;

@@ -187,8 +187,9 @@ TerrainBlock* Terrain::GetLeftBlock(const TerrainBlock* block) const
 
 TerrainBlock* Terrain::GetRightBlock(const TerrainBlock* block) const
 {
-    return block->GetBlockX() >= static_cast<int>(m_iBlocksX) - 1 ? nullptr
-                                                                   : GetBlock(block->GetBlockX() + 1, block->GetBlockY());
+    return block->GetBlockX() >= static_cast<int>(m_iBlocksX) - 1
+               ? nullptr
+               : GetBlock(block->GetBlockX() + 1, block->GetBlockY());
 }
 
 TerrainBlock* Terrain::GetBottomBlock(const TerrainBlock* block) const
@@ -198,8 +199,9 @@ TerrainBlock* Terrain::GetBottomBlock(const TerrainBlock* block) const
 
 TerrainBlock* Terrain::GetTopBlock(const TerrainBlock* block) const
 {
-    return block->GetBlockY() >= static_cast<int>(m_iBlocksY) - 1 ? nullptr
-                                                                   : GetBlock(block->GetBlockX(), block->GetBlockY() + 1);
+    return block->GetBlockY() >= static_cast<int>(m_iBlocksY) - 1
+               ? nullptr
+               : GetBlock(block->GetBlockX(), block->GetBlockY() + 1);
 }
 
 // --- quad materials
@@ -278,9 +280,11 @@ float Terrain::Get2DAreaEstimation(float level, bool force)
 
 bool Terrain::IsHole(int x, int y) const
 {
-    if (!m_bHolesLoaded || x < 0 || y < 0 || x >= static_cast<int>(m_iColumns) - 1 || y >= static_cast<int>(m_iRows) - 1)
+    if (!m_bHolesLoaded || x < 0 || y < 0 || x >= static_cast<int>(m_iColumns) - 1 ||
+        y >= static_cast<int>(m_iRows) - 1)
         return false;
-    const TerrainBlock* block = GetBlock(static_cast<uint>(x) >> m_iBlockShift, static_cast<uint>(y) >> m_iBlockShift);
+    const TerrainBlock* block =
+        GetBlock(static_cast<uint>(x) >> m_iBlockShift, static_cast<uint>(y) >> m_iBlockShift);
     if (!block)
         return false;
     if (block->IsDisabled())

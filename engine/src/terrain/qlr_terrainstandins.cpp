@@ -66,7 +66,8 @@ bool Terrain::TestTerrainQuadSimple(const Vector3& start, const Vector3& end, Te
     if (!m_pHeights || cellX < 0 || cellY < 0 || cellX >= GetSizeX() - 1 || cellY >= GetSizeY() - 1)
         return false;
     const auto height = [this](int x, int y) {
-        return static_cast<float>(static_cast<int>(m_pHeights[static_cast<size_t>(y) * m_iColumns + x]) - SAMPLE_ZERO);
+        return static_cast<float>(static_cast<int>(m_pHeights[static_cast<size_t>(y) * m_iColumns + x]) -
+                                  SAMPLE_ZERO);
     };
     const float x0 = static_cast<float>(cellX);
     const float y0 = static_cast<float>(cellY);
@@ -79,7 +80,8 @@ bool Terrain::TestTerrainQuadSimple(const Vector3& start, const Vector3& end, Te
     bool hit = false;
     for (const auto& c : triangles) {
         float t, bu, bv;
-        if (!SegmentMeetsTriangle(start, end, c[0], c[1], c[2], tolerance, t, bu, bv) || (hit && !(t < out.fraction)))
+        if (!SegmentMeetsTriangle(start, end, c[0], c[1], c[2], tolerance, t, bu, bv) ||
+            (hit && !(t < out.fraction)))
             continue;
         hit = true;
         out.corners[0] = c[0];
