@@ -116,7 +116,7 @@ TEST(TerrainTest, MovingRebuildsOnlyBeyondOneUnit)
 TEST(TerrainTest, TheInstanceIsMovedByItsEntityAndTakesTheTerrainAlong)
 {
     RecordingWorld world;
-    Terrain* terrain = qlr_test::MakeFlatTerrain(&world, Vector3(0, 0, 7), 32, 32, 1.0f);
+    Terrain* terrain = qlr_test::MakeFlatTerrain(&world, Vector3(50, 60, 7), 32, 32, 1.0f);
     ASSERT_NE(terrain, nullptr);
     VObjectInstance* instance = terrain->AllocInstance(nullptr, CStr());
     ASSERT_NE(instance, nullptr);
@@ -127,7 +127,7 @@ TEST(TerrainTest, TheInstanceIsMovedByItsEntityAndTakesTheTerrainAlong)
     Matrix43 m(true);
     m.m[0] = Vector3(0, 1, 0); // a rotation is not applied
     m.m[1] = Vector3(-1, 0, 0);
-    m.m[3] = Vector3(100, 200, 300);
+    m.m[3] = Vector3(100, 200, 300); // the terrain's own box starts at its origin
     const AAB box = instance->ComputeWorldBoundBox(m, 0);
     EXPECT_EQ(box.min, Vector3(100, 200, 307));
     EXPECT_EQ(box.max, Vector3(132, 232, 307));

@@ -1,6 +1,7 @@
 // A world entity's instance of its terrain: its world box is the terrain's
-// own box moved by the entity's translation (the rotation is not applied),
-// and destroying it takes the terrain out of its world's terrain list.
+// own box (from its origin, VObject::GetOriginalBoundingBox) moved by the
+// entity's translation (the rotation is not applied), and destroying it
+// takes the terrain out of its world's terrain list.
 #pragma once
 
 #include "core/qlr_typeids.h"

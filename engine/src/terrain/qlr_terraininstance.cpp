@@ -22,7 +22,7 @@ AAB TerrainInstance::ComputeWorldBoundBox(const Matrix43& matrix, uint)
 {
     if (!m_pTerrain)
         return AAB(matrix.m[3].x, matrix.m[3].y, matrix.m[3].z, matrix.m[3].x, matrix.m[3].y, matrix.m[3].z);
-    const AAB& box = m_pTerrain->GetBoundingBox();
+    const AAB& box = m_pTerrain->GetOriginalBoundingBox();
     const Vector3& t = matrix.m[3];
     return AAB(box.min.x + t.x, box.min.y + t.y, box.min.z + t.z, box.max.x + t.x, box.max.y + t.y, box.max.z + t.z);
 }
