@@ -239,6 +239,33 @@ TEST_F(WorldLoadTest, BadTerrainSizesAreSkippedWithALine)
     EXPECT_EQ(skipped, 3u);
 }
 
+// Terrains are built from their keys: blocks per tile and the height scale
+// as given, the ground at the height of the coordinates; a size that is no
+// whole number of blocks is skipped with a line.
+TEST_F(WorldLoadTest, TerrainsAreBuiltFromTheirKeys)
+{
+    const std::string text =
+        WorldEntity(" _bounds \"-1000 -1000 -1000 1000 1000 1000\"\n") +
+        TerrainEntity("tiled", Plain("0 0 10", 128, 1) + " blockspertile \"2\"\n heightscale \"2\"\n") +
+        TerrainEntity("partial", Plain("300 300 0", 40, 1));
+    LogCapture log;
+    ASSERT_TRUE(world->Load(CStr("keys"), Read(text), false));
+    ASSERT_EQ(world->GetTerrainsCount(), 1u);
+    Terrain* t = world->GetTerrain(0);
+    EXPECT_EQ(t->GetBlocksPerTile(), 2u);
+    EXPECT_EQ(t->GetTilesCount(), 4u);
+    EXPECT_EQ(t->GetHeightScale(), 2.0f);
+    EXPECT_TRUE(t->IsReady());
+    float z = 0.0f;
+    ASSERT_TRUE(t->GetHeightWC(64.0f, 64.0f, z));
+    EXPECT_EQ(z, 10.0f);
+    EXPECT_EQ(t->GetHeightMap()[0], Terrain::SAMPLE_ZERO + 5);
+    uint skipped = 0;
+    for (const std::string& line : log.lines)
+        skipped += line.rfind("4 Terrain 'partial': size 40 x 40 cannot be built", 0) == 0;
+    EXPECT_EQ(skipped, 1u);
+}
+
 TEST_F(WorldLoadTest, FailuresUndoTheLocks)
 {
     LogCapture log;
