@@ -36,6 +36,7 @@ namespace qlr {
 
 class GrassManager;
 class IndexBufferCache;
+class Material;
 class MaterialHost;
 class RenderTarget;
 class TerrainBlock;
@@ -282,8 +283,8 @@ public:
     TerrainBlock* GetTopBlock(const TerrainBlock* block) const;
     TerrainBlock* GetBottomBlock(const TerrainBlock* block) const;
     TerrainQuadMaterial* GetBlockQuadMaterial(int bx, int by) const;
-    SkinMaterial* GetQuadMaterialTC(float x, float y) const;
-    SkinMaterial* GetQuadMaterialWC(float x, float y) const;
+    Material* GetQuadMaterialTC(float x, float y) const;
+    Material* GetQuadMaterialWC(float x, float y) const;
     uint GetQuadPhysMaterialTC(float x, float y) const;
     uint GetQuadPhysMaterialWC(float x, float y) const;
     // The 2D area above the level (world units), cached unless forced.

@@ -13,7 +13,7 @@
 
 namespace qlr {
 
-class SkinMaterial;
+class Material;
 class Terrain;
 class TerrainBlock;
 
@@ -29,7 +29,7 @@ public:
     Terrain* GetTerrain() const { return m_pTerrain; }
     TerrainBlock* GetBlock() const { return m_pBlock; }
     // The material of a quad of the block: none is held.
-    SkinMaterial* GetMaterial(int, int) const { return nullptr; }
+    Material* GetMaterial(int, int) const { return nullptr; }
     uint GetPhysMaterial(int u, int v) const;
     // Paints a physics type (0-255) on a grid point of the block.
     void SetType(int u, int v, uint type);

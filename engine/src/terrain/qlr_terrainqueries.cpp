@@ -211,7 +211,7 @@ TerrainQuadMaterial* Terrain::GetBlockQuadMaterial(int bx, int by) const
     return m_QuadMaterials.GetItem(static_cast<uint>(bx), static_cast<uint>(by));
 }
 
-SkinMaterial* Terrain::GetQuadMaterialTC(float x, float y) const
+Material* Terrain::GetQuadMaterialTC(float x, float y) const
 {
     const TerrainBlock* block = GetBlockTC(x, y);
     if (!block || !block->GetQuadMaterials())
@@ -220,7 +220,7 @@ SkinMaterial* Terrain::GetQuadMaterialTC(float x, float y) const
                                                   static_cast<int>(y) - block->GetPosY());
 }
 
-SkinMaterial* Terrain::GetQuadMaterialWC(float x, float y) const
+Material* Terrain::GetQuadMaterialWC(float x, float y) const
 {
     float tx, ty;
     WorldToTerrCoord(x, y, tx, ty);
