@@ -21,7 +21,7 @@
 
 #include "physics/qlr_bulletterrain.h"
 #include "physics/qlr_bullettrace.h"
-#include "standins/qlr_standinterrain.h"
+#include "terrain/qlr_terrain.h"
 
 #include "bench_common.h"
 #include "common/qlr_staticbuffer.h"
@@ -872,7 +872,7 @@ void BM_Trace_bullet(benchmark::State& state)
 // ---------------------------------------------------------------------------
 // The terrain's triangle query
 
-constexpr int kCells = 255; // 256 x 256 vertices
+constexpr int kCells = 256; // 257 x 257 vertices
 
 struct CountTriangles : btTriangleCallback {
     int count = 0;
@@ -885,14 +885,15 @@ struct CountTriangles : btTriangleCallback {
 };
 
 struct TerrainScene {
-    StandInTerrain terrain{nullptr, TERRAIN_MODE_GAME};
+    Terrain& terrain = *Terrain::Create(nullptr, TERRAIN_MODE_GAME);
     std::vector<uint16_t> samples;
     std::vector<float> heights;
     BulletTerrainShape* ours = nullptr;
     btHeightfieldTerrainShape* peer = nullptr;
     TerrainScene()
     {
-        terrain.Build(Vector3(0, 0, 0), kCells, kCells, 32.0f);
+        terrain.SetUnitScale(32.0f);
+        terrain.SetSize(kCells, kCells, 0);
         const int n = kCells + 1;
         samples.resize(static_cast<size_t>(n * n));
         heights.resize(samples.size());
@@ -902,7 +903,7 @@ struct TerrainScene {
                 samples[static_cast<size_t>(y * n + x)] = static_cast<uint16_t>(32768 + h);
                 heights[static_cast<size_t>(y * n + x)] = float(h) * BulletWorld::TO_PHYSICS;
             }
-        terrain.SetHeightMap(samples.data());
+        terrain.SetHeights(samples.data());
         const float lo = terrain.GetMinHeight() * BulletWorld::TO_PHYSICS;
         const float hi = terrain.GetMaxHeight() * BulletWorld::TO_PHYSICS;
         ours = new BulletTerrainShape(&terrain, nullptr, lo, hi);

@@ -8,12 +8,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/qlr_logseam.h"
 #include "physics/qlr_bulletterrain.h"
 #include "physics/qlr_bullettrace.h"
-#include "standins/qlr_standinterrain.h"
+#include "terrain/qlr_terrain.h"
+#include "terrain/qlr_terrainquadmaterial.h"
 
 using namespace qlr;
 
@@ -87,19 +89,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 4 || size > 4096)
         return 0;
     Bytes in(data, size);
-    const int cellsX = 1 + in.Byte() % 48;
-    const int cellsY = 1 + in.Byte() % 48;
+    // Terrains come in blocks of 32 quads: one or two a side.
+    const int cellsX = 32 << (in.Byte() % 2);
+    const int cellsY = 32 << (in.Byte() % 2);
     const float cell = kCellSizes[in.Byte() % (sizeof kCellSizes / sizeof kCellSizes[0])];
-    StandInTerrain terrain(nullptr, TERRAIN_MODE_GAME);
-    terrain.Build(Vector3(0, 0, 0), cellsX, cellsY, cell);
+    std::unique_ptr<Terrain, void (*)(Terrain*)> owned(Terrain::Create(nullptr, TERRAIN_MODE_GAME),
+                                                       [](Terrain* t) { Terrain::Release(&t); });
+    Terrain& terrain = *owned;
+    terrain.SetUnitScale(cell);
+    terrain.SetSize(static_cast<uint>(cellsX), static_cast<uint>(cellsY), 0);
     std::vector<uint16_t> heights(static_cast<size_t>(terrain.GetSizeX() * terrain.GetSizeY()));
     for (uint16_t& h : heights)
         h = static_cast<uint16_t>(32768 + (static_cast<int>(in.Byte()) - 128) * 8);
-    terrain.SetHeightMap(heights.data());
+    terrain.SetHeights(heights.data());
     for (int i = in.Byte() % 8; i > 0; --i) {
         const int x = in.Byte() % (terrain.GetSizeX() + 2) - 1;
         const int y = in.Byte() % (terrain.GetSizeY() + 2) - 1;
-        terrain.SetPhysType(x, y, in.Byte());
+        const uint type = in.Byte();
+        if (x >= 0 && y >= 0 && x < terrain.GetSizeX() && y < terrain.GetSizeY()) {
+            int ox = 0, oy = 0;
+            terrain.GetBlockOrigin(x, y, ox, oy);
+            terrain.GetBlockQuadMaterial(ox >> 5, oy >> 5)->SetType(x - ox, y - oy, type);
+        }
     }
     BulletTerrainShape shape(&terrain, nullptr, terrain.GetMinHeight() / 32.0f, terrain.GetMaxHeight() / 32.0f);
     shape.setLocalScaling(btVector3(cell / 32.0f, cell / 32.0f, 1.0f));

@@ -49,6 +49,13 @@ if ! build/release/bin/qlr_headless > "$home/headless.log" 2>&1 || ! grep -q '^m
   echo "run.sh: the engine's headless run failed" >&2
   exit 1
 fi
+# The same run builds a terrain in code in the quay world and reads the
+# height under the camera from it.
+if ! grep -q '^quay terrain: 4 blocks, height under the camera 32.00$' "$home/headless.log"; then
+  tail -n 20 "$home/headless.log" >&2
+  echo "run.sh: the engine's headless terrain failed" >&2
+  exit 1
+fi
 # The same run's skinned-model scene: a script entity plays the crew's
 # animations on the writer-made skinned model, a looping slot and a
 # play-once slot whose hooks and ends reach its script class in the counts

@@ -8,7 +8,8 @@
 #include "physics/qlr_bulletterrain.h"
 #include "physics/qlr_bullettrace.h"
 #include "physics_fixture.h"
-#include "standins/qlr_standinterrain.h"
+#include "terrain/qlr_terrain.h"
+#include "terrain/qlr_terrainquadmaterial.h"
 
 namespace qlr_test {
 namespace {
@@ -33,7 +34,7 @@ struct Reported : btTriangleCallback {
     }
 };
 
-// A 16 x 16 cell terrain at the origin, one physics unit (32 engine units)
+// A 32 x 32 cell terrain at the origin, one physics unit (32 engine units)
 // per cell, flat at height 0 unless a test raises it.
 class TerrainTest : public PhysicsWorldTest {
 protected:
@@ -41,8 +42,10 @@ protected:
     {
         PhysicsWorldTest::SetUp();
         rock = manager->CloneMaterial(CStr("material/rock"), 3, nullptr);
-        terrain = new StandInTerrain(world, TERRAIN_MODE_GAME);
-        terrain->Build(Vector3(0, 0, 0), 16, 16, 32.0f);
+        terrain = Terrain::Create(world, TERRAIN_MODE_GAME);
+        terrain->SetUnitScale(32.0f);
+        terrain->SetSize(32, 32, 0);
+        Heights([](int, int) { return 0.0f; });
         ground = New("terrain", Vector3(0, 0, 0));
         terrain->SetEntity(ground);
     }
@@ -63,7 +66,14 @@ protected:
             for (int x = 0; x < terrain->GetSizeX(); ++x)
                 samples[static_cast<size_t>(y * terrain->GetSizeX() + x)] =
                     static_cast<uint16_t>(32768 + std::lround(height(x, y) * 32.0f));
-        terrain->SetHeightMap(samples.data());
+        terrain->SetHeights(samples.data());
+    }
+    // Paints a physics type (0-255) on a grid point.
+    void SetPhysType(int x, int y, uint type)
+    {
+        int ox = 0, oy = 0;
+        terrain->GetBlockOrigin(x, y, ox, oy);
+        terrain->GetBlockQuadMaterial(ox >> 5, oy >> 5)->SetType(x - ox, y - oy, type);
     }
     // The terrain's body over base materials 0 (the fixture's) and 3.
     BulletTerrainShape* Init()
@@ -83,7 +93,7 @@ protected:
     }
 
     BulletPhysicsMaterial* rock = nullptr;
-    StandInTerrain* terrain = nullptr;
+    Terrain* terrain = nullptr;
     PhysEntity* ground = nullptr;
 };
 
@@ -108,7 +118,7 @@ TEST_F(TerrainTest, InitTerrainGivesTheEntityAStaticSleepingHeightField)
     btVector3 lo, hi;
     shape->getAabb(object->getWorldTransform(), lo, hi);
     EXPECT_EQ(lo, btVector3(0, 0, 0));
-    EXPECT_EQ(hi, btVector3(16, 16, 0));
+    EXPECT_EQ(hi, btVector3(32, 32, 0));
 }
 
 TEST_F(TerrainTest, ABoxQueryReportsTheCellsUnderItThatReachIt)
@@ -124,11 +134,11 @@ TEST_F(TerrainTest, ABoxQueryReportsTheCellsUnderItThatReachIt)
         {"the listed box", btVector3(3.2f, 5.2f, -1), btVector3(4.5f, 6.5f, 1), 3, 4, 5, 6},
         {"3.95 takes the next column", btVector3(3.2f, 5.2f, -1), btVector3(3.95f, 5.5f, 1), 3, 4, 5, 5},
         {"3.85 does not", btVector3(3.2f, 5.2f, -1), btVector3(3.85f, 5.5f, 1), 3, 3, 5, 5},
-        {"clamped at the far edge", btVector3(14.5f, 14.5f, -1), btVector3(100, 100, 1), 14, 15, 14, 15},
+        {"clamped at the far edge", btVector3(30.5f, 30.5f, -1), btVector3(100, 100, 1), 30, 31, 30, 31},
         {"negative lower bounds start at 0", btVector3(-5, -5, -1), btVector3(0.5f, 0.5f, 1), 0, 0, 0, 0},
         {"above the highest block", btVector3(3, 3, 0.5f), btVector3(5, 5, 2), 1, 0, 0, 0},
         {"not a number", btVector3(nan, 3, -1), btVector3(5, 5, 1), 1, 0, 0, 0},
-        {"entirely beyond the grid", btVector3(20, 20, -1), btVector3(30, 30, 1), 1, 0, 0, 0},
+        {"entirely beyond the grid", btVector3(40, 40, -1), btVector3(50, 50, 1), 1, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,7 +157,7 @@ TEST_F(TerrainTest, ACellReachingTheBoxGivesTwoTrianglesWithItsPaintedType)
     // Column 7 of vertices stands 2 units high: cell 6 reaches a box from
     // height 1, cell 5 beside it does not.
     Heights([](int x, int) { return x == 7 ? 2.0f : 0.0f; });
-    terrain->SetPhysType(7, 5, 3);
+    SetPhysType(7, 5, 3);
     ASSERT_NE(Init(), nullptr);
     const Reported r = Query(btVector3(5.2f, 5.2f, 1), btVector3(6.5f, 5.5f, 3));
     ASSERT_EQ(r.triangles.size(), 2u);
@@ -173,9 +183,9 @@ TEST_F(TerrainTest, TheRayQueryMeetsTheGroundWithItsNormalAndPaintedMaterial)
 {
     // A slope rising one unit per cell along X from x = 8 on.
     Heights([](int x, int) { return x > 8 ? static_cast<float>(x - 8) : 0.0f; });
-    for (int x = 0; x < 17; ++x)
-        for (int y = 0; y < 17; ++y)
-            terrain->SetPhysType(x, y, x >= 4 && x < 8 ? 3 : 0);
+    for (int x = 0; x < 33; ++x)
+        for (int y = 0; y < 33; ++y)
+            SetPhysType(x, y, x >= 4 && x < 8 ? 3 : 0);
     BulletTerrainShape* shape = Init();
     ASSERT_NE(shape, nullptr);
     const btCollisionObject* object = Object();
@@ -225,8 +235,8 @@ TEST_F(TerrainTest, TheRayQueryMeetsTheGroundWithItsNormalAndPaintedMaterial)
 
 TEST_F(TerrainTest, TracesAndTheLibrarysRayTestMeetTheTerrainBody)
 {
-    terrain->SetPhysType(3, 2, 3);
-    terrain->SetPhysType(2, 2, 3);
+    SetPhysType(3, 2, 3);
+    SetPhysType(2, 2, 3);
     ASSERT_NE(Init(), nullptr);
     // The controller's trace reports the painted material's type.
     MTrace trace;
@@ -252,9 +262,9 @@ TEST_F(TerrainTest, TracesAndTheLibrarysRayTestMeetTheTerrainBody)
 
 TEST_F(TerrainTest, ABoxDroppedOnTheTerrainRestsOnItAndTouchesThePaintedMaterial)
 {
-    for (int x = 0; x < 17; ++x)
-        for (int y = 0; y < 17; ++y)
-            terrain->SetPhysType(x, y, 3);
+    for (int x = 0; x < 33; ++x)
+        for (int y = 0; y < 33; ++y)
+            SetPhysType(x, y, 3);
     ASSERT_NE(Init(), nullptr);
     PhysEntity* box = New("box", Vector3(8 * 32, 8 * 32, 64), EV_CONTACT);
     BulletDynamicController* c = DynamicBox(box, Vector3(32, 32, 32), 1);

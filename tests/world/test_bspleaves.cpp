@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "bsp_fixture.h"
-#include "standins/qlr_standinterrainblock.h"
+#include "support/flat_terrain.h"
+#include "terrain/qlr_terrainblock.h"
 
 namespace qlr_test {
 namespace {
@@ -21,6 +22,13 @@ public:
 };
 
 VObjectInstance* LitObject::AllocInstance(VObjectOwner* owner, CStr) { return new LitInstance(this, owner); }
+
+// A terrain of 64 x 32 quads of 4 units from the origin, flat at height
+// 60: two blocks, (0, 0) to (128, 128) and (128, 0) to (256, 128).
+TerrainPtr FlatTerrain()
+{
+    return TerrainPtr(MakeFlatTerrain(nullptr, Vector3(0, 0, 60), 64, 32, 4.0f));
+}
 
 class LeavesTest : public BSPWorldTest {
 protected:
@@ -126,7 +134,8 @@ TEST_F(LeavesTest, StaticLightsInLeavesAndTheirInteractions)
 
     BoxEntity* near = LitBox("near", AAB(40, 40, 40, 50, 50, 50));
     BoxEntity* far = LitBox("far", AAB(200, 200, 200, 210, 210, 210));
-    StandInTerrainBlock block;
+    auto terrain = FlatTerrain();
+    TerrainBlock& block = *terrain->GetBlock(0u, 0u);
     MLeaf* blockLeaf = world->GetModel().FindPointLeaf(nullptr, Vector3(60, 60, 60));
     blockLeaf->InsertObject(&block, LOBJ_TERRAIN);
 
@@ -137,7 +146,7 @@ TEST_F(LeavesTest, StaticLightsInLeavesAndTheirInteractions)
     world->Link(&light);
     EXPECT_EQ(light.link[0], world->GetModel().FindPointLeaf(nullptr, light.position));
     EXPECT_TRUE(blockLeaf->FindObject(&light) >= 0);
-    ASSERT_EQ(block.GetSLights().size(), 1u);
+    ASSERT_EQ(block.GetSLightsCount(), 1u);
     EXPECT_TRUE(near->GetInstance()->InteractionsAreDirty());
 
     world->FindLightInteractions(near);
@@ -148,7 +157,7 @@ TEST_F(LeavesTest, StaticLightsInLeavesAndTheirInteractions)
 
     world->Unlink(&light);
     EXPECT_FALSE(AnyLeafHolds(&light));
-    EXPECT_TRUE(block.GetSLights().empty());
+    EXPECT_EQ(block.GetSLightsCount(), 0u);
     light.RemoveInteractions();
     blockLeaf->RemoveObject(&block);
     near->SetObject(nullptr, nullptr);
@@ -159,7 +168,9 @@ TEST_F(LeavesTest, SpotLightPointingAwayFromASplitMarksOnlyItsSide)
 {
     // The root splits x at 128; the light sits just behind it and points
     // away (down x).
-    StandInTerrainBlock behind, ahead;
+    auto terrain = FlatTerrain();
+    TerrainBlock& behind = *terrain->GetBlock(0u, 0u);
+    TerrainBlock& ahead = *terrain->GetBlock(1u, 0u);
     world->GetModel().FindPointLeaf(nullptr, Vector3(100, 128, 128))->InsertObject(&behind, LOBJ_TERRAIN);
     world->GetModel().FindPointLeaf(nullptr, Vector3(140, 128, 128))->InsertObject(&ahead, LOBJ_TERRAIN);
     DynamicLight light;
@@ -169,17 +180,17 @@ TEST_F(LeavesTest, SpotLightPointingAwayFromASplitMarksOnlyItsSide)
     light.cone = 0.5f;
     light.range = 50.0f;
     EXPECT_TRUE(world->GetModel().MarkDLight(&light, 0x4, 7, 1));
-    EXPECT_EQ(behind.GetLightMask(), 0x4u);
-    EXPECT_EQ(ahead.GetLightMask(), 0u);
+    EXPECT_EQ(behind.GetDLights(7), 0x4u);
+    EXPECT_EQ(ahead.GetDLights(7), 0u);
     EXPECT_NE(light.link[1], nullptr);
 
     // A point light reaches both sides; a block is marked once per stamp.
     light.type = LT_POINT;
     EXPECT_TRUE(world->GetModel().MarkDLight(&light, 0x2, 7, 2));
-    EXPECT_EQ(ahead.GetLightMask(), 0x2u);
-    EXPECT_EQ(behind.GetLightMask(), 0x6u);
+    EXPECT_EQ(ahead.GetDLights(7), 0x2u);
+    EXPECT_EQ(behind.GetDLights(7), 0x6u);
     world->GetModel().MarkDLight(&light, 0x1, 7, 2);
-    EXPECT_EQ(behind.GetLightMask(), 0x6u);
+    EXPECT_EQ(behind.GetDLights(7), 0x6u);
 }
 
 TEST_F(LeavesTest, DynamicLightsMarkEntitiesAndFlashThem)

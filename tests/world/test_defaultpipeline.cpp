@@ -16,7 +16,7 @@
 #include "support/render_fixture.h"
 #include "world/qlr_entity.h"
 #include "plain_world.h"
-#include "standins/qlr_standinterrain.h"
+#include "support/flat_terrain.h"
 #include "world_fixture.h"
 
 using namespace qlr;
@@ -392,18 +392,18 @@ struct DevicePipelineTest : ::testing::Test {
 };
 
 // A world whose terrains the test lays out.
-class TerrainWorld : public PlainWorld {
+class LaidOutTerrainsWorld : public PlainWorld {
 public:
-    ~TerrainWorld() override
+    ~LaidOutTerrainsWorld() override
     {
         for (uint i = 0; i < m_Terrains.Count(); ++i)
-            delete m_Terrains[i];
+            Terrain::Release(&m_Terrains[i]);
         m_Terrains.Clear();
     }
-    StandInTerrain* AddTerrain(float x0, float y0, float size)
+    Terrain* AddTerrain(float x0, float y0, float size)
     {
-        auto* terrain = new StandInTerrain(this, TERRAIN_MODE_GAME);
-        terrain->Build(Vector3(x0, y0, 0.0f), 2, 2, size / 2.0f); // size units a side
+        // size units a side
+        Terrain* terrain = qlr_test::MakeFlatTerrain(this, Vector3(x0, y0, 0.0f), 32, 32, size / 32.0f);
         m_Terrains.Insert(terrain);
         return terrain;
     }
@@ -411,10 +411,10 @@ public:
 
 TEST_F(DevicePipelineTest, NearestTerrainAcrossTheGroundHandsOverItsShadowMap)
 {
-    TerrainWorld* world = new TerrainWorld();
-    StandInTerrain* a = world->AddTerrain(0, 0, 100);
-    StandInTerrain* b = world->AddTerrain(200, 0, 100);
-    StandInTerrain* c = world->AddTerrain(0, 0, 100); // the same ground as a
+    LaidOutTerrainsWorld* world = new LaidOutTerrainsWorld();
+    Terrain* a = world->AddTerrain(0, 0, 100);
+    Terrain* b = world->AddTerrain(200, 0, 100);
+    Terrain* c = world->AddTerrain(0, 0, 100); // the same ground as a
     RenderTarget* map = renderer->CreateRenderTarget(16, 16, plat::gfx9::FMT_A8R8G8B8, 0, 0, 0, 0, 0, "");
     ASSERT_NE(map, nullptr);
     b->SetShadowMap(map);
@@ -423,7 +423,7 @@ TEST_F(DevicePipelineTest, NearestTerrainAcrossTheGroundHandsOverItsShadowMap)
 
     struct Case {
         Vector3 eye;
-        StandInTerrain* asked;
+        Terrain* asked;
         bool gotMap;
     };
     // Inside b's range wins over any other; at equal distances (a and b,

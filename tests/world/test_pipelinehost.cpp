@@ -23,7 +23,7 @@
 #include "world/qlr_worldvisualinstance.h"
 #include "pipeline_fixture.h"
 #include "plain_world.h"
-#include "standins/qlr_standinterrain.h"
+#include "support/flat_terrain.h"
 #include "world/qlr_postprocessmanager.h"
 #include "world_fixture.h"
 
@@ -249,8 +249,8 @@ TEST_F(PipelineHostTest, WaterAnswersComeFromThePipelineItsWorldAndTheTerrain)
     EXPECT_EQ(sky.flashFactor, 3.0f);
     world->SetSkyRenderer(nullptr);
 
-    StandInTerrain terrain(nullptr, TERRAIN_MODE_GAME);
-    terrain.Build(Vector3(10, 20, 0), 64, 32, 2.0f);
+    qlr_test::TerrainPtr owned(qlr_test::MakeFlatTerrain(nullptr, Vector3(10, 20, 0), 64, 32, 2.0f));
+    Terrain& terrain = *owned;
     terrain.SetHeightTexture(clear);
     MaterialTerrainInfo info;
     ASSERT_TRUE(pipeline.TerrainInfo(&terrain, &info));

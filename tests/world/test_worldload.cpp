@@ -9,7 +9,7 @@
 
 #include "bsp_fixture.h"
 #include "entity_fixture.h"
-#include "standins/qlr_standinterrain.h"
+#include "terrain/qlr_terrain.h"
 #include "support/log_capture.h"
 #include "physics/qlr_bulletcontroller.h"
 #include "physics/qlr_bulletmanager.h"
@@ -131,7 +131,7 @@ protected:
     {
         uint n = 0;
         for (uint i = 0; i < world->GetTerrainsCount(); ++i) {
-            Entity* e = world->GetTerrain(i)->GetEntity();
+            Entity* e = Entity::From(world->GetTerrain(i)->GetEntity());
             PhysicsController* body = e ? e->GetPhysics() : nullptr;
             const btCollisionObjectArray& objects = Physics()->GetBulletWorld()->getCollisionObjectArray();
             for (int k = 0; body && k < objects.size(); ++k)
@@ -216,7 +216,7 @@ TEST_F(WorldLoadTest, TerrainObstaclesAndTheLastTerrainIsFound)
     EXPECT_EQ(t1->GetBoundingBox().max, Vector3(512, 512, 5));
     EXPECT_EQ(t1->GetBlockCountX(), 8u);
     ASSERT_NE(t1->GetEntity(), nullptr);
-    EXPECT_STREQ(t1->GetEntity()->GetClass()->GetName(), "func_terrain");
+    EXPECT_STREQ(Entity::From(t1->GetEntity())->GetClass()->GetName(), "func_terrain");
     EXPECT_GT(TerrainLinks(), 0u);
     // The terrain entities are made once, by the terrain load.
     EXPECT_EQ(world->GetNumEntities(), 2u);
@@ -237,6 +237,33 @@ TEST_F(WorldLoadTest, BadTerrainSizesAreSkippedWithALine)
     for (const std::string& line : log.lines)
         skipped += line.rfind("4 Terrain '", 0) == 0 && line.find("skipped") != std::string::npos;
     EXPECT_EQ(skipped, 3u);
+}
+
+// Terrains are built from their keys: blocks per tile and the height scale
+// as given, the ground at the height of the coordinates; a size that is no
+// whole number of blocks is skipped with a line.
+TEST_F(WorldLoadTest, TerrainsAreBuiltFromTheirKeys)
+{
+    const std::string text =
+        WorldEntity(" _bounds \"-1000 -1000 -1000 1000 1000 1000\"\n") +
+        TerrainEntity("tiled", Plain("0 0 10", 128, 1) + " blockspertile \"2\"\n heightscale \"2\"\n") +
+        TerrainEntity("partial", Plain("300 300 0", 40, 1));
+    LogCapture log;
+    ASSERT_TRUE(world->Load(CStr("keys"), Read(text), false));
+    ASSERT_EQ(world->GetTerrainsCount(), 1u);
+    Terrain* t = world->GetTerrain(0);
+    EXPECT_EQ(t->GetBlocksPerTile(), 2u);
+    EXPECT_EQ(t->GetTilesCount(), 4u);
+    EXPECT_EQ(t->GetHeightScale(), 2.0f);
+    EXPECT_TRUE(t->IsReady());
+    float z = 0.0f;
+    ASSERT_TRUE(t->GetHeightWC(64.0f, 64.0f, z));
+    EXPECT_EQ(z, 10.0f);
+    EXPECT_EQ(t->GetHeightMap()[0], Terrain::SAMPLE_ZERO + 5);
+    uint skipped = 0;
+    for (const std::string& line : log.lines)
+        skipped += line.rfind("4 Terrain 'partial': size 40 x 40 cannot be built", 0) == 0;
+    EXPECT_EQ(skipped, 1u);
 }
 
 TEST_F(WorldLoadTest, FailuresUndoTheLocks)
@@ -330,8 +357,9 @@ TEST_F(WorldLoadTest, UnloadingTerrainsLeavesOtherLinks)
     EXPECT_EQ(world->GetTerrain(0), c);
     EXPECT_LT(TerrainLinks(), before);
     // A terrain not in the list changes nothing.
-    StandInTerrain stray(world, TERRAIN_MODE_GAME);
-    world->UnloadTerrain(&stray);
+    Terrain* stray = Terrain::Create(world, TERRAIN_MODE_GAME);
+    world->UnloadTerrain(stray);
+    Terrain::Release(&stray);
     EXPECT_EQ(world->GetTerrainsCount(), 2u);
 
     // Built again, the tree takes the terrains kept in the list.
@@ -360,7 +388,7 @@ TEST_F(WorldLoadTest, AnUnloadedTerrainIsNoLongerReadByItsBody)
     ASSERT_TRUE(world->Load(CStr("ground"), Read(text), true));
     ASSERT_EQ(TerrainBodies(), 1u);
     Terrain* terrain = world->GetTerrain(0);
-    Entity* ground = terrain->GetEntity();
+    Entity* ground = Entity::From(terrain->GetEntity());
     btCollisionObject* body = static_cast<BulletController*>(ground->GetPhysics())->GetCollisionObject();
     auto* shape = static_cast<BulletTerrainShape*>(body->getCollisionShape());
     struct Count : btTriangleCallback {
@@ -409,7 +437,7 @@ TEST_F(WorldLoadTest, TerrainsInTraces)
     ASSERT_TRUE(world->Load(CStr("ground"), Read(text), false));
     ASSERT_EQ(world->GetTerrainsCount(), 1u);
     Terrain* ground = world->GetTerrain(0);
-    ground->GetEntity()->SetFlags(TFL_SOLID);
+    Entity::From(ground->GetEntity())->SetFlags(TFL_SOLID);
 
     // A line through the ground is blocked; one above it is clear.
     EXPECT_FALSE(world->TraceLine(nullptr, Vector3(100, 100, 50), Vector3(100, 100, -50), TRACE_WORLD | TRACE_ENTS,
@@ -425,7 +453,7 @@ TEST_F(WorldLoadTest, TerrainsInTraces)
     t.flags = TRACE_WORLD;
     EXPECT_TRUE(world->TraceMove(nullptr, Vector3(100, 100, 50), Vector3(100, 100, -30), &t));
     EXPECT_NEAR(t.fraction, 0.5f, 0.001f);
-    EXPECT_EQ(t.hitEntity, ground->GetEntity());
+    EXPECT_EQ(t.hitEntity, Entity::From(ground->GetEntity()));
     EXPECT_EQ(t.contents, C_SOLID);
     EXPECT_EQ(t.bone, -1);
     EXPECT_EQ(t.plane.normal, Vector3(0, 0, 1));
@@ -435,7 +463,7 @@ TEST_F(WorldLoadTest, TerrainsInTraces)
     low.flags = high.flags = TRACE_ENTS;
     EXPECT_FALSE(world->TraceBox(nullptr, Vector3(100, 100, 12), AAB(-4, -4, -4, 4, 4, 4), &low));
     EXPECT_EQ(low.fraction, 0.0f);
-    EXPECT_EQ(low.hitEntity, ground->GetEntity());
+    EXPECT_EQ(low.hitEntity, Entity::From(ground->GetEntity()));
     EXPECT_TRUE(world->TraceBox(nullptr, Vector3(100, 100, 30), AAB(-4, -4, -4, 4, 4, 4), &high));
 }
 
@@ -446,7 +474,7 @@ TEST_F(WorldLoadTest, UnloadFreesTheTreeAndTheWorldAnswersWithoutIt)
     EXPECT_EQ(MemoryManager::GetUsage(MEMUSAGE_LEVELDATA), 16);
     // The terrain's body lives in the physics world and goes with it.
     ASSERT_EQ(world->GetTerrainsCount(), 1u);
-    Entity* ground = world->GetTerrain(0)->GetEntity();
+    Entity* ground = Entity::From(world->GetTerrain(0)->GetEntity());
     ASSERT_NE(ground, nullptr);
     ASSERT_NE(ground->GetPhysics(), nullptr);
     world->Unload();

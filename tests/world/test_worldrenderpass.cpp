@@ -14,7 +14,8 @@
 #include "render/qlr_rendvertexbuffer.h"
 #include "pipeline_fixture.h"
 #include "standins/qlr_standinparticlesystem.h"
-#include "standins/qlr_standinterrain.h"
+#include "support/flat_terrain.h"
+#include "terrain/qlr_terrainblock.h"
 #include "support/render_fixture.h"
 #include "world/qlr_pipeline.h"
 #include "standins/qlr_standinoceanrenderer.h"
@@ -251,19 +252,19 @@ TEST_F(RenderPassTest, VisibleAndNotVisibleEventsFollowTheDrawing)
 // one whose entity is hidden or not shown to the camera by none.
 TEST_F(RenderPassTest, TerrainBlocksGoToTheirTerrainOncePerPass)
 {
-    auto terrain = std::make_unique<StandInTerrain>(world, TERRAIN_MODE_GAME);
-    terrain->Build(Vector3(-256, -256, 0), 64, 64, 8.0f); // 2 x 2 blocks over four cells each
+    // 2 x 2 blocks of 256 units a side.
+    qlr_test::TerrainPtr terrain(qlr_test::MakeFlatTerrain(world, Vector3(-256, -256, 0), 64, 64, 8.0f));
     terrain->LinkToBSP();
     Look(Vector3(0, -290, 50), Vector3(0, 1, 0));
 
     world->RenderPass(pipeline.get(), 0, nullptr, RENDER_NORMAL);
-    const std::vector<StandInTerrain::VisibleBlock>& blocks = terrain->GetVisibleBlocks();
-    ASSERT_EQ(blocks.size(), 4u);
-    for (const StandInTerrain::VisibleBlock& b : blocks) {
+    const Array<Terrain::VisibleBlock>& blocks = terrain->GetVisibleBlocks();
+    ASSERT_EQ(blocks.Count(), 4u);
+    for (const Terrain::VisibleBlock& b : blocks) {
         EXPECT_EQ(b.block->GetVisFrame(), world->GetFrameCount());
         EXPECT_FLOAT_EQ(b.distance, DistanceToBox(Vector3(0, -290, 50), b.block->GetBoundingBox()));
     }
-    EXPECT_EQ(terrain->m_iVisibleFrame, world->GetFrameCount());
+    EXPECT_EQ(terrain->GetVisFrame(), world->GetFrameCount());
 
     FilingModel model;
     BoxEntity* owner = NewBox("ground", TFL_VISIBLE);
@@ -271,18 +272,70 @@ TEST_F(RenderPassTest, TerrainBlocksGoToTheirTerrainOncePerPass)
     terrain->SetEntity(owner);
     owner->GetInstance()->SetCameraMask(2);
     world->RenderPass(pipeline.get(), 0, nullptr, RENDER_NORMAL);
-    EXPECT_NE(terrain->m_iVisibleFrame, world->GetFrameCount());
+    EXPECT_NE(terrain->GetVisFrame(), world->GetFrameCount());
 
     owner->GetInstance()->SetCameraMask(~0u);
     owner->ClearFlags(TFL_VISIBLE);
     world->RenderPass(pipeline.get(), 0, nullptr, RENDER_NORMAL);
-    EXPECT_NE(terrain->m_iVisibleFrame, world->GetFrameCount());
+    EXPECT_NE(terrain->GetVisFrame(), world->GetFrameCount());
 
     owner->SetFlags(TFL_VISIBLE);
     world->RenderPass(pipeline.get(), 0, nullptr, RENDER_NORMAL);
-    EXPECT_EQ(terrain->m_iVisibleFrame, world->GetFrameCount());
+    EXPECT_EQ(terrain->GetVisFrame(), world->GetFrameCount());
     terrain->SetEntity(nullptr);
     terrain.reset();
+}
+
+// What the world answers its terrains: its water level (a block whose
+// heights span it draws with a finer detail), its sun with a stamp that
+// moves when the direction does, and the link of their blocks.
+TEST_F(RenderPassTest, TheWorldAnswersItsTerrainsWaterSunAndLinks)
+{
+    float level = 0.0f;
+    Vector3 sun(0, 0, 0);
+    EXPECT_FALSE(world->GetTerrainWaterLevel(level));
+    EXPECT_EQ(world->GetTerrainSunDirection(sun), 0u);
+
+    auto* water = new StandInOceanRenderer();
+    water->SetWaterLevel(5.0f);
+    world->SetWaterSurfaceRenderer(water);
+    ASSERT_TRUE(world->GetTerrainWaterLevel(level));
+    EXPECT_EQ(level, 5.0f);
+    // Ground at 0, one block raised to 10 at a vertex: its heights span
+    // the water level.
+    qlr_test::TerrainPtr terrain(qlr_test::MakeFlatTerrain(world, Vector3(-256, -256, 0), 64, 32, 8.0f));
+    std::vector<uint16_t> heights(65 * 33, Terrain::SAMPLE_ZERO);
+    heights[40] = Terrain::SAMPLE_ZERO + 10;
+    terrain->SetHeights(heights.data());
+    EXPECT_EQ(terrain->GetBlock(0u, 0u)->GetLODBias(), 0.0f);
+    EXPECT_EQ(terrain->GetBlock(1u, 0u)->GetLODBias(), 0.005f);
+
+    auto* dome = new StandInSkyDomeRenderer();
+    dome->SetSunDirection(Vector3(0, 0.6f, -0.8f));
+    world->SetSkyRenderer(dome);
+    const uint first = world->GetTerrainSunDirection(sun);
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(sun, Vector3(0, 0.6f, -0.8f));
+    EXPECT_EQ(world->GetTerrainSunDirection(sun), first);
+    dome->SetSunDirection(Vector3(0, 0.8f, -0.6f));
+    EXPECT_EQ(world->GetTerrainSunDirection(sun), first + 1);
+    EXPECT_EQ(sun, Vector3(0, 0.8f, -0.6f));
+    world->SetSkyRenderer(nullptr);
+
+    // Linked, each block sits in the leaves under it; unlinked, in none.
+    const auto links = [this](const TerrainBlock* block) {
+        uint n = 0;
+        const BSPModel& model = world->GetModel();
+        for (uint i = 0; i < model.GetNumLeafs(); ++i)
+            for (uint k = 0; k < model.GetLeaf(i)->objects.Count(); ++k)
+                n += model.GetLeaf(i)->objects[k].object == block;
+        return n;
+    };
+    terrain->LinkToBSP();
+    EXPECT_GT(links(terrain->GetBlock(0u, 0u)), 0u);
+    EXPECT_GT(links(terrain->GetBlock(1u, 0u)), 0u);
+    terrain->UnlinkFromBSP();
+    EXPECT_EQ(links(terrain->GetBlock(0u, 0u)), 0u);
 }
 
 class RenderTargetPassTest : public RenderPassTest {

@@ -8,7 +8,7 @@
 
 #include "bsp_fixture.h"
 #include "standins/qlr_clipmodelstandin.h"
-#include "standins/qlr_standinterrain.h"
+#include "terrain/qlr_terrain.h"
 #include "physics/qlr_bulletcontroller.h"
 #include "physics/qlr_bulletmanager.h"
 #include "physics/qlr_bulletworld.h"

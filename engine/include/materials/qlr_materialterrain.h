@@ -7,7 +7,7 @@ namespace qlr {
 // A terrain as the material classes hold it: kept in a class's frame record
 // and handed back to the material host (materials/qlr_materialhost.h),
 // which answers what the class reads of it. The world's terrain
-// (world/qlr_terrain.h) is the one engine class that implements it.
+// (terrain/qlr_terrain.h) is the one engine class that implements it.
 class QLR_API MaterialTerrain {
 protected:
     MaterialTerrain() = default;

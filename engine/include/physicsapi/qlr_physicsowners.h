@@ -1,7 +1,7 @@
 // The world's objects as the physics interface names them: the owner of a
 // body, the world a physics world is made for, a terrain given collision
 // and a trace a body moves along. Each is implemented by one class of the
-// world (world/qlr_entity.h, world/qlr_baseworld.h, world/qlr_terrain.h,
+// world (world/qlr_entity.h, world/qlr_baseworld.h, terrain/qlr_terrain.h,
 // world/qlr_brush.h), whose From gives it back to the physics code.
 #pragma once
 #include "qlr_api.h"

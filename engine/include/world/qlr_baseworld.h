@@ -12,6 +12,7 @@
 #include "core/qlr_thread.h"
 #include "materials/qlr_material.h"
 #include "resources/qlr_instanceenvmap.h"
+#include "terrain/qlr_terrainworld.h"
 #include "world/qlr_pipeline.h"
 #include "world/qlr_camera.h"
 #include "world/qlr_entity.h"
@@ -67,7 +68,7 @@ struct PostProcessRef {
 
 class ModelContext;
 
-class QLR_API BaseWorld : public Item, public PhysicsWorldOwner {
+class QLR_API BaseWorld : public Item, public PhysicsWorldOwner, public TerrainWorld {
     QLR_TYPE_INFO(BaseWorld, Item, TYPEID_BASEWORLD)
 public:
     // The world the physics code was handed (null for null).
@@ -138,7 +139,13 @@ public:
     virtual VObject* GetInternalObject(CStr) { return nullptr; }
     virtual Terrain* LoadTerrain(uint, CStr) { return nullptr; }
     virtual void UnloadTerrain(Terrain*) {}
-    virtual void RemoveTerrainFromList(Terrain*) {}
+    void RemoveTerrainFromList(Terrain*) override {}
+    // What the terrains ask of their world (qlr_baseworldterrain.cpp): the
+    // water renderer's level, the sky's sun direction (its stamp counts the
+    // changes seen) and the link walk of their blocks.
+    bool GetTerrainWaterLevel(float& level) const override;
+    uint GetTerrainSunDirection(Vector3& direction) const override;
+    void LinkTerrainBlock(const AAB& terrainBox, TerrainBlock* block, bool link) override;
     virtual void RenderPass(Pipeline*, uint, const ViewFrustum*, RenderType) {}
     virtual void ApplyWorldLight(SkyRenderer* sky) = 0;
     virtual bool Render(Pipeline* pipeline, uint camera);
@@ -592,6 +599,8 @@ protected:
     // Sorted by address; the world destroys those it still holds.
     Set<OcclusionQuery*> m_OcclusionQueries;
     Array<Terrain*> m_Terrains;
+    mutable Vector3 m_TerrainSun = Vector3(0.0f, 0.0f, 0.0f);
+    mutable uint m_iTerrainSunStamp = 0;
     ShapeCollection* m_pShapes = nullptr;
     bool m_bShapes = true;
     bool m_bClearRT = false;

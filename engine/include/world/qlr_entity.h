@@ -98,6 +98,7 @@ class QLR_API Entity : public Instance, public VObjectOwner, public PhysicsBodyO
 public:
     // The entity the physics code was handed (null for null).
     static Entity* From(PhysicsBodyOwner* owner) { return static_cast<Entity*>(owner); }
+    static Entity* From(VObjectOwner* owner) { return static_cast<Entity*>(owner); }
     // The script context counts this memory; a size header sits in front.
     static void* operator new(size_t size);
     static void* operator new[](size_t size);

@@ -10,6 +10,7 @@
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
 #include "resources/qlr_lightinteraction.h"
+#include "terrain/qlr_terrainlight.h"
 
 namespace qlr {
 
@@ -52,7 +53,7 @@ struct QLR_API LightParams {
 // orientation (transposed rotation, position in the fourth column), the
 // world's linking state and a lighting level. A light owns its texture
 // reference and gives it back when freed.
-class QLR_API ILight : public LightParams {
+class QLR_API ILight : public LightParams, public TerrainLight {
 public:
     QLR_SMALLBLOCK_OPERATORS
 
@@ -61,6 +62,15 @@ public:
     ILight& operator=(const ILight&) = delete;
     ~ILight();
 
+    // The terrain's blocks test it by its kind, position, reach and cone.
+    void GetTerrainLightShape(TerrainLightShape& out) const override
+    {
+        out.spot = type == LT_SPOT;
+        out.position = position;
+        out.direction = direction;
+        out.cone = cone;
+        out.radius = range;
+    }
     bool IsVisibleInCamera(uint camera) const { return (cameraMask >> (camera & 31)) & 1u; }
     bool IsDynamic() const { return (flags & LFL_DYNAMIC) != 0; }
     uint SetFlags(uint f) { return flags |= f; }

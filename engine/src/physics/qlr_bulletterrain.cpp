@@ -5,9 +5,9 @@
 
 #include "physics/qlr_bulletworld.h"
 #include "physics/qlr_bulletmaterials.h"
-#include "world/qlr_terrain.h"
-#include "world/qlr_terrainquadmaterial.h"
-#include "world/qlr_terraintriangle.h"
+#include "terrain/qlr_terrain.h"
+#include "terrain/qlr_terrainquadmaterial.h"
+#include "terrain/qlr_terraintriangle.h"
 #include "world/qlr_entity.h"
 
 namespace qlr {
@@ -197,7 +197,7 @@ float BulletTerrainShape::RayQuery(const btCollisionObject* object, const btVect
                            : m_pTerrain->TestIntersectionTTT(gs, ge, ge - gs, hit, 0);
     if (!found)
         return -1.0f;
-    record = TypeRecord(m_pTerrain->GetQuadPhysMaterialTC(hit.u, hit.v) >> 24);
+    record = TypeRecord(m_pTerrain->GetGridPhysMaterial(hit.u, hit.v) >> 24);
     // The triangle's edges with the height axis brought to cells (heights
     // in engine units over the cell size), so that all three axes share
     // one unit; the normal faces up.
@@ -222,7 +222,7 @@ bool BulletWorld::InitTerrain(PhysicsTerrain* given)
     BulletPhysicsMaterial* base = m_pManager ? m_pManager->GetBaseMaterial(0) : nullptr;
     if (!base || !m_pDynamicsWorld || !terrain || terrain->GetSizeX() < 2 || terrain->GetSizeY() < 2)
         return false;
-    Entity* entity = terrain->GetEntity();
+    Entity* entity = Entity::From(terrain->GetEntity());
     if (!entity)
         return false;
     auto* shape = new BulletTerrainShape(terrain, this, terrain->GetMinHeight() * TO_PHYSICS,

@@ -7,7 +7,7 @@
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendvertexbuffer.h"
 #include "world/qlr_pipeline.h"
-#include "world/qlr_terrain.h"
+#include "terrain/qlr_terrain.h"
 #include "world/qlr_worldmanager.h"
 
 namespace qlr {

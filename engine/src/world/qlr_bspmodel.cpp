@@ -9,7 +9,7 @@
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_light.h"
-#include "world/qlr_terrainblock.h"
+#include "terrain/qlr_terrainblock.h"
 #include "world/qlr_worldvisual.h"
 
 namespace qlr {

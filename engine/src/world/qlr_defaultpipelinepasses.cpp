@@ -6,7 +6,7 @@
 #include "materials/qlr_materialsystem.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendrendertarget.h"
-#include "world/qlr_terrain.h"
+#include "terrain/qlr_terrain.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_defaultpipeline.h"
 

@@ -17,7 +17,7 @@
 #include "world/qlr_oceanrenderer.h"
 #include "world/qlr_particlesystem.h"
 #include "world/qlr_skydomerenderer.h"
-#include "world/qlr_terrain.h"
+#include "terrain/qlr_terrain.h"
 #include "world/qlr_tessendorfsimulation.h"
 #include "world/qlr_vspriteinstance.h"
 #include "world/qlr_world.h"

@@ -8,7 +8,7 @@
 #include "resources/qlr_vobject.h"
 #include "script/qlr_scriptcontext.h"
 #include "world/qlr_particlesystem.h"
-#include "world/qlr_terrain.h"
+#include "terrain/qlr_terrain.h"
 
 namespace qlr {
 

@@ -11,8 +11,8 @@
 #include "world/qlr_particlesystem.h"
 #include "world/qlr_pipeline.h"
 #include "world/qlr_postprocesseffect.h"
-#include "world/qlr_terrain.h"
-#include "world/qlr_terrainblock.h"
+#include "terrain/qlr_terrain.h"
+#include "terrain/qlr_terrainblock.h"
 #include "world/qlr_world.h"
 #include "world/qlr_worldculling.h"
 #include "world/qlr_worldvisual.h"
@@ -93,7 +93,7 @@ void BSPModel::RenderLeaf(Pipeline* pipeline, MLeaf* leaf, uint mask, const Vect
             if (!terrain || block->IsDisabled())
                 continue;
             // A terrain without an entity is seen by every camera.
-            if (const Entity* entity = terrain->GetEntity()) {
+            if (const Entity* entity = Entity::From(terrain->GetEntity())) {
                 if (!(entity->GetFlags() & TFL_VISIBLE))
                     continue;
                 const VObjectInstance* instance = entity->GetInstance();
@@ -445,8 +445,7 @@ void World::RenderPass(Pipeline* pipeline, uint camera, const ViewFrustum* frust
         Terrain* terrain = m_Terrains[i];
         if (!terrain || terrain->GetVisFrame() != frame)
             continue;
-        terrain->Prepare(pipeline, pipeline->GetViewFrustum(), m_Cameras[camera], m_Model.GetHearabilityVersion(),
-                         frame);
+        terrain->Prepare(pipeline, pipeline->GetViewFrustum(), m_Model.GetHearabilityVersion(), frame);
         terrain->Render(pipeline, pipeline->GetViewFrustum(), static_cast<uint>(type));
     }
 

@@ -3,8 +3,8 @@
 // Candidates come from walks of the tree into lists that each call owns.
 #include <cmath>
 
-#include "world/qlr_terrain.h"
-#include "world/qlr_terrainblock.h"
+#include "terrain/qlr_terrain.h"
+#include "terrain/qlr_terrainblock.h"
 #include "world/qlr_tracebox.h"
 #include "world/qlr_world.h"
 #include "world/qlr_worldspatial.h"
@@ -70,6 +70,40 @@ struct BoxBrush {
 };
 
 // Adds the leaf's terrains the trace's path meets, each once per trace.
+// A trace against a terrain's ground, flat at its lowest height within its
+// rectangle (the terrain's own trace does not exist yet). False when the
+// trace meets it before its current fraction; the trace then holds the
+// contact.
+bool TraceTerrainGround(const Terrain* terrain, BaseTrace* trace)
+{
+    const AAB& box = terrain->GetBoundingBox();
+    const float g = box.min.z;
+    const float s = trace->start.z + trace->mins.z - g;
+    const float e = trace->end.z + trace->mins.z - g;
+    auto inside = [&box](const Vector3& p) {
+        return p.x >= box.min.x && p.x <= box.max.x && p.y >= box.min.y && p.y <= box.max.y;
+    };
+    if (s < 0.0f) {
+        if (!inside(trace->start))
+            return true;
+        trace->startSolid = 1;
+        trace->fraction = 0.0f;
+    } else if (e < 0.0f) {
+        float f = (s - World::EPSILON) / (s - e);
+        f = f < 0.0f ? 0.0f : f;
+        if (f >= trace->fraction || !inside(trace->start + (trace->end - trace->start) * f))
+            return true;
+        trace->fraction = f;
+    } else {
+        return true;
+    }
+    trace->contents = C_SOLID;
+    trace->surfaceFlags = 0;
+    trace->material = nullptr;
+    trace->plane = MPlane(Vector3(0, 0, 1), g, 0x80000008u);
+    return false;
+}
+
 void TestInLeaf(const MLeaf* leaf, const BaseTrace* trace, Array<Terrain*>& terrains)
 {
     for (uint i = 0; i < leaf->objects.Count(); ++i) {
@@ -78,7 +112,7 @@ void TestInLeaf(const MLeaf* leaf, const BaseTrace* trace, Array<Terrain*>& terr
         Terrain* terrain = static_cast<TerrainBlock*>(leaf->objects[i].object)->GetTerrain();
         if (!terrain || !terrain->SetTraceCount(trace->stamp))
             continue;
-        Entity* owner = terrain->GetEntity();
+        Entity* owner = Entity::From(terrain->GetEntity());
         if (!owner || owner == trace->entity || !(owner->GetFlags() & TFL_SOLID))
             continue;
         if (TraceTouchesBox(trace, terrain->GetBoundingBox()))
@@ -240,7 +274,7 @@ bool World::TraceMove(_WNode* node, const Vector3& start, const Vector3& end, MT
         if (!TraceTouchesBox(trace, terrain->GetBoundingBox()))
             continue;
         BaseTrace copy = *trace;
-        if (terrain->Trace(&copy) || copy.fraction >= trace->fraction)
+        if (TraceTerrainGround(terrain, &copy) || copy.fraction >= trace->fraction)
             continue;
         trace->fraction = copy.fraction;
         trace->contents = copy.contents;
@@ -248,7 +282,7 @@ bool World::TraceMove(_WNode* node, const Vector3& start, const Vector3& end, MT
         trace->material = copy.material;
         trace->plane = copy.plane;
         trace->planeValue = copy.planeValue;
-        trace->hitEntity = terrain->GetEntity();
+        trace->hitEntity = Entity::From(terrain->GetEntity());
     }
 
     if (trace->fraction > 0.0f) {
@@ -339,7 +373,7 @@ struct LineWalkState {
                 Terrain* terrain = static_cast<TerrainBlock*>(leaf->objects[i].object)->GetTerrain();
                 if (!terrain || !terrain->SetTraceCount(stamp))
                     continue;
-                Entity* owner = terrain->GetEntity();
+                Entity* owner = Entity::From(terrain->GetEntity());
                 if (!owner || !(owner->GetFlags() & TFL_SOLID))
                     continue;
                 const AAB& tb = terrain->GetBoundingBox();
@@ -494,7 +528,7 @@ bool World::TraceBox(_WNode*, const Vector3& position, const AAB& box, MTrace* t
         trace->contents = C_SOLID;
         trace->material = nullptr;
         trace->plane = MPlane();
-        trace->hitEntity = terrain->GetEntity();
+        trace->hitEntity = Entity::From(terrain->GetEntity());
         return false;
     }
     return true;

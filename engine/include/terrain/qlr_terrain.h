@@ -1,0 +1,450 @@
+// A height-field terrain: a regular grid of unsigned 16-bit heights (32768
+// the local zero) cut into square blocks of 32 x 32 quads, the blocks
+// grouped into square tiles for drawing. It is a visual object that one
+// world entity carries; the world creates it (Create), sizes it and gives it
+// its heights, keeps it in its terrain list and links its blocks into its
+// visibility structure.
+//
+// Coordinate spaces (z up); operations carry the suffix of the space they
+// take:
+// - terrain coordinates (TC): x and y in quads from the terrain's origin,
+//   z in raw height units;
+// - world coordinates (WC): x = TC.x * unit scale + translation.x, y
+//   likewise, z = TC.z * height scale + translation.z, the translation
+//   being the terrain's position with z lowered by 32768.
+//
+// The queries (heights, triangles, planes, blocks, holes, disabled blocks,
+// quad materials, the area estimate) are in qlr_terrainqueries.cpp; the
+// intersection, visibility and drawing answers the world reads are simple
+// stand-ins for now (qlr_terrainstandins.cpp): flat ground at the lowest
+// height for boxes and sight lines, the grid itself for segments, and a
+// record of the blocks handed over for drawing.
+#pragma once
+
+#include <cstdint>
+
+#include "common/qlr_containers.h"
+#include "common/qlr_strings.h"
+#include "materials/qlr_materialterrain.h"
+#include "math/qlr_matrix.h"
+#include "physicsapi/qlr_physicsowners.h"
+#include "resources/qlr_vobject.h"
+#include "common/qlr_array2d.h"
+#include "terrain/qlr_terraintriangle.h"
+
+namespace qlr {
+
+class GrassManager;
+class IndexBufferCache;
+class Material;
+class MaterialHost;
+class RenderTarget;
+class TerrainBlock;
+class TerrainQuadMaterial;
+class TerrainWorld;
+class Texture;
+class ViewFrustum;
+
+enum TERRAIN_MODE { TERRAIN_MODE_EDIT = 0, TERRAIN_MODE_GAME = 1 };
+
+class QLR_API Terrain : public VObject, public MaterialTerrain, public PhysicsTerrain {
+    QLR_TYPE_INFO(Terrain, VObject, TYPEID_TERRAIN)
+public:
+    // The terrain the physics code was handed (null for null).
+    static Terrain* From(PhysicsTerrain* terrain) { return static_cast<Terrain*>(terrain); }
+    // A raw height of this value lies at the terrain's own height 0.
+    static constexpr int SAMPLE_ZERO = 32768;
+    // Vertices on a block's side, and its quads as a shift.
+    static constexpr uint BLOCK_SIZE = 33;
+    static constexpr uint BLOCK_SHIFT = 5;
+    // The most quads on a terrain's side and the most blocks on a tile's
+    // side: the tile vertex buffer takes 1493 vertices for each block of a
+    // tile, so larger sizes would overflow what a draw can address.
+    static constexpr uint MAX_SIZE = 4096;
+    static constexpr uint MAX_BLOCKS_PER_TILE = MAX_SIZE / 32;
+    // The cached area before it is known; any value not above -1e10 is
+    // unset.
+    static constexpr float AREA_UNSET = -1e11f;
+    // The range the terrain's grass manager is made with.
+    static constexpr float GRASS_RANGE = 320.0f;
+
+    // A new, empty terrain of the world (which may be null: no water, no
+    // sun, no visibility structure).
+    static Terrain* Create(TerrainWorld* world, TERRAIN_MODE mode);
+    // Destroys the terrain and clears the pointer.
+    static void Release(Terrain** terrain);
+    // Terrains are not shared: releasing one destroys it.
+    int Release() override;
+    // Releases every loaded thing first (ReleaseData).
+    ~Terrain() override;
+    Terrain(const Terrain&) = delete;
+    Terrain& operator=(const Terrain&) = delete;
+
+    // --- sizing and data
+    // width x height quads (multiples of 32, at most MAX_SIZE) in tiles of
+    // blocksPerTile blocks a side (0: width / 33; at most
+    // MAX_BLOCKS_PER_TILE). False, with a line and nothing changed, for a
+    // size it refuses.
+    bool SetSize(uint width, uint height, uint blocksPerTile);
+    // The heights arrive (columns x rows samples, row after row): the height
+    // map is filled, the blocks made and the bounds taken. False when the
+    // terrain is not sized or memory refuses.
+    bool SetHeights(const uint16_t* samples);
+    // A zeroed height map of the terrain's size (a previous one is freed).
+    bool AllocHeightMap();
+    // Blocks, bounds and room for the visible blocks; true.
+    bool InitTerrain();
+    void CreateTerrainBlocks();
+    // Bounds from the blocks' height ranges.
+    void GetMinMax();
+    // The tiles and their blocks and boxes.
+    void InitRenderTile();
+    // Takes the terrain's reference on the shared index buffer.
+    void CreateBuffers();
+    // Everything loaded goes; the terrain is as created, unsized.
+    void ReleaseData();
+    void Unload() override { ReleaseData(); }
+    bool DecalsSupport() const { return true; }
+
+    // --- what the terrain belongs to
+    TerrainWorld* GetWorld() const { return m_pWorld; }
+    // Stores the entity that carries the terrain.
+    void SetEntity(VObjectOwner* entity) { m_pEntity = entity; }
+    VObjectOwner* GetEntity() const { return m_pEntity; }
+    void SetEntityID(uint id) { m_iEntityID = id; }
+    uint GetEntityID() const { return m_iEntityID; }
+    // A terrain instance for the entity (see qlr_terraininstance.h).
+    VObjectInstance* AllocInstance(VObjectOwner* owner, CStr name) override;
+
+    // --- one field each
+    uint GetWidth() const { return m_iColumns; }
+    uint GetHeight() const { return m_iRows; }
+    float GetFWidth() const { return m_fColumns; }
+    float GetFHeight() const { return m_fRows; }
+    uint GetTilesX() const { return m_iTilesX; }
+    uint GetTilesY() const { return m_iTilesY; }
+    uint GetTilesCount() const { return m_iTilesX * m_iTilesY; }
+    uint GetBlocksPerTile() const { return m_iBlocksPerTile; }
+    uint GetQuads() const { return m_iColumns * m_iRows; }
+    uint GetBlockSize() const { return m_iBlockSize; }
+    uint GetBlockSizeShift() const { return m_iBlockShift; }
+    float GetInvBlockSizeM1() const { return m_fInvBlockSize; }
+    uint GetBlockCountX() const { return m_iBlocksX; }
+    uint GetBlockCountY() const { return m_iBlocksY; }
+    uint GetBlockCount() const { return m_iBlocksX * m_iBlocksY; }
+    float GetUnitScale() const { return m_fUnitScale; }
+    float GetInvUnitScale() const { return m_fInvUnitScale; }
+    float GetHeightScale() const { return m_fHeightScale; }
+    const Vector3& GetTranslation() const { return m_Translation; }
+    const uint16_t* GetHeightMap() const { return m_pHeights; }
+    // For edits in place; RebuildAdd and Rebuild bring the blocks up to date.
+    uint16_t* GetHeightMap() { return m_pHeights; }
+    const AAB& GetBoundingBox() const { return m_BBox; }
+    const AAB& GetTerrBoundingBox() const { return m_TerrBBox; }
+    const AAB& GetTileBoundingBox(uint tile) const { return m_Tiles.GetItem(tile).box; }
+    uint GetTileBlockCount(uint tile) const { return m_Tiles.GetItem(tile).count; }
+    TerrainBlock* GetTileBlock(uint tile, uint i) const { return m_Tiles.GetItem(tile).blocks[i]; }
+    void GetTerrClipRect(int& x0, int& x1, int& y0, int& y1) const;
+    void GetWorldClipRect(float& x0, float& x1, float& y0, float& y1) const;
+    bool IsReady() const { return m_bReady; }
+    void SetReady(bool ready) { m_bReady = ready; }
+    bool GetEditorMode() const { return m_bEditorMode; }
+    bool IsOldDesc() const { return m_bOldDesc; }
+    bool AreHolesLoaded() const { return m_bHolesLoaded; }
+    void SetHolesLoaded(bool loaded) { m_bHolesLoaded = loaded; }
+    void ForceMaxLOD(bool on) { m_bForceMaxLOD = on; }
+    bool IsForcedMaxLOD() const { return m_bForceMaxLOD; }
+    CStr GetPath() const { return CStr(m_szPath); }
+    void SetPath(CStr path);
+    GrassManager* GetGrassManager() const { return m_pGrassManager; }
+    // False when the stamp was set already.
+    bool SetTraceCount(uint stamp)
+    {
+        if (m_iTraceCount == stamp)
+            return false;
+        m_iTraceCount = stamp;
+        return true;
+    }
+
+    // --- index conversions
+    void BlockLinearToXY(uint i, uint& x, uint& y) const
+    {
+        x = i % m_iBlocksX;
+        y = i / m_iBlocksX;
+    }
+    uint BlockXYToLinear(uint x, uint y) const { return y * m_iBlocksX + x; }
+    void GetTileLinearToXY(uint i, uint& x, uint& y) const
+    {
+        x = i % m_iTilesX;
+        y = i / m_iTilesX;
+    }
+    uint GetTileXYToLinear(uint x, uint y) const { return y * m_iTilesX + x; }
+    uint GetTileVerticesCount() const { return 32 * m_iBlocksPerTile; }
+    uint GetTileNumberX(uint x) const { return x / GetTileVerticesCount(); }
+    uint GetTileNumberY(uint y) const { return y / GetTileVerticesCount(); }
+    uint GetTileNumber(uint x, uint y) const { return GetTileNumberY(y) * m_iTilesX + GetTileNumberX(x); }
+    void GetTileTerrCoord(uint tx, uint ty, uint& x, uint& y) const
+    {
+        x = tx * GetTileVerticesCount();
+        y = ty * GetTileVerticesCount();
+    }
+    uint GetBlockIndex(const TerrainBlock* block) const;
+    void GetBlockPosInTile(const TerrainBlock* block, uint& x, uint& y) const;
+
+    // --- coordinate conversions
+    Vector3 WorldToTerrCoord(const Vector3& v) const;
+    void WorldToTerrCoord(float x, float y, float& tx, float& ty) const;
+    Vector3 LocalToTerrCoord(const Vector3& v) const;
+    Vector3 TerrToWorldCoord(const Vector3& v) const;
+    Vector3 TerrToLocalCoord(const Vector3& v) const;
+    Vector3 TerrToWorldCoordRel(const Vector3& v) const;
+    float TerrToWorld(float length) const { return length * m_fUnitScale; }
+    float WorldToTerr(float length) const { return length * m_fInvUnitScale; }
+    float TerrToWorldHeight(float z) const { return z * m_fHeightScale + m_Translation.z; }
+    float WorldToTerrHeight(float z) const { return (z - m_Translation.z) * m_fInvHeightScale; }
+    Vector3 WorldToTerrDir(const Vector3& v) const;
+    Vector3 TerrToWorldDir(const Vector3& v) const;
+    AAB WorldToTerrAAB(const AAB& box) const;
+    AAB TerrToWorldAAB(const AAB& box) const;
+
+    // --- validity
+    bool ValidCoord(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < static_cast<int>(m_iColumns) && y < static_cast<int>(m_iRows);
+    }
+    bool ValidCoord(float x, float y) const
+    {
+        return x >= 0.0f && y >= 0.0f && x < m_fColumns - 1.0f && y < m_fRows - 1.0f;
+    }
+    bool InvalidCoord(float x, float y) const { return !ValidCoord(x, y); }
+    bool ValidBlock(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < static_cast<int>(m_iBlocksX) && y < static_cast<int>(m_iBlocksY);
+    }
+    void ClampCoordTC(int& x, int& y) const;
+    void ClampCoordTC(float& x, float& y) const;
+
+    // --- changes
+    // Moves the terrain to the position (z lowered by 32768); a move of no
+    // more than one unit is ignored, a larger one rebuilds every block.
+    void SetTranslation(const Vector3& v);
+    void SetUnitScale(float scale);
+    void SetHeightScale(float scale);
+    void RebuildAdd(TerrainBlock* block);
+    void RebuildAdd(const Array<TerrainBlock*>& blocks);
+    void RebuildClear() { m_Rebuild.Clear(); }
+    // Bounds and errors of the listed blocks, then the terrain's bounds.
+    void Rebuild();
+    // Every block rebuilt and the terrain linked again.
+    void RebuildAll();
+    // The grass goes and every block's quad material is bound afresh.
+    void InvalidateMaterials();
+    // Editor mode only: marks the grass for rebuilding, or makes it anew;
+    // true when the terrain has a grass manager afterwards (always true in
+    // game mode).
+    bool RebuildGrassManager();
+    // Passes the call to the grass when the square centre +/- radius
+    // overlaps the terrain.
+    void FlattenGrass(const Vector2& centre, float radius, bool flag);
+
+    // --- the world's visibility structure
+    void LinkToBSP();
+    void UnlinkFromBSP();
+
+    // --- queries (qlr_terrainqueries.cpp)
+    // The height under a point, no range check (0 <= x < columns - 1, the
+    // same for y): the quad is split on its diagonal from (x, y) to
+    // (x + 1, y + 1).
+    float GetHeightTC(float x, float y) const;
+    void GetHeightTC(float x, float y, float& z) const { z = GetHeightTC(x, y); }
+    void GetHeightTC(Vector3& v) const { v.z = GetHeightTC(v.x, v.y); }
+    // False, z untouched, outside the terrain (the far edges are outside).
+    bool GetHeightWC(float x, float y, float& z) const;
+    bool GetHeightWC(Vector3& v) const { return GetHeightWC(v.x, v.y, v.z); }
+    void GetTriangleTC(float x, float y, Vector3& a, Vector3& b, Vector3& c) const;
+    bool GetTriangleWC(const Vector3& point, Vector3& a, Vector3& b, Vector3& c) const;
+    // The plane of the triangle under the point, its normal up.
+    bool GetPlaneWC(const Vector3& point, MPlane& plane) const;
+    void GetQuadHeights(int x, int y, float& h00, float& h10, float& h01, float& h11) const;
+    // Terrain coordinates of a world point; false outside.
+    bool WorldToTerrCoordTest(float x, float y, float& tx, float& ty) const;
+    TerrainBlock* GetBlock(uint x, uint y) const;
+    TerrainBlock* GetBlock(uint index) const;
+    TerrainBlock* GetBlockWC(const Vector3& point) const;
+    TerrainBlock* GetBlockTC(float x, float y) const;
+    // The block of a vertex; false outside the vertex grid.
+    bool GetBlockPos(int x, int y, int& bx, int& by) const;
+    bool GetBlockPosWC(const Vector3& point, int& bx, int& by) const;
+    bool GetBlockPosTC(float x, float y, int& bx, int& by) const;
+    void ComputeBlockPosWC(const Vector3& point, int& bx, int& by) const;
+    void ComputeBlockPosTC(float x, float y, int& bx, int& by) const;
+    TerrainBlock* GetLeftBlock(const TerrainBlock* block) const;
+    TerrainBlock* GetRightBlock(const TerrainBlock* block) const;
+    TerrainBlock* GetTopBlock(const TerrainBlock* block) const;
+    TerrainBlock* GetBottomBlock(const TerrainBlock* block) const;
+    TerrainQuadMaterial* GetBlockQuadMaterial(int bx, int by) const;
+    Material* GetQuadMaterialTC(float x, float y) const;
+    Material* GetQuadMaterialWC(float x, float y) const;
+    uint GetQuadPhysMaterialTC(float x, float y) const;
+    uint GetQuadPhysMaterialWC(float x, float y) const;
+    // The 2D area above the level (world units), cached unless forced.
+    float Get2DAreaEstimation(float level, bool force);
+    float GetCachedArea() const { return m_fArea; }
+    void SetCachedArea(float area) { m_fArea = area; }
+    // Holes count only while the holes-loaded flag is set; a disabled
+    // block is a hole everywhere.
+    bool IsHole(int x, int y) const;
+    bool IsHole(float x, float y) const;
+    bool IsHoleTC(float x, float y) const;
+    void SetHole(float x, float y);
+    void ResetHole(float x, float y);
+    bool HasBlockHoles(int bx, int by) const;
+    const uint* GetHoleMask(int bx, int by) const;
+    void ReleaseBlockHoles(int bx, int by);
+    void ReleaseAllHoles();
+    void DisableBlock(int bx, int by);
+    void EnableBlock(int bx, int by);
+    bool IsBlockDisabled(int bx, int by) const;
+    // Raises the LOD bias of the blocks under the world box to bias.
+    void SetBlockLODBias(const AAB& box, float bias);
+
+    // --- the grid as the physics reads it: vertex (x, y) at origin +
+    // (x, y) * cell size, heights (sample - 32768) * height factor above it.
+    int GetSizeX() const { return static_cast<int>(m_iColumns); }
+    int GetSizeY() const { return static_cast<int>(m_iRows); }
+    float GetCellSize() const { return m_fUnitScale; }
+    float GetInvCellSize() const { return m_fInvUnitScale; }
+    float GetHeightFactor() const { return m_fHeightScale; }
+    Vector3 GetOrigin() const
+    {
+        return Vector3(m_Translation.x, m_Translation.y, m_Translation.z + SAMPLE_ZERO * m_fHeightScale);
+    }
+    // The lowest and highest ground above the origin.
+    float GetMinHeight() const { return (m_TerrBBox.min.z - SAMPLE_ZERO) * m_fHeightScale; }
+    float GetMaxHeight() const { return (m_TerrBBox.max.z - SAMPLE_ZERO) * m_fHeightScale; }
+    uint GetBlockShift() const { return m_iBlockShift; }
+    // The block that holds a grid point (a point on the far edge belongs to
+    // the last block): its index, the grid point at its origin, its highest
+    // ground above the origin and its quad material (null without blocks).
+    uint GetBlockIndexOfPoint(int x, int y) const;
+    void GetBlockOrigin(int x, int y, int& originX, int& originY) const;
+    float GetBlockMaxHeight(uint block) const;
+    const TerrainQuadMaterial* GetQuadMaterial(uint block) const;
+    // The physics type painted at the grid point at or below the texture
+    // coordinates (0-1 over the whole grid; outside, the edge), in the top
+    // 8 bits.
+    uint GetGridPhysMaterial(float u, float v) const;
+
+    // --- intersection and sight (qlr_terrainstandins.cpp)
+    // True when the box (placed by the matrix when one is given) reaches
+    // the ground within the terrain's rectangle.
+    bool _OBBIntersection(const AAB& box, const Matrix43* matrix, const AAB* other) const;
+    bool OBBIntersection(const AAB& box, const Matrix43* matrix, const AAB* other) const
+    {
+        return _OBBIntersection(box, matrix, other);
+    }
+    bool AABIntersection(const AAB& box) const { return _OBBIntersection(box, nullptr, nullptr); }
+    // 1 when the ground lies between the points, else 0.
+    int IsPointVisibleWC(const Vector3& start, const Vector3& end, void* triangle, uint flags) const;
+    // The first triangle the segment meets walking the cells along it (grid
+    // coordinates: quads along x and y, height units along z).
+    bool TestIntersectionTTT(const Vector3& start, const Vector3& end, const Vector3& direction,
+                             TerrainTriangle& out, uint flag) const;
+    // The nearer of the two triangles of one cell that the segment meets,
+    // barycentric coordinates allowed the tolerance beyond the edges.
+    bool TestTerrainQuadSimple(const Vector3& start, const Vector3& end, TerrainTriangle& out, int cellX, int cellY,
+                               float tolerance) const;
+
+    // --- drawing (qlr_terrainstandins.cpp): the render pass empties the
+    // frame's blocks, hands the visible ones, then prepares and renders.
+    struct VisibleBlock {
+        TerrainBlock* block;
+        float distance;
+        uint windMask;
+    };
+    void ResetVisibleBlocks() { m_Visible.Clear(); }
+    // True: the block is taken (the terrain is visible in the frame).
+    bool InsertVisibleBlock(TerrainBlock* block, uint frame, float distance, uint windMask);
+    uint GetVisFrame() const { return m_iVisFrame; }
+    const Array<VisibleBlock>& GetVisibleBlocks() const { return m_Visible; }
+    void Prepare(MaterialHost* host, const ViewFrustum& frustum, uint version, uint frame);
+    void Render(MaterialHost* host, const ViewFrustum& frustum, uint renderType);
+    uint GetPrepareCount() const { return m_iPrepares; }
+    uint GetRenderCount() const { return m_iRenders; }
+    // The height texture the water pools sample (null: none).
+    Texture* GetHeightTexture() const { return m_pHeightTexture; }
+    void SetHeightTexture(Texture* texture) { m_pHeightTexture = texture; }
+    // The shadow map (the one handed in; null without) and in out
+    // (1 / (x1 - x0), 1 / (y1 - y0), x0, y0) of the rectangle it covers;
+    // zero without a map.
+    RenderTarget* AdvanceShadowMap(MaterialHost* host, Vector4& out);
+    void SetShadowMap(RenderTarget* map) { m_pShadowMap = map; }
+    uint GetShadowMapRequests() const { return m_iShadowMapRequests; }
+
+    // The shared index buffer of all terrains.
+    static IndexBufferCache* m_pIndexBuffer;
+
+private:
+    Terrain(TerrainWorld* world, TERRAIN_MODE mode);
+    void Init(TERRAIN_MODE mode);
+    void CreateGrassManager();
+    void ReleaseTiles();
+    void WalkBlocks(bool link);
+
+    struct RenderTile {
+        TerrainBlock** blocks;
+        uint count;
+        AAB box;
+    };
+
+    uint16_t* m_pHeights = nullptr;
+    Texture* m_pHeightTexture = nullptr;
+    RenderTarget* m_pShadowMap = nullptr;
+    uint m_iBlockSize = BLOCK_SIZE;
+    uint m_iBlockShift = BLOCK_SHIFT;
+    float m_fInvBlockSize = 1.0f / 32.0f;
+    uint m_iColumns = 0;
+    uint m_iRows = 0;
+    float m_fColumns = 0.0f;
+    float m_fRows = 0.0f;
+    uint m_iBlocksX = 0;
+    uint m_iBlocksY = 0;
+    uint m_iTilesX = 0;
+    uint m_iTilesY = 0;
+    uint m_iBlocksPerTile = 0;
+    int m_TerrClip[4] = {0, -1, 0, -1};
+    float m_WorldClip[4] = {0.0f, -1.0f, 0.0f, -1.0f};
+    float m_fUnitScale = 1.0f;
+    float m_fInvUnitScale = 1.0f;
+    float m_fHeightScale = 1.0f;
+    float m_fInvHeightScale = 1.0f;
+    AAB m_BBox = AAB(0, 0, 0, 0, 0, 0);
+    AAB m_TerrBBox = AAB(0, 0, 0, 0, 0, 0);
+    Vector3 m_Translation = Vector3(0.0f, 0.0f, 0.0f);
+    bool m_bReady = false;
+    bool m_bEditorMode = false;
+    bool m_bForceMaxLOD = false;
+    bool m_bHolesLoaded = false;
+    char m_szPath[256] = {};
+    GrassManager* m_pGrassManager = nullptr;
+    Array<VisibleBlock> m_Visible;
+    Array2D<TerrainBlock*> m_Blocks;
+    Array2D<TerrainQuadMaterial*> m_QuadMaterials;
+    Array<TerrainBlock*> m_Rebuild;
+    float m_fArea = AREA_UNSET;
+    uint m_iTraceCount = 0;
+    uint m_iVisFrame = 0;
+    VObjectOwner* m_pEntity = nullptr;
+    uint m_iEntityID = 0xFFFFFFFFu;
+    TerrainWorld* m_pWorld = nullptr;
+    bool m_bIndexBufferReferenced = false;
+    bool m_bOldDesc = false;
+    bool m_bLinked = false;
+    Array2D<RenderTile> m_Tiles;
+    uint m_iBlocksPerTileSq = 0;
+    uint m_iShadowMapRequests = 0;
+    uint m_iPrepares = 0;
+    uint m_iRenders = 0;
+};
+
+} // namespace qlr

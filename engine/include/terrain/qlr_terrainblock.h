@@ -1,0 +1,230 @@
+// One block of a terrain: 32 x 32 quads (33 x 33 vertices). It keeps what is
+// decided per block: its bounds in world and terrain coordinates, the error
+// figures the level of detail is chosen from, its LOD bias, its texture
+// layers and the vertex-shader constants that map the tile's alpha texture
+// onto it, the static lights that reach it and the dynamic lights marked on
+// it for the current frame, its holes and whether it is disabled. The world's
+// leaves hold blocks (link kind terrain); the terrain creates and destroys
+// them with its heights.
+#pragma once
+
+#include <cstdint>
+
+#include "common/qlr_containers.h"
+#include "common/qlr_memory.h"
+#include "common/qlr_strings.h"
+#include "math/qlr_matrix.h"
+#include "terrain/qlr_terrainlight.h"
+
+namespace qlr {
+
+class Terrain;
+class TerrainQuadMaterial;
+
+// One bit per vertex of a block, row after row (bit y * 33 + x).
+class QLR_API DynBitField32_1Bit {
+public:
+    DynBitField32_1Bit() = default;
+    DynBitField32_1Bit(const DynBitField32_1Bit&) = delete;
+    DynBitField32_1Bit& operator=(const DynBitField32_1Bit&) = delete;
+    ~DynBitField32_1Bit() { MemoryManager::Free(m_pWords); }
+    // Room for the bits, all clear; false when memory refuses.
+    bool Resize(uint bits);
+    bool Get(uint bit) const { return bit < m_iBits && ((m_pWords[bit >> 5] >> (bit & 31)) & 1u); }
+    void Set(uint bit) { m_pWords[bit >> 5] |= 1u << (bit & 31); }
+    uint GetBitCount() const { return m_iBits; }
+    uint GetWordCount() const { return m_iWords; }
+
+private:
+    uint* m_pWords = nullptr;
+    uint m_iWords = 0;
+    uint m_iBits = 0;
+};
+
+class QLR_API TerrainBlock {
+public:
+    QLR_MEMORY_OPERATORS
+    static constexpr uint QUADS = 32;
+    static constexpr uint VERTICES = 33;
+    static constexpr uint LOD_LEVELS = 6;
+    static constexpr uint MAX_LAYERS = 5;
+    static constexpr uint HOLE_WORDS = 32;
+    // The hole position flags (TestHolesPosition).
+    enum : uint {
+        HOLE_INTERIOR = 0x1,
+        HOLE_LEFT = 0x2,
+        HOLE_RIGHT = 0x4,
+        HOLE_BOTTOM = 0x8,
+        HOLE_TOP = 0x10,
+        HOLE_CORNER_00 = 0x20,
+        HOLE_CORNER_0_31 = 0x40,
+        HOLE_CORNER_31_0 = 0x80,
+        HOLE_CORNER_31_31 = 0x100,
+    };
+    // A level-of-detail record: the raised centre point and the error.
+    struct LODRecord {
+        float x, y, z, error;
+    };
+
+    TerrainBlock(Terrain* terrain, int blockX, int blockY, const Vector3& translation);
+    // Every field; the static lights and the hole mask are the copy's own.
+    TerrainBlock(const TerrainBlock& other);
+    TerrainBlock& operator=(const TerrainBlock& other);
+    ~TerrainBlock();
+
+    // Sets the block up at (blockX, blockY) of the terrain: flags, counters,
+    // position, tile, heights, quad material, error metric and tile
+    // coordinate constant.
+    void Init(Terrain* terrain, int blockX, int blockY, const Vector3& translation);
+    // Bounds and the largest height step from the block's 33 x 33 heights.
+    void ComputeBoundingBox();
+    // The level-of-detail errors (see the source).
+    void ComputeError();
+    // The bias 0.005 when the world's water level lies within the block's
+    // height range.
+    void UpdateWaterLODBias();
+
+    // --- frames and counters
+    uint GetVisFrame() const { return m_iVisFrame; }
+    void SetVisFrame(uint frame) { m_iVisFrame = frame; }
+    uint GetTestingFrame() const { return m_iTestingFrame; }
+    void SetTestingFrame(uint frame) { m_iTestingFrame = frame; }
+    uint GetVisIndex() const { return m_iVisIndex; }
+    // False when the block already carries the stamp.
+    bool SetTraceCount(uint stamp)
+    {
+        if (m_iTraceCount == stamp)
+            return false;
+        m_iTraceCount = stamp;
+        return true;
+    }
+    uint GetWindEmitters() const { return m_iWindEmitters; }
+
+    // --- position and bounds
+    int GetBlockX() const { return m_iBlockX; }
+    int GetBlockY() const { return m_iBlockY; }
+    int GetPosX() const { return m_iPosX; }
+    int GetPosY() const { return m_iPosY; }
+    uint GetTileNumber() const { return m_iTileNumber; }
+    Terrain* GetTerrain() const { return m_pTerrain; }
+    const AAB& GetBoundingBox() const { return m_BBox; }
+    const AAB& GetTerrBoundingBox() const { return m_TerrBBox; }
+    float GetMaxHeightStep() const { return m_fMaxHeightStep; }
+    const LODRecord& GetLOD(uint level) const { return m_LOD[level]; }
+    const Vector3& GetCentre() const { return m_Centre; }
+    void GetClampRectTC(int& x0, int& x1, int& y0, int& y1) const
+    {
+        x0 = m_iPosX;
+        x1 = m_iPosX + static_cast<int>(QUADS);
+        y0 = m_iPosY;
+        y1 = m_iPosY + static_cast<int>(QUADS);
+    }
+    float GetLODBias() const { return m_fLODBias; }
+    void SetLODBias(float bias) { m_fLODBias = bias; }
+    void SetMaxLOD(bool on) { m_bMaxLOD = on; }
+    bool IsMaxLOD() const { return m_bMaxLOD; }
+
+    // --- layers and their alpha textures
+    // Appends a layer index; answers the new count (the count unchanged
+    // when five are held).
+    uint AddLayer(uint layer);
+    bool FindLayer(uint layer) const { return FindLayerIndex(layer) >= 0; }
+    int FindLayerIndex(uint layer) const;
+    const uint* GetLayers() const { return m_Layers; }
+    uint GetLayersCount() const { return m_iLayers; }
+    uint GetLayerMaterial(uint index) const { return m_Layers[index]; }
+    // Alpha textures the layers need: 0 below two layers, else
+    // (count - 2) / 4 + 1.
+    uint GetAlphaTexCount() const;
+    // The alpha texture and channel that blend a layer (layer 0 is the base:
+    // texture 0, channel 0).
+    static void GetAlphaTexCountAndChannel(uint layer, uint& texture, uint& channel);
+    // The constants that map the tile's alpha texture (size texels a side)
+    // onto the block; nothing below 2 texels.
+    void SetVSTileAlpha(uint size);
+    const Vector4& GetVSTileAlpha() const { return m_VSTileAlpha; }
+    const Vector4& GetVSGrassLayer() const { return m_VSGrassLayer; }
+    const Vector4& GetVSTileCoord() const { return m_VSTileCoord; }
+
+    // --- lights
+    // Enters a static light that reaches a vertex of the block (once).
+    void AddSLight(TerrainLight* light);
+    void RemoveSLight(TerrainLight* light);
+    uint GetSLightsCount() const { return m_SLights.Count(); }
+    TerrainLight* GetSLight(uint i) const { return m_SLights[i]; }
+    // False for a disabled block; masks of one frame add up, a new frame's
+    // mask replaces the old.
+    bool MarkDynamicLight(TerrainLight* light, uint mask, uint frame);
+    uint GetDLights(uint frame) const { return frame == m_iDLightFrame ? m_iDLightMask : 0; }
+    // Without bits: 1 at the first vertex the light reaches, else 0. With
+    // bits: every lit vertex's bit set, answering their number.
+    uint GetLitVertices(const TerrainLight* light, DynBitField32_1Bit* bits = nullptr) const;
+
+    // --- quad materials
+    TerrainQuadMaterial* GetQuadMaterials() const { return m_pQuadMaterial; }
+    uint GetQuadPhysMaterial(int x, int y) const;
+
+    // --- holes (one bit a quad: bit x of word y)
+    void EnableHoles();
+    void DisableHoles();
+    bool HolesEnabled() const { return m_bHolesEnabled; }
+    const uint* GetHoleMask() const { return m_pHoleMask; }
+    uint GetHolePositionFlags() const { return m_iHolePosition; }
+    // Takes over 32 words (needs holes enabled).
+    void SetHoles(const uint* mask);
+    void SetHole(int x, int y);
+    void SetHoleOffline(int x, int y);
+    void ResetHole(int x, int y);
+    bool IsHole(int x, int y) const;
+    bool AreHoles() const;
+    void RebuildHoleCache() { TestHolesPosition(); }
+    bool AllocHolesMemory();
+    void ReleaseHolesMemory();
+
+    // --- disabled blocks (not drawn, a hole everywhere)
+    bool IsDisabled() const { return m_bDisabled; }
+    void DisableBlock() { m_bDisabled = true; }
+    void EnableBlock() { m_bDisabled = false; }
+
+private:
+    void TestHolesPosition();
+    uint HolePositionOf(int x, int y) const;
+    // The raw height of a vertex of the block (0 ... 32 on each axis).
+    float Height(int x, int y) const;
+
+    uint m_iVisFrame = 0;
+    uint m_iTestingFrame = 0;
+    uint m_iVisIndex = 0xFFFFFFFFu;
+    uint m_iTraceCount = 0;
+    uint m_iDLightFrame = 0;
+    uint m_iDLightMask = 0;
+    uint m_iWindEmitters = 0;
+    LODRecord m_LOD[LOD_LEVELS] = {};
+    Vector3 m_Centre = Vector3(0.0f, 0.0f, 0.0f);
+    int m_iBlockX = 0;
+    int m_iBlockY = 0;
+    int m_iPosX = 0;
+    int m_iPosY = 0;
+    uint m_iTileNumber = 0;
+    float m_fLODBias = 0.0f;
+    Terrain* m_pTerrain = nullptr;
+    const uint16_t* m_pHeights = nullptr;
+    Vector4 m_VSTileAlpha = Vector4(0.0f, 0.0f, 0.0f, 0.0f);
+    Vector4 m_VSGrassLayer = Vector4(0.0f, 0.0f, 0.0f, 0.0f);
+    Vector4 m_VSTileCoord = Vector4(0.0f, 0.0f, 0.0f, 0.0f);
+    AAB m_BBox = AAB(0, 0, 0, 0, 0, 0);
+    AAB m_TerrBBox = AAB(0, 0, 0, 0, 0, 0);
+    float m_fMaxHeightStep = 0.0f;
+    bool m_bMaxLOD = false;
+    bool m_bDisabled = false;
+    bool m_bHolesEnabled = false;
+    uint* m_pHoleMask = nullptr;
+    uint m_iHoleWords = 0;
+    uint m_iHolePosition = 0;
+    uint m_Layers[MAX_LAYERS] = {};
+    uint m_iLayers = 0;
+    TerrainQuadMaterial* m_pQuadMaterial = nullptr;
+    Set<TerrainLight*> m_SLights;
+};
+
+} // namespace qlr

@@ -1,0 +1,36 @@
+// What a terrain asks of the world it lies in: the level of the world's
+// water surface, the sky's sun direction with the stamp of its last change,
+// the entry of its blocks into the world's visibility structure, and its
+// removal from the world's terrain list when its instance goes. The world
+// (BaseWorld) implements it and hands itself to Terrain::Create.
+#pragma once
+
+#include "common/qlr_strings.h"
+#include "math/qlr_matrix.h"
+
+namespace qlr {
+
+class Terrain;
+class TerrainBlock;
+
+class QLR_API TerrainWorld {
+public:
+    // The level of the world's water surface; false when it has none.
+    virtual bool GetTerrainWaterLevel(float& level) const = 0;
+    // The sky's sun direction; answers the stamp of its last change, 0 when
+    // the world has no sun.
+    virtual uint GetTerrainSunDirection(Vector3& direction) const = 0;
+    // Puts the block into every leaf its box reaches (below the top node of
+    // the terrain's box), or takes it out of them.
+    virtual void LinkTerrainBlock(const AAB& terrainBox, TerrainBlock* block, bool link) = 0;
+    // Takes the terrain out of the world's terrain list.
+    virtual void RemoveTerrainFromList(Terrain* terrain) = 0;
+
+protected:
+    TerrainWorld() = default;
+    TerrainWorld(const TerrainWorld&) = default;
+    TerrainWorld& operator=(const TerrainWorld&) = default;
+    ~TerrainWorld() = default;
+};
+
+} // namespace qlr

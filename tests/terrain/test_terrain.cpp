@@ -1,0 +1,240 @@
+// The terrain resource: sizing (with the refused sizes), tiles, moving it,
+// linking its blocks, its entity instance, its release, and the grass
+// manager registry with the terrain's grass.
+#include <gtest/gtest.h>
+
+#include "core/qlr_modulemakers.h"
+#include "support/log_capture.h"
+#include "terrain/qlr_grassmanager.h"
+#include "terrain/qlr_grassmaterialmanager.h"
+#include "terrain/qlr_terraininstance.h"
+#include "terrain_fixture.h"
+
+using namespace terrain_test;
+
+TEST(TerrainTest, SizesBlocksAndTiles)
+{
+    qlr_test::TerrainPtr terrain(Terrain::Create(nullptr, TERRAIN_MODE_GAME));
+    EXPECT_EQ(terrain->GetTypeID(), static_cast<uint>(TYPEID_TERRAIN));
+    EXPECT_TRUE(terrain->HasType(TYPEID_VOBJECT));
+    EXPECT_TRUE(terrain->HasType(TYPEID_VOBJECTRESOURCE));
+    EXPECT_FALSE(terrain->GetEditorMode());
+    EXPECT_LE(terrain->GetCachedArea(), -1e10f);
+    EXPECT_EQ(terrain->GetEntityID(), 0xFFFFFFFFu);
+
+    struct Case {
+        uint width, height, perTile;
+        bool ok;
+        uint perTileOut, blocksX, blocksY, tilesX, tilesY;
+    } cases[] = {
+        {500, 512, 0, false, 0, 0, 0, 0, 0},
+        {512, 512, 0, true, 15, 16, 16, 2, 2}, // 512 / 33 blocks a tile
+        {64, 96, 2, true, 2, 2, 3, 1, 2},
+        {4096, 32, 128, true, 128, 128, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        ASSERT_EQ(terrain->SetSize(c.width, c.height, c.perTile), c.ok);
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(terrain->GetBlocksPerTile(), c.perTileOut);
+        EXPECT_EQ(terrain->GetBlockCountX(), c.blocksX);
+        EXPECT_EQ(terrain->GetBlockCountY(), c.blocksY);
+        EXPECT_EQ(terrain->GetTilesX(), c.tilesX);
+        EXPECT_EQ(terrain->GetTilesY(), c.tilesY);
+        EXPECT_EQ(terrain->GetWidth(), c.width + 1);
+        int x0, x1, y0, y1;
+        terrain->GetTerrClipRect(x0, x1, y0, y1);
+        EXPECT_EQ(x1, static_cast<int>(c.width));
+        EXPECT_EQ(y1, static_cast<int>(c.height));
+    }
+
+    // Sizes past what the tile buffers can address are refused with a
+    // line before anything is allocated, the terrain left as it was.
+    const uint refused[][3] = {{4128, 32, 1}, {32, 1u << 31, 1}, {64, 64, 129}};
+    for (const auto& r : refused) {
+        LogCapture log;
+        EXPECT_FALSE(terrain->SetSize(r[0], r[1], r[2]));
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_EQ(log.lines[0].rfind("4 Terrain", 0), 0u) << log.lines[0];
+        EXPECT_EQ(terrain->GetWidth(), 4097u);
+        EXPECT_EQ(terrain->GetBlocksPerTile(), 128u);
+    }
+}
+
+TEST(TerrainTest, TilesHoldTheirBlocks)
+{
+    HeightGrid grid(nullptr, 96, 64, 1.0f, 0.0f, 0.0f, 5);
+    grid.Set(90, 60, 9);
+    grid.Apply();
+    ASSERT_EQ(grid->GetBlocksPerTile(), 2u);
+    ASSERT_EQ(grid->GetTilesCount(), 2u);
+    EXPECT_EQ(grid->GetTileBlockCount(0), 4u);
+    EXPECT_EQ(grid->GetTileBlockCount(1), 2u); // the last column of blocks
+    EXPECT_EQ(grid->GetTileBlock(1, 1), grid->GetBlock(2u, 1u));
+    EXPECT_EQ(grid->GetTileBlock(1, 1)->GetTileNumber(), 1u);
+    EXPECT_EQ(grid->GetTileBoundingBox(1).min, Vector3(64, 0, 5));
+    EXPECT_EQ(grid->GetTileBoundingBox(1).max, Vector3(96, 64, 9));
+    EXPECT_EQ(grid->GetTileBoundingBox(0).max.z, 5.0f);
+}
+
+TEST(TerrainTest, MovingRebuildsOnlyBeyondOneUnit)
+{
+    RecordingWorld world;
+    HeightGrid grid(&world, 64, 32, 2.0f, 10.0f, 20.0f, 100);
+    grid->LinkToBSP();
+    ASSERT_EQ(world.links.size(), 2u);
+    EXPECT_TRUE(world.links[0].second);
+    const AAB before = grid->GetBoundingBox();
+    EXPECT_EQ(before.min, Vector3(10, 20, 100));
+
+    grid->SetTranslation(Vector3(10.5f, 20.0f, Terrain::SAMPLE_ZERO));
+    EXPECT_EQ(grid->GetBoundingBox().min, before.min);
+    EXPECT_EQ(world.links.size(), 2u);
+
+    grid->SetTranslation(Vector3(12.0f, 20.0f, Terrain::SAMPLE_ZERO + 3.0f));
+    EXPECT_EQ(grid->GetTranslation(), Vector3(12, 20, 3));
+    EXPECT_EQ(grid->GetBoundingBox().min, Vector3(12, 20, 103));
+    EXPECT_EQ(grid->GetBlock(1u, 0u)->GetBoundingBox().min, Vector3(76, 20, 103));
+    // Unlinked and linked again.
+    ASSERT_EQ(world.links.size(), 6u);
+    EXPECT_FALSE(world.links[2].second);
+    EXPECT_TRUE(world.links[5].second);
+
+    // Disabled blocks are not linked; releasing the data unlinks the rest.
+    TerrainBlock* second = grid->GetBlock(1u, 0u);
+    grid->DisableBlock(0, 0);
+    grid->ReleaseData();
+    ASSERT_EQ(world.links.size(), 7u);
+    EXPECT_EQ(world.links[6].first, second);
+    EXPECT_FALSE(world.links[6].second);
+    EXPECT_EQ(grid->GetBlockCount(), 0u);
+    EXPECT_EQ(grid->GetHeightMap(), nullptr);
+    EXPECT_FALSE(grid->IsReady());
+}
+
+TEST(TerrainTest, TheInstanceIsMovedByItsEntityAndTakesTheTerrainAlong)
+{
+    RecordingWorld world;
+    Terrain* terrain = qlr_test::MakeFlatTerrain(&world, Vector3(50, 60, 7), 32, 32, 1.0f);
+    ASSERT_NE(terrain, nullptr);
+    VObjectInstance* instance = terrain->AllocInstance(nullptr, CStr());
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->GetTypeID(), static_cast<uint>(TYPEID_TERRAININSTANCE));
+    EXPECT_TRUE(instance->HasType(TYPEID_VOBJECTINSTANCE));
+    EXPECT_TRUE(instance->IsFlagSet(VIF_ACCEPTSLIGHT));
+    EXPECT_TRUE(instance->IsFlagSet(VIF_NEEDSAMBIENT));
+    Matrix43 m(true);
+    m.m[0] = Vector3(0, 1, 0); // a rotation is not applied
+    m.m[1] = Vector3(-1, 0, 0);
+    m.m[3] = Vector3(100, 200, 300); // the terrain's own box starts at its origin
+    const AAB box = instance->ComputeWorldBoundBox(m, 0);
+    EXPECT_EQ(box.min, Vector3(100, 200, 307));
+    EXPECT_EQ(box.max, Vector3(132, 232, 307));
+    // Destroying the instance leaves the world's list and, terrains being
+    // unshared, destroys the terrain.
+    instance->Destroy();
+    ASSERT_EQ(world.removed.size(), 1u);
+    EXPECT_EQ(world.removed[0], terrain);
+}
+
+TEST(GrassRegistryTest, ManagersRegisterAndLeave)
+{
+    GrassMaterialManager manager;
+    EXPECT_EQ(manager.GetTypeID(), 100025u);
+    EXPECT_TRUE(manager.HasType(TYPEID_MODULE));
+    EXPECT_EQ(GrassMaterialManager::SafeCast(static_cast<BaseItem*>(&manager)), &manager);
+    EXPECT_EQ(manager.GetMaxPlansHeight(), 0u);
+    EXPECT_EQ(g_pGrassMaterialManager, nullptr);
+    manager.SetCurrent();
+    ASSERT_EQ(g_pGrassMaterialManager, &manager);
+    {
+        GrassManager a(nullptr, 320.0f), b(nullptr, 320.0f), c(nullptr, 320.0f);
+        ASSERT_EQ(manager.GetManagersCount(), 3u);
+        manager.Unregister(&a);
+        ASSERT_EQ(manager.GetManagersCount(), 2u);
+        EXPECT_EQ(manager.GetManager(0), &c);
+        EXPECT_EQ(manager.GetManager(1), &b);
+        GrassManager stray(nullptr, 320.0f);
+        manager.Unregister(&stray);
+        manager.Unregister(&stray); // no longer listed: nothing changes
+        EXPECT_EQ(manager.GetManagersCount(), 2u);
+    }
+    EXPECT_EQ(manager.GetManagersCount(), 0u);
+    {
+        GrassMaterialManager other;
+        other.SetCurrent();
+    }
+    EXPECT_EQ(g_pGrassMaterialManager, nullptr);
+    // The programs make it by its module type id.
+    Module* made = MakeModule(MODULE_GRASSMATERIALMANAGER);
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(GrassMaterialManager::SafeCast(made), nullptr);
+    made->Release();
+}
+
+TEST(GrassRegistryTest, CompiledInformationOwnedOrBorrowed)
+{
+    GrassManager grass(nullptr, 320.0f);
+    EXPECT_FALSE(grass.IsValid()); // no manager to register with
+    EXPECT_FALSE(grass.IsCompiled());
+    GrassManager::ClusterInfo borrowed[4];
+    grass.SetCompilationInfo(borrowed, 2, 2, false);
+    EXPECT_TRUE(grass.IsCompiled());
+    grass.ClearCompilationInfo();
+    EXPECT_TRUE(grass.IsCompiled());
+    grass.SetCompilationInfo(borrowed, 2, 2, true);
+    grass.ClearCompilationInfo();
+    EXPECT_FALSE(grass.IsCompiled());
+    grass.Disable();
+    EXPECT_TRUE(grass.IsDisabled());
+    grass.Enable();
+    grass.RebuildPosition();
+    EXPECT_TRUE(grass.IsRebuildPosition());
+}
+
+TEST(GrassRegistryTest, TheTerrainsGrass)
+{
+    GrassMaterialManager manager;
+    manager.SetCurrent();
+    Terrain* edited = Terrain::Create(nullptr, TERRAIN_MODE_EDIT);
+    edited->SetUnitScale(2.0f);
+    edited->SetSize(32, 32, 0);
+    edited->SetTranslation(Vector3(100, 100, 0));
+    std::vector<uint16_t> heights(33 * 33, 0);
+    edited->SetHeights(heights.data());
+    // Without a grass manager flattening does nothing.
+    edited->FlattenGrass(Vector2(110, 110), 5.0f, true);
+    ASSERT_TRUE(edited->RebuildGrassManager());
+    GrassManager* grass = edited->GetGrassManager();
+    ASSERT_NE(grass, nullptr);
+    EXPECT_EQ(manager.GetManagersCount(), 1u);
+    // A manager that can be rebuilt in place is kept and marked.
+    ASSERT_TRUE(edited->RebuildGrassManager());
+    EXPECT_EQ(edited->GetGrassManager(), grass);
+    EXPECT_TRUE(grass->NeedsRebuild());
+
+    struct Case {
+        Vector2 centre;
+        float radius;
+        bool passed;
+    } cases[] = {
+        {Vector2(110, 110), 5.0f, true},
+        {Vector2(95, 110), 5.0f, true}, // touching the edge
+        {Vector2(94, 110), 5.0f, false},
+        {Vector2(110, 175), 5.0f, false},
+    };
+    for (const Case& c : cases) {
+        const uint before = grass->GetFlattenCount();
+        edited->FlattenGrass(c.centre, c.radius, true);
+        EXPECT_EQ(grass->GetFlattenCount(), before + (c.passed ? 1u : 0u)) << c.centre.x << "," << c.centre.y;
+    }
+    Terrain::Release(&edited);
+    EXPECT_EQ(edited, nullptr);
+    EXPECT_EQ(manager.GetManagersCount(), 0u);
+
+    // In game mode the grass is not rebuilt.
+    qlr_test::TerrainPtr game(qlr_test::MakeFlatTerrain(nullptr, Vector3(0, 0, 0), 32, 32, 1.0f));
+    EXPECT_TRUE(game->RebuildGrassManager());
+    EXPECT_EQ(game->GetGrassManager(), nullptr);
+}
