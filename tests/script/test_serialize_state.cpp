@@ -759,37 +759,35 @@ TEST_F(SerializeState, AllocationSweepOfReadingScriptState)
     const std::vector<uchar> bytes = Save({walker});
     KillThreads(walker);
 
-    auto read = [&]() -> SweepOutcome {
-        MemoryBuffer buffer;
-        buffer.Write(bytes.data(), static_cast<uint>(bytes.size()));
-        buffer.Seek(0);
-        CMemoryInputStream stream(&buffer);
-        std::string text;
-        bool ok = false;
-        std::vector<Instance*> instances;
-        {
-            ScriptLoader in(&stream, readPool, context, module);
-            ok = in.IsValid() && in.CreateAllObjects() && in.RestoreAllObjects() && !in.HasReadError() &&
-                 in.instances.size() == 1 && in.threadResults == std::vector<bool>{true};
-            instances = in.instances;
-            if (ok) {
-                Instance* loaded = in.instances[0];
-                const char* label = loaded->GetIVariable("label")->GetString();
-                const float* v = static_cast<const float*>(loaded->GetIVariable("dir")->p);
-                text = std::string(label ? label : "<null>") + " " + std::to_string(v[0]) + " " +
-                       std::to_string(v[1]) + " " + std::to_string(v[2]) + " " +
-                       std::to_string(static_cast<const int*>(loaded->GetIVariable("arr")->p)[2]);
-                for (const ScriptThread* t = loaded->GetThreads(); t; t = t->GetOwnerNext())
-                    text += " thread " + std::to_string(t->GetState()) + " " + std::to_string(t->GetSleepTime()) +
-                            " depth " + std::to_string(t->GetStackPos()) + " data " +
-                            std::to_string(t->GetDataCount());
+    auto read = [&] {
+        return ReadFromMemory(bytes, [&](CMemoryInputStream& stream) -> SweepOutcome {
+            std::string text;
+            bool ok = false;
+            std::vector<Instance*> instances;
+            {
+                ScriptLoader in(&stream, readPool, context, module);
+                ok = in.IsValid() && in.CreateAllObjects() && in.RestoreAllObjects() && !in.HasReadError() &&
+                     in.instances.size() == 1 && in.threadResults == std::vector<bool>{true};
+                instances = in.instances;
+                if (ok) {
+                    Instance* loaded = in.instances[0];
+                    const char* label = loaded->GetIVariable("label")->GetString();
+                    const float* v = static_cast<const float*>(loaded->GetIVariable("dir")->p);
+                    text = std::string(label ? label : "<null>") + " " + std::to_string(v[0]) + " " +
+                           std::to_string(v[1]) + " " + std::to_string(v[2]) + " " +
+                           std::to_string(static_cast<const int*>(loaded->GetIVariable("arr")->p)[2]);
+                    for (const ScriptThread* t = loaded->GetThreads(); t; t = t->GetOwnerNext())
+                        text += " thread " + std::to_string(t->GetState()) + " " +
+                                std::to_string(t->GetSleepTime()) + " depth " + std::to_string(t->GetStackPos()) +
+                                " data " + std::to_string(t->GetDataCount());
+                }
             }
-        }
-        for (Instance* instance : instances)
-            KillThreads(instance);
-        for (Instance* instance : instances)
-            instance->Delete();
-        return ok ? SweepOutcome::Result(text) : SweepOutcome::Failed();
+            for (Instance* instance : instances)
+                KillThreads(instance);
+            for (Instance* instance : instances)
+                instance->Delete();
+            return ok ? SweepOutcome::Result(text) : SweepOutcome::Failed();
+        });
     };
     ExpectCleanSweep("script state read", read);
 }
