@@ -514,6 +514,42 @@ TEST_F(SerializeState, ThreadInsideACallKeepsRegistersAndLocals)
     EXPECT_TRUE(errors.reports.empty()) << LastError();
 }
 
+// A thread saved while it waits two calls deep goes on after loading at
+// the calls it was left in: one whose argument is worked out right before
+// it, one whose result is taken before the pops after it, and the sums
+// returned at once.
+TEST_F(SerializeState, ThreadLeftInCallsWithWorkedOutArgumentsGoesOn)
+{
+    ASSERT_TRUE(Build("class Walker\n{\n    int res;\n    int Inner(int x)\n    {\n        Sleep(10);\n"
+                      "        return x * 2;\n    }\n    int Sum(local int k)\n    {\n"
+                      "        return Inner(k - 1) + k;\n    }\n    void Outer(local int k)\n    {\n"
+                      "        local int m = k;\n        res = Sum(k + 2) * 10 + Sum(k - 3) - m;\n    }\n}\n"))
+        << (log.lines.empty() ? "" : log.lines[0]);
+    Instance* plain = module->New("Walker", true, nullptr);
+    plain->CallMethod("Outer", 5);
+    Adopt(plain);
+    for (int pass = 0; pass < 40; ++pass)
+        context->ProcessThreads(1.0f, 0);
+    // ((6 * 2 + 7) * 10) + (1 * 2 + 2) - 5
+    ASSERT_EQ(Member(plain, "res"), 189);
+
+    Instance* walker = module->New("Walker", true, nullptr);
+    walker->CallMethod("Outer", 5);
+    Adopt(walker);
+    ASSERT_EQ(ThreadsOf(walker).size(), 1u);
+    ASSERT_EQ(ThreadsOf(walker)[0]->GetStackPos(), 3);
+    const std::vector<uchar> bytes = Save({walker});
+    KillThreads(walker);
+    ScriptLoader* in = Load(bytes);
+    ASSERT_EQ(in->threadResults, std::vector<bool>{true});
+    Instance* loaded = in->instances[0];
+    for (int pass = 0; pass < 40; ++pass)
+        context->ProcessThreads(1.0f, 7);
+    EXPECT_EQ(Member(loaded, "res"), 189);
+    EXPECT_EQ(loaded->GetThreads(), nullptr);
+    EXPECT_TRUE(errors.reports.empty()) << LastError();
+}
+
 // Damaged thread data: each case is logged, the thread dropped (unlinked,
 // back on the free list) and nothing else touched.
 TEST_F(SerializeState, DamagedThreadsAreDropped)
