@@ -654,7 +654,7 @@ void RunTranslator::Emit()
                 i = resume;
                 continue;
             }
-            if (TryCompareBranch(i) || TryMultiplyAdd(i) || TryMoveReturn(i) || TryArithmeticReturn(i)) {
+            if (TryCompareBranch(i) || TryMultiplyAdd(i) || TryReturn(i)) {
                 i += 2;
                 continue;
             }
@@ -979,33 +979,37 @@ bool RunTranslator::TryStep(uint i, uint& resume)
     return true;
 }
 
-bool RunTranslator::TryMoveReturn(uint i)
+bool RunTranslator::TryReturn(uint i)
 {
-    const Instruction& move = m_Code[i];
-    if ((move.opcode != OP_MOVE && move.opcode != OP_MOVEI) || i + 1 >= m_Code.size())
-        return false;
-    const Instruction& rts = m_Code[i + 1];
-    if (rts.bad || rts.opcode != OP_RTS || rts.entry)
-        return false;
-    Begin(RK_MOVE_RTS, i);
-    Operand(0, move.w[1]);
-    Operand(1, move.w[2]);
-    Finish(i, i + 1);
-    return true;
-}
-
-bool RunTranslator::TryArithmeticReturn(uint i)
-{
+    // A move (the function's result), an addi or a subi right before the
+    // return.
     const Instruction& in = m_Code[i];
-    if ((in.opcode != OP_ADDI && in.opcode != OP_SUBI) || i + 1 >= m_Code.size())
+    uint kind, operands;
+    switch (in.opcode) {
+    case OP_MOVE:
+    case OP_MOVEI:
+        kind = RK_MOVE_RTS;
+        operands = 2;
+        break;
+    case OP_ADDI:
+        kind = RK_ADDI_RTS;
+        operands = 3;
+        break;
+    case OP_SUBI:
+        kind = RK_SUBI_RTS;
+        operands = 3;
+        break;
+    default:
+        return false;
+    }
+    if (i + 1 >= m_Code.size())
         return false;
     const Instruction& rts = m_Code[i + 1];
     if (rts.bad || rts.opcode != OP_RTS || rts.entry)
         return false;
-    Begin(in.opcode == OP_ADDI ? RK_ADDI_RTS : RK_SUBI_RTS, i);
-    Operand(0, in.w[1]);
-    Operand(1, in.w[2]);
-    Operand(2, in.w[3]);
+    Begin(kind, i);
+    for (uint k = 0; k < operands; ++k)
+        Operand(static_cast<int>(k), in.w[k + 1]);
     Finish(i, i + 1);
     return true;
 }

@@ -77,8 +77,7 @@ private:
     bool TryCompareBranch(uint i);
     bool TryStep(uint i, uint& resume);
     bool TryMultiplyAdd(uint i);
-    bool TryMoveReturn(uint i);
-    bool TryArithmeticReturn(uint i);
+    bool TryReturn(uint i);
     // An addi or subi of a constant between direct operands: the constant
     // as a number to add.
     bool IsConstantStep(uint i, int& delta) const;
