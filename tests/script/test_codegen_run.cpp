@@ -95,6 +95,15 @@ const RunCase kIntCases[] = {
      "class P\n{\n    int v;\n    void P(int a) { v = a;\n    }\n}\nint r;\nvoid main() { P p = new P(11); r = p.v; "
      "}\n",
      "r", 11},
+    {"sums and differences returned at once",
+     "int Add(int a, int b) { return a + b;\n}\nint Sub(int a, int b) { return a - b;\n}\nint r;\n"
+     "void main() { r = Add(40, 2) * 100 + Sub(5, 8); }\n",
+     "r", 4197},
+    {"two strings grown by literals in turn",
+     "int r;\nstring s; string t;\nvoid main()\n{\n    int i;\n    s = \"\";\n    t = \"x\";\n"
+     "    for (i = 0; i < 4; i++)\n    {\n        s = s + \"ab\";\n        t = t + \"c\";\n        s = s + \"\";\n"
+     "    }\n    if (s == \"abababab\")\n        r = 1;\n    if (t == \"xcccc\")\n        r = r + 10;\n}\n",
+     "r", 11},
     {"string building and compare",
      "int r;\nvoid main() { string s = \"ab\"; s = s + \"cd\" + s; if (s == \"abcdab\") r = 1; }\n", "r", 1},
     {"a list of values given at run time", "int r;\nvoid main() { int t[3] = {4, 5, 6}; r = t[0] + t[2] * 10; }\n",

@@ -514,6 +514,42 @@ TEST_F(SerializeState, ThreadInsideACallKeepsRegistersAndLocals)
     EXPECT_TRUE(errors.reports.empty()) << LastError();
 }
 
+// A thread saved while it waits two calls deep goes on after loading at
+// the calls it was left in: one whose argument is worked out right before
+// it, one whose result is taken before the pops after it, and the sums
+// returned at once.
+TEST_F(SerializeState, ThreadLeftInCallsWithWorkedOutArgumentsGoesOn)
+{
+    ASSERT_TRUE(Build("class Walker\n{\n    int res;\n    int Inner(int x)\n    {\n        Sleep(10);\n"
+                      "        return x * 2;\n    }\n    int Sum(local int k)\n    {\n"
+                      "        return Inner(k - 1) + k;\n    }\n    void Outer(local int k)\n    {\n"
+                      "        local int m = k;\n        res = Sum(k + 2) * 10 + Sum(k - 3) - m;\n    }\n}\n"))
+        << (log.lines.empty() ? "" : log.lines[0]);
+    Instance* plain = module->New("Walker", true, nullptr);
+    plain->CallMethod("Outer", 5);
+    Adopt(plain);
+    for (int pass = 0; pass < 40; ++pass)
+        context->ProcessThreads(1.0f, 0);
+    // ((6 * 2 + 7) * 10) + (1 * 2 + 2) - 5
+    ASSERT_EQ(Member(plain, "res"), 189);
+
+    Instance* walker = module->New("Walker", true, nullptr);
+    walker->CallMethod("Outer", 5);
+    Adopt(walker);
+    ASSERT_EQ(ThreadsOf(walker).size(), 1u);
+    ASSERT_EQ(ThreadsOf(walker)[0]->GetStackPos(), 3);
+    const std::vector<uchar> bytes = Save({walker});
+    KillThreads(walker);
+    ScriptLoader* in = Load(bytes);
+    ASSERT_EQ(in->threadResults, std::vector<bool>{true});
+    Instance* loaded = in->instances[0];
+    for (int pass = 0; pass < 40; ++pass)
+        context->ProcessThreads(1.0f, 7);
+    EXPECT_EQ(Member(loaded, "res"), 189);
+    EXPECT_EQ(loaded->GetThreads(), nullptr);
+    EXPECT_TRUE(errors.reports.empty()) << LastError();
+}
+
 // Damaged thread data: each case is logged, the thread dropped (unlinked,
 // back on the free list) and nothing else touched.
 TEST_F(SerializeState, DamagedThreadsAreDropped)
@@ -759,37 +795,35 @@ TEST_F(SerializeState, AllocationSweepOfReadingScriptState)
     const std::vector<uchar> bytes = Save({walker});
     KillThreads(walker);
 
-    auto read = [&]() -> SweepOutcome {
-        MemoryBuffer buffer;
-        buffer.Write(bytes.data(), static_cast<uint>(bytes.size()));
-        buffer.Seek(0);
-        CMemoryInputStream stream(&buffer);
-        std::string text;
-        bool ok = false;
-        std::vector<Instance*> instances;
-        {
-            ScriptLoader in(&stream, readPool, context, module);
-            ok = in.IsValid() && in.CreateAllObjects() && in.RestoreAllObjects() && !in.HasReadError() &&
-                 in.instances.size() == 1 && in.threadResults == std::vector<bool>{true};
-            instances = in.instances;
-            if (ok) {
-                Instance* loaded = in.instances[0];
-                const char* label = loaded->GetIVariable("label")->GetString();
-                const float* v = static_cast<const float*>(loaded->GetIVariable("dir")->p);
-                text = std::string(label ? label : "<null>") + " " + std::to_string(v[0]) + " " +
-                       std::to_string(v[1]) + " " + std::to_string(v[2]) + " " +
-                       std::to_string(static_cast<const int*>(loaded->GetIVariable("arr")->p)[2]);
-                for (const ScriptThread* t = loaded->GetThreads(); t; t = t->GetOwnerNext())
-                    text += " thread " + std::to_string(t->GetState()) + " " + std::to_string(t->GetSleepTime()) +
-                            " depth " + std::to_string(t->GetStackPos()) + " data " +
-                            std::to_string(t->GetDataCount());
+    auto read = [&] {
+        return ReadFromMemory(bytes, [&](CMemoryInputStream& stream) -> SweepOutcome {
+            std::string text;
+            bool ok = false;
+            std::vector<Instance*> instances;
+            {
+                ScriptLoader in(&stream, readPool, context, module);
+                ok = in.IsValid() && in.CreateAllObjects() && in.RestoreAllObjects() && !in.HasReadError() &&
+                     in.instances.size() == 1 && in.threadResults == std::vector<bool>{true};
+                instances = in.instances;
+                if (ok) {
+                    Instance* loaded = in.instances[0];
+                    const char* label = loaded->GetIVariable("label")->GetString();
+                    const float* v = static_cast<const float*>(loaded->GetIVariable("dir")->p);
+                    text = std::string(label ? label : "<null>") + " " + std::to_string(v[0]) + " " +
+                           std::to_string(v[1]) + " " + std::to_string(v[2]) + " " +
+                           std::to_string(static_cast<const int*>(loaded->GetIVariable("arr")->p)[2]);
+                    for (const ScriptThread* t = loaded->GetThreads(); t; t = t->GetOwnerNext())
+                        text += " thread " + std::to_string(t->GetState()) + " " +
+                                std::to_string(t->GetSleepTime()) + " depth " + std::to_string(t->GetStackPos()) +
+                                " data " + std::to_string(t->GetDataCount());
+                }
             }
-        }
-        for (Instance* instance : instances)
-            KillThreads(instance);
-        for (Instance* instance : instances)
-            instance->Delete();
-        return ok ? SweepOutcome::Result(text) : SweepOutcome::Failed();
+            for (Instance* instance : instances)
+                KillThreads(instance);
+            for (Instance* instance : instances)
+                instance->Delete();
+            return ok ? SweepOutcome::Result(text) : SweepOutcome::Failed();
+        });
     };
     ExpectCleanSweep("script state read", read);
 }

@@ -22,9 +22,12 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/qlr_memory.h"
 #include "common/qlr_memoryallocator.h"
+#include "common/qlr_memorybuffer.h"
+#include "common/qlr_stream.h"
 #include "plat_debug.h"
 #include "plat_heap.h"
 
@@ -154,4 +157,20 @@ template <class Operation> void ExpectCleanSweep(const std::string& what, Operat
     EXPECT_TRUE(report.ok) << what << ": " << report.problem;
     EXPECT_GT(report.failures, 0) << what;
     std::printf("[ sweep    ] %s: %d runs, %d reported failures\n", what.c_str(), report.runs, report.failures);
+}
+
+// One run of a reader's sweep over saved bytes: the bytes go into a memory
+// buffer of the run's own (its requests are among those refused), and
+// `read` reads them from a stream over it and answers what it read:
+//
+//     ExpectCleanSweep("save read", [&] {
+//         return ReadFromMemory(bytes, [&](qlr::CMemoryInputStream& stream) -> SweepOutcome { ... });
+//     });
+template <class Read> SweepOutcome ReadFromMemory(const std::vector<qlr::uchar>& bytes, Read read)
+{
+    qlr::MemoryBuffer buffer;
+    buffer.Write(bytes.data(), static_cast<qlr::uint>(bytes.size()));
+    buffer.Seek(0);
+    qlr::CMemoryInputStream stream(&buffer);
+    return read(stream);
 }

@@ -292,25 +292,23 @@ TEST_F(EntitySaveTest, AllocationSweepOfReadingEntities)
     saved[0]->SetEventMask(EV_FRAME | EV_CONTACT);
     const std::vector<uchar> bytes = SaveEntities(saved, pool);
 
-    auto read = [&]() -> SweepOutcome {
-        MemoryBuffer buffer;
-        buffer.Write(bytes.data(), static_cast<uint>(bytes.size()));
-        buffer.Seek(0);
-        CMemoryInputStream stream(&buffer);
-        std::string text;
-        bool ok = false;
-        std::vector<Entity*> created;
-        {
-            EntityReader in(&stream, &readPool, crate);
-            ok = in.IsValid() && in.ReadAll() && !in.HasReadError() && in.created.size() == saved.size();
-            if (ok)
-                text = DescribeEntities(in.created);
-            created = in.created;
-        }
-        for (size_t i = created.size(); i-- > 0;)
-            created[i]->Delete();
-        world->FreeDeletedEntities();
-        return ok ? SweepOutcome::Result(text) : SweepOutcome::Failed();
+    auto read = [&] {
+        return ReadFromMemory(bytes, [&](CMemoryInputStream& stream) -> SweepOutcome {
+            std::string text;
+            bool ok = false;
+            std::vector<Entity*> created;
+            {
+                EntityReader in(&stream, &readPool, crate);
+                ok = in.IsValid() && in.ReadAll() && !in.HasReadError() && in.created.size() == saved.size();
+                if (ok)
+                    text = DescribeEntities(in.created);
+                created = in.created;
+            }
+            for (size_t i = created.size(); i-- > 0;)
+                created[i]->Delete();
+            world->FreeDeletedEntities();
+            return ok ? SweepOutcome::Result(text) : SweepOutcome::Failed();
+        });
     };
     // The script context keeps freed string blocks for reuse, each size
     // class up to a bound: the first reads fill that cache and keep it.

@@ -105,6 +105,11 @@ enum RunKind : ushort {
     RK_STEP_B = RK_CMPF_B + 6, // a counter stepped by a constant, cmpi and the branch: six kinds
     RK_MADDF = RK_STEP_B + 6,  // mulf into a register, then addf of that register
     RK_MOVE_RTS,               // move (a function's result) and return
+    RK_APPENDK,                // adds of a literal onto the string it is joined to
+    RK_ADDK_CALL,              // an int plus a constant (imm), then the pushes and the call
+    RK_ADDI_RTS,               // addi and return
+    RK_SUBI_RTS,               // subi and return
+    RK_MOVE_BLOCK,             // move (a call's result), then pops as RK_BLOCK
     RK_COUNT,
 };
 

@@ -535,8 +535,16 @@ bool CParser::AddToken(int type, int spacing, const char* text, int length)
         }
     }
 
-    if (m_Tokens.Insert(TToken{stored, static_cast<short>(type), static_cast<short>(spacing)}) < 0)
+    // The token is written where it is kept, field by field: one put
+    // together aside and copied in whole is read back before its parts
+    // have been written out.
+    const int at = m_Tokens.Insert(TToken{});
+    if (at < 0)
         return OutOfMemory(module);
+    TToken& token = m_Tokens[static_cast<uint>(at)];
+    token.text = stored;
+    token.type = static_cast<short>(type);
+    token.spacing = static_cast<short>(spacing);
     if (m_pCDef) {
         if (m_pCDef->count == 0 && (m_iFirstDef < 0 || m_pCDef - m_Defs.GetData() < m_iFirstDef))
             m_iFirstDef = static_cast<int>(m_pCDef - m_Defs.GetData());

@@ -367,6 +367,18 @@ bool RunTranslator::IsConstantInt(CodeWord word) const
     return v->kind == VT_INT && v->IsConst() && !v->IsPtr() && !v->name && !RegisterOf(word, kind, number);
 }
 
+bool RunTranslator::IsConstantString(CodeWord word) const
+{
+    if (!IsDirect(word))
+        return false;
+    const auto* v = reinterpret_cast<const Variable*>(word);
+    uint kind, number;
+    // A literal: a text of its own that nothing writes, of a length an int
+    // holds.
+    return v->kind == VT_STRING && v->IsConst() && !v->IsPtr() && !v->name && v->value.p &&
+           std::strlen(static_cast<const char*>(v->value.p)) < 0x7FFFFFFF && !RegisterOf(word, kind, number);
+}
+
 bool RunTranslator::IsAddressKind(CodeWord word) const
 {
     const Variable* v = VariableOf(word);
@@ -642,7 +654,7 @@ void RunTranslator::Emit()
                 i = resume;
                 continue;
             }
-            if (TryCompareBranch(i) || TryMultiplyAdd(i) || TryMoveReturn(i)) {
+            if (TryCompareBranch(i) || TryMultiplyAdd(i) || TryReturn(i)) {
                 i += 2;
                 continue;
             }
@@ -769,6 +781,10 @@ void RunTranslator::EmitOne(uint i)
         if (divisor != 0 && divisor != -1)
             kind = kind == RK_MODI ? RK_MODK : RK_DIVK;
     }
+    // A literal joined onto the string the result replaces: its length is
+    // known now.
+    if (kind == RK_ADDS && w[3] == w[1] && w[2] != w[1] && IsConstantString(w[2]))
+        kind = RK_APPENDK;
     RunOp& record = Begin(kind, i);
     for (uint k = 0; k < operands; ++k)
         Operand(static_cast<int>(k), w[k + 1]);
@@ -799,6 +815,9 @@ void RunTranslator::EmitOne(uint i)
         record.x.var = VariableOf(w[1]);
         record.y.var = VariableOf(w[2]);
         break;
+    case RK_APPENDK:
+        record.imm = static_cast<int>(std::strlen(static_cast<const char*>(VariableOf(w[2])->value.p)));
+        break;
     case RK_MODK:
     case RK_DIVK:
         record.imm = divisor;
@@ -818,37 +837,71 @@ void RunTranslator::EmitOne(uint i)
     Finish(i, i);
 }
 
+bool RunTranslator::IsConstantStep(uint i, int& delta) const
+{
+    const Instruction& in = m_Code[i];
+    if (in.bad || (in.opcode != OP_ADDI && in.opcode != OP_SUBI) || !IsDirect(in.w[1]) || !IsDirect(in.w[2]) ||
+        !IsDirect(in.w[3]) || !IsConstantInt(in.w[2]))
+        return false;
+    const int value = reinterpret_cast<const Variable*>(in.w[2])->value.i;
+    delta = in.opcode == OP_SUBI ? static_cast<int>(0u - static_cast<uint>(value)) : value;
+    return true;
+}
+
 bool RunTranslator::TryFusedCall(uint i, uint& last)
 {
-    if (!IsPush(m_Code[i].opcode))
+    // An argument worked out right before the call (n - 1 into a register)
+    // is worked out by the call's record.
+    int delta = 0;
+    const bool step = i + 1 < m_Code.size() && IsConstantStep(i, delta) && !m_Code[i + 1].entry &&
+                      !m_Code[i + 1].bad && (IsPush(m_Code[i + 1].opcode) || m_Code[i + 1].opcode == OP_CALL);
+    const uint first = step ? i + 1 : i;
+    if (!step && !IsPush(m_Code[i].opcode))
         return false;
-    uint k = i;
+    uint k = first;
     while (k < m_Code.size() && !m_Code[k].bad && IsPush(m_Code[k].opcode) && (k == i || !m_Code[k].entry))
         ++k;
-    const uint pushes = k - i;
+    const uint pushes = k - first;
     if (k >= m_Code.size() || m_Code[k].bad || m_Code[k].opcode != OP_CALL || m_Code[k].entry ||
         pushes > RunCall::MAX_PUSHES)
         return false;
     RunCall* call = NewCall(k);
-    Begin(RK_CALL, i).x.call = call;
+    RunOp& record = Begin(step ? RK_ADDK_CALL : RK_CALL, i);
+    record.x.call = call;
+    if (step) {
+        record.imm = delta;
+        Operand(0, m_Code[i].w[1]);
+        Operand(2, m_Code[i].w[3]);
+    }
     Finish(i, k, -1, static_cast<int>(k + 1));
-    Blocks(i, k - 1, call);
+    Blocks(first, k - 1, call);
     last = k;
     return true;
 }
 
 bool RunTranslator::TryPops(uint i, uint& last)
 {
-    if (!IsPop(m_Code[i].opcode))
+    // A call's result taken from its register before the pops after the
+    // call is one record with them.
+    const Instruction& in = m_Code[i];
+    const bool move = (in.opcode == OP_MOVE || in.opcode == OP_MOVEI) && i + 1 < m_Code.size() &&
+                      !m_Code[i + 1].bad && IsPop(m_Code[i + 1].opcode) && !m_Code[i + 1].entry;
+    const uint first = move ? i + 1 : i;
+    if (!IsPop(m_Code[first].opcode))
         return false;
-    uint k = i + 1;
+    uint k = first + 1;
     while (k < m_Code.size() && !m_Code[k].bad && IsPop(m_Code[k].opcode) && !m_Code[k].entry)
         ++k;
-    if (k - i < 2)
+    if (!move && k - first < 2)
         return false;
-    Begin(RK_BLOCK, i).extra = k - i;
+    RunOp& record = Begin(move ? RK_MOVE_BLOCK : RK_BLOCK, i);
+    record.extra = k - first;
+    if (move) {
+        Operand(0, in.w[1]);
+        Operand(1, in.w[2]);
+    }
     Finish(i, k - 1);
-    Blocks(i, k - 1, nullptr);
+    Blocks(first, k - 1, nullptr);
     last = k - 1;
     return true;
 }
@@ -926,17 +979,37 @@ bool RunTranslator::TryStep(uint i, uint& resume)
     return true;
 }
 
-bool RunTranslator::TryMoveReturn(uint i)
+bool RunTranslator::TryReturn(uint i)
 {
-    const Instruction& move = m_Code[i];
-    if ((move.opcode != OP_MOVE && move.opcode != OP_MOVEI) || i + 1 >= m_Code.size())
+    // A move (the function's result), an addi or a subi right before the
+    // return.
+    const Instruction& in = m_Code[i];
+    uint kind, operands;
+    switch (in.opcode) {
+    case OP_MOVE:
+    case OP_MOVEI:
+        kind = RK_MOVE_RTS;
+        operands = 2;
+        break;
+    case OP_ADDI:
+        kind = RK_ADDI_RTS;
+        operands = 3;
+        break;
+    case OP_SUBI:
+        kind = RK_SUBI_RTS;
+        operands = 3;
+        break;
+    default:
+        return false;
+    }
+    if (i + 1 >= m_Code.size())
         return false;
     const Instruction& rts = m_Code[i + 1];
     if (rts.bad || rts.opcode != OP_RTS || rts.entry)
         return false;
-    Begin(RK_MOVE_RTS, i);
-    Operand(0, move.w[1]);
-    Operand(1, move.w[2]);
+    Begin(kind, i);
+    for (uint k = 0; k < operands; ++k)
+        Operand(static_cast<int>(k), in.w[k + 1]);
     Finish(i, i + 1);
     return true;
 }
@@ -1030,7 +1103,8 @@ RunCode* RunTranslator::Link()
                 const uint t = static_cast<uint>(target - ops);
                 const uint kind = target->kind;
                 const bool selfContained =
-                    (kind >= RK_CMPI_B && kind < RK_MADDF) || kind == RK_JUMP || kind == RK_RTS || kind == RK_MOVE_RTS;
+                    (kind >= RK_CMPI_B && kind < RK_MADDF) || kind == RK_JUMP || kind == RK_RTS || kind == RK_MOVE_RTS ||
+                    kind == RK_ADDI_RTS || kind == RK_SUBI_RTS;
                 // A record after a resolving one takes its operands from it.
                 if (!selfContained || t == r || (t > 0 && ops[t - 1].kind == RK_RESOLVE))
                     break;

@@ -55,6 +55,7 @@ private:
     // What operand words name.
     Variable* VariableOf(CodeWord word) const;
     bool IsConstantInt(CodeWord word) const;
+    bool IsConstantString(CodeWord word) const;
     bool IsAddressKind(CodeWord word) const;
     bool RegisterOf(CodeWord word, uint& kind, uint& number) const;
     const CallRef* CallRefOf(const Instruction& in) const;
@@ -76,7 +77,10 @@ private:
     bool TryCompareBranch(uint i);
     bool TryStep(uint i, uint& resume);
     bool TryMultiplyAdd(uint i);
-    bool TryMoveReturn(uint i);
+    bool TryReturn(uint i);
+    // An addi or subi of a constant between direct operands: the constant
+    // as a number to add.
+    bool IsConstantStep(uint i, int& delta) const;
 
     Funct* m_pFunction;
     ScriptModule* m_pModule;

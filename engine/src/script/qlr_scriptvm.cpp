@@ -1079,6 +1079,7 @@ void ScriptContext::Run(ScriptThread* thread, VMStack* frame, int stopDepth)
         &&L_EORI,   &&L_LSLI,    &&L_ASRI,   &&L_SUBI,   &&L_SUBF,   &&L_SUBV,   &&L_MULI,   &&L_MULF,
         &&L_CROSSV, &&L_SCALEV,  &&L_DOTV,   &&L_DIVI,   &&L_DIVK,   &&L_DIVF,   QLR_KIND_LABELS(L_CMPI_),
         QLR_KIND_LABELS(L_CMPF_), QLR_KIND_LABELS(L_STEP_), &&L_MADDF,  &&L_MOVE_RTS,
+        &&L_APPENDK, &&L_ADDK_CALL, &&L_ADDI_RTS, &&L_SUBI_RTS, &&L_MOVE_BLOCK,
     };
 #undef QLR_KIND_LABELS
     static_assert(sizeof kHandlers / sizeof kHandlers[0] == RK_COUNT, "a label for every run kind");
@@ -1217,7 +1218,7 @@ returned : {
     } else {
         const auto offset = reinterpret_cast<std::uintptr_t>(top->ip) - reinterpret_cast<std::uintptr_t>(BYTECODE());
         op = code->Running(static_cast<uint>(offset));
-        if (!op || op->kind != RK_CALL) {
+        if (!op || (op->kind != RK_CALL && op->kind != RK_ADDK_CALL)) {
             op = code->Entry();
             FAIL("Function '%s' cannot go on at %u", function->GetName() ? function->GetName() : "",
                  static_cast<uint>(offset));
@@ -1412,6 +1413,10 @@ L_ICALL : {
     NEXT();
 }
 
+L_ADDK_CALL:
+    PutInt(op->c, WrapAdd(op->a->i, op->imm));
+    goto L_CALL;
+
 L_CALL : {
     RunCall* call = op->x.call;
     // The caller stays on its call until the callee returns.
@@ -1518,6 +1523,14 @@ L_CALL : {
 
 L_MOVE_RTS:
     op->b->w = op->a->w;
+    goto L_RTS;
+
+L_ADDI_RTS:
+    PutInt(op->c, WrapAdd(op->a->i, op->b->i));
+    goto L_RTS;
+
+L_SUBI_RTS:
+    PutInt(op->c, WrapSub(op->a->i, op->b->i));
     goto L_RTS;
 
 L_RTS:
@@ -1637,6 +1650,10 @@ L_POP : {
     op->a->w = thread->m_Data[count - 1];
     NEXT();
 }
+
+L_MOVE_BLOCK:
+    op->b->w = op->a->w;
+    goto L_BLOCK;
 
 L_BLOCK : {
     for (uint i = 0; i < op->extra; ++i) {
@@ -1877,6 +1894,22 @@ L_ADDV : {
         z[2] = r2;
     }
     NEXT();
+}
+
+L_APPENDK : {
+    // A literal (its length at imm) onto the string last grown in place,
+    // with room left: straight on where the text ends.
+    char* current = static_cast<char*>(op->c->p);
+    uint length, capacity;
+    const auto more = static_cast<uint>(op->imm);
+    if (GrownText::Length(current, length, capacity) && uint64_t(length) + more + 1 + sizeof(uint) <= capacity &&
+        uint64_t(length) + more + 1 <= m_iStringLimit) [[likely]] {
+        std::memcpy(current + length, op->b->p, more);
+        current[length + more] = 0;
+        GrownText::SetLength(current, length + more, capacity);
+        NEXT();
+    }
+    goto L_ADDS;
 }
 
 L_ADDS:
