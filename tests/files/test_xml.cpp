@@ -790,8 +790,9 @@ TEST(Xml, ParsedNodesGoWithTheirDocumentWhateverIsEditedOrCopied)
 
     // An element parsed on its own, outside any document, owns its nodes.
     TiXmlElement alone("");
-    TiXmlParsingData data("", 4, 0, 0);
-    ASSERT_NE(alone.Parse(nullptr, "<a b='c'><d/>e</a>", &data, XML_ENCODING_UTF8), nullptr);
+    const char* fragment = "<a b='c'><d/>e</a>";
+    TiXmlParsingData data(fragment, 4, 0, 0);
+    ASSERT_NE(alone.Parse(nullptr, fragment, &data, XML_ENCODING_UTF8), nullptr);
     EXPECT_TRUE(g_pSmallBlockAllocator->CheckPointer(alone.FirstChild()));
     EXPECT_EQ(Print(alone), "<a b=\"c\">\n    <d />e\n</a>");
 }
