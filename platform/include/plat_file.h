@@ -50,7 +50,9 @@ using FileHandle = int;
 constexpr FileHandle INVALID_FILE_HANDLE = -1;
 
 // The path is used as given (see ResolvePath). INVALID_FILE_HANDLE on failure.
-FileHandle CreateFile(const char* path, FileAccess access);
+// When size is given it receives the file's size as opened (the status the
+// open looks at anyway), so a caller needs no second look at the handle.
+FileHandle CreateFile(const char* path, FileAccess access, uint64_t* size = nullptr);
 bool CloseFile(FileHandle file);
 // Reads up to count bytes at the offset, retrying short reads until the end
 // of the file; answers the bytes read or -1 (the last error set).

@@ -139,7 +139,7 @@ bool FindComponent(const std::string& dir, const std::string& component, std::st
 
 } // namespace
 
-FileHandle CreateFile(const char* path, FileAccess access)
+FileHandle CreateFile(const char* path, FileAccess access, uint64_t* size)
 {
     int flags = O_CLOEXEC;
     switch (access) {
@@ -171,6 +171,8 @@ FileHandle CreateFile(const char* path, FileAccess access)
         errno = EISDIR;
         return INVALID_FILE_HANDLE;
     }
+    if (size)
+        *size = static_cast<uint64_t>(st.st_size);
     return fd;
 }
 

@@ -749,3 +749,50 @@ TEST(Xml, ParsedTextsShareBlocksAndStayEditable)
     ASSERT_TRUE(Load(copy, "<other a='1'>b</other>"));
     EXPECT_EQ(Print(copy), "<other a=\"1\">b</other>\n");
 }
+
+TEST(Xml, ParsedNodesGoWithTheirDocumentWhateverIsEditedOrCopied)
+{
+    // 400 elements of two attributes: the nodes and attributes lie in the
+    // document's few blocks, as their texts do.
+    std::string text = "<list>";
+    for (int i = 0; i < 400; ++i)
+        text += "<item id='" + std::to_string(i) + (i ? "' x='2'>" : "' x='1' x='2'>") + "<!--c--><sub/>t</item>";
+    text += "</list>";
+    auto doc = std::make_unique<TiXmlDocument>();
+    {
+        HeapRequests requests;
+        ASSERT_TRUE(Load(*doc, text)) << doc->ErrorDesc();
+        EXPECT_LT(requests.count, 100);
+    }
+    TiXmlElement* list = doc->RootElement();
+    TiXmlElement* first = list->FirstChildElement("item");
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->Attribute("x", "").cstr(), "2"); // the repeated one went
+
+    // Parsed nodes and attributes removed, replaced and edited; hand-made
+    // ones mixed in; a parsed subtree copied out before the document goes.
+    first->RemoveAttribute("id");
+    first->SetAttribute("added", "yes");
+    first->RemoveChild(first->FirstChild());
+    TiXmlElement* second = first->NextSiblingElement("item");
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(list->ReplaceChild(second, *first), nullptr);
+    list->LinkEndChild(new TiXmlElement("tail"))->ToElement()->SetAttribute("k", 3);
+    std::unique_ptr<TiXmlNode> kept(list->LastChild("item")->Clone());
+    ASSERT_NE(kept, nullptr);
+    EXPECT_TRUE(g_pSmallBlockAllocator->CheckPointer(kept.get()));
+    for (int i = 0; i < 100; ++i)
+        list->RemoveChild(list->FirstChild());
+    EXPECT_EQ(Print(*list->FirstChildElement("item")),
+              "<item id=\"100\" x=\"2\">\n    <!--c-->\n    <sub />t\n</item>");
+    doc.reset();
+    EXPECT_EQ(Print(*kept), "<item id=\"399\" x=\"2\">\n    <!--c-->\n    <sub />t\n</item>");
+
+    // An element parsed on its own, outside any document, owns its nodes.
+    TiXmlElement alone("");
+    const char* fragment = "<a b='c'><d/>e</a>";
+    TiXmlParsingData data(fragment, 4, 0, 0);
+    ASSERT_NE(alone.Parse(nullptr, fragment, &data, XML_ENCODING_UTF8), nullptr);
+    EXPECT_TRUE(g_pSmallBlockAllocator->CheckPointer(alone.FirstChild()));
+    EXPECT_EQ(Print(alone), "<a b=\"c\">\n    <d />e\n</a>");
+}

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "qlr_api.h"
+#include "plat_lightlock.h"
 #include "plat_sync.h"
 
 namespace qlr {
@@ -131,7 +132,12 @@ private:
     // the heap again; `freedNothing` tells whether the pass released memory.
     static bool RecoveryPass(const char* file, int line, uint size, int pass, bool& freedNothing);
 
-    static plat::ProcessCriticalSection m_Mutex;
+    // Recursive, constant-initialised and never destroyed, so allocation
+    // works from static initialisation to the end of the process. Taking it
+    // while no other thread holds it is one atomic instruction, and the
+    // totals below change only under it, so their updates need no atomic
+    // read-modify-write of their own.
+    static plat::LightLock m_Mutex;
     static std::atomic<bool> m_bInitialized;
     static FlushableObject* m_pFlushableObjects;
     static std::atomic<int> m_iTotalAllocatedBytes;

@@ -1,8 +1,12 @@
 // The XML document model: a tree of documents, elements, texts, comments,
 // declarations and unknown nodes, with attributes on elements. Parses from
 // text or any input stream, prints to any output stream, and answers dotted
-// attribute paths. Nodes and attributes come from the small-block allocator.
+// attribute paths. Nodes and attributes come from the small-block allocator,
+// except those a document's parser makes, which lie in the document's own
+// blocks.
 #pragma once
+#include <new>
+
 #include "common/qlr_hashmap.h"
 #include "common/qlr_memoryallocator.h"
 #include "common/qlr_strings.h"
@@ -37,8 +41,13 @@ struct TiXmlCursor {
 };
 
 class QLR_API TiXmlBase {
+    friend class TiXmlDocument;
+
 public:
     QLR_SMALLBLOCK_OPERATORS
+    // Runs the destructor, then gives the memory back to its allocator;
+    // a node or attribute in a document's blocks leaves it to them.
+    static void operator delete(TiXmlBase* object, std::destroying_delete_t) noexcept;
 
     enum {
         XML_NO_ERROR = 0,
@@ -65,8 +74,14 @@ public:
     static constexpr int MAX_PARSE_DEPTH = 256;
 
     TiXmlBase() = default;
-    TiXmlBase(const TiXmlBase&) = default;
-    TiXmlBase& operator=(const TiXmlBase&) = default;
+    // A copy is never in a document's blocks, whatever its source.
+    TiXmlBase(const TiXmlBase& other) : m_Location(other.m_Location), m_pUserData(other.m_pUserData) {}
+    TiXmlBase& operator=(const TiXmlBase& other)
+    {
+        m_Location = other.m_Location;
+        m_pUserData = other.m_pUserData;
+        return *this;
+    }
     virtual ~TiXmlBase() = default;
 
     virtual void Print(COutputStream& stream, int depth) const = 0;
@@ -94,6 +109,11 @@ public:
 protected:
     TiXmlCursor m_Location;
     void* m_pUserData = nullptr;
+
+private:
+    // Made by a document's parser in the document's blocks (see
+    // TiXmlDocument::MakeKept).
+    bool m_bKept = false;
 };
 
 class QLR_API TiXmlNode : public TiXmlBase {
@@ -189,11 +209,12 @@ public:
 protected:
     explicit TiXmlNode(NodeType type) : m_Type(type) {}
     void CopyTo(TiXmlNode* target) const;
-    // The node that starts at p (its parent set to this), or null.
-    TiXmlNode* Identify(const char* p, TiXmlEncoding encoding);
+    // The node that starts at p (its parent set to this), or null; made in
+    // the document's blocks when there is a document.
+    TiXmlNode* Identify(TiXmlDocument* document, const char* p, TiXmlEncoding encoding);
 
-    TiXmlNode* m_pParent = nullptr;
     NodeType m_Type;
+    TiXmlNode* m_pParent = nullptr;
     TiXmlNode* m_pFirstChild = nullptr;
     TiXmlNode* m_pLastChild = nullptr;
     String m_Value;
@@ -466,6 +487,18 @@ public:
     // For the parser: sets s to n characters of text kept in the document's
     // own blocks (see below); false when no block could be had.
     bool KeepText(String& s, const char* text, uint n);
+    // For the parser: a new node or attribute in the document's own blocks,
+    // or null when no block could be had. Deleting it runs its destructor;
+    // its memory goes with the blocks.
+    template <class T, class... Args> T* MakeKept(Args... args)
+    {
+        void* where = KeepBytes(sizeof(T));
+        if (!where)
+            return nullptr;
+        T* made = new (where) T(args...);
+        made->m_bKept = true;
+        return made;
+    }
 
     static void SetStaticBuffer(StaticBuffer* pool) { staticBuffer = pool; }
     // Interns the tag in the pool and remembers it; answers the interned
@@ -487,17 +520,20 @@ public:
 
 private:
     void CopyTo(TiXmlDocument* target) const;
-    void FreeTexts();
+    void FreeBlocks();
+    // n bytes (8-aligned) in the document's blocks; null when no block could
+    // be had.
+    void* KeepBytes(uint64 n);
 
-    // The names and values of the nodes and attributes the document parses
-    // lie side by side in blocks the document owns, not in a block each
-    // (BaseString::SetFixedRep): parsing a file takes a few blocks, not one
-    // per text, and freeing its nodes frees no texts. A text set later gets
-    // a block of its own. The blocks go when the document does, or when it
-    // loads a file, after the nodes; a parsed node or attribute never
-    // outlives its document.
-    struct TextBlock;
-    TextBlock* m_pTexts = nullptr;
+    // The nodes and attributes the document parses, and their names and
+    // values, lie side by side in blocks the document owns, not in a block
+    // each (BaseString::SetFixedRep): parsing a file takes a few blocks, not
+    // one per node and text, and freeing its nodes frees no memory. A text
+    // set later gets a block of its own, and so does a node added later. The
+    // blocks go when the document does, or when it loads a file, after the
+    // nodes; a parsed node or attribute never outlives its document.
+    struct KeptBlock;
+    KeptBlock* m_pBlocks = nullptr;
     HashMap<CStr, const char*> m_RegisteredTags;
     bool m_bError = false;
     int m_iErrorId = 0;

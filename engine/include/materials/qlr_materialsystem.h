@@ -606,7 +606,7 @@ private:
     // The render-target cache: the slots made so far and their keys, sorted.
     TargetSlot m_TargetSlots[MAX_CACHED_TARGETS] = {};
     uint m_iNumTargetSlots = 0;
-    std::vector<RenderTargetKey> m_TargetKeys;
+    std::vector<RenderTargetOrder> m_TargetKeys;
     ScreenCopy m_Copies[MAX_RENDERVIEW_TEXTURES] = {};
     uint m_iNumCopies = 0;
     // Sorted by flags, then the colour.

@@ -49,6 +49,38 @@ inline int CompareRenderTargetWords(const RenderTargetKey* x, const RenderTarget
         return r;
     return withSlot ? order(x->slot, y->slot) : 0;
 }
+// A key folded into four words that order as CompareRenderTargetWords does
+// with the slot: two description words to a word, the signed ones shifted
+// to order as unsigned, the slot in the low half of the last. The cache
+// searches these: a few word compares where the key takes up to eight.
+struct RenderTargetOrder {
+    uint64 words[4];
+
+    static RenderTargetOrder From(const RenderTargetKey& key)
+    {
+        auto u = [](int v) { return static_cast<uint64>(static_cast<uint>(v) ^ 0x80000000u); };
+        return RenderTargetOrder{{uint64(key.width) << 32 | key.height,
+                                  u(key.colorFormat) << 32 | u(key.depthFormat),
+                                  u(key.multisample) << 32 | key.param1, uint64(key.param2) << 32 | key.slot}};
+    }
+    uint Slot() const { return static_cast<uint>(words[3]); }
+    // The same description, whatever the slots.
+    bool SameDesc(const RenderTargetOrder& other) const
+    {
+        return words[0] == other.words[0] && words[1] == other.words[1] && words[2] == other.words[2] &&
+               (words[3] >> 32) == (other.words[3] >> 32);
+    }
+    bool operator<(const RenderTargetOrder& other) const
+    {
+        if (words[0] != other.words[0])
+            return words[0] < other.words[0];
+        if (words[1] != other.words[1])
+            return words[1] < other.words[1];
+        if (words[2] != other.words[2])
+            return words[2] < other.words[2];
+        return words[3] < other.words[3];
+    }
+};
 // The same over the seven description words (the slot left out).
 QLR_API int CompareRenderTargetDesc(const RenderTargetKey* x, const RenderTargetKey* y);
 QLR_API bool RenderTargetKeyGreater(const RenderTargetKey* x, const RenderTargetKey* y);

@@ -12,7 +12,7 @@
 
 namespace qlr {
 
-constinit plat::ProcessCriticalSection MemoryManager::m_Mutex;
+constinit plat::LightLock MemoryManager::m_Mutex;
 std::atomic<bool> MemoryManager::m_bInitialized{false};
 FlushableObject* MemoryManager::m_pFlushableObjects = nullptr;
 std::atomic<int> MemoryManager::m_iTotalAllocatedBytes{0};
@@ -34,6 +34,13 @@ constexpr int kAllocLine = 1255;
 constexpr int kReAllocLine = 1325;
 
 constexpr int64 kMiB = 1024 * 1024;
+
+// A total that only the lock holder changes: a load and a store; readers
+// without the lock see the old value or the new one.
+inline void AddHeld(std::atomic<int>& total, int delta)
+{
+    total.store(total.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+}
 
 struct RecursionGuard {
     std::atomic<int>& depth;
@@ -119,8 +126,8 @@ void* MemoryManager::Alloc(uint size)
             break;
     }
     if (block) {
-        m_iTotalAllocatedBytes.fetch_add(static_cast<int>(size), std::memory_order_relaxed);
-        m_iTotalAllocations.fetch_add(1, std::memory_order_relaxed);
+        AddHeld(m_iTotalAllocatedBytes, static_cast<int>(size));
+        AddHeld(m_iTotalAllocations, 1);
     }
     Unlock();
     return block;
@@ -138,7 +145,7 @@ void* MemoryManager::ReAlloc(void* block, uint size)
     Lock();
     ValidateIfEnabled();
     int oldSize = static_cast<int>(plat::HeapSize(block));
-    m_iTotalAllocatedBytes.fetch_sub(oldSize, std::memory_order_relaxed);
+    AddHeld(m_iTotalAllocatedBytes, -oldSize);
     void* moved = nullptr;
     bool freedNothing = false;
     for (int pass = 0;; ++pass) {
@@ -147,10 +154,10 @@ void* MemoryManager::ReAlloc(void* block, uint size)
             break;
     }
     if (moved) {
-        m_iTotalAllocatedBytes.fetch_add(static_cast<int>(size), std::memory_order_relaxed);
+        AddHeld(m_iTotalAllocatedBytes, static_cast<int>(size));
     } else {
         // The caller's block stays where it was, with its old size.
-        m_iTotalAllocatedBytes.fetch_add(oldSize, std::memory_order_relaxed);
+        AddHeld(m_iTotalAllocatedBytes, oldSize);
     }
     Unlock();
     return moved;
@@ -164,9 +171,9 @@ void MemoryManager::Free(void* block)
     Lock();
     ValidateIfEnabled();
     size_t size = plat::HeapSize(block);
-    m_iTotalAllocatedBytes.fetch_sub(static_cast<int>(size), std::memory_order_relaxed);
+    AddHeld(m_iTotalAllocatedBytes, -static_cast<int>(size));
     plat::HeapFree(block);
-    m_iTotalAllocations.fetch_sub(1, std::memory_order_relaxed);
+    AddHeld(m_iTotalAllocations, -1);
     Unlock();
 }
 

@@ -139,13 +139,15 @@ PhysFile* IFileSystemPosix::InternalSysOpenFile(FileSystemDef* mount, const char
     if (low != FILEMODE_READ && low != FILEMODE_UPDATE && low != FILEMODE_CREATE)
         return nullptr;
 
+    // The open reports the file's size from the status it checks anyway.
+    uint64_t opened = 0;
     auto open = [&](const char* candidate, char* resolved) {
         if (std::strlen(candidate) >= MAX_NAME)
             return plat::INVALID_FILE_HANDLE;
         // A name that opens as given is its own resolution: the search by
         // listing is for the names that do not.
         if (low == FILEMODE_READ) {
-            plat::FileHandle fd = plat::CreateFile(candidate, access);
+            plat::FileHandle fd = plat::CreateFile(candidate, access, &opened);
             if (fd != plat::INVALID_FILE_HANDLE) {
                 std::snprintf(resolved, MAX_NAME, "%s", candidate);
                 return fd;
@@ -158,7 +160,7 @@ PhysFile* IFileSystemPosix::InternalSysOpenFile(FileSystemDef* mount, const char
             if (attributes != FILEATTR_INVALID && (attributes & FILEATTR_READONLY))
                 return plat::INVALID_FILE_HANDLE;
         }
-        return plat::CreateFile(resolved, access);
+        return plat::CreateFile(resolved, access, &opened);
     };
 
     if (std::strlen(path) >= MAX_NAME)
@@ -178,13 +180,12 @@ PhysFile* IFileSystemPosix::InternalSysOpenFile(FileSystemDef* mount, const char
 
     int64 length = 0;
     if (low != FILEMODE_CREATE) {
-        plat::FileInformation info;
         // Files are addressed with 32-bit offsets.
-        if (!plat::GetFileInformationByHandle(fd, &info) || info.size > INT_MAX) {
+        if (opened > INT_MAX) {
             plat::CloseFile(fd);
             return nullptr;
         }
-        length = static_cast<int64>(info.size);
+        length = static_cast<int64>(opened);
     }
     auto* file = new PhysFilePosix(this, mount, name, mode, fd);
     if (!file) {

@@ -128,6 +128,13 @@ void Clear(String& s)
     s.SetLength(0);
 }
 
+// A node or attribute the parser makes: in the document's blocks when there
+// is a document.
+template <class T, class... Args> T* NewParsed(TiXmlDocument* document, Args... args)
+{
+    return document ? document->MakeKept<T>(args...) : new T(args...);
+}
+
 // Sets a parsed text: in the document's blocks when there is a document.
 bool Keep(TiXmlDocument* document, String& s, const char* text, uint n)
 {
@@ -760,6 +767,14 @@ void TiXmlParsingData::Stamp(const char* now, TiXmlEncoding encoding)
     stamp = p;
 }
 
+void TiXmlBase::operator delete(TiXmlBase* object, std::destroying_delete_t) noexcept
+{
+    const bool kept = object->m_bKept;
+    object->~TiXmlBase();
+    if (!kept)
+        SmallBlockDelete(object);
+}
+
 // Nodes.
 
 TiXmlNode::~TiXmlNode()
@@ -1005,7 +1020,7 @@ TiXmlElement* TiXmlNode::FindOrCreateChildElement(const char* name)
     return LinkEndChild(element)->ToElement();
 }
 
-TiXmlNode* TiXmlNode::Identify(const char* p, TiXmlEncoding encoding)
+TiXmlNode* TiXmlNode::Identify(TiXmlDocument* document, const char* p, TiXmlEncoding encoding)
 {
     p = SkipWhiteSpace(p, encoding);
     if (!p || *p != '<')
@@ -1014,20 +1029,20 @@ TiXmlNode* TiXmlNode::Identify(const char* p, TiXmlEncoding encoding)
     // An element, the usual node, first: its name starts with none of the
     // marks of the other kinds ('?', '!').
     if (IsNameStart(static_cast<uchar>(p[1])))
-        node = new TiXmlElement("");
+        node = NewParsed<TiXmlElement>(document, "");
     else if (StartsWithNoCase(p, "<?xml"))
-        node = new TiXmlDeclaration();
+        node = NewParsed<TiXmlDeclaration>(document);
     else if (StartsWith(p, "<!--"))
-        node = new TiXmlComment();
+        node = NewParsed<TiXmlComment>(document);
     else if (StartsWith(p, "<![CDATA[")) {
-        auto* text = new TiXmlText("");
+        auto* text = NewParsed<TiXmlText>(document, "");
         if (text)
             text->SetCDATA(true);
         node = text;
     } else
-        node = new TiXmlUnknown();
+        node = NewParsed<TiXmlUnknown>(document);
     if (!node) {
-        if (TiXmlDocument* document = GetDocument())
+        if (document)
             document->SetError(XML_ERROR_OUT_OF_MEMORY, nullptr, nullptr, encoding);
         return nullptr;
     }
@@ -1603,7 +1618,7 @@ const char* TiXmlElement::Parse(TiXmlDocument* document, const char* p, TiXmlPar
                 document->SetError(XML_ERROR_READING_END_TAG, p, data, encoding);
             return nullptr;
         }
-        auto* attribute = new TiXmlAttribute();
+        auto* attribute = NewParsed<TiXmlAttribute>(document);
         if (!attribute) {
             if (document)
                 document->SetError(XML_ERROR_OUT_OF_MEMORY, p, data, encoding);
@@ -1658,13 +1673,13 @@ const char* TiXmlElement::ReadValue(TiXmlDocument* document, const char* p, TiXm
         if (*p == '<') {
             if (p[1] == '/')
                 return p;
-            TiXmlNode* node = Identify(p, encoding);
+            TiXmlNode* node = Identify(document, p, encoding);
             if (!node)
                 return nullptr;
             p = node->Parse(document, p, data, encoding);
             LinkEndChild(node);
         } else {
-            auto* text = new TiXmlText("");
+            auto* text = NewParsed<TiXmlText>(document, "");
             if (!text) {
                 if (document)
                     document->SetError(XML_ERROR_OUT_OF_MEMORY, p, data, encoding);
@@ -1970,8 +1985,8 @@ const char* TiXmlDeclaration::Parse(TiXmlDocument* document, const char* p, TiXm
 
 // Documents.
 
-struct TiXmlDocument::TextBlock {
-    TextBlock* next;
+struct TiXmlDocument::KeptBlock {
+    KeptBlock* next;
     uint size; // bytes after the head
     uint used;
 
@@ -1984,15 +1999,41 @@ TiXmlDocument::~TiXmlDocument()
 {
     // The nodes first: their texts may lie in the blocks.
     Clear();
-    FreeTexts();
+    FreeBlocks();
 }
 
-void TiXmlDocument::FreeTexts()
+void TiXmlDocument::FreeBlocks()
 {
-    while (TextBlock* block = m_pTexts) {
-        m_pTexts = block->next;
+    while (KeptBlock* block = m_pBlocks) {
+        m_pBlocks = block->next;
         MemoryManager::Free(block);
     }
+}
+
+void* TiXmlDocument::KeepBytes(uint64 n)
+{
+    const uint64 bytes = (n + 7) & ~uint64(7);
+    KeptBlock* block = m_pBlocks;
+    if (!block || block->size - block->used < bytes) {
+        // Blocks double from 4 KiB up to 64 KiB; a larger request takes one
+        // of its own size.
+        const uint64 last = block ? block->size : 2048;
+        uint64 size = last * 2 > 65536 ? 65536 : last * 2;
+        if (size < bytes)
+            size = bytes;
+        if (size > 0x7FFFFFF0u - sizeof(KeptBlock))
+            return nullptr;
+        auto* fresh = static_cast<KeptBlock*>(MemoryManager::Alloc(static_cast<uint>(sizeof(KeptBlock) + size)));
+        if (!fresh)
+            return nullptr;
+        fresh->next = m_pBlocks;
+        fresh->size = static_cast<uint>(size);
+        fresh->used = 0;
+        m_pBlocks = block = fresh;
+    }
+    void* where = block->Bytes() + block->used;
+    block->used += static_cast<uint>(bytes);
+    return where;
 }
 
 bool TiXmlDocument::KeepText(String& s, const char* text, uint n)
@@ -2002,29 +2043,10 @@ bool TiXmlDocument::KeepText(String& s, const char* text, uint n)
         return true;
     }
     using Rep = String::Rep;
-    // The head (length, capacity) and the characters with their terminator,
-    // in steps of 8 bytes so that every head is aligned.
-    const uint64 bytes = (offsetof(Rep, text) + static_cast<uint64>(n) + 1 + 7) & ~uint64(7);
-    TextBlock* block = m_pTexts;
-    if (!block || block->size - block->used < bytes) {
-        // Blocks double from 4 KiB up to 64 KiB; a longer text takes one of
-        // its own size.
-        const uint64 last = block ? block->size : 2048;
-        uint64 size = last * 2 > 65536 ? 65536 : last * 2;
-        if (size < bytes)
-            size = bytes;
-        if (size > 0x7FFFFFF0u - sizeof(TextBlock))
-            return false;
-        auto* fresh = static_cast<TextBlock*>(MemoryManager::Alloc(static_cast<uint>(sizeof(TextBlock) + size)));
-        if (!fresh)
-            return false;
-        fresh->next = m_pTexts;
-        fresh->size = static_cast<uint>(size);
-        fresh->used = 0;
-        m_pTexts = block = fresh;
-    }
-    auto* rep = reinterpret_cast<Rep*>(block->Bytes() + block->used);
-    block->used += static_cast<uint>(bytes);
+    // The head (length, capacity) and the characters with their terminator.
+    auto* rep = static_cast<Rep*>(KeepBytes(offsetof(Rep, text) + static_cast<uint64>(n) + 1));
+    if (!rep)
+        return false;
     rep->length = n;
     rep->capacity = 0;
     std::memcpy(rep->text, text, n);
@@ -2127,7 +2149,7 @@ const char* TiXmlDocument::Parse(const char* p, TiXmlParsingData* previous, TiXm
 
     p = SkipWhiteSpace(p, encoding);
     while (p && *p) {
-        TiXmlNode* node = Identify(p, encoding);
+        TiXmlNode* node = Identify(this, p, encoding);
         if (!node)
             break;
         p = node->Parse(this, p, &data, encoding);
@@ -2192,7 +2214,7 @@ bool TiXmlDocument::LoadFile(VFile* file, TiXmlEncoding encoding)
 bool TiXmlDocument::LoadFile(CInputStream& stream, TiXmlEncoding encoding)
 {
     Clear();
-    FreeTexts();
+    FreeBlocks();
     m_Location.Clear();
     ClearError();
     int size = stream.GetSize();

@@ -92,14 +92,13 @@ RenderTarget* IMaterialSystem::GetRenderTarget(uint width, uint height, uint col
                         param6,
                         param7,
                         0};
-    // The first key of that description, then its equals: the first free one is lent.
-    auto first = std::lower_bound(m_TargetKeys.begin(), m_TargetKeys.end(), key,
-                                  [](const RenderTargetKey& a, const RenderTargetKey& b) {
-                                      return CompareRenderTargetWords(&a, &b, false) < 0;
-                                  });
-    for (auto it = first; it != m_TargetKeys.end() && CompareRenderTargetWords(&*it, &key, false) == 0; ++it)
-        if (m_TargetSlots[it->slot].useCount < 1)
-            return LendSlot(it->slot, slot);
+    // The first key of that description (its slot 0 orders before every
+    // slot), then its equals: the first free one is lent.
+    RenderTargetOrder order = RenderTargetOrder::From(key);
+    auto first = std::lower_bound(m_TargetKeys.begin(), m_TargetKeys.end(), order);
+    for (auto it = first; it != m_TargetKeys.end() && it->SameDesc(order); ++it)
+        if (m_TargetSlots[it->Slot()].useCount < 1)
+            return LendSlot(it->Slot(), slot);
 
     // A slot for a new target: the next one, or the one given back longest
     // ago before this frame.
@@ -108,7 +107,7 @@ RenderTarget* IMaterialSystem::GetRenderTarget(uint width, uint height, uint col
     if (m_iNumTargetSlots == MAX_CACHED_TARGETS) {
         uint64 oldest = 0;
         for (size_t i = 0; i < m_TargetKeys.size(); ++i) {
-            const TargetSlot& s = m_TargetSlots[m_TargetKeys[i].slot];
+            const TargetSlot& s = m_TargetSlots[m_TargetKeys[i].Slot()];
             const uint64 age = m_iFrameTime - s.lastUse;
             if (s.useCount == 0 && age > oldest) {
                 oldest = age;
@@ -120,7 +119,7 @@ RenderTarget* IMaterialSystem::GetRenderTarget(uint width, uint height, uint col
                      MAX_CACHED_TARGETS);
             return nullptr;
         }
-        slotIndex = m_TargetKeys[victim].slot;
+        slotIndex = m_TargetKeys[victim].Slot();
     }
     if (!m_pRenderer)
         return nullptr;
@@ -140,11 +139,8 @@ RenderTarget* IMaterialSystem::GetRenderTarget(uint width, uint height, uint col
     s.target = target;
     s.useCount = 0;
     key.slot = slotIndex;
-    auto at = std::lower_bound(m_TargetKeys.begin(), m_TargetKeys.end(), key,
-                               [](const RenderTargetKey& a, const RenderTargetKey& b) {
-                                   return CompareRenderTargetWords(&a, &b, true) < 0;
-                               });
-    m_TargetKeys.insert(at, key);
+    order = RenderTargetOrder::From(key);
+    m_TargetKeys.insert(std::lower_bound(m_TargetKeys.begin(), m_TargetKeys.end(), order), order);
     return LendSlot(slotIndex, slot);
 }
 

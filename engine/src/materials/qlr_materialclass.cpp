@@ -14,6 +14,7 @@
 #include "script/qlr_instance.h"
 #include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptvariable.h"
+#include "qlr_matpassutil.h"
 
 namespace qlr {
 
@@ -276,34 +277,6 @@ void MaterialClass::SetFilterMode(uint sampler, const Material* material, uint i
         SetFilterMode(sampler, record->usage);
 }
 
-namespace {
-
-// The i-th blank-separated number of a text, or `fallback`.
-float NumberAt(const char* text, uint i, float fallback)
-{
-    if (!text)
-        return fallback;
-    const char* p = text;
-    for (uint k = 0;; ++k) {
-        char* end = nullptr;
-        const float v = std::strtof(p, &end);
-        if (end == p)
-            return fallback;
-        if (k == i)
-            return v;
-        p = end;
-    }
-}
-
-float Repaired(float v, float def, const char* range)
-{
-    if (v != v)
-        return def;
-    return NumberAt(range, v > 0 ? 1 : 0, def);
-}
-
-} // namespace
-
 bool ClampNonFiniteValues(const MaterialClass* cls, Material* material)
 {
     bool changed = false;
@@ -316,14 +289,15 @@ bool ClampNonFiniteValues(const MaterialClass* cls, Material* material)
         if (type == DVT_FLOAT) {
             auto* s = static_cast<MaterialVarScalar*>(slot);
             if (!std::isfinite(s->value)) {
-                s->value = Repaired(s->value, NumberAt(def->m_Default, 0, 0.0f), def->m_EditorParams);
+                s->value = matpass::RepairedValue(s->value, matpass::NumberAt(def->m_Default, 0, 0.0f),
+                                                  def->m_EditorParams);
                 changed = true;
             }
         } else if (type == DVT_COLOR) {
             float* v = &static_cast<MaterialVarColor*>(slot)->value.r;
             for (uint k = 0; k < 4; ++k)
                 if (!std::isfinite(v[k])) {
-                    v[k] = Repaired(v[k], NumberAt(def->m_Default, k, 0.0f), nullptr);
+                    v[k] = matpass::RepairedValue(v[k], matpass::NumberAt(def->m_Default, k, 0.0f), nullptr);
                     changed = true;
                 }
         }

@@ -23,6 +23,8 @@
 namespace qlr {
 
 using matpass::IsAmbient;
+using matpass::NumberAt;
+using matpass::RepairedValue;
 using matpass::AppendPosition;
 using matpass::AppendTangentFrame;
 using matpass::Bind;
@@ -55,37 +57,9 @@ float Clamp01(float x)
     return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x);
 }
 
-// The i-th blank-separated number of a text, or `fallback`.
-float NumberAt(const char* text, uint i, float fallback)
-{
-    if (!text)
-        return fallback;
-    const char* p = text;
-    for (uint k = 0;; ++k) {
-        char* end = nullptr;
-        const float v = std::strtof(p, &end);
-        if (end == p)
-            return fallback;
-        if (k == i)
-            return v;
-        p = end;
-    }
-}
-
 bool Finite(float v)
 {
     return std::isfinite(v);
-}
-
-// A non-finite value replaced: NaN by the default, infinities by the end of
-// the range on their side (the default without a range).
-float Repaired(float v, float def, const char* range)
-{
-    if (v != v)
-        return def;
-    if (v > 0)
-        return NumberAt(range, 1, def);
-    return NumberAt(range, 0, def);
 }
 
 } // namespace
@@ -231,7 +205,7 @@ void MatGeneric::RepairNonFinite(Material* material) const
         if (type == DVT_FLOAT) {
             auto* s = static_cast<MaterialVarScalar*>(slot);
             if (!Finite(s->value)) {
-                s->value = Repaired(s->value, NumberAt(def.m_Default, 0, 0.0f), def.m_EditorParams);
+                s->value = RepairedValue(s->value, NumberAt(def.m_Default, 0, 0.0f), def.m_EditorParams);
                 repaired = true;
             }
         } else if (type == DVT_COLOR || type == DVT_VECTOR) {
@@ -239,7 +213,7 @@ void MatGeneric::RepairNonFinite(Material* material) const
                                          : &static_cast<MaterialVarVector*>(slot)->value.x;
             for (uint k = 0; k < 4; ++k)
                 if (!Finite(v[k])) {
-                    v[k] = Repaired(v[k], NumberAt(def.m_Default, k, 0.0f), nullptr);
+                    v[k] = RepairedValue(v[k], NumberAt(def.m_Default, k, 0.0f), nullptr);
                     repaired = true;
                 }
         }

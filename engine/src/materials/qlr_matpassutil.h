@@ -5,6 +5,7 @@
 // system and shader picks that tolerate a missing super shader.
 #pragma once
 #include <cmath>
+#include <cstdlib>
 
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialhost.h"
@@ -160,6 +161,33 @@ inline VertexShader* VS(const ISuperShader* s, int a = 0, int b = 0, int c = 0)
 inline PixelShader* PS(const ISuperShader* s, int a = 0, int b = 0, int c = 0, int d = 0, int e = 0)
 {
     return s ? s->GetPShader(a, b, c, d, e) : nullptr;
+}
+
+// The i-th blank-separated number of a text, or `fallback` when the text
+// is null or has fewer numbers.
+inline float NumberAt(const char* text, uint i, float fallback)
+{
+    if (!text)
+        return fallback;
+    const char* p = text;
+    for (uint k = 0;; ++k) {
+        char* end = nullptr;
+        const float v = std::strtof(p, &end);
+        if (end == p)
+            return fallback;
+        if (k == i)
+            return v;
+        p = end;
+    }
+}
+
+// A non-finite value replaced: NaN by the default, infinities by the end of
+// the range ("low high") on their side, or by the default without one.
+inline float RepairedValue(float v, float def, const char* range)
+{
+    if (v != v)
+        return def;
+    return NumberAt(range, v > 0 ? 1 : 0, def);
 }
 
 } // namespace matpass
