@@ -7,26 +7,12 @@
 
 #include <erfa.h>
 
+#include "astro_angles.h"
+
 #include "environment/qlr_astrotime.h"
 
 using namespace qlr;
-
-namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kArcsec = kPi / 648000.0;
-
-double Hms(double h, double m, double s)
-{
-    return h + m / 60.0 + s / 3600.0;
-}
-
-double Dms(double d, double m, double s)
-{
-    return d < 0 ? d - m / 60.0 - s / 3600.0 : d + m / 60.0 + s / 3600.0;
-}
-
-} // namespace
+using namespace astrotest;
 
 TEST(AstroTime, ReferenceValuesAgreeWithPublishedFiguresAndLiberfa)
 {
