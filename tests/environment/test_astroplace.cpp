@@ -163,12 +163,15 @@ TEST(AstroPlace, Statuses)
         {"the Moon", 2451545.0, &moon, 1, 22},   {"Mars", 2451545.0, &mars, 1, 22},
         {"bad accuracy", 2451545.0, &body, 2, 2}, {"the Earth from its centre", 2451545.0, &earth, 1, 3},
         {"no date", nan, &body, 1, 21},          {"the Sun", 2451545.0, &sun, 1, 0},
+        // The light left the Sun before the first served date.
+        {"light time before the ephemeris", 2340000.501, &sun, 1, 71},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(AstroPlace(c.jd, *c.body, geocentre, 0.0, 1, c.accuracy, out), c.status);
         if (c.status) {
             EXPECT_EQ(out.ra, 0.0);
+            EXPECT_EQ(out.dec, 0.0);
             EXPECT_EQ(out.distance, 0.0);
         }
     }

@@ -217,10 +217,11 @@ void AstroMakeSpacePlace(const double position[3], const double velocity[3], Ast
 
 // ---- Places
 
-int16_t AstroPlace(double jdTt, const AstroBody& body, const AstroObserver& observer, double deltaT, int16_t system,
-                   int16_t accuracy, AstroSkyPosition& out)
+namespace {
+
+int16_t PlaceOf(double jdTt, const AstroBody& body, const AstroObserver& observer, double deltaT, int16_t system,
+                int16_t accuracy, AstroSkyPosition& out)
 {
-    std::memset(&out, 0, sizeof out);
     if (accuracy != 0 && accuracy != 1)
         return 2;
     static AstroBody earth, sun;
@@ -319,6 +320,19 @@ int16_t AstroPlace(double jdTt, const AstroBody& body, const AstroObserver& obse
     for (int i = 0; i < 3; ++i)
         out.unit[i] = length > 0.0 ? pos[i] / length : 0.0;
     return 0;
+}
+
+} // namespace
+
+int16_t AstroPlace(double jdTt, const AstroBody& body, const AstroObserver& observer, double deltaT, int16_t system,
+                   int16_t accuracy, AstroSkyPosition& out)
+{
+    std::memset(&out, 0, sizeof out);
+    int16_t status = PlaceOf(jdTt, body, observer, deltaT, system, accuracy, out);
+    // A failed place answers nothing but its status.
+    if (status)
+        std::memset(&out, 0, sizeof out);
+    return status;
 }
 
 int16_t AstroApparentStar(double jdTt, const AstroCatalogEntry& star, int16_t accuracy, double& ra, double& dec)
