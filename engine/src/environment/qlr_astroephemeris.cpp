@@ -69,6 +69,12 @@ struct Barycentre {
     double offset[3] = {}, offsetVel[3] = {};
 } g_Barycentre;
 
+// The Earth's last heliocentric position and velocity, by date.
+struct EarthCache {
+    double date = -99.0;
+    double pos[3] = {}, vel[3] = {};
+} g_Earth;
+
 void PrepareGiants()
 {
     if (g_Barycentre.ready)
@@ -169,12 +175,17 @@ int16_t AstroSolarSystem(double jdTdb, int16_t body, double pos[3], double vel[3
     if (!(jdTdb >= kFirstServed && jdTdb <= kLastServed))
         return 1;
     if (body == 2 || body == 3) {
-        double before[3], after[3];
-        EarthHeliocentric(jdTdb - 0.1, before);
-        EarthHeliocentric(jdTdb, pos);
-        EarthHeliocentric(jdTdb + 0.1, after);
-        for (int i = 0; i < 3; ++i)
-            vel[i] = (after[i] - before[i]) * 5.0;
+        if (jdTdb != g_Earth.date) {
+            double before[3], after[3];
+            EarthHeliocentric(jdTdb - 0.1, before);
+            EarthHeliocentric(jdTdb, g_Earth.pos);
+            EarthHeliocentric(jdTdb + 0.1, after);
+            for (int i = 0; i < 3; ++i)
+                g_Earth.vel[i] = (after[i] - before[i]) * 5.0;
+            g_Earth.date = jdTdb;
+        }
+        std::memcpy(pos, g_Earth.pos, sizeof g_Earth.pos);
+        std::memcpy(vel, g_Earth.vel, sizeof g_Earth.vel);
     } else if (body != 0 && body != 1 && body != 10) {
         return 2;
     }

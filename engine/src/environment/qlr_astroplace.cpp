@@ -33,6 +33,16 @@ struct SiderealCache {
     double gast = 0.0;
 } g_ObserverSidereal;
 
+// The observer's geocentric position and velocity, by everything they
+// depend on.
+struct ObserverCache {
+    bool valid = false;
+    double jdTt = 0.0, deltaT = 0.0;
+    int16_t accuracy = -1;
+    AstroObserver observer{};
+    double pos[3] = {}, vel[3] = {};
+} g_Observer;
+
 // The light-deflecting bodies, made for one accuracy.
 struct Deflectors {
     int16_t accuracy = -1;
@@ -437,6 +447,12 @@ int16_t AstroObserverGeocentric(double jdTt, double deltaT, int16_t accuracy, co
     Zero3(vel);
     if (accuracy != 0 && accuracy != 1)
         return 1;
+    if (g_Observer.valid && jdTt == g_Observer.jdTt && deltaT == g_Observer.deltaT &&
+        accuracy == g_Observer.accuracy && std::memcmp(&observer, &g_Observer.observer, sizeof observer) == 0) {
+        std::memcpy(pos, g_Observer.pos, sizeof g_Observer.pos);
+        std::memcpy(vel, g_Observer.vel, sizeof g_Observer.vel);
+        return 0;
+    }
     double jdTdb = JdTdbOf(jdTt);
     if (observer.where == ASTRO_ON_SURFACE) {
         double jdUt1 = jdTt - deltaT / 86400.0;
@@ -462,6 +478,15 @@ int16_t AstroObserverGeocentric(double jdTt, double deltaT, int16_t accuracy, co
             pos[i] = observer.inSpace.position[i] / kAuKm;
             vel[i] = observer.inSpace.velocity[i] / (kAuKm / 86400.0);
         }
+    }
+    if (std::isfinite(jdTt) && std::isfinite(deltaT)) {
+        g_Observer.valid = true;
+        g_Observer.jdTt = jdTt;
+        g_Observer.deltaT = deltaT;
+        g_Observer.accuracy = accuracy;
+        std::memcpy(&g_Observer.observer, &observer, sizeof observer);
+        std::memcpy(g_Observer.pos, pos, sizeof g_Observer.pos);
+        std::memcpy(g_Observer.vel, vel, sizeof g_Observer.vel);
     }
     return 0;
 }

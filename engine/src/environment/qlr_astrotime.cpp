@@ -36,6 +36,13 @@ struct PrecessionCache {
     Mat3 matrix = Identity();
 } g_Precession;
 
+// The nutation matrix, keyed like the tilt it is made of.
+struct NutationCache {
+    double date = -99.0;
+    int16_t accuracy = -1;
+    Mat3 matrix = Identity();
+} g_NutationMatrix;
+
 struct SpinCache {
     double angle = -99.0;
     Mat3 matrix = Identity();
@@ -199,6 +206,7 @@ int16_t AstroSetPoleOffsets(double jdTdb, int16_t kind, double offset1, double o
     // The cached nutation carried the previous offsets.
     g_Tilt.date = -99.0;
     g_Origins.date = -99.0;
+    g_NutationMatrix.date = -99.0;
     return 0;
 }
 
@@ -231,10 +239,19 @@ int16_t AstroPrecession(double jdFrom, const double in[3], double jdTo, double o
 
 void AstroNutation(double jdTdb, int16_t direction, int16_t accuracy, const double in[3], double out[3])
 {
-    double mean, trueOb, ee, dpsi, deps;
-    AstroEarthTilt(jdTdb, accuracy, mean, trueOb, ee, dpsi, deps);
-    Mat3 n = Multiply(RotX(-trueOb * kDegToRad), Multiply(RotZ(-dpsi * kArcsecToRad), RotX(mean * kDegToRad)));
-    Apply(n, in, out, direction != 0);
+    if (!SameDate(jdTdb, g_NutationMatrix.date) || accuracy != g_NutationMatrix.accuracy) {
+        double mean, trueOb, ee, dpsi, deps;
+        AstroEarthTilt(jdTdb, accuracy, mean, trueOb, ee, dpsi, deps);
+        Mat3 n = Multiply(RotX(-trueOb * kDegToRad), Multiply(RotZ(-dpsi * kArcsecToRad), RotX(mean * kDegToRad)));
+        if (!std::isfinite(jdTdb)) {
+            Apply(n, in, out, direction != 0);
+            return;
+        }
+        g_NutationMatrix.date = jdTdb;
+        g_NutationMatrix.accuracy = accuracy;
+        g_NutationMatrix.matrix = n;
+    }
+    Apply(g_NutationMatrix.matrix, in, out, direction != 0);
 }
 
 void AstroSpin(double angle, const double in[3], double out[3])
