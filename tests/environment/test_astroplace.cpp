@@ -73,6 +73,18 @@ TEST(AstroPlace, StarPlacesFollowLiberfa)
         ASSERT_EQ(AstroApparentStar(jd, star, 1, ra, dec), 0);
         double expectedRa = eraAnp(ri - eo) / (15 * kDeg);
         EXPECT_LT(Separation(ra, dec, expectedRa, di / kDeg), 0.05);
+        // The same place on the intermediate (CIO) equator.
+        AstroBody body;
+        AstroObserver geocentre;
+        AstroMakeObserverAtGeocentre(geocentre);
+        ASSERT_EQ(AstroMakeBody(2, 0, star.name, &star, body), 0);
+        AstroSkyPosition cirs;
+        ASSERT_EQ(AstroPlace(jd, body, geocentre, 0.0, 2, 1, cirs), 0);
+        EXPECT_LT(Separation(cirs.ra, cirs.dec, eraAnp(ri) / (15 * kDeg), di / kDeg), 0.05);
+        double cra, cdec;
+        ASSERT_EQ(AstroVirtualStar(jd, star, 1, ra, dec), 0);
+        ASSERT_EQ(AstroGcrsToEquatorial(jd, 2, 1, ra, dec, cra, cdec), 0);
+        EXPECT_LT(Separation(cra, cdec, cirs.ra, cirs.dec), 1e-6);
 
         ASSERT_EQ(AstroVirtualStar(jd, star, 1, ra, dec), 0);
         // The virtual place is the apparent one before the rotation to the

@@ -219,6 +219,17 @@ int16_t AstroCioBasis(double jdTdb, double raCio, int16_t system, int16_t accura
     return 0;
 }
 
+int16_t astro::IntermediateBasis(double jdTdb, int16_t accuracy, double x[3], double y[3], double z[3])
+{
+    double ra;
+    int16_t system;
+    if (int16_t status = AstroCioLocation(jdTdb, accuracy, ra, system))
+        return static_cast<int16_t>(status + 10);
+    if (int16_t status = AstroCioBasis(jdTdb, ra, system, accuracy, x, y, z))
+        return static_cast<int16_t>(status + 20);
+    return 0;
+}
+
 int16_t AstroCioRightAscension(double jdTt, int16_t accuracy, double& raCio)
 {
     raCio = 0.0;
@@ -227,13 +238,9 @@ int16_t AstroCioRightAscension(double jdTt, int16_t accuracy, double& raCio)
     double seconds, other;
     AstroTdbMinusTt(jdTt, seconds, other);
     double jdTdb = jdTt + seconds / 86400.0;
-    double ra;
-    int16_t system;
-    if (int16_t status = AstroCioLocation(jdTdb, accuracy, ra, system))
-        return static_cast<int16_t>(status + 10);
     double x[3], y[3], z[3];
-    if (int16_t status = AstroCioBasis(jdTdb, ra, system, accuracy, x, y, z))
-        return static_cast<int16_t>(status + 20);
+    if (int16_t status = IntermediateBasis(jdTdb, accuracy, x, y, z))
+        return status;
     // The true equinox of date in the GCRS, then its right ascension in the
     // intermediate system; the CIO's from the equinox is its negative.
     double eq[3] = {1.0, 0.0, 0.0};

@@ -39,13 +39,7 @@ void AstroEquatorialToGalactic(double ra, double dec, double& longitude, double&
     AstroRaDecToVector(ra, dec, 1.0, v);
     for (int i = 0; i < 3; ++i)
         g[i] = rotation[i][0] * v[0] + rotation[i][1] * v[1] + rotation[i][2] * v[2];
-    double proj = std::sqrt(g[0] * g[0] + g[1] * g[1]);
-    longitude = proj > 0.0 ? std::atan2(g[1], g[0]) * kRadToDeg : 0.0;
-    if (longitude < 0.0)
-        longitude += 360.0;
-    if (longitude >= 360.0)
-        longitude -= 360.0;
-    latitude = std::atan2(g[2], proj) * kRadToDeg;
+    VectorToLonLat(g, longitude, latitude);
 }
 
 int16_t AstroEquatorialToEclipticVector(double jdTt, int16_t system, int16_t accuracy, const double in[3],
@@ -86,13 +80,7 @@ int16_t AstroEquatorialToEcliptic(double jdTt, int16_t system, int16_t accuracy,
     AstroRaDecToVector(ra, dec, 1.0, v);
     if (int16_t status = AstroEquatorialToEclipticVector(jdTt, system, accuracy, v, v))
         return status;
-    double proj = std::sqrt(v[0] * v[0] + v[1] * v[1]);
-    longitude = proj > 0.0 ? std::atan2(v[1], v[0]) * kRadToDeg : 0.0;
-    if (longitude < 0.0)
-        longitude += 360.0;
-    if (longitude >= 360.0)
-        longitude -= 360.0;
-    latitude = std::atan2(v[2], proj) * kRadToDeg;
+    VectorToLonLat(v, longitude, latitude);
     return 0;
 }
 

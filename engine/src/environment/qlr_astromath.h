@@ -1,6 +1,7 @@
 // Constants and 3x3 rotation helpers shared by the astrometry sources.
 #pragma once
 #include <cmath>
+#include <cstdint>
 
 namespace qlr::astro {
 
@@ -91,6 +92,29 @@ inline double Dot(const double a[3], const double b[3])
 inline double Length(const double a[3])
 {
     return std::sqrt(Dot(a, a));
+}
+
+// Longitude in [0, 360) and latitude, degrees, of a vector.
+inline void VectorToLonLat(const double v[3], double& longitude, double& latitude)
+{
+    double proj = std::sqrt(v[0] * v[0] + v[1] * v[1]);
+    longitude = proj > 0.0 ? std::atan2(v[1], v[0]) * kRadToDeg : 0.0;
+    if (longitude < 0.0)
+        longitude += 360.0;
+    if (longitude >= 360.0)
+        longitude -= 360.0;
+    latitude = std::atan2(v[2], proj) * kRadToDeg;
+}
+
+// The basis of the intermediate system at the date, from the CIO's
+// location: status of the location + 10, of the basis + 20.
+int16_t IntermediateBasis(double jdTdb, int16_t accuracy, double x[3], double y[3], double z[3]);
+
+// A vector projected on a basis.
+inline void Project(const double x[3], const double y[3], const double z[3], double v[3])
+{
+    double w[3] = {Dot(x, v), Dot(y, v), Dot(z, v)};
+    v[0] = w[0], v[1] = w[1], v[2] = w[2];
 }
 
 } // namespace qlr::astro

@@ -307,14 +307,11 @@ int16_t PlaceOf(double jdTt, const AstroBody& body, const AstroObserver& observe
         AstroPrecession(ASTRO_J2000, pos, jdTdb, pos);
         AstroNutation(jdTdb, 0, accuracy, pos, pos);
     } else if (system == 2) {
-        double raCio, x[3], y[3], z[3];
-        int16_t ref;
-        if (int16_t status = AstroCioLocation(jdTdb, accuracy, raCio, ref))
-            return static_cast<int16_t>(status + 80);
-        if (int16_t status = AstroCioBasis(jdTdb, raCio, ref, accuracy, x, y, z))
-            return static_cast<int16_t>(status + 90);
-        double v[3] = {Dot(x, pos), Dot(y, pos), Dot(z, pos)};
-        std::memcpy(pos, v, sizeof v);
+        double x[3], y[3], z[3];
+        // Location + 80, basis + 90.
+        if (int16_t status = IntermediateBasis(jdTdb, accuracy, x, y, z))
+            return static_cast<int16_t>(status + 70);
+        Project(x, y, z, pos);
     }
 
     double geoDistance = Length(geoPos);
@@ -750,14 +747,10 @@ int16_t AstroGcrsToEquatorial(double jdTt, int16_t system, int16_t accuracy, dou
     double v[3];
     AstroRaDecToVector(raGcrs, decGcrs, 1.0, v);
     if (system == 2) {
-        double raCio, x[3], y[3], z[3];
-        int16_t ref;
-        if (int16_t status = AstroCioLocation(jdTdb, accuracy, raCio, ref))
-            return static_cast<int16_t>(status + 10);
-        if (int16_t status = AstroCioBasis(jdTdb, raCio, ref, accuracy, x, y, z))
-            return static_cast<int16_t>(status + 20);
-        double w[3] = {Dot(x, v), Dot(y, v), Dot(z, v)};
-        std::memcpy(v, w, sizeof w);
+        double x[3], y[3], z[3];
+        if (int16_t status = IntermediateBasis(jdTdb, accuracy, x, y, z))
+            return status;
+        Project(x, y, z, v);
     } else {
         AstroFrameBias(v, 1, v);
         AstroPrecession(ASTRO_J2000, v, jdTdb, v);

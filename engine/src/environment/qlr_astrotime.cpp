@@ -304,15 +304,11 @@ int16_t AstroCelestialToTerrestrial(double jdHigh, double jdLow, double deltaT, 
             AstroPrecession(jdTdb, v, ASTRO_J2000, v);
             AstroFrameBias(v, -1, v);
         }
-        double raCio;
-        int16_t ref;
-        if (int16_t status = AstroCioLocation(jdTdb, accuracy, raCio, ref))
-            return static_cast<int16_t>(status + 10);
         double bx[3], by[3], bz[3];
-        if (int16_t status = AstroCioBasis(jdTdb, raCio, ref, accuracy, bx, by, bz))
-            return static_cast<int16_t>(status + 20);
-        double w[3] = {Dot(bx, v), Dot(by, v), Dot(bz, v)};
-        AstroSpin(AstroEarthRotationAngle(jdHigh, jdLow), w, v);
+        if (int16_t status = IntermediateBasis(jdTdb, accuracy, bx, by, bz))
+            return status;
+        Project(bx, by, bz, v);
+        AstroSpin(AstroEarthRotationAngle(jdHigh, jdLow), v, v);
     } else {
         if (system != 1) {
             AstroFrameBias(v, 1, v);
