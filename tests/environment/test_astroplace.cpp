@@ -362,6 +362,13 @@ TEST(AstroPlace, ObserversAndLightSteps)
         EXPECT_NEAR(p2[i], pos[i], 1e-18);
         EXPECT_NEAR(v2[i], vel[i], 1e-15);
     }
+    // New pole offsets move the surface observer in the GCRS.
+    ASSERT_EQ(AstroSetPoleOffsets(2459500.5, 1, 500.0, 500.0), 0);
+    ASSERT_EQ(AstroObserverGeocentric(2459500.5, 0.0, 1, surface, p2, v2), 0);
+    EXPECT_GT(std::fabs(p2[2] - pos[2]), 1e-12);
+    ASSERT_EQ(AstroSetPoleOffsets(2459500.5, 1, 0.0, 0.0), 0);
+    ASSERT_EQ(AstroObserverGeocentric(2459500.5, 0.0, 1, surface, p2, v2), 0);
+    EXPECT_EQ(p2[2], pos[2]);
     AstroObserver geocentre;
     AstroMakeObserverAtGeocentre(geocentre);
     ASSERT_EQ(AstroObserverGeocentric(2459500.5, 0.0, 1, geocentre, p2, v2), 0);

@@ -110,6 +110,10 @@ inline void VectorToLonLat(const double v[3], double& longitude, double& latitud
 // location: status of the location + 10, of the basis + 20.
 int16_t IntermediateBasis(double jdTdb, int16_t accuracy, double x[3], double y[3], double z[3]);
 
+// Counts the changes of the celestial pole offsets: caches of results that
+// went through the nutation keep it with them.
+unsigned PoleOffsetsGeneration();
+
 // A vector projected on a basis.
 inline void Project(const double x[3], const double y[3], const double z[3], double v[3])
 {

@@ -30,6 +30,8 @@ struct PlaceCache {
 // The apparent sidereal time of the observer's position, by UT1 date.
 struct SiderealCache {
     double date = -99.0;
+    int16_t accuracy = -1;
+    unsigned generation = 0;
     double gast = 0.0;
 } g_ObserverSidereal;
 
@@ -39,6 +41,7 @@ struct ObserverCache {
     bool valid = false;
     double jdTt = 0.0, deltaT = 0.0;
     int16_t accuracy = -1;
+    unsigned generation = 0;
     AstroObserver observer{};
     double pos[3] = {}, vel[3] = {};
 } g_Observer;
@@ -445,7 +448,8 @@ int16_t AstroObserverGeocentric(double jdTt, double deltaT, int16_t accuracy, co
     if (accuracy != 0 && accuracy != 1)
         return 1;
     if (g_Observer.valid && jdTt == g_Observer.jdTt && deltaT == g_Observer.deltaT &&
-        accuracy == g_Observer.accuracy && std::memcmp(&observer, &g_Observer.observer, sizeof observer) == 0) {
+        accuracy == g_Observer.accuracy && g_Observer.generation == PoleOffsetsGeneration() &&
+        std::memcmp(&observer, &g_Observer.observer, sizeof observer) == 0) {
         std::memcpy(pos, g_Observer.pos, sizeof g_Observer.pos);
         std::memcpy(vel, g_Observer.vel, sizeof g_Observer.vel);
         return 0;
@@ -453,18 +457,16 @@ int16_t AstroObserverGeocentric(double jdTt, double deltaT, int16_t accuracy, co
     double jdTdb = JdTdbOf(jdTt);
     if (observer.where == ASTRO_ON_SURFACE) {
         double jdUt1 = jdTt - deltaT / 86400.0;
-        if (!SameDate(jdUt1, g_ObserverSidereal.date)) {
+        if (!SameDate(jdUt1, g_ObserverSidereal.date) || accuracy != g_ObserverSidereal.accuracy ||
+            g_ObserverSidereal.generation != PoleOffsetsGeneration()) {
             double gmst, mean, trueOb, ee, dpsi, deps;
             AstroSiderealTime(jdUt1, 0.0, deltaT, 0, accuracy, gmst);
             AstroEarthTilt(jdTdb, accuracy, mean, trueOb, ee, dpsi, deps);
             double gast = gmst + ee / 3600.0;
-            if (!std::isfinite(jdUt1)) {
-                g_ObserverSidereal.date = -99.0;
-                g_ObserverSidereal.gast = gast;
-            } else {
-                g_ObserverSidereal.date = jdUt1;
-                g_ObserverSidereal.gast = gast;
-            }
+            g_ObserverSidereal.date = std::isfinite(jdUt1) ? jdUt1 : -99.0;
+            g_ObserverSidereal.accuracy = accuracy;
+            g_ObserverSidereal.generation = PoleOffsetsGeneration();
+            g_ObserverSidereal.gast = gast;
         }
         AstroSurfacePosVel(observer.onSurface, g_ObserverSidereal.gast, pos, vel);
         TrueOfDateToGcrs(jdTdb, accuracy, pos);
@@ -481,6 +483,7 @@ int16_t AstroObserverGeocentric(double jdTt, double deltaT, int16_t accuracy, co
         g_Observer.jdTt = jdTt;
         g_Observer.deltaT = deltaT;
         g_Observer.accuracy = accuracy;
+        g_Observer.generation = PoleOffsetsGeneration();
         std::memcpy(&g_Observer.observer, &observer, sizeof observer);
         std::memcpy(g_Observer.pos, pos, sizeof g_Observer.pos);
         std::memcpy(g_Observer.vel, vel, sizeof g_Observer.vel);

@@ -15,6 +15,7 @@ namespace {
 // Celestial pole offsets, arcseconds.
 double g_PoleOffsetPsi = 0.0;
 double g_PoleOffsetEps = 0.0;
+unsigned g_PoleOffsetsGeneration = 0;
 
 // AstroEarthTilt, keyed by TDB date and accuracy.
 struct TiltCache {
@@ -73,6 +74,11 @@ double TdbOf(double jdTt)
 }
 
 } // namespace
+
+unsigned astro::PoleOffsetsGeneration()
+{
+    return g_PoleOffsetsGeneration;
+}
 
 double AstroJulianDate(int16_t year, int16_t month, int16_t day, double hour)
 {
@@ -207,6 +213,7 @@ int16_t AstroSetPoleOffsets(double jdTdb, int16_t kind, double offset1, double o
     g_Tilt.date = -99.0;
     g_Origins.date = -99.0;
     g_NutationMatrix.date = -99.0;
+    ++g_PoleOffsetsGeneration;
     return 0;
 }
 
