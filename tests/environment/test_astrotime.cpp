@@ -300,4 +300,16 @@ TEST(AstroTime, NonFiniteDatesLeaveTheCachesSound)
     double h;
     AstroCalendarDate(nan, y, m, d, h);
     EXPECT_EQ(y, 0);
+    double gst = 5.0, in[3] = {1, 0, 0};
+    EXPECT_EQ(AstroSiderealTime(nan, 0.0, 0.0, 1, 1, gst), 1);
+    EXPECT_EQ(gst, 0.0);
+    EXPECT_EQ(AstroSiderealTime(jd, 0.0, nan, 1, 1, gst), 1);
+    EXPECT_EQ(AstroCelestialToTerrestrial(nan, 0.0, 0.0, 1, 1, 0, 0.0, 0.0, in, out), 1);
+    EXPECT_NE(AstroCelestialToTerrestrial(nan, 0.0, 0.0, 0, 1, 0, 0.0, 0.0, in, out), 0);
+    ASSERT_EQ(AstroSiderealTime(jd, 0.0, 0.0, 1, 1, gst), 0);
+    EXPECT_TRUE(gst >= 0.0 && gst < 24.0);
+    AstroSurfacePlace place{10, 20, 0, 10, 1010};
+    double zd, az, raOut, decOut;
+    AstroEquatorialToHorizon(nan, 0.0, 0.0, 0.0, place, 1.0, 2.0, zd, az, raOut, decOut);
+    EXPECT_TRUE(std::isnan(zd));
 }

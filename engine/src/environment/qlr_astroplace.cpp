@@ -447,6 +447,8 @@ int16_t AstroObserverGeocentric(double jdTt, double deltaT, int16_t accuracy, co
     Zero3(vel);
     if (accuracy != 0 && accuracy != 1)
         return 1;
+    if (observer.where != ASTRO_AT_GEOCENTRE && !std::isfinite(jdTt + deltaT))
+        return 1;
     if (g_Observer.valid && jdTt == g_Observer.jdTt && deltaT == g_Observer.deltaT &&
         accuracy == g_Observer.accuracy && g_Observer.generation == PoleOffsetsGeneration() &&
         std::memcmp(&observer, &g_Observer.observer, sizeof observer) == 0) {

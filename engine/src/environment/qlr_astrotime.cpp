@@ -138,6 +138,9 @@ int16_t AstroSiderealTime(double jdHigh, double jdLow, double deltaT, int16_t ki
     gst = 0.0;
     if (accuracy != 0 && accuracy != 1)
         return 1;
+    // A date or time difference that is not finite has no sidereal time.
+    if (!std::isfinite(jdHigh + jdLow + deltaT))
+        return 1;
     double jdTt = jdHigh + jdLow + deltaT / 86400.0;
     double jdTdb = TdbOf(jdTt);
     double t = (jdTdb - ASTRO_J2000) / 36525.0;
@@ -291,7 +294,10 @@ void AstroTerrestrialToCelestial(double jdUt1, double deltaT, double x, double y
     if (x != 0.0 || y != 0.0)
         AstroPolarMotion(jdTt, 0, x, y, v, v);
     double gst;
-    AstroSiderealTime(jdUt1, 0.0, deltaT, 1, 1, gst);
+    // Without a sidereal time (a date that is not finite) the answer is not
+    // a number either.
+    if (AstroSiderealTime(jdUt1, 0.0, deltaT, 1, 1, gst))
+        gst = std::nan("");
     AstroSpin(-gst * 15.0, v, out);
 }
 
@@ -302,6 +308,8 @@ int16_t AstroCelestialToTerrestrial(double jdHigh, double jdLow, double deltaT, 
         return 1;
     if (method != 0 && method != 1)
         return 2;
+    if (!std::isfinite(jdHigh + jdLow + deltaT))
+        return 1;
     double jdTt = jdHigh + jdLow + deltaT / 86400.0;
     double jdTdb = TdbOf(jdTt);
     double v[3] = {in[0], in[1], in[2]};
