@@ -61,12 +61,19 @@ const GiantPlanet kGiants[4] = {
     {19412.2, 30.068963, 0.008586, 0.030878, 2.298977, 0.784898, 5.32116, 0.0001043891},
 };
 
+struct BarycentreAt {
+    double date = -99.0;
+    double offset[3] = {}, offsetVel[3] = {};
+};
+
 struct Barycentre {
     bool ready = false;
     double totalMass = 0.0;
     double p[4][3] = {}, q[4][3] = {}; // orbit orientation scaled by a, equatorial J2000.0
-    double date = -99.0;
-    double offset[3] = {}, offsetVel[3] = {};
+    // The two dates asked last: a place asks for the Sun at its date and at
+    // the light's closest approach, star after star.
+    BarycentreAt at[2];
+    int next = 0;
 } g_Barycentre;
 
 // The Earth's last heliocentric position and velocity, by date.
@@ -105,7 +112,14 @@ void PrepareGiants()
 void BarycentreOffset(double jdTdb, double offset[3], double offsetVel[3])
 {
     PrepareGiants();
-    if (!(std::fabs(jdTdb - g_Barycentre.date) < 1.0e-6)) {
+    for (const BarycentreAt& held : g_Barycentre.at) {
+        if (std::fabs(jdTdb - held.date) < 1.0e-6) {
+            std::memcpy(offset, held.offset, sizeof held.offset);
+            std::memcpy(offsetVel, held.offsetVel, sizeof held.offsetVel);
+            return;
+        }
+    }
+    {
         double o[3] = {}, ov[3] = {};
         for (int k = 0; k < 4; ++k) {
             const GiantPlanet& g = kGiants[k];
@@ -122,12 +136,14 @@ void BarycentreOffset(double jdTdb, double offset[3], double offsetVel[3])
                 ov[i] += vel * factor;
             }
         }
-        std::memcpy(g_Barycentre.offset, o, sizeof o);
-        std::memcpy(g_Barycentre.offsetVel, ov, sizeof ov);
-        g_Barycentre.date = jdTdb;
+        BarycentreAt& slot = g_Barycentre.at[g_Barycentre.next];
+        g_Barycentre.next ^= 1;
+        std::memcpy(slot.offset, o, sizeof o);
+        std::memcpy(slot.offsetVel, ov, sizeof ov);
+        slot.date = jdTdb;
+        std::memcpy(offset, o, sizeof o);
+        std::memcpy(offsetVel, ov, sizeof ov);
     }
-    std::memcpy(offset, g_Barycentre.offset, sizeof g_Barycentre.offset);
-    std::memcpy(offsetVel, g_Barycentre.offsetVel, sizeof g_Barycentre.offsetVel);
 }
 
 // The Earth's heliocentric position, mean equator and equinox of J2000.0.
