@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "scriptapi_fixture.h"
-#include "standins/qlr_scriptedwidgeteventhandler.h"
-#include "standins/qlr_widget.h"
+#include "standins/qlr_standinscriptedhandler.h"
+#include "standins/qlr_standinwidget.h"
 
 using namespace qlr;
 using namespace qlr_test;
@@ -104,11 +104,11 @@ TEST_F(APITest, TypesAndRootClasses)
     EXPECT_EQ(root->GetNativeSize(), sizeof(Entity));
     Class* handler = context->FindClass("ScriptedWidgetEventHandler");
     ASSERT_NE(handler, nullptr);
-    EXPECT_EQ(handler->GetNativeSize(), sizeof(ScriptedWidgetEventHandler));
+    EXPECT_EQ(handler->GetNativeSize(), sizeof(StandInScriptedHandler));
     Class* widget = context->FindClass("widget");
     ASSERT_NE(widget, nullptr);
-    EXPECT_EQ(widget, Widget::m_pClassPtr);
-    EXPECT_EQ(widget->GetNativeSize(), sizeof(Widget));
+    EXPECT_EQ(widget, StandInWidget::m_pClassPtr);
+    EXPECT_EQ(widget->GetNativeSize(), sizeof(StandInWidget));
     Class* module = context->FindClass("ScriptModule");
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module, ScriptModule::m_pClassPtr);
@@ -166,7 +166,7 @@ TEST_F(APITest, DestroyingTheContextForgetsItsClasses)
     delete context;
     context = nullptr;
     EXPECT_EQ(ScriptModule::m_pClassPtr, nullptr);
-    EXPECT_EQ(Widget::m_pClassPtr, nullptr);
+    EXPECT_EQ(StandInWidget::m_pClassPtr, nullptr);
     EXPECT_FALSE(QuellarScriptContext::IsAPIDeclared());
     EXPECT_EQ(g_pScript, nullptr);
     // A new context declares the API again on its first load.

@@ -17,11 +17,11 @@
 #include "standins/qlr_multilinetextwidget.h"
 #include "standins/qlr_rendertargetwidget.h"
 #include "standins/qlr_rttexturewidget.h"
-#include "standins/qlr_scriptedwidgeteventhandler.h"
+#include "standins/qlr_standinscriptedhandler.h"
 #include "standins/qlr_sliderwidget.h"
 #include "standins/qlr_textlistboxwidget.h"
 #include "standins/qlr_textwidget.h"
-#include "standins/qlr_widget.h"
+#include "standins/qlr_standinwidget.h"
 #include "standins/qlr_widgetfont.h"
 #include "standins/qlr_widgetshareddata.h"
 #include "standins/qlr_xcomboboxwidget.h"
@@ -190,16 +190,16 @@ protected:
         errors.reports.clear();
         return Run(function);
     }
-    Widget* Made(uint type, Widget* parent = nullptr)
+    StandInWidget* Made(uint type, StandInWidget* parent = nullptr)
     {
-        return widgets->CreateWidget(type, parent, Rect2D{1, 2, 30, 40}, WIDGET_VISIBLE, 0, 0);
+        return widgets->CreateWidget(type, parent, StandInRect{1, 2, 30, 40}, WIDGET_VISIBLE, 0, 0);
     }
     void Put(const char* name, const void* value) { Global(name)->value.SetPtr(value); }
     // Element i of the script's int array "n".
     int N(uint i) { return static_cast<const int*>(Global("n")->value.p)[i]; }
-    Widget* WidgetOf(const char* name)
+    StandInWidget* WidgetOf(const char* name)
     {
-        return static_cast<Widget*>(static_cast<Instance*>(Global(name)->value.p));
+        return static_cast<StandInWidget*>(static_cast<Instance*>(Global(name)->value.p));
     }
 
     StandInWidgetManager* widgets = nullptr;
@@ -257,9 +257,9 @@ TEST_F(WidgetNativesTest, GoneOrMadeUpWidgetsDoNothing)
         "SetFont(w, font); SelectListboxRow(w, 0); ClearListboxItems(w); r = r + PlayVideo(w, 5);\n"
         "SetActiveWindow(w, 1); DestroyWidget(w);";
     ASSERT_TRUE(LoadMain(body)) << LogText();
-    Widget* focus = Made(4001);
+    StandInWidget* focus = Made(4001);
     widgets->SetFocus(focus, false);
-    Widget* gone = Made(269);
+    StandInWidget* gone = Made(269);
     gone->DestroyWithChildren();
     for (const void* address : {static_cast<const void*>(gone), static_cast<const void*>(notAWidget)}) {
         Put("w", address);
@@ -301,8 +301,8 @@ TEST_F(WidgetNativesTest, MethodsOnAWidgetThatWentDoNothing)
         {"its parent destroyed", PARENT},
     };
     for (const auto& c : cases) {
-        Widget* parent = c.how == PARENT ? Made(4000) : nullptr;
-        Widget* text = Made(4001, parent);
+        StandInWidget* parent = c.how == PARENT ? Made(4000) : nullptr;
+        StandInWidget* text = Made(4001, parent);
         Put("w", text);
         Put("tw", text);
         Global("r")->value.SetInt(-7);
@@ -433,7 +433,7 @@ TEST_F(WidgetNativesTest, LayoutsAreReadThroughTheFileSystem)
                          "void Open(string file)\n{\n w = CreateWidgets(file, none);\n}\n"))
         << LogText();
     ASSERT_TRUE(Call());
-    Widget* root = WidgetOf("w");
+    StandInWidget* root = WidgetOf("w");
     ASSERT_NE(root, nullptr);
     EXPECT_STREQ(root->GetName(), "title");
     EXPECT_EQ(root->GetType(), 4001u);
@@ -502,8 +502,8 @@ TEST_F(WidgetNativesTest, TextsByKind)
     EXPECT_STREQ(lines->GetLine(2), "second");
     EXPECT_STREQ(lines->GetLine(3), "third");
     EXPECT_EQ(lines->m_iLastMode, 7);
-    Widget* text = Made(4001);
-    Widget* button = Made(258);
+    StandInWidget* text = Made(4001);
+    StandInWidget* button = Made(258);
     Put("w2", text);
     Put("w3", button);
     ASSERT_TRUE(Call("Plain"));
@@ -525,7 +525,7 @@ TEST_F(WidgetNativesTest, PointerCursorFocusAndFiles)
                          "void Gone()\n{\n DestroyWidget(w);\n w2 = GetFocus();\n}\n"))
         << LogText();
     ASSERT_TRUE(Call());
-    Widget* made = WidgetOf("w");
+    StandInWidget* made = WidgetOf("w");
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetType(), 4001u);
     EXPECT_EQ(made->m_iColour, 255u);
@@ -618,11 +618,11 @@ TEST_F(WidgetNativesTest, EventHandlersMustBeHandlerInstances)
     ASSERT_TRUE(LoadMain("handler = new Handler; r = SetWidgetEventHandler(w, handler);",
                          "void Clear()\n{\n r = SetWidgetEventHandler(w, nohandler);\n}\n"))
         << LogText();
-    Widget* made = Made(4001);
+    StandInWidget* made = Made(4001);
     Put("w", made);
     ASSERT_TRUE(Call());
     EXPECT_EQ(IntOf("r"), 1);
-    auto* handler = static_cast<ScriptedWidgetEventHandler*>(static_cast<Instance*>(Global("handler")->value.p));
+    auto* handler = static_cast<StandInScriptedHandler*>(static_cast<Instance*>(Global("handler")->value.p));
     EXPECT_EQ(made->m_pEventHandler, static_cast<EventHandler*>(handler));
     ASSERT_TRUE(Call("Clear"));
     EXPECT_EQ(IntOf("r"), 1);
@@ -641,8 +641,8 @@ TEST_F(WidgetNativesTest, WidgetClassMethods)
                          " lb.SelectRow(1); r2 = lb.GetSelectedRow(); w3 = lb.GetItemData(0, 0);\n"
                          " n[2] = lb.GetNumItems(); lb.ClearItems(); n[3] = lb.GetNumItems();\n}\n"))
         << LogText();
-    Widget* parent = Made(4000);
-    Widget* child = Made(258, parent);
+    StandInWidget* parent = Made(4000);
+    StandInWidget* child = Made(258, parent);
     child->MakeSharedData();
     auto* text = static_cast<TextWidget*>(Made(4001));
     Put("w", parent);
@@ -693,8 +693,8 @@ TEST_F(WidgetNativesTest, SetTransformKeepsTheTransposedMatrix)
     auto* rows = static_cast<Vector3*>(Global("mat")->value.p);
     for (int r = 0; r < 4; ++r)
         rows[r] = Vector3(3.0f * r + 1, 3.0f * r + 2, 3.0f * r + 3);
-    Widget* turned = Made(4000);
-    Widget* other = Made(4000);
+    StandInWidget* turned = Made(4000);
+    StandInWidget* other = Made(4000);
     Put("w", turned);
     Put("w2", other);
     ASSERT_TRUE(Call());
@@ -754,9 +754,9 @@ TEST_F(WidgetNativesTest, ControlMethods)
 TEST_F(WidgetNativesTest, ColourTakesTheSharedDataLock)
 {
     ASSERT_TRUE(LoadMain("SetWidgetColor(w, 0x55); SetWidgetColor(w2, 0x66); ShowWidget(w2, 0);")) << LogText();
-    Widget* shared = Made(4001);
+    StandInWidget* shared = Made(4001);
     shared->MakeSharedData();
-    Widget* plain = Made(4001);
+    StandInWidget* plain = Made(4001);
     Put("w", shared);
     Put("w2", plain);
     ASSERT_TRUE(Call());

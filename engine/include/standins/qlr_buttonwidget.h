@@ -1,14 +1,14 @@
 // Stand-in: a button with its text offset and state.
 #pragma once
 
-#include "standins/qlr_widget.h"
+#include "standins/qlr_standinwidget.h"
 
 namespace qlr {
 
-class QLR_API ButtonWidget : public Widget {
+class QLR_API ButtonWidget : public StandInWidget {
 public:
     static constexpr uint WIDGET_TYPE = WTYPE_BUTTON;
-    explicit ButtonWidget(WidgetManager* manager = nullptr) : Widget(WIDGET_TYPE, manager) {}
+    explicit ButtonWidget(StandInWidgetHost* manager = nullptr) : StandInWidget(WIDGET_TYPE, manager) {}
     void SetTextOffset(float x, float y)
     {
         m_fOffsetX = x;

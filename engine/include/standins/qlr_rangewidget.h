@@ -2,13 +2,13 @@
 // progress bars); the current value stays within them.
 #pragma once
 
-#include "standins/qlr_widget.h"
+#include "standins/qlr_standinwidget.h"
 
 namespace qlr {
 
-class QLR_API RangeWidget : public Widget {
+class QLR_API RangeWidget : public StandInWidget {
 public:
-    RangeWidget(uint type, WidgetManager* manager) : Widget(type, manager) {}
+    RangeWidget(uint type, StandInWidgetHost* manager) : StandInWidget(type, manager) {}
     float GetMin() const { return m_fMin; }
     float GetMax() const { return m_fMax; }
     float GetCurrent() const { return m_fCurrent; }

@@ -1,4 +1,4 @@
-// Stand-in: the memory of the widgets that went (Widget::DestroyWithChildren
+// Stand-in: the memory of the widgets that went (StandInWidget::DestroyWithChildren
 // keeps it), by the type id they were made with and their class, taken
 // again for the next widget of the same that the widget manager makes. It is
 // given back when the process ends.
@@ -11,15 +11,15 @@
 
 namespace qlr {
 
-class Widget;
+class StandInWidget;
 
 class QLR_API RetiredWidgets {
 public:
     // Keeps the memory of a widget that went.
-    static void Keep(Widget* widget);
+    static void Keep(StandInWidget* widget);
     // A new widget of kind T and that type id, in the memory of a retired
     // one of the same when there is one.
-    template <class T, class... A> static Widget* Make(uint type, A... args)
+    template <class T, class... A> static StandInWidget* Make(uint type, A... args)
     {
         if (void* memory = Take(type, typeid(T)))
             return ::new (memory) T(args...);

@@ -3,14 +3,14 @@
 #pragma once
 
 #include "resources/qlr_rttexturesource.h"
-#include "standins/qlr_widget.h"
+#include "standins/qlr_standinwidget.h"
 
 namespace qlr {
 
-class QLR_API RTTextureWidget : public Widget, public RTTextureSource {
+class QLR_API RTTextureWidget : public StandInWidget, public RTTextureSource {
 public:
     static constexpr uint WIDGET_TYPE = WTYPE_RTTEXTURE;
-    explicit RTTextureWidget(WidgetManager* manager = nullptr) : Widget(WIDGET_TYPE, manager) {}
+    explicit RTTextureWidget(StandInWidgetHost* manager = nullptr) : StandInWidget(WIDGET_TYPE, manager) {}
 };
 
 } // namespace qlr

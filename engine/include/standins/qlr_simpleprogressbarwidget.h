@@ -9,7 +9,7 @@ namespace qlr {
 class QLR_API SimpleProgressBarWidget : public RangeWidget {
 public:
     static constexpr uint WIDGET_TYPE = WTYPE_SIMPLEPROGRESSBAR;
-    explicit SimpleProgressBarWidget(WidgetManager* manager = nullptr) : RangeWidget(WIDGET_TYPE, manager) {}
+    explicit SimpleProgressBarWidget(StandInWidgetHost* manager = nullptr) : RangeWidget(WIDGET_TYPE, manager) {}
 };
 
 } // namespace qlr

@@ -8,7 +8,7 @@ namespace qlr {
 class QLR_API SliderWidget : public RangeWidget {
 public:
     static constexpr uint WIDGET_TYPE = WTYPE_SLIDER;
-    explicit SliderWidget(WidgetManager* manager = nullptr) : RangeWidget(WIDGET_TYPE, manager) {}
+    explicit SliderWidget(StandInWidgetHost* manager = nullptr) : RangeWidget(WIDGET_TYPE, manager) {}
 };
 
 } // namespace qlr

@@ -11,13 +11,13 @@
 
 #include "common/qlr_strings.h"
 #include "standins/qlr_callrecord.h"
-#include "standins/qlr_rect2d.h"
+#include "standins/qlr_standinrect.h"
 #include "standins/qlr_standinconsolewidget.h"
-#include "standins/qlr_widgetmanager.h"
+#include "standins/qlr_standinwidgethost.h"
 
 namespace qlr {
 
-class QLR_API StandInWidgetManager : public WidgetManager, public CallRecord {
+class QLR_API StandInWidgetManager : public StandInWidgetHost, public CallRecord {
 public:
     StandInWidgetManager();
     ~StandInWidgetManager() override;
@@ -44,19 +44,19 @@ public:
     int m_iConsoleSort = 0;
 
     // --- the script widgets
-    Widget* CreateWidget(uint type, Widget* parent, const Rect2D& rect, uint flags, uint colour, int sort) override;
+    StandInWidget* CreateWidget(uint type, StandInWidget* parent, const StandInRect& rect, uint flags, uint colour, int sort) override;
     // A layout holds a "type name" per line, the first line the root; null
     // when the text is empty or a line is not of that form.
     WidgetLayout* LoadLayout(CInputStream& stream, void* callback) override;
-    Widget* CreateWidgets(WidgetLayout* layout, void* callback) override;
-    void AddChild(Widget* widget) override;
-    bool RemoveChild(Widget* widget) override;
-    Widget* FindWidget(Widget* parent, const char* name) override;
-    bool SetActiveWindow(Widget* widget, bool active) override;
-    void SetFocus(Widget* widget, bool keyboard) override;
-    Widget* GetFocus() const override { return m_pFocus; }
-    void ReportMouse(int x, int y, const uint buttons[3], float wheel, Widget* widget) override;
-    void SetMousePointer(Widget* widget) override;
+    StandInWidget* CreateWidgets(WidgetLayout* layout, void* callback) override;
+    void AddChild(StandInWidget* widget) override;
+    bool RemoveChild(StandInWidget* widget) override;
+    StandInWidget* FindWidget(StandInWidget* parent, const char* name) override;
+    bool SetActiveWindow(StandInWidget* widget, bool active) override;
+    void SetFocus(StandInWidget* widget, bool keyboard) override;
+    StandInWidget* GetFocus() const override { return m_pFocus; }
+    void ReportMouse(int x, int y, const uint buttons[3], float wheel, StandInWidget* widget) override;
+    void SetMousePointer(StandInWidget* widget) override;
     bool ShowCursor(bool show) override;
     bool LoadImageSet(const char* name) override;
     void LoadStyles(const char* name) override;
@@ -65,27 +65,27 @@ public:
     // itself.
     WString ConvertText(const char* text) const override;
     void SetTextEntry(const char* key, const char* text);
-    void Remove(Widget* widget) override;
-    Widget* FindLive(const void* address) const override;
+    void Remove(StandInWidget* widget) override;
+    StandInWidget* FindLive(const void* address) const override;
     WidgetFont* FindFont(const void* address) const override;
     uint GetNumWidgets() const { return static_cast<uint>(m_Widgets.size()); }
     // Every script widget and font goes.
     void DestroyWidgets();
 
-    Widget* m_pFocus = nullptr;
-    Widget* m_pActiveWindow = nullptr;
-    Widget* m_pMousePointer = nullptr;
+    StandInWidget* m_pFocus = nullptr;
+    StandInWidget* m_pActiveWindow = nullptr;
+    StandInWidget* m_pMousePointer = nullptr;
     bool m_bCursorShown = true;
     int m_iReportX = 0, m_iReportY = 0;
     uint m_ReportButtons[3] = {};
     float m_fReportWheel = 0.0f;
-    Widget* m_pReportWidget = nullptr;
+    StandInWidget* m_pReportWidget = nullptr;
     String m_LastImageSet;
     String m_LastStyles;
-    std::vector<Widget*> m_Roots;
+    std::vector<StandInWidget*> m_Roots;
 
 private:
-    std::vector<Widget*> m_Widgets;
+    std::vector<StandInWidget*> m_Widgets;
     std::vector<WidgetFont*> m_Fonts;
     std::vector<std::pair<String, String>> m_TextTable;
 };

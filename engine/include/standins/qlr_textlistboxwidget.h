@@ -10,7 +10,7 @@ namespace qlr {
 class QLR_API TextListboxWidget : public BaseListboxWidget {
 public:
     static constexpr uint WIDGET_TYPE = WTYPE_TEXTLISTBOX;
-    explicit TextListboxWidget(WidgetManager* manager = nullptr) : BaseListboxWidget(WIDGET_TYPE, manager) {}
+    explicit TextListboxWidget(StandInWidgetHost* manager = nullptr) : BaseListboxWidget(WIDGET_TYPE, manager) {}
     // Column 0 adds a row; another column fills that column of the last
     // row (a row is added when there is none). The row, or −1 for a column
     // outside the list.

@@ -1,16 +1,16 @@
 // Stand-in: a text widget with its font, offset and spacing.
 #pragma once
 
-#include "standins/qlr_widget.h"
+#include "standins/qlr_standinwidget.h"
 
 namespace qlr {
 
 struct WidgetFont;
 
-class QLR_API TextWidget : public Widget {
+class QLR_API TextWidget : public StandInWidget {
 public:
     static constexpr uint WIDGET_TYPE = WTYPE_TEXT;
-    explicit TextWidget(WidgetManager* manager = nullptr, uint type = WTYPE_TEXT) : Widget(type, manager) {}
+    explicit TextWidget(StandInWidgetHost* manager = nullptr, uint type = WTYPE_TEXT) : StandInWidget(type, manager) {}
     void SetFont(WidgetFont* font) { m_pFont = font; }
     void SetTextOffset(int x, int y)
     {

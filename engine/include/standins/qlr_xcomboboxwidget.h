@@ -3,14 +3,14 @@
 
 #include <vector>
 
-#include "standins/qlr_widget.h"
+#include "standins/qlr_standinwidget.h"
 
 namespace qlr {
 
-class QLR_API XComboBoxWidget : public Widget {
+class QLR_API XComboBoxWidget : public StandInWidget {
 public:
     static constexpr uint WIDGET_TYPE = WTYPE_XCOMBOBOX;
-    explicit XComboBoxWidget(WidgetManager* manager = nullptr) : Widget(WIDGET_TYPE, manager) {}
+    explicit XComboBoxWidget(StandInWidgetHost* manager = nullptr) : StandInWidget(WIDGET_TYPE, manager) {}
     // The new item's index.
     int AddItem(const char* text);
     void ClearAll();

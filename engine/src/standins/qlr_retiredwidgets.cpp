@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "standins/qlr_widget.h"
+#include "standins/qlr_standinwidget.h"
 
 namespace qlr {
 
@@ -17,7 +17,7 @@ using RetiredKey = std::pair<uint, std::type_index>;
 
 struct Retired {
     std::mutex lock;
-    std::map<RetiredKey, std::vector<Widget*>> byType;
+    std::map<RetiredKey, std::vector<StandInWidget*>> byType;
 
     Retired() = default;
     Retired(const Retired&) = delete;
@@ -25,7 +25,7 @@ struct Retired {
     ~Retired()
     {
         for (auto& entry : byType)
-            for (Widget* widget : entry.second)
+            for (StandInWidget* widget : entry.second)
                 delete widget;
     }
 };
@@ -38,7 +38,7 @@ Retired& Widgets()
 
 } // namespace
 
-void RetiredWidgets::Keep(Widget* widget)
+void RetiredWidgets::Keep(StandInWidget* widget)
 {
     Retired& retired = Widgets();
     std::lock_guard<std::mutex> hold(retired.lock);
@@ -47,7 +47,7 @@ void RetiredWidgets::Keep(Widget* widget)
 
 void* RetiredWidgets::Take(uint type, const std::type_info& kind)
 {
-    Widget* widget = nullptr;
+    StandInWidget* widget = nullptr;
     {
         Retired& retired = Widgets();
         std::lock_guard<std::mutex> hold(retired.lock);

@@ -69,11 +69,11 @@ WidgetService* StandInWidgetManager::CreateWidget(uint type, WidgetService*, con
     return m_pConsole;
 }
 
-Widget* StandInWidgetManager::CreateWidget(uint type, Widget* parent, const Rect2D& rect, uint flags, uint colour,
+StandInWidget* StandInWidgetManager::CreateWidget(uint type, StandInWidget* parent, const StandInRect& rect, uint flags, uint colour,
                                            int sort)
 {
     Record("CreateWidget");
-    Widget* widget = nullptr;
+    StandInWidget* widget = nullptr;
     switch (type) {
     case WTYPE_TEXT:
         widget = RetiredWidgets::Make<TextWidget>(type, this);
@@ -121,7 +121,7 @@ Widget* StandInWidgetManager::CreateWidget(uint type, Widget* parent, const Rect
         widget = RetiredWidgets::Make<XComboBoxWidget>(type, this);
         break;
     default:
-        widget = RetiredWidgets::Make<Widget>(type, type, this);
+        widget = RetiredWidgets::Make<StandInWidget>(type, type, this);
         break;
     }
     widget->UseScriptClass();
@@ -170,15 +170,15 @@ WidgetLayout* StandInWidgetManager::LoadLayout(CInputStream& stream, void*)
     return layout;
 }
 
-Widget* StandInWidgetManager::CreateWidgets(WidgetLayout* layout, void*)
+StandInWidget* StandInWidgetManager::CreateWidgets(WidgetLayout* layout, void*)
 {
     Record("CreateWidgets");
     if (!layout || layout->entries.empty())
         return nullptr;
-    const Rect2D none = {0, 0, 0, 0};
-    Widget* root = nullptr;
+    const StandInRect none = {0, 0, 0, 0};
+    StandInWidget* root = nullptr;
     for (const WidgetLayout::Entry& entry : layout->entries) {
-        Widget* widget = CreateWidget(entry.type, root, none, WIDGET_VISIBLE, 0xFFFFFFFFu, 0);
+        StandInWidget* widget = CreateWidget(entry.type, root, none, WIDGET_VISIBLE, 0xFFFFFFFFu, 0);
         widget->SetName(entry.name.cstr());
         if (!root) {
             // Made apart: the caller attaches the root.
@@ -189,7 +189,7 @@ Widget* StandInWidgetManager::CreateWidgets(WidgetLayout* layout, void*)
     return root;
 }
 
-void StandInWidgetManager::AddChild(Widget* widget)
+void StandInWidgetManager::AddChild(StandInWidget* widget)
 {
     Record("AddChild");
     if (!widget)
@@ -198,7 +198,7 @@ void StandInWidgetManager::AddChild(Widget* widget)
     m_Roots.push_back(widget);
 }
 
-bool StandInWidgetManager::RemoveChild(Widget* widget)
+bool StandInWidgetManager::RemoveChild(StandInWidget* widget)
 {
     const auto end = std::remove(m_Roots.begin(), m_Roots.end(), widget);
     const bool found = end != m_Roots.end();
@@ -206,19 +206,19 @@ bool StandInWidgetManager::RemoveChild(Widget* widget)
     return found;
 }
 
-Widget* StandInWidgetManager::FindWidget(Widget* parent, const char* name)
+StandInWidget* StandInWidgetManager::FindWidget(StandInWidget* parent, const char* name)
 {
     Record("FindWidget");
     if (parent)
         return parent->FindAnyWidget(name);
-    for (Widget* root : m_Roots) {
-        if (Widget* found = root->FindAnyWidget(name))
+    for (StandInWidget* root : m_Roots) {
+        if (StandInWidget* found = root->FindAnyWidget(name))
             return found;
     }
     return nullptr;
 }
 
-bool StandInWidgetManager::SetActiveWindow(Widget* widget, bool active)
+bool StandInWidgetManager::SetActiveWindow(StandInWidget* widget, bool active)
 {
     Record("SetActiveWindow");
     if (active) {
@@ -231,13 +231,13 @@ bool StandInWidgetManager::SetActiveWindow(Widget* widget, bool active)
     return true;
 }
 
-void StandInWidgetManager::SetFocus(Widget* widget, bool)
+void StandInWidgetManager::SetFocus(StandInWidget* widget, bool)
 {
     Record("SetFocus");
     m_pFocus = widget;
 }
 
-void StandInWidgetManager::ReportMouse(int x, int y, const uint buttons[3], float wheel, Widget* widget)
+void StandInWidgetManager::ReportMouse(int x, int y, const uint buttons[3], float wheel, StandInWidget* widget)
 {
     Record("ReportMouse");
     m_iReportX = x;
@@ -248,7 +248,7 @@ void StandInWidgetManager::ReportMouse(int x, int y, const uint buttons[3], floa
     m_pReportWidget = widget;
 }
 
-void StandInWidgetManager::SetMousePointer(Widget* widget)
+void StandInWidgetManager::SetMousePointer(StandInWidget* widget)
 {
     Record("SetMousePointer");
     m_pMousePointer = widget;
@@ -313,11 +313,11 @@ void StandInWidgetManager::SetTextEntry(const char* key, const char* text)
     m_TextTable.emplace_back(String(key ? key : ""), String(text ? text : ""));
 }
 
-Widget* StandInWidgetManager::FindLive(const void* address) const
+StandInWidget* StandInWidgetManager::FindLive(const void* address) const
 {
     if (!address)
         return nullptr;
-    for (Widget* widget : m_Widgets) {
+    for (StandInWidget* widget : m_Widgets) {
         if (static_cast<const void*>(static_cast<Instance*>(widget)) == address)
             return widget;
     }
@@ -335,11 +335,11 @@ WidgetFont* StandInWidgetManager::FindFont(const void* address) const
     return nullptr;
 }
 
-void StandInWidgetManager::Remove(Widget* widget)
+void StandInWidgetManager::Remove(StandInWidget* widget)
 {
     m_Widgets.erase(std::remove(m_Widgets.begin(), m_Widgets.end(), widget), m_Widgets.end());
     m_Roots.erase(std::remove(m_Roots.begin(), m_Roots.end(), widget), m_Roots.end());
-    for (Widget** slot : {&m_pFocus, &m_pActiveWindow, &m_pMousePointer, &m_pReportWidget}) {
+    for (StandInWidget** slot : {&m_pFocus, &m_pActiveWindow, &m_pMousePointer, &m_pReportWidget}) {
         if (*slot == widget)
             *slot = nullptr;
     }
@@ -351,7 +351,7 @@ void StandInWidgetManager::DestroyWidgets()
         m_Roots.back()->DestroyWithChildren();
     // Trees made apart and never attached.
     while (!m_Widgets.empty()) {
-        Widget* widget = m_Widgets.back();
+        StandInWidget* widget = m_Widgets.back();
         while (widget->GetParent())
             widget = widget->GetParent();
         widget->DestroyWithChildren();

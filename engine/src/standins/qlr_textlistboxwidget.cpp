@@ -1,6 +1,6 @@
 #include "standins/qlr_textlistboxwidget.h"
 
-#include "standins/qlr_widgetmanager.h"
+#include "standins/qlr_standinwidgethost.h"
 
 namespace qlr {
 

@@ -40,7 +40,7 @@
 #include "standins/qlr_multilinetextwidget.h"
 #include "standins/qlr_rendertargetwidget.h"
 #include "standins/qlr_rttexturewidget.h"
-#include "standins/qlr_scriptedwidgeteventhandlerclass.h"
+#include "standins/qlr_standinscriptedhandlerclass.h"
 #include "standins/qlr_simpleprogressbarwidget.h"
 #include "standins/qlr_sliderwidget.h"
 #include "standins/qlr_textlistboxwidget.h"
@@ -48,7 +48,7 @@
 #include "standins/qlr_videowidget.h"
 #include "standins/qlr_widgetfont.h"
 #include "standins/qlr_widgetlayout.h"
-#include "standins/qlr_widgetmanager.h"
+#include "standins/qlr_standinwidgethost.h"
 #include "standins/qlr_widgetshareddata.h"
 #include "standins/qlr_xcomboboxwidget.h"
 #include "world/qlr_baseworld.h"
@@ -63,10 +63,10 @@ namespace {
 
 const char* const RTE_NullWidgetError = "NULL pointer to widget";
 
-WidgetManager* Manager()
+StandInWidgetHost* Manager()
 {
     EngineService* engine = GetEngineService();
-    return dynamic_cast<WidgetManager*>(engine ? engine->GetWidgetManager() : nullptr);
+    return dynamic_cast<StandInWidgetHost*>(engine ? engine->GetWidgetManager() : nullptr);
 }
 
 InputDevice* Input()
@@ -77,22 +77,22 @@ InputDevice* Input()
 }
 
 // The live widget at the address, or null.
-Widget* LiveWidget(const void* address)
+StandInWidget* LiveWidget(const void* address)
 {
-    WidgetManager* manager = address ? Manager() : nullptr;
+    StandInWidgetHost* manager = address ? Manager() : nullptr;
     return manager ? manager->FindLive(address) : nullptr;
 }
 
 // The live widget at the address when it is of kind T.
 template <class T> T* LiveOf(const void* address)
 {
-    Widget* widget = LiveWidget(address);
+    StandInWidget* widget = LiveWidget(address);
     return widget && widget->HasType(T::WIDGET_TYPE) ? static_cast<T*>(widget) : nullptr;
 }
 
 // The widget check: null raises the error; any other address gives the
 // live widget there, or null.
-Widget* CheckedWidget(const Instance* word)
+StandInWidget* CheckedWidget(const Instance* word)
 {
     if (!word) {
         Error(RTE_NullWidgetError);
@@ -103,13 +103,13 @@ Widget* CheckedWidget(const Instance* word)
 
 template <class T> T* CheckedOf(const Instance* word)
 {
-    Widget* widget = CheckedWidget(word);
+    StandInWidget* widget = CheckedWidget(word);
     return widget && widget->HasType(T::WIDGET_TYPE) ? static_cast<T*>(widget) : nullptr;
 }
 
 // A widget argument that may be null: true with *out set (null for null),
 // false for an address that names no live widget.
-bool OptionalWidget(const Instance* word, Widget** out)
+bool OptionalWidget(const Instance* word, StandInWidget** out)
 {
     *out = word ? LiveWidget(word) : nullptr;
     return !word || *out;
@@ -119,28 +119,28 @@ bool OptionalWidget(const Instance* word, Widget** out)
 
 Instance* Native_CreateWidget(int type, int x, int y, int width, int height, int flags, int colour, int sort)
 {
-    WidgetManager* manager = Manager();
+    StandInWidgetHost* manager = Manager();
     if (!manager)
         return nullptr;
-    return manager->CreateWidget(static_cast<uint>(type), nullptr, Rect2D{x, y, width, height},
+    return manager->CreateWidget(static_cast<uint>(type), nullptr, StandInRect{x, y, width, height},
                                  static_cast<uint>(flags), static_cast<uint>(colour), sort);
 }
 
 Instance* Native_CreateWidgetEx(Instance* parent, int type, int x, int y, int width, int height, int flags,
                                 int colour, int sort)
 {
-    WidgetManager* manager = Manager();
-    Widget* owner = nullptr;
+    StandInWidgetHost* manager = Manager();
+    StandInWidget* owner = nullptr;
     if (!manager || !OptionalWidget(parent, &owner))
         return nullptr;
-    return manager->CreateWidget(static_cast<uint>(type), owner, Rect2D{x, y, width, height},
+    return manager->CreateWidget(static_cast<uint>(type), owner, StandInRect{x, y, width, height},
                                  static_cast<uint>(flags), static_cast<uint>(colour), sort);
 }
 
 Instance* Native_CreateWidgets(const char* file, Instance* parent)
 {
-    WidgetManager* manager = Manager();
-    Widget* owner = nullptr;
+    StandInWidgetHost* manager = Manager();
+    StandInWidget* owner = nullptr;
     if (!manager || !OptionalWidget(parent, &owner))
         return nullptr;
     FileSystem* fs = GetFileSystem();
@@ -155,7 +155,7 @@ Instance* Native_CreateWidgets(const char* file, Instance* parent)
         LogSeamF(4, "Cannot load layout '%s'", file);
         return nullptr;
     }
-    Widget* root = manager->CreateWidgets(layout, nullptr);
+    StandInWidget* root = manager->CreateWidgets(layout, nullptr);
     if (root) {
         if (owner)
             owner->AddChild(root, true);
@@ -168,8 +168,8 @@ Instance* Native_CreateWidgets(const char* file, Instance* parent)
 
 Instance* Native_FindWidget(Instance* parent, const char* name)
 {
-    WidgetManager* manager = Manager();
-    Widget* owner = nullptr;
+    StandInWidgetHost* manager = Manager();
+    StandInWidget* owner = nullptr;
     if (!manager || !OptionalWidget(parent, &owner))
         return nullptr;
     return manager->FindWidget(owner, name);
@@ -177,13 +177,13 @@ Instance* Native_FindWidget(Instance* parent, const char* name)
 
 Instance* Native_FindAnyWidget(Instance* root, const char* name)
 {
-    Widget* widget = CheckedWidget(root);
+    StandInWidget* widget = CheckedWidget(root);
     return widget ? widget->FindAnyWidget(name) : nullptr;
 }
 
 void Native_DestroyWidget(Instance* word)
 {
-    if (Widget* widget = LiveWidget(word))
+    if (StandInWidget* widget = LiveWidget(word))
         widget->DestroyWithChildren();
 }
 
@@ -191,23 +191,23 @@ void Native_DestroyWidget(Instance* word)
 
 void Native_SetCursorWidget(Instance* word)
 {
-    WidgetManager* manager = Manager();
-    Widget* widget = nullptr;
+    StandInWidgetHost* manager = Manager();
+    StandInWidget* widget = nullptr;
     if (manager && OptionalWidget(word, &widget))
         manager->SetMousePointer(widget);
 }
 
 int Native_ShowCursorWidget(int show)
 {
-    WidgetManager* manager = Manager();
+    StandInWidgetHost* manager = Manager();
     return manager && manager->ShowCursor(show != 0) ? 1 : 0;
 }
 
 void Native_ReportMouse(int x, int y, Instance* word)
 {
-    WidgetManager* manager = Manager();
+    StandInWidgetHost* manager = Manager();
     InputDevice* input = Input();
-    Widget* widget = nullptr;
+    StandInWidget* widget = nullptr;
     if (!manager || !input || !OptionalWidget(word, &widget))
         return;
     uint buttons[3];
@@ -220,41 +220,41 @@ void Native_ReportMouse(int x, int y, Instance* word)
 
 int Native_LoadWidgetImageSet(const char* name)
 {
-    WidgetManager* manager = Manager();
+    StandInWidgetHost* manager = Manager();
     return manager && manager->LoadImageSet(name) ? 1 : 0;
 }
 
 void Native_LoadWidgetStyles(const char* name)
 {
-    if (WidgetManager* manager = Manager())
+    if (StandInWidgetHost* manager = Manager())
         manager->LoadStyles(name);
 }
 
 int Native_SetActiveWindow(Instance* word, int flag)
 {
-    Widget* widget = CheckedWidget(word);
-    WidgetManager* manager = Manager();
+    StandInWidget* widget = CheckedWidget(word);
+    StandInWidgetHost* manager = Manager();
     return widget && manager && manager->SetActiveWindow(widget, flag != 0) ? 1 : 0;
 }
 
 void Native_SetFocus(Instance* word)
 {
-    WidgetManager* manager = Manager();
-    Widget* widget = nullptr;
+    StandInWidgetHost* manager = Manager();
+    StandInWidget* widget = nullptr;
     if (manager && OptionalWidget(word, &widget))
         manager->SetFocus(widget, false);
 }
 
 Instance* Native_GetFocus()
 {
-    WidgetManager* manager = Manager();
+    StandInWidgetHost* manager = Manager();
     return manager ? manager->GetFocus() : nullptr;
 }
 
 // The name only: the two words after it are not read.
 void Native_CreateFont(IVariable** args, Variable* result)
 {
-    WidgetManager* manager = Manager();
+    StandInWidgetHost* manager = Manager();
     WidgetFont* font = manager ? manager->GetFont(args[0]->GetString(), 0.0f) : nullptr;
     if (result)
         result->value.SetPtr(font);
@@ -262,7 +262,7 @@ void Native_CreateFont(IVariable** args, Variable* result)
 
 void Native_SetFont(Instance* word, IVariable font)
 {
-    Widget* widget = CheckedWidget(word);
+    StandInWidget* widget = CheckedWidget(word);
     if (!widget)
         return;
     WidgetFont* chosen = nullptr;
@@ -281,7 +281,7 @@ void Native_SetFont(Instance* word, IVariable font)
 
 int Native_SetWidgetEventHandler(Instance* word, Instance* handler)
 {
-    Widget* widget = CheckedWidget(word);
+    StandInWidget* widget = CheckedWidget(word);
     if (!widget)
         return 0;
     if (!handler) {
@@ -294,19 +294,19 @@ int Native_SetWidgetEventHandler(Instance* word, Instance* handler)
     VarType* type = context ? context->FindType("ScriptedWidgetEventHandler", false) : nullptr;
     if (!type || type->GetVType() != VT_CLASS || !handler->InstanceOf(static_cast<Class*>(type)))
         return 0;
-    widget->m_pEventHandler = static_cast<ScriptedWidgetEventHandler*>(handler);
+    widget->m_pEventHandler = static_cast<StandInScriptedHandler*>(handler);
     return 1;
 }
 
 void Native_SetWidgetPos(Instance* word, int x, int y, int width, int height)
 {
-    if (Widget* widget = CheckedWidget(word))
-        widget->SetPos(Rect2D{x, y, width, height}, true);
+    if (StandInWidget* widget = CheckedWidget(word))
+        widget->SetPos(StandInRect{x, y, width, height}, true);
 }
 
 void Native_SetWidgetColor(Instance* word, int colour)
 {
-    Widget* widget = LiveWidget(word);
+    StandInWidget* widget = LiveWidget(word);
     if (!widget)
         return;
     if (WidgetSharedData* shared = widget->GetSharedData()) {
@@ -320,13 +320,13 @@ void Native_SetWidgetColor(Instance* word, int colour)
 
 void Native_ShowWidget(Instance* word, int show)
 {
-    if (Widget* widget = LiveWidget(word))
+    if (StandInWidget* widget = LiveWidget(word))
         widget->Show(show != 0);
 }
 
 int Native_SetWidgetText(Instance* word, int line, const char* text)
 {
-    Widget* widget = CheckedWidget(word);
+    StandInWidget* widget = CheckedWidget(word);
     if (!widget)
         return 0;
     if (widget->HasType(MultilineTextWidget::WIDGET_TYPE))
@@ -336,7 +336,7 @@ int Native_SetWidgetText(Instance* word, int line, const char* text)
 
 int Native_SetWidgetTextEx(Instance* word, int line, int mode, const char* text)
 {
-    Widget* widget = CheckedWidget(word);
+    StandInWidget* widget = CheckedWidget(word);
     if (!widget)
         return 0;
     if (widget->HasType(MultilineTextWidget::WIDGET_TYPE))
@@ -400,7 +400,7 @@ void Native_SetWidgetWorld(Instance* word, Entity* entity, int camera)
 
 int Native_AddListboxItem(Instance* word, const char* text, int column)
 {
-    Widget* widget = CheckedWidget(word);
+    StandInWidget* widget = CheckedWidget(word);
     if (!widget || !widget->HasType(TextListboxWidget::WIDGET_TYPE))
         return -1;
     const WString wide = Manager()->ConvertText(text);
@@ -440,7 +440,7 @@ int Native_SetGUIWidget(Entity* entity, IVariable, Instance* word)
 {
     if (!CheckEntity(entity))
         return 0;
-    Widget* widget = nullptr;
+    StandInWidget* widget = nullptr;
     if (!OptionalWidget(word, &widget))
         return 0;
     auto* texture = widget && widget->HasType(RTTextureWidget::WIDGET_TYPE) ? static_cast<RTTextureWidget*>(widget)
@@ -505,10 +505,10 @@ void LinkWidgetMethod(ScriptModule* module, const char* className, const char* m
 }
 
 // The two floats of a position or size into the two out parameters.
-template <void (Widget::*Get)(float*, float*) const>
+template <void (StandInWidget::*Get)(float*, float*) const>
 void Method_GetPair(const NativeCall&, Instance* self, IVariable** args, Variable*)
 {
-    Widget* widget = LiveWidget(self);
+    StandInWidget* widget = LiveWidget(self);
     if (!widget)
         return;
     float a = 0.0f, b = 0.0f;
@@ -555,7 +555,7 @@ void Method_SetTransform(const NativeCall&, Instance* self, IVariable** args, Va
         Error(ScriptContext::RTE_WrongParameterValue);
         return;
     }
-    Widget* widget = LiveWidget(self);
+    StandInWidget* widget = LiveWidget(self);
     if (!widget)
         return;
     Matrix43 matrix;
@@ -610,31 +610,31 @@ void BindWidgetNatives(QuellarScriptContext* context)
     LinkWidgetMethod(context, "TextWidget", "SetTextOffset", &TextWidget::SetTextOffset);
     LinkWidgetMethod(context, "TextWidget", "SetTextSpacing", &TextWidget::SetTextSpacing);
 
-    LinkWidgetMethod(context, "widget", "GetName", &Widget::GetName);
-    LinkWidgetMethod(context, "widget", "GetTypeName", &Widget::GetTypeName);
-    LinkWidgetMethod(context, "widget", "GetTypeID", &Widget::GetTypeID);
-    LinkWidgetMethod(context, "widget", "Show", &Widget::Show);
-    LinkWidgetMethod(context, "widget", "Enable", &Widget::Enable);
-    LinkWidgetMethod(context, "widget", "GetFlags", &Widget::GetFlags);
-    LinkWidgetMethod(context, "widget", "SetFlags", &Widget::SetFlags);
-    LinkWidgetMethod(context, "widget", "ClearFlags", &Widget::ClearFlags);
-    LinkWidgetMethod(context, "widget", "IsControlClass", &Widget::IsControlClass);
-    LinkWidgetMethod(context, "widget", "GetStyleName", &Widget::GetStyleName);
-    LinkWidgetMethod(context, "widget", "GetUserID", &Widget::GetUserID);
-    natives::BindRawMethod(context, "widget", "GetPos", &Method_GetPair<&Widget::GetPos>, VoidResult,
+    LinkWidgetMethod(context, "widget", "GetName", &StandInWidget::GetName);
+    LinkWidgetMethod(context, "widget", "GetTypeName", &StandInWidget::GetTypeName);
+    LinkWidgetMethod(context, "widget", "GetTypeID", &StandInWidget::GetTypeID);
+    LinkWidgetMethod(context, "widget", "Show", &StandInWidget::Show);
+    LinkWidgetMethod(context, "widget", "Enable", &StandInWidget::Enable);
+    LinkWidgetMethod(context, "widget", "GetFlags", &StandInWidget::GetFlags);
+    LinkWidgetMethod(context, "widget", "SetFlags", &StandInWidget::SetFlags);
+    LinkWidgetMethod(context, "widget", "ClearFlags", &StandInWidget::ClearFlags);
+    LinkWidgetMethod(context, "widget", "IsControlClass", &StandInWidget::IsControlClass);
+    LinkWidgetMethod(context, "widget", "GetStyleName", &StandInWidget::GetStyleName);
+    LinkWidgetMethod(context, "widget", "GetUserID", &StandInWidget::GetUserID);
+    natives::BindRawMethod(context, "widget", "GetPos", &Method_GetPair<&StandInWidget::GetPos>, VoidResult,
                            {FloatArg, FloatArg});
-    natives::BindRawMethod(context, "widget", "GetSize", &Method_GetPair<&Widget::GetSize>, VoidResult,
+    natives::BindRawMethod(context, "widget", "GetSize", &Method_GetPair<&StandInWidget::GetSize>, VoidResult,
                            {FloatArg, FloatArg});
-    natives::BindRawMethod(context, "widget", "GetScreenPos", &Method_GetPair<&Widget::GetScreenPos>, VoidResult,
+    natives::BindRawMethod(context, "widget", "GetScreenPos", &Method_GetPair<&StandInWidget::GetScreenPos>, VoidResult,
                            {FloatArg, FloatArg});
-    natives::BindRawMethod(context, "widget", "GetScreenSize", &Method_GetPair<&Widget::GetScreenSize>, VoidResult,
+    natives::BindRawMethod(context, "widget", "GetScreenSize", &Method_GetPair<&StandInWidget::GetScreenSize>, VoidResult,
                            {FloatArg, FloatArg});
     natives::BindRawMethod(context, "widget", "SetTransform", &Method_SetTransform, VoidResult, {FloatsArg});
-    LinkWidgetMethod(context, "widget", "IsVisible", &Widget::IsVisible);
-    LinkWidgetMethod(context, "widget", "IsVisibleHierarchy", &Widget::IsVisibleHierarchy);
-    LinkWidgetMethod(context, "widget", "SetPos", static_cast<void (Widget::*)(float, float)>(&Widget::SetPos));
-    LinkWidgetMethod(context, "widget", "SetSize", &Widget::SetSize);
-    LinkWidgetMethod(context, "widget", "SetColor", &Widget::SetColor);
+    LinkWidgetMethod(context, "widget", "IsVisible", &StandInWidget::IsVisible);
+    LinkWidgetMethod(context, "widget", "IsVisibleHierarchy", &StandInWidget::IsVisibleHierarchy);
+    LinkWidgetMethod(context, "widget", "SetPos", static_cast<void (StandInWidget::*)(float, float)>(&StandInWidget::SetPos));
+    LinkWidgetMethod(context, "widget", "SetSize", &StandInWidget::SetSize);
+    LinkWidgetMethod(context, "widget", "SetColor", &StandInWidget::SetColor);
 
     LinkWidgetMethod(context, "BaseListboxWidget", "ClearItems", &BaseListboxWidget::ClearItems);
     LinkWidgetMethod(context, "BaseListboxWidget", "GetNumItems", &BaseListboxWidget::GetNumItems);
@@ -657,24 +657,24 @@ void BindWidgetNatives(QuellarScriptContext* context)
     LinkRangeMethods<SliderWidget>(context, "SliderWidget");
     LinkRangeMethods<SimpleProgressBarWidget>(context, "SimpleProgressBarWidget");
 
-    using SetTextMethod = void (Widget::*)(const char*);
+    using SetTextMethod = void (StandInWidget::*)(const char*);
     LinkWidgetMethod(context, "EditBoxWidget", "SetText",
-                     Of<EditBoxWidget>(static_cast<SetTextMethod>(&Widget::SetText)));
+                     Of<EditBoxWidget>(static_cast<SetTextMethod>(&StandInWidget::SetText)));
     natives::BindRawMethod(context, "EditBoxWidget", "GetText", &Method_EditBoxGetText, VoidResult, {StringArg});
     natives::BindRawMethod(context, "EditBoxWidget", "GetText", &Method_EditBoxGetText, StringArg, {});
 
     LinkWidgetMethod(context, "CheckBoxWidget", "IsChecked", &CheckBoxWidget::IsChecked);
     LinkWidgetMethod(context, "CheckBoxWidget", "SetChecked", &CheckBoxWidget::SetChecked);
     LinkWidgetMethod(context, "CheckBoxWidget", "SetText",
-                     Of<CheckBoxWidget>(static_cast<SetTextMethod>(&Widget::SetText)));
+                     Of<CheckBoxWidget>(static_cast<SetTextMethod>(&StandInWidget::SetText)));
 
     LinkWidgetMethod(context, "ButtonWidget", "SetText",
-                     Of<ButtonWidget>(static_cast<SetTextMethod>(&Widget::SetText)));
+                     Of<ButtonWidget>(static_cast<SetTextMethod>(&StandInWidget::SetText)));
     LinkWidgetMethod(context, "ButtonWidget", "SetTextOffset", &ButtonWidget::SetTextOffset);
     LinkWidgetMethod(context, "ButtonWidget", "SetHorizontalAlignment",
-                     Of<ButtonWidget>(&Widget::SetHorizontalAlignment));
+                     Of<ButtonWidget>(&StandInWidget::SetHorizontalAlignment));
     LinkWidgetMethod(context, "ButtonWidget", "SetVerticalAlignment",
-                     Of<ButtonWidget>(&Widget::SetVerticalAlignment));
+                     Of<ButtonWidget>(&StandInWidget::SetVerticalAlignment));
     LinkWidgetMethod(context, "ButtonWidget", "SetState", &ButtonWidget::SetState);
     LinkWidgetMethod(context, "ButtonWidget", "GetState", &ButtonWidget::GetState);
 }
@@ -684,14 +684,14 @@ void BindWidgetNatives(QuellarScriptContext* context)
 void DeclareWidgetClasses(QuellarScriptContext* context)
 {
     if (!context->FindType("ScriptedWidgetEventHandler", false)) {
-        auto* handlerClass = new ScriptedWidgetEventHandlerClass(context, "ScriptedWidgetEventHandler", nullptr);
+        auto* handlerClass = new StandInScriptedHandlerClass(context, "ScriptedWidgetEventHandler", nullptr);
         if (handlerClass && !context->AddClass(handlerClass, CF_OPEN))
             delete handlerClass;
     }
     if (!context->FindType("widget", false)) {
-        auto* widgetClass = new Class(context, "widget", static_cast<uint>(sizeof(Widget)), nullptr);
+        auto* widgetClass = new Class(context, "widget", static_cast<uint>(sizeof(StandInWidget)), nullptr);
         if (widgetClass && context->AddClass(widgetClass, CF_OPEN))
-            Widget::m_pClassPtr = widgetClass;
+            StandInWidget::m_pClassPtr = widgetClass;
         else
             delete widgetClass;
     }
@@ -699,8 +699,8 @@ void DeclareWidgetClasses(QuellarScriptContext* context)
 
 void ForgetWidgetClasses(QuellarScriptContext* context)
 {
-    if (Widget::m_pClassPtr && Widget::m_pClassPtr->GetModule() == context)
-        Widget::m_pClassPtr = nullptr;
+    if (StandInWidget::m_pClassPtr && StandInWidget::m_pClassPtr->GetModule() == context)
+        StandInWidget::m_pClassPtr = nullptr;
 }
 
 // Entered when the library loads: every declaration of the engine's API

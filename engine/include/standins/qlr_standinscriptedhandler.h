@@ -7,10 +7,10 @@
 
 namespace qlr {
 
-class QLR_API ScriptedWidgetEventHandler : public Instance, public EventHandler {
+class QLR_API StandInScriptedHandler : public Instance, public EventHandler {
 public:
-    explicit ScriptedWidgetEventHandler(const Class* cls) : Instance(cls) {}
-    ~ScriptedWidgetEventHandler() override = default;
+    explicit StandInScriptedHandler(const Class* cls) : Instance(cls) {}
+    ~StandInScriptedHandler() override = default;
 };
 
 } // namespace qlr

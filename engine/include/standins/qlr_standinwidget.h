@@ -2,7 +2,7 @@
 // class "widget", with the kinds the natives tell apart by their type ids
 // (the widget classes named after each kind derive from it). The widgets
 // keep what they are told so that tests can see it; the widget manager
-// (WidgetManager) makes and owns them. The widget library grows these into
+// (StandInWidgetHost) makes and owns them. The widget library grows these into
 // its own classes.
 #pragma once
 
@@ -11,14 +11,14 @@
 #include "core/qlr_item.h"
 #include "math/qlr_matrix.h"
 #include "script/qlr_scriptclass.h"
-#include "standins/qlr_rect2d.h"
+#include "standins/qlr_standinrect.h"
 
 namespace qlr {
 
-class WidgetManager;
+class StandInWidgetHost;
 struct WidgetSharedData;
 
-// Widget type ids (a widget of any other id is a plain widget).
+// StandInWidget type ids (a widget of any other id is a plain widget).
 enum WidgetTypeId : uint {
     WTYPE_WIDGET = 4000,
     WTYPE_TEXT = 4001,
@@ -38,7 +38,7 @@ enum WidgetTypeId : uint {
     WTYPE_XCOMBOBOX = 271,
 };
 
-// Widget flags the stand-in acts on.
+// StandInWidget flags the stand-in acts on.
 enum : uint {
     WIDGET_VISIBLE = 1,
     WIDGET_DISABLED = 0x10000,
@@ -46,16 +46,16 @@ enum : uint {
 };
 
 // Stand-in: a widget; its script class is "widget".
-class QLR_API Widget : public Instance {
+class QLR_API StandInWidget : public Instance {
 public:
     // The script class "widget" once the engine's script API declared it.
     static Class* m_pClassPtr;
     static constexpr uint WIDGET_TYPE = WTYPE_WIDGET;
 
-    explicit Widget(uint type = WTYPE_WIDGET, WidgetManager* manager = nullptr);
-    ~Widget() override;
-    Widget(const Widget&) = delete;
-    Widget& operator=(const Widget&) = delete;
+    explicit StandInWidget(uint type = WTYPE_WIDGET, StandInWidgetHost* manager = nullptr);
+    ~StandInWidget() override;
+    StandInWidget(const StandInWidget&) = delete;
+    StandInWidget& operator=(const StandInWidget&) = delete;
 
     // Every widget is a WTYPE_WIDGET and of its own type; kinds derived
     // from another answer for that one as well.
@@ -109,10 +109,10 @@ public:
     }
 
     // --- what the widget natives call
-    void SetPos(const Rect2D& rect, bool immediate);
-    void AddChild(Widget* child, bool last);
+    void SetPos(const StandInRect& rect, bool immediate);
+    void AddChild(StandInWidget* child, bool last);
     // The first widget of that name in the widget's tree, itself included.
-    Widget* FindAnyWidget(const char* name);
+    StandInWidget* FindAnyWidget(const char* name);
     // The widget and its children go; the widget manager forgets them.
     // Scripts may still hold a widget that went, and the interpreter reads
     // the class of a method's object before any native looks at it: the
@@ -128,9 +128,9 @@ public:
     void SetText(const char* text) { SetText(text, 0); }
 
     uint GetType() const { return m_iType; }
-    Widget* GetParent() const { return m_pParent; }
+    StandInWidget* GetParent() const { return m_pParent; }
     uint GetNumChildren() const { return m_Children.Count(); }
-    Widget* GetChild(uint index) const { return m_Children[index]; }
+    StandInWidget* GetChild(uint index) const { return m_Children[index]; }
     WidgetSharedData* GetSharedData() const { return m_pShared; }
     // The widget gets shared data (for the colour's lock).
     void MakeSharedData();
@@ -141,7 +141,7 @@ public:
     // declares reach it.
     void UseScriptClass();
 
-    WidgetManager* m_pManager;
+    StandInWidgetHost* m_pManager;
     EventHandler* m_pEventHandler = nullptr;
     uint m_iColour = 0;
     int m_iSort = 0;
@@ -163,8 +163,8 @@ private:
     uint m_iType;
     uint m_iFlags = 0;
     String m_Name;
-    Widget* m_pParent = nullptr;
-    Array<Widget*> m_Children;
+    StandInWidget* m_pParent = nullptr;
+    Array<StandInWidget*> m_Children;
     WidgetSharedData* m_pShared = nullptr;
     bool m_bRetired = false;
 };

@@ -3,7 +3,7 @@
 
 namespace qlr {
 
-struct Rect2D {
+struct StandInRect {
     int x, y, width, height;
 };
 

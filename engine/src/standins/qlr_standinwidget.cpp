@@ -1,27 +1,27 @@
-#include "standins/qlr_widget.h"
+#include "standins/qlr_standinwidget.h"
 
 #include <mutex>
 
 #include "script/qlr_scriptmodule.h"
 #include "standins/qlr_retiredwidgets.h"
-#include "standins/qlr_widgetmanager.h"
+#include "standins/qlr_standinwidgethost.h"
 #include "standins/qlr_widgetshareddata.h"
 
 namespace qlr {
 
-Class* Widget::m_pClassPtr = nullptr;
+Class* StandInWidget::m_pClassPtr = nullptr;
 
-Widget::Widget(uint type, WidgetManager* manager)
+StandInWidget::StandInWidget(uint type, StandInWidgetHost* manager)
     : Instance(m_pClassPtr), m_pManager(manager), m_iType(type), m_iFlags(WIDGET_VISIBLE)
 {
 }
 
-Widget::~Widget()
+StandInWidget::~StandInWidget()
 {
     delete m_pShared;
 }
 
-const char* Widget::GetTypeName() const
+const char* StandInWidget::GetTypeName() const
 {
     switch (m_iType) {
     case WTYPE_TEXT:
@@ -59,46 +59,46 @@ const char* Widget::GetTypeName() const
     }
 }
 
-void Widget::Show(bool show)
+void StandInWidget::Show(bool show)
 {
     m_iFlags = show ? (m_iFlags | WIDGET_VISIBLE) : (m_iFlags & ~WIDGET_VISIBLE);
 }
 
-void Widget::Enable(bool enable)
+void StandInWidget::Enable(bool enable)
 {
     m_iFlags = enable ? (m_iFlags & ~WIDGET_DISABLED) : (m_iFlags | WIDGET_DISABLED);
 }
 
-int Widget::SetFlags(int flags)
+int StandInWidget::SetFlags(int flags)
 {
     const uint before = m_iFlags;
     m_iFlags |= static_cast<uint>(flags);
     return static_cast<int>(before);
 }
 
-int Widget::ClearFlags(int flags)
+int StandInWidget::ClearFlags(int flags)
 {
     const uint before = m_iFlags;
     m_iFlags &= ~static_cast<uint>(flags);
     return static_cast<int>(before);
 }
 
-void Widget::GetPos(float* x, float* y) const
+void StandInWidget::GetPos(float* x, float* y) const
 {
     *x = m_fX;
     *y = m_fY;
 }
 
-void Widget::GetSize(float* width, float* height) const
+void StandInWidget::GetSize(float* width, float* height) const
 {
     *width = m_fWidth;
     *height = m_fHeight;
 }
 
-void Widget::GetScreenPos(float* x, float* y) const
+void StandInWidget::GetScreenPos(float* x, float* y) const
 {
     float sx = 0.0f, sy = 0.0f;
-    for (const Widget* w = this; w; w = w->m_pParent) {
+    for (const StandInWidget* w = this; w; w = w->m_pParent) {
         sx += w->m_fX;
         sy += w->m_fY;
     }
@@ -106,28 +106,28 @@ void Widget::GetScreenPos(float* x, float* y) const
     *y = sy;
 }
 
-bool Widget::IsVisibleHierarchy() const
+bool StandInWidget::IsVisibleHierarchy() const
 {
-    for (const Widget* w = this; w; w = w->m_pParent) {
+    for (const StandInWidget* w = this; w; w = w->m_pParent) {
         if (!w->IsVisible())
             return false;
     }
     return true;
 }
 
-void Widget::SetPos(float x, float y)
+void StandInWidget::SetPos(float x, float y)
 {
     m_fX = x;
     m_fY = y;
 }
 
-void Widget::SetSize(float width, float height)
+void StandInWidget::SetSize(float width, float height)
 {
     m_fWidth = width;
     m_fHeight = height;
 }
 
-void Widget::SetColor(int colour)
+void StandInWidget::SetColor(int colour)
 {
     if (m_pShared) {
         std::lock_guard<std::mutex> guard(m_pShared->lock);
@@ -138,7 +138,7 @@ void Widget::SetColor(int colour)
     }
 }
 
-void Widget::SetTransform(const Matrix43& m)
+void StandInWidget::SetTransform(const Matrix43& m)
 {
     for (uint r = 0; r < 3; ++r) {
         for (uint axis = 0; axis < 3; ++axis)
@@ -148,7 +148,7 @@ void Widget::SetTransform(const Matrix43& m)
     m_iFlags |= WIDGET_TRANSFORM;
 }
 
-void Widget::SetPos(const Rect2D& rect, bool immediate)
+void StandInWidget::SetPos(const StandInRect& rect, bool immediate)
 {
     m_fX = static_cast<float>(rect.x);
     m_fY = static_cast<float>(rect.y);
@@ -158,12 +158,12 @@ void Widget::SetPos(const Rect2D& rect, bool immediate)
         ++m_iImmediatePos;
 }
 
-void Widget::AddChild(Widget* child, bool)
+void StandInWidget::AddChild(StandInWidget* child, bool)
 {
     if (!child || child == this)
         return;
     // A widget cannot become the child of one of its own children.
-    for (const Widget* w = m_pParent; w; w = w->m_pParent) {
+    for (const StandInWidget* w = m_pParent; w; w = w->m_pParent) {
         if (w == child)
             return;
     }
@@ -172,7 +172,7 @@ void Widget::AddChild(Widget* child, bool)
     m_Children.Insert(child);
 }
 
-void Widget::Detach()
+void StandInWidget::Detach()
 {
     if (m_pParent) {
         const int at = m_pParent->m_Children.Find(this);
@@ -184,20 +184,20 @@ void Widget::Detach()
         m_pManager->RemoveChild(this);
 }
 
-Widget* Widget::FindAnyWidget(const char* name)
+StandInWidget* StandInWidget::FindAnyWidget(const char* name)
 {
     if (!name)
         return nullptr;
     if (m_Name == name)
         return this;
-    for (Widget* child : m_Children) {
-        if (Widget* found = child->FindAnyWidget(name))
+    for (StandInWidget* child : m_Children) {
+        if (StandInWidget* found = child->FindAnyWidget(name))
             return found;
     }
     return nullptr;
 }
 
-void Widget::DestroyWithChildren()
+void StandInWidget::DestroyWithChildren()
 {
     if (m_bRetired)
         return;
@@ -217,13 +217,13 @@ void Widget::DestroyWithChildren()
     RetiredWidgets::Keep(this);
 }
 
-bool Widget::SetText(const char* text, int)
+bool StandInWidget::SetText(const char* text, int)
 {
     m_Text = text ? text : "";
     return true;
 }
 
-void Widget::UseScriptClass()
+void StandInWidget::UseScriptClass()
 {
     ScriptModule* module = m_pClassPtr ? m_pClassPtr->GetModule() : nullptr;
     VarType* type = module ? module->FindType(GetTypeName(), false) : nullptr;
@@ -241,7 +241,7 @@ void Widget::UseScriptClass()
     }
 }
 
-void Widget::MakeSharedData()
+void StandInWidget::MakeSharedData()
 {
     if (!m_pShared)
         m_pShared = new WidgetSharedData();
