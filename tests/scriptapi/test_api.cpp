@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "scriptapi_fixture.h"
-#include "standins/qlr_standinscriptedhandler.h"
+#include "widgets/qlr_scriptedwidgeteventhandler.h"
 #include "standins/qlr_standinwidget.h"
 
 using namespace qlr;
@@ -104,7 +104,7 @@ TEST_F(APITest, TypesAndRootClasses)
     EXPECT_EQ(root->GetNativeSize(), sizeof(Entity));
     Class* handler = context->FindClass("ScriptedWidgetEventHandler");
     ASSERT_NE(handler, nullptr);
-    EXPECT_EQ(handler->GetNativeSize(), sizeof(StandInScriptedHandler));
+    EXPECT_EQ(handler->GetNativeSize(), sizeof(ScriptedWidgetEventHandler));
     Class* widget = context->FindClass("widget");
     ASSERT_NE(widget, nullptr);
     EXPECT_EQ(widget, StandInWidget::m_pClassPtr);

@@ -17,7 +17,7 @@
 #include "standins/qlr_multilinetextwidget.h"
 #include "standins/qlr_rendertargetwidget.h"
 #include "standins/qlr_rttexturewidget.h"
-#include "standins/qlr_standinscriptedhandler.h"
+#include "widgets/qlr_scriptedwidgeteventhandler.h"
 #include "standins/qlr_sliderwidget.h"
 #include "standins/qlr_textlistboxwidget.h"
 #include "standins/qlr_textwidget.h"
@@ -622,8 +622,8 @@ TEST_F(WidgetNativesTest, EventHandlersMustBeHandlerInstances)
     Put("w", made);
     ASSERT_TRUE(Call());
     EXPECT_EQ(IntOf("r"), 1);
-    auto* handler = static_cast<StandInScriptedHandler*>(static_cast<Instance*>(Global("handler")->value.p));
-    EXPECT_EQ(made->m_pEventHandler, static_cast<EventHandler*>(handler));
+    auto* handler = static_cast<ScriptedWidgetEventHandler*>(static_cast<Instance*>(Global("handler")->value.p));
+    EXPECT_EQ(made->m_pEventHandler, static_cast<WidgetEventHandler*>(handler));
     ASSERT_TRUE(Call("Clear"));
     EXPECT_EQ(IntOf("r"), 1);
     EXPECT_EQ(made->m_pEventHandler, nullptr);

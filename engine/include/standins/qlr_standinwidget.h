@@ -12,6 +12,7 @@
 #include "math/qlr_matrix.h"
 #include "script/qlr_scriptclass.h"
 #include "standins/qlr_standinrect.h"
+#include "widgets/qlr_widgeteventhandler.h"
 
 namespace qlr {
 
@@ -142,7 +143,7 @@ public:
     void UseScriptClass();
 
     StandInWidgetHost* m_pManager;
-    EventHandler* m_pEventHandler = nullptr;
+    WidgetEventHandler* m_pEventHandler = nullptr;
     uint m_iColour = 0;
     int m_iSort = 0;
     String m_Text;

@@ -40,7 +40,7 @@
 #include "standins/qlr_multilinetextwidget.h"
 #include "standins/qlr_rendertargetwidget.h"
 #include "standins/qlr_rttexturewidget.h"
-#include "standins/qlr_standinscriptedhandlerclass.h"
+#include "widgets/qlr_scriptedwidgeteventhandlerclass.h"
 #include "standins/qlr_simpleprogressbarwidget.h"
 #include "standins/qlr_sliderwidget.h"
 #include "standins/qlr_textlistboxwidget.h"
@@ -294,7 +294,7 @@ int Native_SetWidgetEventHandler(Instance* word, Instance* handler)
     VarType* type = context ? context->FindType("ScriptedWidgetEventHandler", false) : nullptr;
     if (!type || type->GetVType() != VT_CLASS || !handler->InstanceOf(static_cast<Class*>(type)))
         return 0;
-    widget->m_pEventHandler = static_cast<StandInScriptedHandler*>(handler);
+    widget->m_pEventHandler = static_cast<ScriptedWidgetEventHandler*>(handler);
     return 1;
 }
 
@@ -684,7 +684,7 @@ void BindWidgetNatives(QuellarScriptContext* context)
 void DeclareWidgetClasses(QuellarScriptContext* context)
 {
     if (!context->FindType("ScriptedWidgetEventHandler", false)) {
-        auto* handlerClass = new StandInScriptedHandlerClass(context, "ScriptedWidgetEventHandler", nullptr);
+        auto* handlerClass = new ScriptedWidgetEventHandlerClass(context, "ScriptedWidgetEventHandler", nullptr);
         if (handlerClass && !context->AddClass(handlerClass, CF_OPEN))
             delete handlerClass;
     }
