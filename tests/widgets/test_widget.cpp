@@ -209,6 +209,24 @@ TEST_F(WidgetTree, ClassesAreFoundByTheirWidgetsName)
     EXPECT_EQ(b->GetChildren(), nullptr);
 }
 
+TEST(WidgetManagerModule, CreateWidgetManagerPublishesTheManager)
+{
+    WidgetManager* made = CreateWidgetManager(nullptr, 1280, 720);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(g_pWidgetManager, made);
+    EXPECT_STREQ(made->GetTypeName(), "WidgetManager");
+    EXPECT_TRUE(made->HasType(100014));
+    EXPECT_TRUE(made->HasType(100000));
+    EXPECT_EQ(made->GetWidth(), 1280);
+    EXPECT_EQ(made->GetWorkspaceHeight(), 720);
+    // The engine's resize reaches the physical size only.
+    made->OnResize(640, 360, false);
+    EXPECT_EQ(made->GetWidth(), 640);
+    EXPECT_EQ(made->GetWorkspaceWidth(), 1280);
+    delete made;
+    EXPECT_EQ(g_pWidgetManager, nullptr);
+}
+
 // --- geometry
 
 TEST_F(WidgetTree, AspectFixesOnAWiderScreen)

@@ -174,8 +174,9 @@ private:
     // The physical rectangle against the parent's (or the screen).
     void r_Update(const Rect2D* parent);
     Rect2D ParentRect() const;
-    // Links the child among the children unless it is there already.
-    void LinkChild(Widget* child);
+    // Links the widget into the sorted list at head, after the widgets of
+    // equal or lower sort; false (nothing changed) when the list holds it.
+    static bool LinkSorted(Widget*& head, Widget* widget);
 
     IWidgetManager* m_pManager = nullptr;
     WidgetClass* m_pClass = nullptr;

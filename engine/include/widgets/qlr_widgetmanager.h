@@ -19,6 +19,7 @@ class WidgetClass;
 class WidgetSource;
 
 class QLR_API WidgetManager : public WidgetManagerService {
+    QLR_TYPE_INFO(WidgetManager, WidgetManagerService, MODULE_WIDGETMANAGER)
 public:
     using WidgetManagerService::CreateWidget;
 

@@ -237,23 +237,8 @@ void IWidgetManager::AddChild(Widget* widget)
     WidgetLock scope(m_Mutex);
     if (!widget->m_pManager)
         Insert(widget);
-    Widget* prev = nullptr;
-    Widget* at = m_pTopLevel;
-    for (; at; prev = at, at = at->m_pSibling) {
-        if (at == widget)
-            return;
-        if (at->m_iSort > widget->m_iSort)
-            break;
-    }
-    for (Widget* rest = at; rest; rest = rest->m_pSibling) {
-        if (rest == widget)
-            return;
-    }
-    widget->m_pSibling = at;
-    if (prev)
-        prev->m_pSibling = widget;
-    else
-        m_pTopLevel = widget;
+    if (!Widget::LinkSorted(m_pTopLevel, widget))
+        return;
     widget->m_pParent = nullptr;
     WidgetLock own(widget->m_pManager->m_Mutex);
     widget->r_Update(nullptr);

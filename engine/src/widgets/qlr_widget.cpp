@@ -26,7 +26,7 @@ uint ColourByte(float channel)
 }
 
 // Whether name begins with the first length bytes of segment.
-bool PrefixMatch(const char* name, const char* segment, size_t length)
+bool WidgetNameHasPrefix(const char* name, const char* segment, size_t length)
 {
     return std::strncmp(name, segment, length) == 0 && std::strlen(name) >= length;
 }
@@ -55,26 +55,26 @@ uint Widget::GetClassTypeID() const
 
 // --- tree
 
-void Widget::LinkChild(Widget* child)
+bool Widget::LinkSorted(Widget*& head, Widget* widget)
 {
     Widget* prev = nullptr;
-    Widget* at = m_pChildren;
+    Widget* at = head;
     for (; at; prev = at, at = at->m_pSibling) {
-        if (at == child)
-            return;
-        if (at->m_iSort > child->m_iSort)
+        if (at == widget)
+            return false;
+        if (at->m_iSort > widget->m_iSort)
             break;
     }
     for (Widget* rest = at; rest; rest = rest->m_pSibling) {
-        if (rest == child)
-            return;
+        if (rest == widget)
+            return false;
     }
-    child->m_pSibling = at;
+    widget->m_pSibling = at;
     if (prev)
-        prev->m_pSibling = child;
+        prev->m_pSibling = widget;
     else
-        m_pChildren = child;
-    child->m_pParent = this;
+        head = widget;
+    return true;
 }
 
 void Widget::AddChild(Widget* child, bool update)
@@ -84,7 +84,8 @@ void Widget::AddChild(Widget* child, bool update)
     WidgetLock guard(Mutex(m_pManager));
     if (!child->m_pManager && m_pManager)
         m_pManager->Insert(child);
-    LinkChild(child);
+    if (LinkSorted(m_pChildren, child))
+        child->m_pParent = this;
     if (update && child->m_pParent == this) {
         WidgetLock childGuard(Mutex(child->m_pManager));
         child->r_Update(&m_PhysicalRect);
@@ -138,7 +139,7 @@ Widget* Widget::FindWidget(CStr path) const
         const char* dot = std::strchr(p, '.');
         const size_t length = dot ? static_cast<size_t>(dot - p) : std::strlen(p);
         Widget* found = current;
-        while (found && !PrefixMatch(found->m_Name.cstr(), p, length))
+        while (found && !WidgetNameHasPrefix(found->m_Name.cstr(), p, length))
             found = found->m_pSibling;
         if (!found || !dot)
             return found;

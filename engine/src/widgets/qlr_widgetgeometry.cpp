@@ -9,6 +9,52 @@
 
 namespace qlr {
 
+namespace {
+
+// Where an aligned edge lands: the widget's offset v (its size size) against
+// the parent's start p and extent ps; an unknown alignment leaves v as it
+// is, without the parent's offset.
+double PlaceAligned(WidgetAlignment align, double v, double size, double p, double ps)
+{
+    switch (align) {
+    case WA_LEFT:
+    case WA_LEFT_REF:
+        return p + v;
+    case WA_RIGHT:
+        return p + v - size;
+    case WA_CENTER:
+        return p + v - size / 2.0;
+    case WA_RIGHT_REF:
+        return p + ps - (v + size);
+    case WA_CENTER_REF:
+        return p + ps / 2.0 + v - size / 2.0;
+    default:
+        return v;
+    }
+}
+
+// The inverse of PlaceAligned for a placed edge V.
+double UnplaceAligned(WidgetAlignment align, double V, double size, double p, double ps)
+{
+    switch (align) {
+    case WA_LEFT:
+    case WA_LEFT_REF:
+        return V - p;
+    case WA_RIGHT:
+        return V - p + size;
+    case WA_CENTER:
+        return V - p + size / 2.0;
+    case WA_RIGHT_REF:
+        return p + ps - (size + V);
+    case WA_CENTER_REF:
+        return (V + size / 2.0) - (p + ps / 2.0);
+    default:
+        return V;
+    }
+}
+
+} // namespace
+
 bool Widget::InsideTexture() const
 {
     for (const Widget* w = this; w; w = w->m_pParent) {
@@ -93,48 +139,8 @@ Rect2D Widget::ComputePhysicalRect(const Rect2D& logical, const Rect2D& parent) 
     float fx = logical.x, fy = logical.y;
     if (!IsFlagSet(WF_EXACTPOS))
         Scale(fx, fy);
-    double X = fx, Y = fy;
-    const double px = parent.x, py = parent.y, pw = parent.width, ph = parent.height;
-    switch (GetHorizontalAlignment()) {
-    case WA_LEFT:
-    case WA_LEFT_REF:
-        X = px + X;
-        break;
-    case WA_RIGHT:
-        X = px + X - sw;
-        break;
-    case WA_CENTER:
-        X = px + X - sw / 2.0;
-        break;
-    case WA_RIGHT_REF:
-        X = px + pw - (X + sw);
-        break;
-    case WA_CENTER_REF:
-        X = px + pw / 2.0 + X - sw / 2.0;
-        break;
-    default:
-        break;
-    }
-    switch (GetVerticalAlignment()) {
-    case WA_TOP:
-    case WA_TOP_REF:
-        Y = py + Y;
-        break;
-    case WA_BOTTOM:
-        Y = py + Y - sh;
-        break;
-    case WA_CENTER:
-        Y = py + Y - sh / 2.0;
-        break;
-    case WA_BOTTOM_REF:
-        Y = py + ph - (Y + sh);
-        break;
-    case WA_CENTER_REF:
-        Y = py + ph / 2.0 + Y - sh / 2.0;
-        break;
-    default:
-        break;
-    }
+    double X = PlaceAligned(GetHorizontalAlignment(), fx, sw, parent.x, parent.width);
+    double Y = PlaceAligned(GetVerticalAlignment(), fy, sh, parent.y, parent.height);
     if (IsFlagSet(WF_KEEPSAFEZONE) && m_pManager->KeepSafeZone()) {
         const double Ww = static_cast<uint>(m_pManager->GetWorkspaceWidth());
         const double Wh = static_cast<uint>(m_pManager->GetWorkspaceHeight());
@@ -151,49 +157,8 @@ Rect2D Widget::ComputePhysicalRect(const Rect2D& logical, const Rect2D& parent) 
 Rect2D Widget::ComputeLogicalRect(const Rect2D& physical) const
 {
     const Rect2D parent = ParentRect();
-    const double X = physical.x, Y = physical.y, W = physical.width, H = physical.height;
-    const double px = parent.x, py = parent.y, pw = parent.width, ph = parent.height;
-    double x = X, y = Y;
-    switch (GetHorizontalAlignment()) {
-    case WA_LEFT:
-    case WA_LEFT_REF:
-        x = X - px;
-        break;
-    case WA_RIGHT:
-        x = X - px + W;
-        break;
-    case WA_CENTER:
-        x = X - px + W / 2.0;
-        break;
-    case WA_RIGHT_REF:
-        x = px + pw - (W + X);
-        break;
-    case WA_CENTER_REF:
-        x = (X + W / 2.0) - (px + pw / 2.0);
-        break;
-    default:
-        break;
-    }
-    switch (GetVerticalAlignment()) {
-    case WA_TOP:
-    case WA_TOP_REF:
-        y = Y - py;
-        break;
-    case WA_BOTTOM:
-        y = Y - py + H;
-        break;
-    case WA_CENTER:
-        y = Y - py + H / 2.0;
-        break;
-    case WA_BOTTOM_REF:
-        y = py + ph - (H + Y);
-        break;
-    case WA_CENTER_REF:
-        y = (Y + H / 2.0) - (py + ph / 2.0);
-        break;
-    default:
-        break;
-    }
+    const double x = UnplaceAligned(GetHorizontalAlignment(), physical.x, physical.width, parent.x, parent.width);
+    const double y = UnplaceAligned(GetVerticalAlignment(), physical.y, physical.height, parent.y, parent.height);
     Rect2D out{static_cast<float>(x), static_cast<float>(y), physical.width, physical.height};
     if (!IsFlagSet(WF_EXACTPOS))
         Unscale(out.x, out.y);
