@@ -33,6 +33,9 @@ public:
     Widget& operator=(const Widget&) = delete;
 
     // --- the operations derived widgets override
+    // (The handler's forms taking a widget are for outside handlers.)
+    using WidgetEventHandler::AfterRender;
+    using WidgetEventHandler::BeforeRender;
     virtual bool BeforeRender() { return true; }
     virtual void AfterRender() {}
     virtual void OnInsert() {}
