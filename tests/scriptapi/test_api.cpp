@@ -4,7 +4,7 @@
 
 #include "scriptapi_fixture.h"
 #include "widgets/qlr_scriptedwidgeteventhandler.h"
-#include "standins/qlr_standinwidget.h"
+#include "widgets/qlr_widget.h"
 
 using namespace qlr;
 using namespace qlr_test;
@@ -107,8 +107,8 @@ TEST_F(APITest, TypesAndRootClasses)
     EXPECT_EQ(handler->GetNativeSize(), sizeof(ScriptedWidgetEventHandler));
     Class* widget = context->FindClass("widget");
     ASSERT_NE(widget, nullptr);
-    EXPECT_EQ(widget, StandInWidget::m_pClassPtr);
-    EXPECT_EQ(widget->GetNativeSize(), sizeof(StandInWidget));
+    EXPECT_EQ(widget, Widget::m_pClassPtr);
+    EXPECT_EQ(widget->GetNativeSize(), sizeof(Widget));
     Class* module = context->FindClass("ScriptModule");
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(module, ScriptModule::m_pClassPtr);
@@ -166,7 +166,7 @@ TEST_F(APITest, DestroyingTheContextForgetsItsClasses)
     delete context;
     context = nullptr;
     EXPECT_EQ(ScriptModule::m_pClassPtr, nullptr);
-    EXPECT_EQ(StandInWidget::m_pClassPtr, nullptr);
+    EXPECT_EQ(Widget::m_pClassPtr, nullptr);
     EXPECT_FALSE(QuellarScriptContext::IsAPIDeclared());
     EXPECT_EQ(g_pScript, nullptr);
     // A new context declares the API again on its first load.

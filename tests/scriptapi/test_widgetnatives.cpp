@@ -9,22 +9,10 @@
 #include "input/qlr_inputdevice.h"
 #include "resources/qlr_vobject.h"
 #include "scriptapi_fixture.h"
-#include "standins/qlr_standinwidgetmanager.h"
-#include "standins/qlr_buttonwidget.h"
-#include "standins/qlr_checkboxwidget.h"
-#include "standins/qlr_consolewidget.h"
-#include "standins/qlr_imagewidget.h"
-#include "standins/qlr_multilinetextwidget.h"
-#include "standins/qlr_rendertargetwidget.h"
-#include "standins/qlr_rttexturewidget.h"
+#include "files/qlr_stringtable.h"
+#include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_scriptedwidgeteventhandler.h"
-#include "standins/qlr_sliderwidget.h"
-#include "standins/qlr_textlistboxwidget.h"
-#include "standins/qlr_textwidget.h"
-#include "standins/qlr_standinwidget.h"
-#include "standins/qlr_widgetfont.h"
-#include "standins/qlr_widgetshareddata.h"
-#include "standins/qlr_xcomboboxwidget.h"
+#include "widgets/qlr_widgetstandins.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_worldvisualinstance.h"
 
@@ -38,8 +26,8 @@ const char* kDecls =
     " proto native string GetName();\n"
     " proto native string GetTypeName();\n"
     " proto native int GetTypeID();\n"
-    " proto native void Show(int show);\n"
-    " proto native void Enable(int enable);\n"
+    " proto native int Show(int show);\n"
+    " proto native int Enable(int enable);\n"
     " proto native int GetFlags();\n"
     " proto native int SetFlags(int flags);\n"
     " proto native int ClearFlags(int flags);\n"
@@ -167,7 +155,9 @@ protected:
     void SetUp() override
     {
         ScriptAPITest::SetUp();
-        widgets = new StandInWidgetManager();
+        // Workspace and screen of one size: positions stay as given.
+        strings = CreateStringTable(false);
+        widgets = static_cast<IWidgetManager*>(CreateWidgetManager(strings, 1024, 768));
         engine.widgets = widgets;
     }
     void TearDown() override
@@ -175,6 +165,7 @@ protected:
         engine.widgets = nullptr;
         engine.input = nullptr;
         delete widgets;
+        strings->Release();
         ScriptAPITest::TearDown();
     }
     // Loads the declarations with the functions; main holds the body.
@@ -190,19 +181,31 @@ protected:
         errors.reports.clear();
         return Run(function);
     }
-    StandInWidget* Made(uint type, StandInWidget* parent = nullptr)
+    Widget* Made(uint type, Widget* parent = nullptr)
     {
-        return widgets->CreateWidget(type, parent, StandInRect{1, 2, 30, 40}, WIDGET_VISIBLE, 0, 0);
+        Rect2D rect;
+        rect.x = 1;
+        rect.y = 2;
+        rect.width = 30;
+        rect.height = 40;
+        return widgets->CreateWidget(type, parent, rect, WF_VISIBLE, 0, 0);
+    }
+    // Every top-level widget destroyed with its children.
+    void DestroyAll()
+    {
+        while (Widget* top = widgets->GetFirstChild())
+            top->DestroyWithChildren();
     }
     void Put(const char* name, const void* value) { Global(name)->value.SetPtr(value); }
     // Element i of the script's int array "n".
     int N(uint i) { return static_cast<const int*>(Global("n")->value.p)[i]; }
-    StandInWidget* WidgetOf(const char* name)
+    Widget* WidgetOf(const char* name)
     {
-        return static_cast<StandInWidget*>(static_cast<Instance*>(Global(name)->value.p));
+        return static_cast<Widget*>(static_cast<Instance*>(Global(name)->value.p));
     }
 
-    StandInWidgetManager* widgets = nullptr;
+    StringTable* strings = nullptr;
+    IWidgetManager* widgets = nullptr;
 };
 
 struct CheckCase {
@@ -257,13 +260,12 @@ TEST_F(WidgetNativesTest, GoneOrMadeUpWidgetsDoNothing)
         "SetFont(w, font); SelectListboxRow(w, 0); ClearListboxItems(w); r = r + PlayVideo(w, 5);\n"
         "SetActiveWindow(w, 1); DestroyWidget(w);";
     ASSERT_TRUE(LoadMain(body)) << LogText();
-    StandInWidget* focus = Made(4001);
+    Widget* focus = Made(4001);
     widgets->SetFocus(focus, false);
-    StandInWidget* gone = Made(269);
+    Widget* gone = Made(269);
     gone->DestroyWithChildren();
     for (const void* address : {static_cast<const void*>(gone), static_cast<const void*>(notAWidget)}) {
         Put("w", address);
-        widgets->ClearCalls();
         ASSERT_TRUE(Call());
         EXPECT_TRUE(errors.reports.empty()) << errors.First();
         EXPECT_EQ(IntOf("r"), -1);
@@ -271,10 +273,11 @@ TEST_F(WidgetNativesTest, GoneOrMadeUpWidgetsDoNothing)
         EXPECT_EQ(IntOf("r3"), 0);
         EXPECT_EQ(WidgetOf("w2"), nullptr);
         EXPECT_EQ(WidgetOf("w3"), nullptr);
-        EXPECT_EQ(widgets->m_pFocus, focus);
-        EXPECT_STREQ(widgets->GetCalls(), "");
+        EXPECT_EQ(widgets->GetFocus(), focus);
+        EXPECT_EQ(widgets->GetMousePointer(), nullptr);
+        EXPECT_EQ(widgets->GetActiveWindow(), nullptr);
     }
-    EXPECT_EQ(widgets->GetNumWidgets(), 1u);
+    EXPECT_EQ(widgets->GetNumLiveWidgets(), 1u);
     for (int v : notAWidget)
         EXPECT_EQ(v, 0);
 }
@@ -297,12 +300,12 @@ TEST_F(WidgetNativesTest, MethodsOnAWidgetThatWentDoNothing)
     } cases[] = {
         {"DestroyWidget", NATIVE},
         {"delete, twice", DELETE},
-        {"the manager's DestroyWidgets", MANAGER},
+        {"every top-level widget destroyed", MANAGER},
         {"its parent destroyed", PARENT},
     };
     for (const auto& c : cases) {
-        StandInWidget* parent = c.how == PARENT ? Made(4000) : nullptr;
-        StandInWidget* text = Made(4001, parent);
+        Widget* parent = c.how == PARENT ? Made(4000) : nullptr;
+        Widget* text = Made(4001, parent);
         Put("w", text);
         Put("tw", text);
         Global("r")->value.SetInt(-7);
@@ -318,7 +321,7 @@ TEST_F(WidgetNativesTest, MethodsOnAWidgetThatWentDoNothing)
             EXPECT_EQ(WidgetOf("w"), nullptr) << c.name;
             break;
         case MANAGER:
-            widgets->DestroyWidgets();
+            DestroyAll();
             ASSERT_TRUE(Call("Later")) << c.name;
             break;
         case PARENT:
@@ -331,7 +334,7 @@ TEST_F(WidgetNativesTest, MethodsOnAWidgetThatWentDoNothing)
         EXPECT_EQ(IntOf("r2"), 0) << c.name;
         EXPECT_EQ(N(0), 0) << c.name;
         EXPECT_EQ(FloatOf("fx"), -1.0f) << c.name;
-        EXPECT_EQ(widgets->GetNumWidgets(), 0u) << c.name;
+        EXPECT_EQ(widgets->GetNumLiveWidgets(), 0u) << c.name;
     }
 }
 
@@ -381,7 +384,7 @@ TEST_F(WidgetNativesTest, TextureCoordinatesNeedTheWholeArray)
 
 TEST_F(WidgetNativesTest, ListBoxesAndOtherWidgets)
 {
-    widgets->SetTextEntry("#menu_start", "Start");
+    strings->AddString(strings->AddContainer("menu", -1), "menu_start", u"Start", nullptr);
     ASSERT_TRUE(LoadMain("r = AddListboxItem(w, \"#menu_start\", 0); r2 = AddListboxItem(w, \"two\", 0);\n"
                          "r3 = AddListboxItem(w, \"two-b\", 1);",
                          "void Select(int row)\n{\n SelectListboxRow(w, row);\n r = GetSelectedListboxRow(w);\n}\n"
@@ -425,22 +428,24 @@ TEST_F(WidgetNativesTest, ListBoxesAndOtherWidgets)
 
 TEST_F(WidgetNativesTest, LayoutsAreReadThroughTheFileSystem)
 {
-    fsfix::Write(folder.File("data/ui/menu.layout"), "4001 title\n4005 picture\n");
-    fsfix::Write(folder.File("data/ui/broken.layout"), "4001 title extra\n");
-    fsfix::Write(folder.File("outside.layout"), "4001 title\n");
+    const char* menu = "<layout><widget class=\"TextWidget\" name=\"title\">"
+                       "<widget class=\"ImageWidget\" name=\"picture\"/></widget></layout>\n";
+    fsfix::Write(folder.File("data/ui/menu.layout"), menu);
+    fsfix::Write(folder.File("data/ui/broken.layout"), "<layout><widget class=\"TextWidget\" name=\"title\">\n");
+    fsfix::Write(folder.File("outside.layout"), menu);
     ASSERT_TRUE(LoadMain("w = CreateWidgets(\"ui/menu.layout\", none); w2 = FindAnyWidget(w, \"picture\");\n"
                          "w3 = CreateWidgets(\"ui/menu.layout\", w2);",
                          "void Open(string file)\n{\n w = CreateWidgets(file, none);\n}\n"))
         << LogText();
     ASSERT_TRUE(Call());
-    StandInWidget* root = WidgetOf("w");
+    Widget* root = WidgetOf("w");
     ASSERT_NE(root, nullptr);
-    EXPECT_STREQ(root->GetName(), "title");
-    EXPECT_EQ(root->GetType(), 4001u);
-    ASSERT_EQ(widgets->m_Roots.size(), 1u);
-    EXPECT_EQ(widgets->m_Roots[0], root);
+    EXPECT_STREQ(root->GetName().cstr(), "title");
+    EXPECT_EQ(root->GetTypeID(), 4001u);
+    EXPECT_EQ(widgets->GetFirstChild(), root);
+    EXPECT_EQ(root->GetSibling(), nullptr);
     ASSERT_NE(WidgetOf("w2"), nullptr);
-    EXPECT_EQ(WidgetOf("w2")->GetType(), 4005u);
+    EXPECT_EQ(WidgetOf("w2")->GetTypeID(), 4005u);
     // With a parent the new tree hangs under it.
     ASSERT_NE(WidgetOf("w3"), nullptr);
     EXPECT_EQ(WidgetOf("w3")->GetParent(), WidgetOf("w2"));
@@ -453,37 +458,34 @@ TEST_F(WidgetNativesTest, LayoutsAreReadThroughTheFileSystem)
     };
     for (const auto& [file, message] : failures) {
         log.lines.clear();
-        const uint before = widgets->GetNumWidgets();
+        const uint before = widgets->GetNumLiveWidgets();
         context->CallFunction("Open", file);
         EXPECT_EQ(WidgetOf("w"), nullptr) << file;
         EXPECT_EQ(Logged(4), std::vector<std::string>{message}) << file;
-        EXPECT_EQ(widgets->GetNumWidgets(), before) << file;
+        EXPECT_EQ(widgets->GetNumLiveWidgets(), before) << file;
     }
 }
 
+// Fonts load with the widget drawing: until then CreateFont gives none,
+// SetFont with none leaves the widget without one and a made-up font word
+// changes nothing.
 TEST_F(WidgetNativesTest, FontsByNameOnly)
 {
-    ASSERT_TRUE(LoadMain("font = CreateFont(\"courier\", 1, 2); font2 = CreateFont(\"courier\", 99, -5);\n"
-                         "SetFont(w, font); SetFont(w2, font); SetFont(w3, font);",
+    ASSERT_TRUE(LoadMain("font = CreateFont(\"courier\", 1, 2); SetFont(w, font); SetFont(w2, font);",
                          "void Bogus()\n{\n SetFont(w, font + 16);\n}\n"))
         << LogText();
     auto* text = static_cast<TextWidget*>(Made(4001));
     auto* console = static_cast<ConsoleWidget*>(Made(4006));
     Put("w", text);
     Put("w2", console);
-    Put("w3", Made(4005));
     ASSERT_TRUE(Call());
     EXPECT_TRUE(errors.reports.empty()) << errors.First();
-    ASSERT_NE(text->m_pFont, nullptr);
-    EXPECT_EQ(text->m_pFont->name, "courier");
-    EXPECT_EQ(text->m_pFont->size, 0.0f);
-    EXPECT_EQ(console->m_pFont, text->m_pFont);
-    // The other words make no other font.
-    EXPECT_EQ(widgets->FindFont(Global("font2")->value.p), text->m_pFont);
-    // A value that is no font changes nothing.
-    WidgetFont* before = text->m_pFont;
+    EXPECT_EQ(IntOf("font"), 0);
+    EXPECT_EQ(text->m_pFont, nullptr);
+    EXPECT_EQ(console->m_pFont, nullptr);
     ASSERT_TRUE(Call("Bogus"));
-    EXPECT_EQ(text->m_pFont, before);
+    EXPECT_TRUE(errors.reports.empty()) << errors.First();
+    EXPECT_EQ(text->m_pFont, nullptr);
 }
 
 TEST_F(WidgetNativesTest, TextsByKind)
@@ -502,8 +504,8 @@ TEST_F(WidgetNativesTest, TextsByKind)
     EXPECT_STREQ(lines->GetLine(2), "second");
     EXPECT_STREQ(lines->GetLine(3), "third");
     EXPECT_EQ(lines->m_iLastMode, 7);
-    StandInWidget* text = Made(4001);
-    StandInWidget* button = Made(258);
+    auto* text = static_cast<TextWidget*>(Made(4001));
+    auto* button = static_cast<ButtonWidget*>(Made(258));
     Put("w2", text);
     Put("w3", button);
     ASSERT_TRUE(Call("Plain"));
@@ -525,28 +527,33 @@ TEST_F(WidgetNativesTest, PointerCursorFocusAndFiles)
                          "void Gone()\n{\n DestroyWidget(w);\n w2 = GetFocus();\n}\n"))
         << LogText();
     ASSERT_TRUE(Call());
-    StandInWidget* made = WidgetOf("w");
+    Widget* made = WidgetOf("w");
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->GetType(), 4001u);
-    EXPECT_EQ(made->m_iColour, 255u);
-    EXPECT_EQ(made->m_iSort, 9);
+    EXPECT_EQ(made->GetTypeID(), 4001u);
+    EXPECT_EQ(made->GetColor(), 255u);
+    EXPECT_EQ(made->GetSort(), 9);
     EXPECT_EQ(WidgetOf("w2"), made);
-    EXPECT_EQ(widgets->m_pMousePointer, made);
+    EXPECT_EQ(widgets->GetMousePointer(), made);
     EXPECT_EQ(IntOf("r"), 1); // shown before
     EXPECT_EQ(IntOf("r2"), 0);
-    EXPECT_EQ(widgets->m_iReportX, 10);
-    EXPECT_EQ(widgets->m_ReportButtons[1], 0x80u);
-    EXPECT_EQ(widgets->m_fReportWheel, 120.0f);
-    EXPECT_EQ(widgets->m_pReportWidget, made);
+    EXPECT_TRUE(made->IsVisible()); // the pointer follows the cursor
+    int x = 0, y = 0;
+    widgets->GetLastMousePos(&x, &y);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 20);
+    EXPECT_EQ(widgets->GetLastButton(1), 0x80u);
+    EXPECT_EQ(widgets->GetLastWheel(), 120.0f);
     EXPECT_EQ(IntOf("r3"), 1);
-    EXPECT_EQ(N(0), 1);
+    EXPECT_EQ(widgets->GetActiveWindow(), made);
+    // Image sets load with the widget drawing: none yet, and never one
+    // without a name.
+    EXPECT_EQ(N(0), 0);
     EXPECT_EQ(N(1), 0);
-    EXPECT_STREQ(widgets->m_LastStyles.cstr(), "styles");
     // A destroyed widget leaves nothing pointing at it.
     ASSERT_TRUE(Call("Gone"));
     EXPECT_EQ(WidgetOf("w2"), nullptr);
-    EXPECT_EQ(widgets->m_pMousePointer, nullptr);
-    EXPECT_EQ(widgets->m_pActiveWindow, nullptr);
+    EXPECT_EQ(widgets->GetMousePointer(), nullptr);
+    EXPECT_EQ(widgets->GetActiveWindow(), nullptr);
     // Without a widget manager nothing is made.
     engine.widgets = nullptr;
     ASSERT_TRUE(Call());
@@ -618,15 +625,15 @@ TEST_F(WidgetNativesTest, EventHandlersMustBeHandlerInstances)
     ASSERT_TRUE(LoadMain("handler = new Handler; r = SetWidgetEventHandler(w, handler);",
                          "void Clear()\n{\n r = SetWidgetEventHandler(w, nohandler);\n}\n"))
         << LogText();
-    StandInWidget* made = Made(4001);
+    Widget* made = Made(4001);
     Put("w", made);
     ASSERT_TRUE(Call());
     EXPECT_EQ(IntOf("r"), 1);
     auto* handler = static_cast<ScriptedWidgetEventHandler*>(static_cast<Instance*>(Global("handler")->value.p));
-    EXPECT_EQ(made->m_pEventHandler, static_cast<WidgetEventHandler*>(handler));
+    EXPECT_EQ(made->GetHandler(), static_cast<WidgetEventHandler*>(handler));
     ASSERT_TRUE(Call("Clear"));
     EXPECT_EQ(IntOf("r"), 1);
-    EXPECT_EQ(made->m_pEventHandler, nullptr);
+    EXPECT_EQ(made->GetHandler(), nullptr);
 }
 
 TEST_F(WidgetNativesTest, WidgetClassMethods)
@@ -641,9 +648,8 @@ TEST_F(WidgetNativesTest, WidgetClassMethods)
                          " lb.SelectRow(1); r2 = lb.GetSelectedRow(); w3 = lb.GetItemData(0, 0);\n"
                          " n[2] = lb.GetNumItems(); lb.ClearItems(); n[3] = lb.GetNumItems();\n}\n"))
         << LogText();
-    StandInWidget* parent = Made(4000);
-    StandInWidget* child = Made(258, parent);
-    child->MakeSharedData();
+    Widget* parent = Made(4000);
+    Widget* child = Made(258, parent);
     auto* text = static_cast<TextWidget*>(Made(4001));
     Put("w", parent);
     Put("w2", child);
@@ -659,8 +665,7 @@ TEST_F(WidgetNativesTest, WidgetClassMethods)
     EXPECT_EQ(N(5), 1);
     EXPECT_EQ(IntOf("r2"), 0); // the flags before: the parent was hidden
     EXPECT_EQ(IntOf("r3"), 0x100);
-    EXPECT_EQ(child->m_iColour, 0x123u);
-    EXPECT_EQ(child->GetSharedData()->locks, 1u);
+    EXPECT_EQ(child->GetColor(), 0x123u);
     EXPECT_EQ(text->m_iOffsetX, 3);
     EXPECT_EQ(text->m_iSpacingY, 6);
 
@@ -693,24 +698,24 @@ TEST_F(WidgetNativesTest, SetTransformKeepsTheTransposedMatrix)
     auto* rows = static_cast<Vector3*>(Global("mat")->value.p);
     for (int r = 0; r < 4; ++r)
         rows[r] = Vector3(3.0f * r + 1, 3.0f * r + 2, 3.0f * r + 3);
-    StandInWidget* turned = Made(4000);
-    StandInWidget* other = Made(4000);
+    Widget* turned = Made(4000);
+    Widget* other = Made(4000);
     Put("w", turned);
     Put("w2", other);
     ASSERT_TRUE(Call());
     EXPECT_TRUE(errors.reports.empty()) << errors.First();
-    EXPECT_TRUE(turned->GetFlags() & WIDGET_TRANSFORM);
+    EXPECT_TRUE(turned->GetFlags() & WF_TRANSFORM);
     for (uint r = 0; r < 3; ++r)
         for (uint c = 0; c < 4; ++c)
             EXPECT_EQ(turned->GetTransform(r, c), static_cast<float>(3 * c + r + 1)) << r << " " << c;
 
     ASSERT_TRUE(Call("Few"));
     EXPECT_EQ(errors.First().rfind("Wrong parameter value", 0), 0u) << errors.First();
-    EXPECT_FALSE(other->GetFlags() & WIDGET_TRANSFORM);
+    EXPECT_FALSE(other->GetFlags() & WF_TRANSFORM);
     EXPECT_EQ(other->GetTransform(0, 3), 0.0f);
     // Only clearing the bit drops the transform.
-    turned->ClearFlags(static_cast<int>(WIDGET_TRANSFORM));
-    EXPECT_FALSE(turned->GetFlags() & WIDGET_TRANSFORM);
+    turned->ClearFlags(WF_TRANSFORM);
+    EXPECT_FALSE(turned->GetFlags() & WF_TRANSFORM);
 }
 
 TEST_F(WidgetNativesTest, ControlMethods)
@@ -737,7 +742,7 @@ TEST_F(WidgetNativesTest, ControlMethods)
     EXPECT_STREQ(buttonWidget->m_Text.cstr(), "go");
     EXPECT_EQ(buttonWidget->m_fOffsetY, 2.5f);
     EXPECT_EQ(buttonWidget->m_iHAlign, 2);
-    EXPECT_TRUE(buttonWidget->m_bHAlignFlag);
+    EXPECT_EQ(buttonWidget->m_iHAlignFlag, 1);
     EXPECT_EQ(IntOf("r"), 3);
     EXPECT_EQ(IntOf("r2"), 1);
     EXPECT_EQ(TextOf("text"), "typed");
@@ -751,19 +756,18 @@ TEST_F(WidgetNativesTest, ControlMethods)
     EXPECT_STREQ(comboWidget->GetItem(0), "b");
 }
 
-TEST_F(WidgetNativesTest, ColourTakesTheSharedDataLock)
+TEST_F(WidgetNativesTest, ColourAndVisibility)
 {
     ASSERT_TRUE(LoadMain("SetWidgetColor(w, 0x55); SetWidgetColor(w2, 0x66); ShowWidget(w2, 0);")) << LogText();
-    StandInWidget* shared = Made(4001);
-    shared->MakeSharedData();
-    StandInWidget* plain = Made(4001);
-    Put("w", shared);
-    Put("w2", plain);
+    Widget* first = Made(4001);
+    Widget* second = Made(4001);
+    Put("w", first);
+    Put("w2", second);
     ASSERT_TRUE(Call());
-    EXPECT_EQ(shared->m_iColour, 0x55u);
-    EXPECT_EQ(shared->GetSharedData()->locks, 1u);
-    EXPECT_EQ(plain->m_iColour, 0x66u);
-    EXPECT_FALSE(plain->IsVisible());
+    EXPECT_EQ(first->GetColor(), 0x55u);
+    EXPECT_TRUE(first->IsVisible());
+    EXPECT_EQ(second->GetColor(), 0x66u);
+    EXPECT_FALSE(second->IsVisible());
 }
 
 } // namespace

@@ -25,16 +25,39 @@ public:
     IWidgetManager& operator=(const IWidgetManager&) = delete;
 
     // --- the engine's face
-    void OnInsert(SettingsElement*) override {}
+    // Registers the plain widget's factory and the widget kinds, once
+    // (CreateWidgetManager did already).
+    void OnInsert(SettingsElement*) override;
+    void RegisterWidgetKinds();
     void UpdateWidgets(uint width, uint height) override;
     RenderFont* LoadDefaultFont(const char*) override { return nullptr; }
-    WidgetService* CreateWidget(uint, WidgetService*, const WidgetRect&, uint, uint, int) override { return nullptr; }
+    // The widget of that type as the engine asks for it (its console); null
+    // (nothing made) for a kind the engine has no face for.
+    WidgetService* CreateWidget(uint type, WidgetService* parent, const WidgetRect& rect, uint flags, uint colour,
+                                int sort) override;
     void RenderWidgets() override {}
     void GetLastMousePos(int* x, int* y) override
     {
         *x = m_iLastMouseX;
         *y = m_iLastMouseY;
     }
+
+    // --- focus, pointer and cursor: what the pointer and focus handling
+    // keeps; the events they send come with the input handling
+    bool SetActiveWindow(Widget* widget, bool searchAgain) override;
+    void SetFocus(Widget* widget, bool immediate) override;
+    void ReportMouse(int x, int y, const uint buttons[3], float wheel, Widget* root) override;
+    void SetMousePointer(Widget* widget) override;
+    bool ShowCursor(bool show) override;
+    Widget* GetMousePointer() const { return m_pMousePointer; }
+    uint GetLastButton(uint button) const { return button < 3 ? m_LastButtons[button] : 0; }
+    float GetLastWheel() const { return m_fLastWheel; }
+
+    // --- fonts, image sets and styles come with the widget drawing: until
+    // then no font or image set loads and styles change nothing
+    bool LoadImageSet(CStr) override { return false; }
+    RenderFont* GetFont(CStr, float) override { return nullptr; }
+    void LoadStyles(CStr) override {}
 
     // --- classes and creation
     void AddWidgetClass(WidgetClass* cls) override;
@@ -113,6 +136,10 @@ private:
     uint m_iDispatchCount = 0;
     Widget* m_pMousePointer = nullptr;
     int m_iLastMouseX = -1, m_iLastMouseY = -1;
+    uint m_LastButtons[3] = {};
+    float m_fLastWheel = 0.0f;
+    bool m_bCursorShown = true;
+    bool m_bKindsRegistered = false;
     uint m_iEventLock = 0;
     HashMap<const char*, WidgetClass*> m_ClassNames;
     struct ClassId {

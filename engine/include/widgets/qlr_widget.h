@@ -81,6 +81,16 @@ public:
     // the manager's dispatch ends if it is locked.
     void Destroy();
     void DestroyWithChildren();
+    // A script's "delete" destroys the widget with its children: the
+    // widget's memory is not the script context's.
+    void Delete() override { DestroyWithChildren(); }
+    // Ends the widget. Scripts may still hold the address of a widget that
+    // has a script class, and the interpreter reads the class of a method's
+    // object before any native checks it: such a widget's memory is kept
+    // as a retired script instance of the same class (whose "delete" does
+    // nothing) and never used again while the process runs, so an old
+    // reference neither reads freed memory nor reaches another widget.
+    static void Free(Widget* widget);
 
     // --- flags
     uint SetFlags(uint flags, bool update = true);

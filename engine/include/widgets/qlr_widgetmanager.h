@@ -25,6 +25,19 @@ public:
 
     void OnResize(uint width, uint height, bool) override { UpdateWidgets(width, height); }
 
+    // Focus, active window, pointer and cursor.
+    virtual bool SetActiveWindow(Widget* widget, bool searchAgain) = 0;
+    virtual void SetFocus(Widget* widget, bool immediate) = 0;
+    // The pointer at (x, y) with the three buttons' states and the wheel.
+    virtual void ReportMouse(int x, int y, const uint buttons[3], float wheel, Widget* root) = 0;
+    virtual void SetMousePointer(Widget* widget) = 0;
+    // Answers whether the cursor was shown before.
+    virtual bool ShowCursor(bool show) = 0;
+    // Fonts, image sets and styles.
+    virtual bool LoadImageSet(CStr name) = 0;
+    virtual RenderFont* GetFont(CStr name, float scale) = 0;
+    virtual void LoadStyles(CStr name) = 0;
+
     virtual void AddWidgetClass(WidgetClass* cls) = 0;
     // The class registered as name + "Class".
     virtual WidgetClass* FindWidgetClass(CStr name) = 0;

@@ -11,6 +11,7 @@
 #include "widgets/qlr_widgetclass.h"
 #include "widgets/qlr_widgetlock.h"
 #include "widgets/qlr_widgetsource.h"
+#include "widgets/qlr_widgetstandins.h"
 
 namespace qlr {
 
@@ -18,7 +19,12 @@ WidgetManager* g_pWidgetManager = nullptr;
 
 WidgetManager* CreateWidgetManager(StringTable* strings, int width, int height)
 {
-    g_pWidgetManager = new IWidgetManager(strings, width, height);
+    auto* manager = new IWidgetManager(strings, width, height);
+    // The engine asks for its console as it inserts the manager, before
+    // OnInsert: the kinds are there from the start.
+    if (manager)
+        manager->RegisterWidgetKinds();
+    g_pWidgetManager = manager;
     return g_pWidgetManager;
 }
 
@@ -44,7 +50,7 @@ IWidgetManager::~IWidgetManager()
         Widget* widget = m_Live[m_Live.Count() - 1];
         m_Live.RemoveAt(m_Live.Count() - 1);
         widget->m_pManager = nullptr;
-        delete widget;
+        Widget::Free(widget);
     }
     m_pTopLevel = nullptr;
     for (uint i = 0; i < m_ClassSet.Count(); ++i)
@@ -53,6 +59,72 @@ IWidgetManager::~IWidgetManager()
     m_ClassIds.Clear();
     if (g_pWidgetManager == this)
         g_pWidgetManager = nullptr;
+}
+
+void IWidgetManager::OnInsert(SettingsElement*)
+{
+    RegisterWidgetKinds();
+}
+
+void IWidgetManager::RegisterWidgetKinds()
+{
+    WidgetLock scope(m_Mutex);
+    if (m_bKindsRegistered)
+        return;
+    m_bKindsRegistered = true;
+    // Kept until the program ends: the factory collection does not own it.
+    static InstanceFactory<Widget>* plain = new InstanceFactory<Widget>("Widget");
+    GetFactories().Register(*plain);
+    RegisterStandInWidgets(this);
+}
+
+// --- focus, pointer and cursor
+
+bool IWidgetManager::SetActiveWindow(Widget* widget, bool)
+{
+    WidgetLock scope(m_Mutex);
+    if (!widget) {
+        m_pCapture = nullptr;
+        m_pActiveWindow = nullptr;
+        SetFocus(nullptr, false);
+        return true;
+    }
+    m_pActiveWindow = widget;
+    return true;
+}
+
+void IWidgetManager::SetFocus(Widget* widget, bool)
+{
+    WidgetLock scope(m_Mutex);
+    m_pFocus = widget;
+}
+
+void IWidgetManager::ReportMouse(int x, int y, const uint buttons[3], float wheel, Widget*)
+{
+    WidgetLock scope(m_Mutex);
+    m_iLastMouseX = x;
+    m_iLastMouseY = y;
+    for (uint i = 0; i < 3; ++i)
+        m_LastButtons[i] = buttons ? buttons[i] : 0;
+    m_fLastWheel = wheel;
+}
+
+void IWidgetManager::SetMousePointer(Widget* widget)
+{
+    WidgetLock scope(m_Mutex);
+    m_pMousePointer = widget;
+    if (widget)
+        widget->Show(m_bCursorShown);
+}
+
+bool IWidgetManager::ShowCursor(bool show)
+{
+    WidgetLock scope(m_Mutex);
+    const bool before = m_bCursorShown;
+    m_bCursorShown = show;
+    if (m_pMousePointer)
+        m_pMousePointer->Show(show);
+    return before;
 }
 
 // --- classes
@@ -148,6 +220,22 @@ Widget* IWidgetManager::Create(WidgetClass* cls)
     WidgetLock scope(m_Mutex);
     const String name = cls->GetName();
     return Adopt(GetFactories().Create(CStr(name.cstr())), cls);
+}
+
+WidgetService* IWidgetManager::CreateWidget(uint type, WidgetService* parent, const WidgetRect& rect, uint flags,
+                                            uint colour, int sort)
+{
+    Rect2D area;
+    area.x = static_cast<float>(rect.left);
+    area.y = static_cast<float>(rect.top);
+    area.width = static_cast<float>(rect.right - rect.left);
+    area.height = static_cast<float>(rect.bottom - rect.top);
+    WidgetLock scope(m_Mutex);
+    Widget* widget = CreateWidget(type, dynamic_cast<Widget*>(parent), area, flags, colour, sort);
+    auto* service = dynamic_cast<WidgetService*>(widget);
+    if (widget && !service)
+        widget->Destroy();
+    return service;
 }
 
 Widget* IWidgetManager::CreateWidget(uint type, Widget* parent, const Rect2D& rect, uint flags, uint colour,
@@ -316,7 +404,7 @@ void IWidgetManager::DestroyPending()
     WidgetLock scope(m_Mutex);
     // A destructor may queue more; the list is walked until it is empty.
     for (uint i = 0; i < m_Pending.Count(); ++i)
-        delete m_Pending[i];
+        Widget::Free(m_Pending[i]);
     m_Pending.Clear();
 }
 

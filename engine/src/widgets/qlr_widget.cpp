@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <new>
+#include <vector>
+
+#include "common/qlr_memory.h"
 
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_widgetclass.h"
@@ -31,7 +35,60 @@ bool WidgetNameHasPrefix(const char* name, const char* segment, size_t length)
     return std::strncmp(name, segment, length) == 0 && std::strlen(name) >= length;
 }
 
+// What stays of a widget with a script class once it ended: a script
+// instance of that class that nothing answers for; its "delete" does
+// nothing.
+class RetiredWidget : public Instance {
+public:
+    explicit RetiredWidget(const Class* cls) : Instance(cls) {}
+    void Delete() override {}
+};
+
+// The memory of the retired widgets, given back when the process ends.
+class RetiredWidgetMemory {
+public:
+    RetiredWidgetMemory() = default;
+    RetiredWidgetMemory(const RetiredWidgetMemory&) = delete;
+    RetiredWidgetMemory& operator=(const RetiredWidgetMemory&) = delete;
+    ~RetiredWidgetMemory()
+    {
+        for (RetiredWidget* retired : m_Kept) {
+            retired->~RetiredWidget();
+            MemoryManager::Free(retired);
+        }
+    }
+    void Keep(RetiredWidget* retired)
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Kept.push_back(retired);
+    }
+
+private:
+    std::mutex m_Lock;
+    std::vector<RetiredWidget*> m_Kept;
+};
+
+RetiredWidgetMemory& Retired()
+{
+    static RetiredWidgetMemory retired;
+    return retired;
+}
+
 } // namespace
+
+void Widget::Free(Widget* widget)
+{
+    if (!widget)
+        return;
+    const Class* cls = widget->Instance::GetClass();
+    void* memory = dynamic_cast<void*>(widget);
+    if (!cls || memory != static_cast<void*>(static_cast<Instance*>(widget))) {
+        delete widget;
+        return;
+    }
+    widget->~Widget();
+    Retired().Keep(::new (memory) RetiredWidget(cls));
+}
 
 const CMutex* Widget::Mutex(const IWidgetManager* manager)
 {
@@ -180,14 +237,14 @@ void Widget::Destroy()
     else if (manager)
         manager->RemoveChild(this);
     if (!manager) {
-        delete this;
+        Free(this);
         return;
     }
     manager->Remove(this);
     if (manager->IsLocked())
         manager->Destroy(this);
     else
-        delete this;
+        Free(this);
 }
 
 void Widget::DestroyWithChildren()

@@ -4,18 +4,18 @@ namespace qlr {
 
 namespace {
 
-ParticleSystem* g_pCurrent = nullptr;
+ParticleSystem* g_pCurrentParticles = nullptr;
 
 } // namespace
 
 ParticleSystem* ParticleSystem::GetCurrent()
 {
-    return g_pCurrent;
+    return g_pCurrentParticles;
 }
 
 void ParticleSystem::SetCurrent(ParticleSystem* system)
 {
-    g_pCurrent = system;
+    g_pCurrentParticles = system;
 }
 
 } // namespace qlr

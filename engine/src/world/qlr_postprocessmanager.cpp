@@ -4,18 +4,18 @@ namespace qlr {
 
 namespace {
 
-PostProcessManager* g_pCurrent = nullptr;
+PostProcessManager* g_pCurrentPostProcess = nullptr;
 
 } // namespace
 
 PostProcessManager* PostProcessManager::GetCurrent()
 {
-    return g_pCurrent;
+    return g_pCurrentPostProcess;
 }
 
 void PostProcessManager::SetCurrent(PostProcessManager* manager)
 {
-    g_pCurrent = manager;
+    g_pCurrentPostProcess = manager;
 }
 
 } // namespace qlr

@@ -3,10 +3,10 @@
 // visibility, texts, fonts, images, videos, render targets and list boxes;
 // the methods of the script widget classes; and the widget an entity's
 // visual object renders into. With them, the script classes "widget" and
-// "ScriptedWidgetEventHandler". The engine's script context declares the
-// classes and binds the natives through the declarer and the binder entered
-// here when the library loads; they go with the widget stand-ins when the
-// widget library brings its own.
+// "ScriptedWidgetEventHandler", declared with the sizes of their native
+// objects. The engine's script context declares the classes and binds the
+// natives through the declarer and the binder entered here when the library
+// loads.
 //
 // A widget word from a script is looked up among the widget manager's live
 // widgets before anything is done with it: a destroyed or made-up widget
@@ -17,7 +17,6 @@
 // taken through the file system's checked entry, so a script cannot leave
 // the mounts.
 #include <cstring>
-#include <mutex>
 #include <type_traits>
 #include <utility>
 
@@ -31,26 +30,11 @@
 #include "script/qlr_scriptvalue.h"
 #include "scriptapi/qlr_nativechecks.h"
 #include "scriptapi/qlr_quellarscript.h"
-#include "standins/qlr_baselistboxwidget.h"
-#include "standins/qlr_buttonwidget.h"
-#include "standins/qlr_checkboxwidget.h"
-#include "standins/qlr_consolewidget.h"
-#include "standins/qlr_editboxwidget.h"
-#include "standins/qlr_imagewidget.h"
-#include "standins/qlr_multilinetextwidget.h"
-#include "standins/qlr_rendertargetwidget.h"
-#include "standins/qlr_rttexturewidget.h"
+#include "widgets/qlr_iwidgetmanager.h"
+#include "widgets/qlr_scriptedwidgeteventhandler.h"
 #include "widgets/qlr_scriptedwidgeteventhandlerclass.h"
-#include "standins/qlr_simpleprogressbarwidget.h"
-#include "standins/qlr_sliderwidget.h"
-#include "standins/qlr_textlistboxwidget.h"
-#include "standins/qlr_textwidget.h"
-#include "standins/qlr_videowidget.h"
-#include "standins/qlr_widgetfont.h"
-#include "standins/qlr_widgetlayout.h"
-#include "standins/qlr_standinwidgethost.h"
-#include "standins/qlr_widgetshareddata.h"
-#include "standins/qlr_xcomboboxwidget.h"
+#include "widgets/qlr_widgetsource.h"
+#include "widgets/qlr_widgetstandins.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entity.h"
 
@@ -63,10 +47,10 @@ namespace {
 
 const char* const RTE_NullWidgetError = "NULL pointer to widget";
 
-StandInWidgetHost* Manager()
+IWidgetManager* Manager()
 {
     EngineService* engine = GetEngineService();
-    return dynamic_cast<StandInWidgetHost*>(engine ? engine->GetWidgetManager() : nullptr);
+    return dynamic_cast<IWidgetManager*>(engine ? engine->GetWidgetManager() : nullptr);
 }
 
 InputDevice* Input()
@@ -77,22 +61,26 @@ InputDevice* Input()
 }
 
 // The live widget at the address, or null.
-StandInWidget* LiveWidget(const void* address)
+// (Only a live widget's address is read through: one that ended is no
+// longer among them, and its memory is never another widget's.)
+Widget* LiveWidget(const void* address)
 {
-    StandInWidgetHost* manager = address ? Manager() : nullptr;
-    return manager ? manager->FindLive(address) : nullptr;
+    IWidgetManager* manager = address ? Manager() : nullptr;
+    if (!manager || !manager->IsLive(address))
+        return nullptr;
+    return static_cast<Widget*>(static_cast<Instance*>(const_cast<void*>(address)));
 }
 
 // The live widget at the address when it is of kind T.
 template <class T> T* LiveOf(const void* address)
 {
-    StandInWidget* widget = LiveWidget(address);
-    return widget && widget->HasType(T::WIDGET_TYPE) ? static_cast<T*>(widget) : nullptr;
+    Widget* widget = LiveWidget(address);
+    return widget && widget->HasType(T::TYPE_ID) ? static_cast<T*>(widget) : nullptr;
 }
 
 // The widget check: null raises the error; any other address gives the
 // live widget there, or null.
-StandInWidget* CheckedWidget(const Instance* word)
+Widget* CheckedWidget(const Instance* word)
 {
     if (!word) {
         Error(RTE_NullWidgetError);
@@ -103,44 +91,55 @@ StandInWidget* CheckedWidget(const Instance* word)
 
 template <class T> T* CheckedOf(const Instance* word)
 {
-    StandInWidget* widget = CheckedWidget(word);
-    return widget && widget->HasType(T::WIDGET_TYPE) ? static_cast<T*>(widget) : nullptr;
+    Widget* widget = CheckedWidget(word);
+    return widget && widget->HasType(T::TYPE_ID) ? static_cast<T*>(widget) : nullptr;
 }
 
 // A widget argument that may be null: true with *out set (null for null),
 // false for an address that names no live widget.
-bool OptionalWidget(const Instance* word, StandInWidget** out)
+bool OptionalWidget(const Instance* word, Widget** out)
 {
     *out = word ? LiveWidget(word) : nullptr;
     return !word || *out;
+}
+
+// A rectangle of the natives' integers.
+Rect2D WidgetRectOf(int x, int y, int width, int height)
+{
+    Rect2D rect;
+    rect.x = static_cast<float>(x);
+    rect.y = static_cast<float>(y);
+    rect.width = static_cast<float>(width);
+    rect.height = static_cast<float>(height);
+    return rect;
 }
 
 // --- making and finding widgets
 
 Instance* Native_CreateWidget(int type, int x, int y, int width, int height, int flags, int colour, int sort)
 {
-    StandInWidgetHost* manager = Manager();
+    IWidgetManager* manager = Manager();
     if (!manager)
         return nullptr;
-    return manager->CreateWidget(static_cast<uint>(type), nullptr, StandInRect{x, y, width, height},
+    return manager->CreateWidget(static_cast<uint>(type), nullptr, WidgetRectOf(x, y, width, height),
                                  static_cast<uint>(flags), static_cast<uint>(colour), sort);
 }
 
 Instance* Native_CreateWidgetEx(Instance* parent, int type, int x, int y, int width, int height, int flags,
                                 int colour, int sort)
 {
-    StandInWidgetHost* manager = Manager();
-    StandInWidget* owner = nullptr;
+    IWidgetManager* manager = Manager();
+    Widget* owner = nullptr;
     if (!manager || !OptionalWidget(parent, &owner))
         return nullptr;
-    return manager->CreateWidget(static_cast<uint>(type), owner, StandInRect{x, y, width, height},
+    return manager->CreateWidget(static_cast<uint>(type), owner, WidgetRectOf(x, y, width, height),
                                  static_cast<uint>(flags), static_cast<uint>(colour), sort);
 }
 
 Instance* Native_CreateWidgets(const char* file, Instance* parent)
 {
-    StandInWidgetHost* manager = Manager();
-    StandInWidget* owner = nullptr;
+    IWidgetManager* manager = Manager();
+    Widget* owner = nullptr;
     if (!manager || !OptionalWidget(parent, &owner))
         return nullptr;
     FileSystem* fs = GetFileSystem();
@@ -150,40 +149,40 @@ Instance* Native_CreateWidgets(const char* file, Instance* parent)
         return nullptr;
     }
     CFileInputStream stream(opened, false);
-    WidgetLayout* layout = manager->LoadLayout(stream, nullptr);
+    WidgetSource* layout = manager->LoadLayout(stream, nullptr);
     if (!layout) {
         LogSeamF(4, "Cannot load layout '%s'", file);
         return nullptr;
     }
-    StandInWidget* root = manager->CreateWidgets(layout, nullptr);
+    Widget* root = manager->CreateWidgets(layout, nullptr);
     if (root) {
         if (owner)
             owner->AddChild(root, true);
         else
             manager->AddChild(root);
     }
-    delete layout;
+    layout->Release();
     return root;
 }
 
 Instance* Native_FindWidget(Instance* parent, const char* name)
 {
-    StandInWidgetHost* manager = Manager();
-    StandInWidget* owner = nullptr;
+    IWidgetManager* manager = Manager();
+    Widget* owner = nullptr;
     if (!manager || !OptionalWidget(parent, &owner))
         return nullptr;
-    return manager->FindWidget(owner, name);
+    return manager->FindWidget(owner, CStr(name));
 }
 
 Instance* Native_FindAnyWidget(Instance* root, const char* name)
 {
-    StandInWidget* widget = CheckedWidget(root);
-    return widget ? widget->FindAnyWidget(name) : nullptr;
+    Widget* widget = CheckedWidget(root);
+    return widget && name ? widget->FindAnyWidget(CStr(name)) : nullptr;
 }
 
 void Native_DestroyWidget(Instance* word)
 {
-    if (StandInWidget* widget = LiveWidget(word))
+    if (Widget* widget = LiveWidget(word))
         widget->DestroyWithChildren();
 }
 
@@ -191,23 +190,23 @@ void Native_DestroyWidget(Instance* word)
 
 void Native_SetCursorWidget(Instance* word)
 {
-    StandInWidgetHost* manager = Manager();
-    StandInWidget* widget = nullptr;
+    IWidgetManager* manager = Manager();
+    Widget* widget = nullptr;
     if (manager && OptionalWidget(word, &widget))
         manager->SetMousePointer(widget);
 }
 
 int Native_ShowCursorWidget(int show)
 {
-    StandInWidgetHost* manager = Manager();
+    IWidgetManager* manager = Manager();
     return manager && manager->ShowCursor(show != 0) ? 1 : 0;
 }
 
 void Native_ReportMouse(int x, int y, Instance* word)
 {
-    StandInWidgetHost* manager = Manager();
+    IWidgetManager* manager = Manager();
     InputDevice* input = Input();
-    StandInWidget* widget = nullptr;
+    Widget* widget = nullptr;
     if (!manager || !input || !OptionalWidget(word, &widget))
         return;
     uint buttons[3];
@@ -220,60 +219,61 @@ void Native_ReportMouse(int x, int y, Instance* word)
 
 int Native_LoadWidgetImageSet(const char* name)
 {
-    StandInWidgetHost* manager = Manager();
-    return manager && manager->LoadImageSet(name) ? 1 : 0;
+    IWidgetManager* manager = Manager();
+    return manager && name && *name && manager->LoadImageSet(CStr(name)) ? 1 : 0;
 }
 
 void Native_LoadWidgetStyles(const char* name)
 {
-    if (StandInWidgetHost* manager = Manager())
-        manager->LoadStyles(name);
+    if (IWidgetManager* manager = Manager())
+        manager->LoadStyles(CStr(name));
 }
 
 int Native_SetActiveWindow(Instance* word, int flag)
 {
-    StandInWidget* widget = CheckedWidget(word);
-    StandInWidgetHost* manager = Manager();
+    Widget* widget = CheckedWidget(word);
+    IWidgetManager* manager = Manager();
     return widget && manager && manager->SetActiveWindow(widget, flag != 0) ? 1 : 0;
 }
 
 void Native_SetFocus(Instance* word)
 {
-    StandInWidgetHost* manager = Manager();
-    StandInWidget* widget = nullptr;
+    IWidgetManager* manager = Manager();
+    Widget* widget = nullptr;
     if (manager && OptionalWidget(word, &widget))
         manager->SetFocus(widget, false);
 }
 
 Instance* Native_GetFocus()
 {
-    StandInWidgetHost* manager = Manager();
+    IWidgetManager* manager = Manager();
     return manager ? manager->GetFocus() : nullptr;
 }
 
-// The name only: the two words after it are not read.
+// The name only: the two words after it are not read. The font is the
+// manager's, which keeps every font it loaded until it ends.
 void Native_CreateFont(IVariable** args, Variable* result)
 {
-    StandInWidgetHost* manager = Manager();
-    WidgetFont* font = manager ? manager->GetFont(args[0]->GetString(), 0.0f) : nullptr;
+    IWidgetManager* manager = Manager();
+    const char* name = args[0]->GetString();
+    RenderFont* font = manager && name ? manager->GetFont(CStr(name), 0.0f) : nullptr;
     if (result)
         result->value.SetPtr(font);
 }
 
+// A word that is no font the manager gave changes nothing.
 void Native_SetFont(Instance* word, IVariable font)
 {
-    StandInWidget* widget = CheckedWidget(word);
+    Widget* widget = CheckedWidget(word);
     if (!widget)
         return;
-    WidgetFont* chosen = nullptr;
-    if (font.p) {
-        chosen = Manager()->FindFont(font.p);
-        if (!chosen)
-            return;
-    }
-    if (widget->HasType(TextWidget::WIDGET_TYPE))
+    // Until fonts load the manager gives none: only null (no font) applies.
+    if (font.p)
+        return;
+    RenderFont* chosen = nullptr;
+    if (widget->HasType(TextWidget::TYPE_ID))
         static_cast<TextWidget*>(widget)->SetFont(chosen);
-    else if (widget->HasType(ConsoleWidget::WIDGET_TYPE))
+    else if (widget->HasType(ConsoleWidget::TYPE_ID))
         static_cast<ConsoleWidget*>(widget)->SetFont(chosen);
 }
 
@@ -281,11 +281,11 @@ void Native_SetFont(Instance* word, IVariable font)
 
 int Native_SetWidgetEventHandler(Instance* word, Instance* handler)
 {
-    StandInWidget* widget = CheckedWidget(word);
+    Widget* widget = CheckedWidget(word);
     if (!widget)
         return 0;
     if (!handler) {
-        widget->m_pEventHandler = nullptr;
+        widget->SetHandler(nullptr);
         return 1;
     }
     // Only instances of the handler class (or a script class derived from
@@ -294,54 +294,67 @@ int Native_SetWidgetEventHandler(Instance* word, Instance* handler)
     VarType* type = context ? context->FindType("ScriptedWidgetEventHandler", false) : nullptr;
     if (!type || type->GetVType() != VT_CLASS || !handler->InstanceOf(static_cast<Class*>(type)))
         return 0;
-    widget->m_pEventHandler = static_cast<ScriptedWidgetEventHandler*>(handler);
+    widget->SetHandler(static_cast<ScriptedWidgetEventHandler*>(handler));
     return 1;
 }
 
 void Native_SetWidgetPos(Instance* word, int x, int y, int width, int height)
 {
-    if (StandInWidget* widget = CheckedWidget(word))
-        widget->SetPos(StandInRect{x, y, width, height}, true);
+    if (Widget* widget = CheckedWidget(word))
+        widget->SetPos(WidgetRectOf(x, y, width, height), true);
 }
 
 void Native_SetWidgetColor(Instance* word, int colour)
 {
-    StandInWidget* widget = LiveWidget(word);
+    Widget* widget = LiveWidget(word);
     if (!widget)
         return;
-    if (WidgetSharedData* shared = widget->GetSharedData()) {
-        std::lock_guard<std::mutex> guard(shared->lock);
-        ++shared->locks;
-        widget->m_iColour = static_cast<uint>(colour);
-    } else {
-        widget->m_iColour = static_cast<uint>(colour);
-    }
+    // The drawing reads the colour under the manager's mutex.
+    IWidgetManager* manager = widget->GetManager();
+    WidgetLock guard(manager ? &manager->GetMutex() : nullptr);
+    widget->SetColor(static_cast<uint>(colour));
 }
 
 void Native_ShowWidget(Instance* word, int show)
 {
-    if (StandInWidget* widget = LiveWidget(word))
+    if (Widget* widget = LiveWidget(word))
         widget->Show(show != 0);
+}
+
+// The text of a kind that shows one; false for the others.
+bool SetKindText(Widget* widget, const char* text)
+{
+    if (auto* shown = TextWidget::SafeCast(widget))
+        return shown->SetText(text);
+    if (auto* button = ButtonWidget::SafeCast(widget))
+        button->SetText(text);
+    else if (auto* check = CheckBoxWidget::SafeCast(widget))
+        check->SetText(text);
+    else if (auto* edit = EditBoxWidget::SafeCast(widget))
+        edit->SetText(text);
+    else
+        return false;
+    return true;
 }
 
 int Native_SetWidgetText(Instance* word, int line, const char* text)
 {
-    StandInWidget* widget = CheckedWidget(word);
+    Widget* widget = CheckedWidget(word);
     if (!widget)
         return 0;
-    if (widget->HasType(MultilineTextWidget::WIDGET_TYPE))
+    if (widget->HasType(MultilineTextWidget::TYPE_ID))
         return static_cast<MultilineTextWidget*>(widget)->SetText(line, text) ? 1 : 0;
-    return widget->SetText(text, 0) ? 1 : 0;
+    return SetKindText(widget, text) ? 1 : 0;
 }
 
 int Native_SetWidgetTextEx(Instance* word, int line, int mode, const char* text)
 {
-    StandInWidget* widget = CheckedWidget(word);
+    Widget* widget = CheckedWidget(word);
     if (!widget)
         return 0;
-    if (widget->HasType(MultilineTextWidget::WIDGET_TYPE))
-        return static_cast<MultilineTextWidget*>(widget)->SetTextEx(line, text, mode, nullptr) ? 1 : 0;
-    widget->SetText(text, 0);
+    if (widget->HasType(MultilineTextWidget::TYPE_ID))
+        return static_cast<MultilineTextWidget*>(widget)->SetTextEx(line, text, mode) ? 1 : 0;
+    SetKindText(widget, text);
     return 0;
 }
 
@@ -372,7 +385,7 @@ bool ImageIndex(int index)
 int Native_LoadWidgetImage(Instance* word, int index, const char* file)
 {
     ImageWidget* image = LiveOf<ImageWidget>(word);
-    return image && ImageIndex(index) && image->LoadImageFile(index, file, false) ? 1 : 0;
+    return image && ImageIndex(index) && image->LoadImageFile(static_cast<uint>(index), file) ? 1 : 0;
 }
 
 void Native_SetWidgetImage(Instance* word, int index)
@@ -400,11 +413,10 @@ void Native_SetWidgetWorld(Instance* word, Entity* entity, int camera)
 
 int Native_AddListboxItem(Instance* word, const char* text, int column)
 {
-    StandInWidget* widget = CheckedWidget(word);
-    if (!widget || !widget->HasType(TextListboxWidget::WIDGET_TYPE))
+    Widget* widget = CheckedWidget(word);
+    if (!widget || !widget->HasType(TextListboxWidget::TYPE_ID))
         return -1;
-    const WString wide = Manager()->ConvertText(text);
-    return static_cast<TextListboxWidget*>(widget)->AddItem(wide.cstr(), nullptr, column);
+    return static_cast<TextListboxWidget*>(widget)->AddItem(text, nullptr, column);
 }
 
 void Native_ClearListboxItems(Instance* word)
@@ -440,11 +452,10 @@ int Native_SetGUIWidget(Entity* entity, IVariable, Instance* word)
 {
     if (!CheckEntity(entity))
         return 0;
-    StandInWidget* widget = nullptr;
+    Widget* widget = nullptr;
     if (!OptionalWidget(word, &widget))
         return 0;
-    auto* texture = widget && widget->HasType(RTTextureWidget::WIDGET_TYPE) ? static_cast<RTTextureWidget*>(widget)
-                                                                             : nullptr;
+    auto* texture = RTTextureWidget::SafeCast(widget);
     entity->SetRTTexture(texture);
     return texture ? 1 : 0;
 }
@@ -505,10 +516,10 @@ void LinkWidgetMethod(ScriptModule* module, const char* className, const char* m
 }
 
 // The two floats of a position or size into the two out parameters.
-template <void (StandInWidget::*Get)(float*, float*) const>
+template <void (Widget::*Get)(float*, float*) const>
 void Method_GetPair(const NativeCall&, Instance* self, IVariable** args, Variable*)
 {
-    StandInWidget* widget = LiveWidget(self);
+    Widget* widget = LiveWidget(self);
     if (!widget)
         return;
     float a = 0.0f, b = 0.0f;
@@ -555,7 +566,7 @@ void Method_SetTransform(const NativeCall&, Instance* self, IVariable** args, Va
         Error(ScriptContext::RTE_WrongParameterValue);
         return;
     }
-    StandInWidget* widget = LiveWidget(self);
+    Widget* widget = LiveWidget(self);
     if (!widget)
         return;
     Matrix43 matrix;
@@ -610,31 +621,31 @@ void BindWidgetNatives(QuellarScriptContext* context)
     LinkWidgetMethod(context, "TextWidget", "SetTextOffset", &TextWidget::SetTextOffset);
     LinkWidgetMethod(context, "TextWidget", "SetTextSpacing", &TextWidget::SetTextSpacing);
 
-    LinkWidgetMethod(context, "widget", "GetName", &StandInWidget::GetName);
-    LinkWidgetMethod(context, "widget", "GetTypeName", &StandInWidget::GetTypeName);
-    LinkWidgetMethod(context, "widget", "GetTypeID", &StandInWidget::GetTypeID);
-    LinkWidgetMethod(context, "widget", "Show", &StandInWidget::Show);
-    LinkWidgetMethod(context, "widget", "Enable", &StandInWidget::Enable);
-    LinkWidgetMethod(context, "widget", "GetFlags", &StandInWidget::GetFlags);
-    LinkWidgetMethod(context, "widget", "SetFlags", &StandInWidget::SetFlags);
-    LinkWidgetMethod(context, "widget", "ClearFlags", &StandInWidget::ClearFlags);
-    LinkWidgetMethod(context, "widget", "IsControlClass", &StandInWidget::IsControlClass);
-    LinkWidgetMethod(context, "widget", "GetStyleName", &StandInWidget::GetStyleName);
-    LinkWidgetMethod(context, "widget", "GetUserID", &StandInWidget::GetUserID);
-    natives::BindRawMethod(context, "widget", "GetPos", &Method_GetPair<&StandInWidget::GetPos>, VoidResult,
+    LinkWidgetMethod(context, "widget", "GetName", &Widget::_GetName);
+    LinkWidgetMethod(context, "widget", "GetTypeName", &Widget::_GetTypeName);
+    LinkWidgetMethod(context, "widget", "GetTypeID", &Widget::_GetTypeID);
+    LinkWidgetMethod(context, "widget", "Show", &Widget::_Show);
+    LinkWidgetMethod(context, "widget", "Enable", &Widget::_Enable);
+    LinkWidgetMethod(context, "widget", "GetFlags", &Widget::_GetFlags);
+    LinkWidgetMethod(context, "widget", "SetFlags", &Widget::_SetFlags);
+    LinkWidgetMethod(context, "widget", "ClearFlags", &Widget::ClearFlags);
+    LinkWidgetMethod(context, "widget", "IsControlClass", &Widget::_IsControlClass);
+    LinkWidgetMethod(context, "widget", "GetStyleName", &Widget::_GetStyleName);
+    LinkWidgetMethod(context, "widget", "GetUserID", &Widget::GetUserID);
+    natives::BindRawMethod(context, "widget", "GetPos", &Method_GetPair<&Widget::_GetPos>, VoidResult,
                            {FloatArg, FloatArg});
-    natives::BindRawMethod(context, "widget", "GetSize", &Method_GetPair<&StandInWidget::GetSize>, VoidResult,
+    natives::BindRawMethod(context, "widget", "GetSize", &Method_GetPair<&Widget::_GetSize>, VoidResult,
                            {FloatArg, FloatArg});
-    natives::BindRawMethod(context, "widget", "GetScreenPos", &Method_GetPair<&StandInWidget::GetScreenPos>, VoidResult,
+    natives::BindRawMethod(context, "widget", "GetScreenPos", &Method_GetPair<&Widget::_GetScreenPos>, VoidResult,
                            {FloatArg, FloatArg});
-    natives::BindRawMethod(context, "widget", "GetScreenSize", &Method_GetPair<&StandInWidget::GetScreenSize>, VoidResult,
-                           {FloatArg, FloatArg});
+    natives::BindRawMethod(context, "widget", "GetScreenSize", &Method_GetPair<&Widget::_GetScreenSize>,
+                           VoidResult, {FloatArg, FloatArg});
     natives::BindRawMethod(context, "widget", "SetTransform", &Method_SetTransform, VoidResult, {FloatsArg});
-    LinkWidgetMethod(context, "widget", "IsVisible", &StandInWidget::IsVisible);
-    LinkWidgetMethod(context, "widget", "IsVisibleHierarchy", &StandInWidget::IsVisibleHierarchy);
-    LinkWidgetMethod(context, "widget", "SetPos", static_cast<void (StandInWidget::*)(float, float)>(&StandInWidget::SetPos));
-    LinkWidgetMethod(context, "widget", "SetSize", &StandInWidget::SetSize);
-    LinkWidgetMethod(context, "widget", "SetColor", &StandInWidget::SetColor);
+    LinkWidgetMethod(context, "widget", "IsVisible", &Widget::_IsVisible);
+    LinkWidgetMethod(context, "widget", "IsVisibleHierarchy", &Widget::_IsVisibleHierarchy);
+    LinkWidgetMethod(context, "widget", "SetPos", &Widget::_SetPos);
+    LinkWidgetMethod(context, "widget", "SetSize", &Widget::_SetSize);
+    LinkWidgetMethod(context, "widget", "SetColor", &Widget::SetColor);
 
     LinkWidgetMethod(context, "BaseListboxWidget", "ClearItems", &BaseListboxWidget::ClearItems);
     LinkWidgetMethod(context, "BaseListboxWidget", "GetNumItems", &BaseListboxWidget::GetNumItems);
@@ -657,24 +668,18 @@ void BindWidgetNatives(QuellarScriptContext* context)
     LinkRangeMethods<SliderWidget>(context, "SliderWidget");
     LinkRangeMethods<SimpleProgressBarWidget>(context, "SimpleProgressBarWidget");
 
-    using SetTextMethod = void (StandInWidget::*)(const char*);
-    LinkWidgetMethod(context, "EditBoxWidget", "SetText",
-                     Of<EditBoxWidget>(static_cast<SetTextMethod>(&StandInWidget::SetText)));
+    LinkWidgetMethod(context, "EditBoxWidget", "SetText", &EditBoxWidget::SetText);
     natives::BindRawMethod(context, "EditBoxWidget", "GetText", &Method_EditBoxGetText, VoidResult, {StringArg});
     natives::BindRawMethod(context, "EditBoxWidget", "GetText", &Method_EditBoxGetText, StringArg, {});
 
     LinkWidgetMethod(context, "CheckBoxWidget", "IsChecked", &CheckBoxWidget::IsChecked);
     LinkWidgetMethod(context, "CheckBoxWidget", "SetChecked", &CheckBoxWidget::SetChecked);
-    LinkWidgetMethod(context, "CheckBoxWidget", "SetText",
-                     Of<CheckBoxWidget>(static_cast<SetTextMethod>(&StandInWidget::SetText)));
+    LinkWidgetMethod(context, "CheckBoxWidget", "SetText", &CheckBoxWidget::SetText);
 
-    LinkWidgetMethod(context, "ButtonWidget", "SetText",
-                     Of<ButtonWidget>(static_cast<SetTextMethod>(&StandInWidget::SetText)));
+    LinkWidgetMethod(context, "ButtonWidget", "SetText", &ButtonWidget::SetText);
     LinkWidgetMethod(context, "ButtonWidget", "SetTextOffset", &ButtonWidget::SetTextOffset);
-    LinkWidgetMethod(context, "ButtonWidget", "SetHorizontalAlignment",
-                     Of<ButtonWidget>(&StandInWidget::SetHorizontalAlignment));
-    LinkWidgetMethod(context, "ButtonWidget", "SetVerticalAlignment",
-                     Of<ButtonWidget>(&StandInWidget::SetVerticalAlignment));
+    LinkWidgetMethod(context, "ButtonWidget", "SetHorizontalAlignment", &ButtonWidget::SetTextHorizontalAlignment);
+    LinkWidgetMethod(context, "ButtonWidget", "SetVerticalAlignment", &ButtonWidget::SetTextVerticalAlignment);
     LinkWidgetMethod(context, "ButtonWidget", "SetState", &ButtonWidget::SetState);
     LinkWidgetMethod(context, "ButtonWidget", "GetState", &ButtonWidget::GetState);
 }
@@ -689,9 +694,9 @@ void DeclareWidgetClasses(QuellarScriptContext* context)
             delete handlerClass;
     }
     if (!context->FindType("widget", false)) {
-        auto* widgetClass = new Class(context, "widget", static_cast<uint>(sizeof(StandInWidget)), nullptr);
+        auto* widgetClass = new Class(context, "widget", static_cast<uint>(sizeof(Widget)), nullptr);
         if (widgetClass && context->AddClass(widgetClass, CF_OPEN))
-            StandInWidget::m_pClassPtr = widgetClass;
+            Widget::m_pClassPtr = widgetClass;
         else
             delete widgetClass;
     }
@@ -699,8 +704,8 @@ void DeclareWidgetClasses(QuellarScriptContext* context)
 
 void ForgetWidgetClasses(QuellarScriptContext* context)
 {
-    if (StandInWidget::m_pClassPtr && StandInWidget::m_pClassPtr->GetModule() == context)
-        StandInWidget::m_pClassPtr = nullptr;
+    if (Widget::m_pClassPtr && Widget::m_pClassPtr->GetModule() == context)
+        Widget::m_pClassPtr = nullptr;
 }
 
 // Entered when the library loads: every declaration of the engine's API
