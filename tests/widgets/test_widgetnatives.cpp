@@ -8,7 +8,7 @@
 
 #include "input/qlr_inputdevice.h"
 #include "resources/qlr_vobject.h"
-#include "scriptapi_fixture.h"
+#include "../scriptapi/scriptapi_fixture.h"
 #include "files/qlr_stringtable.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_scriptedwidgeteventhandler.h"
