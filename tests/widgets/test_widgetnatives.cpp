@@ -5,6 +5,7 @@
 // widget an entity renders into, event handlers, and the methods of the
 // widget classes.
 #include <filesystem>
+#include <vector>
 
 #include "input/qlr_inputdevice.h"
 #include "resources/qlr_vobject.h"
@@ -336,6 +337,29 @@ TEST_F(WidgetNativesTest, MethodsOnAWidgetThatWentDoNothing)
         EXPECT_EQ(FloatOf("fx"), -1.0f) << c.name;
         EXPECT_EQ(widgets->GetNumLiveWidgets(), 0u) << c.name;
     }
+}
+
+// The memory of a widget that went is never another widget's: the old
+// word keeps naming nothing however many widgets of its kind come after.
+TEST_F(WidgetNativesTest, AnOldWordNeverReachesANewWidget)
+{
+    ASSERT_TRUE(LoadMain("DestroyWidget(w);", "void Later()\n{\n r = w.GetTypeID(); w.SetPos(7, 7);\n}\n"))
+        << LogText();
+    Widget* gone = Made(4001);
+    const void* old = gone;
+    Put("w", gone);
+    ASSERT_TRUE(Call());
+    std::vector<Widget*> after;
+    for (int i = 0; i < 64; ++i) {
+        after.push_back(Made(4001));
+        EXPECT_NE(static_cast<const void*>(after.back()), old) << i;
+    }
+    Global("r")->value.SetInt(-7);
+    ASSERT_TRUE(Call("Later"));
+    EXPECT_TRUE(errors.reports.empty()) << errors.First();
+    EXPECT_EQ(IntOf("r"), 0);
+    for (Widget* w : after)
+        EXPECT_EQ(w->GetPos().x, 1.0f);
 }
 
 // Up to eight images; an index outside them, or one whose image is not
