@@ -40,7 +40,9 @@ bool WidgetNameHasPrefix(const char* name, const char* segment, size_t length)
 // nothing.
 class RetiredWidget : public Instance {
 public:
-    explicit RetiredWidget(const Class* cls) : Instance(cls) {}
+    // The script header as it was (class, size, threads): the class itself
+    // is not read, as it may have gone before the widget.
+    explicit RetiredWidget(const Instance& header) : Instance(header) {}
     void Delete() override {}
 };
 
@@ -80,14 +82,14 @@ void Widget::Free(Widget* widget)
 {
     if (!widget)
         return;
-    const Class* cls = widget->Instance::GetClass();
     void* memory = dynamic_cast<void*>(widget);
-    if (!cls || memory != static_cast<void*>(static_cast<Instance*>(widget))) {
+    if (!widget->Instance::GetClass() || memory != static_cast<void*>(static_cast<Instance*>(widget))) {
         delete widget;
         return;
     }
+    const Instance header(*static_cast<Instance*>(widget));
     widget->~Widget();
-    Retired().Keep(::new (memory) RetiredWidget(cls));
+    Retired().Keep(::new (memory) RetiredWidget(header));
 }
 
 const CMutex* Widget::Mutex(const IWidgetManager* manager)
