@@ -13,6 +13,7 @@
 #include "files/qlr_stringtable.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_scriptedwidgeteventhandler.h"
+#include "widgets/qlr_widgetevent.h"
 #include "widgets/qlr_widgetstandins.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_worldvisualinstance.h"
@@ -647,7 +648,10 @@ TEST_F(WidgetNativesTest, RenderTargetsAndEntityScreens)
 TEST_F(WidgetNativesTest, EventHandlersMustBeHandlerInstances)
 {
     ASSERT_TRUE(LoadMain("handler = new Handler; r = SetWidgetEventHandler(w, handler);",
-                         "void Clear()\n{\n r = SetWidgetEventHandler(w, nohandler);\n}\n"))
+                         "void Clear()\n{\n r = SetWidgetEventHandler(w, nohandler);\n}\n"
+                         "void Twice()\n{\n handler = new Handler; r = SetWidgetEventHandler(w, handler);\n"
+                         " r = r + SetWidgetEventHandler(w2, handler) - 1;\n}\n"
+                         "void Drop()\n{\n delete handler;\n}\n"))
         << LogText();
     Widget* made = Made(4001);
     Put("w", made);
@@ -658,6 +662,18 @@ TEST_F(WidgetNativesTest, EventHandlersMustBeHandlerInstances)
     ASSERT_TRUE(Call("Clear"));
     EXPECT_EQ(IntOf("r"), 1);
     EXPECT_EQ(made->GetHandler(), nullptr);
+
+    // A handler the script deletes is forgotten by every widget that used
+    // it: their events find no handler instead of freed memory.
+    Widget* other = Made(4000);
+    Put("w2", other);
+    ASSERT_TRUE(Call("Twice"));
+    EXPECT_EQ(IntOf("r"), 1);
+    ASSERT_NE(made->GetHandler(), nullptr);
+    ASSERT_TRUE(Call("Drop"));
+    EXPECT_EQ(made->GetHandler(), nullptr);
+    EXPECT_EQ(other->GetHandler(), nullptr);
+    EXPECT_FALSE(made->HandleEvent(WidgetEventClick(made, 0, 0, 0)));
 }
 
 TEST_F(WidgetNativesTest, WidgetClassMethods)

@@ -12,6 +12,7 @@
 namespace qlr {
 
 class TiXmlElement;
+class WidgetEventHandler;
 
 class QLR_API IWidgetManager : public WidgetManager {
 public:
@@ -113,6 +114,10 @@ public:
     float VUnscale(float y) const;
 
     CMutex& GetMutex() const { return m_Mutex; }
+
+    // Every live widget of every manager that answers its events through
+    // the handler stops doing so (a script handler that is deleted).
+    static void ForgetHandler(const WidgetEventHandler* handler);
 
 private:
     WidgetSource* r_LoadLayout(const TiXmlElement* element, WidgetSource* parent, LayerLoadCallback* callback,

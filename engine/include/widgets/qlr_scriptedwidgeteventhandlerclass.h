@@ -20,6 +20,9 @@ public:
     ~ScriptedWidgetEventHandlerClass() override = default;
 
     void Initialize(Instance* instance, const void* arg) const override;
+    // The widgets that answer their events through the handler forget it
+    // before it goes.
+    void Delete(Instance* instance) const override;
     Class* NewInheritedClass(ScriptModule* module, const char* name) override;
 
     // The index of the operation's method in this class, -1 when none.

@@ -1,6 +1,9 @@
 #include "widgets/qlr_iwidgetmanager.h"
 
+#include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "core/qlr_logseam.h"
 #include "files/qlr_stringtable.h"
@@ -16,6 +19,38 @@
 namespace qlr {
 
 WidgetManager* g_pWidgetManager = nullptr;
+
+namespace {
+
+// Every manager alive, for the handlers that go.
+struct ManagerRegistry {
+    std::mutex lock;
+    std::vector<IWidgetManager*> managers;
+};
+
+ManagerRegistry& Managers()
+{
+    static ManagerRegistry registry;
+    return registry;
+}
+
+} // namespace
+
+void IWidgetManager::ForgetHandler(const WidgetEventHandler* handler)
+{
+    if (!handler)
+        return;
+    ManagerRegistry& registry = Managers();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    for (IWidgetManager* manager : registry.managers) {
+        WidgetLock scope(manager->m_Mutex);
+        for (uint i = 0; i < manager->m_Live.Count(); ++i) {
+            Widget* widget = manager->m_Live[i];
+            if (widget->GetHandler() == handler)
+                widget->SetHandler(nullptr);
+        }
+    }
+}
 
 WidgetManager* CreateWidgetManager(StringTable* strings, int width, int height)
 {
@@ -36,10 +71,18 @@ IWidgetManager::IWidgetManager(StringTable* strings, int width, int height)
     m_iWidth = m_iWorkspaceWidth = width;
     m_iHeight = m_iWorkspaceHeight = height;
     AddWidgetClass(new WidgetClass());
+    std::lock_guard<std::mutex> guard(Managers().lock);
+    Managers().managers.push_back(this);
 }
 
 IWidgetManager::~IWidgetManager()
 {
+    {
+        ManagerRegistry& registry = Managers();
+        std::lock_guard<std::mutex> guard(registry.lock);
+        registry.managers.erase(std::remove(registry.managers.begin(), registry.managers.end(), this),
+                                registry.managers.end());
+    }
     if (m_pStringTable)
         m_pStringTable->Release();
     m_pStringTable = nullptr;

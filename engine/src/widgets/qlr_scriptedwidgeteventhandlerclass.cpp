@@ -2,12 +2,21 @@
 
 #include <new>
 
+#include "widgets/qlr_iwidgetmanager.h"
+
 namespace qlr {
 
 void ScriptedWidgetEventHandlerClass::Initialize(Instance* instance, const void*) const
 {
     if (instance)
         ::new (instance) ScriptedWidgetEventHandler(this);
+}
+
+void ScriptedWidgetEventHandlerClass::Delete(Instance* instance) const
+{
+    if (instance)
+        IWidgetManager::ForgetHandler(static_cast<ScriptedWidgetEventHandler*>(instance));
+    Class::Delete(instance);
 }
 
 Class* ScriptedWidgetEventHandlerClass::NewInheritedClass(ScriptModule* module, const char* name)
