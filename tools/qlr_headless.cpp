@@ -51,7 +51,7 @@
 
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
-#include "files/qlr_stringtable.h"
+#include "core/qlr_modulemakers.h"
 #include "core/qlr_serialize.h"
 #include "core/qlr_shellmodulelog.h"
 #include "shell/qlr_engine.h"
@@ -762,15 +762,11 @@ uint CountWidgets(const Widget* widget)
     return count;
 }
 
-// The widget manager with an empty string table at 1280 x 720, and the
-// layout "ui/main.layout" built into its top-level widgets.
+// The widget manager (its module maker's: an empty string table at 1280 x
+// 720), and the layout "ui/main.layout" built into its top-level widgets.
 void StartWidgets(WinEngine* engine, int& result)
 {
-    StringTable* strings = CreateStringTable(true);
-    WidgetManager* created = CreateWidgetManager(strings, 1280, 720);
-    if (strings)
-        strings->Release();
-    auto* widgets = static_cast<IWidgetManager*>(created);
+    auto* widgets = dynamic_cast<IWidgetManager*>(MakeModule(MODULE_WIDGETMANAGER));
     if (!widgets || !engine->InsertModule(widgets) || engine->GetWidgetManager() != widgets) {
         result = Fail("inserting the widget manager");
         return;

@@ -1,6 +1,6 @@
 // The makers of the engine's modules that subsystems above the shell
-// provide (the particle system, the post-process manager, the sound
-// system). The subsystem that provides a module, or its
+// provide (the particle system, the post-process manager, the sound system,
+// the widget manager). The subsystem that provides a module, or its
 // stand-in while the subsystem is not built, enters its maker under the
 // module's type id once, when the library loads; the shell's module table
 // and the programs make the module through it, so that a new provider

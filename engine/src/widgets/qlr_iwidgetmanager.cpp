@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/qlr_logseam.h"
+#include "core/qlr_modulemakers.h"
 #include "files/qlr_stringtable.h"
 #include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptmodule.h"
@@ -51,6 +52,19 @@ void IWidgetManager::ForgetHandler(const WidgetEventHandler* handler)
         }
     }
 }
+
+namespace {
+
+// The module maker of the widget manager: an empty string table, 1280 x 720.
+[[maybe_unused]] const bool g_bWidgetManagerChosen = SetModuleMaker(MODULE_WIDGETMANAGER, []() -> Module* {
+    StringTable* strings = CreateStringTable(true);
+    WidgetManager* manager = CreateWidgetManager(strings, 1280, 720);
+    if (strings)
+        strings->Release();
+    return manager;
+});
+
+} // namespace
 
 WidgetManager* CreateWidgetManager(StringTable* strings, int width, int height)
 {
