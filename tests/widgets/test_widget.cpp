@@ -339,4 +339,51 @@ TEST_F(WidgetTree, PixelRectsHitsAndRotation)
     EXPECT_NEAR(y, 1.0f, 1e-6f);
 }
 
+// The engine asks the manager for its console through its own face: the
+// console comes as a top-level widget; a kind the engine has no face for
+// is not made at all (nothing stays live), and neither is an unknown type.
+TEST_F(WidgetTree, TheEngineGetsOnlyWidgetsItHasAFaceFor)
+{
+    manager.RegisterWidgetKinds();
+    const WidgetRect rect = {10, 20, 110, 70};
+    WidgetService* console = manager.CreateWidget(TYPEID_CONSOLEWIDGET, nullptr, rect, 1, 0xff00ff00u, 5);
+    ASSERT_NE(console, nullptr);
+    auto* widget = dynamic_cast<Widget*>(console);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->GetTypeID(), static_cast<uint>(WIDGETTYPE_CONSOLEWIDGET));
+    EXPECT_EQ(manager.GetFirstChild(), widget);
+    EXPECT_EQ(widget->GetRect().x, 10.0f);
+    EXPECT_EQ(widget->GetRect().height, 50.0f);
+    EXPECT_EQ(widget->GetColor(), 0xff00ff00u);
+    EXPECT_EQ(widget->GetSort(), 5);
+    const uint live = manager.GetNumLiveWidgets();
+    for (uint type : {static_cast<uint>(WIDGETTYPE_WIDGET), 258u, 12345u}) {
+        EXPECT_EQ(manager.CreateWidget(type, nullptr, rect, 1, 0, 0), nullptr) << type;
+        EXPECT_EQ(manager.GetNumLiveWidgets(), live) << type;
+        EXPECT_EQ(manager.GetFirstChild(), widget) << type;
+        EXPECT_EQ(widget->GetSibling(), nullptr) << type;
+    }
+}
+
+// The pointer widget follows the cursor; hiding and showing answer what
+// was before. Activating no window lets the capture and the focus go.
+TEST_F(WidgetTree, PointerCursorAndActiveWindow)
+{
+    Widget* pointer = Make(nullptr, "pointer");
+    Widget* window = Make(nullptr, "window");
+    manager.SetMousePointer(pointer);
+    EXPECT_TRUE(manager.ShowCursor(false));
+    EXPECT_FALSE(pointer->IsVisible());
+    EXPECT_FALSE(manager.ShowCursor(true));
+    EXPECT_TRUE(pointer->IsVisible());
+    EXPECT_TRUE(manager.SetActiveWindow(window, false));
+    manager.SetFocus(window, false);
+    manager.SetCaptureMouse(window);
+    EXPECT_EQ(manager.GetActiveWindow(), window);
+    EXPECT_TRUE(manager.SetActiveWindow(nullptr, false));
+    EXPECT_EQ(manager.GetActiveWindow(), nullptr);
+    EXPECT_EQ(manager.GetFocus(), nullptr);
+    EXPECT_EQ(manager.GetCaptureMouse(), nullptr);
+}
+
 } // namespace widgettest
