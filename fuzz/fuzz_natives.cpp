@@ -32,7 +32,8 @@
 #include "physics/qlr_bulletworld.h"
 #include "resources/qlr_resourcemanager.h"
 #include "scriptapi/qlr_quellarscript.h"
-#include "standins/qlr_standinwidgetmanager.h"
+#include "widgets/qlr_iwidgetmanager.h"
+#include "widgets/qlr_widget.h"
 #include "standins/qlr_standinparticleeffect.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_shapes.h"
@@ -170,7 +171,7 @@ const char kDeclarations[] =
     " _entity entity;\n float px; float py; float pz; float nx; float ny; float nz;\n}\n"
     "class widget\n{\n proto native void SetPos(float x, float y);\n"
     " proto void GetScreenPos(out float x, out float y);\n proto native int SetFlags(int flags);\n"
-    " proto native void Show(int show);\n proto native int IsVisibleHierarchy();\n}\n"
+    " proto native int Show(int show);\n proto native int IsVisibleHierarchy();\n}\n"
     "proto native vector GetMatrix(_entity e, int row);\n"
     "proto native void GetMatrix4(_entity e, out vector rows[]);\n"
     "proto native void SetOrigin(_entity e, vector origin);\n"
@@ -297,8 +298,7 @@ std::string Script()
     return text;
 }
 
-// The engine as the widget natives see it: a widget manager that stands in
-// for the widget library.
+// The engine as the widget natives see it: a widget manager.
 class WidgetEngine : public EngineService {
 public:
     double GetTimeSlice() const override { return 0.0; }
@@ -307,7 +307,7 @@ public:
     void BeforeReset() override {}
     void AfterReset() override {}
     WidgetManagerService* GetWidgetManager() const override { return widgets; }
-    StandInWidgetManager* widgets = nullptr;
+    IWidgetManager* widgets = nullptr;
 };
 
 struct Setup {
@@ -341,9 +341,12 @@ struct Setup {
         std::filesystem::create_directories(folder + "/data/scripts");
         std::ofstream(folder + "/data/scripts/natives.c") << Script();
         std::filesystem::create_directories(folder + "/data/ui");
-        std::ofstream(folder + "/data/ui/fuzz.layout") << "269 list\n4005 picture\n4002 lines\n4008 screen\n";
-        std::ofstream(folder + "/fuzz.layout") << "4001 outside\n";
-        engine.widgets = new StandInWidgetManager();
+        std::ofstream(folder + "/data/ui/fuzz.layout")
+            << "<layout><widget class=\"TextListboxWidget\" name=\"list\">"
+               "<widget class=\"ImageWidget\" name=\"picture\"/><widget class=\"MultilineTextWidget\" name=\"lines\"/>"
+               "<widget class=\"RTTextureWidget\" name=\"screen\"/></widget></layout>\n";
+        std::ofstream(folder + "/fuzz.layout") << "<layout><widget class=\"TextWidget\" name=\"outside\"/></layout>\n";
+        engine.widgets = static_cast<IWidgetManager*>(CreateWidgetManager(nullptr, 1024, 768));
         SetEngineService(&engine);
         fs = new IFileSystemPosix((folder + "/profile").c_str(), false, 16);
         fs->SetCurrent();
@@ -562,7 +565,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     context->GetVariable("s0")->value.SetPtr(nullptr);
     // The widgets go with the input; the script's words stay, and name
     // nothing in the next one.
-    setup->engine.widgets->DestroyWidgets();
+    while (Widget* top = setup->engine.widgets->GetFirstChild())
+        top->DestroyWithChildren();
     for (Entity* e : entities) {
         if (e->GetPhysics())
             physics->DestroyBody(e);

@@ -56,6 +56,12 @@ if ! grep -q '^quay terrain: 4 blocks, height under the camera 32.00$' "$home/he
   echo "run.sh: the engine's headless terrain failed" >&2
   exit 1
 fi
+# The same run's widget manager builds the main layout of the data folder.
+if ! grep -Eq '^layout ui/main.layout: [1-9][0-9]* widgets, root Screen, [1-9][0-9]* live$' "$home/headless.log"; then
+  tail -n 20 "$home/headless.log" >&2
+  echo "run.sh: the engine's headless run did not build the main layout" >&2
+  exit 1
+fi
 # The same run's skinned-model scene: a script entity plays the crew's
 # animations on the writer-made skinned model, a looping slot and a
 # play-once slot whose hooks and ends reach its script class in the counts

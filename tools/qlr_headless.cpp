@@ -3,7 +3,9 @@
 // folder, the engine's file system with the game data folder mounted (the
 // first argument, else the repository's data/), a headless window, the
 // renderer on the headless gfx9 device, the engine's script context, the
-// stand-in modules for the rest; loads "scripts/main.c" with the link check,
+// widget manager (which builds the layout "ui/main.layout" and prints its
+// widget count), the stand-in modules for the rest; loads "scripts/main.c"
+// with the link check,
 // runs its "Start" and, every frame of a few hundred, its "Frame"; loads
 // "scripts/world.c" and creates a world (without spatial structure) whose
 // entities come from its script classes, renders the world every frame
@@ -74,6 +76,9 @@
 #include "resources/qlr_lipsyncdef.h"
 #include "resources/qlr_resourcemanager.h"
 #include "terrain/qlr_terrain.h"
+#include "widgets/qlr_iwidgetmanager.h"
+#include "widgets/qlr_widget.h"
+#include "widgets/qlr_widgetsource.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_world.h"
 #include "world/qlr_entitymanager.h"
@@ -778,13 +783,54 @@ void WriteSettings(const std::string& settingsPath)
     }
 }
 
+// The widgets under a widget, itself included.
+uint CountWidgets(const Widget* widget)
+{
+    uint count = widget ? 1 : 0;
+    for (const Widget* child = widget ? widget->GetChildren() : nullptr; child; child = child->GetSibling())
+        count += CountWidgets(child);
+    return count;
+}
+
+// The widget manager (its module maker's: an empty string table at 1280 x
+// 720), and the layout "ui/main.layout" built into its top-level widgets.
+void StartWidgets(WinEngine* engine, int& result)
+{
+    auto* widgets = dynamic_cast<IWidgetManager*>(MakeModule(MODULE_WIDGETMANAGER));
+    if (!widgets || !engine->InsertModule(widgets) || engine->GetWidgetManager() != widgets) {
+        result = Fail("inserting the widget manager");
+        return;
+    }
+    FileSystem* fs = GetFileSystem();
+    VFile* file = fs ? fs->OpenChecked("ui/main.layout", FILEMODE_READ) : nullptr;
+    if (!file) {
+        result = Fail("opening ui/main.layout");
+        return;
+    }
+    WidgetSource* layout = nullptr;
+    {
+        CFileInputStream stream(file, false);
+        layout = widgets->LoadLayout(stream, nullptr);
+    }
+    Widget* root = layout ? widgets->CreateWidgets(layout, nullptr) : nullptr;
+    if (layout)
+        layout->Release();
+    if (!root) {
+        result = Fail("building ui/main.layout");
+        return;
+    }
+    widgets->AddChild(root);
+    LogF(0, "layout ui/main.layout: %u widgets, root %s, %u live", CountWidgets(root), root->GetName().cstr(),
+         widgets->GetNumLiveWidgets());
+}
+
 // The shell's modules, the widget manager, the start parameter, and
 // "scripts/main.c" with its Start.
 void StartScripts(WinEngine* engine, StartUp& run, int& result)
 {
     // The modules the shell created, in order.
     LogF(0, "shell modules: %s", GetShellModuleLog());
-    engine->InsertModule(MakeModule(MODULE_WIDGETMANAGER));
+    StartWidgets(engine, result);
     engine->AppendParam(CStr("start"), engine->GetSettingsElement(CStr("gamemode"))->Attribute("start", ""));
     engine->SetRuntimeMode(true);
     LogF(0, "start parameter: %s", engine->GetParam(CStr("start")));

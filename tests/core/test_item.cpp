@@ -107,7 +107,7 @@ Module* MakeModule(uint first, uint second)
     case MODULE_FILESYSTEM:
         return new AlsoTyped<IFileSystemPosix>(second, nullptr, false, 4);
     case MODULE_WIDGETMANAGER:
-        return new AlsoTyped<StandInWidgetManager>(second);
+        return new AlsoTyped<IWidgetManager>(second, nullptr, 1024, 768);
     default:
         return new MultiModule({first, second});
     }
@@ -249,31 +249,36 @@ TEST(Modules, InsertModuleShortcutOrder)
     }
 }
 
-TEST(Modules, WidgetManagerGetsConsoleAndFont)
+TEST(Modules, WidgetManagerGetsConsole)
 {
     std::unique_ptr<TestEngine, EngineDeleter> engine(new TestEngine());
     IRenderer* render = render_fixture::NewRenderer(800, 600);
     ASSERT_NE(render, nullptr);
-    auto* widgets = new StandInWidgetManager();
+    auto* widgets = static_cast<IWidgetManager*>(CreateWidgetManager(nullptr, 1280, 720));
     ASSERT_TRUE(engine->InsertModule(render));
     ASSERT_TRUE(engine->InsertModule(widgets));
-    EXPECT_STREQ(widgets->GetCalls(), "UpdateWidgets;LoadDefaultFont;system;CreateWidget;");
-    ASSERT_NE(widgets->m_pConsole, nullptr);
-    EXPECT_EQ(engine->GetConsoleWidget(), widgets->m_pConsole);
-    EXPECT_NE(engine->GetSystemFont(), nullptr);
-    EXPECT_EQ(widgets->m_ConsoleRect.right, 800);
-    EXPECT_EQ(widgets->m_ConsoleRect.bottom, 300);
-    EXPECT_EQ(widgets->m_iConsoleFlags, 0x14400cu);
-    EXPECT_EQ(widgets->m_iConsoleColour, 0xbf7f7f7fu);
-    EXPECT_EQ(widgets->m_iConsoleSort, 0x7fffffff);
-    EXPECT_STREQ(widgets->m_pConsole->GetCalls(), "LoadImageFile;console01;");
-    EXPECT_STREQ(widgets->m_pConsole->m_LastLine.cstr(), "Quellar engine ver.: 3.0");
+    // The manager took the renderer's size; the console is a top-level
+    // widget over its upper half, drawn last.
+    EXPECT_EQ(widgets->GetWidth(), 800);
+    auto* console = static_cast<ConsoleWidget*>(engine->GetConsoleWidget());
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(console->HasType(WIDGETTYPE_CONSOLEWIDGET));
+    EXPECT_TRUE(widgets->IsLive(static_cast<Widget*>(console)));
+    EXPECT_EQ(widgets->GetFirstChild(), static_cast<Widget*>(console));
+    EXPECT_EQ(console->GetRect().width, static_cast<float>(widgets->GetWorkspaceWidth()));
+    EXPECT_EQ(console->GetRect().height, static_cast<float>(widgets->GetWorkspaceHeight() / 2));
+    EXPECT_EQ(console->GetFlags(), 0x14400cu);
+    EXPECT_EQ(console->GetColor(), 0xbf7f7f7fu);
+    EXPECT_EQ(console->GetSort(), 0x7fffffff);
+    EXPECT_STREQ(console->m_Image.cstr(), "console01");
+    EXPECT_STREQ(console->m_LastLine.cstr(), "Quellar engine ver.: 3.0");
+    // Fonts load with the widget drawing: none yet.
+    EXPECT_EQ(engine->GetSystemFont(), nullptr);
 
-    // Removing it forgets the console and the font; the module is the caller's.
+    // Removing it forgets the console; the module is the caller's.
     EXPECT_TRUE(engine->RemoveModule(widgets));
     EXPECT_EQ(engine->GetWidgetManager(), nullptr);
     EXPECT_EQ(engine->GetConsoleWidget(), nullptr);
-    EXPECT_EQ(engine->GetSystemFont(), nullptr);
     EXPECT_EQ(widgets->GetEngine(), nullptr);
     widgets->Release();
 }

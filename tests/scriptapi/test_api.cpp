@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "scriptapi_fixture.h"
-#include "standins/qlr_scriptedwidgeteventhandler.h"
-#include "standins/qlr_widget.h"
+#include "widgets/qlr_scriptedwidgeteventhandler.h"
+#include "widgets/qlr_widget.h"
 
 using namespace qlr;
 using namespace qlr_test;

@@ -10,7 +10,7 @@
 #include "scriptapi_fixture.h"
 #include "support/render_fixture.h"
 #include "standins/qlr_standinsoundsystem.h"
-#include "standins/qlr_standinwidgetmanager.h"
+#include "widgets/qlr_iwidgetmanager.h"
 
 using namespace qlr;
 using namespace qlr_test;
@@ -185,9 +185,9 @@ TEST_F(NativesTest, InputQueries)
     EXPECT_EQ(IntOf("k"), 0);
 
     auto* input = new MouseInput();
-    StandInWidgetManager widgets;
-    widgets.m_iMouseX = 40;
-    widgets.m_iMouseY = 50;
+    IWidgetManager widgets(nullptr, 1280, 720);
+    const uint buttons[3] = {};
+    widgets.ReportMouse(40, 50, buttons, 0.0f, nullptr);
     engine.input = input;
     engine.widgets = &widgets;
     ASSERT_TRUE(RunMain(decl, body));

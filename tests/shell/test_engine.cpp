@@ -57,6 +57,14 @@ public:
     void OnEndScene() override { *order += "Engine.OnEndScene;"; }
 };
 
+// A widget manager that counts its drawing passes.
+class DrawingWidgets : public IWidgetManager {
+public:
+    DrawingWidgets() : IWidgetManager(nullptr, 800, 600) {}
+    void RenderWidgets() override { ++draws; }
+    int draws = 0;
+};
+
 class RecordingResources : public ResourceManagerService {
 public:
     std::vector<uint> budgets;
@@ -227,7 +235,7 @@ TEST(EngineObject, RenderFrameOrder)
     IRenderer* render = render_fixture::NewRenderer(800, 600);
     ASSERT_NE(render, nullptr);
     engine->InsertModule(render);
-    auto* widgets = new StandInWidgetManager();
+    auto* widgets = new DrawingWidgets();
     engine->InsertModule(widgets);
     engine->InsertModule(new OrderModule(&order, "game"));
     plat::gfx9::Device* device = render->GetDXDevice();
@@ -242,10 +250,11 @@ TEST(EngineObject, RenderFrameOrder)
     order.clear();
 
     uint frames = engine->GetFrameCount();
+    const int draws = widgets->draws;
     EXPECT_EQ(engine->RenderFrame(false), 0u);
     EXPECT_EQ(order, "Present;game.OnBeginFrame;BeginScene;Engine.OnBeginScene;Engine.OnRender;"
                      "game.AfterRenderEvent;Engine.OnEndScene;EndScene;");
-    EXPECT_STREQ(widgets->GetCalls() + std::string(widgets->GetCalls()).rfind("RenderWidgets"), "RenderWidgets;");
+    EXPECT_EQ(widgets->draws, draws + 1);
     EXPECT_EQ(engine->GetFrameCount(), frames + 1);
 
     // Framed: the caller presents and brackets the scene.

@@ -20,14 +20,16 @@ namespace {
 struct Console {
     TempFolder folder; // error-level messages land in its error.log
     std::unique_ptr<TestEngine, EngineDeleter> engine{new TestEngine()};
-    StandInWidgetManager* widgets = new StandInWidgetManager();
+    WidgetManager* widgets = CreateWidgetManager(nullptr, 1280, 720);
+    ConsoleWidget* console = nullptr;
     std::unique_ptr<ConsoleCapture> capture; // from after the set-up's messages
 
     Console()
     {
         engine->InsertModule(NewFileSystem(folder.Path()));
         engine->InsertModule(widgets);
-        widgets->m_pConsole->m_iLines = 0;
+        console = static_cast<ConsoleWidget*>(engine->GetConsoleWidget());
+        console->m_iLines = 0;
         capture = std::make_unique<ConsoleCapture>(engine.get());
     }
     // What reached the output stream: texts each followed by their zero byte.
@@ -96,10 +98,10 @@ TEST(Log, ConsoleLineCutTo255)
     Console console;
     std::string line(300, 'c');
     console.engine->ConsoleMessage(line.c_str());
-    EXPECT_EQ(std::string(console.widgets->m_pConsole->m_LastLine.cstr()), line.substr(0, 255));
+    EXPECT_EQ(std::string(console.console->m_LastLine.cstr()), line.substr(0, 255));
     console.engine->ConsoleMessage("");
     console.engine->ConsoleMessage(nullptr);
-    EXPECT_EQ(console.widgets->m_pConsole->m_iLines, 1u);
+    EXPECT_EQ(console.console->m_iLines, 1u);
 }
 
 // The error log opens on its first write with a file system: the name is

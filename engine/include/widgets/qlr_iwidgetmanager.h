@@ -1,0 +1,166 @@
+// The widget manager: the class registry and the widget factories of the
+// module, the live widget set, the top-level list, deferred destruction
+// while events are dispatched, the dispatch stack, and the layout files.
+// The drawing resources and the fonts, image sets, styles, input and focus
+// duties come with the widget drawing; until then drawing draws nothing.
+#pragma once
+#include "common/qlr_containers.h"
+#include "common/qlr_hashmap.h"
+#include "core/qlr_thread.h"
+#include "widgets/qlr_widgetmanager.h"
+
+namespace qlr {
+
+class TiXmlElement;
+class WidgetEventHandler;
+
+class QLR_API IWidgetManager : public WidgetManager {
+public:
+    static constexpr uint DISPATCH_DEPTH = 128;
+    // Layouts nest widgets at most this deep; a deeper element is refused.
+    static constexpr uint MAX_LAYOUT_DEPTH = 64;
+
+    IWidgetManager(StringTable* strings, int width, int height);
+    ~IWidgetManager() override;
+    IWidgetManager(const IWidgetManager&) = delete;
+    IWidgetManager& operator=(const IWidgetManager&) = delete;
+
+    // --- the engine's face
+    // Registers the plain widget's factory and the widget kinds, once
+    // (CreateWidgetManager did already).
+    void OnInsert(SettingsElement*) override;
+    void RegisterWidgetKinds();
+    void UpdateWidgets(uint width, uint height) override;
+    RenderFont* LoadDefaultFont(const char*) override { return nullptr; }
+    // The widget of that type as the engine asks for it (its console); null
+    // (nothing made) for a kind the engine has no face for.
+    WidgetService* CreateWidget(uint type, WidgetService* parent, const WidgetRect& rect, uint flags, uint colour,
+                                int sort) override;
+    void RenderWidgets() override {}
+    void GetLastMousePos(int* x, int* y) override
+    {
+        *x = m_iLastMouseX;
+        *y = m_iLastMouseY;
+    }
+
+    // --- focus, pointer and cursor: what the pointer and focus handling
+    // keeps; the events they send come with the input handling
+    bool SetActiveWindow(Widget* widget, bool searchAgain) override;
+    void SetFocus(Widget* widget, bool immediate) override;
+    void ReportMouse(int x, int y, const uint buttons[3], float wheel, Widget* root) override;
+    void SetMousePointer(Widget* widget) override;
+    bool ShowCursor(bool show) override;
+    Widget* GetMousePointer() const { return m_pMousePointer; }
+    uint GetLastButton(uint button) const { return button < 3 ? m_LastButtons[button] : 0; }
+    float GetLastWheel() const { return m_fLastWheel; }
+
+    // --- fonts, image sets and styles come with the widget drawing: until
+    // then no font or image set loads and styles change nothing
+    bool LoadImageSet(CStr) override { return false; }
+    RenderFont* GetFont(CStr, float) override { return nullptr; }
+    void LoadStyles(CStr) override {}
+
+    // --- classes and creation
+    void AddWidgetClass(WidgetClass* cls) override;
+    WidgetClass* FindWidgetClass(CStr name) override;
+    WidgetClass* FindWidgetClass(uint typeId) const;
+    WidgetClass* GetWidgetClass(uint index) override;
+    uint GetNumWidgetClasses() override { return m_ClassSet.Count(); }
+    Widget* Create(WidgetClass* cls) override;
+    Widget* Create(CStr name) override;
+    Widget* Create(uint typeId) override;
+    using WidgetManager::CreateWidget;
+    Widget* CreateWidget(uint type, Widget* parent, const Rect2D& rect, uint flags, uint colour,
+                         int sort) override;
+    Widget* CreateWidgets(WidgetSource* source, LayerLoadCallback* callback) override;
+
+    // --- layouts
+    WidgetSource* LoadLayout(CInputStream& stream, LayerLoadCallback* callback) override;
+    bool SaveLayout(COutputStream& stream, const WidgetSource* root, const Array<CStr>* imageSets) const override;
+
+    // --- registration and the top-level list
+    void Insert(Widget* widget);
+    void Remove(Widget* widget);
+    bool IsLive(const void* address) const;
+    uint GetNumLiveWidgets() const { return m_Live.Count(); }
+    void AddChild(Widget* widget) override;
+    bool RemoveChild(Widget* widget) override;
+    Widget* GetFirstChild() const { return m_pTopLevel; }
+    Widget* FindWidget(Widget* parent, CStr path) override;
+    Widget* FindRecursively(Widget* start, CStr name) override;
+
+    // --- deferred destruction
+    void Lock() { ++m_iEventLock; }
+    // Lowers the count; the widgets destroyed meanwhile are freed when it
+    // reaches zero.
+    void Unlock();
+    bool IsLocked() const { return m_iEventLock != 0; }
+    void Destroy(Widget* widget);
+
+    // --- the dispatch stack
+    // The position of the pushed entry, or -1 (with a message) when the
+    // stack is full.
+    int PushDispatch(Widget* widget);
+    void PopDispatch();
+    Widget* GetDispatch(int position) const;
+    uint GetDispatchDepth() const { return m_iDispatchCount; }
+
+    // --- sizes
+    void SetWorkspaceSize(uint width, uint height) override;
+    void SetSafeZone(bool keep) override;
+    float HScale(float x) const;
+    float VScale(float y) const;
+    float HUnscale(float x) const;
+    float VUnscale(float y) const;
+
+    CMutex& GetMutex() const { return m_Mutex; }
+
+    // Every live widget of every manager that answers its events through
+    // the handler stops doing so (a script handler that is deleted).
+    static void ForgetHandler(const WidgetEventHandler* handler);
+
+private:
+    WidgetSource* r_LoadLayout(const TiXmlElement* element, WidgetSource* parent, LayerLoadCallback* callback,
+                               uint depth);
+    bool r_SaveLayout(TiXmlElement* parent, const WidgetSource* source) const;
+    Widget* r_CreateWidgets(WidgetSource* source, Widget* parent, LayerLoadCallback* callback);
+    // Registers the widget made by a factory and binds its class and script
+    // class; null (the item freed) when the item is no widget.
+    Widget* Adopt(BaseItem* item, WidgetClass* cls);
+    void UpdateTopLevel();
+    void DestroyPending();
+
+    mutable CMutex m_Mutex;
+    Set<Widget*> m_Live;
+    Array<Widget*> m_Pending;
+    Widget* m_pTopLevel = nullptr;
+    Widget* m_pPrevFocus = nullptr;
+    Widget* m_pMouseOver = nullptr;
+    Widget* m_pPrevMouseOver = nullptr;
+    Widget* m_Dispatch[DISPATCH_DEPTH] = {};
+    uint m_iDispatchCount = 0;
+    Widget* m_pMousePointer = nullptr;
+    int m_iLastMouseX = -1, m_iLastMouseY = -1;
+    uint m_LastButtons[3] = {};
+    float m_fLastWheel = 0.0f;
+    bool m_bCursorShown = true;
+    bool m_bKindsRegistered = false;
+    uint m_iEventLock = 0;
+    HashMap<const char*, WidgetClass*> m_ClassNames;
+    struct ClassId {
+        uint id = 0;
+        WidgetClass* cls = nullptr;
+        bool operator<(const ClassId& other) const { return id < other.id; }
+        bool operator==(const ClassId& other) const { return id == other.id; }
+    };
+    Set<ClassId> m_ClassIds;
+    Set<WidgetClass*> m_ClassSet;
+};
+
+// The manager CreateWidgetManager made last, or null.
+QLR_API extern WidgetManager* g_pWidgetManager;
+// A new manager over the string table (one reference taken), stored in
+// g_pWidgetManager; null when it cannot be made.
+QLR_API WidgetManager* CreateWidgetManager(StringTable* strings, int width, int height);
+
+} // namespace qlr

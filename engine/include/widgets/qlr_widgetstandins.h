@@ -1,0 +1,256 @@
+// Stand-ins: the widget kinds not built yet (texts, images, the console,
+// videos, render targets, list boxes and the controls), each a real Widget
+// that keeps what it is told so that tests can see it. They draw nothing.
+// RegisterStandInWidgets, the one place that chooses them, gives each kind
+// its factory and its class; each kind goes when its own widget is built.
+#pragma once
+#include <vector>
+
+#include "common/qlr_containers.h"
+#include "common/qlr_strings.h"
+#include "core/qlr_services.h"
+#include "resources/qlr_rttexturesource.h"
+#include "widgets/qlr_widget.h"
+
+namespace qlr {
+
+class BaseWorld;
+class IWidgetManager;
+class RenderFont;
+
+// Registers the factory and the class of every stand-in kind with the
+// manager (the factories are made once and kept).
+QLR_API void RegisterStandInWidgets(IWidgetManager* manager);
+
+// A text the widget shows.
+class QLR_API TextWidget : public Widget {
+    QLR_TYPE_INFO(TextWidget, Widget, WIDGETTYPE_TEXTWIDGET)
+public:
+    bool SetText(const char* text)
+    {
+        m_Text = text ? text : "";
+        return true;
+    }
+    void SetFont(RenderFont* font) { m_pFont = font; }
+    void SetTextOffset(int x, int y)
+    {
+        m_iOffsetX = x;
+        m_iOffsetY = y;
+    }
+    void SetTextSpacing(int x, int y)
+    {
+        m_iSpacingX = x;
+        m_iSpacingY = y;
+    }
+    String m_Text;
+    RenderFont* m_pFont = nullptr;
+    int m_iOffsetX = 0, m_iOffsetY = 0, m_iSpacingX = 0, m_iSpacingY = 0;
+};
+
+// Numbered lines of text.
+class QLR_API MultilineTextWidget : public Widget {
+    QLR_TYPE_INFO(MultilineTextWidget, Widget, WIDGETTYPE_MULTILINETEXTWIDGET)
+public:
+    static constexpr int MAX_LINES = 256;
+    // False for a line outside 0 to MAX_LINES - 1.
+    bool SetText(int line, const char* text);
+    bool SetTextEx(int line, const char* text, int mode);
+    const char* GetLine(int line) const;
+    int m_iLastMode = 0;
+
+private:
+    std::vector<String> m_Lines;
+};
+
+// A world shown through one of its cameras.
+class QLR_API RenderTargetWidget : public Widget {
+    QLR_TYPE_INFO(RenderTargetWidget, Widget, WIDGETTYPE_RENDERTARGETWIDGET)
+public:
+    BaseWorld* m_pWorld = nullptr;
+    int m_iCamera = 0;
+    uint m_iState = 0xFFFFFFFFu;
+};
+
+// Up to MAX_IMAGES images, one of them shown.
+class QLR_API ImageWidget : public Widget {
+    QLR_TYPE_INFO(ImageWidget, Widget, WIDGETTYPE_IMAGEWIDGET)
+public:
+    static constexpr int MAX_IMAGES = 8;
+    // Texture coordinates: u and v of the four corners.
+    static constexpr uint UV_FLOATS = 8;
+    // False for an index outside the images or an empty name.
+    bool LoadImageFile(uint index, const char* file) override;
+    bool IsImageLoaded(int index) const { return index >= 0 && index < MAX_IMAGES && !m_Images[index].IsEmpty(); }
+    const char* GetImage(int index) const { return IsImageLoaded(index) ? m_Images[index].cstr() : ""; }
+    void SetUV(const float* coordinates);
+    int m_iShown = 0;
+    float m_UV[UV_FLOATS] = {};
+    uint m_iUVSets = 0;
+
+private:
+    String m_Images[MAX_IMAGES];
+};
+
+// The console, as a script widget and as the engine's console: it keeps
+// the image it was given, its last line and how many lines it was given.
+class QLR_API ConsoleWidget : public Widget, public ConsoleWidgetService {
+    QLR_TYPE_INFO(ConsoleWidget, Widget, WIDGETTYPE_CONSOLEWIDGET)
+public:
+    void SetFont(RenderFont* font) { m_pFont = font; }
+    bool LoadImageFile(int index, const char* image, bool flag) override;
+    using Widget::LoadImageFile;
+    void AddString(const char* line) override;
+    RenderFont* m_pFont = nullptr;
+    String m_Image;
+    String m_LastLine;
+    uint m_iLines = 0;
+};
+
+// Keeps the commands it was given ("VP_" values).
+class QLR_API VideoWidget : public Widget {
+    QLR_TYPE_INFO(VideoWidget, Widget, WIDGETTYPE_VIDEOWIDGET)
+public:
+    // 0 for an unknown command; "VP_ISPLAYING" answers whether it plays.
+    int Play(int command);
+    Array<int> m_Commands;
+    bool m_bPlaying = false;
+};
+
+// Renders into a texture that entities show.
+class QLR_API RTTextureWidget : public Widget, public RTTextureSource {
+    QLR_TYPE_INFO(RTTextureWidget, Widget, WIDGETTYPE_RTTEXTUREWIDGET)
+};
+
+// The controls answer as controls.
+class QLR_API ControlWidget : public Widget {
+public:
+    bool IsControlClass() const override { return true; }
+};
+
+// Rows with a selected row and a current column.
+class QLR_API BaseListboxWidget : public ControlWidget {
+    QLR_TYPE_INFO(BaseListboxWidget, Widget, 267)
+public:
+    static constexpr int MAX_COLUMNS = 8;
+    virtual void ClearItems();
+    virtual int GetNumItems() const { return m_iRows; }
+    void SelectRow(int row) { SetSelected(row, m_iCurrentColumn); }
+    int GetSelectedRow() const { return m_iSelectedRow; }
+    // A row outside the list (-1 included) selects none.
+    void SetSelected(int row, int column);
+    int m_iCurrentColumn = 0;
+
+protected:
+    int m_iRows = 0;
+    int m_iSelectedRow = -1;
+};
+
+// Texts with a script instance per cell.
+class QLR_API TextListboxWidget : public BaseListboxWidget {
+    QLR_TYPE_INFO(TextListboxWidget, BaseListboxWidget, 269)
+public:
+    // Column 0 adds a row; another column fills that column of the last row
+    // (a row is added when there is none). The row, or -1 for a column
+    // outside the list.
+    int AddItem(const wchar* text, Instance* data, int column);
+    // The same for a script's text, expanded through the manager's strings.
+    int AddItem(const char* text, Instance* data, int column);
+    Instance* GetItemData(int row, int column) const;
+    const wchar* GetItemText(int row, int column) const;
+    void ClearItems() override;
+
+private:
+    struct Row {
+        WString text[MAX_COLUMNS];
+        Instance* data[MAX_COLUMNS] = {};
+    };
+    std::vector<Row> m_Rows;
+};
+
+class QLR_API ButtonWidget : public ControlWidget {
+    QLR_TYPE_INFO(ButtonWidget, Widget, 258)
+public:
+    void SetText(const char* text) { m_Text = text ? text : ""; }
+    void SetTextOffset(float x, float y)
+    {
+        m_fOffsetX = x;
+        m_fOffsetY = y;
+    }
+    void SetState(int state) { m_iState = state; }
+    int GetState() const { return m_iState; }
+    // An alignment value and a flag, kept as given.
+    void SetTextHorizontalAlignment(int align, int flag)
+    {
+        m_iHAlign = align;
+        m_iHAlignFlag = flag;
+    }
+    void SetTextVerticalAlignment(int align, int flag)
+    {
+        m_iVAlign = align;
+        m_iVAlignFlag = flag;
+    }
+    String m_Text;
+    float m_fOffsetX = 0.0f, m_fOffsetY = 0.0f;
+    int m_iState = 0;
+    int m_iHAlign = 0, m_iHAlignFlag = 0, m_iVAlign = 0, m_iVAlignFlag = 0;
+};
+
+class QLR_API CheckBoxWidget : public ControlWidget {
+    QLR_TYPE_INFO(CheckBoxWidget, Widget, 259)
+public:
+    void SetText(const char* text) { m_Text = text ? text : ""; }
+    int IsChecked() const { return m_bChecked ? 1 : 0; }
+    void SetChecked(int checked) { m_bChecked = checked != 0; }
+    String m_Text;
+    bool m_bChecked = false;
+};
+
+// One line of text.
+class QLR_API EditBoxWidget : public ControlWidget {
+    QLR_TYPE_INFO(EditBoxWidget, Widget, 262)
+public:
+    void SetText(const char* text) { m_Text = text ? text : ""; }
+    const char* GetText() const { return m_Text.cstr(); }
+    String m_Text;
+};
+
+// A value kept between a minimum and a maximum.
+class QLR_API RangeWidget : public ControlWidget {
+public:
+    float GetMin() const { return m_fMin; }
+    float GetMax() const { return m_fMax; }
+    float GetCurrent() const { return m_fCurrent; }
+    void SetCurrent(float value);
+    float m_fMin = 0.0f, m_fMax = 100.0f, m_fCurrent = 0.0f;
+};
+
+class QLR_API SimpleProgressBarWidget : public RangeWidget {
+    QLR_TYPE_INFO(SimpleProgressBarWidget, Widget, 264)
+};
+
+class QLR_API SliderWidget : public RangeWidget {
+    QLR_TYPE_INFO(SliderWidget, Widget, 266)
+};
+
+// Texts with a current item (-1 for none).
+class QLR_API XComboBoxWidget : public ControlWidget {
+    QLR_TYPE_INFO(XComboBoxWidget, Widget, 271)
+public:
+    // The new item's index.
+    int AddItem(const char* text);
+    void ClearAll();
+    // 0 for an index outside the items.
+    int SetItem(int index, const char* text);
+    void RemoveItem(int index);
+    int GetNumItems() const { return static_cast<int>(m_Items.size()); }
+    // An index outside the items selects none.
+    void SetCurrentItem(int index);
+    int GetCurrentItem() const { return m_iCurrent; }
+    const char* GetItem(int index) const;
+
+private:
+    std::vector<String> m_Items;
+    int m_iCurrent = -1;
+};
+
+} // namespace qlr

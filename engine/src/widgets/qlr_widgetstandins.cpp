@@ -1,0 +1,239 @@
+#include "widgets/qlr_widgetstandins.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/qlr_item.h"
+#include "widgets/qlr_iwidgetmanager.h"
+#include "widgets/qlr_widgetclass.h"
+
+namespace qlr {
+
+namespace {
+
+// The class of a stand-in kind: its name is the kind's with "Class".
+class StandInKindClass : public WidgetClass {
+public:
+    StandInKindClass(const char* kind, uint id) : m_Name(kind), m_iId(id) { m_Name += "Class"; }
+    bool HasType(uint id) const override { return id == m_iId || WidgetClass::HasType(id); }
+    uint GetTypeID() const override { return m_iId; }
+    const char* GetTypeName() const override { return m_Name.cstr(); }
+
+private:
+    String m_Name;
+    uint m_iId;
+};
+
+struct StandInKinds {
+    InstanceFactory<TextWidget> text{"TextWidget"};
+    InstanceFactory<MultilineTextWidget> multiline{"MultilineTextWidget"};
+    InstanceFactory<RenderTargetWidget> renderTarget{"RenderTargetWidget"};
+    InstanceFactory<ImageWidget> image{"ImageWidget"};
+    InstanceFactory<ConsoleWidget> console{"ConsoleWidget"};
+    InstanceFactory<VideoWidget> video{"VideoWidget"};
+    InstanceFactory<RTTextureWidget> rtTexture{"RTTextureWidget"};
+    InstanceFactory<BaseListboxWidget> baseListbox{"BaseListboxWidget"};
+    InstanceFactory<TextListboxWidget> textListbox{"TextListboxWidget"};
+    InstanceFactory<ButtonWidget> button{"ButtonWidget"};
+    InstanceFactory<CheckBoxWidget> checkBox{"CheckBoxWidget"};
+    InstanceFactory<EditBoxWidget> editBox{"EditBoxWidget"};
+    InstanceFactory<SimpleProgressBarWidget> progressBar{"SimpleProgressBarWidget"};
+    InstanceFactory<SliderWidget> slider{"SliderWidget"};
+    InstanceFactory<XComboBoxWidget> comboBox{"XComboBoxWidget"};
+
+    ItemFactory* All[15] = {&text,        &multiline,   &renderTarget, &image,    &console,
+                            &video,       &rtTexture,   &baseListbox,  &textListbox, &button,
+                            &checkBox,    &editBox,     &progressBar,  &slider,   &comboBox};
+};
+
+} // namespace
+
+void RegisterStandInWidgets(IWidgetManager* manager)
+{
+    if (!manager)
+        return;
+    // Kept until the program ends: the manager's collection does not own them.
+    static StandInKinds* kinds = new StandInKinds();
+    uint classId = 3100;
+    for (ItemFactory* factory : kinds->All) {
+        manager->GetFactories().Register(*factory);
+        manager->AddWidgetClass(new StandInKindClass(factory->GetTypeName(), classId++));
+    }
+}
+
+// --- texts
+
+bool MultilineTextWidget::SetText(int line, const char* text)
+{
+    if (line < 0 || line >= MAX_LINES)
+        return false;
+    if (static_cast<size_t>(line) >= m_Lines.size())
+        m_Lines.resize(static_cast<size_t>(line) + 1);
+    m_Lines[static_cast<size_t>(line)] = text ? text : "";
+    return true;
+}
+
+bool MultilineTextWidget::SetTextEx(int line, const char* text, int mode)
+{
+    if (!SetText(line, text))
+        return false;
+    m_iLastMode = mode;
+    return true;
+}
+
+const char* MultilineTextWidget::GetLine(int line) const
+{
+    return line >= 0 && static_cast<size_t>(line) < m_Lines.size() ? m_Lines[static_cast<size_t>(line)].cstr() : "";
+}
+
+// --- images and videos
+
+bool ImageWidget::LoadImageFile(uint index, const char* file)
+{
+    if (index >= static_cast<uint>(MAX_IMAGES) || !file || !*file)
+        return false;
+    m_Images[index] = file;
+    return true;
+}
+
+void ImageWidget::SetUV(const float* coordinates)
+{
+    std::memcpy(m_UV, coordinates, sizeof m_UV);
+    ++m_iUVSets;
+}
+
+bool ConsoleWidget::LoadImageFile(int, const char* image, bool)
+{
+    m_Image = image ? image : "";
+    return true;
+}
+
+void ConsoleWidget::AddString(const char* line)
+{
+    m_LastLine = line ? line : "";
+    ++m_iLines;
+}
+
+int VideoWidget::Play(int command)
+{
+    enum { PLAY, STOP, REWIND, POSITION, REPEAT, ISPLAYING };
+    if (command < PLAY || command > ISPLAYING)
+        return 0;
+    m_Commands.Insert(command);
+    if (command == PLAY)
+        m_bPlaying = true;
+    else if (command == STOP)
+        m_bPlaying = false;
+    else if (command == ISPLAYING)
+        return m_bPlaying ? 1 : 0;
+    return 1;
+}
+
+// --- list boxes
+
+void BaseListboxWidget::ClearItems()
+{
+    m_iRows = 0;
+    m_iSelectedRow = -1;
+}
+
+void BaseListboxWidget::SetSelected(int row, int column)
+{
+    m_iSelectedRow = row >= 0 && row < GetNumItems() ? row : -1;
+    if (column >= 0 && column < MAX_COLUMNS)
+        m_iCurrentColumn = column;
+}
+
+int TextListboxWidget::AddItem(const wchar* text, Instance* data, int column)
+{
+    if (column < 0 || column >= MAX_COLUMNS)
+        return -1;
+    if (column == 0 || m_Rows.empty())
+        m_Rows.emplace_back();
+    Row& row = m_Rows.back();
+    row.text[column] = text ? text : u"";
+    row.data[column] = data;
+    m_iRows = static_cast<int>(m_Rows.size());
+    return m_iRows - 1;
+}
+
+int TextListboxWidget::AddItem(const char* text, Instance* data, int column)
+{
+    WString wide;
+    if (GetManager())
+        GetManager()->TranslateString(wide, text, nullptr);
+    return AddItem(wide.cstr(), data, column);
+}
+
+Instance* TextListboxWidget::GetItemData(int row, int column) const
+{
+    if (row < 0 || row >= m_iRows || column < 0 || column >= MAX_COLUMNS)
+        return nullptr;
+    return m_Rows[static_cast<size_t>(row)].data[column];
+}
+
+const wchar* TextListboxWidget::GetItemText(int row, int column) const
+{
+    if (row < 0 || row >= m_iRows || column < 0 || column >= MAX_COLUMNS)
+        return u"";
+    return m_Rows[static_cast<size_t>(row)].text[column].cstr();
+}
+
+void TextListboxWidget::ClearItems()
+{
+    m_Rows.clear();
+    BaseListboxWidget::ClearItems();
+}
+
+// --- controls
+
+void RangeWidget::SetCurrent(float value)
+{
+    if (std::isnan(value))
+        return;
+    m_fCurrent = std::min(std::max(value, m_fMin), m_fMax);
+}
+
+int XComboBoxWidget::AddItem(const char* text)
+{
+    m_Items.emplace_back(text ? text : "");
+    return static_cast<int>(m_Items.size()) - 1;
+}
+
+void XComboBoxWidget::ClearAll()
+{
+    m_Items.clear();
+    m_iCurrent = -1;
+}
+
+int XComboBoxWidget::SetItem(int index, const char* text)
+{
+    if (index < 0 || index >= GetNumItems())
+        return 0;
+    m_Items[static_cast<size_t>(index)] = text ? text : "";
+    return 1;
+}
+
+void XComboBoxWidget::RemoveItem(int index)
+{
+    if (index < 0 || index >= GetNumItems())
+        return;
+    m_Items.erase(m_Items.begin() + index);
+    if (m_iCurrent == index)
+        m_iCurrent = -1;
+    else if (m_iCurrent > index)
+        --m_iCurrent;
+}
+
+void XComboBoxWidget::SetCurrentItem(int index)
+{
+    m_iCurrent = index >= 0 && index < GetNumItems() ? index : -1;
+}
+
+const char* XComboBoxWidget::GetItem(int index) const
+{
+    return index >= 0 && index < GetNumItems() ? m_Items[static_cast<size_t>(index)].cstr() : "";
+}
+
+} // namespace qlr
