@@ -5,13 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameWorldManager.h"
 #include "bridge_fixture.h"
+#include "widgets/qlr_iwidgetmanager.h"
 #include "world/qlr_postprocesseffect.h"
-#include "standins/qlr_standinwidgetmanager.h"
 #include "world/qlr_postprocessmanager.h"
 
 using namespace bridge_test;
@@ -135,12 +136,13 @@ class GuiSetUp : public BridgeTest {};
 TEST_F(GuiSetUp, RegistersTheWidgetFactoriesOnceThenRunsTheScript)
 {
     ASSERT_TRUE(Load("int guiReady;\nvoid InitGUI()\n{\n    guiReady = guiReady + 1;\n}\n", false));
-    qlr::StandInWidgetManager widgets;
+    std::unique_ptr<qlr::WidgetManager> widgets(qlr::CreateWidgetManager(nullptr, 1280, 720));
+    ASSERT_NE(widgets, nullptr);
     for (int run = 1; run <= 2; ++run) {
-        GameWorldManager::InitGUI(&widgets);
+        GameWorldManager::InitGUI(widgets.get());
         EXPECT_EQ(IntOf("guiReady"), run);
     }
-    const qlr::ClassFactoryCollection& factories = widgets.GetFactories();
+    const qlr::ClassFactoryCollection& factories = widgets->GetFactories();
     std::string listed;
     for (qlr::uint i = 0; i < factories.GetNumFactories(); ++i) {
         const qlr::ItemFactory* f = factories.GetFactory(i);

@@ -11,6 +11,7 @@
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "files/qlr_stringtable.h"
+#include "widgets/qlr_iwidgetmanager.h"
 #include "bridge_fixture.h"
 #include "standins/StandInUIManager.h"
 
@@ -106,6 +107,24 @@ TEST_F(Strings, MissingLanguageFallsBackToEnglish)
         logged = logged || line == "Cannot load localized file scripts/strings_German.xml, using default one (English)";
     EXPECT_TRUE(logged);
     EXPECT_NE(framework.GetStringTable()->FindString("Menu_Start"), -1);
+}
+
+TEST_F(Strings, TheWidgetsShowTheLoadedLanguage)
+{
+    fsfix::Write(folder.File("data/scripts/strings_English.xml"), ReadDataRoot("scripts/strings_English.xml"));
+    qlr::WidgetManager* widgets = qlr::CreateWidgetManager(nullptr, 1280, 720);
+    ASSERT_NE(widgets, nullptr);
+    {
+        Framework framework{nullptr};
+        EXPECT_TRUE(framework.LoadLanguage("English"));
+        EXPECT_EQ(widgets->GetStringTable(), framework.GetStringTable());
+        qlr::WString text;
+        widgets->TranslateString(text, "#Menu_Start", nullptr);
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text.cstr()), text.Length()), u"Start game");
+    }
+    // The framework takes its table back as it goes.
+    EXPECT_EQ(widgets->GetStringTable(), nullptr);
+    delete widgets;
 }
 
 } // namespace

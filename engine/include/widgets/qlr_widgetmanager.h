@@ -65,6 +65,9 @@ public:
     int GetWorkspaceHeight() const { return m_iWorkspaceHeight; }
     bool KeepSafeZone() const { return m_bKeepSafeZone; }
     StringTable* GetStringTable() const { return m_pStringTable; }
+    // The table "#id" texts are looked up in (one reference taken, the
+    // one held before given back); null leaves the ids as they are.
+    void SetStringTable(StringTable* strings);
     Widget* GetModal() const { return m_pModal; }
     Widget* GetActiveWindow() const { return m_pActiveWindow; }
     Widget* GetFocus() const { return m_pFocus; }

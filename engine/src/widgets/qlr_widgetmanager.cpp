@@ -48,6 +48,17 @@ void AppendLocalised(std::u16string& out, const wchar* text, const char* const* 
 
 } // namespace
 
+void WidgetManager::SetStringTable(StringTable* strings)
+{
+    if (strings == m_pStringTable)
+        return;
+    if (strings)
+        strings->AddRef();
+    if (m_pStringTable)
+        m_pStringTable->Release();
+    m_pStringTable = strings;
+}
+
 void WidgetManager::TranslateString(WString& result, const char* text, const char* const* values) const
 {
     uint count = 0;

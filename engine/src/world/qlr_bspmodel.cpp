@@ -344,6 +344,10 @@ struct BSPModel::Builder {
                 code = LEAF_DEPTH;
             else
                 code = ChooseSplit(w, axis, split);
+            // Obstacles near the float range can put a split's midpoint out
+            // of it: such a cell is not split further.
+            if (!code && !std::isfinite(split))
+                code = LEAF_DEPTH;
             if (code) {
                 result = MakeLeaf(w.parent, w.cell, code);
             } else {

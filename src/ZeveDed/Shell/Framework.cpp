@@ -31,6 +31,7 @@
 #include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptmodule.h"
 #include "shell/qlr_engine.h"
+#include "widgets/qlr_iwidgetmanager.h"
 
 namespace {
 Framework* g_framework = nullptr;
@@ -141,6 +142,8 @@ Framework::~Framework()
     m_store = nullptr;
     delete m_impactManager;
     m_impactManager = nullptr;
+    if (qlr::g_pWidgetManager && m_stringTable && qlr::g_pWidgetManager->GetStringTable() == m_stringTable)
+        qlr::g_pWidgetManager->SetStringTable(nullptr);
     if (m_stringTable)
         qlr::ReleaseRef(m_stringTable);
     m_stringTable = nullptr;
@@ -395,6 +398,9 @@ bool Framework::LoadLanguage(const char* name)
 {
     if (!m_strings || !name)
         return false;
+    // The widgets show the texts of the framework's table.
+    if (qlr::g_pWidgetManager && m_stringTable)
+        qlr::g_pWidgetManager->SetStringTable(m_stringTable);
     const std::string language = name;
     const std::string file = GetLanguageFile(language);
     const int strings = m_strings(file.c_str(), language.c_str());
