@@ -71,9 +71,15 @@ public:
     // A new, empty terrain of the world (which may be null: no water, no
     // sun, no visibility structure).
     static Terrain* Create(TerrainWorld* world, TERRAIN_MODE mode);
-    // Destroys the terrain and clears the pointer.
+    // Drops the caller's reference and clears the pointer (see Release).
     static void Release(Terrain** terrain);
-    // Terrains are not shared: releasing one destroys it.
+    // Who holds a terrain: its creator holds the reference Create gives
+    // (the world's terrain list, for the terrains it loads), and the
+    // instance of the entity that shows it holds one more. Release drops
+    // one; the last one destroys the terrain. When the instance goes, the
+    // terrain leaves its world's list and the list's reference goes with
+    // it; a world that unloads first destroys its terrains outright, and
+    // their entities keep instances without an object.
     int Release() override;
     // Releases every loaded thing first (ReleaseData).
     ~Terrain() override;
@@ -108,8 +114,16 @@ public:
 
     // --- what the terrain belongs to
     TerrainWorld* GetWorld() const { return m_pWorld; }
-    // Stores the entity that carries the terrain.
-    void SetEntity(VObjectOwner* entity) { m_pEntity = entity; }
+    // Stores the entity that carries the terrain and makes the terrain its
+    // visual object (null: the terrain forgets its entity only).
+    void SetEntity(VObjectOwner* entity);
+    // The entity's instance of the terrain went: the terrain no longer
+    // belongs to it.
+    void ForgetEntity(VObjectOwner* entity)
+    {
+        if (m_pEntity == entity)
+            m_pEntity = nullptr;
+    }
     VObjectOwner* GetEntity() const { return m_pEntity; }
     void SetEntityID(uint id) { m_iEntityID = id; }
     uint GetEntityID() const { return m_iEntityID; }

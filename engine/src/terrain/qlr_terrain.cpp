@@ -25,15 +25,21 @@ Terrain* Terrain::Create(TerrainWorld* world, TERRAIN_MODE mode)
 void Terrain::Release(Terrain** terrain)
 {
     if (terrain && *terrain) {
-        delete *terrain;
+        (*terrain)->Release();
         *terrain = nullptr;
     }
 }
 
 int Terrain::Release()
 {
-    delete this;
-    return 0;
+    return VObject::Release();
+}
+
+void Terrain::SetEntity(VObjectOwner* entity)
+{
+    m_pEntity = entity;
+    if (entity)
+        entity->SetObject(this, GetName().cstr());
 }
 
 Terrain::Terrain(TerrainWorld* world, TERRAIN_MODE mode) : m_pWorld(world)
