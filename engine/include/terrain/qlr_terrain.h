@@ -34,7 +34,11 @@
 
 namespace qlr {
 
+class CInputStream;
+class COutputStream;
 class GrassManager;
+class IFFInput;
+class IFFOutput;
 class IndexBufferCache;
 class Material;
 class MaterialHost;
@@ -261,6 +265,24 @@ public:
     // overlaps the terrain.
     void FlattenGrass(const Vector2& centre, float radius, bool flag);
 
+    // --- files (qlr_terrainload.cpp, qlr_terrainsave.cpp)
+    // path "/" name, "_" a unless a is -1, "_" b unless b is -1, then the
+    // extension; false (out empty) when that does not fit in 256
+    // characters.
+    bool GetTerrainFileName(char (&out)[256], const char* extension, int a, int b) const;
+    // The same without the path.
+    bool GetTerrainFileName_Name(char (&out)[256], const char* extension, int a) const;
+    // Reads the data file (the name with ".data"; IFF form "THGT") into the
+    // sized terrain. The bytes of its grass hunk are handed back (allocated
+    // with the engine's allocator; null and 0 without one). False for a
+    // missing or malformed file or one of another size, with a line; a
+    // failed read leaves the terrain without heights or blocks.
+    bool LoadTerrainData(void** grass, uint* grassSize);
+    bool LoadTerrainData(CInputStream* stream, void** grass, uint* grassSize);
+    // Writes the data file; false only when it cannot be created.
+    bool SaveTerrainData();
+    bool SaveTerrainData(COutputStream* stream);
+
     // --- the world's visibility structure
     void LinkToBSP();
     void UnlinkFromBSP();
@@ -403,7 +425,14 @@ private:
     void Init(TERRAIN_MODE mode);
     void CreateGrassManager();
     void ReleaseTiles();
+    // The heights, tiles, blocks and quad materials go; the size stays.
+    void ReleaseGrid();
     void WalkBlocks(bool link);
+    bool LoadHoles(IFFInput& input, int length);
+    bool LoadBlocks(IFFInput& input, int length);
+    bool LoadGrassInfo(IFFInput& input, void** buffer, uint* size, int length);
+    void SaveHoles(IFFOutput& output);
+    void SaveBlocks(IFFOutput& output);
 
     struct RenderTile {
         TerrainBlock** blocks;

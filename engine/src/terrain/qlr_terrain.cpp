@@ -244,12 +244,10 @@ void Terrain::CreateBuffers()
     m_bIndexBufferReferenced = true;
 }
 
-void Terrain::ReleaseData()
+void Terrain::ReleaseGrid()
 {
     if (!m_Blocks.IsEmpty())
         UnlinkFromBSP();
-    delete m_pGrassManager;
-    m_pGrassManager = nullptr;
     if (m_pHeights)
         MemoryManager::Free16(m_pHeights);
     m_pHeights = nullptr;
@@ -263,6 +261,16 @@ void Terrain::ReleaseData()
     }
     m_QuadMaterials.Release();
     m_Rebuild.Clear();
+    m_bHolesLoaded = false;
+}
+
+void Terrain::ReleaseData()
+{
+    if (!m_Blocks.IsEmpty())
+        UnlinkFromBSP();
+    delete m_pGrassManager;
+    m_pGrassManager = nullptr;
+    ReleaseGrid();
     m_Visible.Clear();
     if (m_bIndexBufferReferenced) {
         IndexBufferCache::Drop(m_pIndexBuffer);
