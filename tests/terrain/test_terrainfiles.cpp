@@ -10,8 +10,11 @@
 
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_stream.h"
+#include "materials/qlr_materialsystem.h"
 #include "support/log_capture.h"
 #include "terrain/qlr_terrainblock.h"
+#include "terrain/qlr_terraindescription.h"
+#include "terrain/qlr_terrainmaterial.h"
 #include "terrain_fixture.h"
 
 namespace terrain_test {
@@ -105,13 +108,37 @@ qlr_test::TerrainPtr Sized(RecordingWorld* world, uint width, uint height)
     return terrain;
 }
 
+// An engine material system holding the default material and two more;
+// made before the terrains of a test and gone after them.
+struct Materials {
+    Materials()
+    {
+        for (const char* name : {"terrain/default_material", "terrain/rock", "terrain/sand"})
+            system->GetMaterial(CStr(name));
+    }
+    ~Materials() { system->Release(); }
+    // The default material, rock and sand as the terrain's layers 0-2.
+    static void LoadInto(Terrain* terrain)
+    {
+        TerrainDescription description;
+        description.layers.Insert(String("terrain/rock"));
+        description.layers.Insert(String("terrain/sand"));
+        EXPECT_TRUE(terrain->GetMaterials()->Load(&description));
+    }
+    MaterialSystem* system = CreateMaterialSystem(nullptr, nullptr, true);
+};
+
 class TerrainFilesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        Materials::LoadInto(grid.terrain.get());
         for (size_t i = 0; i < grid.heights.size(); ++i)
             grid.heights[i] = static_cast<uint16_t>(30000 + (i * 37) % 5000);
         grid.Apply();
+        for (uint i = 0; i < grid->GetBlockCount(); ++i)
+            for (uint layer = 0; layer <= i % 3; ++layer)
+                grid->GetBlock(i)->AddLayer(2 - layer);
         for (int i = 0; i < 32; ++i)
             mask[i] = 0x80000001u << (i % 3);
         TerrainBlock* holed = grid->GetBlock(1u, 0u);
@@ -134,9 +161,18 @@ protected:
         PutBig(blocks, 0);
         PutBig(blocks, 1);
         w.Hunk("BLCK", blocks);
+        Bytes layers;
+        for (uint32_t i = 0; i < 4; ++i) {
+            PutBig(layers, i);
+            PutBig(layers, i % 3 + 1);
+            for (uint32_t layer = 0; layer <= i % 3; ++layer)
+                PutBig(layers, 2 - layer);
+        }
+        w.Hunk("LRS2", layers);
         return w.File();
     }
 
+    Materials materials;
     RecordingWorld world;
     HeightGrid grid{&world, 64, 64, 2.0f};
     uint32_t mask[32] = {};
@@ -148,9 +184,16 @@ TEST_F(TerrainFilesTest, ASavedTerrainReloadsValueForValue)
     EXPECT_EQ(saved, Expected());
 
     auto copy = Sized(&world, 64, 64);
+    Materials::LoadInto(copy.get());
     void* grass = reinterpret_cast<void*>(1);
     uint grassSize = 7;
+    LogCapture log;
     ASSERT_TRUE(Load(copy.get(), saved, &grass, &grassSize));
+    EXPECT_TRUE(log.lines.empty());
+    for (uint i = 0; i < 4; ++i) {
+        ASSERT_EQ(copy->GetBlock(i)->GetLayersCount(), i % 3 + 1);
+        EXPECT_EQ(copy->GetBlock(i)->GetLayerMaterial(0), 2u);
+    }
     EXPECT_EQ(grass, nullptr);
     EXPECT_EQ(grassSize, 0u);
     ASSERT_NE(copy->GetHeightMap(), nullptr);

@@ -44,6 +44,7 @@ class Material;
 class MaterialHost;
 class RenderTarget;
 class TerrainBlock;
+class TerrainMaterial;
 class TerrainQuadMaterial;
 class TerrainWorld;
 class Texture;
@@ -175,6 +176,8 @@ public:
     CStr GetPath() const { return CStr(m_szPath); }
     void SetPath(CStr path);
     GrassManager* GetGrassManager() const { return m_pGrassManager; }
+    // The layer materials (see qlr_terrainmaterial.h).
+    TerrainMaterial* GetMaterials() const { return m_pMaterials; }
     // False when the stamp was set already.
     bool SetTraceCount(uint stamp)
     {
@@ -470,6 +473,7 @@ private:
     bool m_bHolesLoaded = false;
     char m_szPath[256] = {};
     GrassManager* m_pGrassManager = nullptr;
+    TerrainMaterial* m_pMaterials = nullptr;
     Array<VisibleBlock> m_Visible;
     Array2D<TerrainBlock*> m_Blocks;
     Array2D<TerrainQuadMaterial*> m_QuadMaterials;

@@ -9,6 +9,7 @@
 #include "terrain/qlr_grassmanager.h"
 #include "terrain/qlr_indexbuffercache.h"
 #include "terrain/qlr_terrainblock.h"
+#include "terrain/qlr_terrainmaterial.h"
 #include "terrain/qlr_terraininstance.h"
 #include "terrain/qlr_terrainquadmaterial.h"
 #include "terrain/qlr_terrainworld.h"
@@ -45,12 +46,14 @@ void Terrain::SetEntity(VObjectOwner* entity)
 Terrain::Terrain(TerrainWorld* world, TERRAIN_MODE mode) : m_pWorld(world)
 {
     SetName("");
+    m_pMaterials = new TerrainMaterial(this);
     Init(mode);
 }
 
 Terrain::~Terrain()
 {
     ReleaseData();
+    delete m_pMaterials;
 }
 
 void Terrain::Init(TERRAIN_MODE mode)
@@ -270,6 +273,8 @@ void Terrain::ReleaseData()
         UnlinkFromBSP();
     delete m_pGrassManager;
     m_pGrassManager = nullptr;
+    if (m_pMaterials)
+        m_pMaterials->Release();
     ReleaseGrid();
     m_Visible.Clear();
     if (m_bIndexBufferReferenced) {

@@ -2,8 +2,10 @@
 // size ("HEAD", big-endian), the cached area ("AREA", a little-endian
 // float), the heights ("HGHT", little-endian 16-bit), the holes of single
 // blocks ("HOLE": big-endian block coordinates, a little-endian mask), the
-// disabled blocks ("BLCK", big-endian pairs) and the grass clusters
+// disabled blocks ("BLCK", big-endian pairs), the blocks' layers ("LRS2",
+// read by the material set) and the grass clusters
 // ("GRAS", handed back as bytes). Hunks it does not know are passed over.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +15,7 @@
 #include "files/qlr_iff.h"
 #include "terrain/qlr_terrain.h"
 #include "terrain/qlr_terrainblock.h"
+#include "terrain/qlr_terrainmaterial.h"
 
 namespace qlr {
 
@@ -125,6 +128,9 @@ bool Terrain::LoadTerrainData(CInputStream* stream, void** grass, uint* grassSiz
         } else if (id == HunkID("BLCK")) {
             if (!LoadBlocks(input, length))
                 LogSeamF(3, "Terrain %s warning - disabled blocks description was not successfully loaded...", name);
+        } else if (id == HunkID("LRS2")) {
+            if (!m_pMaterials->LoadLayers(input, length))
+                LogSeamF(3, "Terrain %s warning - compiled layers description was not successfully loaded...", name);
         } else if (id == HunkID("GRAS")) {
             // The last grass hunk counts.
             if (grassBytes)
@@ -181,7 +187,10 @@ bool Terrain::LoadBlocks(IFFInput& input, int length)
 {
     if (!m_pHeights || m_Blocks.IsEmpty())
         return false;
-    for (int i = 0; i < length / 8; ++i) {
+    // A hunk may claim more than the file holds: only what is there is read.
+    CInputStream* stream = input.GetStream();
+    const int pairs = stream ? std::min(length, stream->GetSize()) / 8 : 0;
+    for (int i = 0; i < pairs; ++i) {
         int bx = -1;
         int by = -1;
         input.ReadInt(bx);

@@ -4,6 +4,7 @@
 #include "files/qlr_iff.h"
 #include "terrain/qlr_terrain.h"
 #include "terrain/qlr_terrainblock.h"
+#include "terrain/qlr_terrainmaterial.h"
 
 namespace qlr {
 
@@ -43,6 +44,11 @@ bool Terrain::SaveTerrainData(COutputStream* stream)
 
     SaveHoles(output);
     SaveBlocks(output);
+    if (!m_Blocks.IsEmpty()) {
+        output.BeginHunk("LRS2");
+        m_pMaterials->SaveLayers(output);
+        output.EndHunk();
+    }
     output.Close();
     return true;
 }
