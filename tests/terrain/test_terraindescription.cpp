@@ -106,6 +106,29 @@ TEST(TerrainDescriptionTest, KeysAndTheirValidity)
     EXPECT_FALSE(empty.IsValid());
 }
 
+TEST(TerrainDescriptionTest, NamesThatLeaveTheFolderAreRefused)
+{
+    const struct {
+        std::string name;
+        bool taken;
+    } cases[] = {
+        {"isle", true},           {"sub/isle", true},         {"../isle", false}, {"a/../../b", false},
+        {"/etc/isle", false},     {"\\share\\isle", false}, {"c:isle", false},  {std::string(255, 'n'), true},
+        {std::string(256, 'n'), false},
+    };
+    for (const auto& c : cases) {
+        TerrainDescription d;
+        bool named = false;
+        LogCapture log;
+        d.ReadKeys(MapKeys({{"name", c.name}}), nullptr, &named);
+        EXPECT_EQ(named, c.taken) << c.name;
+        EXPECT_STREQ(d.name.cstr(), c.taken ? c.name.c_str() : "") << c.name;
+        ASSERT_EQ(log.lines.size(), c.taken ? 0u : 1u) << c.name;
+        if (!c.taken)
+            EXPECT_EQ(log.lines[0].rfind("4 Terrain: name \"", 0), 0u) << c.name;
+    }
+}
+
 TEST(TerrainDescriptionTest, LayersStopAtTheFirstEmptyOneAndAtSixteen)
 {
     auto keys = kValid;

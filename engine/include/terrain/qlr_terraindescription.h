@@ -21,6 +21,12 @@ public:
     static constexpr uint MAX_LAYERS = 16;
     // The older file's z is given from the raw zero.
     static constexpr float OLD_Z_OFFSET = 32768.0f;
+    // Names are kept in buffers of this size.
+    static constexpr uint MAX_NAME = 256;
+
+    // A name that stays within the terrain's folder and fits: relative, no
+    // "..", no drive, shorter than MAX_NAME.
+    static bool IsSafeName(const char* text);
 
     // Valid: at least 32 x 32 quads, a positive unit scale and blocks per
     // tile.
@@ -29,7 +35,8 @@ public:
     // Reads the entity keys ("width", "height", "blockspertile",
     // "unitscale", "heightscale", "coords", "name", "layer1" ...), each
     // with the current value as default; tells whether coordinates and a
-    // non-empty name were given.
+    // non-empty name were given. A name that is not safe is refused with a
+    // line (and counts as not given).
     void ReadKeys(const TerrainKeys& keys, bool* coordsGiven = nullptr, bool* nameGiven = nullptr);
     // Reads the older XML description (blockSize: vertices on a block's
     // side); false when the document has no root element with an "Info"

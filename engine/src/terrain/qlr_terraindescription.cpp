@@ -33,6 +33,13 @@ Vector3 ParsePosition(const char* text)
 
 } // namespace
 
+bool TerrainDescription::IsSafeName(const char* text)
+{
+    const size_t length = std::strlen(text);
+    return length < MAX_NAME && !std::strstr(text, "..") && text[0] != '/' && text[0] != '\\' &&
+           !std::strchr(text, ':');
+}
+
 bool TerrainDescription::AddLayer(const char* material)
 {
     if (layers.Count() >= MAX_LAYERS) {
@@ -60,8 +67,16 @@ void TerrainDescription::ReadKeys(const TerrainKeys& keys, bool* coordsGiven, bo
     bool hasName = false;
     if (keys.IsKeySet(CStr("name"))) {
         const CStr value = keys.GetStringDef(CStr("name"), CStr(""));
-        name = value.cstr() ? value.cstr() : "";
-        hasName = name.Length() != 0;
+        const char* text = value.cstr() ? value.cstr() : "";
+        // The name becomes part of the terrain's file names: it stays in
+        // the terrain's folder and fits the names' buffers.
+        if (!IsSafeName(text)) {
+            LogSeamF(4, "Terrain: name \"%.64s\" refused (it must be relative, without \"..\", under %u characters)",
+                     text, MAX_NAME - 1);
+        } else {
+            name = text;
+            hasName = name.Length() != 0;
+        }
     }
     if (nameGiven)
         *nameGiven = hasName;
