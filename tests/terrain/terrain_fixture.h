@@ -2,6 +2,8 @@
 // of it, and terrains of a given size whose heights the test sets.
 #pragma once
 
+#include <algorithm>
+
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -29,12 +31,22 @@ public:
         return 1;
     }
     void LinkTerrainBlock(const AAB&, TerrainBlock* block, bool link) override { links.push_back({block, link}); }
-    void RemoveTerrainFromList(Terrain* terrain) override { removed.push_back(terrain); }
+    // A listed terrain leaves the list, as the world's does.
+    bool RemoveTerrainFromList(Terrain* terrain) override
+    {
+        removed.push_back(terrain);
+        const auto at = std::find(listed.begin(), listed.end(), terrain);
+        if (at == listed.end())
+            return false;
+        listed.erase(at);
+        return true;
+    }
 
     bool hasWater = false;
     float water = 0.0f;
     std::vector<std::pair<TerrainBlock*, bool>> links;
     std::vector<Terrain*> removed;
+    std::vector<Terrain*> listed;
 };
 
 // width x height quads of `scale` units at (x, y), translation z 0 (world

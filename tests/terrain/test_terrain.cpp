@@ -131,11 +131,49 @@ TEST(TerrainTest, TheInstanceIsMovedByItsEntityAndTakesTheTerrainAlong)
     const AAB box = instance->ComputeWorldBoundBox(m, 0);
     EXPECT_EQ(box.min, Vector3(100, 200, 307));
     EXPECT_EQ(box.max, Vector3(132, 232, 307));
-    // Destroying the instance leaves the world's list and, terrains being
-    // unshared, destroys the terrain.
+    // The world lists the terrain with the reference Create gave: the
+    // instance's going takes it out of the list, and the list's reference
+    // and the instance's own one go, which destroys the terrain (the
+    // sanitizer sees a leak or a second free).
+    world.listed.push_back(terrain);
+    EXPECT_EQ(terrain->RefCount(), 2);
     instance->Destroy();
     ASSERT_EQ(world.removed.size(), 1u);
     EXPECT_EQ(world.removed[0], terrain);
+    EXPECT_TRUE(world.listed.empty());
+}
+
+TEST(TerrainTest, AnUnlistedTerrainLivesUntilItsLastUserReleasesIt)
+{
+    RecordingWorld world;
+    Terrain* terrain = qlr_test::MakeFlatTerrain(&world, Vector3(0, 0, 0), 32, 32, 1.0f);
+    ASSERT_NE(terrain, nullptr);
+    auto* instance = static_cast<TerrainInstance*>(terrain->AllocInstance(nullptr, CStr()));
+    Terrain* creator = terrain;
+    Terrain::Release(&creator);
+    EXPECT_EQ(creator, nullptr);
+    // The instance holds the last reference: the terrain is whole.
+    ASSERT_EQ(instance->GetTerrain(), terrain);
+    EXPECT_EQ(terrain->RefCount(), 1);
+    EXPECT_EQ(terrain->GetBlockCount(), 1u);
+    instance->Destroy();
+    ASSERT_EQ(world.removed.size(), 1u);
+}
+
+TEST(TerrainTest, AnInstanceOutlivesItsDestroyedTerrain)
+{
+    RecordingWorld world;
+    Terrain* terrain = qlr_test::MakeFlatTerrain(&world, Vector3(5, 6, 7), 32, 32, 1.0f);
+    ASSERT_NE(terrain, nullptr);
+    auto* instance = static_cast<TerrainInstance*>(terrain->AllocInstance(nullptr, CStr()));
+    // A world destroys its terrains outright on unload.
+    delete terrain;
+    EXPECT_EQ(instance->GetTerrain(), nullptr);
+    Matrix43 m(true);
+    m.m[3] = Vector3(1, 2, 3);
+    EXPECT_EQ(instance->ComputeWorldBoundBox(m, 0).min, Vector3(1, 2, 3));
+    instance->Destroy();
+    EXPECT_TRUE(world.removed.empty());
 }
 
 TEST(GrassRegistryTest, ManagersRegisterAndLeave)

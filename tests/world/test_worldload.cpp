@@ -222,6 +222,53 @@ TEST_F(WorldLoadTest, TerrainObstaclesAndTheLastTerrainIsFound)
     EXPECT_EQ(world->GetNumEntities(), 2u);
 }
 
+// A loaded terrain is its entity's visual object: deleting the entity takes
+// the terrain out of the world and destroys it; a world unloaded first
+// destroys its terrains and leaves their entities an empty instance. The
+// sanitizer sees a leak or a second free on either path.
+TEST_F(WorldLoadTest, ATerrainGoesWithItsEntityOrWithTheWorld)
+{
+    const std::string text = WorldEntity(" _bounds \"-1000 -1000 -1000 1000 1000 1000\"\n") +
+                             TerrainEntity("t1", Plain("0 0 5", 64, 2)) + TerrainEntity("t2", Plain("200 0 0", 32, 1));
+    for (const bool entityFirst : {true, false}) {
+        ASSERT_TRUE(world->Load(CStr("own"), Read(text), true));
+        ASSERT_EQ(world->GetTerrainsCount(), 2u);
+        Terrain* t1 = world->GetTerrain(0);
+        Terrain* t2 = world->GetTerrain(1);
+        Entity* e1 = Entity::From(t1->GetEntity());
+        Entity* e2 = Entity::From(t2->GetEntity());
+        ASSERT_NE(e1, nullptr);
+        ASSERT_NE(e2, nullptr);
+        ASSERT_NE(e1->GetInstance(), nullptr);
+        EXPECT_EQ(e1->GetInstance()->GetVObject(), t1);
+        // The list's reference and the instance's.
+        EXPECT_EQ(t1->RefCount(), 2);
+        EXPECT_EQ(TerrainBodies(), 2u);
+        if (entityFirst) {
+            e1->Delete();
+            world->FreeDeletedEntities();
+            ASSERT_EQ(world->GetTerrainsCount(), 1u);
+            EXPECT_EQ(world->GetTerrain(0), t2);
+            EXPECT_EQ(TerrainBodies(), 1u);
+            EXPECT_EQ(e2->GetInstance()->GetVObject(), t2);
+        } else {
+            world->Unload();
+            EXPECT_EQ(world->GetTerrainsCount(), 0u);
+            EXPECT_EQ(TerrainLinks(), 0u);
+            // The entities stay, their instances without an object.
+            ASSERT_NE(e2->GetInstance(), nullptr);
+            EXPECT_EQ(e2->GetInstance()->GetVObject(), nullptr);
+        }
+        world->Cleanup();
+        EXPECT_EQ(world->GetTerrainsCount(), 0u) << entityFirst;
+        // A fresh world for the next round (a world loads terrains once).
+        world->Release();
+        spy = new SpyWorld();
+        world = spy;
+        world->SetCurrent();
+    }
+}
+
 TEST_F(WorldLoadTest, BadTerrainSizesAreSkippedWithALine)
 {
     const std::string text = WorldEntity("") + TerrainEntity("zero", Plain("0 0 0", 0, 2)) +

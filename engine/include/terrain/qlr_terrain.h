@@ -34,12 +34,17 @@
 
 namespace qlr {
 
+class CInputStream;
+class COutputStream;
 class GrassManager;
+class IFFInput;
+class IFFOutput;
 class IndexBufferCache;
 class Material;
 class MaterialHost;
 class RenderTarget;
 class TerrainBlock;
+class TerrainMaterial;
 class TerrainQuadMaterial;
 class TerrainWorld;
 class Texture;
@@ -71,9 +76,15 @@ public:
     // A new, empty terrain of the world (which may be null: no water, no
     // sun, no visibility structure).
     static Terrain* Create(TerrainWorld* world, TERRAIN_MODE mode);
-    // Destroys the terrain and clears the pointer.
+    // Drops the caller's reference and clears the pointer (see Release).
     static void Release(Terrain** terrain);
-    // Terrains are not shared: releasing one destroys it.
+    // Who holds a terrain: its creator holds the reference Create gives
+    // (the world's terrain list, for the terrains it loads), and the
+    // instance of the entity that shows it holds one more. Release drops
+    // one; the last one destroys the terrain. When the instance goes, the
+    // terrain leaves its world's list and the list's reference goes with
+    // it; a world that unloads first destroys its terrains outright, and
+    // their entities keep instances without an object.
     int Release() override;
     // Releases every loaded thing first (ReleaseData).
     ~Terrain() override;
@@ -108,8 +119,16 @@ public:
 
     // --- what the terrain belongs to
     TerrainWorld* GetWorld() const { return m_pWorld; }
-    // Stores the entity that carries the terrain.
-    void SetEntity(VObjectOwner* entity) { m_pEntity = entity; }
+    // Stores the entity that carries the terrain and makes the terrain its
+    // visual object (null: the terrain forgets its entity only).
+    void SetEntity(VObjectOwner* entity);
+    // The entity's instance of the terrain went: the terrain no longer
+    // belongs to it.
+    void ForgetEntity(VObjectOwner* entity)
+    {
+        if (m_pEntity == entity)
+            m_pEntity = nullptr;
+    }
     VObjectOwner* GetEntity() const { return m_pEntity; }
     void SetEntityID(uint id) { m_iEntityID = id; }
     uint GetEntityID() const { return m_iEntityID; }
@@ -157,6 +176,8 @@ public:
     CStr GetPath() const { return CStr(m_szPath); }
     void SetPath(CStr path);
     GrassManager* GetGrassManager() const { return m_pGrassManager; }
+    // The layer materials (see qlr_terrainmaterial.h).
+    TerrainMaterial* GetMaterials() const { return m_pMaterials; }
     // False when the stamp was set already.
     bool SetTraceCount(uint stamp)
     {
@@ -246,6 +267,24 @@ public:
     // Passes the call to the grass when the square centre +/- radius
     // overlaps the terrain.
     void FlattenGrass(const Vector2& centre, float radius, bool flag);
+
+    // --- files (qlr_terrainload.cpp, qlr_terrainsave.cpp)
+    // path "/" name, "_" a unless a is -1, "_" b unless b is -1, then the
+    // extension; false (out empty) when that does not fit in 256
+    // characters.
+    bool GetTerrainFileName(char (&out)[256], const char* extension, int a, int b) const;
+    // The same without the path.
+    bool GetTerrainFileName_Name(char (&out)[256], const char* extension, int a) const;
+    // Reads the data file (the name with ".data"; IFF form "THGT") into the
+    // sized terrain. The bytes of its grass hunk are handed back (allocated
+    // with the engine's allocator; null and 0 without one). False for a
+    // missing or malformed file or one of another size, with a line; a
+    // failed read leaves the terrain without heights or blocks.
+    bool LoadTerrainData(void** grass, uint* grassSize);
+    bool LoadTerrainData(CInputStream* stream, void** grass, uint* grassSize);
+    // Writes the data file; false only when it cannot be created.
+    bool SaveTerrainData();
+    bool SaveTerrainData(COutputStream* stream);
 
     // --- the world's visibility structure
     void LinkToBSP();
@@ -389,7 +428,14 @@ private:
     void Init(TERRAIN_MODE mode);
     void CreateGrassManager();
     void ReleaseTiles();
+    // The heights, tiles, blocks and quad materials go; the size stays.
+    void ReleaseGrid();
     void WalkBlocks(bool link);
+    bool LoadHoles(IFFInput& input, int length);
+    bool LoadBlocks(IFFInput& input, int length);
+    bool LoadGrassInfo(IFFInput& input, void** buffer, uint* size, int length);
+    void SaveHoles(IFFOutput& output);
+    void SaveBlocks(IFFOutput& output);
 
     struct RenderTile {
         TerrainBlock** blocks;
@@ -427,6 +473,7 @@ private:
     bool m_bHolesLoaded = false;
     char m_szPath[256] = {};
     GrassManager* m_pGrassManager = nullptr;
+    TerrainMaterial* m_pMaterials = nullptr;
     Array<VisibleBlock> m_Visible;
     Array2D<TerrainBlock*> m_Blocks;
     Array2D<TerrainQuadMaterial*> m_QuadMaterials;

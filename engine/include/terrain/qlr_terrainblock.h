@@ -128,6 +128,7 @@ public:
     // Appends a layer index; answers the new count (the count unchanged
     // when five are held).
     uint AddLayer(uint layer);
+    void ClearLayers() { m_iLayers = 0; }
     bool FindLayer(uint layer) const { return FindLayerIndex(layer) >= 0; }
     int FindLayerIndex(uint layer) const;
     const uint* GetLayers() const { return m_Layers; }

@@ -1,7 +1,8 @@
 // A world entity's instance of its terrain: its world box is the terrain's
 // own box (from its origin, VObject::GetOriginalBoundingBox) moved by the
 // entity's translation (the rotation is not applied), and destroying it
-// takes the terrain out of its world's terrain list.
+// takes the terrain out of its world's terrain list (the list's reference
+// goes with it, see Terrain::Release).
 #pragma once
 
 #include "core/qlr_typeids.h"
@@ -20,10 +21,11 @@ public:
     TerrainInstance(Terrain* terrain, VObjectOwner* owner);
     ~TerrainInstance() override;
     AAB ComputeWorldBoundBox(const Matrix43& matrix, uint flags) override;
-    Terrain* GetTerrain() const { return m_pTerrain; }
+    // The terrain shown; null once the terrain has been destroyed.
+    Terrain* GetTerrain() const;
 
 private:
-    Terrain* m_pTerrain;
+    VObjectOwner* m_pOwner;
 };
 
 } // namespace qlr

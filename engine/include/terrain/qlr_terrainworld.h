@@ -23,8 +23,10 @@ public:
     // Puts the block into every leaf its box reaches (below the top node of
     // the terrain's box), or takes it out of them.
     virtual void LinkTerrainBlock(const AAB& terrainBox, TerrainBlock* block, bool link) = 0;
-    // Takes the terrain out of the world's terrain list.
-    virtual void RemoveTerrainFromList(Terrain* terrain) = 0;
+    // Takes the terrain out of the world's terrain list (and out of the
+    // world's physics); true when it was listed: the caller then drops the
+    // list's reference.
+    virtual bool RemoveTerrainFromList(Terrain* terrain) = 0;
 
 protected:
     TerrainWorld() = default;

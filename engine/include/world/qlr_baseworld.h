@@ -139,7 +139,7 @@ public:
     virtual VObject* GetInternalObject(CStr) { return nullptr; }
     virtual Terrain* LoadTerrain(uint, CStr) { return nullptr; }
     virtual void UnloadTerrain(Terrain*) {}
-    void RemoveTerrainFromList(Terrain*) override {}
+    bool RemoveTerrainFromList(Terrain*) override { return false; }
     // What the terrains ask of their world (qlr_baseworldterrain.cpp): the
     // water renderer's level, the sky's sun direction (its stamp counts the
     // changes seen) and the link walk of their blocks.

@@ -286,7 +286,7 @@ public:
     bool GetTick(float& interval, float& second) const;
 
     // ---- objects and life
-    VObjectInstance* SetObject(VObject* object, const char* name);
+    VObjectInstance* SetObject(VObject* object, const char* name) override;
     void SetPhysicsController(PhysicsController* controller);
     uint GetNumFramesSinceRendered() const;
     void SetID(uint id);

@@ -67,7 +67,7 @@ public:
     // True when the terrain list is not empty afterwards.
     bool LoadTerrains(EntityManager* manager, const EntitySource* const* sources, uint count);
     void UnloadTerrain(Terrain* terrain) override;
-    void RemoveTerrainFromList(Terrain* terrain) override;
+    bool RemoveTerrainFromList(Terrain* terrain) override;
     // Empties the terrain list and takes every terrain link out of the
     // leaves.
     void UnloadTerrains();

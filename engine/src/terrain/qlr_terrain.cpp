@@ -9,6 +9,7 @@
 #include "terrain/qlr_grassmanager.h"
 #include "terrain/qlr_indexbuffercache.h"
 #include "terrain/qlr_terrainblock.h"
+#include "terrain/qlr_terrainmaterial.h"
 #include "terrain/qlr_terraininstance.h"
 #include "terrain/qlr_terrainquadmaterial.h"
 #include "terrain/qlr_terrainworld.h"
@@ -25,26 +26,34 @@ Terrain* Terrain::Create(TerrainWorld* world, TERRAIN_MODE mode)
 void Terrain::Release(Terrain** terrain)
 {
     if (terrain && *terrain) {
-        delete *terrain;
+        (*terrain)->Release();
         *terrain = nullptr;
     }
 }
 
 int Terrain::Release()
 {
-    delete this;
-    return 0;
+    return VObject::Release();
+}
+
+void Terrain::SetEntity(VObjectOwner* entity)
+{
+    m_pEntity = entity;
+    if (entity)
+        entity->SetObject(this, GetName().cstr());
 }
 
 Terrain::Terrain(TerrainWorld* world, TERRAIN_MODE mode) : m_pWorld(world)
 {
     SetName("");
+    m_pMaterials = new TerrainMaterial(this);
     Init(mode);
 }
 
 Terrain::~Terrain()
 {
     ReleaseData();
+    delete m_pMaterials;
 }
 
 void Terrain::Init(TERRAIN_MODE mode)
@@ -238,12 +247,10 @@ void Terrain::CreateBuffers()
     m_bIndexBufferReferenced = true;
 }
 
-void Terrain::ReleaseData()
+void Terrain::ReleaseGrid()
 {
     if (!m_Blocks.IsEmpty())
         UnlinkFromBSP();
-    delete m_pGrassManager;
-    m_pGrassManager = nullptr;
     if (m_pHeights)
         MemoryManager::Free16(m_pHeights);
     m_pHeights = nullptr;
@@ -257,6 +264,18 @@ void Terrain::ReleaseData()
     }
     m_QuadMaterials.Release();
     m_Rebuild.Clear();
+    m_bHolesLoaded = false;
+}
+
+void Terrain::ReleaseData()
+{
+    if (!m_Blocks.IsEmpty())
+        UnlinkFromBSP();
+    delete m_pGrassManager;
+    m_pGrassManager = nullptr;
+    if (m_pMaterials)
+        m_pMaterials->Release();
+    ReleaseGrid();
     m_Visible.Clear();
     if (m_bIndexBufferReferenced) {
         IndexBufferCache::Drop(m_pIndexBuffer);

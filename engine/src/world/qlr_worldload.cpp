@@ -266,7 +266,7 @@ Terrain* World::LoadTerrain(const EntitySource* source)
         !terrain->AllocHeightMap()) {
         LogSeamF(4, "Terrain '%s': size %d x %d cannot be built (multiples of 32 quads, at most %u), skipped",
                  name.cstr() ? name.cstr() : "", width, height, Terrain::MAX_SIZE);
-        delete terrain;
+        Terrain::Release(&terrain);
         return nullptr;
     }
     // The raw zero lies at the world's height 0, the ground at the height of
@@ -300,38 +300,35 @@ bool World::LoadTerrains(EntityManager* manager, const EntitySource* const* sour
     return m_Terrains.Count() != 0;
 }
 
-void World::RemoveTerrainFromList(Terrain* terrain)
+bool World::RemoveTerrainFromList(Terrain* terrain)
 {
     const int at = m_Terrains.Find(terrain);
     if (at < 0)
-        return;
+        return false;
     const uint last = m_Terrains.Count() - 1;
     m_Terrains[static_cast<uint>(at)] = m_Terrains[last];
     m_Terrains.RemoveAt(last);
+    // A body made over the terrain may outlive it (its entity stays).
+    if (PhysicsWorld* physics = GetPhysics())
+        physics->ReleaseTerrain(terrain);
+    return true;
 }
 
 void World::UnloadTerrain(Terrain* terrain)
 {
-    if (m_Terrains.Find(terrain) < 0)
+    if (!RemoveTerrainFromList(terrain))
         return;
-    RemoveTerrainFromList(terrain);
-    terrain->UnlinkFromBSP();
-    if (PhysicsWorld* physics = GetPhysics())
-        physics->ReleaseTerrain(terrain);
+    // Destroyed whatever else holds it: the entity's instance is left
+    // without an object.
     delete terrain;
 }
 
 void World::UnloadTerrains()
 {
-    // The terrain is no entity's visual object, so nothing else frees it:
-    // the list's terrains go with it.
-    for (Terrain* terrain : m_Terrains) {
-        // A body made over the terrain may outlive it (its entity stays).
-        if (PhysicsWorld* physics = GetPhysics())
-            physics->ReleaseTerrain(terrain);
-        delete terrain;
-    }
-    m_Terrains.Clear();
+    // The list's terrains go with it, shown by an entity or not.
+    Array<Terrain*> terrains(m_Terrains);
+    for (Terrain* terrain : terrains)
+        UnloadTerrain(terrain);
     for (uint i = 0; i < m_Model.GetNumLeafs(); ++i) {
         MLeaf* leaf = m_Model.GetLeaf(i);
         uint kept = 0;
