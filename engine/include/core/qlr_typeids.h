@@ -106,6 +106,7 @@ enum ItemTypeId : uint {
     TYPEID_XSOUNDSAMPLE = 8520,
     TYPEID_XSOUNDSET = 8530,
     TYPEID_XSOUNDENV = 8540,
+    TYPEID_XAUDIO2SOUNDENV = 8541,
 };
 
 } // namespace qlr
