@@ -21,11 +21,14 @@ struct AdpcmChannel {
 
 int16_t AdpcmExpand(AdpcmChannel& ch, unsigned nibble) {
     int signedNibble = (nibble & 8) ? int(nibble) - 16 : int(nibble);
-    int predicted = (ch.sample1 * ch.coef1 + ch.sample2 * ch.coef2) / 256 + signedNibble * ch.delta;
-    predicted = std::clamp(predicted, -32768, 32767);
+    // Damaged data can drive the step size up without end: it stays within
+    // what the 64-bit arithmetic below holds.
+    int64_t predicted = (int64_t(ch.sample1) * ch.coef1 + int64_t(ch.sample2) * ch.coef2) / 256 +
+                        int64_t(signedNibble) * ch.delta;
+    predicted = std::clamp<int64_t>(predicted, -32768, 32767);
     ch.sample2 = ch.sample1;
-    ch.sample1 = predicted;
-    ch.delta = std::max(16, (kAdpcmAdapt[nibble] * ch.delta) / 256);
+    ch.sample1 = int(predicted);
+    ch.delta = int(std::clamp<int64_t>(int64_t(kAdpcmAdapt[nibble]) * ch.delta / 256, 16, 1 << 24));
     return int16_t(predicted);
 }
 

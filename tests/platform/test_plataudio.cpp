@@ -332,6 +332,13 @@ TEST(AudioAdpcm, DecodesBlocksAndRefusesMalformedOnes) {
     EXPECT_FALSE(DecodeAdpcm(block, 5, 1, 8, 4, pcm));   // shorter than a header
     EXPECT_FALSE(DecodeAdpcm(block, sizeof block, 1, 8, 5, pcm)); // more frames than the block holds
     EXPECT_FALSE(DecodeAdpcm(block, sizeof block, 3, 21, 2, pcm));
+
+    // the largest step, raised by every nibble: samples stay at the limits
+    std::vector<uint8_t> rising = {0, 0xFF, 0x7F, 0, 0, 0, 0};
+    rising.resize(7 + 200, 0x77);
+    ASSERT_TRUE(DecodeAdpcm(rising.data(), rising.size(), 1, uint16_t(rising.size()), 402, pcm));
+    ASSERT_EQ(pcm.size(), 402u);
+    EXPECT_EQ(pcm.back(), 32767);
 }
 
 TEST_F(AudioLayerTest, AdpcmSourcePlaysDecodedFrames) {
