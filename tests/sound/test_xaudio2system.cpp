@@ -10,6 +10,7 @@
 #include "sound/qlr_xaudio2soundenv.h"
 #include "sound/qlr_xaudio2system.h"
 #include "sound/qlr_xsoundsystemstats.h"
+#include "ogg_writer.h"
 #include "sound_fixture.h"
 
 using namespace qlr;
@@ -437,4 +438,44 @@ TEST_F(AudioTest, RiffFilesThatCannotLoad)
     EXPECT_TRUE(odd->IsLoaded());
     EXPECT_EQ(odd->GetNumSamples(), 16u);
     odd->Release();
+}
+
+TEST_F(AudioTest, OggSamplesDecodeToTheirFrameCount)
+{
+    ASSERT_TRUE(audio->Initialize(nullptr, 0, 0, 44100, 16, true));
+    struct Case {
+        int channels;
+        long rate;
+        long frames;
+        bool loads;
+    } cases[] = {{1, 22050, 30000, true}, {2, 44100, 70001, true}, {1, 8000, 100, true}, {3, 22050, 5000, false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "ogg/" + std::to_string(n++);
+        const std::string file = soundtest::EncodeOgg(c.channels, c.rate, c.frames);
+        ASSERT_FALSE(file.empty());
+        WriteData(name + ".ogg", file);
+        WriteData(name + ".wav", RiffWriter().Chunk("fmt ", PcmFmt()).Chunk("data", "abcd").File());
+        auto* sample = static_cast<XAudio2Sample*>(audio->FindOrCreateSample(CStr(name.c_str())));
+        EXPECT_EQ(audio->Load(sample, XAudio2System::LOAD_AT_ONCE), c.loads) << c.channels;
+        if (c.loads) {
+            EXPECT_EQ(sample->GetType(), SAMPLE_OGG); // the Ogg file comes first
+            EXPECT_EQ(sample->GetNumSamples(), uint(c.frames)) << c.frames;
+            EXPECT_EQ(sample->GetSize(), uint(c.frames * c.channels * 2));
+            EXPECT_EQ(sample->GetFormat()->channels, c.channels);
+            EXPECT_EQ(sample->GetFormat()->samplesPerSec, uint(c.rate));
+            EXPECT_FLOAT_EQ(sample->GetTimeLength(), float(c.frames) / float(c.rate));
+        }
+        sample->Release();
+    }
+    // pageless data, and a stream cut after its headers
+    WriteData("ogg/junk.ogg", std::string(40000, 'x'));
+    auto* junk = audio->FindOrCreateSample(CStr("ogg/junk"));
+    EXPECT_FALSE(audio->Load(junk, XAudio2System::LOAD_AT_ONCE));
+    junk->Release();
+    const std::string whole = soundtest::EncodeOgg(1, 22050, 30000);
+    WriteData("ogg/cut.ogg", whole.substr(0, 200));
+    auto* cut = audio->FindOrCreateSample(CStr("ogg/cut"));
+    EXPECT_FALSE(audio->Load(cut, XAudio2System::LOAD_AT_ONCE));
+    cut->Release();
 }

@@ -38,6 +38,10 @@ public:
     VFile* OpenFile(SampleType* type);
     // Decodes a whole RIFF file from its start.
     bool LoadRIFF(VFile* file);
+    // Decodes a whole Ogg Vorbis file (mono or stereo) from its start.
+    bool LoadOGG(VFile* file);
+    // The most 16-bit values a decoded Ogg sample may hold (128 MiB).
+    static constexpr uint MAX_OGG_SAMPLES = 1u << 26;
 
     // Walks the chunks of a RIFF/WAVE file; false for files that do not hold
     // PCM or MS-ADPCM data with sound format fields.

@@ -1,12 +1,16 @@
 #include "sound/qlr_xaudio2sample.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/qlr_logseam.h"
 #include "files/qlr_filesystem.h"
 #include "files/qlr_vfile.h"
+#include "sound/qlr_oggdecoder.h"
 #include "sound/qlr_xaudio2system.h"
+
+#include <vector>
 
 namespace qlr {
 
@@ -187,13 +191,70 @@ bool XAudio2Sample::LoadRIFF(VFile* file)
     return true;
 }
 
+bool XAudio2Sample::LoadOGG(VFile* file)
+{
+    constexpr uint kRequest = 65536;
+    OggDecoder decoder;
+    if (!decoder.Open(file))
+        return false;
+    const uint channels = decoder.GetChannels();
+    const uint rate = decoder.GetRate();
+    if (channels > 2)
+        return false; // only mono and stereo decode
+    CommonFormat wanted;
+    wanted.formatTag = CommonFormat::TAG_PCM;
+    wanted.channels = uint16_t(channels);
+    wanted.samplesPerSec = rate;
+    wanted.blockAlign = uint16_t(2 * channels);
+    wanted.avgBytesPerSec = rate * channels * 2;
+    wanted.bitsPerSample = 16;
+    wanted.extraSize = 18;
+    const CommonFormat* format = m_pSystem ? m_pSystem->InternFormat(wanted) : nullptr;
+    if (!format)
+        return false;
+    // The first buffer from the declared bitrate; none declared: one request.
+    const long bitrate = decoder.GetBitrateUpper() == 0 && decoder.GetBitrateLower() == 0
+                             ? decoder.GetBitrateNominal() * 4 / 5
+                             : std::max(decoder.GetBitrateNominal(), decoder.GetBitrateUpper());
+    uint64_t estimate = kRequest;
+    if (bitrate > 0) {
+        estimate = (uint64_t(std::max(file->GetLength(), 0)) * 8 / uint64_t(bitrate) + 1) * channels * rate;
+        estimate = std::min<uint64_t>((estimate + kRequest - 1) / kRequest * kRequest, MAX_OGG_SAMPLES);
+    }
+    std::vector<int16_t> pcm;
+    pcm.resize(size_t(estimate));
+    size_t used = 0;
+    for (;;) {
+        if (pcm.size() - used < kRequest) {
+            if (pcm.size() + kRequest > MAX_OGG_SAMPLES)
+                return false;
+            pcm.resize(pcm.size() + kRequest);
+        }
+        const uint got = decoder.Read(pcm.data() + used, kRequest);
+        used += got;
+        if (got < kRequest)
+            break;
+    }
+    uint8_t* data = AllocAligned(uint(used * 2));
+    if (!data)
+        return false;
+    std::memcpy(data, pcm.data(), used * 2);
+    Unload();
+    m_pData = data;
+    m_iDataSize = uint(used * 2);
+    m_pFormat = format;
+    m_iNumSamples = channels ? uint(used / channels) : 0;
+    m_fTimeLength = float(m_iNumSamples) / float(rate);
+    return true;
+}
+
 bool XAudio2Sample::LoadNow()
 {
     SampleType type = SAMPLE_NONE;
     VFile* file = OpenFile(&type);
     if (!file)
         return false;
-    const bool loaded = type == SAMPLE_RIFF && LoadRIFF(file);
+    const bool loaded = type == SAMPLE_OGG ? LoadOGG(file) : LoadRIFF(file);
     file->Close();
     return loaded;
 }

@@ -83,11 +83,11 @@ void StandInSkyDomeRenderer::SetObserverTime(const uint time[7])
 
 namespace {
 
-InstanceFactory<StandInSkyDomeRenderer> g_Factory("SkyDomeRenderer");
+InstanceFactory<StandInSkyDomeRenderer> g_SkyDomeFactory("SkyDomeRenderer");
 
 void RegisterSkyDome(WorldManager& manager)
 {
-    manager.GetFactories().Register(g_Factory);
+    manager.GetFactories().Register(g_SkyDomeFactory);
 }
 
 // Every world manager makes its sky domes through this factory.
