@@ -6,6 +6,7 @@
 
 #include "files/qlr_xml.h"
 #include "plat_audio.h"
+#include "sound/qlr_loadsampleresource.h"
 #include "sound/qlr_xaudio2sample.h"
 #include "sound/qlr_xaudio2soundenv.h"
 #include "sound/qlr_xaudio2system.h"
@@ -478,4 +479,39 @@ TEST_F(AudioTest, OggSamplesDecodeToTheirFrameCount)
     auto* cut = audio->FindOrCreateSample(CStr("ogg/cut"));
     EXPECT_FALSE(audio->Load(cut, XAudio2System::LOAD_AT_ONCE));
     cut->Release();
+}
+
+TEST_F(AudioTest, BackgroundLoadAppliesThenMakesResident)
+{
+    ASSERT_TRUE(audio->Initialize(nullptr, 0, 0, 44100, 16, true));
+    WriteData("bg/ok.wav", RiffWriter().Chunk("fmt ", PcmFmt()).Chunk("data", std::string(400, '\0')).File());
+    WriteData("bg/bad.wav", RiffWriter().Chunk("fmt ", PcmFmt()).File());
+    auto* ok = static_cast<XAudio2Sample*>(audio->FindOrCreateSample(CStr("bg/ok")));
+    auto* bad = static_cast<XAudio2Sample*>(audio->FindOrCreateSample(CStr("bg/bad")));
+    auto* okLoad = new LoadSampleResource(ok, 0);
+    auto* badLoad = new LoadSampleResource(bad, 0);
+    EXPECT_TRUE(ok->IsLoading());
+    EXPECT_TRUE(audio->Load(ok, 0)); // pending: nothing more to do
+    EXPECT_STREQ(okLoad->GetName().cstr(), "bg/ok");
+    EXPECT_STREQ(okLoad->GetTypeName(), "LoadSampleResource");
+
+    EXPECT_TRUE(okLoad->DoLoad()); // the loader thread's part
+    EXPECT_FALSE(ok->IsLoaded());
+    EXPECT_FALSE(audio->IsResident(ok));
+    EXPECT_EQ(okLoad->GetDataSize(), 400u);
+    okLoad->Apply();
+    EXPECT_TRUE(ok->IsLoaded());
+    EXPECT_TRUE(audio->IsResident(ok));
+    EXPECT_EQ(audio->GetResidentTotal(), 400u);
+
+    EXPECT_FALSE(badLoad->DoLoad());
+    EXPECT_EQ(LogWith("Cannot load sample 'bg/bad'").size(), 1u);
+    badLoad->Apply();
+    EXPECT_TRUE(bad->IsCannotLoad());
+    delete okLoad;
+    delete badLoad;
+    EXPECT_FALSE(ok->IsLoading());
+    EXPECT_FALSE(audio->Load(bad, 0));
+    ok->Release();
+    bad->Release();
 }

@@ -17,6 +17,8 @@
 
 namespace qlr {
 
+class ResourceManager;
+
 class QLR_API XAudio2System : public ISoundSystem {
     QLR_TYPE_INFO(XAudio2System, ISoundSystem, TYPEID_ISOUNDSYSTEM)
 public:
@@ -64,8 +66,11 @@ public:
 
     XSoundShader* CreateShader(CStr name) override;
     XSoundSample* CreateSample(CStr name) override;
+    // Without LOAD_AT_ONCE the sample goes to the resource manager's loader
+    // (false until it has loaded); without a manager it loads at once.
     bool Load(XSoundSample* sample, uint flags) override;
     using ISoundSystem::Load;
+    void SetResourceManager(ResourceManager* manager) { m_pResources = manager; }
 
     // Sounds do not play through this module yet: every play answers
     // SOUND_NOT_PLAYING and handles name no sound.
@@ -126,6 +131,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<CommonFormat>> m_Formats;
+    ResourceManager* m_pResources = nullptr;
     SoundScene* m_Scenes[MAX_SOUND_SCENES] = {};
     plat::AudioEngine* m_pEngine = nullptr;
     plat::AudioMasteringVoice* m_pMastering = nullptr;

@@ -8,6 +8,8 @@
 #include "files/qlr_tparser.h"
 #include "files/qlr_xml.h"
 #include "plat_time.h"
+#include "resources/qlr_resourcemanager.h"
+#include "sound/qlr_loadsampleresource.h"
 #include "sound/qlr_soundshaderclass.h"
 #include "sound/qlr_xaudio2sample.h"
 #include "sound/qlr_xaudio2soundenv.h"
@@ -187,7 +189,11 @@ bool XAudio2System::Load(XSoundSample* sample, uint flags)
         sample->CannotLoad();
         return false;
     }
-    own->QueueLoad();
+    if (!m_pResources) {
+        own->QueueLoad();
+        return sample->IsLoaded();
+    }
+    m_pResources->AddLoadResource(new LoadSampleResource(own, 0));
     return false;
 }
 
