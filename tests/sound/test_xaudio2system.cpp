@@ -515,3 +515,32 @@ TEST_F(AudioTest, BackgroundLoadAppliesThenMakesResident)
     ok->Release();
     bad->Release();
 }
+
+TEST_F(AudioTest, BlendedReverbReachesTheSubmixWithTheFirstPassThatHasSpatialSounds)
+{
+    ASSERT_TRUE(audio->Initialize(nullptr, 0, 0, 44100, 16, true));
+    WriteData("sounds/xaudio2env.h", "env \"A\"\n{\nRoom -2000\nDecayTime 4\nReflectionsDelay 0.1\n}\n"
+                                     "env \"B\"\n{\nRoom -1000\nDecayTime 2\nReflectionsDelay 0.2\n}\n");
+    ASSERT_TRUE(audio->LoadEnvironments(CStr("sounds/xaudio2env.h")));
+    XAudio2System::SoundScene* scene = audio->GetScene(2);
+    audio->SetEnvironment(2, 0, 1, 0.5f);
+    auto effect = [scene] {
+        plat::AudioReverbParameters p{};
+        scene->submix->GetEffectParameters(0, &p, sizeof p);
+        return p;
+    };
+    audio->UpdateSounds(2); // no spatial sound: the change waits
+    EXPECT_TRUE(SameReverb(effect(), I3DL2Reverb::Generic().ToNative()));
+    EXPECT_EQ(scene->changes, XAudio2System::SCENE_REVERB_CHANGED);
+
+    XSoundRef* ref = audio->TakeFreeSlot();
+    scene->spatial.Append(ref);
+    audio->UpdateSounds(2);
+    const plat::AudioReverbParameters p = effect();
+    EXPECT_FLOAT_EQ(p.roomFilterMain, -15.0f);
+    EXPECT_FLOAT_EQ(p.decayTime, 3.0f);
+    EXPECT_EQ(p.reflectionsDelay, 150u);
+    EXPECT_EQ(scene->changes, 0u);
+    scene->spatial.Unlink(ref);
+    audio->ReturnSlot(ref);
+}

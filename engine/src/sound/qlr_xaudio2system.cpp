@@ -213,8 +213,20 @@ void XAudio2System::UpdateSounds(uint scene)
     if (!s)
         return;
     SectionLock lock(m_UpdateLock);
-    ++m_iUpdatePass;
+    {
+        SectionLock voices(m_VoiceLock);
+        ++m_iUpdatePass;
+    }
     s->lastUpdate = static_cast<int64_t>(plat::QueryPerformanceCounter());
+    // A new reverb reaches the scene's submix with the first pass that has
+    // spatial sounds playing.
+    if ((s->changes & SCENE_REVERB_CHANGED) && s->spatial.count > 0 && s->submix) {
+        const uint operationSet = GetOperationSet();
+        s->native = s->reverb.ToNative();
+        s->submix->SetEffectParameters(0, &s->native, sizeof s->native, operationSet);
+        s->changes &= ~SCENE_REVERB_CHANGED;
+        Commit(operationSet);
+    }
 }
 
 void XAudio2System::SetSceneEffectsVolume(uint scene, float volume)
