@@ -7,6 +7,7 @@
 #include "files/qlr_xml.h"
 #include "plat_audio.h"
 #include "sound/qlr_loadsampleresource.h"
+#include "sound/qlr_soundshadercollection.h"
 #include "sound/qlr_xaudio2sample.h"
 #include "sound/qlr_xaudio2soundenv.h"
 #include "sound/qlr_xaudio2system.h"
@@ -543,4 +544,21 @@ TEST_F(AudioTest, BlendedReverbReachesTheSubmixWithTheFirstPassThatHasSpatialSou
     EXPECT_EQ(scene->changes, 0u);
     scene->spatial.Unlink(ref);
     audio->ReturnSlot(ref);
+}
+
+TEST_F(AudioTest, ShadersAndTheirSamplesAreTheBackEndsOwn)
+{
+    WriteData("sounds/s.h", "sound \"gun\"\n{\n  \"fx/a\"\n  \"fx/b\"\n}\n");
+    SoundShaderCollection* sources = audio->LoadShaderSources(CStr("sounds/s.h"));
+    ASSERT_TRUE(sources);
+    ASSERT_TRUE(audio->LoadShaders(sources));
+    XSoundShader* shader = audio->GetShader(CStr("gun"), 0);
+    ASSERT_TRUE(shader);
+    EXPECT_TRUE(shader->HasType(TYPEID_XAUDIO2SHADER));
+    EXPECT_TRUE(shader->HasType(TYPEID_XSOUNDSHADER));
+    XSoundSample* a = shader->GetSample(0);
+    ASSERT_TRUE(a);
+    EXPECT_TRUE(a->HasType(TYPEID_XAUDIO2SAMPLE));
+    shader->Release();
+    delete sources;
 }

@@ -19,7 +19,7 @@ struct WaveDescription {
 };
 
 class QLR_API XAudio2Sample : public XSoundSample {
-    QLR_TYPE_INFO_MEMBERS(XAudio2Sample, XSoundSample, TYPEID_XSOUNDSAMPLE + 1)
+    QLR_TYPE_INFO_MEMBERS(XAudio2Sample, XSoundSample, TYPEID_XAUDIO2SAMPLE)
 public:
     XAudio2Sample(XAudio2System* owner, CStr name);
     ~XAudio2Sample() override;

@@ -12,6 +12,7 @@
 #include "sound/qlr_loadsampleresource.h"
 #include "sound/qlr_soundshaderclass.h"
 #include "sound/qlr_xaudio2sample.h"
+#include "sound/qlr_xaudio2shader.h"
 #include "sound/qlr_xaudio2soundenv.h"
 #include "sound/qlr_xsoundshader.h"
 
@@ -154,7 +155,7 @@ bool XAudio2System::Initialize(void*, uint, uint, uint, uint, bool)
 
 XSoundShader* XAudio2System::CreateShader(CStr name)
 {
-    auto* shader = new XSoundShader(this, name);
+    auto* shader = new XAudio2Shader(this, name);
     if (shader)
         RegisterShader(shader);
     return shader;
