@@ -52,6 +52,8 @@ public:
     uint FindEnvironment(CStr name) const override;
     uint GetNumEnvironment() const override { return m_Environments.Count(); }
     CStr GetEnvironment(uint index) override;
+    // The environment at an index; null out of range.
+    XSoundEnv* GetEnvironmentObject(uint index) const { return index < m_Environments.Count() ? m_Environments[index] : nullptr; }
 
     // Loads the unloaded samples of a shader (not of a streamed one) with
     // the flags or-ed with the shader's. Always true.

@@ -1,0 +1,60 @@
+// Decodes an Ogg Vorbis file through libogg and libvorbis into 16-bit
+// samples: mono, or stereo interleaved left, right. The codec libraries
+// allocate with the C allocator; their memory is not in the engine's
+// statistics.
+#pragma once
+#include <ogg/ogg.h>
+#include <vorbis/codec.h>
+
+#include "qlr_api.h"
+
+#include <cstdint>
+
+namespace qlr {
+
+class VFile;
+
+class QLR_API OggDecoder {
+public:
+    static constexpr uint READ_CHUNK = 16384;
+
+    OggDecoder();
+    ~OggDecoder();
+    OggDecoder(const OggDecoder&) = delete;
+    OggDecoder& operator=(const OggDecoder&) = delete;
+
+    // Reads the three header packets from the file's current position.
+    bool Open(VFile* file);
+    // Up to n values (frames × channels); fewer at the end of the stream.
+    // Streams of more than two channels give none.
+    uint Read(int16_t* out, uint n);
+    // Back to the state before Open.
+    void Close();
+
+    uint GetChannels() const { return m_bOpen ? uint(m_Info.channels) : 0; }
+    uint GetRate() const { return m_bOpen ? uint(m_Info.rate) : 0; }
+    long GetBitrateNominal() const { return m_Info.bitrate_nominal; }
+    long GetBitrateUpper() const { return m_Info.bitrate_upper; }
+    long GetBitrateLower() const { return m_Info.bitrate_lower; }
+
+private:
+    bool ReadMore();
+    bool NextPage();
+    bool NextPacket();
+
+    VFile* m_pFile = nullptr;
+    ogg_sync_state m_Sync;
+    ogg_stream_state m_Stream;
+    ogg_page m_Page;
+    ogg_packet m_Packet;
+    vorbis_info m_Info;
+    vorbis_comment m_Comment;
+    vorbis_dsp_state m_Dsp;
+    vorbis_block m_Block;
+    bool m_bStream = false;
+    bool m_bDsp = false;
+    bool m_bOpen = false;
+    bool m_bEnd = false;
+};
+
+} // namespace qlr
