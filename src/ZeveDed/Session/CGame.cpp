@@ -1,0 +1,287 @@
+#include "ZeveDed/Session/CGame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/Shell/UIManager.h"
+#include "core/qlr_logseam.h"
+#include "datalib/DataTemplateStore.h"
+#include "shell/qlr_engine.h"
+#include "standins/VHPlayer.h"
+
+namespace {
+
+// A constant's float value from the template cache; false without a store,
+// a constant table or a row of that ID.
+bool ReadGameConstant(int id, float& value)
+{
+    DataTemplateStore* store = DataTemplateStore::GetInstance();
+    CConstantTemplateList* list = store ? store->GetConstantList() : nullptr;
+    CConstantTemplate* row = list ? list->GetById(id) : nullptr;
+    if (!row || row->ID != id)
+        return false;
+    value = row->FloatValue;
+    return true;
+}
+
+// The names of the network seats, in seat order.
+const char* const kSeatNames[CGame::MaxPlayers] = {
+    "Admiral",  "Commodore", "Captain", "Skipper", "Navigator", "Helmsman", "Gunner",  "Pilot",
+    "Engineer", "Signaller", "Lookout", "Bosun",   "Purser",    "Quarter",  "Marshal", "Warden"};
+
+constexpr uint32_t kNetColors[3] = {0xffed1c24u, 0xffff9811u, 0xffffffffu};
+
+} // namespace
+
+CGame::CGame()
+{
+    float hours = 0.0f;
+    if (!ReadGameConstant(ConstHoursPerDay, hours) || !(hours > 0.0f)) {
+        // A day of no hours would stop the day clock dividing.
+        qlr::LogSeamF(3, "Game constant %d (hours per day) is missing or not positive; using 24", ConstHoursPerDay);
+        hours = 24.0f;
+    }
+    m_hoursPerDay = hours;
+    float startHour = 0.0f;
+    ReadGameConstant(ConstStartHour, startHour);
+    SetDayTime(startHour / m_hoursPerDay);
+}
+
+CGame::~CGame()
+{
+    DeleteAllPlayers();
+}
+
+VHPlayer* CGame::AddPlayer(const char* name, uint32_t color0, uint32_t color1, uint32_t color2)
+{
+    if (m_playerCount >= MaxPlayers) {
+        qlr::LogSeamF(0, "Cannot add player \"%s\", limit == %d", name ? name : "", int(MaxPlayers));
+        return nullptr;
+    }
+    auto* player = new VHPlayer(m_playerCount, name);
+    player->SetColor(0, color0);
+    player->SetColor(1, color1);
+    player->SetColor(2, color2);
+    m_players[m_playerCount++] = player;
+    return player;
+}
+
+VHPlayer* CGame::CreateNewPlayer(const char* name)
+{
+    return AddPlayer(name, 0xff888888u, 0xffaaaaaau, 0xffffffffu);
+}
+
+void CGame::CreatePlayers()
+{
+    if (IsServer() || IsClient()) {
+        for (unsigned seat = 0; seat < MaxPlayers; ++seat)
+            AddPlayer(kSeatNames[seat], kNetColors[0], kNetColors[1], kNetColors[2]);
+        return;
+    }
+    AddPlayer("Me", 0xff1198ffu, 0xff32fa64u, 0xffffffffu);
+    AddPlayer("Enemy", kNetColors[0], kNetColors[1], kNetColors[2]);
+}
+
+VHPlayer* CGame::FindPlayerByName(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    for (unsigned i = 0; i < m_playerCount; ++i)
+        if (m_players[i]->GetName() == name)
+            return m_players[i];
+    return nullptr;
+}
+
+void CGame::SetControlledPlayer(unsigned number)
+{
+    if (m_controlledPlayer)
+        m_controlledPlayer->SetControlled(false);
+    m_controlledPlayer = GetPlayer(number);
+    if (m_controlledPlayer)
+        m_controlledPlayer->SetControlled(true);
+    if (m_playerCount > 2)
+        m_enemyPlayer = GetPlayer(number == 1 ? 2 : 1);
+    else
+        m_enemyPlayer = nullptr;
+}
+
+void CGame::RemovePlayer(unsigned index)
+{
+    if (index >= m_playerCount)
+        return;
+    VHPlayer* player = m_players[index];
+    // The cached players never outlive their slot.
+    if (player == m_controlledPlayer)
+        m_controlledPlayer = nullptr;
+    if (player == m_enemyPlayer)
+        m_enemyPlayer = nullptr;
+    player->Shutdown();
+    delete player;
+    std::copy(m_players + index + 1, m_players + m_playerCount, m_players + index);
+    m_players[--m_playerCount] = nullptr;
+}
+
+void CGame::DeleteAllPlayers()
+{
+    for (unsigned i = 0; i < m_playerCount; ++i) {
+        m_players[i]->Shutdown();
+        delete m_players[i];
+        m_players[i] = nullptr;
+    }
+    m_playerCount = 0;
+    m_controlledPlayer = nullptr;
+    m_enemyPlayer = nullptr;
+}
+
+bool CGame::ReadPlayers(const uint8_t* data, size_t size)
+{
+    if (!data || size < 1)
+        return false;
+    unsigned count = data[0];
+    if (count > MaxPlayers) {
+        qlr::LogSeamF(3, "Player list of %u players refused, limit == %d", count, int(MaxPlayers));
+        return false;
+    }
+    // The neutral player and the local one stay whatever the server sends.
+    const unsigned keep = std::max(1u, m_controlledPlayer ? m_controlledPlayer->GetIndex() + 1 : 1u);
+    count = std::max(count, keep);
+    while (m_playerCount > count)
+        RemovePlayer(m_playerCount - 1);
+    while (m_playerCount < count)
+        AddPlayer("Dummy", kNetColors[0], kNetColors[1], kNetColors[2]);
+    // The players' own parts are empty until the player logic reads them.
+    return true;
+}
+
+void CGame::RequestWorld(const char* file, bool campaign)
+{
+    if (m_requestFlags != 0)
+        return;
+    m_requestedWorld = file ? file : "";
+    m_requestFlags = campaign && GetCampaign() ? RequestCampaign : RequestCustom;
+    if (UIManager* ui = GetUIManager())
+        ui->ShowLoadingScreen(1);
+}
+
+void CGame::LoadCutScene(const char* file)
+{
+    if (m_requestFlags != 0)
+        return;
+    m_requestedWorld = file ? file : "";
+    m_requestFlags = RequestCutscene;
+    if (UIManager* ui = GetUIManager())
+        ui->ShowLoadingScreen(2);
+}
+
+void CGame::ClearWorldRequest()
+{
+    m_requestFlags = 0;
+    m_requestedWorld.clear();
+}
+
+void CGame::RequestAutoSave(const char* name, bool urgent)
+{
+    m_autoSaveName = name ? name : "";
+    m_autoSaveDelay = m_frameCounter + (urgent || m_frameCounter < 5 ? 2 : 0);
+    m_autoSaveUrgent = urgent;
+}
+
+void CGame::ClearAutoSave()
+{
+    m_autoSaveName.clear();
+    m_autoSaveDelay = 0;
+    m_autoSaveUrgent = false;
+}
+
+void CGame::SetDayTime(float fraction)
+{
+    float seconds = std::fmod(fraction * SecondsPerDay, SecondsPerDay);
+    if (seconds < 0.0f)
+        seconds += SecondsPerDay;
+    m_dayTime = seconds < SecondsPerDay ? seconds : 0.0f;
+}
+
+void CGame::GetDayTimeParts(float seconds, bool roundUp, int& days, int& hours, int& minutes) const
+{
+    const float wholeMinutes = roundUp ? std::ceil(seconds / 60.0f) : std::round(seconds / 60.0f);
+    const int total = int(wholeMinutes);
+    const int perDay = std::max(1, int(m_hoursPerDay));
+    hours = total / 60;
+    days = hours / perDay;
+    hours -= days * perDay;
+    minutes = total % 60;
+}
+
+void CGame::AdvanceClocks(float t, float daySpeed, float gameSpeed)
+{
+    const float step = t * daySpeed * gameSpeed;
+    float day = std::fmod(m_dayTime + step, SecondsPerDay);
+    if (day < 0.0f)
+        day += SecondsPerDay;
+    // Rounding can land a float exactly on a whole day.
+    m_dayTime = day < SecondsPerDay ? day : 0.0f;
+    m_campaignClock[2] = step;
+    m_campaignClock[1] += step;
+    m_missionTime += t;
+    m_gameTime += t;
+
+    if (m_targetTimeScale != m_timeScale && m_timeScale > 0.0f) {
+        const float low = std::min(m_timeScale, m_targetTimeScale);
+        const float high = std::max(m_timeScale, m_targetTimeScale);
+        const float next = m_timeScale + (m_targetTimeScale - m_timeScale) * (t * 3.3f / m_timeScale);
+        m_timeScale = std::clamp(next, low, high);
+        if (qlr::Engine* engine = qlr::GetEngine())
+            engine->SetTimeScale(m_timeScale);
+    }
+}
+
+void CGame::OnGameOver(float countdown, const char* name, bool credits)
+{
+    if (m_gameOverState != 0)
+        return;
+    m_gameOverCountdown = countdown;
+    m_gameOverMenu = name ? name : "";
+    m_gameOverState = credits ? 3 : 1;
+}
+
+bool CGame::ShowMainMenu()
+{
+    UIManager* ui = GetUIManager();
+    if (!ui)
+        return false;
+    if (!ui->IsMainMenuOpen())
+        ui->ShowMainMenu();
+    return true;
+}
+
+void CGame::UpdateGameOver(float t)
+{
+    switch (m_gameOverState) {
+    case 1:
+    case 3:
+        m_gameOverCountdown -= t * 100.0f;
+        if (m_gameOverCountdown > 0.0f)
+            return;
+        m_gameOverCountdown = 0.0f;
+        if (m_gameOverState == 1) {
+            ShowMainMenu();
+            m_gameOverState = 2;
+        } else {
+            if (UIManager* ui = GetUIManager())
+                ui->ShowCredits(m_gameOverMenu.c_str());
+            m_gameOverState = 4;
+        }
+        return;
+    case 6:
+        m_gameOverCountdown = 0.0f;
+        m_gameOverState = 0;
+        if (CGameManager* manager = GetGameManager())
+            manager->EnterMainMenu(true);
+        return;
+    default:
+        return;
+    }
+}

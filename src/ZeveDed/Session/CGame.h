@@ -1,0 +1,174 @@
+// The game session object: the session's worlds, its players, the pending
+// world request and autosave, the day clock, the time scale and the
+// game-over sequence. One exists while a game runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class VHPlayer;
+
+namespace qlr {
+class BaseWorld;
+} // namespace qlr
+
+class CGame {
+public:
+    static constexpr unsigned MaxPlayers = 16;
+    static constexpr int ControlModeFull = 454;
+    // The kinds of a pending world request.
+    static constexpr unsigned RequestCustom = 4;
+    static constexpr unsigned RequestCampaign = 8;
+    static constexpr unsigned RequestCutscene = 16;
+    static constexpr float SecondsPerDay = 86400.0f;
+
+    // The game constants the session reads: hours per day, the starting
+    // hour and the time-warp speed factor.
+    static constexpr int ConstHoursPerDay = 5680;
+    static constexpr int ConstStartHour = 5681;
+    static constexpr int ConstTimeWarpFactor = 3246;
+
+    CGame();
+    virtual ~CGame();
+    CGame(const CGame&) = delete;
+    CGame& operator=(const CGame&) = delete;
+
+    // Players. A player's index is its number; player 0 is "Neutral".
+    VHPlayer* AddPlayer(const char* name, uint32_t color0, uint32_t color1, uint32_t color2);
+    VHPlayer* CreateNewPlayer(const char* name);
+    // The session's players after the neutral one: one for each network
+    // seat on a server or client, else "Me" and "Enemy".
+    void CreatePlayers();
+    unsigned GetPlayerCount() const { return m_playerCount; }
+    VHPlayer* GetPlayer(unsigned index) const { return index < m_playerCount ? m_players[index] : nullptr; }
+    VHPlayer* GetFirstPlayer() const { return GetPlayer(0); }
+    VHPlayer* FindPlayerByName(const char* name) const;
+    // Marks the player of that number controlled; with more than two
+    // players the enemy is player 2 for player 1, else player 1.
+    void SetControlledPlayer(unsigned number);
+    VHPlayer* GetControlledPlayer() const { return m_controlledPlayer; }
+    VHPlayer* GetEnemyPlayer() const { return m_enemyPlayer; }
+    void RemovePlayer(unsigned index);
+    void DeleteAllPlayers();
+    // The client side of the player list: a byte with the count, then each
+    // player's own part. The list never drops below the neutral and the
+    // controlled player nor grows above 16; false on a short or refused
+    // message.
+    bool ReadPlayers(const uint8_t* data, size_t size);
+
+    // World requests: one at a time; a second while one is pending is
+    // ignored.
+    void RequestWorld(const char* file, bool campaign);
+    void LoadCutScene(const char* file);
+    bool HasWorldRequest() const { return m_requestFlags != 0; }
+    void ClearWorldRequest();
+    unsigned GetRequestFlags() const { return m_requestFlags; }
+    const std::string& GetRequestedWorld() const { return m_requestedWorld; }
+
+    // Autosave: due at the frame counter, two frames later when urgent or
+    // while the counter is below 5.
+    void RequestAutoSave(const char* name, bool urgent);
+    void ClearAutoSave();
+    unsigned GetAutoSaveDelay() const { return m_autoSaveDelay; }
+    const std::string& GetAutoSaveName() const { return m_autoSaveName; }
+    bool IsAutoSaveUrgent() const { return m_autoSaveUrgent; }
+    void CountFrame() { ++m_frameCounter; }
+    unsigned GetFrameCounter() const { return m_frameCounter; }
+
+    // The day clock, in seconds within [0, 86400).
+    void SetDayTime(float fraction);
+    float GetDayTime() const { return m_dayTime; }
+    float GetHoursPerDay() const { return m_hoursPerDay; }
+    void GetDayTimeParts(float seconds, bool roundUp, int& days, int& hours, int& minutes) const;
+    float GetCampaignTime() const { return m_campaignClock[1]; }
+    float GetMissionTime() const { return m_missionTime; }
+    float GetGameTime() const { return m_gameTime; }
+    // The clocks' step of a session frame over t seconds of world time:
+    // the day clock by t x day speed x game speed, the mission and game
+    // time by t, and the time scale towards its target.
+    void AdvanceClocks(float t, float daySpeed, float gameSpeed);
+
+    // The time scale the engine runs at, moved smoothly towards the target.
+    void SetTargetTimeScale(float scale) { m_targetTimeScale = scale; }
+    float GetTargetTimeScale() const { return m_targetTimeScale; }
+    float GetTimeScale() const { return m_timeScale; }
+
+    // Game over: the countdown in hundredths of a second, the credits
+    // screen's name, and whether credits follow.
+    void OnGameOver(float countdown, const char* name, bool credits);
+    void UpdateGameOver(float t);
+    void SetGameOverState(int state) { m_gameOverState = state; }
+    void ClearGameOver() { m_gameOverState = 0; }
+    int GetGameOverState() const { return m_gameOverState; }
+    bool IsGameOver() const { return m_gameOverState != 0; }
+    bool IsGameOverWin() const { return m_gameOverState == 1 || m_gameOverState == 3; }
+    float GetGameOverCountdown() const { return m_gameOverCountdown; }
+    // Opens the main menu unless it is open already.
+    bool ShowMainMenu();
+
+    bool IsControlModeFull() const { return m_controlMode == ControlModeFull; }
+    int GetControlMode() const { return m_controlMode; }
+    unsigned NextUniqueId() { return ++m_nextUniqueId; }
+
+    // The session's worlds (one reference each) and their file names.
+    qlr::BaseWorld* GetStrategyWorld() const { return m_strategyWorld; }
+    qlr::BaseWorld* GetMenuWorld() const { return m_menuWorld; }
+    qlr::BaseWorld* GetActionWorld() const { return m_actionWorld; }
+    qlr::BaseWorld* GetBridgeWorld() const { return m_bridgeWorld; }
+    const std::string& GetMenuWorldFile() const { return m_menuWorldFile; }
+    const std::string& GetStrategyWorldFile() const { return m_strategyWorldFile; }
+    const std::string& GetBridgeWorldFile() const { return m_bridgeWorldFile; }
+
+    // The network mode: 0 none, 2 or 4 server, 3 client.
+    void SetNetMode(int mode) { m_netMode = mode; }
+    bool IsClient() const { return m_netMode == 3; }
+    bool IsServer() const { return m_netMode == 2 || m_netMode == 4; }
+
+    // The five screen switches, saved with the game.
+    bool m_savesEnabled = true;
+    bool m_equipScreenEnabled = true;
+    bool m_repairScreenEnabled = true;
+    bool m_statsScreenEnabled = true;
+    bool m_islandPropertiesTabEnabled = true;
+    bool m_worldActive = false;
+    bool m_newGamePending = false;
+    bool m_loadingGame = false;
+
+private:
+    std::string m_requestedWorld;
+    std::string m_lastWorld;
+    std::string m_menuWorldFile = "worlds/Menu_World.ent";
+    std::string m_strategyWorldFile = "worlds/StrategyWorld.ent";
+    std::string m_bridgeWorldFile = "worlds/CarrierControlRoom.ent";
+    qlr::BaseWorld* m_strategyWorld = nullptr;
+    qlr::BaseWorld* m_menuWorld = nullptr;
+    qlr::BaseWorld* m_actionWorld = nullptr;
+    qlr::BaseWorld* m_bridgeWorld = nullptr;
+    unsigned m_requestFlags = 0;
+    int m_netMode = 0;
+
+    VHPlayer* m_players[MaxPlayers] = {};
+    unsigned m_playerCount = 0;
+    VHPlayer* m_controlledPlayer = nullptr;
+    VHPlayer* m_enemyPlayer = nullptr;
+
+    int m_controlMode = ControlModeFull;
+    unsigned m_frameCounter = 0;
+    std::string m_autoSaveName;
+    unsigned m_autoSaveDelay = 0;
+    bool m_autoSaveUrgent = false;
+    int m_gameOverState = 0;
+    float m_gameOverCountdown = 0.0f;
+    std::string m_gameOverMenu;
+    unsigned m_nextUniqueId = 0;
+
+    float m_hoursPerDay = 24.0f;
+    float m_dayTime = 0.0f;
+    float m_gameTime = 0.0f;
+    float m_missionTime = 0.0f;
+    float m_campaignClock[3] = {0.0f, 0.0f, 0.0f};
+    float m_timeScale = 1.0f;
+    float m_targetTimeScale = 1.0f;
+};
+
