@@ -4,12 +4,17 @@
 #include <cmath>
 #include <cstring>
 
+#include "ZeveDed/Bridge/BoundClasses.h"
+#include "ZeveDed/Session/CampaignEvents.h"
+#include "ZeveDed/Session/ScriptEvent.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "core/qlr_logseam.h"
 #include "datalib/DataTemplateStore.h"
 #include "shell/qlr_engine.h"
+#include "script/qlr_scriptvariable.h"
+#include "standins/GameEntity.h"
 #include "standins/VHPlayer.h"
 
 namespace {
@@ -284,4 +289,66 @@ void CGame::UpdateGameOver(float t)
     default:
         return;
     }
+}
+
+void CGame::OnGameEvent(const char* name)
+{
+    static ScriptEvent event("OnGameEvent");
+    CampaignEvents::OnGameEvent(name);
+    event.Raise(m_script, name ? name : "");
+}
+
+void CGame::OnBuildFail(qlr::Instance* building)
+{
+    static ScriptEvent event("OnBuildFail");
+    event.Raise(m_script, building);
+}
+
+void CGame::AddTactic(qlr::Instance* player, qlr::Instance* tactics)
+{
+    if (player && tactics)
+        m_tactics[player] = tactics;
+}
+
+qlr::Instance* CGame::GetTactic(const qlr::Instance* player) const
+{
+    const auto it = m_tactics.find(player);
+    return it == m_tactics.end() ? nullptr : it->second;
+}
+
+void CGame::SetCommandCenter(game::GameEntity* entity)
+{
+    static ScriptEvent event("SetCommandCenter");
+    if (!entity || !boundclass::CommandCenter || !entity->InstanceOf(boundclass::CommandCenter))
+        return;
+    for (const auto& [player, tactics] : m_tactics)
+        event.Raise(tactics, static_cast<qlr::Instance*>(entity));
+}
+
+void CGame::AssignUnit(game::GameEntity* unit)
+{
+    static ScriptEvent event("AssignCarrier");
+    if (!unit || !boundclass::Carrier || !unit->InstanceOf(boundclass::Carrier))
+        return;
+    event.Raise(GetTactic(unit->GetPlayer()), static_cast<qlr::Instance*>(unit));
+}
+
+void CGame::OnCarrierDestroyed(game::GameEntity* carrier)
+{
+    static ScriptEvent event("OnCarrierDestroyed");
+    if (!carrier || carrier->GetHealth() > 0.0f || m_destroyingWorld)
+        return;
+    event.Raise(GetTactic(carrier->GetPlayer()));
+    if (GetCampaign())
+        CampaignEvents::OnCarrierDestroyed(carrier);
+}
+
+int CGame::BeginAssault(qlr::Instance* player, qlr::Instance* target)
+{
+    static ScriptEvent event("BeginAssault");
+    qlr::Instance* tactics = GetTactic(player);
+    if (!tactics)
+        return -1;
+    const qlr::Variable* result = event.Raise(tactics, target);
+    return result ? result->value.GetInt() : 0;
 }

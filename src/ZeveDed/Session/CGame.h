@@ -5,13 +5,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 
 class VHPlayer;
 
 namespace qlr {
 class BaseWorld;
+class Instance;
 } // namespace qlr
+
+namespace game {
+class GameEntity;
+} // namespace game
 
 class CGame {
 public:
@@ -107,6 +113,28 @@ public:
     // Opens the main menu unless it is open already.
     bool ShowMainMenu();
 
+    // The game script's own object, which receives the game's events.
+    void SetScript(qlr::Instance* script) { m_script = script; }
+    qlr::Instance* GetScript() const { return m_script; }
+    // "OnGameEvent" on the campaign, then on the game script.
+    void OnGameEvent(const char* name);
+    void OnBuildFail(qlr::Instance* building);
+
+    // Tactics objects by the player (its script object) they play for.
+    void AddTactic(qlr::Instance* player, qlr::Instance* tactics);
+    qlr::Instance* GetTactic(const qlr::Instance* player) const;
+    // A command centre goes to every tactics object.
+    void SetCommandCenter(game::GameEntity* entity);
+    // A carrier goes to its player's tactics object.
+    void AssignUnit(game::GameEntity* unit);
+    // Only for a carrier without health, outside the world's destruction:
+    // its player's tactics, then the campaign.
+    void OnCarrierDestroyed(game::GameEntity* carrier);
+    // The tactics object's answer; -1 when the player has none.
+    int BeginAssault(qlr::Instance* player, qlr::Instance* target);
+    bool IsDestroyingWorld() const { return m_destroyingWorld; }
+    void SetDestroyingWorld(bool destroying) { m_destroyingWorld = destroying; }
+
     bool IsControlModeFull() const { return m_controlMode == ControlModeFull; }
     int GetControlMode() const { return m_controlMode; }
     unsigned NextUniqueId() { return ++m_nextUniqueId; }
@@ -136,6 +164,9 @@ public:
     bool m_loadingGame = false;
 
 private:
+    qlr::Instance* m_script = nullptr;
+    std::map<const qlr::Instance*, qlr::Instance*> m_tactics;
+    bool m_destroyingWorld = false;
     std::string m_requestedWorld;
     std::string m_lastWorld;
     std::string m_menuWorldFile = "worlds/Menu_World.ent";
