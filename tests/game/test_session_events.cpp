@@ -2,11 +2,15 @@
 // script and the tactics objects, each method found by name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Session/ScriptEvent.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "bridge_fixture.h"
+#include "support/log_capture.h"
 
 using namespace bridge_test;
 
@@ -139,4 +143,55 @@ TEST(SessionScriptEvent, NoReceiverRunsNothing)
     ScriptEvent event("OnGameEvent");
     EXPECT_EQ(event.Raise(static_cast<qlr::Instance*>(nullptr), "x"), nullptr);
     EXPECT_EQ(event.IndexFor(nullptr), -1);
+}
+
+TEST_F(SessionEvents, TrackedListHoldsAtMost512)
+{
+    LogCapture log;
+    std::vector<game::GameEntity*> points;
+    for (unsigned i = 0; i < CGame::MaxTracked - 1; ++i) {
+        points.push_back(New<game::NullObject>("NullObject"));
+        ASSERT_NE(points.back(), nullptr);
+        ASSERT_TRUE(game.TrackEntity(points.back()));
+    }
+    EXPECT_TRUE(game.CanSpawn());
+    auto* last = New<game::NullObject>("NullObject");
+    ASSERT_TRUE(game.TrackEntity(last));
+    EXPECT_TRUE(game.TrackEntity(last)) << "an entity is tracked once";
+    EXPECT_EQ(game.GetSpawnedEntities().size(), 512u);
+    EXPECT_FALSE(game.CanSpawn());
+    auto* extra = New<game::NullObject>("NullObject");
+    EXPECT_FALSE(game.TrackEntity(extra));
+    EXPECT_FALSE(game.TrackEntity(extra));
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "3 Cannot track more than 512 entities"), 1);
+    game.UntrackEntity(points[0]);
+    EXPECT_TRUE(game.CanSpawn());
+    game.ClearTracked();
+    EXPECT_TRUE(game.GetSpawnedEntities().empty());
+}
+
+TEST_F(SessionEvents, NearestTrackedSkipsTheLostAndTheExcluded)
+{
+    qlr::Instance* mine = context->New("GameScript", true, nullptr);
+    qlr::Instance* theirs = context->New("GameScript", true, nullptr);
+    const float xs[] = {10.0f, 20.0f, 30.0f, 5.0f};
+    std::vector<game::Carrier*> ships;
+    for (float x : xs) {
+        ships.push_back(New<game::Carrier>("Carrier"));
+        ASSERT_NE(ships.back(), nullptr);
+        ships.back()->SetOrigin(x, 0.0f, 0.0f);
+        ships.back()->SetPlayer(mine);
+        game.TrackEntity(ships.back());
+    }
+    ships[3]->SetPlayer(theirs);
+    const qlr::Vector3 origin(0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(game.FindNearestTracked(nullptr, origin, nullptr, nullptr), ships[3]);
+    EXPECT_EQ(game.FindNearestTracked(mine, origin, nullptr, nullptr), ships[0]);
+    EXPECT_EQ(game.FindNearestTracked(mine, origin, ships[0], nullptr), ships[1]);
+    ships[1]->m_hitPoints = 0.0f;
+    EXPECT_EQ(game.FindNearestTracked(mine, origin, ships[0], nullptr), ships[2]);
+    // Disabled ones count only when a second exclusion is given.
+    ships[2]->Deactivate();
+    EXPECT_EQ(game.FindNearestTracked(mine, origin, ships[0], nullptr), nullptr);
+    EXPECT_EQ(game.FindNearestTracked(mine, origin, ships[0], ships[3]), ships[2]);
 }

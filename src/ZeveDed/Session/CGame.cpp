@@ -352,3 +352,58 @@ int CGame::BeginAssault(qlr::Instance* player, qlr::Instance* target)
     const qlr::Variable* result = event.Raise(tactics, target);
     return result ? result->value.GetInt() : 0;
 }
+
+bool CGame::TrackEntity(game::GameEntity* entity)
+{
+    if (!entity)
+        return false;
+    if (std::find(m_trackedEntities.begin(), m_trackedEntities.end(), entity) != m_trackedEntities.end())
+        return true;
+    if (!CanSpawn()) {
+        if (!m_trackRefusalLogged)
+            qlr::LogSeamF(3, "Cannot track more than %u entities", MaxTracked);
+        m_trackRefusalLogged = true;
+        return false;
+    }
+    m_trackedEntities.push_back(entity);
+    if (boundclass::CommandCenter && entity->InstanceOf(boundclass::CommandCenter))
+        m_commandCenter = entity;
+    return true;
+}
+
+void CGame::UntrackEntity(game::GameEntity* entity)
+{
+    m_trackedEntities.erase(std::remove(m_trackedEntities.begin(), m_trackedEntities.end(), entity),
+                            m_trackedEntities.end());
+    if (m_commandCenter == entity)
+        m_commandCenter = nullptr;
+}
+
+void CGame::ClearTracked()
+{
+    m_trackedEntities.clear();
+    m_commandCenter = nullptr;
+    m_trackRefusalLogged = false;
+}
+
+game::GameEntity* CGame::FindNearestTracked(const qlr::Instance* player, const qlr::Vector3& point,
+                                            const game::GameEntity* exclude1, const game::GameEntity* exclude2) const
+{
+    game::GameEntity* best = nullptr;
+    float bestDistance = 0.0f;
+    for (game::GameEntity* entity : m_trackedEntities) {
+        if (entity == exclude1 || entity == exclude2 || entity->GetHealth() <= 0.0f)
+            continue;
+        if (player && entity->GetPlayer() != player)
+            continue;
+        if (!exclude2 && entity->IsComplexlyDisabled())
+            continue;
+        const qlr::Vector3 d = entity->GetPosition() - point;
+        const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (!best || distance < bestDistance) {
+            best = entity;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
+
+#include "math/qlr_vector.h"
 
 class VHPlayer;
 
@@ -135,6 +138,27 @@ public:
     bool IsDestroyingWorld() const { return m_destroyingWorld; }
     void SetDestroyingWorld(bool destroying) { m_destroyingWorld = destroying; }
 
+    // The units that announced themselves while the mission runs, in the
+    // order they came; at most 512.
+    static constexpr unsigned MaxTracked = 512;
+    bool CanSpawn() const { return m_trackedEntities.size() < MaxTracked; }
+    // An entity's announcement from its initialisation; false (logged once
+    // a world) when the list is full. A "CommandCenter" becomes the
+    // command centre.
+    bool TrackEntity(game::GameEntity* entity);
+    // Removal with the entity; the cursor and command centre slots forget
+    // it.
+    void UntrackEntity(game::GameEntity* entity);
+    // Empties the list with the world.
+    void ClearTracked();
+    const std::vector<game::GameEntity*>& GetSpawnedEntities() const { return m_trackedEntities; }
+    game::GameEntity* GetCommandCenter() const { return m_commandCenter; }
+    // The nearest tracked entity of player (any player when null) to point
+    // that is not destroyed (health above 0) and is neither exclude; without
+    // exclude2 it must also not be disabled. Ties keep the first found.
+    game::GameEntity* FindNearestTracked(const qlr::Instance* player, const qlr::Vector3& point,
+                                         const game::GameEntity* exclude1, const game::GameEntity* exclude2) const;
+
     bool IsControlModeFull() const { return m_controlMode == ControlModeFull; }
     int GetControlMode() const { return m_controlMode; }
     unsigned NextUniqueId() { return ++m_nextUniqueId; }
@@ -167,6 +191,9 @@ private:
     qlr::Instance* m_script = nullptr;
     std::map<const qlr::Instance*, qlr::Instance*> m_tactics;
     bool m_destroyingWorld = false;
+    std::vector<game::GameEntity*> m_trackedEntities;
+    game::GameEntity* m_commandCenter = nullptr;
+    bool m_trackRefusalLogged = false;
     std::string m_requestedWorld;
     std::string m_lastWorld;
     std::string m_menuWorldFile = "worlds/Menu_World.ent";
