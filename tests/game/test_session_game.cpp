@@ -289,3 +289,45 @@ TEST(SessionGameTest, GameOverCountdownOpensTheMainMenu)
     EXPECT_EQ(credits.GetGameOverState(), 4);
     EXPECT_EQ(ui.Count("ShowCredits gui/credits"), 1);
 }
+
+TEST(SessionGameTest, CampaignTimeStampsTheLogAndCountsDays)
+{
+    CGame game;
+    // One day, 12 hours and 30 minutes of campaign time at one day-second a
+    // second.
+    game.AdvanceClocks(86400.0f + 12 * 3600.0f + 30 * 60.0f, 1.0f, 1.0f);
+    EXPECT_NEAR(game.GetCampaignDays(), 1.0f + 12.5f / 24.0f, 1e-4f);
+    game.AddLogEntry("landed", 4, 2);
+    ASSERT_EQ(game.GetLogEntries().size(), 1u);
+    const CGame::LogEntry& entry = game.GetLogEntries()[0];
+    EXPECT_EQ(entry.day * 10000 + entry.hour * 100 + entry.minute, 11230);
+    EXPECT_EQ(entry.text, "landed");
+
+    game.m_newGamePending = true;
+    game.BeginNewGame();
+    EXPECT_EQ(game.GetCampaignTime(), 0.0f);
+    EXPECT_EQ(game.GetGameTime(), 0.0f);
+    EXPECT_FALSE(game.m_newGamePending);
+    EXPECT_EQ(game.GetAutoSaveDelay(), 0u) << "no classic campaign: no autosave";
+}
+
+TEST(SessionGameTest, CycleAndLoadFailureMessage)
+{
+    CGame game;
+    game.SetCycleLength(3);
+    std::vector<unsigned> seen;
+    for (int i = 0; i < 4; ++i) {
+        game.AdvanceCycle();
+        seen.push_back(game.GetCycleIndex());
+    }
+    EXPECT_EQ(seen, (std::vector<unsigned>{1, 2, 0, 1}));
+
+    game.m_loadingGame = true;
+    game.ReportLoadFailure(1, "save.sav is damaged");
+    EXPECT_EQ(game.GetMessageCaption(), "#system_load");
+    EXPECT_EQ(game.GetMessageText(), "save.sav is damaged");
+    EXPECT_FALSE(game.m_loadingGame);
+    game.ReportLoadFailure(0, nullptr);
+    EXPECT_EQ(game.GetMessageCaption(), "#system_error");
+    EXPECT_EQ(game.GetMessageText(), "");
+}

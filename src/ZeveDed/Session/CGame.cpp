@@ -407,3 +407,56 @@ game::GameEntity* CGame::FindNearestTracked(const qlr::Instance* player, const q
     }
     return best;
 }
+
+void CGame::GetCampaignTimeParts(int& days, int& hours, int& minutes) const
+{
+    GetDayTimeParts(GetCampaignTime(), false, days, hours, minutes);
+}
+
+float CGame::GetCampaignDays() const
+{
+    int days = 0, hours = 0, minutes = 0;
+    GetCampaignTimeParts(days, hours, minutes);
+    // The day's part is the hours and minutes over the hours of a day.
+    return float(days) + (float(hours) + float(minutes) / 60.0f) / m_hoursPerDay;
+}
+
+void CGame::AddLogEntry(const char* text, int data, unsigned flags)
+{
+    LogEntry entry{};
+    GetCampaignTimeParts(entry.day, entry.hour, entry.minute);
+    entry.text = text ? text : "";
+    entry.data = data;
+    entry.flags = flags;
+    m_logEntries.push_back(std::move(entry));
+}
+
+void CGame::AdvanceCycle()
+{
+    if (++m_cycleIndex >= m_cycleLength)
+        m_cycleIndex = 0;
+}
+
+void CGame::BeginNewGame()
+{
+    if (GetCampaign())
+        CampaignEvents::OnNewGame();
+    const CGameManager* manager = GetGameManager();
+    if (manager && manager->IsClassicCampaign())
+        RequestAutoSave("", true);
+    m_campaignClock[0] = m_campaignClock[1] = m_campaignClock[2] = 0.0f;
+    m_gameTime = 0.0f;
+    m_newGamePending = false;
+}
+
+void CGame::SetMessage(const char* caption, const char* text)
+{
+    m_messageCaption = caption ? caption : "";
+    m_messageText = text ? text : "";
+}
+
+void CGame::ReportLoadFailure(int kind, const char* text)
+{
+    SetMessage(kind == 0 ? "#system_error" : "#system_load", text);
+    m_loadingGame = false;
+}

@@ -98,6 +98,36 @@ public:
     // time by t, and the time scale towards its target.
     void AdvanceClocks(float t, float daySpeed, float gameSpeed);
 
+    // The campaign time split into days, hours and minutes (rounded to the
+    // nearest minute), and as days with the day's part.
+    void GetCampaignTimeParts(int& days, int& hours, int& minutes) const;
+    float GetCampaignDays() const;
+    // The strategy log: an entry stamped with the campaign time.
+    struct LogEntry {
+        int day, hour, minute;
+        std::string text;
+        int data;
+        unsigned flags;
+    };
+    void AddLogEntry(const char* text, int data, unsigned flags);
+    const std::vector<LogEntry>& GetLogEntries() const { return m_logEntries; }
+    // Steps through a cycle of the given length.
+    void SetCycleLength(unsigned length) { m_cycleLength = length; }
+    void AdvanceCycle();
+    unsigned GetCycleIndex() const { return m_cycleIndex; }
+    // The new game's start, run by the world activation while a new game is
+    // pending: the campaign's "OnNewGame", an urgent autosave in the
+    // classic campaign, and the clocks back at 0.
+    void BeginNewGame();
+
+    // The message the main menu shows: caption (a localisation key) and
+    // text; an empty one clears its string.
+    void SetMessage(const char* caption, const char* text);
+    const std::string& GetMessageCaption() const { return m_messageCaption; }
+    const std::string& GetMessageText() const { return m_messageText; }
+    // A failed load's message: kind 0 a system error, 1 a load error.
+    void ReportLoadFailure(int kind, const char* text);
+
     // The time scale the engine runs at, moved smoothly towards the target.
     void SetTargetTimeScale(float scale) { m_targetTimeScale = scale; }
     float GetTargetTimeScale() const { return m_targetTimeScale; }
@@ -228,5 +258,9 @@ private:
     float m_campaignClock[3] = {0.0f, 0.0f, 0.0f};
     float m_timeScale = 1.0f;
     float m_targetTimeScale = 1.0f;
+    unsigned m_cycleIndex = 0;
+    unsigned m_cycleLength = 0;
+    std::vector<LogEntry> m_logEntries;
+    std::string m_messageCaption, m_messageText;
 };
 
