@@ -28,6 +28,7 @@ class Campaign
     void OnGameEvent(string name) { heard = heard + "campaign:" + name + ";"; }
     void OnIslandDefenseSpawn(int island, int kind, float value) { value = value * 2.5; defenses = island + kind; }
     void OnCarrierDestroyed(Carrier c) { heard = heard + "campaign-carrier;"; }
+    void OnUnitEvent(GameEntity e, string name) { heard = heard + "unit:" + name + ";"; }
     int OnEnterCampaign(GameEntity where)
     {
         return 1;
@@ -130,6 +131,14 @@ TEST_F(SessionEvents, CarrierLossOnlyWithoutHealth)
     game.SetDestroyingWorld(false);
     game.OnCarrierDestroyed(carrier);
     EXPECT_EQ(Heard(), "tactics-carrier;campaign-carrier;");
+
+    Forget();
+    game.OnUnitEvent(carrier, "hit");
+    game.SetDestroyingWorld(true);
+    game.OnUnitEvent(carrier, "sunk");
+    game.SetDestroyingWorld(false);
+    game.OnCarrierUnitEvent(carrier, "none"); // the campaign has no such method
+    EXPECT_EQ(Heard(), "unit:hit;");
 
     Forget();
     game.AssignUnit(carrier);

@@ -304,6 +304,18 @@ void CGame::OnBuildFail(qlr::Instance* building)
     event.Raise(m_script, building);
 }
 
+void CGame::OnUnitEvent(qlr::Instance* entity, const char* name)
+{
+    if (!m_destroyingWorld)
+        CampaignEvents::OnUnitEvent(entity, name ? name : "");
+}
+
+void CGame::OnCarrierUnitEvent(qlr::Instance* unit, const char* name)
+{
+    if (!m_destroyingWorld)
+        CampaignEvents::OnCarrierUnitEvent(unit, name ? name : "");
+}
+
 void CGame::AddTactic(qlr::Instance* player, qlr::Instance* tactics)
 {
     if (player && tactics)

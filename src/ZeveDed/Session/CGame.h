@@ -152,6 +152,10 @@ public:
     // "OnGameEvent" on the campaign, then on the game script.
     void OnGameEvent(const char* name);
     void OnBuildFail(qlr::Instance* building);
+    // A unit's or a carrier unit's event for the campaign; none while the
+    // world is being destroyed.
+    void OnUnitEvent(qlr::Instance* entity, const char* name);
+    void OnCarrierUnitEvent(qlr::Instance* unit, const char* name);
 
     // Tactics objects by the player (its script object) they play for.
     void AddTactic(qlr::Instance* player, qlr::Instance* tactics);
