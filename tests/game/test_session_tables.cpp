@@ -9,6 +9,7 @@
 
 #include "ZeveDed/Core/Helpers.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/SessionTables.h"
 #include "datalib/DataTemplateStore.h"
 #include "datalib/DbexWriter.h"
@@ -120,7 +121,9 @@ TEST(SessionTablesTest, DayClockReadsItsConstantsAndRefusesADayWithoutHours)
         LogCapture log;
         DataTemplateStore store("", cache.data(), cache.size(), kCacheId);
         ASSERT_EQ(store.Result, 0);
+        GetGameConstants().Load(&store);
         CGame game;
+        GetGameConstants() = GameConstants();
         EXPECT_EQ(game.GetHoursPerDay(), c.hours) << c.hoursPerDay;
         EXPECT_FLOAT_EQ(game.GetDayTime(), c.dayTime) << c.hoursPerDay;
         const bool logged = std::find(log.lines.begin(), log.lines.end(),
@@ -128,4 +131,32 @@ TEST(SessionTablesTest, DayClockReadsItsConstantsAndRefusesADayWithoutHours)
                             log.lines.end();
         EXPECT_EQ(logged, c.logged) << c.hoursPerDay;
     }
+}
+
+TEST(SessionTablesTest, ConstantsTakeTheirTransformsAndKeepDefaultsWithoutData)
+{
+    GameConstants constants;
+    EXPECT_EQ(constants.Get(3247), 1700.0f);
+    EXPECT_EQ(constants.Get(3859), 1.5f);
+    EXPECT_EQ(constants.Get(5680), 0.0f);
+    EXPECT_EQ(constants.Get(99999, -1.0f), -1.0f) << "an ID the game does not read";
+    constants.Load(nullptr);
+    EXPECT_EQ(constants.Get(3247), 1700.0f);
+
+    const std::vector<uint8_t> cache = Cache({{"Constant",
+                                               {{10988, {{"FloatValue", 2.0f}}},
+                                                {12710, {{"FloatValue", 2.0f}}},
+                                                {14024, {{"FloatValue", 2.0f}}},
+                                                {135, {{"FloatValue", 9.5f}, {"IntValue", 7}}},
+                                                {3246, {{"FloatValue", 8.0f}}}}}});
+    LogCapture log;
+    DataTemplateStore store("", cache.data(), cache.size(), kCacheId);
+    ASSERT_EQ(store.Result, 0);
+    constants.Load(&store);
+    EXPECT_FLOAT_EQ(constants.Get(10988), 640.0f); // x32, unit scale, ms
+    EXPECT_FLOAT_EQ(constants.Get(12710), 64.0f);  // x32
+    EXPECT_FLOAT_EQ(constants.Get(14024), 0.64f);  // x32, unit scale
+    EXPECT_EQ(constants.Get(135), 7.0f);           // its integer
+    EXPECT_EQ(constants.Get(3246), 8.0f);
+    EXPECT_EQ(constants.Get(3247), 0.0f) << "an absent row reads the dummy row";
 }

@@ -8,29 +8,16 @@
 #include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Session/ScriptEvent.h"
 #include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "core/qlr_logseam.h"
-#include "datalib/DataTemplateStore.h"
 #include "shell/qlr_engine.h"
 #include "script/qlr_scriptvariable.h"
 #include "standins/GameEntity.h"
 #include "standins/VHPlayer.h"
 
 namespace {
-
-// A constant's float value from the template cache; false without a store,
-// a constant table or a row of that ID.
-bool ReadGameConstant(int id, float& value)
-{
-    DataTemplateStore* store = DataTemplateStore::GetInstance();
-    CConstantTemplateList* list = store ? store->GetConstantList() : nullptr;
-    CConstantTemplate* row = list ? list->GetById(id) : nullptr;
-    if (!row || row->ID != id)
-        return false;
-    value = row->FloatValue;
-    return true;
-}
 
 // The names of the network seats, in seat order.
 const char* const kSeatNames[CGame::MaxPlayers] = {
@@ -43,16 +30,15 @@ constexpr uint32_t kNetColors[3] = {0xffed1c24u, 0xffff9811u, 0xffffffffu};
 
 CGame::CGame()
 {
-    float hours = 0.0f;
-    if (!ReadGameConstant(ConstHoursPerDay, hours) || !(hours > 0.0f)) {
+    const GameConstants& constants = GetGameConstants();
+    float hours = constants.Get(ConstHoursPerDay);
+    if (!(hours > 0.0f)) {
         // A day of no hours would stop the day clock dividing.
         qlr::LogSeamF(3, "Game constant %d (hours per day) is missing or not positive; using 24", ConstHoursPerDay);
         hours = 24.0f;
     }
     m_hoursPerDay = hours;
-    float startHour = 0.0f;
-    ReadGameConstant(ConstStartHour, startHour);
-    SetDayTime(startHour / m_hoursPerDay);
+    SetDayTime(constants.Get(ConstStartHour) / m_hoursPerDay);
 }
 
 CGame::~CGame()
