@@ -9,6 +9,7 @@
 
 #include "ZeveDed/Core/Helpers.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/SessionTables.h"
 #include "datalib/DataTemplateStore.h"
@@ -159,4 +160,14 @@ TEST(SessionTablesTest, ConstantsTakeTheirTransformsAndKeepDefaultsWithoutData)
     EXPECT_EQ(constants.Get(135), 7.0f);           // its integer
     EXPECT_EQ(constants.Get(3246), 8.0f);
     EXPECT_EQ(constants.Get(3247), 0.0f) << "an absent row reads the dummy row";
+}
+
+TEST(SessionTablesTest, FrameworkEndFreesTheSessionTables)
+{
+    {
+        Framework framework{nullptr};
+        GetSessionTables().SetDebris(1, DebrisInfo{7, 0, 1.0f});
+        ASSERT_EQ(GetSessionTables().GetDebrisCount(), 1u);
+    }
+    EXPECT_EQ(GetSessionTables().GetDebrisCount(), 0u);
 }
