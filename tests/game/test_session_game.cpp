@@ -331,3 +331,4 @@ TEST(SessionGameTest, CycleAndLoadFailureMessage)
     EXPECT_EQ(game.GetMessageCaption(), "#system_error");
     EXPECT_EQ(game.GetMessageText(), "");
 }
+

@@ -14,6 +14,7 @@
 #include "ZeveDed/Shell/SessionTables.h"
 #include "datalib/DataTemplateStore.h"
 #include "datalib/DbexWriter.h"
+#include "standins/StandInTimeWarp.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -170,4 +171,34 @@ TEST(SessionTablesTest, FrameworkEndFreesTheSessionTables)
         ASSERT_EQ(GetSessionTables().GetDebrisCount(), 1u);
     }
     EXPECT_EQ(GetSessionTables().GetDebrisCount(), 0u);
+}
+
+TEST(SessionTablesTest, TimeWarpRunsTheGameAtTheConstantsFactor)
+{
+    CGame game;
+    EXPECT_FALSE(game.TimeWarp(true, false)) << "no controller";
+    EXPECT_EQ(game.GetGameSpeed(), 1.0f);
+
+    const std::vector<uint8_t> cache = Cache({{"Constant", {{3246, {{"FloatValue", 8.0f}}}}}});
+    LogCapture log;
+    DataTemplateStore store("", cache.data(), cache.size(), kCacheId);
+    ASSERT_EQ(store.Result, 0);
+    GetGameConstants().Load(&store);
+    gamestandins::StandInTimeWarp warp;
+    game.SetTimeWarpController(&warp);
+    EXPECT_FALSE(game.IsTimeWarp());
+    ASSERT_TRUE(game.TimeWarp(true, false));
+    EXPECT_EQ(game.GetGameSpeed(), 8.0f);
+    EXPECT_TRUE(game.IsTimeWarp());
+    const float before = game.GetDayTime();
+    game.AdvanceClocks(10.0f, 2.0f, game.GetGameSpeed());
+    EXPECT_FLOAT_EQ(game.GetDayTime() - before, 160.0f);
+
+    // A timed stop comes down over the controller's steps.
+    ASSERT_TRUE(game.TimeWarp(false, true));
+    warp.Advance(0.5f);
+    EXPECT_FLOAT_EQ(game.GetGameSpeed(), 4.5f);
+    warp.Advance(0.5f);
+    EXPECT_FALSE(game.IsTimeWarp());
+    GetGameConstants() = GameConstants();
 }

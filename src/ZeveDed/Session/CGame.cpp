@@ -10,6 +10,7 @@
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/Shell/TimeWarpController.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "core/qlr_logseam.h"
 #include "shell/qlr_engine.h"
@@ -457,4 +458,19 @@ void CGame::ReportLoadFailure(int kind, const char* text)
 {
     SetMessage(kind == 0 ? "#system_error" : "#system_load", text);
     m_loadingGame = false;
+}
+
+float CGame::GetGameSpeed() const
+{
+    return m_timeWarp ? m_timeWarp->GetFactor() : 1.0f;
+}
+
+bool CGame::IsTimeWarp() const
+{
+    return m_timeWarp && m_timeWarp->GetFactor() != 1.0f;
+}
+
+bool CGame::TimeWarp(bool start, bool timed)
+{
+    return m_timeWarp ? m_timeWarp->StartOrStop(start, timed) : false;
 }

@@ -11,6 +11,7 @@
 
 #include "math/qlr_vector.h"
 
+class TimeWarpController;
 class VHPlayer;
 
 namespace qlr {
@@ -127,6 +128,14 @@ public:
     const std::string& GetMessageText() const { return m_messageText; }
     // A failed load's message: kind 0 a system error, 1 a load error.
     void ReportLoadFailure(int kind, const char* text);
+
+    // The time-warp controller (not owned; null without one), the game
+    // speed it gives, and its start or stop: false without a controller.
+    void SetTimeWarpController(TimeWarpController* controller) { m_timeWarp = controller; }
+    TimeWarpController* GetTimeWarpController() const { return m_timeWarp; }
+    float GetGameSpeed() const;
+    bool IsTimeWarp() const;
+    bool TimeWarp(bool start, bool timed);
 
     // The time scale the engine runs at, moved smoothly towards the target.
     void SetTargetTimeScale(float scale) { m_targetTimeScale = scale; }
@@ -262,6 +271,7 @@ private:
     float m_campaignClock[3] = {0.0f, 0.0f, 0.0f};
     float m_timeScale = 1.0f;
     float m_targetTimeScale = 1.0f;
+    TimeWarpController* m_timeWarp = nullptr;
     unsigned m_cycleIndex = 0;
     unsigned m_cycleLength = 0;
     std::vector<LogEntry> m_logEntries;
