@@ -8,6 +8,7 @@
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "standins/GameStandIns.h"
+#include "standins/IslandModel.h"
 #include "standins/VHPlayer.h"
 #include "support/log_capture.h"
 
@@ -332,3 +333,41 @@ TEST(SessionGameTest, CycleAndLoadFailureMessage)
     EXPECT_EQ(game.GetMessageText(), "");
 }
 
+
+TEST(SessionGameTest, IslandsAreFoundByNameTemplateAndPlace)
+{
+    IslandModel north("North", "ISLAND_NORTH", "worlds/Test.ent");
+    IslandModel south("South", "ISLAND_SOUTH", "worlds/South.ent");
+    IslandModel closed("Closed", "ISLAND_CLOSED", "worlds/Closed.ent");
+    north.SetPosition(qlr::Vector3(10.0f, 10.0f, 0.0f));
+    south.SetPosition(qlr::Vector3(10.0f, -10.0f, 0.0f));
+    closed.SetPosition(qlr::Vector3(0.0f, 0.0f, 0.0f));
+    closed.SetEnabledInGame(false);
+    CGame game;
+    for (IslandModel* island : {&north, &south, &closed})
+        game.AddIsland(island);
+    EXPECT_EQ(game.GetNumIslands(), 3);
+    EXPECT_EQ(game.GetIsland(1), &south);
+    EXPECT_EQ(game.GetIsland(3), nullptr);
+    EXPECT_EQ(game.GetIsland(-1), nullptr);
+    EXPECT_EQ(game.FindIslandIndex("south"), 1);
+    EXPECT_EQ(game.FindIslandIndexByTemplate("island_closed"), 2);
+    EXPECT_EQ(game.FindIslandIndex("West"), -1);
+    EXPECT_EQ(game.FindIslandByName(nullptr), nullptr);
+    // The closed island at the origin is passed over.
+    EXPECT_EQ(game.GetNearestEnabledIsland(0.0f, 1.0f), &north);
+    EXPECT_EQ(game.GetNearestEnabledIsland(0.0f, -1.0f), &south);
+
+    RecordingUI ui;
+    game.SetCurrentIsland(&north);
+    const qlr::Vector3 map = game.Action2Strategy(qlr::Vector3(500.0f, -200.0f, 7.0f));
+    EXPECT_FLOAT_EQ(map.x, 15.0f);
+    EXPECT_FLOAT_EQ(map.y, 8.0f);
+    EXPECT_EQ(map.z, 0.0f);
+    const qlr::Vector3 back = game.Strategy2Action(map);
+    EXPECT_NEAR(back.x, 500.0f, 1e-3f);
+    EXPECT_NEAR(back.y, -200.0f, 1e-3f);
+    game.ClearIslands();
+    EXPECT_EQ(game.GetCurrentIsland(), nullptr);
+    EXPECT_EQ(game.GetNumIslands(), 0);
+}

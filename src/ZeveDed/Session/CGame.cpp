@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Session/CampaignEvents.h"
@@ -16,6 +17,7 @@
 #include "shell/qlr_engine.h"
 #include "script/qlr_scriptvariable.h"
 #include "standins/GameEntity.h"
+#include "standins/IslandModel.h"
 #include "standins/VHPlayer.h"
 
 namespace {
@@ -473,4 +475,82 @@ bool CGame::IsTimeWarp() const
 bool CGame::TimeWarp(bool start, bool timed)
 {
     return m_timeWarp ? m_timeWarp->StartOrStop(start, timed) : false;
+}
+
+void CGame::AddIsland(IslandModel* island)
+{
+    if (island)
+        m_islands.push_back(island);
+}
+
+void CGame::ClearIslands()
+{
+    m_islands.clear();
+    SetCurrentIsland(nullptr);
+}
+
+IslandModel* CGame::GetIsland(int number) const
+{
+    return number >= 0 && number < GetNumIslands() ? m_islands[size_t(number)] : nullptr;
+}
+
+int CGame::FindIslandIndex(const char* name) const
+{
+    for (size_t i = 0; name && i < m_islands.size(); ++i)
+        if (strcasecmp(m_islands[i]->GetName().c_str(), name) == 0)
+            return int(i);
+    return -1;
+}
+
+int CGame::FindIslandIndexByTemplate(const char* name) const
+{
+    for (size_t i = 0; name && i < m_islands.size(); ++i)
+        if (strcasecmp(m_islands[i]->GetTemplateName().c_str(), name) == 0)
+            return int(i);
+    return -1;
+}
+
+IslandModel* CGame::FindIslandByName(const char* name) const
+{
+    return GetIsland(FindIslandIndex(name));
+}
+
+IslandModel* CGame::GetNearestEnabledIsland(float x, float y) const
+{
+    IslandModel* best = nullptr;
+    float bestDistance = 0.0f;
+    for (IslandModel* island : m_islands) {
+        if (!island->IsEnabledInGame())
+            continue;
+        const float dx = island->GetPosition().x - x;
+        const float dy = island->GetPosition().y - y;
+        const float distance = dx * dx + dy * dy;
+        if (!best || distance < bestDistance) {
+            best = island;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void CGame::SetCurrentIsland(IslandModel* island)
+{
+    if (UIManager* ui = GetUIManager())
+        ui->SetCurrentIsland(island ? island->GetTemplateName().c_str() : "");
+    m_currentIsland = island;
+    // Without an island the origin stays where it was.
+    if (island)
+        m_currentIslandPos = island->GetPosition();
+}
+
+qlr::Vector3 CGame::Action2Strategy(const qlr::Vector3& position) const
+{
+    return qlr::Vector3(m_currentIslandPos.x + 0.01f * position.x, m_currentIslandPos.y + 0.01f * position.y, 0.0f);
+}
+
+qlr::Vector3 CGame::Strategy2Action(const qlr::Vector3& position) const
+{
+    constexpr float kActionPerMap = 1.0f / 0.01f;
+    return qlr::Vector3((position.x - m_currentIslandPos.x) * kActionPerMap,
+                        (position.y - m_currentIslandPos.y) * kActionPerMap, 0.0f);
 }

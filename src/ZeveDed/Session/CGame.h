@@ -11,6 +11,7 @@
 
 #include "math/qlr_vector.h"
 
+class IslandModel;
 class TimeWarpController;
 class VHPlayer;
 
@@ -66,6 +67,25 @@ public:
     // controlled player nor grows above 16; false on a short or refused
     // message.
     bool ReadPlayers(const uint8_t* data, size_t size);
+
+    // Islands in load order; an island's index is its number. The game
+    // object does not own them.
+    void AddIsland(IslandModel* island);
+    void ClearIslands();
+    IslandModel* GetIsland(int number) const;
+    int GetNumIslands() const { return int(m_islands.size()); }
+    // By name or template name, ignoring case; -1 or null when none.
+    int FindIslandIndex(const char* name) const;
+    int FindIslandIndexByTemplate(const char* name) const;
+    IslandModel* FindIslandByName(const char* name) const;
+    // The enabled island whose centre is nearest (on the map's plane).
+    IslandModel* GetNearestEnabledIsland(float x, float y) const;
+    // The island the session is at; the map conversions take its position
+    // as their origin.
+    void SetCurrentIsland(IslandModel* island);
+    IslandModel* GetCurrentIsland() const { return m_currentIsland; }
+    qlr::Vector3 Action2Strategy(const qlr::Vector3& position) const;
+    qlr::Vector3 Strategy2Action(const qlr::Vector3& position) const;
 
     // World requests: one at a time; a second while one is pending is
     // ignored.
@@ -272,6 +292,9 @@ private:
     float m_timeScale = 1.0f;
     float m_targetTimeScale = 1.0f;
     TimeWarpController* m_timeWarp = nullptr;
+    std::vector<IslandModel*> m_islands;
+    IslandModel* m_currentIsland = nullptr;
+    qlr::Vector3 m_currentIslandPos{0.0f, 0.0f, 0.0f};
     unsigned m_cycleIndex = 0;
     unsigned m_cycleLength = 0;
     std::vector<LogEntry> m_logEntries;

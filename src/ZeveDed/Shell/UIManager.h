@@ -45,6 +45,8 @@ public:
     virtual void ShowLoadingScreen(unsigned) {}
     virtual void ShowMainMenu() {}
     virtual void ShowCredits(const char*) {}
+    // The template name of the island the session is at.
+    virtual void SetCurrentIsland(const char*) {}
 };
 
 // The UI manager; null while none exists.
