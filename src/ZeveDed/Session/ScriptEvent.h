@@ -36,6 +36,8 @@ public:
     const char* GetMethod() const { return m_method; }
 
 private:
+    bool NamesMethod(const qlr::Class* cls, int index) const;
+
     const char* m_method;
     const qlr::Class* m_class = nullptr;
     int m_index = -1;
