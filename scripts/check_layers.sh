@@ -51,7 +51,8 @@ src/database 17
 src/ZeveDed/Shell 17
 src/standins 18
 src/ZeveDed/Bridge 19
-src/ZeveDed 20
+src/ZeveDed/Session 20
+src/ZeveDed 21
 '
 
 exceptions=scripts/layer_exceptions.txt

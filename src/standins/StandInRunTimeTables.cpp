@@ -1,11 +1,16 @@
 #include "standins/StandInRunTimeTables.h"
 
+#include "ZeveDed/Shell/GameConstants.h"
+#include "datalib/DataTemplateStore.h"
 #include "standins/GameStandIns.h"
 
 namespace gamestandins {
 
 void StandInRunTimeTables::LoadGameConstants()
 {
+    // The constants are real; the material sources, decals and camouflage
+    // materials are not built yet.
+    GetGameConstants().Load(DataTemplateStore::GetInstance());
     StepLog().push_back("LoadGameConstants");
 }
 

@@ -69,4 +69,19 @@ UIManager* MakeUIManager()
     return new StandInUIManager();
 }
 
+void StandInUIManager::ShowLoadingScreen(unsigned flags)
+{
+    StepLog().push_back("ShowLoadingScreen " + std::to_string(flags));
+}
+
+void StandInUIManager::ShowMainMenu()
+{
+    StepLog().push_back("ShowMainMenu");
+}
+
+void StandInUIManager::ShowCredits(const char* name)
+{
+    StepLog().push_back(std::string("ShowCredits ") + (name ? name : ""));
+}
+
 } // namespace gamestandins

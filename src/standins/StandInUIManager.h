@@ -26,6 +26,9 @@ public:
     void ShowDialog(const char* caption, const char* text, int kind, int userId) override;
     void RequestGameMessage() override;
     void SetScriptEventHandler(qlr::Instance* handler) override { m_scriptEventHandler = handler; }
+    void ShowLoadingScreen(unsigned flags) override;
+    void ShowMainMenu() override;
+    void ShowCredits(const char* name) override;
     qlr::Instance* GetScriptEventHandler() const { return m_scriptEventHandler; }
 
 private:

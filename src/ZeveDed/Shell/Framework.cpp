@@ -21,6 +21,7 @@
 #include "ZeveDed/Shell/StepTimes.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "core/qlr_logseam.h"
+#include "ZeveDed/Shell/SessionTables.h"
 #include "datalib/DataTemplateStore.h"
 #include "datalib/ScriptConstants.h"
 #include "files/qlr_filesystem.h"
@@ -217,6 +218,8 @@ bool Framework::CreateDatabase()
         return false;
     }
     RunTimeTables* tables = GetRunTimeTables();
+    // The session's tables name rows of the data loaded before.
+    GetSessionTables().FreeSessionPreloads();
     if (qlr::g_pResources)
         qlr::g_pResources->DisableLoad();
     if (tables)
@@ -283,6 +286,8 @@ bool Framework::InitGameScripts()
 
 void Framework::ReleaseGame()
 {
+    // The session's tables end with the session and the framework.
+    GetSessionTables().FreeSessionPreloads();
     if (!m_game)
         return;
     m_game->DestroyWorld();

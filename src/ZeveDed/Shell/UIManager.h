@@ -40,6 +40,13 @@ public:
     // The script's widget event handler, which every screen offers each
     // widget event first (not owned).
     virtual void SetScriptEventHandler(qlr::Instance*) {}
+    // The loading screen for a requested world (display flags 1 a world,
+    // 2 a cutscene), the main menu, and the credits screen of that name.
+    virtual void ShowLoadingScreen(unsigned) {}
+    virtual void ShowMainMenu() {}
+    virtual void ShowCredits(const char*) {}
+    // The template name of the island the session is at.
+    virtual void SetCurrentIsland(const char*) {}
 };
 
 // The UI manager; null while none exists.

@@ -1,0 +1,556 @@
+#include "ZeveDed/Session/CGame.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <strings.h>
+
+#include "ZeveDed/Bridge/BoundClasses.h"
+#include "ZeveDed/Session/CampaignEvents.h"
+#include "ZeveDed/Session/ScriptEvent.h"
+#include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/GameConstants.h"
+#include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/Shell/TimeWarpController.h"
+#include "ZeveDed/Shell/UIManager.h"
+#include "core/qlr_logseam.h"
+#include "shell/qlr_engine.h"
+#include "script/qlr_scriptvariable.h"
+#include "standins/GameEntity.h"
+#include "standins/IslandModel.h"
+#include "standins/VHPlayer.h"
+
+namespace {
+
+// The names of the network seats, in seat order.
+const char* const kSeatNames[CGame::MaxPlayers] = {
+    "Admiral",  "Commodore", "Captain", "Skipper", "Navigator", "Helmsman", "Gunner",  "Pilot",
+    "Engineer", "Signaller", "Lookout", "Bosun",   "Purser",    "Quarter",  "Marshal", "Warden"};
+
+constexpr uint32_t kNetColors[3] = {0xffed1c24u, 0xffff9811u, 0xffffffffu};
+
+} // namespace
+
+CGame::CGame()
+{
+    const GameConstants& constants = GetGameConstants();
+    float hours = constants.Get(ConstHoursPerDay);
+    if (!(hours > 0.0f)) {
+        // A day of no hours would stop the day clock dividing.
+        qlr::LogSeamF(3, "Game constant %d (hours per day) is missing or not positive; using 24", ConstHoursPerDay);
+        hours = 24.0f;
+    }
+    m_hoursPerDay = hours;
+    SetDayTime(constants.Get(ConstStartHour) / m_hoursPerDay);
+}
+
+CGame::~CGame()
+{
+    DeleteAllPlayers();
+}
+
+VHPlayer* CGame::AddPlayer(const char* name, uint32_t color0, uint32_t color1, uint32_t color2)
+{
+    if (m_playerCount >= MaxPlayers) {
+        qlr::LogSeamF(0, "Cannot add player \"%s\", limit == %d", name ? name : "", int(MaxPlayers));
+        return nullptr;
+    }
+    auto* player = new VHPlayer(m_playerCount, name);
+    player->SetColor(0, color0);
+    player->SetColor(1, color1);
+    player->SetColor(2, color2);
+    m_players[m_playerCount++] = player;
+    return player;
+}
+
+VHPlayer* CGame::CreateNewPlayer(const char* name)
+{
+    return AddPlayer(name, 0xff888888u, 0xffaaaaaau, 0xffffffffu);
+}
+
+void CGame::CreatePlayers()
+{
+    if (IsServer() || IsClient()) {
+        for (unsigned seat = 0; seat < MaxPlayers; ++seat)
+            AddPlayer(kSeatNames[seat], kNetColors[0], kNetColors[1], kNetColors[2]);
+        return;
+    }
+    AddPlayer("Me", 0xff1198ffu, 0xff32fa64u, 0xffffffffu);
+    AddPlayer("Enemy", kNetColors[0], kNetColors[1], kNetColors[2]);
+}
+
+VHPlayer* CGame::FindPlayerByName(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    for (unsigned i = 0; i < m_playerCount; ++i)
+        if (m_players[i]->GetName() == name)
+            return m_players[i];
+    return nullptr;
+}
+
+void CGame::SetControlledPlayer(unsigned number)
+{
+    if (m_controlledPlayer)
+        m_controlledPlayer->SetControlled(false);
+    m_controlledPlayer = GetPlayer(number);
+    if (m_controlledPlayer)
+        m_controlledPlayer->SetControlled(true);
+    if (m_playerCount > 2)
+        m_enemyPlayer = GetPlayer(number == 1 ? 2 : 1);
+    else
+        m_enemyPlayer = nullptr;
+}
+
+void CGame::RemovePlayer(unsigned index)
+{
+    if (index >= m_playerCount)
+        return;
+    VHPlayer* player = m_players[index];
+    // The cached players never outlive their slot.
+    if (player == m_controlledPlayer)
+        m_controlledPlayer = nullptr;
+    if (player == m_enemyPlayer)
+        m_enemyPlayer = nullptr;
+    player->Shutdown();
+    delete player;
+    std::copy(m_players + index + 1, m_players + m_playerCount, m_players + index);
+    m_players[--m_playerCount] = nullptr;
+}
+
+void CGame::DeleteAllPlayers()
+{
+    for (unsigned i = 0; i < m_playerCount; ++i) {
+        m_players[i]->Shutdown();
+        delete m_players[i];
+        m_players[i] = nullptr;
+    }
+    m_playerCount = 0;
+    m_controlledPlayer = nullptr;
+    m_enemyPlayer = nullptr;
+}
+
+bool CGame::ReadPlayers(const uint8_t* data, size_t size)
+{
+    if (!data || size < 1)
+        return false;
+    unsigned count = data[0];
+    if (count > MaxPlayers) {
+        qlr::LogSeamF(3, "Player list of %u players refused, limit == %d", count, int(MaxPlayers));
+        return false;
+    }
+    // The neutral player and the local one stay whatever the server sends.
+    const unsigned keep = std::max(1u, m_controlledPlayer ? m_controlledPlayer->GetIndex() + 1 : 1u);
+    count = std::max(count, keep);
+    while (m_playerCount > count)
+        RemovePlayer(m_playerCount - 1);
+    while (m_playerCount < count)
+        AddPlayer("Dummy", kNetColors[0], kNetColors[1], kNetColors[2]);
+    // The players' own parts are empty until the player logic reads them.
+    return true;
+}
+
+void CGame::RequestWorld(const char* file, bool campaign)
+{
+    if (m_requestFlags != 0)
+        return;
+    m_requestedWorld = file ? file : "";
+    m_requestFlags = campaign && GetCampaign() ? RequestCampaign : RequestCustom;
+    if (UIManager* ui = GetUIManager())
+        ui->ShowLoadingScreen(1);
+}
+
+void CGame::LoadCutScene(const char* file)
+{
+    if (m_requestFlags != 0)
+        return;
+    m_requestedWorld = file ? file : "";
+    m_requestFlags = RequestCutscene;
+    if (UIManager* ui = GetUIManager())
+        ui->ShowLoadingScreen(2);
+}
+
+void CGame::ClearWorldRequest()
+{
+    m_requestFlags = 0;
+    m_requestedWorld.clear();
+}
+
+void CGame::RequestAutoSave(const char* name, bool urgent)
+{
+    m_autoSaveName = name ? name : "";
+    m_autoSaveDelay = m_frameCounter + (urgent || m_frameCounter < 5 ? 2 : 0);
+    m_autoSaveUrgent = urgent;
+}
+
+void CGame::ClearAutoSave()
+{
+    m_autoSaveName.clear();
+    m_autoSaveDelay = 0;
+    m_autoSaveUrgent = false;
+}
+
+void CGame::SetDayTime(float fraction)
+{
+    float seconds = std::fmod(fraction * SecondsPerDay, SecondsPerDay);
+    if (seconds < 0.0f)
+        seconds += SecondsPerDay;
+    m_dayTime = seconds < SecondsPerDay ? seconds : 0.0f;
+}
+
+void CGame::GetDayTimeParts(float seconds, bool roundUp, int& days, int& hours, int& minutes) const
+{
+    const float wholeMinutes = roundUp ? std::ceil(seconds / 60.0f) : std::round(seconds / 60.0f);
+    const int total = int(wholeMinutes);
+    const int perDay = std::max(1, int(m_hoursPerDay));
+    hours = total / 60;
+    days = hours / perDay;
+    hours -= days * perDay;
+    minutes = total % 60;
+}
+
+void CGame::AdvanceClocks(float t, float daySpeed, float gameSpeed)
+{
+    const float step = t * daySpeed * gameSpeed;
+    float day = std::fmod(m_dayTime + step, SecondsPerDay);
+    if (day < 0.0f)
+        day += SecondsPerDay;
+    // Rounding can land a float exactly on a whole day.
+    m_dayTime = day < SecondsPerDay ? day : 0.0f;
+    m_campaignClock[2] = step;
+    m_campaignClock[1] += step;
+    m_missionTime += t;
+    m_gameTime += t;
+
+    if (m_targetTimeScale != m_timeScale && m_timeScale > 0.0f) {
+        const float low = std::min(m_timeScale, m_targetTimeScale);
+        const float high = std::max(m_timeScale, m_targetTimeScale);
+        const float next = m_timeScale + (m_targetTimeScale - m_timeScale) * (t * 3.3f / m_timeScale);
+        m_timeScale = std::clamp(next, low, high);
+        if (qlr::Engine* engine = qlr::GetEngine())
+            engine->SetTimeScale(m_timeScale);
+    }
+}
+
+void CGame::OnGameOver(float countdown, const char* name, bool credits)
+{
+    if (m_gameOverState != 0)
+        return;
+    m_gameOverCountdown = countdown;
+    m_gameOverMenu = name ? name : "";
+    m_gameOverState = credits ? 3 : 1;
+}
+
+bool CGame::ShowMainMenu()
+{
+    UIManager* ui = GetUIManager();
+    if (!ui)
+        return false;
+    if (!ui->IsMainMenuOpen())
+        ui->ShowMainMenu();
+    return true;
+}
+
+void CGame::UpdateGameOver(float t)
+{
+    switch (m_gameOverState) {
+    case 1:
+    case 3:
+        m_gameOverCountdown -= t * 100.0f;
+        if (m_gameOverCountdown > 0.0f)
+            return;
+        m_gameOverCountdown = 0.0f;
+        if (m_gameOverState == 1) {
+            ShowMainMenu();
+            m_gameOverState = 2;
+        } else {
+            if (UIManager* ui = GetUIManager())
+                ui->ShowCredits(m_gameOverMenu.c_str());
+            m_gameOverState = 4;
+        }
+        return;
+    case 6:
+        m_gameOverCountdown = 0.0f;
+        m_gameOverState = 0;
+        if (CGameManager* manager = GetGameManager())
+            manager->EnterMainMenu(true);
+        return;
+    default:
+        return;
+    }
+}
+
+void CGame::OnGameEvent(const char* name)
+{
+    static ScriptEvent event("OnGameEvent");
+    CampaignEvents::OnGameEvent(name);
+    event.Raise(m_script, name ? name : "");
+}
+
+void CGame::OnBuildFail(qlr::Instance* building)
+{
+    static ScriptEvent event("OnBuildFail");
+    event.Raise(m_script, building);
+}
+
+void CGame::OnUnitEvent(qlr::Instance* entity, const char* name)
+{
+    if (!m_destroyingWorld)
+        CampaignEvents::OnUnitEvent(entity, name ? name : "");
+}
+
+void CGame::OnCarrierUnitEvent(qlr::Instance* unit, const char* name)
+{
+    if (!m_destroyingWorld)
+        CampaignEvents::OnCarrierUnitEvent(unit, name ? name : "");
+}
+
+void CGame::AddTactic(qlr::Instance* player, qlr::Instance* tactics)
+{
+    if (player && tactics)
+        m_tactics[player] = tactics;
+}
+
+qlr::Instance* CGame::GetTactic(const qlr::Instance* player) const
+{
+    const auto it = m_tactics.find(player);
+    return it == m_tactics.end() ? nullptr : it->second;
+}
+
+void CGame::SetCommandCenter(game::GameEntity* entity)
+{
+    static ScriptEvent event("SetCommandCenter");
+    if (!entity || !boundclass::CommandCenter || !entity->InstanceOf(boundclass::CommandCenter))
+        return;
+    for (const auto& [player, tactics] : m_tactics)
+        event.Raise(tactics, static_cast<qlr::Instance*>(entity));
+}
+
+void CGame::AssignUnit(game::GameEntity* unit)
+{
+    static ScriptEvent event("AssignCarrier");
+    if (!unit || !boundclass::Carrier || !unit->InstanceOf(boundclass::Carrier))
+        return;
+    event.Raise(GetTactic(unit->GetPlayer()), static_cast<qlr::Instance*>(unit));
+}
+
+void CGame::OnCarrierDestroyed(game::GameEntity* carrier)
+{
+    static ScriptEvent event("OnCarrierDestroyed");
+    if (!carrier || carrier->GetHealth() > 0.0f || m_destroyingWorld)
+        return;
+    event.Raise(GetTactic(carrier->GetPlayer()));
+    if (GetCampaign())
+        CampaignEvents::OnCarrierDestroyed(carrier);
+}
+
+int CGame::BeginAssault(qlr::Instance* player, qlr::Instance* target)
+{
+    static ScriptEvent event("BeginAssault");
+    qlr::Instance* tactics = GetTactic(player);
+    if (!tactics)
+        return -1;
+    const qlr::Variable* result = event.Raise(tactics, target);
+    return result ? result->value.GetInt() : 0;
+}
+
+bool CGame::TrackEntity(game::GameEntity* entity)
+{
+    if (!entity)
+        return false;
+    if (std::find(m_trackedEntities.begin(), m_trackedEntities.end(), entity) != m_trackedEntities.end())
+        return true;
+    if (!CanSpawn()) {
+        if (!m_trackRefusalLogged)
+            qlr::LogSeamF(3, "Cannot track more than %u entities", MaxTracked);
+        m_trackRefusalLogged = true;
+        return false;
+    }
+    m_trackedEntities.push_back(entity);
+    if (boundclass::CommandCenter && entity->InstanceOf(boundclass::CommandCenter))
+        m_commandCenter = entity;
+    return true;
+}
+
+void CGame::UntrackEntity(game::GameEntity* entity)
+{
+    m_trackedEntities.erase(std::remove(m_trackedEntities.begin(), m_trackedEntities.end(), entity),
+                            m_trackedEntities.end());
+    if (m_commandCenter == entity)
+        m_commandCenter = nullptr;
+}
+
+void CGame::ClearTracked()
+{
+    m_trackedEntities.clear();
+    m_commandCenter = nullptr;
+    m_trackRefusalLogged = false;
+}
+
+game::GameEntity* CGame::FindNearestTracked(const qlr::Instance* player, const qlr::Vector3& point,
+                                            const game::GameEntity* exclude1, const game::GameEntity* exclude2) const
+{
+    game::GameEntity* best = nullptr;
+    float bestDistance = 0.0f;
+    for (game::GameEntity* entity : m_trackedEntities) {
+        if (entity == exclude1 || entity == exclude2 || entity->GetHealth() <= 0.0f)
+            continue;
+        if (player && entity->GetPlayer() != player)
+            continue;
+        if (!exclude2 && entity->IsComplexlyDisabled())
+            continue;
+        const qlr::Vector3 d = entity->GetPosition() - point;
+        const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (!best || distance < bestDistance) {
+            best = entity;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void CGame::GetCampaignTimeParts(int& days, int& hours, int& minutes) const
+{
+    GetDayTimeParts(GetCampaignTime(), false, days, hours, minutes);
+}
+
+float CGame::GetCampaignDays() const
+{
+    int days = 0, hours = 0, minutes = 0;
+    GetCampaignTimeParts(days, hours, minutes);
+    // The day's part is the hours and minutes over the hours of a day.
+    return float(days) + (float(hours) + float(minutes) / 60.0f) / m_hoursPerDay;
+}
+
+void CGame::AddLogEntry(const char* text, int data, unsigned flags)
+{
+    LogEntry entry{};
+    GetCampaignTimeParts(entry.day, entry.hour, entry.minute);
+    entry.text = text ? text : "";
+    entry.data = data;
+    entry.flags = flags;
+    m_logEntries.push_back(std::move(entry));
+}
+
+void CGame::AdvanceCycle()
+{
+    if (++m_cycleIndex >= m_cycleLength)
+        m_cycleIndex = 0;
+}
+
+void CGame::BeginNewGame()
+{
+    if (GetCampaign())
+        CampaignEvents::OnNewGame();
+    const CGameManager* manager = GetGameManager();
+    if (manager && manager->IsClassicCampaign())
+        RequestAutoSave("", true);
+    m_campaignClock[0] = m_campaignClock[1] = m_campaignClock[2] = 0.0f;
+    m_gameTime = 0.0f;
+    m_newGamePending = false;
+}
+
+void CGame::SetMessage(const char* caption, const char* text)
+{
+    m_messageCaption = caption ? caption : "";
+    m_messageText = text ? text : "";
+}
+
+void CGame::ReportLoadFailure(int kind, const char* text)
+{
+    SetMessage(kind == 0 ? "#system_error" : "#system_load", text);
+    m_loadingGame = false;
+}
+
+float CGame::GetGameSpeed() const
+{
+    return m_timeWarp ? m_timeWarp->GetFactor() : 1.0f;
+}
+
+bool CGame::IsTimeWarp() const
+{
+    return m_timeWarp && m_timeWarp->GetFactor() != 1.0f;
+}
+
+bool CGame::TimeWarp(bool start, bool timed)
+{
+    return m_timeWarp ? m_timeWarp->StartOrStop(start, timed) : false;
+}
+
+void CGame::AddIsland(IslandModel* island)
+{
+    if (island)
+        m_islands.push_back(island);
+}
+
+void CGame::ClearIslands()
+{
+    m_islands.clear();
+    SetCurrentIsland(nullptr);
+}
+
+IslandModel* CGame::GetIsland(int number) const
+{
+    return number >= 0 && number < GetNumIslands() ? m_islands[size_t(number)] : nullptr;
+}
+
+int CGame::FindIslandIndex(const char* name) const
+{
+    for (size_t i = 0; name && i < m_islands.size(); ++i)
+        if (strcasecmp(m_islands[i]->GetName().c_str(), name) == 0)
+            return int(i);
+    return -1;
+}
+
+int CGame::FindIslandIndexByTemplate(const char* name) const
+{
+    for (size_t i = 0; name && i < m_islands.size(); ++i)
+        if (strcasecmp(m_islands[i]->GetTemplateName().c_str(), name) == 0)
+            return int(i);
+    return -1;
+}
+
+IslandModel* CGame::FindIslandByName(const char* name) const
+{
+    return GetIsland(FindIslandIndex(name));
+}
+
+IslandModel* CGame::GetNearestEnabledIsland(float x, float y) const
+{
+    IslandModel* best = nullptr;
+    float bestDistance = 0.0f;
+    for (IslandModel* island : m_islands) {
+        if (!island->IsEnabledInGame())
+            continue;
+        const float dx = island->GetPosition().x - x;
+        const float dy = island->GetPosition().y - y;
+        const float distance = dx * dx + dy * dy;
+        if (!best || distance < bestDistance) {
+            best = island;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+void CGame::SetCurrentIsland(IslandModel* island)
+{
+    if (UIManager* ui = GetUIManager())
+        ui->SetCurrentIsland(island ? island->GetTemplateName().c_str() : "");
+    m_currentIsland = island;
+    // Without an island the origin stays where it was.
+    if (island)
+        m_currentIslandPos = island->GetPosition();
+}
+
+qlr::Vector3 CGame::Action2Strategy(const qlr::Vector3& position) const
+{
+    return qlr::Vector3(m_currentIslandPos.x + 0.01f * position.x, m_currentIslandPos.y + 0.01f * position.y, 0.0f);
+}
+
+qlr::Vector3 CGame::Strategy2Action(const qlr::Vector3& position) const
+{
+    constexpr float kActionPerMap = 1.0f / 0.01f;
+    return qlr::Vector3((position.x - m_currentIslandPos.x) * kActionPerMap,
+                        (position.y - m_currentIslandPos.y) * kActionPerMap, 0.0f);
+}

@@ -1,0 +1,303 @@
+// The game session object: the session's worlds, its players, the pending
+// world request and autosave, the day clock, the time scale and the
+// game-over sequence. One exists while a game runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "math/qlr_vector.h"
+
+class IslandModel;
+class TimeWarpController;
+class VHPlayer;
+
+namespace qlr {
+class BaseWorld;
+class Instance;
+} // namespace qlr
+
+namespace game {
+class GameEntity;
+} // namespace game
+
+class CGame {
+public:
+    static constexpr unsigned MaxPlayers = 16;
+    static constexpr int ControlModeFull = 454;
+    // The kinds of a pending world request.
+    static constexpr unsigned RequestCustom = 4;
+    static constexpr unsigned RequestCampaign = 8;
+    static constexpr unsigned RequestCutscene = 16;
+    static constexpr float SecondsPerDay = 86400.0f;
+
+    // The game constants the session reads: hours per day, the starting
+    // hour and the time-warp speed factor.
+    static constexpr int ConstHoursPerDay = 5680;
+    static constexpr int ConstStartHour = 5681;
+    static constexpr int ConstTimeWarpFactor = 3246;
+
+    CGame();
+    virtual ~CGame();
+    CGame(const CGame&) = delete;
+    CGame& operator=(const CGame&) = delete;
+
+    // Players. A player's index is its number; player 0 is "Neutral".
+    VHPlayer* AddPlayer(const char* name, uint32_t color0, uint32_t color1, uint32_t color2);
+    VHPlayer* CreateNewPlayer(const char* name);
+    // The session's players after the neutral one: one for each network
+    // seat on a server or client, else "Me" and "Enemy".
+    void CreatePlayers();
+    unsigned GetPlayerCount() const { return m_playerCount; }
+    VHPlayer* GetPlayer(unsigned index) const { return index < m_playerCount ? m_players[index] : nullptr; }
+    VHPlayer* GetFirstPlayer() const { return GetPlayer(0); }
+    VHPlayer* FindPlayerByName(const char* name) const;
+    // Marks the player of that number controlled; with more than two
+    // players the enemy is player 2 for player 1, else player 1.
+    void SetControlledPlayer(unsigned number);
+    VHPlayer* GetControlledPlayer() const { return m_controlledPlayer; }
+    VHPlayer* GetEnemyPlayer() const { return m_enemyPlayer; }
+    void RemovePlayer(unsigned index);
+    void DeleteAllPlayers();
+    // The client side of the player list: a byte with the count, then each
+    // player's own part. The list never drops below the neutral and the
+    // controlled player nor grows above 16; false on a short or refused
+    // message.
+    bool ReadPlayers(const uint8_t* data, size_t size);
+
+    // Islands in load order; an island's index is its number. The game
+    // object does not own them.
+    void AddIsland(IslandModel* island);
+    void ClearIslands();
+    IslandModel* GetIsland(int number) const;
+    int GetNumIslands() const { return int(m_islands.size()); }
+    // By name or template name, ignoring case; -1 or null when none.
+    int FindIslandIndex(const char* name) const;
+    int FindIslandIndexByTemplate(const char* name) const;
+    IslandModel* FindIslandByName(const char* name) const;
+    // The enabled island whose centre is nearest (on the map's plane).
+    IslandModel* GetNearestEnabledIsland(float x, float y) const;
+    // The island the session is at; the map conversions take its position
+    // as their origin.
+    void SetCurrentIsland(IslandModel* island);
+    IslandModel* GetCurrentIsland() const { return m_currentIsland; }
+    qlr::Vector3 Action2Strategy(const qlr::Vector3& position) const;
+    qlr::Vector3 Strategy2Action(const qlr::Vector3& position) const;
+
+    // World requests: one at a time; a second while one is pending is
+    // ignored.
+    void RequestWorld(const char* file, bool campaign);
+    void LoadCutScene(const char* file);
+    bool HasWorldRequest() const { return m_requestFlags != 0; }
+    void ClearWorldRequest();
+    unsigned GetRequestFlags() const { return m_requestFlags; }
+    const std::string& GetRequestedWorld() const { return m_requestedWorld; }
+
+    // Autosave: due at the frame counter, two frames later when urgent or
+    // while the counter is below 5.
+    void RequestAutoSave(const char* name, bool urgent);
+    void ClearAutoSave();
+    unsigned GetAutoSaveDelay() const { return m_autoSaveDelay; }
+    const std::string& GetAutoSaveName() const { return m_autoSaveName; }
+    bool IsAutoSaveUrgent() const { return m_autoSaveUrgent; }
+    void CountFrame() { ++m_frameCounter; }
+    unsigned GetFrameCounter() const { return m_frameCounter; }
+
+    // The day clock, in seconds within [0, 86400).
+    void SetDayTime(float fraction);
+    float GetDayTime() const { return m_dayTime; }
+    float GetHoursPerDay() const { return m_hoursPerDay; }
+    void GetDayTimeParts(float seconds, bool roundUp, int& days, int& hours, int& minutes) const;
+    float GetCampaignTime() const { return m_campaignClock[1]; }
+    float GetMissionTime() const { return m_missionTime; }
+    float GetGameTime() const { return m_gameTime; }
+    // The clocks' step of a session frame over t seconds of world time:
+    // the day clock by t x day speed x game speed, the mission and game
+    // time by t, and the time scale towards its target.
+    void AdvanceClocks(float t, float daySpeed, float gameSpeed);
+
+    // The campaign time split into days, hours and minutes (rounded to the
+    // nearest minute), and as days with the day's part.
+    void GetCampaignTimeParts(int& days, int& hours, int& minutes) const;
+    float GetCampaignDays() const;
+    // The strategy log: an entry stamped with the campaign time.
+    struct LogEntry {
+        int day, hour, minute;
+        std::string text;
+        int data;
+        unsigned flags;
+    };
+    void AddLogEntry(const char* text, int data, unsigned flags);
+    const std::vector<LogEntry>& GetLogEntries() const { return m_logEntries; }
+    // Steps through a cycle of the given length.
+    void SetCycleLength(unsigned length) { m_cycleLength = length; }
+    void AdvanceCycle();
+    unsigned GetCycleIndex() const { return m_cycleIndex; }
+    // The new game's start, run by the world activation while a new game is
+    // pending: the campaign's "OnNewGame", an urgent autosave in the
+    // classic campaign, and the clocks back at 0.
+    void BeginNewGame();
+
+    // The message the main menu shows: caption (a localisation key) and
+    // text; an empty one clears its string.
+    void SetMessage(const char* caption, const char* text);
+    const std::string& GetMessageCaption() const { return m_messageCaption; }
+    const std::string& GetMessageText() const { return m_messageText; }
+    // A failed load's message: kind 0 a system error, 1 a load error.
+    void ReportLoadFailure(int kind, const char* text);
+
+    // The time-warp controller (not owned; null without one), the game
+    // speed it gives, and its start or stop: false without a controller.
+    void SetTimeWarpController(TimeWarpController* controller) { m_timeWarp = controller; }
+    TimeWarpController* GetTimeWarpController() const { return m_timeWarp; }
+    float GetGameSpeed() const;
+    bool IsTimeWarp() const;
+    bool TimeWarp(bool start, bool timed);
+
+    // The time scale the engine runs at, moved smoothly towards the target.
+    void SetTargetTimeScale(float scale) { m_targetTimeScale = scale; }
+    float GetTargetTimeScale() const { return m_targetTimeScale; }
+    float GetTimeScale() const { return m_timeScale; }
+
+    // Game over: the countdown in hundredths of a second, the credits
+    // screen's name, and whether credits follow.
+    void OnGameOver(float countdown, const char* name, bool credits);
+    void UpdateGameOver(float t);
+    void SetGameOverState(int state) { m_gameOverState = state; }
+    void ClearGameOver() { m_gameOverState = 0; }
+    int GetGameOverState() const { return m_gameOverState; }
+    bool IsGameOver() const { return m_gameOverState != 0; }
+    bool IsGameOverWin() const { return m_gameOverState == 1 || m_gameOverState == 3; }
+    float GetGameOverCountdown() const { return m_gameOverCountdown; }
+    // Opens the main menu unless it is open already.
+    bool ShowMainMenu();
+
+    // The game script's own object, which receives the game's events.
+    void SetScript(qlr::Instance* script) { m_script = script; }
+    qlr::Instance* GetScript() const { return m_script; }
+    // "OnGameEvent" on the campaign, then on the game script.
+    void OnGameEvent(const char* name);
+    void OnBuildFail(qlr::Instance* building);
+    // A unit's or a carrier unit's event for the campaign; none while the
+    // world is being destroyed.
+    void OnUnitEvent(qlr::Instance* entity, const char* name);
+    void OnCarrierUnitEvent(qlr::Instance* unit, const char* name);
+
+    // Tactics objects by the player (its script object) they play for.
+    void AddTactic(qlr::Instance* player, qlr::Instance* tactics);
+    qlr::Instance* GetTactic(const qlr::Instance* player) const;
+    // A command centre goes to every tactics object.
+    void SetCommandCenter(game::GameEntity* entity);
+    // A carrier goes to its player's tactics object.
+    void AssignUnit(game::GameEntity* unit);
+    // Only for a carrier without health, outside the world's destruction:
+    // its player's tactics, then the campaign.
+    void OnCarrierDestroyed(game::GameEntity* carrier);
+    // The tactics object's answer; -1 when the player has none.
+    int BeginAssault(qlr::Instance* player, qlr::Instance* target);
+    bool IsDestroyingWorld() const { return m_destroyingWorld; }
+    void SetDestroyingWorld(bool destroying) { m_destroyingWorld = destroying; }
+
+    // The units that announced themselves while the mission runs, in the
+    // order they came; at most 512.
+    static constexpr unsigned MaxTracked = 512;
+    bool CanSpawn() const { return m_trackedEntities.size() < MaxTracked; }
+    // An entity's announcement from its initialisation; false (logged once
+    // a world) when the list is full. A "CommandCenter" becomes the
+    // command centre.
+    bool TrackEntity(game::GameEntity* entity);
+    // Removal with the entity; the cursor and command centre slots forget
+    // it.
+    void UntrackEntity(game::GameEntity* entity);
+    // Empties the list with the world.
+    void ClearTracked();
+    const std::vector<game::GameEntity*>& GetSpawnedEntities() const { return m_trackedEntities; }
+    game::GameEntity* GetCommandCenter() const { return m_commandCenter; }
+    // The nearest tracked entity of player (any player when null) to point
+    // that is not destroyed (health above 0) and is neither exclude; without
+    // exclude2 it must also not be disabled. Ties keep the first found.
+    game::GameEntity* FindNearestTracked(const qlr::Instance* player, const qlr::Vector3& point,
+                                         const game::GameEntity* exclude1, const game::GameEntity* exclude2) const;
+
+    bool IsControlModeFull() const { return m_controlMode == ControlModeFull; }
+    int GetControlMode() const { return m_controlMode; }
+    unsigned NextUniqueId() { return ++m_nextUniqueId; }
+
+    // The session's worlds (one reference each) and their file names.
+    qlr::BaseWorld* GetStrategyWorld() const { return m_strategyWorld; }
+    qlr::BaseWorld* GetMenuWorld() const { return m_menuWorld; }
+    qlr::BaseWorld* GetActionWorld() const { return m_actionWorld; }
+    qlr::BaseWorld* GetBridgeWorld() const { return m_bridgeWorld; }
+    const std::string& GetMenuWorldFile() const { return m_menuWorldFile; }
+    const std::string& GetStrategyWorldFile() const { return m_strategyWorldFile; }
+    const std::string& GetBridgeWorldFile() const { return m_bridgeWorldFile; }
+
+    // The network mode: 0 none, 2 or 4 server, 3 client.
+    void SetNetMode(int mode) { m_netMode = mode; }
+    bool IsClient() const { return m_netMode == 3; }
+    bool IsServer() const { return m_netMode == 2 || m_netMode == 4; }
+
+    // The five screen switches, saved with the game.
+    bool m_savesEnabled = true;
+    bool m_equipScreenEnabled = true;
+    bool m_repairScreenEnabled = true;
+    bool m_statsScreenEnabled = true;
+    bool m_islandPropertiesTabEnabled = true;
+    bool m_worldActive = false;
+    bool m_newGamePending = false;
+    bool m_loadingGame = false;
+
+private:
+    qlr::Instance* m_script = nullptr;
+    std::map<const qlr::Instance*, qlr::Instance*> m_tactics;
+    bool m_destroyingWorld = false;
+    std::vector<game::GameEntity*> m_trackedEntities;
+    game::GameEntity* m_commandCenter = nullptr;
+    bool m_trackRefusalLogged = false;
+    std::string m_requestedWorld;
+    std::string m_lastWorld;
+    std::string m_menuWorldFile = "worlds/Menu_World.ent";
+    std::string m_strategyWorldFile = "worlds/StrategyWorld.ent";
+    std::string m_bridgeWorldFile = "worlds/CarrierControlRoom.ent";
+    qlr::BaseWorld* m_strategyWorld = nullptr;
+    qlr::BaseWorld* m_menuWorld = nullptr;
+    qlr::BaseWorld* m_actionWorld = nullptr;
+    qlr::BaseWorld* m_bridgeWorld = nullptr;
+    unsigned m_requestFlags = 0;
+    int m_netMode = 0;
+
+    VHPlayer* m_players[MaxPlayers] = {};
+    unsigned m_playerCount = 0;
+    VHPlayer* m_controlledPlayer = nullptr;
+    VHPlayer* m_enemyPlayer = nullptr;
+
+    int m_controlMode = ControlModeFull;
+    unsigned m_frameCounter = 0;
+    std::string m_autoSaveName;
+    unsigned m_autoSaveDelay = 0;
+    bool m_autoSaveUrgent = false;
+    int m_gameOverState = 0;
+    float m_gameOverCountdown = 0.0f;
+    std::string m_gameOverMenu;
+    unsigned m_nextUniqueId = 0;
+
+    float m_hoursPerDay = 24.0f;
+    float m_dayTime = 0.0f;
+    float m_gameTime = 0.0f;
+    float m_missionTime = 0.0f;
+    float m_campaignClock[3] = {0.0f, 0.0f, 0.0f};
+    float m_timeScale = 1.0f;
+    float m_targetTimeScale = 1.0f;
+    TimeWarpController* m_timeWarp = nullptr;
+    std::vector<IslandModel*> m_islands;
+    IslandModel* m_currentIsland = nullptr;
+    qlr::Vector3 m_currentIslandPos{0.0f, 0.0f, 0.0f};
+    unsigned m_cycleIndex = 0;
+    unsigned m_cycleLength = 0;
+    std::vector<LogEntry> m_logEntries;
+    std::string m_messageCaption, m_messageText;
+};
+

@@ -1,0 +1,60 @@
+#include "ZeveDed/Shell/SessionTables.h"
+
+#include "ZeveDed/Core/Helpers.h"
+#include "datalib/DataTemplateStore.h"
+
+namespace {
+
+const char* const kSurfaceNames[SessionTables::SurfaceCount] = {
+    "default", "metal",  "iron",  "glass", "plastic", "liquid", "slime", "beton", "rubber",
+    "flesh",   "stone",  "gravel", "sand", "grass",   "wood",   "snow",  "lava",  "field"};
+
+} // namespace
+
+void SessionTables::PreloadSession(const DataTemplateStore* store)
+{
+    m_debris.clear();
+    const CDebrisesTemplateList* list = store ? store->GetDebrisesList() : nullptr;
+    if (list) {
+        for (const CDebrisesTemplate* row : list->GetRecords()) {
+            if (!row || row->ID < 0) // the table's dummy row
+                continue;
+            DebrisInfo info;
+            info.objectTypeId = row->ObjectTypeRef ? row->ObjectTypeRef->ID : row->ObjectType;
+            info.componentId = row->ComponentRef ? row->ComponentRef->ID : row->Component;
+            info.remain = row->Remain;
+            m_debris[row->ID] = info;
+        }
+    }
+    m_surfaceNames.assign(kSurfaceNames, kSurfaceNames + SurfaceCount);
+}
+
+void SessionTables::FreeSessionPreloads()
+{
+    m_debris.clear();
+}
+
+const DebrisInfo* SessionTables::PickDebris(int32_t objectTypeId) const
+{
+    int count = 0;
+    for (const auto& [id, info] : m_debris)
+        count += info.objectTypeId == objectTypeId;
+    if (count == 0)
+        return nullptr;
+    int n = count * RandomValue() / 32768;
+    for (const auto& [id, info] : m_debris)
+        if (info.objectTypeId == objectTypeId && n-- == 0)
+            return &info;
+    return nullptr;
+}
+
+const char* SessionTables::GetSurfaceName(unsigned index) const
+{
+    return index < m_surfaceNames.size() ? m_surfaceNames[index].c_str() : nullptr;
+}
+
+SessionTables& GetSessionTables()
+{
+    static SessionTables tables;
+    return tables;
+}

@@ -1,0 +1,46 @@
+// Run-time tables a session builds from the static data: the debris by
+// object type, and the names of the surface kinds. Used from the main
+// thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class DataTemplateStore;
+
+// One row of the debris table.
+struct DebrisInfo {
+    int32_t objectTypeId = 0;
+    int32_t componentId = 0;
+    float remain = 0.0f;
+};
+
+class SessionTables {
+public:
+    static constexpr unsigned SurfaceCount = 18;
+
+    // The session's start: the debris rows (emptied first, so a second
+    // session keeps one entry a row) and the surface names.
+    void PreloadSession(const DataTemplateStore* store);
+    // The session's end: the debris go; the surface names stay.
+    void FreeSessionPreloads();
+
+    // Adds or replaces the debris entry of a row.
+    void SetDebris(int32_t rowId, const DebrisInfo& info) { m_debris[rowId] = info; }
+    size_t GetDebrisCount() const { return m_debris.size(); }
+    // One of the entries of that object type, drawn with the game's random
+    // generator, in row order; null when none has it.
+    const DebrisInfo* PickDebris(int32_t objectTypeId) const;
+
+    // The name of a surface kind; null at or beyond the table's size.
+    const char* GetSurfaceName(unsigned index) const;
+
+private:
+    std::map<int32_t, DebrisInfo> m_debris;
+    std::vector<std::string> m_surfaceNames;
+};
+
+// The process's tables.
+SessionTables& GetSessionTables();

@@ -1,0 +1,34 @@
+// The island as far as the session needs it: its name, its template's name
+// and the world file the template names, its centre on the strategic map,
+// whether it is enabled in the game, and its dock points.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "math/qlr_vector.h"
+
+class IslandModel {
+public:
+    IslandModel(const char* name, const char* templateName, const char* world)
+        : m_name(name ? name : ""), m_templateName(templateName ? templateName : ""), m_world(world ? world : "")
+    {
+    }
+    virtual ~IslandModel() = default;
+
+    const std::string& GetName() const { return m_name; }
+    const std::string& GetTemplateName() const { return m_templateName; }
+    const std::string& GetWorld() const { return m_world; }
+    void SetPosition(const qlr::Vector3& position) { m_position = position; }
+    const qlr::Vector3& GetPosition() const { return m_position; }
+    void SetEnabledInGame(bool enabled) { m_enabled = enabled; }
+    bool IsEnabledInGame() const { return m_enabled; }
+    void AddDockPoint(const qlr::Vector3& point) { m_dockPoints.push_back(point); }
+    const std::vector<qlr::Vector3>& GetDockPoints() const { return m_dockPoints; }
+
+private:
+    std::string m_name, m_templateName, m_world;
+    qlr::Vector3 m_position{0.0f, 0.0f, 0.0f};
+    bool m_enabled = true;
+    std::vector<qlr::Vector3> m_dockPoints;
+};

@@ -1,0 +1,206 @@
+// The events the session raises into the scripts: on the campaign, the game
+// script and the tactics objects, each method found by name.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/CampaignEvents.h"
+#include "ZeveDed/Session/ScriptEvent.h"
+#include "ZeveDed/Shell/Framework.h"
+#include "bridge_fixture.h"
+#include "support/log_capture.h"
+
+using namespace bridge_test;
+
+namespace {
+
+const char* const kEventScript = R"(
+string heard;
+void Forget()
+{
+    heard = "";
+}
+class Campaign
+{
+    int defenses;
+    void OnGameEvent(string name) { heard = heard + "campaign:" + name + ";"; }
+    void OnIslandDefenseSpawn(int island, int kind, float value) { value = value * 2.5; defenses = island + kind; }
+    void OnCarrierDestroyed(Carrier c) { heard = heard + "campaign-carrier;"; }
+    void OnUnitEvent(GameEntity e, string name) { heard = heard + "unit:" + name + ";"; }
+    int OnEnterCampaign(GameEntity where)
+    {
+        return 1;
+    }
+}
+Campaign campaign;
+Campaign InitCampaign(int first)
+{
+    campaign = new Campaign;
+    return campaign;
+}
+class GameScript
+{
+    void OnGameEvent(string name) { heard = heard + "game:" + name + ";"; }
+}
+class LateGameScript extends GameScript
+{
+    int extra;
+    void Other() { }
+    void OnGameEvent(string name) { heard = heard + "late:" + name + ";"; }
+}
+class Tactics
+{
+    void OnCarrierDestroyed() { heard = heard + "tactics-carrier;"; }
+    void AssignCarrier(Carrier c) { heard = heard + "assign;"; }
+    int BeginAssault(GameEntity target)
+    {
+        return 7;
+    }
+}
+)";
+
+class SessionEvents : public BridgeTest {
+protected:
+    void SetUp() override
+    {
+        BridgeTest::SetUp();
+        ASSERT_TRUE(LoadAndBind(kEventScript)) << LogText();
+        framework.m_gameModule = context;
+        game.SetScript(context->New("GameScript", true, nullptr));
+    }
+    std::string Heard() { return TextOf("heard"); }
+    void Forget() { ASSERT_TRUE(Run("Forget")); }
+
+    Framework framework{nullptr};
+    CGame game;
+};
+
+} // namespace
+
+TEST_F(SessionEvents, GameEventReachesTheCampaignFirstThenTheGame)
+{
+    game.OnGameEvent("carrierenemynear");
+    EXPECT_EQ(Heard(), "game:carrierenemynear;") << "without a campaign only the game hears it";
+    Forget();
+    ASSERT_TRUE(framework.InitCampaign());
+    game.OnGameEvent("x");
+    EXPECT_EQ(Heard(), "campaign:x;game:x;");
+    Forget();
+    // The cached index is found again for a game script of another class.
+    game.SetScript(context->New("LateGameScript", true, nullptr));
+    game.OnGameEvent("y");
+    EXPECT_EQ(Heard(), "campaign:y;late:y;");
+}
+
+TEST_F(SessionEvents, AnswersAndTheChangedFloatComeBack)
+{
+    float value = 4.0f;
+    CampaignEvents::OnIslandDefenseSpawn(1, 2, value);
+    EXPECT_EQ(value, 4.0f) << "no campaign: unchanged";
+    ASSERT_TRUE(framework.InitCampaign());
+    CampaignEvents::OnIslandDefenseSpawn(1, 2, value);
+    EXPECT_FLOAT_EQ(value, 10.0f);
+    EXPECT_EQ(GetCampaign()->GetIVariable("defenses")->GetInt(), 3);
+    // A method the campaign lacks answers false, 0 and null.
+    EXPECT_TRUE(CampaignEvents::OnEnterCampaign(nullptr));
+    EXPECT_FALSE(CampaignEvents::OnActivateCampaign(nullptr));
+    EXPECT_EQ(CampaignEvents::GetUnitSkill(), 0.0f);
+    EXPECT_EQ(CampaignEvents::GetCurrentObjective(), nullptr);
+    EXPECT_EQ(CampaignEvents::GetIslandDefenseLabel("x"), "");
+}
+
+TEST_F(SessionEvents, CarrierLossOnlyWithoutHealth)
+{
+    ASSERT_TRUE(framework.InitCampaign());
+    auto* carrier = New<game::Carrier>("Carrier");
+    ASSERT_NE(carrier, nullptr);
+    qlr::Instance* player = context->New("GameScript", true, nullptr);
+    carrier->SetPlayer(player);
+    game.AddTactic(player, context->New("Tactics", true, nullptr));
+
+    carrier->m_hitPoints = 1.0f;
+    game.OnCarrierDestroyed(carrier);
+    EXPECT_EQ(Heard(), "");
+
+    carrier->m_hitPoints = 0.0f;
+    game.SetDestroyingWorld(true);
+    game.OnCarrierDestroyed(carrier);
+    EXPECT_EQ(Heard(), "") << "not while the world goes";
+    game.SetDestroyingWorld(false);
+    game.OnCarrierDestroyed(carrier);
+    EXPECT_EQ(Heard(), "tactics-carrier;campaign-carrier;");
+
+    Forget();
+    game.OnUnitEvent(carrier, "hit");
+    game.SetDestroyingWorld(true);
+    game.OnUnitEvent(carrier, "sunk");
+    game.SetDestroyingWorld(false);
+    game.OnCarrierUnitEvent(carrier, "none"); // the campaign has no such method
+    EXPECT_EQ(Heard(), "unit:hit;");
+
+    Forget();
+    game.AssignUnit(carrier);
+    EXPECT_EQ(Heard(), "assign;");
+    EXPECT_EQ(game.BeginAssault(player, nullptr), 7);
+    EXPECT_EQ(game.BeginAssault(nullptr, nullptr), -1);
+}
+
+TEST(SessionScriptEvent, NoReceiverRunsNothing)
+{
+    ScriptEvent event("OnGameEvent");
+    EXPECT_EQ(event.Raise(static_cast<qlr::Instance*>(nullptr), "x"), nullptr);
+    EXPECT_EQ(event.IndexFor(nullptr), -1);
+}
+
+TEST_F(SessionEvents, TrackedListHoldsAtMost512)
+{
+    LogCapture log;
+    std::vector<game::GameEntity*> points;
+    for (unsigned i = 0; i < CGame::MaxTracked - 1; ++i) {
+        points.push_back(New<game::NullObject>("NullObject"));
+        ASSERT_NE(points.back(), nullptr);
+        ASSERT_TRUE(game.TrackEntity(points.back()));
+    }
+    EXPECT_TRUE(game.CanSpawn());
+    auto* last = New<game::NullObject>("NullObject");
+    ASSERT_TRUE(game.TrackEntity(last));
+    EXPECT_TRUE(game.TrackEntity(last)) << "an entity is tracked once";
+    EXPECT_EQ(game.GetSpawnedEntities().size(), 512u);
+    EXPECT_FALSE(game.CanSpawn());
+    auto* extra = New<game::NullObject>("NullObject");
+    EXPECT_FALSE(game.TrackEntity(extra));
+    EXPECT_FALSE(game.TrackEntity(extra));
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "3 Cannot track more than 512 entities"), 1);
+    game.UntrackEntity(points[0]);
+    EXPECT_TRUE(game.CanSpawn());
+    game.ClearTracked();
+    EXPECT_TRUE(game.GetSpawnedEntities().empty());
+}
+
+TEST_F(SessionEvents, NearestTrackedSkipsTheLostAndTheExcluded)
+{
+    qlr::Instance* mine = context->New("GameScript", true, nullptr);
+    qlr::Instance* theirs = context->New("GameScript", true, nullptr);
+    const float xs[] = {10.0f, 20.0f, 30.0f, 5.0f};
+    std::vector<game::Carrier*> ships;
+    for (float x : xs) {
+        ships.push_back(New<game::Carrier>("Carrier"));
+        ASSERT_NE(ships.back(), nullptr);
+        ships.back()->SetOrigin(x, 0.0f, 0.0f);
+        ships.back()->SetPlayer(mine);
+        game.TrackEntity(ships.back());
+    }
+    ships[3]->SetPlayer(theirs);
+    const qlr::Vector3 origin(0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(game.FindNearestTracked(nullptr, origin, nullptr, nullptr), ships[3]);
+    EXPECT_EQ(game.FindNearestTracked(mine, origin, nullptr, nullptr), ships[0]);
+    EXPECT_EQ(game.FindNearestTracked(mine, origin, ships[0], nullptr), ships[1]);
+    ships[1]->m_hitPoints = 0.0f;
+    EXPECT_EQ(game.FindNearestTracked(mine, origin, ships[0], nullptr), ships[2]);
+    // Disabled ones count only when a second exclusion is given.
+    ships[2]->Deactivate();
+    EXPECT_EQ(game.FindNearestTracked(mine, origin, ships[0], nullptr), nullptr);
+    EXPECT_EQ(game.FindNearestTracked(mine, origin, ships[0], ships[3]), ships[2]);
+}

@@ -1,0 +1,204 @@
+// The session's run-time tables from a template cache, and the game
+// object's day clock over the constants of one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ZeveDed/Core/Helpers.h"
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/GameConstants.h"
+#include "ZeveDed/Shell/SessionTables.h"
+#include "datalib/DataTemplateStore.h"
+#include "datalib/DbexWriter.h"
+#include "standins/StandInTimeWarp.h"
+#include "support/log_capture.h"
+
+namespace {
+
+constexpr const char* kCacheId = "session-tables";
+
+// Column values by table and row: the columns not named are zero or empty.
+using Columns = std::map<std::string, float>;
+using Rows = std::map<int, Columns>;
+
+std::vector<uint8_t> Cache(const std::map<std::string, Rows>& tables)
+{
+    DbexWriter writer;
+    for (const TableInfo* table : TemplateListSet::Tables) {
+        writer.BeginTable(*table);
+        Rows rows = {{-1, {}}};
+        if (auto it = tables.find(table->Name); it != tables.end())
+            rows.insert(it->second.begin(), it->second.end());
+        for (const auto& [id, columns] : rows) {
+            writer.WriteInt(id);
+            for (int column = 1; column < table->ColumnCount; ++column) {
+                const auto value = columns.find(table->ColumnNames[column]);
+                const float v = value == columns.end() ? 0.0f : value->second;
+                switch (table->CacheTypes[column]) {
+                case DBEX_STRING:
+                    writer.WriteString("row");
+                    break;
+                case DBEX_FLOAT:
+                    writer.WriteFloat(v);
+                    break;
+                case DBEX_BOOLEAN:
+                    writer.WriteBool(v != 0.0f);
+                    break;
+                default:
+                    writer.WriteInt(int32_t(v));
+                    break;
+                }
+            }
+        }
+    }
+    std::vector<uint8_t> cache;
+    EXPECT_TRUE(writer.Finish(kCacheId, cache)) << writer.Error();
+    return cache;
+}
+
+} // namespace
+
+TEST(SessionTablesTest, DebrisPicksSpreadEvenlyAndASecondSessionKeepsOneEntryARow)
+{
+    const std::vector<uint8_t> cache =
+        Cache({{"ObjectType", {{7, {}}, {8, {}}}},
+               {"Debrises",
+                {{1, {{"ObjectType", 7}}}, {2, {{"ObjectType", 7}}}, {3, {{"ObjectType", 7}, {"Remain", 2.5f}}},
+                 {4, {{"ObjectType", 8}}}}}});
+    LogCapture log;
+    DataTemplateStore store("", cache.data(), cache.size(), kCacheId);
+    ASSERT_EQ(store.Result, 0);
+    SessionTables tables;
+    tables.PreloadSession(&store);
+    tables.PreloadSession(&store);
+    EXPECT_EQ(tables.GetDebrisCount(), 4u);
+
+    SetRandomSeed(12345);
+    std::map<const DebrisInfo*, int> picks;
+    for (int i = 0; i < 30000; ++i)
+        ++picks[tables.PickDebris(7)];
+    ASSERT_EQ(picks.size(), 3u);
+    for (const auto& [info, count] : picks) {
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->objectTypeId, 7);
+        EXPECT_NEAR(count, 10000, 1000);
+    }
+    EXPECT_EQ(tables.PickDebris(9), nullptr);
+
+    EXPECT_EQ(tables.GetSurfaceName(18), nullptr);
+    ASSERT_NE(tables.GetSurfaceName(0), nullptr);
+    EXPECT_STREQ(tables.GetSurfaceName(0), "default");
+    EXPECT_STREQ(tables.GetSurfaceName(17), "field");
+
+    tables.FreeSessionPreloads();
+    EXPECT_EQ(tables.GetDebrisCount(), 0u);
+    EXPECT_EQ(tables.PickDebris(7), nullptr);
+    EXPECT_STREQ(tables.GetSurfaceName(0), "default") << "the names stay";
+}
+
+TEST(SessionTablesTest, DayClockReadsItsConstantsAndRefusesADayWithoutHours)
+{
+    struct Case {
+        float hoursPerDay, startHour;
+        bool present;
+        float hours, dayTime;
+        bool logged;
+    };
+    const Case cases[] = {
+        {20.0f, 5.0f, true, 20.0f, 86400.0f / 4, false},
+        {0.0f, 5.0f, true, 24.0f, 5 * 3600.0f, true},
+        {-3.0f, 6.0f, true, 24.0f, 6 * 3600.0f, true},
+        {0.0f, 0.0f, false, 24.0f, 0.0f, true},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, Rows> rows;
+        if (c.present)
+            rows["Constant"] = {{CGame::ConstHoursPerDay, {{"FloatValue", c.hoursPerDay}}},
+                                {CGame::ConstStartHour, {{"FloatValue", c.startHour}}}};
+        const std::vector<uint8_t> cache = Cache(rows);
+        LogCapture log;
+        DataTemplateStore store("", cache.data(), cache.size(), kCacheId);
+        ASSERT_EQ(store.Result, 0);
+        GetGameConstants().Load(&store);
+        CGame game;
+        GetGameConstants() = GameConstants();
+        EXPECT_EQ(game.GetHoursPerDay(), c.hours) << c.hoursPerDay;
+        EXPECT_FLOAT_EQ(game.GetDayTime(), c.dayTime) << c.hoursPerDay;
+        const bool logged = std::find(log.lines.begin(), log.lines.end(),
+                                      "3 Game constant 5680 (hours per day) is missing or not positive; using 24") !=
+                            log.lines.end();
+        EXPECT_EQ(logged, c.logged) << c.hoursPerDay;
+    }
+}
+
+TEST(SessionTablesTest, ConstantsTakeTheirTransformsAndKeepDefaultsWithoutData)
+{
+    GameConstants constants;
+    EXPECT_EQ(constants.Get(3247), 1700.0f);
+    EXPECT_EQ(constants.Get(3859), 1.5f);
+    EXPECT_EQ(constants.Get(5680), 0.0f);
+    EXPECT_EQ(constants.Get(99999, -1.0f), -1.0f) << "an ID the game does not read";
+    constants.Load(nullptr);
+    EXPECT_EQ(constants.Get(3247), 1700.0f);
+
+    const std::vector<uint8_t> cache = Cache({{"Constant",
+                                               {{10988, {{"FloatValue", 2.0f}}},
+                                                {12710, {{"FloatValue", 2.0f}}},
+                                                {14024, {{"FloatValue", 2.0f}}},
+                                                {135, {{"FloatValue", 9.5f}, {"IntValue", 7}}},
+                                                {3246, {{"FloatValue", 8.0f}}}}}});
+    LogCapture log;
+    DataTemplateStore store("", cache.data(), cache.size(), kCacheId);
+    ASSERT_EQ(store.Result, 0);
+    constants.Load(&store);
+    EXPECT_FLOAT_EQ(constants.Get(10988), 640.0f); // x32, unit scale, ms
+    EXPECT_FLOAT_EQ(constants.Get(12710), 64.0f);  // x32
+    EXPECT_FLOAT_EQ(constants.Get(14024), 0.64f);  // x32, unit scale
+    EXPECT_EQ(constants.Get(135), 7.0f);           // its integer
+    EXPECT_EQ(constants.Get(3246), 8.0f);
+    EXPECT_EQ(constants.Get(3247), 0.0f) << "an absent row reads the dummy row";
+}
+
+TEST(SessionTablesTest, FrameworkEndFreesTheSessionTables)
+{
+    {
+        Framework framework{nullptr};
+        GetSessionTables().SetDebris(1, DebrisInfo{7, 0, 1.0f});
+        ASSERT_EQ(GetSessionTables().GetDebrisCount(), 1u);
+    }
+    EXPECT_EQ(GetSessionTables().GetDebrisCount(), 0u);
+}
+
+TEST(SessionTablesTest, TimeWarpRunsTheGameAtTheConstantsFactor)
+{
+    CGame game;
+    EXPECT_FALSE(game.TimeWarp(true, false)) << "no controller";
+    EXPECT_EQ(game.GetGameSpeed(), 1.0f);
+
+    const std::vector<uint8_t> cache = Cache({{"Constant", {{3246, {{"FloatValue", 8.0f}}}}}});
+    LogCapture log;
+    DataTemplateStore store("", cache.data(), cache.size(), kCacheId);
+    ASSERT_EQ(store.Result, 0);
+    GetGameConstants().Load(&store);
+    gamestandins::StandInTimeWarp warp;
+    game.SetTimeWarpController(&warp);
+    EXPECT_FALSE(game.IsTimeWarp());
+    ASSERT_TRUE(game.TimeWarp(true, false));
+    EXPECT_EQ(game.GetGameSpeed(), 8.0f);
+    EXPECT_TRUE(game.IsTimeWarp());
+    const float before = game.GetDayTime();
+    game.AdvanceClocks(10.0f, 2.0f, game.GetGameSpeed());
+    EXPECT_FLOAT_EQ(game.GetDayTime() - before, 160.0f);
+
+    // A timed stop comes down over the controller's steps.
+    ASSERT_TRUE(game.TimeWarp(false, true));
+    warp.Advance(0.5f);
+    EXPECT_FLOAT_EQ(game.GetGameSpeed(), 4.5f);
+    warp.Advance(0.5f);
+    EXPECT_FALSE(game.IsTimeWarp());
+    GetGameConstants() = GameConstants();
+}
