@@ -126,6 +126,28 @@ TEST_F(TerrainMaterialTest, LayersFromTheDescription)
     }
 }
 
+TEST_F(TerrainMaterialTest, AMaterialIsUsedWhenABlockHasItsLayer)
+{
+    const TerrainDescription d = Layers(3);
+    ASSERT_TRUE(Set().Load(&d));
+    for (uint i = 0; terrain->GetBlock(i); ++i)
+        terrain->GetBlock(i)->ClearLayers();
+    Material* m1 = Set().GetLayerMaterial("terrain/m1");
+    Material* m2 = Set().GetLayerMaterial("terrain/m2");
+    ASSERT_NE(m1, nullptr);
+    ASSERT_NE(m2, nullptr);
+    EXPECT_FALSE(terrain->IsMaterialUsed(m1));
+    // A layer index past the list names no material.
+    terrain->GetBlock(1u)->AddLayer(9);
+    terrain->GetBlock(1u)->AddLayer(2);
+    EXPECT_TRUE(terrain->IsMaterialUsed(m1));
+    EXPECT_FALSE(terrain->IsMaterialUsed(m2));
+    EXPECT_FALSE(terrain->IsMaterialUsed(Set().GetDefaultMaterial()));
+    EXPECT_FALSE(terrain->IsMaterialUsed(nullptr));
+    Set().Release();
+    EXPECT_FALSE(terrain->IsMaterialUsed(m1));
+}
+
 TEST_F(TerrainMaterialTest, TheFOVMultiplier)
 {
     const struct {

@@ -326,6 +326,9 @@ public:
     Material* GetQuadMaterialWC(float x, float y) const;
     uint GetQuadPhysMaterialTC(float x, float y) const;
     uint GetQuadPhysMaterialWC(float x, float y) const;
+    // True when a block has a layer whose material in the material set's
+    // layer list is this one.
+    bool IsMaterialUsed(const Material* material) const;
     // The 2D area above the level (world units), cached unless forced.
     float Get2DAreaEstimation(float level, bool force);
     float GetCachedArea() const { return m_fArea; }

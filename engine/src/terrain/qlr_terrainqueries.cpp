@@ -6,6 +6,7 @@
 
 #include "terrain/qlr_terrain.h"
 #include "terrain/qlr_terrainblock.h"
+#include "terrain/qlr_terrainmaterial.h"
 #include "terrain/qlr_terrainquadmaterial.h"
 
 namespace qlr {
@@ -238,6 +239,24 @@ uint Terrain::GetQuadPhysMaterialWC(float x, float y) const
     float tx, ty;
     WorldToTerrCoord(x, y, tx, ty);
     return GetQuadPhysMaterialTC(tx, ty);
+}
+
+bool Terrain::IsMaterialUsed(const Material* material) const
+{
+    if (!material || !m_pMaterials)
+        return false;
+    const Array<Material*>& layers = m_pMaterials->GetLayers();
+    for (uint i = 0; i < m_Blocks.GetItemsCount(); ++i) {
+        const TerrainBlock* block = m_Blocks.GetItem(i);
+        if (!block)
+            continue;
+        for (uint k = 0; k < block->GetLayersCount(); ++k) {
+            const uint layer = block->GetLayerMaterial(k);
+            if (layer < layers.Count() && layers[layer] == material)
+                return true;
+        }
+    }
+    return false;
 }
 
 // --- the area estimate

@@ -33,6 +33,7 @@
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_scriptedwidgeteventhandler.h"
 #include "widgets/qlr_scriptedwidgeteventhandlerclass.h"
+#include "widgets/qlr_widgetlock.h"
 #include "widgets/qlr_widgetsource.h"
 #include "widgets/qlr_widgetstandins.h"
 #include "world/qlr_baseworld.h"
