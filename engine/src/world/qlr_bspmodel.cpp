@@ -249,8 +249,10 @@ struct BSPModel::Builder {
 
     uint PlaneIndex(uint axis, float value)
     {
+        // Bounds so small that a 32nd of them is no float put every plane
+        // (0 / 0 among them) in the last bucket.
         const float q = std::fabs(value) / (planeScale / 32.0f);
-        const int bucket = q >= 31.0f ? 31 : static_cast<int>(q);
+        const int bucket = q < 31.0f ? static_cast<int>(q) : 31;
         for (int i = hash[axis][bucket]; i >= 0; i = planes[static_cast<uint>(i)].next)
             if (planes[static_cast<uint>(i)].value == value)
                 return static_cast<uint>(i);
@@ -344,10 +346,6 @@ struct BSPModel::Builder {
                 code = LEAF_DEPTH;
             else
                 code = ChooseSplit(w, axis, split);
-            // Obstacles near the float range can put a split's midpoint out
-            // of it: such a cell is not split further.
-            if (!code && !std::isfinite(split))
-                code = LEAF_DEPTH;
             if (code) {
                 result = MakeLeaf(w.parent, w.cell, code);
             } else {

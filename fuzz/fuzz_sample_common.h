@@ -1,0 +1,50 @@
+// The sample fuzz programs' one round: the input written as a sample file,
+// loaded by a fresh sound back end at once, and, when it loads, checked by
+// the program's own rule and played through a source voice of the audio
+// layer. Anything else must end as "cannot load".
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "fuzz_sound_common.h"
+#include "plat_audio.h"
+#include "sound/qlr_xaudio2sample.h"
+#include "sound/qlr_xaudio2system.h"
+
+namespace fuzz_sound {
+
+template <class Check>
+void LoadAndPlay(const char* file, const uint8_t* data, size_t size, Check isSound)
+{
+    using namespace qlr;
+    fuzz_models::WriteInput(file, data, size);
+    auto* system = new XAudio2System();
+    if (!system->Initialize(nullptr, 0, 0, 44100, 16, true))
+        __builtin_trap();
+    auto* sample = static_cast<XAudio2Sample*>(system->FindOrCreateSample(CStr("input")));
+    const bool loaded = system->Load(sample, XAudio2System::LOAD_AT_ONCE);
+    if (loaded != sample->IsLoaded() || loaded == sample->IsCannotLoad())
+        __builtin_trap();
+    if (loaded) {
+        const CommonFormat* format = sample->GetFormat();
+        if (!format || !isSound(*sample, *format))
+            __builtin_trap();
+        plat::AudioSourceVoice* voice = nullptr;
+        if (system->GetXAudio2()->CreateSourceVoice(&voice, format->ToAudioFormat(), 2.0f, nullptr) ==
+            plat::AUDIO_OK) {
+            plat::AudioBuffer buffer;
+            buffer.audioBytes = sample->GetDataSize();
+            buffer.audioData = sample->GetData();
+            voice->SubmitSourceBuffer(buffer);
+            voice->Start();
+            std::vector<std::vector<float>> out;
+            system->GetXAudio2()->Render(64, out);
+            voice->DestroyVoice();
+        }
+    }
+    sample->Release();
+    system->Release();
+}
+
+} // namespace fuzz_sound
