@@ -33,6 +33,16 @@ constexpr uint32_t kNetColors[3] = {0xffed1c24u, 0xffff9811u, 0xffffffffu};
 
 CGame::CGame()
 {
+    InitDayClock();
+}
+
+CGame::CGame(const qlr::Class* cls) : qlr::Instance(cls), m_script(this)
+{
+    InitDayClock();
+}
+
+void CGame::InitDayClock()
+{
     const GameConstants& constants = GetGameConstants();
     float hours = constants.Get(ConstHoursPerDay);
     if (!(hours > 0.0f)) {
