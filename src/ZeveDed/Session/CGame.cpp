@@ -180,6 +180,24 @@ void CGame::LoadCutScene(const char* file)
         ui->ShowLoadingScreen(2);
 }
 
+void CGame::LoadCustomWorld(const char* file)
+{
+    RequestWorld(file, false);
+}
+
+void CGame::LoadIslandWorld(const char* templateName)
+{
+    const IslandModel* island = GetIsland(FindIslandIndexByTemplate(templateName));
+    if (!island) {
+        qlr::LogSeamF(0, "Invalid request for method: LoadIslandWorld(\"%s\")", templateName ? templateName : "");
+        return;
+    }
+    std::string world = EmptyWorldFile;
+    if (island->HasCustomWorld())
+        world = island->GetCustomWorld().empty() ? island->GetWorld() : island->GetCustomWorld();
+    RequestWorld(world.c_str(), true);
+}
+
 void CGame::ClearWorldRequest()
 {
     m_requestFlags = 0;

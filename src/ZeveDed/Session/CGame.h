@@ -98,6 +98,13 @@ public:
     // ignored.
     void RequestWorld(const char* file, bool campaign);
     void LoadCutScene(const char* file);
+    // A custom world (kind 4), whether or not a campaign runs.
+    void LoadCustomWorld(const char* file);
+    // The world of the island whose template name this is (without case):
+    // its own world when it has a custom world, else the empty world. A
+    // name no island has is logged and requests nothing.
+    void LoadIslandWorld(const char* templateName);
+    static constexpr const char* EmptyWorldFile = "worlds/EmptyWorld.ent";
     bool HasWorldRequest() const { return m_requestFlags != 0; }
     void ClearWorldRequest();
     unsigned GetRequestFlags() const { return m_requestFlags; }
