@@ -2,6 +2,7 @@
 // shell holds through an interface is chosen. A part that is not built yet
 // is its stand-in; the real part replaces its line here.
 #include "ZeveDed/Bridge/GameEntityManager.h"
+#include "ZeveDed/Session/CGameClass.h"
 #include "ZeveDed/Shell/QuellarAPI.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "standins/GameStandIns.h"
@@ -14,6 +15,7 @@ void ChooseGameParts()
     parts.createAchievements = gamestandins::MakeAchievements;
     parts.createRunTimeTables = gamestandins::MakeRunTimeTables;
     parts.createEntityManager = []() -> GameEntityService* { return new GameEntityManager(); };
+    parts.makeGameClass = CGameClass::Make;
     parts.createImpactEntity = MakeImpactEntity;
     parts.createInputManager = gamestandins::MakeInputManager;
     parts.createUIManager = gamestandins::MakeUIManager;

@@ -45,9 +45,6 @@ MusicPlayer* MakeMusicPlayer();
 EnvironmentManager* MakeEnvironmentManager();
 // Calls the game module's "CreateGame"; null when it made no object.
 GameSession* MakeGame(qlr::ScriptModule* module);
-// The class object of the game object's script class "CGame": a plain
-// class whose instances hold no native data yet.
-qlr::Class* MakeGameClass(qlr::ScriptModule* module, const char* name, qlr::Class* super);
 AIManager* MakeAIManager();
 
 } // namespace gamestandins

@@ -1,5 +1,6 @@
 // The island as far as the session needs it: its name, its template's name
-// and the world file the template names, its centre on the strategic map,
+// and the world file the template names, its own world file when it has a
+// custom world, its centre on the strategic map,
 // whether it is enabled in the game, and its dock points.
 #pragma once
 
@@ -19,6 +20,15 @@ public:
     const std::string& GetName() const { return m_name; }
     const std::string& GetTemplateName() const { return m_templateName; }
     const std::string& GetWorld() const { return m_world; }
+    // An island with a custom world plays its own world file, or its
+    // template's world when that file is empty.
+    void SetCustomWorld(const char* file)
+    {
+        m_hasCustomWorld = true;
+        m_customWorld = file ? file : "";
+    }
+    bool HasCustomWorld() const { return m_hasCustomWorld; }
+    const std::string& GetCustomWorld() const { return m_customWorld; }
     void SetPosition(const qlr::Vector3& position) { m_position = position; }
     const qlr::Vector3& GetPosition() const { return m_position; }
     void SetEnabledInGame(bool enabled) { m_enabled = enabled; }
@@ -28,6 +38,8 @@ public:
 
 private:
     std::string m_name, m_templateName, m_world;
+    bool m_hasCustomWorld = false;
+    std::string m_customWorld;
     qlr::Vector3 m_position{0.0f, 0.0f, 0.0f};
     bool m_enabled = true;
     std::vector<qlr::Vector3> m_dockPoints;

@@ -179,11 +179,6 @@ void StandInGame::MoveCurrentCamera(const float pos[3])
     qlr::LogSeamF(0, "Camera moved to %g %g %g", pos[0], pos[1], pos[2]);
 }
 
-qlr::Class* MakeGameClass(qlr::ScriptModule* module, const char* name, qlr::Class* super)
-{
-    return new qlr::Class(module, name, static_cast<qlr::uint>(sizeof(qlr::Instance)), super);
-}
-
 GameSession* MakeGame(qlr::ScriptModule* module)
 {
     qlr::Variable* result = module ? module->CallFunction("CreateGame") : nullptr;

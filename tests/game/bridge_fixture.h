@@ -10,7 +10,9 @@
 
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Bridge/GameEntityManager.h"
+#include "ZeveDed/Session/CGameClass.h"
 #include "ZeveDed/Shell/GameApplication.h"
+#include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "scriptapi/scriptapi_fixture.h"
 #include "standins/StandInEntities.h"
@@ -57,6 +59,10 @@ protected:
     void SetUp() override
     {
         ScriptAPITest::SetUp();
+        savedParts = GetGameParts();
+        GameParts parts = savedParts;
+        parts.makeGameClass = CGameClass::Make;
+        SetGameParts(parts);
         fsfix::Write(folder.File("data/scripts/entity.h"), ReadDataRoot("scripts/entity.h"));
         fsfix::Write(folder.File("data/scripts/gameclasses.h"), ReadDataRoot("scripts/gameclasses.h"));
         Definitions("<entdef class=\"GameEntity\"/>");
@@ -67,6 +73,7 @@ protected:
         delete manager;
         manager = nullptr;
         ScriptAPITest::TearDown();
+        SetGameParts(savedParts);
     }
 
     // A fresh manager with these entity definitions, current.
@@ -93,6 +100,7 @@ protected:
     }
 
     GameEntityManager* manager = nullptr;
+    GameParts savedParts;
 };
 
 } // namespace bridge_test

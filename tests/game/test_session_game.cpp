@@ -334,6 +334,46 @@ TEST(SessionGameTest, CycleAndLoadFailureMessage)
 }
 
 
+TEST(SessionGameTest, CustomAndIslandWorldRequests)
+{
+    RecordingUI ui;
+    {
+        // Two custom worlds asked for in one frame: the first is loaded.
+        CGame game;
+        game.LoadCustomWorld("worlds/First.ent");
+        game.LoadCustomWorld("worlds/Second.ent");
+        EXPECT_EQ(game.GetRequestedWorld(), "worlds/First.ent");
+        EXPECT_EQ(game.GetRequestFlags(), CGame::RequestCustom);
+    }
+    IslandModel own("Own", "ISLAND_OWN", "worlds/Template.ent");
+    own.SetCustomWorld("worlds/Own.ent");
+    IslandModel fallback("Fallback", "ISLAND_FALLBACK", "worlds/Template.ent");
+    fallback.SetCustomWorld("");
+    IslandModel plain("Plain", "ISLAND_PLAIN", "worlds/Template.ent");
+    const struct {
+        const char* name;
+        const char* world;
+    } cases[] = {
+        {"island_own", "worlds/Own.ent"},
+        {"ISLAND_FALLBACK", "worlds/Template.ent"},
+        {"Island_Plain", CGame::EmptyWorldFile},
+    };
+    for (const auto& c : cases) {
+        CGame game;
+        for (IslandModel* island : {&own, &fallback, &plain})
+            game.AddIsland(island);
+        game.LoadIslandWorld(c.name);
+        EXPECT_EQ(game.GetRequestedWorld(), c.world) << c.name;
+        EXPECT_TRUE(game.HasWorldRequest()) << c.name;
+    }
+    CGame game;
+    game.AddIsland(&own);
+    LogCapture log;
+    game.LoadIslandWorld("Own"); // the island's name, not its template's
+    EXPECT_FALSE(game.HasWorldRequest());
+    EXPECT_TRUE(HasLine(log, "0 Invalid request for method: LoadIslandWorld(\"Own\")"));
+}
+
 TEST(SessionGameTest, IslandsAreFoundByNameTemplateAndPlace)
 {
     IslandModel north("North", "ISLAND_NORTH", "worlds/Test.ent");

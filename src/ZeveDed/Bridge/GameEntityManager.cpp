@@ -7,6 +7,7 @@
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Bridge/CustomGameObject.h"
 #include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "ZeveDed/Shell/ImpactManager.h"
 #include "core/qlr_logseam.h"
@@ -100,7 +101,8 @@ bool GameEntityManager::BindEntityClasses()
         qlr::LogSeamF(4, "Cannot bind class %s: the scripts do not declare it", "CGame");
         return false;
     }
-    qlr::Class* gameClass = gamestandins::MakeGameClass(module, "CGame", game->GetSuper());
+    auto makeGameClass = GetGameParts().makeGameClass;
+    qlr::Class* gameClass = makeGameClass ? makeGameClass(module, "CGame", game->GetSuper()) : nullptr;
     if (!gameClass || !module->BindClass(gameClass, 0)) {
         delete gameClass;
         qlr::LogSeamF(4, "Cannot bind class %s", "CGame");

@@ -33,6 +33,16 @@ constexpr uint32_t kNetColors[3] = {0xffed1c24u, 0xffff9811u, 0xffffffffu};
 
 CGame::CGame()
 {
+    InitDayClock();
+}
+
+CGame::CGame(const qlr::Class* cls) : qlr::Instance(cls), m_script(this)
+{
+    InitDayClock();
+}
+
+void CGame::InitDayClock()
+{
     const GameConstants& constants = GetGameConstants();
     float hours = constants.Get(ConstHoursPerDay);
     if (!(hours > 0.0f)) {
@@ -168,6 +178,24 @@ void CGame::LoadCutScene(const char* file)
     m_requestFlags = RequestCutscene;
     if (UIManager* ui = GetUIManager())
         ui->ShowLoadingScreen(2);
+}
+
+void CGame::LoadCustomWorld(const char* file)
+{
+    RequestWorld(file, false);
+}
+
+void CGame::LoadIslandWorld(const char* templateName)
+{
+    const IslandModel* island = GetIsland(FindIslandIndexByTemplate(templateName));
+    if (!island) {
+        qlr::LogSeamF(0, "Invalid request for method: LoadIslandWorld(\"%s\")", templateName ? templateName : "");
+        return;
+    }
+    std::string world = EmptyWorldFile;
+    if (island->HasCustomWorld())
+        world = island->GetCustomWorld().empty() ? island->GetWorld() : island->GetCustomWorld();
+    RequestWorld(world.c_str(), true);
 }
 
 void CGame::ClearWorldRequest()

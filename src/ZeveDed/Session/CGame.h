@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "math/qlr_vector.h"
+#include "script/qlr_instance.h"
 
 class IslandModel;
 class TimeWarpController;
@@ -24,7 +25,9 @@ namespace game {
 class GameEntity;
 } // namespace game
 
-class CGame {
+// The game script makes it through its class object (CGameClass); the
+// script's "CGame" and its subclasses extend it.
+class CGame : public qlr::Instance {
 public:
     static constexpr unsigned MaxPlayers = 16;
     static constexpr int ControlModeFull = 454;
@@ -40,8 +43,12 @@ public:
     static constexpr int ConstStartHour = 5681;
     static constexpr int ConstTimeWarpFactor = 3246;
 
+    // Without a class: a native session whose events go to the script
+    // object set with SetScript.
     CGame();
-    virtual ~CGame();
+    // The script's instance of cls: it receives its own events.
+    explicit CGame(const qlr::Class* cls);
+    ~CGame() override;
     CGame(const CGame&) = delete;
     CGame& operator=(const CGame&) = delete;
 
@@ -91,6 +98,13 @@ public:
     // ignored.
     void RequestWorld(const char* file, bool campaign);
     void LoadCutScene(const char* file);
+    // A custom world (kind 4), whether or not a campaign runs.
+    void LoadCustomWorld(const char* file);
+    // The world of the island whose template name this is (without case):
+    // its own world when it has a custom world, else the empty world. A
+    // name no island has is logged and requests nothing.
+    void LoadIslandWorld(const char* templateName);
+    static constexpr const char* EmptyWorldFile = "worlds/EmptyWorld.ent";
     bool HasWorldRequest() const { return m_requestFlags != 0; }
     void ClearWorldRequest();
     unsigned GetRequestFlags() const { return m_requestFlags; }
@@ -251,6 +265,8 @@ public:
     bool m_loadingGame = false;
 
 private:
+    void InitDayClock();
+
     qlr::Instance* m_script = nullptr;
     std::map<const qlr::Instance*, qlr::Instance*> m_tactics;
     bool m_destroyingWorld = false;

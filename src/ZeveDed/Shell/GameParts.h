@@ -6,6 +6,7 @@
 #pragma once
 
 namespace qlr {
+class Class;
 class Entity;
 class ScriptModule;
 } // namespace qlr
@@ -33,6 +34,8 @@ struct GameParts {
     // Made by the engine set-up: the game's entity manager, which binds the
     // game's classes to the compiled scripts.
     GameEntityService* (*createEntityManager)() = nullptr;
+    // The class object the entity manager binds as the scripts' "CGame".
+    qlr::Class* (*makeGameClass)(qlr::ScriptModule* module, const char* name, qlr::Class* super) = nullptr;
     // The entities of the impact manager's pools, made in the current world.
     qlr::Entity* (*createImpactEntity)(ImpactEntity kind) = nullptr;
     // Made by the framework's set-up.
