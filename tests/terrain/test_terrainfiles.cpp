@@ -108,26 +108,6 @@ qlr_test::TerrainPtr Sized(RecordingWorld* world, uint width, uint height)
     return terrain;
 }
 
-// An engine material system holding the default material and two more;
-// made before the terrains of a test and gone after them.
-struct Materials {
-    Materials()
-    {
-        for (const char* name : {"terrain/default_material", "terrain/rock", "terrain/sand"})
-            system->GetMaterial(CStr(name));
-    }
-    ~Materials() { system->Release(); }
-    // The default material, rock and sand as the terrain's layers 0-2.
-    static void LoadInto(Terrain* terrain)
-    {
-        TerrainDescription description;
-        description.layers.Insert(String("terrain/rock"));
-        description.layers.Insert(String("terrain/sand"));
-        EXPECT_TRUE(terrain->GetMaterials()->Load(&description));
-    }
-    MaterialSystem* system = CreateMaterialSystem(nullptr, nullptr, true);
-};
-
 class TerrainFilesTest : public ::testing::Test {
 protected:
     void SetUp() override
