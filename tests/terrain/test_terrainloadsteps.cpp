@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "support/log_capture.h"
+#include "terrain/qlr_grassmanager.h"
+#include "terrain/qlr_grassmaterialmanager.h"
 #include "support/temp_folder.h"
 #include "terrain_fixture.h"
 
@@ -46,6 +48,8 @@ protected:
             source.heights[i] = static_cast<uint16_t>(31000 + (i * 53) % 3000);
         source.Apply();
         Materials::LoadInto(source.terrain.get());
+        for (uint i = 0; i < source->GetBlockCount(); ++i)
+            source->GetBlock(i)->AddLayer(1);
         source->SetName("isle");
         source->SetPath(CStr(folder.Path().c_str()));
         ASSERT_TRUE(source->SaveTerrainData());
@@ -201,6 +205,58 @@ TEST_F(TerrainLoadTest, TheConsoleFlagComesFromThePathInAnyCase)
     MapKeys keys(kIsle);
     ASSERT_TRUE(terrain->Load(&keys, CStr(console.c_str()), CStr("isle")));
     EXPECT_TRUE(terrain->IsConsoleData());
+}
+
+// The grass hunk goes to the terrain's grass manager, which keeps only a
+// hunk of its version and of the length its clusters take; without one the
+// grass is compiled at run time.
+TEST_F(TerrainLoadTest, TheGrassHunkGoesToTheGrassManager)
+{
+    std::string file;
+    {
+        std::ifstream in(folder / "isle.data", std::ios::binary);
+        file.assign((std::istreambuf_iterator<char>(in)), {});
+    }
+    // The file with a grass hunk of these bytes appended.
+    auto withGrass = [&](const std::string& grass) {
+        std::string out = file + "GRAS";
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out += static_cast<char>(grass.size() >> shift);
+        out += grass;
+        const uint32_t form = static_cast<uint32_t>(out.size() - 8);
+        for (int i = 0; i < 4; ++i)
+            out[4 + i] = static_cast<char>(form >> (24 - 8 * i));
+        return out;
+    };
+    const struct {
+        const char* what;
+        bool hunk;
+        std::string grass;
+        const char* line;
+    } cases[] = {
+        {"no hunk", false, "",
+         "0 GrassManager -> grass was not compiled, compiling will work realtime, use the grass compiler to compile "
+         "offline"},
+        {"version 1, no clusters", true, std::string("\1\0\0\0", 4), nullptr},
+        {"version 2", true, std::string("\2\0\0\0", 4), "0 GrassManager::Load -> bad version"},
+        {"a cluster too many", true, std::string("\1\0\0\0\0\0\0\0\0\0\0\0", 12),
+         "0 GrassManager::Load -> inconsistent data file"},
+    };
+    GrassMaterialManager grassMaterials;
+    grassMaterials.SetCurrent();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(folder / "isle.data", c.hunk ? withGrass(c.grass) : file);
+        auto terrain = Fresh();
+        LogCapture log;
+        ASSERT_TRUE(Load(terrain.get(), kIsle));
+        ASSERT_NE(terrain->GetGrassManager(), nullptr);
+        EXPECT_FALSE(terrain->GetGrassManager()->IsCompiled());
+        if (c.line)
+            EXPECT_EQ(log.lines, std::vector<std::string>{c.line});
+        else
+            EXPECT_TRUE(log.lines.empty());
+    }
 }
 
 TEST(TerrainDescriptionCheckTest, OnlyTheKeysCount)
