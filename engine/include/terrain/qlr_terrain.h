@@ -454,6 +454,8 @@ private:
     bool LoadHoles(IFFInput& input, int length);
     bool LoadBlocks(IFFInput& input, int length);
     bool LoadGrassInfo(IFFInput& input, void** buffer, uint* size, int length);
+    bool LoadQuadMaterials(IFFInput& input);
+    void SaveQuadMaterials(IFFOutput& output);
     void SaveHoles(IFFOutput& output);
     void SaveBlocks(IFFOutput& output);
 
