@@ -16,6 +16,7 @@
 #include "terrain/qlr_terrain.h"
 #include "terrain/qlr_terrainblock.h"
 #include "terrain/qlr_terrainmaterial.h"
+#include "terrain/qlr_terrainquadmaterial.h"
 
 namespace qlr {
 
