@@ -5,12 +5,22 @@
 #include <algorithm>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "materials/qlr_materialsystem.h"
 #include "support/flat_terrain.h"
 #include "terrain/qlr_terrain.h"
 #include "terrain/qlr_terrainblock.h"
+#include "terrain/qlr_terraindescription.h"
+#include "terrain/qlr_terrainkeys.h"
+#include "terrain/qlr_terrainmaterial.h"
 #include "terrain/qlr_terrainquadmaterial.h"
 #include "terrain/qlr_terrainworld.h"
 
@@ -71,6 +81,60 @@ public:
     qlr_test::TerrainPtr terrain;
     unsigned columns;
     std::vector<uint16_t> heights;
+};
+
+// Keys as text, read the way an entity source reads them.
+class MapKeys : public TerrainKeys {
+public:
+    explicit MapKeys(std::map<std::string, std::string> keys) : m_Keys(std::move(keys)) {}
+    CStr GetName() const override { return CStr("terrain_entity"); }
+    bool IsKeySet(CStr name) const override { return m_Keys.count(name.cstr()) != 0; }
+    int GetIntDef(CStr name, int def) const override
+    {
+        const auto at = m_Keys.find(name.cstr());
+        return at == m_Keys.end() ? def : std::atoi(at->second.c_str());
+    }
+    float GetFloatDef(CStr name, float def) const override
+    {
+        const auto at = m_Keys.find(name.cstr());
+        return at == m_Keys.end() ? def : std::strtof(at->second.c_str(), nullptr);
+    }
+    Vector3 GetVectorDef(CStr name, const Vector3& def) const override
+    {
+        const auto at = m_Keys.find(name.cstr());
+        Vector3 v = def;
+        if (at != m_Keys.end())
+            std::sscanf(at->second.c_str(), "%f %f %f", &v.x, &v.y, &v.z);
+        return v;
+    }
+    CStr GetStringDef(CStr name, CStr def) const override
+    {
+        const auto at = m_Keys.find(name.cstr());
+        return at == m_Keys.end() ? def : CStr(at->second.c_str());
+    }
+
+private:
+    std::map<std::string, std::string> m_Keys;
+};
+
+// An engine material system holding the default material and two more;
+// made before the terrains of a test and gone after them.
+struct Materials {
+    Materials()
+    {
+        for (const char* name : {"terrain/default_material", "terrain/rock", "terrain/sand"})
+            system->GetMaterial(CStr(name));
+    }
+    ~Materials() { system->Release(); }
+    // The default material, rock and sand as the terrain's layers 0-2.
+    static void LoadInto(Terrain* terrain)
+    {
+        TerrainDescription description;
+        description.layers.Insert(String("terrain/rock"));
+        description.layers.Insert(String("terrain/sand"));
+        EXPECT_TRUE(terrain->GetMaterials()->Load(&description));
+    }
+    MaterialSystem* system = CreateMaterialSystem(nullptr, nullptr, true);
 };
 
 } // namespace terrain_test

@@ -10,44 +10,12 @@
 #include "support/log_capture.h"
 #include "terrain/qlr_terraindescription.h"
 #include "terrain/qlr_terrainkeys.h"
+#include "terrain_fixture.h"
 
 namespace terrain_test {
 namespace {
 
 using namespace qlr;
-
-// Keys as text, read the way an entity source reads them.
-class MapKeys : public TerrainKeys {
-public:
-    explicit MapKeys(std::map<std::string, std::string> keys) : m_Keys(std::move(keys)) {}
-    bool IsKeySet(CStr name) const override { return m_Keys.count(name.cstr()) != 0; }
-    int GetIntDef(CStr name, int def) const override
-    {
-        const auto at = m_Keys.find(name.cstr());
-        return at == m_Keys.end() ? def : std::atoi(at->second.c_str());
-    }
-    float GetFloatDef(CStr name, float def) const override
-    {
-        const auto at = m_Keys.find(name.cstr());
-        return at == m_Keys.end() ? def : std::strtof(at->second.c_str(), nullptr);
-    }
-    Vector3 GetVectorDef(CStr name, const Vector3& def) const override
-    {
-        const auto at = m_Keys.find(name.cstr());
-        Vector3 v = def;
-        if (at != m_Keys.end())
-            std::sscanf(at->second.c_str(), "%f %f %f", &v.x, &v.y, &v.z);
-        return v;
-    }
-    CStr GetStringDef(CStr name, CStr def) const override
-    {
-        const auto at = m_Keys.find(name.cstr());
-        return at == m_Keys.end() ? def : CStr(at->second.c_str());
-    }
-
-private:
-    std::map<std::string, std::string> m_Keys;
-};
 
 const std::map<std::string, std::string> kValid = {
     {"width", "512"}, {"height", "256"}, {"blockspertile", "4"}, {"unitscale", "2"}, {"heightscale", "0.5"}};

@@ -2,6 +2,7 @@
 // value for value, its bytes match a writer that spells out every byte
 // order, malformed files fail with their line, single bad hunks are passed
 // over with a warning, and file names are built beside the terrain's own.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -107,26 +108,6 @@ qlr_test::TerrainPtr Sized(RecordingWorld* world, uint width, uint height)
     EXPECT_TRUE(terrain->SetSize(width, height, 0));
     return terrain;
 }
-
-// An engine material system holding the default material and two more;
-// made before the terrains of a test and gone after them.
-struct Materials {
-    Materials()
-    {
-        for (const char* name : {"terrain/default_material", "terrain/rock", "terrain/sand"})
-            system->GetMaterial(CStr(name));
-    }
-    ~Materials() { system->Release(); }
-    // The default material, rock and sand as the terrain's layers 0-2.
-    static void LoadInto(Terrain* terrain)
-    {
-        TerrainDescription description;
-        description.layers.Insert(String("terrain/rock"));
-        description.layers.Insert(String("terrain/sand"));
-        EXPECT_TRUE(terrain->GetMaterials()->Load(&description));
-    }
-    MaterialSystem* system = CreateMaterialSystem(nullptr, nullptr, true);
-};
 
 class TerrainFilesTest : public ::testing::Test {
 protected:
@@ -403,6 +384,80 @@ TEST(TerrainFileTest, FileNamesSitBesideTheTerrain)
     char out[256] = "x";
     EXPECT_FALSE(terrain->GetTerrainFileName(out, ".data", -1, -1));
     EXPECT_STREQ(out, "");
+}
+
+} // namespace
+} // namespace terrain_test
+
+namespace terrain_test {
+namespace {
+
+// A "BMAT" record: little-endian block coordinates and count, then the
+// names as the container writes strings (little-endian length with the
+// terminator, the text and its terminator).
+Bytes QuadMaterialRecord(int bx, int by, std::vector<std::string> names, int count = -1)
+{
+    Bytes d;
+    PutLittle(d, static_cast<uint32_t>(bx));
+    PutLittle(d, static_cast<uint32_t>(by));
+    PutLittle(d, static_cast<uint32_t>(count < 0 ? static_cast<int>(names.size()) : count));
+    for (const std::string& name : names) {
+        PutLittle(d, static_cast<uint32_t>(name.size() + 1));
+        d.insert(d.end(), name.begin(), name.end());
+        d.push_back(0);
+    }
+    return d;
+}
+
+void PutHunk(Bytes& out, const char* id, const Bytes& data)
+{
+    out.insert(out.end(), id, id + 4);
+    PutBig(out, static_cast<uint32_t>(data.size()));
+    out.insert(out.end(), data.begin(), data.end());
+}
+
+// The per-block material records: a block of one material keeps it (a name
+// that is no material stands for the default one), records outside the
+// terrain or too short are reported and passed over, and what was kept is
+// written back in the same bytes.
+TEST(TerrainFileTest, QuadMaterialRecords)
+{
+    Materials materials;
+    RecordingWorld world;
+    Bytes records;
+    PutHunk(records, "BMAT", QuadMaterialRecord(1, 0, {"terrain/rock"}));
+    PutHunk(records, "BMAT", QuadMaterialRecord(0, 1, {"terrain/nothing"}));
+    PutHunk(records, "BMAT", QuadMaterialRecord(5, 5, {"terrain/rock"}));
+    PutHunk(records, "BMAT", QuadMaterialRecord(0, 0, {}, 0));
+    PutHunk(records, "BMAT", QuadMaterialRecord(1, 1, {}, 1000000));
+    PutHunk(records, "XXXX", Bytes(3, 7));
+    ThgtWriter w;
+    w.Head(65, 65);
+    w.Hunk("HGHT", HeightHunk(std::vector<uint16_t>(65 * 65, 32768)));
+    w.Hunk("TMAT", records);
+    auto terrain = Sized(&world, 64, 64);
+    Materials::LoadInto(terrain.get());
+    LogCapture log;
+    ASSERT_TRUE(Load(terrain.get(), w.File()));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "4 LoadQuadMaterials:: Error reading terrain data -> block 5, 5 out of coordinates",
+                             "4 LoadQuadMaterials:: Error reading terrain data -> block 0, 0 bad data",
+                             "4 LoadQuadMaterials:: Error reading terrain data -> block 1, 1 bad data"}));
+    MaterialSystem* system = GetMaterialSystem();
+    EXPECT_EQ(terrain->GetBlockQuadMaterial(1, 0)->GetMaterial(3, 3), system->FindMaterial(CStr("terrain/rock")));
+    EXPECT_EQ(terrain->GetBlockQuadMaterial(0, 1)->GetMaterial(0, 0),
+              system->FindMaterial(CStr("terrain/default_material")));
+    EXPECT_EQ(terrain->GetBlockQuadMaterial(0, 0)->GetMaterial(0, 0), nullptr);
+
+    // Written back: one record a block that holds a material, in rows.
+    const Bytes saved = Save(terrain.get());
+    Bytes expected;
+    PutHunk(expected, "BMAT", QuadMaterialRecord(1, 0, {"terrain/rock"}));
+    PutHunk(expected, "BMAT", QuadMaterialRecord(0, 1, {"terrain/default_material"}));
+    Bytes hunk;
+    PutHunk(hunk, "TMAT", expected);
+    ASSERT_GE(saved.size(), hunk.size());
+    EXPECT_TRUE(std::search(saved.begin(), saved.end(), hunk.begin(), hunk.end()) != saved.end());
 }
 
 } // namespace

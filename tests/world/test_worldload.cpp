@@ -4,13 +4,21 @@
 // load leaves behind.
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bsp_fixture.h"
 #include "entity_fixture.h"
+#include "materials/qlr_materialsystem.h"
 #include "terrain/qlr_terrain.h"
+#include "terrain/qlr_terraindescription.h"
+#include "terrain/qlr_terrainmaterial.h"
 #include "support/log_capture.h"
+#include "support/temp_folder.h"
 #include "physics/qlr_bulletcontroller.h"
 #include "physics/qlr_bulletmanager.h"
 #include "physics/qlr_bulletterrain.h"
@@ -75,6 +83,9 @@ protected:
                          "class Prop extends _entity\n{\n}\n"))
             << LogText();
         ScriptContext::m_pCurrent = context;
+        // The terrains' layers start with the default material.
+        terrainMaterials = CreateMaterialSystem(nullptr, nullptr, true);
+        terrainMaterials->GetMaterial(CStr(TerrainMaterial::DEFAULT_MATERIAL));
         manager = new EntityManager();
         ASSERT_TRUE(manager->LoadEntityDefinitions(CStr(EntityFixture("worldload.xml").c_str())));
     }
@@ -88,6 +99,7 @@ protected:
             world = nullptr;
         }
         delete manager;
+        terrainMaterials->Release();
         physicsManager.GetBaseMaterials()[0] = nullptr;
         BSPWorldTest::TearDown();
     }
@@ -102,14 +114,42 @@ protected:
         return data;
     }
     static std::string WorldEntity(const std::string& keys) { return "$ent World\n{\n" + keys + "}\n"; }
-    static std::string TerrainEntity(const char* name, const std::string& keys)
+    // A terrain entity; after Plain, its data file is written into the
+    // folder of the world that Named names next.
+    std::string TerrainEntity(const char* name, const std::string& keys)
     {
+        if (pendingSize)
+            pending.emplace_back(name, pendingSize);
+        pendingSize = 0;
         return std::string("$ent func_terrain ") + name + "\n{\n" + keys + "}\n";
     }
-    static std::string Plain(const char* coords, int size, float scale)
+    // The keys of a square terrain, flat at the height of the coordinates.
+    std::string Plain(const char* coords, int size, float scale, int perTile = 1)
     {
+        pendingSize = size > 0 && size <= static_cast<int>(Terrain::MAX_SIZE) ? size : 0;
         return std::string(" coords \"") + coords + "\"\n width \"" + std::to_string(size) + "\"\n height \"" +
-               std::to_string(size) + "\"\n unitscale \"" + std::to_string(scale) + "\"\n";
+               std::to_string(size) + "\"\n unitscale \"" + std::to_string(scale) + "\"\n blockspertile \"" +
+               std::to_string(perTile) + "\"\n";
+    }
+    // The name of a world whose folder, in the test's folder, holds the data
+    // files of the terrains made since the last world.
+    CStr Named(const char* name)
+    {
+        const std::string directory = scratch / name;
+        std::filesystem::create_directories(directory);
+        for (const auto& [terrainName, size] : pending) {
+            Terrain* t = Terrain::Create(nullptr, TERRAIN_MODE_GAME);
+            t->SetName(terrainName.c_str());
+            t->SetPath(CStr(directory.c_str()));
+            EXPECT_TRUE(t->SetSize(static_cast<uint>(size), static_cast<uint>(size), 0));
+            const std::vector<uint16_t> flat(static_cast<size_t>(size + 1) * (size + 1), Terrain::SAMPLE_ZERO);
+            EXPECT_TRUE(t->SetHeights(flat.data()));
+            EXPECT_TRUE(t->SaveTerrainData());
+            Terrain::Release(&t);
+        }
+        pending.clear();
+        names.push_back(directory + ".ent");
+        return CStr(names.back().c_str());
     }
     uint TerrainLinks() const
     {
@@ -142,6 +182,11 @@ protected:
 
     EntityManager* manager = nullptr;
     std::vector<EntityData*> datas;
+    MaterialSystem* terrainMaterials = nullptr;
+    TempFolder scratch;
+    std::vector<std::pair<std::string, int>> pending;
+    int pendingSize = 0;
+    std::deque<std::string> names;
 };
 
 TEST_F(WorldLoadTest, WorldKeysAndTheirDefaults)
@@ -195,7 +240,7 @@ TEST_F(WorldLoadTest, TerrainObstaclesAndTheLastTerrainIsFound)
     const std::string text = WorldEntity(" _bounds \"-1000 -1000 -1000 1000 1000 1000\"\n blocksize \"100 100 100\"\n") +
                              TerrainEntity("t1", Plain("0 0 5", 256, 2)) +
                              TerrainEntity("t2", Plain("-3000 -3000 0", 64, 1));
-    ASSERT_TRUE(world->Load(CStr("land"), Read(text), false));
+    ASSERT_TRUE(world->Load(Named("land"), Read(text), false));
     // The terrain right at the end, after another, is found too.
     ASSERT_EQ(spy->obstacles.size(), 2u);
     const BSPCreateObstacleInfo& o = spy->obstacles[0];
@@ -231,7 +276,7 @@ TEST_F(WorldLoadTest, ATerrainGoesWithItsEntityOrWithTheWorld)
     const std::string text = WorldEntity(" _bounds \"-1000 -1000 -1000 1000 1000 1000\"\n") +
                              TerrainEntity("t1", Plain("0 0 5", 64, 2)) + TerrainEntity("t2", Plain("200 0 0", 32, 1));
     for (const bool entityFirst : {true, false}) {
-        ASSERT_TRUE(world->Load(CStr("own"), Read(text), true));
+        ASSERT_TRUE(world->Load(Named("own"), Read(text), true));
         ASSERT_EQ(world->GetTerrainsCount(), 2u);
         Terrain* t1 = world->GetTerrain(0);
         Terrain* t2 = world->GetTerrain(1);
@@ -273,44 +318,61 @@ TEST_F(WorldLoadTest, BadTerrainSizesAreSkippedWithALine)
 {
     const std::string text = WorldEntity("") + TerrainEntity("zero", Plain("0 0 0", 0, 2)) +
                              TerrainEntity("nanscale", " coords \"0 0 0\"\n width \"32\"\n height \"32\"\n"
-                                                       " unitscale \"nan\"\n") +
+                                                       " unitscale \"nan\"\n blockspertile \"1\"\n") +
                              TerrainEntity("huge", Plain("0 0 0", 1 << 30, 1)) +
                              TerrainEntity("good", Plain("100 100 0", 32, 1)) + "$ent Box crate\n{\n}\n";
     LogCapture log;
-    ASSERT_TRUE(world->Load(CStr("bad"), Read(text), false));
+    ASSERT_TRUE(world->Load(Named("bad"), Read(text), false));
     EXPECT_EQ(spy->obstacles.size(), 1u);
-    EXPECT_EQ(world->GetTerrainsCount(), 1u);
+    ASSERT_EQ(world->GetTerrainsCount(), 1u);
+    EXPECT_STREQ(world->GetTerrain(0)->GetName().cstr(), "good");
+    // Sizes the world's tree cannot take are passed over before loading.
     uint skipped = 0;
     for (const std::string& line : log.lines)
         skipped += line.rfind("4 Terrain '", 0) == 0 && line.find("skipped") != std::string::npos;
     EXPECT_EQ(skipped, 3u);
 }
 
-// Terrains are built from their keys: blocks per tile and the height scale
-// as given, the ground at the height of the coordinates; a size that is no
-// whole number of blocks is skipped with a line.
-TEST_F(WorldLoadTest, TerrainsAreBuiltFromTheirKeys)
+// Terrains read their description from their keys and their heights from
+// the data file in the world's folder: blocks per tile and the height scale
+// as given, the raw zero taken off the coordinates' z; the older XML file in
+// the same folder stands in for keys that describe no terrain.
+TEST_F(WorldLoadTest, TerrainsAreLoadedFromTheirKeysAndFiles)
 {
-    const std::string text =
-        WorldEntity(" _bounds \"-1000 -1000 -1000 1000 1000 1000\"\n") +
-        TerrainEntity("tiled", Plain("0 0 10", 128, 1) + " blockspertile \"2\"\n heightscale \"2\"\n") +
-        TerrainEntity("partial", Plain("300 300 0", 40, 1));
+    const std::string text = WorldEntity(" _bounds \"-1000 -1000 -1000 1000 1000 1000\"\n") +
+                             TerrainEntity("tiled", Plain("10 20 30", 128, 1, 2) + " heightscale \"2\"\n") +
+                             TerrainEntity("older", Plain("300 300 0", 64, 1, 0)) +
+                             TerrainEntity("nofile", " width \"64\"\n height \"64\"\n unitscale \"1\"\n"
+                                                     " blockspertile \"1\"\n");
+    const CStr name = Named("keys");
+    const std::string folder = scratch / "keys";
+    std::ofstream(folder + "/older.xml")
+        << "<Terrain><Info Width=\"64\" Height=\"64\" UnitScale=\"1\" Position=\"5 6 7\"/></Terrain>";
     LogCapture log;
-    ASSERT_TRUE(world->Load(CStr("keys"), Read(text), false));
-    ASSERT_EQ(world->GetTerrainsCount(), 1u);
+    ASSERT_TRUE(world->Load(name, Read(text), false));
+    ASSERT_EQ(world->GetTerrainsCount(), 2u);
     Terrain* t = world->GetTerrain(0);
+    EXPECT_STREQ(t->GetName().cstr(), "tiled");
+    EXPECT_STREQ(t->GetPath().cstr(), folder.c_str());
     EXPECT_EQ(t->GetBlocksPerTile(), 2u);
     EXPECT_EQ(t->GetTilesCount(), 4u);
     EXPECT_EQ(t->GetHeightScale(), 2.0f);
     EXPECT_TRUE(t->IsReady());
-    float z = 0.0f;
-    ASSERT_TRUE(t->GetHeightWC(64.0f, 64.0f, z));
-    EXPECT_EQ(z, 10.0f);
-    EXPECT_EQ(t->GetHeightMap()[0], Terrain::SAMPLE_ZERO + 5);
-    uint skipped = 0;
-    for (const std::string& line : log.lines)
-        skipped += line.rfind("4 Terrain 'partial': size 40 x 40 cannot be built", 0) == 0;
-    EXPECT_EQ(skipped, 1u);
+    EXPECT_FALSE(t->IsOldDesc());
+    EXPECT_EQ(t->GetTranslation(), Vector3(10, 20, -32738));
+    ASSERT_NE(t->GetEntity(), nullptr);
+    Terrain* old = world->GetTerrain(1);
+    EXPECT_TRUE(old->IsOldDesc());
+    // The entity's coordinates win over the older file's position.
+    EXPECT_EQ(old->GetTranslation(), Vector3(300, 300, -32768));
+    uint fallbacks = 0;
+    uint missing = 0;
+    for (const std::string& line : log.lines) {
+        fallbacks += line == "0 Terrain FATAL : description of older was not correctly loaded, using old one...";
+        missing += line == "4 Terrain nofile FATAL - cannot load terrain data";
+    }
+    EXPECT_EQ(fallbacks, 1u);
+    EXPECT_EQ(missing, 1u);
 }
 
 TEST_F(WorldLoadTest, FailuresUndoTheLocks)
@@ -359,7 +421,7 @@ TEST_F(WorldLoadTest, ReloadKeepsTheTreeAndLoadsNoTerrain)
 {
     const std::string text = WorldEntity(" _bounds \"-1000 -1000 -1000 1000 1000 1000\"\n") +
                              TerrainEntity("t1", Plain("0 0 0", 64, 1));
-    ASSERT_TRUE(world->Load(CStr("first"), Read(text), true));
+    ASSERT_TRUE(world->Load(Named("first"), Read(text), true));
     ASSERT_NE(world->GetPhysics(), nullptr);
     EXPECT_EQ(Physics()->GetWorld(), world);
     EXPECT_EQ(TerrainBodies(), 1u);
@@ -383,7 +445,7 @@ TEST_F(WorldLoadTest, UnloadingTerrainsLeavesOtherLinks)
     const std::string text = WorldEntity("") + TerrainEntity("a", Plain("0 0 0", 64, 1)) +
                              TerrainEntity("b", Plain("200 0 0", 64, 1)) +
                              TerrainEntity("c", Plain("400 0 0", 64, 1));
-    ASSERT_TRUE(world->Load(CStr("links"), Read(text), false));
+    ASSERT_TRUE(world->Load(Named("links"), Read(text), false));
     Matrix43 m(true);
     m.m[3] = Vector3(32, 32, 0);
     WorldOccluder* occluder = world->AddOccluder(m, AAB(-8, -8, -8, 8, 8, 8));
@@ -432,7 +494,7 @@ TEST_F(WorldLoadTest, AnUnloadedTerrainIsNoLongerReadByItsBody)
 {
     const std::string text = WorldEntity(" _bounds \"-4000 -4000 -1000 4000 4000 1000\"\n") +
                              TerrainEntity("t1", Plain("0 0 0", 64, 32));
-    ASSERT_TRUE(world->Load(CStr("ground"), Read(text), true));
+    ASSERT_TRUE(world->Load(Named("ground"), Read(text), true));
     ASSERT_EQ(TerrainBodies(), 1u);
     Terrain* terrain = world->GetTerrain(0);
     Entity* ground = Entity::From(terrain->GetEntity());
@@ -481,7 +543,7 @@ TEST_F(WorldLoadTest, TerrainsInTraces)
 {
     const std::string text = WorldEntity(" _bounds \"-1000 -1000 -1000 1000 1000 1000\"\n") +
                              TerrainEntity("ground", Plain("0 0 10", 64, 4));
-    ASSERT_TRUE(world->Load(CStr("ground"), Read(text), false));
+    ASSERT_TRUE(world->Load(Named("ground"), Read(text), false));
     ASSERT_EQ(world->GetTerrainsCount(), 1u);
     Terrain* ground = world->GetTerrain(0);
     Entity::From(ground->GetEntity())->SetFlags(TFL_SOLID);
@@ -517,7 +579,7 @@ TEST_F(WorldLoadTest, TerrainsInTraces)
 TEST_F(WorldLoadTest, UnloadFreesTheTreeAndTheWorldAnswersWithoutIt)
 {
     const std::string text = WorldEntity("") + TerrainEntity("t", Plain("0 0 0", 64, 1)) + "$ent Box crate\n{\n}\n";
-    ASSERT_TRUE(world->Load(CStr("gone"), Read(text), true));
+    ASSERT_TRUE(world->Load(Named("gone"), Read(text), true));
     EXPECT_EQ(MemoryManager::GetUsage(MEMUSAGE_LEVELDATA), 16);
     // The terrain's body lives in the physics world and goes with it.
     ASSERT_EQ(world->GetTerrainsCount(), 1u);

@@ -65,6 +65,12 @@ public:
     void ClearCompilationInfo();
     // Compiled information borrowed from the caller (a loaded data file).
     void SetCompilationInfo(ClusterInfo* data, uint x, uint y, bool copy) { m_Compiled.SetData(data, x, y, copy); }
+    // The compiled information as the data file's "GRAS" hunk holds it: a
+    // little-endian version (1), then 8 bytes a cluster (first index, two
+    // 16-bit counts, little-endian), clusters per block side times the
+    // terrain's blocks, along x and along y. False, with a line and nothing
+    // kept, for another length or version.
+    bool LoadClusterInfo(const void* bytes, uint length);
     void InsertCluster(ClusterRenderInfo* cluster) { m_RenderList.Insert(cluster); }
     uint GetRenderListCount() const { return m_RenderList.Count(); }
 

@@ -44,6 +44,7 @@ class Material;
 class MaterialHost;
 class RenderTarget;
 class TerrainBlock;
+class TerrainKeys;
 class TerrainMaterial;
 class TerrainQuadMaterial;
 class TerrainWorld;
@@ -268,6 +269,25 @@ public:
     // overlaps the terrain.
     void FlattenGrass(const Vector2& centre, float radius, bool flag);
 
+    // --- loading (qlr_terrainloadsteps.cpp)
+    // The whole load: the description from the source's keys (or, when
+    // they do not describe a valid terrain, from the older XML file
+    // path/name.xml), the size, the layer materials, the data file
+    // path/name.data, the render tiles, the grass and the link into the
+    // world. True when the terrain is ready; a failed load leaves it as
+    // created, with its line.
+    bool Load(const TerrainKeys* source, CStr path, CStr name);
+    using VObject::Load;
+    // Whether the source's keys alone describe a valid terrain.
+    static bool HasEntityCorrectDesc(const TerrainKeys* source);
+    // A terrain is not reloaded in place from a stream: always false.
+    bool Reload(CInputStream* stream) override;
+    // The path holds "console" (any case): the terrain's data is made for
+    // a console.
+    bool IsConsoleData() const { return m_bConsoleData; }
+    // The name the description gave (or the entity's), for messages.
+    const char* GetDescName() const { return m_szDescName; }
+
     // --- files (qlr_terrainload.cpp, qlr_terrainsave.cpp)
     // path "/" name, "_" a unless a is -1, "_" b unless b is -1, then the
     // extension; false (out empty) when that does not fit in 256
@@ -437,6 +457,8 @@ private:
     bool LoadHoles(IFFInput& input, int length);
     bool LoadBlocks(IFFInput& input, int length);
     bool LoadGrassInfo(IFFInput& input, void** buffer, uint* size, int length);
+    bool LoadQuadMaterials(IFFInput& input);
+    void SaveQuadMaterials(IFFOutput& output);
     void SaveHoles(IFFOutput& output);
     void SaveBlocks(IFFOutput& output);
 
@@ -489,6 +511,8 @@ private:
     TerrainWorld* m_pWorld = nullptr;
     bool m_bIndexBufferReferenced = false;
     bool m_bOldDesc = false;
+    bool m_bConsoleData = false;
+    char m_szDescName[256] = {};
     bool m_bLinked = false;
     Array2D<RenderTile> m_Tiles;
     uint m_iBlocksPerTileSq = 0;

@@ -9,6 +9,8 @@ namespace qlr {
 
 class QLR_API TerrainKeys {
 public:
+    // The source's own name (for messages).
+    virtual CStr GetName() const = 0;
     // Set on the source or on a template of its chain.
     virtual bool IsKeySet(CStr name) const = 0;
     // The key's value, the default when it is not set.

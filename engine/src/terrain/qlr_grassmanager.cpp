@@ -1,6 +1,8 @@
 #include "terrain/qlr_grassmanager.h"
 
+#include "core/qlr_logseam.h"
 #include "terrain/qlr_grassmaterialmanager.h"
+#include "terrain/qlr_terrain.h"
 
 namespace qlr {
 
@@ -35,6 +37,40 @@ void GrassManager::ClearCompilationInfo()
 {
     if (!m_Compiled.IsStatic())
         m_Compiled.Release();
+}
+
+bool GrassManager::LoadClusterInfo(const void* bytes, uint length)
+{
+    const uint64 columns = static_cast<uint64>(m_iClusters) * (m_pTerrain ? m_pTerrain->GetBlockCountX() : 0);
+    const uint64 rows = static_cast<uint64>(m_iClusters) * (m_pTerrain ? m_pTerrain->GetBlockCountY() : 0);
+    if (!bytes || length != 4 + 8 * columns * rows) {
+        LogSeamF(0, "GrassManager::Load -> inconsistent data file");
+        return false;
+    }
+    const auto* data = static_cast<const uint8_t*>(bytes);
+    auto little = [](const uint8_t* p, int count) {
+        uint32_t v = 0;
+        for (int i = count - 1; i >= 0; --i)
+            v = (v << 8) | p[i];
+        return v;
+    };
+    if (little(data, 4) != 1) {
+        LogSeamF(0, "GrassManager::Load -> bad version");
+        return false;
+    }
+    ClearCompilationInfo();
+    if (!columns || !rows)
+        return true;
+    Array2D<ClusterInfo> clusters(static_cast<uint>(columns), static_cast<uint>(rows));
+    for (uint i = 0; i < clusters.GetItemsCount(); ++i) {
+        const uint8_t* record = data + 4 + 8 * static_cast<size_t>(i);
+        ClusterInfo& info = clusters.GetData()[i];
+        info.first = static_cast<int32_t>(little(record, 4));
+        info.a = static_cast<uint16_t>(little(record + 4, 2));
+        info.b = static_cast<uint16_t>(little(record + 6, 2));
+    }
+    m_Compiled.SetData(clusters.GetData(), static_cast<uint>(columns), static_cast<uint>(rows), true);
+    return true;
 }
 
 void GrassManager::FlattenGrass(const Vector2& centre, float radius, bool)

@@ -16,6 +16,7 @@
 #include "terrain/qlr_terrain.h"
 #include "terrain/qlr_terrainblock.h"
 #include "terrain/qlr_terrainmaterial.h"
+#include "terrain/qlr_terrainquadmaterial.h"
 
 namespace qlr {
 
@@ -131,6 +132,9 @@ bool Terrain::LoadTerrainData(CInputStream* stream, void** grass, uint* grassSiz
         } else if (id == HunkID("LRS2")) {
             if (!m_pMaterials->LoadLayers(input, length))
                 LogSeamF(3, "Terrain %s warning - compiled layers description was not successfully loaded...", name);
+        } else if (id == HunkID("TMAT")) {
+            if (!LoadQuadMaterials(input))
+                LogSeamF(3, "Terrain %s warning - quadmaterials description was not successfully loaded...", name);
         } else if (id == HunkID("GRAS")) {
             // The last grass hunk counts.
             if (grassBytes)
@@ -180,6 +184,29 @@ bool Terrain::LoadHoles(IFFInput& input, int length)
     TerrainBlock* block = GetBlock(static_cast<uint>(bx), static_cast<uint>(by));
     block->EnableHoles();
     block->SetHoles(mask);
+    return true;
+}
+
+bool Terrain::LoadQuadMaterials(IFFInput& input)
+{
+    if (!m_pHeights || m_Blocks.IsEmpty())
+        return false;
+    HunkID id;
+    int length;
+    while ((length = input.BeginHunk(id)) >= 0) {
+        if (id == HunkID("BMAT") && length >= 8) {
+            int bx = -1;
+            int by = -1;
+            input.ReadInt32(bx);
+            input.ReadInt32(by);
+            if (!ValidBlock(bx, by))
+                LogSeamF(4, "LoadQuadMaterials:: Error reading terrain data -> block %i, %i out of coordinates", bx,
+                         by);
+            else if (!m_QuadMaterials.GetItem(static_cast<uint>(bx), static_cast<uint>(by))->Load(input, length))
+                LogSeamF(4, "LoadQuadMaterials:: Error reading terrain data -> block %i, %i bad data", bx, by);
+        }
+        input.EndHunk(true);
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "terrain/qlr_terrain.h"
 #include "terrain/qlr_terrainblock.h"
 #include "terrain/qlr_terrainmaterial.h"
+#include "terrain/qlr_terrainquadmaterial.h"
 
 namespace qlr {
 
@@ -49,6 +50,8 @@ bool Terrain::SaveTerrainData(COutputStream* stream)
         m_pMaterials->SaveLayers(output);
         output.EndHunk();
     }
+    if (!m_QuadMaterials.IsEmpty())
+        SaveQuadMaterials(output);
     output.Close();
     return true;
 }
@@ -67,6 +70,20 @@ void Terrain::SaveHoles(IFFOutput& output)
                 output.WriteUInt32(block->GetHoleMask()[i]);
             output.EndHunk();
         }
+}
+
+void Terrain::SaveQuadMaterials(IFFOutput& output)
+{
+    bool any = false;
+    for (uint i = 0; i < m_QuadMaterials.GetItemsCount() && !any; ++i)
+        any = m_QuadMaterials.GetItem(i)->GetMaterial(0, 0) != nullptr;
+    if (!any)
+        return;
+    output.BeginHunk("TMAT");
+    for (uint by = 0; by < m_iBlocksY; ++by)
+        for (uint bx = 0; bx < m_iBlocksX; ++bx)
+            m_QuadMaterials.GetItem(bx, by)->Save(output);
+    output.EndHunk();
 }
 
 void Terrain::SaveBlocks(IFFOutput& output)

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "core/qlr_logseam.h"
 #include "resources/qlr_resourcemanager.h"
 #include "world/qlr_entitydata.h"
 #include "world/qlr_entitymanager.h"
 #include "terrain/qlr_terrain.h"
+#include "world/qlr_entityterrainkeys.h"
 #include "terrain/qlr_terrainblock.h"
 #include "world/qlr_world.h"
 
@@ -233,53 +235,24 @@ bool World::AfterEntityLoad(EntityData&)
     return true;
 }
 
-// Until terrains read their own files, a terrain is built from its entity's
-// keys: "width" x "height" quads (multiples of 32) of "unitscale" units,
-// "blockspertile" blocks a tile side (0: derived), "heightscale" units a
-// height step (1 by default), laid flat at the height of "coords".
+// The terrain reads its description from its entity's keys and its files
+// from the world's folder; one that fails to load is not kept.
 Terrain* World::LoadTerrain(const EntitySource* source)
 {
     if (!source)
         return nullptr;
-    const CStr name = source->GetName();
-    const Vector3 coords = source->GetVectorDef(CStr("coords"), Vector3(0, 0, 0));
-    const int width = source->GetIntDef(CStr("width"), 0);
-    const int height = source->GetIntDef(CStr("height"), 0);
-    const int perTile = source->GetIntDef(CStr("blockspertile"), 0);
-    const float scale = source->GetFloatDef(CStr("unitscale"), 0.0f);
-    const float heightScale = source->GetFloatDef(CStr("heightscale"), 1.0f);
-    if (!Finite(coords) || width <= 0 || height <= 0 || perTile < 0 || !std::isfinite(scale) || scale <= 0.0f ||
-        !std::isfinite(heightScale) || heightScale <= 0.0f) {
-        LogSeamF(4, "Terrain '%s': bad description, skipped", name.cstr() ? name.cstr() : "");
-        return nullptr;
-    }
     Terrain* terrain = Terrain::Create(this, IsEditMode() ? TERRAIN_MODE_EDIT : TERRAIN_MODE_GAME);
     if (!terrain)
         return nullptr;
-    char directory[256];
-    GetWorldDirectory(directory);
-    terrain->SetName(name.cstr() ? name.cstr() : "");
-    terrain->SetPath(CStr(directory));
-    terrain->SetUnitScale(scale);
-    terrain->SetHeightScale(heightScale);
-    if (!terrain->SetSize(static_cast<uint>(width), static_cast<uint>(height), static_cast<uint>(perTile)) ||
-        !terrain->AllocHeightMap()) {
-        LogSeamF(4, "Terrain '%s': size %d x %d cannot be built (multiples of 32 quads, at most %u), skipped",
-                 name.cstr() ? name.cstr() : "", width, height, Terrain::MAX_SIZE);
+    char directory[256] = {};
+    const CStr worldName = GetName();
+    if (worldName.cstr() && std::strlen(worldName.cstr()) < sizeof(directory))
+        GetWorldDirectory(directory);
+    const EntityTerrainKeys keys(*source);
+    if (!terrain->Load(&keys, CStr(directory), source->GetName())) {
         Terrain::Release(&terrain);
         return nullptr;
     }
-    // The raw zero lies at the world's height 0, the ground at the height of
-    // the coordinates.
-    terrain->SetTranslation(Vector3(coords.x, coords.y, Terrain::SAMPLE_ZERO - Terrain::SAMPLE_ZERO * heightScale));
-    const double level = std::round(static_cast<double>(coords.z) / heightScale) + Terrain::SAMPLE_ZERO;
-    const uint16_t sample = static_cast<uint16_t>(std::clamp(level, 0.0, 65535.0));
-    uint16_t* heights = terrain->GetHeightMap();
-    std::fill(heights, heights + static_cast<size_t>(terrain->GetWidth()) * terrain->GetHeight(), sample);
-    terrain->InitTerrain();
-    terrain->InitRenderTile();
-    terrain->LinkToBSP();
-    terrain->SetReady(true);
     m_Terrains.Insert(terrain);
     terrain->SetEntityID(source->GetID());
     return terrain;
