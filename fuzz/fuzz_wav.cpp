@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a sample's RIFF file. A file that loads holds no
 // more data than the input, has a sound format, and plays through a source
-// voice of the audio layer; any other ends as "cannot load".
+// voice of the audio layer; any other ends as "cannot load". Streamed, the
+// file fills whole buffers or ends.
 #include <cstddef>
 #include <cstdint>
 
@@ -41,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             voice->DestroyVoice();
         }
     }
+    fuzz_sound::StreamFile(sample);
     sample->Release();
     system->Release();
     return 0;

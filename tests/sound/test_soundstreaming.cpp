@@ -151,6 +151,31 @@ TEST_F(StreamTest, WaveStreamQueuesFullBuffersThenEndsWithAShortOrSilentOne)
     }
 }
 
+TEST_F(StreamTest, AdpcmStreamQueuesWholeBlocksAndEndsWithItsLastOnes)
+{
+    // 512 frames a block of 262 bytes; a buffer of 2 × 1000 × 4 / 8 bytes
+    // holds three whole blocks. Zeroed blocks decode to silence.
+    constexpr uint kBlock = 262;
+    XSoundStreaming* streaming =
+        OpenStream("st/adpcm", "wav",
+                   RiffWriter()
+                       .Chunk("fmt ", Fmt(2, 1, kRate, kBlock, 4, 512, 50))
+                       .Chunk("data", std::string(5 * kBlock, '\0'))
+                       .File());
+    ASSERT_TRUE(streaming && streaming->IsValid());
+    EXPECT_EQ(streaming->GetBufferSize(), 3 * kBlock);
+    plat::AudioSourceVoice* voice = Voice(*streaming);
+    ASSERT_TRUE(audio->AddStreamingSound({4, voice, streaming, true, false}));
+    EXPECT_EQ(audio->StreamPass(), 1u);
+    EXPECT_EQ(audio->StreamPass(), 1u);
+    EXPECT_FALSE(audio->IsStreamingSound(4));
+    EXPECT_EQ(voice->GetState().buffersQueued, 2u);
+    Render(5 * 512 + 1);
+    EXPECT_EQ(callback.ended, (std::vector<void*>{nullptr, reinterpret_cast<void*>(uintptr_t(4))}));
+    voice->DestroyVoice();
+    delete streaming;
+}
+
 TEST_F(StreamTest, PassesKeepTwoBuffersQueuedAndALoopedShortStreamRepeatsWithoutStaleBytes)
 {
     // Far shorter than a buffer: every buffer must be filled by rereading.
