@@ -192,6 +192,7 @@ BENCHMARK(BM_PeerStream)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    KeepFreedMemory();
     const std::vector<RatioPair> pairs = {
         {"whole sample / ov_read", "BM_OursWhole", "BM_PeerWhole", 1.05},
         {"streamed buffers / ov_read", "BM_OursStream", "BM_PeerStream", 1.05},
