@@ -1,7 +1,8 @@
 // The sample fuzz programs' one round: the input written as a sample file,
-// loaded by a fresh sound back end at once, and, when it loads, checked by
-// the program's own rule and played through a source voice of the audio
-// layer. Anything else must end as "cannot load".
+// loaded at once by the sound back end, and, when it loads, checked by the
+// program's own rule and played through a source voice of the audio layer;
+// anything else must end as "cannot load". Streamed, the file fills whole
+// buffers or ends.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -19,9 +20,14 @@ void LoadAndPlay(const char* file, const uint8_t* data, size_t size, Check isSou
 {
     using namespace qlr;
     fuzz_models::WriteInput(file, data, size);
-    auto* system = new XAudio2System();
-    if (!system->Initialize(nullptr, 0, 0, 44100, 16, true))
-        __builtin_trap();
+    // One back end serves every input: its start-up (the streaming thread
+    // among it) would cost more than the input's own work.
+    static XAudio2System* const system = [] {
+        auto* made = new XAudio2System();
+        if (!made->Initialize(nullptr, 0, 0, 44100, 16, true))
+            __builtin_trap();
+        return made;
+    }();
     auto* sample = static_cast<XAudio2Sample*>(system->FindOrCreateSample(CStr("input")));
     const bool loaded = system->Load(sample, XAudio2System::LOAD_AT_ONCE);
     if (loaded != sample->IsLoaded() || loaded == sample->IsCannotLoad())
@@ -43,8 +49,8 @@ void LoadAndPlay(const char* file, const uint8_t* data, size_t size, Check isSou
             voice->DestroyVoice();
         }
     }
+    StreamFile(sample);
     sample->Release();
-    system->Release();
 }
 
 } // namespace fuzz_sound

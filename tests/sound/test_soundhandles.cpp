@@ -233,8 +233,13 @@ TEST_F(SoundTest, ShadersOfOneNameDoNotUnregisterEachOther)
 TEST_F(SoundTest, SoundRecordsHoldTheirSampleAndStreamingStateAndTheirList)
 {
     struct CountedStreaming : XSoundStreaming {
-        explicit CountedStreaming(int* alive) : live(alive) { ++*live; }
+        explicit CountedStreaming(int* alive) : XSoundStreaming(nullptr), live(alive) { ++*live; }
         ~CountedStreaming() override { --*live; }
+        int Read(uint8_t*, uint, bool, uint& count) override
+        {
+            count = 0;
+            return READ_END;
+        }
         int* live;
     };
     XSoundSample* sample = system->FindOrCreateSample("shot");

@@ -27,6 +27,20 @@ struct CommonFormat {
     static constexpr uint16_t TAG_ADPCM = 2;
     static constexpr uint16_t TAG_XMA2 = 0x166;
 
+    // 16-bit PCM of the given channels and rate.
+    static CommonFormat Pcm16(uint channels, uint rate)
+    {
+        CommonFormat format;
+        format.formatTag = TAG_PCM;
+        format.channels = uint16_t(channels);
+        format.samplesPerSec = rate;
+        format.blockAlign = uint16_t(2 * channels);
+        format.avgBytesPerSec = rate * channels * 2;
+        format.bitsPerSample = 16;
+        format.extraSize = 18;
+        return format;
+    }
+
     // Interned formats are the same when these six fields are.
     bool SameAs(const CommonFormat& other) const
     {

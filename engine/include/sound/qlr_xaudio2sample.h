@@ -25,7 +25,8 @@ public:
     ~XAudio2Sample() override;
 
     void Unload() override;
-    XSoundStreaming* CreateStreaming() override { return nullptr; }
+    // A stream over the sample's file (Ogg or RIFF); null when no file opens.
+    XSoundStreaming* CreateStreaming() override;
     uint GetSize() override { return m_iDataSize; }
 
     // Opens the file and decodes it in the calling thread.
@@ -51,6 +52,8 @@ public:
     uint GetDataSize() const { return m_iDataSize; }
     SampleType GetType() const { return m_eType; }
     const CommonFormat* GetFormat() const { return m_pFormat; }
+    // A stream over the sample's file gives the sample its format.
+    void SetFormat(const CommonFormat* format) { m_pFormat = format; }
 
     // Aligned blocks: the start moved up by 1 to 16 bytes, the distance kept
     // in the byte before it.

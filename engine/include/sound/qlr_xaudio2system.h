@@ -18,6 +18,8 @@
 namespace qlr {
 
 class ResourceManager;
+class XAudio2StreamThread;
+class XSoundStreaming;
 
 class QLR_API XAudio2System : public ISoundSystem {
     QLR_TYPE_INFO(XAudio2System, ISoundSystem, TYPEID_ISOUNDSYSTEM)
@@ -51,6 +53,16 @@ public:
         plat::AudioReverbEffect* effect = nullptr;
         plat::AudioSubmixVoice* submix = nullptr;
         int64_t lastUpdate = 0;
+    };
+
+    // A sound fed by a stream: its slot, its voice, its stream (owned by the
+    // caller), whether it plays once and whether it is paused.
+    struct StreamingSound {
+        uint slot = 0;
+        plat::AudioSourceVoice* voice = nullptr;
+        XSoundStreaming* streaming = nullptr;
+        bool once = false;
+        bool paused = false;
     };
 
     XAudio2System();
@@ -129,7 +141,27 @@ public:
     uint GetOutputChannels() const { return m_iOutputChannels; }
     uint GetOutputChannelMask() const { return m_iOutputMask; }
 
+    // A stream over a data source; null when the source gives no usable format.
+    XSoundStreaming* CreateStreamingCustomData(XAudioDataSource* source);
+    // The streaming set, kept sorted by slot; a slot already in it is not
+    // added twice. Any thread.
+    bool AddStreamingSound(const StreamingSound& sound);
+    void RemoveStreamingSound(uint slot);
+    bool IsStreamingSound(uint slot);
+    void SetStreamingPaused(uint slot, bool paused);
+    // The voice of a streaming sound; null when the slot streams nothing.
+    plat::AudioSourceVoice* GetStreamingVoice(uint slot);
+    // One pass of the streaming thread: every streaming sound that is not
+    // paused and whose voice has fewer than two buffers queued gets its next
+    // buffer; a stream that ended leaves the set. Answers how many buffers
+    // were queued.
+    uint StreamPass();
+    // The thread that makes a pass every 10 ms while output runs.
+    XAudio2StreamThread* GetStreamThread() const { return m_pStreamThread; }
+
 private:
+    std::vector<StreamingSound> m_Streaming;
+    XAudio2StreamThread* m_pStreamThread = nullptr;
     std::vector<std::unique_ptr<CommonFormat>> m_Formats;
     ResourceManager* m_pResources = nullptr;
     SoundScene* m_Scenes[MAX_SOUND_SCENES] = {};

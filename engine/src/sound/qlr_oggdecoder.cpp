@@ -1,5 +1,9 @@
 #include "sound/qlr_oggdecoder.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 
@@ -118,6 +122,25 @@ bool OggDecoder::Open(VFile* file)
     return true;
 }
 
+namespace {
+
+// A decoded value scaled by 32767, rounded to the nearest integer (ties to
+// even) and clamped to 16 bits; damaged data that gives NaN is silence.
+inline int16_t ToPcm16(float value)
+{
+    float v = value * 32767.0f;
+    if (!(v == v))
+        v = 0.0f;
+    v = std::clamp(v, -32768.0f, 32767.0f);
+#if defined(__SSE2__)
+    return int16_t(_mm_cvtss_si32(_mm_set_ss(v)));
+#else
+    return int16_t(std::nearbyint(v));
+#endif
+}
+
+} // namespace
+
 uint OggDecoder::Read(int16_t* out, uint n)
 {
     if (!m_bOpen)
@@ -137,10 +160,7 @@ uint OggDecoder::Read(int16_t* out, uint n)
                 break;
             for (uint f = 0; f < take; ++f) {
                 for (uint c = 0; c < channels; ++c) {
-                    float v = std::nearbyint(pcm[c][f] * 32767.0f);
-                    if (!(v == v))
-                        v = 0.0f;
-                    out[produced++] = int16_t(std::clamp(v, -32768.0f, 32767.0f));
+                    out[produced++] = ToPcm16(pcm[c][f]);
                 }
             }
             vorbis_synthesis_read(&m_Dsp, int(take));

@@ -8,6 +8,8 @@
 #include "files/qlr_filesystem.h"
 #include "files/qlr_vfile.h"
 #include "sound/qlr_oggdecoder.h"
+#include "sound/qlr_oggstreaming.h"
+#include "sound/qlr_wavestreaming.h"
 #include "sound/qlr_xaudio2system.h"
 
 #include <vector>
@@ -201,15 +203,7 @@ bool XAudio2Sample::LoadOGG(VFile* file)
     const uint rate = decoder.GetRate();
     if (channels > 2)
         return false; // only mono and stereo decode
-    CommonFormat wanted;
-    wanted.formatTag = CommonFormat::TAG_PCM;
-    wanted.channels = uint16_t(channels);
-    wanted.samplesPerSec = rate;
-    wanted.blockAlign = uint16_t(2 * channels);
-    wanted.avgBytesPerSec = rate * channels * 2;
-    wanted.bitsPerSample = 16;
-    wanted.extraSize = 18;
-    const CommonFormat* format = m_pSystem ? m_pSystem->InternFormat(wanted) : nullptr;
+    const CommonFormat* format = m_pSystem ? m_pSystem->InternFormat(CommonFormat::Pcm16(channels, rate)) : nullptr;
     if (!format)
         return false;
     // The first buffer from the declared bitrate; none declared: one request.
@@ -246,6 +240,17 @@ bool XAudio2Sample::LoadOGG(VFile* file)
     m_iNumSamples = channels ? uint(used / channels) : 0;
     m_fTimeLength = float(m_iNumSamples) / float(rate);
     return true;
+}
+
+XSoundStreaming* XAudio2Sample::CreateStreaming()
+{
+    SampleType type = SAMPLE_NONE;
+    VFile* file = OpenFile(&type);
+    if (!file)
+        return nullptr;
+    if (type == SAMPLE_OGG)
+        return new OggStreaming(m_pSystem, this, file);
+    return new WaveStreaming(m_pSystem, this, file);
 }
 
 bool XAudio2Sample::LoadNow()

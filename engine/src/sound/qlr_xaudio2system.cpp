@@ -14,6 +14,8 @@
 #include "sound/qlr_xaudio2sample.h"
 #include "sound/qlr_xaudio2shader.h"
 #include "sound/qlr_xaudio2soundenv.h"
+#include "sound/qlr_xaudio2streamthread.h"
+#include "sound/qlr_datasourcestreaming.h"
 #include "sound/qlr_xsoundshader.h"
 
 namespace qlr {
@@ -70,6 +72,8 @@ XAudio2System::XAudio2System()
 
 XAudio2System::~XAudio2System()
 {
+    delete m_pStreamThread;
+    m_pStreamThread = nullptr;
     for (SoundScene*& scene : m_Scenes) {
         EndSounds(static_cast<uint>(&scene - m_Scenes));
         if (scene->submix)
@@ -149,6 +153,11 @@ bool XAudio2System::Initialize(void*, uint, uint, uint, uint, bool)
             continue;
         }
         scene->submix->SetEffectParameters(0, &generic, sizeof generic);
+    }
+    m_pStreamThread = new XAudio2StreamThread(this);
+    if (!m_pStreamThread->Start()) {
+        delete m_pStreamThread;
+        m_pStreamThread = nullptr;
     }
     return true;
 }
@@ -406,7 +415,9 @@ void XAudio2System::GetStats(XSoundSystemStats& stats)
     stats.shaders = GetNumShaders();
     stats.residentBytes = GetResidentTotal();
     stats.voices = m_iVoicesInUse.load();
+    m_StreamingLock.Enter();
     stats.streamingSounds = m_iStreamingSounds;
+    m_StreamingLock.Leave();
     for (const SoundScene* s : m_Scenes) {
         stats.ambientSounds += s->ambient.count;
         stats.spatialSounds += s->spatial.count;
@@ -445,6 +456,91 @@ const CommonFormat* XAudio2System::InternFormat(const CommonFormat& format)
             return known.get();
     m_Formats.push_back(std::make_unique<CommonFormat>(format));
     return m_Formats.back().get();
+}
+
+XSoundStreaming* XAudio2System::CreateStreamingCustomData(XAudioDataSource* source)
+{
+    auto* streaming = new DataSourceStreaming(this, source);
+    if (!streaming->IsValid()) {
+        delete streaming;
+        return nullptr;
+    }
+    return streaming;
+}
+
+bool XAudio2System::AddStreamingSound(const StreamingSound& sound)
+{
+    m_StreamingLock.Enter();
+    auto at = std::lower_bound(m_Streaming.begin(), m_Streaming.end(), sound.slot,
+                               [](const StreamingSound& s, uint slot) { return s.slot < slot; });
+    const bool added = at == m_Streaming.end() || at->slot != sound.slot;
+    if (added) {
+        m_Streaming.insert(at, sound);
+        m_iStreamingSounds = uint(m_Streaming.size());
+    }
+    m_StreamingLock.Leave();
+    return added;
+}
+
+void XAudio2System::RemoveStreamingSound(uint slot)
+{
+    m_StreamingLock.Enter();
+    std::erase_if(m_Streaming, [slot](const StreamingSound& s) { return s.slot == slot; });
+    m_iStreamingSounds = uint(m_Streaming.size());
+    m_StreamingLock.Leave();
+}
+
+bool XAudio2System::IsStreamingSound(uint slot)
+{
+    return GetStreamingVoice(slot) != nullptr;
+}
+
+void XAudio2System::SetStreamingPaused(uint slot, bool paused)
+{
+    m_StreamingLock.Enter();
+    for (StreamingSound& s : m_Streaming)
+        if (s.slot == slot)
+            s.paused = paused;
+    m_StreamingLock.Leave();
+}
+
+plat::AudioSourceVoice* XAudio2System::GetStreamingVoice(uint slot)
+{
+    m_StreamingLock.Enter();
+    plat::AudioSourceVoice* voice = nullptr;
+    for (const StreamingSound& s : m_Streaming)
+        if (s.slot == slot)
+            voice = s.voice;
+    m_StreamingLock.Leave();
+    return voice;
+}
+
+uint XAudio2System::StreamPass()
+{
+    uint queued = 0;
+    uint operationSet = 0;
+    m_StreamingLock.Enter();
+    for (size_t i = 0; i < m_Streaming.size();) {
+        const StreamingSound& sound = m_Streaming[i];
+        if (sound.paused || !sound.voice || !sound.streaming || sound.voice->GetState().buffersQueued >= 2) {
+            ++i;
+            continue;
+        }
+        if (!operationSet)
+            operationSet = GetOperationSet();
+        const int result = sound.streaming->StreamNext(this, sound.slot, !sound.once, operationSet);
+        if (result != XSoundStreaming::READ_NOT_READY)
+            ++queued;
+        if (result == XSoundStreaming::READ_END)
+            m_Streaming.erase(m_Streaming.begin() + ptrdiff_t(i));
+        else
+            ++i;
+    }
+    m_iStreamingSounds = uint(m_Streaming.size());
+    m_StreamingLock.Leave();
+    if (operationSet)
+        Commit(operationSet);
+    return queued;
 }
 
 void XAudio2System::Commit(uint operationSet)
