@@ -49,7 +49,7 @@ void LoadAndPlay(const char* file, const uint8_t* data, size_t size, Check isSou
             voice->DestroyVoice();
         }
     }
-    StreamFile(sample);
+    StreamFile(sample, size);
     sample->Release();
 }
 

@@ -6,6 +6,7 @@
 #include "sound/qlr_xsoundsample.h"
 #include "sound/qlr_xsoundstreaming.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace fuzz_sound {
@@ -18,7 +19,7 @@ inline void Setup(const char* tag)
 
 // Streams the sample's file: a stream that read its header fills its
 // buffers, looping, completely or ends; one that did not has no buffers.
-inline void StreamFile(qlr::XSoundSample* sample)
+inline void StreamFile(qlr::XSoundSample* sample, size_t fileBytes)
 {
     qlr::XSoundStreaming* streaming = sample->CreateStreaming();
     if (!streaming)
@@ -28,6 +29,14 @@ inline void StreamFile(qlr::XSoundSample* sample)
         streaming->GetFormat(format);
         if (format.channels == 0 || format.bitsPerSample == 0)
             __builtin_trap();
+        // A header may ask for buffers of megabytes, which a file of a few
+        // bytes fills by looping over and over: streams whose buffers hold
+        // the file many times over are made and let go, not read, so every
+        // input stays quick.
+        if (streaming->GetBufferSize() > 64 * (fileBytes + 1024)) {
+            delete streaming;
+            return;
+        }
         const qlr::uint n = streaming->GetBufferSize() * 8 / format.bitsPerSample;
         std::vector<uint8_t> buffer(streaming->GetBufferSize());
         for (int i = 0; i < 2; ++i) {
