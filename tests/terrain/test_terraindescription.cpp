@@ -67,7 +67,7 @@ TEST(TerrainDescriptionTest, KeysAndTheirValidity)
     EXPECT_EQ(d.materialParams[1], 12800.0f);
     // An empty name counts as none; no keys keep the defaults.
     TerrainDescription empty;
-    empty.ReadKeys(MapKeys({{"name", ""}}), &coords, &named);
+    empty.ReadKeys(MapKeys(std::map<std::string, std::string>{{"name", ""}}), &coords, &named);
     EXPECT_FALSE(named);
     EXPECT_FALSE(coords);
     EXPECT_EQ(empty.heightScale, 1.0f);
@@ -88,7 +88,7 @@ TEST(TerrainDescriptionTest, NamesThatLeaveTheFolderAreRefused)
         TerrainDescription d;
         bool named = false;
         LogCapture log;
-        d.ReadKeys(MapKeys({{"name", c.name}}), nullptr, &named);
+        d.ReadKeys(MapKeys(std::map<std::string, std::string>{{"name", c.name}}), nullptr, &named);
         EXPECT_EQ(named, c.taken) << c.name;
         EXPECT_STREQ(d.name.cstr(), c.taken ? c.name.c_str() : "") << c.name;
         ASSERT_EQ(log.lines.size(), c.taken ? 0u : 1u) << c.name;
