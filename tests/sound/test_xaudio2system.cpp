@@ -1,6 +1,8 @@
 // The audio back end over the platform audio layer: start-up and its
 // failures, scenes and volumes, the "audio" settings, the environments file
 // and reverb blending, samples read from RIFF files.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstring>
 
