@@ -49,40 +49,26 @@ if ! build/release/bin/qlr_headless > "$home/headless.log" 2>&1 || ! grep -q '^m
   echo "run.sh: the engine's headless run failed" >&2
   exit 1
 fi
-# The same run builds a terrain in code in the quay world and reads the
-# height under the camera from it.
-if ! grep -q '^quay terrain: 4 blocks, height under the camera 32.00$' "$home/headless.log"; then
-  tail -n 20 "$home/headless.log" >&2
-  echo "run.sh: the engine's headless terrain failed" >&2
-  exit 1
-fi
-# The same run's widget manager builds the main layout of the data folder.
-if ! grep -Eq '^layout ui/main.layout: [1-9][0-9]* widgets, root Screen, [1-9][0-9]* live$' "$home/headless.log"; then
-  tail -n 20 "$home/headless.log" >&2
-  echo "run.sh: the engine's headless run did not build the main layout" >&2
-  exit 1
-fi
-# The same run's skinned-model scene: a script entity plays the crew's
-# animations on the writer-made skinned model, a looping slot and a
-# play-once slot whose hooks and ends reach its script class in the counts
-# the animations give, drawn every frame; its instance saves and reloads
-# equal.
-# The same run's sound start-up: the sound set definitions, then the shader
-# file with its include, read into the sound system.
-if ! grep -q '^sound shaders: 5 from 2 files, sound set definitions: 3$' "$home/headless.log"; then
-  tail -n 20 "$home/headless.log" >&2
-  echo "run.sh: the engine's headless sound start-up failed" >&2
-  exit 1
-fi
-if ! grep -q '^skinned model: 300 frames, hooks [1-9][0-9]*, animation ends [1-9][0-9]*, save and reload equal: ok$' "$home/headless.log"; then
-  tail -n 20 "$home/headless.log" >&2
-  echo "run.sh: the engine's headless skinned-model scene failed" >&2
-  exit 1
-fi
-# The same run's network scene: a server and a client on 127.0.0.1, one
-# object replicated to the client.
-if ! grep -q '^network: server and client on 127.0.0.1, client holds 1 replicated object (height 12)$' "$home/headless.log"; then
-  tail -n 20 "$home/headless.log" >&2
-  echo "run.sh: the engine's headless network scene failed" >&2
-  exit 1
-fi
+# Each scene of the same run leaves one line: a missing line fails the run
+# with the log's tail and the scene's name.
+require() { # require <extended pattern> <what failed>
+  if ! grep -Eq "$1" "$home/headless.log"; then
+    tail -n 20 "$home/headless.log" >&2
+    echo "run.sh: the engine's headless $2 failed" >&2
+    exit 1
+  fi
+}
+# A terrain built in code in the quay world, read under the camera.
+require '^quay terrain: 4 blocks, height under the camera 32\.00$' "terrain"
+# The widget manager builds the main layout of the data folder.
+require '^layout ui/main\.layout: [1-9][0-9]* widgets, root Screen, [1-9][0-9]* live$' "main layout"
+# The sound set definitions, then the shader file with its include, read
+# into the sound system.
+require '^sound shaders: 5 from 2 files, sound set definitions: 3$' "sound start-up"
+# The skinned-model scene: a script entity plays the crew's animations on
+# the writer-made skinned model, a looping slot and a play-once slot whose
+# hooks and ends reach its script class in the counts the animations give,
+# drawn every frame; its instance saves and reloads equal.
+require '^skinned model: 300 frames, hooks [1-9][0-9]*, animation ends [1-9][0-9]*, save and reload equal: ok$' "skinned-model scene"
+# A server and a client on 127.0.0.1, one object replicated to the client.
+require '^network: server and client on 127\.0\.0\.1, client holds 1 replicated object \(height 12\)$' "network scene"
