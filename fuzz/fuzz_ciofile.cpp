@@ -1,47 +1,17 @@
 // Serves arbitrary bytes as "cio_ra.bin" through the engine's file system
 // and asks for the CIO at dates around and inside the range its header
 // claims, then through the intermediate system.
-#include <sys/stat.h>
-
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
 
 #include "environment/qlr_astrotime.h"
-#include "files/qlr_ifilesystem.h"
+#include "fuzz_models_common.h"
 
 using namespace qlr;
 
 namespace {
-
-std::string g_Folder;
-
-void Setup()
-{
-    static bool done = [] {
-        char pattern[] = "/tmp/fuzz_ciofile_XXXXXX";
-        const char* root = mkdtemp(pattern);
-        if (!root)
-            std::abort();
-        g_Folder = root;
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(g_Folder, ec);
-        });
-        const std::string data = g_Folder + "/data";
-        mkdir(data.c_str(), 0700);
-        FileSystem* fs = CreateFileSystem((g_Folder + "/profile").c_str(), false);
-        if (!fs || !static_cast<IFileSystem*>(fs)->Add(data.c_str(), 0, "data", 0))
-            std::abort();
-        fs->SetCurrent();
-        return true;
-    }();
-    (void)done;
-}
 
 double HeaderDouble(const uint8_t* data, size_t size, size_t offset)
 {
@@ -55,14 +25,8 @@ double HeaderDouble(const uint8_t* data, size_t size, size_t offset)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Setup();
-    const std::string path = g_Folder + "/data/cio_ra.bin";
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        std::abort();
-    if (size)
-        std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    fuzz_models::Setup("fuzz_ciofile");
+    fuzz_models::WriteInput("cio_ra.bin", data, size);
     AstroCioFileClose();
 
     double first = HeaderDouble(data, size, 0), last = HeaderDouble(data, size, 8);

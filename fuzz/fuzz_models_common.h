@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "common/qlr_staticbuffer.h"
@@ -27,6 +28,11 @@ inline void Setup(const char* tag)
         if (!root)
             std::abort();
         g_Folder = root;
+        // The scratch folder goes with the program.
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(g_Folder, ec);
+        });
         const std::string data = g_Folder + "/data";
         mkdir(data.c_str(), 0700);
         mkdir((data + "/anm").c_str(), 0700);
