@@ -169,7 +169,6 @@ TEST_F(PassTest, EntitiesAddedDuringThePassAreVisitedOnce)
         spawners.push_back(e);
     }
     world->Play(0.05, 0.0);
-    int lateFrames = 0;
     for (BoxEntity* s : spawners) {
         EXPECT_EQ(log.Count(s->name + ":frame"), 1) << s->name;
         ASSERT_NE(s->spawned, nullptr);
@@ -178,7 +177,6 @@ TEST_F(PassTest, EntitiesAddedDuringThePassAreVisitedOnce)
         if (s->spawned > s) {
             EXPECT_EQ(seen, 1) << s->name;
         }
-        lateFrames += seen;
     }
     world->Play(0.05, 0.0);
     for (BoxEntity* s : spawners) {
