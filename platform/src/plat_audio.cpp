@@ -67,6 +67,7 @@ public:
     float maxRatio = AUDIO_MAX_FREQ_RATIO;
     float ratio = 1.0f;
     uint64_t samplesPlayed = 0;
+    double sourceFramesPlayed = 0.0; // source frames consumed, fractional
 };
 
 struct AudioEngine::State {
@@ -175,7 +176,8 @@ void RenderSource(AudioVoiceImpl* v, double step, uint32_t frames, std::vector<f
         const uint32_t regionEnd = looping ? q.loopEnd : q.playEnd;
         for (uint32_t c = 0; c < v->channels; ++c)
             out[size_t(f) * v->channels + c] = SampleAt(q, q.position, regionEnd, v->channels, c);
-        ++v->samplesPlayed;
+        v->sourceFramesPlayed += step;
+        v->samplesPlayed = uint64_t(v->sourceFramesPlayed);
         q.position += step;
         while (q.loopsLeft > 0 && q.position >= double(q.loopEnd)) {
             q.position -= double(q.loopEnd - q.loopStart);
@@ -619,7 +621,9 @@ uint32_t AudioSourceVoice::SubmitSourceBuffer(const AudioBuffer& buffer) {
     if (buffer.loopCount > 0) {
         q.loopStart = buffer.loopBegin;
         q.loopEnd = buffer.loopLength ? buffer.loopBegin + buffer.loopLength : q.playEnd;
-        if (q.loopStart < buffer.playBegin || q.loopEnd > q.playEnd || q.loopStart >= q.loopEnd)
+        // The loop may begin before the play range: the first pass plays from
+        // playBegin to the loop's end, the next ones from the loop's begin.
+        if (q.loopEnd > q.playEnd || q.loopStart >= q.loopEnd || buffer.playBegin >= q.loopEnd)
             return AUDIO_E_INVALID_CALL;
         q.loopsLeft = buffer.loopCount;
     }
