@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "files/qlr_xml.h"
 #include "plat_audio.h"
+#include "plat_audio_output.h"
 #include "sound/qlr_soundshadercollection.h"
 #include "sound/qlr_xaudio2sound.h"
 #include "sound/qlr_xaudio2system.h"
@@ -431,4 +434,53 @@ TEST(SoundPositionerTest, PansVolumeCurvesConesAndDoppler)
     emitter.velocity = Vector3(0.0f, 0.0f, 34.35f);
     stereo.Calculate(listener, emitter, false, true, r);
     EXPECT_NEAR(r.doppler, 343.5f / (343.5f + 34.35f), 1e-4f);
+}
+
+TEST_F(PlaybackTest, TheNullSinkPassesOnWhatItIsAskedForAndNotesThePeak)
+{
+    plat::AudioOutput* output = audio->GetOutput();
+    ASSERT_NE(output, nullptr);
+    EXPECT_EQ(output->GetKind(), plat::AudioOutput::NULL_SINK);
+    PlayAt("amb", SFX_ONCE, nullptr);
+    Pass();
+    std::vector<std::vector<float>> out;
+    ASSERT_TRUE(output->Pull(2000, out));
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_FLOAT_EQ(out[1][999], 0.5f);
+    EXPECT_EQ(out[1][1000], 0.0f);
+    EXPECT_FLOAT_EQ(output->GetPeak(), 0.5f);
+    EXPECT_EQ(output->GetFramesOut(), 2000u);
+}
+
+TEST_F(AudioTest, TheAudioSettingChoosesTheSinkAndADeviceThatFailsFallsBackToNull)
+{
+    // An SDL driver that does not exist: no device can open.
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    const std::string savedDriver = driver ? driver : "";
+    setenv("SDL_AUDIODRIVER", "qlr-no-such-driver", 1);
+    struct Case {
+        const char* output;
+        size_t warnings;
+    } cases[] = {{"sdl", 1}, {"null", 0}, {"NULL", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        auto* system = new XAudio2System();
+        TiXmlElement root("settings");
+        auto* element = static_cast<TiXmlElement*>(root.LinkEndChild(new TiXmlElement("audio")));
+        element->SetAttribute("output", c.output);
+        system->OnChangeSettings(&root);
+        log.lines.clear();
+        ASSERT_TRUE(system->Initialize(nullptr, 0, 0, 44100, 16, true));
+        ASSERT_NE(system->GetOutput(), nullptr);
+        EXPECT_EQ(system->GetOutput()->GetKind(), plat::AudioOutput::NULL_SINK);
+        const std::vector<std::string> lines = LogWith("Cannot open the audio device");
+        ASSERT_EQ(lines.size(), c.warnings);
+        if (!lines.empty())
+            EXPECT_EQ(lines[0].rfind("3 ", 0), 0u) << lines[0];
+        system->Release();
+    }
+    if (driver)
+        setenv("SDL_AUDIODRIVER", savedDriver.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
 }

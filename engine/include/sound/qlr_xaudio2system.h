@@ -4,6 +4,7 @@
 // environments file and the statistics.
 #pragma once
 #include "plat_audio.h"
+#include "plat_audio_output.h"
 #include "plat_sync.h"
 #include "sound/qlr_commonformat.h"
 #include "sound/qlr_i3dl2reverb.h"
@@ -165,6 +166,10 @@ public:
     SoundScene* GetScene(uint index);
     const SoundScene* GetScene(uint index) const;
     plat::AudioEngine* GetXAudio2() const { return m_pEngine; }
+    // Where the mixed frames go once output runs: the device when the
+    // "audio" setting "output" is "sdl" and one opens, else the null sink
+    // (also for a module that never read its settings). Null before.
+    plat::AudioOutput* GetOutput() const { return m_pOutput; }
     plat::AudioMasteringVoice* GetMasteringVoice() const { return m_pMastering; }
     // The next operation set: odd numbers, taken from any thread.
     uint GetOperationSet() { return m_iOperationSet.fetch_add(2); }
@@ -258,6 +263,8 @@ private:
     SoundPositioner* m_pPositioner = nullptr;
     ClockFunction m_pClock = nullptr;
     uint64_t m_iClockFrequency = 1;
+    plat::AudioOutput* m_pOutput = nullptr;
+    bool m_bDeviceOutput = false;
     std::vector<StreamingSound> m_Streaming;
     XAudio2StreamThread* m_pStreamThread = nullptr;
     std::vector<std::unique_ptr<CommonFormat>> m_Formats;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/qlr_logseam.h"
 #include "files/qlr_tparser.h"
@@ -76,6 +77,9 @@ XAudio2System::XAudio2System()
 
 XAudio2System::~XAudio2System()
 {
+    // The device's thread mixes and reports to this module: it stops first.
+    delete m_pOutput;
+    m_pOutput = nullptr;
     delete m_pStreamThread;
     m_pStreamThread = nullptr;
     for (uint i = 0; i < MAX_SOUND_SCENES; ++i)
@@ -115,10 +119,13 @@ bool XAudio2System::OnChangeSettings(SettingsElement* settings)
     if (!audio)
         return true;
     static const char* const keys[][2] = {{"reverb", "1"},        {"occlusion", "1"},    {"outputrate", "44100"},
-                                          {"quality", "1"},       {"musicvolume", "100"}, {"effectsvolume", "100"}};
+                                          {"quality", "1"},       {"musicvolume", "100"}, {"effectsvolume", "100"},
+                                          {"output", "sdl"}};
     for (const auto& key : keys)
         if (!*audio->Attribute(key[0], "").cstr())
             audio->SetAttribute(key[0], key[1]);
+    // The sink is chosen when output starts.
+    m_bDeviceOutput = qlr_strcmpi(audio->Attribute("output", "").cstr(), "sdl") == 0;
     SetMasterMusicVolume(SettingsVolume(audio, "musicvolume"));
     SetMasterEffectsVolume(SettingsVolume(audio, "effectsvolume"));
     return true;
@@ -163,6 +170,14 @@ bool XAudio2System::Initialize(void*, uint, uint, uint, uint, bool)
         }
         scene->submix->SetEffectParameters(0, &generic, sizeof generic);
     }
+    if (m_bDeviceOutput) {
+        std::string error;
+        m_pOutput = plat::AudioOutput::OpenDevice(m_pEngine, &error);
+        if (!m_pOutput)
+            LogSeamF(3, "Cannot open the audio device (%s): sound goes to the null output", error.c_str());
+    }
+    if (!m_pOutput)
+        m_pOutput = plat::AudioOutput::OpenNull(m_pEngine);
     m_pStreamThread = new XAudio2StreamThread(this);
     if (!m_pStreamThread->Start()) {
         delete m_pStreamThread;
