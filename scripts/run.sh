@@ -65,6 +65,9 @@ require '^layout ui/main\.layout: [1-9][0-9]* widgets, root Screen, [1-9][0-9]* 
 # The sound set definitions, then the shader file with its include, read
 # into the sound system.
 require '^sound shaders: 5 from 2 files, sound set definitions: 3$' "sound start-up"
+# The sound system runs on the null output: a generated tone plays once and
+# the mixer's peak is logged.
+require '^sound output null: generated_tone played 2205 frames at 22050 Hz, mixed peak 0\.[1-9][0-9], ended: yes$' "sound output"
 # The skinned-model scene: a script entity plays the crew's animations on
 # the writer-made skinned model, a looping slot and a play-once slot whose
 # hooks and ends reach its script class in the counts the animations give,

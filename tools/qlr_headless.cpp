@@ -23,7 +23,8 @@
 // frame count; reads "materials/materials.h" (with its include) through a
 // material source collection; reads the sound set definitions
 // "sounds/soundsetdef.xml" and the sound shaders of "sounds/shaders2.h"
-// (with its include) into the sound system; loads the model "models/buoy.xob" in the
+// (with its include) into the sound system, then plays a generated tone on
+// its null output and prints the mixed peak; loads the model "models/buoy.xob" in the
 // background and gives an entity an instance of it whose "$remap"
 // parameters show another material; loads the quay world
 // "worlds/quay.ent" through World::Load and draws it through the world's
@@ -40,6 +41,7 @@
 // device's calls of the last frame, the error log and the saved settings,
 // and exits 0 when every step worked.
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +95,8 @@
 #include "materials/qlr_materialclass.h"
 #include "sound/qlr_isoundsystem.h"
 #include "sound/qlr_soundshadercollection.h"
+#include "sound/qlr_xaudio2system.h"
+#include "plat_audio_output.h"
 #include "plat_gfx9_record.h"
 
 using namespace qlr;
@@ -777,6 +781,7 @@ void WriteSettings(const std::string& settingsPath)
         std::fputs("<config version=\"1.0\">\n"
                    "  <video screenwidth=\"1280\" screenheight=\"720\" vsync=\"1\" gamma=\"40\"/>\n"
                    "  <gamemode start=\"menu\"/>\n"
+                   "  <audio output=\"null\"/>\n"
                    "</config>\n",
                    file);
         std::fclose(file);
@@ -912,6 +917,73 @@ void LoadSounds(WinEngine* engine, int& result)
              shaders->GetNumSourceFiles(), sound->GetNumSoundsetDefs());
     }
     delete shaders;
+}
+
+// The sound output: a tone written into the profile (0.1 s of 440 Hz at half
+// scale, 22,050 Hz mono PCM) plays once on the null output, which mixes
+// 0.2 s; the line gives the mixed peak and whether the sound ended.
+void PlayGeneratedTone(WinEngine* engine, const char* profile, int& result)
+{
+    auto* sound = XAudio2System::SafeCast(static_cast<BaseItem*>(engine->GetSoundSystem()));
+    plat::AudioOutput* output = sound ? sound->GetOutput() : nullptr;
+    if (!output) {
+        result = Fail("starting the sound output");
+        return;
+    }
+    constexpr uint kRate = 22050;
+    constexpr uint kFrames = kRate / 10;
+    std::string data;
+    for (uint i = 0; i < kFrames; ++i) {
+        const auto value = int16_t(std::lround(16384.0 * std::sin(2.0 * 3.14159265358979 * 440.0 * i / kRate)));
+        data += char(value & 0xFF);
+        data += char((uint16_t(value) >> 8) & 0xFF);
+    }
+    auto put = [](std::string& out, uint value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out += char((value >> (8 * i)) & 0xFF);
+    };
+    std::string wav = "RIFF";
+    put(wav, uint(36 + data.size()), 4);
+    wav += "WAVEfmt ";
+    put(wav, 16, 4);
+    put(wav, 1, 2); // PCM
+    put(wav, 1, 2); // mono
+    put(wav, kRate, 4);
+    put(wav, kRate * 2, 4);
+    put(wav, 2, 2);
+    put(wav, 16, 2);
+    wav += "data";
+    put(wav, uint(data.size()), 4);
+    wav += data;
+    const std::string folder = std::string(profile) + "/sounds";
+    const std::string shaderText = "sound \"generated_tone\"\n{\n  \"sounds/generated_tone\"\n  type ambient\n}\n";
+    FILE* wavFile = (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST)
+                        ? std::fopen((folder + "/generated_tone.wav").c_str(), "wb")
+                        : nullptr;
+    FILE* shaderFile = wavFile ? std::fopen((folder + "/generated.h").c_str(), "wb") : nullptr;
+    const bool written = shaderFile && std::fwrite(wav.data(), 1, wav.size(), wavFile) == wav.size() &&
+                         std::fwrite(shaderText.data(), 1, shaderText.size(), shaderFile) == shaderText.size();
+    if (wavFile)
+        std::fclose(wavFile);
+    if (shaderFile)
+        std::fclose(shaderFile);
+    SoundShaderCollection* shaders = written ? sound->LoadShaderSources("sounds/generated.h") : nullptr;
+    const uint handle =
+        shaders && sound->LoadShaders(shaders) ? sound->Play(0, CStr("generated_tone"), SFX_ONCE, nullptr, 0.0f) : 0;
+    delete shaders;
+    if (handle == SOUND_NOT_PLAYING || handle == SOUND_NO_SHADER) {
+        result = Fail("playing the generated tone");
+        return;
+    }
+    sound->UpdateSounds(0);
+    std::vector<std::vector<float>> mixed;
+    output->Pull(sound->GetMasteringVoice()->GetVoiceDetails().inputSampleRate / 5, mixed);
+    sound->UpdateSounds(0);
+    const bool ended = sound->GetSound(handle) == nullptr;
+    LogF(0, "sound output %s: generated_tone played %u frames at %u Hz, mixed peak %.2f, ended: %s",
+         output->GetName(), kFrames, kRate, double(output->GetPeak()), ended ? "yes" : "no");
+    if (!ended || output->GetPeak() <= 0.0f)
+        result = Fail("mixing the generated tone");
 }
 
 // A model read in the background, or null (a failure).
@@ -1158,6 +1230,8 @@ void RunScenes(WinEngine* engine, int quayFrames, const char* profile, Clock::ti
         LoadMaterials(engine, script, result);
     if (result == 0)
         LoadSounds(engine, result);
+    if (result == 0)
+        PlayGeneratedTone(engine, profile, result);
     // A model whose skin names those materials, read in the background once
     // they exist.
     if (result == 0)
@@ -1249,7 +1323,7 @@ int main(int argc, char** argv)
     CMemoryOutputStream console(&consoleBuffer);
     {
         WinEngine* engine = CreateWinEngine(CStr("Quellar headless"),
-                                            CStr("-alwaysupdate -nosound -password secret"), nullptr, false);
+                                            CStr("-alwaysupdate -password secret"), nullptr, false);
         if (!engine)
             return Fail("CreateWinEngine");
         engine->SetOutputStream(&console);
