@@ -96,7 +96,7 @@
 #include "sound/qlr_isoundsystem.h"
 #include "sound/qlr_soundshadercollection.h"
 #include "sound/qlr_xaudio2system.h"
-#include "plat_audio_output.h"
+#include "sound/qlr_soundcheck.h"
 #include "plat_gfx9_record.h"
 
 using namespace qlr;
@@ -919,70 +919,13 @@ void LoadSounds(WinEngine* engine, int& result)
     delete shaders;
 }
 
-// The sound output: a tone written into the profile (0.1 s of 440 Hz at half
-// scale, 22,050 Hz mono PCM) plays once on the null output, which mixes
-// 0.2 s; the line gives the mixed peak and whether the sound ended.
-void PlayGeneratedTone(WinEngine* engine, const char* profile, int& result)
+// The sound output: a generated tone plays once on the null output.
+void PlayGeneratedTone(WinEngine* engine, int& result)
 {
-    auto* sound = XAudio2System::SafeCast(static_cast<BaseItem*>(engine->GetSoundSystem()));
-    plat::AudioOutput* output = sound ? sound->GetOutput() : nullptr;
-    if (!output) {
-        result = Fail("starting the sound output");
-        return;
-    }
-    constexpr uint kRate = 22050;
-    constexpr uint kFrames = kRate / 10;
-    std::string data;
-    for (uint i = 0; i < kFrames; ++i) {
-        const auto value = int16_t(std::lround(16384.0 * std::sin(2.0 * 3.14159265358979 * 440.0 * i / kRate)));
-        data += char(value & 0xFF);
-        data += char((uint16_t(value) >> 8) & 0xFF);
-    }
-    auto put = [](std::string& out, uint value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out += char((value >> (8 * i)) & 0xFF);
-    };
-    std::string wav = "RIFF";
-    put(wav, uint(36 + data.size()), 4);
-    wav += "WAVEfmt ";
-    put(wav, 16, 4);
-    put(wav, 1, 2); // PCM
-    put(wav, 1, 2); // mono
-    put(wav, kRate, 4);
-    put(wav, kRate * 2, 4);
-    put(wav, 2, 2);
-    put(wav, 16, 2);
-    wav += "data";
-    put(wav, uint(data.size()), 4);
-    wav += data;
-    const std::string folder = std::string(profile) + "/sounds";
-    const std::string shaderText = "sound \"generated_tone\"\n{\n  \"sounds/generated_tone\"\n  type ambient\n}\n";
-    FILE* wavFile = (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST)
-                        ? std::fopen((folder + "/generated_tone.wav").c_str(), "wb")
-                        : nullptr;
-    FILE* shaderFile = wavFile ? std::fopen((folder + "/generated.h").c_str(), "wb") : nullptr;
-    const bool written = shaderFile && std::fwrite(wav.data(), 1, wav.size(), wavFile) == wav.size() &&
-                         std::fwrite(shaderText.data(), 1, shaderText.size(), shaderFile) == shaderText.size();
-    if (wavFile)
-        std::fclose(wavFile);
-    if (shaderFile)
-        std::fclose(shaderFile);
-    SoundShaderCollection* shaders = written ? sound->LoadShaderSources("sounds/generated.h") : nullptr;
-    const uint handle =
-        shaders && sound->LoadShaders(shaders) ? sound->Play(0, CStr("generated_tone"), SFX_ONCE, nullptr, 0.0f) : 0;
-    delete shaders;
-    if (handle == SOUND_NOT_PLAYING || handle == SOUND_NO_SHADER) {
-        result = Fail("playing the generated tone");
-        return;
-    }
-    sound->UpdateSounds(0);
-    std::vector<std::vector<float>> mixed;
-    output->Pull(sound->GetMasteringVoice()->GetVoiceDetails().inputSampleRate / 5, mixed);
-    sound->UpdateSounds(0);
-    const bool ended = sound->GetSound(handle) == nullptr;
-    LogF(0, "sound output %s: generated_tone played %u frames at %u Hz, mixed peak %.2f, ended: %s",
-         output->GetName(), kFrames, kRate, double(output->GetPeak()), ended ? "yes" : "no");
-    if (!ended || output->GetPeak() <= 0.0f)
+    std::string line;
+    const bool heard = RunSoundCheck(XAudio2System::SafeCast(static_cast<BaseItem*>(engine->GetSoundSystem())), line);
+    LogF(0, "%s", line.c_str());
+    if (!heard)
         result = Fail("mixing the generated tone");
 }
 
@@ -1231,7 +1174,7 @@ void RunScenes(WinEngine* engine, int quayFrames, const char* profile, Clock::ti
     if (result == 0)
         LoadSounds(engine, result);
     if (result == 0)
-        PlayGeneratedTone(engine, profile, result);
+        PlayGeneratedTone(engine, result);
     // A model whose skin names those materials, read in the background once
     // they exist.
     if (result == 0)

@@ -11,6 +11,7 @@
 #include "files/qlr_xml.h"
 #include "plat_audio.h"
 #include "plat_audio_output.h"
+#include "sound/qlr_soundcheck.h"
 #include "sound/qlr_soundshadercollection.h"
 #include "sound/qlr_xaudio2sound.h"
 #include "sound/qlr_xaudio2system.h"
@@ -483,4 +484,12 @@ TEST_F(AudioTest, TheAudioSettingChoosesTheSinkAndADeviceThatFailsFallsBackToNul
         setenv("SDL_AUDIODRIVER", savedDriver.c_str(), 1);
     else
         unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST_F(PlaybackTest, TheSoundCheckMixesItsToneOnTheNullOutput)
+{
+    std::string line;
+    EXPECT_TRUE(RunSoundCheck(audio, line));
+    EXPECT_EQ(line, "sound output null: generated_tone played 2205 frames at 22050 Hz, mixed peak 0.50, ended: yes");
+    EXPECT_FALSE(RunSoundCheck(nullptr, line));
 }
