@@ -240,6 +240,12 @@ protected:
     void MoveToList(XAudio2Sound* sound, XSoundRef* slot, XSoundList* list);
 
 private:
+    // Play's checks: an emitter may take one more sound (16 at most, and a
+    // record left for a new emitter).
+    bool EmitterHasRoom(const XSoundSource* source) const;
+    // The kind of a new sound from the caller's and the shader's flags; false
+    // when a spatial start is out of range or no voice can be made free.
+    bool SettlePlayFlags(uint scene, XSoundShader* shader, XSoundSource* source, uint& flags, bool& spatial);
     // One list of a scene in the update pass, up to and including `last`
     // (null: the whole list).
     void UpdateList(uint scene, XSoundList& list, XSoundRef* last, double seconds, int64_t now, uint operationSet);

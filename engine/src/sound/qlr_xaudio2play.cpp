@@ -46,35 +46,48 @@ constexpr float kPiF = 3.14159265358979f;
 
 // ---- Starting sounds
 
-uint XAudio2System::Play(uint scene, XSoundShader* shader, uint flags, XSoundSource* source, float start)
+bool XAudio2System::EmitterHasRoom(const XSoundSource* source) const
 {
-    if (!m_pEngine || !m_pMastering || !shader || !GetScene(scene))
-        return SOUND_NOT_PLAYING;
-    PlayLock lock(m_UpdateLock);
+    return !source || (source->GetNumSoundRefs() < MAX_EMITTER_SOUNDS &&
+                       (source->GetNumSoundRefs() > 0 || GetNumFreeEmitterRecords() > 0));
+}
+
+bool XAudio2System::SettlePlayFlags(uint scene, XSoundShader* shader, XSoundSource* source, uint& flags,
+                                    bool& spatial)
+{
     if (!(flags & (SFX_AMBIENT | SFX_3D)))
         flags |= shader->IsFlagSet(SSF_SPATIAL) ? SFX_3D : SFX_AMBIENT;
-    if (source && (source->GetNumSoundRefs() >= MAX_EMITTER_SOUNDS ||
-                   (source->GetNumSoundRefs() == 0 && GetNumFreeEmitterRecords() == 0)))
-        return SOUND_NOT_PLAYING;
-    XSoundSample* sample = shader->GetSample(0xFFFFFFFFu);
-    if (!sample || sample->IsCannotLoad())
-        return SOUND_NOT_PLAYING;
     if (shader->IsFlagSet(SSF_STREAM))
         flags |= SFX_NOTEST;
     if (shader->IsFlagSet(SSF_MUSIC))
         flags |= SFX_MUSIC;
     if (!shader->IsFlagSet(SSF_DIRECTIONAL))
         flags &= ~SFX_DIRECTIONAL;
-    const bool spatial = source && (flags & SFX_3D) && !shader->IsFlagSet(SSF_AMBIENT);
+    // Without an emitter a sound is ambient.
+    spatial = source && (flags & SFX_3D) && !shader->IsFlagSet(SSF_AMBIENT);
     if (spatial) {
         flags &= ~SFX_AMBIENT;
         if ((((flags & SFX_ONCE) && !(flags & SFX_NOTEST)) || (flags & SFX_DISCARDABLE)) &&
             DistanceBetween(ToAudioAxes(source->GetSoundCenter()), GetScene(scene)->position) > shader->GetRange())
-            return SOUND_NOT_PLAYING;
+            return false;
     } else {
         flags = (flags & ~(SFX_3D | kSpatialOnlyFlags)) | SFX_AMBIENT;
     }
-    if (!(flags & SFX_NOTEST) && !EnsureFreeVoice(scene, shader, source))
+    return (flags & SFX_NOTEST) || EnsureFreeVoice(scene, shader, source);
+}
+
+uint XAudio2System::Play(uint scene, XSoundShader* shader, uint flags, XSoundSource* source, float start)
+{
+    if (!m_pEngine || !m_pMastering || !shader || !GetScene(scene))
+        return SOUND_NOT_PLAYING;
+    PlayLock lock(m_UpdateLock);
+    if (!EmitterHasRoom(source))
+        return SOUND_NOT_PLAYING;
+    XSoundSample* sample = shader->GetSample(0xFFFFFFFFu);
+    if (!sample || sample->IsCannotLoad())
+        return SOUND_NOT_PLAYING;
+    bool spatial = false;
+    if (!SettlePlayFlags(scene, shader, source, flags, spatial))
         return SOUND_NOT_PLAYING;
 
     XSoundStreaming* streaming = nullptr;
@@ -132,27 +145,8 @@ uint XAudio2System::PlayFromSource(uint scene, XSoundShader* shader, uint flags,
     if (!m_pEngine || !m_pMastering || !shader || !data || !GetScene(scene))
         return SOUND_NOT_PLAYING;
     PlayLock lock(m_UpdateLock);
-    if (!(flags & (SFX_AMBIENT | SFX_3D)))
-        flags |= shader->IsFlagSet(SSF_SPATIAL) ? SFX_3D : SFX_AMBIENT;
-    if (source && (source->GetNumSoundRefs() >= MAX_EMITTER_SOUNDS ||
-                   (source->GetNumSoundRefs() == 0 && GetNumFreeEmitterRecords() == 0)))
-        return SOUND_NOT_PLAYING;
-    if (shader->IsFlagSet(SSF_STREAM))
-        flags |= SFX_NOTEST;
-    if (shader->IsFlagSet(SSF_MUSIC))
-        flags |= SFX_MUSIC;
-    if (!shader->IsFlagSet(SSF_DIRECTIONAL))
-        flags &= ~SFX_DIRECTIONAL;
-    const bool spatial = source && (flags & SFX_3D) && !shader->IsFlagSet(SSF_AMBIENT);
-    if (spatial) {
-        flags &= ~SFX_AMBIENT;
-        if ((((flags & SFX_ONCE) && !(flags & SFX_NOTEST)) || (flags & SFX_DISCARDABLE)) &&
-            DistanceBetween(ToAudioAxes(source->GetSoundCenter()), GetScene(scene)->position) > shader->GetRange())
-            return SOUND_NOT_PLAYING;
-    } else {
-        flags = (flags & ~(SFX_3D | kSpatialOnlyFlags)) | SFX_AMBIENT;
-    }
-    if (!(flags & SFX_NOTEST) && !EnsureFreeVoice(scene, shader, source))
+    bool spatial = false;
+    if (!EmitterHasRoom(source) || !SettlePlayFlags(scene, shader, source, flags, spatial))
         return SOUND_NOT_PLAYING;
     XSoundStreaming* streaming = CreateStreamingCustomData(data);
     if (!streaming)
