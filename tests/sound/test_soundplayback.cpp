@@ -3,9 +3,11 @@
 // victim choice, voice pools and their cap, volume marks and loops.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "files/qlr_xml.h"
@@ -492,4 +494,38 @@ TEST_F(PlaybackTest, TheSoundCheckMixesItsToneOnTheNullOutput)
     EXPECT_TRUE(RunSoundCheck(audio, line));
     EXPECT_EQ(line, "sound output null: generated_tone played 2205 frames at 22050 Hz, mixed peak 0.50, ended: yes");
     EXPECT_FALSE(RunSoundCheck(nullptr, line));
+}
+
+TEST_F(PlaybackTest, AMixerThreadEndsSoundsWhileTheMainThreadPlaysMovesAndEndsThem)
+{
+    std::atomic<bool> stop{false};
+    std::thread mixer([this, &stop] {
+        std::vector<std::vector<float>> out;
+        while (!stop.load())
+            audio->GetXAudio2()->Render(256, out);
+    });
+    Emitter emitter;
+    emitter.center = Vector3(5.0f, 0.0f, 0.0f);
+    uint spatialPlays = 0;
+    for (int round = 0; round < 200; ++round) {
+        const uint ambient = PlayAt("amb", SFX_ONCE, nullptr);
+        if (PlayAt("high3d", SFX_3D | SFX_ONCE, &emitter) != SOUND_NOT_PLAYING)
+            ++spatialPlays;
+        Pass(1);
+        if (round % 5 == 0)
+            audio->SetPosition(ambient, 0.001f);
+        if (round % 3 == 0)
+            audio->EndSound(ambient);
+    }
+    stop.store(true);
+    mixer.join();
+    const XAudio2System::SoundScene* scene = audio->GetScene(0);
+    for (int i = 0; i < 4 && scene->ambient.count + scene->spatial.count + scene->waiting.count > 0; ++i) {
+        Render(2000);
+        Pass(1);
+    }
+    EXPECT_EQ(scene->ambient.count + scene->spatial.count + scene->waiting.count, 0u);
+    EXPECT_EQ(audio->GetVoicesInUse(), 0u);
+    EXPECT_GT(spatialPlays, 0u);
+    EXPECT_EQ(emitter.ended.size(), spatialPlays);
 }
