@@ -2,6 +2,7 @@
 
 #include "common/qlr_memoryallocator.h"
 #include "shell/qlr_log.h"
+#include "resources/qlr_resourcemanager.h"
 #include "sound/qlr_soundcheck.h"
 #include "sound/qlr_xaudio2system.h"
 #include "shell/qlr_shellmodules.h"
@@ -409,6 +410,9 @@ int WinEngine::Create(uint adapter, uint width, uint height, bool windowed)
     InsertModule(factory.createPostProcessManager());
     Module* sound = factory.createSoundSystem();
     InsertModule(sound);
+    // Samples load on the resource manager's loader thread.
+    if (auto* audio = XAudio2System::SafeCast(static_cast<BaseItem*>(sound)))
+        audio->SetResourceManager(dynamic_cast<ResourceManager*>(m_pResourceManager));
     if (GetParam(CStr("nosound")))
         return 1;
     factory.initializeSound(sound, m_pWindow, 0, 0, 44100, 16, true);

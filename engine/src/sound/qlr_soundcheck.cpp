@@ -10,6 +10,7 @@
 #include "plat_time.h"
 #include "sound/qlr_soundshadercollection.h"
 #include "sound/qlr_xaudio2system.h"
+#include "sound/qlr_xsoundshader.h"
 
 namespace qlr {
 
@@ -71,8 +72,15 @@ bool RunSoundCheck(XAudio2System* sound, std::string& line)
         return false;
     }
     SoundShaderCollection* shaders = sound->LoadShaderSources("$profile:generated_tone.h");
-    const uint handle =
-        shaders && sound->LoadShaders(shaders) ? sound->Play(0, CStr("generated_tone"), SFX_ONCE, nullptr, 0.0f) : 0;
+    uint handle = SOUND_NOT_PLAYING;
+    if (shaders && sound->LoadShaders(shaders)) {
+        // Loaded now, not on the loader thread: the tone plays in this pass.
+        if (XSoundShader* shader = sound->GetShader(CStr("generated_tone"), SSL_QUIET)) {
+            sound->Load(shader, XAudio2System::LOAD_AT_ONCE);
+            handle = sound->Play(0, shader, SFX_ONCE, nullptr, 0.0f);
+            shader->Release();
+        }
+    }
     delete shaders;
     if (handle == SOUND_NOT_PLAYING || handle == SOUND_NO_SHADER) {
         line = std::string("sound output ") + output->GetName() + ": the tone does not play";
