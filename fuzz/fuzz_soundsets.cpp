@@ -9,11 +9,12 @@
 
 #include "fuzz_sound_common.h"
 #include "sound/qlr_soundshaderclass.h"
+#include "sound/qlr_xaudio2system.h"
 #include "sound/qlr_soundshadersource.h"
 #include "sound/qlr_xsoundset.h"
 #include "sound/qlr_xsoundsetdef.h"
 #include "sound/qlr_xsoundshader.h"
-#include "standins/qlr_standinsoundsystem.h"
+#include "sound/qlr_xaudio2system.h"
 
 using namespace qlr;
 
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz_sound::Setup("fuzz_soundsets");
     if (size < 1 || size > (1u << 16))
         return 0;
-    StandInSoundSystem system;
+    XAudio2System system;
     if ((data[0] & 1) == 0) {
         fuzz_models::WriteInput("defs.xml", data + 1, size - 1);
         if (!system.LoadSoundsetDefinitions("defs.xml")) {

@@ -11,10 +11,11 @@
 
 #include "fuzz_sound_common.h"
 #include "sound/qlr_soundshaderclass.h"
+#include "sound/qlr_xaudio2system.h"
 #include "sound/qlr_soundshadercollection.h"
 #include "sound/qlr_soundshadersource.h"
 #include "sound/qlr_xsoundshader.h"
-#include "standins/qlr_standinsoundsystem.h"
+#include "sound/qlr_xaudio2system.h"
 
 using namespace qlr;
 
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     fuzz_models::WriteInput("shaders2.h", text.data(), text.size());
 
-    StandInSoundSystem system;
+    XAudio2System system;
     SoundShaderCollection* collection = system.LoadShaderSources("shaders2.h");
     if (!collection) {
         if (system.GetNumShaders() != 0 || system.GetNumSamples() != 0)
@@ -89,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool saved = collection->Save(true);
     delete collection;
     if (saved && comparable) {
-        StandInSoundSystem again;
+        XAudio2System again;
         SoundShaderCollection* back = again.LoadShaderSources("shaders2.h");
         if (!back || back->GetNumSources() != count)
             __builtin_trap();

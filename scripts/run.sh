@@ -18,7 +18,7 @@ trap 'rm -rf "$home"' EXIT
 log="$home/run.log"
 status=0
 (cd build/release/tidegame &&
- HOME="$home" ./Tidegame Test.ent -nosplash -campaign none -nowaitres 1 -autoexit) | tee "$log" || status=$?
+ HOME="$home" ./Tidegame Test.ent -nosplash -campaign none -nowaitres 1 -autoexit -soundcheck) | tee "$log" || status=$?
 if (( status != 0 )); then
   echo "run.sh: Tidegame exited with $status" >&2
   exit 1
@@ -30,6 +30,12 @@ fi
 # The game's classes were bound to its scripts and its strings loaded.
 if ! grep -q '^Bound 128 script classes$' "$log" || ! grep -q '^Language English loaded: ' "$log"; then
   echo "run.sh: the game did not bind its script classes or load its English strings" >&2
+  exit 1
+fi
+# The sound system started (on the null output without a device) and mixed
+# a generated tone.
+if ! grep -Eq '^sound output (null|sdl): generated_tone played 2205 frames at 22050 Hz, mixed peak 0\.[1-9][0-9], ended: yes$' "$log"; then
+  echo "run.sh: the game's sound output did not mix its tone" >&2
   exit 1
 fi
 # Every frame ran through the material system's frame calls; the line tells
@@ -65,6 +71,9 @@ require '^layout ui/main\.layout: [1-9][0-9]* widgets, root Screen, [1-9][0-9]* 
 # The sound set definitions, then the shader file with its include, read
 # into the sound system.
 require '^sound shaders: 5 from 2 files, sound set definitions: 3$' "sound start-up"
+# The sound system runs on the null output: a generated tone plays once and
+# the mixer's peak is logged.
+require '^sound output null: generated_tone played 2205 frames at 22050 Hz, mixed peak 0\.[1-9][0-9], ended: yes$' "sound output"
 # The skinned-model scene: a script entity plays the crew's animations on
 # the writer-made skinned model, a looping slot and a play-once slot whose
 # hooks and ends reach its script class in the counts the animations give,

@@ -23,7 +23,8 @@
 // frame count; reads "materials/materials.h" (with its include) through a
 // material source collection; reads the sound set definitions
 // "sounds/soundsetdef.xml" and the sound shaders of "sounds/shaders2.h"
-// (with its include) into the sound system; loads the model "models/buoy.xob" in the
+// (with its include) into the sound system, then plays a generated tone on
+// its null output and prints the mixed peak; loads the model "models/buoy.xob" in the
 // background and gives an entity an instance of it whose "$remap"
 // parameters show another material; loads the quay world
 // "worlds/quay.ent" through World::Load and draws it through the world's
@@ -40,6 +41,7 @@
 // device's calls of the last frame, the error log and the saved settings,
 // and exits 0 when every step worked.
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +95,8 @@
 #include "materials/qlr_materialclass.h"
 #include "sound/qlr_isoundsystem.h"
 #include "sound/qlr_soundshadercollection.h"
+#include "sound/qlr_xaudio2system.h"
+#include "sound/qlr_soundcheck.h"
 #include "plat_gfx9_record.h"
 
 using namespace qlr;
@@ -777,6 +781,7 @@ void WriteSettings(const std::string& settingsPath)
         std::fputs("<config version=\"1.0\">\n"
                    "  <video screenwidth=\"1280\" screenheight=\"720\" vsync=\"1\" gamma=\"40\"/>\n"
                    "  <gamemode start=\"menu\"/>\n"
+                   "  <audio output=\"null\"/>\n"
                    "</config>\n",
                    file);
         std::fclose(file);
@@ -912,6 +917,16 @@ void LoadSounds(WinEngine* engine, int& result)
              shaders->GetNumSourceFiles(), sound->GetNumSoundsetDefs());
     }
     delete shaders;
+}
+
+// The sound output: a generated tone plays once on the null output.
+void PlayGeneratedTone(WinEngine* engine, int& result)
+{
+    std::string line;
+    const bool heard = RunSoundCheck(XAudio2System::SafeCast(static_cast<BaseItem*>(engine->GetSoundSystem())), line);
+    LogF(0, "%s", line.c_str());
+    if (!heard)
+        result = Fail("mixing the generated tone");
 }
 
 // A model read in the background, or null (a failure).
@@ -1158,6 +1173,8 @@ void RunScenes(WinEngine* engine, int quayFrames, const char* profile, Clock::ti
         LoadMaterials(engine, script, result);
     if (result == 0)
         LoadSounds(engine, result);
+    if (result == 0)
+        PlayGeneratedTone(engine, result);
     // A model whose skin names those materials, read in the background once
     // they exist.
     if (result == 0)
@@ -1249,7 +1266,7 @@ int main(int argc, char** argv)
     CMemoryOutputStream console(&consoleBuffer);
     {
         WinEngine* engine = CreateWinEngine(CStr("Quellar headless"),
-                                            CStr("-alwaysupdate -nosound -password secret"), nullptr, false);
+                                            CStr("-alwaysupdate -password secret"), nullptr, false);
         if (!engine)
             return Fail("CreateWinEngine");
         engine->SetOutputStream(&console);

@@ -55,7 +55,8 @@ struct AudioFormat {
 
 // One buffer queued on a source voice. playLength 0 plays from playBegin to
 // the end; loopLength 0 loops from loopBegin to the end of the play range;
-// loopCount AUDIO_LOOP_INFINITE loops until ExitLoop. Offsets are in frames.
+// loopCount AUDIO_LOOP_INFINITE loops until ExitLoop. The loop may begin
+// before playBegin (a sound resumed inside its loop). Offsets are in frames.
 struct AudioBuffer {
     uint32_t flags = 0;
     uint32_t audioBytes = 0;
@@ -68,6 +69,8 @@ struct AudioBuffer {
     void* context = nullptr;
 };
 
+// samplesPlayed counts the source frames the voice has consumed since it was
+// created (at its own rate, whatever the frequency ratio).
 struct AudioVoiceState {
     void* currentBufferContext = nullptr;
     uint32_t buffersQueued = 0;

@@ -6,8 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
-#include <functional>
-#include <map>
 #include <memory>
 #include <utility>
 
@@ -67,6 +65,22 @@ public:
     float maxRatio = AUDIO_MAX_FREQ_RATIO;
     float ratio = 1.0f;
     uint64_t samplesPlayed = 0;
+    double sourceFramesPlayed = 0.0; // source frames consumed, fractional
+};
+
+// A change of a voice kept for its operation set: plain data, so that a
+// pass of changes allocates nothing once the list has grown.
+struct AudioChange {
+    enum Kind : uint8_t { VOLUME, MATRIX, FILTER, REVERB, START, STOP, EXIT_LOOP, RATIO };
+    uint32_t operationSet = 0;
+    AudioVoiceImpl* voice = nullptr;
+    Kind kind = VOLUME;
+    AudioVoice* destination = nullptr;
+    float value = 0.0f;
+    uint32_t count = 0;
+    float matrix[AUDIO_MAX_CHANNELS * AUDIO_MAX_CHANNELS] = {};
+    AudioFilter filter;
+    AudioReverbParameters reverb{};
 };
 
 struct AudioEngine::State {
@@ -76,7 +90,7 @@ struct AudioEngine::State {
     AudioVoiceImpl* mastering = nullptr;
     std::vector<std::unique_ptr<AudioReverbEffect>> effects;
     uint32_t nextEffectId = 1;
-    std::multimap<uint32_t, std::pair<AudioVoiceImpl*, std::function<void()>>> pending;
+    std::vector<AudioChange> pending; // in the order made
     uint64_t framesRendered = 0;
 };
 
@@ -104,13 +118,41 @@ void Deliver(const std::vector<PendingCallback>& calls) {
     }
 }
 
-// Runs `change` now, or keeps it for CommitChanges of the operation set.
-uint32_t Apply(AudioVoiceImpl* voice, uint32_t operationSet, std::function<void()> change) {
+AudioSend* FindSend(AudioVoiceImpl* voice, AudioVoice* destination);
+
+// Makes a change (under the engine's lock).
+void Run(const AudioChange& c) {
+    AudioVoiceImpl* v = c.voice;
+    switch (c.kind) {
+    case AudioChange::VOLUME: v->volume = c.value; break;
+    case AudioChange::MATRIX:
+        if (AudioSend* send = FindSend(v, c.destination))
+            send->matrix.assign(c.matrix, c.matrix + c.count);
+        break;
+    case AudioChange::FILTER:
+        if (AudioSend* send = FindSend(v, c.destination))
+            send->filter = c.filter;
+        break;
+    case AudioChange::REVERB: v->reverb = c.reverb; break;
+    case AudioChange::START: v->started = true; break;
+    case AudioChange::STOP: v->started = false; break;
+    case AudioChange::EXIT_LOOP:
+        if (!v->queue.empty())
+            v->queue.front().loopsLeft = 0;
+        break;
+    case AudioChange::RATIO: v->ratio = c.value; break;
+    }
+}
+
+// Makes the change now, or keeps it for CommitChanges of the operation set.
+uint32_t Apply(AudioVoiceImpl* voice, uint32_t operationSet, AudioChange& change) {
+    change.voice = voice;
+    change.operationSet = operationSet;
     EngineLock lock(voice->engine);
     if (operationSet == AUDIO_COMMIT_NOW)
-        change();
+        Run(change);
     else
-        voice->engine->pending.emplace(operationSet, std::make_pair(voice, std::move(change)));
+        voice->engine->pending.push_back(change);
     return AUDIO_OK;
 }
 
@@ -175,7 +217,8 @@ void RenderSource(AudioVoiceImpl* v, double step, uint32_t frames, std::vector<f
         const uint32_t regionEnd = looping ? q.loopEnd : q.playEnd;
         for (uint32_t c = 0; c < v->channels; ++c)
             out[size_t(f) * v->channels + c] = SampleAt(q, q.position, regionEnd, v->channels, c);
-        ++v->samplesPlayed;
+        v->sourceFramesPlayed += step;
+        v->samplesPlayed = uint64_t(v->sourceFramesPlayed);
         q.position += step;
         while (q.loopsLeft > 0 && q.position >= double(q.loopEnd)) {
             q.position -= double(q.loopEnd - q.loopStart);
@@ -218,8 +261,7 @@ void DestroyImpl(AudioVoiceImpl* voice) {
                                        [voice](const AudioSend& x) { return x.destination == voice; }),
                         sends.end());
         }
-        for (auto it = s->pending.begin(); it != s->pending.end();)
-            it = (it->second.first == voice) ? s->pending.erase(it) : std::next(it);
+        std::erase_if(s->pending, [voice](const AudioChange& c) { return c.voice == voice; });
         s->voices.erase(std::remove(s->voices.begin(), s->voices.end(), voice), s->voices.end());
         if (s->mastering == voice)
             s->mastering = nullptr;
@@ -391,14 +433,13 @@ uint32_t AudioEngine::CreateSourceVoice(AudioSourceVoice** voice, const AudioFor
 uint32_t AudioEngine::CommitChanges(uint32_t operationSet) {
     EngineLock lock(m_State);
     auto& pending = m_State->pending;
-    auto first = operationSet == AUDIO_COMMIT_ALL ? pending.begin() : pending.lower_bound(operationSet);
-    auto last = operationSet == AUDIO_COMMIT_ALL ? pending.end() : pending.upper_bound(operationSet);
-    std::vector<std::function<void()>> changes;
-    for (auto it = first; it != last; ++it)
-        changes.push_back(std::move(it->second.second));
-    pending.erase(first, last);
-    for (auto& change : changes)
-        change();
+    for (const AudioChange& c : pending)
+        if (operationSet == AUDIO_COMMIT_ALL || c.operationSet == operationSet)
+            Run(c);
+    if (operationSet == AUDIO_COMMIT_ALL)
+        pending.clear();
+    else
+        std::erase_if(pending, [operationSet](const AudioChange& c) { return c.operationSet == operationSet; });
     return AUDIO_OK;
 }
 
@@ -474,7 +515,10 @@ void AudioEngine::Render(uint32_t frames, std::vector<std::vector<float>>& out) 
 
 uint32_t AudioVoice::SetVolume(float volume, uint32_t operationSet) {
     AudioVoiceImpl* v = m_Impl;
-    return Apply(v, operationSet, [v, volume] { v->volume = volume; });
+    AudioChange c;
+    c.kind = AudioChange::VOLUME;
+    c.value = volume;
+    return Apply(v, operationSet, c);
 }
 
 float AudioVoice::GetVolume() const {
@@ -492,11 +536,12 @@ uint32_t AudioVoice::SetOutputMatrix(AudioVoice* destination, uint32_t sourceCha
             destinationChannels != send->destination->channels)
             return AUDIO_E_INVALID_CALL;
     }
-    std::vector<float> matrix(levels, levels + size_t(sourceChannels) * destinationChannels);
-    return Apply(v, operationSet, [v, destination, matrix = std::move(matrix)] {
-        if (AudioSend* send = FindSend(v, destination))
-            send->matrix = matrix;
-    });
+    AudioChange c;
+    c.kind = AudioChange::MATRIX;
+    c.destination = destination;
+    c.count = sourceChannels * destinationChannels;
+    std::copy(levels, levels + c.count, c.matrix);
+    return Apply(v, operationSet, c);
 }
 
 void AudioVoice::GetOutputMatrix(AudioVoice* destination, uint32_t sourceChannels, uint32_t destinationChannels,
@@ -515,10 +560,11 @@ uint32_t AudioVoice::SetOutputFilter(AudioVoice* destination, const AudioFilter&
         if (!FindSend(v, destination))
             return AUDIO_E_INVALID_CALL;
     }
-    return Apply(v, operationSet, [v, destination, filter] {
-        if (AudioSend* send = FindSend(v, destination))
-            send->filter = filter;
-    });
+    AudioChange c;
+    c.kind = AudioChange::FILTER;
+    c.destination = destination;
+    c.filter = filter;
+    return Apply(v, operationSet, c);
 }
 
 AudioFilter AudioVoice::GetOutputFilter(AudioVoice* destination) const {
@@ -560,9 +606,10 @@ uint32_t AudioVoice::SetEffectParameters(uint32_t effectIndex, const void* param
     AudioVoiceImpl* v = m_Impl;
     if (effectIndex != 0 || !v->effect || !parameters || size != sizeof(AudioReverbParameters))
         return AUDIO_E_INVALID_CALL;
-    AudioReverbParameters p;
-    std::memcpy(&p, parameters, sizeof p);
-    return Apply(v, operationSet, [v, p] { v->reverb = p; });
+    AudioChange c;
+    c.kind = AudioChange::REVERB;
+    std::memcpy(&c.reverb, parameters, sizeof c.reverb);
+    return Apply(v, operationSet, c);
 }
 
 uint32_t AudioVoice::GetEffectParameters(uint32_t effectIndex, void* parameters, uint32_t size) const {
@@ -582,12 +629,16 @@ void AudioVoice::DestroyVoice() { DestroyImpl(m_Impl); }
 
 uint32_t AudioSourceVoice::Start(uint32_t operationSet) {
     AudioVoiceImpl* v = m_Impl;
-    return Apply(v, operationSet, [v] { v->started = true; });
+    AudioChange c;
+    c.kind = AudioChange::START;
+    return Apply(v, operationSet, c);
 }
 
 uint32_t AudioSourceVoice::Stop(uint32_t operationSet) {
     AudioVoiceImpl* v = m_Impl;
-    return Apply(v, operationSet, [v] { v->started = false; });
+    AudioChange c;
+    c.kind = AudioChange::STOP;
+    return Apply(v, operationSet, c);
 }
 
 uint32_t AudioSourceVoice::SubmitSourceBuffer(const AudioBuffer& buffer) {
@@ -619,7 +670,9 @@ uint32_t AudioSourceVoice::SubmitSourceBuffer(const AudioBuffer& buffer) {
     if (buffer.loopCount > 0) {
         q.loopStart = buffer.loopBegin;
         q.loopEnd = buffer.loopLength ? buffer.loopBegin + buffer.loopLength : q.playEnd;
-        if (q.loopStart < buffer.playBegin || q.loopEnd > q.playEnd || q.loopStart >= q.loopEnd)
+        // The loop may begin before the play range: the first pass plays from
+        // playBegin to the loop's end, the next ones from the loop's begin.
+        if (q.loopEnd > q.playEnd || q.loopStart >= q.loopEnd || buffer.playBegin >= q.loopEnd)
             return AUDIO_E_INVALID_CALL;
         q.loopsLeft = buffer.loopCount;
     }
@@ -647,10 +700,9 @@ uint32_t AudioSourceVoice::FlushSourceBuffers() {
 
 uint32_t AudioSourceVoice::ExitLoop(uint32_t operationSet) {
     AudioVoiceImpl* v = m_Impl;
-    return Apply(v, operationSet, [v] {
-        if (!v->queue.empty())
-            v->queue.front().loopsLeft = 0;
-    });
+    AudioChange c;
+    c.kind = AudioChange::EXIT_LOOP;
+    return Apply(v, operationSet, c);
 }
 
 AudioVoiceState AudioSourceVoice::GetState() const {
@@ -665,7 +717,10 @@ AudioVoiceState AudioSourceVoice::GetState() const {
 uint32_t AudioSourceVoice::SetFrequencyRatio(float ratio, uint32_t operationSet) {
     AudioVoiceImpl* v = m_Impl;
     const float r = std::clamp(ratio, kMinFrequencyRatio, v->maxRatio);
-    return Apply(v, operationSet, [v, r] { v->ratio = r; });
+    AudioChange c;
+    c.kind = AudioChange::RATIO;
+    c.value = r;
+    return Apply(v, operationSet, c);
 }
 
 float AudioSourceVoice::GetFrequencyRatio() const {

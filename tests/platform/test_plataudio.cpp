@@ -181,6 +181,31 @@ TEST_F(AudioLayerTest, LoopsPlayTheRangeThenTheRestAndExitLoopEndsThem) {
     EXPECT_EQ(v->SubmitSourceBuffer(b), AUDIO_E_INVALID_CALL);
 }
 
+TEST_F(AudioLayerTest, ALoopMayBeginBeforeThePlayRangeAndPlayedFramesCountTheSource) {
+    auto data = Pcm16({100, 200, 300, 400});
+    const float k = 1.0f / 32768.0f;
+    AudioSourceVoice* v = Source();
+    AudioBuffer b;
+    b.audioBytes = uint32_t(data.size());
+    b.audioData = data.data();
+    b.playBegin = 2; // a looping sound resumed inside its loop
+    b.loopCount = AUDIO_LOOP_INFINITE;
+    ASSERT_EQ(v->SubmitSourceBuffer(b), AUDIO_OK);
+    v->Start();
+    auto left = Left(6);
+    const float expect[] = {300, 400, 100, 200, 300, 400};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_FLOAT_EQ(left[i], expect[i] * k) << i;
+    EXPECT_EQ(v->GetState().samplesPlayed, 6u);
+    v->SetFrequencyRatio(2.0f);
+    Left(5);
+    EXPECT_EQ(v->GetState().samplesPlayed, 16u); // ten source frames in five
+    b.playBegin = 4; // nothing left to play before the loop's end
+    b.loopBegin = 1;
+    b.loopLength = 2;
+    EXPECT_EQ(v->SubmitSourceBuffer(b), AUDIO_E_INVALID_CALL);
+}
+
 TEST_F(AudioLayerTest, OperationSetsApplyAtTheirCommitOnly) {
     auto data = Pcm16(std::vector<int16_t>(64, 16384));
     AudioSourceVoice* v = Source();

@@ -9,7 +9,10 @@
 #include "plat_gfx9_resources.h"
 #include "scriptapi_fixture.h"
 #include "support/render_fixture.h"
-#include "standins/qlr_standinsoundsystem.h"
+#include "plat_audio.h"
+#include "sound/qlr_xaudio2sound.h"
+#include "sound/qlr_xaudio2system.h"
+#include "sound/qlr_soundshadercollection.h"
 #include "widgets/qlr_iwidgetmanager.h"
 
 using namespace qlr;
@@ -209,21 +212,49 @@ TEST_F(NativesTest, SoundHandles)
 {
     const char* decl = "proto native int SetSoundVolume(hsound s, float v);\n"
                        "proto native float GetSoundLength(hsound s);\nproto native int EndSound(hsound s);\n"
-                       "hsound none; int set; float length; int ended;\n";
-    const char* body = "set = SetSoundVolume(none, 0.5); length = GetSoundLength(none); ended = EndSound(none);";
+                       "hsound snd; int set; float length; int ended; int again;\n";
+    const char* body = "set = SetSoundVolume(snd, 0.5); length = GetSoundLength(snd); ended = EndSound(snd);\n"
+                       "again = EndSound(snd);";
     ASSERT_TRUE(RunMain(decl, body)) << LogText();
     EXPECT_EQ(IntOf("set"), 0);
-    auto* sound = new StandInSoundSystem();
-    sound->m_fLength = 2.25f;
+
+    // The engine's sound system on the audio layer's device, playing a
+    // 0.25 s sample of 8000 Hz mono PCM.
+    const plat::AudioDeviceConfig saved = plat::GetAudioDeviceConfig();
+    plat::SetAudioDeviceConfig(plat::AudioDeviceConfig{});
+    std::string wav = "RIFF____WAVEfmt ";
+    auto put = [&wav](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            wav += char((value >> (8 * i)) & 0xFF);
+    };
+    put(16, 4);
+    put(1, 2), put(1, 2), put(8000, 4), put(16000, 4), put(2, 2), put(16, 2);
+    wav += "data";
+    put(4000, 4);
+    wav += std::string(4000, '\x10');
+    fsfix::Write(folder.File("data/fx/tick.wav"), wav);
+    fsfix::Write(folder.File("data/sounds/n.h"), "sound \"tick\"\n{\n  \"fx/tick\"\n  type ambient\n}\n");
+    auto* sound = new XAudio2System();
+    ASSERT_TRUE(sound->Initialize(nullptr, 0, 0, 44100, 16, true));
+    SoundShaderCollection* sources = sound->LoadShaderSources(CStr("sounds/n.h"));
+    ASSERT_TRUE(sources);
+    ASSERT_TRUE(sound->LoadShaders(sources));
+    const uint handle = sound->Play(0, CStr("tick"), 0, nullptr, 0.0f);
+    ASSERT_NE(handle, SOUND_NOT_PLAYING);
     engine.sound = sound;
-    ASSERT_TRUE(RunMain(decl, body));
+    Recreate();
+    ASSERT_TRUE(Load(std::string(decl) + "void main()\n{\n" + body + "\n}\n"));
+    Global("snd")->value.w = handle;
+    ASSERT_TRUE(Run());
     EXPECT_EQ(IntOf("set"), 1);
-    EXPECT_EQ(FloatOf("length"), 2.25f);
+    EXPECT_FLOAT_EQ(FloatOf("length"), 0.25f);
     EXPECT_EQ(IntOf("ended"), 1);
-    EXPECT_EQ(sound->m_fVolume, 0.5f);
-    EXPECT_STREQ(sound->GetCalls(), "SetVolume;GetLength;EndSound;");
+    EXPECT_EQ(IntOf("again"), 0); // the handle names no sound now
+    EXPECT_EQ(sound->GetSound(handle), nullptr);
     engine.sound = nullptr;
+    delete sources; // the sources use the system's shader class
     sound->Release();
+    plat::SetAudioDeviceConfig(saved);
 }
 
 TEST_F(NativesTest, ScreenshotIsATgaOfTheBackBuffer)

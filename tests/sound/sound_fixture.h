@@ -1,5 +1,5 @@
 // The sound system under test: the engine's registries, handles, emitters
-// and resident samples over the stand-in back end, which plays nothing, with
+// and resident samples under a recording back end, which plays nothing, with
 // samples and sounds that record what they are handed. Slots, emitters and samples behave as the real back end
 // drives them: a sound takes the head of the free list and registers with
 // its emitter; ending it unregisters it, tells the emitter and gives the
@@ -22,7 +22,8 @@
 #include "sound/qlr_xsoundsample.h"
 #include "sound/qlr_xsoundshader.h"
 #include "sound/qlr_xsoundsource.h"
-#include "standins/qlr_standinsoundsystem.h"
+#include "sound/qlr_xsoundshader.h"
+#include "sound/qlr_xsoundsystemstats.h"
 #include "support/fs_fixture.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
@@ -51,9 +52,25 @@ private:
     std::vector<std::string>* m_pUnloads;
 };
 
-// The stand-in back end, with sounds that take slots and emitters.
-class RecordingSystem : public qlr::StandInSoundSystem {
+// A back end that plays nothing: sounds take slots and emitters, and the
+// rest answers as a silent sound system would.
+class RecordingSystem : public qlr::ISoundSystem {
 public:
+    RecordingSystem()
+    {
+        InitSounds();
+        AddShaderClass(new qlr::SoundShaderClass());
+    }
+    ~RecordingSystem() override { Cleanup(); }
+
+    bool Initialize(void*, qlr::uint, qlr::uint, qlr::uint, qlr::uint, bool) override { return true; }
+    bool IsInitialized() const override { return true; }
+    qlr::XSoundShader* CreateShader(qlr::CStr name) override
+    {
+        auto* shader = new qlr::XSoundShader(this, name);
+        RegisterShader(shader);
+        return shader;
+    }
     qlr::XSoundSample* CreateSample(qlr::CStr name) override { return new RecordingSample(this, name, &unloads); }
     bool Load(qlr::XSoundSample* sample, qlr::uint flags) override
     {
@@ -62,6 +79,31 @@ public:
         return true;
     }
     using ISoundSystem::Load;
+    qlr::uint PlayFromSource(qlr::uint, qlr::XSoundShader*, qlr::uint, qlr::XSoundSource*,
+                             qlr::XAudioDataSource*) override
+    {
+        return qlr::SOUND_NOT_PLAYING;
+    }
+    bool ExitSoundLoop(qlr::uint) override { return false; }
+    bool StopSound(qlr::uint, qlr::uint) override { return false; }
+    bool StartSound(qlr::uint) override { return false; }
+    void EndSounds(qlr::uint) override {}
+    void EndSounds(qlr::XSoundSource*) override {}
+    qlr::uint GetSampleFrequency(qlr::uint) override { return 0; }
+    bool SetPosition(qlr::uint, float) override { return false; }
+    float GetPosition(qlr::uint) const override { return 0.0f; }
+    using XSoundSystem::GetPosition;
+    bool SetSoundCone(qlr::uint, const qlr::XSoundCone&) override { return false; }
+    void SetSceneEffectsVolume(qlr::uint, float) override {}
+    void SetSceneMusicVolume(qlr::uint, float) override {}
+    void SetMasterMusicVolume(float volume) override { musicVolume = volume; }
+    void SetMasterEffectsVolume(float volume) override { effectsVolume = volume; }
+    float GetMasterMusicVolume() const override { return musicVolume; }
+    float GetMasterEffectsVolume() const override { return effectsVolume; }
+    bool LoadEnvironments(qlr::CStr) override { return false; }
+    void SetListener(qlr::uint, const qlr::ListenerParameters&) override {}
+    bool SetEnvironment(qlr::uint, qlr::uint, qlr::uint, float) override { return false; }
+    void UpdateSounds(qlr::uint) override {}
 
     qlr::uint Play(qlr::uint scene, qlr::XSoundShader* shader, qlr::uint flags, qlr::XSoundSource* source,
                    float) override
@@ -119,6 +161,17 @@ public:
     std::vector<std::string> played;
     std::vector<std::string> loads;
     std::vector<std::string> unloads;
+    float musicVolume = 1.0f;
+    float effectsVolume = 1.0f;
+
+protected:
+    void GetStats(qlr::XSoundSystemStats& stats) override
+    {
+        stats = qlr::XSoundSystemStats();
+        stats.samples = GetNumSamples();
+        stats.shaders = GetNumShaders();
+    }
+    float GetSampleTimeLength(qlr::CStr) override { return 0.0f; }
 };
 
 // An emitter that notes the sounds that ended.

@@ -18,6 +18,9 @@ using namespace audiotest;
 
 namespace {
 
+// The context a stream's last buffer carries.
+void* Ctx(uintptr_t value) { return reinterpret_cast<void*>(value); }
+
 struct EndedBuffers : plat::AudioVoiceCallback {
     std::vector<void*> ended;
     void OnBufferEnd(void* context) override { ended.push_back(context); }
@@ -125,16 +128,16 @@ TEST_F(StreamTest, WaveStreamQueuesFullBuffersThenEndsWithAShortOrSilentOne)
         ASSERT_TRUE(streaming->IsValid());
         EXPECT_EQ(streaming->GetBufferSize(), 2 * kRate * 16 / 8);
         plat::AudioSourceVoice* voice = Voice(*streaming);
-        ASSERT_TRUE(audio->AddStreamingSound({kSlot, voice, streaming, true, false}));
+        ASSERT_TRUE(audio->AddStreamingSound({kSlot, voice, streaming, true, false, Ctx(kSlot)}));
         EXPECT_FALSE(streaming->IsStarted());
         const uint operationSet = audio->GetOperationSet();
-        EXPECT_EQ(streaming->StreamNext(audio, kSlot, false, operationSet), XSoundStreaming::READ_DATA);
+        EXPECT_EQ(streaming->StreamNext(audio, kSlot, false, operationSet, Ctx(kSlot)), XSoundStreaming::READ_DATA);
         EXPECT_TRUE(streaming->IsStarted());
         EXPECT_FALSE(voice->IsStarted()); // started within the operation set
         audio->Commit(operationSet);
         EXPECT_TRUE(voice->IsStarted());
-        EXPECT_EQ(streaming->StreamNext(audio, kSlot, false, operationSet), XSoundStreaming::READ_DATA);
-        EXPECT_EQ(streaming->StreamNext(audio, kSlot, false, operationSet), XSoundStreaming::READ_END);
+        EXPECT_EQ(streaming->StreamNext(audio, kSlot, false, operationSet, Ctx(kSlot)), XSoundStreaming::READ_DATA);
+        EXPECT_EQ(streaming->StreamNext(audio, kSlot, false, operationSet, Ctx(kSlot)), XSoundStreaming::READ_END);
         EXPECT_EQ(voice->GetState().buffersQueued, 3u);
 
         callback.ended.clear();
@@ -165,7 +168,7 @@ TEST_F(StreamTest, AdpcmStreamQueuesWholeBlocksAndEndsWithItsLastOnes)
     ASSERT_TRUE(streaming && streaming->IsValid());
     EXPECT_EQ(streaming->GetBufferSize(), 3 * kBlock);
     plat::AudioSourceVoice* voice = Voice(*streaming);
-    ASSERT_TRUE(audio->AddStreamingSound({4, voice, streaming, true, false}));
+    ASSERT_TRUE(audio->AddStreamingSound({4, voice, streaming, true, false, Ctx(4)}));
     EXPECT_EQ(audio->StreamPass(), 1u);
     EXPECT_EQ(audio->StreamPass(), 1u);
     EXPECT_FALSE(audio->IsStreamingSound(4));
@@ -184,8 +187,8 @@ TEST_F(StreamTest, PassesKeepTwoBuffersQueuedAndALoopedShortStreamRepeatsWithout
         OpenStream("st/short", "wav", RiffWriter().Chunk("fmt ", PcmFmt(1, kRate)).Chunk("data", Bytes(ramp)).File());
     ASSERT_TRUE(streaming && streaming->IsValid());
     plat::AudioSourceVoice* voice = Voice(*streaming);
-    ASSERT_TRUE(audio->AddStreamingSound({3, voice, streaming, false, false}));
-    EXPECT_FALSE(audio->AddStreamingSound({3, voice, streaming, false, false})); // once only
+    ASSERT_TRUE(audio->AddStreamingSound({3, voice, streaming, false, false, Ctx(3)}));
+    EXPECT_FALSE(audio->AddStreamingSound({3, voice, streaming, false, false, Ctx(3)})); // once only
 
     EXPECT_EQ(audio->StreamPass(), 1u);
     EXPECT_TRUE(voice->IsStarted()); // the pass commits its operation set
@@ -230,7 +233,7 @@ TEST_F(StreamTest, StreamsWithoutDataEndAndUnreadableHeadersGiveNoBuffers)
         "st/empty", "wav", RiffWriter().Chunk("fmt ", PcmFmt(1, kRate)).Chunk("data", "", 4000).File());
     ASSERT_TRUE(empty && empty->IsValid());
     plat::AudioSourceVoice* voice = Voice(*empty);
-    ASSERT_TRUE(audio->AddStreamingSound({1, voice, empty, false, false}));
+    ASSERT_TRUE(audio->AddStreamingSound({1, voice, empty, false, false, Ctx(1)}));
     EXPECT_EQ(audio->StreamPass(), 1u);
     EXPECT_FALSE(audio->IsStreamingSound(1)); // the ended stream left the set
     Render(4);
@@ -305,7 +308,7 @@ TEST_F(StreamTest, DataSourceStreamWaitsUntilABufferIsReady)
     ASSERT_NE(streaming, nullptr);
     EXPECT_EQ(source->RefCount(), 2);
     plat::AudioSourceVoice* voice = Voice(*streaming);
-    ASSERT_TRUE(audio->AddStreamingSound({9, voice, streaming, true, false}));
+    ASSERT_TRUE(audio->AddStreamingSound({9, voice, streaming, true, false, Ctx(9)}));
 
     source->ready = kBufferValues - 1;
     EXPECT_EQ(audio->StreamPass(), 0u);
@@ -361,7 +364,7 @@ TEST_F(AudioTest, StreamThreadFeedsAVoiceUntilStopped)
     streaming->GetFormat(format);
     plat::AudioSourceVoice* voice = nullptr;
     ASSERT_EQ(audio->GetXAudio2()->CreateSourceVoice(&voice, format.ToAudioFormat(), 2.0f, nullptr), plat::AUDIO_OK);
-    ASSERT_TRUE(audio->AddStreamingSound({2, voice, streaming, false, false}));
+    ASSERT_TRUE(audio->AddStreamingSound({2, voice, streaming, false, false, Ctx(2)}));
 
     // Waits, up to a deadline, until the thread has queued two buffers.
     const auto twoQueued = [&] {

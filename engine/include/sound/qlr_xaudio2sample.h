@@ -48,6 +48,13 @@ public:
     // PCM or MS-ADPCM data with sound format fields.
     static bool ReadWaveHeader(VFile* file, WaveDescription& wave);
 
+    // The buffer that plays the whole sample for a sound: from the position
+    // (seconds) to the end, marked the end of the stream; a sound without
+    // SFX_ONCE loops from loopBegin for loopEnd - loopBegin frames (to the
+    // end when that is 0) until told to stop looping. False without data.
+    bool InitBuffer(plat::AudioBuffer& buffer, uint flags, float position, uint loopBegin, uint loopEnd,
+                    void* context) const;
+
     const uint8_t* GetData() const { return m_pData; }
     uint GetDataSize() const { return m_iDataSize; }
     SampleType GetType() const { return m_eType; }

@@ -4,20 +4,28 @@
 // environments file and the statistics.
 #pragma once
 #include "plat_audio.h"
+#include "plat_audio_output.h"
 #include "plat_sync.h"
 #include "sound/qlr_commonformat.h"
 #include "sound/qlr_i3dl2reverb.h"
 #include "sound/qlr_isoundsystem.h"
 #include "sound/qlr_listenerparameters.h"
+#include "sound/qlr_soundpositioner.h"
+#include "sound/qlr_voicepool.h"
+#include "sound/qlr_xaudio2voicecallback.h"
+#include "sound/qlr_xsound.h"
 #include "sound/qlr_xsoundlist.h"
 
 #include <atomic>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace qlr {
 
 class ResourceManager;
+class XAudio2Sound;
+class XAudio2SpatialSound;
 class XAudio2StreamThread;
 class XSoundStreaming;
 
@@ -53,16 +61,20 @@ public:
         plat::AudioReverbEffect* effect = nullptr;
         plat::AudioSubmixVoice* submix = nullptr;
         int64_t lastUpdate = 0;
+        // Slots whose sounds ended, sorted by address (under the ended lock).
+        std::vector<XSoundRef*> ended;
     };
 
     // A sound fed by a stream: its slot, its voice, its stream (owned by the
-    // caller), whether it plays once and whether it is paused.
+    // caller), whether it plays once, whether it is paused and the context
+    // its last buffer carries.
     struct StreamingSound {
         uint slot = 0;
         plat::AudioSourceVoice* voice = nullptr;
         XSoundStreaming* streaming = nullptr;
         bool once = false;
         bool paused = false;
+        void* endContext = nullptr;
     };
 
     XAudio2System();
@@ -84,32 +96,56 @@ public:
     using ISoundSystem::Load;
     void SetResourceManager(ResourceManager* manager) { m_pResources = manager; }
 
-    // Sounds do not play through this module yet: every play answers
-    // SOUND_NOT_PLAYING and handles name no sound.
-    uint Play(uint scene, XSoundShader* shader, uint flags, XSoundSource* source, float volume) override;
+    // ---- Playing (the start position is in seconds)
+    uint Play(uint scene, XSoundShader* shader, uint flags, XSoundSource* source, float start) override;
     uint PlayFromSource(uint scene, XSoundShader* shader, uint flags, XSoundSource* source,
                         XAudioDataSource* data) override;
     using XSoundSystem::Play;
-    bool ExitSoundLoop(uint) override { return false; }
-    bool StopSound(uint, uint) override { return false; }
-    bool IsStopped(uint) const override { return true; }
-    bool StartSound(uint) override { return false; }
-    void EndSounds(uint) override {}
-    void EndSounds(XSoundSource*) override {}
-    bool EndSound(uint) override { return false; }
+    bool ExitSoundLoop(uint handle) override;
+    bool StopSound(uint handle, uint mode) override;
+    bool IsStopped(uint handle) const override;
+    bool StartSound(uint handle) override;
+    void EndSounds(uint scene) override;
+    void EndSounds(XSoundSource* source) override;
+    bool EndSound(uint handle) override;
     using XSoundSystem::EndSound;
-    bool SetFrequency(uint, uint) override { return false; }
+    bool SetFrequency(uint handle, uint frequency) override;
     using XSoundSystem::SetFrequency;
-    uint GetSampleFrequency(uint) override { return 0; }
-    bool SetVolume(uint, float) override { return false; }
+    // 0xFFFFFFFF for a handle that names no sound.
+    uint GetSampleFrequency(uint handle) override;
+    bool SetVolume(uint handle, float volume) override;
     using XSoundSystem::SetVolume;
-    bool SetPosition(uint, float) override { return false; }
-    float GetPosition(uint) const override { return 0.0f; }
+    bool SetPosition(uint handle, float seconds) override;
+    float GetPosition(uint handle) const override;
     using XSoundSystem::GetPosition;
-    float GetLength(uint) const override { return 0.0f; }
+    float GetLength(uint handle) const override;
     using XSoundSystem::GetLength;
-    bool SetSoundCone(uint, const XSoundCone&) override { return false; }
+    bool SetSoundCone(uint handle, const XSoundCone& cone) override;
+    // The update pass of a scene: frees the sounds that ended, updates the
+    // playing ones, then the waiting and virtual ones.
     void UpdateSounds(uint scene) override;
+    // Logs the playing sounds of every scene that has some.
+    void DumpActiveSounds();
+
+    // The record a handle names; null for a handle that names none.
+    XAudio2Sound* GetSound(uint handle);
+    // Source voices in existence (in use and idle) and in use.
+    uint GetNumVoices() const { return m_iVoicesExisting.load(); }
+    uint GetVoicesInUse() const { return m_iVoicesInUse.load(); }
+    uint GetNumVoicePools() const { return uint(m_PoolsByAddress.size()); }
+    uint GetUpdatePass() const { return m_iUpdatePass; }
+    // The end of a buffer that carries a sound's context (any thread).
+    void OnBufferEnd(void* context);
+    // The clock the update pass measures time with (counts and counts per
+    // second); the performance counter unless replaced.
+    using ClockFunction = uint64_t (*)();
+    void SetClock(ClockFunction clock, uint64_t frequency);
+
+    static constexpr uint MAX_VOICES = 256;
+    static constexpr uint MAX_PLAYING_SPATIAL = 40;
+    // Voice flags of the pools.
+    static constexpr uint VOICE_NOPITCH = 2;
+    static constexpr uint VOICE_MUSIC = 0x10;
 
     void SetSceneEffectsVolume(uint scene, float volume) override;
     void SetSceneMusicVolume(uint scene, float volume) override;
@@ -130,6 +166,10 @@ public:
     SoundScene* GetScene(uint index);
     const SoundScene* GetScene(uint index) const;
     plat::AudioEngine* GetXAudio2() const { return m_pEngine; }
+    // Where the mixed frames go once output runs: the device when the
+    // "audio" setting "output" is "sdl" and one opens, else the null sink
+    // (also for a module that never read its settings). Null before.
+    plat::AudioOutput* GetOutput() const { return m_pOutput; }
     plat::AudioMasteringVoice* GetMasteringVoice() const { return m_pMastering; }
     // The next operation set: odd numbers, taken from any thread.
     uint GetOperationSet() { return m_iOperationSet.fetch_add(2); }
@@ -159,7 +199,78 @@ public:
     // The thread that makes a pass every 10 ms while output runs.
     XAudio2StreamThread* GetStreamThread() const { return m_pStreamThread; }
 
+protected:
+    friend class XAudio2Sound;
+    friend class XAudio2AmbientSound;
+    friend class XAudio2SpatialSound;
+
+    // A slot and record for a new sound, on the scene's waiting list; null
+    // (handle 0) when no slot is free.
+    XAudio2Sound* AllocSound(uint scene, SoundType kind, uint flags, XSoundShader* shader, uint& handle);
+    // Ends a slot's sound: the emitter is told, the voice goes back to its
+    // pool, the record is deleted and the slot freed.
+    void FreeSound(XSoundRef* slot);
+    // Room for one more spatial sound in the scene, ending a one-shot sound
+    // of lower priority (or as high and farther out of range) when 40 play.
+    bool EnsureFreeVoice(uint scene, XSoundShader* shader, XSoundSource* source);
+    // A voice from the pool of the format and flags, or a new one.
+    bool CreateSourceVoice(XAudio2Sound* sound, uint scene, const CommonFormat* format, uint voiceFlags,
+                           bool filter, bool reverb, uint operationSet);
+    void DestroySourceVoice(XAudio2Sound* sound);
+    void EnqueueEndedSound(XSoundRef* slot);
+    XSoundRef* DequeueEndedSound(uint scene);
+    const CommonFormat* GetFormat(const CommonFormat& format) { return InternFormat(format); }
+    bool IsHearable(float range, uint scene, const Vector3& position, bool widened) const;
+    bool Start(plat::AudioSourceVoice* voice, uint flags, uint operationSet);
+    void Stop(plat::AudioSourceVoice* voice, uint flags, uint operationSet);
+
+    // The steps the two kinds of sound share.
+    // Gives a waiting sound its voice and queues its data; false while it
+    // must wait, or when it ended (its state tells).
+    bool BeginPlaying(XAudio2Sound* sound, XSoundRef* slot, uint scene, bool spatial, uint operationSet);
+    // The whole sample from the sound's position, with a fresh end context.
+    bool SubmitWholeSample(XAudio2Sound* sound);
+    // Stops, flushes and requeues a playing sound's voice at its position.
+    void RestartVoice(XAudio2Sound* sound);
+    void VolumeStep(XAudio2Sound* sound, uint scene, uint operationSet);
+    void FrequencyStep(XAudio2Sound* sound, float doppler, bool withDoppler, uint operationSet);
+    void Calculate3D(XAudio2SpatialSound* sound, uint scene, uint operationSet);
+    // The sound leaves the pass: state ended, its slot in the ended set.
+    void EndInPass(XAudio2Sound* sound, XSoundRef* slot);
+    void MoveToList(XAudio2Sound* sound, XSoundRef* slot, XSoundList* list);
+
 private:
+    // Play's checks: an emitter may take one more sound (16 at most, and a
+    // record left for a new emitter).
+    bool EmitterHasRoom(const XSoundSource* source) const;
+    // The kind of a new sound from the caller's and the shader's flags; false
+    // when a spatial start is out of range or no voice can be made free.
+    bool SettlePlayFlags(uint scene, XSoundShader* shader, XSoundSource* source, uint& flags, bool& spatial);
+    // One list of a scene in the update pass, up to and including `last`
+    // (null: the whole list).
+    void UpdateList(uint scene, XSoundList& list, XSoundRef* last, double seconds, int64_t now, uint operationSet);
+    // Takes a slot back from a sound that never started.
+    void DiscardSound(XSoundRef* slot);
+    void DestroyPools();
+
+private:
+    struct PoolKey {
+        const CommonFormat* format;
+        uint flags;
+        bool operator==(const PoolKey& other) const { return format == other.format && flags == other.flags; }
+    };
+    struct PoolKeyHash {
+        size_t operator()(const PoolKey& key) const { return std::hash<const void*>()(key.format) ^ key.flags; }
+    };
+    std::unordered_map<PoolKey, VoicePool*, PoolKeyHash> m_Pools;
+    std::vector<VoicePool*> m_PoolsByAddress;
+    std::atomic<uint> m_iVoicesExisting{0};
+    XAudio2VoiceCallback* m_pCallback = nullptr;
+    SoundPositioner* m_pPositioner = nullptr;
+    ClockFunction m_pClock = nullptr;
+    uint64_t m_iClockFrequency = 1;
+    plat::AudioOutput* m_pOutput = nullptr;
+    bool m_bDeviceOutput = false;
     std::vector<StreamingSound> m_Streaming;
     XAudio2StreamThread* m_pStreamThread = nullptr;
     std::vector<std::unique_ptr<CommonFormat>> m_Formats;

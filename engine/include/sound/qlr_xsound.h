@@ -5,6 +5,8 @@
 #include "sound/qlr_xsoundlist.h"
 #include "sound/qlr_xsoundref.h"
 
+#include <atomic>
+
 namespace qlr {
 
 class XSoundSample;
@@ -28,9 +30,12 @@ public:
 
     bool IsAmbient() const { return GetType() == SOUNDTYPE_AMBIENT; }
     uint GetSlot() const { return m_iSlot; }
-    void SetFlags(uint flags) { m_iFlags |= flags; }
-    void ClearFlags(uint flags) { m_iFlags &= ~flags; }
-    bool IsFlagsSet(uint flags) const { return (m_iFlags & flags) != 0; }
+    // The flags are read by the audio thread's callbacks too.
+    void SetFlags(uint flags) { m_iFlags.fetch_or(flags); }
+    void ClearFlags(uint flags) { m_iFlags.fetch_and(~flags); }
+    bool IsFlagsSet(uint flags) const { return (m_iFlags.load() & flags) != 0; }
+    uint GetFlags() const { return m_iFlags.load(); }
+    uint GetShaderFlags() const { return m_iShaderFlags; }
     bool IsShaderFlagsSet(uint flags) const { return (m_iShaderFlags & flags) != 0; }
 
     XSoundSource* GetSource() const { return m_pSource; }
@@ -50,7 +55,7 @@ public:
 
 private:
     uint m_iSlot;
-    uint m_iFlags;
+    std::atomic<uint> m_iFlags;
     uint m_iShaderFlags;
     XSoundSource* m_pSource = nullptr;
     XSoundStreaming* m_pStreaming = nullptr;

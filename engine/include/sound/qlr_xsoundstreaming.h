@@ -35,8 +35,9 @@ public:
     // Fills the next buffer and queues it on the voice of the slot, starting
     // the voice within the operation set on the first call. READ_DATA when a
     // full buffer was queued, READ_END when the last (short or silent) one
-    // was, READ_NOT_READY when nothing changed.
-    virtual int StreamNext(XAudio2System* module, uint slot, bool loop, uint operationSet);
+    // was, READ_NOT_READY when nothing changed. The last buffer carries
+    // endContext to the voice's callback.
+    virtual int StreamNext(XAudio2System* module, uint slot, bool loop, uint operationSet, void* endContext);
     virtual void GetFormat(CommonFormat& format) const { format = m_Format; }
     virtual bool IsStarted() const { return m_iIndex >= 0; }
 

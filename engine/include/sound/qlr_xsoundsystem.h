@@ -23,6 +23,24 @@ class XSoundsetDef;
 constexpr uint SOUND_NOT_PLAYING = 0;
 constexpr uint SOUND_NO_SHADER = 0xFFFFFFFFu;
 
+// Play flags: how a sound plays. The high four bits are the back end's
+// marks on a playing sound.
+enum SoundPlayFlags : uint {
+    SFX_ONCE = 0x10000,
+    SFX_MUSIC = 0x20000,
+    SFX_AMBIENT = 0x40000,
+    SFX_3D = 0x80000,
+    SFX_DISCARDABLE = 0x100000,
+    SFX_DIRECTIONAL = 0x200000,
+    SFX_DOPPLER = 0x400000,
+    SFX_STATIC = 0x800000,
+    SFX_NOTEST = 0x1000000,
+    SFX_PAUSED = 0x10000000,
+    SFX_FREED = 0x20000000,
+    SFX_FREQUENCY_CHANGED = 0x40000000,
+    SFX_VOLUME_CHANGED = 0x80000000,
+};
+
 // GetShader flags.
 enum SoundShaderLookup : uint { SSL_QUIET = 0x200, SSL_LOADNOW = 0x400 };
 

@@ -10,6 +10,7 @@
 #include "render/qlr_irenderer.h"
 #include "resources/qlr_resourcemanager.h"
 #include "scriptapi/qlr_quellarscript.h"
+#include "sound/qlr_xaudio2system.h"
 #include "world/qlr_decal.h"
 
 namespace qlr {
@@ -42,13 +43,18 @@ Module* CreatePostProcessManagerModule()
 {
     return MakeModule(MODULE_POSTPROCESSMANAGER);
 }
+// The engine's one sound system over the platform audio layer.
 Module* CreateSoundSystemModule()
 {
-    return MakeModule(MODULE_SOUNDSYSTEM);
+    RecordShellModuleCall("XAudio2System");
+    return new XAudio2System();
 }
 
 bool InitializeSoundModule(Module* sound, void* window, uint a, uint b, uint rate, uint bits, bool flag)
 {
+    char text[64];
+    std::snprintf(text, sizeof(text), "XAudio2System.Initialize(%u,%u,%u,%u,%d)", a, b, rate, bits, flag ? 1 : 0);
+    RecordShellModuleCall(text);
     auto* system = dynamic_cast<SoundSystemService*>(sound);
     return system && system->Initialize(window, a, b, rate, bits, flag);
 }

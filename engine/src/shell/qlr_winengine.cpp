@@ -2,6 +2,9 @@
 
 #include "common/qlr_memoryallocator.h"
 #include "shell/qlr_log.h"
+#include "resources/qlr_resourcemanager.h"
+#include "sound/qlr_soundcheck.h"
+#include "sound/qlr_xaudio2system.h"
 #include "shell/qlr_shellmodules.h"
 #include "core/qlr_timer.h"
 #include "shell/qlr_videorecorder.h"
@@ -407,9 +410,18 @@ int WinEngine::Create(uint adapter, uint width, uint height, bool windowed)
     InsertModule(factory.createPostProcessManager());
     Module* sound = factory.createSoundSystem();
     InsertModule(sound);
+    // Samples load on the resource manager's loader thread.
+    if (auto* audio = XAudio2System::SafeCast(static_cast<BaseItem*>(sound)))
+        audio->SetResourceManager(dynamic_cast<ResourceManager*>(m_pResourceManager));
     if (GetParam(CStr("nosound")))
         return 1;
     factory.initializeSound(sound, m_pWindow, 0, 0, 44100, 16, true);
+    // On request, a generated tone shows that the sound output mixes.
+    if (GetParam(CStr("soundcheck"))) {
+        std::string line;
+        RunSoundCheck(XAudio2System::SafeCast(static_cast<BaseItem*>(sound)), line);
+        LogF(0, "%s", line.c_str());
+    }
     return 1;
 }
 

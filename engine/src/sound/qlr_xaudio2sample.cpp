@@ -275,4 +275,36 @@ void XAudio2Sample::QueueLoad()
     }
 }
 
+bool XAudio2Sample::InitBuffer(plat::AudioBuffer& buffer, uint flags, float position, uint loopBegin, uint loopEnd,
+                               void* context) const
+{
+    buffer = plat::AudioBuffer();
+    if (!m_pData || !m_iDataSize || !m_pFormat || !m_iNumSamples)
+        return false;
+    const uint frames = m_iNumSamples;
+    loopBegin = std::min(loopBegin, frames);
+    loopEnd = std::min(loopEnd, frames);
+    uint begin = 0;
+    if (position > 0.0f) {
+        begin = uint(std::min(double(m_pFormat->samplesPerSec) * double(position), double(frames - 1)));
+        if (m_pFormat->formatTag == CommonFormat::TAG_XMA2)
+            begin &= ~127u;
+    }
+    const bool once = (flags & SFX_ONCE) != 0;
+    if (!once && loopBegin && loopEnd && begin > loopBegin)
+        begin = loopBegin;
+    buffer.flags = plat::AUDIO_END_OF_STREAM;
+    buffer.audioBytes = m_iDataSize;
+    buffer.audioData = m_pData;
+    buffer.playBegin = begin;
+    buffer.playLength = 0;
+    if (!once) {
+        buffer.loopBegin = loopBegin < frames ? loopBegin : 0;
+        buffer.loopLength = loopEnd > buffer.loopBegin ? loopEnd - buffer.loopBegin : 0;
+        buffer.loopCount = plat::AUDIO_LOOP_INFINITE;
+    }
+    buffer.context = context;
+    return true;
+}
+
 } // namespace qlr

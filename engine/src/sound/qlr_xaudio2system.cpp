@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/qlr_logseam.h"
 #include "files/qlr_tparser.h"
@@ -61,9 +62,13 @@ XAudio2System::XAudio2System()
     SetResidentBudget(DEFAULT_RESIDENT_BUDGET);
     const int64_t now = static_cast<int64_t>(plat::QueryPerformanceCounter());
     const ListenerParameters listener;
+    m_pCallback = new XAudio2VoiceCallback(this);
+    m_iClockFrequency = plat::QueryPerformanceFrequency();
     for (uint i = 0; i < MAX_SOUND_SCENES; ++i) {
         m_Scenes[i] = new SoundScene();
         m_Scenes[i]->lastUpdate = now;
+        // The voices' callback adds to it without allocating.
+        m_Scenes[i]->ended.reserve(MAX_SOUNDS);
         SetListener(i, listener);
     }
     InitSounds();
@@ -72,10 +77,15 @@ XAudio2System::XAudio2System()
 
 XAudio2System::~XAudio2System()
 {
+    // The device's thread mixes and reports to this module: it stops first.
+    delete m_pOutput;
+    m_pOutput = nullptr;
     delete m_pStreamThread;
     m_pStreamThread = nullptr;
+    for (uint i = 0; i < MAX_SOUND_SCENES; ++i)
+        EndSounds(i);
+    DestroyPools();
     for (SoundScene*& scene : m_Scenes) {
-        EndSounds(static_cast<uint>(&scene - m_Scenes));
         if (scene->submix)
             scene->submix->DestroyVoice();
         if (scene->effect && m_pEngine)
@@ -89,6 +99,8 @@ XAudio2System::~XAudio2System()
     m_pMastering = nullptr;
     delete m_pEngine;
     m_pEngine = nullptr;
+    delete m_pPositioner;
+    delete m_pCallback;
 }
 
 void XAudio2System::OnInsert(SettingsElement* settings)
@@ -107,10 +119,13 @@ bool XAudio2System::OnChangeSettings(SettingsElement* settings)
     if (!audio)
         return true;
     static const char* const keys[][2] = {{"reverb", "1"},        {"occlusion", "1"},    {"outputrate", "44100"},
-                                          {"quality", "1"},       {"musicvolume", "100"}, {"effectsvolume", "100"}};
+                                          {"quality", "1"},       {"musicvolume", "100"}, {"effectsvolume", "100"},
+                                          {"output", "sdl"}};
     for (const auto& key : keys)
         if (!*audio->Attribute(key[0], "").cstr())
             audio->SetAttribute(key[0], key[1]);
+    // The sink is chosen when output starts.
+    m_bDeviceOutput = qlr_strcmpi(audio->Attribute("output", "").cstr(), "sdl") == 0;
     SetMasterMusicVolume(SettingsVolume(audio, "musicvolume"));
     SetMasterEffectsVolume(SettingsVolume(audio, "effectsvolume"));
     return true;
@@ -136,6 +151,7 @@ bool XAudio2System::Initialize(void*, uint, uint, uint, uint, bool)
     m_pEngine = engine;
     m_iOutputChannels = details.channels;
     m_iOutputMask = details.channelMask;
+    m_pPositioner = new SoundPositioner(details.channels, details.channelMask);
     if (m_pEngine->CreateMasteringVoice(&m_pMastering, 0, std::min<uint>(details.sampleRate, kMaxMasteringRate)) !=
         plat::AUDIO_OK)
         return false;
@@ -154,6 +170,14 @@ bool XAudio2System::Initialize(void*, uint, uint, uint, uint, bool)
         }
         scene->submix->SetEffectParameters(0, &generic, sizeof generic);
     }
+    if (m_bDeviceOutput) {
+        std::string error;
+        m_pOutput = plat::AudioOutput::OpenDevice(m_pEngine, &error);
+        if (!m_pOutput)
+            LogSeamF(3, "Cannot open the audio device (%s): sound goes to the null output", error.c_str());
+    }
+    if (!m_pOutput)
+        m_pOutput = plat::AudioOutput::OpenNull(m_pEngine);
     m_pStreamThread = new XAudio2StreamThread(this);
     if (!m_pStreamThread->Start()) {
         delete m_pStreamThread;
@@ -205,38 +229,6 @@ bool XAudio2System::Load(XSoundSample* sample, uint flags)
     }
     m_pResources->AddLoadResource(new LoadSampleResource(own, 0));
     return false;
-}
-
-uint XAudio2System::Play(uint, XSoundShader*, uint, XSoundSource*, float)
-{
-    return SOUND_NOT_PLAYING;
-}
-
-uint XAudio2System::PlayFromSource(uint, XSoundShader*, uint, XSoundSource*, XAudioDataSource*)
-{
-    return SOUND_NOT_PLAYING;
-}
-
-void XAudio2System::UpdateSounds(uint scene)
-{
-    SoundScene* s = GetScene(scene);
-    if (!s)
-        return;
-    SectionLock lock(m_UpdateLock);
-    {
-        SectionLock voices(m_VoiceLock);
-        ++m_iUpdatePass;
-    }
-    s->lastUpdate = static_cast<int64_t>(plat::QueryPerformanceCounter());
-    // A new reverb reaches the scene's submix with the first pass that has
-    // spatial sounds playing.
-    if ((s->changes & SCENE_REVERB_CHANGED) && s->spatial.count > 0 && s->submix) {
-        const uint operationSet = GetOperationSet();
-        s->native = s->reverb.ToNative();
-        s->submix->SetEffectParameters(0, &s->native, sizeof s->native, operationSet);
-        s->changes &= ~SCENE_REVERB_CHANGED;
-        Commit(operationSet);
-    }
 }
 
 void XAudio2System::SetSceneEffectsVolume(uint scene, float volume)
@@ -528,7 +520,7 @@ uint XAudio2System::StreamPass()
         }
         if (!operationSet)
             operationSet = GetOperationSet();
-        const int result = sound.streaming->StreamNext(this, sound.slot, !sound.once, operationSet);
+        const int result = sound.streaming->StreamNext(this, sound.slot, !sound.once, operationSet, sound.endContext);
         if (result != XSoundStreaming::READ_NOT_READY)
             ++queued;
         if (result == XSoundStreaming::READ_END)

@@ -6,7 +6,7 @@
 namespace qlr {
 
 XSound::XSound(const XSound& other)
-    : m_iSlot(other.m_iSlot), m_iFlags(other.m_iFlags), m_iShaderFlags(other.m_iShaderFlags),
+    : m_iSlot(other.m_iSlot), m_iFlags(other.m_iFlags.load()), m_iShaderFlags(other.m_iShaderFlags),
       m_pSource(other.m_pSource), m_pSample(other.m_pSample), m_pList(other.m_pList)
 {
     if (m_pSample)

@@ -48,7 +48,7 @@ bool XSoundStreaming::SetFormat(const CommonFormat& format)
     return true;
 }
 
-int XSoundStreaming::StreamNext(XAudio2System* module, uint slot, bool loop, uint operationSet)
+int XSoundStreaming::StreamNext(XAudio2System* module, uint slot, bool loop, uint operationSet, void* endContext)
 {
     plat::AudioSourceVoice* voice = module ? module->GetStreamingVoice(slot) : nullptr;
     if (!voice || !IsValid())
@@ -84,7 +84,7 @@ int XSoundStreaming::StreamNext(XAudio2System* module, uint slot, bool loop, uin
     submit.playLength = m_Format.formatTag == CommonFormat::TAG_PCM ? count / channels : 0;
     if (!full) {
         submit.flags = plat::AUDIO_END_OF_STREAM;
-        submit.context = reinterpret_cast<void*>(uintptr_t(slot));
+        submit.context = endContext;
     }
     voice->SubmitSourceBuffer(submit);
     if (first)
