@@ -148,6 +148,12 @@ bool TerrainMaterial::LoadLayers(IFFInput& input, int length)
 
 void TerrainMaterial::Release()
 {
+    m_NormalSet.Release(true);
+    m_SuperSet.Release(true);
+    m_LayerSet.Release(true);
+    // Blocks made anew take their layer constants again.
+    m_iLayerTextureSize = 0;
+    m_iTextureDetail = 0;
     for (Material* material : m_Layers) {
         material->Unload();
         material->Release();
