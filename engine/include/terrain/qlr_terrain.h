@@ -102,8 +102,9 @@ public:
     // map is filled, the blocks made and the bounds taken. False when the
     // terrain is not sized or memory refuses.
     bool SetHeights(const uint16_t* samples);
-    // A zeroed height map of the terrain's size (a previous one is freed).
-    bool AllocHeightMap();
+    // A height map of the terrain's size (a previous one is freed), zeroed
+    // unless the caller fills all of it.
+    bool AllocHeightMap(bool zero = true);
     // Blocks, bounds and room for the visible blocks; true.
     bool InitTerrain();
     void CreateTerrainBlocks();
