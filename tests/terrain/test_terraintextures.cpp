@@ -18,6 +18,7 @@
 #include "resources/qlr_resourcemanager.h"
 #include "support/render_fixture.h"
 #include "support/resource_fixture.h"
+#include "support/texture_fixture.h"
 #include "terrain/qlr_terrainblock.h"
 #include "terrain/qlr_terraintextureset.h"
 #include "terrain_fixture.h"
@@ -35,15 +36,13 @@ uint Levels(uint size)
     return levels;
 }
 
-class TerrainTextureTest : public resource_fixture::ResourceTest {
+class TerrainTextureTest : public resource_fixture::TextureResourceTest {
 protected:
     void SetUp() override
     {
-        ResourceTest::SetUp();
-        renderer = render_fixture::NewRenderer(800, 600);
-        ASSERT_TRUE(renderer);
-        manager = new IResourceManager(renderer);
-        manager->SetCurrent();
+        TextureResourceTest::SetUp();
+        if (HasFatalFailure())
+            return;
         system = CreateMaterialSystem(renderer, nullptr, true);
         for (const char* name : {"terrain/default_material", "terrain/rock", "terrain/sand"})
             system->GetMaterial(CStr(name));
@@ -67,10 +66,7 @@ protected:
         source.terrain.reset();
         if (system)
             system->Release();
-        delete manager;
-        if (renderer)
-            renderer->Release();
-        ResourceTest::TearDown();
+        TextureResourceTest::TearDown();
     }
 
     // The terrain "isle" in the folder with its data file, and every tile's
@@ -109,8 +105,6 @@ protected:
         return std::find(log.begin(), log.end(), line) != log.end();
     }
 
-    IRenderer* renderer = nullptr;
-    IResourceManager* manager = nullptr;
     MaterialSystem* system = nullptr;
     RecordingWorld world;
     HeightGrid source{&world, 64, 64, 2.0f};
