@@ -66,6 +66,10 @@ require() { # require <extended pattern> <what failed>
 }
 # A terrain built in code in the quay world, read under the camera.
 require '^quay terrain: 4 blocks, height under the camera 32\.00$' "terrain"
+# The shoal world's terrain, read by the world from its entity's keys, its
+# data file and its tiles' textures in data/worlds/shoal (written by the terrain
+# tests' writer), with the default material and its two layers.
+require '^shoal terrain shoal: 64 x 64 quads, 4 blocks, 3 layers, 4 of 4 tiles textured, top 136\.00$' "terrain load"
 # The widget manager builds the main layout of the data folder.
 require '^layout ui/main\.layout: [1-9][0-9]* widgets, root Screen, [1-9][0-9]* live$' "main layout"
 # The sound set definitions, then the shader file with its include, read

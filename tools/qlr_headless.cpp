@@ -78,6 +78,7 @@
 #include "resources/qlr_lipsyncdef.h"
 #include "resources/qlr_resourcemanager.h"
 #include "terrain/qlr_terrain.h"
+#include "terrain/qlr_terrainmaterial.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_widget.h"
 #include "widgets/qlr_widgetsource.h"
@@ -500,6 +501,57 @@ int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std:
     BaseWorld::SetRenderer(nullptr);
     for (MeshObject* m : models)
         m->Release(true);
+    if (data)
+        data->Release();
+    delete manager;
+    return result;
+}
+
+// The shoal world: its terrain entity's keys describe a terrain whose data
+// file and tile textures lie in the world's folder (worlds/shoal/shoal.data
+// and worlds/shoal/shoal_<tile>_...); the world loads it, with its layer
+// materials, and the height on the mound's top is read back.
+int RunShoal(WinEngine* engine)
+{
+    Renderer* renderer = engine->GetRender();
+    auto* manager = new EntityManager();
+    manager->SetCurrent();
+    int result = 0;
+    EntityData* data = nullptr;
+    World* world = nullptr;
+    if (!manager->LoadEntityDefinitions(CStr("scripts/entities.xml")))
+        result = Fail("loading scripts/entities.xml for the shoal");
+    else if (!(data = manager->LoadEntityData(CStr("worlds/shoal.ent"), EntityManager::MODE_RUNTIME, nullptr)))
+        result = Fail("loading worlds/shoal.ent");
+    if (result == 0) {
+        world = new World();
+        world->SetCurrent();
+        BaseWorld::SetRenderer(renderer);
+        if (!world->Load(CStr("worlds/shoal.ent"), data, false))
+            result = Fail("World::Load of worlds/shoal.ent");
+    }
+    Terrain* terrain = result == 0 && world->GetTerrainsCount() == 1 ? world->GetTerrain(0) : nullptr;
+    float top = 0.0f;
+    if (result == 0 && (!terrain || !terrain->IsReady()))
+        result = Fail("the shoal's terrain");
+    else if (result == 0 && !terrain->GetHeightWC(64.0f, 64.0f, top))
+        result = Fail("the height on the shoal's mound");
+    if (result == 0) {
+        uint textured = 0;
+        for (uint tile = 0; tile < terrain->GetTilesCount(); ++tile)
+            textured += terrain->GetMaterials()->GetNormalSet().IsSet(tile) &&
+                        terrain->GetMaterials()->GetSuperSet().IsSet(tile) &&
+                        terrain->GetMaterials()->GetLayerSet().IsSet(tile);
+        LogF(0, "shoal terrain %s: %u x %u quads, %u blocks, %u layers, %u of %u tiles textured, top %.2f",
+             terrain->GetName().cstr(), terrain->GetWidth() - 1, terrain->GetHeight() - 1, terrain->GetBlockCount(),
+             terrain->GetMaterials()->GetLayersCount(), textured, terrain->GetTilesCount(), static_cast<double>(top));
+    }
+    if (world) {
+        world->UnloadEntities();
+        world->Cleanup();
+        world->Release();
+    }
+    BaseWorld::SetRenderer(nullptr);
     if (data)
         data->Release();
     delete manager;
@@ -1192,6 +1244,8 @@ void RunScenes(WinEngine* engine, int quayFrames, const char* profile, Clock::ti
             result = RunHarbour(script, pipeline);
         if (result == 0)
             result = RunQuay(engine, pipeline, quayFrames, profile);
+        if (result == 0)
+            result = RunShoal(engine);
         BaseWorld::SetRenderer(nullptr);
     }
     if (run.sailorModel) {

@@ -62,6 +62,11 @@ class OcclusionProbe extends _entity
 {
 }
 
+// The shoal world's ground: the world reads its terrain from its keys.
+class func_terrain extends _entity
+{
+}
+
 // The sailor of the skinned-model scene: each frame it plays its
 // animation slots with the frame's time slice; the hooks of its walk call
 // OnStep with the hook's frame, and the walk's end comes as EV_ANIMEND.

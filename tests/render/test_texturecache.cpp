@@ -14,6 +14,7 @@
 #include "render/qlr_texture.h"
 #include "support/render_fixture.h"
 #include "support/resource_fixture.h"
+#include "support/texture_fixture.h"
 
 using namespace qlr;
 using namespace resource_fixture;
@@ -49,25 +50,7 @@ uint Pixel(Texture* texture)
     return value;
 }
 
-struct TextureTest : ResourceTest {
-    IRenderer* renderer = nullptr;
-    IResourceManager* manager = nullptr;
-    void SetUp() override
-    {
-        ResourceTest::SetUp();
-        renderer = render_fixture::NewRenderer(800, 600);
-        ASSERT_TRUE(renderer);
-        manager = new IResourceManager(renderer);
-        manager->SetCurrent();
-    }
-    void TearDown() override
-    {
-        delete manager;
-        if (renderer)
-            renderer->Release();
-        ResourceTest::TearDown();
-    }
-};
+using TextureTest = TextureResourceTest;
 
 } // namespace
 

@@ -20,6 +20,7 @@
 #include "support/alloc_sweep.h"
 #include "support/render_fixture.h"
 #include "support/resource_fixture.h"
+#include "support/texture_fixture.h"
 #include "plain_world.h"
 
 namespace {
@@ -442,27 +443,16 @@ void FillSavedFields(ILight& l, LightType type, uint flags)
     l.ambient = FColor{0.7f, 0.8f, 0.9f, 1.0f};
 }
 
-struct LightTextureTest : resource_fixture::ResourceTest {
-    IRenderer* renderer = nullptr;
-    IResourceManager* manager = nullptr;
+struct LightTextureTest : resource_fixture::TextureResourceTest {
     void SetUp() override
     {
-        ResourceTest::SetUp();
-        renderer = render_fixture::NewRenderer(800, 600);
-        ASSERT_TRUE(renderer);
-        manager = new IResourceManager(renderer);
-        manager->SetCurrent();
+        TextureResourceTest::SetUp();
+        if (HasFatalFailure())
+            return;
         const fixtures::DDSFormat argb = {"A8R8G8B8", 0x41, 0, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000,
                                           TEXFMT_A8R8G8B8, 32};
         WriteData("cube.dds", fixtures::MakeDDS(4, 4, 1, argb, true));
         WriteData("flat.dds", fixtures::MakeDDS(4, 4, 1, argb, false));
-    }
-    void TearDown() override
-    {
-        delete manager;
-        if (renderer)
-            renderer->Release();
-        ResourceTest::TearDown();
     }
 };
 

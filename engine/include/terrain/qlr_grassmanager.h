@@ -2,8 +2,9 @@
 // information, the per-tile constants and the clusters drawn in the
 // current frame. It registers with the current grass material manager when
 // made and leaves it when destroyed. Building and drawing the clusters is
-// not done here yet: a manager is valid once registered, keeps no clusters,
-// and records the flattening asked of it.
+// not done here yet: a manager is valid once registered, has no clusters
+// until told how many a block side holds, and records the flattening asked
+// of it.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 
 namespace qlr {
 
+class IFFOutput;
 class Terrain;
 
 template <class T> struct RectangleTemplate {
@@ -56,6 +58,9 @@ public:
     float GetBlockUSize() const { return m_fBlockUSize; }
     float GetMatQuadSize() const { return m_fMatQuadSize; }
     uint GetClustersCount() const { return m_iClusters; }
+    // The clusters along a block's side (the grid covers the terrain's
+    // blocks with that many a side); what is compiled stays.
+    void SetClustersCount(uint perBlockSide) { m_iClusters = perBlockSide; }
     float GetClusterSize() const { return m_fClusterSize; }
     float GetClusterRadius() const { return m_fClusterRadius; }
     const RectangleTemplate<float>& GetClusterRect(uint x, uint y) const { return m_ClusterRects.GetItem(x, y); }
@@ -71,6 +76,11 @@ public:
     // terrain's blocks, along x and along y. False, with a line and nothing
     // kept, for another length or version.
     bool LoadClusterInfo(const void* bytes, uint length);
+    // Writes the whole "GRAS" hunk in that form; false, with a line and
+    // nothing written, when nothing is compiled or the compiled grid does
+    // not cover the terrain's blocks.
+    bool SaveClusterInfo(IFFOutput& output) const;
+    const Array2D<ClusterInfo>& GetCompilationInfo() const { return m_Compiled; }
     void InsertCluster(ClusterRenderInfo* cluster) { m_RenderList.Insert(cluster); }
     uint GetRenderListCount() const { return m_RenderList.Count(); }
 

@@ -102,8 +102,9 @@ public:
     // map is filled, the blocks made and the bounds taken. False when the
     // terrain is not sized or memory refuses.
     bool SetHeights(const uint16_t* samples);
-    // A zeroed height map of the terrain's size (a previous one is freed).
-    bool AllocHeightMap();
+    // A height map of the terrain's size (a previous one is freed), zeroed
+    // unless the caller fills all of it.
+    bool AllocHeightMap(bool zero = true);
     // Blocks, bounds and room for the visible blocks; true.
     bool InitTerrain();
     void CreateTerrainBlocks();
@@ -273,10 +274,14 @@ public:
     // The whole load: the description from the source's keys (or, when
     // they do not describe a valid terrain, from the older XML file
     // path/name.xml), the size, the layer materials, the data file
-    // path/name.data, the render tiles, the grass and the link into the
-    // world. True when the terrain is ready; a failed load leaves it as
-    // created, with its line.
+    // path/name.data, the tiles' textures (while the background loader
+    // waits), the render tiles, the grass and the link into the world. True
+    // when the terrain is ready; a failed load leaves it as created, with
+    // its line.
     bool Load(const TerrainKeys* source, CStr path, CStr name);
+    // The material set's normal maps, supertextures and layer textures,
+    // with the background loader paused; true without a resource manager.
+    bool LoadTextures();
     using VObject::Load;
     // Whether the source's keys alone describe a valid terrain.
     static bool HasEntityCorrectDesc(const TerrainKeys* source);

@@ -1,6 +1,7 @@
 #include "terrain/qlr_grassmanager.h"
 
 #include "core/qlr_logseam.h"
+#include "files/qlr_iff.h"
 #include "terrain/qlr_grassmaterialmanager.h"
 #include "terrain/qlr_terrain.h"
 
@@ -70,6 +71,26 @@ bool GrassManager::LoadClusterInfo(const void* bytes, uint length)
         info.b = static_cast<uint16_t>(little(record + 6, 2));
     }
     m_Compiled.SetData(clusters.GetData(), static_cast<uint>(columns), static_cast<uint>(rows), true);
+    return true;
+}
+
+bool GrassManager::SaveClusterInfo(IFFOutput& output) const
+{
+    const uint64 columns = static_cast<uint64>(m_iClusters) * (m_pTerrain ? m_pTerrain->GetBlockCountX() : 0);
+    const uint64 rows = static_cast<uint64>(m_iClusters) * (m_pTerrain ? m_pTerrain->GetBlockCountY() : 0);
+    if (!IsCompiled() || m_Compiled.GetSizeX() != columns || m_Compiled.GetSizeY() != rows) {
+        LogSeamF(0, "GrassManager::Save -> inconsistent data file");
+        return false;
+    }
+    output.BeginHunk("GRAS");
+    output.WriteUInt32(1u);
+    for (uint i = 0; i < m_Compiled.GetItemsCount(); ++i) {
+        const ClusterInfo& info = m_Compiled.GetData()[i];
+        output.WriteInt32(info.first);
+        output.WriteUInt16(info.a);
+        output.WriteUInt16(info.b);
+    }
+    output.EndHunk();
     return true;
 }
 

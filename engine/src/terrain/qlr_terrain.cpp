@@ -113,7 +113,7 @@ bool Terrain::SetSize(uint width, uint height, uint blocksPerTile)
     return true;
 }
 
-bool Terrain::AllocHeightMap()
+bool Terrain::AllocHeightMap(bool zero)
 {
     if (m_pHeights)
         MemoryManager::Free16(m_pHeights);
@@ -124,7 +124,8 @@ bool Terrain::AllocHeightMap()
     m_pHeights = static_cast<uint16_t*>(MemoryManager::Alloc16(static_cast<uint>(bytes)));
     if (!m_pHeights)
         return false;
-    std::memset(m_pHeights, 0, static_cast<size_t>(bytes));
+    if (zero)
+        std::memset(m_pHeights, 0, static_cast<size_t>(bytes));
     return true;
 }
 

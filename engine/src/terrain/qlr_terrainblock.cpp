@@ -1,6 +1,9 @@
 #include "terrain/qlr_terrainblock.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "terrain/qlr_terrain.h"
@@ -128,27 +131,39 @@ void TerrainBlock::ComputeBoundingBox()
 {
     if (!m_pHeights)
         return;
-    float lo = Height(0, 0);
-    float hi = lo;
-    float step = 0.0f;
-    for (int y = 0; y < static_cast<int>(VERTICES); ++y)
-        for (int x = 0; x < static_cast<int>(VERTICES); ++x) {
-            const float h = Height(x, y);
-            lo = h < lo ? h : lo;
-            hi = h > hi ? h : hi;
-            if (x > 0)
-                step = std::fmax(step, std::fabs(h - Height(x - 1, y)));
-            if (y > 0)
-                step = std::fmax(step, std::fabs(h - Height(x, y - 1)));
+    // Raw heights are whole numbers: their extremes and steps are taken in
+    // 16-bit integers, which floats hold exactly, in plain passes over each
+    // row that the compiler turns into vector code.
+    const size_t stride = m_pTerrain->GetWidth();
+    uint16_t lo = m_pHeights[0];
+    uint16_t hi = lo;
+    uint16_t steps = 0;
+    const uint16_t* above = nullptr;
+    const auto distance = [](uint16_t a, uint16_t b) { return static_cast<uint16_t>(a > b ? a - b : b - a); };
+    for (uint y = 0; y < VERTICES; ++y) {
+        const uint16_t* row = m_pHeights + y * stride;
+        for (uint x = 0; x < VERTICES; ++x) {
+            lo = std::min(lo, row[x]);
+            hi = std::max(hi, row[x]);
         }
+        for (uint x = 1; x < VERTICES; ++x)
+            steps = std::max(steps, distance(row[x], row[x - 1]));
+        if (above)
+            for (uint x = 0; x < VERTICES; ++x)
+                steps = std::max(steps, distance(row[x], above[x]));
+        above = row;
+    }
+    const float step = static_cast<float>(steps);
     const float s = m_pTerrain->GetUnitScale();
     const float hs = m_pTerrain->GetHeightScale();
     const Vector3& t = m_pTerrain->GetTranslation();
     const float px = static_cast<float>(m_iPosX);
     const float py = static_cast<float>(m_iPosY);
-    m_BBox = AAB(px * s + t.x, py * s + t.y, lo * hs + t.z, (px + QUADS) * s + t.x, (py + QUADS) * s + t.y,
-                 hi * hs + t.z);
-    m_TerrBBox = AAB(px, py, lo, px + QUADS, py + QUADS, hi);
+    const float low = static_cast<float>(lo);
+    const float high = static_cast<float>(hi);
+    m_BBox = AAB(px * s + t.x, py * s + t.y, low * hs + t.z, (px + QUADS) * s + t.x, (py + QUADS) * s + t.y,
+                 high * hs + t.z);
+    m_TerrBBox = AAB(px, py, low, px + QUADS, py + QUADS, high);
     m_fMaxHeightStep = step;
     UpdateWaterLODBias();
 }
@@ -165,6 +180,7 @@ void TerrainBlock::ComputeError()
     const float s = m_pTerrain->GetUnitScale();
     const float hs = m_pTerrain->GetHeightScale();
     const int half = static_cast<int>(QUADS / 2);
+    const size_t stride = m_pTerrain->GetWidth();
     // The centre leaves the translation out in x and y.
     m_Centre = Vector3(static_cast<float>(m_iPosX + half) * s, static_cast<float>(m_iPosY + half) * s,
                        Height(half, half) * hs + m_pTerrain->GetTranslation().z);
@@ -172,19 +188,21 @@ void TerrainBlock::ComputeError()
     for (uint k = 1; k < LOD_LEVELS; ++k) {
         const int cell = 1 << k;
         const int cells = static_cast<int>(QUADS) / cell;
-        double sum = 0.0;
+        // Bumps and dips are summed apart in integers; the dips weigh 1.6.
+        int64_t bumps = 0;
+        int64_t dips = 0;
         for (int cy = 0; cy < cells; ++cy)
             for (int cx = 0; cx < cells; ++cx) {
-                const int x0 = cx * cell;
-                const int y0 = cy * cell;
-                const auto at = [&](int x, int y) {
-                    return static_cast<int>(m_pHeights[static_cast<size_t>(y) * m_pTerrain->GetWidth() + x]);
-                };
-                const int average =
-                    (at(x0, y0) + at(x0 + cell, y0) + at(x0, y0 + cell) + at(x0 + cell, y0 + cell)) >> 2;
-                const int d = at(x0 + cell / 2, y0 + cell / 2) - average;
-                sum += d > 0 ? static_cast<double>(d) : 1.6 * std::fabs(static_cast<double>(d));
+                const uint16_t* bottom = m_pHeights + static_cast<size_t>(cy * cell) * stride + cx * cell;
+                const uint16_t* top = bottom + static_cast<size_t>(cell) * stride;
+                const int average = (bottom[0] + bottom[cell] + top[0] + top[cell]) >> 2;
+                const int d = bottom[static_cast<size_t>(cell / 2) * stride + cell / 2] - average;
+                if (d > 0)
+                    bumps += d;
+                else
+                    dips -= d;
             }
+        const double sum = static_cast<double>(bumps) + 1.6 * static_cast<double>(dips);
         total += static_cast<float>(sum / static_cast<double>(cells * cells));
         m_LOD[k] = LODRecord{m_Centre.x, m_Centre.y, m_Centre.z + hs * total, total};
     }

@@ -116,7 +116,7 @@ bool Terrain::LoadTerrainData(CInputStream* stream, void** grass, uint* grassSiz
             // No heights without a size, and a grid of exactly the size.
             if (bytes && static_cast<uint64>(length) == bytes)
                 UnlinkFromBSP(); // the blocks hold the old map
-            if (!bytes || static_cast<uint64>(length) != bytes || !AllocHeightMap() ||
+            if (!bytes || static_cast<uint64>(length) != bytes || !AllocHeightMap(false) ||
                 input.Read(m_pHeights, length) != length) {
                 ok = false;
                 break;
@@ -172,15 +172,25 @@ bool Terrain::LoadHoles(IFFInput& input, int length)
     m_bHolesLoaded = false;
     if (!m_pHeights || m_Blocks.IsEmpty() || length != 8 + kHoleMaskBytes)
         return false;
-    int bx = -1;
-    int by = -1;
-    input.ReadInt(bx);
-    input.ReadInt(by);
+    // One read for the whole hunk: big-endian block x and y, then the mask
+    // in little-endian words.
+    uint8_t bytes[8 + kHoleMaskBytes];
+    CInputStream* stream = input.GetStream();
+    if (!stream || stream->Read(bytes, sizeof(bytes)) != static_cast<int>(sizeof(bytes)))
+        return false;
+    const auto word = [&](int at, bool big) {
+        uint v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<uint>(bytes[at + i]) << (big ? 24 - 8 * i : 8 * i);
+        return v;
+    };
+    const int bx = static_cast<int>(word(0, true));
+    const int by = static_cast<int>(word(4, true));
     if (!ValidBlock(bx, by))
         return false;
     uint mask[32];
-    for (uint& word : mask)
-        input.ReadUInt32(word);
+    for (int i = 0; i < 32; ++i)
+        mask[i] = word(8 + 4 * i, false);
     TerrainBlock* block = GetBlock(static_cast<uint>(bx), static_cast<uint>(by));
     block->EnableHoles();
     block->SetHoles(mask);

@@ -8,6 +8,7 @@
 
 #include "common/qlr_memory.h"
 #include "core/qlr_logseam.h"
+#include "resources/qlr_resourcemanager.h"
 #include "terrain/qlr_grassmanager.h"
 #include "terrain/qlr_terrain.h"
 #include "terrain/qlr_terraindescription.h"
@@ -47,6 +48,28 @@ bool Terrain::HasEntityCorrectDesc(const TerrainKeys* source)
 bool Terrain::Reload(CInputStream*)
 {
     return false;
+}
+
+bool Terrain::LoadTextures()
+{
+    // A process without a resource manager draws nothing and has no
+    // textures to give.
+    if (!g_pResources)
+        return true;
+    // The background loader waits while the tiles' textures are asked for.
+    g_pResources->DisableLoad();
+    if (!m_pMaterials->InitGlobalTexture()) {
+        g_pResources->EnableLoad();
+        LogSeamF(4, "Terrain %s FATAL - cannot load global textures", m_szDescName);
+        return false;
+    }
+    const bool detail = m_pMaterials->InitDetailPasses(-1);
+    g_pResources->EnableLoad();
+    if (!detail) {
+        LogSeamF(4, "Terrain %s FATAL - cannot load detail material pass data", m_szDescName);
+        return false;
+    }
+    return true;
 }
 
 bool Terrain::Load(const TerrainKeys* source, CStr path, CStr name)
@@ -134,6 +157,12 @@ bool Terrain::Load(const TerrainKeys* source, CStr path, CStr name)
     if (!m_pHeights) {
         // A file without heights makes no terrain.
         LogSeamF(4, "Terrain %s FATAL - cannot load terrain data", m_szDescName);
+        MemoryManager::Free(grass);
+        ReleaseData();
+        return false;
+    }
+
+    if (!LoadTextures()) {
         MemoryManager::Free(grass);
         ReleaseData();
         return false;

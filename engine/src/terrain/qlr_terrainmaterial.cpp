@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "core/qlr_logseam.h"
 #include "common/qlr_stream.h"
@@ -101,21 +102,29 @@ bool TerrainMaterial::LoadLayers(IFFInput& input, int length)
     const char* terrainName = m_pTerrain->GetName().cstr() ? m_pTerrain->GetName().cstr() : "";
     uint reported[17];
     uint numReported = 0;
-    // A hunk may claim more than the file holds: only what is there is read.
+    // A hunk may claim more than the file holds: only what is there is read,
+    // in one piece.
     CInputStream* stream = input.GetStream();
-    int left = stream ? std::min(length, stream->GetSize()) : 0;
+    const int held = stream ? std::min(length, stream->GetSize()) : 0;
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::max(held, 0)));
+    const int read = bytes.empty() ? 0 : stream->Read(bytes.data(), static_cast<int>(bytes.size()));
+    int left = std::max(read, 0);
+    const uint8_t* at = bytes.data();
+    const auto next = [&at]() {
+        const int value = static_cast<int>(static_cast<uint>(at[0]) << 24 | static_cast<uint>(at[1]) << 16 |
+                                           static_cast<uint>(at[2]) << 8 | at[3]);
+        at += 4;
+        return value;
+    };
     while (left >= 8) {
-        int number = 0;
-        int count = 0;
-        input.ReadInt(number);
-        input.ReadInt(count);
+        const int number = next();
+        const int count = next();
         left -= 8;
         // A count whose first byte is 0x80 or more, or 0, carries nothing.
         if (count <= 0)
             continue;
         for (int k = 0; k < count && left >= 4; ++k) {
-            int index = 0;
-            input.ReadInt(index);
+            const int index = next();
             left -= 4;
             const uint layer = static_cast<uint>(index);
             if (layer >= m_Layers.Count()) {
@@ -148,6 +157,12 @@ bool TerrainMaterial::LoadLayers(IFFInput& input, int length)
 
 void TerrainMaterial::Release()
 {
+    m_NormalSet.Release(true);
+    m_SuperSet.Release(true);
+    m_LayerSet.Release(true);
+    // Blocks made anew take their layer constants again.
+    m_iLayerTextureSize = 0;
+    m_iTextureDetail = 0;
     for (Material* material : m_Layers) {
         material->Unload();
         material->Release();

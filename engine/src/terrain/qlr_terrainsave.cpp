@@ -2,6 +2,7 @@
 // expects them (qlr_terrainload.cpp).
 #include "files/qlr_filestream.h"
 #include "files/qlr_iff.h"
+#include "terrain/qlr_grassmanager.h"
 #include "terrain/qlr_terrain.h"
 #include "terrain/qlr_terrainblock.h"
 #include "terrain/qlr_terrainmaterial.h"
@@ -52,6 +53,8 @@ bool Terrain::SaveTerrainData(COutputStream* stream)
     }
     if (!m_QuadMaterials.IsEmpty())
         SaveQuadMaterials(output);
+    if (m_pGrassManager)
+        m_pGrassManager->SaveClusterInfo(output);
     output.Close();
     return true;
 }
