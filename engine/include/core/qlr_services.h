@@ -43,6 +43,8 @@ public:
     virtual void BeforeReset() = 0;
     virtual void AfterReset() = 0;
     // The modules the engine holds; null for a module it does not have.
+    // True in the game, false in the editor.
+    virtual bool IsRuntimeMode() const { return false; }
     virtual WidgetManagerService* GetWidgetManager() const { return nullptr; }
     virtual InputDeviceService* GetInputDevice() const { return nullptr; }
     virtual Module* GetSoundSystem() const { return nullptr; }

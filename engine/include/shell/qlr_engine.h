@@ -160,6 +160,7 @@ public:
     bool GetForceUpdate() const { return m_bForceUpdate; }
     void SetRuntimeMode(bool runtime) { m_bRuntimeMode = runtime; }
     bool GetRuntimeMode() const { return m_bRuntimeMode; }
+    bool IsRuntimeMode() const override { return m_bRuntimeMode; }
     const char* GetProfileName() const { return m_szProfileName; }
     const char* GetMachineName() const { return m_szMachineName; }
     const char* GetName() const { return m_szName; }
