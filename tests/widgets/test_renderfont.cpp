@@ -2,6 +2,7 @@
 // sharing, the refusals, measuring and drawing positions, and the batch.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -56,6 +57,19 @@ TEST_F(RenderFontTest, LoadsOncePerNameWhateverTheScale)
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->GetScale(), 1.0f);
     fresh->Release();
+}
+
+TEST_F(RenderFontTest, ScaledOffsetsStayWithinRange)
+{
+    FontSpec spec = TestFont();
+    spec.verticalOffset = -0x7FFFFFFF;
+    IRenderFont* font = Load(spec, "ui/test", 2.0f);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetVerticalOffset(), INT_MIN);
+    PSize size;
+    ASSERT_TRUE(font->MeasureText("AB", 2, &size, 1e30f));
+    EXPECT_EQ(size.cx, INT_MAX);
+    font->Release();
 }
 
 TEST_F(RenderFontTest, GlyphsAddressTheHalfTexel)

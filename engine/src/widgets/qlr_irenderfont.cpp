@@ -1,6 +1,7 @@
 #include "widgets/qlr_irenderfont.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "materials/qlr_supershader.h"
@@ -32,6 +33,14 @@ short FontCoord(uint texel, uint size, int half)
     return short(std::clamp<long long>(c, 0, 32767));
 }
 
+// A value cut toward zero, held within the range of int (NaN gives 0).
+int TruncToInt(double value)
+{
+    if (!(value == value))
+        return 0;
+    return int(std::clamp(value, double(INT_MIN), double(INT_MAX)));
+}
+
 } // namespace
 
 IRenderFont* IRenderFont::Create(IWidgetManager* manager, Texture* texture, const FontFile& file, float scale)
@@ -60,9 +69,10 @@ IRenderFont* IRenderFont::Create(IWidgetManager* manager, Texture* texture, cons
     font->m_iTextureWidth = W;
     font->m_iTextureHeight = H;
     font->SetName(static_cast<const Texture*>(texture)->GetName().cstr());
-    font->m_iHeight = file.glyphCount ? uint(std::ceil(file.glyphs[0].height * s)) : 0;
+    font->m_iHeight =
+        file.glyphCount ? uint(std::clamp(std::ceil(double(file.glyphs[0].height) * s), 0.0, double(UINT_MAX))) : 0;
     font->m_fHeight = float(font->m_iHeight);
-    font->m_iVerticalOffset = int(file.verticalOffset * s);
+    font->m_iVerticalOffset = TruncToInt(double(file.verticalOffset) * s);
     font->m_fScale = s;
     font->m_iOriginalHeight = file.unscaledHeight;
     font->m_FaceName = file.faceName;
@@ -338,8 +348,8 @@ template <class Char> bool IRenderFont::Measure(const Char* text, uint length, P
         x += b + r;
         widest = std::max(widest, x);
     }
-    size->cx = int(widest);
-    size->cy = int(y);
+    size->cx = TruncToInt(widest);
+    size->cy = TruncToInt(y);
     return true;
 }
 
