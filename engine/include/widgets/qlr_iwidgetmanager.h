@@ -9,6 +9,7 @@
 #include "core/qlr_thread.h"
 #include "widgets/qlr_drawcontext.h"
 #include "widgets/qlr_imagedef.h"
+#include "widgets/qlr_renderfont.h"
 #include "widgets/qlr_widgetmanager.h"
 
 namespace qlr {

@@ -3,6 +3,7 @@
 // BeginDraw and EndDraw. IRenderFont is the one the widget manager makes.
 #pragma once
 #include "core/qlr_item.h"
+#include "core/qlr_services.h"
 #include "math/qlr_rect2d.h"
 
 namespace qlr {
@@ -20,8 +21,11 @@ enum : uint {
     FONT_SHADOW = 0x10,
 };
 
-class QLR_API RenderFont : public Item {
+class QLR_API RenderFont : public Item, public FontService {
 public:
+    // The font the engine object holds (null for null).
+    static RenderFont* From(FontService* font) { return static_cast<RenderFont*>(font); }
+
     uint GetHeight() const { return m_iHeight; }
     float GetHeightF() const { return m_fHeight; }
     int GetVerticalOffset() const { return m_iVerticalOffset; }
