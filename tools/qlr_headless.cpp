@@ -79,6 +79,8 @@
 #include "resources/qlr_resourcemanager.h"
 #include "terrain/qlr_terrain.h"
 #include "terrain/qlr_terrainmaterial.h"
+#include "widgets/qlr_imageset.h"
+#include "widgets/qlr_irenderfont.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_widget.h"
 #include "widgets/qlr_widgetsource.h"
@@ -849,6 +851,87 @@ uint CountWidgets(const Widget* widget)
     return count;
 }
 
+// A panel drawn from the skin's images: its frame edges and centre tiled
+// over the widget.
+class SkinPanel : public Widget {
+    QLR_TYPE_INFO(SkinPanel, Widget, 5401)
+public:
+    ImageSet* m_pSkin = nullptr;
+    void Render(const DrawContext& ctx) override
+    {
+        if (!m_pSkin)
+            return;
+        const Rect2D r = GetPhysicalRect();
+        BeginQuads();
+        BeginImageSet(m_pSkin);
+        const char* const pieces[] = {"Top", "Bottom", "Center"};
+        const float tops[] = {r.y, r.y + r.height - 8, r.y + 8};
+        const float heights[] = {8, 8, r.height - 16};
+        for (int i = 0; i < 3; ++i)
+            DrawTiled(ctx, Rect2D{r.x, tops[i], r.width, heights[i]}, m_pSkin->GetImageIndex(CStr(pieces[i])),
+                      ctx.colour);
+        Draw(ctx, Vector2(r.x, r.y), m_pSkin->GetImageIndex(CStr("LeftTop")), ctx.colour);
+        EndQuads();
+        EndImageSet();
+    }
+};
+
+// The interface's art from "ui": the default font, the skin image set and
+// the style file; then one frame of the widgets with a skin panel and a
+// line of text, whose draw calls the device counts.
+void StartInterfaceArt(IWidgetManager* widgets, int& result)
+{
+    RenderFont* font = widgets->LoadDefaultFont("ui/default");
+    if (!font || !widgets->LoadImageSet(CStr("ui/skin.xml"))) {
+        result = Fail("loading the interface art of ui");
+        return;
+    }
+    widgets->LoadStyles(CStr("ui/styles.xml"));
+    ImageSet* skin = widgets->FindImageSet(CStr("Skin"));
+    LogF(0, "ui art: font %s (%s, %u pixels high), image set %s with %u images, styles ui/styles.xml",
+         font->GetName().cstr(), font->GetFontName().cstr(), font->GetHeight(), skin->GetName().cstr(),
+         skin->GetNumImages() - 1);
+    IRenderer* renderer = static_cast<IRenderer*>(g_pRender);
+    plat::gfx9::Device* device = renderer ? renderer->GetDXDevice() : nullptr;
+    if (!device) {
+        result = Fail("finding the renderer for the interface frame");
+        return;
+    }
+    static InstanceFactory<SkinPanel> factory("SkinPanel");
+    widgets->GetFactories().Register(factory);
+    auto* panel = static_cast<SkinPanel*>(widgets->Create(SkinPanel::TYPE_ID));
+    panel->m_pSkin = skin;
+    panel->SetColor(0xFFFFFFFFu);
+    panel->SetPos(Rect2D{40, 40, 100, 60}, false);
+    panel->SetFlags(WF_VISIBLE, false);
+    widgets->AddChild(panel);
+    panel->Update();
+    const plat::gfx9::Counters before = device->GetCounters();
+    if (renderer->BeginScene() != 0) {
+        result = Fail("beginning the interface frame");
+        return;
+    }
+    widgets->RenderWidgets();
+    const uint drawn = widgets->GetWidgetsDrawn();
+    font->BeginDraw(0, nullptr);
+    const char* const text = "Tidegame: the carrier is ready";
+    font->DrawText(48, 120, text, uint(std::strlen(text)), 0xFFFFFFFFu, 0.0f, 0.0f, 0.0f);
+    font->EndDraw();
+    renderer->EndScene();
+    const plat::gfx9::Counters& after = device->GetCounters();
+    auto delta = [&](plat::gfx9::Call call) {
+        return (unsigned long long)(after.calls[uint32_t(call)] - before.calls[uint32_t(call)]);
+    };
+    unsigned long long misuses = 0;
+    for (uint32_t f = 0; f < plat::gfx9::FLAG_COUNT; ++f)
+        misuses += after.flags[f] - before.flags[f];
+    LogF(0, "ui frame: %u widgets drawn, %llu draws from memory, %llu from the font buffer, %llu primitives, "
+            "%llu device misuses",
+         drawn, delta(plat::gfx9::Call::DrawPrimitiveUP), delta(plat::gfx9::Call::DrawPrimitive),
+         (unsigned long long)(after.primitives - before.primitives), misuses);
+    panel->Destroy();
+}
+
 // The widget manager (its module maker's: an empty string table at 1280 x
 // 720), and the layout "ui/main.layout" built into its top-level widgets.
 void StartWidgets(WinEngine* engine, int& result)
@@ -879,6 +962,7 @@ void StartWidgets(WinEngine* engine, int& result)
     widgets->AddChild(root);
     LogF(0, "layout ui/main.layout: %u widgets, root %s, %u live", CountWidgets(root), root->GetName().cstr(),
          widgets->GetNumLiveWidgets());
+    StartInterfaceArt(widgets, result);
 }
 
 // The shell's modules, the widget manager, the start parameter, and

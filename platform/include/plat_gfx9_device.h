@@ -337,7 +337,7 @@ private:
     void Record(Call call, Result result, uint32_t a0 = 0, uint32_t a1 = 0, uint32_t a2 = 0, uint32_t a3 = 0,
                 uint32_t a4 = 0, uint32_t a5 = 0);
     void RaiseFlag(Flag flag, Call call, const char* format, ...);
-    void TakeSnapshot(Call call, const uint32_t* args);
+    void TakeSnapshot(Call call, const uint32_t* args, const void* vertices = nullptr, size_t bytes = 0);
     bool EnterCall(Call call);
     void LeaveCall(bool owner);
 

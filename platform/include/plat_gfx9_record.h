@@ -5,6 +5,7 @@
 #include "plat_gfx9.h"
 
 #include <string>
+#include <vector>
 
 namespace plat::gfx9 {
 
@@ -150,6 +151,9 @@ struct DrawSnapshot {
     int32_t psInt[INT_REGISTERS][4];
     int32_t vsBool[BOOL_REGISTERS];
     int32_t psBool[BOOL_REGISTERS];
+    // The bytes of stream 0 that a non-indexed draw read: its user data, or
+    // its buffer's vertices from the start vertex.
+    std::vector<uint8_t> vertices;
 };
 
 } // namespace plat::gfx9

@@ -247,7 +247,7 @@ void Device::ClearRecords()
     m_iFlagNext = 0;
 }
 
-void Device::TakeSnapshot(Call call, const uint32_t* args)
+void Device::TakeSnapshot(Call call, const uint32_t* args, const void* vertices, size_t bytes)
 {
     std::lock_guard<std::mutex> lock(m_RecordMutex);
     if (!m_iSnapshotCapacity)
@@ -262,6 +262,10 @@ void Device::TakeSnapshot(Call call, const uint32_t* args)
     m_iSnapshotNext = (m_iSnapshotNext + 1) % m_iSnapshotCapacity;
     s->callNumber = m_iCallNumber;
     s->call = call;
+    if (vertices)
+        s->vertices.assign(static_cast<const uint8_t*>(vertices), static_cast<const uint8_t*>(vertices) + bytes);
+    else
+        s->vertices.clear();
     std::memcpy(s->args, args, sizeof(s->args));
     s->vertexShader = m_pVertexShader ? m_pVertexShader->GetId() : 0;
     s->pixelShader = m_pPixelShader ? m_pPixelShader->GetId() : 0;

@@ -494,7 +494,10 @@ Result Device::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primi
     const uint32_t args[6] = {type, startVertex, primitiveCount, 0, 0, 0};
     if (r == OK) {
         m_Counters.primitives += primitiveCount;
-        TakeSnapshot(Call::DrawPrimitive, args);
+        const uint8_t* bytes =
+            m_Streams[0] ? m_Streams[0]->Bits() + m_StreamOffset[0] + size_t(startVertex) * m_StreamStride[0] : nullptr;
+        TakeSnapshot(Call::DrawPrimitive, args, bytes,
+                     size_t(VertexCount(type, primitiveCount)) * m_StreamStride[0]);
     }
     Record(Call::DrawPrimitive, r, type, startVertex, primitiveCount);
     return r;
@@ -556,7 +559,7 @@ Result Device::DrawPrimitiveUP(uint32_t type, uint32_t primitiveCount, const voi
         m_StreamStride[0] = stride;
         m_bUserStream = true;
         m_Counters.primitives += primitiveCount;
-        TakeSnapshot(Call::DrawPrimitiveUP, args);
+        TakeSnapshot(Call::DrawPrimitiveUP, args, data, size_t(VertexCount(type, primitiveCount)) * stride);
     }
     // The user data stream is gone after the draw.
     Bind<VertexBuffer>(m_Streams[0], nullptr);

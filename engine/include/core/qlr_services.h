@@ -17,7 +17,6 @@ namespace qlr {
 class CInputStream;
 class COutputStream;
 class StaticBuffer;
-class RenderFont;
 class RendererService;
 class ResourceManagerService;
 class ScriptContextService;
@@ -43,6 +42,8 @@ public:
     virtual void BeforeReset() = 0;
     virtual void AfterReset() = 0;
     // The modules the engine holds; null for a module it does not have.
+    // True in the game, false in the editor.
+    virtual bool IsRuntimeMode() const { return false; }
     virtual WidgetManagerService* GetWidgetManager() const { return nullptr; }
     virtual InputDeviceService* GetInputDevice() const { return nullptr; }
     virtual Module* GetSoundSystem() const { return nullptr; }
@@ -81,6 +82,17 @@ QLR_API void SetEngineService(EngineService* engine);
 // key and the script functions that start and stop recording.
 QLR_API bool IsRecordingVideo();
 QLR_API void SetRecordingVideo(bool recording);
+
+// A font as the engine object holds it: the widget manager makes it, the
+// widgets' font (widgets/qlr_renderfont.h) is the one class that implements
+// it; RenderFont::From gives it back.
+class QLR_API FontService {
+protected:
+    FontService() = default;
+    FontService(const FontService&) = default;
+    FontService& operator=(const FontService&) = default;
+    ~FontService() = default;
+};
 
 // A texture as the layers below the renderer hand it on: made by the
 // renderer, kept in the resource manager's cache, returned to the renderer's
@@ -163,7 +175,7 @@ class QLR_API WidgetManagerService : public Module {
     QLR_TYPE_INFO(WidgetManagerService, Module, MODULE_WIDGETMANAGER)
 public:
     virtual void UpdateWidgets(uint width, uint height) = 0;
-    virtual RenderFont* LoadDefaultFont(const char* name) = 0;
+    virtual FontService* LoadDefaultFont(const char* name) = 0;
     virtual WidgetService* CreateWidget(uint type, WidgetService* parent, const WidgetRect& rect, uint flags,
                                         uint colour, int sort) = 0;
     virtual void RenderWidgets() = 0;

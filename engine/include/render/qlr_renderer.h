@@ -266,6 +266,8 @@ public:
     uint GetGPUVendor() const { return m_iGPUVendor; }
     const StereoInfo& GetStereoInfo() const { return m_StereoInfo; }
     bool IsStereoEnabled() const { return m_bStereoActive; }
+    // Turns drawing in stereo on or off (the separation stays as found).
+    void SetStereoEnabled(bool enabled) { m_bStereoActive = enabled; }
     bool IsStereoAvailable() const { return m_bStereoAvailable; }
     // Render targets never ask the driver for mipmaps (AMD GPUs).
     bool HasNoAutoMipmaps() const { return m_bNoAutoMipmaps; }

@@ -129,7 +129,9 @@ public:
         return slot < NUM_THREAD_MANAGERS ? m_pThreadManagers[slot] : nullptr;
     }
     TiXmlDocument* GetSettings() const { return m_pSettings; }
-    RenderFont* GetSystemFont() const { return m_pSystemFont; }
+    // The widget manager's default font (widgets/qlr_renderfont.h,
+    // RenderFont::From), or null.
+    FontService* GetSystemFont() const { return m_pSystemFont; }
     ConsoleWidgetService* GetConsoleWidget() const { return m_pConsoleWidget; }
 
     static const char* GetVersion() { return "3.0"; }
@@ -160,6 +162,7 @@ public:
     bool GetForceUpdate() const { return m_bForceUpdate; }
     void SetRuntimeMode(bool runtime) { m_bRuntimeMode = runtime; }
     bool GetRuntimeMode() const { return m_bRuntimeMode; }
+    bool IsRuntimeMode() const override { return m_bRuntimeMode; }
     const char* GetProfileName() const { return m_szProfileName; }
     const char* GetMachineName() const { return m_szMachineName; }
     const char* GetName() const { return m_szName; }
@@ -255,7 +258,7 @@ protected:
     COutputStream* m_pErrorStream = nullptr;
     ErrorHandler* m_pErrorHandler = nullptr;
     ConsoleWidgetService* m_pConsoleWidget = nullptr;
-    RenderFont* m_pSystemFont = nullptr;
+    FontService* m_pSystemFont = nullptr;
     void* m_pVideoRecorder = nullptr;
     bool m_bRuntimeMode = false;
 

@@ -7,11 +7,20 @@
 #include "common/qlr_containers.h"
 #include "common/qlr_hashmap.h"
 #include "core/qlr_thread.h"
+#include "widgets/qlr_drawcontext.h"
+#include "widgets/qlr_imagedef.h"
+#include "widgets/qlr_renderfont.h"
 #include "widgets/qlr_widgetmanager.h"
 
 namespace qlr {
 
+class ImageSet;
+class IRenderFont;
+class ISuperShader;
+class PixelShader;
 class TiXmlElement;
+class VertexBuffer;
+class VertexShader;
 class WidgetEventHandler;
 
 class QLR_API IWidgetManager : public WidgetManager {
@@ -31,12 +40,16 @@ public:
     void OnInsert(SettingsElement*) override;
     void RegisterWidgetKinds();
     void UpdateWidgets(uint width, uint height) override;
-    RenderFont* LoadDefaultFont(const char*) override { return nullptr; }
+    // Under the mutex: the font of that name becomes the default font (the
+    // one before is released); the caller gets no reference of its own.
+    RenderFont* LoadDefaultFont(const char* name) override;
+    RenderFont* GetDefaultFont() const { return m_pDefaultFont; }
     // The widget of that type as the engine asks for it (its console); null
     // (nothing made) for a kind the engine has no face for.
     WidgetService* CreateWidget(uint type, WidgetService* parent, const WidgetRect& rect, uint flags, uint colour,
                                 int sort) override;
-    void RenderWidgets() override {}
+    // Draws every visible widget, top-level widget by top-level widget.
+    void RenderWidgets() override;
     void GetLastMousePos(int* x, int* y) override
     {
         *x = m_iLastMouseX;
@@ -54,11 +67,25 @@ public:
     uint GetLastButton(uint button) const { return button < 3 ? m_LastButtons[button] : 0; }
     float GetLastWheel() const { return m_fLastWheel; }
 
-    // --- fonts, image sets and styles come with the widget drawing: until
-    // then no font or image set loads and styles change nothing
-    bool LoadImageSet(CStr) override { return false; }
-    RenderFont* GetFont(CStr, float) override { return nullptr; }
-    void LoadStyles(CStr) override {}
+    // --- fonts, image sets and styles
+    // A font loaded once by name (texture name without case, not under the
+    // mutex) with a reference for the caller; null when the file, its
+    // texture or its contents fail. The scale counts only for the first load.
+    RenderFont* GetFont(CStr name, float scale) override;
+    // Called by a font as it goes.
+    void RemoveFont(IRenderFont* font);
+    uint GetNumFonts() const { return m_Fonts.Count(); }
+    // Loads an image-set file once (file names without case); false, with
+    // nothing registered, when the file, its "Imagefile" or its texture fail.
+    bool LoadImageSet(CStr fileName) override;
+    // The set of that name (the first loaded wins), no reference added.
+    ImageSet* FindImageSet(CStr name) const;
+    // Resolves "set:<set> image:<image>": the image, with its set stored in
+    // set; null (set unchanged) for anything else.
+    const ImageDef* FindImage(CStr reference, const ImageSet*& set) const;
+    uint GetNumImageSets() const { return m_ImageSets.Count(); }
+    // Hands each "Widget" element of the style file to its class.
+    void LoadStyles(CStr fileName) override;
 
     // --- classes and creation
     void AddWidgetClass(WidgetClass* cls) override;
@@ -113,6 +140,28 @@ public:
     float HUnscale(float x) const;
     float VUnscale(float y) const;
 
+    // --- drawing
+    // One widget and its subtree under the parent's context.
+    void RenderWidget(Widget* widget, const DrawContext& parent);
+    // The state every widget's drawing shares.
+    void SetCommonStates();
+    // Makes the clip current (and the pixel shader's clip constant);
+    // answers the one before.
+    Rect2D SetClipRect(const Rect2D& clip);
+    const Rect2D& GetClipRect() const { return m_ClipRect; }
+    float GetDefaultViewZ() const { return m_fDefaultViewZ; }
+    void SetDefaultViewZ(float z) { m_fDefaultViewZ = z; }
+    float GetStereoSeparation() const { return m_fStereoSeparation; }
+    // Widgets drawn in the last pass (1 more when it cleared the target).
+    uint GetWidgetsDrawn() const { return m_iWidgetsDrawn; }
+    PixelShader* GetWidgetPixelShader(bool textured) const;
+    PixelShader* GetYUVPixelShader() const;
+    VertexBuffer* GetFontBuffer() const { return m_pFontBuffer; }
+    uint GetFontDeclaration() const { return m_iFontDeclaration; }
+    uint GetWidgetDeclaration() const { return m_iWidgetDeclaration; }
+    ISuperShader* GetFontVertexShaders() const { return m_pFontVS; }
+    ISuperShader* GetFontPixelShaders() const { return m_pFontPS; }
+
     CMutex& GetMutex() const { return m_Mutex; }
 
     // Every live widget of every manager that answers its events through
@@ -120,6 +169,13 @@ public:
     static void ForgetHandler(const WidgetEventHandler* handler);
 
 private:
+    // Made once a renderer exists (the constructor, or the first pass after
+    // one appears); released by the destructor.
+    void CreateDrawResources();
+    void ReleaseDrawResources();
+    // The default font, every font still alive and every image set.
+    void ReleaseResources();
+
     WidgetSource* r_LoadLayout(const TiXmlElement* element, WidgetSource* parent, LayerLoadCallback* callback,
                                uint depth);
     bool r_SaveLayout(TiXmlElement* parent, const WidgetSource* source) const;
@@ -155,6 +211,30 @@ private:
     };
     Set<ClassId> m_ClassIds;
     Set<WidgetClass*> m_ClassSet;
+
+    // Fonts: every font alive, and the table by item name (without case);
+    // neither holds a reference.
+    Array<IRenderFont*> m_Fonts;
+    HashMap<CStr, IRenderFont*, HashTraitsI> m_FontTable;
+    // Image sets: the list holds the one reference of each.
+    Array<ImageSet*> m_ImageSets;
+    HashMap<CStr, ImageSet*> m_ImageSetNames;
+    HashMap<CStr, ImageSet*, HashTraitsI> m_ImageSetFiles;
+
+    // Drawing.
+    bool m_bDrawResources = false;
+    VertexBuffer* m_pFontBuffer = nullptr;
+    uint m_iWidgetDeclaration = 0;
+    uint m_iFontDeclaration = 0;
+    ISuperShader* m_pWidgetPS = nullptr;
+    ISuperShader* m_pYUVPS = nullptr;
+    ISuperShader* m_pFontVS = nullptr;
+    ISuperShader* m_pFontPS = nullptr;
+    VertexShader* m_pWidgetVS = nullptr;
+    Rect2D m_ClipRect;
+    float m_fDefaultViewZ = 0.0f;
+    float m_fStereoSeparation = 0.0f;
+    uint m_iWidgetsDrawn = 0;
 };
 
 // The manager CreateWidgetManager made last, or null.

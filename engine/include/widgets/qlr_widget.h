@@ -10,13 +10,16 @@
 #include "math/qlr_rect2d.h"
 #include "math/qlr_vector.h"
 #include "script/qlr_instance.h"
+#include "widgets/qlr_drawcontext.h"
 #include "widgets/qlr_widgetalignment.h"
 #include "widgets/qlr_widgeteventhandler.h"
 
 namespace qlr {
 
 class CMutex;
+class ImageSet;
 class IWidgetManager;
+class Texture;
 class WidgetClass;
 class WidgetSource;
 
@@ -37,6 +40,7 @@ public:
     using WidgetEventHandler::AfterRender;
     using WidgetEventHandler::BeforeRender;
     virtual bool BeforeRender() { return true; }
+    virtual void Render(const DrawContext&) {}
     virtual void AfterRender() {}
     virtual void OnInsert() {}
     virtual void OnRemove() {}
@@ -170,7 +174,54 @@ public:
     void _SetSize(float width, float height) { SetSize(width, height, true); }
     int _HasTypeID(uint id) const { return HasType(id) ? 1 : 0; }
 
+    // --- drawing: one batch of vertices shared by every widget, drawn on
+    // the render thread one widget at a time
+    struct Vert {
+        float x, y;
+        uint colour;
+        float u, v;
+    };
+    static constexpr uint MAX_VERTS = 2400;
+    static constexpr uint FILTER_UNSET = 0xFFFFFFFFu;
+    static Vert m_Verts[MAX_VERTS];
+    static uint m_iNumVerts;
+    static ImageSet* m_pCurrentImageSet;
+    static uint m_iTileFlags;
+
+    bool BeginLines();
+    void EndLines() { FlushVerts(); }
+    // A thick polyline through count points, reserved whole; one of more
+    // than 400 segments goes in pieces of 400.
+    void DrawLine(const LineVertex* points, uint count);
+    // Linear or point filtering, wrapping or clamping, each sent only when
+    // it differs from what the renderer holds.
+    static void SetSampler(uint stage, bool filter, bool wrap);
+    void SetRenderMode(bool textured, bool alphaFromTexture, RenderMode mode);
+    void SetYUVRenderMode(RenderMode mode);
+
 protected:
+    bool BeginQuads();
+    void EndQuads() { FlushVerts(); }
+    void Commit() { FlushVerts(); }
+    // Room for count vertices; the batch is drawn first when they would
+    // reach MAX_VERTS.
+    Vert* AllocVerts(uint count);
+    void AddQuad(const ImageQuad& quad);
+    // One quad at once, outside the batch.
+    void Draw(const ImageQuad& quad);
+    bool BeginImageSet(ImageSet* set);
+    void EndImageSet() { m_pCurrentImageSet = nullptr; }
+    // The current set's image at its size, its top-left corner at pos.
+    void Draw(const DrawContext& ctx, const Vector2& pos, uint image, uint colour);
+    // The image repeated (where it tiles) or stretched over the rectangle.
+    void DrawTiled(const DrawContext& ctx, const Rect2D& rect, uint image, uint colour);
+    // 0 linear, 1 point minification, 2 point magnification, else point.
+    void SetFilter(uint mode);
+    // The texture (a plain colour for null) over the physical rectangle;
+    // corners: the texture coordinates of the four corners from the top
+    // left clockwise, or null.
+    void RenderImage(Texture* texture, const Vector2* corners, const DrawContext& ctx);
+
     float HScale(float x) const;
     float VScale(float y) const;
     void Scale(float& x, float& y) const;
@@ -190,6 +241,10 @@ private:
     // Links the widget into the sorted list at head, after the widgets of
     // equal or lower sort; false (nothing changed) when the list holds it.
     static bool LinkSorted(Widget*& head, Widget* widget);
+    // Draws what the batch holds and empties it.
+    static void FlushVerts();
+    // The batch's filter mode becomes point.
+    static void SetPointFilter();
 
     IWidgetManager* m_pManager = nullptr;
     WidgetClass* m_pClass = nullptr;

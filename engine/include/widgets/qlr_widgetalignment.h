@@ -43,6 +43,15 @@ enum WidgetFlags : uint {
     WF_INHERITALPHA = 0x8000,
     WF_DISABLED = 0x10000,
     WF_NOFOCUS = 0x20000,
+    // How an image widget draws its texture.
+    WF_BLEND = 0x40000,
+    WF_ADDITIVE = 0x80000,
+    WF_SOURCEALPHA = 0x100000,
+    WF_NOWRAP = 0x200000,
+    WF_NOFILTER = 0x400000,
+    WF_STRETCH = 0x800000,
+    WF_FLIPU = 0x1000000,
+    WF_FLIPV = 0x2000000,
     WF_TRANSFORM = 0x20000000,
     WF_RTT_REDRAW = 0x40000000,
 };

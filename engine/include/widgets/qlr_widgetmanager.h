@@ -13,6 +13,7 @@ namespace qlr {
 class CInputStream;
 class COutputStream;
 class LayerLoadCallback;
+class RenderFont;
 class StringTable;
 class Widget;
 class WidgetClass;

@@ -12,6 +12,8 @@
 #include "script/qlr_scriptmodule.h"
 #include "widgets/qlr_layerloadcallback.h"
 #include "widgets/qlr_widget.h"
+#include "widgets/qlr_imageset.h"
+#include "widgets/qlr_irenderfont.h"
 #include "widgets/qlr_widgetclass.h"
 #include "widgets/qlr_widgetlock.h"
 #include "widgets/qlr_widgetsource.h"
@@ -85,6 +87,7 @@ IWidgetManager::IWidgetManager(StringTable* strings, int width, int height)
     m_iWidth = m_iWorkspaceWidth = width;
     m_iHeight = m_iWorkspaceHeight = height;
     AddWidgetClass(new WidgetClass());
+    CreateDrawResources();
     std::lock_guard<std::mutex> guard(Managers().lock);
     Managers().managers.push_back(this);
 }
@@ -114,6 +117,8 @@ IWidgetManager::~IWidgetManager()
         delete m_ClassSet[i];
     m_ClassSet.Clear();
     m_ClassIds.Clear();
+    ReleaseResources();
+    ReleaseDrawResources();
     if (g_pWidgetManager == this)
         g_pWidgetManager = nullptr;
 }
