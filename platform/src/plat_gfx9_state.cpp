@@ -495,6 +495,7 @@ Result Device::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primi
     if (r == OK) {
         m_Counters.primitives += primitiveCount;
         TakeSnapshot(Call::DrawPrimitive, args);
+        ShadeDraw(type, startVertex, primitiveCount);
     }
     Record(Call::DrawPrimitive, r, type, startVertex, primitiveCount);
     return r;
