@@ -10,6 +10,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "materials/qlr_material.h"
+#include "materials/qlr_materialclasses.h"
+#include "materials/qlr_materialsystem.h"
+#include "materials/qlr_oceanmat.h"
 #include "plat_gfx9.h"
 #include "plat_gfx9_device.h"
 #include "render/qlr_irenderer.h"
@@ -97,6 +101,54 @@ protected:
         Free();
     }
     gfx::Device* device() const { return renderer->GetDXDevice(); }
+};
+
+// The same with a material system holding the ocean class, and finished
+// ocean materials with the values the tests give by variable index.
+class OceanMaterialTest : public OceanTest {
+protected:
+    void SetUp() override
+    {
+        OceanTest::SetUp();
+        system = qlr::CreateMaterialSystem(renderer, nullptr, false);
+        ASSERT_NE(system, nullptr);
+        ASSERT_EQ(qlr::RegisterEngineMaterialClass(system, "OceanMat"), qlr::ClassRegistration::Registered);
+        ocean = system->FindMaterialClass(qlr::CStr("OceanMat"));
+        ASSERT_NE(ocean, nullptr);
+    }
+    void TearDown() override
+    {
+        for (qlr::Material* m : made)
+            m->Release();
+        delete system;
+        OceanTest::TearDown();
+    }
+    struct Value {
+        qlr::uint index;
+        double value;
+    };
+    qlr::Material* Sea(const std::vector<Value>& values = {})
+    {
+        auto* m = new qlr::Material(system, "materials/sea");
+        EXPECT_TRUE(m->SetMaterialClass(ocean));
+        made.push_back(m);
+        ocean->OnMaterialFinalize(m);
+        Set(m, values);
+        return m;
+    }
+    void Set(qlr::Material* m, const std::vector<Value>& values)
+    {
+        for (const Value& v : values) {
+            if (v.index == qlr::OceanMat::MV_OCEAN_GAUSS_INSTANCE)
+                m->SetInteger(v.index, int(v.value));
+            else
+                m->SetScalar(v.index, float(v.value));
+        }
+    }
+
+    qlr::MaterialSystem* system = nullptr;
+    qlr::MaterialClass* ocean = nullptr;
+    std::vector<qlr::Material*> made;
 };
 
 } // namespace ocean_fixture
