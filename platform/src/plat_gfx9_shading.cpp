@@ -113,25 +113,36 @@ const float* PixelInputs::Constant(uint32_t reg) const
     return row ? row : g_ZeroRegister;
 }
 
+// The top level of the texture bound to a pixel stage, when the stage has
+// one the device can read.
+static const Surface* StageTopLevel(const Device& device, uint32_t stage, uint32_t* texelBytes)
+{
+    const BaseTexture* t = stage < PIXEL_SAMPLERS ? device.PeekTexture(stage) : nullptr;
+    const Surface* top = t ? t->PeekLevel(0, 0) : nullptr;
+    *texelBytes = top ? TexelBytes(top->GetFormat()) : 0;
+    return *texelBytes && top->GetWidth() && top->GetHeight() ? top : nullptr;
+}
+
 uint32_t PixelInputs::StageWidth(uint32_t stage) const
 {
-    const BaseTexture* t = stage < PIXEL_SAMPLERS ? m_Device.PeekTexture(stage) : nullptr;
-    return t ? t->GetWidth() : 0;
+    uint32_t bytes;
+    const Surface* top = StageTopLevel(m_Device, stage, &bytes);
+    return top ? top->GetWidth() : 0;
 }
 
 uint32_t PixelInputs::StageHeight(uint32_t stage) const
 {
-    const BaseTexture* t = stage < PIXEL_SAMPLERS ? m_Device.PeekTexture(stage) : nullptr;
-    return t ? t->GetHeight() : 0;
+    uint32_t bytes;
+    const Surface* top = StageTopLevel(m_Device, stage, &bytes);
+    return top ? top->GetHeight() : 0;
 }
 
 void PixelInputs::Fetch(uint32_t stage, int64_t x, int64_t y, float out[4]) const
 {
     out[0] = out[1] = out[2] = out[3] = 0.0f;
-    const BaseTexture* t = stage < PIXEL_SAMPLERS ? m_Device.PeekTexture(stage) : nullptr;
-    const Surface* top = t ? t->PeekLevel(0, 0) : nullptr;
-    const uint32_t bytes = top ? TexelBytes(top->GetFormat()) : 0;
-    if (!bytes || !top->GetWidth() || !top->GetHeight())
+    uint32_t bytes;
+    const Surface* top = StageTopLevel(m_Device, stage, &bytes);
+    if (!top)
         return;
     x = AddressTexel(x, top->GetWidth(), SHADE_ADDRESS_CLAMP);
     y = AddressTexel(y, top->GetHeight(), SHADE_ADDRESS_CLAMP);
@@ -141,10 +152,9 @@ void PixelInputs::Fetch(uint32_t stage, int64_t x, int64_t y, float out[4]) cons
 void PixelInputs::Sample(uint32_t stage, float u, float v, float out[4]) const
 {
     out[0] = out[1] = out[2] = out[3] = 0.0f;
-    const BaseTexture* t = stage < PIXEL_SAMPLERS ? m_Device.PeekTexture(stage) : nullptr;
-    const Surface* top = t ? t->PeekLevel(0, 0) : nullptr;
-    const uint32_t bytes = top ? TexelBytes(top->GetFormat()) : 0;
-    if (!bytes || !top->GetWidth() || !top->GetHeight())
+    uint32_t bytes;
+    const Surface* top = StageTopLevel(m_Device, stage, &bytes);
+    if (!top)
         return;
     const int64_t w = top->GetWidth(), h = top->GetHeight();
     const uint32_t modeU = m_Device.PeekSamplerState(stage, SAMP_ADDRESSU);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/qlr_logseam.h"
@@ -23,6 +24,12 @@ using namespace qlr;
 using namespace ocean_fixture;
 
 namespace {
+
+// The simulation, its transform and its grid own what they hold: none of
+// them can be copied.
+static_assert(!std::is_copy_constructible_v<TessendorfSimulation> && !std::is_copy_assignable_v<TessendorfSimulation>);
+static_assert(!std::is_copy_constructible_v<GPU_FFT> && !std::is_copy_assignable_v<GPU_FFT>);
+static_assert(!std::is_copy_constructible_v<WaveHeightGrid> && !std::is_copy_assignable_v<WaveHeightGrid>);
 
 TEST(TessendorfSpectrum, GeneratorAndDeviates)
 {
@@ -172,6 +179,18 @@ TEST_F(TessendorfTest, SpectrumTexturesAndTheirScale)
             for (uint c = 0; c < 2; ++c)
                 EXPECT_EQ(Texel(s.GetAmplitudeTexture(), x, y, c + 2),
                           Texel(s.GetAmplitudeTexture(), N - 1 - x, N - 1 - y, c));
+
+    // Amplitudes beyond the float range's powers of two keep a finite,
+    // non-zero scale and no NaN.
+    for (double sigma : {1e-38, 1e37}) {
+        s.TestMaterial(Sea({{OceanMat::MV_OCEAN_AMPLITUDE, 5.0},
+                            {OceanMat::MV_OCEAN_WIND, 10.0},
+                            {OceanMat::MV_OCEAN_GAUSS_SIGMA, sigma},
+                            {OceanMat::MV_OCEAN_GAUSS_INSTANCE, 3.0}}));
+        EXPECT_TRUE(std::isfinite(s.GetAmplitudeScale()) && s.GetAmplitudeScale() > 0.0f) << sigma;
+        for (float v : Amplitudes(s))
+            ASSERT_TRUE(std::isfinite(v) && std::fabs(v) < 2.0f) << sigma;
+    }
 
     // A sea without waves: all zeros, scale 1.
     s.TestMaterial(Sea({{OceanMat::MV_OCEAN_AMPLITUDE, 0.0}, {OceanMat::MV_OCEAN_WIND, 0.0}}));

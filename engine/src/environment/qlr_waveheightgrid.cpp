@@ -12,34 +12,34 @@ WaveHeightGrid::WaveHeightGrid(int n, int inverse) : m_iSize(n < 2 ? 2 : n), m_i
 {
 }
 
-void WaveHeightGrid::SetFrequencies(const float* frequencies, int N)
+namespace {
+
+// The central n x n window (from N/2 - n/2) of an N x N array into `out`;
+// cells outside a smaller array are `zero`.
+template <class T> void CopyCentralWindow(std::vector<T>& out, int n, const T* source, int N, const T& zero)
 {
-    const int n = m_iSize;
-    m_Frequencies.assign(size_t(n) * n, 0.0f);
-    if (!frequencies || N <= 0)
+    out.assign(size_t(n) * n, zero);
+    if (!source || N <= 0)
         return;
     const int first = N / 2 - n / 2;
     for (int r = 0; r < n; ++r)
         for (int c = 0; c < n; ++c) {
             const int sr = first + r, sc = first + c;
             if (sr >= 0 && sr < N && sc >= 0 && sc < N)
-                m_Frequencies[size_t(r) * n + c] = frequencies[size_t(sr) * N + sc];
+                out[size_t(r) * n + c] = source[size_t(sr) * N + sc];
         }
+}
+
+} // namespace
+
+void WaveHeightGrid::SetFrequencies(const float* frequencies, int N)
+{
+    CopyCentralWindow(m_Frequencies, m_iSize, frequencies, N, 0.0f);
 }
 
 void WaveHeightGrid::SetAmplitudes(const Vector4* amplitudes, int N)
 {
-    const int n = m_iSize;
-    m_Amplitudes.assign(size_t(n) * n, Vector4(0.0f, 0.0f, 0.0f, 0.0f));
-    if (!amplitudes || N <= 0)
-        return;
-    const int first = N / 2 - n / 2;
-    for (int r = 0; r < n; ++r)
-        for (int c = 0; c < n; ++c) {
-            const int sr = first + r, sc = first + c;
-            if (sr >= 0 && sr < N && sc >= 0 && sc < N)
-                m_Amplitudes[size_t(r) * n + c] = amplitudes[size_t(sr) * N + sc];
-        }
+    CopyCentralWindow(m_Amplitudes, m_iSize, amplitudes, N, Vector4(0.0f, 0.0f, 0.0f, 0.0f));
 }
 
 void WaveHeightGrid::SetMapping(const Material* material)
