@@ -362,6 +362,38 @@ Result FilterLevel(Surface* from, Surface* to, uint32_t filter)
 
 } // namespace
 
+uint32_t TexelBytes(uint32_t format)
+{
+    Layout l;
+    return GetLayout(format, &l) ? l.bytes : 0;
+}
+
+bool ReadTexel(uint32_t format, const uint8_t* texel, float out[4])
+{
+    Layout l;
+    if (!GetLayout(format, &l))
+        return false;
+    double raw[4];
+    Decode(l, texel, raw);
+    for (int c = 0; c < 4; ++c)
+        out[c] = l.bits[c] ? float(raw[c] / ChannelMax(l, c)) : (c == 3 ? 1.0f : 0.0f);
+    if (l.luminance)
+        out[1] = out[2] = out[0];
+    return true;
+}
+
+bool WriteTexel(uint32_t format, const float in[4], uint8_t* texel)
+{
+    Layout l;
+    if (!GetLayout(format, &l))
+        return false;
+    double raw[4];
+    for (int c = 0; c < 4; ++c)
+        raw[c] = double(in[c]) * ChannelMax(l, c);
+    Encode(l, raw, texel);
+    return true;
+}
+
 Result FilterTexture(BaseTexture* texture, const void*, uint32_t sourceLevel, uint32_t filter)
 {
     if (!texture || !texture->GetDevice() || !ValidFilter(filter))

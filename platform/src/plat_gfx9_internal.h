@@ -45,8 +45,20 @@ inline uint16_t HalfFromFloat(float value)
             return uint16_t(sign);
         return uint16_t(sign | ((((mantissa | 0x800000) >> (1 - exponent)) + 0x1000) >> 13));
     }
-    return uint16_t(sign | uint32_t(exponent) << 10 | ((mantissa + 0x1000) >> 13));
+    // Rounding up may carry into the exponent (and up to infinity).
+    return uint16_t(sign | ((uint32_t(exponent) << 10) + ((mantissa + 0x1000) >> 13)));
 }
+
+// One texel of a format the filters know as normalised channels (r, g, b,
+// a): packed channels scaled to 0..1, half and float channels as they are;
+// a channel the format lacks reads 0 (alpha 1). False for a format the
+// filters do not know (block formats among them).
+bool ReadTexel(uint32_t format, const uint8_t* texel, float out[4]);
+// The reverse: packed channels rounded to nearest and clamped, halves
+// rounded to nearest.
+bool WriteTexel(uint32_t format, const float in[4], uint8_t* texel);
+// Bytes of one texel; 0 for a format the filters do not know.
+uint32_t TexelBytes(uint32_t format);
 
 // Binds an object to a state slot, holding a reference while bound.
 template <class T> void Device::Bind(T*& slot, T* object)

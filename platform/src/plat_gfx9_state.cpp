@@ -498,6 +498,7 @@ Result Device::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t primi
             m_Streams[0] ? m_Streams[0]->Bits() + m_StreamOffset[0] + size_t(startVertex) * m_StreamStride[0] : nullptr;
         TakeSnapshot(Call::DrawPrimitive, args, bytes,
                      size_t(VertexCount(type, primitiveCount)) * m_StreamStride[0]);
+        ShadeDraw(type, startVertex, primitiveCount);
     }
     Record(Call::DrawPrimitive, r, type, startVertex, primitiveCount);
     return r;

@@ -63,7 +63,7 @@ protected:
         world->SetWaterSurfaceRenderer(ocean);
         ocean->SetMaterial(material);
         ocean->SetGrid(vertices, indices, 16, 20);
-        ocean->GetSimulation()->SetHeightMap(waves);
+        ocean->SetHeightMap(waves);
         system->SetMatrix(MV_PROJECT_MATRIX, Matrix44::Perspective(1.5707964f, 1.0f, 1.0f, 1000.0f));
     }
     void TearDown() override
@@ -317,7 +317,7 @@ TEST_F(OceanStandInsTest, PipelineAnswersAboutTheSeaSunAndSky)
     world.UpdateTimer(0.05, 10.05); // steps are capped at 0.1
     auto* ocean = new StandInOceanRenderer();
     Texture* height = renderer->CreateTextureWithFormat(CStr("height"), 1, 1, 21, 0, 0);
-    ocean->GetSimulation()->SetHeightMap(height);
+    ocean->SetHeightMap(height);
     ocean->Update(1.5f);
     world.SetWaterSurfaceRenderer(ocean);
     auto* sky = new StandInSkyDomeRenderer();

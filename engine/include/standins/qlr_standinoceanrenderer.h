@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "materials/qlr_oceanmat.h"
-#include "standins/qlr_standintessendorfsimulation.h"
 #include "world/qlr_oceanrenderer.h"
 
 namespace qlr {
@@ -24,8 +23,10 @@ public:
     ~StandInOceanRenderer() override;
     void Render(Pipeline* pipeline, const CameraParams&, const ViewFrustum&, RenderType) override;
 
-    // The sea's material is the renderer's own (SetMaterial).
-    StandInTessendorfSimulation* GetSimulation() override { return &m_Simulation; }
+    // The sea's material is the renderer's own (SetMaterial). The height
+    // map is the one the owner hands it (not held).
+    Texture* GetHeightMap() const override { return m_pHeightMap; }
+    void SetHeightMap(Texture* map) { m_pHeightMap = map; }
     // The terrain nearest the view (null: none is near); the stand-in
     // answers the one it was given.
     Terrain* FindClosestTerrain() const { return m_pClosestTerrain; }
@@ -72,7 +73,7 @@ public:
     MeshItem* RenderAllInstances(Pipeline* pipeline, Material* material, bool realReflection);
 
 private:
-    StandInTessendorfSimulation m_Simulation;
+    Texture* m_pHeightMap = nullptr;
     OceanFrameRecord m_Frame;
     Terrain* m_pClosestTerrain = nullptr;
     VertexBuffer* m_pGridVertices = nullptr;

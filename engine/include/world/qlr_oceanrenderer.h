@@ -1,5 +1,5 @@
 // The ocean renderer as the pipeline reads it for the water classes: its
-// material (the sea's own) and its wave simulation. The sky subsystem's ocean
+// material (the sea's own) and the height map of its wave simulation. The sky subsystem's ocean
 // renderer implements it; until that subsystem exists the world manager
 // makes the stand-in's ("OceanRenderer").
 #pragma once
@@ -8,12 +8,13 @@
 
 namespace qlr {
 
-class TessendorfSimulation;
+class Texture;
 
 class QLR_API OceanRenderer : public WaterSurfaceRenderer {
     QLR_TYPE_INFO(OceanRenderer, WaterSurfaceRenderer, TYPEID_OCEANRENDERER)
 public:
-    virtual TessendorfSimulation* GetSimulation() = 0;
+    // The render target the wave simulation fills (null: none).
+    virtual Texture* GetHeightMap() const = 0;
 };
 
 } // namespace qlr

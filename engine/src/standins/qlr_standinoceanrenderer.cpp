@@ -30,7 +30,7 @@ void StandInOceanRenderer::SetGrid(VertexBuffer* vertices, IndexBuffer* indices,
 void StandInOceanRenderer::UpdateFrameRecord()
 {
     m_Frame.closestTerrain = FindClosestTerrain();
-    m_Frame.heightMapVS = m_Frame.heightMapPS = m_Simulation.GetHeightMap();
+    m_Frame.heightMapVS = m_Frame.heightMapPS = m_pHeightMap;
     m_Frame.material = GetMaterial();
     const MaterialSystem* materials = GetMaterialSystem();
     if (!materials)

@@ -18,7 +18,6 @@
 #include "world/qlr_particlesystem.h"
 #include "world/qlr_skydomerenderer.h"
 #include "terrain/qlr_terrain.h"
-#include "world/qlr_tessendorfsimulation.h"
 #include "world/qlr_vspriteinstance.h"
 #include "world/qlr_world.h"
 #include "world/qlr_worldvisualinstance.h"
@@ -324,7 +323,7 @@ bool Pipeline::Sea(MaterialSea* out) const
     auto* ocean = surface && surface->HasType(TYPEID_OCEANRENDERER) ? static_cast<OceanRenderer*>(surface) : nullptr;
     out->isOcean = ocean != nullptr;
     out->oceanMaterial = ocean ? ocean->GetMaterial() : nullptr;
-    out->heightMap = ocean ? ocean->GetSimulation()->GetHeightMap() : nullptr;
+    out->heightMap = ocean ? ocean->GetHeightMap() : nullptr;
     return true;
 }
 

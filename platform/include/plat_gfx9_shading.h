@@ -1,0 +1,65 @@
+// The pixel stage of the headless device, for the shaders that have one.
+// The device shades nothing by itself; a caller may register a C++ function
+// under a shader name, and then every successful DrawPrimitive whose bound
+// pixel shader's blob names that shader runs the function for each pixel
+// the draw covers on render target 0. The draw's triangles (lists or
+// strips) are read from stream 0: the position (float3, or float4 divided
+// by w) through the viewport, and texture coordinate 0 (float2) interpolated
+// at the pixel centres (x + 0.5, y + 0.5), so a full-screen quad whose
+// corners carry (0, 0) to (1, 1) hands texel centres to the function. Each
+// pixel is shaded at most once per draw. The function's four floats are
+// stored in the target's format (halves rounded to nearest for the 16-bit
+// float formats, packed channels clamped to 0..1); a target of a format the
+// device cannot write, or a draw without stream 0 or a position, is left
+// unshaded. Indexed and user-pointer draws are never shaded.
+#pragma once
+#include "plat_gfx9.h"
+
+#include <string>
+
+namespace plat::gfx9 {
+
+class BaseTexture;
+class Device;
+
+// What a pixel function reads: the pixel shader's float constants and the
+// textures bound to the pixel samplers, sampled with their sampler states.
+class PixelInputs {
+public:
+    PixelInputs(const Device& device, uint32_t targetWidth, uint32_t targetHeight);
+
+    uint32_t TargetWidth() const { return m_iWidth; }
+    uint32_t TargetHeight() const { return m_iHeight; }
+    // Pixel shader float register `reg` (four floats; zeros past the file).
+    const float* Constant(uint32_t reg) const;
+    // Samples pixel sampler `stage` (0-15) at (u, v): point or linear as its
+    // magnification filter says, wrapped, mirrored, clamped or bordered as
+    // its address states say, from the top level. An unbound stage or a
+    // format the device cannot read gives (0, 0, 0, 0).
+    void Sample(uint32_t stage, float u, float v, float out[4]) const;
+    // The texel (x, y) of the top level of `stage`, clamped to its edges.
+    void Fetch(uint32_t stage, int64_t x, int64_t y, float out[4]) const;
+    // Width and height of the texture bound to `stage` (0 when none).
+    uint32_t StageWidth(uint32_t stage) const;
+    uint32_t StageHeight(uint32_t stage) const;
+
+private:
+    const Device& m_Device;
+    uint32_t m_iWidth;
+    uint32_t m_iHeight;
+};
+
+// (u, v) is texture coordinate 0 at the pixel centre; out receives the
+// colour (r, g, b, a).
+using PixelFunction = void (*)(const PixelInputs& inputs, float u, float v, float out[4]);
+
+// Registers `function` for the pixel shaders whose blob names `shaderName`
+// (the name without macros); registering a name again replaces its
+// function, a null function removes it. The registry is process-wide.
+void RegisterPixelFunction(const char* shaderName, PixelFunction function);
+// The function registered for a shader name, or null.
+PixelFunction FindPixelFunction(const std::string& shaderName);
+// How many draws ran a registered function since the process started.
+uint64_t GetShadedDrawCount();
+
+} // namespace plat::gfx9
