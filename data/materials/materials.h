@@ -2,3 +2,4 @@
 #include "materials/harbour.h"
 #include "materials/quay.h"
 #include "materials/crew.h"
+#include "materials/sky.h"
