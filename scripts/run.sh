@@ -62,6 +62,9 @@ require() { # require <extended pattern> <what failed>
 require '^quay terrain: 4 blocks, height under the camera 32\.00$' "terrain"
 # The widget manager builds the main layout of the data folder.
 require '^layout ui/main\.layout: [1-9][0-9]* widgets, root Screen, [1-9][0-9]* live$' "main layout"
+# The sky presets of the data folder, read by a world manager once the
+# planets' materials exist.
+require '^sky presets worlds/sky\.xml: 2 \(default weather, Storm\), sun 0\.25 to 0\.75, noon 0\.50, turbidity at noon 3\.31 fair, 12\.00 stormy, planets with materials 4 of 4$' "sky presets"
 # The sound set definitions, then the shader file with its include, read
 # into the sound system.
 require '^sound shaders: 5 from 2 files, sound set definitions: 3$' "sound start-up"

@@ -123,7 +123,7 @@ public:
                 const StatVar& r = Set::RecParams[n];
                 float value = r.min + r.range * m_Scalars[scalar++].Evaluate(dayTime);
                 const float max = r.min + r.range;
-                if (value < r.min)
+                if (!(value >= r.min)) // also a value that overflowed into no number
                     value = r.min;
                 else if (value > max)
                     value = max;
