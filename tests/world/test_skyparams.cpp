@@ -226,6 +226,18 @@ TEST(SkyParamSets, LoadingStartsFromTheDefaultsAgain)
     EXPECT_EQ(SkyDParamClouds::GetMin(18), -20.0f);
 }
 
+TEST(SkyParamSets, AScalarThatOverflowsReadsAsItsMinimum)
+{
+    // Fractions at the ends of the float range overflow the spline between
+    // them into no number; the value falls back to the minimum.
+    const Element e(R"(<SkyDomeParams Turbidity="0, 3e38, 0.5, -3e38, 0.6, 3e38"/>)");
+    SkyDParamColor set;
+    set.LoadXML(e.get());
+    SkyDomeParameters out;
+    set.GetParams(out, 0.3f);
+    EXPECT_EQ(out.values[SkyDomeParameters::Turbidity], 1.9f);
+}
+
 TEST(SkyParamSets, ARecordBecomesOneKeyPerCurve)
 {
     SkyDomeOtherParams record;
