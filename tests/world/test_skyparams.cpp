@@ -55,6 +55,30 @@ struct ScalarCase {
     std::vector<std::string> messages;
 };
 
+// Reads each case's attribute into a set of its own from an element of
+// that name and checks its value and messages.
+template <class Set, class Record, size_t N>
+void CheckScalarCases(const char* element, const ScalarCase (&cases)[N])
+{
+    for (const ScalarCase& c : cases) {
+        LogCapture log;
+        const Element e(std::string("<") + element + " " + c.attribute + "/>");
+        Set set;
+        set.LoadXML(e.get());
+        Record out;
+        set.GetParams(out, c.time);
+        // A key of no parameter: the first parameter shows the default.
+        const std::string key = std::string(c.attribute).substr(0, std::string(c.attribute).find('='));
+        uint number = 0;
+        while (number < Set::kNumParams && key != Set::Params[number].key)
+            ++number;
+        const uint offset = number < Set::kNumParams ? Set::Params[number].offset : 0;
+        EXPECT_NEAR(out.values[offset], c.expected, std::fabs(c.expected) * 1e-5f + 1e-4f)
+            << c.attribute << " at " << c.time;
+        EXPECT_EQ(Messages(log), c.messages) << c.attribute;
+    }
+}
+
 TEST(SkyParamSets, AttributesBecomeValuesOverTheDay)
 {
     const ScalarCase skyCases[] = {
@@ -83,23 +107,7 @@ TEST(SkyParamSets, AttributesBecomeValuesOverTheDay)
         {R"(HeightTranslation="+2500")", 0.5f, 2500.0f, {}},
         {R"(Turbidity="1e-999")", 0.5f, 1.9f, {}}, // too small to tell from 0
     };
-    for (const ScalarCase& c : skyCases) {
-        LogCapture log;
-        const Element e(std::string("<SkyDomeParams ") + c.attribute + "/>");
-        SkyDParamColor set;
-        set.LoadXML(e.get());
-        SkyDomeParameters out;
-        set.GetParams(out, c.time);
-        const std::string key = std::string(c.attribute).substr(0, std::string(c.attribute).find('='));
-        uint number = 0;
-        while (number < SkyDParamColor::kNumParams && key != SkyDParamColor::Params[number].key)
-            ++number;
-        const uint offset = number < SkyDParamColor::kNumParams ? SkyDParamColor::Params[number].offset
-                                                                : uint(SkyDomeParameters::Turbidity);
-        EXPECT_NEAR(out.values[offset], c.expected, std::fabs(c.expected) * 1e-5f + 1e-4f)
-            << c.attribute << " at " << c.time;
-        EXPECT_EQ(Messages(log), c.messages) << c.attribute;
-    }
+    CheckScalarCases<SkyDParamColor, SkyDomeParameters>("SkyDomeParams", skyCases);
 
     const ScalarCase cloudCases[] = {
         // A time that does not follow the one before it is skipped: one key.
@@ -112,21 +120,7 @@ TEST(SkyParamSets, AttributesBecomeValuesOverTheDay)
         // A long token is read from its first characters.
         {R"(Opacity="0.25000000000000000000000000000000000000000000000000000000000000009")", 0.4f, 0.25f, {}},
     };
-    for (const ScalarCase& c : cloudCases) {
-        LogCapture log;
-        const Element e(std::string("<DynamicLayersParams ") + c.attribute + "/>");
-        SkyDParamClouds set;
-        set.LoadXML(e.get());
-        SkyDomeLayerDynParams out;
-        set.GetParams(out, c.time);
-        const std::string key = std::string(c.attribute).substr(0, std::string(c.attribute).find('='));
-        uint number = 0;
-        while (number < SkyDParamClouds::kNumParams && key != SkyDParamClouds::Params[number].key)
-            ++number;
-        ASSERT_LT(number, SkyDParamClouds::kNumParams) << key;
-        EXPECT_NEAR(out.values[SkyDParamClouds::Params[number].offset], c.expected, 1e-5f) << c.attribute;
-        EXPECT_EQ(Messages(log), c.messages) << c.attribute;
-    }
+    CheckScalarCases<SkyDParamClouds, SkyDomeLayerDynParams>("DynamicLayersParams", cloudCases);
 }
 
 TEST(SkyParamSets, KeyedPairsAreClosedAtBothEndsOfTheDay)

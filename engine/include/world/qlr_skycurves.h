@@ -94,18 +94,7 @@ public:
         Array<T>& values = this->m_Values;
         Array<float>& times = this->m_Times;
         const uint n = times.Count();
-        uint at = 0;
-        if (n && time >= times[0]) {
-            uint lo = 0, hi = n;
-            while (lo < hi) {
-                const uint mid = (lo + hi) / 2;
-                if (times[mid] <= time)
-                    lo = mid + 1;
-                else
-                    hi = mid;
-            }
-            at = lo;
-        }
+        const uint at = n && time >= times[0] ? KeysUpTo(time, n) : 0;
         if (values.Insert(kept) < 0)
             return;
         if (times.Insert(time) < 0) {
@@ -141,6 +130,36 @@ public:
         float t = first + (last - first) * kPeriod * u;
         if (!(t == t)) // a time that is no number reads as the first key's
             t = first;
+        const uint upTo = KeysUpTo(t, n);
+        const int b = upTo ? static_cast<int>(upTo) - 1 : 0;
+        const auto at = [n](int i) { return static_cast<uint>(i < 0 ? 0 : (i >= static_cast<int>(n) ? n - 1 : i)); };
+        const uint i0 = at(b - 1), i1 = at(b), i2 = at(b + 1), i3 = at(b + 2);
+        const float t1 = times[i1], t2 = times[i2];
+        if (!(std::fabs(t2 - t1) >= 0.000001f))
+            return values[i1];
+        const float s = (t - t1) / (t2 - t1);
+        return detail::SkyCatmullRom(values[i0], values[i1], values[i2], values[i3], s);
+    }
+
+    // Closes a curve read from keys over the day: without a key at the
+    // start of the day the last value is put there, without one at its end
+    // the first value.
+    void CloseDay()
+    {
+        const uint n = this->m_Times.Count();
+        if (n == 0)
+            return;
+        if (this->m_Times[0] > 0.001f)
+            Insert(0.0f, this->m_Values[n - 1]);
+        if (this->m_Times[this->m_Times.Count() - 1] < 0.999f)
+            Insert(1.0f, this->m_Values[0]);
+    }
+
+private:
+    // How many of the first n keys lie at or before time t, by halving.
+    uint KeysUpTo(float t, uint n) const
+    {
+        const Array<float>& times = this->m_Times;
         uint lo = 0, hi = n;
         while (lo < hi) {
             const uint mid = (lo + hi) / 2;
@@ -149,14 +168,7 @@ public:
             else
                 hi = mid;
         }
-        const int b = lo ? static_cast<int>(lo) - 1 : 0;
-        const auto at = [n](int i) { return static_cast<uint>(i < 0 ? 0 : (i >= static_cast<int>(n) ? n - 1 : i)); };
-        const uint i0 = at(b - 1), i1 = at(b), i2 = at(b + 1), i3 = at(b + 2);
-        const float t1 = times[i1], t2 = times[i2];
-        if (!(std::fabs(t2 - t1) >= 0.000001f))
-            return values[i1];
-        const float s = (t - t1) / (t2 - t1);
-        return detail::SkyCatmullRom(values[i0], values[i1], values[i2], values[i3], s);
+        return lo;
     }
 };
 

@@ -160,14 +160,8 @@ void ReadSkyParamCurve(const TiXmlElement* element, const char* key, SkyCurveFlo
             continue;
         curve.Insert(v[2 * i], v[2 * i + 1]);
     }
-    const uint keys = curve.GetNumKeys();
-    if (keys <= 1)
-        return;
-    const Array<float>& times = curve.GetTimes();
-    if (times[0] > 0.001f)
-        curve.Insert(0.0f, curve.GetValues()[keys - 1]);
-    if (times[times.Count() - 1] < 0.999f)
-        curve.Insert(1.0f, curve.GetValues()[0]);
+    if (curve.GetNumKeys() > 1)
+        curve.CloseDay();
 }
 
 void ReadSkyColorCurve(const TiXmlElement* element, const char* key, SkyCurveColor& curve)
@@ -205,14 +199,7 @@ void ReadSkyColorCurve(const TiXmlElement* element, const char* key, SkyCurveCol
     curve.Clear();
     for (uint i = 0; i < groups; ++i)
         curve.Insert(v[4 * i], FColor{v[4 * i + 1], v[4 * i + 2], v[4 * i + 3], 0.0f});
-    const uint keys = curve.GetNumKeys();
-    if (keys == 0)
-        return;
-    const Array<float>& times = curve.GetTimes();
-    if (times[0] > 0.001f)
-        curve.Insert(0.0f, curve.GetValues()[keys - 1]);
-    if (times[times.Count() - 1] < 0.999f)
-        curve.Insert(1.0f, curve.GetValues()[0]);
+    curve.CloseDay();
 }
 
 } // namespace qlr
