@@ -76,6 +76,9 @@ require '^layout ui/main\.layout: [1-9][0-9]* widgets, root Screen, [1-9][0-9]* 
 # skin image set, the style file) and one frame of widgets and text.
 require '^ui art: font ui/default \(Default, 12 pixels high\), image set Skin with 10 images, styles ui/styles\.xml$' "interface art"
 require '^ui frame: [1-9][0-9]* widgets drawn, [1-9][0-9]* draws from memory, [1-9][0-9]* from the font buffer, [1-9][0-9]* primitives, 0 device misuses$' "interface frame"
+# The sky presets of the data folder, read by a world manager once the
+# planets' materials exist.
+require '^sky presets worlds/sky\.xml: 2 \(default weather, Storm\), sun 0\.25 to 0\.75, noon 0\.50, turbidity at noon 3\.31 fair, 12\.00 stormy, planets with materials 4 of 4$' "sky presets"
 # The sound set definitions, then the shader file with its include, read
 # into the sound system.
 require '^sound shaders: 5 from 2 files, sound set definitions: 3$' "sound start-up"

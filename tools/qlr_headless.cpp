@@ -21,7 +21,8 @@
 // definition "sounds/hello.anno" in the background and reads the camera
 // animation "anm/flyby.xml", printing their channels, time length and
 // frame count; reads "materials/materials.h" (with its include) through a
-// material source collection; reads the sound set definitions
+// material source collection; reads the sky presets "worlds/sky.xml"
+// through a world manager; reads the sound set definitions
 // "sounds/soundsetdef.xml" and the sound shaders of "sounds/shaders2.h"
 // (with its include) into the sound system, then plays a generated tone on
 // its null output and prints the mixed peak; loads the model "models/buoy.xob" in the
@@ -87,6 +88,7 @@
 #include "world/qlr_entity.h"
 #include "world/qlr_world.h"
 #include "world/qlr_entitymanager.h"
+#include "world/qlr_worldmanager.h"
 #include "materials/qlr_materialfile.h"
 #include "materials/qlr_materialsystem.h"
 #include "render/qlr_irenderer.h"
@@ -1033,6 +1035,42 @@ void LoadMaterials(WinEngine* engine, QuellarScriptContext* script, int& result)
     LogF(0, "materials: %u from %u files", materials.GetMaterials().Count(), materials.GetNumFiles());
 }
 
+// The sky presets "worlds/sky.xml", read by a world manager as the game
+// reads them once the materials (of the planets) exist: the presets by
+// name, the sun's day, the turbidity at noon in fair and stormy weather,
+// and how many planets found their materials.
+void LoadSkyPresets(int& result)
+{
+    WorldManager manager;
+    const SkyPresetManager* presets =
+        manager.LoadSkyPresets("worlds/sky.xml", false) ? manager.GetSkyPresets() : nullptr;
+    const AtmosphereSetting* fair = presets ? presets->FindPreset("default weather") : nullptr;
+    if (!presets || !fair || presets->GetNumPresets() < 2) {
+        result = Fail("reading the sky presets worlds/sky.xml");
+        return;
+    }
+    std::string names;
+    uint planets = 0, shown = 0;
+    for (uint i = 0; i < presets->GetNumPresets(); ++i) {
+        const AtmosphereSetting& preset = presets->GetPreset(i);
+        names += std::string(i ? ", " : "") + preset.GetName();
+        for (uint p = 0; p < preset.GetPlanets().Count(); ++p) {
+            ++planets;
+            shown += preset.GetPlanets()[p].GetMaterial() != nullptr;
+        }
+    }
+    SkyDomeParameters calm, storm;
+    SkyDomeLayerDynParams clouds;
+    fair->GetCurrentSky(calm, clouds, fair->GetNoon(), 0.0f);
+    fair->GetCurrentSky(storm, clouds, fair->GetNoon(), 1.0f);
+    LogF(0,
+         "sky presets worlds/sky.xml: %u (%s), sun %.2f to %.2f, noon %.2f, turbidity at noon %.2f fair, %.2f "
+         "stormy, "
+         "planets with materials %u of %u",
+         presets->GetNumPresets(), names.c_str(), fair->GetSunRise(), fair->GetSunSet(), fair->GetNoon(),
+         calm.values[SkyDomeParameters::Turbidity], storm.values[SkyDomeParameters::Turbidity], shown, planets);
+}
+
 // The sound start-up files, read in the game's order: the sound set
 // definitions, then the shader file (with its includes) whose shaders the
 // sound system makes.
@@ -1307,6 +1345,8 @@ void RunScenes(WinEngine* engine, int quayFrames, const char* profile, Clock::ti
         LoadAnimations(engine, run, result);
     if (result == 0)
         LoadMaterials(engine, script, result);
+    if (result == 0)
+        LoadSkyPresets(result);
     if (result == 0)
         LoadSounds(engine, result);
     if (result == 0)

@@ -3,3 +3,4 @@
 #include "materials/quay.h"
 #include "materials/crew.h"
 #include "materials/terrain.h"
+#include "materials/sky.h"

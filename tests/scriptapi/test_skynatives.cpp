@@ -70,7 +70,7 @@ TEST_F(SkyNativesTest, PresetsByNameReachTheSkyInTheirOrder)
     world->SetSkyRenderer(sky);
     ASSERT_TRUE(RunMain("r[0] = SetSkyPreset(\"Rain\", 1, 2);\n"
                         "r[1] = LoadSkyPresets(file);\n"
-                        "r[2] = InitSky(\"storm\");\n"
+                        "r[2] = InitSky(\"Storm\");\n"
                         "r[3] = InitSky(\"Fog\");\n"
                         "r[4] = SetSkyPreset(\"Rain\", 1, 2);\n"
                         "r[5] = LerpSkyPreset(\"Rain\", \"Storm\", 1, 2, 3, 4);\n"
@@ -82,8 +82,7 @@ TEST_F(SkyNativesTest, PresetsByNameReachTheSkyInTheirOrder)
     EXPECT_EQ(Results(9), (std::vector<int>{0, 1, 1, 0, 1, 1, 0, 1, 0}));
     // SetSkyPreset hands its numbers over swapped; the three-way blend
     // puts its last three first.
-    EXPECT_EQ(sky->calls, (std::vector<std::string>{"set:storm:1", "set:Rain:2:1",
-                                                    "set:Rain:Storm:1:2:3:4",
+    EXPECT_EQ(sky->calls, (std::vector<std::string>{"set:Storm:1", "set:Rain:2:1", "set:Rain:Storm:1:2:3:4",
                                                     "set:Rain:Storm:default weather:5:6:7:1:2:3:4"}));
 }
 
@@ -122,6 +121,33 @@ TEST_F(SkyNativesTest, WithoutASkyDomeEveryNativeButLoadingGivesZero)
     EXPECT_EQ(Results(9), (std::vector<int>{0, 0, 1, 0, 0, 0, 0, 0, 0}));
     ASSERT_NE(manager->GetSkyPresets(), nullptr);
     EXPECT_EQ(manager->GetSkyPresets()->GetNumPresets(), 3u);
+}
+
+TEST_F(SkyNativesTest, APresetFileOutsideTheGameFilesIsRefusedAsAFailedLoad)
+{
+    // A file beside the data folder that ".." would reach, and one by its
+    // absolute name.
+    const std::string outside = folder.File("outside.xml");
+    std::ofstream(outside) << R"(<Weather><WeatherEffect Name="Outside"/></Weather>)";
+    ASSERT_TRUE(RunMain("r[0] = LoadSkyPresets(file);\n"
+                        "r[1] = LoadSkyPresets(\"../outside.xml\");\n"
+                        "r[2] = LoadSkyPresets(\"" +
+                        outside +
+                        "\");\n"
+                        "r[3] = LoadSkyPresets(\"sub\\\\..\\\\..\\\\outside.xml\");\n"
+                        "r[4] = LoadSkyPresets(\"C:outside.xml\");\n"
+                        "r[5] = LoadSkyPresets(\"..data/weather.xml\");"))
+        << LogText();
+    EXPECT_EQ(Results(6), (std::vector<int>{1, 0, 0, 0, 0, 0}));
+    const SkyPresetManager* presets = manager->GetSkyPresets();
+    ASSERT_NE(presets, nullptr);
+    EXPECT_EQ(presets->GetNumPresets(), 3u);
+    EXPECT_EQ(presets->FindPresetI("Outside"), SkyPresetManager::NOT_FOUND);
+    // Each refusal is reported as a failed load.
+    int failures = 0;
+    for (const std::string& line : Logged(0))
+        failures += line == SkyPresetManager::LOAD_FAILED_MESSAGE;
+    EXPECT_EQ(failures, 5) << LogText();
 }
 
 } // namespace

@@ -149,20 +149,21 @@ TEST_F(ManagerTest, PresetsAreReplacedByNameOrAppended)
     const std::string first = WritePresets(
         R"(<Weather><WeatherEffect Name="Rain"/><WeatherEffect/><WeatherEffect Name="Fog"/></Weather>)");
     const std::string second =
-        WritePresets(R"(<Weather><WeatherEffect Name="rain"/><WeatherEffect Name="Storm"/></Weather>)");
+        WritePresets(R"(<Weather><WeatherEffect Name="Rain"/><WeatherEffect Name="Storm"/></Weather>)");
     ASSERT_TRUE(manager->LoadSkyPresets(first.c_str(), false));
     const SkyPresetManager* presets = manager->GetSkyPresets();
     EXPECT_EQ(presets->GetNumPresets(), 3u);
     ASSERT_TRUE(manager->LoadSkyPresets(second.c_str(), true));
     ASSERT_EQ(presets->GetNumPresets(), 4u);
-    EXPECT_EQ(presets->FindPresetI("RAIN"), 1);
-    EXPECT_STREQ(presets->GetPreset(1).GetName(), "rain");
-    EXPECT_EQ(presets->FindPresetI("storm"), 3);
-    EXPECT_EQ(presets->FindPresetI("nothing"), -1);
-    // Without append the list starts again from the default preset.
+    EXPECT_EQ(presets->FindPresetI("Rain"), 1u);
+    EXPECT_EQ(presets->FindPresetI("Storm"), 3u);
+    // Names are compared with case.
+    EXPECT_EQ(presets->FindPresetI("RAIN"), SkyPresetManager::NOT_FOUND);
+    EXPECT_EQ(presets->FindPresetI("nothing"), SkyPresetManager::NOT_FOUND);
+    // Without keep the list starts again from the default preset.
     ASSERT_TRUE(manager->LoadSkyPresets(second.c_str(), false));
     EXPECT_EQ(presets->GetNumPresets(), 3u);
-    EXPECT_EQ(presets->FindPresetI("Default Weather"), 0);
+    EXPECT_EQ(presets->FindPresetI("default weather"), 0u);
 }
 
 TEST_F(ManagerTest, DamagedPresetFileFailsAndIsReportedOnce)
@@ -176,7 +177,7 @@ TEST_F(ManagerTest, DamagedPresetFileFailsAndIsReportedOnce)
     for (const std::string& line : log.lines)
         reported += line == std::string("0 ") + WorldManager::PRESETS_FAILED;
     EXPECT_EQ(reported, 1);
-    EXPECT_EQ(manager->GetSkyPresets()->GetLoadState(), 2);
+    EXPECT_EQ(manager->GetSkyPresets()->GetFatalError(), 2);
     // A missing file fails the same way, reported once more.
     EXPECT_FALSE(manager->LoadSkyPresets((folder / "missing.xml").c_str(), false));
     reported = 0;
@@ -205,7 +206,7 @@ TEST_F(ManagerTest, PresetChangeWrapsTheTimeAndClampsTheBlends)
     };
     for (const auto& c : cases) {
         dome->calls.clear();
-        manager->OnSkyPresetsChange(c.time, c.b1, c.b2, "rain");
+        manager->OnSkyPresetsChange(c.time, c.b1, c.b2, "Rain");
         EXPECT_EQ(dome->calls, std::vector<std::string>{c.expected}) << c.time;
     }
     // A sky that is not a dome always re-reads the presets itself.

@@ -1,8 +1,11 @@
 // Key curves of the sky parameters: keyed curves over a day (a float or a
 // four-float colour per key), the uniformly keyed cubic curve the sky
-// dome's planets follow, and the default parameter records the sky presets
-// and the cloud layer start from.
+// dome's planets follow, and the parameter records the sky presets evaluate
+// into (with their defaults and linear blends).
 #pragma once
+#include <cmath>
+
+#include "common/qlr_constructorinit.h"
 #include "common/qlr_containers.h"
 #include "math/qlr_vector.h"
 
@@ -55,9 +58,121 @@ protected:
     Array<float> m_Times;
 };
 
+namespace detail {
+
+// The uniform Catmull-Rom value between p1 (s = 0) and p2 (s = 1).
+inline float SkyCatmullRom(float p0, float p1, float p2, float p3, float s)
+{
+    const float s2 = s * s;
+    return 0.5f * (2.0f * p1 + (p2 - p0) * s + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * s2 +
+                   (3.0f * p1 - p0 - 3.0f * p2 + p3) * s2 * s);
+}
+
+inline FColor SkyCatmullRom(const FColor& p0, const FColor& p1, const FColor& p2, const FColor& p3, float s)
+{
+    return FColor{SkyCatmullRom(p0.r, p1.r, p2.r, p3.r, s), SkyCatmullRom(p0.g, p1.g, p2.g, p3.g, s),
+                  SkyCatmullRom(p0.b, p1.b, p2.b, p3.b, s), SkyCatmullRom(p0.a, p1.a, p2.a, p3.a, s)};
+}
+
+} // namespace detail
+
+// A day curve: key values at times of day joined by a cyclic Catmull-Rom
+// spline. Keys stay in ascending time order (equal times in the order they
+// were inserted).
 template <class T> class SkyCurve : public SkyCurveBase<T> {
+public:
+    // The day repeats with this period (a hair under one day), so that a
+    // query at 1 lands just past the first key rather than on the last.
+    static constexpr float kPeriod = 0.999999f;
+
+    // Inserts a key after the last key whose time is not greater than time
+    // (at the front when time lies before every key). Nothing changes when
+    // memory runs out.
+    void Insert(float time, const T& value)
+    {
+        const T kept = value; // value may live in this curve's own storage
+        Array<T>& values = this->m_Values;
+        Array<float>& times = this->m_Times;
+        const uint n = times.Count();
+        const uint at = n && time >= times[0] ? KeysUpTo(time, n) : 0;
+        if (values.Insert(kept) < 0)
+            return;
+        if (times.Insert(time) < 0) {
+            values.RemoveAt(values.Count() - 1);
+            return;
+        }
+        for (uint i = n; i > at; --i) {
+            values[i] = values[i - 1];
+            times[i] = times[i - 1];
+        }
+        values[at] = kept;
+        times[at] = time;
+    }
+
+    // The curve at a time of day: the time is wrapped into the span of the
+    // keys with the period above, then the four keys around it (clamped at
+    // both ends) give the spline value. One key: its value; none: zero.
+    T Evaluate(float x) const
+    {
+        const Array<T>& values = this->m_Values;
+        const Array<float>& times = this->m_Times;
+        const uint n = values.Count() < times.Count() ? values.Count() : times.Count();
+        if (n == 0)
+            return T{};
+        if (n == 1)
+            return values[0];
+        const float first = times[0];
+        const float last = times[n - 1];
+        const float q = x / kPeriod;
+        float u = q - std::trunc(q);
+        if (q < 0.0f)
+            u += 1.0f;
+        float t = first + (last - first) * kPeriod * u;
+        if (!(t == t)) // a time that is no number reads as the first key's
+            t = first;
+        const uint upTo = KeysUpTo(t, n);
+        const int b = upTo ? static_cast<int>(upTo) - 1 : 0;
+        const auto at = [n](int i) { return static_cast<uint>(i < 0 ? 0 : (i >= static_cast<int>(n) ? n - 1 : i)); };
+        const uint i0 = at(b - 1), i1 = at(b), i2 = at(b + 1), i3 = at(b + 2);
+        const float t1 = times[i1], t2 = times[i2];
+        if (!(std::fabs(t2 - t1) >= 0.000001f))
+            return values[i1];
+        const float s = (t - t1) / (t2 - t1);
+        return detail::SkyCatmullRom(values[i0], values[i1], values[i2], values[i3], s);
+    }
+
+    // Closes a curve read from keys over the day: without a key at the
+    // start of the day the last value is put there, without one at its end
+    // the first value.
+    void CloseDay()
+    {
+        const uint n = this->m_Times.Count();
+        if (n == 0)
+            return;
+        if (this->m_Times[0] > 0.001f)
+            Insert(0.0f, this->m_Values[n - 1]);
+        if (this->m_Times[this->m_Times.Count() - 1] < 0.999f)
+            Insert(1.0f, this->m_Values[0]);
+    }
+
+private:
+    // How many of the first n keys lie at or before time t, by halving.
+    uint KeysUpTo(float t, uint n) const
+    {
+        const Array<float>& times = this->m_Times;
+        uint lo = 0, hi = n;
+        while (lo < hi) {
+            const uint mid = (lo + hi) / 2;
+            if (times[mid] <= t)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
 };
 
+template <class T> using DayCurve = SkyCurve<T>;
 using SkyCurveFloat = SkyCurve<float>;
 using SkyCurveColor = SkyCurve<FColor>;
 
@@ -184,5 +299,44 @@ struct QLR_API SkyDomeLayerDynParams {
     SkyDomeLayerDynParams();
     float values[kCount];
 };
+
+// The post-processing values of a preset: ambient-occlusion intensity and
+// the smart-gamma colour grading.
+struct QLR_API SkyDomeOtherParams {
+    enum Index : uint {
+        SSAO = 0,
+        SGColorize = 1,
+        SGHighlights = 5,
+        SGMidtones = 9,
+        SGShadows = 13,
+        SGBleach = 17,
+    };
+    static constexpr uint kCount = 18;
+    SkyDomeOtherParams();
+    // Leaves the values unset.
+    explicit SkyDomeOtherParams(ConstructorInit) {}
+
+    void SetParams(const SkyDomeOtherParams& other) { *this = other; }
+    // Every value = a + (b - a) * t.
+    void InterpolateLinear(const SkyDomeOtherParams& a, const SkyDomeOtherParams& b, float t);
+    // Every value = a * wa + b * wb + c * wc; the weights are taken as given.
+    void InterpolateLinear(const SkyDomeOtherParams& a, const SkyDomeOtherParams& b, const SkyDomeOtherParams& c,
+                           float wa, float wb, float wc);
+
+    float values[kCount];
+};
+
+// Linear blends, float by float (colours component by component, angles as
+// plain numbers): out = from + (to - from) * t, and the weighted sum of three.
+QLR_API void LerpSkyDomeParameters(const SkyDomeParameters& from, const SkyDomeParameters& to,
+                                   SkyDomeParameters& out, float t);
+QLR_API void BlendSkyDomeParameters(const SkyDomeParameters& p1, const SkyDomeParameters& p2,
+                                    const SkyDomeParameters& p3, SkyDomeParameters& out, float w1, float w2,
+                                    float w3);
+QLR_API void LerpSkyDomeLayerDynParams(const SkyDomeLayerDynParams& from, const SkyDomeLayerDynParams& to,
+                                       SkyDomeLayerDynParams& out, float t);
+QLR_API void BlendSkyDomeLayerDynParams(const SkyDomeLayerDynParams& p1, const SkyDomeLayerDynParams& p2,
+                                        const SkyDomeLayerDynParams& p3, SkyDomeLayerDynParams& out, float w1,
+                                        float w2, float w3);
 
 } // namespace qlr

@@ -1,43 +1,99 @@
-// The list of sky presets the world manager keeps and applies to every
-// world's sky: read from a "Weather" file, the first preset the default.
-// The sky subsystem's preset manager implements it; until that subsystem
-// exists its stand-in does. The world manager makes it with
-// SkyPresetManager::Create, through the maker the implementation entered.
+// The named sky presets of the running engine, read from the sky preset
+// file (root "Weather", one "WeatherEffect" a preset). Preset 0 is always
+// the built-in default preset "default weather" unless the file itself
+// defines that name. Names are compared byte by byte, with case. The world
+// manager owns one manager and applies its presets to every world's sky.
 #pragma once
-
+#include "common/qlr_containers.h"
 #include "common/qlr_strings.h"
+#include "world/qlr_atmospheresetting.h"
 
 namespace qlr {
 
-class AtmosphereSetting;
+class TiXmlDocument;
+class TiXmlElement;
+class WorldManager;
 
 class QLR_API SkyPresetManager {
 public:
     QLR_MEMORY_OPERATORS
     static constexpr const char* DEFAULT_PRESET = "default weather";
-    enum LoadState : int { LOAD_OK = 0, LOAD_FAILED = 1, LOAD_REPORTED = 2 };
+    static constexpr const char* LOAD_FAILED_MESSAGE =
+        "WorldManager::LoadSkyPresets failed, probably corrupted XML file with presets definitions";
+    // FindPresetI's answer for no preset.
+    static constexpr uint NOT_FOUND = ~0u;
+    // A preset name filter of this length or more cannot match.
+    static constexpr uint MAX_FILTER_NAME = 256;
 
-    using Maker = SkyPresetManager* (*)();
-    // False (and nothing entered) for a null maker or when one is entered.
-    static bool SetMaker(Maker maker);
-    // A new, empty list; null without a maker.
-    static SkyPresetManager* Create();
+    // The default preset alone.
+    SkyPresetManager();
+    SkyPresetManager(const SkyPresetManager& other) = default;
+    SkyPresetManager& operator=(const SkyPresetManager& other) = default;
 
-    virtual ~SkyPresetManager() = default;
-    // Reads the presets of a file; without append the list first becomes
-    // the default preset alone. False when the file cannot be read (the
-    // list is then left as it was).
-    virtual bool Load(CStr fileName, bool append) = 0;
-    virtual void AddDefaultPreset() = 0;
-    // The index of the preset with that name, compared without case, or -1.
-    virtual int FindPresetI(CStr name) const = 0;
-    virtual void Clear() = 0;
-    virtual uint GetNumPresets() const = 0;
-    virtual const AtmosphereSetting& GetPreset(uint i) const = 0;
-    virtual const char* GetFileName() const = 0;
-    virtual void ClearFileName() = 0;
-    virtual int GetLoadState() const = 0;
-    virtual void SetLoadState(int state) = 0;
+    // Reads the presets of a sky preset file: without keep the list first
+    // restarts from the default preset; with keep, presets of names already
+    // present are replaced in place and new names appended. A document
+    // without a "Weather" element changes nothing. False when the file
+    // cannot be read or parsed (the presets stay as they were). The name
+    // is kept either way.
+    bool Load(CStr fileName, bool keep);
+    // The same for a parsed document (false when it holds a parse error).
+    bool LoadDocument(const TiXmlDocument& document, bool keep);
+    // Reads first and the "WeatherEffect" elements after it (only those
+    // whose "Name" is name, when name is given) into the presets. Each
+    // element starts from the preset read before it in the same call, so
+    // what it leaves out it inherits.
+    bool LoadXML(const TiXmlElement* first, CStr name, bool keep);
+    // Reads one "WeatherEffect" element into a preset; false (preset
+    // untouched) for a null element or one without a "Name".
+    static bool LoadXML(const TiXmlElement* element, AtmosphereSetting& preset);
+
+    // Reports a load failure not reported yet, then the preset of that name
+    // or null.
+    const AtmosphereSetting* FindPreset(CStr name) const;
+    AtmosphereSetting* FindPreset(CStr name, bool);
+    // The index of the first preset of that name; NOT_FOUND for a null or
+    // empty name or none of that name.
+    uint FindPresetI(CStr name) const;
+
+    uint GetNumPresets() const { return m_Presets.Count(); }
+    // The index is not checked.
+    AtmosphereSetting& GetPreset(uint index) { return m_Presets[index]; }
+    const AtmosphereSetting& GetPreset(uint index) const { return m_Presets[index]; }
+    Array<AtmosphereSetting>& GetPresets() { return m_Presets; }
+    const Array<AtmosphereSetting>& GetPresets() const { return m_Presets; }
+    const char* GetFileName() const { return m_FileName.cstr(); }
+    bool IsValid() const { return m_Presets.Count() != 0; }
+
+    // Appends a copy (the preset may be one of this list) and answers its
+    // index, or NOT_FOUND when memory ran out.
+    uint AddPreset(const AtmosphereSetting& preset);
+    // Removes the preset of that name (never preset 0); the ones after it
+    // move down by one and every world's sky re-reads the presets.
+    void DeletePreset(CStr name);
+    // No presets at all.
+    void Release() { m_Presets.Clear(); }
+    // The default preset alone.
+    void InitWithDefaultPreset();
+
+    // Marks a failed load, reported by the next look-up or notification.
+    void SetFatalError() { m_iFatalError = 1; }
+    // 0 no failure, 1 a failure not reported yet, 2 reported.
+    int GetFatalError() const { return m_iFatalError; }
+
+private:
+    friend class WorldManager;
+
+    bool IsIndexValid(uint index) const { return index < m_Presets.Count(); }
+    uint AddPresetI(uint index);
+    void DeletePreset(uint index);
+    void AddDefaultPreset();
+    // Logs a failure not reported yet, once.
+    void TestFatalError() const;
+
+    Array<AtmosphereSetting> m_Presets;
+    BaseString<CStrTraits> m_FileName;
+    mutable int m_iFatalError = 0;
 };
 
 } // namespace qlr

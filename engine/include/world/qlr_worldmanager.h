@@ -12,8 +12,7 @@ namespace qlr {
 class QLR_API WorldManager : public Module {
     QLR_TYPE_INFO(WorldManager, Module, MODULE_WORLDMANAGER)
 public:
-    static constexpr const char* PRESETS_FAILED =
-        "WorldManager::LoadSkyPresets failed, probably corrupted XML file with presets definitions";
+    static constexpr const char* PRESETS_FAILED = SkyPresetManager::LOAD_FAILED_MESSAGE;
 
     // Registers the "World" factory, then those of the entered class
     // registrars (the sky subsystem's "SkyDomeRenderer" and "OceanRenderer").
@@ -50,8 +49,9 @@ public:
     CMutex& GetMutex() { return m_Mutex; }
 
     // Reads the presets file (an empty name: the default preset alone) and
-    // applies the presets to every sky.
-    bool LoadSkyPresets(CStr fileName, bool append);
+    // applies the presets to every sky. A failed load is reported once, by
+    // the next look-up or notification.
+    bool LoadSkyPresets(CStr fileName, bool keep);
     // Applies a preset at a time of day (wrapped into [0, 1)) with two blend
     // factors (clamped to [0, 1]) to every world's sky; without a preset
     // found (or with time -1) each sky re-reads the presets itself.

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/qlr_logseam.h"
 #include "core/qlr_services.h"
 #include "materials/qlr_materialsystem.h"
 #include "math/qlr_vector.h"
@@ -875,8 +876,8 @@ const AtmosphereSetting* FindSkyPreset(const char* name)
     const SkyPresetManager* presets = g_pWorldManager ? g_pWorldManager->GetSkyPresets() : nullptr;
     if (!presets || !name)
         return nullptr;
-    const int index = presets->FindPresetI(CStr(name));
-    return index >= 0 ? &presets->GetPreset(static_cast<uint>(index)) : nullptr;
+    const uint index = presets->FindPresetI(CStr(name));
+    return index != SkyPresetManager::NOT_FOUND ? &presets->GetPreset(index) : nullptr;
 }
 
 constexpr float kRadiansPerDegree = 3.14159265358979f / 180.0f;
@@ -901,9 +902,40 @@ int Native_SetSkyPlanet(int planet, float azimuth, float elevation)
     return 1;
 }
 
+// A presets file a script names must be a relative name inside the file
+// system: no root, drive or prefix, and no way up out of it. The empty name
+// (the default preset alone) names no file.
+bool IsScriptPresetFileName(const char* file)
+{
+    if (!file || file[0] == '/' || file[0] == '\\' || std::strchr(file, ':'))
+        return false;
+    for (const char* p = file; *p;) {
+        const char* end = p;
+        while (*end && *end != '/' && *end != '\\')
+            ++end;
+        if (end - p == 2 && p[0] == '.' && p[1] == '.')
+            return false;
+        p = *end ? end + 1 : end;
+    }
+    return true;
+}
+
 int Native_LoadSkyPresets(const char* file)
 {
-    return g_pWorldManager && file && g_pWorldManager->LoadSkyPresets(CStr(file), false) ? 1 : 0;
+    WorldManager* manager = g_pWorldManager;
+    if (!manager || !file)
+        return 0;
+    if (IsScriptPresetFileName(file))
+        return manager->LoadSkyPresets(CStr(file), false) ? 1 : 0;
+    // Refused like a file that cannot be read: the presets stay, and the
+    // failure is reported as every failed load is.
+    LogSeamF(0, "LoadSkyPresets: \"%.128s\" refused: only relative names inside the game's files are read", file);
+    if (!manager->GetSkyPresets())
+        manager->LoadSkyPresets(CStr(), false);
+    if (SkyPresetManager* presets = manager->GetSkyPresets())
+        presets->SetFatalError();
+    manager->OnSkyPresetsChange(-1.0f, 0.0f, 0.0f, CStr());
+    return 0;
 }
 
 int Native_InitSky(const char* preset)

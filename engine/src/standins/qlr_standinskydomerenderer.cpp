@@ -20,7 +20,7 @@ void StandInSkyDomeRenderer::OnPresetsChange(float day, float blend1, float blen
 bool StandInSkyDomeRenderer::SetPreset(CStr name, bool immediately)
 {
     const SkyPresetManager* presets = g_pWorldManager ? g_pWorldManager->GetSkyPresets() : nullptr;
-    if (!presets || !name.cstr() || presets->FindPresetI(name) < 0)
+    if (!presets || !name.cstr() || presets->FindPresetI(name) == SkyPresetManager::NOT_FOUND)
         return false;
     calls.push_back(std::string("set:") + name.cstr() + (immediately ? ":1" : ":0"));
     return true;

@@ -128,4 +128,71 @@ SkyDomeLayerDynParams::SkyDomeLayerDynParams()
     std::memcpy(values, kLayerDefaults, sizeof(values));
 }
 
+namespace {
+
+const float kOtherDefaults[SkyDomeOtherParams::kCount] = {
+    1.0f,                                           // ambient occlusion
+    1.0f,       1.0f,       1.0f,       1.0f,       // colourise
+    0.5019608f, 0.5019608f, 0.5019608f, 0.5019608f, // highlights
+    0.5019608f, 0.5019608f, 0.5019608f, 0.5019608f, // mid-tones
+    0.5019608f, 0.5019608f, 0.5019608f, 0.5019608f, // shadows
+    0.0f,                                           // bleach
+};
+
+void LerpFloats(const float* from, const float* to, float* out, uint count, float t)
+{
+    for (uint i = 0; i < count; ++i)
+        out[i] = from[i] + (to[i] - from[i]) * t;
+}
+
+void BlendFloats(const float* p1, const float* p2, const float* p3, float* out, uint count, float w1, float w2,
+                 float w3)
+{
+    for (uint i = 0; i < count; ++i)
+        out[i] = p1[i] * w1 + p2[i] * w2 + p3[i] * w3;
+}
+
+} // namespace
+
+SkyDomeOtherParams::SkyDomeOtherParams()
+{
+    std::memcpy(values, kOtherDefaults, sizeof(values));
+}
+
+void SkyDomeOtherParams::InterpolateLinear(const SkyDomeOtherParams& a, const SkyDomeOtherParams& b, float t)
+{
+    LerpFloats(a.values, b.values, values, kCount, t);
+}
+
+void SkyDomeOtherParams::InterpolateLinear(const SkyDomeOtherParams& a, const SkyDomeOtherParams& b,
+                                           const SkyDomeOtherParams& c, float wa, float wb, float wc)
+{
+    BlendFloats(a.values, b.values, c.values, values, kCount, wa, wb, wc);
+}
+
+void LerpSkyDomeParameters(const SkyDomeParameters& from, const SkyDomeParameters& to, SkyDomeParameters& out,
+                           float t)
+{
+    LerpFloats(from.values, to.values, out.values, SkyDomeParameters::kCount, t);
+}
+
+void BlendSkyDomeParameters(const SkyDomeParameters& p1, const SkyDomeParameters& p2, const SkyDomeParameters& p3,
+                            SkyDomeParameters& out, float w1, float w2, float w3)
+{
+    BlendFloats(p1.values, p2.values, p3.values, out.values, SkyDomeParameters::kCount, w1, w2, w3);
+}
+
+void LerpSkyDomeLayerDynParams(const SkyDomeLayerDynParams& from, const SkyDomeLayerDynParams& to,
+                               SkyDomeLayerDynParams& out, float t)
+{
+    LerpFloats(from.values, to.values, out.values, SkyDomeLayerDynParams::kCount, t);
+}
+
+void BlendSkyDomeLayerDynParams(const SkyDomeLayerDynParams& p1, const SkyDomeLayerDynParams& p2,
+                                const SkyDomeLayerDynParams& p3, SkyDomeLayerDynParams& out, float w1, float w2,
+                                float w3)
+{
+    BlendFloats(p1.values, p2.values, p3.values, out.values, SkyDomeLayerDynParams::kCount, w1, w2, w3);
+}
+
 } // namespace qlr

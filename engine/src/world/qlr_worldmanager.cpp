@@ -52,12 +52,8 @@ WorldManager::~WorldManager()
     }
     if (g_pWorldManager == this)
         g_pWorldManager = nullptr;
-    if (m_pSkyPresets) {
-        m_pSkyPresets->Clear();
-        m_pSkyPresets->ClearFileName();
-        delete m_pSkyPresets;
-        m_pSkyPresets = nullptr;
-    }
+    delete m_pSkyPresets;
+    m_pSkyPresets = nullptr;
 }
 
 void WorldManager::SetCurrent()
@@ -126,21 +122,20 @@ void WorldManager::RemoveWorld(BaseWorld* world)
         world->m_pManager = nullptr;
 }
 
-bool WorldManager::LoadSkyPresets(CStr fileName, bool append)
+bool WorldManager::LoadSkyPresets(CStr fileName, bool keep)
 {
     if (!m_pSkyPresets) {
-        m_pSkyPresets = SkyPresetManager::Create();
+        m_pSkyPresets = new SkyPresetManager();
         if (!m_pSkyPresets)
             return false;
     }
     bool result = true;
     if (!fileName.IsEmpty()) {
-        result = m_pSkyPresets->Load(fileName, append);
+        result = m_pSkyPresets->Load(fileName, keep);
         if (!result)
-            m_pSkyPresets->SetLoadState(SkyPresetManager::LOAD_FAILED);
+            m_pSkyPresets->SetFatalError();
     } else {
-        m_pSkyPresets->Clear();
-        m_pSkyPresets->AddDefaultPreset();
+        m_pSkyPresets->InitWithDefaultPreset();
     }
     OnSkyPresetsChange(-1.0f, 0.0f, 0.0f, CStr());
     return result;
@@ -150,13 +145,10 @@ void WorldManager::OnSkyPresetsChange(float time, float blend1, float blend2, CS
 {
     const AtmosphereSetting* preset = nullptr;
     if (m_pSkyPresets) {
-        if (m_pSkyPresets->GetLoadState() == SkyPresetManager::LOAD_FAILED) {
-            LogSeamF(0, "%s", PRESETS_FAILED);
-            m_pSkyPresets->SetLoadState(SkyPresetManager::LOAD_REPORTED);
-        }
-        const int at = m_pSkyPresets->FindPresetI(presetName);
-        if (at >= 0 && time != -1.0f)
-            preset = &m_pSkyPresets->GetPreset(static_cast<uint>(at));
+        m_pSkyPresets->TestFatalError();
+        const uint at = m_pSkyPresets->FindPresetI(presetName);
+        if (at != SkyPresetManager::NOT_FOUND && time != -1.0f)
+            preset = &m_pSkyPresets->GetPreset(at);
     }
     float day = time - std::trunc(time);
     if (time < 0.0f)

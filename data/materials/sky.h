@@ -1,0 +1,10 @@
+// Materials of the planets of the sky presets (worlds/sky.xml).
+material "default_sun"
+{
+	description "The sun of the sky presets"
+}
+
+material "sky/moon"
+{
+	description "The moon of the sky presets"
+}
