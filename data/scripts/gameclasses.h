@@ -20,7 +20,7 @@ class CustomGameObject
 
 class CGame
 {
-    void OnStart()
+    void OnStart(int campaign)
     {
     }
     void OnUpdate(float timeSlice)

@@ -24,5 +24,10 @@ void ChooseGameParts()
     parts.createEnvironmentManager = gamestandins::MakeEnvironmentManager;
     parts.createGame = gamestandins::MakeGame;
     parts.createAIManager = gamestandins::MakeAIManager;
+    parts.createGameView = gamestandins::MakeGameView;
+    parts.createPlayerController = gamestandins::MakePlayerController;
+    parts.createCutscenePlayer = gamestandins::MakeCutscenePlayer;
+    parts.createHud = gamestandins::MakeHud;
+    parts.createStrategicView = gamestandins::MakeStrategicView;
     SetGameParts(parts);
 }

@@ -18,13 +18,18 @@ class ScriptModule;
 class Achievements;
 class AIManager;
 class CpuInfo;
+class CutscenePlayer;
 class EnvironmentManager;
 class GameSession;
+class GameView;
+class Hud;
 class InputManager;
 class MusicPlayer;
+class PlayerController;
 class RunTimeTables;
 class SaveManager;
 class SoundScenes;
+class StrategicView;
 class UIManager;
 
 namespace gamestandins {
@@ -46,5 +51,10 @@ EnvironmentManager* MakeEnvironmentManager();
 // Calls the game module's "CreateGame"; null when it made no object.
 GameSession* MakeGame(qlr::ScriptModule* module);
 AIManager* MakeAIManager();
+GameView* MakeGameView();
+PlayerController* MakePlayerController();
+CutscenePlayer* MakeCutscenePlayer();
+Hud* MakeHud();
+StrategicView* MakeStrategicView();
 
 } // namespace gamestandins

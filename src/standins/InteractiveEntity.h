@@ -44,6 +44,8 @@ public:
     // Defaults of the operations the interactive entity declares.
     virtual void EnableAI() {}
     virtual void DisableAI() {}
+    // Releases the entity's AI as it leaves the session.
+    virtual void DestroyAI() {}
     virtual void PlanSuspend() {}
     virtual void PlanEnable() {}
     virtual void PlanClear() {}

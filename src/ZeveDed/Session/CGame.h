@@ -6,18 +6,29 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Shell/CustomObjectSet.h"
+#include "ZeveDed/Shell/DebugManager.h"
+#include "ZeveDed/Shell/GameSession.h"
 #include "math/qlr_vector.h"
 #include "script/qlr_instance.h"
 
+class CutscenePlayer;
+class GameView;
+class Hud;
 class IslandModel;
+class PlayerController;
+class StrategicView;
 class TimeWarpController;
 class VHPlayer;
 
 namespace qlr {
 class BaseWorld;
+class Entity;
+class EntityData;
 class Instance;
 } // namespace qlr
 
@@ -26,8 +37,9 @@ class GameEntity;
 } // namespace game
 
 // The game script makes it through its class object (CGameClass); the
-// script's "CGame" and its subclasses extend it.
-class CGame : public qlr::Instance {
+// script's "CGame" and its subclasses extend it. The game manager and the
+// main loop drive it as the game's session.
+class CGame : public qlr::Instance, public GameSession, public DebugManager::Host {
 public:
     static constexpr unsigned MaxPlayers = 16;
     static constexpr int ControlModeFull = 454;
@@ -35,6 +47,13 @@ public:
     static constexpr unsigned RequestCustom = 4;
     static constexpr unsigned RequestCampaign = 8;
     static constexpr unsigned RequestCutscene = 16;
+    // The world-load flags beyond the request's kind: the session's start
+    // (carriers placed at the island), a restore from a saved game (no
+    // script starts), and the pair that asks for an autosave afterwards.
+    static constexpr unsigned LoadSessionStart = 1;
+    static constexpr unsigned LoadRestore = 2;
+    static constexpr unsigned LoadAutoSave = 0x10000;
+    static constexpr unsigned LoadStartCamera = 0x20000;
     static constexpr float SecondsPerDay = 86400.0f;
 
     // The game constants the session reads: hours per day, the starting
@@ -64,7 +83,7 @@ public:
     VHPlayer* FindPlayerByName(const char* name) const;
     // Marks the player of that number controlled; with more than two
     // players the enemy is player 2 for player 1, else player 1.
-    void SetControlledPlayer(unsigned number);
+    void SetControlledPlayer(int number) override;
     VHPlayer* GetControlledPlayer() const { return m_controlledPlayer; }
     VHPlayer* GetEnemyPlayer() const { return m_enemyPlayer; }
     void RemovePlayer(unsigned index);
@@ -96,16 +115,16 @@ public:
 
     // World requests: one at a time; a second while one is pending is
     // ignored.
-    void RequestWorld(const char* file, bool campaign);
+    void RequestWorld(const char* file, bool campaign) override;
     void LoadCutScene(const char* file);
     // A custom world (kind 4), whether or not a campaign runs.
-    void LoadCustomWorld(const char* file);
+    void LoadCustomWorld(const char* file) override;
     // The world of the island whose template name this is (without case):
     // its own world when it has a custom world, else the empty world. A
     // name no island has is logged and requests nothing.
     void LoadIslandWorld(const char* templateName);
     static constexpr const char* EmptyWorldFile = "worlds/EmptyWorld.ent";
-    bool HasWorldRequest() const { return m_requestFlags != 0; }
+    bool HasWorldRequest() override { return m_requestFlags != 0; }
     void ClearWorldRequest();
     unsigned GetRequestFlags() const { return m_requestFlags; }
     const std::string& GetRequestedWorld() const { return m_requestedWorld; }
@@ -158,8 +177,8 @@ public:
     // The message the main menu shows: caption (a localisation key) and
     // text; an empty one clears its string.
     void SetMessage(const char* caption, const char* text);
-    const std::string& GetMessageCaption() const { return m_messageCaption; }
-    const std::string& GetMessageText() const { return m_messageText; }
+    const char* GetMessageCaption() const override { return m_messageCaption.c_str(); }
+    const char* GetMessageText() const override { return m_messageText.c_str(); }
     // A failed load's message: kind 0 a system error, 1 a load error.
     void ReportLoadFailure(int kind, const char* text);
 
@@ -191,7 +210,7 @@ public:
 
     // The game script's own object, which receives the game's events.
     void SetScript(qlr::Instance* script) { m_script = script; }
-    qlr::Instance* GetScript() const { return m_script; }
+    qlr::Instance* GetScript() const override { return m_script; }
     // "OnGameEvent" on the campaign, then on the game script.
     void OnGameEvent(const char* name);
     void OnBuildFail(qlr::Instance* building);
@@ -251,8 +270,77 @@ public:
 
     // The network mode: 0 none, 2 or 4 server, 3 client.
     void SetNetMode(int mode) { m_netMode = mode; }
-    bool IsClient() const { return m_netMode == 3; }
+    bool IsClient() const override { return m_netMode == 3; }
     bool IsServer() const { return m_netMode == 2 || m_netMode == 4; }
+
+    // ---- The session's start (the game manager's steps).
+    // The menu world with its cutscene, background and music; false when
+    // one exists already or it cannot load.
+    bool LoadMenuWorld() override;
+    void UnloadMenuWorld() override;
+    bool HasMenuWorld() override { return m_menuWorld != nullptr; }
+    void EnterMainMenu() override;
+    void LeaveMainMenu() override;
+    bool IsMainMenuShown() override { return m_mainMenuShown; }
+    void OpenInGameMenu();
+    void CloseInGameMenu() override;
+    bool HideMainMenu();
+    void MarkNewGamePending() override { m_newGamePending = true; }
+    // The strategy world with its islands, and the players.
+    bool StartNewGame() override;
+    bool InitStrategic() override;
+    bool EnterCampaign(const char* world, bool menuStart) override;
+    bool ActivateCampaign(const char* world, bool menuStart) override;
+    bool ActivateStrategic() override;
+    // The pending request becomes the current island's action world.
+    bool ProcessWorldRequest() override;
+    bool LoadGame(const char* name) override;
+    bool HostGame(const char* world) override;
+    bool JoinGame() override;
+    void StopNetwork() override;
+    bool ResetSession() override;
+    bool IsLoadingGame() const override { return m_loadingGame; }
+    bool IsNewGameStarted() const { return m_newGameStarted; }
+    int GetInstantMissionIsland() const { return m_instantMissionIsland; }
+    const std::string& GetInstantMissionWorld() const { return m_instantMissionWorld; }
+    const std::string& GetLastWorld() const { return m_lastWorld; }
+
+    // ---- The action world: its preparation, load, activation and end.
+    bool LoadAndActivateWorld(int island, unsigned flags);
+    bool PrepareActionWorld(int island, unsigned flags);
+    bool ActivateWorld(unsigned flags, bool stayInMap);
+    bool WorldActionLoad(unsigned flags, bool showMap);
+    bool GameActionActivate(qlr::EntityData* data, unsigned flags);
+    void GameEntityActivate(qlr::EntityData* data, qlr::BaseWorld* world, bool init, bool progress);
+    void DestroyWorld() override;
+    bool ClearSessionState() override;
+    void StopAllCutscenes(bool flag);
+    bool IsActivating() const { return m_activateInProgress; }
+    bool IsWorldLoading() const { return m_worldLoadInProgress; }
+    int GetGameState() const { return m_gameState; }
+    bool IsMapShown() const { return m_mapShown; }
+    bool IsActionShown() const { return m_actionShown; }
+
+    // ---- The running frame.
+    bool HasActionWorld() override { return m_actionWorld != nullptr; }
+    void MakeActionWorldCurrent() override;
+    bool IsWorldActive() override { return m_worldActive; }
+    void UpdateFrame(double engineSliceSeconds, double engineTime) override;
+    double GetTimeSlice() override { return m_timeSlice; }
+    double GetWorldTimeSlice() override;
+    const char* GetActionWorldName() const override { return m_actionWorld ? m_lastWorld.c_str() : ""; }
+    unsigned GetFrameCount() const override { return m_frames; }
+    void FadeIn(float duration) override;
+    bool IsCutsceneRunning() override;
+    CustomObjectSet* GetWorldCustomObjects() override { return m_actionWorld ? &m_worldObjects : nullptr; }
+
+    // The debug manager's host.
+    bool HasNetHost() override { return false; }
+    int GetControlledPlayerId() override;
+    bool GetSetPos(float out[3]) override;
+    void ClearSetPos() override;
+    void MoveCurrentCamera(const float pos[3]) override;
+    qlr::Entity* GetCurrentCamera() const { return m_currentCamera; }
 
     // The five screen switches, saved with the game.
     bool m_savesEnabled = true;
@@ -266,6 +354,51 @@ public:
 
 private:
     void InitDayClock();
+    // The parts the session drives, from the game's set-up.
+    void MakeParts();
+    bool InCampaign() const;
+    // Ends the campaign of a request no island plays.
+    void EndCampaignForInstantMission(const std::string& world);
+    int FindIslandIndexByWorld(const std::string& world) const;
+    // The strategy world's island entities become the session's islands.
+    void CollectIslands(qlr::BaseWorld* world);
+    // Unloads the world's entities and lets go of the session's reference.
+    static void ReleaseWorld(qlr::BaseWorld*& world);
+    // The entity of that name: one the world's scripts named, else the
+    // first whose entity file gave it the name.
+    static qlr::Entity* FindWorldEntity(qlr::BaseWorld* world, const char* name);
+    void SetScriptVariable(const char* name, void* value);
+    void ReportProgress();
+    void ShowLoading(bool show);
+
+    std::unique_ptr<GameView> m_gameView;
+    std::unique_ptr<PlayerController> m_playerController;
+    std::unique_ptr<CutscenePlayer> m_cutscenes;
+    std::unique_ptr<Hud> m_hud;
+    std::unique_ptr<StrategicView> m_strategicView;
+    std::unique_ptr<TimeWarpController> m_ownTimeWarp;
+    std::vector<std::unique_ptr<IslandModel>> m_ownIslands;
+    std::vector<IslandModel*> m_islandTelemetry;
+    qlr::Entity* m_menuCutscenePoint = nullptr;
+    qlr::Entity* m_currentCamera = nullptr;
+    bool m_menuBackground = false;
+    bool m_newGameStarted = false;
+    bool m_loadingMenuWorld = false;
+    bool m_mainMenuShown = false;
+    bool m_inGameMenuOpen = false;
+    bool m_mapShown = false;
+    bool m_actionShown = false;
+    bool m_carrierOrderGiven = false;
+    bool m_activateInProgress = false;
+    bool m_worldLoadInProgress = false;
+    bool m_loadingShown = false;
+    int m_gameState = 0;
+    int m_instantMissionIsland = -1;
+    std::string m_instantMissionWorld;
+    DebugManager m_debug;
+    CustomObjectSet m_worldObjects;
+    double m_timeSlice = 0.0;
+    unsigned m_frames = 0;
 
     qlr::Instance* m_script = nullptr;
     std::map<const qlr::Instance*, qlr::Instance*> m_tactics;

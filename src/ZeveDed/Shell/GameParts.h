@@ -14,15 +14,20 @@ class ScriptModule;
 class Achievements;
 class AIManager;
 class CpuInfo;
+class CutscenePlayer;
 class EnvironmentManager;
 enum class ImpactEntity;
 class GameEntityService;
 class GameSession;
+class GameView;
+class Hud;
 class InputManager;
 class MusicPlayer;
+class PlayerController;
 class RunTimeTables;
 class SaveManager;
 class SoundScenes;
+class StrategicView;
 class UIManager;
 
 struct GameParts {
@@ -48,6 +53,14 @@ struct GameParts {
     EnvironmentManager* (*createEnvironmentManager)() = nullptr;
     GameSession* (*createGame)(qlr::ScriptModule* gameModule) = nullptr;
     AIManager* (*createAIManager)() = nullptr;
+    // Made and owned by the game object: its views, the player's
+    // controller and cameras, the cutscenes, the heads-up display and the
+    // strategic view.
+    GameView* (*createGameView)() = nullptr;
+    PlayerController* (*createPlayerController)() = nullptr;
+    CutscenePlayer* (*createCutscenePlayer)() = nullptr;
+    Hud* (*createHud)() = nullptr;
+    StrategicView* (*createStrategicView)() = nullptr;
 };
 
 void SetGameParts(const GameParts& parts);
