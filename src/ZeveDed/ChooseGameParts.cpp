@@ -22,7 +22,6 @@ void ChooseGameParts()
     parts.createSaveManager = gamestandins::MakeSaveManager;
     parts.createMusicPlayer = gamestandins::MakeMusicPlayer;
     parts.createEnvironmentManager = gamestandins::MakeEnvironmentManager;
-    parts.createGame = gamestandins::MakeGame;
     parts.createAIManager = gamestandins::MakeAIManager;
     parts.createGameView = gamestandins::MakeGameView;
     parts.createPlayerController = gamestandins::MakePlayerController;

@@ -88,10 +88,9 @@ void StandInUIManager::ShowCredits(const char* name)
 
 namespace gamestandins {
 
-void StandInUIManager::FadeIn(float from, float duration)
+void StandInUIManager::FadeIn(float duration)
 {
-    NoteValue("UIFadeIn", from);
-    NoteValue("UIFadeDuration", duration);
+    NoteValue("FadeIn", duration);
 }
 
 bool StandInUIManager::LoadMenuBackground(const char* layout)

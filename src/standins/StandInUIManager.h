@@ -29,7 +29,7 @@ public:
     void ShowLoadingScreen(unsigned flags) override;
     void ShowMainMenu() override;
     void ShowCredits(const char* name) override;
-    void FadeIn(float from, float duration) override;
+    void FadeIn(float duration) override;
     bool LoadMenuBackground(const char* layout) override;
     void DestroyMenuBackground() override;
     void HideMainMenu() override;

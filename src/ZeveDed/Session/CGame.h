@@ -328,7 +328,8 @@ public:
     void UpdateFrame(double engineSliceSeconds, double engineTime) override;
     double GetTimeSlice() override { return m_timeSlice; }
     double GetWorldTimeSlice() override;
-    const char* GetActionWorldName() const override { return m_actionWorld ? m_lastWorld.c_str() : ""; }
+    // The file of the last action world that ran (empty before the first).
+    const char* GetActionWorldName() const override { return m_lastWorld.c_str(); }
     unsigned GetFrameCount() const override { return m_frames; }
     void FadeIn(float duration) override;
     bool IsCutsceneRunning() override;

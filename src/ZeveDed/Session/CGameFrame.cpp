@@ -52,7 +52,7 @@ void CGame::UpdateFrame(double engineSliceSeconds, double engineTime)
 void CGame::FadeIn(float duration)
 {
     if (UIManager* ui = GetUIManager())
-        ui->FadeIn(1.0f, duration);
+        ui->FadeIn(duration);
 }
 
 bool CGame::IsCutsceneRunning()

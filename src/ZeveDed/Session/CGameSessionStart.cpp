@@ -17,6 +17,7 @@
 #include "ZeveDed/Shell/GameView.h"
 #include "ZeveDed/Shell/Hud.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
+#include "ZeveDed/Shell/SaveManager.h"
 #include "ZeveDed/Shell/PlayerController.h"
 #include "ZeveDed/Shell/SessionTables.h"
 #include "ZeveDed/Shell/StrategicView.h"
@@ -207,7 +208,7 @@ void CGame::EnterMainMenu()
         m_playerController->SetViewTarget(PlayerController::ViewNone);
     OpenInGameMenu();
     if (UIManager* ui = GetUIManager())
-        ui->FadeIn(1.0f, 0.0f);
+        ui->FadeIn(1.0f);
     TimeWarp(false, false);
     if (EnvironmentManager* environment = GetEnvironmentManager(); environment && m_menuWorld)
         environment->SetUpMenuPostProcess(m_menuWorld);
@@ -411,9 +412,13 @@ bool CGame::ProcessWorldRequest()
 
 bool CGame::LoadGame(const char* name)
 {
-    // Saved games are not read yet: the load fails with its message.
-    ReportLoadFailure(1, name ? name : "");
-    return false;
+    SaveManager* saves = GetSaveManager();
+    m_loadingGame = true;
+    const bool loaded = saves && saves->LoadGame(name ? name : "");
+    m_loadingGame = false;
+    if (!loaded)
+        ReportLoadFailure(1, name ? name : "");
+    return loaded;
 }
 
 bool CGame::HostGame(const char* world)

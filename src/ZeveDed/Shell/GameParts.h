@@ -18,7 +18,6 @@ class CutscenePlayer;
 class EnvironmentManager;
 enum class ImpactEntity;
 class GameEntityService;
-class GameSession;
 class GameView;
 class Hud;
 class InputManager;
@@ -48,10 +47,9 @@ struct GameParts {
     UIManager* (*createUIManager)() = nullptr;
     SaveManager* (*createSaveManager)() = nullptr;
     MusicPlayer* (*createMusicPlayer)() = nullptr;
-    // Made by the game script set-up: the game object through the game
-    // module's "CreateGame" (null when the script made none).
+    // Made by the game script set-up, before the game module's
+    // "CreateGame" makes the game object.
     EnvironmentManager* (*createEnvironmentManager)() = nullptr;
-    GameSession* (*createGame)(qlr::ScriptModule* gameModule) = nullptr;
     AIManager* (*createAIManager)() = nullptr;
     // Made and owned by the game object: its views, the player's
     // controller and cameras, the cutscenes, the heads-up display and the

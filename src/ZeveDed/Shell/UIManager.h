@@ -49,13 +49,13 @@ public:
     virtual void SetCurrentIsland(const char*) {}
 
     // What the session asks as it loads and leaves worlds: the interface
-    // fade from its value over a duration in hundredths of a second, the
+    // fading in over a duration in hundredths of a second, the
     // main menu's background layout, the main menu closed, the island
     // labels, the HUD frame reset, the cached world view, the message
     // console, a pending subtitle, the multiplayer statistics screen, the
     // way back to the menu after a failed start, and whether the loading
     // screen is ready.
-    virtual void FadeIn(float, float) {}
+    virtual void FadeIn(float) {}
     virtual bool LoadMenuBackground(const char*) { return false; }
     virtual void DestroyMenuBackground() {}
     virtual void HideMainMenu() {}
