@@ -50,6 +50,17 @@ void StandInAIManager::ResetWorldGlobals()
     StepLog().push_back("AI ResetWorldGlobals");
 }
 
+const char* StandInAIManager::GetUnitClassName(int templateId) const
+{
+    const auto it = m_unitClasses.find(templateId);
+    return it == m_unitClasses.end() ? nullptr : it->second.c_str();
+}
+
+void StandInAIManager::SetUnitClassName(int templateId, const char* className)
+{
+    m_unitClasses[templateId] = className ? className : "";
+}
+
 AIManager* MakeAIManager()
 {
     return new StandInAIManager();

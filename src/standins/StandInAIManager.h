@@ -5,6 +5,8 @@
 #pragma once
 
 #include <atomic>
+#include <map>
+#include <string>
 
 #include "ZeveDed/Shell/AIManager.h"
 
@@ -24,9 +26,13 @@ public:
     void BuildPathMeshes(qlr::BaseWorld*) override { ++m_pathMeshes; }
     void LoadGameDataFromWorld(qlr::BaseWorld* world) override;
     void ResetWorldGlobals() override;
+    // The stand-in's table holds what it is given.
+    const char* GetUnitClassName(int templateId) const override;
+    void SetUnitClassName(int templateId, const char* className);
 
 private:
     std::atomic<unsigned> m_navigations{0}, m_agents{0}, m_pathMeshes{0};
+    std::map<int, std::string> m_unitClasses;
 };
 
 } // namespace gamestandins

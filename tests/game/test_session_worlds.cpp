@@ -18,7 +18,10 @@
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "bridge_fixture.h"
+#include "math/qlr_matrix.h"
 #include "standins/GameStandIns.h"
+#include "standins/InteractiveEntity.h"
+#include "standins/StandInAIManager.h"
 #include "standins/IslandModel.h"
 #include "standins/VHPlayer.h"
 #include "support/log_capture.h"
@@ -50,6 +53,9 @@ class MyGame extends CGame
 class Beacon extends GameEntity
 {
     void OnLoad(GameEntity world) { heard = heard + "Beacon:OnLoad;"; }
+}
+class Scout extends InteractiveEntity
+{
 }
 class Campaign
 {
@@ -417,4 +423,107 @@ TEST_F(SessionWorlds, TheMenuWorldRunsBehindTheMainMenu)
     for (const char* step : {"Cutscene Stop", "DestroyMenuBackground", "GameView SetWorld MainMenu none 0",
                              "GameView HideMainMenu", "StopMusic"})
         EXPECT_TRUE(Logged(step)) << step;
+}
+
+TEST_F(SessionWorlds, SpawnedUnitsAreSetUpInOrderUpToTheTrackedLimit)
+{
+    LogCapture log;
+    static_cast<gamestandins::StandInAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    ASSERT_TRUE(game->m_worldActive);
+    qlr::Matrix43 at;
+    at.SetIdentity();
+    at.m[3] = qlr::Vector3(10.0f, 0.0f, 20.0f);
+
+    // In an active world a unit placed by position gets the extra flag 64;
+    // one placed exactly at the matrix does not.
+    auto* placed = dynamic_cast<game::InteractiveEntity*>(game->SpawnEntity(1, nullptr, at, 7, false, 3, 0x100, 0x2));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->GetCreationFlags(), 0x100u | CGame::SpawnActiveWorld);
+    EXPECT_EQ(placed->GetInitFlags(), 0x100u | CGame::SpawnActiveWorld);
+    EXPECT_EQ(placed->GetNetFlag(), 3);
+    EXPECT_EQ(placed->GetTraits() & 0x2u, 0x2u);
+    EXPECT_EQ(placed->GetSpawnPlayer(), 1);
+    EXPECT_EQ(placed->GetTemplateId(), 7);
+    EXPECT_EQ(placed->GetSpawnSteps(), "net flags traits init postinit parts state place highlight");
+    EXPECT_EQ(placed->GetOrigin().x, 10.0f);
+    EXPECT_EQ(placed->GetOrigin().z, 20.0f);
+    EXPECT_FALSE(placed->IsDeactivated());
+    EXPECT_EQ(placed->GetWorld(), game->GetActionWorld());
+    auto* exact = dynamic_cast<game::InteractiveEntity*>(game->SpawnEntity(1, nullptr, at, 7, true, 0, 0x100, 0));
+    ASSERT_NE(exact, nullptr);
+    EXPECT_EQ(exact->GetCreationFlags(), 0x100u);
+    EXPECT_EQ(exact->GetSpawnSteps(), "net flags traits init postinit parts state placed controller highlight");
+    EXPECT_TRUE(exact->IsDeactivated()) << "its owner activates it later";
+    ASSERT_EQ(game->GetSpawnedEntities().size(), 2u);
+
+    // A template without a unit class spawns nothing.
+    EXPECT_EQ(game->SpawnEntity(1, nullptr, at, 8, false, 0, 0, 0), nullptr);
+
+    // Up to 512 tracked: the 512th spawn succeeds and tracks itself, the
+    // next answers null without a word.
+    while (game->GetSpawnedEntities().size() < CGame::MaxTracked - 1)
+        ASSERT_NE(game->SpawnEntity(2, nullptr, at, 7, false, 0, 0, 0), nullptr);
+    EXPECT_NE(game->SpawnEntity(2, nullptr, at, 7, false, 0, 0, 0), nullptr);
+    EXPECT_EQ(game->GetSpawnedEntities().size(), CGame::MaxTracked);
+    const size_t lines = log.lines.size();
+    EXPECT_EQ(game->SpawnEntity(2, nullptr, at, 7, false, 0, 0, 0), nullptr);
+    EXPECT_EQ(log.lines.size(), lines);
+
+    // During the world's destruction a spawn is refused with its message.
+    game->ClearTracked();
+    game->SetDestroyingWorld(true);
+    EXPECT_EQ(game->SpawnEntity(1, nullptr, at, 7, false, 0, 0, 0), nullptr);
+    game->SetDestroyingWorld(false);
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(),
+                         "4 !!! Attempt to Spawn Entity during world cleanup! This is scrictly prohibited and should "
+                         "be checked!"),
+              1);
+    EXPECT_TRUE(game->GetSpawnedEntities().empty());
+}
+
+TEST_F(SessionWorlds, MarkersAreKeptBySideWithinTheirArrays)
+{
+    LogCapture log;
+    game->AddPlayer("Neutral", 0u, 0u, 0u);
+    game->CreatePlayers();
+    std::vector<qlr::Instance*> made;
+    auto marker = [&] {
+        qlr::Instance* instance = context->New("Beacon", true, nullptr);
+        made.push_back(instance);
+        return dynamic_cast<game::GameEntity*>(instance);
+    };
+    for (unsigned i = 0; i < CGame::MaxMarkers; ++i)
+        ASSERT_TRUE(game->RegisterEntity(marker(), game->GetPlayer(1)));
+    EXPECT_EQ(game->GetOwnMarkerCount(), CGame::MaxMarkers);
+    // Beyond the array a marker is refused, and the refusal logged once.
+    EXPECT_FALSE(game->RegisterEntity(marker(), game->GetPlayer(1)));
+    EXPECT_FALSE(game->RegisterEntity(marker(), game->GetPlayer(1)));
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "3 Cannot register more than 384 markers of one side"), 1);
+    EXPECT_EQ(game->GetOwnMarkerCount(), CGame::MaxMarkers);
+
+    // Registering again moves a marker to its new side; no player is
+    // neutral.
+    game::GameEntity* moved = static_cast<game::GameEntity*>(made[0]);
+    game->SetPointedMarker(moved);
+    EXPECT_TRUE(game->ReregisterEntity(moved, game->GetPlayer(2)));
+    EXPECT_EQ(game->GetOwnMarkerCount(), CGame::MaxMarkers - 1);
+    EXPECT_EQ(game->GetOtherMarkerCount(), 1u);
+    EXPECT_EQ(game->GetPointedMarker(), nullptr) << "the cursor forgets a marker that leaves its list";
+    EXPECT_TRUE(game->RegisterEntity(moved, nullptr));
+    EXPECT_TRUE(game->RegisterEntity(moved, nullptr));
+    EXPECT_EQ(game->GetOtherMarkerCount(), 0u);
+    EXPECT_EQ(game->GetNeutralMarkerCount(), 1u);
+
+    // Deleting unregisters first; a null marker does nothing.
+    game->DeleteEntity(nullptr);
+    game->DeleteEntity(moved);
+    made.erase(made.begin());
+    EXPECT_EQ(game->GetNeutralMarkerCount(), 0u);
+    EXPECT_TRUE(game->ClearSessionState());
+    EXPECT_EQ(game->GetOwnMarkerCount(), 0u);
+    for (qlr::Instance* instance : made)
+        instance->Delete();
 }

@@ -28,6 +28,7 @@ class VHPlayer;
 namespace qlr {
 class BaseWorld;
 class Entity;
+class Matrix43;
 class EntityData;
 class Instance;
 } // namespace qlr
@@ -247,6 +248,31 @@ public:
     void UntrackEntity(game::GameEntity* entity);
     // Empties the list with the world.
     void ClearTracked();
+
+    // A unit of the template for the player, set up, placed and (unless
+    // its owner keeps it back) activated; it tracks itself. Null while 512
+    // are tracked, while the world is being destroyed, or for a template
+    // or class that does not exist. With useMatrix it stands exactly at
+    // the matrix; otherwise at its position and heading.
+    static constexpr unsigned SpawnActiveWorld = 64;
+    game::GameEntity* SpawnEntity(int playerNumber, qlr::Instance* owner, const qlr::Matrix43& matrix, int templateId,
+                                  bool useMatrix, uint8_t netFlag, unsigned flags, unsigned traitFlags);
+
+    // The strategic-map markers, by side: the controlled player's, other
+    // players', and those of no player. At most 384 of each side's first
+    // two; a marker refused for lack of room is logged once.
+    static constexpr unsigned MaxMarkers = 384;
+    bool RegisterEntity(game::GameEntity* marker, VHPlayer* player);
+    void RemoveEntityFromLists(game::GameEntity* marker);
+    bool ReregisterEntity(game::GameEntity* marker, VHPlayer* player);
+    // Unregisters the marker and deletes it; null does nothing.
+    void DeleteEntity(game::GameEntity* marker);
+    unsigned GetOwnMarkerCount() const { return m_ownCount; }
+    unsigned GetOtherMarkerCount() const { return m_otherCount; }
+    size_t GetNeutralMarkerCount() const { return m_neutralEntities.size(); }
+    void SetPointedMarker(game::GameEntity* marker) { m_pointedMarker = marker; }
+    game::GameEntity* GetPointedMarker() const { return m_pointedMarker; }
+    void ClearMarkers();
     const std::vector<game::GameEntity*>& GetSpawnedEntities() const { return m_trackedEntities; }
     game::GameEntity* GetCommandCenter() const { return m_commandCenter; }
     // The nearest tracked entity of player (any player when null) to point
@@ -372,6 +398,13 @@ private:
     void ReportProgress();
     void ShowLoading(bool show);
 
+    game::GameEntity* m_ownEntities[MaxMarkers] = {};
+    game::GameEntity* m_otherEntities[MaxMarkers] = {};
+    unsigned m_ownCount = 0;
+    unsigned m_otherCount = 0;
+    std::vector<game::GameEntity*> m_neutralEntities;
+    game::GameEntity* m_pointedMarker = nullptr;
+    bool m_markerRefusalLogged = false;
     std::unique_ptr<GameView> m_gameView;
     std::unique_ptr<PlayerController> m_playerController;
     std::unique_ptr<CutscenePlayer> m_cutscenes;

@@ -478,6 +478,7 @@ bool CGame::ClearSessionState()
     SetTimeWarpController(nullptr);
     m_ownTimeWarp.reset();
     m_islandTelemetry.clear();
+    ClearMarkers();
     ClearAutoSave();
     MusicPlayer* music = GetMusicPlayer();
     if (music && music->IsPlaying())

@@ -25,6 +25,9 @@ public:
     virtual void BuildPathMeshes(qlr::BaseWorld* world) = 0;
     virtual void LoadGameDataFromWorld(qlr::BaseWorld* world) = 0;
     virtual void ResetWorldGlobals() = 0;
+    // The script class of a unit template, from the table the AI's set-up
+    // builds; null for a template it does not hold.
+    virtual const char* GetUnitClassName(int templateId) const = 0;
 };
 
 // The AI; null while none exists.
