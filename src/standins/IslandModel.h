@@ -46,6 +46,9 @@ public:
     int GetRegisteredIndex() const { return m_index; }
     void AddDockPoint(const qlr::Vector3& point) { m_dockPoints.push_back(point); }
     const std::vector<qlr::Vector3>& GetDockPoints() const { return m_dockPoints; }
+    // The island's day state follows the day clock.
+    void AdvanceDayState(float step) { m_dayState += step; }
+    float GetDayState() const { return m_dayState; }
     void AddKeyPoint(const qlr::Vector3& point) { m_keyPoints.push_back(point); }
     const std::vector<qlr::Vector3>& GetKeyPoints() const { return m_keyPoints; }
 
@@ -59,4 +62,5 @@ private:
     std::vector<qlr::Vector3> m_keyPoints;
     qlr::Instance* m_entity = nullptr;
     int m_index = -1;
+    float m_dayState = 0.0f;
 };

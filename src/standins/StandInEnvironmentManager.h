@@ -21,9 +21,13 @@ public:
     void UpdateIslandOwner() override;
     void ReleaseSoundEnvironment() override;
     void StopRadio() override;
+    // Counted, not recorded: it runs every frame.
+    void Step(float) override { ++m_steps; }
+    unsigned GetStepCount() const { return m_steps; }
 
 private:
     std::set<const qlr::BaseWorld*> m_prepared;
+    unsigned m_steps = 0;
 };
 
 } // namespace gamestandins

@@ -13,6 +13,12 @@ public:
     void ShowMainWorld(qlr::BaseWorld* world) override;
     void StopDialog() override;
     TimeWarpController* CreateTimeWarp() override;
+    // Kept, not recorded: it runs every frame.
+    void ShowTelemetry(int items) override { m_telemetry = items; }
+    int GetTelemetry() const { return m_telemetry; }
+
+private:
+    int m_telemetry = -1;
 };
 
 } // namespace gamestandins

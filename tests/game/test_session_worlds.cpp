@@ -527,3 +527,42 @@ TEST_F(SessionWorlds, MarkersAreKeptBySideWithinTheirArrays)
     for (qlr::Instance* instance : made)
         instance->Delete();
 }
+
+TEST_F(SessionWorlds, TheSessionFrameRunsTheWorldTheClocksAndTheGameOver)
+{
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->AddPlayer("Neutral", 0u, 0u, 0u);
+    game->CreatePlayers();
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    game->SetTargetTimeScale(2.0f);
+    game->OnGameOver(300.0f, "", false);
+    // A countdown of 300 hundredths opens the main menu after three
+    // seconds of world time.
+    double worldTime = 0.0;
+    int frames = 0;
+    while (game->GetGameOverState() == 1 && frames < 100) {
+        game->UpdateFrame(0.1, 0.1 * frames);
+        worldTime += game->GetWorldTimeSlice();
+        ++frames;
+        EXPECT_GE(game->GetDayTime(), 0.0f);
+        EXPECT_LT(game->GetDayTime(), CGame::SecondsPerDay);
+        EXPECT_LE(game->GetTimeScale(), 2.0f);
+    }
+    EXPECT_EQ(game->GetGameOverState(), 2);
+    EXPECT_NEAR(worldTime, 3.0, 0.1 + 1e-6);
+    EXPECT_TRUE(Logged("ShowMainMenu"));
+    EXPECT_EQ(game->GetFrameCount(), unsigned(frames));
+    // The world's time went to the mission, the day and the islands.
+    EXPECT_NEAR(game->GetMissionTime(), worldTime, 0.11);
+    EXPECT_NEAR(islands[0]->GetDayState(), worldTime, 0.21);
+    EXPECT_EQ(game->GetPlayer(1)->GetUpdateCount(), unsigned(frames));
+    EXPECT_GT(game->GetClientTime(), 0.0f);
+    EXPECT_GT(game->GetTimeScale(), 1.0f);
+    EXPECT_GE(game->GetSlowestFrameMs(), game->GetMeanFrameMs());
+    // Behind the main menu the islands rest.
+    const float rest = islands[0]->GetDayState();
+    game->EnterMainMenu();
+    game->UpdateFrame(0.1, 20.0);
+    EXPECT_EQ(islands[0]->GetDayState(), rest);
+}

@@ -152,6 +152,7 @@ public:
     // the day clock by t x day speed x game speed, the mission and game
     // time by t, and the time scale towards its target.
     void AdvanceClocks(float t, float daySpeed, float gameSpeed);
+    float GetLastDayStep() const { return m_campaignClock[2]; }
 
     // The campaign time split into days, hours and minutes (rounded to the
     // nearest minute), and as days with the day's part.
@@ -348,6 +349,20 @@ public:
     bool IsActionShown() const { return m_actionShown; }
 
     // ---- The running frame.
+    // The action world's frame: islands, players, the client clock, the
+    // world's play, the day clock, mission and game time, the time scale,
+    // the time warp and the debug manager's step.
+    void Update(double engineSliceSeconds, double engineTime);
+    // Each island enabled in the game advances its day by the last
+    // day-time step (unless the main menu is shown).
+    void UpdateIslands();
+    // The heads-up telemetry of the islands in the game.
+    void UpdateTelemetry();
+    float GetClientTime() const { return m_clientTime; }
+    // The session frame's own time (UpdateFrame), in milliseconds: the
+    // slowest and the mean over the frames that ran.
+    double GetSlowestFrameMs() const override { return m_slowestFrameMs; }
+    double GetMeanFrameMs() const override { return m_frames ? m_frameMsTotal / m_frames : 0.0; }
     bool HasActionWorld() override { return m_actionWorld != nullptr; }
     void MakeActionWorldCurrent() override;
     bool IsWorldActive() override { return m_worldActive; }
@@ -433,6 +448,12 @@ private:
     CustomObjectSet m_worldObjects;
     double m_timeSlice = 0.0;
     unsigned m_frames = 0;
+    double m_frameMsTotal = 0.0;
+    double m_slowestFrameMs = 0.0;
+    float m_clientTime = 0.0f;
+    double m_lastWorldTime = 0.0;
+    // The day clock runs with the world's time.
+    float m_daySpeed = 1.0f;
 
     qlr::Instance* m_script = nullptr;
     std::map<const qlr::Instance*, qlr::Instance*> m_tactics;

@@ -1,7 +1,14 @@
 // The running frame of the session as the main loop calls it, and the
 // debug manager's view of the game.
+#include <algorithm>
+#include <cstdint>
+
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
+#include "ZeveDed/Shell/EnvironmentManager.h"
+#include "ZeveDed/Shell/Hud.h"
+#include "core/qlr_timer.h"
+#include "standins/IslandModel.h"
 #include "ZeveDed/Shell/TimeWarpController.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "core/qlr_logseam.h"
@@ -25,28 +32,76 @@ double CGame::GetWorldTimeSlice()
 
 void CGame::UpdateFrame(double engineSliceSeconds, double engineTime)
 {
-    qlr::BaseWorld* world = m_actionWorld ? m_actionWorld : m_menuWorld;
-    if (!world)
+    if (!m_actionWorld) {
+        // Behind the main menu only the menu world plays.
+        if (m_menuWorld) {
+            m_menuWorld->SetCurrent();
+            m_menuWorld->Play(engineSliceSeconds, engineTime);
+        }
         return;
+    }
+    const uint64_t start = qlr::Timer::GetTicks();
     ++m_frames;
     CountFrame();
-    world->SetCurrent();
-    world->Play(engineSliceSeconds, engineTime);
     m_timeSlice = engineSliceSeconds;
-    const auto t = static_cast<float>(engineSliceSeconds);
-    if (m_actionWorld) {
+    Update(engineSliceSeconds, engineTime);
+    UpdateTelemetry();
+    // The update may have ended the game (the debug manager's exit), which
+    // destroys the world: the game over runs only with a world.
+    if (m_actionWorld)
+        UpdateGameOver(static_cast<float>(m_actionWorld->GetTimeSlice()));
+    const double ms = qlr::Timer::TicksToTime(qlr::Timer::GetTicks() - start, 1000);
+    m_frameMsTotal += ms;
+    m_slowestFrameMs = std::max(m_slowestFrameMs, ms);
+}
+
+void CGame::Update(double engineSliceSeconds, double engineTime)
+{
+    if (!m_actionWorld)
+        return;
+    if (!m_mainMenuShown)
+        UpdateIslands();
+    const auto t = static_cast<float>(m_actionWorld->GetTimeSlice());
+    m_actionWorld->SetCurrent();
+    if (!IsClient() && !IsCutsceneRunning())
         for (unsigned i = 0; i < m_playerCount; ++i)
             m_players[i]->Update(t);
-        if (m_timeWarp)
-            m_timeWarp->Advance(t);
-        AdvanceClocks(t, 1.0f, GetGameSpeed());
-        UpdateGameOver(t);
-    }
-    // The debug manager's step may end the game, which destroys the world:
-    // the action world is read again after it.
+    // The client clock follows the world's time from the world's start.
+    const double worldTime = m_actionWorld->GetTime();
+    if (!(worldTime > 0.0))
+        m_lastWorldTime = worldTime;
+    m_clientTime += static_cast<float>(worldTime - m_lastWorldTime);
+    m_lastWorldTime = worldTime;
+    if (m_actionShown)
+        if (EnvironmentManager* environment = GetEnvironmentManager())
+            environment->Step(t);
+    m_actionWorld->Play(engineSliceSeconds, engineTime);
+    m_actionWorld->SetCurrent();
+    AdvanceClocks(t, m_daySpeed, GetGameSpeed());
+    if (m_timeWarp)
+        m_timeWarp->Advance(t);
+    // The debug manager is stepped here and nowhere else. Its step may end
+    // the game, which destroys the world.
     m_debug.Update(*this, t);
     if (m_actionWorld)
         m_actionWorld->SetCurrent();
+}
+
+void CGame::UpdateIslands()
+{
+    const float step = GetLastDayStep();
+    for (IslandModel* island : m_islands)
+        if (island->IsEnabledInGame())
+            island->AdvanceDayState(step);
+}
+
+void CGame::UpdateTelemetry()
+{
+    if (!GetUIManager() || !m_controlledPlayer || !m_worldActive || !m_hud)
+        return;
+    // On the map every island in the game is a candidate; the display
+    // takes them sorted.
+    m_hud->ShowTelemetry(m_mapShown ? int(m_islandTelemetry.size()) : 0);
 }
 
 void CGame::FadeIn(float duration)

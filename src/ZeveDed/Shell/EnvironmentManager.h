@@ -29,6 +29,8 @@ public:
     virtual void UpdateIslandOwner() = 0;
     virtual void ReleaseSoundEnvironment() = 0;
     virtual void StopRadio() = 0;
+    // The environment's frame in the action view, by t seconds.
+    virtual void Step(float t) = 0;
 };
 
 // The environment manager; null while none exists.

@@ -20,4 +20,6 @@ public:
     virtual void StopDialog() = 0;
     // A new time-warp object, owned by the caller.
     virtual TimeWarpController* CreateTimeWarp() = 0;
+    // The telemetry of the frame: how many items passed.
+    virtual void ShowTelemetry(int items) = 0;
 };
