@@ -611,7 +611,7 @@ def script_header():
              '// The objects of the scripts that a world or the campaign keeps.',
              'class CustomGameObject', '{', '    proto native void SetOwner(int kind);',
              '    proto native int GetOwner();', '}', '',
-             'class CGame', '{', '    void OnStart()', '    {', '    }',
+             'class CGame', '{', '    void OnStart(int campaign)', '    {', '    }',
              '    void OnUpdate(float timeSlice)', '    {', '    }', '}', '']
     for name, parent, *_ in definition_order():
         base = parent if parent else '_entity'
