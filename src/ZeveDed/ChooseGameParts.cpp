@@ -2,6 +2,7 @@
 // shell holds through an interface is chosen. A part that is not built yet
 // is its stand-in; the real part replaces its line here.
 #include "ZeveDed/Bridge/GameEntityManager.h"
+#include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CGameClass.h"
 #include "ZeveDed/Shell/QuellarAPI.h"
 #include "ZeveDed/Shell/GameParts.h"
@@ -16,6 +17,7 @@ void ChooseGameParts()
     parts.createRunTimeTables = gamestandins::MakeRunTimeTables;
     parts.createEntityManager = []() -> GameEntityService* { return new GameEntityManager(); };
     parts.makeGameClass = CGameClass::Make;
+    parts.linkGameNatives = CGame::LinkNatives;
     parts.createImpactEntity = MakeImpactEntity;
     parts.createInputManager = gamestandins::MakeInputManager;
     parts.createUIManager = gamestandins::MakeUIManager;

@@ -93,6 +93,11 @@ void StandInUIManager::FadeIn(float duration)
     NoteValue("FadeIn", duration);
 }
 
+void StandInUIManager::FadeOut(float duration)
+{
+    NoteValue("FadeOut", duration);
+}
+
 bool StandInUIManager::LoadMenuBackground(const char* layout)
 {
     StepLog().push_back(std::string("LoadMenuBackground ") + (layout ? layout : ""));

@@ -30,6 +30,7 @@ public:
     void ShowMainMenu() override;
     void ShowCredits(const char* name) override;
     void FadeIn(float duration) override;
+    void FadeOut(float duration) override;
     bool LoadMenuBackground(const char* layout) override;
     void DestroyMenuBackground() override;
     void HideMainMenu() override;

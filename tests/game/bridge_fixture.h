@@ -61,6 +61,7 @@ protected:
         savedParts = GetGameParts();
         GameParts parts = savedParts;
         parts.makeGameClass = CGameClass::Make;
+        parts.linkGameNatives = CGame::LinkNatives;
         SetGameParts(parts);
         fsfix::Write(folder.File("data/scripts/entity.h"), ReadDataRoot("scripts/entity.h"));
         fsfix::Write(folder.File("data/scripts/gameclasses.h"), ReadDataRoot("scripts/gameclasses.h"));

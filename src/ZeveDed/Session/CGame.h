@@ -29,6 +29,7 @@ namespace qlr {
 class BaseWorld;
 class Entity;
 class Matrix43;
+class ScriptModule;
 class EntityData;
 class Instance;
 } // namespace qlr
@@ -384,6 +385,39 @@ public:
     void MoveCurrentCamera(const float pos[3]) override;
     qlr::Entity* GetCurrentCamera() const { return m_currentCamera; }
 
+    // ---- The script natives of "CGame" (each linked under its script
+    // name by LinkNatives).
+    static void LinkNatives(qlr::ScriptModule* module);
+    bool EnableSaves(bool enable) { return m_savesEnabled = enable; }
+    bool EnableEquipScreen(bool enable) { return m_equipScreenEnabled = enable; }
+    bool EnableRepairScreen(bool enable) { return m_repairScreenEnabled = enable; }
+    bool EnableStatsScreen(bool enable) { return m_statsScreenEnabled = enable; }
+    bool EnableIslandPropertiesTab(bool enable) { return m_islandPropertiesTabEnabled = enable; }
+    void SwitchToActionView() { m_pendingSwitchToAction = true; }
+    bool IsSwitchToActionPending() const { return m_pendingSwitchToAction; }
+    // The day's fraction (0.5 at noon).
+    float GetDayFraction() const { return m_dayTime / SecondsPerDay; }
+    // Starts or stops the time warp at once.
+    bool StartTimeWarp(bool start) { return TimeWarp(start, false); }
+    void SetControlModeFull() { m_controlMode = ControlModeFull; }
+    void SetControlModeCharacter() { m_controlMode = 257; }
+    void SetControlModeRizir() { m_controlMode = 450; }
+    void SetControlModeRoridu() { m_controlMode = 452; }
+    void SetMenuWorldFile(const char* file) { m_menuWorldFile = file ? file : ""; }
+    void SetStrategyWorldFile(const char* file) { m_strategyWorldFile = file ? file : ""; }
+    void SetBridgeWorldFile(const char* file) { m_bridgeWorldFile = file ? file : ""; }
+    bool CanExecuteThread() const { return m_worldActive; }
+    int GetNumEnabledIslands() const;
+    // The island whose world is the given world's name up to its first "_"
+    // (with ".ent"); -1 when none. Kept as the instant mission's island.
+    int ForceStandaloneIsland(const char* world);
+    void FadeOut(float duration);
+    bool PlayMusic(const char* name, float fade, float time, bool loop);
+    bool StopMusic(float fade);
+    bool IsAnyMusicPlaying() const;
+    // An autosave under the name, only in the engine's run-time mode.
+    void AutoSave(const char* name);
+
     // The five screen switches, saved with the game.
     bool m_savesEnabled = true;
     bool m_equipScreenEnabled = true;
@@ -420,6 +454,7 @@ private:
     std::vector<game::GameEntity*> m_neutralEntities;
     game::GameEntity* m_pointedMarker = nullptr;
     bool m_markerRefusalLogged = false;
+    bool m_pendingSwitchToAction = false;
     std::unique_ptr<GameView> m_gameView;
     std::unique_ptr<PlayerController> m_playerController;
     std::unique_ptr<CutscenePlayer> m_cutscenes;

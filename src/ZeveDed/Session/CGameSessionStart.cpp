@@ -245,10 +245,7 @@ void CGame::EndCampaignForInstantMission(const std::string& world)
     qlr::LogSeamF(0, "%s", kInstantMissionLine);
     if (CGameManager* manager = GetGameManager())
         manager->CancelCampaign();
-    // The instant mission's island: the world's name up to its first "_".
-    const size_t cut = world.find('_');
-    m_instantMissionWorld = cut == std::string::npos ? world : world.substr(0, cut) + ".ent";
-    m_instantMissionIsland = FindIslandIndexByWorld(m_instantMissionWorld);
+    ForceStandaloneIsland(world.c_str());
 }
 
 void CGame::CollectIslands(qlr::BaseWorld* world)

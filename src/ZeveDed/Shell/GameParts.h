@@ -40,6 +40,8 @@ struct GameParts {
     GameEntityService* (*createEntityManager)() = nullptr;
     // The class object the entity manager binds as the scripts' "CGame".
     qlr::Class* (*makeGameClass)(qlr::ScriptModule* module, const char* name, qlr::Class* super) = nullptr;
+    // Links the natives of the bound "CGame".
+    void (*linkGameNatives)(qlr::ScriptModule* module) = nullptr;
     // The entities of the impact manager's pools, made in the current world.
     qlr::Entity* (*createImpactEntity)(ImpactEntity kind) = nullptr;
     // Made by the framework's set-up.

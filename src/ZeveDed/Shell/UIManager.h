@@ -56,6 +56,7 @@ public:
     // way back to the menu after a failed start, and whether the loading
     // screen is ready.
     virtual void FadeIn(float) {}
+    virtual void FadeOut(float) {}
     virtual bool LoadMenuBackground(const char*) { return false; }
     virtual void DestroyMenuBackground() {}
     virtual void HideMainMenu() {}
