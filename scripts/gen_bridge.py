@@ -602,6 +602,24 @@ def script_declaration(decl):
     return re.sub(r'\bbool\b', 'int', decl)
 
 
+# The game object's natives, linked by the session (CGame::LinkNatives).
+CGAME_NATIVES = [
+    'bool EnableSaves(bool enable)', 'bool EnableEquipScreen(bool enable)', 'bool EnableRepairScreen(bool enable)',
+    'bool EnableStatsScreen(bool enable)', 'bool EnableIslandPropertiesTab(bool enable)',
+    'void SwitchToActionView()', 'void SetDayTime(float fraction)', 'float GetDayTime()',
+    'float GetCampaignTime()', 'float GetCampaignDays()', 'bool IsGameOver()', 'float GetTimeWarp()',
+    'bool IsTimeWarp()', 'bool TimeWarp(bool start)', 'void ControlModeFull()', 'void ControlModeCharacter()',
+    'void ControlModeRizir()', 'void ControlModeRoridu()', 'void SetWorldNameMenu(string file)',
+    'void SetWorldNameMap(string file)', 'void SetWorldBridge(string file)', 'bool CanExecuteThread()',
+    'int GetNumEnabledIslands()', 'int ForceStandaloneIsland(string world)', 'void LoadCutScene(string world)',
+    'void LoadCustomWorld(string world)', 'void LoadIslandWorld(string island)', 'void FadeIn(float duration)',
+    'void FadeOut(float duration)', 'bool PlayMusic(string name, float fade, float time, bool loop)',
+    'bool StopMusic(float fade)', 'bool IsAnyMusicPlaying()', 'void OnGameOver(float countdown, string name, bool credits)',
+    'bool IsClient()', 'bool IsServer()', 'bool HasNetHost()', 'bool IsMapShown()', 'bool IsActionShown()',
+    'bool IsLoadingGame()', 'void AutoSave(string name)',
+]
+
+
 def script_header():
     lines = ['// The game\'s native classes: the game object and the entity classes the',
              '// program binds, each with the natives the program links for it.',
@@ -611,8 +629,10 @@ def script_header():
              '// The objects of the scripts that a world or the campaign keeps.',
              'class CustomGameObject', '{', '    proto native void SetOwner(int kind);',
              '    proto native int GetOwner();', '}', '',
-             'class CGame', '{', '    void OnStart()', '    {', '    }',
-             '    void OnUpdate(float timeSlice)', '    {', '    }', '}', '']
+             'class CGame', '{', '    void OnStart(int campaign)', '    {', '    }',
+             '    void OnUpdate(float timeSlice)', '    {', '    }']
+    lines += ['    proto native %s;' % script_declaration(decl) for decl in CGAME_NATIVES]
+    lines += ['}', '']
     for name, parent, *_ in definition_order():
         base = parent if parent else '_entity'
         lines.append('class %s extends %s' % (name, base))

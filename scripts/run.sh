@@ -38,6 +38,13 @@ if ! grep -Eq '^sound output (null|sdl): generated_tone played 2205 frames at 22
   echo "run.sh: the game's sound output did not mix its tone" >&2
   exit 1
 fi
+# The game object ran the mission world's session frames; the line tells
+# their mean and slowest time, which must stay under half a millisecond on
+# average.
+if ! grep -Eq '^session frame: mean 0\.[0-4][0-9]{2} ms, slowest [0-9.]+ ms$' "$log"; then
+  echo "run.sh: the game did not report its session frames, or they were too slow" >&2
+  exit 1
+fi
 # Every frame ran through the material system's frame calls; the line tells
 # how often the device was sent a depth bias and a cull mode.
 if ! grep -Eq '^material frames [1-9][0-9]* begun, [1-9][0-9]* ended; depth bias sent [0-9]+, cull mode sent [0-9]+$' "$log"; then

@@ -8,7 +8,7 @@ class VHGame extends CGame
     int torpedo;
     float gameTime;
 
-    void OnStart()
+    void OnStart(int campaign)
     {
         started = started + 1;
         // Template names are script constants holding their IDs.

@@ -2,6 +2,7 @@
 // shell holds through an interface is chosen. A part that is not built yet
 // is its stand-in; the real part replaces its line here.
 #include "ZeveDed/Bridge/GameEntityManager.h"
+#include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CGameClass.h"
 #include "ZeveDed/Shell/QuellarAPI.h"
 #include "ZeveDed/Shell/GameParts.h"
@@ -16,13 +17,18 @@ void ChooseGameParts()
     parts.createRunTimeTables = gamestandins::MakeRunTimeTables;
     parts.createEntityManager = []() -> GameEntityService* { return new GameEntityManager(); };
     parts.makeGameClass = CGameClass::Make;
+    parts.linkGameNatives = CGame::LinkNatives;
     parts.createImpactEntity = MakeImpactEntity;
     parts.createInputManager = gamestandins::MakeInputManager;
     parts.createUIManager = gamestandins::MakeUIManager;
     parts.createSaveManager = gamestandins::MakeSaveManager;
     parts.createMusicPlayer = gamestandins::MakeMusicPlayer;
     parts.createEnvironmentManager = gamestandins::MakeEnvironmentManager;
-    parts.createGame = gamestandins::MakeGame;
     parts.createAIManager = gamestandins::MakeAIManager;
+    parts.createGameView = gamestandins::MakeGameView;
+    parts.createPlayerController = gamestandins::MakePlayerController;
+    parts.createCutscenePlayer = gamestandins::MakeCutscenePlayer;
+    parts.createHud = gamestandins::MakeHud;
+    parts.createStrategicView = gamestandins::MakeStrategicView;
     SetGameParts(parts);
 }

@@ -70,6 +70,12 @@ public:
     virtual bool IsComplexlyDisabled() { return IsFlagSet(DEACTIVATED); }
     virtual qlr::Vector3 GetStrategyPos() { return qlr::Vector3(0.0f, 0.0f, 0.0f); }
 
+    // Whether the entity takes part in the world's activation (true), and
+    // whether a server keeps it when the world is activated again (units
+    // do, buildings do not).
+    virtual bool WantsActivation() { return true; }
+    virtual bool KeepsOnServer() { return false; }
+
     // The deactivated flag.
     void Activate() { ClearFlags(DEACTIVATED); }
     void Deactivate() { SetFlags(DEACTIVATED); }

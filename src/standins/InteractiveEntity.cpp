@@ -9,6 +9,13 @@ void InteractiveEntity::RecordDefinitionKeys(const qlr::EntityDef* def)
     s_spawnKey = KeyOf(def, "spawn");
 }
 
+void InteractiveEntity::PlaceAt(const qlr::Vector3& position, float yaw)
+{
+    SetOrigin(position);
+    SetAngles(yaw, 0.0f, 0.0f);
+    NoteSpawnStep("place");
+}
+
 int InteractiveEntity::Damage(float amount, GameEntity*)
 {
     if (m_invincible || amount <= 0.0f || m_hitPoints <= 0.0f)

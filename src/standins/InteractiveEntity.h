@@ -4,6 +4,9 @@
 // owner, health, use and activation state the scripts read and set.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "standins/GameEntity.h"
 
 namespace game {
@@ -41,9 +44,42 @@ public:
     GameEntity* GetActivator() override { return nullptr; }
     qlr::Vector3 GetStrategyPos() override { return m_strategyPos; }
 
+    // The set-up of a spawned entity, in the order the session runs it:
+    // network set-up, creation flags, trait bits, initialisation, the
+    // post-initialisation, two further steps, then placement, highlight and
+    // activation. The stand-in keeps what each step was given and the
+    // order of the steps.
+    virtual void SetUpNetwork(uint8_t netFlag) { m_netFlag = netFlag; NoteSpawnStep("net"); }
+    virtual void SetCreationFlags(unsigned flags) { m_creationFlags = flags; NoteSpawnStep("flags"); }
+    virtual void AddTraits(unsigned traits) { m_traits |= traits; NoteSpawnStep("traits"); }
+    virtual void InitSpawned(int player, int templateId, unsigned flags)
+    {
+        m_spawnPlayer = player;
+        m_templateId = templateId;
+        m_initFlags = flags;
+        NoteSpawnStep("init");
+    }
+    virtual void PostInit(int, unsigned) { NoteSpawnStep("postinit"); }
+    virtual void SetUpParts() { NoteSpawnStep("parts"); }
+    virtual void SetUpState() { NoteSpawnStep("state"); }
+    virtual void PlaceAt(const qlr::Vector3& position, float yaw);
+    virtual void PlacedAtMatrix() { NoteSpawnStep("placed"); }
+    virtual void StartController(int mode) { m_controllerMode = mode; NoteSpawnStep("controller"); }
+    virtual void SetHighlight(bool on) { m_highlighted = on; NoteSpawnStep("highlight"); }
+    uint8_t GetNetFlag() const { return m_netFlag; }
+    unsigned GetCreationFlags() const { return m_creationFlags; }
+    unsigned GetTraits() const { return m_traits; }
+    unsigned GetInitFlags() const { return m_initFlags; }
+    int GetSpawnPlayer() const { return m_spawnPlayer; }
+    int GetTemplateId() const { return m_templateId; }
+    bool IsHighlighted() const { return m_highlighted; }
+    const std::string& GetSpawnSteps() const { return m_spawnSteps; }
+
     // Defaults of the operations the interactive entity declares.
     virtual void EnableAI() {}
     virtual void DisableAI() {}
+    // Releases the entity's AI as it leaves the session.
+    virtual void DestroyAI() {}
     virtual void PlanSuspend() {}
     virtual void PlanEnable() {}
     virtual void PlanClear() {}
@@ -77,6 +113,23 @@ public:
     bool m_usableByEnemy = false;
     bool m_useEnabled = true;
     bool m_invincible = false;
+
+private:
+    void NoteSpawnStep(const char* step)
+    {
+        if (!m_spawnSteps.empty())
+            m_spawnSteps += ' ';
+        m_spawnSteps += step;
+    }
+
+    uint8_t m_netFlag = 0;
+    unsigned m_creationFlags = 0;
+    unsigned m_initFlags = 0;
+    int m_spawnPlayer = -1;
+    int m_templateId = -1;
+    int m_controllerMode = 0;
+    bool m_highlighted = false;
+    std::string m_spawnSteps;
 };
 
 } // namespace game

@@ -9,6 +9,10 @@
 
 #include "math/qlr_vector.h"
 
+namespace qlr {
+class Instance;
+}
+
 class IslandModel {
 public:
     IslandModel(const char* name, const char* templateName, const char* world)
@@ -33,8 +37,20 @@ public:
     const qlr::Vector3& GetPosition() const { return m_position; }
     void SetEnabledInGame(bool enabled) { m_enabled = enabled; }
     bool IsEnabledInGame() const { return m_enabled; }
+    // The island's entity in the strategy world (its script object for the
+    // campaign's events); null without one.
+    void SetEntity(qlr::Instance* entity) { m_entity = entity; }
+    qlr::Instance* GetEntity() const { return m_entity; }
+    // The number the island registered with the session (-1 before).
+    void RegisterIndex(int index) { m_index = index; }
+    int GetRegisteredIndex() const { return m_index; }
     void AddDockPoint(const qlr::Vector3& point) { m_dockPoints.push_back(point); }
     const std::vector<qlr::Vector3>& GetDockPoints() const { return m_dockPoints; }
+    // The island's day state follows the day clock.
+    void AdvanceDayState(float step) { m_dayState += step; }
+    float GetDayState() const { return m_dayState; }
+    void AddKeyPoint(const qlr::Vector3& point) { m_keyPoints.push_back(point); }
+    const std::vector<qlr::Vector3>& GetKeyPoints() const { return m_keyPoints; }
 
 private:
     std::string m_name, m_templateName, m_world;
@@ -43,4 +59,8 @@ private:
     qlr::Vector3 m_position{0.0f, 0.0f, 0.0f};
     bool m_enabled = true;
     std::vector<qlr::Vector3> m_dockPoints;
+    std::vector<qlr::Vector3> m_keyPoints;
+    qlr::Instance* m_entity = nullptr;
+    int m_index = -1;
+    float m_dayState = 0.0f;
 };

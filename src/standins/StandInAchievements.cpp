@@ -31,6 +31,16 @@ void StandInAchievements::ReloadStatistics()
     StepLog().push_back("ReloadAchievementStatistics");
 }
 
+void StandInAchievements::StartMission()
+{
+    StepLog().push_back("StartMission");
+}
+
+void StandInAchievements::HideInfo()
+{
+    StepLog().push_back("HideAchievementInfo");
+}
+
 Achievements* MakeAchievements()
 {
     return new StandInAchievements();

@@ -22,6 +22,8 @@ public:
     void SelectProfile(const std::string& profile) override;
     bool IsProfile(const std::string& profile) const override;
     void ReloadStatistics() override;
+    void StartMission() override;
+    void HideInfo() override;
 
 private:
     std::string m_profile;

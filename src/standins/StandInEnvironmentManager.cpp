@@ -1,8 +1,63 @@
 #include "standins/StandInEnvironmentManager.h"
 
+#include <string>
+
 #include "standins/GameStandIns.h"
 
 namespace gamestandins {
+
+void StandInEnvironmentManager::PrepareGameWorld(qlr::BaseWorld* world)
+{
+    m_prepared.insert(world);
+    StepLog().push_back("PrepareGameWorld");
+}
+
+void StandInEnvironmentManager::SetUpMenuPostProcess(qlr::BaseWorld*)
+{
+    StepLog().push_back("MenuPostProcess");
+}
+
+void StandInEnvironmentManager::AfterWorldLoad(qlr::BaseWorld*)
+{
+    StepLog().push_back("AfterWorldLoad");
+}
+
+void StandInEnvironmentManager::AfterWorldDisplay(qlr::BaseWorld*)
+{
+    StepLog().push_back("AfterWorldDisplay");
+}
+
+void StandInEnvironmentManager::ClearWorldEventHandler(qlr::BaseWorld* world)
+{
+    // The world goes after this: a new world at its address is a new one.
+    m_prepared.erase(world);
+    StepLog().push_back("ClearWorldEventHandler");
+}
+
+void StandInEnvironmentManager::SetMode(int mode)
+{
+    StepLog().push_back("EnvironmentMode " + std::to_string(mode));
+}
+
+void StandInEnvironmentManager::ClearWeather()
+{
+    StepLog().push_back("ClearWeather");
+}
+
+void StandInEnvironmentManager::UpdateIslandOwner()
+{
+    StepLog().push_back("UpdateIslandOwner");
+}
+
+void StandInEnvironmentManager::ReleaseSoundEnvironment()
+{
+    StepLog().push_back("ReleaseSoundEnvironment");
+}
+
+void StandInEnvironmentManager::StopRadio()
+{
+    StepLog().push_back("StopRadio");
+}
 
 EnvironmentManager* MakeEnvironmentManager()
 {

@@ -1,10 +1,33 @@
-// Stand-in: the environment manager holds nothing yet.
+// Stand-in: the environment manager and the game world's steps, recorded.
+// A world counts as prepared as a game world once it was prepared.
 #pragma once
+
+#include <set>
 
 #include "ZeveDed/Shell/EnvironmentManager.h"
 
 namespace gamestandins {
 
-class StandInEnvironmentManager : public EnvironmentManager {};
+class StandInEnvironmentManager : public EnvironmentManager {
+public:
+    bool IsGameWorldPrepared(qlr::BaseWorld* world) const override { return m_prepared.count(world) != 0; }
+    void PrepareGameWorld(qlr::BaseWorld* world) override;
+    void SetUpMenuPostProcess(qlr::BaseWorld* world) override;
+    void AfterWorldLoad(qlr::BaseWorld* world) override;
+    void AfterWorldDisplay(qlr::BaseWorld* world) override;
+    void ClearWorldEventHandler(qlr::BaseWorld* world) override;
+    void SetMode(int mode) override;
+    void ClearWeather() override;
+    void UpdateIslandOwner() override;
+    void ReleaseSoundEnvironment() override;
+    void StopRadio() override;
+    // Counted, not recorded: it runs every frame.
+    void Step(float) override { ++m_steps; }
+    unsigned GetStepCount() const { return m_steps; }
+
+private:
+    std::set<const qlr::BaseWorld*> m_prepared;
+    unsigned m_steps = 0;
+};
 
 } // namespace gamestandins

@@ -1,5 +1,7 @@
 #include "standins/StandInMusicPlayer.h"
 
+#include <string>
+
 #include "standins/GameStandIns.h"
 
 namespace gamestandins {
@@ -17,6 +19,19 @@ void StandInMusicPlayer::Pause()
 void StandInMusicPlayer::Resume()
 {
     StepLog().push_back("ResumeMusic");
+}
+
+bool StandInMusicPlayer::Play(const char* name, float, float, int, bool)
+{
+    StepLog().push_back(std::string("PlayMusic ") + (name ? name : ""));
+    m_playing = true;
+    return true;
+}
+
+void StandInMusicPlayer::Stop(float)
+{
+    StepLog().push_back("StopMusic");
+    m_playing = false;
 }
 
 MusicPlayer* MakeMusicPlayer()

@@ -1,4 +1,5 @@
-// Stand-in: the music player records its pauses and resumes.
+// Stand-in: the music player records its pauses, resumes, plays and
+// stops; a played track counts as playing until it is stopped.
 #pragma once
 
 #include "ZeveDed/Shell/MusicPlayer.h"
@@ -10,6 +11,12 @@ public:
     StandInMusicPlayer();
     void Pause() override;
     void Resume() override;
+    bool Play(const char* name, float fade, float time, int mode, bool loop) override;
+    void Stop(float fade) override;
+    bool IsPlaying() const override { return m_playing; }
+
+private:
+    bool m_playing = false;
 };
 
 } // namespace gamestandins

@@ -14,6 +14,12 @@ void StandInSaveManager::MarkListDirty()
     StepLog().push_back("MarkSaveListDirty");
 }
 
+bool StandInSaveManager::LoadGame(const char*)
+{
+    StepLog().push_back("LoadGame");
+    return true;
+}
+
 SaveManager* MakeSaveManager()
 {
     return new StandInSaveManager();

@@ -9,6 +9,8 @@ class StandInSaveManager : public SaveManager {
 public:
     StandInSaveManager();
     void MarkListDirty() override;
+    // No save content is read yet: the load is recorded and succeeds.
+    bool LoadGame(const char* name) override;
 };
 
 } // namespace gamestandins

@@ -85,3 +85,73 @@ void StandInUIManager::ShowCredits(const char* name)
 }
 
 } // namespace gamestandins
+
+namespace gamestandins {
+
+void StandInUIManager::FadeIn(float duration)
+{
+    NoteValue("FadeIn", duration);
+}
+
+void StandInUIManager::FadeOut(float duration)
+{
+    NoteValue("FadeOut", duration);
+}
+
+bool StandInUIManager::LoadMenuBackground(const char* layout)
+{
+    StepLog().push_back(std::string("LoadMenuBackground ") + (layout ? layout : ""));
+    return true;
+}
+
+void StandInUIManager::DestroyMenuBackground()
+{
+    StepLog().push_back("DestroyMenuBackground");
+}
+
+void StandInUIManager::HideMainMenu()
+{
+    StepLog().push_back("HideMainMenu");
+}
+
+void StandInUIManager::ShowIslandLabels(bool show)
+{
+    StepLog().push_back(show ? "ShowIslandLabels" : "HideIslandLabels");
+}
+
+void StandInUIManager::MarkIslandLabelsDirty()
+{
+    StepLog().push_back("MarkIslandLabelsDirty");
+}
+
+void StandInUIManager::ResetHUD()
+{
+    StepLog().push_back("ResetHUD");
+}
+
+void StandInUIManager::ReleaseWorldView()
+{
+    StepLog().push_back("ReleaseWorldView");
+}
+
+void StandInUIManager::ClearMessageConsole()
+{
+    StepLog().push_back("ClearMessageConsole");
+}
+
+void StandInUIManager::StopSubtitle()
+{
+    StepLog().push_back("StopSubtitle");
+}
+
+void StandInUIManager::ShowMultiplayerStats()
+{
+    StepLog().push_back("ShowMultiplayerStats");
+}
+
+void StandInUIManager::ReturnToMenu()
+{
+    StepLog().push_back("ReturnToMenu");
+}
+
+} // namespace gamestandins

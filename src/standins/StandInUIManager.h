@@ -29,6 +29,19 @@ public:
     void ShowLoadingScreen(unsigned flags) override;
     void ShowMainMenu() override;
     void ShowCredits(const char* name) override;
+    void FadeIn(float duration) override;
+    void FadeOut(float duration) override;
+    bool LoadMenuBackground(const char* layout) override;
+    void DestroyMenuBackground() override;
+    void HideMainMenu() override;
+    void ShowIslandLabels(bool show) override;
+    void MarkIslandLabelsDirty() override;
+    void ResetHUD() override;
+    void ReleaseWorldView() override;
+    void ClearMessageConsole() override;
+    void StopSubtitle() override;
+    void ShowMultiplayerStats() override;
+    void ReturnToMenu() override;
     qlr::Instance* GetScriptEventHandler() const { return m_scriptEventHandler; }
 
 private:

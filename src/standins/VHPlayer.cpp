@@ -1,8 +1,59 @@
 #include "standins/VHPlayer.h"
 
 #include <algorithm>
+#include <string>
+
+#include "standins/GameStandIns.h"
 
 void VHPlayer::RemoveUnit(qlr::Entity* unit)
 {
     m_units.erase(std::remove(m_units.begin(), m_units.end(), unit), m_units.end());
+}
+
+namespace {
+
+void NotePlayerStep(unsigned index, const char* step)
+{
+    gamestandins::StepLog().push_back("Player " + std::to_string(index) + " " + step);
+}
+
+} // namespace
+
+void VHPlayer::DropCarrierLinks()
+{
+    m_units.clear();
+    m_carrier = nullptr;
+    NotePlayerStep(m_index, "DropCarrierLinks");
+}
+
+void VHPlayer::PrepareStatistics()
+{
+    m_statistics = true;
+    NotePlayerStep(m_index, "PrepareStatistics");
+}
+
+void VHPlayer::ReleaseStatistics()
+{
+    m_statistics = false;
+    NotePlayerStep(m_index, "ReleaseStatistics");
+}
+
+void VHPlayer::ReadyUnits()
+{
+    NotePlayerStep(m_index, "ReadyUnits");
+}
+
+void VHPlayer::RefreshIslandLinks()
+{
+    NotePlayerStep(m_index, "RefreshIslandLinks");
+}
+
+void VHPlayer::SpawnStartUnits()
+{
+    NotePlayerStep(m_index, "SpawnStartUnits");
+}
+
+void VHPlayer::ClearWaypoint()
+{
+    NotePlayerStep(m_index, "ClearWaypoint");
 }

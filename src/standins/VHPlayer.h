@@ -1,5 +1,6 @@
 // The player as far as the session needs it: its number, name, three
-// colours, whether it is the controlled player, and its units. Its own
+// colours, whether it is the controlled player, its units and carrier, its
+// start flags, and the steps a world's load and destruction run on it. Its own
 // state in the player-list message is empty until the player logic lands.
 #pragma once
 
@@ -36,10 +37,41 @@ public:
     // The step before the player is deleted: it lets go of its units.
     virtual void Shutdown() { m_units.clear(); }
 
+    // The player's flags for the session's start.
+    void EnableIslandUnitControl(int value) { m_islandUnitControl = value; }
+    int GetIslandUnitControl() const { return m_islandUnitControl; }
+    void EnableCarrierManual(bool manual) { m_carrierManual = manual ? 1 : 0; }
+    bool IsCarrierManual() const { return m_carrierManual != 0; }
+    void SetUpgradeFlags(uint32_t flags) { m_upgradeFlags |= flags; }
+    uint32_t GetUpgradeFlags() const { return m_upgradeFlags; }
+    // The player's carrier entity; null without one.
+    qlr::Entity* GetCarrier() const { return m_carrier; }
+    void SetCarrier(qlr::Entity* carrier) { m_carrier = carrier; }
+
+    // The steps a world's load and destruction run over every player; the
+    // stand-in records them (with the player's number) in the step log.
+    void DropCarrierLinks();
+    void PrepareStatistics();
+    void ReleaseStatistics();
+    bool HasStatistics() const { return m_statistics; }
+    void ReadyUnits();
+    void RefreshIslandLinks();
+    void SpawnStartUnits();
+    void ClearWaypoint();
+    // The player's frame: counted.
+    void Update(float) { ++m_updates; }
+    unsigned GetUpdateCount() const { return m_updates; }
+
 private:
     unsigned m_index;
     std::string m_name;
     uint32_t m_colors[3] = {0, 0, 0};
     bool m_controlled = false;
     std::vector<qlr::Entity*> m_units;
+    int m_islandUnitControl = 0;
+    uint8_t m_carrierManual = 0;
+    uint32_t m_upgradeFlags = 0;
+    qlr::Entity* m_carrier = nullptr;
+    bool m_statistics = false;
+    unsigned m_updates = 0;
 };

@@ -10,13 +10,13 @@
 
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Bridge/GameEntityManager.h"
+#include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CGameClass.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "scriptapi/scriptapi_fixture.h"
 #include "standins/StandInEntities.h"
-#include "standins/StandInGame.h"
 
 namespace bridge_test {
 
@@ -29,9 +29,8 @@ inline std::string ReadDataRoot(const std::string& name)
 }
 
 // A game object whose network and save state the test sets.
-class StateGame : public gamestandins::StandInGame {
+class StateGame : public CGame {
 public:
-    StateGame() : gamestandins::StandInGame(nullptr) {}
     bool IsClient() const override { return client; }
     bool IsLoadingGame() const override { return loading; }
     CustomObjectSet* GetWorldCustomObjects() override { return &worldObjects; }
@@ -62,6 +61,7 @@ protected:
         savedParts = GetGameParts();
         GameParts parts = savedParts;
         parts.makeGameClass = CGameClass::Make;
+        parts.linkGameNatives = CGame::LinkNatives;
         SetGameParts(parts);
         fsfix::Write(folder.File("data/scripts/entity.h"), ReadDataRoot("scripts/entity.h"));
         fsfix::Write(folder.File("data/scripts/gameclasses.h"), ReadDataRoot("scripts/gameclasses.h"));

@@ -325,12 +325,12 @@ TEST(SessionGameTest, CycleAndLoadFailureMessage)
 
     game.m_loadingGame = true;
     game.ReportLoadFailure(1, "save.sav is damaged");
-    EXPECT_EQ(game.GetMessageCaption(), "#system_load");
-    EXPECT_EQ(game.GetMessageText(), "save.sav is damaged");
+    EXPECT_STREQ(game.GetMessageCaption(), "#system_load");
+    EXPECT_STREQ(game.GetMessageText(), "save.sav is damaged");
     EXPECT_FALSE(game.m_loadingGame);
     game.ReportLoadFailure(0, nullptr);
-    EXPECT_EQ(game.GetMessageCaption(), "#system_error");
-    EXPECT_EQ(game.GetMessageText(), "");
+    EXPECT_STREQ(game.GetMessageCaption(), "#system_error");
+    EXPECT_STREQ(game.GetMessageText(), "");
 }
 
 

@@ -21,6 +21,24 @@ class MyGame extends CGame
     void OnGameEvent(string name) { heard = heard + "mine:" + name + ";"; }
 }
 MyGame theGame;
+float dayFraction;
+int savesSwitch;
+int over;
+int canRun;
+void UseNatives(MyGame g)
+{
+    g.SetDayTime(0.5);
+    dayFraction = g.GetDayTime();
+    savesSwitch = g.EnableSaves(0);
+    g.ControlModeRizir();
+    g.SetWorldNameMenu("worlds/Other_Menu.ent");
+    g.LoadCustomWorld("worlds/A.ent");
+    g.LoadCustomWorld("worlds/B.ent");
+    g.OnGameOver(300.0, "credits", 0);
+    g.OnGameOver(100.0, "again", 1);
+    over = g.IsGameOver();
+    canRun = g.CanExecuteThread();
+}
 CGame CreateGame()
 {
     theGame = new MyGame;
@@ -72,4 +90,27 @@ TEST_F(SessionScript, EveryInstanceOfTheClassIsASession)
         EXPECT_FLOAT_EQ(game->GetHoursPerDay(), 24.0f) << name;
         instance->Delete();
     }
+}
+
+TEST_F(SessionScript, TheScriptsNativesReachTheSession)
+{
+    qlr::Instance* instance = context->New("MyGame", true, nullptr);
+    auto* game = dynamic_cast<CGame*>(instance);
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(context->CallFunction("UseNatives", instance), nullptr) << LogText();
+    EXPECT_FLOAT_EQ(game->GetDayTime(), 43200.0f);
+    EXPECT_FLOAT_EQ(context->GetVariable("dayFraction")->value.f, 0.5f);
+    EXPECT_FALSE(game->m_savesEnabled);
+    EXPECT_EQ(context->GetVariable("savesSwitch")->value.i, 0);
+    EXPECT_EQ(game->GetControlMode(), 450);
+    EXPECT_EQ(game->GetMenuWorldFile(), "worlds/Other_Menu.ent");
+    // The first request of a frame wins.
+    EXPECT_EQ(game->GetRequestedWorld(), "worlds/A.ent");
+    EXPECT_EQ(game->GetRequestFlags(), CGame::RequestCustom);
+    // A second game over while one runs changes nothing.
+    EXPECT_EQ(game->GetGameOverState(), 1);
+    EXPECT_FLOAT_EQ(game->GetGameOverCountdown(), 300.0f);
+    EXPECT_EQ(context->GetVariable("over")->value.i, 1);
+    EXPECT_EQ(context->GetVariable("canRun")->value.i, 0);
+    instance->Delete();
 }

@@ -108,6 +108,8 @@ bool GameEntityManager::BindEntityClasses()
         qlr::LogSeamF(4, "Cannot bind class %s", "CGame");
         return false;
     }
+    if (auto linkGameNatives = GetGameParts().linkGameNatives)
+        linkGameNatives(module);
     qlr::uint count = 0;
     const BindingRow* rows = GetBindingRows(count);
     for (qlr::uint i = 0; i < count; ++i) {

@@ -9,7 +9,13 @@
 #include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Session/ScriptEvent.h"
 #include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/CutscenePlayer.h"
 #include "ZeveDed/Shell/GameConstants.h"
+#include "ZeveDed/Shell/GameParts.h"
+#include "ZeveDed/Shell/GameView.h"
+#include "ZeveDed/Shell/Hud.h"
+#include "ZeveDed/Shell/PlayerController.h"
+#include "ZeveDed/Shell/StrategicView.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/TimeWarpController.h"
 #include "ZeveDed/Shell/UIManager.h"
@@ -34,11 +40,23 @@ constexpr uint32_t kNetColors[3] = {0xffed1c24u, 0xffff9811u, 0xffffffffu};
 CGame::CGame()
 {
     InitDayClock();
+    MakeParts();
 }
 
 CGame::CGame(const qlr::Class* cls) : qlr::Instance(cls), m_script(this)
 {
     InitDayClock();
+    MakeParts();
+}
+
+void CGame::MakeParts()
+{
+    const GameParts& parts = GetGameParts();
+    m_gameView.reset(parts.createGameView ? parts.createGameView() : nullptr);
+    m_playerController.reset(parts.createPlayerController ? parts.createPlayerController() : nullptr);
+    m_cutscenes.reset(parts.createCutscenePlayer ? parts.createCutscenePlayer() : nullptr);
+    m_hud.reset(parts.createHud ? parts.createHud() : nullptr);
+    m_strategicView.reset(parts.createStrategicView ? parts.createStrategicView() : nullptr);
 }
 
 void CGame::InitDayClock()
@@ -56,7 +74,11 @@ void CGame::InitDayClock()
 
 CGame::~CGame()
 {
-    DeleteAllPlayers();
+    ClearSessionState();
+    DestroyWorld();
+    ResetSession();
+    if (GetGame() == this)
+        SetGame(nullptr);
 }
 
 VHPlayer* CGame::AddPlayer(const char* name, uint32_t color0, uint32_t color1, uint32_t color2)
@@ -80,13 +102,24 @@ VHPlayer* CGame::CreateNewPlayer(const char* name)
 
 void CGame::CreatePlayers()
 {
+    if (InCampaign()) {
+        // The campaign's script makes its own players.
+        CampaignEvents::OnCreatePlayers();
+        return;
+    }
     if (IsServer() || IsClient()) {
         for (unsigned seat = 0; seat < MaxPlayers; ++seat)
             AddPlayer(kSeatNames[seat], kNetColors[0], kNetColors[1], kNetColors[2]);
-        return;
+    } else {
+        AddPlayer("Me", 0xff1198ffu, 0xff32fa64u, 0xffffffffu);
+        AddPlayer("Enemy", kNetColors[0], kNetColors[1], kNetColors[2]);
     }
-    AddPlayer("Me", 0xff1198ffu, 0xff32fa64u, 0xffffffffu);
-    AddPlayer("Enemy", kNetColors[0], kNetColors[1], kNetColors[2]);
+    SetControlledPlayer(IsClient() ? 2 : 1);
+    if (VHPlayer* player = m_controlledPlayer) {
+        player->EnableIslandUnitControl(1);
+        player->EnableCarrierManual(true);
+        player->SetUpgradeFlags(0xf0f00u);
+    }
 }
 
 VHPlayer* CGame::FindPlayerByName(const char* name) const
@@ -99,11 +132,11 @@ VHPlayer* CGame::FindPlayerByName(const char* name) const
     return nullptr;
 }
 
-void CGame::SetControlledPlayer(unsigned number)
+void CGame::SetControlledPlayer(int number)
 {
     if (m_controlledPlayer)
         m_controlledPlayer->SetControlled(false);
-    m_controlledPlayer = GetPlayer(number);
+    m_controlledPlayer = number < 0 ? nullptr : GetPlayer(unsigned(number));
     if (m_controlledPlayer)
         m_controlledPlayer->SetControlled(true);
     if (m_playerCount > 2)

@@ -6,18 +6,31 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Shell/CustomObjectSet.h"
+#include "ZeveDed/Shell/DebugManager.h"
+#include "ZeveDed/Shell/GameSession.h"
 #include "math/qlr_vector.h"
 #include "script/qlr_instance.h"
 
+class CutscenePlayer;
+class GameView;
+class Hud;
 class IslandModel;
+class PlayerController;
+class StrategicView;
 class TimeWarpController;
 class VHPlayer;
 
 namespace qlr {
 class BaseWorld;
+class Entity;
+class Matrix43;
+class ScriptModule;
+class EntityData;
 class Instance;
 } // namespace qlr
 
@@ -26,8 +39,9 @@ class GameEntity;
 } // namespace game
 
 // The game script makes it through its class object (CGameClass); the
-// script's "CGame" and its subclasses extend it.
-class CGame : public qlr::Instance {
+// script's "CGame" and its subclasses extend it. The game manager and the
+// main loop drive it as the game's session.
+class CGame : public qlr::Instance, public GameSession, public DebugManager::Host {
 public:
     static constexpr unsigned MaxPlayers = 16;
     static constexpr int ControlModeFull = 454;
@@ -35,6 +49,13 @@ public:
     static constexpr unsigned RequestCustom = 4;
     static constexpr unsigned RequestCampaign = 8;
     static constexpr unsigned RequestCutscene = 16;
+    // The world-load flags beyond the request's kind: the session's start
+    // (carriers placed at the island), a restore from a saved game (no
+    // script starts), and the pair that asks for an autosave afterwards.
+    static constexpr unsigned LoadSessionStart = 1;
+    static constexpr unsigned LoadRestore = 2;
+    static constexpr unsigned LoadAutoSave = 0x10000;
+    static constexpr unsigned LoadStartCamera = 0x20000;
     static constexpr float SecondsPerDay = 86400.0f;
 
     // The game constants the session reads: hours per day, the starting
@@ -64,7 +85,7 @@ public:
     VHPlayer* FindPlayerByName(const char* name) const;
     // Marks the player of that number controlled; with more than two
     // players the enemy is player 2 for player 1, else player 1.
-    void SetControlledPlayer(unsigned number);
+    void SetControlledPlayer(int number) override;
     VHPlayer* GetControlledPlayer() const { return m_controlledPlayer; }
     VHPlayer* GetEnemyPlayer() const { return m_enemyPlayer; }
     void RemovePlayer(unsigned index);
@@ -96,16 +117,16 @@ public:
 
     // World requests: one at a time; a second while one is pending is
     // ignored.
-    void RequestWorld(const char* file, bool campaign);
+    void RequestWorld(const char* file, bool campaign) override;
     void LoadCutScene(const char* file);
     // A custom world (kind 4), whether or not a campaign runs.
-    void LoadCustomWorld(const char* file);
+    void LoadCustomWorld(const char* file) override;
     // The world of the island whose template name this is (without case):
     // its own world when it has a custom world, else the empty world. A
     // name no island has is logged and requests nothing.
     void LoadIslandWorld(const char* templateName);
     static constexpr const char* EmptyWorldFile = "worlds/EmptyWorld.ent";
-    bool HasWorldRequest() const { return m_requestFlags != 0; }
+    bool HasWorldRequest() override { return m_requestFlags != 0; }
     void ClearWorldRequest();
     unsigned GetRequestFlags() const { return m_requestFlags; }
     const std::string& GetRequestedWorld() const { return m_requestedWorld; }
@@ -132,6 +153,7 @@ public:
     // the day clock by t x day speed x game speed, the mission and game
     // time by t, and the time scale towards its target.
     void AdvanceClocks(float t, float daySpeed, float gameSpeed);
+    float GetLastDayStep() const { return m_campaignClock[2]; }
 
     // The campaign time split into days, hours and minutes (rounded to the
     // nearest minute), and as days with the day's part.
@@ -158,8 +180,8 @@ public:
     // The message the main menu shows: caption (a localisation key) and
     // text; an empty one clears its string.
     void SetMessage(const char* caption, const char* text);
-    const std::string& GetMessageCaption() const { return m_messageCaption; }
-    const std::string& GetMessageText() const { return m_messageText; }
+    const char* GetMessageCaption() const override { return m_messageCaption.c_str(); }
+    const char* GetMessageText() const override { return m_messageText.c_str(); }
     // A failed load's message: kind 0 a system error, 1 a load error.
     void ReportLoadFailure(int kind, const char* text);
 
@@ -191,7 +213,7 @@ public:
 
     // The game script's own object, which receives the game's events.
     void SetScript(qlr::Instance* script) { m_script = script; }
-    qlr::Instance* GetScript() const { return m_script; }
+    qlr::Instance* GetScript() const override { return m_script; }
     // "OnGameEvent" on the campaign, then on the game script.
     void OnGameEvent(const char* name);
     void OnBuildFail(qlr::Instance* building);
@@ -228,6 +250,31 @@ public:
     void UntrackEntity(game::GameEntity* entity);
     // Empties the list with the world.
     void ClearTracked();
+
+    // A unit of the template for the player, set up, placed and (unless
+    // its owner keeps it back) activated; it tracks itself. Null while 512
+    // are tracked, while the world is being destroyed, or for a template
+    // or class that does not exist. With useMatrix it stands exactly at
+    // the matrix; otherwise at its position and heading.
+    static constexpr unsigned SpawnActiveWorld = 64;
+    game::GameEntity* SpawnEntity(int playerNumber, qlr::Instance* owner, const qlr::Matrix43& matrix, int templateId,
+                                  bool useMatrix, uint8_t netFlag, unsigned flags, unsigned traitFlags);
+
+    // The strategic-map markers, by side: the controlled player's, other
+    // players', and those of no player. At most 384 of each side's first
+    // two; a marker refused for lack of room is logged once.
+    static constexpr unsigned MaxMarkers = 384;
+    bool RegisterEntity(game::GameEntity* marker, VHPlayer* player);
+    void RemoveEntityFromLists(game::GameEntity* marker);
+    bool ReregisterEntity(game::GameEntity* marker, VHPlayer* player);
+    // Unregisters the marker and deletes it; null does nothing.
+    void DeleteEntity(game::GameEntity* marker);
+    unsigned GetOwnMarkerCount() const { return m_ownCount; }
+    unsigned GetOtherMarkerCount() const { return m_otherCount; }
+    size_t GetNeutralMarkerCount() const { return m_neutralEntities.size(); }
+    void SetPointedMarker(game::GameEntity* marker) { m_pointedMarker = marker; }
+    game::GameEntity* GetPointedMarker() const { return m_pointedMarker; }
+    void ClearMarkers();
     const std::vector<game::GameEntity*>& GetSpawnedEntities() const { return m_trackedEntities; }
     game::GameEntity* GetCommandCenter() const { return m_commandCenter; }
     // The nearest tracked entity of player (any player when null) to point
@@ -251,8 +298,125 @@ public:
 
     // The network mode: 0 none, 2 or 4 server, 3 client.
     void SetNetMode(int mode) { m_netMode = mode; }
-    bool IsClient() const { return m_netMode == 3; }
+    bool IsClient() const override { return m_netMode == 3; }
     bool IsServer() const { return m_netMode == 2 || m_netMode == 4; }
+
+    // ---- The session's start (the game manager's steps).
+    // The menu world with its cutscene, background and music; false when
+    // one exists already or it cannot load.
+    bool LoadMenuWorld() override;
+    void UnloadMenuWorld() override;
+    bool HasMenuWorld() override { return m_menuWorld != nullptr; }
+    void EnterMainMenu() override;
+    void LeaveMainMenu() override;
+    bool IsMainMenuShown() override { return m_mainMenuShown; }
+    void OpenInGameMenu();
+    void CloseInGameMenu() override;
+    bool HideMainMenu();
+    void MarkNewGamePending() override { m_newGamePending = true; }
+    // The strategy world with its islands, and the players.
+    bool StartNewGame() override;
+    bool InitStrategic() override;
+    bool EnterCampaign(const char* world, bool menuStart) override;
+    bool ActivateCampaign(const char* world, bool menuStart) override;
+    bool ActivateStrategic() override;
+    // The pending request becomes the current island's action world.
+    bool ProcessWorldRequest() override;
+    bool LoadGame(const char* name) override;
+    bool HostGame(const char* world) override;
+    bool JoinGame() override;
+    void StopNetwork() override;
+    bool ResetSession() override;
+    bool IsLoadingGame() const override { return m_loadingGame; }
+    bool IsNewGameStarted() const { return m_newGameStarted; }
+    int GetInstantMissionIsland() const { return m_instantMissionIsland; }
+    const std::string& GetInstantMissionWorld() const { return m_instantMissionWorld; }
+    const std::string& GetLastWorld() const { return m_lastWorld; }
+
+    // ---- The action world: its preparation, load, activation and end.
+    bool LoadAndActivateWorld(int island, unsigned flags);
+    bool PrepareActionWorld(int island, unsigned flags);
+    bool ActivateWorld(unsigned flags, bool stayInMap);
+    bool WorldActionLoad(unsigned flags, bool showMap);
+    bool GameActionActivate(qlr::EntityData* data, unsigned flags);
+    void GameEntityActivate(qlr::EntityData* data, qlr::BaseWorld* world, bool init, bool progress);
+    void DestroyWorld() override;
+    bool ClearSessionState() override;
+    void StopAllCutscenes(bool flag);
+    bool IsActivating() const { return m_activateInProgress; }
+    bool IsWorldLoading() const { return m_worldLoadInProgress; }
+    int GetGameState() const { return m_gameState; }
+    bool IsMapShown() const { return m_mapShown; }
+    bool IsActionShown() const { return m_actionShown; }
+
+    // ---- The running frame.
+    // The action world's frame: islands, players, the client clock, the
+    // world's play, the day clock, mission and game time, the time scale,
+    // the time warp and the debug manager's step.
+    void Update(double engineSliceSeconds, double engineTime);
+    // Each island enabled in the game advances its day by the last
+    // day-time step (unless the main menu is shown).
+    void UpdateIslands();
+    // The heads-up telemetry of the islands in the game.
+    void UpdateTelemetry();
+    float GetClientTime() const { return m_clientTime; }
+    // The session frame's own time (UpdateFrame), in milliseconds: the
+    // slowest and the mean over the frames that ran.
+    double GetSlowestFrameMs() const override { return m_slowestFrameMs; }
+    double GetMeanFrameMs() const override { return m_frames ? m_frameMsTotal / m_frames : 0.0; }
+    bool HasActionWorld() override { return m_actionWorld != nullptr; }
+    void MakeActionWorldCurrent() override;
+    bool IsWorldActive() override { return m_worldActive; }
+    void UpdateFrame(double engineSliceSeconds, double engineTime) override;
+    double GetTimeSlice() override { return m_timeSlice; }
+    double GetWorldTimeSlice() override;
+    // The file of the last action world that ran (empty before the first).
+    const char* GetActionWorldName() const override { return m_lastWorld.c_str(); }
+    unsigned GetFrameCount() const override { return m_frames; }
+    void FadeIn(float duration) override;
+    bool IsCutsceneRunning() override;
+    CustomObjectSet* GetWorldCustomObjects() override { return m_actionWorld ? &m_worldObjects : nullptr; }
+
+    // The debug manager's host.
+    bool HasNetHost() override { return false; }
+    int GetControlledPlayerId() override;
+    bool GetSetPos(float out[3]) override;
+    void ClearSetPos() override;
+    void MoveCurrentCamera(const float pos[3]) override;
+    qlr::Entity* GetCurrentCamera() const { return m_currentCamera; }
+
+    // ---- The script natives of "CGame" (each linked under its script
+    // name by LinkNatives).
+    static void LinkNatives(qlr::ScriptModule* module);
+    bool EnableSaves(bool enable) { return m_savesEnabled = enable; }
+    bool EnableEquipScreen(bool enable) { return m_equipScreenEnabled = enable; }
+    bool EnableRepairScreen(bool enable) { return m_repairScreenEnabled = enable; }
+    bool EnableStatsScreen(bool enable) { return m_statsScreenEnabled = enable; }
+    bool EnableIslandPropertiesTab(bool enable) { return m_islandPropertiesTabEnabled = enable; }
+    void SwitchToActionView() { m_pendingSwitchToAction = true; }
+    bool IsSwitchToActionPending() const { return m_pendingSwitchToAction; }
+    // The day's fraction (0.5 at noon).
+    float GetDayFraction() const { return m_dayTime / SecondsPerDay; }
+    // Starts or stops the time warp at once.
+    bool StartTimeWarp(bool start) { return TimeWarp(start, false); }
+    void SetControlModeFull() { m_controlMode = ControlModeFull; }
+    void SetControlModeCharacter() { m_controlMode = 257; }
+    void SetControlModeRizir() { m_controlMode = 450; }
+    void SetControlModeRoridu() { m_controlMode = 452; }
+    void SetMenuWorldFile(const char* file) { m_menuWorldFile = file ? file : ""; }
+    void SetStrategyWorldFile(const char* file) { m_strategyWorldFile = file ? file : ""; }
+    void SetBridgeWorldFile(const char* file) { m_bridgeWorldFile = file ? file : ""; }
+    bool CanExecuteThread() const { return m_worldActive; }
+    int GetNumEnabledIslands() const;
+    // The island whose world is the given world's name up to its first "_"
+    // (with ".ent"); -1 when none. Kept as the instant mission's island.
+    int ForceStandaloneIsland(const char* world);
+    void FadeOut(float duration);
+    bool PlayMusic(const char* name, float fade, float time, bool loop);
+    bool StopMusic(float fade);
+    bool IsAnyMusicPlaying() const;
+    // An autosave under the name, only in the engine's run-time mode.
+    void AutoSave(const char* name);
 
     // The five screen switches, saved with the game.
     bool m_savesEnabled = true;
@@ -266,6 +430,65 @@ public:
 
 private:
     void InitDayClock();
+    // The parts the session drives, from the game's set-up.
+    void MakeParts();
+    bool InCampaign() const;
+    // Ends the campaign of a request no island plays.
+    void EndCampaignForInstantMission(const std::string& world);
+    int FindIslandIndexByWorld(const std::string& world) const;
+    // The strategy world's island entities become the session's islands.
+    void CollectIslands(qlr::BaseWorld* world);
+    // Unloads the world's entities and lets go of the session's reference.
+    static void ReleaseWorld(qlr::BaseWorld*& world);
+    // The entity of that name: one the world's scripts named, else the
+    // first whose entity file gave it the name.
+    static qlr::Entity* FindWorldEntity(qlr::BaseWorld* world, const char* name);
+    void SetScriptVariable(const char* name, void* value);
+    void ReportProgress();
+    void ShowLoading(bool show);
+
+    game::GameEntity* m_ownEntities[MaxMarkers] = {};
+    game::GameEntity* m_otherEntities[MaxMarkers] = {};
+    unsigned m_ownCount = 0;
+    unsigned m_otherCount = 0;
+    std::vector<game::GameEntity*> m_neutralEntities;
+    game::GameEntity* m_pointedMarker = nullptr;
+    bool m_markerRefusalLogged = false;
+    bool m_pendingSwitchToAction = false;
+    std::unique_ptr<GameView> m_gameView;
+    std::unique_ptr<PlayerController> m_playerController;
+    std::unique_ptr<CutscenePlayer> m_cutscenes;
+    std::unique_ptr<Hud> m_hud;
+    std::unique_ptr<StrategicView> m_strategicView;
+    std::unique_ptr<TimeWarpController> m_ownTimeWarp;
+    std::vector<std::unique_ptr<IslandModel>> m_ownIslands;
+    std::vector<IslandModel*> m_islandTelemetry;
+    qlr::Entity* m_menuCutscenePoint = nullptr;
+    qlr::Entity* m_currentCamera = nullptr;
+    bool m_menuBackground = false;
+    bool m_newGameStarted = false;
+    bool m_loadingMenuWorld = false;
+    bool m_mainMenuShown = false;
+    bool m_inGameMenuOpen = false;
+    bool m_mapShown = false;
+    bool m_actionShown = false;
+    bool m_carrierOrderGiven = false;
+    bool m_activateInProgress = false;
+    bool m_worldLoadInProgress = false;
+    bool m_loadingShown = false;
+    int m_gameState = 0;
+    int m_instantMissionIsland = -1;
+    std::string m_instantMissionWorld;
+    DebugManager m_debug;
+    CustomObjectSet m_worldObjects;
+    double m_timeSlice = 0.0;
+    unsigned m_frames = 0;
+    double m_frameMsTotal = 0.0;
+    double m_slowestFrameMs = 0.0;
+    float m_clientTime = 0.0f;
+    double m_lastWorldTime = 0.0;
+    // The day clock runs with the world's time.
+    float m_daySpeed = 1.0f;
 
     qlr::Instance* m_script = nullptr;
     std::map<const qlr::Instance*, qlr::Instance*> m_tactics;

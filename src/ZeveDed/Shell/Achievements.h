@@ -21,6 +21,9 @@ public:
     virtual void SelectProfile(const std::string& profile) = 0;
     virtual bool IsProfile(const std::string& profile) const = 0;
     virtual void ReloadStatistics() = 0;
+    // A mission's start, and the notification panel hidden at once.
+    virtual void StartMission() {}
+    virtual void HideInfo() {}
 };
 
 // The achievements; null while none exist.

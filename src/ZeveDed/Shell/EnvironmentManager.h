@@ -1,11 +1,36 @@
 // The environment manager: made by the game script set-up before the game
-// object, deleted with the game scripts. Nothing of the shell asks it
-// anything yet; the session's parts reach it through GetEnvironmentManager.
+// object, deleted with the game scripts. The session reaches it through
+// GetEnvironmentManager for the game world's steps and the environment of
+// the worlds it loads and destroys.
 #pragma once
+
+namespace qlr {
+class BaseWorld;
+}
 
 class EnvironmentManager {
 public:
+    static constexpr int ModeLeaveWorld = 7;
+
     virtual ~EnvironmentManager() = default;
+    // The game world's own steps: its preparation as a game world, the
+    // post-processing of the menu and action worlds, the hooks after its
+    // load and after it is shown, and its world-event handler.
+    virtual bool IsGameWorldPrepared(qlr::BaseWorld* world) const = 0;
+    virtual void PrepareGameWorld(qlr::BaseWorld* world) = 0;
+    virtual void SetUpMenuPostProcess(qlr::BaseWorld* world) = 0;
+    virtual void AfterWorldLoad(qlr::BaseWorld* world) = 0;
+    virtual void AfterWorldDisplay(qlr::BaseWorld* world) = 0;
+    virtual void ClearWorldEventHandler(qlr::BaseWorld* world) = 0;
+    // The environment's mode (7 leaves the world), its weather, the owner
+    // of the current island, the session's sound environment and the radio.
+    virtual void SetMode(int mode) = 0;
+    virtual void ClearWeather() = 0;
+    virtual void UpdateIslandOwner() = 0;
+    virtual void ReleaseSoundEnvironment() = 0;
+    virtual void StopRadio() = 0;
+    // The environment's frame in the action view, by t seconds.
+    virtual void Step(float t) = 0;
 };
 
 // The environment manager; null while none exists.

@@ -269,7 +269,9 @@ bool Framework::InitGameScripts()
             const GameParts& parts = GetGameParts();
             MakeFrameworkPart(parts.createEnvironmentManager, m_environment, SetEnvironmentManager);
             ReleaseGame();
-            m_game = parts.createGame ? parts.createGame(m_gameModule) : nullptr;
+            // The game module's "CreateGame" makes the session object as a
+            // script instance; the script owns it.
+            m_game = dynamic_cast<GameSession*>(ResultInstance(m_gameModule->CallFunction("CreateGame")));
             if (m_game) {
                 SetGame(m_game);
                 MakeFrameworkPart(parts.createAIManager, m_ai, SetAIManager);
@@ -290,10 +292,14 @@ void Framework::ReleaseGame()
     GetSessionTables().FreeSessionPreloads();
     if (!m_game)
         return;
+    // The session lets go of its worlds while the engine's world manager
+    // still holds them; the object itself is the script's, which ends it
+    // with the script's own instances.
     m_game->DestroyWorld();
+    m_game->ClearSessionState();
+    m_game->ResetSession();
     if (GetGame() == m_game)
         SetGame(nullptr);
-    delete m_game;
     m_game = nullptr;
 }
 

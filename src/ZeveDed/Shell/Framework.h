@@ -100,6 +100,8 @@ public:
     bool m_localStrategicData = false;
     bool m_forcePreload = false;
     bool m_menuStart = true;
+    // Set once the session has loaded its menu world.
+    bool m_menuWorldLoaded = false;
     bool m_networkStart = false;
     int m_networkPort = 9234;
     qlr::ScriptModule* m_gameModule = nullptr;

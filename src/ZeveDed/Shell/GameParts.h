@@ -14,15 +14,19 @@ class ScriptModule;
 class Achievements;
 class AIManager;
 class CpuInfo;
+class CutscenePlayer;
 class EnvironmentManager;
 enum class ImpactEntity;
 class GameEntityService;
-class GameSession;
+class GameView;
+class Hud;
 class InputManager;
 class MusicPlayer;
+class PlayerController;
 class RunTimeTables;
 class SaveManager;
 class SoundScenes;
+class StrategicView;
 class UIManager;
 
 struct GameParts {
@@ -36,6 +40,8 @@ struct GameParts {
     GameEntityService* (*createEntityManager)() = nullptr;
     // The class object the entity manager binds as the scripts' "CGame".
     qlr::Class* (*makeGameClass)(qlr::ScriptModule* module, const char* name, qlr::Class* super) = nullptr;
+    // Links the natives of the bound "CGame".
+    void (*linkGameNatives)(qlr::ScriptModule* module) = nullptr;
     // The entities of the impact manager's pools, made in the current world.
     qlr::Entity* (*createImpactEntity)(ImpactEntity kind) = nullptr;
     // Made by the framework's set-up.
@@ -43,11 +49,18 @@ struct GameParts {
     UIManager* (*createUIManager)() = nullptr;
     SaveManager* (*createSaveManager)() = nullptr;
     MusicPlayer* (*createMusicPlayer)() = nullptr;
-    // Made by the game script set-up: the game object through the game
-    // module's "CreateGame" (null when the script made none).
+    // Made by the game script set-up, before the game module's
+    // "CreateGame" makes the game object.
     EnvironmentManager* (*createEnvironmentManager)() = nullptr;
-    GameSession* (*createGame)(qlr::ScriptModule* gameModule) = nullptr;
     AIManager* (*createAIManager)() = nullptr;
+    // Made and owned by the game object: its views, the player's
+    // controller and cameras, the cutscenes, the heads-up display and the
+    // strategic view.
+    GameView* (*createGameView)() = nullptr;
+    PlayerController* (*createPlayerController)() = nullptr;
+    CutscenePlayer* (*createCutscenePlayer)() = nullptr;
+    Hud* (*createHud)() = nullptr;
+    StrategicView* (*createStrategicView)() = nullptr;
 };
 
 void SetGameParts(const GameParts& parts);

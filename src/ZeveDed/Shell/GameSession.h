@@ -64,6 +64,9 @@ public:
     // without one) and how many frames the game ran.
     virtual const char* GetActionWorldName() const { return ""; }
     virtual unsigned GetFrameCount() const { return 0; }
+    // The session frame's own time in milliseconds: mean and slowest.
+    virtual double GetMeanFrameMs() const { return 0.0; }
+    virtual double GetSlowestFrameMs() const { return 0.0; }
 
     // The screen's new size.
     virtual void OnResize(unsigned, unsigned) {}

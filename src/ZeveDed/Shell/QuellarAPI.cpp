@@ -943,6 +943,8 @@ int RunApplication(const char* commandLine, const char* root, bool headless)
     if (GameSession* game = GetGame(); game && exitCode == 0) {
         qlr::LogF(0, "world %s, %u frames, %u busy jobs", game->GetActionWorldName(), game->GetFrameCount(),
                   GetBusyJobCount());
+        qlr::LogF(0, "session frame: mean %.3f ms, slowest %.3f ms", game->GetMeanFrameMs(),
+                  game->GetSlowestFrameMs());
         LogMaterialFrames(api->GetWinEngine());
     }
     ShutdownFramework();

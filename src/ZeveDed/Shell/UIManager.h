@@ -47,6 +47,28 @@ public:
     virtual void ShowCredits(const char*) {}
     // The template name of the island the session is at.
     virtual void SetCurrentIsland(const char*) {}
+
+    // What the session asks as it loads and leaves worlds: the interface
+    // fading in over a duration in hundredths of a second, the
+    // main menu's background layout, the main menu closed, the island
+    // labels, the HUD frame reset, the cached world view, the message
+    // console, a pending subtitle, the multiplayer statistics screen, the
+    // way back to the menu after a failed start, and whether the loading
+    // screen is ready.
+    virtual void FadeIn(float) {}
+    virtual void FadeOut(float) {}
+    virtual bool LoadMenuBackground(const char*) { return false; }
+    virtual void DestroyMenuBackground() {}
+    virtual void HideMainMenu() {}
+    virtual void ShowIslandLabels(bool) {}
+    virtual void MarkIslandLabelsDirty() {}
+    virtual void ResetHUD() {}
+    virtual void ReleaseWorldView() {}
+    virtual void ClearMessageConsole() {}
+    virtual void StopSubtitle() {}
+    virtual void ShowMultiplayerStats() {}
+    virtual void ReturnToMenu() {}
+    virtual bool IsLoadingScreenReady() const { return false; }
 };
 
 // The UI manager; null while none exists.

@@ -1,0 +1,107 @@
+// The script natives of the game object: the switches, the day and time
+// warp, the control modes, the session's world files and requests, the
+// islands, fades, music, game over and the network and view questions.
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/MusicPlayer.h"
+#include "ZeveDed/Shell/UIManager.h"
+#include "script/qlr_scriptmodule.h"
+#include "shell/qlr_engine.h"
+#include "standins/IslandModel.h"
+
+void CGame::LinkNatives(qlr::ScriptModule* module)
+{
+    if (!module)
+        return;
+    const char* cls = "CGame";
+    module->LinkMethod(cls, "EnableSaves", &CGame::EnableSaves);
+    module->LinkMethod(cls, "EnableEquipScreen", &CGame::EnableEquipScreen);
+    module->LinkMethod(cls, "EnableRepairScreen", &CGame::EnableRepairScreen);
+    module->LinkMethod(cls, "EnableStatsScreen", &CGame::EnableStatsScreen);
+    module->LinkMethod(cls, "EnableIslandPropertiesTab", &CGame::EnableIslandPropertiesTab);
+    module->LinkMethod(cls, "SwitchToActionView", &CGame::SwitchToActionView);
+    module->LinkMethod(cls, "SetDayTime", &CGame::SetDayTime);
+    module->LinkMethod(cls, "GetDayTime", &CGame::GetDayFraction);
+    module->LinkMethod(cls, "GetCampaignTime", &CGame::GetCampaignTime);
+    module->LinkMethod(cls, "GetCampaignDays", &CGame::GetCampaignDays);
+    module->LinkMethod(cls, "IsGameOver", &CGame::IsGameOver);
+    module->LinkMethod(cls, "GetTimeWarp", &CGame::GetGameSpeed);
+    module->LinkMethod(cls, "IsTimeWarp", &CGame::IsTimeWarp);
+    module->LinkMethod(cls, "TimeWarp", &CGame::StartTimeWarp);
+    module->LinkMethod(cls, "ControlModeFull", &CGame::SetControlModeFull);
+    module->LinkMethod(cls, "ControlModeCharacter", &CGame::SetControlModeCharacter);
+    module->LinkMethod(cls, "ControlModeRizir", &CGame::SetControlModeRizir);
+    module->LinkMethod(cls, "ControlModeRoridu", &CGame::SetControlModeRoridu);
+    module->LinkMethod(cls, "SetWorldNameMenu", &CGame::SetMenuWorldFile);
+    module->LinkMethod(cls, "SetWorldNameMap", &CGame::SetStrategyWorldFile);
+    module->LinkMethod(cls, "SetWorldBridge", &CGame::SetBridgeWorldFile);
+    module->LinkMethod(cls, "CanExecuteThread", &CGame::CanExecuteThread);
+    module->LinkMethod(cls, "GetNumEnabledIslands", &CGame::GetNumEnabledIslands);
+    module->LinkMethod(cls, "ForceStandaloneIsland", &CGame::ForceStandaloneIsland);
+    module->LinkMethod(cls, "LoadCutScene", &CGame::LoadCutScene);
+    module->LinkMethod(cls, "LoadCustomWorld", &CGame::LoadCustomWorld);
+    module->LinkMethod(cls, "LoadIslandWorld", &CGame::LoadIslandWorld);
+    module->LinkMethod(cls, "FadeIn", &CGame::FadeIn);
+    module->LinkMethod(cls, "FadeOut", &CGame::FadeOut);
+    module->LinkMethod(cls, "PlayMusic", &CGame::PlayMusic);
+    module->LinkMethod(cls, "StopMusic", &CGame::StopMusic);
+    module->LinkMethod(cls, "IsAnyMusicPlaying", &CGame::IsAnyMusicPlaying);
+    module->LinkMethod(cls, "OnGameOver", &CGame::OnGameOver);
+    module->LinkMethod(cls, "IsClient", &CGame::IsClient);
+    module->LinkMethod(cls, "IsServer", &CGame::IsServer);
+    module->LinkMethod(cls, "HasNetHost", &CGame::HasNetHost);
+    module->LinkMethod(cls, "IsMapShown", &CGame::IsMapShown);
+    module->LinkMethod(cls, "IsActionShown", &CGame::IsActionShown);
+    module->LinkMethod(cls, "IsLoadingGame", &CGame::IsLoadingGame);
+    module->LinkMethod(cls, "AutoSave", &CGame::AutoSave);
+}
+
+int CGame::GetNumEnabledIslands() const
+{
+    int count = 0;
+    for (const IslandModel* island : m_islands)
+        count += island->IsEnabledInGame() ? 1 : 0;
+    return count;
+}
+
+int CGame::ForceStandaloneIsland(const char* world)
+{
+    const std::string name = world ? world : "";
+    const size_t cut = name.find('_');
+    m_instantMissionWorld = cut == std::string::npos ? name : name.substr(0, cut) + ".ent";
+    m_instantMissionIsland = FindIslandIndexByWorld(m_instantMissionWorld);
+    return m_instantMissionIsland;
+}
+
+void CGame::FadeOut(float duration)
+{
+    if (UIManager* ui = GetUIManager())
+        ui->FadeOut(duration);
+}
+
+bool CGame::PlayMusic(const char* name, float fade, float time, bool loop)
+{
+    MusicPlayer* music = GetMusicPlayer();
+    return music && music->Play(name ? name : "", fade, time, 4, loop);
+}
+
+bool CGame::StopMusic(float fade)
+{
+    MusicPlayer* music = GetMusicPlayer();
+    if (!music)
+        return false;
+    music->Stop(fade);
+    return true;
+}
+
+bool CGame::IsAnyMusicPlaying() const
+{
+    const MusicPlayer* music = GetMusicPlayer();
+    return music && music->IsPlaying();
+}
+
+void CGame::AutoSave(const char* name)
+{
+    const qlr::Engine* engine = qlr::GetEngine();
+    if (engine && engine->GetRuntimeMode())
+        RequestAutoSave(name, false);
+}

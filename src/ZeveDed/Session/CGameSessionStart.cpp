@@ -1,0 +1,458 @@
+// The session's start: the menu world behind the main menu, a new game with
+// its strategy world, islands and players, the strategic layer's
+// activation, and the processing of a requested world.
+#include <cstring>
+#include <strings.h>
+
+#include "ZeveDed/Bridge/BoundClasses.h"
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/CampaignEvents.h"
+#include "ZeveDed/Shell/Achievements.h"
+#include "ZeveDed/Shell/BusyJob.h"
+#include "ZeveDed/Shell/CutscenePlayer.h"
+#include "ZeveDed/Shell/EnvironmentManager.h"
+#include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/GameApplication.h"
+#include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/Shell/GameView.h"
+#include "ZeveDed/Shell/Hud.h"
+#include "ZeveDed/Shell/MusicPlayer.h"
+#include "ZeveDed/Shell/SaveManager.h"
+#include "ZeveDed/Shell/PlayerController.h"
+#include "ZeveDed/Shell/SessionTables.h"
+#include "ZeveDed/Shell/StrategicView.h"
+#include "ZeveDed/Shell/TimeWarpController.h"
+#include "ZeveDed/Shell/UIManager.h"
+#include "core/qlr_logseam.h"
+#include "datalib/DataTemplateStore.h"
+#include "input/qlr_inputdevice.h"
+#include "shell/qlr_engine.h"
+#include "standins/GameEntity.h"
+#include "standins/IslandModel.h"
+#include "standins/StandInEntities.h"
+#include "standins/VHPlayer.h"
+#include "world/qlr_entitydata.h"
+#include "world/qlr_entitymanager.h"
+#include "world/qlr_world.h"
+#include "world/qlr_worldmanager.h"
+
+namespace {
+
+constexpr const char* kMenuBackgroundLayout = "gui/layouts/mainmenu_background.layout";
+constexpr const char* kMenuMusic = "music/menumusic";
+constexpr const char* kInstantMissionLine = "This map is not campaign implemented. Running Instant mission instead.";
+
+// Reads a world file's entity data on the busy thread.
+class SessionEntityDataJob : public BusyJob {
+public:
+    explicit SessionEntityDataJob(const std::string& file) : m_file(file) {}
+    bool DoWork(void*) override
+    {
+        if (qlr::g_pEntityManager)
+            m_data = qlr::g_pEntityManager->LoadEntityData(qlr::CStr(m_file.c_str()),
+                                                           qlr::EntityManager::MODE_RUNTIME, nullptr);
+        return m_data != nullptr;
+    }
+
+    std::string m_file;
+    qlr::EntityData* m_data = nullptr;
+};
+
+// A world of the class, its script module (when the class has one) named
+// after the world's file.
+qlr::BaseWorld* CreateSessionWorld(const char* className, const std::string& file)
+{
+    return qlr::g_pWorldManager ? qlr::g_pWorldManager->CreateWorld(qlr::CStr(className), qlr::CStr(file.c_str()))
+                                : nullptr;
+}
+
+} // namespace
+
+bool CGame::InCampaign() const
+{
+    const CGameManager* manager = GetGameManager();
+    return manager && manager->InCampaign() && GetCampaign() != nullptr;
+}
+
+void CGame::ReleaseWorld(qlr::BaseWorld*& world)
+{
+    if (!world)
+        return;
+    qlr::BaseWorld* gone = world;
+    world = nullptr;
+    if (qlr::BaseWorld::Current() == gone)
+        qlr::BaseWorld::MakeCurrent(nullptr);
+    gone->UnloadEntities();
+    gone->Cleanup();
+    gone->Release();
+}
+
+qlr::Entity* CGame::FindWorldEntity(qlr::BaseWorld* world, const char* name)
+{
+    if (!world || !name || !*name)
+        return nullptr;
+    if (qlr::Entity* named = world->FindNamedEntity(qlr::CStr(name)))
+        return named;
+    for (qlr::Entity* entity = world->GetNextEntity(nullptr, nullptr); entity;
+         entity = world->GetNextEntity(entity, nullptr)) {
+        const char* own = entity->GetName();
+        if (own && std::strcmp(own, name) == 0)
+            return entity;
+    }
+    return nullptr;
+}
+
+bool CGame::LoadMenuWorld()
+{
+    if (m_menuWorld)
+        return false;
+    m_gameOverState = 0;
+    m_loadingMenuWorld = true;
+    qlr::BaseWorld* world = CreateSessionWorld("ActionWorld", m_menuWorldFile);
+    if (!world) {
+        m_loadingMenuWorld = false;
+        return false;
+    }
+    world->SetListenerScene(2);
+    SessionEntityDataJob job(m_menuWorldFile);
+    job.m_minimumMs = 1000;
+    RunBusyJob(job, nullptr);
+    world->SetCurrent();
+    const bool loaded = job.m_data && world->Load(qlr::CStr(m_menuWorldFile.c_str()), job.m_data, true);
+    if (job.m_data)
+        job.m_data->Release();
+    if (!loaded) {
+        qlr::LogSeamF(4, "!!! Cannot load world %s", m_menuWorldFile.c_str());
+        ReleaseWorld(world);
+        m_loadingMenuWorld = false;
+        return false;
+    }
+    m_menuWorld = world;
+    world->SetCurrent();
+    if (m_playerController)
+        m_playerController->SetViewTarget(PlayerController::ViewNone);
+    if (qlr::Engine* engine = qlr::GetEngine())
+        if (auto* input = dynamic_cast<qlr::InputDevice*>(engine->GetInputDevice()))
+            input->SetPlayerMask(-1);
+    if (EnvironmentManager* environment = GetEnvironmentManager()) {
+        environment->SetUpMenuPostProcess(world);
+        if (!environment->IsGameWorldPrepared(world))
+            environment->PrepareGameWorld(world);
+    }
+    m_menuCutscenePoint = FindWorldEntity(world, "Cutscene1");
+    if (m_menuCutscenePoint) {
+        if (!m_cutscenes || !m_cutscenes->StartLooped(m_menuCutscenePoint))
+            m_menuCutscenePoint = nullptr;
+        else if (m_gameView && !m_gameView->IsLoaded())
+            m_gameView->Load();
+    }
+    UIManager* ui = GetUIManager();
+    m_menuBackground = ui && ui->LoadMenuBackground(kMenuBackgroundLayout);
+    if (MusicPlayer* music = GetMusicPlayer())
+        music->Play(kMenuMusic, 0.0f, 300.0f, 4, true);
+    GameApplication* application = GetGameApplication();
+    if (application)
+        application->OnActivate(true);
+    m_loadingMenuWorld = false;
+    if (application)
+        application->BeginLoadingState();
+    if (Framework* framework = GetFramework())
+        framework->m_menuWorldLoaded = true;
+    return true;
+}
+
+void CGame::UnloadMenuWorld()
+{
+    if (m_menuCutscenePoint && m_cutscenes)
+        m_cutscenes->Stop(m_menuCutscenePoint);
+    m_menuCutscenePoint = nullptr;
+    if (m_menuBackground) {
+        if (UIManager* ui = GetUIManager())
+            ui->DestroyMenuBackground();
+        m_menuBackground = false;
+    }
+    if (m_menuWorld && m_gameView)
+        m_gameView->SetWorld("MainMenu", nullptr, 0);
+    ReleaseWorld(m_menuWorld);
+    MusicPlayer* music = GetMusicPlayer();
+    if (music && music->IsPlaying())
+        music->Stop(0.0f);
+}
+
+void CGame::OpenInGameMenu()
+{
+    m_inGameMenuOpen = true;
+    if (UIManager* ui = GetUIManager())
+        ui->ShowMainMenu();
+}
+
+void CGame::CloseInGameMenu()
+{
+    m_inGameMenuOpen = false;
+    if (UIManager* ui = GetUIManager())
+        ui->HideMainMenu();
+}
+
+bool CGame::HideMainMenu()
+{
+    UIManager* ui = GetUIManager();
+    if (!ui || !ui->IsMainMenuOpen())
+        return false;
+    CloseInGameMenu();
+    return true;
+}
+
+void CGame::EnterMainMenu()
+{
+    if (m_playerController)
+        m_playerController->SetViewTarget(PlayerController::ViewNone);
+    OpenInGameMenu();
+    if (UIManager* ui = GetUIManager())
+        ui->FadeIn(1.0f);
+    TimeWarp(false, false);
+    if (EnvironmentManager* environment = GetEnvironmentManager(); environment && m_menuWorld)
+        environment->SetUpMenuPostProcess(m_menuWorld);
+    if (m_gameView) {
+        m_gameView->SetWorld("MainMenu", m_menuWorld, 3);
+        m_gameView->ShowMainMenu(true);
+    }
+    m_mainMenuShown = true;
+}
+
+void CGame::LeaveMainMenu()
+{
+    CloseInGameMenu();
+    if (m_gameView)
+        m_gameView->ShowMainMenu(false);
+    m_mainMenuShown = false;
+}
+
+int CGame::FindIslandIndexByWorld(const std::string& world) const
+{
+    for (size_t i = 0; !world.empty() && i < m_islands.size(); ++i) {
+        const IslandModel* island = m_islands[i];
+        const std::string& own = island->HasCustomWorld() && !island->GetCustomWorld().empty()
+                                     ? island->GetCustomWorld()
+                                     : island->GetWorld();
+        if (strcasecmp(own.c_str(), world.c_str()) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+void CGame::EndCampaignForInstantMission(const std::string& world)
+{
+    qlr::LogSeamF(0, "%s", kInstantMissionLine);
+    if (CGameManager* manager = GetGameManager())
+        manager->CancelCampaign();
+    ForceStandaloneIsland(world.c_str());
+}
+
+void CGame::CollectIslands(qlr::BaseWorld* world)
+{
+    // Each island entity of the strategy world is one island; its name is
+    // its template's, whose world the island plays.
+    const DataTemplateStore* store = DataTemplateStore::GetInstance();
+    const CIslandTemplateList* templates = store ? store->GetIslandList() : nullptr;
+    for (qlr::Entity* entity = world->GetNextEntity(nullptr, boundclass::IslandModel); entity;
+         entity = world->GetNextEntity(entity, boundclass::IslandModel)) {
+        auto* model = static_cast<game::IslandModel*>(entity);
+        const char* name = model->GetName();
+        std::string worldFile;
+        if (templates)
+            for (const CIslandTemplate* record : templates->GetRecords())
+                if (record && strcasecmp(record->Name.c_str(), name ? name : "") == 0)
+                    worldFile = record->WorldFile;
+        auto island = std::make_unique<IslandModel>(name, name, worldFile.c_str());
+        island->SetPosition(model->GetPosition());
+        island->SetEntity(model);
+        AddIsland(island.get());
+        m_ownIslands.push_back(std::move(island));
+    }
+}
+
+bool CGame::StartNewGame()
+{
+    GetSessionTables().PreloadSession(DataTemplateStore::GetInstance());
+    m_controlMode = ControlModeFull;
+    m_newGameStarted = true;
+    Framework* framework = GetFramework();
+    if (!HasNetHost() && GetGameManager() && GetGameManager()->InCampaign() && framework &&
+        !framework->InitCampaign())
+        return false;
+    if (framework)
+        framework->InitTeleControl();
+    ClearIslands();
+    m_ownIslands.clear();
+    m_carrierOrderGiven = false;
+    AddPlayer("Neutral", 0xff546750u, 0xff546750u, 0xffffffffu);
+    if (!qlr::g_pWorldManager || !qlr::g_pEntityManager)
+        return false;
+    qlr::EntityData* data = qlr::g_pEntityManager->LoadEntityData(qlr::CStr(m_strategyWorldFile.c_str()),
+                                                                  qlr::EntityManager::MODE_RUNTIME, nullptr);
+    if (!data) {
+        qlr::LogSeamF(4, "!!! Cannot load world %s", m_strategyWorldFile.c_str());
+        return false;
+    }
+    qlr::BaseWorld* world = CreateSessionWorld("StrategyWorld", m_strategyWorldFile);
+    if (!world) {
+        data->Release();
+        return false;
+    }
+    world->SetCurrent();
+    const bool loaded = world->Load(qlr::CStr(m_strategyWorldFile.c_str()), data, false);
+    data->Release();
+    if (!loaded) {
+        qlr::LogSeamF(4, "!!! Cannot load world %s", m_strategyWorldFile.c_str());
+        ReleaseWorld(world);
+        return false;
+    }
+    CollectIslands(world);
+    if ((m_requestFlags & RequestCampaign) && !m_requestedWorld.empty() &&
+        FindIslandIndexByWorld(m_requestedWorld) < 0)
+        EndCampaignForInstantMission(m_requestedWorld);
+    m_strategyWorld = world;
+    const CGameManager* manager = GetGameManager();
+    if (!m_loadingGame && !(manager && manager->IsLoading())) {
+        CampaignEvents::OnStrategyMapCreate();
+        CampaignEvents::OnStrategyMapInit();
+    }
+    CreatePlayers();
+    if (m_gameView && !m_gameView->IsLoaded())
+        m_gameView->Load();
+    return true;
+}
+
+bool CGame::InitStrategic()
+{
+    return !m_strategicView || m_strategicView->Init(m_bridgeWorldFile.c_str());
+}
+
+namespace {
+
+qlr::Instance* IslandOfWorld(const std::vector<IslandModel*>& islands, const char* world)
+{
+    for (const IslandModel* island : islands)
+        if (world && strcasecmp(island->GetWorld().c_str(), world) == 0)
+            return island->GetEntity();
+    return nullptr;
+}
+
+} // namespace
+
+bool CGame::EnterCampaign(const char* world, bool menuStart)
+{
+    return CampaignEvents::OnEnterCampaign(menuStart ? nullptr : IslandOfWorld(m_islands, world));
+}
+
+bool CGame::ActivateCampaign(const char* world, bool menuStart)
+{
+    return CampaignEvents::OnActivateCampaign(menuStart ? nullptr : IslandOfWorld(m_islands, world));
+}
+
+bool CGame::ActivateStrategic()
+{
+    if (m_hud)
+        m_hud->SetStrategicMode(2);
+    if (m_strategyWorld)
+        m_strategyWorld->SetCurrent();
+    m_islandTelemetry.clear();
+    for (size_t i = 0; i < m_islands.size(); ++i) {
+        IslandModel* island = m_islands[i];
+        if (!island->IsEnabledInGame())
+            continue;
+        m_islandTelemetry.push_back(island);
+        island->RegisterIndex(int(i));
+    }
+    if (m_hud) {
+        m_ownTimeWarp.reset(m_hud->CreateTimeWarp());
+        SetTimeWarpController(m_ownTimeWarp.get());
+    }
+    const CGameManager* manager = GetGameManager();
+    if (!(manager && manager->IsLoading()) && m_strategicView)
+        m_strategicView->SetUpMap();
+    if (InCampaign())
+        CampaignEvents::OnCreateStrategic();
+    if (UIManager* ui = GetUIManager())
+        ui->ShowIslandLabels(true);
+    if (GameApplication* application = GetGameApplication())
+        application->OnActivate(true);
+    return true;
+}
+
+bool CGame::ProcessWorldRequest()
+{
+    if (m_requestFlags == 0)
+        return true;
+    bool result = true;
+    if (!m_requestedWorld.empty()) {
+        int index = FindIslandIndexByWorld(m_requestedWorld);
+        if (index < 0) {
+            if (m_requestFlags == RequestCampaign)
+                EndCampaignForInstantMission(m_requestedWorld);
+            if (qlr::Instance* chosen = CampaignEvents::OnSelectDefaultWeatherIsland())
+                for (size_t i = 0; index < 0 && i < m_islands.size(); ++i)
+                    if (m_islands[i]->GetEntity() == chosen)
+                        index = int(i);
+            if (index < 0)
+                index = FindIslandIndexByTemplate("Medusa");
+            for (size_t i = 0; index < 0 && i < m_islands.size(); ++i)
+                if (m_islands[i]->GetRegisteredIndex() >= 0)
+                    index = int(i);
+        }
+        result = LoadAndActivateWorld(index, m_requestFlags);
+    }
+    // The request is done, whatever became of it.
+    m_requestFlags = 0;
+    return result;
+}
+
+bool CGame::LoadGame(const char* name)
+{
+    SaveManager* saves = GetSaveManager();
+    m_loadingGame = true;
+    const bool loaded = saves && saves->LoadGame(name ? name : "");
+    m_loadingGame = false;
+    if (!loaded)
+        ReportLoadFailure(1, name ? name : "");
+    return loaded;
+}
+
+bool CGame::HostGame(const char* world)
+{
+    StopNetwork();
+    RequestWorld(world, true);
+    // No server host can be made until the multiplayer session exists.
+    qlr::LogSeamF(3, "Cannot host a game: no network host");
+    return false;
+}
+
+bool CGame::JoinGame()
+{
+    qlr::LogSeamF(3, "Cannot join a game: no network host");
+    return false;
+}
+
+void CGame::StopNetwork()
+{
+    // No host is ever opened; the mode goes back to none.
+    m_netMode = 0;
+}
+
+bool CGame::ResetSession()
+{
+    DeleteAllPlayers();
+    ClearIslands();
+    m_ownIslands.clear();
+    m_islandTelemetry.clear();
+    ReleaseWorld(m_strategyWorld);
+    ReleaseWorld(m_bridgeWorld);
+    SetTimeWarpController(nullptr);
+    m_ownTimeWarp.reset();
+    m_newGameStarted = false;
+    m_newGamePending = false;
+    m_instantMissionIsland = -1;
+    m_instantMissionWorld.clear();
+    m_tactics.clear();
+    return true;
+}

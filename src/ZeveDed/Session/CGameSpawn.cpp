@@ -1,0 +1,162 @@
+// Spawning units into the action world, and the strategic-map markers the
+// session keeps by side.
+#include <algorithm>
+
+#include "ZeveDed/Bridge/BoundClasses.h"
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/AIManager.h"
+#include "ZeveDed/Shell/Framework.h"
+#include "core/qlr_logseam.h"
+#include "math/qlr_matrix.h"
+#include "scriptapi/qlr_quellarscript.h"
+#include "script/qlr_scriptmodule.h"
+#include "standins/InteractiveEntity.h"
+#include "standins/VHPlayer.h"
+#include "world/qlr_baseworld.h"
+
+namespace {
+
+// Makes a world current for a scope and the previous one again after it.
+class CurrentWorldScope {
+public:
+    explicit CurrentWorldScope(qlr::BaseWorld* world) : m_previous(qlr::BaseWorld::Current())
+    {
+        if (world)
+            world->SetCurrent();
+    }
+    ~CurrentWorldScope() { qlr::BaseWorld::MakeCurrent(m_previous); }
+    CurrentWorldScope(const CurrentWorldScope&) = delete;
+    CurrentWorldScope& operator=(const CurrentWorldScope&) = delete;
+
+private:
+    qlr::BaseWorld* m_previous;
+};
+
+} // namespace
+
+game::GameEntity* CGame::SpawnEntity(int playerNumber, qlr::Instance* owner, const qlr::Matrix43& matrix,
+                                     int templateId, bool useMatrix, uint8_t netFlag, unsigned flags,
+                                     unsigned traitFlags)
+{
+    if (!CanSpawn())
+        return nullptr;
+    if (m_destroyingWorld) {
+        qlr::LogSeamF(4, "!!! Attempt to Spawn Entity during world cleanup! This is scrictly prohibited and should "
+                         "be checked!");
+        return nullptr;
+    }
+    CurrentWorldScope scope(m_actionWorld);
+    const AIManager* ai = GetAIManager();
+    const char* className = ai ? ai->GetUnitClassName(templateId) : nullptr;
+    Framework* framework = GetFramework();
+    qlr::ScriptModule* module =
+        framework && framework->m_gameModule ? framework->m_gameModule : static_cast<qlr::ScriptModule*>(qlr::g_pScript);
+    qlr::Class* cls = className && module ? module->FindClass(className) : nullptr;
+    qlr::Instance* made = cls ? module->New(cls, false, nullptr) : nullptr;
+    auto* entity = dynamic_cast<game::InteractiveEntity*>(made);
+    if (!entity) {
+        // A template without a unit class spawns nothing.
+        if (made)
+            made->Delete();
+        qlr::LogSeamF(3, "Cannot spawn template %d: no unit class", templateId);
+        return nullptr;
+    }
+    if (useMatrix)
+        entity->SetMatrix(matrix);
+    const unsigned extra = m_worldActive && !useMatrix ? SpawnActiveWorld : 0u;
+    entity->SetUpNetwork(netFlag);
+    entity->SetCreationFlags(flags | extra);
+    entity->AddTraits(traitFlags);
+    entity->InitSpawned(playerNumber, templateId, flags | extra);
+    entity->PostInit(0, flags | extra);
+    entity->SetUpParts();
+    entity->SetUpState();
+    if (!useMatrix) {
+        // The matrix's position and heading (its first Euler angle).
+        entity->SetMatrix(matrix);
+        entity->PlaceAt(matrix.m[3], entity->GetAngles().x);
+    } else {
+        entity->PlacedAtMatrix();
+        entity->StartController(1);
+    }
+    // No unit template marks its units highlighted yet.
+    entity->SetHighlight(false);
+    // Owner records are not built: an entity without one and not placed
+    // exactly is active at once; with one, its owner activates it.
+    if (!owner && !useMatrix)
+        entity->Activate();
+    else
+        entity->Deactivate();
+    // The unit announces itself as its initialisation ends.
+    TrackEntity(entity);
+    return entity;
+}
+
+bool CGame::RegisterEntity(game::GameEntity* marker, VHPlayer* player)
+{
+    if (!marker)
+        return false;
+    RemoveEntityFromLists(marker);
+    if (!player) {
+        const auto at = std::lower_bound(m_neutralEntities.begin(), m_neutralEntities.end(), marker);
+        if (at == m_neutralEntities.end() || *at != marker)
+            m_neutralEntities.insert(at, marker);
+        return true;
+    }
+    const bool own = player == m_controlledPlayer;
+    game::GameEntity** list = own ? m_ownEntities : m_otherEntities;
+    unsigned& count = own ? m_ownCount : m_otherCount;
+    if (count >= MaxMarkers) {
+        // The arrays are fixed: a marker beyond them is refused.
+        if (!m_markerRefusalLogged)
+            qlr::LogSeamF(3, "Cannot register more than %u markers of one side", MaxMarkers);
+        m_markerRefusalLogged = true;
+        return false;
+    }
+    list[count++] = marker;
+    return true;
+}
+
+void CGame::RemoveEntityFromLists(game::GameEntity* marker)
+{
+    if (m_pointedMarker == marker)
+        m_pointedMarker = nullptr;
+    auto takeFrom = [marker](game::GameEntity** list, unsigned& count) {
+        for (unsigned i = 0; i < count; ++i)
+            if (list[i] == marker) {
+                list[i] = list[--count];
+                list[count] = nullptr;
+                return true;
+            }
+        return false;
+    };
+    if (takeFrom(m_otherEntities, m_otherCount) || takeFrom(m_ownEntities, m_ownCount))
+        return;
+    const auto at = std::lower_bound(m_neutralEntities.begin(), m_neutralEntities.end(), marker);
+    if (at != m_neutralEntities.end() && *at == marker)
+        m_neutralEntities.erase(at);
+}
+
+bool CGame::ReregisterEntity(game::GameEntity* marker, VHPlayer* player)
+{
+    RemoveEntityFromLists(marker);
+    return RegisterEntity(marker, player);
+}
+
+void CGame::DeleteEntity(game::GameEntity* marker)
+{
+    if (!marker)
+        return;
+    RemoveEntityFromLists(marker);
+    marker->Delete();
+}
+
+void CGame::ClearMarkers()
+{
+    std::fill(m_ownEntities, m_ownEntities + MaxMarkers, nullptr);
+    std::fill(m_otherEntities, m_otherEntities + MaxMarkers, nullptr);
+    m_ownCount = m_otherCount = 0;
+    m_neutralEntities.clear();
+    m_pointedMarker = nullptr;
+    m_markerRefusalLogged = false;
+}

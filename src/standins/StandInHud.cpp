@@ -1,0 +1,36 @@
+#include "standins/StandInHud.h"
+
+#include <string>
+
+#include "standins/GameStandIns.h"
+#include "standins/StandInTimeWarp.h"
+
+namespace gamestandins {
+
+void StandInHud::SetStrategicMode(int mode)
+{
+    StepLog().push_back("StrategicMode " + std::to_string(mode));
+}
+
+void StandInHud::ShowMainWorld(qlr::BaseWorld* world)
+{
+    StepLog().push_back(world ? "HUD ShowWorld" : "HUD DetachWorld");
+}
+
+void StandInHud::StopDialog()
+{
+    StepLog().push_back("StopDialog");
+}
+
+TimeWarpController* StandInHud::CreateTimeWarp()
+{
+    StepLog().push_back("CreateTimeWarp");
+    return new StandInTimeWarp();
+}
+
+Hud* MakeHud()
+{
+    return new StandInHud();
+}
+
+} // namespace gamestandins

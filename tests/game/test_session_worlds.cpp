@@ -1,0 +1,568 @@
+// The session's worlds: a requested world becomes the action world with the
+// scripts' start events in their fixed order (a fresh campaign mission, a
+// custom world, a network client, a restore from a save), its destruction
+// empties what the world held, and a new game builds the strategy world
+// with its islands and players.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/AIManager.h"
+#include "ZeveDed/Shell/Achievements.h"
+#include "ZeveDed/Shell/EnvironmentManager.h"
+#include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/GameManager.h"
+#include "ZeveDed/Shell/GameWorldManager.h"
+#include "ZeveDed/Shell/MusicPlayer.h"
+#include "ZeveDed/Shell/UIManager.h"
+#include "bridge_fixture.h"
+#include "math/qlr_matrix.h"
+#include "standins/GameStandIns.h"
+#include "standins/InteractiveEntity.h"
+#include "standins/StandInAIManager.h"
+#include "standins/IslandModel.h"
+#include "standins/VHPlayer.h"
+#include "support/log_capture.h"
+
+using namespace bridge_test;
+
+namespace {
+
+// The world entity's class of the game's declarations, with an answer to
+// the world's last start event.
+const char* const kWorldClass = "class World extends GameEntity\n{\n}";
+const char* const kHeardWorldClass = R"(string heard;
+class World extends GameEntity
+{
+    void OnAfterLoad() { heard = heard + "world:OnAfterLoad;"; }
+})";
+
+const char* const kWorldScript = R"(
+class MyGame extends CGame
+{
+    void OnStart(int campaign)
+    {
+        if (campaign)
+            heard = heard + "game:OnStart(true);";
+        else
+            heard = heard + "game:OnStart(false);";
+    }
+}
+class Beacon extends GameEntity
+{
+    void OnLoad(GameEntity world) { heard = heard + "Beacon:OnLoad;"; }
+}
+class Scout extends InteractiveEntity
+{
+}
+class Campaign
+{
+    int afterWorldLoad;
+    void OnBeforeWorldLoad(GameEntity island) { heard = heard + "campaign:OnBeforeWorldLoad;"; }
+    void OnProcessWorldLoad(int island) { heard = heard + "campaign:OnProcessWorldLoad;"; }
+    int OnAfterWorldLoad(GameEntity island)
+    {
+        heard = heard + "campaign:OnAfterWorldLoad;";
+        return afterWorldLoad;
+    }
+    void OnNewGame() { heard = heard + "campaign:OnNewGame;"; }
+    void OnStrategyMapCreate() { heard = heard + "campaign:OnStrategyMapCreate;"; }
+}
+Campaign InitCampaign(int first)
+{
+    Campaign campaign = new Campaign;
+    campaign.afterWorldLoad = 1;
+    return campaign;
+}
+void Forget()
+{
+    heard = "";
+}
+)";
+
+class SessionWorlds : public BridgeTest {
+protected:
+    void SetUp() override
+    {
+        BridgeTest::SetUp();
+        std::string classes = ReadDataRoot("scripts/gameclasses.h");
+        const size_t at = classes.find(kWorldClass);
+        ASSERT_NE(at, std::string::npos);
+        classes.replace(at, std::string(kWorldClass).size(), kHeardWorldClass);
+        fsfix::Write(folder.File("data/scripts/gameclasses.h"), classes);
+        std::string defs;
+        for (const char* cls : {"World", "Beacon", "IslandModel", "CutscenePoint"})
+            defs += std::string("<entdef class=\"") + cls + "\"/>\n";
+        Definitions(defs);
+        ASSERT_TRUE(LoadAndBind(kWorldScript)) << LogText();
+        fsfix::Write(folder.File("data/worlds/Mission.ent"), "$ent World Mission {\n}\n$ent Beacon Light1 {\n}\n");
+        fsfix::Write(folder.File("data/worlds/Other.ent"), "$ent World Other {\n}\n");
+
+        GameParts parts = GetGameParts();
+        parts.createGameView = gamestandins::MakeGameView;
+        parts.createPlayerController = gamestandins::MakePlayerController;
+        parts.createCutscenePlayer = gamestandins::MakeCutscenePlayer;
+        parts.createHud = gamestandins::MakeHud;
+        parts.createStrategicView = gamestandins::MakeStrategicView;
+        SetGameParts(parts);
+        ui.reset(gamestandins::MakeUIManager());
+        SetUIManager(ui.get());
+        environment.reset(gamestandins::MakeEnvironmentManager());
+        SetEnvironmentManager(environment.get());
+        ai.reset(gamestandins::MakeAIManager());
+        SetAIManager(ai.get());
+        achievements.reset(gamestandins::MakeAchievements());
+        SetAchievements(achievements.get());
+        music.reset(gamestandins::MakeMusicPlayer());
+        SetMusicPlayer(music.get());
+        worlds.SetCurrent();
+        framework.m_gameModule = context;
+
+        game = dynamic_cast<CGame*>(context->New("MyGame", true, nullptr));
+        ASSERT_NE(game, nullptr);
+        SetGame(game);
+        gamestandins::StepLog().clear();
+    }
+    void TearDown() override
+    {
+        if (game)
+            game->Delete();
+        game = nullptr;
+        SetMusicPlayer(nullptr);
+        SetAchievements(nullptr);
+        SetAIManager(nullptr);
+        SetEnvironmentManager(nullptr);
+        SetUIManager(nullptr);
+        islands.clear();
+        BridgeTest::TearDown();
+    }
+
+    // An island of the session whose custom world is the file.
+    void AddIsland(const char* name, const char* world)
+    {
+        islands.push_back(std::make_unique<IslandModel>(name, name, ""));
+        islands.back()->SetCustomWorld(world);
+        game->AddIsland(islands.back().get());
+    }
+    void StartCampaign()
+    {
+        gameManager.SetCampaign("classic");
+        ASSERT_TRUE(framework.InitCampaign());
+    }
+    std::string Heard() { return TextOf("heard"); }
+    game::GameEntity* FindEntityByName(const char* name) const
+    {
+        qlr::BaseWorld* world = game->GetActionWorld();
+        for (qlr::Entity* e = world ? world->GetNextEntity(nullptr, nullptr) : nullptr; e; e = world->GetNextEntity(e, nullptr))
+            if (e->GetName() && std::string(e->GetName()) == name)
+                return dynamic_cast<game::GameEntity*>(e);
+        return nullptr;
+    }
+    bool Logged(const std::string& step) const
+    {
+        const auto& log = gamestandins::StepLog();
+        return std::find(log.begin(), log.end(), step) != log.end();
+    }
+
+    Framework framework{nullptr};
+    CGameManager gameManager;
+    GameWorldManager worlds;
+    std::unique_ptr<UIManager> ui;
+    std::unique_ptr<EnvironmentManager> environment;
+    std::unique_ptr<AIManager> ai;
+    std::unique_ptr<Achievements> achievements;
+    std::unique_ptr<MusicPlayer> music;
+    std::vector<std::unique_ptr<IslandModel>> islands;
+    CGame* game = nullptr;
+};
+
+} // namespace
+
+TEST_F(SessionWorlds, EventOrderOfEachKindOfStart)
+{
+    struct Case {
+        const char* name;
+        bool campaign, client, restore;
+        const char* heard;
+    };
+    const Case cases[] = {
+        {"fresh campaign mission", true, false, false,
+         "campaign:OnBeforeWorldLoad;campaign:OnProcessWorldLoad;game:OnStart(true);"
+         "campaign:OnAfterWorldLoad;Beacon:OnLoad;world:OnAfterLoad;"},
+        {"custom world", false, false, false, "game:OnStart(false);Beacon:OnLoad;world:OnAfterLoad;"},
+        {"network client", false, true, false, "game:OnStart(false);world:OnAfterLoad;"},
+        {"saved game", false, false, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Run("Forget"));
+        if (c.campaign)
+            StartCampaign();
+        AddIsland("Medusa", "worlds/Mission.ent");
+        game->SetNetMode(c.client ? 3 : 0);
+        game->m_loadingGame = c.restore;
+        game->RequestWorld("worlds/Mission.ent", true);
+        EXPECT_EQ(game->GetRequestFlags(), c.campaign ? CGame::RequestCampaign : CGame::RequestCustom);
+        bool loaded = false;
+        if (c.restore) {
+            // A save restores its island's world with the restore bit.
+            loaded = game->LoadAndActivateWorld(0, CGame::LoadRestore | CGame::RequestCustom);
+            game->ClearWorldRequest();
+        } else {
+            loaded = game->ProcessWorldRequest();
+        }
+        EXPECT_TRUE(loaded);
+        EXPECT_EQ(Heard(), c.heard);
+        EXPECT_TRUE(game->m_worldActive);
+        EXPECT_FALSE(game->IsActivating());
+        EXPECT_FALSE(game->HasWorldRequest());
+        EXPECT_EQ(game->GetLastWorld(), "worlds/Mission.ent");
+        ASSERT_NE(game->GetActionWorld(), nullptr);
+        EXPECT_NE(FindEntityByName("Light1"), nullptr);
+        game->DestroyWorld();
+        EXPECT_EQ(game->GetActionWorld(), nullptr);
+        game->ClearIslands();
+        islands.clear();
+        game->m_loadingGame = false;
+        gameManager.CancelCampaign();
+        framework.ReleaseCampaign();
+    }
+}
+
+TEST_F(SessionWorlds, AFalseAnswerAfterTheWorldLoadReturnsToTheMenu)
+{
+    StartCampaign();
+    GetCampaign()->GetIVariable("afterWorldLoad")->i = 0;
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->RequestWorld("worlds/Mission.ent", true);
+    EXPECT_FALSE(game->ProcessWorldRequest());
+    EXPECT_EQ(Heard(), "campaign:OnBeforeWorldLoad;campaign:OnProcessWorldLoad;game:OnStart(true);"
+                       "campaign:OnAfterWorldLoad;");
+    EXPECT_TRUE(Logged("ReturnToMenu"));
+    // The loading animation went again, and the activation is over.
+    const auto& log = gamestandins::StepLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "BeginLoadingAnimation"),
+              std::count(log.begin(), log.end(), "EndLoadingAnimation"));
+    EXPECT_FALSE(game->IsActivating());
+    EXPECT_FALSE(game->HasWorldRequest());
+}
+
+TEST_F(SessionWorlds, AWorldThatCannotLoadLeavesNoActivationRunning)
+{
+    LogCapture log;
+    fsfix::Write(folder.File("data/worlds/Broken.ent"), "$ent Beacon NoWorld {\n}\n");
+    AddIsland("Medusa", "worlds/Broken.ent");
+    game->LoadCustomWorld("worlds/Broken.ent");
+    EXPECT_FALSE(game->ProcessWorldRequest());
+    EXPECT_FALSE(game->IsActivating());
+    EXPECT_FALSE(game->IsWorldLoading());
+    EXPECT_FALSE(game->m_worldActive);
+    EXPECT_EQ(Heard(), "");
+    const auto& steps = gamestandins::StepLog();
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "BeginLoadingAnimation"),
+              std::count(steps.begin(), steps.end(), "EndLoadingAnimation"));
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "4 !!! Cannot load world worlds/Broken.ent"),
+              log.lines.end());
+    // An island without a template loads nothing at all.
+    islands.push_back(std::make_unique<IslandModel>("Nameless", "", ""));
+    game->ClearIslands();
+    game->AddIsland(islands.back().get());
+    EXPECT_FALSE(game->LoadAndActivateWorld(0, CGame::RequestCustom));
+    EXPECT_FALSE(game->IsActivating());
+}
+
+TEST_F(SessionWorlds, TwoCustomWorldsInOneFrameLoadTheFirst)
+{
+    LogCapture log;
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->LoadCustomWorld("worlds/Other.ent");
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    EXPECT_EQ(game->GetLastWorld(), "worlds/Other.ent");
+    EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                            [](const std::string& line) { return line.rfind("0 LOADING MAP:", 0) == 0; }),
+              1);
+    // Another island's world found no island: the fallback played it on
+    // the island named "Medusa".
+    EXPECT_EQ(game->GetCurrentIsland(), islands[0].get());
+}
+
+TEST_F(SessionWorlds, DestroyingTheWorldEmptiesWhatItHeld)
+{
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->AddPlayer("Neutral", 0u, 0u, 0u);
+    game->CreatePlayers();
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    game::GameEntity* beacon = FindEntityByName("Light1");
+    ASSERT_NE(beacon, nullptr);
+    ASSERT_TRUE(game->TrackEntity(beacon));
+    game->RequestAutoSave("auto", false);
+    EXPECT_TRUE(game->GetPlayer(1)->HasStatistics());
+    gamestandins::StepLog().clear();
+
+    game->DestroyWorld();
+    EXPECT_TRUE(game->GetSpawnedEntities().empty());
+    EXPECT_FALSE(game->m_worldActive);
+    EXPECT_FALSE(game->IsDestroyingWorld());
+    EXPECT_EQ(game->GetActionWorld(), nullptr);
+    EXPECT_EQ(game->GetAutoSaveName(), "");
+    EXPECT_EQ(game->GetFrameCounter(), 0u);
+    EXPECT_FALSE(game->GetPlayer(1)->HasStatistics());
+    for (const char* step : {"Cutscene StopAll", "StopDialog", "StopSubtitle", "EnvironmentMode 7", "ClearWeather",
+                             "ResetHUD", "ClearTarget", "HUD DetachWorld", "AI ResetWorldGlobals"})
+        EXPECT_TRUE(Logged(step)) << step;
+
+    // Without a world it still answers and empties the lists.
+    game->DestroyWorld();
+    EXPECT_TRUE(game->GetSpawnedEntities().empty());
+    EXPECT_TRUE(game->ClearSessionState());
+}
+
+TEST_F(SessionWorlds, TheActivationBuildsTheNavigationAndReadiesThePlayers)
+{
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->AddPlayer("Neutral", 0u, 0u, 0u);
+    game->CreatePlayers();
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    // Navigation and agents in one busy job, then the path meshes in a
+    // second; the game data read afterwards on the main thread.
+    EXPECT_TRUE(Logged("AI LoadGameData navigation 1 agents 1 path meshes 1"));
+    for (const char* step : {"Player 1 PrepareStatistics", "Player 1 SpawnStartUnits", "Player 1 ReadyUnits",
+                             "Player 1 RefreshIslandLinks", "HUD ShowWorld", "AfterWorldLoad", "AfterWorldDisplay",
+                             "Cutscene InitPoints", "StartMission", "ShowMultiplayerStats", "MarkIslandLabelsDirty"})
+        EXPECT_TRUE(Logged(step)) << step;
+    // The island is current and enabled outside a campaign.
+    EXPECT_EQ(game->GetCurrentIsland(), islands[0].get());
+    EXPECT_TRUE(islands[0]->IsEnabledInGame());
+}
+
+TEST_F(SessionWorlds, ANewGameBuildsTheStrategyWorldIslandsAndPlayers)
+{
+    fsfix::Write(folder.File("data/worlds/StrategyWorld.ent"),
+                 "$ent World Strategy {\n}\n$ent IslandModel Medusa {\n}\n$ent IslandModel Kraken {\n}\n");
+    ASSERT_TRUE(game->StartNewGame());
+    ASSERT_NE(game->GetStrategyWorld(), nullptr);
+    ASSERT_EQ(game->GetNumIslands(), 2);
+    EXPECT_EQ(game->GetIsland(0)->GetTemplateName(), "Medusa");
+    EXPECT_EQ(game->GetIsland(1)->GetTemplateName(), "Kraken");
+    ASSERT_EQ(game->GetPlayerCount(), 3u);
+    const char* const names[] = {"Neutral", "Me", "Enemy"};
+    for (unsigned i = 0; i < 3; ++i)
+        EXPECT_EQ(game->GetPlayer(i)->GetName(), names[i]);
+    EXPECT_EQ(game->GetControlledPlayer(), game->GetPlayer(1));
+    EXPECT_EQ(game->GetEnemyPlayer(), game->GetPlayer(2));
+    EXPECT_EQ(game->GetPlayer(1)->GetIslandUnitControl(), 1);
+    EXPECT_TRUE(game->GetPlayer(1)->IsCarrierManual());
+    EXPECT_EQ(game->GetPlayer(1)->GetUpgradeFlags(), 0xf0f00u);
+    EXPECT_TRUE(game->IsNewGameStarted());
+    EXPECT_TRUE(game->IsControlModeFull());
+
+    // The strategic layer registers the enabled islands and makes the
+    // time warp.
+    ASSERT_TRUE(game->InitStrategic());
+    ASSERT_TRUE(game->ActivateStrategic());
+    EXPECT_EQ(game->GetIsland(1)->GetRegisteredIndex(), 1);
+    EXPECT_NE(game->GetTimeWarpController(), nullptr);
+    for (const char* step : {"InitStrategic worlds/CarrierControlRoom.ent", "StrategicMode 2", "CreateTimeWarp",
+                             "SetUpStrategicMap", "ShowIslandLabels"})
+        EXPECT_TRUE(Logged(step)) << step;
+
+    // The session's reset lets go of all of it.
+    ASSERT_TRUE(game->ResetSession());
+    EXPECT_EQ(game->GetStrategyWorld(), nullptr);
+    EXPECT_EQ(game->GetNumIslands(), 0);
+    EXPECT_EQ(game->GetPlayerCount(), 0u);
+    EXPECT_EQ(game->GetTimeWarpController(), nullptr);
+}
+
+TEST_F(SessionWorlds, ACampaignRequestNoIslandPlaysBecomesAnInstantMission)
+{
+    LogCapture log;
+    fsfix::Write(folder.File("data/worlds/StrategyWorld.ent"), "$ent World Strategy {\n}\n$ent IslandModel Medusa {\n}\n");
+    StartCampaign();
+    game->RequestWorld("worlds/Reef_night.ent", true);
+    ASSERT_EQ(game->GetRequestFlags(), CGame::RequestCampaign);
+    ASSERT_TRUE(game->StartNewGame());
+    EXPECT_FALSE(gameManager.InCampaign());
+    EXPECT_EQ(game->GetInstantMissionWorld(), "worlds/Reef.ent");
+    EXPECT_EQ(game->GetInstantMissionIsland(), -1);
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(),
+                         "0 This map is not campaign implemented. Running Instant mission instead."),
+              1);
+    // The campaign object still makes the strategic map.
+    EXPECT_EQ(Heard(), "campaign:OnStrategyMapCreate;");
+}
+
+TEST_F(SessionWorlds, TheMenuWorldRunsBehindTheMainMenu)
+{
+    fsfix::Write(folder.File("data/worlds/Menu_World.ent"), "$ent World Menu {\n}\n$ent CutscenePoint Cutscene1 {\n}\n");
+    ASSERT_TRUE(game->LoadMenuWorld());
+    ASSERT_NE(game->GetMenuWorld(), nullptr);
+    EXPECT_FALSE(game->LoadMenuWorld()) << "one menu world at a time";
+    game->EnterMainMenu();
+    EXPECT_TRUE(game->IsMainMenuShown());
+    EXPECT_TRUE(game->IsCutsceneRunning());
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_TRUE(framework.m_menuWorldLoaded);
+    for (const char* step : {"Cutscene StartLooped", "GameView Load", "LoadMenuBackground gui/layouts/mainmenu_background.layout",
+                             "PlayMusic music/menumusic", "ViewTarget 0", "ShowMainMenu", "GameView SetWorld MainMenu world 3",
+                             "GameView ShowMainMenu"})
+        EXPECT_TRUE(Logged(step)) << step;
+    EXPECT_GT(game->GetWorldTimeSlice(), -1.0);
+
+    game->LeaveMainMenu();
+    game->UnloadMenuWorld();
+    EXPECT_FALSE(game->IsMainMenuShown());
+    EXPECT_EQ(game->GetMenuWorld(), nullptr);
+    EXPECT_FALSE(game->IsCutsceneRunning());
+    EXPECT_FALSE(music->IsPlaying());
+    for (const char* step : {"Cutscene Stop", "DestroyMenuBackground", "GameView SetWorld MainMenu none 0",
+                             "GameView HideMainMenu", "StopMusic"})
+        EXPECT_TRUE(Logged(step)) << step;
+}
+
+TEST_F(SessionWorlds, SpawnedUnitsAreSetUpInOrderUpToTheTrackedLimit)
+{
+    LogCapture log;
+    static_cast<gamestandins::StandInAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    ASSERT_TRUE(game->m_worldActive);
+    qlr::Matrix43 at;
+    at.SetIdentity();
+    at.m[3] = qlr::Vector3(10.0f, 0.0f, 20.0f);
+
+    // In an active world a unit placed by position gets the extra flag 64;
+    // one placed exactly at the matrix does not.
+    auto* placed = dynamic_cast<game::InteractiveEntity*>(game->SpawnEntity(1, nullptr, at, 7, false, 3, 0x100, 0x2));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->GetCreationFlags(), 0x100u | CGame::SpawnActiveWorld);
+    EXPECT_EQ(placed->GetInitFlags(), 0x100u | CGame::SpawnActiveWorld);
+    EXPECT_EQ(placed->GetNetFlag(), 3);
+    EXPECT_EQ(placed->GetTraits() & 0x2u, 0x2u);
+    EXPECT_EQ(placed->GetSpawnPlayer(), 1);
+    EXPECT_EQ(placed->GetTemplateId(), 7);
+    EXPECT_EQ(placed->GetSpawnSteps(), "net flags traits init postinit parts state place highlight");
+    EXPECT_EQ(placed->GetOrigin().x, 10.0f);
+    EXPECT_EQ(placed->GetOrigin().z, 20.0f);
+    EXPECT_FALSE(placed->IsDeactivated());
+    EXPECT_EQ(placed->GetWorld(), game->GetActionWorld());
+    auto* exact = dynamic_cast<game::InteractiveEntity*>(game->SpawnEntity(1, nullptr, at, 7, true, 0, 0x100, 0));
+    ASSERT_NE(exact, nullptr);
+    EXPECT_EQ(exact->GetCreationFlags(), 0x100u);
+    EXPECT_EQ(exact->GetSpawnSteps(), "net flags traits init postinit parts state placed controller highlight");
+    EXPECT_TRUE(exact->IsDeactivated()) << "its owner activates it later";
+    ASSERT_EQ(game->GetSpawnedEntities().size(), 2u);
+
+    // A template without a unit class spawns nothing.
+    EXPECT_EQ(game->SpawnEntity(1, nullptr, at, 8, false, 0, 0, 0), nullptr);
+
+    // Up to 512 tracked: the 512th spawn succeeds and tracks itself, the
+    // next answers null without a word.
+    while (game->GetSpawnedEntities().size() < CGame::MaxTracked - 1)
+        ASSERT_NE(game->SpawnEntity(2, nullptr, at, 7, false, 0, 0, 0), nullptr);
+    EXPECT_NE(game->SpawnEntity(2, nullptr, at, 7, false, 0, 0, 0), nullptr);
+    EXPECT_EQ(game->GetSpawnedEntities().size(), CGame::MaxTracked);
+    const size_t lines = log.lines.size();
+    EXPECT_EQ(game->SpawnEntity(2, nullptr, at, 7, false, 0, 0, 0), nullptr);
+    EXPECT_EQ(log.lines.size(), lines);
+
+    // During the world's destruction a spawn is refused with its message.
+    game->ClearTracked();
+    game->SetDestroyingWorld(true);
+    EXPECT_EQ(game->SpawnEntity(1, nullptr, at, 7, false, 0, 0, 0), nullptr);
+    game->SetDestroyingWorld(false);
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(),
+                         "4 !!! Attempt to Spawn Entity during world cleanup! This is scrictly prohibited and should "
+                         "be checked!"),
+              1);
+    EXPECT_TRUE(game->GetSpawnedEntities().empty());
+}
+
+TEST_F(SessionWorlds, MarkersAreKeptBySideWithinTheirArrays)
+{
+    LogCapture log;
+    game->AddPlayer("Neutral", 0u, 0u, 0u);
+    game->CreatePlayers();
+    std::vector<qlr::Instance*> made;
+    auto marker = [&] {
+        qlr::Instance* instance = context->New("Beacon", true, nullptr);
+        made.push_back(instance);
+        return dynamic_cast<game::GameEntity*>(instance);
+    };
+    for (unsigned i = 0; i < CGame::MaxMarkers; ++i)
+        ASSERT_TRUE(game->RegisterEntity(marker(), game->GetPlayer(1)));
+    EXPECT_EQ(game->GetOwnMarkerCount(), CGame::MaxMarkers);
+    // Beyond the array a marker is refused, and the refusal logged once.
+    EXPECT_FALSE(game->RegisterEntity(marker(), game->GetPlayer(1)));
+    EXPECT_FALSE(game->RegisterEntity(marker(), game->GetPlayer(1)));
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "3 Cannot register more than 384 markers of one side"), 1);
+    EXPECT_EQ(game->GetOwnMarkerCount(), CGame::MaxMarkers);
+
+    // Registering again moves a marker to its new side; no player is
+    // neutral.
+    game::GameEntity* moved = static_cast<game::GameEntity*>(made[0]);
+    game->SetPointedMarker(moved);
+    EXPECT_TRUE(game->ReregisterEntity(moved, game->GetPlayer(2)));
+    EXPECT_EQ(game->GetOwnMarkerCount(), CGame::MaxMarkers - 1);
+    EXPECT_EQ(game->GetOtherMarkerCount(), 1u);
+    EXPECT_EQ(game->GetPointedMarker(), nullptr) << "the cursor forgets a marker that leaves its list";
+    EXPECT_TRUE(game->RegisterEntity(moved, nullptr));
+    EXPECT_TRUE(game->RegisterEntity(moved, nullptr));
+    EXPECT_EQ(game->GetOtherMarkerCount(), 0u);
+    EXPECT_EQ(game->GetNeutralMarkerCount(), 1u);
+
+    // Deleting unregisters first; a null marker does nothing.
+    game->DeleteEntity(nullptr);
+    game->DeleteEntity(moved);
+    made.erase(made.begin());
+    EXPECT_EQ(game->GetNeutralMarkerCount(), 0u);
+    EXPECT_TRUE(game->ClearSessionState());
+    EXPECT_EQ(game->GetOwnMarkerCount(), 0u);
+    for (qlr::Instance* instance : made)
+        instance->Delete();
+}
+
+TEST_F(SessionWorlds, TheSessionFrameRunsTheWorldTheClocksAndTheGameOver)
+{
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->AddPlayer("Neutral", 0u, 0u, 0u);
+    game->CreatePlayers();
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    game->SetTargetTimeScale(2.0f);
+    game->OnGameOver(300.0f, "", false);
+    // A countdown of 300 hundredths opens the main menu after three
+    // seconds of world time.
+    double worldTime = 0.0;
+    int frames = 0;
+    while (game->GetGameOverState() == 1 && frames < 100) {
+        game->UpdateFrame(0.1, 0.1 * frames);
+        worldTime += game->GetWorldTimeSlice();
+        ++frames;
+        EXPECT_GE(game->GetDayTime(), 0.0f);
+        EXPECT_LT(game->GetDayTime(), CGame::SecondsPerDay);
+        EXPECT_LE(game->GetTimeScale(), 2.0f);
+    }
+    EXPECT_EQ(game->GetGameOverState(), 2);
+    EXPECT_NEAR(worldTime, 3.0, 0.1 + 1e-6);
+    EXPECT_TRUE(Logged("ShowMainMenu"));
+    EXPECT_EQ(game->GetFrameCount(), unsigned(frames));
+    // The world's time went to the mission, the day and the islands.
+    EXPECT_NEAR(game->GetMissionTime(), worldTime, 0.11);
+    EXPECT_NEAR(islands[0]->GetDayState(), worldTime, 0.21);
+    EXPECT_EQ(game->GetPlayer(1)->GetUpdateCount(), unsigned(frames));
+    EXPECT_GT(game->GetClientTime(), 0.0f);
+    EXPECT_GT(game->GetTimeScale(), 1.0f);
+    EXPECT_GE(game->GetSlowestFrameMs(), game->GetMeanFrameMs());
+    // Behind the main menu the islands rest.
+    const float rest = islands[0]->GetDayState();
+    game->EnterMainMenu();
+    game->UpdateFrame(0.1, 20.0);
+    EXPECT_EQ(islands[0]->GetDayState(), rest);
+}
