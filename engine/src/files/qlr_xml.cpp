@@ -720,6 +720,21 @@ void TiXmlParsingData::Stamp(const char* now, TiXmlEncoding encoding)
     int col = cursor.col;
     const char* p = stamp;
     while (p < now) {
+        // Eight printable ASCII bytes at a time: each is one column. A word
+        // with a byte of 0x80 or above, or below 0x20 (line ends, tabs, the
+        // end), goes byte by byte.
+        constexpr uint64 kOnes = 0x0101010101010101ull;
+        constexpr uint64 kHigh = 0x8080808080808080ull;
+        while (now - p >= 8) {
+            uint64 word;
+            std::memcpy(&word, p, sizeof word);
+            if ((word & kHigh) || ((word - 0x20 * kOnes) & kHigh))
+                break;
+            p += 8;
+            col += 8;
+        }
+        if (p >= now)
+            break;
         auto c = static_cast<uchar>(*p);
         if (c >= 0x20 && c < 0x80) { // the common case first
             ++p;

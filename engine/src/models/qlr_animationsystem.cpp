@@ -276,8 +276,9 @@ bool AnimationSystem::LoadSkeletons(CStr path)
             ++children;
         auto* skeleton = new SkeletonDef(Intern(skeletonName.cstr()));
         skeleton->bones.SetCapacity(children < MAX_BONES ? children : MAX_BONES);
-        // The bones so far by name (without regard to case, as Find compares).
-        HashMap<CStr, uint, HashTraitsI> listed;
+        // The bones so far by name. The names are lower case and interned:
+        // one text, one address, so the address is the key.
+        HashMap<uintptr_t, uint> listed;
         for (const TiXmlElement* b = s->FirstChildElement("bone"); b; b = b->NextSiblingElement("bone")) {
             CStr boneText = Attr(b, "name");
             if (boneText.IsEmpty())
@@ -294,7 +295,7 @@ bool AnimationSystem::LoadSkeletons(CStr path)
                 continue;
             }
             const char* boneName = Intern(lower);
-            if (listed.Find(CStr(boneName))) {
+            if (listed.Find(reinterpret_cast<uintptr_t>(boneName))) {
                 LogSeamF(4, "Skeleton %s has duplicite bone %s", skeleton->name, boneName);
                 continue;
             }
@@ -335,7 +336,7 @@ bool AnimationSystem::LoadSkeletons(CStr path)
             int at = skeleton->bones.Insert(entry);
             if (at < 0)
                 continue;
-            listed.Insert(CStr(boneName), static_cast<uint>(at) + 1);
+            listed.Insert(reinterpret_cast<uintptr_t>(boneName), static_cast<uint>(at) + 1);
             bone->links = new BoneLink{skeleton, static_cast<uint>(at), bone->links};
         }
         if (!m_Skeletons.Insert(skeleton))
