@@ -47,9 +47,19 @@ struct AnimationSystem::SkeletonDef {
         return -1;
     }
 
+    // The lowest index that may still be free: every index below it is
+    // taken (indices are only taken while the skeletons are read).
+    uint LowestFree()
+    {
+        while (firstFree < MAX_BONES && indexMap[firstFree] != -1)
+            ++firstFree;
+        return firstFree;
+    }
+
     Array<Bone> bones;
     const char* name;
     int indexMap[MAX_BONES];
+    uint firstFree = 0;
 };
 
 namespace {
@@ -367,8 +377,15 @@ bool AnimationSystem::LoadSkeletons(CStr path)
         BoneDef& bone = *slot.def;
         if (bone.externIndex != 0xFFFFFFFFu)
             continue;
+        // No index below the lowest free one of any of its skeletons is
+        // free in all of them.
+        uint start = 0;
+        for (BoneLink* link = bone.links; link; link = link->next) {
+            const uint lowest = link->skeleton->LowestFree();
+            start = lowest > start ? lowest : start;
+        }
         uint found = 0xFFFFFFFFu;
-        for (uint i = 0; i < MAX_BONES && found == 0xFFFFFFFFu; ++i) {
+        for (uint i = start; i < MAX_BONES && found == 0xFFFFFFFFu; ++i) {
             bool free = true;
             for (BoneLink* link = bone.links; link && free; link = link->next)
                 free = link->skeleton->indexMap[i] == -1;
