@@ -125,11 +125,13 @@ protected:
 
 private:
     // A bone of the registry in name order; the bone itself stays where it
-    // was made, so the index by name keeps it across insertions.
+    // was made, so the index by name keeps it across insertions. The
+    // registry's names are folded to lower case and interned: their byte
+    // order is the order without regard to case, and one name is one address.
     struct BoneSlot {
         BoneDef* def;
-        bool operator<(const BoneSlot& o) const { return *def < *o.def; }
-        bool operator==(const BoneSlot& o) const { return *def == *o.def; }
+        bool operator<(const BoneSlot& o) const { return CompareNullFirst(def->name, o.def->name) < 0; }
+        bool operator==(const BoneSlot& o) const { return CompareNullFirst(def->name, o.def->name) == 0; }
     };
 
     const BoneDef* FindBone(CStr name) const;

@@ -1277,35 +1277,30 @@ EParser& EParser::operator=(const EParser& other)
 
 // Names are the file system's names, read whole with a terminator added.
 // Before a file system exists (tools, fuzzing) they are files of the
-// operating system.
+// operating system. A file of a mount is read straight into its block (no
+// pages of the cache between): through the file system a file that came up
+// short gives the bytes it still has, as the file system's Load does; a
+// plain file must be read whole.
 bool EParser::LoadFile(CStr name, void** data, unsigned* size)
 {
     if (name.IsEmpty())
         return false;
-    if (FileSystem* fs = GetFileSystem()) {
-        void* block = nullptr;
-        int length = 0;
-        if (!fs->Load(name.cstr(), &block, &length, true))
-            return false;
-        *data = block;
-        *size = static_cast<unsigned>(length);
-        return true;
-    }
-    VFile* file = OpenPlainFile(name.cstr(), FILEMODE_READ);
+    FileSystem* fs = GetFileSystem();
+    VFile* file = fs ? fs->Open(name.cstr(), FILEMODE_READ | FILEMODE_DIRECT) : OpenPlainFile(name.cstr(), FILEMODE_READ);
     if (!file)
         return false;
     int length = file->GetLength();
     char* block = length >= 0 ? static_cast<char*>(MemoryManager::Alloc(static_cast<uint>(length) + 1)) : nullptr;
-    bool ok = block && file->Read(block, length) == length;
+    const int got = block ? file->Read(block, length) : -1;
     file->Close();
-    if (!ok) {
+    if (got < 0 || (!fs && got != length)) {
         if (block)
             MemoryManager::Free(block);
         return false;
     }
-    block[length] = 0;
+    block[got] = 0;
     *data = block;
-    *size = static_cast<unsigned>(length);
+    *size = static_cast<unsigned>(got);
     return true;
 }
 

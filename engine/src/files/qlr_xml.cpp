@@ -371,10 +371,13 @@ const char* GetEntity(const char* p, String& out, TiXmlEncoding encoding, bool* 
 // after it can be neither markup, white space nor a reference, so a sequence
 // is copied whole without being told apart, and a lead byte without its
 // continuation bytes is taken alone rather than swallowing what follows.
-const char* ReadText(TiXmlDocument* document, const char* p, String* text, String& work, bool trim,
+// Which of the thread's work buffers a text collects in when it is not one
+// plain run.
+enum class WorkFor { Text, Attribute };
+
+const char* ReadText(TiXmlDocument* document, const char* p, String* text, WorkFor buffer, bool trim,
                      const char* marker, TiXmlEncoding encoding, bool* found = nullptr)
 {
-    Clear(work);
     if (found)
         *found = false;
     const char first = marker[0];
@@ -406,6 +409,9 @@ const char* ReadText(TiXmlDocument* document, const char* p, String* text, Strin
             return q + std::strlen(marker);
         }
     }
+    // Reached only here: the buffers are the thread's own.
+    String& work = buffer == WorkFor::Attribute ? Work().attribute : Work().text;
+    Clear(work);
     while (*p) {
         if (*p == first && StartsWith(p, marker))
             break;
@@ -667,7 +673,7 @@ TiXmlNode* FindSibling(TiXmlNode* from, Walk walk, const char* name, bool elemen
 {
     for (TiXmlNode* node = from; node;
          node = walk == Walk::Forward ? node->NextSibling() : node->PreviousSibling()) {
-        if (name && qlr::strcmp(node->Value(), name) != 0)
+        if (name && std::strcmp(node->Value(), name) != 0)
             continue;
         if (elementsOnly && !node->ToElement())
             continue;
@@ -720,6 +726,21 @@ void TiXmlParsingData::Stamp(const char* now, TiXmlEncoding encoding)
     int col = cursor.col;
     const char* p = stamp;
     while (p < now) {
+        // Eight printable ASCII bytes at a time: each is one column. A word
+        // with a byte of 0x80 or above, or below 0x20 (line ends, tabs, the
+        // end), goes byte by byte.
+        constexpr uint64 kOnes = 0x0101010101010101ull;
+        constexpr uint64 kHigh = 0x8080808080808080ull;
+        while (now - p >= 8) {
+            uint64 word;
+            std::memcpy(&word, p, sizeof word);
+            if ((word & kHigh) || ((word - 0x20 * kOnes) & kHigh))
+                break;
+            p += 8;
+            col += 8;
+        }
+        if (p >= now)
+            break;
         auto c = static_cast<uchar>(*p);
         if (c >= 0x20 && c < 0x80) { // the common case first
             ++p;
@@ -1171,7 +1192,7 @@ const char* TiXmlAttribute::Parse(TiXmlDocument* document, const char* p, TiXmlP
     }
     if (*p == '\'' || *p == '"') {
         const char quote[2] = {*p, 0};
-        return ReadText(document, p + 1, &m_Value, Work().attribute, false, quote, encoding);
+        return ReadText(document, p + 1, &m_Value, WorkFor::Attribute, false, quote, encoding);
     }
     const char* begin = p;
     while (*p && !IsWhiteSpace(*p) && *p != '/' && *p != '>')
@@ -1219,7 +1240,7 @@ void TiXmlAttributeSet::Remove(TiXmlAttribute* attribute)
 TiXmlAttribute* TiXmlAttributeSet::Find(const char* name) const
 {
     for (TiXmlAttribute* a = m_Sentinel.m_pNext; a != &m_Sentinel; a = a->m_pNext)
-        if (qlr::strcmp(a->Name(), name) == 0)
+        if (std::strcmp(a->Name(), name) == 0)
             return a;
     return nullptr;
 }
@@ -1769,7 +1790,7 @@ const char* TiXmlText::Parse(TiXmlDocument* document, const char* p, TiXmlParsin
         return end ? p + 3 : p;
     }
     bool found = false;
-    p = ReadText(document, p, &m_Value, Work().text, true, "<", encoding, &found);
+    p = ReadText(document, p, &m_Value, WorkFor::Text, true, "<", encoding, &found);
     if (p && found)
         return p - 1;
     return p;
@@ -1822,7 +1843,7 @@ const char* TiXmlComment::Parse(TiXmlDocument* document, const char* p, TiXmlPar
             document->SetError(XML_ERROR_PARSING_COMMENT, p, data, encoding);
         return nullptr;
     }
-    return ReadText(document, p + 4, &m_Value, Work().text, false, "-->", encoding);
+    return ReadText(document, p + 4, &m_Value, WorkFor::Text, false, "-->", encoding);
 }
 
 TiXmlUnknown::TiXmlUnknown(const TiXmlUnknown& other) : TiXmlNode(XMLNODE_UNKNOWN)

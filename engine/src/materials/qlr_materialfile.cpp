@@ -40,6 +40,33 @@ bool StartsWith(const char* text, const char* prefix)
     return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
+// The words of one line in order: the first few on the stack, the rest in
+// an array.
+class LineWords {
+public:
+    bool Add(const char* word)
+    {
+        if (m_iCount < INLINE) {
+            m_Inline[m_iCount++] = word;
+            return true;
+        }
+        return m_More.Insert(word) >= 0;
+    }
+    void Clear()
+    {
+        m_iCount = 0;
+        m_More.Clear();
+    }
+    uint Count() const { return m_iCount + m_More.Count(); }
+    const char* operator[](uint i) const { return i < m_iCount ? m_Inline[i] : m_More[i - m_iCount]; }
+
+private:
+    static constexpr uint INLINE = 8;
+    const char* m_Inline[INLINE] = {};
+    uint m_iCount = 0;
+    Array<const char*> m_More;
+};
+
 bool IsEditorData(const char* name)
 {
     return name && (StartsWith(name, "emap_") || StartsWith(name, "qer_") || std::strcmp(name, "fogparms") == 0);
@@ -338,8 +365,8 @@ struct MaterialSourceCollection::Reader {
     // The texture value: names (or one special name), then keyword flags.
     bool ReadTexture(MaterialSource& source, const MaterialVarDef& def)
     {
-        Array<const char*> names;
-        Array<const char*> flags;
+        LineWords names;
+        LineWords flags;
         bool special = false;
         float rate = 0.0f;
         MaterialSource::VariableRef ref;
@@ -347,14 +374,14 @@ struct MaterialSourceCollection::Reader {
         while (!parser.EndOfLine()) {
             const TToken* token = parser.GetCurrentTokenPtr();
             if (token->type == TT_QSTRING) {
-                names.Insert(token->text);
+                names.Add(token->text);
             } else if (token->text[0] == '$') {
                 if (!def.FindEnum(token->text)) {
                     parser.LError("Unknown special texture name %s", token->text);
                     return false;
                 }
                 names.Clear();
-                names.Insert(token->text);
+                names.Add(token->text);
                 special = true;
             } else {
                 break;
@@ -371,7 +398,7 @@ struct MaterialSourceCollection::Reader {
             const TToken* token = parser.GetCurrentTokenPtr();
             if (!parser.AssertType(TT_STRING))
                 return false;
-            flags.Insert(token->text);
+            flags.Add(token->text);
             if (std::strcmp(token->text, "anim") != 0) {
                 parser.NextToken(false);
                 continue;
@@ -408,11 +435,11 @@ struct MaterialSourceCollection::Reader {
             return false;
         var->ClearTextures();
         var->ClearFlags();
-        for (const char* name : names)
-            var->AddTexture(name);
+        for (uint i = 0; i < names.Count(); ++i)
+            var->AddTexture(names[i]);
         bool fits = true;
-        for (const char* flag : flags)
-            fits = var->SetFlag(flag) && fits;
+        for (uint i = 0; i < flags.Count(); ++i)
+            fits = var->SetFlag(flags[i]) && fits;
         var->m_fAnimRate = rate;
         var->m_Ref = ref;
         return fits;
@@ -612,6 +639,7 @@ bool MaterialSourceCollection::LoadMaterialsFromScript(CStr fileName, bool keep)
     bool accept = false;
     const char* lastFile = nullptr;
     int fileIndex = -1;
+    MaterialClass* lastClass = nullptr;
     bool stopped = false;
 
     for (int l = 0; l < parser.GetNumLines() && !stopped; ++l) {
@@ -669,15 +697,19 @@ bool MaterialSourceCollection::LoadMaterialsFromScript(CStr fileName, bool keep)
                 result = false;
                 break;
             }
-            const bool existed = m_pSystem->HasMaterial(CStr(name));
-            Material* material = m_pSystem->GetMaterial(CStr(name));
+            // A listed material comes with a reference of its own, given
+            // back at once: the registry keeps its own.
+            Material* material = m_pSystem->FindMaterial(CStr(name));
+            const bool existed = material != nullptr;
+            if (!material)
+                material = m_pSystem->GetMaterial(CStr(name));
             if (!material) {
                 LogSeamF(4, "%s: no memory for material '%s'", fileName.cstr(), name);
                 result = false;
                 break;
             }
             if (existed)
-                material->Release(); // the registry keeps its own reference
+                material->Release();
             accept = true;
             MaterialClass* cls = nullptr;
             if (line->numTokens > 2 && parser.GetToken(2)->text == CParser::TDoubleDot) {
@@ -689,7 +721,11 @@ bool MaterialSourceCollection::LoadMaterialsFromScript(CStr fileName, bool keep)
                 }
                 const char* className = parser.GetToken(3)->text;
                 if (qlr_strcmpi(className, "Null") != 0) {
-                    cls = m_pSystem->FindMaterialClass(CStr(className));
+                    // Materials of a file mostly share their class.
+                    if (lastClass && std::strcmp(lastClass->GetName(), className) == 0)
+                        cls = lastClass;
+                    else
+                        cls = lastClass = m_pSystem->FindMaterialClass(CStr(className));
                     if (!cls) {
                         parser.LError("Unknown material class %s", className);
                         accept = false;

@@ -316,6 +316,10 @@ MaterialSource::MatSrcVar* MaterialSource::AddVariable(const MaterialVarDef& def
     v->m_Type = def.Type();
     v->m_pName = name;
     v->m_pOwner = this;
+    // Room for a material's usual handful at once rather than growing by
+    // ones and threes (a refused block leaves the growth to the insert).
+    if (m_Variables.Capacity() == 0)
+        m_Variables.SetCapacity(8);
     if (m_Variables.Insert(v) < 0) {
         delete v;
         return nullptr;

@@ -47,9 +47,19 @@ struct AnimationSystem::SkeletonDef {
         return -1;
     }
 
+    // The lowest index that may still be free: every index below it is
+    // taken (indices are only taken while the skeletons are read).
+    uint LowestFree()
+    {
+        while (firstFree < MAX_BONES && indexMap[firstFree] != -1)
+            ++firstFree;
+        return firstFree;
+    }
+
     Array<Bone> bones;
     const char* name;
     int indexMap[MAX_BONES];
+    uint firstFree = 0;
 };
 
 namespace {
@@ -276,8 +286,9 @@ bool AnimationSystem::LoadSkeletons(CStr path)
             ++children;
         auto* skeleton = new SkeletonDef(Intern(skeletonName.cstr()));
         skeleton->bones.SetCapacity(children < MAX_BONES ? children : MAX_BONES);
-        // The bones so far by name (without regard to case, as Find compares).
-        HashMap<CStr, uint, HashTraitsI> listed;
+        // The bones so far by name. The names are lower case and interned:
+        // one text, one address, so the address is the key.
+        HashMap<uintptr_t, uint> listed;
         for (const TiXmlElement* b = s->FirstChildElement("bone"); b; b = b->NextSiblingElement("bone")) {
             CStr boneText = Attr(b, "name");
             if (boneText.IsEmpty())
@@ -294,7 +305,7 @@ bool AnimationSystem::LoadSkeletons(CStr path)
                 continue;
             }
             const char* boneName = Intern(lower);
-            if (listed.Find(CStr(boneName))) {
+            if (listed.Find(reinterpret_cast<uintptr_t>(boneName))) {
                 LogSeamF(4, "Skeleton %s has duplicite bone %s", skeleton->name, boneName);
                 continue;
             }
@@ -335,7 +346,7 @@ bool AnimationSystem::LoadSkeletons(CStr path)
             int at = skeleton->bones.Insert(entry);
             if (at < 0)
                 continue;
-            listed.Insert(CStr(boneName), static_cast<uint>(at) + 1);
+            listed.Insert(reinterpret_cast<uintptr_t>(boneName), static_cast<uint>(at) + 1);
             bone->links = new BoneLink{skeleton, static_cast<uint>(at), bone->links};
         }
         if (!m_Skeletons.Insert(skeleton))
@@ -366,8 +377,15 @@ bool AnimationSystem::LoadSkeletons(CStr path)
         BoneDef& bone = *slot.def;
         if (bone.externIndex != 0xFFFFFFFFu)
             continue;
+        // No index below the lowest free one of any of its skeletons is
+        // free in all of them.
+        uint start = 0;
+        for (BoneLink* link = bone.links; link; link = link->next) {
+            const uint lowest = link->skeleton->LowestFree();
+            start = lowest > start ? lowest : start;
+        }
         uint found = 0xFFFFFFFFu;
-        for (uint i = 0; i < MAX_BONES && found == 0xFFFFFFFFu; ++i) {
+        for (uint i = start; i < MAX_BONES && found == 0xFFFFFFFFu; ++i) {
             bool free = true;
             for (BoneLink* link = bone.links; link && free; link = link->next)
                 free = link->skeleton->indexMap[i] == -1;
