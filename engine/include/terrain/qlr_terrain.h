@@ -279,9 +279,6 @@ public:
     // when the terrain is ready; a failed load leaves it as created, with
     // its line.
     bool Load(const TerrainKeys* source, CStr path, CStr name);
-    // The material set's normal maps, supertextures and layer textures,
-    // with the background loader paused; true without a resource manager.
-    bool LoadTextures();
     using VObject::Load;
     // Whether the source's keys alone describe a valid terrain.
     static bool HasEntityCorrectDesc(const TerrainKeys* source);
@@ -455,6 +452,9 @@ private:
     Terrain(TerrainWorld* world, TERRAIN_MODE mode);
     void Init(TERRAIN_MODE mode);
     void CreateGrassManager();
+    // The material set's normal maps, supertextures and layer textures,
+    // with the background loader paused; true without a resource manager.
+    bool LoadTextures();
     void ReleaseTiles();
     // The heights, tiles, blocks and quad materials go; the size stays.
     void ReleaseGrid();
