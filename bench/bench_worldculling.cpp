@@ -103,9 +103,9 @@ public:
 class BoxModel : public VObject {
 public:
     explicit BoxModel(float radius) { SetBoundingBox(AAB(-radius, -radius, -radius, radius, radius, radius), radius); }
-    VObjectInstance* AllocInstance(Entity* entity, CStr) override
+    VObjectInstance* AllocInstance(VObjectOwner* owner, CStr) override
     {
-        auto* instance = new VObjectInstance(this, entity);
+        auto* instance = new VObjectInstance(this, owner);
         instance->SetFlags(1);
         return instance;
     }
