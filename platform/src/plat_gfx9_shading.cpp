@@ -20,7 +20,7 @@ struct ShadingRegistry {
     std::map<std::string, PixelFunction> functions;
 };
 
-ShadingRegistry& Registry()
+ShadingRegistry& PixelFunctionRegistry()
 {
     static ShadingRegistry registry;
     return registry;
@@ -42,7 +42,7 @@ enum : uint32_t {
 
 // A texel index under an address mode (wrap 1, mirror 2, clamp 3, border 4,
 // mirror once 5); -1 for a border texel.
-int64_t AddressTexel(int64_t i, int64_t n, uint32_t mode)
+int64_t ShadeAddressTexel(int64_t i, int64_t n, uint32_t mode)
 {
     switch (mode) {
     case SHADE_ADDRESS_MIRROR: {
@@ -68,7 +68,7 @@ struct ShadedCorner {
     float u, v;
 };
 
-double EdgeSide(const ShadedCorner& a, const ShadedCorner& b, double px, double py)
+double ShadeEdgeSide(const ShadedCorner& a, const ShadedCorner& b, double px, double py)
 {
     return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
 }
@@ -79,7 +79,7 @@ void RegisterPixelFunction(const char* shaderName, PixelFunction function)
 {
     if (!shaderName)
         return;
-    ShadingRegistry& r = Registry();
+    ShadingRegistry& r = PixelFunctionRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
     if (function)
         r.functions[shaderName] = function;
@@ -89,7 +89,7 @@ void RegisterPixelFunction(const char* shaderName, PixelFunction function)
 
 PixelFunction FindPixelFunction(const std::string& shaderName)
 {
-    ShadingRegistry& r = Registry();
+    ShadingRegistry& r = PixelFunctionRegistry();
     std::lock_guard<std::mutex> lock(r.mutex);
     auto it = r.functions.find(shaderName);
     return it == r.functions.end() ? nullptr : it->second;
@@ -144,8 +144,8 @@ void PixelInputs::Fetch(uint32_t stage, int64_t x, int64_t y, float out[4]) cons
     const Surface* top = StageTopLevel(m_Device, stage, &bytes);
     if (!top)
         return;
-    x = AddressTexel(x, top->GetWidth(), SHADE_ADDRESS_CLAMP);
-    y = AddressTexel(y, top->GetHeight(), SHADE_ADDRESS_CLAMP);
+    x = ShadeAddressTexel(x, top->GetWidth(), SHADE_ADDRESS_CLAMP);
+    y = ShadeAddressTexel(y, top->GetHeight(), SHADE_ADDRESS_CLAMP);
     ReadTexel(top->GetFormat(), top->Bits() + size_t(y) * top->Pitch() + size_t(x) * bytes, out);
 }
 
@@ -161,8 +161,8 @@ void PixelInputs::Sample(uint32_t stage, float u, float v, float out[4]) const
     const uint32_t modeV = m_Device.PeekSamplerState(stage, SAMP_ADDRESSV);
     const uint32_t border = m_Device.PeekSamplerState(stage, SAMP_BORDERCOLOR);
     auto texel = [&](int64_t x, int64_t y, float c[4]) {
-        x = AddressTexel(x, w, modeU);
-        y = AddressTexel(y, h, modeV);
+        x = ShadeAddressTexel(x, w, modeU);
+        y = ShadeAddressTexel(y, h, modeV);
         if (x < 0 || y < 0) {
             c[0] = float((border >> 16) & 0xFF) / 255.0f;
             c[1] = float((border >> 8) & 0xFF) / 255.0f;
@@ -251,7 +251,7 @@ void Device::ShadeDraw(uint32_t type, uint32_t startVertex, uint32_t primitiveCo
         const ShadedCorner& a = corners[first];
         const ShadedCorner& b = corners[first + 1];
         const ShadedCorner& c = corners[first + 2];
-        const double area = EdgeSide(a, b, c.x, c.y);
+        const double area = ShadeEdgeSide(a, b, c.x, c.y);
         if (std::fabs(area) < 1e-12)
             continue;
         const double minX = std::fmin(a.x, std::fmin(b.x, c.x)), maxX = std::fmax(a.x, std::fmax(b.x, c.x));
@@ -263,8 +263,8 @@ void Device::ShadeDraw(uint32_t type, uint32_t startVertex, uint32_t primitiveCo
         for (int64_t y = y0; y < y1; ++y) {
             for (int64_t x = x0; x < x1; ++x) {
                 const double px = double(x) + 0.5, py = double(y) + 0.5;
-                const double wa = EdgeSide(b, c, px, py) / area;
-                const double wb = EdgeSide(c, a, px, py) / area;
+                const double wa = ShadeEdgeSide(b, c, px, py) / area;
+                const double wb = ShadeEdgeSide(c, a, px, py) / area;
                 const double wc = 1.0 - wa - wb;
                 if (wa < -1e-9 || wb < -1e-9 || wc < -1e-9)
                     continue;

@@ -29,13 +29,13 @@ struct FFTVertex {
 };
 
 // The renderer's textures are its own Texture objects.
-Texture* MakeTable(Renderer* renderer, const char* name, uint width, uint height, uint format)
+Texture* MakeFFTTable(Renderer* renderer, const char* name, uint width, uint height, uint format)
 {
     return static_cast<Texture*>(
         renderer->CreateTextureWithFormat(CStr(name), width, height, format, FFT_TABLE_FLAGS, FFT_TABLE_USAGE));
 }
 
-void ReleaseHeld(RefCountObject* object)
+void ReleaseFFTRef(RefCountObject* object)
 {
     if (object)
         object->Release();
@@ -70,10 +70,10 @@ GPU_FFT::GPU_FFT(uint N) : m_iWidth(N), m_iHeight(N), m_pRenderer(g_pRender)
             target->FillColor(0u, 0, 0, N, N);
 
     const uint P = m_iPassesWidth;
-    m_pAngleTexture = MakeTable(m_pRenderer, "TangleTexFFT", N, 1, plat::gfx9::FMT_R32F);
-    m_pTwiddleReal = MakeTable(m_pRenderer, "TwiddleTexRFFT", N, P, plat::gfx9::FMT_R32F);
-    m_pTwiddleImaginary = MakeTable(m_pRenderer, "TwiddleTexIFFT", N, P, plat::gfx9::FMT_R32F);
-    m_pLookupTexture = MakeTable(m_pRenderer, "LookUpTexFFT", N, P, plat::gfx9::FMT_G16R16F);
+    m_pAngleTexture = MakeFFTTable(m_pRenderer, "TangleTexFFT", N, 1, plat::gfx9::FMT_R32F);
+    m_pTwiddleReal = MakeFFTTable(m_pRenderer, "TwiddleTexRFFT", N, P, plat::gfx9::FMT_R32F);
+    m_pTwiddleImaginary = MakeFFTTable(m_pRenderer, "TwiddleTexIFFT", N, P, plat::gfx9::FMT_R32F);
+    m_pLookupTexture = MakeFFTTable(m_pRenderer, "LookUpTexFFT", N, P, plat::gfx9::FMT_G16R16F);
     {
         std::vector<uint> bitReverse;
         std::vector<std::vector<Vector2>> twiddles;
@@ -96,17 +96,17 @@ GPU_FFT::GPU_FFT(uint N) : m_iWidth(N), m_iHeight(N), m_pRenderer(g_pRender)
 
 GPU_FFT::~GPU_FFT()
 {
-    ReleaseHeld(m_pSource);
-    ReleaseHeld(m_pDestination);
-    ReleaseHeld(m_pVertexBuffer);
-    ReleaseHeld(m_pLookupTexture);
-    ReleaseHeld(m_pTwiddleImaginary);
-    ReleaseHeld(m_pTwiddleReal);
-    ReleaseHeld(m_pAngleTexture);
+    ReleaseFFTRef(m_pSource);
+    ReleaseFFTRef(m_pDestination);
+    ReleaseFFTRef(m_pVertexBuffer);
+    ReleaseFFTRef(m_pLookupTexture);
+    ReleaseFFTRef(m_pTwiddleImaginary);
+    ReleaseFFTRef(m_pTwiddleReal);
+    ReleaseFFTRef(m_pAngleTexture);
     for (RenderShader* shader : {static_cast<RenderShader*>(m_pFFTShader), static_cast<RenderShader*>(m_pTransposeShader),
                                  static_cast<RenderShader*>(m_pConjugationShader),
                                  static_cast<RenderShader*>(m_pAngleShader), static_cast<RenderShader*>(m_pVertexShader)})
-        ReleaseHeld(shader);
+        ReleaseFFTRef(shader);
 }
 
 void GPU_FFT::RecomputeInternals(uint N, std::vector<uint>& bitReverse, std::vector<std::vector<Vector2>>& twiddles)

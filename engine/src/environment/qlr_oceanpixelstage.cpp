@@ -15,7 +15,7 @@ namespace {
 using plat::gfx9::PixelInputs;
 
 // "ps_fft_conjugation": the complex conjugate of stage 0.
-void ShadeConjugation(const PixelInputs& in, float u, float v, float out[4])
+void OceanShadeConjugation(const PixelInputs& in, float u, float v, float out[4])
 {
     float t[4];
     in.Sample(0, u, v, t);
@@ -26,7 +26,7 @@ void ShadeConjugation(const PixelInputs& in, float u, float v, float out[4])
 
 // "ps_fft_angle": the row's texel at the bit-reversed column that the
 // angle table (stage 1) gives for this column.
-void ShadeBitReversal(const PixelInputs& in, float u, float v, float out[4])
+void OceanShadeBitReversal(const PixelInputs& in, float u, float v, float out[4])
 {
     float column[4];
     in.Sample(1, u, 0.5f, column);
@@ -36,7 +36,7 @@ void ShadeBitReversal(const PixelInputs& in, float u, float v, float out[4])
 // "ps_fft": one radix-2 stage. The lookup table (stage 2) names the two
 // inputs (green the first, red the second), the twiddle tables (stages 3
 // and 4) the factor W: out = first + W * second. c0.x is the stage's row.
-void ShadeButterfly(const PixelInputs& in, float u, float v, float out[4])
+void OceanShadeButterfly(const PixelInputs& in, float u, float v, float out[4])
 {
     const float row = in.Constant(0)[0];
     float pair[4], wr[4], wi[4], a[4], b[4];
@@ -52,7 +52,7 @@ void ShadeButterfly(const PixelInputs& in, float u, float v, float out[4])
 
 // "ps_fft_transpose": a plain copy; the transposing quad swaps the texture
 // coordinates.
-void ShadeTranspose(const PixelInputs& in, float u, float v, float out[4])
+void OceanShadeTranspose(const PixelInputs& in, float u, float v, float out[4])
 {
     in.Sample(0, u, v, out);
     out[2] = out[3] = 0.0f;
@@ -61,7 +61,7 @@ void ShadeTranspose(const PixelInputs& in, float u, float v, float out[4])
 // "ps_ocean_tess": the spectrum at time c0.x, h0(k) e^(i w t) +
 // conj(h0(k')) e^(-i w t), from the amplitudes (stage 0, times the scale
 // c0.y) and the frequencies (stage 1).
-void ShadeEvolution(const PixelInputs& in, float u, float v, float out[4])
+void OceanShadeEvolution(const PixelInputs& in, float u, float v, float out[4])
 {
     const float* c0 = in.Constant(0);
     float h[4], w[4];
@@ -78,7 +78,7 @@ void ShadeEvolution(const PixelInputs& in, float u, float v, float out[4])
 
 // The height of texel (x, y) of the spatial field on stage 0: its real part
 // with the sign (-1)^(x + y) that the centred spectrum leaves taken off.
-float FieldHeight(const PixelInputs& in, int64_t x, int64_t y)
+float OceanFieldHeight(const PixelInputs& in, int64_t x, int64_t y)
 {
     const int64_t w = in.StageWidth(0), h = in.StageHeight(0);
     if (!w || !h)
@@ -93,15 +93,15 @@ float FieldHeight(const PixelInputs& in, int64_t x, int64_t y)
 // "ps_ocean_normal": red the height, green and blue the surface normal's x
 // and y (z up, unit length), alpha the foam. Foam grows where the slope
 // along the wind (c1.xy) is steep: saturate(slope * c1.w)^c1.z less c0.z.
-void ShadeHeightAndNormal(const PixelInputs& in, float u, float v, float out[4])
+void OceanShadeHeightAndNormal(const PixelInputs& in, float u, float v, float out[4])
 {
     const float* c0 = in.Constant(0);
     const float* c1 = in.Constant(1);
     const int64_t x = int64_t(std::floor(double(u) * in.StageWidth(0)));
     const int64_t y = int64_t(std::floor(double(v) * in.StageHeight(0)));
-    const float height = FieldHeight(in, x, y);
-    const float dx = 0.5f * (FieldHeight(in, x + 1, y) - FieldHeight(in, x - 1, y));
-    const float dy = 0.5f * (FieldHeight(in, x, y + 1) - FieldHeight(in, x, y - 1));
+    const float height = OceanFieldHeight(in, x, y);
+    const float dx = 0.5f * (OceanFieldHeight(in, x + 1, y) - OceanFieldHeight(in, x - 1, y));
+    const float dy = 0.5f * (OceanFieldHeight(in, x, y + 1) - OceanFieldHeight(in, x, y - 1));
     const float length = std::sqrt(dx * dx + dy * dy + 1.0f);
     const float slope = std::fabs(dx * c1[0] + dy * c1[1]);
     float steep = slope * c1[3];
@@ -120,12 +120,12 @@ void RegisterOceanPixelFunctions()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        plat::gfx9::RegisterPixelFunction("ps_fft_conjugation", ShadeConjugation);
-        plat::gfx9::RegisterPixelFunction("ps_fft_angle", ShadeBitReversal);
-        plat::gfx9::RegisterPixelFunction("ps_fft", ShadeButterfly);
-        plat::gfx9::RegisterPixelFunction("ps_fft_transpose", ShadeTranspose);
-        plat::gfx9::RegisterPixelFunction("ps_ocean_tess", ShadeEvolution);
-        plat::gfx9::RegisterPixelFunction("ps_ocean_normal", ShadeHeightAndNormal);
+        plat::gfx9::RegisterPixelFunction("ps_fft_conjugation", OceanShadeConjugation);
+        plat::gfx9::RegisterPixelFunction("ps_fft_angle", OceanShadeBitReversal);
+        plat::gfx9::RegisterPixelFunction("ps_fft", OceanShadeButterfly);
+        plat::gfx9::RegisterPixelFunction("ps_fft_transpose", OceanShadeTranspose);
+        plat::gfx9::RegisterPixelFunction("ps_ocean_tess", OceanShadeEvolution);
+        plat::gfx9::RegisterPixelFunction("ps_ocean_normal", OceanShadeHeightAndNormal);
     });
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 // The central n x n window (from N/2 - n/2) of an N x N array into `out`;
 // cells outside a smaller array are `zero`.
-template <class T> void CopyCentralWindow(std::vector<T>& out, int n, const T* source, int N, const T& zero)
+template <class T> void WaveGridCopyWindow(std::vector<T>& out, int n, const T* source, int N, const T& zero)
 {
     out.assign(size_t(n) * n, zero);
     if (!source || N <= 0)
@@ -34,12 +34,12 @@ template <class T> void CopyCentralWindow(std::vector<T>& out, int n, const T* s
 
 void WaveHeightGrid::SetFrequencies(const float* frequencies, int N)
 {
-    CopyCentralWindow(m_Frequencies, m_iSize, frequencies, N, 0.0f);
+    WaveGridCopyWindow(m_Frequencies, m_iSize, frequencies, N, 0.0f);
 }
 
 void WaveHeightGrid::SetAmplitudes(const Vector4* amplitudes, int N)
 {
-    CopyCentralWindow(m_Amplitudes, m_iSize, amplitudes, N, Vector4(0.0f, 0.0f, 0.0f, 0.0f));
+    WaveGridCopyWindow(m_Amplitudes, m_iSize, amplitudes, N, Vector4(0.0f, 0.0f, 0.0f, 0.0f));
 }
 
 void WaveHeightGrid::SetMapping(const Material* material)
