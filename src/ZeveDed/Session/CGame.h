@@ -446,6 +446,8 @@ private:
     void SetScriptVariable(const char* name, void* value);
     void ReportProgress();
     void ShowLoading(bool show);
+    // The start events of the world being activated, in the order raised.
+    void NoteStartEvent(const char* event);
 
     game::GameEntity* m_ownEntities[MaxMarkers] = {};
     game::GameEntity* m_otherEntities[MaxMarkers] = {};
@@ -477,6 +479,7 @@ private:
     bool m_worldLoadInProgress = false;
     bool m_loadingShown = false;
     int m_gameState = 0;
+    std::string m_startEvents;
     int m_instantMissionIsland = -1;
     std::string m_instantMissionWorld;
     DebugManager m_debug;

@@ -320,6 +320,8 @@ bool CGame::StartNewGame()
     CreatePlayers();
     if (m_gameView && !m_gameView->IsLoaded())
         m_gameView->Load();
+    qlr::LogSeamF(0, "New game: %u players, %d islands in %s", m_playerCount, GetNumIslands(),
+                  m_strategyWorldFile.c_str());
     return true;
 }
 

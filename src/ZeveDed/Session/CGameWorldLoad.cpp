@@ -124,11 +124,23 @@ void CGame::SetScriptVariable(const char* name, void* value)
         variable->p = value;
 }
 
+void CGame::NoteStartEvent(const char* event)
+{
+    if (!m_startEvents.empty())
+        m_startEvents += ' ';
+    m_startEvents += event;
+}
+
 bool CGame::LoadAndActivateWorld(int island, unsigned flags)
 {
     m_activateInProgress = true;
+    m_startEvents.clear();
     const bool mapShown = m_strategicView && m_strategicView->IsMapShown();
     const bool done = PrepareActionWorld(island, flags) && ActivateWorld(flags, mapShown);
+    if (done)
+        qlr::LogSeamF(0, "World %s on island %s: %s", m_lastWorld.c_str(),
+                      m_currentIsland ? m_currentIsland->GetName().c_str() : "",
+                      m_startEvents.empty() ? "no start events" : m_startEvents.c_str());
     // Its readers expect the flag only while an activation runs, whatever
     // became of it.
     m_activateInProgress = false;
@@ -194,10 +206,12 @@ bool CGame::ActivateWorld(unsigned flags, bool stayInMap)
             m_actionWorld->SetCurrent();
         static ScriptEvent onStart("OnStart");
         onStart.Raise(m_script, campaign ? 1 : 0);
+        NoteStartEvent("OnStart");
         ReportProgress();
         if (campaign) {
             qlr::Instance* islandEntity = m_gameState == 1 || !m_currentIsland ? nullptr : m_currentIsland->GetEntity();
             const bool go = CampaignEvents::OnAfterWorldLoad(islandEntity);
+            NoteStartEvent("OnAfterWorldLoad");
             ReportProgress();
             if (!go) {
                 if (UIManager* ui = GetUIManager())
@@ -226,6 +240,7 @@ bool CGame::ActivateWorld(unsigned flags, bool stayInMap)
                 const char* name = entity->GetName();
                 if (it != worldEntity && name && *name && entity->WantsActivation()) {
                     onLoad.Raise(entity, static_cast<qlr::Instance*>(worldEntity));
+                    NoteStartEvent("OnLoad");
                     ReportProgress();
                 }
             }
@@ -247,8 +262,10 @@ bool CGame::ActivateWorld(unsigned flags, bool stayInMap)
             ReportProgress();
         }
         static ScriptEvent onAfterLoad("OnAfterLoad");
-        if (!(flags & LoadRestore))
+        if (!(flags & LoadRestore)) {
             onAfterLoad.Raise(m_actionWorld->GetWorldEntity());
+            NoteStartEvent("OnAfterLoad");
+        }
     }
     UIManager* ui = GetUIManager();
     if (ui)
@@ -324,6 +341,7 @@ bool CGame::GameActionActivate(qlr::EntityData* data, unsigned flags)
     if (!m_loadingGame && campaign) {
         qlr::Instance* islandEntity = m_gameState == 1 || !m_currentIsland ? nullptr : m_currentIsland->GetEntity();
         CampaignEvents::OnBeforeWorldLoad(islandEntity);
+        NoteStartEvent("OnBeforeWorldLoad");
     }
     EnvironmentManager* environment = GetEnvironmentManager();
     if (environment && !environment->IsGameWorldPrepared(m_actionWorld))
@@ -370,8 +388,10 @@ void CGame::GameEntityActivate(qlr::EntityData*, qlr::BaseWorld* world, bool ini
 {
     TimedSection timed(init ? "CGame::GameEntityActivate(init)" : "CGame::GameEntityActivate(deinit)");
     const bool campaign = InCampaign();
-    if (init && campaign && m_currentIsland)
+    if (init && campaign && m_currentIsland) {
         CampaignEvents::OnProcessWorldLoad(m_gameState == 1 ? -1 : FindIslandIndex(m_currentIsland->GetName().c_str()));
+        NoteStartEvent("OnProcessWorldLoad");
+    }
     if (world && boundclass::GameEntity) {
         for (qlr::Entity* it = world->GetNextEntity(nullptr, boundclass::GameEntity); it;
              it = world->GetNextEntity(it, boundclass::GameEntity)) {
