@@ -8,6 +8,7 @@
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CampaignEvents.h"
+#include "ZeveDed/Session/EntityDataJob.h"
 #include "ZeveDed/Session/ScriptEvent.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Achievements.h"
@@ -38,22 +39,6 @@
 #include "world/qlr_worldmanager.h"
 
 namespace {
-
-// The action world's entity data, read on the busy thread.
-class ActionEntityDataJob : public BusyJob {
-public:
-    explicit ActionEntityDataJob(const std::string& file) : m_file(file) {}
-    bool DoWork(void*) override
-    {
-        if (qlr::g_pEntityManager)
-            m_data = qlr::g_pEntityManager->LoadEntityData(qlr::CStr(m_file.c_str()),
-                                                           qlr::EntityManager::MODE_RUNTIME, nullptr);
-        return m_data != nullptr;
-    }
-
-    std::string m_file;
-    qlr::EntityData* m_data = nullptr;
-};
 
 // The AI's navigation of a new world, and then its agents.
 class NavigationJob : public BusyJob {
@@ -299,7 +284,7 @@ bool CGame::WorldActionLoad(unsigned flags, bool showMap)
             m_gameView->SetWorldRendering(!(ui && ui->IsLoadingScreenReady()) && !IsCutsceneRunning());
     };
     updateRendering();
-    ActionEntityDataJob job(m_requestedWorld);
+    EntityDataJob job(m_requestedWorld);
     RunBusyJob(job, nullptr);
     const bool activated = job.m_data && GameActionActivate(job.m_data, flags);
     if (job.m_data)
