@@ -66,6 +66,8 @@ class CGame
     proto native int IsActionShown();
     proto native int IsLoadingGame();
     proto native void AutoSave(string name);
+    proto native void AddMessage(string text, int category, int flags, string s1, string s2, string s3, string s4);
+    proto native int ShowHint(string text, float duration, int flag);
 }
 
 class GameEntity extends _entity

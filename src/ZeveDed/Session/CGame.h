@@ -417,6 +417,14 @@ public:
     bool IsAnyMusicPlaying() const;
     // An autosave under the name, only in the engine's run-time mode.
     void AutoSave(const char* name);
+    // A message: its text with up to four arguments (up to the first empty
+    // one), logged by the strategic interface under its category unless
+    // that is -1, and shown on screen when its flags hold any of 1, 2, 4, 8.
+    void AddMessage(const char* text, int category, int flags, const char* s1, const char* s2, const char* s3,
+                    const char* s4);
+    // The hint window's hint, also shown as a message with flag 8; answers
+    // whether the UI manager showed it.
+    bool ShowHint(const char* text, float duration, int flag);
 
     // The five screen switches, saved with the game.
     bool m_savesEnabled = true;
