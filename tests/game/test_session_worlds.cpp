@@ -287,6 +287,12 @@ TEST_F(SessionWorlds, TwoCustomWorldsInOneFrameLoadTheFirst)
     // Another island's world found no island: the fallback played it on
     // the island named "Medusa".
     EXPECT_EQ(game->GetCurrentIsland(), islands[0].get());
+    // An activation without flags outside a campaign loads nothing, but
+    // the previous world still goes first.
+    EXPECT_TRUE(game->LoadAndActivateWorld(0, 0));
+    EXPECT_FALSE(game->m_worldActive);
+    ASSERT_NE(game->GetActionWorld(), nullptr);
+    EXPECT_EQ(FindEntityByName("Light1"), nullptr);
 }
 
 TEST_F(SessionWorlds, DestroyingTheWorldEmptiesWhatItHeld)

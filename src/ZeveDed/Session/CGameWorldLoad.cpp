@@ -160,6 +160,10 @@ bool CGame::PrepareActionWorld(int islandIndex, unsigned flags)
         if (campaign)
             m_requestedWorld = file;
     }
+    // At most one action world: without a world file to announce, the
+    // previous one still goes before the next is made.
+    if (m_actionWorld)
+        DestroyWorld();
     // The world's script module is named after its file.
     qlr::BaseWorld* world = qlr::g_pWorldManager
                                 ? qlr::g_pWorldManager->CreateWorld(qlr::CStr("ActionWorld"), qlr::CStr(file.c_str()))
