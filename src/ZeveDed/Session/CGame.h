@@ -425,6 +425,14 @@ public:
     // The hint window's hint, also shown as a message with flag 8; answers
     // whether the UI manager showed it.
     bool ShowHint(const char* text, float duration, int flag);
+    // The damage multipliers of the enemy's and the player's units (game
+    // constants 4371 and 4370).
+    float GetEnemyDamageMultiplier() const;
+    float GetPlayerDamageMultiplier() const;
+    int GetSpawnLayer() const { return m_spawnLayer; }
+    void SetMenuWeather(float weather) { m_menuWeather = weather; }
+    float GetMenuWeather() const { return m_menuWeather; }
+    bool CheckIndoorState() const { return m_indoor; }
 
     // The five screen switches, saved with the game.
     bool m_savesEnabled = true;
@@ -465,6 +473,9 @@ private:
     game::GameEntity* m_pointedMarker = nullptr;
     bool m_markerRefusalLogged = false;
     bool m_pendingSwitchToAction = false;
+    int m_spawnLayer = 0;
+    float m_menuWeather = 0.0f;
+    bool m_indoor = false;
     std::unique_ptr<GameView> m_gameView;
     std::unique_ptr<PlayerController> m_playerController;
     std::unique_ptr<CutscenePlayer> m_cutscenes;

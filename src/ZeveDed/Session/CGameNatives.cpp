@@ -2,6 +2,7 @@
 // warp, the control modes, the session's world files and requests, the
 // islands, fades, music, game over and the network and view questions.
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "script/qlr_scriptmodule.h"
@@ -55,6 +56,11 @@ void CGame::LinkNatives(qlr::ScriptModule* module)
     module->LinkMethod(cls, "AutoSave", &CGame::AutoSave);
     module->LinkMethod(cls, "AddMessage", &CGame::AddMessage);
     module->LinkMethod(cls, "ShowHint", &CGame::ShowHint);
+    module->LinkMethod(cls, "GetEnemyDamageMultiplier", &CGame::GetEnemyDamageMultiplier);
+    module->LinkMethod(cls, "GetPlayerDamageMultiplier", &CGame::GetPlayerDamageMultiplier);
+    module->LinkMethod(cls, "GetSpawnLayer", &CGame::GetSpawnLayer);
+    module->LinkMethod(cls, "SetMenuWeather", &CGame::SetMenuWeather);
+    module->LinkMethod(cls, "CheckIndoorState", &CGame::CheckIndoorState);
 }
 
 int CGame::GetNumEnabledIslands() const
@@ -127,6 +133,16 @@ bool CGame::ShowHint(const char* text, float duration, int flag)
     const bool shown = ui->ShowHint(text ? text : "", duration, flag);
     ui->ShowMessage(text ? text : "", {}, 8u);
     return shown;
+}
+
+float CGame::GetEnemyDamageMultiplier() const
+{
+    return GetGameConstants().Get(4371, 1.0f);
+}
+
+float CGame::GetPlayerDamageMultiplier() const
+{
+    return GetGameConstants().Get(4370, 1.0f);
 }
 
 void CGame::AutoSave(const char* name)
