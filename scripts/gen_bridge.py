@@ -617,6 +617,10 @@ CGAME_NATIVES = [
     'bool StopMusic(float fade)', 'bool IsAnyMusicPlaying()', 'void OnGameOver(float countdown, string name, bool credits)',
     'bool IsClient()', 'bool IsServer()', 'bool HasNetHost()', 'bool IsMapShown()', 'bool IsActionShown()',
     'bool IsLoadingGame()', 'void AutoSave(string name)',
+    'void AddMessage(string text, int category, int flags, string s1, string s2, string s3, string s4)',
+    'bool ShowHint(string text, float duration, int flag)', 'float GetEnemyDamageMultiplier()',
+    'float GetPlayerDamageMultiplier()', 'int GetSpawnLayer()', 'void SetMenuWeather(float weather)',
+    'bool CheckIndoorState()',
 ]
 
 

@@ -38,6 +38,14 @@ if ! grep -Eq '^sound output (null|sdl): generated_tone played 2205 frames at 22
   echo "run.sh: the game's sound output did not mix its tone" >&2
   exit 1
 fi
+# The session started a new game (the neutral player, "Me" and "Enemy" on
+# the strategy world's island) and activated the requested world on the
+# island whose template names it, raising the start events in their order.
+if ! grep -q '^New game: 3 players, 1 islands in worlds/StrategyWorld\.ent$' "$log" ||
+   ! grep -q '^World worlds/Test\.ent on island Medusa: OnStart OnAfterLoad$' "$log"; then
+  echo "run.sh: the session did not start its game or activate the test world" >&2
+  exit 1
+fi
 # The game object ran the mission world's session frames; the line tells
 # their mean and slowest time, which must stay under half a millisecond on
 # average.

@@ -66,6 +66,13 @@ class CGame
     proto native int IsActionShown();
     proto native int IsLoadingGame();
     proto native void AutoSave(string name);
+    proto native void AddMessage(string text, int category, int flags, string s1, string s2, string s3, string s4);
+    proto native int ShowHint(string text, float duration, int flag);
+    proto native float GetEnemyDamageMultiplier();
+    proto native float GetPlayerDamageMultiplier();
+    proto native int GetSpawnLayer();
+    proto native void SetMenuWeather(float weather);
+    proto native int CheckIndoorState();
 }
 
 class GameEntity extends _entity

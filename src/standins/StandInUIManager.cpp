@@ -1,5 +1,6 @@
 #include "standins/StandInUIManager.h"
 
+#include <cstdio>
 #include <string>
 
 #include "standins/GameStandIns.h"
@@ -147,6 +148,36 @@ void StandInUIManager::StopSubtitle()
 void StandInUIManager::ShowMultiplayerStats()
 {
     StepLog().push_back("ShowMultiplayerStats");
+}
+
+namespace {
+
+std::string MessageLine(const char* text, const std::vector<std::string>& args)
+{
+    std::string line = text ? text : "";
+    for (const std::string& arg : args)
+        line += "|" + arg;
+    return line;
+}
+
+} // namespace
+
+void StandInUIManager::ShowMessage(const char* text, const std::vector<std::string>& args, unsigned flags)
+{
+    StepLog().push_back("ShowMessage " + std::to_string(flags) + " " + MessageLine(text, args));
+}
+
+void StandInUIManager::LogMessage(int category, const char* text, const std::vector<std::string>& args)
+{
+    StepLog().push_back("LogMessage " + std::to_string(category) + " " + MessageLine(text, args));
+}
+
+bool StandInUIManager::ShowHint(const char* text, float duration, int flag)
+{
+    char value[32];
+    std::snprintf(value, sizeof value, "%.2f", duration);
+    StepLog().push_back(std::string("ShowHint ") + (text ? text : "") + " " + value + " " + std::to_string(flag));
+    return true;
 }
 
 void StandInUIManager::ReturnToMenu()

@@ -42,6 +42,10 @@ public:
     void StopSubtitle() override;
     void ShowMultiplayerStats() override;
     void ReturnToMenu() override;
+    void ShowMessage(const char* text, const std::vector<std::string>& args, unsigned flags) override;
+    void LogMessage(int category, const char* text, const std::vector<std::string>& args) override;
+    // The hint window exists: a hint is shown.
+    bool ShowHint(const char* text, float duration, int flag) override;
     qlr::Instance* GetScriptEventHandler() const { return m_scriptEventHandler; }
 
 private:

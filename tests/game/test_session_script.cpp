@@ -25,6 +25,7 @@ float dayFraction;
 int savesSwitch;
 int over;
 int canRun;
+float damage;
 void UseNatives(MyGame g)
 {
     g.SetDayTime(0.5);
@@ -38,6 +39,8 @@ void UseNatives(MyGame g)
     g.OnGameOver(100.0, "again", 1);
     over = g.IsGameOver();
     canRun = g.CanExecuteThread();
+    damage = g.GetEnemyDamageMultiplier() + g.GetPlayerDamageMultiplier();
+    g.SetMenuWeather(0.25);
 }
 CGame CreateGame()
 {
@@ -112,5 +115,8 @@ TEST_F(SessionScript, TheScriptsNativesReachTheSession)
     EXPECT_FLOAT_EQ(game->GetGameOverCountdown(), 300.0f);
     EXPECT_EQ(context->GetVariable("over")->value.i, 1);
     EXPECT_EQ(context->GetVariable("canRun")->value.i, 0);
+    // Both multipliers are 1 until the constants say otherwise.
+    EXPECT_FLOAT_EQ(context->GetVariable("damage")->value.f, 2.0f);
+    EXPECT_FLOAT_EQ(game->GetMenuWeather(), 0.25f);
     instance->Delete();
 }

@@ -287,6 +287,12 @@ TEST_F(SessionWorlds, TwoCustomWorldsInOneFrameLoadTheFirst)
     // Another island's world found no island: the fallback played it on
     // the island named "Medusa".
     EXPECT_EQ(game->GetCurrentIsland(), islands[0].get());
+    // An activation without flags outside a campaign loads nothing, but
+    // the previous world still goes first.
+    EXPECT_TRUE(game->LoadAndActivateWorld(0, 0));
+    EXPECT_FALSE(game->m_worldActive);
+    ASSERT_NE(game->GetActionWorld(), nullptr);
+    EXPECT_EQ(FindEntityByName("Light1"), nullptr);
 }
 
 TEST_F(SessionWorlds, DestroyingTheWorldEmptiesWhatItHeld)
@@ -565,4 +571,18 @@ TEST_F(SessionWorlds, TheSessionFrameRunsTheWorldTheClocksAndTheGameOver)
     game->EnterMainMenu();
     game->UpdateFrame(0.1, 20.0);
     EXPECT_EQ(islands[0]->GetDayState(), rest);
+}
+
+TEST_F(SessionWorlds, MessagesAreLoggedAndShownByTheirCategoryAndFlags)
+{
+    game->AddMessage("#msg_captured %s %s", 3, 2 | 16, "Medusa", "", "Kraken", nullptr);
+    game->AddMessage("#msg_quiet", -1, 16, "", "", "", "");
+    EXPECT_EQ(gamestandins::StepLog(), (std::vector<std::string>{"LogMessage 3 #msg_captured %s %s|Medusa",
+                                                                 "ShowMessage 18 #msg_captured %s %s|Medusa"}));
+    gamestandins::StepLog().clear();
+    EXPECT_TRUE(game->ShowHint("#hint_dock", 5.0f, 1));
+    EXPECT_EQ(gamestandins::StepLog(),
+              (std::vector<std::string>{"ShowHint #hint_dock 5.00 1", "ShowMessage 8 #hint_dock"}));
+    SetUIManager(nullptr);
+    EXPECT_FALSE(game->ShowHint("#hint_dock", 5.0f, 1));
 }

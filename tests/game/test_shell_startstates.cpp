@@ -121,8 +121,11 @@ TEST_F(StartStates, TheSplashesComeFirstOnlyWithoutASkipOrAWorldThenTheGameFades
         bool worldRequested;
     } cases[] = {{"-campaign none", true, false},
                  {"-nosplash -campaign none", false, false},
-                 {"Test.ent -campaign none", false, true},
-                 {"Test.ent -nosplash -campaign none", false, true}};
+                 {"Plain.ent -campaign none", false, true},
+                 {"Plain.ent -nosplash -campaign none", false, true}};
+    // A world no island template names (the data root's "Test.ent" is an
+    // island's).
+    fs::copy_file(root + "/worlds/Test.ent", root + "/worlds/Plain.ent");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.commandLine);
         gamestandins::StepLog().clear();

@@ -73,6 +73,16 @@ TEST_F(TidegameStart, RunsTheTestWorldToItsAutomaticExit)
     EXPECT_NE(loading, std::string::npos) << run.output;
     EXPECT_NE(exiting, std::string::npos) << run.output;
     EXPECT_LT(loading, exiting);
+    // The session made its new game on the strategy world and found the
+    // world's island through the island template that names the world;
+    // the data root's constants give the day its hours.
+    const size_t newGame = run.output.find("New game: 3 players, 1 islands in worlds/StrategyWorld.ent\n");
+    const size_t active = run.output.find("World worlds/Test.ent on island Medusa: OnStart OnAfterLoad\n");
+    EXPECT_NE(newGame, std::string::npos) << run.output;
+    EXPECT_LT(newGame, loading);
+    EXPECT_LT(loading, active);
+    EXPECT_LT(active, exiting);
+    EXPECT_EQ(run.output.find("Game constant 5680"), std::string::npos) << run.output;
     // Every frame began and ended a material-system frame; nothing in the
     // frames changes the depth bias or the cull mode, so the device heard
     // neither however many frames ran.

@@ -417,6 +417,22 @@ public:
     bool IsAnyMusicPlaying() const;
     // An autosave under the name, only in the engine's run-time mode.
     void AutoSave(const char* name);
+    // A message: its text with up to four arguments (up to the first empty
+    // one), logged by the strategic interface under its category unless
+    // that is -1, and shown on screen when its flags hold any of 1, 2, 4, 8.
+    void AddMessage(const char* text, int category, int flags, const char* s1, const char* s2, const char* s3,
+                    const char* s4);
+    // The hint window's hint, also shown as a message with flag 8; answers
+    // whether the UI manager showed it.
+    bool ShowHint(const char* text, float duration, int flag);
+    // The damage multipliers of the enemy's and the player's units (game
+    // constants 4371 and 4370).
+    float GetEnemyDamageMultiplier() const;
+    float GetPlayerDamageMultiplier() const;
+    int GetSpawnLayer() const { return m_spawnLayer; }
+    void SetMenuWeather(float weather) { m_menuWeather = weather; }
+    float GetMenuWeather() const { return m_menuWeather; }
+    bool CheckIndoorState() const { return m_indoor; }
 
     // The five screen switches, saved with the game.
     bool m_savesEnabled = true;
@@ -446,6 +462,8 @@ private:
     void SetScriptVariable(const char* name, void* value);
     void ReportProgress();
     void ShowLoading(bool show);
+    // The start events of the world being activated, in the order raised.
+    void NoteStartEvent(const char* event);
 
     game::GameEntity* m_ownEntities[MaxMarkers] = {};
     game::GameEntity* m_otherEntities[MaxMarkers] = {};
@@ -455,6 +473,9 @@ private:
     game::GameEntity* m_pointedMarker = nullptr;
     bool m_markerRefusalLogged = false;
     bool m_pendingSwitchToAction = false;
+    int m_spawnLayer = 0;
+    float m_menuWeather = 0.0f;
+    bool m_indoor = false;
     std::unique_ptr<GameView> m_gameView;
     std::unique_ptr<PlayerController> m_playerController;
     std::unique_ptr<CutscenePlayer> m_cutscenes;
@@ -477,6 +498,7 @@ private:
     bool m_worldLoadInProgress = false;
     bool m_loadingShown = false;
     int m_gameState = 0;
+    std::string m_startEvents;
     int m_instantMissionIsland = -1;
     std::string m_instantMissionWorld;
     DebugManager m_debug;

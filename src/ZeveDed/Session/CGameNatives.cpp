@@ -2,6 +2,7 @@
 // warp, the control modes, the session's world files and requests, the
 // islands, fades, music, game over and the network and view questions.
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "script/qlr_scriptmodule.h"
@@ -53,6 +54,13 @@ void CGame::LinkNatives(qlr::ScriptModule* module)
     module->LinkMethod(cls, "IsActionShown", &CGame::IsActionShown);
     module->LinkMethod(cls, "IsLoadingGame", &CGame::IsLoadingGame);
     module->LinkMethod(cls, "AutoSave", &CGame::AutoSave);
+    module->LinkMethod(cls, "AddMessage", &CGame::AddMessage);
+    module->LinkMethod(cls, "ShowHint", &CGame::ShowHint);
+    module->LinkMethod(cls, "GetEnemyDamageMultiplier", &CGame::GetEnemyDamageMultiplier);
+    module->LinkMethod(cls, "GetPlayerDamageMultiplier", &CGame::GetPlayerDamageMultiplier);
+    module->LinkMethod(cls, "GetSpawnLayer", &CGame::GetSpawnLayer);
+    module->LinkMethod(cls, "SetMenuWeather", &CGame::SetMenuWeather);
+    module->LinkMethod(cls, "CheckIndoorState", &CGame::CheckIndoorState);
 }
 
 int CGame::GetNumEnabledIslands() const
@@ -97,6 +105,44 @@ bool CGame::IsAnyMusicPlaying() const
 {
     const MusicPlayer* music = GetMusicPlayer();
     return music && music->IsPlaying();
+}
+
+void CGame::AddMessage(const char* text, int category, int flags, const char* s1, const char* s2, const char* s3,
+                       const char* s4)
+{
+    std::vector<std::string> args;
+    for (const char* arg : {s1, s2, s3, s4}) {
+        if (!arg || !*arg)
+            break;
+        args.emplace_back(arg);
+    }
+    UIManager* ui = GetUIManager();
+    if (!ui)
+        return;
+    if (category != -1)
+        ui->LogMessage(category, text ? text : "", args);
+    if (unsigned(flags) & 15u)
+        ui->ShowMessage(text ? text : "", args, unsigned(flags));
+}
+
+bool CGame::ShowHint(const char* text, float duration, int flag)
+{
+    UIManager* ui = GetUIManager();
+    if (!ui)
+        return false;
+    const bool shown = ui->ShowHint(text ? text : "", duration, flag);
+    ui->ShowMessage(text ? text : "", {}, 8u);
+    return shown;
+}
+
+float CGame::GetEnemyDamageMultiplier() const
+{
+    return GetGameConstants().Get(4371, 1.0f);
+}
+
+float CGame::GetPlayerDamageMultiplier() const
+{
+    return GetGameConstants().Get(4370, 1.0f);
 }
 
 void CGame::AutoSave(const char* name)

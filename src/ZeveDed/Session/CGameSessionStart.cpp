@@ -7,6 +7,7 @@
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CampaignEvents.h"
+#include "ZeveDed/Session/EntityDataJob.h"
 #include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/BusyJob.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
@@ -41,22 +42,6 @@ namespace {
 constexpr const char* kMenuBackgroundLayout = "gui/layouts/mainmenu_background.layout";
 constexpr const char* kMenuMusic = "music/menumusic";
 constexpr const char* kInstantMissionLine = "This map is not campaign implemented. Running Instant mission instead.";
-
-// Reads a world file's entity data on the busy thread.
-class SessionEntityDataJob : public BusyJob {
-public:
-    explicit SessionEntityDataJob(const std::string& file) : m_file(file) {}
-    bool DoWork(void*) override
-    {
-        if (qlr::g_pEntityManager)
-            m_data = qlr::g_pEntityManager->LoadEntityData(qlr::CStr(m_file.c_str()),
-                                                           qlr::EntityManager::MODE_RUNTIME, nullptr);
-        return m_data != nullptr;
-    }
-
-    std::string m_file;
-    qlr::EntityData* m_data = nullptr;
-};
 
 // A world of the class, its script module (when the class has one) named
 // after the world's file.
@@ -114,7 +99,7 @@ bool CGame::LoadMenuWorld()
         return false;
     }
     world->SetListenerScene(2);
-    SessionEntityDataJob job(m_menuWorldFile);
+    EntityDataJob job(m_menuWorldFile);
     job.m_minimumMs = 1000;
     RunBusyJob(job, nullptr);
     world->SetCurrent();
@@ -320,6 +305,8 @@ bool CGame::StartNewGame()
     CreatePlayers();
     if (m_gameView && !m_gameView->IsLoaded())
         m_gameView->Load();
+    qlr::LogSeamF(0, "New game: %u players, %d islands in %s", m_playerCount, GetNumIslands(),
+                  m_strategyWorldFile.c_str());
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CampaignEvents.h"
+#include "ZeveDed/Session/EntityDataJob.h"
 #include "ZeveDed/Session/ScriptEvent.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Achievements.h"
@@ -38,22 +39,6 @@
 #include "world/qlr_worldmanager.h"
 
 namespace {
-
-// The action world's entity data, read on the busy thread.
-class ActionEntityDataJob : public BusyJob {
-public:
-    explicit ActionEntityDataJob(const std::string& file) : m_file(file) {}
-    bool DoWork(void*) override
-    {
-        if (qlr::g_pEntityManager)
-            m_data = qlr::g_pEntityManager->LoadEntityData(qlr::CStr(m_file.c_str()),
-                                                           qlr::EntityManager::MODE_RUNTIME, nullptr);
-        return m_data != nullptr;
-    }
-
-    std::string m_file;
-    qlr::EntityData* m_data = nullptr;
-};
 
 // The AI's navigation of a new world, and then its agents.
 class NavigationJob : public BusyJob {
@@ -124,11 +109,23 @@ void CGame::SetScriptVariable(const char* name, void* value)
         variable->p = value;
 }
 
+void CGame::NoteStartEvent(const char* event)
+{
+    if (!m_startEvents.empty())
+        m_startEvents += ' ';
+    m_startEvents += event;
+}
+
 bool CGame::LoadAndActivateWorld(int island, unsigned flags)
 {
     m_activateInProgress = true;
+    m_startEvents.clear();
     const bool mapShown = m_strategicView && m_strategicView->IsMapShown();
     const bool done = PrepareActionWorld(island, flags) && ActivateWorld(flags, mapShown);
+    if (done)
+        qlr::LogSeamF(0, "World %s on island %s: %s", m_lastWorld.c_str(),
+                      m_currentIsland ? m_currentIsland->GetName().c_str() : "",
+                      m_startEvents.empty() ? "no start events" : m_startEvents.c_str());
     // Its readers expect the flag only while an activation runs, whatever
     // became of it.
     m_activateInProgress = false;
@@ -163,6 +160,10 @@ bool CGame::PrepareActionWorld(int islandIndex, unsigned flags)
         if (campaign)
             m_requestedWorld = file;
     }
+    // At most one action world: without a world file to announce, the
+    // previous one still goes before the next is made.
+    if (m_actionWorld)
+        DestroyWorld();
     // The world's script module is named after its file.
     qlr::BaseWorld* world = qlr::g_pWorldManager
                                 ? qlr::g_pWorldManager->CreateWorld(qlr::CStr("ActionWorld"), qlr::CStr(file.c_str()))
@@ -194,10 +195,12 @@ bool CGame::ActivateWorld(unsigned flags, bool stayInMap)
             m_actionWorld->SetCurrent();
         static ScriptEvent onStart("OnStart");
         onStart.Raise(m_script, campaign ? 1 : 0);
+        NoteStartEvent("OnStart");
         ReportProgress();
         if (campaign) {
             qlr::Instance* islandEntity = m_gameState == 1 || !m_currentIsland ? nullptr : m_currentIsland->GetEntity();
             const bool go = CampaignEvents::OnAfterWorldLoad(islandEntity);
+            NoteStartEvent("OnAfterWorldLoad");
             ReportProgress();
             if (!go) {
                 if (UIManager* ui = GetUIManager())
@@ -226,6 +229,7 @@ bool CGame::ActivateWorld(unsigned flags, bool stayInMap)
                 const char* name = entity->GetName();
                 if (it != worldEntity && name && *name && entity->WantsActivation()) {
                     onLoad.Raise(entity, static_cast<qlr::Instance*>(worldEntity));
+                    NoteStartEvent("OnLoad");
                     ReportProgress();
                 }
             }
@@ -247,8 +251,10 @@ bool CGame::ActivateWorld(unsigned flags, bool stayInMap)
             ReportProgress();
         }
         static ScriptEvent onAfterLoad("OnAfterLoad");
-        if (!(flags & LoadRestore))
+        if (!(flags & LoadRestore)) {
             onAfterLoad.Raise(m_actionWorld->GetWorldEntity());
+            NoteStartEvent("OnAfterLoad");
+        }
     }
     UIManager* ui = GetUIManager();
     if (ui)
@@ -282,7 +288,7 @@ bool CGame::WorldActionLoad(unsigned flags, bool showMap)
             m_gameView->SetWorldRendering(!(ui && ui->IsLoadingScreenReady()) && !IsCutsceneRunning());
     };
     updateRendering();
-    ActionEntityDataJob job(m_requestedWorld);
+    EntityDataJob job(m_requestedWorld);
     RunBusyJob(job, nullptr);
     const bool activated = job.m_data && GameActionActivate(job.m_data, flags);
     if (job.m_data)
@@ -324,6 +330,7 @@ bool CGame::GameActionActivate(qlr::EntityData* data, unsigned flags)
     if (!m_loadingGame && campaign) {
         qlr::Instance* islandEntity = m_gameState == 1 || !m_currentIsland ? nullptr : m_currentIsland->GetEntity();
         CampaignEvents::OnBeforeWorldLoad(islandEntity);
+        NoteStartEvent("OnBeforeWorldLoad");
     }
     EnvironmentManager* environment = GetEnvironmentManager();
     if (environment && !environment->IsGameWorldPrepared(m_actionWorld))
@@ -370,8 +377,10 @@ void CGame::GameEntityActivate(qlr::EntityData*, qlr::BaseWorld* world, bool ini
 {
     TimedSection timed(init ? "CGame::GameEntityActivate(init)" : "CGame::GameEntityActivate(deinit)");
     const bool campaign = InCampaign();
-    if (init && campaign && m_currentIsland)
+    if (init && campaign && m_currentIsland) {
         CampaignEvents::OnProcessWorldLoad(m_gameState == 1 ? -1 : FindIslandIndex(m_currentIsland->GetName().c_str()));
+        NoteStartEvent("OnProcessWorldLoad");
+    }
     if (world && boundclass::GameEntity) {
         for (qlr::Entity* it = world->GetNextEntity(nullptr, boundclass::GameEntity); it;
              it = world->GetNextEntity(it, boundclass::GameEntity)) {

@@ -622,7 +622,9 @@ void CQuellarAPI::StartGame()
     UIManager* ui = GetUIManager();
     if (!m_options.menuStart && game) {
         game->RequestWorld(m_options.worldName.c_str(), true);
-        if (manager->IsIslandWorld(m_options.worldName.c_str()) && ui)
+        // An island's world waits for a key after its loading, unless the
+        // start asked not to wait ("nowaitres").
+        if (manager->IsIslandWorld(m_options.worldName.c_str()) && ui && !m_options.noWaitResources)
             ui->SetLoadingScreenWaitForKey(true);
     }
     if (ui)

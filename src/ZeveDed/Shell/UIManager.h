@@ -6,6 +6,9 @@
 // framework's set-up makes it and its teardown deletes it.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace qlr {
 class Instance;
 }
@@ -69,6 +72,13 @@ public:
     virtual void ShowMultiplayerStats() {}
     virtual void ReturnToMenu() {}
     virtual bool IsLoadingScreenReady() const { return false; }
+    // Messages and hints: a message shown on screen with its flags (its
+    // arguments fill the text's "%s" places), a line of the strategic
+    // interface's log under its category, and the hint window's hint;
+    // ShowHint answers whether the hint is shown.
+    virtual void ShowMessage(const char*, const std::vector<std::string>&, unsigned) {}
+    virtual void LogMessage(int, const char*, const std::vector<std::string>&) {}
+    virtual bool ShowHint(const char*, float, int) { return false; }
 };
 
 // The UI manager; null while none exists.
