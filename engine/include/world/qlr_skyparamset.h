@@ -2,7 +2,9 @@
 // the attributes of one element of the sky preset file and evaluated into
 // its output record at a time of day. A scalar curve keeps fractions of the
 // parameter's range (0 its minimum, 1 its maximum); a colour curve keeps the
-// colour itself. The three sets (sky colour, dynamic clouds, post-processing)
+// colour itself. A curve without keys stands for the table's default, so
+// that the many sets a preset list holds cost no memory until a file gives
+// them keys. The three sets (sky colour, dynamic clouds, post-processing)
 // derive from SkyParamSet with their tables.
 #pragma once
 #include "world/qlr_skycurves.h"
@@ -64,8 +66,8 @@ template <class Set, class Record, uint Scalars, uint Colors> class SkyParamSet 
 public:
     static constexpr uint kNumParams = Scalars + Colors;
 
-    // One key at time 0 per curve, holding the table's default.
-    SkyParamSet() { *this = Record(); }
+    // Every parameter at the table's default (curves without keys).
+    SkyParamSet() = default;
 
     // Every curve gets one key at time 0 with the record's number for its
     // parameter, stored unchanged (a scalar is taken as a fraction).
@@ -92,7 +94,10 @@ public:
     // carries is read from it (a null element leaves the defaults).
     void LoadXML(const TiXmlElement* element)
     {
-        *this = Record();
+        for (SkyCurveFloat& curve : m_Scalars)
+            curve.Clear();
+        for (SkyCurveColor& curve : m_Colors)
+            curve.Clear();
         if (!element)
             return;
         uint scalar = 0, color = 0;
@@ -109,19 +114,23 @@ public:
     // within the range (clamped into it), a colour is written as evaluated.
     void GetParams(Record& out, float dayTime) const
     {
+        static const Record defaults;
         uint scalar = 0, color = 0;
         for (uint n = 0; n < kNumParams; ++n) {
             const SkyParamInfo& info = Set::Params[n];
             float* v = out.values + info.offset;
+            const float* d = defaults.values + info.offset;
             if (info.color) {
-                const FColor c = m_Colors[color++].Evaluate(dayTime);
+                const SkyCurveColor& curve = m_Colors[color++];
+                const FColor c = curve.GetNumKeys() ? curve.Evaluate(dayTime) : FColor{d[0], d[1], d[2], d[3]};
                 v[0] = c.r;
                 v[1] = c.g;
                 v[2] = c.b;
                 v[3] = c.a;
             } else {
                 const StatVar& r = Set::RecParams[n];
-                float value = r.min + r.range * m_Scalars[scalar++].Evaluate(dayTime);
+                const SkyCurveFloat& curve = m_Scalars[scalar++];
+                float value = r.min + r.range * (curve.GetNumKeys() ? curve.Evaluate(dayTime) : d[0]);
                 const float max = r.min + r.range;
                 if (!(value >= r.min)) // also a value that overflowed into no number
                     value = r.min;
