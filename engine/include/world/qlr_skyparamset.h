@@ -47,6 +47,19 @@ QLR_API uint ParseSkyParamNumbers(const char* text, float* numbers, bool* notFin
 // regard to the C locale; false, value unchanged, when it begins with none.
 QLR_API bool ReadSkyNumber(const char* text, float& value);
 
+// Hands read(context, number, text) each attribute of the element that
+// names a parameter of the table (the first attribute of each name), in the
+// element's order.
+using SkyParamReader = void (*)(void* context, uint number, const char* text);
+QLR_API void ForEachSkyParamAttribute(const TiXmlElement* element, const SkyParamInfo* params, uint count,
+                                      SkyParamReader read, void* context);
+
+// Reads the text of the scalar parameter key into the curve, as below.
+QLR_API void ReadSkyParamText(const char* text, const char* key, SkyCurveFloat& curve, const StatVar& range,
+                              bool degrees);
+// Reads the text of the colour parameter key into the curve, as below.
+QLR_API void ReadSkyColorText(const char* text, const char* key, SkyCurveColor& curve);
+
 // Reads the scalar parameter key of the element into the curve: a single
 // value (in degrees when asked) becomes a constant fraction of the range;
 // pairs of a time and a fraction become keys, closed at 0 and 1. A missing
@@ -98,16 +111,7 @@ public:
             curve.Clear();
         for (SkyCurveColor& curve : m_Colors)
             curve.Clear();
-        if (!element)
-            return;
-        uint scalar = 0, color = 0;
-        for (uint n = 0; n < kNumParams; ++n) {
-            const SkyParamInfo& info = Set::Params[n];
-            if (info.color)
-                ReadSkyColorCurve(element, info.key, m_Colors[color++]);
-            else
-                ReadSkyParamCurve(element, info.key, m_Scalars[scalar++], Set::RecParams[n], info.degrees);
-        }
+        ForEachSkyParamAttribute(element, Set::Params, kNumParams, &ReadAttribute, this);
     }
 
     // Every curve at the time of day: a scalar's fraction becomes its value
@@ -166,6 +170,17 @@ public:
     }
 
 private:
+    static void ReadAttribute(void* context, uint number, const char* text)
+    {
+        auto* set = static_cast<SkyParamSet*>(context);
+        const SkyParamInfo& info = Set::Params[number];
+        const uint slot = Slot(number, info.color);
+        if (info.color)
+            ReadSkyColorText(text, info.key, set->m_Colors[slot]);
+        else
+            ReadSkyParamText(text, info.key, set->m_Scalars[slot], Set::RecParams[number], info.degrees);
+    }
+
     // The index among the curves of its kind, or past them.
     static uint Slot(uint number, bool color)
     {
