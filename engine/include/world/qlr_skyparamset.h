@@ -81,6 +81,20 @@ public:
 
     // Every parameter at the table's default (curves without keys).
     SkyParamSet() = default;
+    SkyParamSet(const SkyParamSet&) = default;
+    // Copies every curve; curves without keys on both sides are left alone.
+    SkyParamSet& operator=(const SkyParamSet& other)
+    {
+        for (uint i = 0; i < Scalars; ++i) {
+            if (m_Scalars[i].GetNumKeys() || other.m_Scalars[i].GetNumKeys())
+                m_Scalars[i] = other.m_Scalars[i];
+        }
+        for (uint i = 0; i < Colors; ++i) {
+            if (m_Colors[i].GetNumKeys() || other.m_Colors[i].GetNumKeys())
+                m_Colors[i] = other.m_Colors[i];
+        }
+        return *this;
+    }
 
     // Every curve gets one key at time 0 with the record's number for its
     // parameter, stored unchanged (a scalar is taken as a fraction).
