@@ -154,14 +154,15 @@ TEST(SkyParamSets, ColoursAreReadAsTheyStand)
         std::vector<std::string> messages;
     } const cases[] = {
         {"1, 0, 0", 0.3f, {1, 0, 0, 0}, 1, {}},
-        {"1, 0", 0.3f, {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1}, 1, {}},
+        // No keys: the default colour.
+        {"1, 0", 0.3f, {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1}, 0, {}},
         {"0.5, 1, 0, 0", 0.9f, {1, 0, 0, 0}, 3, {}},
         {"0.5, 1, 0, 0, 0.7", 0.9f, {1, 0, 0, 0}, 3, {Truncating("FogColor")}},
         // Groups need not be in order.
         {"1, 0, 0, 1, 0, 1, 0, 0", 0.0f, {1, 0, 0, 0}, 2, {}},
-        {"-0.5, 1, 0, 0", 0.3f, {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1}, 1, {NotUsing("FogColor")}},
-        {"0, 1, 0, 0, 1.5, 0, 1, 0", 0.3f, {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1}, 1, {NotUsing("FogColor")}},
-        {"nan, 1, 0", 0.3f, {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1}, 1, {NotUsing("FogColor")}},
+        {"-0.5, 1, 0, 0", 0.3f, {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1}, 0, {NotUsing("FogColor")}},
+        {"0, 1, 0, 0, 1.5, 0, 1, 0", 0.3f, {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1}, 0, {NotUsing("FogColor")}},
+        {"nan, 1, 0", 0.3f, {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1}, 0, {NotUsing("FogColor")}},
     };
     for (const auto& c : cases) {
         LogCapture log;

@@ -2,7 +2,9 @@
 // the attributes of one element of the sky preset file and evaluated into
 // its output record at a time of day. A scalar curve keeps fractions of the
 // parameter's range (0 its minimum, 1 its maximum); a colour curve keeps the
-// colour itself. The three sets (sky colour, dynamic clouds, post-processing)
+// colour itself. A curve without keys stands for the table's default, so
+// that the many sets a preset list holds cost no memory until a file gives
+// them keys. The three sets (sky colour, dynamic clouds, post-processing)
 // derive from SkyParamSet with their tables.
 #pragma once
 #include "world/qlr_skycurves.h"
@@ -45,6 +47,19 @@ QLR_API uint ParseSkyParamNumbers(const char* text, float* numbers, bool* notFin
 // regard to the C locale; false, value unchanged, when it begins with none.
 QLR_API bool ReadSkyNumber(const char* text, float& value);
 
+// Hands read(context, number, text) each attribute of the element that
+// names a parameter of the table (the first attribute of each name), in the
+// element's order.
+using SkyParamReader = void (*)(void* context, uint number, const char* text);
+QLR_API void ForEachSkyParamAttribute(const TiXmlElement* element, const SkyParamInfo* params, uint count,
+                                      SkyParamReader read, void* context);
+
+// Reads the text of the scalar parameter key into the curve, as below.
+QLR_API void ReadSkyParamText(const char* text, const char* key, SkyCurveFloat& curve, const StatVar& range,
+                              bool degrees);
+// Reads the text of the colour parameter key into the curve, as below.
+QLR_API void ReadSkyColorText(const char* text, const char* key, SkyCurveColor& curve);
+
 // Reads the scalar parameter key of the element into the curve: a single
 // value (in degrees when asked) becomes a constant fraction of the range;
 // pairs of a time and a fraction become keys, closed at 0 and 1. A missing
@@ -64,8 +79,22 @@ template <class Set, class Record, uint Scalars, uint Colors> class SkyParamSet 
 public:
     static constexpr uint kNumParams = Scalars + Colors;
 
-    // One key at time 0 per curve, holding the table's default.
-    SkyParamSet() { *this = Record(); }
+    // Every parameter at the table's default (curves without keys).
+    SkyParamSet() = default;
+    SkyParamSet(const SkyParamSet&) = default;
+    // Copies every curve; curves without keys on both sides are left alone.
+    SkyParamSet& operator=(const SkyParamSet& other)
+    {
+        for (uint i = 0; i < Scalars; ++i) {
+            if (m_Scalars[i].GetNumKeys() || other.m_Scalars[i].GetNumKeys())
+                m_Scalars[i] = other.m_Scalars[i];
+        }
+        for (uint i = 0; i < Colors; ++i) {
+            if (m_Colors[i].GetNumKeys() || other.m_Colors[i].GetNumKeys())
+                m_Colors[i] = other.m_Colors[i];
+        }
+        return *this;
+    }
 
     // Every curve gets one key at time 0 with the record's number for its
     // parameter, stored unchanged (a scalar is taken as a fraction).
@@ -92,36 +121,34 @@ public:
     // carries is read from it (a null element leaves the defaults).
     void LoadXML(const TiXmlElement* element)
     {
-        *this = Record();
-        if (!element)
-            return;
-        uint scalar = 0, color = 0;
-        for (uint n = 0; n < kNumParams; ++n) {
-            const SkyParamInfo& info = Set::Params[n];
-            if (info.color)
-                ReadSkyColorCurve(element, info.key, m_Colors[color++]);
-            else
-                ReadSkyParamCurve(element, info.key, m_Scalars[scalar++], Set::RecParams[n], info.degrees);
-        }
+        for (SkyCurveFloat& curve : m_Scalars)
+            curve.Clear();
+        for (SkyCurveColor& curve : m_Colors)
+            curve.Clear();
+        ForEachSkyParamAttribute(element, Set::Params, kNumParams, &ReadAttribute, this);
     }
 
     // Every curve at the time of day: a scalar's fraction becomes its value
     // within the range (clamped into it), a colour is written as evaluated.
     void GetParams(Record& out, float dayTime) const
     {
+        static const Record defaults;
         uint scalar = 0, color = 0;
         for (uint n = 0; n < kNumParams; ++n) {
             const SkyParamInfo& info = Set::Params[n];
             float* v = out.values + info.offset;
+            const float* d = defaults.values + info.offset;
             if (info.color) {
-                const FColor c = m_Colors[color++].Evaluate(dayTime);
+                const SkyCurveColor& curve = m_Colors[color++];
+                const FColor c = curve.GetNumKeys() ? curve.Evaluate(dayTime) : FColor{d[0], d[1], d[2], d[3]};
                 v[0] = c.r;
                 v[1] = c.g;
                 v[2] = c.b;
                 v[3] = c.a;
             } else {
                 const StatVar& r = Set::RecParams[n];
-                float value = r.min + r.range * m_Scalars[scalar++].Evaluate(dayTime);
+                const SkyCurveFloat& curve = m_Scalars[scalar++];
+                float value = r.min + r.range * (curve.GetNumKeys() ? curve.Evaluate(dayTime) : d[0]);
                 const float max = r.min + r.range;
                 if (!(value >= r.min)) // also a value that overflowed into no number
                     value = r.min;
@@ -157,6 +184,17 @@ public:
     }
 
 private:
+    static void ReadAttribute(void* context, uint number, const char* text)
+    {
+        auto* set = static_cast<SkyParamSet*>(context);
+        const SkyParamInfo& info = Set::Params[number];
+        const uint slot = Slot(number, info.color);
+        if (info.color)
+            ReadSkyColorText(text, info.key, set->m_Colors[slot]);
+        else
+            ReadSkyParamText(text, info.key, set->m_Scalars[slot], Set::RecParams[number], info.degrees);
+    }
+
     // The index among the curves of its kind, or past them.
     static uint Slot(uint number, bool color)
     {

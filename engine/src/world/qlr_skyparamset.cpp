@@ -121,15 +121,48 @@ bool ReadSkyNumber(const char* text, float& value)
     return true;
 }
 
+void ForEachSkyParamAttribute(const TiXmlElement* element, const SkyParamInfo* params, uint count,
+                              SkyParamReader read, void* context)
+{
+    if (!element)
+        return;
+    uint64 seen = 0;
+    for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
+        const char* name = a->Name();
+        if (!name || !*name)
+            continue;
+        for (uint n = 0; n < count && n < 64; ++n) {
+            if (params[n].key[0] != name[0] || std::strcmp(params[n].key, name) != 0)
+                continue;
+            if (!(seen & (uint64(1) << n))) {
+                seen |= uint64(1) << n;
+                read(context, n, a->Value());
+            }
+            break;
+        }
+    }
+}
+
 void ReadSkyParamCurve(const TiXmlElement* element, const char* key, SkyCurveFloat& curve, const StatVar& range,
                        bool degrees)
 {
     const CStr text = element ? element->Attribute(key, static_cast<const char*>(nullptr)) : CStr();
-    if (text.IsEmpty())
+    ReadSkyParamText(text.cstr(), key, curve, range, degrees);
+}
+
+void ReadSkyColorCurve(const TiXmlElement* element, const char* key, SkyCurveColor& curve)
+{
+    const CStr text = element ? element->Attribute(key, static_cast<const char*>(nullptr)) : CStr();
+    ReadSkyColorText(text.cstr(), key, curve);
+}
+
+void ReadSkyParamText(const char* text, const char* key, SkyCurveFloat& curve, const StatVar& range, bool degrees)
+{
+    if (!text || !*text)
         return;
     float v[kMaxSkyParamNumbers];
     bool notFinite = false;
-    uint n = ParseSkyParamNumbers(text.cstr(), v, &notFinite);
+    uint n = ParseSkyParamNumbers(text, v, &notFinite);
     if (n == 0)
         return;
     if (notFinite) {
@@ -164,14 +197,13 @@ void ReadSkyParamCurve(const TiXmlElement* element, const char* key, SkyCurveFlo
         curve.CloseDay();
 }
 
-void ReadSkyColorCurve(const TiXmlElement* element, const char* key, SkyCurveColor& curve)
+void ReadSkyColorText(const char* text, const char* key, SkyCurveColor& curve)
 {
-    const CStr text = element ? element->Attribute(key, static_cast<const char*>(nullptr)) : CStr();
-    if (text.IsEmpty())
+    if (!text || !*text)
         return;
     float v[kMaxSkyParamNumbers];
     bool notFinite = false;
-    uint n = ParseSkyParamNumbers(text.cstr(), v, &notFinite);
+    uint n = ParseSkyParamNumbers(text, v, &notFinite);
     if (n < 3)
         return;
     if (notFinite) {
