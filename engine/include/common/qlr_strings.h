@@ -70,6 +70,11 @@ QLR_API void estrcat(wchar* dst, const wchar* src);
 
 // Blocks of zero-terminated strings packed one after another.
 // The number of zero bytes among the first `bytes` bytes of the block.
+// A name that stays below the folder it is taken in: not empty, not
+// starting with a separator or a dot, no drive or mount (':'), no control
+// characters and no ".." part.
+QLR_API bool IsConfinedRelativeName(const char* name);
+
 QLR_API uint CountStrings(const char* block, uint bytes);
 // table[0..count-1] = the starts of the first count strings of the block.
 QLR_API void InitStringPool(const char** table, const char* block, uint count);

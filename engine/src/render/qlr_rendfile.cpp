@@ -45,26 +45,6 @@ private:
 
 } // namespace
 
-bool IsConfinedRelativeName(const char* name)
-{
-    if (!name || !*name || *name == '/' || *name == '\\' || *name == '.')
-        return false;
-    for (const char* p = name; *p; ++p) {
-        const uchar c = uchar(*p);
-        if (c < 0x20 || c == 0x7F || c == ':')
-            return false;
-    }
-    for (const char* p = name; *p;) {
-        const char* end = p;
-        while (*end && *end != '/' && *end != '\\')
-            ++end;
-        if (end - p == 2 && p[0] == '.' && p[1] == '.')
-            return false;
-        p = *end ? end + 1 : end;
-    }
-    return true;
-}
-
 bool WriteFileSafely(FileSystem* fs, const char* name, const std::function<bool(COutputStream&)>& write)
 {
     if (!fs || !name || !*name)

@@ -71,9 +71,5 @@ const char* PoolString(const char* text);
 // and a file of that name stays as it was.
 bool WriteFileSafely(FileSystem* fs, const char* name, const std::function<bool(COutputStream&)>& write);
 
-// A name that stays below the folder it is taken in: not empty, not
-// starting with a separator or a dot, no drive or mount (':'), no control
-// characters and no ".." part.
-bool IsConfinedRelativeName(const char* name);
 
 } // namespace qlr

@@ -9,6 +9,7 @@
 
 #include "common/qlr_refcount.h"
 #include "common/qlr_stream.h"
+#include "common/qlr_strings.h"
 #include "core/qlr_logseam.h"
 #include "files/qlr_datetime.h"
 #include "files/qlr_filestream.h"

@@ -11,6 +11,7 @@
 
 #include "common/qlr_endian.h"
 #include "common/qlr_memorybuffer.h"
+#include "common/qlr_strings.h"
 #include "common/qlr_stream.h"
 #include "files/qlr_compresseddds.h"
 #include "files/qlr_filesystem.h"

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/qlr_strings.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_services.h"
 #include "materials/qlr_materialsystem.h"
@@ -902,30 +903,14 @@ int Native_SetSkyPlanet(int planet, float azimuth, float elevation)
     return 1;
 }
 
-// A presets file a script names must be a relative name inside the file
-// system: no root, drive or prefix, and no way up out of it. The empty name
-// (the default preset alone) names no file.
-bool IsScriptPresetFileName(const char* file)
-{
-    if (!file || file[0] == '/' || file[0] == '\\' || std::strchr(file, ':'))
-        return false;
-    for (const char* p = file; *p;) {
-        const char* end = p;
-        while (*end && *end != '/' && *end != '\\')
-            ++end;
-        if (end - p == 2 && p[0] == '.' && p[1] == '.')
-            return false;
-        p = *end ? end + 1 : end;
-    }
-    return true;
-}
-
 int Native_LoadSkyPresets(const char* file)
 {
     WorldManager* manager = g_pWorldManager;
     if (!manager || !file)
         return 0;
-    if (IsScriptPresetFileName(file))
+    // A presets file a script names stays inside the game's files; the empty
+    // name (the default preset alone) names no file.
+    if (!*file || IsConfinedRelativeName(file))
         return manager->LoadSkyPresets(CStr(file), false) ? 1 : 0;
     // Refused like a file that cannot be read: the presets stay, and the
     // failure is reported as every failed load is.
