@@ -701,11 +701,14 @@ void XAudio2System::DumpActiveSounds()
                 if (!sound)
                     continue;
                 const char* kind = sound->GetStreaming() ? "streaming" : "static";
-                const char* name = sound->GetSample() ? sound->GetSample()->GetName().cstr() : "";
-                if (const XSoundSource* source = sound->GetSource())
-                    LogSeamF(0, " %s sample '%s' source name '%s'", kind, name, source->GetSourceName().cstr());
-                else
+                const char* name = sound->GetSample() ? sound->GetSample()->GetName().cstr() : nullptr;
+                name = name ? name : "";
+                if (const XSoundSource* source = sound->GetSource()) {
+                    const char* sourceName = source->GetSourceName().cstr();
+                    LogSeamF(0, " %s sample '%s' source name '%s'", kind, name, sourceName ? sourceName : "");
+                } else {
                     LogSeamF(0, " %s sample '%s'. No source", kind, name);
+                }
             }
         }
     }
