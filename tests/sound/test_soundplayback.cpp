@@ -587,3 +587,21 @@ TEST_F(PlaybackTest, ADataSourcePlaysThroughItsStreamAndTheActiveSoundsAreListed
     EXPECT_EQ(audio->GetSound(handle), nullptr);
     EXPECT_EQ(emitter.ended, std::vector<uint>{handle});
 }
+
+TEST_F(PlaybackTest, ASoundThatEndedBeforeThePassCanStillBeEndedByItsOwner)
+{
+    // The owner of an emitter ends its sounds before it goes: one whose last
+    // buffer finished but that the update pass has not freed yet must go
+    // too, or the pass would tell an emitter that no longer exists.
+    Emitter emitter;
+    const uint handle = PlayAt("amb", SFX_ONCE, &emitter);
+    Pass();
+    Render(1100);
+    ASSERT_FALSE(audio->GetScene(0)->ended.empty());
+    audio->EndSounds(&emitter);
+    EXPECT_EQ(emitter.ended, std::vector<uint>{handle});
+    EXPECT_TRUE(audio->GetScene(0)->ended.empty());
+    Pass();
+    EXPECT_EQ(emitter.ended.size(), 1u);
+    EXPECT_EQ(emitter.GetNumSoundRefs(), 0u);
+}
