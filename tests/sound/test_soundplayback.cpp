@@ -71,7 +71,8 @@ struct PlaybackTest : AudioTest {
                                 "sound \"ambloop\"\n{\n \"fx/long\"\n type ambient\n}\n"
                                 "sound \"other\"\n{\n \"fx/other\"\n type ambient\n}\n"
                                 "sound \"stereo3d\"\n{\n \"fx/stereo\"\n type spatial\n range 100\n}\n"
-                                "sound \"stereostream\"\n{\n \"fx/stereo\"\n type spatial\n stream true\n}\n");
+                                "sound \"stereostream\"\n{\n \"fx/stereo\"\n type spatial\n stream true\n}\n"
+                                "sound \"dir3d\"\n{\n \"fx/long\"\n type spatial\n range 100\n directional true\n}\n");
         sources = audio->LoadShaderSources(CStr("sounds/s.h"));
         ASSERT_TRUE(sources);
         ASSERT_TRUE(audio->LoadShaders(sources));
@@ -604,4 +605,29 @@ TEST_F(PlaybackTest, ASoundThatEndedBeforeThePassCanStillBeEndedByItsOwner)
     Pass();
     EXPECT_EQ(emitter.ended.size(), 1u);
     EXPECT_EQ(emitter.GetNumSoundRefs(), 0u);
+}
+
+TEST_F(PlaybackTest, ACustomConeIsCheckedForDirectionalSpatialSoundsOnly)
+{
+    Emitter emitter;
+    const uint directional = PlayAt("dir3d", SFX_3D | SFX_DIRECTIONAL, &emitter);
+    const uint plain = PlayAt("loop3d", SFX_3D | SFX_DIRECTIONAL, &emitter); // its shader has no cone
+    const uint ambient = PlayAt("ambloop", 0, nullptr);
+    const float pi = 3.14159265f;
+    struct Case {
+        const char* name;
+        XSoundCone cone;
+        bool accepted;
+    } cases[] = {
+        {"in range", {pi / 2, pi, 1.0f, 0.5f, 0.0f, 0.25f, 0.7f, 1.0f}, true},
+        {"inner wider than outer", {pi, pi / 2, 1.0f, 0.5f, 0.0f, 0.25f, 0.7f, 1.0f}, false},
+        {"outer beyond a full turn", {pi, 7.0f, 1.0f, 0.5f, 0.0f, 0.25f, 0.7f, 1.0f}, false},
+        {"low-pass above 1", {pi / 2, pi, 1.0f, 0.5f, 1.5f, 0.25f, 0.7f, 1.0f}, false},
+        {"negative reverb", {pi / 2, pi, 1.0f, 0.5f, 0.0f, 0.25f, -0.1f, 1.0f}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(audio->SetSoundCone(directional, c.cone), c.accepted) << c.name;
+    EXPECT_FALSE(audio->SetSoundCone(plain, cases[0].cone));
+    EXPECT_FALSE(audio->SetSoundCone(ambient, cases[0].cone));
+    audio->EndSounds(0u);
 }
