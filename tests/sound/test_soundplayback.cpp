@@ -3,6 +3,7 @@
 // victim choice, voice pools and their cap, volume marks and loops.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "sound/qlr_soundshadercollection.h"
 #include "sound/qlr_xaudio2sound.h"
 #include "sound/qlr_xaudio2system.h"
+#include "sound/qlr_xaudiodatasource.h"
 #include "sound/qlr_xsoundshader.h"
 #include "sound/qlr_xsoundsource.h"
 #include "audio_fixture.h"
@@ -69,7 +71,8 @@ struct PlaybackTest : AudioTest {
                                 "sound \"ambloop\"\n{\n \"fx/long\"\n type ambient\n}\n"
                                 "sound \"other\"\n{\n \"fx/other\"\n type ambient\n}\n"
                                 "sound \"stereo3d\"\n{\n \"fx/stereo\"\n type spatial\n range 100\n}\n"
-                                "sound \"stereostream\"\n{\n \"fx/stereo\"\n type spatial\n stream true\n}\n");
+                                "sound \"stereostream\"\n{\n \"fx/stereo\"\n type spatial\n stream true\n}\n"
+                                "sound \"dir3d\"\n{\n \"fx/long\"\n type spatial\n range 100\n directional true\n}\n");
         sources = audio->LoadShaderSources(CStr("sounds/s.h"));
         ASSERT_TRUE(sources);
         ASSERT_TRUE(audio->LoadShaders(sources));
@@ -528,4 +531,103 @@ TEST_F(PlaybackTest, AMixerThreadEndsSoundsWhileTheMainThreadPlaysMovesAndEndsTh
     EXPECT_EQ(audio->GetVoicesInUse(), 0u);
     EXPECT_GT(spatialPlays, 0u);
     EXPECT_EQ(emitter.ended.size(), spatialPlays);
+}
+
+namespace {
+
+// A mono source of 22,050 Hz giving `left` values of 8192, then nothing.
+struct ConstantSource : XAudioDataSource {
+    uint left = 0;
+    void GetAudioFormat(uint& channels, uint& rate) override
+    {
+        channels = 1;
+        rate = 22050;
+    }
+    uint ReadAudio(short* destination, uint count) override
+    {
+        const uint n = std::min(count, left);
+        for (uint i = 0; i < n; ++i)
+            destination[i] = 8192;
+        left -= n;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(PlaybackTest, ADataSourcePlaysThroughItsStreamAndTheActiveSoundsAreListed)
+{
+    auto* source = new ConstantSource();
+    source->left = 44100; // one whole stream buffer, then the end
+    Emitter emitter;
+    const uint handle = audio->PlayFromSource(0, Shader("amb"), SFX_ONCE, &emitter, source);
+    source->Release(); // the stream holds its own reference
+    ASSERT_NE(handle, SOUND_NOT_PLAYING);
+    Pass();
+    EXPECT_EQ(State(handle), uint(XAudio2Sound::STATE_PLAYING));
+    EXPECT_TRUE(audio->IsStreamingSound(handle & XSoundRef::INDEX_MASK));
+    audio->StreamPass();
+    audio->StreamPass();
+    // 22,050 Hz played at the mixer's 44,100 Hz: two frames out for each in.
+    std::vector<std::vector<float>> out = Render(1000);
+    EXPECT_FLOAT_EQ(out[0][500], 0.25f);
+
+    audio->DumpActiveSounds();
+    EXPECT_EQ(LogWith("Sound scene 0").size(), 1u);
+    EXPECT_EQ(LogWith("Dump active ambient sounds").size(), 1u);
+    EXPECT_EQ(LogWith(" streaming sample ''. No source").size(), 0u);
+    // The emitter's name is its own; the stream has no sample.
+    EXPECT_EQ(LogWith(" streaming sample '' source name ''").size(), 1u);
+
+    // The stream's end (a silent frame carrying the end) ends the sound.
+    for (int i = 0; i < 4 && audio->GetSound(handle); ++i) {
+        audio->StreamPass();
+        Render(44100);
+        Pass();
+    }
+    EXPECT_EQ(audio->GetSound(handle), nullptr);
+    EXPECT_EQ(emitter.ended, std::vector<uint>{handle});
+}
+
+TEST_F(PlaybackTest, ASoundThatEndedBeforeThePassCanStillBeEndedByItsOwner)
+{
+    // The owner of an emitter ends its sounds before it goes: one whose last
+    // buffer finished but that the update pass has not freed yet must go
+    // too, or the pass would tell an emitter that no longer exists.
+    Emitter emitter;
+    const uint handle = PlayAt("amb", SFX_ONCE, &emitter);
+    Pass();
+    Render(1100);
+    ASSERT_FALSE(audio->GetScene(0)->ended.empty());
+    audio->EndSounds(&emitter);
+    EXPECT_EQ(emitter.ended, std::vector<uint>{handle});
+    EXPECT_TRUE(audio->GetScene(0)->ended.empty());
+    Pass();
+    EXPECT_EQ(emitter.ended.size(), 1u);
+    EXPECT_EQ(emitter.GetNumSoundRefs(), 0u);
+}
+
+TEST_F(PlaybackTest, ACustomConeIsCheckedForDirectionalSpatialSoundsOnly)
+{
+    Emitter emitter;
+    const uint directional = PlayAt("dir3d", SFX_3D | SFX_DIRECTIONAL, &emitter);
+    const uint plain = PlayAt("loop3d", SFX_3D | SFX_DIRECTIONAL, &emitter); // its shader has no cone
+    const uint ambient = PlayAt("ambloop", 0, nullptr);
+    const float pi = 3.14159265f;
+    struct Case {
+        const char* name;
+        XSoundCone cone;
+        bool accepted;
+    } cases[] = {
+        {"in range", {pi / 2, pi, 1.0f, 0.5f, 0.0f, 0.25f, 0.7f, 1.0f}, true},
+        {"inner wider than outer", {pi, pi / 2, 1.0f, 0.5f, 0.0f, 0.25f, 0.7f, 1.0f}, false},
+        {"outer beyond a full turn", {pi, 7.0f, 1.0f, 0.5f, 0.0f, 0.25f, 0.7f, 1.0f}, false},
+        {"low-pass above 1", {pi / 2, pi, 1.0f, 0.5f, 1.5f, 0.25f, 0.7f, 1.0f}, false},
+        {"negative reverb", {pi / 2, pi, 1.0f, 0.5f, 0.0f, 0.25f, -0.1f, 1.0f}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(audio->SetSoundCone(directional, c.cone), c.accepted) << c.name;
+    EXPECT_FALSE(audio->SetSoundCone(plain, cases[0].cone));
+    EXPECT_FALSE(audio->SetSoundCone(ambient, cases[0].cone));
+    audio->EndSounds(0u);
 }

@@ -246,6 +246,12 @@ private:
     // The kind of a new sound from the caller's and the shader's flags; false
     // when a spatial start is out of range or no voice can be made free.
     bool SettlePlayFlags(uint scene, XSoundShader* shader, XSoundSource* source, uint& flags, bool& spatial);
+    // The record of a sound that passed the checks of a play, registered
+    // with its emitter, holding its stream, cone and the shader's volume;
+    // null (the stream deleted, handle 0) when no slot or emitter record is
+    // left.
+    XAudio2Sound* NewSound(uint scene, bool spatial, uint flags, XSoundShader* shader, XSoundSource* source,
+                           XSoundStreaming* streaming, uint& handle);
     // One list of a scene in the update pass, up to and including `last`
     // (null: the whole list).
     void UpdateList(uint scene, XSoundList& list, XSoundRef* last, double seconds, int64_t now, uint operationSet);

@@ -76,6 +76,30 @@ bool XAudio2System::SettlePlayFlags(uint scene, XSoundShader* shader, XSoundSour
     return (flags & SFX_NOTEST) || EnsureFreeVoice(scene, shader, source);
 }
 
+XAudio2Sound* XAudio2System::NewSound(uint scene, bool spatial, uint flags, XSoundShader* shader,
+                                      XSoundSource* source, XSoundStreaming* streaming, uint& handle)
+{
+    XAudio2Sound* sound = AllocSound(scene, spatial ? SOUNDTYPE_SPATIAL : SOUNDTYPE_AMBIENT, flags, shader, handle);
+    if (!sound) {
+        delete streaming;
+        return nullptr;
+    }
+    if (source && !AddSourceRef(source, handle)) {
+        delete streaming;
+        DiscardSound(ToSoundRef(handle));
+        handle = SOUND_NOT_PLAYING;
+        return nullptr;
+    }
+    if (spatial && (flags & SFX_DIRECTIONAL))
+        static_cast<XAudio2SpatialSound*>(sound)->m_pCone = &shader->GetCone();
+    if (streaming)
+        sound->SetStreaming(streaming);
+    sound->SetSource(source);
+    sound->m_fVolume = shader->GetVolume();
+    sound->SetFlags(SFX_VOLUME_CHANGED);
+    return sound;
+}
+
 uint XAudio2System::Play(uint scene, XSoundShader* shader, uint flags, XSoundSource* source, float start)
 {
     if (!m_pEngine || !m_pMastering || !shader || !GetScene(scene))
@@ -112,29 +136,15 @@ uint XAudio2System::Play(uint scene, XSoundShader* shader, uint flags, XSoundSou
     }
 
     uint handle = SOUND_NOT_PLAYING;
-    XAudio2Sound* sound = AllocSound(scene, spatial ? SOUNDTYPE_SPATIAL : SOUNDTYPE_AMBIENT, flags, shader, handle);
-    if (!sound) {
-        delete streaming;
+    XAudio2Sound* sound = NewSound(scene, spatial, flags, shader, source, streaming, handle);
+    if (!sound)
         return SOUND_NOT_PLAYING;
-    }
-    if (source && !AddSourceRef(source, handle)) {
-        delete streaming;
-        DiscardSound(ToSoundRef(handle));
-        return SOUND_NOT_PLAYING;
-    }
     sound->SetSample(sample);
-    if (spatial && (flags & SFX_DIRECTIONAL))
-        static_cast<XAudio2SpatialSound*>(sound)->m_pCone = &shader->GetCone();
-    if (streaming) {
-        sound->SetStreaming(streaming);
-    } else {
+    if (!streaming) {
         sound->m_iLoopBegin = shader->GetLoopBegin();
         sound->m_iLoopEnd = shader->GetLoopEnd();
     }
-    sound->SetSource(source);
     sound->m_fPosition = std::clamp(start, 0.0f, sample->GetTimeLength());
-    sound->m_fVolume = shader->GetVolume();
-    sound->SetFlags(SFX_VOLUME_CHANGED);
     sound->m_iFrequency = shader->GetRate();
     return handle;
 }
@@ -159,24 +169,11 @@ uint XAudio2System::PlayFromSource(uint scene, XSoundShader* shader, uint flags,
         return SOUND_NOT_PLAYING;
     }
     uint handle = SOUND_NOT_PLAYING;
-    XAudio2Sound* sound = AllocSound(scene, spatial ? SOUNDTYPE_SPATIAL : SOUNDTYPE_AMBIENT, flags, shader, handle);
-    if (!sound) {
-        delete streaming;
+    XAudio2Sound* sound = NewSound(scene, spatial, flags, shader, source, streaming, handle);
+    if (!sound)
         return SOUND_NOT_PLAYING;
-    }
-    if (source && !AddSourceRef(source, handle)) {
-        delete streaming;
-        DiscardSound(ToSoundRef(handle));
-        return SOUND_NOT_PLAYING;
-    }
-    if (spatial && (flags & SFX_DIRECTIONAL))
-        static_cast<XAudio2SpatialSound*>(sound)->m_pCone = &shader->GetCone();
-    sound->SetStreaming(streaming);
-    sound->SetSource(source);
     sound->m_fPosition = 0.0f;
     sound->m_iFrequency = ushort(std::min<uint>(rate, 0xFFFF));
-    sound->m_fVolume = shader->GetVolume();
-    sound->SetFlags(SFX_VOLUME_CHANGED);
     return handle;
 }
 
@@ -701,11 +698,14 @@ void XAudio2System::DumpActiveSounds()
                 if (!sound)
                     continue;
                 const char* kind = sound->GetStreaming() ? "streaming" : "static";
-                const char* name = sound->GetSample() ? sound->GetSample()->GetName().cstr() : "";
-                if (const XSoundSource* source = sound->GetSource())
-                    LogSeamF(0, " %s sample '%s' source name '%s'", kind, name, source->GetSourceName().cstr());
-                else
+                const char* name = sound->GetSample() ? sound->GetSample()->GetName().cstr() : nullptr;
+                name = name ? name : "";
+                if (const XSoundSource* source = sound->GetSource()) {
+                    const char* sourceName = source->GetSourceName().cstr();
+                    LogSeamF(0, " %s sample '%s' source name '%s'", kind, name, sourceName ? sourceName : "");
+                } else {
                     LogSeamF(0, " %s sample '%s'. No source", kind, name);
+                }
             }
         }
     }
