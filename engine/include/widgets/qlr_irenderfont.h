@@ -84,6 +84,8 @@ private:
     Array<Kern> m_Kerning;
     Glyph m_Blank = {};
     const Glyph* m_Narrow[NARROW_CODES] = {};
+    // Left bearing + width + right bearing of those glyphs.
+    float m_NarrowAdvance[NARROW_CODES] = {};
     // Every glyph's width and bearings and every kerning amount is a whole
     // number: sums of them are exact in any order.
     bool m_bWholeMetrics = false;

@@ -106,8 +106,11 @@ IRenderFont* IRenderFont::Create(IWidgetManager* manager, Texture* texture, cons
         const FontFile::KernPair& k = file.kerning[i];
         font->m_Kerning.Insert({uint(k.first) << 16 | k.second, k.amount * s});
     }
-    for (uint code = 0; code < NARROW_CODES; ++code)
-        font->m_Narrow[code] = &font->WideGlyphOf(code);
+    for (uint code = 0; code < NARROW_CODES; ++code) {
+        const Glyph& g = font->WideGlyphOf(code);
+        font->m_Narrow[code] = &g;
+        font->m_NarrowAdvance[code] = g.left + g.width + g.right;
+    }
     auto whole = [](float v) { return v == std::trunc(v) && std::fabs(v) < 65536.0f; };
     font->m_bWholeMetrics = whole(font->m_Blank.width);
     for (uint i = 0; i < font->m_Glyphs.Count(); ++i) {
@@ -350,11 +353,16 @@ template <class Char> bool IRenderFont::Measure(const Char* text, uint length, P
             }
             continue;
         }
-        const Glyph& g = GlyphOf(code);
         const float kern = kerned && i + 2 < length ? FindKerning(code, uint(text[i + 1])) * s : 0.0f;
         if (exact && i > 0 && std::fabs(x) < 8388608.0f) {
-            x += g.left + g.width + g.right + kern;
+            if (code < NARROW_CODES) {
+                x += m_NarrowAdvance[code] + kern;
+            } else {
+                const Glyph& g = WideGlyphOf(code);
+                x += g.left + g.width + g.right + kern;
+            }
         } else {
+            const Glyph& g = GlyphOf(code);
             const float b = g.width * s;
             const float r = g.right * s + kern;
             if (i > 0) {
