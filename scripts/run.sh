@@ -87,9 +87,10 @@ require '^quay terrain: 4 blocks, height under the camera 32\.00$' "terrain"
 require '^shoal terrain shoal: 64 x 64 quads, 4 blocks, 3 layers, 4 of 4 tiles textured, top 136\.00$' "terrain load"
 # The widget manager builds the main layout of the data folder.
 require '^layout ui/main\.layout: [1-9][0-9]* widgets, root Screen, [1-9][0-9]* live$' "main layout"
-# The interface art of data/ui (the font written by tools/qlr_uiart.cpp, the
-# skin image set, the style file) and one frame of widgets and text.
-require '^ui art: font ui/default \(Default, 12 pixels high\), image set Skin with 10 images, styles ui/styles\.xml$' "interface art"
+# The system font and the interface art of data/ui (the fonts written by
+# tools/qlr_uiart.cpp, the skin image set, the style file) and one frame of
+# widgets and text.
+require '^ui art: system font system, font ui/default \(Default, 12 pixels high\), image set Skin with 10 images, styles ui/styles\.xml$' "interface art"
 require '^ui frame: [1-9][0-9]* widgets drawn, [1-9][0-9]* draws from memory, [1-9][0-9]* from the font buffer, [1-9][0-9]* primitives, 0 device misuses$' "interface frame"
 # The sky presets of the data folder, read by a world manager once the
 # planets' materials exist.

@@ -881,22 +881,32 @@ public:
 // The interface's art from "ui": the default font, the skin image set and
 // the style file; then one frame of the widgets with a skin panel and a
 // line of text, whose draw calls the device counts.
-void StartInterfaceArt(IWidgetManager* widgets, int& result)
+void StartInterfaceArt(WinEngine* engine, IWidgetManager* widgets, int& result)
 {
-    RenderFont* font = widgets->LoadDefaultFont("ui/default");
+    // The engine took the system font as the manager's default font.
+    RenderFont* system = RenderFont::From(engine->GetSystemFont());
+    if (!system || system != widgets->GetDefaultFont()) {
+        result = Fail("loading the system font");
+        return;
+    }
+    RenderFont* font = widgets->GetFont(CStr("ui/default"), 0.0f);
     if (!font || !widgets->LoadImageSet(CStr("ui/skin.xml"))) {
         result = Fail("loading the interface art of ui");
+        if (font)
+            font->Release();
         return;
     }
     widgets->LoadStyles(CStr("ui/styles.xml"));
     ImageSet* skin = widgets->FindImageSet(CStr("Skin"));
-    LogF(0, "ui art: font %s (%s, %u pixels high), image set %s with %u images, styles ui/styles.xml",
-         font->GetName().cstr(), font->GetFontName().cstr(), font->GetHeight(), skin->GetName().cstr(),
-         skin->GetNumImages() - 1);
+    LogF(0, "ui art: system font %s, font %s (%s, %u pixels high), image set %s with %u images, styles "
+            "ui/styles.xml",
+         system->GetName().cstr(), font->GetName().cstr(), font->GetFontName().cstr(), font->GetHeight(),
+         skin->GetName().cstr(), skin->GetNumImages() - 1);
     IRenderer* renderer = static_cast<IRenderer*>(g_pRender);
     plat::gfx9::Device* device = renderer ? renderer->GetDXDevice() : nullptr;
     if (!device) {
         result = Fail("finding the renderer for the interface frame");
+        font->Release();
         return;
     }
     static InstanceFactory<SkinPanel> factory("SkinPanel");
@@ -911,6 +921,8 @@ void StartInterfaceArt(IWidgetManager* widgets, int& result)
     const plat::gfx9::Counters before = device->GetCounters();
     if (renderer->BeginScene() != 0) {
         result = Fail("beginning the interface frame");
+        font->Release();
+        panel->Destroy();
         return;
     }
     widgets->RenderWidgets();
@@ -932,6 +944,7 @@ void StartInterfaceArt(IWidgetManager* widgets, int& result)
          drawn, delta(plat::gfx9::Call::DrawPrimitiveUP), delta(plat::gfx9::Call::DrawPrimitive),
          (unsigned long long)(after.primitives - before.primitives), misuses);
     panel->Destroy();
+    font->Release();
 }
 
 // The widget manager (its module maker's: an empty string table at 1280 x
@@ -964,7 +977,7 @@ void StartWidgets(WinEngine* engine, int& result)
     widgets->AddChild(root);
     LogF(0, "layout ui/main.layout: %u widgets, root %s, %u live", CountWidgets(root), root->GetName().cstr(),
          widgets->GetNumLiveWidgets());
-    StartInterfaceArt(widgets, result);
+    StartInterfaceArt(engine, widgets, result);
 }
 
 // The shell's modules, the widget manager, the start parameter, and

@@ -1,7 +1,8 @@
 // Writes the interface art of the data folder: the default font
 // ("ui/default.fnt" with its texture "ui/default.tga"), drawn here as a
-// small bitmap font of printable ASCII, and the skin texture "ui/skin.tga"
-// that "ui/skin.xml" cuts into images.
+// small bitmap font of printable ASCII, the same font as the engine's system
+// font ("system.fnt", "system.tga"), and the skin texture "ui/skin.tga" that
+// "ui/skin.xml" cuts into images.
 //   qlr_uiart <data folder>
 #include <cstdint>
 #include <cstdio>
@@ -92,7 +93,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: qlr_uiart <data folder>\n");
         return 2;
     }
-    const std::string ui = std::string(argv[1]) + "/ui/";
+    const std::string root = std::string(argv[1]) + "/";
+    const std::string ui = root + "ui/";
 
     // The font: codes 32 to 126, 16 cells a row.
     std::vector<uint32_t> pixels(size_t(kSide) * kSide, 0x00FFFFFFu);
@@ -150,10 +152,11 @@ int main(int argc, char** argv)
             skin[size_t(y) * 32 + size_t(x)] = 0xFF20A040u;
 
     if (!Write(ui + "default.tga", Tga(kSide, kSide, pixels)) || !Write(ui + "default.fnt", font) ||
+        !Write(root + "system.tga", Tga(kSide, kSide, pixels)) || !Write(root + "system.fnt", font) ||
         !Write(ui + "skin.tga", Tga(32, 32, skin))) {
         std::fprintf(stderr, "qlr_uiart: cannot write into %s\n", ui.c_str());
         return 1;
     }
-    std::printf("qlr_uiart: wrote %sdefault.fnt, %sdefault.tga and %sskin.tga\n", ui.c_str(), ui.c_str(), ui.c_str());
+    std::printf("qlr_uiart: wrote the default and system fonts and the skin texture into %s\n", root.c_str());
     return 0;
 }

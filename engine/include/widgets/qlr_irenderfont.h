@@ -59,13 +59,18 @@ public:
     uint GetNumGlyphs() const { return m_Glyphs.Count(); }
     const Glyph& GetGlyph(uint index) const { return m_Glyphs[index]; }
     // The glyph of a code: its own, or the space's when it has none.
-    const Glyph& GlyphOf(uint code) const;
-    float Kerning(uint current, uint next) const;
+    const Glyph& GlyphOf(uint code) const { return code < NARROW_CODES ? *m_Narrow[code] : WideGlyphOf(code); }
+    float Kerning(uint current, uint next) const { return m_Kerning.Count() ? FindKerning(current, next) : 0.0f; }
     // Whether a text batch is open (of any font).
     static bool IsBatchOpen() { return s_iQuads >= 0; }
 
 private:
+    // Codes below this find their glyph in one step.
+    static constexpr uint NARROW_CODES = 256;
+
     IRenderFont() = default;
+    const Glyph& WideGlyphOf(uint code) const;
+    float FindKerning(uint current, uint next) const;
     void Flush();
     template <class Char> bool Measure(const Char* text, uint length, PSize* size, float scale);
 
@@ -78,6 +83,12 @@ private:
     Array<ushort> m_CharMap;
     Array<Kern> m_Kerning;
     Glyph m_Blank = {};
+    const Glyph* m_Narrow[NARROW_CODES] = {};
+    // Left bearing + width + right bearing of those glyphs.
+    float m_NarrowAdvance[NARROW_CODES] = {};
+    // Every glyph's width and bearings and every kerning amount is a whole
+    // number: sums of them are exact in any order.
+    bool m_bWholeMetrics = false;
 
     // The text batch shared by every font.
     static int s_iQuads;

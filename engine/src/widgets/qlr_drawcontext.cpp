@@ -286,6 +286,25 @@ struct LinePoint {
     float x, y;
 };
 
+// A segment along an axis keeps its two edges parallel to it: along the
+// coordinate c (y for a horizontal segment, x for a vertical one) the end
+// of the outer edge takes its start's, and the start of the inner edge its
+// end's, or the other way round when the start's joint normal is not the
+// unit normal.
+void KeepEdgesStraight(float LinePoint::*c, const LinePoint& ja, const LinePoint& jb, LinePoint& sp, LinePoint& sm,
+                       LinePoint& ep, LinePoint& em)
+{
+    if (ja.*c == 1.0f) {
+        if (jb.*c != 1.0f) {
+            ep.*c = sp.*c;
+            sm.*c = em.*c;
+        }
+    } else {
+        sp.*c = ep.*c;
+        em.*c = sm.*c;
+    }
+}
+
 LinePoint Normalised(LinePoint n)
 {
     const float len = std::sqrt(n.x * n.x + n.y * n.y);
@@ -332,27 +351,10 @@ void Widget::DrawLine(const LineVertex* points, uint count)
         LinePoint sp{a.x + ja.x * ha, a.y + ja.y * ha}, sm{a.x - ja.x * ha, a.y - ja.y * ha};
         LinePoint ep{b.x + jb.x * hb, b.y + jb.y * hb}, em{b.x - jb.x * hb, b.y - jb.y * hb};
         const LinePoint n = normals[k];
-        if (std::fabs(n.y) == 1.0f) {
-            if (ja.y == 1.0f) {
-                if (jb.y != 1.0f) {
-                    ep.y = sp.y;
-                    sm.y = em.y;
-                }
-            } else {
-                sp.y = ep.y;
-                em.y = sm.y;
-            }
-        } else if (std::fabs(n.x) == 1.0f) {
-            if (ja.x == 1.0f) {
-                if (jb.x != 1.0f) {
-                    ep.x = sp.x;
-                    sm.x = em.x;
-                }
-            } else {
-                sp.x = ep.x;
-                em.x = sm.x;
-            }
-        }
+        if (std::fabs(n.y) == 1.0f)
+            KeepEdgesStraight(&LinePoint::y, ja, jb, sp, sm, ep, em);
+        else if (std::fabs(n.x) == 1.0f)
+            KeepEdgesStraight(&LinePoint::x, ja, jb, sp, sm, ep, em);
         Vert* t = v + 6 * k;
         PutVert(t[0], sp.x, sp.y, a.colour, 0.0f, 0.0f);
         PutVert(t[1], ep.x, ep.y, b.colour, 0.0f, 0.0f);

@@ -106,6 +106,19 @@ IRenderFont* IRenderFont::Create(IWidgetManager* manager, Texture* texture, cons
         const FontFile::KernPair& k = file.kerning[i];
         font->m_Kerning.Insert({uint(k.first) << 16 | k.second, k.amount * s});
     }
+    for (uint code = 0; code < NARROW_CODES; ++code) {
+        const Glyph& g = font->WideGlyphOf(code);
+        font->m_Narrow[code] = &g;
+        font->m_NarrowAdvance[code] = g.left + g.width + g.right;
+    }
+    auto whole = [](float v) { return v == std::trunc(v) && std::fabs(v) < 65536.0f; };
+    font->m_bWholeMetrics = whole(font->m_Blank.width);
+    for (uint i = 0; i < font->m_Glyphs.Count(); ++i) {
+        const Glyph& g = font->m_Glyphs[i];
+        font->m_bWholeMetrics = font->m_bWholeMetrics && whole(g.width) && whole(g.left) && whole(g.right);
+    }
+    for (uint i = 0; i < font->m_Kerning.Count(); ++i)
+        font->m_bWholeMetrics = font->m_bWholeMetrics && whole(font->m_Kerning[i].amount);
     // The lookup halves the pairs: a file out of order is put in order.
     Kern* pairs = font->m_Kerning.GetData();
     if (pairs && !std::is_sorted(pairs, pairs + font->m_Kerning.Count()))
@@ -122,7 +135,7 @@ IRenderFont::~IRenderFont()
         m_pManager->RemoveFont(this);
 }
 
-const IRenderFont::Glyph& IRenderFont::GlyphOf(uint code) const
+const IRenderFont::Glyph& IRenderFont::WideGlyphOf(uint code) const
 {
     if (code < m_CharMap.Count() && m_CharMap[code] != NO_GLYPH)
         return m_Glyphs[m_CharMap[code]];
@@ -132,7 +145,7 @@ const IRenderFont::Glyph& IRenderFont::GlyphOf(uint code) const
     return m_Blank;
 }
 
-float IRenderFont::Kerning(uint current, uint next) const
+float IRenderFont::FindKerning(uint current, uint next) const
 {
     const uint key = (current & 0xFFFF) << 16 | (next & 0xFFFF);
     const Kern* begin = m_Kerning.GetData();
@@ -324,29 +337,45 @@ template <class Char> bool IRenderFont::Measure(const Char* text, uint length, P
     const float s = scale == 0.0f ? m_fScale : scale;
     const float lineHeight = m_fHeight * s;
     float x = 0.0f, widest = 0.0f, y = lineHeight;
-    for (uint i = 0; i < length && text[i]; ++i) {
+    const bool kerned = m_Kerning.Count() != 0;
+    // At scale 1 with whole metrics (each below 2^16) every sum below is
+    // exact while the pen stays within 2^23 pixels, so a glyph's bearing,
+    // width and right side may be added as one step.
+    const bool exact = s == 1.0f && m_bWholeMetrics;
+    for (uint i = 0; i < length; ++i) {
         const uint code = uint(text[i]);
-        if (code == 10) {
-            x = 0.0f;
-            y += lineHeight + 1.0f;
+        if (code < kSpace) {
+            if (code == 0)
+                break;
+            if (code == 10) {
+                x = 0.0f;
+                y += lineHeight + 1.0f;
+            }
             continue;
         }
-        if (code < kSpace)
-            continue;
-        const Glyph& g = GlyphOf(code);
-        const uint next = i + 1 < length ? uint(text[i + 1]) : 0;
-        const float kern = i + 2 < length ? Kerning(code, next) * s : 0.0f;
-        const float b = g.width * s;
-        const float r = g.right * s + kern;
-        if (i > 0) {
-            x += g.left * s;
-        } else if (i + 1 < length) {
-            const float t = b + x + r + GlyphOf(next).left;
-            if (t < 0.0f)
-                x -= t;
+        const float kern = kerned && i + 2 < length ? FindKerning(code, uint(text[i + 1])) * s : 0.0f;
+        if (exact && i > 0 && std::fabs(x) < 8388608.0f) {
+            if (code < NARROW_CODES) {
+                x += m_NarrowAdvance[code] + kern;
+            } else {
+                const Glyph& g = WideGlyphOf(code);
+                x += g.left + g.width + g.right + kern;
+            }
+        } else {
+            const Glyph& g = GlyphOf(code);
+            const float b = g.width * s;
+            const float r = g.right * s + kern;
+            if (i > 0) {
+                x += g.left * s;
+            } else if (i + 1 < length) {
+                const float t = b + x + r + GlyphOf(uint(text[i + 1])).left;
+                if (t < 0.0f)
+                    x -= t;
+            }
+            x += b + r;
         }
-        x += b + r;
-        widest = std::max(widest, x);
+        if (x > widest)
+            widest = x;
     }
     size->cx = TruncToInt(widest);
     size->cy = TruncToInt(y);
