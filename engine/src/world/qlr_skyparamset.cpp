@@ -187,6 +187,7 @@ void ReadSkyParamText(const char* text, const char* key, SkyCurveFloat& curve, c
         return;
     }
     curve.Clear();
+    curve.Reserve(pairs + 2); // the keys and the two that may close the day
     for (uint i = 0; i < pairs; ++i) {
         // A time that does not follow the one written before it is skipped.
         if (i > 0 && !(v[2 * i] > v[2 * (i - 1)]))
@@ -229,6 +230,7 @@ void ReadSkyColorText(const char* text, const char* key, SkyCurveColor& curve)
         return;
     }
     curve.Clear();
+    curve.Reserve(groups + 2);
     for (uint i = 0; i < groups; ++i)
         curve.Insert(v[4 * i], FColor{v[4 * i + 1], v[4 * i + 2], v[4 * i + 3], 0.0f});
     curve.CloseDay();
