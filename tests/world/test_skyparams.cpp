@@ -3,7 +3,9 @@
 // cyclic evaluation of a curve, and the linear blends of the records.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -317,6 +319,23 @@ TEST(SkyParamNumbers, SplitsReadsAndStopsAtTheLimit)
     EXPECT_EQ(ParseSkyParamNumbers(nullptr, v), 0u);
     ParseSkyParamNumbers("1 -inf", v, &notFinite);
     EXPECT_TRUE(notFinite);
+}
+
+TEST(SkyParamNumbers, PlainDecimalsReadAsAFullConversionReadsThem)
+{
+    // Short decimals take a shortcut; longer ones, exponents and odd forms
+    // the full conversion. Both must give the same float, sign included.
+    const char* tokens[] = {"0.1", "0.3", "-0.7", "2.675", "0.000000000000001", "123456789.012345",
+                            "999999999999999", "1234567890123456", "9007199254740993", "16777217",
+                            "0.30000001192092896", "-0", "-0.0", "5.", "7e-1", "00000000000000.5"};
+    for (const char* token : tokens) {
+        double full = 0.0;
+        std::from_chars(token, token + std::strlen(token), full);
+        float v[1] = {42.0f};
+        ASSERT_EQ(ParseSkyParamNumbers(token, v), 1u) << token;
+        EXPECT_EQ(v[0], static_cast<float>(full)) << token;
+        EXPECT_EQ(std::signbit(v[0]), std::signbit(full)) << token;
+    }
 }
 
 TEST(SkyRecords, BlendFloatByFloat)

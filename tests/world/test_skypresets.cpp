@@ -138,6 +138,16 @@ TEST_F(SkyPresetsTest, KeepReplacesInPlaceAndRestartGoesBackToTheDefault)
     EXPECT_NEAR(Sky(presets.GetPreset(2), false, 0.5f).values[0], 7.0f, 1e-5f);
     EXPECT_EQ(presets.FindPresetI("D"), 4u);
     EXPECT_STREQ(presets.GetFileName(), second.c_str());
+    // A preset replaced by the file's last element takes its parameters and
+    // keeps the planets' user positions it had.
+    presets.GetPreset(3).GetPlanets().SetUserPositions(true);
+    ASSERT_TRUE(presets.Load(
+        Write(R"(<Weather><WeatherEffect Name="C"><SkyDomeParams Turbidity="9"/></WeatherEffect></Weather>)").c_str(),
+        true));
+    ASSERT_EQ(presets.GetNumPresets(), 5u);
+    EXPECT_NEAR(Sky(presets.GetPreset(3), true, 0.5f).values[0], 9.0f, 1e-5f);
+    EXPECT_TRUE(presets.GetPreset(3).GetPlanets().HasUserPositions());
+    EXPECT_NEAR(Sky(presets.GetPreset(2), false, 0.5f).values[0], 7.0f, 1e-5f);
     ASSERT_TRUE(presets.Load(second.c_str(), false));
     ASSERT_EQ(presets.GetNumPresets(), 3u);
     EXPECT_STREQ(presets.GetPreset(0).GetName(), "default weather");

@@ -26,6 +26,10 @@ public:
     // user-positions flag stays this preset's.
     AtmosphereSetting& operator=(const AtmosphereSetting& other);
 
+    // Exchanges names, parameters and planets with the other preset without
+    // copying a curve; each keeps its planets' user-positions flag.
+    void Swap(AtmosphereSetting& other);
+
     const char* GetName() const { return m_Name.cstr(); }
     void SetName(CStr name) { m_Name = name; }
 

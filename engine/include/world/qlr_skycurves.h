@@ -47,6 +47,16 @@ public:
         m_Times.Insert(static_cast<float>(static_cast<double>(last) + static_cast<double>(step)));
     }
 
+    // Makes room for at least keys keys, so that filling the curve does not
+    // grow it key by key; a block that cannot grow stays as it was.
+    void Reserve(uint keys)
+    {
+        if (m_Values.Capacity() < keys)
+            m_Values.SetCapacity(keys);
+        if (m_Times.Capacity() < keys)
+            m_Times.SetCapacity(keys);
+    }
+
     uint GetNumKeys() const { return m_Values.Count(); }
     Array<T>& GetValues() { return m_Values; }
     const Array<T>& GetValues() const { return m_Values; }

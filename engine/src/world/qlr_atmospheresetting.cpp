@@ -1,6 +1,7 @@
 #include "world/qlr_atmospheresetting.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace qlr {
 
@@ -31,6 +32,20 @@ AtmosphereSetting& AtmosphereSetting::operator=(const AtmosphereSetting& other)
     m_StormyOthers = other.m_StormyOthers;
     m_Planets = other.m_Planets;
     return *this;
+}
+
+void AtmosphereSetting::Swap(AtmosphereSetting& other)
+{
+    if (this == &other)
+        return;
+    // A preset is relocatable: its bytes may move as they are.
+    const bool ownUser = m_Planets.HasUserPositions(), otherUser = other.m_Planets.HasUserPositions();
+    alignas(AtmosphereSetting) unsigned char aside[sizeof(AtmosphereSetting)];
+    std::memcpy(aside, static_cast<void*>(this), sizeof(AtmosphereSetting));
+    std::memcpy(static_cast<void*>(this), static_cast<const void*>(&other), sizeof(AtmosphereSetting));
+    std::memcpy(static_cast<void*>(&other), aside, sizeof(AtmosphereSetting));
+    m_Planets.SetUserPositions(ownUser);
+    other.m_Planets.SetUserPositions(otherUser);
 }
 
 void AtmosphereSetting::GetCurrentSky(SkyDomeParameters& sky, SkyDomeLayerDynParams& clouds, float dayTime,

@@ -54,6 +54,38 @@ long RoughDecimalExponent(const char* first, const char* last)
     return digits + exponent;
 }
 
+// A plain decimal token ("-12.5", "0.25": a sign, at most 15 digits with at
+// least one before an optional point and one after it) read exactly: its
+// digits form an integer a double holds exactly, and one division by an
+// exact power of ten rounds as a full conversion does. False for any other
+// text, which takes the full conversion.
+bool ScanPlainSkyNumber(const char* first, const char* last, double& value)
+{
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = first;
+    const bool negative = p < last && *p == '-';
+    p += negative;
+    uint64 mantissa = 0;
+    uint digits = 0, fraction = 0;
+    for (; p < last && *p >= '0' && *p <= '9'; ++p, ++digits)
+        mantissa = mantissa * 10 + static_cast<uint64>(*p - '0');
+    if (digits == 0)
+        return false;
+    if (p < last && *p == '.') {
+        ++p;
+        for (; p < last && *p >= '0' && *p <= '9'; ++p, ++digits, ++fraction)
+            mantissa = mantissa * 10 + static_cast<uint64>(*p - '0');
+        if (fraction == 0)
+            return false;
+    }
+    if (p != last || digits > 15)
+        return false;
+    const double number = static_cast<double>(mantissa) / kPowersOfTen[fraction];
+    value = negative ? -number : number;
+    return true;
+}
+
 // Reads the number that the first characters of [first, last) form; false
 // (value 0) when they form none. A number past the range of a double reads
 // as +-infinity, one below its smallest as 0.
@@ -65,6 +97,8 @@ bool ScanSkyNumber(const char* first, const char* last, double& value)
         if (first < last && *first == '-')
             return false;
     }
+    if (ScanPlainSkyNumber(first, last, value))
+        return true;
     const std::from_chars_result r = std::from_chars(first, last, value, std::chars_format::general);
     if (r.ec == std::errc::invalid_argument) {
         value = 0.0;
@@ -187,6 +221,7 @@ void ReadSkyParamText(const char* text, const char* key, SkyCurveFloat& curve, c
         return;
     }
     curve.Clear();
+    curve.Reserve(pairs + 2); // the keys and the two that may close the day
     for (uint i = 0; i < pairs; ++i) {
         // A time that does not follow the one written before it is skipped.
         if (i > 0 && !(v[2 * i] > v[2 * (i - 1)]))
@@ -229,6 +264,7 @@ void ReadSkyColorText(const char* text, const char* key, SkyCurveColor& curve)
         return;
     }
     curve.Clear();
+    curve.Reserve(groups + 2);
     for (uint i = 0; i < groups; ++i)
         curve.Insert(v[4 * i], FColor{v[4 * i + 1], v[4 * i + 2], v[4 * i + 3], 0.0f});
     curve.CloseDay();

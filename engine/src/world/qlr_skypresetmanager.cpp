@@ -70,7 +70,9 @@ bool SkyPresetManager::LoadXML(const TiXmlElement* first, CStr name, bool keep)
         return true;
     }
     AtmosphereSetting scratch;
-    for (const TiXmlElement* e = first; e; e = e->NextSiblingElement("WeatherEffect")) {
+    const TiXmlElement* next = nullptr;
+    for (const TiXmlElement* e = first; e; e = next) {
+        next = e->NextSiblingElement("WeatherEffect");
         if (filtered) {
             const CStr own = e->Attribute("Name", static_cast<const char*>(nullptr));
             if (!own.cstr() || own != name)
@@ -79,10 +81,18 @@ bool SkyPresetManager::LoadXML(const TiXmlElement* first, CStr name, bool keep)
         if (!LoadXML(e, scratch))
             continue;
         const uint at = FindPresetI(CStr(scratch.GetName()));
-        if (at != NOT_FOUND)
-            m_Presets[at] = scratch;
-        else
-            AddPreset(scratch);
+        if (next) {
+            if (at != NOT_FOUND)
+                m_Presets[at] = scratch;
+            else
+                AddPreset(scratch);
+            continue;
+        }
+        // The last element: nothing inherits from the scratch preset any
+        // more, so its curves are handed over rather than copied.
+        const uint to = at != NOT_FOUND ? at : AddPreset(AtmosphereSetting());
+        if (to != NOT_FOUND)
+            m_Presets[to].Swap(scratch);
     }
     return true;
 }
