@@ -57,6 +57,9 @@ class Beacon extends GameEntity
 class Scout extends InteractiveEntity
 {
 }
+class Depot extends Building
+{
+}
 class Campaign
 {
     int afterWorldLoad;
@@ -532,6 +535,110 @@ TEST_F(SessionWorlds, MarkersAreKeptBySideWithinTheirArrays)
     EXPECT_EQ(game->GetOwnMarkerCount(), 0u);
     for (qlr::Instance* instance : made)
         instance->Delete();
+}
+
+TEST_F(SessionWorlds, QueriesOverTheTrackedEntitiesFindBuildingsAimTargetsAndHandThemOver)
+{
+    auto* stand = static_cast<gamestandins::StandInAIManager*>(ai.get());
+    stand->SetUnitClassName(7, "Scout");
+    stand->SetUnitClassName(9, "Depot");
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->AddPlayer("Neutral", 0u, 0u, 0u);
+    game->CreatePlayers();
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    auto spawn = [&](int templateId, float x, float z) {
+        qlr::Matrix43 at;
+        at.SetIdentity();
+        at.m[3] = qlr::Vector3(x, 0.0f, z);
+        auto* entity = dynamic_cast<game::InteractiveEntity*>(game->SpawnEntity(1, nullptr, at, templateId, false, 0, 0, 0));
+        EXPECT_NE(entity, nullptr);
+        return entity;
+    };
+
+    // A point is found in the first tracked building that holds it; units
+    // and buildings that do not hold it are passed over.
+    game::InteractiveEntity* shell = spawn(9, 100.0f, 0.0f);
+    game::InteractiveEntity* scoutInside = spawn(7, 100.0f, 0.0f);
+    game::InteractiveEntity* depot = spawn(9, 100.0f, 0.0f);
+    scoutInside->m_interiorExtent = 10.0f;
+    depot->m_interiorExtent = 10.0f;
+    EXPECT_EQ(game->FindTrackedAt(qlr::Vector3(105.0f, 0.0f, 0.0f), 3), depot);
+    EXPECT_EQ(depot->m_lastInsideFlag, 3);
+    EXPECT_EQ(game->FindTrackedAt(qlr::Vector3(0.0f, 0.0f, 0.0f), 0), nullptr);
+    shell->m_hitPoints = 0.0f;
+    scoutInside->m_hitPoints = 0.0f;
+    depot->m_hitPoints = 0.0f;
+
+    // Aiming along +z from the current unit: the entity nearest the aim
+    // line wins; one beyond three times the weapon's range, one outside
+    // the cone and a destroyed one on the line do not.
+    VHPlayer* me = game->GetControlledPlayer();
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(game->PickAimTarget(qlr::Vector3(0.0f, 0.0f, 1.0f)), nullptr) << "no current unit";
+    game::InteractiveEntity* shooter = spawn(7, 0.0f, 0.0f);
+    shooter->m_weaponRange = 100.0f;
+    me->SetCurrentUnit(shooter);
+    game::InteractiveEntity* offLine = spawn(7, 5.0f, 50.0f);
+    game::InteractiveEntity* onLine = spawn(7, 0.0f, 100.0f);
+    game::InteractiveEntity* farAway = spawn(7, 0.0f, 301.0f);
+    game::InteractiveEntity* wide = spawn(7, 50.0f, 50.0f);
+    game::InteractiveEntity* wreck = spawn(7, 0.0f, 60.0f);
+    wreck->m_hitPoints = 0.0f;
+    EXPECT_EQ(game->PickAimTarget(qlr::Vector3(0.0f, 0.0f, 2.0f)), onLine);
+    EXPECT_EQ(game->PickAimTarget(qlr::Vector3(0.1f, 0.0f, 1.0f)), offLine);
+    EXPECT_EQ(game->PickAimTarget(qlr::Vector3(1.0f, 0.0f, 1.0f)), wide);
+    EXPECT_EQ(game->PickAimTarget(qlr::Vector3(0.0f, 0.0f, -1.0f)), nullptr);
+
+    // The candidate weighed against the locked target.
+    game::InteractiveEntity* locked = farAway;
+    me->SetLockedTarget(locked);
+    EXPECT_EQ(game->PickAimTarget(qlr::Vector3(0.0f, 0.0f, -1.0f)), locked) << "no candidate";
+    struct Case {
+        bool candidateHostile, lockedHostile, candidateValid, lockedValid;
+        bool candidateWins;
+    };
+    const Case cases[] = {
+        {false, true, true, true, false}, {false, false, true, true, false}, {true, false, true, true, true},
+        {true, false, false, false, true}, {true, true, true, true, true},   {true, true, false, true, false},
+        {true, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        onLine->m_hostile = c.candidateHostile;
+        onLine->m_validTarget = c.candidateValid;
+        locked->m_hostile = c.lockedHostile;
+        locked->m_validTarget = c.lockedValid;
+        EXPECT_EQ(game->PickAimTarget(qlr::Vector3(0.0f, 0.0f, 1.0f)), c.candidateWins ? onLine : locked)
+            << c.candidateHostile << c.lockedHostile << c.candidateValid << c.lockedValid;
+    }
+    me->SetLockedTarget(nullptr);
+    me->SetCurrentUnit(nullptr);
+
+    // A hand-over gives every entity that is not destroyed to the player:
+    // material remapping unless trait 8 forbids it, its marker refreshed
+    // when it has one, a building linked to its island again.
+    qlr::Instance* playerObject = context->New("Beacon", true, nullptr);
+    VHPlayer* enemy = game->GetPlayer(2);
+    ASSERT_NE(enemy, nullptr);
+    enemy->SetScriptObject(playerObject);
+    game::InteractiveEntity* livingDepot = spawn(9, 0.0f, 0.0f);
+    wide->SetTraits(8u);
+    onLine->m_marker = playerObject;
+    game->ReassignTrackedEntities(enemy);
+    EXPECT_EQ(onLine->GetPlayer(), playerObject);
+    EXPECT_EQ(onLine->GetTraits() & 1u, 1u);
+    EXPECT_EQ(onLine->m_markerRefreshes, 1u);
+    EXPECT_EQ(offLine->m_markerRefreshes, 0u);
+    EXPECT_EQ(wide->GetPlayer(), playerObject);
+    EXPECT_EQ(wide->GetTraits() & 1u, 0u);
+    EXPECT_EQ(livingDepot->m_islandRelinks, 1u);
+    EXPECT_EQ(onLine->m_islandRelinks, 0u);
+    EXPECT_EQ(wreck->GetPlayer(), nullptr);
+    EXPECT_EQ(depot->m_islandRelinks, 0u);
+    EXPECT_FALSE(game->IsReassigning());
+    onLine->m_marker = nullptr;
+    enemy->SetScriptObject(nullptr);
+    playerObject->Delete();
 }
 
 TEST_F(SessionWorlds, TheSessionFrameRunsTheWorldTheClocksAndTheGameOver)
