@@ -60,6 +60,27 @@ class Scout extends InteractiveEntity
 class Depot extends Building
 {
 }
+VHPlayer askedPlayer;
+VHPlayer pastLastPlayer;
+GameEntity askedUnit;
+vector askedWhere;
+IslandModel askedIsland;
+IslandModel askedIslandByName;
+IslandModel pastLastIsland;
+CutscenePoint askedCutscene;
+CutscenePoint notACutscene;
+void AskTheGame(MyGame g)
+{
+    askedPlayer = g.GetPlayer(2);
+    pastLastPlayer = g.GetPlayer(3);
+    askedUnit = g.GetCurrentUnit();
+    askedWhere = g.GetCurrentCoordinates();
+    askedIsland = g.GetIsland(0);
+    askedIslandByName = g.FindIslandByName("medusa");
+    pastLastIsland = g.GetIsland(1);
+    askedCutscene = g.FindCutsceneByName("Intro");
+    notACutscene = g.FindCutsceneByName("Scout1");
+}
 class Campaign
 {
     int afterWorldLoad;
@@ -639,6 +660,68 @@ TEST_F(SessionWorlds, QueriesOverTheTrackedEntitiesFindBuildingsAimTargetsAndHan
     onLine->m_marker = nullptr;
     enemy->SetScriptObject(nullptr);
     playerObject->Delete();
+}
+
+TEST_F(SessionWorlds, TheScriptsAreHandedThePlayersUnitsIslandsAndCutscenesOfTheSession)
+{
+    static_cast<gamestandins::StandInAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->AddPlayer("Neutral", 0u, 0u, 0u);
+    game->CreatePlayers();
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    qlr::Instance* script = dynamic_cast<qlr::Instance*>(game);
+    ASSERT_NE(script, nullptr);
+    auto pointer = [&](const char* name) { return context->GetVariable(name)->value.p; };
+
+    // Nothing to hand out yet: no script objects, no unit, no island entity.
+    ASSERT_NE(context->CallFunction("AskTheGame", script), nullptr) << LogText();
+    EXPECT_EQ(pointer("askedPlayer"), nullptr);
+    EXPECT_EQ(pointer("askedUnit"), nullptr);
+    const qlr::Vector3 origin = *static_cast<const qlr::Vector3*>(context->GetVariable("askedWhere")->value.p);
+    EXPECT_EQ(origin.x, 0.0f);
+    EXPECT_EQ(pointer("askedIsland"), nullptr);
+    EXPECT_EQ(pointer("askedCutscene"), nullptr);
+
+    qlr::Instance* enemyObject = context->New("Beacon", true, nullptr);
+    qlr::Instance* islandObject = context->New("Beacon", true, nullptr);
+    game->GetPlayer(2)->SetScriptObject(enemyObject);
+    islands[0]->SetEntity(islandObject);
+    qlr::Matrix43 at;
+    at.SetIdentity();
+    at.m[3] = qlr::Vector3(12.0f, 3.0f, -4.0f);
+    game::GameEntity* unit = game->SpawnEntity(1, nullptr, at, 7, false, 0, 0, 0);
+    ASSERT_NE(unit, nullptr);
+    game->GetControlledPlayer()->SetCurrentUnit(unit);
+    qlr::BaseWorld* world = game->GetActionWorld();
+    auto* cutscene = dynamic_cast<qlr::Entity*>(context->New("CutscenePoint", true, nullptr));
+    ASSERT_NE(cutscene, nullptr);
+    world->InsertNamedEntity(qlr::CStr("Intro"), cutscene);
+    world->InsertNamedEntity(qlr::CStr("Scout1"), unit);
+
+    ASSERT_NE(context->CallFunction("AskTheGame", script), nullptr) << LogText();
+    EXPECT_EQ(pointer("askedPlayer"), enemyObject);
+    EXPECT_EQ(pointer("pastLastPlayer"), nullptr);
+    EXPECT_EQ(pointer("askedUnit"), static_cast<qlr::Instance*>(unit));
+    const qlr::Vector3 where = *static_cast<const qlr::Vector3*>(context->GetVariable("askedWhere")->value.p);
+    EXPECT_EQ(where.x, 12.0f);
+    EXPECT_EQ(where.y, 3.0f);
+    EXPECT_EQ(where.z, -4.0f);
+    EXPECT_EQ(pointer("askedIsland"), islandObject);
+    EXPECT_EQ(pointer("askedIslandByName"), islandObject) << "names compare without case";
+    EXPECT_EQ(pointer("pastLastIsland"), nullptr);
+    EXPECT_EQ(pointer("askedCutscene"), static_cast<qlr::Instance*>(cutscene));
+    EXPECT_EQ(pointer("notACutscene"), nullptr) << "a named entity that is no cutscene point";
+
+    world->RemoveNamedEntity(qlr::CStr("Intro"), cutscene);
+    world->RemoveNamedEntity(qlr::CStr("Scout1"), unit);
+    game->GetControlledPlayer()->SetCurrentUnit(nullptr);
+    game->GetPlayer(2)->SetScriptObject(nullptr);
+    islands[0]->SetEntity(nullptr);
+    ASSERT_NE(context->CallFunction("AskTheGame", script), nullptr);
+    cutscene->Delete();
+    enemyObject->Delete();
+    islandObject->Delete();
 }
 
 TEST_F(SessionWorlds, TheSessionFrameRunsTheWorldTheClocksAndTheGameOver)

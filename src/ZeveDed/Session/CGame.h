@@ -447,6 +447,18 @@ public:
     void SetMenuWeather(float weather) { m_menuWeather = weather; }
     float GetMenuWeather() const { return m_menuWeather; }
     bool CheckIndoorState() const { return m_indoor; }
+    // What the scripts are handed for the session's players, units and
+    // islands: a player's script object (null at or above the count or
+    // without one), the controlled player's current unit, where the game
+    // looks from (the current unit, else the current camera, else the
+    // origin), an island's entity by number or name, and the action
+    // world's "CutscenePoint" of a name.
+    qlr::Instance* GetPlayerObject(int index) const;
+    qlr::Entity* GetCurrentUnit() const;
+    qlr::Vector3 GetCurrentCoordinates() const;
+    qlr::Instance* GetIslandObject(int number) const;
+    qlr::Instance* FindIslandObjectByName(const char* name) const;
+    qlr::Entity* FindCutsceneByName(const char* name) const;
 
     // The five screen switches, saved with the game.
     bool m_savesEnabled = true;
