@@ -623,7 +623,8 @@ CGAME_NATIVES = [
     'bool CheckIndoorState()',
     'VHPlayer GetPlayer(int index)', 'GameEntity GetCurrentUnit()', 'vector GetCurrentCoordinates()',
     'GameEntity GetCurrentCamera()', 'IslandModel GetIsland(int number)', 'IslandModel FindIslandByName(string name)',
-    'CutscenePoint FindCutsceneByName(string name)',
+    'CutscenePoint FindCutsceneByName(string name)', 'SpawnPoint GetSpawnPoint(int index)',
+    'int GetSpawnPointCount()',
 ]
 
 

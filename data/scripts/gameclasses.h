@@ -675,4 +675,6 @@ class CGame
     proto native IslandModel GetIsland(int number);
     proto native IslandModel FindIslandByName(string name);
     proto native CutscenePoint FindCutsceneByName(string name);
+    proto native SpawnPoint GetSpawnPoint(int index);
+    proto native int GetSpawnPointCount();
 }

@@ -22,6 +22,7 @@
 #include "standins/GameStandIns.h"
 #include "standins/InteractiveEntity.h"
 #include "standins/StandInAIManager.h"
+#include "standins/StandInEnvironmentManager.h"
 #include "standins/IslandModel.h"
 #include "standins/VHPlayer.h"
 #include "support/log_capture.h"
@@ -69,8 +70,14 @@ IslandModel askedIslandByName;
 IslandModel pastLastIsland;
 CutscenePoint askedCutscene;
 CutscenePoint notACutscene;
+SpawnPoint askedSpawnPoint;
+SpawnPoint pastLastSpawnPoint;
+int spawnPoints;
 void AskTheGame(MyGame g)
 {
+    spawnPoints = g.GetSpawnPointCount();
+    askedSpawnPoint = g.GetSpawnPoint(1);
+    pastLastSpawnPoint = g.GetSpawnPoint(2);
     askedPlayer = g.GetPlayer(2);
     pastLastPlayer = g.GetPlayer(3);
     askedUnit = g.GetCurrentUnit();
@@ -698,6 +705,11 @@ TEST_F(SessionWorlds, TheScriptsAreHandedThePlayersUnitsIslandsAndCutscenesOfThe
     ASSERT_NE(cutscene, nullptr);
     world->InsertNamedEntity(qlr::CStr("Intro"), cutscene);
     world->InsertNamedEntity(qlr::CStr("Scout1"), unit);
+    auto* places = static_cast<gamestandins::StandInEnvironmentManager*>(environment.get());
+    auto* firstPoint = dynamic_cast<qlr::Entity*>(context->New("SpawnPoint", true, nullptr));
+    auto* secondPoint = dynamic_cast<qlr::Entity*>(context->New("SpawnPoint", true, nullptr));
+    places->AddSpawnPoint(firstPoint);
+    places->AddSpawnPoint(secondPoint);
 
     ASSERT_NE(context->CallFunction("AskTheGame", script), nullptr) << LogText();
     EXPECT_EQ(pointer("askedPlayer"), enemyObject);
@@ -712,6 +724,9 @@ TEST_F(SessionWorlds, TheScriptsAreHandedThePlayersUnitsIslandsAndCutscenesOfThe
     EXPECT_EQ(pointer("pastLastIsland"), nullptr);
     EXPECT_EQ(pointer("askedCutscene"), static_cast<qlr::Instance*>(cutscene));
     EXPECT_EQ(pointer("notACutscene"), nullptr) << "a named entity that is no cutscene point";
+    EXPECT_EQ(context->GetVariable("spawnPoints")->value.i, 2);
+    EXPECT_EQ(pointer("askedSpawnPoint"), static_cast<qlr::Instance*>(secondPoint));
+    EXPECT_EQ(pointer("pastLastSpawnPoint"), nullptr);
 
     world->RemoveNamedEntity(qlr::CStr("Intro"), cutscene);
     world->RemoveNamedEntity(qlr::CStr("Scout1"), unit);
@@ -720,6 +735,8 @@ TEST_F(SessionWorlds, TheScriptsAreHandedThePlayersUnitsIslandsAndCutscenesOfThe
     islands[0]->SetEntity(nullptr);
     ASSERT_NE(context->CallFunction("AskTheGame", script), nullptr);
     cutscene->Delete();
+    firstPoint->Delete();
+    secondPoint->Delete();
     enemyObject->Delete();
     islandObject->Delete();
 }

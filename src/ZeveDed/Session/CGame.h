@@ -459,6 +459,9 @@ public:
     qlr::Instance* GetIslandObject(int number) const;
     qlr::Instance* FindIslandObjectByName(const char* name) const;
     qlr::Entity* FindCutsceneByName(const char* name) const;
+    // The environment manager's spawn points; none without one.
+    qlr::Entity* GetSpawnPoint(int index) const;
+    int GetSpawnPointCount() const;
 
     // The five screen switches, saved with the game.
     bool m_savesEnabled = true;

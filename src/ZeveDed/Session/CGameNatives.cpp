@@ -3,6 +3,7 @@
 // islands, fades, music, game over and the network and view questions.
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/EnvironmentManager.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/UIManager.h"
@@ -71,6 +72,20 @@ void CGame::LinkNatives(qlr::ScriptModule* module)
     module->LinkMethod(cls, "GetIsland", &CGame::GetIslandObject);
     module->LinkMethod(cls, "FindIslandByName", &CGame::FindIslandObjectByName);
     module->LinkMethod(cls, "FindCutsceneByName", &CGame::FindCutsceneByName);
+    module->LinkMethod(cls, "GetSpawnPoint", &CGame::GetSpawnPoint);
+    module->LinkMethod(cls, "GetSpawnPointCount", &CGame::GetSpawnPointCount);
+}
+
+qlr::Entity* CGame::GetSpawnPoint(int index) const
+{
+    const EnvironmentManager* environment = GetEnvironmentManager();
+    return environment ? environment->GetSpawnPoint(index) : nullptr;
+}
+
+int CGame::GetSpawnPointCount() const
+{
+    const EnvironmentManager* environment = GetEnvironmentManager();
+    return environment ? environment->GetSpawnPointCount() : 0;
 }
 
 qlr::Instance* CGame::GetPlayerObject(int index) const
