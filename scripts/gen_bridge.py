@@ -624,7 +624,7 @@ CGAME_NATIVES = [
     'VHPlayer GetPlayer(int index)', 'GameEntity GetCurrentUnit()', 'vector GetCurrentCoordinates()',
     'GameEntity GetCurrentCamera()', 'IslandModel GetIsland(int number)', 'IslandModel FindIslandByName(string name)',
     'CutscenePoint FindCutsceneByName(string name)', 'SpawnPoint GetSpawnPoint(int index)',
-    'int GetSpawnPointCount()',
+    'int GetSpawnPointCount()', 'void SetControlledPlayer(int index)',
 ]
 
 

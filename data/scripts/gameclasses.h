@@ -677,4 +677,5 @@ class CGame
     proto native CutscenePoint FindCutsceneByName(string name);
     proto native SpawnPoint GetSpawnPoint(int index);
     proto native int GetSpawnPointCount();
+    proto native void SetControlledPlayer(int index);
 }

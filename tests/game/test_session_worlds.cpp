@@ -73,6 +73,10 @@ CutscenePoint notACutscene;
 SpawnPoint askedSpawnPoint;
 SpawnPoint pastLastSpawnPoint;
 int spawnPoints;
+void TakeControl(MyGame g, int index)
+{
+    g.SetControlledPlayer(index);
+}
 void AskTheGame(MyGame g)
 {
     spawnPoints = g.GetSpawnPointCount();
@@ -734,6 +738,8 @@ TEST_F(SessionWorlds, TheScriptsAreHandedThePlayersUnitsIslandsAndCutscenesOfThe
     game->GetPlayer(2)->SetScriptObject(nullptr);
     islands[0]->SetEntity(nullptr);
     ASSERT_NE(context->CallFunction("AskTheGame", script), nullptr);
+    ASSERT_NE(context->CallFunction("TakeControl", script, 2), nullptr) << LogText();
+    EXPECT_EQ(game->GetControlledPlayer(), game->GetPlayer(2));
     cutscene->Delete();
     firstPoint->Delete();
     secondPoint->Delete();
