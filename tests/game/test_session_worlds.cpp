@@ -654,6 +654,11 @@ TEST_F(SessionWorlds, QueriesOverTheTrackedEntitiesFindBuildingsAimTargetsAndHan
     ASSERT_NE(enemy, nullptr);
     enemy->SetScriptObject(playerObject);
     game::InteractiveEntity* livingDepot = spawn(9, 0.0f, 0.0f);
+    qlr::Matrix43 origin;
+    origin.SetIdentity();
+    game::GameEntity* enemyUnit = game->SpawnEntity(2, nullptr, origin, 7, false, 0, 0, 0);
+    ASSERT_NE(enemyUnit, nullptr);
+    EXPECT_EQ(enemyUnit->GetPlayer(), playerObject) << "a spawned unit belongs to its player's object";
     wide->SetTraits(8u);
     onLine->m_marker = playerObject;
     game->ReassignTrackedEntities(enemy);

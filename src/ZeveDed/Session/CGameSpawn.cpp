@@ -73,6 +73,9 @@ game::GameEntity* CGame::SpawnEntity(int playerNumber, qlr::Instance* owner, con
     entity->PostInit(0, flags | extra);
     entity->SetUpParts();
     entity->SetUpState();
+    // Its player is the player's script object.
+    if (const VHPlayer* player = playerNumber >= 0 ? GetPlayer(unsigned(playerNumber)) : nullptr)
+        entity->SetPlayer(player->GetScriptObject());
     if (!useMatrix) {
         // The matrix's position and heading (its first Euler angle).
         entity->SetMatrix(matrix);
