@@ -621,6 +621,10 @@ CGAME_NATIVES = [
     'bool ShowHint(string text, float duration, int flag)', 'float GetEnemyDamageMultiplier()',
     'float GetPlayerDamageMultiplier()', 'int GetSpawnLayer()', 'void SetMenuWeather(float weather)',
     'bool CheckIndoorState()',
+    'VHPlayer GetPlayer(int index)', 'GameEntity GetCurrentUnit()', 'vector GetCurrentCoordinates()',
+    'GameEntity GetCurrentCamera()', 'IslandModel GetIsland(int number)', 'IslandModel FindIslandByName(string name)',
+    'CutscenePoint FindCutsceneByName(string name)', 'SpawnPoint GetSpawnPoint(int index)',
+    'int GetSpawnPointCount()', 'void SetControlledPlayer(int index)',
 ]
 
 
@@ -632,11 +636,7 @@ def script_header():
              'class VHPlayer', '{', '}', '', 'class RepairSystem', '{', '}', '',
              '// The objects of the scripts that a world or the campaign keeps.',
              'class CustomGameObject', '{', '    proto native void SetOwner(int kind);',
-             '    proto native int GetOwner();', '}', '',
-             'class CGame', '{', '    void OnStart(int campaign)', '    {', '    }',
-             '    void OnUpdate(float timeSlice)', '    {', '    }']
-    lines += ['    proto native %s;' % script_declaration(decl) for decl in CGAME_NATIVES]
-    lines += ['}', '']
+             '    proto native int GetOwner();', '}', '']
     for name, parent, *_ in definition_order():
         base = parent if parent else '_entity'
         lines.append('class %s extends %s' % (name, base))
@@ -649,6 +649,11 @@ def script_header():
                 lines.append('    proto native %s;' % script_declaration(LINKED[key][0]))
         lines.append('}')
         lines.append('')
+    # After the entity classes, which its natives hand out.
+    lines += ['class CGame', '{', '    void OnStart(int campaign)', '    {', '    }',
+              '    void OnUpdate(float timeSlice)', '    {', '    }']
+    lines += ['    proto native %s;' % script_declaration(decl) for decl in CGAME_NATIVES]
+    lines += ['}', '']
     return '\n'.join(lines)
 
 

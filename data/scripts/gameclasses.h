@@ -18,63 +18,6 @@ class CustomGameObject
     proto native int GetOwner();
 }
 
-class CGame
-{
-    void OnStart(int campaign)
-    {
-    }
-    void OnUpdate(float timeSlice)
-    {
-    }
-    proto native int EnableSaves(int enable);
-    proto native int EnableEquipScreen(int enable);
-    proto native int EnableRepairScreen(int enable);
-    proto native int EnableStatsScreen(int enable);
-    proto native int EnableIslandPropertiesTab(int enable);
-    proto native void SwitchToActionView();
-    proto native void SetDayTime(float fraction);
-    proto native float GetDayTime();
-    proto native float GetCampaignTime();
-    proto native float GetCampaignDays();
-    proto native int IsGameOver();
-    proto native float GetTimeWarp();
-    proto native int IsTimeWarp();
-    proto native int TimeWarp(int start);
-    proto native void ControlModeFull();
-    proto native void ControlModeCharacter();
-    proto native void ControlModeRizir();
-    proto native void ControlModeRoridu();
-    proto native void SetWorldNameMenu(string file);
-    proto native void SetWorldNameMap(string file);
-    proto native void SetWorldBridge(string file);
-    proto native int CanExecuteThread();
-    proto native int GetNumEnabledIslands();
-    proto native int ForceStandaloneIsland(string world);
-    proto native void LoadCutScene(string world);
-    proto native void LoadCustomWorld(string world);
-    proto native void LoadIslandWorld(string island);
-    proto native void FadeIn(float duration);
-    proto native void FadeOut(float duration);
-    proto native int PlayMusic(string name, float fade, float time, int loop);
-    proto native int StopMusic(float fade);
-    proto native int IsAnyMusicPlaying();
-    proto native void OnGameOver(float countdown, string name, int credits);
-    proto native int IsClient();
-    proto native int IsServer();
-    proto native int HasNetHost();
-    proto native int IsMapShown();
-    proto native int IsActionShown();
-    proto native int IsLoadingGame();
-    proto native void AutoSave(string name);
-    proto native void AddMessage(string text, int category, int flags, string s1, string s2, string s3, string s4);
-    proto native int ShowHint(string text, float duration, int flag);
-    proto native float GetEnemyDamageMultiplier();
-    proto native float GetPlayerDamageMultiplier();
-    proto native int GetSpawnLayer();
-    proto native void SetMenuWeather(float weather);
-    proto native int CheckIndoorState();
-}
-
 class GameEntity extends _entity
 {
     proto native vector GetPosition();
@@ -668,4 +611,71 @@ class ActionCamera extends CameraController
 
 class StrategyCamera extends CameraController
 {
+}
+
+class CGame
+{
+    void OnStart(int campaign)
+    {
+    }
+    void OnUpdate(float timeSlice)
+    {
+    }
+    proto native int EnableSaves(int enable);
+    proto native int EnableEquipScreen(int enable);
+    proto native int EnableRepairScreen(int enable);
+    proto native int EnableStatsScreen(int enable);
+    proto native int EnableIslandPropertiesTab(int enable);
+    proto native void SwitchToActionView();
+    proto native void SetDayTime(float fraction);
+    proto native float GetDayTime();
+    proto native float GetCampaignTime();
+    proto native float GetCampaignDays();
+    proto native int IsGameOver();
+    proto native float GetTimeWarp();
+    proto native int IsTimeWarp();
+    proto native int TimeWarp(int start);
+    proto native void ControlModeFull();
+    proto native void ControlModeCharacter();
+    proto native void ControlModeRizir();
+    proto native void ControlModeRoridu();
+    proto native void SetWorldNameMenu(string file);
+    proto native void SetWorldNameMap(string file);
+    proto native void SetWorldBridge(string file);
+    proto native int CanExecuteThread();
+    proto native int GetNumEnabledIslands();
+    proto native int ForceStandaloneIsland(string world);
+    proto native void LoadCutScene(string world);
+    proto native void LoadCustomWorld(string world);
+    proto native void LoadIslandWorld(string island);
+    proto native void FadeIn(float duration);
+    proto native void FadeOut(float duration);
+    proto native int PlayMusic(string name, float fade, float time, int loop);
+    proto native int StopMusic(float fade);
+    proto native int IsAnyMusicPlaying();
+    proto native void OnGameOver(float countdown, string name, int credits);
+    proto native int IsClient();
+    proto native int IsServer();
+    proto native int HasNetHost();
+    proto native int IsMapShown();
+    proto native int IsActionShown();
+    proto native int IsLoadingGame();
+    proto native void AutoSave(string name);
+    proto native void AddMessage(string text, int category, int flags, string s1, string s2, string s3, string s4);
+    proto native int ShowHint(string text, float duration, int flag);
+    proto native float GetEnemyDamageMultiplier();
+    proto native float GetPlayerDamageMultiplier();
+    proto native int GetSpawnLayer();
+    proto native void SetMenuWeather(float weather);
+    proto native int CheckIndoorState();
+    proto native VHPlayer GetPlayer(int index);
+    proto native GameEntity GetCurrentUnit();
+    proto native vector GetCurrentCoordinates();
+    proto native GameEntity GetCurrentCamera();
+    proto native IslandModel GetIsland(int number);
+    proto native IslandModel FindIslandByName(string name);
+    proto native CutscenePoint FindCutsceneByName(string name);
+    proto native SpawnPoint GetSpawnPoint(int index);
+    proto native int GetSpawnPointCount();
+    proto native void SetControlledPlayer(int index);
 }

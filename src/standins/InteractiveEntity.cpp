@@ -1,5 +1,7 @@
 #include "standins/InteractiveEntity.h"
 
+#include <cmath>
+
 namespace game {
 
 void InteractiveEntity::RecordDefinitionKeys(const qlr::EntityDef* def)
@@ -14,6 +16,16 @@ void InteractiveEntity::PlaceAt(const qlr::Vector3& position, float yaw)
     SetOrigin(position);
     SetAngles(yaw, 0.0f, 0.0f);
     NoteSpawnStep("place");
+}
+
+bool InteractiveEntity::IsPointInside(const qlr::Vector3& point, int flag)
+{
+    m_lastInsideFlag = flag;
+    if (m_interiorExtent <= 0.0f)
+        return false;
+    const qlr::Vector3 d = point - GetPosition();
+    return std::fabs(d.x) <= m_interiorExtent && std::fabs(d.y) <= m_interiorExtent &&
+           std::fabs(d.z) <= m_interiorExtent;
 }
 
 int InteractiveEntity::Damage(float amount, GameEntity*)

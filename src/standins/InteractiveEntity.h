@@ -75,6 +75,21 @@ public:
     bool IsHighlighted() const { return m_highlighted; }
     const std::string& GetSpawnSteps() const { return m_spawnSteps; }
 
+    // What the session's queries over its tracked entities ask: whether a
+    // point lies inside it (buildings; the stand-in answers by a box of
+    // half extent m_interiorExtent around its position, none when 0), the
+    // range of its weapon (0 without one), whether it is hostile to the
+    // controlled player and a valid target, and the steps of a hand-over to
+    // another player. The stand-in keeps what it is told and counts steps.
+    virtual bool IsPointInside(const qlr::Vector3& point, int flag);
+    virtual float GetWeaponRange() { return m_weaponRange; }
+    virtual bool IsHostile() { return m_hostile; }
+    virtual bool IsValidTarget() { return m_validTarget; }
+    void EnableMaterialRemap() { m_traits |= 1u; }
+    qlr::Instance* GetMarker() const { return m_marker; }
+    virtual void RefreshMarker() { ++m_markerRefreshes; }
+    virtual void RelinkIsland() { ++m_islandRelinks; }
+
     // Defaults of the operations the interactive entity declares.
     virtual void EnableAI() {}
     virtual void DisableAI() {}
@@ -113,6 +128,14 @@ public:
     bool m_usableByEnemy = false;
     bool m_useEnabled = true;
     bool m_invincible = false;
+    float m_interiorExtent = 0.0f;
+    int m_lastInsideFlag = 0;
+    float m_weaponRange = 0.0f;
+    bool m_hostile = false;
+    bool m_validTarget = true;
+    qlr::Instance* m_marker = nullptr;
+    unsigned m_markerRefreshes = 0;
+    unsigned m_islandRelinks = 0;
 
 private:
     void NoteSpawnStep(const char* step)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <set>
+#include <vector>
 
 #include "ZeveDed/Shell/EnvironmentManager.h"
 
@@ -24,8 +25,16 @@ public:
     // Counted, not recorded: it runs every frame.
     void Step(float) override { ++m_steps; }
     unsigned GetStepCount() const { return m_steps; }
+    // The spawn points as they were added.
+    int GetSpawnPointCount() const override { return int(m_spawnPoints.size()); }
+    qlr::Entity* GetSpawnPoint(int index) const override
+    {
+        return index >= 0 && index < GetSpawnPointCount() ? m_spawnPoints[size_t(index)] : nullptr;
+    }
+    void AddSpawnPoint(qlr::Entity* point) { m_spawnPoints.push_back(point); }
 
 private:
+    std::vector<qlr::Entity*> m_spawnPoints;
     std::set<const qlr::BaseWorld*> m_prepared;
     unsigned m_steps = 0;
 };

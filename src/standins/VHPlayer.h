@@ -10,6 +10,7 @@
 
 namespace qlr {
 class Entity;
+class Instance;
 } // namespace qlr
 
 class VHPlayer {
@@ -48,6 +49,16 @@ public:
     qlr::Entity* GetCarrier() const { return m_carrier; }
     void SetCarrier(qlr::Entity* carrier) { m_carrier = carrier; }
 
+    // The unit the player steers now, the target it has locked, and the
+    // player's script object (what its entities name as their player);
+    // each null without one.
+    qlr::Entity* GetCurrentUnit() const { return m_currentUnit; }
+    void SetCurrentUnit(qlr::Entity* unit) { m_currentUnit = unit; }
+    qlr::Entity* GetLockedTarget() const { return m_lockedTarget; }
+    void SetLockedTarget(qlr::Entity* target) { m_lockedTarget = target; }
+    qlr::Instance* GetScriptObject() const { return m_scriptObject; }
+    void SetScriptObject(qlr::Instance* object) { m_scriptObject = object; }
+
     // The steps a world's load and destruction run over every player; the
     // stand-in records them (with the player's number) in the step log.
     void DropCarrierLinks();
@@ -72,6 +83,9 @@ private:
     uint8_t m_carrierManual = 0;
     uint32_t m_upgradeFlags = 0;
     qlr::Entity* m_carrier = nullptr;
+    qlr::Entity* m_currentUnit = nullptr;
+    qlr::Entity* m_lockedTarget = nullptr;
+    qlr::Instance* m_scriptObject = nullptr;
     bool m_statistics = false;
     unsigned m_updates = 0;
 };

@@ -22,6 +22,7 @@
 #include "standins/GameStandIns.h"
 #include "standins/InteractiveEntity.h"
 #include "standins/StandInAIManager.h"
+#include "standins/StandInEnvironmentManager.h"
 #include "standins/IslandModel.h"
 #include "standins/VHPlayer.h"
 #include "support/log_capture.h"
@@ -56,6 +57,40 @@ class Beacon extends GameEntity
 }
 class Scout extends InteractiveEntity
 {
+}
+class Depot extends Building
+{
+}
+VHPlayer askedPlayer;
+VHPlayer pastLastPlayer;
+GameEntity askedUnit;
+vector askedWhere;
+IslandModel askedIsland;
+IslandModel askedIslandByName;
+IslandModel pastLastIsland;
+CutscenePoint askedCutscene;
+CutscenePoint notACutscene;
+SpawnPoint askedSpawnPoint;
+SpawnPoint pastLastSpawnPoint;
+int spawnPoints;
+void TakeControl(MyGame g, int index)
+{
+    g.SetControlledPlayer(index);
+}
+void AskTheGame(MyGame g)
+{
+    spawnPoints = g.GetSpawnPointCount();
+    askedSpawnPoint = g.GetSpawnPoint(1);
+    pastLastSpawnPoint = g.GetSpawnPoint(2);
+    askedPlayer = g.GetPlayer(2);
+    pastLastPlayer = g.GetPlayer(3);
+    askedUnit = g.GetCurrentUnit();
+    askedWhere = g.GetCurrentCoordinates();
+    askedIsland = g.GetIsland(0);
+    askedIslandByName = g.FindIslandByName("medusa");
+    pastLastIsland = g.GetIsland(1);
+    askedCutscene = g.FindCutsceneByName("Intro");
+    notACutscene = g.FindCutsceneByName("Scout1");
 }
 class Campaign
 {
@@ -532,6 +567,189 @@ TEST_F(SessionWorlds, MarkersAreKeptBySideWithinTheirArrays)
     EXPECT_EQ(game->GetOwnMarkerCount(), 0u);
     for (qlr::Instance* instance : made)
         instance->Delete();
+}
+
+TEST_F(SessionWorlds, QueriesOverTheTrackedEntitiesFindBuildingsAimTargetsAndHandThemOver)
+{
+    auto* stand = static_cast<gamestandins::StandInAIManager*>(ai.get());
+    stand->SetUnitClassName(7, "Scout");
+    stand->SetUnitClassName(9, "Depot");
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->AddPlayer("Neutral", 0u, 0u, 0u);
+    game->CreatePlayers();
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    auto spawn = [&](int templateId, float x, float z) {
+        qlr::Matrix43 at;
+        at.SetIdentity();
+        at.m[3] = qlr::Vector3(x, 0.0f, z);
+        auto* entity = dynamic_cast<game::InteractiveEntity*>(game->SpawnEntity(1, nullptr, at, templateId, false, 0, 0, 0));
+        EXPECT_NE(entity, nullptr);
+        return entity;
+    };
+
+    // A point is found in the first tracked building that holds it; units
+    // and buildings that do not hold it are passed over.
+    game::InteractiveEntity* shell = spawn(9, 100.0f, 0.0f);
+    game::InteractiveEntity* scoutInside = spawn(7, 100.0f, 0.0f);
+    game::InteractiveEntity* depot = spawn(9, 100.0f, 0.0f);
+    scoutInside->m_interiorExtent = 10.0f;
+    depot->m_interiorExtent = 10.0f;
+    EXPECT_EQ(game->FindTrackedAt(qlr::Vector3(105.0f, 0.0f, 0.0f), 3), depot);
+    EXPECT_EQ(depot->m_lastInsideFlag, 3);
+    EXPECT_EQ(game->FindTrackedAt(qlr::Vector3(0.0f, 0.0f, 0.0f), 0), nullptr);
+    shell->m_hitPoints = 0.0f;
+    scoutInside->m_hitPoints = 0.0f;
+    depot->m_hitPoints = 0.0f;
+
+    // Aiming along +z from the current unit: the entity nearest the aim
+    // line wins; one beyond three times the weapon's range, one outside
+    // the cone and a destroyed one on the line do not.
+    VHPlayer* me = game->GetControlledPlayer();
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(game->PickAimTarget(qlr::Vector3(0.0f, 0.0f, 1.0f)), nullptr) << "no current unit";
+    game::InteractiveEntity* shooter = spawn(7, 0.0f, 0.0f);
+    shooter->m_weaponRange = 100.0f;
+    me->SetCurrentUnit(shooter);
+    game::InteractiveEntity* offLine = spawn(7, 5.0f, 50.0f);
+    game::InteractiveEntity* onLine = spawn(7, 0.0f, 100.0f);
+    game::InteractiveEntity* farAway = spawn(7, 0.0f, 301.0f);
+    game::InteractiveEntity* wide = spawn(7, 50.0f, 50.0f);
+    game::InteractiveEntity* wreck = spawn(7, 0.0f, 60.0f);
+    wreck->m_hitPoints = 0.0f;
+    EXPECT_EQ(game->PickAimTarget(qlr::Vector3(0.0f, 0.0f, 2.0f)), onLine);
+    EXPECT_EQ(game->PickAimTarget(qlr::Vector3(0.1f, 0.0f, 1.0f)), offLine);
+    EXPECT_EQ(game->PickAimTarget(qlr::Vector3(1.0f, 0.0f, 1.0f)), wide);
+    EXPECT_EQ(game->PickAimTarget(qlr::Vector3(0.0f, 0.0f, -1.0f)), nullptr);
+
+    // The candidate weighed against the locked target.
+    game::InteractiveEntity* locked = farAway;
+    me->SetLockedTarget(locked);
+    EXPECT_EQ(game->PickAimTarget(qlr::Vector3(0.0f, 0.0f, -1.0f)), locked) << "no candidate";
+    struct Case {
+        bool candidateHostile, lockedHostile, candidateValid, lockedValid;
+        bool candidateWins;
+    };
+    const Case cases[] = {
+        {false, true, true, true, false}, {false, false, true, true, false}, {true, false, true, true, true},
+        {true, false, false, false, true}, {true, true, true, true, true},   {true, true, false, true, false},
+        {true, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        onLine->m_hostile = c.candidateHostile;
+        onLine->m_validTarget = c.candidateValid;
+        locked->m_hostile = c.lockedHostile;
+        locked->m_validTarget = c.lockedValid;
+        EXPECT_EQ(game->PickAimTarget(qlr::Vector3(0.0f, 0.0f, 1.0f)), c.candidateWins ? onLine : locked)
+            << c.candidateHostile << c.lockedHostile << c.candidateValid << c.lockedValid;
+    }
+    me->SetLockedTarget(nullptr);
+    me->SetCurrentUnit(nullptr);
+
+    // A hand-over gives every entity that is not destroyed to the player:
+    // material remapping unless trait 8 forbids it, its marker refreshed
+    // when it has one, a building linked to its island again.
+    qlr::Instance* playerObject = context->New("Beacon", true, nullptr);
+    VHPlayer* enemy = game->GetPlayer(2);
+    ASSERT_NE(enemy, nullptr);
+    enemy->SetScriptObject(playerObject);
+    game::InteractiveEntity* livingDepot = spawn(9, 0.0f, 0.0f);
+    qlr::Matrix43 origin;
+    origin.SetIdentity();
+    game::GameEntity* enemyUnit = game->SpawnEntity(2, nullptr, origin, 7, false, 0, 0, 0);
+    ASSERT_NE(enemyUnit, nullptr);
+    EXPECT_EQ(enemyUnit->GetPlayer(), playerObject) << "a spawned unit belongs to its player's object";
+    wide->SetTraits(8u);
+    onLine->m_marker = playerObject;
+    game->ReassignTrackedEntities(enemy);
+    EXPECT_EQ(onLine->GetPlayer(), playerObject);
+    EXPECT_EQ(onLine->GetTraits() & 1u, 1u);
+    EXPECT_EQ(onLine->m_markerRefreshes, 1u);
+    EXPECT_EQ(offLine->m_markerRefreshes, 0u);
+    EXPECT_EQ(wide->GetPlayer(), playerObject);
+    EXPECT_EQ(wide->GetTraits() & 1u, 0u);
+    EXPECT_EQ(livingDepot->m_islandRelinks, 1u);
+    EXPECT_EQ(onLine->m_islandRelinks, 0u);
+    EXPECT_EQ(wreck->GetPlayer(), nullptr);
+    EXPECT_EQ(depot->m_islandRelinks, 0u);
+    EXPECT_FALSE(game->IsReassigning());
+    onLine->m_marker = nullptr;
+    enemy->SetScriptObject(nullptr);
+    playerObject->Delete();
+}
+
+TEST_F(SessionWorlds, TheScriptsAreHandedThePlayersUnitsIslandsAndCutscenesOfTheSession)
+{
+    static_cast<gamestandins::StandInAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->AddPlayer("Neutral", 0u, 0u, 0u);
+    game->CreatePlayers();
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    qlr::Instance* script = dynamic_cast<qlr::Instance*>(game);
+    ASSERT_NE(script, nullptr);
+    auto pointer = [&](const char* name) { return context->GetVariable(name)->value.p; };
+
+    // Nothing to hand out yet: no script objects, no unit, no island entity.
+    ASSERT_NE(context->CallFunction("AskTheGame", script), nullptr) << LogText();
+    EXPECT_EQ(pointer("askedPlayer"), nullptr);
+    EXPECT_EQ(pointer("askedUnit"), nullptr);
+    const qlr::Vector3 origin = *static_cast<const qlr::Vector3*>(context->GetVariable("askedWhere")->value.p);
+    EXPECT_EQ(origin.x, 0.0f);
+    EXPECT_EQ(pointer("askedIsland"), nullptr);
+    EXPECT_EQ(pointer("askedCutscene"), nullptr);
+
+    qlr::Instance* enemyObject = context->New("Beacon", true, nullptr);
+    qlr::Instance* islandObject = context->New("Beacon", true, nullptr);
+    game->GetPlayer(2)->SetScriptObject(enemyObject);
+    islands[0]->SetEntity(islandObject);
+    qlr::Matrix43 at;
+    at.SetIdentity();
+    at.m[3] = qlr::Vector3(12.0f, 3.0f, -4.0f);
+    game::GameEntity* unit = game->SpawnEntity(1, nullptr, at, 7, false, 0, 0, 0);
+    ASSERT_NE(unit, nullptr);
+    game->GetControlledPlayer()->SetCurrentUnit(unit);
+    qlr::BaseWorld* world = game->GetActionWorld();
+    auto* cutscene = dynamic_cast<qlr::Entity*>(context->New("CutscenePoint", true, nullptr));
+    ASSERT_NE(cutscene, nullptr);
+    world->InsertNamedEntity(qlr::CStr("Intro"), cutscene);
+    world->InsertNamedEntity(qlr::CStr("Scout1"), unit);
+    auto* places = static_cast<gamestandins::StandInEnvironmentManager*>(environment.get());
+    auto* firstPoint = dynamic_cast<qlr::Entity*>(context->New("SpawnPoint", true, nullptr));
+    auto* secondPoint = dynamic_cast<qlr::Entity*>(context->New("SpawnPoint", true, nullptr));
+    places->AddSpawnPoint(firstPoint);
+    places->AddSpawnPoint(secondPoint);
+
+    ASSERT_NE(context->CallFunction("AskTheGame", script), nullptr) << LogText();
+    EXPECT_EQ(pointer("askedPlayer"), enemyObject);
+    EXPECT_EQ(pointer("pastLastPlayer"), nullptr);
+    EXPECT_EQ(pointer("askedUnit"), static_cast<qlr::Instance*>(unit));
+    const qlr::Vector3 where = *static_cast<const qlr::Vector3*>(context->GetVariable("askedWhere")->value.p);
+    EXPECT_EQ(where.x, 12.0f);
+    EXPECT_EQ(where.y, 3.0f);
+    EXPECT_EQ(where.z, -4.0f);
+    EXPECT_EQ(pointer("askedIsland"), islandObject);
+    EXPECT_EQ(pointer("askedIslandByName"), islandObject) << "names compare without case";
+    EXPECT_EQ(pointer("pastLastIsland"), nullptr);
+    EXPECT_EQ(pointer("askedCutscene"), static_cast<qlr::Instance*>(cutscene));
+    EXPECT_EQ(pointer("notACutscene"), nullptr) << "a named entity that is no cutscene point";
+    EXPECT_EQ(context->GetVariable("spawnPoints")->value.i, 2);
+    EXPECT_EQ(pointer("askedSpawnPoint"), static_cast<qlr::Instance*>(secondPoint));
+    EXPECT_EQ(pointer("pastLastSpawnPoint"), nullptr);
+
+    world->RemoveNamedEntity(qlr::CStr("Intro"), cutscene);
+    world->RemoveNamedEntity(qlr::CStr("Scout1"), unit);
+    game->GetControlledPlayer()->SetCurrentUnit(nullptr);
+    game->GetPlayer(2)->SetScriptObject(nullptr);
+    islands[0]->SetEntity(nullptr);
+    ASSERT_NE(context->CallFunction("AskTheGame", script), nullptr);
+    ASSERT_NE(context->CallFunction("TakeControl", script, 2), nullptr) << LogText();
+    EXPECT_EQ(game->GetControlledPlayer(), game->GetPlayer(2));
+    cutscene->Delete();
+    firstPoint->Delete();
+    secondPoint->Delete();
+    enemyObject->Delete();
+    islandObject->Delete();
 }
 
 TEST_F(SessionWorlds, TheSessionFrameRunsTheWorldTheClocksAndTheGameOver)

@@ -283,6 +283,20 @@ public:
     game::GameEntity* FindNearestTracked(const qlr::Instance* player, const qlr::Vector3& point,
                                          const game::GameEntity* exclude1, const game::GameEntity* exclude2) const;
 
+    // The first tracked building that reports point inside it (asked with
+    // flag); null when none.
+    game::GameEntity* FindTrackedAt(const qlr::Vector3& point, int flag) const;
+    // What the controlled player's current unit aims at along aimDirection:
+    // the tracked entity nearest the aim line within a 10 degree cone and
+    // three times the weapon's range, weighed against the player's locked
+    // target (a hostile one is kept over a friendly candidate; a hostile
+    // candidate replaces a hostile lock only when both are valid targets).
+    // Null without a controlled player or current unit.
+    game::GameEntity* PickAimTarget(const qlr::Vector3& aimDirection) const;
+    // Hands every tracked entity that is not destroyed to the player.
+    void ReassignTrackedEntities(VHPlayer* player);
+    bool IsReassigning() const { return m_reassigning; }
+
     bool IsControlModeFull() const { return m_controlMode == ControlModeFull; }
     int GetControlMode() const { return m_controlMode; }
     unsigned NextUniqueId() { return ++m_nextUniqueId; }
@@ -433,6 +447,21 @@ public:
     void SetMenuWeather(float weather) { m_menuWeather = weather; }
     float GetMenuWeather() const { return m_menuWeather; }
     bool CheckIndoorState() const { return m_indoor; }
+    // What the scripts are handed for the session's players, units and
+    // islands: a player's script object (null at or above the count or
+    // without one), the controlled player's current unit, where the game
+    // looks from (the current unit, else the current camera, else the
+    // origin), an island's entity by number or name, and the action
+    // world's "CutscenePoint" of a name.
+    qlr::Instance* GetPlayerObject(int index) const;
+    qlr::Entity* GetCurrentUnit() const;
+    qlr::Vector3 GetCurrentCoordinates() const;
+    qlr::Instance* GetIslandObject(int number) const;
+    qlr::Instance* FindIslandObjectByName(const char* name) const;
+    qlr::Entity* FindCutsceneByName(const char* name) const;
+    // The environment manager's spawn points; none without one.
+    qlr::Entity* GetSpawnPoint(int index) const;
+    int GetSpawnPointCount() const;
 
     // The five screen switches, saved with the game.
     bool m_savesEnabled = true;
@@ -516,6 +545,7 @@ private:
     std::map<const qlr::Instance*, qlr::Instance*> m_tactics;
     bool m_destroyingWorld = false;
     std::vector<game::GameEntity*> m_trackedEntities;
+    bool m_reassigning = false;
     game::GameEntity* m_commandCenter = nullptr;
     bool m_trackRefusalLogged = false;
     std::string m_requestedWorld;

@@ -1,13 +1,17 @@
 // The script natives of the game object: the switches, the day and time
 // warp, the control modes, the session's world files and requests, the
 // islands, fades, music, game over and the network and view questions.
+#include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/EnvironmentManager.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "script/qlr_scriptmodule.h"
 #include "shell/qlr_engine.h"
 #include "standins/IslandModel.h"
+#include "standins/VHPlayer.h"
+#include "world/qlr_baseworld.h"
 
 void CGame::LinkNatives(qlr::ScriptModule* module)
 {
@@ -61,6 +65,68 @@ void CGame::LinkNatives(qlr::ScriptModule* module)
     module->LinkMethod(cls, "GetSpawnLayer", &CGame::GetSpawnLayer);
     module->LinkMethod(cls, "SetMenuWeather", &CGame::SetMenuWeather);
     module->LinkMethod(cls, "CheckIndoorState", &CGame::CheckIndoorState);
+    module->LinkMethod(cls, "GetPlayer", &CGame::GetPlayerObject);
+    module->LinkMethod(cls, "SetControlledPlayer", &CGame::SetControlledPlayer);
+    module->LinkMethod(cls, "GetCurrentUnit", &CGame::GetCurrentUnit);
+    module->LinkMethod(cls, "GetCurrentCoordinates", &CGame::GetCurrentCoordinates);
+    module->LinkMethod(cls, "GetCurrentCamera", &CGame::GetCurrentCamera);
+    module->LinkMethod(cls, "GetIsland", &CGame::GetIslandObject);
+    module->LinkMethod(cls, "FindIslandByName", &CGame::FindIslandObjectByName);
+    module->LinkMethod(cls, "FindCutsceneByName", &CGame::FindCutsceneByName);
+    module->LinkMethod(cls, "GetSpawnPoint", &CGame::GetSpawnPoint);
+    module->LinkMethod(cls, "GetSpawnPointCount", &CGame::GetSpawnPointCount);
+}
+
+qlr::Entity* CGame::GetSpawnPoint(int index) const
+{
+    const EnvironmentManager* environment = GetEnvironmentManager();
+    return environment ? environment->GetSpawnPoint(index) : nullptr;
+}
+
+int CGame::GetSpawnPointCount() const
+{
+    const EnvironmentManager* environment = GetEnvironmentManager();
+    return environment ? environment->GetSpawnPointCount() : 0;
+}
+
+qlr::Instance* CGame::GetPlayerObject(int index) const
+{
+    const VHPlayer* player = index >= 0 ? GetPlayer(unsigned(index)) : nullptr;
+    return player ? player->GetScriptObject() : nullptr;
+}
+
+qlr::Entity* CGame::GetCurrentUnit() const
+{
+    return m_controlledPlayer ? m_controlledPlayer->GetCurrentUnit() : nullptr;
+}
+
+qlr::Vector3 CGame::GetCurrentCoordinates() const
+{
+    if (const qlr::Entity* unit = GetCurrentUnit())
+        return unit->IGetTranslation();
+    if (m_currentCamera)
+        return m_currentCamera->IGetTranslation();
+    return qlr::Vector3(0.0f, 0.0f, 0.0f);
+}
+
+qlr::Instance* CGame::GetIslandObject(int number) const
+{
+    const IslandModel* island = GetIsland(number);
+    return island ? island->GetEntity() : nullptr;
+}
+
+qlr::Instance* CGame::FindIslandObjectByName(const char* name) const
+{
+    const IslandModel* island = FindIslandByName(name);
+    return island ? island->GetEntity() : nullptr;
+}
+
+qlr::Entity* CGame::FindCutsceneByName(const char* name) const
+{
+    if (!m_actionWorld || !name || !boundclass::CutscenePoint)
+        return nullptr;
+    qlr::Entity* named = m_actionWorld->FindNamedEntity(qlr::CStr(name));
+    return named && named->InstanceOf(boundclass::CutscenePoint) ? named : nullptr;
 }
 
 int CGame::GetNumEnabledIslands() const

@@ -1,6 +1,7 @@
 // Spawning units into the action world, and the strategic-map markers the
 // session keeps by side.
 #include <algorithm>
+#include <cmath>
 
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Session/CGame.h"
@@ -11,6 +12,7 @@
 #include "scriptapi/qlr_quellarscript.h"
 #include "script/qlr_scriptmodule.h"
 #include "standins/InteractiveEntity.h"
+#include "standins/StandInEntities.h"
 #include "standins/VHPlayer.h"
 #include "world/qlr_baseworld.h"
 
@@ -71,6 +73,9 @@ game::GameEntity* CGame::SpawnEntity(int playerNumber, qlr::Instance* owner, con
     entity->PostInit(0, flags | extra);
     entity->SetUpParts();
     entity->SetUpState();
+    // Its player is the player's script object.
+    if (const VHPlayer* player = playerNumber >= 0 ? GetPlayer(unsigned(playerNumber)) : nullptr)
+        entity->SetPlayer(player->GetScriptObject());
     if (!useMatrix) {
         // The matrix's position and heading (its first Euler angle).
         entity->SetMatrix(matrix);
@@ -159,4 +164,81 @@ void CGame::ClearMarkers()
     m_neutralEntities.clear();
     m_pointedMarker = nullptr;
     m_markerRefusalLogged = false;
+}
+
+game::GameEntity* CGame::FindTrackedAt(const qlr::Vector3& point, int flag) const
+{
+    for (game::GameEntity* entity : m_trackedEntities) {
+        auto* building = dynamic_cast<game::Building*>(entity);
+        if (building && building->IsPointInside(point, flag))
+            return entity;
+    }
+    return nullptr;
+}
+
+game::GameEntity* CGame::PickAimTarget(const qlr::Vector3& aimDirection) const
+{
+    if (!m_controlledPlayer)
+        return nullptr;
+    auto* unit = dynamic_cast<game::InteractiveEntity*>(m_controlledPlayer->GetCurrentUnit());
+    if (!unit)
+        return nullptr;
+    const float aimLength = std::sqrt(aimDirection.x * aimDirection.x + aimDirection.y * aimDirection.y +
+                                      aimDirection.z * aimDirection.z);
+    const float range = 3.0f * unit->GetWeaponRange();
+    const qlr::Vector3 from = unit->GetPosition();
+    float bestCosine = std::cos(10.0f * 3.14159265358979f / 180.0f);
+    game::InteractiveEntity* candidate = nullptr;
+    if (aimLength > 0.0f) {
+        for (game::GameEntity* entity : m_trackedEntities) {
+            auto* other = dynamic_cast<game::InteractiveEntity*>(entity);
+            if (!other || other == unit || other->GetHealth() <= 0.0f)
+                continue;
+            const qlr::Vector3 d = other->GetPosition() - from;
+            const float distance = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            if (distance <= 0.0f || distance > range)
+                continue;
+            const float cosine =
+                (d.x * aimDirection.x + d.y * aimDirection.y + d.z * aimDirection.z) / (distance * aimLength);
+            if (cosine >= bestCosine) {
+                // The cone narrows to the candidate's angle.
+                bestCosine = cosine;
+                candidate = other;
+            }
+        }
+    }
+    auto* locked = dynamic_cast<game::InteractiveEntity*>(m_controlledPlayer->GetLockedTarget());
+    if (!candidate)
+        return locked;
+    if (!locked)
+        return candidate;
+    if (!candidate->IsHostile())
+        return locked;
+    if (locked->IsHostile() && !(candidate->IsValidTarget() && locked->IsValidTarget()))
+        return locked;
+    return candidate;
+}
+
+void CGame::ReassignTrackedEntities(VHPlayer* player)
+{
+    qlr::Instance* owner = player ? player->GetScriptObject() : nullptr;
+    // A copy: a hand-over may change the tracked list.
+    const std::vector<game::GameEntity*> tracked = m_trackedEntities;
+    for (game::GameEntity* entity : tracked) {
+        if (entity->GetHealth() <= 0.0f)
+            continue;
+        m_reassigning = true;
+        if (auto* interactive = dynamic_cast<game::InteractiveEntity*>(entity)) {
+            if (!(interactive->m_traits & 8u))
+                interactive->EnableMaterialRemap();
+            interactive->SetPlayer(owner);
+            if (interactive->GetMarker())
+                interactive->RefreshMarker();
+            if (dynamic_cast<game::Building*>(interactive))
+                interactive->RelinkIsland();
+        } else {
+            entity->SetPlayer(owner);
+        }
+        m_reassigning = false;
+    }
 }

@@ -6,6 +6,7 @@
 
 namespace qlr {
 class BaseWorld;
+class Entity;
 }
 
 class EnvironmentManager {
@@ -31,6 +32,10 @@ public:
     virtual void StopRadio() = 0;
     // The environment's frame in the action view, by t seconds.
     virtual void Step(float t) = 0;
+    // The spawn points of the current world: their count, and the one at
+    // an index (null outside the count).
+    virtual int GetSpawnPointCount() const = 0;
+    virtual qlr::Entity* GetSpawnPoint(int index) const = 0;
 };
 
 // The environment manager; null while none exists.
