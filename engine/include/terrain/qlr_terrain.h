@@ -445,6 +445,9 @@ public:
     void SetShadowMap(RenderTarget* map) { m_pShadowMap = map; }
     uint GetShadowMapRequests() const { return m_iShadowMapRequests; }
 
+    // The blocks-per-tile count whose tile vertex buffer the terrain holds
+    // (0 before SetSize).
+    uint GetTileBuffersKey() const { return m_iTileBuffersKey; }
     // The shared index buffer of all terrains.
     static IndexBufferCache* m_pIndexBuffer;
 
@@ -522,6 +525,10 @@ private:
     Array2D<RenderTile> m_Tiles;
     uint m_iBlocksPerTileSq = 0;
     uint m_iShadowMapRequests = 0;
+    // The tile vertex buffer entry and the block index cache this terrain
+    // holds a reference on (0: none).
+    uint m_iTileBuffersKey = 0;
+    bool m_bBlocksCacheHeld = false;
     uint m_iPrepares = 0;
     uint m_iRenders = 0;
 };

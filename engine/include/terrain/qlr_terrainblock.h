@@ -18,8 +18,10 @@
 
 namespace qlr {
 
+class IndexBuffer;
 class Terrain;
 class TerrainQuadMaterial;
+struct BlockRenderInfo;
 
 // One bit per vertex of a block, row after row (bit y * 33 + x).
 class QLR_API DynBitField32_1Bit {
@@ -187,7 +189,43 @@ public:
     void DisableBlock() { m_bDisabled = true; }
     void EnableBlock() { m_bDisabled = false; }
 
+    // --- shared strips (qlr_terrainblockcache.cpp). Level 1 is the finest
+    // (33 x 33 vertices), level k uses every 2^(k - 1)-th vertex; a strip
+    // indexes the vertices of its level's grid row after row.
+    enum UsedCache { CACHE_NONE = 0, CACHE_SMALL = 1, CACHE_BLOCKS = 2 };
+    struct CacheRecord {
+        uint count;
+        uint first;
+    };
+    // Builds the block index cache on the first call (each call counts one
+    // user): a strip for every own level and every coarser-or-equal level of
+    // the four neighbours, each starting on a multiple of 8 indices.
+    static void InitBlocksCache(uint quads);
+    // Drops one user; the last frees the cache.
+    static void ReleaseCache();
+    // The strip of the info's level joined to neighbours at these levels
+    // (finer neighbours count as the block's own level).
+    static void ComputeIBOffset(BlockRenderInfo& info, int left, int right, int top, int bottom);
+    // One strip written at out, which is advanced past it.
+    static void GenerateBlockStripFull(int level, uint quads, uint16_t*& out);
+    static void GenerateBlockStrip(int level, int bottom, int right, int top, int left, uint quads,
+                                   uint16_t*& out);
+    static void CopyIndices(uint16_t*& out, const uint16_t* source, uint count, uint base);
+    // The length of the full strip of a level: 1 + 2n(n + 2).
+    static uint FullStripLength(int level);
+    static UsedCache m_UsedCache;
+    static int m_iCacheLoaded;
+    static int m_iMinLOD;
+    static CacheRecord* m_pBlocksCacheTable;
+    static uint m_iBlocksCacheRecords;
+    static uint m_pBlocksCacheMainIndex[LOD_LEVELS];
+    static IndexBuffer* m_pIndexBufferCache;
+    static uint16_t* m_pIndexBufferCacheTemp;
+    static uint m_iIndexBufferCacheCount;
+    static uint m_iCacheBlockSize;
+
 private:
+    static UsedCache s_PreferredCache;
     void TestHolesPosition();
     uint HolePositionOf(int x, int y) const;
     // The raw height of a vertex of the block (0 ... 32 on each axis).

@@ -12,6 +12,7 @@
 #include "terrain/qlr_terrainmaterial.h"
 #include "terrain/qlr_terraininstance.h"
 #include "terrain/qlr_terrainquadmaterial.h"
+#include "terrain/qlr_terraintilebuffers.h"
 #include "terrain/qlr_terrainworld.h"
 
 namespace qlr {
@@ -110,6 +111,17 @@ bool Terrain::SetSize(uint width, uint height, uint blocksPerTile)
     m_TerrClip[2] = 0;
     m_TerrClip[3] = static_cast<int>(height);
     m_iBlocksPerTileSq = m_iBlocksPerTile * m_iBlocksPerTile;
+    // The shared geometry: the tile positions of this blocks-per-tile count
+    // and the strips every block is drawn with.
+    if (m_iTileBuffersKey != m_iBlocksPerTile) {
+        if (m_iTileBuffersKey)
+            TerrainTileBuffers::Get().Release(m_iTileBuffersKey);
+        m_iTileBuffersKey = TerrainTileBuffers::Get().Acquire(m_iBlocksPerTile) >= 0 ? m_iBlocksPerTile : 0;
+    }
+    if (!m_bBlocksCacheHeld) {
+        TerrainBlock::InitBlocksCache(TerrainBlock::QUADS);
+        m_bBlocksCacheHeld = true;
+    }
     return true;
 }
 
@@ -282,6 +294,12 @@ void Terrain::ReleaseData()
         IndexBufferCache::Drop(m_pIndexBuffer);
         m_bIndexBufferReferenced = false;
     }
+    if (m_iTileBuffersKey)
+        TerrainTileBuffers::Get().Release(m_iTileBuffersKey);
+    m_iTileBuffersKey = 0;
+    if (m_bBlocksCacheHeld)
+        TerrainBlock::ReleaseCache();
+    m_bBlocksCacheHeld = false;
     m_pHeightTexture = nullptr;
     m_pShadowMap = nullptr;
     m_bReady = false;
