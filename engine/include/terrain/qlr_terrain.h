@@ -30,6 +30,7 @@
 #include "physicsapi/qlr_physicsowners.h"
 #include "resources/qlr_vobject.h"
 #include "common/qlr_array2d.h"
+#include "terrain/qlr_debugoverlaydesc.h"
 #include "terrain/qlr_terraintriangle.h"
 
 namespace qlr {
@@ -435,9 +436,36 @@ public:
     void Render(MaterialHost* host, const ViewFrustum& frustum, uint renderType);
     uint GetPrepareCount() const { return m_iPrepares; }
     uint GetRenderCount() const { return m_iRenders; }
-    // The height texture the water pools sample (null: none).
+    // --- textures (qlr_terraintextures.cpp)
+    // "heightmap": one texel per vertex, 16-bit luminance when the device
+    // samples that in vertex shaders, else heights / 65536 as floats; null
+    // without heights or a device.
     Texture* GetHeightTexture() const { return m_pHeightTexture; }
-    void SetHeightTexture(Texture* texture) { m_pHeightTexture = texture; }
+    // Refills the height texture over a rectangle of vertices (inclusive),
+    // limited to the texture and the terrain; the grass is told to rebuild.
+    void ModifyVertexTexture(int x0, int y0, int x1, int y1);
+    static constexpr uint MAX_DEBUG_OVERLAYS = 8;
+    // The handle (1, 2, 3 ... in order of adding), the desc's own when it
+    // has one; -1 with eight overlays or without a texture.
+    uint AddDebugOverlay(DebugOverlayDesc& desc);
+    // The texture is released and the handle set to -1; unknown handles
+    // are ignored.
+    void RemoveDebugOverlay(uint& handle);
+    void EnableDebugOverlay(uint handle, bool on);
+    void EnableDebugOverlays(bool on) { m_bDebugOverlays = on; }
+    bool IsDebugOverlayEnabled(uint handle) const;
+    bool IsDebugOverlayHandleCorrect(uint handle) const { return FindDebugOverlayIndex(handle) >= 0; }
+    const Array<DebugOverlayDesc>& GetDebugOverlaysArray() const { return m_DebugOverlays; }
+    // A free desc: its texture made (or kept when of that size: 0 means the
+    // terrain's quads a side) and locked; the colours, null on failure.
+    uint* LockDebugOverlay(DebugOverlayDesc& desc, uint width, uint height);
+    bool LockDebugOverlay(DebugOverlayDesc& desc, uint width, uint height, Array2D<uint>& colors);
+    // An added overlay's texture locked.
+    uint* LockDebugOverlay(uint handle, Texture** texture = nullptr);
+    bool LockDebugOverlay(uint handle, Array2D<uint>& colors);
+    void UnlockDebugOverlay(uint handle);
+    void UnlockDebugOverlay(DebugOverlayDesc& desc);
+    void ReleaseDebugOverlays();
     // The shadow map (the one handed in; null without) and in out
     // (1 / (x1 - x0), 1 / (y1 - y0), x0, y0) of the rectangle it covers;
     // zero without a map.
@@ -459,6 +487,13 @@ private:
     // with the background loader paused; true without a resource manager.
     bool LoadTextures();
     void ReleaseTiles();
+    void CreateHeightMapTexture();
+    void ReleaseHeightTexture();
+    // Fills rows y0 ... y1 and columns x0 ... x1 of the locked texels.
+    void FillHeightTexels(void* bits, int pitch, uint x0, uint y0, uint x1, uint y1) const;
+    int FindDebugOverlayIndex(uint handle) const;
+    bool IsDebugOverlayEnabledInternal() const;
+    uint* LockDebugOverlayInternal(DebugOverlayDesc& desc);
     // The heights, tiles, blocks and quad materials go; the size stays.
     void ReleaseGrid();
     void WalkBlocks(bool link);
@@ -478,6 +513,10 @@ private:
 
     uint16_t* m_pHeights = nullptr;
     Texture* m_pHeightTexture = nullptr;
+    bool m_bFloatHeightTexture = false;
+    Array<DebugOverlayDesc> m_DebugOverlays;
+    uint m_iDebugOverlayCounter = 0;
+    bool m_bDebugOverlays = true;
     RenderTarget* m_pShadowMap = nullptr;
     uint m_iBlockSize = BLOCK_SIZE;
     uint m_iBlockShift = BLOCK_SHIFT;

@@ -152,6 +152,7 @@ bool Terrain::SetHeights(const uint16_t* samples)
         return false;
     std::memcpy(m_pHeights, samples, static_cast<size_t>(m_iColumns) * m_iRows * sizeof(uint16_t));
     InitTerrain();
+    CreateHeightMapTexture();
     InitRenderTile();
     if (linked)
         LinkToBSP();
@@ -300,7 +301,8 @@ void Terrain::ReleaseData()
     if (m_bBlocksCacheHeld)
         TerrainBlock::ReleaseCache();
     m_bBlocksCacheHeld = false;
-    m_pHeightTexture = nullptr;
+    ReleaseHeightTexture();
+    ReleaseDebugOverlays();
     m_pShadowMap = nullptr;
     m_bReady = false;
     m_bHolesLoaded = false;
@@ -483,6 +485,7 @@ void Terrain::RebuildAll()
         m_Rebuild.Insert(m_Blocks.GetItem(i));
     Rebuild();
     InitRenderTile();
+    ModifyVertexTexture(m_TerrClip[0], m_TerrClip[2], m_TerrClip[1], m_TerrClip[3]);
     if (m_bLinked) {
         UnlinkFromBSP();
         LinkToBSP();
