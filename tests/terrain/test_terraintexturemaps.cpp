@@ -2,13 +2,18 @@
 // refill after height edits) and its debug overlays.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "materials/qlr_materialclasses.h"
+#include "materials/qlr_materialsystem.h"
 #include "render/qlr_irenderer.h"
+#include "render/qlr_rendrendertarget.h"
 #include "render/qlr_texture.h"
 #include "support/log_capture.h"
 #include "support/render_fixture.h"
+#include "terrain/qlr_terrainshadowmap.h"
 #include "terrain_fixture.h"
 
 using namespace terrain_test;
@@ -194,4 +199,73 @@ TEST_F(TerrainTextureMapTest, DebugOverlayHandlesAndLocks)
             d.texture->Release();
     grid->ReleaseDebugOverlays();
     EXPECT_EQ(grid->GetDebugOverlaysArray().Count(), 0u);
+}
+
+TEST_F(TerrainTextureMapTest, ShadowMapRestartsWhenTheSunMovesMoreThanADegree)
+{
+    MakeRenderer(false);
+    IMaterialSystem materials(renderer);
+    materials.SetCurrent();
+    ASSERT_EQ(RegisterEngineMaterialClass(&materials, "TerrainGenMaterial"), ClassRegistration::Registered);
+    RecordingWorld world;
+    HeightGrid grid(&world, 64, 64, 1.0f, 0.0f, 0.0f, 1000);
+    Vector4 mapping;
+    EXPECT_FALSE(grid->GetShadowMap(mapping));
+    EXPECT_EQ(mapping, Vector4(0, 0, 0, 0));
+
+    // The sun 30 degrees up; each frame a new stamp.
+    const float up = 0.5235988f;
+    const auto sunAt = [&](float turn) {
+        world.sun = Vector3(std::cos(up) * std::cos(turn), std::cos(up) * std::sin(turn), std::sin(up));
+        ++world.sunStamp;
+    };
+    sunAt(0.0f);
+    RenderTarget* map = grid->AdvanceShadowMap(nullptr, mapping);
+    ASSERT_TRUE(map);
+    TerrainShadowMap* shadow = grid->GetShadowMapObject();
+    ASSERT_TRUE(shadow);
+    EXPECT_EQ(map, shadow->GetResult());
+    EXPECT_EQ(map->GetWidth(), 64u);
+    EXPECT_EQ(mapping, Vector4(1.0f / 64, 1.0f / 64, 0, 0));
+    // Blur weights normalised over both sides of the centre tap.
+    const float* w = shadow->GetBlurWeights();
+    EXPECT_NEAR(w[0] + 2 * (w[1] + w[2] + w[3] + w[4]), 1.0f, 1e-6f);
+    EXPECT_GT(w[0], w[1]);
+    EXPECT_GT(w[3], w[4]);
+    // The sun lowered by 2.5 degrees, the height texture's texel size and
+    // the raw height range.
+    EXPECT_EQ(shadow->GetConstant(1), Vector4(1.0f / 64, 1.0f / 64, 1.0f, 0.0f));
+    EXPECT_FLOAT_EQ(shadow->GetConstant(2).x, 1000.0f / 65536.0f);
+    // The initial full passes (one with a band interval of 1), then bands.
+    EXPECT_EQ(shadow->GetFullPasses(), 0u);
+    EXPECT_EQ(shadow->GetBands(), 64u);
+
+    struct Step {
+        float turnDegrees;
+        bool restarts;
+    };
+    float turn = 0.0f;
+    for (const Step& s : {Step{0.5f, false}, Step{0.5f, false}, Step{2.0f, true}, Step{0.0f, false}}) {
+        const uint before = shadow->GetRestarts();
+        turn += s.turnDegrees * 3.14159265f / 180.0f;
+        sunAt(turn);
+        grid->AdvanceShadowMap(nullptr, mapping);
+        EXPECT_EQ(shadow->GetRestarts(), before + (s.restarts ? 1u : 0u)) << s.turnDegrees;
+    }
+    // An unchanged stamp renders nothing.
+    const uint rendered = shadow->GetBandsRendered();
+    grid->AdvanceShadowMap(nullptr, mapping);
+    EXPECT_EQ(shadow->GetBandsRendered(), rendered);
+}
+
+TEST_F(TerrainTextureMapTest, ShadowMapWithoutTargetsIsNullAndZero)
+{
+    // No renderer: the targets cannot be made; logged once.
+    HeightGrid grid(nullptr, 64, 32, 1.0f);
+    LogCapture log;
+    Vector4 mapping(1, 1, 1, 1);
+    EXPECT_FALSE(grid->AdvanceShadowMap(nullptr, mapping));
+    EXPECT_EQ(mapping, Vector4(0, 0, 0, 0));
+    EXPECT_FALSE(grid->AdvanceShadowMap(nullptr, mapping));
+    EXPECT_EQ(log.lines.size(), 1u);
 }

@@ -48,6 +48,7 @@ class TerrainBlock;
 class TerrainKeys;
 class TerrainMaterial;
 class TerrainQuadMaterial;
+class TerrainShadowMap;
 class TerrainWorld;
 class Texture;
 class ViewFrustum;
@@ -466,11 +467,13 @@ public:
     void UnlockDebugOverlay(uint handle);
     void UnlockDebugOverlay(DebugOverlayDesc& desc);
     void ReleaseDebugOverlays();
-    // The shadow map (the one handed in; null without) and in out
-    // (1 / (x1 - x0), 1 / (y1 - y0), x0, y0) of the rectangle it covers;
-    // zero without a map.
+    // The terrain's shadow map advanced by one frame (made on first use),
+    // and in out (1 / world width, 1 / world height, x0, y0), the mapping
+    // from world x and y to it; null and zeros when it cannot be made.
     RenderTarget* AdvanceShadowMap(MaterialHost* host, Vector4& out);
-    void SetShadowMap(RenderTarget* map) { m_pShadowMap = map; }
+    // The current map without advancing; null before the first advance.
+    RenderTarget* GetShadowMap(Vector4& out) const;
+    TerrainShadowMap* GetShadowMapObject() const { return m_pShadowMap; }
     uint GetShadowMapRequests() const { return m_iShadowMapRequests; }
 
     // The blocks-per-tile count whose tile vertex buffer the terrain holds
@@ -517,7 +520,8 @@ private:
     Array<DebugOverlayDesc> m_DebugOverlays;
     uint m_iDebugOverlayCounter = 0;
     bool m_bDebugOverlays = true;
-    RenderTarget* m_pShadowMap = nullptr;
+    TerrainShadowMap* m_pShadowMap = nullptr;
+    bool m_bShadowMapFailed = false;
     uint m_iBlockSize = BLOCK_SIZE;
     uint m_iBlockShift = BLOCK_SHIFT;
     float m_fInvBlockSize = 1.0f / 32.0f;

@@ -12,6 +12,7 @@
 #include "terrain/qlr_terrainmaterial.h"
 #include "terrain/qlr_terraininstance.h"
 #include "terrain/qlr_terrainquadmaterial.h"
+#include "terrain/qlr_terrainshadowmap.h"
 #include "terrain/qlr_terraintilebuffers.h"
 #include "terrain/qlr_terrainworld.h"
 
@@ -303,7 +304,10 @@ void Terrain::ReleaseData()
     m_bBlocksCacheHeld = false;
     ReleaseHeightTexture();
     ReleaseDebugOverlays();
+    if (m_pShadowMap)
+        m_pShadowMap->Release();
     m_pShadowMap = nullptr;
+    m_bShadowMapFailed = false;
     m_bReady = false;
     m_bHolesLoaded = false;
     m_iColumns = m_iRows = m_iBlocksX = m_iBlocksY = m_iTilesX = m_iTilesY = 0;

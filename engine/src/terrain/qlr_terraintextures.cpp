@@ -8,7 +8,9 @@
 #include "render/qlr_renderer.h"
 #include "render/qlr_texture.h"
 #include "terrain/qlr_grassmanager.h"
+#include "materials/qlr_materialsystem.h"
 #include "terrain/qlr_terrain.h"
+#include "terrain/qlr_terrainshadowmap.h"
 
 namespace qlr {
 
@@ -116,6 +118,43 @@ void Terrain::ModifyVertexTexture(int x0, int y0, int x1, int y1)
     }
     if (m_pGrassManager)
         m_pGrassManager->SetRebuild(true);
+}
+
+// --- shadow map
+
+RenderTarget* Terrain::AdvanceShadowMap(MaterialHost* host, Vector4& out)
+{
+    ++m_iShadowMapRequests;
+    if (!m_pShadowMap && !m_bShadowMapFailed && m_iColumns > 1) {
+        MaterialSystem* materials = GetMaterialSystem();
+        MaterialClass* material = materials ? materials->FindMaterialClass(CStr("TerrainMaterial")) : nullptr;
+        m_pShadowMap = new TerrainShadowMap(this, material, 1, g_pRender ? g_pRender->GetFrame() : 0);
+        if (!m_pShadowMap->IsValid()) {
+            // Drawn without the terrain's shadows from now on.
+            LogSeamF(4, "Terrain %s: cannot create the shadow map targets", GetName().cstr() ? GetName().cstr() : "");
+            m_pShadowMap->Release();
+            m_pShadowMap = nullptr;
+            m_bShadowMapFailed = true;
+        }
+    }
+    if (!m_pShadowMap) {
+        out = Vector4(0.0f, 0.0f, 0.0f, 0.0f);
+        return nullptr;
+    }
+    m_pShadowMap->Advance(host, g_pRender ? g_pRender->GetFrame() : 0);
+    return GetShadowMap(out);
+}
+
+RenderTarget* Terrain::GetShadowMap(Vector4& out) const
+{
+    const float w = m_BBox.max.x - m_BBox.min.x;
+    const float h = m_BBox.max.y - m_BBox.min.y;
+    if (!m_pShadowMap || w <= 0.0f || h <= 0.0f) {
+        out = Vector4(0.0f, 0.0f, 0.0f, 0.0f);
+        return nullptr;
+    }
+    out = Vector4(1.0f / w, 1.0f / h, m_BBox.min.x, m_BBox.min.y);
+    return m_pShadowMap->GetResult();
 }
 
 // --- debug overlays
