@@ -12,6 +12,7 @@
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendindexbuffer.h"
 #include "render/qlr_rendvertexbuffer.h"
+#include "support/log_capture.h"
 #include "support/render_fixture.h"
 #include "terrain/qlr_blockrenderinfo.h"
 #include "terrain/qlr_terrainblock.h"
@@ -339,4 +340,61 @@ TEST(TerrainStripTest, CopyIndicesAddsTheBase)
     EXPECT_EQ(out, target + 3);
     EXPECT_EQ(target[0], 100);
     EXPECT_EQ(target[2], 107);
+}
+
+TEST(TerrainStripTest, SmallCachePiecesMakeABlockForAnyNeighbours)
+{
+    LogCapture log;
+    TerrainBlock::ComputeStripCache(32); // the block index cache is the one in use
+    EXPECT_EQ(log.lines, (std::vector<std::string>{
+                             "0 The full cache of indices is used, small cache creating disabled..."}));
+    EXPECT_EQ(TerrainBlock::m_UsedCache, TerrainBlock::CACHE_NONE);
+
+    TerrainBlock::SetPreferredCache(TerrainBlock::CACHE_SMALL);
+    TerrainBlock::ComputeStripCache(32);
+    TerrainBlock::InitBlocksCache(32);
+    EXPECT_EQ(log.lines.back(), "0 The small cache of indices is used, large cache creating disabled...");
+    ASSERT_EQ(TerrainBlock::m_UsedCache, TerrainBlock::CACHE_SMALL);
+    using Getter = const uint16_t* (*)(int, int, uint&);
+    const Getter bands[4] = {TerrainBlock::GetBottomLODStripCache, TerrainBlock::GetRightLODStripCache,
+                             TerrainBlock::GetTopLODStripCache, TerrainBlock::GetLeftLODStripCache};
+    for (int k = 1; k <= 5; ++k) {
+        SCOPED_TRACE(k);
+        const uint n = 32u >> (k - 1);
+        const uint side = n + 1;
+        uint count = 0;
+        const uint16_t* full = TerrainBlock::GetFullStripCache(k, count);
+        ASSERT_TRUE(full);
+        EXPECT_EQ(count, TerrainBlock::FullStripLength(k));
+        const uint16_t* middle = TerrainBlock::GetMiddleStripCache(k, count);
+        StripArea inner = AreaOf(middle, count, side);
+        EXPECT_EQ(inner.flipped, 0);
+        EXPECT_EQ(inner.area, n > 2 ? 2ll * (n - 2) * (n - 2) : 0ll);
+        // The full edge bands are the bands for neighbours at the own level.
+        uint a = 0, b = 0;
+        EXPECT_EQ(TerrainBlock::GetBottomFullStripCache(k, a), TerrainBlock::GetBottomLODStripCache(k, k, b));
+        EXPECT_EQ(TerrainBlock::GetLeftFullStripCache(k, a), TerrainBlock::GetLeftLODStripCache(k, 1, b));
+        // Each band covers a quarter of the ring whatever its neighbour,
+        // and meets a coarser neighbour on its vertices only.
+        for (uint edge = 0; edge < 4; ++edge)
+            for (int neighbour = k; neighbour <= 5; ++neighbour) {
+                const uint16_t* band = bands[edge](k, neighbour, count);
+                ASSERT_TRUE(band);
+                const StripArea ring = AreaOf(band, count, side);
+                EXPECT_EQ(ring.flipped, 0) << edge << neighbour;
+                EXPECT_EQ(ring.area * 4 + inner.area, 2ll * n * n) << edge << neighbour;
+                for (uint i = 0; i < count; ++i) {
+                    const uint x = band[i] % side, y = band[i] / side;
+                    const uint along = edge % 2 ? y : x;
+                    const bool outer = edge == 0 ? y == 0 : edge == 1 ? x == n : edge == 2 ? y == n : x == 0;
+                    if (outer)
+                        EXPECT_EQ(along % (1u << (neighbour - k)), 0u) << edge << neighbour;
+                }
+            }
+    }
+    TerrainBlock::ReleaseCache();
+    TerrainBlock::ReleaseCache();
+    EXPECT_EQ(TerrainBlock::m_UsedCache, TerrainBlock::CACHE_NONE);
+    EXPECT_FALSE(TerrainBlock::m_pCache);
+    TerrainBlock::SetPreferredCache(TerrainBlock::CACHE_BLOCKS);
 }

@@ -200,8 +200,26 @@ public:
     // Builds the block index cache on the first call (each call counts one
     // user): a strip for every own level and every coarser-or-equal level of
     // the four neighbours, each starting on a multiple of 8 indices.
-    static void InitBlocksCache(uint quads);
-    // Drops one user; the last frees the cache.
+    // False when the small cache is the one in use (no user counted).
+    static bool InitBlocksCache(uint quads);
+    // The small strip cache in place of the block index cache: for each
+    // level the full strip, the interior strip and, for each edge, the band
+    // between the interior and that edge for each neighbour level; a block
+    // is drawn from the interior and its four bands joined. The edge bands
+    // meet at the block's diagonals, so each follows its own neighbour only.
+    // False when the block index cache is the one in use.
+    static bool ComputeStripCache(uint quads);
+    static const uint16_t* GetFullStripCache(int level, uint& count);
+    static const uint16_t* GetMiddleStripCache(int level, uint& count);
+    static const uint16_t* GetBottomFullStripCache(int level, uint& count);
+    static const uint16_t* GetRightFullStripCache(int level, uint& count);
+    static const uint16_t* GetTopFullStripCache(int level, uint& count);
+    static const uint16_t* GetLeftFullStripCache(int level, uint& count);
+    static const uint16_t* GetBottomLODStripCache(int level, int neighbour, uint& count);
+    static const uint16_t* GetRightLODStripCache(int level, int neighbour, uint& count);
+    static const uint16_t* GetTopLODStripCache(int level, int neighbour, uint& count);
+    static const uint16_t* GetLeftLODStripCache(int level, int neighbour, uint& count);
+    // Drops one user; the last frees whichever cache is built.
     static void ReleaseCache();
     // The strip of the info's level joined to neighbours at these levels
     // (finer neighbours count as the block's own level).
@@ -213,6 +231,10 @@ public:
     static void CopyIndices(uint16_t*& out, const uint16_t* source, uint count, uint base);
     // The length of the full strip of a level: 1 + 2n(n + 2).
     static uint FullStripLength(int level);
+    // The cache a call to InitBlocksCache or ComputeStripCache builds; the
+    // other call then only logs.
+    static void SetPreferredCache(UsedCache cache) { s_PreferredCache = cache; }
+
     static UsedCache m_UsedCache;
     static int m_iCacheLoaded;
     static int m_iMinLOD;
@@ -223,8 +245,11 @@ public:
     static uint16_t* m_pIndexBufferCacheTemp;
     static uint m_iIndexBufferCacheCount;
     static uint m_iCacheBlockSize;
+    static uint16_t* m_pCache;
+    static CacheRecord* m_pStripCache;
 
 private:
+    static const uint16_t* StripCachePiece(int level, uint slot, uint& count);
     static UsedCache s_PreferredCache;
     void TestHolesPosition();
     uint HolePositionOf(int x, int y) const;

@@ -119,10 +119,9 @@ bool Terrain::SetSize(uint width, uint height, uint blocksPerTile)
             TerrainTileBuffers::Get().Release(m_iTileBuffersKey);
         m_iTileBuffersKey = TerrainTileBuffers::Get().Acquire(m_iBlocksPerTile) >= 0 ? m_iBlocksPerTile : 0;
     }
-    if (!m_bBlocksCacheHeld) {
-        TerrainBlock::InitBlocksCache(TerrainBlock::QUADS);
-        m_bBlocksCacheHeld = true;
-    }
+    if (!m_bBlocksCacheHeld)
+        m_bBlocksCacheHeld = TerrainBlock::InitBlocksCache(TerrainBlock::QUADS) ||
+                             TerrainBlock::ComputeStripCache(TerrainBlock::QUADS);
     return true;
 }
 
