@@ -80,6 +80,8 @@
 #include "resources/qlr_resourcemanager.h"
 #include "terrain/qlr_terrain.h"
 #include "terrain/qlr_terrainmaterial.h"
+#include "terrain/qlr_terrainshadowmap.h"
+#include "terrain/qlr_terraintilebuffers.h"
 #include "widgets/qlr_imageset.h"
 #include "widgets/qlr_irenderfont.h"
 #include "widgets/qlr_iwidgetmanager.h"
@@ -549,6 +551,20 @@ int RunShoal(WinEngine* engine)
         LogF(0, "shoal terrain %s: %u x %u quads, %u blocks, %u layers, %u of %u tiles textured, top %.2f",
              terrain->GetName().cstr(), terrain->GetWidth() - 1, terrain->GetHeight() - 1, terrain->GetBlockCount(),
              terrain->GetMaterials()->GetLayersCount(), textured, terrain->GetTilesCount(), static_cast<double>(top));
+        // The shared tile buffer the device was asked for, and a few frames
+        // of the terrain's shadow map.
+        plat::gfx9::Device* device = renderer ? renderer->GetDXDevice() : nullptr;
+        const uint created = device ? uint(device->GetCallCount(plat::gfx9::Call::CreateVertexBuffer)) : 0;
+        const TerrainTileBuffers::Entry* tiles = TerrainTileBuffers::Get().Find(terrain->GetTileBuffersKey());
+        Vector4 mapping;
+        for (uint frame = 0; frame < 4; ++frame)
+            terrain->AdvanceShadowMap(nullptr, mapping);
+        const TerrainShadowMap* shadow = terrain->GetShadowMapObject();
+        LogF(0, "shoal terrain buffers: %u blocks a tile, %u vertices of %s, %u vertex buffers on the device; shadow map %u, "
+                "%u bands, %u passes",
+             terrain->GetTileBuffersKey(), tiles ? TerrainTileBuffers::VertexCount(tiles->key) : 0,
+             tiles && tiles->shortPositions ? "16-bit positions" : "float positions", created,
+             shadow ? shadow->GetSize() : 0, shadow ? shadow->GetBands() : 0, shadow ? shadow->GetBandsRendered() : 0);
     }
     if (world) {
         world->UnloadEntities();

@@ -37,8 +37,8 @@ public:
     }
     uint GetTerrainSunDirection(Vector3& direction) const override
     {
-        direction = Vector3(0, 0, -1);
-        return 1;
+        direction = sun;
+        return sunStamp;
     }
     void LinkTerrainBlock(const AAB&, TerrainBlock* block, bool link) override { links.push_back({block, link}); }
     // A listed terrain leaves the list, as the world's does.
@@ -54,6 +54,8 @@ public:
 
     bool hasWater = false;
     float water = 0.0f;
+    Vector3 sun = Vector3(0, 0, -1);
+    uint sunStamp = 1;
     std::vector<std::pair<TerrainBlock*, bool>> links;
     std::vector<Terrain*> removed;
     std::vector<Terrain*> listed;

@@ -411,54 +411,48 @@ public:
 
 TEST_F(DevicePipelineTest, NearestTerrainAcrossTheGroundHandsOverItsShadowMap)
 {
+    renderer->SetCurrent(); // the terrains make their maps on it
     LaidOutTerrainsWorld* world = new LaidOutTerrainsWorld();
     Terrain* a = world->AddTerrain(0, 0, 100);
     Terrain* b = world->AddTerrain(200, 0, 100);
     Terrain* c = world->AddTerrain(0, 0, 100); // the same ground as a
-    RenderTarget* map = renderer->CreateRenderTarget(16, 16, plat::gfx9::FMT_A8R8G8B8, 0, 0, 0, 0, 0, "");
-    ASSERT_NE(map, nullptr);
-    b->SetShadowMap(map);
-    c->SetShadowMap(map);
     Texture* black = materials->GetTexture(MV_BLACK_TEXTURE);
 
     struct Case {
         Vector3 eye;
         Terrain* asked;
-        bool gotMap;
+        float x0;
     };
     // Inside b's range wins over any other; at equal distances (a and b,
-    // a and c) the first terrain is asked.
-    const Case cases[] = {{Vector3(250, 50, 900), b, true},
-                          {Vector3(150, 50, 0), a, false},
-                          {Vector3(50, 50, 0), a, false},
-                          {Vector3(260, -40, 0), b, true}};
+    // a and c) the first terrain is asked. Each hands over its own map.
+    const Case cases[] = {{Vector3(250, 50, 900), b, 200.0f},
+                          {Vector3(150, 50, 0), a, 0.0f},
+                          {Vector3(50, 50, 0), a, 0.0f},
+                          {Vector3(260, -40, 0), b, 200.0f}};
     for (const Case& k : cases) {
         const uint before = k.asked->GetShadowMapRequests();
         world->SetCamera(0, Vector3(0, 0, 0), k.eye);
         pipeline->BeginFrame(world, RENDER_NORMAL, 0, ViewFrustum());
         EXPECT_EQ(k.asked->GetShadowMapRequests(), before + 1);
         const Vector4& v = materials->GetVector(MV_TERRAIN_SHADOW);
-        if (k.gotMap) {
-            EXPECT_EQ(materials->GetTexture(MV_TERRAIN_SHADOW_MAP), map);
-            EXPECT_FLOAT_EQ(v.x, 1.0f / 100.0f);
-            EXPECT_FLOAT_EQ(v.y, 1.0f / 100.0f);
-            EXPECT_FLOAT_EQ(v.z, 200.0f);
-            EXPECT_FLOAT_EQ(v.w, 0.0f);
-        } else {
-            EXPECT_EQ(materials->GetTexture(MV_TERRAIN_SHADOW_MAP), black);
-            EXPECT_EQ(v, Vector4(0, 0, 0, 0));
-        }
+        Vector4 own;
+        RenderTarget* map = k.asked->GetShadowMap(own);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(materials->GetTexture(MV_TERRAIN_SHADOW_MAP), map);
+        EXPECT_FLOAT_EQ(v.x, 1.0f / 100.0f);
+        EXPECT_FLOAT_EQ(v.y, 1.0f / 100.0f);
+        EXPECT_FLOAT_EQ(v.z, k.x0);
+        EXPECT_FLOAT_EQ(v.w, 0.0f);
         pipeline->EndFrame();
     }
     EXPECT_EQ(c->GetShadowMapRequests(), 0u);
 
-    // The shadow variable holds its own reference: the map outlives the
-    // test's until the variable lets go of it.
+    // Without terrains the black texture and zeros stand in.
     pipeline->BeginFrame(nullptr, RENDER_NORMAL, 0, ViewFrustum());
+    EXPECT_NE(black, nullptr);
     EXPECT_EQ(materials->GetTexture(MV_TERRAIN_SHADOW_MAP), black);
     EXPECT_EQ(materials->GetVector(MV_TERRAIN_SHADOW), Vector4(0, 0, 0, 0));
     pipeline->EndFrame();
-    map->Release();
     world->Release();
 }
 

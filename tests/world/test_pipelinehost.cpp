@@ -249,12 +249,15 @@ TEST_F(PipelineHostTest, WaterAnswersComeFromThePipelineItsWorldAndTheTerrain)
     EXPECT_EQ(sky.flashFactor, 3.0f);
     world->SetSkyRenderer(nullptr);
 
+    renderer->SetCurrent();
     qlr_test::TerrainPtr owned(qlr_test::MakeFlatTerrain(nullptr, Vector3(10, 20, 0), 64, 32, 2.0f));
     Terrain& terrain = *owned;
-    terrain.SetHeightTexture(clear);
+    // The terrain's own height texture, made with its heights on the
+    // current renderer.
+    ASSERT_TRUE(terrain.GetHeightTexture());
     MaterialTerrainInfo info;
     ASSERT_TRUE(pipeline.TerrainInfo(&terrain, &info));
-    EXPECT_EQ(info.heightTexture, clear);
+    EXPECT_EQ(info.heightTexture, terrain.GetHeightTexture());
     EXPECT_EQ(info.width, 65.0f);
     EXPECT_EQ(info.box.max.x, 138.0f);
     EXPECT_EQ(info.box.min.y, 20.0f);

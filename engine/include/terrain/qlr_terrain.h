@@ -30,6 +30,7 @@
 #include "physicsapi/qlr_physicsowners.h"
 #include "resources/qlr_vobject.h"
 #include "common/qlr_array2d.h"
+#include "terrain/qlr_debugoverlaydesc.h"
 #include "terrain/qlr_terraintriangle.h"
 
 namespace qlr {
@@ -47,6 +48,7 @@ class TerrainBlock;
 class TerrainKeys;
 class TerrainMaterial;
 class TerrainQuadMaterial;
+class TerrainShadowMap;
 class TerrainWorld;
 class Texture;
 class ViewFrustum;
@@ -435,16 +437,48 @@ public:
     void Render(MaterialHost* host, const ViewFrustum& frustum, uint renderType);
     uint GetPrepareCount() const { return m_iPrepares; }
     uint GetRenderCount() const { return m_iRenders; }
-    // The height texture the water pools sample (null: none).
+    // --- textures (qlr_terraintextures.cpp)
+    // "heightmap": one texel per vertex, 16-bit luminance when the device
+    // samples that in vertex shaders, else heights / 65536 as floats; null
+    // without heights or a device.
     Texture* GetHeightTexture() const { return m_pHeightTexture; }
-    void SetHeightTexture(Texture* texture) { m_pHeightTexture = texture; }
-    // The shadow map (the one handed in; null without) and in out
-    // (1 / (x1 - x0), 1 / (y1 - y0), x0, y0) of the rectangle it covers;
-    // zero without a map.
+    // Refills the height texture over a rectangle of vertices (inclusive),
+    // limited to the texture and the terrain; the grass is told to rebuild.
+    void ModifyVertexTexture(int x0, int y0, int x1, int y1);
+    static constexpr uint MAX_DEBUG_OVERLAYS = 8;
+    // The handle (1, 2, 3 ... in order of adding), the desc's own when it
+    // has one; -1 with eight overlays or without a texture.
+    uint AddDebugOverlay(DebugOverlayDesc& desc);
+    // The texture is released and the handle set to -1; unknown handles
+    // are ignored.
+    void RemoveDebugOverlay(uint& handle);
+    void EnableDebugOverlay(uint handle, bool on);
+    void EnableDebugOverlays(bool on) { m_bDebugOverlays = on; }
+    bool IsDebugOverlayEnabled(uint handle) const;
+    bool IsDebugOverlayHandleCorrect(uint handle) const { return FindDebugOverlayIndex(handle) >= 0; }
+    const Array<DebugOverlayDesc>& GetDebugOverlaysArray() const { return m_DebugOverlays; }
+    // A free desc: its texture made (or kept when of that size: 0 means the
+    // terrain's quads a side) and locked; the colours, null on failure.
+    uint* LockDebugOverlay(DebugOverlayDesc& desc, uint width, uint height);
+    bool LockDebugOverlay(DebugOverlayDesc& desc, uint width, uint height, Array2D<uint>& colors);
+    // An added overlay's texture locked.
+    uint* LockDebugOverlay(uint handle, Texture** texture = nullptr);
+    bool LockDebugOverlay(uint handle, Array2D<uint>& colors);
+    void UnlockDebugOverlay(uint handle);
+    void UnlockDebugOverlay(DebugOverlayDesc& desc);
+    void ReleaseDebugOverlays();
+    // The terrain's shadow map advanced by one frame (made on first use),
+    // and in out (1 / world width, 1 / world height, x0, y0), the mapping
+    // from world x and y to it; null and zeros when it cannot be made.
     RenderTarget* AdvanceShadowMap(MaterialHost* host, Vector4& out);
-    void SetShadowMap(RenderTarget* map) { m_pShadowMap = map; }
+    // The current map without advancing; null before the first advance.
+    RenderTarget* GetShadowMap(Vector4& out) const;
+    TerrainShadowMap* GetShadowMapObject() const { return m_pShadowMap; }
     uint GetShadowMapRequests() const { return m_iShadowMapRequests; }
 
+    // The blocks-per-tile count whose tile vertex buffer the terrain holds
+    // (0 before SetSize).
+    uint GetTileBuffersKey() const { return m_iTileBuffersKey; }
     // The shared index buffer of all terrains.
     static IndexBufferCache* m_pIndexBuffer;
 
@@ -456,6 +490,13 @@ private:
     // with the background loader paused; true without a resource manager.
     bool LoadTextures();
     void ReleaseTiles();
+    void CreateHeightMapTexture();
+    void ReleaseHeightTexture();
+    // Fills rows y0 ... y1 and columns x0 ... x1 of the locked texels.
+    void FillHeightTexels(void* bits, int pitch, uint x0, uint y0, uint x1, uint y1) const;
+    int FindDebugOverlayIndex(uint handle) const;
+    bool IsDebugOverlayEnabledInternal() const;
+    uint* LockDebugOverlayInternal(DebugOverlayDesc& desc);
     // The heights, tiles, blocks and quad materials go; the size stays.
     void ReleaseGrid();
     void WalkBlocks(bool link);
@@ -475,7 +516,12 @@ private:
 
     uint16_t* m_pHeights = nullptr;
     Texture* m_pHeightTexture = nullptr;
-    RenderTarget* m_pShadowMap = nullptr;
+    bool m_bFloatHeightTexture = false;
+    Array<DebugOverlayDesc> m_DebugOverlays;
+    uint m_iDebugOverlayCounter = 0;
+    bool m_bDebugOverlays = true;
+    TerrainShadowMap* m_pShadowMap = nullptr;
+    bool m_bShadowMapFailed = false;
     uint m_iBlockSize = BLOCK_SIZE;
     uint m_iBlockShift = BLOCK_SHIFT;
     float m_fInvBlockSize = 1.0f / 32.0f;
@@ -522,6 +568,10 @@ private:
     Array2D<RenderTile> m_Tiles;
     uint m_iBlocksPerTileSq = 0;
     uint m_iShadowMapRequests = 0;
+    // The tile vertex buffer entry and the block index cache this terrain
+    // holds a reference on (0: none).
+    uint m_iTileBuffersKey = 0;
+    bool m_bBlocksCacheHeld = false;
     uint m_iPrepares = 0;
     uint m_iRenders = 0;
 };

@@ -18,8 +18,10 @@
 
 namespace qlr {
 
+class IndexBuffer;
 class Terrain;
 class TerrainQuadMaterial;
+struct BlockRenderInfo;
 
 // One bit per vertex of a block, row after row (bit y * 33 + x).
 class QLR_API DynBitField32_1Bit {
@@ -187,7 +189,68 @@ public:
     void DisableBlock() { m_bDisabled = true; }
     void EnableBlock() { m_bDisabled = false; }
 
+    // --- shared strips (qlr_terrainblockcache.cpp). Level 1 is the finest
+    // (33 x 33 vertices), level k uses every 2^(k - 1)-th vertex; a strip
+    // indexes the vertices of its level's grid row after row.
+    enum UsedCache { CACHE_NONE = 0, CACHE_SMALL = 1, CACHE_BLOCKS = 2 };
+    struct CacheRecord {
+        uint count;
+        uint first;
+    };
+    // Builds the block index cache on the first call (each call counts one
+    // user): a strip for every own level and every coarser-or-equal level of
+    // the four neighbours, each starting on a multiple of 8 indices.
+    // False when the small cache is the one in use (no user counted).
+    static bool InitBlocksCache(uint quads);
+    // The small strip cache in place of the block index cache: for each
+    // level the full strip, the interior strip and, for each edge, the band
+    // between the interior and that edge for each neighbour level; a block
+    // is drawn from the interior and its four bands joined. The edge bands
+    // meet at the block's diagonals, so each follows its own neighbour only.
+    // False when the block index cache is the one in use.
+    static bool ComputeStripCache(uint quads);
+    static const uint16_t* GetFullStripCache(int level, uint& count);
+    static const uint16_t* GetMiddleStripCache(int level, uint& count);
+    static const uint16_t* GetBottomFullStripCache(int level, uint& count);
+    static const uint16_t* GetRightFullStripCache(int level, uint& count);
+    static const uint16_t* GetTopFullStripCache(int level, uint& count);
+    static const uint16_t* GetLeftFullStripCache(int level, uint& count);
+    static const uint16_t* GetBottomLODStripCache(int level, int neighbour, uint& count);
+    static const uint16_t* GetRightLODStripCache(int level, int neighbour, uint& count);
+    static const uint16_t* GetTopLODStripCache(int level, int neighbour, uint& count);
+    static const uint16_t* GetLeftLODStripCache(int level, int neighbour, uint& count);
+    // Drops one user; the last frees whichever cache is built.
+    static void ReleaseCache();
+    // The strip of the info's level joined to neighbours at these levels
+    // (finer neighbours count as the block's own level).
+    static void ComputeIBOffset(BlockRenderInfo& info, int left, int right, int top, int bottom);
+    // One strip written at out, which is advanced past it.
+    static void GenerateBlockStripFull(int level, uint quads, uint16_t*& out);
+    static void GenerateBlockStrip(int level, int bottom, int right, int top, int left, uint quads,
+                                   uint16_t*& out);
+    static void CopyIndices(uint16_t*& out, const uint16_t* source, uint count, uint base);
+    // The length of the full strip of a level: 1 + 2n(n + 2).
+    static uint FullStripLength(int level);
+    // The cache a call to InitBlocksCache or ComputeStripCache builds; the
+    // other call then only logs.
+    static void SetPreferredCache(UsedCache cache) { s_PreferredCache = cache; }
+
+    static UsedCache m_UsedCache;
+    static int m_iCacheLoaded;
+    static int m_iMinLOD;
+    static CacheRecord* m_pBlocksCacheTable;
+    static uint m_iBlocksCacheRecords;
+    static uint m_pBlocksCacheMainIndex[LOD_LEVELS];
+    static IndexBuffer* m_pIndexBufferCache;
+    static uint16_t* m_pIndexBufferCacheTemp;
+    static uint m_iIndexBufferCacheCount;
+    static uint m_iCacheBlockSize;
+    static uint16_t* m_pCache;
+    static CacheRecord* m_pStripCache;
+
 private:
+    static const uint16_t* StripCachePiece(int level, uint slot, uint& count);
+    static UsedCache s_PreferredCache;
     void TestHolesPosition();
     uint HolePositionOf(int x, int y) const;
     // The raw height of a vertex of the block (0 ... 32 on each axis).

@@ -12,6 +12,8 @@
 #include "terrain/qlr_terrainmaterial.h"
 #include "terrain/qlr_terraininstance.h"
 #include "terrain/qlr_terrainquadmaterial.h"
+#include "terrain/qlr_terrainshadowmap.h"
+#include "terrain/qlr_terraintilebuffers.h"
 #include "terrain/qlr_terrainworld.h"
 
 namespace qlr {
@@ -110,6 +112,16 @@ bool Terrain::SetSize(uint width, uint height, uint blocksPerTile)
     m_TerrClip[2] = 0;
     m_TerrClip[3] = static_cast<int>(height);
     m_iBlocksPerTileSq = m_iBlocksPerTile * m_iBlocksPerTile;
+    // The shared geometry: the tile positions of this blocks-per-tile count
+    // and the strips every block is drawn with.
+    if (m_iTileBuffersKey != m_iBlocksPerTile) {
+        if (m_iTileBuffersKey)
+            TerrainTileBuffers::Get().Release(m_iTileBuffersKey);
+        m_iTileBuffersKey = TerrainTileBuffers::Get().Acquire(m_iBlocksPerTile) >= 0 ? m_iBlocksPerTile : 0;
+    }
+    if (!m_bBlocksCacheHeld)
+        m_bBlocksCacheHeld = TerrainBlock::InitBlocksCache(TerrainBlock::QUADS) ||
+                             TerrainBlock::ComputeStripCache(TerrainBlock::QUADS);
     return true;
 }
 
@@ -140,6 +152,7 @@ bool Terrain::SetHeights(const uint16_t* samples)
         return false;
     std::memcpy(m_pHeights, samples, static_cast<size_t>(m_iColumns) * m_iRows * sizeof(uint16_t));
     InitTerrain();
+    CreateHeightMapTexture();
     InitRenderTile();
     if (linked)
         LinkToBSP();
@@ -282,8 +295,18 @@ void Terrain::ReleaseData()
         IndexBufferCache::Drop(m_pIndexBuffer);
         m_bIndexBufferReferenced = false;
     }
-    m_pHeightTexture = nullptr;
+    if (m_iTileBuffersKey)
+        TerrainTileBuffers::Get().Release(m_iTileBuffersKey);
+    m_iTileBuffersKey = 0;
+    if (m_bBlocksCacheHeld)
+        TerrainBlock::ReleaseCache();
+    m_bBlocksCacheHeld = false;
+    ReleaseHeightTexture();
+    ReleaseDebugOverlays();
+    if (m_pShadowMap)
+        m_pShadowMap->Release();
     m_pShadowMap = nullptr;
+    m_bShadowMapFailed = false;
     m_bReady = false;
     m_bHolesLoaded = false;
     m_iColumns = m_iRows = m_iBlocksX = m_iBlocksY = m_iTilesX = m_iTilesY = 0;
@@ -465,6 +488,7 @@ void Terrain::RebuildAll()
         m_Rebuild.Insert(m_Blocks.GetItem(i));
     Rebuild();
     InitRenderTile();
+    ModifyVertexTexture(m_TerrClip[0], m_TerrClip[2], m_TerrClip[1], m_TerrClip[3]);
     if (m_bLinked) {
         UnlinkFromBSP();
         LinkToBSP();

@@ -122,6 +122,7 @@ bool Terrain::LoadTerrainData(CInputStream* stream, void** grass, uint* grassSiz
                 break;
             }
             InitTerrain();
+            CreateHeightMapTexture();
         } else if (id == HunkID("HOLE")) {
             m_bHolesLoaded = LoadHoles(input, length);
             if (!m_bHolesLoaded)

@@ -3,7 +3,7 @@
 // sight lines meet flat ground at the terrain's lowest height within its
 // rectangle; segments meet the grid's triangles (cell by cell); the
 // drawing calls keep the blocks handed over in a frame and count
-// themselves; the shadow map is the one handed in.
+// themselves.
 #include <cmath>
 
 #include "terrain/qlr_terrain.h"
@@ -162,19 +162,6 @@ void Terrain::Prepare(MaterialHost*, const ViewFrustum&, uint, uint)
 void Terrain::Render(MaterialHost*, const ViewFrustum&, uint)
 {
     ++m_iRenders;
-}
-
-RenderTarget* Terrain::AdvanceShadowMap(MaterialHost*, Vector4& out)
-{
-    ++m_iShadowMapRequests;
-    const float w = m_BBox.max.x - m_BBox.min.x;
-    const float h = m_BBox.max.y - m_BBox.min.y;
-    if (!m_pShadowMap || w <= 0.0f || h <= 0.0f) {
-        out = Vector4(0.0f, 0.0f, 0.0f, 0.0f);
-        return nullptr;
-    }
-    out = Vector4(1.0f / w, 1.0f / h, m_BBox.min.x, m_BBox.min.y);
-    return m_pShadowMap;
 }
 
 } // namespace qlr
