@@ -133,6 +133,9 @@ public:
     bool IsClass(const Class* cls) const;
     Class* FindClass(const char* name);
     VarType* FindType(const char* name, bool searchChildren);
+    // FindType(name, false) for the name's interned copy, FindString's
+    // answer.
+    VarType* FindInternedType(const char* interned);
     // Puts a type in place of type index of this module (a class declared
     // ahead giving way to the class that defines it): the new type takes
     // the index, the old one is destroyed. False for an index the table
@@ -155,6 +158,8 @@ public:
     Variable* AddVariable(const char* name, const VarType* type, int count, short flags);
     // Through the module and its ancestors.
     Variable* GetVariable(const char* name);
+    // GetVariable for the name's interned copy, FindString's answer.
+    Variable* GetInternedVariable(const char* interned);
     int GetVariableIndex(const char* name);
     // A member Variable for a class (no storage, in no table); null for an
     // unknown type name or a full buffer.

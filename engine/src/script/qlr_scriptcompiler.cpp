@@ -144,7 +144,6 @@ CCompiler::CCompiler()
     std::memset(m_Scratch, 0, sizeof m_Scratch);
     std::memset(m_Scopes, 0, sizeof m_Scopes);
     std::memset(&m_ScratchScope, 0, sizeof m_ScratchScope);
-    std::memset(m_Literals, 0, sizeof m_Literals);
     for (RefVar& ref : m_RefVars) {
         ref.copy = Variable();
         ref.holder = nullptr;
@@ -187,7 +186,7 @@ void CCompiler::Begin(ScriptContext* context, ScriptModule* module, const char* 
     m_pCurrentClass = nullptr;
     m_bClassEntered = false;
     m_pName = nullptr;
-    std::memset(m_Literals, 0, sizeof m_Literals);
+    ForgetWords();
     if (m_pContext) {
         m_pRegistersLow = m_pRegistersHigh = nullptr;
         for (int kind = 0; kind < ScriptContext::REG_KINDS; ++kind) {
@@ -222,6 +221,7 @@ bool CCompiler::CompileFragment(CParser* parser, Class* cls)
     SetThisType(cls);
     m_pCurrentFunction = nullptr;
     m_pParser = parser;
+    ForgetWords();
     parser->ClearErrors();
     parser->BeginLine(0);
     try {

@@ -134,6 +134,9 @@ const char* ScriptModule::FindString(const char* text)
 {
     if (!text)
         return nullptr;
+    // A text of this module's own pool is its own answer.
+    if (m_pStaticBuffer && !m_pStaticBuffer->IsThreadSafe() && m_pStaticBuffer->IsAllocatedMTSafe(text))
+        return text;
     // Hashed once for the pools of every module up the chain.
     uint length = 0;
     const uint hash = StaticBuffer::HashText(text, &length);
@@ -344,11 +347,18 @@ VarType* ScriptModule::FindType(const char* name, bool searchChildren)
     const char* interned = FindString(name);
     if (!interned)
         return nullptr;
+    if (VarType* type = FindInternedType(interned))
+        return type;
+    return searchChildren ? r_FindTypeInChildren(interned) : nullptr;
+}
+
+VarType* ScriptModule::FindInternedType(const char* interned)
+{
     for (ScriptModule* m = this; m; m = m->m_pParent) {
         if (VarType* type = m->OwnType(interned))
             return type;
     }
-    return searchChildren ? r_FindTypeInChildren(interned) : nullptr;
+    return nullptr;
 }
 
 bool ScriptModule::ReplaceType(uint index, VarType* type)
@@ -471,8 +481,11 @@ Variable* ScriptModule::AddVariable(const char* name, const VarType* type, int c
 Variable* ScriptModule::GetVariable(const char* name)
 {
     const char* interned = FindString(name);
-    if (!interned)
-        return nullptr;
+    return interned ? GetInternedVariable(interned) : nullptr;
+}
+
+Variable* ScriptModule::GetInternedVariable(const char* interned)
+{
     for (ScriptModule* m = this; m; m = m->m_pParent) {
         const int index = NameIndex(m->m_VariableNames, interned, m->m_Globals.Count());
         if (index >= 0)
