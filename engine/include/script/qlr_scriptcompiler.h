@@ -569,13 +569,27 @@ protected:
         const VarType* literalType;
         Variable* literal;
         uint generation;
+        // The statement code of the word plus one (0: not asked yet), and
+        // its modifier record (valid with modifierKnown).
+        int keyword;
+        bool modifierKnown;
+        const void* modifier;
     };
+    // The statement code of the current token (CMD_NONE for none).
+    int KeywordOfToken() const;
     // The entry of a token's word; null for a token without a number, or
     // one past what the table may hold.
     WordEntry* WordEntryOf(const TToken* token) const;
     // Forgets every entry: the tokens or the module change.
     void ForgetWords();
     mutable std::vector<WordEntry> m_Words;
+
+    // The module's call references by value, indexed as the table grows, so
+    // that equal references share an entry without a search of the table.
+    // Partial when an entry could not be indexed: the module searches then.
+    HashMap<CallRef, int, CallRefTraits> m_CallRefIndex;
+    uint m_iCallRefsIndexed = 0;
+    bool m_bCallRefIndexPartial = false;
     uint m_iWordGeneration = 0;
 };
 

@@ -58,6 +58,12 @@ struct CallRef {
     }
 };
 
+// Hash and equality of call references, for the index of a module's table.
+struct CallRefTraits {
+    static uint Hash(const CallRef& ref);
+    static bool Equal(const CallRef& a, const CallRef& b) { return a == b; }
+};
+
 // Decides per variable whether and how it is saved.
 class QLR_API SerializeHandler {
 public:
@@ -201,6 +207,9 @@ public:
     const MemberRef& GetMemberRef(uint index) const { return m_MemberRefs[index]; }
     // Adds a call reference unless present; its index, or -1.
     int AddCallRef(const CallRef& ref);
+    // Adds a call reference without looking for an equal one, for a caller
+    // that knows it is new; its index, or -1.
+    int AppendCallRef(const CallRef& ref);
     uint GetNumCallRefs() const { return m_CallRefs.Count(); }
     const CallRef& GetCallRef(uint index) const { return m_CallRefs[index]; }
 

@@ -776,11 +776,15 @@ ParseError CParser::Parse(CStr name, const char* text, int length)
 
         int type = 0;
         int tokenLength = 0;
-        if (const char* after = ParseNumber(p, end, &type)) {
-            if (!AddToken(type, spacing, p, static_cast<int>(after - p)))
+        // Numbers start with a digit or a minus, predefined tokens with a
+        // byte that has a chain: the other bytes ask neither.
+        const char* number = c == '-' || IsDigit(c) ? ParseNumber(p, end, &type) : nullptr;
+        const char* token = number || !m_pDTokens[static_cast<uchar>(c)] ? nullptr : FindToken(p, end, &tokenLength);
+        if (number) {
+            if (!AddToken(type, spacing, p, static_cast<int>(number - p)))
                 break;
-            p = after;
-        } else if (const char* token = FindToken(p, end, &tokenLength)) {
+            p = number;
+        } else if (token) {
             include = false;
             p += tokenLength;
             if (token == TComment) {
@@ -1039,7 +1043,8 @@ const char* CParser::ParseString(const char* text, const char* end, int* type)
         return nullptr;
     }
     int length;
-    while (p < end && !IsSpace(*p) && *p != '\r' && *p != '\n' && (p == text || !FindToken(p, end, &length)))
+    while (p < end && !IsSpace(*p) && *p != '\r' && *p != '\n' &&
+           (p == text || !m_pDTokens[static_cast<uchar>(*p)] || !FindToken(p, end, &length)))
         ++p;
     if (type)
         *type = TT_STRING;

@@ -187,6 +187,9 @@ void CCompiler::Begin(ScriptContext* context, ScriptModule* module, const char* 
     m_bClassEntered = false;
     m_pName = nullptr;
     ForgetWords();
+    m_CallRefIndex.Clear();
+    m_iCallRefsIndexed = 0;
+    m_bCallRefIndexPartial = false;
     if (m_pContext) {
         m_pRegistersLow = m_pRegistersHigh = nullptr;
         for (int kind = 0; kind < ScriptContext::REG_KINDS; ++kind) {
@@ -296,9 +299,7 @@ void CCompiler::Statement()
     m_pLastHolder = nullptr;
     m_iLastMethod = 0;
 
-    int code = CMD_NONE;
-    if (IsNameToken())
-        m_Keywords.Find(TokenText(), code);
+    int code = KeywordOfToken();
     if (code != CMD_ELSE) {
         ApplyClosingRules();
         if (Failed())
@@ -351,9 +352,7 @@ void CCompiler::Statement()
                 // it was counted in.
                 if (Failed() || m_pParser->EndOfLine() || IsToken(CParser::TLCurly) || IsToken(CParser::TRCurly))
                     return;
-                code = CMD_NONE;
-                if (IsNameToken())
-                    m_Keywords.Find(TokenText(), code);
+                code = KeywordOfToken();
                 continue;
             }
             ParseStatementForm(code);
@@ -364,6 +363,20 @@ void CCompiler::Statement()
     }
     if (!Failed())
         SkipToken(CParser::TSeparator);
+}
+
+int CCompiler::KeywordOfToken() const
+{
+    if (!IsNameToken())
+        return CMD_NONE;
+    WordEntry* entry = WordEntryOf(Token());
+    if (entry && entry->keyword)
+        return entry->keyword - 1;
+    int code = CMD_NONE;
+    m_Keywords.Find(TokenText(), code);
+    if (entry)
+        entry->keyword = code + 1;
+    return code;
 }
 
 void CCompiler::ParseStatementForm(int code)

@@ -75,7 +75,16 @@ int CCompiler::IsType()
     m_pType = nullptr;
     bool modifiers = false;
     while (IsNameToken()) {
-        const ModifierDef* modifier = FindModifier(TokenText());
+        const ModifierDef* modifier;
+        if (WordEntry* entry = WordEntryOf(Token())) {
+            if (!entry->modifierKnown) {
+                entry->modifier = FindModifier(TokenText());
+                entry->modifierKnown = true;
+            }
+            modifier = static_cast<const ModifierDef*>(entry->modifier);
+        } else {
+            modifier = FindModifier(TokenText());
+        }
         if (!modifier)
             break;
         m_iVarFlags |= modifier->variableFlags;
@@ -979,7 +988,7 @@ CCompiler::WordEntry* CCompiler::WordEntryOf(const TToken* token) const
         m_Words.resize(std::max<size_t>(2 * m_Words.size(), number + 1024), WordEntry{});
     WordEntry& entry = m_Words[number];
     if (entry.generation != m_iWordGeneration)
-        entry = WordEntry{nullptr, nullptr, nullptr, m_iWordGeneration};
+        entry = WordEntry{nullptr, nullptr, nullptr, m_iWordGeneration, 0, false, nullptr};
     return &entry;
 }
 
@@ -1080,10 +1089,12 @@ Funct* CCompiler::FindFunction(const char* name, Class* cls, bool classOnly)
     }
     if (classOnly)
         return nullptr;
-    Funct* function = m_pModule->GetFunction(name);
+    // A name no pool of the chain holds names no function.
+    const char* interned = FindString(name);
+    Funct* function = interned ? m_pModule->GetFunction(interned) : nullptr;
     if (function) {
         ScriptModule* owner = function->GetModule() ? function->GetModule() : m_pModule;
-        const int index = owner->GetFunctionIndex(name);
+        const int index = owner->GetFunctionIndex(interned);
         if (index >= 0)
             m_iLastMethod = static_cast<uint>(index) + 1;
     }
