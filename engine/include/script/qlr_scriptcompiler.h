@@ -579,7 +579,18 @@ protected:
     int KeywordOfToken() const;
     // The entry of a token's word; null for a token without a number, or
     // one past what the table may hold.
-    WordEntry* WordEntryOf(const TToken* token) const;
+    WordEntry* WordEntryOf(const TToken* token) const
+    {
+        const uint number = token ? token->word : 0;
+        if (number == 0 || number >= m_Words.size())
+            return GrowWords(number);
+        WordEntry& entry = m_Words[number];
+        if (entry.generation != m_iWordGeneration)
+            entry = WordEntry{nullptr, nullptr, nullptr, m_iWordGeneration, 0, false, nullptr};
+        return &entry;
+    }
+    // WordEntryOf for a number the table does not reach yet.
+    WordEntry* GrowWords(uint number) const;
     // Forgets every entry: the tokens or the module change.
     void ForgetWords();
     mutable std::vector<WordEntry> m_Words;

@@ -972,6 +972,20 @@ const char* ScanNumber(const char* text, const char* end, int* type, bool full)
     const char* p = text;
     if (p >= end || (*p != '-' && !IsDigit(*p)))
         return nullptr;
+    // Digits ended by a byte that no number goes on with: a whole number.
+    if (*p != '0') {
+        const char* q = p;
+        while (q < end && IsDigit(*q))
+            ++q;
+        if (q > p) {
+            const char c = q < end ? *q : ' ';
+            if (c != '-' && c != '.' && c != 'e' && c != '_') {
+                if (type)
+                    *type = TT_NUMBER;
+                return q;
+            }
+        }
+    }
     bool leadingZero = *p == '0';
     bool hex = false, minus = false, dot = false, exponent = false;
     int intDigits = 0, fracDigits = 0, hexDigits = 0;

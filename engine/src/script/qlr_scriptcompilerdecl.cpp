@@ -976,19 +976,16 @@ void CCompiler::ForgetWords()
     }
 }
 
-CCompiler::WordEntry* CCompiler::WordEntryOf(const TToken* token) const
+CCompiler::WordEntry* CCompiler::GrowWords(uint number) const
 {
     // A parse numbers a few words for each line: a number past that is not
     // kept.
     constexpr uint kMaxWords = 1u << 22;
-    const uint number = token ? token->word : 0;
     if (number == 0 || number >= kMaxWords)
         return nullptr;
-    if (number >= m_Words.size())
-        m_Words.resize(std::max<size_t>(2 * m_Words.size(), number + 1024), WordEntry{});
+    m_Words.resize(std::max<size_t>(2 * m_Words.size(), number + 1024), WordEntry{});
     WordEntry& entry = m_Words[number];
-    if (entry.generation != m_iWordGeneration)
-        entry = WordEntry{nullptr, nullptr, nullptr, m_iWordGeneration, 0, false, nullptr};
+    entry = WordEntry{nullptr, nullptr, nullptr, m_iWordGeneration, 0, false, nullptr};
     return &entry;
 }
 
