@@ -167,6 +167,16 @@ public:
         return Store(item);
     }
 
+    // Appends one element left as the slot holds it (raw memory for plain
+    // types) for the caller to fill in place; null when the block could not
+    // grow.
+    T* Append()
+    {
+        if (m_iCount == m_iCapacity && !Grow())
+            return nullptr;
+        return &m_pData[m_iCount++];
+    }
+
     T RemoveAt(uint i)
     {
         QLR_DEBUG_ASSERT(i < m_iCount);

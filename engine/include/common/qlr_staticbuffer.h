@@ -81,6 +81,7 @@ public:
         return a >= reinterpret_cast<std::uintptr_t>(m_pData) && a < reinterpret_cast<std::uintptr_t>(m_pTop);
     }
 
+    bool IsThreadSafe() const { return m_bThreadSafe; }
     uint GetSize() const { return m_iSize; }
     uchar* GetData() const { return m_pData; }
     uint Allocated() const { return static_cast<uint>(m_pTop - m_pData); }

@@ -47,7 +47,18 @@ struct TToken {
     const char* text;
     short type;
     short spacing; // white space before the token: 1 per space, 3 per tab
+    // Words and numbers of one parse are numbered from 1 by their text, so
+    // that equal texts share a number (and a text pointer) and consumers
+    // can keep what they learn about a name in an array; 0 for other
+    // tokens and for tokens made outside a parse.
+    uint word = 0;
 };
+
+namespace detail {
+// Token arrays are written token by token: the slots past the count stay
+// raw memory, as they would for a plain record.
+template <> inline constexpr bool kConstructSlots<TToken> = false;
+} // namespace detail
 
 struct TLine {
     int module;
@@ -239,6 +250,12 @@ protected:
     bool CountParseTokens(const TModule* module, uint n);
     // Whether a text lies in the token pool's block.
     static bool InTokenPool(const char* text);
+    // The stored copy of a word or number: an equal text stored before by
+    // this parser is shared, so that equal names and numbers of one parse
+    // have one pointer. Null when memory runs out.
+    const char* StoreWord(TModule* module, const char* text, int n, uint* number);
+    // Empties the index of stored words (their texts are going).
+    void ForgetWords();
 
     ParseError m_Error = PE_OK;
     int m_iModule = -1;
@@ -259,6 +276,21 @@ protected:
     // its lines added again) and tokens of its line records.
     uint m_iIncludes = 0;
     uint m_iParseTokens = 0;
+
+    // The index of stored words and numbers: open addressing, at most half
+    // full; a copy of a parser starts without one.
+    struct StoredWord {
+        const char* text; // null: free
+        uint hash;
+        uint length;
+        uint number;
+    };
+    StoredWord* m_pWords = nullptr;
+    uint m_iWordMask = 0;
+    uint m_iWords = 0;
+    // The last word number given; a copy goes on from its source's, as it
+    // shares the source's tokens.
+    uint m_iWordNumber = 0;
 
     // The cursor.
     TLine* m_pCurLine = nullptr;

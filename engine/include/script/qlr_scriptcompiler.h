@@ -11,6 +11,8 @@
 // Errors go through the parser's LError (file and line of the current line)
 // and clear the result; the compilation goes on with the next line.
 #pragma once
+#include <vector>
+
 #include "common/qlr_containers.h"
 #include "common/qlr_hashmap.h"
 #include "files/qlr_tparser.h"
@@ -478,12 +480,17 @@ protected:
     Funct* AddFunction(const char* name, uint flags, Class* cls);
     Variable* AddVariable(const char* name, VarType* type, Funct* function, Class* cls, int count, uint flags,
                           int length = 1);
+    // The chain's interned copy of a name; the answers for token texts are
+    // remembered for the fragment.
     const char* FindString(const char* text) const;
     const char* AddString(const char* text);
+    // The type of the name in the module's chain, or null.
+    VarType* FindType(const char* name) const;
     // Name lookup. FindVariable makes member references; LookupVariable
     // only looks (no reference, no message).
     Variable* FindVariable(const char* name, Funct* function, Class* cls, bool classOnly);
     Variable* LookupVariable(const char* name, Funct* function, Class* cls, bool classOnly, bool& member);
+    Variable* LookupInterned(const char* interned, Funct* function, Class* cls, bool classOnly, bool& member);
     Funct* FindFunction(const char* name, Class* cls, bool classOnly);
     Variable* AddRefVar(Variable* member, Variable* holder);
     void SetThisType(VarType* type);
@@ -533,14 +540,6 @@ protected:
     Scope m_ScratchScope;
 
     uint m_iFirstModuleRef = 0; // the module's member references before the function
-    // Number literals already turned into constants of the module.
-    struct Literal {
-        const VarType* type;
-        Variable* constant;
-        char text[24];
-    };
-    static constexpr uint NUM_LITERALS = 256;
-    Literal m_Literals[NUM_LITERALS];
     // The first register of each kind, and the span all of them take.
     const Variable* m_pRegisterBase[ScriptContext::REG_KINDS] = {};
     const Variable* m_pRegistersLow = nullptr;
@@ -560,6 +559,49 @@ protected:
     // A jump may land on this code word: the peephole leaves the statement
     // before it alone.
     int m_iTarget = -1;
+
+    // What the compiler learnt about the words and numbers of the
+    // fragment, by the token's word number: the name's interned copy and
+    // the constant a number made last. An entry of another generation is
+    // empty.
+    struct WordEntry {
+        const char* interned;
+        const VarType* literalType;
+        Variable* literal;
+        uint generation;
+        // The statement code of the word plus one (0: not asked yet), and
+        // its modifier record (valid with modifierKnown).
+        int keyword;
+        bool modifierKnown;
+        const void* modifier;
+    };
+    // The statement code of the current token (CMD_NONE for none).
+    int KeywordOfToken() const;
+    // The entry of a token's word; null for a token without a number, or
+    // one past what the table may hold.
+    WordEntry* WordEntryOf(const TToken* token) const
+    {
+        const uint number = token ? token->word : 0;
+        if (number == 0 || number >= m_Words.size())
+            return GrowWords(number);
+        WordEntry& entry = m_Words[number];
+        if (entry.generation != m_iWordGeneration)
+            entry = WordEntry{nullptr, nullptr, nullptr, m_iWordGeneration, 0, false, nullptr};
+        return &entry;
+    }
+    // WordEntryOf for a number the table does not reach yet.
+    WordEntry* GrowWords(uint number) const;
+    // Forgets every entry: the tokens or the module change.
+    void ForgetWords();
+    mutable std::vector<WordEntry> m_Words;
+
+    // The module's call references by value, indexed as the table grows, so
+    // that equal references share an entry without a search of the table.
+    // Partial when an entry could not be indexed: the module searches then.
+    HashMap<CallRef, int, CallRefTraits> m_CallRefIndex;
+    uint m_iCallRefsIndexed = 0;
+    bool m_bCallRefIndexPartial = false;
+    uint m_iWordGeneration = 0;
 };
 
 } // namespace qlr

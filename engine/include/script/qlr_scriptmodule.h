@@ -58,6 +58,12 @@ struct CallRef {
     }
 };
 
+// Hash and equality of call references, for the index of a module's table.
+struct CallRefTraits {
+    static uint Hash(const CallRef& ref);
+    static bool Equal(const CallRef& a, const CallRef& b) { return a == b; }
+};
+
 // Decides per variable whether and how it is saved.
 class QLR_API SerializeHandler {
 public:
@@ -133,6 +139,9 @@ public:
     bool IsClass(const Class* cls) const;
     Class* FindClass(const char* name);
     VarType* FindType(const char* name, bool searchChildren);
+    // FindType(name, false) for the name's interned copy, FindString's
+    // answer.
+    VarType* FindInternedType(const char* interned);
     // Puts a type in place of type index of this module (a class declared
     // ahead giving way to the class that defines it): the new type takes
     // the index, the old one is destroyed. False for an index the table
@@ -155,6 +164,8 @@ public:
     Variable* AddVariable(const char* name, const VarType* type, int count, short flags);
     // Through the module and its ancestors.
     Variable* GetVariable(const char* name);
+    // GetVariable for the name's interned copy, FindString's answer.
+    Variable* GetInternedVariable(const char* interned);
     int GetVariableIndex(const char* name);
     // A member Variable for a class (no storage, in no table); null for an
     // unknown type name or a full buffer.
@@ -196,6 +207,9 @@ public:
     const MemberRef& GetMemberRef(uint index) const { return m_MemberRefs[index]; }
     // Adds a call reference unless present; its index, or -1.
     int AddCallRef(const CallRef& ref);
+    // Adds a call reference without looking for an equal one, for a caller
+    // that knows it is new; its index, or -1.
+    int AppendCallRef(const CallRef& ref);
     uint GetNumCallRefs() const { return m_CallRefs.Count(); }
     const CallRef& GetCallRef(uint index) const { return m_CallRefs[index]; }
 

@@ -245,7 +245,8 @@ CParser::CParser()
 CParser::CParser(const CParser& other)
     : m_Error(other.m_Error), m_iModule(other.m_iModule), m_Lines(other.m_Lines), m_Defs(other.m_Defs),
       m_iFirstDef(other.m_iFirstDef), m_pErrorHandler(other.m_pErrorHandler), m_Tokens(other.m_Tokens),
-      m_Modules(other.m_Modules), m_bError(other.m_bError), m_bOwnsModules(false)
+      m_Modules(other.m_Modules), m_bError(other.m_bError), m_bOwnsModules(false),
+      m_iWordNumber(other.m_iWordNumber)
 {
     Init();
 }
@@ -265,6 +266,7 @@ CParser& CParser::operator=(const CParser& other)
     m_Modules = other.m_Modules;
     m_bError = other.m_bError;
     m_bOwnsModules = false;
+    m_iWordNumber = other.m_iWordNumber;
     m_pCDef = nullptr;
     ClearCursor();
     return *this;
@@ -273,10 +275,13 @@ CParser& CParser::operator=(const CParser& other)
 CParser::~CParser()
 {
     DeleteModules();
+    if (m_pWords)
+        MemoryManager::Free(m_pWords);
 }
 
 void CParser::DeleteModules()
 {
+    ForgetWords();
     if (m_bOwnsModules) {
         for (TModule* module : m_Modules) {
             FreeStoreBlocks(module->store);
@@ -433,6 +438,61 @@ char* CParser::StoreText(TModule* module, const char* text, int n)
     return out;
 }
 
+void CParser::ForgetWords()
+{
+    if (m_pWords)
+        std::memset(m_pWords, 0, (m_iWordMask + 1) * sizeof(StoredWord));
+    m_iWords = 0;
+    m_iWordNumber = 0;
+}
+
+const char* CParser::StoreWord(TModule* module, const char* text, int n, uint* number)
+{
+    uint hash = 2166136261u;
+    for (int i = 0; i < n; ++i)
+        hash = (hash ^ static_cast<uchar>(text[i])) * 16777619u;
+    const uint length = static_cast<uint>(n);
+    if (m_pWords) {
+        for (uint i = hash & m_iWordMask; m_pWords[i].text; i = (i + 1) & m_iWordMask) {
+            const StoredWord& word = m_pWords[i];
+            if (word.hash == hash && word.length == length && std::memcmp(word.text, text, length) == 0) {
+                *number = word.number;
+                return word.text;
+            }
+        }
+    }
+    char* stored = StoreText(module, text, n);
+    if (!stored)
+        return nullptr;
+    *number = ++m_iWordNumber;
+    // A full index that cannot grow only stops the sharing.
+    if (2 * (m_iWords + 1) > m_iWordMask + 1 || !m_pWords) {
+        const uint count = m_pWords ? 2 * (m_iWordMask + 1) : 1024;
+        auto* words = static_cast<StoredWord*>(MemoryManager::Alloc(count * static_cast<uint>(sizeof(StoredWord))));
+        if (!words)
+            return stored;
+        std::memset(words, 0, count * sizeof(StoredWord));
+        for (uint i = 0; m_pWords && i <= m_iWordMask; ++i) {
+            if (!m_pWords[i].text)
+                continue;
+            uint j = m_pWords[i].hash & (count - 1);
+            while (words[j].text)
+                j = (j + 1) & (count - 1);
+            words[j] = m_pWords[i];
+        }
+        if (m_pWords)
+            MemoryManager::Free(m_pWords);
+        m_pWords = words;
+        m_iWordMask = count - 1;
+    }
+    uint i = hash & m_iWordMask;
+    while (m_pWords[i].text)
+        i = (i + 1) & m_iWordMask;
+    m_pWords[i] = StoredWord{stored, hash, length, *number};
+    ++m_iWords;
+    return stored;
+}
+
 // ---------------------------------------------------------------------------
 // Defines.
 
@@ -501,6 +561,8 @@ bool CParser::AddToken(int type, int spacing, const char* text, int length)
                                          MAX_EXPANDED_TOKENS, module->lineNumber, module->name);
                 if (!AddToken(body.type, body.spacing, body.text, -1))
                     return false;
+                // The body's text, and so its number, is the expansion's.
+                m_Tokens[m_Tokens.Count() - 1].word = body.word;
             }
             // The name is replaced by its body.
             return true;
@@ -519,6 +581,7 @@ bool CParser::AddToken(int type, int spacing, const char* text, int length)
         return false;
 
     const char* stored = text;
+    uint word = 0;
     if (length >= 0) {
         if (InTokenPool(text) && text[length] == 0) {
             stored = text;
@@ -529,7 +592,8 @@ bool CParser::AddToken(int type, int spacing, const char* text, int length)
                 from = text + 1;
                 n -= 2;
             }
-            stored = StoreText(module, from, n);
+            stored = type == TT_QSTRING || type == TT_UNTERMINATED ? StoreText(module, from, n)
+                                                                     : StoreWord(module, from, n, &word);
             if (!stored)
                 return OutOfMemory(module);
         }
@@ -538,13 +602,14 @@ bool CParser::AddToken(int type, int spacing, const char* text, int length)
     // The token is written where it is kept, field by field: one put
     // together aside and copied in whole is read back before its parts
     // have been written out.
-    const int at = m_Tokens.Insert(TToken{});
-    if (at < 0)
+    TToken* slot = m_Tokens.Append();
+    if (!slot)
         return OutOfMemory(module);
-    TToken& token = m_Tokens[static_cast<uint>(at)];
+    TToken& token = *slot;
     token.text = stored;
     token.type = static_cast<short>(type);
     token.spacing = static_cast<short>(spacing);
+    token.word = word;
     if (m_pCDef) {
         if (m_pCDef->count == 0 && (m_iFirstDef < 0 || m_pCDef - m_Defs.GetData() < m_iFirstDef))
             m_iFirstDef = static_cast<int>(m_pCDef - m_Defs.GetData());
@@ -711,11 +776,15 @@ ParseError CParser::Parse(CStr name, const char* text, int length)
 
         int type = 0;
         int tokenLength = 0;
-        if (const char* after = ParseNumber(p, end, &type)) {
-            if (!AddToken(type, spacing, p, static_cast<int>(after - p)))
+        // Numbers start with a digit or a minus, predefined tokens with a
+        // byte that has a chain: the other bytes ask neither.
+        const char* number = c == '-' || IsDigit(c) ? ParseNumber(p, end, &type) : nullptr;
+        const char* token = number || !m_pDTokens[static_cast<uchar>(c)] ? nullptr : FindToken(p, end, &tokenLength);
+        if (number) {
+            if (!AddToken(type, spacing, p, static_cast<int>(number - p)))
                 break;
-            p = after;
-        } else if (const char* token = FindToken(p, end, &tokenLength)) {
+            p = number;
+        } else if (token) {
             include = false;
             p += tokenLength;
             if (token == TComment) {
@@ -903,6 +972,20 @@ const char* ScanNumber(const char* text, const char* end, int* type, bool full)
     const char* p = text;
     if (p >= end || (*p != '-' && !IsDigit(*p)))
         return nullptr;
+    // Digits ended by a byte that no number goes on with: a whole number.
+    if (*p != '0') {
+        const char* q = p;
+        while (q < end && IsDigit(*q))
+            ++q;
+        if (q > p) {
+            const char c = q < end ? *q : ' ';
+            if (c != '-' && c != '.' && c != 'e' && c != '_') {
+                if (type)
+                    *type = TT_NUMBER;
+                return q;
+            }
+        }
+    }
     bool leadingZero = *p == '0';
     bool hex = false, minus = false, dot = false, exponent = false;
     int intDigits = 0, fracDigits = 0, hexDigits = 0;
@@ -974,7 +1057,8 @@ const char* CParser::ParseString(const char* text, const char* end, int* type)
         return nullptr;
     }
     int length;
-    while (p < end && !IsSpace(*p) && *p != '\r' && *p != '\n' && (p == text || !FindToken(p, end, &length)))
+    while (p < end && !IsSpace(*p) && *p != '\r' && *p != '\n' &&
+           (p == text || !m_pDTokens[static_cast<uchar>(*p)] || !FindToken(p, end, &length)))
         ++p;
     if (type)
         *type = TT_STRING;

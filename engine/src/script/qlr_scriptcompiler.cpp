@@ -144,7 +144,6 @@ CCompiler::CCompiler()
     std::memset(m_Scratch, 0, sizeof m_Scratch);
     std::memset(m_Scopes, 0, sizeof m_Scopes);
     std::memset(&m_ScratchScope, 0, sizeof m_ScratchScope);
-    std::memset(m_Literals, 0, sizeof m_Literals);
     for (RefVar& ref : m_RefVars) {
         ref.copy = Variable();
         ref.holder = nullptr;
@@ -187,7 +186,10 @@ void CCompiler::Begin(ScriptContext* context, ScriptModule* module, const char* 
     m_pCurrentClass = nullptr;
     m_bClassEntered = false;
     m_pName = nullptr;
-    std::memset(m_Literals, 0, sizeof m_Literals);
+    ForgetWords();
+    m_CallRefIndex.Clear();
+    m_iCallRefsIndexed = 0;
+    m_bCallRefIndexPartial = false;
     if (m_pContext) {
         m_pRegistersLow = m_pRegistersHigh = nullptr;
         for (int kind = 0; kind < ScriptContext::REG_KINDS; ++kind) {
@@ -222,6 +224,7 @@ bool CCompiler::CompileFragment(CParser* parser, Class* cls)
     SetThisType(cls);
     m_pCurrentFunction = nullptr;
     m_pParser = parser;
+    ForgetWords();
     parser->ClearErrors();
     parser->BeginLine(0);
     try {
@@ -296,9 +299,7 @@ void CCompiler::Statement()
     m_pLastHolder = nullptr;
     m_iLastMethod = 0;
 
-    int code = CMD_NONE;
-    if (IsNameToken())
-        m_Keywords.Find(TokenText(), code);
+    int code = KeywordOfToken();
     if (code != CMD_ELSE) {
         ApplyClosingRules();
         if (Failed())
@@ -351,9 +352,7 @@ void CCompiler::Statement()
                 // it was counted in.
                 if (Failed() || m_pParser->EndOfLine() || IsToken(CParser::TLCurly) || IsToken(CParser::TRCurly))
                     return;
-                code = CMD_NONE;
-                if (IsNameToken())
-                    m_Keywords.Find(TokenText(), code);
+                code = KeywordOfToken();
                 continue;
             }
             ParseStatementForm(code);
@@ -364,6 +363,20 @@ void CCompiler::Statement()
     }
     if (!Failed())
         SkipToken(CParser::TSeparator);
+}
+
+int CCompiler::KeywordOfToken() const
+{
+    if (!IsNameToken())
+        return CMD_NONE;
+    WordEntry* entry = WordEntryOf(Token());
+    if (entry && entry->keyword)
+        return entry->keyword - 1;
+    int code = CMD_NONE;
+    m_Keywords.Find(TokenText(), code);
+    if (entry)
+        entry->keyword = code + 1;
+    return code;
 }
 
 void CCompiler::ParseStatementForm(int code)

@@ -257,7 +257,22 @@ int CCompiler::EncodeCallRef(Funct* function, uint index, Variable* holder)
     } else {
         ref.module = function->GetModule() ? function->GetModule() : m_pModule;
     }
-    const int at = m_pModule->AddCallRef(ref);
+    int at = -1;
+    const uint count = m_pModule->GetNumCallRefs();
+    if (count < m_iCallRefsIndexed) {
+        m_CallRefIndex.Clear();
+        m_iCallRefsIndexed = 0;
+    }
+    for (; m_iCallRefsIndexed < count && !m_bCallRefIndexPartial; ++m_iCallRefsIndexed) {
+        const CallRef& known = m_pModule->GetCallRef(m_iCallRefsIndexed);
+        if (!m_CallRefIndex.Find(known, at) && !m_CallRefIndex.Insert(known, static_cast<int>(m_iCallRefsIndexed)))
+            m_bCallRefIndexPartial = true;
+    }
+    if (m_bCallRefIndexPartial) {
+        at = m_pModule->AddCallRef(ref);
+    } else if (!m_CallRefIndex.Find(ref, at)) {
+        at = m_pModule->AppendCallRef(ref);
+    }
     if (at < 0)
         Error(CallRefLimitError, static_cast<uint>(CALL_REF_MASK + 1));
     return at;

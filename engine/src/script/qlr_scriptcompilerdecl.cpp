@@ -1,6 +1,7 @@
 // The compiler's declarations: types and modifiers, variables with their
 // sizes and values, functions and methods with their parameters, classes,
 // prototypes, type aliases, and name lookup.
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -74,7 +75,16 @@ int CCompiler::IsType()
     m_pType = nullptr;
     bool modifiers = false;
     while (IsNameToken()) {
-        const ModifierDef* modifier = FindModifier(TokenText());
+        const ModifierDef* modifier;
+        if (WordEntry* entry = WordEntryOf(Token())) {
+            if (!entry->modifierKnown) {
+                entry->modifier = FindModifier(TokenText());
+                entry->modifierKnown = true;
+            }
+            modifier = static_cast<const ModifierDef*>(entry->modifier);
+        } else {
+            modifier = FindModifier(TokenText());
+        }
         if (!modifier)
             break;
         m_iVarFlags |= modifier->variableFlags;
@@ -88,7 +98,7 @@ int CCompiler::IsType()
         Error("%s", CParser::ParmParseError);
         return -1;
     }
-    VarType* type = m_pModule->FindType(TokenText(), false);
+    VarType* type = FindType(TokenText());
     if (!type) {
         if (!modifiers)
             return 0;
@@ -136,7 +146,7 @@ Variable* CCompiler::ParseVarDef(int mode, bool list, VarType* type, uint flags,
             return nullptr;
         const char* text = TokenText();
         m_pName = text;
-        if (m_pModule->FindType(text, false)) {
+        if (FindType(text)) {
             Error("%s", TypeNameError);
             return nullptr;
         }
@@ -593,7 +603,7 @@ void CCompiler::ParseFunctionDef(VarType* result, uint flags)
     const int index = m_pParser->GetCurrentToken();
     if (m_pParser->GetToken(index + 1)->text == CParser::TFourDot) {
         // Class::method: the body of a method declared ahead in its class.
-        VarType* type = m_pModule->FindType(text, false);
+        VarType* type = FindType(text);
         if (!type || type->GetVType() != VT_CLASS) {
             Error(BadVarError, text);
             return;
@@ -788,7 +798,7 @@ void CCompiler::ParseClassDef()
     if (!name)
         return;
     Class* cls = nullptr;
-    if (VarType* existing = m_pModule->FindType(name, false)) {
+    if (VarType* existing = FindType(name)) {
         // Only a class this module declared ahead may be given its body.
         if (existing->GetVType() != VT_CLASS || existing->GetModule() != m_pModule ||
             !(static_cast<Class*>(existing)->GetFlags() & CF_OPEN)) {
@@ -916,7 +926,7 @@ void CCompiler::ParseTypeDef()
     m_pParser->NextToken(false);
     if (!ExpectName())
         return;
-    VarType* existing = m_pModule->FindType(TokenText(), false);
+    VarType* existing = FindType(TokenText());
     if (!existing) {
         Error(BadVarError, TokenText());
         return;
@@ -957,9 +967,48 @@ void CCompiler::ParseCache()
 // ---------------------------------------------------------------------------
 // Names
 
+void CCompiler::ForgetWords()
+{
+    // Generation 0 is never current: the entries start empty.
+    if (++m_iWordGeneration == 0) {
+        std::fill(m_Words.begin(), m_Words.end(), WordEntry{});
+        m_iWordGeneration = 1;
+    }
+}
+
+CCompiler::WordEntry* CCompiler::GrowWords(uint number) const
+{
+    // A parse numbers a few words for each line: a number past that is not
+    // kept.
+    constexpr uint kMaxWords = 1u << 22;
+    if (number == 0 || number >= kMaxWords)
+        return nullptr;
+    m_Words.resize(std::max<size_t>(2 * m_Words.size(), number + 1024), WordEntry{});
+    WordEntry& entry = m_Words[number];
+    entry = WordEntry{nullptr, nullptr, nullptr, m_iWordGeneration, 0, false, nullptr};
+    return &entry;
+}
+
 const char* CCompiler::FindString(const char* text) const
 {
-    return m_pModule->FindString(text);
+    if (!text)
+        return nullptr;
+    // The name of the current token is looked up once for the fragment: a
+    // name found stays where it was found for the whole compilation.
+    const TToken* token = Token();
+    WordEntry* entry = token && token->text == text ? WordEntryOf(token) : nullptr;
+    if (entry && entry->interned)
+        return entry->interned;
+    const char* interned = m_pModule->FindString(text);
+    if (entry)
+        entry->interned = interned;
+    return interned;
+}
+
+VarType* CCompiler::FindType(const char* name) const
+{
+    const char* interned = FindString(name);
+    return interned ? m_pModule->FindInternedType(interned) : nullptr;
 }
 
 const char* CCompiler::AddString(const char* text)
@@ -974,8 +1023,12 @@ Variable* CCompiler::LookupVariable(const char* name, Funct* function, Class* cl
 {
     member = false;
     const char* interned = FindString(name);
-    if (!interned)
-        return nullptr;
+    return interned ? LookupInterned(interned, function, cls, classOnly, member) : nullptr;
+}
+
+Variable* CCompiler::LookupInterned(const char* interned, Funct* function, Class* cls, bool classOnly, bool& member)
+{
+    member = false;
     Variable* self = m_pContext->GetThis();
     if (interned == self->name)
         return cls ? self : nullptr;
@@ -992,7 +1045,7 @@ Variable* CCompiler::LookupVariable(const char* name, Funct* function, Class* cl
             return variable;
         }
     }
-    return classOnly ? nullptr : m_pModule->GetVariable(interned);
+    return classOnly ? nullptr : m_pModule->GetInternedVariable(interned);
 }
 
 Variable* CCompiler::FindVariable(const char* name, Funct* function, Class* cls, bool classOnly)
@@ -1013,7 +1066,7 @@ Variable* CCompiler::FindVariable(const char* name, Funct* function, Class* cls,
         return self;
     }
     bool member = false;
-    Variable* variable = LookupVariable(interned, function, cls, classOnly, member);
+    Variable* variable = LookupInterned(interned, function, cls, classOnly, member);
     if (variable && member && !variable->IsConst())
         return AddRefVar(variable, self);
     return variable;
@@ -1033,10 +1086,12 @@ Funct* CCompiler::FindFunction(const char* name, Class* cls, bool classOnly)
     }
     if (classOnly)
         return nullptr;
-    Funct* function = m_pModule->GetFunction(name);
+    // A name no pool of the chain holds names no function.
+    const char* interned = FindString(name);
+    Funct* function = interned ? m_pModule->GetFunction(interned) : nullptr;
     if (function) {
         ScriptModule* owner = function->GetModule() ? function->GetModule() : m_pModule;
-        const int index = owner->GetFunctionIndex(name);
+        const int index = owner->GetFunctionIndex(interned);
         if (index >= 0)
             m_iLastMethod = static_cast<uint>(index) + 1;
     }

@@ -677,19 +677,15 @@ Variable* CCompiler::LiteralConstant(VarType* expected, const TToken* token)
     // null constant.
     if (kind == VT_CLASS || kind == VT_CLASSREF || kind == VT_FUNC)
         type = m_pContext->GetIntType();
-    // A number met again is the constant made the first time.
-    Literal* entry = nullptr;
-    const size_t length = std::strlen(token->text);
-    if ((token->type == TT_NUMBER || token->type == TT_HEXADECIMAL) && length < sizeof entry->text) {
-        entry = &m_Literals[CStr(token->text).GetHashValue() % NUM_LITERALS];
-        if (entry->type == type && entry->constant && std::strcmp(entry->text, token->text) == 0)
-            return entry->constant;
-    }
+    // A number met again is the constant made the first time: the
+    // fragment's tokens keep their texts, and equal numbers share one.
+    WordEntry* entry = token->type == TT_NUMBER || token->type == TT_HEXADECIMAL ? WordEntryOf(token) : nullptr;
+    if (entry && entry->literalType == type && entry->literal)
+        return entry->literal;
     Variable* constant = m_pModule->AddConstant(type, token, true);
     if (entry && constant) {
-        entry->type = type;
-        entry->constant = constant;
-        std::memcpy(entry->text, token->text, length + 1);
+        entry->literalType = type;
+        entry->literal = constant;
     }
     return constant;
 }
@@ -717,7 +713,7 @@ bool CCompiler::IsCastAhead() const
         return false;
     const TToken* name = m_pParser->GetToken(at + 1);
     return name->type == TT_STRING && m_pParser->GetToken(at + 2)->text == CParser::TRBracket &&
-           m_pModule->FindType(name->text, false);
+           FindType(name->text);
 }
 
 bool CCompiler::IsNameFollowedBy(int offset, const char* sign) const
@@ -1004,7 +1000,7 @@ Variable* CCompiler::ParseCast(bool asValue)
 {
     m_pParser->NextToken(false);
     const char* name = TokenText();
-    VarType* type = IsNameToken() ? m_pModule->FindType(name, false) : nullptr;
+    VarType* type = IsNameToken() ? FindType(name) : nullptr;
     if (!type) {
         Error(BadVarError, name);
         return nullptr;

@@ -134,6 +134,9 @@ const char* ScriptModule::FindString(const char* text)
 {
     if (!text)
         return nullptr;
+    // A text of this module's own pool is its own answer.
+    if (m_pStaticBuffer && !m_pStaticBuffer->IsThreadSafe() && m_pStaticBuffer->IsAllocatedMTSafe(text))
+        return text;
     // Hashed once for the pools of every module up the chain.
     uint length = 0;
     const uint hash = StaticBuffer::HashText(text, &length);
@@ -344,11 +347,18 @@ VarType* ScriptModule::FindType(const char* name, bool searchChildren)
     const char* interned = FindString(name);
     if (!interned)
         return nullptr;
+    if (VarType* type = FindInternedType(interned))
+        return type;
+    return searchChildren ? r_FindTypeInChildren(interned) : nullptr;
+}
+
+VarType* ScriptModule::FindInternedType(const char* interned)
+{
     for (ScriptModule* m = this; m; m = m->m_pParent) {
         if (VarType* type = m->OwnType(interned))
             return type;
     }
-    return searchChildren ? r_FindTypeInChildren(interned) : nullptr;
+    return nullptr;
 }
 
 bool ScriptModule::ReplaceType(uint index, VarType* type)
@@ -412,14 +422,26 @@ Funct* ScriptModule::GetFunction(const char* name)
     // the copy in the first pool from it upwards that holds the text. Each
     // pool is asked once; the modules below a pool that holds the text
     // share its answer.
+    // A name that lies in a pool is that pool's answer without a hash.
     uint length = 0;
-    const uint hash = StaticBuffer::HashText(name, &length);
+    uint hash = 0;
+    bool hashed = false;
     for (ScriptModule* m = this; m;) {
         const char* key = nullptr;
         ScriptModule* past = m;
         for (; past && !key; past = past->m_pParent) {
-            if (past->m_pStaticBuffer)
-                key = past->m_pStaticBuffer->FindString(name, length, hash);
+            StaticBuffer* pool = past->m_pStaticBuffer;
+            if (!pool)
+                continue;
+            if (!pool->IsThreadSafe() && pool->IsAllocatedMTSafe(name)) {
+                key = name;
+                continue;
+            }
+            if (!hashed) {
+                hash = StaticBuffer::HashText(name, &length);
+                hashed = true;
+            }
+            key = pool->FindString(name, length, hash);
         }
         for (; m != past; m = m->m_pParent) {
             const int index = NameIndex(m->m_FunctionNames, key, m->m_Functions.Count());
@@ -471,8 +493,11 @@ Variable* ScriptModule::AddVariable(const char* name, const VarType* type, int c
 Variable* ScriptModule::GetVariable(const char* name)
 {
     const char* interned = FindString(name);
-    if (!interned)
-        return nullptr;
+    return interned ? GetInternedVariable(interned) : nullptr;
+}
+
+Variable* ScriptModule::GetInternedVariable(const char* interned)
+{
     for (ScriptModule* m = this; m; m = m->m_pParent) {
         const int index = NameIndex(m->m_VariableNames, interned, m->m_Globals.Count());
         if (index >= 0)
@@ -701,11 +726,24 @@ int ScriptModule::AddMemberRef(IVariable* holder, Variable* member)
     return m_MemberRefs.Insert(ref);
 }
 
+uint CallRefTraits::Hash(const CallRef& ref)
+{
+    uint64 h = reinterpret_cast<std::uintptr_t>(ref.module);
+    h = (h ^ (static_cast<uint64>(ref.index) << 16 | ref.classTypeIndex)) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ reinterpret_cast<std::uintptr_t>(ref.instance)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<uint>(h >> 32) ^ static_cast<uint>(h);
+}
+
 int ScriptModule::AddCallRef(const CallRef& ref)
 {
     const int found = m_CallRefs.Find(ref);
     if (found >= 0)
         return found;
+    return AppendCallRef(ref);
+}
+
+int ScriptModule::AppendCallRef(const CallRef& ref)
+{
     // Call instructions name an entry by 13 bits.
     if (m_CallRefs.Count() >= 0x2000)
         return -1;
