@@ -124,10 +124,5 @@ int main(int argc, char** argv)
          "BM_Pairs/smallblock/real_time/threads:8", "BM_Pairs/malloc/real_time/threads:8"},
         {"page fill/empty ring, 1 thread, small-block / malloc", "BM_Ring/smallblock", "BM_Ring/malloc", 3.0},
     };
-    RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter, pairs);
-    RatioReporter::PrintRatioHeader();
-    reporter.PrintRatios(pairs);
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioMain(argc, argv, "items_per_second", pairs);
 }

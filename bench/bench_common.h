@@ -290,6 +290,18 @@ inline void RunBenchmarks(int argc, char** argv, RatioReporter& reporter, const 
     }
 }
 
+// The usual main of a benchmark program: runs the pairs in passes and prints
+// their ratios, read from the counter `counter` ("" for the time).
+inline int RunRatioMain(int argc, char** argv, const char* counter, const std::vector<RatioPair>& pairs)
+{
+    RatioReporter reporter(counter);
+    RunBenchmarks(argc, argv, reporter, pairs);
+    RatioReporter::PrintRatioHeader();
+    reporter.PrintRatios(pairs);
+    benchmark::Shutdown();
+    return 0;
+}
+
 // Memory freed by one run stays with the process for the next, so that no
 // run pays for fresh pages from the system and none for returning them.
 inline void KeepFreedMemory()

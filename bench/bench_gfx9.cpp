@@ -85,10 +85,5 @@ int main(int argc, char** argv)
         {"box mip chain 2048x2048 A8R8G8B8, gfx9 FilterTexture / stb_image_resize", "BM_Gfx9BoxChain",
          "BM_StbBoxChain"},
     };
-    RatioReporter reporter("bytes_per_second");
-    RunBenchmarks(argc, argv, reporter, pairs);
-    RatioReporter::PrintRatioHeader();
-    reporter.PrintRatios(pairs);
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioMain(argc, argv, "bytes_per_second", pairs);
 }

@@ -202,10 +202,5 @@ int main(int argc, char** argv)
             }
         }
     }
-    RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter, pairs);
-    RatioReporter::PrintRatioHeader();
-    reporter.PrintRatios(pairs);
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioMain(argc, argv, "items_per_second", pairs);
 }

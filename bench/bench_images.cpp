@@ -184,10 +184,5 @@ int main(int argc, char** argv)
         {"compressed DDS LZO, loader / bare lzo1x", "BM_LoaderCompressedDDS/" + lzo, "BM_RawDecompress/" + lzo},
         {"compressed DDS zlib, loader / bare zlib", "BM_LoaderCompressedDDS/" + zlib, "BM_RawDecompress/" + zlib},
     };
-    RatioReporter reporter("bytes_per_second");
-    RunBenchmarks(argc, argv, reporter, pairs);
-    RatioReporter::PrintRatioHeader();
-    reporter.PrintRatios(pairs);
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioMain(argc, argv, "bytes_per_second", pairs);
 }

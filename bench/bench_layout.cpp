@@ -147,10 +147,5 @@ int main(int argc, char** argv)
         {"layout of 2,000 widgets, load + build, quellar / pugixml parse + walk", "BM_Layout_Quellar",
          "BM_Layout_Pugixml", 2.0},
     };
-    RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter, pairs);
-    RatioReporter::PrintRatioHeader();
-    reporter.PrintRatios(pairs);
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioMain(argc, argv, "items_per_second", pairs);
 }

@@ -212,10 +212,5 @@ int main(int argc, char** argv)
         for (const char* n : {"2000", "50000"})
             pairs.push_back({std::string(op) + " + Release, " + n + " names, registry / std::unordered_map",
                              std::string(op) + "/engine/" + n, std::string(op) + "/std/" + n, 1.0});
-    RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter, pairs);
-    RatioReporter::PrintRatioHeader();
-    reporter.PrintRatios(pairs);
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioMain(argc, argv, "items_per_second", pairs);
 }

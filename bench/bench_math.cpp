@@ -183,10 +183,5 @@ int main(int argc, char** argv)
         {"frustum against boxes, quellar / glm", "BM_FrustumBoxes_Qlr", "BM_FrustumBoxes_Glm"},
         {"line-triangle, quellar / glm ray-triangle", "BM_RayTriangle_Qlr", "BM_RayTriangle_Glm", 1.0},
     };
-    RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter, pairs);
-    RatioReporter::PrintRatioHeader();
-    reporter.PrintRatios(pairs);
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioMain(argc, argv, "items_per_second", pairs);
 }

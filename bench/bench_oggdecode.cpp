@@ -197,10 +197,5 @@ int main(int argc, char** argv)
         {"whole sample / ov_read", "BM_OursWhole", "BM_PeerWhole", 1.05},
         {"streamed buffers / ov_read", "BM_OursStream", "BM_PeerStream", 1.05},
     };
-    RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter, pairs);
-    RatioReporter::PrintRatioHeader();
-    reporter.PrintRatios(pairs);
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioMain(argc, argv, "items_per_second", pairs);
 }

@@ -187,10 +187,5 @@ int main(int argc, char** argv)
         {"packed entry / streaming inflate, same read sizes", "BM_PakPacked/real_time", "BM_ZlibStream/real_time"},
         {"packed entry / whole-buffer uncompress", "BM_PakPacked/real_time", "BM_ZlibUncompress/real_time"},
     };
-    RatioReporter reporter("bytes_per_second");
-    RunBenchmarks(argc, argv, reporter, pairs);
-    RatioReporter::PrintRatioHeader();
-    reporter.PrintRatios(pairs);
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioMain(argc, argv, "bytes_per_second", pairs);
 }

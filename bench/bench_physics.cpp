@@ -990,10 +990,5 @@ int main(int argc, char** argv)
         {"terrain triangles under 10,000 boxes, 256 x 256 map / btHeightfieldTerrainShape", "BM_Terrain_ours",
          "BM_Terrain_bullet", 1.0},
     };
-    RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter, pairs);
-    RatioReporter::PrintRatioHeader();
-    reporter.PrintRatios(pairs);
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioMain(argc, argv, "items_per_second", pairs);
 }

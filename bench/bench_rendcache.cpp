@@ -268,10 +268,5 @@ int main(int argc, char** argv)
         {"image, SaveCompressedDDS zlib / raw compress2", "BM_SaveCompressedZlib", "BM_RawCompress2"},
         {"image, SaveCompressedDDS LZO / raw LZO1X-999", "BM_SaveCompressedLZO", "BM_RawLZO999"},
     };
-    RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter, pairs);
-    RatioReporter::PrintRatioHeader();
-    reporter.PrintRatios(pairs);
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioMain(argc, argv, "items_per_second", pairs);
 }

@@ -252,10 +252,5 @@ int main(int argc, char** argv)
     const std::vector<RatioPair> pairs = {
         {"update pass, 512 spatial sounds / OpenAL Soft loopback", "BM_OursUpdate", "BM_PeerUpdate", 1.0},
     };
-    RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter, pairs);
-    RatioReporter::PrintRatioHeader();
-    reporter.PrintRatios(pairs);
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioMain(argc, argv, "items_per_second", pairs);
 }

@@ -117,10 +117,5 @@ int main(int argc, char** argv)
     const std::vector<RatioPair> pairs = {
         {"LoadTerrainData, 2049 x 2049 terrain file / fread of its bytes", "BM_Load_ours", "BM_Fread_peer", 1.5},
     };
-    RatioReporter reporter("bytes_per_second");
-    RunBenchmarks(argc, argv, reporter, pairs);
-    RatioReporter::PrintRatioHeader();
-    reporter.PrintRatios(pairs);
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioMain(argc, argv, "bytes_per_second", pairs);
 }

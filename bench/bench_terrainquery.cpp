@@ -130,10 +130,5 @@ int main(int argc, char** argv)
         {"GetPlaneWC, 100,000 points of a 1025 x 1025 terrain / btHeightfieldTerrainShape vertical rays",
          "BM_Plane_ours", "BM_Ray_bullet", 0.1},
     };
-    RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter, pairs);
-    RatioReporter::PrintRatioHeader();
-    reporter.PrintRatios(pairs);
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioMain(argc, argv, "items_per_second", pairs);
 }

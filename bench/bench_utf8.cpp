@@ -115,10 +115,5 @@ int main(int argc, char** argv)
         {"UTF-8 to UTF-16, engine / iconv", "BM_EngineToUnicode", "BM_IconvToUnicode"},
         {"UTF-16 to UTF-8, engine / iconv", "BM_EngineToUTF8", "BM_IconvToUTF8", 1.0},
     };
-    RatioReporter reporter("bytes_per_second");
-    RunBenchmarks(argc, argv, reporter, pairs);
-    RatioReporter::PrintRatioHeader();
-    reporter.PrintRatios(pairs);
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioMain(argc, argv, "bytes_per_second", pairs);
 }

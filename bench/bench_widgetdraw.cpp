@@ -228,10 +228,5 @@ int main(int argc, char** argv)
         {"text measure, quellar MeasureText / ImFont::CalcTextSizeA", "BM_MeasureText_Quellar",
          "BM_MeasureText_ImGui", 1.0},
     };
-    RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter, pairs);
-    RatioReporter::PrintRatioHeader();
-    reporter.PrintRatios(pairs);
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioMain(argc, argv, "items_per_second", pairs);
 }

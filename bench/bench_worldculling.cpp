@@ -267,10 +267,5 @@ int main(int argc, char** argv)
         {"Visible set of 50,000 boxes with 20 occluders, per view, World / btDbvt", "BM_VisibleSet_world",
          "BM_VisibleSet_bullet"},
     };
-    RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter, pairs);
-    RatioReporter::PrintRatioHeader();
-    reporter.PrintRatios(pairs);
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioMain(argc, argv, "items_per_second", pairs);
 }

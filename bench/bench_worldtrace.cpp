@@ -214,10 +214,5 @@ int main(int argc, char** argv)
         {"100,000 box queries over 10,000 entity boxes, World::QueryEntitiesByAABB / btDbvt::collideTV",
          "BM_BoxQueries_world", "BM_BoxQueries_bullet"},
     };
-    RatioReporter reporter("items_per_second");
-    RunBenchmarks(argc, argv, reporter, pairs);
-    RatioReporter::PrintRatioHeader();
-    reporter.PrintRatios(pairs);
-    benchmark::Shutdown();
-    return 0;
+    return RunRatioMain(argc, argv, "items_per_second", pairs);
 }
