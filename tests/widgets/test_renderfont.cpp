@@ -19,7 +19,7 @@ using fontwriter::TestFont;
 using fontwriter::WriteFont;
 
 struct RenderFontTest : uitest::UIResourceFixture {
-    // The test font as "ui/test" (its texture 64 x 32) from the spec.
+    // The test font as "ui/test" (its texture 64 x 32) from its description.
     IRenderFont* Load(const FontSpec& spec, const char* name = "ui/test", float scale = 0.0f)
     {
         WriteTexture("ui/test.tga", 64, 32);
