@@ -27,13 +27,13 @@ public:
     // Inputs that include themselves over and over run into the parser's
     // bounds on includes and tokens, millions of line records each, and the
     // walk below visits every one: the fuzzer would run a handful of inputs
-    // a minute. A parse here makes at most 64 includes, and none once it
-    // holds 5,000 lines (an include adds at most as many again); the
+    // a minute. A parse here makes at most 16 includes, and none once it
+    // holds 1,000 lines (an include adds at most as many again); the
     // bounds themselves are the unit tests' business.
     bool IncludeAllowed(const char*) override { return ++includes <= kIncludes && GetNumLines() < kLines; }
 
-    static constexpr int kIncludes = 64;
-    static constexpr int kLines = 5000;
+    static constexpr int kIncludes = 16;
+    static constexpr int kLines = 1000;
     int includes = 0;
 };
 
