@@ -2,6 +2,7 @@
 // A world counts as prepared as a game world once it was prepared.
 #pragma once
 
+#include <cstddef>
 #include <set>
 #include <vector>
 
