@@ -15,6 +15,7 @@
 #include "physics/qlr_bulletterrain.h"
 #include "physics/qlr_bullettrace.h"
 #include "terrain/qlr_terrain.h"
+#include "terrain/qlr_terrainblock.h"
 #include "terrain/qlr_terrainquadmaterial.h"
 
 using namespace qlr;
@@ -86,6 +87,11 @@ const float kCellSizes[] = {32.0f, 1.0f, 0.001f, 4096.0f, 1.0e30f, 3.0e38f, 7.5f
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetLogSeamSink(Quiet, nullptr);
+    // Every terrain shares the blocks' index cache, built when the first one
+    // is made and let go with the last: held here for the whole run, so that
+    // each input does not build it anew.
+    static const bool cacheHeld = TerrainBlock::InitBlocksCache(TerrainBlock::QUADS);
+    (void)cacheHeld;
     if (size < 4 || size > 4096)
         return 0;
     Bytes in(data, size);

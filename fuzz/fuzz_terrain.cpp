@@ -13,6 +13,7 @@
 #include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
 #include "terrain/qlr_terrain.h"
+#include "terrain/qlr_terrainblock.h"
 
 using namespace qlr;
 
@@ -25,6 +26,11 @@ void Quiet(int, const char*, void*) {}
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetLogSeamSink(Quiet, nullptr);
+    // Every terrain shares the blocks' index cache, built when the first one
+    // is made and let go with the last: held here for the whole run, so that
+    // each input does not build it anew.
+    static const bool cacheHeld = TerrainBlock::InitBlocksCache(TerrainBlock::QUADS);
+    (void)cacheHeld;
     if (size < 1 || size > (1u << 16))
         return 0;
     std::unique_ptr<Terrain, void (*)(Terrain*)> owned(Terrain::Create(nullptr, TERRAIN_MODE_GAME),
