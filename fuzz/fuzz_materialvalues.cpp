@@ -47,6 +47,7 @@
 
 #include "../tests/materials/fake_world.h"
 #include "../tests/support/render_fixture.h"
+#include "fuzz_bytes.h"
 
 using namespace qlr;
 using fake_world::FakeItem;
@@ -55,17 +56,9 @@ using fake_world::FakeObject;
 
 namespace {
 
-class Reader {
+class Reader : public fuzz_bytes::FuzzBytes {
 public:
-    Reader(const uint8_t* data, size_t size) : m_pData(data), m_iSize(size) {}
-    uint8_t Byte() { return m_iPos < m_iSize ? m_pData[m_iPos++] : 0; }
-    uint32_t Word()
-    {
-        uint32_t w = 0;
-        for (int i = 0; i < 4; ++i)
-            w = w << 8 | Byte();
-        return w;
-    }
+    using FuzzBytes::FuzzBytes;
     // A float: one of the awkward values, or any bit pattern.
     float Value()
     {
@@ -82,10 +75,7 @@ public:
         const uint8_t kind = Byte();
         if (kind < 160)
             return special[kind % 10];
-        float f;
-        const uint32_t bits = Word();
-        std::memcpy(&f, &bits, sizeof f);
-        return f;
+        return Bits();
     }
     // A finite value of the world (lights, objects).
     float Finite()
@@ -93,11 +83,6 @@ public:
         const float f = Value();
         return std::isfinite(f) ? f : 0.5f;
     }
-
-private:
-    const uint8_t* m_pData;
-    size_t m_iSize;
-    size_t m_iPos = 0;
 };
 
 // The records a mesh item may carry: the light's transform first (the

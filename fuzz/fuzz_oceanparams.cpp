@@ -22,22 +22,15 @@
 #include "render/qlr_texture.h"
 
 #include "../tests/support/render_fixture.h"
+#include "fuzz_bytes.h"
 
 using namespace qlr;
 
 namespace {
 
-class OceanInput {
+class OceanInput : public fuzz_bytes::FuzzBytes {
 public:
-    OceanInput(const uint8_t* data, size_t size) : m_pData(data), m_iSize(size) {}
-    uint8_t Byte() { return m_iPos < m_iSize ? m_pData[m_iPos++] : 0; }
-    uint32_t Word()
-    {
-        uint32_t w = 0;
-        for (int i = 0; i < 4; ++i)
-            w = w << 8 | Byte();
-        return w;
-    }
+    using FuzzBytes::FuzzBytes;
     // One of the awkward values, or any bit pattern.
     float Value()
     {
@@ -56,16 +49,8 @@ public:
         const uint8_t pick = Byte();
         if (pick < sizeof special / sizeof special[0])
             return special[pick];
-        const uint32_t bits = Word();
-        float f;
-        std::memcpy(&f, &bits, 4);
-        return f;
+        return Bits();
     }
-
-private:
-    const uint8_t* m_pData;
-    size_t m_iSize;
-    size_t m_iPos = 0;
 };
 
 struct OceanSetup {

@@ -18,32 +18,23 @@
 #include "terrain/qlr_terrainblock.h"
 #include "terrain/qlr_terrainquadmaterial.h"
 
+#include "fuzz_bytes.h"
+
 using namespace qlr;
 
 namespace {
 
 void Quiet(int, const char*, void*) {}
 
-class Bytes {
+class Bytes : public fuzz_bytes::FuzzBytes {
 public:
-    Bytes(const uint8_t* data, size_t size) : m_pData(data), m_iSize(size) {}
-    uint8_t Byte() { return m_iAt < m_iSize ? m_pData[m_iAt++] : 0; }
-    // Four bytes as they stand: any float, not-a-number included.
-    float Raw()
-    {
-        uint32_t bits = 0;
-        for (int i = 0; i < 4; ++i)
-            bits = bits << 8 | Byte();
-        float f;
-        std::memcpy(&f, &bits, sizeof f);
-        return f;
-    }
+    using FuzzBytes::FuzzBytes;
     // A coordinate: mostly near the terrain, sometimes any float.
     float Coordinate(float span)
     {
         const uint8_t kind = Byte();
         if (kind < 16)
-            return Raw();
+            return Bits();
         return (static_cast<float>(Byte()) / 255.0f) * span * 1.5f - span * 0.25f;
     }
     btVector3 Point(float span, float height)
@@ -52,12 +43,6 @@ public:
         const float y = Coordinate(span);
         return btVector3(x, y, Coordinate(height) - height * 0.5f);
     }
-    bool Left() const { return m_iAt < m_iSize; }
-
-private:
-    const uint8_t* m_pData;
-    size_t m_iSize;
-    size_t m_iAt = 0;
 };
 
 struct Counter : btTriangleCallback {
@@ -135,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     identity.setIdentity();
 
     // A bounded number of queries whatever the input's size.
-    for (int q = 0; q < 64 && in.Left(); ++q) {
+    for (int q = 0; q < 64 && in.More(); ++q) {
         const uint8_t kind = in.Byte() % 3;
         const btVector3 a = in.Point(span, height);
         const btVector3 b = in.Point(span, height);
