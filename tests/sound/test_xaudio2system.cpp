@@ -254,6 +254,21 @@ TEST_F(AudioTest, EnvironmentParametersBlendAndClamp)
         EXPECT_EQ(r.reflections, c.reflections) << c.t;
     }
     EXPECT_FALSE(audio->SetEnvironment(8, cave, bare, 0.5f)); // no such scene
+
+    // A value past the float range blends like the largest float, never into
+    // no number: every blend stays within the parameters' ranges.
+    WriteData("sounds/xaudio2env.h", "env \"Loud\"\n{\n  WetDryMix 1" + std::string(50, '0') + "\n  Room -1" +
+                                         std::string(50, '0') + "\n}\n");
+    ASSERT_TRUE(audio->LoadEnvironments(CStr("sounds/xaudio2env.h")));
+    const uint loud = audio->FindEnvironment(CStr("Loud"));
+    ASSERT_NE(loud, XAudio2System::NO_ENVIRONMENT);
+    for (float t : {0.3f, 0.5f, 0.9f}) {
+        audio->SetEnvironment(2, loud, bare, t);
+        const I3DL2Reverb& r = audio->GetScene(2)->reverb;
+        EXPECT_EQ(r, r.Clamped()) << t;
+        EXPECT_FLOAT_EQ(r.wetDryMix, 100.0f) << t;
+        EXPECT_EQ(r.room, -10000) << t;
+    }
 }
 
 TEST(I3DL2ReverbConversion, RangesOfTheEffectRecord)

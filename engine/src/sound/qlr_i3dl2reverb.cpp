@@ -1,6 +1,7 @@
 #include "sound/qlr_i3dl2reverb.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace qlr {
@@ -16,7 +17,9 @@ bool I3DL2Reverb::IsIntegerParameter(uint index)
 
 void I3DL2Reverb::SetParameter(uint index, double value)
 {
-    const float f = static_cast<float>(value);
+    // A number past the float range is kept as the largest float of its
+    // sign: an infinity would blend with another environment into no number.
+    const float f = static_cast<float>(std::clamp(value, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
     const int i = static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0));
     switch (index) {
     case 0: wetDryMix = f; break;
