@@ -1,0 +1,24 @@
+// The engine's one shared random generator. Every engine part that draws a
+// random number (particles, weather, water decals, stars, post effects) takes
+// it from this single state, so their sequences interleave: a draw anywhere
+// changes the later draws everywhere. The state is zero when the library
+// loads and is never seeded by the engine itself; it is not locked, so only
+// the main thread draws from it.
+#pragma once
+#include <cstdint>
+
+#include "qlr_api.h"
+
+namespace qlr {
+
+// state = state * 214013 + 2531011 (32-bit wrap); answers (state >> 16) & 32767.
+QLR_API int NextRandom();
+
+// NextRandom() scaled by 1/32767 in single precision: a value in [0, 1].
+QLR_API float NextRandomUnit();
+
+// The raw state, for tests and for saving a replayable sequence.
+QLR_API uint32_t GetRandomState();
+QLR_API void SetRandomState(uint32_t state);
+
+} // namespace qlr
