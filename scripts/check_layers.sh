@@ -38,21 +38,22 @@ physicsapi 6
 sound 6
 terrain 7
 world 8
-scriptapi 9
-widgets 10
-environment 10
-models 11
-physics 12
-standins 13
-shell 14
-src/ZeveDed/Core 15
-src/datalib 16
-src/database 17
-src/ZeveDed/Shell 17
-src/standins 18
-src/ZeveDed/Bridge 19
-src/ZeveDed/Session 20
-src/ZeveDed 21
+particles 9
+scriptapi 10
+widgets 11
+environment 11
+models 12
+physics 13
+standins 14
+shell 15
+src/ZeveDed/Core 16
+src/datalib 17
+src/database 18
+src/ZeveDed/Shell 18
+src/standins 19
+src/ZeveDed/Bridge 20
+src/ZeveDed/Session 21
+src/ZeveDed 22
 '
 
 exceptions=scripts/layer_exceptions.txt
