@@ -51,8 +51,9 @@ src/database 17
 src/ZeveDed/Shell 17
 src/standins 18
 src/ZeveDed/Bridge 19
-src/ZeveDed/Session 20
-src/ZeveDed 21
+src/ZeveDed/Entities 20
+src/ZeveDed/Session 21
+src/ZeveDed 22
 '
 
 exceptions=scripts/layer_exceptions.txt
