@@ -52,8 +52,9 @@ src/database 18
 src/ZeveDed/Shell 18
 src/standins 19
 src/ZeveDed/Bridge 20
-src/ZeveDed/Session 21
-src/ZeveDed 22
+src/ZeveDed/Entities 21
+src/ZeveDed/Session 22
+src/ZeveDed 23
 '
 
 exceptions=scripts/layer_exceptions.txt

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/GameConstants.h"
 #include "bridge_fixture.h"
 #include "standins/VHPlayer.h"
 
@@ -54,6 +55,9 @@ protected:
     void SetUp() override
     {
         BridgeTest::SetUp();
+        // The process's constants as compiled, whatever a start-up test
+        // before this one read from its data.
+        GetGameConstants() = GameConstants();
         ASSERT_TRUE(LoadAndBind(kGameScript)) << LogText();
     }
 };

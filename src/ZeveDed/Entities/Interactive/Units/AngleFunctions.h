@@ -1,0 +1,31 @@
+// Angles in degrees and directions, as the characters, the Roridu, the
+// cutscenes, the projectiles and the unit AI share them. Headings grow
+// counter-clockwise from +x: the heading of (x, y) is atan2(y, x).
+#pragma once
+#include "math/qlr_matrix.h"
+#include "math/qlr_vector.h"
+
+// a moved into [0, 360) by whole turns. Not a number stays not a number, and
+// so does an infinity (no number of turns brings it into range).
+float WrapAngle360(float a);
+
+// The turn from b to a, in [-180, 180].
+float AngleDifference(float a, float b);
+
+// out = (pitch, heading, 0) of v, each in degrees, a negative one moved up by
+// 360. A vertical v has heading
+// 0 and pitch 90 when it points down, else 270 (also for the zero vector).
+void DirectionToAngles(const qlr::Vector3& v, qlr::Vector3& out);
+
+// out looks along direction from position: the rotation of (roll 0,
+// pitch + pitchOffset, heading) as DirectionToAngles finds them.
+void LookAtMatrix(qlr::Matrix43& out, const qlr::Vector3& direction, const qlr::Vector3& position,
+                  float pitchOffset);
+
+// Each of x, y and z below 0.001 in magnitude.
+bool IsSmallVector(const qlr::Vector3& v);
+
+namespace Vector3Pair {
+// Sets v[0] to v[3] to zero.
+void SetZero(qlr::Vector3* v);
+} // namespace Vector3Pair
