@@ -14,6 +14,7 @@
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
+#include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 
 namespace textrecords_test {
@@ -151,8 +152,15 @@ TEST_F(TextRecords, TheCountByteHoldsAtMost255Arguments)
         for (int i = 0; i < given; ++i)
             list.push_back(Pooled("arg" + std::to_string(i)));
         list.push_back(nullptr);
+        std::vector<std::string> lines;
+        void* previousUser = nullptr;
+        const qlr::LogSeamSink previous = qlr::SetLogSeamSink(
+            [](int, const char* text, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(text); },
+            &lines, &previousUser);
         const TextWithArgs record("MANY", list.data());
+        qlr::SetLogSeamSink(previous, previousUser);
         EXPECT_EQ(record.GetNumArgs(), 255u) << given;
+        EXPECT_EQ(lines.size(), given > 255 ? 1u : 0u);
         Save(record);
         TextWithArgs loaded;
         Load([&](Reader& in) { loaded.Read(in); });
@@ -198,12 +206,12 @@ TEST(AngleFunctions, WrapAndDifference)
     };
     for (const auto& c : wraps)
         EXPECT_FLOAT_EQ(WrapAngle360(c.a), c.wrapped) << c.a;
-    EXPECT_TRUE(std::isnan(WrapAngle360(INFINITY)));
-    EXPECT_TRUE(std::isnan(WrapAngle360(-INFINITY)));
-    EXPECT_TRUE(std::isnan(WrapAngle360(NAN)));
+    EXPECT_EQ(WrapAngle360(INFINITY), 0.0f);
+    EXPECT_EQ(WrapAngle360(-INFINITY), 0.0f);
+    EXPECT_EQ(WrapAngle360(NAN), 0.0f);
 
     const struct { float a, b, d; } diffs[] = {
-        {10.0f, 350.0f, 20.0f}, {350.0f, 10.0f, -20.0f}, {0.0f, 180.0f, -180.0f}, {180.0f, 0.0f, 180.0f},
+        {10.0f, 350.0f, 20.0f}, {350.0f, 10.0f, -20.0f}, {0.0f, 180.0f, 180.0f}, {180.0f, 0.0f, 180.0f}, {90.0f, 270.0f, 180.0f},
         {-90.0f, 90.0f, 180.0f}, {725.0f, -5.0f, 10.0f},
     };
     for (const auto& c : diffs)

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
 
 namespace {
@@ -33,6 +34,9 @@ void TextWithArgs::Set(const char* text, const char* const* args)
 {
     // The list may be this record's own (or point into it): copy it first.
     const unsigned n = CountArgs(args, MAX_ARGS);
+    if (n == MAX_ARGS && args[n])
+        qlr::LogSeamF(3, "Text \"%s\" has more than %u arguments; the rest are dropped", text ? text : "",
+                      MAX_ARGS);
     const char** copy = nullptr;
     if (n) {
         copy = new const char*[n + 1];

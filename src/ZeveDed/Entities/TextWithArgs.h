@@ -35,7 +35,7 @@ public:
     virtual void Read(qlr::SerializeInputAdapter& in);
 
     void Clear();
-    // Arguments past MAX_ARGS are not kept.
+    // Arguments past MAX_ARGS are not kept (one log line says so).
     void Set(const char* text, const char* const* args);
     void Assign(const TextWithArgs& other);
 

@@ -20,7 +20,7 @@ float WrapAngle360(float a)
 {
     if (!(std::fabs(a) < kTurnsByLoop)) {
         if (!std::isfinite(a))
-            return std::nanf("");
+            return 0.0f;
         a = std::fmod(a, 360.0f);
     }
     while (a >= 360.0f)
@@ -33,10 +33,11 @@ float WrapAngle360(float a)
 
 float AngleDifference(float a, float b)
 {
+    // Half a turn either way counts as +180.
     float d = WrapAngle360(a) - WrapAngle360(b);
     if (d > 180.0f)
         d -= 360.0f;
-    else if (d < -180.0f)
+    else if (d <= -180.0f)
         d += 360.0f;
     return d;
 }

@@ -5,11 +5,10 @@
 #include "math/qlr_matrix.h"
 #include "math/qlr_vector.h"
 
-// a moved into [0, 360) by whole turns. Not a number stays not a number, and
-// so does an infinity (no number of turns brings it into range).
+// a moved into [0, 360) by whole turns. An infinity or not a number gives 0.
 float WrapAngle360(float a);
 
-// The turn from b to a, in [-180, 180].
+// The turn from b to a, in (-180, 180]: half a turn is +180.
 float AngleDifference(float a, float b);
 
 // out = (pitch, heading, 0) of v, each in degrees, a negative one moved up by
