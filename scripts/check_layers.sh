@@ -51,8 +51,8 @@ src/datalib 17
 src/database 18
 src/ZeveDed/Shell 18
 src/standins 19
-src/ZeveDed/Bridge 20
-src/ZeveDed/Entities 21
+src/ZeveDed/Entities 20
+src/ZeveDed/Bridge 21
 src/ZeveDed/Session 22
 src/ZeveDed 23
 '
