@@ -4,6 +4,8 @@
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_multilinetextwidget.h"
 #include "widgets/qlr_multilinetextwidgetclass.h"
+#include "widgets/qlr_richtextwidget.h"
+#include "widgets/qlr_richtextwidgetclass.h"
 #include "widgets/qlr_textwidget.h"
 #include "widgets/qlr_textwidgetclass.h"
 
@@ -14,6 +16,7 @@ namespace {
 struct UIWidgetKinds {
     InstanceFactory<TextWidget> text{"TextWidget"};
     InstanceFactory<MultilineTextWidget> multilineText{"MultilineTextWidget"};
+    InstanceFactory<RichTextWidget> richText{"RichTextWidget"};
 };
 
 } // namespace
@@ -28,6 +31,8 @@ void RegisterUIWidgets(IWidgetManager* manager)
     manager->AddWidgetClass(new TextWidgetClass());
     manager->GetFactories().Register(kinds->multilineText);
     manager->AddWidgetClass(new MultilineTextWidgetClass());
+    manager->GetFactories().Register(kinds->richText);
+    manager->AddWidgetClass(new RichTextWidgetClass());
 }
 
 } // namespace qlr
