@@ -60,12 +60,46 @@ TEST_F(TextWidgets, WrapsAtBreaksAndCutsWordsThatDoNotFit)
         {"no width", "AB CD", 0, 0, {""}},
         {"an empty text stores an empty line", "", 100, 0, {""}},
     };
-    for (const Case& c : cases) {
-        auto* w = Make<MultilineTextWidget>(WIDGETTYPE_MULTILINETEXTWIDGET, 0, 0, c.width, 100);
-        EXPECT_EQ(w->SetTextEx(0, c.text.c_str(), MultilineTextWidget::TEXT_WRAP, nullptr), c.result) << c.name;
-        EXPECT_EQ(Lines(w), c.lines) << c.name;
-        w->Destroy();
+    // The plain font's advances and the kerned font's glyph-by-glyph
+    // measures agree.
+    ASSERT_NE(font->GetPlainAdvances(1.0f), nullptr);
+    ASSERT_EQ(kernedFont->GetPlainAdvances(1.0f), nullptr);
+    for (RenderFont* used : {font, kernedFont}) {
+        for (const Case& c : cases) {
+            auto* w = Make<MultilineTextWidget>(WIDGETTYPE_MULTILINETEXTWIDGET, 0, 0, c.width, 100);
+            w->SetFont(used);
+            EXPECT_EQ(w->SetTextEx(0, c.text.c_str(), MultilineTextWidget::TEXT_WRAP, nullptr), c.result)
+                << c.name << " " << used->GetName().cstr();
+            EXPECT_EQ(Lines(w), c.lines) << c.name << " " << used->GetName().cstr();
+            w->Destroy();
+        }
     }
+}
+
+TEST_F(TextWidgets, PlainAdvancesAddUpToTheMeasure)
+{
+    const float* advances = font->GetPlainAdvances(0.0f);
+    ASSERT_NE(advances, nullptr);
+    EXPECT_EQ(font->GetPlainAdvances(2.0f), nullptr);
+    std::u16string text;
+    uint32_t seed = 7;
+    for (int i = 0; i < 400; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        text += char16_t(32 + (seed >> 8) % 224);
+        PSize size;
+        ASSERT_TRUE(font->MeasureText(reinterpret_cast<const ushort*>(text.data()), uint(text.size()), &size, 1.0f));
+        float sum = 0.0f;
+        for (char16_t c : text)
+            sum += advances[c];
+        ASSERT_EQ(float(size.cx), sum) << i;
+    }
+    // A font with a left bearing or kerning has no such table.
+    WriteTexture("ui/test.tga", 64, 32);
+    WriteBytes("ui/test.fnt", fontwriter::WriteFont(fontwriter::TestFont()));
+    RenderFont* bearings = manager->GetFont(CStr("ui/test"), 0.0f);
+    ASSERT_NE(bearings, nullptr);
+    EXPECT_EQ(bearings->GetPlainAdvances(1.0f), nullptr);
+    bearings->Release();
 }
 
 TEST_F(TextWidgets, WrapStartsAtTheLineGivenAndClearsTheRestOnRequest)

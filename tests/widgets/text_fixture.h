@@ -62,12 +62,23 @@ struct TextFixture : uitest::UIResourceFixture {
         WriteBytes("ui/text.fnt", fontwriter::WriteFont(KnownWidthFont()));
         font = manager->GetFont(CStr("ui/text"), 0.0f);
         ASSERT_NE(font, nullptr);
+        // The same widths with a kerning pair no test text holds: measured
+        // glyph by glyph, never from the table of plain advances.
+        fontwriter::FontSpec kerned = KnownWidthFont();
+        kerned.kerning = {{'~', '~', 1}};
+        WriteTexture("ui/kerned.tga", 1024, 32);
+        WriteBytes("ui/kerned.fnt", fontwriter::WriteFont(kerned));
+        kernedFont = manager->GetFont(CStr("ui/kerned"), 0.0f);
+        ASSERT_NE(kernedFont, nullptr);
     }
     void TearDown() override
     {
         if (font)
             font->Release();
         font = nullptr;
+        if (kernedFont)
+            kernedFont->Release();
+        kernedFont = nullptr;
         UIResourceFixture::TearDown();
     }
 
@@ -115,6 +126,7 @@ struct TextFixture : uitest::UIResourceFixture {
     }
 
     RenderFont* font = nullptr;
+    RenderFont* kernedFont = nullptr;
 };
 
 } // namespace texttest

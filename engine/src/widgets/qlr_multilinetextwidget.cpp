@@ -16,6 +16,48 @@ bool IsWrapBreak(wchar c)
     return c == u' ' || c == u'-' || c == u':' || c == u'|';
 }
 
+// The widths of pieces of one text at one scale, as the font measures
+// them. Where the font's measures are sums of advances and the text holds
+// only the codes they cover, a piece that grows from the same start adds
+// the advances of its new characters instead of being measured anew.
+class WrapMeasure {
+public:
+    WrapMeasure(RenderFont* font, float scale, const wchar* text, uint length)
+        : m_pFont(font), m_fScale(scale), m_pText(text), m_pAdvances(font->GetPlainAdvances(scale))
+    {
+        for (uint i = 0; i < length && m_pAdvances; ++i) {
+            if (text[i] < 32 || text[i] > 255)
+                m_pAdvances = nullptr;
+        }
+    }
+    int Width(uint from, uint to)
+    {
+        if (m_pAdvances) {
+            if (from != m_iFrom || to < m_iTo) {
+                m_iFrom = m_iTo = from;
+                m_fSum = 0.0;
+            }
+            while (m_iTo < to)
+                m_fSum += double(m_pAdvances[m_pText[m_iTo++]]);
+            // Sums this small are exact in the font's own arithmetic.
+            if (m_fSum < 8388608.0)
+                return int(m_fSum);
+        }
+        PSize size;
+        if (!m_pFont->MeasureText(reinterpret_cast<const ushort*>(m_pText + from), to - from, &size, m_fScale))
+            return 0;
+        return size.cx;
+    }
+
+private:
+    RenderFont* m_pFont;
+    float m_fScale;
+    const wchar* m_pText;
+    const float* m_pAdvances;
+    uint m_iFrom = 0, m_iTo = 0;
+    double m_fSum = 0.0;
+};
+
 const WString& NoLine()
 {
     static const WString empty;
@@ -57,8 +99,9 @@ int MultilineTextWidget::SetText(uint line, const char* text)
 
 void MultilineTextWidget::Clear()
 {
+    // The lines keep their memory for the texts that follow.
     for (WString& line : m_Lines)
-        line.Empty();
+        line.SetLength(0);
 }
 
 void MultilineTextWidget::Clear(uint first, uint count)
@@ -69,7 +112,7 @@ void MultilineTextWidget::Clear(uint first, uint count)
     if (last < first || !Reach(last))
         return;
     for (uint i = first; i <= last; ++i)
-        m_Lines[i].Empty();
+        m_Lines[i].SetLength(0);
 }
 
 void MultilineTextWidget::StoreLine(uint line, const wchar* text, uint length)
@@ -118,12 +161,13 @@ int MultilineTextWidget::Wrap(uint line, const WString& expanded)
         ++line;
         return line >= MAX_LINES;
     };
+    WrapMeasure measure(m_pFont, scale, s, n);
     int dash = -1;
     uint pos = 0, start = 0, lastBreak = 0;
     for (;;) {
         while (pos < n && !IsWrapBreak(s[pos]))
             ++pos;
-        if (float(Measure(s + start, pos - start, scale)) <= available) {
+        if (float(measure.Width(start, pos)) <= available) {
             if (pos >= n) {
                 if (pos > start)
                     StoreLine(line, s + start, std::min(pos - start, LINE_ROOM));
@@ -152,7 +196,7 @@ int MultilineTextWidget::Wrap(uint line, const WString& expanded)
             const uint remaining = pos - start;
             uint count = remaining;
             for (uint c = 0; c <= remaining; ++c) {
-                if (float(Measure(s + start, c, scale) + dash) > available) {
+                if (float(measure.Width(start, start + c) + dash) > available) {
                     // Not even "-" fits: no prefix can be cut, and the
                     // piece is "-" alone, as for a prefix of one character.
                     count = c > 0 ? c - 1 : 0;
