@@ -5,6 +5,7 @@
 // widget an entity renders into, event handlers, and the methods of the
 // widget classes.
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "input/qlr_inputdevice.h"
@@ -12,6 +13,7 @@
 #include "../scriptapi/scriptapi_fixture.h"
 #include "files/qlr_stringtable.h"
 #include "widgets/qlr_iwidgetmanager.h"
+#include "widgets/qlr_multilinetextwidget.h"
 #include "widgets/qlr_scriptedwidgeteventhandler.h"
 #include "widgets/qlr_widgetevent.h"
 #include "widgets/qlr_widgetstandins.h"
@@ -506,11 +508,11 @@ TEST_F(WidgetNativesTest, FontsByNameOnly)
     ASSERT_TRUE(Call());
     EXPECT_TRUE(errors.reports.empty()) << errors.First();
     EXPECT_EQ(IntOf("font"), 0);
-    EXPECT_EQ(text->m_pFont, nullptr);
+    EXPECT_EQ(text->GetFont(), nullptr);
     EXPECT_EQ(console->m_pFont, nullptr);
     ASSERT_TRUE(Call("Bogus"));
     EXPECT_TRUE(errors.reports.empty()) << errors.First();
-    EXPECT_EQ(text->m_pFont, nullptr);
+    EXPECT_EQ(text->GetFont(), nullptr);
 }
 
 TEST_F(WidgetNativesTest, TextsByKind)
@@ -525,10 +527,10 @@ TEST_F(WidgetNativesTest, TextsByKind)
     ASSERT_TRUE(Call());
     EXPECT_EQ(IntOf("r"), 1);
     EXPECT_EQ(IntOf("r2"), 0);
-    EXPECT_EQ(IntOf("r3"), 1);
-    EXPECT_STREQ(lines->GetLine(2), "second");
-    EXPECT_STREQ(lines->GetLine(3), "third");
-    EXPECT_EQ(lines->m_iLastMode, 7);
+    // Without a font the multiline widget takes no text through SetTextEx.
+    EXPECT_EQ(IntOf("r3"), 0);
+    EXPECT_EQ(std::u16string(lines->GetLine(2).cstr()), u"second");
+    EXPECT_EQ(lines->GetNumLines(), 3u);
     auto* text = static_cast<TextWidget*>(Made(4001));
     auto* button = static_cast<ButtonWidget*>(Made(258));
     Put("w2", text);
@@ -536,7 +538,7 @@ TEST_F(WidgetNativesTest, TextsByKind)
     ASSERT_TRUE(Call("Plain"));
     EXPECT_EQ(IntOf("r"), 1);
     EXPECT_EQ(IntOf("r2"), 0);
-    EXPECT_STREQ(text->m_Text.cstr(), "plain");
+    EXPECT_EQ(std::u16string(text->GetText().cstr()), u"plain");
     EXPECT_STREQ(button->m_Text.cstr(), "other");
 }
 
@@ -706,8 +708,8 @@ TEST_F(WidgetNativesTest, WidgetClassMethods)
     EXPECT_EQ(IntOf("r2"), 0); // the flags before: the parent was hidden
     EXPECT_EQ(IntOf("r3"), 0x100);
     EXPECT_EQ(child->GetColor(), 0x123u);
-    EXPECT_EQ(text->m_iOffsetX, 3);
-    EXPECT_EQ(text->m_iSpacingY, 6);
+    EXPECT_EQ(text->GetTextOffset().x, 3.0f);
+    EXPECT_EQ(text->GetYSpacing(), 6.0f);
 
     ASSERT_TRUE(Call("Names"));
     EXPECT_EQ(IntOf("r"), 4000);

@@ -54,6 +54,10 @@ public:
     void EndDraw() override;
     bool MeasureText(const char* text, uint length, PSize* size, float scale) override;
     bool MeasureText(const ushort* text, uint length, PSize* size, float scale) override;
+    // At scale 1 (or 0 with a font of scale 1), for a font of whole metrics
+    // without kerning whose glyphs of the narrow codes have no left bearing
+    // and no negative width or right side.
+    const float* GetPlainAdvances(float scale) const override;
 
     Texture* GetTexture() const { return m_pTexture; }
     uint GetNumGlyphs() const { return m_Glyphs.Count(); }
@@ -89,6 +93,8 @@ private:
     // Every glyph's width and bearings and every kerning amount is a whole
     // number: sums of them are exact in any order.
     bool m_bWholeMetrics = false;
+    // The narrow glyphs' measures are sums of their advances.
+    bool m_bPlainNarrow = false;
 
     // The text batch shared by every font.
     static int s_iQuads;

@@ -75,6 +75,8 @@ public:
     // Called by a font as it goes.
     void RemoveFont(IRenderFont* font);
     uint GetNumFonts() const { return m_Fonts.Count(); }
+    // Whether the address is a font of this manager that is still alive.
+    bool HasFont(const void* address) const;
     // Loads an image-set file once (file names without case); false, with
     // nothing registered, when the file, its "Imagefile" or its texture fail.
     bool LoadImageSet(CStr fileName) override;

@@ -46,6 +46,10 @@ public:
     // characters; false for a null text or result.
     virtual bool MeasureText(const char* text, uint length, PSize* size, float scale) = 0;
     virtual bool MeasureText(const ushort* text, uint length, PSize* size, float scale) = 0;
+    // When every measure at the scale of a text of codes 32 to 255 is the
+    // sum of their advances (whole numbers, none below 0), the table of
+    // those advances by code; otherwise null, and only MeasureText tells.
+    virtual const float* GetPlainAdvances(float) const { return nullptr; }
 
 protected:
     RenderFont() = default;

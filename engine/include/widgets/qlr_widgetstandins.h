@@ -22,46 +22,6 @@ class RenderFont;
 // manager (the factories are made once and kept).
 QLR_API void RegisterStandInWidgets(IWidgetManager* manager);
 
-// A text the widget shows.
-class QLR_API TextWidget : public Widget {
-    QLR_TYPE_INFO(TextWidget, Widget, WIDGETTYPE_TEXTWIDGET)
-public:
-    bool SetText(const char* text)
-    {
-        m_Text = text ? text : "";
-        return true;
-    }
-    void SetFont(RenderFont* font) { m_pFont = font; }
-    void SetTextOffset(int x, int y)
-    {
-        m_iOffsetX = x;
-        m_iOffsetY = y;
-    }
-    void SetTextSpacing(int x, int y)
-    {
-        m_iSpacingX = x;
-        m_iSpacingY = y;
-    }
-    String m_Text;
-    RenderFont* m_pFont = nullptr;
-    int m_iOffsetX = 0, m_iOffsetY = 0, m_iSpacingX = 0, m_iSpacingY = 0;
-};
-
-// Numbered lines of text.
-class QLR_API MultilineTextWidget : public Widget {
-    QLR_TYPE_INFO(MultilineTextWidget, Widget, WIDGETTYPE_MULTILINETEXTWIDGET)
-public:
-    static constexpr int MAX_LINES = 256;
-    // False for a line outside 0 to MAX_LINES - 1.
-    bool SetText(int line, const char* text);
-    bool SetTextEx(int line, const char* text, int mode);
-    const char* GetLine(int line) const;
-    int m_iLastMode = 0;
-
-private:
-    std::vector<String> m_Lines;
-};
-
 // A world shown through one of its cameras.
 class QLR_API RenderTargetWidget : public Widget {
     QLR_TYPE_INFO(RenderTargetWidget, Widget, WIDGETTYPE_RENDERTARGETWIDGET)

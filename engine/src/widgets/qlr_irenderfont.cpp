@@ -119,6 +119,11 @@ IRenderFont* IRenderFont::Create(IWidgetManager* manager, Texture* texture, cons
     }
     for (uint i = 0; i < font->m_Kerning.Count(); ++i)
         font->m_bWholeMetrics = font->m_bWholeMetrics && whole(font->m_Kerning[i].amount);
+    font->m_bPlainNarrow = font->m_bWholeMetrics && font->m_Kerning.Count() == 0;
+    for (uint code = 0; code < NARROW_CODES && font->m_bPlainNarrow; ++code) {
+        const Glyph& g = *font->m_Narrow[code];
+        font->m_bPlainNarrow = g.left == 0.0f && g.width >= 0.0f && g.right >= 0.0f;
+    }
     // The lookup halves the pairs: a file out of order is put in order.
     Kern* pairs = font->m_Kerning.GetData();
     if (pairs && !std::is_sorted(pairs, pairs + font->m_Kerning.Count()))
@@ -380,6 +385,12 @@ template <class Char> bool IRenderFont::Measure(const Char* text, uint length, P
     size->cx = TruncToInt(widest);
     size->cy = TruncToInt(y);
     return true;
+}
+
+const float* IRenderFont::GetPlainAdvances(float scale) const
+{
+    const float s = scale == 0.0f ? m_fScale : scale;
+    return s == 1.0f && m_bPlainNarrow ? m_NarrowAdvance : nullptr;
 }
 
 bool IRenderFont::MeasureText(const char* text, uint length, PSize* size, float scale)

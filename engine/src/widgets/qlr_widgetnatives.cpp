@@ -31,6 +31,7 @@
 #include "scriptapi/qlr_nativechecks.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "widgets/qlr_iwidgetmanager.h"
+#include "widgets/qlr_multilinetextwidget.h"
 #include "widgets/qlr_scriptedwidgeteventhandler.h"
 #include "widgets/qlr_scriptedwidgeteventhandlerclass.h"
 #include "widgets/qlr_widgetlock.h"
@@ -262,19 +263,20 @@ void Native_CreateFont(IVariable** args, Variable* result)
         result->value.SetPtr(font);
 }
 
-// A word that is no font the manager gave changes nothing.
+// A word that is no font the manager gave changes nothing; none gives a
+// text widget the manager's default font.
 void Native_SetFont(Instance* word, IVariable font)
 {
     Widget* widget = CheckedWidget(word);
     if (!widget)
         return;
-    // Until fonts load the manager gives none: only null (no font) applies.
-    if (font.p)
+    IWidgetManager* manager = Manager();
+    auto* chosen = static_cast<RenderFont*>(font.p);
+    if (chosen && (!manager || !manager->HasFont(chosen)))
         return;
-    RenderFont* chosen = nullptr;
-    if (widget->HasType(TextWidget::TYPE_ID))
-        static_cast<TextWidget*>(widget)->SetFont(chosen);
-    else if (widget->HasType(ConsoleWidget::TYPE_ID))
+    if (auto* text = TextWidget::SafeCast(widget))
+        text->SetFont(chosen);
+    else if (!chosen && widget->HasType(ConsoleWidget::TYPE_ID))
         static_cast<ConsoleWidget*>(widget)->SetFont(chosen);
 }
 
@@ -326,8 +328,8 @@ void Native_ShowWidget(Instance* word, int show)
 bool SetKindText(Widget* widget, const char* text)
 {
     if (auto* shown = TextWidget::SafeCast(widget))
-        return shown->SetText(text);
-    if (auto* button = ButtonWidget::SafeCast(widget))
+        shown->SetText(text);
+    else if (auto* button = ButtonWidget::SafeCast(widget))
         button->SetText(text);
     else if (auto* check = CheckBoxWidget::SafeCast(widget))
         check->SetText(text);
@@ -343,8 +345,8 @@ int Native_SetWidgetText(Instance* word, int line, const char* text)
     Widget* widget = CheckedWidget(word);
     if (!widget)
         return 0;
-    if (widget->HasType(MultilineTextWidget::TYPE_ID))
-        return static_cast<MultilineTextWidget*>(widget)->SetText(line, text) ? 1 : 0;
+    if (auto* lines = MultilineTextWidget::SafeCast(widget))
+        return line < 0 ? 0 : lines->SetText(uint(line), text);
     return SetKindText(widget, text) ? 1 : 0;
 }
 
@@ -353,9 +355,12 @@ int Native_SetWidgetTextEx(Instance* word, int line, int mode, const char* text)
     Widget* widget = CheckedWidget(word);
     if (!widget)
         return 0;
-    if (widget->HasType(MultilineTextWidget::TYPE_ID))
-        return static_cast<MultilineTextWidget*>(widget)->SetTextEx(line, text, mode) ? 1 : 0;
-    SetKindText(widget, text);
+    if (auto* lines = MultilineTextWidget::SafeCast(widget))
+        return line < 0 ? 0 : lines->SetTextEx(uint(line), text, uint(mode), nullptr);
+    if (auto* shown = TextWidget::SafeCast(widget))
+        shown->SetTextEx(text, nullptr);
+    else
+        SetKindText(widget, text);
     return 0;
 }
 

@@ -107,6 +107,15 @@ RenderFont* IWidgetManager::GetFont(CStr name, float scale)
     return font;
 }
 
+bool IWidgetManager::HasFont(const void* address) const
+{
+    for (uint i = 0; i < m_Fonts.Count(); ++i) {
+        if (static_cast<const void*>(static_cast<const RenderFont*>(m_Fonts[i])) == address)
+            return true;
+    }
+    return false;
+}
+
 void IWidgetManager::RemoveFont(IRenderFont* font)
 {
     for (uint i = 0; i < m_Fonts.Count(); ++i) {

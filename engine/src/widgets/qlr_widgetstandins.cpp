@@ -26,8 +26,6 @@ private:
 };
 
 struct StandInKinds {
-    InstanceFactory<TextWidget> text{"TextWidget"};
-    InstanceFactory<MultilineTextWidget> multiline{"MultilineTextWidget"};
     InstanceFactory<RenderTargetWidget> renderTarget{"RenderTargetWidget"};
     InstanceFactory<ImageWidget> image{"ImageWidget"};
     InstanceFactory<ConsoleWidget> console{"ConsoleWidget"};
@@ -42,7 +40,7 @@ struct StandInKinds {
     InstanceFactory<SliderWidget> slider{"SliderWidget"};
     InstanceFactory<XComboBoxWidget> comboBox{"XComboBoxWidget"};
 
-    ItemFactory* All[15] = {&text,        &multiline,   &renderTarget, &image,    &console,
+    ItemFactory* All[13] = {&renderTarget, &image,    &console,
                             &video,       &rtTexture,   &baseListbox,  &textListbox, &button,
                             &checkBox,    &editBox,     &progressBar,  &slider,   &comboBox};
 };
@@ -60,31 +58,6 @@ void RegisterStandInWidgets(IWidgetManager* manager)
         manager->GetFactories().Register(*factory);
         manager->AddWidgetClass(new StandInKindClass(factory->GetTypeName(), classId++));
     }
-}
-
-// --- texts
-
-bool MultilineTextWidget::SetText(int line, const char* text)
-{
-    if (line < 0 || line >= MAX_LINES)
-        return false;
-    if (static_cast<size_t>(line) >= m_Lines.size())
-        m_Lines.resize(static_cast<size_t>(line) + 1);
-    m_Lines[static_cast<size_t>(line)] = text ? text : "";
-    return true;
-}
-
-bool MultilineTextWidget::SetTextEx(int line, const char* text, int mode)
-{
-    if (!SetText(line, text))
-        return false;
-    m_iLastMode = mode;
-    return true;
-}
-
-const char* MultilineTextWidget::GetLine(int line) const
-{
-    return line >= 0 && static_cast<size_t>(line) < m_Lines.size() ? m_Lines[static_cast<size_t>(line)].cstr() : "";
 }
 
 // --- images and videos
