@@ -12,7 +12,11 @@
 #include "script/qlr_scriptmodule.h"
 #include "widgets/qlr_layerloadcallback.h"
 #include "widgets/qlr_widget.h"
+#include "widgets/qlr_framewidget.h"
+#include "widgets/qlr_framewidgetclass.h"
 #include "widgets/qlr_imageset.h"
+#include "widgets/qlr_imagewidget.h"
+#include "widgets/qlr_imagewidgetclass.h"
 #include "widgets/qlr_irenderfont.h"
 #include "widgets/qlr_widgetclass.h"
 #include "widgets/qlr_widgetlock.h"
@@ -138,6 +142,12 @@ void IWidgetManager::RegisterWidgetKinds()
     static InstanceFactory<Widget>* plain = new InstanceFactory<Widget>("Widget");
     GetFactories().Register(*plain);
     RegisterStandInWidgets(this);
+    static InstanceFactory<ImageWidget>* image = new InstanceFactory<ImageWidget>("ImageWidget");
+    GetFactories().Register(*image);
+    AddWidgetClass(new ImageWidgetClass());
+    static InstanceFactory<FrameWidget>* frame = new InstanceFactory<FrameWidget>("FrameWidget");
+    GetFactories().Register(*frame);
+    AddWidgetClass(new FrameWidgetClass());
 }
 
 // --- focus, pointer and cursor

@@ -30,6 +30,7 @@
 #include "script/qlr_scriptvalue.h"
 #include "scriptapi/qlr_nativechecks.h"
 #include "scriptapi/qlr_quellarscript.h"
+#include "widgets/qlr_imagewidget.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_scriptedwidgeteventhandler.h"
 #include "widgets/qlr_scriptedwidgeteventhandlerclass.h"
@@ -380,7 +381,7 @@ void Native_SetWidgetUV(IVariable** args, Variable*)
 
 bool ImageIndex(int index)
 {
-    return static_cast<uint>(index) < static_cast<uint>(ImageWidget::MAX_IMAGES);
+    return static_cast<uint>(index) < ImageWidget::MAX_IMAGES;
 }
 
 int Native_LoadWidgetImage(Instance* word, int index, const char* file)
@@ -392,8 +393,8 @@ int Native_LoadWidgetImage(Instance* word, int index, const char* file)
 void Native_SetWidgetImage(Instance* word, int index)
 {
     ImageWidget* image = LiveOf<ImageWidget>(word);
-    if (image && ImageIndex(index) && image->IsImageLoaded(index))
-        image->m_iShown = index;
+    if (image && ImageIndex(index))
+        image->SetImage(static_cast<uint>(index));
 }
 
 // A null entity takes the world away; a camera outside the world's slots

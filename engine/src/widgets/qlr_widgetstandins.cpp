@@ -29,7 +29,6 @@ struct StandInKinds {
     InstanceFactory<TextWidget> text{"TextWidget"};
     InstanceFactory<MultilineTextWidget> multiline{"MultilineTextWidget"};
     InstanceFactory<RenderTargetWidget> renderTarget{"RenderTargetWidget"};
-    InstanceFactory<ImageWidget> image{"ImageWidget"};
     InstanceFactory<ConsoleWidget> console{"ConsoleWidget"};
     InstanceFactory<VideoWidget> video{"VideoWidget"};
     InstanceFactory<RTTextureWidget> rtTexture{"RTTextureWidget"};
@@ -42,7 +41,7 @@ struct StandInKinds {
     InstanceFactory<SliderWidget> slider{"SliderWidget"};
     InstanceFactory<XComboBoxWidget> comboBox{"XComboBoxWidget"};
 
-    ItemFactory* All[15] = {&text,        &multiline,   &renderTarget, &image,    &console,
+    ItemFactory* All[14] = {&text,        &multiline,   &renderTarget, &console,
                             &video,       &rtTexture,   &baseListbox,  &textListbox, &button,
                             &checkBox,    &editBox,     &progressBar,  &slider,   &comboBox};
 };
@@ -88,20 +87,6 @@ const char* MultilineTextWidget::GetLine(int line) const
 }
 
 // --- images and videos
-
-bool ImageWidget::LoadImageFile(uint index, const char* file)
-{
-    if (index >= static_cast<uint>(MAX_IMAGES) || !file || !*file)
-        return false;
-    m_Images[index] = file;
-    return true;
-}
-
-void ImageWidget::SetUV(const float* coordinates)
-{
-    std::memcpy(m_UV, coordinates, sizeof m_UV);
-    ++m_iUVSets;
-}
 
 bool ConsoleWidget::LoadImageFile(int, const char* image, bool)
 {
