@@ -526,7 +526,7 @@ TEST_F(WidgetNativesTest, FontsByNameOnly)
     EXPECT_TRUE(errors.reports.empty()) << errors.First();
     EXPECT_EQ(IntOf("font"), 0);
     EXPECT_EQ(text->m_pFont, nullptr);
-    EXPECT_EQ(console->m_pFont, nullptr);
+    EXPECT_EQ(console->GetFont(), nullptr);
     ASSERT_TRUE(Call("Bogus"));
     EXPECT_TRUE(errors.reports.empty()) << errors.First();
     EXPECT_EQ(text->m_pFont, nullptr);

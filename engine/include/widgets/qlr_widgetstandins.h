@@ -71,21 +71,6 @@ public:
     uint m_iState = 0xFFFFFFFFu;
 };
 
-// The console, as a script widget and as the engine's console: it keeps
-// the image it was given, its last line and how many lines it was given.
-class QLR_API ConsoleWidget : public Widget, public ConsoleWidgetService {
-    QLR_TYPE_INFO(ConsoleWidget, Widget, WIDGETTYPE_CONSOLEWIDGET)
-public:
-    void SetFont(RenderFont* font) { m_pFont = font; }
-    bool LoadImageFile(int index, const char* image, bool flag) override;
-    using Widget::LoadImageFile;
-    void AddString(const char* line) override;
-    RenderFont* m_pFont = nullptr;
-    String m_Image;
-    String m_LastLine;
-    uint m_iLines = 0;
-};
-
 // Keeps the commands it was given ("VP_" values).
 class QLR_API VideoWidget : public Widget {
     QLR_TYPE_INFO(VideoWidget, Widget, WIDGETTYPE_VIDEOWIDGET)

@@ -12,6 +12,7 @@
 #include "script/qlr_scriptmodule.h"
 #include "widgets/qlr_layerloadcallback.h"
 #include "widgets/qlr_widget.h"
+#include "widgets/qlr_consolewidget.h"
 #include "widgets/qlr_framewidget.h"
 #include "widgets/qlr_framewidgetclass.h"
 #include "widgets/qlr_imageset.h"
@@ -148,6 +149,10 @@ void IWidgetManager::RegisterWidgetKinds()
     static InstanceFactory<FrameWidget>* frame = new InstanceFactory<FrameWidget>("FrameWidget");
     GetFactories().Register(*frame);
     AddWidgetClass(new FrameWidgetClass());
+    static InstanceFactory<ConsoleWidget>* console = new InstanceFactory<ConsoleWidget>("ConsoleWidget");
+    GetFactories().Register(*console);
+    // Layouts give the console the image widget's properties.
+    AddWidgetClass(new ImageWidgetClass("ConsoleWidgetClass", ConsoleWidget::CLASS_TYPE_ID));
 }
 
 // --- focus, pointer and cursor

@@ -30,6 +30,7 @@
 #include "script/qlr_scriptvalue.h"
 #include "scriptapi/qlr_nativechecks.h"
 #include "scriptapi/qlr_quellarscript.h"
+#include "widgets/qlr_consolewidget.h"
 #include "widgets/qlr_imagewidget.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_scriptedwidgeteventhandler.h"

@@ -29,7 +29,6 @@ struct StandInKinds {
     InstanceFactory<TextWidget> text{"TextWidget"};
     InstanceFactory<MultilineTextWidget> multiline{"MultilineTextWidget"};
     InstanceFactory<RenderTargetWidget> renderTarget{"RenderTargetWidget"};
-    InstanceFactory<ConsoleWidget> console{"ConsoleWidget"};
     InstanceFactory<VideoWidget> video{"VideoWidget"};
     InstanceFactory<RTTextureWidget> rtTexture{"RTTextureWidget"};
     InstanceFactory<BaseListboxWidget> baseListbox{"BaseListboxWidget"};
@@ -41,7 +40,7 @@ struct StandInKinds {
     InstanceFactory<SliderWidget> slider{"SliderWidget"};
     InstanceFactory<XComboBoxWidget> comboBox{"XComboBoxWidget"};
 
-    ItemFactory* All[14] = {&text,        &multiline,   &renderTarget, &console,
+    ItemFactory* All[13] = {&text,        &multiline,   &renderTarget,
                             &video,       &rtTexture,   &baseListbox,  &textListbox, &button,
                             &checkBox,    &editBox,     &progressBar,  &slider,   &comboBox};
 };
@@ -87,18 +86,6 @@ const char* MultilineTextWidget::GetLine(int line) const
 }
 
 // --- images and videos
-
-bool ConsoleWidget::LoadImageFile(int, const char* image, bool)
-{
-    m_Image = image ? image : "";
-    return true;
-}
-
-void ConsoleWidget::AddString(const char* line)
-{
-    m_LastLine = line ? line : "";
-    ++m_iLines;
-}
 
 int VideoWidget::Play(int command)
 {
