@@ -82,6 +82,7 @@
 #include "terrain/qlr_terrainmaterial.h"
 #include "terrain/qlr_terrainshadowmap.h"
 #include "terrain/qlr_terraintilebuffers.h"
+#include "widgets/qlr_consolewidget.h"
 #include "widgets/qlr_imageset.h"
 #include "widgets/qlr_irenderfont.h"
 #include "widgets/qlr_iwidgetmanager.h"
@@ -963,6 +964,41 @@ void StartInterfaceArt(WinEngine* engine, IWidgetManager* widgets, int& result)
     font->Release();
 }
 
+// The engine's console widget shown over one frame: the log lines since the
+// widget manager came are its rows, drawn with the system font over its
+// background "console01"; its newest row is logged, then it is hidden again.
+void ShowConsole(WinEngine* engine, IWidgetManager* widgets, int& result)
+{
+    auto* console = dynamic_cast<ConsoleWidget*>(engine->GetConsoleWidget());
+    IRenderer* renderer = static_cast<IRenderer*>(g_pRender);
+    plat::gfx9::Device* device = renderer ? renderer->GetDXDevice() : nullptr;
+    if (!console || !device || !console->GetFont() || !console->GetImageTexture(0)) {
+        result = Fail("finding the console widget, its font and its background");
+        return;
+    }
+    console->Show(true);
+    const bool shown = engine->GetConsoleWidget()->IsShown();
+    const plat::gfx9::Counters before = device->GetCounters();
+    if (renderer->BeginScene() != 0) {
+        result = Fail("beginning the console frame");
+        console->Show(false);
+        return;
+    }
+    widgets->RenderWidgets();
+    renderer->EndScene();
+    console->Show(false);
+    const plat::gfx9::Counters& after = device->GetCounters();
+    const unsigned long long texts = after.calls[uint32_t(plat::gfx9::Call::DrawPrimitive)] -
+                                     before.calls[uint32_t(plat::gfx9::Call::DrawPrimitive)];
+    const int newest = console->GetNextRow() == 1 ? int(ConsoleWidget::MAX_LINES) - 1 : console->GetNextRow() - 1;
+    char last[ConsoleWidget::MAX_ROW_LENGTH];
+    std::snprintf(last, sizeof last, "%s", console->GetRow(uint(newest)));
+    if (!shown || texts < 2 || console->GetStoredRows() < 2)
+        result = Fail("drawing the console's rows");
+    LogF(0, "console widget: shown %s, %d rows, %llu text draws, last row: %s", shown ? "yes" : "no",
+         console->GetStoredRows(), texts, last);
+}
+
 // The widget manager (its module maker's: an empty string table at 1280 x
 // 720), and the layout "ui/main.layout" built into its top-level widgets.
 void StartWidgets(WinEngine* engine, int& result)
@@ -994,6 +1030,8 @@ void StartWidgets(WinEngine* engine, int& result)
     LogF(0, "layout ui/main.layout: %u widgets, root %s, %u live", CountWidgets(root), root->GetName().cstr(),
          widgets->GetNumLiveWidgets());
     StartInterfaceArt(engine, widgets, result);
+    if (result == 0)
+        ShowConsole(engine, widgets, result);
 }
 
 // The shell's modules, the widget manager, the start parameter, and

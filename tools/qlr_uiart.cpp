@@ -1,8 +1,9 @@
 // Writes the interface art of the data folder: the default font
 // ("ui/default.fnt" with its texture "ui/default.tga"), drawn here as a
 // small bitmap font of printable ASCII, the same font as the engine's system
-// font ("system.fnt", "system.tga"), and the skin texture "ui/skin.tga" that
-// "ui/skin.xml" cuts into images.
+// font ("system.fnt", "system.tga"), the skin texture "ui/skin.tga" that
+// "ui/skin.xml" cuts into images, and the engine console's background
+// "console01.tga".
 //   qlr_uiart <data folder>
 #include <cstdint>
 #include <cstdio>
@@ -151,12 +152,15 @@ int main(int argc, char** argv)
         for (int x = 0; x < 16; ++x)
             skin[size_t(y) * 32 + size_t(x)] = 0xFF20A040u;
 
+    // The console's background: a dark blue-grey, three quarters opaque.
+    const std::vector<uint32_t> console(16 * 16, 0xC0203040u);
+
     if (!Write(ui + "default.tga", Tga(kSide, kSide, pixels)) || !Write(ui + "default.fnt", font) ||
         !Write(root + "system.tga", Tga(kSide, kSide, pixels)) || !Write(root + "system.fnt", font) ||
-        !Write(ui + "skin.tga", Tga(32, 32, skin))) {
+        !Write(ui + "skin.tga", Tga(32, 32, skin)) || !Write(root + "console01.tga", Tga(16, 16, console))) {
         std::fprintf(stderr, "qlr_uiart: cannot write into %s\n", ui.c_str());
         return 1;
     }
-    std::printf("qlr_uiart: wrote the default and system fonts and the skin texture into %s\n", root.c_str());
+    std::printf("qlr_uiart: wrote the default and system fonts, the skin and the console background into %s\n", root.c_str());
     return 0;
 }

@@ -270,8 +270,10 @@ TEST(Modules, WidgetManagerGetsConsole)
     EXPECT_EQ(console->GetFlags(), 0x14400cu);
     EXPECT_EQ(console->GetColor(), 0xbf7f7f7fu);
     EXPECT_EQ(console->GetSort(), 0x7fffffff);
-    EXPECT_STREQ(console->m_Image.cstr(), "console01");
-    EXPECT_STREQ(console->m_LastLine.cstr(), "Quellar engine ver.: 3.0");
+    // Without a resource manager its background does not load; the
+    // engine's first line is its newest row.
+    EXPECT_EQ(console->GetImageTexture(0), nullptr);
+    EXPECT_STREQ(console->GetRow(uint(console->GetNextRow() - 1)), "Quellar engine ver.: 3.0");
     // Fonts load with the widget drawing: none yet.
     EXPECT_EQ(engine->GetSystemFont(), nullptr);
 

@@ -29,7 +29,6 @@ struct Console {
         engine->InsertModule(NewFileSystem(folder.Path()));
         engine->InsertModule(widgets);
         console = static_cast<ConsoleWidget*>(engine->GetConsoleWidget());
-        console->m_iLines = 0;
         capture = std::make_unique<ConsoleCapture>(engine.get());
     }
     // What reached the output stream: texts each followed by their zero byte.
@@ -96,12 +95,17 @@ TEST(Log, LongFormatIsTakenUnformatted)
 TEST(Log, ConsoleLineCutTo255)
 {
     Console console;
+    // Wide enough for 255 characters of 8 pixels (it has no font): the
+    // console breaks nothing itself.
+    console.console->SetSize(4000.0f, 100.0f, true);
+    const int before = console.console->GetStoredRows();
     std::string line(300, 'c');
     console.engine->ConsoleMessage(line.c_str());
-    EXPECT_EQ(std::string(console.console->m_LastLine.cstr()), line.substr(0, 255));
+    const int last = console.console->GetNextRow() - 1;
+    EXPECT_EQ(std::string(console.console->GetRow(uint(last))), line.substr(0, 255));
     console.engine->ConsoleMessage("");
     console.engine->ConsoleMessage(nullptr);
-    EXPECT_EQ(console.console->m_iLines, 1u);
+    EXPECT_EQ(console.console->GetStoredRows(), before + 1);
 }
 
 // The error log opens on its first write with a file system: the name is

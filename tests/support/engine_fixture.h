@@ -11,6 +11,7 @@
 #include "common/qlr_stream.h"
 #include "shell/qlr_engine.h"
 #include "shell/qlr_log.h"
+#include "widgets/qlr_consolewidget.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_widgetstandins.h"
 #include "files/qlr_ifilesystemposix.h"

@@ -12,6 +12,10 @@
 #include "resources/qlr_vobject.h"
 #include "../scriptapi/scriptapi_fixture.h"
 #include "files/qlr_stringtable.h"
+#include "render/qlr_irenderer.h"
+#include "render/qlr_texture.h"
+#include "support/render_fixture.h"
+#include "widgets/qlr_imagewidget.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_multilinetextwidget.h"
 #include "widgets/qlr_scriptedwidgeteventhandler.h"
@@ -365,8 +369,8 @@ TEST_F(WidgetNativesTest, AnOldWordNeverReachesANewWidget)
         EXPECT_EQ(w->GetPos().x, 1.0f);
 }
 
-// Up to eight images; an index outside them, or one whose image is not
-// loaded, changes nothing.
+// Up to eight images; an index outside them, or one whose slot holds no
+// texture, changes nothing. Without a resource manager no file loads.
 TEST_F(WidgetNativesTest, ImageIndicesStayWithinTheEightImages)
 {
     ASSERT_TRUE(LoadMain("n[0] = LoadWidgetImage(w, 0, \"a\"); n[1] = LoadWidgetImage(w, 1, \"b\");\n"
@@ -374,25 +378,41 @@ TEST_F(WidgetNativesTest, ImageIndicesStayWithinTheEightImages)
                          "SetWidgetImage(w, 1);",
                          "void Show(int index)\n{\n SetWidgetImage(w, index);\n}\n"))
         << LogText();
+    IRenderer* renderer = render_fixture::NewRenderer(800, 600);
+    ASSERT_NE(renderer, nullptr);
+    Texture* texture = renderer->CreateTexture(CStr("picture"), 4, 4, 0);
+    ASSERT_NE(texture, nullptr);
     auto* image = static_cast<ImageWidget*>(Made(4005));
+    for (uint slot : {0u, 1u})
+        image->SetImageTexture(slot, texture);
     Put("w", image);
     ASSERT_TRUE(Call());
-    EXPECT_EQ(N(0) + 2 * N(1) + 4 * N(2) + 8 * N(3), 3);
-    EXPECT_STREQ(image->GetImage(1), "b");
-    EXPECT_EQ(image->m_iShown, 1);
+    EXPECT_EQ(N(0) + 2 * N(1) + 4 * N(2) + 8 * N(3), 0);
+    // A failed load empties the slot: showing it is refused.
+    EXPECT_EQ(image->GetImageTexture(1), nullptr);
+    EXPECT_EQ(image->GetImage(), 0u);
+    image->SetImageTexture(1, texture);
+    context->CallFunction("Show", 1);
+    EXPECT_EQ(image->GetImage(), 1u);
     for (int index : {8, -1, 3, 1000000, static_cast<int>(0x80000000u)}) {
         errors.reports.clear();
         context->CallFunction("Show", index);
-        EXPECT_EQ(image->m_iShown, 1) << index;
+        EXPECT_EQ(image->GetImage(), 1u) << index;
     }
     context->CallFunction("Show", 0);
-    EXPECT_EQ(image->m_iShown, 0);
+    EXPECT_EQ(image->GetImage(), 1u);
+    image->SetImageTexture(0, texture);
+    context->CallFunction("Show", 0);
+    EXPECT_EQ(image->GetImage(), 0u);
 
     // The same natives on a text widget do nothing.
     auto* text = static_cast<TextWidget*>(Made(4001));
     Put("w", text);
     ASSERT_TRUE(Call());
     EXPECT_EQ(N(0) + N(1), 0);
+    image->Destroy();
+    texture->Release();
+    renderer->Release();
 }
 
 TEST_F(WidgetNativesTest, TextureCoordinatesNeedTheWholeArray)
@@ -402,11 +422,10 @@ TEST_F(WidgetNativesTest, TextureCoordinatesNeedTheWholeArray)
     auto* image = static_cast<ImageWidget*>(Made(4005));
     Put("w", image);
     ASSERT_TRUE(Call());
-    EXPECT_EQ(image->m_iUVSets, 0u);
+    EXPECT_EQ(image->GetUV()[2], 0.0f);
     ASSERT_TRUE(Call("Eight"));
-    EXPECT_EQ(image->m_iUVSets, 1u);
-    EXPECT_EQ(image->m_UV[2], 1.0f);
-    EXPECT_EQ(image->m_UV[7], 1.0f);
+    EXPECT_EQ(image->GetUV()[2], 1.0f);
+    EXPECT_EQ(image->GetUV()[7], 1.0f);
 }
 
 TEST_F(WidgetNativesTest, ListBoxesAndOtherWidgets)
@@ -509,7 +528,7 @@ TEST_F(WidgetNativesTest, FontsByNameOnly)
     EXPECT_TRUE(errors.reports.empty()) << errors.First();
     EXPECT_EQ(IntOf("font"), 0);
     EXPECT_EQ(text->GetFont(), nullptr);
-    EXPECT_EQ(console->m_pFont, nullptr);
+    EXPECT_EQ(console->GetFont(), nullptr);
     ASSERT_TRUE(Call("Bogus"));
     EXPECT_TRUE(errors.reports.empty()) << errors.First();
     EXPECT_EQ(text->GetFont(), nullptr);

@@ -150,13 +150,14 @@ public:
     virtual ~WidgetService() = default;
 };
 
-// The console widget; flag bit 0 means it is shown.
+// The console widget: its background image, the log lines it shows, and
+// whether it is shown (the engine reads no other input meanwhile).
 class QLR_API ConsoleWidgetService : public WidgetService {
 public:
     static constexpr uint WIDGET_TYPE = TYPEID_CONSOLEWIDGET;
     virtual bool LoadImageFile(int index, const char* image, bool flag) = 0;
     virtual void AddString(const char* line) = 0;
-    uint m_iFlags = 0;
+    virtual bool IsShown() const = 0;
 };
 
 // A line entered in the console; the text is the sender's.

@@ -52,6 +52,7 @@ enum WidgetFlags : uint {
     WF_STRETCH = 0x800000,
     WF_FLIPU = 0x1000000,
     WF_FLIPV = 0x2000000,
+    WF_CUSTOMUV = 0x4000000,
     WF_TRANSFORM = 0x20000000,
     WF_RTT_REDRAW = 0x40000000,
 };

@@ -31,41 +31,6 @@ public:
     uint m_iState = 0xFFFFFFFFu;
 };
 
-// Up to MAX_IMAGES images, one of them shown.
-class QLR_API ImageWidget : public Widget {
-    QLR_TYPE_INFO(ImageWidget, Widget, WIDGETTYPE_IMAGEWIDGET)
-public:
-    static constexpr int MAX_IMAGES = 8;
-    // Texture coordinates: u and v of the four corners.
-    static constexpr uint UV_FLOATS = 8;
-    // False for an index outside the images or an empty name.
-    bool LoadImageFile(uint index, const char* file) override;
-    bool IsImageLoaded(int index) const { return index >= 0 && index < MAX_IMAGES && !m_Images[index].IsEmpty(); }
-    const char* GetImage(int index) const { return IsImageLoaded(index) ? m_Images[index].cstr() : ""; }
-    void SetUV(const float* coordinates);
-    int m_iShown = 0;
-    float m_UV[UV_FLOATS] = {};
-    uint m_iUVSets = 0;
-
-private:
-    String m_Images[MAX_IMAGES];
-};
-
-// The console, as a script widget and as the engine's console: it keeps
-// the image it was given, its last line and how many lines it was given.
-class QLR_API ConsoleWidget : public Widget, public ConsoleWidgetService {
-    QLR_TYPE_INFO(ConsoleWidget, Widget, WIDGETTYPE_CONSOLEWIDGET)
-public:
-    void SetFont(RenderFont* font) { m_pFont = font; }
-    bool LoadImageFile(int index, const char* image, bool flag) override;
-    using Widget::LoadImageFile;
-    void AddString(const char* line) override;
-    RenderFont* m_pFont = nullptr;
-    String m_Image;
-    String m_LastLine;
-    uint m_iLines = 0;
-};
-
 // Keeps the commands it was given ("VP_" values).
 class QLR_API VideoWidget : public Widget {
     QLR_TYPE_INFO(VideoWidget, Widget, WIDGETTYPE_VIDEOWIDGET)

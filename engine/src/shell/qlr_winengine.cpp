@@ -520,7 +520,7 @@ void WinEngine::PumpMessages()
 
 void WinEngine::Input(uint devices)
 {
-    if (!devices || (m_pConsoleWidget && (m_pConsoleWidget->m_iFlags & 1)) || !m_pInputDevice)
+    if (!devices || (m_pConsoleWidget && m_pConsoleWidget->IsShown()) || !m_pInputDevice)
         return;
     if (InputDevice* input = InputDevice::SafeCast(static_cast<BaseItem*>(m_pInputDevice)))
         input->Update(devices);

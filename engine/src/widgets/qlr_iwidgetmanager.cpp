@@ -12,7 +12,12 @@
 #include "script/qlr_scriptmodule.h"
 #include "widgets/qlr_layerloadcallback.h"
 #include "widgets/qlr_widget.h"
+#include "widgets/qlr_consolewidget.h"
+#include "widgets/qlr_framewidget.h"
+#include "widgets/qlr_framewidgetclass.h"
 #include "widgets/qlr_imageset.h"
+#include "widgets/qlr_imagewidget.h"
+#include "widgets/qlr_imagewidgetclass.h"
 #include "widgets/qlr_irenderfont.h"
 #include "widgets/qlr_widgetclass.h"
 #include "widgets/qlr_widgetlock.h"
@@ -140,6 +145,16 @@ void IWidgetManager::RegisterWidgetKinds()
     GetFactories().Register(*plain);
     RegisterUIWidgets(this);
     RegisterStandInWidgets(this);
+    static InstanceFactory<ImageWidget>* image = new InstanceFactory<ImageWidget>("ImageWidget");
+    GetFactories().Register(*image);
+    AddWidgetClass(new ImageWidgetClass());
+    static InstanceFactory<FrameWidget>* frame = new InstanceFactory<FrameWidget>("FrameWidget");
+    GetFactories().Register(*frame);
+    AddWidgetClass(new FrameWidgetClass());
+    static InstanceFactory<ConsoleWidget>* console = new InstanceFactory<ConsoleWidget>("ConsoleWidget");
+    GetFactories().Register(*console);
+    // Layouts give the console the image widget's properties.
+    AddWidgetClass(new ImageWidgetClass("ConsoleWidgetClass", ConsoleWidget::CLASS_TYPE_ID));
 }
 
 // --- focus, pointer and cursor

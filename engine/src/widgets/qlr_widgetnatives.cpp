@@ -30,6 +30,8 @@
 #include "script/qlr_scriptvalue.h"
 #include "scriptapi/qlr_nativechecks.h"
 #include "scriptapi/qlr_quellarscript.h"
+#include "widgets/qlr_consolewidget.h"
+#include "widgets/qlr_imagewidget.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_multilinetextwidget.h"
 #include "widgets/qlr_scriptedwidgeteventhandler.h"
@@ -385,7 +387,7 @@ void Native_SetWidgetUV(IVariable** args, Variable*)
 
 bool ImageIndex(int index)
 {
-    return static_cast<uint>(index) < static_cast<uint>(ImageWidget::MAX_IMAGES);
+    return static_cast<uint>(index) < ImageWidget::MAX_IMAGES;
 }
 
 int Native_LoadWidgetImage(Instance* word, int index, const char* file)
@@ -397,8 +399,8 @@ int Native_LoadWidgetImage(Instance* word, int index, const char* file)
 void Native_SetWidgetImage(Instance* word, int index)
 {
     ImageWidget* image = LiveOf<ImageWidget>(word);
-    if (image && ImageIndex(index) && image->IsImageLoaded(index))
-        image->m_iShown = index;
+    if (image && ImageIndex(index))
+        image->SetImage(static_cast<uint>(index));
 }
 
 // A null entity takes the world away; a camera outside the world's slots

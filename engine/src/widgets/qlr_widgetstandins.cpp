@@ -27,8 +27,6 @@ private:
 
 struct StandInKinds {
     InstanceFactory<RenderTargetWidget> renderTarget{"RenderTargetWidget"};
-    InstanceFactory<ImageWidget> image{"ImageWidget"};
-    InstanceFactory<ConsoleWidget> console{"ConsoleWidget"};
     InstanceFactory<VideoWidget> video{"VideoWidget"};
     InstanceFactory<RTTextureWidget> rtTexture{"RTTextureWidget"};
     InstanceFactory<BaseListboxWidget> baseListbox{"BaseListboxWidget"};
@@ -40,8 +38,7 @@ struct StandInKinds {
     InstanceFactory<SliderWidget> slider{"SliderWidget"};
     InstanceFactory<XComboBoxWidget> comboBox{"XComboBoxWidget"};
 
-    ItemFactory* All[13] = {&renderTarget, &image,    &console,
-                            &video,       &rtTexture,   &baseListbox,  &textListbox, &button,
+    ItemFactory* All[11] = {&renderTarget, &video,       &rtTexture,   &baseListbox,  &textListbox, &button,
                             &checkBox,    &editBox,     &progressBar,  &slider,   &comboBox};
 };
 
@@ -61,32 +58,6 @@ void RegisterStandInWidgets(IWidgetManager* manager)
 }
 
 // --- images and videos
-
-bool ImageWidget::LoadImageFile(uint index, const char* file)
-{
-    if (index >= static_cast<uint>(MAX_IMAGES) || !file || !*file)
-        return false;
-    m_Images[index] = file;
-    return true;
-}
-
-void ImageWidget::SetUV(const float* coordinates)
-{
-    std::memcpy(m_UV, coordinates, sizeof m_UV);
-    ++m_iUVSets;
-}
-
-bool ConsoleWidget::LoadImageFile(int, const char* image, bool)
-{
-    m_Image = image ? image : "";
-    return true;
-}
-
-void ConsoleWidget::AddString(const char* line)
-{
-    m_LastLine = line ? line : "";
-    ++m_iLines;
-}
 
 int VideoWidget::Play(int command)
 {

@@ -1,0 +1,28 @@
+// The class of the image widgets: the image a layout loads into slot 0, the
+// render mode, the texture flags and the cache choice. The console widget's
+// layouts take the same properties under the console's class name.
+#pragma once
+#include "widgets/qlr_widgetclass.h"
+
+namespace qlr {
+
+class QLR_API ImageWidgetClass : public WidgetClass {
+public:
+    static constexpr uint TYPE_ID = 3005;
+    static uint IMAGE0, MODE, SRCALPHA, NOWRAP, STRETCH, FLIPU, FLIPV, FILTER, NOCACHE;
+
+    ImageWidgetClass();
+    // The same properties for a widget kind derived from the image widget:
+    // the class answers under that name (ending in "Class") and id.
+    ImageWidgetClass(const char* typeName, uint typeId);
+
+    bool HasType(uint id) const override { return id == m_iTypeId || WidgetClass::HasType(id); }
+    uint GetTypeID() const override { return m_iTypeId; }
+    const char* GetTypeName() const override { return m_TypeName.cstr(); }
+
+private:
+    String m_TypeName;
+    uint m_iTypeId;
+};
+
+} // namespace qlr

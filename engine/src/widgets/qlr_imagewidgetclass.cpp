@@ -1,0 +1,43 @@
+#include "widgets/qlr_imagewidgetclass.h"
+
+namespace qlr {
+
+uint ImageWidgetClass::IMAGE0 = 0, ImageWidgetClass::MODE = 0, ImageWidgetClass::SRCALPHA = 0,
+     ImageWidgetClass::NOWRAP = 0, ImageWidgetClass::STRETCH = 0, ImageWidgetClass::FLIPU = 0,
+     ImageWidgetClass::FLIPV = 0, ImageWidgetClass::FILTER = 0, ImageWidgetClass::NOCACHE = 0;
+
+namespace {
+
+constexpr ParmEnum ImageModeNamed(const char* name, int value)
+{
+    ParmEnum e{name, nullptr, {}};
+    e.value.i = value;
+    return e;
+}
+
+const ParmEnum s_ImageOpaque = ImageModeNamed("opaque", 0), s_ImageBlend = ImageModeNamed("blend", 1),
+               s_ImageAdditive = ImageModeNamed("additive", 2);
+const ParmEnum* const s_ImageModes[] = {&s_ImageOpaque, &s_ImageBlend, &s_ImageAdditive, nullptr};
+
+} // namespace
+
+ImageWidgetClass::ImageWidgetClass() : ImageWidgetClass("ImageWidgetClass", TYPE_ID) {}
+
+ImageWidgetClass::ImageWidgetClass(const char* typeName, uint typeId) : m_TypeName(typeName), m_iTypeId(typeId)
+{
+    auto add = [this](DataVarType type, const char* name, const char* def, const char* editor, const char* label,
+                      const ParmEnum* const* enums) {
+        return AddVariableDef(BaseVariableDef(type, name, def, editor, nullptr, label, enums));
+    };
+    IMAGE0 = add(DVT_STRING, "image0", "", "editbox", "Image 0", nullptr);
+    MODE = add(DVT_INT, "mode", "opaque", "combobox", "Render mode", s_ImageModes);
+    SRCALPHA = add(DVT_BOOL, "src alpha", "false", "checkbox", "Alpha from texture", nullptr);
+    NOWRAP = add(DVT_BOOL, "no wrap", "false", "checkbox", "No UV wrap", nullptr);
+    STRETCH = add(DVT_BOOL, "stretch", "false", "checkbox", "", nullptr);
+    FLIPU = add(DVT_BOOL, "flip u", "false", "checkbox", "", nullptr);
+    FLIPV = add(DVT_BOOL, "flip v", "false", "checkbox", "", nullptr);
+    FILTER = add(DVT_BOOL, "filter", "true", "checkbox", "", nullptr);
+    NOCACHE = add(DVT_BOOL, "nocache", "false", "checkbox", "", nullptr);
+}
+
+} // namespace qlr
