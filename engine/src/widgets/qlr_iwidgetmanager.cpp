@@ -17,6 +17,7 @@
 #include "widgets/qlr_widgetclass.h"
 #include "widgets/qlr_widgetlock.h"
 #include "widgets/qlr_widgetsource.h"
+#include "widgets/qlr_registeruiwidgets.h"
 #include "widgets/qlr_widgetstandins.h"
 
 namespace qlr {
@@ -139,6 +140,7 @@ void IWidgetManager::RegisterWidgetKinds()
     // Kept until the program ends: the factory collection does not own it.
     static InstanceFactory<Widget>* plain = new InstanceFactory<Widget>("Widget");
     GetFactories().Register(*plain);
+    RegisterUIWidgets(this);
     RegisterStandInWidgets(this);
 }
 
