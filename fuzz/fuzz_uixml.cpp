@@ -13,6 +13,7 @@
 #include "resources/qlr_resourcemanager.h"
 #include "widgets/qlr_imageset.h"
 #include "widgets/qlr_iwidgetmanager.h"
+#include "widgets/qlr_uiwidgetclass.h"
 #include "widgets/qlr_widgetclass.h"
 #include "widgets/qlr_widgetstyle.h"
 
@@ -48,11 +49,52 @@ public:
     }
 };
 
+// A styled control's class: the style file's "FuzzControl" element builds
+// its styles through the controls' own loading.
+const char* const kFuzzStates[] = {"Normal", "Pushed", "Focus", nullptr};
+const char* const kFuzzItems[] = {"LeftTop", "Top", "Center", "CheckBox", nullptr};
+
+class FuzzControlClass : public UIWidgetClass {
+    QLR_TYPE_INFO(FuzzControlClass, UIWidgetClass, 3952)
+public:
+    FuzzControlClass()
+    {
+        SetStates(kFuzzStates);
+        SetImages(kFuzzItems);
+    }
+    // The styles kept are whole: values without gaps, images of their set.
+    void Check() const
+    {
+        const BaseVariableDef& def = GetVariableDef(STYLE);
+        // Until a file names the class, "Default" (no style) is the choice.
+        if (GetNumStyles() == 0 && def.m_pEnums && def.m_pEnums[0] && def.m_pEnums[0]->value.i == -1 &&
+            !def.m_pEnums[1])
+            return;
+        uint choices = 0;
+        for (const ParmEnum* const* e = def.m_pEnums; e && *e; ++e, ++choices) {
+            if ((*e)->value.i != static_cast<int>(choices))
+                std::abort();
+        }
+        if (choices != GetNumStyles())
+            std::abort();
+        for (uint i = 0; i < GetNumStyles(); ++i) {
+            const WidgetStyle* style = GetStyle(i);
+            if (!style || !style->GetImageSet())
+                std::abort();
+            for (uint state = 0; state < GetNumStates(); ++state)
+                for (uint item = 0; item < GetNumItems(); ++item)
+                    if (style->GetImageIndex(state, item) >= style->GetImageSet()->GetNumImages())
+                        std::abort();
+        }
+    }
+};
+
 struct Setup {
     fuzzrender::World* world;
     IResourceManager* resources;
     // Styles find the base set here, loaded once.
     IWidgetManager* styles;
+    FuzzControlClass* control;
 };
 
 Setup& Shared()
@@ -78,6 +120,10 @@ Setup& Shared()
         fuzzrender::WriteFile(s.world->data + "/ui/base.xml", reinterpret_cast<const uint8_t*>(set.data()), set.size());
         s.styles = new IWidgetManager(nullptr, 800, 600);
         s.styles->AddWidgetClass(new FuzzStyledClass());
+        s.control = new FuzzControlClass();
+        s.styles->AddWidgetClass(s.control);
+        // The standard controls read their own elements too.
+        s.styles->RegisterWidgetKinds();
         if (!s.styles->LoadImageSet(CStr("ui/base.xml")))
             std::abort();
         return s;
@@ -97,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzrender::WriteFile(path, data + 1, size - 1);
     if (styles) {
         setup.styles->LoadStyles(CStr("ui/styles.xml"));
+        setup.control->Check();
     } else {
         // A manager of its own, so that the file loads afresh; made while no
         // renderer is current, so that it makes no drawing resources.

@@ -203,12 +203,19 @@ TEST_F(VendorTest, GammaRampsAndCursorCalls)
     device->GetGammaRamp(0, &ramp);
     EXPECT_EQ(ramp.red[128], uint16_t(std::lround(std::pow(128 / 255.0, 3.0) * 65535)));
 
-    EXPECT_EQ(renderer->LoadCursorImage("cursor.tga"), 0u);
+    // The hardware cursor keeps what it is told: no image without a
+    // texture, numbers from 1, the previous cursor and visibility answered.
+    EXPECT_EQ(renderer->LoadCursorImage(nullptr, RRect{0, 0, 4, 4}, 0, 0), 0u);
     EXPECT_EQ(renderer->SetCursor(1), 0u);
     EXPECT_FALSE(renderer->ShowCursor(1, 1));
+    EXPECT_TRUE(renderer->IsCursorVisible());
+    EXPECT_TRUE(renderer->ShowCursor(0, 0));
     EXPECT_FALSE(renderer->IsCursorVisible());
     renderer->SetCursorPos(3, 4);
+    EXPECT_EQ(renderer->GetCursorX(), 3);
+    EXPECT_EQ(renderer->GetCursorY(), 4);
     renderer->ResetCursor();
+    EXPECT_EQ(renderer->GetNumCursors(), 0u);
 }
 
 TEST_F(VendorTest, ScreenshotsOfTheBackBufferAndOfSurfaces)

@@ -190,7 +190,7 @@ TEST_F(NativesTest, InputQueries)
     auto* input = new MouseInput();
     IWidgetManager widgets(nullptr, 1280, 720);
     const uint buttons[3] = {};
-    widgets.ReportMouse(40, 50, buttons, 0.0f, nullptr);
+    widgets.ReportMouse(40, 50, buttons, 0, nullptr);
     engine.input = input;
     engine.widgets = &widgets;
     ASSERT_TRUE(RunMain(decl, body));

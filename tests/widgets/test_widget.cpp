@@ -365,16 +365,24 @@ TEST_F(WidgetTree, TheEngineGetsOnlyWidgetsItHasAFaceFor)
     }
 }
 
-// The pointer widget follows the cursor; hiding and showing answer what
-// was before. Activating no window lets the capture and the focus go.
+// The pointer widget follows the cursor: hidden and shown with it.
+// Activating no window lets the capture and the focus go.
+class TreeWindow : public Widget {
+public:
+    bool IsWindowClass() const override { return true; }
+};
+
 TEST_F(WidgetTree, PointerCursorAndActiveWindow)
 {
     Widget* pointer = Make(nullptr, "pointer");
-    Widget* window = Make(nullptr, "window");
+    auto* window = new TreeWindow();
+    manager.AddChild(window);
     manager.SetMousePointer(pointer);
-    EXPECT_TRUE(manager.ShowCursor(false));
+    manager.ShowCursor(false);
+    EXPECT_FALSE(manager.IsCursorShown());
     EXPECT_FALSE(pointer->IsVisible());
-    EXPECT_FALSE(manager.ShowCursor(true));
+    manager.ShowCursor(true);
+    EXPECT_TRUE(manager.IsCursorShown());
     EXPECT_TRUE(pointer->IsVisible());
     EXPECT_TRUE(manager.SetActiveWindow(window, false));
     manager.SetFocus(window, false);

@@ -186,13 +186,33 @@ public:
     virtual RenderQuery* CreateQuery(uint type) = 0;
     // A handle (1 and up) for SetVertexDeclaration; 0 when refused.
     virtual uint CreateVertexDeclaration(const VertexDeclaration& declaration) = 0;
-    // The cursor is drawn by the widgets: these do nothing.
-    virtual uint LoadCursorImage(CStr) { return 0; }
-    virtual uint SetCursor(uint) { return 0; }
-    virtual void SetCursorPos(int, int) {}
-    virtual void ResetCursor() {}
-    virtual bool ShowCursor(int, int) { return false; }
-    virtual bool IsCursorVisible() { return false; }
+    // The hardware cursor: images cut from textures (a texel rectangle and
+    // its hot spot), numbered from 1, one of them current, a position and
+    // whether it shows. The headless device draws no cursor: the renderer
+    // keeps what it was told.
+    struct CursorImage {
+        RRect rect;
+        int hotX, hotY;
+    };
+    // The new cursor's number; 0 for no texture or an empty rectangle.
+    virtual uint LoadCursorImage(Texture* texture, const RRect& rect, int hotX, int hotY);
+    // Answers the cursor before; a number that was never loaded changes
+    // nothing and answers 0.
+    virtual uint SetCursor(uint cursor);
+    virtual void SetCursorPos(int x, int y);
+    // Forgets every cursor image.
+    virtual void ResetCursor();
+    // Answers whether the cursor showed before.
+    virtual bool ShowCursor(int show, int flag);
+    virtual bool IsCursorVisible() { return m_bCursorShown; }
+    uint GetNumCursors() const { return m_Cursors.Count(); }
+    const CursorImage* GetCursorImage(uint cursor) const
+    {
+        return cursor >= 1 && cursor <= m_Cursors.Count() ? &m_Cursors[cursor - 1] : nullptr;
+    }
+    uint GetCurrentCursor() const { return m_iCursor; }
+    int GetCursorX() const { return m_iCursorX; }
+    int GetCursorY() const { return m_iCursorY; }
     virtual void DumpResources() = 0;
 
     // ---- Set-up, reset and the screen -------------------------------------------
@@ -618,6 +638,10 @@ protected:
     bool m_bStereoAvailable = false;
     RenderTarget* m_pStereoTarget = nullptr;
     RenderWaitHooks m_WaitHooks;
+    Array<CursorImage> m_Cursors;
+    uint m_iCursor = 0;
+    int m_iCursorX = 0, m_iCursorY = 0;
+    bool m_bCursorShown = false;
 };
 
 // The current renderer.

@@ -60,6 +60,9 @@ public:
     const BaseVariableDef* GetVariableDef(const char* name) const;
     DataVarType GetVariableType(uint index) const { return m_Defs[index].m_Type; }
     int GetVariableIndex(const char* name) const;
+    // Replaces the named values of a property (a null-terminated list the
+    // caller keeps alive, or null); an index past the properties is ignored.
+    void SetVariableEnums(uint index, const ParmEnum* const* enums);
 
 private:
     Array<BaseVariableDef> m_Defs;

@@ -10,22 +10,26 @@
 #include "widgets/qlr_drawcontext.h"
 #include "widgets/qlr_imagedef.h"
 #include "widgets/qlr_renderfont.h"
+#include "widgets/qlr_widgetclock.h"
 #include "widgets/qlr_widgetmanager.h"
 
 namespace qlr {
 
 class ImageSet;
+class InputDevice;
 class IRenderFont;
 class ISuperShader;
 class PixelShader;
 class TiXmlElement;
 class VertexBuffer;
 class VertexShader;
+class WidgetEvent;
 class WidgetEventHandler;
 
 class QLR_API IWidgetManager : public WidgetManager {
 public:
     static constexpr uint DISPATCH_DEPTH = 128;
+    static constexpr uint CONTROL_BUTTONS = 16;
     // Layouts nest widgets at most this deep; a deeper element is refused.
     static constexpr uint MAX_LAYOUT_DEPTH = 64;
 
@@ -50,22 +54,78 @@ public:
                                 int sort) override;
     // Draws every visible widget, top-level widget by top-level widget.
     void RenderWidgets() override;
-    void GetLastMousePos(int* x, int* y) override
-    {
-        *x = m_iLastMouseX;
-        *y = m_iLastMouseY;
-    }
+    // The last reported position into each pointer that is not null (-1, -1
+    // before the first report).
+    void GetLastMousePos(int* x, int* y) override;
 
-    // --- focus, pointer and cursor: what the pointer and focus handling
-    // keeps; the events they send come with the input handling
+    // --- pointer and controller input
+    // The mouse state of this frame: the widget under the pointer (or the
+    // one holding the capture) gets enter, leave, move, button, double-click
+    // and wheel events; a button counts as pressed while bit 31 of its state
+    // is set. With a null root the search starts at the modal widget, else
+    // at the first top-level widget.
+    void ReportMouse(int x, int y, const uint buttons[3], int wheel, Widget* root) override;
+    // The controller's changes since the last report, as controller events
+    // to the focus (or the active window); ctrlButtons holds the six
+    // navigation buttons (left, right, up, down, activate, one more).
+    void ReportControls(uint ctrlButtons, InputDevice* device);
+    void ResetControls();
+    uint GetControlButton(uint index) const { return index < CONTROL_BUTTONS ? m_CtrlButtons[index] : 0; }
+    float GetControlSlider(uint index) const { return index < 2 ? m_CtrlSliders[index] : 0.0f; }
+    int GetControlAxis(uint index) const { return index < 4 ? m_CtrlAxes[index] : 0; }
+    int GetControlPOV() const { return m_iCtrlPOV; }
+    uint GetControlCtrlButtons() const { return m_iCtrlBits; }
+    // The widget the pointer at (x, y) hits below root (see ReportMouse).
+    Widget* PointerQuery(int x, int y, Widget* root);
+    // The widget that follows the pointer; it is never hit by the pointer.
+    void SetMousePointer(Widget* widget) override;
+    Widget* GetMousePointer() const { return m_pMousePointer; }
+    // Shows or hides the pointer widget and the renderer's cursor (the input
+    // device keeps the system cursor captured while hidden); answers what
+    // the renderer answers.
+    bool ShowCursor(bool show) override;
+    bool IsCursorShown() const { return m_bCursorShown; }
+    // Image slot cursor - 1 of an image pointer widget is shown; answers
+    // what the renderer's SetCursor answers.
+    uint SetCursor(uint cursor);
+    // The image ("set:<set> image:<image>") as a renderer cursor: its
+    // number, or 0.
+    uint LoadCursorImage(CStr reference);
+    // Double clicks and fades read this clock; null is the engine timer.
+    void SetClock(WidgetClock* clock);
+    WidgetClock* GetClock() const { return m_pClock; }
+    // Click tracking (the last press of each button) is the program's, not
+    // a manager's: a new manager starts it afresh, and so may tests.
+    static void ResetClickTracking();
+    // The rectangle against the clip: the overlap, snapped to whole pixels,
+    // never of negative size.
+    static Rect2D IntersectClip(const Rect2D& rect, const Rect2D& clip);
+
+    // --- focus, modal widget, active window and navigation
     bool SetActiveWindow(Widget* widget, bool searchAgain) override;
     void SetFocus(Widget* widget, bool immediate) override;
-    void ReportMouse(int x, int y, const uint buttons[3], float wheel, Widget* root) override;
-    void SetMousePointer(Widget* widget) override;
-    bool ShowCursor(bool show) override;
-    Widget* GetMousePointer() const { return m_pMousePointer; }
-    uint GetLastButton(uint button) const { return button < 3 ? m_LastButtons[button] : 0; }
-    float GetLastWheel() const { return m_fLastWheel; }
+    Widget* GetPrevFocus() const { return m_pPrevFocus; }
+    // Answers the modal widget before; a new one becomes the active window.
+    Widget* SetModal(Widget* widget);
+    Widget* GetMouseOver() const { return m_pMouseOver; }
+    Widget* GetPrevMouseOver() const { return m_pPrevMouseOver; }
+    // The highlights' strengths, 0 to 1, and as colours holding only alpha.
+    float GetFocusScale(const Widget* widget) const;
+    uint GetFocusAlpha(const Widget* widget) const;
+    float GetMouseOverScale(const Widget* widget) const;
+    uint GetMouseOverAlpha(const Widget* widget) const;
+    float GetFocusTransition() const { return m_fFocusTransition; }
+    float GetMouseOverTransition() const { return m_fMouseOverTransition; }
+    float GetFocusPulse() const { return m_fFocusPulse; }
+    // Advances the fades to the clock's time (once per drawing pass).
+    void UpdateTransitions();
+    // The control to move to from "from" in the direction (dx, dy) below
+    // root: named neighbours first, then by geometry, then wrapping round to
+    // root's opposite edge; null when none.
+    Widget* FindNeighborWidget(Widget* root, Widget* from, int dx, int dy);
+    // The first control among the widget, its subtree and its following
+    // siblings, depth first; null when none.
+    static Widget* FindControlWidget(Widget* widget);
 
     // --- fonts, image sets and styles
     // A font loaded once by name (texture name without case, not under the
@@ -187,6 +247,15 @@ private:
     Widget* Adopt(BaseItem* item, WidgetClass* cls);
     void UpdateTopLevel();
     void DestroyPending();
+    Widget* r_PointerQuery(Widget* widget, int x, int y, const Rect2D& clip) const;
+    // Sends the event to the dispatch stack's entry at position, when it
+    // still holds a widget.
+    void SendTo(int position, const WidgetEvent& event);
+    // A removed widget is no longer the last press of any button.
+    static void ForgetClicksOn(const Widget* widget);
+    // One pass of the neighbour search below root (see FindNeighborWidget).
+    struct NeighborSearch;
+    void r_ScoreNeighbors(Widget* widget, NeighborSearch& search) const;
 
     mutable CMutex m_Mutex;
     Set<Widget*> m_Live;
@@ -199,9 +268,21 @@ private:
     uint m_iDispatchCount = 0;
     Widget* m_pMousePointer = nullptr;
     int m_iLastMouseX = -1, m_iLastMouseY = -1;
-    uint m_LastButtons[3] = {};
-    float m_fLastWheel = 0.0f;
     bool m_bCursorShown = true;
+    WidgetClock* m_pClock = nullptr;
+    // The controller as last reported.
+    uchar m_CtrlButtons[CONTROL_BUTTONS] = {};
+    int m_CtrlAxes[4] = {};
+    float m_CtrlSliders[2] = {};
+    int m_iCtrlPOV = 0;
+    uint m_iCtrlBits = 0;
+    // Fades: the focus and mouse-over transitions run from 0 to 1 after a
+    // change; the pulse breathes the focus highlight.
+    float m_fFocusTransition = 1.0f;
+    float m_fMouseOverTransition = 1.0f;
+    float m_fFocusPulse = 1.0f;
+    uint64 m_iLastTransitionTicks = 0;
+    bool m_bTransitionsStarted = false;
     bool m_bKindsRegistered = false;
     uint m_iEventLock = 0;
     HashMap<const char*, WidgetClass*> m_ClassNames;

@@ -30,9 +30,9 @@ public:
     virtual bool SetActiveWindow(Widget* widget, bool searchAgain) = 0;
     virtual void SetFocus(Widget* widget, bool immediate) = 0;
     // The pointer at (x, y) with the three buttons' states and the wheel.
-    virtual void ReportMouse(int x, int y, const uint buttons[3], float wheel, Widget* root) = 0;
+    virtual void ReportMouse(int x, int y, const uint buttons[3], int wheel, Widget* root) = 0;
     virtual void SetMousePointer(Widget* widget) = 0;
-    // Answers whether the cursor was shown before.
+    // Answers what the renderer's cursor answers (whether it showed before).
     virtual bool ShowCursor(bool show) = 0;
     // Fonts, image sets and styles.
     virtual bool LoadImageSet(CStr name) = 0;

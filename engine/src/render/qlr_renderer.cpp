@@ -84,6 +84,42 @@ Renderer::Renderer() : m_WaitHooks(DefaultRenderWaitHooks())
         CreateDepthStencilState(DepthStencilStateDef::FromWords(words[0], words[1]));
 }
 
+uint Renderer::LoadCursorImage(Texture* texture, const RRect& rect, int hotX, int hotY)
+{
+    if (!texture || rect.right <= rect.left || rect.bottom <= rect.top)
+        return 0;
+    m_Cursors.Insert(CursorImage{rect, hotX, hotY});
+    return m_Cursors.Count();
+}
+
+uint Renderer::SetCursor(uint cursor)
+{
+    if (cursor < 1 || cursor > m_Cursors.Count())
+        return 0;
+    const uint before = m_iCursor;
+    m_iCursor = cursor;
+    return before;
+}
+
+void Renderer::SetCursorPos(int x, int y)
+{
+    m_iCursorX = x;
+    m_iCursorY = y;
+}
+
+void Renderer::ResetCursor()
+{
+    m_Cursors.Clear();
+    m_iCursor = 0;
+}
+
+bool Renderer::ShowCursor(int show, int)
+{
+    const bool before = m_bCursorShown;
+    m_bCursorShown = show != 0;
+    return before;
+}
+
 Renderer::~Renderer()
 {
     if (g_pRender == this)

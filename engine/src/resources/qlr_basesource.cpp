@@ -30,6 +30,12 @@ uint BaseClass::AddVariableDef(const BaseVariableDef& def)
     return static_cast<uint>(index);
 }
 
+void BaseClass::SetVariableEnums(uint index, const ParmEnum* const* enums)
+{
+    if (index < m_Defs.Count())
+        m_Defs[index].m_pEnums = enums;
+}
+
 const BaseVariableDef* BaseClass::GetVariableDef(const char* name) const
 {
     const int index = GetVariableIndex(name);

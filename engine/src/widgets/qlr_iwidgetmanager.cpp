@@ -12,12 +12,8 @@
 #include "script/qlr_scriptmodule.h"
 #include "widgets/qlr_layerloadcallback.h"
 #include "widgets/qlr_widget.h"
-#include "widgets/qlr_consolewidget.h"
-#include "widgets/qlr_framewidget.h"
-#include "widgets/qlr_framewidgetclass.h"
 #include "widgets/qlr_imageset.h"
 #include "widgets/qlr_imagewidget.h"
-#include "widgets/qlr_imagewidgetclass.h"
 #include "widgets/qlr_irenderfont.h"
 #include "widgets/qlr_widgetclass.h"
 #include "widgets/qlr_widgetlock.h"
@@ -92,6 +88,8 @@ IWidgetManager::IWidgetManager(StringTable* strings, int width, int height)
         m_pStringTable->AddRef();
     m_iWidth = m_iWorkspaceWidth = width;
     m_iHeight = m_iWorkspaceHeight = height;
+    m_pClock = WidgetClock::GetTimerClock();
+    ResetClickTracking();
     AddWidgetClass(new WidgetClass());
     CreateDrawResources();
     std::lock_guard<std::mutex> guard(Managers().lock);
@@ -145,65 +143,6 @@ void IWidgetManager::RegisterWidgetKinds()
     GetFactories().Register(*plain);
     RegisterUIWidgets(this);
     RegisterStandInWidgets(this);
-    static InstanceFactory<ImageWidget>* image = new InstanceFactory<ImageWidget>("ImageWidget");
-    GetFactories().Register(*image);
-    AddWidgetClass(new ImageWidgetClass());
-    static InstanceFactory<FrameWidget>* frame = new InstanceFactory<FrameWidget>("FrameWidget");
-    GetFactories().Register(*frame);
-    AddWidgetClass(new FrameWidgetClass());
-    static InstanceFactory<ConsoleWidget>* console = new InstanceFactory<ConsoleWidget>("ConsoleWidget");
-    GetFactories().Register(*console);
-    // Layouts give the console the image widget's properties.
-    AddWidgetClass(new ImageWidgetClass("ConsoleWidgetClass", ConsoleWidget::CLASS_TYPE_ID));
-}
-
-// --- focus, pointer and cursor
-
-bool IWidgetManager::SetActiveWindow(Widget* widget, bool)
-{
-    WidgetLock scope(m_Mutex);
-    if (!widget) {
-        m_pCapture = nullptr;
-        m_pActiveWindow = nullptr;
-        SetFocus(nullptr, false);
-        return true;
-    }
-    m_pActiveWindow = widget;
-    return true;
-}
-
-void IWidgetManager::SetFocus(Widget* widget, bool)
-{
-    WidgetLock scope(m_Mutex);
-    m_pFocus = widget;
-}
-
-void IWidgetManager::ReportMouse(int x, int y, const uint buttons[3], float wheel, Widget*)
-{
-    WidgetLock scope(m_Mutex);
-    m_iLastMouseX = x;
-    m_iLastMouseY = y;
-    for (uint i = 0; i < 3; ++i)
-        m_LastButtons[i] = buttons ? buttons[i] : 0;
-    m_fLastWheel = wheel;
-}
-
-void IWidgetManager::SetMousePointer(Widget* widget)
-{
-    WidgetLock scope(m_Mutex);
-    m_pMousePointer = widget;
-    if (widget)
-        widget->Show(m_bCursorShown);
-}
-
-bool IWidgetManager::ShowCursor(bool show)
-{
-    WidgetLock scope(m_Mutex);
-    const bool before = m_bCursorShown;
-    m_bCursorShown = show;
-    if (m_pMousePointer)
-        m_pMousePointer->Show(show);
-    return before;
 }
 
 // --- classes
@@ -387,8 +326,12 @@ void IWidgetManager::Remove(Widget* widget)
         if (*field == widget)
             *field = nullptr;
     }
-    if (m_pActiveWindow)
-        m_pActiveWindow->m_pRememberedControl = nullptr;
+    // Any window may remember it, not only the active one.
+    for (uint i = 0; i < m_Live.Count(); ++i) {
+        if (m_Live[i]->m_pRememberedControl == widget)
+            m_Live[i]->m_pRememberedControl = nullptr;
+    }
+    ForgetClicksOn(widget);
     for (uint i = 0; i < m_iDispatchCount; ++i) {
         if (m_Dispatch[i] == widget)
             m_Dispatch[i] = nullptr;

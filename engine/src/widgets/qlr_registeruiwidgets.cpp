@@ -1,6 +1,11 @@
 #include "widgets/qlr_registeruiwidgets.h"
 
 #include "core/qlr_item.h"
+#include "widgets/qlr_consolewidget.h"
+#include "widgets/qlr_framewidget.h"
+#include "widgets/qlr_framewidgetclass.h"
+#include "widgets/qlr_imagewidget.h"
+#include "widgets/qlr_imagewidgetclass.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_multilinetextwidget.h"
 #include "widgets/qlr_multilinetextwidgetclass.h"
@@ -8,6 +13,8 @@
 #include "widgets/qlr_richtextwidgetclass.h"
 #include "widgets/qlr_textwidget.h"
 #include "widgets/qlr_textwidgetclass.h"
+#include "widgets/qlr_uiwidget.h"
+#include "widgets/qlr_uiwidgetclass.h"
 
 namespace qlr {
 
@@ -17,6 +24,10 @@ struct UIWidgetKinds {
     InstanceFactory<TextWidget> text{"TextWidget"};
     InstanceFactory<MultilineTextWidget> multilineText{"MultilineTextWidget"};
     InstanceFactory<RichTextWidget> richText{"RichTextWidget"};
+    InstanceFactory<UIWidget> uiWidget{"UIWidget"};
+    InstanceFactory<ImageWidget> image{"ImageWidget"};
+    InstanceFactory<FrameWidget> frame{"FrameWidget"};
+    InstanceFactory<ConsoleWidget> console{"ConsoleWidget"};
 };
 
 } // namespace
@@ -33,6 +44,15 @@ void RegisterUIWidgets(IWidgetManager* manager)
     manager->AddWidgetClass(new MultilineTextWidgetClass());
     manager->GetFactories().Register(kinds->richText);
     manager->AddWidgetClass(new RichTextWidgetClass());
+    manager->GetFactories().Register(kinds->uiWidget);
+    manager->AddWidgetClass(new UIWidgetClass());
+    manager->GetFactories().Register(kinds->image);
+    manager->AddWidgetClass(new ImageWidgetClass());
+    manager->GetFactories().Register(kinds->frame);
+    manager->AddWidgetClass(new FrameWidgetClass());
+    manager->GetFactories().Register(kinds->console);
+    // Layouts give the console the image widget's properties.
+    manager->AddWidgetClass(new ImageWidgetClass("ConsoleWidgetClass", ConsoleWidget::CLASS_TYPE_ID));
 }
 
 } // namespace qlr

@@ -402,10 +402,22 @@ bool Widget::HandleEvent(const WidgetEvent& event)
 
 bool Widget::OnController(const WidgetEventController& event)
 {
-    // Moving the focus between neighbours belongs to the manager's focus
-    // handling; without it no controller event is handled here.
-    (void)event;
-    return false;
+    // The active window moves its focus between controls on the
+    // direction presses.
+    IWidgetManager* manager = m_pManager;
+    if (!manager || IsFlagSet(WF_DISABLED) || manager->GetActiveWindow() != this || !manager->GetFocus())
+        return false;
+    if (event.m_iValue >= 0)
+        return false;
+    static constexpr int kSteps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    if (event.m_iCode < 16 || event.m_iCode > 19)
+        return false;
+    const int* step = kSteps[event.m_iCode - 16];
+    Widget* next = manager->FindNeighborWidget(this, manager->GetFocus(), step[0], step[1]);
+    if (!next)
+        return false;
+    manager->SetFocus(next, false);
+    return true;
 }
 
 // --- script face

@@ -31,22 +31,6 @@ ISuperShader* PreloadedSuperShader(MaterialSystem* materials, const char* name, 
     return shader;
 }
 
-// Left, top, right and bottom edges, each widened to whole pixels as the
-// clip intersection asks.
-Rect2D IntersectClip(const Rect2D& a, const Rect2D& b)
-{
-    const float left = std::fmax(a.x, b.x);
-    const float top = std::fmax(a.y, b.y);
-    const float width = std::fmax(0.0f, std::fmin(a.x + a.width, b.x + b.width) - left);
-    const float height = std::fmax(0.0f, std::fmin(a.y + a.height, b.y + b.height) - top);
-    Rect2D r;
-    r.x = std::floor(left);
-    r.y = std::floor(top);
-    r.width = std::floor(r.x + width) - r.x;
-    r.height = std::floor(r.y + height) - r.y;
-    return r;
-}
-
 // The size of the render target the widgets draw into: the one pushed, or
 // the back buffer while none is.
 float TargetWidth(const Renderer* r)
@@ -158,6 +142,7 @@ void IWidgetManager::RenderWidgets()
     if (!r || !r->GetDXDevice())
         return;
     CreateDrawResources();
+    UpdateTransitions();
     Widget::m_pCurrentImageSet = nullptr;
     SetCommonStates();
     r->SetViewport({0, 0, uint(m_iWidth), uint(m_iHeight), 0.0f, 1.0f});
@@ -189,7 +174,7 @@ void IWidgetManager::RenderWidget(Widget* w, const DrawContext& parent)
     const bool stereo =
         r && r->IsStereoEnabled() && (w->GetViewZ() > 0.0f || m_fDefaultViewZ > 0.0f);
     DrawContext ctx;
-    ctx.clip = (w->IsFlagSet(WF_CLIPCHILDREN) && !stereo) ? IntersectClip(w->GetClippingRectangle(), parent.clip)
+    ctx.clip = (w->IsFlagSet(WF_CLIPCHILDREN) && !stereo) ? IWidgetManager::IntersectClip(w->GetClippingRectangle(), parent.clip)
                                                           : parent.clip;
     ctx.flags = parent.flags | w->GetFlags();
     if (!(ctx.flags & WF_TRANSFORM)) {

@@ -218,7 +218,7 @@ void Native_ReportMouse(int x, int y, Instance* word)
         buttons[i] = input->GetMouseButton(i);
     float mx = 0.0f, my = 0.0f, wheel = 0.0f;
     input->GetMouseState(&mx, &my, &wheel);
-    manager->ReportMouse(x, y, buttons, wheel, widget);
+    manager->ReportMouse(x, y, buttons, static_cast<int>(wheel), widget);
 }
 
 int Native_LoadWidgetImageSet(const char* name)
