@@ -9,6 +9,7 @@
 #include "render/qlr_renderer.h"
 #include "render/qlr_texture.h"
 #include "widgets/qlr_imageset.h"
+#include "widgets/qlr_imagewidget.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_widget.h"
 #include "widgets/qlr_widgetevent.h"
@@ -377,9 +378,8 @@ uint IWidgetManager::SetCursor(uint cursor)
     WidgetLock scope(m_Mutex);
     if (m_pMousePointer && m_pMousePointer->GetTypeID() == ImageWidget::TYPE_ID && cursor >= 1 &&
         cursor <= static_cast<uint>(ImageWidget::MAX_IMAGES)) {
-        auto* image = static_cast<ImageWidget*>(m_pMousePointer);
-        if (image->IsImageLoaded(static_cast<int>(cursor - 1)))
-            image->m_iShown = static_cast<int>(cursor - 1);
+        // A slot without an image leaves the pointer as it was.
+        static_cast<ImageWidget*>(m_pMousePointer)->SetImage(cursor - 1);
     }
     Renderer* renderer = g_pRender;
     return renderer ? renderer->SetCursor(cursor) : 0;
