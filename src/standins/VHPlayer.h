@@ -12,6 +12,9 @@ namespace qlr {
 class Entity;
 class Instance;
 } // namespace qlr
+namespace game {
+class EntityBasic;
+} // namespace game
 
 class VHPlayer {
 public:
@@ -35,8 +38,17 @@ public:
     void RemoveUnit(qlr::Entity* unit);
     const std::vector<qlr::Entity*>& GetUnits() const { return m_units; }
 
+    // The owner records of the player's units (its assemblies), by slot;
+    // a record added takes the next slot. The player does not own them.
+    unsigned AddAssembly(game::EntityBasic* assembly);
+    game::EntityBasic* GetAssembly(unsigned slot) const { return slot < m_assemblies.size() ? m_assemblies[slot] : nullptr; }
+
     // The step before the player is deleted: it lets go of its units.
-    virtual void Shutdown() { m_units.clear(); }
+    virtual void Shutdown()
+    {
+        m_units.clear();
+        m_assemblies.clear();
+    }
 
     // The player's flags for the session's start.
     void EnableIslandUnitControl(int value) { m_islandUnitControl = value; }
@@ -79,6 +91,7 @@ private:
     uint32_t m_colors[3] = {0, 0, 0};
     bool m_controlled = false;
     std::vector<qlr::Entity*> m_units;
+    std::vector<game::EntityBasic*> m_assemblies;
     int m_islandUnitControl = 0;
     uint8_t m_carrierManual = 0;
     uint32_t m_upgradeFlags = 0;

@@ -19,11 +19,16 @@
 #include "ZeveDed/Shell/UIManager.h"
 #include "bridge_fixture.h"
 #include "math/qlr_matrix.h"
+#include "net/qlr_packetserializeinputadapter.h"
+#include "net/qlr_packetserializeoutputadapter.h"
 #include "standins/GameStandIns.h"
+#include "standins/EntityAI.h"
+#include "standins/EntityBasic.h"
 #include "standins/InteractiveEntity.h"
 #include "standins/StandInAIManager.h"
 #include "standins/StandInEnvironmentManager.h"
 #include "standins/IslandModel.h"
+#include "standins/Unit.h"
 #include "standins/VHPlayer.h"
 #include "support/log_capture.h"
 
@@ -59,6 +64,9 @@ class Scout extends InteractiveEntity
 {
 }
 class Depot extends Building
+{
+}
+class Trooper extends Unit
 {
 }
 VHPlayer askedPlayer;
@@ -493,7 +501,9 @@ TEST_F(SessionWorlds, SpawnedUnitsAreSetUpInOrderUpToTheTrackedLimit)
     EXPECT_EQ(placed->GetOrigin().z, 20.0f);
     EXPECT_FALSE(placed->IsDeactivated());
     EXPECT_EQ(placed->GetWorld(), game->GetActionWorld());
-    auto* exact = dynamic_cast<game::InteractiveEntity*>(game->SpawnEntity(1, nullptr, at, 7, true, 0, 0x100, 0));
+    game::EntityBasic keeper;
+    keeper.m_wantsActive = false;
+    auto* exact = dynamic_cast<game::InteractiveEntity*>(game->SpawnEntity(1, &keeper, at, 7, true, 0, 0x100, 0));
     ASSERT_NE(exact, nullptr);
     EXPECT_EQ(exact->GetCreationFlags(), 0x100u);
     EXPECT_EQ(exact->GetSpawnSteps(), "net flags traits init postinit parts state placed controller highlight");
@@ -676,6 +686,214 @@ TEST_F(SessionWorlds, QueriesOverTheTrackedEntitiesFindBuildingsAimTargetsAndHan
     onLine->m_marker = nullptr;
     enemy->SetScriptObject(nullptr);
     playerObject->Delete();
+}
+
+TEST_F(SessionWorlds, SpawnedUnitsTakeTheirOwnerRecordAndItDecidesTheirActivation)
+{
+    static_cast<gamestandins::StandInAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->AddPlayer("Neutral", 0u, 0u, 0u);
+    game->CreatePlayers();
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    VHPlayer* me = game->GetPlayer(1);
+    ASSERT_NE(me, nullptr);
+    qlr::Matrix43 at;
+    at.SetIdentity();
+
+    // No record: the unit makes its own default one, bound to the player.
+    auto* loose = dynamic_cast<game::InteractiveEntity*>(game->SpawnEntity(1, nullptr, at, 7, true, 0, 0, 0));
+    ASSERT_NE(loose, nullptr);
+    ASSERT_NE(loose->GetOwner(), nullptr);
+    EXPECT_EQ(loose->GetOwner()->GetEntity(), loose);
+    EXPECT_EQ(loose->GetOwner()->GetPlayer(), me);
+    EXPECT_FALSE(loose->IsDeactivated());
+
+    struct Case {
+        bool dummy, wantsActive, useMatrix;
+        bool active;
+    };
+    const Case cases[] = {
+        {false, true, false, true},  {false, true, true, true},   {true, true, false, false},
+        {true, true, true, false},   {false, false, false, false}, {false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        game::EntityBasic record;
+        record.m_dummy = c.dummy;
+        record.m_wantsActive = c.wantsActive;
+        auto* unit = dynamic_cast<game::InteractiveEntity*>(game->SpawnEntity(2, &record, at, 7, c.useMatrix, 0, 0, 0));
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(record.GetEntity(), unit);
+        EXPECT_EQ(unit->GetOwner(), &record);
+        EXPECT_EQ(record.GetPlayer(), game->GetPlayer(2));
+        EXPECT_EQ(!unit->IsDeactivated(), c.active) << c.dummy << c.wantsActive << c.useMatrix;
+        unit->SetOwner(nullptr);
+    }
+}
+
+TEST_F(SessionWorlds, MarkersTakeTheSideOfTheirUnitAndKeepItsAIInTheSessionList)
+{
+    auto* stand = static_cast<gamestandins::StandInAIManager*>(ai.get());
+    stand->SetUnitClassName(7, "Scout");
+    stand->SetUnitClassName(10, "Trooper");
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->AddPlayer("Neutral", 0u, 0u, 0u);
+    game->CreatePlayers();
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    qlr::Instance* enemyObject = context->New("Beacon", true, nullptr);
+    game->GetPlayer(2)->SetScriptObject(enemyObject);
+    qlr::Matrix43 at;
+    at.SetIdentity();
+    auto* enemyUnit = dynamic_cast<game::InteractiveEntity*>(game->SpawnEntity(2, nullptr, at, 7, false, 0, 0, 0));
+    auto* trooper = dynamic_cast<game::Unit*>(game->SpawnEntity(2, nullptr, at, 10, false, 0, 0, 0));
+    ASSERT_NE(enemyUnit, nullptr);
+    ASSERT_NE(trooper, nullptr);
+    auto marker = [&](game::GameEntity* shown, uint32_t state) {
+        auto* made = dynamic_cast<game::GameEntity*>(context->New("Beacon", true, nullptr));
+        made->m_shownEntity = shown;
+        made->m_markerState = state;
+        return made;
+    };
+
+    // The shown unit's player decides the side over the one given; the
+    // unit gets an AI object, listed once however often it registers.
+    game::GameEntity* enemyMarker = marker(enemyUnit, 0);
+    EXPECT_TRUE(game->RegisterEntity(enemyMarker, game->GetPlayer(1)));
+    EXPECT_EQ(game->GetOtherMarkerCount(), 1u);
+    EXPECT_EQ(game->GetOwnMarkerCount(), 0u);
+    game::EntityAI* made = enemyUnit->GetAI();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetMarker(), enemyMarker);
+    EXPECT_TRUE(game->ReregisterEntity(enemyMarker, nullptr));
+    EXPECT_EQ(enemyUnit->GetAI(), made) << "re-registering keeps the AI";
+    ASSERT_EQ(game->GetEntityAIs().size(), 1u);
+    EXPECT_EQ(game->GetOtherMarkerCount(), 1u);
+
+    // A marker whose state keeps the AI out, and one that shows no
+    // interactive entity, list no AI.
+    game::GameEntity* quiet = marker(trooper, CGame::MarkerKeepsAIOut);
+    game::GameEntity* plain = marker(dynamic_cast<game::GameEntity*>(enemyObject), 0);
+    EXPECT_TRUE(game->RegisterEntity(quiet, nullptr));
+    EXPECT_TRUE(game->RegisterEntity(plain, game->GetPlayer(1)));
+    EXPECT_EQ(trooper->GetAI(), nullptr);
+    EXPECT_EQ(game->GetEntityAIs().size(), 1u);
+    EXPECT_EQ(game->GetNeutralMarkerCount(), 1u) << "the shown entity has no player of the session";
+    EXPECT_EQ(game->GetOwnMarkerCount(), 0u);
+    EXPECT_EQ(game->GetOtherMarkerCount(), 2u);
+
+    // Unregistering without keeping the AI tears it down and deletes it;
+    // the state step runs with 0 when asked.
+    game->SetPointedUnit(enemyMarker);
+    game->RemoveEntityFromLists(enemyMarker, true, false);
+    EXPECT_EQ(enemyUnit->GetAI(), nullptr);
+    EXPECT_EQ(enemyUnit->m_aiTeardowns, 1u);
+    EXPECT_TRUE(game->GetEntityAIs().empty());
+    EXPECT_EQ(enemyMarker->m_markerStepValue, 0);
+    EXPECT_EQ(game->GetOtherMarkerCount(), 1u) << "only the quiet marker stays";
+    EXPECT_EQ(game->GetPointedUnit(), nullptr);
+
+    // A marker in no list only clears the cursor slots that hold it.
+    game->SetPointedMarker(enemyMarker);
+    game->RemoveEntityFromLists(enemyMarker, false, true);
+    EXPECT_EQ(game->GetPointedMarker(), nullptr);
+    EXPECT_EQ(enemyMarker->m_markerStepValue, 0);
+    EXPECT_EQ(game->GetNeutralMarkerCount(), 1u);
+
+    // Deleting a marker makes its unit forget it unless the unit's record
+    // keeps it (flag 8).
+    for (const bool keeps : {false, true}) {
+        game::GameEntity* shown = marker(trooper, 0);
+        trooper->m_unitFlags = keeps ? 8u : 0u;
+        trooper->m_marker = shown;
+        ASSERT_TRUE(game->RegisterEntity(shown, nullptr));
+        ASSERT_NE(trooper->GetAI(), nullptr);
+        game->DeleteEntity(shown);
+        EXPECT_EQ(trooper->m_marker != nullptr, keeps);
+        EXPECT_EQ(trooper->GetAI(), nullptr);
+        trooper->m_marker = nullptr;
+    }
+    EXPECT_EQ(trooper->m_aiTeardowns, 2u);
+    game->DeleteEntity(quiet);
+    game->DeleteEntity(plain);
+    enemyMarker->Delete();
+
+    // The world's teardown lets the AI list go with the entities (the
+    // markers and the player's object were made in the world and go too).
+    ASSERT_TRUE(game->RegisterEntity(marker(enemyUnit, 0), nullptr));
+    EXPECT_EQ(game->GetEntityAIs().size(), 1u);
+    game->GetPlayer(2)->SetScriptObject(nullptr);
+    game->DestroyWorld();
+    EXPECT_TRUE(game->GetEntityAIs().empty());
+}
+
+TEST_F(SessionWorlds, ASpawnRequestFromAPeerSpawnsOnlyWhenWholeAndForAPlayer)
+{
+    static_cast<gamestandins::StandInAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->AddPlayer("Neutral", 0u, 0u, 0u);
+    game->CreatePlayers();
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    game::EntityBasic assembly;
+    game->GetPlayer(1)->AddAssembly(nullptr);
+    EXPECT_EQ(game->GetPlayer(1)->AddAssembly(&assembly), 1u);
+
+    // Without a client host the request goes nowhere.
+    CGame::SpawnRequest request;
+    game->SendSpawnRequest(request);
+    EXPECT_EQ(game->GetNetClient(), nullptr);
+
+    struct Case {
+        const char* name;
+        uint8_t player, assembly;
+        unsigned cut; // bytes dropped from the end of the message
+        bool spawns;
+        game::EntityBasic* owner;
+    };
+    const Case cases[] = {
+        {"with its assembly", 1, 1, 0, true, &assembly},
+        {"without an owner", 1, CGame::NoAssembly, 0, true, nullptr},
+        {"an empty slot", 1, 0, 0, true, nullptr},
+        {"a slot past the assemblies", 1, 9, 0, true, nullptr},
+        {"no such player", 7, CGame::NoAssembly, 0, false, nullptr},
+        {"cut short", 1, CGame::NoAssembly, 3, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        request.player = c.player;
+        request.assembly = c.assembly;
+        request.rows[0] = qlr::Vector3(0.0f, 0.0f, -1.0f);
+        request.rows[2] = qlr::Vector3(1.0f, 0.0f, 0.0f);
+        request.position = qlr::Vector3(5.0f, 1.0f, -7.0f);
+        request.templateId = 7;
+        request.useMatrix = true;
+        request.flags = 0x20;
+        ENetPacket* packet = enet_packet_create(nullptr, 256, 0);
+        qlr::PacketSerializeOutputAdapter writer(packet, nullptr);
+        CGame::WriteSpawnRequest(writer, request);
+        ASSERT_FALSE(writer.HasError());
+        enet_packet_resize(packet, writer.GetLength() - c.cut);
+        qlr::PacketSerializeInputAdapter reader(packet, nullptr);
+        const size_t before = game->GetSpawnedEntities().size();
+        auto* unit = dynamic_cast<game::InteractiveEntity*>(game->OnSpawnRequest(reader));
+        enet_packet_destroy(packet);
+        EXPECT_EQ(unit != nullptr, c.spawns);
+        EXPECT_EQ(game->GetSpawnedEntities().size(), before + (c.spawns ? 1 : 0));
+        if (!unit)
+            continue;
+        EXPECT_EQ(unit->GetSpawnPlayer(), 1);
+        EXPECT_EQ(unit->GetCreationFlags(), 0x20u);
+        EXPECT_EQ(unit->GetNetFlag(), 0);
+        EXPECT_EQ(unit->IGetMatrix().m[0].z, -1.0f);
+        EXPECT_EQ(unit->IGetMatrix().m[3].x, 5.0f);
+        EXPECT_EQ(unit->IGetMatrix().m[3].z, -7.0f);
+        if (c.owner)
+            EXPECT_EQ(unit->GetOwner(), c.owner);
+        else
+            EXPECT_NE(unit->GetOwner(), &assembly);
+        unit->SetOwner(nullptr);
+    }
 }
 
 TEST_F(SessionWorlds, TheScriptsAreHandedThePlayersUnitsIslandsAndCutscenesOfTheSession)

@@ -23,6 +23,7 @@
 #include "shell/qlr_engine.h"
 #include "script/qlr_scriptvariable.h"
 #include "standins/GameEntity.h"
+#include "standins/InteractiveEntity.h"
 #include "standins/IslandModel.h"
 #include "standins/VHPlayer.h"
 
@@ -439,6 +440,11 @@ void CGame::UntrackEntity(game::GameEntity* entity)
                             m_trackedEntities.end());
     if (m_commandCenter == entity)
         m_commandCenter = nullptr;
+    if (m_pointedUnit == entity)
+        m_pointedUnit = nullptr;
+    // Its AI object leaves the session's list; the entity deletes it.
+    if (auto* interactive = dynamic_cast<game::InteractiveEntity*>(entity); interactive && interactive->GetAI())
+        m_entityAIs.erase(std::remove(m_entityAIs.begin(), m_entityAIs.end(), interactive->GetAI()), m_entityAIs.end());
 }
 
 void CGame::ClearTracked()

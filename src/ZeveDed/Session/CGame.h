@@ -27,6 +27,9 @@ class VHPlayer;
 
 namespace qlr {
 class BaseWorld;
+class NetHost;
+class PacketSerializeInputAdapter;
+class PacketSerializeOutputAdapter;
 class Entity;
 class Matrix43;
 class ScriptModule;
@@ -35,7 +38,10 @@ class Instance;
 } // namespace qlr
 
 namespace game {
+class EntityAI;
+class EntityBasic;
 class GameEntity;
+class InteractiveEntity;
 } // namespace game
 
 // The game script makes it through its class object (CGameClass); the
@@ -256,19 +262,63 @@ public:
     // are tracked, while the world is being destroyed, or for a template
     // or class that does not exist. With useMatrix it stands exactly at
     // the matrix; otherwise at its position and heading.
+    // Without an owner record the unit makes its default one; a given
+    // record adopts the unit and is bound to the player. The unit is
+    // activated unless its owner is a dummy or keeps it back.
     static constexpr unsigned SpawnActiveWorld = 64;
-    game::GameEntity* SpawnEntity(int playerNumber, qlr::Instance* owner, const qlr::Matrix43& matrix, int templateId,
-                                  bool useMatrix, uint8_t netFlag, unsigned flags, unsigned traitFlags);
+    game::GameEntity* SpawnEntity(int playerNumber, game::EntityBasic* owner, const qlr::Matrix43& matrix,
+                                  int templateId, bool useMatrix, uint8_t netFlag, unsigned flags,
+                                  unsigned traitFlags);
+
+    // A client's request that the server spawn a unit: the player, the
+    // owner's slot among the player's assemblies (NoAssembly for none),
+    // the placement, the template, whether to stand exactly at the matrix,
+    // and the creation flags.
+    static constexpr unsigned RpcSpawn = 8;
+    static constexpr uint8_t NoAssembly = 255;
+    struct SpawnRequest {
+        uint8_t player = 0;
+        uint8_t assembly = NoAssembly;
+        qlr::Vector3 rows[3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+        qlr::Vector3 position{0.0f, 0.0f, 0.0f};
+        uint32_t templateId = 0;
+        bool useMatrix = false;
+        uint32_t flags = 0;
+    };
+    // Sent through the client's host; nothing without one.
+    void SendSpawnRequest(const SpawnRequest& request);
+    static void WriteSpawnRequest(qlr::PacketSerializeOutputAdapter& writer, const SpawnRequest& request);
+    // The server's side: reads the request and spawns the unit. A request
+    // that cannot be read whole, or names no player of the session,
+    // spawns nothing.
+    game::GameEntity* OnSpawnRequest(qlr::PacketSerializeInputAdapter& reader);
+    // The session's network host: a server's or a client's, null without
+    // a network session.
+    qlr::NetHost* GetNetHost() const { return IsServer() ? m_netHost : nullptr; }
+    qlr::NetHost* GetNetClient() const { return IsClient() ? m_netHost : nullptr; }
 
     // The strategic-map markers, by side: the controlled player's, other
     // players', and those of no player. At most 384 of each side's first
     // two; a marker refused for lack of room is logged once.
+    // A marker's side is the player of the entity it shows, else the
+    // given player. An interactive entity shown by a marker whose state
+    // lacks bit 0x1000 gets an AI object, kept in the session's AI list.
     static constexpr unsigned MaxMarkers = 384;
+    static constexpr uint32_t MarkerKeepsAIOut = 0x1000;
     bool RegisterEntity(game::GameEntity* marker, VHPlayer* player);
-    void RemoveEntityFromLists(game::GameEntity* marker);
+    // Takes the marker out of its side's list; the shown entity's AI goes
+    // too unless keepAI; resetState runs the marker's state step with 0.
+    void RemoveEntityFromLists(game::GameEntity* marker, bool resetState, bool keepAI);
     bool ReregisterEntity(game::GameEntity* marker, VHPlayer* player);
-    // Unregisters the marker and deletes it; null does nothing.
+    // Unregisters the marker (with its entity's AI) and deletes it; null
+    // does nothing.
     void DeleteEntity(game::GameEntity* marker);
+    // Tears down and deletes the entity's AI object when the session
+    // lists it.
+    void RemoveEntityAI(game::InteractiveEntity* entity);
+    const std::vector<game::EntityAI*>& GetEntityAIs() const { return m_entityAIs; }
+    void SetPointedUnit(game::GameEntity* unit) { m_pointedUnit = unit; }
+    game::GameEntity* GetPointedUnit() const { return m_pointedUnit; }
     unsigned GetOwnMarkerCount() const { return m_ownCount; }
     unsigned GetOtherMarkerCount() const { return m_otherCount; }
     size_t GetNeutralMarkerCount() const { return m_neutralEntities.size(); }
@@ -392,7 +442,7 @@ public:
     CustomObjectSet* GetWorldCustomObjects() override { return m_actionWorld ? &m_worldObjects : nullptr; }
 
     // The debug manager's host.
-    bool HasNetHost() override { return false; }
+    bool HasNetHost() override { return m_netHost != nullptr; }
     int GetControlledPlayerId() override;
     bool GetSetPos(float out[3]) override;
     void ClearSetPos() override;
@@ -500,6 +550,8 @@ private:
     unsigned m_otherCount = 0;
     std::vector<game::GameEntity*> m_neutralEntities;
     game::GameEntity* m_pointedMarker = nullptr;
+    game::GameEntity* m_pointedUnit = nullptr;
+    std::vector<game::EntityAI*> m_entityAIs;
     bool m_markerRefusalLogged = false;
     bool m_pendingSwitchToAction = false;
     int m_spawnLayer = 0;
@@ -559,6 +611,7 @@ private:
     qlr::BaseWorld* m_bridgeWorld = nullptr;
     unsigned m_requestFlags = 0;
     int m_netMode = 0;
+    qlr::NetHost* m_netHost = nullptr;
 
     VHPlayer* m_players[MaxPlayers] = {};
     unsigned m_playerCount = 0;
