@@ -88,6 +88,15 @@ public:
     std::uint32_t m_markerState = 0;
     int m_markerStepValue = -1;
 
+    // The lights' switch as the sky darkens or brightens.
+    virtual void SwitchLights(bool dark)
+    {
+        m_lightsDark = dark;
+        ++m_lightSwitches;
+    }
+    bool m_lightsDark = false;
+    unsigned m_lightSwitches = 0;
+
     // The deactivated flag.
     void Activate() { ClearFlags(DEACTIVATED); }
     void Deactivate() { SetFlags(DEACTIVATED); }

@@ -89,6 +89,8 @@ public:
     // another player. The stand-in keeps what it is told and counts steps.
     virtual bool IsPointInside(const qlr::Vector3& point, int flag);
     virtual float GetWeaponRange() { return m_weaponRange; }
+    // How far the heads-up display shows telemetry around the unit.
+    virtual float GetTelemetryRange() { return m_telemetryRange; }
     virtual bool IsHostile() { return m_hostile; }
     virtual bool IsValidTarget() { return m_validTarget; }
     void EnableMaterialRemap() { m_traits |= 1u; }
@@ -150,6 +152,7 @@ public:
     float m_interiorExtent = 0.0f;
     int m_lastInsideFlag = 0;
     float m_weaponRange = 0.0f;
+    float m_telemetryRange = 0.0f;
     bool m_hostile = false;
     bool m_validTarget = true;
     qlr::Instance* m_marker = nullptr;

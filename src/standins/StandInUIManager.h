@@ -47,8 +47,24 @@ public:
     // The hint window exists: a hint is shown.
     bool ShowHint(const char* text, float duration, int flag) override;
     qlr::Instance* GetScriptEventHandler() const { return m_scriptEventHandler; }
+    // The credits run for m_creditsLength seconds of advance, scrolling
+    // until then.
+    bool HasCredits() const override { return m_credits; }
+    bool IsCreditsRunning() const override { return m_credits && m_creditsTime < m_creditsLength; }
+    bool IsCreditsScrolling() const override { return IsCreditsRunning(); }
+    bool AdvanceCredits(float seconds) override;
+    bool IsPressAnyKeyShown() const override { return m_pressAnyKey; }
+    void ShowPressAnyKey() override;
+    void DestroyCredits() override;
+    void EnableScreenHandler(bool on) override;
+    void Update(float seconds) override { m_updateTime += seconds; }
+    float m_creditsLength = 2.0f;
+    float m_creditsTime = 0.0f;
+    float m_updateTime = 0.0f;
 
 private:
+    bool m_credits = false;
+    bool m_pressAnyKey = false;
     bool m_waitForKey = false;
     qlr::Instance* m_scriptEventHandler = nullptr;
 };

@@ -13,6 +13,9 @@
 #include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/EnvironmentManager.h"
 #include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/GameApplication.h"
+#include "ZeveDed/Shell/Hud.h"
+#include "ZeveDed/Shell/TimeWarpController.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameWorldManager.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
@@ -25,7 +28,12 @@
 #include "standins/EntityAI.h"
 #include "standins/EntityBasic.h"
 #include "standins/InteractiveEntity.h"
+#include "sound/qlr_xenvironmentvolume.h"
 #include "standins/StandInAIManager.h"
+#include "standins/StandInAchievements.h"
+#include "standins/StandInHud.h"
+#include "standins/StandInTimeWarp.h"
+#include "standins/StandInUIManager.h"
 #include "standins/StandInEnvironmentManager.h"
 #include "standins/IslandModel.h"
 #include "standins/Unit.h"
@@ -1007,6 +1015,242 @@ TEST_F(SessionWorlds, TheSessionFrameRunsTheWorldTheClocksAndTheGameOver)
     game->EnterMainMenu();
     game->UpdateFrame(0.1, 20.0);
     EXPECT_EQ(islands[0]->GetDayState(), rest);
+}
+
+// The application as the game over asks it: whether a key is held, its
+// quit splash screens (shown or not) and frames drawn at once.
+class GameOverApplication : public GameApplication {
+public:
+    void RequestQuit() override {}
+    void BeginLoadingState() override {}
+    void OnActivate(bool) override {}
+    const char* GetGameMode() const override { return "full"; }
+    bool IsAnyInputPressed() override { return pressed; }
+    bool ShowQuitSplashScreens() override
+    {
+        ++splashes;
+        return splashShows;
+    }
+    void RenderFrame() override { ++renders; }
+    bool pressed = false;
+    bool splashShows = false;
+    int splashes = 0;
+    int renders = 0;
+};
+
+TEST_F(SessionWorlds, TheCreditsRunToTheirEndOrUntilAKeyIsLetGo)
+{
+    GameOverApplication application;
+    SetGameApplication(&application);
+    struct Unset {
+        ~Unset() { SetGameApplication(nullptr); }
+    } unset;
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->AddPlayer("Neutral", 0u, 0u, 0u);
+    game->CreatePlayers();
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    auto* screens = static_cast<gamestandins::StandInUIManager*>(ui.get());
+    auto* awards = static_cast<gamestandins::StandInAchievements*>(achievements.get());
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            game->UpdateGameOver(0.1f);
+    };
+    auto toCredits = [&] {
+        game->OnGameOver(50.0f, "credits", true);
+        frames(5);
+        ASSERT_EQ(game->GetGameOverState(), 4);
+        ASSERT_TRUE(screens->HasCredits());
+    };
+
+    // The credits clear the current unit; a second game over changes
+    // nothing; the credits run their two seconds, then the main menu.
+    game->GetControlledPlayer()->SetCurrentUnit(FindEntityByName("Light1"));
+    game->OnGameOver(50.0f, "credits", true);
+    EXPECT_EQ(game->GetControlledPlayer()->GetCurrentUnit(), nullptr);
+    game->OnGameOver(10.0f, "", false);
+    EXPECT_EQ(game->GetGameOverState(), 3);
+    frames(4);
+    EXPECT_EQ(game->GetGameOverState(), 3);
+    frames(1);
+    EXPECT_EQ(game->GetGameOverState(), 4);
+    EXPECT_TRUE(Logged("ShowCredits credits"));
+    frames(19);
+    EXPECT_EQ(game->GetGameOverState(), 4);
+    frames(1);
+    EXPECT_EQ(game->GetGameOverState(), 6);
+    gamestandins::StepLog().clear();
+    frames(1);
+    EXPECT_EQ(game->GetGameOverState(), 0);
+    EXPECT_FALSE(screens->HasCredits());
+    for (const char* step : {"ScreenHandler off", "SaveAchievements", "DestroyCredits"})
+        EXPECT_TRUE(Logged(step)) << step;
+    EXPECT_FALSE(Logged("RecordCampaignComplete")) << "not the classic campaign";
+
+    // A key pressed over the credits ends them as it is let go.
+    toCredits();
+    application.pressed = true;
+    frames(1);
+    EXPECT_EQ(game->GetGameOverState(), 5);
+    frames(3);
+    EXPECT_EQ(game->GetGameOverState(), 5) << "while the key is held";
+    application.pressed = false;
+    frames(1);
+    EXPECT_EQ(game->GetGameOverState(), 6);
+    frames(1);
+
+    // The classic campaign's credits wait, with the press-any-key prompt,
+    // until its completion has been shown; a key ends them.
+    gameManager.Request(CGameManager::FLAG_CLASSIC);
+    awards->m_heldCompletion = 0;
+    toCredits();
+    EXPECT_TRUE(Logged("RecordCampaignComplete"));
+    frames(3);
+    EXPECT_EQ(screens->m_creditsTime, 0.0f);
+    EXPECT_TRUE(screens->IsPressAnyKeyShown());
+    EXPECT_EQ(std::count(gamestandins::StepLog().begin(), gamestandins::StepLog().end(), "ShowPressAnyKey"), 1);
+    application.pressed = true;
+    frames(1);
+    EXPECT_EQ(game->GetGameOverState(), 5);
+    application.pressed = false;
+    frames(1);
+    EXPECT_EQ(game->GetGameOverState(), 6);
+    frames(1);
+    // Once the completion shows, they run on their own.
+    awards->m_heldCompletion = -1;
+    toCredits();
+    frames(20);
+    EXPECT_EQ(game->GetGameOverState(), 6);
+    frames(1);
+    gameManager.Cancel(CGameManager::FLAG_CLASSIC);
+
+    // The preview edition ends with its quit screens, or the main menu
+    // when they cannot show.
+    gameManager.Request(CGameManager::FLAG_PREVIEW);
+    gameManager.ApplyFlagChanges();
+    ASSERT_TRUE(gameManager.IsPreview());
+    for (const bool shows : {false, true}) {
+        application.splashShows = shows;
+        const int renders = application.renders;
+        gamestandins::StepLog().clear();
+        gameManager.Request(CGameManager::FLAG_NEWGAME | CGameManager::FLAG_RUNNING);
+        game->OnGameOver(10.0f, "credits", true);
+        frames(1);
+        EXPECT_EQ(game->GetGameOverState(), 7);
+        EXPECT_EQ(application.renders, renders + 1);
+        EXPECT_TRUE(Logged("ScreenHandler off"));
+        EXPECT_TRUE(Logged("SetFade 1.00"));
+        EXPECT_EQ(gameManager.GetRequestedFlags() & (CGameManager::FLAG_NEWGAME | CGameManager::FLAG_RUNNING), 0u);
+        EXPECT_FALSE(screens->HasCredits());
+        frames(1);
+        EXPECT_EQ(game->GetGameOverState(), shows ? 7 : 6);
+        frames(1);
+    }
+    EXPECT_EQ(game->GetGameOverState(), 7) << "the quit screens end the program";
+}
+
+TEST_F(SessionWorlds, TheFrameShowsTelemetryInRangeSwitchesLightsAndFollowsTheSoundEnvironment)
+{
+    static_cast<gamestandins::StandInAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
+    AddIsland("Medusa", "worlds/Mission.ent");
+    AddIsland("Far", "worlds/Other.ent");
+    AddIsland("Near", "worlds/Other.ent");
+    islands[0]->SetPosition(qlr::Vector3(0.0f, 0.0f, 0.0f));
+    islands[1]->SetPosition(qlr::Vector3(300.0f, 500.0f, 0.0f));
+    islands[2]->SetPosition(qlr::Vector3(60.0f, -900.0f, 80.0f));
+    game->AddPlayer("Neutral", 0u, 0u, 0u);
+    game->CreatePlayers();
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    ASSERT_TRUE(game->m_worldActive);
+    // The islands in the game are the candidates.
+    ASSERT_TRUE(game->ActivateStrategic());
+    auto* hud = dynamic_cast<gamestandins::StandInHud*>(game->GetHud());
+    ASSERT_NE(hud, nullptr);
+    auto shown = [&] {
+        std::vector<std::string> names;
+        for (int number : hud->GetTelemetry())
+            names.push_back(game->GetIsland(number)->GetName());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    qlr::Matrix43 at;
+    at.SetIdentity();
+    auto* unit = dynamic_cast<game::InteractiveEntity*>(game->SpawnEntity(1, nullptr, at, 7, false, 0, 0, 0));
+    ASSERT_NE(unit, nullptr);
+    game->GetControlledPlayer()->SetCurrentUnit(unit);
+
+    // In the action view the islands within the unit's telemetry range
+    // (measured on the ground, the boundary included) pass, each once; on
+    // the map all do.
+    struct Case {
+        float range;
+        bool map;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {0.0f, false, {"Medusa"}},
+        {99.0f, false, {"Medusa"}},
+        {100.0f, false, {"Medusa", "Near"}},
+        {1000.0f, false, {"Far", "Medusa", "Near"}},
+        {0.0f, true, {"Far", "Medusa", "Near"}},
+    };
+    for (const Case& c : cases) {
+        unit->m_telemetryRange = c.range;
+        game->SetMapShown(c.map);
+        game->UpdateTelemetry(0.5f);
+        EXPECT_EQ(shown(), c.names) << c.range << " " << c.map;
+        EXPECT_TRUE(std::is_sorted(hud->GetTelemetry().begin(), hud->GetTelemetry().end()));
+        EXPECT_FALSE(hud->IsTelemetryOpen());
+    }
+    game->SetMapShown(false);
+    EXPECT_FLOAT_EQ(static_cast<gamestandins::StandInUIManager*>(ui.get())->m_updateTime, 2.5f);
+
+    // The lights of the tracked entities and of the light list switch once
+    // each time the sky's state changes.
+    auto* places = static_cast<gamestandins::StandInEnvironmentManager*>(environment.get());
+    game::GameEntity* lamp = FindEntityByName("Light1");
+    ASSERT_NE(lamp, nullptr);
+    game->AddLightEntity(lamp);
+    game->AddLightEntity(lamp);
+    for (const bool dark : {false, true, true, false}) {
+        places->m_darkSky = dark;
+        game->UpdateFrame(0.1, 1.0);
+        EXPECT_EQ(game->IsDarkSky(), dark);
+        EXPECT_EQ(lamp->m_lightsDark, dark);
+        EXPECT_EQ(unit->m_lightsDark, dark);
+    }
+    EXPECT_EQ(lamp->m_lightSwitches, 2u);
+    EXPECT_EQ(unit->m_lightSwitches, 2u);
+    game->RemoveLightEntity(lamp);
+    places->m_darkSky = true;
+    game->UpdateFrame(0.1, 1.0);
+    EXPECT_EQ(lamp->m_lightSwitches, 2u);
+    EXPECT_EQ(unit->m_lightSwitches, 3u);
+
+    // The listener's sound environment: the innermost volume holding it,
+    // else the world's default.
+    class Box : public qlr::XEnvironmentVolume {
+    public:
+        Box(float half, qlr::uint environment) : m_half(half) { SetEnvironment(environment); }
+        bool IsInside(const qlr::Vector3& p) const override
+        {
+            return std::abs(p.x) <= m_half && std::abs(p.y) <= m_half && std::abs(p.z) <= m_half;
+        }
+
+    private:
+        float m_half;
+    };
+    EXPECT_EQ(game->FindListenerEnvironment(), qlr::XEnvironmentVolume::NO_ENVIRONMENT) << "no volumes";
+    Box world(1e9f, 1), hall(10.0f, 2), cellar(2.0f, 3);
+    world.AddChild(&hall);
+    hall.AddChild(&cellar);
+    places->m_soundVolumes = &world;
+    EXPECT_EQ(game->FindListenerEnvironment(), 3u) << "the listener camera stands at the origin";
+    world.RemoveChild(&hall);
+    EXPECT_EQ(game->FindListenerEnvironment(), 1u);
+    places->m_soundVolumes = nullptr;
+    game->GetControlledPlayer()->SetCurrentUnit(nullptr);
 }
 
 TEST_F(SessionWorlds, MessagesAreLoggedAndShownByTheirCategoryAndFlags)

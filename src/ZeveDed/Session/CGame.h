@@ -207,7 +207,12 @@ public:
     // Game over: the countdown in hundredths of a second, the credits
     // screen's name, and whether credits follow.
     void OnGameOver(float countdown, const char* name, bool credits);
+    // The game over by its state: 1 counting down to the main menu (2);
+    // 3 counting down to the credits (4), which run until a key is pressed
+    // (5) and let go, or until they end (6: back to the main menu); 7 the
+    // preview edition's quit screens.
     void UpdateGameOver(float t);
+    bool CreditsMayAdvance(int shownCompletion) const;
     void SetGameOverState(int state) { m_gameOverState = state; }
     void ClearGameOver() { m_gameOverState = 0; }
     int GetGameOverState() const { return m_gameOverState; }
@@ -411,6 +416,13 @@ public:
     bool IsWorldLoading() const { return m_worldLoadInProgress; }
     int GetGameState() const { return m_gameState; }
     bool IsMapShown() const { return m_mapShown; }
+    // The map or the action view shown (the view switch's last step).
+    void SetMapShown(bool shown)
+    {
+        m_mapShown = shown;
+        m_actionShown = !shown;
+    }
+    Hud* GetHud() const { return m_hud.get(); }
     bool IsActionShown() const { return m_actionShown; }
 
     // ---- The running frame.
@@ -421,8 +433,22 @@ public:
     // Each island enabled in the game advances its day by the last
     // day-time step (unless the main menu is shown).
     void UpdateIslands();
-    // The heads-up telemetry of the islands in the game.
-    void UpdateTelemetry();
+    // The heads-up telemetry of the islands in the game (all on the map,
+    // in the action view those within the current unit's telemetry range
+    // times m_telemetryRangeFactor), then the UI manager's and the time
+    // warp display's frame, by t seconds.
+    void UpdateTelemetry(float t);
+    // Entities that switch their lights with the dark sky add and remove
+    // themselves; each frame that the sky's state changes tells them and
+    // every tracked entity.
+    void AddLightEntity(game::GameEntity* entity);
+    void RemoveLightEntity(game::GameEntity* entity);
+    bool IsDarkSky() const { return m_darkSky; }
+    // The sound environment at the action world's listener: the innermost
+    // of the environment manager's volumes holding it, else the world's
+    // default; set on the sound system when it changes.
+    unsigned FindListenerEnvironment() const;
+    void UpdateSoundEnvironment();
     float GetClientTime() const { return m_clientTime; }
     // The session frame's own time (UpdateFrame), in milliseconds: the
     // slowest and the mean over the frames that ran.
@@ -552,6 +578,10 @@ private:
     game::GameEntity* m_pointedMarker = nullptr;
     game::GameEntity* m_pointedUnit = nullptr;
     std::vector<game::EntityAI*> m_entityAIs;
+    std::vector<game::GameEntity*> m_lightEntities;
+    bool m_darkSky = false;
+    unsigned m_soundEnvironment = 0xFFFFFFFFu;
+    float m_telemetryRangeFactor = 1.0f;
     bool m_markerRefusalLogged = false;
     bool m_pendingSwitchToAction = false;
     int m_spawnLayer = 0;

@@ -48,6 +48,22 @@ public:
     virtual void ShowLoadingScreen(unsigned) {}
     virtual void ShowMainMenu() {}
     virtual void ShowCredits(const char*) {}
+    // The credits screen that ShowCredits made: whether it exists, runs
+    // and scrolls, its advance by a time slice in seconds (true once it
+    // has finished), the press-any-key prompt over it, and the removal of
+    // both.
+    virtual bool HasCredits() const { return false; }
+    virtual bool IsCreditsRunning() const { return false; }
+    virtual bool IsCreditsScrolling() const { return false; }
+    virtual bool AdvanceCredits(float) { return true; }
+    virtual bool IsPressAnyKeyShown() const { return false; }
+    virtual void ShowPressAnyKey() {}
+    virtual void DestroyCredits() {}
+    // The screens' handler of input, switched off while the game over
+    // ends.
+    virtual void EnableScreenHandler(bool) {}
+    // The manager's frame, by a time slice in seconds.
+    virtual void Update(float) {}
     // The template name of the island the session is at.
     virtual void SetCurrentIsland(const char*) {}
 
