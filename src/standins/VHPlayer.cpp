@@ -62,6 +62,8 @@ void VHPlayer::RefreshIslandLinks()
 
 void VHPlayer::SpawnStartUnits()
 {
+    if (!m_carrier)
+        m_carrier = m_startCarrier;
     NotePlayerStep(m_index, "SpawnStartUnits");
 }
 

@@ -60,6 +60,8 @@ public:
     // The player's carrier entity; null without one.
     qlr::Entity* GetCarrier() const { return m_carrier; }
     void SetCarrier(qlr::Entity* carrier) { m_carrier = carrier; }
+    // The carrier that the start units bring when the player has none.
+    void SetStartCarrier(qlr::Entity* carrier) { m_startCarrier = carrier; }
 
     // The unit the player steers now, the target it has locked, and the
     // player's script object (what its entities name as their player);
@@ -96,6 +98,7 @@ private:
     uint8_t m_carrierManual = 0;
     uint32_t m_upgradeFlags = 0;
     qlr::Entity* m_carrier = nullptr;
+    qlr::Entity* m_startCarrier = nullptr;
     qlr::Entity* m_currentUnit = nullptr;
     qlr::Entity* m_lockedTarget = nullptr;
     qlr::Instance* m_scriptObject = nullptr;

@@ -404,6 +404,10 @@ public:
 
     // ---- The action world: its preparation, load, activation and end.
     bool LoadAndActivateWorld(int island, unsigned flags);
+    // At a session's start each carrier (one, or on a server every
+    // player's but the neutral one's) goes to the free dock point of the
+    // current island nearest to it; a client places none.
+    void PlaceCarriersAtDock();
     bool PrepareActionWorld(int island, unsigned flags);
     bool ActivateWorld(unsigned flags, bool stayInMap);
     bool WorldActionLoad(unsigned flags, bool showMap);
