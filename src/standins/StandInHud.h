@@ -25,6 +25,8 @@ public:
     void EndTelemetry() override { m_telemetryOpen = false; }
     const std::vector<int>& GetTelemetry() const { return m_telemetry; }
     bool IsTelemetryOpen() const { return m_telemetryOpen; }
+    void ShowPointsOfInterest(bool show) override { m_pointsOfInterest = show; }
+    bool m_pointsOfInterest = false;
 
 private:
     std::vector<int> m_telemetry;

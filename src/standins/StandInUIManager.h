@@ -58,6 +58,26 @@ public:
     void DestroyCredits() override;
     void EnableScreenHandler(bool on) override;
     void Update(float seconds) override { m_updateTime += seconds; }
+    // The hint window keeps the id of the hint it shows (-1 none); the
+    // dialog player the id of its dialog (-1 none).
+    bool IsHintVisible(int id) const override { return id >= 0 && id == m_hintId; }
+    void HideHint() override { m_hintId = -1; }
+    void ShowBlackScreen(int kind) override { m_blackScreen = kind; }
+    void ForceScoreBoard(bool on) override { m_scoreBoard = on; }
+    bool IsCommandBarOpen() const override { return m_commandBarOpen; }
+    bool PrefersJoypad() const override { return m_prefersJoypad; }
+    bool IsDialogPlaying(int id) const override { return id >= 0 && id == m_dialogId; }
+    void StopDialog(int id) override
+    {
+        if (IsDialogPlaying(id))
+            m_dialogId = -1;
+    }
+    int m_hintId = -1;
+    int m_dialogId = -1;
+    int m_blackScreen = -1;
+    bool m_scoreBoard = false;
+    bool m_commandBarOpen = false;
+    bool m_prefersJoypad = false;
     float m_creditsLength = 2.0f;
     float m_creditsTime = 0.0f;
     float m_updateTime = 0.0f;

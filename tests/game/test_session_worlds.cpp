@@ -15,6 +15,7 @@
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/Hud.h"
+#include "ZeveDed/Shell/InputManager.h"
 #include "ZeveDed/Shell/TimeWarpController.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameWorldManager.h"
@@ -32,6 +33,8 @@
 #include "standins/StandInAIManager.h"
 #include "standins/StandInAchievements.h"
 #include "standins/StandInHud.h"
+#include "standins/StandInInputManager.h"
+#include "standins/StandInStrategicView.h"
 #include "standins/StandInTimeWarp.h"
 #include "standins/StandInUIManager.h"
 #include "standins/StandInEnvironmentManager.h"
@@ -107,6 +110,33 @@ void AskTheGame(MyGame g)
     pastLastIsland = g.GetIsland(1);
     askedCutscene = g.FindCutsceneByName("Intro");
     notACutscene = g.FindCutsceneByName("Scout1");
+}
+int direct;
+int joypad;
+int zoom;
+int hintShown;
+int musicPlays;
+int otherMusicPlays;
+int dialogPlays;
+void AskTheInterface(MyGame g, GameEntity e)
+{
+    direct = g.HasDirectControl();
+    joypad = g.JoypadPreferred();
+    g.CenterMap("1 2 3");
+    g.CenterMapTo(e);
+    zoom = g.ChooseZoomLevel(3);
+    g.ShowPoI(1);
+    hintShown = g.HintIsVisible(4);
+    g.HideHint();
+    g.ShowBlackScreen(2);
+    g.ForceScoreBoard(1);
+    musicPlays = g.IsMusicPlaying("music/battle");
+    otherMusicPlays = g.IsMusicPlaying("music/calm");
+    dialogPlays = g.DialogIsPlaying(7);
+    g.StopDialog(8);
+    g.StopDialog(7);
+    g.AddOverseer(e, e);
+    g.RemoveOverseer(e, e);
 }
 class Campaign
 {
@@ -1308,6 +1338,86 @@ TEST_F(SessionWorlds, CarriersGoToTheFreeDockPointsNearestThemAtASessionStart)
     game->DestroyWorld();
     for (qlr::Entity* carrier : carriers)
         carrier->Delete();
+}
+
+TEST_F(SessionWorlds, TheInterfaceNativesReachTheViewsThePlayersAndTheManagers)
+{
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->AddPlayer("Neutral", 0u, 0u, 0u);
+    game->CreatePlayers();
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    qlr::Instance* script = dynamic_cast<qlr::Instance*>(game);
+    game::GameEntity* lamp = FindEntityByName("Light1");
+    ASSERT_NE(lamp, nullptr);
+    lamp->SetOrigin(qlr::Vector3(40.0f, 5.0f, -60.0f));
+    auto* screens = static_cast<gamestandins::StandInUIManager*>(ui.get());
+    gamestandins::StandInInputManager input;
+    SetInputManager(&input);
+    struct Unset {
+        ~Unset() { SetInputManager(nullptr); }
+    } unset;
+    auto ask = [&] {
+        ASSERT_NE(context->CallFunction("AskTheInterface", script, lamp), nullptr) << LogText();
+    };
+    auto value = [&](const char* name) { return context->GetVariable(name)->value.i; };
+
+    // Direct control needs the controlled player's carrier, the action view
+    // and a closed command bar; the joypad both the interface's preference
+    // and a joypad in use.
+    struct Case {
+        bool carrier, action, commandBar, prefers, joypadInUse;
+        int direct, joypad;
+    };
+    const Case cases[] = {
+        {true, true, false, true, true, 1, 1},   {false, true, false, true, false, 0, 0},
+        {true, false, false, false, true, 0, 0}, {true, true, true, true, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        game->GetControlledPlayer()->SetCarrier(c.carrier ? lamp : nullptr);
+        game->SetMapShown(!c.action);
+        screens->m_commandBarOpen = c.commandBar;
+        screens->m_prefersJoypad = c.prefers;
+        input.m_joypad = c.joypadInUse;
+        ask();
+        EXPECT_EQ(value("direct"), c.direct) << c.carrier << c.action << c.commandBar;
+        EXPECT_EQ(value("joypad"), c.joypad) << c.prefers << c.joypadInUse;
+    }
+    game->GetControlledPlayer()->SetCarrier(nullptr);
+
+    // The strategic camera ends on the entity, its zoom chosen; the
+    // interface and the music answer and obey.
+    auto* view = dynamic_cast<gamestandins::StandInStrategicView*>(game->GetStrategicView());
+    ASSERT_NE(view, nullptr);
+    screens->m_hintId = 4;
+    screens->m_dialogId = 7;
+    music->Play("music/battle", 0.0f, 0.0f, 0, true);
+    ask();
+    EXPECT_EQ(view->m_center[0], 40.0f);
+    EXPECT_EQ(view->m_center[2], -60.0f);
+    EXPECT_EQ(value("zoom"), 3);
+    EXPECT_EQ(view->m_zoom, 3);
+    EXPECT_TRUE(game->IsZoomChosen());
+    EXPECT_TRUE(dynamic_cast<gamestandins::StandInHud*>(game->GetHud())->m_pointsOfInterest);
+    EXPECT_EQ(value("hintShown"), 1);
+    EXPECT_EQ(screens->m_hintId, -1);
+    EXPECT_EQ(screens->m_blackScreen, 2);
+    EXPECT_TRUE(screens->m_scoreBoard);
+    EXPECT_EQ(value("musicPlays"), 1);
+    EXPECT_EQ(value("otherMusicPlays"), 0);
+    EXPECT_EQ(value("dialogPlays"), 1);
+    EXPECT_EQ(screens->m_dialogId, -1) << "only the dialog that plays stops";
+
+    // Without the managers they answer nothing.
+    SetUIManager(nullptr);
+    SetMusicPlayer(nullptr);
+    screens->m_hintId = 4;
+    ask();
+    EXPECT_EQ(value("hintShown"), 0);
+    EXPECT_EQ(value("musicPlays"), 0);
+    EXPECT_EQ(value("direct"), 0);
+    SetUIManager(ui.get());
+    SetMusicPlayer(music.get());
 }
 
 TEST_F(SessionWorlds, MessagesAreLoggedAndShownByTheirCategoryAndFlags)

@@ -427,6 +427,7 @@ public:
         m_actionShown = !shown;
     }
     Hud* GetHud() const { return m_hud.get(); }
+    StrategicView* GetStrategicView() const { return m_strategicView.get(); }
     bool IsActionShown() const { return m_actionShown; }
 
     // ---- The running frame.
@@ -527,6 +528,27 @@ public:
     void SetMenuWeather(float weather) { m_menuWeather = weather; }
     float GetMenuWeather() const { return m_menuWeather; }
     bool CheckIndoorState() const { return m_indoor; }
+    // Steering by hand: a controlled player with a carrier, in the action
+    // view, the command bar closed.
+    bool HasDirectControl() const;
+    bool JoypadPreferred() const;
+    // The strategic camera centred on an entity (nothing without one) or a
+    // point, and its zoom level chosen.
+    void CenterMapTo(qlr::Entity* entity);
+    void CenterMap(const qlr::Vector3& point);
+    int ChooseZoomLevel(int level);
+    bool IsZoomChosen() const { return m_zoomChosen; }
+    void ShowPoI(bool show);
+    bool HintIsVisible(int id) const;
+    void HideHint();
+    void ShowBlackScreen(int kind);
+    void ForceScoreBoard(bool on);
+    bool IsMusicPlaying(const char* name) const;
+    bool DialogIsPlaying(int id) const;
+    void StopDialog(int id);
+    // Overseers have no part in this game.
+    void AddOverseer(qlr::Instance*, qlr::Instance*) {}
+    void RemoveOverseer(qlr::Instance*, qlr::Instance*) {}
     // What the scripts are handed for the session's players, units and
     // islands: a player's script object (null at or above the count or
     // without one), the controlled player's current unit, where the game
@@ -584,6 +606,7 @@ private:
     std::vector<game::EntityAI*> m_entityAIs;
     std::vector<game::GameEntity*> m_lightEntities;
     bool m_darkSky = false;
+    bool m_zoomChosen = false;
     unsigned m_soundEnvironment = 0xFFFFFFFFu;
     float m_telemetryRangeFactor = 1.0f;
     bool m_markerRefusalLogged = false;

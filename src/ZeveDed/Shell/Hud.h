@@ -28,4 +28,6 @@ public:
     virtual void ResetTelemetry() = 0;
     virtual void ShowTelemetry(const std::vector<int>& islands, int player) = 0;
     virtual void EndTelemetry() = 0;
+    // The points of interest shown or hidden.
+    virtual void ShowPointsOfInterest(bool) {}
 };

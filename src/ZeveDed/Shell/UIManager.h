@@ -95,6 +95,18 @@ public:
     virtual void ShowMessage(const char*, const std::vector<std::string>&, unsigned) {}
     virtual void LogMessage(int, const char*, const std::vector<std::string>&) {}
     virtual bool ShowHint(const char*, float, int) { return false; }
+    // The hint of that id shown, the hint hidden, the black screen, the
+    // score board forced on or off, the command bar open, the joypad
+    // preferred, and the dialog player's dialog of that id playing or
+    // stopped.
+    virtual bool IsHintVisible(int) const { return false; }
+    virtual void HideHint() {}
+    virtual void ShowBlackScreen(int) {}
+    virtual void ForceScoreBoard(bool) {}
+    virtual bool IsCommandBarOpen() const { return false; }
+    virtual bool PrefersJoypad() const { return false; }
+    virtual bool IsDialogPlaying(int) const { return false; }
+    virtual void StopDialog(int) {}
 };
 
 // The UI manager; null while none exists.
