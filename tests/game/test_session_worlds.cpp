@@ -16,6 +16,7 @@
 #include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/Hud.h"
 #include "ZeveDed/Shell/InputManager.h"
+#include "ZeveDed/Shell/LoadingProgressHandler.h"
 #include "ZeveDed/Shell/TimeWarpController.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameWorldManager.h"
@@ -42,6 +43,7 @@
 #include "standins/Unit.h"
 #include "standins/VHPlayer.h"
 #include "support/log_capture.h"
+#include "world/qlr_worldevents.h"
 
 using namespace bridge_test;
 
@@ -1418,6 +1420,56 @@ TEST_F(SessionWorlds, TheInterfaceNativesReachTheViewsThePlayersAndTheManagers)
     EXPECT_EQ(value("direct"), 0);
     SetUIManager(ui.get());
     SetMusicPlayer(music.get());
+}
+
+TEST_F(SessionWorlds, TheLoadingProgressMovesTheAnimationThroughOneHandlerAtATime)
+{
+    GameOverApplication application;
+    SetGameApplication(&application);
+    struct Unset {
+        ~Unset() { SetGameApplication(nullptr); }
+    } unset;
+    EXPECT_EQ(LoadingProgressHandler::GetCount(), 0u);
+    {
+        // The first handler receives the events; those made while it lives
+        // do not, and the last to end takes it away.
+        LoadingProgressHandler first;
+        EXPECT_EQ(LoadingProgressHandler::GetRegistered(), &first);
+        {
+            LoadingProgressHandler second;
+            EXPECT_EQ(LoadingProgressHandler::GetCount(), 2u);
+            EXPECT_EQ(LoadingProgressHandler::GetRegistered(), &first);
+        }
+        EXPECT_EQ(LoadingProgressHandler::GetRegistered(), &first);
+
+        // The step is the milliseconds since the last report, kept within
+        // 10 and 50, in tenths; each report draws a frame.
+        struct Case {
+            unsigned ms;
+            const char* step;
+        };
+        const Case cases[] = {{0, "UpdateLoadingAnimation 1.00"},
+                              {33, "UpdateLoadingAnimation 3.30"},
+                              {400, "UpdateLoadingAnimation 5.00"}};
+        for (const Case& c : cases) {
+            gamestandins::StepLog().clear();
+            first.HandleEvent(qlr::LoadWorldProgressEvent(nullptr, 0, c.ms));
+            EXPECT_TRUE(Logged(c.step)) << c.ms;
+        }
+        EXPECT_EQ(application.renders, 3);
+        first.HandleEvent(qlr::Event());
+        EXPECT_EQ(application.renders, 3) << "other events pass";
+    }
+    EXPECT_EQ(LoadingProgressHandler::GetCount(), 0u);
+    EXPECT_EQ(LoadingProgressHandler::GetRegistered(), nullptr);
+
+    // A world's load and its destruction leave none behind.
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    game->DestroyWorld();
+    EXPECT_EQ(LoadingProgressHandler::GetCount(), 0u);
+    EXPECT_EQ(LoadingProgressHandler::GetRegistered(), nullptr);
 }
 
 TEST_F(SessionWorlds, MessagesAreLoggedAndShownByTheirCategoryAndFlags)

@@ -19,6 +19,7 @@
 #include "ZeveDed/Shell/GameView.h"
 #include "ZeveDed/Shell/Hud.h"
 #include "ZeveDed/Shell/ImpactManager.h"
+#include "ZeveDed/Shell/LoadingProgressHandler.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/PlayerController.h"
 #include "ZeveDed/Shell/StrategicView.h"
@@ -209,6 +210,7 @@ bool CGame::ActivateWorld(unsigned flags, bool stayInMap)
     SetScriptVariable("Script", m_actionWorld ? m_actionWorld->GetScriptModule() : nullptr);
     const bool campaign = InCampaign();
     if (!(flags & LoadRestore)) {
+        LoadingProgressHandler progress;
         ShowLoading(true);
         if (m_actionWorld)
             m_actionWorld->SetCurrent();
@@ -296,6 +298,7 @@ bool CGame::ActivateWorld(unsigned flags, bool stayInMap)
 bool CGame::WorldActionLoad(unsigned flags, bool showMap)
 {
     TimedSection timed("CGame::WorldActionLoad");
+    LoadingProgressHandler progress;
     ShowLoading(true);
     if (!m_loadingGame)
         m_missionTime = 0.0f;
@@ -487,7 +490,10 @@ void CGame::DestroyWorld()
     for (unsigned i = 0; i < m_playerCount; ++i)
         m_players[i]->ReleaseStatistics();
     m_worldObjects.Clear();
-    ReleaseWorld(m_actionWorld);
+    {
+        LoadingProgressHandler progress;
+        ReleaseWorld(m_actionWorld);
+    }
     if (AIManager* ai = GetAIManager())
         ai->ResetWorldGlobals();
     ClearAutoSave();
