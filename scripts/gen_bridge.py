@@ -625,6 +625,12 @@ CGAME_NATIVES = [
     'GameEntity GetCurrentCamera()', 'IslandModel GetIsland(int number)', 'IslandModel FindIslandByName(string name)',
     'CutscenePoint FindCutsceneByName(string name)', 'SpawnPoint GetSpawnPoint(int index)',
     'int GetSpawnPointCount()', 'void SetControlledPlayer(int index)',
+    'bool HasDirectControl()', 'bool JoypadPreferred()', 'void CenterMapTo(GameEntity entity)',
+    'void CenterMap(vector point)', 'int ChooseZoomLevel(int level)', 'void ShowPoI(bool show)',
+    'bool HintIsVisible(int id)', 'void HideHint()', 'void ShowBlackScreen(int kind)',
+    'void ForceScoreBoard(bool on)', 'bool IsMusicPlaying(string name)', 'bool DialogIsPlaying(int id)',
+    'void StopDialog(int id)', 'void AddOverseer(GameEntity a, GameEntity b)',
+    'void RemoveOverseer(GameEntity a, GameEntity b)',
 ]
 
 

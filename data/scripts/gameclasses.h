@@ -678,4 +678,19 @@ class CGame
     proto native SpawnPoint GetSpawnPoint(int index);
     proto native int GetSpawnPointCount();
     proto native void SetControlledPlayer(int index);
+    proto native int HasDirectControl();
+    proto native int JoypadPreferred();
+    proto native void CenterMapTo(GameEntity entity);
+    proto native void CenterMap(vector point);
+    proto native int ChooseZoomLevel(int level);
+    proto native void ShowPoI(int show);
+    proto native int HintIsVisible(int id);
+    proto native void HideHint();
+    proto native void ShowBlackScreen(int kind);
+    proto native void ForceScoreBoard(int on);
+    proto native int IsMusicPlaying(string name);
+    proto native int DialogIsPlaying(int id);
+    proto native void StopDialog(int id);
+    proto native void AddOverseer(GameEntity a, GameEntity b);
+    proto native void RemoveOverseer(GameEntity a, GameEntity b);
 }

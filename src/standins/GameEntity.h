@@ -4,6 +4,7 @@
 // operations that the scripts reach as natives. Subclasses override them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "math/qlr_vector.h"
@@ -75,6 +76,26 @@ public:
     // do, buildings do not).
     virtual bool WantsActivation() { return true; }
     virtual bool KeepsOnServer() { return false; }
+
+    // A strategic-map marker's side of the session's lists: the entity it
+    // shows (null for every other entity), its state word (bit 0x1000: the
+    // shown entity keeps its AI out of the session's list) and its state
+    // step, of which the stand-in keeps the last value given.
+    GameEntity* GetShownEntity() const { return m_shownEntity; }
+    std::uint32_t GetMarkerState() const { return m_markerState; }
+    virtual void MarkerStateStep(int value) { m_markerStepValue = value; }
+    GameEntity* m_shownEntity = nullptr;
+    std::uint32_t m_markerState = 0;
+    int m_markerStepValue = -1;
+
+    // The lights' switch as the sky darkens or brightens.
+    virtual void SwitchLights(bool dark)
+    {
+        m_lightsDark = dark;
+        ++m_lightSwitches;
+    }
+    bool m_lightsDark = false;
+    unsigned m_lightSwitches = 0;
 
     // The deactivated flag.
     void Activate() { ClearFlags(DEACTIVATED); }

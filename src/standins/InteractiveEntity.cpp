@@ -4,6 +4,24 @@
 
 namespace game {
 
+InteractiveEntity::~InteractiveEntity() = default;
+
+EntityBasic* InteractiveEntity::MakeDefaultOwner(VHPlayer* player)
+{
+    if (!m_defaultOwner)
+        m_defaultOwner = std::make_unique<EntityBasic>();
+    m_defaultOwner->Adopt(this);
+    m_defaultOwner->BindPlayer(player);
+    return m_defaultOwner.get();
+}
+
+EntityAI* InteractiveEntity::CreateAI(GameEntity* marker)
+{
+    if (!m_ai)
+        m_ai = std::make_unique<EntityAI>(this, marker);
+    return m_ai.get();
+}
+
 void InteractiveEntity::RecordDefinitionKeys(const qlr::EntityDef* def)
 {
     s_playerKey = KeyOf(def, "player");

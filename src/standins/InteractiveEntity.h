@@ -5,15 +5,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "standins/EntityAI.h"
+#include "standins/EntityBasic.h"
 #include "standins/GameEntity.h"
+
+class VHPlayer;
 
 namespace game {
 
 class InteractiveEntity : public GameEntity {
 public:
     InteractiveEntity(const qlr::Class* cls, const qlr::EntitySource* source) : GameEntity(cls, source) {}
+    ~InteractiveEntity() override;
 
     static void RecordDefinitionKeys(const qlr::EntityDef* def);
     static inline qlr::uint s_playerKey = qlr::EntityDef::NONE;
@@ -83,6 +89,8 @@ public:
     // another player. The stand-in keeps what it is told and counts steps.
     virtual bool IsPointInside(const qlr::Vector3& point, int flag);
     virtual float GetWeaponRange() { return m_weaponRange; }
+    // How far the heads-up display shows telemetry around the unit.
+    virtual float GetTelemetryRange() { return m_telemetryRange; }
     virtual bool IsHostile() { return m_hostile; }
     virtual bool IsValidTarget() { return m_validTarget; }
     void EnableMaterialRemap() { m_traits |= 1u; }
@@ -90,11 +98,24 @@ public:
     virtual void RefreshMarker() { ++m_markerRefreshes; }
     virtual void RelinkIsland() { ++m_islandRelinks; }
 
+    // The owner record: a spawn without one asks the entity for its
+    // default, a record of its own bound to the player.
+    EntityBasic* GetOwner() const { return m_owner; }
+    void SetOwner(EntityBasic* owner) { m_owner = owner; }
+    virtual EntityBasic* MakeDefaultOwner(VHPlayer* player);
+
+    // The AI object: made on request for a strategic-map marker, kept by
+    // the entity until the session deletes it. The teardown step runs
+    // first (counted).
+    EntityAI* GetAI() const { return m_ai.get(); }
+    virtual EntityAI* CreateAI(GameEntity* marker);
+    void DeleteAI() { m_ai.reset(); }
+
     // Defaults of the operations the interactive entity declares.
     virtual void EnableAI() {}
     virtual void DisableAI() {}
     // Releases the entity's AI as it leaves the session.
-    virtual void DestroyAI() {}
+    virtual void DestroyAI() { ++m_aiTeardowns; }
     virtual void PlanSuspend() {}
     virtual void PlanEnable() {}
     virtual void PlanClear() {}
@@ -131,11 +152,13 @@ public:
     float m_interiorExtent = 0.0f;
     int m_lastInsideFlag = 0;
     float m_weaponRange = 0.0f;
+    float m_telemetryRange = 0.0f;
     bool m_hostile = false;
     bool m_validTarget = true;
     qlr::Instance* m_marker = nullptr;
     unsigned m_markerRefreshes = 0;
     unsigned m_islandRelinks = 0;
+    unsigned m_aiTeardowns = 0;
 
 private:
     void NoteSpawnStep(const char* step)
@@ -153,6 +176,9 @@ private:
     int m_controllerMode = 0;
     bool m_highlighted = false;
     std::string m_spawnSteps;
+    EntityBasic* m_owner = nullptr;
+    std::unique_ptr<EntityBasic> m_defaultOwner;
+    std::unique_ptr<EntityAI> m_ai;
 };
 
 } // namespace game

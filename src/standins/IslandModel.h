@@ -44,8 +44,42 @@ public:
     // The number the island registered with the session (-1 before).
     void RegisterIndex(int index) { m_index = index; }
     int GetRegisteredIndex() const { return m_index; }
-    void AddDockPoint(const qlr::Vector3& point) { m_dockPoints.push_back(point); }
+    void AddDockPoint(const qlr::Vector3& point)
+    {
+        m_dockPoints.push_back(point);
+        m_dockHolders.push_back(-1);
+    }
     const std::vector<qlr::Vector3>& GetDockPoints() const { return m_dockPoints; }
+    // The dock point nearest to `near` that no other player holds (ties
+    // keep the first); -1 when there is none. Holding it marks it taken.
+    int FindFreeDockPoint(const qlr::Vector3& near, int player) const
+    {
+        int best = -1;
+        float bestDistance = 0.0f;
+        for (size_t i = 0; i < m_dockPoints.size(); ++i) {
+            if (m_dockHolders[i] != -1 && m_dockHolders[i] != player)
+                continue;
+            const qlr::Vector3 d = m_dockPoints[i] - near;
+            const float distance = d.x * d.x + d.y * d.y + d.z * d.z;
+            if (best < 0 || distance < bestDistance) {
+                best = int(i);
+                bestDistance = distance;
+            }
+        }
+        return best;
+    }
+    void HoldDockPoint(int index, int player)
+    {
+        for (int& holder : m_dockHolders)
+            if (holder == player)
+                holder = -1;
+        if (index >= 0 && size_t(index) < m_dockHolders.size())
+            m_dockHolders[size_t(index)] = player;
+    }
+    int GetDockHolder(int index) const
+    {
+        return index >= 0 && size_t(index) < m_dockHolders.size() ? m_dockHolders[size_t(index)] : -1;
+    }
     // The island's day state follows the day clock.
     void AdvanceDayState(float step) { m_dayState += step; }
     float GetDayState() const { return m_dayState; }
@@ -59,6 +93,7 @@ private:
     qlr::Vector3 m_position{0.0f, 0.0f, 0.0f};
     bool m_enabled = true;
     std::vector<qlr::Vector3> m_dockPoints;
+    std::vector<int> m_dockHolders;
     std::vector<qlr::Vector3> m_keyPoints;
     qlr::Instance* m_entity = nullptr;
     int m_index = -1;

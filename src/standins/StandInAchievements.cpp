@@ -41,6 +41,17 @@ void StandInAchievements::HideInfo()
     StepLog().push_back("HideAchievementInfo");
 }
 
+void StandInAchievements::RecordCampaignComplete()
+{
+    StepLog().push_back("RecordCampaignComplete");
+    m_completion = m_heldCompletion >= 0 ? m_heldCompletion : 1;
+}
+
+void StandInAchievements::Save()
+{
+    StepLog().push_back("SaveAchievements");
+}
+
 Achievements* MakeAchievements()
 {
     return new StandInAchievements();

@@ -24,6 +24,13 @@ public:
     void ReloadStatistics() override;
     void StartMission() override;
     void HideInfo() override;
+    // Recording the completion makes the state 1 (shown) unless a test
+    // holds it at m_heldCompletion.
+    void RecordCampaignComplete() override;
+    int GetCompletionState() const override { return m_completion; }
+    void Save() override;
+    int m_completion = 0;
+    int m_heldCompletion = -1;
 
 private:
     std::string m_profile;

@@ -33,6 +33,10 @@ public:
         return index >= 0 && index < GetSpawnPointCount() ? m_spawnPoints[size_t(index)] : nullptr;
     }
     void AddSpawnPoint(qlr::Entity* point) { m_spawnPoints.push_back(point); }
+    bool IsDarkSky() const override { return m_darkSky; }
+    const qlr::XEnvironmentVolume* GetSoundVolumes(qlr::BaseWorld*) const override { return m_soundVolumes; }
+    bool m_darkSky = false;
+    const qlr::XEnvironmentVolume* m_soundVolumes = nullptr;
 
 private:
     std::vector<qlr::Entity*> m_spawnPoints;

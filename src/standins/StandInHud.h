@@ -3,6 +3,8 @@
 // and makes the time-warp stand-in.
 #pragma once
 
+#include <vector>
+
 #include "ZeveDed/Shell/Hud.h"
 
 namespace gamestandins {
@@ -14,11 +16,21 @@ public:
     void StopDialog() override;
     TimeWarpController* CreateTimeWarp() override;
     // Kept, not recorded: it runs every frame.
-    void ShowTelemetry(int items) override { m_telemetry = items; }
-    int GetTelemetry() const { return m_telemetry; }
+    void ResetTelemetry() override
+    {
+        m_telemetry.clear();
+        m_telemetryOpen = true;
+    }
+    void ShowTelemetry(const std::vector<int>& islands, int) override { m_telemetry = islands; }
+    void EndTelemetry() override { m_telemetryOpen = false; }
+    const std::vector<int>& GetTelemetry() const { return m_telemetry; }
+    bool IsTelemetryOpen() const { return m_telemetryOpen; }
+    void ShowPointsOfInterest(bool show) override { m_pointsOfInterest = show; }
+    bool m_pointsOfInterest = false;
 
 private:
-    int m_telemetry = -1;
+    std::vector<int> m_telemetry;
+    bool m_telemetryOpen = false;
 };
 
 } // namespace gamestandins

@@ -12,6 +12,8 @@ public:
     void Update(float timeSlice) override;
     unsigned GetSteps() const { return m_steps; }
     float GetLastSlice() const { return m_lastSlice; }
+    bool IsJoypadInUse() const override { return m_joypad; }
+    bool m_joypad = false;
 
 private:
     unsigned m_steps = 0;

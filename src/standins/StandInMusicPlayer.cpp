@@ -25,6 +25,7 @@ bool StandInMusicPlayer::Play(const char* name, float, float, int, bool)
 {
     StepLog().push_back(std::string("PlayMusic ") + (name ? name : ""));
     m_playing = true;
+    m_track = name ? name : "";
     return true;
 }
 

@@ -2,6 +2,8 @@
 // stops; a played track counts as playing until it is stopped.
 #pragma once
 
+#include <string>
+
 #include "ZeveDed/Shell/MusicPlayer.h"
 
 namespace gamestandins {
@@ -14,9 +16,11 @@ public:
     bool Play(const char* name, float fade, float time, int mode, bool loop) override;
     void Stop(float fade) override;
     bool IsPlaying() const override { return m_playing; }
+    bool IsPlaying(const char* name) const override { return m_playing && name && m_track == name; }
 
 private:
     bool m_playing = false;
+    std::string m_track;
 };
 
 } // namespace gamestandins

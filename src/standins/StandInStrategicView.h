@@ -13,6 +13,14 @@ public:
     void SetUpMap() override;
     void ShowMap(bool map) override;
     bool IsMapShown() const override { return m_map; }
+    void CenterCamera(const float point[3]) override
+    {
+        for (int k = 0; k < 3; ++k)
+            m_center[k] = point[k];
+    }
+    int SetZoomLevel(int level) override { return m_zoom = level; }
+    float m_center[3] = {0.0f, 0.0f, 0.0f};
+    int m_zoom = 0;
 
 private:
     bool m_map = false;

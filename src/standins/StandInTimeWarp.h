@@ -12,6 +12,8 @@ public:
     float GetFactor() const override { return m_factor; }
     bool StartOrStop(bool start, bool timed) override;
     void Advance(float seconds) override;
+    void AdvanceDisplay(float seconds) override { m_displayTime += seconds; }
+    float m_displayTime = 0.0f;
 
 private:
     float m_factor = 1.0f;

@@ -83,6 +83,32 @@ void StandInUIManager::ShowMainMenu()
 void StandInUIManager::ShowCredits(const char* name)
 {
     StepLog().push_back(std::string("ShowCredits ") + (name ? name : ""));
+    m_credits = true;
+    m_creditsTime = 0.0f;
+}
+
+bool StandInUIManager::AdvanceCredits(float seconds)
+{
+    m_creditsTime += seconds;
+    return m_creditsTime >= m_creditsLength;
+}
+
+void StandInUIManager::ShowPressAnyKey()
+{
+    StepLog().push_back("ShowPressAnyKey");
+    m_pressAnyKey = true;
+}
+
+void StandInUIManager::DestroyCredits()
+{
+    StepLog().push_back("DestroyCredits");
+    m_credits = false;
+    m_pressAnyKey = false;
+}
+
+void StandInUIManager::EnableScreenHandler(bool on)
+{
+    StepLog().push_back(on ? "ScreenHandler on" : "ScreenHandler off");
 }
 
 } // namespace gamestandins

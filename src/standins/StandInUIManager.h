@@ -47,8 +47,44 @@ public:
     // The hint window exists: a hint is shown.
     bool ShowHint(const char* text, float duration, int flag) override;
     qlr::Instance* GetScriptEventHandler() const { return m_scriptEventHandler; }
+    // The credits run for m_creditsLength seconds of advance, scrolling
+    // until then.
+    bool HasCredits() const override { return m_credits; }
+    bool IsCreditsRunning() const override { return m_credits && m_creditsTime < m_creditsLength; }
+    bool IsCreditsScrolling() const override { return IsCreditsRunning(); }
+    bool AdvanceCredits(float seconds) override;
+    bool IsPressAnyKeyShown() const override { return m_pressAnyKey; }
+    void ShowPressAnyKey() override;
+    void DestroyCredits() override;
+    void EnableScreenHandler(bool on) override;
+    void Update(float seconds) override { m_updateTime += seconds; }
+    // The hint window keeps the id of the hint it shows (-1 none); the
+    // dialog player the id of its dialog (-1 none).
+    bool IsHintVisible(int id) const override { return id >= 0 && id == m_hintId; }
+    void HideHint() override { m_hintId = -1; }
+    void ShowBlackScreen(int kind) override { m_blackScreen = kind; }
+    void ForceScoreBoard(bool on) override { m_scoreBoard = on; }
+    bool IsCommandBarOpen() const override { return m_commandBarOpen; }
+    bool PrefersJoypad() const override { return m_prefersJoypad; }
+    bool IsDialogPlaying(int id) const override { return id >= 0 && id == m_dialogId; }
+    void StopDialog(int id) override
+    {
+        if (IsDialogPlaying(id))
+            m_dialogId = -1;
+    }
+    int m_hintId = -1;
+    int m_dialogId = -1;
+    int m_blackScreen = -1;
+    bool m_scoreBoard = false;
+    bool m_commandBarOpen = false;
+    bool m_prefersJoypad = false;
+    float m_creditsLength = 2.0f;
+    float m_creditsTime = 0.0f;
+    float m_updateTime = 0.0f;
 
 private:
+    bool m_credits = false;
+    bool m_pressAnyKey = false;
     bool m_waitForKey = false;
     qlr::Instance* m_scriptEventHandler = nullptr;
 };

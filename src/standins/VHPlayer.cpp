@@ -3,11 +3,23 @@
 #include <algorithm>
 #include <string>
 
+#include "standins/EntityBasic.h"
 #include "standins/GameStandIns.h"
 
 void VHPlayer::RemoveUnit(qlr::Entity* unit)
 {
     m_units.erase(std::remove(m_units.begin(), m_units.end(), unit), m_units.end());
+}
+
+unsigned VHPlayer::AddAssembly(game::EntityBasic* assembly)
+{
+    const auto slot = static_cast<unsigned>(m_assemblies.size());
+    m_assemblies.push_back(assembly);
+    if (assembly) {
+        assembly->SetSlot(slot);
+        assembly->BindPlayer(this);
+    }
+    return slot;
 }
 
 namespace {
@@ -50,6 +62,8 @@ void VHPlayer::RefreshIslandLinks()
 
 void VHPlayer::SpawnStartUnits()
 {
+    if (!m_carrier)
+        m_carrier = m_startCarrier;
     NotePlayerStep(m_index, "SpawnStartUnits");
 }
 

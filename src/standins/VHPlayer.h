@@ -12,6 +12,9 @@ namespace qlr {
 class Entity;
 class Instance;
 } // namespace qlr
+namespace game {
+class EntityBasic;
+} // namespace game
 
 class VHPlayer {
 public:
@@ -35,8 +38,17 @@ public:
     void RemoveUnit(qlr::Entity* unit);
     const std::vector<qlr::Entity*>& GetUnits() const { return m_units; }
 
+    // The owner records of the player's units (its assemblies), by slot;
+    // a record added takes the next slot. The player does not own them.
+    unsigned AddAssembly(game::EntityBasic* assembly);
+    game::EntityBasic* GetAssembly(unsigned slot) const { return slot < m_assemblies.size() ? m_assemblies[slot] : nullptr; }
+
     // The step before the player is deleted: it lets go of its units.
-    virtual void Shutdown() { m_units.clear(); }
+    virtual void Shutdown()
+    {
+        m_units.clear();
+        m_assemblies.clear();
+    }
 
     // The player's flags for the session's start.
     void EnableIslandUnitControl(int value) { m_islandUnitControl = value; }
@@ -48,6 +60,8 @@ public:
     // The player's carrier entity; null without one.
     qlr::Entity* GetCarrier() const { return m_carrier; }
     void SetCarrier(qlr::Entity* carrier) { m_carrier = carrier; }
+    // The carrier that the start units bring when the player has none.
+    void SetStartCarrier(qlr::Entity* carrier) { m_startCarrier = carrier; }
 
     // The unit the player steers now, the target it has locked, and the
     // player's script object (what its entities name as their player);
@@ -79,10 +93,12 @@ private:
     uint32_t m_colors[3] = {0, 0, 0};
     bool m_controlled = false;
     std::vector<qlr::Entity*> m_units;
+    std::vector<game::EntityBasic*> m_assemblies;
     int m_islandUnitControl = 0;
     uint8_t m_carrierManual = 0;
     uint32_t m_upgradeFlags = 0;
     qlr::Entity* m_carrier = nullptr;
+    qlr::Entity* m_startCarrier = nullptr;
     qlr::Entity* m_currentUnit = nullptr;
     qlr::Entity* m_lockedTarget = nullptr;
     qlr::Instance* m_scriptObject = nullptr;

@@ -13,19 +13,37 @@
 #include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/EnvironmentManager.h"
 #include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/GameApplication.h"
+#include "ZeveDed/Shell/Hud.h"
+#include "ZeveDed/Shell/InputManager.h"
+#include "ZeveDed/Shell/LoadingProgressHandler.h"
+#include "ZeveDed/Shell/TimeWarpController.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameWorldManager.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "bridge_fixture.h"
 #include "math/qlr_matrix.h"
+#include "net/qlr_packetserializeinputadapter.h"
+#include "net/qlr_packetserializeoutputadapter.h"
 #include "standins/GameStandIns.h"
+#include "standins/EntityAI.h"
+#include "standins/EntityBasic.h"
 #include "standins/InteractiveEntity.h"
+#include "sound/qlr_xenvironmentvolume.h"
 #include "standins/StandInAIManager.h"
+#include "standins/StandInAchievements.h"
+#include "standins/StandInHud.h"
+#include "standins/StandInInputManager.h"
+#include "standins/StandInStrategicView.h"
+#include "standins/StandInTimeWarp.h"
+#include "standins/StandInUIManager.h"
 #include "standins/StandInEnvironmentManager.h"
 #include "standins/IslandModel.h"
+#include "standins/Unit.h"
 #include "standins/VHPlayer.h"
 #include "support/log_capture.h"
+#include "world/qlr_worldevents.h"
 
 using namespace bridge_test;
 
@@ -61,6 +79,9 @@ class Scout extends InteractiveEntity
 class Depot extends Building
 {
 }
+class Trooper extends Unit
+{
+}
 VHPlayer askedPlayer;
 VHPlayer pastLastPlayer;
 GameEntity askedUnit;
@@ -91,6 +112,33 @@ void AskTheGame(MyGame g)
     pastLastIsland = g.GetIsland(1);
     askedCutscene = g.FindCutsceneByName("Intro");
     notACutscene = g.FindCutsceneByName("Scout1");
+}
+int direct;
+int joypad;
+int zoom;
+int hintShown;
+int musicPlays;
+int otherMusicPlays;
+int dialogPlays;
+void AskTheInterface(MyGame g, GameEntity e)
+{
+    direct = g.HasDirectControl();
+    joypad = g.JoypadPreferred();
+    g.CenterMap("1 2 3");
+    g.CenterMapTo(e);
+    zoom = g.ChooseZoomLevel(3);
+    g.ShowPoI(1);
+    hintShown = g.HintIsVisible(4);
+    g.HideHint();
+    g.ShowBlackScreen(2);
+    g.ForceScoreBoard(1);
+    musicPlays = g.IsMusicPlaying("music/battle");
+    otherMusicPlays = g.IsMusicPlaying("music/calm");
+    dialogPlays = g.DialogIsPlaying(7);
+    g.StopDialog(8);
+    g.StopDialog(7);
+    g.AddOverseer(e, e);
+    g.RemoveOverseer(e, e);
 }
 class Campaign
 {
@@ -493,7 +541,9 @@ TEST_F(SessionWorlds, SpawnedUnitsAreSetUpInOrderUpToTheTrackedLimit)
     EXPECT_EQ(placed->GetOrigin().z, 20.0f);
     EXPECT_FALSE(placed->IsDeactivated());
     EXPECT_EQ(placed->GetWorld(), game->GetActionWorld());
-    auto* exact = dynamic_cast<game::InteractiveEntity*>(game->SpawnEntity(1, nullptr, at, 7, true, 0, 0x100, 0));
+    game::EntityBasic keeper;
+    keeper.m_wantsActive = false;
+    auto* exact = dynamic_cast<game::InteractiveEntity*>(game->SpawnEntity(1, &keeper, at, 7, true, 0, 0x100, 0));
     ASSERT_NE(exact, nullptr);
     EXPECT_EQ(exact->GetCreationFlags(), 0x100u);
     EXPECT_EQ(exact->GetSpawnSteps(), "net flags traits init postinit parts state placed controller highlight");
@@ -678,6 +728,214 @@ TEST_F(SessionWorlds, QueriesOverTheTrackedEntitiesFindBuildingsAimTargetsAndHan
     playerObject->Delete();
 }
 
+TEST_F(SessionWorlds, SpawnedUnitsTakeTheirOwnerRecordAndItDecidesTheirActivation)
+{
+    static_cast<gamestandins::StandInAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->AddPlayer("Neutral", 0u, 0u, 0u);
+    game->CreatePlayers();
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    VHPlayer* me = game->GetPlayer(1);
+    ASSERT_NE(me, nullptr);
+    qlr::Matrix43 at;
+    at.SetIdentity();
+
+    // No record: the unit makes its own default one, bound to the player.
+    auto* loose = dynamic_cast<game::InteractiveEntity*>(game->SpawnEntity(1, nullptr, at, 7, true, 0, 0, 0));
+    ASSERT_NE(loose, nullptr);
+    ASSERT_NE(loose->GetOwner(), nullptr);
+    EXPECT_EQ(loose->GetOwner()->GetEntity(), loose);
+    EXPECT_EQ(loose->GetOwner()->GetPlayer(), me);
+    EXPECT_FALSE(loose->IsDeactivated());
+
+    struct Case {
+        bool dummy, wantsActive, useMatrix;
+        bool active;
+    };
+    const Case cases[] = {
+        {false, true, false, true},  {false, true, true, true},   {true, true, false, false},
+        {true, true, true, false},   {false, false, false, false}, {false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        game::EntityBasic record;
+        record.m_dummy = c.dummy;
+        record.m_wantsActive = c.wantsActive;
+        auto* unit = dynamic_cast<game::InteractiveEntity*>(game->SpawnEntity(2, &record, at, 7, c.useMatrix, 0, 0, 0));
+        ASSERT_NE(unit, nullptr);
+        EXPECT_EQ(record.GetEntity(), unit);
+        EXPECT_EQ(unit->GetOwner(), &record);
+        EXPECT_EQ(record.GetPlayer(), game->GetPlayer(2));
+        EXPECT_EQ(!unit->IsDeactivated(), c.active) << c.dummy << c.wantsActive << c.useMatrix;
+        unit->SetOwner(nullptr);
+    }
+}
+
+TEST_F(SessionWorlds, MarkersTakeTheSideOfTheirUnitAndKeepItsAIInTheSessionList)
+{
+    auto* stand = static_cast<gamestandins::StandInAIManager*>(ai.get());
+    stand->SetUnitClassName(7, "Scout");
+    stand->SetUnitClassName(10, "Trooper");
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->AddPlayer("Neutral", 0u, 0u, 0u);
+    game->CreatePlayers();
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    qlr::Instance* enemyObject = context->New("Beacon", true, nullptr);
+    game->GetPlayer(2)->SetScriptObject(enemyObject);
+    qlr::Matrix43 at;
+    at.SetIdentity();
+    auto* enemyUnit = dynamic_cast<game::InteractiveEntity*>(game->SpawnEntity(2, nullptr, at, 7, false, 0, 0, 0));
+    auto* trooper = dynamic_cast<game::Unit*>(game->SpawnEntity(2, nullptr, at, 10, false, 0, 0, 0));
+    ASSERT_NE(enemyUnit, nullptr);
+    ASSERT_NE(trooper, nullptr);
+    auto marker = [&](game::GameEntity* shown, uint32_t state) {
+        auto* made = dynamic_cast<game::GameEntity*>(context->New("Beacon", true, nullptr));
+        made->m_shownEntity = shown;
+        made->m_markerState = state;
+        return made;
+    };
+
+    // The shown unit's player decides the side over the one given; the
+    // unit gets an AI object, listed once however often it registers.
+    game::GameEntity* enemyMarker = marker(enemyUnit, 0);
+    EXPECT_TRUE(game->RegisterEntity(enemyMarker, game->GetPlayer(1)));
+    EXPECT_EQ(game->GetOtherMarkerCount(), 1u);
+    EXPECT_EQ(game->GetOwnMarkerCount(), 0u);
+    game::EntityAI* made = enemyUnit->GetAI();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetMarker(), enemyMarker);
+    EXPECT_TRUE(game->ReregisterEntity(enemyMarker, nullptr));
+    EXPECT_EQ(enemyUnit->GetAI(), made) << "re-registering keeps the AI";
+    ASSERT_EQ(game->GetEntityAIs().size(), 1u);
+    EXPECT_EQ(game->GetOtherMarkerCount(), 1u);
+
+    // A marker whose state keeps the AI out, and one that shows no
+    // interactive entity, list no AI.
+    game::GameEntity* quiet = marker(trooper, CGame::MarkerKeepsAIOut);
+    game::GameEntity* plain = marker(dynamic_cast<game::GameEntity*>(enemyObject), 0);
+    EXPECT_TRUE(game->RegisterEntity(quiet, nullptr));
+    EXPECT_TRUE(game->RegisterEntity(plain, game->GetPlayer(1)));
+    EXPECT_EQ(trooper->GetAI(), nullptr);
+    EXPECT_EQ(game->GetEntityAIs().size(), 1u);
+    EXPECT_EQ(game->GetNeutralMarkerCount(), 1u) << "the shown entity has no player of the session";
+    EXPECT_EQ(game->GetOwnMarkerCount(), 0u);
+    EXPECT_EQ(game->GetOtherMarkerCount(), 2u);
+
+    // Unregistering without keeping the AI tears it down and deletes it;
+    // the state step runs with 0 when asked.
+    game->SetPointedUnit(enemyMarker);
+    game->RemoveEntityFromLists(enemyMarker, true, false);
+    EXPECT_EQ(enemyUnit->GetAI(), nullptr);
+    EXPECT_EQ(enemyUnit->m_aiTeardowns, 1u);
+    EXPECT_TRUE(game->GetEntityAIs().empty());
+    EXPECT_EQ(enemyMarker->m_markerStepValue, 0);
+    EXPECT_EQ(game->GetOtherMarkerCount(), 1u) << "only the quiet marker stays";
+    EXPECT_EQ(game->GetPointedUnit(), nullptr);
+
+    // A marker in no list only clears the cursor slots that hold it.
+    game->SetPointedMarker(enemyMarker);
+    game->RemoveEntityFromLists(enemyMarker, false, true);
+    EXPECT_EQ(game->GetPointedMarker(), nullptr);
+    EXPECT_EQ(enemyMarker->m_markerStepValue, 0);
+    EXPECT_EQ(game->GetNeutralMarkerCount(), 1u);
+
+    // Deleting a marker makes its unit forget it unless the unit's record
+    // keeps it (flag 8).
+    for (const bool keeps : {false, true}) {
+        game::GameEntity* shown = marker(trooper, 0);
+        trooper->m_unitFlags = keeps ? 8u : 0u;
+        trooper->m_marker = shown;
+        ASSERT_TRUE(game->RegisterEntity(shown, nullptr));
+        ASSERT_NE(trooper->GetAI(), nullptr);
+        game->DeleteEntity(shown);
+        EXPECT_EQ(trooper->m_marker != nullptr, keeps);
+        EXPECT_EQ(trooper->GetAI(), nullptr);
+        trooper->m_marker = nullptr;
+    }
+    EXPECT_EQ(trooper->m_aiTeardowns, 2u);
+    game->DeleteEntity(quiet);
+    game->DeleteEntity(plain);
+    enemyMarker->Delete();
+
+    // The world's teardown lets the AI list go with the entities (the
+    // markers and the player's object were made in the world and go too).
+    ASSERT_TRUE(game->RegisterEntity(marker(enemyUnit, 0), nullptr));
+    EXPECT_EQ(game->GetEntityAIs().size(), 1u);
+    game->GetPlayer(2)->SetScriptObject(nullptr);
+    game->DestroyWorld();
+    EXPECT_TRUE(game->GetEntityAIs().empty());
+}
+
+TEST_F(SessionWorlds, ASpawnRequestFromAPeerSpawnsOnlyWhenWholeAndForAPlayer)
+{
+    static_cast<gamestandins::StandInAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->AddPlayer("Neutral", 0u, 0u, 0u);
+    game->CreatePlayers();
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    game::EntityBasic assembly;
+    game->GetPlayer(1)->AddAssembly(nullptr);
+    EXPECT_EQ(game->GetPlayer(1)->AddAssembly(&assembly), 1u);
+
+    // Without a client host the request goes nowhere.
+    CGame::SpawnRequest request;
+    game->SendSpawnRequest(request);
+    EXPECT_EQ(game->GetNetClient(), nullptr);
+
+    struct Case {
+        const char* name;
+        uint8_t player, assembly;
+        unsigned cut; // bytes dropped from the end of the message
+        bool spawns;
+        game::EntityBasic* owner;
+    };
+    const Case cases[] = {
+        {"with its assembly", 1, 1, 0, true, &assembly},
+        {"without an owner", 1, CGame::NoAssembly, 0, true, nullptr},
+        {"an empty slot", 1, 0, 0, true, nullptr},
+        {"a slot past the assemblies", 1, 9, 0, true, nullptr},
+        {"no such player", 7, CGame::NoAssembly, 0, false, nullptr},
+        {"cut short", 1, CGame::NoAssembly, 3, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        request.player = c.player;
+        request.assembly = c.assembly;
+        request.rows[0] = qlr::Vector3(0.0f, 0.0f, -1.0f);
+        request.rows[2] = qlr::Vector3(1.0f, 0.0f, 0.0f);
+        request.position = qlr::Vector3(5.0f, 1.0f, -7.0f);
+        request.templateId = 7;
+        request.useMatrix = true;
+        request.flags = 0x20;
+        ENetPacket* packet = enet_packet_create(nullptr, 256, 0);
+        qlr::PacketSerializeOutputAdapter writer(packet, nullptr);
+        CGame::WriteSpawnRequest(writer, request);
+        ASSERT_FALSE(writer.HasError());
+        enet_packet_resize(packet, writer.GetLength() - c.cut);
+        qlr::PacketSerializeInputAdapter reader(packet, nullptr);
+        const size_t before = game->GetSpawnedEntities().size();
+        auto* unit = dynamic_cast<game::InteractiveEntity*>(game->OnSpawnRequest(reader));
+        enet_packet_destroy(packet);
+        EXPECT_EQ(unit != nullptr, c.spawns);
+        EXPECT_EQ(game->GetSpawnedEntities().size(), before + (c.spawns ? 1 : 0));
+        if (!unit)
+            continue;
+        EXPECT_EQ(unit->GetSpawnPlayer(), 1);
+        EXPECT_EQ(unit->GetCreationFlags(), 0x20u);
+        EXPECT_EQ(unit->GetNetFlag(), 0);
+        EXPECT_EQ(unit->IGetMatrix().m[0].z, -1.0f);
+        EXPECT_EQ(unit->IGetMatrix().m[3].x, 5.0f);
+        EXPECT_EQ(unit->IGetMatrix().m[3].z, -7.0f);
+        if (c.owner)
+            EXPECT_EQ(unit->GetOwner(), c.owner);
+        else
+            EXPECT_NE(unit->GetOwner(), &assembly);
+        unit->SetOwner(nullptr);
+    }
+}
+
 TEST_F(SessionWorlds, TheScriptsAreHandedThePlayersUnitsIslandsAndCutscenesOfTheSession)
 {
     static_cast<gamestandins::StandInAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
@@ -789,6 +1047,429 @@ TEST_F(SessionWorlds, TheSessionFrameRunsTheWorldTheClocksAndTheGameOver)
     game->EnterMainMenu();
     game->UpdateFrame(0.1, 20.0);
     EXPECT_EQ(islands[0]->GetDayState(), rest);
+}
+
+// The application as the game over asks it: whether a key is held, its
+// quit splash screens (shown or not) and frames drawn at once.
+class GameOverApplication : public GameApplication {
+public:
+    void RequestQuit() override {}
+    void BeginLoadingState() override {}
+    void OnActivate(bool) override {}
+    const char* GetGameMode() const override { return "full"; }
+    bool IsAnyInputPressed() override { return pressed; }
+    bool ShowQuitSplashScreens() override
+    {
+        ++splashes;
+        return splashShows;
+    }
+    void RenderFrame() override { ++renders; }
+    bool pressed = false;
+    bool splashShows = false;
+    int splashes = 0;
+    int renders = 0;
+};
+
+TEST_F(SessionWorlds, TheCreditsRunToTheirEndOrUntilAKeyIsLetGo)
+{
+    GameOverApplication application;
+    SetGameApplication(&application);
+    struct Unset {
+        ~Unset() { SetGameApplication(nullptr); }
+    } unset;
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->AddPlayer("Neutral", 0u, 0u, 0u);
+    game->CreatePlayers();
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    auto* screens = static_cast<gamestandins::StandInUIManager*>(ui.get());
+    auto* awards = static_cast<gamestandins::StandInAchievements*>(achievements.get());
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            game->UpdateGameOver(0.1f);
+    };
+    auto toCredits = [&] {
+        game->OnGameOver(50.0f, "credits", true);
+        frames(5);
+        ASSERT_EQ(game->GetGameOverState(), 4);
+        ASSERT_TRUE(screens->HasCredits());
+    };
+
+    // The credits clear the current unit; a second game over changes
+    // nothing; the credits run their two seconds, then the main menu.
+    game->GetControlledPlayer()->SetCurrentUnit(FindEntityByName("Light1"));
+    game->OnGameOver(50.0f, "credits", true);
+    EXPECT_EQ(game->GetControlledPlayer()->GetCurrentUnit(), nullptr);
+    game->OnGameOver(10.0f, "", false);
+    EXPECT_EQ(game->GetGameOverState(), 3);
+    frames(4);
+    EXPECT_EQ(game->GetGameOverState(), 3);
+    frames(1);
+    EXPECT_EQ(game->GetGameOverState(), 4);
+    EXPECT_TRUE(Logged("ShowCredits credits"));
+    frames(19);
+    EXPECT_EQ(game->GetGameOverState(), 4);
+    frames(1);
+    EXPECT_EQ(game->GetGameOverState(), 6);
+    gamestandins::StepLog().clear();
+    frames(1);
+    EXPECT_EQ(game->GetGameOverState(), 0);
+    EXPECT_FALSE(screens->HasCredits());
+    for (const char* step : {"ScreenHandler off", "SaveAchievements", "DestroyCredits"})
+        EXPECT_TRUE(Logged(step)) << step;
+    EXPECT_FALSE(Logged("RecordCampaignComplete")) << "not the classic campaign";
+
+    // A key pressed over the credits ends them as it is let go.
+    toCredits();
+    application.pressed = true;
+    frames(1);
+    EXPECT_EQ(game->GetGameOverState(), 5);
+    frames(3);
+    EXPECT_EQ(game->GetGameOverState(), 5) << "while the key is held";
+    application.pressed = false;
+    frames(1);
+    EXPECT_EQ(game->GetGameOverState(), 6);
+    frames(1);
+
+    // The classic campaign's credits wait, with the press-any-key prompt,
+    // until its completion has been shown; a key ends them.
+    gameManager.Request(CGameManager::FLAG_CLASSIC);
+    awards->m_heldCompletion = 0;
+    toCredits();
+    EXPECT_TRUE(Logged("RecordCampaignComplete"));
+    frames(3);
+    EXPECT_EQ(screens->m_creditsTime, 0.0f);
+    EXPECT_TRUE(screens->IsPressAnyKeyShown());
+    EXPECT_EQ(std::count(gamestandins::StepLog().begin(), gamestandins::StepLog().end(), "ShowPressAnyKey"), 1);
+    application.pressed = true;
+    frames(1);
+    EXPECT_EQ(game->GetGameOverState(), 5);
+    application.pressed = false;
+    frames(1);
+    EXPECT_EQ(game->GetGameOverState(), 6);
+    frames(1);
+    // Once the completion shows, they run on their own.
+    awards->m_heldCompletion = -1;
+    toCredits();
+    frames(20);
+    EXPECT_EQ(game->GetGameOverState(), 6);
+    frames(1);
+    gameManager.Cancel(CGameManager::FLAG_CLASSIC);
+
+    // The preview edition ends with its quit screens, or the main menu
+    // when they cannot show.
+    gameManager.Request(CGameManager::FLAG_PREVIEW);
+    gameManager.ApplyFlagChanges();
+    ASSERT_TRUE(gameManager.IsPreview());
+    for (const bool shows : {false, true}) {
+        application.splashShows = shows;
+        const int renders = application.renders;
+        gamestandins::StepLog().clear();
+        gameManager.Request(CGameManager::FLAG_NEWGAME | CGameManager::FLAG_RUNNING);
+        game->OnGameOver(10.0f, "credits", true);
+        frames(1);
+        EXPECT_EQ(game->GetGameOverState(), 7);
+        EXPECT_EQ(application.renders, renders + 1);
+        EXPECT_TRUE(Logged("ScreenHandler off"));
+        EXPECT_TRUE(Logged("SetFade 1.00"));
+        EXPECT_EQ(gameManager.GetRequestedFlags() & (CGameManager::FLAG_NEWGAME | CGameManager::FLAG_RUNNING), 0u);
+        EXPECT_FALSE(screens->HasCredits());
+        frames(1);
+        EXPECT_EQ(game->GetGameOverState(), shows ? 7 : 6);
+        frames(1);
+    }
+    EXPECT_EQ(game->GetGameOverState(), 7) << "the quit screens end the program";
+}
+
+TEST_F(SessionWorlds, TheFrameShowsTelemetryInRangeSwitchesLightsAndFollowsTheSoundEnvironment)
+{
+    static_cast<gamestandins::StandInAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
+    AddIsland("Medusa", "worlds/Mission.ent");
+    AddIsland("Far", "worlds/Other.ent");
+    AddIsland("Near", "worlds/Other.ent");
+    islands[0]->SetPosition(qlr::Vector3(0.0f, 0.0f, 0.0f));
+    islands[1]->SetPosition(qlr::Vector3(300.0f, 500.0f, 0.0f));
+    islands[2]->SetPosition(qlr::Vector3(60.0f, -900.0f, 80.0f));
+    game->AddPlayer("Neutral", 0u, 0u, 0u);
+    game->CreatePlayers();
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    ASSERT_TRUE(game->m_worldActive);
+    // The islands in the game are the candidates.
+    ASSERT_TRUE(game->ActivateStrategic());
+    auto* hud = dynamic_cast<gamestandins::StandInHud*>(game->GetHud());
+    ASSERT_NE(hud, nullptr);
+    auto shown = [&] {
+        std::vector<std::string> names;
+        for (int number : hud->GetTelemetry())
+            names.push_back(game->GetIsland(number)->GetName());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    qlr::Matrix43 at;
+    at.SetIdentity();
+    auto* unit = dynamic_cast<game::InteractiveEntity*>(game->SpawnEntity(1, nullptr, at, 7, false, 0, 0, 0));
+    ASSERT_NE(unit, nullptr);
+    game->GetControlledPlayer()->SetCurrentUnit(unit);
+
+    // In the action view the islands within the unit's telemetry range
+    // (measured on the ground, the boundary included) pass, each once; on
+    // the map all do.
+    struct Case {
+        float range;
+        bool map;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {0.0f, false, {"Medusa"}},
+        {99.0f, false, {"Medusa"}},
+        {100.0f, false, {"Medusa", "Near"}},
+        {1000.0f, false, {"Far", "Medusa", "Near"}},
+        {0.0f, true, {"Far", "Medusa", "Near"}},
+    };
+    for (const Case& c : cases) {
+        unit->m_telemetryRange = c.range;
+        game->SetMapShown(c.map);
+        game->UpdateTelemetry(0.5f);
+        EXPECT_EQ(shown(), c.names) << c.range << " " << c.map;
+        EXPECT_TRUE(std::is_sorted(hud->GetTelemetry().begin(), hud->GetTelemetry().end()));
+        EXPECT_FALSE(hud->IsTelemetryOpen());
+    }
+    game->SetMapShown(false);
+    EXPECT_FLOAT_EQ(static_cast<gamestandins::StandInUIManager*>(ui.get())->m_updateTime, 2.5f);
+
+    // The lights of the tracked entities and of the light list switch once
+    // each time the sky's state changes.
+    auto* places = static_cast<gamestandins::StandInEnvironmentManager*>(environment.get());
+    game::GameEntity* lamp = FindEntityByName("Light1");
+    ASSERT_NE(lamp, nullptr);
+    game->AddLightEntity(lamp);
+    game->AddLightEntity(lamp);
+    for (const bool dark : {false, true, true, false}) {
+        places->m_darkSky = dark;
+        game->UpdateFrame(0.1, 1.0);
+        EXPECT_EQ(game->IsDarkSky(), dark);
+        EXPECT_EQ(lamp->m_lightsDark, dark);
+        EXPECT_EQ(unit->m_lightsDark, dark);
+    }
+    EXPECT_EQ(lamp->m_lightSwitches, 2u);
+    EXPECT_EQ(unit->m_lightSwitches, 2u);
+    game->RemoveLightEntity(lamp);
+    places->m_darkSky = true;
+    game->UpdateFrame(0.1, 1.0);
+    EXPECT_EQ(lamp->m_lightSwitches, 2u);
+    EXPECT_EQ(unit->m_lightSwitches, 3u);
+
+    // The listener's sound environment: the innermost volume holding it,
+    // else the world's default.
+    class Box : public qlr::XEnvironmentVolume {
+    public:
+        Box(float half, qlr::uint environment) : m_half(half) { SetEnvironment(environment); }
+        bool IsInside(const qlr::Vector3& p) const override
+        {
+            return std::abs(p.x) <= m_half && std::abs(p.y) <= m_half && std::abs(p.z) <= m_half;
+        }
+
+    private:
+        float m_half;
+    };
+    EXPECT_EQ(game->FindListenerEnvironment(), qlr::XEnvironmentVolume::NO_ENVIRONMENT) << "no volumes";
+    Box world(1e9f, 1), hall(10.0f, 2), cellar(2.0f, 3);
+    world.AddChild(&hall);
+    hall.AddChild(&cellar);
+    places->m_soundVolumes = &world;
+    EXPECT_EQ(game->FindListenerEnvironment(), 3u) << "the listener camera stands at the origin";
+    world.RemoveChild(&hall);
+    EXPECT_EQ(game->FindListenerEnvironment(), 1u);
+    places->m_soundVolumes = nullptr;
+    game->GetControlledPlayer()->SetCurrentUnit(nullptr);
+}
+
+TEST_F(SessionWorlds, CarriersGoToTheFreeDockPointsNearestThemAtASessionStart)
+{
+    AddIsland("Medusa", "worlds/Mission.ent");
+    IslandModel* medusa = islands[0].get();
+    medusa->AddDockPoint(qlr::Vector3(100.0f, 0.0f, 0.0f));
+    medusa->AddDockPoint(qlr::Vector3(0.0f, 0.0f, 100.0f));
+    medusa->AddDockPoint(qlr::Vector3(-400.0f, 0.0f, 0.0f));
+    game->AddPlayer("Neutral", 0u, 0u, 0u);
+    game->CreatePlayers();
+    ASSERT_EQ(game->GetPlayerCount(), 3u);
+    std::vector<qlr::Entity*> carriers;
+    for (unsigned i = 1; i < 3; ++i) {
+        auto* carrier = dynamic_cast<qlr::Entity*>(context->New("Beacon", true, nullptr));
+        ASSERT_NE(carrier, nullptr);
+        carrier->SetOrigin(qlr::Vector3(0.0f, 0.0f, 90.0f));
+        game->GetPlayer(i)->SetStartCarrier(carrier);
+        carriers.push_back(carrier);
+    }
+    auto start = [&](int netMode, unsigned flags) {
+        for (qlr::Entity* carrier : carriers)
+            carrier->SetOrigin(qlr::Vector3(0.0f, 0.0f, 90.0f));
+        game->SetNetMode(netMode);
+        game->LoadCustomWorld("worlds/Mission.ent");
+        const bool loaded = game->LoadAndActivateWorld(0, CGame::RequestCustom | flags);
+        game->ClearWorldRequest();
+        return loaded;
+    };
+    auto at = [&](unsigned player) { return carriers[player - 1]->IGetTranslation(); };
+
+    // Alone, only the own carrier docks, at the nearest point.
+    ASSERT_TRUE(start(0, CGame::LoadSessionStart));
+    EXPECT_EQ(at(1).z, 100.0f);
+    EXPECT_EQ(at(2).z, 90.0f);
+    EXPECT_EQ(medusa->GetDockHolder(1), 1);
+    // Without the session's start nothing moves.
+    ASSERT_TRUE(start(0, 0));
+    EXPECT_EQ(at(1).z, 90.0f);
+    // A server docks every player's carrier; a point another player holds
+    // is passed over for the next nearest.
+    ASSERT_TRUE(start(2, CGame::LoadSessionStart));
+    EXPECT_EQ(at(1).z, 100.0f);
+    EXPECT_EQ(at(2).x, 100.0f);
+    EXPECT_EQ(medusa->GetDockHolder(0), 2);
+    // A client docks none.
+    ASSERT_TRUE(start(3, CGame::LoadSessionStart));
+    EXPECT_EQ(at(1).z, 90.0f);
+    EXPECT_EQ(at(2).z, 90.0f);
+    game->SetNetMode(0);
+    for (unsigned i = 1; i < 3; ++i) {
+        game->GetPlayer(i)->SetStartCarrier(nullptr);
+        game->GetPlayer(i)->SetCarrier(nullptr);
+    }
+    game->DestroyWorld();
+    for (qlr::Entity* carrier : carriers)
+        carrier->Delete();
+}
+
+TEST_F(SessionWorlds, TheInterfaceNativesReachTheViewsThePlayersAndTheManagers)
+{
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->AddPlayer("Neutral", 0u, 0u, 0u);
+    game->CreatePlayers();
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    qlr::Instance* script = dynamic_cast<qlr::Instance*>(game);
+    game::GameEntity* lamp = FindEntityByName("Light1");
+    ASSERT_NE(lamp, nullptr);
+    lamp->SetOrigin(qlr::Vector3(40.0f, 5.0f, -60.0f));
+    auto* screens = static_cast<gamestandins::StandInUIManager*>(ui.get());
+    gamestandins::StandInInputManager input;
+    SetInputManager(&input);
+    struct Unset {
+        ~Unset() { SetInputManager(nullptr); }
+    } unset;
+    auto ask = [&] {
+        ASSERT_NE(context->CallFunction("AskTheInterface", script, lamp), nullptr) << LogText();
+    };
+    auto value = [&](const char* name) { return context->GetVariable(name)->value.i; };
+
+    // Direct control needs the controlled player's carrier, the action view
+    // and a closed command bar; the joypad both the interface's preference
+    // and a joypad in use.
+    struct Case {
+        bool carrier, action, commandBar, prefers, joypadInUse;
+        int direct, joypad;
+    };
+    const Case cases[] = {
+        {true, true, false, true, true, 1, 1},   {false, true, false, true, false, 0, 0},
+        {true, false, false, false, true, 0, 0}, {true, true, true, true, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        game->GetControlledPlayer()->SetCarrier(c.carrier ? lamp : nullptr);
+        game->SetMapShown(!c.action);
+        screens->m_commandBarOpen = c.commandBar;
+        screens->m_prefersJoypad = c.prefers;
+        input.m_joypad = c.joypadInUse;
+        ask();
+        EXPECT_EQ(value("direct"), c.direct) << c.carrier << c.action << c.commandBar;
+        EXPECT_EQ(value("joypad"), c.joypad) << c.prefers << c.joypadInUse;
+    }
+    game->GetControlledPlayer()->SetCarrier(nullptr);
+
+    // The strategic camera ends on the entity, its zoom chosen; the
+    // interface and the music answer and obey.
+    auto* view = dynamic_cast<gamestandins::StandInStrategicView*>(game->GetStrategicView());
+    ASSERT_NE(view, nullptr);
+    screens->m_hintId = 4;
+    screens->m_dialogId = 7;
+    music->Play("music/battle", 0.0f, 0.0f, 0, true);
+    ask();
+    EXPECT_EQ(view->m_center[0], 40.0f);
+    EXPECT_EQ(view->m_center[2], -60.0f);
+    EXPECT_EQ(value("zoom"), 3);
+    EXPECT_EQ(view->m_zoom, 3);
+    EXPECT_TRUE(game->IsZoomChosen());
+    EXPECT_TRUE(dynamic_cast<gamestandins::StandInHud*>(game->GetHud())->m_pointsOfInterest);
+    EXPECT_EQ(value("hintShown"), 1);
+    EXPECT_EQ(screens->m_hintId, -1);
+    EXPECT_EQ(screens->m_blackScreen, 2);
+    EXPECT_TRUE(screens->m_scoreBoard);
+    EXPECT_EQ(value("musicPlays"), 1);
+    EXPECT_EQ(value("otherMusicPlays"), 0);
+    EXPECT_EQ(value("dialogPlays"), 1);
+    EXPECT_EQ(screens->m_dialogId, -1) << "only the dialog that plays stops";
+
+    // Without the managers they answer nothing.
+    SetUIManager(nullptr);
+    SetMusicPlayer(nullptr);
+    screens->m_hintId = 4;
+    ask();
+    EXPECT_EQ(value("hintShown"), 0);
+    EXPECT_EQ(value("musicPlays"), 0);
+    EXPECT_EQ(value("direct"), 0);
+    SetUIManager(ui.get());
+    SetMusicPlayer(music.get());
+}
+
+TEST_F(SessionWorlds, TheLoadingProgressMovesTheAnimationThroughOneHandlerAtATime)
+{
+    GameOverApplication application;
+    SetGameApplication(&application);
+    struct Unset {
+        ~Unset() { SetGameApplication(nullptr); }
+    } unset;
+    EXPECT_EQ(LoadingProgressHandler::GetCount(), 0u);
+    {
+        // The first handler receives the events; those made while it lives
+        // do not, and the last to end takes it away.
+        LoadingProgressHandler first;
+        EXPECT_EQ(LoadingProgressHandler::GetRegistered(), &first);
+        {
+            LoadingProgressHandler second;
+            EXPECT_EQ(LoadingProgressHandler::GetCount(), 2u);
+            EXPECT_EQ(LoadingProgressHandler::GetRegistered(), &first);
+        }
+        EXPECT_EQ(LoadingProgressHandler::GetRegistered(), &first);
+
+        // The step is the milliseconds since the last report, kept within
+        // 10 and 50, in tenths; each report draws a frame.
+        struct Case {
+            unsigned ms;
+            const char* step;
+        };
+        const Case cases[] = {{0, "UpdateLoadingAnimation 1.00"},
+                              {33, "UpdateLoadingAnimation 3.30"},
+                              {400, "UpdateLoadingAnimation 5.00"}};
+        for (const Case& c : cases) {
+            gamestandins::StepLog().clear();
+            first.HandleEvent(qlr::LoadWorldProgressEvent(nullptr, 0, c.ms));
+            EXPECT_TRUE(Logged(c.step)) << c.ms;
+        }
+        EXPECT_EQ(application.renders, 3);
+        first.HandleEvent(qlr::Event());
+        EXPECT_EQ(application.renders, 3) << "other events pass";
+    }
+    EXPECT_EQ(LoadingProgressHandler::GetCount(), 0u);
+    EXPECT_EQ(LoadingProgressHandler::GetRegistered(), nullptr);
+
+    // A world's load and its destruction leave none behind.
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    game->DestroyWorld();
+    EXPECT_EQ(LoadingProgressHandler::GetCount(), 0u);
+    EXPECT_EQ(LoadingProgressHandler::GetRegistered(), nullptr);
 }
 
 TEST_F(SessionWorlds, MessagesAreLoggedAndShownByTheirCategoryAndFlags)

@@ -8,7 +8,9 @@
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Session/ScriptEvent.h"
+#include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/Framework.h"
+#include "ZeveDed/Shell/GameApplication.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/GameParts.h"
@@ -23,6 +25,7 @@
 #include "shell/qlr_engine.h"
 #include "script/qlr_scriptvariable.h"
 #include "standins/GameEntity.h"
+#include "standins/InteractiveEntity.h"
 #include "standins/IslandModel.h"
 #include "standins/VHPlayer.h"
 
@@ -299,7 +302,17 @@ void CGame::OnGameOver(float countdown, const char* name, bool credits)
         return;
     m_gameOverCountdown = countdown;
     m_gameOverMenu = name ? name : "";
-    m_gameOverState = credits ? 3 : 1;
+    if (!credits) {
+        m_gameOverState = 1;
+        return;
+    }
+    m_gameOverState = 3;
+    if (m_controlledPlayer && m_controlledPlayer->GetCurrentUnit())
+        m_controlledPlayer->SetCurrentUnit(nullptr);
+    const CGameManager* manager = GetGameManager();
+    if (manager && manager->IsClassicCampaign())
+        if (Achievements* achievements = GetAchievements())
+            achievements->RecordCampaignComplete();
 }
 
 bool CGame::ShowMainMenu()
@@ -312,11 +325,25 @@ bool CGame::ShowMainMenu()
     return true;
 }
 
+bool CGame::CreditsMayAdvance(int shownCompletion) const
+{
+    // The classic campaign's running credits wait for its completion to be
+    // shown.
+    const CGameManager* manager = GetGameManager();
+    const UIManager* ui = GetUIManager();
+    const Achievements* achievements = GetAchievements();
+    const int completion = achievements ? achievements->GetCompletionState() : 0;
+    return !(manager && manager->IsClassicCampaign() && ui && ui->IsCreditsRunning() && completion != shownCompletion);
+}
+
 void CGame::UpdateGameOver(float t)
 {
+    UIManager* ui = GetUIManager();
+    GameApplication* application = GetGameApplication();
+    auto anyInput = [application] { return application && application->IsAnyInputPressed(); };
     switch (m_gameOverState) {
     case 1:
-    case 3:
+    case 3: {
         m_gameOverCountdown -= t * 100.0f;
         if (m_gameOverCountdown > 0.0f)
             return;
@@ -324,17 +351,64 @@ void CGame::UpdateGameOver(float t)
         if (m_gameOverState == 1) {
             ShowMainMenu();
             m_gameOverState = 2;
-        } else {
-            if (UIManager* ui = GetUIManager())
-                ui->ShowCredits(m_gameOverMenu.c_str());
-            m_gameOverState = 4;
+            return;
         }
+        CGameManager* manager = GetGameManager();
+        if (manager && manager->IsPreview()) {
+            // The preview edition ends with its quit screens.
+            m_gameOverState = 7;
+            if (ui)
+                ui->EnableScreenHandler(false);
+            manager->Cancel(CGameManager::FLAG_NEWGAME | CGameManager::FLAG_RUNNING);
+            if (ui)
+                ui->SetFade(1.0f);
+            if (application)
+                application->RenderFrame();
+            return;
+        }
+        m_gameOverState = 4;
+        if (ui)
+            ui->ShowCredits(m_gameOverMenu.c_str());
+        return;
+    }
+    case 4:
+        if (!ui || !ui->HasCredits())
+            return;
+        if (CreditsMayAdvance(1)) {
+            if (ui->AdvanceCredits(t))
+                m_gameOverState = 6;
+            if (!ui->IsCreditsScrolling())
+                return;
+        } else if (!ui->IsPressAnyKeyShown()) {
+            ui->ShowPressAnyKey();
+        }
+        if (anyInput())
+            m_gameOverState = 5;
+        return;
+    case 5:
+        // A key pressed over the credits ends them as it is let go.
+        if (!ui || !ui->HasCredits())
+            return;
+        if (CreditsMayAdvance(0) && ui->AdvanceCredits(t))
+            m_gameOverState = 6;
+        else if (!anyInput())
+            m_gameOverState = 6;
         return;
     case 6:
         m_gameOverCountdown = 0.0f;
         m_gameOverState = 0;
+        if (ui)
+            ui->EnableScreenHandler(false);
         if (CGameManager* manager = GetGameManager())
             manager->EnterMainMenu(true);
+        if (Achievements* achievements = GetAchievements())
+            achievements->Save();
+        if (ui)
+            ui->DestroyCredits();
+        return;
+    case 7:
+        if (!application || !application->ShowQuitSplashScreens())
+            m_gameOverState = 6;
         return;
     default:
         return;
@@ -439,6 +513,11 @@ void CGame::UntrackEntity(game::GameEntity* entity)
                             m_trackedEntities.end());
     if (m_commandCenter == entity)
         m_commandCenter = nullptr;
+    if (m_pointedUnit == entity)
+        m_pointedUnit = nullptr;
+    // Its AI object leaves the session's list; the entity deletes it.
+    if (auto* interactive = dynamic_cast<game::InteractiveEntity*>(entity); interactive && interactive->GetAI())
+        m_entityAIs.erase(std::remove(m_entityAIs.begin(), m_entityAIs.end(), interactive->GetAI()), m_entityAIs.end());
 }
 
 void CGame::ClearTracked()

@@ -27,6 +27,9 @@ class VHPlayer;
 
 namespace qlr {
 class BaseWorld;
+class NetHost;
+class PacketSerializeInputAdapter;
+class PacketSerializeOutputAdapter;
 class Entity;
 class Matrix43;
 class ScriptModule;
@@ -35,7 +38,10 @@ class Instance;
 } // namespace qlr
 
 namespace game {
+class EntityAI;
+class EntityBasic;
 class GameEntity;
+class InteractiveEntity;
 } // namespace game
 
 // The game script makes it through its class object (CGameClass); the
@@ -201,7 +207,12 @@ public:
     // Game over: the countdown in hundredths of a second, the credits
     // screen's name, and whether credits follow.
     void OnGameOver(float countdown, const char* name, bool credits);
+    // The game over by its state: 1 counting down to the main menu (2);
+    // 3 counting down to the credits (4), which run until a key is pressed
+    // (5) and let go, or until they end (6: back to the main menu); 7 the
+    // preview edition's quit screens.
     void UpdateGameOver(float t);
+    bool CreditsMayAdvance(int shownCompletion) const;
     void SetGameOverState(int state) { m_gameOverState = state; }
     void ClearGameOver() { m_gameOverState = 0; }
     int GetGameOverState() const { return m_gameOverState; }
@@ -256,19 +267,63 @@ public:
     // are tracked, while the world is being destroyed, or for a template
     // or class that does not exist. With useMatrix it stands exactly at
     // the matrix; otherwise at its position and heading.
+    // Without an owner record the unit makes its default one; a given
+    // record adopts the unit and is bound to the player. The unit is
+    // activated unless its owner is a dummy or keeps it back.
     static constexpr unsigned SpawnActiveWorld = 64;
-    game::GameEntity* SpawnEntity(int playerNumber, qlr::Instance* owner, const qlr::Matrix43& matrix, int templateId,
-                                  bool useMatrix, uint8_t netFlag, unsigned flags, unsigned traitFlags);
+    game::GameEntity* SpawnEntity(int playerNumber, game::EntityBasic* owner, const qlr::Matrix43& matrix,
+                                  int templateId, bool useMatrix, uint8_t netFlag, unsigned flags,
+                                  unsigned traitFlags);
+
+    // A client's request that the server spawn a unit: the player, the
+    // owner's slot among the player's assemblies (NoAssembly for none),
+    // the placement, the template, whether to stand exactly at the matrix,
+    // and the creation flags.
+    static constexpr unsigned RpcSpawn = 8;
+    static constexpr uint8_t NoAssembly = 255;
+    struct SpawnRequest {
+        uint8_t player = 0;
+        uint8_t assembly = NoAssembly;
+        qlr::Vector3 rows[3] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+        qlr::Vector3 position{0.0f, 0.0f, 0.0f};
+        uint32_t templateId = 0;
+        bool useMatrix = false;
+        uint32_t flags = 0;
+    };
+    // Sent through the client's host; nothing without one.
+    void SendSpawnRequest(const SpawnRequest& request);
+    static void WriteSpawnRequest(qlr::PacketSerializeOutputAdapter& writer, const SpawnRequest& request);
+    // The server's side: reads the request and spawns the unit. A request
+    // that cannot be read whole, or names no player of the session,
+    // spawns nothing.
+    game::GameEntity* OnSpawnRequest(qlr::PacketSerializeInputAdapter& reader);
+    // The session's network host: a server's or a client's, null without
+    // a network session.
+    qlr::NetHost* GetNetHost() const { return IsServer() ? m_netHost : nullptr; }
+    qlr::NetHost* GetNetClient() const { return IsClient() ? m_netHost : nullptr; }
 
     // The strategic-map markers, by side: the controlled player's, other
     // players', and those of no player. At most 384 of each side's first
     // two; a marker refused for lack of room is logged once.
+    // A marker's side is the player of the entity it shows, else the
+    // given player. An interactive entity shown by a marker whose state
+    // lacks bit 0x1000 gets an AI object, kept in the session's AI list.
     static constexpr unsigned MaxMarkers = 384;
+    static constexpr uint32_t MarkerKeepsAIOut = 0x1000;
     bool RegisterEntity(game::GameEntity* marker, VHPlayer* player);
-    void RemoveEntityFromLists(game::GameEntity* marker);
+    // Takes the marker out of its side's list; the shown entity's AI goes
+    // too unless keepAI; resetState runs the marker's state step with 0.
+    void RemoveEntityFromLists(game::GameEntity* marker, bool resetState, bool keepAI);
     bool ReregisterEntity(game::GameEntity* marker, VHPlayer* player);
-    // Unregisters the marker and deletes it; null does nothing.
+    // Unregisters the marker (with its entity's AI) and deletes it; null
+    // does nothing.
     void DeleteEntity(game::GameEntity* marker);
+    // Tears down and deletes the entity's AI object when the session
+    // lists it.
+    void RemoveEntityAI(game::InteractiveEntity* entity);
+    const std::vector<game::EntityAI*>& GetEntityAIs() const { return m_entityAIs; }
+    void SetPointedUnit(game::GameEntity* unit) { m_pointedUnit = unit; }
+    game::GameEntity* GetPointedUnit() const { return m_pointedUnit; }
     unsigned GetOwnMarkerCount() const { return m_ownCount; }
     unsigned GetOtherMarkerCount() const { return m_otherCount; }
     size_t GetNeutralMarkerCount() const { return m_neutralEntities.size(); }
@@ -349,6 +404,10 @@ public:
 
     // ---- The action world: its preparation, load, activation and end.
     bool LoadAndActivateWorld(int island, unsigned flags);
+    // At a session's start each carrier (one, or on a server every
+    // player's but the neutral one's) goes to the free dock point of the
+    // current island nearest to it; a client places none.
+    void PlaceCarriersAtDock();
     bool PrepareActionWorld(int island, unsigned flags);
     bool ActivateWorld(unsigned flags, bool stayInMap);
     bool WorldActionLoad(unsigned flags, bool showMap);
@@ -361,6 +420,14 @@ public:
     bool IsWorldLoading() const { return m_worldLoadInProgress; }
     int GetGameState() const { return m_gameState; }
     bool IsMapShown() const { return m_mapShown; }
+    // The map or the action view shown (the view switch's last step).
+    void SetMapShown(bool shown)
+    {
+        m_mapShown = shown;
+        m_actionShown = !shown;
+    }
+    Hud* GetHud() const { return m_hud.get(); }
+    StrategicView* GetStrategicView() const { return m_strategicView.get(); }
     bool IsActionShown() const { return m_actionShown; }
 
     // ---- The running frame.
@@ -371,8 +438,22 @@ public:
     // Each island enabled in the game advances its day by the last
     // day-time step (unless the main menu is shown).
     void UpdateIslands();
-    // The heads-up telemetry of the islands in the game.
-    void UpdateTelemetry();
+    // The heads-up telemetry of the islands in the game (all on the map,
+    // in the action view those within the current unit's telemetry range
+    // times m_telemetryRangeFactor), then the UI manager's and the time
+    // warp display's frame, by t seconds.
+    void UpdateTelemetry(float t);
+    // Entities that switch their lights with the dark sky add and remove
+    // themselves; each frame that the sky's state changes tells them and
+    // every tracked entity.
+    void AddLightEntity(game::GameEntity* entity);
+    void RemoveLightEntity(game::GameEntity* entity);
+    bool IsDarkSky() const { return m_darkSky; }
+    // The sound environment at the action world's listener: the innermost
+    // of the environment manager's volumes holding it, else the world's
+    // default; set on the sound system when it changes.
+    unsigned FindListenerEnvironment() const;
+    void UpdateSoundEnvironment();
     float GetClientTime() const { return m_clientTime; }
     // The session frame's own time (UpdateFrame), in milliseconds: the
     // slowest and the mean over the frames that ran.
@@ -392,7 +473,7 @@ public:
     CustomObjectSet* GetWorldCustomObjects() override { return m_actionWorld ? &m_worldObjects : nullptr; }
 
     // The debug manager's host.
-    bool HasNetHost() override { return false; }
+    bool HasNetHost() override { return m_netHost != nullptr; }
     int GetControlledPlayerId() override;
     bool GetSetPos(float out[3]) override;
     void ClearSetPos() override;
@@ -447,6 +528,27 @@ public:
     void SetMenuWeather(float weather) { m_menuWeather = weather; }
     float GetMenuWeather() const { return m_menuWeather; }
     bool CheckIndoorState() const { return m_indoor; }
+    // Steering by hand: a controlled player with a carrier, in the action
+    // view, the command bar closed.
+    bool HasDirectControl() const;
+    bool JoypadPreferred() const;
+    // The strategic camera centred on an entity (nothing without one) or a
+    // point, and its zoom level chosen.
+    void CenterMapTo(qlr::Entity* entity);
+    void CenterMap(const qlr::Vector3& point);
+    int ChooseZoomLevel(int level);
+    bool IsZoomChosen() const { return m_zoomChosen; }
+    void ShowPoI(bool show);
+    bool HintIsVisible(int id) const;
+    void HideHint();
+    void ShowBlackScreen(int kind);
+    void ForceScoreBoard(bool on);
+    bool IsMusicPlaying(const char* name) const;
+    bool DialogIsPlaying(int id) const;
+    void StopDialog(int id);
+    // Overseers have no part in this game.
+    void AddOverseer(qlr::Instance*, qlr::Instance*) {}
+    void RemoveOverseer(qlr::Instance*, qlr::Instance*) {}
     // What the scripts are handed for the session's players, units and
     // islands: a player's script object (null at or above the count or
     // without one), the controlled player's current unit, where the game
@@ -500,6 +602,13 @@ private:
     unsigned m_otherCount = 0;
     std::vector<game::GameEntity*> m_neutralEntities;
     game::GameEntity* m_pointedMarker = nullptr;
+    game::GameEntity* m_pointedUnit = nullptr;
+    std::vector<game::EntityAI*> m_entityAIs;
+    std::vector<game::GameEntity*> m_lightEntities;
+    bool m_darkSky = false;
+    bool m_zoomChosen = false;
+    unsigned m_soundEnvironment = 0xFFFFFFFFu;
+    float m_telemetryRangeFactor = 1.0f;
     bool m_markerRefusalLogged = false;
     bool m_pendingSwitchToAction = false;
     int m_spawnLayer = 0;
@@ -559,6 +668,7 @@ private:
     qlr::BaseWorld* m_bridgeWorld = nullptr;
     unsigned m_requestFlags = 0;
     int m_netMode = 0;
+    qlr::NetHost* m_netHost = nullptr;
 
     VHPlayer* m_players[MaxPlayers] = {};
     unsigned m_playerCount = 0;

@@ -8,6 +8,10 @@
 #include "ZeveDed/Shell/EnvironmentManager.h"
 #include "ZeveDed/Shell/Hud.h"
 #include "core/qlr_timer.h"
+#include "sound/qlr_xenvironmentvolume.h"
+#include "sound/qlr_xsoundsystem.h"
+#include "standins/GameEntity.h"
+#include "standins/InteractiveEntity.h"
 #include "standins/IslandModel.h"
 #include "ZeveDed/Shell/TimeWarpController.h"
 #include "ZeveDed/Shell/UIManager.h"
@@ -16,6 +20,8 @@
 #include "script/qlr_scriptnative.h"
 #include "standins/VHPlayer.h"
 #include "world/qlr_baseworld.h"
+#include "world/qlr_camera.h"
+#include "world/qlr_shapes.h"
 
 void CGame::MakeActionWorldCurrent()
 {
@@ -45,7 +51,7 @@ void CGame::UpdateFrame(double engineSliceSeconds, double engineTime)
     CountFrame();
     m_timeSlice = engineSliceSeconds;
     Update(engineSliceSeconds, engineTime);
-    UpdateTelemetry();
+    UpdateTelemetry(static_cast<float>(engineSliceSeconds));
     // The update may have ended the game (the debug manager's exit), which
     // destroys the world: the game over runs only with a world.
     if (m_actionWorld)
@@ -72,9 +78,20 @@ void CGame::Update(double engineSliceSeconds, double engineTime)
         m_lastWorldTime = worldTime;
     m_clientTime += static_cast<float>(worldTime - m_lastWorldTime);
     m_lastWorldTime = worldTime;
-    if (m_actionShown)
-        if (EnvironmentManager* environment = GetEnvironmentManager())
-            environment->Step(t);
+    if (qlr::ShapeCollection* shapes = m_actionWorld->GetShapeCollection())
+        shapes->FlushShapes();
+    EnvironmentManager* environment = GetEnvironmentManager();
+    if (environment && environment->IsDarkSky() != m_darkSky) {
+        m_darkSky = !m_darkSky;
+        // A copy each: a light may leave its list as it switches.
+        for (game::GameEntity* entity : std::vector<game::GameEntity*>(m_trackedEntities))
+            entity->SwitchLights(m_darkSky);
+        for (game::GameEntity* entity : std::vector<game::GameEntity*>(m_lightEntities))
+            entity->SwitchLights(m_darkSky);
+    }
+    UpdateSoundEnvironment();
+    if (m_actionShown && environment)
+        environment->Step(t);
     m_actionWorld->Play(engineSliceSeconds, engineTime);
     m_actionWorld->SetCurrent();
     AdvanceClocks(t, m_daySpeed, GetGameSpeed());
@@ -87,6 +104,44 @@ void CGame::Update(double engineSliceSeconds, double engineTime)
         m_actionWorld->SetCurrent();
 }
 
+unsigned CGame::FindListenerEnvironment() const
+{
+    const EnvironmentManager* environment = GetEnvironmentManager();
+    const qlr::XEnvironmentVolume* volumes = environment && m_actionWorld ? environment->GetSoundVolumes(m_actionWorld) : nullptr;
+    if (!volumes)
+        return qlr::XEnvironmentVolume::NO_ENVIRONMENT;
+    const qlr::Vector3 at = m_actionWorld->GetCamera(m_actionWorld->GetListenerCamera()).m_Camera.m[3];
+    // The innermost volume that holds the listener, else the root: the
+    // world's default.
+    return volumes->GetEnvironmentAt(at);
+}
+
+void CGame::UpdateSoundEnvironment()
+{
+    const unsigned environment = FindListenerEnvironment();
+    qlr::XSoundSystem* sound = qlr::XSoundSystem::GetCurrent();
+    if (!sound || environment == m_soundEnvironment)
+        return;
+    // The sound system keeps the environment until it changes.
+    m_soundEnvironment = environment;
+    if (environment != qlr::XEnvironmentVolume::NO_ENVIRONMENT)
+        sound->SetEnvironment(0, environment, qlr::XEnvironmentVolume::NO_ENVIRONMENT, 0.0f);
+}
+
+void CGame::AddLightEntity(game::GameEntity* entity)
+{
+    const auto at = std::lower_bound(m_lightEntities.begin(), m_lightEntities.end(), entity);
+    if (entity && (at == m_lightEntities.end() || *at != entity))
+        m_lightEntities.insert(at, entity);
+}
+
+void CGame::RemoveLightEntity(game::GameEntity* entity)
+{
+    const auto at = std::lower_bound(m_lightEntities.begin(), m_lightEntities.end(), entity);
+    if (at != m_lightEntities.end() && *at == entity)
+        m_lightEntities.erase(at);
+}
+
 void CGame::UpdateIslands()
 {
     const float step = GetLastDayStep();
@@ -95,13 +150,38 @@ void CGame::UpdateIslands()
             island->AdvanceDayState(step);
 }
 
-void CGame::UpdateTelemetry()
+void CGame::UpdateTelemetry(float t)
 {
-    if (!GetUIManager() || !m_controlledPlayer || !m_worldActive || !m_hud)
-        return;
-    // On the map every island in the game is a candidate; the display
-    // takes them sorted.
-    m_hud->ShowTelemetry(m_mapShown ? int(m_islandTelemetry.size()) : 0);
+    UIManager* ui = GetUIManager();
+    if (ui && m_controlledPlayer && m_worldActive && m_hud) {
+        qlr::Entity* viewer = m_controlledPlayer->GetCurrentUnit() ? m_controlledPlayer->GetCurrentUnit() : m_currentCamera;
+        m_hud->ResetTelemetry();
+        // On the map every candidate passes; in the action view those whose
+        // island lies within the unit's telemetry range (on the ground).
+        std::vector<int> passed;
+        if (m_mapShown) {
+            for (IslandModel* island : m_islandTelemetry)
+                passed.push_back(island->GetRegisteredIndex());
+        } else if (viewer) {
+            auto* unit = dynamic_cast<game::InteractiveEntity*>(viewer);
+            const float range = m_telemetryRangeFactor * (unit ? unit->GetTelemetryRange() : 0.0f);
+            const qlr::Vector3 from = viewer->IGetTranslation();
+            for (IslandModel* island : m_islandTelemetry) {
+                const float dx = island->GetPosition().x - from.x;
+                const float dz = island->GetPosition().z - from.z;
+                if (dx * dx + dz * dz <= range * range)
+                    passed.push_back(island->GetRegisteredIndex());
+            }
+        }
+        std::sort(passed.begin(), passed.end());
+        passed.erase(std::unique(passed.begin(), passed.end()), passed.end());
+        m_hud->ShowTelemetry(passed, int(m_controlledPlayer->GetIndex()));
+        m_hud->EndTelemetry();
+    }
+    if (ui)
+        ui->Update(t);
+    if (m_timeWarp)
+        m_timeWarp->AdvanceDisplay(t);
 }
 
 void CGame::FadeIn(float duration)

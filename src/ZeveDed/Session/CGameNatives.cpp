@@ -5,7 +5,10 @@
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/EnvironmentManager.h"
 #include "ZeveDed/Shell/GameConstants.h"
+#include "ZeveDed/Shell/Hud.h"
+#include "ZeveDed/Shell/InputManager.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
+#include "ZeveDed/Shell/StrategicView.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "script/qlr_scriptmodule.h"
 #include "shell/qlr_engine.h"
@@ -75,6 +78,103 @@ void CGame::LinkNatives(qlr::ScriptModule* module)
     module->LinkMethod(cls, "FindCutsceneByName", &CGame::FindCutsceneByName);
     module->LinkMethod(cls, "GetSpawnPoint", &CGame::GetSpawnPoint);
     module->LinkMethod(cls, "GetSpawnPointCount", &CGame::GetSpawnPointCount);
+    module->LinkMethod(cls, "HasDirectControl", &CGame::HasDirectControl);
+    module->LinkMethod(cls, "JoypadPreferred", &CGame::JoypadPreferred);
+    module->LinkMethod(cls, "CenterMapTo", &CGame::CenterMapTo);
+    module->LinkMethod(cls, "CenterMap", &CGame::CenterMap);
+    module->LinkMethod(cls, "ChooseZoomLevel", &CGame::ChooseZoomLevel);
+    module->LinkMethod(cls, "ShowPoI", &CGame::ShowPoI);
+    module->LinkMethod(cls, "HintIsVisible", &CGame::HintIsVisible);
+    module->LinkMethod(cls, "HideHint", &CGame::HideHint);
+    module->LinkMethod(cls, "ShowBlackScreen", &CGame::ShowBlackScreen);
+    module->LinkMethod(cls, "ForceScoreBoard", &CGame::ForceScoreBoard);
+    module->LinkMethod(cls, "IsMusicPlaying", &CGame::IsMusicPlaying);
+    module->LinkMethod(cls, "DialogIsPlaying", &CGame::DialogIsPlaying);
+    module->LinkMethod(cls, "StopDialog", &CGame::StopDialog);
+    module->LinkMethod(cls, "AddOverseer", &CGame::AddOverseer);
+    module->LinkMethod(cls, "RemoveOverseer", &CGame::RemoveOverseer);
+}
+
+bool CGame::HasDirectControl() const
+{
+    const UIManager* ui = GetUIManager();
+    return m_controlledPlayer && m_controlledPlayer->GetCarrier() && m_actionShown && ui && !ui->IsCommandBarOpen();
+}
+
+bool CGame::JoypadPreferred() const
+{
+    const UIManager* ui = GetUIManager();
+    const InputManager* input = GetInputManager();
+    return ui && ui->PrefersJoypad() && input && input->IsJoypadInUse();
+}
+
+void CGame::CenterMapTo(qlr::Entity* entity)
+{
+    if (entity)
+        CenterMap(entity->IGetTranslation());
+}
+
+void CGame::CenterMap(const qlr::Vector3& point)
+{
+    const float at[3] = {point.x, point.y, point.z};
+    if (m_strategicView)
+        m_strategicView->CenterCamera(at);
+}
+
+int CGame::ChooseZoomLevel(int level)
+{
+    if (!m_strategicView)
+        return 0;
+    m_zoomChosen = true;
+    return m_strategicView->SetZoomLevel(level);
+}
+
+void CGame::ShowPoI(bool show)
+{
+    if (m_hud)
+        m_hud->ShowPointsOfInterest(show);
+}
+
+bool CGame::HintIsVisible(int id) const
+{
+    const UIManager* ui = GetUIManager();
+    return ui && ui->IsHintVisible(id);
+}
+
+void CGame::HideHint()
+{
+    if (UIManager* ui = GetUIManager())
+        ui->HideHint();
+}
+
+void CGame::ShowBlackScreen(int kind)
+{
+    if (UIManager* ui = GetUIManager())
+        ui->ShowBlackScreen(kind);
+}
+
+void CGame::ForceScoreBoard(bool on)
+{
+    if (UIManager* ui = GetUIManager())
+        ui->ForceScoreBoard(on);
+}
+
+bool CGame::IsMusicPlaying(const char* name) const
+{
+    const MusicPlayer* music = GetMusicPlayer();
+    return music && name && music->IsPlaying(name);
+}
+
+bool CGame::DialogIsPlaying(int id) const
+{
+    const UIManager* ui = GetUIManager();
+    return ui && ui->IsDialogPlaying(id);
+}
+
+void CGame::StopDialog(int id)
+{
+    if (UIManager* ui = GetUIManager(); ui && ui->IsDialogPlaying(id))
+        ui->StopDialog(id);
 }
 
 qlr::Entity* CGame::GetSpawnPoint(int index) const

@@ -9,10 +9,16 @@
 #include "ZeveDed/Shell/Framework.h"
 #include "core/qlr_logseam.h"
 #include "math/qlr_matrix.h"
+#include "net/qlr_nethost.h"
+#include "net/qlr_packetserializeinputadapter.h"
+#include "net/qlr_packetserializeoutputadapter.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "script/qlr_scriptmodule.h"
 #include "standins/InteractiveEntity.h"
+#include "standins/EntityAI.h"
+#include "standins/EntityBasic.h"
 #include "standins/StandInEntities.h"
+#include "standins/Unit.h"
 #include "standins/VHPlayer.h"
 #include "world/qlr_baseworld.h"
 
@@ -36,7 +42,7 @@ private:
 
 } // namespace
 
-game::GameEntity* CGame::SpawnEntity(int playerNumber, qlr::Instance* owner, const qlr::Matrix43& matrix,
+game::GameEntity* CGame::SpawnEntity(int playerNumber, game::EntityBasic* owner, const qlr::Matrix43& matrix,
                                      int templateId, bool useMatrix, uint8_t netFlag, unsigned flags,
                                      unsigned traitFlags)
 {
@@ -63,6 +69,13 @@ game::GameEntity* CGame::SpawnEntity(int playerNumber, qlr::Instance* owner, con
         qlr::LogSeamF(3, "Cannot spawn template %d: no unit class", templateId);
         return nullptr;
     }
+    VHPlayer* player = playerNumber >= 0 ? GetPlayer(unsigned(playerNumber)) : nullptr;
+    if (!owner) {
+        owner = entity->MakeDefaultOwner(player);
+    } else {
+        owner->Adopt(entity);
+        owner->BindPlayer(player);
+    }
     if (useMatrix)
         entity->SetMatrix(matrix);
     const unsigned extra = m_worldActive && !useMatrix ? SpawnActiveWorld : 0u;
@@ -74,7 +87,7 @@ game::GameEntity* CGame::SpawnEntity(int playerNumber, qlr::Instance* owner, con
     entity->SetUpParts();
     entity->SetUpState();
     // Its player is the player's script object.
-    if (const VHPlayer* player = playerNumber >= 0 ? GetPlayer(unsigned(playerNumber)) : nullptr)
+    if (player)
         entity->SetPlayer(player->GetScriptObject());
     if (!useMatrix) {
         // The matrix's position and heading (its first Euler angle).
@@ -86,9 +99,8 @@ game::GameEntity* CGame::SpawnEntity(int playerNumber, qlr::Instance* owner, con
     }
     // No unit template marks its units highlighted yet.
     entity->SetHighlight(false);
-    // Owner records are not built: an entity without one and not placed
-    // exactly is active at once; with one, its owner activates it.
-    if (!owner && !useMatrix)
+    const bool active = owner ? !owner->IsDummy() && owner->WantsEntityActive() : !useMatrix;
+    if (active)
         entity->Activate();
     else
         entity->Deactivate();
@@ -97,35 +109,110 @@ game::GameEntity* CGame::SpawnEntity(int playerNumber, qlr::Instance* owner, con
     return entity;
 }
 
+void CGame::WriteSpawnRequest(qlr::PacketSerializeOutputAdapter& writer, const SpawnRequest& request)
+{
+    writer.WriteUByte(request.player);
+    writer.WriteUByte(request.assembly);
+    for (const qlr::Vector3& row : request.rows)
+        writer.WriteVector3(row);
+    writer.WriteVector3(request.position);
+    writer.WriteUInt32(request.templateId);
+    writer.WriteBool(request.useMatrix);
+    writer.WriteUInt32(request.flags);
+}
+
+void CGame::SendSpawnRequest(const SpawnRequest& request)
+{
+    qlr::NetHost* client = GetNetClient();
+    if (!client)
+        return;
+    if (qlr::PacketSerializeOutputAdapter* writer = client->RPCall(RpcSpawn))
+        WriteSpawnRequest(*writer, request);
+}
+
+game::GameEntity* CGame::OnSpawnRequest(qlr::PacketSerializeInputAdapter& reader)
+{
+    SpawnRequest request;
+    request.player = reader.ReadUByte();
+    request.assembly = reader.ReadUByte();
+    for (qlr::Vector3& row : request.rows)
+        row = reader.ReadVector3();
+    request.position = reader.ReadVector3();
+    request.templateId = reader.ReadUInt32();
+    request.useMatrix = reader.ReadBool();
+    request.flags = reader.ReadUInt32();
+    // A peer's request is taken only whole and for a player of the session.
+    VHPlayer* player = GetPlayer(request.player);
+    if (reader.HasError() || !player) {
+        qlr::LogSeamF(3, "Spawn request dropped: %s", reader.HasError() ? "malformed" : "no such player");
+        return nullptr;
+    }
+    game::EntityBasic* owner = request.assembly == NoAssembly ? nullptr : player->GetAssembly(request.assembly);
+    qlr::Matrix43 matrix;
+    matrix.SetIdentity();
+    for (unsigned i = 0; i < 3; ++i)
+        matrix.m[i] = request.rows[i];
+    matrix.m[3] = request.position;
+    return SpawnEntity(request.player, owner, matrix, int(request.templateId), request.useMatrix, 0, request.flags, 0);
+}
+
 bool CGame::RegisterEntity(game::GameEntity* marker, VHPlayer* player)
 {
     if (!marker)
         return false;
-    RemoveEntityFromLists(marker);
+    RemoveEntityFromLists(marker, false, true);
+    game::GameEntity* shown = marker->GetShownEntity();
+    const qlr::Instance* shownPlayer = shown ? shown->GetPlayer() : nullptr;
+    if (shown) {
+        // The shown entity's player decides the side.
+        player = nullptr;
+        for (unsigned i = 0; shownPlayer && i < m_playerCount; ++i)
+            if (m_players[i] && m_players[i]->GetScriptObject() == shownPlayer)
+                player = m_players[i];
+    }
     if (!player) {
         const auto at = std::lower_bound(m_neutralEntities.begin(), m_neutralEntities.end(), marker);
         if (at == m_neutralEntities.end() || *at != marker)
             m_neutralEntities.insert(at, marker);
-        return true;
+    } else {
+        const bool own = player == m_controlledPlayer;
+        game::GameEntity** list = own ? m_ownEntities : m_otherEntities;
+        unsigned& count = own ? m_ownCount : m_otherCount;
+        if (count >= MaxMarkers) {
+            // The arrays are fixed: a marker beyond them is refused.
+            if (!m_markerRefusalLogged)
+                qlr::LogSeamF(3, "Cannot register more than %u markers of one side", MaxMarkers);
+            m_markerRefusalLogged = true;
+            return false;
+        }
+        list[count++] = marker;
     }
-    const bool own = player == m_controlledPlayer;
-    game::GameEntity** list = own ? m_ownEntities : m_otherEntities;
-    unsigned& count = own ? m_ownCount : m_otherCount;
-    if (count >= MaxMarkers) {
-        // The arrays are fixed: a marker beyond them is refused.
-        if (!m_markerRefusalLogged)
-            qlr::LogSeamF(3, "Cannot register more than %u markers of one side", MaxMarkers);
-        m_markerRefusalLogged = true;
-        return false;
+    auto* interactive = dynamic_cast<game::InteractiveEntity*>(shown);
+    if (interactive && !(marker->GetMarkerState() & MarkerKeepsAIOut)) {
+        game::EntityAI* entityAI = interactive->GetAI() ? interactive->GetAI() : interactive->CreateAI(marker);
+        if (entityAI) {
+            const auto at = std::lower_bound(m_entityAIs.begin(), m_entityAIs.end(), entityAI);
+            if (at == m_entityAIs.end() || *at != entityAI)
+                m_entityAIs.insert(at, entityAI);
+        }
     }
-    list[count++] = marker;
     return true;
 }
 
-void CGame::RemoveEntityFromLists(game::GameEntity* marker)
+void CGame::RemoveEntityFromLists(game::GameEntity* marker, bool resetState, bool keepAI)
 {
+    if (!marker)
+        return;
     if (m_pointedMarker == marker)
         m_pointedMarker = nullptr;
+    if (m_pointedUnit == marker)
+        m_pointedUnit = nullptr;
+    if (!keepAI && !(marker->GetMarkerState() & MarkerKeepsAIOut))
+        if (auto* interactive = dynamic_cast<game::InteractiveEntity*>(marker->GetShownEntity());
+            interactive && interactive->GetAI())
+            RemoveEntityAI(interactive);
+    if (resetState)
+        marker->MarkerStateStep(0);
     auto takeFrom = [marker](game::GameEntity** list, unsigned& count) {
         for (unsigned i = 0; i < count; ++i)
             if (list[i] == marker) {
@@ -142,9 +229,20 @@ void CGame::RemoveEntityFromLists(game::GameEntity* marker)
         m_neutralEntities.erase(at);
 }
 
+void CGame::RemoveEntityAI(game::InteractiveEntity* entity)
+{
+    game::EntityAI* entityAI = entity ? entity->GetAI() : nullptr;
+    const auto at = std::lower_bound(m_entityAIs.begin(), m_entityAIs.end(), entityAI);
+    if (!entityAI || at == m_entityAIs.end() || *at != entityAI)
+        return;
+    entity->DestroyAI();
+    m_entityAIs.erase(at);
+    entity->DeleteAI();
+}
+
 bool CGame::ReregisterEntity(game::GameEntity* marker, VHPlayer* player)
 {
-    RemoveEntityFromLists(marker);
+    RemoveEntityFromLists(marker, false, true);
     return RegisterEntity(marker, player);
 }
 
@@ -152,7 +250,10 @@ void CGame::DeleteEntity(game::GameEntity* marker)
 {
     if (!marker)
         return;
-    RemoveEntityFromLists(marker);
+    // The shown unit forgets its marker unless its record keeps it.
+    if (auto* unit = dynamic_cast<game::Unit*>(marker->GetShownEntity()); unit && !(unit->m_unitFlags & 8u))
+        unit->m_marker = nullptr;
+    RemoveEntityFromLists(marker, true, false);
     marker->Delete();
 }
 
@@ -162,7 +263,10 @@ void CGame::ClearMarkers()
     std::fill(m_otherEntities, m_otherEntities + MaxMarkers, nullptr);
     m_ownCount = m_otherCount = 0;
     m_neutralEntities.clear();
+    // The AI objects stay with their entities, which delete them.
+    m_entityAIs.clear();
     m_pointedMarker = nullptr;
+    m_pointedUnit = nullptr;
     m_markerRefusalLogged = false;
 }
 

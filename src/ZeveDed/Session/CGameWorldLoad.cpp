@@ -19,6 +19,7 @@
 #include "ZeveDed/Shell/GameView.h"
 #include "ZeveDed/Shell/Hud.h"
 #include "ZeveDed/Shell/ImpactManager.h"
+#include "ZeveDed/Shell/LoadingProgressHandler.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/PlayerController.h"
 #include "ZeveDed/Shell/StrategicView.h"
@@ -177,19 +178,39 @@ bool CGame::PrepareActionWorld(int islandIndex, unsigned flags)
     return true;
 }
 
+void CGame::PlaceCarriersAtDock()
+{
+    if (IsClient() || !m_currentIsland)
+        return;
+    // A server places every player's carrier but the neutral one's.
+    const unsigned count = IsServer() && m_playerCount > 1 ? m_playerCount - 1 : 1;
+    for (unsigned i = 1; i <= count && i < m_playerCount; ++i) {
+        qlr::Entity* carrier = m_players[i] ? m_players[i]->GetCarrier() : nullptr;
+        if (!carrier)
+            continue;
+        const int player = int(m_players[i]->GetIndex());
+        const int dock = m_currentIsland->FindFreeDockPoint(carrier->IGetTranslation(), player);
+        if (dock < 0)
+            continue;
+        m_currentIsland->HoldDockPoint(dock, player);
+        carrier->SetOrigin(m_currentIsland->GetDockPoints()[size_t(dock)]);
+    }
+}
+
 bool CGame::ActivateWorld(unsigned flags, bool stayInMap)
 {
     if (flags != 0 || InCampaign()) {
         const bool showMap = stayInMap || (m_strategicView && m_strategicView->IsMapShown()) || (flags & LoadSessionStart);
         if (!WorldActionLoad(flags, showMap))
             return false;
-        // Carriers are placed at the island's dock points by the carrier
-        // logic once it exists.
+        if (flags & LoadSessionStart)
+            PlaceCarriersAtDock();
     }
     SetScriptVariable("CurrentWorld", m_actionWorld ? m_actionWorld->GetWorldEntity() : nullptr);
     SetScriptVariable("Script", m_actionWorld ? m_actionWorld->GetScriptModule() : nullptr);
     const bool campaign = InCampaign();
     if (!(flags & LoadRestore)) {
+        LoadingProgressHandler progress;
         ShowLoading(true);
         if (m_actionWorld)
             m_actionWorld->SetCurrent();
@@ -277,6 +298,7 @@ bool CGame::ActivateWorld(unsigned flags, bool stayInMap)
 bool CGame::WorldActionLoad(unsigned flags, bool showMap)
 {
     TimedSection timed("CGame::WorldActionLoad");
+    LoadingProgressHandler progress;
     ShowLoading(true);
     if (!m_loadingGame)
         m_missionTime = 0.0f;
@@ -468,7 +490,10 @@ void CGame::DestroyWorld()
     for (unsigned i = 0; i < m_playerCount; ++i)
         m_players[i]->ReleaseStatistics();
     m_worldObjects.Clear();
-    ReleaseWorld(m_actionWorld);
+    {
+        LoadingProgressHandler progress;
+        ReleaseWorld(m_actionWorld);
+    }
     if (AIManager* ai = GetAIManager())
         ai->ResetWorldGlobals();
     ClearAutoSave();

@@ -24,6 +24,11 @@ public:
     // A mission's start, and the notification panel hidden at once.
     virtual void StartMission() {}
     virtual void HideInfo() {}
+    // The classic campaign's completion recorded, the completion state the
+    // credits wait on (1: recorded and shown), and the achievements saved.
+    virtual void RecordCampaignComplete() {}
+    virtual int GetCompletionState() const { return 0; }
+    virtual void Save() {}
 };
 
 // The achievements; null while none exist.

@@ -7,6 +7,7 @@
 namespace qlr {
 class BaseWorld;
 class Entity;
+class XEnvironmentVolume;
 }
 
 class EnvironmentManager {
@@ -36,6 +37,11 @@ public:
     // an index (null outside the count).
     virtual int GetSpawnPointCount() const = 0;
     virtual qlr::Entity* GetSpawnPoint(int index) const = 0;
+    // Whether the weather darkens the sky (lights on).
+    virtual bool IsDarkSky() const { return false; }
+    // The world's sound environment volumes: a tree whose root carries the
+    // world's default environment; null without any.
+    virtual const qlr::XEnvironmentVolume* GetSoundVolumes(qlr::BaseWorld*) const { return nullptr; }
 };
 
 // The environment manager; null while none exists.

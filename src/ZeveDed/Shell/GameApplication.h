@@ -15,6 +15,12 @@ public:
     virtual const char* GetGameMode() const = 0;
     // Whether the program runs without a screen.
     virtual bool IsHeadless() const { return false; }
+    // Whether any key, mouse or controller button is held.
+    virtual bool IsAnyInputPressed() { return false; }
+    // Goes to the quit splash screens; false when they cannot be shown.
+    virtual bool ShowQuitSplashScreens() { return false; }
+    // Draws one frame at once.
+    virtual void RenderFrame() {}
 };
 
 // The API module; null while none exists.

@@ -1,3 +1,5 @@
+#include <vector>
+
 // The heads-up display as the session drives it: the strategic display's
 // mode, the world its main display shows, the dialog player and the
 // time-warp object it makes. The session makes it through the game's parts
@@ -20,6 +22,12 @@ public:
     virtual void StopDialog() = 0;
     // A new time-warp object, owned by the caller.
     virtual TimeWarpController* CreateTimeWarp() = 0;
-    // The telemetry of the frame: how many items passed.
-    virtual void ShowTelemetry(int items) = 0;
+    // The telemetry of a frame: reset, the islands that passed (by their
+    // numbers in the session, ascending, no duplicates) with the controlled
+    // player's number, then closed.
+    virtual void ResetTelemetry() = 0;
+    virtual void ShowTelemetry(const std::vector<int>& islands, int player) = 0;
+    virtual void EndTelemetry() = 0;
+    // The points of interest shown or hidden.
+    virtual void ShowPointsOfInterest(bool) {}
 };

@@ -8,6 +8,8 @@ class InputManager {
 public:
     virtual ~InputManager() = default;
     virtual void Update(float timeSlice) = 0;
+    // Whether the player plays with a joypad now.
+    virtual bool IsJoypadInUse() const { return false; }
 };
 
 // The controls module; null while none exists.

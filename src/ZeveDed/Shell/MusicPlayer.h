@@ -14,6 +14,8 @@ public:
     virtual bool Play(const char* name, float fade, float time, int mode, bool loop) = 0;
     virtual void Stop(float fade) = 0;
     virtual bool IsPlaying() const = 0;
+    // Whether the track of that name plays.
+    virtual bool IsPlaying(const char*) const { return false; }
 };
 
 // The music player; null while none exists.

@@ -753,6 +753,14 @@ void CQuellarAPI::UpdateStateMachine()
     }
 }
 
+bool CQuellarAPI::IsAnyInputPressed()
+{
+    if (!m_engine)
+        return false;
+    EngineInput input(dynamic_cast<qlr::InputDevice*>(m_engine->GetInputDevice()));
+    return ::IsAnyInputPressed(input, false, nullptr);
+}
+
 void CQuellarAPI::UpdateRunningGame()
 {
     if (!m_engine)

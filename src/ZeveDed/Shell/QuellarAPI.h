@@ -73,7 +73,15 @@ public:
     void RequestQuit() override { m_quitRequested = true; }
     void CancelQuit();
     void UpdateStateMachine();
-    void RenderFrame();
+    void RenderFrame() override;
+    bool IsAnyInputPressed() override;
+    // Without the widget user interface no splash screen shows: the quit
+    // splash state ends the program at its next frame.
+    bool ShowQuitSplashScreens() override
+    {
+        SetState(STATE_QUITSPLASH);
+        return true;
+    }
     void SetState(int state)
     {
         m_state = state;

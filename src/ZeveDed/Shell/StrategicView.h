@@ -12,4 +12,8 @@ public:
     // Shows the map (true) or the action view (false).
     virtual void ShowMap(bool map) = 0;
     virtual bool IsMapShown() const = 0;
+    // The strategic camera: centred on a point of the map, and its zoom
+    // level chosen (answered).
+    virtual void CenterCamera(const float point[3]) { (void)point; }
+    virtual int SetZoomLevel(int level) { return level; }
 };

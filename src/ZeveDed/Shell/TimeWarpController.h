@@ -11,4 +11,6 @@ public:
     // controller took the order.
     virtual bool StartOrStop(bool start, bool timed) = 0;
     virtual void Advance(float seconds) = 0;
+    // Its display on the heads-up display, by seconds.
+    virtual void AdvanceDisplay(float) {}
 };

@@ -48,6 +48,22 @@ public:
     virtual void ShowLoadingScreen(unsigned) {}
     virtual void ShowMainMenu() {}
     virtual void ShowCredits(const char*) {}
+    // The credits screen that ShowCredits made: whether it exists, runs
+    // and scrolls, its advance by a time slice in seconds (true once it
+    // has finished), the press-any-key prompt over it, and the removal of
+    // both.
+    virtual bool HasCredits() const { return false; }
+    virtual bool IsCreditsRunning() const { return false; }
+    virtual bool IsCreditsScrolling() const { return false; }
+    virtual bool AdvanceCredits(float) { return true; }
+    virtual bool IsPressAnyKeyShown() const { return false; }
+    virtual void ShowPressAnyKey() {}
+    virtual void DestroyCredits() {}
+    // The screens' handler of input, switched off while the game over
+    // ends.
+    virtual void EnableScreenHandler(bool) {}
+    // The manager's frame, by a time slice in seconds.
+    virtual void Update(float) {}
     // The template name of the island the session is at.
     virtual void SetCurrentIsland(const char*) {}
 
@@ -79,6 +95,18 @@ public:
     virtual void ShowMessage(const char*, const std::vector<std::string>&, unsigned) {}
     virtual void LogMessage(int, const char*, const std::vector<std::string>&) {}
     virtual bool ShowHint(const char*, float, int) { return false; }
+    // The hint of that id shown, the hint hidden, the black screen, the
+    // score board forced on or off, the command bar open, the joypad
+    // preferred, and the dialog player's dialog of that id playing or
+    // stopped.
+    virtual bool IsHintVisible(int) const { return false; }
+    virtual void HideHint() {}
+    virtual void ShowBlackScreen(int) {}
+    virtual void ForceScoreBoard(bool) {}
+    virtual bool IsCommandBarOpen() const { return false; }
+    virtual bool PrefersJoypad() const { return false; }
+    virtual bool IsDialogPlaying(int) const { return false; }
+    virtual void StopDialog(int) {}
 };
 
 // The UI manager; null while none exists.
