@@ -370,7 +370,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // The sea draws from the ocean renderer's frame record and the view
     // (read after everything above).
-    OceanFrameRecord ocean;
+    OceanRenderData ocean;
     if (dynamic_cast<OceanMat*>(cls)) {
         item.user = &ocean;
         const uint8_t maps = in.Byte();
@@ -416,7 +416,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // sea's own), the sun, the sky, the world box and the clocks; the
     // decals' registers and the ocean renderer's frame record.
     float decalRegisters[DECAL_REGISTERS][4];
-    OceanFrameRecord frame{};
+    OceanRenderData frame{};
     if (dynamic_cast<OceanMatDecal*>(cls) || dynamic_cast<OceanMatUnderwater*>(cls)) {
         const uint8_t waterBits = in.Byte();
         if (waterBits & 1)

@@ -79,6 +79,13 @@ require() { # require <extended pattern> <what failed>
     exit 1
   fi
 }
+# The quay world's sea, drawn by the ocean renderer with its waves simulated
+# once a frame by the headless device's pixel functions, and wakes on it
+# drawn in batches.
+require '^quay ocean: [1-9][0-9]* frames, [1-9][0-9]* simulations, [1-9][0-9]* decal batches: ok$' "ocean"
+# The weather manager inserted into the engine, one weather and one wind
+# forecast advanced for 600 frames.
+require '^weather: 600 frames, weather [01]\.[0-9]{3}, wind angle -?[0-9]+\.[0-9]{3}, speed -?[0-9]+\.[0-9]{2}$' "weather"
 # A terrain built in code in the quay world, read under the camera.
 require '^quay terrain: 4 blocks, height under the camera 32\.00$' "terrain"
 # The shoal world's terrain, read by the world from its entity's keys, its

@@ -32,7 +32,9 @@
 // render pass and the default pipeline for a few hundred frames (or the
 // count after "-worldframes"), printing the device's counts and checking the
 // vertex-lit draws of its props and the screenshot "screen000.tga" of the
-// cleared back buffer; shows the writer-made skinned model
+// cleared back buffer, then draws its sea through the ocean renderer with
+// wakes on it for a few more frames; advances a weather and a wind forecast
+// of the weather manager; shows the writer-made skinned model
 // "models/crew.xob" on a script entity in a world of its own, plays the
 // crew's animations on it (a looping slot, a play-once slot whose hooks
 // call the entity's script class and whose ends it hears), draws it for a
@@ -80,6 +82,9 @@
 #include "resources/qlr_resourcemanager.h"
 #include "terrain/qlr_terrain.h"
 #include "terrain/qlr_terrainmaterial.h"
+#include "environment/qlr_oceanrenderer.h"
+#include "environment/qlr_weathermanager.h"
+#include "world/qlr_waterdecaldesc.h"
 #include "terrain/qlr_terrainshadowmap.h"
 #include "terrain/qlr_terraintilebuffers.h"
 #include "widgets/qlr_consolewidget.h"
@@ -286,6 +291,63 @@ bool CheckScreenshot(const std::string& path, uint width, uint height, uint colo
     return true;
 }
 
+constexpr int QUAY_SEA_FRAMES = 24;
+
+int RunQuaySea(World* world, MaterialSystem* materials, Renderer* renderer, DefaultPipeline* pipeline)
+{
+    WorldManager oceans;
+    Material* sea = materials->FindMaterial(CStr("materials/quay/sea"));
+    Material* wake = materials->FindMaterial(CStr("materials/quay/wake"));
+    WaterSurfaceRenderer* water = sea ? oceans.CreateWaterRenderer(CStr("OceanRenderer"), sea) : nullptr;
+    if (sea)
+        sea->Release();
+    auto* ocean = water && water->HasType(TYPEID_OCEANRENDERER) ? static_cast<OceanRenderer*>(water) : nullptr;
+    int result = 0;
+    if (!ocean || !wake) {
+        if (water)
+            water->Release();
+        if (wake)
+            wake->Release();
+        return Fail("making the quay's sea");
+    }
+    ocean->SetWaterLevel(0.0f);
+    world->SetWaterSurfaceRenderer(ocean);
+    ocean->Load();
+    double time = world->GetElapsedTime();
+    for (int frame = 0; frame < QUAY_SEA_FRAMES && result == 0; ++frame) {
+        time += 1.0 / 60.0;
+        world->UpdateTimer(1.0 / 60.0, time);
+        ocean->Update(1.0f / 60.0f);
+        if (frame % 4 == 0) {
+            const Vector3 at(200.0f + float(frame), float(frame % 7) - 3.0f, 0.0f);
+            const WaterDecalDesc desc(at, Vector2(2.0f, 0.0f), 2.0f, 6.0f, wake);
+            world->AddWaterDecal(&desc, 0.25f, nullptr);
+        }
+        if (renderer->BeginScene() != 0) {
+            result = Fail("beginning a frame of the quay's sea");
+            break;
+        }
+        renderer->ClearRenderTarget(CLEAR_COLOR | CLEAR_DEPTH | CLEAR_STENCIL, nullptr, QUAY_CLEAR, 1.0f, 0);
+        if (!world->Render(pipeline, 0))
+            result = Fail("rendering the quay's sea");
+        renderer->EndScene();
+        renderer->Present();
+    }
+    // One simulation a frame (each frame is a new world time), the wakes
+    // drawn in batches and the older ones gone.
+    const uint simulations = ocean->GetSimulationSteps();
+    const uint batches = ocean->GetDecalBatches();
+    const bool drawn = simulations == uint(QUAY_SEA_FRAMES) && batches > 0 && ocean->GetHeightMap() &&
+                       ocean->GetDecals().Count() < uint(QUAY_SEA_FRAMES / 4);
+    LogF(0, "quay ocean: %d frames, %u simulations, %u decal batches%s", QUAY_SEA_FRAMES, simulations, batches,
+         drawn ? ": ok" : "");
+    if (result == 0 && !drawn)
+        result = Fail("drawing the quay's sea");
+    world->SetWaterSurfaceRenderer(nullptr); // the world lets go of the sea
+    wake->Release();
+    return result;
+}
+
 int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std::string& profile)
 {
     Renderer* renderer = engine->GetRender();
@@ -472,6 +534,13 @@ int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std:
         LogF(0, "quay world: %d frames drew %u props with GenericVertexlit, screen000.tga checked: ok", frames,
              QUAY_VISIBLE_PROPS);
 
+    // The quay's sea for QUAY_SEA_FRAMES more frames: an ocean renderer made
+    // by a world manager's factory with the sea's material, its waves
+    // simulated by the headless device's pixel functions, and wakes added as
+    // the frames go, which drift, fade and are drawn in batches.
+    if (result == 0)
+        result = RunQuaySea(world, materials, renderer, pipeline);
+
     // A terrain built in code in the quay world (terrains do not read their
     // files yet): 64 x 64 quads of 4 units around the camera, rising one
     // height step a quad along x, linked into the world's leaves and let go
@@ -511,6 +580,43 @@ int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std:
     if (data)
         data->Release();
     delete manager;
+    return result;
+}
+
+// The weather manager as the game runs it: inserted into the engine (which
+// makes it the current one), one weather and one wind forecast randomised
+// and advanced for 600 frames of a sixtieth of a second in milliseconds,
+// their last values logged, then released and the manager removed.
+int RunWeather(WinEngine* engine)
+{
+    auto* weather = new WeatherManager();
+    if (!engine->InsertModule(weather) || g_pWeatherManager != weather) {
+        weather->Release();
+        return Fail("inserting the weather manager");
+    }
+    WeatherManager::Forecast sky = weather->Create(WeatherForecastDesc{8000, 4000, 3000, 2000, 0.5f, 0.5f, 0.2f}, true);
+    WeatherManager::Forecast wind =
+        weather->Create(WindForecastDesc{6000, 2000, 2000, 1000, 0.8f, 0.6f, 0.5f, 9.0f, 3.0f}, true);
+    int result = 0;
+    if (!sky || !wind)
+        result = Fail("creating the forecasts");
+    if (result == 0) {
+        weather->Randomize(sky);
+        weather->Randomize(wind);
+        for (int frame = 0; frame < 600; ++frame)
+            weather->Simulate(1000.0f / 60.0f);
+        const float coef = weather->GetCurrentCoef(sky);
+        const float angle = weather->GetCurrentWindAngle(wind);
+        const float speed = weather->GetCurrentWindSpeed(wind);
+        LogF(0, "weather: 600 frames, weather %.3f, wind angle %.3f, speed %.2f", double(coef), double(angle),
+             double(speed));
+        if (!(coef >= 0.0f && coef <= 1.0f) || !(angle >= 0.2f && angle <= 1.4f) || !std::isfinite(speed))
+            result = Fail("the forecasts' values");
+    }
+    weather->Release(sky);
+    weather->Release(wind);
+    engine->RemoveModule(weather);
+    weather->Release();
     return result;
 }
 
@@ -1437,6 +1543,8 @@ void RunScenes(WinEngine* engine, int quayFrames, const char* profile, Clock::ti
             result = RunQuay(engine, pipeline, quayFrames, profile);
         if (result == 0)
             result = RunShoal(engine);
+        if (result == 0)
+            result = RunWeather(engine);
         BaseWorld::SetRenderer(nullptr);
     }
     if (run.sailorModel) {

@@ -5,3 +5,13 @@ material "materials/quay/paint": GenericVertexlit
 	castshadow true
 	receiveshadow true
 }
+
+material "materials/quay/sea": OceanMat
+{
+	description "The sea around the quay"
+}
+
+material "materials/quay/wake": OceanMatDecal
+{
+	description "Wakes on the quay's sea"
+}

@@ -84,7 +84,7 @@ protected:
     Texture* heightMap = nullptr;
     Texture* terrainHeights = nullptr;
     FakeOceanTerrain terrain;
-    OceanFrameRecord frame;
+    OceanRenderData frame;
 };
 
 TEST_F(OceanPassTest, OneIndexedStripUnlessAnEnvironmentCapture)

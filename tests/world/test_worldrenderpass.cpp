@@ -18,7 +18,6 @@
 #include "terrain/qlr_terrainblock.h"
 #include "support/render_fixture.h"
 #include "world/qlr_pipeline.h"
-#include "standins/qlr_standinoceanrenderer.h"
 #include "standins/qlr_standinskydomerenderer.h"
 #include "world/qlr_worldculling.h"
 #include "world/qlr_worldvisual.h"
@@ -82,6 +81,12 @@ public:
 
 // A post-process effect that notes when it is told of a frame and when it
 // runs, into a shared log.
+// A water surface that only has its level.
+class LevelWater : public WaterSurfaceRenderer {
+public:
+    void Render(Pipeline*, const CameraParams&, const ViewFrustum&, RenderType) override {}
+};
+
 class NotingEffect : public PostProcessEffect {
 public:
     explicit NotingEffect(std::vector<std::string>* log) : m_pLog(log) {}
@@ -296,7 +301,7 @@ TEST_F(RenderPassTest, TheWorldAnswersItsTerrainsWaterSunAndLinks)
     EXPECT_FALSE(world->GetTerrainWaterLevel(level));
     EXPECT_EQ(world->GetTerrainSunDirection(sun), 0u);
 
-    auto* water = new StandInOceanRenderer();
+    auto* water = new LevelWater();
     water->SetWaterLevel(5.0f);
     world->SetWaterSurfaceRenderer(water);
     ASSERT_TRUE(world->GetTerrainWaterLevel(level));
@@ -397,7 +402,7 @@ TEST_F(RenderTargetPassTest, TheReflectionCameraIsMirroredAtTheWaterLevel)
     PipelineDescription d = Description();
     d.reflections = 1;
     pipeline = std::make_unique<Pipeline>(renderer, d);
-    auto* water = new StandInOceanRenderer();
+    auto* water = new LevelWater();
     water->SetWaterLevel(50.0f);
     world->SetWaterSurfaceRenderer(water);
     Matrix43 m(true);
@@ -466,7 +471,7 @@ TEST_F(RenderTargetPassTest, SkyAndFogOfTheReflectionAndTheMainPass)
     LoggingModel model(&drawn);
     Put("near", AAB(-257, -10, 111, -237, 10, 131), &model);
     Put("far", AAB(90, -10, 40, 110, 10, 60), &model);
-    auto* water = new StandInOceanRenderer();
+    auto* water = new LevelWater();
     water->SetWaterLevel(50.0f);
     world->SetWaterSurfaceRenderer(water);
     auto* sky = new WatchingSky();
@@ -544,7 +549,7 @@ TEST_F(RenderTargetPassTest, PostProcessesAreToldOnlyByTheOutermostPass)
     d.reflections = 1;
     pipeline = std::make_unique<Pipeline>(renderer, d);
     pipeline->SetTargetExtents(800.0f, 600.0f);
-    auto* water = new StandInOceanRenderer();
+    auto* water = new LevelWater();
     water->SetWaterLevel(5.0f); // the mirror sees what the camera sees
     world->SetWaterSurfaceRenderer(water);
     world->SetWorldEntity(NewBox("world", 0));

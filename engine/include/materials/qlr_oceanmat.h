@@ -20,7 +20,7 @@ class PixelShader;
 
 // The ocean renderer's record of one frame: the user data of the sea's
 // grid mesh and of the underwater quad.
-struct OceanFrameRecord {
+struct OceanRenderData {
     const MaterialTerrain* closestTerrain = nullptr; // null when no terrain is near
     Texture* heightMapVS = nullptr;    // the simulation's wave height map
     Texture* heightMapPS = nullptr;    // the same texture

@@ -20,7 +20,7 @@ class QLR_API OceanMatUnderwater : public MaterialClass {
 public:
     // The ocean renderer's record of one frame, the user data of the sea's
     // grid and of the underwater strip.
-    using FrameRecord = OceanFrameRecord;
+    using FrameRecord = OceanRenderData;
 
     explicit OceanMatUnderwater(MaterialSystem* system) : MaterialClass(system) {}
 

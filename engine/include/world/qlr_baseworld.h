@@ -293,6 +293,10 @@ public:
     Material* GetOccluderMat();
     void SetWaterSurfaceRenderer(WaterSurfaceRenderer* water);
     WaterSurfaceRenderer* GetWaterSurfaceRenderer() const { return m_pWaterRenderer; }
+    // Hands a wake to the world's ocean renderer; nothing for a null
+    // description or a world whose water is no ocean. The entity is not
+    // used.
+    void AddWaterDecal(const WaterDecalDesc* desc, float lifetime, Entity* entity);
     // Clips a trace from start to end against the water plane (the water
     // surface's level): true when the water is hit closer than the trace's
     // current fraction, the trace then describing the water hit. A trace

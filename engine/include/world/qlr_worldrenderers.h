@@ -11,6 +11,8 @@ namespace qlr {
 class CameraParams;
 class Material;
 class Entity;
+class Texture;
+struct WaterDecalDesc;
 struct _WNode;
 
 class QLR_API Renderable : public Item {
@@ -78,6 +80,12 @@ public:
     virtual float GetWaterDepthVisibility() const { return 32000.0f; }
     virtual Vector3 GetWaterSpeed() { return Vector3(0.0f, 0.0f, 0.0f); }
     virtual void Update(float dt) { m_dTickCount += dt; }
+    // What the water classes read of an ocean (type 200003): the height map
+    // of its wave simulation; none here.
+    virtual Texture* GetHeightMap() const { return nullptr; }
+    // A wake on the water for `lifetime` units of world time; only an ocean
+    // keeps one.
+    virtual void AddWaterDecal(const WaterDecalDesc&, float) {}
 
     float GetWaterLevel() const { return m_fWaterLevel; }
     bool IsEnabled() const { return m_bEnabled; }

@@ -75,9 +75,9 @@ void OceanMat::RenderPass(const MaterialHost* host, PassType, Material* material
     MaterialOceanWorld world;
     if (!view.OceanWorld(&world))
         world = MaterialOceanWorld();
-    static const OceanFrameRecord noFrame{};
-    const auto* record = static_cast<const OceanFrameRecord*>(view.MeshUserData(mesh));
-    const OceanFrameRecord& frame = record ? *record : noFrame;
+    static const OceanRenderData noFrame{};
+    const auto* record = static_cast<const OceanRenderData*>(view.MeshUserData(mesh));
+    const OceanRenderData& frame = record ? *record : noFrame;
     const bool detailed = m_iRenderSettingLevel != 0xFFFFFFFFu && m_iRenderSettingLevel > 0;
     const Vector4& eye = m_pSystem->GetVector(MV_EYE_POS);
     const Vector3& sun = world.sunDirection;

@@ -618,6 +618,12 @@ void BaseWorld::SetWaterSurfaceRenderer(WaterSurfaceRenderer* water)
         water->SetWorld(this);
 }
 
+void BaseWorld::AddWaterDecal(const WaterDecalDesc* desc, float lifetime, Entity*)
+{
+    if (desc && m_pWaterRenderer && m_pWaterRenderer->HasType(TYPEID_OCEANRENDERER))
+        m_pWaterRenderer->AddWaterDecal(*desc, lifetime);
+}
+
 void BaseWorld::ReleaseSlot(PostProcessRef& slot)
 {
     if (slot.effect)

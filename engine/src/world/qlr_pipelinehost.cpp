@@ -14,7 +14,6 @@
 #include "world/qlr_emitordef.h"
 #include "world/qlr_fog.h"
 #include "world/qlr_light.h"
-#include "world/qlr_oceanrenderer.h"
 #include "world/qlr_particlesystem.h"
 #include "world/qlr_skydomerenderer.h"
 #include "terrain/qlr_terrain.h"
@@ -320,7 +319,7 @@ bool Pipeline::Sea(MaterialSea* out) const
     WaterSurfaceRenderer* surface = world->GetWaterSurfaceRenderer();
     out->hasWater = surface != nullptr;
     out->tickCount = surface ? surface->GetTickCount() : 0.0;
-    auto* ocean = surface && surface->HasType(TYPEID_OCEANRENDERER) ? static_cast<OceanRenderer*>(surface) : nullptr;
+    WaterSurfaceRenderer* ocean = surface && surface->HasType(TYPEID_OCEANRENDERER) ? surface : nullptr;
     out->isOcean = ocean != nullptr;
     out->oceanMaterial = ocean ? ocean->GetMaterial() : nullptr;
     out->heightMap = ocean ? ocean->GetHeightMap() : nullptr;
