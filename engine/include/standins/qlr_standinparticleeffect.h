@@ -8,11 +8,11 @@
 #include "common/qlr_strings.h"
 #include "standins/qlr_callrecord.h"
 #include "standins/qlr_emitorparms.h"
-#include "world/qlr_particleeffect.h"
+#include "world/qlr_particleeffectbase.h"
 
 namespace qlr {
 
-class QLR_API StandInParticleEffect : public ParticleEffect, public CallRecord {
+class QLR_API StandInParticleEffect : public ParticleEffectBase, public CallRecord {
 public:
     StandInParticleEffect() = default;
     ~StandInParticleEffect() override;

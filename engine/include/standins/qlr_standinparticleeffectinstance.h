@@ -8,13 +8,13 @@
 #include "common/qlr_containers.h"
 #include "standins/qlr_callrecord.h"
 #include "standins/qlr_emitorparms.h"
-#include "world/qlr_particleeffectinstance.h"
+#include "world/qlr_particleeffectinstancebase.h"
 
 namespace qlr {
 
 class StandInParticleEffect;
 
-class QLR_API StandInParticleEffectInstance : public ParticleEffectInstance, public CallRecord {
+class QLR_API StandInParticleEffectInstance : public ParticleEffectInstanceBase, public CallRecord {
 public:
     StandInParticleEffectInstance() = default;
     // Joins the effect like any instance and copies its emitters' values.

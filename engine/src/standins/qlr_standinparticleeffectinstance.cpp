@@ -19,7 +19,7 @@ void RecordCall(CallRecord& record, const char* name, uint emitter, uint parm)
 } // namespace
 
 StandInParticleEffectInstance::StandInParticleEffectInstance(StandInParticleEffect* effect, VObjectOwner* owner)
-    : ParticleEffectInstance(effect, owner)
+    : ParticleEffectInstanceBase(effect, owner)
 {
     for (uint i = 0; effect && i < effect->GetNumEmitors(); ++i)
         m_Emitors.Insert(new EmitorParms(*effect->GetEmitorParms(i)));
@@ -34,7 +34,7 @@ StandInParticleEffectInstance::~StandInParticleEffectInstance()
 bool StandInParticleEffectInstance::SetParm(uint emitter, uint parm, const IVariable* value)
 {
     RecordCall(*this, "SetParm", emitter, parm);
-    if (emitter == ParticleEffect::ALL_EMITORS) {
+    if (emitter == ParticleEffectBase::ALL_EMITORS) {
         bool set = EmitorParms::Takes(parm);
         for (uint i = 0; set && i < m_Emitors.Count(); ++i)
             set = m_Emitors[i]->Set(parm, value);
