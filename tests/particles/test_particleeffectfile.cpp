@@ -291,6 +291,7 @@ TEST_F(ParticleFileTest, RefusedFilesSayWhyAndKeepNothing)
         {"long name", text(Emitter("", longName.c_str())), "test.ptc(1) Emitter name"},
         {"long material", text(Emitter("", "a", longMaterial.c_str())), "test.ptc(2) Material name"},
         {"graph of 33 keys", text(Emitter("Alpha 33\n")), "test.ptc(4) Graph Alpha has 33 keys"},
+        {"no MaxNum at all", text("$EmitorDef \"a\"\nShader \"fx/spark\"\n"), "emitter 'a' has no MaxNum"},
         {"ring past 32 bits", text(Emitter("MaxNum \"90000000\"\n")), "asks for 90000000 particles"},
         {"material not found", text(Emitter("") + Emitter("", "b", "fx/none")),
          "ParticleEffect particles/test.ptc cannot found material fx/none"},

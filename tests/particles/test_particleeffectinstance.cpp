@@ -170,6 +170,16 @@ TEST_F(ParticleInstanceTest, SecondInstanceAllocatesNothing)
     EXPECT_EQ(MemoryManager::GetUsage(MEMUSAGE_PARTICLES), withOne);
     EXPECT_TRUE(second->GetState(0) == state || second->GetState(1) == state || second->GetState(2) == state);
     EXPECT_EQ(second->GetTotalActiveParticles(), 0u);
+
+    // An effect without emitters: its instance still gives back what it
+    // counted.
+    PtcWriter w;
+    w.Header(0);
+    ParticleEffect* none = LoadPtc(w, "particles/none.ptc");
+    ASSERT_NE(none, nullptr);
+    const int withNone = MemoryManager::GetUsage(MEMUSAGE_PARTICLES);
+    none->AllocInstance(nullptr, CStr())->Destroy();
+    EXPECT_EQ(MemoryManager::GetUsage(MEMUSAGE_PARTICLES), withNone);
 }
 
 TEST_F(ParticleInstanceTest, DestroyWhileQueuedWaitsForTheJob)

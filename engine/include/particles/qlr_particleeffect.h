@@ -6,11 +6,10 @@
 #pragma once
 
 #include "math/qlr_vector.h"
+#include "particles/qlr_emitordef.h"
 #include "world/qlr_particleeffectbase.h"
 
 namespace qlr {
-
-class EmitorDef;
 
 class QLR_API ParticleEffect : public ParticleEffectBase {
     QLR_TYPE_INFO(ParticleEffect, ParticleEffectBase, TYPEID_PARTICLEEFFECT)

@@ -119,6 +119,7 @@ private:
     bool m_bResult = false;
     uchar m_bFirstUpdate = 0;
     std::atomic<int> m_iJobState{0};
+    bool m_bInitialized = false; // the states and the memory count are held
     AAB m_LocalBounds{-4.0f, -4.0f, -4.0f, 4.0f, 4.0f, 4.0f};
 };
 

@@ -730,6 +730,11 @@ bool LoadParticleEffectResource::Load(CInputStream* stream)
         return false;
     for (uint i = 0; i < table->count; ++i) {
         const EmitorRecord& r = table->records[i];
+        // An emitter that never named its ring size has no ring at all.
+        if (r.maxParticles == 0) {
+            LogSeamF(4, "ParticleEffect %s: emitter '%s' has no MaxNum", file, r.name);
+            return false;
+        }
         // The ring and its ages must be countable in 32 bits.
         if (uint64_t(r.maxParticles) * (sizeof(Particle) + sizeof(float)) + sizeof(PEmitor) > 0xFFFFFFFFull) {
             LogSeamF(4, "ParticleEffect %s: emitter '%s' asks for %u particles, more than a ring can hold", file,

@@ -86,6 +86,8 @@ bool ParticleEffectInstance::Init()
 {
     ParticleEffect* effect = GetEffect();
     const uint count = effect ? effect->GetNumEmitors() : 0;
+    Unload();
+    m_bInitialized = true;
     m_iNumStates = count;
     m_pStates = count ? new PEmitor*[count] : nullptr;
     MemoryManager::AddUsage(MEMUSAGE_PARTICLES, static_cast<int>(GetInstanceSize()));
@@ -99,8 +101,9 @@ bool ParticleEffectInstance::Init()
 
 void ParticleEffectInstance::Unload()
 {
-    if (!m_pStates && !m_iNumStates)
+    if (!m_bInitialized)
         return;
+    m_bInitialized = false;
     ParticleEffect* effect = GetEffect();
     for (uint i = 0; i < m_iNumStates; ++i)
         if (m_pStates[i]) {
