@@ -15,6 +15,8 @@
 #include "particles/qlr_loadparticleeffectresource.h"
 #include "particles/qlr_particlegraph.h"
 #include "render/qlr_texture.h"
+#include "resources/qlr_resourcemanager.h"
+#include "support/fs_fixture.h"
 #include "script/qlr_scriptvariable.h"
 #include "world/qlr_emitorparm.h"
 
@@ -416,6 +418,27 @@ TEST_F(ParticleFileTest, AFailedLockLeavesTheRowUnwritten)
     EXPECT_EQ(d.rowId, 1u);
     EXPECT_EQ(Row(d, 0), std::vector<uint>(256, 0u));
     EXPECT_EQ(Row(d, 1), std::vector<uint>(256, 0xFFFFFFFFu));
+}
+
+TEST_F(ParticleFileTest, TheResourceManagerMakesEffectsOfPtcFiles)
+{
+    fsfix::Write(root / "data/particles/spray.ptc", Emitter("BirthRate \"12\"\n", "Spray"));
+    auto* manager = new IResourceManager();
+    VObjectResource* object = manager->GetVObject("particles/spray.ptc", 0);
+    ASSERT_NE(object, nullptr);
+    EXPECT_STREQ(object->GetTypeName(), "ParticleEffect");
+    EXPECT_TRUE(object->HasType(2002));
+    auto* effect = static_cast<ParticleEffect*>(object);
+    ASSERT_EQ(effect->GetNumEmitors(), 1u);
+    EXPECT_STREQ(effect->EmitorName(0), "Spray");
+    EXPECT_EQ(effect->GetBirthRate(0), 12.0f);
+    // Saved games make empty instances of the class by name.
+    BaseItem* item = manager->GetFactories().Create(CStr("ParticleEffectInstance"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetTypeID(), 1005u);
+    delete item;
+    object->Release();
+    delete manager;
 }
 
 } // namespace

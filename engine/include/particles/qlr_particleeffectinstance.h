@@ -25,6 +25,9 @@ public:
     static constexpr uint VIF_PARTICLES = 0x800000, VIF_WIND = 0x100;
     enum JobState : int { JOB_IDLE = 0, JOB_QUEUED = 1, JOB_DELETE = 2 };
 
+    // An instance of no effect, without emitters (what a saved game's
+    // factory makes).
+    ParticleEffectInstance() = default;
     // The owner is the entity (or null: the origin).
     ParticleEffectInstance(ParticleEffect* effect, VObjectOwner* owner);
     ~ParticleEffectInstance() override;
