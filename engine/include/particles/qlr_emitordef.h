@@ -90,7 +90,9 @@ public:
     float airResistance = 0.0f, airResistanceRnd = 0.0f;
     uint renderKey = 0;
     Material* material = nullptr;
+    // The name in the engine's string pool, or in ownName without a pool.
     const char* name = nullptr;
+    char ownName[32] = {};
     // Slots 11, 12 and 13: the rotation speed over age, over the cycle and
     // the birth rate over the cycle, sampled 32 times, or null for their
     // constant.

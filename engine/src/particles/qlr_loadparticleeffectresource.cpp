@@ -843,7 +843,10 @@ void LoadParticleEffectResource::Apply()
             d.material->Load();
             d.material->AddRef();
         }
+        std::memcpy(d.ownName, r.name, sizeof d.ownName);
         d.name = g_pStatic ? g_pStatic->AddString(r.name) : nullptr;
+        if (!d.name)
+            d.name = d.ownName;
 
         // The speed and rate curves, sampled for the simulation.
         for (int s = 0; s < 3; ++s) {
