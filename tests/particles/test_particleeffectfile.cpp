@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/qlr_memory.h"
 #include "materials/qlr_material.h"
 #include "particle_fixture.h"
 #include "particles/qlr_loadparticleeffectresource.h"
@@ -439,6 +440,24 @@ TEST_F(ParticleFileTest, TheResourceManagerMakesEffectsOfPtcFiles)
     delete item;
     object->Release();
     delete manager;
+}
+
+TEST_F(ParticleFileTest, TheMemoryCountFollowsTheDefinitions)
+{
+    const int before = MemoryManager::GetUsage(MEMUSAGE_PARTICLES);
+    auto* effect = new ParticleEffect();
+    effect->SetName("particles/count.ptc");
+    const std::string one = Emitter("RotationSpeed 2\n0 0\n1 1\n"), two = Emitter("") + Emitter("", "b");
+    CBufferInputStream first(one.data(), int(one.size()));
+    ASSERT_TRUE(effect->Load(&first));
+    EXPECT_EQ(effect->GetSize(), uint(sizeof(EmitorDef) + 32 * sizeof(float)));
+    EXPECT_EQ(MemoryManager::GetUsage(MEMUSAGE_PARTICLES), before + int(effect->GetSize()));
+    // Loaded again: the count holds the new definitions only.
+    CBufferInputStream second(two.data(), int(two.size()));
+    ASSERT_TRUE(effect->Load(&second));
+    EXPECT_EQ(MemoryManager::GetUsage(MEMUSAGE_PARTICLES), before + int(2 * sizeof(EmitorDef)));
+    effect->Release();
+    EXPECT_EQ(MemoryManager::GetUsage(MEMUSAGE_PARTICLES), before);
 }
 
 } // namespace

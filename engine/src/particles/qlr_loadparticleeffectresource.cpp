@@ -786,6 +786,9 @@ void LoadParticleEffectResource::Apply()
     ParticleEffect* effect = m_pEffect;
     if (!effect)
         return;
+    // What an earlier load counted goes with its definitions.
+    MemoryManager::AddUsage(MEMUSAGE_PARTICLES, -static_cast<int>(effect->m_iCountedSize));
+    effect->m_iCountedSize = 0;
     effect->AllocEmitors(m_iNumRecords);
     effect->m_iFlags = 0;
     Vector3 lo(0.0f, 0.0f, 0.0f), hi(0.0f, 0.0f, 0.0f);
