@@ -26,15 +26,16 @@
 #include "common/qlr_staticbuffer.h"
 #include "core/qlr_logseam.h"
 #include "files/qlr_ifilesystemposix.h"
+#include "common/qlr_stream.h"
 #include "materials/qlr_materialsystem.h"
 #include "models/qlr_meshobject.h"
+#include "particles/qlr_particleeffect.h"
 #include "physics/qlr_bulletmanager.h"
 #include "physics/qlr_bulletworld.h"
 #include "resources/qlr_resourcemanager.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_widget.h"
-#include "standins/qlr_standinparticleeffect.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_shapes.h"
 
@@ -327,7 +328,7 @@ struct Setup {
     Instance* contact = nullptr;
     IResourceManager* resources = nullptr;
     IMaterialSystem* materials = nullptr;
-    StandInParticleEffect* effect = nullptr;
+    ParticleEffect* effect = nullptr;
 
     Setup()
     {
@@ -364,9 +365,16 @@ struct Setup {
         materials->SetCurrent();
         for (const char* name : {"wood", "metal"})
             materials->GetMaterial(name);
-        effect = new StandInParticleEffect();
-        for (const char* name : {"smoke", "sparks", "embers"})
-            effect->AddEmitor(name);
+        effect = new ParticleEffect();
+        effect->SetName("particles/fuzz.ptc");
+        {
+            std::string text;
+            for (const char* name : {"smoke", "sparks", "embers"})
+                text += std::string("$EmitorDef \"") + name + "\"\nShader \"wood\"\nMaxNum \"8\"\n";
+            CBufferInputStream stream(text.data(), int(text.size()));
+            if (!effect->Load(&stream))
+                std::abort();
+        }
         QuellarScriptContext::SetCompilerOptions(10, false);
         pool = CreateStaticBuffer(1 << 20, 0);
         context = new QuellarScriptContext(pool);

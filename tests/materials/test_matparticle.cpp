@@ -37,7 +37,7 @@ protected:
         table = new ParticleParameterTextures();
         // A batch's emitter: its parameter texture from the test's table.
         world.particleEmitter = [this](const void* record, Texture** parameters, float values[3]) {
-            const auto* e = static_cast<const EmitorDef*>(record);
+            const auto* e = static_cast<const ParticleBatchEmitor*>(record);
             *parameters = table->Get(e->GetParamRow());
             values[0] = e->GetShaderParm();
             values[1] = e->GetSize();

@@ -204,9 +204,9 @@ TEST_F(ResourceTest, PriorityTenRunsBeforeFive)
 
 TEST_F(ResourceTest, MemoryReleaseSparesRecentAndPendingObjects)
 {
-    WriteData("p.ptc", std::string(1000, 'p'));
+    WriteData("p.spr", std::string(1000, 'p'));
     auto* manager = new IResourceManager();
-    VObjectResource* object = manager->GetVObject("p.ptc", 0);
+    VObjectResource* object = manager->GetVObject("p.spr", 0);
     ASSERT_TRUE(object);
     object->Release(); // cached, touched in this frame
     EXPECT_EQ(manager->FreeManagedMemory(1 << 20), 0u);
@@ -220,7 +220,7 @@ TEST_F(ResourceTest, MemoryReleaseSparesRecentAndPendingObjects)
     EXPECT_EQ(TakeLog().back(), "1 Flushed 1000 bytes");
 
     // FlushCache frees every unreferenced cached object at once.
-    VObjectResource* again = manager->GetVObject("p.ptc", 0);
+    VObjectResource* again = manager->GetVObject("p.spr", 0);
     ASSERT_TRUE(again);
     again->Release();
     EXPECT_EQ(manager->FlushCache(), 1000u);
@@ -506,10 +506,10 @@ TEST_F(ResourceTest, LoaderWaitsWhileTooMuchDecodedDataWaitsForTheFrame)
 
 TEST_F(ResourceTest, RefusedAllocationEmptiesTheCache)
 {
-    WriteData("c.ptc", std::string(300, 'c'));
+    WriteData("c.spr", std::string(300, 'c'));
     auto* manager = new IResourceManager();
     EXPECT_EQ(MemoryManager::GetReclaimer(), static_cast<MemoryReclaimer*>(manager));
-    VObjectResource* object = manager->GetVObject("c.ptc", 0);
+    VObjectResource* object = manager->GetVObject("c.spr", 0);
     ASSERT_TRUE(object);
     object->Release();
     ResourceInfo info;

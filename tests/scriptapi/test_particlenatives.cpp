@@ -6,10 +6,14 @@
 // position and the particle count; and nothing done for an entity without
 // an effect instance.
 #include <string>
+#include <vector>
 
+#include "common/qlr_stream.h"
+#include "materials/qlr_materialsystem.h"
+#include "particles/qlr_particleeffect.h"
+#include "particles/qlr_particleeffectinstance.h"
+#include "particles/qlr_pemitor.h"
 #include "scriptapi_fixture.h"
-#include "standins/qlr_standinparticleeffect.h"
-#include "standins/qlr_standinparticleeffectinstance.h"
 #include "world/qlr_entity.h"
 
 using namespace qlr;
@@ -17,16 +21,59 @@ using namespace qlr_test;
 
 namespace {
 
+// An effect of more named emitters than a file can hold, for the natives'
+// own bound on the names they store, and its instance, which holds nothing.
+class ManyNamesInstance : public ParticleEffectInstanceBase {
+public:
+    using ParticleEffectInstanceBase::ParticleEffectInstanceBase;
+    bool SetParm(uint, uint, const IVariable*) override { return false; }
+    bool GetParm(uint, uint, IVariable*) override { return false; }
+    uint GetTotalActiveParticles() const override { return 0; }
+    void ResetPosition(Entity*) override {}
+};
+
+class ManyNamesEffect : public ParticleEffectBase {
+public:
+    explicit ManyNamesEffect(uint count)
+    {
+        for (uint i = 0; i < count; ++i)
+            m_Names.push_back("e" + std::to_string(i));
+    }
+    uint GetNumEmitors() const override { return uint(m_Names.size()); }
+    const char* EmitorName(uint i) const override { return i < m_Names.size() ? m_Names[i].c_str() : nullptr; }
+    uint GetEmitorNames(const char** names, uint capacity) override
+    {
+        for (uint i = 0; names && i < capacity && i < m_Names.size(); ++i)
+            names[i] = m_Names[i].c_str();
+        return GetNumEmitors();
+    }
+    bool GetParm(uint, uint, IVariable*) override { return false; }
+    VObjectInstance* AllocInstance(VObjectOwner* owner, CStr) override
+    {
+        return new ManyNamesInstance(this, owner);
+    }
+
+private:
+    std::vector<std::string> m_Names;
+};
+
 class ParticleNativesTest : public ScriptAPITest {
 protected:
     void SetUp() override
     {
         ScriptAPITest::SetUp();
-        effect = new StandInParticleEffect();
-        for (const char* name : {"smoke", "sparks", "embers"})
-            effect->AddEmitor(name);
-        effect->GetEmitorParms(1)->values[EP_BIRTH_RATE][0] = 5.0f;
-        effect->GetEmitorParms(1)->values[EP_CONEANGLE][1] = 30.0f;
+        // A material of no class serves every particle usage.
+        materials = new IMaterialSystem(nullptr);
+        materials->SetCurrent();
+        material = materials->GetMaterial(CStr("fx/spark"));
+        const std::string text = "$EmitorDef \"smoke\"\nShader \"fx/spark\"\nMaxNum \"16\"\n"
+                                 "$EmitorDef \"sparks\"\nShader \"fx/spark\"\nMaxNum \"16\"\nBirthRate \"5\"\n"
+                                 "ConeAngle \"0 60 0\"\n"
+                                 "$EmitorDef \"embers\"\nShader \"fx/spark\"\nMaxNum \"16\"\n";
+        effect = new ParticleEffect();
+        effect->SetName("particles/natives.ptc");
+        CBufferInputStream stream(text.data(), int(text.size()));
+        ASSERT_TRUE(effect->Load(&stream));
     }
     void TearDown() override
     {
@@ -34,6 +81,8 @@ protected:
             if (entity)
                 entity->SetObject(nullptr, nullptr);
         effect->Release();
+        material->Release();
+        delete materials;
         ScriptAPITest::TearDown();
     }
     // Loads the natives with the value parameters of the kind given, the
@@ -59,7 +108,7 @@ protected:
         bare = static_cast<Entity*>(context->New("Crate", true, nullptr));
         if (!e || !bare || !e->SetObject(effect, ""))
             return false;
-        instance = dynamic_cast<StandInParticleEffectInstance*>(e->GetInstance());
+        instance = dynamic_cast<ParticleEffectInstance*>(e->GetInstance());
         Global("e")->value.SetPtr(static_cast<Instance*>(e));
         Global("bare")->value.SetPtr(static_cast<Instance*>(bare));
         return instance != nullptr;
@@ -78,10 +127,12 @@ protected:
         return text;
     }
 
-    StandInParticleEffect* effect = nullptr;
+    IMaterialSystem* materials = nullptr;
+    Material* material = nullptr;
+    ParticleEffect* effect = nullptr;
     Entity* e = nullptr;
     Entity* bare = nullptr;
-    StandInParticleEffectInstance* instance = nullptr;
+    ParticleEffectInstance* instance = nullptr;
 };
 
 TEST_F(ParticleNativesTest, ScalarParametersOfTheInstanceAndOfTheEffect)
@@ -107,21 +158,22 @@ TEST_F(ParticleNativesTest, ScalarParametersOfTheInstanceAndOfTheEffect)
     EXPECT_FLOAT_EQ(FloatOf("f"), 2.5f);
     EXPECT_FLOAT_EQ(FloatOf("g"), 5.0f); // as loaded
     EXPECT_FLOAT_EQ(FloatOf("h"), 4.0f); // -1 is every emitter
-    EXPECT_FLOAT_EQ(effect->GetEmitorParms(1)->values[EP_BIRTH_RATE][0], 5.0f);
-    EXPECT_STREQ(instance->GetCalls(), "SetParm 1 14;GetParm 1 14;SetParm -1 6;GetParm 2 6;");
+    EXPECT_FLOAT_EQ(effect->GetBirthRate(1), 5.0f);
+    EXPECT_FLOAT_EQ(instance->GetBirthRate(1), 2.5f);
+    for (uint i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(instance->GetSize(i), 4.0f) << i;
 
     // A vector parameter takes no float word, gives nothing into one, and
     // nothing is written into a constant; without an effect instance
     // nothing happens.
-    instance->ClearCalls();
-    effect->ClearCalls();
+    const Vector3 cone = instance->GetConeAngle(1);
     Global("f")->value.f = -1.0f;
     for (const char* function : {"VectorAsFloat", "VectorIntoFloat", "IntoConst", "Bare"}) {
         ASSERT_TRUE(Call(function)) << function;
         EXPECT_TRUE(errors.reports.empty()) << function << ": " << errors.First();
     }
-    EXPECT_STREQ(instance->GetCalls(), "");
-    EXPECT_STREQ(effect->GetCalls(), "");
+    EXPECT_EQ(instance->GetConeAngle(1), cone);
+    EXPECT_FLOAT_EQ(instance->GetBirthRate(1), 2.5f);
     EXPECT_FLOAT_EQ(FloatOf("f"), -1.0f);
     EXPECT_FLOAT_EQ(FloatOf("c"), 9.0f);
     ASSERT_TRUE(Call("Null"));
@@ -140,16 +192,17 @@ TEST_F(ParticleNativesTest, VectorParametersAndOutputsThatHoldNoValue)
         << LogText();
     ASSERT_TRUE(Call("main")) << LogText();
     EXPECT_TRUE(errors.reports.empty()) << errors.First();
-    EXPECT_EQ(FloatsOf("got", 3), (std::vector<float>{10, 20, 30}));
-    EXPECT_EQ(FloatsOf("loaded", 3), (std::vector<float>{0, 30, 0}));
+    const std::vector<float> got = FloatsOf("got", 3), loaded = FloatsOf("loaded", 3);
+    for (uint a = 0; a < 3; ++a) {
+        EXPECT_NEAR(got[a], 10.0f * float(a + 1), 1e-4f);
+        EXPECT_NEAR(loaded[a], a == 1 ? 30.0f : 0.0f, 1e-4f);
+    }
 
     // A one-word value would overwrite the vector's storage address.
     const void* storage = Global("keep")->value.p;
-    instance->ClearCalls();
     ASSERT_TRUE(Call("ScalarIntoVector"));
     EXPECT_EQ(Global("keep")->value.p, storage);
     EXPECT_EQ(FloatsOf("keep", 3), (std::vector<float>{1, 2, 3}));
-    EXPECT_STREQ(instance->GetCalls(), "");
 }
 
 TEST_F(ParticleNativesTest, NoValueIsWrittenIntoAStringWord)
@@ -160,7 +213,6 @@ TEST_F(ParticleNativesTest, NoValueIsWrittenIntoAStringWord)
         << LogText();
     ASSERT_TRUE(Call("main"));
     EXPECT_EQ(TextOf("s"), "text");
-    EXPECT_STREQ(instance->GetCalls(), "");
 }
 
 TEST_F(ParticleNativesTest, EmitterNames)
@@ -184,13 +236,15 @@ TEST_F(ParticleNativesTest, EmitterNames)
     EXPECT_EQ(IntOf("n"), 0);
 
     // More than 64 emitters: the count, and 64 names at most.
-    for (int i = 3; i < 70; ++i)
-        effect->AddEmitor(("e" + std::to_string(i)).c_str());
+    auto* many = new ManyNamesEffect(70);
+    ASSERT_TRUE(e->SetObject(many, ""));
     ASSERT_TRUE(Call("Many"));
     EXPECT_EQ(IntOf("n"), 70);
     EXPECT_EQ(IntOf("m"), 64);
-    EXPECT_EQ(Names("names64", 64).substr(0, 20), "smoke;sparks;embers;");
+    EXPECT_EQ(Names("names64", 64).substr(0, 9), "e0;e1;e2;");
     EXPECT_EQ(static_cast<const IVariable*>(Global("names64")->value.p)[63].GetString(), std::string("e63"));
+    e->SetObject(nullptr, nullptr);
+    many->Release();
 }
 
 TEST_F(ParticleNativesTest, PositionAndCount)
@@ -199,12 +253,13 @@ TEST_F(ParticleNativesTest, PositionAndCount)
                                   " m = GetParticleCount(bare);\n ResetParticlePosition(bare);\n}\n"))
         << LogText();
     e->SetOrigin(Vector3(1.0f, 2.0f, 3.0f));
-    instance->m_Position[3] = 7.0f;
-    instance->SetTotalActiveParticles(12);
+    instance->GetState(0)->active = 5;
+    instance->GetState(2)->active = 7;
     ASSERT_TRUE(Call("main")) << LogText();
     EXPECT_TRUE(errors.reports.empty()) << errors.First();
-    EXPECT_EQ(std::vector<float>(instance->m_Position, instance->m_Position + 4),
-              (std::vector<float>{1.0f, 2.0f, 3.0f, 0.0f}));
+    const float* position = instance->GetPreviousPosition();
+    EXPECT_EQ(std::vector<float>(position, position + 4), (std::vector<float>{1.0f, 2.0f, 3.0f, 0.0f}));
+    instance->GetState(0)->active = instance->GetState(2)->active = 0;
     EXPECT_EQ(IntOf("n"), 12);
     EXPECT_EQ(IntOf("m"), 0);
 }

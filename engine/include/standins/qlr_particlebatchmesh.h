@@ -8,7 +8,7 @@
 
 namespace qlr {
 
-class EmitorDef;
+class ParticleBatchEmitor;
 class VertexBuffer;
 
 // The three kinds of particle batches: point sprites, camera-facing quads
@@ -24,7 +24,7 @@ enum class ParticleBatchKind : uint { Point, Sprite, Streak };
 // matrix count and weights. A record with a user pointer gets the
 // emitter's definition there.
 template <class Mesh> void FillParticleBatchMesh(Mesh& mesh, ParticleBatchKind kind, VertexBuffer* buffer,
-                                                 uint position, uint count, EmitorDef* emitor)
+                                                 uint position, uint count, ParticleBatchEmitor* emitor)
 {
     static_assert(sizeof mesh.firstMatrix + sizeof mesh.matrixCount + sizeof mesh.weightsPerVertex == 4,
                   "the instance count needs the four bytes from the first matrix");

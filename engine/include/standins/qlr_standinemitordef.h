@@ -3,11 +3,11 @@
 // keeps for the vertex shaders, the effect's size and stretch.
 #pragma once
 
-#include "world/qlr_emitordef.h"
+#include "world/qlr_particlebatchemitor.h"
 
 namespace qlr {
 
-class QLR_API StandInEmitorDef : public EmitorDef {
+class QLR_API StandInEmitorDef : public ParticleBatchEmitor {
 public:
     StandInEmitorDef() = default;
     StandInEmitorDef(uchar row, float shaderParm, float size, float stretch)

@@ -1,10 +1,10 @@
 // Stand-ins of the resource classes the resource manager's loaders create for
-// "ptc" and "spr", until the particle subsystem provides them (tests that
+// "spr", until the sprite code provides them (tests that
 // feed plain bytes to other extensions register the stand-in loader too). A
 // stand-in keeps its file's bytes, loads them synchronously or through a
 // background request, and reports their size. Every resource manager
 // registers these loaders and the item factories of the instance stand-ins
-// (StandInVSpriteInstance, StandInParticleEffectInstance) in its Init,
+// (StandInVSpriteInstance) in its Init,
 // through the resource class registrar entered when the library loads.
 #pragma once
 #include <atomic>
@@ -52,7 +52,7 @@ private:
 
 class ResourceManager;
 
-// Registers the stand-in loaders ("ptc", "spr") and instance
+// Registers the stand-in loader ("spr") and instance
 // factories with a manager; entered once as a resource class registrar, so
 // every manager's Init calls it.
 QLR_API void RegisterStandInResourceClasses(ResourceManager& manager);

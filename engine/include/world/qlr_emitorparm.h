@@ -31,7 +31,10 @@ enum EmitorParm : uint {
     EP_CURRENT_TIME = 23,
     EP_ACTIVE_PARTICLES = 24,
     EP_SORT = 25,
-    EP_COUNT = 26 // one past the last
+    EP_COUNT = 26, // one past the last the scripts name
+    // Taken by the effects and their instances, without a script name.
+    EP_WIND = 26,
+    EP_SPRING = 27
 };
 
 // Parameters whose script value is a vector: the value word holds the

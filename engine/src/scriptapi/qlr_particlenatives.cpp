@@ -16,8 +16,8 @@
 #include "scriptapi/qlr_quellarscript.h"
 #include "world/qlr_emitorparm.h"
 #include "world/qlr_entity.h"
-#include "world/qlr_particleeffect.h"
-#include "world/qlr_particleeffectinstance.h"
+#include "world/qlr_particleeffectbase.h"
+#include "world/qlr_particleeffectinstancebase.h"
 
 namespace qlr {
 
@@ -30,20 +30,20 @@ namespace {
 // The most names one call gives back.
 constexpr uint MAX_EMITOR_NAMES = 64;
 
-ParticleEffectInstance* EffectInstance(Entity* entity)
+ParticleEffectInstanceBase* EffectInstance(Entity* entity)
 {
     if (!CheckEntity(entity))
         return nullptr;
     VObjectInstance* instance = entity->GetInstance();
-    return instance && instance->HasType(TYPEID_PARTICLEEFFECTINSTANCE) ? static_cast<ParticleEffectInstance*>(instance)
+    return instance && instance->HasType(TYPEID_PARTICLEEFFECTINSTANCE) ? static_cast<ParticleEffectInstanceBase*>(instance)
                                                                          : nullptr;
 }
 
 // The effect an effect instance shows, or null.
-ParticleEffect* EffectOf(ParticleEffectInstance* instance)
+ParticleEffectBase* EffectOf(ParticleEffectInstanceBase* instance)
 {
     VObject* object = instance ? instance->GetVObject() : nullptr;
-    return object && object->HasType(TYPEID_PARTICLEEFFECT) ? static_cast<ParticleEffect*>(object) : nullptr;
+    return object && object->HasType(TYPEID_PARTICLEEFFECT) ? static_cast<ParticleEffectBase*>(object) : nullptr;
 }
 
 bool IsVectorWord(const Variable* declared, const IVariable* word)
@@ -83,7 +83,7 @@ void PutInt(Variable* result, int value)
 
 void Native_SetParticleParm(IVariable** args, Variable*)
 {
-    ParticleEffectInstance* instance = EffectInstance(EntityOf(args[0]));
+    ParticleEffectInstanceBase* instance = EffectInstance(EntityOf(args[0]));
     const auto parm = static_cast<uint>(args[2]->i);
     if (instance && ValueFits(3, parm, args[3]))
         instance->SetParm(static_cast<uint>(args[1]->i), parm, args[3]);
@@ -91,7 +91,7 @@ void Native_SetParticleParm(IVariable** args, Variable*)
 
 void Native_GetParticleParm(IVariable** args, Variable*)
 {
-    ParticleEffectInstance* instance = EffectInstance(EntityOf(args[0]));
+    ParticleEffectInstanceBase* instance = EffectInstance(EntityOf(args[0]));
     const auto parm = static_cast<uint>(args[2]->i);
     if (instance && OutputFits(3, parm, args[3]))
         instance->GetParm(static_cast<uint>(args[1]->i), parm, args[3]);
@@ -100,7 +100,7 @@ void Native_GetParticleParm(IVariable** args, Variable*)
 // The value the effect was loaded with.
 void Native_GetParticleParmOriginal(IVariable** args, Variable*)
 {
-    ParticleEffect* effect = EffectOf(EffectInstance(EntityOf(args[0])));
+    ParticleEffectBase* effect = EffectOf(EffectInstance(EntityOf(args[0])));
     const auto parm = static_cast<uint>(args[2]->i);
     if (effect && OutputFits(3, parm, args[3]))
         effect->GetParm(static_cast<uint>(args[1]->i), parm, args[3]);
@@ -111,7 +111,7 @@ void Native_GetParticleParmOriginal(IVariable** args, Variable*)
 void Native_GetParticleEmitors(IVariable** args, Variable* result)
 {
     PutInt(result, 0);
-    ParticleEffect* effect = EffectOf(EffectInstance(EntityOf(args[0])));
+    ParticleEffectBase* effect = EffectOf(EffectInstance(EntityOf(args[0])));
     if (!effect)
         return;
     auto* elements = static_cast<IVariable*>(args[1]->p);
@@ -138,7 +138,7 @@ void Native_GetParticleEmitors(IVariable** args, Variable* result)
 
 void Native_ResetParticlePosition(Entity* entity)
 {
-    ParticleEffectInstance* instance = EffectInstance(entity);
+    ParticleEffectInstanceBase* instance = EffectInstance(entity);
     if (!instance)
         return;
     instance->ResetPosition(entity);
@@ -146,7 +146,7 @@ void Native_ResetParticlePosition(Entity* entity)
 
 int Native_GetParticleCount(Entity* entity)
 {
-    ParticleEffectInstance* instance = EffectInstance(entity);
+    ParticleEffectInstanceBase* instance = EffectInstance(entity);
     return instance ? static_cast<int>(instance->GetTotalActiveParticles()) : 0;
 }
 

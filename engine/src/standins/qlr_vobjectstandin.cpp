@@ -8,7 +8,6 @@
 #include "files/qlr_filestream.h"
 #include "plat_sync.h"
 #include "resources/qlr_resourcemanager.h"
-#include "standins/qlr_standinparticleeffectinstance.h"
 #include "standins/qlr_standinvspriteinstance.h"
 
 namespace qlr {
@@ -98,18 +97,15 @@ namespace {
 // The item factories every manager registers; a module's collection owns
 // none of its factories, so one set serves every manager.
 InstanceFactory<StandInVSpriteInstance> g_SpriteInstances("VSpriteInstance");
-InstanceFactory<StandInParticleEffectInstance> g_EffectInstances("ParticleEffectInstance");
 InstanceFactory<VObjectInstance> g_ObjectInstances("VObjectInstance");
 
 } // namespace
 
 void RegisterStandInResourceClasses(ResourceManager& manager)
 {
-    // Particle effects and sprites keep their file's bytes until their
-    // subsystem exists.
-    manager.RegisterResourceLoader("ptc", new StandInVObjectLoader("ParticleEffect", VObjectResource::TYPE_ID));
+    // Sprites keep their file's bytes until their subsystem exists.
     manager.RegisterResourceLoader("spr", new StandInVObjectLoader("Sprite", VObjectResource::TYPE_ID));
-    ItemFactory* const factories[] = {&g_SpriteInstances, &g_EffectInstances, &g_ObjectInstances};
+    ItemFactory* const factories[] = {&g_SpriteInstances, &g_ObjectInstances};
     for (ItemFactory* factory : factories)
         manager.GetFactories().Register(*factory);
 }

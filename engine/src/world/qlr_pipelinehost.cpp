@@ -11,7 +11,7 @@
 #include "resources/qlr_vobject.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_decal.h"
-#include "world/qlr_emitordef.h"
+#include "world/qlr_particlebatchemitor.h"
 #include "world/qlr_fog.h"
 #include "world/qlr_light.h"
 #include "world/qlr_particlesystem.h"
@@ -157,7 +157,7 @@ bool Pipeline::Occluder(const void* record, AAB* box, Matrix43* placement) const
 // comes from the current particle system's table.
 bool Pipeline::ParticleEmitter(const void* record, Texture** parameters, float values[3]) const
 {
-    const auto* emitor = static_cast<const EmitorDef*>(record);
+    const auto* emitor = static_cast<const ParticleBatchEmitor*>(record);
     const ParticleSystem* particles = ParticleSystem::GetCurrent();
     *parameters = particles ? particles->GetParamTexture(emitor->GetParamRow()) : nullptr;
     values[0] = emitor->GetShaderParm();

@@ -9,9 +9,9 @@
 
 namespace qlr {
 
-class QLR_API EmitorDef {
+class QLR_API ParticleBatchEmitor {
 public:
-    virtual ~EmitorDef() = default;
+    virtual ~ParticleBatchEmitor() = default;
     virtual uint GetParamRow() const = 0;
     virtual float GetShaderParm() const = 0;
     virtual float GetSize() const = 0;

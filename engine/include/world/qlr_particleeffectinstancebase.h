@@ -1,5 +1,5 @@
 // An instance of a particle effect as the script natives drive it: the
-// parameters of its own emitters (ParticleEffect::ALL_EMITORS sets every
+// parameters of its own emitters (ParticleEffectBase::ALL_EMITORS sets every
 // emitter), its count of live particles, and the emitter position it
 // remembers between frames. The particle subsystem's instance implements
 // it; until that subsystem exists the resource manager makes the
@@ -13,11 +13,11 @@ namespace qlr {
 class Entity;
 struct IVariable;
 
-class QLR_API ParticleEffectInstance : public VObjectInstance {
-    QLR_TYPE_INFO(ParticleEffectInstance, VObjectInstance, TYPEID_PARTICLEEFFECTINSTANCE)
+class QLR_API ParticleEffectInstanceBase : public VObjectInstance {
+    QLR_TYPE_INFO(ParticleEffectInstanceBase, VObjectInstance, TYPEID_PARTICLEEFFECTINSTANCE)
 public:
-    ParticleEffectInstance() = default;
-    ParticleEffectInstance(VObject* effect, VObjectOwner* owner) : VObjectInstance(effect, owner) {}
+    ParticleEffectInstanceBase() = default;
+    ParticleEffectInstanceBase(VObject* effect, VObjectOwner* owner) : VObjectInstance(effect, owner) {}
 
     // False (and nothing changed) for an emitter past the last or a
     // parameter the values do not take.

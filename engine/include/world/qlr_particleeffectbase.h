@@ -11,8 +11,8 @@ namespace qlr {
 
 struct IVariable;
 
-class QLR_API ParticleEffect : public VObject {
-    QLR_TYPE_INFO(ParticleEffect, VObject, TYPEID_PARTICLEEFFECT)
+class QLR_API ParticleEffectBase : public VObject {
+    QLR_TYPE_INFO(ParticleEffectBase, VObject, TYPEID_PARTICLEEFFECT)
 public:
     // The emitter index that stands for every emitter in SetParm.
     static constexpr uint ALL_EMITORS = 0xFFFFFFFFu;
