@@ -1,7 +1,7 @@
 // Gives every variable of the lit surface classes (vertex-lit, tree, 2D,
 // double-sided, Fresnel, skinned, skin, plants) and of the decal,
 // volumetric-light, occluder, water-pool, ocean, water-decal, underwater,
-// refraction, sprite and particle classes values read from the input (not-a-number and
+// refraction, sprite, particle and terrain classes values read from the input (not-a-number and
 // infinities among them), finalises the material and runs each pass's
 // set-up and draws on the headless device with lights, their projected
 // textures and shadow state, objects, and the mesh items' records (decal
@@ -40,6 +40,7 @@
 #include "materials/qlr_oceanmat.h"
 #include "materials/qlr_oceanmatdecal.h"
 #include "materials/qlr_oceanmatunderwater.h"
+#include "materials/qlr_terraingenmaterial.h"
 #include "plat_gfx9.h"
 #include "plat_gfx9_device.h"
 #include "render/qlr_irenderer.h"
@@ -113,6 +114,35 @@ public:
     }
 };
 
+// A terrain of one tile of one block as the input describes it; its block
+// is painted with the drawn material (up to five times).
+struct FuzzTerrain : TerrainDrawSource {
+    void GetDrawRecord(TerrainDrawRecord* out) const override { *out = record; }
+    void CheckTextureDetail(uint) override {}
+    bool GetDrawTile(uint tile, TerrainDrawTile* out) const override
+    {
+        *out = tile == 0 ? this->tile : TerrainDrawTile();
+        return tile == 0;
+    }
+    bool GetDrawBlock(uint index, TerrainDrawBlock* out) const override
+    {
+        *out = index == 0 ? block : TerrainDrawBlock();
+        return index == 0;
+    }
+    uint GetDrawOverlays(TerrainDrawOverlay* out, uint max) const override
+    {
+        const uint n = overlays < max ? overlays : max;
+        for (uint i = 0; i < n; ++i)
+            out[i] = overlay;
+        return n;
+    }
+    TerrainDrawRecord record;
+    TerrainDrawTile tile;
+    TerrainDrawBlock block;
+    TerrainDrawOverlay overlay;
+    uint overlays = 0;
+};
+
 // A particle batch's emitter (its parameter texture when it names entry
 // 1).
 struct Emitter {
@@ -166,7 +196,8 @@ struct Setup {
                    new MatParticlePoint(system),
                    new MatParticleStreak(system),
                    new OceanMatDecal(system),
-                   new OceanMatUnderwater(system)};
+                   new OceanMatUnderwater(system),
+                   new TerrainGenMaterial(system)};
         for (MaterialClass* c : classes)
             if (c->OnInit(nullptr) != 0)
                 std::abort();
@@ -266,6 +297,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Material* drawn = format ? material->CreateClone(format) : material;
     if (!drawn)
         drawn = material;
+    Material* const clone = drawn != material ? drawn : nullptr;
     for (uint i = 0; i < cls->GetNumVariables(); ++i)
         if (in.Byte() & 1)
             SetValue(s, in, drawn, *cls->GetVariableDef(i), i);
@@ -457,6 +489,62 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
+    // The terrain, its mesh's descriptor word and the "terraindetail"
+    // setting (read after everything above).
+    FuzzTerrain fuzzTerrain;
+    uint terrainWord = 0;
+    world.drawnTerrain = nullptr;
+    world.skySpecular.reset();
+    if (auto* terrainClass = dynamic_cast<TerrainGenMaterial*>(cls)) {
+        static const char* const DETAILS[] = {"0", "1", "2", "3", "7", "-2", "abc", "99999999999999999999999"};
+        TiXmlElement settings("settings");
+        if (TiXmlElement* render = settings.FindOrCreateChildElement("render"))
+            render->SetAttribute("terraindetail", DETAILS[in.Byte() % 8]);
+        terrainClass->OnChangeSettings(&settings);
+        TerrainDrawRecord& r = fuzzTerrain.record;
+        const uint8_t bits = in.Byte();
+        r.heightTexture = bits & 1 ? s.system->GetTexture(MV_GRAY_TEXTURE) : nullptr;
+        r.vertexBuffer = bits & 2 ? s.vertices : nullptr;
+        r.shortPositions = (bits & 4) != 0;
+        r.hasLayerTextures = (bits & 8) != 0;
+        terrainClass->SetLightsOff((bits & 16) != 0);
+        r.unitScale = in.Value();
+        r.heightScale = in.Value();
+        r.translation = Vector3(in.Value(), in.Value(), in.Value());
+        r.blockSize = in.Byte();
+        r.blocksPerTile = in.Byte();
+        r.tilesX = in.Byte();
+        r.minDetailDistance = in.Value();
+        r.maxDetailDistance = in.Value();
+        r.normalMapUV = Vector4(in.Value(), in.Value(), in.Value(), in.Value());
+        r.superTextureUV = Vector4(in.Value(), in.Value(), in.Value(), in.Value());
+        Texture* gray = s.system->GetTexture(MV_GRAY_TEXTURE);
+        fuzzTerrain.tile = TerrainDrawTile{gray, bits & 32 ? gray : nullptr, bits & 64 ? gray : nullptr};
+        fuzzTerrain.block.tileCoord = Vector4(in.Value(), in.Value(), in.Value(), in.Value());
+        fuzzTerrain.block.tileAlpha = Vector4(in.Value(), in.Value(), in.Value(), in.Value());
+        fuzzTerrain.block.layerCount = in.Byte() % (TerrainDrawBlock::MAX_LAYERS + 1);
+        for (uint i = 0; i < fuzzTerrain.block.layerCount; ++i)
+            fuzzTerrain.block.layers[i] = drawn;
+        fuzzTerrain.overlay = TerrainDrawOverlay{gray, in.Value(), in.Value(), (bits & 128) != 0};
+        fuzzTerrain.overlays = in.Byte() % 10;
+        terrainWord = in.Word();
+        const float specular = in.Value();
+        if (in.Byte() & 1)
+            world.skySpecular = specular;
+        world.drawnTerrain = &fuzzTerrain;
+        item.user = &terrainWord;
+        // The special materials take their turn as the drawn one.
+        const uint8_t special = in.Byte() % 4;
+        if (special == 1)
+            drawn = terrainClass->GetSuperTextureMaterial();
+        else if (special == 2)
+            drawn = terrainClass->GetDebugMaterial();
+        else if (special == 3)
+            drawn = terrainClass->GetDetailMaterial(in.Byte() % TerrainGenMaterial::NUM_DETAIL_MATERIALS);
+        if (!drawn)
+            drawn = clone ? clone : material;
+    }
+
     for (uint p = PASS_DEPTH; p <= PASS_ENVIRONMENT; ++p) {
         const auto pass = static_cast<PassType>(p);
         void* passData = pass == PASS_DIFFUSESPECULAR || pass == PASS_SHADOWOMNI ? &light : nullptr;
@@ -473,8 +561,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         cls->OnUnset(&world, pass);
     }
     cls->EndFrame();
-    if (drawn != material)
-        drawn->Release();
+    world.drawnTerrain = nullptr;
+    if (clone)
+        clone->Release();
     material->Release();
     return 0;
 }

@@ -5,8 +5,9 @@
 // stay in their ranges and a frame runs; the material system's filter
 // presets keep their fields in range, its object detail scale is one of
 // its five values, and the attributes it reads are written back. The
-// ocean's "oceandetail" ends as level 0 or 1, written back so that it
-// reads as that level again.
+// ocean's "oceandetail" ends as level 0 or 1, and the terrain's
+// "terraindetail" as a level of 0 to 3, each written back so that it reads
+// as that level again.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -17,6 +18,7 @@
 #include "files/qlr_xml.h"
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_oceanmat.h"
+#include "materials/qlr_terraingenmaterial.h"
 #include "plat_gfx9_device.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendrendertarget.h"
@@ -113,6 +115,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             bool repaired = false;
             if (!detail || ocean.GetRenderSettingLevel() > 1 ||
                 ParseOceanDetail(detail, &repaired) != int(ocean.GetRenderSettingLevel()) || repaired)
+                std::abort();
+        }
+        {
+            TerrainGenMaterial terrain(&materials);
+            terrain.OnChangeSettings(root);
+            const TiXmlElement* terrainRender = root->FirstChildElement("render");
+            const char* detail = terrainRender
+                                     ? terrainRender->Attribute("terraindetail", static_cast<const char*>(nullptr)).cstr()
+                                     : nullptr;
+            bool repaired = false;
+            if (!detail || terrain.GetRenderSettingLevel() > TerrainGenMaterial::TERRAIN_RENDER_MAX_LEVEL ||
+                ParseTerrainDetail(detail, &repaired) != int(terrain.GetRenderSettingLevel()) || repaired)
                 std::abort();
         }
         pipeline.OnChangeSettings(root);

@@ -93,9 +93,10 @@ require '^quay terrain: 4 blocks, height under the camera 32\.00$' "terrain"
 # tests' writer), with the default material and its two layers.
 require '^shoal terrain shoal: 64 x 64 quads, 4 blocks, 3 layers, 4 of 4 tiles textured, top 136\.00$' "terrain load"
 # Its shared tile vertex buffer (1493 vertices a block, 16-bit positions)
-# and its shadow map after the first frames: the whole-map pass done, then
-# one band a row.
-require '^shoal terrain buffers: 1 blocks a tile, 1493 vertices of 16-bit positions, [1-9][0-9]* vertex buffers on the device; shadow map 64, 64 bands, 1 passes$' "terrain buffers"
+# and its shadow map after the first frames: the whole-map pass done (the
+# ray caster and the blur drawn once each, as the device recorded them),
+# then one band a row.
+require '^shoal terrain buffers: 1 blocks a tile, 1493 vertices of 16-bit positions, [1-9][0-9]* vertex buffers on the device; shadow map 64, 64 bands, 1 passes, 1 ray casts and 1 blurs drawn$' "terrain buffers"
 # The widget manager builds the main layout of the data folder.
 require '^layout ui/main\.layout: [1-9][0-9]* widgets, root Screen, [1-9][0-9]* live$' "main layout"
 # The system font and the interface art of data/ui (the fonts written by

@@ -663,15 +663,33 @@ int RunShoal(WinEngine* engine)
         plat::gfx9::Device* device = renderer ? renderer->GetDXDevice() : nullptr;
         const uint created = device ? uint(device->GetCallCount(plat::gfx9::Call::CreateVertexBuffer)) : 0;
         const TerrainTileBuffers::Entry* tiles = TerrainTileBuffers::Get().Find(terrain->GetTileBuffersKey());
+        // The shadow map's draws as the device recorded them: the ray
+        // caster into "TerrainShadowMap", then the blur into
+        // "TerrainBlurShadow", for each band drawn.
         Vector4 mapping;
+        uint casts = 0, blurs = 0;
+        if (device) {
+            device->SetSnapshotCapacity(16);
+            device->ClearRecords();
+            renderer->BeginScene();
+        }
         for (uint frame = 0; frame < 4; ++frame)
             terrain->AdvanceShadowMap(nullptr, mapping);
+        if (device) {
+            renderer->EndScene();
+            for (const plat::gfx9::DrawSnapshot* shot : device->GetSnapshots()) {
+                casts += shot->pixelShaderLabel.rfind("ps_terrain_raycaster", 0) == 0 ? 1 : 0;
+                blurs += shot->pixelShaderLabel.rfind("ps_sggaussblur", 0) == 0 ? 1 : 0;
+            }
+            device->SetSnapshotCapacity(0);
+        }
         const TerrainShadowMap* shadow = terrain->GetShadowMapObject();
         LogF(0, "shoal terrain buffers: %u blocks a tile, %u vertices of %s, %u vertex buffers on the device; shadow map %u, "
-                "%u bands, %u passes",
+                "%u bands, %u passes, %u ray casts and %u blurs drawn",
              terrain->GetTileBuffersKey(), tiles ? TerrainTileBuffers::VertexCount(tiles->key) : 0,
              tiles && tiles->shortPositions ? "16-bit positions" : "float positions", created,
-             shadow ? shadow->GetSize() : 0, shadow ? shadow->GetBands() : 0, shadow ? shadow->GetBandsRendered() : 0);
+             shadow ? shadow->GetSize() : 0, shadow ? shadow->GetBands() : 0, shadow ? shadow->GetBandsRendered() : 0,
+             casts, blurs);
     }
     if (world) {
         world->UnloadEntities();

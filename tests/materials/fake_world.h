@@ -1,7 +1,8 @@
 // The world the material classes are driven in by their tests and fuzz
 // programs: the host the classes ask (FakeWorld), answering what a test
 // sets, and the records it reads (drawn objects, mesh items, lights,
-// decals, occluders, terrains).
+// decals, occluders, terrains), and the terrain it answers for every drawn
+// object.
 #pragma once
 #include <cstring>
 #include <functional>
@@ -85,6 +86,7 @@ public:
     }
     Vector3 AmbientDirection(const DrawnObject*) const override { return ambientDirection; }
     bool SpriteSize(const DrawnObject*, Vector2* out) const override { return Answer(spriteSize, out); }
+    TerrainDrawSource* DrawnTerrain(const DrawnObject*) const override { return drawnTerrain; }
 
     uint MeshFlags(const IMesh* mesh) const override { return itemMeshes && mesh ? Item(mesh)->flags : 0; }
     void* MeshUserData(const IMesh* mesh) const override { return itemMeshes && mesh ? Item(mesh)->user : nullptr; }
@@ -160,12 +162,15 @@ public:
     bool Sea(MaterialSea* out) const override { return Answer(sea, out); }
     bool SkyLight(MaterialSkyLight* out) const override { return Answer(skyLight, out); }
     bool SkyDomeColor(FColor* out) const override { return Answer(skyDomeColor, out); }
+    bool SkySpecularIntensity(float* out) const override { return Answer(skySpecular, out); }
+    uint TextureDetail() const override { return textureDetail; }
     bool OceanWorld(MaterialOceanWorld* out) const override { return Answer(oceanWorld, out); }
 
     // What the world answers ("none" while unset).
     std::optional<MaterialAmbientColors> ambient;
     Vector3 ambientDirection = Vector3(0, 0, 0);
     std::optional<Vector2> spriteSize;
+    TerrainDrawSource* drawnTerrain = nullptr; // every object's terrain
     bool itemMeshes = false;
     std::function<bool(const void*, Texture**, float[3])> particleEmitter;
     std::vector<float> bonePool; // twelve floats a matrix
@@ -190,6 +195,8 @@ public:
     std::optional<MaterialSea> sea;
     std::optional<MaterialSkyLight> skyLight;
     std::optional<FColor> skyDomeColor;
+    std::optional<float> skySpecular;
+    uint textureDetail = 0;
     std::optional<MaterialOceanWorld> oceanWorld;
 
     // The first matrix and the count of the last bones asked for.

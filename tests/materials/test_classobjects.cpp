@@ -14,6 +14,7 @@
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_postprocessclasses.h"
 #include "materials/qlr_supershader.h"
+#include "materials/qlr_terraingenmaterial.h"
 #include "materials/qlr_terrainskyclasses.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendshader.h"
@@ -144,10 +145,8 @@ struct TestTerrain : TerrainGenMaterial {
     using TerrainGenMaterial::TerrainGenMaterial;
     void Fill(Material* debug, Material* detail)
     {
-        debug->AddRef();
-        m_DebugMaterial.Reset(debug);
-        detail->AddRef();
-        m_DetailMaterials.emplace_back(detail);
+        m_pDebugMaterial = debug;
+        m_pDetailMaterials[0] = detail;
     }
 };
 
@@ -260,7 +259,8 @@ TEST_F(ClassObjectShaders, CopiesAddReferencesAndDestructorsGiveThemBack)
         EXPECT_EQ(copy.GetDetailMaterial(0), detail);
         EXPECT_EQ(copy.GetDetailMaterial(1), nullptr);
         EXPECT_EQ(copy.GetSuperTextureMaterial(), nullptr);
-        EXPECT_EQ(debug->RefCount(), debugRefs + 2);
+        // The registry holds the terrain's special materials, not the class.
+        EXPECT_EQ(debug->RefCount(), debugRefs);
     }
     EXPECT_EQ(debug->RefCount(), debugRefs);
     debug->Release();

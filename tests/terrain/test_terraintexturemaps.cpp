@@ -1,18 +1,24 @@
 // The terrain's height texture (its size, format and texels, and the
-// refill after height edits) and its debug overlays.
+// refill after height edits), its debug overlays and its shadow map (its
+// restarts and the draws of its bands).
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "materials/qlr_materialclasses.h"
 #include "materials/qlr_materialsystem.h"
+#include "materials/qlr_terraingenmaterial.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendrendertarget.h"
+#include "render/qlr_rendvertexbuffer.h"
 #include "render/qlr_texture.h"
 #include "support/log_capture.h"
 #include "support/render_fixture.h"
+#include "support/shader_root.h"
 #include "terrain/qlr_terrainshadowmap.h"
 #include "terrain_fixture.h"
 
@@ -268,4 +274,204 @@ TEST_F(TerrainTextureMapTest, ShadowMapWithoutTargetsIsNullAndZero)
     EXPECT_EQ(mapping, Vector4(0, 0, 0, 0));
     EXPECT_FALSE(grid->AdvanceShadowMap(nullptr, mapping));
     EXPECT_EQ(log.lines.size(), 1u);
+}
+
+namespace {
+
+// A terrain whose shadow map is drawn with the terrain material class over
+// the repository's shaders, one scene a frame.
+struct ShadowBandTest : ::testing::Test, ShaderRoot {
+    void SetUp() override
+    {
+        ShaderRoot::Make();
+        const std::filesystem::path sources = std::filesystem::path(QLR_TEST_DATA_DIR) / "../../data/shaders";
+        std::filesystem::copy(sources, root / "data/shaders",
+                              std::filesystem::copy_options::overwrite_existing |
+                                  std::filesystem::copy_options::recursive);
+        renderer->SetCurrent();
+        materials = std::make_unique<IMaterialSystem>(renderer);
+        materials->SetCurrent();
+        ASSERT_EQ(RegisterEngineMaterialClass(materials.get(), "TerrainGenMaterial"), ClassRegistration::Registered);
+        terrainClass = dynamic_cast<TerrainGenMaterial*>(materials->FindMaterialClass(CStr("TerrainMaterial")));
+        ASSERT_NE(terrainClass, nullptr);
+        renderer->GetDXDevice()->SetSnapshotCapacity(64);
+    }
+    void TearDown() override
+    {
+        grid.reset();
+        materials.reset();
+        ShaderRoot::Free();
+    }
+    // A draw to read the device state from.
+    void DrawStrip()
+    {
+        renderer->SetVertexDeclaration(terrainClass->GetTerrainShadowVD());
+        renderer->SetStreamSource(0, terrainClass->GetTerrainShadowVB(), 0, 16);
+        renderer->DrawQuad(0);
+    }
+    // One frame with the sun a little further round (well below a degree):
+    // the draws it made.
+    std::vector<const gfx::DrawSnapshot*> Frame()
+    {
+        turn += 0.001f;
+        world.sun = Vector3(0.8f * std::cos(turn), 0.8f * std::sin(turn), 0.6f);
+        ++world.sunStamp;
+        renderer->GetDXDevice()->ClearRecords();
+        renderer->BeginScene();
+        Vector4 mapping;
+        (*grid)->AdvanceShadowMap(nullptr, mapping);
+        renderer->EndScene();
+        return renderer->GetDXDevice()->GetSnapshots();
+    }
+
+    std::unique_ptr<IMaterialSystem> materials;
+    TerrainGenMaterial* terrainClass = nullptr;
+    RecordingWorld world;
+    std::unique_ptr<HeightGrid> grid;
+    float turn = 0.0f;
+};
+
+} // namespace
+
+TEST_F(ShadowBandTest, BandsAreRayCastThenBlurredWithTheMaterialsShaders)
+{
+    renderer->SetTerrainShadowInterval(3);
+    grid = std::make_unique<HeightGrid>(&world, 64, 64, 1.0f, 0.0f, 0.0f, 1000);
+    const uint created = renderer->GetFrame();
+    auto draws = Frame();
+    TerrainShadowMap* shadow = (*grid)->GetShadowMapObject();
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->GetInterval(), 3u);
+    // The whole map first: N + frame mod N full passes, one left now.
+    EXPECT_EQ(shadow->GetFullPasses(), 3 + created % 3 - 1);
+    ASSERT_EQ(draws.size(), 2u);
+    const gfx::DrawSnapshot& cast = *draws[0];
+    const gfx::DrawSnapshot& blur = *draws[1];
+    EXPECT_EQ(cast.vertexShaderLabel.find("vs_terrain_raycaster"), 0u) << cast.vertexShaderLabel;
+    EXPECT_EQ(cast.pixelShaderLabel.find("ps_terrain_raycaster"), 0u) << cast.pixelShaderLabel;
+    // Shader names are not case-sensitive: the cache keeps them lower-cased.
+    EXPECT_EQ(blur.pixelShaderLabel.find("ps_sggaussblur"), 0u) << blur.pixelShaderLabel;
+    EXPECT_NE(blur.pixelShaderLabel.find("MASK"), std::string::npos) << blur.pixelShaderLabel;
+    for (const gfx::DrawSnapshot* s : draws) {
+        EXPECT_EQ(s->call, gfx::Call::DrawPrimitive);
+        EXPECT_EQ(s->args[0], uint(gfx::PT_TRIANGLESTRIP));
+        EXPECT_EQ(s->args[2], 2u);
+        EXPECT_EQ(s->streams[0].buffer, terrainClass->GetTerrainShadowVB()->GetD3DBuffer()->GetId());
+        EXPECT_EQ(s->streams[0].stride, 16u);
+        EXPECT_NE(s->declaration, 0u);
+        EXPECT_EQ(s->viewport.y, 0u);
+        EXPECT_EQ(s->viewport.width, 64u);
+        EXPECT_EQ(s->viewport.height, 64u);
+        for (uint i = 0; i < 3; ++i)
+            for (uint k = 0; k < 4; ++k)
+                EXPECT_FLOAT_EQ(s->psFloat[i][k], (&shadow->GetConstant(i).x)[k]);
+    }
+    EXPECT_EQ(cast.textures[0], (*grid)->GetHeightTexture()->GetD3DTexture()->GetId());
+    EXPECT_NE(cast.renderTargets[0], blur.renderTargets[0]);
+    for (uint i = 0; i < TerrainShadowMap::BLUR_TAPS; ++i)
+        EXPECT_FLOAT_EQ(blur.psFloat[3 + i / 4][i % 4], shadow->GetBlurWeights()[i]);
+    EXPECT_FLOAT_EQ(blur.psFloat[5][0], 1.0f / 64.0f);
+
+    // The rest of the full passes, then bands of one row that move on only
+    // every third frame.
+    while (shadow->GetFullPasses())
+        Frame();
+    draws = Frame();
+    EXPECT_EQ(shadow->GetBands(), 64u);
+    std::vector<uint> rows;
+    for (int f = 0; f < 7; ++f) {
+        draws = Frame();
+        ASSERT_EQ(draws.size(), 2u);
+        EXPECT_EQ(draws[0]->viewport.height, 1u);
+        EXPECT_EQ(draws[0]->viewport.y, shadow->GetLastBandFirst());
+        rows.push_back(shadow->GetLastBandFirst());
+    }
+    uint moves = 0;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        if (rows[i] != rows[i - 1]) {
+            EXPECT_EQ(rows[i], rows[i - 1] + 1);
+            ++moves;
+        }
+    }
+    EXPECT_EQ(moves, 2u) << "seven frames, a step every third";
+}
+
+TEST_F(ShadowBandTest, WithoutTheMaterialClassNothingIsDrawn)
+{
+    // A material system without the terrain class.
+    materials.reset();
+    materials = std::make_unique<IMaterialSystem>(renderer);
+    materials->SetCurrent();
+    grid = std::make_unique<HeightGrid>(&world, 64, 64, 1.0f);
+    const auto draws = Frame();
+    EXPECT_TRUE(draws.empty());
+    EXPECT_NE((*grid)->GetShadowMapObject(), nullptr);
+}
+
+TEST_F(ShadowBandTest, TheMaterialClassDrawsTheTerrainsEnabledOverlaysAndBlocks)
+{
+    grid = std::make_unique<HeightGrid>(&world, 64, 64, 2.0f, 10.0f, 20.0f);
+    Terrain* terrain = grid->terrain.get();
+    DebugOverlayDesc descs[2];
+    uint handles[2];
+    for (uint i = 0; i < 2; ++i) {
+        ASSERT_TRUE(terrain->LockDebugOverlay(descs[i], 0, 0));
+        terrain->UnlockDebugOverlay(descs[i]);
+        descs[i].uScale = 0.25f * float(i + 1);
+        descs[i].flag = static_cast<unsigned char>(i == 0 ? 1 : 0);
+        handles[i] = terrain->AddDebugOverlay(descs[i]);
+    }
+    terrain->EnableDebugOverlay(handles[0], false);
+    gfx::Device* device = renderer->GetDXDevice();
+    renderer->BeginScene();
+    ASSERT_TRUE(terrainClass->PrepareDebugLayer(terrain));
+    DrawStrip();
+    renderer->EndScene();
+    auto draws = device->GetSnapshots();
+    ASSERT_EQ(draws.size(), 1u);
+    const gfx::DrawSnapshot& s = *draws[0];
+    // The second overlay alone: sampler 0, linear (its flag is clear),
+    // one constant and the one-overlay permutations.
+    EXPECT_EQ(s.textures[0], descs[1].texture->GetD3DTexture()->GetId());
+    EXPECT_EQ(s.samplerStates[0][gfx::SAMP_MAGFILTER], 2u);
+    EXPECT_FLOAT_EQ(s.vsFloat[79][0], 0.5f);
+    EXPECT_FLOAT_EQ(s.vsFloat[79][1], descs[1].vScale);
+    EXPECT_EQ(s.pixelShaderLabel.find("ps_terrain_debug"), 0u) << s.pixelShaderLabel;
+    EXPECT_EQ(s.pixelShaderLabel.find("DEBUG_OVERLAYS=1"), std::string::npos) << s.pixelShaderLabel;
+    EXPECT_EQ(s.vertexShaderLabel.find("vs_terrain_debug"), 0u) << s.vertexShaderLabel;
+    // Both enabled: two samplers, the two-overlay permutations.
+    terrain->EnableDebugOverlay(handles[0], true);
+    device->ClearRecords();
+    renderer->BeginScene();
+    ASSERT_TRUE(terrainClass->PrepareDebugLayer(terrain));
+    DrawStrip();
+    renderer->EndScene();
+    draws = device->GetSnapshots();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0]->textures[0], descs[0].texture->GetD3DTexture()->GetId());
+    EXPECT_EQ(draws[0]->textures[1], descs[1].texture->GetD3DTexture()->GetId());
+    EXPECT_NE(draws[0]->pixelShaderLabel.find("DEBUG_OVERLAYS=1"), std::string::npos) << draws[0]->pixelShaderLabel;
+    // Overlays switched off: nothing to draw.
+    terrain->EnableDebugOverlays(false);
+    EXPECT_FALSE(terrainClass->PrepareDebugLayer(terrain));
+    for (DebugOverlayDesc& d : descs)
+        d.texture->Release();
+
+    // The record the class draws from: the shared tile buffer of 16-bit
+    // positions, the scales, the height texture and each block's layers.
+    TerrainDrawRecord record;
+    terrain->GetDrawRecord(&record);
+    EXPECT_EQ(record.heightTexture, terrain->GetHeightTexture());
+    ASSERT_NE(record.vertexBuffer, nullptr);
+    EXPECT_TRUE(record.shortPositions);
+    EXPECT_EQ(record.unitScale, 2.0f);
+    EXPECT_EQ(record.translation.x, 10.0f);
+    EXPECT_EQ(record.blocksPerTile, terrain->GetBlocksPerTile());
+    EXPECT_EQ(record.tilesX, terrain->GetTilesX());
+    TerrainDrawBlock block;
+    EXPECT_TRUE(terrain->GetDrawBlock(terrain->GetBlockCount() - 1, &block));
+    EXPECT_FALSE(terrain->GetDrawBlock(terrain->GetBlockCount(), &block));
+    TerrainDrawTile tile;
+    EXPECT_TRUE(terrain->GetDrawTile(0, &tile));
+    EXPECT_FALSE(terrain->GetDrawTile(terrain->GetTilesCount(), &tile));
 }

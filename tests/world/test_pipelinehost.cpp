@@ -14,6 +14,7 @@
 #include "render/qlr_irenderer.h"
 #include "render/qlr_rendrendertarget.h"
 #include "render/qlr_texture.h"
+#include "resources/qlr_resourcemanager.h"
 #include "resources/qlr_vobject.h"
 #include "support/render_fixture.h"
 #include "world/qlr_entity.h"
@@ -24,6 +25,7 @@
 #include "pipeline_fixture.h"
 #include "plain_world.h"
 #include "support/flat_terrain.h"
+#include "terrain/qlr_terrain.h"
 #include "world/qlr_postprocessmanager.h"
 #include "world_fixture.h"
 
@@ -261,6 +263,35 @@ TEST_F(PipelineHostTest, WaterAnswersComeFromThePipelineItsWorldAndTheTerrain)
     EXPECT_EQ(info.width, 65.0f);
     EXPECT_EQ(info.box.max.x, 138.0f);
     EXPECT_EQ(info.box.min.y, 20.0f);
+}
+
+TEST_F(PipelineHostTest, TerrainAnswersComeFromTheSkyTheResourcesAndTheTerrainInstance)
+{
+    float specular = 0.0f;
+    EXPECT_FALSE(MaterialHost::Of(nullptr).SkySpecularIntensity(&specular));
+    EXPECT_EQ(MaterialHost::Of(nullptr).DrawnTerrain(nullptr), nullptr);
+    ModelContext* object = Draw();
+    // The screen object is no terrain; there is no sky dome yet.
+    EXPECT_EQ(pipeline.DrawnTerrain(object), nullptr);
+    EXPECT_FALSE(pipeline.SkySpecularIntensity(&specular));
+    auto* dome = new StandInSkyDomeRenderer();
+    dome->specularIntensity = 0.25f;
+    world->SetSkyRenderer(dome);
+    ASSERT_TRUE(pipeline.SkySpecularIntensity(&specular));
+    EXPECT_EQ(specular, 0.25f);
+    world->SetSkyRenderer(nullptr);
+    EXPECT_EQ(pipeline.TextureDetail(), g_pResources ? g_pResources->GetTextureDetail() : 0u);
+
+    // An entity showing a terrain: the class reads that terrain.
+    renderer->SetCurrent();
+    qlr_test::TerrainPtr owned(qlr_test::MakeFlatTerrain(nullptr, Vector3(10, 20, 0), 64, 32, 2.0f));
+    auto* carrier = new Entity();
+    ASSERT_NE(carrier->SetObject(owned.get(), ""), nullptr);
+    pipeline.EndFrame();
+    pipeline.BeginFrame(world, RENDER_NORMAL, 0, ViewFrustum());
+    ModelContext* shown = pipeline.BeginObject(carrier, 0, nullptr, 0, 0);
+    EXPECT_EQ(pipeline.DrawnTerrain(shown), static_cast<TerrainDrawSource*>(owned.get()));
+    delete carrier;
 }
 
 // The world reads the material system: its common material, the object

@@ -22,6 +22,7 @@ class DrawnObject;
 class Instance;
 class Material;
 class Texture;
+class TerrainDrawSource;
 struct IMesh;
 
 // The world fog as the shaders take it.
@@ -184,6 +185,8 @@ public:
     // The width and height of the sprite the object shows; false when the
     // object is no sprite.
     virtual bool SpriteSize(const DrawnObject*, Vector2*) const { return false; }
+    // The terrain the object shows, or null.
+    virtual TerrainDrawSource* DrawnTerrain(const DrawnObject*) const { return nullptr; }
 
     // ---- Meshes and the records they carry ---------------------------------------------
     // The flags word and user record of the host's mesh item behind a mesh
@@ -239,6 +242,11 @@ public:
     // world's sky is no sky dome.
     virtual bool SkyLight(MaterialSkyLight*) const { return false; }
     virtual bool SkyDomeColor(FColor*) const { return false; }
+    // The sky dome's specular intensity; false when the world's sky is no
+    // sky dome.
+    virtual bool SkySpecularIntensity(float*) const { return false; }
+    // The texture detail the view's textures are loaded at.
+    virtual uint TextureDetail() const { return 0; }
     // All the ocean reads of the view and its world.
     virtual bool OceanWorld(MaterialOceanWorld*) const { return false; }
 };

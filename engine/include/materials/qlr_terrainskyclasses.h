@@ -1,57 +1,11 @@
-// The material classes the terrain, grass and sky renderers draw with, as
-// the material system sees them: their names, abstractness and types, the
-// accessors through which their renderers read the shaders and materials
-// they hold, and the grass distance settings. Their drawing belongs to
-// those renderers; until they fill them, the accessors answer null.
+// The material classes the grass and sky renderers draw with, as the
+// material system sees them: their names and types, and the grass distance
+// settings. Their drawing belongs to those renderers. The terrain's class
+// is in qlr_terraingenmaterial.h.
 #pragma once
-#include <vector>
-
 #include "materials/qlr_materialclass.h"
-#include "materials/qlr_sharedref.h"
 
 namespace qlr {
-
-class PixelShader;
-class VertexShader;
-
-// Terrain materials: abstract, so terrain materials get no sort ID and are
-// never picked as a variant's class.
-class QLR_API TerrainGenMaterial : public MaterialClass {
-public:
-    explicit TerrainGenMaterial(MaterialSystem* system);
-    TerrainGenMaterial(const TerrainGenMaterial& other);
-    TerrainGenMaterial& operator=(const TerrainGenMaterial& other);
-    ~TerrainGenMaterial() override;
-
-    const char* GetName() const override { return "TerrainMaterial"; }
-    bool IsAbstract() const override { return true; }
-    bool HasType(CStr type) const override;
-    void OnReloadShaders() override {}
-
-    VertexShader* GetTerrainShadowVS() const { return m_ShadowVS.Get(); }
-    PixelShader* GetTerrainShadowPS() const { return m_ShadowPS.Get(); }
-    PixelShader* GetTerrainShadowPSBlur() const { return m_ShadowPSBlur.Get(); }
-    // The renderer's vertex declaration handle (0 for none).
-    uint GetTerrainShadowVD() const { return m_iShadowVD; }
-    uint GetRenderSettingLevel() const { return m_iRenderSettingLevel; }
-    Material* GetSuperTextureMaterial() const { return m_SuperTextureMaterial.Get(); }
-    Material* GetDebugMaterial() const { return m_DebugMaterial.Get(); }
-    // The detail material of that index; null past the list.
-    Material* GetDetailMaterial(uint index) const
-    {
-        return index < m_DetailMaterials.size() ? m_DetailMaterials[index].Get() : nullptr;
-    }
-
-protected:
-    SharedRef<VertexShader> m_ShadowVS;
-    SharedRef<PixelShader> m_ShadowPS;
-    SharedRef<PixelShader> m_ShadowPSBlur;
-    uint m_iShadowVD = 0;
-    uint m_iRenderSettingLevel = 0;
-    SharedRef<Material> m_SuperTextureMaterial;
-    SharedRef<Material> m_DebugMaterial;
-    std::vector<SharedRef<Material>> m_DetailMaterials;
-};
 
 class QLR_API GrassMaterialClass : public MaterialClass {
 public:

@@ -302,6 +302,10 @@ public:
     const RenderViewport& GetViewport() const { return m_Viewport; }
     bool IsInScene() const { return m_bInScene; }
     uint GetFrame() const { return m_iFrame; }
+    // The terrain shadow map moves on to its next band every this many
+    // frames (at least 1).
+    uint GetTerrainShadowInterval() const { return m_iTerrainShadowInterval; }
+    void SetTerrainShadowInterval(uint frames) { m_iTerrainShadowInterval = frames ? frames : 1; }
     uint GetCurrentAdapter() const { return m_iAdapter; }
     void* GetWindow() const { return m_pWindow; }
     uint GetBaseEDRAMOffset() const { return 0; }
@@ -619,6 +623,7 @@ protected:
     uint m_iTargetWidth = 0;
     uint m_iTargetHeight = 0;
     uint m_iFrame = 1;
+    uint m_iTerrainShadowInterval = 1;
     bool m_bInScene = false;
     bool m_bPrimaryDisabled = false;
     void* m_pWindow = nullptr;

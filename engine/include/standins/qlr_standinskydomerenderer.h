@@ -48,6 +48,7 @@ public:
     FColor GetFinalSpecularColor() const override { return specular; }
     const Vector3& GetSkyLightDirection() const override { return lightDirection; }
     float GetSkyLightIntensity() const override { return lightIntensity; }
+    float GetSpecularIntensity() const override { return specularIntensity; }
     FColor GetFogColor() override { return fogColor; }
     FColor GetFogBackColor() const override { return fogBackColor; }
     float GetFogLinearScale() const override { return fogParams[0]; }
@@ -66,6 +67,7 @@ public:
     FColor specular{1.0f, 1.0f, 1.0f, 1.0f};
     Vector3 lightDirection = Vector3(0.0f, 0.0f, 1.0f);
     float lightIntensity = 1.0f;
+    float specularIntensity = 1.0f;
     FColor fogColor{0.3f, 0.3f, 0.4f, 1.0f};
     FColor fogBackColor{0.3f, 0.3f, 0.4f, 1.0f};
     // Linear scale, linear offset, value, fall-off, density, bias.

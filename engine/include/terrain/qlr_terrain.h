@@ -26,6 +26,7 @@
 #include "common/qlr_containers.h"
 #include "common/qlr_strings.h"
 #include "materials/qlr_materialterrain.h"
+#include "materials/qlr_terraindrawsource.h"
 #include "math/qlr_matrix.h"
 #include "physicsapi/qlr_physicsowners.h"
 #include "resources/qlr_vobject.h"
@@ -55,7 +56,7 @@ class ViewFrustum;
 
 enum TERRAIN_MODE { TERRAIN_MODE_EDIT = 0, TERRAIN_MODE_GAME = 1 };
 
-class QLR_API Terrain : public VObject, public MaterialTerrain, public PhysicsTerrain {
+class QLR_API Terrain : public VObject, public MaterialTerrain, public PhysicsTerrain, public TerrainDrawSource {
     QLR_TYPE_INFO(Terrain, VObject, TYPEID_TERRAIN)
 public:
     // The terrain the physics code was handed (null for null).
@@ -475,6 +476,13 @@ public:
     RenderTarget* GetShadowMap(Vector4& out) const;
     TerrainShadowMap* GetShadowMapObject() const { return m_pShadowMap; }
     uint GetShadowMapRequests() const { return m_iShadowMapRequests; }
+
+    // --- what the terrain material class reads (qlr_terraindraw.cpp)
+    void GetDrawRecord(TerrainDrawRecord* out) const override;
+    void CheckTextureDetail(uint detail) override;
+    bool GetDrawTile(uint tile, TerrainDrawTile* out) const override;
+    bool GetDrawBlock(uint block, TerrainDrawBlock* out) const override;
+    uint GetDrawOverlays(TerrainDrawOverlay* out, uint max) const override;
 
     // The blocks-per-tile count whose tile vertex buffer the terrain holds
     // (0 before SetSize).

@@ -9,25 +9,29 @@
 
 namespace qlr {
 
-class MaterialClass;
 class MaterialHost;
 class RenderTarget;
 class Terrain;
+class TerrainGenMaterial;
 
 class QLR_API TerrainShadowMap : public RefCountObject {
 public:
     static constexpr uint BLUR_TAPS = 5;
 
     // `interval`: a band advances every interval-th frame (at least 1);
-    // `frame` the engine's frame counter at creation.
-    TerrainShadowMap(Terrain* terrain, MaterialClass* material, uint interval, uint frame);
+    // `frame` the engine's frame counter at creation. The material class
+    // holds the shaders, declaration and strip the bands are drawn with
+    // (null: the bookkeeping runs, nothing is drawn).
+    TerrainShadowMap(Terrain* terrain, TerrainGenMaterial* material, uint interval, uint frame);
     ~TerrainShadowMap() override;
     TerrainShadowMap(const TerrainShadowMap&) = delete;
     TerrainShadowMap& operator=(const TerrainShadowMap&) = delete;
 
     // Both targets were made.
     bool IsValid() const { return m_pShadow && m_pBlur; }
-    // Renders the current band into the shadow target and blurs it.
+    // Renders the current band of rows into the shadow target (the ray
+    // caster over the height texture) and blurs it along the rows into the
+    // blur target.
     virtual void RenderBand();
     // Frees the targets.
     virtual void Destroy();
@@ -42,16 +46,22 @@ public:
     uint GetFullPasses() const { return m_iFullPasses; }
     uint GetRestarts() const { return m_iRestarts; }
     uint GetBandsRendered() const { return m_iBandsRendered; }
+    uint GetInterval() const { return m_iInterval; }
+    // The rows of the last band rendered: first and count.
+    uint GetLastBandFirst() const { return m_iLastFirst; }
+    uint GetLastBandRows() const { return m_iLastRows; }
     const float* GetBlurWeights() const { return m_BlurWeights; }
     // Pixel-shader registers 0 ... 2 of the last update.
     const Vector4& GetConstant(uint i) const { return m_Constants[i]; }
 
 private:
     void Restart(uint frame);
+    // The two draws of a band of rows.
+    void DrawBand(uint first, uint count);
 
     uint m_iSize;
     Terrain* m_pTerrain;
-    MaterialClass* m_pMaterial;
+    TerrainGenMaterial* m_pMaterial;
     RenderTarget* m_pShadow = nullptr;
     RenderTarget* m_pBlur = nullptr;
     bool m_bBlur = true;
@@ -66,6 +76,8 @@ private:
     uint m_iFullPasses = 0;
     uint m_iRestarts = 0;
     uint m_iBandsRendered = 0;
+    uint m_iLastFirst = 0;
+    uint m_iLastRows = 0;
     float m_fTexelScaleX = 0.0f;
     float m_fTexelScaleY = 0.0f;
     float m_BlurWeights[BLUR_TAPS] = {};

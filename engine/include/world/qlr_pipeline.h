@@ -356,6 +356,7 @@ public:
     Texture* ObjectRenderTarget(const DrawnObject* object) const override;
     Texture* CameraRenderTarget(const DrawnObject* object) const override;
     bool SpriteSize(const DrawnObject* object, Vector2* out) const override;
+    TerrainDrawSource* DrawnTerrain(const DrawnObject* object) const override;
     uint MeshFlags(const IMesh* mesh) const override;
     void* MeshUserData(const IMesh* mesh) const override;
     bool DecalFade(const void* record, float* fade, float* lifeTime) const override;
@@ -381,6 +382,8 @@ public:
     bool Sea(MaterialSea* out) const override;
     bool SkyLight(MaterialSkyLight* out) const override;
     bool SkyDomeColor(FColor* out) const override;
+    bool SkySpecularIntensity(float* out) const override;
+    uint TextureDetail() const override;
     bool OceanWorld(MaterialOceanWorld* out) const override;
 
 protected:

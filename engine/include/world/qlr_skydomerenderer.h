@@ -59,6 +59,9 @@ public:
     virtual FColor GetFinalSpecularColor() const = 0;
     virtual const Vector3& GetSkyLightDirection() const = 0;
     virtual float GetSkyLightIntensity() const = 0;
+    // How strongly the sun's specular light shows (the terrain's layers
+    // scale their specular term by it).
+    virtual float GetSpecularIntensity() const = 0;
     virtual FColor GetFogBackColor() const = 0;
     virtual float GetFogLinearScale() const = 0;
     virtual float GetFogLinearOffset() const = 0;

@@ -24,6 +24,7 @@
 #include "materials/qlr_oceanmatdecal.h"
 #include "materials/qlr_oceanmatunderwater.h"
 #include "materials/qlr_postprocessclasses.h"
+#include "materials/qlr_terraingenmaterial.h"
 #include "materials/qlr_terrainskyclasses.h"
 
 namespace qlr {

@@ -12,6 +12,7 @@ namespace qlr {
 namespace {
 
 const Variable* s_pNormalMaps = nullptr;
+const Variable* s_pParallax = nullptr;
 
 } // namespace
 
@@ -28,6 +29,21 @@ const Variable* GetNormalMapsSwitch()
 bool NormalMapsEnabled()
 {
     return !s_pNormalMaps || s_pNormalMaps->value.i != 0;
+}
+
+void SetParallaxSwitch(const Variable* variable)
+{
+    s_pParallax = variable;
+}
+
+const Variable* GetParallaxSwitch()
+{
+    return s_pParallax;
+}
+
+bool ParallaxEnabled()
+{
+    return !s_pParallax || s_pParallax->value.i != 0;
 }
 
 void GetMaterialObjectRows(const MaterialHost* host, const DrawnObject* context, float out[4][4])

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "materials/qlr_material.h"
-#include "render/qlr_rendshader.h"
 
 namespace qlr {
 
@@ -17,16 +15,6 @@ bool IsType(CStr type, const char* name)
 }
 
 } // namespace
-
-TerrainGenMaterial::TerrainGenMaterial(MaterialSystem* system) : MaterialClass(system) {}
-TerrainGenMaterial::TerrainGenMaterial(const TerrainGenMaterial& other) = default;
-TerrainGenMaterial& TerrainGenMaterial::operator=(const TerrainGenMaterial& other) = default;
-TerrainGenMaterial::~TerrainGenMaterial() = default;
-
-bool TerrainGenMaterial::HasType(CStr type) const
-{
-    return IsType(type, "TerrainMaterial");
-}
 
 GrassMaterialClass::GrassMaterialClass(MaterialSystem* system) : MaterialClass(system) {}
 GrassMaterialClass::GrassMaterialClass(const GrassMaterialClass& other) = default;

@@ -160,6 +160,8 @@ QuellarScriptContext::~QuellarScriptContext()
     m_Handles.Clear();
     if (m_Globals.rNormal && GetNormalMapsSwitch() == m_Globals.rNormal)
         SetNormalMapsSwitch(nullptr);
+    if (m_Globals.rParallax && GetParallaxSwitch() == m_Globals.rParallax)
+        SetParallaxSwitch(nullptr);
     // The API's class objects go with this module's tables: nothing may
     // reach them afterwards.
     if (g_pDeclared == this) {

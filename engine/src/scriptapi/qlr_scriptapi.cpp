@@ -339,6 +339,7 @@ void QuellarScriptContext::InitAPI()
     m_Globals.rParallax = initialInt("r_parallax", 1);
     m_Globals.rNormal = initialInt("r_normal", 1);
     SetNormalMapsSwitch(m_Globals.rNormal);
+    SetParallaxSwitch(m_Globals.rParallax);
     m_Globals.rDisplay = initialInt("r_display", 1);
     m_Globals.physMaxIterations = initialInt("phys_MaxIterations", 5);
     bool created = false;

@@ -4,9 +4,12 @@
 #include <cmath>
 
 #include "materials/qlr_materialhost.h"
+#include "materials/qlr_terraingenmaterial.h"
 #include "plat_gfx9.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendrendertarget.h"
+#include "render/qlr_rendstate.h"
+#include "render/qlr_rendvertexbuffer.h"
 #include "render/qlr_texture.h"
 #include "terrain/qlr_terrain.h"
 #include "terrain/qlr_terrainworld.h"
@@ -20,7 +23,7 @@ constexpr uint kMaxBands = 128;
 
 } // namespace
 
-TerrainShadowMap::TerrainShadowMap(Terrain* terrain, MaterialClass* material, uint interval, uint frame)
+TerrainShadowMap::TerrainShadowMap(Terrain* terrain, TerrainGenMaterial* material, uint interval, uint frame)
     : m_pTerrain(terrain), m_pMaterial(material), m_iInterval(std::max(interval, 1u))
 {
     const uint quads = terrain->GetWidth() ? terrain->GetWidth() - 1 : 0;
@@ -89,9 +92,64 @@ void TerrainShadowMap::RenderBand()
     }
     if (!count || !g_pRender)
         return;
-    g_pRender->SetPixelShaderConstantF(0, &m_Constants[0].x, 3);
     m_iRowsDone = first + count;
+    m_iLastFirst = first;
+    m_iLastRows = count;
     ++m_iBandsRendered;
+    DrawBand(first, count);
+}
+
+void TerrainShadowMap::DrawBand(uint first, uint count)
+{
+    namespace gfx = plat::gfx9;
+    Renderer* r = g_pRender;
+    r->SetPixelShaderConstantF(0, &m_Constants[0].x, 3);
+    VertexBuffer* strip = m_pMaterial ? m_pMaterial->GetTerrainShadowVB() : nullptr;
+    VertexShader* vs = m_pMaterial ? m_pMaterial->GetTerrainShadowVS() : nullptr;
+    PixelShader* ps = m_pMaterial ? m_pMaterial->GetTerrainShadowPS() : nullptr;
+    PixelShader* blur = m_pMaterial ? m_pMaterial->GetTerrainShadowPSBlur() : nullptr;
+    if (!r->GetDXDevice() || !strip || !vs || !ps)
+        return;
+    const RenderViewport band{0, first, m_iSize, count, 0.0f, 1.0f};
+    r->SetDepthStencilState(DEPTHSTENCIL_NONE, 0);
+    r->SetBlendState(0, BlendState(BlendState::OFF));
+    r->SetRenderState(gfx::RS_ALPHATESTENABLE, 0);
+    r->SetRenderState(gfx::RS_CULLMODE, gfx::CULL_NONE);
+    r->SetRenderState(gfx::RS_COLORWRITEENABLE, 15);
+    r->SetVertexDeclaration(m_pMaterial->GetTerrainShadowVD());
+    r->SetVertexShader(vs);
+
+    // The rays over the height texture, one texel each.
+    if (r->PushRenderTarget(0, m_pShadow, 0, 0)) {
+        r->SetViewport(band);
+        r->SetPixelShader(ps);
+        r->SetPixelShaderConstantF(0, &m_Constants[0].x, 3);
+        r->SetTexture(0, m_pTerrain->GetHeightTexture());
+        r->SetSamplerAddressState(0, SAMPLERADDRESS_CLAMP);
+        r->SetSamplerFilterState(0, 0x11);
+        r->SetStreamSource(0, strip, 0, 16);
+        r->DrawQuad(0);
+        m_pShadow->Resolve(0, nullptr, nullptr);
+        r->PopRenderTarget(0);
+    }
+    // The same rows blurred along the row: the centre weight, then the four
+    // on each side, one texel apart.
+    if (m_bBlur && blur && r->PushRenderTarget(0, m_pBlur, 0, 0)) {
+        r->SetViewport(band);
+        r->SetPixelShader(blur);
+        const float weights[8] = {m_BlurWeights[0], m_BlurWeights[1], m_BlurWeights[2], m_BlurWeights[3],
+                                  m_BlurWeights[4], 0.0f, 0.0f, 0.0f};
+        r->SetPixelShaderConstantF(3, weights, 2);
+        const float step[4] = {1.0f / static_cast<float>(m_iSize), 0.0f, 0.0f, 0.0f};
+        r->SetPixelShaderConstantF(5, step, 1);
+        r->SetTexture(0, m_pShadow);
+        r->SetSamplerAddressState(0, SAMPLERADDRESS_CLAMP);
+        r->SetSamplerFilterState(0, 0x22);
+        r->SetStreamSource(0, strip, 0, 16);
+        r->DrawQuad(0);
+        m_pBlur->Resolve(0, nullptr, nullptr);
+        r->PopRenderTarget(0);
+    }
 }
 
 RenderTarget* TerrainShadowMap::Advance(MaterialHost* host, uint frame)

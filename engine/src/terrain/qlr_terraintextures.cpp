@@ -9,6 +9,7 @@
 #include "render/qlr_texture.h"
 #include "terrain/qlr_grassmanager.h"
 #include "materials/qlr_materialsystem.h"
+#include "materials/qlr_terraingenmaterial.h"
 #include "terrain/qlr_terrain.h"
 #include "terrain/qlr_terrainshadowmap.h"
 
@@ -127,8 +128,10 @@ RenderTarget* Terrain::AdvanceShadowMap(MaterialHost* host, Vector4& out)
     ++m_iShadowMapRequests;
     if (!m_pShadowMap && !m_bShadowMapFailed && m_iColumns > 1) {
         MaterialSystem* materials = GetMaterialSystem();
-        MaterialClass* material = materials ? materials->FindMaterialClass(CStr("TerrainMaterial")) : nullptr;
-        m_pShadowMap = new TerrainShadowMap(this, material, 1, g_pRender ? g_pRender->GetFrame() : 0);
+        auto* material = materials ? dynamic_cast<TerrainGenMaterial*>(materials->FindMaterialClass(CStr("TerrainMaterial")))
+                                   : nullptr;
+        m_pShadowMap = new TerrainShadowMap(this, material, g_pRender ? g_pRender->GetTerrainShadowInterval() : 1,
+                                            g_pRender ? g_pRender->GetFrame() : 0);
         if (!m_pShadowMap->IsValid()) {
             // Drawn without the terrain's shadows from now on.
             LogSeamF(4, "Terrain %s: cannot create the shadow map targets", GetName().cstr() ? GetName().cstr() : "");

@@ -16,7 +16,9 @@
 #include "world/qlr_light.h"
 #include "world/qlr_particlesystem.h"
 #include "world/qlr_skydomerenderer.h"
+#include "resources/qlr_resourcemanager.h"
 #include "terrain/qlr_terrain.h"
+#include "terrain/qlr_terraininstance.h"
 #include "world/qlr_vspriteinstance.h"
 #include "world/qlr_world.h"
 #include "world/qlr_worldvisualinstance.h"
@@ -122,6 +124,12 @@ bool Pipeline::SpriteSize(const DrawnObject* object, Vector2* out) const
         return false;
     *out = sprite->GetSize();
     return true;
+}
+
+TerrainDrawSource* Pipeline::DrawnTerrain(const DrawnObject* object) const
+{
+    const auto* instance = object ? dynamic_cast<const TerrainInstance*>(ContextOf(object)->GetInstance()) : nullptr;
+    return instance ? instance->GetTerrain() : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -335,6 +343,20 @@ bool Pipeline::SkyLight(MaterialSkyLight* out) const
     out->flash = dome->GetLightningLight().active != 0;
     out->flashFactor = dome->GetLightningLight().lightFactor;
     return true;
+}
+
+bool Pipeline::SkySpecularIntensity(float* out) const
+{
+    const SkyDomeRenderer* dome = SkyDomeOf(GetWorld());
+    if (!dome)
+        return false;
+    *out = dome->GetSpecularIntensity();
+    return true;
+}
+
+uint Pipeline::TextureDetail() const
+{
+    return g_pResources ? g_pResources->GetTextureDetail() : 0;
 }
 
 bool Pipeline::SkyDomeColor(FColor* out) const
