@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/qlr_endian.h"
 #include "core/qlr_logseam.h"
 #include "files/qlr_filesystem.h"
 #include "files/qlr_vfile.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr uint kMaxFileName = 256;
 
-uint ReadU32(const uint8_t* p) { return uint(p[0]) | uint(p[1]) << 8 | uint(p[2]) << 16 | uint(p[3]) << 24; }
 
 bool ReadExactly(VFile* file, void* buffer, int count) { return file->Read(buffer, count) == count; }
 
@@ -110,13 +110,13 @@ bool XAudio2Sample::ReadWaveHeader(VFile* file, WaveDescription& wave)
     uint8_t head[8];
     if (!ReadExactly(file, head, 8) || std::memcmp(head, "RIFF", 4) != 0)
         return false;
-    int64_t left = int64_t(ReadU32(head + 4)) - 4;
+    int64_t left = int64_t(LoadLE32(head + 4)) - 4;
     if (!ReadExactly(file, head, 4) || std::memcmp(head, "WAVE", 4) != 0)
         return false;
     while (left > 0) {
         if (!ReadExactly(file, head, 8))
             break;
-        const uint size = ReadU32(head + 4);
+        const uint size = LoadLE32(head + 4);
         left -= int64_t(size) + 8;
         if (std::memcmp(head, "fmt ", 4) == 0) {
             // At most the record's size; the rest of a larger chunk is skipped.
