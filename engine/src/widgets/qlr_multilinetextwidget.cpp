@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "widgets/qlr_iwidgetmanager.h"
-#include "widgets/qlr_multilinetextwidgetclass.h"
+#include "widgets/qlr_textwidgetclass.h"
 #include "widgets/qlr_textscratch.h"
 #include "widgets/qlr_widgetsource.h"
 
@@ -255,16 +255,12 @@ void MultilineTextWidget::Render(const DrawContext& ctx)
                 m_pFont->EndDraw();
         }
     }
-    if (GetManager())
-        GetManager()->SetCommonStates();
+    RestoreStates();
 }
 
 void MultilineTextWidget::InitFromSource(const WidgetSource* source)
 {
-    InitTextFromSource(source);
-    const bool wrap = source->GetBooleanDef(MultilineTextWidgetClass::WRAP, false);
-    Update();
-    InitFontFromSource(source);
+    const bool wrap = InitLinesFromSource(source);
     SetTextEx(0, source->GetStringDef(TextWidgetClass::TEXT, CStr("")).cstr(), wrap ? TEXT_WRAP : 0, nullptr);
 }
 
