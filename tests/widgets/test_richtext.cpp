@@ -243,6 +243,32 @@ TEST_F(RichText, TheTranslatorRewritesEachTagOnce)
     EXPECT_EQ(w->GetNumTextSegments(), 1u);
 }
 
+// Lays out a text of its own in another widget for every tag it sees.
+class NestingTranslator : public RichTextWidget::TagTranslator {
+public:
+    explicit NestingTranslator(RichTextWidget* other) : m_pOther(other) {}
+    bool Translate(SString<64>& name, Array<RichTextWidget::RichTextAttribute>&) override
+    {
+        m_pOther->SetTextEx("INNER WORDS|AND MORE OF THEM", 0, nullptr);
+        name.Set("none");
+        return false;
+    }
+
+private:
+    RichTextWidget* m_pOther;
+};
+
+TEST_F(RichText, ATranslatorMayLayOutAnotherText)
+{
+    RichTextWidget* outer = MakeRich(1000);
+    RichTextWidget* inner = MakeRich(1000);
+    NestingTranslator translator(inner);
+    outer->SetTagTranslator(&translator);
+    ASSERT_EQ(outer->SetTextEx("AB {x} CD {y} EF", 0, nullptr), 0);
+    ExpectSegments(Segments(outer), {{"AB ", 0, 0, 0, W}, {" CD ", 25, 0, 0, W}, {" EF", 55, 0, 0, W}}, "outer");
+    EXPECT_EQ(inner->GetNumLines(), 2u);
+}
+
 TEST_F(RichText, LogsOnlyTheImagesItCannotShow)
 {
     RichTextWidget* w = MakeRich(100);

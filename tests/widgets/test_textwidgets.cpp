@@ -300,6 +300,11 @@ TEST_F(TextWidgets, FontsAreCountedReferences)
     other->Destroy();
     w->Destroy();
     EXPECT_EQ(font->RefCount(), withDefault - 1);
+    // The script natives take only fonts the manager knows.
+    EXPECT_TRUE(manager->HasFont(font));
+    int notAFont = 0;
+    EXPECT_FALSE(manager->HasFont(&notAFont));
+    EXPECT_FALSE(manager->HasFont(nullptr));
 }
 
 TEST_F(TextWidgets, TheScratchStringEmptiesOnAFullFlush)

@@ -267,7 +267,15 @@ RichTextWidget::Segment* RichTextWidget::CreateSegmentFromTag(const char* tag, b
 int RichTextWidget::SetTextEx(const char* text, uint, const char* const* values)
 {
     Clear();
-    WString& scratch = TextScratch::Get().text;
+    // A translator may lay out another rich text while this one is read:
+    // the inner layout gets a string of its own.
+    static uint s_iDepth = 0;
+    struct Nesting {
+        Nesting() { ++s_iDepth; }
+        ~Nesting() { --s_iDepth; }
+    } nesting;
+    WString own;
+    WString& scratch = s_iDepth == 1 ? TextScratch::Get().text : own;
     Expand(scratch, text, values);
     const float scale = GetTextScale();
     const float startX = float(m_iOffsetX) * scale;
