@@ -123,13 +123,15 @@ TEST_F(TextWidgets, WrapStartsAtTheLineGivenAndClearsTheRestOnRequest)
     w->Clear(2, 100);
     EXPECT_EQ(w->GetNumLines(), 102u);
     EXPECT_EQ(Narrow(w->GetLine(1)), "EF");
+    w->Clear(110, 0);
+    EXPECT_EQ(w->GetNumLines(), 110u);
     w->Clear();
     EXPECT_TRUE(w->GetLine(1).IsEmpty());
-    EXPECT_EQ(w->GetNumLines(), 102u);
+    EXPECT_EQ(w->GetNumLines(), 110u);
     // A line number no list could hold (a script's -1) is refused.
     EXPECT_EQ(w->SetText(0xFFFFFFFFu, "X"), 0);
     EXPECT_EQ(w->SetTextEx(0xFFFFFFFFu, "X", 0, nullptr), 0);
-    EXPECT_EQ(w->GetNumLines(), 102u);
+    EXPECT_EQ(w->GetNumLines(), 110u);
     // Without a font nothing is stored and the list does not grow.
     auto* bare = static_cast<MultilineTextWidget*>(manager->Create(WIDGETTYPE_MULTILINETEXTWIDGET));
     EXPECT_EQ(bare->GetFont(), nullptr);

@@ -106,12 +106,10 @@ void MultilineTextWidget::Clear()
 
 void MultilineTextWidget::Clear(uint first, uint count)
 {
-    if (count == 0)
+    const uint end = first + count;
+    if (end < first || (end > 0 && !Reach(end - 1)))
         return;
-    const uint last = first + count - 1;
-    if (last < first || !Reach(last))
-        return;
-    for (uint i = first; i <= last; ++i)
+    for (uint i = first; i < end; ++i)
         m_Lines[i].SetLength(0);
 }
 
