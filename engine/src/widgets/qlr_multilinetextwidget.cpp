@@ -189,7 +189,7 @@ int MultilineTextWidget::Wrap(uint line, const WString& expanded)
         // One word wider than the line: pieces of it, each ending in "-".
         if (dash < 0)
             dash = Measure(u"-", 1, scale);
-        static wchar piece[LINE_ROOM + 1];
+        wchar piece[LINE_ROOM + 1];
         while (start < pos) {
             const uint remaining = pos - start;
             uint count = remaining;
