@@ -10,6 +10,7 @@
 #include "render/qlr_texture.h"
 #include "support/log_capture.h"
 #include "text_fixture.h"
+#include "widgets/qlr_imageset.h"
 #include "widgets/qlr_richtextwidget.h"
 
 namespace {
@@ -90,8 +91,9 @@ void ExpectSegments(const std::vector<Seg>& got, const std::vector<Seg>& want, c
         EXPECT_EQ(got[i].x, want[i].x) << name << " #" << i;
         EXPECT_EQ(got[i].y, want[i].y) << name << " #" << i;
         EXPECT_EQ(got[i].line, want[i].line) << name << " #" << i;
-        if (want[i].text != "image")
+        if (want[i].text != "image") {
             EXPECT_EQ(got[i].colour, want[i].colour) << name << " #" << i;
+        }
     }
 }
 

@@ -259,7 +259,7 @@ void MultilineTextWidget::Render(const DrawContext& ctx)
 void MultilineTextWidget::InitFromSource(const WidgetSource* source)
 {
     const bool wrap = InitLinesFromSource(source);
-    SetTextEx(0, source->GetStringDef(TextWidgetClass::TEXT, CStr("")).cstr(), wrap ? TEXT_WRAP : 0, nullptr);
+    SetTextEx(0, source->GetStringDef(TextWidgetClass::TEXT, CStr("")).cstr(), wrap ? uint(TEXT_WRAP) : 0u, nullptr);
 }
 
 } // namespace qlr
