@@ -193,7 +193,10 @@ int MultilineTextWidget::Wrap(uint line, const WString& expanded)
         while (start < pos) {
             const uint remaining = pos - start;
             uint count = remaining;
-            for (uint c = 0; c <= remaining; ++c) {
+            // A piece holds LINE_ROOM - 1 characters at most: counts past
+            // LINE_ROOM need no measure.
+            const uint last = std::min(remaining, LINE_ROOM);
+            for (uint c = 0; c <= last; ++c) {
                 if (float(measure.Width(start, start + c) + dash) > available) {
                     // Not even "-" fits: no prefix can be cut, and the
                     // piece is "-" alone, as for a prefix of one character.
