@@ -7,15 +7,12 @@
 #include <string>
 #include <vector>
 
-#include <imgui/imgui.h>
-#include <imgui/imgui_internal.h>
-
 #include "bench_common.h"
+#include "bench_imguifont.h"
 #include "common/qlr_stream.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_texture.h"
 #include "support/render_fixture.h"
-#include "widgets/font_writer.h"
 #include "widgets/qlr_fontfile.h"
 #include "widgets/qlr_irenderfont.h"
 #include "widgets/qlr_iwidgetmanager.h"
@@ -27,21 +24,6 @@ namespace {
 
 constexpr int kParagraphs = 1000;
 constexpr float kWidth = 320.0f;
-constexpr float kGlyphHeight = 12.0f;
-
-// Printable ASCII, 8 x 12 cells on a 128 x 128 texture, advances 5 to 9.
-fontwriter::FontSpec WrapFont()
-{
-    fontwriter::FontSpec s;
-    s.ranges = {{32, 95}};
-    s.glyphCount = 95;
-    for (int c = 32; c < 127; ++c) {
-        const int i = c - 32;
-        s.glyphs.push_back({uint16_t((i % 16) * 8), uint16_t((i / 16) * 12), uint16_t(4 + c % 5),
-                            uint16_t(kGlyphHeight), 0, 1});
-    }
-    return s;
-}
 
 // Sentences of words of 1 to 12 letters, some hyphenated or followed by a
 // colon, 150 to 500 characters a paragraph.
@@ -94,7 +76,7 @@ struct Ours {
         renderer->SetCurrent();
         manager = new IWidgetManager(nullptr, 1280, 720);
         manager->RegisterWidgetKinds();
-        const std::vector<uint8_t> bytes = fontwriter::WriteFont(WrapFont());
+        const std::vector<uint8_t> bytes = fontwriter::WriteFont(benchfont::BitmapFont());
         CBufferInputStream stream(bytes.data(), int(bytes.size()));
         FontFile file;
         file.Read(stream);
@@ -123,16 +105,7 @@ struct Peer {
 
     Peer()
     {
-        font = IM_NEW(ImFont)();
-        font->ContainerAtlas = &atlas;
-        font->FontSize = kGlyphHeight;
-        const fontwriter::FontSpec spec = WrapFont();
-        for (int c = 32; c < 127; ++c) {
-            const fontwriter::Glyph& g = spec.glyphs[size_t(c - 32)];
-            font->AddGlyph(nullptr, ImWchar(c), 0, 0, g.w, g.h, g.x / 128.0f, g.y / 128.0f, (g.x + g.w) / 128.0f,
-                           (g.y + g.h) / 128.0f, float(g.w + g.right));
-        }
-        font->BuildLookupTable();
+        font = benchfont::NewImFont(atlas);
     }
     ~Peer() { IM_DELETE(font); }
     int64_t Pass()

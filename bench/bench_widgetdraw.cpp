@@ -9,10 +9,8 @@
 #include <string>
 #include <vector>
 
-#include <imgui/imgui.h>
-#include <imgui/imgui_internal.h>
-
 #include "bench_common.h"
+#include "bench_imguifont.h"
 #include "common/qlr_stream.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_texture.h"
@@ -21,7 +19,6 @@
 #include "widgets/qlr_irenderfont.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_widget.h"
-#include "widgets/font_writer.h"
 
 using namespace qlr;
 
@@ -29,7 +26,7 @@ namespace {
 
 constexpr int kRects = 2000;
 constexpr int kLines = 200;
-constexpr float kGlyphHeight = 12.0f;
+constexpr float kGlyphHeight = benchfont::kGlyphHeight;
 
 class BenchWidget : public Widget {
     QLR_TYPE_INFO(BenchWidget, Widget, 5301)
@@ -38,20 +35,6 @@ public:
     using Widget::BeginQuads;
     using Widget::EndQuads;
 };
-
-// Printable ASCII, 8 x 12 cells on a 128 x 128 texture, widths 4 to 8.
-fontwriter::FontSpec BenchFont()
-{
-    fontwriter::FontSpec s;
-    s.ranges = {{32, 95}};
-    s.glyphCount = 95;
-    for (int c = 32; c < 127; ++c) {
-        const int i = c - 32;
-        s.glyphs.push_back({uint16_t((i % 16) * 8), uint16_t((i / 16) * 12), uint16_t(4 + c % 5),
-                            uint16_t(kGlyphHeight), 0, 1});
-    }
-    return s;
-}
 
 std::vector<std::string> Lines()
 {
@@ -76,7 +59,7 @@ struct Ours {
         manager = new IWidgetManager(nullptr, 1280, 720);
         manager->GetFactories().Register(factory);
         widget = static_cast<BenchWidget*>(manager->Create(BenchWidget::TYPE_ID));
-        const std::vector<uint8_t> bytes = fontwriter::WriteFont(BenchFont());
+        const std::vector<uint8_t> bytes = fontwriter::WriteFont(benchfont::BitmapFont());
         CBufferInputStream stream(bytes.data(), int(bytes.size()));
         FontFile file;
         file.Read(stream);
@@ -115,16 +98,7 @@ struct Peer {
 
     Peer()
     {
-        font = IM_NEW(ImFont)();
-        font->ContainerAtlas = &atlas;
-        font->FontSize = kGlyphHeight;
-        const fontwriter::FontSpec spec = BenchFont();
-        for (int c = 32; c < 127; ++c) {
-            const fontwriter::Glyph& g = spec.glyphs[size_t(c - 32)];
-            font->AddGlyph(nullptr, ImWchar(c), 0, 0, g.w, g.h, g.x / 128.0f, g.y / 128.0f, (g.x + g.w) / 128.0f,
-                           (g.y + g.h) / 128.0f, float(g.w + g.right));
-        }
-        font->BuildLookupTable();
+        font = benchfont::NewImFont(atlas);
         shared.Font = font;
         shared.FontSize = kGlyphHeight;
         shared.ClipRectFullscreen = ImVec4(0, 0, 1280, 720);

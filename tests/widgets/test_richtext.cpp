@@ -10,6 +10,7 @@
 #include "render/qlr_texture.h"
 #include "support/log_capture.h"
 #include "text_fixture.h"
+#include "widgets/qlr_imageset.h"
 #include "widgets/qlr_richtextwidget.h"
 
 namespace {
@@ -90,8 +91,9 @@ void ExpectSegments(const std::vector<Seg>& got, const std::vector<Seg>& want, c
         EXPECT_EQ(got[i].x, want[i].x) << name << " #" << i;
         EXPECT_EQ(got[i].y, want[i].y) << name << " #" << i;
         EXPECT_EQ(got[i].line, want[i].line) << name << " #" << i;
-        if (want[i].text != "image")
+        if (want[i].text != "image") {
             EXPECT_EQ(got[i].colour, want[i].colour) << name << " #" << i;
+        }
     }
 }
 
@@ -241,6 +243,32 @@ TEST_F(RichText, TheTranslatorRewritesEachTagOnce)
     w->SetTextEx("{key name=\"F\"}B", 0, nullptr);
     EXPECT_EQ(translator.calls, 3);
     EXPECT_EQ(w->GetNumTextSegments(), 1u);
+}
+
+// Lays out a text of its own in another widget for every tag it sees.
+class NestingTranslator : public RichTextWidget::TagTranslator {
+public:
+    explicit NestingTranslator(RichTextWidget* other) : m_pOther(other) {}
+    bool Translate(SString<64>& name, Array<RichTextWidget::RichTextAttribute>&) override
+    {
+        m_pOther->SetTextEx("INNER WORDS|AND MORE OF THEM", 0, nullptr);
+        name.Set("none");
+        return false;
+    }
+
+private:
+    RichTextWidget* m_pOther;
+};
+
+TEST_F(RichText, ATranslatorMayLayOutAnotherText)
+{
+    RichTextWidget* outer = MakeRich(1000);
+    RichTextWidget* inner = MakeRich(1000);
+    NestingTranslator translator(inner);
+    outer->SetTagTranslator(&translator);
+    ASSERT_EQ(outer->SetTextEx("AB {x} CD {y} EF", 0, nullptr), 0);
+    ExpectSegments(Segments(outer), {{"AB ", 0, 0, 0, W}, {" CD ", 25, 0, 0, W}, {" EF", 55, 0, 0, W}}, "outer");
+    EXPECT_EQ(inner->GetNumLines(), 2u);
 }
 
 TEST_F(RichText, LogsOnlyTheImagesItCannotShow)

@@ -123,13 +123,15 @@ TEST_F(TextWidgets, WrapStartsAtTheLineGivenAndClearsTheRestOnRequest)
     w->Clear(2, 100);
     EXPECT_EQ(w->GetNumLines(), 102u);
     EXPECT_EQ(Narrow(w->GetLine(1)), "EF");
+    w->Clear(110, 0);
+    EXPECT_EQ(w->GetNumLines(), 110u);
     w->Clear();
     EXPECT_TRUE(w->GetLine(1).IsEmpty());
-    EXPECT_EQ(w->GetNumLines(), 102u);
+    EXPECT_EQ(w->GetNumLines(), 110u);
     // A line number no list could hold (a script's -1) is refused.
     EXPECT_EQ(w->SetText(0xFFFFFFFFu, "X"), 0);
     EXPECT_EQ(w->SetTextEx(0xFFFFFFFFu, "X", 0, nullptr), 0);
-    EXPECT_EQ(w->GetNumLines(), 102u);
+    EXPECT_EQ(w->GetNumLines(), 110u);
     // Without a font nothing is stored and the list does not grow.
     auto* bare = static_cast<MultilineTextWidget*>(manager->Create(WIDGETTYPE_MULTILINETEXTWIDGET));
     EXPECT_EQ(bare->GetFont(), nullptr);
@@ -300,6 +302,11 @@ TEST_F(TextWidgets, FontsAreCountedReferences)
     other->Destroy();
     w->Destroy();
     EXPECT_EQ(font->RefCount(), withDefault - 1);
+    // The script natives take only fonts the manager knows.
+    EXPECT_TRUE(manager->HasFont(font));
+    int notAFont = 0;
+    EXPECT_FALSE(manager->HasFont(&notAFont));
+    EXPECT_FALSE(manager->HasFont(nullptr));
 }
 
 TEST_F(TextWidgets, TheScratchStringEmptiesOnAFullFlush)

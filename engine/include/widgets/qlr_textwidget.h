@@ -73,6 +73,12 @@ protected:
     // The default font, then the source's font when the manager has it;
     // the offset and spacing (0 where the source gives none).
     void InitFontFromSource(const WidgetSource* source);
+    // The text settings, "wrap" read, the rectangles updated, then the font,
+    // offset and spacing: what a widget of lines reads before laying out
+    // the source's text. Answers "wrap".
+    bool InitLinesFromSource(const WidgetSource* source);
+    // The manager's common render states back after drawing.
+    void RestoreStates() const;
     // Cut toward zero and kept within int (0 for no number).
     static int Cut(double value);
     // Opens the font's batch, clipped to the context when the widget clips;

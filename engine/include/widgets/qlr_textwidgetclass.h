@@ -12,6 +12,10 @@ public:
     static uint TEXT, FONT, TEXTCOLOR, TEXTOFFSET, TEXTSPACING, EXACTTEXT, TEXTHALIGN, TEXTVALIGN;
 
     TextWidgetClass();
+
+protected:
+    // Declares "wrap" (the classes of widgets of lines); its position.
+    uint AddWrap();
 };
 
 } // namespace qlr

@@ -1,4 +1,4 @@
-// Stand-ins: the widget kinds not built yet (texts, images, the console,
+// Stand-ins: the widget kinds not built yet (images, the console,
 // videos, render targets, list boxes and the controls), each a real Widget
 // that keeps what it is told so that tests can see it. They draw nothing.
 // RegisterStandInWidgets, the one place that chooses them, gives each kind

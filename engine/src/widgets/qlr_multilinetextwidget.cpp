@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "widgets/qlr_iwidgetmanager.h"
-#include "widgets/qlr_multilinetextwidgetclass.h"
+#include "widgets/qlr_textwidgetclass.h"
 #include "widgets/qlr_textscratch.h"
 #include "widgets/qlr_widgetsource.h"
 
@@ -106,12 +106,10 @@ void MultilineTextWidget::Clear()
 
 void MultilineTextWidget::Clear(uint first, uint count)
 {
-    if (count == 0)
+    const uint end = first + count;
+    if (end < first || (end > 0 && !Reach(end - 1)))
         return;
-    const uint last = first + count - 1;
-    if (last < first || !Reach(last))
-        return;
-    for (uint i = first; i <= last; ++i)
+    for (uint i = first; i < end; ++i)
         m_Lines[i].SetLength(0);
 }
 
@@ -191,11 +189,14 @@ int MultilineTextWidget::Wrap(uint line, const WString& expanded)
         // One word wider than the line: pieces of it, each ending in "-".
         if (dash < 0)
             dash = Measure(u"-", 1, scale);
-        static wchar piece[LINE_ROOM + 1];
+        wchar piece[LINE_ROOM + 1];
         while (start < pos) {
             const uint remaining = pos - start;
             uint count = remaining;
-            for (uint c = 0; c <= remaining; ++c) {
+            // A piece holds LINE_ROOM - 1 characters at most: counts past
+            // LINE_ROOM need no measure.
+            const uint last = std::min(remaining, LINE_ROOM);
+            for (uint c = 0; c <= last; ++c) {
                 if (float(measure.Width(start, start + c) + dash) > available) {
                     // Not even "-" fits: no prefix can be cut, and the
                     // piece is "-" alone, as for a prefix of one character.
@@ -255,17 +256,13 @@ void MultilineTextWidget::Render(const DrawContext& ctx)
                 m_pFont->EndDraw();
         }
     }
-    if (GetManager())
-        GetManager()->SetCommonStates();
+    RestoreStates();
 }
 
 void MultilineTextWidget::InitFromSource(const WidgetSource* source)
 {
-    InitTextFromSource(source);
-    const bool wrap = source->GetBooleanDef(MultilineTextWidgetClass::WRAP, false);
-    Update();
-    InitFontFromSource(source);
-    SetTextEx(0, source->GetStringDef(TextWidgetClass::TEXT, CStr("")).cstr(), wrap ? TEXT_WRAP : 0, nullptr);
+    const bool wrap = InitLinesFromSource(source);
+    SetTextEx(0, source->GetStringDef(TextWidgetClass::TEXT, CStr("")).cstr(), wrap ? uint(TEXT_WRAP) : 0u, nullptr);
 }
 
 } // namespace qlr

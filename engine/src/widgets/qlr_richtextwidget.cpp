@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "core/qlr_logseam.h"
@@ -11,7 +12,7 @@
 #include "render/qlr_texture.h"
 #include "widgets/qlr_imageset.h"
 #include "widgets/qlr_iwidgetmanager.h"
-#include "widgets/qlr_richtextwidgetclass.h"
+#include "widgets/qlr_textwidgetclass.h"
 #include "widgets/qlr_textscratch.h"
 #include "widgets/qlr_widgetsource.h"
 
@@ -86,28 +87,16 @@ void RichTextWidget::SetTextColor(uint colour)
 
 const char* RichTextWidget::MakePlainValue(String& out, const char* value, bool strip)
 {
+    // The characters that open or close markup, and what shows in their place.
+    static const char kMarkup[] = "{}|\"";
+    static const char kShown[] = "()/'";
     out.Empty();
     for (const char* c = value ? value : ""; *c; ++c) {
-        char shown = *c;
-        switch (*c) {
-        case '{':
-            shown = '(';
-            break;
-        case '}':
-            shown = ')';
-            break;
-        case '|':
-            shown = '/';
-            break;
-        case '"':
-            shown = '\'';
-            break;
-        default:
+        const char* markup = std::strchr(kMarkup, *c);
+        if (!markup)
             out.Append(*c);
-            continue;
-        }
-        if (!strip)
-            out.Append(shown);
+        else if (!strip)
+            out.Append(kShown[markup - kMarkup]);
     }
     return out.cstr();
 }
@@ -278,7 +267,15 @@ RichTextWidget::Segment* RichTextWidget::CreateSegmentFromTag(const char* tag, b
 int RichTextWidget::SetTextEx(const char* text, uint, const char* const* values)
 {
     Clear();
-    WString& scratch = TextScratch::Get().text;
+    // A translator may lay out another rich text while this one is read:
+    // the inner layout gets a string of its own.
+    static uint s_iDepth = 0;
+    struct Nesting {
+        Nesting() { ++s_iDepth; }
+        ~Nesting() { --s_iDepth; }
+    } nesting;
+    WString own;
+    WString& scratch = s_iDepth == 1 ? TextScratch::Get().text : own;
     Expand(scratch, text, values);
     const float scale = GetTextScale();
     const float startX = float(m_iOffsetX) * scale;
@@ -512,19 +509,14 @@ void RichTextWidget::RenderImages(const DrawContext& ctx)
 void RichTextWidget::Render(const DrawContext& ctx)
 {
     RenderStrings(ctx);
-    if (GetManager())
-        GetManager()->SetCommonStates();
+    RestoreStates();
     RenderImages(ctx);
-    if (GetManager())
-        GetManager()->SetCommonStates();
+    RestoreStates();
 }
 
 void RichTextWidget::InitFromSource(const WidgetSource* source)
 {
-    InitTextFromSource(source);
-    const bool wrap = source->GetBooleanDef(RichTextWidgetClass::WRAP, false);
-    Update();
-    InitFontFromSource(source);
+    const bool wrap = InitLinesFromSource(source);
     SetTextEx(source->GetStringDef(TextWidgetClass::TEXT, CStr("")).cstr(), wrap ? 1u : 0u, nullptr);
 }
 

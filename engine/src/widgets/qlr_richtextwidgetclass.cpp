@@ -6,8 +6,7 @@ uint RichTextWidgetClass::WRAP = 0;
 
 RichTextWidgetClass::RichTextWidgetClass()
 {
-    WRAP = AddVariableDef(
-        BaseVariableDef(DVT_BOOL, "wrap", "false", "checkbox", nullptr, "Wrap text at the end of line", nullptr));
+    WRAP = AddWrap();
 }
 
 } // namespace qlr

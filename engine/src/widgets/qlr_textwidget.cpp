@@ -136,8 +136,7 @@ void TextWidget::Render(const DrawContext& ctx)
             m_pFont->EndDraw();
         }
     }
-    if (GetManager())
-        GetManager()->SetCommonStates();
+    RestoreStates();
 }
 
 void TextWidget::InitTextFromSource(const WidgetSource* source)
@@ -156,6 +155,21 @@ void TextWidget::InitFromSource(const WidgetSource* source)
     Update();
     SetTextEx(source->GetStringDef(TextWidgetClass::TEXT, CStr("")).cstr(), nullptr);
     InitFontFromSource(source);
+}
+
+bool TextWidget::InitLinesFromSource(const WidgetSource* source)
+{
+    InitTextFromSource(source);
+    const bool wrap = source->GetBooleanDef("wrap", false);
+    Update();
+    InitFontFromSource(source);
+    return wrap;
+}
+
+void TextWidget::RestoreStates() const
+{
+    if (GetManager())
+        GetManager()->SetCommonStates();
 }
 
 void TextWidget::InitFontFromSource(const WidgetSource* source)

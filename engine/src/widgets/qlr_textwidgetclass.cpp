@@ -41,4 +41,10 @@ TextWidgetClass::TextWidgetClass()
     TEXTVALIGN = add(DVT_INT, "text valign", "0", "combobox", "Text vertical alignment", s_TextVAlign);
 }
 
+uint TextWidgetClass::AddWrap()
+{
+    return AddVariableDef(
+        BaseVariableDef(DVT_BOOL, "wrap", "false", "checkbox", nullptr, "Wrap text at the end of line", nullptr));
+}
+
 } // namespace qlr
