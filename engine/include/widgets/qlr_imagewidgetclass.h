@@ -16,6 +16,9 @@ public:
     // the class answers under that name (ending in "Class") and id.
     ImageWidgetClass(const char* typeName, uint typeId);
 
+    // The choices of "mode": "opaque" 0, "blend" 1, "additive" 2.
+    static const ParmEnum* const* RenderModes();
+
     bool HasType(uint id) const override { return id == m_iTypeId || WidgetClass::HasType(id); }
     uint GetTypeID() const override { return m_iTypeId; }
     const char* GetTypeName() const override { return m_TypeName.cstr(); }

@@ -21,6 +21,11 @@ const ParmEnum* const s_ImageModes[] = {&s_ImageOpaque, &s_ImageBlend, &s_ImageA
 
 } // namespace
 
+const ParmEnum* const* ImageWidgetClass::RenderModes()
+{
+    return s_ImageModes;
+}
+
 ImageWidgetClass::ImageWidgetClass() : ImageWidgetClass("ImageWidgetClass", TYPE_ID) {}
 
 ImageWidgetClass::ImageWidgetClass(const char* typeName, uint typeId) : m_TypeName(typeName), m_iTypeId(typeId)
@@ -30,7 +35,7 @@ ImageWidgetClass::ImageWidgetClass(const char* typeName, uint typeId) : m_TypeNa
         return AddVariableDef(BaseVariableDef(type, name, def, editor, nullptr, label, enums));
     };
     IMAGE0 = add(DVT_STRING, "image0", "", "editbox", "Image 0", nullptr);
-    MODE = add(DVT_INT, "mode", "opaque", "combobox", "Render mode", s_ImageModes);
+    MODE = add(DVT_INT, "mode", "opaque", "combobox", "Render mode", RenderModes());
     SRCALPHA = add(DVT_BOOL, "src alpha", "false", "checkbox", "Alpha from texture", nullptr);
     NOWRAP = add(DVT_BOOL, "no wrap", "false", "checkbox", "No UV wrap", nullptr);
     STRETCH = add(DVT_BOOL, "stretch", "false", "checkbox", "", nullptr);

@@ -18,6 +18,8 @@
 #include "widgets/qlr_imageset.h"
 #include "widgets/qlr_imagewidget.h"
 #include "widgets/qlr_imagewidgetclass.h"
+#include "widgets/qlr_videowidget.h"
+#include "widgets/qlr_videowidgetclass.h"
 #include "widgets/qlr_irenderfont.h"
 #include "widgets/qlr_widgetclass.h"
 #include "widgets/qlr_widgetlock.h"
@@ -153,6 +155,9 @@ void IWidgetManager::RegisterWidgetKinds()
     GetFactories().Register(*console);
     // Layouts give the console the image widget's properties.
     AddWidgetClass(new ImageWidgetClass("ConsoleWidgetClass", ConsoleWidget::CLASS_TYPE_ID));
+    static InstanceFactory<VideoWidget>* video = new InstanceFactory<VideoWidget>("VideoWidget");
+    GetFactories().Register(*video);
+    AddWidgetClass(new VideoWidgetClass());
 }
 
 // --- focus, pointer and cursor

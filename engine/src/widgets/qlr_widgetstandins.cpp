@@ -29,7 +29,6 @@ struct StandInKinds {
     InstanceFactory<TextWidget> text{"TextWidget"};
     InstanceFactory<MultilineTextWidget> multiline{"MultilineTextWidget"};
     InstanceFactory<RenderTargetWidget> renderTarget{"RenderTargetWidget"};
-    InstanceFactory<VideoWidget> video{"VideoWidget"};
     InstanceFactory<RTTextureWidget> rtTexture{"RTTextureWidget"};
     InstanceFactory<BaseListboxWidget> baseListbox{"BaseListboxWidget"};
     InstanceFactory<TextListboxWidget> textListbox{"TextListboxWidget"};
@@ -40,8 +39,8 @@ struct StandInKinds {
     InstanceFactory<SliderWidget> slider{"SliderWidget"};
     InstanceFactory<XComboBoxWidget> comboBox{"XComboBoxWidget"};
 
-    ItemFactory* All[13] = {&text,        &multiline,   &renderTarget,
-                            &video,       &rtTexture,   &baseListbox,  &textListbox, &button,
+    ItemFactory* All[12] = {&text,        &multiline,   &renderTarget,
+                            &rtTexture,   &baseListbox,  &textListbox, &button,
                             &checkBox,    &editBox,     &progressBar,  &slider,   &comboBox};
 };
 
@@ -83,23 +82,6 @@ bool MultilineTextWidget::SetTextEx(int line, const char* text, int mode)
 const char* MultilineTextWidget::GetLine(int line) const
 {
     return line >= 0 && static_cast<size_t>(line) < m_Lines.size() ? m_Lines[static_cast<size_t>(line)].cstr() : "";
-}
-
-// --- images and videos
-
-int VideoWidget::Play(int command)
-{
-    enum { PLAY, STOP, REWIND, POSITION, REPEAT, ISPLAYING };
-    if (command < PLAY || command > ISPLAYING)
-        return 0;
-    m_Commands.Insert(command);
-    if (command == PLAY)
-        m_bPlaying = true;
-    else if (command == STOP)
-        m_bPlaying = false;
-    else if (command == ISPLAYING)
-        return m_bPlaying ? 1 : 0;
-    return 1;
 }
 
 // --- list boxes

@@ -1,0 +1,16 @@
+// The class of the video widgets: the video file, then the image widget's
+// render mode and texture flags.
+#pragma once
+#include "widgets/qlr_widgetclass.h"
+
+namespace qlr {
+
+class QLR_API VideoWidgetClass : public WidgetClass {
+    QLR_TYPE_INFO(VideoWidgetClass, WidgetClass, 3007)
+public:
+    static uint VIDEO, MODE, SRCALPHA, NOWRAP, STRETCH, FLIPU, FLIPV, FILTER;
+
+    VideoWidgetClass();
+};
+
+} // namespace qlr
