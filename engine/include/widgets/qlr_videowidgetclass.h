@@ -1,6 +1,7 @@
 // The class of the video widgets: the video file, then the image widget's
 // render mode and texture flags.
 #pragma once
+#include "widgets/qlr_imagewidget.h"
 #include "widgets/qlr_widgetclass.h"
 
 namespace qlr {
@@ -8,7 +9,9 @@ namespace qlr {
 class QLR_API VideoWidgetClass : public WidgetClass {
     QLR_TYPE_INFO(VideoWidgetClass, WidgetClass, 3007)
 public:
-    static uint VIDEO, MODE, SRCALPHA, NOWRAP, STRETCH, FLIPU, FLIPV, FILTER;
+    static uint VIDEO;
+    // The properties of the image flags, as the image widgets' class has them.
+    static ImageWidget::FlagProperties FLAGS;
 
     VideoWidgetClass();
 };

@@ -278,11 +278,7 @@ void VideoWidget::RenderVideoImage(Texture* const* planes, const Vector2*, const
 void VideoWidget::InitFromSource(const WidgetSource* source)
 {
     Widget::InitFromSource(source);
-    const ImageWidget::FlagProperties at = {VideoWidgetClass::STRETCH, VideoWidgetClass::FLIPU,
-                                            VideoWidgetClass::FLIPV,   VideoWidgetClass::FILTER,
-                                            VideoWidgetClass::SRCALPHA, VideoWidgetClass::NOWRAP,
-                                            VideoWidgetClass::MODE};
-    SetFlags(ImageWidget::FlagsFromSource(source, at), false);
+    SetFlags(ImageWidget::FlagsFromSource(source, VideoWidgetClass::FLAGS), false);
     const CStr video = source->GetStringDef(VideoWidgetClass::VIDEO, CStr(""));
     if (video.cstr() && *video.cstr())
         LoadVideo(video.cstr(), 0);
