@@ -117,6 +117,10 @@ require '^sound shaders: 5 from 2 files, sound set definitions: 3$' "sound start
 # The sound system runs on the null output: a generated tone plays once and
 # the mixer's peak is logged.
 require '^sound output null: generated_tone played 2205 frames at 22050 Hz, mixed peak 0\.[1-9][0-9], ended: yes$' "sound output"
+# The short video that tools/qlr_uiart.cpp writes (data/videos/intro.wmv)
+# plays through a video widget to its end, its pictures drawn and its sound
+# mixed on the null output.
+require '^video videos/intro\.wmv: [1-9][0-9]* frames shown, [1-9][0-9]* audio values mixed, ended: yes$' "video"
 # The skinned-model scene: a script entity plays the crew's animations on
 # the writer-made skinned model, a looping slot and a play-once slot whose
 # hooks and ends reach its script class in the counts the animations give,

@@ -88,6 +88,8 @@
 #include "terrain/qlr_terrainshadowmap.h"
 #include "terrain/qlr_terraintilebuffers.h"
 #include "widgets/qlr_consolewidget.h"
+#include "widgets/qlr_videoclock.h"
+#include "widgets/qlr_videowidget.h"
 #include "widgets/qlr_imageset.h"
 #include "widgets/qlr_irenderfont.h"
 #include "widgets/qlr_iwidgetmanager.h"
@@ -107,6 +109,7 @@
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialclass.h"
 #include "sound/qlr_isoundsystem.h"
+#include "plat_audio_output.h"
 #include "sound/qlr_soundshadercollection.h"
 #include "sound/qlr_xaudio2system.h"
 #include "sound/qlr_soundcheck.h"
@@ -1294,6 +1297,74 @@ void PlayGeneratedTone(WinEngine* engine, int& result)
         result = Fail("mixing the generated tone");
 }
 
+// The intro video of the data folder (written by tools/qlr_uiart.cpp)
+// through a video widget, its sound through the shader "default_video" on
+// the sound output; the widget is drawn a frame every 40 ms of its clock
+// until the video unloads itself at its end.
+void PlayIntroVideo(WinEngine* engine, const char* profile, int& result)
+{
+    XAudio2System* sound = XAudio2System::SafeCast(static_cast<BaseItem*>(engine->GetSoundSystem()));
+    plat::AudioOutput* output = sound ? sound->GetOutput() : nullptr;
+    auto* widgets = dynamic_cast<IWidgetManager*>(engine->GetWidgetManager());
+    IRenderer* renderer = static_cast<IRenderer*>(g_pRender);
+    if (!output || !widgets || !renderer) {
+        result = Fail("finding the sound output and the widgets for the video");
+        return;
+    }
+    const std::string shaderFile = std::string(profile) + "/video.h";
+    if (FILE* f = std::fopen(shaderFile.c_str(), "wb")) {
+        std::fputs("sound \"default_video\"\n{\n  \"$profile:generated_tone\"\n  type ambient\n}\n", f);
+        std::fclose(f);
+    }
+    SoundShaderCollection* shaders = sound->LoadShaderSources("$profile:video.h");
+    if (!shaders || !sound->LoadShaders(shaders)) {
+        delete shaders;
+        result = Fail("loading the video's sound shader");
+        return;
+    }
+    delete shaders;
+    struct FrameClock : VideoClock {
+        double GetTimeSlice() const override { return 40.0; }
+        void Sleep(uint) override {}
+    } clock;
+    auto* video = static_cast<VideoWidget*>(widgets->Create(VideoWidget::TYPE_ID));
+    video->SetClock(&clock);
+    video->SetPos(Rect2D{600, 40, 64, 32}, false);
+    video->SetFlags(WF_VISIBLE | WF_STRETCH, false);
+    widgets->AddChild(video);
+    video->Update();
+    if (!video->LoadVideo("videos/intro", 0)) {
+        result = Fail("loading videos/intro.wmv");
+        video->Destroy();
+        return;
+    }
+    const bool withSound = video->GetSound() != 0;
+    video->Play(VP_PLAY);
+    uint shown = 0;
+    unsigned long long mixed = 0;
+    for (int pass = 0; pass < 40 && video->IsLoaded(); ++pass) {
+        const int set = video->GetCurrentSet();
+        if (renderer->BeginScene() == 0) {
+            widgets->RenderWidgets();
+            renderer->EndScene();
+        }
+        if (video->IsLoaded() && video->GetCurrentSet() != set)
+            ++shown;
+        sound->UpdateSounds(0);
+        sound->StreamPass();
+        std::vector<std::vector<float>> out;
+        if (output->Pull(44100 / 25, out) && !out.empty())
+            for (float v : out[0])
+                mixed += v != 0.0f ? 1 : 0;
+    }
+    const bool ended = !video->IsLoaded() && !video->IsPlaying();
+    video->Destroy();
+    if (!ended || !withSound || shown == 0 || mixed == 0)
+        result = Fail("playing videos/intro.wmv");
+    LogF(0, "video videos/intro.wmv: %u frames shown, %llu audio values mixed, ended: %s", shown, mixed,
+         ended ? "yes" : "no");
+}
+
 // A model read in the background, or null (a failure).
 MeshObject* RequestModel(const char* name, const char* step, int& result)
 {
@@ -1542,6 +1613,8 @@ void RunScenes(WinEngine* engine, int quayFrames, const char* profile, Clock::ti
         LoadSounds(engine, result);
     if (result == 0)
         PlayGeneratedTone(engine, result);
+    if (result == 0)
+        PlayIntroVideo(engine, profile, result);
     // A model whose skin names those materials, read in the background once
     // they exist.
     if (result == 0)

@@ -2,11 +2,15 @@
 // ("ui/default.fnt" with its texture "ui/default.tga"), drawn here as a
 // small bitmap font of printable ASCII, the same font as the engine's system
 // font ("system.fnt", "system.tga"), the skin texture "ui/skin.tga" that
-// "ui/skin.xml" cuts into images, and the engine console's background
-// "console01.tga".
+// "ui/skin.xml" cuts into images, the engine console's background
+// "console01.tga", and a short video in the engine's own container,
+// "videos/intro.wmv": ten pictures of 32 x 16 at 25 a second and 1.25
+// seconds of a 22,050 Hz stereo square wave.
 //   qlr_uiart <data folder>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -75,6 +79,60 @@ void DrawGlyph(std::vector<uint32_t>& pixels, int c, int x0, int y0)
     if (c & 8)
         for (int y = 2; y < 10; ++y)
             set(w - 1, y);
+}
+
+// A chunk of the video container: identifier, little-endian length, body.
+void VideoChunk(Bytes& out, const char* id, const Bytes& body)
+{
+    out.insert(out.end(), id, id + 4);
+    Le(out, uint32_t(body.size()), 4);
+    out.insert(out.end(), body.begin(), body.end());
+}
+
+Bytes IntroVideo()
+{
+    constexpr uint32_t kWidth = 32, kHeight = 16, kFrameTime = 400000, kRate = 22050;
+    Bytes body = {'Q', 'V', 'I', 'D'};
+    Bytes header;
+    for (uint32_t v : {kWidth, kHeight, kFrameTime, 2u})
+        Le(header, v, 4);
+    VideoChunk(body, "vidh", header);
+    Bytes audio;
+    Le(audio, 1, 2);
+    Le(audio, 2, 2);
+    Le(audio, kRate, 4);
+    Le(audio, kRate * 4, 4);
+    Le(audio, 4, 2);
+    Le(audio, 16, 2);
+    Le(audio, 0, 2);
+    VideoChunk(body, "audh", audio);
+    for (uint32_t i = 0; i < 10; ++i) {
+        if (i % 2 == 0) {
+            // A quarter of a second of sound before every other picture:
+            // the sound system plays whole buffers of one second.
+            Bytes sound;
+            Le(sound, i * kFrameTime, 4);
+            Le(sound, 0, 4);
+            for (uint32_t k = 0; k < kRate / 4; ++k)
+                for (int channel = 0; channel < 2; ++channel)
+                    Le(sound, (k / 25) % 2 ? 0xE000u : 0x2000u, 2);
+            VideoChunk(body, "auds", sound);
+        }
+        Bytes frame;
+        Le(frame, i * kFrameTime, 4);
+        Le(frame, 0, 4);
+        Le(frame, kFrameTime, 4);
+        Le(frame, 0, 4);
+        Le(frame, 1, 4); // a clean point
+        for (uint32_t y = 0; y < kHeight; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x)
+                Le(frame, 0xFF000000u | (i * 25) << 16 | (y * 16) << 8 | x * 8, 4);
+        VideoChunk(body, "vfrm", frame);
+    }
+    Bytes video = {'R', 'I', 'F', 'F'};
+    Le(video, uint32_t(body.size()), 4);
+    video.insert(video.end(), body.begin(), body.end());
+    return video;
 }
 
 bool Write(const std::string& path, const Bytes& bytes)
@@ -155,12 +213,15 @@ int main(int argc, char** argv)
     // The console's background: a dark blue-grey, three quarters opaque.
     const std::vector<uint32_t> console(16 * 16, 0xC0203040u);
 
+    std::error_code made;
     if (!Write(ui + "default.tga", Tga(kSide, kSide, pixels)) || !Write(ui + "default.fnt", font) ||
         !Write(root + "system.tga", Tga(kSide, kSide, pixels)) || !Write(root + "system.fnt", font) ||
-        !Write(ui + "skin.tga", Tga(32, 32, skin)) || !Write(root + "console01.tga", Tga(16, 16, console))) {
+        !Write(ui + "skin.tga", Tga(32, 32, skin)) || !Write(root + "console01.tga", Tga(16, 16, console)) ||
+        !(std::filesystem::create_directories(root + "videos", made), true) ||
+        !Write(root + "videos/intro.wmv", IntroVideo())) {
         std::fprintf(stderr, "qlr_uiart: cannot write into %s\n", ui.c_str());
         return 1;
     }
-    std::printf("qlr_uiart: wrote the default and system fonts, the skin and the console background into %s\n", root.c_str());
+    std::printf("qlr_uiart: wrote the default and system fonts, the skin, the console background and the intro video into %s\n", root.c_str());
     return 0;
 }

@@ -22,6 +22,8 @@
 #include "sound/qlr_xsoundshader.h"
 #include "sound/qlr_xsoundsource.h"
 #include "audio_fixture.h"
+#include "support/video_writer.h"
+#include "widgets/qlr_videowidget.h"
 
 using namespace qlr;
 using namespace audiotest;
@@ -630,4 +632,46 @@ TEST_F(PlaybackTest, ACustomConeIsCheckedForDirectionalSpatialSoundsOnly)
     EXPECT_FALSE(audio->SetSoundCone(plain, cases[0].cone));
     EXPECT_FALSE(audio->SetSoundCone(ambient, cases[0].cone));
     audio->EndSounds(0u);
+}
+
+// A video's sound: the widget plays it from its stream's ring through the
+// shader "default_video"; what the stream queued reaches the mixer.
+TEST_F(PlaybackTest, AVideoWidgetsSoundReachesTheMixer)
+{
+    WriteData("sounds/video.h", "sound \"default_video\"\n{\n \"fx/short\"\n type ambient\n}\n");
+    SoundShaderCollection* videoShaders = audio->LoadShaderSources(CStr("sounds/video.h"));
+    ASSERT_TRUE(videoShaders);
+    ASSERT_TRUE(audio->LoadShaders(videoShaders));
+    audio->SetCurrent();
+    videowriter::Video video;
+    video.sound = true;
+    video.channels = 2;
+    video.rate = 22050;
+    video.Sound(0, std::vector<int16_t>(44100, 8192));
+    video.Frame(0, 400000, 1, [](int, int) { return 0u; });
+    const videowriter::Bytes bytes = video.Write();
+    WriteData("videos/talk.wmv", std::string(bytes.begin(), bytes.end()));
+
+    auto* widget = new VideoWidget();
+    ASSERT_TRUE(widget->LoadVideo("videos/talk", 0));
+    const uint handle = widget->GetSound();
+    ASSERT_NE(handle, SOUND_NOT_PLAYING);
+    ASSERT_NE(widget->GetAudioSource(), nullptr);
+    // Loading queued the first second: one stream buffer.
+    EXPECT_EQ(widget->GetAudioSource()->DataReady(100000), 44100u);
+    EXPECT_EQ(widget->Play(VP_PLAY), 0);
+    Pass();
+    audio->StreamPass();
+    audio->StreamPass();
+    std::vector<std::vector<float>> out = Render(1000);
+    ASSERT_FALSE(out.empty());
+    // 22,050 Hz played at the mixer's 44,100 Hz.
+    EXPECT_FLOAT_EQ(out[0][500], 0.25f);
+    // Stopping the video stops its sound; the widget's end ends it.
+    widget->Play(VP_STOP);
+    EXPECT_TRUE(audio->IsStopped(handle));
+    Widget::Free(widget);
+    Pass();
+    EXPECT_EQ(audio->GetSound(handle), nullptr);
+    delete videoShaders;
 }

@@ -32,6 +32,8 @@ class QLR_API EngineService {
 public:
     // The scaled length of the current frame in milliseconds.
     virtual double GetTimeSlice() const = 0;
+    // The engine's time in milliseconds.
+    virtual double GetTime() const { return 0.0; }
     // The signed-in users, one bit per user.
     virtual uint GetSignedUsers() = 0;
     // The settings document's child element of that name (created empty

@@ -145,7 +145,7 @@ public:
     // Time.
     void UpdateTime(uint64 ticks);
     void ClearTime();
-    double GetTime() const { return m_dTime; }
+    double GetTime() const override { return m_dTime; }
     double GetTimeSlice() const override { return m_dTimeSlice; }
     double SetTimeScale(double scale);
     double SetFixedTimeSlice(double slice);

@@ -31,16 +31,6 @@ public:
     uint m_iState = 0xFFFFFFFFu;
 };
 
-// Keeps the commands it was given ("VP_" values).
-class QLR_API VideoWidget : public Widget {
-    QLR_TYPE_INFO(VideoWidget, Widget, WIDGETTYPE_VIDEOWIDGET)
-public:
-    // 0 for an unknown command; "VP_ISPLAYING" answers whether it plays.
-    int Play(int command);
-    Array<int> m_Commands;
-    bool m_bPlaying = false;
-};
-
 // Renders into a texture that entities show.
 class QLR_API RTTextureWidget : public Widget, public RTTextureSource {
     QLR_TYPE_INFO(RTTextureWidget, Widget, WIDGETTYPE_RTTEXTUREWIDGET)

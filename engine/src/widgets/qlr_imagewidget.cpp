@@ -146,10 +146,7 @@ uint ImageWidget::FlagsFromSource(const WidgetSource* source, const FlagProperti
 void ImageWidget::InitFromSource(const WidgetSource* source)
 {
     Widget::InitFromSource(source);
-    const FlagProperties at = {ImageWidgetClass::STRETCH, ImageWidgetClass::FLIPU,    ImageWidgetClass::FLIPV,
-                               ImageWidgetClass::FILTER,  ImageWidgetClass::SRCALPHA, ImageWidgetClass::NOWRAP,
-                               ImageWidgetClass::MODE};
-    SetFlags(FlagsFromSource(source, at), false);
+    SetFlags(FlagsFromSource(source, ImageWidgetClass::FLAGS), false);
     const CStr image = source->GetStringDef(ImageWidgetClass::IMAGE0, CStr(""));
     if (image.cstr() && *image.cstr())
         LoadImageFile(0, image, source->GetBooleanDef(ImageWidgetClass::NOCACHE, false));

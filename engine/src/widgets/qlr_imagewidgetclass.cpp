@@ -2,9 +2,8 @@
 
 namespace qlr {
 
-uint ImageWidgetClass::IMAGE0 = 0, ImageWidgetClass::MODE = 0, ImageWidgetClass::SRCALPHA = 0,
-     ImageWidgetClass::NOWRAP = 0, ImageWidgetClass::STRETCH = 0, ImageWidgetClass::FLIPU = 0,
-     ImageWidgetClass::FLIPV = 0, ImageWidgetClass::FILTER = 0, ImageWidgetClass::NOCACHE = 0;
+uint ImageWidgetClass::IMAGE0 = 0, ImageWidgetClass::NOCACHE = 0;
+ImageWidget::FlagProperties ImageWidgetClass::FLAGS = {};
 
 namespace {
 
@@ -21,6 +20,23 @@ const ParmEnum* const s_ImageModes[] = {&s_ImageOpaque, &s_ImageBlend, &s_ImageA
 
 } // namespace
 
+ImageWidget::FlagProperties ImageWidgetClass::AddFlagProperties(BaseClass& cls)
+{
+    auto add = [&cls](DataVarType type, const char* name, const char* def, const char* editor, const char* label,
+                      const ParmEnum* const* enums) {
+        return cls.AddVariableDef(BaseVariableDef(type, name, def, editor, nullptr, label, enums));
+    };
+    ImageWidget::FlagProperties at;
+    at.mode = add(DVT_INT, "mode", "opaque", "combobox", "Render mode", s_ImageModes);
+    at.srcAlpha = add(DVT_BOOL, "src alpha", "false", "checkbox", "Alpha from texture", nullptr);
+    at.noWrap = add(DVT_BOOL, "no wrap", "false", "checkbox", "No UV wrap", nullptr);
+    at.stretch = add(DVT_BOOL, "stretch", "false", "checkbox", "", nullptr);
+    at.flipU = add(DVT_BOOL, "flip u", "false", "checkbox", "", nullptr);
+    at.flipV = add(DVT_BOOL, "flip v", "false", "checkbox", "", nullptr);
+    at.filter = add(DVT_BOOL, "filter", "true", "checkbox", "", nullptr);
+    return at;
+}
+
 ImageWidgetClass::ImageWidgetClass() : ImageWidgetClass("ImageWidgetClass", TYPE_ID) {}
 
 ImageWidgetClass::ImageWidgetClass(const char* typeName, uint typeId) : m_TypeName(typeName), m_iTypeId(typeId)
@@ -30,13 +46,7 @@ ImageWidgetClass::ImageWidgetClass(const char* typeName, uint typeId) : m_TypeNa
         return AddVariableDef(BaseVariableDef(type, name, def, editor, nullptr, label, enums));
     };
     IMAGE0 = add(DVT_STRING, "image0", "", "editbox", "Image 0", nullptr);
-    MODE = add(DVT_INT, "mode", "opaque", "combobox", "Render mode", s_ImageModes);
-    SRCALPHA = add(DVT_BOOL, "src alpha", "false", "checkbox", "Alpha from texture", nullptr);
-    NOWRAP = add(DVT_BOOL, "no wrap", "false", "checkbox", "No UV wrap", nullptr);
-    STRETCH = add(DVT_BOOL, "stretch", "false", "checkbox", "", nullptr);
-    FLIPU = add(DVT_BOOL, "flip u", "false", "checkbox", "", nullptr);
-    FLIPV = add(DVT_BOOL, "flip v", "false", "checkbox", "", nullptr);
-    FILTER = add(DVT_BOOL, "filter", "true", "checkbox", "", nullptr);
+    FLAGS = AddFlagProperties(*this);
     NOCACHE = add(DVT_BOOL, "nocache", "false", "checkbox", "", nullptr);
 }
 

@@ -15,6 +15,8 @@
 #include "widgets/qlr_textwidgetclass.h"
 #include "widgets/qlr_uiwidget.h"
 #include "widgets/qlr_uiwidgetclass.h"
+#include "widgets/qlr_videowidget.h"
+#include "widgets/qlr_videowidgetclass.h"
 
 namespace qlr {
 
@@ -28,6 +30,7 @@ struct UIWidgetKinds {
     InstanceFactory<ImageWidget> image{"ImageWidget"};
     InstanceFactory<FrameWidget> frame{"FrameWidget"};
     InstanceFactory<ConsoleWidget> console{"ConsoleWidget"};
+    InstanceFactory<VideoWidget> video{"VideoWidget"};
 };
 
 } // namespace
@@ -53,6 +56,8 @@ void RegisterUIWidgets(IWidgetManager* manager)
     manager->GetFactories().Register(kinds->console);
     // Layouts give the console the image widget's properties.
     manager->AddWidgetClass(new ImageWidgetClass("ConsoleWidgetClass", ConsoleWidget::CLASS_TYPE_ID));
+    manager->GetFactories().Register(kinds->video);
+    manager->AddWidgetClass(new VideoWidgetClass());
 }
 
 } // namespace qlr

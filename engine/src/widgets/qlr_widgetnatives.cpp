@@ -32,6 +32,7 @@
 #include "scriptapi/qlr_quellarscript.h"
 #include "widgets/qlr_consolewidget.h"
 #include "widgets/qlr_imagewidget.h"
+#include "widgets/qlr_videowidget.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_multilinetextwidget.h"
 #include "widgets/qlr_scriptedwidgeteventhandler.h"

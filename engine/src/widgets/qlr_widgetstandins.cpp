@@ -27,7 +27,6 @@ private:
 
 struct StandInKinds {
     InstanceFactory<RenderTargetWidget> renderTarget{"RenderTargetWidget"};
-    InstanceFactory<VideoWidget> video{"VideoWidget"};
     InstanceFactory<RTTextureWidget> rtTexture{"RTTextureWidget"};
     InstanceFactory<BaseListboxWidget> baseListbox{"BaseListboxWidget"};
     InstanceFactory<TextListboxWidget> textListbox{"TextListboxWidget"};
@@ -38,7 +37,7 @@ struct StandInKinds {
     InstanceFactory<SliderWidget> slider{"SliderWidget"};
     InstanceFactory<XComboBoxWidget> comboBox{"XComboBoxWidget"};
 
-    ItemFactory* All[11] = {&renderTarget, &video,       &rtTexture,   &baseListbox,  &textListbox, &button,
+    ItemFactory* All[10] = {&renderTarget, &rtTexture,   &baseListbox,  &textListbox, &button,
                             &checkBox,    &editBox,     &progressBar,  &slider,   &comboBox};
 };
 
@@ -55,23 +54,6 @@ void RegisterStandInWidgets(IWidgetManager* manager)
         manager->GetFactories().Register(*factory);
         manager->AddWidgetClass(new StandInKindClass(factory->GetTypeName(), classId++));
     }
-}
-
-// --- images and videos
-
-int VideoWidget::Play(int command)
-{
-    enum { PLAY, STOP, REWIND, POSITION, REPEAT, ISPLAYING };
-    if (command < PLAY || command > ISPLAYING)
-        return 0;
-    m_Commands.Insert(command);
-    if (command == PLAY)
-        m_bPlaying = true;
-    else if (command == STOP)
-        m_bPlaying = false;
-    else if (command == ISPLAYING)
-        return m_bPlaying ? 1 : 0;
-    return 1;
 }
 
 // --- list boxes
