@@ -37,7 +37,7 @@ enum EmitorFlags : uint {
     EF_UNSCALEDROTATION = 0x100000,
 };
 
-class QLR_API alignas(16) EmitorDef : public ParticleBatchEmitor {
+class QLR_API EmitorDef : public ParticleBatchEmitor {
 public:
     QLR_MEMORY_OPERATORS
     static constexpr uint NUM_SAMPLES = 32;
