@@ -1,3 +1,4 @@
+#include <string>
 #include <vector>
 
 #include "common/qlr_memoryallocator.h"
@@ -130,6 +131,51 @@ TEST_F(Modules, GlobalsAndFunctionsThroughTheChain)
     EXPECT_EQ(member->value.p, nullptr); // members get their storage in each instance
     EXPECT_EQ(module->CreateClassVariable("one", "float", 1)->flags, VF_MEMBER);
     EXPECT_EQ(module->CreateClassVariable("bad", "nosuchtype", 1), nullptr);
+}
+
+// A module files each name under the copy of it that the first of its pools
+// upwards holds. A child that pooled a name before its parent did holds a
+// copy of its own, yet it finds what the parent files under that name, by
+// text or by its own copy; names given as text no pool holds are pooled
+// when they are filed.
+TEST_F(Modules, NamesAreFoundWhicheverPoolHoldsTheirCopy)
+{
+    ScriptModule* module = context->CreateModule("m", nullptr, 1 << 16);
+    ASSERT_NE(module, nullptr);
+    const char* ownGlobal = module->AddString("lateGlobal");
+    const char* ownFunction = module->AddString("LateFunction");
+    const char* ownType = module->AddString("LateType");
+    Variable* global = context->AddVariable("lateGlobal", context->GetIntType(), 1, 0);
+    Funct* function = AddFunction(context, "LateFunction", {}, nullptr);
+    VarType* type = context->AddType("LateType", VT_CLASS, 0);
+    ASSERT_TRUE(global && function && type);
+    EXPECT_NE(context->FindString("lateGlobal"), ownGlobal); // two copies of each name
+
+    struct Case {
+        const char* text;
+        const char* ownCopy;
+    };
+    for (const Case& c : {Case{"lateGlobal", ownGlobal}, Case{"LateFunction", ownFunction}, Case{"LateType", ownType}}) {
+        SCOPED_TRACE(c.text);
+        const bool isGlobal = c.ownCopy == ownGlobal;
+        const bool isFunction = c.ownCopy == ownFunction;
+        const bool isType = c.ownCopy == ownType;
+        EXPECT_EQ(module->GetVariable(c.text), isGlobal ? global : nullptr);
+        EXPECT_EQ(module->GetInternedVariable(c.ownCopy), isGlobal ? global : nullptr);
+        EXPECT_EQ(module->GetFunction(c.text), isFunction ? function : nullptr);
+        EXPECT_EQ(module->GetFunction(c.ownCopy), isFunction ? function : nullptr);
+        EXPECT_EQ(module->FindType(c.text, false), isType ? type : nullptr);
+        EXPECT_EQ(module->FindInternedType(c.ownCopy), isType ? type : nullptr);
+    }
+
+    // A global whose name is text of the caller's.
+    const std::string name = "callerText";
+    Variable* loose = module->AllocVariable(context->GetIntType(), 1, true, VF_GLOBAL);
+    ASSERT_NE(loose, nullptr);
+    loose->name = name.c_str();
+    ASSERT_TRUE(module->AddVariable(loose));
+    EXPECT_EQ(module->GetVariable("callerText"), loose);
+    EXPECT_EQ(module->GetVariableIndex("callerText"), 0);
 }
 
 TEST_F(Modules, ConstantsFoldIntoOne)

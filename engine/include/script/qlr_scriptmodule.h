@@ -7,6 +7,7 @@
 // reference counted; the script context is the root module.
 #pragma once
 #include <cstdarg>
+#include <cstdint>
 
 #include "common/qlr_containers.h"
 #include "common/qlr_hashmap.h"
@@ -80,6 +81,18 @@ struct ConstantTraits {
     static uint Hash(const Variable* v);
     static bool Equal(const Variable* a, const Variable* b);
 };
+
+// Names a module files under the copy its pools hold: a pool answers every
+// text it holds with that one copy, so the copy's address is the name.
+struct PooledNameTraits {
+    static uint Hash(const char* name)
+    {
+        const auto word = static_cast<uint64>(reinterpret_cast<std::uintptr_t>(name)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<uint>(word >> 32);
+    }
+    static bool Equal(const char* a, const char* b) { return a == b; }
+};
+using PooledNameMap = HashMap<const char*, int, PooledNameTraits>;
 
 class QLR_API ScriptModule : public Instance, public RefCountObject {
 public:
@@ -310,6 +323,11 @@ protected:
 private:
     // The module's own type of an interned name, or null.
     VarType* OwnType(const char* name) const;
+    // Asks the module and its parents in turn, each by the copy it files
+    // the name under (the first of its pools upwards that holds the text);
+    // find(module, key) answers an index, or -1 to go on. The first index
+    // found, with its module in owner; -1 when none.
+    template <class Find> int FindInChain(const char* name, Find&& find, ScriptModule*& owner);
     // Appends a type and its type variable; false (nothing kept) on failure.
     bool AppendType(VarType* type);
     // Memory of the static buffer aligned for Variables and pointers.
@@ -341,9 +359,9 @@ private:
     Array<MemberRef> m_MemberRefs;
     Array<CallRef> m_CallRefs;
     ScriptStats m_Stats = {};
-    HashMap<const char*, int> m_FunctionNames;
-    HashMap<const char*, int> m_VariableNames;
-    HashMap<const char*, int> m_TypeNames;
+    PooledNameMap m_FunctionNames;
+    PooledNameMap m_VariableNames;
+    PooledNameMap m_TypeNames;
     HashMap<const Variable*, Variable*, ConstantTraits> m_Constants;
     uint m_iChanges = 0; // Variables, functions or types made, replaced or dropped
     // The functions OwnFunction found last, by the address of the name the

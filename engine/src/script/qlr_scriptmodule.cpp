@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "files/qlr_tparser.h"
 #include "script/qlr_debuginfo.h"
@@ -36,13 +37,23 @@ uint FirstWord(const Variable* v)
 
 // The table index a name map gives an interned name, or -1 (also for an
 // index the table does not reach).
-int NameIndex(const HashMap<const char*, int>& names, const char* interned, uint count)
+int NameIndex(const PooledNameMap& names, const char* interned, uint count)
 {
     int index;
     if (!interned || !names.Find(interned, index) || index < 0 || static_cast<uint>(index) >= count)
         return -1;
     return index;
 }
+
+// A lookup for FindInChain whose name is the asking module's FindString
+// answer rather than any text.
+template <class F> struct ByInternedName {
+    F find;
+    int operator()(ScriptModule* m, const char* key) const { return find(m, key); }
+};
+template <class F> ByInternedName(F) -> ByInternedName<F>;
+template <class T> constexpr bool kByInternedName = false;
+template <class F> constexpr bool kByInternedName<ByInternedName<F>> = true;
 
 } // namespace
 
@@ -264,6 +275,61 @@ Variable* ScriptModule::AllocVariable(const VarType* type, int count, bool alloc
 // ---------------------------------------------------------------------------
 // Types
 
+template <class Find> int ScriptModule::FindInChain(const char* name, Find&& find, ScriptModule*& owner)
+{
+    bool interned = kByInternedName<std::decay_t<Find>>;
+    owner = nullptr;
+    if (!name)
+        return -1;
+    // Each pool is asked once; the modules below a pool that holds the text
+    // share its answer. A name that lies in a pool is that pool's answer
+    // without a hash. This module's own FindString answer lies in the first
+    // pool upwards that holds the text: the pools below it hold no copy,
+    // and are not asked.
+    uint length = 0;
+    uint hash = 0;
+    bool hashed = false;
+    for (ScriptModule* m = this; m;) {
+        const char* key = nullptr;
+        ScriptModule* past = m;
+        for (; past && !key; past = past->m_pParent) {
+            StaticBuffer* pool = past->m_pStaticBuffer;
+            if (!pool)
+                continue;
+            const bool direct = !pool->IsThreadSafe();
+            if (direct && pool->IsAllocatedMTSafe(name)) {
+                key = name;
+                continue;
+            }
+            if (interned && direct)
+                continue;
+            if (!hashed) {
+                hash = StaticBuffer::HashText(name, &length);
+                hashed = true;
+            }
+            key = pool->FindString(name, length, hash);
+        }
+        if (!key) {
+            // A text no pool holds, given as interned: asked again by text.
+            if (interned) {
+                interned = false;
+                continue;
+            }
+            // No pool from here upwards holds the text: no module files it.
+            return -1;
+        }
+        interned = false;
+        for (; m != past; m = m->m_pParent) {
+            const int index = find(m, key);
+            if (index >= 0) {
+                owner = m;
+                return index;
+            }
+        }
+    }
+    return -1;
+}
+
 VarType* ScriptModule::OwnType(const char* name) const
 {
     const int index = NameIndex(m_TypeNames, name, m_Types.Count());
@@ -286,7 +352,9 @@ bool ScriptModule::AppendType(VarType* type)
         m_Types.RemoveAt(index);
         return false;
     }
-    if (!m_TypeNames.Insert(type->GetName(), static_cast<int>(index))) {
+    // Filed under the pooled copy of the name, as lookups ask for it.
+    const char* key = AddString(type->GetName());
+    if (!m_TypeNames.Insert(key ? key : type->GetName(), static_cast<int>(index))) {
         m_Types.RemoveAt(index);
         m_TypeVariables.RemoveAt(index);
         return false;
@@ -354,11 +422,12 @@ VarType* ScriptModule::FindType(const char* name, bool searchChildren)
 
 VarType* ScriptModule::FindInternedType(const char* interned)
 {
-    for (ScriptModule* m = this; m; m = m->m_pParent) {
-        if (VarType* type = m->OwnType(interned))
-            return type;
-    }
-    return nullptr;
+    ScriptModule* owner;
+    const int index = FindInChain(interned, ByInternedName{[](ScriptModule* m, const char* key) {
+                                      return NameIndex(m->m_TypeNames, key, m->m_Types.Count());
+                                  }},
+                                  owner);
+    return index < 0 ? nullptr : owner->m_Types[static_cast<uint>(index)];
 }
 
 bool ScriptModule::ReplaceType(uint index, VarType* type)
@@ -385,7 +454,8 @@ bool ScriptModule::ReplaceType(uint index, VarType* type)
 VarType* ScriptModule::r_FindTypeInChildren(const char* name)
 {
     for (ScriptModule* child = m_pFirstChild; child; child = child->m_pNextSibling) {
-        if (VarType* type = child->OwnType(name))
+        // A child may hold a copy of its own of the name.
+        if (VarType* type = child->OwnType(child->FindString(name)))
             return type;
         if (VarType* type = child->r_FindTypeInChildren(name))
             return type;
@@ -416,40 +486,11 @@ int ScriptModule::AddFunction(Funct* function)
 
 Funct* ScriptModule::GetFunction(const char* name)
 {
-    if (!name)
-        return nullptr;
-    // A module's names are keyed by the string its own FindString answers:
-    // the copy in the first pool from it upwards that holds the text. Each
-    // pool is asked once; the modules below a pool that holds the text
-    // share its answer.
-    // A name that lies in a pool is that pool's answer without a hash.
-    uint length = 0;
-    uint hash = 0;
-    bool hashed = false;
-    for (ScriptModule* m = this; m;) {
-        const char* key = nullptr;
-        ScriptModule* past = m;
-        for (; past && !key; past = past->m_pParent) {
-            StaticBuffer* pool = past->m_pStaticBuffer;
-            if (!pool)
-                continue;
-            if (!pool->IsThreadSafe() && pool->IsAllocatedMTSafe(name)) {
-                key = name;
-                continue;
-            }
-            if (!hashed) {
-                hash = StaticBuffer::HashText(name, &length);
-                hashed = true;
-            }
-            key = pool->FindString(name, length, hash);
-        }
-        for (; m != past; m = m->m_pParent) {
-            const int index = NameIndex(m->m_FunctionNames, key, m->m_Functions.Count());
-            if (index >= 0)
-                return m->m_Functions[static_cast<uint>(index)];
-        }
-    }
-    return nullptr;
+    ScriptModule* owner;
+    const int index = FindInChain(
+        name, [](ScriptModule* m, const char* key) { return NameIndex(m->m_FunctionNames, key, m->m_Functions.Count()); },
+        owner);
+    return index < 0 ? nullptr : owner->m_Functions[static_cast<uint>(index)];
 }
 
 int ScriptModule::GetFunctionIndex(const char* name)
@@ -462,8 +503,10 @@ bool ScriptModule::AddVariable(Variable* variable)
     const int index = m_Globals.Insert(variable);
     if (index < 0)
         return false;
-    if (variable->name)
-        m_VariableNames.Insert(variable->name, index);
+    if (variable->name) {
+        const char* key = AddString(variable->name);
+        m_VariableNames.Insert(key ? key : variable->name, index);
+    }
     return true;
 }
 
@@ -498,12 +541,12 @@ Variable* ScriptModule::GetVariable(const char* name)
 
 Variable* ScriptModule::GetInternedVariable(const char* interned)
 {
-    for (ScriptModule* m = this; m; m = m->m_pParent) {
-        const int index = NameIndex(m->m_VariableNames, interned, m->m_Globals.Count());
-        if (index >= 0)
-            return m->m_Globals[static_cast<uint>(index)];
-    }
-    return nullptr;
+    ScriptModule* owner;
+    const int index = FindInChain(interned, ByInternedName{[](ScriptModule* m, const char* key) {
+                                      return NameIndex(m->m_VariableNames, key, m->m_Globals.Count());
+                                  }},
+                                  owner);
+    return index < 0 ? nullptr : owner->m_Globals[static_cast<uint>(index)];
 }
 
 int ScriptModule::GetVariableIndex(const char* name)
