@@ -33,6 +33,7 @@
 #include "sound/qlr_xenvironmentvolume.h"
 #include "standins/StandInAIManager.h"
 #include "standins/StandInAchievements.h"
+#include "standins/StandInCutscenePlayer.h"
 #include "standins/StandInHud.h"
 #include "standins/StandInInputManager.h"
 #include "standins/StandInStrategicView.h"
@@ -120,6 +121,15 @@ int hintShown;
 int musicPlays;
 int otherMusicPlays;
 int dialogPlays;
+int cutscenePlays;
+int carrierCutscenePlays;
+int inCutscene;
+void AskAboutCutscenes(MyGame g, int id)
+{
+    cutscenePlays = g.IsCutscenePlaying(id);
+    carrierCutscenePlays = g.IsCarrierCutscenePlaying(id);
+    inCutscene = g.InCutscene();
+}
 void AskTheInterface(MyGame g, GameEntity e)
 {
     direct = g.HasDirectControl();
@@ -1470,6 +1480,39 @@ TEST_F(SessionWorlds, TheLoadingProgressMovesTheAnimationThroughOneHandlerAtATim
     game->DestroyWorld();
     EXPECT_EQ(LoadingProgressHandler::GetCount(), 0u);
     EXPECT_EQ(LoadingProgressHandler::GetRegistered(), nullptr);
+}
+
+TEST_F(SessionWorlds, TheScriptsAskWhichCutscenesPlay)
+{
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    qlr::Instance* script = dynamic_cast<qlr::Instance*>(game);
+    auto* cutscenes = dynamic_cast<gamestandins::StandInCutscenePlayer*>(game->GetCutscenePlayer());
+    ASSERT_NE(cutscenes, nullptr);
+    struct Case {
+        bool current, finished;
+        int currentId;
+        std::vector<int> playing;
+        int asked;
+        int plays, inCutscene;
+    };
+    const Case cases[] = {
+        {false, false, 0, {}, 5, 0, 0},      {true, false, 5, {}, 5, 1, 1},  {true, true, 5, {}, 5, 1, 0},
+        {true, false, 5, {}, 6, 0, 1},       {false, false, 0, {3, 6}, 6, 1, 0}, {true, false, 0, {0}, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        cutscenes->m_current = c.current;
+        cutscenes->m_currentFinished = c.finished;
+        cutscenes->m_currentId = c.currentId;
+        cutscenes->m_currentWorld = game->GetActionWorld();
+        cutscenes->m_playingIds = c.playing;
+        ASSERT_NE(context->CallFunction("AskAboutCutscenes", script, c.asked), nullptr) << LogText();
+        EXPECT_EQ(context->GetVariable("cutscenePlays")->value.i, c.plays) << c.current << c.currentId << c.asked;
+        EXPECT_EQ(context->GetVariable("inCutscene")->value.i, c.inCutscene) << c.current << c.finished;
+        EXPECT_EQ(context->GetVariable("carrierCutscenePlays")->value.i, 0) << "no cutscene plays in the bridge";
+    }
+    cutscenes->m_current = false;
 }
 
 TEST_F(SessionWorlds, MessagesAreLoggedAndShownByTheirCategoryAndFlags)
