@@ -239,6 +239,16 @@ protected:
         islands.back()->SetCustomWorld(world);
         game->AddIsland(islands.back().get());
     }
+    // The island "Medusa" with its mission world, the players of a single
+    // game, and that world loaded and active.
+    bool PlayMissionWithPlayers()
+    {
+        AddIsland("Medusa", "worlds/Mission.ent");
+        game->AddPlayer("Neutral", 0u, 0u, 0u);
+        game->CreatePlayers();
+        game->LoadCustomWorld("worlds/Mission.ent");
+        return game->ProcessWorldRequest();
+    }
     void StartCampaign()
     {
         gameManager.SetCampaign("classic");
@@ -390,11 +400,7 @@ TEST_F(SessionWorlds, TwoCustomWorldsInOneFrameLoadTheFirst)
 
 TEST_F(SessionWorlds, DestroyingTheWorldEmptiesWhatItHeld)
 {
-    AddIsland("Medusa", "worlds/Mission.ent");
-    game->AddPlayer("Neutral", 0u, 0u, 0u);
-    game->CreatePlayers();
-    game->LoadCustomWorld("worlds/Mission.ent");
-    ASSERT_TRUE(game->ProcessWorldRequest());
+    ASSERT_TRUE(PlayMissionWithPlayers());
     game::GameEntity* beacon = FindEntityByName("Light1");
     ASSERT_NE(beacon, nullptr);
     ASSERT_TRUE(game->TrackEntity(beacon));
@@ -422,11 +428,7 @@ TEST_F(SessionWorlds, DestroyingTheWorldEmptiesWhatItHeld)
 
 TEST_F(SessionWorlds, TheActivationBuildsTheNavigationAndReadiesThePlayers)
 {
-    AddIsland("Medusa", "worlds/Mission.ent");
-    game->AddPlayer("Neutral", 0u, 0u, 0u);
-    game->CreatePlayers();
-    game->LoadCustomWorld("worlds/Mission.ent");
-    ASSERT_TRUE(game->ProcessWorldRequest());
+    ASSERT_TRUE(PlayMissionWithPlayers());
     // Navigation and agents in one busy job, then the path meshes in a
     // second; the game data read afterwards on the main thread.
     EXPECT_TRUE(Logged("AI LoadGameData navigation 1 agents 1 path meshes 1"));
@@ -634,11 +636,7 @@ TEST_F(SessionWorlds, QueriesOverTheTrackedEntitiesFindBuildingsAimTargetsAndHan
     auto* stand = static_cast<gamestandins::StandInAIManager*>(ai.get());
     stand->SetUnitClassName(7, "Scout");
     stand->SetUnitClassName(9, "Depot");
-    AddIsland("Medusa", "worlds/Mission.ent");
-    game->AddPlayer("Neutral", 0u, 0u, 0u);
-    game->CreatePlayers();
-    game->LoadCustomWorld("worlds/Mission.ent");
-    ASSERT_TRUE(game->ProcessWorldRequest());
+    ASSERT_TRUE(PlayMissionWithPlayers());
     auto spawn = [&](int templateId, float x, float z) {
         qlr::Matrix43 at;
         at.SetIdentity();
@@ -741,11 +739,7 @@ TEST_F(SessionWorlds, QueriesOverTheTrackedEntitiesFindBuildingsAimTargetsAndHan
 TEST_F(SessionWorlds, SpawnedUnitsTakeTheirOwnerRecordAndItDecidesTheirActivation)
 {
     static_cast<gamestandins::StandInAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
-    AddIsland("Medusa", "worlds/Mission.ent");
-    game->AddPlayer("Neutral", 0u, 0u, 0u);
-    game->CreatePlayers();
-    game->LoadCustomWorld("worlds/Mission.ent");
-    ASSERT_TRUE(game->ProcessWorldRequest());
+    ASSERT_TRUE(PlayMissionWithPlayers());
     VHPlayer* me = game->GetPlayer(1);
     ASSERT_NE(me, nullptr);
     qlr::Matrix43 at;
@@ -786,11 +780,7 @@ TEST_F(SessionWorlds, MarkersTakeTheSideOfTheirUnitAndKeepItsAIInTheSessionList)
     auto* stand = static_cast<gamestandins::StandInAIManager*>(ai.get());
     stand->SetUnitClassName(7, "Scout");
     stand->SetUnitClassName(10, "Trooper");
-    AddIsland("Medusa", "worlds/Mission.ent");
-    game->AddPlayer("Neutral", 0u, 0u, 0u);
-    game->CreatePlayers();
-    game->LoadCustomWorld("worlds/Mission.ent");
-    ASSERT_TRUE(game->ProcessWorldRequest());
+    ASSERT_TRUE(PlayMissionWithPlayers());
     qlr::Instance* enemyObject = context->New("Beacon", true, nullptr);
     game->GetPlayer(2)->SetScriptObject(enemyObject);
     qlr::Matrix43 at;
@@ -880,11 +870,7 @@ TEST_F(SessionWorlds, MarkersTakeTheSideOfTheirUnitAndKeepItsAIInTheSessionList)
 TEST_F(SessionWorlds, ASpawnRequestFromAPeerSpawnsOnlyWhenWholeAndForAPlayer)
 {
     static_cast<gamestandins::StandInAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
-    AddIsland("Medusa", "worlds/Mission.ent");
-    game->AddPlayer("Neutral", 0u, 0u, 0u);
-    game->CreatePlayers();
-    game->LoadCustomWorld("worlds/Mission.ent");
-    ASSERT_TRUE(game->ProcessWorldRequest());
+    ASSERT_TRUE(PlayMissionWithPlayers());
     game::EntityBasic assembly;
     game->GetPlayer(1)->AddAssembly(nullptr);
     EXPECT_EQ(game->GetPlayer(1)->AddAssembly(&assembly), 1u);
@@ -949,11 +935,7 @@ TEST_F(SessionWorlds, ASpawnRequestFromAPeerSpawnsOnlyWhenWholeAndForAPlayer)
 TEST_F(SessionWorlds, TheScriptsAreHandedThePlayersUnitsIslandsAndCutscenesOfTheSession)
 {
     static_cast<gamestandins::StandInAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
-    AddIsland("Medusa", "worlds/Mission.ent");
-    game->AddPlayer("Neutral", 0u, 0u, 0u);
-    game->CreatePlayers();
-    game->LoadCustomWorld("worlds/Mission.ent");
-    ASSERT_TRUE(game->ProcessWorldRequest());
+    ASSERT_TRUE(PlayMissionWithPlayers());
     qlr::Instance* script = dynamic_cast<qlr::Instance*>(game);
     ASSERT_NE(script, nullptr);
     auto pointer = [&](const char* name) { return context->GetVariable(name)->value.p; };
@@ -1022,11 +1004,7 @@ TEST_F(SessionWorlds, TheScriptsAreHandedThePlayersUnitsIslandsAndCutscenesOfThe
 
 TEST_F(SessionWorlds, TheSessionFrameRunsTheWorldTheClocksAndTheGameOver)
 {
-    AddIsland("Medusa", "worlds/Mission.ent");
-    game->AddPlayer("Neutral", 0u, 0u, 0u);
-    game->CreatePlayers();
-    game->LoadCustomWorld("worlds/Mission.ent");
-    ASSERT_TRUE(game->ProcessWorldRequest());
+    ASSERT_TRUE(PlayMissionWithPlayers());
     game->SetTargetTimeScale(2.0f);
     game->OnGameOver(300.0f, "", false);
     // A countdown of 300 hundredths opens the main menu after three
@@ -1087,11 +1065,7 @@ TEST_F(SessionWorlds, TheCreditsRunToTheirEndOrUntilAKeyIsLetGo)
     struct Unset {
         ~Unset() { SetGameApplication(nullptr); }
     } unset;
-    AddIsland("Medusa", "worlds/Mission.ent");
-    game->AddPlayer("Neutral", 0u, 0u, 0u);
-    game->CreatePlayers();
-    game->LoadCustomWorld("worlds/Mission.ent");
-    ASSERT_TRUE(game->ProcessWorldRequest());
+    ASSERT_TRUE(PlayMissionWithPlayers());
     auto* screens = static_cast<gamestandins::StandInUIManager*>(ui.get());
     auto* awards = static_cast<gamestandins::StandInAchievements*>(achievements.get());
     auto frames = [&](int count) {
@@ -1354,11 +1328,7 @@ TEST_F(SessionWorlds, CarriersGoToTheFreeDockPointsNearestThemAtASessionStart)
 
 TEST_F(SessionWorlds, TheInterfaceNativesReachTheViewsThePlayersAndTheManagers)
 {
-    AddIsland("Medusa", "worlds/Mission.ent");
-    game->AddPlayer("Neutral", 0u, 0u, 0u);
-    game->CreatePlayers();
-    game->LoadCustomWorld("worlds/Mission.ent");
-    ASSERT_TRUE(game->ProcessWorldRequest());
+    ASSERT_TRUE(PlayMissionWithPlayers());
     qlr::Instance* script = dynamic_cast<qlr::Instance*>(game);
     game::GameEntity* lamp = FindEntityByName("Light1");
     ASSERT_NE(lamp, nullptr);
