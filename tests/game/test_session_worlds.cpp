@@ -763,7 +763,7 @@ TEST_F(SessionWorlds, SpawnedUnitsTakeTheirOwnerRecordAndItDecidesTheirActivatio
     };
     for (const Case& c : cases) {
         game::EntityBasic record;
-        record.m_dummy = c.dummy;
+        record.m_flags = c.dummy ? game::EntityBasic::FlagDummy | 0x1u : 0x1u;
         record.m_wantsActive = c.wantsActive;
         auto* unit = dynamic_cast<game::InteractiveEntity*>(game->SpawnEntity(2, &record, at, 7, c.useMatrix, 0, 0, 0));
         ASSERT_NE(unit, nullptr);
