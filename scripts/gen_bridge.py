@@ -629,7 +629,8 @@ CGAME_NATIVES = [
     'void CenterMap(vector point)', 'int ChooseZoomLevel(int level)', 'void ShowPoI(bool show)',
     'bool HintIsVisible(int id)', 'void HideHint()', 'void ShowBlackScreen(int kind)',
     'void ForceScoreBoard(bool on)', 'bool IsMusicPlaying(string name)', 'bool DialogIsPlaying(int id)',
-    'void StopDialog(int id)', 'void AddOverseer(GameEntity a, GameEntity b)',
+    'void StopDialog(int id)', 'bool IsCutscenePlaying(int id)', 'bool IsCarrierCutscenePlaying(int id)',
+    'bool InCutscene()', 'void AddOverseer(GameEntity a, GameEntity b)',
     'void RemoveOverseer(GameEntity a, GameEntity b)',
 ]
 

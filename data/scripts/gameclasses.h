@@ -691,6 +691,9 @@ class CGame
     proto native int IsMusicPlaying(string name);
     proto native int DialogIsPlaying(int id);
     proto native void StopDialog(int id);
+    proto native int IsCutscenePlaying(int id);
+    proto native int IsCarrierCutscenePlaying(int id);
+    proto native int InCutscene();
     proto native void AddOverseer(GameEntity a, GameEntity b);
     proto native void RemoveOverseer(GameEntity a, GameEntity b);
 }

@@ -4,6 +4,8 @@
 // active as it is spawned.
 #pragma once
 
+#include <cstdint>
+
 class VHPlayer;
 
 namespace game {
@@ -13,6 +15,8 @@ class InteractiveEntity;
 class EntityBasic {
 public:
     static constexpr unsigned NoSlot = 255;
+    // The flag of a dummy record in its flag word.
+    static constexpr std::uint32_t FlagDummy = 0x200;
 
     EntityBasic() = default;
     EntityBasic(const EntityBasic&) = delete;
@@ -26,10 +30,10 @@ public:
 
     void SetSlot(unsigned slot) { m_slot = slot; }
     unsigned GetSlot() const { return m_slot; }
-    bool IsDummy() const { return m_dummy; }
+    bool IsDummy() const { return (m_flags & FlagDummy) != 0; }
     bool WantsEntityActive() const { return m_wantsActive; }
 
-    bool m_dummy = false;
+    std::uint32_t m_flags = 0;
     bool m_wantsActive = true;
 
 private:

@@ -33,6 +33,7 @@
 #include "sound/qlr_xenvironmentvolume.h"
 #include "standins/StandInAIManager.h"
 #include "standins/StandInAchievements.h"
+#include "standins/StandInCutscenePlayer.h"
 #include "standins/StandInHud.h"
 #include "standins/StandInInputManager.h"
 #include "standins/StandInStrategicView.h"
@@ -120,6 +121,15 @@ int hintShown;
 int musicPlays;
 int otherMusicPlays;
 int dialogPlays;
+int cutscenePlays;
+int carrierCutscenePlays;
+int inCutscene;
+void AskAboutCutscenes(MyGame g, int id)
+{
+    cutscenePlays = g.IsCutscenePlaying(id);
+    carrierCutscenePlays = g.IsCarrierCutscenePlaying(id);
+    inCutscene = g.InCutscene();
+}
 void AskTheInterface(MyGame g, GameEntity e)
 {
     direct = g.HasDirectControl();
@@ -228,6 +238,16 @@ protected:
         islands.push_back(std::make_unique<IslandModel>(name, name, ""));
         islands.back()->SetCustomWorld(world);
         game->AddIsland(islands.back().get());
+    }
+    // The island "Medusa" with its mission world, the players of a single
+    // game, and that world loaded and active.
+    bool PlayMissionWithPlayers()
+    {
+        AddIsland("Medusa", "worlds/Mission.ent");
+        game->AddPlayer("Neutral", 0u, 0u, 0u);
+        game->CreatePlayers();
+        game->LoadCustomWorld("worlds/Mission.ent");
+        return game->ProcessWorldRequest();
     }
     void StartCampaign()
     {
@@ -380,11 +400,7 @@ TEST_F(SessionWorlds, TwoCustomWorldsInOneFrameLoadTheFirst)
 
 TEST_F(SessionWorlds, DestroyingTheWorldEmptiesWhatItHeld)
 {
-    AddIsland("Medusa", "worlds/Mission.ent");
-    game->AddPlayer("Neutral", 0u, 0u, 0u);
-    game->CreatePlayers();
-    game->LoadCustomWorld("worlds/Mission.ent");
-    ASSERT_TRUE(game->ProcessWorldRequest());
+    ASSERT_TRUE(PlayMissionWithPlayers());
     game::GameEntity* beacon = FindEntityByName("Light1");
     ASSERT_NE(beacon, nullptr);
     ASSERT_TRUE(game->TrackEntity(beacon));
@@ -412,11 +428,7 @@ TEST_F(SessionWorlds, DestroyingTheWorldEmptiesWhatItHeld)
 
 TEST_F(SessionWorlds, TheActivationBuildsTheNavigationAndReadiesThePlayers)
 {
-    AddIsland("Medusa", "worlds/Mission.ent");
-    game->AddPlayer("Neutral", 0u, 0u, 0u);
-    game->CreatePlayers();
-    game->LoadCustomWorld("worlds/Mission.ent");
-    ASSERT_TRUE(game->ProcessWorldRequest());
+    ASSERT_TRUE(PlayMissionWithPlayers());
     // Navigation and agents in one busy job, then the path meshes in a
     // second; the game data read afterwards on the main thread.
     EXPECT_TRUE(Logged("AI LoadGameData navigation 1 agents 1 path meshes 1"));
@@ -624,11 +636,7 @@ TEST_F(SessionWorlds, QueriesOverTheTrackedEntitiesFindBuildingsAimTargetsAndHan
     auto* stand = static_cast<gamestandins::StandInAIManager*>(ai.get());
     stand->SetUnitClassName(7, "Scout");
     stand->SetUnitClassName(9, "Depot");
-    AddIsland("Medusa", "worlds/Mission.ent");
-    game->AddPlayer("Neutral", 0u, 0u, 0u);
-    game->CreatePlayers();
-    game->LoadCustomWorld("worlds/Mission.ent");
-    ASSERT_TRUE(game->ProcessWorldRequest());
+    ASSERT_TRUE(PlayMissionWithPlayers());
     auto spawn = [&](int templateId, float x, float z) {
         qlr::Matrix43 at;
         at.SetIdentity();
@@ -731,11 +739,7 @@ TEST_F(SessionWorlds, QueriesOverTheTrackedEntitiesFindBuildingsAimTargetsAndHan
 TEST_F(SessionWorlds, SpawnedUnitsTakeTheirOwnerRecordAndItDecidesTheirActivation)
 {
     static_cast<gamestandins::StandInAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
-    AddIsland("Medusa", "worlds/Mission.ent");
-    game->AddPlayer("Neutral", 0u, 0u, 0u);
-    game->CreatePlayers();
-    game->LoadCustomWorld("worlds/Mission.ent");
-    ASSERT_TRUE(game->ProcessWorldRequest());
+    ASSERT_TRUE(PlayMissionWithPlayers());
     VHPlayer* me = game->GetPlayer(1);
     ASSERT_NE(me, nullptr);
     qlr::Matrix43 at;
@@ -759,7 +763,7 @@ TEST_F(SessionWorlds, SpawnedUnitsTakeTheirOwnerRecordAndItDecidesTheirActivatio
     };
     for (const Case& c : cases) {
         game::EntityBasic record;
-        record.m_dummy = c.dummy;
+        record.m_flags = c.dummy ? game::EntityBasic::FlagDummy | 0x1u : 0x1u;
         record.m_wantsActive = c.wantsActive;
         auto* unit = dynamic_cast<game::InteractiveEntity*>(game->SpawnEntity(2, &record, at, 7, c.useMatrix, 0, 0, 0));
         ASSERT_NE(unit, nullptr);
@@ -776,11 +780,7 @@ TEST_F(SessionWorlds, MarkersTakeTheSideOfTheirUnitAndKeepItsAIInTheSessionList)
     auto* stand = static_cast<gamestandins::StandInAIManager*>(ai.get());
     stand->SetUnitClassName(7, "Scout");
     stand->SetUnitClassName(10, "Trooper");
-    AddIsland("Medusa", "worlds/Mission.ent");
-    game->AddPlayer("Neutral", 0u, 0u, 0u);
-    game->CreatePlayers();
-    game->LoadCustomWorld("worlds/Mission.ent");
-    ASSERT_TRUE(game->ProcessWorldRequest());
+    ASSERT_TRUE(PlayMissionWithPlayers());
     qlr::Instance* enemyObject = context->New("Beacon", true, nullptr);
     game->GetPlayer(2)->SetScriptObject(enemyObject);
     qlr::Matrix43 at;
@@ -870,11 +870,7 @@ TEST_F(SessionWorlds, MarkersTakeTheSideOfTheirUnitAndKeepItsAIInTheSessionList)
 TEST_F(SessionWorlds, ASpawnRequestFromAPeerSpawnsOnlyWhenWholeAndForAPlayer)
 {
     static_cast<gamestandins::StandInAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
-    AddIsland("Medusa", "worlds/Mission.ent");
-    game->AddPlayer("Neutral", 0u, 0u, 0u);
-    game->CreatePlayers();
-    game->LoadCustomWorld("worlds/Mission.ent");
-    ASSERT_TRUE(game->ProcessWorldRequest());
+    ASSERT_TRUE(PlayMissionWithPlayers());
     game::EntityBasic assembly;
     game->GetPlayer(1)->AddAssembly(nullptr);
     EXPECT_EQ(game->GetPlayer(1)->AddAssembly(&assembly), 1u);
@@ -939,11 +935,7 @@ TEST_F(SessionWorlds, ASpawnRequestFromAPeerSpawnsOnlyWhenWholeAndForAPlayer)
 TEST_F(SessionWorlds, TheScriptsAreHandedThePlayersUnitsIslandsAndCutscenesOfTheSession)
 {
     static_cast<gamestandins::StandInAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
-    AddIsland("Medusa", "worlds/Mission.ent");
-    game->AddPlayer("Neutral", 0u, 0u, 0u);
-    game->CreatePlayers();
-    game->LoadCustomWorld("worlds/Mission.ent");
-    ASSERT_TRUE(game->ProcessWorldRequest());
+    ASSERT_TRUE(PlayMissionWithPlayers());
     qlr::Instance* script = dynamic_cast<qlr::Instance*>(game);
     ASSERT_NE(script, nullptr);
     auto pointer = [&](const char* name) { return context->GetVariable(name)->value.p; };
@@ -1012,11 +1004,7 @@ TEST_F(SessionWorlds, TheScriptsAreHandedThePlayersUnitsIslandsAndCutscenesOfThe
 
 TEST_F(SessionWorlds, TheSessionFrameRunsTheWorldTheClocksAndTheGameOver)
 {
-    AddIsland("Medusa", "worlds/Mission.ent");
-    game->AddPlayer("Neutral", 0u, 0u, 0u);
-    game->CreatePlayers();
-    game->LoadCustomWorld("worlds/Mission.ent");
-    ASSERT_TRUE(game->ProcessWorldRequest());
+    ASSERT_TRUE(PlayMissionWithPlayers());
     game->SetTargetTimeScale(2.0f);
     game->OnGameOver(300.0f, "", false);
     // A countdown of 300 hundredths opens the main menu after three
@@ -1077,11 +1065,7 @@ TEST_F(SessionWorlds, TheCreditsRunToTheirEndOrUntilAKeyIsLetGo)
     struct Unset {
         ~Unset() { SetGameApplication(nullptr); }
     } unset;
-    AddIsland("Medusa", "worlds/Mission.ent");
-    game->AddPlayer("Neutral", 0u, 0u, 0u);
-    game->CreatePlayers();
-    game->LoadCustomWorld("worlds/Mission.ent");
-    ASSERT_TRUE(game->ProcessWorldRequest());
+    ASSERT_TRUE(PlayMissionWithPlayers());
     auto* screens = static_cast<gamestandins::StandInUIManager*>(ui.get());
     auto* awards = static_cast<gamestandins::StandInAchievements*>(achievements.get());
     auto frames = [&](int count) {
@@ -1344,11 +1328,7 @@ TEST_F(SessionWorlds, CarriersGoToTheFreeDockPointsNearestThemAtASessionStart)
 
 TEST_F(SessionWorlds, TheInterfaceNativesReachTheViewsThePlayersAndTheManagers)
 {
-    AddIsland("Medusa", "worlds/Mission.ent");
-    game->AddPlayer("Neutral", 0u, 0u, 0u);
-    game->CreatePlayers();
-    game->LoadCustomWorld("worlds/Mission.ent");
-    ASSERT_TRUE(game->ProcessWorldRequest());
+    ASSERT_TRUE(PlayMissionWithPlayers());
     qlr::Instance* script = dynamic_cast<qlr::Instance*>(game);
     game::GameEntity* lamp = FindEntityByName("Light1");
     ASSERT_NE(lamp, nullptr);
@@ -1470,6 +1450,39 @@ TEST_F(SessionWorlds, TheLoadingProgressMovesTheAnimationThroughOneHandlerAtATim
     game->DestroyWorld();
     EXPECT_EQ(LoadingProgressHandler::GetCount(), 0u);
     EXPECT_EQ(LoadingProgressHandler::GetRegistered(), nullptr);
+}
+
+TEST_F(SessionWorlds, TheScriptsAskWhichCutscenesPlay)
+{
+    AddIsland("Medusa", "worlds/Mission.ent");
+    game->LoadCustomWorld("worlds/Mission.ent");
+    ASSERT_TRUE(game->ProcessWorldRequest());
+    qlr::Instance* script = dynamic_cast<qlr::Instance*>(game);
+    auto* cutscenes = dynamic_cast<gamestandins::StandInCutscenePlayer*>(game->GetCutscenePlayer());
+    ASSERT_NE(cutscenes, nullptr);
+    struct Case {
+        bool current, finished;
+        int currentId;
+        std::vector<int> playing;
+        int asked;
+        int plays, inCutscene;
+    };
+    const Case cases[] = {
+        {false, false, 0, {}, 5, 0, 0},      {true, false, 5, {}, 5, 1, 1},  {true, true, 5, {}, 5, 1, 0},
+        {true, false, 5, {}, 6, 0, 1},       {false, false, 0, {3, 6}, 6, 1, 0}, {true, false, 0, {0}, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        cutscenes->m_current = c.current;
+        cutscenes->m_currentFinished = c.finished;
+        cutscenes->m_currentId = c.currentId;
+        cutscenes->m_currentWorld = game->GetActionWorld();
+        cutscenes->m_playingIds = c.playing;
+        ASSERT_NE(context->CallFunction("AskAboutCutscenes", script, c.asked), nullptr) << LogText();
+        EXPECT_EQ(context->GetVariable("cutscenePlays")->value.i, c.plays) << c.current << c.currentId << c.asked;
+        EXPECT_EQ(context->GetVariable("inCutscene")->value.i, c.inCutscene) << c.current << c.finished;
+        EXPECT_EQ(context->GetVariable("carrierCutscenePlays")->value.i, 0) << "no cutscene plays in the bridge";
+    }
+    cutscenes->m_current = false;
 }
 
 TEST_F(SessionWorlds, MessagesAreLoggedAndShownByTheirCategoryAndFlags)

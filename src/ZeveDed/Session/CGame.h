@@ -428,6 +428,7 @@ public:
     }
     Hud* GetHud() const { return m_hud.get(); }
     StrategicView* GetStrategicView() const { return m_strategicView.get(); }
+    CutscenePlayer* GetCutscenePlayer() const { return m_cutscenes.get(); }
     bool IsActionShown() const { return m_actionShown; }
 
     // ---- The running frame.
@@ -544,6 +545,12 @@ public:
     void ShowBlackScreen(int kind);
     void ForceScoreBoard(bool on);
     bool IsMusicPlaying(const char* name) const;
+    // The cutscene questions: a play id (0 never plays) of the current or a
+    // playing cutscene; the current one in the bridge world (any id for
+    // -1); a current one that has not finished.
+    bool IsCutscenePlaying(int id) const;
+    bool IsCarrierCutscenePlaying(int id) const;
+    bool InCutscene() const;
     bool DialogIsPlaying(int id) const;
     void StopDialog(int id);
     // Overseers have no part in this game.

@@ -3,6 +3,7 @@
 // islands, fades, music, game over and the network and view questions.
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Shell/CutscenePlayer.h"
 #include "ZeveDed/Shell/EnvironmentManager.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/Hud.h"
@@ -91,6 +92,9 @@ void CGame::LinkNatives(qlr::ScriptModule* module)
     module->LinkMethod(cls, "IsMusicPlaying", &CGame::IsMusicPlaying);
     module->LinkMethod(cls, "DialogIsPlaying", &CGame::DialogIsPlaying);
     module->LinkMethod(cls, "StopDialog", &CGame::StopDialog);
+    module->LinkMethod(cls, "IsCutscenePlaying", &CGame::IsCutscenePlaying);
+    module->LinkMethod(cls, "IsCarrierCutscenePlaying", &CGame::IsCarrierCutscenePlaying);
+    module->LinkMethod(cls, "InCutscene", &CGame::InCutscene);
     module->LinkMethod(cls, "AddOverseer", &CGame::AddOverseer);
     module->LinkMethod(cls, "RemoveOverseer", &CGame::RemoveOverseer);
 }
@@ -163,6 +167,25 @@ bool CGame::IsMusicPlaying(const char* name) const
 {
     const MusicPlayer* music = GetMusicPlayer();
     return music && name && music->IsPlaying(name);
+}
+
+bool CGame::IsCutscenePlaying(int id) const
+{
+    if (id == 0 || !m_cutscenes)
+        return false;
+    return (m_cutscenes->HasCurrent() && m_cutscenes->GetCurrentPlayId() == id) || m_cutscenes->IsPlayingId(id);
+}
+
+bool CGame::IsCarrierCutscenePlaying(int id) const
+{
+    if (!m_cutscenes || !m_cutscenes->HasCurrent() || !m_bridgeWorld || m_cutscenes->GetCurrentWorld() != m_bridgeWorld)
+        return false;
+    return id == -1 || id == m_cutscenes->GetCurrentPlayId();
+}
+
+bool CGame::InCutscene() const
+{
+    return m_cutscenes && m_cutscenes->HasCurrent() && !m_cutscenes->IsCurrentFinished();
 }
 
 bool CGame::DialogIsPlaying(int id) const

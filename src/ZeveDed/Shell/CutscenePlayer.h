@@ -21,4 +21,12 @@ public:
     // Lets each cutscene point of the world initialise.
     virtual void InitPoints(qlr::BaseWorld* world) = 0;
     virtual bool IsRunning() const = 0;
+    // The current cutscene: whether there is one, its play's unique id,
+    // the world it plays in and whether it has finished; and whether a
+    // playing cutscene's play has that id.
+    virtual bool HasCurrent() const { return false; }
+    virtual int GetCurrentPlayId() const { return 0; }
+    virtual qlr::BaseWorld* GetCurrentWorld() const { return nullptr; }
+    virtual bool IsCurrentFinished() const { return true; }
+    virtual bool IsPlayingId(int) const { return false; }
 };
