@@ -11,75 +11,28 @@
 #include "ZeveDed/Entities/Interactive/Units/AngleFunctions.h"
 #include "ZeveDed/Entities/MessageLogEntry.h"
 #include "ZeveDed/Entities/TextWithArgs.h"
-#include "common/qlr_memorybuffer.h"
-#include "common/qlr_staticbuffer.h"
-#include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
 #include "core/qlr_serialize.h"
+#include "support/memory_save.h"
 
 namespace textrecords_test {
 
-constexpr qlr::uint SAVE = qlr::MakeTypeCode('S', 'A', 'V', 'E');
-constexpr qlr::uint TEXT = qlr::MakeTypeCode('T', 'E', 'X', 'T');
-
-// Hands each stored object's data to a function.
-class Reader : public qlr::SerializeInputAdapter {
-public:
-    Reader(qlr::CInputStream* stream, qlr::StaticBuffer* pool, std::function<void(Reader&)> restore)
-        : qlr::SerializeInputAdapter(SAVE, 1, 0, stream, pool), m_restore(std::move(restore))
-    {
-    }
-    void* CreateObject(qlr::uint, qlr::uint, const char*) override { return this; }
-    void RestoreObject(void*, qlr::uint, const char*) override { m_restore(*this); }
-
-private:
-    std::function<void(Reader&)> m_restore;
-};
-
 class TextRecords : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_saved = qlr::g_pStatic;
-        m_pool.reset(qlr::CreateStaticBuffer(1 << 20, 0));
-        qlr::g_pStatic = m_pool.get();
-        qlr::SerializeFactory::Register("Text", [](qlr::uint, const char*) -> void* { return nullptr; });
-    }
-    void TearDown() override
-    {
-        qlr::SerializeFactory::Clear();
-        qlr::g_pStatic = m_saved;
-    }
-
     // The record written as one object of a save.
     void Save(const TextWithArgs& record, std::function<void(qlr::SerializeOutputAdapter&)> after = {})
     {
-        m_buffer = std::make_unique<qlr::MemoryBuffer>();
-        qlr::CMemoryOutputStream stream(m_buffer.get());
-        qlr::SerializeOutputAdapter out(SAVE, 1, 0, &stream);
-        out.BeginObject(TEXT, "Text", &record);
-        record.Write(out);
-        if (after)
-            after(out);
-        out.EndObject();
-        ASSERT_TRUE(out.Close());
+        ASSERT_TRUE(m_save.Save([&](qlr::SerializeOutputAdapter& out) {
+            record.Write(out);
+            if (after)
+                after(out);
+        }));
     }
-    void Load(std::function<void(Reader&)> restore)
-    {
-        m_buffer->Seek(0);
-        qlr::CMemoryInputStream input(m_buffer.get());
-        std::unique_ptr<qlr::StaticBuffer> readPool(qlr::CreateStaticBuffer(1 << 16, 0));
-        Reader reader(&input, readPool.get(), std::move(restore));
-        ASSERT_TRUE(reader.IsValid());
-        ASSERT_TRUE(reader.CreateAllObjects());
-        reader.RestoreAllObjects();
-    }
+    void Load(const std::function<void(qlr::SerializeInputAdapter&)>& restore) { ASSERT_TRUE(m_save.Load(restore)); }
 
     const char* Pooled(const std::string& text) { return qlr::CStr(text.c_str()).Static().cstr(); }
 
-    std::unique_ptr<qlr::StaticBuffer> m_pool;
-    qlr::StaticBuffer* m_saved = nullptr;
-    std::unique_ptr<qlr::MemoryBuffer> m_buffer;
+    MemorySave m_save;
 };
 
 TEST_F(TextRecords, AnEntryRoundTripsItsTextArgumentsFlagsAndTime)
@@ -88,7 +41,7 @@ TEST_F(TextRecords, AnEntryRoundTripsItsTextArgumentsFlagsAndTime)
     const MessageLogEntry entry(4, 17, 59, "MSG_ISLAND_TAKEN", args, 0x0A);
     Save(entry);
     MessageLogEntry loaded;
-    Load([&](Reader& in) { loaded.Read(in); });
+    Load([&](qlr::SerializeInputAdapter& in) { loaded.Read(in); });
     EXPECT_STREQ(loaded.GetText(), "MSG_ISLAND_TAKEN");
     ASSERT_EQ(loaded.GetNumArgs(), 2u);
     EXPECT_STREQ(loaded.GetArgs()[0], "Medusa");
@@ -111,14 +64,14 @@ TEST_F(TextRecords, NoArgumentsSaveAsACountOfZeroAndLoadAsNone)
         Save(record);
         std::string text;
         int count = -1;
-        Load([&](Reader& in) {
+        Load([&](qlr::SerializeInputAdapter& in) {
             text = in.ReadString();
             count = in.ReadUInt8();
         });
         EXPECT_EQ(text, "HINT_DOCK");
         EXPECT_EQ(count, 0);
         TextWithArgs loaded("old", nullptr);
-        Load([&](Reader& in) { loaded.Read(in); });
+        Load([&](qlr::SerializeInputAdapter& in) { loaded.Read(in); });
         EXPECT_STREQ(loaded.GetText(), "HINT_DOCK");
         EXPECT_EQ(loaded.GetArgs(), nullptr);
     }
@@ -163,7 +116,7 @@ TEST_F(TextRecords, TheCountByteHoldsAtMost255Arguments)
         EXPECT_EQ(lines.size(), given > 255 ? 1u : 0u);
         Save(record);
         TextWithArgs loaded;
-        Load([&](Reader& in) { loaded.Read(in); });
+        Load([&](qlr::SerializeInputAdapter& in) { loaded.Read(in); });
         ASSERT_EQ(loaded.GetNumArgs(), 255u);
         EXPECT_STREQ(loaded.GetArgs()[0], "arg0");
         EXPECT_STREQ(loaded.GetArgs()[254], "arg254");
@@ -174,22 +127,15 @@ TEST_F(TextRecords, TheCountByteHoldsAtMost255Arguments)
 TEST_F(TextRecords, ARecordCutShortLoadsEmpty)
 {
     // A count of three with one argument behind it.
-    const TextWithArgs stub("X", nullptr);
-    m_buffer = std::make_unique<qlr::MemoryBuffer>();
-    {
-        qlr::CMemoryOutputStream stream(m_buffer.get());
-        qlr::SerializeOutputAdapter out(SAVE, 1, 0, &stream);
-        out.BeginObject(TEXT, "Text", &stub);
+    ASSERT_TRUE(m_save.Save([](qlr::SerializeOutputAdapter& out) {
         out.WriteString("CUT");
         out.WriteUInt8(3);
         out.WriteString("only");
-        out.EndObject();
-        ASSERT_TRUE(out.Close());
-    }
+    }));
     const char* args[] = {Pooled("keep"), nullptr};
     TextWithArgs loaded("before", args);
     bool broken = false;
-    Load([&](Reader& in) {
+    Load([&](qlr::SerializeInputAdapter& in) {
         loaded.Read(in);
         broken = in.HasReadError();
     });

@@ -17,6 +17,7 @@
 #include "datalib/DataTemplateStore.h"
 #include "files/qlr_xml.h"
 #include "standins/GameStandIns.h"
+#include "support/bench_game.h"
 #include "support/engine_fixture.h"
 #include "support/game_parts.h"
 #include "support/log_capture.h"
@@ -25,39 +26,13 @@ namespace {
 
 // A game object for the activation rules: cutscene and mission state set by
 // the test, the pause calls recorded.
-class PauseGame : public GameSession {
+class PauseGame : public IdleGame {
 public:
     std::vector<std::string> calls;
     bool cutscene = false;
     bool worldActive = false;
 
-    void StopNetwork() override {}
-    bool HasMenuWorld() override { return false; }
-    void LeaveMainMenu() override {}
-    void UnloadMenuWorld() override {}
-    void DestroyWorld() override {}
-    bool ClearSessionState() override { return true; }
-    bool ResetSession() override { return true; }
-    bool LoadMenuWorld() override { return true; }
-    void EnterMainMenu() override {}
-    void MarkNewGamePending() override {}
-    bool StartNewGame() override { return true; }
-    bool InitStrategic() override { return true; }
-    bool EnterCampaign(const char*, bool) override { return true; }
-    bool ActivateCampaign(const char*, bool) override { return true; }
-    bool ActivateStrategic() override { return true; }
-    void LoadCustomWorld(const char*) override {}
-    bool HasWorldRequest() override { return false; }
-    bool ProcessWorldRequest() override { return true; }
-    bool LoadGame(const char*) override { return true; }
-    bool HostGame(const char*) override { return true; }
-    bool JoinGame() override { return true; }
-    void RequestWorld(const char*, bool) override {}
-    bool IsMainMenuShown() override { return false; }
-    bool HasActionWorld() override { return false; }
-    void MakeActionWorldCurrent() override {}
     bool IsWorldActive() override { return worldActive; }
-    void UpdateFrame(double, double) override {}
     double GetTimeSlice() override { return 0.0; }
     double GetWorldTimeSlice() override { return worldSlice; }
     double worldSlice = 0.0;

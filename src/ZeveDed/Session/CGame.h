@@ -525,7 +525,7 @@ public:
     // constants 4371 and 4370).
     float GetEnemyDamageMultiplier() const;
     float GetPlayerDamageMultiplier() const;
-    int GetSpawnLayer() const { return m_spawnLayer; }
+    int GetSpawnLayer() const override { return m_spawnLayer; }
     void SetMenuWeather(float weather) { m_menuWeather = weather; }
     float GetMenuWeather() const { return m_menuWeather; }
     bool CheckIndoorState() const { return m_indoor; }

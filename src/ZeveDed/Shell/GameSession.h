@@ -89,6 +89,8 @@ public:
     virtual const char* GetMessageText() const { return ""; }
     // The custom objects of the game's current world; null without one.
     virtual CustomObjectSet* GetWorldCustomObjects() { return nullptr; }
+    // The spawn layer the game runs now (0: the entities of every layer).
+    virtual int GetSpawnLayer() const { return 0; }
 
     // Cleared by the game manager's exit; the first running pass sets it.
     bool m_started = false;

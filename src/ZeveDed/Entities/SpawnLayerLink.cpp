@@ -1,0 +1,31 @@
+#include "ZeveDed/Entities/SpawnLayerLink.h"
+
+#include "ZeveDed/Shell/GameSession.h"
+#include "core/qlr_serialize.h"
+#include "world/qlr_entitysource.h"
+
+bool SpawnLayerLink::IsInCurrentSpawnLayer() const
+{
+    if (m_spawnLayer == 0)
+        return true;
+    const GameSession* game = GetGame();
+    return game && game->GetSpawnLayer() == m_spawnLayer;
+}
+
+void SpawnLayerLink::Read(qlr::SerializeInputAdapter& in)
+{
+    const qlr::uint layer = in.ReadUInt32();
+    if (!in.HasReadError())
+        m_spawnLayer = static_cast<int>(layer);
+}
+
+void SpawnLayerLink::Write(qlr::SerializeOutputAdapter& out) const
+{
+    out.WriteUInt32(static_cast<qlr::uint>(m_spawnLayer));
+}
+
+void SpawnLayerLink::ReadSpawnLayer(const qlr::EntitySource* source)
+{
+    if (source)
+        m_spawnLayer = source->GetIntDef(qlr::CStr("spawnlayer"), 0);
+}
