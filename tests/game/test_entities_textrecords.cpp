@@ -94,7 +94,8 @@ TEST_F(TextRecords, ACopyHasItsOwnArrayOverTheSameStrings)
     original.Set(original.GetText(), original.GetArgs());
     ASSERT_EQ(original.GetNumArgs(), 2u);
     EXPECT_STREQ(original.GetArgs()[0], "a");
-    original = original;
+    TextWithArgs& same = original;
+    original = same;
     EXPECT_EQ(original.GetNumArgs(), 2u);
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ZeveDed/Shell/GameConstants.h"
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "datalib/DbexWriter.h"
@@ -105,6 +106,9 @@ protected:
         homeVariable.emplace("HOME", home.c_str());
         gamestandins::StepLog().clear();
     }
+    // The start reads the process's constants from this root's data: the
+    // tests after these find them as compiled.
+    void TearDown() override { GetGameConstants() = GameConstants(); }
 
     TempFolder folder;
     std::optional<ScopedEnvironment> homeVariable;
