@@ -67,7 +67,7 @@ public:
             text = "Double" + std::to_string(static_cast<const WidgetEventMouseDoubleClick&>(e).m_iButton);
             break;
         case 12: text = "Click" + std::to_string(static_cast<const WidgetEventClick&>(e).m_iButton); break;
-        case 16: text = "Change"; break;
+        case 16: text = "Change@" + std::to_string(e.m_iX) + "," + std::to_string(e.m_iY); break;
         case 20: {
             const auto& c = static_cast<const WidgetEventController&>(e);
             std::snprintf(buffer, sizeof(buffer), "Ctrl%u=%08X", c.m_iCode, static_cast<uint>(c.m_iValue));
@@ -79,9 +79,15 @@ public:
         m_pLog->push_back(m_Name + ":" + text);
         if (onEvent)
             onEvent(e);
+        for (uint type : take) {
+            if (type == e.GetTypeID())
+                return true;
+        }
         return m_bAnswer;
     }
     std::function<void(const WidgetEvent&)> onEvent;
+    // Event types answered as handled whatever the answer.
+    std::vector<uint> take;
 
 private:
     std::string m_Name;

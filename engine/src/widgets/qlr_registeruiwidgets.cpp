@@ -1,6 +1,10 @@
 #include "widgets/qlr_registeruiwidgets.h"
 
 #include "core/qlr_item.h"
+#include "widgets/qlr_buttonwidget.h"
+#include "widgets/qlr_buttonwidgetclass.h"
+#include "widgets/qlr_checkboxwidget.h"
+#include "widgets/qlr_checkboxwidgetclass.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_uiwidget.h"
 #include "widgets/qlr_uiwidgetclass.h"
@@ -11,6 +15,8 @@ namespace {
 
 struct UIWidgetKinds {
     InstanceFactory<UIWidget> uiWidget{"UIWidget"};
+    InstanceFactory<ButtonWidget> button{"ButtonWidget"};
+    InstanceFactory<CheckBoxWidget> checkBox{"CheckBoxWidget"};
 };
 
 } // namespace
@@ -23,6 +29,10 @@ void RegisterUIWidgets(IWidgetManager* manager)
     static UIWidgetKinds* kinds = new UIWidgetKinds();
     manager->GetFactories().Register(kinds->uiWidget);
     manager->AddWidgetClass(new UIWidgetClass());
+    manager->GetFactories().Register(kinds->button);
+    manager->AddWidgetClass(new ButtonWidgetClass());
+    manager->GetFactories().Register(kinds->checkBox);
+    manager->AddWidgetClass(new CheckBoxWidgetClass());
 }
 
 } // namespace qlr

@@ -111,6 +111,17 @@ void UIWidget::InitFromSource(const WidgetSource* source)
     m_NextDown = name(UIWidgetClass::NEXTDOWN);
 }
 
+void UIWidget::Localise(WString& out, CStr text) const
+{
+    if (IWidgetManager* manager = GetManager()) {
+        manager->TranslateString(out, text.cstr(), nullptr);
+        return;
+    }
+    out = WString();
+    for (const char* p = text.cstr() ? text.cstr() : ""; *p; ++p)
+        out.Append(static_cast<wchar>(static_cast<unsigned char>(*p)));
+}
+
 void UIWidget::Draw3x3(const DrawContext& ctx, const Rect2D& rect, const WidgetStyle* style, uint state, uint colour,
                        const uint* items)
 {

@@ -35,16 +35,14 @@ struct StandInKinds {
     InstanceFactory<RTTextureWidget> rtTexture{"RTTextureWidget"};
     InstanceFactory<BaseListboxWidget> baseListbox{"BaseListboxWidget"};
     InstanceFactory<TextListboxWidget> textListbox{"TextListboxWidget"};
-    InstanceFactory<ButtonWidget> button{"ButtonWidget"};
-    InstanceFactory<CheckBoxWidget> checkBox{"CheckBoxWidget"};
     InstanceFactory<EditBoxWidget> editBox{"EditBoxWidget"};
     InstanceFactory<SimpleProgressBarWidget> progressBar{"SimpleProgressBarWidget"};
     InstanceFactory<SliderWidget> slider{"SliderWidget"};
     InstanceFactory<XComboBoxWidget> comboBox{"XComboBoxWidget"};
 
-    ItemFactory* All[15] = {&text,        &multiline,   &renderTarget, &image,    &console,
-                            &video,       &rtTexture,   &baseListbox,  &textListbox, &button,
-                            &checkBox,    &editBox,     &progressBar,  &slider,   &comboBox};
+    ItemFactory* All[13] = {&text,        &multiline,   &renderTarget, &image,    &console,
+                            &video,       &rtTexture,   &baseListbox,  &textListbox,
+                            &editBox,     &progressBar,  &slider,   &comboBox};
 };
 
 } // namespace
