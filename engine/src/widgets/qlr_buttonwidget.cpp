@@ -6,6 +6,7 @@
 #include "widgets/qlr_buttonwidgetclass.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_renderfont.h"
+#include "widgets/qlr_truncint.h"
 #include "widgets/qlr_widgetevent.h"
 #include "widgets/qlr_widgetsource.h"
 #include "widgets/qlr_widgetstyle.h"
@@ -18,13 +19,6 @@ constexpr uint kActivateCode = 20;
 
 // The frame items of the class in the order the nine-piece frame takes them.
 const uint g_ButtonFrame[UIWidget::PIECE_COUNT] = {0, 1, 2, 7, 8, 3, 6, 5, 4};
-
-int TruncPixel(double value)
-{
-    if (!(value == value) || value >= 2147483647.0 || value <= -2147483648.0)
-        return 0;
-    return static_cast<int>(value);
-}
 
 } // namespace
 
@@ -113,16 +107,16 @@ bool ButtonWidget::OnController(const WidgetEventController& event)
 void ButtonWidget::GetCaptionPosition(float left, float top, float width, float height, int textWidth,
                                       int textHeight, bool pushed, int* x, int* y) const
 {
-    const double X = TruncPixel(left), Y = TruncPixel(top);
+    const double X = TruncToInt(left), Y = TruncToInt(top);
     switch (m_HAlign) {
-    case ALIGN_CENTER: *x = TruncPixel((width - textWidth) * 0.5 + m_fOffsetX + X); break;
-    case ALIGN_RIGHT: *x = TruncPixel(width - textWidth - m_fOffsetX + X); break;
-    default: *x = TruncPixel(X + m_fOffsetX); break;
+    case ALIGN_CENTER: *x = TruncToInt((width - textWidth) * 0.5 + m_fOffsetX + X); break;
+    case ALIGN_RIGHT: *x = TruncToInt(width - textWidth - m_fOffsetX + X); break;
+    default: *x = TruncToInt(X + m_fOffsetX); break;
     }
     switch (m_VAlign) {
-    case ALIGN_CENTER: *y = TruncPixel((height - textHeight) * 0.5 + m_fOffsetY + Y); break;
-    case ALIGN_BOTTOM: *y = TruncPixel(height - textHeight - m_fOffsetY + Y); break;
-    default: *y = TruncPixel(Y + m_fOffsetY); break;
+    case ALIGN_CENTER: *y = TruncToInt((height - textHeight) * 0.5 + m_fOffsetY + Y); break;
+    case ALIGN_BOTTOM: *y = TruncToInt(height - textHeight - m_fOffsetY + Y); break;
+    default: *y = TruncToInt(Y + m_fOffsetY); break;
     }
     if (const auto* style = dynamic_cast<const ButtonWidgetStyle*>(GetStyle()))
         *y += style->GetVerticalOffset();

@@ -5,6 +5,7 @@
 #include "widgets/qlr_checkboxwidgetclass.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_renderfont.h"
+#include "widgets/qlr_truncint.h"
 #include "widgets/qlr_widgetevent.h"
 #include "widgets/qlr_widgetsource.h"
 #include "widgets/qlr_widgetstyle.h"
@@ -15,13 +16,6 @@ namespace {
 
 constexpr uint kCheckActivateCode = 20;
 constexpr float kCaptionGap = 4.0f;
-
-int TruncCaption(double value)
-{
-    if (!(value == value) || value >= 2147483647.0 || value <= -2147483648.0)
-        return 0;
-    return static_cast<int>(value);
-}
 
 } // namespace
 
@@ -103,8 +97,8 @@ void CheckBoxWidget::Render(const DrawContext& ctx)
     if (!begun)
         return;
     const ImageDef& image = style->GetImage(state, 0);
-    const int x = TruncCaption(p.x + image.width + kCaptionGap);
-    const int y = TruncCaption(std::fmax(p.y, p.y + (image.height - static_cast<float>(size.cy)) * 0.5f));
+    const int x = TruncToInt(p.x + image.width + kCaptionGap);
+    const int y = TruncToInt(std::fmax(p.y, p.y + (image.height - static_cast<float>(size.cy)) * 0.5f));
     font->DrawText(x, y, text, m_Text.Length(), disabled ? GetDisabledTextColor() : GetTextColor(), 0.0f, 0.0f,
                    0.0f);
     font->EndDraw();

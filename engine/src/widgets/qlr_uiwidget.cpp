@@ -2,6 +2,7 @@
 
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_renderfont.h"
+#include "widgets/qlr_truncint.h"
 #include "widgets/qlr_uiwidgetclass.h"
 #include "widgets/qlr_widgetsource.h"
 #include "widgets/qlr_widgetstyle.h"
@@ -12,10 +13,7 @@ namespace {
 
 uint ColourChannel(float component)
 {
-    const float scaled = component * 255.0f;
-    if (!(scaled == scaled) || scaled >= 2147483647.0f || scaled <= -2147483648.0f)
-        return 0;
-    return static_cast<uint>(static_cast<int>(scaled)) & 0xFFu;
+    return static_cast<uint>(TruncToInt(component * 255.0f)) & 0xFFu;
 }
 
 } // namespace
