@@ -96,6 +96,9 @@ require '^layout ui/main\.layout: [1-9][0-9]* widgets, root Screen, [1-9][0-9]* 
 # widgets and text.
 require '^ui art: system font system, font ui/default \(Default, 12 pixels high\), image set Skin with 10 images, styles ui/styles\.xml$' "interface art"
 require '^ui frame: [1-9][0-9]* widgets drawn, [1-9][0-9]* draws from memory, [1-9][0-9]* from the font buffer, [1-9][0-9]* primitives, 0 device misuses$' "interface frame"
+# A left click reported on the layout's Start button focuses it and reaches
+# its handler as one click event.
+require '^ui click: button Start at [0-9]+, [0-9]+, focus Start, 1 click event$' "button click"
 # The sky presets of the data folder, read by a world manager once the
 # planets' materials exist.
 require '^sky presets worlds/sky\.xml: 2 \(default weather, Storm\), sun 0\.25 to 0\.75, noon 0\.50, turbidity at noon 3\.31 fair, 12\.00 stormy, planets with materials 4 of 4$' "sky presets"
