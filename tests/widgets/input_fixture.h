@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,21 @@ private:
     std::vector<std::string>* m_pLog;
     bool m_bAnswer;
 };
+
+// Only the entries of these kinds ("name:Kind..."), in order.
+inline std::vector<std::string> Only(const std::vector<std::string>& log, std::initializer_list<const char*> kinds)
+{
+    std::vector<std::string> out;
+    for (const std::string& entry : log) {
+        for (const char* kind : kinds) {
+            if (entry.find(std::string(":") + kind) != std::string::npos) {
+                out.push_back(entry);
+                break;
+            }
+        }
+    }
+    return out;
+}
 
 struct InputFixture : ::testing::Test {
     InputFixture() : manager(nullptr, 640, 480)

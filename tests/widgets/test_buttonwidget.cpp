@@ -17,20 +17,6 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-Log Kinds(const Log& log, std::initializer_list<const char*> kinds)
-{
-    Log out;
-    for (const std::string& entry : log) {
-        for (const char* kind : kinds) {
-            if (entry.find(std::string(":") + kind) != std::string::npos) {
-                out.push_back(entry);
-                break;
-            }
-        }
-    }
-    return out;
-}
-
 struct Controls : InputFixture {
     Controls()
     {
@@ -108,7 +94,7 @@ TEST_F(Controls, ButtonsClickByTheirSwitchMode)
             case RELEASE_OFF: Mouse(300, 200, false); break;
             }
         }
-        EXPECT_EQ(Kinds(Take(), {"Click"}), c.clicks) << "row " << row;
+        EXPECT_EQ(Only(Take(), {"Click"}), c.clicks) << "row " << row;
         EXPECT_EQ(button->GetState(), c.state) << "row " << row;
         Mouse(300, 200, false, false);
         ++row;
@@ -117,14 +103,14 @@ TEST_F(Controls, ButtonsClickByTheirSwitchMode)
     // The button's own handling lets the press climb on to the window.
     button->SetSwitchMode(ButtonWidget::SWITCH_ONCE);
     Mouse(20, 20, true);
-    EXPECT_EQ(Kinds(Take(), {"Down", "Click"}), (Log{"b:Down0", "b:Click0", "window:Click0", "window:Down0"}));
+    EXPECT_EQ(Only(Take(), {"Down", "Click"}), (Log{"b:Down0", "b:Click0", "window:Click0", "window:Down0"}));
     Mouse(20, 20, false);
 
     // A disabled button neither clicks nor changes.
     button->SetState(false);
     button->SetFlags(WF_DISABLED, false);
     Click(20, 20);
-    EXPECT_EQ(Kinds(Take(), {"Click"}), (Log{}));
+    EXPECT_EQ(Only(Take(), {"Click"}), (Log{}));
     EXPECT_FALSE(button->GetState());
 }
 
@@ -138,7 +124,7 @@ TEST_F(Controls, TheControllerActivatesAndStillNavigates)
     Take();
     manager.ReportControls(0x10, nullptr); // activate
     manager.ReportControls(0, nullptr);
-    EXPECT_EQ(Kinds(Take(), {"Click", "Ctrl"}),
+    EXPECT_EQ(Only(Take(), {"Click", "Ctrl"}),
               (Log{"first:Ctrl20=800000FF", "first:Click0", "window:Click0", "window:Ctrl20=800000FF"}));
     first->SetSwitchMode(ButtonWidget::SWITCH_TOGGLE);
     manager.ReportControls(0x10, nullptr);
@@ -148,7 +134,7 @@ TEST_F(Controls, TheControllerActivatesAndStillNavigates)
     // Right: the button does not take it; the window moves the focus.
     manager.ReportControls(0x02, nullptr);
     EXPECT_EQ(manager.GetFocus(), second);
-    EXPECT_EQ(Kinds(Take(), {"Ctrl"}), (Log{"first:Ctrl17=800000FF", "window:Ctrl17=800000FF"}));
+    EXPECT_EQ(Only(Take(), {"Ctrl"}), (Log{"first:Ctrl17=800000FF", "window:Ctrl17=800000FF"}));
 }
 
 TEST_F(Controls, ACheckBoxSendsTwoChangesForAClick)
@@ -158,18 +144,18 @@ TEST_F(Controls, ACheckBoxSendsTwoChangesForAClick)
     EXPECT_FALSE(box->HasType(257));
     Click(25, 110);
     EXPECT_TRUE(box->IsChecked());
-    EXPECT_EQ(Kinds(Take(), {"Click", "Change"}),
+    EXPECT_EQ(Only(Take(), {"Click", "Change"}),
               (Log{"box:Click0", "box:Change@0,0", "window:Change@0,0", "box:Change@25,110", "window:Change@25,110",
                    "window:Click0"}));
     // Other buttons click but do not flip it.
     Click(25, 110, true);
     EXPECT_TRUE(box->IsChecked());
-    EXPECT_EQ(Kinds(Take(), {"Click", "Change"}), (Log{"box:Click2", "window:Click2"}));
+    EXPECT_EQ(Only(Take(), {"Click", "Change"}), (Log{"box:Click2", "window:Click2"}));
     // A handler that takes the click keeps it as it is.
     onBox->take = {WidgetEventClick::TYPE_ID};
     Click(25, 110);
     EXPECT_TRUE(box->IsChecked());
-    EXPECT_EQ(Kinds(Take(), {"Click", "Change"}), (Log{"box:Click0"}));
+    EXPECT_EQ(Only(Take(), {"Click", "Change"}), (Log{"box:Click0"}));
     onBox->take.clear();
     // The same value sends nothing; a new one one change.
     box->SetChecked(true);
@@ -186,7 +172,7 @@ TEST_F(Controls, ACheckBoxSendsTwoChangesForAClick)
     // Disabled: nothing.
     box->SetFlags(WF_DISABLED, false);
     Click(25, 110);
-    EXPECT_EQ(Kinds(Take(), {"Click", "Change"}), (Log{}));
+    EXPECT_EQ(Only(Take(), {"Click", "Change"}), (Log{}));
 }
 
 TEST_F(Controls, LayoutsSetCaptionsModesAndTheStartingCheck)
