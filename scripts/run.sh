@@ -108,6 +108,9 @@ require '^ui frame: [1-9][0-9]* widgets drawn, [1-9][0-9]* draws from memory, [1
 # widget manager came are its rows, each drawn with the input line and its
 # cursor; its newest row is logged.
 require '^console widget: shown yes, [1-9][0-9]* rows, [1-9][0-9]* text draws, last row: .+$' "console widget"
+# A left click reported on the layout's Start button focuses it and reaches
+# its handler as one click event.
+require '^ui click: button Start at [0-9]+, [0-9]+, focus Start, 1 click event$' "button click"
 # The sky presets of the data folder, read by a world manager once the
 # planets' materials exist.
 require '^sky presets worlds/sky\.xml: 2 \(default weather, Storm\), sun 0\.25 to 0\.75, noon 0\.50, turbidity at noon 3\.31 fair, 12\.00 stormy, planets with materials 4 of 4$' "sky presets"

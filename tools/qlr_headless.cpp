@@ -90,10 +90,12 @@
 #include "widgets/qlr_consolewidget.h"
 #include "widgets/qlr_videoclock.h"
 #include "widgets/qlr_videowidget.h"
+#include "widgets/qlr_buttonwidget.h"
 #include "widgets/qlr_imageset.h"
 #include "widgets/qlr_irenderfont.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_widget.h"
+#include "widgets/qlr_widgetevent.h"
 #include "widgets/qlr_widgetsource.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_world.h"
@@ -1126,6 +1128,41 @@ void ShowConsole(WinEngine* engine, IWidgetManager* widgets, int& result)
          console->GetStoredRows(), texts, last);
 }
 
+// Counts the clicks a button hands its handler and lets them go on.
+class ClickCounter : public WidgetEventHandler {
+public:
+    bool OnClick(const WidgetEventClick& event) override
+    {
+        if (event.m_pWidget)
+            ++clicks;
+        return false;
+    }
+    uint clicks = 0;
+};
+
+// A click of the left mouse button on the layout's "Start" button, reported
+// to the manager as a frame's mouse state would be: pressed, then released
+// over the same place.
+void ClickStartButton(IWidgetManager* widgets, Widget* root, int& result)
+{
+    auto* button = ButtonWidget::SafeCast(widgets->FindRecursively(root, CStr("Start")));
+    if (!button) {
+        result = Fail("finding the Start button of ui/main.layout");
+        return;
+    }
+    ClickCounter counter;
+    button->SetHandler(&counter);
+    const Rect2D& r = button->GetPhysicalRect();
+    const int x = int(r.x + r.width / 2), y = int(r.y + r.height / 2);
+    const uint pressed[3] = {0x80000000u, 0, 0}, released[3] = {0, 0, 0};
+    widgets->ReportMouse(x, y, released, 0, nullptr);
+    widgets->ReportMouse(x, y, pressed, 0, nullptr);
+    widgets->ReportMouse(x, y, released, 0, nullptr);
+    button->SetHandler(nullptr);
+    LogF(0, "ui click: button %s at %d, %d, focus %s, %u click event", button->GetName().cstr(), x, y,
+         widgets->GetFocus() ? widgets->GetFocus()->GetName().cstr() : "none", counter.clicks);
+}
+
 // The widget manager (its module maker's: an empty string table at 1280 x
 // 720), and the layout "ui/main.layout" built into its top-level widgets.
 void StartWidgets(WinEngine* engine, int& result)
@@ -1159,6 +1196,8 @@ void StartWidgets(WinEngine* engine, int& result)
     StartInterfaceArt(engine, widgets, result);
     if (result == 0)
         ShowConsole(engine, widgets, result);
+    if (result == 0)
+        ClickStartButton(widgets, root, result);
 }
 
 // The shell's modules, the widget manager, the start parameter, and

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,7 +68,7 @@ public:
             text = "Double" + std::to_string(static_cast<const WidgetEventMouseDoubleClick&>(e).m_iButton);
             break;
         case 12: text = "Click" + std::to_string(static_cast<const WidgetEventClick&>(e).m_iButton); break;
-        case 16: text = "Change"; break;
+        case 16: text = "Change@" + std::to_string(e.m_iX) + "," + std::to_string(e.m_iY); break;
         case 20: {
             const auto& c = static_cast<const WidgetEventController&>(e);
             std::snprintf(buffer, sizeof(buffer), "Ctrl%u=%08X", c.m_iCode, static_cast<uint>(c.m_iValue));
@@ -79,15 +80,36 @@ public:
         m_pLog->push_back(m_Name + ":" + text);
         if (onEvent)
             onEvent(e);
+        for (uint type : take) {
+            if (type == e.GetTypeID())
+                return true;
+        }
         return m_bAnswer;
     }
     std::function<void(const WidgetEvent&)> onEvent;
+    // Event types answered as handled whatever the answer.
+    std::vector<uint> take;
 
 private:
     std::string m_Name;
     std::vector<std::string>* m_pLog;
     bool m_bAnswer;
 };
+
+// Only the entries of these kinds ("name:Kind..."), in order.
+inline std::vector<std::string> Only(const std::vector<std::string>& log, std::initializer_list<const char*> kinds)
+{
+    std::vector<std::string> out;
+    for (const std::string& entry : log) {
+        for (const char* kind : kinds) {
+            if (entry.find(std::string(":") + kind) != std::string::npos) {
+                out.push_back(entry);
+                break;
+            }
+        }
+    }
+    return out;
+}
 
 struct InputFixture : ::testing::Test {
     InputFixture() : manager(nullptr, 640, 480)

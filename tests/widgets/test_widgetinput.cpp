@@ -17,21 +17,6 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-// Only the entries of these kinds, in order.
-Log Only(const Log& log, std::initializer_list<const char*> kinds)
-{
-    Log out;
-    for (const std::string& entry : log) {
-        for (const char* kind : kinds) {
-            if (entry.find(std::string(":") + kind) != std::string::npos) {
-                out.push_back(entry);
-                break;
-            }
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 TEST_F(InputFixture, EnterLeaveAndMoveFollowThePointer)

@@ -16,6 +16,8 @@
 #include "render/qlr_texture.h"
 #include "support/render_fixture.h"
 #include "widgets/qlr_imagewidget.h"
+#include "widgets/qlr_buttonwidget.h"
+#include "widgets/qlr_checkboxwidget.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_multilinetextwidget.h"
 #include "widgets/qlr_scriptedwidgeteventhandler.h"
@@ -68,7 +70,7 @@ const char* kDecls =
     " proto native void SetText(string text);\n"
     " proto native void SetTextOffset(float x, float y);\n"
     " proto native void SetHorizontalAlignment(int align, int flag);\n"
-    " proto native void SetState(int state);\n"
+    " proto native int SetState(int state);\n"
     " proto native int GetState();\n"
     "}\n"
     "class CheckBoxWidget extends widget\n{\n"
@@ -558,7 +560,7 @@ TEST_F(WidgetNativesTest, TextsByKind)
     EXPECT_EQ(IntOf("r"), 1);
     EXPECT_EQ(IntOf("r2"), 0);
     EXPECT_EQ(std::u16string(text->GetText().cstr()), u"plain");
-    EXPECT_STREQ(button->m_Text.cstr(), "other");
+    EXPECT_EQ(std::u16string(button->GetText().cstr()), u"other");
 }
 
 TEST_F(WidgetNativesTest, PointerCursorFocusAndFiles)
@@ -801,11 +803,12 @@ TEST_F(WidgetNativesTest, ControlMethods)
     Put("combo", comboWidget);
     ASSERT_TRUE(Call());
     EXPECT_TRUE(errors.reports.empty()) << errors.First();
-    EXPECT_STREQ(buttonWidget->m_Text.cstr(), "go");
-    EXPECT_EQ(buttonWidget->m_fOffsetY, 2.5f);
-    EXPECT_EQ(buttonWidget->m_iHAlign, 2);
-    EXPECT_EQ(buttonWidget->m_iHAlignFlag, 1);
-    EXPECT_EQ(IntOf("r"), 3);
+    EXPECT_EQ(std::u16string(buttonWidget->GetText().cstr()), u"go");
+    EXPECT_EQ(buttonWidget->GetTextOffsetY(), 2.5f);
+    // The script's alignment is the widget's own, not the caption's.
+    EXPECT_EQ(buttonWidget->GetHorizontalAlignment(), WidgetAlignment(2));
+    EXPECT_EQ(buttonWidget->GetTextHorizontalAlignment(), ALIGN_CENTER);
+    EXPECT_EQ(IntOf("r"), 0); // a normal button is down only while it is held
     EXPECT_EQ(IntOf("r2"), 1);
     EXPECT_EQ(TextOf("text"), "typed");
     EXPECT_EQ(FloatOf("fx"), 100.0f); // kept within the range

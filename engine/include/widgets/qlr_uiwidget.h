@@ -58,6 +58,9 @@ public:
     static uint PackColor(const FColor& colour);
 
 protected:
+    // The text through the manager's string table ("#id" texts localised);
+    // without a manager each byte is widened as it is.
+    void Localise(WString& out, CStr text) const;
     // The frame of the style's state over rect; items names the style's
     // item for each Piece. The style's image set is current already.
     void Draw3x3(const DrawContext& ctx, const Rect2D& rect, const WidgetStyle* style, uint state, uint colour,

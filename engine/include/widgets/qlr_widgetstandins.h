@@ -82,44 +82,6 @@ private:
     std::vector<Row> m_Rows;
 };
 
-class QLR_API ButtonWidget : public ControlWidget {
-    QLR_TYPE_INFO(ButtonWidget, Widget, 258)
-public:
-    void SetText(const char* text) { m_Text = text ? text : ""; }
-    void SetTextOffset(float x, float y)
-    {
-        m_fOffsetX = x;
-        m_fOffsetY = y;
-    }
-    void SetState(int state) { m_iState = state; }
-    int GetState() const { return m_iState; }
-    // An alignment value and a flag, kept as given.
-    void SetTextHorizontalAlignment(int align, int flag)
-    {
-        m_iHAlign = align;
-        m_iHAlignFlag = flag;
-    }
-    void SetTextVerticalAlignment(int align, int flag)
-    {
-        m_iVAlign = align;
-        m_iVAlignFlag = flag;
-    }
-    String m_Text;
-    float m_fOffsetX = 0.0f, m_fOffsetY = 0.0f;
-    int m_iState = 0;
-    int m_iHAlign = 0, m_iHAlignFlag = 0, m_iVAlign = 0, m_iVAlignFlag = 0;
-};
-
-class QLR_API CheckBoxWidget : public ControlWidget {
-    QLR_TYPE_INFO(CheckBoxWidget, Widget, 259)
-public:
-    void SetText(const char* text) { m_Text = text ? text : ""; }
-    int IsChecked() const { return m_bChecked ? 1 : 0; }
-    void SetChecked(int checked) { m_bChecked = checked != 0; }
-    String m_Text;
-    bool m_bChecked = false;
-};
-
 // One line of text.
 class QLR_API EditBoxWidget : public ControlWidget {
     QLR_TYPE_INFO(EditBoxWidget, Widget, 262)

@@ -10,6 +10,7 @@
 #include "render/qlr_texture.h"
 #include "widgets/qlr_fontfile.h"
 #include "widgets/qlr_iwidgetmanager.h"
+#include "widgets/qlr_truncint.h"
 
 namespace qlr {
 
@@ -31,14 +32,6 @@ short FontCoord(uint texel, uint size, int half)
 {
     long long c = (long long)texel * 32767 / size + half;
     return short(std::clamp<long long>(c, 0, 32767));
-}
-
-// A value cut toward zero, held within the range of int (NaN gives 0).
-int TruncToInt(double value)
-{
-    if (!(value == value))
-        return 0;
-    return int(std::clamp(value, double(INT_MIN), double(INT_MAX)));
 }
 
 } // namespace

@@ -6,6 +6,10 @@
 #include "widgets/qlr_framewidgetclass.h"
 #include "widgets/qlr_imagewidget.h"
 #include "widgets/qlr_imagewidgetclass.h"
+#include "widgets/qlr_buttonwidget.h"
+#include "widgets/qlr_buttonwidgetclass.h"
+#include "widgets/qlr_checkboxwidget.h"
+#include "widgets/qlr_checkboxwidgetclass.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_multilinetextwidget.h"
 #include "widgets/qlr_multilinetextwidgetclass.h"
@@ -31,6 +35,8 @@ struct UIWidgetKinds {
     InstanceFactory<FrameWidget> frame{"FrameWidget"};
     InstanceFactory<ConsoleWidget> console{"ConsoleWidget"};
     InstanceFactory<VideoWidget> video{"VideoWidget"};
+    InstanceFactory<ButtonWidget> button{"ButtonWidget"};
+    InstanceFactory<CheckBoxWidget> checkBox{"CheckBoxWidget"};
 };
 
 } // namespace
@@ -58,6 +64,10 @@ void RegisterUIWidgets(IWidgetManager* manager)
     manager->AddWidgetClass(new ImageWidgetClass("ConsoleWidgetClass", ConsoleWidget::CLASS_TYPE_ID));
     manager->GetFactories().Register(kinds->video);
     manager->AddWidgetClass(new VideoWidgetClass());
+    manager->GetFactories().Register(kinds->button);
+    manager->AddWidgetClass(new ButtonWidgetClass());
+    manager->GetFactories().Register(kinds->checkBox);
+    manager->AddWidgetClass(new CheckBoxWidgetClass());
 }
 
 } // namespace qlr

@@ -2,6 +2,7 @@
 
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_renderfont.h"
+#include "widgets/qlr_truncint.h"
 #include "widgets/qlr_uiwidgetclass.h"
 #include "widgets/qlr_widgetsource.h"
 #include "widgets/qlr_widgetstyle.h"
@@ -12,10 +13,7 @@ namespace {
 
 uint ColourChannel(float component)
 {
-    const float scaled = component * 255.0f;
-    if (!(scaled == scaled) || scaled >= 2147483647.0f || scaled <= -2147483648.0f)
-        return 0;
-    return static_cast<uint>(static_cast<int>(scaled)) & 0xFFu;
+    return static_cast<uint>(TruncToInt(component * 255.0f)) & 0xFFu;
 }
 
 } // namespace
@@ -109,6 +107,17 @@ void UIWidget::InitFromSource(const WidgetSource* source)
     m_NextRight = name(UIWidgetClass::NEXTRIGHT);
     m_NextUp = name(UIWidgetClass::NEXTUP);
     m_NextDown = name(UIWidgetClass::NEXTDOWN);
+}
+
+void UIWidget::Localise(WString& out, CStr text) const
+{
+    if (IWidgetManager* manager = GetManager()) {
+        manager->TranslateString(out, text.cstr(), nullptr);
+        return;
+    }
+    out = WString();
+    for (const char* p = text.cstr() ? text.cstr() : ""; *p; ++p)
+        out.Append(static_cast<wchar>(static_cast<unsigned char>(*p)));
 }
 
 void UIWidget::Draw3x3(const DrawContext& ctx, const Rect2D& rect, const WidgetStyle* style, uint state, uint colour,

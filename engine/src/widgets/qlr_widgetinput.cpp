@@ -11,6 +11,7 @@
 #include "widgets/qlr_imageset.h"
 #include "widgets/qlr_imagewidget.h"
 #include "widgets/qlr_iwidgetmanager.h"
+#include "widgets/qlr_truncint.h"
 #include "widgets/qlr_widget.h"
 #include "widgets/qlr_widgetevent.h"
 #include "widgets/qlr_widgetlock.h"
@@ -42,18 +43,6 @@ ClickTrack g_Clicks[3];
 bool IsPressed(uint state)
 {
     return (state & kPressedBit) != 0;
-}
-
-// Cut toward zero, held inside the int range (no number gives 0).
-int TruncToInt(float value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483647.0f)
-        return 2147483647;
-    if (value <= -2147483648.0f)
-        return -2147483647 - 1;
-    return static_cast<int>(value);
 }
 
 int PressedValue(int value)

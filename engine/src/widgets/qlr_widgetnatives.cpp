@@ -33,6 +33,8 @@
 #include "widgets/qlr_consolewidget.h"
 #include "widgets/qlr_imagewidget.h"
 #include "widgets/qlr_videowidget.h"
+#include "widgets/qlr_buttonwidget.h"
+#include "widgets/qlr_checkboxwidget.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_multilinetextwidget.h"
 #include "widgets/qlr_scriptedwidgeteventhandler.h"
@@ -333,9 +335,9 @@ bool SetKindText(Widget* widget, const char* text)
     if (auto* shown = TextWidget::SafeCast(widget))
         shown->SetText(text);
     else if (auto* button = ButtonWidget::SafeCast(widget))
-        button->SetText(text);
+        button->SetText(CStr(text));
     else if (auto* check = CheckBoxWidget::SafeCast(widget))
-        check->SetText(text);
+        check->SetText(CStr(text));
     else if (auto* edit = EditBoxWidget::SafeCast(widget))
         edit->SetText(text);
     else
@@ -681,16 +683,16 @@ void BindWidgetNatives(QuellarScriptContext* context)
     natives::BindRawMethod(context, "EditBoxWidget", "GetText", &Method_EditBoxGetText, VoidResult, {StringArg});
     natives::BindRawMethod(context, "EditBoxWidget", "GetText", &Method_EditBoxGetText, StringArg, {});
 
-    LinkWidgetMethod(context, "CheckBoxWidget", "IsChecked", &CheckBoxWidget::IsChecked);
-    LinkWidgetMethod(context, "CheckBoxWidget", "SetChecked", &CheckBoxWidget::SetChecked);
-    LinkWidgetMethod(context, "CheckBoxWidget", "SetText", &CheckBoxWidget::SetText);
+    LinkWidgetMethod(context, "CheckBoxWidget", "IsChecked", &CheckBoxWidget::_IsChecked);
+    LinkWidgetMethod(context, "CheckBoxWidget", "SetChecked", &CheckBoxWidget::SetChecked_);
+    LinkWidgetMethod(context, "CheckBoxWidget", "SetText", &CheckBoxWidget::_SetText);
 
-    LinkWidgetMethod(context, "ButtonWidget", "SetText", &ButtonWidget::SetText);
+    LinkWidgetMethod(context, "ButtonWidget", "SetText", &ButtonWidget::_SetText);
     LinkWidgetMethod(context, "ButtonWidget", "SetTextOffset", &ButtonWidget::SetTextOffset);
-    LinkWidgetMethod(context, "ButtonWidget", "SetHorizontalAlignment", &ButtonWidget::SetTextHorizontalAlignment);
-    LinkWidgetMethod(context, "ButtonWidget", "SetVerticalAlignment", &ButtonWidget::SetTextVerticalAlignment);
-    LinkWidgetMethod(context, "ButtonWidget", "SetState", &ButtonWidget::SetState);
-    LinkWidgetMethod(context, "ButtonWidget", "GetState", &ButtonWidget::GetState);
+    LinkWidgetMethod(context, "ButtonWidget", "SetHorizontalAlignment", &ButtonWidget::_SetHorizontalAlignment);
+    LinkWidgetMethod(context, "ButtonWidget", "SetVerticalAlignment", &ButtonWidget::_SetVerticalAlignment);
+    LinkWidgetMethod(context, "ButtonWidget", "SetState", &ButtonWidget::_SetState);
+    LinkWidgetMethod(context, "ButtonWidget", "GetState", &ButtonWidget::_GetState);
 }
 
 // The script classes of the widgets, declared with the engine's root

@@ -30,15 +30,13 @@ struct StandInKinds {
     InstanceFactory<RTTextureWidget> rtTexture{"RTTextureWidget"};
     InstanceFactory<BaseListboxWidget> baseListbox{"BaseListboxWidget"};
     InstanceFactory<TextListboxWidget> textListbox{"TextListboxWidget"};
-    InstanceFactory<ButtonWidget> button{"ButtonWidget"};
-    InstanceFactory<CheckBoxWidget> checkBox{"CheckBoxWidget"};
     InstanceFactory<EditBoxWidget> editBox{"EditBoxWidget"};
     InstanceFactory<SimpleProgressBarWidget> progressBar{"SimpleProgressBarWidget"};
     InstanceFactory<SliderWidget> slider{"SliderWidget"};
     InstanceFactory<XComboBoxWidget> comboBox{"XComboBoxWidget"};
 
-    ItemFactory* All[10] = {&renderTarget, &rtTexture,   &baseListbox,  &textListbox, &button,
-                            &checkBox,    &editBox,     &progressBar,  &slider,   &comboBox};
+    ItemFactory* All[8] = {&renderTarget, &rtTexture,   &baseListbox,  &textListbox,
+                           &editBox,     &progressBar,  &slider,   &comboBox};
 };
 
 } // namespace
