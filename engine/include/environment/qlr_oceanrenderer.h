@@ -15,7 +15,6 @@
 #include "common/qlr_containers.h"
 #include "environment/qlr_waterdecal.h"
 #include "materials/qlr_oceanmat.h"
-#include "render/qlr_vcache.h"
 #include "world/qlr_worldrenderers.h"
 
 namespace qlr {

@@ -4,7 +4,6 @@
 #include "environment/qlr_oceanrenderer.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "core/qlr_logseam.h"
 #include "environment/qlr_tessendorfsimulation.h"
@@ -14,6 +13,7 @@
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendindexbuffer.h"
 #include "render/qlr_rendvertexbuffer.h"
+#include "render/qlr_vcachekeptvertices.h"
 #include "terrain/qlr_terrain.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_camera.h"
@@ -50,38 +50,9 @@ template <class T> void DropOceanRef(T*& p)
 
 // The underwater quad's corner numbers, written once into a pipeline's
 // static vertex cache and again only when the cache has lost them.
-struct UnderwaterQuad {
-    VCacheEntry entry{0, 0xFFFFFFFFu};
-    VertexBuffer* buffer = nullptr;
-};
-UnderwaterQuad g_UnderwaterQuad;
+VCacheKeptVertices g_UnderwaterQuad;
 
 constexpr float kUnderwaterCorners[4] = {0.0f, 2.0f, 1.0f, 3.0f};
-
-// The buffer that holds the corners at the entry's offset, null when the
-// cache cannot take them. A buffer of another pipeline, or a new one at the
-// address of a freed one, does not count as holding them.
-VertexBuffer* UnderwaterQuadBuffer(VCache* cache)
-{
-    if (!cache)
-        return nullptr;
-    VertexBuffer* current = cache->GetVertexBuffer();
-    UnderwaterQuad& q = g_UnderwaterQuad;
-    if (current && q.buffer == current && cache->IsValidEntry(q.entry) &&
-        (q.entry.id != current->GetID() ||
-         q.entry.offset + sizeof kUnderwaterCorners <= cache->GetWritePos(cache->GetCurrent())))
-        return current;
-    q.buffer = nullptr;
-    void* data = cache->Alloc(0, 4, OCEAN_QUAD_STRIDE, &q.entry);
-    if (!data) {
-        q.entry.id = 0xFFFFFFFFu;
-        return nullptr;
-    }
-    std::memcpy(data, kUnderwaterCorners, sizeof kUnderwaterCorners);
-    cache->EndAlloc();
-    q.buffer = cache->GetVertexBuffer();
-    return q.buffer;
-}
 
 InstanceFactory<OceanRenderer> s_OceanRendererFactory("OceanRenderer");
 
@@ -374,13 +345,13 @@ void OceanRenderer::RenderUnderWaterWorld(Pipeline* pipeline)
     MeshItem* mesh = pipeline->BeginMesh(plat::gfx9::PT_TRIANGLESTRIP, 0, m_pUnderWaterMaterial, 0, 0, nullptr);
     if (!mesh)
         return;
-    VCache* cache = pipeline->GetStaticCache();
-    VertexBuffer* buffer = UnderwaterQuadBuffer(cache);
+    VertexBuffer* buffer =
+        g_UnderwaterQuad.Get(pipeline->GetStaticCache(), kUnderwaterCorners, 4, OCEAN_QUAD_STRIDE);
     if (!buffer) {
         // The mesh item stays unfiled: nothing is drawn this pass.
         return;
     }
-    mesh->baseVertex = static_cast<int>(g_UnderwaterQuad.entry.offset / OCEAN_QUAD_STRIDE);
+    mesh->baseVertex = static_cast<int>(g_UnderwaterQuad.GetOffset() / OCEAN_QUAD_STRIDE);
     mesh->startIndex = 0;
     mesh->vertexStride = OCEAN_QUAD_STRIDE;
     mesh->vertexCount = 4;

@@ -13,6 +13,7 @@
 #include "render/qlr_rendstate.h"
 #include "render/qlr_rendvertexbuffer.h"
 #include "render/qlr_vcache.h"
+#include "render/qlr_vcachekeptvertices.h"
 #include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptcontext.h"
 #include "world/qlr_baseworld.h"
@@ -80,47 +81,16 @@ Class* FindScriptClass()
 
 // The square's corners in the pipeline's static vertex cache, written once
 // for the process and again only when the cache has lost them.
-struct SquareVertices {
-    VCacheEntry entry{0, 0xFFFFFFFFu};
-    VertexBuffer* buffer = nullptr;
-};
-SquareVertices g_Square;
+VCacheKeptVertices g_Square;
 
 constexpr float kCorners[4][3] = {{0.0f, -1.0f, -1.0f}, {0.0f, -1.0f, 1.0f}, {0.0f, 1.0f, -1.0f}, {0.0f, 1.0f, 1.0f}};
 constexpr uint kCornerStride = 12;
 
-// Whether the corners are still where the entry says. The entry alone may
-// match a buffer of another pipeline or another pair of the ring that has
-// an equal ID, so the buffer that received them must be the cache's current
-// one; and a buffer of the same generation must have been written past
-// them (a new buffer that took the address of a freed one has not).
-bool SquareKept(VCache* cache, VertexBuffer* current)
-{
-    if (!current || g_Square.buffer != current || !cache->IsValidEntry(g_Square.entry))
-        return false;
-    return g_Square.entry.id != current->GetID() ||
-           g_Square.entry.offset + sizeof kCorners <= cache->GetWritePos(cache->GetCurrent());
-}
-
-// The vertex buffer holding the corners, at the entry's offset; null when
+// The vertex buffer holding the corners, at the square's offset; null when
 // the cache cannot take them.
 VertexBuffer* SquareBuffer(VCache* cache)
 {
-    if (!cache)
-        return nullptr;
-    VertexBuffer* current = cache->GetVertexBuffer();
-    if (SquareKept(cache, current))
-        return current;
-    g_Square.buffer = nullptr;
-    void* data = cache->Alloc(0, 4, kCornerStride, &g_Square.entry);
-    if (!data) {
-        g_Square.entry.id = 0xFFFFFFFFu;
-        return nullptr;
-    }
-    std::memcpy(data, kCorners, sizeof kCorners);
-    cache->EndAlloc();
-    g_Square.buffer = cache->GetVertexBuffer();
-    return g_Square.buffer;
+    return g_Square.Get(cache, kCorners, 4, kCornerStride);
 }
 
 void SendRows(Renderer* r, uint reg, const float (*rows)[4], uint count)
@@ -436,7 +406,7 @@ void BaseWorld::RenderOcclusionQueries(Pipeline* pipeline, uint view)
     VertexBuffer* corners = SquareBuffer(pipeline ? pipeline->GetStaticCache() : nullptr);
     // Without the corners nothing is drawn: the slots stay requested.
     if (corners) {
-        r->SetStreamSource(0, corners, g_Square.entry.offset, kCornerStride);
+        r->SetStreamSource(0, corners, g_Square.GetOffset(), kCornerStride);
         for (OcclusionQuery* query : m_OcclusionQueries)
             if (query->NeedUpdate(view))
                 query->Update(view);
