@@ -4,6 +4,7 @@
 // headless device was given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -397,4 +398,182 @@ TEST(TerrainStripTest, SmallCachePiecesMakeABlockForAnyNeighbours)
     EXPECT_EQ(TerrainBlock::m_UsedCache, TerrainBlock::CACHE_NONE);
     EXPECT_FALSE(TerrainBlock::m_pCache);
     TerrainBlock::SetPreferredCache(TerrainBlock::CACHE_BLOCKS);
+}
+
+namespace {
+
+// What the triangles of a level-1 strip cover: twice the area each quad
+// gets (2 for a covered quad), and the triangles facing the other way or
+// reaching over more than one quad.
+struct QuadCover {
+    int area[32][32] = {};
+    int flipped = 0;
+    int stray = 0;
+};
+
+QuadCover CoverOf(const uint16_t* strip, uint count)
+{
+    QuadCover out;
+    for (uint i = 2; i < count; ++i) {
+        const int x[3] = {strip[i - 2] % 33, strip[i - 1] % 33, strip[i] % 33};
+        const int y[3] = {strip[i - 2] / 33, strip[i - 1] / 33, strip[i] / 33};
+        long long cross = static_cast<long long>(x[1] - x[0]) * (y[2] - y[0]) -
+                          static_cast<long long>(y[1] - y[0]) * (x[2] - x[0]);
+        if (i % 2)
+            cross = -cross;
+        if (cross == 0)
+            continue;
+        if (cross > 0)
+            ++out.flipped;
+        const int x0 = std::min({x[0], x[1], x[2]}), y0 = std::min({y[0], y[1], y[2]});
+        if (std::max({x[0], x[1], x[2]}) - x0 != 1 || std::max({y[0], y[1], y[2]}) - y0 != 1 || x0 > 31 || y0 > 31) {
+            ++out.stray;
+            continue;
+        }
+        out.area[y0][x0] -= static_cast<int>(cross);
+    }
+    return out;
+}
+
+struct HoleStripTest : ::testing::Test {
+    void SetUp() override
+    {
+        block.EnableHoles();
+        ASSERT_TRUE(block.HolesEnabled());
+    }
+    void TearDown() override
+    {
+        // Disabling holes frees the shared buffer.
+        block.DisableHoles();
+        EXPECT_EQ(TerrainBlock::m_pHoleStripBuffer, nullptr);
+    }
+    HeightGrid grid{nullptr, 32, 32, 1.0f};
+    TerrainBlock& block = *grid->GetBlock(0u, 0u);
+};
+
+} // namespace
+
+TEST_F(HoleStripTest, RunsLeaveOutTheHoleQuadsAndKeepTheWinding)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> holes;
+    };
+    std::vector<std::pair<int, int>> checker, rowEnd, fullRow, column;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if ((x + y) % 2)
+                checker.push_back({x, y});
+    for (int x = 28; x < 32; ++x)
+        rowEnd.push_back({x, 3});
+    for (int x = 0; x < 32; ++x)
+        fullRow.push_back({x, 9});
+    for (int y = 0; y < 32; ++y)
+        column.push_back({31, y});
+    const Case cases[] = {
+        {"none", {}},
+        {"one inside", {{5, 7}}},
+        {"the first quad", {{0, 0}}},
+        {"the last four of a row", rowEnd},
+        {"a whole row", fullRow},
+        {"the right column", column},
+        {"corners and edges", {{0, 31}, {31, 0}, {31, 31}, {0, 15}, {15, 0}, {16, 31}}},
+        {"every other quad", checker},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint mask[32] = {};
+        for (const auto& h : c.holes)
+            mask[h.second] |= 1u << h.first;
+        block.SetHoles(mask);
+        const auto isHole = [&](int x, int y) { return (mask[y] >> x) & 1u; };
+        struct Run {
+            const uint16_t* (*get)(uint&);
+            int x0, x1, y0, y1; // the quads the run stands for
+        };
+        const Run runs[] = {
+            {TerrainBlock::GetStripHoleFullCache, 0, 32, 0, 32},   {TerrainBlock::GetStripHoleMiddleCache, 1, 31, 1, 31},
+            {TerrainBlock::GetStripHoleBottomCache, 0, 32, 0, 1},  {TerrainBlock::GetStripHoleTopCache, 0, 32, 31, 32},
+            {TerrainBlock::GetStripHoleLeftCache, 0, 1, 1, 31},    {TerrainBlock::GetStripHoleRightCache, 31, 32, 1, 31},
+        };
+        int pieces[32][32] = {};
+        for (const Run& r : runs) {
+            uint count = 0;
+            const uint16_t* run = r.get(count);
+            ASSERT_TRUE(run);
+            ASSERT_GT(count, 0u);
+            EXPECT_GE(run, TerrainBlock::m_pHoleStripBuffer);
+            EXPECT_LE(run + count, TerrainBlock::m_pHoleStripBuffer + TerrainBlock::HOLE_BUFFER_INDICES);
+            const QuadCover cover = CoverOf(run, count);
+            EXPECT_EQ(cover.flipped, 0) << r.x0 << "," << r.y0;
+            EXPECT_EQ(cover.stray, 0) << r.x0 << "," << r.y0;
+            const bool full = r.get == TerrainBlock::GetStripHoleFullCache;
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x) {
+                    const bool inside = x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
+                    const int want = inside && !isHole(x, y) ? 2 : 0;
+                    ASSERT_EQ(cover.area[y][x], want) << "quad " << x << "," << y << " run " << r.x0 << "," << r.y0;
+                    if (!full)
+                        pieces[y][x] += cover.area[y][x];
+                }
+        }
+        // The middle and the four edges together make the block.
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                ASSERT_EQ(pieces[y][x], isHole(x, y) ? 0 : 2) << x << "," << y;
+        // Without holes the full run is the full level-1 strip.
+        if (c.holes.empty()) {
+            std::vector<uint16_t> strip(4096);
+            uint16_t* out = strip.data();
+            TerrainBlock::GenerateBlockStripFull(1, 32, out);
+            uint count = 0;
+            const uint16_t* run = TerrainBlock::GetStripHoleFullCache(count);
+            ASSERT_EQ(count, static_cast<uint>(out - strip.data()));
+            EXPECT_TRUE(std::equal(run, run + count, strip.data()));
+        }
+        // The interior run starts at vertex (1, 2) (index 67) before its first
+        // pair, which starts there too; a hole at the block's first quad
+        // adds no third copy (that would turn the interior over).
+        uint count = 0;
+        const uint16_t* middle = TerrainBlock::GetStripHoleMiddleCache(count);
+        EXPECT_EQ(middle[0], 67);
+        EXPECT_EQ(middle[1], 67);
+        EXPECT_EQ(middle[2], 34);
+    }
+}
+
+TEST_F(HoleStripTest, EachHoleChangeRewritesTheRunsAndTheFullRunHasItsPrefixedForm)
+{
+    uint full = 0;
+    block.SetHole(4, 4);
+    TerrainBlock::GetStripHoleFullCache(full);
+    const QuadCover one = CoverOf(TerrainBlock::GetStripHoleFullCache(full), full);
+    EXPECT_EQ(one.area[4][4], 0);
+    block.ResetHole(4, 4);
+    uint count = 0;
+    const QuadCover none = CoverOf(TerrainBlock::GetStripHoleFullCache(count), count);
+    EXPECT_EQ(none.area[4][4], 2);
+    block.SetHoleOffline(6, 6); // the bit only: the runs stay
+    EXPECT_EQ(CoverOf(TerrainBlock::GetStripHoleFullCache(count), count).area[6][6], 2);
+    block.RebuildHoleCache();
+    EXPECT_EQ(CoverOf(TerrainBlock::GetStripHoleFullCache(count), count).area[6][6], 0);
+    EXPECT_EQ(block.GetHolePositionFlags(), 0x1u);
+
+    std::vector<uint16_t> out(count + 8, 0xFFFF);
+    uint16_t* p = out.data();
+    EXPECT_EQ(TerrainBlock::GenerateFullStripHoleCache2(p), static_cast<int>(count) + 1);
+    EXPECT_EQ(p - out.data(), static_cast<long>(count) + 3);
+    EXPECT_EQ(out[0], 0);
+    EXPECT_EQ(out[1], 0);
+    EXPECT_EQ(out[2], 0);
+    EXPECT_TRUE(std::equal(out.begin() + 3, out.begin() + 3 + count, TerrainBlock::GetStripHoleFullCache(count)));
+    uint16_t* q = out.data();
+    EXPECT_EQ(TerrainBlock::GenerateConnectedStripHoleCache2(q), -2);
+    EXPECT_EQ(q, out.data());
+
+    // Enabling holes again forgets the runs; the buffer stays for the next.
+    block.EnableHoles();
+    EXPECT_EQ(TerrainBlock::GetStripHoleFullCache(count), nullptr);
+    EXPECT_EQ(count, 0u);
+    EXPECT_NE(TerrainBlock::m_pHoleStripBuffer, nullptr);
 }

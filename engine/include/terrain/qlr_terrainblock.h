@@ -180,7 +180,11 @@ public:
     void ResetHole(int x, int y);
     bool IsHole(int x, int y) const;
     bool AreHoles() const;
-    void RebuildHoleCache() { TestHolesPosition(); }
+    void RebuildHoleCache()
+    {
+        TestHolesPosition();
+        GetStripHoleCache();
+    }
     bool AllocHolesMemory();
     void ReleaseHolesMemory();
 
@@ -231,6 +235,40 @@ public:
     static void CopyIndices(uint16_t*& out, const uint16_t* source, uint count, uint base);
     // The length of the full strip of a level: 1 + 2n(n + 2).
     static uint FullStripLength(int level);
+    // --- hole strips (qlr_terrainholestrips.cpp): the level-1 strips of the
+    // block whose holes changed last, with its hole quads left out, in one
+    // shared buffer: the whole block, the interior (quads 1 ... 30 on both
+    // axes) and the four edge bands around it (the bottom and top rows
+    // whole, the left and right columns between them).
+    enum HoleRun { RUN_FULL = 0, RUN_MIDDLE, RUN_BOTTOM, RUN_RIGHT, RUN_TOP, RUN_LEFT, HOLE_RUNS };
+    struct HoleCache {
+        const uint16_t* runs[HOLE_RUNS];
+        uint counts[HOLE_RUNS];
+    };
+    // Indices the shared buffer holds.
+    static constexpr uint HOLE_BUFFER_INDICES = (VERTICES + 4) * VERTICES * 8;
+    // Writes this block's runs (the buffer is made on first use); false
+    // without memory for it.
+    bool GetStripHoleCache();
+    // One run and its length (null and 0 before any is written).
+    static const uint16_t* GetStripHoleRun(HoleRun run, uint& count);
+    static const uint16_t* GetStripHoleFullCache(uint& count);
+    static const uint16_t* GetStripHoleMiddleCache(uint& count);
+    static const uint16_t* GetStripHoleBottomCache(uint& count);
+    static const uint16_t* GetStripHoleRightCache(uint& count);
+    static const uint16_t* GetStripHoleTopCache(uint& count);
+    static const uint16_t* GetStripHoleLeftCache(uint& count);
+    // Three 0 indices, then the full run, at out (advanced past them);
+    // answers the indices written minus 2.
+    static int GenerateFullStripHoleCache2(uint16_t*& out);
+    // No connected form is built: -2, nothing written.
+    static int GenerateConnectedStripHoleCache2(uint16_t*& out);
+    // Forgets the runs (the buffer stays); frees the buffer.
+    static void ClearHoleCache();
+    static void ReleaseHoleCache();
+    static HoleCache m_HoleCache;
+    static uint16_t* m_pHoleStripBuffer;
+
     // The cache a call to InitBlocksCache or ComputeStripCache builds; the
     // other call then only logs.
     static void SetPreferredCache(UsedCache cache) { s_PreferredCache = cache; }

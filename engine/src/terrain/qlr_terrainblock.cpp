@@ -426,6 +426,7 @@ void TerrainBlock::EnableHoles()
 {
     if (!AllocHolesMemory())
         return;
+    ClearHoleCache();
     m_bHolesEnabled = true;
     m_iHolePosition = 0;
 }
@@ -433,6 +434,7 @@ void TerrainBlock::EnableHoles()
 void TerrainBlock::DisableHoles()
 {
     ReleaseHolesMemory();
+    ReleaseHoleCache();
     m_bHolesEnabled = false;
     m_iHolePosition = 0;
 }
@@ -443,6 +445,7 @@ void TerrainBlock::SetHoles(const uint* mask)
         return;
     std::memcpy(m_pHoleMask, mask, HOLE_WORDS * 4);
     TestHolesPosition();
+    GetStripHoleCache();
 }
 
 void TerrainBlock::SetHole(int x, int y)
@@ -451,6 +454,7 @@ void TerrainBlock::SetHole(int x, int y)
         return;
     m_pHoleMask[y] |= 1u << x;
     m_iHolePosition |= HolePositionOf(x, y);
+    GetStripHoleCache();
 }
 
 void TerrainBlock::SetHoleOffline(int x, int y)
@@ -461,8 +465,10 @@ void TerrainBlock::SetHoleOffline(int x, int y)
 
 void TerrainBlock::ResetHole(int x, int y)
 {
-    if (m_pHoleMask && x >= 0 && y >= 0 && x < static_cast<int>(QUADS) && y < static_cast<int>(QUADS))
-        m_pHoleMask[y] &= ~(1u << x);
+    if (!m_pHoleMask || x < 0 || y < 0 || x >= static_cast<int>(QUADS) || y >= static_cast<int>(QUADS))
+        return;
+    m_pHoleMask[y] &= ~(1u << x);
+    GetStripHoleCache();
 }
 
 bool TerrainBlock::IsHole(int x, int y) const

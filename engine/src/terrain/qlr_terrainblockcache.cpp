@@ -373,6 +373,7 @@ void TerrainBlock::ReleaseCache()
         m_iIndexBufferCacheCount = 0;
     }
     m_UsedCache = CACHE_NONE;
+    ReleaseHoleCache();
 }
 
 void TerrainBlock::ComputeIBOffset(BlockRenderInfo& info, int left, int right, int top, int bottom)
