@@ -17,13 +17,7 @@ namespace {
 
 Texture* FontTexture()
 {
-    static fuzzrender::World* world = fuzzrender::MakeWorld("");
-    static Texture* texture = [] {
-        Texture* t = world->renderer->CreateTexture(CStr("fuzzfont"), 64, 32, 0);
-        if (!t)
-            std::abort();
-        return t;
-    }();
+    static Texture* texture = fuzzrender::MakeTargetTexture("fuzzfont", 64, 32, 0);
     return texture;
 }
 

@@ -12,6 +12,7 @@
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_serialize.h"
+#include "fuzz_saved_object.h"
 #include "environment/qlr_weathermanager.h"
 
 using namespace qlr;
@@ -80,24 +81,9 @@ void CheckLists(const WeatherManager& m, WeatherManager::Forecast a, WeatherMana
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool registered = [] {
-        SerializeFactory::Register("Island", [](uint, const char*) -> void* { return nullptr; });
-        return true;
-    }();
-    (void)registered;
-
     MemoryBuffer save;
-    {
-        CMemoryOutputStream stream(&save);
-        SerializeOutputAdapter out(kSave, 1, 0, &stream);
-        static const int marker = 0;
-        out.BeginObject(kIsland, "Island", &marker);
-        if (size)
-            out.WriteData(data, static_cast<uint>(size));
-        out.EndObject();
-        if (!out.Close())
-            return 0;
-    }
+    if (!fuzzsave::WrapAsSavedObject(save, kSave, kIsland, "Island", data, size))
+        return 0;
 
     auto* manager = new WeatherManager();
     WeatherManager::Forecast weather =

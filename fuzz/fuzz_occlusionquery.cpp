@@ -10,6 +10,7 @@
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_serialize.h"
+#include "fuzz_saved_object.h"
 #include "world/qlr_occlusionquery.h"
 
 using namespace qlr;
@@ -40,24 +41,9 @@ private:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool registered = [] {
-        SerializeFactory::Register("OcclusionQuery", [](uint, const char*) -> void* { return nullptr; });
-        return true;
-    }();
-    (void)registered;
-
     MemoryBuffer save;
-    {
-        CMemoryOutputStream stream(&save);
-        SerializeOutputAdapter out(kSave, 1, 0, &stream);
-        static const int marker = 0;
-        out.BeginObject(kQuery, "OcclusionQuery", &marker);
-        if (size)
-            out.WriteData(data, static_cast<uint>(size));
-        out.EndObject();
-        if (!out.Close())
-            return 0;
-    }
+    if (!fuzzsave::WrapAsSavedObject(save, kSave, kQuery, "OcclusionQuery", data, size))
+        return 0;
     save.Seek(0);
 
     OcclusionQuery* query = OcclusionQuery::CreateForLoad();

@@ -15,6 +15,7 @@
 #include "files/qlr_xml.h"
 #include "plat_gfx9_device.h"
 #include "render/qlr_irenderer.h"
+#include "render/qlr_texture.h"
 
 namespace fuzzrender {
 
@@ -102,6 +103,18 @@ inline World* MakeWorld(const char* video)
         world->renderer->Create() != 0)
         std::abort();
     return world;
+}
+
+// A texture of the renderer of a world without a video setting, made once a
+// run by the program that asks for it; a renderer that cannot make it ends
+// the run.
+inline qlr::Texture* MakeTargetTexture(const char* name, qlr::uint width, qlr::uint height, qlr::uint format)
+{
+    static World* world = MakeWorld("");
+    qlr::Texture* texture = world->renderer->CreateTexture(qlr::CStr(name), width, height, format);
+    if (!texture)
+        std::abort();
+    return texture;
 }
 
 inline void WriteFile(const std::string& path, const uint8_t* data, size_t size)

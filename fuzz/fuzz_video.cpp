@@ -20,13 +20,7 @@ namespace {
 
 Texture* VideoTexture()
 {
-    static fuzzrender::World* world = fuzzrender::MakeWorld("");
-    static Texture* texture = [] {
-        Texture* t = world->renderer->CreateTexture(CStr("fuzzvideo"), 64, 64, 0xD9);
-        if (!t)
-            std::abort();
-        return t;
-    }();
+    static Texture* texture = fuzzrender::MakeTargetTexture("fuzzvideo", 64, 64, 0xD9);
     return texture;
 }
 
