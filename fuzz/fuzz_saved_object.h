@@ -16,7 +16,8 @@ namespace fuzzsave {
 inline bool WrapAsSavedObject(qlr::MemoryBuffer& save, qlr::uint saveType, qlr::uint objectType,
                               const char* className, const uint8_t* data, size_t size)
 {
-    qlr::SerializeFactory::Register(className, [](qlr::uint, const char*) -> void* { return nullptr; });
+    if (!qlr::SerializeFactory::IsRegistered(className))
+        qlr::SerializeFactory::Register(className, [](qlr::uint, const char*) -> void* { return nullptr; });
     qlr::CMemoryOutputStream stream(&save);
     qlr::SerializeOutputAdapter out(saveType, 1, 0, &stream);
     static const int marker = 0;

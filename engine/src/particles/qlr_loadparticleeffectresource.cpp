@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/qlr_endian.h"
 #include "common/qlr_staticbuffer.h"
 #include "common/qlr_stream.h"
 #include "core/qlr_logseam.h"
@@ -472,7 +473,7 @@ private:
         uchar b[2];
         if (!Bytes(b, 2))
             return false;
-        out = b[0] | (uint(b[1]) << 8);
+        out = LoadLE16(b);
         return true;
     }
     bool U32(uint& out)
@@ -480,7 +481,7 @@ private:
         uchar b[4];
         if (!Bytes(b, 4))
             return false;
-        out = b[0] | (uint(b[1]) << 8) | (uint(b[2]) << 16) | (uint(b[3]) << 24);
+        out = LoadLE32(b);
         return true;
     }
     bool F32(float& out)

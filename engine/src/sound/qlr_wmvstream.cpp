@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/qlr_endian.h"
 #include "core/qlr_logseam.h"
 #include "render/qlr_texture.h"
 #include "sound/qlr_wmvaudiodatasource.h"
@@ -23,19 +24,9 @@ constexpr unsigned long long kTicksPerMs = 10000;
 // a file of empty chunks) cannot hold Play.
 constexpr uint kMaxAudioReads = 256;
 
-uint ReadU32(const uchar* p)
-{
-    return uint(p[0]) | uint(p[1]) << 8 | uint(p[2]) << 16 | uint(p[3]) << 24;
-}
-
-ushort ReadU16(const uchar* p)
-{
-    return ushort(p[0] | p[1] << 8);
-}
-
 unsigned long long ReadU64(const uchar* p)
 {
-    return static_cast<unsigned long long>(ReadU32(p)) | static_cast<unsigned long long>(ReadU32(p + 4)) << 32;
+    return static_cast<unsigned long long>(LoadLE32(p)) | static_cast<unsigned long long>(LoadLE32(p + 4)) << 32;
 }
 
 } // namespace
@@ -68,7 +59,7 @@ bool WMVStream::Open(VFile* file)
         m_FileStream.SetFile(nullptr);
         return false;
     }
-    const unsigned long long declared = 8ull + ReadU32(head + 4);
+    const unsigned long long declared = 8ull + LoadLE32(head + 4);
     m_iDataEnd = static_cast<uint>(std::min<unsigned long long>(declared, length));
     // The headers, wherever they stand; a later one replaces an earlier one.
     uint at = kRiffHeader;
@@ -77,7 +68,7 @@ bool WMVStream::Open(VFile* file)
         if (!m_FileStream.Seek(at, WMVFileStream::ORIGIN_SET, nullptr) ||
             m_FileStream.Read(chunk, kChunkHeader) != kChunkHeader)
             break;
-        const uint size = ReadU32(chunk + 4);
+        const uint size = LoadLE32(chunk + 4);
         if (size > m_iDataEnd - at - kChunkHeader) {
             // A cut chunk ends the data.
             m_iDataEnd = at;
@@ -86,22 +77,22 @@ bool WMVStream::Open(VFile* file)
         if (std::memcmp(chunk, "vidh", 4) == 0 && size >= kVideoHeader &&
             m_FileStream.Read(chunk + kChunkHeader, kVideoHeader) == kVideoHeader) {
             const uchar* p = chunk + kChunkHeader;
-            m_iWidth = static_cast<int>(ReadU32(p));
-            m_iHeight = static_cast<int>(ReadU32(p + 4));
-            m_iFrameTime = ReadU32(p + 8);
-            const uint code = ReadU32(p + 12);
+            m_iWidth = static_cast<int>(LoadLE32(p));
+            m_iHeight = static_cast<int>(LoadLE32(p + 4));
+            m_iFrameTime = LoadLE32(p + 8);
+            const uint code = LoadLE32(p + 12);
             m_iPixelFormat = code == 1 || code == 2 ? code : 0;
             m_bVideo = true;
         } else if (std::memcmp(chunk, "audh", 4) == 0 && size >= kAudioHeader &&
                    m_FileStream.Read(chunk + kChunkHeader, kAudioHeader) == kAudioHeader) {
             const uchar* p = chunk + kChunkHeader;
-            m_AudioFormat.formatTag = ReadU16(p);
-            m_AudioFormat.channels = ReadU16(p + 2);
-            m_AudioFormat.samplesPerSecond = ReadU32(p + 4);
-            m_AudioFormat.bytesPerSecond = ReadU32(p + 8);
-            m_AudioFormat.blockAlign = ReadU16(p + 12);
-            m_AudioFormat.bitsPerSample = ReadU16(p + 14);
-            m_AudioFormat.extraSize = ReadU16(p + 16);
+            m_AudioFormat.formatTag = LoadLE16(p);
+            m_AudioFormat.channels = LoadLE16(p + 2);
+            m_AudioFormat.samplesPerSecond = LoadLE32(p + 4);
+            m_AudioFormat.bytesPerSecond = LoadLE32(p + 8);
+            m_AudioFormat.blockAlign = LoadLE16(p + 12);
+            m_AudioFormat.bitsPerSample = LoadLE16(p + 14);
+            m_AudioFormat.extraSize = LoadLE16(p + 16);
             m_bAudio = true;
         }
         at += kChunkHeader + size;
@@ -159,7 +150,7 @@ WMVStream::SampleResult WMVStream::NextSample(const char* id, uint& cursor, Samp
             cursor = m_iDataEnd;
             return SAMPLE_FAILED;
         }
-        const uint size = ReadU32(head + 4);
+        const uint size = LoadLE32(head + 4);
         if (size > m_iDataEnd - cursor - kChunkHeader) {
             cursor = m_iDataEnd;
             return SAMPLE_END;
@@ -177,7 +168,7 @@ WMVStream::SampleResult WMVStream::NextSample(const char* id, uint& cursor, Samp
             return SAMPLE_FAILED;
         sample.time = ReadU64(m_Chunk.data());
         sample.duration = prefix == kFramePrefix ? ReadU64(m_Chunk.data() + 8) : 0;
-        sample.flags = prefix == kFramePrefix ? ReadU32(m_Chunk.data() + 16) : 0;
+        sample.flags = prefix == kFramePrefix ? LoadLE32(m_Chunk.data() + 16) : 0;
         sample.data = m_Chunk.data() + prefix;
         sample.size = size - prefix;
         return SAMPLE_OK;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/qlr_endian.h"
 #include "common/qlr_memory.h"
 #include "files/qlr_iff.h"
 
@@ -20,13 +21,13 @@ struct FontChunk {
     {
         const uchar* p = data + at;
         at += 4;
-        return uint(p[0]) | uint(p[1]) << 8 | uint(p[2]) << 16 | uint(p[3]) << 24;
+        return LoadLE32(p);
     }
     ushort U16()
     {
         const uchar* p = data + at;
         at += 2;
-        return ushort(p[0] | p[1] << 8);
+        return LoadLE16(p);
     }
 };
 
