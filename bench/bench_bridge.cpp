@@ -21,7 +21,7 @@
 #include "files/qlr_ifilesystemposix.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "script/qlr_scriptmodule.h"
-#include "standins/StandInEntities.h"
+#include "ZeveDed/Entities/StandIns/StandInEntities.h"
 
 using namespace qlr;
 

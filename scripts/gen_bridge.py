@@ -6,7 +6,8 @@
     python3 scripts/gen_bridge.py --unlinked # lists the natives left unlinked
 
 Outputs (checked in; never edit them by hand):
-  src/standins/StandInEntities.h        native entity classes of the parts
+  src/ZeveDed/Entities/StandIns/StandInEntities.h
+                                         native entity classes of the parts
                                          of the game not built yet
   src/ZeveDed/Bridge/BoundClasses.h     the process-wide class references
   src/ZeveDed/Bridge/BindingTable.cpp   class-object types, the 128 rows and
@@ -156,8 +157,8 @@ CLASSES = [
 # Classes whose native object is written by hand: the roots with their
 # default operations (standins), and the two classes of the world manager's
 # set-up (Bridge).
-HAND_WRITTEN = {'GameEntity': 'standins/GameEntity.h', 'InteractiveEntity': 'standins/InteractiveEntity.h',
-                'Unit': 'standins/Unit.h', 'Generic': 'ZeveDed/Bridge/Generic.h',
+HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/StandIns/GameEntity.h', 'InteractiveEntity': 'ZeveDed/Entities/StandIns/InteractiveEntity.h',
+                'Unit': 'ZeveDed/Entities/StandIns/Unit.h', 'Generic': 'ZeveDed/Bridge/Generic.h',
                 'func_terrain': 'ZeveDed/Bridge/func_terrain.h'}
 # No process-wide reference is kept for these.
 NO_REFERENCE = {'SeaBottom'}
@@ -510,8 +511,8 @@ def standin_header():
              '// class adds data, the state its linked accessors read, and the default',
              '// operations of the roots. ' + HEADER_NOTE,
              '#pragma once', '', '#include <cstdint>', '',
-             '#include "standins/GameEntity.h"', '#include "standins/InteractiveEntity.h"',
-             '#include "standins/Unit.h"', '', 'namespace game {', '']
+             '#include "ZeveDed/Entities/StandIns/GameEntity.h"', '#include "ZeveDed/Entities/StandIns/InteractiveEntity.h"',
+             '#include "ZeveDed/Entities/StandIns/Unit.h"', '', 'namespace game {', '']
     for name, parent, own, hook, subsystem in definition_order():
         if name in HAND_WRITTEN:
             continue
@@ -552,7 +553,7 @@ def binding_table_cpp():
              '#include "ZeveDed/Bridge/Generic.h"',
              '#include "ZeveDed/Bridge/func_terrain.h"',
              '#include "script/qlr_scriptmodule.h"',
-             '#include "standins/StandInEntities.h"', '',
+             '#include "ZeveDed/Entities/StandIns/StandInEntities.h"', '',
              'namespace boundclass {', '']
     for name, *_ in CLASSES:
         if name not in NO_REFERENCE:
@@ -678,7 +679,7 @@ def unlinked_report():
 
 
 OUTPUTS = {
-    'src/standins/StandInEntities.h': standin_header,
+    'src/ZeveDed/Entities/StandIns/StandInEntities.h': standin_header,
     'src/ZeveDed/Bridge/BoundClasses.h': bound_classes_header,
     'src/ZeveDed/Bridge/BindingTable.cpp': binding_table_cpp,
     'data/scripts/gameclasses.h': script_header,

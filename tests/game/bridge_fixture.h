@@ -16,7 +16,7 @@
 #include "ZeveDed/Shell/GameParts.h"
 #include "ZeveDed/Shell/GameSession.h"
 #include "scriptapi/scriptapi_fixture.h"
-#include "standins/StandInEntities.h"
+#include "ZeveDed/Entities/StandIns/StandInEntities.h"
 
 namespace bridge_test {
 

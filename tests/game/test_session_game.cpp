@@ -9,7 +9,7 @@
 #include "ZeveDed/Shell/UIManager.h"
 #include "standins/GameStandIns.h"
 #include "standins/IslandModel.h"
-#include "standins/VHPlayer.h"
+#include "ZeveDed/Entities/StandIns/VHPlayer.h"
 #include "support/log_capture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/GameConstants.h"
 #include "bridge_fixture.h"
-#include "standins/VHPlayer.h"
+#include "ZeveDed/Entities/StandIns/VHPlayer.h"
 
 using namespace bridge_test;
 

@@ -7,7 +7,7 @@
 #include "ZeveDed/Bridge/Generic.h"
 #include "ZeveDed/Bridge/func_terrain.h"
 #include "script/qlr_scriptmodule.h"
-#include "standins/StandInEntities.h"
+#include "ZeveDed/Entities/StandIns/StandInEntities.h"
 
 namespace boundclass {
 

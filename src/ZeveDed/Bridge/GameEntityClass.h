@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "standins/GameEntity.h"
+#include "ZeveDed/Entities/StandIns/GameEntity.h"
 #include "world/qlr_entity.h"
 
 class GameEntityClass : public qlr::EntityClass {

@@ -2,7 +2,7 @@
 // respect; its construction from the source is the building's.
 #pragma once
 
-#include "standins/StandInEntities.h"
+#include "ZeveDed/Entities/StandIns/StandInEntities.h"
 
 namespace game {
 

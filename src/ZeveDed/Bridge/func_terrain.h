@@ -3,7 +3,7 @@
 // "coords" put it (the origin without them).
 #pragma once
 
-#include "standins/StandInEntities.h"
+#include "ZeveDed/Entities/StandIns/StandInEntities.h"
 
 namespace game {
 

@@ -24,10 +24,10 @@
 #include "core/qlr_logseam.h"
 #include "shell/qlr_engine.h"
 #include "script/qlr_scriptvariable.h"
-#include "standins/GameEntity.h"
-#include "standins/InteractiveEntity.h"
+#include "ZeveDed/Entities/StandIns/GameEntity.h"
+#include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
 #include "standins/IslandModel.h"
-#include "standins/VHPlayer.h"
+#include "ZeveDed/Entities/StandIns/VHPlayer.h"
 
 namespace {
 

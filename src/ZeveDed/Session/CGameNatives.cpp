@@ -14,7 +14,7 @@
 #include "script/qlr_scriptmodule.h"
 #include "shell/qlr_engine.h"
 #include "standins/IslandModel.h"
-#include "standins/VHPlayer.h"
+#include "ZeveDed/Entities/StandIns/VHPlayer.h"
 #include "world/qlr_baseworld.h"
 
 void CGame::LinkNatives(qlr::ScriptModule* module)

@@ -14,12 +14,12 @@
 #include "net/qlr_packetserializeoutputadapter.h"
 #include "scriptapi/qlr_quellarscript.h"
 #include "script/qlr_scriptmodule.h"
-#include "standins/InteractiveEntity.h"
-#include "standins/EntityAI.h"
-#include "standins/EntityBasic.h"
-#include "standins/StandInEntities.h"
-#include "standins/Unit.h"
-#include "standins/VHPlayer.h"
+#include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/StandIns/StandInEntities.h"
+#include "ZeveDed/Entities/StandIns/Unit.h"
+#include "ZeveDed/Entities/StandIns/VHPlayer.h"
 #include "world/qlr_baseworld.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "standins/VHPlayer.h"
+#include "ZeveDed/Entities/StandIns/VHPlayer.h"
 
 #include <algorithm>
 #include <string>
 
-#include "standins/EntityBasic.h"
+#include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "standins/GameStandIns.h"
 
 void VHPlayer::RemoveUnit(qlr::Entity* unit)

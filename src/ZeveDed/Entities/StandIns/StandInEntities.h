@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "standins/GameEntity.h"
-#include "standins/InteractiveEntity.h"
-#include "standins/Unit.h"
+#include "ZeveDed/Entities/StandIns/GameEntity.h"
+#include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
+#include "ZeveDed/Entities/StandIns/Unit.h"
 
 namespace game {
 

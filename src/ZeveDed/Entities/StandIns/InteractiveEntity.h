@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "standins/EntityAI.h"
-#include "standins/EntityBasic.h"
-#include "standins/GameEntity.h"
+#include "ZeveDed/Entities/StandIns/EntityAI.h"
+#include "ZeveDed/Entities/StandIns/EntityBasic.h"
+#include "ZeveDed/Entities/StandIns/GameEntity.h"
 
 class VHPlayer;
 

@@ -1,4 +1,4 @@
-#include "standins/GameEntity.h"
+#include "ZeveDed/Entities/StandIns/GameEntity.h"
 
 #include <cmath>
 #include <cstring>

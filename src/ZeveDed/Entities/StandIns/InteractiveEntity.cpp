@@ -1,4 +1,4 @@
-#include "standins/InteractiveEntity.h"
+#include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "ZeveDed/Core/AngleValue.h"
-#include "standins/InteractiveEntity.h"
+#include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
 
 namespace game {
 

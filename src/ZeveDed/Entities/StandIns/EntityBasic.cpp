@@ -1,6 +1,6 @@
-#include "standins/EntityBasic.h"
+#include "ZeveDed/Entities/StandIns/EntityBasic.h"
 
-#include "standins/InteractiveEntity.h"
+#include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
 
 namespace game {
 
