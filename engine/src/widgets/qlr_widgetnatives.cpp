@@ -269,7 +269,7 @@ void Native_CreateFont(IVariable** args, Variable* result)
 }
 
 // A word that is no font the manager gave changes nothing; none gives a
-// text widget the manager's default font.
+// text or console widget the manager's default font.
 void Native_SetFont(Instance* word, IVariable font)
 {
     Widget* widget = CheckedWidget(word);
@@ -281,7 +281,7 @@ void Native_SetFont(Instance* word, IVariable font)
         return;
     if (auto* text = TextWidget::SafeCast(widget))
         text->SetFont(chosen);
-    else if (!chosen && widget->HasType(ConsoleWidget::TYPE_ID))
+    else if (widget->HasType(ConsoleWidget::TYPE_ID))
         static_cast<ConsoleWidget*>(widget)->SetFont(chosen);
 }
 
