@@ -3,7 +3,11 @@
 #include <cstring>
 
 #include "scriptapi_fixture.h"
+#include "widgets/qlr_buttonwidget.h"
+#include "widgets/qlr_checkboxwidget.h"
 #include "widgets/qlr_scriptedwidgeteventhandler.h"
+#include "widgets/qlr_textwidget.h"
+#include "widgets/qlr_videowidget.h"
 #include "widgets/qlr_widget.h"
 
 using namespace qlr;
@@ -67,6 +71,81 @@ TEST_F(APITest, ScriptsReadTheConstants)
     ASSERT_TRUE(Load("int r;\nvoid main() { r = EV_ALL + C_LEAF; }\n", true, "scripts/read.c"));
     ASSERT_TRUE(Run());
     EXPECT_EQ(IntOf("r"), INT32_MAX);
+}
+
+// The widgets declare their own constants, with the values their classes
+// use, where the engine's order of constants has them: between the trace
+// flags and the entity flags, so every global keeps its place.
+TEST_F(APITest, WidgetConstantsComeFromTheWidgetsInTheirPlace)
+{
+    ASSERT_TRUE(Load("int n[12];\nvoid main()\n{\n n[0] = ButtonWidgetTypeID; n[1] = CheckBoxWidgetTypeID;\n"
+                     " n[2] = WidgetTypeID; n[3] = FrameWidgetTypeID; n[4] = WF_NOFOCUS; n[5] = WF_DISABLED;\n"
+                     " n[6] = WF_CUSTOMUV; n[7] = WF_CENTER; n[8] = ALIGN_BOTTOM; n[9] = VP_ISPLAYING;\n"
+                     " n[10] = EditBoxWidgetTypeID; n[11] = WF_IGNOREPOINTER;\n}\n",
+                     true, "scripts/widgets.c"))
+        << LogText();
+    ASSERT_TRUE(Run());
+    const int expected[12] = {int(ButtonWidget::TYPE_ID), int(CheckBoxWidget::TYPE_ID), int(Widget::TYPE_ID),
+                              int(WIDGETTYPE_FRAMEWIDGET), int(WF_NOFOCUS), int(WF_DISABLED), int(WF_CUSTOMUV),
+                              int(TextWidget::WF_CENTER), int(ALIGN_BOTTOM), int(VP_ISPLAYING), 262,
+                              int(WF_IGNOREPOINTER)};
+    const int* n = static_cast<const int*>(Global("n")->value.p);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(n[i], expected[i]) << i;
+    EXPECT_EQ(expected[0], 258);
+    EXPECT_EQ(expected[4], 0x20000);
+
+    const int first = context->GetVariableIndex("WidgetTypeID");
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(context->GetVariableIndex("TRACE_TRANSPARENT_OCCLUDERS"), first - 1);
+    // 21 type ids, 18 flags, 5 alignments and 6 video commands in a row.
+    const std::pair<const char*, int> marks[] = {{"EditBoxWidgetTypeID", 20}, {"WF_SOURCEALPHA", 21},
+                                                 {"WF_NOFOCUS", 38},          {"ALIGN_CENTER", 39},
+                                                 {"VP_PLAY", 44},             {"VP_ISPLAYING", 49},
+                                                 {"TFL_VISIBLE", 50}};
+    for (const auto& [name, offset] : marks)
+        EXPECT_EQ(context->GetVariableIndex(name), first + offset) << name;
+    for (int i = first; i < first + 50; ++i) {
+        const Variable* v = context->GetGlobalVariables()[uint(i)];
+        EXPECT_EQ(v->kind, VT_INT) << v->name;
+        EXPECT_TRUE(v->flags & VF_CONST) << v->name;
+    }
+}
+
+namespace {
+
+void DeclareTestConstants(QuellarScriptContext* context)
+{
+    EXPECT_TRUE(context->DeclareIntConstant("TEST_ADDED", 77));
+    EXPECT_TRUE(context->DeclareIntConstant("TEST_ADDED", 78)); // declared before: keeps 77
+    EXPECT_FALSE(context->DeclareIntConstant("FLT_MAX", 1));     // a float already
+}
+
+} // namespace
+
+// A subsystem's constants are declared after the widgets', before the
+// engine's entity flags, on every declaration of the API.
+TEST_F(APITest, EnteredConstantDeclarersRunAfterTheWidgets)
+{
+    QuellarScriptContext::AddConstantDeclarer(DeclareTestConstants);
+    QuellarScriptContext::ResetAPIDeclared();
+    Recreate();
+    const bool loaded = Load("int r;\nvoid main() { r = TEST_ADDED; }\n", true, "scripts/added.c");
+    QuellarScriptContext::RemoveConstantDeclarer(DeclareTestConstants);
+    ASSERT_TRUE(loaded) << LogText();
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(IntOf("r"), 77);
+    EXPECT_TRUE(Global("TEST_ADDED")->flags & VF_CONST);
+    EXPECT_EQ(FloatOf("FLT_MAX"), 3.4028235e38f);
+    const int added = context->GetVariableIndex("TEST_ADDED");
+    EXPECT_EQ(context->GetVariableIndex("VP_ISPLAYING"), added - 1);
+    EXPECT_EQ(context->GetVariableIndex("TFL_VISIBLE"), added + 1);
+
+    QuellarScriptContext::ResetAPIDeclared();
+    Recreate();
+    ASSERT_TRUE(Load("int unused;\n", true, "scripts/again.c"));
+    EXPECT_EQ(Global("TEST_ADDED"), nullptr);
+    EXPECT_EQ(context->GetVariableIndex("VP_ISPLAYING") + 1, context->GetVariableIndex("TFL_VISIBLE"));
 }
 
 TEST_F(APITest, GlobalsAndTheirFirstValues)

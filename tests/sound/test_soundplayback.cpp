@@ -23,6 +23,7 @@
 #include "sound/qlr_xsoundsource.h"
 #include "audio_fixture.h"
 #include "support/video_writer.h"
+#include "widgets/qlr_videoclock.h"
 #include "widgets/qlr_videowidget.h"
 
 using namespace qlr;
@@ -560,7 +561,7 @@ struct ConstantSource : XAudioDataSource {
 TEST_F(PlaybackTest, ADataSourcePlaysThroughItsStreamAndTheActiveSoundsAreListed)
 {
     auto* source = new ConstantSource();
-    source->left = 44100; // one whole stream buffer, then the end
+    source->left = 44100; // eight whole stream buffers and four values, then the end
     Emitter emitter;
     const uint handle = audio->PlayFromSource(0, Shader("amb"), SFX_ONCE, &emitter, source);
     source->Release(); // the stream holds its own reference
@@ -582,7 +583,7 @@ TEST_F(PlaybackTest, ADataSourcePlaysThroughItsStreamAndTheActiveSoundsAreListed
     EXPECT_EQ(LogWith(" streaming sample '' source name ''").size(), 1u);
 
     // The stream's end (a silent frame carrying the end) ends the sound.
-    for (int i = 0; i < 4 && audio->GetSound(handle); ++i) {
+    for (int i = 0; i < 16 && audio->GetSound(handle); ++i) {
         audio->StreamPass();
         Render(44100);
         Pass();
@@ -634,40 +635,92 @@ TEST_F(PlaybackTest, ACustomConeIsCheckedForDirectionalSpatialSoundsOnly)
     audio->EndSounds(0u);
 }
 
+namespace {
+
+// A clock that never sleeps, and the widget's frame step in reach.
+struct PlaybackVideoClock : VideoClock {
+    double GetTime() const override { return 0.0; }
+    double GetTimeSlice() const override { return 0.0; }
+    void Sleep(uint) override {}
+};
+
+struct SteppedVideoWidget : VideoWidget {
+    using VideoWidget::UpdateFrame;
+};
+
+} // namespace
+
 // A video's sound: the widget plays it from its stream's ring through the
-// shader "default_video"; what the stream queued reaches the mixer.
-TEST_F(PlaybackTest, AVideoWidgetsSoundReachesTheMixer)
+// shader "default_video". Mono and stereo alike reach the mixer; at the end
+// of the video the last tenth of a second, less than a stream buffer, is
+// heard before the sound ends.
+TEST_F(PlaybackTest, AVideoWidgetsSoundReachesTheMixerToItsLastPart)
 {
     WriteData("sounds/video.h", "sound \"default_video\"\n{\n \"fx/short\"\n type ambient\n}\n");
     SoundShaderCollection* videoShaders = audio->LoadShaderSources(CStr("sounds/video.h"));
     ASSERT_TRUE(videoShaders);
     ASSERT_TRUE(audio->LoadShaders(videoShaders));
     audio->SetCurrent();
-    videowriter::Video video;
-    video.sound = true;
-    video.channels = 2;
-    video.rate = 22050;
-    video.Sound(0, std::vector<int16_t>(44100, 8192));
-    video.Frame(0, 400000, 1, [](int, int) { return 0u; });
-    const videowriter::Bytes bytes = video.Write();
-    WriteData("videos/talk.wmv", std::string(bytes.begin(), bytes.end()));
+    PlaybackVideoClock clock;
+    for (const uint16_t channels : {uint16_t(1), uint16_t(2)}) {
+        SCOPED_TRACE(channels);
+        // One picture; a second of sound at 8192 in tenths, then a tenth
+        // at 4096.
+        videowriter::Video video;
+        video.sound = true;
+        video.channels = channels;
+        video.rate = 22050;
+        const size_t tenth = 2205u * channels;
+        for (uint i = 0; i < 10; ++i)
+            video.Sound(i * 1000000ull, std::vector<int16_t>(tenth, 8192));
+        video.Sound(10000000ull, std::vector<int16_t>(tenth, 4096));
+        video.Frame(0, 400000, 1, [](int, int) { return 0u; });
+        const videowriter::Bytes bytes = video.Write();
+        WriteData("videos/talk.wmv", std::string(bytes.begin(), bytes.end()));
 
+        auto* widget = new SteppedVideoWidget();
+        widget->SetClock(&clock);
+        ASSERT_TRUE(widget->LoadVideo("videos/talk", 0));
+        const uint handle = widget->GetSound();
+        ASSERT_NE(handle, SOUND_NOT_PLAYING);
+        ASSERT_NE(widget->GetAudioSource(), nullptr);
+        // Loading queued the first second.
+        EXPECT_EQ(widget->GetAudioSource()->DataReady(100000), 22050u * channels);
+        EXPECT_EQ(widget->Play(VP_PLAY), 0);
+        Pass();
+        audio->StreamPass();
+        audio->StreamPass();
+        std::vector<std::vector<float>> out = Render(1000);
+        ASSERT_FALSE(out.empty());
+        // 22,050 Hz played at the mixer's 44,100 Hz.
+        EXPECT_FLOAT_EQ(out[0][500], 0.25f);
+
+        // The picture, then the end of the video: its sound plays out.
+        widget->UpdateFrame(50.0f);
+        widget->UpdateFrame(50.0f);
+        EXPECT_FALSE(widget->IsLoaded());
+        uint tail = 0;
+        for (int step = 0; step < 64 && audio->GetSound(handle); ++step) {
+            audio->StreamPass();
+            out = Render(4410);
+            for (float value : out[0])
+                tail += value == 0.125f;
+            Pass();
+        }
+        EXPECT_EQ(audio->GetSound(handle), nullptr);
+        // Two frames out for each of the tenth's 2,205 (the first may blend
+        // with the value before it).
+        EXPECT_GE(tail, 4409u);
+        EXPECT_LE(tail, 4410u);
+        Widget::Free(widget);
+    }
+
+    // Stopping the video stops its sound; the widget's end ends it.
     auto* widget = new VideoWidget();
+    widget->SetClock(&clock);
     ASSERT_TRUE(widget->LoadVideo("videos/talk", 0));
     const uint handle = widget->GetSound();
-    ASSERT_NE(handle, SOUND_NOT_PLAYING);
-    ASSERT_NE(widget->GetAudioSource(), nullptr);
-    // Loading queued the first second: one stream buffer.
-    EXPECT_EQ(widget->GetAudioSource()->DataReady(100000), 44100u);
     EXPECT_EQ(widget->Play(VP_PLAY), 0);
-    Pass();
-    audio->StreamPass();
-    audio->StreamPass();
-    std::vector<std::vector<float>> out = Render(1000);
-    ASSERT_FALSE(out.empty());
-    // 22,050 Hz played at the mixer's 44,100 Hz.
-    EXPECT_FLOAT_EQ(out[0][500], 0.25f);
-    // Stopping the video stops its sound; the widget's end ends it.
     widget->Play(VP_STOP);
     EXPECT_TRUE(audio->IsStopped(handle));
     Widget::Free(widget);

@@ -69,6 +69,8 @@ struct TestSource : XAudioDataSource {
 struct StreamTest : AudioTest {
     static constexpr uint kRate = 1000;
     static constexpr uint kBufferValues = 2 * kRate;
+    // A data source's buffers hold a quarter of a second.
+    static constexpr uint kSourceBufferValues = kRate / 4;
     EndedBuffers callback;
     std::vector<std::vector<float>> out;
 
@@ -303,32 +305,77 @@ TEST_F(StreamTest, OggStreamDecodesWhatTheWholeSampleHoldsAndLoopsFromTheStart)
 TEST_F(StreamTest, DataSourceStreamWaitsUntilABufferIsReady)
 {
     auto* source = new TestSource();
-    source->total = kBufferValues + 5;
+    source->total = kSourceBufferValues + 5;
     XSoundStreaming* streaming = audio->CreateStreamingCustomData(source);
     ASSERT_NE(streaming, nullptr);
+    EXPECT_EQ(streaming->GetBufferSize(), kSourceBufferValues * 2);
     EXPECT_EQ(source->RefCount(), 2);
     plat::AudioSourceVoice* voice = Voice(*streaming);
     ASSERT_TRUE(audio->AddStreamingSound({9, voice, streaming, true, false, Ctx(9)}));
 
-    source->ready = kBufferValues - 1;
+    source->ready = kSourceBufferValues - 1;
     EXPECT_EQ(audio->StreamPass(), 0u);
     EXPECT_FALSE(streaming->IsStarted());
     EXPECT_FALSE(voice->IsStarted());
-    source->ready = kBufferValues;
+    source->ready = kSourceBufferValues;
     EXPECT_EQ(audio->StreamPass(), 1u);
     EXPECT_TRUE(voice->IsStarted());
-    source->ready = kBufferValues; // more is said to be ready than the source will give
+    source->ready = kSourceBufferValues; // more is said to be ready than the source will give
     EXPECT_EQ(audio->StreamPass(), 1u);
     EXPECT_FALSE(audio->IsStreamingSound(9)); // five values, then the end
-    const std::vector<float> mixed = Render(kBufferValues + 6);
-    for (uint i = 0; i < kBufferValues + 5; ++i)
+    const std::vector<float> mixed = Render(kSourceBufferValues + 6);
+    for (uint i = 0; i < kSourceBufferValues + 5; ++i)
         ASSERT_FLOAT_EQ(mixed[i], float(int16_t(i)) / 32768.0f) << i;
     EXPECT_EQ(callback.ended.back(), reinterpret_cast<void*>(uintptr_t(9)));
     voice->DestroyVoice();
     delete streaming;
     EXPECT_EQ(source->RefCount(), 1);
     source->Release();
+}
 
+// A source that has finished plays what it has left, less than a buffer,
+// as the stream's last buffer; until it finishes the stream waits.
+TEST_F(StreamTest, AFinishedDataSourcesShortTailIsPlayed)
+{
+    struct Case {
+        const char* name;
+        uint total;        // values the source gives in all
+        uint finishAfter;  // passes made before the source finishes
+        uint lastFrames;   // frames of the buffer that carries the end mark
+    } cases[] = {{"shorter than a buffer", 100, 2, 100},
+                 {"a buffer and a bit", kSourceBufferValues + 30, 1, 30},
+                 {"a whole buffer", kSourceBufferValues, 0, 1},
+                 {"nothing", 0, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        callback.ended.clear();
+        auto* source = new TestSource();
+        source->total = c.total;
+        source->ready = c.total;
+        XSoundStreaming* streaming = audio->CreateStreamingCustomData(source);
+        ASSERT_NE(streaming, nullptr);
+        plat::AudioSourceVoice* voice = Voice(*streaming);
+        ASSERT_TRUE(audio->AddStreamingSound({4, voice, streaming, true, false, Ctx(4)}));
+        for (uint pass = 0; pass < c.finishAfter; ++pass)
+            audio->StreamPass();
+        EXPECT_TRUE(audio->IsStreamingSound(4)); // the tail waits for more
+        source->Finish();
+        for (int pass = 0; pass < 4 && audio->IsStreamingSound(4); ++pass)
+            audio->StreamPass();
+        EXPECT_FALSE(audio->IsStreamingSound(4));
+        const std::vector<float> mixed = Render(c.total + c.lastFrames + 10);
+        for (uint i = 0; i < c.total; ++i)
+            ASSERT_FLOAT_EQ(mixed[i], float(int16_t(i)) / 32768.0f) << i;
+        EXPECT_EQ(voice->GetState().buffersQueued, 0u);
+        EXPECT_EQ(callback.ended.back(), Ctx(4));
+        voice->DestroyVoice();
+        delete streaming;
+        source->Release();
+    }
+}
+
+TEST_F(StreamTest, ADataSourceOfMoreThanTwoChannelsIsRefused)
+{
     // A source of more than two channels is refused.
     struct Surround : TestSource {
         void GetAudioFormat(uint& channels, uint& rate) override

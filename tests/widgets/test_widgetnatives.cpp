@@ -11,6 +11,9 @@
 #include "input/qlr_inputdevice.h"
 #include "resources/qlr_vobject.h"
 #include "../scriptapi/scriptapi_fixture.h"
+#include "font_writer.h"
+#include "resources/qlr_resourcemanager.h"
+#include "support/image_fixtures.h"
 #include "files/qlr_stringtable.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_texture.h"
@@ -534,6 +537,56 @@ TEST_F(WidgetNativesTest, FontsByNameOnly)
     ASSERT_TRUE(Call("Bogus"));
     EXPECT_TRUE(errors.reports.empty()) << errors.First();
     EXPECT_EQ(text->GetFont(), nullptr);
+}
+
+// A font the manager loaded reaches text and console widgets alike, each
+// holding its own reference; none gives both the manager's default again.
+TEST_F(WidgetNativesTest, ALoadedFontReachesTextAndConsoleWidgets)
+{
+    ASSERT_TRUE(LoadMain("font = CreateFont(\"ui/plain\", 1, 2);",
+                         "void Apply()\n{\n SetFont(w, font); SetFont(w2, font);\n}\n"
+                         "void Default()\n{\n SetFont(w, 0); SetFont(w2, 0);\n}\n"))
+        << LogText();
+    IRenderer* renderer = render_fixture::NewRenderer(800, 600);
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetCurrent();
+    auto* resources = new IResourceManager(renderer);
+    resources->SetCurrent();
+    fsfix::WriteBytes(folder.File("data/ui/plain.tga"),
+                      fixtures::MakeTGA(64, 16, fixtures::Bytes(64 * 16 * 4, 0x7F), fixtures::TGAOptions()));
+    fontwriter::FontSpec spec;
+    spec.glyphCount = 1;
+    spec.ranges = {{65, 1}};
+    spec.glyphs = {{0, 0, 8, 10}};
+    const std::vector<uint8_t> fontFile = fontwriter::WriteFont(spec);
+    fsfix::WriteBytes(folder.File("data/ui/plain.fnt"), fixtures::Bytes(fontFile.begin(), fontFile.end()));
+
+    auto* text = static_cast<TextWidget*>(Made(4001));
+    auto* console = static_cast<ConsoleWidget*>(Made(4006));
+    RenderFont* const consoleDefault = console->GetFont();
+    Put("w", text);
+    Put("w2", console);
+    ASSERT_TRUE(Call());
+    auto* font = static_cast<RenderFont*>(Global("font")->value.p);
+    ASSERT_NE(font, nullptr);
+    ASSERT_TRUE(widgets->HasFont(font));
+    const int start = font->RefCount();
+    ASSERT_TRUE(Call("Apply"));
+    EXPECT_TRUE(errors.reports.empty()) << errors.First();
+    EXPECT_EQ(text->GetFont(), font);
+    EXPECT_EQ(console->GetFont(), font);
+    EXPECT_EQ(font->RefCount(), start + 2); // one for each widget
+
+    ASSERT_TRUE(Call("Default"));
+    EXPECT_EQ(text->GetFont(), widgets->GetDefaultFont());
+    EXPECT_EQ(console->GetFont(), consoleDefault);
+    EXPECT_EQ(font->RefCount(), start);
+    // The fonts and their textures go with the manager, before the renderer.
+    delete widgets;
+    delete resources;
+    renderer->Release();
+    widgets = static_cast<IWidgetManager*>(CreateWidgetManager(strings, 1024, 768));
+    engine.widgets = widgets;
 }
 
 TEST_F(WidgetNativesTest, TextsByKind)

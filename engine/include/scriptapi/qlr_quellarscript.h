@@ -91,6 +91,8 @@ public:
     // Declares script classes of another subsystem (with its forgetter:
     // clears what it keeps of a context that goes).
     using ClassDeclarer = void (*)(QuellarScriptContext* context);
+    // Declares script constants of another subsystem (DeclareIntConstant).
+    using ConstantDeclarer = void (*)(QuellarScriptContext* context);
 
     // The context becomes g_pScript and the pool the engine's g_pStatic.
     explicit QuellarScriptContext(StaticBuffer* pool);
@@ -180,6 +182,15 @@ public:
     // classes, after the entity class; a context that goes runs every
     // forgetter.
     static void AddClassDeclarer(ClassDeclarer declare, ClassDeclarer forget);
+    // Script constants of subsystems above the script API (the widgets'
+    // type ids, flags, alignments and video commands): InitAPI runs every
+    // entered declarer where the engine's order of constants has them,
+    // after the trace flags, so every global keeps its place.
+    static void AddConstantDeclarer(ConstantDeclarer declare);
+    static void RemoveConstantDeclarer(ConstantDeclarer declare);
+    // A constant int global; a name declared before keeps its variable and
+    // value. False when the name is taken by a global of another kind.
+    bool DeclareIntConstant(const char* name, int value);
 
 protected:
     // The entity's name or id after the class line of a call stack.
@@ -197,6 +208,7 @@ private:
     void BindEntityNatives();
     void BindShapeNatives();
     void DeclareAddedClasses();
+    void DeclareAddedConstants();
     void BindPhysicsNatives();
     void BindDiagnosticNatives();
     // Each string result of the table gets a block of its size to start

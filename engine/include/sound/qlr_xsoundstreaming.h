@@ -52,6 +52,8 @@ protected:
     // Stores the format and allocates the three buffers of
     // 2 × rate × bits / 8 bytes each. False for an unusable format.
     bool SetFormat(const CommonFormat& format);
+    // The same with buffers of bufferBytes.
+    bool SetFormat(const CommonFormat& format, uint64_t bufferBytes);
 
     uint8_t* m_pBuffers[NUM_BUFFERS] = {};
     int m_iIndex = -1;

@@ -51,6 +51,11 @@ Array<ClassDeclarers>& Declarers()
     static auto* declarers = new Array<ClassDeclarers>();
     return *declarers;
 }
+Array<QuellarScriptContext::ConstantDeclarer>& ConstantDeclarers()
+{
+    static auto* declarers = new Array<QuellarScriptContext::ConstantDeclarer>();
+    return *declarers;
+}
 
 // The string results the engine gives a block of their own before the
 // first call, with its size.
@@ -235,6 +240,25 @@ void QuellarScriptContext::DeclareAddedClasses()
 {
     for (uint i = 0; i < Declarers().Count(); ++i)
         Declarers()[i].declare(this);
+}
+
+void QuellarScriptContext::AddConstantDeclarer(ConstantDeclarer declare)
+{
+    if (declare && ConstantDeclarers().Find(declare) < 0)
+        ConstantDeclarers().Insert(declare);
+}
+
+void QuellarScriptContext::RemoveConstantDeclarer(ConstantDeclarer declare)
+{
+    const int at = ConstantDeclarers().Find(declare);
+    if (at >= 0)
+        ConstantDeclarers().RemoveAt(static_cast<uint>(at));
+}
+
+void QuellarScriptContext::DeclareAddedConstants()
+{
+    for (uint i = 0; i < ConstantDeclarers().Count(); ++i)
+        ConstantDeclarers()[i](this);
 }
 
 void QuellarScriptContext::AddPhysicsBinder(NativeBinder binder)

@@ -24,8 +24,9 @@ constexpr int Bits(uint value)
 
 // The int constants in the order of declaration; the two float constants of
 // the engine ("FLT_MAX", "FLT_MIN" first, "TICK_PERIOD" after the land-mark
-// answers) are declared between them.
-const IntConstant kConstantsBeforeTick[] = {
+// answers) are declared between them, and the widgets' constants (their
+// type ids, flags, alignments and video commands) after the trace flags.
+const IntConstant kConstantsBeforeWidgets[] = {
     // mouse
     {"MS_LB", 1},
     {"MS_MB", 2},
@@ -44,60 +45,10 @@ const IntConstant kConstantsBeforeTick[] = {
     {"TRACE_VISTEST", 8},
     {"TRACE_NOTRACE", 2048},
     {"TRACE_TRANSPARENT_OCCLUDERS", 4096},
-    // widget type ids
-    {"WidgetTypeID", 4000},
-    {"TextWidgetTypeID", 4001},
-    {"RenderTargetWidgetTypeID", 4004},
-    {"ImageWidgetTypeID", 4005},
-    {"ConsoleWidgetTypeID", 4006},
-    {"VideoWidgetTypeID", 4007},
-    {"RTTextureWidgetTypeID", 4008},
-    {"FrameWidgetTypeID", 4009},
-    {"PanelWidgetTypeID", 261},
-    {"ButtonWidgetTypeID", 258},
-    {"CheckBoxWidgetTypeID", 259},
-    {"WindowWidgetTypeID", 260},
-    {"ComboBoxWidgetTypeID", 263},
-    {"SimpleProgressBarWidgetTypeID", 264},
-    {"ProgressBarWidgetTypeID", 265},
-    {"SliderWidgetTypeID", 266},
-    {"BaseListboxWidgetTypeID", 267},
-    {"TextListboxWidgetTypeID", 269},
-    {"GenericListboxWidgetTypeID", 270},
-    {"XComboBoxWidgetTypeID", 271},
-    {"EditBoxWidgetTypeID", 262},
-    // widget flags
-    {"WF_SOURCEALPHA", 0x100000},
-    {"WF_BLEND", 0x40000},
-    {"WF_ADDITIVE", 0x80000},
-    {"WF_VISIBLE", 1},
-    {"WF_NOWRAP", 0x200000},
-    {"WF_CENTER", 0x40000},
-    {"WF_VCENTER", 0x80000},
-    {"WF_EXACTPOS", 4},
-    {"WF_EXACTSIZE", 8},
-    {"WF_NOFILTER", 0x400000},
-    {"WF_RALIGN", 0x100000},
-    {"WF_STRETCH", 0x800000},
-    {"WF_FLIPU", 0x1000000},
-    {"WF_FLIPV", 0x2000000},
-    {"WF_CUSTOMUV", 0x4000000},
-    {"WF_IGNOREPOINTER", 0x4000},
-    {"WF_DISABLED", 0x10000},
-    {"WF_NOFOCUS", 0x20000},
-    // alignment
-    {"ALIGN_CENTER", 0},
-    {"ALIGN_LEFT", 1},
-    {"ALIGN_RIGHT", 2},
-    {"ALIGN_TOP", 3},
-    {"ALIGN_BOTTOM", 4},
-    // video commands
-    {"VP_PLAY", 0},
-    {"VP_STOP", 1},
-    {"VP_REWIND", 2},
-    {"VP_POSITION", 3},
-    {"VP_REPEAT", 4},
-    {"VP_ISPLAYING", 5},
+};
+
+// After the constants the widgets declare.
+const IntConstant kConstantsAfterWidgets[] = {
     // entity flags
     {"TFL_VISIBLE", 1},
     {"TFL_SOLID", 2},
@@ -348,11 +299,7 @@ void QuellarScriptContext::InitAPI()
         m_Globals.physFixedTick->value.SetFloat(1.0f / 60.0f);
 
     // Constants.
-    auto intConstant = [&](const IntConstant& c) {
-        bool isNew = false;
-        if (Variable* v = global(c.name, GetIntType(), 0, VF_CONST, &isNew); v && isNew)
-            v->value.SetInt(c.value);
-    };
+    auto intConstant = [&](const IntConstant& c) { DeclareIntConstant(c.name, c.value); };
     auto floatConstant = [&](const char* name, float value) {
         bool isNew = false;
         if (Variable* v = global(name, GetFloatType(), 0, VF_CONST, &isNew); v && isNew)
@@ -360,11 +307,25 @@ void QuellarScriptContext::InitAPI()
     };
     floatConstant("FLT_MAX", FloatFromBits(0x7F7FFFFFu));
     floatConstant("FLT_MIN", FloatFromBits(0x00800000u));
-    for (const IntConstant& c : kConstantsBeforeTick)
+    for (const IntConstant& c : kConstantsBeforeWidgets)
+        intConstant(c);
+    DeclareAddedConstants();
+    for (const IntConstant& c : kConstantsAfterWidgets)
         intConstant(c);
     floatConstant("TICK_PERIOD", FloatFromBits(0x3D888889u));
     for (const IntConstant& c : kConstantsAfterTick)
         intConstant(c);
+}
+
+bool QuellarScriptContext::DeclareIntConstant(const char* name, int value)
+{
+    const uint before = GetGlobalVariables().Count();
+    Variable* v = AddVariable(name, GetIntType(), 0, VF_CONST);
+    if (!v || v->kind != static_cast<ushort>(VT_INT))
+        return false;
+    if (GetGlobalVariables().Count() != before)
+        v->value.SetInt(value);
+    return true;
 }
 
 } // namespace qlr

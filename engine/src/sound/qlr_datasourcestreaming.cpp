@@ -5,6 +5,13 @@
 
 namespace qlr {
 
+namespace {
+
+// A quarter of a second of frames in each buffer.
+constexpr uint kDataSourceBufferDivisor = 4;
+
+} // namespace
+
 DataSourceStreaming::DataSourceStreaming(XAudio2System* module, XAudioDataSource* source)
     : XSoundStreaming(nullptr), m_pSource(source)
 {
@@ -17,8 +24,10 @@ DataSourceStreaming::DataSourceStreaming(XAudio2System* module, XAudioDataSource
     if (!module || channels < 1 || channels > 2)
         return;
     const CommonFormat* format = module->InternFormat(CommonFormat::Pcm16(channels, rate));
-    if (format)
-        SetFormat(*format);
+    if (!format)
+        return;
+    const uint frames = rate / kDataSourceBufferDivisor ? rate / kDataSourceBufferDivisor : 1;
+    SetFormat(*format, uint64_t(frames) * format->blockAlign);
 }
 
 DataSourceStreaming::~DataSourceStreaming()
@@ -31,10 +40,15 @@ int DataSourceStreaming::Read(uint8_t* destination, uint n, bool, uint& count)
     count = 0;
     if (!IsValid())
         return READ_END;
-    if (m_pSource->DataReady(n) < n)
+    // Asked before the data: what a finished source has ready is all it
+    // will ever have.
+    const bool finished = m_pSource->IsFinished();
+    uint ready = m_pSource->DataReady(n);
+    if (ready < n && !finished)
         return READ_NOT_READY;
-    count = m_pSource->ReadAudio(reinterpret_cast<short*>(destination), n);
-    count = count > n ? n : count;
+    ready = ready > n ? n : ready;
+    count = ready ? m_pSource->ReadAudio(reinterpret_cast<short*>(destination), ready) : 0;
+    count = count > ready ? ready : count;
     return count ? READ_DATA : READ_END;
 }
 

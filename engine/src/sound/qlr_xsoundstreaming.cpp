@@ -31,9 +31,13 @@ XSoundStreaming::~XSoundStreaming()
 
 bool XSoundStreaming::SetFormat(const CommonFormat& format)
 {
+    return SetFormat(format, 2ull * format.samplesPerSec * format.bitsPerSample / 8);
+}
+
+bool XSoundStreaming::SetFormat(const CommonFormat& format, uint64_t size)
+{
     if (format.channels == 0 || format.bitsPerSample == 0 || format.samplesPerSec == 0 || format.blockAlign == 0)
         return false;
-    const uint64_t size = 2ull * format.samplesPerSec * format.bitsPerSample / 8;
     // The buffer must hold at least one frame and whole frames only.
     if (size == 0 || size > kMaxStreamBuffer || size < format.blockAlign)
         return false;

@@ -220,6 +220,9 @@ void VideoWidget::UpdateFrame(float timeSlice)
         m_fTime = 0.0f;
         return;
     }
+    // The sound plays out what the stream gave it, its last part too.
+    if (m_pAudio)
+        m_pAudio->Finish();
     DestroyStream();
     ReleaseTextures();
     m_bPlaying = false;

@@ -4,9 +4,9 @@
 // the methods of the script widget classes; and the widget an entity's
 // visual object renders into. With them, the script classes "widget" and
 // "ScriptedWidgetEventHandler", declared with the sizes of their native
-// objects. The engine's script context declares the classes and binds the
-// natives through the declarer and the binder entered here when the library
-// loads.
+// objects, and the widgets' script constants. The engine's script context
+// declares the classes and constants and binds the natives through the
+// declarers and the binder entered here when the library loads.
 //
 // A widget word from a script is looked up among the widget manager's live
 // widgets before anything is done with it: a destroyed or made-up widget
@@ -269,7 +269,7 @@ void Native_CreateFont(IVariable** args, Variable* result)
 }
 
 // A word that is no font the manager gave changes nothing; none gives a
-// text widget the manager's default font.
+// text or console widget the manager's default font.
 void Native_SetFont(Instance* word, IVariable font)
 {
     Widget* widget = CheckedWidget(word);
@@ -281,7 +281,7 @@ void Native_SetFont(Instance* word, IVariable font)
         return;
     if (auto* text = TextWidget::SafeCast(widget))
         text->SetFont(chosen);
-    else if (!chosen && widget->HasType(ConsoleWidget::TYPE_ID))
+    else if (widget->HasType(ConsoleWidget::TYPE_ID))
         static_cast<ConsoleWidget*>(widget)->SetFont(chosen);
 }
 
@@ -695,6 +695,76 @@ void BindWidgetNatives(QuellarScriptContext* context)
     LinkWidgetMethod(context, "ButtonWidget", "GetState", &ButtonWidget::_GetState);
 }
 
+struct WidgetConstant {
+    const char* name;
+    uint value;
+};
+
+// The widgets' script constants in their order of declaration: the type ids
+// (the multiline text widget has none; the controls still standing in give
+// theirs as numbers), the flags (three pairs share a bit: what it means
+// depends on the widget), the caption alignments and the video commands.
+const WidgetConstant kWidgetConstants[] = {
+    {"WidgetTypeID", WIDGETTYPE_WIDGET},
+    {"TextWidgetTypeID", WIDGETTYPE_TEXTWIDGET},
+    {"RenderTargetWidgetTypeID", WIDGETTYPE_RENDERTARGETWIDGET},
+    {"ImageWidgetTypeID", WIDGETTYPE_IMAGEWIDGET},
+    {"ConsoleWidgetTypeID", WIDGETTYPE_CONSOLEWIDGET},
+    {"VideoWidgetTypeID", WIDGETTYPE_VIDEOWIDGET},
+    {"RTTextureWidgetTypeID", WIDGETTYPE_RTTEXTUREWIDGET},
+    {"FrameWidgetTypeID", WIDGETTYPE_FRAMEWIDGET},
+    {"PanelWidgetTypeID", 261},
+    {"ButtonWidgetTypeID", ButtonWidget::TYPE_ID},
+    {"CheckBoxWidgetTypeID", CheckBoxWidget::TYPE_ID},
+    {"WindowWidgetTypeID", 260},
+    {"ComboBoxWidgetTypeID", 263},
+    {"SimpleProgressBarWidgetTypeID", 264},
+    {"ProgressBarWidgetTypeID", 265},
+    {"SliderWidgetTypeID", 266},
+    {"BaseListboxWidgetTypeID", 267},
+    {"TextListboxWidgetTypeID", 269},
+    {"GenericListboxWidgetTypeID", 270},
+    {"XComboBoxWidgetTypeID", 271},
+    {"EditBoxWidgetTypeID", 262},
+    {"WF_SOURCEALPHA", WF_SOURCEALPHA},
+    {"WF_BLEND", WF_BLEND},
+    {"WF_ADDITIVE", WF_ADDITIVE},
+    {"WF_VISIBLE", WF_VISIBLE},
+    {"WF_NOWRAP", WF_NOWRAP},
+    {"WF_CENTER", TextWidget::WF_CENTER},
+    {"WF_VCENTER", TextWidget::WF_VCENTER},
+    {"WF_EXACTPOS", WF_EXACTPOS},
+    {"WF_EXACTSIZE", WF_EXACTSIZE},
+    {"WF_NOFILTER", WF_NOFILTER},
+    {"WF_RALIGN", TextWidget::WF_RALIGN},
+    {"WF_STRETCH", WF_STRETCH},
+    {"WF_FLIPU", WF_FLIPU},
+    {"WF_FLIPV", WF_FLIPV},
+    {"WF_CUSTOMUV", WF_CUSTOMUV},
+    {"WF_IGNOREPOINTER", WF_IGNOREPOINTER},
+    {"WF_DISABLED", WF_DISABLED},
+    {"WF_NOFOCUS", WF_NOFOCUS},
+    {"ALIGN_CENTER", ALIGN_CENTER},
+    {"ALIGN_LEFT", ALIGN_LEFT},
+    {"ALIGN_RIGHT", ALIGN_RIGHT},
+    {"ALIGN_TOP", ALIGN_TOP},
+    {"ALIGN_BOTTOM", ALIGN_BOTTOM},
+    {"VP_PLAY", VP_PLAY},
+    {"VP_STOP", VP_STOP},
+    {"VP_REWIND", VP_REWIND},
+    {"VP_POSITION", VP_POSITION},
+    {"VP_REPEAT", VP_REPEAT},
+    {"VP_ISPLAYING", VP_ISPLAYING},
+};
+
+// Declared by the engine's script context where its order of constants has
+// them, so the globals keep the places scripts were compiled against.
+void DeclareWidgetConstants(QuellarScriptContext* context)
+{
+    for (const WidgetConstant& c : kWidgetConstants)
+        context->DeclareIntConstant(c.name, static_cast<int>(c.value));
+}
+
 // The script classes of the widgets, declared with the engine's root
 // classes; the class "widget" is the one new widgets are instances of.
 void DeclareWidgetClasses(QuellarScriptContext* context)
@@ -720,10 +790,11 @@ void ForgetWidgetClasses(QuellarScriptContext* context)
 }
 
 // Entered when the library loads: every declaration of the engine's API
-// declares the classes, every load of the context's scripts binds the
-// natives.
+// declares the classes and the constants, every load of the context's
+// scripts binds the natives.
 [[maybe_unused]] const bool g_bWidgetNativesEntered = [] {
     QuellarScriptContext::AddClassDeclarer(DeclareWidgetClasses, ForgetWidgetClasses);
+    QuellarScriptContext::AddConstantDeclarer(DeclareWidgetConstants);
     QuellarScriptContext::AddNativeBinder(BindWidgetNatives);
     return true;
 }();
