@@ -22,6 +22,7 @@
 #include "widgets/qlr_multilinetextwidget.h"
 #include "widgets/qlr_scriptedwidgeteventhandler.h"
 #include "widgets/qlr_widgetevent.h"
+#include "widgets/qlr_sliderwidget.h"
 #include "widgets/qlr_widgetstandins.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_worldvisualinstance.h"
@@ -812,7 +813,7 @@ TEST_F(WidgetNativesTest, ControlMethods)
     EXPECT_EQ(IntOf("r2"), 1);
     EXPECT_EQ(TextOf("text"), "typed");
     EXPECT_EQ(FloatOf("fx"), 100.0f); // kept within the range
-    EXPECT_EQ(sliderWidget->m_fCurrent, 40.0f);
+    EXPECT_EQ(sliderWidget->GetCurrent(), 40.0f);
     EXPECT_EQ(FloatOf("fy"), 100.0f);
     EXPECT_EQ(N(2), 2);
     EXPECT_EQ(N(3), 1); // the current item moved with the removal

@@ -65,6 +65,15 @@ protected:
     // item for each Piece. The style's image set is current already.
     void Draw3x3(const DrawContext& ctx, const Rect2D& rect, const WidgetStyle* style, uint state, uint colour,
                  const uint* items);
+    // The physical rectangle snapped to whole pixels: left and top floored,
+    // right and bottom edges floored from the unsnapped ones.
+    Rect2D GetSnappedRect() const;
+    // The filled part of a bar showing current between minimum and maximum
+    // over rect: the frame of items is laid out over the whole rectangle and
+    // clipped to the part that is filled (from the right or the bottom when
+    // flipped). Nothing when the range or the filled part is not above 0.
+    void DrawFilledBar(const DrawContext& ctx, const Rect2D& rect, const WidgetStyle* style, uint state,
+                       const uint* items, float minimum, float maximum, float current, bool vertical, bool flipped);
 
 private:
     WidgetStyle* m_pStyle = nullptr;

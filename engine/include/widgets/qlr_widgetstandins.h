@@ -91,24 +91,6 @@ public:
     String m_Text;
 };
 
-// A value kept between a minimum and a maximum.
-class QLR_API RangeWidget : public ControlWidget {
-public:
-    float GetMin() const { return m_fMin; }
-    float GetMax() const { return m_fMax; }
-    float GetCurrent() const { return m_fCurrent; }
-    void SetCurrent(float value);
-    float m_fMin = 0.0f, m_fMax = 100.0f, m_fCurrent = 0.0f;
-};
-
-class QLR_API SimpleProgressBarWidget : public RangeWidget {
-    QLR_TYPE_INFO(SimpleProgressBarWidget, Widget, 264)
-};
-
-class QLR_API SliderWidget : public RangeWidget {
-    QLR_TYPE_INFO(SliderWidget, Widget, 266)
-};
-
 // Texts with a current item (-1 for none).
 class QLR_API XComboBoxWidget : public ControlWidget {
     QLR_TYPE_INFO(XComboBoxWidget, Widget, 271)

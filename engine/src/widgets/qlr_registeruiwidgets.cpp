@@ -13,6 +13,12 @@
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_multilinetextwidget.h"
 #include "widgets/qlr_multilinetextwidgetclass.h"
+#include "widgets/qlr_progressbarwidget.h"
+#include "widgets/qlr_progressbarwidgetclass.h"
+#include "widgets/qlr_simpleprogressbarwidget.h"
+#include "widgets/qlr_simpleprogressbarwidgetclass.h"
+#include "widgets/qlr_sliderwidget.h"
+#include "widgets/qlr_sliderwidgetclass.h"
 #include "widgets/qlr_richtextwidget.h"
 #include "widgets/qlr_richtextwidgetclass.h"
 #include "widgets/qlr_textwidget.h"
@@ -37,6 +43,9 @@ struct UIWidgetKinds {
     InstanceFactory<VideoWidget> video{"VideoWidget"};
     InstanceFactory<ButtonWidget> button{"ButtonWidget"};
     InstanceFactory<CheckBoxWidget> checkBox{"CheckBoxWidget"};
+    InstanceFactory<SimpleProgressBarWidget> simpleProgressBar{"SimpleProgressBarWidget"};
+    InstanceFactory<ProgressBarWidget> progressBar{"ProgressBarWidget"};
+    InstanceFactory<SliderWidget> slider{"SliderWidget"};
 };
 
 } // namespace
@@ -68,6 +77,12 @@ void RegisterUIWidgets(IWidgetManager* manager)
     manager->AddWidgetClass(new ButtonWidgetClass());
     manager->GetFactories().Register(kinds->checkBox);
     manager->AddWidgetClass(new CheckBoxWidgetClass());
+    manager->GetFactories().Register(kinds->simpleProgressBar);
+    manager->AddWidgetClass(new SimpleProgressBarWidgetClass());
+    manager->GetFactories().Register(kinds->progressBar);
+    manager->AddWidgetClass(new ProgressBarWidgetClass());
+    manager->GetFactories().Register(kinds->slider);
+    manager->AddWidgetClass(new SliderWidgetClass());
 }
 
 } // namespace qlr

@@ -39,6 +39,8 @@
 #include "widgets/qlr_multilinetextwidget.h"
 #include "widgets/qlr_scriptedwidgeteventhandler.h"
 #include "widgets/qlr_scriptedwidgeteventhandlerclass.h"
+#include "widgets/qlr_simpleprogressbarwidget.h"
+#include "widgets/qlr_sliderwidget.h"
 #include "widgets/qlr_widgetlock.h"
 #include "widgets/qlr_widgetsource.h"
 #include "widgets/qlr_widgetstandins.h"
@@ -541,18 +543,6 @@ void Method_GetPair(const NativeCall&, Instance* self, IVariable** args, Variabl
         args[1]->SetFloat(b);
 }
 
-// The member as one of class T, a class derived from the one that declares
-// it, so that the call checks the widget's kind T.
-template <class T, class B, class R, class... A> constexpr auto Of(R (B::*entry)(A...)) -> R (T::*)(A...)
-{
-    return entry;
-}
-template <class T, class B, class R, class... A>
-constexpr auto Of(R (B::*entry)(A...) const) -> R (T::*)(A...) const
-{
-    return entry;
-}
-
 // The edit box's text, into the out parameter when the method declares
 // one, else as its result.
 void Method_EditBoxGetText(const NativeCall&, Instance* self, IVariable** args, Variable* result)
@@ -587,10 +577,10 @@ void Method_SetTransform(const NativeCall&, Instance* self, IVariable** args, Va
 
 template <class T> void LinkRangeMethods(ScriptModule* module, const char* className)
 {
-    LinkWidgetMethod(module, className, "GetMin", Of<T>(&RangeWidget::GetMin));
-    LinkWidgetMethod(module, className, "GetMax", Of<T>(&RangeWidget::GetMax));
-    LinkWidgetMethod(module, className, "GetCurrent", Of<T>(&RangeWidget::GetCurrent));
-    LinkWidgetMethod(module, className, "SetCurrent", Of<T>(&RangeWidget::SetCurrent));
+    LinkWidgetMethod(module, className, "GetMin", &T::GetMin);
+    LinkWidgetMethod(module, className, "GetMax", &T::GetMax);
+    LinkWidgetMethod(module, className, "GetCurrent", &T::GetCurrent);
+    LinkWidgetMethod(module, className, "SetCurrent", &T::SetCurrent);
 }
 
 void BindWidgetNatives(QuellarScriptContext* context)

@@ -31,12 +31,10 @@ struct StandInKinds {
     InstanceFactory<BaseListboxWidget> baseListbox{"BaseListboxWidget"};
     InstanceFactory<TextListboxWidget> textListbox{"TextListboxWidget"};
     InstanceFactory<EditBoxWidget> editBox{"EditBoxWidget"};
-    InstanceFactory<SimpleProgressBarWidget> progressBar{"SimpleProgressBarWidget"};
-    InstanceFactory<SliderWidget> slider{"SliderWidget"};
     InstanceFactory<XComboBoxWidget> comboBox{"XComboBoxWidget"};
 
-    ItemFactory* All[8] = {&renderTarget, &rtTexture,   &baseListbox,  &textListbox,
-                           &editBox,     &progressBar,  &slider,   &comboBox};
+    ItemFactory* All[6] = {&renderTarget, &rtTexture,   &baseListbox,  &textListbox,
+                           &editBox,     &comboBox};
 };
 
 } // namespace
@@ -111,13 +109,6 @@ void TextListboxWidget::ClearItems()
 }
 
 // --- controls
-
-void RangeWidget::SetCurrent(float value)
-{
-    if (std::isnan(value))
-        return;
-    m_fCurrent = std::min(std::max(value, m_fMin), m_fMax);
-}
 
 int XComboBoxWidget::AddItem(const char* text)
 {
