@@ -91,25 +91,4 @@ public:
     String m_Text;
 };
 
-// Texts with a current item (-1 for none).
-class QLR_API XComboBoxWidget : public ControlWidget {
-    QLR_TYPE_INFO(XComboBoxWidget, Widget, 271)
-public:
-    // The new item's index.
-    int AddItem(const char* text);
-    void ClearAll();
-    // 0 for an index outside the items.
-    int SetItem(int index, const char* text);
-    void RemoveItem(int index);
-    int GetNumItems() const { return static_cast<int>(m_Items.size()); }
-    // An index outside the items selects none.
-    void SetCurrentItem(int index);
-    int GetCurrentItem() const { return m_iCurrent; }
-    const char* GetItem(int index) const;
-
-private:
-    std::vector<String> m_Items;
-    int m_iCurrent = -1;
-};
-
 } // namespace qlr

@@ -27,6 +27,8 @@
 #include "widgets/qlr_uiwidgetclass.h"
 #include "widgets/qlr_videowidget.h"
 #include "widgets/qlr_videowidgetclass.h"
+#include "widgets/qlr_xcomboboxwidget.h"
+#include "widgets/qlr_xcomboboxwidgetclass.h"
 
 namespace qlr {
 
@@ -46,6 +48,7 @@ struct UIWidgetKinds {
     InstanceFactory<SimpleProgressBarWidget> simpleProgressBar{"SimpleProgressBarWidget"};
     InstanceFactory<ProgressBarWidget> progressBar{"ProgressBarWidget"};
     InstanceFactory<SliderWidget> slider{"SliderWidget"};
+    InstanceFactory<XComboBoxWidget> comboBox{"XComboBoxWidget"};
 };
 
 } // namespace
@@ -83,6 +86,8 @@ void RegisterUIWidgets(IWidgetManager* manager)
     manager->AddWidgetClass(new ProgressBarWidgetClass());
     manager->GetFactories().Register(kinds->slider);
     manager->AddWidgetClass(new SliderWidgetClass());
+    manager->GetFactories().Register(kinds->comboBox);
+    manager->AddWidgetClass(new XComboBoxWidgetClass());
 }
 
 } // namespace qlr

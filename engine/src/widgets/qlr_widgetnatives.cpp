@@ -44,6 +44,7 @@
 #include "widgets/qlr_widgetlock.h"
 #include "widgets/qlr_widgetsource.h"
 #include "widgets/qlr_widgetstandins.h"
+#include "widgets/qlr_xcomboboxwidget.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entity.h"
 
@@ -658,9 +659,9 @@ void BindWidgetNatives(QuellarScriptContext* context)
                          &TextListboxWidget::AddItem));
     LinkWidgetMethod(context, "TextListboxWidget", "GetItemData", &TextListboxWidget::GetItemData);
 
-    LinkWidgetMethod(context, "XComboBoxWidget", "AddItem", &XComboBoxWidget::AddItem);
+    LinkWidgetMethod(context, "XComboBoxWidget", "AddItem", &XComboBoxWidget::_AddItem);
     LinkWidgetMethod(context, "XComboBoxWidget", "ClearAll", &XComboBoxWidget::ClearAll);
-    LinkWidgetMethod(context, "XComboBoxWidget", "SetItem", &XComboBoxWidget::SetItem);
+    LinkWidgetMethod(context, "XComboBoxWidget", "SetItem", &XComboBoxWidget::_SetItem);
     LinkWidgetMethod(context, "XComboBoxWidget", "RemoveItem", &XComboBoxWidget::RemoveItem);
     LinkWidgetMethod(context, "XComboBoxWidget", "GetNumItems", &XComboBoxWidget::GetNumItems);
     LinkWidgetMethod(context, "XComboBoxWidget", "SetCurrentItem", &XComboBoxWidget::SetCurrentItem);
