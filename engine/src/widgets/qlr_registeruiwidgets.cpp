@@ -13,6 +13,8 @@
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_multilinetextwidget.h"
 #include "widgets/qlr_multilinetextwidgetclass.h"
+#include "widgets/qlr_panelwidget.h"
+#include "widgets/qlr_panelwidgetclass.h"
 #include "widgets/qlr_progressbarwidget.h"
 #include "widgets/qlr_progressbarwidgetclass.h"
 #include "widgets/qlr_simpleprogressbarwidget.h"
@@ -27,6 +29,8 @@
 #include "widgets/qlr_uiwidgetclass.h"
 #include "widgets/qlr_videowidget.h"
 #include "widgets/qlr_videowidgetclass.h"
+#include "widgets/qlr_windowwidget.h"
+#include "widgets/qlr_windowwidgetclass.h"
 #include "widgets/qlr_xcomboboxwidget.h"
 #include "widgets/qlr_xcomboboxwidgetclass.h"
 
@@ -49,6 +53,8 @@ struct UIWidgetKinds {
     InstanceFactory<ProgressBarWidget> progressBar{"ProgressBarWidget"};
     InstanceFactory<SliderWidget> slider{"SliderWidget"};
     InstanceFactory<XComboBoxWidget> comboBox{"XComboBoxWidget"};
+    InstanceFactory<WindowWidget> window{"WindowWidget"};
+    InstanceFactory<PanelWidget> panel{"PanelWidget"};
 };
 
 } // namespace
@@ -88,6 +94,10 @@ void RegisterUIWidgets(IWidgetManager* manager)
     manager->AddWidgetClass(new SliderWidgetClass());
     manager->GetFactories().Register(kinds->comboBox);
     manager->AddWidgetClass(new XComboBoxWidgetClass());
+    manager->GetFactories().Register(kinds->window);
+    manager->AddWidgetClass(new WindowWidgetClass());
+    manager->GetFactories().Register(kinds->panel);
+    manager->AddWidgetClass(new PanelWidgetClass());
 }
 
 } // namespace qlr
