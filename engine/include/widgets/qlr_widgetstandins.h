@@ -82,13 +82,4 @@ private:
     std::vector<Row> m_Rows;
 };
 
-// One line of text.
-class QLR_API EditBoxWidget : public ControlWidget {
-    QLR_TYPE_INFO(EditBoxWidget, Widget, 262)
-public:
-    void SetText(const char* text) { m_Text = text ? text : ""; }
-    const char* GetText() const { return m_Text.cstr(); }
-    String m_Text;
-};
-
 } // namespace qlr

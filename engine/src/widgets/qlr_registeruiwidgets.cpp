@@ -2,6 +2,8 @@
 
 #include "core/qlr_item.h"
 #include "widgets/qlr_consolewidget.h"
+#include "widgets/qlr_editboxwidget.h"
+#include "widgets/qlr_editboxwidgetclass.h"
 #include "widgets/qlr_framewidget.h"
 #include "widgets/qlr_framewidgetclass.h"
 #include "widgets/qlr_imagewidget.h"
@@ -55,6 +57,7 @@ struct UIWidgetKinds {
     InstanceFactory<XComboBoxWidget> comboBox{"XComboBoxWidget"};
     InstanceFactory<WindowWidget> window{"WindowWidget"};
     InstanceFactory<PanelWidget> panel{"PanelWidget"};
+    InstanceFactory<EditBoxWidget> editBox{"EditBoxWidget"};
 };
 
 } // namespace
@@ -98,6 +101,8 @@ void RegisterUIWidgets(IWidgetManager* manager)
     manager->AddWidgetClass(new WindowWidgetClass());
     manager->GetFactories().Register(kinds->panel);
     manager->AddWidgetClass(new PanelWidgetClass());
+    manager->GetFactories().Register(kinds->editBox);
+    manager->AddWidgetClass(new EditBoxWidgetClass());
 }
 
 } // namespace qlr

@@ -35,6 +35,7 @@
 #include "widgets/qlr_videowidget.h"
 #include "widgets/qlr_buttonwidget.h"
 #include "widgets/qlr_checkboxwidget.h"
+#include "widgets/qlr_editboxwidget.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_multilinetextwidget.h"
 #include "widgets/qlr_scriptedwidgeteventhandler.h"
@@ -342,7 +343,7 @@ bool SetKindText(Widget* widget, const char* text)
     else if (auto* check = CheckBoxWidget::SafeCast(widget))
         check->SetText(CStr(text));
     else if (auto* edit = EditBoxWidget::SafeCast(widget))
-        edit->SetText(text);
+        edit->SetText(CStr(text));
     else
         return false;
     return true;
@@ -549,7 +550,8 @@ void Method_GetPair(const NativeCall&, Instance* self, IVariable** args, Variabl
 void Method_EditBoxGetText(const NativeCall&, Instance* self, IVariable** args, Variable* result)
 {
     auto* box = LiveOf<EditBoxWidget>(self);
-    const char* text = box ? box->GetText() : "";
+    const String narrow = box ? box->_GetText() : String();
+    const char* text = narrow.cstr() ? narrow.cstr() : "";
     if (const Variable* declared = ParmDef(0)) {
         if (IsWritable(declared) && declared->kind == VT_STRING && !declared->IsPtr())
             StoreText(args[0], text);
@@ -670,7 +672,7 @@ void BindWidgetNatives(QuellarScriptContext* context)
     LinkRangeMethods<SliderWidget>(context, "SliderWidget");
     LinkRangeMethods<SimpleProgressBarWidget>(context, "SimpleProgressBarWidget");
 
-    LinkWidgetMethod(context, "EditBoxWidget", "SetText", &EditBoxWidget::SetText);
+    LinkWidgetMethod(context, "EditBoxWidget", "SetText", &EditBoxWidget::_SetText);
     natives::BindRawMethod(context, "EditBoxWidget", "GetText", &Method_EditBoxGetText, VoidResult, {StringArg});
     natives::BindRawMethod(context, "EditBoxWidget", "GetText", &Method_EditBoxGetText, StringArg, {});
 

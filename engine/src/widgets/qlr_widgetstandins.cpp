@@ -30,10 +30,8 @@ struct StandInKinds {
     InstanceFactory<RTTextureWidget> rtTexture{"RTTextureWidget"};
     InstanceFactory<BaseListboxWidget> baseListbox{"BaseListboxWidget"};
     InstanceFactory<TextListboxWidget> textListbox{"TextListboxWidget"};
-    InstanceFactory<EditBoxWidget> editBox{"EditBoxWidget"};
 
-    ItemFactory* All[5] = {&renderTarget, &rtTexture,   &baseListbox,  &textListbox,
-                           &editBox};
+    ItemFactory* All[4] = {&renderTarget, &rtTexture,   &baseListbox,  &textListbox};
 };
 
 } // namespace
