@@ -61,7 +61,6 @@ private:
     uint m_iCaret = 0;
     // The listener before this edit box took the keyboard.
     KeyboardListener* m_pPrevListener = nullptr;
-    bool m_bListening = false;
 };
 
 } // namespace qlr

@@ -38,8 +38,8 @@ public:
     void SetFlipped(bool flipped) { m_bFlipped = flipped; }
 
 protected:
-    // The bar in the state's images.
-    void RenderBar(const DrawContext& ctx, const Rect2D& rect, uint state);
+    // The bar, over the nine-piece frame when framed.
+    void RenderBar(const DrawContext& ctx, bool framed);
 
 private:
     float m_fMin = 0.0f;

@@ -165,13 +165,11 @@ bool EditBoxWidget::OnController(const WidgetEventController& event)
 
 void EditBoxWidget::Render(const DrawContext& ctx)
 {
-    WidgetStyle* style = GetStyle();
-    if (!style || !style->GetImageSet())
+    WidgetStyle* style = BeginStyledQuads();
+    if (!style)
         return;
     IWidgetManager* manager = GetManager();
     const Rect2D rect = GetSnappedRect();
-    BeginQuads();
-    BeginImageSet(style->GetImageSet());
     const bool disabled = IsFlagSet(WF_DISABLED);
     const uint state = disabled ? EditBoxWidgetClass::DISABLED : EditBoxWidgetClass::NORMAL;
     Draw3x3(ctx, rect, style, state, ctx.colour, PanelWidget::FRAME_ITEMS);
@@ -182,18 +180,13 @@ void EditBoxWidget::Render(const DrawContext& ctx)
     EndQuads();
 
     const bool focused = manager && manager->GetFocus() == this;
-    RenderFont* font = GetFont();
-    if ((!focused && m_Text.Length() == 0) || !font)
-        return;
-    const Rect2D& p = GetPhysicalRect();
-    const float logicalHeight = GetRect().height;
-    const float scale = logicalHeight != 0.0f ? p.height / logicalHeight : 1.0f;
-    const auto* text = reinterpret_cast<const ushort*>(m_Text.cstr());
+    float scale = 1.0f;
     PSize size;
-    font->MeasureText(text, m_Text.Length(), &size, scale);
-    const bool begun = IsFlagSet(WF_CLIPCHILDREN) ? font->BeginDraw(FONT_CLIP, &ctx.clip) : font->BeginDraw(0, nullptr);
-    if (!begun)
+    if ((!focused && m_Text.Length() == 0) || !BeginCaption(ctx, m_Text, true, &scale, &size))
         return;
+    RenderFont* font = GetFont();
+    const Rect2D& p = GetPhysicalRect();
+    const auto* text = reinterpret_cast<const ushort*>(m_Text.cstr());
     const float inset = style->GetImage(state, PanelWidget::FRAME_ITEMS[PIECE_LEFT]).width;
     const int x = TruncToInt(p.x + inset);
     const int y = TruncToInt(p.y + std::max(0.0f, (p.height - static_cast<float>(size.cy)) * 0.5f));
@@ -207,9 +200,7 @@ void EditBoxWidget::Render(const DrawContext& ctx)
             font->MeasureText(text, caret, &before, 1.0f);
         font->DrawText(x + before.cx, y, "_", 1, GetColor(), 0.0f, 1.0f, 1.0f);
     }
-    font->EndDraw();
-    if (manager)
-        manager->SetCommonStates();
+    EndCaption();
 }
 
 } // namespace qlr

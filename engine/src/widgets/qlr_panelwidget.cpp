@@ -19,11 +19,9 @@ Rect2D PanelWidget::GetClippingRectangle() const
 
 void PanelWidget::Render(const DrawContext& ctx)
 {
-    WidgetStyle* style = GetStyle();
-    if (!style || !style->GetImageSet())
+    WidgetStyle* style = BeginStyledQuads();
+    if (!style)
         return;
-    BeginQuads();
-    BeginImageSet(style->GetImageSet());
     const uint state = IsFlagSet(WF_DISABLED) ? PanelWidgetClass::DISABLED : PanelWidgetClass::NORMAL;
     Draw3x3(ctx, GetSnappedRect(), style, state, ctx.colour, FRAME_ITEMS);
     EndQuads();

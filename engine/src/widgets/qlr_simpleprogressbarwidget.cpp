@@ -29,23 +29,23 @@ void SimpleProgressBarWidget::InitFromSource(const WidgetSource* source)
     m_bFlipped = source->GetBooleanDef(SimpleProgressBarWidgetClass::FLIPPED, false);
 }
 
-void SimpleProgressBarWidget::RenderBar(const DrawContext& ctx, const Rect2D& rect, uint state)
+void SimpleProgressBarWidget::RenderBar(const DrawContext& ctx, bool framed)
 {
-    DrawFilledBar(ctx, rect, GetStyle(), state, BAR_ITEMS, m_fMin, m_fMax, m_fCurrent, m_bVertical, m_bFlipped);
+    WidgetStyle* style = BeginStyledQuads();
+    if (!style)
+        return;
+    const Rect2D rect = GetSnappedRect();
+    const uint state =
+        IsFlagSet(WF_DISABLED) ? SimpleProgressBarWidgetClass::DISABLED : SimpleProgressBarWidgetClass::NORMAL;
+    if (framed)
+        Draw3x3(ctx, rect, style, state, ctx.colour, FRAME_ITEMS);
+    DrawFilledBar(ctx, rect, style, state, BAR_ITEMS, m_fMin, m_fMax, m_fCurrent, m_bVertical, m_bFlipped);
+    EndQuads();
 }
 
 void SimpleProgressBarWidget::Render(const DrawContext& ctx)
 {
-    WidgetStyle* style = GetStyle();
-    if (!style || !style->GetImageSet())
-        return;
-    const Rect2D rect = GetSnappedRect();
-    BeginQuads();
-    BeginImageSet(style->GetImageSet());
-    const uint state =
-        IsFlagSet(WF_DISABLED) ? SimpleProgressBarWidgetClass::DISABLED : SimpleProgressBarWidgetClass::NORMAL;
-    RenderBar(ctx, rect, state);
-    EndQuads();
+    RenderBar(ctx, false);
 }
 
 } // namespace qlr

@@ -101,13 +101,11 @@ bool SliderWidget::OnController(const WidgetEventController& event)
 
 void SliderWidget::Render(const DrawContext& ctx)
 {
-    WidgetStyle* style = GetStyle();
-    if (!style || !style->GetImageSet())
+    WidgetStyle* style = BeginStyledQuads();
+    if (!style)
         return;
     IWidgetManager* manager = GetManager();
     const Rect2D rect = GetSnappedRect();
-    BeginQuads();
-    BeginImageSet(style->GetImageSet());
     const uint state = IsFlagSet(WF_DISABLED) ? SliderWidgetClass::DISABLED : SliderWidgetClass::NORMAL;
     Draw3x3(ctx, rect, style, state, ctx.colour, SimpleProgressBarWidget::FRAME_ITEMS);
     const uint focusAlpha = manager ? manager->GetFocusAlpha(this) : 0;

@@ -159,6 +159,32 @@ void UIWidget::Draw3x3(const DrawContext& ctx, const Rect2D& rect, const WidgetS
     tiled(PIECE_CENTER, x + w[PIECE_LEFT], y + h[PIECE_LEFTTOP], rw - w[PIECE_LEFT] - w[PIECE_RIGHT], middleHeight);
 }
 
+WidgetStyle* UIWidget::BeginStyledQuads()
+{
+    if (!m_pStyle || !m_pStyle->GetImageSet())
+        return nullptr;
+    BeginQuads();
+    BeginImageSet(m_pStyle->GetImageSet());
+    return m_pStyle;
+}
+
+bool UIWidget::BeginCaption(const DrawContext& ctx, const WString& text, bool scaled, float* scale, PSize* size)
+{
+    if (!m_pFont)
+        return false;
+    const float logicalHeight = GetRect().height;
+    *scale = scaled && logicalHeight != 0.0f ? GetPhysicalRect().height / logicalHeight : 1.0f;
+    m_pFont->MeasureText(reinterpret_cast<const ushort*>(text.cstr()), text.Length(), size, *scale);
+    return IsFlagSet(WF_CLIPCHILDREN) ? m_pFont->BeginDraw(FONT_CLIP, &ctx.clip) : m_pFont->BeginDraw(0, nullptr);
+}
+
+void UIWidget::EndCaption()
+{
+    m_pFont->EndDraw();
+    if (IWidgetManager* manager = GetManager())
+        manager->SetCommonStates();
+}
+
 Rect2D UIWidget::GetSnappedRect() const
 {
     const Rect2D& p = GetPhysicalRect();

@@ -61,12 +61,10 @@ Rect2D WindowWidget::GetClippingRectangle() const
 
 void WindowWidget::Render(const DrawContext& ctx)
 {
-    WidgetStyle* style = GetStyle();
-    if (!style || !style->GetImageSet())
+    WidgetStyle* style = BeginStyledQuads();
+    if (!style)
         return;
     const Rect2D rect = GetSnappedRect();
-    BeginQuads();
-    BeginImageSet(style->GetImageSet());
     const bool disabled = IsFlagSet(WF_DISABLED);
     const uint state = disabled ? WindowWidgetClass::DISABLED : WindowWidgetClass::NORMAL;
     if (!m_bTitleVisible) {
@@ -114,25 +112,17 @@ void WindowWidget::Render(const DrawContext& ctx)
     tiled(WindowWidgetClass::RIGHT, left + width - bodyRight, top + bar, bodyRight, height - bar - bodyBottom);
     EndQuads();
 
-    RenderFont* font = GetFont();
-    if (m_Title.Length() == 0 || !font)
+    float scale = 1.0f;
+    PSize size;
+    if (m_Title.Length() == 0 || !BeginCaption(ctx, m_Title, true, &scale, &size))
         return;
     const Rect2D& p = GetPhysicalRect();
-    const float logicalHeight = GetRect().height;
-    const float scale = logicalHeight != 0.0f ? p.height / logicalHeight : 1.0f;
     const auto* text = reinterpret_cast<const ushort*>(m_Title.cstr());
-    PSize size;
-    font->MeasureText(text, m_Title.Length(), &size, scale);
-    const bool begun = IsFlagSet(WF_CLIPCHILDREN) ? font->BeginDraw(FONT_CLIP, &ctx.clip) : font->BeginDraw(0, nullptr);
-    if (!begun)
-        return;
     const int x = TruncToInt(p.x + leftColumn);
     const int y = TruncToInt(p.y + std::max(0.0f, (bar - static_cast<float>(size.cy)) * 0.5f));
-    font->DrawText(x, y, text, m_Title.Length(), disabled ? GetDisabledTextColor() : GetTextColor(), 0.0f, scale,
-                   scale);
-    font->EndDraw();
-    if (IWidgetManager* manager = GetManager())
-        manager->SetCommonStates();
+    GetFont()->DrawText(x, y, text, m_Title.Length(), disabled ? GetDisabledTextColor() : GetTextColor(), 0.0f,
+                        scale, scale);
+    EndCaption();
 }
 
 } // namespace qlr

@@ -139,13 +139,11 @@ bool XComboBoxWidget::OnController(const WidgetEventController& event)
 
 void XComboBoxWidget::Render(const DrawContext& ctx)
 {
-    WidgetStyle* style = GetStyle();
-    if (!style || !style->GetImageSet())
+    WidgetStyle* style = BeginStyledQuads();
+    if (!style)
         return;
     IWidgetManager* manager = GetManager();
     const Rect2D rect = GetSnappedRect();
-    BeginQuads();
-    BeginImageSet(style->GetImageSet());
     const bool disabled = IsFlagSet(WF_DISABLED);
     const uint state = disabled ? XComboBoxWidgetClass::DISABLED : XComboBoxWidgetClass::NORMAL;
 
@@ -180,26 +178,18 @@ void XComboBoxWidget::Render(const DrawContext& ctx)
     }
     EndQuads();
 
-    RenderFont* font = GetFont();
     const WString* item = GetItem(m_iCurrent);
-    if (!item || !font)
+    float scale = 1.0f;
+    PSize size;
+    if (!item || !BeginCaption(ctx, *item, true, &scale, &size))
         return;
     const Rect2D& p = GetPhysicalRect();
-    const float logicalHeight = GetRect().height;
-    const float scale = logicalHeight != 0.0f ? p.height / logicalHeight : 1.0f;
     const auto* text = reinterpret_cast<const ushort*>(item->cstr());
-    PSize size;
-    font->MeasureText(text, item->Length(), &size, scale);
-    const bool begun = IsFlagSet(WF_CLIPCHILDREN) ? font->BeginDraw(FONT_CLIP, &ctx.clip) : font->BeginDraw(0, nullptr);
-    if (!begun)
-        return;
     const int x = TruncToInt((p.width - static_cast<float>(size.cx)) * 0.5f + p.x);
     const int y = TruncToInt((p.height - static_cast<float>(size.cy)) * 0.5f + p.y);
-    font->DrawText(x, y, text, item->Length(), disabled ? GetDisabledTextColor() : GetTextColor(), 0.0f, scale,
-                   scale);
-    font->EndDraw();
-    if (manager)
-        manager->SetCommonStates();
+    GetFont()->DrawText(x, y, text, item->Length(), disabled ? GetDisabledTextColor() : GetTextColor(), 0.0f, scale,
+                        scale);
+    EndCaption();
 }
 
 } // namespace qlr
