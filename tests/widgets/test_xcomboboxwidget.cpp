@@ -2,6 +2,9 @@
 // controller, wrapping at both ends, clicks that start and end on
 // different parts, handlers that take the click, items from layouts, and
 // the current item left alone by removals.
+#include <algorithm>
+#include <cstring>
+
 #include "input_fixture.h"
 #include "ui_resource_fixture.h"
 #include "widgets/qlr_uiwidgetclass.h"
@@ -237,6 +240,53 @@ TEST_F(Combo, LayoutItemsSplitAtSeparators)
         EXPECT_EQ(items, c.items) << c.value;
         made->Destroy();
     }
+}
+
+} // namespace inputtest
+
+namespace inputtest {
+
+// Where the arrows were drawn: the left edges and tops of the quads of the
+// two arrow images.
+TEST_F(Combo, ThePressedArrowSitsOnePixelDownAndRight)
+{
+    Fill({"a", "b"});
+    auto arrows = [&] {
+        device()->ClearRecords();
+        manager->RenderWidgets();
+        std::vector<std::string> out;
+        for (const auto* s : device()->GetSnapshots()) {
+            const size_t count = s->vertices.size() / sizeof(Widget::Vert);
+            std::vector<Widget::Vert> v(count);
+            if (count)
+                std::memcpy(v.data(), s->vertices.data(), count * sizeof(Widget::Vert));
+            for (size_t q = 0; q + 5 < count; q += 6) {
+                const bool right = v[q].u * 64 >= 16;
+                float left = v[q].x, top = v[q].y;
+                for (size_t k = q; k < q + 6; ++k) {
+                    left = std::min(left, v[k].x);
+                    top = std::min(top, v[k].y);
+                }
+                out.push_back(std::string(right ? "R" : "L") + std::to_string(int(left)) + "," +
+                              std::to_string(int(top)));
+            }
+        }
+        return out;
+    };
+    // At rest: the left arrow at the left edge, the right one against the
+    // right edge, both centred in the height (20 - 8) / 2.
+    EXPECT_EQ(arrows(), (std::vector<std::string>{"L100,106", "R290,106"}));
+    // A controller step shows the pressed arrow moved for one drawing.
+    combo->OnController(WidgetEventController(combo, 17, -1));
+    EXPECT_EQ(arrows(), (std::vector<std::string>{"L100,106", "R291,107"}));
+    EXPECT_EQ(arrows(), (std::vector<std::string>{"L100,106", "R290,106"}));
+    // Held with the mouse on the left arrow.
+    Mouse(LEFT_ARROW, 110, true);
+    EXPECT_EQ(arrows(), (std::vector<std::string>{"L101,107", "R290,106"}));
+    // Moved off it while held: back in place.
+    Mouse(MIDDLE, 110, true);
+    EXPECT_EQ(arrows(), (std::vector<std::string>{"L100,106", "R290,106"}));
+    Mouse(MIDDLE, 110, false);
 }
 
 } // namespace inputtest
