@@ -41,6 +41,13 @@ public:
     bool OnChar(uint) override { return false; }
 };
 
+// A widget that takes the keyboard, as the console does.
+class ListeningWidget : public Widget, public KeyboardListener {
+public:
+    bool OnKey(uint, uint) override { return true; }
+    bool OnChar(uint) override { return true; }
+};
+
 struct EditBoxes : InputFixture {
     EditBoxes()
     {
@@ -225,6 +232,15 @@ TEST_F(EditBoxes, TheKeyboardGoesBackToTheListenerItWasTakenFrom)
     manager.SetFocus(second, true);
     second->Destroy();
     EXPECT_EQ(engine.device->GetKeyboardListener(), &game);
+    // A listening widget destroyed while the box has the keyboard is not
+    // handed it back.
+    auto* console = Add<ListeningWidget>(nullptr, "console", 0, 0, 10, 10);
+    engine.device->SetKeyboardListener(console);
+    manager.SetFocus(first, true);
+    EXPECT_EQ(engine.device->GetKeyboardListener(), firstListener);
+    console->Destroy();
+    manager.SetFocus(nullptr, true);
+    EXPECT_EQ(engine.device->GetKeyboardListener(), nullptr);
     engine.device->SetKeyboardListener(nullptr);
 }
 

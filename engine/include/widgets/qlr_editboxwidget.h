@@ -1,7 +1,7 @@
 // The single-line text field: a styled frame with its text and, while it
 // has the focus, a caret. While focused it is the input device's keyboard
-// listener (the listener it replaced is handed back when the focus goes),
-// so typed characters and the editing keys reach it directly. Return sends
+// listener (the listener it replaced is handed back when the focus goes,
+// unless it is a widget that has been destroyed since), so typed characters and the editing keys reach it directly. Return sends
 // a change; each typed character is offered to the handlers first, which
 // may keep it out.
 #pragma once
@@ -59,8 +59,10 @@ private:
 
     WString m_Text;
     uint m_iCaret = 0;
-    // The listener before this edit box took the keyboard.
+    // The listener before this edit box took the keyboard, and the widget
+    // it is when it is one (a widget that has gone is not handed back).
     KeyboardListener* m_pPrevListener = nullptr;
+    const Widget* m_pPrevWidget = nullptr;
 };
 
 } // namespace qlr

@@ -81,8 +81,10 @@ bool EditBoxWidget::OnFocus(const WidgetEventFocus&)
     if (auto* other = dynamic_cast<EditBoxWidget*>(before)) {
         before = other->m_pPrevListener;
         other->m_pPrevListener = nullptr;
+        other->m_pPrevWidget = nullptr;
     }
     m_pPrevListener = before;
+    m_pPrevWidget = dynamic_cast<const Widget*>(before);
     return true;
 }
 
@@ -95,9 +97,15 @@ bool EditBoxWidget::OnFocusLost(const WidgetEventFocusLost&)
 void EditBoxWidget::ReleaseKeyboard()
 {
     InputDevice* device = EditBoxInputDevice();
-    if (device && device->GetKeyboardListener() == static_cast<KeyboardListener*>(this))
-        device->SetKeyboardListener(m_pPrevListener);
+    if (device && device->GetKeyboardListener() == static_cast<KeyboardListener*>(this)) {
+        // A widget that listened before and has been destroyed since must
+        // not be called: the keyboard goes to no one then.
+        IWidgetManager* manager = GetManager();
+        const bool gone = m_pPrevWidget && (!manager || !manager->IsLive(m_pPrevWidget));
+        device->SetKeyboardListener(gone ? nullptr : m_pPrevListener);
+    }
     m_pPrevListener = nullptr;
+    m_pPrevWidget = nullptr;
 }
 
 bool EditBoxWidget::OnKey(uint key, uint)
