@@ -79,6 +79,36 @@ TEST_F(Sliders, ThePointerPicksWholeStepsRoundingTiesToEven)
     }
 }
 
+TEST_F(Sliders, ThePointerIsMeasuredTheWayTheBarFills)
+{
+    // 0 to 10 over (20, 10) 100 x 50.
+    auto* slider = Control<SliderWidget>("s", 20, 10, 100, 50);
+    slider->SetMinMax(0, 10);
+    const Rect2D at = slider->GetPhysicalRect();
+    struct Case {
+        bool vertical, flipped;
+        int dx, dy;
+        float value;
+    } cases[] = {
+        {false, false, 30, 0, 3},
+        {false, true, 30, 0, 7},  // from the right
+        {true, false, 0, 10, 2},  // down from the top
+        {true, true, 0, 10, 8},   // up from the bottom
+        {true, false, 90, 45, 9}, // the x does not count
+    };
+    for (const Case& c : cases) {
+        slider->SetVertical(c.vertical);
+        slider->SetFlipped(c.flipped);
+        slider->SetCurrentFromPointer(int(at.x) + c.dx, int(at.y) + c.dy);
+        EXPECT_EQ(slider->GetCurrent(), c.value) << c.vertical << c.flipped << " " << c.dx << "," << c.dy;
+    }
+    // No height: a vertical slider ignores the pointer.
+    slider->SetPos(Rect2D{20, 10, 100, 0}, true);
+    slider->SetCurrent(4);
+    slider->SetCurrentFromPointer(30, 12);
+    EXPECT_EQ(slider->GetCurrent(), 4.0f);
+}
+
 TEST_F(Sliders, TheMouseSetsAndDragsTheValue)
 {
     auto* slider = Control<SliderWidget>("s", 0, 100, 100, 20);

@@ -37,8 +37,17 @@ public:
     // edge, rounded to a whole step (ties to even). A widget without width
     // ignores it.
     void SetCurrentFromPos(int x);
+    // The value at the pointer measured the way the bar fills: across the
+    // width from the left (from the right when flipped), or down the height
+    // from the top (from the bottom when flipped) for a vertical slider.
+    void SetCurrentFromPointer(int x, int y);
+    void SetVertical(bool vertical) { m_bVertical = vertical; }
+    void SetFlipped(bool flipped) { m_bFlipped = flipped; }
 
 private:
+    // The value at that fraction of the length, rounded to a whole step.
+    void SetCurrentFromFraction(float offset, float length);
+
     float m_fMin = 0.0f;
     float m_fMax = 100.0f;
     float m_fCurrent = 0.0f;

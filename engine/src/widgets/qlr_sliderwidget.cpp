@@ -37,11 +37,26 @@ void SliderWidget::SetCurrent(float value)
 void SliderWidget::SetCurrentFromPos(int x)
 {
     const Rect2D& p = GetPhysicalRect();
-    // Dividing by no width would make no number of the position.
-    if (!(p.width > 0.0f))
+    SetCurrentFromFraction(static_cast<float>(x) - p.x, p.width);
+}
+
+void SliderWidget::SetCurrentFromPointer(int x, int y)
+{
+    const Rect2D& p = GetPhysicalRect();
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    if (m_bVertical)
+        SetCurrentFromFraction(m_bFlipped ? p.y + p.height - fy : fy - p.y, p.height);
+    else
+        SetCurrentFromFraction(m_bFlipped ? p.x + p.width - fx : fx - p.x, p.width);
+}
+
+void SliderWidget::SetCurrentFromFraction(float offset, float length)
+{
+    // Dividing by no length would make no number of the position.
+    if (!(length > 0.0f))
         return;
     const float span = std::max(m_fMax - m_fMin + m_fStep - 2.0f, 0.0f) + 1.0f;
-    const float at = (static_cast<float>(x) - p.x) / p.width * span;
+    const float at = offset / length * span;
     if (!std::isfinite(at))
         return;
     // The default rounding mode rounds ties to even.
@@ -67,7 +82,7 @@ bool SliderWidget::OnMouseButtonDown(const WidgetEventMouseButtonDown& event)
     if (IsFlagSet(WF_DISABLED))
         return false;
     if (event.m_iButton == 0) {
-        SetCurrentFromPos(event.m_iX);
+        SetCurrentFromPointer(event.m_iX, event.m_iY);
         HandleEvent(WidgetEventChange(this, event.m_iX, event.m_iY));
     }
     return true;
@@ -78,7 +93,7 @@ bool SliderWidget::OnMouseMove(const WidgetEventMouseMove& event)
     IWidgetManager* manager = GetManager();
     if (IsFlagSet(WF_DISABLED) || !manager || manager->GetWidgetOnMouseDown(0) != this)
         return false;
-    SetCurrentFromPos(event.m_iX);
+    SetCurrentFromPointer(event.m_iX, event.m_iY);
     HandleEvent(WidgetEventChange(this, event.m_iX, event.m_iY));
     return true;
 }
