@@ -1,6 +1,6 @@
 // Drives the engine's object natives (entities, visual objects, run-time
 // meshes, particle effects, bodies, vehicles, ragdolls, joints, geometry,
-// blocks, debug shapes, widgets) through a compiled script on a fixture
+// blocks, debug shapes, widgets and the styled controls) through a compiled script on a fixture
 // world, with byte-chosen values: ints that are indices, rows, slots, axes
 // and counts, floats that may be NaN or infinite, entities that may be
 // null, without a body, showing a vehicle model or a particle effect,
@@ -156,6 +156,12 @@ const char* const kCalls[] = {
     "i2 = GetParticleEmitors(e0, m4);",
     "i2 = GetParticleEmitors(e0, NULL);",
     "ResetParticlePosition(e0); i2 = GetParticleCount(e0);",
+    "i0 = c0.AddItem(\"item\"); c0.SetItem(i1, \"text\"); i2 = c0.GetNumItems();",
+    "c0.RemoveItem(i0); c0.SetCurrentItem(i1); i2 = c0.GetCurrentItem();",
+    "c0.ClearAll(); i2 = c0.AddItem(\"\");",
+    "c1.SetCurrent(f0); f1 = c1.GetCurrent(); f2 = c1.GetMax(); f0 = c1.GetMin();",
+    "c2.SetCurrent(f1); f2 = c2.GetCurrent(); f0 = c2.GetMax(); f1 = c2.GetMin();",
+    "c3.SetText(\"typed\"); c3.GetText(t0); i2 = SetWidgetText(c3, i0, \"text\");",
 };
 constexpr uint NUM_CALLS = sizeof kCalls / sizeof kCalls[0];
 
@@ -173,6 +179,16 @@ const char kDeclarations[] =
     "class widget\n{\n proto native void SetPos(float x, float y);\n"
     " proto void GetScreenPos(out float x, out float y);\n proto native int SetFlags(int flags);\n"
     " proto native int Show(int show);\n proto native int IsVisibleHierarchy();\n}\n"
+    "class XComboBoxWidget extends widget\n{\n proto native int AddItem(string text);\n"
+    " proto native void ClearAll();\n proto native void SetItem(int index, string text);\n"
+    " proto native void RemoveItem(int index);\n proto native int GetNumItems();\n"
+    " proto native void SetCurrentItem(int index);\n proto native int GetCurrentItem();\n}\n"
+    "class SliderWidget extends widget\n{\n proto native float GetMin();\n proto native float GetMax();\n"
+    " proto native float GetCurrent();\n proto native void SetCurrent(float v);\n}\n"
+    "class SimpleProgressBarWidget extends widget\n{\n proto native float GetMin();\n"
+    " proto native float GetMax();\n proto native float GetCurrent();\n proto native void SetCurrent(float v);\n}\n"
+    "class EditBoxWidget extends widget\n{\n proto native void SetText(string text);\n"
+    " proto void GetText(out string text);\n}\n"
     "proto native vector GetMatrix(_entity e, int row);\n"
     "proto native void GetMatrix4(_entity e, out vector rows[]);\n"
     "proto native void SetOrigin(_entity e, vector origin);\n"
@@ -284,6 +300,7 @@ const char kDeclarations[] =
     "_entity e0; _entity e1; _entity e2; _entity e3; int i0; int i1; int i2; float f0; float f1; float f2;\n"
     "vector v0; vector v1; vector v2; int h0; vobject h1; Shape s0; widget w0; widget w1; widget w2;\n"
     "ScriptedWidgetEventHandler hnull;\n"
+    "XComboBoxWidget c0; SliderWidget c1; SimpleProgressBarWidget c2; EditBoxWidget c3; string t0;\n"
     "vector a2[2]; vector a4[4]; vector a7[7]; WheelParams wp; WheelParams wq; WheelContact wc;\n"
     "int n2[2]; int n4[4]; float c7[7]; float c20[20];\n"
     "string m2[2] = {\"wood\", \"wood\"}; string m4[4] = {\"wood\", \"metal\", \"missing\", \"wood\"};\n";
@@ -519,6 +536,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint arrayLengths[] = {2 * 3, 4 * 3, 7 * 3, 2, 4, 7, 20};
     for (uint i = 0; i < 4; ++i)
         context->GetVariable(entityNames[i])->value.SetPtr(static_cast<Instance*>(entities[i]));
+    // One of each control the script's control calls name; they go with
+    // the other widgets at the end.
+    const char* const controlNames[] = {"c0", "c1", "c2", "c3"};
+    const uint controlTypes[] = {271, 266, 264, 262};
+    for (uint i = 0; i < 4; ++i) {
+        Widget* control = setup->engine.widgets->Create(controlTypes[i]);
+        if (!control)
+            std::abort();
+        setup->engine.widgets->AddChild(control);
+        context->GetVariable(controlNames[i])->value.SetPtr(static_cast<Instance*>(control));
+    }
 
     Bytes in(data, size);
     for (int op = 0; op < 64 && in.More(); ++op) {

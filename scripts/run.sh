@@ -111,6 +111,10 @@ require '^console widget: shown yes, [1-9][0-9]* rows, [1-9][0-9]* text draws, l
 # A left click reported on the layout's Start button focuses it and reaches
 # its handler as one click event.
 require '^ui click: button Start at [0-9]+, [0-9]+, focus Start, 1 click event$' "button click"
+# A line typed into the layout's edit box through the window's messages:
+# the box takes the keyboard while focused, Return sends one change, and
+# the listener before it comes back when the focus leaves.
+require '^ui edit box: Name holds "Set sail at dawn", 1 change event, listener given back: yes$' "edit box"
 # The sky presets of the data folder, read by a world manager once the
 # planets' materials exist.
 require '^sky presets worlds/sky\.xml: 2 \(default weather, Storm\), sun 0\.25 to 0\.75, noon 0\.50, turbidity at noon 3\.31 fair, 12\.00 stormy, planets with materials 4 of 4$' "sky presets"

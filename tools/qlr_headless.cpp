@@ -91,6 +91,10 @@
 #include "widgets/qlr_videoclock.h"
 #include "widgets/qlr_videowidget.h"
 #include "widgets/qlr_buttonwidget.h"
+#include "widgets/qlr_editboxwidget.h"
+#include "files/qlr_utf8.h"
+#include "plat_input.h"
+#include "plat_window.h"
 #include "widgets/qlr_imageset.h"
 #include "widgets/qlr_irenderfont.h"
 #include "widgets/qlr_iwidgetmanager.h"
@@ -1163,6 +1167,51 @@ void ClickStartButton(IWidgetManager* widgets, Widget* root, int& result)
          widgets->GetFocus() ? widgets->GetFocus()->GetName().cstr() : "none", counter.clicks);
 }
 
+// Counts the changes an edit box hands its handler.
+class ChangeCounter : public WidgetEventHandler {
+public:
+    bool OnChange(const WidgetEventChange&) override
+    {
+        ++changes;
+        return true;
+    }
+    uint changes = 0;
+};
+
+// A line typed into the layout's edit box "Name" as the window would
+// deliver it: the focus makes the box the input device's keyboard
+// listener, each character arrives as a character message and Return as a
+// key press; the box's text is logged, and the listener goes back when the
+// focus leaves.
+void TypeIntoEditBox(WinEngine* engine, IWidgetManager* widgets, Widget* root, int& result)
+{
+    auto* box = EditBoxWidget::SafeCast(widgets->FindRecursively(root, CStr("Name")));
+    InputDeviceService* device = engine->GetInputDevice();
+    auto* window = static_cast<plat::Window*>(engine->GetWindow());
+    if (!box || !device) {
+        result = Fail("finding the edit box of ui/main.layout and the input device");
+        return;
+    }
+    const KeyboardListener* before = InputDevice::SafeCast(static_cast<BaseItem*>(device))->GetKeyboardListener();
+    ChangeCounter counter;
+    box->SetHandler(&counter);
+    widgets->SetFocus(box, true);
+    const char line[] = "Set sail at dawn";
+    for (const char* p = line; *p; ++p)
+        engine->MsgProc(window, plat::WM_CHAR, uintptr_t(uchar(*p)), 0);
+    engine->MsgProc(window, plat::WM_KEYDOWN, plat::VK_RETURN, 0);
+    engine->MsgProc(window, plat::WM_KEYUP, plat::VK_RETURN, 0);
+    widgets->SetFocus(nullptr, true);
+    box->SetHandler(nullptr);
+    const bool back = InputDevice::SafeCast(static_cast<BaseItem*>(device))->GetKeyboardListener() == before;
+    String typed;
+    UTF8::ToUTF8(typed, box->GetText().cstr());
+    if (std::strcmp(typed.cstr() ? typed.cstr() : "", line) != 0 || counter.changes != 1 || !back)
+        result = Fail("typing into the edit box");
+    LogF(0, "ui edit box: %s holds \"%s\", %u change event, listener given back: %s", box->GetName().cstr(),
+         typed.cstr() ? typed.cstr() : "", counter.changes, back ? "yes" : "no");
+}
+
 // The widget manager (its module maker's: an empty string table at 1280 x
 // 720), and the layout "ui/main.layout" built into its top-level widgets.
 void StartWidgets(WinEngine* engine, int& result)
@@ -1198,6 +1247,8 @@ void StartWidgets(WinEngine* engine, int& result)
         ShowConsole(engine, widgets, result);
     if (result == 0)
         ClickStartButton(widgets, root, result);
+    if (result == 0)
+        TypeIntoEditBox(engine, widgets, root, result);
 }
 
 // The shell's modules, the widget manager, the start parameter, and

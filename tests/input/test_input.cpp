@@ -499,6 +499,48 @@ TEST_F(InputTest, AltTabGivesNoTabAction)
     EXPECT_EQ(Strings({"action " + std::to_string(tab)}), TakeEvents());
 }
 
+// A paste hands over characters, never negative bytes: valid UTF-8 is
+// decoded (past U+FFFF into surrogates), anything else goes byte by byte.
+TEST_F(InputTest, PastedBytesAboveAsciiAreCharacters)
+{
+    class Codes : public KeyboardListener {
+    public:
+        bool OnKey(uint, uint) override { return true; }
+        bool OnChar(uint c) override
+        {
+            codes.push_back(c);
+            return true;
+        }
+        std::vector<uint> codes;
+    } listener;
+    m_pDevice->SetKeyboardListener(&listener);
+    struct Case {
+        const char* clipboard;
+        std::vector<uint> codes;
+    } cases[] = {
+        {"Caf\xC3\xA9", {'C', 'a', 'f', 0xE9}},
+        {"\xE2\x82\xAC" "1", {0x20AC, '1'}},
+        {"\xF0\x9F\x98\x80", {0xD83D, 0xDE00}},
+        // Not UTF-8: each byte is the character of its code.
+        {"\xE9t\xE9", {0xE9, 't', 0xE9}},
+        {"\xC0\xAF", {0xC0, 0xAF}},        // an overlong "/"
+        {"\xED\xA0\x80", {0xED, 0xA0, 0x80}}, // a surrogate
+        {"ok\xC3", {'o', 'k', 0xC3}},        // cut short
+    };
+    for (const Case& c : cases) {
+        listener.codes.clear();
+        plat::SetClipboardText(c.clipboard);
+        m_Source.KeyDown(plat::VK_LCONTROL);
+        m_Source.KeyDown('V');
+        Frame(0);
+        m_Source.KeyUp('V');
+        m_Source.KeyUp(plat::VK_LCONTROL);
+        Frame(0);
+        EXPECT_EQ(listener.codes, c.codes) << c.clipboard;
+    }
+    m_pDevice->SetKeyboardListener(nullptr);
+}
+
 TEST_F(InputTest, KeyMessagesListenerAndPaste)
 {
     Listener listener;

@@ -25,7 +25,9 @@
 #include "widgets/qlr_multilinetextwidget.h"
 #include "widgets/qlr_scriptedwidgeteventhandler.h"
 #include "widgets/qlr_widgetevent.h"
+#include "widgets/qlr_sliderwidget.h"
 #include "widgets/qlr_widgetstandins.h"
+#include "widgets/qlr_xcomboboxwidget.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_worldvisualinstance.h"
 
@@ -86,7 +88,7 @@ const char* kDecls =
     " proto native float GetMax();\n proto native float GetCurrent();\n proto native void SetCurrent(float v);\n"
     "}\n"
     "class XComboBoxWidget extends widget\n{\n"
-    " proto native int AddItem(string text);\n proto native int SetItem(int index, string text);\n"
+    " proto native int AddItem(string text);\n proto native void SetItem(int index, string text);\n"
     " proto native void RemoveItem(int index);\n proto native int GetNumItems();\n"
     " proto native void SetCurrentItem(int index);\n proto native int GetCurrentItem();\n"
     "}\n"
@@ -843,7 +845,7 @@ TEST_F(WidgetNativesTest, ControlMethods)
                          "slider.SetCurrent(250.0); fx = slider.GetCurrent(); slider.SetCurrent(40.0); fy = slider.GetMax();\n"
                          "n[0] = combo.AddItem(\"a\"); n[1] = combo.AddItem(\"b\"); n[2] = combo.AddItem(\"c\");\n"
                          "combo.SetCurrentItem(2); combo.RemoveItem(0); n[3] = combo.GetCurrentItem();\n"
-                         "n[4] = combo.SetItem(5, \"x\"); n[5] = combo.GetNumItems();"))
+                         "combo.SetItem(5, \"x\"); n[5] = combo.GetNumItems();"))
         << LogText();
     auto* buttonWidget = static_cast<ButtonWidget*>(Made(258));
     auto* checkWidget = static_cast<CheckBoxWidget*>(Made(259));
@@ -865,13 +867,12 @@ TEST_F(WidgetNativesTest, ControlMethods)
     EXPECT_EQ(IntOf("r2"), 1);
     EXPECT_EQ(TextOf("text"), "typed");
     EXPECT_EQ(FloatOf("fx"), 100.0f); // kept within the range
-    EXPECT_EQ(sliderWidget->m_fCurrent, 40.0f);
+    EXPECT_EQ(sliderWidget->GetCurrent(), 40.0f);
     EXPECT_EQ(FloatOf("fy"), 100.0f);
     EXPECT_EQ(N(2), 2);
-    EXPECT_EQ(N(3), 1); // the current item moved with the removal
-    EXPECT_EQ(N(4), 0);
+    EXPECT_EQ(N(3), 2); // the current item stays as it was
     EXPECT_EQ(N(5), 2);
-    EXPECT_STREQ(comboWidget->GetItem(0), "b");
+    EXPECT_EQ(std::u16string(comboWidget->GetItem(0)->cstr()), u"b");
 }
 
 TEST_F(WidgetNativesTest, ColourAndVisibility)

@@ -8,6 +8,7 @@
 namespace qlr {
 
 class RenderFont;
+struct PSize;
 class WidgetStyle;
 
 class QLR_API UIWidget : public Widget {
@@ -65,6 +66,25 @@ protected:
     // item for each Piece. The style's image set is current already.
     void Draw3x3(const DrawContext& ctx, const Rect2D& rect, const WidgetStyle* style, uint state, uint colour,
                  const uint* items);
+    // Begins a batch of quads in the style's image set: the style, or null
+    // (nothing begun) when there is none to draw with.
+    WidgetStyle* BeginStyledQuads();
+    // With the widget's font: measures the text at the physical height over
+    // the logical one (at 1 unless scaled; the scale used into scale) and
+    // begins text, clipped to the context when the widget clips its
+    // children. False when there is no font or it refuses.
+    bool BeginCaption(const DrawContext& ctx, const WString& text, bool scaled, float* scale, PSize* size);
+    // Ends the text and gives the manager's common states back.
+    void EndCaption();
+    // The physical rectangle snapped to whole pixels: left and top floored,
+    // right and bottom edges floored from the unsnapped ones.
+    Rect2D GetSnappedRect() const;
+    // The filled part of a bar showing current between minimum and maximum
+    // over rect: the frame of items is laid out over the whole rectangle and
+    // clipped to the part that is filled (from the right or the bottom when
+    // flipped). Nothing when the range or the filled part is not above 0.
+    void DrawFilledBar(const DrawContext& ctx, const Rect2D& rect, const WidgetStyle* style, uint state,
+                       const uint* items, float minimum, float maximum, float current, bool vertical, bool flipped);
 
 private:
     WidgetStyle* m_pStyle = nullptr;

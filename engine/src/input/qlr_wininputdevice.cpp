@@ -14,6 +14,66 @@ namespace qlr {
 
 namespace {
 
+// The length of the UTF-8 sequence at p and its code point; 0 when the
+// bytes there are no valid sequence (overlong forms, surrogates and code
+// points past U+10FFFF included).
+uint Utf8Sequence(const uchar* p, uint* code)
+{
+    const uint lead = p[0];
+    uint length = 0, value = 0, least = 0;
+    if (lead < 0x80) {
+        *code = lead;
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, value = lead & 0x1F, least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, value = lead & 0x0F, least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, value = lead & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    for (uint i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        value = value << 6 | (p[i] & 0x3F);
+    }
+    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    *code = value;
+    return length;
+}
+
+// Hands the listener the clipboard's text as typed characters: decoded
+// when the whole text is valid UTF-8 (characters past U+FFFF as their two
+// surrogates), else each byte as the character of that code.
+void PasteText(KeyboardListener* listener, const char* text)
+{
+    const auto* bytes = reinterpret_cast<const uchar*>(text ? text : "");
+    bool valid = true;
+    uint code = 0;
+    for (const uchar* p = bytes; *p && valid;) {
+        const uint length = Utf8Sequence(p, &code);
+        valid = length != 0;
+        p += length;
+    }
+    if (!valid) {
+        for (const uchar* p = bytes; *p; ++p)
+            listener->OnChar(*p);
+        return;
+    }
+    for (const uchar* p = bytes; *p;) {
+        p += Utf8Sequence(p, &code);
+        if (code > 0xFFFF) {
+            listener->OnChar(0xD800 + ((code - 0x10000) >> 10));
+            listener->OnChar(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            listener->OnChar(code);
+        }
+    }
+}
+
 constexpr uint DOWN_BIT = 0x80000000u;
 constexpr uint COUNTER_MASK = 0x7FFFFFFFu;
 const char X360_NAME[] = "Controller (XBOX 360 For Windows)";
@@ -217,8 +277,7 @@ intptr_t WinInputDevice::Message(void*, uint message, uintptr_t wParam, intptr_t
         if (m_pKeyboardListener) {
             if (wParam == 0x56 && Source()->IsVirtualKeyDown(plat::VK_LCONTROL)) {
                 // Ctrl+V pastes the clipboard's text as typed characters.
-                for (const char* p = _ImportFromClipboard(); p && *p; ++p)
-                    m_pKeyboardListener->OnChar(uchar(*p));
+                PasteText(m_pKeyboardListener, _ImportFromClipboard());
                 return 1;
             }
             m_pKeyboardListener->OnKey(key, 0);

@@ -128,18 +128,12 @@ void ButtonWidget::GetCaptionPosition(float left, float top, float width, float 
 
 void ButtonWidget::Render(const DrawContext& ctx)
 {
-    WidgetStyle* style = GetStyle();
-    if (!style || !style->GetImageSet())
+    WidgetStyle* style = BeginStyledQuads();
+    if (!style)
         return;
     IWidgetManager* manager = GetManager();
     const Rect2D& p = GetPhysicalRect();
-    Rect2D rect;
-    rect.x = std::floor(p.x);
-    rect.y = std::floor(p.y);
-    rect.width = std::floor(p.x + p.width) - rect.x;
-    rect.height = std::floor(p.y + p.height) - rect.y;
-    BeginQuads();
-    BeginImageSet(style->GetImageSet());
+    const Rect2D rect = GetSnappedRect();
 
     const bool disabled = IsFlagSet(WF_DISABLED);
     uint state = ButtonWidgetClass::NORMAL;
@@ -159,26 +153,18 @@ void ButtonWidget::Render(const DrawContext& ctx)
     }
     EndQuads();
 
-    RenderFont* font = GetFont();
-    if (m_Text.Length() == 0 || !font)
-        return;
-    const float logicalHeight = GetRect().height;
-    const float scale = logicalHeight != 0.0f ? p.height / logicalHeight : 1.0f;
-    const auto* text = reinterpret_cast<const ushort*>(m_Text.cstr());
+    float scale = 1.0f;
     PSize size;
-    font->MeasureText(text, m_Text.Length(), &size, scale);
-    const bool begun = IsFlagSet(WF_CLIPCHILDREN) ? font->BeginDraw(FONT_CLIP, &ctx.clip) : font->BeginDraw(0, nullptr);
-    if (!begun)
+    if (m_Text.Length() == 0 || !BeginCaption(ctx, m_Text, true, &scale, &size))
         return;
+    const auto* text = reinterpret_cast<const ushort*>(m_Text.cstr());
     int x = 0, y = 0;
     GetCaptionPosition(p.x, p.y, rect.width, rect.height, size.cx, size.cy, state == ButtonWidgetClass::PUSHED, &x,
                        &y);
     const uint base = disabled ? GetDisabledTextColor() : GetTextColor();
     const uint alpha = std::min(255u, ((base >> 24) * (ctx.colour >> 24)) / 256);
-    font->DrawText(x, y, text, m_Text.Length(), (base & 0x00FFFFFFu) | alpha << 24, 0.0f, scale, scale);
-    font->EndDraw();
-    if (manager)
-        manager->SetCommonStates();
+    GetFont()->DrawText(x, y, text, m_Text.Length(), (base & 0x00FFFFFFu) | alpha << 24, 0.0f, scale, scale);
+    EndCaption();
 }
 
 } // namespace qlr

@@ -68,8 +68,8 @@ bool CheckBoxWidget::OnController(const WidgetEventController& event)
 
 void CheckBoxWidget::Render(const DrawContext& ctx)
 {
-    WidgetStyle* style = GetStyle();
-    if (!style || !style->GetImageSet())
+    WidgetStyle* style = BeginStyledQuads();
+    if (!style)
         return;
     IWidgetManager* manager = GetManager();
     const bool disabled = IsFlagSet(WF_DISABLED);
@@ -80,30 +80,22 @@ void CheckBoxWidget::Render(const DrawContext& ctx)
         state = CheckBoxWidgetClass::HIGHLIGHT;
     const Rect2D& p = GetPhysicalRect();
     const Vector2 at(std::floor(p.x), std::floor(p.y));
-    BeginQuads();
-    BeginImageSet(style->GetImageSet());
     Draw(ctx, at, style->GetImageIndex(state, 0), ctx.colour);
     if (m_bChecked)
         Draw(ctx, at, style->GetImageIndex(CheckBoxWidgetClass::MARK, 0), ctx.colour);
     EndQuads();
 
-    RenderFont* font = GetFont();
-    if (m_Text.Length() == 0 || !font)
+    float scale = 1.0f;
+    PSize size;
+    if (m_Text.Length() == 0 || !BeginCaption(ctx, m_Text, false, &scale, &size))
         return;
     const auto* text = reinterpret_cast<const ushort*>(m_Text.cstr());
-    PSize size;
-    font->MeasureText(text, m_Text.Length(), &size, 1.0f);
-    const bool begun = IsFlagSet(WF_CLIPCHILDREN) ? font->BeginDraw(FONT_CLIP, &ctx.clip) : font->BeginDraw(0, nullptr);
-    if (!begun)
-        return;
     const ImageDef& image = style->GetImage(state, 0);
     const int x = TruncToInt(p.x + image.width + kCaptionGap);
     const int y = TruncToInt(std::fmax(p.y, p.y + (image.height - static_cast<float>(size.cy)) * 0.5f));
-    font->DrawText(x, y, text, m_Text.Length(), disabled ? GetDisabledTextColor() : GetTextColor(), 0.0f, 0.0f,
-                   0.0f);
-    font->EndDraw();
-    if (manager)
-        manager->SetCommonStates();
+    GetFont()->DrawText(x, y, text, m_Text.Length(), disabled ? GetDisabledTextColor() : GetTextColor(), 0.0f, 0.0f,
+                        0.0f);
+    EndCaption();
 }
 
 } // namespace qlr

@@ -2,6 +2,8 @@
 
 #include "core/qlr_item.h"
 #include "widgets/qlr_consolewidget.h"
+#include "widgets/qlr_editboxwidget.h"
+#include "widgets/qlr_editboxwidgetclass.h"
 #include "widgets/qlr_framewidget.h"
 #include "widgets/qlr_framewidgetclass.h"
 #include "widgets/qlr_imagewidget.h"
@@ -13,6 +15,14 @@
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_multilinetextwidget.h"
 #include "widgets/qlr_multilinetextwidgetclass.h"
+#include "widgets/qlr_panelwidget.h"
+#include "widgets/qlr_panelwidgetclass.h"
+#include "widgets/qlr_progressbarwidget.h"
+#include "widgets/qlr_progressbarwidgetclass.h"
+#include "widgets/qlr_simpleprogressbarwidget.h"
+#include "widgets/qlr_simpleprogressbarwidgetclass.h"
+#include "widgets/qlr_sliderwidget.h"
+#include "widgets/qlr_sliderwidgetclass.h"
 #include "widgets/qlr_richtextwidget.h"
 #include "widgets/qlr_richtextwidgetclass.h"
 #include "widgets/qlr_textwidget.h"
@@ -21,6 +31,10 @@
 #include "widgets/qlr_uiwidgetclass.h"
 #include "widgets/qlr_videowidget.h"
 #include "widgets/qlr_videowidgetclass.h"
+#include "widgets/qlr_windowwidget.h"
+#include "widgets/qlr_windowwidgetclass.h"
+#include "widgets/qlr_xcomboboxwidget.h"
+#include "widgets/qlr_xcomboboxwidgetclass.h"
 
 namespace qlr {
 
@@ -37,6 +51,13 @@ struct UIWidgetKinds {
     InstanceFactory<VideoWidget> video{"VideoWidget"};
     InstanceFactory<ButtonWidget> button{"ButtonWidget"};
     InstanceFactory<CheckBoxWidget> checkBox{"CheckBoxWidget"};
+    InstanceFactory<SimpleProgressBarWidget> simpleProgressBar{"SimpleProgressBarWidget"};
+    InstanceFactory<ProgressBarWidget> progressBar{"ProgressBarWidget"};
+    InstanceFactory<SliderWidget> slider{"SliderWidget"};
+    InstanceFactory<XComboBoxWidget> comboBox{"XComboBoxWidget"};
+    InstanceFactory<WindowWidget> window{"WindowWidget"};
+    InstanceFactory<PanelWidget> panel{"PanelWidget"};
+    InstanceFactory<EditBoxWidget> editBox{"EditBoxWidget"};
 };
 
 } // namespace
@@ -68,6 +89,20 @@ void RegisterUIWidgets(IWidgetManager* manager)
     manager->AddWidgetClass(new ButtonWidgetClass());
     manager->GetFactories().Register(kinds->checkBox);
     manager->AddWidgetClass(new CheckBoxWidgetClass());
+    manager->GetFactories().Register(kinds->simpleProgressBar);
+    manager->AddWidgetClass(new SimpleProgressBarWidgetClass());
+    manager->GetFactories().Register(kinds->progressBar);
+    manager->AddWidgetClass(new ProgressBarWidgetClass());
+    manager->GetFactories().Register(kinds->slider);
+    manager->AddWidgetClass(new SliderWidgetClass());
+    manager->GetFactories().Register(kinds->comboBox);
+    manager->AddWidgetClass(new XComboBoxWidgetClass());
+    manager->GetFactories().Register(kinds->window);
+    manager->AddWidgetClass(new WindowWidgetClass());
+    manager->GetFactories().Register(kinds->panel);
+    manager->AddWidgetClass(new PanelWidgetClass());
+    manager->GetFactories().Register(kinds->editBox);
+    manager->AddWidgetClass(new EditBoxWidgetClass());
 }
 
 } // namespace qlr

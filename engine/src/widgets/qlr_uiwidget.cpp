@@ -1,5 +1,8 @@
 #include "widgets/qlr_uiwidget.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_renderfont.h"
 #include "widgets/qlr_truncint.h"
@@ -154,6 +157,72 @@ void UIWidget::Draw3x3(const DrawContext& ctx, const Rect2D& rect, const WidgetS
     tiled(PIECE_LEFT, x, y + h[PIECE_LEFTTOP], w[PIECE_LEFT], middleHeight);
     tiled(PIECE_RIGHT, x + rw - w[PIECE_RIGHT], y + h[PIECE_LEFTTOP], w[PIECE_RIGHT], middleHeight);
     tiled(PIECE_CENTER, x + w[PIECE_LEFT], y + h[PIECE_LEFTTOP], rw - w[PIECE_LEFT] - w[PIECE_RIGHT], middleHeight);
+}
+
+WidgetStyle* UIWidget::BeginStyledQuads()
+{
+    if (!m_pStyle || !m_pStyle->GetImageSet())
+        return nullptr;
+    BeginQuads();
+    BeginImageSet(m_pStyle->GetImageSet());
+    return m_pStyle;
+}
+
+bool UIWidget::BeginCaption(const DrawContext& ctx, const WString& text, bool scaled, float* scale, PSize* size)
+{
+    if (!m_pFont)
+        return false;
+    const float logicalHeight = GetRect().height;
+    *scale = scaled && logicalHeight != 0.0f ? GetPhysicalRect().height / logicalHeight : 1.0f;
+    m_pFont->MeasureText(reinterpret_cast<const ushort*>(text.cstr()), text.Length(), size, *scale);
+    return IsFlagSet(WF_CLIPCHILDREN) ? m_pFont->BeginDraw(FONT_CLIP, &ctx.clip) : m_pFont->BeginDraw(0, nullptr);
+}
+
+void UIWidget::EndCaption()
+{
+    m_pFont->EndDraw();
+    if (IWidgetManager* manager = GetManager())
+        manager->SetCommonStates();
+}
+
+Rect2D UIWidget::GetSnappedRect() const
+{
+    const Rect2D& p = GetPhysicalRect();
+    Rect2D rect;
+    rect.x = std::floor(p.x);
+    rect.y = std::floor(p.y);
+    rect.width = std::floor(p.x + p.width) - rect.x;
+    rect.height = std::floor(p.y + p.height) - rect.y;
+    return rect;
+}
+
+void UIWidget::DrawFilledBar(const DrawContext& ctx, const Rect2D& rect, const WidgetStyle* style, uint state,
+                             const uint* items, float minimum, float maximum, float current, bool vertical,
+                             bool flipped)
+{
+    const float range = maximum - minimum;
+    const float filled = std::min(std::max(current, minimum), maximum) - minimum;
+    if (!(range > 0.0f) || !(filled > 0.0f))
+        return;
+    Rect2D bar = rect;
+    if (vertical) {
+        bar.height = rect.height * filled / range;
+        if (flipped)
+            bar.y = rect.y + rect.height - bar.height;
+    } else {
+        bar.width = rect.width * filled / range;
+        if (flipped)
+            bar.x = rect.x + rect.width - bar.width;
+    }
+    IWidgetManager* manager = GetManager();
+    Commit();
+    const Rect2D before = manager ? manager->SetClipRect(IWidgetManager::IntersectClip(bar, ctx.clip)) : Rect2D{};
+    DrawContext barContext = ctx;
+    barContext.clip = bar;
+    Draw3x3(barContext, rect, style, state, ctx.colour, items);
+    Commit();
+    if (manager)
+        manager->SetClipRect(before);
 }
 
 } // namespace qlr

@@ -35,13 +35,20 @@
 #include "widgets/qlr_videowidget.h"
 #include "widgets/qlr_buttonwidget.h"
 #include "widgets/qlr_checkboxwidget.h"
+#include "widgets/qlr_editboxwidget.h"
 #include "widgets/qlr_iwidgetmanager.h"
 #include "widgets/qlr_multilinetextwidget.h"
+#include "widgets/qlr_panelwidget.h"
+#include "widgets/qlr_progressbarwidget.h"
 #include "widgets/qlr_scriptedwidgeteventhandler.h"
 #include "widgets/qlr_scriptedwidgeteventhandlerclass.h"
+#include "widgets/qlr_simpleprogressbarwidget.h"
+#include "widgets/qlr_sliderwidget.h"
 #include "widgets/qlr_widgetlock.h"
 #include "widgets/qlr_widgetsource.h"
 #include "widgets/qlr_widgetstandins.h"
+#include "widgets/qlr_windowwidget.h"
+#include "widgets/qlr_xcomboboxwidget.h"
 #include "world/qlr_baseworld.h"
 #include "world/qlr_entity.h"
 
@@ -339,7 +346,7 @@ bool SetKindText(Widget* widget, const char* text)
     else if (auto* check = CheckBoxWidget::SafeCast(widget))
         check->SetText(CStr(text));
     else if (auto* edit = EditBoxWidget::SafeCast(widget))
-        edit->SetText(text);
+        edit->SetText(CStr(text));
     else
         return false;
     return true;
@@ -541,24 +548,13 @@ void Method_GetPair(const NativeCall&, Instance* self, IVariable** args, Variabl
         args[1]->SetFloat(b);
 }
 
-// The member as one of class T, a class derived from the one that declares
-// it, so that the call checks the widget's kind T.
-template <class T, class B, class R, class... A> constexpr auto Of(R (B::*entry)(A...)) -> R (T::*)(A...)
-{
-    return entry;
-}
-template <class T, class B, class R, class... A>
-constexpr auto Of(R (B::*entry)(A...) const) -> R (T::*)(A...) const
-{
-    return entry;
-}
-
 // The edit box's text, into the out parameter when the method declares
 // one, else as its result.
 void Method_EditBoxGetText(const NativeCall&, Instance* self, IVariable** args, Variable* result)
 {
     auto* box = LiveOf<EditBoxWidget>(self);
-    const char* text = box ? box->GetText() : "";
+    const String narrow = box ? box->_GetText() : String();
+    const char* text = narrow.cstr() ? narrow.cstr() : "";
     if (const Variable* declared = ParmDef(0)) {
         if (IsWritable(declared) && declared->kind == VT_STRING && !declared->IsPtr())
             StoreText(args[0], text);
@@ -587,10 +583,10 @@ void Method_SetTransform(const NativeCall&, Instance* self, IVariable** args, Va
 
 template <class T> void LinkRangeMethods(ScriptModule* module, const char* className)
 {
-    LinkWidgetMethod(module, className, "GetMin", Of<T>(&RangeWidget::GetMin));
-    LinkWidgetMethod(module, className, "GetMax", Of<T>(&RangeWidget::GetMax));
-    LinkWidgetMethod(module, className, "GetCurrent", Of<T>(&RangeWidget::GetCurrent));
-    LinkWidgetMethod(module, className, "SetCurrent", Of<T>(&RangeWidget::SetCurrent));
+    LinkWidgetMethod(module, className, "GetMin", &T::GetMin);
+    LinkWidgetMethod(module, className, "GetMax", &T::GetMax);
+    LinkWidgetMethod(module, className, "GetCurrent", &T::GetCurrent);
+    LinkWidgetMethod(module, className, "SetCurrent", &T::SetCurrent);
 }
 
 void BindWidgetNatives(QuellarScriptContext* context)
@@ -668,9 +664,9 @@ void BindWidgetNatives(QuellarScriptContext* context)
                          &TextListboxWidget::AddItem));
     LinkWidgetMethod(context, "TextListboxWidget", "GetItemData", &TextListboxWidget::GetItemData);
 
-    LinkWidgetMethod(context, "XComboBoxWidget", "AddItem", &XComboBoxWidget::AddItem);
+    LinkWidgetMethod(context, "XComboBoxWidget", "AddItem", &XComboBoxWidget::_AddItem);
     LinkWidgetMethod(context, "XComboBoxWidget", "ClearAll", &XComboBoxWidget::ClearAll);
-    LinkWidgetMethod(context, "XComboBoxWidget", "SetItem", &XComboBoxWidget::SetItem);
+    LinkWidgetMethod(context, "XComboBoxWidget", "SetItem", &XComboBoxWidget::_SetItem);
     LinkWidgetMethod(context, "XComboBoxWidget", "RemoveItem", &XComboBoxWidget::RemoveItem);
     LinkWidgetMethod(context, "XComboBoxWidget", "GetNumItems", &XComboBoxWidget::GetNumItems);
     LinkWidgetMethod(context, "XComboBoxWidget", "SetCurrentItem", &XComboBoxWidget::SetCurrentItem);
@@ -679,7 +675,7 @@ void BindWidgetNatives(QuellarScriptContext* context)
     LinkRangeMethods<SliderWidget>(context, "SliderWidget");
     LinkRangeMethods<SimpleProgressBarWidget>(context, "SimpleProgressBarWidget");
 
-    LinkWidgetMethod(context, "EditBoxWidget", "SetText", &EditBoxWidget::SetText);
+    LinkWidgetMethod(context, "EditBoxWidget", "SetText", &EditBoxWidget::_SetText);
     natives::BindRawMethod(context, "EditBoxWidget", "GetText", &Method_EditBoxGetText, VoidResult, {StringArg});
     natives::BindRawMethod(context, "EditBoxWidget", "GetText", &Method_EditBoxGetText, StringArg, {});
 
@@ -701,7 +697,7 @@ struct WidgetConstant {
 };
 
 // The widgets' script constants in their order of declaration: the type ids
-// (the multiline text widget has none; the controls still standing in give
+// (the multiline text widget has none; the kinds still standing in give
 // theirs as numbers), the flags (three pairs share a bit: what it means
 // depends on the widget), the caption alignments and the video commands.
 const WidgetConstant kWidgetConstants[] = {
@@ -713,19 +709,19 @@ const WidgetConstant kWidgetConstants[] = {
     {"VideoWidgetTypeID", WIDGETTYPE_VIDEOWIDGET},
     {"RTTextureWidgetTypeID", WIDGETTYPE_RTTEXTUREWIDGET},
     {"FrameWidgetTypeID", WIDGETTYPE_FRAMEWIDGET},
-    {"PanelWidgetTypeID", 261},
+    {"PanelWidgetTypeID", PanelWidget::TYPE_ID},
     {"ButtonWidgetTypeID", ButtonWidget::TYPE_ID},
     {"CheckBoxWidgetTypeID", CheckBoxWidget::TYPE_ID},
-    {"WindowWidgetTypeID", 260},
+    {"WindowWidgetTypeID", WindowWidget::TYPE_ID},
     {"ComboBoxWidgetTypeID", 263},
-    {"SimpleProgressBarWidgetTypeID", 264},
-    {"ProgressBarWidgetTypeID", 265},
-    {"SliderWidgetTypeID", 266},
+    {"SimpleProgressBarWidgetTypeID", SimpleProgressBarWidget::TYPE_ID},
+    {"ProgressBarWidgetTypeID", ProgressBarWidget::TYPE_ID},
+    {"SliderWidgetTypeID", SliderWidget::TYPE_ID},
     {"BaseListboxWidgetTypeID", 267},
     {"TextListboxWidgetTypeID", 269},
     {"GenericListboxWidgetTypeID", 270},
-    {"XComboBoxWidgetTypeID", 271},
-    {"EditBoxWidgetTypeID", 262},
+    {"XComboBoxWidgetTypeID", XComboBoxWidget::TYPE_ID},
+    {"EditBoxWidgetTypeID", EditBoxWidget::TYPE_ID},
     {"WF_SOURCEALPHA", WF_SOURCEALPHA},
     {"WF_BLEND", WF_BLEND},
     {"WF_ADDITIVE", WF_ADDITIVE},

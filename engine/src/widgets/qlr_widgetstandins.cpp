@@ -30,13 +30,8 @@ struct StandInKinds {
     InstanceFactory<RTTextureWidget> rtTexture{"RTTextureWidget"};
     InstanceFactory<BaseListboxWidget> baseListbox{"BaseListboxWidget"};
     InstanceFactory<TextListboxWidget> textListbox{"TextListboxWidget"};
-    InstanceFactory<EditBoxWidget> editBox{"EditBoxWidget"};
-    InstanceFactory<SimpleProgressBarWidget> progressBar{"SimpleProgressBarWidget"};
-    InstanceFactory<SliderWidget> slider{"SliderWidget"};
-    InstanceFactory<XComboBoxWidget> comboBox{"XComboBoxWidget"};
 
-    ItemFactory* All[8] = {&renderTarget, &rtTexture,   &baseListbox,  &textListbox,
-                           &editBox,     &progressBar,  &slider,   &comboBox};
+    ItemFactory* All[4] = {&renderTarget, &rtTexture,   &baseListbox,  &textListbox};
 };
 
 } // namespace
@@ -108,56 +103,6 @@ void TextListboxWidget::ClearItems()
 {
     m_Rows.clear();
     BaseListboxWidget::ClearItems();
-}
-
-// --- controls
-
-void RangeWidget::SetCurrent(float value)
-{
-    if (std::isnan(value))
-        return;
-    m_fCurrent = std::min(std::max(value, m_fMin), m_fMax);
-}
-
-int XComboBoxWidget::AddItem(const char* text)
-{
-    m_Items.emplace_back(text ? text : "");
-    return static_cast<int>(m_Items.size()) - 1;
-}
-
-void XComboBoxWidget::ClearAll()
-{
-    m_Items.clear();
-    m_iCurrent = -1;
-}
-
-int XComboBoxWidget::SetItem(int index, const char* text)
-{
-    if (index < 0 || index >= GetNumItems())
-        return 0;
-    m_Items[static_cast<size_t>(index)] = text ? text : "";
-    return 1;
-}
-
-void XComboBoxWidget::RemoveItem(int index)
-{
-    if (index < 0 || index >= GetNumItems())
-        return;
-    m_Items.erase(m_Items.begin() + index);
-    if (m_iCurrent == index)
-        m_iCurrent = -1;
-    else if (m_iCurrent > index)
-        --m_iCurrent;
-}
-
-void XComboBoxWidget::SetCurrentItem(int index)
-{
-    m_iCurrent = index >= 0 && index < GetNumItems() ? index : -1;
-}
-
-const char* XComboBoxWidget::GetItem(int index) const
-{
-    return index >= 0 && index < GetNumItems() ? m_Items[static_cast<size_t>(index)].cstr() : "";
 }
 
 } // namespace qlr
