@@ -489,6 +489,37 @@ TEST_F(ParticleDrawTest, SortedEmittersAndVelocityAngles)
     EXPECT_NEAR(std::fabs(out[5]), 1.5707963f, 1e-5f);
 }
 
+// Rings are written from head round to tail; a sorted emitter orders by
+// the unsigned key, so depths behind the camera (negative) come first.
+TEST_F(ParticleDrawTest, WrappedRingsAndUnsignedDepthKeys)
+{
+    ParticleEffect* plainFx = Effect("", 8);
+    ParticleEffect* sortedFx = Effect("Sort \"1\"\n", 8);
+    ASSERT_TRUE(plainFx && sortedFx);
+    ParticleSystem::BillboardSort sort{};
+    sort.depth = Vector4(1, 0, 0, 0);
+    for (ParticleEffect* fx : {plainFx, sortedFx}) {
+        ParticleEffectInstance* instance = Place(fx, Vector3(0, 0, 0));
+        PEmitor& s = *instance->GetState(0);
+        Live(s, 8);
+        const float xs[8] = {10, 20, -5, 0, 0, 0, 30, 40};
+        for (uint i = 0; i < 8; ++i)
+            s.particles[i].position[0] = xs[i];
+        s.head = 6;
+        s.tail = 3;
+        s.active = 5;
+        std::vector<float> out(5 * 6, -1.0f);
+        EXPECT_EQ(ParticleSystem::XRenderSprites(out.data(), instance, 0, sort), out.data() + 30);
+        std::vector<float> order;
+        for (uint i = 0; i < 5; ++i)
+            order.push_back(out[i * 6]);
+        if (fx == plainFx)
+            EXPECT_EQ(order, (std::vector<float>{30, 40, 10, 20, -5}));
+        else
+            EXPECT_EQ(order, (std::vector<float>{-5, 40, 30, 20, 10}));
+    }
+}
+
 // With RandFrame a particle's tile depends on its slot only; animated
 // tiles follow the age and stop at the last with AnimOnce.
 TEST_F(ParticleDrawTest, TilesOfBillboards)

@@ -40,8 +40,6 @@ public:
     static constexpr uint POINT_BUDGET = 8192, SPRITE_BUDGET = 10000, STREAK_BUDGET = 8000;
     static constexpr uint POINT_BYTES = 20, SPRITE_BYTES = 24, STREAK_BYTES = 32;
     static constexpr uint POINT_USAGE = 584, SPRITE_USAGE = 520, STREAK_USAGE = 520;
-    // Emitters with more slots than this are sorted by a wider key.
-    static constexpr uint SORT_SLOT_BITS = 12;
     // The coarse depth below which every entry sorts as the farthest.
     static constexpr int MIN_DEPTH = -6144;
     // The entity flag that has the world's update relink an entity.

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "core/qlr_modulemakers.h"
 #include "core/qlr_services.h"
@@ -71,6 +74,67 @@ uint BillboardTile(const EmitorDef& def, uint stateFlags, uint slot, const Parti
     return tile;
 }
 
+// The nearest integer in the current rounding mode, without a library call
+// where the processor converts so itself.
+inline int RoundDepth(float value)
+{
+#if defined(__SSE2__)
+    return _mm_cvtss_si32(_mm_set_ss(value));
+#else
+    return RoundToInt(value);
+#endif
+}
+
+// Calls visit(slot) for the ring's slots from head up to tail, as two
+// straight runs when the ring wraps; stops early when visit answers false.
+template <class Visit> void WalkRing(const PEmitor& s, Visit visit)
+{
+    if (!s.capacity || s.head >= s.capacity || s.tail >= s.capacity)
+        return;
+    const uint end1 = s.head <= s.tail ? s.tail : s.capacity;
+    for (uint i = s.head; i < end1; ++i)
+        if (!visit(i))
+            return;
+    if (s.head > s.tail)
+        for (uint i = 0; i < s.tail; ++i)
+            if (!visit(i))
+                return;
+}
+
+// The order of a sorted emitter: its live slots by the depth bits a 32-bit
+// key (depth << 12) keeps, decreasing, in two passes of ten bits. Equal
+// depths keep ring order.
+struct DepthOrder {
+    static constexpr uint RADIX_BITS = 10, BUCKETS = 1u << RADIX_BITS;
+    std::vector<uint> keys, slots, keys2, slots2;
+
+    void Sort()
+    {
+        const size_t n = keys.size();
+        keys2.resize(n);
+        slots2.resize(n);
+        for (uint pass = 0; pass < 2; ++pass) {
+            const uint shift = pass * RADIX_BITS;
+            uint count[BUCKETS] = {};
+            for (size_t i = 0; i < n; ++i)
+                ++count[BUCKETS - 1 - ((keys[i] >> shift) & (BUCKETS - 1))];
+            uint at = 0;
+            for (uint& c : count) {
+                const uint here = c;
+                c = at;
+                at += here;
+            }
+            for (size_t i = 0; i < n; ++i) {
+                const uint to = count[BUCKETS - 1 - ((keys[i] >> shift) & (BUCKETS - 1))]++;
+                keys2[to] = keys[i];
+                slots2[to] = slots[i];
+            }
+            keys.swap(keys2);
+            slots.swap(slots2);
+        }
+    }
+};
+
 // Writes one emitter's live particles through write(out, slot, particle,
 // age), which answers the end of its record; at most the state's live
 // count, in ring order or, for a sorted emitter, far to near.
@@ -80,46 +144,42 @@ float* WriteEmitor(float* out, const ParticleEffectInstance* instance, uint emit
 {
     const PEmitor* s = instance->GetState(emitter);
     const EmitorDef* def = instance->GetEffect()->GetEmitor(emitter);
-    if (!s || !s->capacity)
+    if (!s)
         return out;
     const uint limit = s->active;
+    uint taken = 0;
     if (!(def->flags & EF_SORT)) {
-        uint written = 0;
-        for (uint i = s->head; i != s->tail && written < limit; i = (i + 1) % s->capacity) {
-            if (s->ages[i] < 0.0f)
-                continue;
-            out = write(out, i, s->particles[i], s->ages[i]);
-            ++written;
-        }
+        WalkRing(*s, [&](uint i) {
+            if (s->ages[i] >= 0.0f) {
+                out = write(out, i, s->particles[i], s->ages[i]);
+                ++taken;
+            }
+            return taken < limit;
+        });
         return out;
     }
+    // The key of a slot keeps 20 bits of its rounded depth above the slot's
+    // 12; emitters of more slots are ordered by the same depth bits.
+    // Drawing runs on the main thread only: one scratch order serves all.
+    static DepthOrder order;
+    order.keys.resize(limit);
+    order.slots.resize(limit);
     const Vector4& d = sort.depth;
-    auto depthOf = [&d](const Particle& p) {
-        return RoundToInt(p.position[0] * d.x + p.position[1] * d.y + p.position[2] * d.z + d.w);
-    };
-    if (s->capacity <= (1u << ParticleSystem::SORT_SLOT_BITS)) {
-        static thread_local std::vector<uint> keys;
-        keys.clear();
-        for (uint i = s->head; i != s->tail && keys.size() < limit; i = (i + 1) % s->capacity)
-            if (s->ages[i] >= 0.0f)
-                keys.push_back(i | (static_cast<uint>(depthOf(s->particles[i])) << ParticleSystem::SORT_SLOT_BITS));
-        std::sort(keys.begin(), keys.end(), std::greater<uint>());
-        const uint mask = (1u << ParticleSystem::SORT_SLOT_BITS) - 1;
-        for (uint key : keys)
-            out = write(out, key & mask, s->particles[key & mask], s->ages[key & mask]);
-        return out;
-    }
-    // Too many slots for the low bits: the depth goes above the whole slot.
-    static thread_local std::vector<uint64> wide;
-    wide.clear();
-    for (uint i = s->head; i != s->tail && wide.size() < limit; i = (i + 1) % s->capacity)
-        if (s->ages[i] >= 0.0f)
-            wide.push_back((static_cast<uint64>(static_cast<uint>(depthOf(s->particles[i]) << 12)) << 32) | i);
-    std::sort(wide.begin(), wide.end(), std::greater<uint64>());
-    for (uint64 key : wide) {
-        const uint i = static_cast<uint>(key);
+    WalkRing(*s, [&](uint i) {
+        if (s->ages[i] >= 0.0f) {
+            const float* p = s->particles[i].position;
+            const int depth = RoundDepth(p[0] * d.x + p[1] * d.y + p[2] * d.z + d.w);
+            order.keys[taken] = static_cast<uint>(depth) & 0xFFFFF;
+            order.slots[taken] = i;
+            ++taken;
+        }
+        return taken < limit;
+    });
+    order.keys.resize(taken);
+    order.slots.resize(taken);
+    order.Sort();
+    for (uint i : order.slots)
         out = write(out, i, s->particles[i], s->ages[i]);
-    }
     return out;
 }
 
@@ -475,6 +535,16 @@ float* ParticleSystem::XRenderSprites(float* out, const ParticleEffectInstance* 
     const uint stateFlags = instance->GetState(emitter)->flags;
     const bool tiled = def.tileCount && (stateFlags & (EF_RANDFRAME | EF_ANIMONCE | EF_ANIMATED));
     const bool velocityAngle = (def.flags & EF_VELANGLE) != 0;
+    if (!tiled && !velocityAngle)
+        return WriteEmitor(out, instance, emitter, sort, [](float* o, uint, const Particle& p, float age) {
+            o[0] = p.position[0];
+            o[1] = p.position[1];
+            o[2] = p.position[2];
+            o[3] = p.birthPhase;
+            o[4] = age;
+            o[5] = p.angle;
+            return o + 6;
+        });
     return WriteEmitor(out, instance, emitter, sort, [&](float* o, uint slot, const Particle& p, float age) {
         o[0] = p.position[0];
         o[1] = p.position[1];
