@@ -20,6 +20,8 @@
 #include "world/plain_world.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_pipeline.h"
+#include "world/qlr_visibleentity.h"
+#include "world/qlr_worldvisual.h"
 
 using namespace particle_fixture;
 using namespace class_fixture;
@@ -110,13 +112,18 @@ protected:
         return LoadText("$EmitorDef \"a\"\nShader \"" + std::string(material) + "\"\nMaxNum \"" +
                         std::to_string(maxNum) + "\"\n" + body);
     }
-    // A render pass over the placed entities.
+    // A render pass over the placed entities, each drawn as the world draws
+    // a visible entity's object.
     void Pass()
     {
         pipeline->BeginFrame(&plain, RENDER_NORMAL, 0, ViewFrustum());
         particles->BeginRender(pipeline.get());
-        for (Entity* e : entities)
-            particles->AddEffectToRender(pipeline.get(), e, 0);
+        for (Entity* e : entities) {
+            TVisibleEntity visible;
+            visible.entity = e;
+            VisibleGroup group{0, 1, 0};
+            WorldVisual::Of(e->GetInstance()->GetVObject())->RenderGroup(&visible, 0, &group, pipeline.get());
+        }
         particles->EndSimulation(&plain);
         particles->RenderParticles(pipeline.get());
     }

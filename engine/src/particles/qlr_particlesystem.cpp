@@ -85,6 +85,18 @@ inline int RoundDepth(float value)
 #endif
 }
 
+// The first five floats of every record: position, the fourth value (birth
+// phase, with the tile of a billboard) and the normalised age.
+inline float* RecordHead(float* o, const Particle& p, float fourth, float age)
+{
+    o[0] = p.position[0];
+    o[1] = p.position[1];
+    o[2] = p.position[2];
+    o[3] = fourth;
+    o[4] = age;
+    return o + 5;
+}
+
 // Calls visit(slot) for the ring's slots from head up to tail, as two
 // straight runs when the ring wraps; stops early when visit answers false.
 template <class Visit> void WalkRing(const PEmitor& s, Visit visit)
@@ -484,33 +496,25 @@ void ParticleSystem::FillBatchMesh(IMesh& mesh, BatchKind kind, VertexBuffer* bu
     mesh.streamOffset = 0;
     mesh.startIndex = 0;
     uint instances = 0;
-    switch (kind) {
-    case BatchKind::Point:
+    if (kind == BatchKind::Point) {
         mesh.primitiveType = POINT_PRIMITIVES;
         mesh.vertexStride = POINT_BYTES;
         mesh.baseVertex = static_cast<int>(position);
         mesh.instanceStreamOffset = 0;
         mesh.vertexCount = static_cast<int>(count);
         mesh.primitiveCount = static_cast<int>(count);
-        break;
-    case BatchKind::Sprite:
+    } else {
+        // A billboard is a quad of two triangles, a streak eight corners
+        // of six.
+        const bool sprite = kind == BatchKind::Sprite;
+        const uint triangles = sprite ? 2 : 6;
         mesh.primitiveType = TRIANGLE_PRIMITIVES;
-        mesh.vertexStride = SPRITE_BYTES;
+        mesh.vertexStride = sprite ? SPRITE_BYTES : STREAK_BYTES;
         mesh.baseVertex = 0;
         mesh.instanceStreamOffset = position;
-        mesh.vertexCount = 4;
-        mesh.primitiveCount = 2;
-        instances = count / 2;
-        break;
-    case BatchKind::Streak:
-        mesh.primitiveType = TRIANGLE_PRIMITIVES;
-        mesh.vertexStride = STREAK_BYTES;
-        mesh.baseVertex = 0;
-        mesh.instanceStreamOffset = position;
-        mesh.vertexCount = 8;
-        mesh.primitiveCount = 6;
-        instances = count / 6;
-        break;
+        mesh.vertexCount = sprite ? 4 : 8;
+        mesh.primitiveCount = static_cast<int>(triangles);
+        instances = count / triangles;
     }
     std::memcpy(&mesh.firstMatrix, &instances, sizeof instances);
 }
@@ -519,12 +523,7 @@ float* ParticleSystem::XRenderPS(float* out, const ParticleEffectInstance* insta
                                  const BillboardSort& sort)
 {
     return WriteEmitor(out, instance, emitter, sort, [](float* o, uint, const Particle& p, float age) {
-        o[0] = p.position[0];
-        o[1] = p.position[1];
-        o[2] = p.position[2];
-        o[3] = p.birthPhase;
-        o[4] = age;
-        return o + 5;
+        return RecordHead(o, p, p.birthPhase, age);
     });
 }
 
@@ -537,29 +536,22 @@ float* ParticleSystem::XRenderSprites(float* out, const ParticleEffectInstance* 
     const bool velocityAngle = (def.flags & EF_VELANGLE) != 0;
     if (!tiled && !velocityAngle)
         return WriteEmitor(out, instance, emitter, sort, [](float* o, uint, const Particle& p, float age) {
-            o[0] = p.position[0];
-            o[1] = p.position[1];
-            o[2] = p.position[2];
-            o[3] = p.birthPhase;
-            o[4] = age;
-            o[5] = p.angle;
-            return o + 6;
+            o = RecordHead(o, p, p.birthPhase, age);
+            *o = p.angle;
+            return o + 1;
         });
     return WriteEmitor(out, instance, emitter, sort, [&](float* o, uint slot, const Particle& p, float age) {
-        o[0] = p.position[0];
-        o[1] = p.position[1];
-        o[2] = p.position[2];
-        o[3] = tiled ? static_cast<float>(BillboardTile(def, stateFlags, slot, p, age)) + p.birthPhase : p.birthPhase;
-        o[4] = age;
+        const float tile = tiled ? static_cast<float>(BillboardTile(def, stateFlags, slot, p, age)) : 0.0f;
+        o = RecordHead(o, p, tiled ? tile + p.birthPhase : p.birthPhase, age);
         if (velocityAngle) {
             const float* v = p.velocity;
             const float across = v[0] * sort.right.x + v[1] * sort.right.y + v[2] * sort.right.z;
             const float up = v[0] * sort.up.x + v[1] * sort.up.y + v[2] * sort.up.z;
-            o[5] = std::atan2(across, -up);
+            *o = std::atan2(across, -up);
         } else {
-            o[5] = p.angle;
+            *o = p.angle;
         }
-        return o + 6;
+        return o + 1;
     });
 }
 
@@ -567,15 +559,11 @@ float* ParticleSystem::XRenderStreaks(float* out, const ParticleEffectInstance* 
                                       const BillboardSort& sort)
 {
     return WriteEmitor(out, instance, emitter, sort, [](float* o, uint, const Particle& p, float age) {
-        o[0] = p.position[0];
-        o[1] = p.position[1];
-        o[2] = p.position[2];
-        o[3] = p.birthPhase;
-        o[4] = age;
-        o[5] = p.velocity[0];
-        o[6] = p.velocity[1];
-        o[7] = p.velocity[2];
-        return o + 8;
+        o = RecordHead(o, p, p.birthPhase, age);
+        o[0] = p.velocity[0];
+        o[1] = p.velocity[1];
+        o[2] = p.velocity[2];
+        return o + 3;
     });
 }
 
