@@ -382,6 +382,29 @@ TEST_F(ParticleDrawTest, BatchesShareDepthAndDefinition)
     ASSERT_EQ(Batches().size(), 2u);
 }
 
+// Emitters without parameter rows share their key with every other such
+// emitter at their depth: a batch still holds one definition only.
+TEST_F(ParticleDrawTest, EmittersWithoutRowsKeepTheirOwnBatches)
+{
+    ParticleEffect* first = Effect("");
+    ParticleEffect* second = Effect("PointSprites \"1\"\n", 16, "fx/dot");
+    ASSERT_TRUE(first && second);
+    for (ParticleEffect* e : {first, second}) {
+        particles->GetTextureGraph().ReleaseRow(e->GetEmitor(0)->rowId);
+        e->GetEmitor(0)->rowId = EmitorTextureGraph::NO_ROW;
+        e->SetSortVersion(-1);
+        Live(*Place(e, Vector3(5 * CELL, 0, 0))->GetState(0), 3);
+    }
+    Pass();
+    const auto& list = particles->GetRenderList();
+    ASSERT_EQ(list.Count(), 2u);
+    EXPECT_EQ(list[0].key, list[1].key);
+    const std::vector<MeshItem*> batches = Batches();
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_NE(batches[0]->userData, batches[1]->userData);
+    EXPECT_NE(batches[0]->primitiveType, batches[1]->primitiveType);
+}
+
 // The per-frame budget of billboards: the entry that passes it and the
 // batch pending then are dropped; a batch closed before stays drawn; the
 // last run is drawn even when it is larger than what the budget has left.
