@@ -198,10 +198,13 @@ struct Frame {
         for (uint i = s.head; i < s.tail; ++i)
             if (s.ages[i] >= 0.0f) {
                 const Particle& p = s.particles[i];
-                peerKeys.emplace_back(glm::dot(glm::vec4(p.position[0], p.position[1], p.position[2], 1.0f), row), i);
+                peerKeys.emplace_back(glm::dot(glm::vec4(p.position[0], p.position[1], p.position[2], 1.0f), row),
+                                      i);
             }
         std::sort(peerKeys.begin(), peerKeys.end(),
-                  [](const std::pair<float, uint>& a, const std::pair<float, uint>& b) { return a.first > b.first; });
+                  [](const std::pair<float, uint>& a, const std::pair<float, uint>& b) {
+                      return a.first > b.first;
+                  });
         for (const auto& k : peerKeys) {
             const Particle& p = s.particles[k.second];
             const glm::vec3 position(p.position[0], p.position[1], p.position[2]);

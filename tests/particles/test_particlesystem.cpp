@@ -291,22 +291,28 @@ TEST_F(ParticleDrawTest, DistanceClassesAndDepthKeys)
         {"behind the camera", any, -100 * CELL, true, 2147},
         {"far behind the camera", any, -9000 * CELL, true, 8191},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (Entity* e : entities)
-            delete e;
-        entities.clear();
-        Live(*Place(c.effect, Vector3(c.x, 0, 0))->GetState(0), 3);
-        pipeline->BeginFrame(&plain, RENDER_NORMAL, 0, ViewFrustum());
-        particles->BeginRender(pipeline.get());
-        particles->AddEffectToRender(pipeline.get(), entities[0], 0);
-        const auto& list = particles->GetRenderList();
-        ASSERT_EQ(list.Count(), c.drawn ? 1u : 0u);
-        if (c.drawn) {
-            EXPECT_EQ(list[0].key >> 19, c.depthTerm);
-            EXPECT_EQ(list[0].key & 0x7FFFF, (15u << 15) | c.effect->GetEmitor(0)->rowId);
+    // From the origin, and from a camera 1000 cells along (its own cell
+    // taken off).
+    for (const float eye : {0.0f, 1000 * CELL + 10})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (eye != 0.0f ? ", camera moved" : ""));
+            Matrix43 camera(true);
+            camera.m[3] = Vector3(eye, 0, 0);
+            plain.SetCamera(0, camera);
+            for (Entity* e : entities)
+                delete e;
+            entities.clear();
+            Live(*Place(c.effect, Vector3(c.x + eye, 0, 0))->GetState(0), 3);
+            pipeline->BeginFrame(&plain, RENDER_NORMAL, 0, ViewFrustum());
+            particles->BeginRender(pipeline.get());
+            particles->AddEffectToRender(pipeline.get(), entities[0], 0);
+            const auto& list = particles->GetRenderList();
+            ASSERT_EQ(list.Count(), c.drawn ? 1u : 0u);
+            if (c.drawn) {
+                EXPECT_EQ(list[0].key >> 19, c.depthTerm);
+                EXPECT_EQ(list[0].key & 0x7FFFF, (15u << 15) | c.effect->GetEmitor(0)->rowId);
+            }
         }
-    }
     // Emitters without live particles are not listed.
     for (Entity* e : entities)
         delete e;
@@ -360,8 +366,8 @@ TEST_F(ParticleDrawTest, BatchesShareDepthAndDefinition)
     EXPECT_EQ(Instances(batches[0]), 7u);
     EXPECT_EQ(batches[0]->vertexStride, 24);
     EXPECT_EQ(batches[0]->userData, static_cast<ParticleBatchEmitor*>(effect->GetEmitor(0)));
-    EXPECT_EQ(batches[0]->sortKey, Pipeline::MakeSortKey(effect->GetEmitor(0)->material,
-                                                         static_cast<int>((key >> 3) & 0x1FFFF000u)));
+    EXPECT_EQ(batches[0]->sortKey,
+              Pipeline::MakeSortKey(effect->GetEmitor(0)->material, static_cast<int>((key >> 3) & 0x1FFFF000u)));
     EXPECT_EQ(particles->GetObjectId(), -1);
 
     // Sized per instance, each closes its own batch.
@@ -373,8 +379,10 @@ TEST_F(ParticleDrawTest, BatchesShareDepthAndDefinition)
     EXPECT_EQ(Instances(batches[0]) + Instances(batches[1]), 7u);
 
     // Another depth, another batch.
-    static_cast<ParticleEffectInstance*>(entities[0]->GetInstance())->GetState(0)->rowId = effect->GetEmitor(0)->rowId;
-    static_cast<ParticleEffectInstance*>(entities[1]->GetInstance())->GetState(0)->rowId = effect->GetEmitor(0)->rowId;
+    static_cast<ParticleEffectInstance*>(entities[0]->GetInstance())->GetState(0)->rowId =
+        effect->GetEmitor(0)->rowId;
+    static_cast<ParticleEffectInstance*>(entities[1]->GetInstance())->GetState(0)->rowId =
+        effect->GetEmitor(0)->rowId;
     Matrix43 m(true);
     m.m[3] = Vector3(9 * CELL, 0, 0);
     entities[1]->ISetMatrix(m);

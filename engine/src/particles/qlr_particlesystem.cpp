@@ -150,9 +150,8 @@ struct DepthOrder {
 // Writes one emitter's live particles through write(out, slot, particle,
 // age), which answers the end of its record; at most the state's live
 // count, in ring order or, for a sorted emitter, far to near.
-template <class Write>
-float* WriteEmitor(float* out, const ParticleEffectInstance* instance, uint emitter,
-                   const ParticleSystem::BillboardSort& sort, Write write)
+template <class Write> float* WriteEmitor(float* out, const ParticleEffectInstance* instance, uint emitter,
+                                          const ParticleSystem::BillboardSort& sort, Write write)
 {
     const PEmitor* s = instance->GetState(emitter);
     const EmitorDef* def = instance->GetEffect()->GetEmitor(emitter);
@@ -238,20 +237,22 @@ void ParticleSystem::OnInsert(SettingsElement*)
     if (!m_pRenderer)
         return;
     for (uint i = 0; i < FRAME_SLOTS; ++i) {
-        m_pPointBuffers[i] =
-            m_pRenderer->CreateVertexBuffer(POINT_USAGE, POINT_BUDGET + 1, POINT_BYTES, CStr("PointSpritesParticles"));
-        m_pSpriteBuffers[i] = m_pRenderer->CreateVertexBuffer(SPRITE_USAGE, SPRITE_BUDGET * SPRITE_BYTES + SPRITE_BYTES,
-                                                              1, CStr("SpritesParticles"));
-        m_pStreakBuffers[i] = m_pRenderer->CreateVertexBuffer(STREAK_USAGE, STREAK_BUDGET * STREAK_BYTES + STREAK_BYTES,
-                                                              1, CStr("StreaksParticles"));
+        m_pPointBuffers[i] = m_pRenderer->CreateVertexBuffer(POINT_USAGE, POINT_BUDGET + 1, POINT_BYTES,
+                                                             CStr("PointSpritesParticles"));
+        m_pSpriteBuffers[i] =
+            m_pRenderer->CreateVertexBuffer(SPRITE_USAGE, SPRITE_BUDGET * SPRITE_BYTES + SPRITE_BYTES, 1,
+                                            CStr("SpritesParticles"));
+        m_pStreakBuffers[i] =
+            m_pRenderer->CreateVertexBuffer(STREAK_USAGE, STREAK_BUDGET * STREAK_BYTES + STREAK_BYTES, 1,
+                                            CStr("StreaksParticles"));
     }
 }
 
 void ParticleSystem::OnBeginFrame()
 {
     m_iFrameSlot = (m_iFrameSlot + 1) % FRAME_SLOTS;
-    for (VertexBuffer* buffer : {m_pPointBuffers[m_iFrameSlot], m_pSpriteBuffers[m_iFrameSlot],
-                                 m_pStreakBuffers[m_iFrameSlot]})
+    for (VertexBuffer* buffer :
+         {m_pPointBuffers[m_iFrameSlot], m_pSpriteBuffers[m_iFrameSlot], m_pStreakBuffers[m_iFrameSlot]})
         if (buffer)
             buffer->Reset();
 }
@@ -402,7 +403,8 @@ void ParticleSystem::RenderParticles(Pipeline* pipeline)
     }
     const BillboardSort sort = MakeBillboardSort(pipeline);
 
-    int budget[3] = {static_cast<int>(POINT_BUDGET), static_cast<int>(SPRITE_BUDGET), static_cast<int>(STREAK_BUDGET)};
+    int budget[3] = {static_cast<int>(POINT_BUDGET), static_cast<int>(SPRITE_BUDGET),
+                     static_cast<int>(STREAK_BUDGET)};
     struct Pending {
         uint start = 0;
         BatchKind kind = BatchKind::Sprite;
@@ -452,8 +454,8 @@ void ParticleSystem::RenderParticles(Pipeline* pipeline)
     m_iObjectId = -1;
 }
 
-void ParticleSystem::RenderBatch(Pipeline* pipeline, const RenderEntry* first, const RenderEntry* end, BatchKind kind,
-                                 int sortKey, uint particles, uint primitives, Material* material,
+void ParticleSystem::RenderBatch(Pipeline* pipeline, const RenderEntry* first, const RenderEntry* end,
+                                 BatchKind kind, int sortKey, uint particles, uint primitives, Material* material,
                                  const BillboardSort& sort)
 {
     MeshItem* mesh = pipeline->BeginMesh(kind == BatchKind::Point ? POINT_PRIMITIVES : TRIANGLE_PRIMITIVES, sortKey,
