@@ -413,6 +413,27 @@ TEST_F(ParticleDrawTest, EmittersWithoutRowsKeepTheirOwnBatches)
     EXPECT_NE(batches[0]->primitiveType, batches[1]->primitiveType);
 }
 
+// An entity that shows another object by the time the particles are drawn
+// is left out of the frame.
+TEST_F(ParticleDrawTest, EntitiesThatChangedTheirObjectAreLeftOut)
+{
+    ParticleEffect* effect = Effect("");
+    ASSERT_NE(effect, nullptr);
+    Live(*Place(effect, Vector3(5 * CELL, 0, 0))->GetState(0), 3);
+    Live(*Place(effect, Vector3(6 * CELL, 0, 0))->GetState(0), 4);
+    pipeline->BeginFrame(&plain, RENDER_NORMAL, 0, ViewFrustum());
+    particles->BeginRender(pipeline.get());
+    for (Entity* e : entities)
+        particles->AddEffectToRender(pipeline.get(), e, 0);
+    entities[0]->SetObject(nullptr, nullptr);
+    particles->RenderParticles(pipeline.get());
+    ASSERT_EQ(particles->GetRenderList().Count(), 1u);
+    EXPECT_EQ(particles->GetRenderList()[0].entity, entities[1]);
+    const std::vector<MeshItem*> batches = Batches();
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(Instances(batches[0]), 4u);
+}
+
 // The per-frame budget of billboards: the entry that passes it and the
 // batch pending then are dropped; a batch closed before stays drawn; the
 // last run is drawn even when it is larger than what the budget has left.

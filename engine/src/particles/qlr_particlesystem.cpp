@@ -389,12 +389,24 @@ ParticleSystem::BillboardSort ParticleSystem::MakeBillboardSort(const Pipeline* 
 
 void ParticleSystem::RenderParticles(Pipeline* pipeline)
 {
-    const uint n = m_RenderList.Count();
+    // An entity whose object changed after it was listed (its script may
+    // do so when another entity becomes visible) is left out: its listed
+    // instance may be gone.
+    uint n = 0;
+    RenderEntry* entries = m_RenderList.GetData();
+    for (uint i = 0; i < m_RenderList.Count(); ++i) {
+        const auto* instance = ParticleEffectInstance::SafeCast(entries[i].entity->GetInstance());
+        const ParticleEffect* effect = instance ? instance->GetEffect() : nullptr;
+        if (effect && entries[i].emitter < std::min(effect->GetNumEmitors(), instance->GetNumEmitors()) &&
+            instance->GetState(entries[i].emitter))
+            entries[n++] = entries[i];
+    }
+    while (m_RenderList.Count() > n)
+        m_RenderList.RemoveAt(m_RenderList.Count() - 1);
     if (n == 0) {
         m_iObjectId = -1;
         return;
     }
-    RenderEntry* entries = m_RenderList.GetData();
     std::sort(entries, entries + n, [](const RenderEntry& a, const RenderEntry& b) { return a.key > b.key; });
     const uint object = m_iObjectId < 0 ? Pipeline::NO_SLOT : static_cast<uint>(m_iObjectId);
     if (!pipeline->BeginObject(object, entries[0].entity, 0, nullptr, MCF_IDENTITY, 0)) {
