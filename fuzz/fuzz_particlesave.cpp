@@ -3,6 +3,8 @@
 // is otherwise whole. The instance comes back whole, with consistent rings
 // (head and tail inside the ring, the active count the live slots between
 // them), or empty with a log line; nothing is read or written past a ring.
+// Its particles are then written as the particle system draws them (the
+// second emitter sorted): exactly the live ones, nothing past the records.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include "core/qlr_serialize.h"
 #include "particles/qlr_particleeffect.h"
 #include "particles/qlr_particleeffectinstance.h"
+#include "particles/qlr_particlesystem.h"
 #include "particles/qlr_pemitor.h"
 
 #include "fuzz_particles_common.h"
@@ -57,9 +60,10 @@ ParticleEffect* Effect()
 {
     static ParticleEffect* effect = [] {
         std::string text;
-        const char* rows[][2] = {{"a", "8"}, {"b", "16"}, {"c", "4"}};
+        const char* rows[][3] = {{"a", "8", ""}, {"b", "16", "Sort \"1\"\n"}, {"c", "4", ""}};
         for (auto& row : rows)
-            text += std::string("$EmitorDef \"") + row[0] + "\"\nShader \"fx/spark\"\nMaxNum \"" + row[1] + "\"\n";
+            text += std::string("$EmitorDef \"") + row[0] + "\"\nShader \"fx/spark\"\nMaxNum \"" + row[1] + "\"\n" +
+                    row[2];
         auto* e = new ParticleEffect();
         e->SetName("particles/save.ptc");
         CBufferInputStream stream(text.data(), int(text.size()));
@@ -109,6 +113,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (uint i = s.head; i != s.tail; i = (i + 1) % s.capacity)
             live += s.ages[i] >= 0.0f ? 1 : 0;
         CHECK(live == s.active);
+        // Each kind's records, in a buffer of exactly the live particles.
+        ParticleSystem::BillboardSort sort{};
+        sort.depth = Vector4(0.5f, -1.0f, 2.0f, 3.0f);
+        std::vector<float> records(live * 8);
+        CHECK(ParticleSystem::XRenderPS(records.data(), instance, e, sort) == records.data() + live * 5);
+        CHECK(ParticleSystem::XRenderSprites(records.data(), instance, e, sort) == records.data() + live * 6);
+        CHECK(ParticleSystem::XRenderStreaks(records.data(), instance, e, sort) == records.data() + live * 8);
     }
     instance->Destroy();
     return 0;

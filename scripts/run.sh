@@ -83,6 +83,11 @@ require() { # require <extended pattern> <what failed>
 # once a frame by the headless device's pixel functions, and wakes on it
 # drawn in batches.
 require '^quay ocean: [1-9][0-9]* frames, [1-9][0-9]* simulations, [1-9][0-9]* decal batches: ok$' "ocean"
+# The spray effect of the data folder in a quay entity: the engine's
+# particle module gives its three emitters (one of each kind) their
+# parameter rows and takes the entity in the world's render pass; the
+# particle memory count returns to where it was once both are let go.
+require '^particles: particles/spray\.ptc: 3 emitters, rows [0-9]+, [0-9]+, [0-9]+, Particles [1-9][0-9]* Kbytes, after unload 0: ok$' "particle module"
 # The weather manager inserted into the engine, one weather and one wind
 # forecast advanced for 600 frames.
 require '^weather: 600 frames, weather [01]\.[0-9]{3}, wind angle -?[0-9]+\.[0-9]{3}, speed -?[0-9]+\.[0-9]{2}$' "weather"

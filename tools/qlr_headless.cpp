@@ -78,6 +78,8 @@
 #include "models/qlr_cutscene.h"
 #include "models/qlr_meshanimatedinstance.h"
 #include "models/qlr_meshobject.h"
+#include "particles/qlr_particleeffect.h"
+#include "particles/qlr_particlesystem.h"
 #include "resources/qlr_lipsyncdef.h"
 #include "resources/qlr_resourcemanager.h"
 #include "terrain/qlr_terrain.h"
@@ -357,6 +359,80 @@ int RunQuaySea(World* world, MaterialSystem* materials, Renderer* renderer, Defa
     return result;
 }
 
+// The spray effect of the data folder ("particles/spray.ptc", three
+// emitters: billboards, point sprites and streaks, in the materials of
+// data/materials/particles.h) shown by an entity of the quay world: the
+// engine's particle module, which the engine made current when it inserted
+// it, gives each emitter its parameter rows; the world's render pass hands
+// the entity to the module for a few frames; once the entity and the effect
+// are let go, the particle memory count is back where it was.
+constexpr int QUAY_PARTICLE_FRAMES = 3;
+
+int RunQuayParticles(WinEngine* engine, World* world, DefaultPipeline* pipeline)
+{
+    auto* particles = dynamic_cast<ParticleSystem*>(ParticleSystemBase::GetCurrent());
+    Renderer* renderer = engine->GetRender();
+    if (!particles || engine->GetParticleSystem() != particles || !renderer ||
+        !particles->GetBuffer(ParticleSystem::BatchKind::Sprite, 0))
+        return Fail("the engine's particle system");
+    const int before = MemoryManager::GetUsage(MEMUSAGE_PARTICLES);
+    VObjectResource* object = g_pResources ? g_pResources->GetVObject(CStr("particles/spray.ptc"), 0) : nullptr;
+    auto* effect = object ? dynamic_cast<ParticleEffect*>(object) : nullptr;
+    int result = 0;
+    std::string rows;
+    if (!effect || effect->GetNumEmitors() != 3)
+        result = Fail("loading particles/spray.ptc");
+    for (uint e = 0; result == 0 && e < effect->GetNumEmitors(); ++e) {
+        const uint row = effect->GetEmitor(e)->rowId;
+        if (row == EmitorTextureGraph::NO_ROW || !particles->GetParamTexture(row))
+            result = Fail("the parameter rows of particles/spray.ptc");
+        rows += (e ? ", " : "") + std::to_string(row);
+    }
+    Entity* entity = nullptr;
+    int counted = 0;
+    if (result == 0) {
+        entity = new Entity();
+        Matrix43 placement(true);
+        placement.m[3] = Vector3(160, 0, 40);
+        entity->ISetMatrix(placement);
+        world->AddEntity(entity);
+        entity->SetFlags(TFL_VISIBLE);
+        if (!entity->SetObject(effect, ""))
+            result = Fail("showing particles/spray.ptc");
+        entity->DirtyFlags(TFL_RELINK);
+        entity->Update();
+        counted = MemoryManager::GetUsage(MEMUSAGE_PARTICLES);
+    }
+    for (int frame = 0; result == 0 && frame < QUAY_PARTICLE_FRAMES; ++frame) {
+        world->UpdateTimer(1.0 / 60.0, frame / 60.0);
+        if (renderer->BeginScene() != 0) {
+            result = Fail("beginning a frame of particles");
+            break;
+        }
+        if (!world->Render(pipeline, 0))
+            result = Fail("rendering the quay's particles");
+        renderer->EndScene();
+        renderer->Present();
+        if (particles->GetObjectId() != -1)
+            result = Fail("the particle module's pipeline object");
+    }
+    if (entity) {
+        entity->SetObject(nullptr, nullptr);
+        world->RemoveEntity(entity);
+        delete entity;
+    }
+    if (object)
+        object->Release(true);
+    const int after = MemoryManager::GetUsage(MEMUSAGE_PARTICLES);
+    if (result == 0) {
+        LogF(0, "particles: particles/spray.ptc: 3 emitters, rows %s, Particles %d Kbytes, after unload %d%s",
+             rows.c_str(), counted / 1024, (after - before) / 1024, after == before ? ": ok" : "");
+        if (after != before || counted <= before)
+            result = Fail("the particle memory count of particles/spray.ptc");
+    }
+    return result;
+}
+
 int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std::string& profile)
 {
     Renderer* renderer = engine->GetRender();
@@ -573,6 +649,10 @@ int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std:
         }
         Terrain::Release(&terrain);
     }
+
+    // The spray effect in a quay entity, drawn through the particle module.
+    if (result == 0)
+        result = RunQuayParticles(engine, world, pipeline);
 
     if (probe)
         probe->Destroy();

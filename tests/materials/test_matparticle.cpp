@@ -13,13 +13,15 @@
 #include "materials/qlr_matparticle.h"
 #include "render/qlr_rendindexbuffer.h"
 #include "class_fixture.h"
-#include "standins/qlr_particlebatchmesh.h"
-#include "standins/qlr_particleparametertextures.h"
-#include "standins/qlr_standinemitordef.h"
+#include "particles/qlr_emitordef.h"
+#include "particles/qlr_emitortexturegraph.h"
+#include "particles/qlr_particlesystem.h"
 
 using namespace class_fixture;
 
 namespace {
+
+using ParticleBatchKind = ParticleSystem::BatchKind;
 
 class ParticleTest : public SpecialClassTest {
 protected:
@@ -34,11 +36,11 @@ protected:
         streak = dynamic_cast<MatParticleStreak*>(Class("ParticleStreak"));
         ASSERT_TRUE(particle && sprite && point && streak);
 
-        table = new ParticleParameterTextures();
-        // A batch's emitter: its parameter texture from the test's table.
+        graph = new EmitorTextureGraph(renderer);
+        // A batch's emitter: its parameter texture from the test's pages.
         world.particleEmitter = [this](const void* record, Texture** parameters, float values[3]) {
             const auto* e = static_cast<const ParticleBatchEmitor*>(record);
-            *parameters = table->Get(e->GetParamRow());
+            *parameters = graph->GetTexture(e->GetParamRow());
             values[0] = e->GetShaderParm();
             values[1] = e->GetSize();
             values[2] = e->GetStretch();
@@ -57,15 +59,16 @@ protected:
     {
         if (batch)
             batch->Release();
-        delete table;
+        emitor.rowId = EmitorTextureGraph::NO_ROW;
+        delete graph;
         SpecialClassTest::TearDown();
     }
 
     // The record of a batch as the particle system fills it.
     void Fill(ParticleBatchKind kind, uint position, uint count)
     {
-        FillParticleBatchMesh(item.mesh, kind, batch, position, count, &emitor);
-        item.user = &emitor;
+        ParticleSystem::FillBatchMesh(item.mesh, kind, batch, position, count);
+        item.user = static_cast<ParticleBatchEmitor*>(&emitor);
     }
     static float Bits(uint word)
     {
@@ -84,9 +87,9 @@ protected:
     MatParticleSprite* sprite = nullptr;
     MatParticlePoint* point = nullptr;
     MatParticleStreak* streak = nullptr;
-    ParticleParameterTextures* table = nullptr;
+    EmitorTextureGraph* graph = nullptr;
     VertexBuffer* batch = nullptr;
-    StandInEmitorDef emitor{};
+    EmitorDef emitor{};
 };
 
 TEST_F(ParticleTest, TypesDescriptionsAndRegistrationOrder)
@@ -412,10 +415,13 @@ TEST_F(ParticleTest, AxesAndPointSpritesOfEachKind)
 TEST_F(ParticleTest, BatchesDrawAsTheParticleSystemFillsThem)
 {
     namespace g = plat::gfx9;
-    Texture* parameters = system->GetTexture(MV_GRAY_TEXTURE);
+    const uint texels[EmitorTextureGraph::ROW_TEXELS] = {};
+    emitor.rowId = graph->WriteRow(EmitorTextureGraph::NO_ROW, 0, texels);
+    Texture* parameters = graph->GetTexture(emitor.rowId);
     ASSERT_NE(parameters, nullptr);
-    ASSERT_TRUE(table->Set(3, parameters));
-    emitor = StandInEmitorDef{3, 0.5f, 7.0f, 2.0f};
+    emitor.rowCoord = 0.5f;
+    emitor.sizeMul = 7.0f;
+    emitor.stretchMul = 2.0f;
 
     const struct {
         MatParticle* cls;
@@ -468,8 +474,9 @@ TEST_F(ParticleTest, BatchesDrawAsTheParticleSystemFillsThem)
     }
     EXPECT_EQ(device()->CountFlags(g::Flag::DrawRange), 0u);
 
-    // Without a particle system's texture the sampler is emptied.
-    emitor.parameterTexture = 9;
+    // Without a parameter texture the sampler is emptied.
+    graph->ReleaseRow(emitor.rowId);
+    emitor.rowId = EmitorTextureGraph::NO_ROW;
     Fill(ParticleBatchKind::Sprite, 0, 2);
     const gfx::DrawSnapshot* s = DrawOne(sprite, PASS_AMBIENT, Finalized(sprite));
     ASSERT_NE(s, nullptr);

@@ -3,7 +3,7 @@
 // during the pass.
 #include "bsp_fixture.h"
 #include "physics/qlr_bulletmanager.h"
-#include "standins/qlr_standinparticlesystem.h"
+#include "recording_particles.h"
 
 namespace qlr_test {
 namespace {
@@ -92,12 +92,8 @@ TEST_F(PassTest, FrameAndPostFrameAroundThePhysicsStep)
     world->SetPhysics(physics);
     // The world's step names itself to the current particle system and
     // ends its simulation.
-    StandInParticleSystem particles;
-    struct Current {
-        explicit Current(ParticleSystem* system) { ParticleSystem::SetCurrent(system); }
-        ~Current() { ParticleSystem::SetCurrent(nullptr); }
-    } current(&particles);
-    const uint ended = particles.GetEndCount();
+    recording_particles::RecordingParticles particles;
+    const uint ended = particles.ended;
     BoxEntity* parent = Active("parent", EV_FRAME | EV_POSTFRAME);
     BoxEntity* child = Active("child", EV_FRAME | EV_POSTFRAME);
     BoxEntity* plain = Active("plain", EV_FRAME | EV_POSTSIMULATE);
@@ -118,9 +114,10 @@ TEST_F(PassTest, FrameAndPostFrameAroundThePhysicsStep)
     EXPECT_EQ(log.Count("plain:postframe"), 0);
     // The physics step ran once, between the frame and post-frame events.
     EXPECT_EQ(log.Count("plain:postsimulate"), 1);
-    EXPECT_EQ(particles.GetEndCount(), ended + 1);
-    EXPECT_EQ(particles.GetLastEnded(), world);
-    EXPECT_EQ(particles.GetCurrentWorld(), world);
+    EXPECT_EQ(particles.ended, ended + 1);
+    EXPECT_EQ(particles.lastBegun, world);
+    EXPECT_EQ(particles.lastEnded, world);
+    EXPECT_EQ(particles.GetCurrentWorld(), nullptr); // forgotten at the end
     size_t lastFrame = 0, firstPost = log.calls.size(), step = 0;
     for (size_t i = 0; i < log.calls.size(); ++i) {
         if (log.calls[i].find(":frame") != std::string::npos)

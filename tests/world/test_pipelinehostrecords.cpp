@@ -12,10 +12,8 @@
 #include "materials/qlr_materialsystem.h"
 #include "materials/qlr_matoccluder.h"
 #include "render/qlr_texture.h"
-#include "standins/qlr_particlebatchmesh.h"
-#include "standins/qlr_particleparametertextures.h"
-#include "standins/qlr_standinemitordef.h"
-#include "standins/qlr_standinparticlesystem.h"
+#include "particles/qlr_emitordef.h"
+#include "particles/qlr_particlesystem.h"
 #include "support/shader_root.h"
 #include "world/qlr_decal.h"
 #include "world/qlr_pipeline.h"
@@ -137,9 +135,13 @@ TEST_F(PipelineHostRecordsTest, ParticleBatchCarriesItsEmitterToTheMaterials)
 
     // A streak batch of five particles (thirty triangles) from byte 96.
     MeshItem item{};
-    StandInEmitorDef emitor{7, 1.5f, 3.0f, 0.25f};
-    FillParticleBatchMesh(item, ParticleBatchKind::Streak, nullptr, 96, 30, &emitor);
-    EXPECT_EQ(pipeline.MeshUserData(&item), &emitor);
+    EmitorDef emitor;
+    emitor.rowCoord = 1.5f;
+    emitor.sizeMul = 3.0f;
+    emitor.stretchMul = 0.25f;
+    ParticleSystem::FillBatchMesh(item, ParticleSystem::BatchKind::Streak, nullptr, 96, 30);
+    item.userData = static_cast<ParticleBatchEmitor*>(&emitor);
+    EXPECT_EQ(pipeline.MeshUserData(&item), static_cast<ParticleBatchEmitor*>(&emitor));
     EXPECT_EQ(item.primitiveType, 4);
     EXPECT_EQ(item.vertexStride, 32);
     EXPECT_EQ(item.instanceStreamOffset, 96u);
@@ -148,30 +150,30 @@ TEST_F(PipelineHostRecordsTest, ParticleBatchCarriesItsEmitterToTheMaterials)
     std::memcpy(&instances, &item.firstMatrix, sizeof instances);
     EXPECT_EQ(instances, 5u);
 
-    ParticleSystem* previous = ParticleSystem::GetCurrent();
+    ParticleSystemBase* previous = ParticleSystemBase::GetCurrent();
     Texture* parameters = reinterpret_cast<Texture*>(1);
     float values[3] = {};
-    ParticleSystem::SetCurrent(nullptr);
+    ParticleSystemBase::SetCurrent(nullptr);
     ASSERT_TRUE(pipeline.ParticleEmitter(&emitor, &parameters, values));
     EXPECT_EQ(parameters, nullptr); // no particle system, no table
     EXPECT_EQ(values[0], 1.5f);
     EXPECT_EQ(values[1], 3.0f);
     EXPECT_EQ(values[2], 0.25f);
     {
-        StandInParticleSystem particles;
-        ParticleParameterTextures table;
-        Texture* gray = materials->GetTexture(MV_GRAY_TEXTURE);
-        ASSERT_NE(gray, nullptr);
-        ASSERT_TRUE(table.Set(7, gray));
-        EXPECT_FALSE(table.Set(ParticleParameterTextures::COUNT, gray));
-        particles.SetParameterTextures(&table);
-        ParticleSystem::SetCurrent(&particles);
+        // The row's page of the current system's parameter textures.
+        ParticleSystem particles(materials->GetRenderer());
+        const uint texels[EmitorTextureGraph::ROW_TEXELS] = {};
+        emitor.rowId = particles.GetTextureGraph().WriteRow(EmitorTextureGraph::NO_ROW, 0, texels);
+        Texture* page = particles.GetParamTexture(emitor.rowId);
+        ASSERT_NE(page, nullptr);
+        ParticleSystemBase::SetCurrent(&particles);
         ASSERT_TRUE(pipeline.ParticleEmitter(&emitor, &parameters, values));
-        EXPECT_EQ(parameters, gray);
-        emitor.parameterTexture = 8;
+        EXPECT_EQ(parameters, page);
+        particles.GetTextureGraph().ReleaseRow(emitor.rowId);
         ASSERT_TRUE(pipeline.ParticleEmitter(&emitor, &parameters, values));
-        EXPECT_EQ(parameters, nullptr);
-        ParticleSystem::SetCurrent(previous);
+        EXPECT_EQ(parameters, nullptr); // the page let its texture go
+        emitor.rowId = EmitorTextureGraph::NO_ROW;
+        ParticleSystemBase::SetCurrent(previous);
     }
 
     Matrix43 camera(false);

@@ -13,7 +13,7 @@
 #include "render/qlr_rendindexbuffer.h"
 #include "render/qlr_rendvertexbuffer.h"
 #include "pipeline_fixture.h"
-#include "standins/qlr_standinparticlesystem.h"
+#include "recording_particles.h"
 #include "support/flat_terrain.h"
 #include "terrain/qlr_terrainblock.h"
 #include "support/render_fixture.h"
@@ -104,12 +104,6 @@ public:
 
 private:
     std::vector<std::string>* m_pLog;
-};
-
-// Makes a particle system current for a scope.
-struct CurrentParticles {
-    explicit CurrentParticles(ParticleSystem* system) { ParticleSystem::SetCurrent(system); }
-    ~CurrentParticles() { ParticleSystem::SetCurrent(nullptr); }
 };
 
 // An instance showing a camera's render target.
@@ -511,13 +505,12 @@ TEST_F(RenderTargetPassTest, SkyAndFogOfTheReflectionAndTheMainPass)
 }
 
 // A current particle system gets a pipeline object at the start of each
-// frame (-1 when the object table is full) with its batches reset; after the
-// entities are drawn its simulation ends for the world and it draws its
-// particles into the pass's pipeline.
+// frame (-1 when the object table is full); after the entities are drawn its
+// simulation ends for the world and it draws its particles into the pass's
+// pipeline, giving the object back.
 TEST_F(RenderPassTest, TheCurrentParticleSystemFollowsTheEntities)
 {
-    StandInParticleSystem particles;
-    CurrentParticles current(&particles);
+    recording_particles::RecordingParticles particles;
     LoggingModel model(&particles.calls);
     Put("a", AAB(90, 90, -10, 110, 110, 10), &model);
     Look(Vector3(0, -200, 5), Vector3(0, 1, 0));
@@ -527,16 +520,16 @@ TEST_F(RenderPassTest, TheCurrentParticleSystemFollowsTheEntities)
         pipeline = std::make_unique<Pipeline>(nullptr, d);
         pipeline->SetTargetExtents(1280.0f, 720.0f);
         particles.calls.clear();
-        particles.SetNumBatches(5);
-        const uint ended = particles.GetEndCount();
+        const uint ended = particles.ended;
         world->RenderPass(pipeline.get(), 0, nullptr, RENDER_NORMAL);
         EXPECT_EQ(particles.calls,
                   (std::vector<std::string>{objects ? "object 0" : "object -1", "1:a", "end", "render"}));
-        EXPECT_EQ(particles.GetNumBatches(), 0u);
-        EXPECT_EQ(particles.GetLastPipeline(), pipeline.get());
-        EXPECT_EQ(particles.GetEndCount(), ended + 1);
-        EXPECT_EQ(particles.GetLastEnded(), world);
-        EXPECT_EQ(particles.GetCurrentWorld(), world);
+        EXPECT_EQ(particles.GetObjectId(), -1); // given back after drawing
+        EXPECT_EQ(particles.lastPipeline, pipeline.get());
+        EXPECT_EQ(particles.ended, ended + 1);
+        EXPECT_EQ(particles.lastBegun, world);
+        EXPECT_EQ(particles.lastEnded, world);
+        EXPECT_EQ(particles.GetCurrentWorld(), nullptr);
     }
 }
 

@@ -2,16 +2,18 @@
 // its loader built (LoadParticleEffectResource), the OR of the emitters'
 // file flags, the velocity affection the file gives, and the bounds of the
 // emitters. Its instances (ParticleEffectInstance) borrow emitter states
-// from the definitions' pools.
+// from the definitions' pools. The world draws it through the current
+// particle system.
 #pragma once
 
 #include "math/qlr_vector.h"
 #include "particles/qlr_emitordef.h"
 #include "world/qlr_particleeffectbase.h"
+#include "world/qlr_worldvisual.h"
 
 namespace qlr {
 
-class QLR_API ParticleEffect : public ParticleEffectBase {
+class QLR_API ParticleEffect : public ParticleEffectBase, public WorldVisual {
     QLR_TYPE_INFO(ParticleEffect, ParticleEffectBase, TYPEID_PARTICLEEFFECT)
 public:
     ParticleEffect();
@@ -30,6 +32,10 @@ public:
     bool Load(CInputStream* stream) override;
     VObjectInstance* AllocInstance(VObjectOwner* owner, CStr name) override;
     uint GetSize() override;
+    // Hands the entity to the current particle system's list of emitters
+    // to draw.
+    bool Render(const TVisibleEntity& entity, Pipeline* pipeline) override;
+    bool RenderGroup(TVisibleEntity* list, uint first, VisibleGroup* group, Pipeline* pipeline) override;
 
     uint GetNumEmitors() const override { return m_iNumEmitors; }
     const char* EmitorName(uint i) const override;

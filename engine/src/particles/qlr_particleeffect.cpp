@@ -7,8 +7,10 @@
 #include "particles/qlr_emitordef.h"
 #include "particles/qlr_loadparticleeffectresource.h"
 #include "particles/qlr_particleeffectinstance.h"
+#include "particles/qlr_particlesystem.h"
 #include "script/qlr_scriptvariable.h"
 #include "world/qlr_emitorparm.h"
+#include "world/qlr_visibleentity.h"
 
 namespace qlr {
 
@@ -26,6 +28,20 @@ ParticleEffect::ParticleEffect()
 ParticleEffect::~ParticleEffect()
 {
     Unload();
+}
+
+bool ParticleEffect::Render(const TVisibleEntity& entity, Pipeline* pipeline)
+{
+    if (auto* particles = dynamic_cast<ParticleSystem*>(ParticleSystemBase::GetCurrent()))
+        particles->AddEffectToRender(pipeline, entity.entity, 0);
+    return true;
+}
+
+bool ParticleEffect::RenderGroup(TVisibleEntity* list, uint first, VisibleGroup* group, Pipeline* pipeline)
+{
+    for (uint i = first; i < group->end; ++i)
+        Render(list[i], pipeline);
+    return true;
 }
 
 void ParticleEffect::Init()

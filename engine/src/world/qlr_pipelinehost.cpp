@@ -14,7 +14,7 @@
 #include "world/qlr_particlebatchemitor.h"
 #include "world/qlr_fog.h"
 #include "world/qlr_light.h"
-#include "world/qlr_particlesystem.h"
+#include "world/qlr_particlesystembase.h"
 #include "world/qlr_skydomerenderer.h"
 #include "resources/qlr_resourcemanager.h"
 #include "terrain/qlr_terrain.h"
@@ -166,7 +166,7 @@ bool Pipeline::Occluder(const void* record, AAB* box, Matrix43* placement) const
 bool Pipeline::ParticleEmitter(const void* record, Texture** parameters, float values[3]) const
 {
     const auto* emitor = static_cast<const ParticleBatchEmitor*>(record);
-    const ParticleSystem* particles = ParticleSystem::GetCurrent();
+    const ParticleSystemBase* particles = ParticleSystemBase::GetCurrent();
     *parameters = particles ? particles->GetParamTexture(emitor->GetParamRow()) : nullptr;
     values[0] = emitor->GetShaderParm();
     values[1] = emitor->GetSize();

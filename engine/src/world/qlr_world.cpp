@@ -7,7 +7,7 @@
 #include "render/qlr_texture.h"
 #include "resources/qlr_vobject.h"
 #include "script/qlr_scriptcontext.h"
-#include "world/qlr_particlesystem.h"
+#include "world/qlr_particlesystembase.h"
 #include "terrain/qlr_terrain.h"
 
 namespace qlr {
@@ -177,7 +177,7 @@ void World::InternalUpdateEntities()
 {
     FreeDeletedEntities();
     const float slice = static_cast<float>(GetTimeSlice());
-    if (ParticleSystem* particles = ParticleSystem::GetCurrent())
+    if (ParticleSystemBase* particles = ParticleSystemBase::GetCurrent())
         particles->BeginSimulation(this);
     Entity* worldEntity = GetWorldEntity();
 
@@ -234,7 +234,7 @@ void World::InternalUpdateEntities()
         if (!worldEntity->IsDeleted())
             SendEvent(worldEntity, worldEntity, EV_POSTFRAME);
     }
-    if (ParticleSystem* particles = ParticleSystem::GetCurrent())
+    if (ParticleSystemBase* particles = ParticleSystemBase::GetCurrent())
         particles->EndSimulation(this);
     for (uint i = 0; i < post.Count(); ++i) {
         Entity* entity = post[i];

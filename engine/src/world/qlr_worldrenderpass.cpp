@@ -8,7 +8,7 @@
 #include "world/qlr_defaultpipeline.h"
 #include "world/qlr_skydomerenderer.h"
 #include "world/qlr_occluders.h"
-#include "world/qlr_particlesystem.h"
+#include "world/qlr_particlesystembase.h"
 #include "world/qlr_pipeline.h"
 #include "world/qlr_postprocesseffect.h"
 #include "terrain/qlr_terrain.h"
@@ -420,7 +420,7 @@ void World::RenderPass(Pipeline* pipeline, uint camera, const ViewFrustum* frust
     pipeline->BeginFrame(this, type, camera, view);
 
     // 6. the particles' object of this frame
-    if (ParticleSystem* particles = ParticleSystem::GetCurrent())
+    if (ParticleSystemBase* particles = ParticleSystemBase::GetCurrent())
         particles->BeginRender(pipeline);
 
     // 7. visibility bookkeeping
@@ -469,10 +469,10 @@ void World::RenderPass(Pipeline* pipeline, uint camera, const ViewFrustum* frust
     // 12, 13. the visible entities, then the particles
     if (outermost && m_pWorldEventHandler)
         m_pWorldEventHandler->HandleEvent(WorldAfterVisibilityEvent(this, camera, type, pipeline));
-    if (ParticleSystem* particles = ParticleSystem::GetCurrent())
+    if (ParticleSystemBase* particles = ParticleSystemBase::GetCurrent())
         particles->BeginSimulation(this);
     RenderEntities(pipeline, camera, m_iRecursionLevel, type);
-    if (ParticleSystem* particles = ParticleSystem::GetCurrent()) {
+    if (ParticleSystemBase* particles = ParticleSystemBase::GetCurrent()) {
         particles->EndSimulation(this);
         particles->RenderParticles(pipeline);
     }

@@ -4,9 +4,8 @@
 // names the world again, ends the simulation after the entities and has the
 // system draw its particles before the pipeline draws. The particle
 // materials read the emitter parameter textures through it. The particle
-// subsystem's module implements it; until that subsystem exists its stand-in
-// does (the shell's module table makes it through its module maker). The
-// world drives the current system only; none is current until one is set.
+// subsystem's module (ParticleSystem) implements it and makes itself current
+// when the engine inserts it; the world drives the current system only.
 #pragma once
 
 #include "core/qlr_module.h"
@@ -17,19 +16,19 @@ class BaseWorld;
 class Pipeline;
 class Texture;
 
-class QLR_API ParticleSystem : public Module {
-    QLR_TYPE_INFO(ParticleSystem, Module, MODULE_PARTICLESYSTEM)
+class QLR_API ParticleSystemBase : public Module {
+    QLR_TYPE_INFO(ParticleSystemBase, Module, MODULE_PARTICLESYSTEM)
 public:
     using Module::SetCurrent;
     // The current system (null: none); the caller keeps it.
-    static ParticleSystem* GetCurrent();
-    static void SetCurrent(ParticleSystem* system);
+    static ParticleSystemBase* GetCurrent();
+    static void SetCurrent(ParticleSystemBase* system);
 
     virtual void BeginSimulation(BaseWorld* world) = 0;
     virtual void EndSimulation(BaseWorld* world) = 0;
     virtual void BeginRender(Pipeline* pipeline) = 0;
     virtual void RenderParticles(Pipeline* pipeline) = 0;
-    // The emitter parameter texture of a row (null: none).
+    // The emitter parameter texture of a row id (null: none).
     virtual Texture* GetParamTexture(uint row) const = 0;
 };
 
