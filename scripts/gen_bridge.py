@@ -346,6 +346,9 @@ LINKED = {
 # Members of the generated native classes: state that the linked accessors
 # read and the small bodies of those accessors.
 MEMBERS = {
+    'Carrier': '''    // A carrier without an owner takes its player's carrier record.
+    EntityBasic* MakeDefaultOwner(VHPlayer* player) override { return TakeCarrierRecord(player); }
+    std::uint32_t m_carrierData = 0;''',
     'SpawnPoint': '''    // The spawn point's default style identifier.
     int GetDefaultStyle() { return m_defaultStyle; }
     int m_defaultStyle = 0;''',

@@ -14,6 +14,7 @@
 #include "ZeveDed/Shell/SessionTables.h"
 #include "datalib/DataTemplateStore.h"
 #include "datalib/DbexWriter.h"
+#include "standins/StandInAIManager.h"
 #include "standins/StandInTimeWarp.h"
 #include "support/log_capture.h"
 
@@ -201,4 +202,27 @@ TEST(SessionTablesTest, TimeWarpRunsTheGameAtTheConstantsFactor)
     warp.Advance(0.5f);
     EXPECT_FALSE(game.IsTimeWarp());
     GetGameConstants() = GameConstants();
+}
+
+TEST(SessionTablesTest, TheUnitTemplateTableNamesTheScriptClassOfEachStylesEntity)
+{
+    // Every text column of this cache reads "row": the entity rows' names
+    // are the class names.
+    const std::vector<uint8_t> cache = Cache({{"Entity", {{5, {}}}},
+                                              {"EntityStyle", {{11, {{"Entity", 5}}}, {12, {{"Entity", 6}}}, {13, {}}}}});
+    DataTemplateStore store("", cache.data(), cache.size(), kCacheId);
+    ASSERT_EQ(store.Result, 0);
+    gamestandins::StandInAIManager ai;
+    ai.SetUnitClassName(99, "Stale");
+    // Styles naming no entity row, or one the table lacks, make no unit;
+    // the rows before are dropped.
+    EXPECT_EQ(ai.ReadUnitTemplates(&store), 1u);
+    ASSERT_NE(ai.GetUnitClassName(11), nullptr);
+    EXPECT_STREQ(ai.GetUnitClassName(11), "row");
+    EXPECT_FALSE(ai.GetUnitTemplate(11)->highlight);
+    EXPECT_EQ(ai.GetUnitTemplate(11)->slotKind, 0);
+    for (int id : {12, 13, 99, -1})
+        EXPECT_EQ(ai.GetUnitTemplate(id), nullptr) << id;
+    EXPECT_EQ(ai.ReadUnitTemplates(nullptr), 0u);
+    EXPECT_EQ(ai.GetUnitTemplate(11), nullptr);
 }

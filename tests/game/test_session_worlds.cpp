@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/DebugSpawner.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/EnvironmentManager.h"
@@ -585,6 +586,121 @@ TEST_F(SessionWorlds, SpawnedUnitsAreSetUpInOrderUpToTheTrackedLimit)
                          "be checked!"),
               1);
     EXPECT_TRUE(game->GetSpawnedEntities().empty());
+}
+
+TEST_F(SessionWorlds, UnitTemplatesDecideTheClassTheHighlightAndTheMainSlotBuilding)
+{
+    auto* stand = static_cast<gamestandins::StandInAIManager*>(ai.get());
+    const auto unit = [](const char* cls, bool highlight, int slotKind) {
+        AIManager::UnitTemplate t;
+        t.className = cls;
+        t.highlight = highlight;
+        t.slotKind = slotKind;
+        return t;
+    };
+    stand->SetUnitTemplate(20, unit("Carrier", false, 0));
+    stand->SetUnitTemplate(21, unit("SlotBuilding", false, 1));
+    stand->SetUnitTemplate(22, unit("SlotBuilding", false, 0));
+    stand->SetUnitTemplate(23, unit("CommandCenter", false, 1));
+    stand->SetUnitTemplate(24, unit("Scout", true, 1));
+    ASSERT_TRUE(PlayMissionWithPlayers());
+    qlr::Matrix43 at;
+    at.SetIdentity();
+    auto spawn = [&](int player, int templateId, bool useMatrix, game::EntityBasic* owner = nullptr) {
+        auto* entity =
+            dynamic_cast<game::InteractiveEntity*>(game->SpawnEntity(player, owner, at, templateId, useMatrix, 0, 0, 0));
+        EXPECT_NE(entity, nullptr) << templateId;
+        return entity;
+    };
+
+    // A carrier without an owner takes its player's carrier record; the
+    // neutral player has none, so its carrier keeps a record of its own.
+    VHPlayer* me = game->GetPlayer(1);
+    game::InteractiveEntity* carrier = spawn(1, 20, false);
+    ASSERT_NE(me->GetCarrierBasic(), nullptr);
+    EXPECT_EQ(carrier->GetOwner(), me->GetCarrierBasic());
+    EXPECT_EQ(me->GetCarrierBasic()->GetEntity(), carrier);
+    EXPECT_EQ(me->GetCarrierBasic()->GetPlayer(), me);
+    EXPECT_EQ(me->GetCarrierBasic()->GetSlot(), 0u);
+    EXPECT_EQ(game->GetPlayer(0)->GetCarrierBasic(), nullptr);
+    game::InteractiveEntity* neutralCarrier = spawn(0, 20, false);
+    ASSERT_NE(neutralCarrier->GetOwner(), nullptr);
+    EXPECT_NE(neutralCarrier->GetOwner(), me->GetCarrierBasic());
+    EXPECT_EQ(neutralCarrier->GetOwner()->GetEntity(), neutralCarrier);
+    // A carrier given a record keeps that one; any other unit makes its own.
+    game::EntityBasic given;
+    EXPECT_EQ(spawn(1, 20, false, &given)->GetOwner(), &given);
+    EXPECT_NE(spawn(1, 24, false)->GetOwner(), me->GetCarrierBasic());
+
+    // The template's highlight flag counts only for a unit placed by
+    // position.
+    EXPECT_TRUE(spawn(1, 24, false)->IsHighlighted());
+    EXPECT_FALSE(spawn(1, 24, true)->IsHighlighted());
+    EXPECT_FALSE(carrier->IsHighlighted());
+
+    // Only a slot building of slot kind 1 becomes the main one, the last
+    // tracked wins, and it is forgotten as it leaves; a command centre is
+    // the command centre whatever its slot kind, and a unit of slot kind 1
+    // is neither.
+    EXPECT_EQ(game->GetMainSlotBuilding(), nullptr);
+    spawn(1, 22, false);
+    EXPECT_EQ(game->GetMainSlotBuilding(), nullptr);
+    game::InteractiveEntity* first = spawn(1, 21, false);
+    EXPECT_EQ(game->GetMainSlotBuilding(), first);
+    game::InteractiveEntity* main = spawn(1, 21, false);
+    EXPECT_EQ(game->GetMainSlotBuilding(), main);
+    game::InteractiveEntity* center = spawn(1, 23, false);
+    EXPECT_EQ(game->GetCommandCenter(), center);
+    EXPECT_EQ(game->GetMainSlotBuilding(), main);
+    game->UntrackEntity(main);
+    EXPECT_EQ(game->GetMainSlotBuilding(), nullptr);
+    game->ClearTracked();
+    EXPECT_EQ(game->GetCommandCenter(), nullptr);
+}
+
+TEST_F(SessionWorlds, TheDebugSpawnerFillsTheTrackedListAndTheMarkersAndTakesThemBack)
+{
+    auto* stand = static_cast<gamestandins::StandInAIManager*>(ai.get());
+    stand->SetUnitClassName(7, "Scout");
+    stand->SetUnitClassName(8, "NoSuchClass");
+    stand->SetUnitClassName(9, "Depot");
+    ASSERT_TRUE(PlayMissionWithPlayers());
+    ASSERT_EQ(game->GetPlayerCount(), 3u);
+    qlr::Instance* mine = context->New("VHPlayer", false, nullptr);
+    game->GetPlayer(1)->SetScriptObject(mine);
+
+    DebugSpawner spawner;
+    EXPECT_EQ(spawner.Fill(*game, CGame::MaxMarkers), CGame::MaxTracked);
+    EXPECT_FALSE(game->CanSpawn());
+    // Players 1 and 2 in turn, the template without a class dropped.
+    const auto& tracked = game->GetSpawnedEntities();
+    ASSERT_EQ(tracked.size(), CGame::MaxTracked);
+    EXPECT_EQ(tracked[0]->GetPlayer(), mine);
+    ASSERT_NE(game->GetPlayer(2)->GetScriptObject(), nullptr);
+    EXPECT_EQ(tracked[1]->GetPlayer(), game->GetPlayer(2)->GetScriptObject());
+    EXPECT_TRUE(tracked[0]->InstanceOf(context->FindClass("Scout")));
+    EXPECT_TRUE(tracked[1]->InstanceOf(context->FindClass("Depot")));
+    EXPECT_NE(tracked[0]->GetOrigin().x, tracked[1]->GetOrigin().x);
+    // The markers show the first units, by their units' sides, each unit
+    // with its AI object in the session's list.
+    EXPECT_EQ(spawner.GetMarkerCount(), CGame::MaxMarkers);
+    EXPECT_EQ(game->GetOwnMarkerCount(), CGame::MaxMarkers / 2);
+    EXPECT_EQ(game->GetOtherMarkerCount(), CGame::MaxMarkers / 2);
+    EXPECT_EQ(game->GetEntityAIs().size(), CGame::MaxMarkers);
+
+    // A full list spawns nothing more.
+    DebugSpawner second;
+    EXPECT_EQ(second.Fill(*game, 0), 0u);
+
+    spawner.Clear(*game);
+    EXPECT_EQ(game->GetOwnMarkerCount() + game->GetOtherMarkerCount() + game->GetNeutralMarkerCount(), 0u);
+    EXPECT_TRUE(game->GetEntityAIs().empty());
+    game->DestroyWorld();
+    spawner.ReleasePlayers(*game);
+    EXPECT_EQ(game->GetPlayer(1)->GetScriptObject(), mine) << "a player's own object stays";
+    EXPECT_EQ(game->GetPlayer(2)->GetScriptObject(), nullptr);
+    game->GetPlayer(1)->SetScriptObject(nullptr);
+    mine->Delete();
 }
 
 TEST_F(SessionWorlds, MarkersAreKeptBySideWithinTheirArrays)

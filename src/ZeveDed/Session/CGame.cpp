@@ -7,7 +7,9 @@
 
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Session/CampaignEvents.h"
+#include "ZeveDed/Session/DebugSpawner.h"
 #include "ZeveDed/Session/ScriptEvent.h"
+#include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameApplication.h"
@@ -502,8 +504,18 @@ bool CGame::TrackEntity(game::GameEntity* entity)
         return false;
     }
     m_trackedEntities.push_back(entity);
-    if (boundclass::CommandCenter && entity->InstanceOf(boundclass::CommandCenter))
+    if (!boundclass::Building || !entity->InstanceOf(boundclass::Building))
+        return true;
+    if (boundclass::CommandCenter && entity->InstanceOf(boundclass::CommandCenter)) {
         m_commandCenter = entity;
+    } else if (boundclass::SlotBuilding && entity->InstanceOf(boundclass::SlotBuilding)) {
+        // The slot building whose template makes it the island's main one.
+        const auto* building = dynamic_cast<const game::InteractiveEntity*>(entity);
+        const AIManager* ai = GetAIManager();
+        const AIManager::UnitTemplate* unit = building && ai ? ai->GetUnitTemplate(building->GetTemplateId()) : nullptr;
+        if (unit && unit->slotKind == 1)
+            m_mainSlotBuilding = entity;
+    }
     return true;
 }
 
@@ -513,6 +525,8 @@ void CGame::UntrackEntity(game::GameEntity* entity)
                             m_trackedEntities.end());
     if (m_commandCenter == entity)
         m_commandCenter = nullptr;
+    if (m_mainSlotBuilding == entity)
+        m_mainSlotBuilding = nullptr;
     if (m_pointedUnit == entity)
         m_pointedUnit = nullptr;
     // Its AI object leaves the session's list; the entity deletes it.
@@ -524,6 +538,7 @@ void CGame::ClearTracked()
 {
     m_trackedEntities.clear();
     m_commandCenter = nullptr;
+    m_mainSlotBuilding = nullptr;
     m_trackRefusalLogged = false;
 }
 

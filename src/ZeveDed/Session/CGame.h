@@ -17,6 +17,7 @@
 #include "script/qlr_instance.h"
 
 class CutscenePlayer;
+class DebugSpawner;
 class GameView;
 class Hud;
 class IslandModel;
@@ -254,7 +255,8 @@ public:
     bool CanSpawn() const { return m_trackedEntities.size() < MaxTracked; }
     // An entity's announcement from its initialisation; false (logged once
     // a world) when the list is full. A "CommandCenter" becomes the
-    // command centre.
+    // command centre, a "SlotBuilding" of slot kind 1 the main slot
+    // building.
     bool TrackEntity(game::GameEntity* entity);
     // Removal with the entity; the cursor and command centre slots forget
     // it.
@@ -332,6 +334,9 @@ public:
     void ClearMarkers();
     const std::vector<game::GameEntity*>& GetSpawnedEntities() const { return m_trackedEntities; }
     game::GameEntity* GetCommandCenter() const { return m_commandCenter; }
+    // The last tracked slot building whose template makes it the island's
+    // main one (slot kind 1).
+    game::GameEntity* GetMainSlotBuilding() const { return m_mainSlotBuilding; }
     // The nearest tracked entity of player (any player when null) to point
     // that is not destroyed (health above 0) and is neither exclude; without
     // exclude2 it must also not be disabled. Ties keep the first found.
@@ -621,6 +626,11 @@ private:
     int m_spawnLayer = 0;
     float m_menuWeather = 0.0f;
     bool m_indoor = false;
+    // Armed by the start parameter "spawner": loads each island world the
+    // session activates with units and markers; its markers go before the
+    // world.
+    void RunDebugSpawner(unsigned flags);
+    std::unique_ptr<DebugSpawner> m_spawner;
     std::unique_ptr<GameView> m_gameView;
     std::unique_ptr<PlayerController> m_playerController;
     std::unique_ptr<CutscenePlayer> m_cutscenes;
@@ -663,6 +673,7 @@ private:
     std::vector<game::GameEntity*> m_trackedEntities;
     bool m_reassigning = false;
     game::GameEntity* m_commandCenter = nullptr;
+    game::GameEntity* m_mainSlotBuilding = nullptr;
     bool m_trackRefusalLogged = false;
     std::string m_requestedWorld;
     std::string m_lastWorld;
