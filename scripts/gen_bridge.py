@@ -636,6 +636,12 @@ CGAME_NATIVES = [
     'void StopDialog(int id)', 'bool IsCutscenePlaying(int id)', 'bool IsCarrierCutscenePlaying(int id)',
     'bool InCutscene()', 'void AddOverseer(GameEntity a, GameEntity b)',
     'void RemoveOverseer(GameEntity a, GameEntity b)',
+    'void SavePersistentInt(int value)', 'void SavePersistentFloat(float value)', 'void SavePersistentBool(bool value)',
+    'int LoadPersistentInt()', 'float LoadPersistentFloat()', 'bool LoadPersistentBool()',
+    'string GetEntitySortForItem(int item)',
+    'int ShowDialog(int id, string text, string caption, int kind, int a, int b, int c)',
+    'int ShowMessageBox(int id, string text, string caption, int kind)',
+    'CommandCenter GetCommandCenter()', 'SlotBuilding GetMainSlotBuilding()',
 ]
 
 

@@ -696,4 +696,15 @@ class CGame
     proto native int InCutscene();
     proto native void AddOverseer(GameEntity a, GameEntity b);
     proto native void RemoveOverseer(GameEntity a, GameEntity b);
+    proto native void SavePersistentInt(int value);
+    proto native void SavePersistentFloat(float value);
+    proto native void SavePersistentBool(int value);
+    proto native int LoadPersistentInt();
+    proto native float LoadPersistentFloat();
+    proto native int LoadPersistentBool();
+    proto native string GetEntitySortForItem(int item);
+    proto native int ShowDialog(int id, string text, string caption, int kind, int a, int b, int c);
+    proto native int ShowMessageBox(int id, string text, string caption, int kind);
+    proto native CommandCenter GetCommandCenter();
+    proto native SlotBuilding GetMainSlotBuilding();
 }

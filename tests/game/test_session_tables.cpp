@@ -226,3 +226,17 @@ TEST(SessionTablesTest, TheUnitTemplateTableNamesTheScriptClassOfEachStylesEntit
     EXPECT_EQ(ai.ReadUnitTemplates(nullptr), 0u);
     EXPECT_EQ(ai.GetUnitTemplate(11), nullptr);
 }
+
+TEST(SessionTablesTest, AnItemsEntitySortIsNamedUnlessTheItemOrTheSortIsADummy)
+{
+    const std::vector<uint8_t> cache = Cache(
+        {{"ItemSort", {{3, {}}}}, {"Item", {{1001, {{"EntitySort", 3}}}, {1002, {{"EntitySort", 9}}}, {1003, {}}}}});
+    CGame game;
+    EXPECT_EQ(game.GetEntitySortForItem(1001), nullptr) << "no static data";
+    DataTemplateStore store("", cache.data(), cache.size(), kCacheId);
+    ASSERT_EQ(store.Result, 0);
+    ASSERT_NE(game.GetEntitySortForItem(1001), nullptr);
+    EXPECT_STREQ(game.GetEntitySortForItem(1001), "row");
+    for (int item : {1002, 1003, 77, -1})
+        EXPECT_EQ(game.GetEntitySortForItem(item), nullptr) << item;
+}

@@ -31,6 +31,7 @@
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
+#include "ZeveDed/Entities/StandIns/IslandMemory.h"
 #include "sound/qlr_xenvironmentvolume.h"
 #include "standins/StandInAIManager.h"
 #include "standins/StandInAchievements.h"
@@ -130,6 +131,30 @@ void AskAboutCutscenes(MyGame g, int id)
     cutscenePlays = g.IsCutscenePlaying(id);
     carrierCutscenePlays = g.IsCarrierCutscenePlaying(id);
     inCutscene = g.InCutscene();
+}
+int keptInt;
+float keptFloat;
+int keptBool;
+int pastTheEnd;
+int dialogAnswer;
+int boxAnswer;
+void KeepValues(MyGame g)
+{
+    g.SavePersistentInt(-7);
+    g.SavePersistentFloat(2.5);
+    g.SavePersistentBool(1);
+}
+void ReadValues(MyGame g)
+{
+    keptInt = g.LoadPersistentInt();
+    keptFloat = g.LoadPersistentFloat();
+    keptBool = g.LoadPersistentBool();
+    pastTheEnd = g.LoadPersistentInt();
+}
+void AskTheQuestions(MyGame g)
+{
+    dialogAnswer = g.ShowDialog(12, "#text", "#caption", 2, 5, 6, 7);
+    boxAnswer = g.ShowMessageBox(13, "#text2", "#caption2", 0);
 }
 void AskTheInterface(MyGame g, GameEntity e)
 {
@@ -1440,6 +1465,57 @@ TEST_F(SessionWorlds, CarriersGoToTheFreeDockPointsNearestThemAtASessionStart)
     game->DestroyWorld();
     for (qlr::Entity* carrier : carriers)
         carrier->Delete();
+}
+
+TEST_F(SessionWorlds, PersistentValuesAreKeptByIslandAndQuestionBoxesReachTheInterface)
+{
+    ASSERT_TRUE(PlayMissionWithPlayers());
+    qlr::Instance* script = dynamic_cast<qlr::Instance*>(game);
+    auto call = [&](const char* function) {
+        ASSERT_NE(context->CallFunction(function, script), nullptr) << function << LogText();
+    };
+    auto number = [&](const char* name) { return context->GetVariable(name)->value.i; };
+
+    // Without a current island nothing is kept and every value reads 0.
+    game->SetCurrentIsland(nullptr);
+    call("KeepValues");
+    EXPECT_EQ(game->GetIslandMemory().GetRecordCount(), 0u);
+    call("ReadValues");
+    EXPECT_EQ(number("keptInt"), 0);
+
+    // On an island the values come back in the order kept, an int, a float
+    // and a bool, and 0 past them; another island has its own.
+    AddIsland("Reef", "worlds/Other.ent");
+    game->SetCurrentIsland(game->GetIsland(0));
+    call("KeepValues");
+    EXPECT_EQ(game->GetIslandMemory().GetValueCount(0), 3u);
+    game->SetCurrentIsland(game->GetIsland(1));
+    call("ReadValues");
+    EXPECT_EQ(number("keptInt"), 0);
+    game->SetCurrentIsland(game->GetIsland(0));
+    game->GetIslandMemory().RewindValues();
+    call("ReadValues");
+    EXPECT_EQ(number("keptInt"), -7);
+    EXPECT_EQ(context->GetVariable("keptFloat")->value.f, 2.5f);
+    EXPECT_EQ(number("keptBool"), 1);
+    EXPECT_EQ(number("pastTheEnd"), 0);
+    // They are the session's: a reset forgets them.
+    EXPECT_TRUE(game->ResetSession());
+    EXPECT_EQ(game->GetIslandMemory().GetRecordCount(), 0u);
+
+    // The question boxes pass their values to the interface and give back
+    // its answer; the message box's last three are 0, 1, 1.
+    auto* screens = static_cast<gamestandins::StandInUIManager*>(ui.get());
+    screens->m_scriptDialogAnswer = 3;
+    call("AskTheQuestions");
+    EXPECT_EQ(number("dialogAnswer"), 3);
+    EXPECT_EQ(number("boxAnswer"), 3);
+    EXPECT_TRUE(Logged("ShowScriptDialog 12 #caption|#text 2 5 6 7"));
+    EXPECT_TRUE(Logged("ShowScriptDialog 13 #caption2|#text2 0 0 1 1"));
+    SetUIManager(nullptr);
+    call("AskTheQuestions");
+    EXPECT_EQ(number("dialogAnswer"), 0) << "no interface, no answer";
+    SetUIManager(ui.get());
 }
 
 TEST_F(SessionWorlds, TheInterfaceNativesReachTheViewsThePlayersAndTheManagers)

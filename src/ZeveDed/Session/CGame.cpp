@@ -28,6 +28,7 @@
 #include "script/qlr_scriptvariable.h"
 #include "ZeveDed/Entities/StandIns/GameEntity.h"
 #include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
+#include "ZeveDed/Entities/StandIns/IslandMemory.h"
 #include "standins/IslandModel.h"
 #include "ZeveDed/Entities/StandIns/VHPlayer.h"
 
@@ -56,6 +57,7 @@ CGame::CGame(const qlr::Class* cls) : qlr::Instance(cls), m_script(this)
 
 void CGame::MakeParts()
 {
+    m_persistent = std::make_unique<game::IslandMemory>();
     const GameParts& parts = GetGameParts();
     m_gameView.reset(parts.createGameView ? parts.createGameView() : nullptr);
     m_playerController.reset(parts.createPlayerController ? parts.createPlayerController() : nullptr);

@@ -40,6 +40,7 @@ class Instance;
 
 namespace game {
 class EntityAI;
+class IslandMemory;
 class EntityBasic;
 class GameEntity;
 class InteractiveEntity;
@@ -558,6 +559,25 @@ public:
     bool InCutscene() const;
     bool DialogIsPlaying(int id) const;
     void StopDialog(int id);
+    // Persistent values of the current island (its number in the island
+    // list), kept across its worlds: each save appends, each load reads
+    // the next value in the order saved (0 without a current island or
+    // past the values saved). An int and a bool share one form.
+    void SavePersistentInt(int value);
+    void SavePersistentFloat(float value);
+    void SavePersistentBool(bool value) { SavePersistentInt(value ? 1 : 0); }
+    int LoadPersistentInt();
+    float LoadPersistentFloat();
+    bool LoadPersistentBool() { return LoadPersistentInt() != 0; }
+    game::IslandMemory& GetIslandMemory() { return *m_persistent; }
+    // The data-template questions: the name of the item's entity sort
+    // (null for a dummy item or sort).
+    const char* GetEntitySortForItem(int item) const;
+    // A question box of the scripts: its user id, text and caption and the
+    // interface's own four values; ShowMessageBox gives 0, 1, 1 for the
+    // last three. The UI manager's answer; 0 without one.
+    int ShowDialog(int id, const char* text, const char* caption, int kind, int a, int b, int c);
+    int ShowMessageBox(int id, const char* text, const char* caption, int kind) { return ShowDialog(id, text, caption, kind, 0, 1, 1); }
     // Overseers have no part in this game.
     void AddOverseer(qlr::Instance*, qlr::Instance*) {}
     void RemoveOverseer(qlr::Instance*, qlr::Instance*) {}
@@ -631,6 +651,8 @@ private:
     // world.
     void RunDebugSpawner(unsigned flags);
     std::unique_ptr<DebugSpawner> m_spawner;
+    // The scripts' persistent values by island.
+    std::unique_ptr<game::IslandMemory> m_persistent;
     std::unique_ptr<GameView> m_gameView;
     std::unique_ptr<PlayerController> m_playerController;
     std::unique_ptr<CutscenePlayer> m_cutscenes;

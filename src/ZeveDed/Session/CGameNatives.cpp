@@ -1,6 +1,9 @@
 // The script natives of the game object: the switches, the day and time
 // warp, the control modes, the session's world files and requests, the
-// islands, fades, music, game over and the network and view questions.
+// islands, fades, music, game over and the network and view questions, the
+// persistent values, the data-template questions and the question boxes.
+#include <algorithm>
+
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
@@ -11,9 +14,11 @@
 #include "ZeveDed/Shell/MusicPlayer.h"
 #include "ZeveDed/Shell/StrategicView.h"
 #include "ZeveDed/Shell/UIManager.h"
+#include "datalib/DataTemplateStore.h"
 #include "script/qlr_scriptmodule.h"
 #include "shell/qlr_engine.h"
 #include "standins/IslandModel.h"
+#include "ZeveDed/Entities/StandIns/IslandMemory.h"
 #include "ZeveDed/Entities/StandIns/VHPlayer.h"
 #include "world/qlr_baseworld.h"
 
@@ -95,6 +100,17 @@ void CGame::LinkNatives(qlr::ScriptModule* module)
     module->LinkMethod(cls, "IsCutscenePlaying", &CGame::IsCutscenePlaying);
     module->LinkMethod(cls, "IsCarrierCutscenePlaying", &CGame::IsCarrierCutscenePlaying);
     module->LinkMethod(cls, "InCutscene", &CGame::InCutscene);
+    module->LinkMethod(cls, "SavePersistentInt", &CGame::SavePersistentInt);
+    module->LinkMethod(cls, "SavePersistentFloat", &CGame::SavePersistentFloat);
+    module->LinkMethod(cls, "SavePersistentBool", &CGame::SavePersistentBool);
+    module->LinkMethod(cls, "LoadPersistentInt", &CGame::LoadPersistentInt);
+    module->LinkMethod(cls, "LoadPersistentFloat", &CGame::LoadPersistentFloat);
+    module->LinkMethod(cls, "LoadPersistentBool", &CGame::LoadPersistentBool);
+    module->LinkMethod(cls, "GetEntitySortForItem", &CGame::GetEntitySortForItem);
+    module->LinkMethod(cls, "ShowDialog", &CGame::ShowDialog);
+    module->LinkMethod(cls, "ShowMessageBox", &CGame::ShowMessageBox);
+    module->LinkMethod(cls, "GetCommandCenter", &CGame::GetCommandCenter);
+    module->LinkMethod(cls, "GetMainSlotBuilding", &CGame::GetMainSlotBuilding);
     module->LinkMethod(cls, "AddOverseer", &CGame::AddOverseer);
     module->LinkMethod(cls, "RemoveOverseer", &CGame::RemoveOverseer);
 }
@@ -339,4 +355,55 @@ void CGame::AutoSave(const char* name)
     const qlr::Engine* engine = qlr::GetEngine();
     if (engine && engine->GetRuntimeMode())
         RequestAutoSave(name, false);
+}
+
+namespace {
+
+// The island's number in the session's list; -1 without one.
+int NumberOfIsland(const std::vector<IslandModel*>& islands, const IslandModel* island)
+{
+    const auto at = std::find(islands.begin(), islands.end(), island);
+    return island && at != islands.end() ? int(at - islands.begin()) : -1;
+}
+
+} // namespace
+
+void CGame::SavePersistentInt(int value)
+{
+    if (const int island = NumberOfIsland(m_islands, m_currentIsland); island >= 0)
+        m_persistent->SaveInt(island, value);
+}
+
+void CGame::SavePersistentFloat(float value)
+{
+    if (const int island = NumberOfIsland(m_islands, m_currentIsland); island >= 0)
+        m_persistent->SaveFloat(island, value);
+}
+
+int CGame::LoadPersistentInt()
+{
+    const int island = NumberOfIsland(m_islands, m_currentIsland);
+    return island >= 0 ? m_persistent->LoadInt(island) : 0;
+}
+
+float CGame::LoadPersistentFloat()
+{
+    const int island = NumberOfIsland(m_islands, m_currentIsland);
+    return island >= 0 ? m_persistent->LoadFloat(island) : 0.0f;
+}
+
+const char* CGame::GetEntitySortForItem(int item) const
+{
+    const DataTemplateStore* store = DataTemplateStore::GetInstance();
+    const CItemTemplateList* items = store ? store->GetItemList() : nullptr;
+    const CItemTemplate* row = items ? items->Get(item) : nullptr;
+    if (!row || IsDummyRecord(*row) || !row->EntitySortRef || IsDummyRecord(*row->EntitySortRef))
+        return nullptr;
+    return row->EntitySortRef->Name.c_str();
+}
+
+int CGame::ShowDialog(int id, const char* text, const char* caption, int kind, int a, int b, int c)
+{
+    UIManager* ui = GetUIManager();
+    return ui ? ui->ShowScriptDialog(id, text ? text : "", caption ? caption : "", kind, a, b, c) : 0;
 }

@@ -6,6 +6,7 @@
 
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Entities/StandIns/IslandMemory.h"
 #include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Session/EntityDataJob.h"
 #include "ZeveDed/Shell/Achievements.h"
@@ -441,5 +442,6 @@ bool CGame::ResetSession()
     m_instantMissionIsland = -1;
     m_instantMissionWorld.clear();
     m_tactics.clear();
+    m_persistent->Clear();
     return true;
 }
