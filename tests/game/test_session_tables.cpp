@@ -17,48 +17,15 @@
 #include "standins/StandInAIManager.h"
 #include "standins/StandInTimeWarp.h"
 #include "support/log_capture.h"
+#include "template_cache.h"
 
 namespace {
 
 constexpr const char* kCacheId = "session-tables";
 
-// Column values by table and row: the columns not named are zero or empty.
-using Columns = std::map<std::string, float>;
-using Rows = std::map<int, Columns>;
-
 std::vector<uint8_t> Cache(const std::map<std::string, Rows>& tables)
 {
-    DbexWriter writer;
-    for (const TableInfo* table : TemplateListSet::Tables) {
-        writer.BeginTable(*table);
-        Rows rows = {{-1, {}}};
-        if (auto it = tables.find(table->Name); it != tables.end())
-            rows.insert(it->second.begin(), it->second.end());
-        for (const auto& [id, columns] : rows) {
-            writer.WriteInt(id);
-            for (int column = 1; column < table->ColumnCount; ++column) {
-                const auto value = columns.find(table->ColumnNames[column]);
-                const float v = value == columns.end() ? 0.0f : value->second;
-                switch (table->CacheTypes[column]) {
-                case DBEX_STRING:
-                    writer.WriteString("row");
-                    break;
-                case DBEX_FLOAT:
-                    writer.WriteFloat(v);
-                    break;
-                case DBEX_BOOLEAN:
-                    writer.WriteBool(v != 0.0f);
-                    break;
-                default:
-                    writer.WriteInt(int32_t(v));
-                    break;
-                }
-            }
-        }
-    }
-    std::vector<uint8_t> cache;
-    EXPECT_TRUE(writer.Finish(kCacheId, cache)) << writer.Error();
-    return cache;
+    return TemplateCache(tables, kCacheId);
 }
 
 } // namespace

@@ -46,7 +46,9 @@
 #include "ZeveDed/Entities/StandIns/Unit.h"
 #include "ZeveDed/Entities/StandIns/VHPlayer.h"
 #include "support/log_capture.h"
+#include "template_cache.h"
 #include "world/qlr_worldevents.h"
+#include "widgets/qlr_widget.h"
 
 using namespace bridge_test;
 
@@ -490,6 +492,7 @@ TEST_F(SessionWorlds, ANewGameBuildsTheStrategyWorldIslandsAndPlayers)
 
     // The strategic layer registers the enabled islands and makes the
     // time warp.
+    fsfix::Write(folder.File("data/worlds/CarrierControlRoom.ent"), "$ent World Bridge {\n}\n");
     ASSERT_TRUE(game->InitStrategic());
     ASSERT_TRUE(game->ActivateStrategic());
     EXPECT_EQ(game->GetIsland(1)->GetRegisteredIndex(), 1);
@@ -504,6 +507,56 @@ TEST_F(SessionWorlds, ANewGameBuildsTheStrategyWorldIslandsAndPlayers)
     EXPECT_EQ(game->GetNumIslands(), 0);
     EXPECT_EQ(game->GetPlayerCount(), 0u);
     EXPECT_EQ(game->GetTimeWarpController(), nullptr);
+}
+
+TEST_F(SessionWorlds, TheControlRoomLoadsWithTheStrategicViewAndPlaysEachFrame)
+{
+    LogCapture log;
+    ASSERT_TRUE(PlayMissionWithPlayers());
+    // Without its file the strategic view is not made.
+    EXPECT_FALSE(game->InitStrategic());
+    EXPECT_EQ(game->GetBridgeWorld(), nullptr);
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "4 !!! Cannot load world worlds/CarrierControlRoom.ent"), 1);
+
+    fsfix::Write(folder.File("data/worlds/CarrierControlRoom.ent"), "$ent World Bridge {\n}\n$ent Beacon Console {\n}\n");
+    ASSERT_TRUE(game->InitStrategic());
+    qlr::BaseWorld* bridge = game->GetBridgeWorld();
+    ASSERT_NE(bridge, nullptr);
+    EXPECT_STREQ(bridge->GetName().cstr(), "Bridge");
+    EXPECT_EQ(bridge->GetListenerScene(), 1u);
+    bool console = false;
+    for (qlr::Entity* e = bridge->GetNextEntity(nullptr, nullptr); e; e = bridge->GetNextEntity(e, nullptr))
+        console = console || (e->GetName() && std::string(e->GetName()) == "Console");
+    EXPECT_TRUE(console) << "its entities load";
+    EXPECT_TRUE(Logged("GameView SetWorld Bridge world 2"));
+    ASSERT_TRUE(game->InitStrategic());
+    EXPECT_EQ(game->GetBridgeWorld(), bridge) << "one control room a session";
+
+    // It plays with the session's frame; while the bridge is shown its
+    // camera stands where the camera template puts it.
+    const std::vector<uint8_t> cache = TemplateCache(
+        {{"Camera", {{CGame::BridgeCameraTemplate, {{"X", 1.5f}, {"Y", -2.0f}, {"Z", 3.25f}, {"Lens", 40.0f}}}}}},
+        "bridge-camera");
+    DataTemplateStore store("", cache.data(), cache.size(), "bridge-camera");
+    ASSERT_EQ(store.Result, 0);
+    const double before = bridge->GetTime();
+    game->UpdateFrame(0.05, 1.0);
+    EXPECT_GT(bridge->GetTime(), before);
+    const unsigned camera = bridge->GetCurrentCameraID();
+    EXPECT_NE(bridge->GetCamera(camera).m_Camera.m[3].z, 3.25f) << "the bridge is not shown";
+    game->ShowBridge();
+    game->UpdateFrame(0.05, 1.05);
+    EXPECT_EQ(bridge->GetCamera(camera).m_Camera.m[3].x, 1.5f);
+    EXPECT_EQ(bridge->GetCamera(camera).m_Camera.m[3].y, -2.0f);
+    EXPECT_EQ(bridge->GetCamera(camera).m_Camera.m[3].z, 3.25f);
+    EXPECT_EQ(bridge->GetCamera(camera).m_fFOV, 40.0f);
+    EXPECT_EQ(qlr::BaseWorld::Current(), game->GetActionWorld()) << "the frame ends in the action world";
+
+    // The session's reset lets it go.
+    ASSERT_TRUE(game->ResetSession());
+    EXPECT_EQ(game->GetBridgeWorld(), nullptr);
+    EXPECT_FALSE(game->IsBridgeShown());
+    EXPECT_TRUE(Logged("GameView SetWorld Bridge none 0"));
 }
 
 TEST_F(SessionWorlds, ACampaignRequestNoIslandPlaysBecomesAnInstantMission)
@@ -1304,6 +1357,32 @@ TEST_F(SessionWorlds, TheCreditsRunToTheirEndOrUntilAKeyIsLetGo)
         frames(1);
     }
     EXPECT_EQ(game->GetGameOverState(), 7) << "the quit screens end the program";
+}
+
+TEST_F(SessionWorlds, TheMessageWidgetHidesDuringCutscenesAndViewChanges)
+{
+    ASSERT_TRUE(PlayMissionWithPlayers());
+    auto* hud = dynamic_cast<gamestandins::StandInHud*>(game->GetHud());
+    ASSERT_NE(hud, nullptr);
+    qlr::Widget message;
+    game->UpdateTelemetry(0.0f);
+    EXPECT_FALSE(message.IsVisible()) << "not the session's yet";
+    game->SetMessageWidget(&message);
+    game->UpdateTelemetry(0.0f);
+    EXPECT_TRUE(message.IsVisible());
+    hud->m_strategicDisplayBusy = true;
+    game->UpdateTelemetry(0.0f);
+    EXPECT_FALSE(message.IsVisible());
+    hud->m_strategicDisplayBusy = false;
+    game->UpdateTelemetry(0.0f);
+    EXPECT_TRUE(message.IsVisible());
+    ASSERT_TRUE(game->GetCutscenePlayer()->StartLooped(FindEntityByName("Light1")));
+    game->UpdateTelemetry(0.0f);
+    EXPECT_FALSE(message.IsVisible());
+    game->GetCutscenePlayer()->StopAll();
+    game->UpdateTelemetry(0.0f);
+    EXPECT_TRUE(message.IsVisible());
+    game->SetMessageWidget(nullptr);
 }
 
 TEST_F(SessionWorlds, TheFrameShowsTelemetryInRangeSwitchesLightsAndFollowsTheSoundEnvironment)

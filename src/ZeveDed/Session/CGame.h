@@ -35,6 +35,7 @@ class Entity;
 class Matrix43;
 class ScriptModule;
 class EntityData;
+class Widget;
 class Instance;
 } // namespace qlr
 
@@ -450,6 +451,24 @@ public:
     // times m_telemetryRangeFactor), then the UI manager's and the time
     // warp display's frame, by t seconds.
     void UpdateTelemetry(float t);
+    // The carrier's control room: its world, loaded from the bridge world
+    // file as the strategic view is made (listener scene 1, background
+    // kept), named "Bridge" and shown by the game view's "Bridge" target.
+    bool LoadBridgeWorld();
+    // The bridge shown or hidden (the view switches of the map).
+    void ShowBridge() { m_bridgeShown = true; }
+    void HideBridge() { m_bridgeShown = false; }
+    bool IsBridgeShown() const { return m_bridgeShown; }
+    // The bridge world's frame: while the bridge is shown its current
+    // camera stands where camera template 2569 puts it (position X, Y, Z,
+    // vertical field of view Lens), then the world plays.
+    static constexpr int BridgeCameraTemplate = 2569;
+    void UpdateBridgeWorld(double engineSliceSeconds, double engineTime);
+    // The session's message widget (not owned; null without one): each
+    // frame it is shown unless a cutscene plays, the strategic display is
+    // changing views or the main menu is shown.
+    void SetMessageWidget(qlr::Widget* widget) { m_messageWidget = widget; }
+    qlr::Widget* GetMessageWidget() const { return m_messageWidget; }
     // Entities that switch their lights with the dark sky add and remove
     // themselves; each frame that the sky's state changes tells them and
     // every tracked entity.
@@ -638,6 +657,8 @@ private:
     std::vector<game::EntityAI*> m_entityAIs;
     std::vector<game::GameEntity*> m_lightEntities;
     bool m_darkSky = false;
+    qlr::Widget* m_messageWidget = nullptr;
+    bool m_bridgeShown = false;
     bool m_zoomChosen = false;
     unsigned m_soundEnvironment = 0xFFFFFFFFu;
     float m_telemetryRangeFactor = 1.0f;

@@ -313,7 +313,38 @@ bool CGame::StartNewGame()
 
 bool CGame::InitStrategic()
 {
+    if (!LoadBridgeWorld())
+        return false;
     return !m_strategicView || m_strategicView->Init(m_bridgeWorldFile.c_str());
+}
+
+bool CGame::LoadBridgeWorld()
+{
+    // One control room for the session: a second strategic start keeps it.
+    if (m_bridgeWorld)
+        return true;
+    qlr::BaseWorld* world = CreateSessionWorld("BridgeWorld", "");
+    if (!world)
+        return false;
+    world->SetListenerScene(1);
+    world->EnableBackgroundPreserve(true);
+    EntityDataJob job(m_bridgeWorldFile);
+    RunBusyJob(job, nullptr);
+    world->SetCurrent();
+    const bool loaded = job.m_data && world->Load(qlr::CStr(m_bridgeWorldFile.c_str()), job.m_data, true);
+    if (job.m_data)
+        job.m_data->Release();
+    if (!loaded) {
+        qlr::LogSeamF(4, "!!! Cannot load world %s", m_bridgeWorldFile.c_str());
+        ReleaseWorld(world);
+        return false;
+    }
+    m_bridgeWorld = world;
+    world->SetName("Bridge");
+    world->SetCurrent();
+    if (m_gameView)
+        m_gameView->SetWorld("Bridge", world, 2);
+    return true;
 }
 
 namespace {
@@ -434,7 +465,10 @@ bool CGame::ResetSession()
     m_ownIslands.clear();
     m_islandTelemetry.clear();
     ReleaseWorld(m_strategyWorld);
+    if (m_bridgeWorld && m_gameView)
+        m_gameView->SetWorld("Bridge", nullptr, 0);
     ReleaseWorld(m_bridgeWorld);
+    m_bridgeShown = false;
     SetTimeWarpController(nullptr);
     m_ownTimeWarp.reset();
     m_newGameStarted = false;
