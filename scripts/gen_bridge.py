@@ -642,6 +642,7 @@ CGAME_NATIVES = [
     'int ShowDialog(int id, string text, string caption, int kind, int a, int b, int c)',
     'int ShowMessageBox(int id, string text, string caption, int kind)',
     'CommandCenter GetCommandCenter()', 'SlotBuilding GetMainSlotBuilding()',
+    'VHPlayer CreateNewPlayer(string name)',
 ]
 
 

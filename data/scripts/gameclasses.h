@@ -707,4 +707,5 @@ class CGame
     proto native int ShowMessageBox(int id, string text, string caption, int kind);
     proto native CommandCenter GetCommandCenter();
     proto native SlotBuilding GetMainSlotBuilding();
+    proto native VHPlayer CreateNewPlayer(string name);
 }

@@ -153,6 +153,15 @@ void ReadValues(MyGame g)
     keptBool = g.LoadPersistentBool();
     pastTheEnd = g.LoadPersistentInt();
 }
+VHPlayer madePlayer;
+void MakePlayers(MyGame g, int count)
+{
+    int i = 0;
+    while (i < count) {
+        madePlayer = g.CreateNewPlayer("Made");
+        i = i + 1;
+    }
+}
 void AskTheQuestions(MyGame g)
 {
     dialogAnswer = g.ShowDialog(12, "#text", "#caption", 2, 5, 6, 7);
@@ -1595,6 +1604,20 @@ TEST_F(SessionWorlds, PersistentValuesAreKeptByIslandAndQuestionBoxesReachTheInt
     call("AskTheQuestions");
     EXPECT_EQ(number("dialogAnswer"), 0) << "no interface, no answer";
     SetUIManager(ui.get());
+}
+
+TEST_F(SessionWorlds, ACampaignScriptMakesItsPlayersUpToTheLimit)
+{
+    LogCapture log;
+    qlr::Instance* script = dynamic_cast<qlr::Instance*>(game);
+    game->AddPlayer("Neutral", 0u, 0u, 0u);
+    ASSERT_NE(context->CallFunction("MakePlayers", script, 2), nullptr) << LogText();
+    ASSERT_EQ(game->GetPlayerCount(), 3u);
+    EXPECT_EQ(game->GetPlayer(2)->GetName(), "Made");
+    EXPECT_EQ(context->GetVariable("madePlayer")->value.p, nullptr) << "the player has no script object yet";
+    ASSERT_NE(context->CallFunction("MakePlayers", script, 14), nullptr) << LogText();
+    EXPECT_EQ(game->GetPlayerCount(), CGame::MaxPlayers);
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "0 Cannot add player \"Made\", limit == 16"), 1);
 }
 
 TEST_F(SessionWorlds, TheInterfaceNativesReachTheViewsThePlayersAndTheManagers)

@@ -107,6 +107,12 @@ VHPlayer* CGame::CreateNewPlayer(const char* name)
     return AddPlayer(name, 0xff888888u, 0xffaaaaaau, 0xffffffffu);
 }
 
+qlr::Instance* CGame::CreateNewPlayerObject(const char* name)
+{
+    const VHPlayer* player = CreateNewPlayer(name);
+    return player ? player->GetScriptObject() : nullptr;
+}
+
 void CGame::CreatePlayers()
 {
     if (InCampaign()) {

@@ -85,6 +85,9 @@ public:
     // Players. A player's index is its number; player 0 is "Neutral".
     VHPlayer* AddPlayer(const char* name, uint32_t color0, uint32_t color1, uint32_t color2);
     VHPlayer* CreateNewPlayer(const char* name);
+    // The scripts' form: the new player's script object (null without
+    // one, or when the list is full).
+    qlr::Instance* CreateNewPlayerObject(const char* name);
     // The session's players after the neutral one: one for each network
     // seat on a server or client, else "Me" and "Enemy".
     void CreatePlayers();

@@ -76,6 +76,7 @@ void CGame::LinkNatives(qlr::ScriptModule* module)
     module->LinkMethod(cls, "CheckIndoorState", &CGame::CheckIndoorState);
     module->LinkMethod(cls, "GetPlayer", &CGame::GetPlayerObject);
     module->LinkMethod(cls, "SetControlledPlayer", &CGame::SetControlledPlayer);
+    module->LinkMethod(cls, "CreateNewPlayer", &CGame::CreateNewPlayerObject);
     module->LinkMethod(cls, "GetCurrentUnit", &CGame::GetCurrentUnit);
     module->LinkMethod(cls, "GetCurrentCoordinates", &CGame::GetCurrentCoordinates);
     module->LinkMethod(cls, "GetCurrentCamera", &CGame::GetCurrentCamera);
