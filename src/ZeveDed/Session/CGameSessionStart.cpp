@@ -52,6 +52,22 @@ qlr::BaseWorld* CreateSessionWorld(const char* className, const std::string& fil
                                 : nullptr;
 }
 
+// The world's entities from its file, read as a busy job that lasts at least
+// minimumMs; a file that cannot be read or loaded is logged.
+bool LoadWorldEntities(qlr::BaseWorld* world, const std::string& file, unsigned minimumMs)
+{
+    EntityDataJob job(file);
+    job.m_minimumMs = minimumMs;
+    RunBusyJob(job, nullptr);
+    world->SetCurrent();
+    const bool loaded = job.m_data && world->Load(qlr::CStr(file.c_str()), job.m_data, true);
+    if (job.m_data)
+        job.m_data->Release();
+    if (!loaded)
+        qlr::LogSeamF(4, "!!! Cannot load world %s", file.c_str());
+    return loaded;
+}
+
 } // namespace
 
 bool CGame::InCampaign() const
@@ -100,15 +116,7 @@ bool CGame::LoadMenuWorld()
         return false;
     }
     world->SetListenerScene(2);
-    EntityDataJob job(m_menuWorldFile);
-    job.m_minimumMs = 1000;
-    RunBusyJob(job, nullptr);
-    world->SetCurrent();
-    const bool loaded = job.m_data && world->Load(qlr::CStr(m_menuWorldFile.c_str()), job.m_data, true);
-    if (job.m_data)
-        job.m_data->Release();
-    if (!loaded) {
-        qlr::LogSeamF(4, "!!! Cannot load world %s", m_menuWorldFile.c_str());
+    if (!LoadWorldEntities(world, m_menuWorldFile, 1000)) {
         ReleaseWorld(world);
         m_loadingMenuWorld = false;
         return false;
@@ -328,14 +336,7 @@ bool CGame::LoadBridgeWorld()
         return false;
     world->SetListenerScene(1);
     world->EnableBackgroundPreserve(true);
-    EntityDataJob job(m_bridgeWorldFile);
-    RunBusyJob(job, nullptr);
-    world->SetCurrent();
-    const bool loaded = job.m_data && world->Load(qlr::CStr(m_bridgeWorldFile.c_str()), job.m_data, true);
-    if (job.m_data)
-        job.m_data->Release();
-    if (!loaded) {
-        qlr::LogSeamF(4, "!!! Cannot load world %s", m_bridgeWorldFile.c_str());
+    if (!LoadWorldEntities(world, m_bridgeWorldFile, 0)) {
         ReleaseWorld(world);
         return false;
     }
