@@ -541,8 +541,8 @@ TEST_F(SessionWorlds, TheControlRoomLoadsWithTheStrategicViewAndPlaysEachFrame)
     ASSERT_TRUE(game->InitStrategic());
     EXPECT_EQ(game->GetBridgeWorld(), bridge) << "one control room a session";
 
-    // It plays with the session's frame; while the bridge is shown its
-    // camera stands where the camera template puts it.
+    // It plays with the session's frame while the bridge is shown, its
+    // camera where the camera template puts it.
     const std::vector<uint8_t> cache = TemplateCache(
         {{"Camera", {{CGame::BridgeCameraTemplate, {{"X", 1.5f}, {"Y", -2.0f}, {"Z", 3.25f}, {"Lens", 40.0f}}}}}},
         "bridge-camera");
@@ -550,11 +550,12 @@ TEST_F(SessionWorlds, TheControlRoomLoadsWithTheStrategicViewAndPlaysEachFrame)
     ASSERT_EQ(store.Result, 0);
     const double before = bridge->GetTime();
     game->UpdateFrame(0.05, 1.0);
-    EXPECT_GT(bridge->GetTime(), before);
+    EXPECT_EQ(bridge->GetTime(), before) << "the bridge is not shown";
     const unsigned camera = bridge->GetCurrentCameraID();
-    EXPECT_NE(bridge->GetCamera(camera).m_Camera.m[3].z, 3.25f) << "the bridge is not shown";
+    EXPECT_NE(bridge->GetCamera(camera).m_Camera.m[3].z, 3.25f);
     game->ShowBridge();
     game->UpdateFrame(0.05, 1.05);
+    EXPECT_GT(bridge->GetTime(), before);
     EXPECT_EQ(bridge->GetCamera(camera).m_Camera.m[3].x, 1.5f);
     EXPECT_EQ(bridge->GetCamera(camera).m_Camera.m[3].y, -2.0f);
     EXPECT_EQ(bridge->GetCamera(camera).m_Camera.m[3].z, 3.25f);
@@ -743,6 +744,11 @@ TEST_F(SessionWorlds, UnitTemplatesDecideTheClassTheHighlightAndTheMainSlotBuild
     EXPECT_EQ(game->GetMainSlotBuilding(), nullptr);
     game->ClearTracked();
     EXPECT_EQ(game->GetCommandCenter(), nullptr);
+
+    // The carrier goes with its world; its record stays the player's.
+    game->DestroyWorld();
+    EXPECT_EQ(me->GetCarrierBasic()->GetEntity(), nullptr);
+    EXPECT_EQ(me->GetCarrierBasic()->GetPlayer(), me);
 }
 
 TEST_F(SessionWorlds, TheDebugSpawnerFillsTheTrackedListAndTheMarkersAndTakesThemBack)

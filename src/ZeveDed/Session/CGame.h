@@ -462,9 +462,10 @@ public:
     void ShowBridge() { m_bridgeShown = true; }
     void HideBridge() { m_bridgeShown = false; }
     bool IsBridgeShown() const { return m_bridgeShown; }
-    // The bridge world's frame: while the bridge is shown its current
-    // camera stands where camera template 2569 puts it (position X, Y, Z,
-    // vertical field of view Lens), then the world plays.
+    // The bridge world's frame, run by the session's frame while the bridge
+    // is shown or a cutscene plays in it: while the bridge is shown its
+    // current camera stands where camera template 2569 puts it (position
+    // X, Y, Z, vertical field of view Lens), then the world plays.
     static constexpr int BridgeCameraTemplate = 2569;
     void UpdateBridgeWorld(double engineSliceSeconds, double engineTime);
     // The session's message widget (not owned; null without one): each

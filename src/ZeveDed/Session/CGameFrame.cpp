@@ -65,6 +65,10 @@ void CGame::UpdateFrame(double engineSliceSeconds, double engineTime)
 
 void CGame::Update(double engineSliceSeconds, double engineTime)
 {
+    // The control room plays while it is shown or a cutscene plays in it.
+    if (m_bridgeShown || (m_bridgeWorld && m_cutscenes && m_cutscenes->HasCurrent() &&
+                          m_cutscenes->GetCurrentWorld() == m_bridgeWorld))
+        UpdateBridgeWorld(engineSliceSeconds, engineTime);
     if (!m_actionWorld)
         return;
     if (!m_mainMenuShown)
@@ -95,7 +99,6 @@ void CGame::Update(double engineSliceSeconds, double engineTime)
     if (m_actionShown && environment)
         environment->Step(t);
     m_actionWorld->Play(engineSliceSeconds, engineTime);
-    UpdateBridgeWorld(engineSliceSeconds, engineTime);
     m_actionWorld->SetCurrent();
     AdvanceClocks(t, m_daySpeed, GetGameSpeed());
     if (m_timeWarp)

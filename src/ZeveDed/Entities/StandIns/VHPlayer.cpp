@@ -49,6 +49,9 @@ void VHPlayer::DropCarrierLinks()
 {
     m_units.clear();
     m_carrier = nullptr;
+    // The carrier goes with the world; its record stays the player's.
+    if (m_carrierBasic)
+        m_carrierBasic->Adopt(nullptr);
     NotePlayerStep(m_index, "DropCarrierLinks");
 }
 
