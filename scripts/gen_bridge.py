@@ -642,7 +642,12 @@ CGAME_NATIVES = [
     'int ShowDialog(int id, string text, string caption, int kind, int a, int b, int c)',
     'int ShowMessageBox(int id, string text, string caption, int kind)',
     'CommandCenter GetCommandCenter()', 'SlotBuilding GetMainSlotBuilding()',
-    'VHPlayer CreateNewPlayer(string name)',
+    'VHPlayer CreateNewPlayer(string name)', 'void EnableIslandsOnMap(bool enable)',
+    'void SD_BeginMilitarySolutions()', 'void SD_BeginMilitaryNeeds()', 'void SD_BeginEmpireSolutions()',
+    'void SD_BeginEmpireNeeds()', 'void SD_AddMilitarySolution(string text)', 'void SD_AddMilitaryNeed(string text)',
+    'void SD_AddEmpireSolution(string text)', 'void SD_AddEmpireNeed(string text)',
+    'void SD_SetMilitaryFinalSolution(string text)', 'void SD_SetEmpireFinalSolution(string text)',
+    'void SD_SetBestTarget(int target)', 'void SD_SetAvoidCarrier(bool avoid)',
 ]
 
 

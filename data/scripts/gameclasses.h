@@ -708,4 +708,17 @@ class CGame
     proto native CommandCenter GetCommandCenter();
     proto native SlotBuilding GetMainSlotBuilding();
     proto native VHPlayer CreateNewPlayer(string name);
+    proto native void EnableIslandsOnMap(int enable);
+    proto native void SD_BeginMilitarySolutions();
+    proto native void SD_BeginMilitaryNeeds();
+    proto native void SD_BeginEmpireSolutions();
+    proto native void SD_BeginEmpireNeeds();
+    proto native void SD_AddMilitarySolution(string text);
+    proto native void SD_AddMilitaryNeed(string text);
+    proto native void SD_AddEmpireSolution(string text);
+    proto native void SD_AddEmpireNeed(string text);
+    proto native void SD_SetMilitaryFinalSolution(string text);
+    proto native void SD_SetEmpireFinalSolution(string text);
+    proto native void SD_SetBestTarget(int target);
+    proto native void SD_SetAvoidCarrier(int avoid);
 }

@@ -22,6 +22,7 @@
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameWorldManager.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
+#include "ZeveDed/Shell/StrategicAdvisorPanel.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "bridge_fixture.h"
 #include "math/qlr_matrix.h"
@@ -152,6 +153,25 @@ void ReadValues(MyGame g)
     keptFloat = g.LoadPersistentFloat();
     keptBool = g.LoadPersistentBool();
     pastTheEnd = g.LoadPersistentInt();
+}
+void AdviseAndHideTheMap(MyGame g)
+{
+    g.SD_BeginMilitarySolutions();
+    g.SD_AddMilitarySolution("stale");
+    g.SD_BeginMilitarySolutions();
+    g.SD_AddMilitarySolution("attack Reef");
+    g.SD_AddMilitarySolution("hold Medusa");
+    g.SD_BeginMilitaryNeeds();
+    g.SD_AddMilitaryNeed("turrets");
+    g.SD_BeginEmpireSolutions();
+    g.SD_AddEmpireSolution("trade");
+    g.SD_BeginEmpireNeeds();
+    g.SD_AddEmpireNeed("fuel");
+    g.SD_SetMilitaryFinalSolution("attack");
+    g.SD_SetEmpireFinalSolution("expand");
+    g.SD_SetBestTarget(3);
+    g.SD_SetAvoidCarrier(1);
+    g.EnableIslandsOnMap(0);
 }
 VHPlayer madePlayer;
 void MakePlayers(MyGame g, int count)
@@ -1624,6 +1644,32 @@ TEST_F(SessionWorlds, ACampaignScriptMakesItsPlayersUpToTheLimit)
     ASSERT_NE(context->CallFunction("MakePlayers", script, 14), nullptr) << LogText();
     EXPECT_EQ(game->GetPlayerCount(), CGame::MaxPlayers);
     EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "0 Cannot add player \"Made\", limit == 16"), 1);
+}
+
+TEST_F(SessionWorlds, TheAdvisorPanelTakesItsListsAndTheIslandsLeaveTheMap)
+{
+    ASSERT_TRUE(PlayMissionWithPlayers());
+    AddIsland("Reef", "worlds/Other.ent");
+    qlr::Instance* script = dynamic_cast<qlr::Instance*>(game);
+    ASSERT_NE(context->CallFunction("AdviseAndHideTheMap", script), nullptr) << LogText();
+    const auto& panel = static_cast<gamestandins::StandInUIManager*>(ui.get())->m_advisor;
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(panel.m_lists[StrategicAdvisorPanel::MilitarySolutions], (Lines{"attack Reef", "hold Medusa"}));
+    EXPECT_EQ(panel.m_lists[StrategicAdvisorPanel::MilitaryNeeds], (Lines{"turrets"}));
+    EXPECT_EQ(panel.m_lists[StrategicAdvisorPanel::EmpireSolutions], (Lines{"trade"}));
+    EXPECT_EQ(panel.m_lists[StrategicAdvisorPanel::EmpireNeeds], (Lines{"fuel"}));
+    EXPECT_EQ(panel.m_militaryFinal, "attack");
+    EXPECT_EQ(panel.m_empireFinal, "expand");
+    EXPECT_EQ(panel.m_bestTarget, 3);
+    EXPECT_TRUE(panel.m_avoidCarrier);
+    for (int i = 0; i < game->GetNumIslands(); ++i)
+        EXPECT_FALSE(game->GetIsland(i)->IsEnabledOnMap()) << i;
+    game->EnableIslandsOnMap(true);
+    EXPECT_TRUE(game->GetIsland(1)->IsEnabledOnMap());
+    // Without an interface the panel's natives do nothing.
+    SetUIManager(nullptr);
+    EXPECT_NE(context->CallFunction("AdviseAndHideTheMap", script), nullptr) << LogText();
+    SetUIManager(ui.get());
 }
 
 TEST_F(SessionWorlds, TheInterfaceNativesReachTheViewsThePlayersAndTheManagers)

@@ -601,6 +601,22 @@ public:
     // last three. The UI manager's answer; 0 without one.
     int ShowDialog(int id, const char* text, const char* caption, int kind, int a, int b, int c);
     int ShowMessageBox(int id, const char* text, const char* caption, int kind) { return ShowDialog(id, text, caption, kind, 0, 1, 1); }
+    // Every island shown on the strategic map, or none.
+    void EnableIslandsOnMap(bool enable);
+    // The strategic advisor panel's lists and final lines, passed to the UI
+    // manager's panel (nothing without one).
+    void SD_BeginMilitarySolutions() { BeginAdvisorList(0); }
+    void SD_BeginMilitaryNeeds() { BeginAdvisorList(1); }
+    void SD_BeginEmpireSolutions() { BeginAdvisorList(2); }
+    void SD_BeginEmpireNeeds() { BeginAdvisorList(3); }
+    void SD_AddMilitarySolution(const char* text) { AddAdvisorLine(0, text); }
+    void SD_AddMilitaryNeed(const char* text) { AddAdvisorLine(1, text); }
+    void SD_AddEmpireSolution(const char* text) { AddAdvisorLine(2, text); }
+    void SD_AddEmpireNeed(const char* text) { AddAdvisorLine(3, text); }
+    void SD_SetMilitaryFinalSolution(const char* text);
+    void SD_SetEmpireFinalSolution(const char* text);
+    void SD_SetBestTarget(int target);
+    void SD_SetAvoidCarrier(bool avoid);
     // Overseers have no part in this game.
     void AddOverseer(qlr::Instance*, qlr::Instance*) {}
     void RemoveOverseer(qlr::Instance*, qlr::Instance*) {}
@@ -631,6 +647,8 @@ public:
     bool m_loadingGame = false;
 
 private:
+    void BeginAdvisorList(int list);
+    void AddAdvisorLine(int list, const char* text);
     void InitDayClock();
     // The parts the session drives, from the game's set-up.
     void MakeParts();

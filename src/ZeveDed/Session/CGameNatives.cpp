@@ -1,7 +1,8 @@
 // The script natives of the game object: the switches, the day and time
 // warp, the control modes, the session's world files and requests, the
 // islands, fades, music, game over and the network and view questions, the
-// persistent values, the data-template questions and the question boxes.
+// persistent values, the data-template questions, the question boxes and the
+// strategic advisor panel.
 #include <algorithm>
 
 #include "ZeveDed/Bridge/BoundClasses.h"
@@ -12,6 +13,7 @@
 #include "ZeveDed/Shell/Hud.h"
 #include "ZeveDed/Shell/InputManager.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
+#include "ZeveDed/Shell/StrategicAdvisorPanel.h"
 #include "ZeveDed/Shell/StrategicView.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "datalib/DataTemplateStore.h"
@@ -112,6 +114,19 @@ void CGame::LinkNatives(qlr::ScriptModule* module)
     module->LinkMethod(cls, "ShowMessageBox", &CGame::ShowMessageBox);
     module->LinkMethod(cls, "GetCommandCenter", &CGame::GetCommandCenter);
     module->LinkMethod(cls, "GetMainSlotBuilding", &CGame::GetMainSlotBuilding);
+    module->LinkMethod(cls, "EnableIslandsOnMap", &CGame::EnableIslandsOnMap);
+    module->LinkMethod(cls, "SD_BeginMilitarySolutions", &CGame::SD_BeginMilitarySolutions);
+    module->LinkMethod(cls, "SD_BeginMilitaryNeeds", &CGame::SD_BeginMilitaryNeeds);
+    module->LinkMethod(cls, "SD_BeginEmpireSolutions", &CGame::SD_BeginEmpireSolutions);
+    module->LinkMethod(cls, "SD_BeginEmpireNeeds", &CGame::SD_BeginEmpireNeeds);
+    module->LinkMethod(cls, "SD_AddMilitarySolution", &CGame::SD_AddMilitarySolution);
+    module->LinkMethod(cls, "SD_AddMilitaryNeed", &CGame::SD_AddMilitaryNeed);
+    module->LinkMethod(cls, "SD_AddEmpireSolution", &CGame::SD_AddEmpireSolution);
+    module->LinkMethod(cls, "SD_AddEmpireNeed", &CGame::SD_AddEmpireNeed);
+    module->LinkMethod(cls, "SD_SetMilitaryFinalSolution", &CGame::SD_SetMilitaryFinalSolution);
+    module->LinkMethod(cls, "SD_SetEmpireFinalSolution", &CGame::SD_SetEmpireFinalSolution);
+    module->LinkMethod(cls, "SD_SetBestTarget", &CGame::SD_SetBestTarget);
+    module->LinkMethod(cls, "SD_SetAvoidCarrier", &CGame::SD_SetAvoidCarrier);
     module->LinkMethod(cls, "AddOverseer", &CGame::AddOverseer);
     module->LinkMethod(cls, "RemoveOverseer", &CGame::RemoveOverseer);
 }
@@ -407,4 +422,56 @@ int CGame::ShowDialog(int id, const char* text, const char* caption, int kind, i
 {
     UIManager* ui = GetUIManager();
     return ui ? ui->ShowScriptDialog(id, text ? text : "", caption ? caption : "", kind, a, b, c) : 0;
+}
+
+void CGame::EnableIslandsOnMap(bool enable)
+{
+    for (IslandModel* island : m_islands)
+        island->SetEnabledOnMap(enable);
+}
+
+namespace {
+
+StrategicAdvisorPanel* AdvisorPanel()
+{
+    UIManager* ui = GetUIManager();
+    return ui ? ui->GetStrategicAdvisorPanel() : nullptr;
+}
+
+} // namespace
+
+void CGame::BeginAdvisorList(int list)
+{
+    if (StrategicAdvisorPanel* panel = AdvisorPanel())
+        panel->BeginList(StrategicAdvisorPanel::List(list));
+}
+
+void CGame::AddAdvisorLine(int list, const char* text)
+{
+    if (StrategicAdvisorPanel* panel = AdvisorPanel())
+        panel->AddLine(StrategicAdvisorPanel::List(list), text ? text : "");
+}
+
+void CGame::SD_SetMilitaryFinalSolution(const char* text)
+{
+    if (StrategicAdvisorPanel* panel = AdvisorPanel())
+        panel->SetMilitaryFinalSolution(text ? text : "");
+}
+
+void CGame::SD_SetEmpireFinalSolution(const char* text)
+{
+    if (StrategicAdvisorPanel* panel = AdvisorPanel())
+        panel->SetEmpireFinalSolution(text ? text : "");
+}
+
+void CGame::SD_SetBestTarget(int target)
+{
+    if (StrategicAdvisorPanel* panel = AdvisorPanel())
+        panel->SetBestTarget(target);
+}
+
+void CGame::SD_SetAvoidCarrier(bool avoid)
+{
+    if (StrategicAdvisorPanel* panel = AdvisorPanel())
+        panel->SetAvoidCarrier(avoid);
 }
