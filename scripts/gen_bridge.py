@@ -346,6 +346,9 @@ LINKED = {
 # Members of the generated native classes: state that the linked accessors
 # read and the small bodies of those accessors.
 MEMBERS = {
+    'Carrier': '''    // A carrier without an owner takes its player's carrier record.
+    EntityBasic* MakeDefaultOwner(VHPlayer* player) override { return TakeCarrierRecord(player); }
+    std::uint32_t m_carrierData = 0;''',
     'SpawnPoint': '''    // The spawn point's default style identifier.
     int GetDefaultStyle() { return m_defaultStyle; }
     int m_defaultStyle = 0;''',
@@ -633,6 +636,18 @@ CGAME_NATIVES = [
     'void StopDialog(int id)', 'bool IsCutscenePlaying(int id)', 'bool IsCarrierCutscenePlaying(int id)',
     'bool InCutscene()', 'void AddOverseer(GameEntity a, GameEntity b)',
     'void RemoveOverseer(GameEntity a, GameEntity b)',
+    'void SavePersistentInt(int value)', 'void SavePersistentFloat(float value)', 'void SavePersistentBool(bool value)',
+    'int LoadPersistentInt()', 'float LoadPersistentFloat()', 'bool LoadPersistentBool()',
+    'string GetEntitySortForItem(int item)',
+    'int ShowDialog(int id, string text, string caption, int kind, int a, int b, int c)',
+    'int ShowMessageBox(int id, string text, string caption, int kind)',
+    'CommandCenter GetCommandCenter()', 'SlotBuilding GetMainSlotBuilding()',
+    'VHPlayer CreateNewPlayer(string name)', 'void EnableIslandsOnMap(bool enable)',
+    'void SD_BeginMilitarySolutions()', 'void SD_BeginMilitaryNeeds()', 'void SD_BeginEmpireSolutions()',
+    'void SD_BeginEmpireNeeds()', 'void SD_AddMilitarySolution(string text)', 'void SD_AddMilitaryNeed(string text)',
+    'void SD_AddEmpireSolution(string text)', 'void SD_AddEmpireNeed(string text)',
+    'void SD_SetMilitaryFinalSolution(string text)', 'void SD_SetEmpireFinalSolution(string text)',
+    'void SD_SetBestTarget(int target)', 'void SD_SetAvoidCarrier(bool avoid)',
 ]
 
 

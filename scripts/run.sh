@@ -18,7 +18,7 @@ trap 'rm -rf "$home"' EXIT
 log="$home/run.log"
 status=0
 (cd build/release/tidegame &&
- HOME="$home" ./Tidegame Test.ent -nosplash -campaign none -nowaitres 1 -autoexit -soundcheck) | tee "$log" || status=$?
+ HOME="$home" ./Tidegame Test.ent -nosplash -nowaitres 1 -autoexit -soundcheck -spawner) | tee "$log" || status=$?
 if (( status != 0 )); then
   echo "run.sh: Tidegame exited with $status" >&2
   exit 1
@@ -38,15 +38,23 @@ if ! grep -Eq '^sound output (null|sdl): generated_tone played 2205 frames at 22
   echo "run.sh: the game's sound output did not mix its tone" >&2
   exit 1
 fi
-# The session started a new game (the neutral player, "Me" and "Enemy" on
-# the strategy world's island) and activated the requested world on the
-# island whose template names it, raising the start events in their order.
+# The session started a new game of the data's campaign (the neutral
+# player, and "Me" and "Enemy" made by the campaign's script, on the
+# strategy world's island) and activated the requested world on the island
+# whose template names it, raising the campaign's and the start events in
+# their order.
 if ! grep -q '^New game: 3 players, 1 islands in worlds/StrategyWorld\.ent$' "$log" ||
-   ! grep -q '^World worlds/Test\.ent on island Medusa: OnStart OnAfterLoad$' "$log"; then
+   ! grep -q '^World worlds/Test\.ent on island Medusa: OnBeforeWorldLoad OnProcessWorldLoad OnStart OnAfterWorldLoad OnAfterLoad$' "$log"; then
   echo "run.sh: the session did not start its game or activate the test world" >&2
   exit 1
 fi
-# The game object ran the mission world's session frames; the line tells
+# The debug spawner filled the mission with units of the data root's unit
+# templates up to the tracked limit, and with markers for them by side.
+if ! grep -q '^Spawner: 512 units, 512 tracked, 384 markers (192 own, 192 other), 384 AI objects$' "$log"; then
+  echo "run.sh: the spawner did not fill the session's lists" >&2
+  exit 1
+fi
+# The game object ran the mission world's session frames under that load; the line tells
 # their mean and slowest time, which must stay under half a millisecond on
 # average.
 if ! grep -Eq '^session frame: mean 0\.[0-4][0-9]{2} ms, slowest [0-9.]+ ms$' "$log"; then

@@ -32,10 +32,39 @@ class VHCampaign
 {
 }
 
-// The campaign object of a new game.
+// The campaign object of a new game: it makes the players of its game,
+// takes the session into the island world requested at the start, and
+// counts the worlds it sees loaded.
 class Campaign extends VHCampaign
 {
     int first;
+    int worldsLoaded;
+    int newGames;
+
+    int OnCreatePlayers()
+    {
+        theGame.CreateNewPlayer("Me");
+        theGame.CreateNewPlayer("Enemy");
+        theGame.SetControlledPlayer(1);
+        return 1;
+    }
+    int OnEnterCampaign(GameEntity island)
+    {
+        return 1;
+    }
+    int OnActivateCampaign(GameEntity island)
+    {
+        return 1;
+    }
+    int OnAfterWorldLoad(GameEntity island)
+    {
+        worldsLoaded = worldsLoaded + 1;
+        return 1;
+    }
+    void OnNewGame()
+    {
+        newGames = newGames + 1;
+    }
 }
 
 Campaign InitCampaign(int first)

@@ -37,6 +37,9 @@ public:
     const qlr::Vector3& GetPosition() const { return m_position; }
     void SetEnabledInGame(bool enabled) { m_enabled = enabled; }
     bool IsEnabledInGame() const { return m_enabled; }
+    // Whether the strategic map shows it.
+    void SetEnabledOnMap(bool enabled) { m_enabledOnMap = enabled; }
+    bool IsEnabledOnMap() const { return m_enabledOnMap; }
     // The island's entity in the strategy world (its script object for the
     // campaign's events); null without one.
     void SetEntity(qlr::Instance* entity) { m_entity = entity; }
@@ -92,6 +95,7 @@ private:
     std::string m_customWorld;
     qlr::Vector3 m_position{0.0f, 0.0f, 0.0f};
     bool m_enabled = true;
+    bool m_enabledOnMap = true;
     std::vector<qlr::Vector3> m_dockPoints;
     std::vector<int> m_dockHolders;
     std::vector<qlr::Vector3> m_keyPoints;

@@ -27,6 +27,8 @@ public:
     bool IsTelemetryOpen() const { return m_telemetryOpen; }
     void ShowPointsOfInterest(bool show) override { m_pointsOfInterest = show; }
     bool m_pointsOfInterest = false;
+    bool IsStrategicDisplayBusy() const override { return m_strategicDisplayBusy; }
+    bool m_strategicDisplayBusy = false;
 
 private:
     std::vector<int> m_telemetry;

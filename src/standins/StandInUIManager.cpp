@@ -54,6 +54,14 @@ void StandInUIManager::HideLoadingScreen()
     StepLog().push_back("HideLoadingScreen");
 }
 
+int StandInUIManager::ShowScriptDialog(int id, const char* text, const char* caption, int kind, int a, int b, int c)
+{
+    StepLog().push_back("ShowScriptDialog " + std::to_string(id) + " " + caption + "|" + text + " " +
+                        std::to_string(kind) + " " + std::to_string(a) + " " + std::to_string(b) + " " +
+                        std::to_string(c));
+    return m_scriptDialogAnswer;
+}
+
 void StandInUIManager::ShowDialog(const char* caption, const char* text, int kind, int userId)
 {
     StepLog().push_back(std::string("ShowDialog ") + (caption ? caption : "") + "|" + (text ? text : "") + " " +

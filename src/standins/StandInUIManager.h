@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ZeveDed/Shell/UIManager.h"
+#include "standins/StandInStrategicAdvisorPanel.h"
 
 namespace gamestandins {
 
@@ -24,6 +25,11 @@ public:
     bool IsLoadingScreenVisible() const override { return m_waitForKey; }
     void HideLoadingScreen() override;
     void ShowDialog(const char* caption, const char* text, int kind, int userId) override;
+    // Records the box and answers m_scriptDialogAnswer.
+    int ShowScriptDialog(int id, const char* text, const char* caption, int kind, int a, int b, int c) override;
+    int m_scriptDialogAnswer = 0;
+    StrategicAdvisorPanel* GetStrategicAdvisorPanel() override { return &m_advisor; }
+    StandInStrategicAdvisorPanel m_advisor;
     void RequestGameMessage() override;
     void SetScriptEventHandler(qlr::Instance* handler) override { m_scriptEventHandler = handler; }
     void ShowLoadingScreen(unsigned flags) override;

@@ -14,50 +14,18 @@
 #include "ZeveDed/Shell/SessionTables.h"
 #include "datalib/DataTemplateStore.h"
 #include "datalib/DbexWriter.h"
+#include "standins/StandInAIManager.h"
 #include "standins/StandInTimeWarp.h"
 #include "support/log_capture.h"
+#include "template_cache.h"
 
 namespace {
 
 constexpr const char* kCacheId = "session-tables";
 
-// Column values by table and row: the columns not named are zero or empty.
-using Columns = std::map<std::string, float>;
-using Rows = std::map<int, Columns>;
-
 std::vector<uint8_t> Cache(const std::map<std::string, Rows>& tables)
 {
-    DbexWriter writer;
-    for (const TableInfo* table : TemplateListSet::Tables) {
-        writer.BeginTable(*table);
-        Rows rows = {{-1, {}}};
-        if (auto it = tables.find(table->Name); it != tables.end())
-            rows.insert(it->second.begin(), it->second.end());
-        for (const auto& [id, columns] : rows) {
-            writer.WriteInt(id);
-            for (int column = 1; column < table->ColumnCount; ++column) {
-                const auto value = columns.find(table->ColumnNames[column]);
-                const float v = value == columns.end() ? 0.0f : value->second;
-                switch (table->CacheTypes[column]) {
-                case DBEX_STRING:
-                    writer.WriteString("row");
-                    break;
-                case DBEX_FLOAT:
-                    writer.WriteFloat(v);
-                    break;
-                case DBEX_BOOLEAN:
-                    writer.WriteBool(v != 0.0f);
-                    break;
-                default:
-                    writer.WriteInt(int32_t(v));
-                    break;
-                }
-            }
-        }
-    }
-    std::vector<uint8_t> cache;
-    EXPECT_TRUE(writer.Finish(kCacheId, cache)) << writer.Error();
-    return cache;
+    return TemplateCache(tables, kCacheId);
 }
 
 } // namespace
@@ -201,4 +169,41 @@ TEST(SessionTablesTest, TimeWarpRunsTheGameAtTheConstantsFactor)
     warp.Advance(0.5f);
     EXPECT_FALSE(game.IsTimeWarp());
     GetGameConstants() = GameConstants();
+}
+
+TEST(SessionTablesTest, TheUnitTemplateTableNamesTheScriptClassOfEachStylesEntity)
+{
+    // Every text column of this cache reads "row": the entity rows' names
+    // are the class names.
+    const std::vector<uint8_t> cache = Cache({{"Entity", {{5, {}}}},
+                                              {"EntityStyle", {{11, {{"Entity", 5}}}, {12, {{"Entity", 6}}}, {13, {}}}}});
+    DataTemplateStore store("", cache.data(), cache.size(), kCacheId);
+    ASSERT_EQ(store.Result, 0);
+    gamestandins::StandInAIManager ai;
+    ai.SetUnitClassName(99, "Stale");
+    // Styles naming no entity row, or one the table lacks, make no unit;
+    // the rows before are dropped.
+    EXPECT_EQ(ai.ReadUnitTemplates(&store), 1u);
+    ASSERT_NE(ai.GetUnitClassName(11), nullptr);
+    EXPECT_STREQ(ai.GetUnitClassName(11), "row");
+    EXPECT_FALSE(ai.GetUnitTemplate(11)->highlight);
+    EXPECT_EQ(ai.GetUnitTemplate(11)->slotKind, 0);
+    for (int id : {12, 13, 99, -1})
+        EXPECT_EQ(ai.GetUnitTemplate(id), nullptr) << id;
+    EXPECT_EQ(ai.ReadUnitTemplates(nullptr), 0u);
+    EXPECT_EQ(ai.GetUnitTemplate(11), nullptr);
+}
+
+TEST(SessionTablesTest, AnItemsEntitySortIsNamedUnlessTheItemOrTheSortIsADummy)
+{
+    const std::vector<uint8_t> cache = Cache(
+        {{"ItemSort", {{3, {}}}}, {"Item", {{1001, {{"EntitySort", 3}}}, {1002, {{"EntitySort", 9}}}, {1003, {}}}}});
+    CGame game;
+    EXPECT_EQ(game.GetEntitySortForItem(1001), nullptr) << "no static data";
+    DataTemplateStore store("", cache.data(), cache.size(), kCacheId);
+    ASSERT_EQ(store.Result, 0);
+    ASSERT_NE(game.GetEntitySortForItem(1001), nullptr);
+    EXPECT_STREQ(game.GetEntitySortForItem(1001), "row");
+    for (int item : {1002, 1003, 77, -1})
+        EXPECT_EQ(game.GetEntitySortForItem(item), nullptr) << item;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Session/DebugSpawner.h"
 #include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/EnvironmentManager.h"
@@ -21,6 +22,7 @@
 #include "ZeveDed/Shell/GameManager.h"
 #include "ZeveDed/Shell/GameWorldManager.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
+#include "ZeveDed/Shell/StrategicAdvisorPanel.h"
 #include "ZeveDed/Shell/UIManager.h"
 #include "bridge_fixture.h"
 #include "math/qlr_matrix.h"
@@ -30,6 +32,7 @@
 #include "ZeveDed/Entities/StandIns/EntityAI.h"
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
+#include "ZeveDed/Entities/StandIns/IslandMemory.h"
 #include "sound/qlr_xenvironmentvolume.h"
 #include "standins/StandInAIManager.h"
 #include "standins/StandInAchievements.h"
@@ -44,7 +47,9 @@
 #include "ZeveDed/Entities/StandIns/Unit.h"
 #include "ZeveDed/Entities/StandIns/VHPlayer.h"
 #include "support/log_capture.h"
+#include "template_cache.h"
 #include "world/qlr_worldevents.h"
+#include "widgets/qlr_widget.h"
 
 using namespace bridge_test;
 
@@ -129,6 +134,58 @@ void AskAboutCutscenes(MyGame g, int id)
     cutscenePlays = g.IsCutscenePlaying(id);
     carrierCutscenePlays = g.IsCarrierCutscenePlaying(id);
     inCutscene = g.InCutscene();
+}
+int keptInt;
+float keptFloat;
+int keptBool;
+int pastTheEnd;
+int dialogAnswer;
+int boxAnswer;
+void KeepValues(MyGame g)
+{
+    g.SavePersistentInt(-7);
+    g.SavePersistentFloat(2.5);
+    g.SavePersistentBool(1);
+}
+void ReadValues(MyGame g)
+{
+    keptInt = g.LoadPersistentInt();
+    keptFloat = g.LoadPersistentFloat();
+    keptBool = g.LoadPersistentBool();
+    pastTheEnd = g.LoadPersistentInt();
+}
+void AdviseAndHideTheMap(MyGame g)
+{
+    g.SD_BeginMilitarySolutions();
+    g.SD_AddMilitarySolution("stale");
+    g.SD_BeginMilitarySolutions();
+    g.SD_AddMilitarySolution("attack Reef");
+    g.SD_AddMilitarySolution("hold Medusa");
+    g.SD_BeginMilitaryNeeds();
+    g.SD_AddMilitaryNeed("turrets");
+    g.SD_BeginEmpireSolutions();
+    g.SD_AddEmpireSolution("trade");
+    g.SD_BeginEmpireNeeds();
+    g.SD_AddEmpireNeed("fuel");
+    g.SD_SetMilitaryFinalSolution("attack");
+    g.SD_SetEmpireFinalSolution("expand");
+    g.SD_SetBestTarget(3);
+    g.SD_SetAvoidCarrier(1);
+    g.EnableIslandsOnMap(0);
+}
+VHPlayer madePlayer;
+void MakePlayers(MyGame g, int count)
+{
+    int i = 0;
+    while (i < count) {
+        madePlayer = g.CreateNewPlayer("Made");
+        i = i + 1;
+    }
+}
+void AskTheQuestions(MyGame g)
+{
+    dialogAnswer = g.ShowDialog(12, "#text", "#caption", 2, 5, 6, 7);
+    boxAnswer = g.ShowMessageBox(13, "#text2", "#caption2", 0);
 }
 void AskTheInterface(MyGame g, GameEntity e)
 {
@@ -464,6 +521,7 @@ TEST_F(SessionWorlds, ANewGameBuildsTheStrategyWorldIslandsAndPlayers)
 
     // The strategic layer registers the enabled islands and makes the
     // time warp.
+    fsfix::Write(folder.File("data/worlds/CarrierControlRoom.ent"), "$ent World Bridge {\n}\n");
     ASSERT_TRUE(game->InitStrategic());
     ASSERT_TRUE(game->ActivateStrategic());
     EXPECT_EQ(game->GetIsland(1)->GetRegisteredIndex(), 1);
@@ -478,6 +536,57 @@ TEST_F(SessionWorlds, ANewGameBuildsTheStrategyWorldIslandsAndPlayers)
     EXPECT_EQ(game->GetNumIslands(), 0);
     EXPECT_EQ(game->GetPlayerCount(), 0u);
     EXPECT_EQ(game->GetTimeWarpController(), nullptr);
+}
+
+TEST_F(SessionWorlds, TheControlRoomLoadsWithTheStrategicViewAndPlaysEachFrame)
+{
+    LogCapture log;
+    ASSERT_TRUE(PlayMissionWithPlayers());
+    // Without its file the strategic view is not made.
+    EXPECT_FALSE(game->InitStrategic());
+    EXPECT_EQ(game->GetBridgeWorld(), nullptr);
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "4 !!! Cannot load world worlds/CarrierControlRoom.ent"), 1);
+
+    fsfix::Write(folder.File("data/worlds/CarrierControlRoom.ent"), "$ent World Bridge {\n}\n$ent Beacon Console {\n}\n");
+    ASSERT_TRUE(game->InitStrategic());
+    qlr::BaseWorld* bridge = game->GetBridgeWorld();
+    ASSERT_NE(bridge, nullptr);
+    EXPECT_STREQ(bridge->GetName().cstr(), "Bridge");
+    EXPECT_EQ(bridge->GetListenerScene(), 1u);
+    bool console = false;
+    for (qlr::Entity* e = bridge->GetNextEntity(nullptr, nullptr); e; e = bridge->GetNextEntity(e, nullptr))
+        console = console || (e->GetName() && std::string(e->GetName()) == "Console");
+    EXPECT_TRUE(console) << "its entities load";
+    EXPECT_TRUE(Logged("GameView SetWorld Bridge world 2"));
+    ASSERT_TRUE(game->InitStrategic());
+    EXPECT_EQ(game->GetBridgeWorld(), bridge) << "one control room a session";
+
+    // It plays with the session's frame while the bridge is shown, its
+    // camera where the camera template puts it.
+    const std::vector<uint8_t> cache = TemplateCache(
+        {{"Camera", {{CGame::BridgeCameraTemplate, {{"X", 1.5f}, {"Y", -2.0f}, {"Z", 3.25f}, {"Lens", 40.0f}}}}}},
+        "bridge-camera");
+    DataTemplateStore store("", cache.data(), cache.size(), "bridge-camera");
+    ASSERT_EQ(store.Result, 0);
+    const double before = bridge->GetTime();
+    game->UpdateFrame(0.05, 1.0);
+    EXPECT_EQ(bridge->GetTime(), before) << "the bridge is not shown";
+    const unsigned camera = bridge->GetCurrentCameraID();
+    EXPECT_NE(bridge->GetCamera(camera).m_Camera.m[3].z, 3.25f);
+    game->ShowBridge();
+    game->UpdateFrame(0.05, 1.05);
+    EXPECT_GT(bridge->GetTime(), before);
+    EXPECT_EQ(bridge->GetCamera(camera).m_Camera.m[3].x, 1.5f);
+    EXPECT_EQ(bridge->GetCamera(camera).m_Camera.m[3].y, -2.0f);
+    EXPECT_EQ(bridge->GetCamera(camera).m_Camera.m[3].z, 3.25f);
+    EXPECT_EQ(bridge->GetCamera(camera).m_fFOV, 40.0f);
+    EXPECT_EQ(qlr::BaseWorld::Current(), game->GetActionWorld()) << "the frame ends in the action world";
+
+    // The session's reset lets it go.
+    ASSERT_TRUE(game->ResetSession());
+    EXPECT_EQ(game->GetBridgeWorld(), nullptr);
+    EXPECT_FALSE(game->IsBridgeShown());
+    EXPECT_TRUE(Logged("GameView SetWorld Bridge none 0"));
 }
 
 TEST_F(SessionWorlds, ACampaignRequestNoIslandPlaysBecomesAnInstantMission)
@@ -585,6 +694,126 @@ TEST_F(SessionWorlds, SpawnedUnitsAreSetUpInOrderUpToTheTrackedLimit)
                          "be checked!"),
               1);
     EXPECT_TRUE(game->GetSpawnedEntities().empty());
+}
+
+TEST_F(SessionWorlds, UnitTemplatesDecideTheClassTheHighlightAndTheMainSlotBuilding)
+{
+    auto* stand = static_cast<gamestandins::StandInAIManager*>(ai.get());
+    const auto unit = [](const char* cls, bool highlight, int slotKind) {
+        AIManager::UnitTemplate t;
+        t.className = cls;
+        t.highlight = highlight;
+        t.slotKind = slotKind;
+        return t;
+    };
+    stand->SetUnitTemplate(20, unit("Carrier", false, 0));
+    stand->SetUnitTemplate(21, unit("SlotBuilding", false, 1));
+    stand->SetUnitTemplate(22, unit("SlotBuilding", false, 0));
+    stand->SetUnitTemplate(23, unit("CommandCenter", false, 1));
+    stand->SetUnitTemplate(24, unit("Scout", true, 1));
+    ASSERT_TRUE(PlayMissionWithPlayers());
+    qlr::Matrix43 at;
+    at.SetIdentity();
+    auto spawn = [&](int player, int templateId, bool useMatrix, game::EntityBasic* owner = nullptr) {
+        auto* entity =
+            dynamic_cast<game::InteractiveEntity*>(game->SpawnEntity(player, owner, at, templateId, useMatrix, 0, 0, 0));
+        EXPECT_NE(entity, nullptr) << templateId;
+        return entity;
+    };
+
+    // A carrier without an owner takes its player's carrier record; the
+    // neutral player has none, so its carrier keeps a record of its own.
+    VHPlayer* me = game->GetPlayer(1);
+    game::InteractiveEntity* carrier = spawn(1, 20, false);
+    ASSERT_NE(me->GetCarrierBasic(), nullptr);
+    EXPECT_EQ(carrier->GetOwner(), me->GetCarrierBasic());
+    EXPECT_EQ(me->GetCarrierBasic()->GetEntity(), carrier);
+    EXPECT_EQ(me->GetCarrierBasic()->GetPlayer(), me);
+    EXPECT_EQ(me->GetCarrierBasic()->GetSlot(), 0u);
+    EXPECT_EQ(game->GetPlayer(0)->GetCarrierBasic(), nullptr);
+    game::InteractiveEntity* neutralCarrier = spawn(0, 20, false);
+    ASSERT_NE(neutralCarrier->GetOwner(), nullptr);
+    EXPECT_NE(neutralCarrier->GetOwner(), me->GetCarrierBasic());
+    EXPECT_EQ(neutralCarrier->GetOwner()->GetEntity(), neutralCarrier);
+    // A carrier given a record keeps that one; any other unit makes its own.
+    game::EntityBasic given;
+    EXPECT_EQ(spawn(1, 20, false, &given)->GetOwner(), &given);
+    EXPECT_NE(spawn(1, 24, false)->GetOwner(), me->GetCarrierBasic());
+
+    // The template's highlight flag counts only for a unit placed by
+    // position.
+    EXPECT_TRUE(spawn(1, 24, false)->IsHighlighted());
+    EXPECT_FALSE(spawn(1, 24, true)->IsHighlighted());
+    EXPECT_FALSE(carrier->IsHighlighted());
+
+    // Only a slot building of slot kind 1 becomes the main one, the last
+    // tracked wins, and it is forgotten as it leaves; a command centre is
+    // the command centre whatever its slot kind, and a unit of slot kind 1
+    // is neither.
+    EXPECT_EQ(game->GetMainSlotBuilding(), nullptr);
+    spawn(1, 22, false);
+    EXPECT_EQ(game->GetMainSlotBuilding(), nullptr);
+    game::InteractiveEntity* first = spawn(1, 21, false);
+    EXPECT_EQ(game->GetMainSlotBuilding(), first);
+    game::InteractiveEntity* main = spawn(1, 21, false);
+    EXPECT_EQ(game->GetMainSlotBuilding(), main);
+    game::InteractiveEntity* center = spawn(1, 23, false);
+    EXPECT_EQ(game->GetCommandCenter(), center);
+    EXPECT_EQ(game->GetMainSlotBuilding(), main);
+    game->UntrackEntity(main);
+    EXPECT_EQ(game->GetMainSlotBuilding(), nullptr);
+    game->ClearTracked();
+    EXPECT_EQ(game->GetCommandCenter(), nullptr);
+
+    // The carrier goes with its world; its record stays the player's.
+    game->DestroyWorld();
+    EXPECT_EQ(me->GetCarrierBasic()->GetEntity(), nullptr);
+    EXPECT_EQ(me->GetCarrierBasic()->GetPlayer(), me);
+}
+
+TEST_F(SessionWorlds, TheDebugSpawnerFillsTheTrackedListAndTheMarkersAndTakesThemBack)
+{
+    auto* stand = static_cast<gamestandins::StandInAIManager*>(ai.get());
+    stand->SetUnitClassName(7, "Scout");
+    stand->SetUnitClassName(8, "NoSuchClass");
+    stand->SetUnitClassName(9, "Depot");
+    ASSERT_TRUE(PlayMissionWithPlayers());
+    ASSERT_EQ(game->GetPlayerCount(), 3u);
+    qlr::Instance* mine = context->New("VHPlayer", false, nullptr);
+    game->GetPlayer(1)->SetScriptObject(mine);
+
+    DebugSpawner spawner;
+    EXPECT_EQ(spawner.Fill(*game, CGame::MaxMarkers), CGame::MaxTracked);
+    EXPECT_FALSE(game->CanSpawn());
+    // Players 1 and 2 in turn, the template without a class dropped.
+    const auto& tracked = game->GetSpawnedEntities();
+    ASSERT_EQ(tracked.size(), CGame::MaxTracked);
+    EXPECT_EQ(tracked[0]->GetPlayer(), mine);
+    ASSERT_NE(game->GetPlayer(2)->GetScriptObject(), nullptr);
+    EXPECT_EQ(tracked[1]->GetPlayer(), game->GetPlayer(2)->GetScriptObject());
+    EXPECT_TRUE(tracked[0]->InstanceOf(context->FindClass("Scout")));
+    EXPECT_TRUE(tracked[1]->InstanceOf(context->FindClass("Depot")));
+    EXPECT_NE(tracked[0]->GetOrigin().x, tracked[1]->GetOrigin().x);
+    // The markers show the first units, by their units' sides, each unit
+    // with its AI object in the session's list.
+    EXPECT_EQ(spawner.GetMarkerCount(), CGame::MaxMarkers);
+    EXPECT_EQ(game->GetOwnMarkerCount(), CGame::MaxMarkers / 2);
+    EXPECT_EQ(game->GetOtherMarkerCount(), CGame::MaxMarkers / 2);
+    EXPECT_EQ(game->GetEntityAIs().size(), CGame::MaxMarkers);
+
+    // A full list spawns nothing more.
+    DebugSpawner second;
+    EXPECT_EQ(second.Fill(*game, 0), 0u);
+
+    spawner.Clear(*game);
+    EXPECT_EQ(game->GetOwnMarkerCount() + game->GetOtherMarkerCount() + game->GetNeutralMarkerCount(), 0u);
+    EXPECT_TRUE(game->GetEntityAIs().empty());
+    game->DestroyWorld();
+    spawner.ReleasePlayers(*game);
+    EXPECT_EQ(game->GetPlayer(1)->GetScriptObject(), mine) << "a player's own object stays";
+    EXPECT_EQ(game->GetPlayer(2)->GetScriptObject(), nullptr);
+    game->GetPlayer(1)->SetScriptObject(nullptr);
+    mine->Delete();
 }
 
 TEST_F(SessionWorlds, MarkersAreKeptBySideWithinTheirArrays)
@@ -1165,6 +1394,32 @@ TEST_F(SessionWorlds, TheCreditsRunToTheirEndOrUntilAKeyIsLetGo)
     EXPECT_EQ(game->GetGameOverState(), 7) << "the quit screens end the program";
 }
 
+TEST_F(SessionWorlds, TheMessageWidgetHidesDuringCutscenesAndViewChanges)
+{
+    ASSERT_TRUE(PlayMissionWithPlayers());
+    auto* hud = dynamic_cast<gamestandins::StandInHud*>(game->GetHud());
+    ASSERT_NE(hud, nullptr);
+    qlr::Widget message;
+    game->UpdateTelemetry(0.0f);
+    EXPECT_FALSE(message.IsVisible()) << "not the session's yet";
+    game->SetMessageWidget(&message);
+    game->UpdateTelemetry(0.0f);
+    EXPECT_TRUE(message.IsVisible());
+    hud->m_strategicDisplayBusy = true;
+    game->UpdateTelemetry(0.0f);
+    EXPECT_FALSE(message.IsVisible());
+    hud->m_strategicDisplayBusy = false;
+    game->UpdateTelemetry(0.0f);
+    EXPECT_TRUE(message.IsVisible());
+    ASSERT_TRUE(game->GetCutscenePlayer()->StartLooped(FindEntityByName("Light1")));
+    game->UpdateTelemetry(0.0f);
+    EXPECT_FALSE(message.IsVisible());
+    game->GetCutscenePlayer()->StopAll();
+    game->UpdateTelemetry(0.0f);
+    EXPECT_TRUE(message.IsVisible());
+    game->SetMessageWidget(nullptr);
+}
+
 TEST_F(SessionWorlds, TheFrameShowsTelemetryInRangeSwitchesLightsAndFollowsTheSoundEnvironment)
 {
     static_cast<gamestandins::StandInAIManager*>(ai.get())->SetUnitClassName(7, "Scout");
@@ -1324,6 +1579,97 @@ TEST_F(SessionWorlds, CarriersGoToTheFreeDockPointsNearestThemAtASessionStart)
     game->DestroyWorld();
     for (qlr::Entity* carrier : carriers)
         carrier->Delete();
+}
+
+TEST_F(SessionWorlds, PersistentValuesAreKeptByIslandAndQuestionBoxesReachTheInterface)
+{
+    ASSERT_TRUE(PlayMissionWithPlayers());
+    qlr::Instance* script = dynamic_cast<qlr::Instance*>(game);
+    auto call = [&](const char* function) {
+        ASSERT_NE(context->CallFunction(function, script), nullptr) << function << LogText();
+    };
+    auto number = [&](const char* name) { return context->GetVariable(name)->value.i; };
+
+    // Without a current island nothing is kept and every value reads 0.
+    game->SetCurrentIsland(nullptr);
+    call("KeepValues");
+    EXPECT_EQ(game->GetIslandMemory().GetRecordCount(), 0u);
+    call("ReadValues");
+    EXPECT_EQ(number("keptInt"), 0);
+
+    // On an island the values come back in the order kept, an int, a float
+    // and a bool, and 0 past them; another island has its own.
+    AddIsland("Reef", "worlds/Other.ent");
+    game->SetCurrentIsland(game->GetIsland(0));
+    call("KeepValues");
+    EXPECT_EQ(game->GetIslandMemory().GetValueCount(0), 3u);
+    game->SetCurrentIsland(game->GetIsland(1));
+    call("ReadValues");
+    EXPECT_EQ(number("keptInt"), 0);
+    game->SetCurrentIsland(game->GetIsland(0));
+    game->GetIslandMemory().RewindValues();
+    call("ReadValues");
+    EXPECT_EQ(number("keptInt"), -7);
+    EXPECT_EQ(context->GetVariable("keptFloat")->value.f, 2.5f);
+    EXPECT_EQ(number("keptBool"), 1);
+    EXPECT_EQ(number("pastTheEnd"), 0);
+    // They are the session's: a reset forgets them.
+    EXPECT_TRUE(game->ResetSession());
+    EXPECT_EQ(game->GetIslandMemory().GetRecordCount(), 0u);
+
+    // The question boxes pass their values to the interface and give back
+    // its answer; the message box's last three are 0, 1, 1.
+    auto* screens = static_cast<gamestandins::StandInUIManager*>(ui.get());
+    screens->m_scriptDialogAnswer = 3;
+    call("AskTheQuestions");
+    EXPECT_EQ(number("dialogAnswer"), 3);
+    EXPECT_EQ(number("boxAnswer"), 3);
+    EXPECT_TRUE(Logged("ShowScriptDialog 12 #caption|#text 2 5 6 7"));
+    EXPECT_TRUE(Logged("ShowScriptDialog 13 #caption2|#text2 0 0 1 1"));
+    SetUIManager(nullptr);
+    call("AskTheQuestions");
+    EXPECT_EQ(number("dialogAnswer"), 0) << "no interface, no answer";
+    SetUIManager(ui.get());
+}
+
+TEST_F(SessionWorlds, ACampaignScriptMakesItsPlayersUpToTheLimit)
+{
+    LogCapture log;
+    qlr::Instance* script = dynamic_cast<qlr::Instance*>(game);
+    game->AddPlayer("Neutral", 0u, 0u, 0u);
+    ASSERT_NE(context->CallFunction("MakePlayers", script, 2), nullptr) << LogText();
+    ASSERT_EQ(game->GetPlayerCount(), 3u);
+    EXPECT_EQ(game->GetPlayer(2)->GetName(), "Made");
+    EXPECT_EQ(context->GetVariable("madePlayer")->value.p, nullptr) << "the player has no script object yet";
+    ASSERT_NE(context->CallFunction("MakePlayers", script, 14), nullptr) << LogText();
+    EXPECT_EQ(game->GetPlayerCount(), CGame::MaxPlayers);
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "0 Cannot add player \"Made\", limit == 16"), 1);
+}
+
+TEST_F(SessionWorlds, TheAdvisorPanelTakesItsListsAndTheIslandsLeaveTheMap)
+{
+    ASSERT_TRUE(PlayMissionWithPlayers());
+    AddIsland("Reef", "worlds/Other.ent");
+    qlr::Instance* script = dynamic_cast<qlr::Instance*>(game);
+    ASSERT_NE(context->CallFunction("AdviseAndHideTheMap", script), nullptr) << LogText();
+    const auto& panel = static_cast<gamestandins::StandInUIManager*>(ui.get())->m_advisor;
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(panel.m_lists[StrategicAdvisorPanel::MilitarySolutions], (Lines{"attack Reef", "hold Medusa"}));
+    EXPECT_EQ(panel.m_lists[StrategicAdvisorPanel::MilitaryNeeds], (Lines{"turrets"}));
+    EXPECT_EQ(panel.m_lists[StrategicAdvisorPanel::EmpireSolutions], (Lines{"trade"}));
+    EXPECT_EQ(panel.m_lists[StrategicAdvisorPanel::EmpireNeeds], (Lines{"fuel"}));
+    EXPECT_EQ(panel.m_militaryFinal, "attack");
+    EXPECT_EQ(panel.m_empireFinal, "expand");
+    EXPECT_EQ(panel.m_bestTarget, 3);
+    EXPECT_TRUE(panel.m_avoidCarrier);
+    for (int i = 0; i < game->GetNumIslands(); ++i)
+        EXPECT_FALSE(game->GetIsland(i)->IsEnabledOnMap()) << i;
+    game->EnableIslandsOnMap(true);
+    EXPECT_TRUE(game->GetIsland(1)->IsEnabledOnMap());
+    // Without an interface the panel's natives do nothing.
+    SetUIManager(nullptr);
+    EXPECT_NE(context->CallFunction("AdviseAndHideTheMap", script), nullptr) << LogText();
+    SetUIManager(ui.get());
 }
 
 TEST_F(SessionWorlds, TheInterfaceNativesReachTheViewsThePlayersAndTheManagers)

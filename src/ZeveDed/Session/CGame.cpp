@@ -7,7 +7,9 @@
 
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Session/CampaignEvents.h"
+#include "ZeveDed/Session/DebugSpawner.h"
 #include "ZeveDed/Session/ScriptEvent.h"
+#include "ZeveDed/Shell/AIManager.h"
 #include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameApplication.h"
@@ -26,6 +28,7 @@
 #include "script/qlr_scriptvariable.h"
 #include "ZeveDed/Entities/StandIns/GameEntity.h"
 #include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
+#include "ZeveDed/Entities/StandIns/IslandMemory.h"
 #include "standins/IslandModel.h"
 #include "ZeveDed/Entities/StandIns/VHPlayer.h"
 
@@ -54,6 +57,7 @@ CGame::CGame(const qlr::Class* cls) : qlr::Instance(cls), m_script(this)
 
 void CGame::MakeParts()
 {
+    m_persistent = std::make_unique<game::IslandMemory>();
     const GameParts& parts = GetGameParts();
     m_gameView.reset(parts.createGameView ? parts.createGameView() : nullptr);
     m_playerController.reset(parts.createPlayerController ? parts.createPlayerController() : nullptr);
@@ -101,6 +105,12 @@ VHPlayer* CGame::AddPlayer(const char* name, uint32_t color0, uint32_t color1, u
 VHPlayer* CGame::CreateNewPlayer(const char* name)
 {
     return AddPlayer(name, 0xff888888u, 0xffaaaaaau, 0xffffffffu);
+}
+
+qlr::Instance* CGame::CreateNewPlayerObject(const char* name)
+{
+    const VHPlayer* player = CreateNewPlayer(name);
+    return player ? player->GetScriptObject() : nullptr;
 }
 
 void CGame::CreatePlayers()
@@ -502,8 +512,18 @@ bool CGame::TrackEntity(game::GameEntity* entity)
         return false;
     }
     m_trackedEntities.push_back(entity);
-    if (boundclass::CommandCenter && entity->InstanceOf(boundclass::CommandCenter))
+    if (!boundclass::Building || !entity->InstanceOf(boundclass::Building))
+        return true;
+    if (boundclass::CommandCenter && entity->InstanceOf(boundclass::CommandCenter)) {
         m_commandCenter = entity;
+    } else if (boundclass::SlotBuilding && entity->InstanceOf(boundclass::SlotBuilding)) {
+        // The slot building whose template makes it the island's main one.
+        const auto* building = dynamic_cast<const game::InteractiveEntity*>(entity);
+        const AIManager* ai = GetAIManager();
+        const AIManager::UnitTemplate* unit = building && ai ? ai->GetUnitTemplate(building->GetTemplateId()) : nullptr;
+        if (unit && unit->slotKind == 1)
+            m_mainSlotBuilding = entity;
+    }
     return true;
 }
 
@@ -513,6 +533,8 @@ void CGame::UntrackEntity(game::GameEntity* entity)
                             m_trackedEntities.end());
     if (m_commandCenter == entity)
         m_commandCenter = nullptr;
+    if (m_mainSlotBuilding == entity)
+        m_mainSlotBuilding = nullptr;
     if (m_pointedUnit == entity)
         m_pointedUnit = nullptr;
     // Its AI object leaves the session's list; the entity deletes it.
@@ -524,6 +546,7 @@ void CGame::ClearTracked()
 {
     m_trackedEntities.clear();
     m_commandCenter = nullptr;
+    m_mainSlotBuilding = nullptr;
     m_trackRefusalLogged = false;
 }
 

@@ -17,6 +17,7 @@
 #include "script/qlr_instance.h"
 
 class CutscenePlayer;
+class DebugSpawner;
 class GameView;
 class Hud;
 class IslandModel;
@@ -34,11 +35,13 @@ class Entity;
 class Matrix43;
 class ScriptModule;
 class EntityData;
+class Widget;
 class Instance;
 } // namespace qlr
 
 namespace game {
 class EntityAI;
+class IslandMemory;
 class EntityBasic;
 class GameEntity;
 class InteractiveEntity;
@@ -82,6 +85,9 @@ public:
     // Players. A player's index is its number; player 0 is "Neutral".
     VHPlayer* AddPlayer(const char* name, uint32_t color0, uint32_t color1, uint32_t color2);
     VHPlayer* CreateNewPlayer(const char* name);
+    // The scripts' form: the new player's script object (null without
+    // one, or when the list is full).
+    qlr::Instance* CreateNewPlayerObject(const char* name);
     // The session's players after the neutral one: one for each network
     // seat on a server or client, else "Me" and "Enemy".
     void CreatePlayers();
@@ -254,7 +260,8 @@ public:
     bool CanSpawn() const { return m_trackedEntities.size() < MaxTracked; }
     // An entity's announcement from its initialisation; false (logged once
     // a world) when the list is full. A "CommandCenter" becomes the
-    // command centre.
+    // command centre, a "SlotBuilding" of slot kind 1 the main slot
+    // building.
     bool TrackEntity(game::GameEntity* entity);
     // Removal with the entity; the cursor and command centre slots forget
     // it.
@@ -332,6 +339,9 @@ public:
     void ClearMarkers();
     const std::vector<game::GameEntity*>& GetSpawnedEntities() const { return m_trackedEntities; }
     game::GameEntity* GetCommandCenter() const { return m_commandCenter; }
+    // The last tracked slot building whose template makes it the island's
+    // main one (slot kind 1).
+    game::GameEntity* GetMainSlotBuilding() const { return m_mainSlotBuilding; }
     // The nearest tracked entity of player (any player when null) to point
     // that is not destroyed (health above 0) and is neither exclude; without
     // exclude2 it must also not be disabled. Ties keep the first found.
@@ -444,6 +454,25 @@ public:
     // times m_telemetryRangeFactor), then the UI manager's and the time
     // warp display's frame, by t seconds.
     void UpdateTelemetry(float t);
+    // The carrier's control room: its world, loaded from the bridge world
+    // file as the strategic view is made (listener scene 1, background
+    // kept), named "Bridge" and shown by the game view's "Bridge" target.
+    bool LoadBridgeWorld();
+    // The bridge shown or hidden (the view switches of the map).
+    void ShowBridge() { m_bridgeShown = true; }
+    void HideBridge() { m_bridgeShown = false; }
+    bool IsBridgeShown() const { return m_bridgeShown; }
+    // The bridge world's frame, run by the session's frame while the bridge
+    // is shown or a cutscene plays in it: while the bridge is shown its
+    // current camera stands where camera template 2569 puts it (position
+    // X, Y, Z, vertical field of view Lens), then the world plays.
+    static constexpr int BridgeCameraTemplate = 2569;
+    void UpdateBridgeWorld(double engineSliceSeconds, double engineTime);
+    // The session's message widget (not owned; null without one): each
+    // frame it is shown unless a cutscene plays, the strategic display is
+    // changing views or the main menu is shown.
+    void SetMessageWidget(qlr::Widget* widget) { m_messageWidget = widget; }
+    qlr::Widget* GetMessageWidget() const { return m_messageWidget; }
     // Entities that switch their lights with the dark sky add and remove
     // themselves; each frame that the sky's state changes tells them and
     // every tracked entity.
@@ -553,6 +582,41 @@ public:
     bool InCutscene() const;
     bool DialogIsPlaying(int id) const;
     void StopDialog(int id);
+    // Persistent values of the current island (its number in the island
+    // list), kept across its worlds: each save appends, each load reads
+    // the next value in the order saved (0 without a current island or
+    // past the values saved). An int and a bool share one form.
+    void SavePersistentInt(int value);
+    void SavePersistentFloat(float value);
+    void SavePersistentBool(bool value) { SavePersistentInt(value ? 1 : 0); }
+    int LoadPersistentInt();
+    float LoadPersistentFloat();
+    bool LoadPersistentBool() { return LoadPersistentInt() != 0; }
+    game::IslandMemory& GetIslandMemory() { return *m_persistent; }
+    // The data-template questions: the name of the item's entity sort
+    // (null for a dummy item or sort).
+    const char* GetEntitySortForItem(int item) const;
+    // A question box of the scripts: its user id, text and caption and the
+    // interface's own four values; ShowMessageBox gives 0, 1, 1 for the
+    // last three. The UI manager's answer; 0 without one.
+    int ShowDialog(int id, const char* text, const char* caption, int kind, int a, int b, int c);
+    int ShowMessageBox(int id, const char* text, const char* caption, int kind) { return ShowDialog(id, text, caption, kind, 0, 1, 1); }
+    // Every island shown on the strategic map, or none.
+    void EnableIslandsOnMap(bool enable);
+    // The strategic advisor panel's lists and final lines, passed to the UI
+    // manager's panel (nothing without one).
+    void SD_BeginMilitarySolutions() { BeginAdvisorList(0); }
+    void SD_BeginMilitaryNeeds() { BeginAdvisorList(1); }
+    void SD_BeginEmpireSolutions() { BeginAdvisorList(2); }
+    void SD_BeginEmpireNeeds() { BeginAdvisorList(3); }
+    void SD_AddMilitarySolution(const char* text) { AddAdvisorLine(0, text); }
+    void SD_AddMilitaryNeed(const char* text) { AddAdvisorLine(1, text); }
+    void SD_AddEmpireSolution(const char* text) { AddAdvisorLine(2, text); }
+    void SD_AddEmpireNeed(const char* text) { AddAdvisorLine(3, text); }
+    void SD_SetMilitaryFinalSolution(const char* text);
+    void SD_SetEmpireFinalSolution(const char* text);
+    void SD_SetBestTarget(int target);
+    void SD_SetAvoidCarrier(bool avoid);
     // Overseers have no part in this game.
     void AddOverseer(qlr::Instance*, qlr::Instance*) {}
     void RemoveOverseer(qlr::Instance*, qlr::Instance*) {}
@@ -583,6 +647,8 @@ public:
     bool m_loadingGame = false;
 
 private:
+    void BeginAdvisorList(int list);
+    void AddAdvisorLine(int list, const char* text);
     void InitDayClock();
     // The parts the session drives, from the game's set-up.
     void MakeParts();
@@ -613,6 +679,8 @@ private:
     std::vector<game::EntityAI*> m_entityAIs;
     std::vector<game::GameEntity*> m_lightEntities;
     bool m_darkSky = false;
+    qlr::Widget* m_messageWidget = nullptr;
+    bool m_bridgeShown = false;
     bool m_zoomChosen = false;
     unsigned m_soundEnvironment = 0xFFFFFFFFu;
     float m_telemetryRangeFactor = 1.0f;
@@ -621,6 +689,13 @@ private:
     int m_spawnLayer = 0;
     float m_menuWeather = 0.0f;
     bool m_indoor = false;
+    // Armed by the start parameter "spawner": loads each island world the
+    // session activates with units and markers; its markers go before the
+    // world.
+    void RunDebugSpawner(unsigned flags);
+    std::unique_ptr<DebugSpawner> m_spawner;
+    // The scripts' persistent values by island.
+    std::unique_ptr<game::IslandMemory> m_persistent;
     std::unique_ptr<GameView> m_gameView;
     std::unique_ptr<PlayerController> m_playerController;
     std::unique_ptr<CutscenePlayer> m_cutscenes;
@@ -663,6 +738,7 @@ private:
     std::vector<game::GameEntity*> m_trackedEntities;
     bool m_reassigning = false;
     game::GameEntity* m_commandCenter = nullptr;
+    game::GameEntity* m_mainSlotBuilding = nullptr;
     bool m_trackRefusalLogged = false;
     std::string m_requestedWorld;
     std::string m_lastWorld;

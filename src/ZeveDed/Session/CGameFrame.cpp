@@ -22,6 +22,8 @@
 #include "world/qlr_baseworld.h"
 #include "world/qlr_camera.h"
 #include "world/qlr_shapes.h"
+#include "datalib/DataTemplateStore.h"
+#include "widgets/qlr_widget.h"
 
 void CGame::MakeActionWorldCurrent()
 {
@@ -63,6 +65,10 @@ void CGame::UpdateFrame(double engineSliceSeconds, double engineTime)
 
 void CGame::Update(double engineSliceSeconds, double engineTime)
 {
+    // The control room plays while it is shown or a cutscene plays in it.
+    if (m_bridgeShown || (m_bridgeWorld && m_cutscenes && m_cutscenes->HasCurrent() &&
+                          m_cutscenes->GetCurrentWorld() == m_bridgeWorld))
+        UpdateBridgeWorld(engineSliceSeconds, engineTime);
     if (!m_actionWorld)
         return;
     if (!m_mainMenuShown)
@@ -180,6 +186,13 @@ void CGame::UpdateTelemetry(float t)
     }
     if (ui)
         ui->Update(t);
+    if (m_messageWidget) {
+        const bool hidden = IsCutsceneRunning() || (m_hud && m_hud->IsStrategicDisplayBusy()) || m_mainMenuShown;
+        if (hidden)
+            m_messageWidget->ClearFlags(qlr::WF_VISIBLE);
+        else
+            m_messageWidget->SetFlags(qlr::WF_VISIBLE);
+    }
     if (m_timeWarp)
         m_timeWarp->AdvanceDisplay(t);
 }
@@ -233,4 +246,25 @@ void CGame::MoveCurrentCamera(const float pos[3])
     if (m_currentCamera)
         m_currentCamera->SetOrigin(qlr::Vector3(pos[0], pos[1], pos[2]));
     qlr::LogSeamF(0, "Camera moved to %g %g %g", pos[0], pos[1], pos[2]);
+}
+
+void CGame::UpdateBridgeWorld(double engineSliceSeconds, double engineTime)
+{
+    if (!m_bridgeWorld)
+        return;
+    m_bridgeWorld->SetCurrent();
+    if (m_bridgeShown) {
+        const DataTemplateStore* store = DataTemplateStore::GetInstance();
+        const CCameraTemplateList* cameras = store ? store->GetCameraList() : nullptr;
+        const CCameraTemplate* place = cameras ? cameras->Get(BridgeCameraTemplate) : nullptr;
+        if (place && !IsDummyRecord(*place)) {
+            const unsigned camera = m_bridgeWorld->GetCurrentCameraID();
+            qlr::Matrix43 at = m_bridgeWorld->GetCamera(camera).m_Camera;
+            at.m[3] = qlr::Vector3(place->X, place->Y, place->Z);
+            m_bridgeWorld->SetCamera(camera, at);
+            if (place->Lens > 0.0f)
+                m_bridgeWorld->SetCameraVerticalFOV(camera, place->Lens);
+        }
+    }
+    m_bridgeWorld->Play(engineSliceSeconds, engineTime);
 }

@@ -1,6 +1,10 @@
 // The script natives of the game object: the switches, the day and time
 // warp, the control modes, the session's world files and requests, the
-// islands, fades, music, game over and the network and view questions.
+// islands, fades, music, game over and the network and view questions, the
+// persistent values, the data-template questions, the question boxes and the
+// strategic advisor panel.
+#include <algorithm>
+
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Shell/CutscenePlayer.h"
@@ -9,11 +13,14 @@
 #include "ZeveDed/Shell/Hud.h"
 #include "ZeveDed/Shell/InputManager.h"
 #include "ZeveDed/Shell/MusicPlayer.h"
+#include "ZeveDed/Shell/StrategicAdvisorPanel.h"
 #include "ZeveDed/Shell/StrategicView.h"
 #include "ZeveDed/Shell/UIManager.h"
+#include "datalib/DataTemplateStore.h"
 #include "script/qlr_scriptmodule.h"
 #include "shell/qlr_engine.h"
 #include "standins/IslandModel.h"
+#include "ZeveDed/Entities/StandIns/IslandMemory.h"
 #include "ZeveDed/Entities/StandIns/VHPlayer.h"
 #include "world/qlr_baseworld.h"
 
@@ -71,6 +78,7 @@ void CGame::LinkNatives(qlr::ScriptModule* module)
     module->LinkMethod(cls, "CheckIndoorState", &CGame::CheckIndoorState);
     module->LinkMethod(cls, "GetPlayer", &CGame::GetPlayerObject);
     module->LinkMethod(cls, "SetControlledPlayer", &CGame::SetControlledPlayer);
+    module->LinkMethod(cls, "CreateNewPlayer", &CGame::CreateNewPlayerObject);
     module->LinkMethod(cls, "GetCurrentUnit", &CGame::GetCurrentUnit);
     module->LinkMethod(cls, "GetCurrentCoordinates", &CGame::GetCurrentCoordinates);
     module->LinkMethod(cls, "GetCurrentCamera", &CGame::GetCurrentCamera);
@@ -95,6 +103,30 @@ void CGame::LinkNatives(qlr::ScriptModule* module)
     module->LinkMethod(cls, "IsCutscenePlaying", &CGame::IsCutscenePlaying);
     module->LinkMethod(cls, "IsCarrierCutscenePlaying", &CGame::IsCarrierCutscenePlaying);
     module->LinkMethod(cls, "InCutscene", &CGame::InCutscene);
+    module->LinkMethod(cls, "SavePersistentInt", &CGame::SavePersistentInt);
+    module->LinkMethod(cls, "SavePersistentFloat", &CGame::SavePersistentFloat);
+    module->LinkMethod(cls, "SavePersistentBool", &CGame::SavePersistentBool);
+    module->LinkMethod(cls, "LoadPersistentInt", &CGame::LoadPersistentInt);
+    module->LinkMethod(cls, "LoadPersistentFloat", &CGame::LoadPersistentFloat);
+    module->LinkMethod(cls, "LoadPersistentBool", &CGame::LoadPersistentBool);
+    module->LinkMethod(cls, "GetEntitySortForItem", &CGame::GetEntitySortForItem);
+    module->LinkMethod(cls, "ShowDialog", &CGame::ShowDialog);
+    module->LinkMethod(cls, "ShowMessageBox", &CGame::ShowMessageBox);
+    module->LinkMethod(cls, "GetCommandCenter", &CGame::GetCommandCenter);
+    module->LinkMethod(cls, "GetMainSlotBuilding", &CGame::GetMainSlotBuilding);
+    module->LinkMethod(cls, "EnableIslandsOnMap", &CGame::EnableIslandsOnMap);
+    module->LinkMethod(cls, "SD_BeginMilitarySolutions", &CGame::SD_BeginMilitarySolutions);
+    module->LinkMethod(cls, "SD_BeginMilitaryNeeds", &CGame::SD_BeginMilitaryNeeds);
+    module->LinkMethod(cls, "SD_BeginEmpireSolutions", &CGame::SD_BeginEmpireSolutions);
+    module->LinkMethod(cls, "SD_BeginEmpireNeeds", &CGame::SD_BeginEmpireNeeds);
+    module->LinkMethod(cls, "SD_AddMilitarySolution", &CGame::SD_AddMilitarySolution);
+    module->LinkMethod(cls, "SD_AddMilitaryNeed", &CGame::SD_AddMilitaryNeed);
+    module->LinkMethod(cls, "SD_AddEmpireSolution", &CGame::SD_AddEmpireSolution);
+    module->LinkMethod(cls, "SD_AddEmpireNeed", &CGame::SD_AddEmpireNeed);
+    module->LinkMethod(cls, "SD_SetMilitaryFinalSolution", &CGame::SD_SetMilitaryFinalSolution);
+    module->LinkMethod(cls, "SD_SetEmpireFinalSolution", &CGame::SD_SetEmpireFinalSolution);
+    module->LinkMethod(cls, "SD_SetBestTarget", &CGame::SD_SetBestTarget);
+    module->LinkMethod(cls, "SD_SetAvoidCarrier", &CGame::SD_SetAvoidCarrier);
     module->LinkMethod(cls, "AddOverseer", &CGame::AddOverseer);
     module->LinkMethod(cls, "RemoveOverseer", &CGame::RemoveOverseer);
 }
@@ -339,4 +371,107 @@ void CGame::AutoSave(const char* name)
     const qlr::Engine* engine = qlr::GetEngine();
     if (engine && engine->GetRuntimeMode())
         RequestAutoSave(name, false);
+}
+
+namespace {
+
+// The island's number in the session's list; -1 without one.
+int NumberOfIsland(const std::vector<IslandModel*>& islands, const IslandModel* island)
+{
+    const auto at = std::find(islands.begin(), islands.end(), island);
+    return island && at != islands.end() ? int(at - islands.begin()) : -1;
+}
+
+} // namespace
+
+void CGame::SavePersistentInt(int value)
+{
+    if (const int island = NumberOfIsland(m_islands, m_currentIsland); island >= 0)
+        m_persistent->SaveInt(island, value);
+}
+
+void CGame::SavePersistentFloat(float value)
+{
+    if (const int island = NumberOfIsland(m_islands, m_currentIsland); island >= 0)
+        m_persistent->SaveFloat(island, value);
+}
+
+int CGame::LoadPersistentInt()
+{
+    const int island = NumberOfIsland(m_islands, m_currentIsland);
+    return island >= 0 ? m_persistent->LoadInt(island) : 0;
+}
+
+float CGame::LoadPersistentFloat()
+{
+    const int island = NumberOfIsland(m_islands, m_currentIsland);
+    return island >= 0 ? m_persistent->LoadFloat(island) : 0.0f;
+}
+
+const char* CGame::GetEntitySortForItem(int item) const
+{
+    const DataTemplateStore* store = DataTemplateStore::GetInstance();
+    const CItemTemplateList* items = store ? store->GetItemList() : nullptr;
+    const CItemTemplate* row = items ? items->Get(item) : nullptr;
+    if (!row || IsDummyRecord(*row) || !row->EntitySortRef || IsDummyRecord(*row->EntitySortRef))
+        return nullptr;
+    return row->EntitySortRef->Name.c_str();
+}
+
+int CGame::ShowDialog(int id, const char* text, const char* caption, int kind, int a, int b, int c)
+{
+    UIManager* ui = GetUIManager();
+    return ui ? ui->ShowScriptDialog(id, text ? text : "", caption ? caption : "", kind, a, b, c) : 0;
+}
+
+void CGame::EnableIslandsOnMap(bool enable)
+{
+    for (IslandModel* island : m_islands)
+        island->SetEnabledOnMap(enable);
+}
+
+namespace {
+
+StrategicAdvisorPanel* AdvisorPanel()
+{
+    UIManager* ui = GetUIManager();
+    return ui ? ui->GetStrategicAdvisorPanel() : nullptr;
+}
+
+} // namespace
+
+void CGame::BeginAdvisorList(int list)
+{
+    if (StrategicAdvisorPanel* panel = AdvisorPanel())
+        panel->BeginList(StrategicAdvisorPanel::List(list));
+}
+
+void CGame::AddAdvisorLine(int list, const char* text)
+{
+    if (StrategicAdvisorPanel* panel = AdvisorPanel())
+        panel->AddLine(StrategicAdvisorPanel::List(list), text ? text : "");
+}
+
+void CGame::SD_SetMilitaryFinalSolution(const char* text)
+{
+    if (StrategicAdvisorPanel* panel = AdvisorPanel())
+        panel->SetMilitaryFinalSolution(text ? text : "");
+}
+
+void CGame::SD_SetEmpireFinalSolution(const char* text)
+{
+    if (StrategicAdvisorPanel* panel = AdvisorPanel())
+        panel->SetEmpireFinalSolution(text ? text : "");
+}
+
+void CGame::SD_SetBestTarget(int target)
+{
+    if (StrategicAdvisorPanel* panel = AdvisorPanel())
+        panel->SetBestTarget(target);
+}
+
+void CGame::SD_SetAvoidCarrier(bool avoid)
+{
+    if (StrategicAdvisorPanel* panel = AdvisorPanel())
+        panel->SetAvoidCarrier(avoid);
 }

@@ -6,6 +6,7 @@
 
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Session/CGame.h"
+#include "ZeveDed/Entities/StandIns/IslandMemory.h"
 #include "ZeveDed/Session/CampaignEvents.h"
 #include "ZeveDed/Session/EntityDataJob.h"
 #include "ZeveDed/Shell/Achievements.h"
@@ -49,6 +50,22 @@ qlr::BaseWorld* CreateSessionWorld(const char* className, const std::string& fil
 {
     return qlr::g_pWorldManager ? qlr::g_pWorldManager->CreateWorld(qlr::CStr(className), qlr::CStr(file.c_str()))
                                 : nullptr;
+}
+
+// The world's entities from its file, read as a busy job that lasts at least
+// minimumMs; a file that cannot be read or loaded is logged.
+bool LoadWorldEntities(qlr::BaseWorld* world, const std::string& file, unsigned minimumMs)
+{
+    EntityDataJob job(file);
+    job.m_minimumMs = minimumMs;
+    RunBusyJob(job, nullptr);
+    world->SetCurrent();
+    const bool loaded = job.m_data && world->Load(qlr::CStr(file.c_str()), job.m_data, true);
+    if (job.m_data)
+        job.m_data->Release();
+    if (!loaded)
+        qlr::LogSeamF(4, "!!! Cannot load world %s", file.c_str());
+    return loaded;
 }
 
 } // namespace
@@ -99,15 +116,7 @@ bool CGame::LoadMenuWorld()
         return false;
     }
     world->SetListenerScene(2);
-    EntityDataJob job(m_menuWorldFile);
-    job.m_minimumMs = 1000;
-    RunBusyJob(job, nullptr);
-    world->SetCurrent();
-    const bool loaded = job.m_data && world->Load(qlr::CStr(m_menuWorldFile.c_str()), job.m_data, true);
-    if (job.m_data)
-        job.m_data->Release();
-    if (!loaded) {
-        qlr::LogSeamF(4, "!!! Cannot load world %s", m_menuWorldFile.c_str());
+    if (!LoadWorldEntities(world, m_menuWorldFile, 1000)) {
         ReleaseWorld(world);
         m_loadingMenuWorld = false;
         return false;
@@ -312,7 +321,31 @@ bool CGame::StartNewGame()
 
 bool CGame::InitStrategic()
 {
+    if (!LoadBridgeWorld())
+        return false;
     return !m_strategicView || m_strategicView->Init(m_bridgeWorldFile.c_str());
+}
+
+bool CGame::LoadBridgeWorld()
+{
+    // One control room for the session: a second strategic start keeps it.
+    if (m_bridgeWorld)
+        return true;
+    qlr::BaseWorld* world = CreateSessionWorld("BridgeWorld", "");
+    if (!world)
+        return false;
+    world->SetListenerScene(1);
+    world->EnableBackgroundPreserve(true);
+    if (!LoadWorldEntities(world, m_bridgeWorldFile, 0)) {
+        ReleaseWorld(world);
+        return false;
+    }
+    m_bridgeWorld = world;
+    world->SetName("Bridge");
+    world->SetCurrent();
+    if (m_gameView)
+        m_gameView->SetWorld("Bridge", world, 2);
+    return true;
 }
 
 namespace {
@@ -433,7 +466,10 @@ bool CGame::ResetSession()
     m_ownIslands.clear();
     m_islandTelemetry.clear();
     ReleaseWorld(m_strategyWorld);
+    if (m_bridgeWorld && m_gameView)
+        m_gameView->SetWorld("Bridge", nullptr, 0);
     ReleaseWorld(m_bridgeWorld);
+    m_bridgeShown = false;
     SetTimeWarpController(nullptr);
     m_ownTimeWarp.reset();
     m_newGameStarted = false;
@@ -441,5 +477,6 @@ bool CGame::ResetSession()
     m_instantMissionIsland = -1;
     m_instantMissionWorld.clear();
     m_tactics.clear();
+    m_persistent->Clear();
     return true;
 }

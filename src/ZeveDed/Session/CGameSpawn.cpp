@@ -55,7 +55,8 @@ game::GameEntity* CGame::SpawnEntity(int playerNumber, game::EntityBasic* owner,
     }
     CurrentWorldScope scope(m_actionWorld);
     const AIManager* ai = GetAIManager();
-    const char* className = ai ? ai->GetUnitClassName(templateId) : nullptr;
+    const AIManager::UnitTemplate* unit = ai ? ai->GetUnitTemplate(templateId) : nullptr;
+    const char* className = unit ? unit->className.c_str() : nullptr;
     Framework* framework = GetFramework();
     qlr::ScriptModule* module =
         framework && framework->m_gameModule ? framework->m_gameModule : static_cast<qlr::ScriptModule*>(qlr::g_pScript);
@@ -97,8 +98,7 @@ game::GameEntity* CGame::SpawnEntity(int playerNumber, game::EntityBasic* owner,
         entity->PlacedAtMatrix();
         entity->StartController(1);
     }
-    // No unit template marks its units highlighted yet.
-    entity->SetHighlight(false);
+    entity->SetHighlight(unit->highlight && !useMatrix);
     const bool active = owner ? !owner->IsDummy() && owner->WantsEntityActive() : !useMatrix;
     if (active)
         entity->Activate();

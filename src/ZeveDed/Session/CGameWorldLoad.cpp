@@ -3,11 +3,13 @@
 // start events in their fixed order) and its destruction with the
 // session's state.
 #include <cstdio>
+#include <memory>
 #include <strings.h>
 
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Session/CGame.h"
 #include "ZeveDed/Session/CampaignEvents.h"
+#include "ZeveDed/Session/DebugSpawner.h"
 #include "ZeveDed/Session/EntityDataJob.h"
 #include "ZeveDed/Session/ScriptEvent.h"
 #include "ZeveDed/Shell/AIManager.h"
@@ -28,6 +30,7 @@
 #include "core/qlr_logseam.h"
 #include "core/qlr_timer.h"
 #include "scriptapi/qlr_quellarscript.h"
+#include "shell/qlr_engine.h"
 #include "script/qlr_scriptvariable.h"
 #include "ZeveDed/Entities/StandIns/GameEntity.h"
 #include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
@@ -117,6 +120,17 @@ void CGame::NoteStartEvent(const char* event)
     m_startEvents += event;
 }
 
+void CGame::RunDebugSpawner(unsigned flags)
+{
+    const qlr::Engine* engine = qlr::GetEngine();
+    if (!engine || !engine->GetParam(qlr::CStr(DebugSpawner::Param)) || (flags & LoadRestore) || IsClient())
+        return;
+    m_spawner = std::make_unique<DebugSpawner>();
+    const unsigned units = m_spawner->Fill(*this, MaxMarkers);
+    qlr::LogSeamF(0, "Spawner: %u units, %zu tracked, %u markers (%u own, %u other), %zu AI objects", units,
+                  m_trackedEntities.size(), m_spawner->GetMarkerCount(), m_ownCount, m_otherCount, m_entityAIs.size());
+}
+
 bool CGame::LoadAndActivateWorld(int island, unsigned flags)
 {
     m_activateInProgress = true;
@@ -127,6 +141,8 @@ bool CGame::LoadAndActivateWorld(int island, unsigned flags)
         qlr::LogSeamF(0, "World %s on island %s: %s", m_lastWorld.c_str(),
                       m_currentIsland ? m_currentIsland->GetName().c_str() : "",
                       m_startEvents.empty() ? "no start events" : m_startEvents.c_str());
+    if (done)
+        RunDebugSpawner(flags);
     // Its readers expect the flag only while an activation runs, whatever
     // became of it.
     m_activateInProgress = false;
@@ -476,6 +492,8 @@ void CGame::DestroyWorld()
     if (m_playerController)
         m_playerController->ClearTarget();
     m_currentCamera = nullptr;
+    if (m_spawner)
+        m_spawner->Clear(*this);
     if (m_actionWorld)
         GameEntityActivate(nullptr, m_actionWorld, false, false);
     // Without a world no entity is left to track.
@@ -493,6 +511,10 @@ void CGame::DestroyWorld()
     {
         LoadingProgressHandler progress;
         ReleaseWorld(m_actionWorld);
+    }
+    if (m_spawner) {
+        m_spawner->ReleasePlayers(*this);
+        m_spawner.reset();
     }
     if (AIManager* ai = GetAIManager())
         ai->ResetWorldGlobals();

@@ -3,6 +3,9 @@
 // step once a running frame, and the navigation of each action world. Deleted with the game scripts.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace qlr {
 class BaseWorld;
 class QuellarScriptContext;
@@ -25,9 +28,25 @@ public:
     virtual void BuildPathMeshes(qlr::BaseWorld* world) = 0;
     virtual void LoadGameDataFromWorld(qlr::BaseWorld* world) = 0;
     virtual void ResetWorldGlobals() = 0;
-    // The script class of a unit template, from the table the AI's set-up
-    // builds; null for a template it does not hold.
-    virtual const char* GetUnitClassName(int templateId) const = 0;
+    // A unit template as the AI's set-up reads it from the static data: the
+    // script class its units are made of, whether they spawn highlighted,
+    // and its slot kind (1: the island's main slot building).
+    struct UnitTemplate {
+        std::string className;
+        bool highlight = false;
+        int slotKind = 0;
+    };
+    // The unit template of that ID, from the table the AI's set-up builds;
+    // null for a template it does not hold.
+    virtual const UnitTemplate* GetUnitTemplate(int templateId) const = 0;
+    // The IDs the table holds, in ascending order.
+    virtual std::vector<int> GetUnitTemplateIds() const = 0;
+    // Its script class; null for a template the table does not hold.
+    const char* GetUnitClassName(int templateId) const
+    {
+        const UnitTemplate* unit = GetUnitTemplate(templateId);
+        return unit ? unit->className.c_str() : nullptr;
+    }
 };
 
 // The AI; null while none exists.

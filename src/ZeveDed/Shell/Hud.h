@@ -30,4 +30,7 @@ public:
     virtual void EndTelemetry() = 0;
     // The points of interest shown or hidden.
     virtual void ShowPointsOfInterest(bool) {}
+    // The strategic display is changing between the map and the action
+    // view.
+    virtual bool IsStrategicDisplayBusy() const { return false; }
 };

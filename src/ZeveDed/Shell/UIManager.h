@@ -15,6 +15,8 @@ class Instance;
 
 class GameSession;
 
+class StrategicAdvisorPanel;
+
 class UIManager {
 public:
     virtual ~UIManager() = default;
@@ -38,6 +40,12 @@ public:
     // A question box (kind 0 OK, 1 Yes/No, 2 Yes/No/Cancel) for the
     // requester's user id.
     virtual void ShowDialog(const char*, const char*, int, int) {}
+    // The enemy information screen's strategic advisor panel; null without
+    // one.
+    virtual StrategicAdvisorPanel* GetStrategicAdvisorPanel() { return nullptr; }
+    // The scripts' question box: its user id, text, caption, and the
+    // interface's four values, passed on; the answer is the interface's.
+    virtual int ShowScriptDialog(int, const char*, const char*, int, int, int, int) { return 0; }
     // The main menu shows the game's message at its next showing.
     virtual void RequestGameMessage() {}
     // The script's widget event handler, which every screen offers each

@@ -1,5 +1,7 @@
 #include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
 
+#include "ZeveDed/Entities/StandIns/VHPlayer.h"
+
 #include <cmath>
 
 namespace game {
@@ -13,6 +15,16 @@ EntityBasic* InteractiveEntity::MakeDefaultOwner(VHPlayer* player)
     m_defaultOwner->Adopt(this);
     m_defaultOwner->BindPlayer(player);
     return m_defaultOwner.get();
+}
+
+EntityBasic* InteractiveEntity::TakeCarrierRecord(VHPlayer* player)
+{
+    EntityBasic* record = player ? player->GetCarrierBasic() : nullptr;
+    if (!record)
+        return InteractiveEntity::MakeDefaultOwner(player);
+    record->Adopt(this);
+    record->BindPlayer(player);
+    return record;
 }
 
 EntityAI* InteractiveEntity::CreateAI(GameEntity* marker)

@@ -160,6 +160,12 @@ public:
     unsigned m_islandRelinks = 0;
     unsigned m_aiTeardowns = 0;
 
+protected:
+    // A carrier's default owner: its player's carrier record, which adopts
+    // it; a player without one (the neutral player, or none) leaves the
+    // carrier a record of its own.
+    EntityBasic* TakeCarrierRecord(VHPlayer* player);
+
 private:
     void NoteSpawnStep(const char* step)
     {

@@ -813,7 +813,8 @@ public:
 class Carrier : public NavalVehicle {
 public:
     Carrier(const qlr::Class* cls, const qlr::EntitySource* source) : NavalVehicle(cls, source) {}
-    // What the real class adds to its parent.
+    // A carrier without an owner takes its player's carrier record.
+    EntityBasic* MakeDefaultOwner(VHPlayer* player) override { return TakeCarrierRecord(player); }
     std::uint32_t m_carrierData = 0;
 };
 

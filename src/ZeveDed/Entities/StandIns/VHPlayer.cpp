@@ -6,6 +6,20 @@
 #include "ZeveDed/Entities/StandIns/EntityBasic.h"
 #include "standins/GameStandIns.h"
 
+VHPlayer::~VHPlayer() = default;
+
+game::EntityBasic* VHPlayer::GetCarrierBasic()
+{
+    if (m_index == 0)
+        return nullptr;
+    if (!m_carrierBasic) {
+        m_carrierBasic = std::make_unique<game::EntityBasic>();
+        m_carrierBasic->SetSlot(0);
+        m_carrierBasic->BindPlayer(this);
+    }
+    return m_carrierBasic.get();
+}
+
 void VHPlayer::RemoveUnit(qlr::Entity* unit)
 {
     m_units.erase(std::remove(m_units.begin(), m_units.end(), unit), m_units.end());
@@ -35,6 +49,9 @@ void VHPlayer::DropCarrierLinks()
 {
     m_units.clear();
     m_carrier = nullptr;
+    // The carrier goes with the world; its record stays the player's.
+    if (m_carrierBasic)
+        m_carrierBasic->Adopt(nullptr);
     NotePlayerStep(m_index, "DropCarrierLinks");
 }
 

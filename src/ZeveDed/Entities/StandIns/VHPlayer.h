@@ -5,21 +5,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "ZeveDed/Entities/StandIns/EntityBasic.h"
 
 namespace qlr {
 class Entity;
 class Instance;
 } // namespace qlr
-namespace game {
-class EntityBasic;
-} // namespace game
 
 class VHPlayer {
 public:
     VHPlayer(unsigned index, const char* name) : m_index(index), m_name(name ? name : "") {}
-    virtual ~VHPlayer() = default;
+    virtual ~VHPlayer();
 
     unsigned GetIndex() const { return m_index; }
     const std::string& GetName() const { return m_name; }
@@ -42,6 +42,10 @@ public:
     // a record added takes the next slot. The player does not own them.
     unsigned AddAssembly(game::EntityBasic* assembly);
     game::EntityBasic* GetAssembly(unsigned slot) const { return slot < m_assemblies.size() ? m_assemblies[slot] : nullptr; }
+
+    // The player's carrier record, the first of its unit records; the
+    // neutral player (number 0) has none.
+    game::EntityBasic* GetCarrierBasic();
 
     // The step before the player is deleted: it lets go of its units.
     virtual void Shutdown()
@@ -94,6 +98,7 @@ private:
     bool m_controlled = false;
     std::vector<qlr::Entity*> m_units;
     std::vector<game::EntityBasic*> m_assemblies;
+    std::unique_ptr<game::EntityBasic> m_carrierBasic;
     int m_islandUnitControl = 0;
     uint8_t m_carrierManual = 0;
     uint32_t m_upgradeFlags = 0;

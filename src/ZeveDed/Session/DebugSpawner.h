@@ -1,0 +1,52 @@
+// The debug spawner: loads a running mission with as many units as the
+// session tracks and with strategic-map markers for them, so the session
+// frame runs under a full load. The start parameter "spawner" arms it for
+// every island world the session activates.
+#pragma once
+
+#include <vector>
+
+class CGame;
+class VHPlayer;
+
+namespace qlr {
+class Instance;
+} // namespace qlr
+
+namespace game {
+class GameEntity;
+} // namespace game
+
+class DebugSpawner {
+public:
+    static constexpr const char* Param = "spawner";
+    // Units stand on a grid of this many columns and this spacing around
+    // the action world's origin.
+    static constexpr unsigned GridColumns = 32;
+    static constexpr float GridSpacing = 10.0f;
+
+    DebugSpawner() = default;
+    DebugSpawner(const DebugSpawner&) = delete;
+    DebugSpawner& operator=(const DebugSpawner&) = delete;
+
+    // Players without a script object get one of the script class
+    // "VHPlayer" for the spawner's time, so that their units name them.
+    // Spawns units of the unit template table's templates in turn, for the
+    // session's players after the neutral one in turn (the neutral player
+    // when there is no other), until the tracked list is full or no
+    // template spawns; a template that spawns nothing is dropped. Then the
+    // first `markers` units spawned get a marker each, registered with the
+    // session. Answers the count of units spawned.
+    unsigned Fill(CGame& game, unsigned markers);
+    // Unregisters and deletes the markers it made; run before their world
+    // goes.
+    void Clear(CGame& game);
+    // Takes back the players' script objects it gave; run after the units
+    // that name them are gone.
+    void ReleasePlayers(CGame& game);
+    unsigned GetMarkerCount() const { return unsigned(m_markers.size()); }
+
+private:
+    std::vector<game::GameEntity*> m_markers;
+    std::vector<VHPlayer*> m_playersGiven;
+};
