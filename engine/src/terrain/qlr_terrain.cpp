@@ -593,26 +593,4 @@ const TerrainQuadMaterial* Terrain::GetQuadMaterial(uint block) const
     return block < m_QuadMaterials.GetItemsCount() ? m_QuadMaterials.GetItem(block) : nullptr;
 }
 
-uint Terrain::GetGridPhysMaterial(float u, float v) const
-{
-    if (m_Blocks.IsEmpty())
-        return 0;
-    // The grid point at or below the coordinates; outside the grid the edge.
-    auto point = [](float t, int size) {
-        const float at = t * static_cast<float>(size - 1);
-        if (!(at > 0.0f))
-            return 0;
-        return at >= static_cast<float>(size - 1) ? size - 1 : static_cast<int>(at);
-    };
-    const int x = point(u, GetSizeX());
-    const int y = point(v, GetSizeY());
-    const TerrainQuadMaterial* material = GetQuadMaterial(GetBlockIndexOfPoint(x, y));
-    if (!material)
-        return 0;
-    int ox = 0;
-    int oy = 0;
-    GetBlockOrigin(x, y, ox, oy);
-    return material->GetPhysMaterial(x - ox, y - oy);
-}
-
 } // namespace qlr
