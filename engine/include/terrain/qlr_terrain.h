@@ -54,6 +54,7 @@ class TerrainShadowMap;
 class TerrainWorld;
 class Texture;
 class ViewFrustum;
+template <class T> struct RectangleTemplate;
 
 enum TERRAIN_MODE { TERRAIN_MODE_EDIT = 0, TERRAIN_MODE_GAME = 1 };
 
@@ -435,6 +436,14 @@ public:
     }
     bool _OBBIntersection(const AAB& worldBox, const Matrix43* frame, const AAB* localBox) const;
 
+    // --- normals (qlr_terrainnormals.cpp): one unit vector a sample, row
+    // after row, made on the first call and kept; null before.
+    // Recomputes the samples x0 ... x1, y0 ... y1 (inclusive); a rectangle
+    // touching a side recomputes that whole side.
+    void ComputeNormals(int x0, int y0, int x1, int y1);
+    void ComputeNormals(const RectangleTemplate<int>& rect);
+    const Vector3* GetNormalVectors() const { return m_pNormals; }
+
     // --- sight and movement (qlr_terrainvisibility.cpp)
     TerrainVisiblePoint IsPointVisibleTC(Vector3 from, Vector3 to, IntersectedTriangle& result, uint flags) const;
     TerrainVisiblePoint IsPointVisibleWC(const Vector3& from, const Vector3& to, IntersectedTriangle& result,
@@ -554,6 +563,7 @@ private:
     };
 
     uint16_t* m_pHeights = nullptr;
+    Vector3* m_pNormals = nullptr;
     Texture* m_pHeightTexture = nullptr;
     bool m_bFloatHeightTexture = false;
     Array<DebugOverlayDesc> m_DebugOverlays;

@@ -94,6 +94,11 @@ bool Terrain::SetSize(uint width, uint height, uint blocksPerTile)
                  MAX_BLOCKS_PER_TILE);
         return false;
     }
+    // Normals of another size are of no use.
+    if (width + 1 != m_iColumns || height + 1 != m_iRows) {
+        delete[] m_pNormals;
+        m_pNormals = nullptr;
+    }
     m_iBlocksX = width / quads;
     m_iBlocksY = height / quads;
     m_iColumns = width + 1;
@@ -268,6 +273,8 @@ void Terrain::ReleaseGrid()
     if (m_pHeights)
         MemoryManager::Free16(m_pHeights);
     m_pHeights = nullptr;
+    delete[] m_pNormals;
+    m_pNormals = nullptr;
     ReleaseTiles();
     for (uint i = 0; i < m_Blocks.GetItemsCount(); ++i)
         delete m_Blocks.GetItem(i);
