@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "common/qlr_bitfield.h"
 #include "common/qlr_containers.h"
 #include "common/qlr_memory.h"
 #include "common/qlr_strings.h"
@@ -22,26 +23,6 @@ class IndexBuffer;
 class Terrain;
 class TerrainQuadMaterial;
 struct BlockRenderInfo;
-
-// One bit per vertex of a block, row after row (bit y * 33 + x).
-class QLR_API DynBitField32_1Bit {
-public:
-    DynBitField32_1Bit() = default;
-    DynBitField32_1Bit(const DynBitField32_1Bit&) = delete;
-    DynBitField32_1Bit& operator=(const DynBitField32_1Bit&) = delete;
-    ~DynBitField32_1Bit() { MemoryManager::Free(m_pWords); }
-    // Room for the bits, all clear; false when memory refuses.
-    bool Resize(uint bits);
-    bool Get(uint bit) const { return bit < m_iBits && ((m_pWords[bit >> 5] >> (bit & 31)) & 1u); }
-    void Set(uint bit) { m_pWords[bit >> 5] |= 1u << (bit & 31); }
-    uint GetBitCount() const { return m_iBits; }
-    uint GetWordCount() const { return m_iWords; }
-
-private:
-    uint* m_pWords = nullptr;
-    uint m_iWords = 0;
-    uint m_iBits = 0;
-};
 
 class QLR_API TerrainBlock {
 public:

@@ -137,7 +137,8 @@ void BulletTerrainShape::processAllTriangles(btTriangleCallback* callback, const
                     int ox = 0;
                     int oy = 0;
                     m_pTerrain->GetBlockOrigin(x + 1, y, ox, oy);
-                    type = static_cast<int>(material->GetPhysMaterial(x + 1 - ox, y - oy) >> 24);
+                    type = static_cast<int>(
+                        material->GetPhysMaterial(static_cast<float>(x + 1 - ox), static_cast<float>(y - oy)) >> 24);
                 }
             }
             const float fx = static_cast<float>(x) * sx;
