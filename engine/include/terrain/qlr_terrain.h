@@ -47,6 +47,7 @@ class Material;
 class MaterialHost;
 class RenderTarget;
 class TerrainBlock;
+class TerrainDecalBuilder;
 class TerrainKeys;
 class TerrainMaterial;
 class TerrainQuadMaterial;
@@ -443,6 +444,13 @@ public:
     void ComputeNormals(int x0, int y0, int x1, int y1);
     void ComputeNormals(const RectangleTemplate<int>& rect);
     const Vector3* GetNormalVectors() const { return m_pNormals; }
+
+    // --- decals (qlr_terraindecals.cpp)
+    // Cuts the triangles under the decal's box (holes left out) into the
+    // builder and links the decal into the decal list of the block under
+    // the decal's position; null (nothing changed) when the position is
+    // off the terrain, the box misses it or no triangle was collected.
+    void* AddDecal(TerrainDecalBuilder& builder);
 
     // --- sight and movement (qlr_terrainvisibility.cpp)
     TerrainVisiblePoint IsPointVisibleTC(Vector3 from, Vector3 to, IntersectedTriangle& result, uint flags) const;

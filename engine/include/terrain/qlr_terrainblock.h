@@ -146,6 +146,11 @@ public:
 
     // --- quad materials
     TerrainQuadMaterial* GetQuadMaterials() const { return m_pQuadMaterial; }
+    // The block's decal list, as the world's decal builder makes it (null
+    // without decals); the terrain hands it back to its world when the
+    // block goes.
+    void** GetDecalList() { return &m_pDecals; }
+    void* GetDecals() const { return m_pDecals; }
     uint GetQuadPhysMaterial(int x, int y) const;
 
     // --- holes (one bit a quad: bit x of word y)
@@ -307,6 +312,7 @@ private:
     uint m_Layers[MAX_LAYERS] = {};
     uint m_iLayers = 0;
     TerrainQuadMaterial* m_pQuadMaterial = nullptr;
+    void* m_pDecals = nullptr;
     Set<TerrainLight*> m_SLights;
 };
 

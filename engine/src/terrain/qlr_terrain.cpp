@@ -276,8 +276,12 @@ void Terrain::ReleaseGrid()
     delete[] m_pNormals;
     m_pNormals = nullptr;
     ReleaseTiles();
-    for (uint i = 0; i < m_Blocks.GetItemsCount(); ++i)
-        delete m_Blocks.GetItem(i);
+    for (uint i = 0; i < m_Blocks.GetItemsCount(); ++i) {
+        TerrainBlock* block = m_Blocks.GetItem(i);
+        if (block->GetDecals() && m_pWorld)
+            m_pWorld->ReleaseTerrainDecals(block->GetDecals());
+        delete block;
+    }
     m_Blocks.Release();
     for (uint i = 0; i < m_QuadMaterials.GetItemsCount(); ++i) {
         m_QuadMaterials.GetItem(i)->Release();

@@ -13,7 +13,9 @@
 #include "world/qlr_decal.h"
 #include "world/qlr_decalmaterials.h"
 #include "world/qlr_decalterrain.h"
+#include "terrain/qlr_terrain.h"
 #include "world/qlr_landmarkdecal.h"
+#include "world/qlr_worldterraindecalbuilder.h"
 #include "world/qlr_worldvisual.h"
 
 namespace qlr {
@@ -52,6 +54,17 @@ void PackVector(uchar* out, const Vector3& v, uchar w)
     out[1] = PackDecalNormal(v.y);
     out[2] = PackDecalNormal(v.z);
     out[3] = w;
+}
+
+// A decal on a visual object: a terrain cuts its own triangles through the
+// world's builder, any other object answers for itself.
+Decal* AddDecalOn(VObject* object, DecalBase& projector, Entity* entity)
+{
+    if (auto* terrain = dynamic_cast<Terrain*>(object)) {
+        WorldTerrainDecalBuilder builder(projector, entity);
+        return static_cast<Decal*>(terrain->AddDecal(builder));
+    }
+    return static_cast<Decal*>(WorldVisual::Of(object)->AddDecal(projector, entity));
 }
 
 } // namespace
@@ -99,13 +112,13 @@ Decal* BaseWorld::CreateDecal(Entity* entity, const Vector3& position, const Vec
         if (!GetProjectorBounds(projector).Intersects(childObject->GetBoundingBox()))
             continue;
         BuildProjectorPlanes(projector);
-        result = static_cast<Decal*>(WorldVisual::Of(childObject)->AddDecal(projector, child));
+        result = AddDecalOn(childObject, projector, child);
     }
     if (!result) {
         DecalBase projector;
         makeProjector(entity, projector);
         BuildProjectorPlanes(projector);
-        result = static_cast<Decal*>(WorldVisual::Of(object)->AddDecal(projector, entity));
+        result = AddDecalOn(object, projector, entity);
     }
     if (ownVariant)
         variant->Release();
