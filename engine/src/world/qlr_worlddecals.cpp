@@ -78,7 +78,8 @@ Decal* BaseWorld::CreateDecal(Entity* entity, const Vector3& position, const Vec
     if (!DecalManager::GetCurrent() || !entity || !entity->GetInstance() || !material)
         return nullptr;
     VObject* object = entity->GetVObject();
-    if (!object || !WorldVisual::Of(object)->DecalsSupport())
+    if (!object || !(dynamic_cast<Terrain*>(object) ? static_cast<Terrain*>(object)->DecalsSupport()
+                                                     : WorldVisual::Of(object)->DecalsSupport()))
         return nullptr;
 
     // Decals draw with the decal variant of the material.
