@@ -29,6 +29,12 @@ TEST_F(DecalTest, ADecalOnATerrainJoinsTheListOfTheBlockUnderIt)
     EXPECT_EQ(list->GetFirst(), decal);
     EXPECT_EQ(terrain->GetBlock(1u, 0u)->GetDecals(), nullptr);
 
+    // Landmark strips lie on the decal terrain's cells only: a terrain of
+    // the same type id takes none.
+    EXPECT_EQ(world->CreateLandMarkDecal(ground, Vector3(10, 10, 0), Vector3(0, 0, 1), 2.0f, 10.0f, variant, nullptr,
+                                         1.0f),
+              nullptr);
+
     // Nothing under a decal high above the ground.
     EXPECT_EQ(world->CreateDecal(ground, Vector3(10, 10, 500), Vector3(0, 0, -1), 8.0f, 0.0f, 4.0f, variant, 10.0f, 0),
               nullptr);

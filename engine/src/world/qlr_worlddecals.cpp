@@ -134,7 +134,9 @@ LandMarkDecal* BaseWorld::CreateLandMarkDecal(Entity* entity, const Vector3& pos
     if (!manager || !entity)
         return nullptr;
     VObject* object = entity->GetVObject();
-    if (!object || object->GetTypeID() != DecalTerrain::TYPE_ID)
+    // Strips lie on the decal terrain's cells; a terrain of the same type
+    // id without that face takes none.
+    if (!object || object->GetTypeID() != DecalTerrain::TYPE_ID || !dynamic_cast<DecalTerrain*>(object))
         return nullptr;
     auto* decal = static_cast<LandMarkDecal*>(manager->AllocDecal(0, DECAL_LANDMARK, material, entity, 0));
     if (!decal)
