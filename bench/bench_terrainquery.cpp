@@ -2,55 +2,27 @@
 // vertical ray test on Bullet's btHeightfieldTerrainShape over the same
 // heights (the closest hit of rayTestSingle), 100,000 points each pass.
 #include <benchmark/benchmark.h>
-#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
-#include <btBulletCollisionCommon.h>
 
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "bench_common.h"
+#include "bench_terrainfield.h"
 #include "terrain/qlr_terrain.h"
 
 using namespace qlr;
 
 namespace {
 
-constexpr int kQuads = 1024;
-constexpr int kSide = kQuads + 1;
+constexpr int kQuads = TerrainBenchField::kQuads;
 constexpr int kQueries = 100000;
 
-struct Scene {
-    Terrain* terrain = Terrain::Create(nullptr, TERRAIN_MODE_GAME);
-    std::vector<float> heights;
-    btHeightfieldTerrainShape* peer = nullptr;
-    btCollisionObject object;
+struct Scene : TerrainBenchField {
     std::vector<float> xs, ys;
-    float lo = 0.0f, hi = 0.0f;
 
     Scene()
     {
-        std::vector<uint16_t> samples(static_cast<size_t>(kSide) * kSide);
-        heights.resize(samples.size());
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x) {
-                const int h =
-                    static_cast<int>(200.0 * std::sin(x * 0.013) * std::cos(y * 0.021)) + (x * 7 + y * 13) % 23;
-                samples[static_cast<size_t>(y) * kSide + x] = static_cast<uint16_t>(Terrain::SAMPLE_ZERO + h);
-                heights[static_cast<size_t>(y) * kSide + x] = static_cast<float>(h);
-            }
-        // Unit quads from the origin, world heights the raw heights - 32768.
-        terrain->SetSize(kQuads, kQuads, 0);
-        terrain->SetTranslation(Vector3(0.0f, 0.0f, 0.0f));
-        terrain->SetHeights(samples.data());
-        lo = terrain->GetBoundingBox().min.z;
-        hi = terrain->GetBoundingBox().max.z;
-        peer = new btHeightfieldTerrainShape(kSide, kSide, heights.data(), 1.0f, lo, hi, 2, PHY_FLOAT, false);
-        // The shape is centred on its box: moved so that vertex (0, 0) lies
-        // at the origin, as the terrain's.
-        object.setCollisionShape(peer);
-        object.setWorldTransform(
-            btTransform(btMatrix3x3::getIdentity(), btVector3(kQuads / 2.0f, kQuads / 2.0f, (lo + hi) / 2.0f)));
         uint32_t seed = 12345;
         for (int i = 0; i < kQueries; ++i) {
             seed = seed * 1664525u + 1013904223u;

@@ -93,15 +93,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (uint16_t& h : heights)
         h = static_cast<uint16_t>(32768 + (static_cast<int>(in.Byte()) - 128) * 8);
     terrain.SetHeights(heights.data());
-    for (int i = in.Byte() % 8; i > 0; --i) {
-        const int x = in.Byte() % (terrain.GetSizeX() + 2) - 1;
-        const int y = in.Byte() % (terrain.GetSizeY() + 2) - 1;
-        const uint type = in.Byte();
-        if (x >= 0 && y >= 0 && x < terrain.GetSizeX() && y < terrain.GetSizeY()) {
-            int ox = 0, oy = 0;
-            terrain.GetBlockOrigin(x, y, ox, oy);
-            terrain.GetBlockQuadMaterial(ox >> 5, oy >> 5)->SetType(x - ox, y - oy, type);
-        }
+    // Quad material maps of two (unnamed) materials on some blocks, the
+    // bytes choosing the quads of the second.
+    for (int i = in.Byte() % 4; i > 0; --i) {
+        const int bx = in.Byte() % (cellsX / 32);
+        const int by = in.Byte() % (cellsY / 32);
+        Array2D<unsigned char> map(32, 32);
+        map.Zero();
+        for (int k = in.Byte() % 16; k > 0; --k)
+            map.GetItem(in.Byte() % 32, in.Byte() % 32) = 1;
+        TerrainQuadMaterial* quads = terrain.GetBlockQuadMaterial(bx, by);
+        quads->Release();
+        quads->InsertMaterial(nullptr);
+        quads->InsertMaterial(nullptr);
+        quads->SetData(map);
     }
     BulletTerrainShape shape(&terrain, nullptr, terrain.GetMinHeight() / 32.0f, terrain.GetMaxHeight() / 32.0f);
     shape.setLocalScaling(btVector3(cell / 32.0f, cell / 32.0f, 1.0f));

@@ -3,10 +3,14 @@
 // library queries meeting it.
 #include <cmath>
 #include <limits>
+#include <map>
 #include <set>
+#include <utility>
 
 #include "physics/qlr_bulletterrain.h"
 #include "physics/qlr_bullettrace.h"
+#include "materials/qlr_material.h"
+#include "materials/qlr_materialsystem.h"
 #include "physics_fixture.h"
 #include "terrain/qlr_terrain.h"
 #include "terrain/qlr_terrainquadmaterial.h"
@@ -41,6 +45,11 @@ protected:
     void SetUp() override
     {
         PhysicsWorldTest::SetUp();
+        // Surface materials whose physics values are types 0 and 3.
+        surfaces = CreateMaterialSystem(nullptr, nullptr, true);
+        plainSurface = surfaces->GetMaterial(CStr("terrain/plain"));
+        rockSurface = surfaces->GetMaterial(CStr("terrain/rock"));
+        rockSurface->SetSurfParms(3u << 24);
         rock = manager->CloneMaterial(CStr("material/rock"), 3, nullptr);
         terrain = Terrain::Create(world, TERRAIN_MODE_GAME);
         terrain->SetUnitScale(32.0f);
@@ -54,6 +63,7 @@ protected:
         if (ground->GetPhysics())
             physics->DestroyBody(ground);
         delete terrain;
+        surfaces->Release();
         manager->GetBaseMaterials()[0] = nullptr;
         manager->GetBaseMaterials()[3] = nullptr;
         PhysicsWorldTest::TearDown();
@@ -68,18 +78,32 @@ protected:
                     static_cast<uint16_t>(32768 + std::lround(height(x, y) * 32.0f));
         terrain->SetHeights(samples.data());
     }
-    // Paints a physics type (0-255) on a grid point.
+    // Paints type 3 (rock) or 0 on the quad at a grid point, in the quad
+    // material map of the block that holds the point; Init hands the maps to
+    // the blocks.
     void SetPhysType(int x, int y, uint type)
     {
         int ox = 0, oy = 0;
         terrain->GetBlockOrigin(x, y, ox, oy);
-        terrain->GetBlockQuadMaterial(ox >> 5, oy >> 5)->SetType(x - ox, y - oy, type);
+        Array2D<unsigned char>& grid = painted[{ox >> 5, oy >> 5}];
+        if (grid.IsEmpty()) {
+            grid.SetSize(32, 32);
+            grid.Zero();
+        }
+        grid.GetItem(std::min(x - ox, 31), std::min(y - oy, 31)) = type == 3 ? 1 : 0;
     }
     // The terrain's body over base materials 0 (the fixture's) and 3.
     BulletTerrainShape* Init()
     {
         manager->GetBaseMaterials()[0] = material;
         manager->GetBaseMaterials()[3] = rock;
+        for (auto& [block, grid] : painted) {
+            TerrainQuadMaterial* quads = terrain->GetBlockQuadMaterial(block.first, block.second);
+            quads->Release();
+            quads->InsertMaterial(plainSurface);
+            quads->InsertMaterial(rockSurface);
+            EXPECT_TRUE(quads->SetData(grid));
+        }
         if (!physics->InitTerrain(terrain))
             return nullptr;
         return static_cast<BulletTerrainShape*>(Object()->getCollisionShape());
@@ -93,6 +117,10 @@ protected:
     }
 
     BulletPhysicsMaterial* rock = nullptr;
+    MaterialSystem* surfaces = nullptr;
+    Material* plainSurface = nullptr;
+    Material* rockSurface = nullptr;
+    std::map<std::pair<int, int>, Array2D<unsigned char>> painted;
     Terrain* terrain = nullptr;
     PhysEntity* ground = nullptr;
 };

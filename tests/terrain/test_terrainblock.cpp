@@ -150,10 +150,10 @@ TEST(TerrainBlockTest, StaticAndDynamicLights)
     // ground reaches a circle of radius sqrt(300) ~ 17.3: vertices 4 apart).
     DynBitField32_1Bit bits;
     const uint lit = block->GetLitVertices(&near, &bits);
-    EXPECT_EQ(bits.GetBitCount(), 33u * 33u);
-    EXPECT_TRUE(bits.Get(15 * 33 + 15));  // (60, 60)
-    EXPECT_FALSE(bits.Get(15 * 33 + 20)); // (80, 60)
-    EXPECT_TRUE(bits.Get(15 * 33 + 19));  // (76, 60)
+    EXPECT_EQ(bits.GetCount(), 33u * 33u);
+    EXPECT_TRUE(bits.IsSet(15 * 33 + 15));  // (60, 60)
+    EXPECT_FALSE(bits.IsSet(15 * 33 + 20)); // (80, 60)
+    EXPECT_TRUE(bits.IsSet(15 * 33 + 19));  // (76, 60)
     EXPECT_GT(lit, 40u);
     EXPECT_LT(lit, 70u);
     EXPECT_EQ(block->GetLitVertices(&near), 1u);

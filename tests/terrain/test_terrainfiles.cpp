@@ -11,6 +11,7 @@
 
 #include "common/qlr_memorybuffer.h"
 #include "common/qlr_stream.h"
+#include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
 #include "support/log_capture.h"
 #include "terrain/qlr_terrainblock.h"
@@ -417,9 +418,9 @@ void PutHunk(Bytes& out, const char* id, const Bytes& data)
 }
 
 // The per-block material records: a block of one material keeps it (a name
-// that is no material stands for the default one), records outside the
-// terrain or too short are reported and passed over, and what was kept is
-// written back in the same bytes.
+// that is no material leaves the block's one slot empty), records outside
+// the terrain or too short are reported and passed
+// over, and what was kept is written back in the same bytes.
 TEST(TerrainFileTest, QuadMaterialRecords)
 {
     Materials materials;
@@ -444,16 +445,20 @@ TEST(TerrainFileTest, QuadMaterialRecords)
                              "4 LoadQuadMaterials:: Error reading terrain data -> block 0, 0 bad data",
                              "4 LoadQuadMaterials:: Error reading terrain data -> block 1, 1 bad data"}));
     MaterialSystem* system = GetMaterialSystem();
-    EXPECT_EQ(terrain->GetBlockQuadMaterial(1, 0)->GetMaterial(3, 3), system->FindMaterial(CStr("terrain/rock")));
-    EXPECT_EQ(terrain->GetBlockQuadMaterial(0, 1)->GetMaterial(0, 0),
-              system->FindMaterial(CStr("terrain/default_material")));
+    Material* rock = system->FindMaterial(CStr("terrain/rock"));
+    EXPECT_EQ(terrain->GetBlockQuadMaterial(1, 0)->GetMaterial(3, 3), rock);
+    rock->Release();
+    EXPECT_TRUE(terrain->GetBlockQuadMaterial(0, 1)->JustOneMaterial());
+    EXPECT_EQ(terrain->GetBlockQuadMaterial(0, 1)->GetMaterial(0, 0), nullptr);
     EXPECT_EQ(terrain->GetBlockQuadMaterial(0, 0)->GetMaterial(0, 0), nullptr);
 
     // Written back: one record a block that holds a material, in rows.
     const Bytes saved = Save(terrain.get());
     Bytes expected;
     PutHunk(expected, "BMAT", QuadMaterialRecord(1, 0, {"terrain/rock"}));
-    PutHunk(expected, "BMAT", QuadMaterialRecord(0, 1, {"terrain/default_material"}));
+    Bytes unnamed = QuadMaterialRecord(0, 1, {}, 1);
+    PutLittle(unnamed, 0xFFFFFFFFu);
+    PutHunk(expected, "BMAT", unnamed);
     Bytes hunk;
     PutHunk(hunk, "TMAT", expected);
     ASSERT_GE(saved.size(), hunk.size());

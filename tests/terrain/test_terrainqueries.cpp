@@ -193,13 +193,30 @@ TEST(TerrainQueriesTest, BlocksByPositionIndexAndNeighbour)
 
 TEST(TerrainQueriesTest, PhysicsMaterialsOfQuads)
 {
+    Materials materials;
+    Material* sand = materials.system->FindMaterial(CStr("terrain/sand"));
+    Material* rock = materials.system->FindMaterial(CStr("terrain/rock"));
+    rock->SetSurfParms(9u << 24);
     HeightGrid grid(nullptr, 64, 32, 1.0f);
-    grid->GetBlockQuadMaterial(1, 0)->SetType(3, 4, 9);
+    // Block 1: rock on quad (3, 4), sand elsewhere.
+    TerrainQuadMaterial* quads = grid->GetBlockQuadMaterial(1, 0);
+    quads->InsertMaterial(sand);
+    quads->InsertMaterial(rock);
+    Array2D<unsigned char> map(32, 32);
+    map.Zero();
+    map.GetItem(3, 4) = 1;
+    ASSERT_TRUE(quads->SetData(map));
     EXPECT_EQ(grid->GetQuadPhysMaterialTC(35.5f, 4.5f), 9u << 24);
     EXPECT_EQ(grid->GetQuadPhysMaterialWC(35.5f, 4.5f), 9u << 24);
+    EXPECT_EQ(grid->GetQuadMaterialTC(35.5f, 4.5f), rock);
+    EXPECT_EQ(grid->GetQuadMaterialTC(34.5f, 4.5f), sand);
     EXPECT_EQ(grid->GetQuadPhysMaterialTC(34.5f, 4.5f), 0u);
+    // Block 0 has no material; off the terrain there is none.
+    EXPECT_EQ(grid->GetQuadMaterialTC(5.5f, 4.5f), nullptr);
     EXPECT_EQ(grid->GetQuadPhysMaterialTC(64.5f, 4.5f), 0u);
-    EXPECT_EQ(grid->GetQuadMaterialTC(35.5f, 4.5f), nullptr);
+    grid.terrain.reset();
+    sand->Release();
+    rock->Release();
 }
 
 TEST(TerrainQueriesTest, LODBiasRisesInTheBlocksUnderABox)

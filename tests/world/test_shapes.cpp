@@ -186,7 +186,7 @@ TEST_F(ShapesTest, CreatorsAndColours)
                                Vector4(0, -1, 0, 1), Vector4(0, 0, 1, 1),  Vector4(0, 0, -1, 1)};
     Shape* convex = Shape::CreateConvex(planes, sizeof(Vector4), 6, 0xFFFFFFFFu, 0);
     int faces = 0;
-    for (const ShapeWinding* w = convex->GetWindings(); w; w = w->next, ++faces)
+    for (const Winding* w = convex->GetWindings(); w; w = w->next, ++faces)
         EXPECT_EQ(w->count, 4);
     EXPECT_EQ(faces, 6);
     EXPECT_EQ(convex->GetAABB().min, Vector3(-1, -1, -1));

@@ -574,6 +574,18 @@ TEST_F(WorldLoadTest, TerrainsInTraces)
     EXPECT_EQ(low.fraction, 0.0f);
     EXPECT_EQ(low.hitEntity, Entity::From(ground->GetEntity()));
     EXPECT_TRUE(world->TraceBox(nullptr, Vector3(100, 100, 30), AAB(-4, -4, -4, 4, 4, 4), &high));
+
+    // A slanted move walks the ground's triangles and stops just in front of
+    // it; a slanted line through it is blocked.
+    MTrace slant;
+    slant.flags = TRACE_WORLD;
+    world->TraceMove(nullptr, Vector3(100, 100, 50), Vector3(140, 100, -30), &slant);
+    EXPECT_GT(slant.fraction, 0.49f);
+    EXPECT_LT(slant.fraction, 0.5f);
+    EXPECT_NEAR(slant.plane.normal.z, 1.0f, 1e-5f);
+    EXPECT_EQ(slant.hitEntity, Entity::From(ground->GetEntity()));
+    EXPECT_FALSE(world->TraceLine(nullptr, Vector3(100, 100, 50), Vector3(140, 120, -30), TRACE_WORLD, nullptr,
+                                  nullptr, 0));
 }
 
 TEST_F(WorldLoadTest, UnloadFreesTheTreeAndTheWorldAnswersWithoutIt)

@@ -14,11 +14,11 @@
 //   being the terrain's position with z lowered by 32768.
 //
 // The queries (heights, triangles, planes, blocks, holes, disabled blocks,
-// quad materials, the area estimate) are in qlr_terrainqueries.cpp; the
-// intersection, visibility and drawing answers the world reads are simple
-// stand-ins for now (qlr_terrainstandins.cpp): flat ground at the lowest
-// height for boxes and sight lines, the grid itself for segments, and a
-// record of the blocks handed over for drawing.
+// quad materials, the area estimate) are in qlr_terrainqueries.cpp; rays,
+// segments and boxes in qlr_terrainintersection.cpp, sight lines and
+// movement traces in qlr_terrainvisibility.cpp; the drawing answers are
+// simple stand-ins for now (qlr_terrainstandins.cpp): a record of the
+// blocks handed over for drawing.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +32,8 @@
 #include "resources/qlr_vobject.h"
 #include "common/qlr_array2d.h"
 #include "terrain/qlr_debugoverlaydesc.h"
-#include "terrain/qlr_terraintriangle.h"
+#include "terrain/qlr_intersectedtriangle.h"
+#include "terrain/qlr_terraintrace.h"
 
 namespace qlr {
 
@@ -46,6 +47,7 @@ class Material;
 class MaterialHost;
 class RenderTarget;
 class TerrainBlock;
+class TerrainDecalBuilder;
 class TerrainKeys;
 class TerrainMaterial;
 class TerrainQuadMaterial;
@@ -53,6 +55,7 @@ class TerrainShadowMap;
 class TerrainWorld;
 class Texture;
 class ViewFrustum;
+template <class T> struct RectangleTemplate;
 
 enum TERRAIN_MODE { TERRAIN_MODE_EDIT = 0, TERRAIN_MODE_GAME = 1 };
 
@@ -397,30 +400,65 @@ public:
     void GetBlockOrigin(int x, int y, int& originX, int& originY) const;
     float GetBlockMaxHeight(uint block) const;
     const TerrainQuadMaterial* GetQuadMaterial(uint block) const;
-    // The physics type painted at the grid point at or below the texture
-    // coordinates (0-1 over the whole grid; outside, the edge), in the top
-    // 8 bits.
-    uint GetGridPhysMaterial(float u, float v) const;
 
-    // --- intersection and sight (qlr_terrainstandins.cpp)
-    // True when the box (placed by the matrix when one is given) reaches
-    // the ground within the terrain's rectangle.
-    bool _OBBIntersection(const AAB& box, const Matrix43* matrix, const AAB* other) const;
-    bool OBBIntersection(const AAB& box, const Matrix43* matrix, const AAB* other) const
+    // --- intersection (qlr_terrainintersection.cpp). Terrain coordinates
+    // (TC) unless the name ends in WC; the surface is the grid's triangles,
+    // two a quad split on the diagonal (x, y)-(x + 1, y + 1); flags are
+    // TerrainIntersFlag bits.
+    // The first hit of a ray (false for a start below the surface, a ray
+    // that leaves the terrain first, or a hole).
+    bool LineIntersectionTC(Vector3 start, Vector3 dir, IntersectedTriangle& result, uint flags) const;
+    bool LineIntersectionWC(const Vector3& start, const Vector3& dir, IntersectedTriangle& result, uint flags) const;
+    // One quad against the segment start-end (dir its direction), each
+    // triangle's edges widened by the tolerance: point, fraction, corners
+    // and quad; TERRINTERS_HOLE when the quad is a hole.
+    TerrainIntersection TestTerrainQuad(const Vector3& start, const Vector3& end, const Vector3& dir,
+                                        IntersectedTriangle& result, uint qx, uint qy, float tolerance) const;
+    // The same, testing only the triangle on the segment's side of the
+    // diagonal when both ends lie on one side.
+    TerrainIntersection TestTerrainQuadSimple(const Vector3& start, const Vector3& end, IntersectedTriangle& result,
+                                              uint qx, uint qy, float tolerance) const;
+    // The segment walked quad by quad; a hole counts as a hit only with
+    // holesHit.
+    bool TestIntersectionTTT(const Vector3& start, const Vector3& end, const Vector3& dir,
+                             IntersectedTriangle& result, bool holesHit) const;
+    // A result in terrain coordinates brought to world coordinates.
+    void TerrToWorldInters(IntersectedTriangle& result, uint flags, const Vector3& start, const Vector3& end) const;
+    // Whether the world box (or the local box placed by the frame) touches
+    // a triangle of the surface.
+    bool OBBIntersection(const AAB& worldBox, const Matrix43& frame, const AAB& localBox) const
     {
-        return _OBBIntersection(box, matrix, other);
+        return _OBBIntersection(worldBox, &frame, &localBox);
     }
     bool AABIntersection(const AAB& box) const { return _OBBIntersection(box, nullptr, nullptr); }
-    // 1 when the ground lies between the points, else 0.
-    int IsPointVisibleWC(const Vector3& start, const Vector3& end, void* triangle, uint flags) const;
-    // The first triangle the segment meets walking the cells along it (grid
-    // coordinates: quads along x and y, height units along z).
-    bool TestIntersectionTTT(const Vector3& start, const Vector3& end, const Vector3& direction,
-                             TerrainTriangle& out, uint flag) const;
-    // The nearer of the two triangles of one cell that the segment meets,
-    // barycentric coordinates allowed the tolerance beyond the edges.
-    bool TestTerrainQuadSimple(const Vector3& start, const Vector3& end, TerrainTriangle& out, int cellX, int cellY,
-                               float tolerance) const;
+    bool AABIntersection(const AAB& box, const Vector3& offset) const
+    {
+        return _OBBIntersection(AAB(box.min + offset, box.max + offset), nullptr, nullptr);
+    }
+    bool _OBBIntersection(const AAB& worldBox, const Matrix43* frame, const AAB* localBox) const;
+
+    // --- normals (qlr_terrainnormals.cpp): one unit vector a sample, row
+    // after row, made on the first call and kept; null before.
+    // Recomputes the samples x0 ... x1, y0 ... y1 (inclusive); a rectangle
+    // touching a side recomputes that whole side.
+    void ComputeNormals(int x0, int y0, int x1, int y1);
+    void ComputeNormals(const RectangleTemplate<int>& rect);
+    const Vector3* GetNormalVectors() const { return m_pNormals; }
+
+    // --- decals (qlr_terraindecals.cpp)
+    // Cuts the triangles under the decal's box (holes left out) into the
+    // builder and links the decal into the decal list of the block under
+    // the decal's position; null (nothing changed) when the position is
+    // off the terrain, the box misses it or no triangle was collected.
+    void* AddDecal(TerrainDecalBuilder& builder);
+
+    // --- sight and movement (qlr_terrainvisibility.cpp)
+    TerrainVisiblePoint IsPointVisibleTC(Vector3 from, Vector3 to, IntersectedTriangle& result, uint flags) const;
+    TerrainVisiblePoint IsPointVisibleWC(const Vector3& from, const Vector3& to, IntersectedTriangle& result,
+                                         uint flags) const;
+    // False when the terrain stops the move (fraction, hit, plane and
+    // material set); true when the move is clear.
+    bool Trace(TerrainTrace* trace) const;
 
     // --- drawing (qlr_terrainstandins.cpp): the render pass empties the
     // frame's blocks, hands the visible ones, then prepares and renders.
@@ -491,6 +529,16 @@ public:
     static IndexBufferCache* m_pIndexBuffer;
 
 private:
+    // The ray walk from start to end (both on the terrain, dir normalised).
+    TerrainIntersection TestIntersection(const Vector3& start, const Vector3& end, const Vector3& dir,
+                                         IntersectedTriangle& result, uint flags) const;
+    // Moves a point beside the terrain along dir onto its rectangle; false
+    // (the point unchanged) when it is inside or cannot be moved there.
+    bool RecomputeStartIntersection(Vector3& point, const Vector3& dir) const;
+    // Pulls a point lying just outside the rectangle onto it; false when it
+    // lies further out.
+    bool ClampTerrainPos(Vector3& point) const;
+
     Terrain(TerrainWorld* world, TERRAIN_MODE mode);
     void Init(TERRAIN_MODE mode);
     void CreateGrassManager();
@@ -523,6 +571,7 @@ private:
     };
 
     uint16_t* m_pHeights = nullptr;
+    Vector3* m_pNormals = nullptr;
     Texture* m_pHeightTexture = nullptr;
     bool m_bFloatHeightTexture = false;
     Array<DebugOverlayDesc> m_DebugOverlays;

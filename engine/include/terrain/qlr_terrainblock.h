@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "common/qlr_bitfield.h"
 #include "common/qlr_containers.h"
 #include "common/qlr_memory.h"
 #include "common/qlr_strings.h"
@@ -22,26 +23,6 @@ class IndexBuffer;
 class Terrain;
 class TerrainQuadMaterial;
 struct BlockRenderInfo;
-
-// One bit per vertex of a block, row after row (bit y * 33 + x).
-class QLR_API DynBitField32_1Bit {
-public:
-    DynBitField32_1Bit() = default;
-    DynBitField32_1Bit(const DynBitField32_1Bit&) = delete;
-    DynBitField32_1Bit& operator=(const DynBitField32_1Bit&) = delete;
-    ~DynBitField32_1Bit() { MemoryManager::Free(m_pWords); }
-    // Room for the bits, all clear; false when memory refuses.
-    bool Resize(uint bits);
-    bool Get(uint bit) const { return bit < m_iBits && ((m_pWords[bit >> 5] >> (bit & 31)) & 1u); }
-    void Set(uint bit) { m_pWords[bit >> 5] |= 1u << (bit & 31); }
-    uint GetBitCount() const { return m_iBits; }
-    uint GetWordCount() const { return m_iWords; }
-
-private:
-    uint* m_pWords = nullptr;
-    uint m_iWords = 0;
-    uint m_iBits = 0;
-};
 
 class QLR_API TerrainBlock {
 public:
@@ -165,6 +146,11 @@ public:
 
     // --- quad materials
     TerrainQuadMaterial* GetQuadMaterials() const { return m_pQuadMaterial; }
+    // The block's decal list, as the world's decal builder makes it (null
+    // without decals); the terrain hands it back to its world when the
+    // block goes.
+    void** GetDecalList() { return &m_pDecals; }
+    void* GetDecals() const { return m_pDecals; }
     uint GetQuadPhysMaterial(int x, int y) const;
 
     // --- holes (one bit a quad: bit x of word y)
@@ -326,6 +312,7 @@ private:
     uint m_Layers[MAX_LAYERS] = {};
     uint m_iLayers = 0;
     TerrainQuadMaterial* m_pQuadMaterial = nullptr;
+    void* m_pDecals = nullptr;
     Set<TerrainLight*> m_SLights;
 };
 

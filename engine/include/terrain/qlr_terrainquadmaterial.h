@@ -1,17 +1,18 @@
-// The materials painted on one terrain block, quad by quad. Until the
-// terrain's drawing and material code exists this record holds what the
-// physics reads: a physics type per grid point of the block (the block's
-// origin at (0, 0), its far edge at 32), in the top 8 bits; points outside
-// the block take the nearest edge's. Tests and the physics fuzzing program
-// paint the types (SetType). Of the data file's "BMAT" record it keeps a
-// block painted with one material; the names of a block of several are
-// checked but its quad-to-material map is not read, so it holds none.
+// The surface materials of one terrain block, quad by quad: none, one for
+// the whole block, or up to five chosen per quad by a compressed map (a
+// QuadTree_BitArray of material indices over the block's quads). Traces and
+// line queries read the hit quad's material, the physics its physics value.
+// The terrain data file keeps a block's assignment as a "BMAT" hunk: block
+// x and y, the material count, the names (one when the count is 1) and,
+// with two or more, the map's "QTRE" hunk.
 #pragma once
 
 #include <cstdint>
 
+#include "common/qlr_array2d.h"
 #include "common/qlr_memory.h"
 #include "common/qlr_strings.h"
+#include "terrain/qlr_quadtreebitarray.h"
 
 namespace qlr {
 
@@ -24,33 +25,66 @@ class TerrainBlock;
 class QLR_API TerrainQuadMaterial {
 public:
     QLR_MEMORY_OPERATORS
-    static constexpr int SIDE = 33;
+    using QuadTree = QuadTree_BitArray<unsigned char, unsigned int>;
+    static constexpr int MAX_MATERIALS = 5;
+    // What the map's flags ask: merge, remove merged nodes, leaves.
+    static constexpr uint TREE_FLAGS = 7;
 
-    // Binds the record to its terrain and block and resets it.
+    TerrainQuadMaterial() = default;
+    ~TerrainQuadMaterial() { Release(); }
+    TerrainQuadMaterial(const TerrainQuadMaterial&) = delete;
+    TerrainQuadMaterial& operator=(const TerrainQuadMaterial&) = delete;
+
+    // Binds the record to its terrain and block and empties it.
     void Init(Terrain* terrain, TerrainBlock* block);
-    // Holds nothing afterwards.
+    // The map goes and every material reference is dropped: no material.
     void Release();
     Terrain* GetTerrain() const { return m_pTerrain; }
     TerrainBlock* GetBlock() const { return m_pBlock; }
-    // The material of a quad of the block (the block's one material).
-    Material* GetMaterial(int, int) const { return m_pMaterial; }
-    // Reads a "BMAT" record after its block coordinates (length: the
-    // record's): a little-endian count, then the names; a name that is not
-    // a material stands for "terrain/default_material". False for a record
-    // shorter than 13 bytes, a count the record cannot hold, or a name for
-    // which neither material exists.
-    bool Load(IFFInput& input, int length);
-    // Writes the block's "BMAT" record when it holds a material.
+
+    // The position of the material among the block's, -1 when absent.
+    int GetMaterialIndex(const Material* material) const;
+    // The material at (x, y) samples from the block's first sample; a
+    // position on the far edge takes the last quad's.
+    Material* GetMaterial(float x, float y) const;
+    // Its physics value (the material's surface parameters), 0 without.
+    uint GetPhysMaterial(float x, float y) const;
+
+    // Reads a "BMAT" hunk of hunkSize bytes after its block coordinates.
+    // False, with a line, for a hunk shorter than its content, a count
+    // outside 0 ... 5, names whose material and default are both missing,
+    // or a map that does not fit the block; the block then has no material.
+    bool Load(IFFInput& input, int hunkSize);
+    // Writes the "BMAT" hunk; nothing without a material.
     void Save(IFFOutput& output) const;
-    uint GetPhysMaterial(int u, int v) const;
-    // Paints a physics type (0-255) on a grid point of the block.
-    void SetType(int u, int v, uint type);
+
+    bool IsDefaultMaterial() const { return m_iCount == 0; }
+    bool JustOneMaterial() const { return m_iCount == 1; }
+    int GetMaterialCount() const { return m_iCount; }
+    Material* const* GetMaterials() const { return m_pMaterials; }
+    const QuadTree* GetData() const { return m_pData; }
+
+    // Painting (the editor, tests): the first material makes the block one
+    // of one material, each further one raises the count (at most five);
+    // the record takes a reference of its own. False when full.
+    bool SetOneMaterial(Material* material) { return InsertMaterial(material); }
+    bool InsertMaterial(Material* material);
+    // With two or more materials: the map from a grid of material indices
+    // (one a quad, below the material count). False otherwise.
+    bool SetData(Array2D<unsigned char>& grid);
 
 private:
+    // Takes over the caller's reference.
+    void Append(Material* material);
+    // An empty map, with two or more materials.
+    void InitMemory();
+    unsigned char GetIndex(float x, float y) const;
+
+    Material* m_pMaterials[MAX_MATERIALS] = {};
+    QuadTree* m_pData = nullptr;
     Terrain* m_pTerrain = nullptr;
     TerrainBlock* m_pBlock = nullptr;
-    Material* m_pMaterial = nullptr;
-    uint8_t m_Types[SIDE * SIDE] = {};
+    int m_iCount = 0;
 };
 
 } // namespace qlr

@@ -1,7 +1,8 @@
 // What a terrain asks of the world it lies in: the level of the world's
 // water surface, the sky's sun direction with the stamp of its last change,
 // the entry of its blocks into the world's visibility structure, and its
-// removal from the world's terrain list when its instance goes. The world
+// removal from the world's terrain list when its instance goes, and the
+// release of its blocks' decal lists. The world
 // (BaseWorld) implements it and hands itself to Terrain::Create.
 #pragma once
 
@@ -27,6 +28,9 @@ public:
     // world's physics); true when it was listed: the caller then drops the
     // list's reference.
     virtual bool RemoveTerrainFromList(Terrain* terrain) = 0;
+    // A decal list of one of the terrain's blocks, made by the world's
+    // decal builder, goes with its block.
+    virtual void ReleaseTerrainDecals(void* list) { (void)list; }
 
 protected:
     TerrainWorld() = default;

@@ -140,6 +140,8 @@ public:
     virtual Terrain* LoadTerrain(uint, CStr) { return nullptr; }
     virtual void UnloadTerrain(Terrain*) {}
     bool RemoveTerrainFromList(Terrain*) override { return false; }
+    // A terrain block's decal list goes with the block.
+    void ReleaseTerrainDecals(void* list) override { DestroyDecalList(static_cast<List<Decal>*>(list)); }
     // What the terrains ask of their world (qlr_baseworldterrain.cpp): the
     // water renderer's level, the sky's sun direction (its stamp counts the
     // changes seen) and the link walk of their blocks.

@@ -18,6 +18,8 @@
 #include "math/qlr_matrix.h"
 #include "math/qlr_viewfrustum.h"
 #include "script/qlr_instance.h"
+#include "world/qlr_shapemesh.h"
+#include "world/qlr_winding.h"
 
 namespace qlr {
 
@@ -53,30 +55,6 @@ enum ShapeKind : int {
     SHAPEKIND_TRIANGLES = 6, // triangle lists
     SHAPEKIND_POLYGONS = 7,  // convex polygons
     SHAPEKIND_MESH = 8,      // an indexed GPU mesh
-};
-
-// A run of points in a block of the memory manager: 16-bit count and
-// capacity, the next winding, then the points.
-struct ShapeWinding {
-    static constexpr uint MAX_POINTS = 0xFFFF;
-
-    unsigned short count;
-    unsigned short capacity;
-    ShapeWinding* next;
-    Vector3 points[1];
-
-    // Null for more than MAX_POINTS points or when memory is refused.
-    static ShapeWinding* Create(uint capacity);
-    static void Destroy(ShapeWinding* winding);
-};
-
-// The GPU geometry of a kind 8 shape.
-struct ShapeMesh {
-    QLR_SMALLBLOCK_OPERATORS
-    uint indexCount;
-    uint vertexCount;
-    VertexBuffer* vertices; // 12-byte positions
-    IndexBuffer* indices;   // 16-bit
 };
 
 class QLR_API Shape : public Instance {
@@ -173,7 +151,7 @@ public:
     uint GetOutlineColor() const { return m_iOutlineColor; }
     ShapeCollection* GetCollection() const { return m_pCollection; }
     int GetSlot() const { return m_iSlot; }
-    const ShapeWinding* GetWindings() const { return m_iKind == SHAPEKIND_MESH ? nullptr : m_pWindings; }
+    const Winding* GetWindings() const { return m_iKind == SHAPEKIND_MESH ? nullptr : m_pWindings; }
     const ShapeMesh* GetMesh() const { return m_iKind == SHAPEKIND_MESH ? m_pMesh : nullptr; }
     const float* GetMatrixRows() const { return &m_Matrix[0][0]; }
 
@@ -187,7 +165,7 @@ protected:
     // A shape from the small-block allocator in the collection (none with
     // bit 20), with the flags OR-ed in but bit 20 and bits 24 to 31.
     static Shape* Create(uint flags, ShapeCollection* collection, bool);
-    void Insert(ShapeWinding* winding);
+    void Insert(Winding* winding);
     void FreeGeometry();
     static Shape* CreateMeshShape(uint vertexCount, uint indexCount, uint color, uint flags,
                                   ShapeCollection* collection, float** vertices, unsigned short** indices);
@@ -200,7 +178,7 @@ protected:
     int m_iKind;
     float m_Matrix[3][4]; // rows: the rotation columns and the translation of a Matrix43
     union {
-        ShapeWinding* m_pWindings;
+        Winding* m_pWindings;
         ShapeMesh* m_pMesh;
     };
     uint m_iColor;

@@ -7,7 +7,7 @@
 #include "physics/qlr_bulletmaterials.h"
 #include "terrain/qlr_terrain.h"
 #include "terrain/qlr_terrainquadmaterial.h"
-#include "terrain/qlr_terraintriangle.h"
+#include "terrain/qlr_intersectedtriangle.h"
 #include "world/qlr_entity.h"
 
 namespace qlr {
@@ -137,7 +137,8 @@ void BulletTerrainShape::processAllTriangles(btTriangleCallback* callback, const
                     int ox = 0;
                     int oy = 0;
                     m_pTerrain->GetBlockOrigin(x + 1, y, ox, oy);
-                    type = static_cast<int>(material->GetPhysMaterial(x + 1 - ox, y - oy) >> 24);
+                    type = static_cast<int>(
+                        material->GetPhysMaterial(static_cast<float>(x + 1 - ox), static_cast<float>(y - oy)) >> 24);
                 }
             }
             const float fx = static_cast<float>(x) * sx;
@@ -180,8 +181,11 @@ float BulletTerrainShape::RayQuery(const btCollisionObject* object, const btVect
         return -1.0f;
     const float inv = m_pTerrain->GetInvCellSize();
     const float hf = m_pTerrain->GetHeightFactor();
-    const Vector3 gs((s.x - origin.x) * inv, (s.y - origin.y) * inv, s.z * hf);
-    const Vector3 ge((e.x - origin.x) * inv, (e.y - origin.y) * inv, e.z * hf);
+    // Terrain coordinates: samples along x and y, raw heights along z (the
+    // shape's heights stand above the raw height SAMPLE_ZERO).
+    const float rawZero = static_cast<float>(Terrain::SAMPLE_ZERO);
+    const Vector3 gs((s.x - origin.x) * inv, (s.y - origin.y) * inv, s.z / hf + rawZero);
+    const Vector3 ge((e.x - origin.x) * inv, (e.y - origin.y) * inv, e.z / hf + rawZero);
     // Inside the bounds the grid coordinates lie on the grid, but a terrain
     // too large for floats may still give no number.
     auto onGrid = [&](const Vector3& g) {
@@ -189,19 +193,21 @@ float BulletTerrainShape::RayQuery(const btCollisionObject* object, const btVect
     };
     if (!onGrid(gs) || !onGrid(ge))
         return -1.0f;
-    TerrainTriangle hit;
-    const int cx = static_cast<int>(gs.x);
-    const int cy = static_cast<int>(gs.y);
-    const bool found = cx == static_cast<int>(ge.x) && cy == static_cast<int>(ge.y)
-                           ? m_pTerrain->TestTerrainQuadSimple(gs, ge, hit, cx, cy, 0.001f)
-                           : m_pTerrain->TestIntersectionTTT(gs, ge, ge - gs, hit, 0);
+    IntersectedTriangle hit;
+    const uint cx = static_cast<uint>(gs.x);
+    const uint cy = static_cast<uint>(gs.y);
+    const bool found = cx == static_cast<uint>(ge.x) && cy == static_cast<uint>(ge.y)
+                           ? m_pTerrain->TestTerrainQuadSimple(gs, ge, hit, cx, cy, 0.001f) == TERRINTERS_HIT
+                           : m_pTerrain->TestIntersectionTTT(gs, ge, ge - gs, hit, false);
     if (!found)
         return -1.0f;
-    record = TypeRecord(m_pTerrain->GetGridPhysMaterial(hit.u, hit.v) >> 24);
-    // The triangle's edges with the height axis brought to cells (heights
-    // in engine units over the cell size), so that all three axes share
-    // one unit; the normal faces up.
-    const float up = 1.0f / (hf * cell);
+    record = TypeRecord(m_pTerrain->GetQuadPhysMaterialTC(static_cast<float>(hit.quadX),
+                                                          static_cast<float>(hit.quadY)) >>
+                        24);
+    // The triangle's edges with the height axis brought to cells (raw
+    // heights times the height scale over the cell size), so that all three
+    // axes share one unit; the normal faces up.
+    const float up = hf / cell;
     const btVector3 a(hit.corners[0].x, hit.corners[0].y, hit.corners[0].z * up);
     const btVector3 b(hit.corners[1].x, hit.corners[1].y, hit.corners[1].z * up);
     const btVector3 c(hit.corners[2].x, hit.corners[2].y, hit.corners[2].z * up);

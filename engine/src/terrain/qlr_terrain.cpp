@@ -94,6 +94,11 @@ bool Terrain::SetSize(uint width, uint height, uint blocksPerTile)
                  MAX_BLOCKS_PER_TILE);
         return false;
     }
+    // Normals of another size are of no use.
+    if (width + 1 != m_iColumns || height + 1 != m_iRows) {
+        delete[] m_pNormals;
+        m_pNormals = nullptr;
+    }
     m_iBlocksX = width / quads;
     m_iBlocksY = height / quads;
     m_iColumns = width + 1;
@@ -268,9 +273,15 @@ void Terrain::ReleaseGrid()
     if (m_pHeights)
         MemoryManager::Free16(m_pHeights);
     m_pHeights = nullptr;
+    delete[] m_pNormals;
+    m_pNormals = nullptr;
     ReleaseTiles();
-    for (uint i = 0; i < m_Blocks.GetItemsCount(); ++i)
-        delete m_Blocks.GetItem(i);
+    for (uint i = 0; i < m_Blocks.GetItemsCount(); ++i) {
+        TerrainBlock* block = m_Blocks.GetItem(i);
+        if (block->GetDecals() && m_pWorld)
+            m_pWorld->ReleaseTerrainDecals(block->GetDecals());
+        delete block;
+    }
     m_Blocks.Release();
     for (uint i = 0; i < m_QuadMaterials.GetItemsCount(); ++i) {
         m_QuadMaterials.GetItem(i)->Release();
@@ -591,28 +602,6 @@ float Terrain::GetBlockMaxHeight(uint block) const
 const TerrainQuadMaterial* Terrain::GetQuadMaterial(uint block) const
 {
     return block < m_QuadMaterials.GetItemsCount() ? m_QuadMaterials.GetItem(block) : nullptr;
-}
-
-uint Terrain::GetGridPhysMaterial(float u, float v) const
-{
-    if (m_Blocks.IsEmpty())
-        return 0;
-    // The grid point at or below the coordinates; outside the grid the edge.
-    auto point = [](float t, int size) {
-        const float at = t * static_cast<float>(size - 1);
-        if (!(at > 0.0f))
-            return 0;
-        return at >= static_cast<float>(size - 1) ? size - 1 : static_cast<int>(at);
-    };
-    const int x = point(u, GetSizeX());
-    const int y = point(v, GetSizeY());
-    const TerrainQuadMaterial* material = GetQuadMaterial(GetBlockIndexOfPoint(x, y));
-    if (!material)
-        return 0;
-    int ox = 0;
-    int oy = 0;
-    GetBlockOrigin(x, y, ox, oy);
-    return material->GetPhysMaterial(x - ox, y - oy);
 }
 
 } // namespace qlr

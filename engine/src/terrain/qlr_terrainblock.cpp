@@ -12,23 +12,6 @@
 
 namespace qlr {
 
-bool DynBitField32_1Bit::Resize(uint bits)
-{
-    const uint words = (bits + 31) / 32;
-    if (words != m_iWords) {
-        uint* fresh = words ? static_cast<uint*>(MemoryManager::Alloc(words * 4)) : nullptr;
-        if (words && !fresh)
-            return false;
-        MemoryManager::Free(m_pWords);
-        m_pWords = fresh;
-        m_iWords = words;
-    }
-    m_iBits = bits;
-    if (m_pWords)
-        std::memset(m_pWords, 0, m_iWords * 4);
-    return true;
-}
-
 TerrainBlock::TerrainBlock(Terrain* terrain, int blockX, int blockY, const Vector3& translation)
 {
     Init(terrain, blockX, blockY, translation);
@@ -344,7 +327,7 @@ uint TerrainBlock::GetLitVertices(const TerrainLight* light, DynBitField32_1Bit*
     int x1 = limit(fx1, m_iPosX, m_iPosX + last) - m_iPosX;
     int y1 = limit(fy1, m_iPosY, m_iPosY + last) - m_iPosY;
     const float threshold = shape.cone - 0.1f;
-    if (bits && !bits->Resize(VERTICES * VERTICES))
+    if (bits && !bits->Init(VERTICES * VERTICES))
         bits = nullptr;
     const float s = terrain.GetUnitScale();
     const float hs = terrain.GetHeightScale();
@@ -398,7 +381,9 @@ uint TerrainBlock::GetLitVertices(const TerrainLight* light, DynBitField32_1Bit*
 
 uint TerrainBlock::GetQuadPhysMaterial(int x, int y) const
 {
-    return m_pQuadMaterial ? m_pQuadMaterial->GetPhysMaterial(x - m_iPosX, y - m_iPosY) : 0;
+    return m_pQuadMaterial ? m_pQuadMaterial->GetPhysMaterial(static_cast<float>(x - m_iPosX),
+                                                           static_cast<float>(y - m_iPosY))
+                          : 0;
 }
 
 // --- holes

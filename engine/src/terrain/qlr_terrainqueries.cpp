@@ -217,8 +217,8 @@ Material* Terrain::GetQuadMaterialTC(float x, float y) const
     const TerrainBlock* block = GetBlockTC(x, y);
     if (!block || !block->GetQuadMaterials())
         return nullptr;
-    return block->GetQuadMaterials()->GetMaterial(static_cast<int>(x) - block->GetPosX(),
-                                                  static_cast<int>(y) - block->GetPosY());
+    return block->GetQuadMaterials()->GetMaterial(x - static_cast<float>(block->GetPosX()),
+                                                  y - static_cast<float>(block->GetPosY()));
 }
 
 Material* Terrain::GetQuadMaterialWC(float x, float y) const

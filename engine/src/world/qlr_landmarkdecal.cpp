@@ -103,7 +103,9 @@ void LandMarkDecal::SetGlobalParams(float minPathRegLength, float maxSegmentLeng
 DecalTerrain* LandMarkDecal::GetTerrain() const
 {
     VObject* object = m_pEntity ? m_pEntity->GetVObject() : nullptr;
-    return object && object->GetTypeID() == DecalTerrain::TYPE_ID ? static_cast<DecalTerrain*>(object) : nullptr;
+    // The terrain itself shares the type id: only the decal terrain's face
+    // counts.
+    return object && object->GetTypeID() == DecalTerrain::TYPE_ID ? dynamic_cast<DecalTerrain*>(object) : nullptr;
 }
 
 Vector3 LandMarkDecal::GetLastPointWC() const

@@ -62,6 +62,17 @@ void Grow(AAB& box, const Vector3& p)
     }
 }
 
+// Grows the box by the winding's bounds.
+void GrowByWinding(AAB& box, const Winding* w)
+{
+    if (!w->count)
+        return;
+    AAB bounds;
+    WindingBounds(w, bounds);
+    Grow(box, bounds.min);
+    Grow(box, bounds.max);
+}
+
 // The eight corners of a box: bit 0 x, bit 1 y, bit 2 z (set: max).
 Vector3 BoxCorner(const AAB& b, int k)
 {
@@ -127,30 +138,6 @@ const float IDENTITY_ROWS[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
 } // namespace
 
 // ---------------------------------------------------------------------------
-// Windings
-
-ShapeWinding* ShapeWinding::Create(uint capacity)
-{
-    if (capacity > MAX_POINTS)
-        return nullptr;
-    const uint points = capacity ? capacity : 1;
-    const uint bytes = static_cast<uint>(offsetof(ShapeWinding, points) + sizeof(Vector3) * points);
-    auto* w = static_cast<ShapeWinding*>(MemoryManager::Alloc(bytes));
-    if (!w)
-        return nullptr;
-    w->count = 0;
-    w->capacity = static_cast<unsigned short>(capacity);
-    w->next = nullptr;
-    return w;
-}
-
-void ShapeWinding::Destroy(ShapeWinding* winding)
-{
-    if (winding)
-        MemoryManager::Free(winding);
-}
-
-// ---------------------------------------------------------------------------
 // Shape
 
 Class* Shape::m_pcType = nullptr;
@@ -203,16 +190,16 @@ void Shape::FreeGeometry()
         return;
     }
     while (m_pWindings) {
-        ShapeWinding* next = m_pWindings->next;
-        ShapeWinding::Destroy(m_pWindings);
+        Winding* next = m_pWindings->next;
+        FreeWinding(m_pWindings);
         m_pWindings = next;
     }
 }
 
-void Shape::Insert(ShapeWinding* winding)
+void Shape::Insert(Winding* winding)
 {
     winding->next = nullptr;
-    ShapeWinding** tail = &m_pWindings;
+    Winding** tail = &m_pWindings;
     while (*tail)
         tail = &(*tail)->next;
     *tail = winding;
@@ -284,12 +271,12 @@ void Shape::SetCreationColor(uint color)
 
 Shape* Shape::CreateBox(const Vector3& min, const Vector3& max, uint color, uint flags, ShapeCollection* collection)
 {
-    ShapeWinding* w = ShapeWinding::Create(36);
+    Winding* w = CreateWinding(36);
     if (!w)
         return nullptr;
     Shape* shape = Create(flags, collection, true);
     if (!shape) {
-        ShapeWinding::Destroy(w);
+        FreeWinding(w);
         return nullptr;
     }
     shape->m_iKind = SHAPEKIND_BOX;
@@ -320,22 +307,19 @@ Shape* Shape::CreateLine(const Vector2& a, const Vector2& b, uint color, uint fl
 
 Shape* Shape::CreateLines(const Vector3* points, uint count, uint color, uint flags, ShapeCollection* collection)
 {
-    if ((count && !points) || count > ShapeWinding::MAX_POINTS)
+    if ((count && !points) || count > Winding::MAX_POINTS)
         return nullptr;
-    ShapeWinding* w = ShapeWinding::Create(count);
+    Winding* w = CreateWinding(count);
     if (!w)
         return nullptr;
     Shape* shape = Create(flags, collection, true);
     if (!shape) {
-        ShapeWinding::Destroy(w);
+        FreeWinding(w);
         return nullptr;
     }
     shape->m_iKind = SHAPEKIND_LINES;
-    for (uint i = 0; i < count; ++i) {
-        w->points[i] = points[i];
-        Grow(shape->m_BBox, points[i]);
-    }
-    w->count = static_cast<unsigned short>(count);
+    WindingSetPoints(w, count, points);
+    GrowByWinding(shape->m_BBox, w);
     shape->Insert(w);
     shape->SetCreationColor(color);
     return shape;
@@ -379,7 +363,7 @@ Shape* Shape::CreateDiamond(const Vector3& min, const Vector3& max, uint color, 
 
 Shape* Shape::CreateMesh(const Vector3* points, uint triangles, uint color, uint flags, ShapeCollection* collection)
 {
-    if (triangles > ShapeWinding::MAX_POINTS / 3)
+    if (triangles > Winding::MAX_POINTS / 3)
         return nullptr;
     Shape* shape = Create(flags, collection, true);
     if (!shape)
@@ -395,25 +379,22 @@ Shape* Shape::CreateMesh(const Vector3* points, uint triangles, uint color, uint
 
 bool Shape::AddMesh(const Vector3* points, uint triangles)
 {
-    if (triangles > ShapeWinding::MAX_POINTS / 3 || (triangles && !points) || m_iKind == SHAPEKIND_MESH ||
+    if (triangles > Winding::MAX_POINTS / 3 || (triangles && !points) || m_iKind == SHAPEKIND_MESH ||
         (m_iFlags & SS_SHAREDGEOMETRY))
         return false;
-    ShapeWinding* w = ShapeWinding::Create(triangles * 3);
+    Winding* w = CreateWinding(triangles * 3);
     if (!w)
         return false;
     m_iKind = SHAPEKIND_TRIANGLES;
-    for (uint i = 0; i < triangles * 3; ++i) {
-        w->points[i] = points[i];
-        Grow(m_BBox, points[i]);
-    }
-    w->count = static_cast<unsigned short>(triangles * 3);
+    WindingSetPoints(w, triangles * 3, points);
+    GrowByWinding(m_BBox, w);
     Insert(w);
     return true;
 }
 
 Shape* Shape::CreatePolygon(const Vector3* points, uint count, uint color, uint flags, ShapeCollection* collection)
 {
-    if (count > ShapeWinding::MAX_POINTS)
+    if (count > Winding::MAX_POINTS)
         return nullptr;
     Shape* shape = Create(flags, collection, true);
     if (!shape)
@@ -428,18 +409,15 @@ Shape* Shape::CreatePolygon(const Vector3* points, uint count, uint color, uint 
 
 bool Shape::AddPolygon(const Vector3* points, uint count)
 {
-    if (count > ShapeWinding::MAX_POINTS || (count && !points) || m_iKind == SHAPEKIND_MESH ||
+    if (count > Winding::MAX_POINTS || (count && !points) || m_iKind == SHAPEKIND_MESH ||
         (m_iFlags & SS_SHAREDGEOMETRY))
         return false;
-    ShapeWinding* w = ShapeWinding::Create(count);
+    Winding* w = CreateWinding(count);
     if (!w)
         return false;
     m_iKind = SHAPEKIND_POLYGONS;
-    for (uint i = 0; i < count; ++i) {
-        w->points[i] = points[i];
-        Grow(m_BBox, points[i]);
-    }
-    w->count = static_cast<unsigned short>(count);
+    WindingSetPoints(w, count, points);
+    GrowByWinding(m_BBox, w);
     Insert(w);
     return true;
 }
@@ -519,30 +497,22 @@ Shape* Shape::CreateMeshShape(uint vertexCount, uint indexCount, uint color, uin
 {
     *vertices = nullptr;
     *indices = nullptr;
-    Renderer* renderer = g_pRender;
-    if (!renderer || !renderer->GetDXDevice())
-        return nullptr;
-    const uint usage = BUFFERUSAGE_WRITEONLY | ((flags & SS_ONCE) ? BUFFERUSAGE_DYNAMIC : 0u);
-    // A buffer object whose device buffer could not be made counts as none.
-    VertexBuffer* vb = renderer->CreateVertexBuffer(usage, vertexCount, 12, CStr("ShapeMesh"));
-    IndexBuffer* ib = vb && vb->GetD3DBuffer()
-                          ? renderer->CreateIndexBuffer(INDEXFORMAT_16, usage, indexCount, CStr("ShapeMesh"))
-                          : nullptr;
-    auto* mesh = ib && ib->GetD3DBuffer() ? new ShapeMesh{indexCount, vertexCount, vb, ib} : nullptr;
+    // Every shape mesh is made of whole triangles.
+    ShapeMesh* mesh = CreateShapeMesh((flags & SS_ONCE) != 0, indexCount / 3, vertexCount);
     Shape* shape = mesh ? Create(flags, collection, true) : nullptr;
     if (!shape) {
-        delete mesh;
-        if (ib)
-            ib->Release();
-        if (vb)
-            vb->Release();
+        if (mesh) {
+            mesh->indices->Release();
+            mesh->vertices->Release();
+            delete mesh;
+        }
         return nullptr;
     }
     shape->m_iKind = SHAPEKIND_MESH;
     shape->m_pMesh = mesh;
     shape->SetCreationColor(color);
-    *vertices = static_cast<float*>(vb->Lock(0, vertexCount, 0));
-    *indices = static_cast<unsigned short*>(ib->Lock(0, indexCount, 0));
+    LockShapeVertices(mesh, vertices);
+    LockShapeIndices(mesh, indices);
     return shape;
 }
 
@@ -550,9 +520,9 @@ namespace {
 void UnlockMesh(const ShapeMesh* mesh, const float* vertices, const unsigned short* indices)
 {
     if (vertices)
-        mesh->vertices->Unlock();
+        UnlockShapeVertices(mesh);
     if (indices)
-        mesh->indices->Unlock();
+        UnlockShapeIndices(mesh);
 }
 } // namespace
 
@@ -781,7 +751,7 @@ void Shape::Render(bool outline) const
         return;
     }
     Array<Vector3> loop;
-    for (const ShapeWinding* w = m_pWindings; w; w = w->next) {
+    for (const Winding* w = m_pWindings; w; w = w->next) {
         const uint n = w->count;
         switch (m_iKind) {
         case SHAPEKIND_TRIANGLES:

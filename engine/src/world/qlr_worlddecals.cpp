@@ -13,7 +13,9 @@
 #include "world/qlr_decal.h"
 #include "world/qlr_decalmaterials.h"
 #include "world/qlr_decalterrain.h"
+#include "terrain/qlr_terrain.h"
 #include "world/qlr_landmarkdecal.h"
+#include "world/qlr_worldterraindecalbuilder.h"
 #include "world/qlr_worldvisual.h"
 
 namespace qlr {
@@ -54,6 +56,17 @@ void PackVector(uchar* out, const Vector3& v, uchar w)
     out[3] = w;
 }
 
+// A decal on a visual object: a terrain cuts its own triangles through the
+// world's builder, any other object answers for itself.
+Decal* AddDecalOn(VObject* object, DecalBase& projector, Entity* entity)
+{
+    if (auto* terrain = dynamic_cast<Terrain*>(object)) {
+        WorldTerrainDecalBuilder builder(projector, entity);
+        return static_cast<Decal*>(terrain->AddDecal(builder));
+    }
+    return static_cast<Decal*>(WorldVisual::Of(object)->AddDecal(projector, entity));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -65,7 +78,8 @@ Decal* BaseWorld::CreateDecal(Entity* entity, const Vector3& position, const Vec
     if (!DecalManager::GetCurrent() || !entity || !entity->GetInstance() || !material)
         return nullptr;
     VObject* object = entity->GetVObject();
-    if (!object || !WorldVisual::Of(object)->DecalsSupport())
+    if (!object || !(dynamic_cast<Terrain*>(object) ? static_cast<Terrain*>(object)->DecalsSupport()
+                                                     : WorldVisual::Of(object)->DecalsSupport()))
         return nullptr;
 
     // Decals draw with the decal variant of the material.
@@ -99,13 +113,13 @@ Decal* BaseWorld::CreateDecal(Entity* entity, const Vector3& position, const Vec
         if (!GetProjectorBounds(projector).Intersects(childObject->GetBoundingBox()))
             continue;
         BuildProjectorPlanes(projector);
-        result = static_cast<Decal*>(WorldVisual::Of(childObject)->AddDecal(projector, child));
+        result = AddDecalOn(childObject, projector, child);
     }
     if (!result) {
         DecalBase projector;
         makeProjector(entity, projector);
         BuildProjectorPlanes(projector);
-        result = static_cast<Decal*>(WorldVisual::Of(object)->AddDecal(projector, entity));
+        result = AddDecalOn(object, projector, entity);
     }
     if (ownVariant)
         variant->Release();
@@ -120,7 +134,9 @@ LandMarkDecal* BaseWorld::CreateLandMarkDecal(Entity* entity, const Vector3& pos
     if (!manager || !entity)
         return nullptr;
     VObject* object = entity->GetVObject();
-    if (!object || object->GetTypeID() != DecalTerrain::TYPE_ID)
+    // Strips lie on the decal terrain's cells; a terrain of the same type
+    // id without that face takes none.
+    if (!object || object->GetTypeID() != DecalTerrain::TYPE_ID || !dynamic_cast<DecalTerrain*>(object))
         return nullptr;
     auto* decal = static_cast<LandMarkDecal*>(manager->AllocDecal(0, DECAL_LANDMARK, material, entity, 0));
     if (!decal)

@@ -70,38 +70,30 @@ struct BoxBrush {
 };
 
 // Adds the leaf's terrains the trace's path meets, each once per trace.
-// A trace against a terrain's ground, flat at its lowest height within its
-// rectangle (the terrain's own trace does not exist yet). False when the
-// trace meets it before its current fraction; the trace then holds the
-// contact.
+// A trace against a terrain: the terrain clips the move of the trace's
+// lowest point (the moving box's bottom). False when the terrain stops the
+// move; the trace then holds the contact.
 bool TraceTerrainGround(const Terrain* terrain, BaseTrace* trace)
 {
-    const AAB& box = terrain->GetBoundingBox();
-    const float g = box.min.z;
-    const float s = trace->start.z + trace->mins.z - g;
-    const float e = trace->end.z + trace->mins.z - g;
-    auto inside = [&box](const Vector3& p) {
-        return p.x >= box.min.x && p.x <= box.max.x && p.y >= box.min.y && p.y <= box.max.y;
-    };
-    if (s < 0.0f) {
-        if (!inside(trace->start))
-            return true;
-        trace->startSolid = 1;
-        trace->fraction = 0.0f;
-    } else if (e < 0.0f) {
-        float f = (s - World::EPSILON) / (s - e);
-        f = f < 0.0f ? 0.0f : f;
-        if (f >= trace->fraction || !inside(trace->start + (trace->end - trace->start) * f))
-            return true;
-        trace->fraction = f;
-    } else {
+    TerrainTrace move;
+    const Vector3 bottom(0.0f, 0.0f, trace->mins.z);
+    move.start = trace->start + bottom;
+    move.end = trace->end + bottom;
+    if (terrain->Trace(&move))
         return true;
-    }
+    trace->fraction = move.fraction;
     trace->contents = C_SOLID;
-    trace->surfaceFlags = 0;
-    trace->material = nullptr;
-    trace->plane = MPlane(Vector3(0, 0, 1), g, 0x80000008u);
+    trace->surfaceFlags = move.surface;
+    trace->material = move.material;
+    trace->plane = move.plane;
     return false;
+}
+
+// Whether the terrain blocks the line between two world points.
+bool IsTerrainBetween(const Terrain* terrain, const Vector3& from, const Vector3& to)
+{
+    IntersectedTriangle result;
+    return terrain->IsPointVisibleWC(from, to, result, 0) == TERRVIS_HIDDEN;
 }
 
 void TestInLeaf(const MLeaf* leaf, const BaseTrace* trace, Array<Terrain*>& terrains)
@@ -378,7 +370,7 @@ struct LineWalkState {
                     continue;
                 const AAB& tb = terrain->GetBoundingBox();
                 if (SegmentMeetsBox(start, end, tb.min, tb.max) &&
-                    terrain->IsPointVisibleWC(start, end, nullptr, 0) == 1)
+                    IsTerrainBetween(terrain, start, end))
                     return false;
             }
         }
