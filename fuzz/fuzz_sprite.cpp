@@ -20,6 +20,8 @@
 #include "fuzz_particles_common.h"
 #include "fuzz_saved_object.h"
 
+#include "../tests/support/target_reader.h"
+
 using namespace qlr;
 
 namespace {
@@ -35,23 +37,6 @@ void SpriteCheck(bool condition, int line)
     std::abort();
 }
 #define CHECK(condition) SpriteCheck(condition, __LINE__)
-
-class SpriteReader : public SerializeInputAdapter {
-public:
-    SpriteReader(CInputStream* stream, StaticBuffer* pool, VSpriteInstance* target)
-        : SerializeInputAdapter(SPRITE_SAVE, 1, 0, stream, pool), m_pTarget(target)
-    {
-    }
-    void* CreateObject(uint, uint, const char*) override { return m_pTarget; }
-    void RestoreObject(void* object, uint, const char*) override
-    {
-        if (object)
-            static_cast<VSpriteInstance*>(object)->Serialize(static_cast<SerializeInputAdapter&>(*this));
-    }
-
-private:
-    VSpriteInstance* m_pTarget;
-};
 
 // Two more sprite materials beside the particle ones, by short names.
 std::vector<Material*>& SpriteMaterials()
@@ -102,13 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     MemoryBuffer save;
     if (fuzzsave::WrapAsSavedObject(save, SPRITE_SAVE, SPRITE_OBJECT, "VSpriteInstance", data, size)) {
-        save.Seek(0);
         VSpriteInstance instance;
-        CMemoryInputStream in(&save);
-        IStaticBuffer pool(1 << 16, false);
-        SpriteReader reader(&in, &pool, &instance);
-        if (reader.IsValid() && reader.CreateAllObjects())
-            reader.RestoreAllObjects();
+        target_reader::ReadInto(save.GetData(), save.GetSize(), SPRITE_SAVE, &instance);
         CHECK((instance.GetFlags() & VIF_SHOWN) == 0);
     }
     return 0;

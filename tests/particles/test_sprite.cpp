@@ -22,6 +22,7 @@
 #include "script/qlr_scriptcontext.h"
 #include "support/log_capture.h"
 #include "support/resource_fixture.h"
+#include "support/target_reader.h"
 #include "world/pipeline_fixture.h"
 #include "world/qlr_entity.h"
 #include "world/qlr_tracecontact.h"
@@ -287,34 +288,12 @@ struct SpriteSave {
         out.Close();
         return std::vector<uchar>(buffer.GetData(), buffer.GetData() + buffer.GetSize());
     }
-    class Reader : public SerializeInputAdapter {
-    public:
-        Reader(CInputStream* stream, StaticBuffer* pool, VSpriteInstance* target)
-            : SerializeInputAdapter(TYPE, 1, 0, stream, pool), m_pTarget(target)
-        {
-        }
-        void* CreateObject(uint, uint, const char*) override { return m_pTarget; }
-        void RestoreObject(void* object, uint, const char*) override
-        {
-            if (object)
-                static_cast<VSpriteInstance*>(object)->Serialize(static_cast<SerializeInputAdapter&>(*this));
-        }
-
-    private:
-        VSpriteInstance* m_pTarget;
-    };
     static bool Read(const std::vector<uchar>& save, VSpriteInstance* target)
     {
         static const bool registered =
             SerializeFactory::Register("VSpriteInstance", [](uint, const char*) -> void* { return nullptr; });
         (void)registered;
-        MemoryBuffer buffer;
-        buffer.Write(save.data(), uint(save.size()));
-        buffer.Seek(0);
-        CMemoryInputStream stream(&buffer);
-        IStaticBuffer pool(1 << 16, false);
-        Reader reader(&stream, &pool, target);
-        return reader.IsValid() && reader.CreateAllObjects() && reader.RestoreAllObjects() && !reader.HasReadError();
+        return target_reader::ReadInto(save.data(), save.size(), TYPE, target);
     }
 };
 

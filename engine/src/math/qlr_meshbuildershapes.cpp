@@ -144,6 +144,22 @@ void MbSecondRow(const MeshBuilderDesc& desc, uint n, float scale, bool extruded
     }
 }
 
+// The two rows of a flat ring: the first made by `row` (radius, row
+// descriptor, extrusion length) on the outer radius, or with flag 2 on the
+// middle radius with half the ring's width as extrusion; the second after
+// it. Sets the vertex end after both.
+template <class Row> void MbRingRows(float outer, float inner, uint n, MeshBuilderDesc& desc, Row row)
+{
+    const bool extruded = MbNormals(desc);
+    MeshBuilderDesc first = desc;
+    if (extruded)
+        row((outer + inner) * 0.5f, first, (outer - inner) * 0.5f);
+    else
+        row(outer, first, 1.0f);
+    MbSecondRow(desc, n, extruded ? 1.0f : inner / outer, extruded);
+    desc.vertexEnd = MbVertex(desc, 2 * (n + 1));
+}
+
 // ---- UV half spheres -----------------------------------------------------------------------
 
 struct MbUVHalf {
@@ -252,6 +268,29 @@ uint MbUVShape(float radius, float slices, float stacks, MeshBuilderDesc& desc, 
 
 // ---- Geodesic half spheres -----------------------------------------------------------------
 
+// The 4c points of a ring of that radius around z: quadrant 0's c points
+// from angle 0 by incremental rotation, each later quadrant the one before
+// turned a quarter. `put` receives each point's index in the ring (quadrant
+// q, point m: q * c + m) and its x and y.
+template <class Put> void MbQuadrantRing(float radius, uint c, Put put)
+{
+    const float step = MB_HALF_PI / float(c);
+    const float cs = std::cos(step), sn = std::sin(step);
+    float x = radius, y = 0.0f;
+    for (uint m = 0; m < c; ++m) {
+        float qx = x, qy = y;
+        for (uint q = 0; q < 4; ++q) {
+            put(q * c + m, qx, qy);
+            const float turned = -qy;
+            qy = qx;
+            qx = turned;
+        }
+        const float nx = x * cs - y * sn;
+        y = y * cs + x * sn;
+        x = nx;
+    }
+}
+
 struct MbGeoHalf {
     bool up;
     bool textured; // a seam vertex a ring and texture coordinates
@@ -272,25 +311,12 @@ uint MbGeoHalfSphere(float radius, uint e, const MbGeoHalf& half, const MeshBuil
         const float rho = radius * std::cos(phi), sphi = std::sin(phi);
         const float z = zSign * radius * sphi;
         const uint first = k;
-        const float step = MB_HALF_PI / float(c);
-        const float cs = std::cos(step), sn = std::sin(step);
-        float x = rho, y = 0.0f;
-        for (uint m = 0; m < c; ++m) {
-            // Quadrant q of the ring is quadrant 0 turned by q quarters.
-            float qx = x, qy = y;
-            for (uint q = 0; q < 4; ++q) {
-                uchar* v = MbVertex(desc, first + q * c + m);
-                MbPut3(v, qx, qy, z);
-                if (half.textured)
-                    MbPut2(v + half.texCoordOffset, float(q * c + m) / float(4 * c), 1.0f - sphi);
-                const float turned = -qy;
-                qy = qx;
-                qx = turned;
-            }
-            const float nx = x * cs - y * sn;
-            y = y * cs + x * sn;
-            x = nx;
-        }
+        MbQuadrantRing(rho, c, [&](uint i, float x, float y) {
+            uchar* v = MbVertex(desc, first + i);
+            MbPut3(v, x, y, z);
+            if (half.textured)
+                MbPut2(v + half.texCoordOffset, float(i) / float(4 * c), 1.0f - sphi);
+        });
         k += 4 * c;
         if (seam) {
             uchar* v = MbVertex(desc, k);
@@ -370,6 +396,24 @@ uint MbGeoShape(float radius, uint level, bool textured, uint texCoordOffset, Me
     return vertices;
 }
 
+// The fixed shapes over the square of side `size`: its corners (the first
+// repeated), the apex and, for the diamond, the bottom point, with the
+// shape's index table.
+uint MbSquareShape(float size, bool bottom, const ushort* table, uint indices, MeshBuilderDesc& desc)
+{
+    const float h = size * 0.5f, tip = std::sqrt(2.0f) * h;
+    const float corners[7][3] = {{-h, -h, 0.0f}, {h, -h, 0.0f},    {h, h, 0.0f},      {-h, h, 0.0f},
+                                 {-h, -h, 0.0f}, {0.0f, 0.0f, tip}, {0.0f, 0.0f, -tip}};
+    const uint vertices = bottom ? 7 : 6;
+    for (uint k = 0; k < vertices; ++k)
+        MbPosition(desc, k, corners[k][0], corners[k][1], corners[k][2]);
+    std::memcpy(desc.indexWrite, table, indices * sizeof(ushort));
+    desc.vertexEnd = MbVertex(desc, vertices);
+    desc.indexEnd = desc.indexWrite + indices;
+    MbSetCounts(desc, vertices, indices);
+    return vertices;
+}
+
 } // namespace
 
 // ---- Circles, rings and arcs ---------------------------------------------------------------
@@ -417,14 +461,9 @@ uint MeshBuilder::GenerateCircle(float outerRadius, float innerRadius, uint segm
     MeshBuilderDesc need = desc;
     if (outerRadius == 0.0f || GetCircleDesc(segments, need).vertexCount == 0)
         return 0;
-    const bool extruded = MbNormals(desc);
-    MeshBuilderDesc row = desc;
-    if (extruded)
-        GenerateCircleVertices((outerRadius + innerRadius) * 0.5f, segments, row, (outerRadius - innerRadius) * 0.5f);
-    else
-        GenerateCircleVertices(outerRadius, segments, row, 1.0f);
-    MbSecondRow(desc, segments, extruded ? 1.0f : innerRadius / outerRadius, extruded);
-    desc.vertexEnd = MbVertex(desc, 2 * (segments + 1));
+    MbRingRows(outerRadius, innerRadius, segments, desc, [&](float radius, MeshBuilderDesc& row, float extrusion) {
+        GenerateCircleVertices(radius, segments, row, extrusion);
+    });
     return CreateArcTriangles(segments, desc);
 }
 
@@ -434,15 +473,9 @@ uint MeshBuilder::GenerateCircleArc(float outerRadius, float innerRadius, float 
     MeshBuilderDesc need = desc;
     if (outerRadius == 0.0f || GetCircleArcDesc(segments, need).vertexCount == 0)
         return 0;
-    const bool extruded = MbNormals(desc);
-    MeshBuilderDesc row = desc;
-    if (extruded)
-        GenerateCircleArcVertices((outerRadius + innerRadius) * 0.5f, startAngle, endAngle, segments, row,
-                                  (outerRadius - innerRadius) * 0.5f);
-    else
-        GenerateCircleArcVertices(outerRadius, startAngle, endAngle, segments, row, 1.0f);
-    MbSecondRow(desc, segments, extruded ? 1.0f : innerRadius / outerRadius, extruded);
-    desc.vertexEnd = MbVertex(desc, 2 * (segments + 1));
+    MbRingRows(outerRadius, innerRadius, segments, desc, [&](float radius, MeshBuilderDesc& row, float extrusion) {
+        GenerateCircleArcVertices(radius, startAngle, endAngle, segments, row, extrusion);
+    });
     return CreateArcTriangles(segments, desc);
 }
 
@@ -570,17 +603,8 @@ uint MeshBuilder::Diamond(float size, uint sides, MeshBuilderDesc& desc)
 
 uint MeshBuilder::Diamond(float size, MeshBuilderDesc& desc)
 {
-    const float h = size * 0.5f, tip = std::sqrt(2.0f) * h;
-    const float corners[7][3] = {{-h, -h, 0.0f}, {h, -h, 0.0f}, {h, h, 0.0f},  {-h, h, 0.0f},
-                                 {-h, -h, 0.0f}, {0.0f, 0.0f, tip}, {0.0f, 0.0f, -tip}};
-    for (uint k = 0; k < 7; ++k)
-        MbPosition(desc, k, corners[k][0], corners[k][1], corners[k][2]);
     static const ushort DIAMOND[24] = {0, 1, 5, 1, 2, 5, 2, 3, 5, 3, 4, 5, 0, 6, 1, 1, 6, 2, 2, 6, 3, 3, 6, 4};
-    std::memcpy(desc.indexWrite, DIAMOND, sizeof DIAMOND);
-    desc.vertexEnd = MbVertex(desc, 7);
-    desc.indexEnd = desc.indexWrite + 24;
-    MbSetCounts(desc, 7, 24);
-    return 7;
+    return MbSquareShape(size, true, DIAMOND, 24, desc);
 }
 
 uint MeshBuilder::Pyramide(float size, uint sides, MeshBuilderDesc& desc)
@@ -604,17 +628,8 @@ uint MeshBuilder::Pyramide(float size, uint sides, MeshBuilderDesc& desc)
 
 uint MeshBuilder::Pyramide(float size, MeshBuilderDesc& desc)
 {
-    const float h = size * 0.5f, tip = std::sqrt(2.0f) * h;
-    const float corners[6][3] = {{-h, -h, 0.0f}, {h, -h, 0.0f}, {h, h, 0.0f},
-                                 {-h, h, 0.0f},  {-h, -h, 0.0f}, {0.0f, 0.0f, tip}};
-    for (uint k = 0; k < 6; ++k)
-        MbPosition(desc, k, corners[k][0], corners[k][1], corners[k][2]);
     static const ushort PYRAMID[18] = {0, 1, 2, 0, 2, 3, 0, 1, 5, 1, 2, 5, 2, 3, 5, 3, 4, 5};
-    std::memcpy(desc.indexWrite, PYRAMID, sizeof PYRAMID);
-    desc.vertexEnd = MbVertex(desc, 6);
-    desc.indexEnd = desc.indexWrite + 18;
-    MbSetCounts(desc, 6, 18);
-    return 6;
+    return MbSquareShape(size, false, PYRAMID, 18, desc);
 }
 
 // ---- Cylinders and capsules ----------------------------------------------------------------
@@ -622,21 +637,7 @@ uint MeshBuilder::Pyramide(float size, MeshBuilderDesc& desc)
 uint MeshBuilder::GenerateCircleSubDiv(float radius, uint level, MeshBuilderDesc& desc)
 {
     const uint e = 1u << (level - 1);
-    const float step = MB_HALF_PI / float(e);
-    const float cs = std::cos(step), sn = std::sin(step);
-    float x = radius, y = 0.0f;
-    for (uint m = 0; m < e; ++m) {
-        float qx = x, qy = y;
-        for (uint q = 0; q < 4; ++q) {
-            MbPosition(desc, q * e + m, qx, qy, 0.0f);
-            const float turned = -qy;
-            qy = qx;
-            qx = turned;
-        }
-        const float nx = x * cs - y * sn;
-        y = y * cs + x * sn;
-        x = nx;
-    }
+    MbQuadrantRing(radius, e, [&](uint i, float x, float y) { MbPosition(desc, i, x, y, 0.0f); });
     MbPosition(desc, 4 * e, radius, 0.0f, 0.0f);
     desc.vertexEnd = MbVertex(desc, 4 * e + 1);
     return 4 * e + 1;
