@@ -236,7 +236,14 @@ TEST_F(SpriteTest, TypesAndTheLoaderOfASprite)
     EXPECT_EQ(loader->GetDataSize(), 0u);
     EXPECT_EQ(loader->GetName(), s->GetName());
     EXPECT_EQ(static_cast<LoadSpriteResource*>(loader)->GetObject(), s);
+    // A direct load meanwhile keeps the background request pending.
+    EXPECT_EQ(s->GetPendingRequest(), loader);
+    CBufferInputStream again("glow\n", 5);
+    EXPECT_TRUE(s->Load(&again));
+    EXPECT_EQ(s->GetFrameMaterial(), glow);
+    EXPECT_EQ(s->GetPendingRequest(), loader);
     delete loader;
+    EXPECT_EQ(s->GetPendingRequest(), nullptr);
     EXPECT_EQ(s->RefCount(), refs);
 }
 

@@ -51,14 +51,22 @@ LoadResource* Sprite::CreateResourceLoader()
 
 bool Sprite::Load(CInputStream* stream)
 {
-    LoadSpriteResource loader(this);
-    if (!loader.Load(stream)) {
+    // A private loader: a background request still pending stays the
+    // sprite's.
+    LoadResource* pending = GetPendingRequest();
+    bool loaded;
+    {
+        LoadSpriteResource loader(this);
+        loaded = loader.Load(stream);
+        if (loaded)
+            loader.Apply();
+    }
+    SetPendingRequest(pending);
+    if (!loaded) {
         Unload();
         Init();
-        return false;
     }
-    loader.Apply();
-    return true;
+    return loaded;
 }
 
 void Sprite::Apply(LoadSpriteResource& loader)
