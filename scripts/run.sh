@@ -101,6 +101,9 @@ require '^particles: particles/spray\.ptc: 3 emitters, rows [0-9]+, [0-9]+, [0-9
 require '^weather: 600 frames, weather [01]\.[0-9]{3}, wind angle -?[0-9]+\.[0-9]{3}, speed -?[0-9]+\.[0-9]{2}$' "weather"
 # A terrain built in code in the quay world, read under the camera.
 require '^quay terrain: 4 blocks, height under the camera 32\.00$' "terrain"
+# The quay's lamp shows its sprite file: one instanced mesh every frame, and
+# a line from the camera through the lamp meets it.
+require '^quay sprites: [1-9][0-9]* frames, 1 instanced mesh a frame, trace hit at 0\.[0-9]{3}: ok$' "sprites"
 # The shoal world's terrain, read by the world from its entity's keys, its
 # data file and its tiles' textures in data/worlds/shoal (written by the terrain
 # tests' writer), with the default material and its two layers.

@@ -15,3 +15,8 @@ material "materials/quay/wake": OceanMatDecal
 {
 	description "Wakes on the quay's sea"
 }
+
+material "materials/quay/lamp": Sprite
+{
+	description "The glow of the quay's lamp"
+}

@@ -62,6 +62,11 @@ class OcclusionProbe extends _entity
 {
 }
 
+// The quay's lamp: the headless program shows the sprite its key names.
+class Lamp extends _entity
+{
+}
+
 // The shoal world's ground: the world reads its terrain from its keys.
 class func_terrain extends _entity
 {

@@ -12,11 +12,11 @@
 #include "shell/qlr_winengine.h"
 #include "files/qlr_filesystem.h"
 #include "resources/qlr_resourcemanager.h"
-#include "standins/qlr_standinvobjectloader.h"
-#include "standins/qlr_vobjectstandin.h"
+#include "bytes_resource.h"
 #include "plat_shell.h"
 
 using namespace qlr;
+using namespace bytes_resource;
 
 TEST(ResourceFrame, EngineFrameAppliesBackgroundLoads)
 {
@@ -33,9 +33,9 @@ TEST(ResourceFrame, EngineFrameAppliesBackgroundLoads)
         ASSERT_TRUE(engine->InsertModule(manager));
         EXPECT_EQ(g_pResources, manager);
         EXPECT_EQ(engine->GetResourceManager(), manager);
-        // Bytes, not a model: the stand-in reads "xob" files here.
+        // Bytes, not a model: the byte resource reads "xob" files here.
         manager->UnregisterResourceLoader(manager->FindResourceLoader("xob"));
-        manager->RegisterResourceLoader("xob", new StandInVObjectLoader("MeshObject", VObjectResource::TYPE_ID));
+        manager->RegisterResourceLoader("xob", new BytesResourceLoader("MeshObject", VObjectResource::TYPE_ID));
         VObjectResource* boat = manager->GetVObject("boat.xob", VOBJ_ASYNC);
         ASSERT_TRUE(boat);
         for (int i = 0; i < 2000 && manager->GetNumLoadingObjects() > 0; ++i) {
@@ -47,9 +47,9 @@ TEST(ResourceFrame, EngineFrameAppliesBackgroundLoads)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         EXPECT_EQ(manager->GetNumLoadingObjects(), 0u);
-        auto* standIn = static_cast<StandInVObject*>(boat);
-        ASSERT_TRUE(standIn->GetData());
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(standIn->GetData()), standIn->GetSize()), "keel");
+        auto* bytes = static_cast<BytesResource*>(boat);
+        ASSERT_TRUE(bytes->GetData());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes->GetData()), bytes->GetSize()), "keel");
         boat->Release();
     }
     EXPECT_EQ(g_pResources, nullptr);
@@ -78,12 +78,12 @@ TEST(ResourceFrame, WindowShellFrameAppliesBackgroundLoads)
     auto* manager = static_cast<IResourceManager*>(engine->GetResourceManager());
     ASSERT_TRUE(manager);
     EXPECT_EQ(g_pResources, manager);
-    // Bytes, not a model: the stand-in reads "xob" files here.
+    // Bytes, not a model: the byte resource reads "xob" files here.
     manager->UnregisterResourceLoader(manager->FindResourceLoader("xob"));
-    manager->RegisterResourceLoader("xob", new StandInVObjectLoader("MeshObject", VObjectResource::TYPE_ID));
+    manager->RegisterResourceLoader("xob", new BytesResourceLoader("MeshObject", VObjectResource::TYPE_ID));
     VObjectResource* boat = g_pResources->GetVObject("boat.xob", VOBJ_ASYNC);
     ASSERT_TRUE(boat);
-    auto* standIn = static_cast<StandInVObject*>(boat);
+    auto* bytes = static_cast<BytesResource*>(boat);
     for (int i = 0; i < 2000 && manager->GetNumLoadingObjects() > 0; ++i) {
         ResourceInfo info;
         manager->GetInfo(info);
@@ -91,14 +91,14 @@ TEST(ResourceFrame, WindowShellFrameAppliesBackgroundLoads)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             continue;
         }
-        EXPECT_EQ(standIn->GetData(), nullptr); // loaded, not yet applied
+        EXPECT_EQ(bytes->GetData(), nullptr); // loaded, not yet applied
         engine->UpdateFrame(false);
     }
     EXPECT_EQ(manager->GetNumLoadingObjects(), 0u);
-    ASSERT_TRUE(standIn->GetData());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(standIn->GetData()), standIn->GetSize()), "keel");
-    EXPECT_EQ(standIn->GetLoadThread(), manager->GetLoaderThread()->GetThreadId());
-    EXPECT_NE(standIn->GetLoadThread(), GetMainThreadId());
+    ASSERT_TRUE(bytes->GetData());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes->GetData()), bytes->GetSize()), "keel");
+    EXPECT_EQ(bytes->GetLoadThread(), manager->GetLoaderThread()->GetThreadId());
+    EXPECT_NE(bytes->GetLoadThread(), GetMainThreadId());
     boat->Release();
     engine->Destroy();
     EXPECT_EQ(g_pResources, nullptr);

@@ -21,10 +21,10 @@
 #include "resources/qlr_lipsyncdef.h"
 #include "resources/qlr_resourcemanager.h"
 #include "resources/qlr_vobject.h"
-#include "standins/qlr_standinvobjectloader.h"
-#include "standins/qlr_vobjectstandin.h"
+#include "bytes_resource.h"
 
 using namespace qlr;
+using namespace bytes_resource;
 
 namespace {
 
@@ -32,9 +32,9 @@ using namespace resource_fixture;
 
 std::string Contents(VObjectResource* object)
 {
-    auto* standIn = static_cast<StandInVObject*>(object);
-    const uchar* data = standIn->GetData();
-    return data ? std::string(reinterpret_cast<const char*>(data), standIn->GetSize()) : std::string("<none>");
+    auto* bytes = static_cast<BytesResource*>(object);
+    const uchar* data = bytes->GetData();
+    return data ? std::string(reinterpret_cast<const char*>(data), bytes->GetSize()) : std::string("<none>");
 }
 
 // A request that records the order in which the loader thread takes it.
@@ -66,9 +66,9 @@ TEST_F(ResourceTest, BackgroundObjectLoadsOnTheLoaderThreadAndAppliesInTheFrame)
 {
     WriteData("models/ship.xob", "hull");
     auto* manager = new IResourceManager();
-    // Bytes, not a model: the stand-in reads "xob" files here.
+    // Bytes, not a model: the byte resource reads "xob" files here.
     manager->UnregisterResourceLoader(manager->FindResourceLoader("xob"));
-    manager->RegisterResourceLoader("xob", new StandInVObjectLoader("MeshObject", VObjectResource::TYPE_ID));
+    manager->RegisterResourceLoader("xob", new BytesResourceLoader("MeshObject", VObjectResource::TYPE_ID));
     VObjectResource* object = manager->GetVObject("Models/Ship.XOB", VOBJ_ASYNC);
     ASSERT_TRUE(object);
     EXPECT_EQ(object->GetName(), CStr("models/ship.xob"));
@@ -81,10 +81,10 @@ TEST_F(ResourceTest, BackgroundObjectLoadsOnTheLoaderThreadAndAppliesInTheFrame)
     manager->Update(Timer::GetTicks(), 15);
     EXPECT_EQ(Contents(object), "hull");
     EXPECT_EQ(manager->GetNumLoadingObjects(), 0u);
-    auto* standIn = static_cast<StandInVObject*>(object);
-    EXPECT_EQ(standIn->GetLoadThread(), manager->GetLoaderThread()->GetThreadId());
-    EXPECT_NE(standIn->GetLoadThread(), GetMainThreadId());
-    std::string comm = fsfix::ReadFileText("/proc/self/task/" + std::to_string(standIn->GetLoadThread()) + "/comm");
+    auto* bytes = static_cast<BytesResource*>(object);
+    EXPECT_EQ(bytes->GetLoadThread(), manager->GetLoaderThread()->GetThreadId());
+    EXPECT_NE(bytes->GetLoadThread(), GetMainThreadId());
+    std::string comm = fsfix::ReadFileText("/proc/self/task/" + std::to_string(bytes->GetLoadThread()) + "/comm");
     EXPECT_EQ(comm, "ResourceLoader\n");
     EXPECT_EQ(object->RefCount(), 1); // the request's reference is gone
 
@@ -97,12 +97,12 @@ TEST_F(ResourceTest, ReleasedObjectsComeBackFromTheCacheWithoutRereading)
 {
     WriteData("a.anm", "frames");
     auto* manager = new IResourceManager();
-    // Bytes, not an animation: the stand-in reads "anm" files here.
+    // Bytes, not an animation: the byte resource reads "anm" files here.
     ResourceLoader* animations = manager->FindResourceLoader("anm");
     ASSERT_TRUE(animations);
     manager->UnregisterResourceLoader(animations);
     EXPECT_EQ(manager->FindResourceLoader("anm"), nullptr);
-    manager->RegisterResourceLoader("anm", new StandInVObjectLoader("Animation", VObjectResource::TYPE_ID));
+    manager->RegisterResourceLoader("anm", new BytesResourceLoader("Animation", VObjectResource::TYPE_ID));
     VObjectResource* first = manager->GetVObject("a.anm", 0);
     ASSERT_TRUE(first);
     EXPECT_EQ(Contents(first), "frames");
@@ -117,7 +117,7 @@ TEST_F(ResourceTest, ReleasedObjectsComeBackFromTheCacheWithoutRereading)
     EXPECT_EQ(again, first);
     EXPECT_EQ(again->RefCount(), 1);
     EXPECT_FALSE(again->m_bDestroyOnRelease);
-    EXPECT_EQ(static_cast<StandInVObject*>(again)->GetLoadCount(), 1u);
+    EXPECT_EQ(static_cast<BytesResource*>(again)->GetLoadCount(), 1u);
     manager->GetInfo(info);
     EXPECT_EQ(info.objects, 1u);
     EXPECT_EQ(info.cached, 0u);
@@ -147,11 +147,11 @@ TEST_F(ResourceTest, FailuresAreLoggedUnlessQuiet)
                                         "4 Unknown object type thing.unknown"}));
 
     // A second loader for an extension is ignored. Bytes, not a model: the
-    // stand-in reads "xob" files here.
+    // byte resource reads "xob" files here.
     manager->UnregisterResourceLoader(manager->FindResourceLoader("xob"));
-    manager->RegisterResourceLoader("xob", new StandInVObjectLoader("MeshObject", VObjectResource::TYPE_ID));
+    manager->RegisterResourceLoader("xob", new BytesResourceLoader("MeshObject", VObjectResource::TYPE_ID));
     WriteData("m.xob", "mesh");
-    auto* other = new StandInVObjectLoader("Other", 2001);
+    auto* other = new BytesResourceLoader("Other", 2001);
     manager->RegisterResourceLoader("xob", other);
     VObjectResource* mesh = manager->GetVObject("m.xob", 0);
     ASSERT_TRUE(mesh);
@@ -204,9 +204,10 @@ TEST_F(ResourceTest, PriorityTenRunsBeforeFive)
 
 TEST_F(ResourceTest, MemoryReleaseSparesRecentAndPendingObjects)
 {
-    WriteData("p.spr", std::string(1000, 'p'));
+    WriteData("p.raw", std::string(1000, 'p'));
     auto* manager = new IResourceManager();
-    VObjectResource* object = manager->GetVObject("p.spr", 0);
+    manager->RegisterResourceLoader("raw", new BytesResourceLoader("Raw", VObjectResource::TYPE_ID));
+    VObjectResource* object = manager->GetVObject("p.raw", 0);
     ASSERT_TRUE(object);
     object->Release(); // cached, touched in this frame
     EXPECT_EQ(manager->FreeManagedMemory(1 << 20), 0u);
@@ -220,7 +221,7 @@ TEST_F(ResourceTest, MemoryReleaseSparesRecentAndPendingObjects)
     EXPECT_EQ(TakeLog().back(), "1 Flushed 1000 bytes");
 
     // FlushCache frees every unreferenced cached object at once.
-    VObjectResource* again = manager->GetVObject("p.spr", 0);
+    VObjectResource* again = manager->GetVObject("p.raw", 0);
     ASSERT_TRUE(again);
     again->Release();
     EXPECT_EQ(manager->FlushCache(), 1000u);
@@ -232,12 +233,12 @@ TEST_F(ResourceTest, LeakReportListsWhatIsStillHeld)
     WriteData("crew.aset", "set");
     WriteData("crew.xob", "mesh");
     auto* manager = new IResourceManager();
-    // Bytes, not a model: the stand-in reads "xob" files here.
+    // Bytes, not a model: the byte resource reads "xob" files here.
     manager->UnregisterResourceLoader(manager->FindResourceLoader("xob"));
-    manager->RegisterResourceLoader("xob", new StandInVObjectLoader("MeshObject", VObjectResource::TYPE_ID));
-    // Bytes, not a set: the stand-in reads "aset" files here.
+    manager->RegisterResourceLoader("xob", new BytesResourceLoader("MeshObject", VObjectResource::TYPE_ID));
+    // Bytes, not a set: the byte resource reads "aset" files here.
     manager->UnregisterResourceLoader(manager->FindResourceLoader("aset"));
-    manager->RegisterResourceLoader("aset", new StandInVObjectLoader("Animset", TYPEID_ANIMSET));
+    manager->RegisterResourceLoader("aset", new BytesResourceLoader("Animset", TYPEID_ANIMSET));
     VObjectResource* mesh = manager->GetVObject("crew.xob", 0);
     VObjectResource* set = manager->GetVObject("crew.aset", 0);
     VObjectResource* set2 = manager->GetVObject("Crew.ASET", 0);
@@ -276,9 +277,9 @@ TEST_F(ResourceTest, ModelNamesFromDataStayInsideTheMounts)
     fsfix::Write(root / "outside/m.xob", "secret");
     WriteData("models/ok.xob", "hull");
     auto* manager = new IResourceManager();
-    // Bytes, not a model: the stand-in reads "xob" files here.
+    // Bytes, not a model: the byte resource reads "xob" files here.
     manager->UnregisterResourceLoader(manager->FindResourceLoader("xob"));
-    manager->RegisterResourceLoader("xob", new StandInVObjectLoader("MeshObject", VObjectResource::TYPE_ID));
+    manager->RegisterResourceLoader("xob", new BytesResourceLoader("MeshObject", VObjectResource::TYPE_ID));
     manager->SetCurrent();
     for (const std::string& name : {std::string("sub/../../outside/m.xob"), root / "outside/m.xob"}) {
         for (uint flags : {0u, uint(VOBJ_ASYNC)})
@@ -369,15 +370,16 @@ TEST_F(ResourceTest, RecordsTouchAgeAndFileHandles)
 
 TEST_F(ResourceTest, LowMemoryFreesCacheAndHoldsBackLoadedRequests)
 {
-    WriteData("old.spr", std::string(500, 's'));
-    WriteData("new.spr", "n");
+    WriteData("old.raw", std::string(500, 's'));
+    WriteData("new.raw", "n");
     auto* manager = new IResourceManager();
-    VObjectResource* old = manager->GetVObject("old.spr", 0);
+    manager->RegisterResourceLoader("raw", new BytesResourceLoader("Raw", VObjectResource::TYPE_ID));
+    VObjectResource* old = manager->GetVObject("old.raw", 0);
     ASSERT_TRUE(old);
     old->Release();
     manager->Update(Timer::GetTicks(), 15);
     manager->Update(Timer::GetTicks(), 15);
-    VObjectResource* pending = manager->GetVObject("new.spr", VOBJ_ASYNC);
+    VObjectResource* pending = manager->GetVObject("new.raw", VOBJ_ASYNC);
     ASSERT_TRUE(WaitForLoaded(*manager, 1));
     TakeLog();
 
@@ -506,10 +508,11 @@ TEST_F(ResourceTest, LoaderWaitsWhileTooMuchDecodedDataWaitsForTheFrame)
 
 TEST_F(ResourceTest, RefusedAllocationEmptiesTheCache)
 {
-    WriteData("c.spr", std::string(300, 'c'));
+    WriteData("c.raw", std::string(300, 'c'));
     auto* manager = new IResourceManager();
+    manager->RegisterResourceLoader("raw", new BytesResourceLoader("Raw", VObjectResource::TYPE_ID));
     EXPECT_EQ(MemoryManager::GetReclaimer(), static_cast<MemoryReclaimer*>(manager));
-    VObjectResource* object = manager->GetVObject("c.spr", 0);
+    VObjectResource* object = manager->GetVObject("c.raw", 0);
     ASSERT_TRUE(object);
     object->Release();
     ResourceInfo info;
@@ -553,7 +556,7 @@ std::atomic<int> g_ProbeRegistrations{0};
 void RegisterProbeClass(ResourceManager& manager)
 {
     g_ProbeRegistrations.fetch_add(1);
-    manager.RegisterResourceLoader("probe", new StandInVObjectLoader("Probe", VObjectResource::TYPE_ID));
+    manager.RegisterResourceLoader("probe", new BytesResourceLoader("Probe", VObjectResource::TYPE_ID));
 }
 
 } // namespace
@@ -561,7 +564,6 @@ void RegisterProbeClass(ResourceManager& manager)
 TEST_F(ResourceTest, EveryNewManagerCallsTheEnteredRegistrarsOnce)
 {
     EXPECT_FALSE(AddResourceClassRegistrar(nullptr));
-    EXPECT_FALSE(AddResourceClassRegistrar(RegisterStandInResourceClasses)); // entered when the library loaded
     ASSERT_TRUE(AddResourceClassRegistrar(RegisterProbeClass));
     EXPECT_FALSE(AddResourceClassRegistrar(RegisterProbeClass));
 

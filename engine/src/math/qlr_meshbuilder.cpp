@@ -182,7 +182,14 @@ const ushort MeshBuilder::m_iUnitBoxInd[36] = {
     0, 4, 5, 0, 5, 1, 1, 5, 6, 1, 6, 2, 2, 6, 7, 2, 7, 3, 3, 7, 4, 3, 4, 0, 4, 7, 6, 4, 6, 5, 3, 0, 2, 0, 1, 2,
 };
 
-uint MeshBuilder::BoxTriangle(const Vector3& size, MeshBuilderDesc& desc)
+const ushort MeshBuilder::m_iUnitBoxIndQuad[24] = {
+    0, 4, 5, 1, 1, 5, 6, 2, 6, 7, 3, 2, 7, 4, 0, 3, 7, 6, 5, 4, 0, 1, 2, 3,
+};
+
+namespace {
+
+// The unit box scaled, indexed by the table or unindexed (see BoxTriangle).
+uint MbWriteBox(const Vector3& size, const ushort* table, uint tableSize, uint primitives, MeshBuilderDesc& desc)
 {
     auto* out = static_cast<uchar*>(desc.vertexWrite);
     auto put = [&](const Vector3& corner) {
@@ -192,28 +199,45 @@ uint MeshBuilder::BoxTriangle(const Vector3& size, MeshBuilderDesc& desc)
     };
     uint vertices;
     if (desc.indexWrite) {
-        for (const Vector3& corner : m_vUnitBoxVert)
+        for (const Vector3& corner : MeshBuilder::m_vUnitBoxVert)
             put(corner);
-        std::memcpy(desc.indexWrite, m_iUnitBoxInd, sizeof m_iUnitBoxInd);
-        desc.indexEnd = desc.indexWrite + 36;
-        desc.indexCount = 36;
+        std::memcpy(desc.indexWrite, table, tableSize * sizeof(ushort));
+        desc.indexEnd = desc.indexWrite + tableSize;
+        desc.indexCount = tableSize;
         vertices = 8;
     } else {
-        for (ushort index : m_iUnitBoxInd)
-            put(m_vUnitBoxVert[index]);
+        for (uint i = 0; i < tableSize; ++i)
+            put(MeshBuilder::m_vUnitBoxVert[table[i]]);
         desc.indexEnd = desc.indexWrite;
         desc.indexCount = 0;
-        vertices = 36;
+        vertices = tableSize;
     }
     desc.vertexEnd = out;
     desc.vertexCount = vertices;
-    desc.triangleCount = 12;
+    desc.triangleCount = primitives;
     return vertices;
+}
+
+} // namespace
+
+uint MeshBuilder::BoxTriangle(const Vector3& size, MeshBuilderDesc& desc)
+{
+    return MbWriteBox(size, m_iUnitBoxInd, 36, 12, desc);
 }
 
 uint MeshBuilder::BoxTriangle(float size, MeshBuilderDesc& desc)
 {
     return BoxTriangle(Vector3(size, size, size), desc);
+}
+
+uint MeshBuilder::BoxQuad(const Vector3& size, MeshBuilderDesc& desc)
+{
+    return MbWriteBox(size, m_iUnitBoxIndQuad, 24, 6, desc);
+}
+
+uint MeshBuilder::BoxQuad(float size, MeshBuilderDesc& desc)
+{
+    return BoxQuad(Vector3(size, size, size), desc);
 }
 
 } // namespace qlr

@@ -28,6 +28,10 @@ constexpr int64 kFreeTarget = 0x1800000; // 24 MiB
 constinit CriticalSection g_RegistrarLock;
 constinit EntryTable<ResourceClassRegistrar, 16> g_Registrars;
 
+// Plain visual-object instances of saved games; a module's collection owns
+// none of its factories, so one serves every manager.
+InstanceFactory<VObjectInstance> g_VObjectInstances("VObjectInstance");
+
 int CompareExtension(const char* a, const char* b)
 {
     if (!a || !b)
@@ -161,6 +165,7 @@ void IResourceManager::Init()
 {
     ScopedLock lock(&m_GeneralLock);
     RegisterResourceLoader("anno", new ResourceLoaderOf<LipsyncDef>());
+    GetFactories().Register(g_VObjectInstances);
     {
         ScopedLock registrars(&g_RegistrarLock);
         for (uint i = 0; i < g_Registrars.Count(); ++i)
