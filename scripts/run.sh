@@ -83,6 +83,9 @@ require() { # require <extended pattern> <what failed>
 # once a frame by the headless device's pixel functions, and wakes on it
 # drawn in batches.
 require '^quay ocean: [1-9][0-9]* frames, [1-9][0-9]* simulations, [1-9][0-9]* decal batches: ok$' "ocean"
+# The quay world's sky: the sky dome renderer fed from data/worlds/sky.xml
+# over a simulated day, its sun going down at the preset's sunset.
+require '^quay sky: [1-9][0-9]* frames, sun set at 0\.7[0-9]: ok$' "sky"
 # The weather manager inserted into the engine, one weather and one wind
 # forecast advanced for 600 frames.
 require '^weather: 600 frames, weather [01]\.[0-9]{3}, wind angle -?[0-9]+\.[0-9]{3}, speed -?[0-9]+\.[0-9]{2}$' "weather"

@@ -146,6 +146,34 @@ TEST(SkyLightFog, LightGettersAndTheSunsShareOfTheLight)
     EXPECT_NEAR(sun->GetParams().ambientColor[1], 0.5f * (0.30f * 1.0f + 0.59f * 0.9f + 0.11f * 0.8f), 1e-6f);
 }
 
+// The sun placed by any angles, and a turbidity far outside its range
+// in the parameters, leave the sky's constants numbers.
+TEST(SkyLightFog, OutlandishSunAndTurbidityStayFinite)
+{
+    qlr::Material* material = new qlr::Material(nullptr, "sun");
+    SkyDomeRenderer sky;
+    sky.AddPlanet(material, true);
+    material->Release();
+    sky.SetSunAngles(0.3f, 0.4f);
+    sky.SetSunAngles(NAN, 1.0f);
+    float azimuth, zenith;
+    sky.GetSunAngles(azimuth, zenith);
+    EXPECT_FLOAT_EQ(azimuth, 0.3f);
+    EXPECT_FLOAT_EQ(zenith, 0.4f);
+    for (float turbidity : {1000.0f, -50.0f, 16.0f}) {
+        for (float angle : {-1000000.0f, 7.0f, 3.1f, 1000000.0f}) {
+            sky.GetParams().values[SkyDomeParameters::Turbidity] = turbidity;
+            sky.SetSunAngles(0.2f, angle);
+            sky.Update(16.0f);
+            const qlr::SkyColorModel& m = sky.GetColorModel();
+            for (float v : {m.GetLuminanceScale(), m.GetScaledZenith().x, m.GetScaledZenith().z, m.GetZenith().Y,
+                            m.GetSkyGamma(), m.GetSkyLuminanceFactor()})
+                EXPECT_TRUE(std::isfinite(v)) << turbidity << " " << angle;
+            EXPECT_LE(m.GetStoredSunZenith(), 3.1416f);
+        }
+    }
+}
+
 TEST(SkyLightFog, RenderParameters)
 {
     SkyDomeRenderer sky;

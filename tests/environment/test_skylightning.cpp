@@ -59,6 +59,18 @@ TEST(SkyLightning, KindsAndTheLimitOfLiveLightnings)
     EXPECT_EQ(sky.GetLightningCount(), 40u);
     sky.AddLightning(Bolt(0.0f, 1000.0f, 0.5f));
     EXPECT_EQ(sky.GetLightningCount(), 40u);
+    // Descriptions holding numbers that are no numbers are refused.
+    SkyDomeRenderer other;
+    SkyLightningDesc bad = Bolt(NAN, 10.0f, 0.5f);
+    other.AddLightning(bad);
+    bad = Bolt(0.0f, 10.0f, 0.5f);
+    bad.angle = INFINITY;
+    other.AddLightning(bad);
+    bad = Bolt(0.0f, 10.0f, 0.5f);
+    bad.kind = SkyLightningDesc::FLASH;
+    bad.intensity = NAN;
+    other.AddLightning(bad);
+    EXPECT_EQ(other.GetLightningCount(), 0u);
     EXPECT_EQ(sky.GetLightning(0)->GetKind(), 1);
     EXPECT_EQ(sky.GetLightning(1)->GetKind(), 2);
     EXPECT_EQ(sky.GetLightning(2)->GetKind(), 3);

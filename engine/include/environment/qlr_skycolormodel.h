@@ -54,7 +54,8 @@ public:
     // Rebuilds the turbidity intensity curve over 1.9 .. 16.
     void BuildTurbidityCurve();
 
-    // The frame's evaluation for the parameters and the sun's angles. It
+    // The frame's evaluation for the parameters and the sun's angles (the
+    // turbidity taken within 1.9 .. 16, the zenith angle within 0 .. pi). It
     // runs when forced, while updates are disabled, or when the change test
     // reports a change (the sun moved by more than half a degree or a
     // parameter changed); otherwise the last results stand. Answers whether

@@ -108,7 +108,8 @@ public:
     // ---- switches and settings
     void EnableFog() { m_bFogEnabled = true; }
     // Fog off: the sky fog falls back to start .. end; (-1, -1) derives
-    // them from the world's box.
+    // them from the world's box. A start or end that is no number is
+    // ignored.
     void DisableFog(float start, float end);
     void SetFogParams(float start, float end, float density);
     bool IsFogEnabled() const { return m_bFogEnabled; }

@@ -35,7 +35,9 @@ public:
     virtual void UpdateFade() = 0;
     // Sends the thunder to the renderer's sky event handler, if it has one.
     virtual void Thunder();
-    virtual bool IsValid() const { return true; }
+    // A lightning whose times, place, colour or intensity are no numbers
+    // is refused.
+    virtual bool IsValid() const;
     virtual void Render(Pipeline*, int) {}
     virtual uint GetVertexCount() const { return 0; }
 

@@ -13,6 +13,7 @@ public:
     void UpdateFade() override;
     void Render(Pipeline* pipeline, int sortKey) override;
     uint GetVertexCount() const override { return 4; }
+    bool IsValid() const override;
 
     const float* GetQuad() const { return m_Quad; }
     float GetCurrentGlowIntensity() const { return m_fCurrentGlowIntensity; }

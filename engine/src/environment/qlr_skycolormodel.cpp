@@ -84,7 +84,12 @@ bool SkyColorModel::Evaluate(const SkyDomeParameters& params, float sunAzimuth, 
     if (!force && m_bUpdateEnabled && !changed)
         return false;
     const float* v = params.values;
-    const float t = v[SkyDomeParameters::Turbidity];
+    // The model holds for the sky's turbidity range only.
+    float t = v[SkyDomeParameters::Turbidity];
+    if (!(t >= MIN_TURBIDITY))
+        t = MIN_TURBIDITY;
+    else if (t > MAX_TURBIDITY)
+        t = MAX_TURBIDITY;
     const float thetaS = sunZenith;
     m_fTurbidity = t;
     m_fRedMult = v[SkyDomeParameters::ColorRedMult];

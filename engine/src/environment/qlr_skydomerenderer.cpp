@@ -384,7 +384,8 @@ void SkyDomeRenderer::GetSunAngles(float& azimuth, float& zenith) const
 
 void SkyDomeRenderer::SetSunAngles(float azimuth, float zenith)
 {
-    if (!m_pSun)
+    // Angles that are no numbers place no sun.
+    if (!m_pSun || !std::isfinite(azimuth) || !std::isfinite(zenith))
         return;
     m_pSun->SetPosition(azimuth, zenith, 1.0f);
     m_SunDirection = m_pSun->GetDirection();
@@ -419,6 +420,9 @@ void SkyDomeRenderer::SimulatePlanets(float time)
 
 void SkyDomeRenderer::DisableFog(float start, float end)
 {
+    // A range that is no number changes nothing.
+    if (!std::isfinite(start) || !std::isfinite(end))
+        return;
     m_bFogEnabled = false;
     if (start == -1.0f && end == -1.0f) {
         if (const BaseWorld* world = GetWorld()) {
@@ -577,8 +581,15 @@ void SkyDomeRenderer::Compute()
 
 void SkyDomeRenderer::ComputeVertexColors()
 {
+    // The sun's angles as its direction gives them: the zenith angle
+    // within 0 .. pi whatever angles placed it.
     float azimuth = 0.0f, zenith = 0.0f;
-    GetSunAngles(azimuth, zenith);
+    if (m_pSun) {
+        const Vector3& d = m_pSun->GetDirection();
+        const float z = d.z < -1.0f ? -1.0f : (d.z > 1.0f ? 1.0f : d.z);
+        zenith = std::acos(z);
+        azimuth = (d.x != 0.0f || d.y != 0.0f) ? std::atan2(d.y, d.x) : m_pSun->GetParams().azimuth;
+    }
     m_Model.Evaluate(m_Params, azimuth, zenith, m_bRecompute);
 }
 

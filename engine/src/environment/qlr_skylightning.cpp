@@ -34,6 +34,15 @@ SkyLightning::SkyLightning(const SkyLightningDesc& desc, SkyDomeRenderer* render
     m_fRemovalTime = m_fEndTime > m_fThunderTime ? m_fEndTime : m_fThunderTime;
 }
 
+bool SkyLightning::IsValid() const
+{
+    for (float v : {m_fThunderTime, m_fBeginTime, m_fPeakTime, m_fEndTime, m_fRemovalTime, m_fDistance, m_fSize,
+                    m_fZenith, m_fAzimuth, m_Color.r, m_Color.g, m_Color.b, m_Color.a, m_fIntensity})
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
 void SkyLightning::Thunder()
 {
     EventHandler* handler = m_pRenderer ? m_pRenderer->GetSkyEventHandler() : nullptr;

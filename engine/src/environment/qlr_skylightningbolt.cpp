@@ -33,6 +33,16 @@ SkyLightningBolt::SkyLightningBolt(const SkyLightningDesc& desc, SkyDomeRenderer
     SetImage(desc.image, renderer ? int(renderer->GetLightningCountInTexture()) : 8);
 }
 
+bool SkyLightningBolt::IsValid() const
+{
+    if (!SkyLightning::IsValid() || !std::isfinite(m_fGlowIntensity))
+        return false;
+    for (float v : m_Quad)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
 void SkyLightningBolt::SetImage(uint image, int count)
 {
     const float n = float(count > 0 ? count : 1);
