@@ -110,6 +110,12 @@ TEST(SkyLightning, ThunderComesWhenTheSoundHasCoveredTheDistance)
     EXPECT_EQ(sky.GetLightningCount(), 0u);
     EXPECT_EQ(log.heard.size(), 1u);
 
+    // Events the renderer is handed go to the same handler.
+    sky.HandleEvent(qlr::SkyThunderEvent(5.0f, qlr::Vector3(0.0f, 0.0f, 1.0f)));
+    ASSERT_EQ(log.heard.size(), 2u);
+    EXPECT_FLOAT_EQ(log.heard[1].GetDistance(), 5.0f);
+    log.heard.pop_back();
+
     // Without a handler nothing is sent, and the thunder is done with.
     sky.SetSkyEventHandler(nullptr);
     sky.AddLightning(d);

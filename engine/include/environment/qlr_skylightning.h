@@ -41,6 +41,9 @@ public:
     virtual void Render(Pipeline*, int) {}
     virtual uint GetVertexCount() const { return 0; }
 
+    // The fade's curve, 3x^2 - 2x^3.
+    static float SmoothStep(float x) { return 3.0f * x * x - 2.0f * x * x * x; }
+
     // One step of dt milliseconds; answers false when the lightning is past
     // its removal time (the caller destroys it).
     bool Advance(float dt, int slot);

@@ -31,11 +31,6 @@ float SkyClampUnit(float v)
     return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
-float SkySmooth(float x)
-{
-    return 3.0f * x * x - 2.0f * x * x * x;
-}
-
 // The fraction of the day: -0.25 is 0.75; a time that is no number is
 // midnight.
 float WrapDayTime(float time)
@@ -556,7 +551,8 @@ void SkyDomeRenderer::LightningIntensity()
     const float w = SkyClampUnit(weightSum);
     m_LightningLight.weight = w;
     m_LightningLight.color = bolts;
-    m_LightningLight.lightFactor = w < 0.5f ? SkySmooth(1.0f - 2.0f * w) : SkySmooth(2.0f * (w - 0.5f));
+    m_LightningLight.lightFactor =
+        w < 0.5f ? SkyLightning::SmoothStep(1.0f - 2.0f * w) : SkyLightning::SmoothStep(2.0f * (w - 0.5f));
 }
 
 // ---------------------------------------------------------------------------

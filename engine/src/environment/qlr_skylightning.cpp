@@ -14,11 +14,6 @@ float SkyClamp01(float v)
     return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
-float SkySmoothStep(float x)
-{
-    return 3.0f * x * x - 2.0f * x * x * x;
-}
-
 } // namespace
 
 SkyLightning::SkyLightning(const SkyLightningDesc& desc, SkyDomeRenderer* renderer)
@@ -75,10 +70,10 @@ void SkyLightning::ComputeFade()
     const float age = m_fAge;
     if (age >= m_fBeginTime && age <= m_fPeakTime) {
         const float span = m_fPeakTime - m_fBeginTime;
-        m_fFade = SkySmoothStep((age - m_fBeginTime) / (span > 0.01f ? span : 0.01f));
+        m_fFade = SmoothStep((age - m_fBeginTime) / (span > 0.01f ? span : 0.01f));
     } else if (age >= m_fPeakTime && age <= m_fEndTime) {
         const float span = m_fEndTime - m_fPeakTime;
-        m_fFade = SkySmoothStep(1.0f - (age - m_fPeakTime) / (span > 0.01f ? span : 0.01f));
+        m_fFade = SmoothStep(1.0f - (age - m_fPeakTime) / (span > 0.01f ? span : 0.01f));
     } else {
         m_fFade = 0.0f;
     }
