@@ -160,8 +160,9 @@ TEST(SkyColorModel, ChangeTestDecidesWhenColoursAreEvaluated)
         qlr::xyYColor expect;
         SkyColorModel::GetZenithColor(c.runs ? c.turbidity : 3.0f, c.runs ? c.zenith : 0.7f, expect);
         EXPECT_FLOAT_EQ(model.GetZenith().x, expect.x) << c.name;
-        if (!c.runs)
+        if (!c.runs) {
             EXPECT_EQ(model.GetZenith().x, before) << c.name;
+        }
     }
     // A sun that keeps moving by small steps changes the colours once the
     // steps add up past half a degree.

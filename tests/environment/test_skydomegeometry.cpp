@@ -59,8 +59,9 @@ TEST(GeoSphereStandIn, WritesTheMeshBuildersCounts)
         for (qlr::uint v = 0; v < c.vertices; ++v) {
             const float* p = &vertices[size_t(v) * 5];
             ASSERT_NEAR(p[0] * p[0] + p[1] * p[1] + p[2] * p[2], 1.0f, 1e-5f) << c.name;
-            if (v < c.vertices / 2)
+            if (v < c.vertices / 2) {
                 ASSERT_GE(p[2], 0.0f) << c.name << " " << v;
+            }
         }
     }
 }
@@ -125,9 +126,10 @@ TEST_F(SkyDomeGeometryTest, BuildsTheFourMeshesOnce)
             EXPECT_NEAR(BufferValue<float>(shared, at + 12), 0.5f, 1e-6f);
             EXPECT_NEAR(BufferValue<float>(shared, at + 16), 0.5f, 1e-6f);
         }
-        if (std::fabs(z) < 1e-6f)
+        if (std::fabs(z) < 1e-6f) {
             EXPECT_NEAR(BufferValue<float>(shared, at + 12), 0.5f * x + 0.5f, 1e-5f);
-        (void)y;
+            EXPECT_NEAR(BufferValue<float>(shared, at + 16), 0.5f * y + 0.5f, 1e-5f);
+        }
     }
     EXPECT_TRUE(planarFound);
     EXPECT_TRUE(zenithFound);
