@@ -125,6 +125,33 @@ TEST(SkyColorModel, SunColourIsWhiteAtTheZenith)
     EXPECT_NEAR(sun.z, expect.z, 1e-4f);
 }
 
+// The fog colour desaturates with haze: at turbidity 16 it is the white
+// point at the luminance asked, on a clear day the sky's own chromaticity.
+TEST(SkyColorModel, FogColourDesaturatesWithHaze)
+{
+    SkyColorModel model;
+    SkyDomeParameters params;
+    params.values[SkyDomeParameters::Turbidity] = 16.0f;
+    model.Evaluate(params, 0.0f, 0.8f, true);
+    qlr::Vector3 fog;
+    model.GetFogColor(0.3f, 1.2f, 0.5f, 0.0f, fog);
+    const qlr::Vector3 grey = SkyColorModel::xyYToRGB(0.3127f, 0.329f, 0.5f);
+    EXPECT_NEAR(fog.x, grey.x, 1e-5f);
+    EXPECT_NEAR(fog.z, grey.z, 1e-5f);
+    params.values[SkyDomeParameters::Turbidity] = 1.9f;
+    model.Evaluate(params, 0.0f, 0.8f, true);
+    model.GetFogColor(0.3f, 1.2f, 0.5f, 0.0f, fog);
+    const float xs = params.values[SkyDomeParameters::ColorRedMult] *
+                     SkyColorModel::Distribution(model.GetCoeffs().x, 1.2f, 0.3f, model.GetZenith().x, 0.8f);
+    const float ys = SkyColorModel::Distribution(model.GetCoeffs().y, 1.2f, 0.3f, model.GetZenith().y, 0.8f);
+    const qlr::Vector3 sky = SkyColorModel::xyYToRGB(xs, ys, 0.5f);
+    EXPECT_NEAR(fog.x, sky.x, 1e-4f);
+    EXPECT_NEAR(fog.y, sky.y, 1e-4f);
+    // Desaturation 1 gives the white point whatever the haze.
+    model.GetFogColor(0.3f, 1.2f, 0.5f, 1.0f, fog);
+    EXPECT_NEAR(fog.y, grey.y, 1e-5f);
+}
+
 // The colours are evaluated again when the sun moved by more than half a
 // degree or a parameter changed, when forced, and on every call while
 // updates are disabled; an unchanged sky keeps its last colours.

@@ -279,6 +279,14 @@ TEST_F(SkyDomeRenderTest, QueuesTheDomePlanetsAndLightnings)
         EXPECT_EQ(dome->primitiveCount, 8288);
         const qlr::MeshItem* planet = set.entries[1].mesh;
         EXPECT_EQ(planet->sortKey, 0x48000000);
+        EXPECT_EQ(planet->primitiveType, 5);
+        EXPECT_EQ(planet->primitiveCount, 2);
+        const qlr::SkyDomePlanetParams& record = sky.GetPlanet(0)->GetParams();
+        EXPECT_FLOAT_EQ(record.drawOpacity,
+                        sky.GetParams().values[qlr::SkyDomeParameters::PlanetOpacity] * record.opacity);
+        EXPECT_EQ(record.sunGlow, sky.GetParams().values[qlr::SkyDomeParameters::SunGlow]);
+        EXPECT_FALSE(record.planetMode); // no mode variable: the sun's
+        EXPECT_EQ(record.color.r, sky.GetParams().values[qlr::SkyDomeParameters::GlobSunColor]);
         EXPECT_EQ(planet->userData, &sky.GetPlanet(0)->GetParams());
         EXPECT_EQ(planet->vertexBuffer, qlr::SkyDomePlanet::GetSharedQuad());
         for (qlr::uint i = 2; i < expected; ++i) {

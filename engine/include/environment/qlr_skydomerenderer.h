@@ -132,6 +132,21 @@ public:
     uint GetGlowsCountInTexture() const;
     const LightningLight& GetLightningLight() const override { return m_LightningLight; }
 
+    // ---- colour utilities of the colour model (Get...Coef: the scattering
+    // constants other materials read)
+    using SkyRenderer::GetFogColor;
+    void GetSunColor(Vector3& out) const { m_Model.GetSunColor(out); }
+    void GetFogColor(float gamma, float theta, float luminance, float desaturation, Vector3& out) const
+    {
+        m_Model.GetFogColor(gamma, theta, luminance, desaturation, out);
+    }
+    Vector3 GetReyleighCoef() const { return m_Model.GetReyleighCoef(); }
+    Vector3 GetReyleighDashCoef() const { return m_Model.GetReyleighDashCoef(); }
+    Vector3 GetMieCoef() const { return m_Model.GetMieCoef(); }
+    Vector3 GetMieDashCoef() const { return m_Model.GetMieDashCoef(); }
+    float GetEccCoef() const { return m_Model.GetEccCoef(); }
+    float GetInscatterCoef() const { return m_Model.GetInscatterCoef(); }
+
     // ---- light and fog
     FColor GetAmbientColor() override;
     float GetAmbientIntensity() const override;
