@@ -99,6 +99,33 @@ TEST(SkyDomePlanet, QuadSizeForTheFarPlaneAndElementAngles)
     EXPECT_NEAR(planet->GetParams().angleSize, 2.0f * kDegree, 1e-6f);
 }
 
+TEST(SkyDomePlanet, CopiesAndAssignment)
+{
+    PlanetMaterial m;
+    SkyDomeRenderer sky;
+    SkyDomePlanet* a = sky.AddPlanet(m.material, false);
+    a->SetPosition(0.5f, 0.6f, 3.0f);
+    a->SetStaticParams(0.2f);
+    a->SetOpacity(0.25f);
+    {
+        // A copy holds its own references to the material and the quad.
+        const SkyDomePlanet copy(*a);
+        EXPECT_EQ(copy.GetMaterial(), m.material);
+        EXPECT_EQ(m.material->RefCount(), 3);
+        EXPECT_EQ(SkyDomePlanet::GetLivePlanets(), 2u);
+        EXPECT_FLOAT_EQ(copy.GetParams().opacity, 0.25f);
+    }
+    EXPECT_EQ(m.material->RefCount(), 2);
+    // Assignment takes the place and the size only.
+    SkyDomePlanet* b = sky.AddPlanet(m.material, false);
+    *b = *a;
+    EXPECT_FLOAT_EQ(b->GetParams().azimuth, 0.5f);
+    EXPECT_FLOAT_EQ(b->GetParams().distance, 3.0f);
+    EXPECT_FLOAT_EQ(b->GetParams().angleSize, 0.2f);
+    EXPECT_FLOAT_EQ(b->GetParams().opacity, 1.0f);
+    EXPECT_NEAR(b->GetParams().position.z, 3.0f * std::cos(0.6f), 1e-5f);
+}
+
 class SkyPlanetQuadTest : public sky_fixture::SkyRenderTest {};
 
 TEST_F(SkyPlanetQuadTest, TheSharedQuadLivesWhileAPlanetDoes)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "environment/qlr_skydomegeometry.h"
 #include "environment/qlr_skydomeplanet.h"
@@ -42,6 +43,9 @@ struct SkyManager {
     qlr::SkyPresetManager& presets() { return *manager.GetSkyPresets(); }
     const AtmosphereSetting& preset(const char* name) { return *presets().FindPreset(qlr::CStr(name)); }
 };
+
+// The renderer owns its planets, geometry and lightnings: it is not copied.
+static_assert(!std::is_copy_constructible_v<SkyDomeRenderer> && !std::is_copy_assignable_v<SkyDomeRenderer>);
 
 TEST(SkyDomeRenderer, OnePresetFoldsTimeAndWeatherIntoRange)
 {

@@ -172,6 +172,38 @@ TEST(SkyLightning, BoltDrawEntryAndQuad)
     EXPECT_EQ(block.quads[1][0], 0.0f);
 }
 
+// A glow is a rhombus around its direction at the size's distance,
+// as tall as wide times 1 - zenith / 90 degrees: flat at the horizon.
+TEST(SkyLightning, GlowRhombusAroundItsDirection)
+{
+    for (float zenith : {0.4f, 1.0f, 1.5707964f}) {
+        SkyDomeRenderer sky;
+        SkyLightningDesc d = Bolt(0.0f, 100.0f, 0.5f);
+        d.kind = SkyLightningDesc::GLOW;
+        d.zenith = zenith;
+        d.angle = 5.0f;
+        d.image = 1;
+        sky.AddLightning(d);
+        const auto* glow = static_cast<const qlr::SkyLightningBolt*>(sky.GetLightning(0));
+        const float* q = glow->GetQuad();
+        const qlr::Vector3 dir(std::sin(zenith) * std::cos(0.4f), std::sin(zenith) * std::sin(0.4f), std::cos(zenith));
+        const auto corner = [&](int i) { return qlr::Vector3(q[4 * i], q[4 * i + 1], q[4 * i + 2]); };
+        const auto dot = [](const qlr::Vector3& a, const qlr::Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+        // Its centre lies on the direction's line, every corner in the plane
+        // across it.
+        const qlr::Vector3 centre = (corner(1) + corner(2)) * 0.5f;
+        const float along = dot(centre, dir);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(dot(corner(i), dir), along, 1e-3f) << zenith << " " << i;
+        const qlr::Vector3 across = corner(2) - corner(1);
+        const qlr::Vector3 tall = corner(0) - corner(3);
+        const float f = 1.0f - zenith / 1.5707964f;
+        EXPECT_NEAR(std::sqrt(dot(tall, tall)), f * std::sqrt(dot(across, across)), 1e-3f) << zenith;
+        EXPECT_NEAR(dot(tall, across), 0.0f, 1e-2f);
+        EXPECT_FLOAT_EQ(q[16], 1.0f / 8.0f); // image 1 of the 8 glows
+    }
+}
+
 // S(u) = 0.7 for the fade that gives a bolt weight 0.7.
 float FadeInput(float target)
 {
