@@ -10,6 +10,7 @@
 #include "environment/qlr_skydomeplanet.h"
 #include "materials/qlr_material.h"
 #include "world/plain_world.h"
+#include "world/qlr_world.h"
 #include "world/qlr_camera.h"
 
 using qlr::SkyDomeParameters;
@@ -203,6 +204,41 @@ TEST(SkyLightFog, RenderParameters)
     const qlr::SkyDomeRenderParams fresh;
     EXPECT_EQ(fresh.colorMod.r, 1.0f);
     EXPECT_EQ(fresh.overcast, 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+// The world takes its fog and light from the sky dome each outermost pass.
+TEST(SkyLightFog, TheWorldTakesItsFogAndLightFromTheSky)
+{
+    qlr::Material* material = new qlr::Material(nullptr, "sun");
+    SkyDomeRenderer* sky = new SkyDomeRenderer();
+    sky->AddPlanet(material, true);
+    material->Release();
+    float* v = sky->GetParams().values;
+    v[SkyDomeParameters::FogStart] = 1000.0f;
+    v[SkyDomeParameters::FogEnd] = 3000.0f;
+    v[SkyDomeParameters::FogDensity] = 0.01f;
+    v[SkyDomeParameters::FogHeightDensity] = 0.005f;
+    v[SkyDomeParameters::FogOffset] = 2.0f;
+    v[SkyDomeParameters::FogColor] = 0.5f;
+    sky->SetSunAngles(1.0f, 0.5f);
+    sky->Update(0.0f);
+    qlr::World* world = new qlr::World();
+    world->SetSkyRenderer(sky);
+    world->ApplyWorldLight(sky);
+    const qlr::AerialFog& fog = world->GetWorldFog();
+    EXPECT_FLOAT_EQ(fog.m_fLinearScale, 1.0f / 2000.0f);
+    EXPECT_FLOAT_EQ(fog.m_fLinearOffset, -0.5f);
+    EXPECT_FLOAT_EQ(fog.m_fFallOff, 0.005f);
+    EXPECT_FLOAT_EQ(fog.m_fDensity, 0.01f);
+    EXPECT_FLOAT_EQ(fog.m_fBias, 2.0f);
+    EXPECT_FLOAT_EQ(fog.m_Color.r, 0.5f);
+    EXPECT_NEAR(fog.m_MainDir.z, sky->GetSunDirection().z, 1e-6f); // the sun's way, negated twice
+    world->SetSkyRenderer(nullptr);
+    world->Release();
 }
 
 } // namespace
