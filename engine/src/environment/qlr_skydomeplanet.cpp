@@ -8,6 +8,7 @@
 #include "files/qlr_xml.h"
 #include "materials/qlr_material.h"
 #include "materials/qlr_materialsystem.h"
+#include "math/qlr_matrixfromangles.h"
 #include "plat_gfx9.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_renderer.h"
@@ -48,20 +49,6 @@ void DropPlanetMaterial(Material*& material)
     material->Unload();
     material->Release();
     material = nullptr;
-}
-
-// The rotation of angles (0, zenith, azimuth), degrees in, in rows: the
-// third row is the direction of that azimuth and zenith angle, the first
-// two the quad's tangents.
-void PlanetRotation(float zenithDegrees, float azimuthDegrees, Vector3 rows[3])
-{
-    const float b = zenithDegrees * 3.1415927f / 180.0f;
-    const float c = azimuthDegrees * 3.1415927f / 180.0f;
-    const float cb = std::cos(b), sb = std::sin(b), cc = std::cos(c), sc = std::sin(c);
-    // a = 0: cos a = 1, sin a = 0.
-    rows[0] = Vector3(cb * cc, cb * sc, -sb);
-    rows[1] = Vector3(-sc, cc, 0.0f);
-    rows[2] = Vector3(cc * sb, sc * sb, cb);
 }
 
 } // namespace
@@ -211,8 +198,13 @@ void SkyDomePlanet::UpdateGeometry(float distance, bool planetMode)
     m_fDistanceFactor = std::cos(0.5f * m_Params.angleSize);
     m_Params.quadHalfSize = planetMode ? m_fEdge * distance : m_fEdge * distance * (1.0f + 2.0f * sunGlow);
 
-    Vector3 rows[3];
-    PlanetRotation(m_Params.zenith / kPlanetDegrees, m_Params.azimuth / kPlanetDegrees, rows);
+    // The rotation's third row is the direction, its first two the quad's
+    // tangents.
+    Matrix34 rotation(1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0);
+    MatrixFromAngles(rotation, 0.0f, m_Params.zenith / kPlanetDegrees, m_Params.azimuth / kPlanetDegrees, 1.0f);
+    const Vector3 rows[3] = {Vector3(rotation.m[0][0], rotation.m[0][1], rotation.m[0][2]),
+                             Vector3(rotation.m[1][0], rotation.m[1][1], rotation.m[1][2]),
+                             Vector3(rotation.m[2][0], rotation.m[2][1], rotation.m[2][2])};
     const Vector3 t = m_Direction * (m_fDistanceFactor * distance);
     for (int r = 0; r < 3; ++r) {
         const float* axis0 = &rows[0].x;
