@@ -227,6 +227,20 @@ TEST(SkyDomeRenderer, PresetPlanetsKeepOrRecreateThePlanets)
     renderer.SetPresetPlanets(none);
     EXPECT_EQ(renderer.GetPlanetCount(), 3u);
 
+    // Reloading takes the current preset's planets, or reports it gone.
+    renderer.SetPreset(sky.preset("storm"), 0.5f, 0.0f);
+    renderer.ReloadPresetPlanets();
+    EXPECT_EQ(renderer.GetPlanetCount(), sky.preset("storm").GetPlanets().Count());
+    // Its sun has no material here (no material system): the sun keeps its own.
+    EXPECT_EQ(sun->GetMaterial(), m1);
+    renderer.SetPreset(AtmosphereSetting(qlr::CStr("gone")), 0.5f, 0.0f);
+    {
+        LogCapture log;
+        renderer.ReloadPresetPlanets();
+        EXPECT_EQ(log.lines, std::vector<std::string>{"0 Cannot find sky preset gone"});
+    }
+    renderer.SetPresetPlanets(three);
+
     // The scripts' positions go to the planet list.
     EXPECT_TRUE(renderer.SetPlanetPosition(2, 1.0f, 0.5f));
     EXPECT_FALSE(renderer.SetPlanetPosition(3, 1.0f, 0.5f));

@@ -304,9 +304,11 @@ void SkyDomeRenderer::SetPresetPlanets(const AtmosphereSetting& preset)
     if (n == 0)
         return;
     m_Planets = list;
+    // A planet of the preset without a material (its material was not
+    // found) leaves the planet drawn as it was.
     if (m_pSun) {
         Material* material = list[0].GetMaterial();
-        if (material != m_pSun->GetMaterial())
+        if (material && material != m_pSun->GetMaterial())
             m_pSun->SetMaterial(material);
         m_pSun->SetStaticParams(list[0].angleSize);
     }
@@ -319,7 +321,7 @@ void SkyDomeRenderer::SetPresetPlanets(const AtmosphereSetting& preset)
             AddPlanet(list[i].GetMaterial(), false);
     } else {
         for (uint i = 0; i < n; ++i)
-            if (m_PlanetObjects[i]->GetMaterial() != list[i].GetMaterial())
+            if (list[i].GetMaterial() && m_PlanetObjects[i]->GetMaterial() != list[i].GetMaterial())
                 m_PlanetObjects[i]->SetMaterial(list[i].GetMaterial());
     }
     for (uint i = 0; i < n && i < m_PlanetObjects.Count(); ++i)
