@@ -96,6 +96,9 @@ require '^quay ocean: [1-9][0-9]* frames, [1-9][0-9]* simulations, [1-9][0-9]* d
 # parameter rows and takes the entity in the world's render pass; the
 # particle memory count returns to where it was once both are let go.
 require '^particles: particles/spray\.ptc: 3 emitters, rows [0-9]+, [0-9]+, [0-9]+, Particles [1-9][0-9]* Kbytes, after unload 0: ok$' "particle module"
+# The quay world's sky: the sky dome renderer fed from data/worlds/sky.xml
+# over a simulated day, its sun going down at the preset's sunset.
+require '^quay sky: [1-9][0-9]* frames, sun set at 0\.7[0-9]: ok$' "sky"
 # The weather manager inserted into the engine, one weather and one wind
 # forecast advanced for 600 frames.
 require '^weather: 600 frames, weather [01]\.[0-9]{3}, wind angle -?[0-9]+\.[0-9]{3}, speed -?[0-9]+\.[0-9]{2}$' "weather"

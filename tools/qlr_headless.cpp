@@ -85,6 +85,7 @@
 #include "terrain/qlr_terrain.h"
 #include "terrain/qlr_terrainmaterial.h"
 #include "environment/qlr_oceanrenderer.h"
+#include "environment/qlr_skydomerenderer.h"
 #include "environment/qlr_weathermanager.h"
 #include "world/qlr_waterdecaldesc.h"
 #include "terrain/qlr_terrainshadowmap.h"
@@ -106,6 +107,8 @@
 #include "world/qlr_entity.h"
 #include "world/qlr_world.h"
 #include "world/qlr_entitymanager.h"
+#include "world/qlr_atmospheresetting.h"
+#include "world/qlr_skypresetmanager.h"
 #include "world/qlr_worldmanager.h"
 #include "materials/qlr_materialfile.h"
 #include "materials/qlr_materialsystem.h"
@@ -505,6 +508,71 @@ int RunQuaySprites(World* world, EntityData* data, DefaultPipeline* pipeline, Re
     return result;
 }
 
+// The quay world's sky over a simulated day: a sky dome made by a world
+// manager's factory from the presets of "worlds/sky.xml" (the default
+// weather and its planets), set to each
+// quarter hour of the day in fair weather, advanced and drawn with the
+// world (which takes its light and fog from it). Logs the time of day, the
+// sun's direction and the fog every three hours, and when the sun set.
+constexpr int QUAY_SKY_FRAMES = 96;
+
+int RunQuaySky(World* world, DefaultPipeline* pipeline, Renderer* renderer)
+{
+    WorldManager skies;
+    WorldManager* saved = g_pWorldManager;
+    skies.SetCurrent();
+    int result = 0;
+    const SkyPresetManager* presets =
+        skies.LoadSkyPresets("worlds/sky.xml", false) ? skies.GetSkyPresets() : nullptr;
+    const AtmosphereSetting* fair = presets ? presets->FindPreset("default weather") : nullptr;
+    SkyRenderer* made = fair ? skies.CreateSky(CStr("SkyDomeRenderer"), nullptr) : nullptr;
+    SkyDomeRenderer* sky = SkyDomeRenderer::SafeCast(made);
+    if (!sky || !sky->GetMaterial()) {
+        delete made;
+        g_pWorldManager = saved;
+        return Fail("making the quay's sky");
+    }
+    world->SetSkyRenderer(sky);
+    sky->SetWorld(world);
+    // As the game starts its sky: the default weather with its planets.
+    sky->Load();
+    sky->SetPreset(CStr("default weather"), true);
+    float sunSet = -1.0f;
+    bool wasUp = false, finite = true;
+    for (int frame = 0; frame < QUAY_SKY_FRAMES && result == 0; ++frame) {
+        const float day = float(frame) / float(QUAY_SKY_FRAMES);
+        sky->SetPreset(*fair, day, 0.0f);
+        sky->Update(1000.0f * 60.0f * 15.0f);
+        const Vector3& sun = sky->GetSunDirection();
+        const Vector4& fog = sky->GetFogLERPParams();
+        for (float v : {sun.x, sun.y, sun.z, fog.x, fog.y, fog.z, sky->GetDirectIntensity()})
+            finite = finite && std::isfinite(v);
+        if (wasUp && sun.z <= 0.0f && sunSet < 0.0f)
+            sunSet = day;
+        wasUp = sun.z > 0.0f;
+        if (frame % 12 == 0)
+            LogF(0, "quay sky at %.3f: sun (%.3f, %.3f, %.3f), fog scale %.6f offset %.4f density %.4f", day, sun.x,
+                 sun.y, sun.z, fog.x, fog.y, fog.z);
+        if (renderer->BeginScene() != 0) {
+            result = Fail("beginning a frame of the quay's sky");
+            break;
+        }
+        renderer->ClearRenderTarget(CLEAR_COLOR | CLEAR_DEPTH | CLEAR_STENCIL, nullptr, QUAY_CLEAR, 1.0f, 0);
+        if (!world->Render(pipeline, 0))
+            result = Fail("rendering the quay's sky");
+        renderer->EndScene();
+        renderer->Present();
+    }
+    // The sun goes down within a quarter hour of the preset's sunset.
+    const bool ok = finite && sunSet >= 0.0f && std::fabs(sunSet - fair->GetSunSet()) <= 1.0f / QUAY_SKY_FRAMES + 1e-4f;
+    LogF(0, "quay sky: %d frames, sun set at %.2f%s", QUAY_SKY_FRAMES, sunSet, ok ? ": ok" : "");
+    if (result == 0 && !ok)
+        result = Fail("the quay's sky over a day");
+    world->SetSkyRenderer(nullptr); // the world destroys its sky
+    g_pWorldManager = saved;
+    return result;
+}
+
 int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std::string& profile)
 {
     Renderer* renderer = engine->GetRender();
@@ -697,6 +765,8 @@ int RunQuay(WinEngine* engine, DefaultPipeline* pipeline, int frames, const std:
     // the frames go, which drift, fade and are drawn in batches.
     if (result == 0)
         result = RunQuaySea(world, materials, renderer, pipeline);
+    if (result == 0)
+        result = RunQuaySky(world, pipeline, renderer);
 
     // A terrain built in code in the quay world (terrains do not read their
     // files yet): 64 x 64 quads of 4 units around the camera, rising one

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "scriptapi_fixture.h"
-#include "standins/qlr_standinskydomerenderer.h"
+#include "support/recording_sky.h"
 #include "world/qlr_worldmanager.h"
 
 using namespace qlr;
@@ -66,7 +66,7 @@ protected:
 
 TEST_F(SkyNativesTest, PresetsByNameReachTheSkyInTheirOrder)
 {
-    auto* sky = new StandInSkyDomeRenderer();
+    auto* sky = new RecordingSky();
     world->SetSkyRenderer(sky);
     ASSERT_TRUE(RunMain("r[0] = SetSkyPreset(\"Rain\", 1, 2);\n"
                         "r[1] = LoadSkyPresets(file);\n"
@@ -88,8 +88,8 @@ TEST_F(SkyNativesTest, PresetsByNameReachTheSkyInTheirOrder)
 
 TEST_F(SkyNativesTest, OwnPlanetsAndTheStarObserver)
 {
-    auto* sky = new StandInSkyDomeRenderer();
-    sky->m_iNumPlanets = 2;
+    auto* sky = new RecordingSky();
+    sky->numPlanets = 2;
     world->SetSkyRenderer(sky);
     ASSERT_TRUE(RunMain("r[0] = SetSkyPlanet(0, 90, 45);\n"
                         "r[1] = SetSkyUserPlanets(1);\n"
@@ -100,14 +100,14 @@ TEST_F(SkyNativesTest, OwnPlanetsAndTheStarObserver)
                         "r[6] = SetStarsObserverTime(2026, 12, 14, 9, 30, -1, 7);"))
         << LogText();
     EXPECT_EQ(Results(7), (std::vector<int>{0, 1, 1, 0, 0, 1, 1}));
-    EXPECT_EQ(sky->m_bUseOwnPlanets, 1);
-    EXPECT_FLOAT_EQ(sky->m_Planets[0].azimuth, 0.0f); // set before own planets were on
-    EXPECT_NEAR(sky->m_Planets[1].azimuth, 3.14159265f, 1e-6f);
-    EXPECT_NEAR(sky->m_Planets[1].elevation, 1.57079633f, 1e-6f);
-    EXPECT_FLOAT_EQ(sky->m_ObserverPosition[0], 49.5f);
-    EXPECT_FLOAT_EQ(sky->m_ObserverPosition[1], 14.25f);
-    EXPECT_EQ(sky->m_ObserverTime[5], 0xFFFFFFFFu); // the second as unsigned
-    EXPECT_EQ(sky->m_ObserverTime[6], 7u);
+    EXPECT_TRUE(sky->useOwnPlanets);
+    EXPECT_FLOAT_EQ(sky->planets[0].azimuth, 0.0f); // set before own planets were on
+    EXPECT_NEAR(sky->planets[1].azimuth, 3.14159265f, 1e-6f);
+    EXPECT_NEAR(sky->planets[1].elevation, 1.57079633f, 1e-6f);
+    EXPECT_FLOAT_EQ(sky->observerPosition[0], 49.5f);
+    EXPECT_FLOAT_EQ(sky->observerPosition[1], 14.25f);
+    EXPECT_EQ(sky->observerTime[5], 0xFFFFFFFFu); // the second as unsigned
+    EXPECT_EQ(sky->observerTime[6], 7u);
 }
 
 TEST_F(SkyNativesTest, WithoutASkyDomeEveryNativeButLoadingGivesZero)

@@ -13,7 +13,7 @@
 #include "plain_world.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_texture.h"
-#include "standins/qlr_standinskydomerenderer.h"
+#include "support/recording_sky.h"
 #include "support/render_fixture.h"
 #include "world/qlr_pipeline.h"
 #include "world/qlr_waterdecaldesc.h"
@@ -77,7 +77,7 @@ TEST_F(OceanSeaTest, WorldAnswersTheSeasClocksAndSky)
     world->UpdateTimer(0.5, 1.0); // a step is capped at 0.1
     world->UpdateTimer(0.05, 2.0);
     ocean->Update(2.5f);
-    auto* sky = new StandInSkyDomeRenderer();
+    auto* sky = new RecordingSky();
     sky->color = FColor{0.1f, 0.2f, 0.3f, 0.4f};
     sky->colorScale = 2.0f;
     sky->lightIntensity = 0.75f;
@@ -117,7 +117,7 @@ TEST_F(OceanSeaTest, PipelineAnswersAboutTheSeaSunAndSky)
     ocean->heightMap = height;
     ocean->Update(1.5f);
     other.SetWaterSurfaceRenderer(ocean);
-    auto* sky = new StandInSkyDomeRenderer();
+    auto* sky = new RecordingSky();
     sky->color = FColor{1.0f, 0.5f, 0.25f, 1.0f};
     sky->colorScale = 2.0f;
     other.SetSkyRenderer(sky);

@@ -20,7 +20,7 @@
 #include "world/qlr_entity.h"
 #include "world/qlr_light.h"
 #include "world/qlr_pipeline.h"
-#include "standins/qlr_standinskydomerenderer.h"
+#include "support/recording_sky.h"
 #include "world/qlr_worldvisualinstance.h"
 #include "pipeline_fixture.h"
 #include "plain_world.h"
@@ -240,7 +240,7 @@ TEST_F(PipelineHostTest, WaterAnswersComeFromThePipelineItsWorldAndTheTerrain)
     EXPECT_EQ(direction.z, pipeline.GetAmbientLight().direction.z);
     // No sky dome, no sky light; with one, its intensity and lightning.
     EXPECT_FALSE(pipeline.SkyLight(&sky));
-    auto* dome = new StandInSkyDomeRenderer();
+    auto* dome = new RecordingSky();
     dome->lightIntensity = 0.5f;
     dome->lightning.active = 1;
     dome->lightning.lightFactor = 3.0f;
@@ -274,7 +274,7 @@ TEST_F(PipelineHostTest, TerrainAnswersComeFromTheSkyTheResourcesAndTheTerrainIn
     // The screen object is no terrain; there is no sky dome yet.
     EXPECT_EQ(pipeline.DrawnTerrain(object), nullptr);
     EXPECT_FALSE(pipeline.SkySpecularIntensity(&specular));
-    auto* dome = new StandInSkyDomeRenderer();
+    auto* dome = new RecordingSky();
     dome->specularIntensity = 0.25f;
     world->SetSkyRenderer(dome);
     ASSERT_TRUE(pipeline.SkySpecularIntensity(&specular));

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "files/qlr_xml.h"
-#include "standins/qlr_standinskydomerenderer.h"
+#include "support/recording_sky.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
 #include "plain_world.h"
@@ -208,6 +208,8 @@ TEST_F(SkyPresetsTest, FindingAddingAndDeleting)
     EXPECT_TRUE(presets.IsValid());
 }
 
+RecordingSkyFactory g_SkyPresetsRecordingSky;
+
 TEST_F(SkyPresetsTest, ADeletionMakesEverySkyReadThePresetsAgain)
 {
     WorldManager* saved = g_pWorldManager;
@@ -216,7 +218,8 @@ TEST_F(SkyPresetsTest, ADeletionMakesEverySkyReadThePresetsAgain)
         manager.SetCurrent();
         BaseWorld* world = manager.CreateWorld("World", "w");
         ASSERT_NE(world, nullptr);
-        auto* dome = dynamic_cast<StandInSkyDomeRenderer*>(manager.CreateSky("SkyDomeRenderer", nullptr));
+        manager.GetFactories().Register(g_SkyPresetsRecordingSky);
+        auto* dome = dynamic_cast<RecordingSky*>(manager.CreateSky("RecordingSky", nullptr));
         world->SetSkyRenderer(dome);
         ASSERT_TRUE(manager.LoadSkyPresets(Write(R"(<Weather><WeatherEffect Name="A"/></Weather>)").c_str(), false));
         dome->calls.clear();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "standins/qlr_standinskydomerenderer.h"
+#include "support/recording_sky.h"
 #include "support/log_capture.h"
 #include "support/temp_folder.h"
 #include "plain_world.h"
@@ -18,6 +18,8 @@ namespace {
 using namespace qlr;
 
 InstanceFactory<PlainWorld> g_PlainWorldFactory("PlainWorld");
+
+RecordingSkyFactory g_RecordingSkyFactory;
 
 // A sky that is not a sky dome.
 class PlainSky : public SkyRenderer {
@@ -32,7 +34,11 @@ public:
 
 struct ManagerTest : ::testing::Test {
     WorldManager* manager = new WorldManager();
-    void SetUp() override { manager->GetFactories().Register(g_PlainWorldFactory); }
+    void SetUp() override
+    {
+        manager->GetFactories().Register(g_PlainWorldFactory);
+        manager->GetFactories().Register(g_RecordingSkyFactory);
+    }
     void TearDown() override { delete manager; }
 
     BaseWorld* NewWorld(const char* name, SkyRenderer* sky)
@@ -42,9 +48,9 @@ struct ManagerTest : ::testing::Test {
             world->SetSkyRenderer(sky);
         return world;
     }
-    StandInSkyDomeRenderer* NewDome()
+    RecordingSky* NewDome()
     {
-        return dynamic_cast<StandInSkyDomeRenderer*>(manager->CreateSky("SkyDomeRenderer", nullptr));
+        return dynamic_cast<RecordingSky*>(manager->CreateSky("RecordingSky", nullptr));
     }
     std::string WritePresets(const std::string& text)
     {
@@ -128,7 +134,7 @@ TEST_F(ManagerTest, CreateRenderersChecksTheirKinds)
 
 TEST_F(ManagerTest, EmptyPresetFileLeavesTheDefaultPresetAndAppliesIt)
 {
-    StandInSkyDomeRenderer* dome = NewDome();
+    RecordingSky* dome = NewDome();
     NewWorld("with sky", dome);
     NewWorld("without sky", nullptr);
     EXPECT_EQ(manager->GetSkyPresets(), nullptr);
@@ -188,7 +194,7 @@ TEST_F(ManagerTest, DamagedPresetFileFailsAndIsReportedOnce)
 
 TEST_F(ManagerTest, PresetChangeWrapsTheTimeAndClampsTheBlends)
 {
-    StandInSkyDomeRenderer* dome = NewDome();
+    RecordingSky* dome = NewDome();
     auto* plain = new PlainSky();
     NewWorld("dome", dome);
     NewWorld("plain", plain);

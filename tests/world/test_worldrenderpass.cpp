@@ -18,7 +18,7 @@
 #include "terrain/qlr_terrainblock.h"
 #include "support/render_fixture.h"
 #include "world/qlr_pipeline.h"
-#include "standins/qlr_standinskydomerenderer.h"
+#include "support/recording_sky.h"
 #include "world/qlr_worldculling.h"
 #include "world/qlr_worldvisual.h"
 
@@ -63,7 +63,7 @@ private:
 
 // A sky dome that notes, each time a pass files it, the pass's type, its
 // own flags, the camera's height and the far distance of the view.
-class WatchingSky : public StandInSkyDomeRenderer {
+class WatchingSky : public RecordingSky {
 public:
     struct Seen {
         RenderType type;
@@ -309,7 +309,7 @@ TEST_F(RenderPassTest, TheWorldAnswersItsTerrainsWaterSunAndLinks)
     EXPECT_EQ(terrain->GetBlock(0u, 0u)->GetLODBias(), 0.0f);
     EXPECT_EQ(terrain->GetBlock(1u, 0u)->GetLODBias(), 0.005f);
 
-    auto* dome = new StandInSkyDomeRenderer();
+    auto* dome = new RecordingSky();
     dome->SetSunDirection(Vector3(0, 0.6f, -0.8f));
     world->SetSkyRenderer(dome);
     const uint first = world->GetTerrainSunDirection(sun);

@@ -4,10 +4,12 @@
 #include "core/qlr_item.h"
 #include "math/qlr_viewfrustum.h"
 #include "world/qlr_fog.h"
+#include "world/qlr_lightninglight.h"
 #include "world/qlr_worldevents.h"
 
 namespace qlr {
 
+class AtmosphereSetting;
 class CameraParams;
 class Material;
 class Entity;
@@ -62,6 +64,77 @@ public:
     virtual const Vector3& GetSunDirection() const = 0;
     virtual void Update(float) {}
     virtual void OnPresetsChange() {}
+
+    // What the world, its manager, the pipeline and the script natives ask
+    // of a sky dome (type id TYPEID_SKYDOMERENDERER); a plain sky answers
+    // the defaults and ignores the rest.
+
+    // A preset of the world manager applied at a time of day (fraction of
+    // a day) and weather coefficient, blended towards a second preset.
+    virtual void OnPresetsChange(float, float, float, const AtmosphereSetting*, bool) { OnPresetsChange(); }
+    virtual void ReloadPresetPlanets() {}
+    // The preset of that name among the world manager's presets; false
+    // when there is none.
+    virtual bool SetPreset(CStr, bool) { return false; }
+    // One preset at a time and weather; two blended; three weighted.
+    virtual void SetPreset(const AtmosphereSetting*, float, float) {}
+    virtual void SetPreset(const AtmosphereSetting*, const AtmosphereSetting*, float, float, float, float) {}
+    virtual void SetPreset(const AtmosphereSetting*, const AtmosphereSetting*, const AtmosphereSetting*, float, float,
+                           float, float, float, float, float)
+    {
+    }
+
+    // The planets the scripts place themselves (the two angles in radians)
+    // and the star observer's position (latitude, longitude) and time
+    // (year, month, day, hour, minute, second and the time offset).
+    virtual bool UsesOwnPlanets() const { return false; }
+    virtual void SetUseOwnPlanets(bool) {}
+    virtual uint GetNumPlanets() const { return 0; }
+    virtual void SetPlanet(uint, float, float) {}
+    virtual void SetObserverPosition(float, float) {}
+    virtual void SetObserverTime(const uint[7]) {}
+
+    // The light and fog the sky hands the world each outermost pass.
+    virtual FColor GetFinalAmbientColor()
+    {
+        const FColor c = GetAmbientColor();
+        const float k = GetAmbientIntensity();
+        return FColor{c.r * k, c.g * k, c.b * k, c.a * k};
+    }
+    virtual FColor GetFinalDiffuseColor()
+    {
+        const float k = GetDirectIntensity();
+        return FColor{k, k, k, k};
+    }
+    virtual FColor GetFinalSpecularColor() { return GetFinalDiffuseColor(); }
+    virtual const Vector3& GetSkyLightDirection() const { return GetSunDirection(); }
+    virtual float GetSkyLightIntensity() const { return GetDirectIntensityNoLightning(); }
+    // How strongly the sun's specular light shows.
+    virtual float GetSpecularIntensity() const { return 1.0f; }
+    virtual FColor GetFogFrontColor() { return GetFogColor(); }
+    virtual FColor GetFogBackColor() { return GetFogColor(); }
+    // The world fog's linear scale and offset, its value, and the height
+    // fog's fall-off, density and bias.
+    virtual float GetFogLinearScale() const { return 0.0f; }
+    virtual float GetFogLinearOffset() const { return 0.0f; }
+    virtual float GetFogValue() const { return -1.0f; }
+    virtual float GetFogFallOff() const { return 0.000001f; }
+    virtual float GetFogDensity() const { return 0.000001f; }
+    virtual float GetFogBias() const { return 0.0f; }
+
+    // What the water classes read: the sky's tint of the water, its scale,
+    // and the lightning light.
+    virtual const FColor& GetColor() const
+    {
+        static const FColor black{0.0f, 0.0f, 0.0f, 0.0f};
+        return black;
+    }
+    virtual float GetColorScale() const { return 1.0f; }
+    virtual const LightningLight& GetLightningLight() const
+    {
+        static const LightningLight dark;
+        return dark;
+    }
     // Flag 0x200000 marks a reflection pass.
     uint GetFlags() const { return m_iFlags; }
     void SetFlags(uint flags) { m_iFlags = flags; }

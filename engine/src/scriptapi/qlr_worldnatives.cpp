@@ -38,7 +38,6 @@
 #include "world/qlr_landmarkdecal.h"
 #include "world/qlr_pipeline.h"
 #include "world/qlr_atmospheresetting.h"
-#include "world/qlr_skydomerenderer.h"
 #include "world/qlr_skypresetmanager.h"
 #include "world/qlr_tracecontact.h"
 #include "world/qlr_light.h"
@@ -865,10 +864,11 @@ void Native_SetGlobalLandMarkParams(float minimumPath, float maximumSegment, flo
 // --- sky
 
 // The sky dome of the current world, or null.
-SkyDomeRenderer* Sky()
+SkyRenderer* Sky()
 {
     BaseWorld* world = Current();
-    return world ? SkyDomeRenderer::SafeCast(world->GetSkyRenderer()) : nullptr;
+    SkyRenderer* sky = world ? world->GetSkyRenderer() : nullptr;
+    return sky && sky->HasType(TYPEID_SKYDOMERENDERER) ? sky : nullptr;
 }
 
 // The preset of that name among the world manager's, or null.
@@ -885,7 +885,7 @@ constexpr float kRadiansPerDegree = 3.14159265358979f / 180.0f;
 
 int Native_SetSkyUserPlanets(int on)
 {
-    SkyDomeRenderer* sky = Sky();
+    SkyRenderer* sky = Sky();
     if (!sky)
         return 0;
     sky->SetUseOwnPlanets(on != 0);
@@ -894,10 +894,9 @@ int Native_SetSkyUserPlanets(int on)
 
 int Native_SetSkyPlanet(int planet, float azimuth, float elevation)
 {
-    SkyDomeRenderer* sky = Sky();
+    SkyRenderer* sky = Sky();
     // A negative index is a large unsigned one: past the table.
-    if (!sky || !sky->UsesOwnPlanets() || static_cast<uint>(planet) >= sky->GetNumPlanets() ||
-        static_cast<uint>(planet) >= SkyDomeRenderer::MAX_PLANETS)
+    if (!sky || !sky->UsesOwnPlanets() || static_cast<uint>(planet) >= sky->GetNumPlanets())
         return 0;
     sky->SetPlanet(static_cast<uint>(planet), azimuth * kRadiansPerDegree, elevation * kRadiansPerDegree);
     return 1;
@@ -925,13 +924,13 @@ int Native_LoadSkyPresets(const char* file)
 
 int Native_InitSky(const char* preset)
 {
-    SkyDomeRenderer* sky = Sky();
+    SkyRenderer* sky = Sky();
     return sky && preset && sky->SetPreset(CStr(preset), true) ? 1 : 0;
 }
 
 int Native_SetSkyPreset(const char* name, float a, float b)
 {
-    SkyDomeRenderer* sky = Sky();
+    SkyRenderer* sky = Sky();
     const AtmosphereSetting* preset = sky ? FindSkyPreset(name) : nullptr;
     if (!preset)
         return 0;
@@ -941,7 +940,7 @@ int Native_SetSkyPreset(const char* name, float a, float b)
 
 int Native_LerpSkyPreset(const char* name1, const char* name2, float a, float b, float c, float d)
 {
-    SkyDomeRenderer* sky = Sky();
+    SkyRenderer* sky = Sky();
     const AtmosphereSetting* p1 = sky ? FindSkyPreset(name1) : nullptr;
     const AtmosphereSetting* p2 = sky ? FindSkyPreset(name2) : nullptr;
     if (!p1 || !p2)
@@ -954,7 +953,7 @@ void Native_LerpSkyPreset3(IVariable** args, Variable* result)
 {
     if (result)
         result->value.SetInt(0);
-    SkyDomeRenderer* sky = Sky();
+    SkyRenderer* sky = Sky();
     const AtmosphereSetting* p1 = sky ? FindSkyPreset(args[0]->GetString()) : nullptr;
     const AtmosphereSetting* p2 = sky ? FindSkyPreset(args[1]->GetString()) : nullptr;
     const AtmosphereSetting* p3 = sky ? FindSkyPreset(args[2]->GetString()) : nullptr;
@@ -970,7 +969,7 @@ void Native_LerpSkyPreset3(IVariable** args, Variable* result)
 
 int Native_SetStarsObserverPosition(float latitude, float longitude)
 {
-    SkyDomeRenderer* sky = Sky();
+    SkyRenderer* sky = Sky();
     if (!sky)
         return 0;
     sky->SetObserverPosition(latitude, longitude);
@@ -981,7 +980,7 @@ void Native_SetStarsObserverTime(IVariable** args, Variable* result)
 {
     if (result)
         result->value.SetInt(0);
-    SkyDomeRenderer* sky = Sky();
+    SkyRenderer* sky = Sky();
     if (!sky)
         return;
     uint time[7];

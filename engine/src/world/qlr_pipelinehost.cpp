@@ -15,7 +15,6 @@
 #include "world/qlr_fog.h"
 #include "world/qlr_light.h"
 #include "world/qlr_particlesystembase.h"
-#include "world/qlr_skydomerenderer.h"
 #include "resources/qlr_resourcemanager.h"
 #include "terrain/qlr_terrain.h"
 #include "terrain/qlr_terraininstance.h"
@@ -32,9 +31,11 @@ const ModelContext* ContextOf(const DrawnObject* object)
     return static_cast<const ModelContext*>(object);
 }
 
-const SkyDomeRenderer* SkyDomeOf(const BaseWorld* world)
+// The world's sky when it is a sky dome.
+const SkyRenderer* SkyDomeOf(const BaseWorld* world)
 {
-    return world ? dynamic_cast<const SkyDomeRenderer*>(world->GetSkyRenderer()) : nullptr;
+    const SkyRenderer* sky = world ? world->GetSkyRenderer() : nullptr;
+    return sky && sky->HasType(TYPEID_SKYDOMERENDERER) ? sky : nullptr;
 }
 
 } // namespace
@@ -336,7 +337,7 @@ bool Pipeline::Sea(MaterialSea* out) const
 
 bool Pipeline::SkyLight(MaterialSkyLight* out) const
 {
-    const SkyDomeRenderer* dome = SkyDomeOf(GetWorld());
+    const SkyRenderer* dome = SkyDomeOf(GetWorld());
     if (!dome)
         return false;
     out->intensity = dome->GetSkyLightIntensity();
@@ -347,7 +348,7 @@ bool Pipeline::SkyLight(MaterialSkyLight* out) const
 
 bool Pipeline::SkySpecularIntensity(float* out) const
 {
-    const SkyDomeRenderer* dome = SkyDomeOf(GetWorld());
+    const SkyRenderer* dome = SkyDomeOf(GetWorld());
     if (!dome)
         return false;
     *out = dome->GetSpecularIntensity();
@@ -361,11 +362,9 @@ uint Pipeline::TextureDetail() const
 
 bool Pipeline::SkyDomeColor(FColor* out) const
 {
-    const BaseWorld* world = GetWorld();
-    SkyRenderer* sky = world ? world->GetSkyRenderer() : nullptr;
-    if (!sky || !sky->HasType(TYPEID_SKYDOMERENDERER))
+    const SkyRenderer* dome = SkyDomeOf(GetWorld());
+    if (!dome)
         return false;
-    const auto* dome = static_cast<const SkyDomeRenderer*>(sky);
     const float k = dome->GetColorScale();
     const FColor& color = dome->GetColor();
     *out = FColor{color.r * k, color.g * k, color.b * k, color.a * k};
@@ -401,7 +400,7 @@ bool Pipeline::OceanWorld(MaterialOceanWorld* out) const
     const CameraParams& camera = world->GetCamera(world->GetCurrentCameraID());
     out->cameraNear = camera.m_fNearPlane;
     out->cameraFar = camera.m_fFarPlane;
-    if (const SkyDomeRenderer* sky = SkyDomeOf(world)) {
+    if (const SkyRenderer* sky = SkyDomeOf(world)) {
         out->hasSkyDome = true;
         out->skyColor = sky->GetColor();
         out->skyColorScale = sky->GetColorScale();

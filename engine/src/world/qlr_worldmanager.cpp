@@ -5,7 +5,6 @@
 #include "common/qlr_entrytable.h"
 #include "core/qlr_logseam.h"
 #include "world/qlr_atmospheresetting.h"
-#include "world/qlr_skydomerenderer.h"
 #include "world/qlr_world.h"
 
 namespace qlr {
@@ -160,7 +159,7 @@ void WorldManager::OnSkyPresetsChange(float time, float blend1, float blend2, CS
         if (!sky)
             continue;
         if (preset && sky->GetTypeID() == TYPEID_SKYDOMERENDERER)
-            static_cast<SkyDomeRenderer*>(sky)->OnPresetsChange(day, blend1, blend2, preset, false);
+            sky->OnPresetsChange(day, blend1, blend2, preset, false);
         else
             sky->OnPresetsChange();
     }
@@ -171,7 +170,7 @@ void WorldManager::OnSkyPresetsPlanetsChange()
     for (BaseWorld* world : m_Worlds) {
         SkyRenderer* sky = world->GetSkyRenderer();
         if (sky && sky->GetTypeID() == TYPEID_SKYDOMERENDERER)
-            static_cast<SkyDomeRenderer*>(sky)->ReloadPresetPlanets();
+            sky->ReloadPresetPlanets();
     }
 }
 

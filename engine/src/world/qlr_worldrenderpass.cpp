@@ -6,7 +6,6 @@
 #include "plat_gfx9.h"
 #include "render/qlr_rendrendertarget.h"
 #include "world/qlr_defaultpipeline.h"
-#include "world/qlr_skydomerenderer.h"
 #include "world/qlr_occluders.h"
 #include "world/qlr_particlesystembase.h"
 #include "world/qlr_pipeline.h"
@@ -374,12 +373,13 @@ void World::ApplyDefaultFog()
 
 void World::ApplyWorldLight(SkyRenderer* sky)
 {
-    auto* dome = dynamic_cast<SkyDomeRenderer*>(sky);
-    if (!dome)
+    // Only a sky dome hands out the world's light and fog.
+    if (!sky || !sky->HasType(TYPEID_SKYDOMERENDERER))
         return;
+    SkyRenderer* dome = sky;
     SetWorldLight(dome->GetFinalAmbientColor(), dome->GetFinalDiffuseColor(), dome->GetFinalSpecularColor(),
                   dome->GetSkyLightDirection().Negated(), dome->GetSkyLightIntensity(), true);
-    SetWorldFog(dome->GetFogColor(), dome->GetFogBackColor(), dome->GetFogLinearScale(), dome->GetFogLinearOffset(),
+    SetWorldFog(dome->GetFogFrontColor(), dome->GetFogBackColor(), dome->GetFogLinearScale(), dome->GetFogLinearOffset(),
                 dome->GetSunDirection().Negated(), dome->GetFogValue(), dome->GetFogFallOff(),
                 dome->GetFogDensity(), dome->GetFogBias());
 }
