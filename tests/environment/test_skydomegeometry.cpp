@@ -6,10 +6,8 @@
 
 #include <cmath>
 
-#include "environment/qlr_geospheresource.h"
 #include "environment/qlr_skydomegeometry.h"
 #include "sky_fixture.h"
-#include "standins/qlr_geospherestandin.h"
 #include "support/log_capture.h"
 
 using qlr::SkyDomeGeometry;
@@ -18,53 +16,6 @@ using sky_fixture::BufferValue;
 namespace {
 
 class SkyDomeGeometryTest : public sky_fixture::SkyRenderTest {};
-
-TEST(GeoSphereStandIn, WritesTheMeshBuildersCounts)
-{
-    const struct {
-        const char* name;
-        int kind; // 0 sphere, 1 half, 2 textured
-        qlr::uint level, vertices, indices, triangles;
-    } cases[] = {
-        {"sphere 5", 0, 5, 1090, 6144, 2048},
-        {"half 5", 1, 5, 545, 3072, 1024},
-        {"textured 5", 2, 5, 1266, 6432, 2144},
-        {"textured 6", 2, 6, 4434, 24864, 8288},
-    };
-    qlr::GeoSphereStandIn builder;
-    for (const auto& c : cases) {
-        std::vector<float> vertices(size_t(c.vertices) * 5 + 5, -7.0f);
-        std::vector<qlr::ushort> indices(size_t(c.indices) + 1, 0xBEEF);
-        qlr::MeshBuilderDesc desc;
-        desc.vertexStride = 20;
-        desc.vertexWrite = vertices.data();
-        desc.indexWrite = indices.data();
-        if (c.kind == 0)
-            builder.GeoSphere(1.0f, c.level, desc);
-        else if (c.kind == 1)
-            builder.HalfGeoSphereUp(1.0f, c.level, desc);
-        else
-            EXPECT_EQ(builder.GeoSphereTextured(1.0f, c.level, 12, desc), c.vertices) << c.name;
-        EXPECT_EQ(desc.vertexCount, c.vertices) << c.name;
-        EXPECT_EQ(desc.indexCount, c.indices) << c.name;
-        EXPECT_EQ(desc.triangleCount, c.triangles) << c.name;
-        EXPECT_EQ(desc.indexEnd, indices.data() + c.indices) << c.name;
-        EXPECT_EQ(desc.vertexEnd, vertices.data() + size_t(c.vertices) * 5) << c.name;
-        // Nothing past the mesh; every index names one of its vertices;
-        // every vertex lies on the unit sphere, the upper half first.
-        EXPECT_EQ(vertices[size_t(c.vertices) * 5], -7.0f) << c.name;
-        EXPECT_EQ(indices[c.indices], 0xBEEF) << c.name;
-        for (qlr::uint i = 0; i < c.indices; ++i)
-            ASSERT_LT(indices[i], c.vertices) << c.name;
-        for (qlr::uint v = 0; v < c.vertices; ++v) {
-            const float* p = &vertices[size_t(v) * 5];
-            ASSERT_NEAR(p[0] * p[0] + p[1] * p[1] + p[2] * p[2], 1.0f, 1e-5f) << c.name;
-            if (v < c.vertices / 2) {
-                ASSERT_GE(p[2], 0.0f) << c.name << " " << v;
-            }
-        }
-    }
-}
 
 TEST_F(SkyDomeGeometryTest, BuildsTheFourMeshesOnce)
 {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/qlr_logseam.h"
-#include "environment/qlr_geospheresource.h"
+#include "math/qlr_meshbuilder.h"
 #include "render/qlr_irenderer.h"
 #include "render/qlr_renderer.h"
 #include "render/qlr_rendindexbuffer.h"
@@ -61,8 +61,7 @@ void SkyDomeGeometry::Build()
     const uint totalVertices = FINE_VERTICES + SHARED_VERTICES;
     auto* vertices = static_cast<unsigned char*>(MemoryManager::Alloc(size_t(totalVertices) * VERTEX_STRIDE));
     auto* indices = static_cast<ushort*>(MemoryManager::Alloc(size_t(INDICES) * sizeof(ushort)));
-    GeoSphereSource* source = GeoSphereSource::GetCurrent();
-    if (vertices && indices && source) {
+    if (vertices && indices) {
         std::memset(vertices, 0, size_t(totalVertices) * VERTEX_STRIDE);
         std::memset(indices, 0, size_t(INDICES) * sizeof(ushort));
         MeshBuilderDesc desc;
@@ -78,14 +77,14 @@ void SkyDomeGeometry::Build()
             desc.vertexWrite = desc.vertexEnd;
             desc.indexWrite = desc.indexEnd;
         };
-        source->GeoSphereTextured(1.0f, 6, 12, desc);
+        MeshBuilder::GeoSphereTextured(1.0f, 6, 12, desc);
         next(m_Fine, 0, 0);
-        source->GeoSphereTextured(1.0f, 5, 12, desc);
+        MeshBuilder::GeoSphereTextured(1.0f, 5, 12, desc);
         next(m_Textured, 0, m_Fine.triangles * 3);
-        source->GeoSphere(1.0f, 5, desc);
+        MeshBuilder::GeoSphere(1.0f, 5, desc);
         next(m_Planar, m_Textured.vertices, m_Textured.startIndex + m_Textured.triangles * 3);
         unsigned char* half = static_cast<unsigned char*>(desc.vertexWrite);
-        source->HalfGeoSphereUp(1.0f, 5, desc);
+        MeshBuilder::HalfGeoSphereUp(1.0f, 5, desc);
         next(m_Half, m_Planar.baseVertex + m_Planar.vertices, m_Planar.startIndex + m_Planar.triangles * 3);
 
         unsigned char* shared = vertices + size_t(m_Fine.vertices) * VERTEX_STRIDE;
