@@ -154,10 +154,11 @@ CLASSES = [
     ('StrategyCamera', 'CameraController', True, 'InteractiveEntity', 25),
 ]
 
-# Classes whose native object is written by hand: the roots with their
-# default operations (standins), and the two classes of the world manager's
-# set-up (Bridge).
-HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/StandIns/GameEntity.h', 'InteractiveEntity': 'ZeveDed/Entities/StandIns/InteractiveEntity.h',
+# Classes whose native object is written by hand: the entity root
+# (Entities), the stand-in roots with their default operations
+# (Entities/StandIns), and the two classes of the world manager's set-up
+# (Bridge).
+HAND_WRITTEN = {'GameEntity': 'ZeveDed/Entities/GameEntity.h', 'InteractiveEntity': 'ZeveDed/Entities/StandIns/InteractiveEntity.h',
                 'Unit': 'ZeveDed/Entities/StandIns/Unit.h', 'Generic': 'ZeveDed/Bridge/Generic.h',
                 'func_terrain': 'ZeveDed/Bridge/func_terrain.h'}
 # No process-wide reference is kept for these.
@@ -511,7 +512,7 @@ def standin_header():
              '// class adds data, the state its linked accessors read, and the default',
              '// operations of the roots. ' + HEADER_NOTE,
              '#pragma once', '', '#include <cstdint>', '',
-             '#include "ZeveDed/Entities/StandIns/GameEntity.h"', '#include "ZeveDed/Entities/StandIns/InteractiveEntity.h"',
+             '#include "ZeveDed/Entities/GameEntity.h"', '#include "ZeveDed/Entities/StandIns/InteractiveEntity.h"',
              '#include "ZeveDed/Entities/StandIns/Unit.h"', '', 'namespace game {', '']
     for name, parent, own, hook, subsystem in definition_order():
         if name in HAND_WRITTEN:

@@ -7,7 +7,7 @@
 
 #include "ZeveDed/Bridge/BoundClasses.h"
 #include "ZeveDed/Session/CampaignEvents.h"
-#include "ZeveDed/Session/ScriptEvent.h"
+#include "ZeveDed/Core/ScriptEvent.h"
 #include "ZeveDed/Shell/Achievements.h"
 #include "ZeveDed/Shell/Framework.h"
 #include "ZeveDed/Shell/GameApplication.h"
@@ -24,7 +24,7 @@
 #include "core/qlr_logseam.h"
 #include "shell/qlr_engine.h"
 #include "script/qlr_scriptvariable.h"
-#include "ZeveDed/Entities/StandIns/GameEntity.h"
+#include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
 #include "standins/IslandModel.h"
 #include "ZeveDed/Entities/StandIns/VHPlayer.h"

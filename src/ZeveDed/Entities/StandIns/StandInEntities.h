@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "ZeveDed/Entities/StandIns/GameEntity.h"
+#include "ZeveDed/Entities/GameEntity.h"
 #include "ZeveDed/Entities/StandIns/InteractiveEntity.h"
 #include "ZeveDed/Entities/StandIns/Unit.h"
 
