@@ -17,8 +17,10 @@ namespace bridge_test {
 
 class EntityBenchTest : public BridgeTest {
 protected:
-    // The test's own script classes and globals, loaded with the game's.
+    // The test's own script classes and globals, loaded with the game's,
+    // and the classes of the entity definitions beside the game's roots.
     virtual std::string Script() { return "GameEntity Beacon;\n"; }
+    virtual std::vector<std::string> DefinedClasses() { return {}; }
 
     void SetUp() override
     {
@@ -26,10 +28,12 @@ protected:
         const std::string keys = "<key name=\"coords\" type=\"vector\"/><key name=\"angle\" type=\"float\"/>"
                                  "<key name=\"angle2\" type=\"float\"/><key name=\"angle3\" type=\"float\"/>";
         std::string defs;
-        for (const char* cls : {"GameEntity", "ScriptedEntity", "ScriptedFSM", "FuncGroup"})
-            defs += std::string("<entdef class=\"") + cls + "\">" + keys +
-                    (std::string(cls) == "ScriptedEntity" ? "<key name=\"additional\" type=\"int\"/>" : "") +
-                    "</entdef>\n";
+        std::vector<std::string> classes = {"GameEntity", "ScriptedEntity", "ScriptedFSM", "FuncGroup", "ForceField",
+                                            "ForceDamager"};
+        for (const std::string& cls : DefinedClasses())
+            classes.push_back(cls);
+        for (const std::string& cls : classes)
+            defs += "<entdef class=\"" + cls + "\">" + keys + "<key name=\"additional\" type=\"int\"/></entdef>\n";
         Definitions(defs);
         ASSERT_TRUE(LoadAndBind(Script())) << LogText();
         world = new BenchWorld();

@@ -570,6 +570,8 @@ public:
     // world's "CutscenePoint" of a name.
     qlr::Instance* GetPlayerObject(int index) const;
     qlr::Entity* GetCurrentUnit() const;
+    // The controlled player's current unit, as the entities' scripts get it.
+    qlr::Instance* GetControlledActor() const override;
     qlr::Vector3 GetCurrentCoordinates() const;
     qlr::Instance* GetIslandObject(int number) const;
     qlr::Instance* FindIslandObjectByName(const char* name) const;
