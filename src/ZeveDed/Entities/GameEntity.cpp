@@ -33,13 +33,33 @@ bool FiniteVector(const qlr::Vector3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-bool FiniteMatrix(const qlr::Matrix43& m)
+// A placement a record may hold: finite, its axes no longer than a scale of
+// 10,000 (so that a child's placement under its parent stays finite).
+bool PlausibleMatrix(const qlr::Matrix43& m)
 {
-    for (const qlr::Vector3& row : m.m) {
+    constexpr float kMaxAxis = 1.0e4f;
+    for (int r = 0; r < 4; ++r) {
+        const qlr::Vector3& row = m.m[r];
         if (!FiniteVector(row))
+            return false;
+        if (r < 3 && (std::fabs(row.x) > kMaxAxis || std::fabs(row.y) > kMaxAxis || std::fabs(row.z) > kMaxAxis))
             return false;
     }
     return true;
+}
+
+// The matrix with its negative zeros made positive (x + 0 is +0 for -0),
+// so that equal placements write the same bytes whichever way the engine
+// reached them.
+qlr::Matrix43 WithoutNegativeZeros(const qlr::Matrix43& m)
+{
+    qlr::Matrix43 out = m;
+    for (qlr::Vector3& row : out.m) {
+        row.x += 0.0f;
+        row.y += 0.0f;
+        row.z += 0.0f;
+    }
+    return out;
 }
 
 // Whether the recorded index names this key in the source's definition.
@@ -533,7 +553,7 @@ void GameEntity::Serialize(qlr::SerializeOutputAdapter& out)
     out.WriteString(qlr::CStr(m_name.c_str()));
     out.WriteUInt32(GetFlags());
     out.WriteUInt32(GetEventMask());
-    out.WriteMatrix43(IGetMatrix());
+    out.WriteMatrix43(WithoutNegativeZeros(IGetMatrix()));
     float period = 0.0f;
     float phase = 0.0f;
     const bool tick = GetTick(period, phase);
@@ -546,7 +566,7 @@ void GameEntity::Serialize(qlr::SerializeOutputAdapter& out)
     if (parent) {
         out.WriteReference(INSTANCE_TAG, parent);
         out.WriteUInt32(GetParentPivot());
-        out.WriteMatrix43(GetLocalMatrix());
+        out.WriteMatrix43(WithoutNegativeZeros(GetLocalMatrix()));
     }
 }
 
@@ -576,9 +596,9 @@ void GameEntity::Serialize(qlr::SerializeInputAdapter& in)
         pivot = in.ReadUInt32();
         in.ReadMatrix43(local);
     }
-    const bool bad = in.HasReadError() || (bits & ~(SAVED_TICK | SAVED_PARENT)) || !FiniteMatrix(matrix) ||
+    const bool bad = in.HasReadError() || (bits & ~(SAVED_TICK | SAVED_PARENT)) || !PlausibleMatrix(matrix) ||
                      ((bits & SAVED_TICK) && !(std::isfinite(phase) && std::isfinite(period))) ||
-                     ((bits & SAVED_PARENT) && !FiniteMatrix(local));
+                     ((bits & SAVED_PARENT) && !PlausibleMatrix(local));
     if (bad) {
         in.SetReadError();
         qlr::LogSeamF(3, "GameEntity record of %s at offset %d cannot be read; the entity keeps its state",

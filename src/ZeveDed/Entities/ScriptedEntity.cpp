@@ -155,7 +155,10 @@ void ScriptedEntity::Serialize(qlr::SerializeInputAdapter& in)
             m_listening = true;
         }
     }
-    if (!disabled)
+    // The saved state decides, whatever the flags of the root's record say.
+    if (disabled)
+        DisableComplex();
+    else
         EnableComplex();
 }
 
