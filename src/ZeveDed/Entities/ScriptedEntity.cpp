@@ -92,11 +92,16 @@ void ScriptedEntity::EnableSubsidiaries()
     if (m_additional & SUBSIDIARIES)
         return;
     qlr::BaseWorld* world = GetWorld();
+    unsigned enabled = 0;
     for (qlr::uint id : m_subsidiaries) {
         auto* entity = world ? dynamic_cast<GameEntity*>(world->FindEntityByID(id)) : nullptr;
-        if (entity && entity->IsAlive())
+        if (entity && entity->IsAlive()) {
             entity->EnableComplex();
+            ++enabled;
+        }
     }
+    qlr::LogSeamF(0, "%s enabled %u of its %u subsidiaries", GetSourceName().cstr() ? GetSourceName().cstr() : "",
+                  enabled, static_cast<unsigned>(m_subsidiaries.size()));
     SetIndoor(true);
     m_additional |= SUBSIDIARIES;
     static ScriptEvent s_enabled("OnSubsidiaresEnabled");

@@ -244,8 +244,10 @@ bool CGame::ActivateWorld(unsigned flags, bool stayInMap)
             // world's entity file names them.
             static ScriptEvent onLoad("OnLoad");
             qlr::Entity* worldEntity = m_actionWorld->GetWorldEntity();
+            unsigned gameEntities = 0;
             for (qlr::Entity* it = boundclass::GameEntity ? m_actionWorld->GetNextEntity(nullptr, boundclass::GameEntity) : nullptr;
                  it; it = m_actionWorld->GetNextEntity(it, boundclass::GameEntity)) {
+                ++gameEntities;
                 auto* entity = static_cast<game::GameEntity*>(it);
                 const char* name = entity->GetName();
                 if (it != worldEntity && name && *name && entity->WantsActivation()) {
@@ -254,6 +256,7 @@ bool CGame::ActivateWorld(unsigned flags, bool stayInMap)
                     ReportProgress();
                 }
             }
+            qlr::LogSeamF(0, "World %s: %u game entities", m_requestedWorld.c_str(), gameEntities);
             if (m_cutscenes)
                 m_cutscenes->InitPoints(m_actionWorld);
             if (!(flags & RequestCutscene))
