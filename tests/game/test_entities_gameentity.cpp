@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ZeveDed/Entities/GameEntity.h"
+#include "ZeveDed/Entities/ScriptedEntity.h"
 #include "entity_bench.h"
 #include "sound/sound_fixture.h"
 #include "support/bench_game.h"
@@ -122,6 +123,10 @@ TEST_F(GameEntityRoot, AChildLinksToItsParentFromTheEntityFile)
         const qlr::uint before = minion->GetFlags();
         minion->InitFromSource(data->GetEntity(1));
         EXPECT_EQ(minion->GetFlags() & ~before, c.flags);
+        // A scripted parent keeps its subsidiary's ID, outside edit mode.
+        if (auto* scripted = dynamic_cast<game::ScriptedEntity*>(boss))
+            EXPECT_EQ(scripted->GetSubsidiaries(),
+                      c.editMode ? std::vector<qlr::uint>{} : std::vector<qlr::uint>{minion->GetID()});
         boss->Delete();
         minion->Delete();
     }

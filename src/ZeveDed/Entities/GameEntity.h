@@ -79,7 +79,6 @@ public:
     const char* GetName() const override;
 
     // ---- the game's operations, with their defaults
-    virtual void OnCarrierHook() {}
     virtual bool HasEditableData();
     // Clears the script global of the entity's name and its entry in the
     // world's named-entity table, ends its sounds, withdraws its deferred
