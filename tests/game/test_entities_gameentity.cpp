@@ -124,9 +124,10 @@ TEST_F(GameEntityRoot, AChildLinksToItsParentFromTheEntityFile)
         minion->InitFromSource(data->GetEntity(1));
         EXPECT_EQ(minion->GetFlags() & ~before, c.flags);
         // A scripted parent keeps its subsidiary's ID, outside edit mode.
-        if (auto* scripted = dynamic_cast<game::ScriptedEntity*>(boss))
+        if (auto* scripted = dynamic_cast<game::ScriptedEntity*>(boss)) {
             EXPECT_EQ(scripted->GetSubsidiaries(),
                       c.editMode ? std::vector<qlr::uint>{} : std::vector<qlr::uint>{minion->GetID()});
+        }
         boss->Delete();
         minion->Delete();
     }
@@ -195,6 +196,20 @@ TEST_F(GameEntityRoot, DestroyRemovesOnceAndDeletionWithdrawsTheCall)
     // Without a game there is no queue to defer to: nothing happens.
     SetGame(nullptr);
     entity.Destroy();
+    EXPECT_EQ(entity.removals, 1);
+}
+
+TEST_F(GameEntityRoot, TheGameRunsTheDeferredRemovalAfterItsFrame)
+{
+    StateGame game;
+    SetGame(&game);
+    qlr::BaseWorld::MakeCurrent(nullptr);
+    CountingEntity entity;
+    entity.Destroy();
+    EXPECT_EQ(entity.removals, 0) << "not inside the call that asked for it";
+    game.UpdateFrame(1.0 / 60.0, 0.0);
+    EXPECT_EQ(entity.removals, 1);
+    game.UpdateFrame(1.0 / 60.0, 0.0);
     EXPECT_EQ(entity.removals, 1);
 }
 

@@ -200,8 +200,9 @@ TEST_F(ScriptedEntities, AStateMachineTicksAgainWithItsScriptsPeriod)
         ASSERT_TRUE(record.Load([reloaded](qlr::SerializeInputAdapter& in) { reloaded->Serialize(in); }));
         float period = 0.0f, phase = 0.0f;
         EXPECT_EQ(reloaded->GetTick(period, phase), c.ticks) << c.period;
-        if (c.ticks)
+        if (c.ticks) {
             EXPECT_EQ(period, c.expected);
+        }
         reloaded->RemoveTick();
     }
 }
