@@ -12,7 +12,11 @@
 #include "common/qlr_stream.h"
 #include "core/qlr_serialize.h"
 #include "math/qlr_roundtoint.h"
+#include "models/qlr_animation.h"
+#include "models/qlr_animslots.h"
+#include "models/qlr_meshanimatedinstance.h"
 #include "physicsapi/qlr_physics.h"
+#include "resources/qlr_resourcemanager.h"
 #include "resources/qlr_vobject.h"
 #include "script/qlr_scriptclass.h"
 #include "script/qlr_scriptcontext.h"
@@ -416,6 +420,46 @@ float GameEntity::GetMissionTime(float divisor) const
     if (divisor == 0.0f || !game)
         return 0.0f;
     return game->GetMissionTime() * (1.0f / divisor);
+}
+
+// ---------------------------------------------------------------------------
+// Animation
+
+qlr::Animation* GameEntity::PlayAnimation(qlr::Animation* animation)
+{
+    qlr::MeshObjectAnimatedInstance* instance = qlr::MeshObjectAnimatedInstance::SafeCast(GetInstance());
+    if (!instance)
+        return nullptr;
+    instance->SetAnimSlot(this, 0, animation, nullptr, 0.0f, 0.0f, nullptr, 30.0f,
+                          qlr::AF_FORCEFPS | qlr::AF_RESET);
+    instance->SetFrame(this, 0, 0.0f);
+    return animation;
+}
+
+qlr::Animation* GameEntity::SetAnimation(const char* name)
+{
+    if (!name || !*name || !qlr::g_pResources)
+        return nullptr;
+    qlr::VObjectResource* object = qlr::g_pResources->GetVObject(qlr::CStr(name), 0);
+    qlr::Animation* animation = qlr::Animation::SafeCast(object);
+    if (!animation) {
+        if (object)
+            object->Release();
+        return nullptr;
+    }
+    qlr::Animation* played = PlayAnimation(animation);
+    // The slot keeps a reference of its own.
+    animation->Release();
+    return played;
+}
+
+void GameEntity::SetAnimPhase(qlr::Animation* animation, float phase)
+{
+    qlr::MeshObjectAnimatedInstance* instance = qlr::MeshObjectAnimatedInstance::SafeCast(GetInstance());
+    if (!instance || !animation || !std::isfinite(phase) || animation->GetNumFrames() == 0)
+        return;
+    instance->SetFrame(this, 0, static_cast<float>(animation->GetNumFrames() - 1u) * phase);
+    instance->Update(this);
 }
 
 // ---------------------------------------------------------------------------

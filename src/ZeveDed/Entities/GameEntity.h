@@ -20,6 +20,7 @@
 #include "world/qlr_entitydef.h"
 
 namespace qlr {
+class Animation;
 class NetHost;
 class SerializeInputAdapter;
 class SerializeOutputAdapter;
@@ -229,6 +230,16 @@ public:
     bool IsOnServer() const;
     bool IsOnClient() const;
     qlr::NetHost* GetNetServer() const;
+    // The animation resource of that name played as PlayAnimation plays
+    // it; null for a name that names no animation or without an animated
+    // instance.
+    virtual qlr::Animation* SetAnimation(const char* name);
+    // Puts the animation into slot 0 of the animated instance (30 frames a
+    // second, no blending) at its first frame; the animation, or null
+    // without an animated instance.
+    qlr::Animation* PlayAnimation(qlr::Animation* animation);
+    // Slot 0's frame at phase (0 first, 1 last) of the animation's frames.
+    void SetAnimPhase(qlr::Animation* animation, float phase);
     // Of the matrix's first row, in [0, 360); 0 when it has no heading.
     float GetHeading() const;
     float DistanceTo(const qlr::Vector3& point) const;
