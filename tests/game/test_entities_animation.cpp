@@ -2,6 +2,8 @@
 // an animation played in slot 0 from its first frame, and a phase of it.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "ZeveDed/Bridge/GameEntityClass.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "models/anim_writer.h"
@@ -75,6 +77,21 @@ TEST_F(EntityAnimation, PlaysTheAnimationResourceOfAName)
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->FindAnimSlot(0)->animation, walk);
     EXPECT_EQ(shown->GetAnimSlotFrame(0), 0.0f);
+}
+
+TEST_F(EntityAnimation, AMaterialRemapShowsACopyOfTheDefaultSkin)
+{
+    entity->RemapMaterial("wood", "metal"); // no instance: nothing
+    ASSERT_TRUE(entity->SetObject(object, ""));
+    const qlr::VObjectSkinDef* original = object->GetDefaultSkin();
+    ASSERT_TRUE(original && original->GetNumMaterials() > 0);
+    const std::string first = original->GetMaterialName(0);
+    const std::string other = first == "glass" ? "metal" : "glass";
+    entity->RemapMaterial(first.c_str(), other.c_str());
+    const qlr::VObjectSkin* shown = object->GetSkin(entity->GetInstance()->GetSkinIndex());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_STREQ(shown->GetDef().GetMaterialName(0), other.c_str());
+    EXPECT_EQ(object->GetDefaultSkin()->GetMaterialName(0), first) << "the default skin stays";
 }
 
 } // namespace

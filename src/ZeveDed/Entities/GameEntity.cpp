@@ -453,6 +453,18 @@ qlr::Animation* GameEntity::SetAnimation(const char* name)
     return played;
 }
 
+void GameEntity::RemapMaterial(const char* from, const char* to)
+{
+    qlr::VObjectInstance* instance = GetInstance();
+    const qlr::VObject* object = GetVObject();
+    const qlr::VObjectSkinDef* skin = object ? object->GetDefaultSkin() : nullptr;
+    if (!instance || !skin || !from || !to)
+        return;
+    qlr::VObjectSkinDef copy = *skin;
+    copy.RemapMaterial(qlr::CStr(from), qlr::CStr(to));
+    instance->SetSkin(copy);
+}
+
 void GameEntity::SetAnimPhase(qlr::Animation* animation, float phase)
 {
     qlr::MeshObjectAnimatedInstance* instance = qlr::MeshObjectAnimatedInstance::SafeCast(GetInstance());

@@ -238,6 +238,9 @@ public:
     // second, no blending) at its first frame; the animation, or null
     // without an animated instance.
     qlr::Animation* PlayAnimation(qlr::Animation* animation);
+    // The instance shows a copy of its object's default skin with the
+    // material from renamed to; nothing without an instance or skin.
+    void RemapMaterial(const char* from, const char* to);
     // Slot 0's frame at phase (0 first, 1 last) of the animation's frames.
     void SetAnimPhase(qlr::Animation* animation, float phase);
     // Of the matrix's first row, in [0, 360); 0 when it has no heading.
