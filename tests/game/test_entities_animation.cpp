@@ -2,9 +2,11 @@
 // an animation played in slot 0 from its first frame, and a phase of it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "ZeveDed/Bridge/GameEntityClass.h"
+#include "ZeveDed/Entities/BoneFollower.h"
 #include "ZeveDed/Entities/GameEntity.h"
 #include "models/anim_writer.h"
 #include "models/slots_fixture.h"
@@ -92,6 +94,28 @@ TEST_F(EntityAnimation, AMaterialRemapShowsACopyOfTheDefaultSkin)
     ASSERT_NE(shown, nullptr);
     EXPECT_STREQ(shown->GetDef().GetMaterialName(0), other.c_str());
     EXPECT_EQ(object->GetDefaultSkin()->GetMaterialName(0), first) << "the default skin stays";
+}
+
+TEST_F(EntityAnimation, APlacementFollowsItsBone)
+{
+    ASSERT_TRUE(entity->SetObject(object, ""));
+    auto* shown = qlr::MeshObjectAnimatedInstance::SafeCast(entity->GetInstance());
+    ASSERT_NE(shown, nullptr);
+    shown->Update(entity);
+    qlr::Matrix43 placement(true);
+    placement.m[3] = qlr::Vector3(5.0f, 0.0f, 2.0f);
+    const BoneFollower follower(shown);
+    auto near = [](const qlr::Vector3& a, const qlr::Vector3& b) {
+        return std::fabs(a.x - b.x) < 1e-4f && std::fabs(a.y - b.y) < 1e-4f && std::fabs(a.z - b.z) < 1e-4f;
+    };
+    // In the bind pose the placement stays where it is.
+    EXPECT_TRUE(near(follower.Transform(1, placement).m[3], placement.m[3]));
+    // The bone moved by (0, 3, 0): the placement moves with it.
+    shown->GetNodeTransform(1).m[3] += qlr::Vector3(0.0f, 3.0f, 0.0f);
+    EXPECT_TRUE(near(follower.Transform(1, placement).m[3], qlr::Vector3(5.0f, 3.0f, 2.0f)));
+    // No such node, or no instance: unchanged.
+    EXPECT_TRUE(near(follower.Transform(500, placement).m[3], placement.m[3]));
+    EXPECT_TRUE(near(BoneFollower().Transform(1, placement).m[3], placement.m[3]));
 }
 
 } // namespace
